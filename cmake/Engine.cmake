@@ -1,0 +1,77 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+# engine_library(<target> [DEPS <targets...>]) globs the folder's .cpp files,
+# recursively, skipping sub-folders that are libraries of their own (they hold
+# a CMakeLists.txt). Includes are written from src/: "Global/Malloc2/Malloc2.h".
+#
+# engine_test(<target> [DEPS <targets...>]) does the same for a test folder
+# and registers every GoogleTest case with CTest.
+
+function(engine_add_subdirectories root)
+    file(GLOB_RECURSE lists CONFIGURE_DEPENDS "${root}/*/CMakeLists.txt")
+    list(SORT lists)
+    foreach(l IN LISTS lists)
+        get_filename_component(dir "${l}" DIRECTORY)
+        add_subdirectory("${dir}")
+    endforeach()
+endfunction()
+
+function(_engine_folder_sources out)
+    file(GLOB_RECURSE all CONFIGURE_DEPENDS
+        "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*.c")
+    file(GLOB_RECURSE nested CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*/CMakeLists.txt")
+    set(result "")
+    foreach(src IN LISTS all)
+        set(skip FALSE)
+        foreach(n IN LISTS nested)
+            get_filename_component(ndir "${n}" DIRECTORY)
+            string(FIND "${src}" "${ndir}/" pos)
+            if(pos EQUAL 0)
+                set(skip TRUE)
+            endif()
+        endforeach()
+        if(NOT skip)
+            list(APPEND result "${src}")
+        endif()
+    endforeach()
+    set(${out} "${result}" PARENT_SCOPE)
+endfunction()
+
+function(engine_library target)
+    cmake_parse_arguments(A "" "" "DEPS;PRIVATE_DEPS;EXCLUDE" ${ARGN})
+    _engine_folder_sources(srcs)
+    foreach(pattern IN LISTS A_EXCLUDE)
+        list(FILTER srcs EXCLUDE REGEX "${pattern}")
+    endforeach()
+    add_library(${target} STATIC ${srcs})
+    if(ENGINE_BUILD_FUZZ)
+        # the fuzz tree builds only what its targets link
+        set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
+    endif()
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)
+    target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+endfunction()
+
+function(engine_test target)
+    cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+    _engine_folder_sources(srcs)
+    add_executable(${target} ${srcs})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+    target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+    # Test data made by the build (or committed text fixtures) lives beside the sources.
+    target_compile_definitions(${target} PRIVATE ENGINE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
+
+function(engine_bench target)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${target} ${A_SOURCES})
+    target_link_libraries(${target} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
+endfunction()
+
+function(engine_fuzz target)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${target} ${A_SOURCES})
+    target_link_libraries(${target} PRIVATE ${A_DEPS})
+    target_link_options(${target} PRIVATE -fsanitize=fuzzer)
+endfunction()

@@ -1,0 +1,32 @@
+// Debug output entry points.
+//
+// Every subsystem logs through DebugPrintf (or a channel copy of it). In the
+// shipped configuration the log writes nothing and calling it never changes
+// behaviour. A development sink to stderr is switched on by the environment
+// setting DUSKMIRE_LOG=1 (or SetDebugLogToStderr); tests install a sink of
+// their own to check the exact lines a failure writes.
+#pragma once
+
+#include <cstdarg>
+
+enum DebugChannel {
+    DEBUG_CH_GENERAL = 0,
+    DEBUG_CH_ERROR,
+    DEBUG_CH_WARNING,
+    DEBUG_CH_DETAIL,
+    DEBUG_CH_SCRIPT,
+    DEBUG_CH_SAVELOAD,
+    DEBUG_CH_FILE,
+    DEBUG_CH_AI,
+    DEBUG_CH_COUNT
+};
+
+void DebugPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void DebugPrintfCh(DebugChannel channel, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void DebugVPrintf(DebugChannel channel, const char* format, va_list args);
+
+typedef void (*DebugSink)(DebugChannel channel, const char* text, void* user);
+// Installs a sink that receives every formatted line (null removes it).
+void SetDebugSink(DebugSink sink, void* user);
+void SetDebugLogToStderr(bool on);
+bool IsDebugLogToStderr();
