@@ -1,0 +1,54 @@
+// Slot controllers: periodic countdowns that objects embed to act every so often.
+//
+// The owner subtracts each frame's step and acts when the countdown runs out;
+// the controller then restarts with its period. cSlotController has a fixed
+// period, cRndSlotController draws each next period between a minimum and a
+// maximum. Both start at a random phase within one period so that objects
+// created together do not all fire in the same frame.
+#pragma once
+
+class cSlotController {
+public:
+    explicit cSlotController(float period);
+    virtual ~cSlotController() = default;
+
+    // Starts the next slot: countdown += current period, then picks the period after it.
+    virtual void Advance();
+
+    // New period and a new random phase.
+    void Reset(float period);
+    // Fires when the countdown reaches 0; time carried past zero is dropped.
+    bool Tick(float dt);
+    // Counts down only; true when the countdown is at or below 0.
+    bool CountDown(float dt);
+    // Fires when the countdown is at or below 0, keeping the overshoot; period
+    // (may be null) receives the length of the slot that begins now.
+    bool Poll(float* period);
+    // As Poll, but the overshoot is dropped.
+    bool PollRestart(float* period);
+    // Makes the next Tick or Poll fire at once.
+    void Trigger();
+    void CopyFrom(const cSlotController& other);
+
+    float GetCountdown() const { return m_countdown; }
+    float GetCurrentPeriod() const { return m_currentPeriod; }
+    float GetBasePeriod() const { return m_basePeriod; }
+
+protected:
+    float m_countdown;
+    float m_currentPeriod;
+    float m_basePeriod;
+};
+
+class cRndSlotController : public cSlotController {
+public:
+    cRndSlotController(float minimum, float maximum);
+
+    void Advance() override;
+
+    float GetMaximum() const { return m_maxPeriod; }
+
+private:
+    // The base period serves as the minimum.
+    float m_maxPeriod;
+};
