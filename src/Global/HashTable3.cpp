@@ -8,6 +8,14 @@
 #include <cstring>
 #include <strings.h>
 
+namespace {
+
+inline bool SameName(const char* a, const char* b, bool caseSensitive) {
+    return caseSensitive ? std::strcmp(a, b) == 0 : strcasecmp(a, b) == 0;
+}
+
+} // namespace
+
 CHashTable3::CHashTable3(uint32_t bucketCount, bool caseSensitive)
     : m_bucketCount(bucketCount), m_buckets(nullptr), m_unused(0), m_caseSensitive(caseSensitive) {
     if (m_bucketCount == 0) {
@@ -27,26 +35,38 @@ CHashTable3::~CHashTable3() {
     m_bucketCount = 0;
 }
 
-uint32_t CHashTable3::Hash(const char* name) const {
-    if (!name || m_bucketCount == 0)
-        return 0;
+uint32_t CHashTable3::FullHash(const char* name) const {
     uint32_t h = 0;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
         uint32_t b = *p;
-        if (!m_caseSensitive && b >= 'A' && b <= 'Z')
+        if (!m_caseSensitive && b - 'A' < 26u)
             b += 32;
         h = (h << 4) + b;
-        if (h & 0xF0000000u)
-            h = (h ^ ((h >> 24) & 0xF0u)) & 0x0FFFFFFFu;
+        // Folding the top nibble back in is a no-op when it is zero, so no branch is needed.
+        h = (h ^ ((h >> 24) & 0xF0u)) & 0x0FFFFFFFu;
     }
-    return h % m_bucketCount;
+    return h;
+}
+
+uint32_t CHashTable3::Hash(const char* name) const {
+    if (!name || m_bucketCount == 0)
+        return 0;
+    return FullHash(name) % m_bucketCount;
+}
+
+CHashTable3::Entry* CHashTable3::FindHashed(const char* name, uint32_t hash) const {
+    for (Entry* e = m_buckets[hash % m_bucketCount]; e; e = e->next) {
+        if (e->hash == hash && SameName(e->name, name, m_caseSensitive))
+            return e;
+    }
+    return nullptr;
 }
 
 CHashTable3::Entry* CHashTable3::Find(const char* name, uint32_t bucket) const {
     if (!name || bucket >= m_bucketCount)
         return nullptr;
     for (Entry* e = m_buckets[bucket]; e; e = e->next) {
-        if (m_caseSensitive ? std::strcmp(e->name, name) == 0 : strcasecmp(e->name, name) == 0)
+        if (SameName(e->name, name, m_caseSensitive))
             return e;
     }
     return nullptr;
@@ -60,6 +80,7 @@ CHashTable3::Entry* CHashTable3::Insert(const char* name, uint32_t bucket, void*
         return nullptr;
     e->value = value;
     e->name = name;
+    e->hash = FullHash(name);
     e->next = m_buckets[bucket];
     m_buckets[bucket] = e;
     return e;
@@ -68,17 +89,21 @@ CHashTable3::Entry* CHashTable3::Insert(const char* name, uint32_t bucket, void*
 bool CHashTable3::InsertUnique(const char* name, void* value, bool log) {
     if (!name)
         return false;
-    uint32_t bucket = Hash(name);
-    if (Find(name, bucket)) {
+    if (m_bucketCount == 0)
+        return false;
+    uint32_t hash = FullHash(name);
+    if (FindHashed(name, hash)) {
         if (log)
             DebugPrintf("CHashTable3: Symbol already defined: '%s'\n", name);
         return false;
     }
-    return Insert(name, bucket, value) != nullptr;
+    return Insert(name, hash % m_bucketCount, value) != nullptr;
 }
 
 bool CHashTable3::Lookup(const char* name, void** value) const {
-    Entry* e = Find(name, Hash(name));
+    if (!name || m_bucketCount == 0)
+        return false;
+    Entry* e = FindHashed(name, FullHash(name));
     if (!e)
         return false;
     if (value)

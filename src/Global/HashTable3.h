@@ -16,6 +16,7 @@ public:
         void* value;
         const char* name;
         Entry* next;
+        uint32_t hash; // the name's full hash, so most mismatches never touch the text
     };
 
     CHashTable3(uint32_t bucketCount, bool caseSensitive);
@@ -39,6 +40,9 @@ public:
     Entry* GetBucket(uint32_t bucket) const { return bucket < m_bucketCount ? m_buckets[bucket] : nullptr; }
 
 private:
+    uint32_t FullHash(const char* name) const;
+    Entry* FindHashed(const char* name, uint32_t hash) const;
+
     uint32_t m_bucketCount;
     Entry** m_buckets;
     uint8_t m_unused;
