@@ -1,0 +1,53 @@
+// Measuring-only font styles: the fifteen named styles of the font file,
+// each advancing a fixed width per byte. Replaced when the glyph fonts land.
+#include "Engine3d/Render/Font2D.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <strings.h>
+
+namespace {
+
+CFont2D g_styles[] = {
+    CFont2D("Terminal8"),     CFont2D("Terminal8Fixed"), CFont2D("Horatio"),    CFont2D("HoratioSmall"),
+    CFont2D("HoratioLittle"), CFont2D("HoratioTiny"),    CFont2D("HoratioBig"), CFont2D("HoratioMedium"),
+    CFont2D("Blood"),         CFont2D("BloodSmall"),     CFont2D("BloodBig"),   CFont2D("Message"),
+    CFont2D("MessageSmall"),  CFont2D("MessageLittle"),  CFont2D("MessageBig"),
+};
+
+} // namespace
+
+CFont2D::CFont2D(const char* name) : m_name(name) {}
+
+void CFont2D::PrintfBox(float* outPosition, float* outSize, float x, float y, const char* format, ...) {
+    char buffer[1024];
+    int length = 0;
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        length = std::vsnprintf(buffer, sizeof(buffer), format, args);
+        va_end(args);
+        if (length < 0)
+            length = 0;
+        if (length > static_cast<int>(sizeof(buffer)) - 1)
+            length = static_cast<int>(sizeof(buffer)) - 1;
+    }
+    if (outPosition) {
+        outPosition[0] = x;
+        outPosition[1] = y;
+    }
+    if (outSize) {
+        outSize[0] = static_cast<float>(length) * FONT2D_MEASURE_ADVANCE;
+        outSize[1] = FONT2D_MEASURE_HEIGHT;
+    }
+}
+
+CFont2D* GetFontByName(const char* name) {
+    if (!name)
+        return nullptr;
+    for (CFont2D& style : g_styles) {
+        if (strcasecmp(style.GetName(), name) == 0)
+            return &style;
+    }
+    return nullptr;
+}

@@ -1,0 +1,56 @@
+// Text measuring and wrapping over the font styles of the 2D layer.
+#include "Global/TextWrap.h"
+
+#include "Engine3d/Render/Font2D.h"
+#include "Global/TextHelpers.h"
+
+#include <cstring>
+
+namespace {
+
+bool EndsWithColourSwitch(int length, const char* text) {
+    if (length <= 5)
+        return false;
+    const char* tail = text + length - 5;
+    return tail[0] == 1 && (std::strncmp(tail + 1, "3002", 4) == 0 || std::strncmp(tail + 1, "3001", 4) == 0);
+}
+
+} // namespace
+
+float MeasureTextWidth(int length, const char* text, CFont2D* font) {
+    if (!font || !text || length <= 0)
+        return 0.0f;
+    if (EndsWithColourSwitch(length, text))
+        length -= 5;
+    float size[2] = {0.0f, 0.0f};
+    font->PrintfBox(nullptr, size, 0.0f, 0.0f, "%.*s", length, text);
+    return size[0];
+}
+
+int WrapTextToWidth(char* text, char** starts, float width, int maxLines, const char* fontName) {
+    if (!text || !starts || maxLines < 1)
+        return 0;
+    CFont2D* font = GetFontByName(fontName);
+    starts[0] = text;
+    char* s = FindWordBreak(text);
+    if (!s)
+        return 1;
+    char* e = std::strchr(text, '\n');
+    char* lineStart = text;
+    int lines = 1;
+    while (lines < maxLines && *s) {
+        char* q = FindWordBreak(s + 1);
+        if (!q)
+            q = s + std::strlen(s);
+        if (s == e || MeasureTextWidth(static_cast<int>(q - lineStart), lineStart, font) > width) {
+            bool forced = s == e;
+            *s = 0;
+            lineStart = s + 1;
+            starts[lines++] = lineStart;
+            if (forced)
+                e = std::strchr(lineStart, '\n');
+        }
+        s = (e && e < q) ? e : q;
+    }
+    return lines;
+}
