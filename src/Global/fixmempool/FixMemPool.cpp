@@ -38,6 +38,8 @@ FixMemPool* g_generic = nullptr;
 int g_genericLive = 0;
 FixMemPoolDrawer g_drawer = {nullptr, nullptr, nullptr};
 
+const int kGranuleShift = 10;
+
 inline size_t Align16(size_t n) {
     return (n + 15) & ~size_t(15);
 }
@@ -105,6 +107,13 @@ bool FixMemPool::Create(const char* name, const uint32_t* counts, int list, int 
         MemFree(m_classes);
         return false;
     }
+    size_t granules = (total >> kGranuleShift) + 1;
+    m_granuleClass = static_cast<uint8_t*>(MemAlloc(granules, kPoolFile, __LINE__, arenaType));
+    if (!m_granuleClass) {
+        MemFree(m_arena);
+        MemFree(m_classes);
+        return false;
+    }
     m_arenaSize = total;
     unsigned char* run = m_arena;
     for (int i = 0; i < kClasses; ++i) {
@@ -114,10 +123,20 @@ bool FixMemPool::Create(const char* name, const uint32_t* counts, int list, int 
         c.used = 0;
         c.start = run;
         c.firstFree = c.count ? 1 : 0;
+        // Block index by multiplication; exact while the run is under 32 MB.
+        size_t runSize = size_t(c.blockSize) * c.count;
+        c.recip = runSize < (size_t(1) << 25) ? ((uint64_t(1) << 32) + c.blockSize - 1) / c.blockSize : 0;
         // Free chain in address order: block k points at k + 2 (1-based).
         for (uint32_t k = 0; k < c.count; ++k)
             StoreIndex(run + size_t(k) * c.blockSize, k + 2);
         run += Align16(size_t(c.blockSize) * c.count);
+    }
+    int cls = 0;
+    for (size_t g = 0; g < granules; ++g) {
+        const unsigned char* at = m_arena + (g << kGranuleShift);
+        while (cls < kClasses - 1 && at >= m_classes[cls + 1].start)
+            ++cls;
+        m_granuleClass[g] = uint8_t(cls);
     }
     std::snprintf(m_name, sizeof(m_name), "%s", name ? name : "");
     m_recordType = recordType;
@@ -134,17 +153,14 @@ void FixMemPool::Destroy() {
             break;
         }
     }
+    MemFree(m_granuleClass);
     MemFree(m_arena);
     MemFree(m_classes);
+    m_granuleClass = nullptr;
     m_arena = nullptr;
     m_classes = nullptr;
     m_arenaSize = 0;
     m_next = nullptr;
-}
-
-bool FixMemPool::InArena(const void* block) const {
-    const unsigned char* p = static_cast<const unsigned char*>(block);
-    return m_arena && p >= m_arena && p < m_arena + m_arenaSize;
 }
 
 size_t FixMemPool::UsedBytes() const {
@@ -154,10 +170,38 @@ size_t FixMemPool::UsedBytes() const {
     return used;
 }
 
-void* FixMemPool::Alloc(size_t size, int type) {
+inline int FixMemPool::ClassOf(const void* block, uint32_t* index) const {
+    const unsigned char* p = static_cast<const unsigned char*>(block);
+    // The granule table gives the class at the granule's start; a run may end
+    // inside the granule. Empty classes share their start with the next one.
+    int i = m_granuleClass[size_t(p - m_arena) >> kGranuleShift];
+    while (i < kClasses - 1 && p >= m_classes[i + 1].start)
+        ++i;
+    const SizeClass& c = m_classes[i];
+    size_t off = size_t(p - c.start);
+    uint32_t k = c.recip ? uint32_t((uint64_t(off) * c.recip) >> 32) : uint32_t(off / c.blockSize);
+    if (k >= c.count || size_t(k) * c.blockSize != off || c.used == 0)
+        return -1;
+    *index = k;
+    return i;
+}
+
+static inline void* PopBlock(FixMemPool::SizeClass& c) {
+    unsigned char* block = c.start + size_t(c.firstFree - 1) * c.blockSize;
+    c.firstFree = LoadIndex(block);
+    c.used++;
+    return block;
+}
+
+#define FIXMEMPOOL_HOT inline __attribute__((always_inline))
+
+FIXMEMPOOL_HOT void* FixMemPool::TakeBlock(size_t size, int type) {
     if (size - 1 >= size_t(kMaxBlock)) // 0 or above 128
         return MemAlloc(size, kPoolFile, 129, type);
     int first = int((size + 3) >> 2);
+    SizeClass& exact = m_classes[first - 1];
+    if (__builtin_expect(exact.used < exact.count, 1))
+        return PopBlock(exact);
     int last = first + g_fixMemBlockTolerance;
     if (last > kClasses)
         last = kClasses;
@@ -165,58 +209,44 @@ void* FixMemPool::Alloc(size_t size, int type) {
     uint32_t align = uint32_t(size & (0 - size));
     if (align > 8)
         align = 8;
-    for (int i = first; i <= last; ++i) {
+    for (int i = first + 1; i <= last; ++i) {
         SizeClass& c = m_classes[i - 1];
-        if (c.used >= c.count || (c.blockSize & (align - 1)))
-            continue;
-        unsigned char* block = c.start + size_t(c.firstFree - 1) * c.blockSize;
-        c.firstFree = LoadIndex(block);
-        c.used++;
-        return block;
+        if (c.used < c.count && !(c.blockSize & (align - 1)))
+            return PopBlock(c);
     }
     return MemAlloc(size, kPoolFile, 142, type);
 }
 
-int FixMemPool::ClassOf(const void* block) const {
-    const unsigned char* p = static_cast<const unsigned char*>(block);
-    // Last class starting at or before the block; empty classes share their
-    // start with the next one, so the search lands on the class that holds it.
-    int lo = 0, hi = kClasses - 1;
-    while (lo < hi) {
-        int mid = (lo + hi + 1) >> 1;
-        if (m_classes[mid].start <= p)
-            lo = mid;
-        else
-            hi = mid - 1;
-    }
-    const SizeClass& c = m_classes[lo];
-    size_t off = size_t(p - c.start);
-    if (off >= size_t(c.count) * c.blockSize || off % c.blockSize || c.used == 0)
-        return -1;
-    return lo;
-}
-
-void FixMemPool::Free(void* block) {
+FIXMEMPOOL_HOT void FixMemPool::ReturnBlock(void* block) {
     if (!block)
         return;
     if (!InArena(block)) {
         MemFree(block);
         return;
     }
-    int i = ClassOf(block);
+    uint32_t k;
+    int i = ClassOf(block, &k);
     if (i < 0) {
         DebugPrintf("ERROR : FixMemPool::Free: %p is not a block of pool %s\n", block, m_name);
         return;
     }
     SizeClass& c = m_classes[i];
-    unsigned char* b = static_cast<unsigned char*>(block);
-    StoreIndex(b, c.firstFree);
-    c.firstFree = uint32_t((b - c.start) / c.blockSize) + 1;
+    StoreIndex(static_cast<unsigned char*>(block), c.firstFree);
+    c.firstFree = k + 1;
     c.used--;
 }
 
+void* FixMemPool::Alloc(size_t size, int type) {
+    return TakeBlock(size, type);
+}
+
+void FixMemPool::Free(void* block) {
+    ReturnBlock(block);
+}
+
 void* FixMemPool::Realloc(void* block, size_t size, int type) {
-    int i = block && InArena(block) ? ClassOf(block) : -1;
+    uint32_t k;
+    int i = block && InArena(block) ? ClassOf(block, &k) : -1;
     if (i < 0)
         return MemRealloc(block, size, kPoolFile, 174, type);
     void* p = Alloc(size, type);
@@ -240,8 +270,8 @@ FixMemPool* FirstFixMemPool(int list) {
     return list == 0 || list == 1 ? g_lists[list] : nullptr;
 }
 
-static FixMemPool* GenericPool() {
-    if (!g_generic)
+static inline FixMemPool* GenericPool() {
+    if (__builtin_expect(g_generic == nullptr, 0))
         g_generic = FixMemPool::New("Generic", g_GenericPoolCounts, 0, kRecordTypeGeneric, kArenaTypeGeneric);
     return g_generic;
 }
@@ -252,7 +282,7 @@ void* PoolAlloc(size_t size, int type) {
     g_genericLive++;
     FixMemPool* pool = GenericPool();
     // Without a pool the block still has to come from somewhere.
-    return pool ? pool->Alloc(size, type) : MemAlloc(size, kPoolFile, 129, type);
+    return pool ? pool->TakeBlock(size, type) : MemAlloc(size, kPoolFile, 129, type);
 }
 
 int PoolFree(void* block, int) {
@@ -261,7 +291,7 @@ int PoolFree(void* block, int) {
     g_genericLive--;
     // With no pool the block cannot be one of its blocks: no need to build one.
     if (g_generic)
-        g_generic->Free(block);
+        g_generic->ReturnBlock(block);
     else
         MemFree(block);
     DestroyGenericIfIdle();

@@ -30,7 +30,10 @@ public:
     void Free(void* block);
     void* Realloc(void* block, size_t size, int type);
 
-    bool InArena(const void* block) const;
+    bool InArena(const void* block) const {
+        const unsigned char* p = static_cast<const unsigned char*>(block);
+        return p >= m_arena && p < m_arena + m_arenaSize;
+    }
     const char* Name() const { return m_name; }
     size_t ArenaSize() const { return m_arenaSize; }
     size_t UsedBytes() const;
@@ -46,16 +49,23 @@ public:
         uint32_t used;
         uint32_t firstFree; // 1-based; 0 when the class has no free block
         unsigned char* start;
+        uint64_t recip; // ceil(2^32 / blockSize), 0 for a run too long for it
     };
 
 private:
+    friend void* PoolAlloc(size_t, int);
+    friend int PoolFree(void*, int);
     FixMemPool() = default;
+    void* TakeBlock(size_t size, int type);
+    void ReturnBlock(void* block);
     bool Create(const char* name, const uint32_t* counts, int list, int recordType, int arenaType);
     void Destroy();
-    int ClassOf(const void* block) const;
+    // Class (0-based) and block index of a pool block; -1 for anything else.
+    int ClassOf(const void* block, uint32_t* index) const;
 
     char m_name[kNameMax + 1];
     SizeClass* m_classes;
+    uint8_t* m_granuleClass; // class at the start of each 1 KB of the arena
     unsigned char* m_arena;
     size_t m_arenaSize;
     int m_recordType;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 #include <cstdint>
 #include <cstring>
 #include <random>
@@ -181,5 +185,19 @@ TEST_F(ArenaFixture, FullArenaAndBadPointers) {
     EXPECT_TRUE(ArenaCheck(arena));
     EXPECT_EQ(ArenaCreate(base, 100), nullptr);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+TEST_F(ArenaFixture, FreedSpaceIsPoisoned) {
+    char* a = static_cast<char*>(ArenaAlloc(arena, 200));
+    char* b = static_cast<char*>(ArenaAlloc(arena, 200));
+    EXPECT_FALSE(__asan_region_is_poisoned(a, ArenaUsableSize(a)));
+    ArenaFree(arena, a);
+    EXPECT_TRUE(__asan_address_is_poisoned(a + 100));
+    ArenaFree(arena, b); // into the top
+    EXPECT_TRUE(__asan_address_is_poisoned(b + 100));
+    char* c = static_cast<char*>(ArenaAlloc(arena, 400));
+    EXPECT_FALSE(__asan_region_is_poisoned(c, ArenaUsableSize(c)));
+}
+#endif
 
 } // namespace
