@@ -14,7 +14,7 @@ int NamedCounters::Find(const char* name) const {
     if (!name)
         return -1;
     for (int i = 0; i < m_count; ++i) {
-        if (m_entries[i].name == name)
+        if (m_entries[i].name.Compare(name) == 0)
             return i;
     }
     return -1;

@@ -7,7 +7,7 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
+#include "Global/Name.h"
 
 class NamedCounters {
 public:
@@ -16,7 +16,7 @@ public:
     struct Entry {
         uint8_t flag1;
         uint8_t flag2;
-        std::string name;
+        CName name;
         int sum;
         int extra1;
         int extra2;
