@@ -9,6 +9,7 @@
 #include <cstring>
 #include <new>
 #include <pthread.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -54,6 +55,16 @@ struct AutoResetEvent {
 
 int g_failStep = 0;
 
+// Threads inherit their creator's processor mask, and the main thread may be
+// pinned to one processor. Workers get the mask the process started with,
+// taken before main runs.
+struct ProcessMask {
+    cpu_set_t set;
+    bool valid;
+    ProcessMask() { valid = sched_getaffinity(0, sizeof(set), &set) == 0; }
+};
+const ProcessMask g_processMask;
+
 void SetSinglePrecision()
 {
 #if defined(__i386__) && !defined(__SSE2_MATH__)
@@ -77,6 +88,8 @@ struct CThreadImpl {
         CThread* worker = static_cast<CThread*>(arg);
         CThreadImpl* impl = worker->m_impl;
         pthread_setname_np(pthread_self(), impl->name);
+        if (g_processMask.valid)
+            pthread_setaffinity_np(pthread_self(), sizeof(g_processMask.set), &g_processMask.set);
         SetSinglePrecision();
         for (;;) {
             impl->go.Wait();

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <sched.h>
+
 #include <atomic>
 #include <cfloat>
 #include <chrono>
@@ -126,4 +129,41 @@ TEST(cCriticalSection, IsReentrantAndExcludesOthers)
     other.join();
     EXPECT_TRUE(got);
     cs.Destroy();
+}
+
+namespace {
+void RecordCpuCount(CThread* worker)
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    pthread_getaffinity_np(pthread_self(), sizeof(set), &set);
+    *static_cast<int*>(worker->GetUserData()) = CPU_COUNT(&set);
+}
+} // namespace
+
+TEST(CThread, WorkersKeepTheProcessMaskWhenTheStarterIsPinned)
+{
+    cpu_set_t original;
+    ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof(original), &original), 0);
+    if (CPU_COUNT(&original) < 2)
+        GTEST_SKIP() << "one processor only";
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(pthread_setaffinity_np(pthread_self(), sizeof(one), &one), 0);
+    int count = 0;
+    CThread worker;
+    bool started = worker.Start("MaskWorker", RecordCpuCount, &count);
+    if (started) {
+        worker.Go();
+        worker.WaitDone();
+        worker.Stop();
+    }
+    pthread_setaffinity_np(pthread_self(), sizeof(original), &original);
+    ASSERT_TRUE(started);
+    EXPECT_EQ(count, CPU_COUNT(&original));
 }
