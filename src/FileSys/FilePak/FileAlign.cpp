@@ -8,6 +8,7 @@
 #include "Global/Malloc2/Malloc2.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <chrono>
 #include <cstring>
 #include <utility>
 
@@ -44,12 +45,14 @@ cFileAlign::~cFileAlign() {
 void cFileAlign::ReadAheadJob(CThread* worker) {
     cFileAlign* self = static_cast<cFileAlign*>(worker);
     self->m_backCount = self->ReadRaw(self->m_back, FILE_ALIGN_BLOCK);
+    self->m_jobFinished.store(true, std::memory_order_release);
 }
 
 void cFileAlign::HandOverJob() {
-    if (IsRunning())
+    if (IsRunning()) {
+        m_jobFinished.store(false, std::memory_order_relaxed);
         Go();
-    else
+    } else
         m_backCount = ReadRaw(m_back, FILE_ALIGN_BLOCK);
     m_job = 1;
 }
@@ -57,8 +60,20 @@ void cFileAlign::HandOverJob() {
 void cFileAlign::WaitJob() {
     if (!m_job)
         return;
-    if (IsRunning())
+    if (IsRunning()) {
+        // A block from the page cache takes microseconds: look for the end of
+        // the job briefly before sleeping, which saves a wake-up per block.
+        // A slow disk still sleeps after at most about 200 microseconds.
+        auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+        for (int spin = 0; !m_jobFinished.load(std::memory_order_acquire); ++spin) {
+            if ((spin & 63) == 63 && std::chrono::steady_clock::now() > until)
+                break;
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
         WaitDone();
+    }
     m_job = 0;
 }
 

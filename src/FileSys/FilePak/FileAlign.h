@@ -12,6 +12,8 @@
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "platform/thread/Thread.h"
 
+#include <atomic>
+
 enum { FILE_ALIGN_BLOCK = 65536, FILE_ALIGN_GRAIN = 2048 };
 
 enum FileAlignSeekCounter {
@@ -63,6 +65,7 @@ protected:
     int32_t m_savedSize;
     unsigned char* m_back;
     int32_t m_backCount;
+    std::atomic<bool> m_jobFinished{false};
 
 private:
     static void ReadAheadJob(CThread* worker);

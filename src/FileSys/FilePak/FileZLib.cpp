@@ -1,7 +1,8 @@
 // "ZDAT" streams, CompressFile and FileCrc32.
 //
-// The reader pulls the file in 64 KB pieces rather than 512 bytes: the bytes
-// handed out are the same and each inflate call gets a long run of input.
+// The reader pulls the file in 64 KB pieces rather than 512 bytes, and
+// serves small reads from a 64 KB block inflated ahead: the bytes handed out
+// are the same and each inflate call gets long runs of input and output.
 #include "FileSys/FilePak/FileZLib.h"
 
 #include "Global/Malloc2/Malloc2.h"
@@ -21,7 +22,8 @@ const char* NameOf(const char* name) {
 } // namespace
 
 cFileZLib::cFileZLib()
-    : m_headerWord(0), m_version(0), m_kind(ZNONE), m_streamEnd(false), m_failed(false), m_block(nullptr) {
+    : m_headerWord(0), m_version(0), m_kind(ZNONE), m_streamEnd(false), m_failed(false), m_block(nullptr),
+      m_out(nullptr), m_outPos(0), m_outLeft(0) {
     m_zstream = MEM_ALLOC_ZERO(sizeof(z_stream), MEMORY_TYPE_Unknown);
 }
 
@@ -36,6 +38,11 @@ void cFileZLib::EndStream() {
     else if (m_kind == ZWRITE)
         deflateEnd(Z(m_zstream));
     m_kind = ZNONE;
+    m_outPos = m_outLeft = 0;
+    if (m_out) {
+        MemFree(m_out);
+        m_out = nullptr;
+    }
     if (m_block) {
         MemFree(m_block);
         m_block = nullptr;
@@ -56,7 +63,10 @@ int cFileZLib::Open(const char* name, int mode) {
 
     if (mode & FILE_MODE_READ) {
         m_block = static_cast<unsigned char*>(MEM_ALLOC(FILE_ZLIB_READ_BLOCK, MEMORY_TYPE_Unknown));
-        if (!m_block || inflateInit(zs) != Z_OK) {
+        m_out = static_cast<unsigned char*>(MEM_ALLOC(FILE_ZLIB_OUT_BLOCK, MEMORY_TYPE_Unknown));
+        if (!m_block || !m_out || inflateInit(zs) != Z_OK) {
+            MemFree(m_out);
+            m_out = nullptr;
             cFileSys::Close();
             return 0;
         }
@@ -119,11 +129,9 @@ int cFileZLib::Write(const void* data, int count) {
     return m_failed ? 0 : consumed;
 }
 
-int cFileZLib::Read(void* buffer, int count) {
-    if (m_kind != ZREAD || !buffer || count <= 0 || m_streamEnd || m_failed)
-        return 0;
+int cFileZLib::InflateInto(unsigned char* out, int count) {
     z_stream* zs = Z(m_zstream);
-    zs->next_out = static_cast<Bytef*>(buffer);
+    zs->next_out = out;
     zs->avail_out = static_cast<uInt>(count);
     while (zs->avail_out > 0) {
         if (zs->avail_in == 0) {
@@ -150,8 +158,46 @@ int cFileZLib::Read(void* buffer, int count) {
     }
     int produced = count - static_cast<int>(zs->avail_out);
     if (!m_streamEnd && !m_failed && !ProbeStreamEnd())
-        return 0;
+        return -1;
     return produced;
+}
+
+int cFileZLib::Read(void* buffer, int count) {
+    if (m_kind != ZREAD || !buffer || count <= 0)
+        return 0;
+    unsigned char* dst = static_cast<unsigned char*>(buffer);
+    int total = 0;
+    while (count > 0) {
+        if (m_outLeft > 0) {
+            int n = m_outLeft < count ? m_outLeft : count;
+            std::memcpy(dst + total, m_out + m_outPos, static_cast<size_t>(n));
+            m_outPos += n;
+            m_outLeft -= n;
+            total += n;
+            count -= n;
+            continue;
+        }
+        if (m_streamEnd || m_failed)
+            break;
+        if (count >= FILE_ZLIB_OUT_BLOCK) {
+            // Large reads inflate straight into the caller's buffer.
+            int n = InflateInto(dst + total, count);
+            if (n < 0)
+                return 0;
+            total += n;
+            break;
+        }
+        // Small reads are served from a block inflated ahead, so each one
+        // does not cost an inflate call that stops every few bytes.
+        int n = InflateInto(m_out, FILE_ZLIB_OUT_BLOCK);
+        if (n < 0)
+            return 0;
+        m_outPos = 0;
+        m_outLeft = n;
+        if (n == 0)
+            break;
+    }
+    return total;
 }
 
 bool cFileZLib::ProbeStreamEnd() {

@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-enum { FILE_ZLIB_IO_BLOCK = 512, FILE_ZLIB_READ_BLOCK = 65536 };
+enum { FILE_ZLIB_IO_BLOCK = 512, FILE_ZLIB_READ_BLOCK = 65536, FILE_ZLIB_OUT_BLOCK = 65536 };
 
 class cFileZLib : public cFileSys {
 public:
@@ -41,6 +41,8 @@ private:
     void EndStream();
     bool FlushBlock(int bytes);
     bool ProbeStreamEnd();
+    // Inflates up to count bytes into out; -1 when the stream's check fails.
+    int InflateInto(unsigned char* out, int count);
 
     uint32_t m_headerWord;
     uint32_t m_version;
@@ -49,6 +51,9 @@ private:
     bool m_streamEnd;
     bool m_failed;
     unsigned char* m_block; // FILE_ZLIB_IO_BLOCK when writing, FILE_ZLIB_READ_BLOCK when reading
+    unsigned char* m_out;   // reader: inflated bytes not yet handed out
+    int m_outPos;
+    int m_outLeft;
 };
 
 // Copies a file into a "ZDAT" file; false when either cannot be used.
