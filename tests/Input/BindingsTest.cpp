@@ -284,3 +284,21 @@ TEST_F(InputTest, ResetAllBindingsRestoresDefaultsWithSettings) {
     pad.GetBinding(35, ACTIONSET_WALK, &slot, &action);
     EXPECT_EQ(action, -1);
 }
+
+TEST_F(InputTest, SettingsAndBindingBlocksAreConfigurationVariables) {
+    cGvar* stopChat = FindGvar("doingstopchat");
+    ASSERT_NE(stopChat, nullptr);
+    ASSERT_EQ(stopChat->GetType(), GVAR_TYPE_INT);
+    static_cast<cIGvar*>(stopChat)->SetValue(4);
+    EXPECT_EQ(InputGvars().DoingStopChat, 4);
+    cGvar* inactivity = FindGvar("InactivityTime");
+    ASSERT_NE(inactivity, nullptr);
+    EXPECT_TRUE(inactivity->IsReadOnly());
+    ASSERT_NE(FindGvar("Mouse"), nullptr) << "exists before the mouse is registered";
+    cGvar* kb = FindGvar("Kb");
+    ASSERT_NE(kb, nullptr);
+    EXPECT_EQ(kb->GetType(), GVAR_TYPE_TEXT_BLOCK);
+    EXPECT_EQ(kb->GetFlags(), GV_READONLY | GV_PRG_CFG);
+    EXPECT_STREQ(kb->GetDescriptor(), "User Control definition");
+    EXPECT_EQ(kb, GetKeyboardDevice().GetBindingVariable());
+}

@@ -74,13 +74,12 @@ CName ControlText(const cAbstractIDevice* device, int control, bool useShortName
 
 } // namespace
 
-cFuncGvarDevices::cFuncGvarDevices(cAbstractIDevice* device) : m_device(device) {}
+cFuncGvarDevices::cFuncGvarDevices(cAbstractIDevice* device)
+    : cGvar(device ? device->GetShortName() : "", kFlags, "User Control definition"), m_device(device) {
+    SetType(GVAR_TYPE_TEXT_BLOCK);
+}
 
 cFuncGvarDevices::~cFuncGvarDevices() = default;
-
-const char* cFuncGvarDevices::GetName() const {
-    return m_device ? m_device->GetShortName() : "";
-}
 
 CName cFuncGvarDevices::FormatBlock() const {
     CName out("");

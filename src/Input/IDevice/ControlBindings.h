@@ -8,6 +8,7 @@
 // the codes below; nothing changes on a failure.
 #pragma once
 
+#include "Global/Gvar/Gvar.h"
 #include "Global/Name.h"
 
 #include <cstdio>
@@ -17,18 +18,14 @@ class cAbstractIDevice;
 // The text-block variable of a device ("User Control definition", flags 3,
 // type code 5). The configuration file writes its begin line
 // "\n\n%-30s = <begin> # %s\n" and then hands over to WriteFile.
-class cFuncGvarDevices {
+class cFuncGvarDevices : public cGvar {
 public:
-    static const int kTypeCode = 5;
-    static const int kFlags = 3;
+    static const int kFlags = GV_READONLY | GV_PRG_CFG;
 
+    // The device's short name must be a text that lives as long as the variable.
     explicit cFuncGvarDevices(cAbstractIDevice* device);
-    virtual ~cFuncGvarDevices();
-    cFuncGvarDevices(const cFuncGvarDevices&) = delete;
-    cFuncGvarDevices& operator=(const cFuncGvarDevices&) = delete;
+    ~cFuncGvarDevices() override;
 
-    const char* GetName() const;
-    const char* GetDescription() const { return "User Control definition"; }
     cAbstractIDevice* GetDevice() const { return m_device; }
 
     // Writes the block (entries and end line) into buffer, cut to size - 1

@@ -305,3 +305,8 @@ void ClearKeyboardState() {
 bool KeyboardAnyNewKey() {
     return g_anyNewKey;
 }
+
+namespace {
+// Built before main so that its binding block exists when the configuration is read.
+const bool g_keyboardBuilt = (GetKeyboardDevice(), true);
+}  // namespace

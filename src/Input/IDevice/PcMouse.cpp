@@ -98,3 +98,8 @@ void InitMouseDevice() {
     mouse.SetDefaultMenuBindings();
     InputDeviceList::PushFront(&mouse);
 }
+
+namespace {
+// Built before main: its binding block is read and saved even while unregistered.
+const bool g_mouseBuilt = (GetMouseDevice(), true);
+}  // namespace

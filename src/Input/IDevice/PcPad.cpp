@@ -171,3 +171,7 @@ void RegisterXInputPads() {
 void InitPadDevices() {
     RegisterXInputPads();
 }
+
+namespace {
+const bool g_padsBuilt = (GetPadDevice(0), true);
+}  // namespace
