@@ -17,8 +17,7 @@ cIGvar DoingStopChatGvar("DoingStopChat", &V.DoingStopChat, 0,
 cFGvar InactivityTimeGvar("InactivityTime", &V.InactivityTime, GV_READONLY, "Time inactive the controller.");
 cFGvar CheckInactivityTimeGvar("CheckInactivityTime", &V.CheckInactivityTime, 0,
                                "Inactivity time in seconds to launch the Function.");
-cFGvar InputTurnCounterGvar("InputTurnCounter", &V.InputTurnCounter, 0,
-                            "testeo de giro del control a la izquierda.");
+cFGvar InputTurnCounterGvar("InputTurnCounter", &V.InputTurnCounter, 0, "testeo de giro del control a la izquierda.");
 cIGvar BackBtnMissionInfoGvar("BackBtnMissionInfo", &V.BackBtnMissionInfo, 0,
                               "Back/Select button mapping (0: FreeCam; 1: MissionInfo)");
 cIGvar MouseExclusiveGvar("MouseExclusive", &V.MouseExclusive, 0, "Mouse exclusive mode (0/1)");
@@ -38,7 +37,7 @@ cIGvar UsrMouseButtonConfigGvar("UsrMouseButtonConfig", &V.UsrMouseButtonConfig,
 cIGvar PadInitInvertSticksGvar("PadInitInvertSticks", &V.PadInitInvertSticks, GV_CONSOLE,
                                "Movement = 0:Left stick - 1:Right stick");
 cIGvar PCUsingPadGvar("PCUsingPad", &V.PCUsingPad, 0, "True if the last input was from the Pad.\n");
-}  // namespace
+} // namespace
 
 void ResetInputGvars() {
     InputVars& v = InputGvars();

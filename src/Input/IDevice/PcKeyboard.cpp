@@ -309,4 +309,4 @@ bool KeyboardAnyNewKey() {
 namespace {
 // Built before main so that its binding block exists when the configuration is read.
 const bool g_keyboardBuilt = (GetKeyboardDevice(), true);
-}  // namespace
+} // namespace

@@ -102,4 +102,4 @@ void InitMouseDevice() {
 namespace {
 // Built before main: its binding block is read and saved even while unregistered.
 const bool g_mouseBuilt = (GetMouseDevice(), true);
-}  // namespace
+} // namespace

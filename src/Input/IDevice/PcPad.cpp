@@ -174,4 +174,4 @@ void InitPadDevices() {
 
 namespace {
 const bool g_padsBuilt = (GetPadDevice(0), true);
-}  // namespace
+} // namespace
