@@ -8,7 +8,83 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 void* PoolAlloc(size_t size, int type);
 int PoolFree(void* block, int type);
 void* PoolRealloc(void* block, size_t size, int type);
+
+class FixMemPool {
+public:
+    static const int kClasses = 32;
+    static const int kMaxBlock = 4 * kClasses;
+    static const int kNameMax = 511;
+
+    // Builds a pool whose record comes from MemAlloc (record type) and links
+    // it at the head of list 0 or 1. Null when memory runs out.
+    static FixMemPool* New(const char* name, const uint32_t* counts, int list, int recordType, int arenaType);
+    // Unlinks the pool and frees its classes, arena and record.
+    static void Delete(FixMemPool* pool);
+
+    void* Alloc(size_t size, int type);
+    void Free(void* block);
+    void* Realloc(void* block, size_t size, int type);
+
+    bool InArena(const void* block) const;
+    const char* Name() const { return m_name; }
+    size_t ArenaSize() const { return m_arenaSize; }
+    size_t UsedBytes() const;
+    // Class i is 1..32.
+    uint32_t ClassBlockSize(int i) const { return m_classes[i - 1].blockSize; }
+    uint32_t ClassCount(int i) const { return m_classes[i - 1].count; }
+    uint32_t ClassUsed(int i) const { return m_classes[i - 1].used; }
+    FixMemPool* Next() const { return m_next; }
+
+    struct SizeClass {
+        uint32_t blockSize;
+        uint32_t count;
+        uint32_t used;
+        uint32_t firstFree; // 1-based; 0 when the class has no free block
+        unsigned char* start;
+    };
+
+private:
+    FixMemPool() = default;
+    bool Create(const char* name, const uint32_t* counts, int list, int recordType, int arenaType);
+    void Destroy();
+    int ClassOf(const void* block) const;
+
+    char m_name[kNameMax + 1];
+    SizeClass* m_classes;
+    unsigned char* m_arena;
+    size_t m_arenaSize;
+    int m_recordType;
+    int m_list;
+    FixMemPool* m_next;
+};
+
+// Block counts of the shared pool "Generic", class 1 (4 bytes) first.
+extern const uint32_t g_GenericPoolCounts[FixMemPool::kClasses];
+// The shared pool (null while it holds no block) and its live-block count.
+FixMemPool* GetGenericPool();
+int GetGenericPoolLiveCount();
+// First pool of list 0 or 1.
+FixMemPool* FirstFixMemPool(int list);
+
+void DumpFixMemPools();
+// Destroys every pool of the second list (application shutdown).
+void DestroyFixMemPools();
+
+// The debug overlay draws through these calls; the debug screen that shows it
+// installs them. Without them the overlay draws nothing.
+struct FixMemPoolDrawer {
+    void (*bar)(float x, float y, float w, float h, uint32_t colour, void* user);
+    void (*text)(float x, float y, const char* text, void* user);
+    void* user;
+};
+void SetFixMemPoolDrawer(const FixMemPoolDrawer* drawer);
+void PrintFixMemPools();
+
+// gvar-pending accessors of FixMemBlockTolerance.
+int GetFixMemBlockTolerance();
+void SetFixMemBlockTolerance(int steps);
