@@ -6,6 +6,13 @@
 #include "Global/Language/Language.h"
 
 #include "FileSys/AbstractFile/AbstractFile.h"
+#if __has_include("FileSys/FilePak/FilePack.h")
+#include "FileSys/FilePak/FilePack.h"
+typedef cFilePack cLanguageFile;
+#else
+// Until the pack layer is in, data files are loose files.
+typedef cFileSys cLanguageFile;
+#endif
 #include "Global/Gvar/Gvar.h"
 #include "Global/HashTable2.h"
 #include "Global/Malloc2/Malloc2.h"
@@ -147,6 +154,35 @@ int MakeTextExtension(char* buffer, size_t size, const char* text) {
         buffer[i] = (i == n - 1) ? '$' : (i % 5 == 0 ? ' ' : '*');
     buffer[written] = '\0';
     return int(written);
+}
+
+bool LoadLanguage(const char* name, bool force) {
+    if (!force && g_lang.name && name && strcmp(g_lang.name, name) == 0)
+        return false;
+    if (name)
+        SelectedLanguage.SetValue(name);
+    char wanted[LANGUAGE_KEY_SIZE];
+    StrCopyN(wanted, SelectedLanguage.GetValue(), sizeof(wanted));
+    char path[LANGUAGE_KEY_SIZE];
+    cLanguageFile file;
+    const char* tries[] = {wanted, SelectedLanguage.GetDefault(), "Strings"};
+    const char* chosen = tries[2];
+    for (const char* t : tries) {
+        FormatString(path, sizeof(path), "Language/%s.txt", t);
+        if (file.Exist(path)) {
+            chosen = t;
+            break;
+        }
+    }
+    FormatString(path, sizeof(path), "Language/%s.txt", chosen);
+    if (file.Open(path, FILE_MODE_READ) != 1) {
+        DebugPrintf("WARNING : '%s' not found!\n", path);
+        ClearLanguage();
+        return true;
+    }
+    LoadLanguageFile(chosen, &file);
+    file.Close();
+    return true;
 }
 
 bool LoadLanguageFile(const char* name, cAbstractFile* file) {

@@ -9,6 +9,8 @@
 
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -173,4 +175,52 @@ TEST_F(LanguageTest, TextExtension) {
     EXPECT_STREQ(GetLanguageText("Two", false), "ab$");
     EXPECT_STREQ(GetLanguageText("Empty", false), "");
     EXPECT_STREQ(GetNextLanguageKey("Ten", false), "Two");
+}
+
+// Files are looked up relative to the working folder (loose data).
+TEST_F(LanguageTest, LoadFallsBackToTheDefaultThenStrings) {
+    char pattern[] = "/tmp/duskmire-lang-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::string root = pattern;
+    char old[4096];
+    ASSERT_NE(getcwd(old, sizeof(old)), nullptr);
+    ASSERT_EQ(mkdir((root + "/Language").c_str(), 0700), 0);
+    auto write = [&](const char* name, const char* text) {
+        FILE* f = fopen((root + "/Language/" + name + ".txt").c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        fputs(text, f);
+        fclose(f);
+    };
+    write("Strings", "Hello\tstrings\n");
+    write("French", "Hello\tbonjour\n");
+    ASSERT_EQ(chdir(root.c_str()), 0);
+
+    struct Case {
+        const char* request;
+        bool force;
+        bool result;
+        const char* loaded;
+        const char* text;
+    } cases[] = {
+        {"French", false, true, "French", "bonjour"},
+        {"French", false, false, "French", "bonjour"}, // already loaded
+        {"French", true, true, "French", "bonjour"},
+        {"Klingon", false, true, "Strings", "strings"}, // no Klingon, no English: "Strings"
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(LoadLanguage(c.request, c.force), c.result) << c.request;
+        EXPECT_STREQ(GetLanguageName(), c.loaded) << c.request;
+        EXPECT_STREQ(GetLanguageText("Hello", false), c.text) << c.request;
+        EXPECT_STREQ(SelectedLanguage.GetValue(), c.request);
+    }
+    write("English", "Hello\thello\n");
+    EXPECT_TRUE(LoadLanguage("Klingon", true));
+    EXPECT_STREQ(GetLanguageName(), "English");
+    EXPECT_STREQ(SelectedLanguage.GetValue(), "Klingon");
+
+    ASSERT_EQ(chdir(old), 0);
+    for (const char* n : {"Strings", "French", "English"})
+        remove((root + "/Language/" + n + ".txt").c_str());
+    rmdir((root + "/Language").c_str());
+    rmdir(root.c_str());
 }
