@@ -29,6 +29,9 @@ public:
     void SetTime(float time) { m_time = time; }
     // The last scaled step (also while paused).
     float GetDelta() const { return m_delta; }
+    // Real (unscaled) time fed so far, and its value before the last step.
+    float GetRealTime() const { return m_last < 0.0f ? 0.0f : m_last; }
+    float GetPreviousRealTime() const { return m_previous; }
 
     void Pause() { m_paused = true; }
     void Resume() { m_paused = false; }

@@ -1,0 +1,43 @@
+// The "Game" script library: one table filled by several parts.
+//
+// Game is the largest engine library, so its functions live in one file per
+// theme (configuration and language texts, saves and achievements, clocks and
+// numbers, and later entities, world queries, cameras ...). Each part hands
+// its {name, function} array and its number constants to this file before the
+// machine starts; the opener then puts every part into the one global table
+// "Game". A part never edits another part: it calls GameLibAddFunctions from
+// its own installer, which the application runs at start-up.
+#pragma once
+
+struct lua_State;
+struct luaL_Reg;
+
+struct GameLibConstant {
+    const char* name;
+    double value;
+};
+
+// Adds a part: an array ended by {nullptr, nullptr}. Adding the same array
+// twice keeps one copy; arrays must live for the whole run.
+void GameLibAddFunctions(const luaL_Reg* functions);
+// Adds number constants: an array ended by {nullptr, 0}.
+void GameLibAddConstants(const GameLibConstant* constants);
+
+// Opens the table "Game" with every added part (the machine's opener).
+void LuaOpenGameLib(lua_State* state);
+
+// Adds the parts of this folder (configuration, language texts, logging,
+// save variables, saves, achievements, clocks, scheduled calls, numbers) and
+// installs the opener into the machine's "Game" slot.
+void LuaInstallGameLibrary();
+
+// The application clock in seconds (Game.GetSysTime), installed by the
+// application; a monotonic clock from the first call until then.
+void GameLibSetAppClock(double (*now)());
+
+// The parts of this folder, for the installer.
+const luaL_Reg* GameLibConfigFunctions();
+const luaL_Reg* GameLibLanguageFunctions();
+const luaL_Reg* GameLibSaveFunctions();
+const luaL_Reg* GameLibAchievementFunctions();
+const luaL_Reg* GameLibClockFunctions();

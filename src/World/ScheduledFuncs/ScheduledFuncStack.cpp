@@ -1,0 +1,128 @@
+// cScheduledFuncStack (see ScheduledFuncStack.h).
+#include "World/ScheduledFuncs/ScheduledFuncStack.h"
+
+#include "Global/TextHelpers.h"
+#include "LuaInterface/Functions/PyFunction.h"
+#include "Main/Debug/DebugOutput.h"
+
+#include <cstring>
+
+namespace {
+
+void CopyName(char* out, const char* text) {
+    std::strncpy(out, text ? text : "", cScheduledFuncStack::NAME_SIZE - 1);
+    out[cScheduledFuncStack::NAME_SIZE - 1] = 0;
+}
+
+} // namespace
+
+cScheduledFuncStack::~cScheduledFuncStack() {
+    while (m_first) {
+        Entry* next = m_first->next;
+        delete m_first;
+        m_first = next;
+    }
+}
+
+void cScheduledFuncStack::Add(float due, const char* function, const sArgCollection* args, const char* tag, float now) {
+    Entry* entry = new Entry;
+    CopyName(entry->function, function);
+    CopyName(entry->tag, tag);
+    if (args) {
+        entry->args = *args;
+    } else {
+        std::memset(&entry->args, 0, sizeof(entry->args));
+    }
+    entry->due = due < now ? now : due;
+    entry->idle = true;
+    Entry** link = &m_first;
+    while (*link && (*link)->due <= entry->due)
+        link = &(*link)->next;
+    entry->next = *link;
+    *link = entry;
+}
+
+bool cScheduledFuncStack::Exists(const char* tag) const {
+    for (const Entry* e = m_first; e; e = e->next)
+        if (std::strcmp(e->tag, tag ? tag : "") == 0)
+            return true;
+    return false;
+}
+
+void cScheduledFuncStack::RemoveByName(const char* tag) {
+    Entry** link = &m_first;
+    while (*link) {
+        Entry* e = *link;
+        if (e->idle && std::strcmp(e->tag, tag ? tag : "") == 0) {
+            *link = e->next;
+            delete e;
+        } else {
+            link = &e->next;
+        }
+    }
+}
+
+void cScheduledFuncStack::Clear() {
+    Entry** link = &m_first;
+    while (*link) {
+        Entry* e = *link;
+        if (e->idle) {
+            *link = e->next;
+            delete e;
+        } else {
+            link = &e->next;
+        }
+    }
+}
+
+void cScheduledFuncStack::Unlink(Entry* entry) {
+    for (Entry** link = &m_first; *link; link = &(*link)->next) {
+        if (*link == entry) {
+            *link = entry->next;
+            return;
+        }
+    }
+}
+
+void cScheduledFuncStack::Run(float now) {
+    if (m_running) {
+        DebugPrintf("WARNING : Scheduled functions run again from inside a scheduled call\n");
+        return;
+    }
+    m_running = true;
+    // A handle of our own: the call may use the shared handle itself.
+    cPy_Function function;
+    while (m_first && m_first->due < now) {
+        Entry* entry = m_first;
+        entry->idle = false;
+        if (function.SetFunc(entry->function)) {
+            function.CopyArgs(&entry->args);
+            function.Call(false);
+        }
+        function.Clear();
+        entry->idle = true;
+        // The call may have added entries in front of it.
+        Unlink(entry);
+        delete entry;
+    }
+    m_running = false;
+}
+
+int cScheduledFuncStack::GetCount() const {
+    int n = 0;
+    for (const Entry* e = m_first; e; e = e->next)
+        ++n;
+    return n;
+}
+
+bool cScheduledFuncStack::GetFirstDue(float* due) const {
+    if (!m_first)
+        return false;
+    *due = m_first->due;
+    return true;
+}
+
+cScheduledFuncStack& GetWorldScheduledFuncs() {
+    static cScheduledFuncStack* stack = new cScheduledFuncStack();
+    return *stack;
+}
