@@ -7,14 +7,27 @@
 #include <string>
 #include <unistd.h>
 
+inline std::string& FuzzScratchFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+inline void RemoveFuzzScratch()
+{
+    std::string cmd = "rm -rf '" + FuzzScratchFolder() + "'";
+    if (std::system(cmd.c_str()) != 0)
+        std::fprintf(stderr, "cannot remove %s\n", FuzzScratchFolder().c_str());
+}
+
 inline bool EnterFuzzScratch()
 {
-    static bool entered = false;
-    if (!entered) {
+    if (FuzzScratchFolder().empty()) {
         char tmpl[] = "/tmp/fuzzfsXXXXXX";
         if (!mkdtemp(tmpl) || chdir(tmpl) != 0)
             return false;
-        entered = true;
+        FuzzScratchFolder() = tmpl;
+        std::atexit(RemoveFuzzScratch);
     }
     return true;
 }
