@@ -3,6 +3,7 @@
 #include "Engine3d/Util/ImageRGBA.h"
 
 #include "FileSys/AbstractFile/DataName.h"
+#include "FileSys/FilePak/StdFile.h"
 #include "Global/Malloc2/Malloc2.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -40,22 +41,6 @@ void Put16(std::vector<uint8_t>* out, uint32_t v) {
 void Put32(std::vector<uint8_t>* out, uint32_t v) {
     Put16(out, v);
     Put16(out, v >> 16);
-}
-
-bool ReadWholeFile(const char* path, std::vector<uint8_t>* out) {
-    char disk[512];
-    if (!path || !ResolveDataName(path, disk, (int)sizeof(disk)))
-        return false;
-    FILE* f = fopen(disk, "rb");
-    if (!f)
-        return false;
-    uint8_t buf[65536];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof(buf), f)) > 0)
-        out->insert(out->end(), buf, buf + n);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
 }
 
 int Clamp255(int64_t v) {
@@ -128,10 +113,12 @@ int CImageRGBA::KindFromName(const char* path) {
 
 int CImageRGBA::Load(const char* path, int flags) {
     Free();
-    std::vector<uint8_t> data;
-    if (!ReadWholeFile(path, &data))
+    void* data = nullptr;
+    uint32_t size = 0;
+    if (!path || !LoadFileToMemory(path, &data, &size, 0))
         return -1;
-    int r = LoadFromMemory(data.data(), data.size(), KindFromName(path), flags);
+    int r = LoadFromMemory(data, size, KindFromName(path), flags);
+    MemFree(data);
     if (r != 0)
         DebugPrintf("WARNING : image '%s' could not be read\n", path);
     return r;

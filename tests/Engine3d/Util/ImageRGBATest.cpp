@@ -2,6 +2,7 @@
 // run-length packets, our own writers' exact bytes, damaged headers, and the
 // pixel operations.
 #include "Engine3d/Util/ImageRGBA.h"
+#include "LooseDataFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -53,21 +54,7 @@ void Pattern(int x, int y, uint8_t* p) {
     p[0] = (uint8_t)(x * 16), p[1] = (uint8_t)(y * 32), p[2] = (uint8_t)((x + y) * 8), p[3] = (uint8_t)(255 - x * 8);
 }
 
-// Data names are relative to the data root: the tests work inside a temporary folder.
-struct TempDir {
-    TempDir() {
-        char t[] = "/tmp/imgtestXXXXXX";
-        path = mkdtemp(t);
-        getcwd(old, sizeof(old));
-        chdir(path.c_str());
-    }
-    ~TempDir() {
-        chdir(old);
-        system(("rm -rf " + path).c_str());
-    }
-    std::string path;
-    char old[4096];
-};
+typedef LooseDataFolder TempDir;
 
 } // namespace
 

@@ -5,7 +5,7 @@
 
 #include "Engine3d/Render/EngineError.h"
 #include "Engine3d/Util/Arch_dat/TypedFields.h"
-#include "FileSys/AbstractFile/DataName.h"
+#include "FileSys/FilePak/StdFile.h"
 #include "Global/Malloc2/Malloc2.h"
 #include "Global/TextHelpers.h"
 #include "Main/Debug/DebugOutput.h"
@@ -91,19 +91,19 @@ int InsertPiece(ArchDat* store, char* piece, int* position) {
     return 0;
 }
 
-// Reads pieces the way a gets() of 257 bytes would: at most 256 bytes, stopping after a line feed.
-int LoadStream(ArchDat* store, FILE* file, int position, const char* path) {
+// Reads pieces of at most 256 bytes, each ending after its line feed.
+template <typename ReadPiece> int LoadPieces(ArchDat* store, int position, const char* path, ReadPiece readPiece) {
     char piece[ARCHDAT_LINE_MAX + 1];
     errno = 0;
     if (position < 0)
         position = 0;
     if (position > store->count - 1)
         position = store->count - 1;
-    while (fgets(piece, sizeof(piece), file)) {
+    while (readPiece(piece, (int)sizeof(piece))) {
         if (InsertPiece(store, piece, &position) != 0)
             break;
     }
-    if (ferror(file))
+    if (errno != 0)
         ReportEngineErrorText(1, "%s (%s)", strerror(errno), path);
     return 0;
 }
@@ -213,25 +213,23 @@ int ArchDatLineKind(ArchDat* store, int index) {
 }
 
 int ArchDatLoad(ArchDat* store, const char* path, int position) {
-    char disk[512];
-    if (!store || !path || !ResolveDataName(path, disk, (int)sizeof(disk)))
+    if (!store || !path)
         return -1;
-    FILE* file = fopen(disk, "rb");
+    cStdFile* file = StdFileOpen(path, "rb");
     if (!file)
         return -1;
-    LoadStream(store, file, position, path);
-    fclose(file);
+    LoadPieces(store, position, path, [file](char* piece, int size) { return StdFileGets(piece, size, file); });
+    StdFileClose(file);
     return 0;
 }
 
 int ArchDatLoadLocal(ArchDat* store, const char* path, int position) {
-    char disk[512];
-    if (!store || !path || !ResolveDiskPath(path, disk, (int)sizeof(disk)))
+    if (!store || !path)
         return -1;
-    FILE* file = fopen(disk, "rb");
+    FILE* file = OpenLocalFile(path, "rb", 0);
     if (!file)
         return -1;
-    LoadStream(store, file, position, path);
+    LoadPieces(store, position, path, [file](char* piece, int size) { return fgets(piece, size, file); });
     fclose(file);
     return 0;
 }

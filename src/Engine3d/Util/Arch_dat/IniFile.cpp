@@ -5,6 +5,8 @@
 #include "Engine3d/Util/Arch_dat/TypedFields.h"
 #include "Engine3d/Util/Cadenas/PathText.h"
 #include "FileSys/AbstractFile/DataName.h"
+#include "FileSys/FilePak/ChunkStream.h"
+#include "FileSys/FilePak/StdFile.h"
 #include "Global/TextHelpers.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -50,12 +52,8 @@ int CIniFile::Save(const char* basePath, const char* overridePath, bool makeBack
     char disk[512];
     if (!m_store || !BuildPath(path, basePath, overridePath) || !ResolveDiskPath(path, disk, 480))
         return -1;
-    if (makeBackup && access(disk, F_OK) == 0) {
-        char backup[520];
-        snprintf(backup, sizeof(backup), "%s.bak", disk);
-        remove(backup);
-        rename(disk, backup);
-    }
+    if (makeBackup && access(disk, F_OK) == 0)
+        MakeBackupFile(disk, false);
     char temp[520];
     snprintf(temp, sizeof(temp), "%s.tmp", disk);
     FILE* file = fopen(temp, "wb");
@@ -230,4 +228,62 @@ void CIniFile::MergeTriples(ArchDat* other) {
         if (ReadFieldsV(ArchDatGetLine(other, i)->text, "&.*t,&.*t,&.*t", 127, section, 127, key, 255, value) == 3)
             ArchDatSetValue(m_store, section, key, value);
     }
+}
+
+int CIniFile::WriteChunk(cChunkStream* stream) {
+    if (!stream || !m_store)
+        return -1;
+    stream->BeginUnsizedChunk("INI");
+    stream->WriteInt(1);
+    int count = ArchDatLineCount(m_store);
+    stream->WriteInt(count);
+    for (int i = 1; i <= count; ++i)
+        stream->WriteString(ArchDatGetLine(m_store, i)->text);
+    stream->EndChunk("INI");
+    return stream->GetStatus();
+}
+
+int CIniFile::ReadChunk(cChunkStream* stream) {
+    if (!stream || !m_store)
+        return -1;
+    stream->ReadChunkHeader("INI");
+    stream->ReadInt();
+    int32_t count = stream->ReadInt();
+    if (count < 0) {
+        DebugPrintf("WARNING : INI chunk with %d lines\n", count);
+        return stream->SetError();
+    }
+    char line[ARCHDAT_LINE_MAX + 1]; // a kept line may be 256 characters long
+    // every line costs at least its length word: a damaged count ends with the data
+    for (int32_t i = 0; i < count && stream->GetStatus() == 0; ++i) {
+        if (stream->ReadString(line, (int)sizeof(line)) != 0) {
+            DebugPrintf("WARNING : INI chunk line %d does not fit %d bytes\n", i + 1, (int)sizeof(line));
+            break;
+        }
+        ArchDatInsertLine(m_store, line, ArchDatLineCount(m_store));
+    }
+    return stream->GetStatus();
+}
+
+int WriteOptionalIni(cChunkStream* stream, CIniFile* file) {
+    if (!stream)
+        return -1;
+    stream->WriteInt(file ? 1 : 0);
+    if (file)
+        file->WriteChunk(stream);
+    return stream->GetStatus();
+}
+
+int ReadOptionalIni(cChunkStream* stream, CIniFile** out) {
+    if (!stream || !out)
+        return -1;
+    if (stream->ReadInt() != 1)
+        return stream->GetStatus();
+    CIniFile* file = new CIniFile();
+    if (file->ReadChunk(stream) != 0) {
+        delete file;
+        return -1;
+    }
+    *out = file;
+    return 0;
 }
