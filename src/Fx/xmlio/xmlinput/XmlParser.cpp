@@ -243,7 +243,7 @@ int SkipPast(XmlParser* p, const char* terminator) {
         window[0] = window[1];
         window[1] = window[2];
         window[2] = (char)c;
-        if (memcmp(window + 3 - n, terminator, (size_t)n) == 0)
+        if (c == '>' && window[1] == terminator[n - 2] && (n == 2 || window[0] == terminator[0]))
             return XML_STATUS_OK;
     }
 }
@@ -261,7 +261,10 @@ XmlAttrNode* TakeNode(XmlParser* p) {
     if (!node)
         return nullptr;
     p->freeNodes = node->next;
-    memset(node, 0, sizeof(*node));
+    // empty texts are as good as zeroed buffers, and 2 KB per tag token adds up
+    node->next = nullptr;
+    node->name[0] = 0;
+    node->value[0] = 0;
     ++p->nodesInUse;
     return node;
 }
