@@ -1,6 +1,7 @@
 // Tag-stream bytes, the precompiled bundle, and module loading in a machine
 // run over a temporary data folder (precompiled chunks are made here, at
 // test time, never committed).
+#include "FileSys/FilePak/PackArchive.h"
 #include "LuaInterface/LuaMachine.h"
 #include "LuaInterface/LuaPrecompList.h"
 #include "LuaInterface/LuaSingleTable.h"
@@ -46,6 +47,8 @@ protected:
         ASSERT_EQ(0, getcwd(old, sizeof(old)) == nullptr);
         ASSERT_EQ(0, chdir(root.c_str()));
         ASSERT_EQ(0, system("mkdir -p Scripts"));
+        UnmountPacks();
+        ASSERT_FALSE(LoadPackFile("Data", ".")); // no pack here: loose files, as in development
         g_log.clear();
         SetDebugSink(Sink, nullptr);
     }
