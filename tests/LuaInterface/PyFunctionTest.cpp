@@ -1,65 +1,197 @@
-// Script-function handles as reflected members and as configuration variables.
+// Script-function handles: names, calls with arguments and results, errors
+// into the last-error text, one-shot calls, re-entry, natives and the reset.
+#include "FileSys/AbstractFile/AbstractFile.h"
 #include "LuaInterface/Functions/PyFunction.h"
-#include "LuaInterface/Functions/PyGvar.h"
+#include "LuaInterface/LuaMachine.h"
+#include "Global/Script/BaseScriptType.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <string>
 
 namespace {
 
-class cWithCallback : public cBaseScriptType {
-    SCRIPT_CLASS_DECLARE(cWithCallback);
-
-public:
-    cWithCallback() { SetScriptClass(GetScriptClass()); }
-    cPy_Function m_onHit;
+class PyFunctionTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        LuaStart();
+        L = GetLuaState();
+        ASSERT_NE(nullptr, L);
+        ASSERT_EQ(0, luaL_dostring(L, R"(
+            Menu = { calls = 0 }
+            function Menu.OnDashboard(a, b, c, d) Menu.calls = Menu.calls + 1
+                Menu.args = tostring(a) .. ',' .. tostring(b) .. ',' .. tostring(c) .. ',' .. tostring(d)
+                return Menu.ret end
+            function Menu.Fail() error('bad thing') end
+            function Menu.Again(n) Menu.depth = (Menu.depth or 0) + 1
+                if n == 1 then Menu.inner = Menu.Handle() end return 4 end
+        )"));
+    }
+    void TearDown() override { LuaClose(); }
+    std::string Global(const char* expr)
+    {
+        std::string code = std::string("return tostring(") + expr + ")";
+        luaL_dostring(L, code.c_str());
+        std::string r = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return r;
+    }
+    lua_State* L = nullptr;
 };
 
-SCRIPT_CLASS_DEFINE(cWithCallback, "cBaseScriptType") {
-    SCRIPT_FIELD("OnHit", SCRIPT_KIND_CALLBACK, m_onHit);
-}
-
-TEST(PyFunction, CallbackMembersReadAndWriteTheFunctionName) {
-    cWithCallback obj;
-    const char* text = "Game.OnHit";
-    ASSERT_TRUE(ScriptAccessString(&obj, "OnHit", &text, true));
-    EXPECT_TRUE(obj.m_onHit.IsSet());
-    text = nullptr;
-    ASSERT_TRUE(ScriptAccessString(&obj, "OnHit", &text, false));
-    EXPECT_STREQ(text, "Game.OnHit");
-    text = "NoDot";
-    EXPECT_FALSE(ScriptAccessString(&obj, "OnHit", &text, true));
-    EXPECT_FALSE(obj.m_onHit.IsSet());
-    EXPECT_STREQ(FindScriptMember(&obj, "OnHit")->GetKindName(), "callback");
-}
-
-TEST(PyFunction, SetFuncRules) {
+TEST_F(PyFunctionTest, SetFuncForms)
+{
     cPy_Function f;
+    EXPECT_TRUE(f.SetFunc("Menu.OnDashboard"));
+    EXPECT_STREQ("Menu.OnDashboard", f.GetName());
+    EXPECT_FALSE(f.SetFunc("NoDot"));
+    EXPECT_FALSE(f.IsSet());
     EXPECT_TRUE(f.SetFunc(""));
     EXPECT_FALSE(f.IsSet());
-    EXPECT_TRUE(f.SetFunc("Menu.OnDashboard"));
-    EXPECT_STREQ(f.GetName(), "Menu.OnDashboard");
-    EXPECT_FALSE(f.SetFunc("!Unregistered"));
-    EXPECT_STREQ(f.GetName(), "");
-    EXPECT_EQ(f.Call(false), 0); // no script machine
+    EXPECT_FALSE(f.SetFunc("!NotRegistered"));
+    EXPECT_FALSE(f.IsSet());
+    EXPECT_EQ(0, f.Call(false));
 }
 
-cPyGvar TimeOutFuncTest("TimeOutFuncTest", "Game.TimeOut", 0, "Called on time out");
+TEST_F(PyFunctionTest, CallsWithArgumentsAndResults)
+{
+    cPy_Function f;
+    ASSERT_TRUE(f.SetFunc("Menu.OnDashboard"));
+    f.PushInt(3);
+    f.PushFloat(1.5f);
+    f.PushString("txt");
+    f.PushObject(nullptr);
+    EXPECT_STREQ("ifso", f.GetLetters());
+    EXPECT_EQ(0, f.Call(false));
+    EXPECT_EQ("3,1.5,txt,nil", Global("Menu.args"));
+    EXPECT_EQ(0, f.Call(false));
+    EXPECT_EQ("2", Global("Menu.calls"));
+    EXPECT_EQ("nil,nil,nil,nil", Global("Menu.args")); // arguments were spent
+    struct Result {
+        const char* value;
+        int expect;
+    } results[] = {{"2.9", 2}, {"true", 0}, {"'x'", 0}, {"nil", 0}, {"-7.5", -7}};
+    for (const Result& r : results) {
+        luaL_dostring(L, (std::string("Menu.ret = ") + r.value).c_str());
+        EXPECT_EQ(r.expect, f.Call(false)) << r.value;
+    }
+    EXPECT_EQ(-7, f.Call(true)); // one-shot: runs, then the handle is empty
+    EXPECT_FALSE(f.IsSet());
+    EXPECT_EQ(0, f.Call(true));
+    EXPECT_EQ("8", Global("Menu.calls"));
+    EXPECT_EQ(0, lua_gettop(L));
+}
 
-TEST(PyGvar, ValueIsTheFunctionName) {
-    const char* text = nullptr;
-    ASSERT_TRUE(ScriptAccessString(&TimeOutFuncTest, "Value", &text, false));
-    EXPECT_STREQ(text, "Game.TimeOut");
-    EXPECT_FALSE(ScriptAccessString(&TimeOutFuncTest, "Name", &text, false));
-    EXPECT_EQ(TimeOutFuncTest.GetType(), GVAR_TYPE_FUNCTION);
-    TimeOutFuncTest.SetFlag(GV_READONLY, true);
-    EXPECT_FALSE(TimeOutFuncTest.SetValue("Game.Other"));
-    TimeOutFuncTest.SetFlag(GV_READONLY, false);
+TEST_F(PyFunctionTest, ObjectsTravelAsWeakReferences)
+{
+    cPy_Function f;
+    ASSERT_TRUE(f.SetFunc("Menu.OnDashboard"));
+    cBaseScriptType* object = new cBaseScriptType;
+    f.PushObject(object);
+    f.Call(false);
+    EXPECT_EQ("true", Global("Menu.args:find('Game BaseType') == 1"));
+    f.PushObject(object);
+    delete object; // dies before the call: the script gets nil
+    f.Call(false);
+    EXPECT_EQ("nil,nil,nil,nil", Global("Menu.args"));
+}
 
-    cGvar* made = CreateGvar("RunTimeFunc", "func", "", 0);
-    ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->GetType(), GVAR_TYPE_FUNCTION);
-    EXPECT_STREQ(static_cast<cPyGvar*>(made)->GetValue(), "");
-    DestroyGvars();
+TEST_F(PyFunctionTest, ErrorsGoToTheLastErrorText)
+{
+    cPy_Function f;
+    ASSERT_TRUE(f.SetFunc("Nope.Fn"));
+    EXPECT_EQ(0, f.Call(false));
+    EXPECT_STREQ("LUA ERROR: Nope.Fn : Cannot be called.\n", LuaGetLastError());
+    ASSERT_TRUE(f.SetFunc("Menu.Missing"));
+    f.PushInt(1);
+    EXPECT_EQ(0, f.Call(false));
+    EXPECT_STREQ("LUA ERROR: Menu.Missing : Cannot be called.\n", LuaGetLastError());
+    ASSERT_TRUE(f.SetFunc("Menu.Fail"));
+    EXPECT_EQ(0, f.Call(false));
+    EXPECT_EQ(0u, std::string(LuaGetLastError()).find("LUA ERROR: "));
+    EXPECT_NE(std::string::npos, std::string(LuaGetLastError()).find("bad thing"));
+    EXPECT_EQ(0, lua_gettop(L));
+    LuaClose();
+    EXPECT_EQ(0, f.Call(false)); // no machine
+    LuaStart();
+    L = GetLuaState();
+}
+
+cPy_Function* g_handle = nullptr;
+int HandleFn(lua_State* L)
+{
+    lua_pushnumber(L, g_handle->Call(false));
+    return 1;
+}
+
+TEST_F(PyFunctionTest, ReentrantCallDoesNotRepeatTheOuterArguments)
+{
+    cPy_Function f;
+    g_handle = &f;
+    lua_register(L, "HandleCall", HandleFn);
+    luaL_dostring(L, "Menu.Handle = HandleCall");
+    ASSERT_TRUE(f.SetFunc("Menu.Again"));
+    f.PushInt(1);
+    EXPECT_EQ(4, f.Call(false));
+    EXPECT_EQ("2", Global("Menu.depth"));
+    EXPECT_EQ("4", Global("Menu.inner"));
+    EXPECT_FALSE(f.IsBusy());
+}
+
+int g_nativeInt = 0;
+std::string g_nativeText;
+void NativeFn(cAbstractFile* args)
+{
+    int32_t i = 0;
+    char text[64] = {0};
+    args->ReadInt32(&i);
+    args->ReadString(text, sizeof(text));
+    g_nativeInt = i;
+    g_nativeText = text;
+}
+
+TEST_F(PyFunctionTest, NativesAndLimits)
+{
+    static NativeScriptFuncEntry e1, e2, e3;
+    RegisterNativeScriptFunc(&e1, "Middle", NativeFn);
+    RegisterNativeScriptFunc(&e2, "Alpha", nullptr);
+    RegisterNativeScriptFunc(&e3, "Zed", nullptr);
+    EXPECT_EQ(&NativeFn, FindNativeScriptFunc("Middle"));
+    cPy_Function f;
+    ASSERT_TRUE(f.SetFunc("!Middle"));
+    EXPECT_STREQ("!Middle", f.GetName());
+    f.PushInt(42);
+    f.PushString("hello");
+    EXPECT_EQ(0, f.Call(false));
+    EXPECT_EQ(42, g_nativeInt);
+    EXPECT_EQ("hello", g_nativeText);
+
+    // 19 letters and 512 bytes at most; the rest is refused, never written past.
+    for (int i = 0; i < 25; ++i)
+        f.PushInt(i);
+    EXPECT_EQ(19u, std::string(f.GetLetters()).size());
+    f.ClearArgs();
+    const std::string big(600, 'x');
+    f.PushString(big.c_str());
+    EXPECT_STREQ("", f.GetLetters());
+    f.ClearArgs();
+}
+
+TEST_F(PyFunctionTest, ClearAllFunctionsEmptiesEveryHandle)
+{
+    cPy_Function a, b;
+    a.SetFunc("Menu.OnDashboard");
+    b.SetFunc("Menu.Fail");
+    b.PushInt(1);
+    ClearAllFunctions();
+    EXPECT_FALSE(a.IsSet());
+    EXPECT_FALSE(b.IsSet());
+    EXPECT_STREQ("", b.GetLetters());
+    EXPECT_EQ(0, PyFunctionPooledBuffers());
+    EXPECT_EQ(0, a.Call(false));
+    EXPECT_TRUE(a.SetFunc("Menu.OnDashboard"));
 }
 
 } // namespace

@@ -1,0 +1,204 @@
+// Allocation and output hooks, chunk runners, the dump writer and the
+// replaced print and math.random.
+//
+// math.random draws from the engine's shared generator, so scripts and engine
+// code share one reproducible sequence per thread. print never treats a
+// script's text as a format.
+#include "LuaInterface/LuaAux.h"
+
+#include "Global/Math/Random.h"
+#include "LuaInterface/LuaArgs.h"
+
+#include <lua.hpp>
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int DefaultPrint(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = std::vfprintf(stdout, format, args);
+    va_end(args);
+    return n;
+}
+
+int DefaultError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    const int n = std::vfprintf(stderr, format, args);
+    va_end(args);
+    return n;
+}
+
+void* DefaultRealloc(void* block, size_t size) { return std::realloc(block, size); }
+void DefaultFree(void* block) { std::free(block); }
+
+LuaReallocFn g_realloc = DefaultRealloc;
+LuaFreeFn g_free = DefaultFree;
+
+int Print(lua_State* L)
+{
+    const int n = lua_gettop(L);
+    std::string line;
+    lua_getglobal(L, "tostring");
+    for (int i = 1; i <= n; ++i) {
+        lua_pushvalue(L, -1);
+        lua_pushvalue(L, i);
+        lua_call(L, 1, 1);
+        const char* s = lua_tostring(L, -1);
+        if (!s)
+            return luaL_error(L, "'tostring' must return a string to 'print'");
+        if (i > 1)
+            line += '\t';
+        line.append(s, lua_strlen(L, -1));
+        lua_pop(L, 1);
+    }
+    line += '\n';
+    LuaOutputHooks[LUA_OUT_PRINT]("%s", line.c_str());
+    return 0;
+}
+
+int MathRandom(lua_State* L)
+{
+    const double x = double(Rand() % 32767) / 32767.0;
+    switch (lua_gettop(L)) {
+    case 0:
+        lua_pushnumber(L, x);
+        break;
+    case 1: {
+        const int m = LuaNumberToInt(luaL_checknumber(L, 1));
+        luaL_argcheck(L, m >= 1, 1, "interval is empty");
+        lua_pushnumber(L, std::floor(x * m) + 1);
+        break;
+    }
+    case 2: {
+        const int l = LuaNumberToInt(luaL_checknumber(L, 1));
+        const int u = LuaNumberToInt(luaL_checknumber(L, 2));
+        luaL_argcheck(L, l <= u, 2, "interval is empty");
+        lua_pushnumber(L, std::floor(x * (double(u) - l + 1)) + l);
+        break;
+    }
+    default:
+        return luaL_error(L, "wrong number of arguments");
+    }
+    return 1;
+}
+
+int MathRandomSeed(lua_State* L)
+{
+    SRand(uint32_t(LuaNumberToInt(luaL_checknumber(L, 1))));
+    return 0;
+}
+
+int DumpWriter(lua_State*, const void* piece, size_t size, void* user)
+{
+    return std::fwrite(piece, 1, size, static_cast<FILE*>(user)) == size ? 0 : 1;
+}
+
+} // namespace
+
+LuaOutputFn LuaOutputHooks[2] = {DefaultPrint, DefaultError};
+
+void LuaResetOutputHooks()
+{
+    LuaOutputHooks[LUA_OUT_PRINT] = DefaultPrint;
+    LuaOutputHooks[LUA_OUT_ERROR] = DefaultError;
+}
+
+void LuaSetAllocHooks(LuaReallocFn reallocate, LuaFreeFn release)
+{
+    g_realloc = reallocate ? reallocate : DefaultRealloc;
+    g_free = release ? release : DefaultFree;
+}
+
+LuaReallocFn LuaGetReallocHook() { return g_realloc; }
+LuaFreeFn LuaGetFreeHook() { return g_free; }
+
+void* LuaAlloc(void*, void* block, size_t, size_t newSize)
+{
+    if (newSize == 0) {
+        if (block)
+            g_free(block);
+        return nullptr;
+    }
+    return g_realloc(block, newSize);
+}
+
+int LuaReport(lua_State* state, int status)
+{
+    if (status && !lua_isnil(state, -1)) {
+        const char* text = lua_tostring(state, -1);
+        LuaOutputHooks[LUA_OUT_ERROR]("%s\n", text ? text : "(error object is not a string)");
+        lua_pop(state, 1);
+    }
+    return status;
+}
+
+int LuaDoCall(lua_State* state, int status)
+{
+    if (status == 0)
+        status = lua_pcall(state, 0, LUA_MULTRET, 0);
+    return LuaReport(state, status);
+}
+
+int LuaDoFile(lua_State* state, const char* path) { return LuaDoCall(state, luaL_loadfile(state, path)); }
+
+int LuaDoBuffer(lua_State* state, const char* bytes, size_t size, const char* chunkName)
+{
+    return LuaDoCall(state, luaL_loadbuffer(state, bytes, size, chunkName));
+}
+
+int LuaDoString(lua_State* state, const char* text)
+{
+    return LuaDoCall(state, luaL_loadbuffer(state, text, std::strlen(text), text));
+}
+
+bool LuaDumpToFile(lua_State* state, FILE* file)
+{
+    if (!file || !lua_isfunction(state, -1))
+        return false;
+    return lua_dump(state, DumpWriter, file) == 0;
+}
+
+void LuaOpenLibrary(lua_State* state, const char* name, const luaL_Reg* functions)
+{
+    luaL_openlib(state, name, functions, 0);
+    lua_pop(state, 1);
+}
+
+void LuaSetLibraryConstant(lua_State* state, const char* library, const char* name, double value)
+{
+    lua_getglobal(state, library);
+    if (lua_istable(state, -1)) {
+        lua_pushnumber(state, value);
+        lua_setfield(state, -2, name);
+    }
+    lua_pop(state, 1);
+}
+
+void LuaOpenStandardLibraries(lua_State* state)
+{
+    static const luaL_Reg kLibs[] = {
+        {"", luaopen_base},         {LUA_TABLIBNAME, luaopen_table}, {LUA_STRLIBNAME, luaopen_string},
+        {LUA_MATHLIBNAME, luaopen_math}, {LUA_DBLIBNAME, luaopen_debug},
+    };
+    for (const luaL_Reg& lib : kLibs) {
+        lua_pushcfunction(state, lib.func);
+        lua_pushstring(state, lib.name);
+        lua_call(state, 1, 0);
+    }
+    lua_register(state, "print", Print);
+    lua_getglobal(state, LUA_MATHLIBNAME);
+    lua_pushcfunction(state, MathRandom);
+    lua_setfield(state, -2, "random");
+    lua_pushcfunction(state, MathRandomSeed);
+    lua_setfield(state, -2, "randomseed");
+    lua_pop(state, 1);
+}

@@ -1,0 +1,48 @@
+// What the engine adds around the stock Lua 5.1 library.
+//
+// Lua itself is not patched: its allocator, output, print and math.random are
+// replaced from outside through the hooks here. The chunk runners report a
+// failure's text on the error channel and return Lua's status; the dump writer
+// turns a loaded chunk into a standard (unstripped) precompiled file.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+struct lua_State;
+struct luaL_Reg;
+
+// Output channels: 0 print, 1 errors. Defaults write to stdout / stderr.
+typedef int (*LuaOutputFn)(const char* format, ...);
+enum { LUA_OUT_PRINT = 0, LUA_OUT_ERROR = 1 };
+extern LuaOutputFn LuaOutputHooks[2];
+void LuaResetOutputHooks();
+
+// Allocation hooks behind LuaAlloc. Defaults: realloc and free.
+typedef void* (*LuaReallocFn)(void* block, size_t size);
+typedef void (*LuaFreeFn)(void* block);
+void LuaSetAllocHooks(LuaReallocFn reallocate, LuaFreeFn release);
+LuaReallocFn LuaGetReallocHook();
+LuaFreeFn LuaGetFreeHook();
+// The lua_Alloc of every machine.
+void* LuaAlloc(void* user, void* block, size_t oldSize, size_t newSize);
+
+// Reports a failure's text (status non-zero, value on top) and pops it.
+int LuaReport(lua_State* state, int status);
+int LuaDoCall(lua_State* state, int status);
+int LuaDoFile(lua_State* state, const char* path);
+int LuaDoBuffer(lua_State* state, const char* bytes, size_t size, const char* chunkName);
+int LuaDoString(lua_State* state, const char* text);
+
+// Writes the function on top of the stack as a precompiled chunk; true when
+// every piece was written whole.
+bool LuaDumpToFile(lua_State* state, FILE* file);
+
+// Registers a library table under its global name (the table stays there).
+void LuaOpenLibrary(lua_State* state, const char* name, const luaL_Reg* functions);
+// Adds a number constant to the library table of that name.
+void LuaSetLibraryConstant(lua_State* state, const char* library, const char* name, double value);
+
+// Opens base (with coroutine), table, string, math and debug, then replaces
+// print, math.random and math.randomseed. No io, os or package.
+void LuaOpenStandardLibraries(lua_State* state);

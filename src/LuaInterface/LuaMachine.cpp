@@ -1,0 +1,366 @@
+// Script machine life cycle, module loading and the console runners.
+//
+// Lua errors never leave this file: chunks run through LuaDoBuffer (a
+// protected call), a module's main() through lua_pcall, and the compilation
+// of a stale source inside lua_cpcall, so a broken script is reported and
+// the game goes on.
+#include "LuaInterface/LuaMachine.h"
+
+#include "Global/Gvar/Gvar.h"
+#include "Global/Malloc2/Malloc2.h"
+#include "Global/TextHelpers.h"
+#include "Global/fixmempool/FixMemPool.h"
+#include "Global/Script/BaseScriptAccess.h"
+#include "LuaInterface/LuaAux.h"
+#include "LuaInterface/LuaBaseType.h"
+#include "LuaInterface/LuaPrecompList.h"
+#include "LuaInterface/LuaVector.h"
+#include "LuaInterface/ScriptFiles.h"
+#include "LuaInterface/StaticBuffer.h"
+#include "Main/Debug/DebugOutput.h"
+
+#include <lua.hpp>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace {
+int g_luaGCStep = 8;
+int g_luaGCLoadDivisor = 100;
+cSGvar InitLuaLine("InitLuaLine", "", 0, "this line will be executed after init lua and cleared");
+cIGvar LuaGCStepGvar("LuaGCStep", &g_luaGCStep, 0, "Garbage Collection Step Size");
+cIGvar LuaGCLoadDivisorGvar("LuaGCLoadDivisor", &g_luaGCLoadDivisor, 0, "-1 none, 0 full, else divisor of bytes");
+
+// Settings owned by the application, read by name (0 while not defined).
+int AppSetting(const char* name)
+{
+    cGvar* g = FindGvar(name);
+    if (!g)
+        return 0;
+    if (g->GetType() == GVAR_TYPE_INT)
+        return static_cast<cIGvar*>(g)->GetValue();
+    if (g->GetType() == GVAR_TYPE_BOOL)
+        return static_cast<cBGvar*>(g)->GetValue() ? 1 : 0;
+    return 0;
+}
+
+lua_State* g_state = nullptr;
+char g_lastError[256];
+bool g_quickConsoleLoaded = false;
+LuaConsoleHook g_consoleFallback = nullptr;
+LuaConsoleHook g_lineHook = nullptr;
+LuaConsoleHook g_quickHook = nullptr;
+bool g_machineStarted = false;
+LuaLibraryOpener g_openers[LUA_LIB_COUNT];
+LuaMachineServices g_services = {nullptr, nullptr, nullptr, nullptr};
+unsigned g_generation = 0;
+LuaMemoryStats g_memory;
+
+// Script memory comes from the engine's small-block pools under its own type;
+// the pools do not report a block's size, so the machine keeps a header.
+struct BlockHeader {
+    size_t size;
+    size_t pad;
+};
+
+void* MachineRealloc(void* block, size_t size)
+{
+    BlockHeader* old = block ? static_cast<BlockHeader*>(block) - 1 : nullptr;
+    const size_t oldSize = old ? old->size : 0;
+    BlockHeader* h =
+        static_cast<BlockHeader*>(PoolRealloc(old, size + sizeof(BlockHeader), MEMORY_TYPE_LuaPoolAlloc));
+    if (!h)
+        return nullptr;
+    h->size = size;
+    g_memory.bytes += size - oldSize;
+    if (!old) {
+        ++g_memory.blocks;
+        ++g_memory.allocations;
+    }
+    if (g_memory.bytes > g_memory.peakBytes)
+        g_memory.peakBytes = g_memory.bytes;
+    if (g_memory.blocks > g_memory.peakBlocks)
+        g_memory.peakBlocks = g_memory.blocks;
+    return h + 1;
+}
+
+void MachineFree(void* block)
+{
+    if (!block)
+        return;
+    BlockHeader* h = static_cast<BlockHeader*>(block) - 1;
+    g_memory.bytes -= h->size;
+    --g_memory.blocks;
+    ++g_memory.releases;
+    PoolFree(h, MEMORY_TYPE_LuaPoolAlloc);
+}
+
+// Both channels are silent in the game.
+int DropOutput(const char* format, ...)
+{
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
+    va_end(args);
+    return n;
+}
+
+int Panic(lua_State*) { return 0; }
+
+struct CompileRequest {
+    const char* source;
+    const char* compiled;
+};
+
+int CompileProtected(lua_State* state)
+{
+    const CompileRequest* r = static_cast<const CompileRequest*>(lua_touserdata(state, 1));
+    CompileScriptFile(state, r->source, r->compiled);
+    return 0;
+}
+
+void GcAfterLoad(lua_State* state, size_t bytesRead)
+{
+    if (g_luaGCLoadDivisor > 0)
+        lua_gc(state, LUA_GCSTEP, int(bytesRead / size_t(g_luaGCLoadDivisor)));
+    else if (g_luaGCLoadDivisor == 0)
+        lua_gc(state, LUA_GCCOLLECT, 0);
+}
+
+} // namespace
+
+lua_State* GetLuaState() { return g_state; }
+unsigned LuaGetMachineGeneration() { return g_generation; }
+const char* LuaGetLastError() { return g_lastError; }
+
+void LuaSetLastError(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(g_lastError, sizeof(g_lastError), format, args);
+    va_end(args);
+}
+
+int& LuaGCStepValue() { return g_luaGCStep; }
+int& LuaGCLoadDivisorValue() { return g_luaGCLoadDivisor; }
+int LuaAppSetting(const char* name) { return AppSetting(name); }
+const LuaMemoryStats& LuaGetMemoryStats() { return g_memory; }
+
+void LuaSetLibraryOpener(LuaLibrarySlot slot, LuaLibraryOpener opener)
+{
+    if (slot >= 0 && slot < LUA_LIB_COUNT)
+        g_openers[slot] = opener;
+}
+
+void LuaSetMachineServices(const LuaMachineServices& services) { g_services = services; }
+
+LuaConsoleHook LuaGetConsoleLineHook() { return g_lineHook; }
+LuaConsoleHook LuaGetQuickConsoleHook() { return g_quickHook; }
+
+void LuaSetConsoleFallback(LuaConsoleHook fallback)
+{
+    g_consoleFallback = fallback;
+    if (!g_machineStarted)
+        g_lineHook = g_quickHook = fallback;
+}
+
+bool LoadScriptModule(lua_State* state, const char* path, const char* moduleName, bool runMain)
+{
+    if (!state || !path || !moduleName)
+        return false;
+    const size_t pathLength = std::strlen(path);
+    if (pathLength < 4 || pathLength >= 500) {
+        DebugPrintf("ERROR : LUA bad module path: %s\n", path);
+        return false;
+    }
+    char compiled[512], key[512];
+    for (size_t i = 0; i + 3 < pathLength; ++i) {
+        const char c = path[i];
+        compiled[i] = (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+    }
+    std::memcpy(compiled + pathLength - 3, "lc", 3);
+    std::memcpy(key, compiled, pathLength - 4);
+    key[pathLength - 4] = 0;
+
+    const char* bytes = nullptr;
+    size_t size = 0;
+    LuaPrecompList::Entry* entry = LuaPrecompList::Find(key);
+    bool usedStaging = false;
+    if (entry && entry->bytes) {
+        bytes = reinterpret_cast<const char*>(entry->bytes);
+        size = size_t(entry->size);
+    } else {
+        const char* openName = compiled;
+        bool readable = true;
+        if (ScriptPacksMounted()) {
+            if (!ScriptPackContains(compiled)) {
+                DebugPrintf("LUA file not found in pack: %s\n", compiled);
+                openName = path;
+            }
+        } else if (!ScriptFileExists(compiled) || ScriptCompareFileTimes(path, compiled) > 0) {
+            DebugPrintf("Compiling LUA file: %s\n", path);
+            CompileRequest request = {path, compiled};
+            const int status = lua_cpcall(state, CompileProtected, &request);
+            if (status != 0) {
+                const char* message = lua_tostring(state, -1);
+                LuaSetLastError("%s", message ? message : "");
+                DebugPrintf("%s\n", g_lastError);
+                LuaReport(state, status);
+                readable = false; // never run a stale chunk in place of a broken source
+            }
+        }
+        std::vector<char> file;
+        if (readable) {
+            DebugPrintf("LUA Opening %s...\n", openName);
+            readable = ScriptReadFile(openName, &file);
+            if (!readable)
+                DebugPrintf("ERROR : LUA cannot open %s\n", openName);
+        }
+        if (readable && entry && entry->TakeBytes(int(file.size()))) {
+            std::memcpy(entry->bytes, file.data(), file.size());
+            bytes = reinterpret_cast<const char*>(entry->bytes);
+            size = file.size();
+        } else if (readable) {
+            char* staging = static_cast<char*>(GetStaticBuffer(0, file.size() + 1));
+            if (staging) {
+                std::memcpy(staging, file.data(), file.size());
+                bytes = staging;
+                size = file.size();
+                usedStaging = true;
+            }
+        }
+    }
+
+    char chunkName[520];
+    FormatString(chunkName, sizeof(chunkName), "@%s", path);
+    if (runMain) {
+        lua_newtable(state);
+        lua_setglobal(state, moduleName);
+    }
+    const bool ran = bytes && LuaDoBuffer(state, bytes, size, chunkName) == 0;
+    if (entry)
+        entry->Done();
+    if (usedStaging)
+        ReleaseStaticBuffer(0);
+
+    if (runMain) {
+        lua_getglobal(state, moduleName);
+        if (lua_istable(state, -1))
+            lua_getfield(state, -1, "main");
+        else
+            lua_pushnil(state);
+        lua_remove(state, -2);
+        if (lua_pcall(state, 0, 0, 0) != 0) {
+            const char* message = lua_tostring(state, -1);
+            LuaSetLastError("LUA ERROR: Error at function %s.main() : %s\n", moduleName, message ? message : "");
+            DebugPrintf("%s", g_lastError);
+            lua_pop(state, 1);
+        }
+    }
+    GcAfterLoad(state, size);
+    return ran;
+}
+
+void RunConsoleLine(const char* text)
+{
+    if (!g_state || !text)
+        return;
+    const bool physics = g_services.fetchSimulation && g_services.startSimulation && AppSetting("ToolMode") == 0;
+    if (physics)
+        g_services.fetchSimulation();
+    if (text[0] == ' ') {
+        char line[1024];
+        FormatString(line, sizeof(line), "print(%s)", text);
+        LuaDoString(g_state, line);
+    } else {
+        LuaDoString(g_state, text);
+    }
+    if (physics)
+        g_services.startSimulation(1.0f / 60.0f);
+}
+
+void RunQuickConsole(const char* text)
+{
+    if (!g_state || !text)
+        return;
+    if (!g_quickConsoleLoaded) {
+        LoadScriptModule(g_state, "scripts/QuickConsole.lua", "QuickConsole", true);
+        g_quickConsoleLoaded = true;
+    }
+    LuaDoString(g_state, text);
+}
+
+void LuaStart()
+{
+    if (g_state)
+        LuaClose();
+    g_lastError[0] = 0;
+    InitializeAllScriptClasses();
+    LuaInstallObjectLetterHooks();
+    LuaOutputHooks[LUA_OUT_PRINT] = DropOutput;
+    LuaOutputHooks[LUA_OUT_ERROR] = DropOutput;
+    LuaSetAllocHooks(MachineRealloc, MachineFree);
+    g_quickConsoleLoaded = false;
+
+    g_state = lua_newstate(LuaAlloc, nullptr);
+    ++g_generation;
+    if (!g_state) {
+        DebugPrintf("ERROR : LUA cannot create the script machine\n");
+        return;
+    }
+    lua_atpanic(g_state, Panic);
+    LuaOpenStandardLibraries(g_state);
+    LuaOpenVector(g_state);
+    for (int slot = 0; slot < LUA_LIB_COUNT; ++slot) {
+        if (slot == LUA_LIB_BaseScript)
+            LuaOpenBaseScript(g_state);
+        else if (slot == LUA_LIB_BaseTypeMeta)
+            LuaOpenBaseType(g_state);
+        else if (g_openers[slot])
+            g_openers[slot](g_state);
+    }
+
+    const int preload = AppSetting("PreloadMode");
+    if (preload) {
+        LuaPrecompList::Load("Scripts/preload_lua.lbt", nullptr);
+        LoadScriptModule(g_state, "Scripts/Preload.lua", "Preload", true);
+        LuaPrecompList::SaveAndFree();
+    } else if (AppSetting("Viewer")) {
+        LoadScriptModule(g_state, "Scripts/Viewer.lua", "Viewer", true);
+    } else {
+        LuaPrecompList::Load("Scripts/CompiledLua.lbt", g_services.currentLevelName ? g_services.currentLevelName() : nullptr);
+        LoadScriptModule(g_state, "Scripts/init.lua", "init", true);
+        LuaPrecompList::SaveAndFree();
+    }
+    FreeStaticBuffer(0);
+    g_machineStarted = true;
+    g_lineHook = RunConsoleLine;
+    g_quickHook = RunQuickConsole;
+    if (InitLuaLine.GetValue() && InitLuaLine.GetValue()[0] && !preload) {
+        CName line(InitLuaLine.GetValue());
+        InitLuaLine.SetValue("");
+        LuaDoString(g_state, line.c_str());
+    }
+}
+
+void LuaClose()
+{
+    if (!g_state)
+        return;
+    lua_close(g_state);
+    g_state = nullptr;
+    g_lineHook = g_quickHook = nullptr;
+    g_quickConsoleLoaded = false;
+    if (g_services.releaseEditorScriptObjects)
+        g_services.releaseEditorScriptObjects();
+    LuaClearMemberKindCache();
+}
+
+void LuaCollectGarbageStep()
+{
+    if (g_state)
+        lua_gc(g_state, LUA_GCSTEP, g_luaGCStep);
+}
