@@ -1,3 +1,4 @@
+// Runs in its own program: nothing else may hold pool blocks here.
 // Block pools: size classes, free chains in address order, spill into larger
 // classes, fallback to MemAlloc, and the shared pool's tear-down and rebuild.
 #include "Global/Malloc2/CMemPool.h"

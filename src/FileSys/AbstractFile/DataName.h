@@ -1,0 +1,19 @@
+// Data names on a case-sensitive disk.
+//
+// Data was written on Windows: names use '\' or '/' and ignore case. On disk
+// each element of a relative path that does not exist as written is matched
+// without regard to case against its folder's listing; listings are cached
+// per folder and re-read once when a name is missing from them. Data names
+// must stay inside the data root (the current folder): "..", absolute paths
+// and drive letters are refused with a log line.
+#pragma once
+
+// True when the name stays inside the data root; logs a refusal otherwise.
+bool CheckDataName(const char* name);
+// Disk form of any path: '\' becomes '/', and relative paths are resolved
+// case-insensitively as far as they exist. False when out is too small.
+bool ResolveDiskPath(const char* path, char* out, int outSize);
+// CheckDataName, then ResolveDiskPath.
+bool ResolveDataName(const char* name, char* out, int outSize);
+// Forgets every cached folder listing.
+void FlushDiskPathCache();

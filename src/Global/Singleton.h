@@ -1,0 +1,38 @@
+// ISingleton: the one instance of a manager class, made on first use.
+//
+// GetInstance creates the instance when there is none (through the class's
+// own operator new, so CMemAlloc classes come from MemAlloc); level resets
+// call DestroyInstance, and the next GetInstance makes a fresh one. The
+// pointer is constant-initialised, so GetInstance is safe before main.
+#pragma once
+
+template <class T> class ISingleton {
+public:
+    static T* GetInstance() {
+        if (!s_instance)
+            s_instance = new T();
+        return s_instance;
+    }
+    // The instance or null; never creates one.
+    static T* PeekInstance() { return s_instance; }
+    // Deletes the instance when there is one.
+    static void DestroyInstance() {
+        T* instance = s_instance;
+        s_instance = nullptr;
+        delete instance;
+    }
+
+protected:
+    ISingleton() {}
+    virtual ~ISingleton() {
+        // Deleted directly rather than through DestroyInstance.
+        if (static_cast<ISingleton*>(s_instance) == this)
+            s_instance = nullptr;
+    }
+
+private:
+    ISingleton(const ISingleton&) = delete;
+    ISingleton& operator=(const ISingleton&) = delete;
+
+    static inline T* s_instance = nullptr;
+};

@@ -1,0 +1,158 @@
+#include "FileSys/AbstractFile/DataName.h"
+#include "FileSys/AbstractFile/FolderOps.h"
+#include "FileSysTestUtil.h"
+
+#include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+
+using FolderOpsTest = ScratchFolder;
+
+struct Found {
+    std::vector<std::string> items;
+};
+
+void Collect(const char* full, const char* name, void* user, int isDir) {
+    static_cast<Found*>(user)->items.push_back(std::string(full) + "|" + name + "|" + (isDir ? "D" : "F"));
+}
+
+TEST_F(FolderOpsTest, FindFilesWalksFoldersAndSubfolders) {
+    ASSERT_TRUE(MakeDirectories("mods/sub/deeper/"));
+    ASSERT_TRUE(MakeDirectories("mods/folder.dat/"));
+    WriteBytes("mods/a.dat", {1});
+    WriteBytes("mods/B.DAT", {1});
+    WriteBytes("mods/c.txt", {1});
+    WriteBytes("mods/.hidden.dat", {1});
+    WriteBytes("mods/sub/d.dat", {1});
+    WriteBytes("mods/sub/deeper/e.dat", {1});
+    ASSERT_EQ(symlink("..", "mods/sub/loop"), 0); // never followed
+
+    Found flat;
+    EXPECT_EQ(FindFiles("mods/*.dat", &Collect, &flat, false), 3);
+    std::sort(flat.items.begin(), flat.items.end());
+    EXPECT_EQ(flat.items,
+              (std::vector<std::string>{"mods/B.DAT|B.DAT|F", "mods/a.dat|a.dat|F", "mods/folder.dat|folder.dat|D"}));
+
+    Found deep;
+    FindFiles("mods/*.dat", &Collect, &deep, true);
+    std::vector<std::string> sorted = deep.items;
+    std::sort(sorted.begin(), sorted.end());
+    EXPECT_EQ(sorted,
+              (std::vector<std::string>{"mods/B.DAT|B.DAT|F", "mods/a.dat|a.dat|F", "mods/folder.dat|folder.dat|D",
+                                        "mods/sub/d.dat|d.dat|F", "mods/sub/deeper/e.dat|e.dat|F"}));
+    // A folder's own entries come before its subfolders'.
+    EXPECT_EQ(deep.items.back(), "mods/sub/deeper/e.dat|e.dat|F");
+    Found none;
+    EXPECT_EQ(FindFiles("nowhere/*.dat", &Collect, &none, true), 0);
+}
+
+struct TokenCase {
+    const char* path;
+    const char* templ;
+    const char* result;
+};
+
+TEST_F(FolderOpsTest, ExpandPathTokensTable) {
+    const TokenCase cases[] = {
+        {"C:\\data\\pack.v1.dat", "<U><D><N>.idx", "C:\\data\\pack.v1.idx"},
+        {"data/pack.dat", "<u>|<d>|<n>|<e>", "|data/|pack|.dat"},
+        {"Data01.dat", "<N>", "Data01"},
+        {"noext", "<N><E>!", "noext!"},
+        {"a/b.c", "x<Dz", "xa/"},
+        {"a/b.c", "cut<D", "cut"},
+        {"a/b.c", "<Q>", ""},
+    };
+    for (const TokenCase& c : cases) {
+        char out[FILE_PATH_SIZE];
+        EXPECT_STREQ(ExpandPathTokens(out, c.path, c.templ), c.result) << c.templ;
+    }
+    char tiny[6];
+    EXPECT_STREQ(ExpandPathTokens(tiny, "folder/name.ext", "<D><N>", sizeof(tiny)), "folde");
+}
+
+TEST_F(FolderOpsTest, MakeDirectoriesAndCurrentFolder) {
+    EXPECT_TRUE(MakeDirectories("one\\two/three/file.txt"));
+    struct stat st;
+    EXPECT_EQ(stat("one/two/three", &st), 0);
+    EXPECT_NE(stat("one/two/three/file.txt", &st), 0); // the last part is not made
+    EXPECT_TRUE(MakeDirectories("one/two/"));          // existing folders are fine
+    std::string tooLong(300, 'x');
+    EXPECT_FALSE(MakeDirectories((tooLong + "/").c_str()));
+
+    EXPECT_FALSE(SetCurrentFolderFromPath("file.txt", nullptr));
+    EXPECT_TRUE(SetCurrentFolderFromPath("one/two/x.txt", "three"));
+    EXPECT_TRUE(FileExists("../../two"));
+    ASSERT_EQ(chdir(m_dir.c_str()), 0);
+}
+
+TEST_F(FolderOpsTest, ReadOnlyTrimAndPatternLists) {
+    WriteBytes("ro.txt", {1});
+    EXPECT_TRUE(SetFileReadOnly("ro.txt", true));
+    struct stat st;
+    ASSERT_EQ(stat("ro.txt", &st), 0);
+    EXPECT_EQ(st.st_mode & 0222, 0u);
+    EXPECT_TRUE(SetFileReadOnly("ro.txt", false));
+    ASSERT_EQ(stat("ro.txt", &st), 0);
+    EXPECT_NE(st.st_mode & 0200, 0u);
+    EXPECT_FALSE(SetFileReadOnly("missing.txt", true));
+
+    char line[] = " \t key = value \t\r\n";
+    EXPECT_EQ(TrimLine(line), 13); // counted before the trailing blanks go
+    EXPECT_STREQ(line, "key = value");
+    char blank[] = "  \r\n";
+    EXPECT_EQ(TrimLine(blank), 0);
+    EXPECT_STREQ(blank, "");
+
+    EXPECT_TRUE(MatchAnyPattern("*.txt; *.DAT ;readme", "Pack01.dat", ";"));
+    EXPECT_TRUE(MatchAnyPattern("*.txt; *.DAT ;readme", "README", ";"));
+    EXPECT_FALSE(MatchAnyPattern("*.txt; *.DAT ;readme", "x.lua", ";"));
+    EXPECT_TRUE(MatchAnyPattern("a,b|c", "c", ",|"));
+    EXPECT_STREQ(TranslateDataPath("Levels/x.m3d"), "Levels/x.m3d");
+}
+
+TEST_F(FolderOpsTest, DataNamesResolveWithoutCaseAndStayInsideTheRoot) {
+    const struct {
+        const char* name;
+        bool inside;
+    } names[] = {
+        {"Levels/x.m3d", true},    {"Levels\\Sub\\x.m3d", true},
+        {"a..b/c", true},          {"../x", false},
+        {"Levels/../../x", false}, {"a\\..\\b", false},
+        {"/etc/passwd", false},    {"\\abs", false},
+        {"C:\\data\\x", false},    {"..", false},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(CheckDataName(n.name), n.inside) << n.name;
+    EXPECT_TRUE(Logged("ERROR : Data name outside the data folder refused: '../x'"));
+
+    ASSERT_TRUE(MakeDirectories("Data/Levels/"));
+    WriteBytes("Data/Levels/Map3D.m3d", {'o', 'k'});
+    char out[FILE_PATH_SIZE];
+    ASSERT_TRUE(ResolveDataName("data\\LEVELS\\map3d.M3D", out, sizeof(out)));
+    EXPECT_STREQ(out, "Data/Levels/Map3D.m3d");
+    EXPECT_FALSE(ResolveDataName("..\\data\\x", out, sizeof(out)));
+
+    // Files open and exist under any case.
+    cFileSys f;
+    ASSERT_EQ(f.Open("DATA\\levels\\MAP3D.m3d", FILE_MODE_READ), 1);
+    char two[2];
+    EXPECT_EQ(f.Read(two, 2), 2);
+    EXPECT_STREQ(f.GetName(), "DATA\\levels\\MAP3D.m3d");
+    f.Close();
+    EXPECT_TRUE(FileExists("data/levels/map3d.m3d"));
+
+    // A new file goes into the existing folder, and a folder made after its
+    // parent was listed is still found.
+    ASSERT_EQ(f.Open("data/levels/New.bin", FILE_MODE_WRITE | FILE_MODE_NEW), 1);
+    f.Close();
+    EXPECT_TRUE(FileExists("Data/Levels/New.bin"));
+    ASSERT_EQ(mkdir("Data/Levels/Later", 0755), 0);
+    WriteBytes("Data/Levels/Later/z.txt", {1});
+    EXPECT_TRUE(FileExists("data/levels/later/Z.TXT"));
+    FlushDiskPathCache();
+    EXPECT_TRUE(FileExists("DATA/LEVELS/LATER/z.txt"));
+    EXPECT_FALSE(FileExists("data/levels/missing.txt"));
+}
+
+} // namespace
