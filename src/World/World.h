@@ -3,8 +3,8 @@
 // the level reset; the Bezier movers and steering behaviours it releases;
 // the split-screen setting.
 //
-// Minimal until the world is built: it holds no entities; it keeps its clock
-// (the sum of its steps), its step count and its timer speed.
+// Minimal until the world is built: it holds no entities; each step advances
+// the world timer (WorldClock.h) and runs the delayed calls; it counts steps.
 #pragma once
 
 class cEntity;
@@ -25,15 +25,14 @@ public:
     void Update(float step);
     void ClearLevel();
     cEntity* FindEntity(const char* name);
-    // 0 while paused.
-    float GetTimerSpeed() const { return m_timerSpeed; }
+    // The world timer's speed; 0 while paused.
+    float GetTimerSpeed() const;
     double GetTime() const { return m_time; }
     int GetUpdateCount() const { return m_updates; }
     bool IsCleared() const { return m_cleared; }
 
 private:
     double m_time = 0;
-    float m_timerSpeed = 1.0f;
     int m_updates = 0;
     bool m_cleared = false;
 };

@@ -2,6 +2,8 @@
 #include "World/World.h"
 
 #include "Entities/Camera/ScenePresets.h"
+#include "Global/Sched/SchedFunctorManager.h"
+#include "World/WorldClock.h"
 #include "Main/Debug/DebugOutput.h"
 
 namespace {
@@ -10,7 +12,12 @@ int g_splitScreen = 0;
 
 int& SplitScreenVar() { return g_splitScreen; }
 
-cWorld::cWorld() { DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: cWorld\n"); }
+cWorld::cWorld()
+{
+    DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: cWorld\n");
+    // Each level's clock starts at zero.
+    GetWorldTimer()->SetTime(0);
+}
 
 cWorld::~cWorld() = default;
 
@@ -18,12 +25,21 @@ void cWorld::Update(float step)
 {
     m_time += step;
     ++m_updates;
+    cTimer* timer = GetWorldTimer();
+    float before = timer->GetTime();
+    timer->Update(step);
+    // Delayed calls run once per world step in which the world clock advanced.
+    if (timer->GetTime() != before)
+        CSchedFunctorManager::GetInstance()->Update(timer->GetTime());
 }
+
+float cWorld::GetTimerSpeed() const { return GetWorldTimer()->GetSpeed(); }
 
 void cWorld::ClearLevel()
 {
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: cWorld::ClearLevel\n");
     DeletePresetManagers();
+    CSchedFunctorManager::DestroyInstance();
     m_cleared = true;
 }
 
