@@ -1,0 +1,67 @@
+// Storage of the input layer's configuration values (see the table in InputGvars.h).
+#include "Input/IDevice/InputGvars.h"
+
+#include "Global/Gvar/Gvar.h"
+
+InputVars& InputGvars() {
+    static InputVars vars;
+    return vars;
+}
+
+namespace {
+// The numeric settings are configuration variables over the same storage the
+// input code reads.
+InputVars& V = InputGvars();
+cIGvar DoingStopChatGvar("DoingStopChat", &V.DoingStopChat, 0,
+                         " >0 if doing a stop chatting. (1->slow speed, 2->normal speed, 3->stop, 4->selective entry");
+cFGvar InactivityTimeGvar("InactivityTime", &V.InactivityTime, GV_READONLY, "Time inactive the controller.");
+cFGvar CheckInactivityTimeGvar("CheckInactivityTime", &V.CheckInactivityTime, 0,
+                               "Inactivity time in seconds to launch the Function.");
+cFGvar InputTurnCounterGvar("InputTurnCounter", &V.InputTurnCounter, 0, "testeo de giro del control a la izquierda.");
+cIGvar BackBtnMissionInfoGvar("BackBtnMissionInfo", &V.BackBtnMissionInfo, 0,
+                              "Back/Select button mapping (0: FreeCam; 1: MissionInfo)");
+cIGvar MouseExclusiveGvar("MouseExclusive", &V.MouseExclusive, 0, "Mouse exclusive mode (0/1)");
+cIGvar MouseButtonPressedGvar("MouseButtonPressed", &V.MouseButtonPressed, GV_READONLY,
+                              "1 if the primary or the secondary mouse button is pressed");
+cFGvar MouseSensitivityHGvar("MouseSensitivityH", &V.MouseSensitivityH, GV_PRG_CFG, "Horizontal Mouse Sensitivity");
+cFGvar MouseSensitivityVGvar("MouseSensitivityV", &V.MouseSensitivityV, GV_PRG_CFG, "Vertical Mouse Sensitivity");
+cIGvar InvertMouseGvar("InvertMouse", &V.InvertMouse, GV_PRG_CFG, "0 = Mouse normal... 1 = Mouse inverted.");
+cIGvar MouseAccelGvar("MouseAccel", &V.MouseAccel, GV_PRG_CFG, "0 = Mouse normal... 1 = Mouse accelerated.");
+cIGvar MouseSmoothGvar("MouseSmooth", &V.MouseSmooth, GV_PRG_CFG, "0 = Quick Mouse response... 1 = smoot mouse.");
+cIGvar UseUpperCaseCharsGvar("UseUpperCaseChars", &V.UseUpperCaseChars, 0,
+                             "If 1 all chars entered by the virtual keyboard are converted to upper case.");
+cIGvar AvoidPadConfigGvar("AvoidPadConfig", &V.AvoidPadConfig, 0,
+                          "(1) if the user can not modify the pad configuration");
+cIGvar UsrMouseButtonConfigGvar("UsrMouseButtonConfig", &V.UsrMouseButtonConfig, 0,
+                                "1 if user can configure the mouse.");
+cIGvar PadInitInvertSticksGvar("PadInitInvertSticks", &V.PadInitInvertSticks, GV_CONSOLE,
+                               "Movement = 0:Left stick - 1:Right stick");
+cIGvar PCUsingPadGvar("PCUsingPad", &V.PCUsingPad, 0, "True if the last input was from the Pad.\n");
+} // namespace
+
+void ResetInputGvars() {
+    InputVars& v = InputGvars();
+    v.DoingStopChat = 0;
+    v.OnUsePressed.Clear();
+    v.InactivityTime = 0.0f;
+    v.CheckInactivityTime = 0.0f;
+    v.CheckInactivityFunc.Clear();
+    v.InputTurnCounter = 0.0f;
+    v.BackBtnMissionInfo = 1;
+    v.OnPoolDevices.Clear();
+    v.ZelvorCodeA.Clear();
+    v.ZelvorCodeB.Clear();
+    v.MouseExclusive = 1;
+    v.MouseButtonPressed = 0;
+    v.MouseSensitivityH = 1.0f;
+    v.MouseSensitivityV = 1.0f;
+    v.InvertMouse = 0;
+    v.MouseAccel = 0;
+    v.MouseSmooth = 0;
+    v.UseUpperCaseChars = 1;
+    v.AvoidPadConfig = 1;
+    v.UsrMouseButtonConfig = 1;
+    v.PadInitInvertSticks = 0;
+    v.ToolKeyCall.Clear();
+    v.PCUsingPad = 0;
+}

@@ -1,0 +1,105 @@
+// Mouse device: names, reserved controls and default bindings.
+#include "Input/IDevice/PcMouse.h"
+
+#include "Input/IDevice/InputActions.h"
+#include "Input/IDevice/InputGvars.h"
+#include "Input/IDevice/InputHost.h"
+
+namespace {
+
+const char* const kIds[MOUSE_CONTROL_COUNT] = {"But1", "But2", "But3", "But4",    "Right",
+                                               "Left", "Down", "Up",   "WheelUp", "WheelDown"};
+const char* const kDisplay[MOUSE_CONTROL_COUNT] = {
+    "PC_Mouse_Button1", "PC_Mouse_Button2", "PC_Mouse_Button3", "PC_Mouse_Button4", "PC_Mouse_Right",
+    "PC_Mouse_Left",    "PC_Mouse_Down",    "PC_Mouse_Up",      "PC_Mouse_WheelUp", "PC_Mouse_WheelDown"};
+
+void BindDefault(cPcMouse& mouse, int control, int set, int action) {
+    mouse.cAbstractIDevice::Bind(control, set, 0, action, false);
+}
+
+} // namespace
+
+cPcMouse::cPcMouse() {
+    InitControls(MOUSE_CONTROL_COUNT);
+    CreateBindingVariable();
+    SetDefaultGameBindings();
+}
+
+void cPcMouse::SetDefaultMenuBindings() {
+    BindDefault(*this, 7, ACTIONSET_MENU, 2);
+    BindDefault(*this, 6, ACTIONSET_MENU, 3);
+    BindDefault(*this, 5, ACTIONSET_MENU, 4);
+    BindDefault(*this, 4, ACTIONSET_MENU, 5);
+    BindDefault(*this, 8, ACTIONSET_MENU, MENU_PgUp);
+    BindDefault(*this, 9, ACTIONSET_MENU, MENU_PgDown);
+    BindDefault(*this, 0, ACTIONSET_MENU, MENU_Accept);
+    BindDefault(*this, 1, ACTIONSET_MENU, MENU_Cancel);
+}
+
+void cPcMouse::SetDefaultGameBindings() {
+    static const int kRacer[][2] = {{7, 2}, {6, 3}, {5, 4}, {4, 5}, {0, 16}, {1, 9}, {2, 17}, {8, 14}, {9, 15}};
+    for (const auto& r : kRacer)
+        BindDefault(*this, r[0], ACTIONSET_RACER, r[1]);
+    static const int kWalkMove[][2] = {{7, 2}, {6, 3}, {5, 4}, {4, 5}};
+    for (const auto& r : kWalkMove)
+        BindDefault(*this, r[0], ACTIONSET_WALK, r[1]);
+    if (InputToolMode() == 1) {
+        static const int kTool[][2] = {
+            {0, WALK_Shot}, {1, WALK_Jump}, {2, WALK_Use}, {8, WALK_NextAction}, {9, WALK_PrevAction}};
+        for (const auto& r : kTool)
+            BindDefault(*this, r[0], ACTIONSET_WALK, r[1]);
+    } else {
+        static const int kGame[][2] = {{0, WALK_AreaAttack},
+                                       {1, WALK_DirectionalAttack},
+                                       {2, WALK_RangedAttack},
+                                       {8, WALK_Special},
+                                       {9, WALK_SpecialPlus}};
+        for (const auto& r : kGame)
+            BindDefault(*this, r[0], ACTIONSET_WALK, r[1]);
+    }
+    static const int kEditor[][2] = {{0, 2}, {1, 17}, {2, 4}, {8, 5}, {9, 6}, {7, 9}, {6, 10}, {5, 11}, {4, 12}};
+    for (const auto& r : kEditor)
+        BindDefault(*this, r[0], ACTIONSET_EDITORIN, r[1]);
+}
+
+CName cPcMouse::GetControlName(int control) const {
+    if (control < 0 || control >= MOUSE_CONTROL_COUNT)
+        return CName("Unknow");
+    return CName(InputLanguageText(kDisplay[control]));
+}
+
+const char* cPcMouse::GetControlShortName(int control) const {
+    if (control < 0 || control >= MOUSE_CONTROL_COUNT)
+        return "Unknow";
+    return kIds[control];
+}
+
+bool cPcMouse::IsReservedControl(int control) const {
+    if (control >= 4 && control <= 7)
+        return true;
+    return (control == 0 || control == 1) && InputGvars().UsrMouseButtonConfig != 0;
+}
+
+bool cPcMouse::Bind(int control, int set, int slot, int action, bool force) {
+    if (force && IsReservedControl(control))
+        return false;
+    return cAbstractIDevice::Bind(control, set, slot, action, force);
+}
+
+cPcMouse& GetMouseDevice() {
+    static cPcMouse mouse;
+    return mouse;
+}
+
+void InitMouseDevice() {
+    // The system mouse of the design is only prepared here, never read; with
+    // nothing to create, registration always proceeds.
+    cPcMouse& mouse = GetMouseDevice();
+    mouse.SetDefaultMenuBindings();
+    InputDeviceList::PushFront(&mouse);
+}
+
+namespace {
+// Built before main: its binding block is read and saved even while unregistered.
+const bool g_mouseBuilt = (GetMouseDevice(), true);
+} // namespace

@@ -1,0 +1,3 @@
+#include "InputFixture.h"
+
+InputTest* InputTest::s_current = nullptr;
