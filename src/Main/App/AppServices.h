@@ -61,5 +61,9 @@ AppServices& GetAppServices();
 // Empties every hook and restores the setting-table defaults (tests).
 void ResetAppServices();
 
+// Fills the hooks of the services that exist (configuration files and
+// language texts so far); the entry calls it before the application starts.
+void InstallLandedServices();
+
 // Calls through the table (a note in the log when the hook is empty).
 void AppServiceCallScriptFunction(const char* name);

@@ -219,6 +219,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     InstallCrashSeTranslator();
     DetectSystemLanguage();
     InhibitSystemSuspend(true);
+    InstallLandedServices();
     CWinApp* app = new CWinApp(instance, previousInstance, commandLine, showCommand);
     SetApp(app);
     if (!app->Init()) {
