@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the game on the bundled sample data (headless
-# unless DUSKMIRE_WINDOW=1 and a display is present). Extra arguments go
-# to the program.
+# unless DUSKMIRE_WINDOW=1 and a display is present). The log is shown
+# (DUSKMIRE_LOG=1); a headless run ends by itself after DUSKMIRE_FRAMES
+# frames (120 unless set). Extra arguments go to the program.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$ROOT/scripts/setup.sh"
 cd "$ROOT/data"
+export DUSKMIRE_LOG="${DUSKMIRE_LOG:-1}"
+if [ "${DUSKMIRE_WINDOW:-0}" != "1" ] || [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+    export DUSKMIRE_FRAMES="${DUSKMIRE_FRAMES:-120}"
+fi
 exec "$ROOT/build/src/Main/App/duskmire" "$@"

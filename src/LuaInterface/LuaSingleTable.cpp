@@ -6,6 +6,7 @@
 #include "LuaInterface/LuaSingleTable.h"
 
 #include "Global/Malloc2/Malloc2.h"
+#include "LuaInterface/LuaArgs.h"
 #include "LuaInterface/ScriptFiles.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -14,8 +15,9 @@
 #include <vector>
 
 cSingleTable::cSingleTable()
-    : m_inputSize(0), m_input(nullptr), m_tag(ST_TAG_EXIT), m_writing(false), m_pos(0)
+    : cBaseScriptType(), m_inputSize(0), m_input(nullptr), m_tag(ST_TAG_EXIT), m_writing(false), m_pos(0)
 {
+    SetScriptClass(GetScriptClass());
 }
 
 cSingleTable::~cSingleTable()
@@ -349,4 +351,232 @@ bool NeedsRebuild(const char* sources, const char* target)
         p = comma + 1;
     }
     return false;
+}
+
+// ---- script members --------------------------------------------------------
+
+SCRIPT_CLASS_DEFINE(cSingleTable, "cBaseScriptType")
+{
+    SCRIPT_METHOD("Open", &cSingleTable::ScriptOpen);
+    SCRIPT_METHOD("Close", &cSingleTable::ScriptClose);
+    SCRIPT_METHOD("Read", &cSingleTable::ScriptRead);
+    SCRIPT_METHOD("ReadNextType", &cSingleTable::ScriptReadNextType);
+    SCRIPT_METHOD("ReadObject", &cSingleTable::ScriptReadObject);
+    SCRIPT_METHOD("WriteInteger", &cSingleTable::ScriptWriteInteger);
+    SCRIPT_METHOD("WriteFloat", &cSingleTable::ScriptWriteFloat);
+    SCRIPT_METHOD("WriteV4D", &cSingleTable::ScriptWriteV4D);
+    SCRIPT_METHOD("WriteBoolean", &cSingleTable::ScriptWriteBoolean);
+    SCRIPT_METHOD("WriteString", &cSingleTable::ScriptWriteString);
+    SCRIPT_METHOD("WriteBegin", &cSingleTable::ScriptWriteBegin);
+    SCRIPT_METHOD("WriteEnd", &cSingleTable::ScriptWriteEnd);
+    SCRIPT_METHOD("OpenFileOut", &cSingleTable::ScriptOpenFileOut);
+    SCRIPT_METHOD("CloseFileOut", &cSingleTable::ScriptCloseFileOut);
+    SCRIPT_PROPERTY("bPrecompile", SCRIPT_KIND_BOOL_ACCESSOR, &cSingleTable::GetPrecompile, nullptr);
+    SCRIPT_PROPERTY("NextType", SCRIPT_KIND_STRING_ACCESSOR, &cSingleTable::GetNextType, nullptr);
+    SCRIPT_FIELD("SourceFile", SCRIPT_KIND_NAME, SourceFile);
+    SCRIPT_FIELD("TargetFile", SCRIPT_KIND_NAME, TargetFile);
+}
+
+namespace {
+// A method whose letters do not match does nothing.
+bool Letters(const sArgCollection* args, const char* letters) { return cScriptArgs(args).Match(letters); }
+} // namespace
+
+bool cSingleTable::GetPrecompile() const { return NeedsRebuild(SourceFile.c_str(), TargetFile.c_str()); }
+
+int cSingleTable::ScriptOpen(const sArgCollection* args, lua_State*)
+{
+    if (args && Letters(args, ""))
+        LoadFile();
+    return args ? 0 : 1;
+}
+
+int cSingleTable::ScriptClose(const sArgCollection* args, lua_State*)
+{
+    if (args && Letters(args, ""))
+        FreeInput();
+    return args ? 0 : 1;
+}
+
+int cSingleTable::ScriptRead(const sArgCollection* args, lua_State* state)
+{
+    if (!args)
+        return 1;
+    if (!Letters(args, ""))
+        return 0;
+    switch (m_tag) {
+    case ST_TAG_STR: {
+        char text[1024];
+        return ReadString(text, sizeof(text)) ? ScriptPushResults(state, "s", text) : 0;
+    }
+    case ST_TAG_INT: {
+        int i = 0;
+        return ReadInt(&i) ? ScriptPushResults(state, "i", i) : 0;
+    }
+    case ST_TAG_FLOAT: {
+        float f = 0;
+        return ReadFloat(&f) ? ScriptPushResults(state, "f", double(f)) : 0;
+    }
+    case ST_TAG_V4D: {
+        float v[4];
+        return ReadV4d(v) ? ScriptPushResults(state, "v", v) : 0;
+    }
+    case ST_TAG_BOOL: {
+        bool b = false;
+        return ReadBool(&b) ? ScriptPushResults(state, "b", int(b)) : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+int cSingleTable::ScriptReadNextType(const sArgCollection* args, lua_State* state)
+{
+    if (!args)
+        return 1;
+    if (!Letters(args, ""))
+        return 0;
+    NextTag();
+    return ScriptPushResults(state, "s", TagName());
+}
+
+int cSingleTable::ScriptReadObject(const sArgCollection* args, lua_State*)
+{
+    if (!args)
+        return 1;
+    cScriptArgs a(args);
+    cBaseScriptType* object = nullptr;
+    if (!a.Match("o") || !a.ReadObject(&object) || !object || m_tag != ST_TAG_BEGIN)
+        return 0;
+    NextTag();
+    char name[256];
+    while (m_tag == ST_TAG_STR && ReadString(name, sizeof(name))) {
+        bool ok = true;
+        switch (m_tag) {
+        case ST_TAG_STR: {
+            char text[1024];
+            const char* value = text;
+            ok = ReadString(text, sizeof(text));
+            if (ok)
+                ScriptAccessString(object, name, &value, true);
+            break;
+        }
+        case ST_TAG_INT: {
+            int i = 0;
+            ok = ReadInt(&i);
+            double d = i;
+            if (ok)
+                ScriptAccessNumber(object, name, &d, true);
+            break;
+        }
+        case ST_TAG_FLOAT: {
+            float f = 0;
+            ok = ReadFloat(&f);
+            double d = f;
+            if (ok)
+                ScriptAccessNumber(object, name, &d, true);
+            break;
+        }
+        case ST_TAG_V4D: {
+            float v[4];
+            ok = ReadV4d(v);
+            double x = v[0], y = v[1], z = v[2], w = v[3];
+            if (ok)
+                ScriptAccessVector(object, name, &x, &y, &z, &w, true);
+            break;
+        }
+        case ST_TAG_BOOL: {
+            bool b = false;
+            ok = ReadBool(&b);
+            if (ok)
+                ScriptAccessBool(object, name, &b, true);
+            break;
+        }
+        default:
+            ok = false;
+            break;
+        }
+        if (!ok) {
+            Broken("block value");
+            return 0;
+        }
+    }
+    if (m_tag == ST_TAG_END)
+        NextTag();
+    else
+        Broken("block");
+    return 0;
+}
+
+int cSingleTable::ScriptWriteInteger(const sArgCollection* args, lua_State*)
+{
+    cScriptArgs a(args);
+    float f = 0;
+    if (args && a.Match("f") && a.ReadFloat(&f))
+        WriteInt(LuaNumberToInt(f));
+    return args ? 0 : 1;
+}
+
+int cSingleTable::ScriptWriteFloat(const sArgCollection* args, lua_State*)
+{
+    cScriptArgs a(args);
+    float f = 0;
+    if (args && a.Match("f") && a.ReadFloat(&f))
+        WriteFloat(f);
+    return args ? 0 : 1;
+}
+
+int cSingleTable::ScriptWriteV4D(const sArgCollection* args, lua_State*)
+{
+    cScriptArgs a(args);
+    float v[4];
+    if (args && a.Match("ffff") && a.ReadFloat(v) && a.ReadFloat(v + 1) && a.ReadFloat(v + 2) && a.ReadFloat(v + 3))
+        WriteV4d(v[0], v[1], v[2], v[3]);
+    return args ? 0 : 1;
+}
+
+int cSingleTable::ScriptWriteBoolean(const sArgCollection* args, lua_State*)
+{
+    cScriptArgs a(args);
+    int i = 0;
+    if (args && a.Match("i") && a.ReadInt(&i))
+        WriteBool(i != 0);
+    return args ? 0 : 1;
+}
+
+int cSingleTable::ScriptWriteString(const sArgCollection* args, lua_State*)
+{
+    cScriptArgs a(args);
+    char text[1024];
+    if (args && a.Match("s") && a.ReadString(text, sizeof(text)))
+        WriteString(text);
+    return args ? 0 : 1;
+}
+
+int cSingleTable::ScriptWriteBegin(const sArgCollection* args, lua_State*)
+{
+    if (args && Letters(args, ""))
+        WriteBegin();
+    return args ? 0 : 1;
+}
+
+int cSingleTable::ScriptWriteEnd(const sArgCollection* args, lua_State*)
+{
+    if (args && Letters(args, ""))
+        WriteEnd();
+    return args ? 0 : 1;
+}
+
+int cSingleTable::ScriptOpenFileOut(const sArgCollection* args, lua_State*)
+{
+    if (args && Letters(args, ""))
+        BeginWrite();
+    return args ? 0 : 1;
+}
+
+int cSingleTable::ScriptCloseFileOut(const sArgCollection* args, lua_State*)
+{
+    if (args && Letters(args, ""))
+        EndWrite();
+    return args ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "Global/Name.h"
+#include "Global/Script/ScriptMembers.h"
 
 #include <cstdint>
 
@@ -27,10 +28,16 @@ enum eSingleTableTag {
     ST_TAG_BLOB = 8,
 };
 
-class cSingleTable {
+// Scripts see it as class "cSingleTable" (methods Open, Close, Read,
+// ReadNextType, ReadObject, Write..., fields SourceFile, TargetFile,
+// bPrecompile, NextType).
+class cSingleTable : public cBaseScriptType {
+    SCRIPT_CLASS_DECLARE(cSingleTable);
+
 public:
     cSingleTable();
-    virtual ~cSingleTable();
+    ~cSingleTable() override;
+    const char* GetTypeName() const override { return "LuaSingleTable"; }
     cSingleTable(const cSingleTable&) = delete;
     cSingleTable& operator=(const cSingleTable&) = delete;
 
@@ -69,6 +76,24 @@ public:
 
     CName SourceFile; // comma-separated sources (bPrecompile)
     CName TargetFile; // read and written
+
+    // Script members (null args: the method exists).
+    int ScriptOpen(const sArgCollection* args, lua_State* state);
+    int ScriptClose(const sArgCollection* args, lua_State* state);
+    int ScriptRead(const sArgCollection* args, lua_State* state);
+    int ScriptReadNextType(const sArgCollection* args, lua_State* state);
+    int ScriptReadObject(const sArgCollection* args, lua_State* state);
+    int ScriptWriteInteger(const sArgCollection* args, lua_State* state);
+    int ScriptWriteFloat(const sArgCollection* args, lua_State* state);
+    int ScriptWriteV4D(const sArgCollection* args, lua_State* state);
+    int ScriptWriteBoolean(const sArgCollection* args, lua_State* state);
+    int ScriptWriteString(const sArgCollection* args, lua_State* state);
+    int ScriptWriteBegin(const sArgCollection* args, lua_State* state);
+    int ScriptWriteEnd(const sArgCollection* args, lua_State* state);
+    int ScriptOpenFileOut(const sArgCollection* args, lua_State* state);
+    int ScriptCloseFileOut(const sArgCollection* args, lua_State* state);
+    bool GetPrecompile() const;
+    const char* GetNextType() const { return TagName(); }
 
 protected:
     bool Take(void* out, int count);

@@ -3,11 +3,12 @@
 #include "LuaInterface/ScriptFiles.h"
 
 #include "FileSys/AbstractFile/DataName.h"
+#include "FileSys/FilePak/FilePack.h"
+#include "FileSys/FilePak/PackArchive.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <sys/stat.h>
 
-#include <cstdio>
 
 namespace {
 
@@ -25,12 +26,18 @@ bool ModifiedTime(const char* name, struct timespec* out)
 
 } // namespace
 
-bool ScriptPacksMounted() { return false; }
+bool ScriptPacksMounted() { return PacksMounted(); }
 
-bool ScriptPackContains(const char*) { return false; }
+bool ScriptPackContains(const char* name)
+{
+    cFilePack file;
+    return PacksMounted() && name && file.Exist(name) != 0;
+}
 
 bool ScriptFileExists(const char* name)
 {
+    if (PacksMounted())
+        return ScriptPackContains(name);
     struct timespec t;
     return ModifiedTime(name, &t);
 }
@@ -51,18 +58,15 @@ int ScriptCompareFileTimes(const char* a, const char* b)
 
 bool ScriptReadFile(const char* name, std::vector<char>* bytes)
 {
-    char path[1024];
-    if (!DiskName(name, path, sizeof(path)))
+    cFilePack file;
+    if (!name || file.Open(name, FILE_MODE_READ) != 1)
         return false;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return false;
-    bytes->clear();
-    char chunk[16384];
-    size_t n;
-    while ((n = std::fread(chunk, 1, sizeof(chunk), f)) > 0)
-        bytes->insert(bytes->end(), chunk, chunk + n);
-    const bool ok = !std::ferror(f);
-    std::fclose(f);
+    const int size = file.GetSize();
+    bool ok = size >= 0;
+    if (ok) {
+        bytes->resize(size_t(size));
+        ok = size == 0 || file.Read(bytes->data(), size) == size;
+    }
+    file.Close();
     return ok;
 }

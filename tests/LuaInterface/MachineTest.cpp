@@ -1,6 +1,8 @@
 // Tag-stream bytes, the precompiled bundle, and module loading in a machine
 // run over a temporary data folder (precompiled chunks are made here, at
 // test time, never committed).
+#include "FileSys/FilePak/PackArchive.h"
+#include "LuaInterface/LuaBaseType.h"
 #include "LuaInterface/LuaMachine.h"
 #include "LuaInterface/LuaPrecompList.h"
 #include "LuaInterface/LuaSingleTable.h"
@@ -46,12 +48,15 @@ protected:
         ASSERT_EQ(0, getcwd(old, sizeof(old)) == nullptr);
         ASSERT_EQ(0, chdir(root.c_str()));
         ASSERT_EQ(0, system("mkdir -p Scripts"));
+        UnmountPacks();
+        ASSERT_FALSE(LoadPackFile("Data", ".")); // no pack here: loose files, as in development
         g_log.clear();
         SetDebugSink(Sink, nullptr);
     }
     void TearDown() override
     {
         LuaClose();
+        UnmountPacks(); // back to pack mode: later machines in this process write no bundle
         SetDebugSink(nullptr, nullptr);
         ASSERT_EQ(0, chdir(old));
         std::string cmd = "rm -rf " + root;
@@ -202,6 +207,40 @@ TEST_F(DataFolder, DamagedBundleIsRefusedAndRewritten)
     lua_getglobal(GetLuaState(), "Ran");
     EXPECT_TRUE(lua_toboolean(GetLuaState(), -1));
     lua_pop(GetLuaState(), 1);
+}
+
+TEST_F(DataFolder, SingleTableScriptMembers)
+{
+    LuaStart();
+    lua_State* L = GetLuaState();
+    cSingleTable t;
+    PushBaseType(L, &t);
+    lua_setglobal(L, "t");
+    ASSERT_EQ(0, luaL_dostring(L, R"(
+        t.TargetFile = 'data.bin'
+        t:OpenFileOut()
+        t:WriteInteger(2.9) t:WriteBoolean(1) t:WriteBoolean(true) t:WriteString('hi')
+        t:WriteV4D(V3D(1, 2, 3), 4) t:WriteFloat(0.5)
+        t:WriteBegin() t:WriteString('SourceFile') t:WriteString('src.lua') t:WriteEnd()
+        t:CloseFileOut()
+        t:Open()
+        r = {} r[1] = t:Read() r[2] = t:Read() r[3] = t:Read() r[4] = t:Read() r[5] = t:Read()
+        t:ReadObject(t)
+        after = t:Read()
+        kind = t.NextType
+        t:Close()
+    )")) << lua_tostring(L, -1);
+    EXPECT_EQ(std::string("\x04\x02\x00\x00\x00\x07\x01", 7), ReadAll("data.bin").substr(0, 7));
+    luaL_dostring(L, "return tostring(r[1])..','..tostring(r[2])..','..tostring(r[3])..','..tostring(r[4])..','..tostring(r[5])..','..tostring(after)..','..kind");
+    EXPECT_STREQ("2,true,hi,1.000000, 2.000000, 3.000000, 4.000000,0.5,nil,exit", lua_tostring(L, -1));
+    lua_pop(L, 1);
+    EXPECT_STREQ("src.lua", t.SourceFile.c_str());
+    // bPrecompile: the target is missing, then newer than the source.
+    t.TargetFile = "missing.bin";
+    luaL_dostring(L, "return t.bPrecompile");
+    EXPECT_TRUE(lua_toboolean(L, -1));
+    lua_pop(L, 1);
+    LuaClose();
 }
 
 } // namespace

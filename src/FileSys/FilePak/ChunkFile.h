@@ -6,9 +6,9 @@
 // no read passes the chunk that holds it or the end of the file.
 #pragma once
 
-#include <cstdint>
+#include "FileSys/AbstractFile/AbstractFile.h"
 
-class cAbstractFile;
+#include <cstdint>
 
 enum ChunkFileFlags {
     CHUNK_FILE_DISK = 1,      // with mode 1, read from disk instead of the data files ...

@@ -1,8 +1,8 @@
 // Mounting, the pack index and the used-file list.
 //
-// The index is 8,192 buckets of chains; a node keeps the 64-bit key and the
-// stored name, so a lookup whose key matches is confirmed by the name and two
-// names that share a key never replace each other. Stored names live in one
+// The index is 8,192 buckets; an entry keeps the 64-bit key and the stored
+// name, so a lookup whose key matches is confirmed by the name and two names
+// that share a key never replace each other. Stored names live in one
 // block per pack until the packs are unmounted. An index is read and checked
 // whole before any of it enters the table, so a refused pack leaves nothing.
 #include "FileSys/FilePak/PackArchive.h"
@@ -19,7 +19,6 @@
 #include "Global/Malloc2/Malloc2.h"
 #include "Global/Name.h"
 #include "Global/TextHelpers.h"
-#include "Global/fixmempool/FixMemPool.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <algorithm>
@@ -35,13 +34,20 @@ const char* const kUsedFileList = "filelist.2Bpack";
 // is bounded by the compressed bytes that follow it in the pack.
 const uint64_t kMaxInflateRatio = 1032;
 
-struct IndexNode {
+// A bucket keeps its entries side by side, so a lookup walks one short run
+// of memory instead of chasing a pointer per entry.
+struct IndexEntry {
+    uint64_t key;
+    const char* name;
     uint32_t offset;
     uint32_t size;
     uint8_t pack;
-    uint64_t key;
-    const char* name;
-    IndexNode* next;
+};
+
+struct IndexBucket {
+    IndexEntry* items;
+    uint32_t count;
+    uint32_t capacity;
 };
 
 struct MountedPack {
@@ -51,7 +57,7 @@ struct MountedPack {
 };
 
 struct PackSystem {
-    IndexNode** buckets = nullptr;
+    IndexBucket* buckets = nullptr;
     MountedPack packs[PACK_TABLE_SLOTS];
     int count = 0;
     FILE* list = nullptr;
@@ -66,13 +72,35 @@ PackSystem& System()
     return system;
 }
 
-IndexNode** Buckets()
+IndexBucket* Buckets()
 {
     PackSystem& s = System();
     if (!s.buckets)
-        s.buckets = static_cast<IndexNode**>(
-            MEM_ALLOC_ZERO(sizeof(IndexNode*) * PACK_INDEX_BUCKETS, MEMORY_TYPE_HashPoolAlloc));
+        s.buckets = static_cast<IndexBucket*>(
+            MEM_ALLOC_ZERO(sizeof(IndexBucket) * PACK_INDEX_BUCKETS, MEMORY_TYPE_HashPoolAlloc));
     return s.buckets;
+}
+
+// The entry of bucket b with this key and name, null when none.
+IndexEntry* FindInBucket(const IndexBucket& b, uint64_t key, const char* name)
+{
+    for (uint32_t i = 0; i < b.count; ++i)
+        if (b.items[i].key == key && std::strcmp(b.items[i].name, name) == 0)
+            return &b.items[i];
+    return nullptr;
+}
+
+IndexEntry* AddToBucket(IndexBucket& b)
+{
+    if (b.count == b.capacity) {
+        uint32_t capacity = b.capacity ? b.capacity * 2 : 8;
+        void* grown = MEM_REALLOC(b.items, sizeof(IndexEntry) * capacity, MEMORY_TYPE_HashPoolAlloc);
+        if (!grown)
+            return nullptr;
+        b.items = static_cast<IndexEntry*>(grown);
+        b.capacity = capacity;
+    }
+    return &b.items[b.count++];
 }
 
 bool ReadU32(cAbstractFile& f, uint32_t* value)
@@ -143,13 +171,9 @@ void FreeIndex()
     if (!s.buckets)
         return;
     for (int b = 0; b < PACK_INDEX_BUCKETS; ++b) {
-        IndexNode* n = s.buckets[b];
-        while (n) {
-            IndexNode* next = n->next;
-            PoolFree(n, MEMORY_TYPE_HashPoolAlloc);
-            n = next;
-        }
-        s.buckets[b] = nullptr;
+        if (s.buckets[b].items)
+            MemFree(s.buckets[b].items);
+        s.buckets[b] = IndexBucket{nullptr, 0, 0};
     }
 }
 
@@ -323,25 +347,25 @@ bool LoadPackFile(const char* name, const char* listFolder)
     pack.reader = reader;
     pack.names = std::move(names);
     pack.generation = 0;
-    IndexNode** buckets = Buckets();
+    IndexBucket* buckets = Buckets();
     const char* block = pack.names.data();
     for (const PackIndexEntry& e : entries) {
         const char* entryName = block + e.nameOffset;
         uint64_t key = HashString64(entryName, false);
-        IndexNode*& head = buckets[key % PACK_INDEX_BUCKETS];
-        IndexNode* node = head;
-        while (node && !(node->key == key && std::strcmp(node->name, entryName) == 0))
-            node = node->next;
-        if (!node) {
-            node = static_cast<IndexNode*>(PoolAlloc(sizeof(IndexNode), MEMORY_TYPE_HashPoolAlloc));
-            node->key = key;
-            node->next = head;
-            head = node;
+        IndexBucket& bucket = buckets[key % PACK_INDEX_BUCKETS];
+        IndexEntry* entry = FindInBucket(bucket, key, entryName);
+        if (!entry) {
+            entry = AddToBucket(bucket);
+            if (!entry) {
+                DebugPrintf("ERROR : Pack: %s: no memory for the index\n", path);
+                break;
+            }
+            entry->key = key;
         }
-        node->offset = e.offset;
-        node->size = e.size;
-        node->pack = uint8_t(slot);
-        node->name = entryName;
+        entry->offset = e.offset;
+        entry->size = e.size;
+        entry->pack = uint8_t(slot);
+        entry->name = entryName;
     }
     ++s.count;
     return true;
@@ -459,18 +483,28 @@ const PackEntryInfo* FindPackEntry(const char* path)
     PackSystem& s = System();
     if (!path || !s.buckets)
         return nullptr;
+    // Lower-casing and hashing in one pass: the same key as HashString64 of
+    // the lowered text.
     char text[PACK_NAME_MAX + 1];
-    ToKeyText(path, text);
-    uint64_t key = HashString64(text, false);
-    for (IndexNode* n = s.buckets[key % PACK_INDEX_BUCKETS]; n; n = n->next) {
-        if (n->key == key && std::strcmp(n->name, text) == 0) {
-            s.result.offset = n->offset;
-            s.result.size = n->size;
-            s.result.pack = n->pack;
-            return &s.result;
-        }
+    uint64_t key = 0xCBF29CE484222325ull;
+    size_t i = 0;
+    for (; path[i] && i < PACK_NAME_MAX; ++i) {
+        unsigned char c = static_cast<unsigned char>(path[i]);
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<unsigned char>(c + 32);
+        else if (c == '\\')
+            c = '/';
+        text[i] = char(c);
+        key = (key ^ c) * 0x100000001B3ull;
     }
-    return nullptr;
+    text[i] = 0;
+    const IndexEntry* e = FindInBucket(s.buckets[key % PACK_INDEX_BUCKETS], key, text);
+    if (!e)
+        return nullptr;
+    s.result.offset = e->offset;
+    s.result.size = e->size;
+    s.result.pack = e->pack;
+    return &s.result;
 }
 
 bool IsInPack(const char* path) { return FindPackEntry(path) != nullptr; }

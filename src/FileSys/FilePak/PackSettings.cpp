@@ -1,50 +1,56 @@
-// Plain storage of the pack settings until they become configuration
-// variables; the table of names, defaults and descriptions is in the header.
+// The configuration variables of the pack archives.
 #include "FileSys/FilePak/PackSettings.h"
 
-#include "Global/Name.h"
+#include "Global/Gvar/Gvar.h"
 
 namespace {
 
-struct PackSettings {
-    CName pathInPackFile;
-    CName currentPackFileOpen;
-    int alwaysFlush2bpack = 1;
-    bool useUnknownFiles = false;
-    CName buildPackName{"Data"};
-    CName buildPackInclude;
-    CName buildPackExclude;
-    int buildPackFlags = 0;
-    int buildExit = 1;
-    CName buildListInclude;
-    CName buildListExclude;
-};
+cSGvar PathInPackFile("PathInPackFile", "", 0, "Used to convert the system to the new pack system...");
+cSGvar CurrentPackFileOpen("CurrentPackFileOpen", "", 0, "Current file open by packer");
+cIGvar AlwaysFlush2bpack("AlwaysFlush2bpack", 1, 0, "Always flush 2bpack file (0/1)");
+cBGvar UseUnknownFiles("UseUnknownFiles", false, 0, "true to load the a default file if the desired one is not found.");
+cSGvar BuildPackName("BuildPackName", "Data", 0, "Name of packfile to create");
+cSGvar BuildPackInclude("BuildPackInclude", "", 0, "Pack build filelist inclusion pattern");
+cSGvar BuildPackExclude("BuildPackExclude", "", 0, "Pack build filelist exclusion pattern");
+cIGvar BuildPackFlags("BuildPackFlags", 0, 0, "Pack build flags");
+cIGvar BuildExit("BuildExit", 1, 0, "Exit on end build");
+cSGvar BuildListInclude("BuildListInclude", "", 0, "File with list of files to be included");
+cSGvar BuildListExclude("BuildListExclude", "", 0, "File with list of files to be excluded");
 
-PackSettings& Settings()
-{
-    static PackSettings settings;
-    return settings;
-}
+const char* Text(const cSGvar& v) { return v.GetValue() ? v.GetValue() : ""; }
 
-const char* Text(const CName& name) { return name.c_str() ? name.c_str() : ""; }
+void Reset(cSGvar& v) { v.SetValue(v.GetDefault()); }
 
 } // namespace
 
-const char* GetPathInPackFile() { return Text(Settings().pathInPackFile); }
-void SetPathInPackFile(const char* text) { Settings().pathInPackFile = text ? text : ""; }
-const char* GetCurrentPackFileOpen() { return Text(Settings().currentPackFileOpen); }
-void SetCurrentPackFileOpen(const char* text) { Settings().currentPackFileOpen = text ? text : ""; }
-int GetAlwaysFlush2bpack() { return Settings().alwaysFlush2bpack; }
-void SetAlwaysFlush2bpack(int value) { Settings().alwaysFlush2bpack = value; }
-bool GetUseUnknownFiles() { return Settings().useUnknownFiles; }
-void SetUseUnknownFiles(bool value) { Settings().useUnknownFiles = value; }
+const char* GetPathInPackFile() { return Text(PathInPackFile); }
+void SetPathInPackFile(const char* text) { PathInPackFile.SetValue(text ? text : ""); }
+const char* GetCurrentPackFileOpen() { return Text(CurrentPackFileOpen); }
+void SetCurrentPackFileOpen(const char* text) { CurrentPackFileOpen.SetValue(text ? text : ""); }
+int GetAlwaysFlush2bpack() { return AlwaysFlush2bpack.GetValue(); }
+void SetAlwaysFlush2bpack(int value) { AlwaysFlush2bpack.SetValue(value); }
+bool GetUseUnknownFiles() { return UseUnknownFiles.GetValue(); }
+void SetUseUnknownFiles(bool value) { UseUnknownFiles.SetValue(value); }
 
-const char* GetBuildPackName() { return Text(Settings().buildPackName); }
-const char* GetBuildPackInclude() { return Text(Settings().buildPackInclude); }
-const char* GetBuildPackExclude() { return Text(Settings().buildPackExclude); }
-int GetBuildPackFlags() { return Settings().buildPackFlags; }
-int GetBuildExit() { return Settings().buildExit; }
-const char* GetBuildListInclude() { return Text(Settings().buildListInclude); }
-const char* GetBuildListExclude() { return Text(Settings().buildListExclude); }
+const char* GetBuildPackName() { return Text(BuildPackName); }
+const char* GetBuildPackInclude() { return Text(BuildPackInclude); }
+const char* GetBuildPackExclude() { return Text(BuildPackExclude); }
+int GetBuildPackFlags() { return BuildPackFlags.GetValue(); }
+int GetBuildExit() { return BuildExit.GetValue(); }
+const char* GetBuildListInclude() { return Text(BuildListInclude); }
+const char* GetBuildListExclude() { return Text(BuildListExclude); }
 
-void ResetPackSettings() { Settings() = PackSettings(); }
+void ResetPackSettings()
+{
+    Reset(PathInPackFile);
+    Reset(CurrentPackFileOpen);
+    AlwaysFlush2bpack.SetValue(AlwaysFlush2bpack.GetDefault());
+    UseUnknownFiles.SetValue(UseUnknownFiles.GetDefault());
+    Reset(BuildPackName);
+    Reset(BuildPackInclude);
+    Reset(BuildPackExclude);
+    BuildPackFlags.SetValue(BuildPackFlags.GetDefault());
+    BuildExit.SetValue(BuildExit.GetDefault());
+    Reset(BuildListInclude);
+    Reset(BuildListExclude);
+}

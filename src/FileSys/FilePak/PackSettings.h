@@ -5,7 +5,7 @@
 // opened last. The Build* values are declared for pack building and read by
 // nothing at run time.
 //
-// gvar-pending:
+// Configuration variables (all flags 0):
 // | name                | type   | default | flags | description                                                         |
 // |---------------------|--------|---------|-------|---------------------------------------------------------------------|
 // | PathInPackFile      | string | ""      | 0     | "Used to convert the system to the new pack system..."              |
@@ -21,7 +21,7 @@
 // | BuildListExclude    | string | ""      | 0     | "File with list of files to be excluded"                            |
 #pragma once
 
-// Text values never read as null: an empty value is "".
+// Accessors of the variables; text values never read as null ("" when empty).
 const char* GetPathInPackFile();
 void SetPathInPackFile(const char* text);
 const char* GetCurrentPackFileOpen();

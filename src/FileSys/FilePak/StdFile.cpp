@@ -77,7 +77,8 @@ cStdFile* StdFileOpen(const char* path, const char* modeText)
         h->stream->Open(name, FILE_MODE_WRITE | FILE_MODE_NEW);
         return h;
     }
-    if (FileAccess(name, 0, true) != 0)
+    // In pack mode the open below is the index test itself.
+    if ((!PacksMounted() || std::strcmp(modeText, "rz") == 0) && FileAccess(name, 0, true) != 0)
         return nullptr;
     cStdFile* h = NewHandle();
     if (!h)

@@ -92,7 +92,8 @@ bool cPackWriter::Build(std::vector<uint8_t>& out) const
         out.insert(out.end(), index.begin(), index.end());
     }
     out.insert(out.end(), body.begin(), body.end());
-    out.resize(out.size() + 65536, 0);
+    if (m_padding)
+        out.resize(out.size() + 65536, 0);
     return true;
 }
 

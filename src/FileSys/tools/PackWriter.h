@@ -17,6 +17,8 @@ public:
     void Add(const char* name, const void* data, size_t size, bool keepName = false);
     void SetEnciphered(bool enciphered) { m_enciphered = enciphered; }
     void SetLevel(int level) { m_level = level; }
+    // Without the trailing padding (small fuzz seeds); readers cope either way.
+    void SetPadding(bool padding) { m_padding = padding; }
     size_t GetCount() const { return m_entries.size(); }
 
     // The whole pack; false when it cannot be built (over 4 GB, cipher failure).
@@ -35,6 +37,7 @@ private:
     mutable std::vector<uint32_t> m_offsets;
     bool m_enciphered = false;
     int m_level = -1;
+    bool m_padding = true;
 };
 
 // The data name as the index stores it: lower case with '/' separators.

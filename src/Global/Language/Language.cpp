@@ -6,13 +6,7 @@
 #include "Global/Language/Language.h"
 
 #include "FileSys/AbstractFile/AbstractFile.h"
-#if __has_include("FileSys/FilePak/FilePack.h")
 #include "FileSys/FilePak/FilePack.h"
-typedef cFilePack cLanguageFile;
-#else
-// Until the pack layer is in, data files are loose files.
-typedef cFileSys cLanguageFile;
-#endif
 #include "Global/Gvar/Gvar.h"
 #include "Global/HashTable2.h"
 #include "Global/Malloc2/Malloc2.h"
@@ -164,7 +158,7 @@ bool LoadLanguage(const char* name, bool force) {
     char wanted[LANGUAGE_KEY_SIZE];
     StrCopyN(wanted, SelectedLanguage.GetValue(), sizeof(wanted));
     char path[LANGUAGE_KEY_SIZE];
-    cLanguageFile file;
+    cFilePack file;
     const char* tries[] = {wanted, SelectedLanguage.GetDefault(), "Strings"};
     const char* chosen = tries[2];
     for (const char* t : tries) {

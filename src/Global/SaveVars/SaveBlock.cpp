@@ -7,10 +7,7 @@
 #include "Global/SaveVars/SaveVarsInternal.h"
 
 #include "FileSys/AbstractFile/FileMem.h"
-#if __has_include("FileSys/FilePak/FilePack.h")
 #include "FileSys/FilePak/FilePack.h"
-#define HAVE_FILE_PACK 1
-#endif
 #include "Global/Gvar/Gvar.h"
 #include "Global/HashTable3.h"
 #include "Global/Malloc2/Malloc2.h"
@@ -63,13 +60,8 @@ int WaitForJob() {
 }
 
 bool PackHasFile(const char* name) {
-#ifdef HAVE_FILE_PACK
     cFilePack pack;
     return pack.Exist(name) != 0;
-#else
-    (void)name;
-    return true;
-#endif
 }
 
 bool WriteConfigPart(cAbstractFile* file) {

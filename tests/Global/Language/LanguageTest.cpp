@@ -2,6 +2,7 @@
 // tokens, the key variants, the layout-test extension and the bounds of
 // every expansion.
 #include "FileSys/AbstractFile/FileMem.h"
+#include "FileSys/FilePak/PackArchive.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Language/Language.h"
 
@@ -194,6 +195,7 @@ TEST_F(LanguageTest, LoadFallsBackToTheDefaultThenStrings) {
     write("Strings", "Hello\tstrings\n");
     write("French", "Hello\tbonjour\n");
     ASSERT_EQ(chdir(root.c_str()), 0);
+    ASSERT_FALSE(MountGamePacks("", "")); // no packs here: loose mode
 
     struct Case {
         const char* request;
@@ -218,6 +220,7 @@ TEST_F(LanguageTest, LoadFallsBackToTheDefaultThenStrings) {
     EXPECT_STREQ(GetLanguageName(), "English");
     EXPECT_STREQ(SelectedLanguage.GetValue(), "Klingon");
 
+    UnmountPacks();
     ASSERT_EQ(chdir(old), 0);
     for (const char* n : {"Strings", "French", "English"})
         remove((root + "/Language/" + n + ".txt").c_str());

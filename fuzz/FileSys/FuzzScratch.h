@@ -1,0 +1,42 @@
+// A scratch folder, made once per fuzz run, that becomes the current folder
+// so the file layer reads its inputs from disk like game data.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+inline std::string& FuzzScratchFolder()
+{
+    static std::string folder;
+    return folder;
+}
+
+inline void RemoveFuzzScratch()
+{
+    std::string cmd = "rm -rf '" + FuzzScratchFolder() + "'";
+    if (std::system(cmd.c_str()) != 0)
+        std::fprintf(stderr, "cannot remove %s\n", FuzzScratchFolder().c_str());
+}
+
+inline bool EnterFuzzScratch()
+{
+    if (FuzzScratchFolder().empty()) {
+        char tmpl[] = "/tmp/fuzzfsXXXXXX";
+        if (!mkdtemp(tmpl) || chdir(tmpl) != 0)
+            return false;
+        FuzzScratchFolder() = tmpl;
+        std::atexit(RemoveFuzzScratch);
+    }
+    return true;
+}
+
+inline bool WriteInput(const char* path, const uint8_t* data, size_t size)
+{
+    FILE* f = std::fopen(path, "wb");
+    if (!f)
+        return false;
+    bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
+    return std::fclose(f) == 0 && ok;
+}

@@ -1,0 +1,7 @@
+// Minimal AI managers: nothing exists, nothing to release.
+#include "AI/AIManagers.h"
+
+void ReleaseGrenadeController() {}
+void ReleaseAITeamManager() {}
+void ReleaseAIStatsManager() {}
+void ReleaseAttackParamTable() {}

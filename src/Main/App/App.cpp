@@ -1,0 +1,503 @@
+// The application object: construction, the two start-up phases, packs,
+// level requests, level loading, start and reset, and shutdown.
+#include "Main/App/App.h"
+
+#include "AI/AIManagers.h"
+#include "AI/Generic/LevelAIObjects.h"
+#include "Actions/ActClassList.h"
+#include "EditorInterface/EditorServices.h"
+#include "Engine3d/Render/RenderDevice.h"
+#include "Fx/Engine/EffectSystem.h"
+#include "Global/Math/Random.h"
+#include "Global/TextHelpers.h"
+#include "Main/App/AppServices.h"
+#include "Main/App/AppVars.h"
+#include "Main/App/ConsoleExecute.h"
+#include "Main/App/Menu.h"
+#include "Main/Debug/DebugOutput.h"
+#include "Net/NetServices.h"
+#include "PhysX/PhysicsServices.h"
+#include "Sound/SoundSystem.h"
+#include "World/World.h"
+#include "hud/ScorerSystem.h"
+#include "platform/steam/SteamServices.h"
+#include "platform/window/SystemInfo.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <strings.h>
+
+namespace {
+
+CApp* g_app = nullptr;
+cWorld* g_world = nullptr;
+CMenu* g_menu = nullptr;
+bool g_levelResetting = false;
+// The loading flag the memory manager and the file log read.
+bool g_levelLoading = false;
+
+void Note(const char* call) { DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call); }
+
+#define APP_SERVICE(member, ...)                                                                                       \
+    do {                                                                                                               \
+        if (GetAppServices().member)                                                                                   \
+            GetAppServices().member(__VA_ARGS__);                                                                      \
+        else                                                                                                           \
+            Note(#member);                                                                                             \
+    } while (0)
+
+void StartScripts()
+{
+    APP_SERVICE(luaStart);
+    SetConsoleRunners(GetAppServices().runConsoleLine, GetAppServices().runQuickConsole);
+}
+
+void CloseScripts()
+{
+    APP_SERVICE(luaClose);
+    SetConsoleRunners(nullptr, nullptr);
+}
+
+void FrameCallbackSound()
+{
+    SoundSystemUpdate();
+    if (GetAppServices().collectGarbageStep)
+        GetAppServices().collectGarbageStep();
+}
+
+bool SameName(const char* a, const char* b) { return !strcasecmp(a ? a : "", b ? b : ""); }
+
+bool TipControlName(char* out, int size, const char* set, const char* action)
+{
+    AppServices& s = GetAppServices();
+    return s.getActionControlName && s.getActionControlName(out, size, set, action, "Pad1");
+}
+
+} // namespace
+
+CApp* GetApp() { return g_app; }
+void SetApp(CApp* app) { g_app = app; }
+cWorld* GetWorld() { return g_world; }
+CMenu* GetMenu() { return g_menu; }
+bool IsLevelResetting() { return g_levelResetting; }
+
+CApp::CApp(const char* commandLine)
+    : m_commandLine(nullptr), m_now(0), m_last(0), m_totalTime(0), m_active(true), m_netFlags(0),
+      m_loadPending(true), m_paused(false), m_quit(false), m_history{0, 0, 0}, m_lastStep(0),
+      m_timeOutAccumulator(0), m_dashboardLatch(false), m_disconnectLatch(false), m_enchantedForest(false)
+{
+    SRand(uint32_t(std::time(nullptr)));
+    APP_SERVICE(buildGvarIndex);
+    BuildScorerPosIndex();
+    // The built-in defaults of the section "Embedded".
+    SetAppVarFromText("RenderGameVersion", "0", false);
+    SetAppVarFromText("RenderGameVersionInMenu", "0", false);
+    SetAppVarFromText("RT_CopySharpen", "1.25", false);
+    size_t n = std::strlen(commandLine ? commandLine : "");
+    m_commandLine = static_cast<char*>(std::malloc(n + 1));
+    if (m_commandLine)
+        std::memcpy(m_commandLine, commandLine ? commandLine : "", n + 1);
+    GetAppVars().DrawNextFrame = 1;
+    NetResetNames();
+    APP_SERVICE(allocSaveBlock);
+}
+
+CApp::~CApp()
+{
+    APP_SERVICE(deleteSaveVars);
+    NetFreeNames();
+    std::free(m_commandLine);
+    m_commandLine = nullptr;
+    if (GetAppServices().freeLanguage)
+        GetAppServices().freeLanguage();
+    if (g_app == this)
+        g_app = nullptr;
+}
+
+void CApp::SetPaused(bool paused)
+{
+    m_paused = paused;
+    if (paused && GetAppServices().stopAllRumble)
+        GetAppServices().stopAllRumble();
+}
+
+bool CApp::Init() { return InitPhase1() && InitPhase2(); }
+
+bool CApp::HandleOption(const char*, const char*) { return false; }
+
+bool CApp::RunApp(const char*, const char*, int) { return false; }
+
+void CApp::ParseCommandLine()
+{
+    const int kSize = 256;
+    char name[kSize] = "", value[kSize] = "";
+    char* target = nullptr; // the buffer characters go to, null outside a name or value
+    int nameLen = 0, valueLen = 0;
+    char quote = 0;
+    auto put = [&](char c) {
+        // Longer names and values keep their first 255 characters.
+        if (target == name && nameLen < kSize - 1)
+            name[nameLen++] = c, name[nameLen] = 0;
+        else if (target == value && valueLen < kSize - 1)
+            value[valueLen++] = c, value[valueLen] = 0;
+    };
+    auto hand = [&]() {
+        if (nameLen > 0)
+            HandleOption(name, value);
+        name[0] = value[0] = 0;
+        nameLen = valueLen = 0;
+        target = nullptr;
+    };
+    for (const char* p = GetCommandLine(); *p; ++p) {
+        char c = *p;
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else
+                put(c);
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ' ') {
+            hand();
+        } else if (c == '-') {
+            name[0] = value[0] = 0;
+            nameLen = valueLen = 0;
+            target = name;
+        } else if (c == ':') {
+            value[0] = 0;
+            valueLen = 0;
+            target = value;
+        } else {
+            put(c);
+        }
+    }
+    hand();
+}
+
+bool CApp::InitPhase1()
+{
+    StoreTimeStamp();
+    SetRenderMainThread();
+    GetAppVars().ReRunAtExitParams.clear();
+    ResetRunState();
+    ParseCommandLine();
+    for (const char* p = std::strchr(GetCommandLine(), '-'); p; p = std::strchr(p + 1, '-'))
+        if (!strncasecmp(p, "-window", 7))
+            GetRenderVars().FullScreen = 0;
+    SRand(uint32_t(std::time(nullptr)));
+    MountPacks();
+    GetTime();
+    if (GetAppServices().loadLanguage)
+        GetAppServices().loadLanguage(GetAppVars().SelectedLanguage.c_str());
+    else
+        Note("loadLanguage");
+    SetWindowed(!IsFullScreen());
+    APP_SERVICE(inputReset);
+    APP_SERVICE(createInputDevices);
+    APP_SERVICE(expandRegisteredTexts);
+    InitSurfaceTable();
+    SoundSystemInit();
+    InitEngine3D();
+    CEffectSystem::CreateInstance();
+    InitPhysics();
+    SetFrameCallback(FrameCallbackSound, 0);
+    SetFrameCallback(ScorerDrawLayersBack, 1);
+    SetFrameCallback(ScorerDrawLayersFront, 2);
+    return true;
+}
+
+bool CApp::MountPacks()
+{
+    AppServices& s = GetAppServices();
+    if (!s.mountNumberedPacks) {
+        Note("MountPacks");
+        return false;
+    }
+    bool data = s.mountNumberedPacks("Data") > 0 || (s.loadPackFile && s.loadPackFile("Data", ""));
+    if (!data)
+        return false;
+    s.mountNumberedPacks("Pack");
+    const AppVars& v = GetAppVars();
+    if (!v.ModFileName.empty() && s.loadPackFile)
+        s.loadPackFile(v.ModFileName.c_str(), "");
+    if (s.mountPackFolder) {
+        s.mountPackFolder("mods");
+        if (!v.ModPathName.empty())
+            s.mountPackFolder(v.ModPathName.c_str());
+    }
+    return true;
+}
+
+void CApp::UnmountPacks() { APP_SERVICE(unmountPacks); }
+
+bool CApp::InitPhase2()
+{
+    StartLoadingScreen(4);
+    AppVars& v = GetAppVars();
+    v.PreloadMode = 1;
+    g_menu = new CMenu;
+    g_menu->LoadModels();
+    g_menu->CreateCameras();
+    InitActClassList();
+    StartScripts();
+    CloseScripts();
+    DoneActClassList();
+    v.PreloadMode = 0;
+    ProgressBarComplete();
+    std::string first = v.iMap;
+    LoadLevel(first.c_str(), true);
+    while (UpdateMovies(true) && !m_quit) {
+    }
+    return true;
+}
+
+void CApp::RequestLevelLoad(const char* name)
+{
+    m_requestedLevel = name;
+    m_loadPending = true;
+    GetAppVars().DrawNextFrame = 0;
+    ShowLoadingTip(name);
+}
+
+const char* LoadingTipKind(const char* levelName, bool splitScreen, bool randomPositive)
+{
+    if (splitScreen)
+        return "Out";
+    const char* rest = levelName + 7;
+    static const char* const kIndoor[] = {"ABIndoor", "Orbit", "Bank", "Police", "Press", "Temple", "TownHall"};
+    static const char* const kEither[] = {"ShipEdit", "Menu", "Junkyard", "Fake", "GamblinDen"};
+    for (const char* n : kIndoor)
+        if (!strcasecmp(rest, n))
+            return "Ind";
+    for (const char* n : kEither)
+        if (!strcasecmp(rest, n))
+            return randomPositive ? "Ind" : "Out";
+    return "Out";
+}
+
+void ReplaceActionReferences(const char* text, char* out, int size,
+                             bool (*lookup)(char* out, int size, const char* set, const char* action))
+{
+    std::string result;
+    const char* p = text ? text : "";
+    for (;;) {
+        // Each reference is searched after the previous one, so a control
+        // name that holds brackets cannot make the loop start over.
+        const char* open = std::strchr(p, '[');
+        const char* dot = open ? std::strchr(open, '.') : nullptr;
+        const char* close = dot ? std::strchr(dot, ']') : nullptr;
+        if (!close) {
+            result += p;
+            break;
+        }
+        result.append(p, size_t(open - p));
+        std::string set(open + 1, size_t(dot - open - 1));
+        std::string action(dot + 1, size_t(close - dot - 1));
+        char name[256] = "";
+        if (lookup && lookup(name, sizeof(name), set.c_str(), action.c_str()))
+            result += name;
+        else
+            result.append(open, size_t(close - open + 1));
+        p = close + 1;
+    }
+    StrCopyN(out, result.c_str(), size_t(size));
+}
+
+void CApp::ShowLoadingTip(const char* name)
+{
+    if (!name || std::strlen(name) <= 7)
+        return;
+    AppServices& s = GetAppServices();
+    if (!s.getLanguageText)
+        return;
+    const char* kind = LoadingTipKind(name, SplitScreenVar() != 0, RandRange(-1, 1) > 0);
+    char key[64];
+    std::snprintf(key, sizeof(key), "LoadingTips_%s_N", kind);
+    const char* countText = s.getLanguageText(key);
+    if (!countText)
+        return;
+    char* end = nullptr;
+    long count = std::strtol(countText, &end, 10);
+    if (end == countText || count <= 0) {
+        DebugPrintf("WARNING : '%s' is not a tip count: '%s'\n", key, countText);
+        return;
+    }
+    AppVars& v = GetAppVars();
+    int index = int(((long)v.iLoadMsgString % count + count) % count);
+    v.iLoadMsgString += 1;
+    std::snprintf(key, sizeof(key), "LoadingTips_%s_%d", kind, index);
+    const char* tip = s.getLanguageText(key);
+    if (!tip)
+        return;
+    char text[1024];
+    ReplaceActionReferences(tip, text, sizeof(text), TipControlName);
+    v.LoadMsgString = text;
+    DebugPrintf("Loading string:\n     '%s'\n", text);
+}
+
+void CApp::LoadLevel(const char* name, bool initial)
+{
+    std::string level = name ? name : "";
+    RenderVars& r = GetRenderVars();
+    AppVars& v = GetAppVars();
+    r.R_ShadowMapsSelfBias = 0;
+    r.RT_AOIntensity = 60;
+    double t0 = GetTime();
+    DebugPrintf("Loading level at '%s'...\n", level.c_str());
+    v.NumLoadLevels += 1;
+    g_levelLoading = true;
+    m_requestedLevel = level.c_str();
+    if (!initial) {
+        BeginLevelLoading();
+        ResetLevel();
+        if (g_menu && !SameName(level.c_str(), "Levels/menu"))
+            g_menu->CloseIntroBook();
+        SoundLevelReset();
+        if (CSoundSys* sound = GetSoundSys()) {
+            sound->ClearMusicRequests();
+            sound->StopStreams();
+            sound->StopAll();
+            sound->ForgetListener();
+        }
+    }
+    ReleaseAchievementPopup();
+    if (!SameName(level.c_str(), GetCurrentLevel()) || v.ForceReload != 0) {
+        if (!initial) {
+            if (CSoundSys* sound = GetSoundSys())
+                sound->ReleaseAll(0);
+            ReleasePhysicsScene();
+            LevelEndEngine3D();
+        }
+        SetMapPath(level.c_str());
+        CreatePhysicsScene();
+        LevelInitEngine3D(initial);
+        v.ForceReload = 0;
+        GetPhysicsManager()->LoadLevelPhysics(GetPhysicsSDK(), level.c_str());
+    } else {
+        LevelReloadEngine3D();
+        GetHudVars().StickGameAActive = 0;
+        GetHudVars().StickGameBActive = 0;
+    }
+    SteamFrame();
+    StartLevel(level.c_str());
+    if (IsClientActive())
+        NetLevelLoaded();
+    EndLevelLoading();
+    g_levelLoading = false;
+    DebugPrintf("Level loaded in %.2f seconds\n", GetTime() - t0);
+    EndLoadingScreen();
+    v.DrawNextFrame = 0;
+}
+
+void CApp::StartLevel(const char* name)
+{
+    m_enchantedForest = SameName(name, "Levels/2_2_Enchanted_forest");
+    m_currentLevel = name;
+    m_requestedLevel = name;
+    m_loadPending = false;
+    m_netFlags = (IsServerActive() ? 2 : 0) | (IsClientActive() ? 1 : 0);
+    if (g_menu && SameName(GetCurrentLevel(), "Levels/menu"))
+        g_menu->OpenIntroBook();
+    AppVars& v = GetAppVars();
+    if (v.LoadSaveVars) {
+        v.LoadSaveVars = false;
+        if (GetAppServices().saveSlotUsed && GetAppServices().saveSlotUsed() &&
+            GetAppServices().loadSaveVarsFromBlock)
+            GetAppServices().loadSaveVarsFromBlock();
+    }
+    InitActClassList();
+    g_world = new cWorld;
+    if (CEffectSystem* fx = CEffectSystem::GetInstance())
+        fx->LevelStart();
+    InitScorerSystem();
+    v.DisableSkipSlot = GetAppVarDefaults().DisableSkipSlot;
+    GetHudVars().PlayerCharName = GetHudVars().PlayerCharNameDefault;
+    v.PlayingDLC = false;
+    StartScripts();
+}
+
+void CApp::ResetLevel()
+{
+    g_levelResetting = true;
+    if (GetAppServices().stopAllRumble)
+        GetAppServices().stopAllRumble();
+    StopBrowser();
+    if (g_world)
+        g_world->ClearLevel();
+    CloseScripts();
+    APP_SERVICE(clearAllFunctions);
+    APP_SERVICE(deleteSaveVars);
+    ReleaseNavigationGraphs();
+    ReleaseBehaviourTable();
+    ReleaseAITeamList();
+    ReleaseGrenadeController();
+    ReleaseAITeamManager();
+    ReleaseAIStatsManager();
+    ReleaseAttackParamTable();
+    ReleaseSmartObjectManager();
+    ReleaseAIConvexTriggers();
+    ReleaseSharedSteering();
+    DestroySteeringBehaviours();
+    ReleaseHearingManager();
+    ReleaseBehaviourParamManager();
+    DestroyBezierModifiers();
+    if (WarGameExists())
+        WarGameClose();
+    DoneScorerSystem();
+    if (GetAppServices().clearInputScriptCallbacks)
+        GetAppServices().clearInputScriptCallbacks();
+    delete g_world;
+    g_world = nullptr;
+    if (HasActClassList())
+        DoneActClassList();
+    g_levelResetting = false;
+}
+
+void CApp::Shutdown()
+{
+    if (IsServerActive())
+        StopServer("");
+    if (IsClientActive())
+        StopClientAndLoadLevel("");
+    ResetLevel();
+    if (g_menu)
+        g_menu->CloseIntroBook();
+    SoundLevelReset();
+    CEffectSystem::DestroyInstance();
+    SoundSystemShutdown();
+    ShutdownPhysics();
+    delete g_menu;
+    g_menu = nullptr;
+    if (CMotorApp* motor = GetMotorApp())
+        motor->DeleteDeviceObjects(0);
+    DoneSurfaceTable();
+    APP_SERVICE(shutdownInputDevices);
+    UnmountPacks();
+    APP_SERVICE(saveConfig);
+    const std::string params = GetAppVars().ReRunAtExitParams;
+    if (!params.empty()) {
+        char program[4096];
+        if (GetProgramPath(program, sizeof(program)))
+            RunApp(program, params.c_str(), 0);
+        else
+            DebugPrintf("WARNING : the program path could not be read; not started again\n");
+    }
+}
+
+void ResetLoadingProgress()
+{
+    GetHudVars().StickGameAActive = 0;
+    GetHudVars().StickGameBActive = 0;
+}
+
+void EndLoadingScreen()
+{
+    if (cScorer* layer = GetScorerLayer(0))
+        layer->StopMiniGames();
+}
+
+cEntity* FindEntity(const char* name) { return g_world ? g_world->FindEntity(name) : nullptr; }
+
+float GetWorldTimerSpeed() { return g_world ? g_world->GetTimerSpeed() : 1.0f; }

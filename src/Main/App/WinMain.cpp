@@ -1,0 +1,233 @@
+// The program entry and start-up.
+#include "Main/App/WinMain.h"
+
+#include "Engine3d/Render/RenderDevice.h"
+#include "Main/App/AppServices.h"
+#include "Main/App/AppVars.h"
+#include "Main/App/WinApp.h"
+#include "Main/App/WindowRules.h"
+#include "Main/Debug/DebugOutput.h"
+#include "platform/crash/CrashHandler.h"
+#include "platform/crash/ProcessSettings.h"
+#include "platform/steam/SteamServices.h"
+#include "platform/window/MessageBox.h"
+#include "platform/window/SystemInfo.h"
+#include "platform/window/Window.h"
+
+#include <algorithm>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+const unsigned kIconInformation = 0x0040;
+
+struct PresetPair {
+    const char* name;
+    const char* value;
+};
+
+const PresetPair kVideoPresets[6][10] = {
+    {{"MaxMipCount", "10"}, {"RT_AmbientOcclusion", "0"}, {"R_ShadowMaps", "0"}, {"VideoWidth", "1024"},
+     {"VideoHeight", "768"}, {"RP_Antialias", "0"}, {"RP_Antialias_Menu", "0"}, {"R_Anisotropy", "0"},
+     {"RT_PixelMotionBlur", "0"}, {"VSync", "0"}},
+    {{"MaxMipCount", "11"}, {"RT_AmbientOcclusion", "0"}, {"R_ShadowMapsSize", "391"}, {"VideoWidth", "1024"},
+     {"VideoHeight", "768"}, {"RP_Antialias", "0"}, {"RP_Antialias_Menu", "0"}, {"R_Anisotropy", "0"},
+     {"RT_PixelMotionBlur", "0"}, {"VSync", "0"}},
+    {{"MaxMipCount", "11"}, {"RT_AmbientOcclusion", "0"}, {"R_ShadowMapsSize", "587"}, {"VideoWidth", "1280"},
+     {"VideoHeight", "720"}, {"RP_Antialias", "0"}, {"RP_Antialias_Menu", "0"}, {"R_Anisotropy", "2"},
+     {"RT_PixelMotionBlur", "0"}, {"VSync", "0"}},
+    {{"MaxMipCount", "12"}, {"RT_AmbientOcclusion", "1"}, {"R_ShadowMapsSize", "587"}, {"VideoWidth", "1280"},
+     {"VideoHeight", "720"}, {"RP_Antialias", "1"}, {"RP_Antialias_Menu", "1"}, {"R_Anisotropy", "8"},
+     {"RT_PixelMotionBlur", "0"}, {"VSync", "1"}},
+    {{"MaxMipCount", "13"}, {"RT_AmbientOcclusion", "1"}, {"R_ShadowMapsSize", "783"}, {"VideoWidth", "1920"},
+     {"VideoHeight", "1080"}, {"RP_Antialias", "1"}, {"RP_Antialias_Menu", "1"}, {"R_Anisotropy", "8"},
+     {"RT_PixelMotionBlur", "1"}, {"VSync", "1"}},
+    {{"MaxMipCount", "13"}, {"RT_AmbientOcclusion", "1"}, {"R_ShadowMapsSize", "1566"}, {"VideoWidth", "1920"},
+     {"VideoHeight", "1080"}, {"RP_Antialias", "1"}, {"RP_Antialias_Menu", "1"}, {"R_Anisotropy", "16"},
+     {"RT_PixelMotionBlur", "1"}, {"VSync", "1"}},
+};
+
+} // namespace
+
+const char* LanguageFromSteam(const char* steam)
+{
+    if (!steam)
+        return nullptr;
+    static const char* const kNames[] = {"Spanish", "French", "German", "Italian", "English"};
+    for (const char* n : kNames)
+        if (!strcasecmp(steam, n))
+            return n;
+    if (!strcasecmp(steam, "brazilian") || !strcasecmp(steam, "portuguese"))
+        return "Brazilian_Portuguese";
+    return nullptr;
+}
+
+const char* LanguageFromSystem(int primary)
+{
+    switch (primary) {
+    case 3:
+    case 10:
+    case 86:
+        return "Spanish";
+    case 7:
+        return "German";
+    case 12:
+        return "French";
+    case 16:
+        return "Italian";
+    case 22:
+        return "Brazilian_Portuguese";
+    default:
+        return "English";
+    }
+}
+
+const char* AlreadyRunningText(const char* language)
+{
+    struct Row {
+        const char* language;
+        const char* text;
+    };
+    static const Row kRows[] = {
+        {"Spanish", "Duskmire: Oath of Cinders ya se está ejecutando."},
+        {"French", "Duskmire: Oath of Cinders est déjà en cours d'exécution."},
+        {"German", "Duskmire: Oath of Cinders läuft bereits."},
+        {"Italian", "Duskmire: Oath of Cinders già è in esecuzione."},
+        {"Brazilian_Portuguese", "Duskmire: Oath of Cinders já está em execução."},
+    };
+    for (const Row& r : kRows)
+        if (language && !strcasecmp(language, r.language))
+            return r.text;
+    return "Duskmire: Oath of Cinders is already running.";
+}
+
+int AdapterLevelFromDxgi(const char* description, unsigned D, unsigned shared, bool* usable)
+{
+    unsigned T = D + shared;
+    *usable = T != 0;
+    if (!*usable)
+        return 0;
+    if (description && std::strstr(description, "INTEL"))
+        return D < 562 ? 0 : D > 1024 ? 2 : 1;
+    if (D > 1998 && T > 3500)
+        return 5;
+    if (D > 1486 && T > 3000)
+        return 4;
+    if (D >= 974 && T > 2000)
+        return 3;
+    if ((D >= 590 && T > 1500) || T > 3000)
+        return 2;
+    if ((D >= 462 && T > 1500) || T > 2000)
+        return 1;
+    return 0;
+}
+
+int AdapterLevelFromD3D9(const char* description, unsigned M)
+{
+    if (M == 0)
+        return 0;
+    if (description && std::strstr(description, "INTEL"))
+        return M >= 1500 ? 1 : 0;
+    if (M > 3704)
+        return 4;
+    if (M >= 3000)
+        return 3;
+    if (M >= 2000)
+        return 2;
+    if (M >= 1500)
+        return 1;
+    return 0;
+}
+
+void DetectSystemLanguage()
+{
+    const char* lang = LanguageFromSteam(GetSteamGameLanguage());
+    if (!lang)
+        lang = LanguageFromSystem(GetSystemUILanguage());
+    GetAppVars().SelectedLanguage = lang;
+}
+
+void SingleInstanceCheck()
+{
+    if (AcquireInstanceLock("QuellGameClass"))
+        return;
+    DetectSystemLanguage();
+    MessageBox(AlreadyRunningText(GetAppVars().SelectedLanguage.c_str()), GetProductTitle(),
+               MB_TASKMODAL | kIconInformation);
+    PlatformExitNormally(-1);
+}
+
+void ApplyVideoCardPreset(int level)
+{
+    level = std::max(0, std::min(level, 5));
+    AppVars& v = GetAppVars();
+    v.VideoCardPower = level;
+    GetAppVarDefaults().VideoCardPower = level;
+    DebugPrintf("gvVideoCardPower = %d\n", level);
+    for (const PresetPair& p : kVideoPresets[level]) {
+        if (!p.name || !*p.name)
+            continue;
+        if (GetAppServices().setGvarFromText)
+            GetAppServices().setGvarFromText(p.name, p.value);
+        DebugPrintf("    %s = %s\n", p.name, p.value);
+    }
+}
+
+void ProbeHardware()
+{
+    int sw = 0, sh = 0;
+    GetPrimaryScreenSize(&sw, &sh);
+    // No adapter query is available on this platform yet: both queries fail,
+    // which the rules answer with the weakest preset.
+    ApplyVideoCardPreset(0);
+    RenderVars& r = GetRenderVars();
+    r.VideoWidth = std::min(GetRenderVarDefaults().VideoWidth, sw);
+    r.VideoHeight = std::min(GetRenderVarDefaults().VideoHeight, sh);
+    r.WindowWidth = DefaultWindowWidthFor(sw);
+    r.WindowHeight = WindowHeightForWidth(r.WindowWidth);
+    r.WindowPosX = (sw - r.WindowWidth) >> 1;
+    r.WindowPosY = (sh - r.WindowHeight) >> 1;
+    r.gvWindowMaximized = 0;
+    r.gvWindowMinimized = 0;
+    if (r.VideoHeight > 0)
+        SetDisplayAspect(float(r.VideoWidth) / float(r.VideoHeight));
+}
+
+void RunMessageLoop(CWinApp* app)
+{
+    for (;;) {
+        WindowEvent e;
+        if (PeekWindowEvent(&e)) {
+            if (e.message == WM_QUIT || app->IsQuit())
+                break;
+            app->WndProc(e);
+        }
+        if (app->Frame(true))
+            WindowFrameDone();
+    }
+}
+
+int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand)
+{
+    InstallCloseSignals();
+    WindowSystemInit(WindowWantedByEnvironment());
+    SingleInstanceCheck();
+    ProbeHardware();
+    SteamStartup();
+    InstallCrashExceptionFilter();
+    InstallCrashSeTranslator();
+    DetectSystemLanguage();
+    InhibitSystemSuspend(true);
+    InstallLandedServices();
+    CWinApp* app = new CWinApp(instance, previousInstance, commandLine, showCommand);
+    SetApp(app);
+    if (!app->Init()) {
+        SteamShutdown();
+        return 0;
+    }
+    SteamFrame();
+    RunMessageLoop(app);
+    app->Shutdown();
+    return 0;
+}

@@ -1,0 +1,25 @@
+// The program entry: one copy only, the graphics adapter's power level and
+// its video preset, the platform services, the crash hooks, the language,
+// keeping the machine awake, the application object, its start-up, the
+// message loop (at most one message, then one frame, per pass) and the end.
+#pragma once
+
+class CWinApp;
+
+// The whole run; returns 0 only when start-up fails (otherwise the process
+// ends inside the shutdown).
+int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
+// The loop: until WM_QUIT, or the quit flag seen in a pass that took a message.
+void RunMessageLoop(CWinApp* app);
+
+void SingleInstanceCheck();
+void ProbeHardware();
+void DetectSystemLanguage();
+void ApplyVideoCardPreset(int level);
+
+// The rules behind them, as plain functions.
+const char* LanguageFromSteam(const char* steamLanguage); // null: not one of ours
+const char* LanguageFromSystem(int primaryLanguage);
+const char* AlreadyRunningText(const char* language);
+int AdapterLevelFromDxgi(const char* description, unsigned dedicatedVideo, unsigned sharedSystem, bool* usable);
+int AdapterLevelFromD3D9(const char* description, unsigned textureMemoryMiB);

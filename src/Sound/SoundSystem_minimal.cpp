@@ -1,0 +1,36 @@
+// Minimal sound system: state only, no output.
+#include "Sound/SoundSystem.h"
+
+#include "Main/Debug/DebugOutput.h"
+
+namespace {
+CSoundSys* g_sound = nullptr;
+bool g_paused = false;
+int g_updates = 0;
+int g_soundInit = 1;
+void Note(const char* call) { DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call); }
+} // namespace
+
+int& SoundInitVar() { return g_soundInit; }
+CSoundSys* GetSoundSys() { return g_sound; }
+
+bool SoundSystemInit()
+{
+    Note("SoundSystemInit");
+    if (!g_sound)
+        g_sound = new CSoundSys;
+    return true;
+}
+
+void SoundSystemShutdown()
+{
+    Note("SoundSystemShutdown");
+    delete g_sound;
+    g_sound = nullptr;
+}
+
+void SoundSystemUpdate() { ++g_updates; }
+void SetSoundPaused(bool paused) { g_paused = paused; }
+bool IsSoundPaused() { return g_paused; }
+void SoundLevelReset() { Note("SoundLevelReset"); }
+int GetSoundUpdateCount() { return g_updates; }

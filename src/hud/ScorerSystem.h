@@ -1,0 +1,44 @@
+// The HUD layers as the application shell sees them: the anchor index, the
+// four layers of a level, their mini-game stop, the achievement notice and
+// the two layer-drawing frame callbacks; the mini-game and player settings.
+//
+// Minimal until the HUD is built: nothing is drawn; the layers exist as
+// state and start-up calls are noted in the log as "minimal: <call>".
+#pragma once
+
+#include <string>
+
+// gvar-pending:
+// | name             | type | flags | default | description                |
+// |------------------|------|-------|---------|----------------------------|
+// | StickGameAActive | int  | 0     | 0       | "Stick game A active"      |
+// | StickGameBActive | int  | 0     | 0       | "Stick game B active"      |
+// | PlayerCharName   | text | 0     | "Player"| "Player character name"    |
+struct HudVars {
+    int StickGameAActive = 0;
+    int StickGameBActive = 0;
+    std::string PlayerCharName = "Player";
+    std::string PlayerCharNameDefault = "Player";
+};
+HudVars& GetHudVars();
+
+class cScorer {
+public:
+    void StopMiniGames() { ++miniGameStops; }
+    int miniGameStops = 0;
+};
+
+void BuildScorerPosIndex();
+bool InitScorerSystem();
+void DoneScorerSystem();
+bool HasScorerSystem();
+// Layer 0..3; null outside or while the layers do not exist.
+cScorer* GetScorerLayer(int layer);
+void ReleaseAchievementPopup();
+// Frame callbacks of render slots 1 and 2.
+void ScorerDrawLayersBack();
+void ScorerDrawLayersFront();
+
+// The board war game (exists only once a script created it).
+bool WarGameExists();
+void WarGameClose();

@@ -1,0 +1,45 @@
+// Minimal HUD layers: existence and stop counters only.
+#include "hud/ScorerSystem.h"
+
+#include "Main/Debug/DebugOutput.h"
+
+namespace {
+cScorer* g_layers[4] = {nullptr, nullptr, nullptr, nullptr};
+void Note(const char* call) { DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call); }
+} // namespace
+
+HudVars& GetHudVars()
+{
+    static HudVars vars;
+    return vars;
+}
+
+void BuildScorerPosIndex() { Note("BuildScorerPosIndex"); }
+
+bool InitScorerSystem()
+{
+    Note("InitScorerSystem");
+    for (cScorer*& layer : g_layers)
+        if (!layer)
+            layer = new cScorer;
+    return true;
+}
+
+void DoneScorerSystem()
+{
+    Note("DoneScorerSystem");
+    for (cScorer*& layer : g_layers) {
+        delete layer;
+        layer = nullptr;
+    }
+}
+
+bool HasScorerSystem() { return g_layers[0] != nullptr; }
+
+cScorer* GetScorerLayer(int layer) { return layer >= 0 && layer < 4 ? g_layers[layer] : nullptr; }
+
+void ReleaseAchievementPopup() {}
+void ScorerDrawLayersBack() {}
+void ScorerDrawLayersFront() {}
+bool WarGameExists() { return false; }
+void WarGameClose() {}

@@ -1,0 +1,181 @@
+// The SDL2 window backend.
+//
+// SDL's window events stand in for the design's messages: moved, resized,
+// minimised, maximised and restored give WM_MOVE and WM_SIZE (a minimised
+// window reports a zero client), focus gives WM_ACTIVATEAPP, a close request
+// WM_CLOSE, typed text one WM_CHAR per byte. SDL's own signal handlers are
+// switched off: the layer's close signals take that path instead. The window
+// is made with OpenGL support so the render layer can attach a context.
+#include "platform/window/WindowBackend.h"
+
+#include "Main/Debug/DebugOutput.h"
+
+#include <SDL.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+SDL_Window* g_window = nullptr;
+bool g_started = false;
+WindowShowState g_state = SHOW_NORMAL;
+
+bool StartVideo()
+{
+    if (g_started)
+        return true;
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        DebugPrintf("WARNING : SDL video could not start: %s\n", SDL_GetError());
+        return false;
+    }
+    g_started = true;
+    return true;
+}
+
+bool Create(const char* title, int x, int y, int w, int h, bool maximized)
+{
+    if (g_window)
+        return true;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (maximized ? SDL_WINDOW_MAXIMIZED : 0);
+    g_window = SDL_CreateWindow(title, x, y, w, h, flags);
+    if (!g_window) {
+        DebugPrintf("WARNING : the window could not be created: %s\n", SDL_GetError());
+        return false;
+    }
+    g_state = maximized ? SHOW_MAXIMIZED : SHOW_NORMAL;
+    SDL_StartTextInput();
+    return true;
+}
+
+void Destroy()
+{
+    if (g_window) {
+        SDL_StopTextInput();
+        SDL_DestroyWindow(g_window);
+        g_window = nullptr;
+    }
+}
+
+void Raise()
+{
+    if (g_window)
+        SDL_RaiseWindow(g_window);
+}
+
+void ClientRect(int* x, int* y, int* w, int* h)
+{
+    *x = *y = *w = *h = 0;
+    if (!g_window)
+        return;
+    SDL_GetWindowPosition(g_window, x, y);
+    if (g_state == SHOW_MINIMIZED)
+        return;
+    SDL_GetWindowSize(g_window, w, h);
+}
+
+void Translate(const SDL_Event& e)
+{
+    if (e.type == SDL_QUIT) {
+        PostWindowEvent(WM_CLOSE);
+        return;
+    }
+    if (e.type == SDL_TEXTINPUT) {
+        for (const char* p = e.text.text; *p; ++p)
+            PostWindowEvent(WM_CHAR, (unsigned char)*p);
+        return;
+    }
+    if (e.type != SDL_WINDOWEVENT)
+        return;
+    int w = 0, h = 0;
+    switch (e.window.event) {
+    case SDL_WINDOWEVENT_CLOSE:
+        PostWindowEvent(WM_CLOSE);
+        break;
+    case SDL_WINDOWEVENT_MOVED:
+        PostWindowEvent(WM_MOVE, e.window.data1, e.window.data2);
+        break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+        if (g_state != SHOW_MINIMIZED)
+            PostWindowEvent(WM_SIZE, e.window.data1, e.window.data2);
+        break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+        g_state = SHOW_MINIMIZED;
+        PostWindowEvent(WM_SIZE, 0, 0);
+        break;
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+        g_state = e.window.event == SDL_WINDOWEVENT_MAXIMIZED ? SHOW_MAXIMIZED : SHOW_NORMAL;
+        SDL_GetWindowSize(g_window, &w, &h);
+        PostWindowEvent(WM_SIZE, w, h);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+        PostWindowEvent(WM_ACTIVATEAPP, 1);
+        break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+        PostWindowEvent(WM_ACTIVATEAPP, 0);
+        break;
+    default:
+        break;
+    }
+}
+
+void Pump()
+{
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        Translate(e);
+}
+
+WindowShowState ShowState() { return g_state; }
+
+void* Native() { return g_window; }
+
+void Shutdown()
+{
+    Destroy();
+    if (g_started) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        g_started = false;
+    }
+}
+
+const WindowBackendOps kOps = {Create, Destroy, Raise, Pump, ClientRect, ShowState, Native, Shutdown};
+
+} // namespace
+
+bool SdlDisplayPresent()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
+
+const WindowBackendOps* GetSdlWindowBackend() { return StartVideo() ? &kOps : nullptr; }
+
+void SdlPrimaryScreenSize(int* w, int* h)
+{
+    SDL_DisplayMode mode;
+    if (g_started && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
+        *w = mode.w;
+        *h = mode.h;
+    }
+}
+
+void SdlVirtualScreenSize(int* w, int* h)
+{
+    if (!g_started)
+        return;
+    SDL_Rect all = {0, 0, 0, 0};
+    int n = SDL_GetNumVideoDisplays();
+    for (int i = 0; i < n; ++i) {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(i, &r) == 0)
+            SDL_UnionRect(&all, &r, &all);
+    }
+    if (all.w > 0 && all.h > 0) {
+        *w = all.w;
+        *h = all.h;
+    }
+}

@@ -1,0 +1,86 @@
+// A CApp with a hand-driven clock, recorded world steps and a recorder of
+// the service calls and "minimal:" log notes, in the order they happen.
+#pragma once
+
+#include "Main/App/App.h"
+#include "Main/App/AppServices.h"
+#include "Main/App/AppVars.h"
+#include "Main/Debug/DebugOutput.h"
+
+#include <string>
+#include <vector>
+
+struct CallRecorder {
+    std::vector<std::string> calls;
+    std::vector<std::string> lines;
+    static CallRecorder*& Current()
+    {
+        static CallRecorder* r = nullptr;
+        return r;
+    }
+    static void Sink(DebugChannel, const char* text, void* user)
+    {
+        auto* self = static_cast<CallRecorder*>(user);
+        std::string t = text;
+        self->lines.push_back(t);
+        if (t.rfind("minimal: ", 0) == 0)
+            self->calls.push_back(t.substr(9, t.size() - 10));
+        else if (t.rfind("Level loaded in", 0) == 0)
+            self->calls.push_back("LevelLoaded");
+    }
+    CallRecorder()
+    {
+        Current() = this;
+        SetDebugSink(Sink, this);
+    }
+    ~CallRecorder()
+    {
+        SetDebugSink(nullptr, nullptr);
+        Current() = nullptr;
+    }
+    static void Note(const char* name)
+    {
+        if (Current())
+            Current()->calls.push_back(name);
+    }
+    // Position of name in the calls, from index start; -1 when absent.
+    int Find(const std::string& name, int start = 0) const
+    {
+        for (size_t i = size_t(start); i < calls.size(); ++i)
+            if (calls[i] == name)
+                return int(i);
+        return -1;
+    }
+    bool Has(const std::string& line) const
+    {
+        for (const std::string& l : lines)
+            if (l == line)
+                return true;
+        return false;
+    }
+};
+
+class TestApp : public CApp {
+public:
+    TestApp() : CApp("") {}
+    double clock = 0;
+    std::vector<float> steps;
+    double GetTime() override { return clock; }
+    void SetWindowed(bool) override {}
+    void PlatformHook1() override {}
+    int PlatformHook2() override { return 0; }
+    void Update(float step) override
+    {
+        steps.push_back(step);
+        CApp::Update(step);
+    }
+    // Puts the frame driver's clock history where a test wants it.
+    void SetLast(double t) { m_last = t; }
+};
+
+// Fresh settings and hooks for each test.
+inline void ResetAppState()
+{
+    ResetAppVars();
+    ResetAppServices();
+}

@@ -1,0 +1,128 @@
+// The window layer's headless backend, run limits, one-copy lock, locale
+// language and program start.
+#include "platform/window/SystemInfo.h"
+#include "platform/window/Window.h"
+
+#include "platform/TempUserHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+class HeadlessWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WindowSystemShutdown();
+        ASSERT_EQ(WindowSystemInit(false), WINDOW_BACKEND_HEADLESS);
+    }
+    void TearDown() override { WindowSystemShutdown(); }
+};
+
+TEST_F(HeadlessWindowTest, EventsComeOneAtATimeInOrder)
+{
+    ASSERT_TRUE(CreateMainWindow("t", 10, 20, 800, 450, false));
+    PostWindowEvent(WM_MOVE, 5, 6);
+    PostWindowEvent(WM_CHAR, 'a');
+    WindowEvent e;
+    ASSERT_TRUE(PeekWindowEvent(&e));
+    EXPECT_EQ(e.message, WM_MOVE);
+    EXPECT_EQ(e.a, 5);
+    EXPECT_EQ(PendingWindowEvents(), 1);
+    ASSERT_TRUE(PeekWindowEvent(&e));
+    EXPECT_EQ(e.message, WM_CHAR);
+    EXPECT_FALSE(PeekWindowEvent(&e));
+}
+
+TEST_F(HeadlessWindowTest, MinimisingReportsZeroClientAndRestoringTheSize)
+{
+    ASSERT_TRUE(CreateMainWindow("t", 0, 0, 800, 450, false));
+    HeadlessSetShowState(SHOW_MINIMIZED);
+    WindowEvent e;
+    ASSERT_TRUE(PeekWindowEvent(&e));
+    EXPECT_EQ(e.message, WM_SIZE);
+    EXPECT_EQ(e.b, 0);
+    int x, y, w, h;
+    GetMainWindowClientRect(&x, &y, &w, &h);
+    EXPECT_EQ(h, 0);
+    HeadlessSetShowState(SHOW_NORMAL);
+    ASSERT_TRUE(PeekWindowEvent(&e));
+    EXPECT_EQ(e.a, 800);
+    EXPECT_EQ(e.b, 450);
+}
+
+TEST_F(HeadlessWindowTest, FrameBudgetClosesOnce)
+{
+    SetWindowFrameBudget(3);
+    WindowEvent e;
+    for (int i = 0; i < 2; ++i)
+        WindowFrameDone();
+    EXPECT_FALSE(PeekWindowEvent(&e));
+    WindowFrameDone();
+    ASSERT_TRUE(PeekWindowEvent(&e));
+    EXPECT_EQ(e.message, WM_CLOSE);
+    WindowFrameDone();
+    EXPECT_FALSE(PeekWindowEvent(&e));
+}
+
+TEST_F(HeadlessWindowTest, TerminationSignalTakesTheClosePath)
+{
+    InstallCloseSignals();
+    ASSERT_EQ(::raise(SIGTERM), 0);
+    WindowEvent e;
+    ASSERT_TRUE(PeekWindowEvent(&e));
+    EXPECT_EQ(e.message, WM_CLOSE);
+}
+
+TEST(InstanceLock, SecondHolderIsRefused)
+{
+    TempUserHome home;
+    std::string runtime = home.Root() + "/run";
+    ::mkdir(runtime.c_str(), 0700);
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // Another copy holds the lock.
+    int fd = ::open((runtime + "/QuellGameClass.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    EXPECT_FALSE(AcquireInstanceLock("QuellGameClass"));
+    ::close(fd);
+    EXPECT_TRUE(AcquireInstanceLock("QuellGameClass"));
+    ReleaseInstanceLock();
+    ::unsetenv("XDG_RUNTIME_DIR");
+}
+
+TEST(SystemLanguage, LocaleGivesPrimaryLanguage)
+{
+    struct Case {
+        const char* locale;
+        int id;
+    } cases[] = {{"fr_FR.UTF-8", 12}, {"es_ES", 10}, {"ca_ES", 3}, {"gl_ES", 86}, {"de", 7},
+                 {"it_IT", 16},       {"pt_BR", 22}, {"en_GB", 9}, {"C", 9},     {"ru_RU", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(PrimaryLanguageFromLocale(c.locale), c.id) << c.locale;
+}
+
+TEST(SpawnProgram, ArgumentsAreNeverShellText)
+{
+    TempUserHome home;
+    std::string target = home.Root() + "/a;b";
+    // A shell would run "touch .../a" and then "b"; an argument vector
+    // creates the one file whose name holds the semicolon.
+    ASSERT_TRUE(SpawnProgram("/usr/bin/touch", ("\"" + target + "\"").c_str()));
+    for (int i = 0; i < 200 && ::access(target.c_str(), F_OK) != 0; ++i)
+        ::usleep(10000);
+    EXPECT_EQ(::access(target.c_str(), F_OK), 0);
+    EXPECT_FALSE(SpawnProgram("/no/such/program", ""));
+    std::string words[4];
+    EXPECT_EQ(SplitArguments("-window  \"a b\" -x:1", words, 4), 3);
+    EXPECT_EQ(words[1], "a b");
+}
+
+} // namespace
