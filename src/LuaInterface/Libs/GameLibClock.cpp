@@ -9,6 +9,7 @@
 #include "Global/Math/Matrix.h"
 #include "Global/Math/Random.h"
 #include "Global/Math/Vector.h"
+#include "Global/SaveVars/SaveVars.h"
 #include "LuaInterface/Libs/GameLib.h"
 #include "LuaInterface/LuaArgs.h"
 #include "LuaInterface/LuaVector.h"
@@ -34,13 +35,6 @@ double MonotonicSeconds() {
 }
 
 double (*g_appClock)() = MonotonicSeconds;
-
-// A float configuration variable by name (0 when missing): the play-time
-// totals belong to the save code, which this library does not link.
-double FloatGvar(const char* name) {
-    cGvar* var = FindGvar(name);
-    return var && var->GetType() == GVAR_TYPE_FLOAT ? double(static_cast<cFGvar*>(var)->GetValue()) : 0.0;
-}
 
 int GetSysTime(lua_State* L) {
     return LuaPushResults(L, "d", g_appClock());
@@ -92,11 +86,11 @@ int GetWorldTimerLua(lua_State* L) {
 }
 
 int GetTimePlaying(lua_State* L) {
-    return LuaPushResults(L, "d", double(GetWorldTimer()->GetTime()) + FloatGvar("TimePlaying"));
+    return LuaPushResults(L, "d", double(GetWorldTimer()->GetTime()) + double(TimePlaying.GetValue()));
 }
 
 int GetTotalTimePlaying(lua_State* L) {
-    return LuaPushResults(L, "d", FloatGvar("FullTimePlaying") + FloatGvar("TimePlaying"));
+    return LuaPushResults(L, "d", double(FullTimePlaying.GetValue()) + double(TimePlaying.GetValue()));
 }
 
 int AddScheduledFunc(lua_State* L) {

@@ -4,6 +4,7 @@
 
 #include "Global/ConfigFile.h"
 #include "Global/Gvar/Gvar.h"
+#include "Global/SaveVars/SaveVars.h"
 #include "LuaInterface/Functions/PyGvar.h"
 #include "LuaInterface/Libs/IFGvar.h"
 #include "World/ScheduledFuncs/ScheduledFuncStack.h"
@@ -260,7 +261,11 @@ TEST_F(GameLibTest, ClocksFollowTheWorldTimer) {
     timer->Resume();
     timer->SetSpeed(1.0f);
     EXPECT_EQ("Timer", m.Eval("Game.GetWorldTimer().Speed == 1 and 'Timer'"));
-    EXPECT_EQ("10", m.Eval("Game.GetTimePlaying()")); // no TimePlaying variable linked here
+    TimePlaying.SetValue(3.0f);
+    FullTimePlaying.SetValue(100.0f);
+    EXPECT_EQ("13,103", m.Eval("Game.GetTimePlaying(), Game.GetTotalTimePlaying()"));
+    TimePlaying.SetValue(0.0f);
+    FullTimePlaying.SetValue(0.0f);
     EXPECT_GE(m.Number("Game.GetSysTime()"), 0.0);
 }
 
