@@ -2,6 +2,7 @@
 #include "Input/IDevice/PcPad.h"
 
 #include "Global/Gvar/Gvar.h"
+#include "Global/Language/Language.h"
 #include "Global/TextHelpers.h"
 #include "Input/IDevice/InputActions.h"
 #include "Input/IDevice/InputGvars.h"
@@ -73,7 +74,6 @@ const char* DisplayKey(int control) {
 }
 
 int g_activeController = 0;
-int g_pcPadConnected = 0;
 
 } // namespace
 
@@ -100,16 +100,11 @@ void SetActivePadController(int user) {
 }
 
 int GetPCPadConnected() {
-    // The language texts own the variable once they exist; until then the pad keeps it.
-    if (cIGvar* var = dynamic_cast<cIGvar*>(FindGvar("PCPadConnected")))
-        return var->GetValue();
-    return g_pcPadConnected;
+    return PCPadConnected.GetValue();
 }
 
 void SetPCPadConnected(int connected) {
-    g_pcPadConnected = connected;
-    if (cIGvar* var = dynamic_cast<cIGvar*>(FindGvar("PCPadConnected")))
-        var->SetValue(connected);
+    PCPadConnected.SetValue(connected);
 }
 
 bool IsAnyPadSkipPressed() {

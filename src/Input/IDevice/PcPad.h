@@ -53,8 +53,8 @@ float PadDeadZone(float value, float dz);
 int PadUserIndex(int pad);
 int GetActivePadController();
 void SetActivePadController(int user);
-// Whether a pad is plugged in and in use (kept current by pad 0; shared with
-// the language texts, which choose pad or keyboard variants by it).
+// PCPadConnected: whether a pad is plugged in and in use (kept current by
+// pad 0; the language texts choose pad or keyboard variants by it).
 int GetPCPadConnected();
 void SetPCPadConnected(int connected);
 // Any connected controller (no swap) with Start or A down.
