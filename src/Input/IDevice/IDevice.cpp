@@ -3,14 +3,19 @@
 
 #include "Global/Malloc2/Malloc2.h"
 #include "Input/IDevice/ControlBindings.h"
+#include "Input/IDevice/DIPcPad.h"
 #include "Input/IDevice/InputActions.h"
 #include "Input/IDevice/InputGvars.h"
 #include "Input/IDevice/InputHost.h"
 #include "Input/IDevice/InputInternal.h"
+#include "Input/IDevice/PcFileInput.h"
 #include "Input/IDevice/PcKeyboard.h"
+#include "Input/IDevice/PcMouse.h"
 #include "Input/IDevice/PcPad.h"
+#include "Input/IDevice/RumblePad.h"
 #include "Input/IDevice/VirtualKeyboard.h"
 #include "Main/Debug/DebugOutput.h"
+#include "platform/input/PlatformInput.h"
 
 #include <cstring>
 #include <strings.h>
@@ -167,6 +172,17 @@ bool InputDeviceList::RemoveFront() {
     return true;
 }
 
+bool InputDeviceList::Remove(cAbstractIDevice* device) {
+    for (int i = 0; i < g_deviceCount; ++i) {
+        if (g_devices[i] != device)
+            continue;
+        std::memmove(&g_devices[i], &g_devices[i + 1], sizeof(g_devices[0]) * (g_deviceCount - i - 1));
+        --g_deviceCount;
+        return true;
+    }
+    return false;
+}
+
 int InputDeviceList::Count() {
     return g_deviceCount;
 }
@@ -220,14 +236,21 @@ void InputUpdateAllDevices(float dt) {
 void InputReset() {
     ActionsResetCurrentSet();
     ActionsClearAll();
+    ResetRumblePads();
 }
 
 void CreateInputDevices() {
+    CreateDirectInput();
     InitPadDevices();
     InitKeyboardDevice();
 }
 
 void ShutdownInputDevices() {
+    // The process ends without running destructors: a recording still being
+    // made is written now or never.
+    FlushRecordedInput();
+    ReleaseDIMouse();
+    ReleaseDirectInput();
     while (InputDeviceList::RemoveFront()) {
     }
 }
@@ -240,6 +263,7 @@ void InputUpdate(float dt) {
     }
     InputBusyEnter();
     ActionsBeginFrame();
+    PlatformPadsRefresh();
     cAbstractIDevice* devices[kMaxDevices];
     int n = SnapshotDevices(devices);
     for (int i = 0; i < n; ++i)
@@ -248,6 +272,9 @@ void InputUpdate(float dt) {
     g_toggle[1] ^= 1;
     for (int i = 0; i < n; ++i)
         devices[i]->Update(dt);
+    // Every device has spoken: what a recording keeps is the player's input
+    // before the action filter.
+    RecordedInputAfterDevices();
     if (g_filter)
         g_filter(dt);
     ActionsAfterDevices(dt);

@@ -82,6 +82,8 @@ public:
     static void PushFront(cAbstractIDevice* device);
     // Removes the head device; false when the list is empty.
     static bool RemoveFront();
+    // Takes that device out of the list; false when it was not in it.
+    static bool Remove(cAbstractIDevice* device);
     static int Count();
     // The device at position index in walk order, null past the end.
     static cAbstractIDevice* At(int index);

@@ -6,6 +6,7 @@
 #include "Input/IDevice/InputGvars.h"
 #include "Input/IDevice/InputHost.h"
 #include "Input/IDevice/InputInternal.h"
+#include "Input/IDevice/RumblePad.h"
 #include "Input/IDevice/VirtualKeyboard.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -367,6 +368,7 @@ void ActionsBeginFrame() {
             }
         }
     }
+    UpdateRumblePads();
 }
 
 void ActionsConsumeEdges() {

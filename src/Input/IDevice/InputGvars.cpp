@@ -37,7 +37,42 @@ cIGvar UsrMouseButtonConfigGvar("UsrMouseButtonConfig", &V.UsrMouseButtonConfig,
 cIGvar PadInitInvertSticksGvar("PadInitInvertSticks", &V.PadInitInvertSticks, GV_CONSOLE,
                                "Movement = 0:Left stick - 1:Right stick");
 cIGvar PCUsingPadGvar("PCUsingPad", &V.PCUsingPad, 0, "True if the last input was from the Pad.\n");
+cFGvar PCPadDeadZoneGvar("PCPadDeadZone", &V.PCPadDeadZone, GV_PRG_CFG, "Dead zone for analog controllers.");
+cFGvar RumblePowGvar("RumblePow", &V.RumblePow, GV_PRG_CFG, "[0..1] rumble power of pad.");
+cIGvar LogRumbleGvar("LogRumble", &V.LogRumble, 0, "Log the input and output to the rumble interface.");
+cIGvar PlayerPadGvar("PlayerPad", &V.PlayerPad, 0, "Index to the pad that will be used in the game");
+cFGvar DIPcPadDeadZoneGvar("DIPcPadDeadZone", &V.DIPcPadDeadZone, GV_PRG_CFG, "Dead zone for analog controllers.");
+cIGvar InputFileStatusGvar("InputFileStatus", &V.InputFileStatus, 0, "0 stop,1 play, 2 record");
+cSGvar InputFileGvar("InputFile", "InputFile.Input", 0, "File name to read/write the entry");
+cSGvar DIDevGvars[4] = {
+    {"DIDev1", "", GV_READONLY, "Direct Input 1 Device Name"},
+    {"DIDev2", "", GV_READONLY, "Direct Input 2 Device Name"},
+    {"DIDev3", "", GV_READONLY, "Direct Input 3 Device Name"},
+    {"DIDev4", "", GV_READONLY, "Direct Input 4 Device Name"},
+};
 } // namespace
+
+const char* GetDIDevName(int index) {
+    return index >= 0 && index < 4 ? DIDevGvars[index].GetValue() : "";
+}
+
+void SetDIDevName(int index, const char* name) {
+    if (index < 0 || index >= 4)
+        return;
+    // Read-only for users; the controller scan is the one writer.
+    cSGvar& var = DIDevGvars[index];
+    var.SetFlag(GV_READONLY, false);
+    var.SetValue(name ? name : "");
+    var.SetFlag(GV_READONLY, true);
+}
+
+const char* GetInputFileName() {
+    return InputFileGvar.GetValue();
+}
+
+void SetInputFileName(const char* name) {
+    InputFileGvar.SetValue(name ? name : "");
+}
 
 void ResetInputGvars() {
     InputVars& v = InputGvars();
@@ -64,4 +99,15 @@ void ResetInputGvars() {
     v.PadInitInvertSticks = 0;
     v.ToolKeyCall.Clear();
     v.PCUsingPad = 0;
+    v.PCPadDeadZone = 0.2f;
+    v.RumblePow = 1.0f;
+    v.LogRumble = 0;
+    v.InputChanged.Clear();
+    v.PlayerPad = -1;
+    v.DIPcPadDeadZone = 0.0f;
+    v.InputFileStatus = 0;
+    v.AfterPlayInputFile.Clear();
+    SetInputFileName("InputFile.Input");
+    for (int i = 0; i < 4; ++i)
+        SetDIDevName(i, "");
 }

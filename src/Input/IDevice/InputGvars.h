@@ -28,6 +28,11 @@
 // will be called in tool mode every time you press/move a control." | | PCUsingPad           | int     | 0   | 0 |
 // "True if the last input was from the Pad.\n" | Binding blocks (type 5, flags 3, "User Control definition"): "Kb",
 // "Mouse", "DiJoy1".."DiJoy4" — see cFuncGvarDevices in ControlBindings.h.
+// | InputChanged         | func    | ""  | 0 | "This function will be called when the user uses a different input
+// device." | AfterPlayInputFile   | func    | ""  | 0 | "Called after play an input file" Pads, rumble, other
+// controllers and recorded input (numeric and text rows are real variables): PCPadDeadZone float 0.2 (2), RumblePow
+// float 1.0 (2), LogRumble int 0, PlayerPad int -1, DIPcPadDeadZone float 0 (2), DIDev1..DIDev4 string "" (1),
+// InputFileStatus int 0, InputFile string "InputFile.Input".
 #pragma once
 
 #include "Input/IDevice/InputScriptHook.h"
@@ -56,8 +61,22 @@ struct InputVars {
     int PadInitInvertSticks = 0;
     cInputScriptHandle ToolKeyCall;
     int PCUsingPad = 0;
+    float PCPadDeadZone = 0.2f;
+    float RumblePow = 1.0f;
+    int LogRumble = 0;
+    cInputScriptHandle InputChanged;
+    int PlayerPad = -1;
+    float DIPcPadDeadZone = 0.0f;
+    int InputFileStatus = 0;
+    cInputScriptHandle AfterPlayInputFile;
 };
 
 InputVars& InputGvars();
+// Text settings: the instance names of the other controllers found (index
+// 0..3, read-only for users) and the recorded-input file name.
+const char* GetDIDevName(int index);
+void SetDIDevName(int index, const char* name);
+const char* GetInputFileName();
+void SetInputFileName(const char* name);
 // Every value back to its default, every script function cleared.
 void ResetInputGvars();

@@ -43,6 +43,15 @@ const char* InputLanguageText(const char* key) {
     const char* text = g_host.languageText ? g_host.languageText(key) : nullptr;
     return text ? text : (key ? key : "");
 }
+float InputAppTotalTime() {
+    return g_host.appTotalTime ? g_host.appTotalTime() : 0.0f;
+}
+int InputSplitScreen() {
+    return g_host.splitScreen ? g_host.splitScreen() : 0;
+}
+bool InputWorldExists() {
+    return g_host.worldExists ? g_host.worldExists() : g_host.worldTime != nullptr;
+}
 void SetInputScreenSaverEnabled(bool on) {
     g_screenSaver = on;
 }

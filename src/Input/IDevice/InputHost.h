@@ -20,6 +20,12 @@ struct InputHost {
     int (*toolMode)() = nullptr;
     // Language text of a key; the key itself when the text is missing.
     const char* (*languageText)(const char* key) = nullptr;
+    // The application's total time (stands still while paused); rumble timers run on it.
+    float (*appTotalTime)() = nullptr;
+    // Non-zero in a split-screen game.
+    int (*splitScreen)() = nullptr;
+    // Whether a world (and so the world clock) exists; unset: whenever worldTime is set.
+    bool (*worldExists)() = nullptr;
 };
 
 void SetInputHost(const InputHost& host);
@@ -34,6 +40,9 @@ bool InputLostDevice();
 void InputScorerInputDelay(int frames);
 int InputToolMode();
 const char* InputLanguageText(const char* key);
+float InputAppTotalTime();
+int InputSplitScreen();
+bool InputWorldExists();
 
 // The screen-saver flag the scripts switch (on by default): while off, the
 // inactivity time does not grow.

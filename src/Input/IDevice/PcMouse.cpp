@@ -4,6 +4,7 @@
 #include "Input/IDevice/InputActions.h"
 #include "Input/IDevice/InputGvars.h"
 #include "Input/IDevice/InputHost.h"
+#include "platform/input/PlatformJoystick.h"
 
 namespace {
 
@@ -91,12 +92,31 @@ cPcMouse& GetMouseDevice() {
     return mouse;
 }
 
-void InitMouseDevice() {
-    // The system mouse of the design is only prepared here, never read; with
-    // nothing to create, registration always proceeds.
+int CreateDIMouse() {
+    if (PlatformMouseExists())
+        return 0;
+    if (!PlatformJoystickSystemIsOpen() || !PlatformMouseCreate())
+        return static_cast<int>(0x80004005u);
+    return 0;
+}
+
+void AcquireDIMouse(bool acquire) {
+    PlatformMouseAcquire(acquire);
+}
+
+void ReleaseDIMouse() {
+    PlatformMouseAcquire(false);
+    PlatformMouseRelease();
+}
+
+bool InitMouseDevice() {
+    if (CreateDIMouse() != 0)
+        return false;
     cPcMouse& mouse = GetMouseDevice();
     mouse.SetDefaultMenuBindings();
+    InputDeviceList::Remove(&mouse);
     InputDeviceList::PushFront(&mouse);
+    return true;
 }
 
 namespace {

@@ -2,7 +2,8 @@
 //
 // It reads no hardware (the HUD reads the mouse on its own); it exists for its
 // key names, its reserved controls and its saved bindings, and takes part in
-// input only once InitMouseDevice registers it.
+// input only once InitMouseDevice has created the system mouse device and
+// registered it.
 #pragma once
 
 #include "Input/IDevice/IDevice.h"
@@ -24,4 +25,10 @@ public:
 };
 
 cPcMouse& GetMouseDevice();
-void InitMouseDevice();
+// 0 when the system mouse device was created, else a failure code (the
+// device then stays absent).
+int CreateDIMouse();
+void AcquireDIMouse(bool acquire);
+void ReleaseDIMouse();
+// False (nothing registered) when the system mouse device cannot be created.
+bool InitMouseDevice();

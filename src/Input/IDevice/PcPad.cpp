@@ -1,10 +1,16 @@
-// Pad devices: control names, binding rules and default bindings.
+// Pad devices: reading, dead zones, control names, binding rules and default bindings.
 #include "Input/IDevice/PcPad.h"
 
+#include "Global/Gvar/Gvar.h"
+#include "Global/Language/Language.h"
 #include "Global/TextHelpers.h"
 #include "Input/IDevice/InputActions.h"
 #include "Input/IDevice/InputGvars.h"
 #include "Input/IDevice/InputHost.h"
+#include "Input/IDevice/RumblePad.h"
+#include "Input/IDevice/VirtualKeyboard.h"
+
+#include <cmath>
 
 namespace {
 
@@ -67,7 +73,50 @@ const char* DisplayKey(int control) {
     }
 }
 
+int g_activeController = 0;
+
 } // namespace
+
+float PadDeadZone(float value, float dz) {
+    float v = value / 32767.0f;
+    if (std::fabs(v) < dz)
+        return 0.0f;
+    return v >= 0.0f ? (v - dz) / (1.0f - dz) : (v + dz) / (1.0f - dz);
+}
+
+int PadUserIndex(int pad) {
+    if (pad == 0)
+        return g_activeController;
+    return pad == g_activeController ? 0 : pad;
+}
+
+int GetActivePadController() {
+    return g_activeController;
+}
+
+void SetActivePadController(int user) {
+    if (user >= 0 && user < PAD_COUNT)
+        g_activeController = user;
+}
+
+int GetPCPadConnected() {
+    return PCPadConnected.GetValue();
+}
+
+void SetPCPadConnected(int connected) {
+    PCPadConnected.SetValue(connected);
+}
+
+bool IsAnyPadSkipPressed() {
+    PlatformPadsRefresh();
+    bool pressed = false;
+    for (int k = 0; k < PAD_COUNT; ++k) {
+        PlatformPadState& record = GetPadDevice(k).GetStateRecord(InputCurrentBuffer());
+        if (PlatformGetPadState(k, &record) && (record.buttons & (PLATFORM_PAD_START | PLATFORM_PAD_A)))
+            pressed = true;
+    }
+    return pressed;
+}
 
 const char* GetPadControlShortName(int control) {
     static const PadIds ids;
@@ -81,6 +130,92 @@ const char* GetPadControlShortName(int control) {
 cPcPad::cPcPad(int index) : m_index(index) {
     InitControls(PAD_CONTROL_COUNT);
     SetDefaultGameBindings();
+}
+
+void cPcPad::ClearStateRecords() {
+    m_state[0] = PlatformPadState();
+    m_state[1] = PlatformPadState();
+}
+
+void cPcPad::Poll() {
+    const int user = PadUserIndex(m_index);
+    PlatformPadState& record = m_state[InputPollBuffer() & 1];
+    bool connected = PlatformGetPadState(user, &record);
+    if (connected != (m_connected != 0)) {
+        m_connected = connected ? 1 : 0;
+        if (m_index == 0) {
+            SetPCPadConnected(connected ? 1 : 0);
+            InputGvars().InputChanged.Call(false);
+        }
+    }
+    // Player 1 lost its controller: the next one that answers takes over.
+    if (connected && !GetPadDevice(0).IsConnected())
+        g_activeController = user;
+}
+
+void cPcPad::Update(float dt) {
+    const PlatformPadState& s = m_state[InputCurrentBuffer() & 1];
+    InputVars& vars = InputGvars();
+    const float dz = vars.PCPadDeadZone;
+    const float lx = PadDeadZone(s.thumbLX, dz);
+    const float ly = -PadDeadZone(s.thumbLY, dz);
+    const float rx = PadDeadZone(s.thumbRX, dz);
+    const float ry = -PadDeadZone(s.thumbRY, dz);
+    const uint16_t b = s.buttons;
+
+    cVirtualKeyboard& keyboard = GetVirtualKeyboard(m_index);
+    if (lx != 0.0f || ly != 0.0f)
+        keyboard.SetMoved(true);
+    if (b & PLATFORM_PAD_A)
+        keyboard.PressKey(m_index);
+    if (b & PLATFORM_PAD_X) {
+        char previous = keyboard.GetSelectedChar();
+        keyboard.SelectChar(8);
+        keyboard.PressKey(m_index);
+        keyboard.SelectChar(previous);
+    }
+    if (b & PLATFORM_PAD_Y) {
+        keyboard.SelectChar(10);
+        keyboard.PressKey(m_index);
+    }
+    keyboard.MoveCursor(4.0f * dt * lx, 4.0f * dt * ly);
+    keyboard.MoveCursor(4.0f * dt * lx, 4.0f * dt * ly);
+
+    SetAxisValue(32, lx);
+    SetAxisValue(34, ly);
+    SetAxisValue(36, 0.0f);
+    SetAxisValue(38, rx);
+    SetAxisValue(40, ry);
+    SetAxisValue(42, 0.0f);
+    SetAxisValue(44, 0.0f);
+    SetAxisValue(46, 0.0f);
+
+    static const uint16_t kButtons[10] = {PLATFORM_PAD_A,
+                                          PLATFORM_PAD_B,
+                                          PLATFORM_PAD_X,
+                                          PLATFORM_PAD_Y,
+                                          PLATFORM_PAD_LEFT_SHOULDER,
+                                          PLATFORM_PAD_RIGHT_SHOULDER,
+                                          PLATFORM_PAD_BACK,
+                                          PLATFORM_PAD_START,
+                                          PLATFORM_PAD_LEFT_THUMB,
+                                          PLATFORM_PAD_RIGHT_THUMB};
+    for (int c = 0; c < 10; ++c)
+        SetControlValue(c, (b & kButtons[c]) ? 1.0f : 0.0f);
+    SetControlValue(10, s.leftTrigger / 255.0f);
+    SetControlValue(11, s.rightTrigger / 255.0f);
+    SetControlValue(48, (b & PLATFORM_PAD_DPAD_RIGHT) ? 1.0f : 0.0f);
+    SetControlValue(49, (b & PLATFORM_PAD_DPAD_LEFT) ? 1.0f : 0.0f);
+    SetControlValue(50, (b & PLATFORM_PAD_DPAD_UP) ? 1.0f : 0.0f);
+    SetControlValue(51, (b & PLATFORM_PAD_DPAD_DOWN) ? 1.0f : 0.0f);
+    for (int c = 12; c < 32; ++c)
+        SetControlValue(c, 0.0f);
+
+    if (vars.PCUsingPad == 0 &&
+        (b != 0 || s.leftTrigger != 0 || s.rightTrigger != 0 || lx != 0.0f || ly != 0.0f || rx != 0.0f || ry != 0.0f))
+        vars.PCUsingPad = 1;
+    if (b & PLATFORM_PAD_A)
+        keyboard.SetMoved(true);
 }
 
 const char* cPcPad::GetShortName() const {
@@ -162,6 +297,7 @@ cPcPad& GetPadDevice(int index) {
 void RegisterXInputPads() {
     for (int k = PAD_COUNT - 1; k >= 0; --k) {
         cPcPad& pad = GetPadDevice(k);
+        pad.ClearStateRecords();
         pad.SetPadIndex(k);
         InputDeviceList::PushFront(&pad);
         pad.SetDefaultMenuBindings();
@@ -170,6 +306,8 @@ void RegisterXInputPads() {
 
 void InitPadDevices() {
     RegisterXInputPads();
+    for (int k = 0; k < PAD_COUNT; ++k)
+        GetRumblePad(k).SetOutput(XInputApplyRumble);
 }
 
 namespace {

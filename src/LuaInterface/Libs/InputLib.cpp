@@ -9,6 +9,7 @@
 
 #include "Input/IDevice/ControlBindings.h"
 #include "Input/IDevice/InputActions.h"
+#include "Input/IDevice/PcPad.h"
 #include "Input/IDevice/RumblePad.h"
 #include "Input/IDevice/VirtualKeyboard.h"
 #include "LuaInterface/LuaArgs.h"
@@ -184,7 +185,7 @@ int Rumble(lua_State* L) {
     int pad = 0;
     float left = 0.0f, right = 0.0f, time = 0.0f;
     LuaReadArgs(L, "ifff", &pad, &left, &right, &time);
-    if (unsigned(pad) >= unsigned(RUMBLE_PAD_COUNT))
+    if (unsigned(pad) >= unsigned(PAD_COUNT))
         return LuaPushResults(L, "i", 0);
     GetRumblePad(pad).SetRumble(left, right, time);
     return LuaPushResults(L, "i", 1);
@@ -193,7 +194,7 @@ int Rumble(lua_State* L) {
 int GetRumble(lua_State* L) {
     int pad = 0;
     LuaReadArgs(L, "i", &pad);
-    if (unsigned(pad) >= unsigned(RUMBLE_PAD_COUNT)) {
+    if (unsigned(pad) >= unsigned(PAD_COUNT)) {
         DebugPrintf("ERROR : Input.GetRumble: no pad %d\n", pad);
         return 0;
     }

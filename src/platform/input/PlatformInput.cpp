@@ -23,6 +23,7 @@ struct PadSlot {
     PlatformPadState state;
     uint16_t rumbleLeft = 0;
     uint16_t rumbleRight = 0;
+    int rumbleCount = 0;
 };
 PadSlot g_pads[PLATFORM_PAD_COUNT];
 
@@ -180,10 +181,33 @@ void PlatformFeedChar(int ch) {
         g_charHandler(ch);
 }
 
+namespace {
+
+bool SdlPads() {
+    return g_backend == PlatformInputBackend::Sdl && platform_input_sdl::ControllersRunning();
+}
+
+} // namespace
+
+void PlatformPadsRefresh() {
+    if (SdlPads())
+        platform_input_sdl::RefreshPads();
+}
+
 bool PlatformGetPadState(int user, PlatformPadState* state) {
     if (state)
         *state = PlatformPadState();
-    if (user < 0 || user >= PLATFORM_PAD_COUNT || !g_pads[user].connected)
+    if (user < 0 || user >= PLATFORM_PAD_COUNT)
+        return false;
+    if (SdlPads()) {
+        PlatformPadState s;
+        if (!platform_input_sdl::GetPadState(user, &s))
+            return false;
+        if (state)
+            *state = s;
+        return true;
+    }
+    if (!g_pads[user].connected)
         return false;
     if (state)
         *state = g_pads[user].state;
@@ -199,19 +223,29 @@ void PlatformSetPadState(int user, const PlatformPadState* state) {
 }
 
 bool PlatformSetPadRumble(int user, uint16_t left, uint16_t right) {
-    if (user < 0 || user >= PLATFORM_PAD_COUNT || !g_pads[user].connected)
+    if (user < 0 || user >= PLATFORM_PAD_COUNT)
         return false;
-    g_pads[user].rumbleLeft = left;
-    g_pads[user].rumbleRight = right;
+    PadSlot& pad = g_pads[user];
+    ++pad.rumbleCount;
+    bool sent = SdlPads() ? platform_input_sdl::SetPadRumble(user, left, right) : pad.connected;
+    if (!sent)
+        return false;
+    pad.rumbleLeft = left;
+    pad.rumbleRight = right;
     return true;
 }
 
 bool PlatformGetPadRumble(int user, uint16_t* left, uint16_t* right) {
-    if (user < 0 || user >= PLATFORM_PAD_COUNT || !g_pads[user].connected)
+    if (user < 0 || user >= PLATFORM_PAD_COUNT)
         return false;
     if (left)
         *left = g_pads[user].rumbleLeft;
     if (right)
         *right = g_pads[user].rumbleRight;
-    return true;
+    PlatformPadState state;
+    return PlatformGetPadState(user, &state);
+}
+
+int PlatformGetPadRumbleCount(int user) {
+    return user >= 0 && user < PLATFORM_PAD_COUNT ? g_pads[user].rumbleCount : 0;
 }

@@ -80,10 +80,20 @@ struct PlatformPadState {
 
 const int PLATFORM_PAD_COUNT = 4;
 
+// Pads are read by user index 0..3 (the controller in that place). With the
+// SDL backend and the controller system open (PlatformJoystick.h) SDL answers;
+// otherwise the store does, fed by tests and recorded input.
+// Takes in controllers plugged in or out since the last call and updates
+// their states; once per frame, before the reads.
+void PlatformPadsRefresh();
 // False and a zeroed state when user is not 0..3 or no controller is there.
 bool PlatformGetPadState(int user, PlatformPadState* state);
 // Headless feed: connects the controller with this state, or disconnects it (null).
 void PlatformSetPadState(int user, const PlatformPadState* state);
-// False when no controller is there; the motor speeds are kept for tests.
+// Motor speeds 0..65535 (left the low-frequency one). False when no controller
+// is there; the last speeds sent are kept for inspection either way.
 bool PlatformSetPadRumble(int user, uint16_t left, uint16_t right);
+// The speeds last accepted for that place; false when none is connected.
 bool PlatformGetPadRumble(int user, uint16_t* left, uint16_t* right);
+// How many times rumble was sent to that place (accepted or not), for tests.
+int PlatformGetPadRumbleCount(int user);

@@ -1,6 +1,7 @@
 // Input library from Lua against the headless input backend.
 #include "LibTestMachine.h"
 
+#include "Input/IDevice/PcPad.h"
 #include "Input/IDevice/RumblePad.h"
 #include "Input/InputFixture.h"
 
@@ -15,7 +16,7 @@ protected:
         m.Start();
         ASSERT_NE(nullptr, m.L);
         SetDebugSink(Sink, nullptr); // the input fixture's log
-        for (int p = 0; p < RUMBLE_PAD_COUNT; ++p)
+        for (int p = 0; p < PAD_COUNT; ++p)
             GetRumblePad(p).SetRumble(0, 0, 0);
     }
     void TearDown() override {
@@ -105,7 +106,7 @@ TEST_F(InputLibTest, TextEntryKeyboards) {
 TEST_F(InputLibTest, RumbleAndSelectiveEntries) {
     EXPECT_EQ("0", m.Eval("Input.Rumble(4, 1, 1, 1)"));
     EXPECT_EQ("0", m.Eval("Input.Rumble(-1, 1, 1, 1)"));
-    for (int p = 0; p < RUMBLE_PAD_COUNT; ++p)
+    for (int p = 0; p < PAD_COUNT; ++p)
         EXPECT_EQ(0.0f, GetRumblePad(p).GetLeft());
     EXPECT_EQ("1", m.Eval("Input.Rumble(0, 0.1, 0.1, 0.1)"));
     EXPECT_FLOAT_EQ(0.2f, float(m.Number("Input.GetRumble(0).Left")));
