@@ -64,21 +64,33 @@ bool cPackWriter::Build(std::vector<uint8_t>& out) const
     size_t indexBytes = m_enciphered ? 4 + index.size() + 16 : index.size();
     uint64_t at = 8 + indexBytes;
 
+    // One deflate state for every entry: setting one up per entry costs far
+    // more than compressing the small entries packs mostly hold.
+    z_stream zs{};
+    if (deflateInit(&zs, m_level) != Z_OK)
+        return false;
     std::vector<uint8_t> body;
+    std::vector<uint8_t> z;
     for (size_t i = 0; i < m_entries.size(); ++i) {
         const Entry& e = m_entries[i];
-        uLongf packed = compressBound(uLong(e.data.size()));
-        std::vector<uint8_t> z(packed);
-        if (compress2(z.data(), &packed, e.data.data(), uLong(e.data.size()), m_level) != Z_OK)
+        deflateReset(&zs);
+        z.resize(deflateBound(&zs, uLong(e.data.size())));
+        zs.next_in = const_cast<Bytef*>(e.data.data());
+        zs.avail_in = uInt(e.data.size());
+        zs.next_out = z.data();
+        zs.avail_out = uInt(z.size());
+        if (deflate(&zs, Z_FINISH) != Z_STREAM_END || at + body.size() > 0xFFFFFFF0u) {
+            deflateEnd(&zs);
             return false;
-        if (at + body.size() > 0xFFFFFFF0u)
-            return false;
+        }
+        uLong packed = zs.total_out;
         uint32_t offset = uint32_t(at + body.size());
         SetU32(index, offsetFields[i], offset);
         m_offsets.push_back(offset);
         PutU32(body, uint32_t(packed));
         body.insert(body.end(), z.begin(), z.begin() + packed);
     }
+    deflateEnd(&zs);
 
     PutU32(out, 0);
     PutU32(out, m_enciphered ? PACK_FLAG_ENCIPHERED : 0);
