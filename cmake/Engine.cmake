@@ -44,8 +44,8 @@ function(engine_library target)
         list(FILTER srcs EXCLUDE REGEX "${pattern}")
     endforeach()
     add_library(${target} STATIC ${srcs})
-    if(ENGINE_BUILD_FUZZ)
-        # the fuzz tree builds only what its targets link
+    if(ENGINE_BUILD_FUZZ AND NOT ENGINE_BUILD_TESTS)
+        # a fuzz-only tree builds only what its targets link
         set_target_properties(${target} PROPERTIES EXCLUDE_FROM_ALL TRUE)
     endif()
     target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src)

@@ -1,17 +1,17 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree.
-#   scripts/build.sh            -> build/        (RelWithDebInfo, tests, benchmarks)
-#   scripts/build.sh asan       -> build-asan/   (AddressSanitizer + UBSan, tests only)
-#   scripts/build.sh fuzz       -> build-fuzz/   (clang, libFuzzer targets)
+#   scripts/build.sh            -> build/       (RelWithDebInfo, tests, benchmarks)
+#   scripts/build.sh asan       -> build-asan/  (clang, AddressSanitizer + UBSan, tests and
+#                                                the libFuzzer targets)
+#   scripts/build.sh fuzz       -> the same tree as asan
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KIND="${1:-release}"
 JOBS="${JOBS:-$(nproc)}"
 case "$KIND" in
     release) DIR="${BUILD_DIR:-$ROOT/build}"; ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
-    asan)    DIR="$ROOT/build-asan"; ARGS=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON -DENGINE_BUILD_BENCH=OFF) ;;
-    fuzz)    DIR="$ROOT/build-fuzz"; ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DENGINE_BUILD_FUZZ=ON
-                  -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_BENCH=OFF
+    asan|fuzz) DIR="$ROOT/build-asan"; ARGS=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON
+                  -DENGINE_BUILD_FUZZ=ON -DENGINE_BUILD_BENCH=OFF
                   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
     *) echo "build.sh: unknown kind '$KIND'" >&2; exit 2 ;;
 esac

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs every fuzz target of build-fuzz/ for a short, fixed number of runs
+# Runs every fuzz target of build-asan/ for a short, fixed number of runs
 # over its seed corpus in fuzz/<Folder>/corpus/<target>/.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -12,12 +12,13 @@ while IFS= read -r -d '' exe; do
     work="$(mktemp -d)"
     [ -n "$corpus" ] && cp -r "$corpus"/. "$work"/ 2>/dev/null || true
     found=1
-    if "$exe" -runs="$RUNS" -seed=1 -max_len=65536 "$work" >"$work.log" 2>&1; then
+    if "$exe" -runs="$RUNS" -seed=1 -max_len=65536 -artifact_prefix="$work/" "$work" >"$work.log" 2>&1; then
         echo "fuzz $name: ok ($RUNS runs)"
     else
         echo "fuzz $name: FAILED"; tail -n 40 "$work.log"; status=1
+        mkdir -p "$ROOT/build-asan/fuzz-artifacts"; cp "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$ROOT/build-asan/fuzz-artifacts/" 2>/dev/null || true
     fi
     rm -rf "$work" "$work.log"
-done < <(find "$ROOT/build-fuzz" -type f -executable -name 'fuzz_*' -print0 2>/dev/null)
+done < <(find "$ROOT/build-asan" -type f -executable -name 'fuzz_*' -print0 2>/dev/null)
 [ "$found" = 0 ] && echo "fuzz: no targets built"
 exit $status

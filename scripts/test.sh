@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs the whole test suite: the normal build, the
-# sanitizer build, and a short replay of every fuzz target over its corpus.
+# sanitizer build (clang, which also builds the fuzz targets), and a short
+# replay of every fuzz target over its corpus.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc)}"
 
 "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh" asan
-"$ROOT/scripts/build.sh" fuzz
 
 status=0
 echo "== tests (sanitizers)"

@@ -8,6 +8,7 @@
 #include "Main/Debug/DebugOutput.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -480,7 +481,7 @@ void CImageRGBA::Sharpen() {
     if (!m_pixels || m_width < 3 || m_height < 3)
         return;
     std::vector<uint8_t> copy(m_pixels, m_pixels + (size_t)m_width * m_height * 4);
-    const size_t stride = (size_t)m_width * 4;
+    const ptrdiff_t stride = (ptrdiff_t)m_width * 4;
     for (int y = 1; y < m_height - 1; ++y) {
         for (int x = 1; x < m_width - 1; ++x) {
             const uint8_t* s = copy.data() + y * stride + (size_t)x * 4;

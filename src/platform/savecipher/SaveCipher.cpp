@@ -182,7 +182,8 @@ size_t DecryptCore(const uint8_t* in, size_t inSize, bool complete, uint8_t* out
     std::unique_ptr<uint8_t[]> temp(new (std::nothrow) uint8_t[n]);
     if (!temp || !DecipherBlocks(aes, in, n, m, temp.get()))
         return 0;
-    std::memcpy(out, temp.get(), capacity);
+    if (capacity)
+        std::memcpy(out, temp.get(), capacity);
     OPENSSL_cleanse(temp.get(), n);
     return capacity;
 }
