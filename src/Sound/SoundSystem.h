@@ -7,7 +7,7 @@
 // are noted in the log as "minimal: <call>".
 #pragma once
 
-// gvar-pending:
+// Configuration variable (declared over its storage in SoundSystem_minimal.cpp):
 // | name      | type | flags | default | description          |
 // |-----------|------|-------|---------|----------------------|
 // | SoundInit | int  | 0     | 1       | "Sound initialized"  |

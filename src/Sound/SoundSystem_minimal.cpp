@@ -1,6 +1,7 @@
 // Minimal sound system: state only, no output.
 #include "Sound/SoundSystem.h"
 
+#include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 
 namespace {
@@ -8,6 +9,7 @@ CSoundSys* g_sound = nullptr;
 bool g_paused = false;
 int g_updates = 0;
 int g_soundInit = 1;
+cIGvar SoundInitGvar("SoundInit", &g_soundInit, 0, "Sound initialized");
 void Note(const char* call) { DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call); }
 } // namespace
 

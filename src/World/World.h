@@ -9,7 +9,7 @@
 
 class cEntity;
 
-// gvar-pending:
+// Configuration variable (declared over its storage in World_minimal.cpp):
 // | name        | type | flags | default | description       |
 // |-------------|------|-------|---------|-------------------|
 // | SplitScreen | int  | 0     | 0       | "Is split Screen" |

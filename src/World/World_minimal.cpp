@@ -2,12 +2,14 @@
 #include "World/World.h"
 
 #include "Entities/Camera/ScenePresets.h"
+#include "Global/Gvar/Gvar.h"
 #include "Global/Sched/SchedFunctorManager.h"
 #include "World/WorldClock.h"
 #include "Main/Debug/DebugOutput.h"
 
 namespace {
 int g_splitScreen = 0;
+cIGvar SplitScreenGvar("SplitScreen", &g_splitScreen, 0, "Is split Screen");
 } // namespace
 
 int& SplitScreenVar() { return g_splitScreen; }

@@ -8,7 +8,7 @@
 
 #include <string>
 
-// gvar-pending:
+// Configuration variables (declared over HudVars in ScorerSystem_minimal.cpp):
 // | name             | type | flags | default | description                |
 // |------------------|------|-------|---------|----------------------------|
 // | StickGameAActive | int  | 0     | 0       | "Stick game A active"      |

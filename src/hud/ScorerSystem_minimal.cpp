@@ -1,6 +1,7 @@
 // Minimal HUD layers: existence and stop counters only.
 #include "hud/ScorerSystem.h"
 
+#include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 
 namespace {
@@ -13,6 +14,13 @@ HudVars& GetHudVars()
     static HudVars vars;
     return vars;
 }
+
+namespace {
+HudVars& H = GetHudVars();
+cIGvar StickGameAActiveGvar("StickGameAActive", &H.StickGameAActive, 0, "Stick game A active");
+cIGvar StickGameBActiveGvar("StickGameBActive", &H.StickGameBActive, 0, "Stick game B active");
+cSGvar PlayerCharNameGvar("PlayerCharName", &H.PlayerCharName, &H.PlayerCharNameDefault, 0, "Player character name");
+} // namespace
 
 void BuildScorerPosIndex() { Note("BuildScorerPosIndex"); }
 

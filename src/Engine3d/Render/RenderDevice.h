@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-// gvar-pending:
+// Configuration variables (declared over RenderVars and its defaults in Global/Gvar/EngineSettings.cpp):
 // | name                   | type  | flags | default | description                  |
 // |------------------------|-------|-------|---------|------------------------------|
 // | FullScreen             | int   | 2     | 1       | "Full screen"                |

@@ -160,11 +160,56 @@ cSGvar::cSGvar(const char* name, const char* defaultText, int flags, const char*
     SetType(GVAR_TYPE_STRING);
 }
 
+cSGvar::cSGvar(const char* name, std::string* storage, std::string* defaultStorage, int flags, const char* description)
+    : cGvar(name, flags, description), m_value(storage ? storage->c_str() : ""),
+      m_default(storage ? storage->c_str() : ""), m_storage(storage), m_defaultStorage(defaultStorage) {
+    SetType(GVAR_TYPE_STRING);
+}
+
+cSGvar::cSGvar(const char* name, const char* defaultText, TextGetter get, TextSetter set, int flags,
+               const char* description)
+    : cGvar(name, flags, description), m_value(defaultText), m_default(defaultText), m_get(get), m_set(set) {
+    SetType(GVAR_TYPE_STRING);
+}
+
+const char* cSGvar::GetValue() const {
+    if (GetFlags() & GV_SECRET)
+        return "";
+    if (m_storage)
+        return m_storage->c_str();
+    if (m_get)
+        m_value = m_get().c_str();
+    return m_value.IsNull() ? "" : m_value.c_str();
+}
+
 bool cSGvar::SetValue(const char* text) {
     if (IsReadOnly())
         return false;
+    if (m_storage) {
+        *m_storage = text ? text : "";
+        return true;
+    }
+    if (m_set)
+        return m_set(text ? text : "");
     m_value = text;
     return true;
+}
+
+const char* cSGvar::GetDefault() const {
+    if (GetFlags() & GV_SECRET)
+        return "";
+    if (m_defaultStorage)
+        return m_defaultStorage->c_str();
+    return m_default.IsNull() ? "" : m_default.c_str();
+}
+
+void cSGvar::SetDefault(const char* text) {
+    if (GetFlags() & GV_SECRET)
+        return; // a secret is never kept twice
+    if (m_defaultStorage)
+        *m_defaultStorage = text ? text : "";
+    else
+        m_default = text;
 }
 
 bool cSGvar::AccessString(const char* name, const char** value, bool set) {
@@ -186,19 +231,29 @@ bool cSGvar::AccessString(const char* name, const char** value, bool set) {
 }
 
 cIGvar::cIGvar(const char* name, int defaultValue, int flags, const char* description)
-    : cGvar(name, flags, description), m_value(&m_own), m_own(defaultValue), m_default(defaultValue) {
+    : cGvar(name, flags, description), m_slot(defaultValue) {
     SetType(GVAR_TYPE_INT);
 }
 
 cIGvar::cIGvar(const char* name, int* storage, int flags, const char* description)
-    : cGvar(name, flags, description), m_value(storage ? storage : &m_own), m_own(0), m_default(*m_value) {
+    : cGvar(name, flags, description), m_slot(storage, nullptr) {
+    SetType(GVAR_TYPE_INT);
+}
+
+cIGvar::cIGvar(const char* name, int* storage, int* defaultStorage, int flags, const char* description)
+    : cGvar(name, flags, description), m_slot(storage, defaultStorage) {
+    SetType(GVAR_TYPE_INT);
+}
+
+cIGvar::cIGvar(const char* name, int defaultValue, int (*get)(), void (*set)(int), int flags, const char* description)
+    : cGvar(name, flags, description), m_slot(defaultValue, get, set) {
     SetType(GVAR_TYPE_INT);
 }
 
 bool cIGvar::SetValue(int value) {
     if (IsReadOnly())
         return false;
-    *m_value = value;
+    m_slot.Set(value);
     return true;
 }
 
@@ -221,19 +276,30 @@ bool cIGvar::AccessInt(const char* name, int* value, bool set) {
 }
 
 cFGvar::cFGvar(const char* name, float defaultValue, int flags, const char* description)
-    : cGvar(name, flags, description), m_value(&m_own), m_own(defaultValue), m_default(defaultValue) {
+    : cGvar(name, flags, description), m_slot(defaultValue) {
     SetType(GVAR_TYPE_FLOAT);
 }
 
 cFGvar::cFGvar(const char* name, float* storage, int flags, const char* description)
-    : cGvar(name, flags, description), m_value(storage ? storage : &m_own), m_own(0), m_default(*m_value) {
+    : cGvar(name, flags, description), m_slot(storage, nullptr) {
+    SetType(GVAR_TYPE_FLOAT);
+}
+
+cFGvar::cFGvar(const char* name, float* storage, float* defaultStorage, int flags, const char* description)
+    : cGvar(name, flags, description), m_slot(storage, defaultStorage) {
+    SetType(GVAR_TYPE_FLOAT);
+}
+
+cFGvar::cFGvar(const char* name, float defaultValue, float (*get)(), void (*set)(float), int flags,
+               const char* description)
+    : cGvar(name, flags, description), m_slot(defaultValue, get, set) {
     SetType(GVAR_TYPE_FLOAT);
 }
 
 bool cFGvar::SetValue(float value) {
     if (IsReadOnly())
         return false;
-    *m_value = value;
+    m_slot.Set(value);
     return true;
 }
 
@@ -256,19 +322,30 @@ bool cFGvar::AccessFloat(const char* name, double* value, bool set) {
 }
 
 cBGvar::cBGvar(const char* name, bool defaultValue, int flags, const char* description)
-    : cGvar(name, flags, description), m_value(&m_own), m_own(defaultValue), m_default(defaultValue) {
+    : cGvar(name, flags, description), m_slot(defaultValue) {
     SetType(GVAR_TYPE_BOOL);
 }
 
 cBGvar::cBGvar(const char* name, bool* storage, int flags, const char* description)
-    : cGvar(name, flags, description), m_value(storage ? storage : &m_own), m_own(false), m_default(*m_value) {
+    : cGvar(name, flags, description), m_slot(storage, nullptr) {
+    SetType(GVAR_TYPE_BOOL);
+}
+
+cBGvar::cBGvar(const char* name, bool* storage, bool* defaultStorage, int flags, const char* description)
+    : cGvar(name, flags, description), m_slot(storage, defaultStorage) {
+    SetType(GVAR_TYPE_BOOL);
+}
+
+cBGvar::cBGvar(const char* name, bool defaultValue, bool (*get)(), void (*set)(bool), int flags,
+               const char* description)
+    : cGvar(name, flags, description), m_slot(defaultValue, get, set) {
     SetType(GVAR_TYPE_BOOL);
 }
 
 bool cBGvar::SetValue(bool value) {
     if (IsReadOnly())
         return false;
-    *m_value = value;
+    m_slot.Set(value);
     return true;
 }
 
@@ -337,6 +414,34 @@ bool cVGvar::AccessVector4(const char* name, double* x, double* y, double* z, do
     return true;
 }
 
+cBoundFuncGvar::cBoundFuncGvar(const char* name, void* handle, Getter get, Setter set, int flags,
+                               const char* description)
+    : cGvar(name, flags, description), m_handle(handle), m_get(get), m_set(set) {
+    SetType(GVAR_TYPE_FUNCTION);
+}
+
+const char* cBoundFuncGvar::GetValue() const {
+    const char* text = m_get && m_handle ? m_get(m_handle) : nullptr;
+    return text ? text : "";
+}
+
+bool cBoundFuncGvar::SetValue(const char* text) {
+    if (IsReadOnly() || !m_set || !m_handle)
+        return false;
+    return m_set(m_handle, text ? text : "");
+}
+
+bool cBoundFuncGvar::AccessString(const char* name, const char** value, bool set) {
+    if (Is(name, "Value")) {
+        if (set)
+            SetValue(*value);
+        else
+            *value = GetValue();
+        return true;
+    }
+    return cBaseScriptType::AccessString(name, value, set);
+}
+
 cListStrGvar::cListStrGvar(const char* name, int flags, const char* description)
     : cGvar(name, flags, description), m_first(nullptr) {
     SetType(GVAR_TYPE_NAME_LIST);
@@ -382,6 +487,7 @@ cGvar* GetFirstGvar() {
 }
 
 void BuildGvarIndex() {
+    RegisterEngineSettings();
     GvarRegistry& r = Registry();
     DropIndex();
     r.index = new CHashTable3(kIndexBuckets, false);
@@ -465,6 +571,8 @@ void PrintGvars(const char* prefix) {
     int count = 0;
     for (cGvar* v = GetFirstGvar(); v; v = v->GetNext()) {
         if (prefix && (!v->GetName() || strncasecmp(v->GetName(), prefix, prefixLength) != 0))
+            continue;
+        if (v->GetFlags() & GV_SECRET)
             continue;
         ++count;
         const char* text = nullptr;

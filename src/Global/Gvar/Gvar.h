@@ -11,6 +11,9 @@
 // default is what the storage holds when the variable is built:
 //     int g_limit = 16;   // constant-initialised
 //     cIGvar LimitGvar("Limit", &g_limit, GV_PRG_CFG, "Limit of things");
+// Its default may live in outside storage too (a second struct of defaults
+// that presets write). A value guarded by its owner (a lock, an atomic, a
+// check) is bound through the owner's get/set pair; the default is then given.
 // Read-only variables (GV_READONLY) refuse value writes and flag changes,
 // but their defaults may still change.
 #pragma once
@@ -19,6 +22,7 @@
 #include "Global/Script/BaseScriptType.h"
 
 #include <cstdint>
+#include <string>
 
 enum eGvarFlags {
     GV_READONLY = 0x01,
@@ -27,6 +31,7 @@ enum eGvarFlags {
     GV_CONSOLE = 0x08, // kept in the configuration area of the save block
     GV_OWNED = 0x10,   // name and description are private copies (run-time variables)
     GV_LOCAL = 0x20,   // kept in the local configuration file
+    GV_SECRET = 0x40,  // write-only: reads give "", never listed or stored
 };
 
 enum eGvarType {
@@ -86,17 +91,62 @@ private:
 // Text.
 class cSGvar : public cGvar {
 public:
+    typedef std::string (*TextGetter)();
+    typedef bool (*TextSetter)(const char* text); // false: refused
     cSGvar(const char* name, const char* defaultText, int flags, const char* description);
+    // Bound to a text holder (and a holder of its default, or null).
+    cSGvar(const char* name, std::string* storage, std::string* defaultStorage, int flags, const char* description);
+    cSGvar(const char* name, const char* defaultText, TextGetter get, TextSetter set, int flags,
+           const char* description);
     bool AccessString(const char* name, const char** value, bool set) override;
 
-    const char* GetValue() const { return m_value.c_str(); }
+    // Valid until the next GetValue of this variable.
+    const char* GetValue() const;
     bool SetValue(const char* text);
-    const char* GetDefault() const { return m_default.c_str(); }
-    void SetDefault(const char* text) { m_default = text; }
+    const char* GetDefault() const;
+    void SetDefault(const char* text);
 
 private:
-    CName m_value;
+    mutable CName m_value; // own value, or the last text a getter gave
     CName m_default;
+    std::string* m_storage = nullptr;
+    std::string* m_defaultStorage = nullptr;
+    TextGetter m_get = nullptr;
+    TextSetter m_set = nullptr;
+};
+
+// The value of a number or bool variable: its own, in outside storage, or
+// behind the owner's get/set pair; the default its own or outside.
+template <class T> class cGvarSlot {
+public:
+    typedef T (*Getter)();
+    typedef void (*Setter)(T value);
+    explicit cGvarSlot(T value) : m_value(&m_own), m_default(&m_ownDefault), m_own(value), m_ownDefault(value) {}
+    cGvarSlot(T* storage, T* defaultStorage)
+        : m_value(storage ? storage : &m_own), m_default(defaultStorage ? defaultStorage : &m_ownDefault), m_own(),
+          m_ownDefault(*m_value) {}
+    cGvarSlot(T value, Getter get, Setter set)
+        : m_value(&m_own), m_default(&m_ownDefault), m_own(value), m_ownDefault(value), m_get(get), m_set(set) {}
+    cGvarSlot(const cGvarSlot&) = delete;
+    cGvarSlot& operator=(const cGvarSlot&) = delete;
+
+    T Get() const { return m_get ? m_get() : *m_value; }
+    void Set(T value) {
+        if (m_set)
+            m_set(value);
+        else
+            *m_value = value;
+    }
+    T GetDefault() const { return *m_default; }
+    void SetDefault(T value) { *m_default = value; }
+
+private:
+    T* m_value;
+    T* m_default;
+    T m_own;
+    T m_ownDefault;
+    Getter m_get = nullptr;
+    Setter m_set = nullptr;
 };
 
 // 32-bit integer.
@@ -105,17 +155,17 @@ public:
     cIGvar(const char* name, int defaultValue, int flags, const char* description);
     // Bound to external storage; the default is the storage's current value.
     cIGvar(const char* name, int* storage, int flags, const char* description);
+    cIGvar(const char* name, int* storage, int* defaultStorage, int flags, const char* description);
+    cIGvar(const char* name, int defaultValue, int (*get)(), void (*set)(int), int flags, const char* description);
     bool AccessInt(const char* name, int* value, bool set) override;
 
-    int GetValue() const { return *m_value; }
+    int GetValue() const { return m_slot.Get(); }
     bool SetValue(int value);
-    int GetDefault() const { return m_default; }
-    void SetDefault(int value) { m_default = value; }
+    int GetDefault() const { return m_slot.GetDefault(); }
+    void SetDefault(int value) { m_slot.SetDefault(value); }
 
 private:
-    int* m_value;
-    int m_own;
-    int m_default;
+    cGvarSlot<int> m_slot;
 };
 
 // 32-bit float.
@@ -123,17 +173,18 @@ class cFGvar : public cGvar {
 public:
     cFGvar(const char* name, float defaultValue, int flags, const char* description);
     cFGvar(const char* name, float* storage, int flags, const char* description);
+    cFGvar(const char* name, float* storage, float* defaultStorage, int flags, const char* description);
+    cFGvar(const char* name, float defaultValue, float (*get)(), void (*set)(float), int flags,
+           const char* description);
     bool AccessFloat(const char* name, double* value, bool set) override;
 
-    float GetValue() const { return *m_value; }
+    float GetValue() const { return m_slot.Get(); }
     bool SetValue(float value);
-    float GetDefault() const { return m_default; }
-    void SetDefault(float value) { m_default = value; }
+    float GetDefault() const { return m_slot.GetDefault(); }
+    void SetDefault(float value) { m_slot.SetDefault(value); }
 
 private:
-    float* m_value;
-    float m_own;
-    float m_default;
+    cGvarSlot<float> m_slot;
 };
 
 // Bool (one byte).
@@ -141,17 +192,17 @@ class cBGvar : public cGvar {
 public:
     cBGvar(const char* name, bool defaultValue, int flags, const char* description);
     cBGvar(const char* name, bool* storage, int flags, const char* description);
+    cBGvar(const char* name, bool* storage, bool* defaultStorage, int flags, const char* description);
+    cBGvar(const char* name, bool defaultValue, bool (*get)(), void (*set)(bool), int flags, const char* description);
     bool AccessBool(const char* name, bool* value, bool set) override;
 
-    bool GetValue() const { return *m_value; }
+    bool GetValue() const { return m_slot.Get(); }
     bool SetValue(bool value);
-    bool GetDefault() const { return m_default; }
-    void SetDefault(bool value) { m_default = value; }
+    bool GetDefault() const { return m_slot.GetDefault(); }
+    void SetDefault(bool value) { m_slot.SetDefault(value); }
 
 private:
-    bool* m_value;
-    bool m_own;
-    bool m_default;
+    cGvarSlot<bool> m_slot;
 };
 
 // Four floats, read by scripts as x, y, z, w.
@@ -170,6 +221,24 @@ private:
     float* m_value;
     float m_own[4];
     float m_default[4];
+};
+
+// A script-function setting whose handle its owner keeps: the value is the
+// function's text ("Library.Function"); no default, never stored.
+class cBoundFuncGvar : public cGvar {
+public:
+    typedef const char* (*Getter)(void* handle);
+    typedef bool (*Setter)(void* handle, const char* text); // false: refused
+    cBoundFuncGvar(const char* name, void* handle, Getter get, Setter set, int flags, const char* description);
+    bool AccessString(const char* name, const char** value, bool set) override;
+
+    const char* GetValue() const;
+    bool SetValue(const char* text);
+
+private:
+    void* m_handle;
+    Getter m_get;
+    Setter m_set;
 };
 
 // A list of names that its owner fills; no value, no default, never stored.
@@ -207,10 +276,16 @@ cGvar* CreateSaveGvar(const char* name, const char* typeName, const char* descri
 cGvar* CreateConfigGvar(const char* name, const char* typeName, const char* description);
 // At shutdown: deletes the run-time variables, empties the list and the index.
 void DestroyGvars();
-// Logs every variable whose name starts with the prefix (all for null).
+// Logs every variable whose name starts with the prefix (all for null);
+// secret variables are left out.
 void PrintGvars(const char* prefix);
 
 // Run-time script-function variables ("FUNC") come from the script
 // interface, which installs this factory (a default text of "" is passed).
 typedef cGvar* (*GvarFunctionFactory)(const char* name, const char* text, int flags, const char* description);
 void SetGvarFunctionFactory(GvarFunctionFactory factory);
+
+// Declares the settings of the layers below this one (platform services,
+// debug output, render device) as variables over their storage; the
+// variable index calls it, which also links them into every program.
+int RegisterEngineSettings();

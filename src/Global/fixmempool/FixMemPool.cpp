@@ -7,7 +7,7 @@
 // its size allows; a request that spills into a larger class (tolerance)
 // only takes classes whose blocks keep the alignment its size implies.
 //
-// gvar-pending:
+// Configuration variable (declared over the accessors in Global/Gvar/EngineSettings.cpp):
 // | name                 | type | default | flags | description                                                  |
 // | FixMemBlockTolerance | int  | 0       | 0     | "in steps of 4 bytes the tolerance to waste memory blocks"   |
 #include "Global/fixmempool/FixMemPool.h"

@@ -95,6 +95,6 @@ struct FixMemPoolDrawer {
 void SetFixMemPoolDrawer(const FixMemPoolDrawer* drawer);
 void PrintFixMemPools();
 
-// gvar-pending accessors of FixMemBlockTolerance.
+// Accessors of the FixMemBlockTolerance variable (negative steps count as 0).
 int GetFixMemBlockTolerance();
 void SetFixMemBlockTolerance(int steps);

@@ -4,6 +4,7 @@
 #include "Global/Malloc2/Malloc2.h"
 #include "Input/IDevice/ControlBindings.h"
 #include "Input/IDevice/DIPcPad.h"
+#include "Input/IDevice/InputConfigHooks.h"
 #include "Input/IDevice/InputActions.h"
 #include "Input/IDevice/InputGvars.h"
 #include "Input/IDevice/InputHost.h"
@@ -240,6 +241,7 @@ void InputReset() {
 }
 
 void CreateInputDevices() {
+    InstallInputConfigHooks();
     CreateDirectInput();
     InitPadDevices();
     InitKeyboardDevice();

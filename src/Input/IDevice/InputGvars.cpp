@@ -43,6 +43,29 @@ cIGvar LogRumbleGvar("LogRumble", &V.LogRumble, 0, "Log the input and output to 
 cIGvar PlayerPadGvar("PlayerPad", &V.PlayerPad, 0, "Index to the pad that will be used in the game");
 cFGvar DIPcPadDeadZoneGvar("DIPcPadDeadZone", &V.DIPcPadDeadZone, GV_PRG_CFG, "Dead zone for analog controllers.");
 cIGvar InputFileStatusGvar("InputFileStatus", &V.InputFileStatus, 0, "0 stop,1 play, 2 record");
+// Script-function settings: the value is the handle's function text.
+const char* HandleText(void* handle) {
+    return static_cast<cInputScriptHandle*>(handle)->GetName();
+}
+bool SetHandleText(void* handle, const char* text) {
+    return static_cast<cInputScriptHandle*>(handle)->SetFunc(text);
+}
+cBoundFuncGvar OnUsePressedGvar("OnUsePressed", &V.OnUsePressed, HandleText, SetHandleText, 0,
+                                "Called when using something (while 'DoingStopChat' is 4)");
+cBoundFuncGvar CheckInactivityFuncGvar("CheckInactivityFunc", &V.CheckInactivityFunc, HandleText, SetHandleText, 0,
+                                       "Inactivity time function to launch.\n");
+cBoundFuncGvar OnPoolDevicesGvar("OnPoolDevices", &V.OnPoolDevices, HandleText, SetHandleText, 0,
+                                 "Called to After the pool devices.");
+cBoundFuncGvar ZelvorCodeAGvar("ZelvorCodeA", &V.ZelvorCodeA, HandleText, SetHandleText, 0,
+                               "Callback for the A key in the Zelvor code");
+cBoundFuncGvar ZelvorCodeBGvar("ZelvorCodeB", &V.ZelvorCodeB, HandleText, SetHandleText, 0,
+                               "Callback for the B key in the Zelvor code");
+cBoundFuncGvar ToolKeyCallGvar("ToolKeyCall", &V.ToolKeyCall, HandleText, SetHandleText, 0,
+                               "This function will be called in tool mode every time you press/move a control.");
+cBoundFuncGvar InputChangedGvar("InputChanged", &V.InputChanged, HandleText, SetHandleText, 0,
+                                "This function will be called when the user uses a different input device.");
+cBoundFuncGvar AfterPlayInputFileGvar("AfterPlayInputFile", &V.AfterPlayInputFile, HandleText, SetHandleText, 0,
+                                      "Called after play an input file");
 cSGvar InputFileGvar("InputFile", "InputFile.Input", 0, "File name to read/write the entry");
 cSGvar DIDevGvars[4] = {
     {"DIDev1", "", GV_READONLY, "Direct Input 1 Device Name"},

@@ -1,11 +1,11 @@
 // Configuration variables of the input layer.
 //
-// The values live in one struct behind an accessor; the numeric ones are
-// declared as configuration variables over that storage (InputGvars.cpp).
-// The script-function ones stay plain handles until script-function handles
-// can carry arguments; each then becomes a cPyGvar with the row below.
+// The values live in one struct behind an accessor and are declared as
+// configuration variables over that storage (InputGvars.cpp); the
+// script-function ones are variables over the input layer's own handles,
+// which carry the typed arguments input code pushes.
 //
-// gvar-pending (func rows only):
+// Configuration variables:
 // | name                 | type    | default | flags | description |
 // | DoingStopChat        | int     | 0   | 0 | " >0 if doing a stop chatting. (1->slow speed, 2->normal speed, 3->stop,
 // 4->selective entry" | | OnUsePressed         | func    | ""  | 0 | "Called when using something (while

@@ -1,16 +1,16 @@
-// The application's settings and the by-name table the console and the
-// video-card presets use until configuration variables are built.
+// The application's settings and the by-name table the shell's console
+// hooks and the video-card presets use.
 //
-// Every setting of the shell is a plain global in AppVars; the table maps a
-// name (any case) to its type code, storage and default storage, including
-// the render and sound settings the shell writes. When configuration
-// variables land, each row binds to a variable over the same storage.
-// Script-function settings hold "Library.Function" texts.
+// Every setting of the shell is a plain global in AppVars (defaults in a
+// second AppVars) and a configuration variable over that storage
+// (AppVars.cpp); the table maps a name (any case) to its type code, storage
+// and default storage, including the render, sound, world and HUD settings
+// the shell writes. Script-function settings hold "Library.Function" texts.
 #pragma once
 
 #include <string>
 
-// gvar-pending:
+// Configuration variables:
 // | name                      | type | default       | flags | description |
 // |---------------------------|------|---------------|-------|-------------|
 // | VideoCardPower            | int  | 5             | 0x01  | "Video card power" |
@@ -49,8 +49,8 @@
 // | IsLostDevice              | int  | 0             | 0     | "1=lost device" |
 // | IsRestoringDevice         | int  | 0             | 0     | "1=restoring device" |
 // | WasLostDevice             | int  | 0             | 0     | "1=lost device" |
-// Held here until their owners' settings exist: SelectedLanguage (language
-// texts, text, "English"), PlayingDLC (script library, bool, false).
+// Held here without a variable of their own: SelectedLanguage (the language
+// texts own that variable), PlayingDLC (the script library declares it).
 
 // A script-function setting: "Library.Function" or empty.
 struct AppScriptFunc {

@@ -1,8 +1,8 @@
-// Configuration variables of the debug output area, held as plain globals
-// until the configuration-variable registry binds them.
+// Configuration values of the debug output area; the registry, which this
+// area cannot see, declares them as variables over these accessors.
 //
 // clang-format off
-// gvar-pending:
+// Configuration variables (declared over the accessors in Global/Gvar/EngineSettings.cpp):
 // | name            | type  | default | flags      | description |
 // | debug           | int   | 0       | GV_COMMAND | "0 = Nothing, 1 = Something, 2 = Everything, 3 = Everything and much more" |
 // | DebugLineArrowL | float | 5       | 0          | "Size of the debug line arrow" |

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-// gvar-pending:
+// Configuration variables (declared over these accessors in Global/Gvar/EngineSettings.cpp):
 // | name            | type | flags | default  | description                    |
 // |-----------------|------|-------|----------|--------------------------------|
 // | ProcessPriority | text | 0     | "Normal" | "Process priority class"       |

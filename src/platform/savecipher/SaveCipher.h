@@ -13,11 +13,9 @@
 #include <cstdint>
 #include <string>
 
-// gvar-pending:
-// | name          | type | flags | default            | description                 |
-// |---------------|------|-------|--------------------|-----------------------------|
-// | SaveCipherKey | text | 0     | (32-character text)| "Key of the save cipher"    |
-// Must not be listed, printed or logged by the console. Exactly 32 bytes.
+// The key is the write-only variable SaveCipherKey (Global/Gvar/EngineSettings.cpp,
+// flag GV_SECRET): reads give "", it is never listed, printed, logged or stored.
+// Exactly 32 bytes; the built-in default stays inside the cipher.
 bool SetSaveCipherKey(const char* text);
 void ResetSaveCipherKey();
 

@@ -13,7 +13,7 @@
 
 #include "platform/steam/SteamApi.h"
 
-// gvar-pending:
+// Configuration variables (declared over SteamVars in Global/Gvar/EngineSettings.cpp):
 // | name                         | type | flags | default | description                                   |
 // |------------------------------|------|-------|---------|-----------------------------------------------|
 // | UseSteamCloud                | bool | 4     | true    | "Use Steam cloud"                             |
