@@ -1,5 +1,8 @@
 -- Preload module: runs once at start-up, before the first level, while the
 -- loading screen shows. Its main() readies what every level shares.
+local shared = { "fonts", "menu book", "player" }
+
 function Preload.main()
-    print("Preload.main: shared resources ready")
+    Preload.ready = table.concat(shared, ", ")
+    print(string.format("Preload.main: shared resources ready (%s)", Preload.ready))
 end

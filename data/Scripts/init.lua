@@ -5,5 +5,6 @@ local function levelBanner()
 end
 
 function init.main()
+    init.started = true
     print("init.main: " .. levelBanner() .. " level scripts started")
 end

@@ -97,14 +97,16 @@ void MachineFree(void* block)
     PoolFree(h, MEMORY_TYPE_LuaPoolAlloc);
 }
 
-// Both channels are silent in the game.
-int DropOutput(const char* format, ...)
+// Both channels go to the debug log's script channel, which is silent in
+// the game unless the log is switched on.
+int LogOutput(const char* format, ...)
 {
     char buffer[512];
     va_list args;
     va_start(args, format);
     const int n = std::vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
+    DebugPrintfCh(DEBUG_CH_SCRIPT, "%s", buffer);
     return n;
 }
 
@@ -300,8 +302,8 @@ void LuaStart()
     g_lastError[0] = 0;
     InitializeAllScriptClasses();
     LuaInstallObjectLetterHooks();
-    LuaOutputHooks[LUA_OUT_PRINT] = DropOutput;
-    LuaOutputHooks[LUA_OUT_ERROR] = DropOutput;
+    LuaOutputHooks[LUA_OUT_PRINT] = LogOutput;
+    LuaOutputHooks[LUA_OUT_ERROR] = LogOutput;
     LuaSetAllocHooks(MachineRealloc, MachineFree);
     g_quickConsoleLoaded = false;
 

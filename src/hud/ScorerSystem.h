@@ -35,6 +35,10 @@ bool HasScorerSystem();
 // Layer 0..3; null outside or while the layers do not exist.
 cScorer* GetScorerLayer(int layer);
 void ReleaseAchievementPopup();
+// The HUD's own notice for achievement n (nothing while the HUD is disabled).
+void ShowAchievementPopup(int n);
+// The achievement the last notice was for, 0 when none shows.
+int GetShownAchievementPopup();
 // Frame callbacks of render slots 1 and 2.
 void ScorerDrawLayersBack();
 void ScorerDrawLayersFront();

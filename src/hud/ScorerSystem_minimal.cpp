@@ -46,7 +46,17 @@ bool HasScorerSystem() { return g_layers[0] != nullptr; }
 
 cScorer* GetScorerLayer(int layer) { return layer >= 0 && layer < 4 ? g_layers[layer] : nullptr; }
 
-void ReleaseAchievementPopup() {}
+namespace {
+int g_achievementPopup = 0;
+}
+
+void ReleaseAchievementPopup() { g_achievementPopup = 0; }
+void ShowAchievementPopup(int n)
+{
+    g_achievementPopup = n;
+    DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: ShowAchievementPopup(%d)\n", n);
+}
+int GetShownAchievementPopup() { return g_achievementPopup; }
 void ScorerDrawLayersBack() {}
 void ScorerDrawLayersFront() {}
 bool WarGameExists() { return false; }

@@ -107,6 +107,7 @@ CApp::CApp(const char* commandLine)
 CApp::~CApp()
 {
     APP_SERVICE(deleteSaveVars);
+    APP_SERVICE(freeSaveBlock);
     NetFreeNames();
     std::free(m_commandLine);
     m_commandLine = nullptr;
@@ -211,23 +212,12 @@ bool CApp::InitPhase1()
 bool CApp::MountPacks()
 {
     AppServices& s = GetAppServices();
-    if (!s.mountNumberedPacks) {
+    if (!s.mountGamePacks) {
         Note("MountPacks");
         return false;
     }
-    bool data = s.mountNumberedPacks("Data") > 0 || (s.loadPackFile && s.loadPackFile("Data", ""));
-    if (!data)
-        return false;
-    s.mountNumberedPacks("Pack");
     const AppVars& v = GetAppVars();
-    if (!v.ModFileName.empty() && s.loadPackFile)
-        s.loadPackFile(v.ModFileName.c_str(), "");
-    if (s.mountPackFolder) {
-        s.mountPackFolder("mods");
-        if (!v.ModPathName.empty())
-            s.mountPackFolder(v.ModPathName.c_str());
-    }
-    return true;
+    return s.mountGamePacks(v.ModFileName.c_str(), v.ModPathName.c_str());
 }
 
 void CApp::UnmountPacks() { APP_SERVICE(unmountPacks); }

@@ -127,6 +127,9 @@ bool CApp::RunFrame(bool update)
         dt = 0.001;
     float step = SmoothTimeStep(float(dt));
     if (update) {
+        // Recorded input runs on the world time of the frame's fixed steps.
+        if (s.advanceRecordedInput)
+            s.advanceRecordedInput(m_paused ? 0.0f : step * v.WorldTimerSpeed);
         if (s.inputUpdate)
             s.inputUpdate(step);
         if (!m_paused) {

@@ -21,13 +21,12 @@ struct AppServices {
     const char* (*getLanguageText)(const char* key); // null when missing
     void (*expandRegisteredTexts)();
     void (*freeLanguage)();
-    // packs
-    int (*mountNumberedPacks)(const char* baseName);
-    bool (*loadPackFile)(const char* name, const char* folder);
-    int (*mountPackFolder)(const char* folder);
+    // packs: every game pack in the mounting order; true in pack mode
+    bool (*mountGamePacks)(const char* modFileName, const char* modPathName);
     void (*unmountPacks)();
     // save block and save variables
     void (*allocSaveBlock)();
+    void (*freeSaveBlock)();
     bool (*isHardSavePending)();
     void (*completeHardSave)();
     bool (*saveSlotUsed)();
@@ -47,6 +46,8 @@ struct AppServices {
     void (*inputReset)();
     void (*createInputDevices)();
     void (*inputUpdate)(float step);
+    // The world time this frame advances (0 while paused), before inputUpdate.
+    void (*advanceRecordedInput)(float worldStep);
     void (*actionsConsumeEdges)();
     void (*shutdownInputDevices)();
     void (*stopAllRumble)();
@@ -61,8 +62,9 @@ AppServices& GetAppServices();
 // Empties every hook and restores the setting-table defaults (tests).
 void ResetAppServices();
 
-// Fills the hooks of the services that exist (configuration files and
-// language texts so far); the entry calls it before the application starts.
+// Fills every hook with its service and installs the hooks those services
+// take from the application (clocks, pause, script calls); the entry calls
+// it before the application starts.
 void InstallLandedServices();
 
 // Calls through the table (a note in the log when the hook is empty).

@@ -1,13 +1,151 @@
-// The services of the core that have landed, wired into the shell's hook
-// table. Each line is the whole wiring of one service.
+// The services of subsystems 1 to 3 wired into the shell's hook table, and
+// the hooks those services take back from the application: the save code's
+// clock, wait turn and after-save call, the input layer's clocks, the Steam
+// services' pause and notice, the script calls of the input layer and the
+// script machine's level name. Each assignment is the whole wiring of one
+// call; the hooks read the application pointer when they run, so they are
+// safe before the application exists and after it is gone.
 #include "Main/App/AppServices.h"
 
+#include "Engine3d/Render/RenderDevice.h"
+#include "FileSys/FilePak/PackArchive.h"
 #include "Global/ConfigFile.h"
+#include "Global/Gvar/Gvar.h"
 #include "Global/Language/Language.h"
+#include "Global/SaveVars/SaveVars.h"
+#include "Global/TextHelpers.h"
+#include "Input/IDevice/ControlBindings.h"
+#include "Input/IDevice/IDevice.h"
+#include "Input/IDevice/InputActions.h"
+#include "Input/IDevice/InputHost.h"
+#include "Input/IDevice/InputScriptHook.h"
+#include "Input/IDevice/PcFileInput.h"
+#include "Input/IDevice/PcKeyboard.h"
+#include "Input/IDevice/RumblePad.h"
+#include "Input/IDevice/VirtualKeyboard.h"
+#include "LuaInterface/Functions/PyFunction.h"
+#include "LuaInterface/Functions/PyGvar.h"
+#include "LuaInterface/LuaMachine.h"
+#include "Main/App/App.h"
+#include "Main/App/AppVars.h"
+#include "Main/App/ConsoleExecute.h"
+#include "World/World.h"
+#include "World/WorldClock.h"
+#include "hud/ScorerSystem.h"
+#include "platform/steam/SteamServices.h"
+#include "platform/window/SystemInfo.h"
+#include "platform/window/Window.h"
 
-void InstallLandedServices()
-{
+namespace {
+
+// ---- script machine ----
+
+void CallScriptFunction(const char* name) {
+    // A handle of its own per call: the function may call another one.
+    cPy_Function function;
+    if (function.SetFunc(name))
+        function.Call(false);
+}
+
+const char* CurrentLevelName() {
+    return GetApp() ? GetApp()->GetCurrentLevel() : nullptr;
+}
+
+// The script calls of the input layer go through a script-function handle.
+int CallInputScript(const char* name, const InputScriptArg* args, int count, void*) {
+    cPy_Function function;
+    if (!function.SetFunc(name))
+        return 0;
+    for (int i = 0; i < count; ++i) {
+        switch (args[i].letter) {
+        case 'i':
+            function.PushInt(args[i].i);
+            break;
+        case 'f':
+            function.PushFloat(args[i].f);
+            break;
+        case 's':
+            function.PushString(args[i].s);
+            break;
+        default:
+            break;
+        }
+    }
+    return function.Call(false);
+}
+
+// ---- save block ----
+
+double SaveClock() {
+    return GetApp() ? GetApp()->GetTime() : PlatformTimeGetTime() * 0.001;
+}
+
+void SaveWaitTurn() {
+    if (GetApp()) {
+        GetApp()->Render();
+        ApplyPendingBackgrounds(GetAppVars().FrameCounter > 1);
+    }
+    // A headless frame takes no time: without this the 400 ms wait would spin.
+    if (!GetApp() || IsHeadlessWindow())
+        PlatformSleepMs(1);
+}
+
+void HardSaveDone(cGvar* function, int result) {
+    if (!function || function->GetType() != GVAR_TYPE_FUNCTION)
+        return;
+    cPy_Function& call = static_cast<cPyGvar*>(function)->GetFunction();
+    if (!call.IsSet())
+        return;
+    call.PushInt(result);
+    call.Call(false);
+}
+
+// ---- input ----
+
+bool ActionControlName(char* out, int size, const char* set, const char* action, const char* device) {
+    // Reserved controls allowed, short names.
+    CName name = GetActionControlName(0, set, action, device, false, true);
+    if (name.IsNull() || !name.c_str()[0])
+        return false;
+    StrCopyN(out, name.c_str(), size_t(size));
+    return true;
+}
+
+bool LanguageControlName(const char* set, const char* action, const char* device, char* name, size_t size) {
+    return ActionControlName(name, int(size), set, action, device);
+}
+
+float AppTotalTime() {
+    return GetApp() ? float(GetApp()->GetTotalTime()) : 0.0f;
+}
+
+// ---- Steam ----
+
+bool SteamGetPaused() {
+    return GetApp() && GetApp()->IsPaused();
+}
+
+void SteamSetPaused(bool paused) {
+    if (GetApp())
+        GetApp()->SetPaused(paused);
+}
+
+// ---- settings the script machine reads by name ----
+
+// PreloadMode, Viewer and ToolMode are read by name by the script machine.
+// Until the shell's settings are configuration variables, each is bound here
+// over the shell's own storage; a variable of that name that already exists
+// is left alone.
+void BindShellSetting(const char* name, int* storage, int flags, const char* description) {
+    if (!FindGvar(name))
+        new cIGvar(name, storage, flags, description);
+}
+
+} // namespace
+
+void InstallLandedServices() {
     AppServices& s = GetAppServices();
+    // configuration files and language texts
     s.loadConfig = [] {
         bool same = false;
         LoadConfig(&same);
@@ -18,4 +156,72 @@ void InstallLandedServices()
     s.getLanguageText = [](const char* key) { return GetLanguageText(key, false); };
     s.expandRegisteredTexts = ExpandRegisteredTexts;
     s.freeLanguage = ClearLanguage;
+    SetLanguageControlNameSource(LanguageControlName);
+
+    // packs
+    s.mountGamePacks = MountGamePacks;
+    s.unmountPacks = UnmountPacks;
+
+    // save block and save variables
+    s.allocSaveBlock = EnsureSaveData;
+    s.freeSaveBlock = FreeSaveData;
+    s.isHardSavePending = IsHardSavePending;
+    s.completeHardSave = [] { CompleteHardSave(); };
+    s.saveSlotUsed = [] { return SaveSlotUsed.GetValue() != 0; };
+    s.loadSaveVarsFromBlock = [] { LoadSaveVarsFromBlock(); };
+    s.deleteSaveVars = [] { DeleteSaveVars("", true); };
+    SetSaveClock(SaveClock);
+    SetSaveWaitTurn(SaveWaitTurn);
+    SetHardSaveDoneHook(HardSaveDone);
+
+    // script machine and the console runners
+    AppVars& v = GetAppVars();
+    BindShellSetting("PreloadMode", &v.PreloadMode, 0, " 0(default) : Normal game,  1 : Preload mode");
+    BindShellSetting("Viewer", &v.Viewer, GV_COMMAND, " 0(default) : Normal game,  1 : Init Viewer");
+    BindShellSetting("ToolMode", &v.ToolMode, GV_COMMAND, " 0(default) : Normal game,  1 : Tool mode");
+    s.luaStart = [] {
+        LuaStart();
+        return GetLuaState() != nullptr;
+    };
+    s.luaClose = LuaClose;
+    s.clearAllFunctions = ClearAllFunctions;
+    s.collectGarbageStep = LuaCollectGarbageStep;
+    s.lastScriptError = LuaGetLastError;
+    s.callScriptFunction = CallScriptFunction;
+    s.runConsoleLine = RunConsoleLine;
+    s.runQuickConsole = RunQuickConsole;
+    LuaSetConsoleFallback(ConsoleExecuteError);
+    LuaMachineServices machine = {nullptr, nullptr, nullptr, CurrentLevelName};
+    LuaSetMachineServices(machine);
+
+    // input
+    s.inputReset = InputReset;
+    s.createInputDevices = CreateInputDevices;
+    s.inputUpdate = InputUpdate;
+    s.advanceRecordedInput = AdvanceRecordedInput;
+    s.actionsConsumeEdges = ActionsConsumeEdges;
+    s.shutdownInputDevices = ShutdownInputDevices;
+    s.stopAllRumble = StopAllRumble;
+    s.clearKeyboardState = ClearKeyboardState;
+    s.typeCharacter = TypeCharacter;
+    s.clearInputScriptCallbacks = ClearInputScriptCallbacks;
+    s.getActionControlName = ActionControlName;
+    SetInputScriptCaller(CallInputScript, nullptr);
+    InputHost host = GetInputHost();
+    host.worldTime = GetWorldTime;
+    host.appTotalTime = AppTotalTime;
+    host.splitScreen = [] { return SplitScreenVar(); };
+    host.worldExists = [] { return GetWorld() != nullptr; };
+    host.overlayActive = IsSteamOverlayActive;
+    host.lostDevice = [] { return GetAppVars().IsLostDevice != 0; };
+    host.toolMode = [] { return GetAppVars().ToolMode; };
+    host.languageText = [](const char* key) {
+        const char* text = GetLanguageText(key, false);
+        return text ? text : key;
+    };
+    SetInputHost(host);
+
+    // Steam services
+    static const SteamAppHooks steam = {SteamGetPaused, SteamSetPaused, StopAllRumble, ShowAchievementPopup};
+    SetSteamAppHooks(&steam);
 }

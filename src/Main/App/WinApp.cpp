@@ -9,6 +9,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "Sound/SoundSystem.h"
 #include "platform/crash/ProcessSettings.h"
+#include "platform/input/PlatformInput.h"
 #include "platform/savecipher/SaveDataThread.h"
 #include "platform/steam/SteamServices.h"
 #include "platform/window/SystemInfo.h"
@@ -244,6 +245,7 @@ int CWinApp::WndProc(const WindowEvent& e)
         SoundSystemUpdate();
         TrackWindowPlacement();
         r.gvWindowHasFocus = activating ? 1 : 0;
+        PlatformSetWindowActive(activating);
         if (!activating && GetAppServices().clearKeyboardState)
             GetAppServices().clearKeyboardState();
         return 0;

@@ -2,6 +2,8 @@
 #include "Main/App/WinMain.h"
 
 #include "Engine3d/Render/RenderDevice.h"
+#include "Global/Gvar/Gvar.h"
+#include "Global/Timer.h"
 #include "Main/App/AppServices.h"
 #include "Main/App/AppVars.h"
 #include "Main/App/WinApp.h"
@@ -9,6 +11,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "platform/crash/CrashHandler.h"
 #include "platform/crash/ProcessSettings.h"
+#include "platform/input/PlatformInput.h"
 #include "platform/steam/SteamServices.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/SystemInfo.h"
@@ -211,12 +214,15 @@ void RunMessageLoop(CWinApp* app)
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand)
 {
     InstallCloseSignals();
-    WindowSystemInit(WindowWantedByEnvironment());
+    // With a real window the keyboard and pads are read through SDL too.
+    if (WindowSystemInit(WindowWantedByEnvironment()) == WINDOW_BACKEND_SDL)
+        PlatformInputSelectBackend(PlatformInputBackend::Sdl);
     SingleInstanceCheck();
     ProbeHardware();
     SteamStartup();
     InstallCrashExceptionFilter();
     InstallCrashSeTranslator();
+    SetCrashVersion(GetVersionText(), VersionNumber.GetValue());
     DetectSystemLanguage();
     InhibitSystemSuspend(true);
     InstallLandedServices();

@@ -117,6 +117,30 @@ TEST_F(FrameDriver, PausedFrameKeepsTimeButStillDraws)
     EXPECT_EQ(RenderFrameCounter(), drawn + 1);
 }
 
+// Recorded input hears the world time of the frame (scaled, none while
+// paused) once, before the input update reads the devices.
+TEST_F(FrameDriver, RecordedInputAdvancesByTheWorldStepBeforeInput)
+{
+    static std::vector<std::string> order;
+    static std::vector<float> advanced;
+    order.clear();
+    advanced.clear();
+    GetAppServices().advanceRecordedInput = [](float s) {
+        order.push_back("advance");
+        advanced.push_back(s);
+    };
+    GetAppServices().inputUpdate = [](float) { order.push_back("input"); };
+    GetAppVars().WorldTimerSpeed = 0.5f;
+    app->SetNetFlags(1); // no clamp: the step holds sub-steps
+    ASSERT_TRUE(Frame(0.25));
+    app->SetPaused(true);
+    ASSERT_TRUE(Frame(0.02));
+    EXPECT_EQ(order, (std::vector<std::string>{"advance", "input", "advance", "input"}));
+    ASSERT_EQ(advanced.size(), 2u);
+    EXPECT_FLOAT_EQ(advanced[0], 0.125f);
+    EXPECT_EQ(advanced[1], 0.0f);
+}
+
 TEST_F(FrameDriver, EdgeEventsWaitForTheHardSave)
 {
     static bool savePending = true;

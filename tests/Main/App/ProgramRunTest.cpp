@@ -1,0 +1,154 @@
+// The whole program, started as a player starts it: the duskmire executable
+// runs headless in a copy of the sample data, with its user folders in a
+// temporary home, for a few frames, and its log shows the start-up.
+#include "FileSys/tools/PackWriter.h"
+#include "platform/TempUserHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+    int exitCode = -1;
+    std::string log;
+};
+
+// Runs the program in folder with the log on; its stderr is the log.
+RunResult RunProgram(const std::string& folder, int frames) {
+    RunResult result;
+    const std::string logPath = folder + "/../run.log";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::chdir(folder.c_str()) != 0)
+            ::_exit(120);
+        ::dup2(fd, 2);
+        ::setenv("DUSKMIRE_LOG", "1", 1);
+        ::setenv("DUSKMIRE_HEADLESS", "1", 1);
+        ::unsetenv("DUSKMIRE_WINDOW");
+        ::unsetenv("DUSKMIRE_RUN_SECONDS");
+        ::setenv("DUSKMIRE_FRAMES", std::to_string(frames).c_str(), 1);
+        ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    int status = 0;
+    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+        result.exitCode = WEXITSTATUS(status);
+    std::ifstream in(logPath);
+    std::stringstream text;
+    text << in.rdbuf();
+    result.log = text.str();
+    return result;
+}
+
+// Position of line in the log (npos when absent).
+size_t At(const RunResult& r, const std::string& line) {
+    return r.log.find(line);
+}
+
+class ProgramRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        game = home.Root() + "/game";
+        fs::copy(DUSKMIRE_SAMPLE_DATA, game, fs::copy_options::recursive);
+        // Earlier runs in the source folder leave compiled scripts and lists
+        // there; the test starts from the data as shipped.
+        for (const auto& entry : fs::recursive_directory_iterator(game)) {
+            const std::string ext = entry.path().extension().string();
+            if (entry.is_regular_file() && (ext == ".lc" || ext == ".lbt" || ext == ".2Bpack"))
+                stale.push_back(entry.path());
+        }
+        for (const fs::path& p : stale)
+            fs::remove(p);
+        // The one-copy lock lives in the runtime folder.
+        std::string runtime = home.Root() + "/run";
+        fs::create_directories(runtime);
+        ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    }
+    void TearDown() override { ::unsetenv("XDG_RUNTIME_DIR"); }
+
+    void WriteText(const std::string& name, const std::string& text) {
+        std::ofstream out(game + "/" + name, std::ios::trunc);
+        out << text;
+    }
+
+    TempUserHome home;
+    std::string game;
+    std::vector<fs::path> stale;
+};
+
+TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
+    RunResult r = RunProgram(game, 5);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    // The preload machine ran before the first level; the level's scripts
+    // ran inside its load.
+    size_t preload = At(r, "Preload.main: shared resources ready");
+    size_t loading = At(r, "Loading level at 'Levels/Menu'...\n");
+    size_t init = At(r, "init.main: Duskmire: Oath of Cinders level scripts started\n");
+    size_t loaded = At(r, "Level loaded in ");
+    size_t end = At(r, "run limit reached after 5 frames");
+    ASSERT_NE(preload, std::string::npos) << r.log;
+    ASSERT_NE(init, std::string::npos) << r.log;
+    ASSERT_NE(loaded, std::string::npos) << r.log;
+    ASSERT_NE(end, std::string::npos) << r.log;
+    EXPECT_LT(preload, loading);
+    EXPECT_LT(loading, init);
+    EXPECT_LT(init, loaded);
+    EXPECT_LT(loaded, end);
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+    // Loose mode: the scripts were compiled beside their sources; the
+    // shutdown saved the configuration into the user's folder.
+    EXPECT_TRUE(fs::exists(game + "/Scripts/init.lc"));
+    EXPECT_TRUE(fs::exists(home.Root() + "/config/Quellworks/DuskmireVyr/Duskmire.localcfg"));
+}
+
+TEST_F(ProgramRun, BrokenLevelScriptIsReportedAndTheLevelStillRuns) {
+    WriteText("Scripts/init.lua", "function init.main()\n  error('no torches left')\nend\n");
+    RunResult r = RunProgram(game, 3);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "LUA ERROR: Error at function init.main() : "), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "no torches left"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Level loaded in "), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "run limit reached after 3 frames"), std::string::npos) << r.log;
+}
+
+// With a "Data" pack the scripts come from the packs only, and a later pack
+// ("Pack" over "Data", then the "mods" folder) replaces the same name.
+TEST_F(ProgramRun, PacksAreMountedInOrderAndLaterPacksWin) {
+    fs::remove_all(game + "/Scripts");
+    auto script = [](const char* module, const char* text) {
+        return std::string("function ") + module + ".main()\n  print('" + text + "')\nend\n";
+    };
+    auto pack = [&](const std::string& path, const std::vector<std::pair<std::string, std::string>>& files) {
+        cPackWriter writer;
+        for (const auto& f : files)
+            writer.Add(f.first.c_str(), f.second.data(), f.second.size());
+        ASSERT_TRUE(writer.Write((game + "/" + path).c_str()));
+    };
+    fs::create_directories(game + "/mods");
+    pack("Data00.dat", {{"Scripts/Preload.lua", script("Preload", "preload from Data")},
+                        {"Scripts/init.lua", script("init", "init from Data")}});
+    pack("Pack00.dat", {{"Scripts/init.lua", script("init", "init from Pack")}});
+    pack("mods/extra.dat", {{"Scripts/Preload.lua", script("Preload", "preload from mods")}});
+    RunResult r = RunProgram(game, 2);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "preload from mods\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "init from Pack\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "from Data"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Pack not found"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Level loaded in "), std::string::npos) << r.log;
+}
+
+} // namespace

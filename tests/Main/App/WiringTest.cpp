@@ -1,0 +1,81 @@
+// The hooks the landed services take back from the application: the script
+// called after a background save, the Steam services' pause and notice, and
+// script output reaching the log.
+#include "AppTestUtil.h"
+
+#include "Global/Gvar/Gvar.h"
+#include "Global/SaveVars/SaveVars.h"
+#include "LuaInterface/Functions/PyGvar.h"
+#include "LuaInterface/LuaMachine.h"
+#include "hud/ScorerSystem.h"
+#include "platform/TempUserHome.h"
+#include "platform/steam/SteamServices.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+TEST(Wiring, BackgroundSaveResultReachesTheAfterSaveScript) {
+    ResetAppState();
+    TempUserHome home;
+    InstallLandedServices();
+    CallRecorder rec;
+    {
+        ASSERT_TRUE(SteamStartup()); // the cloud store the save goes to
+        TestApp app;
+        SetApp(&app);
+        app.StartLevel("Levels/Test"); // starts the level's script machine
+        ASSERT_NE(GetLuaState(), nullptr);
+        RunConsoleLine("Rec = {} function Rec.Done(r) Rec.result = r end");
+        cGvar* after = FindGvar("AfteHardSaveGame");
+        ASSERT_NE(after, nullptr);
+        ASSERT_EQ(after->GetType(), GVAR_TYPE_FUNCTION);
+        ASSERT_TRUE(static_cast<cPyGvar*>(after)->SetValue("Rec.Done"));
+
+        ASSERT_EQ(RequestHardSave(true), 0);
+        // The frame driver completes the save after each drawn frame.
+        for (int i = 0; i < 500 && IsHardSavePending(); ++i) {
+            app.clock += 0.01;
+            app.RunFrame(true);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_FALSE(IsHardSavePending());
+        RunConsoleLine("print('after save ' .. tostring(Rec.result))");
+        EXPECT_TRUE(rec.Has("after save 0\n"));
+
+        static_cast<cPyGvar*>(after)->SetValue("");
+        app.ResetLevel();
+        SetApp(nullptr);
+        SteamShutdown();
+    }
+    ResetAppServices();
+}
+
+TEST(Wiring, SteamServicesPauseTheApplicationAndShowTheNotice) {
+    ResetAppState();
+    InstallLandedServices();
+    const SteamAppHooks* hooks = GetSteamAppHooks();
+    ASSERT_NE(hooks, nullptr);
+    {
+        TestApp app;
+        SetApp(&app);
+        hooks->setPaused(true);
+        EXPECT_TRUE(app.IsPaused());
+        EXPECT_TRUE(hooks->getPaused());
+        hooks->setPaused(false);
+        EXPECT_FALSE(app.IsPaused());
+        hooks->showAchievementPopup(7);
+        EXPECT_EQ(GetShownAchievementPopup(), 7);
+        SetApp(nullptr);
+    }
+    // Without an application the hooks answer and change nothing.
+    EXPECT_FALSE(hooks->getPaused());
+    hooks->setPaused(true);
+    ReleaseAchievementPopup();
+    ResetAppServices();
+}
+
+} // namespace
