@@ -4,6 +4,7 @@
 #include "Entities/Camera/ScenePresets.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Sched/SchedFunctorManager.h"
+#include "World/ScheduledFuncs/ScheduledFuncStack.h"
 #include "World/WorldClock.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -31,8 +32,10 @@ void cWorld::Update(float step)
     float before = timer->GetTime();
     timer->Update(step);
     // Delayed calls run once per world step in which the world clock advanced.
-    if (timer->GetTime() != before)
+    if (timer->GetTime() != before) {
         CSchedFunctorManager::GetInstance()->Update(timer->GetTime());
+        GetWorldScheduledFuncs().Run(timer->GetTime());
+    }
 }
 
 float cWorld::GetTimerSpeed() const { return GetWorldTimer()->GetSpeed(); }
@@ -42,6 +45,7 @@ void cWorld::ClearLevel()
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: cWorld::ClearLevel\n");
     DeletePresetManagers();
     CSchedFunctorManager::DestroyInstance();
+    GetWorldScheduledFuncs().Clear();
     m_cleared = true;
 }
 

@@ -1,6 +1,7 @@
 // The service hook table and its defaults.
 #include "Main/App/AppServices.h"
 
+#include "Global/ConfigFile.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/App/AppVars.h"
 
@@ -17,7 +18,16 @@ int TableGvarType(const char* name)
     return gvar ? gvar->GetType() : 0;
 }
 
-bool TableSetGvar(const char* name, const char* text) { return SetAppVarFromText(name, text, true); }
+// Sets value and default, as the video presets need.
+bool TableSetGvar(const char* name, const char* text)
+{
+    if (FindAppVar(name))
+        return SetAppVarFromText(name, text, true);
+    if (!FindGvar(name))
+        return false;
+    SetGvarFromText(nullptr, nullptr, name, text, true);
+    return true;
+}
 
 AppServices Defaults()
 {

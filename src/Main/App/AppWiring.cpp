@@ -16,6 +16,7 @@
 #include "Global/TextHelpers.h"
 #include "Input/IDevice/ControlBindings.h"
 #include "Input/IDevice/IDevice.h"
+#include "Input/IDevice/InputConfigHooks.h"
 #include "Input/IDevice/InputActions.h"
 #include "Input/IDevice/InputHost.h"
 #include "Input/IDevice/InputScriptHook.h"
@@ -26,6 +27,8 @@
 #include "LuaInterface/Functions/PyFunction.h"
 #include "LuaInterface/Functions/PyGvar.h"
 #include "LuaInterface/LuaMachine.h"
+#include "LuaInterface/Libs/GameLib.h"
+#include "LuaInterface/Libs/InputLib.h"
 #include "Main/App/App.h"
 #include "Main/App/AppVars.h"
 #include "Main/App/ConsoleExecute.h"
@@ -130,22 +133,14 @@ void SteamSetPaused(bool paused) {
         GetApp()->SetPaused(paused);
 }
 
-// ---- settings the script machine reads by name ----
-
-// PreloadMode, Viewer and ToolMode are read by name by the script machine.
-// Until the shell's settings are configuration variables, each is bound here
-// over the shell's own storage; a variable of that name that already exists
-// is left alone.
-void BindShellSetting(const char* name, int* storage, int flags, const char* description) {
-    if (!FindGvar(name))
-        new cIGvar(name, storage, flags, description);
-}
-
 } // namespace
 
 void InstallLandedServices() {
     AppServices& s = GetAppServices();
     // configuration files and language texts
+    // The binding blocks are read from the configuration, so their text form
+    // must be in place before it loads.
+    InstallInputConfigHooks();
     s.loadConfig = [] {
         bool same = false;
         LoadConfig(&same);
@@ -175,10 +170,8 @@ void InstallLandedServices() {
     SetHardSaveDoneHook(HardSaveDone);
 
     // script machine and the console runners
-    AppVars& v = GetAppVars();
-    BindShellSetting("PreloadMode", &v.PreloadMode, 0, " 0(default) : Normal game,  1 : Preload mode");
-    BindShellSetting("Viewer", &v.Viewer, GV_COMMAND, " 0(default) : Normal game,  1 : Init Viewer");
-    BindShellSetting("ToolMode", &v.ToolMode, GV_COMMAND, " 0(default) : Normal game,  1 : Tool mode");
+    LuaInstallGameLibrary();
+    LuaInstallInputLibrary();
     s.luaStart = [] {
         LuaStart();
         return GetLuaState() != nullptr;
