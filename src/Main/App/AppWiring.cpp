@@ -172,6 +172,7 @@ void InstallLandedServices() {
     // script machine and the console runners
     LuaInstallGameLibrary();
     LuaInstallInputLibrary();
+    GameLibSetAppClock(SaveClock);
     s.luaStart = [] {
         LuaStart();
         return GetLuaState() != nullptr;
