@@ -8,6 +8,8 @@
 #include "EditorInterface/EditorServices.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Fx/Engine/EffectSystem.h"
+#include "Global/Gvar/Gvar.h"
+#include "Global/Language/Language.h"
 #include "Global/Math/Random.h"
 #include "Global/TextHelpers.h"
 #include "Main/App/AppServices.h"
@@ -191,7 +193,7 @@ bool CApp::InitPhase1()
     MountPacks();
     GetTime();
     if (GetAppServices().loadLanguage)
-        GetAppServices().loadLanguage(GetAppVars().SelectedLanguage.c_str());
+        GetAppServices().loadLanguage(SelectedLanguage.GetValue());
     else
         Note("loadLanguage");
     SetWindowed(!IsFullScreen());

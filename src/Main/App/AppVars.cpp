@@ -67,7 +67,6 @@ std::vector<AppVarRow>& Rows()
     ROW(IsLostDevice, APPVAR_INT, IsLostDevice);
     ROW(IsRestoringDevice, APPVAR_INT, IsRestoringDevice);
     ROW(WasLostDevice, APPVAR_INT, WasLostDevice);
-    ROW(SelectedLanguage, APPVAR_TEXT, SelectedLanguage);
     ROW(PlayingDLC, APPVAR_BOOL, PlayingDLC);
     RROW(FullScreen, APPVAR_INT);
     RROW(VideoWidth, APPVAR_INT);

@@ -49,8 +49,8 @@
 // | IsLostDevice              | int  | 0             | 0     | "1=lost device" |
 // | IsRestoringDevice         | int  | 0             | 0     | "1=restoring device" |
 // | WasLostDevice             | int  | 0             | 0     | "1=lost device" |
-// Held here without a variable of their own: SelectedLanguage (the language
-// texts own that variable), PlayingDLC (the script library declares it).
+// Held here without a variable of their own: PlayingDLC (the script library
+// declares it). The language is the language texts' `SelectedLanguage`.
 
 // A script-function setting: "Library.Function" or empty.
 struct AppScriptFunc {
@@ -97,7 +97,6 @@ struct AppVars {
     int IsLostDevice = 0;
     int IsRestoringDevice = 0;
     int WasLostDevice = 0;
-    std::string SelectedLanguage = "English";
     bool PlayingDLC = false;
 };
 AppVars& GetAppVars();

@@ -3,6 +3,7 @@
 
 #include "Engine3d/Render/RenderDevice.h"
 #include "Global/Gvar/Gvar.h"
+#include "Global/Language/Language.h"
 #include "Global/Timer.h"
 #include "Main/App/AppServices.h"
 #include "Main/App/AppVars.h"
@@ -148,7 +149,7 @@ void DetectSystemLanguage()
     const char* lang = LanguageFromSteam(GetSteamGameLanguage());
     if (!lang)
         lang = LanguageFromSystem(GetSystemUILanguage());
-    GetAppVars().SelectedLanguage = lang;
+    SelectedLanguage.SetValue(lang);
 }
 
 void SingleInstanceCheck()
@@ -156,7 +157,7 @@ void SingleInstanceCheck()
     if (AcquireInstanceLock("QuellGameClass"))
         return;
     DetectSystemLanguage();
-    MessageBox(AlreadyRunningText(GetAppVars().SelectedLanguage.c_str()), GetProductTitle(),
+    MessageBox(AlreadyRunningText(SelectedLanguage.GetValue()), GetProductTitle(),
                MB_TASKMODAL | kIconInformation);
     PlatformExitNormally(-1);
 }
