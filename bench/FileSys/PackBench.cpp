@@ -40,10 +40,9 @@ struct Fixture {
 Fixture g;
 
 // Game-like data: words from a small vocabulary with numbers, about 3:1 in zlib.
-std::string MakeData(size_t size, uint32_t& seed)
-{
+std::string MakeData(size_t size, uint32_t& seed) {
     static const char* words[] = {"vertex", "normal", "texture", "bone", "frame", "material", "light", "shadow",
-                                  "sector", "portal", "mesh", "node", "anim", "float", "color", "alpha"};
+                                  "sector", "portal", "mesh",    "node", "anim",  "float",    "color", "alpha"};
     std::string s;
     s.reserve(size + 16);
     while (s.size() < size) {
@@ -57,8 +56,7 @@ std::string MakeData(size_t size, uint32_t& seed)
     return s;
 }
 
-void Build()
-{
+void Build() {
     char tmpl[] = "/tmp/packbenchXXXXXX";
     if (!mkdtemp(tmpl) || chdir(tmpl) != 0) {
         std::perror("packbench");
@@ -97,8 +95,7 @@ void Build()
     }
 }
 
-void BM_LoadFileToMemory(benchmark::State& state)
-{
+void BM_LoadFileToMemory(benchmark::State& state) {
     for (auto _ : state) {
         for (const std::string& n : g.names) {
             uint32_t size = 0;
@@ -112,8 +109,7 @@ void BM_LoadFileToMemory(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTotal));
 }
 
-void BM_InflateFromMemory(benchmark::State& state)
-{
+void BM_InflateFromMemory(benchmark::State& state) {
     for (auto _ : state) {
         for (size_t i = 0; i < g.names.size(); ++i) {
             const uint8_t* at = g.image.data() + g.offsets[i];
@@ -129,16 +125,14 @@ void BM_InflateFromMemory(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kTotal));
 }
 
-void BM_PackIndexLookup(benchmark::State& state)
-{
+void BM_PackIndexLookup(benchmark::State& state) {
     for (auto _ : state)
         for (const std::string& n : g.lookupNames)
             benchmark::DoNotOptimize(FindPackEntry(n.c_str()));
     state.SetItemsProcessed(int64_t(state.iterations()) * kNames);
 }
 
-void BM_UnorderedMapLookup(benchmark::State& state)
-{
+void BM_UnorderedMapLookup(benchmark::State& state) {
     for (auto _ : state)
         for (const std::string& n : g.lookupNames)
             benchmark::DoNotOptimize(g.map.find(n));
@@ -153,8 +147,7 @@ BENCHMARK(BM_PackIndexLookup)->Unit(benchmark::kMillisecond);
 // Keeps each benchmark's real time per iteration (ns) for the ratios.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)
             if (r.iterations > 0)
@@ -165,8 +158,7 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     Build();
     RatioReporter reporter;

@@ -91,14 +91,30 @@ void BM_ReadDirect(benchmark::State& state) {
     for (auto _ : state) {
         cBenchActor* a = p;
         switch (k++ & 7) {
-        case 0: sum += a->f0; break;
-        case 1: sum += a->g0; break;
-        case 2: sum += a->i0; break;
-        case 3: sum += a->g2 * 57.29577951308232; break;
-        case 4: sum += a->f2; break;
-        case 5: sum += a->j0; break;
-        case 6: sum += a->g6; break;
-        default: sum += a->i1; break;
+        case 0:
+            sum += a->f0;
+            break;
+        case 1:
+            sum += a->g0;
+            break;
+        case 2:
+            sum += a->i0;
+            break;
+        case 3:
+            sum += a->g2 * 57.29577951308232;
+            break;
+        case 4:
+            sum += a->f2;
+            break;
+        case 5:
+            sum += a->j0;
+            break;
+        case 6:
+            sum += a->g6;
+            break;
+        default:
+            sum += a->i1;
+            break;
         }
         benchmark::DoNotOptimize(sum);
     }

@@ -14,16 +14,14 @@
 
 namespace {
 
-int FramedNative(lua_State* L)
-{
+int FramedNative(lua_State* L) {
     float a = 0, b = 0;
     const char* s = nullptr;
     LuaReadArgs(L, "ffs", &a, &b, &s);
     return LuaPushResults(L, "f", double(a * b + float(s[0])));
 }
 
-int RawNative(lua_State* L)
-{
+int RawNative(lua_State* L) {
     const float a = float(luaL_checknumber(L, 1));
     const float b = float(luaL_checknumber(L, 2));
     const char* s = luaL_checkstring(L, 3);
@@ -36,22 +34,21 @@ int RawNative(lua_State* L)
 const int kLoop = 1000;
 std::map<std::string, double> g_perIteration;
 
-lua_State* Machine()
-{
+lua_State* Machine() {
     if (!GetLuaState()) {
         LuaStart();
         lua_State* L = GetLuaState();
         lua_register(L, "Framed", FramedNative);
         lua_register(L, "Raw", RawNative);
-        luaL_dostring(L, "function LoopFramed(n) local t = 0 for i = 1, n do t = t + Framed(i, 2, 'a') end return t end\n"
-                         "function LoopRaw(n) local t = 0 for i = 1, n do t = t + Raw(i, 2, 'a') end return t end\n"
-                         "Bench = {} function Bench.Fn(a, b, c) return a + b end\n");
+        luaL_dostring(L,
+                      "function LoopFramed(n) local t = 0 for i = 1, n do t = t + Framed(i, 2, 'a') end return t end\n"
+                      "function LoopRaw(n) local t = 0 for i = 1, n do t = t + Raw(i, 2, 'a') end return t end\n"
+                      "Bench = {} function Bench.Fn(a, b, c) return a + b end\n");
     }
     return GetLuaState();
 }
 
-void RunLoop(benchmark::State& state, const char* fn)
-{
+void RunLoop(benchmark::State& state, const char* fn) {
     lua_State* L = Machine();
     for (auto _ : state) {
         lua_getglobal(L, fn);
@@ -63,11 +60,14 @@ void RunLoop(benchmark::State& state, const char* fn)
     state.SetItemsProcessed(state.iterations() * kLoop);
 }
 
-void BM_NativeRaw(benchmark::State& state) { RunLoop(state, "LoopRaw"); }
-void BM_NativeFramed(benchmark::State& state) { RunLoop(state, "LoopFramed"); }
+void BM_NativeRaw(benchmark::State& state) {
+    RunLoop(state, "LoopRaw");
+}
+void BM_NativeFramed(benchmark::State& state) {
+    RunLoop(state, "LoopFramed");
+}
 
-void BM_CallRawPcall(benchmark::State& state)
-{
+void BM_CallRawPcall(benchmark::State& state) {
     lua_State* L = Machine();
     for (auto _ : state) {
         lua_getglobal(L, "Bench");
@@ -82,8 +82,7 @@ void BM_CallRawPcall(benchmark::State& state)
     }
 }
 
-void BM_CallPyFunction(benchmark::State& state)
-{
+void BM_CallPyFunction(benchmark::State& state) {
     Machine();
     cPy_Function f;
     f.SetFunc("Bench.Fn");
@@ -102,8 +101,7 @@ BENCHMARK(BM_CallPyFunction);
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             g_perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
         ConsoleReporter::ReportRuns(runs);
@@ -112,8 +110,7 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -8,8 +8,7 @@
 
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!EnterFuzzScratch())
         return 0;
     if (PacksMounted())
@@ -25,9 +24,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             s.ReadChunkHeader("X", &chunk);
             int32_t n = s.ReadInt();
             switch (n & 3) {
-            case 0: s.ReadString(buffer.data(), 32); break;
-            case 1: s.ReadBytes(buffer.data(), (n >> 2) & 4095); break;
-            case 2: s.ReadBool(); break;
+            case 0:
+                s.ReadString(buffer.data(), 32);
+                break;
+            case 1:
+                s.ReadBytes(buffer.data(), (n >> 2) & 4095);
+                break;
+            case 2:
+                s.ReadBool();
+                break;
             default: {
                 bool wasNull;
                 s.ReadStringOrNull(buffer.data(), int(buffer.size()), &wasNull);

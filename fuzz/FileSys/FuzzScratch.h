@@ -7,21 +7,18 @@
 #include <string>
 #include <unistd.h>
 
-inline std::string& FuzzScratchFolder()
-{
+inline std::string& FuzzScratchFolder() {
     static std::string folder;
     return folder;
 }
 
-inline void RemoveFuzzScratch()
-{
+inline void RemoveFuzzScratch() {
     std::string cmd = "rm -rf '" + FuzzScratchFolder() + "'";
     if (std::system(cmd.c_str()) != 0)
         std::fprintf(stderr, "cannot remove %s\n", FuzzScratchFolder().c_str());
 }
 
-inline bool EnterFuzzScratch()
-{
+inline bool EnterFuzzScratch() {
     if (FuzzScratchFolder().empty()) {
         char tmpl[] = "/tmp/fuzzfsXXXXXX";
         if (!mkdtemp(tmpl) || chdir(tmpl) != 0)
@@ -32,8 +29,7 @@ inline bool EnterFuzzScratch()
     return true;
 }
 
-inline bool WriteInput(const char* path, const uint8_t* data, size_t size)
-{
+inline bool WriteInput(const char* path, const uint8_t* data, size_t size) {
     FILE* f = std::fopen(path, "wb");
     if (!f)
         return false;

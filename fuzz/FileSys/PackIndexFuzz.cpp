@@ -9,8 +9,7 @@
 #include <cstring>
 #include <vector>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<uint8_t> copy(data, data + size);
     cFileMem mem(copy.data(), int(copy.size()), 0);
     mem.Open("fuzz", FILE_MODE_READ);

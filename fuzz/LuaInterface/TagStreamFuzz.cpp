@@ -10,8 +10,7 @@
 #include <cstdlib>
 
 namespace {
-bool InTempFolder()
-{
+bool InTempFolder() {
     static bool ready = [] {
         char templ[] = "/tmp/fuzztagXXXXXX";
         return mkdtemp(templ) && chdir(templ) == 0;
@@ -20,8 +19,7 @@ bool InTempFolder()
 }
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
-{
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 1 << 20)
         return 0;
     cSingleTable table;
@@ -33,9 +31,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         bool b;
         char blob[256];
         const int blobSize = table.PeekBlobSize();
-        if (!(table.ReadString(text, sizeof(text)) || table.ReadInt(&i) || table.ReadFloat(&f) ||
-              table.ReadV4d(v) || table.ReadBool(&b) ||
-              (blobSize >= 0 && blobSize <= int(sizeof(blob)) && table.ReadBlob(blob, blobSize))))
+        if (!(table.ReadString(text, sizeof(text)) || table.ReadInt(&i) || table.ReadFloat(&f) || table.ReadV4d(v) ||
+              table.ReadBool(&b) || (blobSize >= 0 && blobSize <= int(sizeof(blob)) && table.ReadBlob(blob, blobSize))))
             table.NextTag();
         if (guard > int(size) + 1)
             abort(); // every step consumes input, so this never happens

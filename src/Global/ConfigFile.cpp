@@ -313,8 +313,7 @@ void ParseConfigText(const char* text, size_t length, bool* same) {
     MemFree(buf);
 }
 
-void SetGvarFromText(const char* section, const char** cursor, const char* name, const char* value,
-                     bool alsoDefault) {
+void SetGvarFromText(const char* section, const char** cursor, const char* name, const char* value, bool alsoDefault) {
     cGvar* var = FindGvar(name);
     if (!var) {
         DebugPrintf("Warning : '%s' variable <%s> not found!\n", section ? section : "", name ? name : "");

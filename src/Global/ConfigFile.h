@@ -43,8 +43,7 @@ void ParseConfigText(const char* text, size_t length, bool* same);
 bool SplitConfigLine(char* line, char** value);
 // cursor: the text comes from a file (only file variables are set); a text
 // block may move it past the lines it reads.
-void SetGvarFromText(const char* section, const char** cursor, const char* name, const char* value,
-                     bool alsoDefault);
+void SetGvarFromText(const char* section, const char** cursor, const char* name, const char* value, bool alsoDefault);
 bool GvarMatchesText(const char* name, const char* value);
 void SetEmbeddedGvars();
 

@@ -18,8 +18,7 @@ namespace {
 
 sArgCollection g_collection;
 
-bool Put(sArgCollection& c, const char* letters, const void* bytes, int count)
-{
+bool Put(sArgCollection& c, const char* letters, const void* bytes, int count) {
     const int n = int(std::strlen(letters));
     const int used = int(std::strlen(c.letters));
     if (used + n > sArgCollection::MAX_LETTERS || c.size + count > sArgCollection::MAX_DATA)
@@ -30,16 +29,14 @@ bool Put(sArgCollection& c, const char* letters, const void* bytes, int count)
     return true;
 }
 
-void Word(unsigned char* out, uint32_t u)
-{
+void Word(unsigned char* out, uint32_t u) {
     out[0] = uint8_t(u);
     out[1] = uint8_t(u >> 8);
     out[2] = uint8_t(u >> 16);
     out[3] = uint8_t(u >> 24);
 }
 
-uint32_t FloatBits(float f)
-{
+uint32_t FloatBits(float f) {
     uint32_t u;
     std::memcpy(&u, &f, 4);
     return u;
@@ -47,8 +44,7 @@ uint32_t FloatBits(float f)
 
 } // namespace
 
-sArgCollection* ReadArgCollection(lua_State* state, int firstIndex, bool* containsObject)
-{
+sArgCollection* ReadArgCollection(lua_State* state, int firstIndex, bool* containsObject) {
     if (containsObject)
         *containsObject = false;
     sArgCollection& c = g_collection;

@@ -18,11 +18,14 @@ LuaPushHook g_pushHook = nullptr;
 LuaReadHook g_readHook = nullptr;
 } // namespace
 
-void LuaSetPushHook(LuaPushHook hook) { g_pushHook = hook; }
-void LuaSetReadHook(LuaReadHook hook) { g_readHook = hook; }
+void LuaSetPushHook(LuaPushHook hook) {
+    g_pushHook = hook;
+}
+void LuaSetReadHook(LuaReadHook hook) {
+    g_readHook = hook;
+}
 
-int LuaNumberToInt(double value)
-{
+int LuaNumberToInt(double value) {
     if (std::isnan(value))
         return 0;
     if (value >= 2147483647.0)
@@ -32,8 +35,7 @@ int LuaNumberToInt(double value)
     return static_cast<int>(value); // truncates toward zero
 }
 
-int LuaReadArgsV(lua_State* state, const char* letters, va_list outputs)
-{
+int LuaReadArgsV(lua_State* state, const char* letters, va_list outputs) {
     int index = 1;
     bool required = true;
     va_list cursor;
@@ -85,8 +87,7 @@ int LuaReadArgsV(lua_State* state, const char* letters, va_list outputs)
     return 1;
 }
 
-int LuaReadArgs(lua_State* state, const char* letters, ...)
-{
+int LuaReadArgs(lua_State* state, const char* letters, ...) {
     va_list outputs;
     va_start(outputs, letters);
     const int result = LuaReadArgsV(state, letters, outputs);
@@ -94,8 +95,7 @@ int LuaReadArgs(lua_State* state, const char* letters, ...)
     return result;
 }
 
-int LuaPushResultsV(lua_State* state, const char* letters, va_list values)
-{
+int LuaPushResultsV(lua_State* state, const char* letters, va_list values) {
     int count = 0;
     va_list cursor;
     va_copy(cursor, values);
@@ -144,8 +144,7 @@ int LuaPushResultsV(lua_State* state, const char* letters, va_list values)
     return count;
 }
 
-int LuaPushResults(lua_State* state, const char* letters, ...)
-{
+int LuaPushResults(lua_State* state, const char* letters, ...) {
     va_list values;
     va_start(values, letters);
     const int count = LuaPushResultsV(state, letters, values);
@@ -153,16 +152,14 @@ int LuaPushResults(lua_State* state, const char* letters, ...)
     return count;
 }
 
-int LuaCheckBool(lua_State* state, int index)
-{
+int LuaCheckBool(lua_State* state, int index) {
     const int truth = lua_toboolean(state, index);
     if (!truth && lua_type(state, index) != LUA_TBOOLEAN)
         luaL_typerror(state, index, "boolean");
     return truth;
 }
 
-void* LuaTestUserdata(lua_State* state, int index, const char* metatableName)
-{
+void* LuaTestUserdata(lua_State* state, int index, const char* metatableName) {
     void* block = lua_touserdata(state, index);
     if (!block || lua_type(state, index) != LUA_TUSERDATA || !lua_getmetatable(state, index))
         return nullptr;

@@ -19,8 +19,7 @@
 
 namespace {
 
-int DefaultPrint(const char* format, ...)
-{
+int DefaultPrint(const char* format, ...) {
     va_list args;
     va_start(args, format);
     const int n = std::vfprintf(stdout, format, args);
@@ -28,8 +27,7 @@ int DefaultPrint(const char* format, ...)
     return n;
 }
 
-int DefaultError(const char* format, ...)
-{
+int DefaultError(const char* format, ...) {
     va_list args;
     va_start(args, format);
     const int n = std::vfprintf(stderr, format, args);
@@ -37,14 +35,17 @@ int DefaultError(const char* format, ...)
     return n;
 }
 
-void* DefaultRealloc(void* block, size_t size) { return std::realloc(block, size); }
-void DefaultFree(void* block) { std::free(block); }
+void* DefaultRealloc(void* block, size_t size) {
+    return std::realloc(block, size);
+}
+void DefaultFree(void* block) {
+    std::free(block);
+}
 
 LuaReallocFn g_realloc = DefaultRealloc;
 LuaFreeFn g_free = DefaultFree;
 
-int Print(lua_State* L)
-{
+int Print(lua_State* L) {
     const int n = lua_gettop(L);
     std::string line;
     lua_getglobal(L, "tostring");
@@ -65,8 +66,7 @@ int Print(lua_State* L)
     return 0;
 }
 
-int MathRandom(lua_State* L)
-{
+int MathRandom(lua_State* L) {
     const double x = double(Rand() % 32767) / 32767.0;
     switch (lua_gettop(L)) {
     case 0:
@@ -91,14 +91,12 @@ int MathRandom(lua_State* L)
     return 1;
 }
 
-int MathRandomSeed(lua_State* L)
-{
+int MathRandomSeed(lua_State* L) {
     SRand(uint32_t(LuaNumberToInt(luaL_checknumber(L, 1))));
     return 0;
 }
 
-int DumpWriter(lua_State*, const void* piece, size_t size, void* user)
-{
+int DumpWriter(lua_State*, const void* piece, size_t size, void* user) {
     return std::fwrite(piece, 1, size, static_cast<FILE*>(user)) == size ? 0 : 1;
 }
 
@@ -106,23 +104,24 @@ int DumpWriter(lua_State*, const void* piece, size_t size, void* user)
 
 LuaOutputFn LuaOutputHooks[2] = {DefaultPrint, DefaultError};
 
-void LuaResetOutputHooks()
-{
+void LuaResetOutputHooks() {
     LuaOutputHooks[LUA_OUT_PRINT] = DefaultPrint;
     LuaOutputHooks[LUA_OUT_ERROR] = DefaultError;
 }
 
-void LuaSetAllocHooks(LuaReallocFn reallocate, LuaFreeFn release)
-{
+void LuaSetAllocHooks(LuaReallocFn reallocate, LuaFreeFn release) {
     g_realloc = reallocate ? reallocate : DefaultRealloc;
     g_free = release ? release : DefaultFree;
 }
 
-LuaReallocFn LuaGetReallocHook() { return g_realloc; }
-LuaFreeFn LuaGetFreeHook() { return g_free; }
+LuaReallocFn LuaGetReallocHook() {
+    return g_realloc;
+}
+LuaFreeFn LuaGetFreeHook() {
+    return g_free;
+}
 
-void* LuaAlloc(void*, void* block, size_t, size_t newSize)
-{
+void* LuaAlloc(void*, void* block, size_t, size_t newSize) {
     if (newSize == 0) {
         if (block)
             g_free(block);
@@ -131,8 +130,7 @@ void* LuaAlloc(void*, void* block, size_t, size_t newSize)
     return g_realloc(block, newSize);
 }
 
-int LuaReport(lua_State* state, int status)
-{
+int LuaReport(lua_State* state, int status) {
     if (status && !lua_isnil(state, -1)) {
         const char* text = lua_tostring(state, -1);
         LuaOutputHooks[LUA_OUT_ERROR]("%s\n", text ? text : "(error object is not a string)");
@@ -141,40 +139,36 @@ int LuaReport(lua_State* state, int status)
     return status;
 }
 
-int LuaDoCall(lua_State* state, int status)
-{
+int LuaDoCall(lua_State* state, int status) {
     if (status == 0)
         status = lua_pcall(state, 0, LUA_MULTRET, 0);
     return LuaReport(state, status);
 }
 
-int LuaDoFile(lua_State* state, const char* path) { return LuaDoCall(state, luaL_loadfile(state, path)); }
+int LuaDoFile(lua_State* state, const char* path) {
+    return LuaDoCall(state, luaL_loadfile(state, path));
+}
 
-int LuaDoBuffer(lua_State* state, const char* bytes, size_t size, const char* chunkName)
-{
+int LuaDoBuffer(lua_State* state, const char* bytes, size_t size, const char* chunkName) {
     return LuaDoCall(state, luaL_loadbuffer(state, bytes, size, chunkName));
 }
 
-int LuaDoString(lua_State* state, const char* text)
-{
+int LuaDoString(lua_State* state, const char* text) {
     return LuaDoCall(state, luaL_loadbuffer(state, text, std::strlen(text), text));
 }
 
-bool LuaDumpToFile(lua_State* state, FILE* file)
-{
+bool LuaDumpToFile(lua_State* state, FILE* file) {
     if (!file || !lua_isfunction(state, -1))
         return false;
     return lua_dump(state, DumpWriter, file) == 0;
 }
 
-void LuaOpenLibrary(lua_State* state, const char* name, const luaL_Reg* functions)
-{
+void LuaOpenLibrary(lua_State* state, const char* name, const luaL_Reg* functions) {
     luaL_openlib(state, name, functions, 0);
     lua_pop(state, 1);
 }
 
-void LuaSetLibraryConstant(lua_State* state, const char* library, const char* name, double value)
-{
+void LuaSetLibraryConstant(lua_State* state, const char* library, const char* name, double value) {
     lua_getglobal(state, library);
     if (lua_istable(state, -1)) {
         lua_pushnumber(state, value);
@@ -183,11 +177,13 @@ void LuaSetLibraryConstant(lua_State* state, const char* library, const char* na
     lua_pop(state, 1);
 }
 
-void LuaOpenStandardLibraries(lua_State* state)
-{
+void LuaOpenStandardLibraries(lua_State* state) {
     static const luaL_Reg kLibs[] = {
-        {"", luaopen_base},         {LUA_TABLIBNAME, luaopen_table}, {LUA_STRLIBNAME, luaopen_string},
-        {LUA_MATHLIBNAME, luaopen_math}, {LUA_DBLIBNAME, luaopen_debug},
+        {"", luaopen_base},
+        {LUA_TABLIBNAME, luaopen_table},
+        {LUA_STRLIBNAME, luaopen_string},
+        {LUA_MATHLIBNAME, luaopen_math},
+        {LUA_DBLIBNAME, luaopen_debug},
     };
     for (const luaL_Reg& lib : kLibs) {
         lua_pushcfunction(state, lib.func);

@@ -38,15 +38,13 @@ int g_keyCounter = 0;
 CHashTable3* g_kindCache = nullptr;
 std::vector<char*> g_kindNames;
 
-CHashTable3& KindCache()
-{
+CHashTable3& KindCache() {
     if (!g_kindCache)
         g_kindCache = new CHashTable3(457, true);
     return *g_kindCache;
 }
 
-void RememberKind(const char* name, int kind)
-{
+void RememberKind(const char* name, int kind) {
     CHashTable3& cache = KindCache();
     const uint32_t bucket = cache.Hash(name);
     if (CHashTable3::Entry* e = cache.Find(name, bucket)) {
@@ -59,21 +57,18 @@ void RememberKind(const char* name, int kind)
     cache.Insert(copy, bucket, reinterpret_cast<void*>(uintptr_t(kind)));
 }
 
-const char* Describe(cBaseScriptType* object)
-{
+const char* Describe(cBaseScriptType* object) {
     const char* d = object ? object->GetDescription() : nullptr;
     return d ? d : "";
 }
 
-bool IsCurrent(const ScriptData* data)
-{
+bool IsCurrent(const ScriptData* data) {
     return data && GetLuaState() && data->state == GetLuaState() && data->generation == LuaGetMachineGeneration();
 }
 
 // Pushes the object's script table, making it first when needed; false
 // (nothing pushed) without a machine.
-bool PushScriptTable(cBaseScriptType* object)
-{
+bool PushScriptTable(cBaseScriptType* object) {
     lua_State* L = GetLuaState();
     if (!L || !object)
         return false;
@@ -106,8 +101,7 @@ bool PushScriptTable(cBaseScriptType* object)
     return true;
 }
 
-int CreateScriptTableHook(cBaseScriptType* object)
-{
+int CreateScriptTableHook(cBaseScriptType* object) {
     ScriptData* data = static_cast<ScriptData*>(object->GetScriptData());
     if (!data || !IsCurrent(data))
         return 0;
@@ -136,8 +130,7 @@ int CreateScriptTableHook(cBaseScriptType* object)
     return key;
 }
 
-void ReleaseScriptTableHook(cBaseScriptType* object)
-{
+void ReleaseScriptTableHook(cBaseScriptType* object) {
     ScriptData* data = static_cast<ScriptData*>(object->GetScriptData());
     if (!data)
         return;
@@ -155,8 +148,7 @@ void ReleaseScriptTableHook(cBaseScriptType* object)
 }
 
 // Runs f with the object's script table on top, then restores the stack.
-template <class F> bool WithTable(cBaseScriptType* object, F f)
-{
+template <class F> bool WithTable(cBaseScriptType* object, F f) {
     lua_State* L = GetLuaState();
     if (!L)
         return false;
@@ -168,13 +160,11 @@ template <class F> bool WithTable(cBaseScriptType* object, F f)
     return ok;
 }
 
-int PushResultsHook(lua_State* state, const char* letters, va_list values)
-{
+int PushResultsHook(lua_State* state, const char* letters, va_list values) {
     return LuaPushResultsV(state, letters, values);
 }
 
-int MethodCall(lua_State* L)
-{
+int MethodCall(lua_State* L) {
     cBaseScriptType* object = CheckBaseTypeObject(L, 1);
     if (!object)
         return 0;
@@ -192,16 +182,14 @@ int MethodCall(lua_State* L)
 
 // ---- metatable -----------------------------------------------------------
 
-int BtGc(lua_State* L)
-{
+int BtGc(lua_State* L) {
     cWeakRef* node = static_cast<cWeakRef*>(LuaTestUserdata(L, 1, LUA_BASETYPE));
     if (node)
         node->~cWeakRef();
     return 0;
 }
 
-int BtToString(lua_State* L)
-{
+int BtToString(lua_State* L) {
     CheckUserdata(L, 1);
     cWeakRef* node = static_cast<cWeakRef*>(LuaTestUserdata(L, 1, LUA_BASETYPE));
     if (!node || !node->Get()) {
@@ -212,16 +200,14 @@ int BtToString(lua_State* L)
     return 1;
 }
 
-int BtEq(lua_State* L)
-{
+int BtEq(lua_State* L) {
     cWeakRef* a = CheckBaseType(L, 1);
     cWeakRef* b = CheckBaseType(L, 2);
     lua_pushboolean(L, a->Get() == b->Get());
     return 1;
 }
 
-int BtLen(lua_State* L)
-{
+int BtLen(lua_State* L) {
     cBaseScriptType* object = CheckBaseTypeObject(L, 1);
     if (!object)
         return 0;
@@ -229,8 +215,7 @@ int BtLen(lua_State* L)
     return 1;
 }
 
-bool PushObject(lua_State* L, cBaseScriptType* object)
-{
+bool PushObject(lua_State* L, cBaseScriptType* object) {
     if (object)
         PushBaseType(L, object);
     else
@@ -239,8 +224,7 @@ bool PushObject(lua_State* L, cBaseScriptType* object)
 }
 
 // Typed access through the object's own operations (kinds 1..7).
-bool ReadByKind(lua_State* L, cBaseScriptType* object, const char* name, int kind)
-{
+bool ReadByKind(lua_State* L, cBaseScriptType* object, const char* name, int kind) {
     switch (kind) {
     case SCRIPT_BASE_BOOL: {
         bool b = false;
@@ -291,8 +275,7 @@ bool ReadByKind(lua_State* L, cBaseScriptType* object, const char* name, int kin
 }
 
 // A registered member read by its base kind; false when it gave nothing.
-bool ReadMember(lua_State* L, cBaseScriptType* object, cBaseScriptValue* m, const char* name, bool* handled)
-{
+bool ReadMember(lua_State* L, cBaseScriptType* object, cBaseScriptValue* m, const char* name, bool* handled) {
     *handled = true;
     switch (m->GetBaseKind()) {
     case SCRIPT_BASE_BOOL: {
@@ -349,8 +332,7 @@ bool ReadMember(lua_State* L, cBaseScriptType* object, cBaseScriptValue* m, cons
     return false;
 }
 
-int BtIndex(lua_State* L)
-{
+int BtIndex(lua_State* L) {
     cWeakRef* node = CheckBaseType(L, 1);
     const char* name = luaL_checkstring(L, 2);
     cBaseScriptType* object = node->Get();
@@ -388,7 +370,7 @@ int BtIndex(lua_State* L)
     void* cached = nullptr;
     if (KindCache().Lookup(name, &cached) && ReadByKind(L, object, name, int(uintptr_t(cached))))
         return 1;
-    static const int kOrder[] = {SCRIPT_BASE_STRING, SCRIPT_BASE_FLOAT, SCRIPT_BASE_INT,     SCRIPT_BASE_VECTOR,
+    static const int kOrder[] = {SCRIPT_BASE_STRING, SCRIPT_BASE_FLOAT,  SCRIPT_BASE_INT,     SCRIPT_BASE_VECTOR,
                                  SCRIPT_BASE_BOOL,   SCRIPT_BASE_OBJECT, SCRIPT_BASE_FUNCTION};
     for (int kind : kOrder) {
         if (ReadByKind(L, object, name, kind)) {
@@ -401,8 +383,7 @@ int BtIndex(lua_State* L)
     return 1;
 }
 
-int BtNewIndex(lua_State* L)
-{
+int BtNewIndex(lua_State* L) {
     cWeakRef* node = CheckBaseType(L, 1);
     const char* name = luaL_checkstring(L, 2);
     cBaseScriptType* object = node->Get();
@@ -426,8 +407,8 @@ int BtNewIndex(lua_State* L)
     switch (lua_type(L, 3)) {
     case LUA_TNIL: {
         cBaseScriptType* none = nullptr;
-        done = base == SCRIPT_BASE_OBJECT ? m->AccessObject(object, &none, true)
-                                          : object->AccessObject(name, &none, true);
+        done =
+            base == SCRIPT_BASE_OBJECT ? m->AccessObject(object, &none, true) : object->AccessObject(name, &none, true);
         break;
     }
     case LUA_TBOOLEAN: {
@@ -478,22 +459,20 @@ int BtNewIndex(lua_State* L)
 }
 
 const luaL_Reg kMeta[] = {
-    {"__gc", BtGc},       {"__tostring", BtToString}, {"__eq", BtEq},   {"__len", BtLen},
+    {"__gc", BtGc},       {"__tostring", BtToString}, {"__eq", BtEq},     {"__len", BtLen},
     {"__index", BtIndex}, {"__newindex", BtNewIndex}, {nullptr, nullptr},
 };
 
 // ---- letter "o" ----------------------------------------------------------
 
-int PushHook(lua_State* L, char letter, va_list* values)
-{
+int PushHook(lua_State* L, char letter, va_list* values) {
     if (letter != 'o')
         return 0;
     PushObject(L, va_arg(*values, cBaseScriptType*));
     return 1;
 }
 
-int ReadHook(lua_State* L, char letter, int index, va_list* outputs)
-{
+int ReadHook(lua_State* L, char letter, int index, va_list* outputs) {
     if (letter != 'o')
         return 0;
     *va_arg(*outputs, cBaseScriptType**) = CheckBaseTypeObject(L, index);
@@ -502,8 +481,7 @@ int ReadHook(lua_State* L, char letter, int index, va_list* outputs)
 
 // ---- BaseScript ----------------------------------------------------------
 
-int BsGetAccess(lua_State* L)
-{
+int BsGetAccess(lua_State* L) {
     cBaseScriptType* object = nullptr;
     LuaReadArgs(L, "o", &object);
     cBaseScriptAccess* access = object ? object->GetScriptAccess() : nullptr;
@@ -512,8 +490,7 @@ int BsGetAccess(lua_State* L)
     return LuaPushResults(L, "o", static_cast<cBaseScriptType*>(access));
 }
 
-int BsGetFirstAccess(lua_State* L)
-{
+int BsGetFirstAccess(lua_State* L) {
     LuaReadArgs(L, "");
     cBaseScriptAccess* first = GetFirstScriptClass();
     if (!first)
@@ -529,8 +506,7 @@ const luaL_Reg kBaseScript[] = {
 
 } // namespace
 
-cWeakRef* PushBaseType(lua_State* state, cBaseScriptType* object)
-{
+cWeakRef* PushBaseType(lua_State* state, cBaseScriptType* object) {
     if (!object) {
         DebugPrintf("Erroneous base type.\n");
         return nullptr;
@@ -542,30 +518,28 @@ cWeakRef* PushBaseType(lua_State* state, cBaseScriptType* object)
     return node;
 }
 
-cWeakRef* CheckBaseType(lua_State* state, int index)
-{
+cWeakRef* CheckBaseType(lua_State* state, int index) {
     CheckUserdata(state, index);
     return static_cast<cWeakRef*>(luaL_checkudata(state, index, LUA_BASETYPE));
 }
 
-cBaseScriptType* CheckBaseTypeObject(lua_State* state, int index) { return CheckBaseType(state, index)->Get(); }
+cBaseScriptType* CheckBaseTypeObject(lua_State* state, int index) {
+    return CheckBaseType(state, index)->Get();
+}
 
-void* CheckUserdata(lua_State* state, int index)
-{
+void* CheckUserdata(lua_State* state, int index) {
     if (lua_type(state, index) != LUA_TUSERDATA)
         luaL_typerror(state, index, "userdata");
     return lua_touserdata(state, index);
 }
 
-int LuaPushTextClosure(lua_State* state, const char* name)
-{
+int LuaPushTextClosure(lua_State* state, const char* name) {
     lua_pushstring(state, name ? name : "");
     lua_pushcclosure(state, MethodCall, 1);
     return 1;
 }
 
-void LuaOpenBaseType(lua_State* state)
-{
+void LuaOpenBaseType(lua_State* state) {
     luaL_newmetatable(state, LUA_BASETYPE);
     luaL_register(state, nullptr, kMeta);
     lua_pop(state, 1);
@@ -581,16 +555,16 @@ void LuaOpenBaseType(lua_State* state)
     hooks.pushMethodClosure = LuaPushTextClosure;
 }
 
-void LuaOpenBaseScript(lua_State* state) { LuaOpenLibrary(state, "BaseScript", kBaseScript); }
+void LuaOpenBaseScript(lua_State* state) {
+    LuaOpenLibrary(state, "BaseScript", kBaseScript);
+}
 
-void LuaInstallObjectLetterHooks()
-{
+void LuaInstallObjectLetterHooks() {
     LuaSetPushHook(PushHook);
     LuaSetReadHook(ReadHook);
 }
 
-void LuaClearMemberKindCache()
-{
+void LuaClearMemberKindCache() {
     if (g_kindCache)
         g_kindCache->Clear();
     for (char* name : g_kindNames)
@@ -598,14 +572,12 @@ void LuaClearMemberKindCache()
     g_kindNames.clear();
 }
 
-int LuaCachedMemberKind(const char* name)
-{
+int LuaCachedMemberKind(const char* name) {
     void* value = nullptr;
     return name && KindCache().Lookup(name, &value) ? int(uintptr_t(value)) : 0;
 }
 
-bool ScriptTableBool(cBaseScriptType* object, const char* key, bool* value, bool set)
-{
+bool ScriptTableBool(cBaseScriptType* object, const char* key, bool* value, bool set) {
     return WithTable(object, [&](lua_State* L) {
         if (set) {
             lua_pushboolean(L, *value);
@@ -620,8 +592,7 @@ bool ScriptTableBool(cBaseScriptType* object, const char* key, bool* value, bool
     });
 }
 
-bool ScriptTableNumber(cBaseScriptType* object, const char* key, double* value, bool set)
-{
+bool ScriptTableNumber(cBaseScriptType* object, const char* key, double* value, bool set) {
     return WithTable(object, [&](lua_State* L) {
         if (set) {
             lua_pushnumber(L, *value);
@@ -636,8 +607,7 @@ bool ScriptTableNumber(cBaseScriptType* object, const char* key, double* value, 
     });
 }
 
-bool ScriptTableString(cBaseScriptType* object, const char* key, const char** value, bool set)
-{
+bool ScriptTableString(cBaseScriptType* object, const char* key, const char** value, bool set) {
     return WithTable(object, [&](lua_State* L) {
         if (set) {
             lua_pushstring(L, *value ? *value : "");
@@ -652,8 +622,7 @@ bool ScriptTableString(cBaseScriptType* object, const char* key, const char** va
     });
 }
 
-bool ScriptTableVector(cBaseScriptType* object, const char* key, double* x, double* y, double* z, double* w, bool set)
-{
+bool ScriptTableVector(cBaseScriptType* object, const char* key, double* x, double* y, double* z, double* w, bool set) {
     return WithTable(object, [&](lua_State* L) {
         if (set) {
             LuaPushVector(L, float(*x), float(*y), float(*z), float(*w));
@@ -672,8 +641,7 @@ bool ScriptTableVector(cBaseScriptType* object, const char* key, double* x, doub
     });
 }
 
-bool ScriptTableObject(cBaseScriptType* object, const char* key, cBaseScriptType** value, bool set)
-{
+bool ScriptTableObject(cBaseScriptType* object, const char* key, cBaseScriptType** value, bool set) {
     return WithTable(object, [&](lua_State* L) {
         if (set) {
             PushObject(L, *value);

@@ -34,8 +34,7 @@ cIGvar LuaGCStepGvar("LuaGCStep", &g_luaGCStep, 0, "Garbage Collection Step Size
 cIGvar LuaGCLoadDivisorGvar("LuaGCLoadDivisor", &g_luaGCLoadDivisor, 0, "-1 none, 0 full, else divisor of bytes");
 
 // Settings owned by the application, read by name (0 while not defined).
-int AppSetting(const char* name)
-{
+int AppSetting(const char* name) {
     cGvar* g = FindGvar(name);
     if (!g)
         return 0;
@@ -65,12 +64,10 @@ struct BlockHeader {
     size_t pad;
 };
 
-void* MachineRealloc(void* block, size_t size)
-{
+void* MachineRealloc(void* block, size_t size) {
     BlockHeader* old = block ? static_cast<BlockHeader*>(block) - 1 : nullptr;
     const size_t oldSize = old ? old->size : 0;
-    BlockHeader* h =
-        static_cast<BlockHeader*>(PoolRealloc(old, size + sizeof(BlockHeader), MEMORY_TYPE_LuaPoolAlloc));
+    BlockHeader* h = static_cast<BlockHeader*>(PoolRealloc(old, size + sizeof(BlockHeader), MEMORY_TYPE_LuaPoolAlloc));
     if (!h)
         return nullptr;
     h->size = size;
@@ -86,8 +83,7 @@ void* MachineRealloc(void* block, size_t size)
     return h + 1;
 }
 
-void MachineFree(void* block)
-{
+void MachineFree(void* block) {
     if (!block)
         return;
     BlockHeader* h = static_cast<BlockHeader*>(block) - 1;
@@ -99,8 +95,7 @@ void MachineFree(void* block)
 
 // Both channels go to the debug log's script channel, which is silent in
 // the game unless the log is switched on.
-int LogOutput(const char* format, ...)
-{
+int LogOutput(const char* format, ...) {
     char buffer[512];
     va_list args;
     va_start(args, format);
@@ -110,22 +105,22 @@ int LogOutput(const char* format, ...)
     return n;
 }
 
-int Panic(lua_State*) { return 0; }
+int Panic(lua_State*) {
+    return 0;
+}
 
 struct CompileRequest {
     const char* source;
     const char* compiled;
 };
 
-int CompileProtected(lua_State* state)
-{
+int CompileProtected(lua_State* state) {
     const CompileRequest* r = static_cast<const CompileRequest*>(lua_touserdata(state, 1));
     CompileScriptFile(state, r->source, r->compiled);
     return 0;
 }
 
-void GcAfterLoad(lua_State* state, size_t bytesRead)
-{
+void GcAfterLoad(lua_State* state, size_t bytesRead) {
     if (g_luaGCLoadDivisor > 0)
         lua_gc(state, LUA_GCSTEP, int(bytesRead / size_t(g_luaGCLoadDivisor)));
     else if (g_luaGCLoadDivisor == 0)
@@ -134,43 +129,59 @@ void GcAfterLoad(lua_State* state, size_t bytesRead)
 
 } // namespace
 
-lua_State* GetLuaState() { return g_state; }
-unsigned LuaGetMachineGeneration() { return g_generation; }
-const char* LuaGetLastError() { return g_lastError; }
+lua_State* GetLuaState() {
+    return g_state;
+}
+unsigned LuaGetMachineGeneration() {
+    return g_generation;
+}
+const char* LuaGetLastError() {
+    return g_lastError;
+}
 
-void LuaSetLastError(const char* format, ...)
-{
+void LuaSetLastError(const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::vsnprintf(g_lastError, sizeof(g_lastError), format, args);
     va_end(args);
 }
 
-int& LuaGCStepValue() { return g_luaGCStep; }
-int& LuaGCLoadDivisorValue() { return g_luaGCLoadDivisor; }
-int LuaAppSetting(const char* name) { return AppSetting(name); }
-const LuaMemoryStats& LuaGetMemoryStats() { return g_memory; }
+int& LuaGCStepValue() {
+    return g_luaGCStep;
+}
+int& LuaGCLoadDivisorValue() {
+    return g_luaGCLoadDivisor;
+}
+int LuaAppSetting(const char* name) {
+    return AppSetting(name);
+}
+const LuaMemoryStats& LuaGetMemoryStats() {
+    return g_memory;
+}
 
-void LuaSetLibraryOpener(LuaLibrarySlot slot, LuaLibraryOpener opener)
-{
+void LuaSetLibraryOpener(LuaLibrarySlot slot, LuaLibraryOpener opener) {
     if (slot >= 0 && slot < LUA_LIB_COUNT)
         g_openers[slot] = opener;
 }
 
-void LuaSetMachineServices(const LuaMachineServices& services) { g_services = services; }
+void LuaSetMachineServices(const LuaMachineServices& services) {
+    g_services = services;
+}
 
-LuaConsoleHook LuaGetConsoleLineHook() { return g_lineHook; }
-LuaConsoleHook LuaGetQuickConsoleHook() { return g_quickHook; }
+LuaConsoleHook LuaGetConsoleLineHook() {
+    return g_lineHook;
+}
+LuaConsoleHook LuaGetQuickConsoleHook() {
+    return g_quickHook;
+}
 
-void LuaSetConsoleFallback(LuaConsoleHook fallback)
-{
+void LuaSetConsoleFallback(LuaConsoleHook fallback) {
     g_consoleFallback = fallback;
     if (!g_machineStarted)
         g_lineHook = g_quickHook = fallback;
 }
 
-bool LoadScriptModule(lua_State* state, const char* path, const char* moduleName, bool runMain)
-{
+bool LoadScriptModule(lua_State* state, const char* path, const char* moduleName, bool runMain) {
     if (!state || !path || !moduleName)
         return false;
     const size_t pathLength = std::strlen(path);
@@ -266,8 +277,7 @@ bool LoadScriptModule(lua_State* state, const char* path, const char* moduleName
     return ran;
 }
 
-void RunConsoleLine(const char* text)
-{
+void RunConsoleLine(const char* text) {
     if (!g_state || !text)
         return;
     const bool physics = g_services.fetchSimulation && g_services.startSimulation && AppSetting("ToolMode") == 0;
@@ -284,8 +294,7 @@ void RunConsoleLine(const char* text)
         g_services.startSimulation(1.0f / 60.0f);
 }
 
-void RunQuickConsole(const char* text)
-{
+void RunQuickConsole(const char* text) {
     if (!g_state || !text)
         return;
     if (!g_quickConsoleLoaded) {
@@ -295,8 +304,7 @@ void RunQuickConsole(const char* text)
     LuaDoString(g_state, text);
 }
 
-void LuaStart()
-{
+void LuaStart() {
     if (g_state)
         LuaClose();
     g_lastError[0] = 0;
@@ -333,7 +341,8 @@ void LuaStart()
     } else if (AppSetting("Viewer")) {
         LoadScriptModule(g_state, "Scripts/Viewer.lua", "Viewer", true);
     } else {
-        LuaPrecompList::Load("Scripts/CompiledLua.lbt", g_services.currentLevelName ? g_services.currentLevelName() : nullptr);
+        LuaPrecompList::Load("Scripts/CompiledLua.lbt",
+                             g_services.currentLevelName ? g_services.currentLevelName() : nullptr);
         LoadScriptModule(g_state, "Scripts/init.lua", "init", true);
         LuaPrecompList::SaveAndFree();
     }
@@ -348,8 +357,7 @@ void LuaStart()
     }
 }
 
-void LuaClose()
-{
+void LuaClose() {
     if (!g_state)
         return;
     lua_close(g_state);
@@ -361,8 +369,7 @@ void LuaClose()
     LuaClearMemberKindCache();
 }
 
-void LuaCollectGarbageStep()
-{
+void LuaCollectGarbageStep() {
     if (g_state)
         lua_gc(g_state, LUA_GCSTEP, g_luaGCStep);
 }

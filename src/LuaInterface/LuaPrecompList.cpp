@@ -29,10 +29,11 @@ char* g_bundlePath = nullptr;
 LuaPrecompList::Entry* g_entries = nullptr;
 CHashTable2 g_index(457);
 
-bool ListAllowed() { return g_useLuaPrecompList != 0 && LuaAppSetting("ToolMode") == 0; }
+bool ListAllowed() {
+    return g_useLuaPrecompList != 0 && LuaAppSetting("ToolMode") == 0;
+}
 
-char* CopyText(const char* text)
-{
+char* CopyText(const char* text) {
     const size_t n = std::strlen(text);
     char* copy = static_cast<char*>(MEM_ALLOC(n + 1, MEMORY_TYPE_Unknown));
     if (copy)
@@ -40,8 +41,7 @@ char* CopyText(const char* text)
     return copy;
 }
 
-void FreeBytes(LuaPrecompList::Entry* e)
-{
+void FreeBytes(LuaPrecompList::Entry* e) {
     MemFree(e->bytes);
     e->bytes = nullptr;
     e->size = 0;
@@ -49,10 +49,11 @@ void FreeBytes(LuaPrecompList::Entry* e)
 
 } // namespace
 
-int& LuaUseLuaPrecompListValue() { return g_useLuaPrecompList; }
+int& LuaUseLuaPrecompListValue() {
+    return g_useLuaPrecompList;
+}
 
-unsigned char* LuaPrecompList::Entry::TakeBytes(int newSize)
-{
+unsigned char* LuaPrecompList::Entry::TakeBytes(int newSize) {
     FreeBytes(this);
     if (newSize < 0)
         return nullptr;
@@ -61,19 +62,23 @@ unsigned char* LuaPrecompList::Entry::TakeBytes(int newSize)
     return bytes;
 }
 
-void LuaPrecompList::Entry::Done()
-{
+void LuaPrecompList::Entry::Done() {
     used = 1;
     if (ScriptPacksMounted())
         FreeBytes(this);
 }
 
-bool LuaPrecompList::IsActive() { return g_bundlePath != nullptr; }
-const char* LuaPrecompList::GetBundlePath() { return g_bundlePath; }
-LuaPrecompList::Entry* LuaPrecompList::FirstEntry() { return g_entries; }
+bool LuaPrecompList::IsActive() {
+    return g_bundlePath != nullptr;
+}
+const char* LuaPrecompList::GetBundlePath() {
+    return g_bundlePath;
+}
+LuaPrecompList::Entry* LuaPrecompList::FirstEntry() {
+    return g_entries;
+}
 
-void LuaPrecompList::Load(const char* path, const char* folder)
-{
+void LuaPrecompList::Load(const char* path, const char* folder) {
     if (!ListAllowed() || !path)
         return;
     SaveAndFree();
@@ -92,8 +97,7 @@ void LuaPrecompList::Load(const char* path, const char* folder)
     char key[256];
     while (table.GetTag() != ST_TAG_EXIT) {
         int size = 0;
-        if (!table.ReadString(key, sizeof(key)) || !table.ReadInt(&size) || size < 0 ||
-            table.PeekBlobSize() != size) {
+        if (!table.ReadString(key, sizeof(key)) || !table.ReadInt(&size) || size < 0 || table.PeekBlobSize() != size) {
             DebugPrintf("ERROR : LuaPrecompList: damaged bundle '%s'\n", full);
             break;
         }
@@ -108,8 +112,7 @@ void LuaPrecompList::Load(const char* path, const char* folder)
     table.FreeInput();
 }
 
-LuaPrecompList::Entry* LuaPrecompList::Find(const char* key)
-{
+LuaPrecompList::Entry* LuaPrecompList::Find(const char* key) {
     if (!g_bundlePath || !key)
         return nullptr;
     const uint32_t hash = HashString32(key, false);
@@ -134,14 +137,12 @@ LuaPrecompList::Entry* LuaPrecompList::Find(const char* key)
     return e;
 }
 
-bool LuaPrecompList::Contains(const char* text)
-{
+bool LuaPrecompList::Contains(const char* text) {
     uintptr_t words[3];
     return text && g_index.Lookup(HashString32(text, false), words);
 }
 
-void LuaPrecompList::SaveAndFree()
-{
+void LuaPrecompList::SaveAndFree() {
     if (!g_bundlePath)
         return;
     if (!ScriptPacksMounted()) {
@@ -170,14 +171,12 @@ void LuaPrecompList::SaveAndFree()
 }
 
 namespace {
-int WriteChunk(lua_State*, const void* piece, size_t size, void* user)
-{
+int WriteChunk(lua_State*, const void* piece, size_t size, void* user) {
     return std::fwrite(piece, 1, size, static_cast<FILE*>(user)) == size ? 0 : 1;
 }
 } // namespace
 
-void CompileScriptFile(lua_State* state, const char* sourcePath, const char* compiledPath)
-{
+void CompileScriptFile(lua_State* state, const char* sourcePath, const char* compiledPath) {
     std::vector<char> source;
     if (!ScriptFileExists(sourcePath))
         luaL_error(state, "Error al abrir el archivo de lua '%s':\n%s", sourcePath, "file not found");

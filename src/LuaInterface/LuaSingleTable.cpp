@@ -15,20 +15,17 @@
 #include <vector>
 
 cSingleTable::cSingleTable()
-    : cBaseScriptType(), m_inputSize(0), m_input(nullptr), m_tag(ST_TAG_EXIT), m_writing(false), m_pos(0)
-{
+    : cBaseScriptType(), m_inputSize(0), m_input(nullptr), m_tag(ST_TAG_EXIT), m_writing(false), m_pos(0) {
     SetScriptClass(GetScriptClass());
 }
 
-cSingleTable::~cSingleTable()
-{
+cSingleTable::~cSingleTable() {
     FreeInput();
     if (m_writing)
         m_output.Close();
 }
 
-bool cSingleTable::LoadMemory(const void* bytes, int size)
-{
+bool cSingleTable::LoadMemory(const void* bytes, int size) {
     FreeInput();
     if (size < 0 || (size > 0 && !bytes))
         return false;
@@ -43,8 +40,7 @@ bool cSingleTable::LoadMemory(const void* bytes, int size)
     return true;
 }
 
-bool cSingleTable::LoadFile()
-{
+bool cSingleTable::LoadFile() {
     std::vector<char> bytes;
     if (!ScriptReadFile(TargetFile.c_str(), &bytes)) {
         DebugPrintf("WARNING : cSingleTable: cannot read '%s'\n", TargetFile.c_str() ? TargetFile.c_str() : "");
@@ -56,8 +52,7 @@ bool cSingleTable::LoadFile()
     return LoadMemory(bytes.data(), int(bytes.size()));
 }
 
-void cSingleTable::FreeInput()
-{
+void cSingleTable::FreeInput() {
     m_pos = 0;
     MemFree(m_input);
     m_input = nullptr;
@@ -65,8 +60,7 @@ void cSingleTable::FreeInput()
     m_tag = ST_TAG_EXIT;
 }
 
-bool cSingleTable::Take(void* out, int count)
-{
+bool cSingleTable::Take(void* out, int count) {
     if (count == 0)
         return true;
     if (!m_input || count < 0 || count > m_inputSize - m_pos)
@@ -76,16 +70,13 @@ bool cSingleTable::Take(void* out, int count)
     return true;
 }
 
-void cSingleTable::Broken(const char* what)
-{
-    DebugPrintf("ERROR : cSingleTable: damaged stream '%s' (%s)\n", TargetFile.c_str() ? TargetFile.c_str() : "",
-                what);
+void cSingleTable::Broken(const char* what) {
+    DebugPrintf("ERROR : cSingleTable: damaged stream '%s' (%s)\n", TargetFile.c_str() ? TargetFile.c_str() : "", what);
     m_tag = ST_TAG_EXIT;
     m_pos = m_inputSize;
 }
 
-uint8_t cSingleTable::NextTag()
-{
+uint8_t cSingleTable::NextTag() {
     uint8_t tag = ST_TAG_EXIT;
     if (!Take(&tag, 1))
         tag = ST_TAG_EXIT; // an input without its final tag ends here
@@ -93,23 +84,30 @@ uint8_t cSingleTable::NextTag()
     return tag;
 }
 
-const char* cSingleTable::TagName() const
-{
+const char* cSingleTable::TagName() const {
     switch (m_tag) {
-    case ST_TAG_EXIT: return "exit";
-    case ST_TAG_BEGIN: return "begin";
-    case ST_TAG_END: return "end";
-    case ST_TAG_STR: return "str";
-    case ST_TAG_INT: return "int";
-    case ST_TAG_FLOAT: return "float";
-    case ST_TAG_V4D: return "v4d";
-    case ST_TAG_BOOL: return "bool";
-    default: return "error";
+    case ST_TAG_EXIT:
+        return "exit";
+    case ST_TAG_BEGIN:
+        return "begin";
+    case ST_TAG_END:
+        return "end";
+    case ST_TAG_STR:
+        return "str";
+    case ST_TAG_INT:
+        return "int";
+    case ST_TAG_FLOAT:
+        return "float";
+    case ST_TAG_V4D:
+        return "v4d";
+    case ST_TAG_BOOL:
+        return "bool";
+    default:
+        return "error";
     }
 }
 
-bool cSingleTable::ReadInt(int* value)
-{
+bool cSingleTable::ReadInt(int* value) {
     unsigned char b[4];
     if (m_tag != ST_TAG_INT)
         return false;
@@ -123,32 +121,28 @@ bool cSingleTable::ReadInt(int* value)
 }
 
 namespace {
-float FloatFrom(const unsigned char* b)
-{
+float FloatFrom(const unsigned char* b) {
     const uint32_t u = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
     float f;
     std::memcpy(&f, &u, 4);
     return f;
 }
 
-void BytesOf(uint32_t u, unsigned char* b)
-{
+void BytesOf(uint32_t u, unsigned char* b) {
     b[0] = uint8_t(u);
     b[1] = uint8_t(u >> 8);
     b[2] = uint8_t(u >> 16);
     b[3] = uint8_t(u >> 24);
 }
 
-uint32_t BitsOf(float f)
-{
+uint32_t BitsOf(float f) {
     uint32_t u;
     std::memcpy(&u, &f, 4);
     return u;
 }
 } // namespace
 
-bool cSingleTable::ReadFloat(float* value)
-{
+bool cSingleTable::ReadFloat(float* value) {
     unsigned char b[4];
     if (m_tag != ST_TAG_FLOAT)
         return false;
@@ -161,8 +155,7 @@ bool cSingleTable::ReadFloat(float* value)
     return true;
 }
 
-bool cSingleTable::ReadV4d(float* xyzw)
-{
+bool cSingleTable::ReadV4d(float* xyzw) {
     unsigned char b[16];
     if (m_tag != ST_TAG_V4D)
         return false;
@@ -176,8 +169,7 @@ bool cSingleTable::ReadV4d(float* xyzw)
     return true;
 }
 
-bool cSingleTable::ReadBool(bool* value)
-{
+bool cSingleTable::ReadBool(bool* value) {
     uint8_t b = 0;
     if (m_tag != ST_TAG_BOOL)
         return false;
@@ -190,8 +182,7 @@ bool cSingleTable::ReadBool(bool* value)
     return true;
 }
 
-bool cSingleTable::ReadString(char* buffer, int capacity)
-{
+bool cSingleTable::ReadString(char* buffer, int capacity) {
     unsigned char b[4];
     if (m_tag != ST_TAG_STR || !buffer || capacity <= 0)
         return false;
@@ -213,8 +204,7 @@ bool cSingleTable::ReadString(char* buffer, int capacity)
     return true;
 }
 
-int cSingleTable::PeekBlobSize()
-{
+int cSingleTable::PeekBlobSize() {
     if (m_tag != ST_TAG_BLOB)
         return -1;
     const int start = m_pos;
@@ -227,8 +217,7 @@ int cSingleTable::PeekBlobSize()
     return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
 }
 
-bool cSingleTable::ReadBlob(void* buffer, int size)
-{
+bool cSingleTable::ReadBlob(void* buffer, int size) {
     unsigned char b[4];
     if (m_tag != ST_TAG_BLOB || size < 0 || (size > 0 && !buffer))
         return false;
@@ -247,8 +236,7 @@ bool cSingleTable::ReadBlob(void* buffer, int size)
     return true;
 }
 
-bool cSingleTable::BeginWrite()
-{
+bool cSingleTable::BeginWrite() {
     if (m_writing)
         m_output.Close();
     m_writing = m_output.Open(TargetFile.c_str(), FILE_MODE_WRITE) == 1;
@@ -257,47 +245,49 @@ bool cSingleTable::BeginWrite()
     return m_writing;
 }
 
-bool cSingleTable::Put(const void* bytes, int count)
-{
+bool cSingleTable::Put(const void* bytes, int count) {
     return m_writing && (count == 0 || m_output.Write(bytes, count) == count);
 }
 
-bool cSingleTable::PutTag(uint8_t tag) { return Put(&tag, 1); }
+bool cSingleTable::PutTag(uint8_t tag) {
+    return Put(&tag, 1);
+}
 
-bool cSingleTable::WriteBegin() { return PutTag(ST_TAG_BEGIN); }
-bool cSingleTable::WriteEnd() { return PutTag(ST_TAG_END); }
+bool cSingleTable::WriteBegin() {
+    return PutTag(ST_TAG_BEGIN);
+}
+bool cSingleTable::WriteEnd() {
+    return PutTag(ST_TAG_END);
+}
 
-bool cSingleTable::WriteInt(int value)
-{
+bool cSingleTable::WriteInt(int value) {
     unsigned char b[4];
     BytesOf(uint32_t(value), b);
     return PutTag(ST_TAG_INT) && Put(b, 4);
 }
 
-bool cSingleTable::WriteFloat(float value)
-{
+bool cSingleTable::WriteFloat(float value) {
     unsigned char b[4];
     BytesOf(BitsOf(value), b);
     return PutTag(ST_TAG_FLOAT) && Put(b, 4);
 }
 
-bool cSingleTable::WriteString(const char* text) { return WriteString(text, int(text ? std::strlen(text) : 0)); }
+bool cSingleTable::WriteString(const char* text) {
+    return WriteString(text, int(text ? std::strlen(text) : 0));
+}
 
-bool cSingleTable::WriteString(const char* text, int length)
-{
+bool cSingleTable::WriteString(const char* text, int length) {
     unsigned char b[4];
     BytesOf(uint32_t(length), b);
     return PutTag(ST_TAG_STR) && Put(b, 4) && Put(text, length);
 }
 
-bool cSingleTable::WriteBool(bool value)
-{
+bool cSingleTable::WriteBool(bool value) {
     const uint8_t b = value ? 1 : 0;
     return PutTag(ST_TAG_BOOL) && Put(&b, 1);
 }
 
-bool cSingleTable::WriteV4d(float x, float y, float z, float w)
-{
+bool cSingleTable::WriteV4d(float x, float y, float z, float w) {
     unsigned char b[16];
     const float v[4] = {x, y, z, w};
     for (int i = 0; i < 4; ++i)
@@ -305,15 +295,13 @@ bool cSingleTable::WriteV4d(float x, float y, float z, float w)
     return PutTag(ST_TAG_V4D) && Put(b, 16);
 }
 
-bool cSingleTable::WriteBlob(const void* bytes, int size)
-{
+bool cSingleTable::WriteBlob(const void* bytes, int size) {
     unsigned char b[4];
     BytesOf(uint32_t(size), b);
     return size >= 0 && PutTag(ST_TAG_BLOB) && Put(b, 4) && Put(bytes, size);
 }
 
-bool cSingleTable::EndWrite()
-{
+bool cSingleTable::EndWrite() {
     const bool ok = PutTag(ST_TAG_EXIT);
     if (m_writing)
         m_output.Close();
@@ -321,14 +309,12 @@ bool cSingleTable::EndWrite()
     return ok;
 }
 
-cSingleTable& SharedSingleTable()
-{
+cSingleTable& SharedSingleTable() {
     static cSingleTable* shared = new cSingleTable; // never destroyed: used until the process ends
     return *shared;
 }
 
-bool NeedsRebuild(const char* sources, const char* target)
-{
+bool NeedsRebuild(const char* sources, const char* target) {
     if (ScriptPacksMounted())
         return false;
     if (!ScriptFileExists(target))
@@ -355,8 +341,7 @@ bool NeedsRebuild(const char* sources, const char* target)
 
 // ---- script members --------------------------------------------------------
 
-SCRIPT_CLASS_DEFINE(cSingleTable, "cBaseScriptType")
-{
+SCRIPT_CLASS_DEFINE(cSingleTable, "cBaseScriptType") {
     SCRIPT_METHOD("Open", &cSingleTable::ScriptOpen);
     SCRIPT_METHOD("Close", &cSingleTable::ScriptClose);
     SCRIPT_METHOD("Read", &cSingleTable::ScriptRead);
@@ -379,27 +364,28 @@ SCRIPT_CLASS_DEFINE(cSingleTable, "cBaseScriptType")
 
 namespace {
 // A method whose letters do not match does nothing.
-bool Letters(const sArgCollection* args, const char* letters) { return cScriptArgs(args).Match(letters); }
+bool Letters(const sArgCollection* args, const char* letters) {
+    return cScriptArgs(args).Match(letters);
+}
 } // namespace
 
-bool cSingleTable::GetPrecompile() const { return NeedsRebuild(SourceFile.c_str(), TargetFile.c_str()); }
+bool cSingleTable::GetPrecompile() const {
+    return NeedsRebuild(SourceFile.c_str(), TargetFile.c_str());
+}
 
-int cSingleTable::ScriptOpen(const sArgCollection* args, lua_State*)
-{
+int cSingleTable::ScriptOpen(const sArgCollection* args, lua_State*) {
     if (args && Letters(args, ""))
         LoadFile();
     return args ? 0 : 1;
 }
 
-int cSingleTable::ScriptClose(const sArgCollection* args, lua_State*)
-{
+int cSingleTable::ScriptClose(const sArgCollection* args, lua_State*) {
     if (args && Letters(args, ""))
         FreeInput();
     return args ? 0 : 1;
 }
 
-int cSingleTable::ScriptRead(const sArgCollection* args, lua_State* state)
-{
+int cSingleTable::ScriptRead(const sArgCollection* args, lua_State* state) {
     if (!args)
         return 1;
     if (!Letters(args, ""))
@@ -430,8 +416,7 @@ int cSingleTable::ScriptRead(const sArgCollection* args, lua_State* state)
     }
 }
 
-int cSingleTable::ScriptReadNextType(const sArgCollection* args, lua_State* state)
-{
+int cSingleTable::ScriptReadNextType(const sArgCollection* args, lua_State* state) {
     if (!args)
         return 1;
     if (!Letters(args, ""))
@@ -440,8 +425,7 @@ int cSingleTable::ScriptReadNextType(const sArgCollection* args, lua_State* stat
     return ScriptPushResults(state, "s", TagName());
 }
 
-int cSingleTable::ScriptReadObject(const sArgCollection* args, lua_State*)
-{
+int cSingleTable::ScriptReadObject(const sArgCollection* args, lua_State*) {
     if (!args)
         return 1;
     cScriptArgs a(args);
@@ -508,8 +492,7 @@ int cSingleTable::ScriptReadObject(const sArgCollection* args, lua_State*)
     return 0;
 }
 
-int cSingleTable::ScriptWriteInteger(const sArgCollection* args, lua_State*)
-{
+int cSingleTable::ScriptWriteInteger(const sArgCollection* args, lua_State*) {
     cScriptArgs a(args);
     float f = 0;
     if (args && a.Match("f") && a.ReadFloat(&f))
@@ -517,8 +500,7 @@ int cSingleTable::ScriptWriteInteger(const sArgCollection* args, lua_State*)
     return args ? 0 : 1;
 }
 
-int cSingleTable::ScriptWriteFloat(const sArgCollection* args, lua_State*)
-{
+int cSingleTable::ScriptWriteFloat(const sArgCollection* args, lua_State*) {
     cScriptArgs a(args);
     float f = 0;
     if (args && a.Match("f") && a.ReadFloat(&f))
@@ -526,8 +508,7 @@ int cSingleTable::ScriptWriteFloat(const sArgCollection* args, lua_State*)
     return args ? 0 : 1;
 }
 
-int cSingleTable::ScriptWriteV4D(const sArgCollection* args, lua_State*)
-{
+int cSingleTable::ScriptWriteV4D(const sArgCollection* args, lua_State*) {
     cScriptArgs a(args);
     float v[4];
     if (args && a.Match("ffff") && a.ReadFloat(v) && a.ReadFloat(v + 1) && a.ReadFloat(v + 2) && a.ReadFloat(v + 3))
@@ -535,8 +516,7 @@ int cSingleTable::ScriptWriteV4D(const sArgCollection* args, lua_State*)
     return args ? 0 : 1;
 }
 
-int cSingleTable::ScriptWriteBoolean(const sArgCollection* args, lua_State*)
-{
+int cSingleTable::ScriptWriteBoolean(const sArgCollection* args, lua_State*) {
     cScriptArgs a(args);
     int i = 0;
     if (args && a.Match("i") && a.ReadInt(&i))
@@ -544,8 +524,7 @@ int cSingleTable::ScriptWriteBoolean(const sArgCollection* args, lua_State*)
     return args ? 0 : 1;
 }
 
-int cSingleTable::ScriptWriteString(const sArgCollection* args, lua_State*)
-{
+int cSingleTable::ScriptWriteString(const sArgCollection* args, lua_State*) {
     cScriptArgs a(args);
     char text[1024];
     if (args && a.Match("s") && a.ReadString(text, sizeof(text)))
@@ -553,29 +532,25 @@ int cSingleTable::ScriptWriteString(const sArgCollection* args, lua_State*)
     return args ? 0 : 1;
 }
 
-int cSingleTable::ScriptWriteBegin(const sArgCollection* args, lua_State*)
-{
+int cSingleTable::ScriptWriteBegin(const sArgCollection* args, lua_State*) {
     if (args && Letters(args, ""))
         WriteBegin();
     return args ? 0 : 1;
 }
 
-int cSingleTable::ScriptWriteEnd(const sArgCollection* args, lua_State*)
-{
+int cSingleTable::ScriptWriteEnd(const sArgCollection* args, lua_State*) {
     if (args && Letters(args, ""))
         WriteEnd();
     return args ? 0 : 1;
 }
 
-int cSingleTable::ScriptOpenFileOut(const sArgCollection* args, lua_State*)
-{
+int cSingleTable::ScriptOpenFileOut(const sArgCollection* args, lua_State*) {
     if (args && Letters(args, ""))
         BeginWrite();
     return args ? 0 : 1;
 }
 
-int cSingleTable::ScriptCloseFileOut(const sArgCollection* args, lua_State*)
-{
+int cSingleTable::ScriptCloseFileOut(const sArgCollection* args, lua_State*) {
     if (args && Letters(args, ""))
         EndWrite();
     return args ? 0 : 1;

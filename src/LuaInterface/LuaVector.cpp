@@ -21,12 +21,15 @@ const float kTwoPi = 6.2831855f;
 const float kPi = 3.1415927f;
 
 // Methods live in a table kept as the upvalue of __index.
-float* Self(lua_State* L) { return LuaCheckVector(L, 1); }
+float* Self(lua_State* L) {
+    return LuaCheckVector(L, 1);
+}
 
-float Length4(const float* v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]); }
+float Length4(const float* v) {
+    return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
+}
 
-void Normalise(const float* v, float* out)
-{
+void Normalise(const float* v, float* out) {
     const float len = Length4(v);
     if (std::fabs(len) < 1e-6f) {
         out[0] = 0.0f;
@@ -40,8 +43,7 @@ void Normalise(const float* v, float* out)
 }
 
 // A number stands for four equal components; anything else counts as 0.
-void Operand(lua_State* L, int index, float* out)
-{
+void Operand(lua_State* L, int index, float* out) {
     if (const float* v = LuaToVector(L, index)) {
         std::memcpy(out, v, sizeof(float) * 4);
         return;
@@ -50,24 +52,21 @@ void Operand(lua_State* L, int index, float* out)
     out[0] = out[1] = out[2] = out[3] = n;
 }
 
-int VecAdd(lua_State* L)
-{
+int VecAdd(lua_State* L) {
     const float* a = LuaCheckVector(L, 1);
     const float* b = LuaCheckVector(L, 2);
     LuaPushVector(L, a[0] + b[0], a[1] + b[1], a[2] + b[2], a[3] + b[3]);
     return 1;
 }
 
-int VecSub(lua_State* L)
-{
+int VecSub(lua_State* L) {
     const float* a = LuaCheckVector(L, 1);
     const float* b = LuaCheckVector(L, 2);
     LuaPushVector(L, a[0] - b[0], a[1] - b[1], a[2] - b[2], a[3] - b[3]);
     return 1;
 }
 
-int VecMul(lua_State* L)
-{
+int VecMul(lua_State* L) {
     float a[4], b[4];
     Operand(L, 1, a);
     Operand(L, 2, b);
@@ -75,8 +74,7 @@ int VecMul(lua_State* L)
     return 1;
 }
 
-int VecDiv(lua_State* L)
-{
+int VecDiv(lua_State* L) {
     const float* a = LuaCheckVector(L, 1);
     float b[4];
     Operand(L, 2, b);
@@ -84,23 +82,20 @@ int VecDiv(lua_State* L)
     return 1;
 }
 
-int VecUnm(lua_State* L)
-{
+int VecUnm(lua_State* L) {
     const float* a = LuaCheckVector(L, 1);
     LuaPushVector(L, -a[0], -a[1], -a[2], -a[3]);
     return 1;
 }
 
-int VecEq(lua_State* L)
-{
+int VecEq(lua_State* L) {
     const float* a = LuaToVector(L, 1);
     const float* b = LuaToVector(L, 2);
     lua_pushboolean(L, a && b && a[0] == b[0] && a[1] == b[1] && a[2] == b[2] && a[3] == b[3]);
     return 1;
 }
 
-int VecToString(lua_State* L)
-{
+int VecToString(lua_State* L) {
     const float* a = LuaCheckVector(L, 1);
     char text[256];
     std::snprintf(text, sizeof(text), "%f, %f, %f, %f", a[0], a[1], a[2], a[3]);
@@ -108,20 +103,27 @@ int VecToString(lua_State* L)
     return 1;
 }
 
-int LetterSlot(char c)
-{
+int LetterSlot(char c) {
     switch (c) {
-    case 'x': case 'r': return 0;
-    case 'y': case 'g': return 1;
-    case 'z': case 'b': return 2;
-    case 'w': case 'a': return 3;
-    default: return -1;
+    case 'x':
+    case 'r':
+        return 0;
+    case 'y':
+    case 'g':
+        return 1;
+    case 'z':
+    case 'b':
+        return 2;
+    case 'w':
+    case 'a':
+        return 3;
+    default:
+        return -1;
     }
 }
 
 // Component slot named by the key at index 2, -1 for anything else.
-int KeySlot(lua_State* L)
-{
+int KeySlot(lua_State* L) {
     if (lua_type(L, 2) == LUA_TNUMBER) {
         const lua_Number n = lua_tonumber(L, 2);
         for (int i = 0; i < 4; ++i)
@@ -138,8 +140,7 @@ int KeySlot(lua_State* L)
     return -1;
 }
 
-int VecIndex(lua_State* L)
-{
+int VecIndex(lua_State* L) {
     const float* v = LuaCheckVector(L, 1);
     const int slot = KeySlot(L);
     if (slot >= 0) {
@@ -155,8 +156,7 @@ int VecIndex(lua_State* L)
     return 0;
 }
 
-int VecNewIndex(lua_State* L)
-{
+int VecNewIndex(lua_State* L) {
     float* v = LuaCheckVector(L, 1);
     const float value = float(luaL_checknumber(L, 3));
     const int slot = KeySlot(L);
@@ -165,26 +165,25 @@ int VecNewIndex(lua_State* L)
     return 0;
 }
 
-int VecGc(lua_State*) { return 0; }
+int VecGc(lua_State*) {
+    return 0;
+}
 
-int MDot(lua_State* L)
-{
+int MDot(lua_State* L) {
     const float* a = Self(L);
     const float* b = LuaCheckVector(L, 2);
     lua_pushnumber(L, a[0] * b[0] + a[1] * b[1] + a[2] * b[2]);
     return 1;
 }
 
-int MCross(lua_State* L)
-{
+int MCross(lua_State* L) {
     const float* a = Self(L);
     const float* b = LuaCheckVector(L, 2);
     LuaPushVector(L, a[1] * b[2] - a[2] * b[1], a[2] * b[0] - a[0] * b[2], a[0] * b[1] - a[1] * b[0], 0.0f);
     return 1;
 }
 
-int MGetRot(lua_State* L)
-{
+int MGetRot(lua_State* L) {
     const float* a = Self(L);
     const float x = std::atan2(-a[1], std::sqrt(a[0] * a[0] + a[2] * a[2]));
     const float y = std::atan2(a[0], a[2]);
@@ -192,8 +191,7 @@ int MGetRot(lua_State* L)
     return 1;
 }
 
-int MRot(lua_State* L)
-{
+int MRot(lua_State* L) {
     const float* v = Self(L);
     const float* ang = LuaCheckVector(L, 2);
     const float ax = ang[0] * kDegToRad, ay = ang[1] * kDegToRad, az = ang[2] * kDegToRad;
@@ -208,8 +206,7 @@ int MRot(lua_State* L)
     return 1;
 }
 
-int MSet(lua_State* L)
-{
+int MSet(lua_State* L) {
     float* v = Self(L);
     v[0] = float(luaL_checknumber(L, 2));
     v[1] = float(luaL_checknumber(L, 3));
@@ -219,43 +216,37 @@ int MSet(lua_State* L)
     return 1;
 }
 
-int MMod(lua_State* L)
-{
+int MMod(lua_State* L) {
     lua_pushnumber(L, Length4(Self(L)));
     return 1;
 }
 
-int MModSqr(lua_State* L)
-{
+int MModSqr(lua_State* L) {
     const float* a = Self(L);
     lua_pushnumber(L, a[0] * a[0] + a[1] * a[1] + a[2] * a[2] + a[3] * a[3]);
     return 1;
 }
 
-int MMod2D(lua_State* L)
-{
+int MMod2D(lua_State* L) {
     const float* a = Self(L);
     lua_pushnumber(L, std::sqrt(a[0] * a[0] + a[2] * a[2]));
     return 1;
 }
 
-int MModSqr2D(lua_State* L)
-{
+int MModSqr2D(lua_State* L) {
     const float* a = Self(L);
     lua_pushnumber(L, a[0] * a[0] + a[2] * a[2]);
     return 1;
 }
 
-int MNorm(lua_State* L)
-{
+int MNorm(lua_State* L) {
     float n[4];
     Normalise(Self(L), n);
     LuaPushVector(L, n[0], n[1], n[2], n[3]);
     return 1;
 }
 
-int MStr3(lua_State* L)
-{
+int MStr3(lua_State* L) {
     const float* a = Self(L);
     char text[256];
     std::snprintf(text, sizeof(text), "(%.04f,%.04f,%.04f)", a[0], a[1], a[2]);
@@ -263,22 +254,19 @@ int MStr3(lua_State* L)
     return 1;
 }
 
-int MToRad(lua_State* L)
-{
+int MToRad(lua_State* L) {
     const float* a = Self(L);
     LuaPushVector(L, a[0] * kDegToRad, a[1] * kDegToRad, a[2] * kDegToRad, 0.0f);
     return 1;
 }
 
-int MToDeg(lua_State* L)
-{
+int MToDeg(lua_State* L) {
     const float* a = Self(L);
     LuaPushVector(L, a[0] * kRadToDeg, a[1] * kRadToDeg, a[2] * kRadToDeg, 0.0f);
     return 1;
 }
 
-int MAngle(lua_State* L)
-{
+int MAngle(lua_State* L) {
     float a[4], b[4];
     Normalise(Self(L), a);
     Normalise(LuaCheckVector(L, 2), b);
@@ -288,30 +276,26 @@ int MAngle(lua_State* L)
     return 1;
 }
 
-int MManhattan(lua_State* L)
-{
+int MManhattan(lua_State* L) {
     const float* a = Self(L);
     const float* b = LuaCheckVector(L, 2);
     lua_pushnumber(L, std::fabs(a[0] - b[0]) + std::fabs(a[1] - b[1]) + std::fabs(a[2] - b[2]));
     return 1;
 }
 
-float Wrap(float a, float period, float half)
-{
+float Wrap(float a, float period, float half) {
     a = a - std::floor(a / period) * period;
     return a > half ? a - period : a;
 }
 
-int MNormAngRad(lua_State* L)
-{
+int MNormAngRad(lua_State* L) {
     const float* a = Self(L);
     LuaPushVector(L, Wrap(a[0], kTwoPi, kPi), Wrap(a[1], kTwoPi, kPi), Wrap(a[2], kTwoPi, kPi),
                   Wrap(a[3], kTwoPi, kPi));
     return 1;
 }
 
-int MNormAngDeg(lua_State* L)
-{
+int MNormAngDeg(lua_State* L) {
     const float* a = Self(L);
     LuaPushVector(L, Wrap(a[0], 360.0f, 180.0f), Wrap(a[1], 360.0f, 180.0f), Wrap(a[2], 360.0f, 180.0f),
                   Wrap(a[3], 360.0f, 180.0f));
@@ -319,13 +303,11 @@ int MNormAngDeg(lua_State* L)
 }
 
 // Optional number at index, else the fallback.
-float Opt(lua_State* L, int index, float fallback)
-{
+float Opt(lua_State* L, int index, float fallback) {
     return lua_isnoneornil(L, index) ? fallback : float(luaL_checknumber(L, index));
 }
 
-int NewV3D(lua_State* L)
-{
+int NewV3D(lua_State* L) {
     const float x = Opt(L, 1, 0.0f);
     const float y = Opt(L, 2, x);
     const float z = Opt(L, 3, y);
@@ -333,16 +315,14 @@ int NewV3D(lua_State* L)
     return 1;
 }
 
-int NewV2D(lua_State* L)
-{
+int NewV2D(lua_State* L) {
     const float x = Opt(L, 1, 0.0f);
     const float y = Opt(L, 2, x);
     LuaPushVector(L, x, y, 0.0f, 0.0f);
     return 1;
 }
 
-int NewColor(lua_State* L)
-{
+int NewColor(lua_State* L) {
     const float r = Opt(L, 1, 0.0f);
     const float g = Opt(L, 2, r);
     const float b = Opt(L, 3, g);
@@ -373,15 +353,13 @@ const luaL_Reg kMethods[] = {
 };
 
 const luaL_Reg kMeta[] = {
-    {"__add", VecAdd},      {"__sub", VecSub},   {"__mul", VecMul},           {"__div", VecDiv},
-    {"__unm", VecUnm},      {"__eq", VecEq},     {"__tostring", VecToString}, {"__newindex", VecNewIndex},
-    {"__gc", VecGc},        {nullptr, nullptr},
+    {"__add", VecAdd}, {"__sub", VecSub},           {"__mul", VecMul},           {"__div", VecDiv}, {"__unm", VecUnm},
+    {"__eq", VecEq},   {"__tostring", VecToString}, {"__newindex", VecNewIndex}, {"__gc", VecGc},   {nullptr, nullptr},
 };
 
 } // namespace
 
-float* LuaPushVector(lua_State* state, float x, float y, float z, float w)
-{
+float* LuaPushVector(lua_State* state, float x, float y, float z, float w) {
     float* v = static_cast<float*>(lua_newuserdata(state, sizeof(float) * 4));
     luaL_getmetatable(state, LUA_VECTOR3D);
     lua_setmetatable(state, -2);
@@ -392,18 +370,15 @@ float* LuaPushVector(lua_State* state, float x, float y, float z, float w)
     return v;
 }
 
-float* LuaCheckVector(lua_State* state, int index)
-{
+float* LuaCheckVector(lua_State* state, int index) {
     return static_cast<float*>(luaL_checkudata(state, index, LUA_VECTOR3D));
 }
 
-float* LuaToVector(lua_State* state, int index)
-{
+float* LuaToVector(lua_State* state, int index) {
     return static_cast<float*>(LuaTestUserdata(state, index, LUA_VECTOR3D));
 }
 
-int LuaOpenVector(lua_State* state)
-{
+int LuaOpenVector(lua_State* state) {
     luaL_newmetatable(state, LUA_VECTOR3D);
     luaL_register(state, nullptr, kMeta);
     lua_newtable(state);

@@ -9,13 +9,13 @@
 
 #include <sys/stat.h>
 
-
 namespace {
 
-bool DiskName(const char* name, char* out, int size) { return name && ResolveDataName(name, out, size); }
+bool DiskName(const char* name, char* out, int size) {
+    return name && ResolveDataName(name, out, size);
+}
 
-bool ModifiedTime(const char* name, struct timespec* out)
-{
+bool ModifiedTime(const char* name, struct timespec* out) {
     char path[1024];
     struct stat st;
     if (!DiskName(name, path, sizeof(path)) || stat(path, &st) != 0)
@@ -26,25 +26,25 @@ bool ModifiedTime(const char* name, struct timespec* out)
 
 } // namespace
 
-bool ScriptPacksMounted() { return PacksMounted(); }
+bool ScriptPacksMounted() {
+    return PacksMounted();
+}
 
-bool ScriptPackContains(const char* name)
-{
+bool ScriptPackContains(const char* name) {
     cFilePack file;
     return PacksMounted() && name && file.Exist(name) != 0;
 }
 
-bool ScriptFileExists(const char* name)
-{
+bool ScriptFileExists(const char* name) {
     if (PacksMounted())
         return ScriptPackContains(name);
     struct timespec t;
     return ModifiedTime(name, &t);
 }
 
-int ScriptCompareFileTimes(const char* a, const char* b)
-{
-    struct timespec ta {}, tb {};
+int ScriptCompareFileTimes(const char* a, const char* b) {
+    struct timespec ta {
+    }, tb{};
     const bool ha = ModifiedTime(a, &ta);
     const bool hb = ModifiedTime(b, &tb);
     if (ha != hb)
@@ -56,8 +56,7 @@ int ScriptCompareFileTimes(const char* a, const char* b)
     return 0;
 }
 
-bool ScriptReadFile(const char* name, std::vector<char>* bytes)
-{
+bool ScriptReadFile(const char* name, std::vector<char>* bytes) {
     cFilePack file;
     if (!name || file.Open(name, FILE_MODE_READ) != 1)
         return false;

@@ -8,8 +8,7 @@ namespace {
 StaticBuffer g_buffers[STATIC_BUFFER_COUNT];
 }
 
-void* GetStaticBuffer(int index, size_t size)
-{
+void* GetStaticBuffer(int index, size_t size) {
     if (index < 0 || index >= STATIC_BUFFER_COUNT)
         return nullptr;
     StaticBuffer& b = g_buffers[index];
@@ -24,18 +23,18 @@ void* GetStaticBuffer(int index, size_t size)
     return b.block;
 }
 
-void ReleaseStaticBuffer(int index)
-{
+void ReleaseStaticBuffer(int index) {
     if (index >= 0 && index < STATIC_BUFFER_COUNT)
         g_buffers[index].inUse = false;
 }
 
-void FreeStaticBuffer(int index)
-{
+void FreeStaticBuffer(int index) {
     if (index < 0 || index >= STATIC_BUFFER_COUNT)
         return;
     MemFree(g_buffers[index].block);
     g_buffers[index] = StaticBuffer{};
 }
 
-const StaticBuffer& PeekStaticBuffer(int index) { return g_buffers[index < 0 || index >= STATIC_BUFFER_COUNT ? 0 : index]; }
+const StaticBuffer& PeekStaticBuffer(int index) {
+    return g_buffers[index < 0 || index >= STATIC_BUFFER_COUNT ? 0 : index];
+}

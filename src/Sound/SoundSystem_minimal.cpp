@@ -10,29 +10,43 @@ bool g_paused = false;
 int g_updates = 0;
 int g_soundInit = 1;
 cIGvar SoundInitGvar("SoundInit", &g_soundInit, 0, "Sound initialized");
-void Note(const char* call) { DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call); }
+void Note(const char* call) {
+    DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call);
+}
 } // namespace
 
-int& SoundInitVar() { return g_soundInit; }
-CSoundSys* GetSoundSys() { return g_sound; }
+int& SoundInitVar() {
+    return g_soundInit;
+}
+CSoundSys* GetSoundSys() {
+    return g_sound;
+}
 
-bool SoundSystemInit()
-{
+bool SoundSystemInit() {
     Note("SoundSystemInit");
     if (!g_sound)
         g_sound = new CSoundSys;
     return true;
 }
 
-void SoundSystemShutdown()
-{
+void SoundSystemShutdown() {
     Note("SoundSystemShutdown");
     delete g_sound;
     g_sound = nullptr;
 }
 
-void SoundSystemUpdate() { ++g_updates; }
-void SetSoundPaused(bool paused) { g_paused = paused; }
-bool IsSoundPaused() { return g_paused; }
-void SoundLevelReset() { Note("SoundLevelReset"); }
-int GetSoundUpdateCount() { return g_updates; }
+void SoundSystemUpdate() {
+    ++g_updates;
+}
+void SetSoundPaused(bool paused) {
+    g_paused = paused;
+}
+bool IsSoundPaused() {
+    return g_paused;
+}
+void SoundLevelReset() {
+    Note("SoundLevelReset");
+}
+int GetSoundUpdateCount() {
+    return g_updates;
+}

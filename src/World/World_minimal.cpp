@@ -13,10 +13,11 @@ int g_splitScreen = 0;
 cIGvar SplitScreenGvar("SplitScreen", &g_splitScreen, 0, "Is split Screen");
 } // namespace
 
-int& SplitScreenVar() { return g_splitScreen; }
+int& SplitScreenVar() {
+    return g_splitScreen;
+}
 
-cWorld::cWorld()
-{
+cWorld::cWorld() {
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: cWorld\n");
     // Each level's clock starts at zero.
     GetWorldTimer()->SetTime(0);
@@ -24,8 +25,7 @@ cWorld::cWorld()
 
 cWorld::~cWorld() = default;
 
-void cWorld::Update(float step)
-{
+void cWorld::Update(float step) {
     m_time += step;
     ++m_updates;
     cTimer* timer = GetWorldTimer();
@@ -38,10 +38,11 @@ void cWorld::Update(float step)
     }
 }
 
-float cWorld::GetTimerSpeed() const { return GetWorldTimer()->GetSpeed(); }
+float cWorld::GetTimerSpeed() const {
+    return GetWorldTimer()->GetSpeed();
+}
 
-void cWorld::ClearLevel()
-{
+void cWorld::ClearLevel() {
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: cWorld::ClearLevel\n");
     DeletePresetManagers();
     CSchedFunctorManager::DestroyInstance();
@@ -49,7 +50,9 @@ void cWorld::ClearLevel()
     m_cleared = true;
 }
 
-cEntity* cWorld::FindEntity(const char*) { return nullptr; }
+cEntity* cWorld::FindEntity(const char*) {
+    return nullptr;
+}
 
 void DestroyBezierModifiers() {}
 void DestroySteeringBehaviours() {}

@@ -5,11 +5,14 @@
 // while the mode is 0 or 4. Until the HUD is built the mode is a plain value.
 #pragma once
 
-inline int& LoadingScreenModeStorage()
-{
+inline int& LoadingScreenModeStorage() {
     static int mode = 0;
     return mode;
 }
 
-inline void SetLoadingScreenMode(int mode) { LoadingScreenModeStorage() = mode; }
-inline int GetLoadingScreenMode() { return LoadingScreenModeStorage(); }
+inline void SetLoadingScreenMode(int mode) {
+    LoadingScreenModeStorage() = mode;
+}
+inline int GetLoadingScreenMode() {
+    return LoadingScreenModeStorage();
+}

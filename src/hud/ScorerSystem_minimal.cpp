@@ -6,11 +6,12 @@
 
 namespace {
 cScorer* g_layers[4] = {nullptr, nullptr, nullptr, nullptr};
-void Note(const char* call) { DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call); }
+void Note(const char* call) {
+    DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call);
+}
 } // namespace
 
-HudVars& GetHudVars()
-{
+HudVars& GetHudVars() {
     static HudVars vars;
     return vars;
 }
@@ -22,10 +23,11 @@ cIGvar StickGameBActiveGvar("StickGameBActive", &H.StickGameBActive, 0, "Stick g
 cSGvar PlayerCharNameGvar("PlayerCharName", &H.PlayerCharName, &H.PlayerCharNameDefault, 0, "Player character name");
 } // namespace
 
-void BuildScorerPosIndex() { Note("BuildScorerPosIndex"); }
+void BuildScorerPosIndex() {
+    Note("BuildScorerPosIndex");
+}
 
-bool InitScorerSystem()
-{
+bool InitScorerSystem() {
     Note("InitScorerSystem");
     for (cScorer*& layer : g_layers)
         if (!layer)
@@ -33,8 +35,7 @@ bool InitScorerSystem()
     return true;
 }
 
-void DoneScorerSystem()
-{
+void DoneScorerSystem() {
     Note("DoneScorerSystem");
     for (cScorer*& layer : g_layers) {
         delete layer;
@@ -42,22 +43,31 @@ void DoneScorerSystem()
     }
 }
 
-bool HasScorerSystem() { return g_layers[0] != nullptr; }
+bool HasScorerSystem() {
+    return g_layers[0] != nullptr;
+}
 
-cScorer* GetScorerLayer(int layer) { return layer >= 0 && layer < 4 ? g_layers[layer] : nullptr; }
+cScorer* GetScorerLayer(int layer) {
+    return layer >= 0 && layer < 4 ? g_layers[layer] : nullptr;
+}
 
 namespace {
 int g_achievementPopup = 0;
 }
 
-void ReleaseAchievementPopup() { g_achievementPopup = 0; }
-void ShowAchievementPopup(int n)
-{
+void ReleaseAchievementPopup() {
+    g_achievementPopup = 0;
+}
+void ShowAchievementPopup(int n) {
     g_achievementPopup = n;
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: ShowAchievementPopup(%d)\n", n);
 }
-int GetShownAchievementPopup() { return g_achievementPopup; }
+int GetShownAchievementPopup() {
+    return g_achievementPopup;
+}
 void ScorerDrawLayersBack() {}
 void ScorerDrawLayersFront() {}
-bool WarGameExists() { return false; }
+bool WarGameExists() {
+    return false;
+}
 void WarGameClose() {}

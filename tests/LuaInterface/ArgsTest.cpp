@@ -11,8 +11,7 @@
 
 namespace {
 
-int F_sddb(lua_State* L)
-{
+int F_sddb(lua_State* L) {
     const char* s = "";
     double a = 7, b = 8;
     bool c = true;
@@ -20,28 +19,24 @@ int F_sddb(lua_State* L)
     return LuaPushResults(L, "sddb", s, a, b, int(c));
 }
 
-int F_i(lua_State* L)
-{
+int F_i(lua_State* L) {
     int i = 0;
     LuaReadArgs(L, "i", &i);
     return LuaPushResults(L, "i", i);
 }
 
-int F_b(lua_State* L)
-{
+int F_b(lua_State* L) {
     bool b = false;
     LuaReadArgs(L, "b", &b);
     return LuaPushResults(L, "b", int(b));
 }
 
-int F_none(lua_State* L)
-{
+int F_none(lua_State* L) {
     LuaReadArgs(L, "");
     return LuaPushResults(L, "");
 }
 
-int F_f_v(lua_State* L)
-{
+int F_f_v(lua_State* L) {
     float f = 0;
     float* v = nullptr;
     LuaReadArgs(L, "fv", &f, &v);
@@ -49,14 +44,12 @@ int F_f_v(lua_State* L)
     return LuaPushResults(L, "vV", v, 1.0, 2.0, 3.0, 4.0);
 }
 
-int F_nullstring(lua_State* L)
-{
+int F_nullstring(lua_State* L) {
     LuaReadArgs(L, "");
     return LuaPushResults(L, "si", static_cast<const char*>(nullptr), 3);
 }
 
-int F_badletter(lua_State* L)
-{
+int F_badletter(lua_State* L) {
     int x = 0;
     LuaReadArgs(L, "V", &x);
     return 0;
@@ -95,8 +88,7 @@ const Case kCases[] = {
 
 class ArgsTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         lua_register(s.L, "F_sddb", F_sddb);
         lua_register(s.L, "F_i", F_i);
         lua_register(s.L, "F_b", F_b);
@@ -110,8 +102,7 @@ protected:
     LuaTestState s;
 };
 
-TEST_F(ArgsTest, LetterTable)
-{
+TEST_F(ArgsTest, LetterTable) {
     for (const Case& c : kCases) {
         const std::string got = s.Eval(c.expr);
         if (std::strncmp(c.expect, "ERR:", 4) == 0) {
@@ -123,16 +114,14 @@ TEST_F(ArgsTest, LetterTable)
     }
 }
 
-TEST_F(ArgsTest, VectorArgumentIsWrittenInPlaceAndResultsAreNewVectors)
-{
+TEST_F(ArgsTest, VectorArgumentIsWrittenInPlaceAndResultsAreNewVectors) {
     ASSERT_EQ("", s.Run("v = V3D(1, 2, 3) a, b = F_f_v(9, v)"));
     EXPECT_EQ(9, s.Number("v.x"));
     EXPECT_EQ("true", s.Eval("rawequal(a, v) == false and a == v"));
     EXPECT_EQ("1.000000, 2.000000, 3.000000, 4.000000", s.Eval("b"));
 }
 
-TEST_F(ArgsTest, TestUserdataNeverRaisesAndKeepsTheStack)
-{
+TEST_F(ArgsTest, TestUserdataNeverRaisesAndKeepsTheStack) {
     ASSERT_EQ("", s.Run("v = V3D(1) t = {}"));
     lua_getglobal(s.L, "v");
     lua_getglobal(s.L, "t");
@@ -147,15 +136,13 @@ TEST_F(ArgsTest, TestUserdataNeverRaisesAndKeepsTheStack)
     lua_settop(s.L, 0);
 }
 
-TEST_F(ArgsTest, PrintWritesPlainTextWithTabs)
-{
+TEST_F(ArgsTest, PrintWritesPlainTextWithTabs) {
     ASSERT_EQ("", s.Run("print('a%sb', 1, nil, V3D(1))"));
     EXPECT_EQ("a%sb\t1\tnil\t1.000000, 1.000000, 1.000000, 0.000000\n", CapturedPrint());
     EXPECT_NE("", s.Run("tostring = function() return {} end print(1)"));
 }
 
-TEST_F(ArgsTest, MathRandomUsesTheEngineGenerator)
-{
+TEST_F(ArgsTest, MathRandomUsesTheEngineGenerator) {
     SRand(1234);
     const double first = s.Number("math.random()");
     SRand(1234);
@@ -172,14 +159,13 @@ TEST_F(ArgsTest, MathRandomUsesTheEngineGenerator)
     EXPECT_EQ(s.Number("a"), s.Number("b"));
 }
 
-TEST_F(ArgsTest, NoIoOsOrPackage)
-{
+TEST_F(ArgsTest, NoIoOsOrPackage) {
     EXPECT_EQ("nil nil nil", s.Eval("type(io)..' '..type(os)..' '..type(package)"));
-    EXPECT_EQ("table table table table", s.Eval("type(coroutine)..' '..type(debug)..' '..type(string)..' '..type(table)"));
+    EXPECT_EQ("table table table table",
+              s.Eval("type(coroutine)..' '..type(debug)..' '..type(string)..' '..type(table)"));
 }
 
-TEST_F(ArgsTest, DoStringReportsErrorsOnTheErrorChannel)
-{
+TEST_F(ArgsTest, DoStringReportsErrorsOnTheErrorChannel) {
     EXPECT_EQ(0, LuaDoString(s.L, "x = 1"));
     EXPECT_NE(0, LuaDoString(s.L, "error('boom')"));
     EXPECT_NE(std::string::npos, CapturedError().find("boom\n"));

@@ -22,8 +22,7 @@ public:
     cTestThing() { SetScriptClass(GetScriptClass()); }
     const char* GetTypeName() const override { return "TestThing"; }
     const char* GetDescription() const override { return "thing"; }
-    bool AccessBool(const char* name, bool* value, bool set) override
-    {
+    bool AccessBool(const char* name, bool* value, bool set) override {
         if (std::strcmp(name, "Flag") != 0)
             return cBaseScriptType::AccessBool(name, value, set);
         ++flagCalls;
@@ -33,14 +32,12 @@ public:
             *value = flag;
         return true;
     }
-    bool AccessString(const char* name, const char** value, bool set) override
-    {
+    bool AccessString(const char* name, const char** value, bool set) override {
         if (std::strcmp(name, "Flag") == 0)
             ++otherCalls;
         return cBaseScriptType::AccessString(name, value, set);
     }
-    int ScriptAdd(const sArgCollection* args, lua_State* state)
-    {
+    int ScriptAdd(const sArgCollection* args, lua_State* state) {
         if (!args)
             return 1;
         cScriptArgs a(args);
@@ -57,8 +54,7 @@ public:
     int otherCalls = 0;
 };
 
-SCRIPT_CLASS_DEFINE(cTestThing, "cBaseScriptType")
-{
+SCRIPT_CLASS_DEFINE(cTestThing, "cBaseScriptType") {
     SCRIPT_FIELD("Life", SCRIPT_KIND_INT, life);
     SCRIPT_FIELD("Speed", SCRIPT_KIND_FLOAT, speed);
     SCRIPT_FIELD("Label", SCRIPT_KIND_NAME, label);
@@ -66,30 +62,28 @@ SCRIPT_CLASS_DEFINE(cTestThing, "cBaseScriptType")
 }
 
 std::string g_log;
-void Sink(DebugChannel, const char* text, void*) { g_log += text; }
+void Sink(DebugChannel, const char* text, void*) {
+    g_log += text;
+}
 
 class BaseTypeTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LuaStart(); // no start module on disk: reported, machine still runs
         L = GetLuaState();
         ASSERT_NE(nullptr, L);
         g_log.clear();
         SetDebugSink(Sink, nullptr);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         SetDebugSink(nullptr, nullptr);
         LuaClose();
     }
-    void Push(const char* global, cBaseScriptType* o)
-    {
+    void Push(const char* global, cBaseScriptType* o) {
         PushBaseType(L, o);
         lua_setglobal(L, global);
     }
-    std::string Eval(const std::string& expr)
-    {
+    std::string Eval(const std::string& expr) {
         const std::string code = "return tostring(" + expr + ")";
         if (luaL_loadstring(L, code.c_str()) || lua_pcall(L, 0, 1, 0)) {
             std::string e = "ERR:" + std::string(lua_tostring(L, -1));
@@ -104,8 +98,7 @@ protected:
     lua_State* L = nullptr;
 };
 
-TEST_F(BaseTypeTest, DeadReferences)
-{
+TEST_F(BaseTypeTest, DeadReferences) {
     cTestThing* a = new cTestThing;
     cTestThing* b = new cTestThing;
     Push("a", a);
@@ -125,8 +118,7 @@ TEST_F(BaseTypeTest, DeadReferences)
     EXPECT_NE(std::string::npos, Eval("getmetatable(a).__index(V3D(1), 'x')").find("BaseType expected"));
 }
 
-TEST_F(BaseTypeTest, UDataRoundTrip)
-{
+TEST_F(BaseTypeTest, UDataRoundTrip) {
     cTestThing t;
     Push("t", &t);
     EXPECT_EQ("true", Eval("rawequal(t.uData, t.uData)"));
@@ -154,8 +146,7 @@ TEST_F(BaseTypeTest, UDataRoundTrip)
     EXPECT_EQ(5, n);
 }
 
-TEST_F(BaseTypeTest, TableOfAClosedMachineIsNotReused)
-{
+TEST_F(BaseTypeTest, TableOfAClosedMachineIsNotReused) {
     cTestThing t;
     Push("t", &t);
     ASSERT_TRUE(Run("t.uDataX = 5"));
@@ -168,8 +159,7 @@ TEST_F(BaseTypeTest, TableOfAClosedMachineIsNotReused)
     EXPECT_EQ("6", Eval("t.uDataX"));
 }
 
-TEST_F(BaseTypeTest, MembersAndKindCache)
-{
+TEST_F(BaseTypeTest, MembersAndKindCache) {
     cTestThing t;
     Push("t", &t);
     EXPECT_EQ("10", Eval("t.Life"));
@@ -192,15 +182,13 @@ TEST_F(BaseTypeTest, MembersAndKindCache)
     EXPECT_NE(std::string::npos, g_log.find("BaseType 'thing'-> Nothing can't read\n"));
 }
 
-int F_o(lua_State* L)
-{
+int F_o(lua_State* L) {
     cBaseScriptType* o = nullptr;
     LuaReadArgs(L, "o", &o);
     return LuaPushResults(L, "ob", o, int(o != nullptr));
 }
 
-TEST_F(BaseTypeTest, ObjectLetterAndCollection)
-{
+TEST_F(BaseTypeTest, ObjectLetterAndCollection) {
     lua_register(L, "F_o", F_o);
     cTestThing t;
     Push("t", &t);
@@ -241,8 +229,7 @@ TEST_F(BaseTypeTest, ObjectLetterAndCollection)
     EXPECT_NE(std::string::npos, Eval("t:Add(string.rep('x', 600))").find("Too many parameters"));
 }
 
-TEST_F(BaseTypeTest, BaseScriptLibrary)
-{
+TEST_F(BaseTypeTest, BaseScriptLibrary) {
     cTestThing t;
     Push("t", &t);
     EXPECT_EQ("Game BaseType: ", Eval("BaseScript.GetAccess(t)").substr(0, 15));

@@ -11,20 +11,17 @@
 #include <cstdio>
 #include <string>
 
-inline std::string& CapturedPrint()
-{
+inline std::string& CapturedPrint() {
     static std::string text;
     return text;
 }
 
-inline std::string& CapturedError()
-{
+inline std::string& CapturedError() {
     static std::string text;
     return text;
 }
 
-inline int CapturePrint(const char* format, ...)
-{
+inline int CapturePrint(const char* format, ...) {
     char buffer[2048];
     va_list args;
     va_start(args, format);
@@ -34,8 +31,7 @@ inline int CapturePrint(const char* format, ...)
     return n;
 }
 
-inline int CaptureError(const char* format, ...)
-{
+inline int CaptureError(const char* format, ...) {
     char buffer[2048];
     va_list args;
     va_start(args, format);
@@ -47,8 +43,7 @@ inline int CaptureError(const char* format, ...)
 
 class LuaTestState {
 public:
-    LuaTestState()
-    {
+    LuaTestState() {
         L = lua_newstate(LuaAlloc, nullptr);
         LuaOpenStandardLibraries(L);
         LuaOpenVector(L);
@@ -57,14 +52,12 @@ public:
         LuaOutputHooks[LUA_OUT_PRINT] = CapturePrint;
         LuaOutputHooks[LUA_OUT_ERROR] = CaptureError;
     }
-    ~LuaTestState()
-    {
+    ~LuaTestState() {
         lua_close(L);
         LuaResetOutputHooks();
     }
     // Runs text; "" on success, else the error text.
-    std::string Run(const char* text)
-    {
+    std::string Run(const char* text) {
         if (luaL_loadstring(L, text) || lua_pcall(L, 0, 0, 0)) {
             std::string e = lua_tostring(L, -1) ? lua_tostring(L, -1) : "?";
             lua_pop(L, 1);
@@ -73,8 +66,7 @@ public:
         return "";
     }
     // Evaluates an expression to a string through tostring.
-    std::string Eval(const std::string& expr)
-    {
+    std::string Eval(const std::string& expr) {
         std::string code = "return tostring(" + expr + ")";
         if (luaL_loadstring(L, code.c_str()) || lua_pcall(L, 0, 1, 0)) {
             std::string e = "ERR:" + std::string(lua_tostring(L, -1) ? lua_tostring(L, -1) : "?");
@@ -85,8 +77,7 @@ public:
         lua_pop(L, 1);
         return r;
     }
-    double Number(const std::string& expr)
-    {
+    double Number(const std::string& expr) {
         std::string code = "return " + expr;
         luaL_loadstring(L, code.c_str());
         lua_pcall(L, 0, 1, 0);

@@ -21,27 +21,26 @@
 
 namespace {
 
-std::string ReadAll(const std::string& path)
-{
+std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
 }
 
-void WriteAll(const std::string& path, const std::string& text)
-{
+void WriteAll(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
 }
 
 std::string g_log;
-void Sink(DebugChannel, const char* text, void*) { g_log += text; }
+void Sink(DebugChannel, const char* text, void*) {
+    g_log += text;
+}
 
 class DataFolder : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         char templ[] = "/tmp/luamachineXXXXXX";
         ASSERT_NE(nullptr, mkdtemp(templ));
         root = templ;
@@ -53,8 +52,7 @@ protected:
         g_log.clear();
         SetDebugSink(Sink, nullptr);
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         LuaClose();
         UnmountPacks(); // back to pack mode: later machines in this process write no bundle
         SetDebugSink(nullptr, nullptr);
@@ -66,8 +64,7 @@ protected:
     char old[4096];
 };
 
-TEST_F(DataFolder, TagStreamBytes)
-{
+TEST_F(DataFolder, TagStreamBytes) {
     cSingleTable t;
     t.TargetFile = "stream.bin";
     ASSERT_TRUE(t.BeginWrite());
@@ -80,7 +77,9 @@ TEST_F(DataFolder, TagStreamBytes)
     t.WriteEnd();
     t.WriteBlob("xyz", 3);
     ASSERT_TRUE(t.EndWrite());
-    const std::string expect = std::string("\x01\x03\x02\x00\x00\x00" "ab", 8) +
+    const std::string expect = std::string("\x01\x03\x02\x00\x00\x00"
+                                           "ab",
+                                           8) +
                                std::string("\x04\xFE\xFF\xFF\xFF", 5) + std::string("\x05\x00\x00\x80\x3F", 5) +
                                std::string("\x07\x01", 2) + std::string("\x06", 1) + std::string(12, '\0') +
                                std::string("\x00\x00\x00\x40", 4) + std::string("\x02", 1) +
@@ -114,14 +113,15 @@ TEST_F(DataFolder, TagStreamBytes)
     t.FreeInput();
 }
 
-TEST_F(DataFolder, DamagedStreamsEndTheRead)
-{
+TEST_F(DataFolder, DamagedStreamsEndTheRead) {
     cSingleTable t;
     const std::string cases[] = {
-        std::string("\x03\xFF\xFF\xFF\x7F" "ab", 7), // string longer than the input
-        std::string("\x08\x10\x00\x00\x00xyz", 8),     // blob longer than the input
-        std::string("\x04\x01\x02", 3),                // int cut short
-        std::string("\x03\x01\x00\x00\x00", 5),        // string cut short, no exit tag
+        std::string("\x03\xFF\xFF\xFF\x7F"
+                    "ab",
+                    7),                            // string longer than the input
+        std::string("\x08\x10\x00\x00\x00xyz", 8), // blob longer than the input
+        std::string("\x04\x01\x02", 3),            // int cut short
+        std::string("\x03\x01\x00\x00\x00", 5),    // string cut short, no exit tag
     };
     for (const std::string& c : cases) {
         ASSERT_TRUE(t.LoadMemory(c.data(), int(c.size())));
@@ -134,8 +134,7 @@ TEST_F(DataFolder, DamagedStreamsEndTheRead)
     t.FreeInput();
 }
 
-TEST_F(DataFolder, BundleWrittenAndReadBack)
-{
+TEST_F(DataFolder, BundleWrittenAndReadBack) {
     WriteAll("Scripts/init.lua", "init.main = function() Loaded = (Loaded or 0) + 1 end\n"
                                  "dofile = nil\n");
     LuaStart();
@@ -164,8 +163,7 @@ TEST_F(DataFolder, BundleWrittenAndReadBack)
     EXPECT_FALSE(LuaPrecompList::IsActive());
 }
 
-TEST_F(DataFolder, FailingMainIsReportedAndTheMachineGoesOn)
-{
+TEST_F(DataFolder, FailingMainIsReportedAndTheMachineGoesOn) {
     WriteAll("Scripts/init.lua", "function init.main() error('no luck') end\nx = 1\n");
     LuaStart();
     ASSERT_NE(nullptr, GetLuaState());
@@ -181,8 +179,7 @@ TEST_F(DataFolder, FailingMainIsReportedAndTheMachineGoesOn)
     lua_pop(GetLuaState(), 1);
 }
 
-TEST_F(DataFolder, CompileErrorsAndMissingMain)
-{
+TEST_F(DataFolder, CompileErrorsAndMissingMain) {
     WriteAll("Scripts/init.lua", "this is not lua\n");
     LuaStart();
     ASSERT_NE(nullptr, GetLuaState());
@@ -198,10 +195,10 @@ TEST_F(DataFolder, CompileErrorsAndMissingMain)
     EXPECT_NE(std::string::npos, std::string(LuaGetLastError()).find("Missing.main()"));
 }
 
-TEST_F(DataFolder, DamagedBundleIsRefusedAndRewritten)
-{
+TEST_F(DataFolder, DamagedBundleIsRefusedAndRewritten) {
     WriteAll("Scripts/init.lua", "function init.main() Ran = true end\n");
-    WriteAll("Scripts/CompiledLua.lbt", std::string("\x03\x0C\x00\x00\x00scripts/init\x04\x05\x00\x00\x00\x08\x09", 25));
+    WriteAll("Scripts/CompiledLua.lbt",
+             std::string("\x03\x0C\x00\x00\x00scripts/init\x04\x05\x00\x00\x00\x08\x09", 25));
     LuaStart();
     EXPECT_NE(std::string::npos, g_log.find("damaged bundle"));
     lua_getglobal(GetLuaState(), "Ran");
@@ -209,8 +206,7 @@ TEST_F(DataFolder, DamagedBundleIsRefusedAndRewritten)
     lua_pop(GetLuaState(), 1);
 }
 
-TEST_F(DataFolder, SingleTableScriptMembers)
-{
+TEST_F(DataFolder, SingleTableScriptMembers) {
     LuaStart();
     lua_State* L = GetLuaState();
     cSingleTable t;
@@ -231,7 +227,9 @@ TEST_F(DataFolder, SingleTableScriptMembers)
         t:Close()
     )")) << lua_tostring(L, -1);
     EXPECT_EQ(std::string("\x04\x02\x00\x00\x00\x07\x01", 7), ReadAll("data.bin").substr(0, 7));
-    luaL_dostring(L, "return tostring(r[1])..','..tostring(r[2])..','..tostring(r[3])..','..tostring(r[4])..','..tostring(r[5])..','..tostring(after)..','..kind");
+    luaL_dostring(L, "return "
+                     "tostring(r[1])..','..tostring(r[2])..','..tostring(r[3])..','..tostring(r[4])..','..tostring(r[5]"
+                     ")..','..tostring(after)..','..kind");
     EXPECT_STREQ("2,true,hi,1.000000, 2.000000, 3.000000, 4.000000,0.5,nil,exit", lua_tostring(L, -1));
     lua_pop(L, 1);
     EXPECT_STREQ("src.lua", t.SourceFile.c_str());

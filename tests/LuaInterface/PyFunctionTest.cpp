@@ -14,8 +14,7 @@ namespace {
 
 class PyFunctionTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         LuaStart();
         L = GetLuaState();
         ASSERT_NE(nullptr, L);
@@ -30,8 +29,7 @@ protected:
         )"));
     }
     void TearDown() override { LuaClose(); }
-    std::string Global(const char* expr)
-    {
+    std::string Global(const char* expr) {
         std::string code = std::string("return tostring(") + expr + ")";
         luaL_dostring(L, code.c_str());
         std::string r = lua_tostring(L, -1);
@@ -41,8 +39,7 @@ protected:
     lua_State* L = nullptr;
 };
 
-TEST_F(PyFunctionTest, SetFuncForms)
-{
+TEST_F(PyFunctionTest, SetFuncForms) {
     cPy_Function f;
     EXPECT_TRUE(f.SetFunc("Menu.OnDashboard"));
     EXPECT_STREQ("Menu.OnDashboard", f.GetName());
@@ -55,8 +52,7 @@ TEST_F(PyFunctionTest, SetFuncForms)
     EXPECT_EQ(0, f.Call(false));
 }
 
-TEST_F(PyFunctionTest, CallsWithArgumentsAndResults)
-{
+TEST_F(PyFunctionTest, CallsWithArgumentsAndResults) {
     cPy_Function f;
     ASSERT_TRUE(f.SetFunc("Menu.OnDashboard"));
     f.PushInt(3);
@@ -84,8 +80,7 @@ TEST_F(PyFunctionTest, CallsWithArgumentsAndResults)
     EXPECT_EQ(0, lua_gettop(L));
 }
 
-TEST_F(PyFunctionTest, ObjectsTravelAsWeakReferences)
-{
+TEST_F(PyFunctionTest, ObjectsTravelAsWeakReferences) {
     cPy_Function f;
     ASSERT_TRUE(f.SetFunc("Menu.OnDashboard"));
     cBaseScriptType* object = new cBaseScriptType;
@@ -98,8 +93,7 @@ TEST_F(PyFunctionTest, ObjectsTravelAsWeakReferences)
     EXPECT_EQ("nil,nil,nil,nil", Global("Menu.args"));
 }
 
-TEST_F(PyFunctionTest, ErrorsGoToTheLastErrorText)
-{
+TEST_F(PyFunctionTest, ErrorsGoToTheLastErrorText) {
     cPy_Function f;
     ASSERT_TRUE(f.SetFunc("Nope.Fn"));
     EXPECT_EQ(0, f.Call(false));
@@ -120,14 +114,12 @@ TEST_F(PyFunctionTest, ErrorsGoToTheLastErrorText)
 }
 
 cPy_Function* g_handle = nullptr;
-int HandleFn(lua_State* L)
-{
+int HandleFn(lua_State* L) {
     lua_pushnumber(L, g_handle->Call(false));
     return 1;
 }
 
-TEST_F(PyFunctionTest, ReentrantCallDoesNotRepeatTheOuterArguments)
-{
+TEST_F(PyFunctionTest, ReentrantCallDoesNotRepeatTheOuterArguments) {
     cPy_Function f;
     g_handle = &f;
     lua_register(L, "HandleCall", HandleFn);
@@ -142,8 +134,7 @@ TEST_F(PyFunctionTest, ReentrantCallDoesNotRepeatTheOuterArguments)
 
 int g_nativeInt = 0;
 std::string g_nativeText;
-void NativeFn(cAbstractFile* args)
-{
+void NativeFn(cAbstractFile* args) {
     int32_t i = 0;
     char text[64] = {0};
     args->ReadInt32(&i);
@@ -152,8 +143,7 @@ void NativeFn(cAbstractFile* args)
     g_nativeText = text;
 }
 
-TEST_F(PyFunctionTest, NativesAndLimits)
-{
+TEST_F(PyFunctionTest, NativesAndLimits) {
     static NativeScriptFuncEntry e1, e2, e3;
     RegisterNativeScriptFunc(&e1, "Middle", NativeFn);
     RegisterNativeScriptFunc(&e2, "Alpha", nullptr);
@@ -179,8 +169,7 @@ TEST_F(PyFunctionTest, NativesAndLimits)
     f.ClearArgs();
 }
 
-TEST_F(PyFunctionTest, ClearAllFunctionsEmptiesEveryHandle)
-{
+TEST_F(PyFunctionTest, ClearAllFunctionsEmptiesEveryHandle) {
     cPy_Function a, b;
     a.SetFunc("Menu.OnDashboard");
     b.SetFunc("Menu.Fail");

@@ -63,8 +63,7 @@ const Case kCases[] = {
     {"V3D(1).dot({}, V3D(1))", "ERR:vector3d expected, got table"},
 };
 
-TEST(VectorTest, OperatorsAndMethods)
-{
+TEST(VectorTest, OperatorsAndMethods) {
     LuaTestState s;
     for (const Case& c : kCases) {
         const std::string got = s.Eval(c.expr);
@@ -77,8 +76,7 @@ TEST(VectorTest, OperatorsAndMethods)
     }
 }
 
-TEST(VectorTest, WritesAndRotation)
-{
+TEST(VectorTest, WritesAndRotation) {
     LuaTestState s;
     ASSERT_EQ("", s.Run("v = V3D() v.x = '3' v[1] = 4 v.b = 5 v.q = 1 v[7] = 2 w = v:set(1, 1, 1, 9)"));
     EXPECT_EQ("1.000000, 1.000000, 1.000000, 9.000000", s.Eval("v"));
@@ -100,16 +98,14 @@ struct Sentinel {
 
 bool g_destroyed = false;
 
-int RaiseThroughFrame(lua_State* L)
-{
+int RaiseThroughFrame(lua_State* L) {
     Sentinel guard{&g_destroyed};
     int i = 0;
     LuaReadArgs(L, "i", &i);
     return 0;
 }
 
-TEST(VectorTest, ScriptErrorUnwindsNativeFrames)
-{
+TEST(VectorTest, ScriptErrorUnwindsNativeFrames) {
     LuaTestState s;
     lua_register(s.L, "Raise", RaiseThroughFrame);
     g_destroyed = false;

@@ -28,8 +28,7 @@ public:
     // whole instead of being skipped for a clock that has not moved.
     bool stepped = false;
     double steppedNow = 0;
-    double GetTime() override
-    {
+    double GetTime() override {
         if (stepped)
             return steppedNow += 1.0 / 60.0;
         int64_t c = 0, f = 1;
@@ -44,8 +43,7 @@ public:
 
 std::map<std::string, double> g_ns;
 
-void BM_StartupToFirstFrame(benchmark::State& state)
-{
+void BM_StartupToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
         BenchApp app;
         app.Init();
@@ -56,11 +54,9 @@ void BM_StartupToFirstFrame(benchmark::State& state)
         app.Shutdown();
         state.ResumeTiming();
     }
-
 }
 
-void BM_ReadStartFiles(benchmark::State& state)
-{
+void BM_ReadStartFiles(benchmark::State& state) {
     for (auto _ : state) {
         size_t total = 0;
         for (const char* f : {"Language/English.txt", "Scripts/Preload.lua", "Scripts/init.lua"}) {
@@ -73,9 +69,7 @@ void BM_ReadStartFiles(benchmark::State& state)
     }
 }
 
-
-void BM_EmptyFrame(benchmark::State& state)
-{
+void BM_EmptyFrame(benchmark::State& state) {
     BenchApp app;
     app.Init();
     app.stepped = true;
@@ -86,8 +80,7 @@ void BM_EmptyFrame(benchmark::State& state)
     app.Shutdown();
 }
 
-void BM_ClockRead(benchmark::State& state)
-{
+void BM_ClockRead(benchmark::State& state) {
     for (auto _ : state) {
         int64_t c;
         QueryTimerCount(&c);
@@ -102,8 +95,7 @@ BENCHMARK(BM_ClockRead)->Unit(benchmark::kNanosecond);
 
 class Collect : public benchmark::ConsoleReporter {
 public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
+    void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             g_ns[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond   ? 1e6
                                                                   : r.time_unit == benchmark::kMicrosecond ? 1e3
@@ -114,8 +106,7 @@ public:
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     SetWorkingFolder(ENGINE_DATA_DIR);
     benchmark::Initialize(&argc, argv);
     Collect reporter;

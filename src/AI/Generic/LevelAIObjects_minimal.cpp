@@ -3,7 +3,9 @@
 
 #include "Main/Debug/DebugOutput.h"
 
-void ReleaseNavigationGraphs() { DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: ReleaseNavigationGraphs\n"); }
+void ReleaseNavigationGraphs() {
+    DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: ReleaseNavigationGraphs\n");
+}
 void ReleaseBehaviourTable() {}
 void ReleaseAITeamList() {}
 void ReleaseSmartObjectManager() {}

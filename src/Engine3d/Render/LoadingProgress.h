@@ -13,15 +13,13 @@ struct LoadingProgressState {
     char lastFile[260] = {};
 };
 
-inline LoadingProgressState& GetLoadingProgressState()
-{
+inline LoadingProgressState& GetLoadingProgressState() {
     static LoadingProgressState state;
     return state;
 }
 
 // path names the file being opened; null when a read calls it.
-inline void LoadingProgressTick(const char* path)
-{
+inline void LoadingProgressTick(const char* path) {
     LoadingProgressState& s = GetLoadingProgressState();
     ++s.ticks;
     if (path) {

@@ -15,38 +15,44 @@ uint32_t g_frameCounter = 0;
 uint32_t g_presented = 0;
 bool g_loading = false;
 
-void Note(const char* call) { DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call); }
+void Note(const char* call) {
+    DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call);
+}
 
 } // namespace
 
-RenderVars& GetRenderVars()
-{
+RenderVars& GetRenderVars() {
     static RenderVars vars;
     return vars;
 }
 
-RenderVars& GetRenderVarDefaults()
-{
+RenderVars& GetRenderVarDefaults() {
     static RenderVars defaults;
     return defaults;
 }
 
-void CMotorApp::DeleteDeviceObjects(int) { deviceObjectsDeleted = true; }
+void CMotorApp::DeleteDeviceObjects(int) {
+    deviceObjectsDeleted = true;
+}
 
-CMotorApp* GetMotorApp() { return g_motorApp; }
+CMotorApp* GetMotorApp() {
+    return g_motorApp;
+}
 
-void RebuildDevice()
-{
+void RebuildDevice() {
     if (g_motorApp)
         ++g_motorApp->rebuilds;
 }
 
-bool IsDeviceResizable() { return true; }
+bool IsDeviceResizable() {
+    return true;
+}
 
-void SetRenderMainThread() { Note("SetRenderMainThread"); }
+void SetRenderMainThread() {
+    Note("SetRenderMainThread");
+}
 
-bool InitEngine3D()
-{
+bool InitEngine3D() {
     Note("InitEngine3D");
     if (!g_motorApp) {
         g_motorApp = new CMotorApp;
@@ -56,36 +62,61 @@ bool InitEngine3D()
     return true;
 }
 
-bool IsFullScreen() { return GetRenderVars().FullScreen != 0; }
+bool IsFullScreen() {
+    return GetRenderVars().FullScreen != 0;
+}
 
-void SetMapPath(const char* levelName)
-{
+void SetMapPath(const char* levelName) {
     Note("SetMapPath");
     std::snprintf(g_mapFile, sizeof(g_mapFile), "%s/Map/Map3D.m3d", levelName ? levelName : "");
 }
 
-const char* GetMapFile() { return g_mapFile; }
+const char* GetMapFile() {
+    return g_mapFile;
+}
 
-bool LevelInitEngine3D(bool) { Note("LevelInitEngine3D"); return true; }
-void LevelEndEngine3D() { Note("LevelEndEngine3D"); }
-void LevelReloadEngine3D() { Note("LevelReloadEngine3D"); }
+bool LevelInitEngine3D(bool) {
+    Note("LevelInitEngine3D");
+    return true;
+}
+void LevelEndEngine3D() {
+    Note("LevelEndEngine3D");
+}
+void LevelReloadEngine3D() {
+    Note("LevelReloadEngine3D");
+}
 
-void StartLoadingScreen(int) { Note("StartLoadingScreen"); g_loading = true; }
-bool& LoadingScreenActive() { return g_loading; }
-void ProgressBarComplete() { Note("ProgressBarComplete"); }
-void BeginLevelLoading() { Note("BeginLevelLoading"); g_loading = true; }
-void EndLevelLoading() { Note("EndLevelLoading"); g_loading = false; }
-bool UpdateMovies(bool) { return false; }
-int ApplyPendingBackgrounds(bool) { return 0; }
+void StartLoadingScreen(int) {
+    Note("StartLoadingScreen");
+    g_loading = true;
+}
+bool& LoadingScreenActive() {
+    return g_loading;
+}
+void ProgressBarComplete() {
+    Note("ProgressBarComplete");
+}
+void BeginLevelLoading() {
+    Note("BeginLevelLoading");
+    g_loading = true;
+}
+void EndLevelLoading() {
+    Note("EndLevelLoading");
+    g_loading = false;
+}
+bool UpdateMovies(bool) {
+    return false;
+}
+int ApplyPendingBackgrounds(bool) {
+    return 0;
+}
 
-void SetFrameCallback(FrameCallback callback, int slot)
-{
+void SetFrameCallback(FrameCallback callback, int slot) {
     if (slot >= 0 && slot < 3)
         g_callbacks[slot] = callback;
 }
 
-void RenderFrame()
-{
+void RenderFrame() {
     ++g_frameCounter;
     for (FrameCallback cb : g_callbacks)
         if (cb)
@@ -94,8 +125,16 @@ void RenderFrame()
         ++g_presented;
 }
 
-uint32_t& RenderFrameCounter() { return g_frameCounter; }
-uint32_t GetPresentedFrames() { return g_presented; }
+uint32_t& RenderFrameCounter() {
+    return g_frameCounter;
+}
+uint32_t GetPresentedFrames() {
+    return g_presented;
+}
 
-bool QueryTimerFrequency(int64_t* frequency) { return PlatformTimerFrequency(frequency); }
-void QueryTimerCount(int64_t* count) { PlatformTimerCount(count); }
+bool QueryTimerFrequency(int64_t* frequency) {
+    return PlatformTimerFrequency(frequency);
+}
+void QueryTimerCount(int64_t* count) {
+    PlatformTimerCount(count);
+}

@@ -10,20 +10,17 @@
 
 cChunkFile::cChunkFile() : m_file(nullptr), m_top(nullptr), m_reading(false) {}
 
-cChunkFile::~cChunkFile()
-{
+cChunkFile::~cChunkFile() {
     FreeStack();
     delete m_file;
 }
 
-bool cChunkFile::Fail(const char* what)
-{
+bool cChunkFile::Fail(const char* what) {
     DebugPrintf("ERROR : cChunkFile '%s': %s\n", m_file && m_file->GetName() ? m_file->GetName() : "", what);
     return false;
 }
 
-bool cChunkFile::Open(const char* path, int mode, int flags)
-{
+bool cChunkFile::Open(const char* path, int mode, int flags) {
     if (!path)
         return false;
     if (!m_file) {
@@ -47,8 +44,7 @@ bool cChunkFile::Open(const char* path, int mode, int flags)
     return true;
 }
 
-bool cChunkFile::Close()
-{
+bool cChunkFile::Close() {
     FreeStack();
     if (!m_file)
         return true;
@@ -58,8 +54,7 @@ bool cChunkFile::Close()
     return closed;
 }
 
-bool cChunkFile::Push(const char* tag, int32_t position)
-{
+bool cChunkFile::Push(const char* tag, int32_t position) {
     OpenChunk* node = static_cast<OpenChunk*>(MEM_ALLOC(sizeof(OpenChunk), MEMORY_TYPE_Unknown));
     if (!node)
         return false;
@@ -70,8 +65,7 @@ bool cChunkFile::Push(const char* tag, int32_t position)
     return true;
 }
 
-void cChunkFile::Pop()
-{
+void cChunkFile::Pop() {
     if (!m_top)
         return;
     OpenChunk* next = m_top->next;
@@ -79,14 +73,12 @@ void cChunkFile::Pop()
     m_top = next;
 }
 
-void cChunkFile::FreeStack()
-{
+void cChunkFile::FreeStack() {
     while (m_top)
         Pop();
 }
 
-bool cChunkFile::BeginChunk(const char* tag)
-{
+bool cChunkFile::BeginChunk(const char* tag) {
     if (!m_file)
         return false;
     unsigned char head[4];
@@ -100,8 +92,7 @@ bool cChunkFile::BeginChunk(const char* tag)
     return WriteInt32(0) && Push(tag, position);
 }
 
-bool cChunkFile::EndChunk()
-{
+bool cChunkFile::EndChunk() {
     if (!m_file || !m_top)
         return false;
     int end = m_file->Tell();
@@ -119,8 +110,7 @@ bool cChunkFile::EndChunk()
     return true;
 }
 
-long cChunkFile::ReadLimit()
-{
+long cChunkFile::ReadLimit() {
     long pos = m_file->Tell();
     for (OpenChunk* n = m_top; n; n = n->next)
         if (n->position > 0)
@@ -129,8 +119,7 @@ long cChunkFile::ReadLimit()
     return size >= pos ? size - pos : 0;
 }
 
-bool cChunkFile::ReadChunkHeader(const char* tag)
-{
+bool cChunkFile::ReadChunkHeader(const char* tag) {
     if (!m_file)
         return false;
     unsigned char head[8];
@@ -146,31 +135,27 @@ bool cChunkFile::ReadChunkHeader(const char* tag)
     return Push(tag, end);
 }
 
-bool cChunkFile::EndReadChunk()
-{
+bool cChunkFile::EndReadChunk() {
     if (!m_top)
         return false;
     Pop();
     return true;
 }
 
-int32_t cChunkFile::ReadInt32()
-{
+int32_t cChunkFile::ReadInt32() {
     unsigned char b[4];
     if (!ReadBytes(b, 4))
         return -1;
     return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
 }
 
-bool cChunkFile::WriteInt32(int32_t value)
-{
+bool cChunkFile::WriteInt32(int32_t value) {
     uint32_t v = uint32_t(value);
     unsigned char b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
     return WriteBytes(b, 4);
 }
 
-bool cChunkFile::ReadBytes(void* buffer, int count)
-{
+bool cChunkFile::ReadBytes(void* buffer, int count) {
     if (count == 0)
         return true;
     if (!m_file || !buffer || count < 0)
@@ -182,8 +167,7 @@ bool cChunkFile::ReadBytes(void* buffer, int count)
     return true;
 }
 
-bool cChunkFile::WriteBytes(const void* data, int count)
-{
+bool cChunkFile::WriteBytes(const void* data, int count) {
     if (count == 0)
         return true;
     if (!m_file || !data || count < 0)
@@ -193,8 +177,7 @@ bool cChunkFile::WriteBytes(const void* data, int count)
     return true;
 }
 
-bool cChunkFile::ReadString(char* buffer, int bufferSize)
-{
+bool cChunkFile::ReadString(char* buffer, int bufferSize) {
     if (!buffer || bufferSize <= 0)
         return false;
     buffer[0] = 0;
@@ -211,8 +194,7 @@ bool cChunkFile::ReadString(char* buffer, int bufferSize)
     return true;
 }
 
-bool cChunkFile::WriteString(const char* text)
-{
+bool cChunkFile::WriteString(const char* text) {
     if (!text)
         return WriteInt32(0);
     int32_t length = int32_t(std::strlen(text) + 1);

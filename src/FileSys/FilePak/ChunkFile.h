@@ -11,8 +11,8 @@
 #include <cstdint>
 
 enum ChunkFileFlags {
-    CHUNK_FILE_DISK = 1,      // with mode 1, read from disk instead of the data files ...
-    CHUNK_FILE_DATA = 2,      // ... unless this bit is set too
+    CHUNK_FILE_DISK = 1, // with mode 1, read from disk instead of the data files ...
+    CHUNK_FILE_DATA = 2, // ... unless this bit is set too
     CHUNK_FILE_MUST_EXIST = 16,
 };
 

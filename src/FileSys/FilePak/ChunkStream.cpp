@@ -11,8 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
-uint32_t ChunkTagWord(const char* tag)
-{
+uint32_t ChunkTagWord(const char* tag) {
     uint32_t word = 0;
     for (int i = 0; tag && i < 4 && tag[i]; ++i)
         word |= uint32_t(uint8_t(tag[i])) << (8 * i);
@@ -21,16 +20,14 @@ uint32_t ChunkTagWord(const char* tag)
 
 namespace {
 
-void PutU32(unsigned char* b, uint32_t v)
-{
+void PutU32(unsigned char* b, uint32_t v) {
     b[0] = uint8_t(v);
     b[1] = uint8_t(v >> 8);
     b[2] = uint8_t(v >> 16);
     b[3] = uint8_t(v >> 24);
 }
 
-int32_t GetI32(const unsigned char* b)
-{
+int32_t GetI32(const unsigned char* b) {
     return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
 }
 
@@ -38,10 +35,11 @@ int32_t GetI32(const unsigned char* b)
 
 cChunkStream::cChunkStream() : m_error(0), m_errorNumber(0), m_handle(nullptr), m_top(nullptr) {}
 
-cChunkStream::~cChunkStream() { CloseFile(); }
+cChunkStream::~cChunkStream() {
+    CloseFile();
+}
 
-int cChunkStream::Open(const char* path, const char* modeText)
-{
+int cChunkStream::Open(const char* path, const char* modeText) {
     CloseFile();
     m_error = 0;
     m_errorNumber = 0;
@@ -54,10 +52,11 @@ int cChunkStream::Open(const char* path, const char* modeText)
     return 0;
 }
 
-int cChunkStream::Close() { return CloseFile(); }
+int cChunkStream::Close() {
+    return CloseFile();
+}
 
-void cChunkStream::FreeStack()
-{
+void cChunkStream::FreeStack() {
     while (m_top) {
         OpenChunk* next = m_top->next;
         MemFree(m_top);
@@ -66,8 +65,7 @@ void cChunkStream::FreeStack()
     m_readEnds.clear();
 }
 
-int cChunkStream::CloseFile()
-{
+int cChunkStream::CloseFile() {
     FreeStack();
     if (m_handle) {
         if (StdFileClose(m_handle) != 0 && !m_error)
@@ -77,23 +75,20 @@ int cChunkStream::CloseFile()
     return 0;
 }
 
-int cChunkStream::SetError()
-{
+int cChunkStream::SetError() {
     if (!m_error)
         m_errorNumber = errno;
     m_error = 1;
     return -1;
 }
 
-int cChunkStream::Fail(const char* what)
-{
+int cChunkStream::Fail(const char* what) {
     if (!m_error)
         DebugPrintf("ERROR : cChunkStream : %s\n", what);
     return SetError();
 }
 
-int cChunkStream::BeginChunk(const char* tag, bool sized)
-{
+int cChunkStream::BeginChunk(const char* tag, bool sized) {
     if (m_error)
         return -1;
     unsigned char head[4];
@@ -119,8 +114,7 @@ int cChunkStream::BeginChunk(const char* tag, bool sized)
     return 0;
 }
 
-int cChunkStream::EndChunk(const char* /*tag*/)
-{
+int cChunkStream::EndChunk(const char* /*tag*/) {
     if (m_error)
         return -1;
     if (!m_top)
@@ -142,8 +136,7 @@ int cChunkStream::EndChunk(const char* /*tag*/)
     return 0;
 }
 
-int cChunkStream::WriteBytes(const void* data, int count)
-{
+int cChunkStream::WriteBytes(const void* data, int count) {
     if (m_error)
         return -1;
     if (count <= 0)
@@ -153,22 +146,19 @@ int cChunkStream::WriteBytes(const void* data, int count)
     return 0;
 }
 
-int cChunkStream::WriteInt(int32_t value)
-{
+int cChunkStream::WriteInt(int32_t value) {
     unsigned char b[4];
     PutU32(b, uint32_t(value));
     return WriteBytes(b, 4);
 }
 
-int cChunkStream::WriteFloat(float value)
-{
+int cChunkStream::WriteFloat(float value) {
     uint32_t bits;
     std::memcpy(&bits, &value, 4);
     return WriteInt(int32_t(bits));
 }
 
-int cChunkStream::WriteString(const char* text)
-{
+int cChunkStream::WriteString(const char* text) {
     if (!text)
         return WriteInt(0);
     size_t length = std::strlen(text) + 1;
@@ -179,8 +169,7 @@ int cChunkStream::WriteString(const char* text)
     return WriteBytes(text, int(length));
 }
 
-long cChunkStream::ReadLimit()
-{
+long cChunkStream::ReadLimit() {
     if (!m_handle || m_handle->current != &m_handle->pack)
         return -1;
     long pos = StdFileTell(m_handle);
@@ -190,8 +179,7 @@ long cChunkStream::ReadLimit()
     return end >= pos ? end - pos : 0;
 }
 
-int cChunkStream::ReadBytes(void* buffer, int count)
-{
+int cChunkStream::ReadBytes(void* buffer, int count) {
     if (m_error)
         return -1;
     if (count <= 0)
@@ -206,8 +194,7 @@ int cChunkStream::ReadBytes(void* buffer, int count)
     return 0;
 }
 
-int cChunkStream::ReadChunkHeader(const char* /*tag*/, int32_t* sizeOut)
-{
+int cChunkStream::ReadChunkHeader(const char* /*tag*/, int32_t* sizeOut) {
     if (m_error) {
         if (sizeOut)
             *sizeOut = -1;
@@ -232,30 +219,26 @@ int cChunkStream::ReadChunkHeader(const char* /*tag*/, int32_t* sizeOut)
     return 0;
 }
 
-int32_t cChunkStream::ReadInt()
-{
+int32_t cChunkStream::ReadInt() {
     unsigned char b[4];
     if (ReadBytes(b, 4) != 0)
         return -1;
     return GetI32(b);
 }
 
-int cChunkStream::ReadIntTo(int32_t* out)
-{
+int cChunkStream::ReadIntTo(int32_t* out) {
     int32_t v = ReadInt();
     if (out)
         *out = m_error ? -1 : v;
     return 0;
 }
 
-bool cChunkStream::ReadBool()
-{
+bool cChunkStream::ReadBool() {
     int32_t v = ReadInt();
     return m_error || v != 0;
 }
 
-int cChunkStream::ReadStringOrNull(char* buffer, int bufferSize, bool* wasNull)
-{
+int cChunkStream::ReadStringOrNull(char* buffer, int bufferSize, bool* wasNull) {
     if (wasNull)
         *wasNull = false;
     if (buffer && bufferSize > 0)
@@ -279,4 +262,6 @@ int cChunkStream::ReadStringOrNull(char* buffer, int bufferSize, bool* wasNull)
     return 0;
 }
 
-int cChunkStream::ReadString(char* buffer, int bufferSize) { return ReadStringOrNull(buffer, bufferSize, nullptr); }
+int cChunkStream::ReadString(char* buffer, int bufferSize) {
+    return ReadStringOrNull(buffer, bufferSize, nullptr);
+}

@@ -17,8 +17,7 @@
 
 namespace {
 
-bool PrefixedPath(const char* name, char* path)
-{
+bool PrefixedPath(const char* name, char* path) {
     int n = std::snprintf(path, FILE_PATH_SIZE, "%s%s", GetPathInPackFile(), name);
     return n >= 0 && n < FILE_PATH_SIZE;
 }
@@ -27,22 +26,19 @@ bool PrefixedPath(const char* name, char* path)
 
 cFilePack::cFilePack() : m_entryOffset(0), m_entrySize(0), m_pack(-1), m_generation(0) {}
 
-cFilePack::~cFilePack()
-{
+cFilePack::~cFilePack() {
     if (IsEntry())
         ForgetEntry();
 }
 
-void cFilePack::ForgetEntry()
-{
+void cFilePack::ForgetEntry() {
     FreeName();
     m_entryOffset = 0;
     m_entrySize = 0;
     m_pack = -1;
 }
 
-int cFilePack::Open(const char* name, int mode)
-{
+int cFilePack::Open(const char* name, int mode) {
     if (IsEntry())
         ForgetEntry();
     else
@@ -89,8 +85,7 @@ int cFilePack::Open(const char* name, int mode)
     return 1;
 }
 
-int cFilePack::Exist(const char* name)
-{
+int cFilePack::Exist(const char* name) {
     char path[FILE_PATH_SIZE];
     if (!name || !PrefixedPath(name, path) || !CheckDataName(path))
         return 0;
@@ -102,8 +97,7 @@ int cFilePack::Exist(const char* name)
     return 0;
 }
 
-int cFilePack::Close()
-{
+int cFilePack::Close() {
     if (IsEntry()) {
         ForgetEntry();
         return 1;
@@ -111,8 +105,7 @@ int cFilePack::Close()
     return cFile::Close();
 }
 
-int cFilePack::Read(void* buffer, int count)
-{
+int cFilePack::Read(void* buffer, int count) {
     int mode = GetLoadingScreenMode();
     if (mode == 0 || mode == 4)
         LoadingProgressTick(nullptr);
@@ -134,30 +127,26 @@ int cFilePack::Read(void* buffer, int count)
     return reader->Read(buffer, count);
 }
 
-int cFilePack::Write(const void* buffer, int count)
-{
+int cFilePack::Write(const void* buffer, int count) {
     if (IsEntry())
         return 0;
     return cFile::Write(buffer, count);
 }
 
-int cFilePack::Seek(int position)
-{
+int cFilePack::Seek(int position) {
     if (IsEntry())
         return -1;
     return cFile::Seek(position);
 }
 
-int cFilePack::Tell()
-{
+int cFilePack::Tell() {
     if (!IsEntry())
         return cFile::Tell();
     cFile2* reader = GetPackReader(m_pack);
     return reader ? reader->GetPositionCount() - int(m_entryOffset) : 0;
 }
 
-int cFilePack::GetSize()
-{
+int cFilePack::GetSize() {
     if (IsEntry())
         return int(m_entrySize);
     return cFile::GetSize();

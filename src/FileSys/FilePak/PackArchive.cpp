@@ -66,14 +66,12 @@ struct PackSystem {
     PackEntryInfo result = {0, 0, -1};
 };
 
-PackSystem& System()
-{
+PackSystem& System() {
     static PackSystem system;
     return system;
 }
 
-IndexBucket* Buckets()
-{
+IndexBucket* Buckets() {
     PackSystem& s = System();
     if (!s.buckets)
         s.buckets = static_cast<IndexBucket*>(
@@ -82,16 +80,14 @@ IndexBucket* Buckets()
 }
 
 // The entry of bucket b with this key and name, null when none.
-IndexEntry* FindInBucket(const IndexBucket& b, uint64_t key, const char* name)
-{
+IndexEntry* FindInBucket(const IndexBucket& b, uint64_t key, const char* name) {
     for (uint32_t i = 0; i < b.count; ++i)
         if (b.items[i].key == key && std::strcmp(b.items[i].name, name) == 0)
             return &b.items[i];
     return nullptr;
 }
 
-IndexEntry* AddToBucket(IndexBucket& b)
-{
+IndexEntry* AddToBucket(IndexBucket& b) {
     if (b.count == b.capacity) {
         uint32_t capacity = b.capacity ? b.capacity * 2 : 8;
         void* grown = MEM_REALLOC(b.items, sizeof(IndexEntry) * capacity, MEMORY_TYPE_HashPoolAlloc);
@@ -103,8 +99,7 @@ IndexEntry* AddToBucket(IndexBucket& b)
     return &b.items[b.count++];
 }
 
-bool ReadU32(cAbstractFile& f, uint32_t* value)
-{
+bool ReadU32(cAbstractFile& f, uint32_t* value) {
     unsigned char b[4];
     if (f.Read(b, 4) != 4)
         return false;
@@ -112,16 +107,14 @@ bool ReadU32(cAbstractFile& f, uint32_t* value)
     return true;
 }
 
-bool Refuse(const char* packPath, const char* why)
-{
+bool Refuse(const char* packPath, const char* why) {
     DebugPrintf("ERROR : Pack: %s refused: %s\n", packPath, why);
     return false;
 }
 
 // The index proper: available is what the source holds from here on.
 bool ReadIndexBody(cAbstractFile& src, uint64_t available, uint64_t packSize, const char* packPath,
-                   std::vector<PackIndexEntry>& entries, std::vector<char>& names)
-{
+                   std::vector<PackIndexEntry>& entries, std::vector<char>& names) {
     uint32_t count = 0;
     if (available < 4 || !ReadU32(src, &count))
         return Refuse(packPath, "index cut short");
@@ -165,8 +158,7 @@ bool ReadIndexBody(cAbstractFile& src, uint64_t available, uint64_t packSize, co
     return true;
 }
 
-void FreeIndex()
-{
+void FreeIndex() {
     PackSystem& s = System();
     if (!s.buckets)
         return;
@@ -177,8 +169,7 @@ void FreeIndex()
     }
 }
 
-void ToKeyText(const char* path, char* out)
-{
+void ToKeyText(const char* path, char* out) {
     size_t i = 0;
     for (; path[i] && i < PACK_NAME_MAX; ++i) {
         char c = path[i];
@@ -191,8 +182,7 @@ void ToKeyText(const char* path, char* out)
     out[i] = 0;
 }
 
-bool HasListExtension(const char* name)
-{
+bool HasListExtension(const char* name) {
     const char* file = name;
     for (const char* p = name; *p; ++p)
         if (*p == '/' || *p == '\\' || *p == ':')
@@ -203,8 +193,7 @@ bool HasListExtension(const char* name)
 
 // Loose mode starts: the used-file list is created (or, for a pack name
 // already seen in this run, appended to).
-void StartLooseMode(const char* name, const char* listFolder)
-{
+void StartLooseMode(const char* name, const char* listFolder) {
     PackSystem& s = System();
     char listPath[FILE_PATH_SIZE * 2];
     if (listFolder && *listFolder)
@@ -239,8 +228,7 @@ struct FoundPack {
     std::string name;
 };
 
-void CollectPack(const char* fullPath, const char* fileName, void* user, int isDirectory)
-{
+void CollectPack(const char* fullPath, const char* fileName, void* user, int isDirectory) {
     if (isDirectory) {
         DebugPrintf("WARNING : Pack: '%s' is a folder, not a pack\n", fullPath);
         return;
@@ -256,8 +244,7 @@ void CollectPack(const char* fullPath, const char* fileName, void* user, int isD
 } // namespace
 
 bool ReadPackIndex(cAbstractFile& source, uint64_t packSize, const char* packPath, std::vector<PackIndexEntry>& entries,
-                   std::vector<char>& names, uint32_t* flagsOut)
-{
+                   std::vector<char>& names, uint32_t* flagsOut) {
     if (!packPath)
         packPath = "";
     uint32_t unused = 0, flags = 0;
@@ -298,8 +285,7 @@ bool ReadPackIndex(cAbstractFile& source, uint64_t packSize, const char* packPat
     return ok;
 }
 
-bool LoadPackFile(const char* name, const char* listFolder)
-{
+bool LoadPackFile(const char* name, const char* listFolder) {
     PackSystem& s = System();
     if (!name)
         return false;
@@ -371,8 +357,7 @@ bool LoadPackFile(const char* name, const char* listFolder)
     return true;
 }
 
-bool MountNumberedPacks(const char* name)
-{
+bool MountNumberedPacks(const char* name) {
     bool mounted = false;
     for (int i = 0; i < 100; ++i) {
         char numbered[FILE_PATH_SIZE];
@@ -388,8 +373,7 @@ bool MountNumberedPacks(const char* name)
     return mounted;
 }
 
-void MountPackFolder(const char* folder)
-{
+void MountPackFolder(const char* folder) {
     if (!folder || !*folder)
         return;
     size_t len = std::strlen(folder);
@@ -412,8 +396,7 @@ void MountPackFolder(const char* folder)
     }
 }
 
-bool MountGamePacks(const char* modFileName, const char* modPathName)
-{
+bool MountGamePacks(const char* modFileName, const char* modPathName) {
     if (!MountNumberedPacks("Data") && !LoadPackFile("Data", ""))
         return PacksMounted() && GetPackCount() > 0;
     MountNumberedPacks("Pack");
@@ -425,8 +408,7 @@ bool MountGamePacks(const char* modFileName, const char* modPathName)
     return true;
 }
 
-void UnmountPacks()
-{
+void UnmountPacks() {
     PackSystem& s = System();
     if (s.list) {
         std::fclose(s.list);
@@ -446,40 +428,39 @@ void UnmountPacks()
     s.count = 0;
 }
 
-bool PacksMounted() { return !System().loose; }
+bool PacksMounted() {
+    return !System().loose;
+}
 
-int GetPackCount() { return System().count; }
+int GetPackCount() {
+    return System().count;
+}
 
-cFile2* GetPackReader(int pack)
-{
+cFile2* GetPackReader(int pack) {
     if (pack < 0 || pack >= PACK_TABLE_SLOTS)
         return nullptr;
     return System().packs[pack].reader;
 }
 
-uint32_t GetPackReaderGeneration(int pack)
-{
+uint32_t GetPackReaderGeneration(int pack) {
     if (pack < 0 || pack >= PACK_TABLE_SLOTS)
         return 0;
     return System().packs[pack].generation;
 }
 
-uint32_t BumpPackReaderGeneration(int pack)
-{
+uint32_t BumpPackReaderGeneration(int pack) {
     if (pack < 0 || pack >= PACK_TABLE_SLOTS)
         return 0;
     return ++System().packs[pack].generation;
 }
 
-uint64_t PackPathKey(const char* path)
-{
+uint64_t PackPathKey(const char* path) {
     char text[PACK_NAME_MAX + 1];
     ToKeyText(path ? path : "", text);
     return HashString64(text, false);
 }
 
-const PackEntryInfo* FindPackEntry(const char* path)
-{
+const PackEntryInfo* FindPackEntry(const char* path) {
     PackSystem& s = System();
     if (!path || !s.buckets)
         return nullptr;
@@ -507,10 +488,11 @@ const PackEntryInfo* FindPackEntry(const char* path)
     return &s.result;
 }
 
-bool IsInPack(const char* path) { return FindPackEntry(path) != nullptr; }
+bool IsInPack(const char* path) {
+    return FindPackEntry(path) != nullptr;
+}
 
-bool GetPackEntryInfo(const char* path, char* packName, uint32_t* offset, uint32_t* size)
-{
+bool GetPackEntryInfo(const char* path, char* packName, uint32_t* offset, uint32_t* size) {
     if (!PacksMounted())
         return false;
     const PackEntryInfo* e = FindPackEntry(path);
@@ -528,8 +510,7 @@ bool GetPackEntryInfo(const char* path, char* packName, uint32_t* offset, uint32
     return true;
 }
 
-const char* CheckPackFile(const char* name, const char* fallback)
-{
+const char* CheckPackFile(const char* name, const char* fallback) {
     if (!GetUseUnknownFiles())
         return name;
     cFilePack probe;
@@ -539,8 +520,7 @@ const char* CheckPackFile(const char* name, const char* fallback)
     return fallback;
 }
 
-bool RecordUsedFile(const char* name)
-{
+bool RecordUsedFile(const char* name) {
     PackSystem& s = System();
     if (!s.list || !name)
         return false;

@@ -22,8 +22,8 @@ enum {
     PACK_INDEX_BUCKETS = 8192,
     PACK_MAX_ENTRIES = 50000,
     PACK_FLAG_ENCIPHERED = 2,
-    PACK_NAME_MAX = 259,     // longest stored entry name
-    PACK_READER_NAME = 64,   // GetPackEntryInfo's pack-name output, terminator included
+    PACK_NAME_MAX = 259,       // longest stored entry name
+    PACK_READER_NAME = 64,     // GetPackEntryInfo's pack-name output, terminator included
     PACK_ENTRY_MIN_BYTES = 12, // u32 head and the smallest zlib stream
 };
 

@@ -3,14 +3,12 @@
 
 #include "platform/savecipher/SaveCipher.h"
 
-size_t DecipherPackIndex(const void* sealed, size_t sealedSize, void* plain, size_t capacity)
-{
+size_t DecipherPackIndex(const void* sealed, size_t sealedSize, void* plain, size_t capacity) {
     if (!sealed || !plain || sealedSize < 16)
         return 0;
     return SaveCipherDecryptBuffer(sealed, sealedSize, plain, capacity);
 }
 
-bool EncipherPackIndex(const void* plain, size_t plainSize, void* sealed)
-{
+bool EncipherPackIndex(const void* plain, size_t plainSize, void* sealed) {
     return SaveCipherEncryptBuffer(plain, plainSize, sealed);
 }

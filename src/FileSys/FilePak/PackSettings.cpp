@@ -17,31 +17,64 @@ cIGvar BuildExit("BuildExit", 1, 0, "Exit on end build");
 cSGvar BuildListInclude("BuildListInclude", "", 0, "File with list of files to be included");
 cSGvar BuildListExclude("BuildListExclude", "", 0, "File with list of files to be excluded");
 
-const char* Text(const cSGvar& v) { return v.GetValue() ? v.GetValue() : ""; }
+const char* Text(const cSGvar& v) {
+    return v.GetValue() ? v.GetValue() : "";
+}
 
-void Reset(cSGvar& v) { v.SetValue(v.GetDefault()); }
+void Reset(cSGvar& v) {
+    v.SetValue(v.GetDefault());
+}
 
 } // namespace
 
-const char* GetPathInPackFile() { return Text(PathInPackFile); }
-void SetPathInPackFile(const char* text) { PathInPackFile.SetValue(text ? text : ""); }
-const char* GetCurrentPackFileOpen() { return Text(CurrentPackFileOpen); }
-void SetCurrentPackFileOpen(const char* text) { CurrentPackFileOpen.SetValue(text ? text : ""); }
-int GetAlwaysFlush2bpack() { return AlwaysFlush2bpack.GetValue(); }
-void SetAlwaysFlush2bpack(int value) { AlwaysFlush2bpack.SetValue(value); }
-bool GetUseUnknownFiles() { return UseUnknownFiles.GetValue(); }
-void SetUseUnknownFiles(bool value) { UseUnknownFiles.SetValue(value); }
+const char* GetPathInPackFile() {
+    return Text(PathInPackFile);
+}
+void SetPathInPackFile(const char* text) {
+    PathInPackFile.SetValue(text ? text : "");
+}
+const char* GetCurrentPackFileOpen() {
+    return Text(CurrentPackFileOpen);
+}
+void SetCurrentPackFileOpen(const char* text) {
+    CurrentPackFileOpen.SetValue(text ? text : "");
+}
+int GetAlwaysFlush2bpack() {
+    return AlwaysFlush2bpack.GetValue();
+}
+void SetAlwaysFlush2bpack(int value) {
+    AlwaysFlush2bpack.SetValue(value);
+}
+bool GetUseUnknownFiles() {
+    return UseUnknownFiles.GetValue();
+}
+void SetUseUnknownFiles(bool value) {
+    UseUnknownFiles.SetValue(value);
+}
 
-const char* GetBuildPackName() { return Text(BuildPackName); }
-const char* GetBuildPackInclude() { return Text(BuildPackInclude); }
-const char* GetBuildPackExclude() { return Text(BuildPackExclude); }
-int GetBuildPackFlags() { return BuildPackFlags.GetValue(); }
-int GetBuildExit() { return BuildExit.GetValue(); }
-const char* GetBuildListInclude() { return Text(BuildListInclude); }
-const char* GetBuildListExclude() { return Text(BuildListExclude); }
+const char* GetBuildPackName() {
+    return Text(BuildPackName);
+}
+const char* GetBuildPackInclude() {
+    return Text(BuildPackInclude);
+}
+const char* GetBuildPackExclude() {
+    return Text(BuildPackExclude);
+}
+int GetBuildPackFlags() {
+    return BuildPackFlags.GetValue();
+}
+int GetBuildExit() {
+    return BuildExit.GetValue();
+}
+const char* GetBuildListInclude() {
+    return Text(BuildListInclude);
+}
+const char* GetBuildListExclude() {
+    return Text(BuildListExclude);
+}
 
-void ResetPackSettings()
-{
+void ResetPackSettings() {
     Reset(PathInPackFile);
     Reset(CurrentPackFileOpen);
     AlwaysFlush2bpack.SetValue(AlwaysFlush2bpack.GetDefault());

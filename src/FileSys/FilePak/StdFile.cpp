@@ -28,35 +28,35 @@ char g_dataRoot[FILE_PATH_SIZE] = "";
 
 // The disk form of a path: as written when it exists, else resolved
 // without regard to case.
-const char* DiskPath(const char* path, char* buffer, int size)
-{
+const char* DiskPath(const char* path, char* buffer, int size) {
     if (access(path, F_OK) == 0)
         return path;
     return ResolveDiskPath(path, buffer, size) ? buffer : path;
 }
 
-cStdFile* NewHandle()
-{
+cStdFile* NewHandle() {
     void* block = MEM_ALLOC(sizeof(cStdFile), MEMORY_TYPE_Unknown);
     return block ? new (block) cStdFile() : nullptr;
 }
 
-void FreeHandle(cStdFile* handle)
-{
+void FreeHandle(cStdFile* handle) {
     handle->~cStdFile();
     MemFree(handle);
 }
 
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
+bool IsSeparator(char c) {
+    return c == '/' || c == '\\';
+}
 
 } // namespace
 
 cStdFile::cStdFile() : current(&pack), stream(nullptr) {}
 
-cStdFile::~cStdFile() { delete stream; }
+cStdFile::~cStdFile() {
+    delete stream;
+}
 
-cStdFile* StdFileOpen(const char* path, const char* modeText)
-{
+cStdFile* StdFileOpen(const char* path, const char* modeText) {
     if (!path || !modeText)
         return nullptr;
     char name[FILE_PATH_SIZE];
@@ -101,8 +101,7 @@ cStdFile* StdFileOpen(const char* path, const char* modeText)
     return h;
 }
 
-int StdFileClose(cStdFile* handle)
-{
+int StdFileClose(cStdFile* handle) {
     if (!handle)
         return -1;
     int closed = handle->current->Close();
@@ -110,8 +109,7 @@ int StdFileClose(cStdFile* handle)
     return closed ? 0 : -1;
 }
 
-size_t StdFileRead(void* buffer, size_t size, size_t count, cStdFile* handle)
-{
+size_t StdFileRead(void* buffer, size_t size, size_t count, cStdFile* handle) {
     if (!handle || !buffer || size == 0 || count == 0)
         return 0;
     size_t bytes = size * count;
@@ -121,8 +119,7 @@ size_t StdFileRead(void* buffer, size_t size, size_t count, cStdFile* handle)
     return got > 0 ? size_t(got) / size : 0;
 }
 
-size_t StdFileWrite(const void* buffer, size_t size, size_t count, cStdFile* handle)
-{
+size_t StdFileWrite(const void* buffer, size_t size, size_t count, cStdFile* handle) {
     if (!handle || !buffer || size == 0 || count == 0)
         return 0;
     size_t bytes = size * count;
@@ -132,27 +129,28 @@ size_t StdFileWrite(const void* buffer, size_t size, size_t count, cStdFile* han
     return put > 0 ? size_t(put) / size : 0;
 }
 
-int StdFileSeek(cStdFile* handle, long position, int /*origin*/)
-{
+int StdFileSeek(cStdFile* handle, long position, int /*origin*/) {
     if (!handle || position < 0 || position > 0x7FFFFFFF)
         return -1;
     return handle->current->Seek(int(position)) == -1 ? -1 : 0;
 }
 
-long StdFileTell(cStdFile* handle) { return handle ? handle->current->Tell() : -1; }
+long StdFileTell(cStdFile* handle) {
+    return handle ? handle->current->Tell() : -1;
+}
 
-long StdFileSize(cStdFile* handle) { return handle ? handle->current->GetSize() : -1; }
+long StdFileSize(cStdFile* handle) {
+    return handle ? handle->current->GetSize() : -1;
+}
 
-int StdFileGetc(cStdFile* handle)
-{
+int StdFileGetc(cStdFile* handle) {
     unsigned char c;
     if (!handle || handle->current->Read(&c, 1) != 1)
         return -1;
     return c;
 }
 
-char* StdFileGets(char* buffer, int n, cStdFile* handle)
-{
+char* StdFileGets(char* buffer, int n, cStdFile* handle) {
     if (!handle || !buffer || n <= 0)
         return nullptr;
     // A "ZDAT" stream knows neither position nor size: it reads until short.
@@ -172,20 +170,22 @@ char* StdFileGets(char* buffer, int n, cStdFile* handle)
     return got > 0 ? buffer : nullptr;
 }
 
-FILE* OpenLocalFile(const char* path, const char* modeText, int /*flag*/)
-{
+FILE* OpenLocalFile(const char* path, const char* modeText, int /*flag*/) {
     if (!path || !modeText)
         return nullptr;
     char disk[FILE_PATH_SIZE * 4];
     return std::fopen(DiskPath(path, disk, sizeof(disk)), modeText);
 }
 
-int MakeDirectory(const char* path) { return path && mkdir(path, 0777) == 0 ? 0 : -1; }
+int MakeDirectory(const char* path) {
+    return path && mkdir(path, 0777) == 0 ? 0 : -1;
+}
 
-int RemoveFile(const char* path) { return path && std::remove(path) == 0 ? 0 : -1; }
+int RemoveFile(const char* path) {
+    return path && std::remove(path) == 0 ? 0 : -1;
+}
 
-int FileAccess(const char* path, int accessMode, bool usePacks)
-{
+int FileAccess(const char* path, int accessMode, bool usePacks) {
     if (!path) {
         errno = ENOENT;
         return -1;
@@ -201,29 +201,32 @@ int FileAccess(const char* path, int accessMode, bool usePacks)
     return -1;
 }
 
-int FileAccessChecked(const char* path, int accessMode) { return FileAccess(path, accessMode, true); }
+int FileAccessChecked(const char* path, int accessMode) {
+    return FileAccess(path, accessMode, true);
+}
 
-int FileAccessLocal(const char* path, int accessMode)
-{
+int FileAccessLocal(const char* path, int accessMode) {
     if (!path)
         return -1;
     char disk[FILE_PATH_SIZE * 4];
     return access(DiskPath(path, disk, sizeof(disk)), accessMode) == 0 ? 0 : -1;
 }
 
-bool DataFileExists(const char* path) { return FileAccessChecked(path, 0) == 0; }
+bool DataFileExists(const char* path) {
+    return FileAccessChecked(path, 0) == 0;
+}
 
-int FileStat(const char* path, cFileStatus* status, bool failInPackMode)
-{
+int FileStat(const char* path, cFileStatus* status, bool failInPackMode) {
     if (failInPackMode && PacksMounted())
         return -1;
     return FileStatLocal(path, status);
 }
 
-int FileStatChecked(const char* path, cFileStatus* status) { return FileStat(path, status, true); }
+int FileStatChecked(const char* path, cFileStatus* status) {
+    return FileStat(path, status, true);
+}
 
-int FileStatLocal(const char* path, cFileStatus* status)
-{
+int FileStatLocal(const char* path, cFileStatus* status) {
     if (!path)
         return -1;
     char disk[FILE_PATH_SIZE * 4];
@@ -240,24 +243,21 @@ int FileStatLocal(const char* path, cFileStatus* status)
     return 0;
 }
 
-uint32_t FileModifiedTime(const char* path)
-{
+uint32_t FileModifiedTime(const char* path) {
     cFileStatus st;
     if (FileStatChecked(path, &st) != 0)
         return 0;
     return uint32_t(st.modifiedTime);
 }
 
-bool FileTimeDiffers(uint32_t time, const char* path)
-{
+bool FileTimeDiffers(uint32_t time, const char* path) {
     if (PacksMounted())
         return false;
     int64_t diff = int64_t(FileModifiedTime(path)) - int64_t(time);
     return diff > 2 || diff < -2;
 }
 
-int CompareFileTimes(const char* pathA, const char* pathB, int whenMissing)
-{
+int CompareFileTimes(const char* pathA, const char* pathB, int whenMissing) {
     cFileStatus a, b;
     if (FileStatChecked(pathA, &a) != 0 || FileStatChecked(pathB, &b) != 0)
         return whenMissing;
@@ -266,8 +266,7 @@ int CompareFileTimes(const char* pathA, const char* pathB, int whenMissing)
     return a.modifiedTime > b.modifiedTime ? 1 : 0;
 }
 
-int MakeBackupFile(const char* path, bool replaceExtension)
-{
+int MakeBackupFile(const char* path, bool replaceExtension) {
     if (!path)
         return 0;
     char backup[FILE_PATH_SIZE * 2];
@@ -287,8 +286,7 @@ int MakeBackupFile(const char* path, bool replaceExtension)
     return 0;
 }
 
-void* LoadFileToMemory(const char* path, void** bufferOut, uint32_t* sizeOut, uint32_t extra)
-{
+void* LoadFileToMemory(const char* path, void** bufferOut, uint32_t* sizeOut, uint32_t extra) {
     cStdFile* h = StdFileOpen(path, "rb");
     if (!h)
         return nullptr;
@@ -318,26 +316,25 @@ void* LoadFileToMemory(const char* path, void** bufferOut, uint32_t* sizeOut, ui
     return buffer;
 }
 
-void SafeDelete(void** pointer)
-{
+void SafeDelete(void** pointer) {
     if (pointer && *pointer) {
         MemFree(*pointer);
         *pointer = nullptr;
     }
 }
 
-const char* GetDataRoot() { return g_dataRoot; }
+const char* GetDataRoot() {
+    return g_dataRoot;
+}
 
-void SetDataRoot(const char* folder)
-{
+void SetDataRoot(const char* folder) {
     CopyPathText(g_dataRoot, folder ? folder : "", FILE_PATH_SIZE - 1);
     size_t len = std::strlen(g_dataRoot);
     if (len && !IsSeparator(g_dataRoot[len - 1]))
         std::strcat(g_dataRoot, "/");
 }
 
-void InitDataRootFromExecutable()
-{
+void InitDataRootFromExecutable() {
     char exe[FILE_PATH_SIZE];
     ssize_t n = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
     if (n <= 0)
@@ -352,8 +349,7 @@ void InitDataRootFromExecutable()
     std::memcpy(g_dataRoot, parent, sizeof(g_dataRoot));
 }
 
-char* MakeFullPath(char* output, const char* path, int n)
-{
+char* MakeFullPath(char* output, const char* path, int n) {
     if (!output || !path)
         return output;
     int limit = n == -1 ? FILE_PATH_SIZE : n;
@@ -407,8 +403,7 @@ char* MakeFullPath(char* output, const char* path, int n)
     return CopyPathText(output, result.c_str(), limit);
 }
 
-char* CopyPathText(char* output, const char* path, int n)
-{
+char* CopyPathText(char* output, const char* path, int n) {
     if (!output)
         return output;
     if (!path)
@@ -426,10 +421,11 @@ char* CopyPathText(char* output, const char* path, int n)
     return output;
 }
 
-char* CopyDataPath(char* output, const char* path) { return CopyPathText(output, path, FILE_PATH_SIZE); }
+char* CopyDataPath(char* output, const char* path) {
+    return CopyPathText(output, path, FILE_PATH_SIZE);
+}
 
-char* ParseQuotedArgument(char* output, const char* text)
-{
+char* ParseQuotedArgument(char* output, const char* text) {
     if (!output || !text)
         return nullptr;
     const char* p = text;
@@ -449,6 +445,10 @@ char* ParseQuotedArgument(char* output, const char* text)
     return output;
 }
 
-bool WildcardMatchNoCase(const char* pattern, const char* text) { return WildcardMatch(pattern, text, true); }
+bool WildcardMatchNoCase(const char* pattern, const char* text) {
+    return WildcardMatch(pattern, text, true);
+}
 
-uint32_t* SwapBytes32(uint32_t* words, int /*count*/) { return words; }
+uint32_t* SwapBytes32(uint32_t* words, int /*count*/) {
+    return words;
+}

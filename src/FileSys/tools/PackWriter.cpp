@@ -10,24 +10,21 @@
 
 namespace {
 
-void PutU32(std::vector<uint8_t>& out, uint32_t v)
-{
+void PutU32(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(uint8_t(v));
     out.push_back(uint8_t(v >> 8));
     out.push_back(uint8_t(v >> 16));
     out.push_back(uint8_t(v >> 24));
 }
 
-void SetU32(std::vector<uint8_t>& out, size_t at, uint32_t v)
-{
+void SetU32(std::vector<uint8_t>& out, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         out[at + i] = uint8_t(v >> (8 * i));
 }
 
 } // namespace
 
-std::string PackStoredName(const char* name)
-{
+std::string PackStoredName(const char* name) {
     std::string s(name ? name : "");
     for (char& c : s) {
         if (c >= 'A' && c <= 'Z')
@@ -38,8 +35,7 @@ std::string PackStoredName(const char* name)
     return s;
 }
 
-void cPackWriter::Add(const char* name, const void* data, size_t size, bool keepName)
-{
+void cPackWriter::Add(const char* name, const void* data, size_t size, bool keepName) {
     Entry e;
     e.name = keepName ? std::string(name ? name : "") : PackStoredName(name);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
@@ -47,8 +43,7 @@ void cPackWriter::Add(const char* name, const void* data, size_t size, bool keep
     m_entries.push_back(std::move(e));
 }
 
-bool cPackWriter::Build(std::vector<uint8_t>& out) const
-{
+bool cPackWriter::Build(std::vector<uint8_t>& out) const {
     out.clear();
     m_offsets.clear();
     std::vector<uint8_t> index;
@@ -109,14 +104,12 @@ bool cPackWriter::Build(std::vector<uint8_t>& out) const
     return true;
 }
 
-bool cPackWriter::Write(const char* path) const
-{
+bool cPackWriter::Write(const char* path) const {
     std::vector<uint8_t> bytes;
     return Build(bytes) && WriteFileBytes(path, bytes);
 }
 
-bool WriteFileBytes(const char* path, const std::vector<uint8_t>& bytes)
-{
+bool WriteFileBytes(const char* path, const std::vector<uint8_t>& bytes) {
     FILE* f = std::fopen(path, "wb");
     if (!f)
         return false;

@@ -13,8 +13,7 @@
 
 namespace {
 
-bool Pack(const std::string& path, bool enciphered, int entries)
-{
+bool Pack(const std::string& path, bool enciphered, int entries) {
     cPackWriter w;
     w.SetEnciphered(enciphered);
     w.SetPadding(false);
@@ -28,15 +27,14 @@ bool Pack(const std::string& path, bool enciphered, int entries)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: filesys_seeds <pack seed folder> <chunk seed folder>\n");
         return 2;
     }
     std::string packs = argv[1], chunks = argv[2];
-    bool ok = Pack(packs + "/empty", false, 0) && Pack(packs + "/three", false, 3) &&
-              Pack(packs + "/enciphered", true, 2);
+    bool ok =
+        Pack(packs + "/empty", false, 0) && Pack(packs + "/three", false, 3) && Pack(packs + "/enciphered", true, 2);
 
     // The chunk writers work on data names: write in loose mode, in the folder.
     if (chdir(chunks.c_str()) != 0)

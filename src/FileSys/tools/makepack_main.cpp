@@ -14,8 +14,7 @@
 
 namespace {
 
-bool AddFile(cPackWriter& w, const std::string& folder, const std::string& name)
-{
+bool AddFile(cPackWriter& w, const std::string& folder, const std::string& name) {
     std::string disk = folder.empty() ? name : folder + "/" + name;
     for (char& c : disk)
         if (c == '\\')
@@ -32,8 +31,7 @@ bool AddFile(cPackWriter& w, const std::string& folder, const std::string& name)
 
 } // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     cPackWriter writer;
     std::string folder, list, out;
     std::vector<std::string> names;

@@ -5,28 +5,29 @@
 
 namespace {
 CEffectSystem* g_instance = nullptr;
-void Note(const char* call) { DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call); }
+void Note(const char* call) {
+    DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call);
+}
 } // namespace
 
-CEffectSystem* CEffectSystem::CreateInstance()
-{
+CEffectSystem* CEffectSystem::CreateInstance() {
     Note("CEffectSystem::CreateInstance");
     if (!g_instance)
         g_instance = new CEffectSystem;
     return g_instance;
 }
 
-void CEffectSystem::DestroyInstance()
-{
+void CEffectSystem::DestroyInstance() {
     Note("CEffectSystem::DestroyInstance");
     delete g_instance;
     g_instance = nullptr;
 }
 
-CEffectSystem* CEffectSystem::GetInstance() { return g_instance; }
+CEffectSystem* CEffectSystem::GetInstance() {
+    return g_instance;
+}
 
-void CEffectSystem::LevelStart()
-{
+void CEffectSystem::LevelStart() {
     Note("CEffectSystem::LevelStart");
     ++levelStarts;
 }

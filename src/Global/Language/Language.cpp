@@ -51,7 +51,7 @@ const struct {
     const char* token;
     char byte;
 } kFixedTokens[] = {
-    {"[[CR]]", '\n'}, {"[[EURO]]", char(0x80)}, {"[[A]]", 0x16},       {"[[B]]", 0x17},         {"[[X]]", 0x18},
+    {"[[CR]]", '\n'}, {"[[EURO]]", char(0x80)}, {"[[A]]", 0x16},      {"[[B]]", 0x17},      {"[[X]]", 0x18},
     {"[[Y]]", 0x19},  {"[[CROSS]]", 0x16},      {"[[CIRCLE]]", 0x17}, {"[[SQUARE]]", 0x18}, {"[[TRIANGLE]]", 0x19},
 };
 

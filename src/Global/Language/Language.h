@@ -22,9 +22,9 @@ extern cFGvar TextExtendWidth;
 
 enum {
     LANGUAGE_BUCKETS = 457,
-    LANGUAGE_KEY_SIZE = 512,          // composed variant keys
-    LANGUAGE_EXPAND_SIZE = 1200,      // one keyboard-token expansion
-    LANGUAGE_EXTENSION_SIZE = 1024,   // one layout-test extension
+    LANGUAGE_KEY_SIZE = 512,        // composed variant keys
+    LANGUAGE_EXPAND_SIZE = 1200,    // one keyboard-token expansion
+    LANGUAGE_EXTENSION_SIZE = 1024, // one layout-test extension
     LANGUAGE_CACHE_PAIRS = 20,
     LANGUAGE_CACHE_RING_SIZE = 10240, // expanded texts, reused in turn
 };
@@ -63,6 +63,5 @@ int MakeTextExtension(char* buffer, size_t size, const char* text);
 // The display name of the control bound to set.action on a device ("Kb",
 // "Mouse"), slot 0; installed by the input bindings. Returns false (or an
 // empty name) when nothing is bound.
-typedef bool (*LanguageControlNameFn)(const char* set, const char* action, const char* device, char* name,
-                                      size_t size);
+typedef bool (*LanguageControlNameFn)(const char* set, const char* action, const char* device, char* name, size_t size);
 void SetLanguageControlNameSource(LanguageControlNameFn fn);

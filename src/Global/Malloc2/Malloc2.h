@@ -56,19 +56,16 @@ const char* MemoryTypeName(int type);
 // Gives a class its allocation and release through MemAlloc/MemFree.
 template <int N> class CMemAlloc {
 public:
-    static void* operator new(size_t size)
-    {
+    static void* operator new(size_t size) {
         void* p = MemAlloc(size, "Global/Malloc2", 146, N);
         if (!p)
             throw std::bad_alloc();
         return p;
     }
-    static void* operator new(size_t size, const std::nothrow_t&) noexcept
-    {
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept {
         return MemAlloc(size, "Global/Malloc2", 147, N);
     }
-    static void* operator new[](size_t size)
-    {
+    static void* operator new[](size_t size) {
         void* p = MemAlloc(size, "Global/Malloc2", 148, N);
         if (!p)
             throw std::bad_alloc();

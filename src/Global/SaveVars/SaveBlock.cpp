@@ -156,7 +156,6 @@ void DownloadableContentFallback() {
         level->SetValue("12._Necromancer_Abyss_3");
 }
 
-
 // Writes one part into a scratch copy; copies it over the block only whole.
 template <class Fn> bool WritePart(uint32_t offset, uint32_t size, const char* what, Fn write) {
     cFileMem file(MEM_ALLOC(size, MEMORY_TYPE_Temporary), int(size), 1);
@@ -228,8 +227,8 @@ bool SoftSaveAutoSave() {
         return false;
     }
     EnsureSaveData();
-    if (!g_block ||
-        !WritePart(0, SAVE_VARS_SIZE, "the save-variable part", [](cAbstractFile* f) { return WriteSaveVars(f, "AutoSave"); }))
+    if (!g_block || !WritePart(0, SAVE_VARS_SIZE, "the save-variable part",
+                               [](cAbstractFile* f) { return WriteSaveVars(f, "AutoSave"); }))
         return false;
     SaveSlotUsed.SetValue(SaveSlotUsed.GetValue() | 1);
     return SoftSaveConfig();
@@ -305,8 +304,9 @@ bool SoftCompareConfig() {
             const char* current = var->GetType() == GVAR_TYPE_STRING
                                       ? static_cast<cSGvar*>(var)->GetValue()
                                       : (static_cast<cBGvar*>(var)->GetValue() ? "true" : "false");
-            bool equal = var->GetType() == GVAR_TYPE_STRING ? strcmp(current, value) == 0
-                                                             : (strcasecmp(value, "true") == 0) == static_cast<cBGvar*>(var)->GetValue();
+            bool equal = var->GetType() == GVAR_TYPE_STRING
+                             ? strcmp(current, value) == 0
+                             : (strcasecmp(value, "true") == 0) == static_cast<cBGvar*>(var)->GetValue();
             if (!equal) {
                 DebugPrintf("%s String '%s' <> '%s'\n", name, value, current);
                 same = false;

@@ -96,15 +96,15 @@ bool ReadSaveHeader(cAbstractFile* file, const char* what) {
         return false;
     }
     if (file->ReadFloat(&version) != 4 || version != SaveGameVersion.GetValue()) {
-        DebugPrintf("ERROR : %s has version %f, not %f\n", what, double(version),
-                    double(SaveGameVersion.GetValue()));
+        DebugPrintf("ERROR : %s has version %f, not %f\n", what, double(version), double(SaveGameVersion.GetValue()));
         return false;
     }
     return true;
 }
 
 bool WriteSaveHeader(cAbstractFile* file) {
-    return file->WriteString(kSaveTag) == int(4 + strlen(kSaveTag)) && file->WriteFloat(SaveGameVersion.GetValue()) == 4;
+    return file->WriteString(kSaveTag) == int(4 + strlen(kSaveTag)) &&
+           file->WriteFloat(SaveGameVersion.GetValue()) == 4;
 }
 
 bool WriteSaveText(cAbstractFile* file, const char* text) {

@@ -31,16 +31,14 @@ cIGvar LuaCGAfterCall("LuaCGAfterCall", &g_luaCGAfterCall, 0,
                       "call\xB4s the garbage collection every time that a LUA Callback function is called");
 
 cPy_Function* g_ringHead = nullptr;
-std::vector<cFileMem*>& Pool()
-{
+std::vector<cFileMem*>& Pool() {
     static std::vector<cFileMem*>* pool = new std::vector<cFileMem*>;
     return *pool;
 }
 NativeScriptFuncEntry* g_nativeRoot = nullptr;
 int g_nativeResult = 0;
 
-cFileMem* PoolTake()
-{
+cFileMem* PoolTake() {
     std::vector<cFileMem*>& pool = Pool();
     cFileMem* f;
     if (!pool.empty()) {
@@ -57,19 +55,21 @@ cFileMem* PoolTake()
     return f;
 }
 
-void PoolGive(cFileMem* f)
-{
+void PoolGive(cFileMem* f) {
     if (!f)
         return;
     f->Close();
     Pool().push_back(f);
 }
 
-const char* HookGetName(const void* handle) { return static_cast<const cPy_Function*>(handle)->GetName(); }
-bool HookSetFunc(void* handle, const char* text) { return static_cast<cPy_Function*>(handle)->SetFunc(text); }
+const char* HookGetName(const void* handle) {
+    return static_cast<const cPy_Function*>(handle)->GetName();
+}
+bool HookSetFunc(void* handle, const char* text) {
+    return static_cast<cPy_Function*>(handle)->SetFunc(text);
+}
 
-cGvar* MakeFunctionGvar(const char* name, const char* text, int flags, const char* description)
-{
+cGvar* MakeFunctionGvar(const char* name, const char* text, int flags, const char* description) {
     return new cPyGvar(name, text, flags, description);
 }
 
@@ -77,8 +77,7 @@ struct HookRegistrar {
     HookRegistrar() { InstallPyFunctionHooks(); }
 } g_hookRegistrar;
 
-const NativeScriptFuncEntry* FindByFunction(const NativeScriptFuncEntry* e, PyNativeFunc fn)
-{
+const NativeScriptFuncEntry* FindByFunction(const NativeScriptFuncEntry* e, PyNativeFunc fn) {
     if (!e)
         return nullptr;
     if (e->function == fn)
@@ -89,8 +88,7 @@ const NativeScriptFuncEntry* FindByFunction(const NativeScriptFuncEntry* e, PyNa
 }
 
 // Pushes the arguments kept in buffer by letters; the number pushed.
-int PushArguments(lua_State* L, cFileMem* buffer, const char* letters)
-{
+int PushArguments(lua_State* L, cFileMem* buffer, const char* letters) {
     const int used = buffer ? buffer->Tell() : 0;
     const unsigned char* data = buffer ? buffer->GetBuffer() : nullptr;
     int at = 0, count = 0;
@@ -135,17 +133,17 @@ int PushArguments(lua_State* L, cFileMem* buffer, const char* letters)
 
 } // namespace
 
-int& LuaCGAfterCallValue() { return g_luaCGAfterCall; }
+int& LuaCGAfterCallValue() {
+    return g_luaCGAfterCall;
+}
 
-void InstallPyFunctionHooks()
-{
+void InstallPyFunctionHooks() {
     ScriptHooks().functionGetName = HookGetName;
     ScriptHooks().functionSetFunc = HookSetFunc;
     SetGvarFunctionFactory(MakeFunctionGvar);
 }
 
-cPy_Function::cPy_Function() : m_next(nullptr), m_prev(nullptr), m_target(nullptr), m_buffer(nullptr), m_flags(0)
-{
+cPy_Function::cPy_Function() : m_next(nullptr), m_prev(nullptr), m_target(nullptr), m_buffer(nullptr), m_flags(0) {
     m_letters[0] = 0;
     if (g_ringHead) {
         m_next = g_ringHead;
@@ -158,8 +156,7 @@ cPy_Function::cPy_Function() : m_next(nullptr), m_prev(nullptr), m_target(nullpt
     g_ringHead = this;
 }
 
-cPy_Function::~cPy_Function()
-{
+cPy_Function::~cPy_Function() {
     Clear(true);
     m_flags = 0;
     if (m_next == this) {
@@ -172,14 +169,12 @@ cPy_Function::~cPy_Function()
     }
 }
 
-void cPy_Function::ReleaseBuffer()
-{
+void cPy_Function::ReleaseBuffer() {
     PoolGive(m_buffer);
     m_buffer = nullptr;
 }
 
-void cPy_Function::Clear(bool releaseBuffer)
-{
+void cPy_Function::Clear(bool releaseBuffer) {
     if (m_flags & FLAG_SCRIPT)
         MemFree(m_target);
     m_target = nullptr;
@@ -190,8 +185,7 @@ void cPy_Function::Clear(bool releaseBuffer)
     }
 }
 
-bool cPy_Function::SetScriptFunction(const char* library, const char* function)
-{
+bool cPy_Function::SetScriptFunction(const char* library, const char* function) {
     Clear();
     if (!library || !function)
         return false;
@@ -207,8 +201,7 @@ bool cPy_Function::SetScriptFunction(const char* library, const char* function)
     return true;
 }
 
-bool cPy_Function::SetNative(PyNativeFunc function)
-{
+bool cPy_Function::SetNative(PyNativeFunc function) {
     Clear();
     if (function) {
         m_target = reinterpret_cast<void*>(function);
@@ -217,8 +210,7 @@ bool cPy_Function::SetNative(PyNativeFunc function)
     return true;
 }
 
-bool cPy_Function::SetFunc(const char* text)
-{
+bool cPy_Function::SetFunc(const char* text) {
     Clear();
     if (!text || !*text)
         return true;
@@ -240,8 +232,7 @@ bool cPy_Function::SetFunc(const char* text)
     return SetScriptFunction(library, dot + 1);
 }
 
-bool cPy_Function::TakeBuffer()
-{
+bool cPy_Function::TakeBuffer() {
     if (m_buffer)
         return true;
     m_buffer = PoolTake();
@@ -249,13 +240,11 @@ bool cPy_Function::TakeBuffer()
     return m_buffer != nullptr;
 }
 
-bool cPy_Function::Room(int bytes) const
-{
+bool cPy_Function::Room(int bytes) const {
     return std::strlen(m_letters) < MAX_LETTERS && m_buffer && m_buffer->Tell() + bytes <= BUFFER_SIZE;
 }
 
-void cPy_Function::AppendLetter(char letter)
-{
+void cPy_Function::AppendLetter(char letter) {
     const size_t n = std::strlen(m_letters);
     if (n < MAX_LETTERS) {
         m_letters[n] = letter;
@@ -263,8 +252,7 @@ void cPy_Function::AppendLetter(char letter)
     }
 }
 
-void cPy_Function::PushInt(int value)
-{
+void cPy_Function::PushInt(int value) {
     if (!IsSet() || !TakeBuffer())
         return;
     if (!Room(4)) {
@@ -275,8 +263,7 @@ void cPy_Function::PushInt(int value)
     AppendLetter('i');
 }
 
-void cPy_Function::PushFloat(float value)
-{
+void cPy_Function::PushFloat(float value) {
     if (!IsSet() || !TakeBuffer())
         return;
     if (!Room(4)) {
@@ -287,8 +274,7 @@ void cPy_Function::PushFloat(float value)
     AppendLetter('f');
 }
 
-void cPy_Function::PushObject(cBaseScriptType* object)
-{
+void cPy_Function::PushObject(cBaseScriptType* object) {
     if (!IsSet() || !TakeBuffer())
         return;
     if (!Room(4)) {
@@ -299,8 +285,7 @@ void cPy_Function::PushObject(cBaseScriptType* object)
     AppendLetter('o');
 }
 
-void cPy_Function::PushString(const char* text)
-{
+void cPy_Function::PushString(const char* text) {
     if (!IsSet() || !TakeBuffer())
         return;
     const int length = int(text ? std::strlen(text) : 0);
@@ -314,8 +299,7 @@ void cPy_Function::PushString(const char* text)
     AppendLetter('s');
 }
 
-void cPy_Function::CopyArgs(const sArgCollection* args)
-{
+void cPy_Function::CopyArgs(const sArgCollection* args) {
     if (!IsSet() || !args || !TakeBuffer())
         return;
     const int size = args->size < 0 ? 0 : args->size;
@@ -328,21 +312,18 @@ void cPy_Function::CopyArgs(const sArgCollection* args)
     std::memcpy(m_letters, args->letters, std::strlen(args->letters) + 1);
 }
 
-bool cPy_Function::BeginArgs()
-{
+bool cPy_Function::BeginArgs() {
     if (m_buffer)
         return false;
     return TakeBuffer();
 }
 
-void cPy_Function::ClearArgs()
-{
+void cPy_Function::ClearArgs() {
     ReleaseBuffer();
     m_letters[0] = 0;
 }
 
-const char* cPy_Function::GetName() const
-{
+const char* cPy_Function::GetName() const {
     static char buffer[512];
     buffer[0] = 0;
     if ((m_flags & FLAG_SCRIPT) && m_target) {
@@ -357,8 +338,7 @@ const char* cPy_Function::GetName() const
     return buffer;
 }
 
-int cPy_Function::Call(bool clear)
-{
+int cPy_Function::Call(bool clear) {
     if (IsBusy() && LuaAppSetting("ToolMode")) {
         for (int i = 0; i < 10 && IsBusy(); ++i) {
             DebugPrintf("Function %s Total Recall!\n", GetName());
@@ -433,8 +413,7 @@ int cPy_Function::Call(bool clear)
     return result;
 }
 
-void ClearAllFunctions()
-{
+void ClearAllFunctions() {
     int handles = 0;
     if (cPy_Function* h = g_ringHead) {
         do {
@@ -452,10 +431,11 @@ void ClearAllFunctions()
     DebugPrintf("%d Functions %d cleared\n", handles, buffers);
 }
 
-int PyFunctionPooledBuffers() { return int(Pool().size()); }
+int PyFunctionPooledBuffers() {
+    return int(Pool().size());
+}
 
-void RegisterNativeScriptFunc(NativeScriptFuncEntry* entry, const char* name, PyNativeFunc function)
-{
+void RegisterNativeScriptFunc(NativeScriptFuncEntry* entry, const char* name, PyNativeFunc function) {
     if (!entry || !name)
         return;
     *entry = NativeScriptFuncEntry{name, function, nullptr, nullptr};
@@ -465,8 +445,7 @@ void RegisterNativeScriptFunc(NativeScriptFuncEntry* entry, const char* name, Py
     *at = entry;
 }
 
-PyNativeFunc FindNativeScriptFunc(const char* name)
-{
+PyNativeFunc FindNativeScriptFunc(const char* name) {
     const NativeScriptFuncEntry* e = g_nativeRoot;
     while (e && name) {
         const int c = std::strcmp(name, e->name);
@@ -477,8 +456,7 @@ PyNativeFunc FindNativeScriptFunc(const char* name)
     return nullptr;
 }
 
-cPy_Function& SharedScriptFunction()
-{
+cPy_Function& SharedScriptFunction() {
     static cPy_Function* shared = new cPy_Function;
     return *shared;
 }

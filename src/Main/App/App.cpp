@@ -40,7 +40,9 @@ bool g_levelResetting = false;
 // The loading flag the memory manager and the file log read.
 bool g_levelLoading = false;
 
-void Note(const char* call) { DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call); }
+void Note(const char* call) {
+    DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call);
+}
 
 #define APP_SERVICE(member, ...)                                                                                       \
     do {                                                                                                               \
@@ -50,46 +52,53 @@ void Note(const char* call) { DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", ca
             Note(#member);                                                                                             \
     } while (0)
 
-void StartScripts()
-{
+void StartScripts() {
     APP_SERVICE(luaStart);
     SetConsoleRunners(GetAppServices().runConsoleLine, GetAppServices().runQuickConsole);
 }
 
-void CloseScripts()
-{
+void CloseScripts() {
     APP_SERVICE(luaClose);
     SetConsoleRunners(nullptr, nullptr);
 }
 
-void FrameCallbackSound()
-{
+void FrameCallbackSound() {
     SoundSystemUpdate();
     if (GetAppServices().collectGarbageStep)
         GetAppServices().collectGarbageStep();
 }
 
-bool SameName(const char* a, const char* b) { return !strcasecmp(a ? a : "", b ? b : ""); }
+bool SameName(const char* a, const char* b) {
+    return !strcasecmp(a ? a : "", b ? b : "");
+}
 
-bool TipControlName(char* out, int size, const char* set, const char* action)
-{
+bool TipControlName(char* out, int size, const char* set, const char* action) {
     AppServices& s = GetAppServices();
     return s.getActionControlName && s.getActionControlName(out, size, set, action, "Pad1");
 }
 
 } // namespace
 
-CApp* GetApp() { return g_app; }
-void SetApp(CApp* app) { g_app = app; }
-cWorld* GetWorld() { return g_world; }
-CMenu* GetMenu() { return g_menu; }
-bool IsLevelResetting() { return g_levelResetting; }
+CApp* GetApp() {
+    return g_app;
+}
+void SetApp(CApp* app) {
+    g_app = app;
+}
+cWorld* GetWorld() {
+    return g_world;
+}
+CMenu* GetMenu() {
+    return g_menu;
+}
+bool IsLevelResetting() {
+    return g_levelResetting;
+}
 
 CApp::CApp(const char* commandLine)
-    : m_commandLine(nullptr), m_now(0), m_last(0), m_totalTime(0), m_active(true), m_netFlags(0),
-      m_loadPending(true), m_paused(false), m_quit(false), m_history{0, 0, 0}, m_lastStep(0),
-      m_timeOutAccumulator(0), m_dashboardLatch(false), m_disconnectLatch(false), m_enchantedForest(false)
-{
+    : m_commandLine(nullptr), m_now(0), m_last(0), m_totalTime(0), m_active(true), m_netFlags(0), m_loadPending(true),
+      m_paused(false), m_quit(false), m_history{0, 0, 0}, m_lastStep(0), m_timeOutAccumulator(0),
+      m_dashboardLatch(false), m_disconnectLatch(false), m_enchantedForest(false) {
     SRand(uint32_t(std::time(nullptr)));
     APP_SERVICE(buildGvarIndex);
     BuildScorerPosIndex();
@@ -106,8 +115,7 @@ CApp::CApp(const char* commandLine)
     APP_SERVICE(allocSaveBlock);
 }
 
-CApp::~CApp()
-{
+CApp::~CApp() {
     APP_SERVICE(deleteSaveVars);
     APP_SERVICE(freeSaveBlock);
     NetFreeNames();
@@ -119,21 +127,25 @@ CApp::~CApp()
         g_app = nullptr;
 }
 
-void CApp::SetPaused(bool paused)
-{
+void CApp::SetPaused(bool paused) {
     m_paused = paused;
     if (paused && GetAppServices().stopAllRumble)
         GetAppServices().stopAllRumble();
 }
 
-bool CApp::Init() { return InitPhase1() && InitPhase2(); }
+bool CApp::Init() {
+    return InitPhase1() && InitPhase2();
+}
 
-bool CApp::HandleOption(const char*, const char*) { return false; }
+bool CApp::HandleOption(const char*, const char*) {
+    return false;
+}
 
-bool CApp::RunApp(const char*, const char*, int) { return false; }
+bool CApp::RunApp(const char*, const char*, int) {
+    return false;
+}
 
-void CApp::ParseCommandLine()
-{
+void CApp::ParseCommandLine() {
     const int kSize = 256;
     char name[kSize] = "", value[kSize] = "";
     char* target = nullptr; // the buffer characters go to, null outside a name or value
@@ -179,8 +191,7 @@ void CApp::ParseCommandLine()
     hand();
 }
 
-bool CApp::InitPhase1()
-{
+bool CApp::InitPhase1() {
     StoreTimeStamp();
     SetRenderMainThread();
     GetAppVars().ReRunAtExitParams.clear();
@@ -211,8 +222,7 @@ bool CApp::InitPhase1()
     return true;
 }
 
-bool CApp::MountPacks()
-{
+bool CApp::MountPacks() {
     AppServices& s = GetAppServices();
     if (!s.mountGamePacks) {
         Note("MountPacks");
@@ -222,10 +232,11 @@ bool CApp::MountPacks()
     return s.mountGamePacks(v.ModFileName.c_str(), v.ModPathName.c_str());
 }
 
-void CApp::UnmountPacks() { APP_SERVICE(unmountPacks); }
+void CApp::UnmountPacks() {
+    APP_SERVICE(unmountPacks);
+}
 
-bool CApp::InitPhase2()
-{
+bool CApp::InitPhase2() {
     StartLoadingScreen(4);
     AppVars& v = GetAppVars();
     v.PreloadMode = 1;
@@ -245,16 +256,14 @@ bool CApp::InitPhase2()
     return true;
 }
 
-void CApp::RequestLevelLoad(const char* name)
-{
+void CApp::RequestLevelLoad(const char* name) {
     m_requestedLevel = name;
     m_loadPending = true;
     GetAppVars().DrawNextFrame = 0;
     ShowLoadingTip(name);
 }
 
-const char* LoadingTipKind(const char* levelName, bool splitScreen, bool randomPositive)
-{
+const char* LoadingTipKind(const char* levelName, bool splitScreen, bool randomPositive) {
     if (splitScreen)
         return "Out";
     const char* rest = levelName + 7;
@@ -270,8 +279,7 @@ const char* LoadingTipKind(const char* levelName, bool splitScreen, bool randomP
 }
 
 void ReplaceActionReferences(const char* text, char* out, int size,
-                             bool (*lookup)(char* out, int size, const char* set, const char* action))
-{
+                             bool (*lookup)(char* out, int size, const char* set, const char* action)) {
     std::string result;
     const char* p = text ? text : "";
     for (;;) {
@@ -297,8 +305,7 @@ void ReplaceActionReferences(const char* text, char* out, int size,
     StrCopyN(out, result.c_str(), size_t(size));
 }
 
-void CApp::ShowLoadingTip(const char* name)
-{
+void CApp::ShowLoadingTip(const char* name) {
     if (!name || std::strlen(name) <= 7)
         return;
     AppServices& s = GetAppServices();
@@ -329,8 +336,7 @@ void CApp::ShowLoadingTip(const char* name)
     DebugPrintf("Loading string:\n     '%s'\n", text);
 }
 
-void CApp::LoadLevel(const char* name, bool initial)
-{
+void CApp::LoadLevel(const char* name, bool initial) {
     std::string level = name ? name : "";
     RenderVars& r = GetRenderVars();
     AppVars& v = GetAppVars();
@@ -383,8 +389,7 @@ void CApp::LoadLevel(const char* name, bool initial)
     v.DrawNextFrame = 0;
 }
 
-void CApp::StartLevel(const char* name)
-{
+void CApp::StartLevel(const char* name) {
     m_enchantedForest = SameName(name, "Levels/2_2_Enchanted_forest");
     m_currentLevel = name;
     m_requestedLevel = name;
@@ -395,8 +400,7 @@ void CApp::StartLevel(const char* name)
     AppVars& v = GetAppVars();
     if (v.LoadSaveVars) {
         v.LoadSaveVars = false;
-        if (GetAppServices().saveSlotUsed && GetAppServices().saveSlotUsed() &&
-            GetAppServices().loadSaveVarsFromBlock)
+        if (GetAppServices().saveSlotUsed && GetAppServices().saveSlotUsed() && GetAppServices().loadSaveVarsFromBlock)
             GetAppServices().loadSaveVarsFromBlock();
     }
     InitActClassList();
@@ -410,8 +414,7 @@ void CApp::StartLevel(const char* name)
     StartScripts();
 }
 
-void CApp::ResetLevel()
-{
+void CApp::ResetLevel() {
     g_levelResetting = true;
     if (GetAppServices().stopAllRumble)
         GetAppServices().stopAllRumble();
@@ -447,8 +450,7 @@ void CApp::ResetLevel()
     g_levelResetting = false;
 }
 
-void CApp::Shutdown()
-{
+void CApp::Shutdown() {
     if (IsServerActive())
         StopServer("");
     if (IsClientActive())
@@ -478,18 +480,20 @@ void CApp::Shutdown()
     }
 }
 
-void ResetLoadingProgress()
-{
+void ResetLoadingProgress() {
     GetHudVars().StickGameAActive = 0;
     GetHudVars().StickGameBActive = 0;
 }
 
-void EndLoadingScreen()
-{
+void EndLoadingScreen() {
     if (cScorer* layer = GetScorerLayer(0))
         layer->StopMiniGames();
 }
 
-cEntity* FindEntity(const char* name) { return g_world ? g_world->FindEntity(name) : nullptr; }
+cEntity* FindEntity(const char* name) {
+    return g_world ? g_world->FindEntity(name) : nullptr;
+}
 
-float GetWorldTimerSpeed() { return g_world ? g_world->GetTimerSpeed() : 1.0f; }
+float GetWorldTimerSpeed() {
+    return g_world ? g_world->GetTimerSpeed() : 1.0f;
+}

@@ -27,8 +27,7 @@ float g_loggedSlot = -1.0f;
 // The sub-step length to use for a step: MaxTimeSlotSize unless it is not a
 // number, zero, negative or so small that the step would need more than
 // kMaxSubSteps updates.
-float EffectiveSlotSize(float step)
-{
+float EffectiveSlotSize(float step) {
     float slot = GetAppVars().MaxTimeSlotSize;
     float used = slot;
     if (!(used >= kMinTimeSlotSize))
@@ -42,14 +41,12 @@ float EffectiveSlotSize(float step)
     return used;
 }
 
-bool HardSavePending()
-{
+bool HardSavePending() {
     AppServices& s = GetAppServices();
     return s.isHardSavePending && s.isHardSavePending();
 }
 
-void RisingEdge(bool value, bool* latch, const char* line)
-{
+void RisingEdge(bool value, bool* latch, const char* line) {
     if (!value) {
         *latch = false;
         return;
@@ -62,8 +59,7 @@ void RisingEdge(bool value, bool* latch, const char* line)
 
 } // namespace
 
-float CApp::SmoothTimeStep(float x)
-{
+float CApp::SmoothTimeStep(float x) {
     float result = x;
     if (GetAppVars().SmoothSlotTime != 0) {
         result = 0.2f * (m_history[1] + m_history[2]) + 0.3f * (m_history[0] + x);
@@ -75,8 +71,7 @@ float CApp::SmoothTimeStep(float x)
     return result;
 }
 
-bool CApp::TimeOutTick(float step, bool fire)
-{
+bool CApp::TimeOutTick(float step, bool fire) {
     AppVars& v = GetAppVars();
     if (v.TimeOutTime <= 0 || !v.TimeOutFunc.IsSet())
         return false;
@@ -90,21 +85,18 @@ bool CApp::TimeOutTick(float step, bool fire)
     return true;
 }
 
-void CApp::Update(float step)
-{
+void CApp::Update(float step) {
     TimeOutTick(step, true);
     if (cWorld* world = GetWorld())
         world->Update(step * GetAppVars().WorldTimerSpeed);
 }
 
-void CApp::Render()
-{
+void CApp::Render() {
     // The on-screen error display shows nothing; the error is in the log.
     RenderFrame();
 }
 
-bool CApp::RunFrame(bool update)
-{
+bool CApp::RunFrame(bool update) {
     AppVars& v = GetAppVars();
     AppServices& s = GetAppServices();
     if (update && !m_paused && m_loadPending) {

@@ -7,8 +7,7 @@
 
 namespace {
 
-int TableGvarType(const char* name)
-{
+int TableGvarType(const char* name) {
     // The shell's own settings first (they are not variables yet), then
     // every configuration variable the core knows.
     const AppVarRow* row = FindAppVar(name);
@@ -19,8 +18,7 @@ int TableGvarType(const char* name)
 }
 
 // Sets value and default, as the video presets need.
-bool TableSetGvar(const char* name, const char* text)
-{
+bool TableSetGvar(const char* name, const char* text) {
     if (FindAppVar(name))
         return SetAppVarFromText(name, text, true);
     if (!FindGvar(name))
@@ -29,8 +27,7 @@ bool TableSetGvar(const char* name, const char* text)
     return true;
 }
 
-AppServices Defaults()
-{
+AppServices Defaults() {
     AppServices s = {};
     s.buildGvarIndex = BuildGvarIndex;
     s.gvarType = TableGvarType;
@@ -40,16 +37,16 @@ AppServices Defaults()
 
 } // namespace
 
-AppServices& GetAppServices()
-{
+AppServices& GetAppServices() {
     static AppServices services = Defaults();
     return services;
 }
 
-void ResetAppServices() { GetAppServices() = Defaults(); }
+void ResetAppServices() {
+    GetAppServices() = Defaults();
+}
 
-void AppServiceCallScriptFunction(const char* name)
-{
+void AppServiceCallScriptFunction(const char* name) {
     if (GetAppServices().callScriptFunction)
         GetAppServices().callScriptFunction(name);
 }

@@ -11,8 +11,8 @@
 struct AppServices {
     // configuration variables
     void (*buildGvarIndex)();
-    int (*gvarType)(const char* name);                              // 0 when none
-    bool (*setGvarFromText)(const char* name, const char* text);    // value and default
+    int (*gvarType)(const char* name);                           // 0 when none
+    bool (*setGvarFromText)(const char* name, const char* text); // value and default
     // configuration files
     bool (*loadConfig)();
     bool (*saveConfig)();

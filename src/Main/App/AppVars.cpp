@@ -16,8 +16,7 @@
 
 namespace {
 
-std::vector<AppVarRow>& Rows()
-{
+std::vector<AppVarRow>& Rows() {
     static std::vector<AppVarRow> rows;
     if (!rows.empty())
         return rows;
@@ -105,8 +104,7 @@ std::vector<AppVarRow>& Rows()
     return rows;
 }
 
-bool ParseInt(const char* text, int* out)
-{
+bool ParseInt(const char* text, int* out) {
     char* end = nullptr;
     errno = 0;
     long v = std::strtol(text, &end, 10);
@@ -116,8 +114,7 @@ bool ParseInt(const char* text, int* out)
     return true;
 }
 
-bool ParseFloat(const char* text, float* out)
-{
+bool ParseFloat(const char* text, float* out) {
     char* end = nullptr;
     float v = std::strtof(text, &end);
     if (end == text)
@@ -126,8 +123,7 @@ bool ParseFloat(const char* text, float* out)
     return true;
 }
 
-bool Assign(int type, void* target, const char* text)
-{
+bool Assign(int type, void* target, const char* text) {
     switch (type) {
     case APPVAR_TEXT:
         *static_cast<std::string*>(target) = text;
@@ -162,8 +158,7 @@ bool Assign(int type, void* target, const char* text)
 
 } // namespace
 
-bool AppScriptFunc::CallOnce()
-{
+bool AppScriptFunc::CallOnce() {
     if (name.empty())
         return false;
     std::string text = name;
@@ -172,14 +167,12 @@ bool AppScriptFunc::CallOnce()
     return true;
 }
 
-AppVars& GetAppVars()
-{
+AppVars& GetAppVars() {
     static AppVars vars;
     return vars;
 }
 
-AppVars& GetAppVarDefaults()
-{
+AppVars& GetAppVarDefaults() {
     static AppVars defaults;
     return defaults;
 }
@@ -258,8 +251,7 @@ cIGvar WasLostDeviceGvar("WasLostDevice", &V.WasLostDevice, &D.WasLostDevice, 0,
 
 } // namespace
 
-void ResetAppVars()
-{
+void ResetAppVars() {
     GetAppVars() = AppVars();
     GetAppVarDefaults() = AppVars();
     GetRenderVars() = RenderVars();
@@ -269,8 +261,7 @@ void ResetAppVars()
     SplitScreenVar() = 0;
 }
 
-const AppVarRow* FindAppVar(const char* name)
-{
+const AppVarRow* FindAppVar(const char* name) {
     if (!name || !*name)
         return nullptr;
     for (const AppVarRow& row : Rows())
@@ -279,8 +270,7 @@ const AppVarRow* FindAppVar(const char* name)
     return nullptr;
 }
 
-bool SetAppVarFromText(const char* name, const char* text, bool alsoDefault)
-{
+bool SetAppVarFromText(const char* name, const char* text, bool alsoDefault) {
     const AppVarRow* row = FindAppVar(name);
     if (!row || !text)
         return false;
@@ -291,8 +281,7 @@ bool SetAppVarFromText(const char* name, const char* text, bool alsoDefault)
     return true;
 }
 
-std::string GetAppVarText(const char* name)
-{
+std::string GetAppVarText(const char* name) {
     const AppVarRow* row = FindAppVar(name);
     if (!row)
         return "";

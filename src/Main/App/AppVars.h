@@ -22,29 +22,27 @@
 // | PreloadMode               | int  | 0             | 0     | " 0(default) : Normal game,  1 : Preload mode" |
 // | ToolMode                  | int  | 0             | 0x04  | " 0(default) : Normal game,  1 : Tool mode" |
 // | LoserMode                 | int  | 1             | 0x04  | " 1 for losers (default), 0 for real experts." |
-// | GameRecorder              | int  | 0             | 0x04  | " 0 (default): none,  1: record,  2: playback, 3: playback frame to frame (not to be used by the user)" |
-// | LoadSaveVars              | bool | false         | 0     | "true if the next level will load de variables." |
-// | ForceReload               | int  | 0             | 0     | " if set to 1, the nex level will be fully reloaded." |
-// | NumLoadLevels             | int  | 0             | 0     | "Number of times of level loads." |
-// | iLoadMsgString            | int  | 0             | 0x08  | "Loading Message Counter\n" |
-// | LoadMsgString             | text | ""            | 0     | "Message that is show while loading" |
-// | ReRunAtExitParams         | text | ""            | 0     | "empty string is not rerun. else... the parameters." |
-// | Platform                  | text | "PC"          | 0     | "Current running platform." |
-// | InGameMenu                | int  | 0             | 0     | "Indicates whether the in-game menu is active" |
-// | DisableSkipSlot           | int  | 0             | 0     | "Don't skip slots in low framerates (0/1)" |
-// | MaxTimeSlotSize           | float| 0.1           | 0     | "MaxTimeSlotSize" |
-// | SmoothSlotTime            | int  | 1             | 0     | "SmoothSlotTime" |
-// | WorldTimerSpeed           | float| 1.0           | 0     | "Time of the world (must be used only for debuging purposes." |
-// | TimeOutFunc               | func | ""            | 0     | "Time Out function to launch.\n" |
-// | TimeOutTime               | float| 0             | 0     | "Time Out time in seconds to launch the Function." |
-// | DrawNextFrame             | int  | 0             | 0     | "If the next frame will be drawed...." |
-// | FrameCounter              | int  | 0             | 0     | "Counts the number of frames rendered." |
-// | AfterDrawCallback         | func | ""            | 0     | "This function will be called after draw and reseted." |
-// | SaveGameAfterDrawCallback | func | ""            | 0     | "This function will be called after draw and reseted." |
-// | IsConsoleDashboard        | bool | false         | 0     | "true if the console dashboard is activated." |
-// | IsControllerDisconnected  | bool | false         | 0     | "true if the main controller is disconnected." |
-// | MediaCenter               | int  | 0             | 0x04  | "non zero if media center is initialized" |
-// | InactiveBackgroundApp     | int  | 0             | 0     | "1=application inactive in background" |
+// | GameRecorder              | int  | 0             | 0x04  | " 0 (default): none,  1: record,  2: playback, 3:
+// playback frame to frame (not to be used by the user)" | | LoadSaveVars              | bool | false         | 0     |
+// "true if the next level will load de variables." | | ForceReload               | int  | 0             | 0     | " if
+// set to 1, the nex level will be fully reloaded." | | NumLoadLevels             | int  | 0             | 0     |
+// "Number of times of level loads." | | iLoadMsgString            | int  | 0             | 0x08  | "Loading Message
+// Counter\n" | | LoadMsgString             | text | ""            | 0     | "Message that is show while loading" | |
+// ReRunAtExitParams         | text | ""            | 0     | "empty string is not rerun. else... the parameters." | |
+// Platform                  | text | "PC"          | 0     | "Current running platform." | | InGameMenu | int  | 0 | 0
+// | "Indicates whether the in-game menu is active" | | DisableSkipSlot           | int  | 0             | 0     |
+// "Don't skip slots in low framerates (0/1)" | | MaxTimeSlotSize           | float| 0.1           | 0     |
+// "MaxTimeSlotSize" | | SmoothSlotTime            | int  | 1             | 0     | "SmoothSlotTime" | | WorldTimerSpeed
+// | float| 1.0           | 0     | "Time of the world (must be used only for debuging purposes." | | TimeOutFunc | func
+// | ""            | 0     | "Time Out function to launch.\n" | | TimeOutTime               | float| 0             | 0
+// | "Time Out time in seconds to launch the Function." | | DrawNextFrame             | int  | 0             | 0     |
+// "If the next frame will be drawed...." | | FrameCounter              | int  | 0             | 0     | "Counts the
+// number of frames rendered." | | AfterDrawCallback         | func | ""            | 0     | "This function will be
+// called after draw and reseted." | | SaveGameAfterDrawCallback | func | ""            | 0     | "This function will be
+// called after draw and reseted." | | IsConsoleDashboard        | bool | false         | 0     | "true if the console
+// dashboard is activated." | | IsControllerDisconnected  | bool | false         | 0     | "true if the main controller
+// is disconnected." | | MediaCenter               | int  | 0             | 0x04  | "non zero if media center is
+// initialized" | | InactiveBackgroundApp     | int  | 0             | 0     | "1=application inactive in background" |
 // | FreeAspectRatio           | bool | false         | 0x04  | "Free Aspect Ratio" |
 // | IsLostDevice              | int  | 0             | 0     | "1=lost device" |
 // | IsRestoringDevice         | int  | 0             | 0     | "1=restoring device" |
@@ -105,7 +103,14 @@ AppVars& GetAppVarDefaults();
 // Restores every setting to its default (tests).
 void ResetAppVars();
 
-enum AppVarType { APPVAR_NONE = 0, APPVAR_TEXT = 1, APPVAR_INT = 2, APPVAR_FLOAT = 4, APPVAR_FUNC = 6, APPVAR_BOOL = 9 };
+enum AppVarType {
+    APPVAR_NONE = 0,
+    APPVAR_TEXT = 1,
+    APPVAR_INT = 2,
+    APPVAR_FLOAT = 4,
+    APPVAR_FUNC = 6,
+    APPVAR_BOOL = 9
+};
 
 struct AppVarRow {
     const char* name;

@@ -18,23 +18,20 @@ const int kHalf = 1024;
 ConsoleRunner g_lineRunner = ConsoleExecuteError;
 ConsoleRunner g_quickRunner = ConsoleExecuteError;
 
-void Run(ConsoleRunner runner, const char* text)
-{
+void Run(ConsoleRunner runner, const char* text) {
     // Between a close of the script machine and its next start the runners
     // are empty: the line is reported, not run.
     (runner ? runner : ConsoleExecuteError)(text);
 }
 
 // Splits at the first blank into two trimmed parts (in place).
-void SplitAtBlank(char* text, char* blank, char** name, char** value)
-{
+void SplitAtBlank(char* text, char* blank, char** name, char** value) {
     *blank = 0;
     *name = TrimSpaces(text);
     *value = TrimSpaces(blank + 1);
 }
 
-void ShowGVars(const char* pattern)
-{
+void ShowGVars(const char* pattern) {
     char esc[kHalf];
     EscapeScriptString(pattern, esc, sizeof(esc));
     char script[kHalf];
@@ -42,8 +39,7 @@ void ShowGVars(const char* pattern)
     Run(g_lineRunner, script);
 }
 
-void SetVariable(const char* name, const char* value)
-{
+void SetVariable(const char* name, const char* value) {
     int type = GetAppServices().gvarType ? GetAppServices().gvarType(name) : 0;
     if (type == 0) {
         DebugPrintf("CONSOLE ERROR:\n   %s Can't be set to %s because don't exist.\n", name, value);
@@ -57,26 +53,26 @@ void SetVariable(const char* name, const char* value)
         // Text variables, and any value that is not a plain literal, go in as
         // a string; the setter converts it by the variable's type.
         FormatString(script, sizeof(script), "if Game.Set(\"%s\",\"%s\") then print(\"'%s = %s\") end", escName,
-                      escValue, escName, escValue);
+                     escValue, escName, escValue);
     } else {
         FormatString(script, sizeof(script), "if Game.Set(\"%s\",%s) then print(\"%s = %s\") end", escName, value,
-                      escName, escValue);
+                     escName, escValue);
     }
     Run(g_lineRunner, script);
 }
 
 } // namespace
 
-void SetConsoleRunners(ConsoleRunner lineRunner, ConsoleRunner quickConsoleRunner)
-{
+void SetConsoleRunners(ConsoleRunner lineRunner, ConsoleRunner quickConsoleRunner) {
     g_lineRunner = lineRunner;
     g_quickRunner = quickConsoleRunner;
 }
 
-void ConsoleExecuteError(const char* text) { DebugPrintf("Can't execute:\n   %s\n", text ? text : ""); }
+void ConsoleExecuteError(const char* text) {
+    DebugPrintf("Can't execute:\n   %s\n", text ? text : "");
+}
 
-bool EscapeScriptString(const char* text, char* out, int size)
-{
+bool EscapeScriptString(const char* text, char* out, int size) {
     if (!out || size <= 0)
         return false;
     int n = 0;
@@ -84,11 +80,21 @@ bool EscapeScriptString(const char* text, char* out, int size)
         char buf[5];
         int len;
         switch (*p) {
-        case '\\': len = std::snprintf(buf, sizeof(buf), "\\\\"); break;
-        case '"': len = std::snprintf(buf, sizeof(buf), "\\\""); break;
-        case '\'': len = std::snprintf(buf, sizeof(buf), "\\'"); break;
-        case '\n': len = std::snprintf(buf, sizeof(buf), "\\n"); break;
-        case '\r': len = std::snprintf(buf, sizeof(buf), "\\r"); break;
+        case '\\':
+            len = std::snprintf(buf, sizeof(buf), "\\\\");
+            break;
+        case '"':
+            len = std::snprintf(buf, sizeof(buf), "\\\"");
+            break;
+        case '\'':
+            len = std::snprintf(buf, sizeof(buf), "\\'");
+            break;
+        case '\n':
+            len = std::snprintf(buf, sizeof(buf), "\\n");
+            break;
+        case '\r':
+            len = std::snprintf(buf, sizeof(buf), "\\r");
+            break;
         default:
             if (*p < 32 || *p == 127)
                 len = std::snprintf(buf, sizeof(buf), "\\%03d", *p);
@@ -109,8 +115,7 @@ bool EscapeScriptString(const char* text, char* out, int size)
     return true;
 }
 
-bool IsScriptLiteral(const char* text)
-{
+bool IsScriptLiteral(const char* text) {
     if (!text || !*text)
         return false;
     if (!std::strcmp(text, "true") || !std::strcmp(text, "false") || !std::strcmp(text, "nil"))
@@ -126,8 +131,7 @@ bool IsScriptLiteral(const char* text)
     return true;
 }
 
-void ExecuteConsoleLine(const char* line)
-{
+void ExecuteConsoleLine(const char* line) {
     if (!line || LoadingScreenActive())
         return;
     char area[2 * kHalf];

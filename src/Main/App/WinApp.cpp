@@ -18,35 +18,35 @@
 
 namespace {
 
-std::string FolderOf(const std::string& path)
-{
+std::string FolderOf(const std::string& path) {
     size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-CWinApp* WinApp() { return static_cast<CWinApp*>(GetApp()); }
+CWinApp* WinApp() {
+    return static_cast<CWinApp*>(GetApp());
+}
 
 } // namespace
 
-const char* GetProductTitle() { return "Duskmire: Oath of Cinders - PC"; }
+const char* GetProductTitle() {
+    return "Duskmire: Oath of Cinders - PC";
+}
 
-int DefaultWindowWidth()
-{
+int DefaultWindowWidth() {
     int w = 0, h = 0;
     GetPrimaryScreenSize(&w, &h);
     return DefaultWindowWidthFor(w);
 }
 
-void SetDisplayAspect(float ratio)
-{
+void SetDisplayAspect(float ratio) {
     DisplayAspect a = ComputeDisplayAspect(ratio);
     GetAppVars().IsEyefinity = a.eyefinity;
     GetRenderVars().CameraAspectRatio = a.camera;
     GetRenderVars().PhysicalAspectRatio = a.physical;
 }
 
-std::string DataRootFor(const std::string& currentFolder, const std::string& programPath, bool currentIsDataRoot)
-{
+std::string DataRootFor(const std::string& currentFolder, const std::string& programPath, bool currentIsDataRoot) {
     if (currentIsDataRoot)
         return currentFolder;
     std::string path = currentFolder + "/DuskmireVyr";
@@ -59,8 +59,7 @@ std::string DataRootFor(const std::string& currentFolder, const std::string& pro
 CWinApp::CWinApp(void* instance, void* previousInstance, const char* commandLine, int showCommand)
     : CApp(commandLine), m_instance(instance), m_previousInstance(previousInstance), m_showCommand(showCommand),
       m_hasWindow(false), m_resizeCountdown(0), m_previousFrameTime(0), m_savedPaused(false), m_clockStarted(false),
-      m_highResolution(false), m_frequency(0), m_startCount(0), m_startMs(0)
-{
+      m_highResolution(false), m_frequency(0), m_startCount(0), m_startMs(0) {
     std::string current = GetWorkingFolder();
     if (current.empty())
         return;
@@ -74,8 +73,7 @@ CWinApp::CWinApp(void* instance, void* previousInstance, const char* commandLine
 
 CWinApp::~CWinApp() = default;
 
-bool CWinApp::Init()
-{
+bool CWinApp::Init() {
     SetMainThreadAffinity(true);
     if (GetAppServices().loadConfig)
         GetAppServices().loadConfig();
@@ -92,14 +90,12 @@ bool CWinApp::Init()
     return true;
 }
 
-bool CWinApp::RegisterAndCreateWindow()
-{
+bool CWinApp::RegisterAndCreateWindow() {
     m_hasWindow = CreateAppWindow();
     return m_hasWindow;
 }
 
-bool CWinApp::CreateAppWindow()
-{
+bool CWinApp::CreateAppWindow() {
     int sw = 0, sh = 0, vw = 0, vh = 0;
     GetPrimaryScreenSize(&sw, &sh);
     GetVirtualScreenSize(&vw, &vh);
@@ -114,8 +110,7 @@ bool CWinApp::CreateAppWindow()
     return CreateMainWindow(GetProductTitle(), p.x, p.y, p.width, p.height, r.gvWindowMaximized != 0);
 }
 
-double CWinApp::GetTime()
-{
+double CWinApp::GetTime() {
     if (!m_clockStarted) {
         m_clockStarted = true;
         m_highResolution = QueryTimerFrequency(&m_frequency) && m_frequency > 0;
@@ -131,8 +126,7 @@ double CWinApp::GetTime()
     return double(uint32_t(PlatformTimeGetTime() - m_startMs)) * 0.001;
 }
 
-bool CWinApp::Frame(bool update)
-{
+bool CWinApp::Frame(bool update) {
     double now = PlatformTimeGetTime() * 0.001;
     double elapsed = m_previousFrameTime > 0 ? now - m_previousFrameTime : 0;
     m_previousFrameTime = now;
@@ -162,8 +156,7 @@ bool CWinApp::Frame(bool update)
     return RunFrame(update);
 }
 
-void CWinApp::Shutdown()
-{
+void CWinApp::Shutdown() {
     CApp::Shutdown();
     SteamShutdown();
     DestroyMainWindow();
@@ -178,18 +171,23 @@ void CWinApp::Shutdown()
     PlatformExitProcess(0);
 }
 
-void CWinApp::SoundHook() { SoundInitVar() = 0; }
+void CWinApp::SoundHook() {
+    SoundInitVar() = 0;
+}
 
-void CWinApp::Quit() { PostQuitMessage(); }
+void CWinApp::Quit() {
+    PostQuitMessage();
+}
 
-bool CWinApp::RunApp(const char* program, const char* arguments, int) { return SpawnProgram(program, arguments); }
+bool CWinApp::RunApp(const char* program, const char* arguments, int) {
+    return SpawnProgram(program, arguments);
+}
 
-void CWinApp::TrackWindowPlacement()
-{
+void CWinApp::TrackWindowPlacement() {
     RenderVars& r = GetRenderVars();
     WindowShowState show = GetMainWindowShowState();
-    PlacementState s = {IsActive(), IsPaused(), m_savedPaused, IsSoundPaused(), r.gvWindowMinimized,
-                        r.gvWindowMaximized};
+    PlacementState s = {IsActive(),      IsPaused(),          m_savedPaused,
+                        IsSoundPaused(), r.gvWindowMinimized, r.gvWindowMaximized};
     PlacementState t = TrackPlacement(s, show == SHOW_MINIMIZED   ? SHOWKIND_MINIMIZED
                                          : show == SHOW_MAXIMIZED ? SHOWKIND_MAXIMIZED
                                                                   : SHOWKIND_NORMAL);
@@ -203,8 +201,7 @@ void CWinApp::TrackWindowPlacement()
     r.gvWindowMaximized = t.maximized;
 }
 
-int CWinApp::WndProc(const WindowEvent& e)
-{
+int CWinApp::WndProc(const WindowEvent& e) {
     RenderVars& r = GetRenderVars();
     AppVars& v = GetAppVars();
     bool full = IsFullScreen();
@@ -259,8 +256,7 @@ int CWinApp::WndProc(const WindowEvent& e)
     }
 }
 
-void PumpMessages()
-{
+void PumpMessages() {
     WindowEvent e;
     while (PeekWindowEvent(&e)) {
         if (e.message == WM_QUIT) {
@@ -274,4 +270,6 @@ void PumpMessages()
     }
 }
 
-void SetDebugWindowLayout() { GetAppVars().FreeAspectRatio = true; }
+void SetDebugWindowLayout() {
+    GetAppVars().FreeAspectRatio = true;
+}

@@ -32,30 +32,71 @@ struct PresetPair {
 };
 
 const PresetPair kVideoPresets[6][10] = {
-    {{"MaxMipCount", "10"}, {"RT_AmbientOcclusion", "0"}, {"R_ShadowMaps", "0"}, {"VideoWidth", "1024"},
-     {"VideoHeight", "768"}, {"RP_Antialias", "0"}, {"RP_Antialias_Menu", "0"}, {"R_Anisotropy", "0"},
-     {"RT_PixelMotionBlur", "0"}, {"VSync", "0"}},
-    {{"MaxMipCount", "11"}, {"RT_AmbientOcclusion", "0"}, {"R_ShadowMapsSize", "391"}, {"VideoWidth", "1024"},
-     {"VideoHeight", "768"}, {"RP_Antialias", "0"}, {"RP_Antialias_Menu", "0"}, {"R_Anisotropy", "0"},
-     {"RT_PixelMotionBlur", "0"}, {"VSync", "0"}},
-    {{"MaxMipCount", "11"}, {"RT_AmbientOcclusion", "0"}, {"R_ShadowMapsSize", "587"}, {"VideoWidth", "1280"},
-     {"VideoHeight", "720"}, {"RP_Antialias", "0"}, {"RP_Antialias_Menu", "0"}, {"R_Anisotropy", "2"},
-     {"RT_PixelMotionBlur", "0"}, {"VSync", "0"}},
-    {{"MaxMipCount", "12"}, {"RT_AmbientOcclusion", "1"}, {"R_ShadowMapsSize", "587"}, {"VideoWidth", "1280"},
-     {"VideoHeight", "720"}, {"RP_Antialias", "1"}, {"RP_Antialias_Menu", "1"}, {"R_Anisotropy", "8"},
-     {"RT_PixelMotionBlur", "0"}, {"VSync", "1"}},
-    {{"MaxMipCount", "13"}, {"RT_AmbientOcclusion", "1"}, {"R_ShadowMapsSize", "783"}, {"VideoWidth", "1920"},
-     {"VideoHeight", "1080"}, {"RP_Antialias", "1"}, {"RP_Antialias_Menu", "1"}, {"R_Anisotropy", "8"},
-     {"RT_PixelMotionBlur", "1"}, {"VSync", "1"}},
-    {{"MaxMipCount", "13"}, {"RT_AmbientOcclusion", "1"}, {"R_ShadowMapsSize", "1566"}, {"VideoWidth", "1920"},
-     {"VideoHeight", "1080"}, {"RP_Antialias", "1"}, {"RP_Antialias_Menu", "1"}, {"R_Anisotropy", "16"},
-     {"RT_PixelMotionBlur", "1"}, {"VSync", "1"}},
+    {{"MaxMipCount", "10"},
+     {"RT_AmbientOcclusion", "0"},
+     {"R_ShadowMaps", "0"},
+     {"VideoWidth", "1024"},
+     {"VideoHeight", "768"},
+     {"RP_Antialias", "0"},
+     {"RP_Antialias_Menu", "0"},
+     {"R_Anisotropy", "0"},
+     {"RT_PixelMotionBlur", "0"},
+     {"VSync", "0"}},
+    {{"MaxMipCount", "11"},
+     {"RT_AmbientOcclusion", "0"},
+     {"R_ShadowMapsSize", "391"},
+     {"VideoWidth", "1024"},
+     {"VideoHeight", "768"},
+     {"RP_Antialias", "0"},
+     {"RP_Antialias_Menu", "0"},
+     {"R_Anisotropy", "0"},
+     {"RT_PixelMotionBlur", "0"},
+     {"VSync", "0"}},
+    {{"MaxMipCount", "11"},
+     {"RT_AmbientOcclusion", "0"},
+     {"R_ShadowMapsSize", "587"},
+     {"VideoWidth", "1280"},
+     {"VideoHeight", "720"},
+     {"RP_Antialias", "0"},
+     {"RP_Antialias_Menu", "0"},
+     {"R_Anisotropy", "2"},
+     {"RT_PixelMotionBlur", "0"},
+     {"VSync", "0"}},
+    {{"MaxMipCount", "12"},
+     {"RT_AmbientOcclusion", "1"},
+     {"R_ShadowMapsSize", "587"},
+     {"VideoWidth", "1280"},
+     {"VideoHeight", "720"},
+     {"RP_Antialias", "1"},
+     {"RP_Antialias_Menu", "1"},
+     {"R_Anisotropy", "8"},
+     {"RT_PixelMotionBlur", "0"},
+     {"VSync", "1"}},
+    {{"MaxMipCount", "13"},
+     {"RT_AmbientOcclusion", "1"},
+     {"R_ShadowMapsSize", "783"},
+     {"VideoWidth", "1920"},
+     {"VideoHeight", "1080"},
+     {"RP_Antialias", "1"},
+     {"RP_Antialias_Menu", "1"},
+     {"R_Anisotropy", "8"},
+     {"RT_PixelMotionBlur", "1"},
+     {"VSync", "1"}},
+    {{"MaxMipCount", "13"},
+     {"RT_AmbientOcclusion", "1"},
+     {"R_ShadowMapsSize", "1566"},
+     {"VideoWidth", "1920"},
+     {"VideoHeight", "1080"},
+     {"RP_Antialias", "1"},
+     {"RP_Antialias_Menu", "1"},
+     {"R_Anisotropy", "16"},
+     {"RT_PixelMotionBlur", "1"},
+     {"VSync", "1"}},
 };
 
 } // namespace
 
-const char* LanguageFromSteam(const char* steam)
-{
+const char* LanguageFromSteam(const char* steam) {
     if (!steam)
         return nullptr;
     static const char* const kNames[] = {"Spanish", "French", "German", "Italian", "English"};
@@ -67,8 +108,7 @@ const char* LanguageFromSteam(const char* steam)
     return nullptr;
 }
 
-const char* LanguageFromSystem(int primary)
-{
+const char* LanguageFromSystem(int primary) {
     switch (primary) {
     case 3:
     case 10:
@@ -87,8 +127,7 @@ const char* LanguageFromSystem(int primary)
     }
 }
 
-const char* AlreadyRunningText(const char* language)
-{
+const char* AlreadyRunningText(const char* language) {
     struct Row {
         const char* language;
         const char* text;
@@ -106,8 +145,7 @@ const char* AlreadyRunningText(const char* language)
     return "Duskmire: Oath of Cinders is already running.";
 }
 
-int AdapterLevelFromDxgi(const char* description, unsigned D, unsigned shared, bool* usable)
-{
+int AdapterLevelFromDxgi(const char* description, unsigned D, unsigned shared, bool* usable) {
     unsigned T = D + shared;
     *usable = T != 0;
     if (!*usable)
@@ -127,8 +165,7 @@ int AdapterLevelFromDxgi(const char* description, unsigned D, unsigned shared, b
     return 0;
 }
 
-int AdapterLevelFromD3D9(const char* description, unsigned M)
-{
+int AdapterLevelFromD3D9(const char* description, unsigned M) {
     if (M == 0)
         return 0;
     if (description && std::strstr(description, "INTEL"))
@@ -144,26 +181,22 @@ int AdapterLevelFromD3D9(const char* description, unsigned M)
     return 0;
 }
 
-void DetectSystemLanguage()
-{
+void DetectSystemLanguage() {
     const char* lang = LanguageFromSteam(GetSteamGameLanguage());
     if (!lang)
         lang = LanguageFromSystem(GetSystemUILanguage());
     SelectedLanguage.SetValue(lang);
 }
 
-void SingleInstanceCheck()
-{
+void SingleInstanceCheck() {
     if (AcquireInstanceLock("QuellGameClass"))
         return;
     DetectSystemLanguage();
-    MessageBox(AlreadyRunningText(SelectedLanguage.GetValue()), GetProductTitle(),
-               MB_TASKMODAL | kIconInformation);
+    MessageBox(AlreadyRunningText(SelectedLanguage.GetValue()), GetProductTitle(), MB_TASKMODAL | kIconInformation);
     PlatformExitNormally(-1);
 }
 
-void ApplyVideoCardPreset(int level)
-{
+void ApplyVideoCardPreset(int level) {
     level = std::max(0, std::min(level, 5));
     AppVars& v = GetAppVars();
     v.VideoCardPower = level;
@@ -178,8 +211,7 @@ void ApplyVideoCardPreset(int level)
     }
 }
 
-void ProbeHardware()
-{
+void ProbeHardware() {
     int sw = 0, sh = 0;
     GetPrimaryScreenSize(&sw, &sh);
     // No adapter query is available on this platform yet: both queries fail,
@@ -198,8 +230,7 @@ void ProbeHardware()
         SetDisplayAspect(float(r.VideoWidth) / float(r.VideoHeight));
 }
 
-void RunMessageLoop(CWinApp* app)
-{
+void RunMessageLoop(CWinApp* app) {
     for (;;) {
         WindowEvent e;
         if (PeekWindowEvent(&e)) {
@@ -212,8 +243,7 @@ void RunMessageLoop(CWinApp* app)
     }
 }
 
-int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand)
-{
+int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand) {
     InstallCloseSignals();
     // With a real window the keyboard and pads are read through SDL too.
     if (WindowSystemInit(WindowWantedByEnvironment()) == WINDOW_BACKEND_SDL)

@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-int DefaultWindowWidthFor(int screenWidth)
-{
+int DefaultWindowWidthFor(int screenWidth) {
     float w = 0.9f * float(screenWidth);
     if (w > 1920)
         return 1920;
@@ -18,10 +17,11 @@ int DefaultWindowWidthFor(int screenWidth)
     return 640;
 }
 
-int WindowHeightForWidth(int width) { return int(float(width) / kReferenceAspect + 0.5f); }
+int WindowHeightForWidth(int width) {
+    return int(float(width) / kReferenceAspect + 0.5f);
+}
 
-DisplayAspect ComputeDisplayAspect(float ratio)
-{
+DisplayAspect ComputeDisplayAspect(float ratio) {
     if (!std::isfinite(ratio) || ratio <= 0)
         ratio = kReferenceAspect;
     DisplayAspect a;
@@ -31,8 +31,7 @@ DisplayAspect ComputeDisplayAspect(float ratio)
     return a;
 }
 
-WindowPlacement FixWindowPlacement(WindowPlacement p, int screenW, int screenH, int virtualW, int virtualH)
-{
+WindowPlacement FixWindowPlacement(WindowPlacement p, int screenW, int screenH, int virtualW, int virtualH) {
     if (p.width <= 0 || p.height <= 0 || p.x >= virtualW || p.y >= virtualH) {
         p.width = DefaultWindowWidthFor(screenW);
         p.height = WindowHeightForWidth(p.width);
@@ -46,8 +45,7 @@ WindowPlacement FixWindowPlacement(WindowPlacement p, int screenW, int screenH, 
     return p;
 }
 
-Rect SizingRect(Rect r, int edge, FrameWidths f, bool freeAspect)
-{
+Rect SizingRect(Rect r, int edge, FrameWidths f, bool freeAspect) {
     const int H = f.left + f.right, V = f.top + f.bottom;
     bool left = edge == WMSZ_LEFT || edge == WMSZ_TOPLEFT || edge == WMSZ_BOTTOMLEFT;
     bool right = edge == WMSZ_RIGHT || edge == WMSZ_TOPRIGHT || edge == WMSZ_BOTTOMRIGHT;
@@ -87,14 +85,12 @@ Rect SizingRect(Rect r, int edge, FrameWidths f, bool freeAspect)
     return r;
 }
 
-void BackBufferSizeFor(int clientW, int clientH, int* width, int* height)
-{
+void BackBufferSizeFor(int clientW, int clientH, int* width, int* height) {
     *width = std::max(1024, (clientW + 15) & ~15);
     *height = std::max(576, (clientH + 15) & ~15);
 }
 
-PlacementState TrackPlacement(PlacementState s, ShowKind show)
-{
+PlacementState TrackPlacement(PlacementState s, ShowKind show) {
     if (show == SHOWKIND_MINIMIZED) {
         if (s.minimized == 0) {
             s.savedPaused = s.paused;

@@ -4,8 +4,7 @@
 
 #include <string>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     std::string line;
     for (int i = 1; i < argc; ++i) {
         if (!line.empty())

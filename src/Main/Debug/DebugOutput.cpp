@@ -12,8 +12,7 @@ std::atomic<void*> g_sinkUser{nullptr};
 // -1 until the environment has been read.
 std::atomic<int> g_toStderr{-1};
 
-bool ToStderr()
-{
+bool ToStderr() {
     int v = g_toStderr.load(std::memory_order_relaxed);
     if (v < 0) {
         const char* env = std::getenv("DUSKMIRE_LOG");
@@ -25,8 +24,7 @@ bool ToStderr()
 
 } // namespace
 
-void DebugVPrintf(DebugChannel channel, const char* format, va_list args)
-{
+void DebugVPrintf(DebugChannel channel, const char* format, va_list args) {
     if (!format)
         return;
     DebugSink sink = g_sink.load(std::memory_order_acquire);
@@ -41,28 +39,29 @@ void DebugVPrintf(DebugChannel channel, const char* format, va_list args)
         std::fputs(buffer, stderr);
 }
 
-void DebugPrintf(const char* format, ...)
-{
+void DebugPrintf(const char* format, ...) {
     va_list args;
     va_start(args, format);
     DebugVPrintf(DEBUG_CH_GENERAL, format, args);
     va_end(args);
 }
 
-void DebugPrintfCh(DebugChannel channel, const char* format, ...)
-{
+void DebugPrintfCh(DebugChannel channel, const char* format, ...) {
     va_list args;
     va_start(args, format);
     DebugVPrintf(channel, format, args);
     va_end(args);
 }
 
-void SetDebugSink(DebugSink sink, void* user)
-{
+void SetDebugSink(DebugSink sink, void* user) {
     g_sinkUser.store(user, std::memory_order_release);
     g_sink.store(sink, std::memory_order_release);
 }
 
-void SetDebugLogToStderr(bool on) { g_toStderr.store(on ? 1 : 0, std::memory_order_relaxed); }
+void SetDebugLogToStderr(bool on) {
+    g_toStderr.store(on ? 1 : 0, std::memory_order_relaxed);
+}
 
-bool IsDebugLogToStderr() { return ToStderr(); }
+bool IsDebugLogToStderr() {
+    return ToStderr();
+}

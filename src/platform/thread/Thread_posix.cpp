@@ -20,8 +20,7 @@ struct AutoResetEvent {
     pthread_cond_t cond;
     bool signalled;
 
-    bool Create()
-    {
+    bool Create() {
         signalled = false;
         if (pthread_mutex_init(&mutex, nullptr) != 0)
             return false;
@@ -31,20 +30,17 @@ struct AutoResetEvent {
         }
         return true;
     }
-    void Close()
-    {
+    void Close() {
         pthread_cond_destroy(&cond);
         pthread_mutex_destroy(&mutex);
     }
-    void Set()
-    {
+    void Set() {
         pthread_mutex_lock(&mutex);
         signalled = true;
         pthread_cond_signal(&cond);
         pthread_mutex_unlock(&mutex);
     }
-    void Wait()
-    {
+    void Wait() {
         pthread_mutex_lock(&mutex);
         while (!signalled)
             pthread_cond_wait(&cond, &mutex);
@@ -65,8 +61,7 @@ struct ProcessMask {
 };
 const ProcessMask g_processMask;
 
-void SetSinglePrecision()
-{
+void SetSinglePrecision() {
 #if defined(__i386__) && !defined(__SSE2_MATH__)
     unsigned short cw;
     __asm__ __volatile__("fnstcw %0" : "=m"(cw));
@@ -83,8 +78,7 @@ struct CThreadImpl {
     AutoResetEvent done;
     char name[16];
 
-    static void* Main(void* arg)
-    {
+    static void* Main(void* arg) {
         CThread* worker = static_cast<CThread*>(arg);
         CThreadImpl* impl = worker->m_impl;
         pthread_setname_np(pthread_self(), impl->name);
@@ -103,16 +97,16 @@ struct CThreadImpl {
 
 CThread::CThread() : m_impl(nullptr), m_callback(nullptr), m_quit(false), m_userData(nullptr) {}
 
-CThread::~CThread()
-{
+CThread::~CThread() {
     if (m_impl)
         Stop();
 }
 
-void CThread::SimulateStartFailure(int step) { g_failStep = step; }
+void CThread::SimulateStartFailure(int step) {
+    g_failStep = step;
+}
 
-bool CThread::Start(const char* name, Callback callback, void* userData)
-{
+bool CThread::Start(const char* name, Callback callback, void* userData) {
     if (m_impl)
         return false;
     m_callback = callback;
@@ -167,20 +161,17 @@ bool CThread::Start(const char* name, Callback callback, void* userData)
     return true;
 }
 
-void CThread::Go()
-{
+void CThread::Go() {
     if (m_impl)
         m_impl->go.Set();
 }
 
-void CThread::WaitDone()
-{
+void CThread::WaitDone() {
     if (m_impl)
         m_impl->done.Wait();
 }
 
-void CThread::Stop()
-{
+void CThread::Stop() {
     if (!m_impl)
         return;
     m_quit = true;
@@ -192,8 +183,7 @@ void CThread::Stop()
     m_impl = nullptr;
 }
 
-void SetThreadName(uint64_t threadId, const char* name)
-{
+void SetThreadName(uint64_t threadId, const char* name) {
     // Only the calling thread can be named portably; other ids are ignored.
     if (!name)
         return;
@@ -207,12 +197,15 @@ void SetThreadName(uint64_t threadId, const char* name)
 
 static_assert(sizeof(pthread_mutex_t) <= 64, "cCriticalSection storage too small");
 
-cCriticalSection::cCriticalSection() : m_initialised(false) { std::memset(m_storage, 0, sizeof(m_storage)); }
+cCriticalSection::cCriticalSection() : m_initialised(false) {
+    std::memset(m_storage, 0, sizeof(m_storage));
+}
 
-cCriticalSection::~cCriticalSection() { Destroy(); }
+cCriticalSection::~cCriticalSection() {
+    Destroy();
+}
 
-bool cCriticalSection::Init()
-{
+bool cCriticalSection::Init() {
     if (m_initialised)
         return true;
     pthread_mutexattr_t attr;
@@ -224,22 +217,19 @@ bool cCriticalSection::Init()
     return m_initialised;
 }
 
-void cCriticalSection::Destroy()
-{
+void cCriticalSection::Destroy() {
     if (!m_initialised)
         return;
     pthread_mutex_destroy(reinterpret_cast<pthread_mutex_t*>(m_storage));
     m_initialised = false;
 }
 
-void cCriticalSection::Lock()
-{
+void cCriticalSection::Lock() {
     if (m_initialised)
         pthread_mutex_lock(reinterpret_cast<pthread_mutex_t*>(m_storage));
 }
 
-void cCriticalSection::Unlock()
-{
+void cCriticalSection::Unlock() {
     if (m_initialised)
         pthread_mutex_unlock(reinterpret_cast<pthread_mutex_t*>(m_storage));
 }

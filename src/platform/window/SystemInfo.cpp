@@ -25,8 +25,7 @@ namespace {
 int g_lockFd = -1;
 ProcessExitHook g_exitHook = nullptr;
 
-void HeadlessScreen(int* w, int* h)
-{
+void HeadlessScreen(int* w, int* h) {
     *w = 1920;
     *h = 1080;
     if (const char* s = std::getenv("DUSKMIRE_SCREEN")) {
@@ -40,56 +39,49 @@ void HeadlessScreen(int* w, int* h)
 
 } // namespace
 
-bool PlatformTimerFrequency(int64_t* frequency)
-{
+bool PlatformTimerFrequency(int64_t* frequency) {
     *frequency = 1000000000LL;
     return true;
 }
 
-void PlatformTimerCount(int64_t* count)
-{
+void PlatformTimerCount(int64_t* count) {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     *count = int64_t(ts.tv_sec) * 1000000000LL + ts.tv_nsec;
 }
 
-uint32_t PlatformTimeGetTime()
-{
+uint32_t PlatformTimeGetTime() {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return uint32_t(uint64_t(ts.tv_sec) * 1000u + uint64_t(ts.tv_nsec) / 1000000u);
 }
 
-void PlatformSleepMs(uint32_t ms)
-{
+void PlatformSleepMs(uint32_t ms) {
     timespec ts{time_t(ms / 1000), long(ms % 1000) * 1000000L};
     while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
     }
 }
 
-void GetPrimaryScreenSize(int* width, int* height)
-{
+void GetPrimaryScreenSize(int* width, int* height) {
     HeadlessScreen(width, height);
     if (!IsHeadlessWindow())
         SdlPrimaryScreenSize(width, height);
 }
 
-void GetVirtualScreenSize(int* width, int* height)
-{
+void GetVirtualScreenSize(int* width, int* height) {
     GetPrimaryScreenSize(width, height);
     if (!IsHeadlessWindow())
         SdlVirtualScreenSize(width, height);
 }
 
-int PrimaryLanguageFromLocale(const char* locale)
-{
+int PrimaryLanguageFromLocale(const char* locale) {
     if (!locale || !*locale || !std::strcmp(locale, "C") || !std::strcmp(locale, "POSIX"))
         return 9;
     struct {
         const char* code;
         int id;
-    } static const kTable[] = {{"ca", 3}, {"de", 7}, {"en", 9}, {"es", 10}, {"fr", 12},
-                               {"it", 16}, {"pt", 22}, {"gl", 86}};
+    } static const kTable[] = {{"ca", 3},  {"de", 7},  {"en", 9},  {"es", 10},
+                               {"fr", 12}, {"it", 16}, {"pt", 22}, {"gl", 86}};
     for (const auto& e : kTable) {
         if (!strncasecmp(locale, e.code, 2) && !std::isalpha((unsigned char)locale[2]))
             return e.id;
@@ -97,8 +89,7 @@ int PrimaryLanguageFromLocale(const char* locale)
     return 0; // a language the game has no table row for
 }
 
-int GetSystemUILanguage()
-{
+int GetSystemUILanguage() {
     for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
         const char* v = std::getenv(name);
         if (v && *v)
@@ -107,8 +98,7 @@ int GetSystemUILanguage()
     return 9;
 }
 
-std::string GetRuntimeLockFolder()
-{
+std::string GetRuntimeLockFolder() {
     const char* rt = std::getenv("XDG_RUNTIME_DIR");
     if (rt && rt[0] == '/')
         return rt;
@@ -116,8 +106,7 @@ std::string GetRuntimeLockFolder()
     return state.empty() ? std::string() : GetGameUserFolder(state, true);
 }
 
-bool AcquireInstanceLock(const char* name)
-{
+bool AcquireInstanceLock(const char* name) {
     if (g_lockFd >= 0)
         return true;
     std::string folder = GetRuntimeLockFolder();
@@ -139,16 +128,14 @@ bool AcquireInstanceLock(const char* name)
     return true;
 }
 
-void ReleaseInstanceLock()
-{
+void ReleaseInstanceLock() {
     if (g_lockFd >= 0) {
         ::close(g_lockFd);
         g_lockFd = -1;
     }
 }
 
-int SplitArguments(const char* text, std::string* words, int maxWords)
-{
+int SplitArguments(const char* text, std::string* words, int maxWords) {
     int n = 0;
     const char* p = text ? text : "";
     while (*p && n < maxWords) {
@@ -169,8 +156,7 @@ int SplitArguments(const char* text, std::string* words, int maxWords)
     return n;
 }
 
-bool SpawnProgram(const char* program, const char* arguments)
-{
+bool SpawnProgram(const char* program, const char* arguments) {
     if (!program || !*program)
         return false;
     const int kMax = 64;
@@ -190,8 +176,7 @@ bool SpawnProgram(const char* program, const char* arguments)
     return true;
 }
 
-bool GetProgramPath(char* out, int size)
-{
+bool GetProgramPath(char* out, int size) {
     if (size <= 1)
         return false;
     ssize_t n = ::readlink("/proc/self/exe", out, size_t(size - 1));
@@ -201,10 +186,11 @@ bool GetProgramPath(char* out, int size)
     return true;
 }
 
-void SetProcessExitHook(ProcessExitHook hook) { g_exitHook = hook; }
+void SetProcessExitHook(ProcessExitHook hook) {
+    g_exitHook = hook;
+}
 
-void PlatformExitProcess(int code)
-{
+void PlatformExitProcess(int code) {
     if (g_exitHook) {
         g_exitHook(code);
         return;
@@ -213,8 +199,7 @@ void PlatformExitProcess(int code)
     ::_exit(code);
 }
 
-void PlatformExitNormally(int code)
-{
+void PlatformExitNormally(int code) {
     if (g_exitHook) {
         g_exitHook(code);
         return;
@@ -222,8 +207,7 @@ void PlatformExitNormally(int code)
     std::exit(code);
 }
 
-bool SetWorkingFolder(const char* path)
-{
+bool SetWorkingFolder(const char* path) {
     if (!path || ::chdir(path) != 0) {
         DebugPrintf("WARNING : the working folder could not be changed to '%s'\n", path ? path : "");
         return false;
@@ -231,14 +215,12 @@ bool SetWorkingFolder(const char* path)
     return true;
 }
 
-std::string GetWorkingFolder()
-{
+std::string GetWorkingFolder() {
     char buf[4096];
     return ::getcwd(buf, sizeof(buf)) ? std::string(buf) : std::string();
 }
 
-bool FolderExists(const char* path)
-{
+bool FolderExists(const char* path) {
     struct stat st;
     return path && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }

@@ -38,24 +38,23 @@ struct WindowState {
     bool limitFired = false;
 };
 
-WindowState& State()
-{
+WindowState& State() {
     static WindowState s;
     return s;
 }
 
 volatile sig_atomic_t g_closeSignal = 0;
 
-void OnCloseSignal(int) { g_closeSignal = 1; }
+void OnCloseSignal(int) {
+    g_closeSignal = 1;
+}
 
-bool EnvSet(const char* name)
-{
+bool EnvSet(const char* name) {
     const char* v = std::getenv(name);
     return v && *v && std::strcmp(v, "0") != 0;
 }
 
-void ReadLimitsFromEnvironment(WindowState& s)
-{
+void ReadLimitsFromEnvironment(WindowState& s) {
     if (const char* f = std::getenv("DUSKMIRE_FRAMES"))
         s.frameBudget = std::atoi(f) > 0 ? std::atoi(f) : 0;
     if (const char* t = std::getenv("DUSKMIRE_RUN_SECONDS")) {
@@ -64,23 +63,20 @@ void ReadLimitsFromEnvironment(WindowState& s)
     }
 }
 
-void QueueClose(WindowState& s)
-{
+void QueueClose(WindowState& s) {
     std::lock_guard<std::mutex> guard(s.lock);
     s.queue.push_back(WindowEvent{WM_CLOSE, 0, 0});
 }
 
 } // namespace
 
-bool WindowWantedByEnvironment()
-{
+bool WindowWantedByEnvironment() {
     if (EnvSet("DUSKMIRE_HEADLESS") || !EnvSet("DUSKMIRE_WINDOW"))
         return false;
     return SdlDisplayPresent();
 }
 
-WindowBackendKind WindowSystemInit(bool wantWindow)
-{
+WindowBackendKind WindowSystemInit(bool wantWindow) {
     WindowState& s = State();
     if (s.chosen)
         return s.kind;
@@ -98,12 +94,15 @@ WindowBackendKind WindowSystemInit(bool wantWindow)
     return s.kind;
 }
 
-WindowBackendKind GetWindowBackend() { return State().kind; }
+WindowBackendKind GetWindowBackend() {
+    return State().kind;
+}
 
-bool IsHeadlessWindow() { return State().kind == WINDOW_BACKEND_HEADLESS; }
+bool IsHeadlessWindow() {
+    return State().kind == WINDOW_BACKEND_HEADLESS;
+}
 
-void WindowSystemShutdown()
-{
+void WindowSystemShutdown() {
     WindowState& s = State();
     DestroyMainWindow();
     if (s.backend && s.backend->shutdown)
@@ -119,8 +118,7 @@ void WindowSystemShutdown()
     s.queue.clear();
 }
 
-bool CreateMainWindow(const char* title, int x, int y, int width, int height, bool maximized)
-{
+bool CreateMainWindow(const char* title, int x, int y, int width, int height, bool maximized) {
     WindowState& s = State();
     if (s.backend)
         return s.backend->create(title, x, y, width, height, maximized);
@@ -128,29 +126,25 @@ bool CreateMainWindow(const char* title, int x, int y, int width, int height, bo
     return true;
 }
 
-void DestroyMainWindow()
-{
+void DestroyMainWindow() {
     WindowState& s = State();
     if (s.backend)
         s.backend->destroy();
     s.headless.exists = false;
 }
 
-bool HasMainWindow()
-{
+bool HasMainWindow() {
     WindowState& s = State();
     return s.backend ? s.backend->native() != nullptr : s.headless.exists;
 }
 
-void BringMainWindowToTop()
-{
+void BringMainWindowToTop() {
     WindowState& s = State();
     if (s.backend)
         s.backend->raise();
 }
 
-void GetMainWindowClientRect(int* x, int* y, int* width, int* height)
-{
+void GetMainWindowClientRect(int* x, int* y, int* width, int* height) {
     WindowState& s = State();
     if (s.backend) {
         s.backend->clientRect(x, y, width, height);
@@ -162,20 +156,17 @@ void GetMainWindowClientRect(int* x, int* y, int* width, int* height)
     *height = s.headless.state == SHOW_MINIMIZED ? 0 : s.headless.h;
 }
 
-WindowShowState GetMainWindowShowState()
-{
+WindowShowState GetMainWindowShowState() {
     WindowState& s = State();
     return s.backend ? s.backend->showState() : s.headless.state;
 }
 
-void* GetMainWindowNative()
-{
+void* GetMainWindowNative() {
     WindowState& s = State();
     return s.backend ? s.backend->native() : nullptr;
 }
 
-bool PeekWindowEvent(WindowEvent* event)
-{
+bool PeekWindowEvent(WindowEvent* event) {
     WindowState& s = State();
     if (g_closeSignal) {
         g_closeSignal = 0;
@@ -192,24 +183,23 @@ bool PeekWindowEvent(WindowEvent* event)
     return true;
 }
 
-void PostWindowEvent(WindowMessage message, int32_t a, int32_t b)
-{
+void PostWindowEvent(WindowMessage message, int32_t a, int32_t b) {
     WindowState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     s.queue.push_back(WindowEvent{message, a, b});
 }
 
-void PostQuitMessage() { PostWindowEvent(WM_QUIT); }
+void PostQuitMessage() {
+    PostWindowEvent(WM_QUIT);
+}
 
-int PendingWindowEvents()
-{
+int PendingWindowEvents() {
     WindowState& s = State();
     std::lock_guard<std::mutex> guard(s.lock);
     return int(s.queue.size());
 }
 
-void HeadlessSetShowState(WindowShowState state)
-{
+void HeadlessSetShowState(WindowShowState state) {
     WindowState& s = State();
     s.headless.state = state;
     // The design's window sends its size with every show-state change; a
@@ -220,20 +210,22 @@ void HeadlessSetShowState(WindowShowState state)
         PostWindowEvent(WM_SIZE, s.headless.w, s.headless.h);
 }
 
-void HeadlessResizeClient(int width, int height)
-{
+void HeadlessResizeClient(int width, int height) {
     WindowState& s = State();
     s.headless.w = width;
     s.headless.h = height;
     PostWindowEvent(WM_SIZE, width, height);
 }
 
-void SetWindowFrameBudget(int frames) { State().frameBudget = frames > 0 ? frames : 0; }
+void SetWindowFrameBudget(int frames) {
+    State().frameBudget = frames > 0 ? frames : 0;
+}
 
-void SetWindowRunTime(double seconds) { State().runSeconds = seconds > 0 ? seconds : 0; }
+void SetWindowRunTime(double seconds) {
+    State().runSeconds = seconds > 0 ? seconds : 0;
+}
 
-void WindowFrameDone()
-{
+void WindowFrameDone() {
     WindowState& s = State();
     ++s.framesDone;
     if (s.limitFired)
@@ -248,10 +240,11 @@ void WindowFrameDone()
     }
 }
 
-int GetWindowFramesDone() { return State().framesDone; }
+int GetWindowFramesDone() {
+    return State().framesDone;
+}
 
-void InstallCloseSignals()
-{
+void InstallCloseSignals() {
     struct sigaction sa;
     std::memset(&sa, 0, sizeof(sa));
     sa.sa_handler = OnCloseSignal;

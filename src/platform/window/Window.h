@@ -13,13 +13,13 @@
 
 enum WindowMessage {
     WM_NONE = 0,
-    WM_MOVE,          // a = client x, b = client y
-    WM_SIZE,          // a = client width, b = client height
-    WM_ACTIVATEAPP,   // a = 1 activating, 0 deactivating
-    WM_CLOSE,         // the user (or a signal) asks to close
-    WM_CHAR,          // a = character code (one byte of UTF-8)
-    WM_QUIT,          // posted by the application; ends the message loop
-    WM_EXITSIZEMOVE,  // a drag of the frame ended
+    WM_MOVE,         // a = client x, b = client y
+    WM_SIZE,         // a = client width, b = client height
+    WM_ACTIVATEAPP,  // a = 1 activating, 0 deactivating
+    WM_CLOSE,        // the user (or a signal) asks to close
+    WM_CHAR,         // a = character code (one byte of UTF-8)
+    WM_QUIT,         // posted by the application; ends the message loop
+    WM_EXITSIZEMOVE, // a drag of the frame ended
 };
 
 struct WindowEvent {

@@ -21,8 +21,7 @@ SDL_Window* g_window = nullptr;
 bool g_started = false;
 WindowShowState g_state = SHOW_NORMAL;
 
-bool StartVideo()
-{
+bool StartVideo() {
     if (g_started)
         return true;
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -34,8 +33,7 @@ bool StartVideo()
     return true;
 }
 
-bool Create(const char* title, int x, int y, int w, int h, bool maximized)
-{
+bool Create(const char* title, int x, int y, int w, int h, bool maximized) {
     if (g_window)
         return true;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | (maximized ? SDL_WINDOW_MAXIMIZED : 0);
@@ -49,8 +47,7 @@ bool Create(const char* title, int x, int y, int w, int h, bool maximized)
     return true;
 }
 
-void Destroy()
-{
+void Destroy() {
     if (g_window) {
         SDL_StopTextInput();
         SDL_DestroyWindow(g_window);
@@ -58,14 +55,12 @@ void Destroy()
     }
 }
 
-void Raise()
-{
+void Raise() {
     if (g_window)
         SDL_RaiseWindow(g_window);
 }
 
-void ClientRect(int* x, int* y, int* w, int* h)
-{
+void ClientRect(int* x, int* y, int* w, int* h) {
     *x = *y = *w = *h = 0;
     if (!g_window)
         return;
@@ -75,8 +70,7 @@ void ClientRect(int* x, int* y, int* w, int* h)
     SDL_GetWindowSize(g_window, w, h);
 }
 
-void Translate(const SDL_Event& e)
-{
+void Translate(const SDL_Event& e) {
     if (e.type == SDL_QUIT) {
         PostWindowEvent(WM_CLOSE);
         return;
@@ -121,19 +115,21 @@ void Translate(const SDL_Event& e)
     }
 }
 
-void Pump()
-{
+void Pump() {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         Translate(e);
 }
 
-WindowShowState ShowState() { return g_state; }
+WindowShowState ShowState() {
+    return g_state;
+}
 
-void* Native() { return g_window; }
+void* Native() {
+    return g_window;
+}
 
-void Shutdown()
-{
+void Shutdown() {
     Destroy();
     if (g_started) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -145,17 +141,17 @@ const WindowBackendOps kOps = {Create, Destroy, Raise, Pump, ClientRect, ShowSta
 
 } // namespace
 
-bool SdlDisplayPresent()
-{
+bool SdlDisplayPresent() {
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wl && *wl);
 }
 
-const WindowBackendOps* GetSdlWindowBackend() { return StartVideo() ? &kOps : nullptr; }
+const WindowBackendOps* GetSdlWindowBackend() {
+    return StartVideo() ? &kOps : nullptr;
+}
 
-void SdlPrimaryScreenSize(int* w, int* h)
-{
+void SdlPrimaryScreenSize(int* w, int* h) {
     SDL_DisplayMode mode;
     if (g_started && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
         *w = mode.w;
@@ -163,8 +159,7 @@ void SdlPrimaryScreenSize(int* w, int* h)
     }
 }
 
-void SdlVirtualScreenSize(int* w, int* h)
-{
+void SdlVirtualScreenSize(int* w, int* h) {
     if (!g_started)
         return;
     SDL_Rect all = {0, 0, 0, 0};

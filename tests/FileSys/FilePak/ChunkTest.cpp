@@ -9,8 +9,7 @@
 
 namespace {
 
-std::vector<unsigned char> Bytes(std::initializer_list<int> list)
-{
+std::vector<unsigned char> Bytes(std::initializer_list<int> list) {
     std::vector<unsigned char> b;
     for (int v : list)
         b.push_back(static_cast<unsigned char>(v));
@@ -21,15 +20,13 @@ std::vector<unsigned char> Bytes(std::initializer_list<int> list)
 
 class ChunkFolder : public PackFolder {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PackFolder::SetUp();
         MountGamePacks("", ""); // loose mode: chunk files on disk
     }
 };
 
-TEST_F(ChunkFolder, StreamBytesMatchTheLayout)
-{
+TEST_F(ChunkFolder, StreamBytesMatchTheLayout) {
     cChunkStream s;
     ASSERT_EQ(s.Open("a.bin", "wb"), 0);
     EXPECT_EQ(s.BeginChunk("SCN", false), 0);
@@ -54,14 +51,13 @@ TEST_F(ChunkFolder, StreamBytesMatchTheLayout)
     for (char c : std::string("0123456789"))
         expect.push_back(static_cast<unsigned char>(c));
     // Outer: 4 bytes of int and the inner chunk's 8 header bytes and 4 of body.
-    std::vector<unsigned char> nested = Bytes({'N', 'A', 'B', 'K', 16, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF,
-                                               'L', 'O', 'N', 'G', 4, 0, 0, 0, 0, 0, 0x80, 0x3F});
+    std::vector<unsigned char> nested = Bytes(
+        {'N', 'A', 'B', 'K', 16, 0, 0, 0, 0xFE, 0xFF, 0xFF, 0xFF, 'L', 'O', 'N', 'G', 4, 0, 0, 0, 0, 0, 0x80, 0x3F});
     expect.insert(expect.end(), nested.begin(), nested.end());
     EXPECT_EQ(ReadBytes("a.bin"), expect);
 }
 
-TEST_F(ChunkFolder, StreamRoundTripAndTheStickyErrorFlag)
-{
+TEST_F(ChunkFolder, StreamRoundTripAndTheStickyErrorFlag) {
     cChunkStream w;
     ASSERT_EQ(w.Open("r.bin", "wb"), 0);
     w.BeginChunk("CM3", true);
@@ -106,8 +102,7 @@ TEST_F(ChunkFolder, StreamRoundTripAndTheStickyErrorFlag)
     EXPECT_EQ(out, -1);
 }
 
-TEST_F(ChunkFolder, DamagedStreamsStopWithTheFlag)
-{
+TEST_F(ChunkFolder, DamagedStreamsStopWithTheFlag) {
     struct Case {
         const char* what;
         std::vector<unsigned char> bytes;
@@ -116,9 +111,9 @@ TEST_F(ChunkFolder, DamagedStreamsStopWithTheFlag)
     } cases[] = {
         {"text longer than the file", Bytes({'S', 'C', 'N', 0, 0, 0, 0, 0, 200, 0, 0, 0, 'a', 0}), 256,
          "read runs past the end"},
-        {"text longer than the buffer", Bytes({'S', 'C', 'N', 0, 0, 0, 0, 0, 9, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f',
-                                               'g', 'h', 0}),
-         4, "text longer than its buffer"},
+        {"text longer than the buffer",
+         Bytes({'S', 'C', 'N', 0, 0, 0, 0, 0, 9, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h', 0}), 4,
+         "text longer than its buffer"},
         {"negative text length", Bytes({'S', 'C', 'N', 0, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}), 256,
          "text longer than its buffer"},
         {"sized chunk past the file", Bytes({'N', 'A', 'B', 'K', 100, 0, 0, 0, 5, 0, 0, 0, 'a', 'b', 'c', 'd', 0}), 256,
@@ -142,8 +137,7 @@ TEST_F(ChunkFolder, DamagedStreamsStopWithTheFlag)
     }
 }
 
-TEST_F(ChunkFolder, ZdatChunksAreUnsizedAndReadBack)
-{
+TEST_F(ChunkFolder, ZdatChunksAreUnsizedAndReadBack) {
     cChunkStream w;
     ASSERT_EQ(w.Open("map.mpc", "wz"), 0);
     w.BeginChunk("MPC", true);
@@ -165,8 +159,7 @@ TEST_F(ChunkFolder, ZdatChunksAreUnsizedAndReadBack)
     EXPECT_EQ(r.GetStatus(), 0);
 }
 
-TEST_F(ChunkFolder, ChunkFileRoundTripBytesAndDamage)
-{
+TEST_F(ChunkFolder, ChunkFileRoundTripBytesAndDamage) {
     cChunkFile w;
     ASSERT_TRUE(w.Open("t.mst", FILE_MODE_WRITE | FILE_MODE_NEW, CHUNK_FILE_DISK));
     ASSERT_TRUE(w.BeginChunk("MST"));
@@ -223,8 +216,7 @@ TEST_F(ChunkFolder, ChunkFileRoundTripBytesAndDamage)
     EXPECT_TRUE(Logged("text longer than its buffer"));
 }
 
-TEST_F(PackFolder, ChunkFilesReadFromAPack)
-{
+TEST_F(PackFolder, ChunkFilesReadFromAPack) {
     // A chunk file made on disk, then read back as a pack entry.
     {
         cChunkStream w;

@@ -7,8 +7,7 @@
 
 #include <cstring>
 
-TEST_F(PackFolder, MountOrderLaterPacksReplaceEarlierOnesAndAGapStopsTheNumbers)
-{
+TEST_F(PackFolder, MountOrderLaterPacksReplaceEarlierOnesAndAGapStopsTheNumbers) {
     MakePack("Data00.dat", {{"a.txt", "data00"}, {"b.txt", "data00"}, {"c.txt", "data00"}, {"d.txt", "data00"}});
     MakePack("Data01.dat", {{"b.txt", "data01"}, {"gap.txt", "data01"}});
     MakePack("Data03.dat", {{"gap.txt", "data03"}}); // after a gap: never mounted
@@ -29,8 +28,8 @@ TEST_F(PackFolder, MountOrderLaterPacksReplaceEarlierOnesAndAGapStopsTheNumbers)
         const char* name;
         const char* from;
     } cases[] = {
-        {"a.txt", "data00"},  {"b.txt", "data01"},   {"gap.txt", "data01"}, {"c.txt", "pack00"},
-        {"d.txt", "modfile"}, {"e.txt", "mods-a"},   {"f.txt", "mods-sub"}, {"g.txt", "modpath"},
+        {"a.txt", "data00"},  {"b.txt", "data01"}, {"gap.txt", "data01"}, {"c.txt", "pack00"},
+        {"d.txt", "modfile"}, {"e.txt", "mods-a"}, {"f.txt", "mods-sub"}, {"g.txt", "modpath"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Load(c.name), c.from) << c.name;
@@ -38,8 +37,7 @@ TEST_F(PackFolder, MountOrderLaterPacksReplaceEarlierOnesAndAGapStopsTheNumbers)
     EXPECT_FALSE(Logged("Pack: Data03.dat"));
 }
 
-TEST_F(PackFolder, SinglePackWithoutNumberAndMissingModPack)
-{
+TEST_F(PackFolder, SinglePackWithoutNumberAndMissingModPack) {
     MakePack("Data.dat", {{"a.txt", "plain"}});
     ASSERT_TRUE(MountGamePacks("NoSuchMod", ""));
     EXPECT_EQ(GetPackCount(), 1);
@@ -47,12 +45,11 @@ TEST_F(PackFolder, SinglePackWithoutNumberAndMissingModPack)
     EXPECT_EQ(Load("a.txt"), "plain");
 }
 
-TEST_F(PackFolder, LookupsLowerCaseAndTurnBackslashesButStoredCapitalsAreNeverFound)
-{
+TEST_F(PackFolder, LookupsLowerCaseAndTurnBackslashesButStoredCapitalsAreNeverFound) {
     cPackWriter w;
-    w.Add("Textures\\Stone.TGA", "stone", 5);    // stored as textures/stone.tga
-    w.Add("Upper/Case.txt", "upper", 5, true);   // stored exactly as given
-    w.Add("back\\slash.txt", "slash", 5, true);  // stored exactly as given
+    w.Add("Textures\\Stone.TGA", "stone", 5);   // stored as textures/stone.tga
+    w.Add("Upper/Case.txt", "upper", 5, true);  // stored exactly as given
+    w.Add("back\\slash.txt", "slash", 5, true); // stored exactly as given
     ASSERT_TRUE(w.Write("Data00.dat"));
     ASSERT_TRUE(MountNumberedPacks("Data"));
 
@@ -70,8 +67,7 @@ TEST_F(PackFolder, LookupsLowerCaseAndTurnBackslashesButStoredCapitalsAreNeverFo
     EXPECT_FALSE(GetPackEntryInfo("nothing.txt", nullptr, nullptr, nullptr));
 }
 
-TEST_F(PackFolder, EncipheredIndexMountsAndGarbledOneIsRefused)
-{
+TEST_F(PackFolder, EncipheredIndexMountsAndGarbledOneIsRefused) {
     MakePack("Data00.dat", {{"secret.txt", "hidden text"}}, true);
     std::vector<unsigned char> pack = ReadBytes("Data00.dat");
     ASSERT_EQ(pack[4], PACK_FLAG_ENCIPHERED);
@@ -87,8 +83,7 @@ TEST_F(PackFolder, EncipheredIndexMountsAndGarbledOneIsRefused)
     EXPECT_TRUE(Logged("refused: enciphered index length out of range"));
 }
 
-TEST_F(PackFolder, IndexOfExactly50000EntriesMountsAndOneMoreIsRefusedWithoutEndingTheRun)
-{
+TEST_F(PackFolder, IndexOfExactly50000EntriesMountsAndOneMoreIsRefusedWithoutEndingTheRun) {
     cPackWriter big, tooBig;
     char name[32];
     for (int i = 0; i < PACK_MAX_ENTRIES; ++i) {
@@ -109,8 +104,7 @@ TEST_F(PackFolder, IndexOfExactly50000EntriesMountsAndOneMoreIsRefusedWithoutEnd
     EXPECT_EQ(Load("after.txt"), "after");
 }
 
-TEST_F(PackFolder, ThirtyThirdPackIsRefused)
-{
+TEST_F(PackFolder, ThirtyThirdPackIsRefused) {
     for (int i = 0; i < PACK_TABLE_SLOTS + 1; ++i) {
         char name[32];
         std::snprintf(name, sizeof(name), "Data%02d.dat", i);
@@ -125,8 +119,7 @@ TEST_F(PackFolder, ThirtyThirdPackIsRefused)
 // Damaged packs: each is refused with a log line, and the good pack beside it
 // still mounts. Offsets below are into a one-entry pack named "a.txt":
 // 8 count, 12 name length, 16 name, 21 size, 25 offset.
-TEST_F(PackFolder, DamagedPacksAreRefusedWithALogLine)
-{
+TEST_F(PackFolder, DamagedPacksAreRefusedWithALogLine) {
     const std::vector<uint8_t> good = PackBytes({{"a.txt", "abc"}});
     struct Case {
         const char* what;
@@ -161,8 +154,7 @@ TEST_F(PackFolder, DamagedPacksAreRefusedWithALogLine)
     }
 }
 
-TEST_F(PackFolder, DamagedEntryDataFailsToLoad)
-{
+TEST_F(PackFolder, DamagedEntryDataFailsToLoad) {
     cPackWriter w;
     std::string text(5000, 'x');
     w.Add("broken.txt", text.data(), text.size());
@@ -178,8 +170,7 @@ TEST_F(PackFolder, DamagedEntryDataFailsToLoad)
     EXPECT_EQ(Load("fine.txt"), "fine");
 }
 
-TEST_F(PackFolder, EntriesReadFrontToBackAndShareTheirPackReader)
-{
+TEST_F(PackFolder, EntriesReadFrontToBackAndShareTheirPackReader) {
     std::string first(300, 'a'), second(300, 'b');
     MakePack("Data00.dat", {{"one.bin", first}, {"two.bin", second}});
     ASSERT_TRUE(MountNumberedPacks("Data"));
@@ -209,8 +200,7 @@ TEST_F(PackFolder, EntriesReadFrontToBackAndShareTheirPackReader)
     EXPECT_TRUE(Logged("WARNING at cFilePack::Exist : File not in pack: missing.bin\n"));
 }
 
-TEST_F(PackFolder, PrefixAndCurrentFileSettings)
-{
+TEST_F(PackFolder, PrefixAndCurrentFileSettings) {
     MakePack("Data00.dat", {{"base/a.txt", "prefixed"}});
     ASSERT_TRUE(MountNumberedPacks("Data"));
     SetPathInPackFile("base/");
@@ -219,8 +209,7 @@ TEST_F(PackFolder, PrefixAndCurrentFileSettings)
     EXPECT_STREQ(GetCurrentPackFileOpen(), "a.txt");
 }
 
-TEST_F(PackFolder, UnknownFilesAreReplacedByTheFallbackOnlyWhenAsked)
-{
+TEST_F(PackFolder, UnknownFilesAreReplacedByTheFallbackOnlyWhenAsked) {
     MakePack("Data00.dat", {{"there.xml", "x"}, {"unknown.xml", "u"}});
     ASSERT_TRUE(MountNumberedPacks("Data"));
     EXPECT_STREQ(CheckPackFile("gone.xml", "unknown.xml"), "gone.xml");
@@ -230,8 +219,7 @@ TEST_F(PackFolder, UnknownFilesAreReplacedByTheFallbackOnlyWhenAsked)
     EXPECT_TRUE(Logged("MISSING : gone.xml\n"));
 }
 
-TEST_F(PackFolder, LooseModeRecordsUsedFilesAndResolvesNamesWithoutRegardToCase)
-{
+TEST_F(PackFolder, LooseModeRecordsUsedFilesAndResolvesNamesWithoutRegardToCase) {
     MakeFolder("Data");
     MakeFolder("Data/Textures");
     WriteText("Data/Textures/Stone.txt", "stone");
@@ -268,8 +256,7 @@ TEST_F(PackFolder, LooseModeRecordsUsedFilesAndResolvesNamesWithoutRegardToCase)
     EXPECT_EQ(std::string(list.begin(), list.end()), "DATA\\textures\\STONE.TXT\nData/textures/stone.txt\n");
 }
 
-TEST_F(PackFolder, LooseModeWithAListFolderAndNoFolderForTheList)
-{
+TEST_F(PackFolder, LooseModeWithAListFolderAndNoFolderForTheList) {
     MakeFolder("lists");
     EXPECT_FALSE(LoadPackFile("Elsewhere", "lists/"));
     EXPECT_TRUE(Logged("Pack not found: creating  'lists/filelist.2Bpack'\n"));
@@ -282,8 +269,7 @@ TEST_F(PackFolder, LooseModeWithAListFolderAndNoFolderForTheList)
     EXPECT_TRUE(Logged("WARNING : Pack: the used-file list 'NoFolder/filelist.2Bpack' can not be opened"));
 }
 
-TEST_F(PackFolder, FolderNamedLikeAPackIsSkipped)
-{
+TEST_F(PackFolder, FolderNamedLikeAPackIsSkipped) {
     MakePack("Data00.dat", {{"a.txt", "a"}});
     MakeFolder("mods");
     MakeFolder("mods/folder.dat");

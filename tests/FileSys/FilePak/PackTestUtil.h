@@ -16,14 +16,12 @@
 
 class PackFolder : public ScratchFolder {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ScratchFolder::SetUp();
         UnmountPacks();
         ResetPackSettings();
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         UnmountPacks();
         ResetPackSettings();
         ScratchFolder::TearDown();
@@ -31,16 +29,14 @@ protected:
 
     typedef std::vector<std::pair<std::string, std::string>> Files;
 
-    static void MakePack(const std::string& path, const Files& files, bool enciphered = false)
-    {
+    static void MakePack(const std::string& path, const Files& files, bool enciphered = false) {
         cPackWriter w;
         w.SetEnciphered(enciphered);
         for (const auto& f : files)
             w.Add(f.first.c_str(), f.second.data(), f.second.size());
         ASSERT_TRUE(w.Write(path.c_str())) << path;
     }
-    static std::vector<uint8_t> PackBytes(const Files& files)
-    {
+    static std::vector<uint8_t> PackBytes(const Files& files) {
         cPackWriter w;
         for (const auto& f : files)
             w.Add(f.first.c_str(), f.second.data(), f.second.size());
@@ -48,13 +44,11 @@ protected:
         EXPECT_TRUE(w.Build(bytes));
         return bytes;
     }
-    static void WriteText(const std::string& path, const std::string& text)
-    {
+    static void WriteText(const std::string& path, const std::string& text) {
         WriteBytes(path, std::vector<unsigned char>(text.begin(), text.end()));
     }
     // The data file's whole text through LoadFileToMemory; "<none>" when it does not load.
-    static std::string Load(const char* name)
-    {
+    static std::string Load(const char* name) {
         void* buffer = nullptr;
         uint32_t size = 0;
         if (!LoadFileToMemory(name, &buffer, &size, 0))

@@ -9,16 +9,14 @@
 
 namespace {
 
-void SetModifiedTime(const char* path, time_t when)
-{
+void SetModifiedTime(const char* path, time_t when) {
     struct timeval times[2] = {{when, 0}, {when, 0}};
     ASSERT_EQ(utimes(path, times), 0);
 }
 
 } // namespace
 
-TEST_F(PackFolder, GetsReadsLinesAndStopsAtTheEnd)
-{
+TEST_F(PackFolder, GetsReadsLinesAndStopsAtTheEnd) {
     WriteText("two.txt", "ab\ncd");
     WriteText("six.txt", "abcdef");
     EXPECT_FALSE(MountGamePacks("", "")); // loose mode
@@ -41,8 +39,7 @@ TEST_F(PackFolder, GetsReadsLinesAndStopsAtTheEnd)
     EXPECT_EQ(StdFileClose(f), 0);
 }
 
-TEST_F(PackFolder, PackModeAnswersFromTheIndexOnly)
-{
+TEST_F(PackFolder, PackModeAnswersFromTheIndexOnly) {
     MakePack("Data00.dat", {{"in.txt", "packed"}});
     WriteText("disk.txt", "on disk");
     ASSERT_TRUE(MountGamePacks("", ""));
@@ -72,8 +69,7 @@ TEST_F(PackFolder, PackModeAnswersFromTheIndexOnly)
     EXPECT_NE(FileAccessLocal("new.txt", 0), 0);
 }
 
-TEST_F(PackFolder, TimeStampsDifferByMoreThanTwoSeconds)
-{
+TEST_F(PackFolder, TimeStampsDifferByMoreThanTwoSeconds) {
     WriteText("src.txt", "x");
     WriteText("old.txt", "x");
     EXPECT_FALSE(MountGamePacks("", ""));
@@ -92,8 +88,7 @@ TEST_F(PackFolder, TimeStampsDifferByMoreThanTwoSeconds)
     EXPECT_EQ(CompareFileTimes("src.txt", "missing.txt", 9), 9);
 }
 
-TEST_F(PackFolder, BackupsReplaceTheExtensionOrAppendIt)
-{
+TEST_F(PackFolder, BackupsReplaceTheExtensionOrAppendIt) {
     WriteText("scene.ini", "new");
     WriteText("scene.bak", "older backup");
     EXPECT_EQ(MakeBackupFile("scene.ini", true), 0);
@@ -108,8 +103,7 @@ TEST_F(PackFolder, BackupsReplaceTheExtensionOrAppendIt)
     EXPECT_EQ(MakeBackupFile("missing.txt", false), 0);
 }
 
-TEST_F(PackFolder, FullPathsResolveDotElementsBehindTheDataRoot)
-{
+TEST_F(PackFolder, FullPathsResolveDotElementsBehindTheDataRoot) {
     SetDataRoot("/game/G");
     struct Case {
         const char* in;
@@ -141,8 +135,7 @@ TEST_F(PackFolder, FullPathsResolveDotElementsBehindTheDataRoot)
     EXPECT_TRUE(WildcardMatchNoCase("*.DAT", "mods/x.dat"));
 }
 
-TEST_F(PackFolder, WholeFileLoadsAndZdatHandles)
-{
+TEST_F(PackFolder, WholeFileLoadsAndZdatHandles) {
     EXPECT_FALSE(MountGamePacks("", ""));
     void* buffer = reinterpret_cast<void*>(0x1);
     uint32_t size = 77;

@@ -108,9 +108,7 @@ protected:
         FirstTimeConfig.SetValue(true);
     }
     std::string LocalPath() { return ConfigFolderPaths(); }
-    void WriteLocal(const std::string& bytes) {
-        ASSERT_TRUE(WriteFileAtomic(LocalPath(), bytes.data(), bytes.size()));
-    }
+    void WriteLocal(const std::string& bytes) { ASSERT_TRUE(WriteFileAtomic(LocalPath(), bytes.data(), bytes.size())); }
     static std::string Text(int mask) {
         std::vector<char> buf(CONFIG_TEXT_SIZE);
         char* end = WriteGvarText(buf.data(), buf.data() + buf.size(), mask);
@@ -188,9 +186,9 @@ TEST_F(ConfigFileTest, LineRules) {
         {"CfgBool = 1", "CfgBool", "false"},
         {"CfgVec = 5,6", "CfgVec", "5.000000,6.000000,0.000000,0.000000"},
         {"CfgText =   spaced value    ### comment", "CfgText", "spaced value"},
-        {"CfgUnsaved = 3", "CfgUnsaved", "9"},   // no file flag: untouched
+        {"CfgUnsaved = 3", "CfgUnsaved", "9"},     // no file flag: untouched
         {"CfgReadOnly = 11", "CfgReadOnly", "11"}, // files also set read-only ones
-        {"CfgInt 44", "CfgInt", "7"},             // no '='
+        {"CfgInt 44", "CfgInt", "7"},              // no '='
         {"NoSuchVariable = 3", "CfgInt", "7"},
         {"CfgList = 9,8", "CfgList", "9.000000,8.000000,8.000000"},
     };
@@ -226,8 +224,8 @@ TEST_F(ConfigFileTest, LineRules) {
 }
 
 TEST_F(ConfigFileTest, LongLinesAndBreakRunsAlwaysMakeProgress) {
-    std::string text = "## Begin\n" + std::string(2000, '\n') + "CfgInt = " + std::string(900, '5') +
-                       "\r\n" + std::string(700, '\r') + "CfgLocalInt = 4";
+    std::string text = "## Begin\n" + std::string(2000, '\n') + "CfgInt = " + std::string(900, '5') + "\r\n" +
+                       std::string(700, '\r') + "CfgLocalInt = 4";
     ParseConfigText(text.c_str(), text.size(), nullptr);
     EXPECT_EQ(CfgInt.GetValue(), 7);
     EXPECT_EQ(CfgLocalInt.GetValue(), 4);

@@ -100,7 +100,7 @@ TEST_F(LanguageTest, TokenExpansion) {
         {"[[CR]][[EURO]][[B]][[X]][[Y]]", "\n\x80\x17\x18\x19"},
         {"[[CROSS]][[CIRCLE]][[SQUARE]][[TRIANGLE]]", "\x16\x17\x18\x19"},
         {"no set [[KB:Jump]]!", "no set [Space]!"},
-        {"[[KB:Other.Jump]]", "[--]"},       // nothing bound on either device
+        {"[[KB:Other.Jump]]", "[--]"}, // nothing bound on either device
         {"[[KB:Menu.Unbound]]", "[--]"},
         {"open [[KB:Walk.Jump", "open [[KB:Walk.Jump"}, // no closing brackets: kept
         {"[[UNKNOWN]] [[A", "[[UNKNOWN]] [[A"},

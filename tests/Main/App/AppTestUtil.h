@@ -13,13 +13,11 @@
 struct CallRecorder {
     std::vector<std::string> calls;
     std::vector<std::string> lines;
-    static CallRecorder*& Current()
-    {
+    static CallRecorder*& Current() {
         static CallRecorder* r = nullptr;
         return r;
     }
-    static void Sink(DebugChannel, const char* text, void* user)
-    {
+    static void Sink(DebugChannel, const char* text, void* user) {
         auto* self = static_cast<CallRecorder*>(user);
         std::string t = text;
         self->lines.push_back(t);
@@ -28,31 +26,26 @@ struct CallRecorder {
         else if (t.rfind("Level loaded in", 0) == 0)
             self->calls.push_back("LevelLoaded");
     }
-    CallRecorder()
-    {
+    CallRecorder() {
         Current() = this;
         SetDebugSink(Sink, this);
     }
-    ~CallRecorder()
-    {
+    ~CallRecorder() {
         SetDebugSink(nullptr, nullptr);
         Current() = nullptr;
     }
-    static void Note(const char* name)
-    {
+    static void Note(const char* name) {
         if (Current())
             Current()->calls.push_back(name);
     }
     // Position of name in the calls, from index start; -1 when absent.
-    int Find(const std::string& name, int start = 0) const
-    {
+    int Find(const std::string& name, int start = 0) const {
         for (size_t i = size_t(start); i < calls.size(); ++i)
             if (calls[i] == name)
                 return int(i);
         return -1;
     }
-    bool Has(const std::string& line) const
-    {
+    bool Has(const std::string& line) const {
         for (const std::string& l : lines)
             if (l == line)
                 return true;
@@ -69,8 +62,7 @@ public:
     void SetWindowed(bool) override {}
     void PlatformHook1() override {}
     int PlatformHook2() override { return 0; }
-    void Update(float step) override
-    {
+    void Update(float step) override {
         steps.push_back(step);
         CApp::Update(step);
     }
@@ -79,8 +71,7 @@ public:
 };
 
 // Fresh settings and hooks for each test.
-inline void ResetAppState()
-{
+inline void ResetAppState() {
     ResetAppVars();
     ResetAppServices();
 }

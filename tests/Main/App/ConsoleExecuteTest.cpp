@@ -12,8 +12,7 @@ std::vector<std::string> g_line, g_quick;
 
 class Console : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetAppState();
         g_line.clear();
         g_quick.clear();
@@ -23,8 +22,7 @@ protected:
     void TearDown() override { SetConsoleRunners(ConsoleExecuteError, ConsoleExecuteError); }
 };
 
-TEST_F(Console, ScriptTexts)
-{
+TEST_F(Console, ScriptTexts) {
     struct Case {
         const char* line;
         const char* quick;
@@ -57,17 +55,18 @@ TEST_F(Console, ScriptTexts)
     }
 }
 
-TEST_F(Console, ValuesCannotEndTheString)
-{
+TEST_F(Console, ValuesCannotEndTheString) {
     struct Case {
         const char* line;
         const char* script;
     } cases[] = {
-        {":iMap x\") os.exit() --", "if Game.Set(\"iMap\",\"x\\\") os.exit() --\") then print(\"'iMap = x\\\") os.exit() "
-                                    "--\") end"},
+        {":iMap x\") os.exit() --",
+         "if Game.Set(\"iMap\",\"x\\\") os.exit() --\") then print(\"'iMap = x\\\") os.exit() "
+         "--\") end"},
         // A non-number for a number variable goes in quoted, never as code.
-        {":WorldTimerSpeed 1) os.exit(", "if Game.Set(\"WorldTimerSpeed\",\"1) os.exit(\") then print(\"'WorldTimerSpeed "
-                                         "= 1) os.exit(\") end"},
+        {":WorldTimerSpeed 1) os.exit(",
+         "if Game.Set(\"WorldTimerSpeed\",\"1) os.exit(\") then print(\"'WorldTimerSpeed "
+         "= 1) os.exit(\") end"},
         {"?a\"..b\\", "Game.ShowGVars(\"a\\\"..b\\\\\")"},
     };
     for (const Case& c : cases) {
@@ -78,16 +77,14 @@ TEST_F(Console, ValuesCannotEndTheString)
     }
 }
 
-TEST_F(Console, UnknownVariableRunsNothing)
-{
+TEST_F(Console, UnknownVariableRunsNothing) {
     CallRecorder rec;
     ExecuteConsoleLine(":NoSuchVariable 3");
     EXPECT_TRUE(g_line.empty());
     EXPECT_TRUE(rec.Has("CONSOLE ERROR:\n   NoSuchVariable Can't be set to 3 because don't exist.\n"));
 }
 
-TEST_F(Console, LinesAreIgnoredWhileLoadingAndReportedWithoutAMachine)
-{
+TEST_F(Console, LinesAreIgnoredWhileLoadingAndReportedWithoutAMachine) {
     LoadingScreenActive() = true;
     ExecuteConsoleLine("print(1)");
     EXPECT_TRUE(g_line.empty());
@@ -98,8 +95,7 @@ TEST_F(Console, LinesAreIgnoredWhileLoadingAndReportedWithoutAMachine)
     EXPECT_TRUE(rec.Has("Can't execute:\n   print(1)\n"));
 }
 
-TEST(ConsoleLiteral, OnlyPlainLiteralsStandUnquoted)
-{
+TEST(ConsoleLiteral, OnlyPlainLiteralsStandUnquoted) {
     for (const char* ok : {"0.5", "-3", "1e5", "true", "false", "nil"})
         EXPECT_TRUE(IsScriptLiteral(ok)) << ok;
     for (const char* bad : {"", "1)", "0x10", "os.exit()", "1 --", "inf"})

@@ -13,22 +13,19 @@ namespace {
 
 class FrameDriver : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetAppState();
         GetAppServices().actionsConsumeEdges = [] { CallRecorder::Note("edges"); };
         app.reset(new TestApp);
         app->StartLevel("Levels/Test");
         GetAppVars().SmoothSlotTime = 0;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         app->Shutdown();
         app.reset();
     }
     // One frame dt seconds after the last.
-    bool Frame(double dt)
-    {
+    bool Frame(double dt) {
         app->steps.clear();
         app->clock += dt;
         return app->RunFrame(true);
@@ -36,8 +33,7 @@ protected:
     std::unique_ptr<TestApp> app;
 };
 
-TEST_F(FrameDriver, LongStepRunsFixedSubStepsInNetworkMode)
-{
+TEST_F(FrameDriver, LongStepRunsFixedSubStepsInNetworkMode) {
     CallRecorder rec;
     app->SetNetFlags(1);
     ASSERT_TRUE(Frame(0.25));
@@ -49,16 +45,15 @@ TEST_F(FrameDriver, LongStepRunsFixedSubStepsInNetworkMode)
     EXPECT_EQ(rec.calls, std::vector<std::string>{"edges"});
 }
 
-TEST_F(FrameDriver, StepClampTable)
-{
+TEST_F(FrameDriver, StepClampTable) {
     struct Case {
         int netFlags;
         double dt;
         std::vector<float> steps;
     } cases[] = {
-        {1, 0.2, {0.2f}},         // not more than twice the slot: one update
-        {0, 0.5, {0.1f}},         // a hitch loses its excess
-        {0, 0.0005, {0.001f}},    // short frames are floored
+        {1, 0.2, {0.2f}},      // not more than twice the slot: one update
+        {0, 0.5, {0.1f}},      // a hitch loses its excess
+        {0, 0.0005, {0.001f}}, // short frames are floored
         {0, 0.016, {0.016f}},
     };
     for (const Case& c : cases) {
@@ -76,8 +71,7 @@ TEST_F(FrameDriver, StepClampTable)
     EXPECT_EQ(app->GetTotalTime(), total);
 }
 
-TEST_F(FrameDriver, BadSlotSizeCannotStallTheFrame)
-{
+TEST_F(FrameDriver, BadSlotSizeCannotStallTheFrame) {
     CallRecorder rec;
     app->SetNetFlags(1);
     for (float slot : {0.0f, -1.0f, 1e-9f, std::nanf("")}) {
@@ -95,8 +89,7 @@ TEST_F(FrameDriver, BadSlotSizeCannotStallTheFrame)
     EXPECT_TRUE(logged);
 }
 
-TEST_F(FrameDriver, SmoothingConvergesInFourFrames)
-{
+TEST_F(FrameDriver, SmoothingConvergesInFourFrames) {
     GetAppVars().SmoothSlotTime = 1;
     const float f = 1.0f / 60.0f;
     EXPECT_NEAR(app->SmoothTimeStep(f), 0.3f * f, 1e-7);
@@ -105,8 +98,7 @@ TEST_F(FrameDriver, SmoothingConvergesInFourFrames)
     EXPECT_NEAR(app->SmoothTimeStep(f), f, 1e-7);
 }
 
-TEST_F(FrameDriver, PausedFrameKeepsTimeButStillDraws)
-{
+TEST_F(FrameDriver, PausedFrameKeepsTimeButStillDraws) {
     app->SetPaused(true);
     int frames = GetAppVars().FrameCounter;
     uint32_t drawn = RenderFrameCounter();
@@ -119,8 +111,7 @@ TEST_F(FrameDriver, PausedFrameKeepsTimeButStillDraws)
 
 // Recorded input hears the world time of the frame (scaled, none while
 // paused) once, before the input update reads the devices.
-TEST_F(FrameDriver, RecordedInputAdvancesByTheWorldStepBeforeInput)
-{
+TEST_F(FrameDriver, RecordedInputAdvancesByTheWorldStepBeforeInput) {
     static std::vector<std::string> order;
     static std::vector<float> advanced;
     order.clear();
@@ -141,8 +132,7 @@ TEST_F(FrameDriver, RecordedInputAdvancesByTheWorldStepBeforeInput)
     EXPECT_EQ(advanced[1], 0.0f);
 }
 
-TEST_F(FrameDriver, EdgeEventsWaitForTheHardSave)
-{
+TEST_F(FrameDriver, EdgeEventsWaitForTheHardSave) {
     static bool savePending = true;
     static std::vector<std::string> lines;
     lines.clear();
@@ -159,8 +149,7 @@ TEST_F(FrameDriver, EdgeEventsWaitForTheHardSave)
     EXPECT_EQ(lines, std::vector<std::string>{"Menu.ControllerDisconnected()"});
 }
 
-TEST_F(FrameDriver, TimeOutFunctionRunsOnceAndClears)
-{
+TEST_F(FrameDriver, TimeOutFunctionRunsOnceAndClears) {
     static std::vector<std::string> called;
     called.clear();
     GetAppServices().callScriptFunction = [](const char* n) { called.push_back(n); };
@@ -172,8 +161,7 @@ TEST_F(FrameDriver, TimeOutFunctionRunsOnceAndClears)
     EXPECT_FALSE(GetAppVars().TimeOutFunc.IsSet());
 }
 
-TEST_F(FrameDriver, LevelRequestIsServedAtTheNextFrame)
-{
+TEST_F(FrameDriver, LevelRequestIsServedAtTheNextFrame) {
     CallRecorder rec;
     app->RequestLevelLoad("Levels/Second");
     EXPECT_TRUE(app->IsLoadPending());
@@ -192,8 +180,7 @@ TEST_F(FrameDriver, LevelRequestIsServedAtTheNextFrame)
     EXPECT_EQ(GetAppVars().DrawNextFrame, 1);
 }
 
-TEST_F(FrameDriver, HiddenFramesCountUpToPresentation)
-{
+TEST_F(FrameDriver, HiddenFramesCountUpToPresentation) {
     GetAppVars().DrawNextFrame = -2;
     uint32_t presented = GetPresentedFrames();
     for (int i = 0; i < 4; ++i)

@@ -24,25 +24,37 @@
 
 namespace {
 
-void Record(const char* name) { CallRecorder::Note(name); }
+void Record(const char* name) {
+    CallRecorder::Note(name);
+}
 
-void InstallRecordingServices()
-{
+void InstallRecordingServices() {
     AppServices& s = GetAppServices();
-    s.loadConfig = [] { Record("LoadConfig"); return true; };
-    s.saveConfig = [] { Record("SaveConfig"); return true; };
-    s.loadLanguage = [](const char*) { Record("LoadLanguage"); return true; };
+    s.loadConfig = [] {
+        Record("LoadConfig");
+        return true;
+    };
+    s.saveConfig = [] {
+        Record("SaveConfig");
+        return true;
+    };
+    s.loadLanguage = [](const char*) {
+        Record("LoadLanguage");
+        return true;
+    };
     s.inputReset = [] { Record("InputReset"); };
     s.createInputDevices = [] { Record("CreateInputDevices"); };
-    s.luaStart = [] { Record("LuaStart"); return true; };
+    s.luaStart = [] {
+        Record("LuaStart");
+        return true;
+    };
     s.luaClose = [] { Record("LuaClose"); };
     s.unmountPacks = [] { Record("UnmountPacks"); };
     s.shutdownInputDevices = [] { Record("ShutdownInputDevices"); };
 }
 
 // Each name in order, each after the one before.
-void ExpectInOrder(const CallRecorder& rec, const std::vector<std::string>& names)
-{
+void ExpectInOrder(const CallRecorder& rec, const std::vector<std::string>& names) {
     int at = 0;
     for (const std::string& n : names) {
         int found = rec.Find(n, at);
@@ -51,23 +63,21 @@ void ExpectInOrder(const CallRecorder& rec, const std::vector<std::string>& name
     }
 }
 
-TEST(Startup, PhasesRunInOrder)
-{
+TEST(Startup, PhasesRunInOrder) {
     ResetAppState();
     InstallRecordingServices();
     CallRecorder rec;
     TestApp app;
     ASSERT_TRUE(app.Init());
-    ExpectInOrder(rec, {"StoreTimeStamp", "MountPacks", "LoadLanguage", "InputReset", "CreateInputDevices",
-                        "InitSurfaceTable", "SoundSystemInit", "InitEngine3D", "CEffectSystem::CreateInstance",
-                        "InitPhysics",
-                        // phase 2
-                        "StartLoadingScreen", "CMenu", "CMenu::LoadModels", "CMenu::CreateCameras",
-                        "InitActClassList", "LuaStart", "LuaClose", "DoneActClassList", "ProgressBarComplete",
-                        // the first level
-                        "SetMapPath", "CreatePhysicsScene", "LevelInitEngine3D", "LoadLevelPhysics",
-                        "InitActClassList", "cWorld", "CEffectSystem::LevelStart", "InitScorerSystem", "LuaStart",
-                        "EndLevelLoading", "LevelLoaded"});
+    ExpectInOrder(
+        rec, {"StoreTimeStamp", "MountPacks", "LoadLanguage", "InputReset", "CreateInputDevices", "InitSurfaceTable",
+              "SoundSystemInit", "InitEngine3D", "CEffectSystem::CreateInstance", "InitPhysics",
+              // phase 2
+              "StartLoadingScreen", "CMenu", "CMenu::LoadModels", "CMenu::CreateCameras", "InitActClassList",
+              "LuaStart", "LuaClose", "DoneActClassList", "ProgressBarComplete",
+              // the first level
+              "SetMapPath", "CreatePhysicsScene", "LevelInitEngine3D", "LoadLevelPhysics", "InitActClassList", "cWorld",
+              "CEffectSystem::LevelStart", "InitScorerSystem", "LuaStart", "EndLevelLoading", "LevelLoaded"});
     EXPECT_STREQ(app.GetCurrentLevel(), "Levels/Menu");
     EXPECT_EQ(GetAppVars().PreloadMode, 0);
     EXPECT_EQ(GetAppVars().NumLoadLevels, 1);
@@ -80,8 +90,7 @@ TEST(Startup, PhasesRunInOrder)
                         "~CMenu", "DoneSurfaceTable", "ShutdownInputDevices", "UnmountPacks", "SaveConfig"});
 }
 
-TEST(Startup, SameLevelAgainSkipsTheReloadUnlessForced)
-{
+TEST(Startup, SameLevelAgainSkipsTheReloadUnlessForced) {
     ResetAppState();
     TestApp app;
     ASSERT_TRUE(app.Init());
@@ -102,21 +111,18 @@ TEST(Startup, SameLevelAgainSkipsTheReloadUnlessForced)
     app.Shutdown();
 }
 
-TEST(Startup, CommandLineOptions)
-{
+TEST(Startup, CommandLineOptions) {
     ResetAppState();
     struct OptionApp : TestApp {
         std::vector<std::string> seen;
-        bool HandleOption(const char* n, const char* v) override
-        {
+        bool HandleOption(const char* n, const char* v) override {
             seen.push_back(std::string(n) + "=" + v);
             return false;
         }
     };
     // The command line is fixed at construction: rebuild one with a text.
     struct LineApp : OptionApp {
-        explicit LineApp(const char* line)
-        {
+        explicit LineApp(const char* line) {
             std::free(m_commandLine);
             m_commandLine = strdup(line);
         }
@@ -129,8 +135,7 @@ TEST(Startup, CommandLineOptions)
     line.Shutdown();
 }
 
-TEST(LoadingTips, CountIndexAndActionNames)
-{
+TEST(LoadingTips, CountIndexAndActionNames) {
     ResetAppState();
     static std::map<std::string, std::string> texts;
     texts = {{"LoadingTips_Out_N", "5"}, {"LoadingTips_Out_2", "Press [Player.Jump] to jump."}};
@@ -163,8 +168,7 @@ TEST(LoadingTips, CountIndexAndActionNames)
     EXPECT_STREQ(LoadingTipKind("Levels/Temple", true, true), "Out");
 }
 
-TEST(LoadingTips, UnbalancedBracketsEndTheReplacing)
-{
+TEST(LoadingTips, UnbalancedBracketsEndTheReplacing) {
     char out[256];
     auto lookup = [](char* o, int size, const char*, const char*) {
         snprintf(o, size_t(size), "[A.B]"); // a name that looks like a reference
@@ -173,8 +177,10 @@ TEST(LoadingTips, UnbalancedBracketsEndTheReplacing)
     struct Case {
         const char* text;
         const char* result;
-    } cases[] = {{"a [x.y] b [c.d]", "a [A.B] b [A.B]"}, {"a ] . [x", "a ] . [x"},
-                 {"a [x y] b", "a [x y] b"},             {"[x.y", "[x.y"},
+    } cases[] = {{"a [x.y] b [c.d]", "a [A.B] b [A.B]"},
+                 {"a ] . [x", "a ] . [x"},
+                 {"a [x y] b", "a [x y] b"},
+                 {"[x.y", "[x.y"},
                  {"a . b [c] d.e]", "a . b [A.B]"}};
     for (const Case& c : cases) {
         ReplaceActionReferences(c.text, out, sizeof(out), lookup);
@@ -183,8 +189,7 @@ TEST(LoadingTips, UnbalancedBracketsEndTheReplacing)
 }
 
 // The entry's rules.
-TEST(Entry, LanguageAndAdapterRules)
-{
+TEST(Entry, LanguageAndAdapterRules) {
     EXPECT_STREQ(LanguageFromSteam("portuguese"), "Brazilian_Portuguese");
     EXPECT_STREQ(LanguageFromSteam("FRENCH"), "French");
     EXPECT_EQ(LanguageFromSteam("russian"), nullptr);
@@ -204,8 +209,7 @@ TEST(Entry, LanguageAndAdapterRules)
 
 int g_exitCode = 1000;
 
-TEST(Entry, SecondCopyIsRefusedWithTheLocalisedMessage)
-{
+TEST(Entry, SecondCopyIsRefusedWithTheLocalisedMessage) {
     ResetAppState();
     TempUserHome home;
     std::string runtime = home.Root() + "/run";
@@ -227,8 +231,7 @@ TEST(Entry, SecondCopyIsRefusedWithTheLocalisedMessage)
     ::unsetenv("XDG_RUNTIME_DIR");
 }
 
-TEST(Entry, DataRoot)
-{
+TEST(Entry, DataRoot) {
     EXPECT_EQ(DataRootFor("/g/bin", "/x/y/duskmire", false), "/g/bin/..");
     EXPECT_EQ(DataRootFor("/g/Code/build", "/g/Code/build/bin/duskmire", false), "/g/Code/build/bin/..");
     EXPECT_EQ(DataRootFor("/g/data", "/g/bin/duskmire", true), "/g/data");
@@ -236,8 +239,7 @@ TEST(Entry, DataRoot)
 
 // The shutdown saves the configuration into the user's folder, waits for a
 // running save job and ends the process with 0.
-TEST(Shutdown, SavesConfigurationAndWaitsForTheSaveJob)
-{
+TEST(Shutdown, SavesConfigurationAndWaitsForTheSaveJob) {
     ResetAppState();
     TempUserHome home;
     std::string data = home.Root() + "/game";

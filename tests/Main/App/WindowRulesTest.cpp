@@ -12,8 +12,7 @@
 
 namespace {
 
-TEST(WindowRules, DefaultSizeAndAspect)
-{
+TEST(WindowRules, DefaultSizeAndAspect) {
     EXPECT_EQ(DefaultWindowWidthFor(1280), 1024);
     EXPECT_EQ(WindowHeightForWidth(1024), 576);
     EXPECT_EQ(DefaultWindowWidthFor(2560), 1920);
@@ -29,8 +28,7 @@ TEST(WindowRules, DefaultSizeAndAspect)
     EXPECT_FLOAT_EQ(zero.camera, 16.0f / 9.0f);
 }
 
-TEST(WindowRules, SavedPlacementIsMadeUsable)
-{
+TEST(WindowRules, SavedPlacementIsMadeUsable) {
     WindowPlacement p = FixWindowPlacement({5000, 10, 800, 450}, 1280, 1024, 2560, 1024);
     EXPECT_EQ(p.width, 1024);
     EXPECT_EQ(p.height, 576);
@@ -40,8 +38,7 @@ TEST(WindowRules, SavedPlacementIsMadeUsable)
     EXPECT_EQ(p.height, 1080);
 }
 
-TEST(WindowRules, DraggingKeepsMinimumAndAspect)
-{
+TEST(WindowRules, DraggingKeepsMinimumAndAspect) {
     FrameWidths f = {8, 30, 8, 8};
     const int H = 16, V = 38;
     // The right edge of a 640-wide client cannot go further left.
@@ -65,8 +62,7 @@ TEST(WindowRules, DraggingKeepsMinimumAndAspect)
     EXPECT_EQ(h, 912);
 }
 
-TEST(WindowRules, MinimiseRestoresTheEarlierPause)
-{
+TEST(WindowRules, MinimiseRestoresTheEarlierPause) {
     PlacementState s = {true, true, false, false, 0, 0};
     s = TrackPlacement(s, SHOWKIND_MINIMIZED);
     EXPECT_FALSE(s.active);
@@ -79,8 +75,7 @@ TEST(WindowRules, MinimiseRestoresTheEarlierPause)
     EXPECT_EQ(s.minimized, 0);
 }
 
-TEST(WindowProcedure, HeadlessWindowMessages)
-{
+TEST(WindowProcedure, HeadlessWindowMessages) {
     ResetAppState();
     WindowSystemShutdown();
     WindowSystemInit(false);

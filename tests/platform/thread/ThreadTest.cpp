@@ -19,8 +19,7 @@ struct Job {
     float a = 1.0f, b = 0.0f;
 };
 
-void RunJob(CThread* worker)
-{
+void RunJob(CThread* worker) {
     Job* job = static_cast<Job*>(worker->GetUserData());
     job->inside = true;
     if (job->sleepMs)
@@ -32,8 +31,7 @@ void RunJob(CThread* worker)
 
 } // namespace
 
-TEST(CThread, RunsOneJobPerGo)
-{
+TEST(CThread, RunsOneJobPerGo) {
     Job job;
     CThread worker;
     ASSERT_TRUE(worker.Start("TestWorker", RunJob, &job));
@@ -46,8 +44,7 @@ TEST(CThread, RunsOneJobPerGo)
     EXPECT_FALSE(worker.IsRunning());
 }
 
-TEST(CThread, StopWaitsForTheJobInProgress)
-{
+TEST(CThread, StopWaitsForTheJobInProgress) {
     Job job;
     job.sleepMs = 100;
     CThread worker;
@@ -60,8 +57,7 @@ TEST(CThread, StopWaitsForTheJobInProgress)
     EXPECT_FALSE(job.inside);
 }
 
-TEST(CThread, StopOnIdleWorkerEndsAtOnce)
-{
+TEST(CThread, StopOnIdleWorkerEndsAtOnce) {
     Job job;
     CThread worker;
     ASSERT_TRUE(worker.Start("IdleWorker", RunJob, &job));
@@ -71,8 +67,7 @@ TEST(CThread, StopOnIdleWorkerEndsAtOnce)
     EXPECT_EQ(job.runs, 0);
 }
 
-TEST(CThread, FailedStartLeavesNothingRunning)
-{
+TEST(CThread, FailedStartLeavesNothingRunning) {
     for (int step = 1; step <= 3; ++step) {
         Job job;
         CThread worker;
@@ -87,8 +82,7 @@ TEST(CThread, FailedStartLeavesNothingRunning)
     }
 }
 
-TEST(CThread, JobsComputeInSinglePrecision)
-{
+TEST(CThread, JobsComputeInSinglePrecision) {
     Job job;
     job.a = 1.0f;
     CThread worker;
@@ -101,15 +95,13 @@ TEST(CThread, JobsComputeInSinglePrecision)
     EXPECT_EQ(job.b, expect);
 }
 
-TEST(CThread, NamingWithoutDebuggerChangesNothing)
-{
+TEST(CThread, NamingWithoutDebuggerChangesNothing) {
     SetThreadName(0, "a-name-longer-than-fifteen-characters");
     SetThreadName(12345678, "other");
     SUCCEED();
 }
 
-TEST(cCriticalSection, IsReentrantAndExcludesOthers)
-{
+TEST(cCriticalSection, IsReentrantAndExcludesOthers) {
     cCriticalSection cs;
     ASSERT_TRUE(cs.Init());
     cs.Lock();
@@ -132,8 +124,7 @@ TEST(cCriticalSection, IsReentrantAndExcludesOthers)
 }
 
 namespace {
-void RecordCpuCount(CThread* worker)
-{
+void RecordCpuCount(CThread* worker) {
     cpu_set_t set;
     CPU_ZERO(&set);
     pthread_getaffinity_np(pthread_self(), sizeof(set), &set);
@@ -141,8 +132,7 @@ void RecordCpuCount(CThread* worker)
 }
 } // namespace
 
-TEST(CThread, WorkersKeepTheProcessMaskWhenTheStarterIsPinned)
-{
+TEST(CThread, WorkersKeepTheProcessMaskWhenTheStarterIsPinned) {
     cpu_set_t original;
     ASSERT_EQ(pthread_getaffinity_np(pthread_self(), sizeof(original), &original), 0);
     if (CPU_COUNT(&original) < 2)

@@ -18,16 +18,14 @@ namespace {
 
 class HeadlessWindowTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         WindowSystemShutdown();
         ASSERT_EQ(WindowSystemInit(false), WINDOW_BACKEND_HEADLESS);
     }
     void TearDown() override { WindowSystemShutdown(); }
 };
 
-TEST_F(HeadlessWindowTest, EventsComeOneAtATimeInOrder)
-{
+TEST_F(HeadlessWindowTest, EventsComeOneAtATimeInOrder) {
     ASSERT_TRUE(CreateMainWindow("t", 10, 20, 800, 450, false));
     PostWindowEvent(WM_MOVE, 5, 6);
     PostWindowEvent(WM_CHAR, 'a');
@@ -41,8 +39,7 @@ TEST_F(HeadlessWindowTest, EventsComeOneAtATimeInOrder)
     EXPECT_FALSE(PeekWindowEvent(&e));
 }
 
-TEST_F(HeadlessWindowTest, MinimisingReportsZeroClientAndRestoringTheSize)
-{
+TEST_F(HeadlessWindowTest, MinimisingReportsZeroClientAndRestoringTheSize) {
     ASSERT_TRUE(CreateMainWindow("t", 0, 0, 800, 450, false));
     HeadlessSetShowState(SHOW_MINIMIZED);
     WindowEvent e;
@@ -58,8 +55,7 @@ TEST_F(HeadlessWindowTest, MinimisingReportsZeroClientAndRestoringTheSize)
     EXPECT_EQ(e.b, 450);
 }
 
-TEST_F(HeadlessWindowTest, FrameBudgetClosesOnce)
-{
+TEST_F(HeadlessWindowTest, FrameBudgetClosesOnce) {
     SetWindowFrameBudget(3);
     WindowEvent e;
     for (int i = 0; i < 2; ++i)
@@ -72,8 +68,7 @@ TEST_F(HeadlessWindowTest, FrameBudgetClosesOnce)
     EXPECT_FALSE(PeekWindowEvent(&e));
 }
 
-TEST_F(HeadlessWindowTest, TerminationSignalTakesTheClosePath)
-{
+TEST_F(HeadlessWindowTest, TerminationSignalTakesTheClosePath) {
     InstallCloseSignals();
     ASSERT_EQ(::raise(SIGTERM), 0);
     WindowEvent e;
@@ -81,8 +76,7 @@ TEST_F(HeadlessWindowTest, TerminationSignalTakesTheClosePath)
     EXPECT_EQ(e.message, WM_CLOSE);
 }
 
-TEST(InstanceLock, SecondHolderIsRefused)
-{
+TEST(InstanceLock, SecondHolderIsRefused) {
     TempUserHome home;
     std::string runtime = home.Root() + "/run";
     ::mkdir(runtime.c_str(), 0700);
@@ -98,19 +92,17 @@ TEST(InstanceLock, SecondHolderIsRefused)
     ::unsetenv("XDG_RUNTIME_DIR");
 }
 
-TEST(SystemLanguage, LocaleGivesPrimaryLanguage)
-{
+TEST(SystemLanguage, LocaleGivesPrimaryLanguage) {
     struct Case {
         const char* locale;
         int id;
     } cases[] = {{"fr_FR.UTF-8", 12}, {"es_ES", 10}, {"ca_ES", 3}, {"gl_ES", 86}, {"de", 7},
-                 {"it_IT", 16},       {"pt_BR", 22}, {"en_GB", 9}, {"C", 9},     {"ru_RU", 0}};
+                 {"it_IT", 16},       {"pt_BR", 22}, {"en_GB", 9}, {"C", 9},      {"ru_RU", 0}};
     for (const Case& c : cases)
         EXPECT_EQ(PrimaryLanguageFromLocale(c.locale), c.id) << c.locale;
 }
 
-TEST(SpawnProgram, ArgumentsAreNeverShellText)
-{
+TEST(SpawnProgram, ArgumentsAreNeverShellText) {
     TempUserHome home;
     std::string target = home.Root() + "/a;b";
     // A shell would run "touch .../a" and then "b"; an argument vector
