@@ -83,6 +83,10 @@ public:
     int backBufferHeight = 0;
     int rebuilds = 0;
     bool deviceObjectsDeleted = false;
+    // The window's frame rectangle on the screen and its client rectangle
+    // (left, top, right, bottom) as stored when a move or resize ended.
+    int windowRect[4] = {0, 0, 0, 0};
+    int clientRect[4] = {0, 0, 0, 0};
 };
 CMotorApp* GetMotorApp();
 // Recreates the device at the stored back-buffer size.

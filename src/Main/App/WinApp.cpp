@@ -247,6 +247,19 @@ int CWinApp::WndProc(const WindowEvent& e) {
             GetAppServices().clearKeyboardState();
         return 0;
     }
+    case WM_EXITSIZEMOVE:
+        if (CMotorApp* motor = GetMotorApp()) {
+            // No frame decorations are known here: the frame is the client.
+            int x = 0, y = 0, w = 0, h = 0;
+            GetMainWindowClientRect(&x, &y, &w, &h);
+            const int frame[4] = {x, y, x + w, y + h};
+            const int client[4] = {0, 0, w, h};
+            for (int i = 0; i < 4; ++i) {
+                motor->windowRect[i] = frame[i];
+                motor->clientRect[i] = client[i];
+            }
+        }
+        return 0;
     case WM_CHAR:
         if (GetAppServices().typeCharacter)
             GetAppServices().typeCharacter(e.a);

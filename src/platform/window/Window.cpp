@@ -21,6 +21,7 @@ namespace {
 struct HeadlessWindow {
     bool exists = false;
     int x = 0, y = 0, w = 0, h = 0;
+    int cursorX = 0, cursorY = 0;
     WindowShowState state = SHOW_NORMAL;
 };
 
@@ -208,6 +209,23 @@ void HeadlessSetShowState(WindowShowState state) {
         PostWindowEvent(WM_SIZE, 0, 0);
     else
         PostWindowEvent(WM_SIZE, s.headless.w, s.headless.h);
+}
+
+bool GetMainWindowCursorPos(int* x, int* y) {
+    WindowState& s = State();
+    int cx = s.headless.cursorX, cy = s.headless.cursorY;
+    if (s.backend && !s.backend->cursorPos(&cx, &cy))
+        return false;
+    if (x)
+        *x = cx;
+    if (y)
+        *y = cy;
+    return true;
+}
+
+void HeadlessSetCursorPos(int x, int y) {
+    State().headless.cursorX = x;
+    State().headless.cursorY = y;
 }
 
 void HeadlessResizeClient(int width, int height) {

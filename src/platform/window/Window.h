@@ -51,6 +51,8 @@ bool HasMainWindow();
 void BringMainWindowToTop();
 // Current placement of the client area and the show state.
 void GetMainWindowClientRect(int* x, int* y, int* width, int* height);
+// The mouse in client coordinates of the main window; false without one.
+bool GetMainWindowCursorPos(int* x, int* y);
 WindowShowState GetMainWindowShowState();
 // Opaque native window for the render layer (SDL_Window*), null headless.
 void* GetMainWindowNative();
@@ -66,6 +68,7 @@ int PendingWindowEvents();
 // them (each also queues the size event the window would send).
 void HeadlessSetShowState(WindowShowState state);
 void HeadlessResizeClient(int width, int height);
+void HeadlessSetCursorPos(int x, int y);
 
 // Run limits: after that many frames, or that many seconds since the window
 // system started, a WM_CLOSE is queued once. 0 means none. They are read from

@@ -14,6 +14,7 @@ struct WindowBackendOps {
     WindowShowState (*showState)();
     void* (*native)();
     void (*shutdown)();
+    bool (*cursorPos)(int* x, int* y); // client coordinates of the mouse
 };
 
 const WindowBackendOps* GetSdlWindowBackend(); // null when SDL cannot start

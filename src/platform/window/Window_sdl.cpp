@@ -89,10 +89,13 @@ void Translate(const SDL_Event& e) {
         break;
     case SDL_WINDOWEVENT_MOVED:
         PostWindowEvent(WM_MOVE, e.window.data1, e.window.data2);
+        PostWindowEvent(WM_EXITSIZEMOVE);
         break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
-        if (g_state != SHOW_MINIMIZED)
+        if (g_state != SHOW_MINIMIZED) {
             PostWindowEvent(WM_SIZE, e.window.data1, e.window.data2);
+            PostWindowEvent(WM_EXITSIZEMOVE);
+        }
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
         g_state = SHOW_MINIMIZED;
@@ -137,7 +140,20 @@ void Shutdown() {
     }
 }
 
-const WindowBackendOps kOps = {Create, Destroy, Raise, Pump, ClientRect, ShowState, Native, Shutdown};
+bool CursorPos(int* x, int* y) {
+    if (!g_window)
+        return false;
+    // Global position less the window's, so it also holds while another
+    // window has the mouse focus.
+    int gx = 0, gy = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&gx, &gy);
+    SDL_GetWindowPosition(g_window, &wx, &wy);
+    *x = gx - wx;
+    *y = gy - wy;
+    return true;
+}
+
+const WindowBackendOps kOps = {Create, Destroy, Raise, Pump, ClientRect, ShowState, Native, Shutdown, CursorPos};
 
 } // namespace
 

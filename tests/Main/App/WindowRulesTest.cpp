@@ -101,6 +101,13 @@ TEST(WindowProcedure, HeadlessWindowMessages) {
     PumpMessages();
     EXPECT_EQ(GetRenderVars().WindowWidth, 1000);
     EXPECT_FLOAT_EQ(app.GetResizeCountdown(), 2.0f);
+    // The end of a frame drag stores the rectangles in the render application.
+    ASSERT_TRUE(InitEngine3D());
+    ASSERT_NE(GetMotorApp(), nullptr);
+    app.WndProc({WM_EXITSIZEMOVE, 0, 0});
+    EXPECT_EQ(GetMotorApp()->clientRect[2], 1000);
+    EXPECT_EQ(GetMotorApp()->clientRect[3], 500);
+    EXPECT_EQ(GetMotorApp()->windowRect[2] - GetMotorApp()->windowRect[0], 1000);
     // Losing activation keeps the game running unless it is told otherwise.
     app.WndProc({WM_ACTIVATEAPP, 0, 0});
     EXPECT_TRUE(app.IsActive());

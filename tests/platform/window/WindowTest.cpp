@@ -1,6 +1,7 @@
 // The window layer's headless backend, run limits, one-copy lock, locale
 // language and program start.
 #include "platform/window/SystemInfo.h"
+#include "platform/window/ViewCoords.h"
 #include "platform/window/Window.h"
 
 #include "platform/TempUserHome.h"
@@ -53,6 +54,33 @@ TEST_F(HeadlessWindowTest, MinimisingReportsZeroClientAndRestoringTheSize) {
     ASSERT_TRUE(PeekWindowEvent(&e));
     EXPECT_EQ(e.a, 800);
     EXPECT_EQ(e.b, 450);
+}
+
+TEST_F(HeadlessWindowTest, ClientCoordinatesMapOntoTheViewSpace) {
+    ASSERT_TRUE(CreateMainWindow("t", 0, 0, 1280, 720, false));
+    struct Case {
+        float x, y, vx, vy;
+    } cases[] = {{0, 0, 0, 0}, {1280, 720, 640, 480}, {640, 360, 320, 240}, {320, 180, 160, 120}};
+    for (const Case& c : cases) {
+        float vx = -1, vy = -1;
+        WindowToView(c.x, c.y, &vx, &vy);
+        EXPECT_FLOAT_EQ(vx, c.vx);
+        EXPECT_FLOAT_EQ(vy, c.vy);
+    }
+    WindowToView(10, 10, nullptr, nullptr); // either out may be null
+
+    HeadlessSetCursorPos(960, 180);
+    float view[2] = {-1, -1};
+    EXPECT_TRUE(CursorPosToView(view));
+    EXPECT_FLOAT_EQ(view[0], 480);
+    EXPECT_FLOAT_EQ(view[1], 120);
+
+    // A minimised window has no client to divide by.
+    HeadlessSetShowState(SHOW_MINIMIZED);
+    float vx = -1, vy = -1;
+    WindowToView(100, 100, &vx, &vy);
+    EXPECT_EQ(vx, 0);
+    EXPECT_EQ(vy, 0);
 }
 
 TEST_F(HeadlessWindowTest, FrameBudgetClosesOnce) {
