@@ -8,6 +8,7 @@
 #include "EditorInterface/EditorServices.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Fx/Engine/EffectSystem.h"
+#include "Global/ConfigFile.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Language/Language.h"
 #include "Global/Math/Random.h"
@@ -102,10 +103,7 @@ CApp::CApp(const char* commandLine)
     SRand(uint32_t(std::time(nullptr)));
     APP_SERVICE(buildGvarIndex);
     BuildScorerPosIndex();
-    // The built-in defaults of the section "Embedded".
-    SetAppVarFromText("RenderGameVersion", "0", false);
-    SetAppVarFromText("RenderGameVersionInMenu", "0", false);
-    SetAppVarFromText("RT_CopySharpen", "1.25", false);
+    SetEmbeddedGvars();
     size_t n = std::strlen(commandLine ? commandLine : "");
     m_commandLine = static_cast<char*>(std::malloc(n + 1));
     if (m_commandLine)

@@ -3,24 +3,16 @@
 
 #include "Global/ConfigFile.h"
 #include "Global/Gvar/Gvar.h"
-#include "Main/App/AppVars.h"
 
 namespace {
 
 int TableGvarType(const char* name) {
-    // The shell's own settings first (they are not variables yet), then
-    // every configuration variable the core knows.
-    const AppVarRow* row = FindAppVar(name);
-    if (row)
-        return row->type;
     cGvar* gvar = FindGvar(name);
     return gvar ? gvar->GetType() : 0;
 }
 
 // Sets value and default, as the video presets need.
 bool TableSetGvar(const char* name, const char* text) {
-    if (FindAppVar(name))
-        return SetAppVarFromText(name, text, true);
     if (!FindGvar(name))
         return false;
     SetGvarFromText(nullptr, nullptr, name, text, true);

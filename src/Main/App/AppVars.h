@@ -102,26 +102,3 @@ AppVars& GetAppVars();
 AppVars& GetAppVarDefaults();
 // Restores every setting to its default (tests).
 void ResetAppVars();
-
-enum AppVarType {
-    APPVAR_NONE = 0,
-    APPVAR_TEXT = 1,
-    APPVAR_INT = 2,
-    APPVAR_FLOAT = 4,
-    APPVAR_FUNC = 6,
-    APPVAR_BOOL = 9
-};
-
-struct AppVarRow {
-    const char* name;
-    int type;
-    void* value;
-    void* defaultValue;
-};
-// The row of that name (any case), null when none.
-const AppVarRow* FindAppVar(const char* name);
-// Sets the value (and with alsoDefault the default) from a text; false for
-// an unknown name or a text the type cannot take.
-bool SetAppVarFromText(const char* name, const char* text, bool alsoDefault);
-// The value as text ("" for an unknown name).
-std::string GetAppVarText(const char* name);
