@@ -51,6 +51,26 @@ bool Is(const char* name, const char* member) {
     return name && std::strcmp(name, member) == 0;
 }
 
+// The "Value" and "Default" members every typed variable answers; false for
+// any other name. Script is the access's value type, the variable converts.
+template <class Var, class Script> bool AccessValueOrDefault(Var& var, const char* name, Script* value, bool set) {
+    if (Is(name, "Value")) {
+        if (set)
+            var.SetValue(*value);
+        else
+            *value = var.GetValue();
+        return true;
+    }
+    if (Is(name, "Default")) {
+        if (set)
+            var.SetDefault(*value);
+        else
+            *value = var.GetDefault();
+        return true;
+    }
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -213,21 +233,7 @@ void cSGvar::SetDefault(const char* text) {
 }
 
 bool cSGvar::AccessString(const char* name, const char** value, bool set) {
-    if (Is(name, "Value")) {
-        if (set)
-            SetValue(*value);
-        else
-            *value = GetValue();
-        return true;
-    }
-    if (Is(name, "Default")) {
-        if (set)
-            SetDefault(*value);
-        else
-            *value = GetDefault();
-        return true;
-    }
-    return cBaseScriptType::AccessString(name, value, set);
+    return AccessValueOrDefault(*this, name, value, set) || cBaseScriptType::AccessString(name, value, set);
 }
 
 cIGvar::cIGvar(const char* name, int defaultValue, int flags, const char* description)
@@ -258,21 +264,7 @@ bool cIGvar::SetValue(int value) {
 }
 
 bool cIGvar::AccessInt(const char* name, int* value, bool set) {
-    if (Is(name, "Value")) {
-        if (set)
-            SetValue(*value);
-        else
-            *value = GetValue();
-        return true;
-    }
-    if (Is(name, "Default")) {
-        if (set)
-            SetDefault(*value);
-        else
-            *value = GetDefault();
-        return true;
-    }
-    return cBaseScriptType::AccessInt(name, value, set);
+    return AccessValueOrDefault(*this, name, value, set) || cBaseScriptType::AccessInt(name, value, set);
 }
 
 cFGvar::cFGvar(const char* name, float defaultValue, int flags, const char* description)
@@ -304,21 +296,7 @@ bool cFGvar::SetValue(float value) {
 }
 
 bool cFGvar::AccessFloat(const char* name, double* value, bool set) {
-    if (Is(name, "Value")) {
-        if (set)
-            SetValue(float(*value));
-        else
-            *value = GetValue();
-        return true;
-    }
-    if (Is(name, "Default")) {
-        if (set)
-            SetDefault(float(*value));
-        else
-            *value = GetDefault();
-        return true;
-    }
-    return cBaseScriptType::AccessFloat(name, value, set);
+    return AccessValueOrDefault(*this, name, value, set) || cBaseScriptType::AccessFloat(name, value, set);
 }
 
 cBGvar::cBGvar(const char* name, bool defaultValue, int flags, const char* description)
@@ -350,21 +328,7 @@ bool cBGvar::SetValue(bool value) {
 }
 
 bool cBGvar::AccessBool(const char* name, bool* value, bool set) {
-    if (Is(name, "Value")) {
-        if (set)
-            SetValue(*value);
-        else
-            *value = GetValue();
-        return true;
-    }
-    if (Is(name, "Default")) {
-        if (set)
-            SetDefault(*value);
-        else
-            *value = GetDefault();
-        return true;
-    }
-    return cBaseScriptType::AccessBool(name, value, set);
+    return AccessValueOrDefault(*this, name, value, set) || cBaseScriptType::AccessBool(name, value, set);
 }
 
 cVGvar::cVGvar(const char* name, float x, float y, float z, float w, int flags, const char* description)
