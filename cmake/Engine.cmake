@@ -66,6 +66,7 @@ endfunction()
 function(engine_bench target)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${target} ${A_SOURCES})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/bench)
     target_link_libraries(${target} PRIVATE ${A_DEPS} benchmark::benchmark Threads::Threads)
 endfunction()
 

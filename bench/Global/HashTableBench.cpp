@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RatioReporter.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <map>
@@ -88,35 +90,18 @@ BENCHMARK(BM_UnorderedMap)->Repetitions(7);
 BENCHMARK(BM_CHashTable3_457)->Repetitions(3);
 BENCHMARK(BM_CHashTable3_Scaled)->Repetitions(7);
 
-// Keeps each benchmark's fastest time per pass for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perPass;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations <= 0)
-                continue;
-            double t = r.real_accumulated_time / static_cast<double>(r.iterations);
-            auto it = perPass.find(r.run_name.function_name);
-            if (it == perPass.end() || t < it->second)
-                perPass[r.run_name.function_name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto reference = reporter.perPass.find("BM_UnorderedMap");
-    if (reference == reporter.perPass.end() || reference->second <= 0)
+    auto reference = reporter.fastest.find("BM_UnorderedMap");
+    if (reference == reporter.fastest.end() || reference->second <= 0)
         return 0;
     for (const char* name : {"BM_CHashTable3_Scaled", "BM_CHashTable3_457"}) {
-        auto it = reporter.perPass.find(name);
-        if (it != reporter.perPass.end())
+        auto it = reporter.fastest.find(name);
+        if (it != reporter.fastest.end())
             std::printf("ratio %s / std::unordered_map: %.2fx (fastest runs, target 1.5x)\n", name,
                         it->second / reference->second);
     }

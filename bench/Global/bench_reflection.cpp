@@ -10,6 +10,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RatioReporter.h"
+
 #include <cstdio>
 #include <map>
 #include <string>
@@ -121,29 +123,13 @@ void BM_ReadDirect(benchmark::State& state) {
 }
 BENCHMARK(BM_ReadDirect);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> best;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations <= 0)
-                continue;
-            double t = r.real_accumulated_time / static_cast<double>(r.iterations);
-            auto it = best.find(r.benchmark_name());
-            if (it == best.end() || t < it->second)
-                best[r.benchmark_name()] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double byName = reporter.best["BM_ReadByName"], direct = reporter.best["BM_ReadDirect"];
+    double byName = reporter.fastest["BM_ReadByName"], direct = reporter.fastest["BM_ReadDirect"];
     if (byName > 0 && direct > 0)
         std::printf("member read by name: %.1f ns per access (target under 50 ns); ratio to a direct read: %.1fx\n",
                     byName * 1e9, byName / direct);

@@ -5,6 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RatioReporter.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -94,32 +96,15 @@ void BM_XmlReader(benchmark::State& state) {
 BENCHMARK(BM_MemchrScan)->Repetitions(5)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XmlReader)->Repetitions(5)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's fastest time per pass for the ratio lines.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> perPass;
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs) {
-            if (r.run_type != Run::RT_Iteration || r.iterations <= 0)
-                continue;
-            double t = r.real_accumulated_time / static_cast<double>(r.iterations);
-            auto it = perPass.find(r.run_name.function_name);
-            if (it == perPass.end() || t < it->second)
-                perPass[r.run_name.function_name] = t;
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto scan = reporter.perPass.find("BM_MemchrScan");
-    auto parse = reporter.perPass.find("BM_XmlReader");
-    if (scan == reporter.perPass.end() || parse == reporter.perPass.end())
+    auto scan = reporter.fastest.find("BM_MemchrScan");
+    auto parse = reporter.fastest.find("BM_XmlReader");
+    if (scan == reporter.fastest.end() || parse == reporter.fastest.end())
         return 0;
     double mb = Document().size() / (1024.0 * 1024.0);
     std::printf("memchr scan: %.0f MB/s; XML reader with handler tables: %.0f MB/s (target 100 MB/s)\n",
