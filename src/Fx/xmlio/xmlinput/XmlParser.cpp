@@ -45,6 +45,17 @@ inline void Skip(XmlParser* p) {
     ++p->cursor;
 }
 
+// Takes the character c just peeked and moves the text position past it.
+inline void Take(XmlParser* p, int c) {
+    ++p->cursor;
+    if (c == '\n') {
+        ++p->line;
+        p->column = 0;
+    } else {
+        ++p->column;
+    }
+}
+
 // Makes at least n bytes visible from the cursor unless the input ends first.
 int Ensure(XmlParser* p, int n) {
     int avail = (int)(p->buffer + p->filled - p->cursor);
@@ -177,13 +188,7 @@ int ReadCharData(XmlParser* p, char* out, int cap, bool normalize, bool* ended) 
                 continue;
             }
         }
-        Skip(p);
-        if (c == '\n') {
-            ++p->line;
-            p->column = 0;
-        } else {
-            ++p->column;
-        }
+        Take(p, c);
         if (c == '\r' && normalize) {
             if (Peek(p) == '\n')
                 Skip(p);
@@ -233,13 +238,7 @@ int SkipPast(XmlParser* p, const char* terminator) {
         int c = Peek(p);
         if (c < 0)
             return XML_STATUS_PREMATURE_EOF;
-        Skip(p);
-        if (c == '\n') {
-            ++p->line;
-            p->column = 0;
-        } else {
-            ++p->column;
-        }
+        Take(p, c);
         window[0] = window[1];
         window[1] = window[2];
         window[2] = (char)c;
@@ -421,13 +420,7 @@ int HandleDelimited(XmlParser* p, const char* terminator, const XML::HandlerEntr
         int c = Peek(p);
         if (c < 0)
             return XML_STATUS_PREMATURE_EOF;
-        Skip(p);
-        if (c == '\n') {
-            ++p->line;
-            p->column = 0;
-        } else {
-            ++p->column;
-        }
+        Take(p, c);
         chunk[n++] = (char)c;
         if (n >= keep && memcmp(chunk + n - keep, terminator, (size_t)keep) == 0) {
             n -= keep;
@@ -887,14 +880,8 @@ int XmlReadToken(XmlParser* p, char* buffer, int* length, bool insideTag) {
         }
     } else {
         while ((c = Peek(p)) >= 0 && c != '<' && n < size) {
-            Skip(p);
+            Take(p, c);
             Emit(buffer, size, &n, &overflow, c);
-            if (c == '\n') {
-                ++p->line;
-                p->column = 0;
-            } else {
-                ++p->column;
-            }
         }
         *length = n;
         return XML_TOKEN_CHAR_DATA;
