@@ -5,6 +5,8 @@
 // 16 letters or 512 bytes is refused with a script error before anything is
 // written past it.
 #include "Global/Script/BaseScriptType.h"
+
+#include "Global/ByteOrder.h"
 #include "LuaInterface/LuaArgs.h"
 #include "LuaInterface/LuaBaseType.h"
 #include "LuaInterface/LuaVector.h"
@@ -27,13 +29,6 @@ bool Put(sArgCollection& c, const char* letters, const void* bytes, int count) {
     std::memcpy(c.data + c.size, bytes, size_t(count));
     c.size += count;
     return true;
-}
-
-void Word(unsigned char* out, uint32_t u) {
-    out[0] = uint8_t(u);
-    out[1] = uint8_t(u >> 8);
-    out[2] = uint8_t(u >> 16);
-    out[3] = uint8_t(u >> 24);
 }
 
 uint32_t FloatBits(float f) {
@@ -59,15 +54,15 @@ sArgCollection* ReadArgCollection(lua_State* state, int firstIndex, bool* contai
         unsigned char word[12];
         switch (lua_type(state, i)) {
         case LUA_TNIL:
-            Word(word, 0);
+            StoreLE32(word, 0);
             fits = Put(c, "o", word, 4);
             break;
         case LUA_TBOOLEAN:
-            Word(word, uint32_t(lua_toboolean(state, i) ? 1 : 0));
+            StoreLE32(word, uint32_t(lua_toboolean(state, i) ? 1 : 0));
             fits = Put(c, "i", word, 4);
             break;
         case LUA_TNUMBER:
-            Word(word, FloatBits(float(lua_tonumber(state, i))));
+            StoreLE32(word, FloatBits(float(lua_tonumber(state, i))));
             fits = Put(c, "f", word, 4);
             break;
         case LUA_TSTRING: {
@@ -78,20 +73,20 @@ sArgCollection* ReadArgCollection(lua_State* state, int firstIndex, bool* contai
                 break;
             }
             unsigned char bytes[4 + sArgCollection::MAX_DATA];
-            Word(bytes, uint32_t(length));
+            StoreLE32(bytes, uint32_t(length));
             std::memcpy(bytes + 4, text, length);
             fits = Put(c, "s", bytes, int(4 + length));
             break;
         }
         case LUA_TUSERDATA:
             if (const float* v = LuaToVector(state, i)) {
-                Word(word, FloatBits(v[0]));
-                Word(word + 4, FloatBits(v[1]));
-                Word(word + 8, FloatBits(v[2]));
+                StoreLE32(word, FloatBits(v[0]));
+                StoreLE32(word + 4, FloatBits(v[1]));
+                StoreLE32(word + 8, FloatBits(v[2]));
                 fits = Put(c, "fff", word, 12);
             } else if (cWeakRef* node = static_cast<cWeakRef*>(LuaTestUserdata(state, i, LUA_BASETYPE))) {
                 if (cBaseScriptType* object = node->Get()) {
-                    Word(word, object->GetScriptObjectId());
+                    StoreLE32(word, object->GetScriptObjectId());
                     fits = Put(c, "o", word, 4);
                     if (containsObject)
                         *containsObject = true;

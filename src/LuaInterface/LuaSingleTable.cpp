@@ -5,6 +5,7 @@
 // before anything is copied, and a damaged stream ends as "exit".
 #include "LuaInterface/LuaSingleTable.h"
 
+#include "Global/ByteOrder.h"
 #include "Global/Malloc2/Malloc2.h"
 #include "LuaInterface/LuaArgs.h"
 #include "LuaInterface/ScriptFiles.h"
@@ -115,26 +116,12 @@ bool cSingleTable::ReadInt(int* value) {
         Broken("int");
         return false;
     }
-    *value = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    *value = int32_t(LoadLE32(b));
     NextTag();
     return true;
 }
 
 namespace {
-float FloatFrom(const unsigned char* b) {
-    const uint32_t u = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
-    float f;
-    std::memcpy(&f, &u, 4);
-    return f;
-}
-
-void BytesOf(uint32_t u, unsigned char* b) {
-    b[0] = uint8_t(u);
-    b[1] = uint8_t(u >> 8);
-    b[2] = uint8_t(u >> 16);
-    b[3] = uint8_t(u >> 24);
-}
-
 uint32_t BitsOf(float f) {
     uint32_t u;
     std::memcpy(&u, &f, 4);
@@ -150,7 +137,7 @@ bool cSingleTable::ReadFloat(float* value) {
         Broken("float");
         return false;
     }
-    *value = FloatFrom(b);
+    *value = LoadLEFloat(b);
     NextTag();
     return true;
 }
@@ -164,7 +151,7 @@ bool cSingleTable::ReadV4d(float* xyzw) {
         return false;
     }
     for (int i = 0; i < 4; ++i)
-        xyzw[i] = FloatFrom(b + 4 * i);
+        xyzw[i] = LoadLEFloat(b + 4 * i);
     NextTag();
     return true;
 }
@@ -191,7 +178,7 @@ bool cSingleTable::ReadString(char* buffer, int capacity) {
         Broken("str");
         return false;
     }
-    const uint32_t length = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    const uint32_t length = LoadLE32(b);
     if (length > uint32_t(m_inputSize - start - 4)) {
         Broken("str length");
         return false;
@@ -214,7 +201,7 @@ int cSingleTable::PeekBlobSize() {
         return -1;
     }
     m_pos = start;
-    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    return int32_t(LoadLE32(b));
 }
 
 bool cSingleTable::ReadBlob(void* buffer, int size) {
@@ -226,7 +213,7 @@ bool cSingleTable::ReadBlob(void* buffer, int size) {
         Broken("blob");
         return false;
     }
-    const int32_t stored = int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    const int32_t stored = int32_t(LoadLE32(b));
     if (stored != size || stored > m_inputSize - start - 4) {
         Broken("blob size");
         return false;
@@ -262,13 +249,13 @@ bool cSingleTable::WriteEnd() {
 
 bool cSingleTable::WriteInt(int value) {
     unsigned char b[4];
-    BytesOf(uint32_t(value), b);
+    StoreLE32(b, uint32_t(value));
     return PutTag(ST_TAG_INT) && Put(b, 4);
 }
 
 bool cSingleTable::WriteFloat(float value) {
     unsigned char b[4];
-    BytesOf(BitsOf(value), b);
+    StoreLE32(b, BitsOf(value));
     return PutTag(ST_TAG_FLOAT) && Put(b, 4);
 }
 
@@ -278,7 +265,7 @@ bool cSingleTable::WriteString(const char* text) {
 
 bool cSingleTable::WriteString(const char* text, int length) {
     unsigned char b[4];
-    BytesOf(uint32_t(length), b);
+    StoreLE32(b, uint32_t(length));
     return PutTag(ST_TAG_STR) && Put(b, 4) && Put(text, length);
 }
 
@@ -291,13 +278,13 @@ bool cSingleTable::WriteV4d(float x, float y, float z, float w) {
     unsigned char b[16];
     const float v[4] = {x, y, z, w};
     for (int i = 0; i < 4; ++i)
-        BytesOf(BitsOf(v[i]), b + 4 * i);
+        StoreLE32(b + 4 * i, BitsOf(v[i]));
     return PutTag(ST_TAG_V4D) && Put(b, 16);
 }
 
 bool cSingleTable::WriteBlob(const void* bytes, int size) {
     unsigned char b[4];
-    BytesOf(uint32_t(size), b);
+    StoreLE32(b, uint32_t(size));
     return size >= 0 && PutTag(ST_TAG_BLOB) && Put(b, 4) && Put(bytes, size);
 }
 

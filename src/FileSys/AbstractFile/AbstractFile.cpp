@@ -7,6 +7,7 @@
 // read that reaches the end of the file returns short instead of retrying.
 #include "FileSys/AbstractFile/AbstractFile.h"
 
+#include "Global/ByteOrder.h"
 #include "Engine3d/Render/FileAccessError.h"
 #include "FileSys/AbstractFile/DataName.h"
 #include "Global/Malloc2/Malloc2.h"
@@ -100,14 +101,13 @@ int cAbstractFile::ReadInt32(int32_t* out) {
     unsigned char b[4];
     int got = Read(b, 4);
     if (got == 4 && out)
-        *out = static_cast<int32_t>(b[0] | (b[1] << 8) | (b[2] << 16) | (static_cast<uint32_t>(b[3]) << 24));
+        *out = static_cast<int32_t>(LoadLE32(b));
     return got;
 }
 
 int cAbstractFile::WriteInt32(int32_t value) {
-    uint32_t v = static_cast<uint32_t>(value);
-    unsigned char b[4] = {static_cast<unsigned char>(v), static_cast<unsigned char>(v >> 8),
-                          static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 24)};
+    unsigned char b[4];
+    StoreLE32(b, static_cast<uint32_t>(value));
     return Write(b, 4);
 }
 

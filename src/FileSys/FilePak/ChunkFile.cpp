@@ -1,6 +1,7 @@
 // cChunkFile: chunk writing with back-patched sizes, and bounded reading.
 #include "FileSys/FilePak/ChunkFile.h"
 
+#include "Global/ByteOrder.h"
 #include "FileSys/FilePak/ChunkStream.h"
 #include "FileSys/FilePak/FilePack.h"
 #include "Global/Malloc2/Malloc2.h"
@@ -125,7 +126,7 @@ bool cChunkFile::ReadChunkHeader(const char* tag) {
     unsigned char head[8];
     if (!ReadBytes(head, 8))
         return false;
-    uint32_t size = uint32_t(head[4]) | uint32_t(head[5]) << 8 | uint32_t(head[6]) << 16 | uint32_t(head[7]) << 24;
+    uint32_t size = LoadLE32(head + 4);
     int32_t end = 0;
     if (size != 0) {
         if (size > uint32_t(ReadLimit()))
@@ -146,12 +147,12 @@ int32_t cChunkFile::ReadInt32() {
     unsigned char b[4];
     if (!ReadBytes(b, 4))
         return -1;
-    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
+    return int32_t(LoadLE32(b));
 }
 
 bool cChunkFile::WriteInt32(int32_t value) {
-    uint32_t v = uint32_t(value);
-    unsigned char b[4] = {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)};
+    unsigned char b[4];
+    StoreLE32(b, uint32_t(value));
     return WriteBytes(b, 4);
 }
 

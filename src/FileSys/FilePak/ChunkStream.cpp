@@ -4,6 +4,7 @@
 // reader has reached an end, that chunk is behind it and its bound goes.
 #include "FileSys/FilePak/ChunkStream.h"
 
+#include "Global/ByteOrder.h"
 #include "FileSys/FilePak/StdFile.h"
 #include "Global/Malloc2/Malloc2.h"
 #include "Main/Debug/DebugOutput.h"
@@ -18,20 +19,7 @@ uint32_t ChunkTagWord(const char* tag) {
     return word;
 }
 
-namespace {
-
-void PutU32(unsigned char* b, uint32_t v) {
-    b[0] = uint8_t(v);
-    b[1] = uint8_t(v >> 8);
-    b[2] = uint8_t(v >> 16);
-    b[3] = uint8_t(v >> 24);
-}
-
-int32_t GetI32(const unsigned char* b) {
-    return int32_t(uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24);
-}
-
-} // namespace
+namespace {} // namespace
 
 cChunkStream::cChunkStream() : m_error(0), m_errorNumber(0), m_handle(nullptr), m_top(nullptr) {}
 
@@ -92,7 +80,7 @@ int cChunkStream::BeginChunk(const char* tag, bool sized) {
     if (m_error)
         return -1;
     unsigned char head[4];
-    PutU32(head, ChunkTagWord(tag));
+    StoreLE32(head, ChunkTagWord(tag));
     if (WriteBytes(head, 4) != 0)
         return -1;
     int32_t start = 0;
@@ -148,7 +136,7 @@ int cChunkStream::WriteBytes(const void* data, int count) {
 
 int cChunkStream::WriteInt(int32_t value) {
     unsigned char b[4];
-    PutU32(b, uint32_t(value));
+    StoreLE32(b, uint32_t(value));
     return WriteBytes(b, 4);
 }
 
@@ -206,7 +194,7 @@ int cChunkStream::ReadChunkHeader(const char* /*tag*/, int32_t* sizeOut) {
             *sizeOut = -1;
         return -1;
     }
-    int32_t size = GetI32(head + 4);
+    int32_t size = int32_t(LoadLE32(head + 4));
     if (sizeOut)
         *sizeOut = size;
     if (size != 0) {
@@ -223,7 +211,7 @@ int32_t cChunkStream::ReadInt() {
     unsigned char b[4];
     if (ReadBytes(b, 4) != 0)
         return -1;
-    return GetI32(b);
+    return int32_t(LoadLE32(b));
 }
 
 int cChunkStream::ReadIntTo(int32_t* out) {

@@ -5,6 +5,7 @@
 // are the same and each inflate call gets long runs of input and output.
 #include "FileSys/FilePak/FileZLib.h"
 
+#include "Global/ByteOrder.h"
 #include "Global/Malloc2/Malloc2.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -77,8 +78,8 @@ int cFileZLib::Open(const char* name, int mode) {
             Close();
             return 0;
         }
-        m_version = head[4] | (head[5] << 8) | (head[6] << 16) | (static_cast<uint32_t>(head[7]) << 24);
-        m_headerWord = head[8] | (head[9] << 8) | (head[10] << 16) | (static_cast<uint32_t>(head[11]) << 24);
+        m_version = LoadLE32(head + 4);
+        m_headerWord = LoadLE32(head + 8);
         return 1;
     }
 

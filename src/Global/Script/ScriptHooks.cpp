@@ -3,24 +3,10 @@
 // stored as its 32-bit object id so the record keeps its size on 64 bits.
 #include "Global/Script/ScriptHooks.h"
 
+#include "Global/ByteOrder.h"
 #include "Global/Script/BaseScriptType.h"
 
 #include <cstring>
-
-namespace {
-
-uint32_t ReadU32(const unsigned char* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
-void WriteU32(unsigned char* p, uint32_t v) {
-    p[0] = uint8_t(v);
-    p[1] = uint8_t(v >> 8);
-    p[2] = uint8_t(v >> 16);
-    p[3] = uint8_t(v >> 24);
-}
-
-} // namespace
 
 int ScriptPushResults(lua_State* state, const char* letters, ...) {
     if (!ScriptHooks().pushResults || !letters)
@@ -52,7 +38,7 @@ bool cScriptArgs::Take(char letter, int bytes) {
 bool cScriptArgs::ReadInt(int* value) {
     if (!Take('i', 4))
         return false;
-    *value = static_cast<int>(ReadU32(m_args->data + m_offset));
+    *value = static_cast<int>(LoadLE32(m_args->data + m_offset));
     m_offset += 4;
     return true;
 }
@@ -60,8 +46,7 @@ bool cScriptArgs::ReadInt(int* value) {
 bool cScriptArgs::ReadFloat(float* value) {
     if (!Take('f', 4))
         return false;
-    uint32_t bits = ReadU32(m_args->data + m_offset);
-    std::memcpy(value, &bits, 4);
+    *value = LoadLEFloat(m_args->data + m_offset);
     m_offset += 4;
     return true;
 }
@@ -69,7 +54,7 @@ bool cScriptArgs::ReadFloat(float* value) {
 bool cScriptArgs::ReadObject(cBaseScriptType** value) {
     if (!Take('o', 4))
         return false;
-    *value = cBaseScriptType::FindScriptObject(ReadU32(m_args->data + m_offset));
+    *value = cBaseScriptType::FindScriptObject(LoadLE32(m_args->data + m_offset));
     m_offset += 4;
     return true;
 }
@@ -77,7 +62,7 @@ bool cScriptArgs::ReadObject(cBaseScriptType** value) {
 bool cScriptArgs::ReadString(char* buffer, int size) {
     if (!buffer || size < 1 || !Take('s', 4))
         return false;
-    uint32_t length = ReadU32(m_args->data + m_offset);
+    uint32_t length = LoadLE32(m_args->data + m_offset);
     if (length > uint32_t(m_args->size - m_offset - 4)) {
         --m_letter; // damaged record: the text runs past the data
         return false;
@@ -110,21 +95,19 @@ bool cScriptArgsWriter::Put(char letter, const void* bytes, int count) {
 
 bool cScriptArgsWriter::WriteInt(int value) {
     unsigned char b[4];
-    WriteU32(b, uint32_t(value));
+    StoreLE32(b, uint32_t(value));
     return Put('i', b, 4);
 }
 
 bool cScriptArgsWriter::WriteFloat(float value) {
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
     unsigned char b[4];
-    WriteU32(b, bits);
+    StoreLEFloat(b, value);
     return Put('f', b, 4);
 }
 
 bool cScriptArgsWriter::WriteObject(cBaseScriptType* object) {
     unsigned char b[4];
-    WriteU32(b, object ? object->GetScriptObjectId() : 0);
+    StoreLE32(b, object ? object->GetScriptObjectId() : 0);
     return Put('o', b, 4);
 }
 
@@ -133,7 +116,7 @@ bool cScriptArgsWriter::WriteString(const char* text) {
     if (length > size_t(sArgCollection::MAX_DATA - 4) || int(length) + 4 > sArgCollection::MAX_DATA - m_args->size)
         return false;
     unsigned char b[sArgCollection::MAX_DATA];
-    WriteU32(b, uint32_t(length));
+    StoreLE32(b, uint32_t(length));
     if (length)
         std::memcpy(b + 4, text, length);
     return Put('s', b, int(length) + 4);

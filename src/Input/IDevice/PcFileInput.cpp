@@ -1,6 +1,7 @@
 // Recorded input: the record list, the file and the play/record state machine.
 #include "Input/IDevice/PcFileInput.h"
 
+#include "Global/ByteOrder.h"
 #include "Input/IDevice/InputActions.h"
 #include "Input/IDevice/InputGvars.h"
 #include "Input/IDevice/InputHost.h"
@@ -22,19 +23,6 @@ const float kMaxRecordSeconds = 600.0f;
 const int kMaxRecords = 4 * 1024 * 1024;
 // World-clock differences that miss a record's end by less than this count as reaching it.
 const float kSlack = 1e-5f;
-
-void PutFloat(uint8_t* out, float v) {
-    uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    out[0] = uint8_t(bits), out[1] = uint8_t(bits >> 8), out[2] = uint8_t(bits >> 16), out[3] = uint8_t(bits >> 24);
-}
-
-float GetFloat(const uint8_t* in) {
-    uint32_t bits = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
-    float v;
-    std::memcpy(&v, &bits, 4);
-    return v;
-}
 
 } // namespace
 
@@ -107,7 +95,7 @@ bool cPcFileInput::WriteRecords() {
     for (const Record* r = m_first; r; r = r->next) {
         bytes.insert(bytes.end(), r->value, r->value + FILE_INPUT_CONTROL_COUNT);
         uint8_t d[4];
-        PutFloat(d, r->duration);
+        StoreLEFloat(d, r->duration);
         bytes.insert(bytes.end(), d, d + 4);
     }
     if (!WriteFileAtomic(path, bytes.data(), bytes.size())) {
@@ -137,7 +125,7 @@ bool cPcFileInput::ReadRecords() {
             DebugPrintf("WARNING : InputFile '%s' ends inside record %d; playback stops there\n", path.c_str(), count);
             break;
         }
-        float duration = GetFloat(rec + FILE_INPUT_CONTROL_COUNT);
+        float duration = LoadLEFloat(rec + FILE_INPUT_CONTROL_COUNT);
         if (!std::isfinite(duration) || duration < 0.0f || duration > kMaxRecordSeconds) {
             DebugPrintf("WARNING : InputFile '%s': record %d is damaged; playback stops there\n", path.c_str(), count);
             break;
