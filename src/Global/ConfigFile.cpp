@@ -306,6 +306,8 @@ void ParseConfigText(const char* text, size_t length, bool* same) {
                 *same = GvarMatchesText(line, value) && *same;
             else
                 SetGvarFromText(nullptr, &cursor, line, value, false);
+        } else if (!same && TrimSpaces(line)[0]) {
+            DebugPrintf("WARNING : configuration line refused (no '='): '%s'\n", TrimSpaces(line));
         }
         // A text block may only move forward, and never past the text.
         p = cursor < stop ? stop : (cursor > end ? end : cursor);

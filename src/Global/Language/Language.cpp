@@ -290,6 +290,9 @@ bool LoadLanguageFile(const char* name, cAbstractFile* file) {
             g_lang.firstKey = key;
         previousNext = &entry->words[WORD_NEXT_KEY];
     }
+    if (!g_lang.firstKey)
+        DebugPrintf("WARNING : language '%s' has no texts: no line holds a key, a TAB and a text\n",
+                    g_lang.name ? g_lang.name : "");
     return true;
 }
 

@@ -376,10 +376,30 @@ const char* GetSaveFolder() {
     return g_profilePath.c_str();
 }
 
+bool SaveBlockWouldLoad(const uint8_t* block) {
+    if (!block)
+        return false;
+    uint32_t stored;
+    memcpy(&stored, block + SAVE_CHECKSUM_OFFSET, 4);
+    if (stored != SaveChecksum(block))
+        return false;
+    cFileMem file(const_cast<uint8_t*>(block) + SAVE_CONFIG_OFFSET, SAVE_CONFIG_SIZE, 0);
+    file.Open("savedata", FILE_MODE_READ);
+    return ReadSaveHeader(&file, "the configuration part");
+}
+
 int RequestHardSave(bool background) {
     EnsureSaveData();
     if (!g_block)
         return HARD_SAVE_NOT_STARTED;
+    // The stored save is only ever replaced by a block that loads again: one
+    // that no soft save filled (or whose soft save failed) would destroy it.
+    if (!SaveBlockWouldLoad(g_block)) {
+        DebugPrintf(
+            "ERROR : hard save refused: the save block was not filled by a soft save; the stored save is kept\n");
+        g_hardSaveResult = HARD_SAVE_NOT_STARTED;
+        return HARD_SAVE_NOT_STARTED;
+    }
     g_hardSavePending = background;
     g_hardSaveResult = 0;
     if (background)

@@ -14,6 +14,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "platform/userfs/UserFolders.h"
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -283,7 +284,13 @@ int IncSaveVar(const char* name, int amount) {
         var = FindSaveVar(name);
     }
     char text[32];
-    int value = int(unsigned(atoi(var->GetValue())) + unsigned(amount));
+    // Counters stop at the integer limits instead of wrapping to the other sign.
+    long long sum = (long long)strtoll(var->GetValue(), nullptr, 10) + amount;
+    if (sum > INT_MAX)
+        sum = INT_MAX;
+    else if (sum < INT_MIN)
+        sum = INT_MIN;
+    int value = int(sum);
     FormatString(text, sizeof(text), "%d", value);
     var->Set(text, var->GetLetter());
     return value;

@@ -101,6 +101,10 @@ bool LoadSaveVarsFromBlock();
 bool SoftCompareConfig();
 void ResetGVarsToDefault();
 
+// True when block's checksum and configuration header hold, so a hard load
+// would take it.
+bool SaveBlockWouldLoad(const uint8_t* block);
+// Refused (HARD_SAVE_NOT_STARTED and a log line) when the block would not load.
 int RequestHardSave(bool background);
 int LoadSaveBlock();
 bool IsSaveBusy();

@@ -114,18 +114,16 @@ int HardLoadGame(lua_State* L) {
     return LuaPushResults(L, "i", LoadSaveBlock());
 }
 
-int SoftSaveConfigLua(lua_State*) {
-    SoftSaveConfig();
-    return 0;
+int SoftSaveConfigLua(lua_State* L) {
+    return LuaPushResults(L, "b", int(SoftSaveConfig()));
 }
 
 int SoftLoadConfigLua(lua_State* L) {
     return LuaPushResults(L, "b", int(SoftLoadConfig()));
 }
 
-int SoftSaveAutoSaveLua(lua_State*) {
-    SoftSaveAutoSave();
-    return 0;
+int SoftSaveAutoSaveLua(lua_State* L) {
+    return LuaPushResults(L, "b", int(SoftSaveAutoSave()));
 }
 
 int SoftLoadAutoSave(lua_State* L) {

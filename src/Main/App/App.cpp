@@ -17,6 +17,7 @@
 #include "Main/App/AppVars.h"
 #include "Main/App/ConsoleExecute.h"
 #include "Main/App/Menu.h"
+#include "Main/App/WinApp.h"
 #include "Main/Debug/DebugOutput.h"
 #include "Net/NetServices.h"
 #include "PhysX/PhysicsServices.h"
@@ -24,6 +25,7 @@
 #include "World/World.h"
 #include "hud/ScorerSystem.h"
 #include "platform/steam/SteamServices.h"
+#include "platform/window/MessageBox.h"
 #include "platform/window/SystemInfo.h"
 
 #include <cstdio>
@@ -205,6 +207,15 @@ bool CApp::InitPhase1() {
         GetAppServices().loadLanguage(SelectedLanguage.GetValue());
     else
         Note("loadLanguage");
+    if (GetAppServices().gameDataPresent && !GetAppServices().gameDataPresent()) {
+        // A refused or missing main pack: running on would show nothing and
+        // still end as if all went well.
+        static const char kNoData[] =
+            "No game data was found: no level script and no language texts in the packs or in the data folder.";
+        DebugPrintf("ERROR : %s\n", kNoData);
+        MessageBox(kNoData, GetProductTitle(), MB_OK);
+        return false;
+    }
     SetWindowed(!IsFullScreen());
     APP_SERVICE(inputReset);
     APP_SERVICE(createInputDevices);

@@ -19,6 +19,9 @@ struct AppServices {
     // language texts
     bool (*loadLanguage)(const char* language);
     const char* (*getLanguageText)(const char* key); // null when missing
+    // True when the mounted packs or the loose data hold a level script or
+    // language texts: without either the data is not the game's.
+    bool (*gameDataPresent)();
     void (*expandRegisteredTexts)();
     void (*freeLanguage)();
     // packs: every game pack in the mounting order; true in pack mode

@@ -9,6 +9,7 @@
 
 #include "Engine3d/Render/RenderDevice.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "FileSys/FilePak/StdFile.h"
 #include "Global/ConfigFile.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Language/Language.h"
@@ -142,13 +143,16 @@ void InstallLandedServices() {
     // must be in place before it loads.
     InstallInputConfigHooks();
     s.loadConfig = [] {
-        bool same = false;
-        LoadConfig(&same);
+        LoadConfig(nullptr);
         return true;
     };
     s.saveConfig = SaveConfig;
     s.loadLanguage = [](const char* name) { return LoadLanguage(name, false); };
     s.getLanguageText = [](const char* key) { return GetLanguageText(key, false); };
+    s.gameDataPresent = [] {
+        return DataFileExists("Scripts/init.lua") || DataFileExists("Scripts/init.lc") ||
+               GetFirstLanguageKey() != nullptr;
+    };
     s.expandRegisteredTexts = ExpandRegisteredTexts;
     s.freeLanguage = ClearLanguage;
     SetLanguageControlNameSource(LanguageControlName);

@@ -2,6 +2,7 @@
 #include "Main/App/ConsoleExecute.h"
 
 #include "Engine3d/Render/RenderDevice.h"
+#include "Global/Gvar/Gvar.h"
 #include "Global/TextHelpers.h"
 #include "Main/App/AppServices.h"
 #include "Main/Debug/DebugOutput.h"
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -39,23 +41,77 @@ void ShowGVars(const char* pattern) {
     Run(g_lineRunner, script);
 }
 
+bool IsNumberText(const char* text) {
+    return IsScriptLiteral(text) && std::strcmp(text, "true") && std::strcmp(text, "false") && std::strcmp(text, "nil");
+}
+
+// "1 2 3", "1,2,3,4" or "(1, 2, 3)": one to four numbers; the components
+// not given keep the variable's current ones.
+bool ParseVectorText(const char* name, const char* text, float v[4]) {
+    cGvar* var = FindGvar(name);
+    const float* current = var && var->GetType() == GVAR_TYPE_VECTOR ? static_cast<cVGvar*>(var)->GetValue() : nullptr;
+    for (int i = 0; i < 4; ++i)
+        v[i] = current ? current[i] : 0.0f;
+    char copy[kHalf];
+    StrCopyN(copy, text, sizeof(copy));
+    char* p = TrimSpaces(copy);
+    size_t n = std::strlen(p);
+    if (n >= 2 && p[0] == '(' && p[n - 1] == ')') {
+        p[n - 1] = 0;
+        ++p;
+    }
+    int count = 0;
+    for (char* word = std::strtok(p, " \t,"); word; word = std::strtok(nullptr, " \t,")) {
+        if (count == 4 || !IsNumberText(word))
+            return false;
+        v[count++] = float(std::strtod(word, nullptr));
+    }
+    return count > 0;
+}
+
+// The value as a script value of the variable's type ("" when it is not one).
+bool FormatTypedValue(int type, const char* name, const char* value, char* out, int size) {
+    switch (type) {
+    case GVAR_TYPE_INT:
+    case GVAR_TYPE_FLOAT:
+    case GVAR_TYPE_INDEXED_FLOAT:
+        return IsNumberText(value) && FormatString(out, size_t(size), "%s", value);
+    case GVAR_TYPE_BOOL:
+        for (const char* t : {"true", "1", "yes", "on"})
+            if (!strcasecmp(value, t))
+                return FormatString(out, size_t(size), "true");
+        for (const char* f : {"false", "0", "no", "off"})
+            if (!strcasecmp(value, f))
+                return FormatString(out, size_t(size), "false");
+        return false;
+    case GVAR_TYPE_VECTOR: {
+        float v[4];
+        return ParseVectorText(name, value, v) && FormatString(out, size_t(size), "V4D(%.9g,%.9g,%.9g,%.9g)",
+                                                               double(v[0]), double(v[1]), double(v[2]), double(v[3]));
+    }
+    default:
+        return false;
+    }
+}
+
 void SetVariable(const char* name, const char* value) {
     int type = GetAppServices().gvarType ? GetAppServices().gvarType(name) : 0;
     if (type == 0) {
         DebugPrintf("CONSOLE ERROR:\n   %s Can't be set to %s because don't exist.\n", name, value);
         return;
     }
-    char escName[kHalf], escValue[kHalf];
+    char escName[kHalf], escValue[kHalf], typed[kHalf];
     EscapeScriptString(name, escName, sizeof(escName));
     EscapeScriptString(value, escValue, sizeof(escValue));
     char script[kHalf];
-    if (type == 1 || type == 6 || !IsScriptLiteral(value)) {
-        // Text variables, and any value that is not a plain literal, go in as
-        // a string; the setter converts it by the variable's type.
+    if (type == GVAR_TYPE_STRING || type == GVAR_TYPE_FUNCTION || !FormatTypedValue(type, name, value, typed, kHalf)) {
+        // Text variables, and values that are not of the variable's type, go
+        // in as a string (which the setter refuses for other types): the
+        // typed text is never pasted into the script.
         FormatString(script, sizeof(script), "if Game.Set(\"%s\",\"%s\") then print(\"'%s = %s\") end", escName,
                      escValue, escName, escValue);
     } else {
-        FormatString(script, sizeof(script), "if Game.Set(\"%s\",%s) then print(\"%s = %s\") end", escName, value,
+        FormatString(script, sizeof(script), "if Game.Set(\"%s\",%s) then print(\"%s = %s\") end", escName, typed,
                      escName, escValue);
     }
     Run(g_lineRunner, script);

@@ -65,10 +65,12 @@ CWinApp::CWinApp(void* instance, void* previousInstance, const char* commandLine
         return;
     char program[4096] = "";
     GetProgramPath(program, sizeof(program));
-    bool dataHere = FolderExists((current + "/Scripts").c_str()) || FolderExists((current + "/Language").c_str());
+    // Data names ignore case, so the top-level folders may be "SCRIPTS".
+    bool dataHere = HasSubfolderNoCase(current.c_str(), "Scripts") || HasSubfolderNoCase(current.c_str(), "Language");
     std::string root = DataRootFor(current, program, dataHere);
-    if (root != current)
-        SetWorkingFolder(root.c_str());
+    if (root != current && !SetWorkingFolder(root.c_str()))
+        root = current;
+    DebugPrintf("INFO: data root '%s'\n", GetWorkingFolder().c_str());
 }
 
 CWinApp::~CWinApp() = default;

@@ -14,6 +14,7 @@
 #include "platform/crash/ProcessSettings.h"
 #include "platform/input/PlatformInput.h"
 #include "platform/steam/SteamServices.h"
+#include "platform/userfs/UserFolders.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/SystemInfo.h"
 #include "platform/window/Window.h"
@@ -249,6 +250,8 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     if (WindowSystemInit(WindowWantedByEnvironment()) == WINDOW_BACKEND_SDL)
         PlatformInputSelectBackend(PlatformInputBackend::Sdl);
     SingleInstanceCheck();
+    // Only now is no other copy writing into the user's folders.
+    RemoveStaleUserTempFiles();
     ProbeHardware();
     SteamStartup();
     InstallCrashExceptionFilter();
@@ -261,7 +264,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     SetApp(app);
     if (!app->Init()) {
         SteamShutdown();
-        return 0;
+        return 1;
     }
     SteamFrame();
     RunMessageLoop(app);

@@ -1,6 +1,7 @@
 // Cloud files: whole-file reads and writes in the platform's remote
-// storage. Reads are bounded by the caller's buffer; a file that exists but
-// reads as empty (still arriving) is tried again, 10 times 500 ms apart.
+// storage. Reads are bounded by the caller's buffer; a file that has a size
+// but reads nothing (still arriving) is tried again, 10 times 500 ms apart;
+// an empty file is answered at once.
 #include "platform/steam/SteamServices.h"
 
 #include "Main/Debug/DebugOutput.h"
@@ -21,6 +22,12 @@ int32_t CloudRead(const char* name, void* buffer, int32_t capacity) {
             DebugPrintf("WARNING : cloud file '%s' holds %d bytes, more than the %d expected\n", name,
                         static_cast<int>(size), static_cast<int>(capacity));
             return -1;
+        }
+        // An empty file has nothing more to arrive: only a file that has a
+        // size but reads nothing is waited for.
+        if (exists && size == 0) {
+            DebugPrintf("WARNING : cloud file '%s' is empty\n", name);
+            return 0;
         }
         got = rs->FileRead(name, buffer, size);
         if (got > 0 || !exists)

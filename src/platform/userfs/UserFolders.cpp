@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,4 +141,69 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
         ::close(dirFd);
     }
     return true;
+}
+
+bool IsAtomicTempName(const char* name, long* pid) {
+    // "<target>.tmp.<pid>.<counter>", exactly as WriteFileAtomic makes them.
+    const char* tmp = name ? std::strstr(name, ".tmp.") : nullptr;
+    if (!tmp || tmp == name)
+        return false;
+    while (const char* later = std::strstr(tmp + 1, ".tmp."))
+        tmp = later;
+    const char* p = tmp + 5;
+    char* end = nullptr;
+    errno = 0;
+    long owner = std::strtol(p, &end, 10);
+    if (end == p || *end != '.' || errno != 0 || owner <= 0 || *p == '-' || *p == '+')
+        return false;
+    p = end + 1;
+    if (!*p)
+        return false;
+    for (; *p; ++p)
+        if (*p < '0' || *p > '9')
+            return false;
+    if (pid)
+        *pid = owner;
+    return true;
+}
+
+int RemoveStaleTempFiles(const std::string& folder, int depth) {
+    if (folder.empty() || depth < 0)
+        return 0;
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    int removed = 0;
+    while (dirent* e = ::readdir(dir)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0)
+            continue;
+        std::string path = folder + "/" + e->d_name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            removed += RemoveStaleTempFiles(path, depth - 1);
+            continue;
+        }
+        long pid = 0;
+        if (!S_ISREG(st.st_mode) || !IsAtomicTempName(e->d_name, &pid))
+            continue;
+        // A copy that is still running may be in the middle of that write.
+        if (pid != long(::getpid()) && (::kill(pid_t(pid), 0) == 0 || errno != ESRCH))
+            continue;
+        if (::unlink(path.c_str()) == 0) {
+            DebugPrintf("INFO: removed the unfinished write '%s'\n", path.c_str());
+            ++removed;
+        }
+    }
+    ::closedir(dir);
+    return removed;
+}
+
+int RemoveStaleUserTempFiles() {
+    int removed = 0;
+    for (const std::string& base : {GetUserConfigDir(), GetUserDataDir(), GetUserStateDir()})
+        if (!base.empty())
+            removed += RemoveStaleTempFiles(GetGameUserFolder(base, false), 2);
+    return removed;
 }

@@ -31,3 +31,12 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
 // A file name that is safe to join to a folder: not empty, not "." or "..",
 // no '/', '\' or control characters, at most 255 bytes.
 bool IsPlainFileName(const char* name);
+
+// True for a name of WriteFileAtomic's temporary pattern; *pid is the writer.
+bool IsAtomicTempName(const char* name, long* pid);
+// Removes, in folder and up to depth levels below it, the temporary files
+// that an interrupted WriteFileAtomic left behind (their writer no longer
+// runs). Returns how many went; each is logged.
+int RemoveStaleTempFiles(const std::string& folder, int depth);
+// The same over the game's own configuration, data and state folders.
+int RemoveStaleUserTempFiles();

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <strings.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -99,11 +101,14 @@ int GetSystemUILanguage() {
 }
 
 std::string GetRuntimeLockFolder() {
-    const char* rt = std::getenv("XDG_RUNTIME_DIR");
-    if (rt && rt[0] == '/')
-        return rt;
+    // One place for every copy of one user, whatever its environment holds:
+    // a lock under XDG_RUNTIME_DIR would miss a copy started without it.
     std::string state = GetUserStateDir();
-    return state.empty() ? std::string() : GetGameUserFolder(state, true);
+    std::string folder = state.empty() ? std::string() : GetGameUserFolder(state, true);
+    if (!folder.empty())
+        return folder;
+    const char* rt = std::getenv("XDG_RUNTIME_DIR");
+    return rt && rt[0] == '/' ? std::string(rt) : std::string();
 }
 
 bool AcquireInstanceLock(const char* name) {
@@ -111,18 +116,24 @@ bool AcquireInstanceLock(const char* name) {
         return true;
     std::string folder = GetRuntimeLockFolder();
     if (folder.empty() || !IsPlainFileName(name)) {
-        DebugPrintf("WARNING : no folder for the instance lock; another copy is not detected\n");
+        DebugPrintf("ERROR : no folder for the instance lock; a second copy can not be detected\n");
         return true;
     }
     std::string path = folder + "/" + name + ".lock";
     int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        DebugPrintf("WARNING : instance lock '%s' could not be opened (%s)\n", path.c_str(), std::strerror(errno));
+        DebugPrintf("ERROR : instance lock '%s' could not be created (%s); a second copy can not be detected\n",
+                    path.c_str(), std::strerror(errno));
         return true;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
         ::close(fd);
-        return false;
+        if (err == EWOULDBLOCK)
+            return false;
+        DebugPrintf("ERROR : instance lock '%s' could not be taken (%s); a second copy can not be detected\n",
+                    path.c_str(), std::strerror(err));
+        return true;
     }
     g_lockFd = fd;
     return true;
@@ -223,4 +234,19 @@ std::string GetWorkingFolder() {
 bool FolderExists(const char* path) {
     struct stat st;
     return path && ::stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool HasSubfolderNoCase(const char* folder, const char* name) {
+    DIR* dir = folder && name ? ::opendir(folder) : nullptr;
+    if (!dir)
+        return false;
+    bool found = false;
+    while (dirent* e = ::readdir(dir)) {
+        if (strcasecmp(e->d_name, name) == 0 && FolderExists((std::string(folder) + "/" + e->d_name).c_str())) {
+            found = true;
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
 }

@@ -30,11 +30,12 @@ void GetVirtualScreenSize(int* width, int* height);
 int GetSystemUILanguage();
 int PrimaryLanguageFromLocale(const char* locale);
 
-// The folder for the one-copy lock: $XDG_RUNTIME_DIR, else the state folder.
+// The folder for the one-copy lock: the game's state folder (the same for
+// every copy of one user), else $XDG_RUNTIME_DIR.
 std::string GetRuntimeLockFolder();
 // Takes the lock named name in that folder; true when this process now holds
 // it, false when another copy holds it. A lock folder that cannot be used
-// does not stop the game (true, with a log line).
+// does not stop the game (true, with an error line).
 bool AcquireInstanceLock(const char* name);
 void ReleaseInstanceLock();
 
@@ -59,3 +60,5 @@ void PlatformExitNormally(int code);
 bool SetWorkingFolder(const char* path);
 std::string GetWorkingFolder();
 bool FolderExists(const char* path);
+// True when folder holds a sub-folder called name in any case ("SCRIPTS").
+bool HasSubfolderNoCase(const char* folder, const char* name);

@@ -11,6 +11,7 @@
 #include "platform/window/WindowBackend.h"
 
 #include <csignal>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -56,11 +57,21 @@ bool EnvSet(const char* name) {
 }
 
 void ReadLimitsFromEnvironment(WindowState& s) {
-    if (const char* f = std::getenv("DUSKMIRE_FRAMES"))
-        s.frameBudget = std::atoi(f) > 0 ? std::atoi(f) : 0;
+    if (const char* f = std::getenv("DUSKMIRE_FRAMES")) {
+        char* end = nullptr;
+        long v = std::strtol(f, &end, 10);
+        bool valid = end != f && *end == '\0' && v > 0 && v <= INT_MAX;
+        s.frameBudget = valid ? int(v) : 0;
+        if (!valid)
+            DebugPrintf("WARNING : DUSKMIRE_FRAMES='%s' is not a positive number; no frame limit\n", f);
+    }
     if (const char* t = std::getenv("DUSKMIRE_RUN_SECONDS")) {
-        double v = std::atof(t);
-        s.runSeconds = v > 0 ? v : 0;
+        char* end = nullptr;
+        double v = std::strtod(t, &end);
+        bool valid = end != t && *end == '\0' && v > 0;
+        s.runSeconds = valid ? v : 0;
+        if (!valid)
+            DebugPrintf("WARNING : DUSKMIRE_RUN_SECONDS='%s' is not a positive number; no time limit\n", t);
     }
 }
 

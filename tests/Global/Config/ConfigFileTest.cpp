@@ -2,6 +2,7 @@
 // files, the line rules of the reader, and damaged or hand-edited files.
 #include "Global/ConfigFile.h"
 #include "Global/Gvar/Gvar.h"
+#include "Main/Debug/DebugOutput.h"
 #include "platform/savecipher/SaveCipher.h"
 #include "platform/steam/SteamMemoryBackend.h"
 #include "platform/steam/SteamServices.h"
@@ -242,6 +243,23 @@ TEST_F(ConfigFileTest, PlainAndHandEditedLocalFiles) {
     WriteLocal("PlaceHolder = 1\nCfgLocalInt = 8\n");
     LoadConfig(nullptr);
     EXPECT_EQ(CfgLocalInt.GetValue(), 8);
+}
+
+// Each line that deciphers but cannot be read is named in the log; the
+// sound lines around it still apply.
+TEST_F(ConfigFileTest, DamagedLinesAreWarnedOneByOne) {
+    std::vector<std::string> lines;
+    SetDebugSink([](DebugChannel, const char* text,
+                    void* user) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
+                 &lines);
+    WriteLocal("## Begin\nCfgLocalInt = 4\ngarbage line\n\x01\x02junk # note\n# only a comment\n   \n## End");
+    LoadConfig(nullptr);
+    SetDebugSink(nullptr, nullptr);
+    EXPECT_EQ(CfgLocalInt.GetValue(), 4);
+    int refused = 0;
+    for (const std::string& l : lines)
+        refused += l.rfind("WARNING : configuration line refused", 0) == 0;
+    EXPECT_EQ(refused, 2);
 }
 
 TEST_F(ConfigFileTest, ShortOrDamagedCloudFileIsAbsent) {

@@ -5,11 +5,13 @@
 #include "FileSys/FilePak/PackArchive.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Language/Language.h"
+#include "Main/Debug/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <string>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +74,18 @@ TEST_F(LanguageTest, TableFromFile) {
     ClearLanguage();
     EXPECT_EQ(GetLanguageName(), nullptr);
     EXPECT_EQ(GetFirstLanguageKey(), nullptr);
+}
+
+TEST_F(LanguageTest, FileWithoutAnyEntryIsReported) {
+    std::vector<std::string> lines;
+    SetDebugSink([](DebugChannel, const char* text,
+                    void* user) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
+                 &lines);
+    Load("Menu_NewGame = New game\nMenu_Quit    Quit\n", "Spaces");
+    SetDebugSink(nullptr, nullptr);
+    EXPECT_EQ(GetFirstLanguageKey(), nullptr);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "WARNING : language 'Spaces' has no texts: no line holds a key, a TAB and a text\n");
 }
 
 TEST_F(LanguageTest, KeyVariants) {

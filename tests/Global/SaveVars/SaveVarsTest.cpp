@@ -82,6 +82,13 @@ TEST_F(SaveVarsTest, ListIndexAndLetters) {
     EXPECT_TRUE(SetSaveVar("lvl2", "c", 'S'));
     EXPECT_EQ(IncSaveVar("Count", 5), 5);
     EXPECT_EQ(IncSaveVar("Count", -2), 3);
+    // Counters stop at the integer limits instead of changing sign.
+    SetSaveVar("Max", "2147483646", 'S');
+    EXPECT_EQ(IncSaveVar("Max", 5), 2147483647);
+    EXPECT_EQ(IncSaveVar("Max", 1), 2147483647);
+    SetSaveVar("Min", "-2147483647", 'S');
+    EXPECT_EQ(IncSaveVar("Min", -9), -2147483647 - 1);
+    DeleteSaveVars("M", true);
     EXPECT_EQ(Names(), "Count=3S;lvl2=cS;LvlBoss=bB;Lvl1=aS;");
 
     cSaveVar* var = FindSaveVar("Lvl1");
@@ -215,6 +222,31 @@ TEST_F(SaveVarsTest, HardSaveAndLoad) {
     ASSERT_TRUE(LoadSaveVarsFromBlock());
     EXPECT_EQ(SvKills.GetValue(), 7);
     EXPECT_STREQ(GetSaveVarValue("Hard"), "yes");
+}
+
+// A new session's block, or one whose soft save was refused, never goes
+// over the stored save: the hard save refuses and the old save still loads.
+TEST_F(SaveVarsTest, HardSaveNeverReplacesAValidSaveWithABlockThatWouldNotLoad) {
+    SetSaveVar("Progress", "kept", 'S');
+    ASSERT_TRUE(SoftSaveAutoSave());
+    ASSERT_EQ(RequestHardSave(false), HARD_SAVE_OK);
+
+    FreeSaveData(); // the next session: nothing filled the block yet
+    EnsureSaveData();
+    EXPECT_EQ(RequestHardSave(false), HARD_SAVE_NOT_STARTED);
+    EXPECT_EQ(RequestHardSave(true), HARD_SAVE_NOT_STARTED);
+    EXPECT_FALSE(IsHardSavePending());
+
+    std::string big(5000, 'v');
+    for (int i = 0; i < 60; ++i)
+        SetSaveVar(("Big" + std::to_string(i)).c_str(), big.c_str(), 'S');
+    EXPECT_FALSE(SoftSaveAutoSave());
+    EXPECT_EQ(RequestHardSave(false), HARD_SAVE_NOT_STARTED);
+
+    DeleteSaveVars("", true);
+    ASSERT_EQ(LoadSaveBlock(), HARD_SAVE_OK);
+    ASSERT_TRUE(LoadSaveVarsFromBlock());
+    EXPECT_STREQ(GetSaveVarValue("Progress"), "kept");
 }
 
 TEST_F(SaveVarsTest, BackgroundSaveKeepsTheGuardAndReportsTheRealResult) {

@@ -2,6 +2,7 @@
 #include "AppTestUtil.h"
 
 #include "Engine3d/Render/RenderDevice.h"
+#include "Global/Gvar/Gvar.h"
 #include "Main/App/ConsoleExecute.h"
 
 #include <gtest/gtest.h>
@@ -68,6 +69,41 @@ TEST_F(Console, ValuesCannotEndTheString) {
          "if Game.Set(\"WorldTimerSpeed\",\"1) os.exit(\") then print(\"'WorldTimerSpeed "
          "= 1) os.exit(\") end"},
         {"?a\"..b\\", "Game.ShowGVars(\"a\\\"..b\\\\\")"},
+    };
+    for (const Case& c : cases) {
+        g_line.clear();
+        ExecuteConsoleLine(c.line);
+        ASSERT_EQ(g_line.size(), 1u) << c.line;
+        EXPECT_EQ(g_line[0], c.script);
+    }
+}
+
+cVGvar g_testColour("ConsoleTestColour", 10, 20, 30, 255, 0, "console test colour");
+cBGvar g_testSwitch("ConsoleTestSwitch", false, 0, "console test switch");
+
+// Vectors, colours and booleans are read by the variable's type and go to
+// the setter as values; what does not read as that type stays quoted.
+TEST_F(Console, ValuesAreParsedByTheVariablesType) {
+    BuildGvarIndex();
+    struct Case {
+        const char* line;
+        const char* script;
+    } cases[] = {
+        {":ConsoleTestColour 1 2 3",
+         "if Game.Set(\"ConsoleTestColour\",V4D(1,2,3,255)) then print(\"ConsoleTestColour = 1 2 3\") end"},
+        {":ConsoleTestColour 1,2,3,4",
+         "if Game.Set(\"ConsoleTestColour\",V4D(1,2,3,4)) then print(\"ConsoleTestColour = 1,2,3,4\") end"},
+        {":ConsoleTestColour (0.5, -2)",
+         "if Game.Set(\"ConsoleTestColour\",V4D(0.5,-2,30,255)) then print(\"ConsoleTestColour = (0.5, -2)\") end"},
+        {":ConsoleTestColour 1 2 os.exit()",
+         "if Game.Set(\"ConsoleTestColour\",\"1 2 os.exit()\") then print(\"'ConsoleTestColour = 1 2 os.exit()\") end"},
+        {":ConsoleTestColour 1 2 3 4 5",
+         "if Game.Set(\"ConsoleTestColour\",\"1 2 3 4 5\") then print(\"'ConsoleTestColour = 1 2 3 4 5\") end"},
+        {":ConsoleTestSwitch 1", "if Game.Set(\"ConsoleTestSwitch\",true) then print(\"ConsoleTestSwitch = 1\") end"},
+        {":ConsoleTestSwitch OFF",
+         "if Game.Set(\"ConsoleTestSwitch\",false) then print(\"ConsoleTestSwitch = OFF\") end"},
+        {":ConsoleTestSwitch maybe",
+         "if Game.Set(\"ConsoleTestSwitch\",\"maybe\") then print(\"'ConsoleTestSwitch = maybe\") end"},
     };
     for (const Case& c : cases) {
         g_line.clear();

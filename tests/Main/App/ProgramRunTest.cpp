@@ -151,4 +151,97 @@ TEST_F(ProgramRun, PacksAreMountedInOrderAndLaterPacksWin) {
     EXPECT_NE(At(r, "Level loaded in "), std::string::npos) << r.log;
 }
 
+// What the player changes and saves in one run is in effect in the next:
+// a setting changed by a script, a hand-edited local configuration and the
+// hard-saved progress all survive, and the files stay loadable.
+TEST_F(ProgramRun, SettingsAndSavesCarryOverBetweenRuns) {
+    const std::string report = "  print('anisotropy ' .. tostring(Game.Get('R_Anisotropy')) .. ', shadow size ' ..\n"
+                               "        tostring(Game.Get('R_ShadowMapsSize')))\n";
+    WriteText("Scripts/init.lua", "function init.main()\n" + report +
+                                      "  Game.Set('R_Anisotropy', 7)\n"
+                                      "  Game.CreateSaveVar('Gold', '250')\n"
+                                      "  print('soft ' .. tostring(Game.SoftSaveAutoSave()))\n"
+                                      "  print('hard ' .. tostring(Game.HardSaveGame()))\n"
+                                      "end\n");
+    RunResult first = RunProgram(game, 2);
+    ASSERT_EQ(first.exitCode, 0) << first.log;
+    EXPECT_NE(At(first, "soft true\n"), std::string::npos) << first.log;
+    EXPECT_NE(At(first, "hard 0\n"), std::string::npos) << first.log;
+
+    // The player edits the local configuration by hand, in plain text.
+    const std::string local = home.Root() + "/config/Quellworks/DuskmireVyr/Duskmire.localcfg";
+    std::ofstream(local, std::ios::trunc) << "## Begin\nR_ShadowMapsSize = 1234\n## End\n";
+    const std::string load =
+        "  print('load ' .. tostring(Game.HardLoadGame()) .. ' ' .. tostring(Game.SoftLoadAutoSave()))\n"
+        "  print('gold ' .. tostring(Game.GetSaveVar('Gold')))\n";
+    WriteText("Scripts/init.lua", "function init.main()\n" + report + load + "end\n");
+    RunResult second = RunProgram(game, 2);
+    ASSERT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_NE(At(second, "anisotropy 7, shadow size 1234\n"), std::string::npos) << second.log;
+    EXPECT_NE(At(second, "load 0 true\n"), std::string::npos) << second.log;
+    EXPECT_NE(At(second, "gold 250\n"), std::string::npos) << second.log;
+
+    // What the second run saved at its shutdown loads in a third.
+    RunResult third = RunProgram(game, 2);
+    ASSERT_EQ(third.exitCode, 0) << third.log;
+    EXPECT_NE(At(third, "anisotropy 7, shadow size 1234\n"), std::string::npos) << third.log;
+    EXPECT_NE(At(third, "gold 250\n"), std::string::npos) << third.log;
+}
+
+// A hard save before any soft save would write an empty block over the
+// profile: it is refused, and the earlier save still loads.
+TEST_F(ProgramRun, HardSaveWithoutASoftSaveKeepsTheStoredSave) {
+    WriteText("Scripts/init.lua",
+              "function init.main()\n  Game.CreateSaveVar('Gold', '9')\n"
+              "  Game.SoftSaveAutoSave()\n  print('hard ' .. tostring(Game.HardSaveGame()))\nend\n");
+    ASSERT_EQ(RunProgram(game, 2).exitCode, 0);
+    WriteText("Scripts/init.lua",
+              "function init.main()\n  print('blind ' .. tostring(Game.HardSaveGame()))\n"
+              "  print('load ' .. tostring(Game.HardLoadGame()) .. ' ' .. tostring(Game.SoftLoadAutoSave()))\n"
+              "  print('gold ' .. tostring(Game.GetSaveVar('Gold')))\nend\n");
+    RunResult r = RunProgram(game, 2);
+    EXPECT_NE(At(r, "blind 4\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "ERROR : hard save refused"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "load 0 true\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "gold 9\n"), std::string::npos) << r.log;
+}
+
+// Without a level script and without language texts the data is not the
+// game's: the run says so and fails instead of showing nothing.
+TEST_F(ProgramRun, NoGameDataIsAFailure) {
+    fs::remove_all(game + "/Scripts");
+    fs::remove_all(game + "/Language");
+    RunResult r = RunProgram(game, 2);
+    EXPECT_NE(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "ERROR : No game data was found"), std::string::npos) << r.log;
+}
+
+// Top-level data folders in another case are still the data root: the run
+// stays in its folder, says which root it took and writes nothing above it.
+TEST_F(ProgramRun, DataFoldersInAnotherCaseKeepTheDataRoot) {
+    fs::rename(game + "/Scripts", game + "/SCRIPTS");
+    fs::rename(game + "/Language", game + "/LANGUAGE");
+    RunResult r = RunProgram(game, 2);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "INFO: data root '" + fs::canonical(game).string() + "'\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "init.main: "), std::string::npos) << r.log;
+    EXPECT_FALSE(fs::exists(fs::path(game).parent_path() / "filelist.2Bpack"));
+}
+
+// A save interrupted in an earlier run left its temporary file behind; the
+// next start removes it.
+TEST_F(ProgramRun, LeftoverTemporaryFilesGoAtTheNextStart) {
+    pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string folder = home.Root() + "/data/Quellworks/DuskmireVyr/SteamCloud";
+    fs::create_directories(folder);
+    const std::string leftover = folder + "/Duskmire.profile.tmp." + std::to_string(long(child)) + ".0";
+    std::ofstream(leftover) << std::string(1000, 'x');
+    RunResult r = RunProgram(game, 2);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_FALSE(fs::exists(leftover)) << r.log;
+}
+
 } // namespace

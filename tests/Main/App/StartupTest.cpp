@@ -216,7 +216,8 @@ TEST(Entry, SecondCopyIsRefusedWithTheLocalisedMessage) {
     ::mkdir(runtime.c_str(), 0700);
     ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
     ::setenv("LC_ALL", "fr_FR.UTF-8", 1);
-    int fd = ::open((runtime + "/QuellGameClass.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_TRUE(MakeFolders(home.StateFolder()));
+    int fd = ::open((home.StateFolder() + "/QuellGameClass.lock").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
     MessageBoxResetState();
     g_exitCode = 1000;

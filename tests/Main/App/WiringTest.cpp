@@ -35,6 +35,8 @@ TEST(Wiring, BackgroundSaveResultReachesTheAfterSaveScript) {
         ASSERT_EQ(after->GetType(), GVAR_TYPE_FUNCTION);
         ASSERT_TRUE(static_cast<cPyGvar*>(after)->SetValue("Rec.Done"));
 
+        // A hard save stores what a soft save put into the block.
+        ASSERT_TRUE(SoftSaveAutoSave());
         ASSERT_EQ(RequestHardSave(true), 0);
         // The frame driver completes the save after each drawn frame.
         for (int i = 0; i < 500 && IsHardSavePending(); ++i) {

@@ -314,6 +314,12 @@ TEST_F(SteamServicesTest, CloudFiles) {
     EXPECT_EQ(g_sleeps.size(), 10u);
     mem.SetEmptyReads(0);
 
+    // An empty file is answered at once, without waiting for more bytes.
+    g_sleeps.clear();
+    ASSERT_TRUE(CloudWrite("Duskmire.profile", "", 0));
+    EXPECT_EQ(CloudRead("Duskmire.profile", buf, sizeof(buf)), 0);
+    EXPECT_TRUE(g_sleeps.empty());
+
     GetSteamVars().UseSteamCloud = false;
     EXPECT_EQ(CloudRead("Duskmire.cfg", buf, sizeof(buf)), 0);
     EXPECT_FALSE(CloudWrite("Duskmire.cfg", "x", 1));

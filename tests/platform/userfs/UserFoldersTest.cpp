@@ -9,6 +9,9 @@
 #include <dirent.h>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -105,4 +108,38 @@ TEST(UserFolders, PlainFileNames) {
         EXPECT_EQ(IsPlainFileName(c.name), c.plain) << (c.name ? c.name : "(null)");
     EXPECT_FALSE(IsPlainFileName(std::string(256, 'a').c_str()));
     EXPECT_TRUE(IsPlainFileName(std::string(255, 'a').c_str()));
+}
+
+// A write cut short leaves "<file>.tmp.<pid>.<n>"; the next start removes
+// those of writers that no longer run, and nothing else.
+TEST(UserFolders, LeftoverTemporaryFilesOfDeadWritersAreRemoved) {
+    TempUserHome home;
+    pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string dead = std::to_string(long(child));
+    const std::string alive = std::to_string(long(::getppid()));
+    const std::string config = GetGameUserFolder(GetUserConfigDir(), true);
+    const std::string cloud = GetGameUserFolder(GetUserDataDir(), true) + "/SteamCloud";
+    ASSERT_TRUE(MakeFolders(cloud));
+    struct Case {
+        std::string path;
+        bool removed;
+    } cases[] = {{config + "/Duskmire.localcfg.tmp." + dead + ".0", true},
+                 {cloud + "/Duskmire.profile.tmp." + dead + ".17", true},
+                 {config + "/Duskmire.localcfg.tmp." + alive + ".3", false},
+                 {config + "/Duskmire.localcfg", false},
+                 {config + "/notes.tmp.txt", false},
+                 {config + "/x.tmp." + dead + ".1a", false},
+                 {config + "/x.tmp.-" + dead + ".1", false}};
+    for (const Case& c : cases)
+        std::ofstream(c.path) << "partial";
+    // Outside the game's own folders nothing is touched.
+    const std::string outside = home.Root() + "/config/other.tmp." + dead + ".0";
+    std::ofstream(outside) << "x";
+    EXPECT_EQ(RemoveStaleUserTempFiles(), 2);
+    for (const Case& c : cases)
+        EXPECT_EQ(::access(c.path.c_str(), F_OK) != 0, c.removed) << c.path;
+    EXPECT_EQ(::access(outside.c_str(), F_OK), 0);
 }

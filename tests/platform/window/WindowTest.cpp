@@ -1,5 +1,7 @@
 // The window layer's headless backend, run limits, one-copy lock, locale
 // language and program start.
+#include "Main/Debug/DebugOutput.h"
+#include "platform/userfs/UserFolders.h"
 #include "platform/window/SystemInfo.h"
 #include "platform/window/ViewCoords.h"
 #include "platform/window/Window.h"
@@ -11,6 +13,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <vector>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -104,20 +107,43 @@ TEST_F(HeadlessWindowTest, TerminationSignalTakesTheClosePath) {
     EXPECT_EQ(e.message, WM_CLOSE);
 }
 
-TEST(InstanceLock, SecondHolderIsRefused) {
+TEST(InstanceLock, SecondHolderIsRefusedWhateverItsRuntimeFolder) {
     TempUserHome home;
     std::string runtime = home.Root() + "/run";
     ::mkdir(runtime.c_str(), 0700);
-    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    ASSERT_TRUE(MakeFolders(home.StateFolder()));
     // Another copy holds the lock.
-    int fd = ::open((runtime + "/QuellGameClass.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    int fd = ::open((home.StateFolder() + "/QuellGameClass.lock").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+    // Started with or without a runtime folder, a copy meets the same lock.
+    ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    EXPECT_FALSE(AcquireInstanceLock("QuellGameClass"));
+    ::unsetenv("XDG_RUNTIME_DIR");
     EXPECT_FALSE(AcquireInstanceLock("QuellGameClass"));
     ::close(fd);
     EXPECT_TRUE(AcquireInstanceLock("QuellGameClass"));
     ReleaseInstanceLock();
+}
+
+TEST(InstanceLock, LockThatCannotBeCreatedIsAnError) {
+    TempUserHome home;
+    // The state folder's place is taken by a file, and there is no runtime folder.
+    std::string blocker = home.Root() + "/blocker";
+    ::close(::open(blocker.c_str(), O_WRONLY | O_CREAT, 0600));
+    ::setenv("XDG_STATE_HOME", (blocker + "/state").c_str(), 1);
     ::unsetenv("XDG_RUNTIME_DIR");
+    std::vector<std::string> lines;
+    SetDebugSink([](DebugChannel, const char* text,
+                    void* user) { static_cast<std::vector<std::string>*>(user)->push_back(text); },
+                 &lines);
+    EXPECT_TRUE(AcquireInstanceLock("QuellGameClass"));
+    SetDebugSink(nullptr, nullptr);
+    ReleaseInstanceLock();
+    bool error = false;
+    for (const std::string& l : lines)
+        error = error || l.rfind("ERROR : ", 0) == 0;
+    EXPECT_TRUE(error);
 }
 
 TEST(SystemLanguage, LocaleGivesPrimaryLanguage) {
