@@ -1,13 +1,17 @@
 // Allocation and output hooks, chunk runners, the dump writer and the
-// replaced print and math.random.
+// replaced print, math.random, dofile and loadfile.
 //
 // math.random draws from the engine's shared generator, so scripts and engine
 // code share one reproducible sequence per thread. print never treats a
-// script's text as a format.
+// script's text as a format. dofile and loadfile read through the data layer
+// like every script module (packs, then loose data; names outside the data
+// root refused), never straight from the disk.
 #include "LuaInterface/LuaAux.h"
 
 #include "Global/Math/Random.h"
 #include "LuaInterface/LuaArgs.h"
+#include "LuaInterface/ScriptChunk.h"
+#include "LuaInterface/ScriptFiles.h"
 
 #include <lua.hpp>
 
@@ -16,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -96,6 +101,37 @@ int MathRandomSeed(lua_State* L) {
     return 0;
 }
 
+// Pushes the data file's chunk as a function, or an error text; Lua's status.
+int LoadDataFile(lua_State* L, const char* name) {
+    std::vector<char> bytes;
+    if (!ScriptReadFile(name, &bytes)) {
+        lua_pushfstring(L, "cannot open %s", name);
+        return LUA_ERRFILE;
+    }
+    lua_pushfstring(L, "@%s", name);
+    const int status = LoadCheckedBuffer(L, bytes.data(), bytes.size(), lua_tostring(L, -1));
+    lua_remove(L, -2);
+    return status;
+}
+
+int LoadFile(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    if (LoadDataFile(L, name) == 0)
+        return 1;
+    lua_pushnil(L);
+    lua_insert(L, -2);
+    return 2;
+}
+
+int DoFile(lua_State* L) {
+    const char* name = luaL_checkstring(L, 1);
+    const int base = lua_gettop(L);
+    if (LoadDataFile(L, name) != 0)
+        return lua_error(L);
+    lua_call(L, 0, LUA_MULTRET);
+    return lua_gettop(L) - base;
+}
+
 int DumpWriter(lua_State*, const void* piece, size_t size, void* user) {
     return std::fwrite(piece, 1, size, static_cast<FILE*>(user)) == size ? 0 : 1;
 }
@@ -127,13 +163,25 @@ void* LuaAlloc(void*, void* block, size_t, size_t newSize) {
             g_free(block);
         return nullptr;
     }
+    // Refused here, such a size becomes Lua's "not enough memory" instead of
+    // a heap failure (or a wrapped size) below.
+    if (newSize > LUA_LARGEST_BLOCK)
+        return nullptr;
     return g_realloc(block, newSize);
 }
 
+const char* LuaErrorText(lua_State* state, int index, char* buffer, size_t size) {
+    const int type = lua_type(state, index);
+    if (type == LUA_TSTRING || type == LUA_TNUMBER)
+        return lua_tostring(state, index);
+    std::snprintf(buffer, size, "(error object is a %s value)", lua_typename(state, type));
+    return buffer;
+}
+
 int LuaReport(lua_State* state, int status) {
-    if (status && !lua_isnil(state, -1)) {
-        const char* text = lua_tostring(state, -1);
-        LuaOutputHooks[LUA_OUT_ERROR]("%s\n", text ? text : "(error object is not a string)");
+    if (status) {
+        char buffer[64];
+        LuaOutputHooks[LUA_OUT_ERROR]("%s\n", LuaErrorText(state, -1, buffer, sizeof(buffer)));
         lua_pop(state, 1);
     }
     return status;
@@ -154,7 +202,7 @@ int LuaDoBuffer(lua_State* state, const char* bytes, size_t size, const char* ch
 }
 
 int LuaDoString(lua_State* state, const char* text) {
-    return LuaDoCall(state, luaL_loadbuffer(state, text, std::strlen(text), text));
+    return LuaDoCall(state, LoadCheckedBuffer(state, text, std::strlen(text), text));
 }
 
 bool LuaDumpToFile(lua_State* state, FILE* file) {
@@ -191,6 +239,8 @@ void LuaOpenStandardLibraries(lua_State* state) {
         lua_call(state, 1, 0);
     }
     lua_register(state, "print", Print);
+    lua_register(state, "loadfile", LoadFile);
+    lua_register(state, "dofile", DoFile);
     lua_getglobal(state, LUA_MATHLIBNAME);
     lua_pushcfunction(state, MathRandom);
     lua_setfield(state, -2, "random");

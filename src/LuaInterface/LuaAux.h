@@ -24,9 +24,14 @@ typedef void (*LuaFreeFn)(void* block);
 void LuaSetAllocHooks(LuaReallocFn reallocate, LuaFreeFn release);
 LuaReallocFn LuaGetReallocHook();
 LuaFreeFn LuaGetFreeHook();
-// The lua_Alloc of every machine.
+// The lua_Alloc of every machine. A block larger than any script can use is
+// refused (null), so Lua reports "not enough memory".
+constexpr size_t LUA_LARGEST_BLOCK = size_t(64) << 20;
 void* LuaAlloc(void* user, void* block, size_t oldSize, size_t newSize);
 
+// The error object at index as text: a string or number as it is, any other
+// value named by its type ("(error object is a table value)", in buffer).
+const char* LuaErrorText(lua_State* state, int index, char* buffer, size_t size);
 // Reports a failure's text (status non-zero, value on top) and pops it.
 int LuaReport(lua_State* state, int status);
 int LuaDoCall(lua_State* state, int status);
@@ -44,5 +49,6 @@ void LuaOpenLibrary(lua_State* state, const char* name, const luaL_Reg* function
 void LuaSetLibraryConstant(lua_State* state, const char* library, const char* name, double value);
 
 // Opens base (with coroutine), table, string, math and debug, then replaces
-// print, math.random and math.randomseed. No io, os or package.
+// print, math.random, math.randomseed, and dofile and loadfile by readers of
+// data files. No io, os or package.
 void LuaOpenStandardLibraries(lua_State* state);

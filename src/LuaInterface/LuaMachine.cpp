@@ -3,7 +3,9 @@
 // Lua errors never leave this file: chunks run through LuaDoBuffer (a
 // protected call), a module's main() through lua_pcall, and the compilation
 // of a stale source inside lua_cpcall, so a broken script is reported and
-// the game goes on.
+// the game goes on. A compiled chunk reaches Lua only when its check holds
+// (ScriptChunk.h); a refused one is logged and the module is read again from
+// its file, then from its source.
 #include "LuaInterface/LuaMachine.h"
 
 #include "Global/Gvar/Gvar.h"
@@ -15,6 +17,7 @@
 #include "LuaInterface/LuaBaseType.h"
 #include "LuaInterface/LuaPrecompList.h"
 #include "LuaInterface/LuaVector.h"
+#include "LuaInterface/ScriptChunk.h"
 #include "LuaInterface/ScriptFiles.h"
 #include "LuaInterface/StaticBuffer.h"
 #include "Main/Debug/DebugOutput.h"
@@ -120,6 +123,41 @@ int CompileProtected(lua_State* state) {
     return 0;
 }
 
+// Reads the module's file into *file: its compiled form when the packs hold
+// it (else the source), or in loose mode the compiled file, compiled first
+// when missing or older than the source. fromSource reads the source in pack
+// mode and forces the compilation in loose mode.
+bool ReadModuleFile(lua_State* state, const char* path, const char* compiled, bool fromSource, std::vector<char>* file,
+                    const char** opened) {
+    const char* openName = compiled;
+    if (ScriptPacksMounted()) {
+        if (fromSource) {
+            openName = path;
+        } else if (!ScriptPackContains(compiled)) {
+            DebugPrintf("LUA file not found in pack: %s\n", compiled);
+            openName = path;
+        }
+    } else if (fromSource || !ScriptFileExists(compiled) || ScriptCompareFileTimes(path, compiled) > 0) {
+        DebugPrintf("Compiling LUA file: %s\n", path);
+        CompileRequest request = {path, compiled};
+        const int status = lua_cpcall(state, CompileProtected, &request);
+        if (status != 0) {
+            char text[256];
+            LuaSetLastError("%s", LuaErrorText(state, -1, text, sizeof(text)));
+            DebugPrintf("%s\n", g_lastError);
+            LuaReport(state, status);
+            return false; // never run a stale chunk in place of a broken source
+        }
+    }
+    DebugPrintf("LUA Opening %s...\n", openName);
+    *opened = openName;
+    if (!ScriptReadFile(openName, file)) {
+        DebugPrintf("ERROR : LUA cannot open %s\n", openName);
+        return false;
+    }
+    return true;
+}
+
 void GcAfterLoad(lua_State* state, size_t bytesRead) {
     if (g_luaGCLoadDivisor > 0)
         lua_gc(state, LUA_GCSTEP, int(bytesRead / size_t(g_luaGCLoadDivisor)));
@@ -198,53 +236,52 @@ bool LoadScriptModule(lua_State* state, const char* path, const char* moduleName
     std::memcpy(key, compiled, pathLength - 4);
     key[pathLength - 4] = 0;
 
-    const char* bytes = nullptr;
+    // Bytes come from the bundle entry, else the module's file, else its
+    // source: each later step is tried only when the one before gave a
+    // compiled chunk that failed its check.
+    const char* run = nullptr;
+    size_t runSize = 0;
     size_t size = 0;
     LuaPrecompList::Entry* entry = LuaPrecompList::Find(key);
     bool usedStaging = false;
-    if (entry && entry->bytes) {
-        bytes = reinterpret_cast<const char*>(entry->bytes);
-        size = size_t(entry->size);
-    } else {
-        const char* openName = compiled;
-        bool readable = true;
-        if (ScriptPacksMounted()) {
-            if (!ScriptPackContains(compiled)) {
-                DebugPrintf("LUA file not found in pack: %s\n", compiled);
-                openName = path;
-            }
-        } else if (!ScriptFileExists(compiled) || ScriptCompareFileTimes(path, compiled) > 0) {
-            DebugPrintf("Compiling LUA file: %s\n", path);
-            CompileRequest request = {path, compiled};
-            const int status = lua_cpcall(state, CompileProtected, &request);
-            if (status != 0) {
-                const char* message = lua_tostring(state, -1);
-                LuaSetLastError("%s", message ? message : "");
-                DebugPrintf("%s\n", g_lastError);
-                LuaReport(state, status);
-                readable = false; // never run a stale chunk in place of a broken source
-            }
-        }
-        std::vector<char> file;
-        if (readable) {
-            DebugPrintf("LUA Opening %s...\n", openName);
-            readable = ScriptReadFile(openName, &file);
-            if (!readable)
-                DebugPrintf("ERROR : LUA cannot open %s\n", openName);
-        }
-        if (readable && entry && entry->TakeBytes(int(file.size()))) {
-            std::memcpy(entry->bytes, file.data(), file.size());
+    std::vector<char> file;
+    for (int step = (entry && entry->bytes) ? 0 : 1; step <= 2 && !run; ++step) {
+        const char* bytes = nullptr;
+        const char* from = compiled;
+        if (step == 0) {
             bytes = reinterpret_cast<const char*>(entry->bytes);
+            size = size_t(entry->size);
+            from = key;
+        } else if (ReadModuleFile(state, path, compiled, step == 2, &file, &from)) {
+            bytes = file.data();
             size = file.size();
-        } else if (readable) {
-            char* staging = static_cast<char*>(GetStaticBuffer(0, file.size() + 1));
-            if (staging) {
-                std::memcpy(staging, file.data(), file.size());
-                bytes = staging;
-                size = file.size();
-                usedStaging = true;
-            }
+        } else {
+            break;
         }
+        const ScriptChunkKind kind = CheckScriptChunk(bytes, size, &run, &runSize);
+        if (kind == SCRIPT_CHUNK_REFUSED) {
+            DebugPrintf("ERROR : LUA damaged compiled script refused: %s\n", from);
+            run = nullptr;
+            if (step == 0)
+                entry->DropBytes();
+            continue;
+        }
+        if (step == 0)
+            break;
+        // Keep the bytes as stored (check included) where the loader and
+        // the bundle writer expect them.
+        const size_t offset = kind == SCRIPT_CHUNK_CHECKED ? size_t(SCRIPT_CHUNK_HEADER_SIZE) : 0;
+        char* kept = nullptr;
+        if (entry && entry->TakeBytes(int(size))) {
+            kept = reinterpret_cast<char*>(entry->bytes);
+        } else {
+            kept = static_cast<char*>(GetStaticBuffer(0, size + 1));
+            usedStaging = kept != nullptr;
+        }
+        if (kept && size)
+            std::memcpy(kept, bytes, size);
+        run = kept ? kept + offset : nullptr;
+        break;
     }
 
     char chunkName[520];
@@ -253,7 +290,7 @@ bool LoadScriptModule(lua_State* state, const char* path, const char* moduleName
         lua_newtable(state);
         lua_setglobal(state, moduleName);
     }
-    const bool ran = bytes && LuaDoBuffer(state, bytes, size, chunkName) == 0;
+    const bool ran = run && LuaDoBuffer(state, run, runSize, chunkName) == 0;
     if (entry)
         entry->Done();
     if (usedStaging)
@@ -267,8 +304,9 @@ bool LoadScriptModule(lua_State* state, const char* path, const char* moduleName
             lua_pushnil(state);
         lua_remove(state, -2);
         if (lua_pcall(state, 0, 0, 0) != 0) {
-            const char* message = lua_tostring(state, -1);
-            LuaSetLastError("LUA ERROR: Error at function %s.main() : %s\n", moduleName, message ? message : "");
+            char text[256];
+            LuaSetLastError("LUA ERROR: Error at function %s.main() : %s\n", moduleName,
+                            LuaErrorText(state, -1, text, sizeof(text)));
             DebugPrintf("%s", g_lastError);
             lua_pop(state, 1);
         }

@@ -12,6 +12,7 @@
 #include "LuaInterface/LuaAux.h"
 #include "LuaInterface/LuaMachine.h"
 #include "LuaInterface/LuaSingleTable.h"
+#include "LuaInterface/ScriptChunk.h"
 #include "LuaInterface/ScriptFiles.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -66,6 +68,10 @@ void LuaPrecompList::Entry::Done() {
     used = 1;
     if (ScriptPacksMounted())
         FreeBytes(this);
+}
+
+void LuaPrecompList::Entry::DropBytes() {
+    FreeBytes(this);
 }
 
 bool LuaPrecompList::IsActive() {
@@ -170,12 +176,6 @@ void LuaPrecompList::SaveAndFree() {
     g_index.Clear();
 }
 
-namespace {
-int WriteChunk(lua_State*, const void* piece, size_t size, void* user) {
-    return std::fwrite(piece, 1, size, static_cast<FILE*>(user)) == size ? 0 : 1;
-}
-} // namespace
-
 void CompileScriptFile(lua_State* state, const char* sourcePath, const char* compiledPath) {
     std::vector<char> source;
     if (!ScriptFileExists(sourcePath))
@@ -184,19 +184,21 @@ void CompileScriptFile(lua_State* state, const char* sourcePath, const char* com
         luaL_error(state, "Error al leer el archivo de lua '%s':\n%s", sourcePath, "read failed");
     char chunkName[256];
     FormatString(chunkName, sizeof(chunkName), "@%s", sourcePath);
-    if (luaL_loadbuffer(state, source.data(), source.size(), chunkName) != 0) {
+    if (LoadCheckedBuffer(state, source.data(), source.size(), chunkName) != 0) {
         const char* message = lua_tostring(state, -1);
         luaL_error(state, "Error al precompilar el archivo de lua '%s':\n%s", sourcePath, message ? message : "");
     }
+    std::string chunk;
+    const bool dumped = DumpCheckedChunk(state, &chunk);
+    lua_pop(state, 1);
     char disk[1024];
     FILE* out = nullptr;
     if (CheckDataName(compiledPath) && ResolveDiskPath(compiledPath, disk, sizeof(disk)))
         out = std::fopen(disk, "wb");
     if (!out)
         luaL_error(state, "Error al crear el archivo de lua precompilado");
-    const bool written = lua_dump(state, WriteChunk, out) == 0;
+    const bool written = dumped && std::fwrite(chunk.data(), 1, chunk.size(), out) == chunk.size();
     const bool closed = std::fclose(out) == 0;
-    lua_pop(state, 1);
     if (!written || !closed)
         luaL_error(state, "No se ha podido escribir el archivo de lua precompilado");
 }

@@ -171,7 +171,11 @@ TEST_F(ArgsTest, DoStringReportsErrorsOnTheErrorChannel) {
     EXPECT_NE(std::string::npos, CapturedError().find("boom\n"));
     CapturedError().clear();
     EXPECT_NE(0, LuaDoString(s.L, "error({})"));
-    EXPECT_EQ("(error object is not a string)\n", CapturedError());
+    EXPECT_EQ("(error object is a table value)\n", CapturedError());
+    CapturedError().clear();
+    EXPECT_NE(0, LuaDoString(s.L, "error()"));
+    EXPECT_EQ("(error object is a nil value)\n", CapturedError());
+    EXPECT_EQ(0, lua_gettop(s.L));
     CapturedError().clear();
     EXPECT_NE(0, LuaDoString(s.L, "x = = 2"));
     EXPECT_NE("", CapturedError());

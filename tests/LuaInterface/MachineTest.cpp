@@ -1,11 +1,15 @@
 // Tag-stream bytes, the precompiled bundle, and module loading in a machine
 // run over a temporary data folder (precompiled chunks are made here, at
-// test time, never committed).
+// test time, never committed): checked and damaged chunks, empty scripts,
+// the allocator's limit, and dofile/loadfile through the data layer.
 #include "FileSys/FilePak/PackArchive.h"
+#include "FileSys/tools/PackWriter.h"
+#include "LuaInterface/LuaAux.h"
 #include "LuaInterface/LuaBaseType.h"
 #include "LuaInterface/LuaMachine.h"
 #include "LuaInterface/LuaPrecompList.h"
 #include "LuaInterface/LuaSingleTable.h"
+#include "LuaInterface/ScriptChunk.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <gtest/gtest.h>
@@ -13,8 +17,10 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -31,6 +37,59 @@ std::string ReadAll(const std::string& path) {
 void WriteAll(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary);
     out << text;
+}
+
+// What our compiler writes for source (a checked chunk).
+std::string CompiledChunk(const std::string& source, const char* chunkName = "@Scripts/init.lua") {
+    lua_State* L = luaL_newstate();
+    std::string out;
+    EXPECT_EQ(0, luaL_loadbuffer(L, source.data(), source.size(), chunkName));
+    EXPECT_TRUE(DumpCheckedChunk(L, &out));
+    lua_close(L);
+    return out;
+}
+
+bool IsCheckedChunk(const std::string& bytes) {
+    const char* run;
+    size_t runSize;
+    return CheckScriptChunk(bytes.data(), bytes.size(), &run, &runSize) == SCRIPT_CHUNK_CHECKED;
+}
+
+void MakePack(const char* path, const std::vector<std::pair<std::string, std::string>>& files) {
+    cPackWriter w;
+    for (const auto& f : files)
+        w.Add(f.first.c_str(), f.second.data(), f.second.size());
+    ASSERT_TRUE(w.Write(path));
+}
+
+// Mounts a single "Data" pack of these files (pack mode).
+void UsePack(const std::vector<std::pair<std::string, std::string>>& files) {
+    UnmountPacks();
+    std::remove("Data.dat");
+    MakePack("Data.dat", files);
+    ASSERT_TRUE(LoadPackFile("Data", "."));
+}
+
+double GlobalNumber(const char* name) {
+    lua_getglobal(GetLuaState(), name);
+    const double n = lua_tonumber(GetLuaState(), -1);
+    lua_pop(GetLuaState(), 1);
+    return n;
+}
+
+std::string GlobalText(const char* name) {
+    lua_getglobal(GetLuaState(), name);
+    const char* s = lua_tostring(GetLuaState(), -1);
+    std::string text = s ? s : "<nil>";
+    lua_pop(GetLuaState(), 1);
+    return text;
+}
+
+bool GlobalBool(const char* name) {
+    lua_getglobal(GetLuaState(), name);
+    const bool b = lua_toboolean(GetLuaState(), -1) != 0;
+    lua_pop(GetLuaState(), 1);
+    return b;
 }
 
 std::string g_log;
@@ -143,8 +202,10 @@ TEST_F(DataFolder, BundleWrittenAndReadBack) {
     EXPECT_STREQ("", LuaGetLastError());
     // The compiled chunk and a bundle holding exactly the used module.
     const std::string chunk = ReadAll("Scripts/init.lc") /* resolved into the existing folder */;
-    ASSERT_GT(chunk.size(), 4u);
-    EXPECT_EQ(std::string("\x1BLua", 4), chunk.substr(0, 4));
+    ASSERT_GT(chunk.size(), size_t(SCRIPT_CHUNK_HEADER_SIZE) + 4);
+    EXPECT_EQ(std::string("\x1BLck", 4), chunk.substr(0, 4));
+    EXPECT_EQ(std::string("\x1BLua", 4), chunk.substr(SCRIPT_CHUNK_HEADER_SIZE, 4));
+    EXPECT_TRUE(IsCheckedChunk(chunk));
     const std::string bundle = ReadAll("Scripts/CompiledLua.lbt");
     const std::string head = std::string("\x03\x0C\x00\x00\x00scripts/init", 17);
     ASSERT_EQ(head, bundle.substr(0, 17));
@@ -239,6 +300,165 @@ TEST_F(DataFolder, SingleTableScriptMembers) {
     EXPECT_TRUE(lua_toboolean(L, -1));
     lua_pop(L, 1);
     LuaClose();
+}
+
+TEST_F(DataFolder, EmptyScriptsAreEmptyChunks) {
+    // Loose data: an empty compiled file without its source, an empty source.
+    WriteAll("Scripts/init.lc", "");
+    WriteAll("Scripts/Empty.lua", "");
+    LuaStart();
+    ASSERT_NE(nullptr, GetLuaState());
+    EXPECT_EQ(std::string::npos, g_log.find("refused"));
+    EXPECT_NE(std::string::npos, std::string(LuaGetLastError()).find("init.main()")); // ran, found no main
+    EXPECT_TRUE(LoadScriptModule(GetLuaState(), "Scripts/Empty.lua", "Empty", false));
+    LuaClose();
+
+    // Pack mode: an empty "Scripts/init.lua" and an empty compiled module.
+    UsePack({{"Scripts/init.lua", ""}, {"Scripts/Other.lc", ""}});
+    LuaStart();
+    ASSERT_NE(nullptr, GetLuaState());
+    EXPECT_NE(std::string::npos, std::string(LuaGetLastError()).find("init.main()"));
+    EXPECT_TRUE(LoadScriptModule(GetLuaState(), "Scripts/Other.lua", "Other", false));
+}
+
+TEST_F(DataFolder, DamagedCompiledScriptsAreRefusedAndBuiltFromTheirSource) {
+    const std::string source = "function init.main() Ran = (Ran or 0) + 1 end\n";
+    const std::string good = CompiledChunk(source);
+    ASSERT_TRUE(IsCheckedChunk(good));
+    std::string flipped = good;
+    flipped[good.size() / 2] ^= 0x20;
+    std::string badLength = good;
+    std::memcpy(&badLength[4], "\xFF\xFF\xFF\xFF", 4);
+    const std::string bare = good.substr(SCRIPT_CHUNK_HEADER_SIZE); // as luac writes it
+    // A plain chunk whose main function claims 2^31 - 1 instructions.
+    std::string absurd = bare;
+    uint64_t nameLength = 0;
+    std::memcpy(&nameLength, &bare[12], 8);
+    std::memcpy(&absurd[12 + 8 + nameLength + 12], "\xFF\xFF\xFF\x7F", 4);
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"cut short", good.substr(0, good.size() - 5)},
+        {"flipped byte", flipped},
+        {"absurd length", badLength},
+        {"header only", good.substr(0, SCRIPT_CHUNK_HEADER_SIZE)},
+        {"unchecked chunk", bare},
+        {"unchecked chunk with an absurd size", absurd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteAll("Scripts/init.lua", source);
+        WriteAll("Scripts/init.lc", c.bytes); // not older than its source: read as it is
+        std::remove("Scripts/CompiledLua.lbt");
+        g_log.clear();
+        LuaStart();
+        EXPECT_NE(std::string::npos, g_log.find("ERROR : LUA damaged compiled script refused: scripts/init.lc\n"));
+        EXPECT_EQ(1, GlobalNumber("Ran"));
+        EXPECT_EQ(good, ReadAll("Scripts/init.lc")); // compiled again from the source
+        LuaClose();
+    }
+
+    // A damaged bundle entry: the module's good compiled file is used instead.
+    std::string bundle = ReadAll("Scripts/CompiledLua.lbt");
+    ASSERT_EQ(17 + 5 + 5 + good.size() + 1, bundle.size());
+    bundle[bundle.size() - 10] ^= 0x20;
+    WriteAll("Scripts/CompiledLua.lbt", bundle);
+    g_log.clear();
+    LuaStart();
+    EXPECT_NE(std::string::npos, g_log.find("ERROR : LUA damaged compiled script refused: scripts/init\n"));
+    EXPECT_EQ(1, GlobalNumber("Ran"));
+    LuaClose();
+    EXPECT_EQ(17 + 5 + 5 + good.size() + 1, ReadAll("Scripts/CompiledLua.lbt").size());
+    EXPECT_NE(bundle, ReadAll("Scripts/CompiledLua.lbt")); // rewritten with the good bytes
+
+    // Without a source nothing runs.
+    std::remove("Scripts/init.lua");
+    std::remove("Scripts/CompiledLua.lbt");
+    WriteAll("Scripts/init.lc", flipped);
+    g_log.clear();
+    LuaStart();
+    EXPECT_NE(std::string::npos, g_log.find("refused: scripts/init.lc"));
+    EXPECT_EQ(0, GlobalNumber("Ran"));
+    EXPECT_FALSE(LoadScriptModule(GetLuaState(), "Scripts/init.lua", "init", false));
+    LuaClose();
+
+    // Pack mode: the source in the pack runs in place of its damaged chunk.
+    UsePack({{"Scripts/init.lc", flipped}, {"Scripts/init.lua", source}, {"Scripts/Lone.lc", bare}});
+    g_log.clear();
+    LuaStart();
+    EXPECT_NE(std::string::npos, g_log.find("refused: scripts/init.lc"));
+    EXPECT_EQ(1, GlobalNumber("Ran"));
+    EXPECT_FALSE(LoadScriptModule(GetLuaState(), "Scripts/Lone.lua", "Lone", false));
+    EXPECT_NE(std::string::npos, g_log.find("refused: scripts/lone.lc"));
+}
+
+TEST_F(DataFolder, ScriptAllocatorRefusesSizesNoScriptCanUse) {
+    WriteAll("Scripts/init.lua", "function init.main() end\n");
+    LuaStart();
+    lua_State* L = GetLuaState();
+    ASSERT_NE(nullptr, L);
+    // The last size would wrap around once the pool's block header is added.
+    for (size_t size : {LUA_LARGEST_BLOCK + 1, size_t(1) << 40, SIZE_MAX - 8})
+        EXPECT_EQ(nullptr, LuaAlloc(nullptr, nullptr, 0, size)) << size;
+    ASSERT_EQ(0, luaL_dostring(L, "local s = string.rep('x', 2^20)\n"
+                                  "ok, err = pcall(function() for i = 1, 8 do s = s .. s end end)\n"
+                                  "s = nil collectgarbage()"));
+    EXPECT_FALSE(GlobalBool("ok"));
+    EXPECT_EQ("not enough memory", GlobalText("err"));
+    EXPECT_EQ(0, luaL_dostring(L, "after = 1 + 1"));
+    EXPECT_EQ(2, GlobalNumber("after"));
+}
+
+TEST_F(DataFolder, DofileAndLoadfileReadOnlyDataFiles) {
+    WriteAll("Scripts/init.lua", "function init.main() end\n");
+    WriteAll("Scripts/Helper.lua", "return 7\n");
+    WriteAll("Scripts/Good.lc", CompiledChunk("return 8\n", "@Scripts/Good.lua"));
+    WriteAll("Scripts/Bare.lc", CompiledChunk("return 9\n").substr(SCRIPT_CHUNK_HEADER_SIZE));
+    LuaStart();
+    lua_State* L = GetLuaState();
+    ASSERT_NE(nullptr, L);
+    ASSERT_EQ(0, luaL_dostring(L, R"(
+        a = loadfile('SCRIPTS/helper.lua')()
+        b = dofile('Scripts/Helper.lua')
+        c = loadfile('Scripts/Good.lc')()
+        local f
+        f, e1 = loadfile('/etc/passwd')
+        f, e2 = loadfile('Scripts/../Scripts/Helper.lua')
+        f, e3 = loadfile('Scripts/Missing.lua')
+        f, e4 = loadfile('Scripts/Bare.lc')
+        ok5, e5 = pcall(dofile, '/etc/passwd')
+        ok6 = pcall(loadfile)
+        ok7 = pcall(dofile)
+    )")) << lua_tostring(L, -1);
+    EXPECT_EQ(7, GlobalNumber("a"));
+    EXPECT_EQ(7, GlobalNumber("b"));
+    EXPECT_EQ(8, GlobalNumber("c"));
+    EXPECT_EQ("cannot open /etc/passwd", GlobalText("e1"));
+    EXPECT_EQ("cannot open Scripts/../Scripts/Helper.lua", GlobalText("e2"));
+    EXPECT_EQ("cannot open Scripts/Missing.lua", GlobalText("e3"));
+    EXPECT_EQ("Scripts/Bare.lc: damaged or unchecked compiled chunk refused", GlobalText("e4"));
+    EXPECT_EQ("cannot open /etc/passwd", GlobalText("e5"));
+    EXPECT_FALSE(GlobalBool("ok6")); // no reading of standard input
+    EXPECT_FALSE(GlobalBool("ok7"));
+    LuaClose();
+
+    // Pack mode: the same names are looked up in the packs.
+    UsePack({{"Scripts/init.lua", "function init.main() end\n"}, {"Scripts/Helper.lua", "return 10\n"}});
+    LuaStart();
+    ASSERT_EQ(0, luaL_dostring(GetLuaState(), "d = dofile('scripts/HELPER.lua')"));
+    EXPECT_EQ(10, GlobalNumber("d"));
+}
+
+TEST_F(DataFolder, ErrorObjectsWithoutTextAreNamedByType) {
+    WriteAll("Scripts/init.lua", "function init.main() error({}) end\n");
+    LuaStart();
+    ASSERT_NE(nullptr, GetLuaState());
+    EXPECT_STREQ("LUA ERROR: Error at function init.main() : (error object is a table value)\n", LuaGetLastError());
+    g_log.clear();
+    LuaGetConsoleLineHook()("error(true)");
+    EXPECT_NE(std::string::npos, g_log.find("(error object is a boolean value)\n")) << g_log;
+    EXPECT_EQ(0, lua_gettop(GetLuaState()));
 }
 
 } // namespace

@@ -24,6 +24,7 @@ protected:
                 Menu.args = tostring(a) .. ',' .. tostring(b) .. ',' .. tostring(c) .. ',' .. tostring(d)
                 return Menu.ret end
             function Menu.Fail() error('bad thing') end
+            function Menu.FailWithTable() error({}) end
             function Menu.Again(n) Menu.depth = (Menu.depth or 0) + 1
                 if n == 1 then Menu.inner = Menu.Handle() end return 4 end
         )"));
@@ -107,6 +108,9 @@ TEST_F(PyFunctionTest, ErrorsGoToTheLastErrorText) {
     EXPECT_EQ(0u, std::string(LuaGetLastError()).find("LUA ERROR: "));
     EXPECT_NE(std::string::npos, std::string(LuaGetLastError()).find("bad thing"));
     EXPECT_EQ(0, lua_gettop(L));
+    ASSERT_TRUE(f.SetFunc("Menu.FailWithTable"));
+    EXPECT_EQ(0, f.Call(false));
+    EXPECT_STREQ("LUA ERROR: (error object is a table value)\n", LuaGetLastError());
     LuaClose();
     EXPECT_EQ(0, f.Call(false)); // no machine
     LuaStart();

@@ -10,6 +10,7 @@
 #include "Global/Malloc2/Malloc2.h"
 #include "LuaInterface/Functions/PyGvar.h"
 #include "LuaInterface/LuaArgs.h"
+#include "LuaInterface/LuaAux.h"
 #include "LuaInterface/LuaBaseType.h"
 #include "LuaInterface/LuaMachine.h"
 #include "Main/Debug/DebugOutput.h"
@@ -380,8 +381,8 @@ int cPy_Function::Call(bool clear) {
                 if (clear)
                     Clear(false);
                 if (lua_pcall(L, count, 1, 0) != 0) {
-                    const char* message = lua_tostring(L, -1);
-                    LuaSetLastError("LUA ERROR: %s\n", message ? message : "");
+                    char text[64];
+                    LuaSetLastError("LUA ERROR: %s\n", LuaErrorText(L, -1, text, sizeof(text)));
                 } else {
                     result = LuaNumberToInt(lua_tonumber(L, -1));
                 }
