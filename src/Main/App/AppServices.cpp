@@ -3,8 +3,34 @@
 
 #include "Global/ConfigFile.h"
 #include "Global/Gvar/Gvar.h"
+#include "Main/Debug/DebugOutput.h"
+
+#include <cstring>
 
 namespace {
+
+// The start-up and level calls, with the name their note shows.
+const struct {
+    const char* member;
+    const char* note;
+} kNotedWhenMissing[] = {
+    {"buildGvarIndex", "buildGvarIndex"},
+    {"allocSaveBlock", "allocSaveBlock"},
+    {"deleteSaveVars", "deleteSaveVars"},
+    {"freeSaveBlock", "freeSaveBlock"},
+    {"mountGamePacks", "MountPacks"},
+    {"unmountPacks", "unmountPacks"},
+    {"inputReset", "inputReset"},
+    {"createInputDevices", "createInputDevices"},
+    {"loadConfig", "loadConfig"},
+    {"expandRegisteredTexts", "expandRegisteredTexts"},
+    {"loadLanguage", "loadLanguage"},
+    {"luaStart", "luaStart"},
+    {"luaClose", "luaClose"},
+    {"clearAllFunctions", "clearAllFunctions"},
+    {"shutdownInputDevices", "shutdownInputDevices"},
+    {"saveConfig", "saveConfig"},
+};
 
 int TableGvarType(const char* name) {
     cGvar* gvar = FindGvar(name);
@@ -38,7 +64,15 @@ void ResetAppServices() {
     GetAppServices() = Defaults();
 }
 
+void NoteMissingAppService(const char* member) {
+    for (const auto& call : kNotedWhenMissing) {
+        if (std::strcmp(call.member, member) == 0) {
+            DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call.note);
+            return;
+        }
+    }
+}
+
 void AppServiceCallScriptFunction(const char* name) {
-    if (GetAppServices().callScriptFunction)
-        GetAppServices().callScriptFunction(name);
+    APP_SERVICE(callScriptFunction, name);
 }

@@ -1,12 +1,15 @@
 // The calls the shell makes into the core services, the script machine and
 // the input layer, gathered in one table of hooks.
 //
-// Each member is the one place where a service is wired in: set it to the
-// service's own function once that service exists (see the wiring list in
-// docs/ARCHITECTURE.md). An empty member is skipped; start-up and level calls
-// are then noted in the log as "minimal: <call>" so the order still shows.
-// The defaults of the settings members use the shell's own setting table.
+// Each member is the one place where a service is wired in: AppWiring.cpp
+// sets it to the service's own function. Every call goes through
+// APP_SERVICE, which skips an empty member and yields the empty answer of
+// its type (nothing, false, 0, null); start-up and level calls are then noted
+// in the log as "minimal: <call>" so the order still shows. The settings
+// members default to the configuration variables' own lookups.
 #pragma once
+
+#include <utility>
 
 struct AppServices {
     // configuration variables
@@ -59,13 +62,29 @@ struct AppServices {
 };
 
 AppServices& GetAppServices();
-// Empties every hook and restores the setting-table defaults (tests).
+
+// The note an empty hook leaves (only start-up and level calls leave one).
+void NoteMissingAppService(const char* member);
+
+template <typename R, typename... P, typename... A> R AppServiceCall(R (*hook)(P...), const char* member, A&&... args) {
+    if (hook)
+        return hook(std::forward<A>(args)...);
+    NoteMissingAppService(member);
+    return R();
+}
+
+// APP_SERVICE(member, arguments...): the one way the shell calls a hook.
+#define APP_SERVICE(member, ...) AppServiceCall(GetAppServices().member, #member, ##__VA_ARGS__)
+// Empties every hook and restores the settings defaults (tests).
 void ResetAppServices();
 
 // Fills every hook with its service and installs the hooks those services
 // take from the application (clocks, pause, script calls); the entry calls
 // it before the application starts.
 void InstallLandedServices();
+// Makes the platform backends the program offers available (the SDL2
+// window); the entry calls it before the window system starts.
+void InstallPlatformBackends();
 
-// Calls through the table (a note in the log when the hook is empty).
+// Calls a script function ("Library.Function") through the table.
 void AppServiceCallScriptFunction(const char* name);

@@ -1,7 +1,7 @@
 // Symbol table over the ELF hash; entries and name copies from MemAlloc.
 #include "Engine3d/Util/Arch_dat/TablaHash.h"
 
-#include "Engine3d/Render/EngineError.h"
+#include "Engine3d/Util/EngineError.h"
 #include "Global/Malloc2/Malloc2.h"
 
 #include <cstdio>
