@@ -82,7 +82,7 @@ const WindowBackendOps* GetHeadlessWindowBackend() {
 
 void HeadlessSetShowState(WindowShowState state) {
     g_window.state = state;
-    // The design's window sends its size with every show-state change; a
+    // A real window sends its size with every show-state change; a
     // minimised one reports a zero client.
     if (state == SHOW_MINIMIZED)
         PostWindowEvent(WM_SIZE, 0, 0);

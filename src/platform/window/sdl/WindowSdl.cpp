@@ -1,6 +1,6 @@
 // The SDL2 window backend.
 //
-// SDL's window events stand in for the design's messages: moved, resized,
+// SDL's window events become the layer's window messages: moved, resized,
 // minimised, maximised and restored give WM_MOVE and WM_SIZE (a minimised
 // window reports a zero client), focus gives WM_ACTIVATEAPP, a close request
 // WM_CLOSE, typed text one WM_CHAR per byte. SDL's own signal handlers are
