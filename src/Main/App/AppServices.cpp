@@ -32,13 +32,13 @@ const struct {
     {"saveConfig", "saveConfig"},
 };
 
-int TableGvarType(const char* name) {
+int GvarTypeByName(const char* name) {
     cGvar* gvar = FindGvar(name);
     return gvar ? gvar->GetType() : 0;
 }
 
 // Sets value and default, as the video presets need.
-bool TableSetGvar(const char* name, const char* text) {
+bool SetGvarValueAndDefault(const char* name, const char* text) {
     if (!FindGvar(name))
         return false;
     SetGvarFromText(nullptr, nullptr, name, text, true);
@@ -48,8 +48,8 @@ bool TableSetGvar(const char* name, const char* text) {
 AppServices Defaults() {
     AppServices s = {};
     s.buildGvarIndex = BuildGvarIndex;
-    s.gvarType = TableGvarType;
-    s.setGvarFromText = TableSetGvar;
+    s.gvarType = GvarTypeByName;
+    s.setGvarFromText = SetGvarValueAndDefault;
     return s;
 }
 
