@@ -75,6 +75,7 @@ template <typename R, typename... P, typename... A> R AppServiceCall(R (*hook)(P
 
 // APP_SERVICE(member, arguments...): the one way the shell calls a hook.
 #define APP_SERVICE(member, ...) AppServiceCall(GetAppServices().member, #member, ##__VA_ARGS__)
+
 // Empties every hook and restores the settings defaults (tests).
 void ResetAppServices();
 

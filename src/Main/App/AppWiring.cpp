@@ -4,9 +4,9 @@
 // pause and notice, the script calls of the input layer, the script
 // machine's level name and modes, the file layer's loading screen and
 // file-access question, the text helpers' fonts and the window layer's
-// display backend. Each assignment is the whole wiring of one
-// call; the hooks read the application pointer when they run, so they are
-// safe before the application exists and after it is gone.
+// display backend. Each assignment is the whole wiring of one call; the
+// hooks read the application pointer when they run, so they are safe before
+// the application exists and after it is gone.
 #include "Main/App/AppServices.h"
 
 #include "Engine3d/Render/FileAccessError.h"
