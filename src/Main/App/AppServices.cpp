@@ -9,29 +9,6 @@
 
 namespace {
 
-// The start-up and level calls, with the name their note shows.
-const struct {
-    const char* member;
-    const char* note;
-} kNotedWhenMissing[] = {
-    {"buildGvarIndex", "buildGvarIndex"},
-    {"allocSaveBlock", "allocSaveBlock"},
-    {"deleteSaveVars", "deleteSaveVars"},
-    {"freeSaveBlock", "freeSaveBlock"},
-    {"mountGamePacks", "MountPacks"},
-    {"unmountPacks", "unmountPacks"},
-    {"inputReset", "inputReset"},
-    {"createInputDevices", "createInputDevices"},
-    {"loadConfig", "loadConfig"},
-    {"expandRegisteredTexts", "expandRegisteredTexts"},
-    {"loadLanguage", "loadLanguage"},
-    {"luaStart", "luaStart"},
-    {"luaClose", "luaClose"},
-    {"clearAllFunctions", "clearAllFunctions"},
-    {"shutdownInputDevices", "shutdownInputDevices"},
-    {"saveConfig", "saveConfig"},
-};
-
 int GvarTypeByName(const char* name) {
     cGvar* gvar = FindGvar(name);
     return gvar ? gvar->GetType() : 0;
@@ -65,7 +42,7 @@ void ResetAppServices() {
 }
 
 void NoteMissingAppService(const char* member) {
-    for (const auto& call : kNotedWhenMissing) {
+    for (const NotedAppService& call : kNotedAppServices) {
         if (std::strcmp(call.member, member) == 0) {
             DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call.note);
             return;

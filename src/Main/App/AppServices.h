@@ -63,18 +63,62 @@ struct AppServices {
 
 AppServices& GetAppServices();
 
-// The note an empty hook leaves (only start-up and level calls leave one).
+// The start-up and level calls: an empty one leaves a note in the log, under
+// the name the note shows. Decided when the shell is compiled, so a frame's
+// empty hooks cost no lookup.
+struct NotedAppService {
+    const char* member;
+    const char* note;
+};
+inline constexpr NotedAppService kNotedAppServices[] = {
+    {"buildGvarIndex", "buildGvarIndex"},
+    {"allocSaveBlock", "allocSaveBlock"},
+    {"deleteSaveVars", "deleteSaveVars"},
+    {"freeSaveBlock", "freeSaveBlock"},
+    {"mountGamePacks", "MountPacks"},
+    {"unmountPacks", "unmountPacks"},
+    {"loadConfig", "loadConfig"},
+    {"loadLanguage", "loadLanguage"},
+    {"expandRegisteredTexts", "expandRegisteredTexts"},
+    {"inputReset", "inputReset"},
+    {"createInputDevices", "createInputDevices"},
+    {"luaStart", "luaStart"},
+    {"luaClose", "luaClose"},
+    {"clearAllFunctions", "clearAllFunctions"},
+    {"shutdownInputDevices", "shutdownInputDevices"},
+    {"saveConfig", "saveConfig"},
+};
+
+constexpr bool SameServiceName(const char* a, const char* b) {
+    while (*a && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+constexpr bool IsNotedAppService(const char* member) {
+    for (const NotedAppService& s : kNotedAppServices)
+        if (SameServiceName(s.member, member))
+            return true;
+    return false;
+}
+
+// Writes the note of an empty start-up or level call.
 void NoteMissingAppService(const char* member);
 
-template <typename R, typename... P, typename... A> R AppServiceCall(R (*hook)(P...), const char* member, A&&... args) {
+template <bool noted, typename R, typename... P, typename... A>
+R AppServiceCall(R (*hook)(P...), const char* member, A&&... args) {
     if (hook)
         return hook(std::forward<A>(args)...);
-    NoteMissingAppService(member);
+    if (noted)
+        NoteMissingAppService(member);
     return R();
 }
 
 // APP_SERVICE(member, arguments...): the one way the shell calls a hook.
-#define APP_SERVICE(member, ...) AppServiceCall(GetAppServices().member, #member, ##__VA_ARGS__)
+#define APP_SERVICE(member, ...)                                                                                       \
+    AppServiceCall<IsNotedAppService(#member)>(GetAppServices().member, #member, ##__VA_ARGS__)
 
 // Empties every hook and restores the settings defaults (tests).
 void ResetAppServices();
