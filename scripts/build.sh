@@ -4,9 +4,11 @@
 #   scripts/build.sh asan       -> build-asan/  (clang, AddressSanitizer + UBSan, tests and
 #                                                the libFuzzer targets)
 #   scripts/build.sh fuzz       -> the same tree as asan
+# Further arguments go to the build step (scripts/build.sh release --target duskmire).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KIND="${1:-release}"
+if [ $# -gt 0 ]; then shift; fi
 JOBS="${JOBS:-$(nproc)}"
 case "$KIND" in
     release) DIR="${BUILD_DIR:-$ROOT/build}"; ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
@@ -16,4 +18,4 @@ case "$KIND" in
     *) echo "build.sh: unknown kind '$KIND'" >&2; exit 2 ;;
 esac
 cmake -S "$ROOT" -B "$DIR" -G Ninja "${ARGS[@]}" >/dev/null
-cmake --build "$DIR" -j "$JOBS"
+cmake --build "$DIR" -j "$JOBS" "$@"

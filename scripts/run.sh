@@ -5,7 +5,9 @@
 # frames (120 unless set). Extra arguments go to the program.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$ROOT/scripts/setup.sh"
+# Only the program and the libraries it links are built here.
+SETUP_NO_BUILD=1 "$ROOT/scripts/setup.sh"
+"$ROOT/scripts/build.sh" release --target duskmire
 cd "$ROOT/data"
 export DUSKMIRE_LOG="${DUSKMIRE_LOG:-1}"
 if [ "${DUSKMIRE_WINDOW:-0}" != "1" ] || [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then

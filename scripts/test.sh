@@ -10,6 +10,9 @@ JOBS="${JOBS:-$(nproc)}"
 "$ROOT/scripts/build.sh" asan
 
 status=0
+echo "== layers"
+python3 "$ROOT/scripts/check_layers.py" || status=1
+python3 "$ROOT/scripts/check_layers_test.py" || status=1
 echo "== tests (sanitizers)"
 ctest --test-dir "$ROOT/build-asan" -j "$JOBS" --output-on-failure || status=1
 echo "== fuzz replay"

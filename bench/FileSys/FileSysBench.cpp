@@ -8,6 +8,8 @@
 #include "FileSys/FilePak/FileAlign.h"
 #include "FileSys/FilePak/FileZLib.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
@@ -156,30 +158,11 @@ BENCHMARK(BM_Seq_fread)->Arg(65536)->Arg(4096)->Unit(benchmark::kMillisecond)->M
 BENCHMARK(BM_Seq_cFileAlign)->Arg(65536)->Arg(4096)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 
 // Keeps each run's time per iteration so the ratios can be printed at the end.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration && !r.error_occurred)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 void PrintRatio(const RatioReporter& rep, const char* label, const std::string& ours, const std::string& ref) {
-    // Run names carry suffixes such as "/min_time:1.000"; match by prefix.
-    auto find = [&](const std::string& name) {
-        for (auto it = rep.times.begin(); it != rep.times.end(); ++it)
-            if (it->first == name || it->first.rfind(name + "/", 0) == 0)
-                return it;
-        return rep.times.end();
-    };
-    auto a = find(ours), b = find(ref);
-    if (a == rep.times.end() || b == rep.times.end())
+    double a = rep.Fastest(ours), b = rep.Fastest(ref);
+    if (a <= 0 || b <= 0)
         return;
-    std::printf("%-58s %.3f  (%s: %.2f ms, %s: %.2f ms)\n", label, b->second / a->second, ours.c_str(), a->second,
-                ref.c_str(), b->second);
+    std::printf("%-58s %.3f  (%s: %.2f ms, %s: %.2f ms)\n", label, b / a, ours.c_str(), a * 1e3, ref.c_str(), b * 1e3);
 }
 
 } // namespace

@@ -8,7 +8,10 @@
 #include "FileSys/FilePak/PackArchive.h"
 #include "FileSys/FilePak/StdFile.h"
 #include "FileSys/tools/PackWriter.h"
+#include "Global/ByteOrder.h"
 #include "Global/Malloc2/Malloc2.h"
+
+#include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -113,7 +116,7 @@ void BM_InflateFromMemory(benchmark::State& state) {
     for (auto _ : state) {
         for (size_t i = 0; i < g.names.size(); ++i) {
             const uint8_t* at = g.image.data() + g.offsets[i];
-            uint32_t packed = uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+            uint32_t packed = LoadLE32(at);
             uLongf size = g.sizes[i];
             void* data = MEM_ALLOC(size, MEMORY_TYPE_Unknown);
             if (uncompress(static_cast<Bytef*>(data), &size, at + 4, packed) != Z_OK)
@@ -145,17 +148,6 @@ BENCHMARK(BM_UnorderedMapLookup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PackIndexLookup)->Unit(benchmark::kMillisecond);
 
 // Keeps each benchmark's real time per iteration (ns) for the ratios.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& r : runs)
-            if (r.iterations > 0)
-                times[r.benchmark_name()] = r.real_accumulated_time / double(r.iterations) * 1e9;
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -163,15 +155,16 @@ int main(int argc, char** argv) {
     Build();
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto& t = reporter.times;
-    if (t.count("BM_LoadFileToMemory") && t.count("BM_InflateFromMemory"))
-        std::printf("pack loading: zlib from memory / LoadFileToMemory = %.3f (target >= 0.85)\n",
-                    t["BM_InflateFromMemory"] / t["BM_LoadFileToMemory"]);
-    if (t.count("BM_PackIndexLookup") && t.count("BM_UnorderedMapLookup"))
+    // Nanoseconds per iteration of each one's fastest run.
+    double load = reporter.Fastest("BM_LoadFileToMemory") * 1e9,
+           inflate = reporter.Fastest("BM_InflateFromMemory") * 1e9;
+    double index = reporter.Fastest("BM_PackIndexLookup") * 1e9, map = reporter.Fastest("BM_UnorderedMapLookup") * 1e9;
+    if (load > 0 && inflate > 0)
+        std::printf("pack loading: zlib from memory / LoadFileToMemory = %.3f (target >= 0.85)\n", inflate / load);
+    if (index > 0 && map > 0)
         std::printf("index lookup: %.1f ns per name (target < 200), std::unordered_map %.1f ns, ratio map/index "
                     "= %.3f\n",
-                    t["BM_PackIndexLookup"] / kNames, t["BM_UnorderedMapLookup"] / kNames,
-                    t["BM_UnorderedMapLookup"] / t["BM_PackIndexLookup"]);
+                    index / kNames, map / kNames, map / index);
     UnmountPacks();
     std::string cmd = "rm -rf '" + g.folder + "'";
     if (std::system(cmd.c_str()) != 0)

@@ -8,6 +8,8 @@
 #include "Global/fixmempool/FixMemPool.h"
 #include "platform/arena/Arena.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -107,24 +109,12 @@ BENCHMARK(BM_Arena);
 BENCHMARK(BM_ArenaMalloc);
 BENCHMARK(BM_MemAlloc);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            if (r.run_type == Run::RT_Iteration)
-                times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 void PrintRatio(const RatioReporter& rep, const char* what, const char* measured, const char* reference,
                 double target) {
-    auto m = rep.times.find(measured);
-    auto r = rep.times.find(reference);
-    if (m == rep.times.end() || r == rep.times.end() || m->second <= 0)
+    double m = rep.Fastest(measured), r = rep.Fastest(reference);
+    if (m <= 0 || r <= 0)
         return;
-    double ratio = r->second / m->second;
+    double ratio = r / m;
     std::printf("%-44s %6.2fx malloc throughput (target >= %.1fx) %s\n", what, ratio, target,
                 ratio >= target ? "ok" : "BELOW TARGET");
 }

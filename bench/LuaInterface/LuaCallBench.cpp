@@ -5,6 +5,8 @@
 #include "LuaInterface/LuaArgs.h"
 #include "LuaInterface/LuaMachine.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
@@ -32,7 +34,6 @@ int RawNative(lua_State* L) {
 }
 
 const int kLoop = 1000;
-std::map<std::string, double> g_perIteration;
 
 lua_State* Machine() {
     if (!GetLuaState()) {
@@ -99,23 +100,14 @@ BENCHMARK(BM_NativeFramed);
 BENCHMARK(BM_CallRawPcall);
 BENCHMARK(BM_CallPyFunction);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            g_perIteration[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto ratio = [](const char* a, const char* b) {
-        const double x = g_perIteration[a], y = g_perIteration[b];
+    auto ratio = [&](const char* a, const char* b) {
+        const double x = reporter.Fastest(a), y = reporter.Fastest(b);
         return y > 0 ? x / y : 0.0;
     };
     std::printf("native frame / raw lua_CFunction: %.2fx (target <= 1.5x)\n", ratio("BM_NativeFramed", "BM_NativeRaw"));

@@ -3,6 +3,8 @@
 // throughput ratio ours / libcrypto for each direction; the aim is >= 0.8.
 #include "platform/savecipher/SaveCipher.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -79,16 +81,6 @@ BENCHMARK(BM_SaveCipherDecrypt);
 BENCHMARK(BM_LibcryptoCbcDecrypt);
 
 // Keeps each run's time per iteration so the ratios can be printed.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            times[r.benchmark_name()] = r.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -96,10 +88,10 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     auto ratio = [&](const char* ours, const char* ref) {
-        auto a = reporter.times.find(ours), b = reporter.times.find(ref);
-        if (a == reporter.times.end() || b == reporter.times.end() || a->second <= 0)
+        double a = reporter.Fastest(ours), b = reporter.Fastest(ref);
+        if (a <= 0 || b <= 0)
             return;
-        double r = b->second / a->second;
+        double r = b / a;
         std::printf("%-22s throughput ratio vs libcrypto CBC: %.2f (target >= 0.80) %s\n", ours, r,
                     r >= 0.8 ? "ok" : "BELOW TARGET");
     };

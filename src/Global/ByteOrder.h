@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
+inline uint16_t LoadLE16(const void* at) {
+    const unsigned char* b = static_cast<const unsigned char*>(at);
+    return uint16_t(b[0] | b[1] << 8);
+}
+
 inline uint32_t LoadLE32(const void* at) {
     const unsigned char* b = static_cast<const unsigned char*>(at);
     return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;

@@ -2,6 +2,7 @@
 #include "Global/HashTable3.h"
 
 #include "Global/Malloc2/Malloc2.h"
+#include "Global/TextHelpers.h"
 #include "Global/fixmempool/FixMemPool.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -41,9 +42,7 @@ uint32_t CHashTable3::FullHash(const char* name) const {
         uint32_t b = *p;
         if (!m_caseSensitive && b - 'A' < 26u)
             b += 32;
-        h = (h << 4) + b;
-        // Folding the top nibble back in is a no-op when it is zero, so no branch is needed.
-        h = (h ^ ((h >> 24) & 0xF0u)) & 0x0FFFFFFFu;
+        h = SymbolHashStep(h, b);
     }
     return h;
 }

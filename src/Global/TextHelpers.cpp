@@ -161,27 +161,27 @@ void StrSplitPath(const char* path, char* name, char* directory, char* extension
 }
 
 uint32_t HashString32(const char* text, bool fold) {
-    uint32_t h = 0x811C9DC5u;
+    uint32_t h = kFnv32Basis;
     if (!text)
         return h;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         uint32_t b = *p;
         if (fold && b >= 'A' && b <= 'Z')
             b += 32;
-        h = (h ^ b) * 16777619u;
+        h = HashStep32(h, b);
     }
     return h;
 }
 
 uint64_t HashString64(const char* text, bool fold) {
-    uint64_t h = 0xCBF29CE484222325ull;
+    uint64_t h = kFnv64Basis;
     if (!text)
         return h;
     for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
         uint64_t b = *p;
         if (fold && b >= 'A' && b <= 'Z')
             b += 32;
-        h = (h ^ b) * 0x100000001B3ull;
+        h = HashStep64(h, b);
     }
     return h;
 }

@@ -44,3 +44,23 @@ void StrSplitPath(const char* path, char* name, char* directory, char* extension
 // FNV-1a; fold turns A-Z into a-z (only those bytes) before hashing.
 uint32_t HashString32(const char* text, bool fold);
 uint64_t HashString64(const char* text, bool fold);
+
+// The FNV-1a constants and one step of each form, for code that hashes
+// while it walks a text of its own.
+constexpr uint32_t kFnv32Basis = 0x811C9DC5u;
+constexpr uint32_t kFnv32Prime = 16777619u;
+constexpr uint64_t kFnv64Basis = 0xCBF29CE484222325ull;
+constexpr uint64_t kFnv64Prime = 0x100000001B3ull;
+inline uint32_t HashStep32(uint32_t h, uint32_t byte) {
+    return (h ^ byte) * kFnv32Prime;
+}
+inline uint64_t HashStep64(uint64_t h, uint64_t byte) {
+    return (h ^ byte) * kFnv64Prime;
+}
+
+// One step of the symbol tables' 28-bit hash: shift in a byte and fold the
+// top nibble back (a no-op while it is zero, so no branch is needed).
+inline uint32_t SymbolHashStep(uint32_t h, uint32_t byte) {
+    h = (h << 4) + byte;
+    return (h ^ ((h >> 24) & 0xF0u)) & 0x0FFFFFFFu;
+}

@@ -1,12 +1,13 @@
 // Text measuring and wrapping over the font styles of the 2D layer.
 #include "Global/TextWrap.h"
 
-#include "Engine3d/Render/Font2D.h"
 #include "Global/TextHelpers.h"
 
 #include <cstring>
 
 namespace {
+
+TextFontHooks g_fonts = {nullptr, nullptr};
 
 bool EndsWithColourSwitch(int length, const char* text) {
     if (length <= 5)
@@ -17,20 +18,22 @@ bool EndsWithColourSwitch(int length, const char* text) {
 
 } // namespace
 
+void SetTextFontHooks(const TextFontHooks& hooks) {
+    g_fonts = hooks;
+}
+
 float MeasureTextWidth(int length, const char* text, CFont2D* font) {
-    if (!font || !text || length <= 0)
+    if (!font || !text || length <= 0 || !g_fonts.width)
         return 0.0f;
     if (EndsWithColourSwitch(length, text))
         length -= 5;
-    float size[2] = {0.0f, 0.0f};
-    font->PrintfBox(nullptr, size, 0.0f, 0.0f, "%.*s", length, text);
-    return size[0];
+    return g_fonts.width(font, length, text);
 }
 
 int WrapTextToWidth(char* text, char** starts, float width, int maxLines, const char* fontName) {
     if (!text || !starts || maxLines < 1)
         return 0;
-    CFont2D* font = GetFontByName(fontName);
+    CFont2D* font = g_fonts.find ? g_fonts.find(fontName) : nullptr;
     starts[0] = text;
     char* s = FindWordBreak(text);
     if (!s)

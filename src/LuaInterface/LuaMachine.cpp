@@ -36,18 +36,6 @@ cSGvar InitLuaLine("InitLuaLine", "", 0, "this line will be executed after init 
 cIGvar LuaGCStepGvar("LuaGCStep", &g_luaGCStep, 0, "Garbage Collection Step Size");
 cIGvar LuaGCLoadDivisorGvar("LuaGCLoadDivisor", &g_luaGCLoadDivisor, 0, "-1 none, 0 full, else divisor of bytes");
 
-// Settings owned by the application, read by name (0 while not defined).
-int AppSetting(const char* name) {
-    cGvar* g = FindGvar(name);
-    if (!g)
-        return 0;
-    if (g->GetType() == GVAR_TYPE_INT)
-        return static_cast<cIGvar*>(g)->GetValue();
-    if (g->GetType() == GVAR_TYPE_BOOL)
-        return static_cast<cBGvar*>(g)->GetValue() ? 1 : 0;
-    return 0;
-}
-
 lua_State* g_state = nullptr;
 char g_lastError[256];
 bool g_quickConsoleLoaded = false;
@@ -56,7 +44,11 @@ LuaConsoleHook g_lineHook = nullptr;
 LuaConsoleHook g_quickHook = nullptr;
 bool g_machineStarted = false;
 LuaLibraryOpener g_openers[LUA_LIB_COUNT];
-LuaMachineServices g_services = {nullptr, nullptr, nullptr, nullptr};
+LuaMachineServices g_services = {};
+
+int ServiceMode(int (*mode)()) {
+    return mode ? mode() : 0;
+}
 unsigned g_generation = 0;
 LuaMemoryStats g_memory;
 
@@ -190,8 +182,8 @@ int& LuaGCStepValue() {
 int& LuaGCLoadDivisorValue() {
     return g_luaGCLoadDivisor;
 }
-int LuaAppSetting(const char* name) {
-    return AppSetting(name);
+int LuaToolMode() {
+    return ServiceMode(g_services.toolMode);
 }
 const LuaMemoryStats& LuaGetMemoryStats() {
     return g_memory;
@@ -318,7 +310,7 @@ bool LoadScriptModule(lua_State* state, const char* path, const char* moduleName
 void RunConsoleLine(const char* text) {
     if (!g_state || !text)
         return;
-    const bool physics = g_services.fetchSimulation && g_services.startSimulation && AppSetting("ToolMode") == 0;
+    const bool physics = g_services.fetchSimulation && g_services.startSimulation && LuaToolMode() == 0;
     if (physics)
         g_services.fetchSimulation();
     if (text[0] == ' ') {
@@ -371,12 +363,12 @@ void LuaStart() {
             g_openers[slot](g_state);
     }
 
-    const int preload = AppSetting("PreloadMode");
+    const int preload = ServiceMode(g_services.preloadMode);
     if (preload) {
         LuaPrecompList::Load("Scripts/preload_lua.lbt", nullptr);
         LoadScriptModule(g_state, "Scripts/Preload.lua", "Preload", true);
         LuaPrecompList::SaveAndFree();
-    } else if (AppSetting("Viewer")) {
+    } else if (ServiceMode(g_services.viewer)) {
         LoadScriptModule(g_state, "Scripts/Viewer.lua", "Viewer", true);
     } else {
         LuaPrecompList::Load("Scripts/CompiledLua.lbt",

@@ -68,12 +68,16 @@ void LuaSetLibraryOpener(LuaLibrarySlot slot, LuaLibraryOpener opener);
 
 // Services of higher layers that the machine calls when they are installed:
 // the physics step around console lines (the world exists while both are
-// set) and the editor's release of its script objects at close.
+// set), the editor's release of its script objects at close, and the
+// application's level name and modes (each 0 while not installed).
 struct LuaMachineServices {
     void (*fetchSimulation)();
     void (*startSimulation)(float seconds);
     void (*releaseEditorScriptObjects)();
     const char* (*currentLevelName)();
+    int (*toolMode)();    // "ToolMode": the editor's tool mode
+    int (*preloadMode)(); // "PreloadMode": the preload run before the first level
+    int (*viewer)();      // "Viewer": the viewer instead of the game
 };
 void LuaSetMachineServices(const LuaMachineServices& services);
 
@@ -88,6 +92,5 @@ const LuaMemoryStats& LuaGetMemoryStats();
 // Configuration variables of the machine: InitLuaLine, LuaGCStep, LuaGCLoadDivisor.
 int& LuaGCStepValue();
 int& LuaGCLoadDivisorValue();
-// An integer or bool setting of the application by name (PreloadMode,
-// Viewer, ToolMode); 0 while it is not defined.
-int LuaAppSetting(const char* name);
+// The application's tool mode, through the machine's services (0 without).
+int LuaToolMode();

@@ -32,7 +32,7 @@ LuaPrecompList::Entry* g_entries = nullptr;
 CHashTable2 g_index(457);
 
 bool ListAllowed() {
-    return g_useLuaPrecompList != 0 && LuaAppSetting("ToolMode") == 0;
+    return g_useLuaPrecompList != 0 && LuaToolMode() == 0;
 }
 
 char* CopyText(const char* text) {

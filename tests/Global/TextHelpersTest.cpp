@@ -125,7 +125,14 @@ TEST(TextHelpers, SplitPath) {
     EXPECT_STREQ(name, "b");
 }
 
+// The program installs the 2D layer's fonts into the text helpers; so do
+// these tests.
+static void InstallFonts() {
+    SetTextFontHooks({GetFontByName, Font2DTextWidth});
+}
+
 TEST(TextWrap, MeasureSkipsTrailingColourSwitch) {
+    InstallFonts();
     CFont2D* font = GetFontByName("terminal8fixed");
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(GetFontByName("NoSuchStyle"), nullptr);
@@ -155,6 +162,7 @@ TEST(TextWrap, MeasureSkipsTrailingColourSwitch) {
 }
 
 TEST(TextWrap, WrapsAtWidthAndLineFeeds) {
+    InstallFonts();
     const float w = FONT2D_MEASURE_ADVANCE;
     char* starts[8];
     {

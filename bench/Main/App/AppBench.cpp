@@ -11,6 +11,8 @@
 #include "Main/Debug/DebugOutput.h"
 #include "platform/window/SystemInfo.h"
 
+#include "RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -40,8 +42,6 @@ public:
     void PlatformHook1() override {}
     int PlatformHook2() override { return 0; }
 };
-
-std::map<std::string, double> g_ns;
 
 void BM_StartupToFirstFrame(benchmark::State& state) {
     for (auto _ : state) {
@@ -93,26 +93,17 @@ BENCHMARK(BM_ReadStartFiles)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyFrame)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClockRead)->Unit(benchmark::kNanosecond);
 
-class Collect : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& r : runs)
-            g_ns[r.benchmark_name()] = r.GetAdjustedRealTime() * (r.time_unit == benchmark::kMillisecond   ? 1e6
-                                                                  : r.time_unit == benchmark::kMicrosecond ? 1e3
-                                                                                                           : 1.0);
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
     SetWorkingFolder(ENGINE_DATA_DIR);
     benchmark::Initialize(&argc, argv);
-    Collect reporter;
+    RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double startup = g_ns["BM_StartupToFirstFrame"], files = g_ns["BM_ReadStartFiles"];
-    double frame = g_ns["BM_EmptyFrame"], clock = g_ns["BM_ClockRead"];
+    // Nanoseconds per iteration of each one's fastest run.
+    double startup = reporter.Fastest("BM_StartupToFirstFrame") * 1e9,
+           files = reporter.Fastest("BM_ReadStartFiles") * 1e9;
+    double frame = reporter.Fastest("BM_EmptyFrame") * 1e9, clock = reporter.Fastest("BM_ClockRead") * 1e9;
     std::printf("start-up to first frame: %.3f ms (target < 500 ms: %s); ratio to reading the start files: %.1f\n",
                 startup / 1e6, startup < 5e8 ? "met" : "missed", files > 0 ? startup / files : 0.0);
     std::printf("empty frame: %.3f us (target < 50 us: %s); ratio to one clock read: %.1f\n", frame / 1e3,

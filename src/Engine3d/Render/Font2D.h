@@ -28,3 +28,7 @@ private:
 
 // The named style, or null for any other name (and for null).
 CFont2D* GetFontByName(const char* name);
+
+// Width of the first length bytes of text in font, as PrintfBox lays them
+// out (what the text helpers measure with).
+float Font2DTextWidth(CFont2D* font, int length, const char* text);

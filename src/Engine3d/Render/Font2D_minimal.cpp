@@ -51,3 +51,10 @@ CFont2D* GetFontByName(const char* name) {
     }
     return nullptr;
 }
+
+float Font2DTextWidth(CFont2D* font, int length, const char* text) {
+    float size[2] = {0.0f, 0.0f};
+    if (font)
+        font->PrintfBox(nullptr, size, 0.0f, 0.0f, "%.*s", length, text);
+    return size[0];
+}

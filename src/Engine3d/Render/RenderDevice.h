@@ -12,7 +12,7 @@
 #include <cstdint>
 #include <string>
 
-// Configuration variables (declared over RenderVars and its defaults in Global/Gvar/EngineSettings.cpp):
+// Configuration variables (declared over RenderVars and its defaults in RenderSettings.cpp):
 // | name                   | type  | flags | default | description                  |
 // |------------------------|-------|-------|---------|------------------------------|
 // | FullScreen             | int   | 2     | 1       | "Full screen"                |

@@ -21,16 +21,6 @@ void Note(const char* call) {
 
 } // namespace
 
-RenderVars& GetRenderVars() {
-    static RenderVars vars;
-    return vars;
-}
-
-RenderVars& GetRenderVarDefaults() {
-    static RenderVars defaults;
-    return defaults;
-}
-
 void CMotorApp::DeleteDeviceObjects(int) {
     deviceObjectsDeleted = true;
 }

@@ -4,6 +4,7 @@
 
 #include "FileSys/AbstractFile/DataName.h"
 #include "FileSys/FilePak/StdFile.h"
+#include "Global/ByteOrder.h"
 #include "Global/Malloc2/Malloc2.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -24,8 +25,8 @@ struct Bytes {
     const uint8_t* data;
     size_t size, at;
     bool Has(size_t n) const { return at <= size && size - at >= n; }
-    uint32_t U16(size_t o) const { return data[o] | data[o + 1] << 8; }
-    uint32_t U32(size_t o) const { return U16(o) | U16(o + 2) << 16; }
+    uint32_t U16(size_t o) const { return LoadLE16(data + o); }
+    uint32_t U32(size_t o) const { return LoadLE32(data + o); }
 };
 
 int Fail(const char* what) {
@@ -89,17 +90,14 @@ uint32_t CImageRGBA::GetPixel(int x, int y) const {
     if (!m_pixels || x < 0 || y < 0 || x >= m_width || y >= m_height)
         return 0;
     const uint8_t* p = m_pixels + ((size_t)y * m_width + x) * 4;
-    return (uint32_t)p[0] | (uint32_t)p[1] << 8 | (uint32_t)p[2] << 16 | (uint32_t)p[3] << 24;
+    return LoadLE32(p);
 }
 
 void CImageRGBA::SetPixel(int x, int y, uint32_t pixel) {
     if (!m_pixels || x < 0 || y < 0 || x >= m_width || y >= m_height)
         return;
     uint8_t* p = m_pixels + ((size_t)y * m_width + x) * 4;
-    p[0] = (uint8_t)pixel;
-    p[1] = (uint8_t)(pixel >> 8);
-    p[2] = (uint8_t)(pixel >> 16);
-    p[3] = (uint8_t)(pixel >> 24);
+    StoreLE32(p, pixel);
 }
 
 int CImageRGBA::KindFromName(const char* path) {

@@ -8,8 +8,8 @@
 #include "FileSys/AbstractFile/AbstractFile.h"
 
 #include "Global/ByteOrder.h"
-#include "Engine3d/Render/FileAccessError.h"
 #include "FileSys/AbstractFile/DataName.h"
+#include "FileSys/FileSysHooks.h"
 #include "Global/Malloc2/Malloc2.h"
 #include "Main/Debug/DebugOutput.h"
 #include "platform/window/MessageBox.h"
@@ -335,7 +335,7 @@ bool cFileRetry::Reopen() {
     char name[FILE_PATH_SIZE];
     std::snprintf(name, sizeof(name), "%s", m_name ? m_name : "");
     for (int attempt = 0; attempt < FILE_RETRY_MAX_ATTEMPTS; ++attempt) {
-        if (g_retryAsk && !ShowFileAccessError(name))
+        if (g_retryAsk && !GetFileSysHooks().askFileAccessRetry(name))
             break;
         CloseStream();
         if (OpenStream(name, m_mode)) {

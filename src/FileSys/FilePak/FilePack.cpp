@@ -5,13 +5,12 @@
 // log line) instead of handing out the other entry's bytes.
 #include "FileSys/FilePak/FilePack.h"
 
-#include "Engine3d/Render/LoadingProgress.h"
 #include "FileSys/AbstractFile/DataName.h"
+#include "FileSys/FileSysHooks.h"
 #include "FileSys/FilePak/FileZLibPack.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "FileSys/FilePak/PackSettings.h"
 #include "Main/Debug/DebugOutput.h"
-#include "hud/LoadingScreen.h"
 
 #include <cstdio>
 
@@ -53,7 +52,7 @@ int cFilePack::Open(const char* name, int mode) {
     }
     if (!CheckDataName(path))
         return 0;
-    LoadingProgressTick(path);
+    GetFileSysHooks().loadingProgressTick(path);
 
     if (!PacksMounted()) {
         RecordUsedFile(name);
@@ -106,9 +105,9 @@ int cFilePack::Close() {
 }
 
 int cFilePack::Read(void* buffer, int count) {
-    int mode = GetLoadingScreenMode();
+    int mode = GetFileSysHooks().loadingScreenMode();
     if (mode == 0 || mode == 4)
-        LoadingProgressTick(nullptr);
+        GetFileSysHooks().loadingProgressTick(nullptr);
     if (!IsEntry())
         return cFile::Read(buffer, count);
     if (!buffer || count <= 0)

@@ -7,6 +7,7 @@
 // broken: they are handed out, then reads come back short.
 #include "FileSys/FilePak/FileZLibPack.h"
 
+#include "Global/ByteOrder.h"
 #include "Global/Malloc2/Malloc2.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -90,7 +91,7 @@ bool cFileZLibPack::OpenEntry(int offset, int size, const char* name) {
         MarkBroken("entry head cut short");
         return false;
     }
-    m_entryHead = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24);
+    m_entryHead = LoadLE32(head);
     return true;
 }
 

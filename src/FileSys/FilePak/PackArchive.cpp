@@ -16,6 +16,7 @@
 #include "FileSys/FilePak/PackCipher.h"
 #include "FileSys/FilePak/PackSettings.h"
 #include "FileSys/FilePak/StdFile.h"
+#include "Global/ByteOrder.h"
 #include "Global/Malloc2/Malloc2.h"
 #include "Global/Name.h"
 #include "Global/TextHelpers.h"
@@ -103,7 +104,7 @@ bool ReadU32(cAbstractFile& f, uint32_t* value) {
     unsigned char b[4];
     if (f.Read(b, 4) != 4)
         return false;
-    *value = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    *value = LoadLE32(b);
     return true;
 }
 
@@ -467,7 +468,7 @@ const PackEntryInfo* FindPackEntry(const char* path) {
     // Lower-casing and hashing in one pass: the same key as HashString64 of
     // the lowered text.
     char text[PACK_NAME_MAX + 1];
-    uint64_t key = 0xCBF29CE484222325ull;
+    uint64_t key = kFnv64Basis;
     size_t i = 0;
     for (; path[i] && i < PACK_NAME_MAX; ++i) {
         unsigned char c = static_cast<unsigned char>(path[i]);
@@ -476,7 +477,7 @@ const PackEntryInfo* FindPackEntry(const char* path) {
         else if (c == '\\')
             c = '/';
         text[i] = char(c);
-        key = (key ^ c) * 0x100000001B3ull;
+        key = HashStep64(key, c);
     }
     text[i] = 0;
     const IndexEntry* e = FindInBucket(s.buckets[key % PACK_INDEX_BUCKETS], key, text);

@@ -1,11 +1,9 @@
 // Settings of the layers below the variable registry (memory pools, debug
-// output, process settings, platform services, save cipher, render device),
-// declared here as variables over the storage those layers own, since the
-// layers themselves cannot see the registry. Values their owner guards (a
-// lock, an atomic, a range check) go through the owner's get/set pair.
+// output, process settings, platform services, save cipher), declared here as variables over the storage those layers
+// own, since the layers themselves cannot see the registry. Values their owner guards (a lock, an atomic, a range
+// check) go through the owner's get/set pair.
 #include "Global/Gvar/Gvar.h"
 
-#include "Engine3d/Render/RenderDevice.h"
 #include "Global/fixmempool/FixMemPool.h"
 #include "Main/Debug/DebugVars.h"
 #include "platform/crash/ProcessSettings.h"
@@ -64,43 +62,6 @@ cIGvar Achievements1StatusGvar("Achievements1Status", reinterpret_cast<int*>(&S.
                                "Achievements 1 status");
 cIGvar Achievements2StatusGvar("Achievements2Status", reinterpret_cast<int*>(&S.Achievements2Status), GV_CONSOLE,
                                "Achievements 2 status");
-
-// Render device: values and the defaults the video-card presets write.
-RenderVars& R = GetRenderVars();
-RenderVars& RD = GetRenderVarDefaults();
-#define RENDER_INT(name, flags, text) cIGvar name##Gvar(#name, &R.name, &RD.name, flags, text)
-#define RENDER_FLOAT(name, flags, text) cFGvar name##Gvar(#name, &R.name, &RD.name, flags, text)
-#define RENDER_TEXT(name, flags, text) cSGvar name##Gvar(#name, &R.name, &RD.name, flags, text)
-RENDER_INT(FullScreen, GV_PRG_CFG, "Full screen");
-RENDER_INT(VideoWidth, GV_PRG_CFG, "Video width");
-RENDER_INT(VideoHeight, GV_PRG_CFG, "Video height");
-RENDER_INT(WindowWidth, GV_PRG_CFG, "Window width");
-RENDER_INT(WindowHeight, GV_PRG_CFG, "Window height");
-RENDER_INT(WindowPosX, GV_PRG_CFG, "Window position");
-RENDER_INT(WindowPosY, GV_PRG_CFG, "Window position");
-RENDER_INT(gvWindowMaximized, GV_PRG_CFG, "Window maximized");
-RENDER_INT(gvWindowMinimized, 0, "Window minimized");
-RENDER_INT(gvWindowHasFocus, 0, "Window has focus");
-RENDER_INT(VSync, GV_PRG_CFG, "Vertical sync");
-RENDER_INT(RP_Antialias, GV_PRG_CFG, "Antialias");
-RENDER_INT(RP_Antialias_Menu, GV_PRG_CFG, "Antialias in menu");
-RENDER_INT(RT_AmbientOcclusion, GV_PRG_CFG, "Ambient occlusion");
-RENDER_INT(R_ShadowMaps, GV_PRG_CFG, "Shadow maps");
-RENDER_INT(R_ShadowMapsSize, GV_PRG_CFG, "Shadow map size");
-RENDER_INT(R_Anisotropy, GV_PRG_CFG, "Anisotropy");
-RENDER_INT(RT_PixelMotionBlur, GV_PRG_CFG, "Pixel motion blur");
-RENDER_FLOAT(R_ShadowMapsSelfBias, 0, "Shadow map self bias");
-RENDER_FLOAT(RT_AOIntensity, 0, "Ambient occlusion intensity");
-RENDER_INT(R_DrawFrame, 0, "Next frame will be presented");
-RENDER_INT(MaxMipCount, GV_PRG_CFG, "Max mip count");
-RENDER_FLOAT(CameraAspectRatio, 0, "Camera aspect ratio");
-RENDER_FLOAT(PhysicalAspectRatio, 0, "Physical aspect ratio");
-RENDER_TEXT(RenderGameVersion, 0, "Render game version");
-RENDER_TEXT(RenderGameVersionInMenu, 0, "Render game version in menu");
-RENDER_FLOAT(RT_CopySharpen, 0, "Copy sharpen");
-#undef RENDER_INT
-#undef RENDER_FLOAT
-#undef RENDER_TEXT
 
 } // namespace
 

@@ -157,6 +157,15 @@ CHashTable2& BlockedTable() {
     return table;
 }
 
+// The chat filter leaves the walk set's first actions (main menu, console)
+// alone; of the rest it keeps looking and the motion sensor, slows moving
+// and drops the combat actions from the parry on.
+constexpr int kWalkFirstFiltered = WALK_TurnUp;
+
+bool InRange(int i, int first, int last) {
+    return i >= first && i <= last;
+}
+
 void BuildActionTable() {
     if (g_built)
         return;
@@ -171,7 +180,7 @@ void BuildActionTable() {
             int len = static_cast<int>(std::strlen(text));
             bool analog = len > 0 && text[len - 1] == '*';
             set.actions[a].name.Set(text, analog ? len - 1 : len);
-            set.actions[a].kind = analog ? 0 : 1;
+            set.actions[a].kind = analog ? ACTION_KIND_ANALOG : ACTION_KIND_BUTTON;
         }
     }
 }
@@ -239,7 +248,7 @@ cInputAction* GetAction(int set, int action) {
 }
 
 void cInputAction::LatchHeld() {
-    if (kind != 1)
+    if (kind != ACTION_KIND_BUTTON)
         return;
     for (int k = 0; k < 4; ++k)
         latch[k] = current[k] > 0.5f ? 1 : 0;
@@ -479,7 +488,7 @@ void StopChatInputFilter(float) {
         return;
     cInputActionSet* walk = GetActionSet(ACTIONSET_WALK);
     cInputAction* grip = &walk->actions[WALK_Grip];
-    for (int i = 2; i <= 88; ++i) {
+    for (int i = kWalkFirstFiltered; i <= WALK_TakeSpecialPlus; ++i) {
         cInputAction& action = walk->actions[i];
         if (mode == 4) {
             if (IsSelectiveEntryBlocked(i))
@@ -491,12 +500,13 @@ void StopChatInputFilter(float) {
         }
         if (mode < 1 || mode > 3)
             continue;
-        if (i >= 82) {
+        if (i >= WALK_Parry) {
             ClearSlots(action);
             continue;
         }
-        bool keep = (i >= 2 && i <= 5) || i == 14 || i == 39 || i == 43 || i == 53 || (i >= 59 && i <= 66);
-        bool scale = (i >= 6 && i <= 13) || (i >= 67 && i <= 70);
+        bool keep = InRange(i, WALK_TurnUp, WALK_TurnRight) || i == WALK_BlockStrafe || i == WALK_MissionInfo ||
+                    i == WALK_SwitchCrouch || i == WALK_Flashlight || InRange(i, WALK_AccelPosX, WALK_RotNegZ);
+        bool scale = InRange(i, WALK_Forward, WALK_StrafeTurnRight) || InRange(i, WALK_PC_Up, WALK_PC_Right);
         if (keep)
             continue;
         if (scale) {

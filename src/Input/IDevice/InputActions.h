@@ -47,16 +47,23 @@ enum {
     WALK_Backward = 7,
     WALK_StrafeTurnLeft = 12,
     WALK_StrafeTurnRight = 13,
+    WALK_BlockStrafe = 14,
     WALK_Use = 16,
     WALK_Shot = 17,
     WALK_Jump = 19,
     WALK_Special = 20,
     WALK_SpecialPlus = 21,
+    WALK_SwitchCrouch = 43,
     WALK_Reload = 44,
     WALK_DigitalUp = 47,
     WALK_DigitalDown = 48,
     WALK_DigitalLeft = 49,
     WALK_DigitalRight = 50,
+    WALK_Flashlight = 53,
+    WALK_AccelPosX = 59,
+    WALK_RotNegZ = 66,
+    WALK_PC_Up = 67,
+    WALK_PC_Right = 70,
     WALK_MissionInfo = 39,
     WALK_NextAction = 37,
     WALK_PrevAction = 38,
@@ -70,6 +77,10 @@ enum {
     WALK_TakeSpecialPlus = 88,
 };
 
+// An action is a button (pressed or not, edges latched) or an analog value;
+// the action tables mark analog ones with a trailing '*'.
+enum InputActionKind { ACTION_KIND_ANALOG = 0, ACTION_KIND_BUTTON = 1 };
+
 class cInputAction {
 public:
     unsigned char latch[4] = {0, 0, 0, 0};
@@ -77,7 +88,7 @@ public:
     float previous[4] = {0, 0, 0, 0};
     float current[4] = {0, 0, 0, 0};
     cInputScriptHandle slotCallback[4];
-    unsigned char kind = 1; // 1 button, 0 analog
+    unsigned char kind = ACTION_KIND_BUTTON;
     float pressTime[4] = {0, 0, 0, 0};
     float releaseTime[4] = {0, 0, 0, 0};
 

@@ -340,7 +340,7 @@ const char* cPy_Function::GetName() const {
 }
 
 int cPy_Function::Call(bool clear) {
-    if (IsBusy() && LuaAppSetting("ToolMode")) {
+    if (IsBusy() && LuaToolMode()) {
         for (int i = 0; i < 10 && IsBusy(); ++i) {
             DebugPrintf("Function %s Total Recall!\n", GetName());
             std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -43,18 +43,6 @@ bool g_levelResetting = false;
 // The loading flag the memory manager and the file log read.
 bool g_levelLoading = false;
 
-void Note(const char* call) {
-    DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call);
-}
-
-#define APP_SERVICE(member, ...)                                                                                       \
-    do {                                                                                                               \
-        if (GetAppServices().member)                                                                                   \
-            GetAppServices().member(__VA_ARGS__);                                                                      \
-        else                                                                                                           \
-            Note(#member);                                                                                             \
-    } while (0)
-
 void StartScripts() {
     APP_SERVICE(luaStart);
     SetConsoleRunners(GetAppServices().runConsoleLine, GetAppServices().runQuickConsole);
@@ -67,8 +55,7 @@ void CloseScripts() {
 
 void FrameCallbackSound() {
     SoundSystemUpdate();
-    if (GetAppServices().collectGarbageStep)
-        GetAppServices().collectGarbageStep();
+    APP_SERVICE(collectGarbageStep);
 }
 
 bool SameName(const char* a, const char* b) {
@@ -76,8 +63,7 @@ bool SameName(const char* a, const char* b) {
 }
 
 bool TipControlName(char* out, int size, const char* set, const char* action) {
-    AppServices& s = GetAppServices();
-    return s.getActionControlName && s.getActionControlName(out, size, set, action, "Pad1");
+    return APP_SERVICE(getActionControlName, out, size, set, action, "Pad1");
 }
 
 } // namespace
@@ -121,16 +107,15 @@ CApp::~CApp() {
     NetFreeNames();
     std::free(m_commandLine);
     m_commandLine = nullptr;
-    if (GetAppServices().freeLanguage)
-        GetAppServices().freeLanguage();
+    APP_SERVICE(freeLanguage);
     if (g_app == this)
         g_app = nullptr;
 }
 
 void CApp::SetPaused(bool paused) {
     m_paused = paused;
-    if (paused && GetAppServices().stopAllRumble)
-        GetAppServices().stopAllRumble();
+    if (paused)
+        APP_SERVICE(stopAllRumble);
 }
 
 bool CApp::Init() {
@@ -203,10 +188,7 @@ bool CApp::InitPhase1() {
     SRand(uint32_t(std::time(nullptr)));
     MountPacks();
     GetTime();
-    if (GetAppServices().loadLanguage)
-        GetAppServices().loadLanguage(SelectedLanguage.GetValue());
-    else
-        Note("loadLanguage");
+    APP_SERVICE(loadLanguage, SelectedLanguage.GetValue());
     if (GetAppServices().gameDataPresent && !GetAppServices().gameDataPresent()) {
         // A refused or missing main pack: running on would show nothing and
         // still end as if all went well.
@@ -232,13 +214,8 @@ bool CApp::InitPhase1() {
 }
 
 bool CApp::MountPacks() {
-    AppServices& s = GetAppServices();
-    if (!s.mountGamePacks) {
-        Note("MountPacks");
-        return false;
-    }
     const AppVars& v = GetAppVars();
-    return s.mountGamePacks(v.ModFileName.c_str(), v.ModPathName.c_str());
+    return APP_SERVICE(mountGamePacks, v.ModFileName.c_str(), v.ModPathName.c_str());
 }
 
 void CApp::UnmountPacks() {
@@ -317,13 +294,12 @@ void ReplaceActionReferences(const char* text, char* out, int size,
 void CApp::ShowLoadingTip(const char* name) {
     if (!name || std::strlen(name) <= 7)
         return;
-    AppServices& s = GetAppServices();
-    if (!s.getLanguageText)
+    if (!GetAppServices().getLanguageText)
         return;
     const char* kind = LoadingTipKind(name, SplitScreenVar() != 0, RandRange(-1, 1) > 0);
     char key[64];
     std::snprintf(key, sizeof(key), "LoadingTips_%s_N", kind);
-    const char* countText = s.getLanguageText(key);
+    const char* countText = APP_SERVICE(getLanguageText, key);
     if (!countText)
         return;
     char* end = nullptr;
@@ -336,7 +312,7 @@ void CApp::ShowLoadingTip(const char* name) {
     int index = int(((long)v.iLoadMsgString % count + count) % count);
     v.iLoadMsgString += 1;
     std::snprintf(key, sizeof(key), "LoadingTips_%s_%d", kind, index);
-    const char* tip = s.getLanguageText(key);
+    const char* tip = APP_SERVICE(getLanguageText, key);
     if (!tip)
         return;
     char text[1024];
@@ -409,8 +385,8 @@ void CApp::StartLevel(const char* name) {
     AppVars& v = GetAppVars();
     if (v.LoadSaveVars) {
         v.LoadSaveVars = false;
-        if (GetAppServices().saveSlotUsed && GetAppServices().saveSlotUsed() && GetAppServices().loadSaveVarsFromBlock)
-            GetAppServices().loadSaveVarsFromBlock();
+        if (APP_SERVICE(saveSlotUsed))
+            APP_SERVICE(loadSaveVarsFromBlock);
     }
     InitActClassList();
     g_world = new cWorld;
@@ -425,8 +401,7 @@ void CApp::StartLevel(const char* name) {
 
 void CApp::ResetLevel() {
     g_levelResetting = true;
-    if (GetAppServices().stopAllRumble)
-        GetAppServices().stopAllRumble();
+    APP_SERVICE(stopAllRumble);
     StopBrowser();
     if (g_world)
         g_world->ClearLevel();
@@ -450,8 +425,7 @@ void CApp::ResetLevel() {
     if (WarGameExists())
         WarGameClose();
     DoneScorerSystem();
-    if (GetAppServices().clearInputScriptCallbacks)
-        GetAppServices().clearInputScriptCallbacks();
+    APP_SERVICE(clearInputScriptCallbacks);
     delete g_world;
     g_world = nullptr;
     if (HasActClassList())

@@ -42,8 +42,7 @@ float EffectiveSlotSize(float step) {
 }
 
 bool HardSavePending() {
-    AppServices& s = GetAppServices();
-    return s.isHardSavePending && s.isHardSavePending();
+    return APP_SERVICE(isHardSavePending);
 }
 
 void RisingEdge(bool value, bool* latch, const char* line) {
@@ -98,7 +97,6 @@ void CApp::Render() {
 
 bool CApp::RunFrame(bool update) {
     AppVars& v = GetAppVars();
-    AppServices& s = GetAppServices();
     if (update && !m_paused && m_loadPending) {
         std::string level = GetRequestedLevel();
         LoadLevel(level.c_str(), false);
@@ -120,17 +118,14 @@ bool CApp::RunFrame(bool update) {
     float step = SmoothTimeStep(float(dt));
     if (update) {
         // Recorded input runs on the world time of the frame's fixed steps.
-        if (s.advanceRecordedInput)
-            s.advanceRecordedInput(m_paused ? 0.0f : step * v.WorldTimerSpeed);
-        if (s.inputUpdate)
-            s.inputUpdate(step);
+        APP_SERVICE(advanceRecordedInput, m_paused ? 0.0f : step * v.WorldTimerSpeed);
+        APP_SERVICE(inputUpdate, step);
         if (!m_paused) {
             m_totalTime += step;
             float slot = EffectiveSlotSize(step);
             if (step > 2 * slot) {
                 Update(slot);
-                if (s.actionsConsumeEdges)
-                    s.actionsConsumeEdges();
+                APP_SERVICE(actionsConsumeEdges);
                 float rest = step - slot;
                 while (rest > slot) {
                     Update(slot);
@@ -160,8 +155,7 @@ bool CApp::RunFrame(bool update) {
         return true;
     v.FrameCounter += 1;
     GetRenderVars().R_DrawFrame = 1;
-    if (s.completeHardSave)
-        s.completeHardSave();
+    APP_SERVICE(completeHardSave);
     v.AfterDrawCallback.CallOnce();
     v.SaveGameAfterDrawCallback.CallOnce();
     ApplyPendingBackgrounds(v.FrameCounter > 1);

@@ -3,16 +3,19 @@
 
 #include "Global/ConfigFile.h"
 #include "Global/Gvar/Gvar.h"
+#include "Main/Debug/DebugOutput.h"
+
+#include <cstring>
 
 namespace {
 
-int TableGvarType(const char* name) {
+int GvarTypeByName(const char* name) {
     cGvar* gvar = FindGvar(name);
     return gvar ? gvar->GetType() : 0;
 }
 
 // Sets value and default, as the video presets need.
-bool TableSetGvar(const char* name, const char* text) {
+bool SetGvarValueAndDefault(const char* name, const char* text) {
     if (!FindGvar(name))
         return false;
     SetGvarFromText(nullptr, nullptr, name, text, true);
@@ -22,8 +25,8 @@ bool TableSetGvar(const char* name, const char* text) {
 AppServices Defaults() {
     AppServices s = {};
     s.buildGvarIndex = BuildGvarIndex;
-    s.gvarType = TableGvarType;
-    s.setGvarFromText = TableSetGvar;
+    s.gvarType = GvarTypeByName;
+    s.setGvarFromText = SetGvarValueAndDefault;
     return s;
 }
 
@@ -38,7 +41,15 @@ void ResetAppServices() {
     GetAppServices() = Defaults();
 }
 
+void NoteMissingAppService(const char* member) {
+    for (const NotedAppService& call : kNotedAppServices) {
+        if (std::strcmp(call.member, member) == 0) {
+            DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call.note);
+            return;
+        }
+    }
+}
+
 void AppServiceCallScriptFunction(const char* name) {
-    if (GetAppServices().callScriptFunction)
-        GetAppServices().callScriptFunction(name);
+    APP_SERVICE(callScriptFunction, name);
 }

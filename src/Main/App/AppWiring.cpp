@@ -1,20 +1,28 @@
-// The services of subsystems 1 to 3 wired into the shell's hook table, and
-// the hooks those services take back from the application: the save code's
-// clock, wait turn and after-save call, the input layer's clocks, the Steam
-// services' pause and notice, the script calls of the input layer and the
-// script machine's level name. Each assignment is the whole wiring of one
-// call; the hooks read the application pointer when they run, so they are
-// safe before the application exists and after it is gone.
+// The landed services wired into the shell's hook table, and the hooks the
+// lower layers take back from the higher ones: the save code's clock, wait
+// turn and after-save call, the input layer's clocks, the Steam services'
+// pause and notice, the script calls of the input layer, the script
+// machine's level name and modes, the file layer's loading screen and
+// file-access question, the text helpers' fonts and the window layer's
+// display backend. Each assignment is the whole wiring of one call; the
+// hooks read the application pointer when they run, so they are safe before
+// the application exists and after it is gone.
 #include "Main/App/AppServices.h"
 
+#include "Engine3d/Render/FileAccessError.h"
+#include "Engine3d/Render/Font2D.h"
+#include "Engine3d/Render/LoadingProgress.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderSettings.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "FileSys/FilePak/StdFile.h"
+#include "FileSys/FileSysHooks.h"
 #include "Global/ConfigFile.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Language/Language.h"
 #include "Global/SaveVars/SaveVars.h"
 #include "Global/TextHelpers.h"
+#include "Global/TextWrap.h"
 #include "Input/IDevice/ControlBindings.h"
 #include "Input/IDevice/IDevice.h"
 #include "Input/IDevice/InputConfigHooks.h"
@@ -35,10 +43,12 @@
 #include "Main/App/ConsoleExecute.h"
 #include "World/World.h"
 #include "World/WorldClock.h"
+#include "hud/LoadingScreen.h"
 #include "hud/ScorerSystem.h"
 #include "platform/steam/SteamServices.h"
 #include "platform/window/SystemInfo.h"
 #include "platform/window/Window.h"
+#include "platform/window/sdl/WindowSdl.h"
 
 namespace {
 
@@ -136,8 +146,20 @@ void SteamSetPaused(bool paused) {
 
 } // namespace
 
+void InstallPlatformBackends() {
+    RegisterSdlWindowBackend();
+}
+
 void InstallLandedServices() {
     AppServices& s = GetAppServices();
+    // the render side's settings, fonts, loading screen and file question
+    RegisterRenderSettings();
+    SetTextFontHooks({GetFontByName, Font2DTextWidth});
+    FileSysHooks& files = GetFileSysHooks();
+    files.loadingProgressTick = LoadingProgressTick;
+    files.loadingScreenMode = GetLoadingScreenMode;
+    files.askFileAccessRetry = ShowFileAccessError;
+
     // configuration files and language texts
     // The binding blocks are read from the configuration, so their text form
     // must be in place before it loads.
@@ -189,7 +211,11 @@ void InstallLandedServices() {
     s.runConsoleLine = RunConsoleLine;
     s.runQuickConsole = RunQuickConsole;
     LuaSetConsoleFallback(ConsoleExecuteError);
-    LuaMachineServices machine = {nullptr, nullptr, nullptr, CurrentLevelName};
+    LuaMachineServices machine = {};
+    machine.currentLevelName = CurrentLevelName;
+    machine.toolMode = [] { return GetAppVars().ToolMode; };
+    machine.preloadMode = [] { return GetAppVars().PreloadMode; };
+    machine.viewer = [] { return GetAppVars().Viewer; };
     LuaSetMachineServices(machine);
 
     // input

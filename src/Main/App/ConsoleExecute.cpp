@@ -95,7 +95,7 @@ bool FormatTypedValue(int type, const char* name, const char* value, char* out, 
 }
 
 void SetVariable(const char* name, const char* value) {
-    int type = GetAppServices().gvarType ? GetAppServices().gvarType(name) : 0;
+    int type = APP_SERVICE(gvarType, name);
     if (type == 0) {
         DebugPrintf("CONSOLE ERROR:\n   %s Can't be set to %s because don't exist.\n", name, value);
         return;

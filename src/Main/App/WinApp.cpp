@@ -77,10 +77,7 @@ CWinApp::~CWinApp() = default;
 
 bool CWinApp::Init() {
     SetMainThreadAffinity(true);
-    if (GetAppServices().loadConfig)
-        GetAppServices().loadConfig();
-    else
-        DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: loadConfig\n");
+    APP_SERVICE(loadConfig);
     RegisterAndCreateWindow();
     BringMainWindowToTop();
     if (!CApp::Init())
@@ -245,8 +242,8 @@ int CWinApp::WndProc(const WindowEvent& e) {
         TrackWindowPlacement();
         r.gvWindowHasFocus = activating ? 1 : 0;
         PlatformSetWindowActive(activating);
-        if (!activating && GetAppServices().clearKeyboardState)
-            GetAppServices().clearKeyboardState();
+        if (!activating)
+            APP_SERVICE(clearKeyboardState);
         return 0;
     }
     case WM_EXITSIZEMOVE:
@@ -263,8 +260,7 @@ int CWinApp::WndProc(const WindowEvent& e) {
         }
         return 0;
     case WM_CHAR:
-        if (GetAppServices().typeCharacter)
-            GetAppServices().typeCharacter(e.a);
+        APP_SERVICE(typeCharacter, e.a);
         return 0;
     default:
         return 0;

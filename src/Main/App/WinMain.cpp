@@ -206,8 +206,7 @@ void ApplyVideoCardPreset(int level) {
     for (const PresetPair& p : kVideoPresets[level]) {
         if (!p.name || !*p.name)
             continue;
-        if (GetAppServices().setGvarFromText)
-            GetAppServices().setGvarFromText(p.name, p.value);
+        APP_SERVICE(setGvarFromText, p.name, p.value);
         DebugPrintf("    %s = %s\n", p.name, p.value);
     }
 }
@@ -246,6 +245,7 @@ void RunMessageLoop(CWinApp* app) {
 
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand) {
     InstallCloseSignals();
+    InstallPlatformBackends();
     // With a real window the keyboard and pads are read through SDL too.
     if (WindowSystemInit(WindowWantedByEnvironment()) == WINDOW_BACKEND_SDL)
         PlatformInputSelectBackend(PlatformInputBackend::Sdl);

@@ -27,18 +27,6 @@ namespace {
 int g_lockFd = -1;
 ProcessExitHook g_exitHook = nullptr;
 
-void HeadlessScreen(int* w, int* h) {
-    *w = 1920;
-    *h = 1080;
-    if (const char* s = std::getenv("DUSKMIRE_SCREEN")) {
-        int sw = 0, sh = 0;
-        if (std::sscanf(s, "%dx%d", &sw, &sh) == 2 && sw > 0 && sh > 0 && sw <= 65536 && sh <= 65536) {
-            *w = sw;
-            *h = sh;
-        }
-    }
-}
-
 } // namespace
 
 bool PlatformTimerFrequency(int64_t* frequency) {
@@ -65,15 +53,11 @@ void PlatformSleepMs(uint32_t ms) {
 }
 
 void GetPrimaryScreenSize(int* width, int* height) {
-    HeadlessScreen(width, height);
-    if (!IsHeadlessWindow())
-        SdlPrimaryScreenSize(width, height);
+    CurrentWindowBackend()->primaryScreenSize(width, height);
 }
 
 void GetVirtualScreenSize(int* width, int* height) {
-    GetPrimaryScreenSize(width, height);
-    if (!IsHeadlessWindow())
-        SdlVirtualScreenSize(width, height);
+    CurrentWindowBackend()->virtualScreenSize(width, height);
 }
 
 int PrimaryLanguageFromLocale(const char* locale) {

@@ -1,9 +1,10 @@
-// The window layer's common part and its headless backend.
+// The window layer's common part: the message queue, the run limits, the
+// close signals and the choice of backend; every window call goes to the
+// backend in use.
 //
 // The queue is touched by the main thread and by the close signals; the
 // signal side only sets a flag that the next peek turns into WM_CLOSE, so no
-// lock is taken inside a signal. The headless window is plain state: its
-// placement changes only when a test or the run limits say so.
+// lock is taken inside a signal.
 #include "platform/window/Window.h"
 
 #include "Main/Debug/DebugOutput.h"
@@ -19,20 +20,13 @@
 
 namespace {
 
-struct HeadlessWindow {
-    bool exists = false;
-    int x = 0, y = 0, w = 0, h = 0;
-    int cursorX = 0, cursorY = 0;
-    WindowShowState state = SHOW_NORMAL;
-};
-
 struct WindowState {
     std::mutex lock;
     std::deque<WindowEvent> queue;
     bool chosen = false;
     WindowBackendKind kind = WINDOW_BACKEND_HEADLESS;
-    const WindowBackendOps* backend = nullptr; // null: headless
-    HeadlessWindow headless;
+    const WindowBackendOps* backend = GetHeadlessWindowBackend();
+    const DisplayWindowBackend* display = nullptr; // registered by the program
     int frameBudget = 0;
     double runSeconds = 0;
     int framesDone = 0;
@@ -80,12 +74,24 @@ void QueueClose(WindowState& s) {
     s.queue.push_back(WindowEvent{WM_CLOSE, 0, 0});
 }
 
+bool DisplayPresent(const WindowState& s) {
+    return s.display && s.display->displayPresent();
+}
+
 } // namespace
+
+void RegisterDisplayWindowBackend(const DisplayWindowBackend* backend) {
+    State().display = backend;
+}
+
+const WindowBackendOps* CurrentWindowBackend() {
+    return State().backend;
+}
 
 bool WindowWantedByEnvironment() {
     if (EnvSet("DUSKMIRE_HEADLESS") || !EnvSet("DUSKMIRE_WINDOW"))
         return false;
-    return SdlDisplayPresent();
+    return DisplayPresent(State());
 }
 
 WindowBackendKind WindowSystemInit(bool wantWindow) {
@@ -95,12 +101,13 @@ WindowBackendKind WindowSystemInit(bool wantWindow) {
     s.chosen = true;
     s.startMs = PlatformTimeGetTime();
     ReadLimitsFromEnvironment(s);
-    if (wantWindow && !EnvSet("DUSKMIRE_HEADLESS") && SdlDisplayPresent()) {
-        s.backend = GetSdlWindowBackend();
-        if (s.backend)
+    if (wantWindow && !EnvSet("DUSKMIRE_HEADLESS") && DisplayPresent(s)) {
+        if (const WindowBackendOps* ops = s.display->start()) {
+            s.backend = ops;
             s.kind = WINDOW_BACKEND_SDL;
-        else
+        } else {
             DebugPrintf("WARNING : no window could be opened; running without one\n");
+        }
     }
     DebugPrintf("INFO: window backend: %s\n", s.kind == WINDOW_BACKEND_SDL ? "SDL2" : "headless");
     return s.kind;
@@ -117,9 +124,8 @@ bool IsHeadlessWindow() {
 void WindowSystemShutdown() {
     WindowState& s = State();
     DestroyMainWindow();
-    if (s.backend && s.backend->shutdown)
-        s.backend->shutdown();
-    s.backend = nullptr;
+    s.backend->shutdown();
+    s.backend = GetHeadlessWindowBackend();
     s.kind = WINDOW_BACKEND_HEADLESS;
     s.chosen = false;
     s.frameBudget = 0;
@@ -131,51 +137,31 @@ void WindowSystemShutdown() {
 }
 
 bool CreateMainWindow(const char* title, int x, int y, int width, int height, bool maximized) {
-    WindowState& s = State();
-    if (s.backend)
-        return s.backend->create(title, x, y, width, height, maximized);
-    s.headless = HeadlessWindow{true, x, y, width, height, maximized ? SHOW_MAXIMIZED : SHOW_NORMAL};
-    return true;
+    return State().backend->create(title, x, y, width, height, maximized);
 }
 
 void DestroyMainWindow() {
-    WindowState& s = State();
-    if (s.backend)
-        s.backend->destroy();
-    s.headless.exists = false;
+    State().backend->destroy();
 }
 
 bool HasMainWindow() {
-    WindowState& s = State();
-    return s.backend ? s.backend->native() != nullptr : s.headless.exists;
+    return State().backend->exists();
 }
 
 void BringMainWindowToTop() {
-    WindowState& s = State();
-    if (s.backend)
-        s.backend->raise();
+    State().backend->raise();
 }
 
 void GetMainWindowClientRect(int* x, int* y, int* width, int* height) {
-    WindowState& s = State();
-    if (s.backend) {
-        s.backend->clientRect(x, y, width, height);
-        return;
-    }
-    *x = s.headless.x;
-    *y = s.headless.y;
-    *width = s.headless.state == SHOW_MINIMIZED ? 0 : s.headless.w;
-    *height = s.headless.state == SHOW_MINIMIZED ? 0 : s.headless.h;
+    State().backend->clientRect(x, y, width, height);
 }
 
 WindowShowState GetMainWindowShowState() {
-    WindowState& s = State();
-    return s.backend ? s.backend->showState() : s.headless.state;
+    return State().backend->showState();
 }
 
 void* GetMainWindowNative() {
-    WindowState& s = State();
-    return s.backend ? s.backend->native() : nullptr;
+    return State().backend->native();
 }
 
 bool PeekWindowEvent(WindowEvent* event) {
@@ -185,8 +171,7 @@ bool PeekWindowEvent(WindowEvent* event) {
         DebugPrintf("INFO: close requested by a signal\n");
         QueueClose(s);
     }
-    if (s.backend)
-        s.backend->pump();
+    s.backend->pump();
     std::lock_guard<std::mutex> guard(s.lock);
     if (s.queue.empty())
         return false;
@@ -211,39 +196,15 @@ int PendingWindowEvents() {
     return int(s.queue.size());
 }
 
-void HeadlessSetShowState(WindowShowState state) {
-    WindowState& s = State();
-    s.headless.state = state;
-    // The design's window sends its size with every show-state change; a
-    // minimised one reports a zero client.
-    if (state == SHOW_MINIMIZED)
-        PostWindowEvent(WM_SIZE, 0, 0);
-    else
-        PostWindowEvent(WM_SIZE, s.headless.w, s.headless.h);
-}
-
 bool GetMainWindowCursorPos(int* x, int* y) {
-    WindowState& s = State();
-    int cx = s.headless.cursorX, cy = s.headless.cursorY;
-    if (s.backend && !s.backend->cursorPos(&cx, &cy))
+    int cx = 0, cy = 0;
+    if (!State().backend->cursorPos(&cx, &cy))
         return false;
     if (x)
         *x = cx;
     if (y)
         *y = cy;
     return true;
-}
-
-void HeadlessSetCursorPos(int x, int y) {
-    State().headless.cursorX = x;
-    State().headless.cursorY = y;
-}
-
-void HeadlessResizeClient(int width, int height) {
-    WindowState& s = State();
-    s.headless.w = width;
-    s.headless.h = height;
-    PostWindowEvent(WM_SIZE, width, height);
 }
 
 void SetWindowFrameBudget(int frames) {

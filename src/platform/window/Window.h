@@ -1,12 +1,14 @@
 // The game window and its message queue.
 //
-// One main window at most. Its events arrive as the design's window messages
+// One main window at most. Its events arrive as the engine's window messages
 // (move, size, activate, close, character, quit) through one queue that the
-// message loop reads one event per pass. Two backends: headless (no window;
-// tests and scripts inject events; a frame budget or a run time closes it the
-// way the user would) and SDL2 (a real window; SIGTERM and SIGINT take the
-// close path in both). The headless backend is used when there is no display
-// or DUSKMIRE_HEADLESS=1; the SDL2 one only when DUSKMIRE_WINDOW=1 asks for it.
+// message loop reads one event per pass. Every window call goes to one of two
+// backends behind the same interface: headless (no window; tests and scripts
+// inject events; a frame budget or a run time closes it the way the user
+// would), always here, and SDL2 (a real window, platform/window/sdl), which
+// the program registers. SIGTERM and SIGINT take the close path in both. The
+// headless backend is used when there is no display or DUSKMIRE_HEADLESS=1;
+// the SDL2 one only when DUSKMIRE_WINDOW=1 asks for it.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +35,8 @@ enum WindowShowState { SHOW_NORMAL = 1, SHOW_MINIMIZED = 2, SHOW_MAXIMIZED = 3 }
 enum WindowBackendKind { WINDOW_BACKEND_HEADLESS = 0, WINDOW_BACKEND_SDL = 1 };
 
 // Chooses the backend (once; later calls return the choice). wantWindow asks
-// for SDL2; it is honoured only when a display is present and SDL starts.
+// for SDL2; it is honoured only when it is registered, a display is present
+// and SDL starts.
 WindowBackendKind WindowSystemInit(bool wantWindow);
 // DUSKMIRE_WINDOW=1, no DUSKMIRE_HEADLESS=1 and a display in the environment.
 bool WindowWantedByEnvironment();

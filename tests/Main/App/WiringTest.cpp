@@ -1,12 +1,18 @@
 // The hooks the landed services take back from the application: the script
-// called after a background save, the Steam services' pause and notice, and
-// script output reaching the log.
+// called after a background save, the Steam services' pause and notice,
+// script output reaching the log, and the lower layers' hooks into the
+// render side, the HUD and the application's modes.
 #include "AppTestUtil.h"
 
+#include "Engine3d/Render/Font2D.h"
+#include "Engine3d/Render/LoadingProgress.h"
+#include "FileSys/FileSysHooks.h"
 #include "Global/Gvar/Gvar.h"
+#include "Global/TextWrap.h"
 #include "Global/SaveVars/SaveVars.h"
 #include "LuaInterface/Functions/PyGvar.h"
 #include "LuaInterface/LuaMachine.h"
+#include "hud/LoadingScreen.h"
 #include "hud/ScorerSystem.h"
 #include "platform/TempUserHome.h"
 #include "platform/steam/SteamServices.h"
@@ -77,6 +83,29 @@ TEST(Wiring, SteamServicesPauseTheApplicationAndShowTheNotice) {
     EXPECT_FALSE(hooks->getPaused());
     hooks->setPaused(true);
     ReleaseAchievementPopup();
+    ResetAppServices();
+}
+
+TEST(Wiring, LowerLayersReachTheHigherOnesThroughTheirHooks) {
+    ResetAppState();
+    InstallLandedServices();
+    // The file layer advances the loading screen in the HUD's modes.
+    const unsigned ticks = GetLoadingProgressState().ticks;
+    SetLoadingScreenMode(4);
+    EXPECT_EQ(GetFileSysHooks().loadingScreenMode(), 4);
+    GetFileSysHooks().loadingProgressTick("Levels/Test/a.bin");
+    EXPECT_EQ(GetLoadingProgressState().ticks, ticks + 1);
+    EXPECT_STREQ(GetLoadingProgressState().lastFile, "Levels/Test/a.bin");
+    SetLoadingScreenMode(0);
+    // Text measures in the 2D fonts.
+    EXPECT_FLOAT_EQ(MeasureTextWidth(3, "abc", GetFontByName("Terminal8")), 3 * FONT2D_MEASURE_ADVANCE);
+    // The script machine reads the application's modes.
+    GetAppVars().ToolMode = 1;
+    EXPECT_EQ(LuaToolMode(), 1);
+    GetAppVars().ToolMode = 0;
+    EXPECT_EQ(LuaToolMode(), 0);
+    ResetFileSysHooks();
+    SetTextFontHooks({nullptr, nullptr});
     ResetAppServices();
 }
 

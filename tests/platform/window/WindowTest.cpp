@@ -5,6 +5,7 @@
 #include "platform/window/SystemInfo.h"
 #include "platform/window/ViewCoords.h"
 #include "platform/window/Window.h"
+#include "platform/window/WindowBackend.h"
 
 #include "platform/TempUserHome.h"
 
@@ -84,6 +85,86 @@ TEST_F(HeadlessWindowTest, ClientCoordinatesMapOntoTheViewSpace) {
     WindowToView(100, 100, &vx, &vy);
     EXPECT_EQ(vx, 0);
     EXPECT_EQ(vy, 0);
+}
+
+TEST_F(HeadlessWindowTest, MaximisedWindowStartsMaximised) {
+    ASSERT_TRUE(CreateMainWindow("t", 0, 0, 800, 450, true));
+    EXPECT_EQ(GetMainWindowShowState(), SHOW_MAXIMIZED);
+    int x, y, w, h;
+    GetMainWindowClientRect(&x, &y, &w, &h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 450);
+}
+
+// A display backend standing in for SDL2: every window call must reach it
+// once it is chosen, and none once the window system is shut down.
+struct FakeDisplay {
+    static bool present, starts;
+    static int creates, shutdowns;
+    static const WindowBackendOps ops;
+    static const DisplayWindowBackend display;
+};
+bool FakeDisplay::present = true, FakeDisplay::starts = true;
+int FakeDisplay::creates = 0, FakeDisplay::shutdowns = 0;
+const WindowBackendOps FakeDisplay::ops = {
+    [](const char*, int, int, int, int, bool) { return ++creates, true; },
+    [] {},
+    [] { return creates > 0; },
+    [] {},
+    [] {},
+    [](int* x, int* y, int* w, int* h) { *x = 1, *y = 2, *w = 3, *h = 4; },
+    [] { return SHOW_MAXIMIZED; },
+    []() -> void* { return &creates; },
+    [] { ++shutdowns; },
+    [](int* x, int* y) { return *x = 7, *y = 8, true; },
+    [](int* w, int* h) { *w = 2560, *h = 1440; },
+    [](int* w, int* h) { *w = 5120, *h = 1440; },
+};
+const DisplayWindowBackend FakeDisplay::display = {[] { return present; },
+                                                   []() -> const WindowBackendOps* { return starts ? &ops : nullptr; }};
+
+TEST_F(HeadlessWindowTest, RegisteredDisplayBackendTakesEveryCall) {
+    unsetenv("DUSKMIRE_HEADLESS");
+    unsetenv("DUSKMIRE_SCREEN");
+    WindowSystemShutdown();
+    EXPECT_EQ(WindowSystemInit(true), WINDOW_BACKEND_HEADLESS) << "nothing registered";
+    WindowSystemShutdown();
+
+    RegisterDisplayWindowBackend(&FakeDisplay::display);
+    struct Case {
+        bool present, starts, want;
+        WindowBackendKind kind;
+    } cases[] = {
+        {true, true, true, WINDOW_BACKEND_SDL},
+        {true, true, false, WINDOW_BACKEND_HEADLESS},
+        {false, true, true, WINDOW_BACKEND_HEADLESS},
+        {true, false, true, WINDOW_BACKEND_HEADLESS},
+    };
+    for (const Case& c : cases) {
+        FakeDisplay::present = c.present;
+        FakeDisplay::starts = c.starts;
+        FakeDisplay::creates = FakeDisplay::shutdowns = 0;
+        HeadlessSetCursorPos(0, 0);
+        ASSERT_EQ(WindowSystemInit(c.want), c.kind);
+        ASSERT_TRUE(CreateMainWindow("t", 0, 0, 800, 450, false));
+        int x, y, w, h;
+        GetMainWindowClientRect(&x, &y, &w, &h);
+        int cx = 0, cy = 0;
+        ASSERT_TRUE(GetMainWindowCursorPos(&cx, &cy));
+        int sw, sh;
+        GetVirtualScreenSize(&sw, &sh);
+        const bool fake = c.kind == WINDOW_BACKEND_SDL;
+        EXPECT_EQ(FakeDisplay::creates, fake ? 1 : 0);
+        EXPECT_EQ(w, fake ? 3 : 800);
+        EXPECT_EQ(cx, fake ? 7 : 0);
+        EXPECT_EQ(sw, fake ? 5120 : 1920);
+        EXPECT_EQ(GetMainWindowNative() != nullptr, fake);
+        EXPECT_EQ(GetMainWindowShowState(), fake ? SHOW_MAXIMIZED : SHOW_NORMAL);
+        WindowSystemShutdown();
+        EXPECT_EQ(FakeDisplay::shutdowns, fake ? 1 : 0);
+        EXPECT_FALSE(HasMainWindow()) << "back on the headless backend";
+    }
+    RegisterDisplayWindowBackend(nullptr);
 }
 
 TEST_F(HeadlessWindowTest, FrameBudgetClosesOnce) {

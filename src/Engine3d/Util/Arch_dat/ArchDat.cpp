@@ -3,7 +3,7 @@
 // their column.
 #include "Engine3d/Util/Arch_dat/ArchDat.h"
 
-#include "Engine3d/Render/EngineError.h"
+#include "Engine3d/Util/EngineError.h"
 #include "Engine3d/Util/Arch_dat/TypedFields.h"
 #include "FileSys/FilePak/StdFile.h"
 #include "Global/Malloc2/Malloc2.h"

@@ -1,8 +1,9 @@
 // Symbol table over the ELF hash; entries and name copies from MemAlloc.
 #include "Engine3d/Util/Arch_dat/TablaHash.h"
 
-#include "Engine3d/Render/EngineError.h"
+#include "Engine3d/Util/EngineError.h"
 #include "Global/Malloc2/Malloc2.h"
+#include "Global/TextHelpers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -33,11 +34,8 @@ void CTablaHash::Clear() {
 
 uint32_t CTablaHash::Hash(const char* name) {
     uint32_t h = 0;
-    for (const unsigned char* s = (const unsigned char*)name; *s; ++s) {
-        h = (h << 4) + *s;
-        if (h >= 0x10000000u)
-            h = (h ^ ((h >> 24) & 0xF0)) & 0x0FFFFFFFu;
-    }
+    for (const unsigned char* s = (const unsigned char*)name; *s; ++s)
+        h = SymbolHashStep(h, *s);
     return h;
 }
 

@@ -6,7 +6,7 @@
 // are stored. A failing field leaves its destination untouched.
 #include "Engine3d/Util/Arch_dat/TypedFields.h"
 
-#include "Engine3d/Render/EngineError.h"
+#include "Engine3d/Util/EngineError.h"
 
 #include <cctype>
 #include <cerrno>

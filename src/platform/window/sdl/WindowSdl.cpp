@@ -1,14 +1,15 @@
 // The SDL2 window backend.
 //
-// SDL's window events stand in for the design's messages: moved, resized,
+// SDL's window events become the layer's window messages: moved, resized,
 // minimised, maximised and restored give WM_MOVE and WM_SIZE (a minimised
 // window reports a zero client), focus gives WM_ACTIVATEAPP, a close request
 // WM_CLOSE, typed text one WM_CHAR per byte. SDL's own signal handlers are
 // switched off: the layer's close signals take that path instead. The window
 // is made with OpenGL support so the render layer can attach a context.
-#include "platform/window/WindowBackend.h"
+#include "platform/window/sdl/WindowSdl.h"
 
 #include "Main/Debug/DebugOutput.h"
+#include "platform/window/WindowBackend.h"
 
 #include <SDL.h>
 
@@ -53,6 +54,10 @@ void Destroy() {
         SDL_DestroyWindow(g_window);
         g_window = nullptr;
     }
+}
+
+bool Exists() {
+    return g_window != nullptr;
 }
 
 void Raise() {
@@ -153,21 +158,15 @@ bool CursorPos(int* x, int* y) {
     return true;
 }
 
-const WindowBackendOps kOps = {Create, Destroy, Raise, Pump, ClientRect, ShowState, Native, Shutdown, CursorPos};
-
-} // namespace
-
-bool SdlDisplayPresent() {
+bool DisplayPresent() {
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wl && *wl);
 }
 
-const WindowBackendOps* GetSdlWindowBackend() {
-    return StartVideo() ? &kOps : nullptr;
-}
-
-void SdlPrimaryScreenSize(int* w, int* h) {
+// The desktop's own size where SDL can tell, the headless answer otherwise.
+void PrimaryScreenSize(int* w, int* h) {
+    GetHeadlessWindowBackend()->primaryScreenSize(w, h);
     SDL_DisplayMode mode;
     if (g_started && SDL_GetDesktopDisplayMode(0, &mode) == 0) {
         *w = mode.w;
@@ -175,7 +174,8 @@ void SdlPrimaryScreenSize(int* w, int* h) {
     }
 }
 
-void SdlVirtualScreenSize(int* w, int* h) {
+void VirtualScreenSize(int* w, int* h) {
+    PrimaryScreenSize(w, h);
     if (!g_started)
         return;
     SDL_Rect all = {0, 0, 0, 0};
@@ -189,4 +189,20 @@ void SdlVirtualScreenSize(int* w, int* h) {
         *w = all.w;
         *h = all.h;
     }
+}
+
+const WindowBackendOps kOps = {
+    Create,    Destroy,           Exists,           Raise, Pump, ClientRect, ShowState, Native, Shutdown,
+    CursorPos, PrimaryScreenSize, VirtualScreenSize};
+
+const WindowBackendOps* Start() {
+    return StartVideo() ? &kOps : nullptr;
+}
+
+const DisplayWindowBackend kDisplay = {DisplayPresent, Start};
+
+} // namespace
+
+void RegisterSdlWindowBackend() {
+    RegisterDisplayWindowBackend(&kDisplay);
 }
