@@ -14,6 +14,10 @@ namespace {
 
 SdkImpl* g_sdk = nullptr;
 NxUserAllocator* g_allocator = nullptr;
+// Bullet's own material combiners, given back when the SDK goes.
+CalculateCombinedCallback g_oldFriction = nullptr;
+CalculateCombinedCallback g_oldRestitution = nullptr;
+ContactAddedCallback g_oldContactAdded = nullptr;
 
 void* BulletAlloc(size_t size) {
     return g_allocator->malloc(size);
@@ -242,6 +246,9 @@ NxPhysicsSDK* NxCreatePhysicsSDK(NxU32 sdkVersion, NxUserAllocator* allocator, N
         btAlignedAllocSetCustom(BulletAlloc, BulletFree);
     }
     g_sdk = new SdkImpl(allocator, outputStream);
+    g_oldFriction = gCalculateCombinedFrictionCallback;
+    g_oldRestitution = gCalculateCombinedRestitutionCallback;
+    g_oldContactAdded = gContactAddedCallback;
     gCalculateCombinedFrictionCallback = AverageFriction;
     gCalculateCombinedRestitutionCallback = AverageRestitution;
     gContactAddedCallback = MaterialPerPoint;
@@ -257,6 +264,9 @@ void NxReleasePhysicsSDK(NxPhysicsSDK* sdk) {
         return;
     delete g_sdk;
     g_sdk = nullptr;
+    gCalculateCombinedFrictionCallback = g_oldFriction;
+    gCalculateCombinedRestitutionCallback = g_oldRestitution;
+    gContactAddedCallback = g_oldContactAdded;
     if (g_allocator) {
         btAlignedAllocSetCustom(nullptr, nullptr);
         g_allocator = nullptr;

@@ -6,7 +6,8 @@
 // indices per triangle and, when flagged, one 16-bit material per triangle.
 // Words are in machine order, which is little-endian on every target.
 // Cooked data comes from outside: counts are bounded by what the stream still
-// holds, indices by the vertex count, and a damaged mesh is refused whole.
+// holds, indices by the vertex count, coordinates by the size of a world,
+// and a damaged mesh is refused whole.
 #include "platform/physx/BulletBackend.h"
 
 #include <LinearMath/btConvexHullComputer.h>
@@ -23,6 +24,8 @@ const NxU32 kVersion = 1;
 const NxU32 kHasMaterials = 1;
 // Bound for streams that cannot tell their length.
 const NxU32 kMaxCount = 1u << 22;
+// A thousand kilometres: beyond it Bullet's bounds lose all precision.
+const float kMaxCoordinate = 1.0e8f;
 
 struct CookingState {
     bool open = false;
@@ -107,8 +110,8 @@ bool ReadCookedMesh(CookedKind kind, const NxStream& stream, MeshData& mesh) {
         return false;
     }
     for (float v : mesh.vertices)
-        if (!std::isfinite(v)) {
-            Report(NXE_INVALID_PARAMETER, "cooked %s: a vertex is not a finite number", what);
+        if (!(std::fabs(v) <= kMaxCoordinate)) {
+            Report(NXE_INVALID_PARAMETER, "cooked %s: a vertex lies outside the world (%g)", what, double(v));
             return false;
         }
     for (uint32_t i : mesh.triangles)
