@@ -2,7 +2,9 @@
 // sleeping, damping, materials, kinematic moves and contact reports.
 #include "PhysxTestKit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -106,9 +108,9 @@ TEST_F(SceneTest, FrictionCombinesByTheAverage) {
     NxMaterial* floorMaterial = scene->createMaterial(rough);
     NxMaterial* boxMaterial = scene->createMaterial(smooth);
     ASSERT_TRUE(floorMaterial && boxMaterial);
-    NxActor* floor = AddFloor();
+    // the floor's triangles carry the rough material
+    NxActor* floor = AddFloor(floorMaterial->getMaterialIndex(), floorMaterial->getMaterialIndex());
     ASSERT_NE(floor, nullptr);
-    floor->getShapes()[0]->setMaterial(floorMaterial->getMaterialIndex());
     NxActor* box = AddBox(NxVec3(0, 10, 0), NxVec3(10, 10, 10), 10, NX_SLEEP_INTERVAL, boxMaterial->getMaterialIndex());
     ASSERT_NE(box, nullptr);
     Step(10);
@@ -116,7 +118,8 @@ TEST_F(SceneTest, FrictionCombinesByTheAverage) {
     NxReal start = box->getGlobalPosition().x;
     Step(120);
     // v² / (2 μ g): 114.8 with μ = 0.4; the product (0.12) would slide 383
-    EXPECT_NEAR(box->getGlobalPosition().x - start, 300.0f * 300.0f / (2 * 0.4f * 980.0f), 20.0f);
+    EXPECT_NEAR(box->getGlobalPosition().x - start, 300.0f * 300.0f / (2 * 0.4f * 980.0f), 8.0f);
+    EXPECT_NEAR(box->getLinearVelocity().x, 0.0f, 10.0f); // stopped, give or take settling
 }
 
 TEST_F(SceneTest, KinematicBodyReachesItsTargetOverOneSimulate) {
@@ -209,6 +212,89 @@ TEST_F(SceneTest, CreationFailuresAnswerNullWithAReport) {
     sceneDesc.gravity = NxVec3(NAN, 0, 0);
     EXPECT_EQ(sdk->createScene(sceneDesc), nullptr);
     EXPECT_EQ(scene->getNbActors(), 0u);
+}
+
+TEST_F(SceneTest, PairsCanBeKeptApartOrLeftWithoutResponse) {
+    NxActor* floor = AddFloor();
+    ASSERT_NE(floor, nullptr);
+    CountReports reports;
+    scene->setUserContactReport(&reports);
+    scene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ON_START_TOUCH);
+    NxActor* ignored = AddBox(NxVec3(0, 30, 0), NxVec3(10, 10, 10));
+    NxActor* ghost = AddBox(NxVec3(100, 30, 0), NxVec3(10, 10, 10));
+    NxActor* unseen = AddBox(NxVec3(200, 30, 0), NxVec3(10, 10, 10));
+    ASSERT_TRUE(ignored && ghost && unseen);
+    scene->setActorPairFlags(*ignored, *floor, NX_IGNORE_PAIR);
+    EXPECT_EQ(scene->getActorPairFlags(*floor, *ignored), NxU32(NX_IGNORE_PAIR));
+    ghost->raiseActorFlag(NX_AF_DISABLE_RESPONSE);
+    unseen->raiseActorFlag(NX_AF_DISABLE_COLLISION);
+    Step(60);
+    EXPECT_LT(ignored->getGlobalPosition().y, -100.0f);
+    EXPECT_LT(unseen->getGlobalPosition().y, -100.0f);
+    EXPECT_LT(ghost->getGlobalPosition().y, -100.0f);
+    // only the body without response still touched the floor on its way
+    EXPECT_EQ(reports.starts, 1);
+    EXPECT_TRUE(reports.actors[0] == ghost || reports.actors[1] == ghost);
+}
+
+TEST_F(SceneTest, SlowContactsDoNotBounce) {
+    sdk->setParameter(NX_BOUNCE_THRESHOLD, -35);
+    NxMaterialDesc bouncy;
+    bouncy.restitution = 1;
+    NxMaterial* m = scene->createMaterial(bouncy);
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(AddFloor(m->getMaterialIndex(), m->getMaterialIndex()), nullptr);
+    // impact speeds √(2·980·h): 31 cm/s from 0.5 cm, 313 cm/s from 50 cm
+    NxActor* slow = AddBox(NxVec3(0, 10.5f, 0), NxVec3(10, 10, 10), 10, NX_SLEEP_INTERVAL, m->getMaterialIndex());
+    NxActor* fast = AddBox(NxVec3(100, 60, 0), NxVec3(10, 10, 10), 10, NX_SLEEP_INTERVAL, m->getMaterialIndex());
+    ASSERT_TRUE(slow && fast);
+    float highest = 0, slowHighest = 0;
+    for (int i = 0; i < 30; ++i) {
+        Step();
+        if (i > 8)
+            highest = std::max(highest, fast->getLinearVelocity().y);
+        if (i > 3)
+            slowHighest = std::max(slowHighest, slow->getLinearVelocity().y);
+    }
+    EXPECT_GT(highest, 150.0f);
+    EXPECT_LT(slowHighest, 10.0f);
+}
+
+struct CountingAllocator : NxUserAllocator {
+    long live = 0, total = 0;
+    void* mallocDEBUG(size_t n, const char*, int, const char*, int) override { return malloc(n); }
+    void* mallocDEBUG(size_t n, const char*, int) override { return malloc(n); }
+    void* malloc(size_t n, int) override { return malloc(n); }
+    void* malloc(size_t n) override {
+        ++live, ++total;
+        return std::malloc(n);
+    }
+    void* realloc(void* p, size_t n) override { return std::realloc(p, n); }
+    void free(void* p) override {
+        if (p)
+            --live;
+        std::free(p);
+    }
+};
+
+TEST(PhysicsSdk, BulletAllocatesThroughTheProgramsAllocator) {
+    CountingAllocator counting;
+    NxPhysicsSDK* sdk = NxCreatePhysicsSDK(NX_PHYSICS_SDK_VERSION, &counting);
+    ASSERT_NE(sdk, nullptr);
+    NxSceneDesc desc;
+    NxScene* scene = sdk->createScene(desc);
+    ASSERT_NE(scene, nullptr);
+    NxSphereShapeDesc sphere;
+    NxBodyDesc body;
+    NxActorDesc actor;
+    actor.shapes.pushBack(&sphere);
+    actor.body = &body;
+    ASSERT_NE(scene->createActor(actor), nullptr);
+    scene->simulate(1.0f / 60.0f);
+    scene->fetchResults(NX_RIGID_BODY_FINISHED, true);
+    EXPECT_GT(counting.total, 0);
+    NxReleasePhysicsSDK(sdk);
+    EXPECT_EQ(counting.live, 0);
 }
 
 TEST(PhysicsSdk, WrongVersionFailsAndASecondCreateSharesTheSdk) {
