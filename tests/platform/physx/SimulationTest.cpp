@@ -260,6 +260,40 @@ TEST_F(SceneTest, SlowContactsDoNotBounce) {
     EXPECT_LT(slowHighest, 10.0f);
 }
 
+TEST_F(SceneTest, SkeletonsKeepFastBodiesFromPassingThroughWhenCcdIsOn) {
+    ASSERT_NE(AddFloor(), nullptr);
+    const float cube[] = {-1, -1, -1, 1, -1, -1, 1, 1, -1, -1, 1, -1, -1, -1, 1, 1, -1, 1, 1, 1, 1, -1, 1, 1};
+    const NxU32 faces[] = {0, 1, 2, 0, 2, 3};
+    NxSimpleTriangleMesh points;
+    points.numVertices = 8, points.numTriangles = 2;
+    points.pointStrideBytes = 12, points.triangleStrideBytes = 12;
+    points.points = cube, points.triangles = faces;
+    NxCCDSkeleton* skeleton = sdk->createCCDSkeleton(points);
+    ASSERT_NE(skeleton, nullptr);
+    auto shoot = [&](bool ccd) {
+        sdk->setParameter(NX_CONTINUOUS_CD, ccd ? 1.0f : 0.0f);
+        NxSphereShapeDesc ball;
+        ball.radius = 2;
+        ball.ccdSkeleton = skeleton;
+        NxBodyDesc body;
+        body.linearVelocity = NxVec3(0, -5000, 0); // 83 cm a step
+        NxActorDesc desc;
+        desc.shapes.pushBack(&ball);
+        desc.body = &body;
+        desc.density = 0.01f;
+        desc.globalPose.t = NxVec3(ccd ? 50.0f : -50.0f, 40, 0);
+        NxActor* a = scene->createActor(desc);
+        Step(10);
+        float y = a->getGlobalPosition().y;
+        scene->releaseActor(*a);
+        return y;
+    };
+    EXPECT_LT(shoot(false), -100.0f);
+    EXPECT_GT(shoot(true), -1.0f);
+    EXPECT_EQ(skeleton->getReferenceCount(), 0u);
+    sdk->releaseCCDSkeleton(*skeleton);
+}
+
 struct CountingAllocator : NxUserAllocator {
     long live = 0, total = 0;
     void* mallocDEBUG(size_t n, const char*, int, const char*, int) override { return malloc(n); }
