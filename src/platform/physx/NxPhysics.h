@@ -690,8 +690,9 @@ public:
     // for an index beyond the mesh.
     virtual NxU32 getTriangle(NxTriangle& triangle, NxTriangle* edgeTri, NxU32* flags, NxTriangleID index,
                               bool worldSpace = true, bool useCache = true) const = 0;
-    // Lists the triangles whose bounds meet the box (world space with
-    // NX_QUERY_WORLD_SPACE); false when the report asked to stop.
+    // Hands the report the triangles that meet the box (world space with
+    // NX_QUERY_WORLD_SPACE, only the first with NX_QUERY_FIRST_CONTACT);
+    // true when there was one.
     virtual bool overlapAABBTriangles(const NxBounds3& bounds, NxU32 flags,
                                       NxUserEntityReport<NxU32>* callback) const = 0;
 };
@@ -818,13 +819,16 @@ public:
                                   NxU32 activeGroups = 0xFFFFFFFFu, const NxGroupsMask* groupsMask = nullptr) = 0;
     virtual bool checkOverlapOBB(const NxBox& worldBox, NxShapesType shapeType = NX_ALL_SHAPES,
                                  NxU32 activeGroups = 0xFFFFFFFFu, const NxGroupsMask* groupsMask = nullptr) = 0;
-    // Fills at most nbShapes and answers how many were found in all (the
-    // callback, when given, sees every one).
+    // Fills at most nbShapes and answers how many it wrote (without an array:
+    // how many were found); the callback, when given, sees every one. Without
+    // accurateCollision a shape's bounds decide.
     virtual NxU32 overlapSphereShapes(const NxSphere& worldSphere, NxShapesType shapeType, NxU32 nbShapes,
                                       NxShape** shapes, NxUserEntityReport<NxShape*>* callback,
                                       NxU32 activeGroups = 0xFFFFFFFFu, const NxGroupsMask* groupsMask = nullptr,
                                       bool accurateCollision = false) = 0;
-    // Sweeps the capsule along motion; hits sorted by t, at most nbShapes.
+    // Sweeps the capsule along motion: the nearest hit, or every hit with
+    // NX_SF_ALL_HITS, sorted by t; answers how many it wrote (at most
+    // nbShapes).
     virtual NxU32 linearCapsuleSweep(const NxCapsule& worldCapsule, const NxVec3& motion, NxU32 flags, void* userData,
                                      NxU32 nbShapes, NxSweepQueryHit* shapes,
                                      NxUserEntityReport<NxSweepQueryHit>* callback, NxU32 activeGroups = 0xFFFFFFFFu,
