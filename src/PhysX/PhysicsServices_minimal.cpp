@@ -1,13 +1,11 @@
-// Minimal physics services: existence flags only.
+// Minimal physics services: the surface table is a flag, the scene is made
+// with the engine's gravity and nothing else, level loads do nothing.
 #include "PhysX/PhysicsServices.h"
 
 #include "Main/Debug/DebugOutput.h"
 
 namespace {
 bool g_surfaces = false;
-bool g_sdk = false;
-bool g_scene = false;
-int g_sdkObject = 0;
 void Note(const char* call) {
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call);
 }
@@ -22,32 +20,38 @@ void DoneSurfaceTable() {
     Note("DoneSurfaceTable");
     g_surfaces = false;
 }
-bool InitPhysics() {
-    Note("InitPhysics");
-    g_sdk = true;
-    return true;
-}
-void ShutdownPhysics() {
-    Note("ShutdownPhysics");
-    g_sdk = false;
-}
-void* GetPhysicsSDK() {
-    return g_sdk ? &g_sdkObject : nullptr;
-}
 bool CreatePhysicsScene() {
     Note("CreatePhysicsScene");
-    g_scene = true;
+    ReleasePhysicsScene();
+    NxPhysicsSDK* sdk = GetPhysicsSDK();
+    if (!sdk)
+        return false;
+    NxSceneDesc desc;
+    desc.gravity = NxVec3(0, -980, 0);
+    desc.simType = NX_SIMULATION_SW;
+    NxScene* scene = sdk->createScene(desc);
+    if (!scene) {
+        DebugPrintf("ERROR : CreatePhysicsScene: the physics scene could not be created\n");
+        return false;
+    }
+    SetPhysicsScene(scene);
     return true;
 }
 void ReleasePhysicsScene() {
+    NxScene* scene = GetPhysicsScene();
+    if (!scene)
+        return;
     Note("ReleasePhysicsScene");
-    g_scene = false;
+    if (NxPhysicsSDK* sdk = GetPhysicsSDK())
+        sdk->releaseScene(*scene);
+    SetPhysicsScene(nullptr);
+    SetPhysicsFetchPending(false);
 }
 bool HasPhysicsScene() {
-    return g_scene;
+    return GetPhysicsScene() != nullptr;
 }
 
-bool cPhysicsManager::LoadLevelPhysics(void*, const char*) {
+bool cPhysicsManager::LoadLevelPhysics(NxPhysicsSDK*, const char*) {
     Note("LoadLevelPhysics");
     return true;
 }
