@@ -35,7 +35,6 @@
 namespace {
 
 CApp* g_app = nullptr;
-cWorld* g_world = nullptr;
 CMenu* g_menu = nullptr;
 bool g_levelResetting = false;
 // The loading flag the memory manager and the file log read.
@@ -85,9 +84,6 @@ CApp* GetApp() {
 }
 void SetApp(CApp* app) {
     g_app = app;
-}
-cWorld* GetWorld() {
-    return g_world;
 }
 CMenu* GetMenu() {
     return g_menu;
@@ -402,7 +398,7 @@ void CApp::StartLevel(const char* name) {
             GetAppServices().loadSaveVarsFromBlock();
     }
     InitActClassList();
-    g_world = new cWorld;
+    SetWorld(new cWorld);
     if (CEffectSystem* fx = CEffectSystem::GetInstance())
         fx->LevelStart();
     InitScorerSystem();
@@ -417,8 +413,8 @@ void CApp::ResetLevel() {
     if (GetAppServices().stopAllRumble)
         GetAppServices().stopAllRumble();
     StopBrowser();
-    if (g_world)
-        g_world->ClearLevel();
+    if (cWorld* world = GetWorld())
+        world->ClearAll();
     CloseScripts();
     APP_SERVICE(clearAllFunctions);
     APP_SERVICE(deleteSaveVars);
@@ -441,8 +437,8 @@ void CApp::ResetLevel() {
     DoneScorerSystem();
     if (GetAppServices().clearInputScriptCallbacks)
         GetAppServices().clearInputScriptCallbacks();
-    delete g_world;
-    g_world = nullptr;
+    delete GetWorld();
+    SetWorld(nullptr);
     if (HasActClassList())
         DoneActClassList();
     g_levelResetting = false;
@@ -489,9 +485,11 @@ void EndLoadingScreen() {
 }
 
 cEntity* FindEntity(const char* name) {
-    return g_world ? g_world->FindEntity(name) : nullptr;
+    cWorld* world = GetWorld();
+    return world ? world->FindEntity(name) : nullptr;
 }
 
 float GetWorldTimerSpeed() {
-    return g_world ? g_world->GetTimerSpeed() : 1.0f;
+    cWorld* world = GetWorld();
+    return world ? world->GetTimerSpeed() : 1.0f;
 }

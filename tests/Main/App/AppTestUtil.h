@@ -6,6 +6,7 @@
 #include "Main/App/AppServices.h"
 #include "Main/App/AppVars.h"
 #include "Main/Debug/DebugOutput.h"
+#include "World/WorldServices.h"
 
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ struct CallRecorder {
             self->calls.push_back(t.substr(9, t.size() - 10));
         else if (t.rfind("Level loaded in", 0) == 0)
             self->calls.push_back("LevelLoaded");
+        else if (t.rfind("CollisionGrid Size:", 0) == 0)
+            self->calls.push_back("cWorld"); // the world sets up its grid when it is made
     }
     CallRecorder() {
         Current() = this;
@@ -74,4 +77,7 @@ public:
 inline void ResetAppState() {
     ResetAppVars();
     ResetAppServices();
+    // The world's clearing shows in the recorder through one of its services.
+    WorldServices() = sWorldServices{};
+    WorldServices().releaseCameraManagers = [] { CallRecorder::Note("cWorld::ClearAll"); };
 }
