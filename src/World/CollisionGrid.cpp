@@ -277,42 +277,61 @@ cEntity* cCollisionGrid::BeginMarchQuery(const V3D& start, const V3D& end, const
         return nullptr;
     }
     const V3D half = size * 0.5f;
-    const V3D seg = end - start;
-    V3D d;
+    // In double: the segment of two finite floats may itself overflow a float.
+    double seg[3];
     for (int a = 0; a < 3; ++a)
-        d[a] = seg[a] / m_cell[a];
-    const float L = d.Length();
-    // Only the part of the segment whose box can touch the grid is walked.
+        seg[a] = double(end[a]) - start[a];
+    // Only the part of the segment whose box can touch the grid is walked; a
+    // clipped end sits exactly on the boundary of the axis that clipped it.
     double t0 = 0.0, t1 = 1.0;
+    double from[3] = {start.x, start.y, start.z}, to[3] = {end.x, end.y, end.z};
+    int axis0 = -1, axis1 = -1;
+    double bound0 = 0.0, bound1 = 0.0;
     for (int a = 0; a < 3; ++a) {
         const double lo = double(m_min[a]) - half[a] - m_cell[a];
         const double hi = double(m_max[a]) + half[a] + m_cell[a];
-        if (seg[a] == 0.0f) {
+        if (seg[a] == 0.0) {
             if (start[a] < lo || start[a] > hi)
                 return nullptr;
             continue;
         }
-        double ta = (lo - start[a]) / seg[a];
-        double tb = (hi - start[a]) / seg[a];
-        if (ta > tb)
-            std::swap(ta, tb);
-        t0 = ta > t0 ? ta : t0;
-        t1 = tb < t1 ? tb : t1;
+        const double enter = seg[a] > 0.0 ? lo : hi;
+        const double leave = seg[a] > 0.0 ? hi : lo;
+        const double ta = (enter - start[a]) / seg[a];
+        const double tb = (leave - start[a]) / seg[a];
+        if (ta > t0) {
+            t0 = ta;
+            axis0 = a;
+            bound0 = enter;
+        }
+        if (tb < t1) {
+            t1 = tb;
+            axis1 = a;
+            bound1 = leave;
+        }
     }
     if (t0 > t1)
         return nullptr;
-    m_marchSize = size;
-    if (!(L > 0.0f)) {
-        m_marchMin = start - half;
-        m_marchStep = V3D();
-        m_marchStepsLeft = 1;
-    } else {
-        m_marchStep = seg * (1.0f / L);
-        // Whole steps from the start, so the boxes sit where an unclipped march puts them.
-        const double first = std::floor(t0 * L);
-        m_marchMin = start - half + m_marchStep * float(first);
-        m_marchStepsLeft = int(std::trunc((t1 * L) - first)) + 2;
+    if (axis0 >= 0 || axis1 >= 0) {
+        for (int a = 0; a < 3; ++a) {
+            from[a] = a == axis0 ? bound0 : double(start[a]) + seg[a] * t0;
+            to[a] = a == axis1 ? bound1 : double(start[a]) + seg[a] * t1;
+        }
     }
+    double march = 0.0;
+    for (int a = 0; a < 3; ++a) {
+        seg[a] = to[a] - from[a];
+        const double d = seg[a] / m_cell[a];
+        march += d * d;
+    }
+    march = std::sqrt(march);
+    m_marchSize = size;
+    for (int a = 0; a < 3; ++a) {
+        m_marchMin[a] = float(from[a] - half[a]);
+        m_marchStep[a] = march > 0.0 ? float(seg[a] / march) : 0.0f;
+    }
+    // Start = end is one box.
+    m_marchStepsLeft = march > 0.0 ? int(std::trunc(march)) + 2 : 1;
     if (m_stamp == 255) {
         std::memset(m_stamps, 0, size_t(m_dim[0]) * m_dim[1] * m_dim[2]);
         m_stamp = 1;
