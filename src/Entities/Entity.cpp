@@ -6,6 +6,7 @@
 #include "AI/Generic/AIChar.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Entities/CharacterNames.h"
 #include "Global/Math/Matrix.h"
 #include "Global/TextHelpers.h"
 #include "Global/Gvar/Gvar.h"
@@ -53,10 +54,10 @@ void cEntity::AttachRef(EntityRef* ref) {
 // Life.
 
 cEntity::cEntity(const char* name, float x, float y, float z)
-    : m_onDestroy(nullptr), m_onSwitchActive(nullptr), m_updateWhenInactive(false), m_keptCollisionMask(0),
-      m_collisionMask(0), m_bActive(true), m_collAble(true), m_listCounter(nullptr), m_ai(nullptr),
-      m_bIgnoreCollision(false), m_selected(false), m_bIntensiveProcess(false), m_bdefIntensiveProcess(false),
-      m_updateStamp(0) {
+    : m_updateStamp(0), m_onDestroy(nullptr), m_onSwitchActive(nullptr), m_updateWhenInactive(false),
+      m_keptCollisionMask(0), m_collisionMask(0), m_bActive(true), m_collAble(true), m_listCounter(nullptr),
+      m_ai(nullptr), m_bIgnoreCollision(false), m_selected(false), m_bIntensiveProcess(false),
+      m_bdefIntensiveProcess(false) {
     m_processLink.element = this;
     m_deleteLink.element = this;
     m_activeChangeLink.element = this;
@@ -201,6 +202,7 @@ bool cEntity::Delete() {
         return false;
     if (cWorld* world = GetWorld())
         world->m_deleteQueue.AddHead(&m_deleteLink);
+    m_updateStamp = kQueuedStamp;
     return true;
 }
 
@@ -274,6 +276,18 @@ cPy_Function* cEntity::GetOnSwitchActiveHandler() {
     if (!m_onSwitchActive)
         m_onSwitchActive = new cPy_Function;
     return m_onSwitchActive;
+}
+
+void cEntity::SetIntensiveProcess(bool on) {
+    m_bIntensiveProcess = on;
+    if (cWorld* world = GetWorld(); on && world)
+        world->m_intensiveWanted = true;
+}
+
+void cEntity::SetDefIntensiveProcess(bool on) {
+    m_bdefIntensiveProcess = on;
+    if (cWorld* world = GetWorld(); on && world)
+        world->m_intensiveWanted = true;
 }
 
 // Update order.

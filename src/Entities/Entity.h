@@ -136,8 +136,8 @@ public:
     void SetAIChar(cAIChar* ai);
     cAIChar* GetAIChar() const { return m_ai; }
     bool GetIntensiveProcess() const { return m_bIntensiveProcess; }
-    void SetIntensiveProcess(bool on) { m_bIntensiveProcess = on; }
-    void SetDefIntensiveProcess(bool on) { m_bdefIntensiveProcess = on; }
+    void SetIntensiveProcess(bool on);
+    void SetDefIntensiveProcess(bool on);
 
     // Update order (active entities only).
     bool SetFirstProcess();
@@ -168,12 +168,18 @@ private:
     bool RenameMember(const char* text);
     bool MoveInOrder(cLinkNode* where, bool after);
 
+    // The update walk reads these two together: they come first.
+    cLinkNode m_processLink;
+    // The world step that last updated this entity (set at birth, so an
+    // entity made during a walk waits for the next step); kQueuedStamp once
+    // it is queued for deletion (no Update after that).
+    uint32_t m_updateStamp;
+    static const uint32_t kQueuedStamp = 0xFFFFFFFFu;
+    cLinkNode m_deleteLink;
     CName m_name;
     cPy_Function* m_onDestroy;
     cPy_Function* m_onSwitchActive;
     cPy_Function m_onSelected;
-    cLinkNode m_processLink;
-    cLinkNode m_deleteLink;
     cLinkNode m_activeChangeLink;
     cLinkNode m_intensiveLink;
     bool m_updateWhenInactive;
@@ -191,9 +197,6 @@ private:
     bool m_selected;
     bool m_bIntensiveProcess;
     bool m_bdefIntensiveProcess;
-    // The world step that last updated this entity (set at birth, so an
-    // entity made during a walk waits for the next step).
-    uint32_t m_updateStamp;
 };
 
 // Segment relative to the centre of a box of the given half extents: true

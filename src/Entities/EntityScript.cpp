@@ -41,7 +41,16 @@ bool cEntity::AccessBool(const char* name, bool* value, bool set) {
         if (m_ai && m_ai->AccessBool(aiName, value, set))
             return true;
     }
-    bool* field = nullptr;
+    if (Is(name, "bIntensiveProcess") || Is(name, "bdefIntensiveProcess")) {
+        const bool def = name[1] == 'd';
+        if (!set)
+            *value = def ? m_bdefIntensiveProcess : m_bIntensiveProcess;
+        else if (def)
+            SetDefIntensiveProcess(*value);
+        else
+            SetIntensiveProcess(*value);
+        return true;
+    }
     if (Is(name, "bActive")) {
         if (set)
             SetActive(*value);
@@ -54,17 +63,6 @@ bool cEntity::AccessBool(const char* name, bool* value, bool set) {
             m_bIgnoreCollision = *value;
         else
             *value = IgnoresCollision();
-        return true;
-    }
-    if (Is(name, "bIntensiveProcess"))
-        field = &m_bIntensiveProcess;
-    else if (Is(name, "bdefIntensiveProcess"))
-        field = &m_bdefIntensiveProcess;
-    if (field) {
-        if (set)
-            *field = *value;
-        else
-            *value = *field;
         return true;
     }
     return cBaseScriptType::AccessBool(name, value, set);

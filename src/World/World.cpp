@@ -99,7 +99,7 @@ cWorld::cWorld()
       m_entityLists(new CHashTable3(31, true)), m_hitBoxMode(false), m_weaponLineMode(false), m_skipRagdolls(false),
       m_areaManager(nullptr), m_weaponTypeCount(0), m_weaponTypes(nullptr), m_hitSoundCounter(0),
       m_physicsScene(nullptr), m_chatPolling(true), m_totalTime(0), m_clearing(false), m_walking(false),
-      m_orderMoved(false), m_walkNext(nullptr), m_intensiveNext(nullptr), m_updateStamp(0) {
+      m_orderMoved(false), m_walkNext(nullptr), m_intensiveNext(nullptr), m_updateStamp(0), m_intensiveWanted(false) {
     m_updateList.InitHead(this);
     m_intensiveList.InitHead(this);
     m_inactiveList.InitHead(this);
@@ -107,7 +107,7 @@ cWorld::cWorld()
     m_activeChangeQueue.InitHead(this);
     m_livingList.InitHead(this);
     m_walkingList.InitHead(this);
-    std::memset(&m_lastMapHit, 0, sizeof(m_lastMapHit));
+    m_lastMapHit = sMapHitRecord{};
     if (WorldServices().createPhysicsScene)
         m_physicsScene = WorldServices().createPhysicsScene();
     std::memset(m_viewCameraNames, 0, sizeof(m_viewCameraNames));

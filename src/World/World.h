@@ -138,6 +138,7 @@ private:
     void UpdateEntities();
     void UpdateInactiveEntities();
     void DeleteQueued();
+    void RunScheduledCalls();
     void RebuildPlayerSlots();
     void DestroyAllOf(cLinkNode* list);
 
@@ -179,6 +180,9 @@ private:
     cLinkNode* m_walkNext;
     cLinkNode* m_intensiveNext;
     uint32_t m_updateStamp;
+    // Some entity asked for sub-steps (saves the scan of the update order otherwise).
+    bool m_intensiveWanted;
+    cTimer m_timerBefore, m_timerAfter;
 };
 
 cWorld* GetWorld();

@@ -28,6 +28,7 @@
 namespace {
 
 const float kIntensiveSlot = 1.0f / 60.0f;
+const int kMaxIntensiveSlots = 600;
 
 cEntity* EntityOf(const cLinkNode* node) {
     return static_cast<cEntity*>(node->element);
@@ -113,18 +114,26 @@ void cWorld::ProcessActiveChanges() {
 void cWorld::ProcessIntensive(float dt) {
     while (m_intensiveList.IsLinked())
         UnlinkIntensive(EntityOf(m_intensiveList.next));
+    if (!m_intensiveWanted)
+        return;
+    m_intensiveWanted = false;
     for (cLinkNode* n = m_updateList.next; n != &m_updateList; n = n->next) {
         cEntity* e = EntityOf(n);
+        m_intensiveWanted |= e->m_bdefIntensiveProcess;
         if (!e->m_bIntensiveProcess)
             continue;
         m_intensiveList.AddHead(&e->m_intensiveLink);
+        // The ordinary walk of this step passes it by.
+        if (e->m_updateStamp != cEntity::kQueuedStamp)
+            e->m_updateStamp = m_updateStamp;
         e->m_bIntensiveProcess = e->m_bdefIntensiveProcess;
     }
     if (!m_intensiveList.IsLinked())
         return;
     // Logic-slot alignment of object entities comes with the object entity class.
     float remaining = dt;
-    while (remaining > 0.0f) {
+    // However long the step, the sub-steps stop after kMaxIntensiveSlots.
+    for (int slot = 0; remaining > 0.0f && slot < kMaxIntensiveSlots; ++slot) {
         m_timer.Update(remaining < kIntensiveSlot ? remaining : kIntensiveSlot);
         remaining -= kIntensiveSlot;
         for (cLinkNode* n = m_intensiveList.next; n != &m_intensiveList; n = m_intensiveNext) {
@@ -138,7 +147,6 @@ void cWorld::ProcessIntensive(float dt) {
 }
 
 void cWorld::UpdateEntities() {
-    ++m_updateStamp;
     m_walking = true;
     bool again = true;
     while (again) {
@@ -146,8 +154,12 @@ void cWorld::UpdateEntities() {
         bool updated = false;
         for (cLinkNode* n = m_updateList.next; n != &m_updateList; n = m_walkNext) {
             m_walkNext = n->next;
+            // The list is a chain of dependent loads: ask for the next entity early.
+            // (the link and, a line before it, the start of the object with its virtual table)
+            __builtin_prefetch(m_walkNext);
+            __builtin_prefetch(reinterpret_cast<const char*>(m_walkNext) - 64);
             cEntity* e = EntityOf(n);
-            if (e->m_updateStamp == m_updateStamp || e->m_intensiveLink.IsLinked() || e->IsQueuedForDeletion())
+            if (e->m_updateStamp == m_updateStamp || e->m_updateStamp == cEntity::kQueuedStamp)
                 continue;
             e->m_updateStamp = m_updateStamp;
             e->Update();
@@ -169,6 +181,12 @@ void cWorld::UpdateInactiveEntities() {
         e->UpdateInactive();
     }
     m_walkNext = nullptr;
+}
+
+void cWorld::RunScheduledCalls() {
+    float due = 0.0f;
+    if (m_scheduled.GetFirstDue(&due) && due < m_timer.GetTime())
+        m_scheduled.Run(m_timer.GetTime());
 }
 
 void cWorld::DeleteQueued() {
@@ -219,21 +237,26 @@ void cWorld::Update(float dt) {
     const bool menuBusy = s.menuBusy && s.menuBusy();
     if (inputMode != 0 && inputMode != 5 && IntOf(o.videoRender) == 0 && !menuBusy) {
         m_totalTime += dt;
-        if (o.timePlaying)
-            AddToFloatGvar("TimePlaying", dt);
+        if (o.timePlaying) {
+            double played = 0;
+            if (o.timePlaying->AccessFloat("Value", &played, false)) {
+                played += dt;
+                o.timePlaying->AccessFloat("Value", &played, true);
+            }
+        }
     }
     // Value modifiers, Bezier modifiers and traversal lines have nothing to step yet.
 
     if (running) {
-        cTimer before;
-        before.CopyFrom(m_timer);
+        if (++m_updateStamp == cEntity::kQueuedStamp)
+            m_updateStamp = 1;
+        m_timerBefore.CopyFrom(m_timer);
         m_timer.Update(dt);
-        cTimer after;
-        after.CopyFrom(m_timer);
+        m_timerAfter.CopyFrom(m_timer);
         ProcessActiveChanges();
-        m_timer.CopyFrom(before);
+        m_timer.CopyFrom(m_timerBefore);
         ProcessIntensive(dt);
-        m_timer.CopyFrom(after);
+        m_timer.CopyFrom(m_timerAfter);
         UpdateEntities();
         if (s.menuUp && s.menuUp())
             HudInputStep(dt);
@@ -262,14 +285,14 @@ void cWorld::Update(float dt) {
             war->Update(step);
         if (m_areaManager)
             m_areaManager->Update(step);
-        m_scheduled.Run(m_timer.GetTime());
+        RunScheduledCalls();
         CSchedFunctorManager::GetInstance()->Update(m_timer.GetTime());
         if (toolMode == 1)
             GetFXEditorController()->Update(step);
         if (CSmartObjectManager* objects = CSmartObjectManager::GetInstance())
             objects->Update(step);
     } else {
-        m_scheduled.Run(m_timer.GetTime());
+        RunScheduledCalls();
         HudInputStep(dt);
     }
     if (m_chatPolling)

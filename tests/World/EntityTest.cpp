@@ -235,3 +235,14 @@ TEST(SegmentHitsBox, EntryFractionPerFace) {
 }
 
 } // namespace
+
+#include "Entities/CharacterNames.h"
+
+TEST(CharacterNames, TeamAndKindTexts) {
+    EXPECT_STREQ(CN_PLAYER_METATEAM.c_str(), "PLAYER_METATEAM");
+    EXPECT_STREQ(CN_Kestrel.c_str(), "Kestrel");
+    EXPECT_STREQ(CN_ENEMIES.c_str(), "ENEMIES");
+    EXPECT_STREQ(CN_TeamPrevented.c_str(), "TeamPrevented");
+    // Entity code compares names without regard to case.
+    EXPECT_TRUE(CN_Kestrel == "kestrel");
+}
