@@ -96,10 +96,11 @@ bool cWorld::RegisterEntityClass(uint32_t typeHash, EntityFactory factory) {
 
 cWorld::cWorld()
     : m_deletingEntity(false), m_names(NAME_BUCKETS), m_nameCounter(0), m_currentView(0), m_firstHit(false),
-      m_entityLists(new CHashTable3(31, true)), m_hitBoxMode(false), m_weaponLineMode(false), m_skipRagdolls(false),
-      m_areaManager(nullptr), m_weaponTypeCount(0), m_weaponTypes(nullptr), m_hitSoundCounter(0),
-      m_physicsScene(nullptr), m_chatPolling(true), m_totalTime(0), m_clearing(false), m_walking(false),
-      m_orderMoved(false), m_walkNext(nullptr), m_intensiveNext(nullptr), m_updateStamp(0), m_intensiveWanted(false) {
+      m_entityLists(new CHashTable3(31, true)), m_lastHitBody(new EntityRef), m_hitBoxMode(false),
+      m_weaponLineMode(false), m_skipRagdolls(false), m_areaManager(nullptr), m_weaponTypeCount(0),
+      m_weaponTypes(nullptr), m_hitSoundCounter(0), m_physicsScene(nullptr), m_chatPolling(true), m_totalTime(0),
+      m_clearing(false), m_walking(false), m_orderMoved(false), m_walkNext(nullptr), m_intensiveNext(nullptr),
+      m_updateStamp(0), m_intensiveWanted(false) {
     m_updateList.InitHead(this);
     m_intensiveList.InitHead(this);
     m_inactiveList.InitHead(this);
@@ -137,6 +138,8 @@ cWorld::~cWorld() {
     delete[] m_weaponTypes;
     m_weaponTypes = nullptr;
     m_weaponTypeCount = 0;
+    delete m_lastHitBody;
+    m_lastHitBody = nullptr;
     delete m_entityLists;
     m_entityLists = nullptr;
     if (g_world == this)
@@ -293,7 +296,8 @@ cEntityList* cWorld::GetEntityList(const char* name) const {
 cEntityList* cWorld::CreateEntityList(const char* name) {
     cEntityList* list = new cEntityList(name ? name : "");
     // The table keeps the list's own copy of the name.
-    m_entityLists->InsertUnique(list->GetName(), list, true);
+    if (!m_entityLists->InsertUnique(list->GetName(), list, true))
+        m_unnamedLists.push_back(list);
     return list;
 }
 
@@ -338,10 +342,11 @@ cWeaponType* cWorld::GetWeaponType(int index) const {
 int cWorld::GetLastWeaponHitInfo(V3D* position, V3D* normal, const char** name, int* surface, int* flag) const {
     const V3D zero;
     if (m_lastWeaponHitPos != zero) {
+        cEntity* body = m_lastHitBody->Get();
         *position = m_lastWeaponHitPos;
         *normal = m_lastWeaponHitNormal;
-        *name = "";
-        *surface = 0;
+        *name = body ? body->GetName() : "";
+        *surface = body ? body->GetSurfaceType() : 0;
         *flag = 0;
         return 2;
     }
@@ -433,6 +438,9 @@ void cWorld::ClearAll() {
             delete static_cast<cEntityList*>(e->value);
     }
     m_entityLists->Clear();
+    for (cEntityList* list : m_unnamedLists)
+        delete list;
+    m_unnamedLists.clear();
     for (auto& p : m_players)
         p = nullptr;
     if (s.releaseArrowIndicators)

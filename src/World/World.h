@@ -19,9 +19,11 @@
 #include "World/ScheduledFuncs/ScheduledFuncStack.h"
 
 #include <cstdint>
+#include <vector>
 
 class cEntity;
 class cEntityList;
+class EntityRef;
 class cPhysicsScene;
 class cAreaManager;
 class cWeaponType;
@@ -90,6 +92,8 @@ public:
         m_lastWeaponHitNormal = normal;
     }
     void ClearLastWeaponHit() { m_lastWeaponHitPos = m_lastWeaponHitNormal = V3D(); }
+    // The physics body or dynamic element the last nearest line hit struck.
+    EntityRef& GetLastHitBody() { return *m_lastHitBody; }
 
     void PlayHitSoundOnEntity(cEntity* entity, int kind);
     void PlayHitSoundAtMapHit(int kind);
@@ -162,6 +166,7 @@ private:
     CHashTable3* m_entityLists;
     sMapHitRecord m_lastMapHit;
     V3D m_lastWeaponHitPos, m_lastWeaponHitNormal;
+    EntityRef* m_lastHitBody;
     bool m_hitBoxMode, m_weaponLineMode, m_skipRagdolls;
     cAreaManager* m_areaManager;
     int m_weaponTypeCount;
@@ -183,6 +188,8 @@ private:
     // Some entity asked for sub-steps (saves the scan of the update order otherwise).
     bool m_intensiveWanted;
     cTimer m_timerBefore, m_timerAfter;
+    // Lists made under a name already taken: not in the table, deleted with the world's lists.
+    std::vector<cEntityList*> m_unnamedLists;
 };
 
 cWorld* GetWorld();

@@ -6,6 +6,7 @@
 #include "Engine3d/Render/ActiveCamera.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Sound/SoundSystem.h"
+#include "World/EntityList.h"
 #include "World/WorldClock.h"
 #include "character/WeaponType/WeaponType.h"
 #include "hud/ScorerSystem.h"
@@ -278,6 +279,34 @@ TEST_F(WorldTest, WeaponTypeTable) {
     EXPECT_EQ(world->GetWeaponTypeCount(), 3);
     EXPECT_TRUE(world->SetWeaponTypeCount(0));
     EXPECT_EQ(world->GetWeaponType(0), nullptr);
+}
+
+TEST_F(WorldTest, NamedListsAndTheLastHitRecords) {
+    cEntityList* first = world->CreateEntityList("Team");
+    cEntityList* second = world->CreateEntityList("Team");
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(world->GetEntityList("Team"), first);
+    EXPECT_EQ(CountLines("CHashTable3: Symbol already defined: 'Team'"), 1);
+
+    V3D position, normal;
+    const char* name = nullptr;
+    int surface = -1, flag = -1;
+    EXPECT_EQ(world->GetLastWeaponHitInfo(&position, &normal, &name, &surface, &flag), 0);
+    sMapHitRecord& map = world->GetLastMapHit();
+    map.position = V3D(1, 2, 3);
+    map.plane = V4D(0, 1, 0, 5);
+    map.surface = 7;
+    map.flags = 2;
+    EXPECT_EQ(world->GetLastWeaponHitInfo(&position, &normal, &name, &surface, &flag), 1);
+    EXPECT_EQ(normal, V3D(0, 1, 0));
+    EXPECT_EQ(surface, 7);
+    EXPECT_EQ(flag, 1);
+    cEntity* body = Make("Crate");
+    body->AttachRef(&world->GetLastHitBody());
+    world->SetLastWeaponHit(V3D(4, 5, 6), V3D(1, 0, 0));
+    EXPECT_EQ(world->GetLastWeaponHitInfo(&position, &normal, &name, &surface, &flag), 2);
+    EXPECT_EQ(position, V3D(4, 5, 6));
+    EXPECT_STREQ(name, "Crate");
 }
 
 TEST_F(WorldTest, WorldOwnsTheClockAndTheScheduledCalls) {
