@@ -192,9 +192,9 @@ void WriteSeeds(const char* folder) {
     struct Text {
         const char* name;
         const char* value;
-    } texts[] = {{"NextInSlot", ""},       {"NextInList", ""},         {"EntityList", "List"},
-                 {"Mesh", "Models/Box.m3d"}, {"OnDestroy", "Lib.Gone"},  {"OnSwitchActive", "Lib.Switch"},
-                 {"OnSelected", "Lib.Pick"}, {"Name", "Renamed"},        {"Type", ""},
+    } texts[] = {{"NextInSlot", ""},         {"NextInList", ""},        {"EntityList", "List"},
+                 {"Mesh", "Models/Box.m3d"}, {"OnDestroy", "Lib.Gone"}, {"OnSwitchActive", "Lib.Switch"},
+                 {"OnSelected", "Lib.Pick"}, {"Name", "Renamed"},       {"Type", ""},
                  {"SurfaceStr", "NONE"}};
     const char* vectors[] = {"Pos", "WeaponPos"};
     const char* objects[] = {"oAI", "oNextInSlot", "oNextInList"};
