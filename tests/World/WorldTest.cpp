@@ -166,6 +166,43 @@ TEST_F(WorldTest, UpdateWalkSurvivesEntitiesChangingOthers) {
     EXPECT_EQ(sleeper->updates, 1);
 }
 
+TEST_F(WorldTest, EntitiesDestroyedOrSubSteppedDuringTheWalks) {
+    TestEntity* second = Make("Second");
+    TestEntity* first = Make("First");
+    // Destroyed outright (not through the world) by the entity before it in the walk.
+    first->onUpdate = [&](TestEntity*) {
+        delete second;
+        second = nullptr;
+    };
+    TestEntity* fast = Make("Fast");
+    TestEntity* fastVictim = Make("FastVictim");
+    fast->SetIntensiveProcess(true);
+    fastVictim->SetIntensiveProcess(true);
+    fast->onUpdate = [&](TestEntity*) {
+        delete fastVictim;
+        fastVictim = nullptr;
+    };
+    world->Update(0.04f);
+    EXPECT_EQ(first->updates, 1);
+    EXPECT_EQ(fast->updates, 3);
+    EXPECT_EQ(world->FindEntity("Second"), nullptr);
+    EXPECT_EQ(Order(world), (std::vector<std::string>{"Fast", "First"}));
+}
+
+TEST_F(WorldTest, InactiveEntitiesAskingForUpdatesGetThemEveryStep) {
+    TestEntity* watcher = Make("Watcher");
+    TestEntity* idle = Make("Idle");
+    idle->SetActive(false);
+    watcher->SetActive(false);
+    world->Update(0.02f);
+    watcher->SetUpdateWhenInactive();
+    EXPECT_EQ(world->GetFirstInactiveEntity(), watcher);
+    world->Update(0.02f);
+    world->Update(0.02f);
+    EXPECT_EQ(watcher->inactiveUpdates, 3); // once on becoming inactive, then every step
+    EXPECT_EQ(idle->inactiveUpdates, 1);
+}
+
 TEST_F(WorldTest, CamerasPerView) {
     cEntity* cam = world->CreateEntity("MainCam", 1, 2, 3, EntityTypeHash("Cam"));
     Make("NotACam");
