@@ -120,6 +120,9 @@ bool cEntity::RegisterName(const char* text) {
         return false;
     }
     cWorld* world = GetWorld();
+    // One entry per entity: a name registered before goes first.
+    if (world)
+        world->RemoveName(this);
     m_name = text;
     uint32_t key = HashString32(text, false);
     if (!world)
@@ -189,20 +192,16 @@ void cEntity::OnDelete() {
 }
 
 bool cEntity::Delete() {
-    if (m_deleteLink.owner)
+    // Marked first: a handler that calls Del again from inside this request is answered false.
+    if (m_deleteLink.owner || m_updateStamp == kQueuedStamp)
         return false;
+    m_updateStamp = kQueuedStamp;
     if (m_ai)
         m_ai->OnEntityDeleted();
     SetActive(false);
-    // The handler may have queued us itself (Del from OnSwitchActive).
-    if (m_deleteLink.owner)
-        return false;
     OnDelete();
-    if (m_deleteLink.owner)
-        return false;
     if (cWorld* world = GetWorld())
         world->m_deleteQueue.AddHead(&m_deleteLink);
-    m_updateStamp = kQueuedStamp;
     return true;
 }
 

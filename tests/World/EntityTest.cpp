@@ -24,11 +24,23 @@ void RecordSwitch(cAbstractFile* args) {
     g_switchValues.push_back(bytes[4]);
 }
 
+int g_nestedDeletes = 0;
+// Calls Del on the entity it is given (the first argument).
+void DeleteAgain(cAbstractFile* args) {
+    uint32_t id = 0;
+    args->Read(&id, 4);
+    if (cBaseScriptType* object = cBaseScriptType::FindScriptObject(id)) {
+        ++g_nestedDeletes;
+        static_cast<cEntity*>(object)->Delete();
+    }
+}
+
 struct Natives {
-    NativeScriptFuncEntry destroy, sw;
+    NativeScriptFuncEntry destroy, sw, again;
     Natives() {
         RegisterNativeScriptFunc(&destroy, "TestCountDestroy", &CountDestroy);
         RegisterNativeScriptFunc(&sw, "TestRecordSwitch", &RecordSwitch);
+        RegisterNativeScriptFunc(&again, "TestDeleteAgain", &DeleteAgain);
     }
 } g_natives;
 
@@ -101,6 +113,10 @@ TEST_F(EntityTest, NameLengthLimitAndRename) {
     EXPECT_STREQ(s->GetName(), "Knight0");
     EXPECT_EQ(CountLines("cEntity : 'Knight' Invalid name\nusing 'Knight0'."), 1);
     EXPECT_EQ(world->FindEntity("Squire"), nullptr);
+    // Registering again leaves one entry: the old name no longer finds it.
+    EXPECT_TRUE(s->RegisterName("Page"));
+    EXPECT_EQ(world->FindEntity("Knight0"), nullptr);
+    EXPECT_EQ(world->FindEntity("Page"), s);
 }
 
 TEST_F(EntityTest, ActiveCollisionMaskKeepsTheSuspendedMask) {
@@ -140,6 +156,17 @@ TEST_F(EntityTest, DeleteTwiceRunsOnDestroyOnce) {
     EXPECT_EQ(g_destroyCalls, 1);
     EXPECT_EQ(world->FindEntity("Doomed"), nullptr);
     EXPECT_EQ(DestroyLog(), std::vector<std::string>{"Doomed"});
+}
+
+TEST_F(EntityTest, HandlersThatDeleteAgainDoNotRecurse) {
+    g_nestedDeletes = 0;
+    TestEntity* e = Make("Loop");
+    const char* handler = "!TestDeleteAgain";
+    e->AccessString("OnSwitchActive", &handler, true);
+    EXPECT_TRUE(e->Delete());
+    EXPECT_EQ(g_nestedDeletes, 1);
+    world->Update(0.02f);
+    EXPECT_EQ(DestroyLog(), std::vector<std::string>{"Loop"});
 }
 
 TEST_F(EntityTest, SwitchActiveHandlerRunsAlsoWithoutAChange) {
