@@ -233,6 +233,16 @@ TEST_F(WorldTest, ListenersFollowTheViewCamera) {
     world->Update(0.5f);
     EXPECT_EQ(GetSoundSys()->listeners[1][0], V3D(2, 0, 0));
     EXPECT_EQ(GetSoundSys()->listeners[1][2], V3D(4, 0, 0));
+    // A follow camera with a target puts the listener on the target.
+    cEntity* follow = world->CreateEntity("Follow", 0, 0, 0, EntityTypeHash("FCam"));
+    cEntity* hero = Make("Hero", 7, 8, 9);
+    static_cast<cFollowCamEntity*>(follow)->SetTarget(hero);
+    world->SetCamera(2, "Follow");
+    world->Update(0.5f);
+    EXPECT_EQ(GetSoundSys()->listeners[2][0], V3D(7, 8, 9));
+    static_cast<cFollowCamEntity*>(follow)->SetLockedOnModelCamera(true);
+    world->Update(0.5f);
+    EXPECT_EQ(GetSoundSys()->listeners[2][0], V3D(0, 0, 0));
     SoundSystemShutdown();
 }
 
