@@ -238,7 +238,7 @@ void cEntity::SetUpdateWhenInactive() {
     const bool was = m_updateWhenInactive;
     m_updateWhenInactive = true;
     cWorld* world = GetWorld();
-    if (!was && !m_bActive && world && m_processLink.owner == world && m_processLink.IsLinked()) {
+    if (!was && !m_bActive && world && m_processLink.owner == &world->m_inactiveList) {
         world->UnlinkProcess(this);
         world->m_inactiveList.AddHead(&m_processLink);
     }
@@ -293,7 +293,8 @@ void cEntity::SetDefIntensiveProcess(bool on) {
 
 bool cEntity::MoveInOrder(cLinkNode* where, bool after) {
     cWorld* world = GetWorld();
-    if (!world || !m_bActive || m_processLink.owner == nullptr || where == &m_processLink)
+    // Only within the update order (an entity whose reactivation is pending is not there yet).
+    if (!world || !m_bActive || m_processLink.owner != world || where == &m_processLink)
         return false;
     world->UnlinkProcess(this);
     if (after)
@@ -315,13 +316,13 @@ bool cEntity::SetLastProcess() {
 }
 
 bool cEntity::ProcessAfter(cEntity* other) {
-    if (!other || other == this || !other->m_bActive || !other->m_processLink.IsLinked())
+    if (!other || other == this || !other->m_bActive || other->m_processLink.owner != m_processLink.owner)
         return false;
     return MoveInOrder(&other->m_processLink, true);
 }
 
 bool cEntity::ProcessBefore(cEntity* other) {
-    if (!other || other == this || !other->m_bActive || !other->m_processLink.IsLinked())
+    if (!other || other == this || !other->m_bActive || other->m_processLink.owner != m_processLink.owner)
         return false;
     return MoveInOrder(&other->m_processLink, false);
 }

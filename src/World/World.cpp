@@ -103,7 +103,8 @@ cWorld::cWorld()
       m_updateStamp(0), m_intensiveWanted(false) {
     m_updateList.InitHead(this);
     m_intensiveList.InitHead(this);
-    m_inactiveList.InitHead(this);
+    // Its own owner, so a process link tells which of the two lists holds it.
+    m_inactiveList.InitHead(&m_inactiveList);
     m_deleteQueue.InitHead(this);
     m_activeChangeQueue.InitHead(this);
     m_livingList.InitHead(this);

@@ -79,6 +79,26 @@ TEST_F(WorldTest, ReactivationPutsTheEntityAtTheFront) {
     EXPECT_EQ(b->updates, updates);
 }
 
+TEST_F(WorldTest, OrderMovesStayWithinTheUpdateOrder) {
+    TestEntity* a = Make("A");
+    TestEntity* b = Make("B");
+    TestEntity* c = Make("C");
+    EXPECT_TRUE(a->ProcessBefore(c));
+    EXPECT_EQ(Order(world), (std::vector<std::string>{"A", "C", "B"}));
+    EXPECT_TRUE(c->SetLastProcess());
+    EXPECT_EQ(Order(world), (std::vector<std::string>{"A", "B", "C"}));
+    // B's reactivation is pending (it is still in the inactive list): nothing moves next to it.
+    b->SetActive(false);
+    world->Update(0.02f);
+    b->SetActive(true);
+    EXPECT_FALSE(a->ProcessAfter(b));
+    EXPECT_FALSE(b->SetFirstProcess());
+    world->Update(0.02f);
+    EXPECT_EQ(Order(world), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_TRUE(c->ProcessAfter(b));
+    EXPECT_EQ(Order(world), (std::vector<std::string>{"B", "C", "A"}));
+}
+
 TEST_F(WorldTest, IntensiveEntityGetsSubStepsInsteadOfItsUpdate) {
     TestEntity* fast = Make("Fast");
     TestEntity* slow = Make("Slow");
