@@ -98,6 +98,20 @@ template <class Key> bool CKeyHashTable<Key>::Remove(Key key) {
     return false;
 }
 
+template <class Key> bool CKeyHashTable<Key>::RemoveEntry(const Entry* entry) {
+    if (m_bucketCount == 0 || !entry)
+        return false;
+    for (Entry** link = &m_buckets[Hash(entry->key)]; *link; link = &(*link)->next) {
+        if (*link == entry) {
+            Entry* e = *link;
+            *link = e->next;
+            PoolFree(e, MEMORY_TYPE_HashPoolAlloc);
+            return true;
+        }
+    }
+    return false;
+}
+
 template <class Key> typename CKeyHashTable<Key>::Entry* CKeyHashTable<Key>::First() const {
     for (uint32_t i = 0; i < m_bucketCount; ++i) {
         if (m_buckets[i])

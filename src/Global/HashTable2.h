@@ -30,6 +30,8 @@ public:
     bool Lookup(Key key, uintptr_t words[3]) const;
     bool FindEntry(Key key, Entry** entry) const;
     bool Remove(Key key);
+    // Removes that very entry (several entries may share a key); false when absent.
+    bool RemoveEntry(const Entry* entry);
     // Head entry of the lowest non-empty bucket, null when empty.
     Entry* First() const;
     void Clear();

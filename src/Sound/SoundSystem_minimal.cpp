@@ -4,6 +4,8 @@
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <cmath>
+
 namespace {
 CSoundSys* g_sound = nullptr;
 bool g_paused = false;
@@ -49,4 +51,34 @@ void SoundLevelReset() {
 }
 int GetSoundUpdateCount() {
     return g_updates;
+}
+
+namespace {
+int g_worldSteps = 0;
+float g_pitchScale = 1.0f;
+} // namespace
+
+void CSoundSys::PlayAt(const char* sample, const sSoundParams& params) {
+    lastSample = std::string(sample ? sample : "").substr(0, 127);
+    lastParams = params;
+    ++plays;
+}
+
+float SemitonesToRatio(float semitones) {
+    if (!(semitones >= -96.0f))
+        semitones = -96.0f;
+    if (semitones > 96.0f)
+        semitones = 96.0f;
+    return std::pow(2.0f, semitones / 12.0f);
+}
+
+void CombatMusicUpdate(float) {
+    ++g_worldSteps;
+}
+void UpdatePositionalSounds(float) {}
+int GetSoundWorldSteps() {
+    return g_worldSteps;
+}
+float& SoundPitchScale() {
+    return g_pitchScale;
 }

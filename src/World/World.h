@@ -1,41 +1,200 @@
-// The world object as the application shell sees it: one per level, made
-// when a level starts, stepped by the frame driver, cleared and deleted by
-// the level reset; the Bezier movers and steering behaviours it releases;
-// the split-screen setting.
+// cWorld: the one world object of a running level.
 //
-// Minimal until the world is built: it holds no entities; each step advances
-// the world timer (WorldClock.h) and runs the delayed calls; it counts steps.
+// The world names entities (a table of name hashes, confirmed against the
+// entity's own name), creates them by type hash through the factory rows the
+// entity classes register, orders their updates, queues their active-state
+// changes and deletions, fills the four player slots, keeps the cameras and
+// sound listeners of four views, the collision grid, the physics scene, the
+// world clock and the scheduled script calls. Its step is the fixed-order
+// update the frame driver runs once per sub-step; entities are destroyed
+// only at the end of a step (newest request first) or when the world clears.
+// The global world pointer lives here; it is null while no level runs.
 #pragma once
 
-class cEntity;
+#include "Global/HashTable2.h"
+#include "Global/LinkNode.h"
+#include "Global/Math/Vector.h"
+#include "Global/Timer.h"
+#include "World/CollisionGrid.h"
+#include "World/ScheduledFuncs/ScheduledFuncStack.h"
 
-// Configuration variable (declared over its storage in World_minimal.cpp):
+#include <cstdint>
+#include <vector>
+
+class cEntity;
+class cEntityList;
+class EntityRef;
+class cPhysicsScene;
+class cAreaManager;
+class cWeaponType;
+class CHashTable3;
+
+// Configuration variable (declared with the world):
 // | name        | type | flags | default | description       |
 // |-------------|------|-------|---------|-------------------|
 // | SplitScreen | int  | 0     | 0       | "Is split Screen" |
 int& SplitScreenVar();
 
+// Where the last missile struck the level.
+struct sMapHitRecord {
+    V4D plane; // normal and plane distance
+    V3D position;
+    int flags;
+    int surface;
+};
+
 class cWorld {
 public:
+    enum { NAME_BUCKETS = 457, VIEWS = 4, PLAYERS = 4, CAMERA_NAME = 128, IGNORE_LIST = 10 };
+    typedef cEntity* (*EntityFactory)(const char* name, float x, float y, float z);
+
     cWorld();
     virtual ~cWorld();
     cWorld(const cWorld&) = delete;
     cWorld& operator=(const cWorld&) = delete;
 
-    void Update(float step);
-    void ClearLevel();
-    cEntity* FindEntity(const char* name);
-    // The world timer's speed; 0 while paused.
-    float GetTimerSpeed() const;
-    double GetTime() const { return m_time; }
-    int GetUpdateCount() const { return m_updates; }
-    bool IsCleared() const { return m_cleared; }
+    // Factory rows: an entity class registers its type hash (false when the
+    // hash is taken or the table is full).
+    static bool RegisterEntityClass(uint32_t typeHash, EntityFactory factory);
+
+    void ClearAll();
+    bool IsClearing() const { return m_clearing; }
+
+    cEntity* FindEntity(const char* name) const;
+    // Null for a hash no class has, and while the world clears (logged).
+    cEntity* CreateEntity(const char* name, float x, float y, float z, uint32_t typeHash);
+
+    cEntity* GetFirstEntity() const;
+    cEntity* GetFirstInactiveEntity() const;
+    cEntity* GetFirstWithLifeEntity() const;
+    cEntity* GetFirstWalkCharEntity() const;
+    cEntity* GetPlayer(int index) const;
+
+    // 0 done, 1 view outside 0..3, 2 no camera entity of that name.
+    int SetCamera(int view, const char* name);
+    const char* GetCameraName(int view) const;
+    int GetCurrentView() const { return m_currentView; }
+    V3D GetCurrentViewPosition() const { return m_viewPositions[m_currentView]; }
+    float DistSqToNearestView(const V3D& point) const;
+
+    cEntityList* GetEntityList(const char* name) const;
+    cEntityList* CreateEntityList(const char* name);
+
+    // False (logged, table unchanged) for a count the allocator cannot serve.
+    bool SetWeaponTypeCount(int count);
+    int GetWeaponTypeCount() const { return m_weaponTypeCount; }
+    cWeaponType* GetWeaponType(int index) const;
+
+    int GetLastWeaponHitInfo(V3D* position, V3D* normal, const char** name, int* surface, int* flag) const;
+    sMapHitRecord& GetLastMapHit() { return m_lastMapHit; }
+    void SetLastWeaponHit(const V3D& position, const V3D& normal) {
+        m_lastWeaponHitPos = position;
+        m_lastWeaponHitNormal = normal;
+    }
+    void ClearLastWeaponHit() { m_lastWeaponHitPos = m_lastWeaponHitNormal = V3D(); }
+    // The physics body or dynamic element the last nearest line hit struck.
+    EntityRef& GetLastHitBody() { return *m_lastHitBody; }
+
+    void PlayHitSoundOnEntity(cEntity* entity, int kind);
+    void PlayHitSoundAtMapHit(int kind);
+    void PlayHitSoundAt(int kind, int surface, const V3D& position);
+    int GetHitSoundCounter() const { return m_hitSoundCounter; }
+
+    // Nearest hittable entity whose box the segment crosses (mask filtered).
+    bool CheckLineEntities(cEntity* ignore, uint32_t mask, const V3D& start, const V3D& end, V3D* hitPoint,
+                           cEntity** hitEntity);
+    bool GetWeaponLineMode() const { return m_weaponLineMode; }
+    void SetWeaponLineMode(bool on) { m_weaponLineMode = on; }
+
+    void Update(float dt);
+    void UpdateListeners(float dt);
+    void PollChatEvents();
+
+    cTimer& GetTimer() { return m_timer; }
+    float GetTimerSpeed() const { return m_timer.GetSpeed(); }
+    float GetTotalTime() const { return m_totalTime; }
+    cScheduledFuncStack& GetScheduledFuncs() { return m_scheduled; }
+    cCollisionGrid& GetCollisionGrid() { return m_grid; }
+    cPhysicsScene* GetPhysicsScene() const { return m_physicsScene; }
+    int GetNameCounter() const { return m_nameCounter; }
+    bool GetChatPolling() const { return m_chatPolling; }
+    void SetChatPolling(bool on) { m_chatPolling = on; }
 
 private:
-    double m_time = 0;
-    int m_updates = 0;
-    bool m_cleared = false;
+    friend class cEntity;
+    friend class cEntityList;
+
+    // Name table (entity code only).
+    bool AddName(cEntity* entity, uint32_t key);
+    bool IsKeyTaken(uint32_t key) const;
+    void RemoveName(cEntity* entity);
+    void DestroyEntity(cEntity* entity);
+    // Process-link moves keep a running walk in place.
+    void UnlinkProcess(cEntity* entity);
+    void UnlinkIntensive(cEntity* entity);
+    void NoteOrderMove() {
+        if (m_walking)
+            m_orderMoved = true;
+    }
+
+    void ProcessActiveChanges();
+    void ProcessIntensive(float dt);
+    void UpdateEntities();
+    void UpdateInactiveEntities();
+    void DeleteQueued();
+    void RunScheduledCalls();
+    void RebuildPlayerSlots();
+    void DestroyAllOf(cLinkNode* list);
+
+    bool m_deletingEntity;
+    CHashTable2 m_names;
+    cLinkNode m_updateList;
+    cLinkNode m_intensiveList;
+    cLinkNode m_inactiveList;
+    cLinkNode m_deleteQueue;
+    cLinkNode m_activeChangeQueue;
+    cLinkNode m_livingList;
+    cLinkNode m_walkingList;
+    int m_nameCounter;
+    cScheduledFuncStack m_scheduled;
+    int m_currentView;
+    char m_viewCameraNames[VIEWS][CAMERA_NAME];
+    V3D m_viewPositions[VIEWS];
+    bool m_firstHit;
+    cEntity* m_players[PLAYERS];
+    cEntity* m_ignoreList[IGNORE_LIST];
+    CHashTable3* m_entityLists;
+    sMapHitRecord m_lastMapHit;
+    V3D m_lastWeaponHitPos, m_lastWeaponHitNormal;
+    EntityRef* m_lastHitBody;
+    bool m_hitBoxMode, m_weaponLineMode, m_skipRagdolls;
+    cAreaManager* m_areaManager;
+    int m_weaponTypeCount;
+    cWeaponType* m_weaponTypes;
+    int m_hitSoundCounter;
+    cPhysicsScene* m_physicsScene;
+    bool m_chatPolling;
+    cTimer m_timer;
+    float m_totalTime;
+    cCollisionGrid m_grid;
+
+    bool m_clearing;
+    // The running walk of the update order or the intensive list.
+    bool m_walking;
+    bool m_orderMoved;
+    cLinkNode* m_walkNext;
+    cLinkNode* m_intensiveNext;
+    uint32_t m_updateStamp;
+    // Some entity asked for sub-steps (saves the scan of the update order otherwise).
+    bool m_intensiveWanted;
+    cTimer m_timerBefore, m_timerAfter;
+    // Lists made under a name already taken: not in the table, deleted with the world's lists.
+    std::vector<cEntityList*> m_unnamedLists;
 };
+
+cWorld* GetWorld();
+// The application sets the pointer when it creates a level's world and clears it after deleting it.
+void SetWorld(cWorld* world);
 
 void DestroyBezierModifiers();
 void DestroySteeringBehaviours();

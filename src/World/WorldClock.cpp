@@ -1,11 +1,15 @@
-// Minimal world clock (see WorldClock.h).
+// The world clock and the world's scheduled calls (see WorldClock.h): the
+// running world's own timer and stack, or, while no level runs, one
+// process-wide pair that stands in for them.
 #include "World/WorldClock.h"
 
 #include "Global/Sched/SchedFunctorManager.h"
+#include "World/ScheduledFuncs/ScheduledFuncStack.h"
+#include "World/World.h"
 
 namespace {
 
-cTimer& Timer() {
+cTimer& IdleTimer() {
     static cTimer* timer = new cTimer();
     return *timer;
 }
@@ -17,13 +21,20 @@ struct ClockRegistrar {
 } // namespace
 
 cTimer* GetWorldTimer() {
-    return &Timer();
+    cWorld* world = GetWorld();
+    return world ? &world->GetTimer() : &IdleTimer();
 }
 
 float GetWorldTime() {
-    return Timer().GetTime();
+    return GetWorldTimer()->GetTime();
 }
 
 void InstallWorldClock() {
     CSchedFunctorManager::SetClock(&GetWorldTime);
+}
+
+cScheduledFuncStack& GetWorldScheduledFuncs() {
+    static cScheduledFuncStack* idle = new cScheduledFuncStack();
+    cWorld* world = GetWorld();
+    return world ? world->GetScheduledFuncs() : *idle;
 }

@@ -1,8 +1,7 @@
 // The world clock: the level timer that "now" means for world objects.
 //
-// Until the world object exists this is one process-wide cTimer that the
-// frame driver advances; the delayed-call scheduler reads its time. The
-// world object will own the timer and keep these entry points.
+// The running world owns the timer; while no level runs a process-wide timer
+// stands in for it. The delayed-call scheduler reads its time.
 #pragma once
 
 #include "Global/Timer.h"

@@ -25,8 +25,15 @@ HudVars& GetHudVars();
 class cScorer {
 public:
     void StopMiniGames() { ++miniGameStops; }
+    // The layer's own clock (a time source of the value modifiers).
+    float GetTime() const { return time; }
     int miniGameStops = 0;
+    float time = 0.0f;
 };
+
+// Focus and input handling of layer 0 for one world step.
+void HudInputStep(float step);
+int GetHudInputSteps();
 
 void BuildScorerPosIndex();
 bool InitScorerSystem();
@@ -46,3 +53,11 @@ void ScorerDrawLayersFront();
 // The board war game (exists only once a script created it).
 bool WarGameExists();
 void WarGameClose();
+class WarGameManager {
+public:
+    // Null while no war game exists.
+    static WarGameManager* GetInstance();
+    bool IsRunning() const { return running; }
+    void Update(float step) { (void)step; }
+    bool running = false;
+};

@@ -67,6 +67,19 @@ int GetShownAchievementPopup() {
 }
 void ScorerDrawLayersBack() {}
 void ScorerDrawLayersFront() {}
+namespace {
+int g_hudInputSteps = 0;
+}
+void HudInputStep(float) {
+    ++g_hudInputSteps;
+}
+int GetHudInputSteps() {
+    return g_hudInputSteps;
+}
+WarGameManager* WarGameManager::GetInstance() {
+    return nullptr;
+}
+
 bool WarGameExists() {
     return false;
 }

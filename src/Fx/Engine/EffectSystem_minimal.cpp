@@ -30,4 +30,5 @@ CEffectSystem* CEffectSystem::GetInstance() {
 void CEffectSystem::LevelStart() {
     Note("CEffectSystem::LevelStart");
     ++levelStarts;
+    enabled = true;
 }

@@ -37,7 +37,6 @@
 namespace {
 
 CApp* g_app = nullptr;
-cWorld* g_world = nullptr;
 CMenu* g_menu = nullptr;
 bool g_levelResetting = false;
 // The loading flag the memory manager and the file log read.
@@ -73,9 +72,6 @@ CApp* GetApp() {
 }
 void SetApp(CApp* app) {
     g_app = app;
-}
-cWorld* GetWorld() {
-    return g_world;
 }
 CMenu* GetMenu() {
     return g_menu;
@@ -389,7 +385,7 @@ void CApp::StartLevel(const char* name) {
             APP_SERVICE(loadSaveVarsFromBlock);
     }
     InitActClassList();
-    g_world = new cWorld;
+    SetWorld(new cWorld);
     if (CEffectSystem* fx = CEffectSystem::GetInstance())
         fx->LevelStart();
     InitScorerSystem();
@@ -403,8 +399,8 @@ void CApp::ResetLevel() {
     g_levelResetting = true;
     APP_SERVICE(stopAllRumble);
     StopBrowser();
-    if (g_world)
-        g_world->ClearLevel();
+    if (cWorld* world = GetWorld())
+        world->ClearAll();
     CloseScripts();
     APP_SERVICE(clearAllFunctions);
     APP_SERVICE(deleteSaveVars);
@@ -426,8 +422,8 @@ void CApp::ResetLevel() {
         WarGameClose();
     DoneScorerSystem();
     APP_SERVICE(clearInputScriptCallbacks);
-    delete g_world;
-    g_world = nullptr;
+    delete GetWorld();
+    SetWorld(nullptr);
     if (HasActClassList())
         DoneActClassList();
     g_levelResetting = false;
@@ -474,9 +470,11 @@ void EndLoadingScreen() {
 }
 
 cEntity* FindEntity(const char* name) {
-    return g_world ? g_world->FindEntity(name) : nullptr;
+    cWorld* world = GetWorld();
+    return world ? world->FindEntity(name) : nullptr;
 }
 
 float GetWorldTimerSpeed() {
-    return g_world ? g_world->GetTimerSpeed() : 1.0f;
+    cWorld* world = GetWorld();
+    return world ? world->GetTimerSpeed() : 1.0f;
 }

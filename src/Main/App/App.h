@@ -95,8 +95,7 @@ protected:
 // The application pointer; null before creation.
 CApp* GetApp();
 void SetApp(CApp* app);
-// The level's world (null between levels), the menu, the level-reset flag.
-cWorld* GetWorld();
+// The menu, the level-reset flag (the level's world is GetWorld, World/World.h).
 CMenu* GetMenu();
 bool IsLevelResetting();
 

@@ -41,9 +41,13 @@
 #include "Main/App/App.h"
 #include "Main/App/AppVars.h"
 #include "Main/App/ConsoleExecute.h"
+#include "Entities/Camera/CameraEntities.h"
+#include "Main/App/Menu.h"
+#include "PhysX/PhysicsScene.h"
 #include "World/World.h"
 #include "World/WorldClock.h"
 #include "hud/LoadingScreen.h"
+#include "World/WorldServices.h"
 #include "hud/ScorerSystem.h"
 #include "platform/steam/SteamServices.h"
 #include "platform/window/SystemInfo.h"
@@ -248,4 +252,10 @@ void InstallLandedServices() {
     // Steam services
     static const SteamAppHooks steam = {SteamGetPaused, SteamSetPaused, StopAllRumble, ShowAchievementPopup};
     SetSteamAppHooks(&steam);
+
+    // the world's services above it: cameras, physics, the menu
+    RegisterCameraEntities();
+    InstallPhysicsWorldServices();
+    WorldServices().menuUp = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
+    WorldServices().menuBusy = WorldServices().menuUp;
 }

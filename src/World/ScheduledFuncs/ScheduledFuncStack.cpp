@@ -121,8 +121,3 @@ bool cScheduledFuncStack::GetFirstDue(float* due) const {
     *due = m_first->due;
     return true;
 }
-
-cScheduledFuncStack& GetWorldScheduledFuncs() {
-    static cScheduledFuncStack* stack = new cScheduledFuncStack();
-    return *stack;
-}

@@ -6,8 +6,6 @@
 // entry added with the same time as others runs after them), and removes it
 // after its call. An entry whose call is running is never deleted by name
 // and stays visible to Exists, so a call may delete or re-add its own tag.
-// Until the world object exists, the world's stack is one process-wide stack
-// run by whoever advances the world clock.
 #pragma once
 
 #include "Global/Script/ScriptHooks.h"
@@ -50,5 +48,6 @@ private:
     bool m_running = false;
 };
 
-// The world's stack.
+// The running world's stack (a process-wide one while no level runs;
+// defined with the world, World/WorldClock.cpp).
 cScheduledFuncStack& GetWorldScheduledFuncs();

@@ -6,6 +6,7 @@
 #include "Main/App/AppServices.h"
 #include "Main/App/AppVars.h"
 #include "Main/Debug/DebugOutput.h"
+#include "World/WorldServices.h"
 
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ struct CallRecorder {
             self->calls.push_back("InitPhysics");
         else if (t.rfind("INFO: ShutdownPhysics:", 0) == 0)
             self->calls.push_back("ShutdownPhysics");
+        else if (t.rfind("CollisionGrid Size:", 0) == 0)
+            self->calls.push_back("cWorld"); // the world sets up its grid when it is made
     }
     CallRecorder() {
         Current() = this;
@@ -78,4 +81,7 @@ public:
 inline void ResetAppState() {
     ResetAppVars();
     ResetAppServices();
+    // The world's clearing shows in the recorder through one of its services.
+    WorldServices() = sWorldServices{};
+    WorldServices().releaseCameraManagers = [] { CallRecorder::Note("cWorld::ClearAll"); };
 }

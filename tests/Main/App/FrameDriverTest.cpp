@@ -171,7 +171,7 @@ TEST_F(FrameDriver, LevelRequestIsServedAtTheNextFrame) {
     EXPECT_FALSE(app->IsLoadPending());
     EXPECT_STREQ(app->GetCurrentLevel(), "Levels/Second");
     // The reset came before the new start, inside that one frame.
-    int reset = rec.Find("cWorld::ClearLevel");
+    int reset = rec.Find("cWorld::ClearAll");
     int start = rec.Find("cWorld", reset);
     EXPECT_GE(reset, 0);
     EXPECT_GT(start, reset);

@@ -85,9 +85,9 @@ TEST(Startup, PhasesRunInOrder) {
 
     rec.calls.clear();
     app.Shutdown();
-    ExpectInOrder(rec, {"cWorld::ClearLevel", "LuaClose", "DoneScorerSystem", "CMenu::CloseIntroBook",
-                        "SoundLevelReset", "CEffectSystem::DestroyInstance", "SoundSystemShutdown", "ShutdownPhysics",
-                        "~CMenu", "DoneSurfaceTable", "ShutdownInputDevices", "UnmountPacks", "SaveConfig"});
+    ExpectInOrder(rec, {"cWorld::ClearAll", "LuaClose", "DoneScorerSystem", "CMenu::CloseIntroBook", "SoundLevelReset",
+                        "CEffectSystem::DestroyInstance", "SoundSystemShutdown", "ShutdownPhysics", "~CMenu",
+                        "DoneSurfaceTable", "ShutdownInputDevices", "UnmountPacks", "SaveConfig"});
 }
 
 TEST(Startup, SameLevelAgainSkipsTheReloadUnlessForced) {

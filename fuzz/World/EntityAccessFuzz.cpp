@@ -1,0 +1,275 @@
+// Fuzzes the script members and methods of entities: any sequence of typed
+// member reads and writes, method calls with any argument record and world
+// steps must end without a crash, a hang or an out-of-bounds access.
+//
+// Input: records of [op][name length][name][payload]. op bits 0-2 choose the
+// access (bool, int, number, text, vector, object, method, step), bit 3 is
+// the set flag and bit 4 picks the camera instead of the plain entity. With
+// FUZZ_WRITE_SEEDS=<folder> the target writes seeds that use every member
+// and method with valid values.
+#include "Entities/Camera/CameraEntities.h"
+#include "Entities/Entity.h"
+#include "Main/Debug/DebugOutput.h"
+#include "World/World.h"
+#include "World/WorldServices.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+enum Op { OP_BOOL, OP_INT, OP_FLOAT, OP_STRING, OP_VECTOR, OP_OBJECT, OP_METHOD, OP_STEP };
+const uint8_t SET = 0x08;
+const uint8_t CAMERA = 0x10;
+
+class Reader {
+public:
+    Reader(const uint8_t* data, size_t size) : m_data(data), m_size(size), m_at(0) {}
+    bool Byte(uint8_t* out) { return Bytes(out, 1); }
+    bool Bytes(void* out, size_t n) {
+        if (n > m_size - m_at)
+            return false;
+        std::memcpy(out, m_data + m_at, n);
+        m_at += n;
+        return true;
+    }
+    bool Text(std::string* out) {
+        uint8_t n = 0;
+        if (!Byte(&n) || n > m_size - m_at)
+            return false;
+        out->assign(reinterpret_cast<const char*>(m_data + m_at), n);
+        m_at += n;
+        return true;
+    }
+
+private:
+    const uint8_t* m_data;
+    size_t m_size;
+    size_t m_at;
+};
+
+// Writer of the same records (the seeds).
+class Writer {
+public:
+    void Op(uint8_t op, const char* name) {
+        bytes.push_back(op);
+        Text(name);
+    }
+    void Text(const std::string& text) {
+        bytes.push_back(uint8_t(text.size()));
+        bytes.insert(bytes.end(), text.begin(), text.end());
+    }
+    void Raw(const void* data, size_t n) {
+        const uint8_t* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + n);
+    }
+    void Method(uint8_t target, const char* name, const char* letters, const std::vector<float>& numbers,
+                const std::vector<std::string>& texts) {
+        Op(OP_METHOD | target, name);
+        sArgCollection args{};
+        cScriptArgsWriter w(&args);
+        size_t f = 0, s = 0;
+        for (const char* c = letters; *c; ++c) {
+            if (*c == 'f')
+                w.WriteFloat(numbers[f++]);
+            else if (*c == 's')
+                w.WriteString(texts[s++].c_str());
+        }
+        Text(letters);
+        const uint16_t size = uint16_t(args.size);
+        Raw(&size, 2);
+        Raw(args.data, size_t(args.size));
+    }
+    std::vector<uint8_t> bytes;
+};
+
+void Quiet(DebugChannel, const char*, void*) {}
+
+void Run(const uint8_t* data, size_t size) {
+    cWorld* world = new cWorld;
+    SetWorld(world);
+    cEntity* targets[2] = {world->CreateEntity("Plain", 0, 0, 0, EntityType::Entity),
+                           world->CreateEntity("Camera", 10, 0, 0, EntityType::Cam)};
+    world->CreateEntityList("List");
+    Reader in(data, size);
+    for (int ops = 0; ops < 256; ++ops) {
+        uint8_t op = 0;
+        std::string name;
+        if (!in.Byte(&op) || !in.Text(&name))
+            break;
+        cEntity* e = world->FindEntity((op & CAMERA) ? "Camera" : "Plain");
+        if (!e) {
+            // Deleted or renamed away: make a fresh one so the input goes on.
+            e = world->CreateEntity((op & CAMERA) ? "Camera" : "Plain", 0, 0, 0,
+                                    (op & CAMERA) ? EntityType::Cam : EntityType::Entity);
+        }
+        (void)targets;
+        const bool set = (op & SET) != 0;
+        switch (op & 7) {
+        case OP_BOOL: {
+            uint8_t b = 0;
+            in.Byte(&b);
+            bool v = b & 1;
+            e->AccessBool(name.c_str(), &v, set);
+            break;
+        }
+        case OP_INT: {
+            int32_t v = 0;
+            in.Bytes(&v, 4);
+            int value = v;
+            e->AccessInt(name.c_str(), &value, set);
+            break;
+        }
+        case OP_FLOAT: {
+            float f = 0;
+            in.Bytes(&f, 4);
+            double v = f;
+            e->AccessFloat(name.c_str(), &v, set);
+            break;
+        }
+        case OP_STRING: {
+            std::string text;
+            in.Text(&text);
+            const char* v = text.c_str();
+            e->AccessString(name.c_str(), &v, set);
+            break;
+        }
+        case OP_VECTOR: {
+            float f[3] = {0, 0, 0};
+            in.Bytes(f, sizeof(f));
+            double x = f[0], y = f[1], z = f[2];
+            e->AccessVector3(name.c_str(), &x, &y, &z, set);
+            break;
+        }
+        case OP_OBJECT: {
+            cBaseScriptType* v = nullptr;
+            e->AccessObject(name.c_str(), &v, set);
+            break;
+        }
+        case OP_METHOD: {
+            std::string letters;
+            uint16_t n = 0;
+            in.Text(&letters);
+            in.Bytes(&n, 2);
+            sArgCollection args{};
+            std::memcpy(args.letters, letters.data(),
+                        letters.size() < size_t(sArgCollection::MAX_LETTERS) ? letters.size()
+                                                                             : size_t(sArgCollection::MAX_LETTERS));
+            const size_t take = n < sArgCollection::MAX_DATA ? n : sArgCollection::MAX_DATA;
+            in.Bytes(args.data, take);
+            args.size = int(take);
+            e->CallFunction(name.c_str(), set ? nullptr : &args, nullptr);
+            break;
+        }
+        case OP_STEP: {
+            uint8_t t = 0;
+            in.Byte(&t);
+            world->Update(float(t) / 255.0f * 0.1f);
+            break;
+        }
+        }
+    }
+    delete world;
+    SetWorld(nullptr);
+}
+
+void WriteSeed(const char* folder, const char* name, const Writer& w) {
+    std::string path = std::string(folder) + "/" + name;
+    if (FILE* f = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(w.bytes.data(), 1, w.bytes.size(), f);
+        std::fclose(f);
+    }
+}
+
+void WriteSeeds(const char* folder) {
+    Writer all;
+    const char* bools[] = {"bActive", "bIgnoreCollision", "bIntensiveProcess", "bdefIntensiveProcess"};
+    const char* ints[] = {"ActiveCMask", "Active", "CollAble", "isAI", "SurfaceType"};
+    struct Text {
+        const char* name;
+        const char* value;
+    } texts[] = {{"NextInSlot", ""},         {"NextInList", ""},        {"EntityList", "List"},
+                 {"Mesh", "Models/Box.m3d"}, {"OnDestroy", "Lib.Gone"}, {"OnSwitchActive", "Lib.Switch"},
+                 {"OnSelected", "Lib.Pick"}, {"Name", "Renamed"},       {"Type", ""},
+                 {"SurfaceStr", "NONE"}};
+    const char* vectors[] = {"Pos", "WeaponPos"};
+    const char* objects[] = {"oAI", "oNextInSlot", "oNextInList"};
+    for (uint8_t target : {uint8_t(0), CAMERA}) {
+        for (const char* n : bools) {
+            for (uint8_t set : {uint8_t(0), SET}) {
+                all.Op(OP_BOOL | set | target, n);
+                all.bytes.push_back(1);
+            }
+        }
+        for (const char* n : ints) {
+            for (uint8_t set : {uint8_t(0), SET}) {
+                all.Op(OP_INT | set | target, n);
+                const int32_t one = 1;
+                all.Raw(&one, 4);
+            }
+        }
+        all.Op(OP_FLOAT | target, "AI_Speed");
+        const float half = 0.5f;
+        all.Raw(&half, 4);
+        for (const Text& t : texts) {
+            // Read first, then write (a rename last, so the other accesses find the entity).
+            all.Op(OP_STRING | target, t.name);
+            all.Text("");
+        }
+        for (const char* n : vectors) {
+            all.Op(OP_VECTOR | SET | target, n);
+            const float p[3] = {1, 2, 3};
+            all.Raw(p, sizeof(p));
+        }
+        for (const char* n : objects)
+            all.Op(OP_OBJECT | target, n);
+        all.Method(target, "IsInFrustum", "", {}, {});
+        all.Method(target, "SetFirstProcess", "", {}, {});
+        all.Method(target, "SetLastProcess", "", {}, {});
+        all.Method(target, "IsType", "s", {}, {"Cam"});
+        all.Method(target, "DebugRender", "", {}, {});
+        all.Method(target, "DrawWeapon", "fff", {10, 20, 1000}, {});
+        all.Op(OP_STEP, "");
+        all.bytes.push_back(128);
+    }
+    for (const Text& t : texts) {
+        Writer one;
+        one.Op(OP_STRING | SET, t.name);
+        one.Text(t.value);
+        one.Op(OP_STEP, "");
+        one.bytes.push_back(255);
+        WriteSeed(folder, (std::string("set_") + t.name).c_str(), one);
+        all.Op(OP_STRING | SET, t.name);
+        all.Text(t.value);
+    }
+    Writer del;
+    del.Method(0, "Del", "", {}, {});
+    del.Op(OP_STEP, "");
+    del.bytes.push_back(200);
+    WriteSeed(folder, "delete", del);
+    all.Method(CAMERA, "Del", "", {}, {});
+    WriteSeed(folder, "all", all);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    SetDebugSink(&Quiet, nullptr);
+    RegisterCameraEntities();
+    if (const char* folder = std::getenv("FUZZ_WRITE_SEEDS")) {
+        WriteSeeds(folder);
+        std::exit(0);
+    }
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1 << 16)
+        return 0;
+    Run(data, size);
+    return 0;
+}

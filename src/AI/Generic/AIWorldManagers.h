@@ -1,0 +1,29 @@
+// The AI framework's level objects that the world steps: the area manager
+// (one per world, made and deleted with it), the convex AI triggers and the
+// smart-object manager.
+//
+// Minimal until the AI framework is built: the area manager counts its
+// steps; the convex triggers and smart objects never exist.
+#pragma once
+
+class cAreaManager {
+public:
+    void Update(float step) {
+        (void)step;
+        ++updates;
+    }
+    int updates = 0;
+};
+
+class CAIConvexTriggerList {
+public:
+    // Null while none exists.
+    static CAIConvexTriggerList* GetInstance() { return nullptr; }
+    void Update(float step) { (void)step; }
+};
+
+class CSmartObjectManager {
+public:
+    static CSmartObjectManager* GetInstance() { return nullptr; }
+    void Update(float step) { (void)step; }
+};

@@ -1,0 +1,37 @@
+// The level's 3D world as the entity world sees it: the level bounding box,
+// the map dummies (named placements) and the physics segment test.
+//
+// Minimal until the scene graph is built: the box is empty (both corners at
+// the origin), the dummies are only those added with AddMapDummy (tests, and
+// the level loader once it exists), and the segment test never hits.
+#pragma once
+
+#include "Global/Math/Vector.h"
+
+class cEntity;
+
+void GetLevelBoundingBox(V3D* minimum, V3D* maximum);
+void SetLevelBoundingBox(const V3D& minimum, const V3D& maximum);
+
+struct sMapDummy {
+    char name[128];
+    V3D position;
+    V3D angles; // Euler angles of the dummy's matrix
+    bool plain; // a world dummy or a scene node with no attached object
+};
+void AddMapDummy(const char* name, const V3D& position, const V3D& angles, bool plain);
+void ClearMapDummies();
+int GetMapDummyCount();
+const sMapDummy* GetMapDummy(int index);
+
+// Hit of the physics segment test: hit plane, point, struck surface and entity.
+struct sPhysicsLineHit {
+    V4D plane;
+    V3D point;
+    int material;
+    cEntity* entity;
+};
+// Closest hit between start and end for the masked collision groups; the
+// out point is the hit point (the end when nothing is hit).
+bool WorldLine3DPhysicsTest(const V3D& start, const V3D& end, V3D* hitPoint, sPhysicsLineHit* hit, bool player,
+                            unsigned groupMask);

@@ -1,0 +1,51 @@
+// Minimal level world (see LevelWorld.h).
+#include "Engine3d/Engine/LevelWorld.h"
+
+#include "Global/TextHelpers.h"
+
+#include <vector>
+
+namespace {
+V3D g_min, g_max;
+std::vector<sMapDummy>& Dummies() {
+    static std::vector<sMapDummy> dummies;
+    return dummies;
+}
+} // namespace
+
+void GetLevelBoundingBox(V3D* minimum, V3D* maximum) {
+    *minimum = g_min;
+    *maximum = g_max;
+}
+
+void SetLevelBoundingBox(const V3D& minimum, const V3D& maximum) {
+    g_min = minimum;
+    g_max = maximum;
+}
+
+void AddMapDummy(const char* name, const V3D& position, const V3D& angles, bool plain) {
+    sMapDummy d;
+    StrCopyN(d.name, name ? name : "", sizeof(d.name));
+    d.position = position;
+    d.angles = angles;
+    d.plain = plain;
+    Dummies().push_back(d);
+}
+
+void ClearMapDummies() {
+    Dummies().clear();
+}
+
+int GetMapDummyCount() {
+    return int(Dummies().size());
+}
+
+const sMapDummy* GetMapDummy(int index) {
+    return index >= 0 && index < GetMapDummyCount() ? &Dummies()[size_t(index)] : nullptr;
+}
+
+bool WorldLine3DPhysicsTest(const V3D&, const V3D& end, V3D* hitPoint, sPhysicsLineHit*, bool, unsigned) {
+    if (hitPoint)
+        *hitPoint = end;
+    return false;
+}

@@ -1,0 +1,14 @@
+// CModelCamera: the camera object of a camera entity.
+//
+// Minimal until the scene graph is built: a position, a unit direction and a
+// field of view, set by its owner.
+#pragma once
+
+#include "Global/Math/Vector.h"
+
+class CModelCamera {
+public:
+    V3D position;
+    V3D direction{0.0f, 0.0f, 1.0f};
+    float fov = 1.0f;
+};

@@ -1,0 +1,56 @@
+// The camera entities: cCamControl ("Cam"), the base of every camera that
+// can drive a view, and cFollowCamEntity ("FCam"), which follows an entity.
+//
+// Minimal until the cameras are built: a camera keeps its camera object
+// (placed at the entity's position, looking along its direction), its view
+// number (-1 for none), the entity it follows and the lock onto a model
+// camera; nothing moves it. RegisterCameraEntities enters both classes in
+// the world's factory and installs the camera services the world calls.
+#pragma once
+
+#include "Engine3d/Engine/ModelCamera.h"
+#include "Entities/Entity.h"
+
+class cCamControl : public cEntity {
+public:
+    cCamControl(const char* name, float x, float y, float z);
+
+    const char* GetEntityTypeName() const override { return "Cam"; }
+    bool IsTypeHash(uint32_t hash) const override { return hash == EntityType::Cam || cEntity::IsTypeHash(hash); }
+    bool IsTypeName(const char* typeName) const override;
+    void SetPosition(const V3D& position) override;
+
+    CModelCamera* GetCamera() { return &m_camera; }
+    int GetView() const { return m_view; }
+    void SetView(int view) { m_view = view; }
+    void SetDirection(const V3D& direction) { m_camera.direction = direction; }
+    // Follows the named entity; none (or an unknown name) unlinks.
+    void LinkToEntity(const char* name) { LinkEntityRefByName(&m_linked, name); }
+    cEntity* GetLinkedEntity() const { return m_linked.Get(); }
+    bool IsLockedOnModelCamera() const { return m_lockedOnModel; }
+    void SetLockedOnModelCamera(bool on) { m_lockedOnModel = on; }
+
+private:
+    CModelCamera m_camera;
+    int m_view;
+    EntityRef m_linked;
+    bool m_lockedOnModel;
+};
+
+class cFollowCamEntity : public cCamControl {
+public:
+    cFollowCamEntity(const char* name, float x, float y, float z) : cCamControl(name, x, y, z) {}
+
+    const char* GetEntityTypeName() const override { return "FCam"; }
+    bool IsTypeHash(uint32_t hash) const override { return hash == EntityType::FCam || cCamControl::IsTypeHash(hash); }
+    bool IsTypeName(const char* typeName) const override;
+
+    void SetTarget(cEntity* target);
+    cEntity* GetTarget() const { return m_target.Get(); }
+
+private:
+    EntityRef m_target;
+};
+
+// Factory rows "Cam" and "FCam" and the world's camera services.
+void RegisterCameraEntities();

@@ -1,0 +1,87 @@
+// Minimal camera entities (see CameraEntities.h).
+#include "Entities/Camera/CameraEntities.h"
+
+#include "Entities/Camera/ScenePresets.h"
+#include "World/World.h"
+#include "World/WorldServices.h"
+
+#include <cstring>
+
+cCamControl::cCamControl(const char* name, float x, float y, float z)
+    : cEntity(name, x, y, z), m_view(-1), m_lockedOnModel(false) {
+    m_camera.position = V3D(x, y, z);
+}
+
+bool cCamControl::IsTypeName(const char* typeName) const {
+    return (typeName && !std::strcmp(typeName, "Cam")) || cEntity::IsTypeName(typeName);
+}
+
+void cCamControl::SetPosition(const V3D& position) {
+    cEntity::SetPosition(position);
+    m_camera.position = position;
+}
+
+bool cFollowCamEntity::IsTypeName(const char* typeName) const {
+    return (typeName && !std::strcmp(typeName, "FCam")) || cCamControl::IsTypeName(typeName);
+}
+
+void cFollowCamEntity::SetTarget(cEntity* target) {
+    m_target.Reset();
+    if (target)
+        target->AttachRef(&m_target);
+}
+
+namespace {
+
+template <class T> cEntity* Make(const char* name, float x, float y, float z) {
+    return new T(name, x, y, z);
+}
+
+cCamControl* AsCamera(cEntity* e) {
+    return e && e->IsTypeHash(EntityType::Cam) ? static_cast<cCamControl*>(e) : nullptr;
+}
+
+void SetView(cEntity* camera, int view) {
+    if (cCamControl* c = AsCamera(camera))
+        c->SetView(view);
+}
+
+void Placement(cEntity* camera, V3D* position, V3D* direction) {
+    if (cCamControl* c = AsCamera(camera)) {
+        *position = c->GetCamera()->position;
+        *direction = c->GetCamera()->direction;
+    }
+}
+
+CModelCamera* CameraObject(cEntity* camera) {
+    cCamControl* c = AsCamera(camera);
+    return c ? c->GetCamera() : nullptr;
+}
+
+cEntity* ListenerTarget(cEntity* camera) {
+    if (!camera || !camera->IsTypeHash(EntityType::FCam))
+        return nullptr;
+    cFollowCamEntity* f = static_cast<cFollowCamEntity*>(camera);
+    return f->IsLockedOnModelCamera() ? nullptr : f->GetTarget();
+}
+
+void UnlinkFollow(cEntity* camera) {
+    if (cCamControl* c = AsCamera(camera))
+        c->LinkToEntity(nullptr);
+    if (camera && camera->IsTypeHash(EntityType::FCam))
+        static_cast<cFollowCamEntity*>(camera)->SetTarget(nullptr);
+}
+
+} // namespace
+
+void RegisterCameraEntities() {
+    cWorld::RegisterEntityClass(EntityType::Cam, &Make<cCamControl>);
+    cWorld::RegisterEntityClass(EntityType::FCam, &Make<cFollowCamEntity>);
+    sWorldServices& s = WorldServices();
+    s.cameraSetView = &SetView;
+    s.cameraPlacement = &Placement;
+    s.cameraObject = &CameraObject;
+    s.cameraListenerTarget = &ListenerTarget;
+    s.cameraUnlinkFollow = &UnlinkFollow;
+    s.releaseCameraManagers = &DeletePresetManagers;
+}

@@ -1,0 +1,67 @@
+// What the world reaches in the layers above it.
+//
+// Cameras, walking characters and physics sit above the world (their classes
+// derive from cEntity), so the world calls them only through these services,
+// which their folders install at start-up (src/Main/App/AppWiring.cpp, or a
+// test), and through the factory rows they register with
+// cWorld::RegisterEntityClass. A service left null answers "nothing there":
+// no physics scene, no camera data, no player.
+#pragma once
+
+#include "Global/Math/Vector.h"
+
+class cEntity;
+struct cLinkNode;
+class cPhysicsScene;
+class CModelCamera;
+
+// One hit sound of a surface: the sample is the base name followed by the
+// variant number (1..variants).
+struct sHitSoundInfo {
+    char baseName[64];
+    int variants;
+    float volumeMin, volumeMax;
+    float pitchMin, pitchMax; // semitones
+    float distance[2];
+};
+
+struct sWorldServices {
+    // The level's physics scene (made and deleted with the world).
+    cPhysicsScene* (*createPhysicsScene)();
+    void (*deletePhysicsScene)(cPhysicsScene* scene);
+    void (*physicsFetch)(cPhysicsScene* scene);
+    // The two scene services that run at the start of every world step.
+    void (*physicsBeginStep)(cPhysicsScene* scene);
+    void (*physicsUpdateContacts)(cPhysicsScene* scene);
+    void (*physicsStep)(cPhysicsScene* scene, float step);
+    void (*physicsSimulate)(cPhysicsScene* scene, float step);
+    // Surface table: hit sound of a kind, name and lookup (-1 when unknown).
+    bool (*surfaceHitSound)(int surface, int kind, sHitSoundInfo* out);
+    const char* (*surfaceName)(int surface);
+    int (*findSurfaceIndex)(const char* name);
+
+    // Camera entities ("Cam" and derived).
+    void (*cameraSetView)(cEntity* camera, int view);
+    void (*cameraPlacement)(cEntity* camera, V3D* position, V3D* direction);
+    CModelCamera* (*cameraObject)(cEntity* camera);
+    // The followed entity of a follow camera that is not locked onto a model camera.
+    cEntity* (*cameraListenerTarget)(cEntity* camera);
+    void (*cameraUnlinkFollow)(cEntity* camera);
+    // Scene controller and environment and sector presets (the world's clearing).
+    void (*releaseCameraManagers)();
+    void (*releaseArrowIndicators)();
+
+    // The links of living entities in the world's living and walking lists.
+    cLinkNode* (*livingLink)(cEntity* withLife);
+    cLinkNode* (*walkingLink)(cEntity* walkChar);
+    // Walking characters: the player slot 0..3, -1 when not a player.
+    int (*playerIndex)(cEntity* walkChar);
+    // The rendered position and velocity of an object (follow-camera listeners).
+    void (*renderedPlacement)(cEntity* entity, V3D* position, V3D* velocity);
+
+    // The front-end menu: up (open and not capturing), busy.
+    bool (*menuUp)();
+    bool (*menuBusy)();
+};
+
+sWorldServices& WorldServices();

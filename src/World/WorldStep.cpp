@@ -1,0 +1,356 @@
+// The world step (see World.h): one fixed-order update per frame sub-step.
+//
+// The walks over the update order and the intensive list survive entities
+// that create, delete, (de)activate or reorder others from their Update:
+// every unlink of a process or intensive link goes through the world, which
+// moves the walk's next node along; a stamp per entity gives each at most
+// one ordinary Update per step; an entity made during the walk waits for the
+// next step; one moved ahead of the walk is picked up by a second pass.
+#include "AI/AIWorldManagers.h"
+#include "AI/Generic/AIWorldManagers.h"
+#include "EditorInterface/FXEditorController.h"
+#include "Engine3d/Render/ActiveCamera.h"
+#include "Entities/Entity.h"
+#include "Fx/Engine/EffectSystem.h"
+#include "Global/Gvar/Gvar.h"
+#include "Global/SaveVars/SaveVars.h"
+#include "Global/Sched/SchedFunctorManager.h"
+#include "Input/IDevice/InputActions.h"
+#include "LuaInterface/Functions/PyGvar.h"
+#include "Sound/SoundSystem.h"
+#include "World/World.h"
+#include "World/WorldGvars.h"
+#include "World/WorldServices.h"
+#include "hud/ScorerSystem.h"
+
+#include <cmath>
+
+namespace {
+
+const float kIntensiveSlot = 1.0f / 60.0f;
+const int kMaxIntensiveSlots = 600;
+
+cEntity* EntityOf(const cLinkNode* node) {
+    return static_cast<cEntity*>(node->element);
+}
+
+// Variables of other subsystems, looked up once.
+struct OtherGvars {
+    cGvar* toolMode = FindGvar("ToolMode");
+    cGvar* videoRender = FindGvar("VideoRender");
+    cGvar* splitScreenRender = FindGvar("R_SplitScreen");
+    cGvar* splitScreenCamera = FindGvar("R_SplitScreenCamera");
+    cGvar* splitScreenUpdate = FindGvar("R_SplitScreenUpdate");
+    cGvar* timePlaying = FindGvar("TimePlaying");
+};
+OtherGvars& Others() {
+    static OtherGvars others;
+    return others;
+}
+int IntOf(cGvar* g) {
+    int v = 0;
+    return g && g->AccessInt("Value", &v, false) ? v : 0;
+}
+
+void CallEvent(cPyGvar* event, int player) {
+    cPy_Function& f = event->GetFunction();
+    if (!f.IsSet())
+        return;
+    f.PushInt(player);
+    f.Call(false);
+}
+
+} // namespace
+
+void cWorld::UnlinkProcess(cEntity* entity) {
+    cLinkNode* link = &entity->m_processLink;
+    if (m_walkNext == link)
+        m_walkNext = link->next;
+    link->Unlink();
+}
+
+void cWorld::UnlinkIntensive(cEntity* entity) {
+    cLinkNode* link = &entity->m_intensiveLink;
+    if (m_intensiveNext == link)
+        m_intensiveNext = link->next;
+    link->Unlink();
+}
+
+void cWorld::ProcessActiveChanges() {
+    sWorldServices& s = WorldServices();
+    while (m_activeChangeQueue.IsLinked()) {
+        cEntity* e = EntityOf(m_activeChangeQueue.next);
+        e->m_activeChangeLink.Unlink();
+        const bool active = e->m_bActive;
+        cLinkNode* living = s.livingLink && e->IsTypeHash(EntityType::WithLife) ? s.livingLink(e) : nullptr;
+        if (living) {
+            living->Unlink();
+            if (active)
+                m_livingList.AddHead(living);
+            cLinkNode* walking = s.walkingLink && e->IsTypeHash(EntityType::WalkChar) ? s.walkingLink(e) : nullptr;
+            if (walking) {
+                walking->Unlink();
+                if (active)
+                    m_walkingList.AddHead(walking);
+            }
+        }
+        UnlinkProcess(e);
+        if (active) {
+            m_updateList.AddHead(&e->m_processLink);
+            NoteOrderMove();
+        } else {
+            e->UpdateInactive();
+            // UpdateInactive may have changed the entity's state again; file it by what it is now.
+            if (e->m_processLink.IsLinked())
+                continue;
+            if (e->m_updateWhenInactive)
+                m_inactiveList.AddHead(&e->m_processLink);
+            else
+                m_inactiveList.AddTail(&e->m_processLink);
+        }
+    }
+}
+
+void cWorld::ProcessIntensive(float dt) {
+    while (m_intensiveList.IsLinked())
+        UnlinkIntensive(EntityOf(m_intensiveList.next));
+    if (!m_intensiveWanted)
+        return;
+    m_intensiveWanted = false;
+    for (cLinkNode* n = m_updateList.next; n != &m_updateList; n = n->next) {
+        cEntity* e = EntityOf(n);
+        m_intensiveWanted |= e->m_bdefIntensiveProcess;
+        if (!e->m_bIntensiveProcess)
+            continue;
+        m_intensiveList.AddHead(&e->m_intensiveLink);
+        // The ordinary walk of this step passes it by.
+        if (e->m_updateStamp != cEntity::kQueuedStamp)
+            e->m_updateStamp = m_updateStamp;
+        e->m_bIntensiveProcess = e->m_bdefIntensiveProcess;
+    }
+    if (!m_intensiveList.IsLinked())
+        return;
+    // Logic-slot alignment of object entities comes with the object entity class.
+    float remaining = dt;
+    // However long the step, the sub-steps stop after kMaxIntensiveSlots.
+    for (int slot = 0; remaining > 0.0f && slot < kMaxIntensiveSlots; ++slot) {
+        m_timer.Update(remaining < kIntensiveSlot ? remaining : kIntensiveSlot);
+        remaining -= kIntensiveSlot;
+        for (cLinkNode* n = m_intensiveList.next; n != &m_intensiveList; n = m_intensiveNext) {
+            m_intensiveNext = n->next;
+            cEntity* e = EntityOf(n);
+            if (!e->IsQueuedForDeletion())
+                e->Update();
+        }
+        m_intensiveNext = nullptr;
+    }
+}
+
+void cWorld::UpdateEntities() {
+    m_walking = true;
+    bool again = true;
+    while (again) {
+        m_orderMoved = false;
+        bool updated = false;
+        for (cLinkNode* n = m_updateList.next; n != &m_updateList; n = m_walkNext) {
+            m_walkNext = n->next;
+            // The list is a chain of dependent loads: ask for the next entity early.
+            // (the link and, a line before it, the start of the object with its virtual table)
+            __builtin_prefetch(m_walkNext);
+            __builtin_prefetch(reinterpret_cast<const char*>(m_walkNext) - 64);
+            cEntity* e = EntityOf(n);
+            if (e->m_updateStamp == m_updateStamp || e->m_updateStamp == cEntity::kQueuedStamp)
+                continue;
+            e->m_updateStamp = m_updateStamp;
+            e->Update();
+            updated = true;
+        }
+        // An entity moved ahead of the walk has not had its turn yet.
+        again = m_orderMoved && updated;
+    }
+    m_walkNext = nullptr;
+    m_walking = false;
+}
+
+void cWorld::UpdateInactiveEntities() {
+    for (cLinkNode* n = m_inactiveList.next; n != &m_inactiveList; n = m_walkNext) {
+        m_walkNext = n->next;
+        cEntity* e = EntityOf(n);
+        if (!e->m_updateWhenInactive)
+            break;
+        e->UpdateInactive();
+    }
+    m_walkNext = nullptr;
+}
+
+void cWorld::RunScheduledCalls() {
+    float due = 0.0f;
+    if (m_scheduled.GetFirstDue(&due) && due < m_timer.GetTime())
+        m_scheduled.Run(m_timer.GetTime());
+}
+
+void cWorld::DeleteQueued() {
+    while (m_deleteQueue.IsLinked())
+        DestroyEntity(EntityOf(m_deleteQueue.next));
+}
+
+void cWorld::RebuildPlayerSlots() {
+    for (auto& p : m_players)
+        p = nullptr;
+    int (*playerIndex)(cEntity*) = WorldServices().playerIndex;
+    if (!playerIndex)
+        return;
+    for (cLinkNode* n = m_walkingList.next; n != &m_walkingList; n = n->next) {
+        cEntity* e = EntityOf(n);
+        if (!e->m_bActive)
+            continue;
+        const int index = playerIndex(e);
+        if (index >= 0 && index < PLAYERS)
+            m_players[index] = e;
+    }
+}
+
+void cWorld::Update(float dt) {
+    sWorldServices& s = WorldServices();
+    OtherGvars& o = Others();
+    const int toolMode = IntOf(o.toolMode);
+    const bool running = dt > 0.0f && m_timer.GetSpeed() > 0.0f;
+    if (m_physicsScene) {
+        if (running && toolMode == 0 && s.physicsFetch)
+            s.physicsFetch(m_physicsScene);
+        if (s.physicsBeginStep)
+            s.physicsBeginStep(m_physicsScene);
+        if (s.physicsUpdateContacts)
+            s.physicsUpdateContacts(m_physicsScene);
+    }
+    if (SplitScreenVar() != 0 && IntOf(o.splitScreenRender) != 0) {
+        WriteIntGvar("R_SplitScreenUpdate", m_timer.GetSpeed() > 0.0f || m_timer.GetTime() <= 0.25f ? 1 : 0);
+        const int view = IntOf(o.splitScreenCamera);
+        if (view >= 0 && view < VIEWS) {
+            m_currentView = view;
+            cEntity* camera = FindEntity(m_viewCameraNames[view]);
+            if (camera && camera->IsTypeHash(EntityType::Cam))
+                SetActiveCamera(s.cameraObject ? s.cameraObject(camera) : nullptr);
+        }
+    }
+    const int inputMode = GetCurrentActionSet();
+    const bool menuBusy = s.menuBusy && s.menuBusy();
+    if (inputMode != 0 && inputMode != 5 && IntOf(o.videoRender) == 0 && !menuBusy) {
+        m_totalTime += dt;
+        if (o.timePlaying) {
+            double played = 0;
+            if (o.timePlaying->AccessFloat("Value", &played, false)) {
+                played += dt;
+                o.timePlaying->AccessFloat("Value", &played, true);
+            }
+        }
+    }
+    // Value modifiers, Bezier modifiers and traversal lines have nothing to step yet.
+
+    if (running) {
+        if (++m_updateStamp == cEntity::kQueuedStamp)
+            m_updateStamp = 1;
+        m_timerBefore.CopyFrom(m_timer);
+        m_timer.Update(dt);
+        m_timerAfter.CopyFrom(m_timer);
+        ProcessActiveChanges();
+        m_timer.CopyFrom(m_timerBefore);
+        ProcessIntensive(dt);
+        m_timer.CopyFrom(m_timerAfter);
+        UpdateEntities();
+        if (s.menuUp && s.menuUp())
+            HudInputStep(dt);
+        UpdateInactiveEntities();
+        ProcessActiveChanges();
+        const float step = m_timer.GetDelta();
+        if (m_physicsScene && s.physicsStep)
+            s.physicsStep(m_physicsScene, step);
+        // Triggers and object pools come with their own classes.
+        if (CEffectSystem* fx = CEffectSystem::GetInstance())
+            fx->UpdateAll(step);
+        m_grid.ClearCursor();
+        DeleteQueued();
+        RebuildPlayerSlots();
+        CombatMusicUpdate(step);
+        UpdatePositionalSounds(step);
+        UpdateListeners(step);
+        if (cAITeamManager* teams = cAITeamManager::GetInstance())
+            teams->Update(step);
+        if (CAIConvexTriggerList* triggers = CAIConvexTriggerList::GetInstance())
+            triggers->Update(step);
+        if (cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance())
+            stats->Update(step);
+        WarGameManager* war = WarGameManager::GetInstance();
+        if (war && war->IsRunning())
+            war->Update(step);
+        if (m_areaManager)
+            m_areaManager->Update(step);
+        RunScheduledCalls();
+        CSchedFunctorManager::GetInstance()->Update(m_timer.GetTime());
+        if (toolMode == 1)
+            GetFXEditorController()->Update(step);
+        if (CSmartObjectManager* objects = CSmartObjectManager::GetInstance())
+            objects->Update(step);
+    } else {
+        RunScheduledCalls();
+        HudInputStep(dt);
+    }
+    if (m_chatPolling)
+        PollChatEvents();
+    if (running && m_physicsScene && s.physicsSimulate) {
+        s.physicsSimulate(m_physicsScene, m_timer.GetDelta());
+        if (toolMode != 0 && s.physicsFetch)
+            s.physicsFetch(m_physicsScene);
+    }
+}
+
+void cWorld::UpdateListeners(float dt) {
+    sWorldServices& s = WorldServices();
+    CSoundSys* sound = GetSoundSys();
+    for (int i = 0; i < VIEWS; ++i) {
+        if (!m_viewCameraNames[i][0])
+            continue;
+        cEntity* camera = FindEntity(m_viewCameraNames[i]);
+        if (!camera || !camera->IsTypeHash(EntityType::Cam))
+            continue;
+        V3D position, direction(0.0f, 0.0f, 1.0f), velocity;
+        camera->GetPosition(&position);
+        if (s.cameraPlacement)
+            s.cameraPlacement(camera, &position, &direction);
+        cEntity* target = s.cameraListenerTarget ? s.cameraListenerTarget(camera) : nullptr;
+        if (sound) {
+            if (target && GetWorldGvars().ListenerAllwaysInCam == 0) {
+                V3D at, speed;
+                target->GetPositionAndVelocity(&at, &speed);
+                if (s.renderedPlacement)
+                    s.renderedPlacement(target, &at, &speed);
+                sound->SetListener(i, at, direction, speed);
+            } else {
+                if (dt > 0.0f)
+                    velocity = (position - m_viewPositions[i]) * (1.0f / dt);
+                sound->SetListener(i, position, direction, velocity);
+            }
+        }
+        m_viewPositions[i] = position;
+    }
+}
+
+void cWorld::PollChatEvents() {
+    WorldGvars& g = GetWorldGvars();
+    const int mode = GetCurrentActionSet();
+    const bool saving = IsHardSavePending();
+    for (int player = 0; player < PLAYERS; ++player) {
+        if ((mode == 1 || mode == 3) && !saving && ActionJustPressed(GetAction(mode, 39), player))
+            CallEvent(g.MainMissionEvent, player);
+        if ((mode == 1 || mode == 3 || mode == 2) && !saving && ActionJustPressed(GetAction(mode, 0), player))
+            CallEvent(g.EscapeEvent, player);
+        if (mode != 1)
+            continue;
+        for (int action = 32; action <= 38; ++action) {
+            if (!ActionJustPressed(GetAction(mode, action), player))
+                continue;
+            CallEvent(action == 32 ? g.ChatEvent : g.QChatEvent[action - 33], player);
+            break;
+        }
+    }
+}

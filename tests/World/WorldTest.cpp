@@ -1,0 +1,390 @@
+// The world object: the step and its walks, deletion, activation changes,
+// intensive sub-steps, the paused branch, views, clearing, the name table,
+// hit sounds and weapon types.
+#include "WorldTestUtil.h"
+
+#include "Engine3d/Render/ActiveCamera.h"
+#include "LuaInterface/Functions/PyFunction.h"
+#include "Sound/SoundSystem.h"
+#include "World/EntityList.h"
+#include "World/WorldClock.h"
+#include "character/WeaponType/WeaponType.h"
+#include "hud/ScorerSystem.h"
+
+#include <climits>
+#include <cmath>
+#include <unordered_map>
+
+namespace {
+
+int g_scheduledCalls = 0;
+void CountScheduled(cAbstractFile*) {
+    ++g_scheduledCalls;
+}
+struct Natives {
+    NativeScriptFuncEntry entry;
+    Natives() { RegisterNativeScriptFunc(&entry, "TestScheduled", &CountScheduled); }
+} g_natives;
+
+std::vector<std::string> Order(cWorld* world) {
+    std::vector<std::string> names;
+    for (cEntity* e = world->GetFirstEntity(); e; e = e->GetNextEntity())
+        names.push_back(e->GetName());
+    return names;
+}
+
+TEST_F(WorldTest, DeletionRunsNewestFirstAndTakesEntitiesQueuedMeanwhile) {
+    TestEntity* a = Make("A");
+    TestEntity* b = Make("B");
+    TestEntity* c = Make("C");
+    TestEntity* late = Make("Late");
+    // B's destruction queues Late: it goes in the same phase.
+    b->onDestroy = [late](TestEntity*) { late->Delete(); };
+    a->Delete();
+    b->Delete();
+    c->Delete();
+    world->Update(0.02f);
+    EXPECT_EQ(DestroyLog(), (std::vector<std::string>{"C", "B", "Late", "A"}));
+    EXPECT_EQ(world->GetFirstEntity(), nullptr);
+    EXPECT_EQ(world->GetFirstInactiveEntity(), nullptr);
+}
+
+TEST_F(WorldTest, QueuedEntitiesGetNoFurtherUpdate) {
+    TestEntity* victim = Make("Victim");
+    TestEntity* killer = Make("Killer");
+    // The killer runs first (newest at the head) and queues the victim.
+    killer->onUpdate = [victim](TestEntity*) { victim->Delete(); };
+    world->Update(0.02f);
+    EXPECT_EQ(killer->updates, 1);
+    EXPECT_EQ(DestroyLog(), std::vector<std::string>{"Victim"});
+}
+
+TEST_F(WorldTest, ReactivationPutsTheEntityAtTheFront) {
+    Make("A");
+    TestEntity* b = Make("B");
+    Make("C");
+    EXPECT_EQ(Order(world), (std::vector<std::string>{"C", "B", "A"}));
+    TestEntity* tail = static_cast<TestEntity*>(world->FindEntity("A"));
+    tail->SetActive(false);
+    tail->SetActive(true);
+    world->Update(0.02f);
+    EXPECT_EQ(Order(world), (std::vector<std::string>{"A", "C", "B"}));
+    b->SetActive(false);
+    world->Update(0.02f);
+    EXPECT_EQ(b->inactiveUpdates, 1);
+    EXPECT_EQ(world->GetFirstInactiveEntity(), b);
+    EXPECT_EQ(Order(world), (std::vector<std::string>{"A", "C"}));
+    int updates = b->updates;
+    world->Update(0.02f);
+    EXPECT_EQ(b->updates, updates);
+}
+
+TEST_F(WorldTest, OrderMovesStayWithinTheUpdateOrder) {
+    TestEntity* a = Make("A");
+    TestEntity* b = Make("B");
+    TestEntity* c = Make("C");
+    EXPECT_TRUE(a->ProcessBefore(c));
+    EXPECT_EQ(Order(world), (std::vector<std::string>{"A", "C", "B"}));
+    EXPECT_TRUE(c->SetLastProcess());
+    EXPECT_EQ(Order(world), (std::vector<std::string>{"A", "B", "C"}));
+    // B's reactivation is pending (it is still in the inactive list): nothing moves next to it.
+    b->SetActive(false);
+    world->Update(0.02f);
+    b->SetActive(true);
+    EXPECT_FALSE(a->ProcessAfter(b));
+    EXPECT_FALSE(b->SetFirstProcess());
+    world->Update(0.02f);
+    EXPECT_EQ(Order(world), (std::vector<std::string>{"B", "A", "C"}));
+    EXPECT_TRUE(c->ProcessAfter(b));
+    EXPECT_EQ(Order(world), (std::vector<std::string>{"B", "C", "A"}));
+}
+
+TEST_F(WorldTest, IntensiveEntityGetsSubStepsInsteadOfItsUpdate) {
+    TestEntity* fast = Make("Fast");
+    TestEntity* slow = Make("Slow");
+    bool on = true;
+    fast->AccessBool("bIntensiveProcess", &on, true);
+    world->Update(0.04f);
+    EXPECT_EQ(fast->updates, 3);
+    EXPECT_EQ(slow->updates, 1);
+    world->Update(0.04f);
+    EXPECT_EQ(fast->updates, 4);
+    fast->SetDefIntensiveProcess(true);
+    fast->SetIntensiveProcess(true);
+    world->Update(0.04f);
+    world->Update(0.04f);
+    EXPECT_EQ(fast->updates, 10);
+    EXPECT_NEAR(world->GetTimer().GetTime(), 0.16f, 1e-5f);
+}
+
+TEST_F(WorldTest, PausedWorldRunsOnlyItsScheduledCallsHudAndKeys) {
+    g_scheduledCalls = 0;
+    TestEntity* e = Make("Sleeper");
+    e->Delete();
+    world->GetScheduledFuncs().Add(-1.0f, "!TestScheduled", nullptr, "tag", 0.0f);
+    world->GetTimer().Pause();
+    const int hud = GetHudInputSteps();
+    const int physicsSteps = world->GetPhysicsScene()->steps;
+    world->Update(0.02f);
+    EXPECT_EQ(g_scheduledCalls, 0); // due "now" (0) is not below the frozen clock
+    world->GetScheduledFuncs().Add(-1.0f, "!TestScheduled", nullptr, "tag", -1.0f);
+    world->Update(0.02f);
+    EXPECT_EQ(g_scheduledCalls, 1);
+    EXPECT_EQ(GetHudInputSteps(), hud + 2);
+    EXPECT_EQ(world->GetPhysicsScene()->steps, physicsSteps);
+    EXPECT_EQ(e->updates, 0);
+    EXPECT_TRUE(DestroyLog().empty());
+    EXPECT_EQ(world->GetTimer().GetTime(), 0.0f);
+    world->GetTimer().Resume();
+    world->Update(0.02f);
+    EXPECT_EQ(DestroyLog(), std::vector<std::string>{"Sleeper"});
+    EXPECT_EQ(world->GetPhysicsScene()->steps, physicsSteps + 1);
+    EXPECT_EQ(world->GetPhysicsScene()->simulations, 1);
+}
+
+TEST_F(WorldTest, UpdateWalkSurvivesEntitiesChangingOthers) {
+    // Update order (head first): Mover, Deleter, Maker, Sleeper, Victim, Jumper, Last.
+    TestEntity* last = Make("Last");
+    TestEntity* jumper = Make("Jumper");
+    TestEntity* victim = Make("Victim");
+    TestEntity* sleeper = Make("Sleeper");
+    TestEntity* maker = Make("Maker");
+    TestEntity* deleter = Make("Deleter");
+    TestEntity* mover = Make("Mover");
+    TestEntity* made = nullptr;
+    // Moves an entity ahead of the walk, and one behind it.
+    mover->onUpdate = [&](TestEntity*) {
+        jumper->SetLastProcess();
+        last->SetFirstProcess();
+    };
+    bool deleted = false;
+    deleter->onUpdate = [&](TestEntity*) {
+        if (!deleted)
+            victim->Delete();
+        deleted = true;
+    };
+    int victimUpdates = 0; // the victim is gone after the step
+    victim->onUpdate = [&](TestEntity*) { ++victimUpdates; };
+    maker->onUpdate = [&](TestEntity*) {
+        if (!made)
+            made = Make("Made");
+        sleeper->SetActive(false);
+    };
+    world->Update(0.02f);
+    EXPECT_EQ(mover->updates, 1);
+    EXPECT_EQ(deleter->updates, 1);
+    EXPECT_EQ(maker->updates, 1);
+    EXPECT_EQ(sleeper->updates, 1); // deactivated this step: the move waits for the queue
+    EXPECT_EQ(victimUpdates, 0);
+    EXPECT_EQ(jumper->updates, 1);
+    EXPECT_EQ(last->updates, 1);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->updates, 0); // born during the walk: its turn is the next step
+    world->Update(0.02f);
+    EXPECT_EQ(made->updates, 1);
+    EXPECT_EQ(last->updates, 2);
+    EXPECT_EQ(sleeper->updates, 1);
+}
+
+TEST_F(WorldTest, EntitiesDestroyedOrSubSteppedDuringTheWalks) {
+    TestEntity* second = Make("Second");
+    TestEntity* first = Make("First");
+    // Destroyed outright (not through the world) by the entity before it in the walk.
+    first->onUpdate = [&](TestEntity*) {
+        delete second;
+        second = nullptr;
+    };
+    TestEntity* fast = Make("Fast");
+    TestEntity* fastVictim = Make("FastVictim");
+    fast->SetIntensiveProcess(true);
+    fastVictim->SetIntensiveProcess(true);
+    fast->onUpdate = [&](TestEntity*) {
+        delete fastVictim;
+        fastVictim = nullptr;
+    };
+    world->Update(0.04f);
+    EXPECT_EQ(first->updates, 1);
+    EXPECT_EQ(fast->updates, 3);
+    EXPECT_EQ(world->FindEntity("Second"), nullptr);
+    EXPECT_EQ(Order(world), (std::vector<std::string>{"Fast", "First"}));
+}
+
+TEST_F(WorldTest, InactiveEntitiesAskingForUpdatesGetThemEveryStep) {
+    TestEntity* watcher = Make("Watcher");
+    TestEntity* idle = Make("Idle");
+    idle->SetActive(false);
+    watcher->SetActive(false);
+    world->Update(0.02f);
+    watcher->SetUpdateWhenInactive();
+    EXPECT_EQ(world->GetFirstInactiveEntity(), watcher);
+    world->Update(0.02f);
+    world->Update(0.02f);
+    EXPECT_EQ(watcher->inactiveUpdates, 3); // once on becoming inactive, then every step
+    EXPECT_EQ(idle->inactiveUpdates, 1);
+}
+
+TEST_F(WorldTest, CamerasPerView) {
+    cEntity* cam = world->CreateEntity("MainCam", 1, 2, 3, EntityTypeHash("Cam"));
+    Make("NotACam");
+    EXPECT_EQ(world->SetCamera(4, "MainCam"), 1);
+    EXPECT_EQ(world->SetCamera(-1, "MainCam"), 1);
+    EXPECT_EQ(world->SetCamera(0, "NotACam"), 2);
+    EXPECT_EQ(world->SetCamera(0, "Nobody"), 2);
+    EXPECT_STREQ(world->GetCameraName(0), "");
+    EXPECT_EQ(world->SetCamera(0, "MainCam"), 0);
+    EXPECT_STREQ(world->GetCameraName(0), "MainCam");
+    EXPECT_STREQ(world->GetCameraName(-1), "");
+    EXPECT_STREQ(world->GetCameraName(4), "");
+    EXPECT_EQ(static_cast<cCamControl*>(cam)->GetView(), 0);
+    EXPECT_EQ(GetActiveCamera(), static_cast<cCamControl*>(cam)->GetCamera());
+    EXPECT_EQ(world->GetCurrentViewPosition(), V3D(1, 2, 3));
+    EXPECT_FLOAT_EQ(world->DistSqToNearestView(V3D(1, 2, 5)), 4.0f);
+    EXPECT_EQ(world->SetCamera(0, ""), 0);
+    EXPECT_EQ(static_cast<cCamControl*>(cam)->GetView(), -1);
+    EXPECT_EQ(GetActiveCamera(), nullptr);
+    EXPECT_EQ(world->DistSqToNearestView(V3D()), 3.4028235e38f);
+}
+
+TEST_F(WorldTest, ListenersFollowTheViewCamera) {
+    SoundSystemInit();
+    cEntity* cam = world->CreateEntity("Ear", 0, 0, 0, EntityTypeHash("Cam"));
+    world->SetCamera(1, "Ear");
+    cam->SetPosition(V3D(2, 0, 0));
+    world->Update(0.5f);
+    EXPECT_EQ(GetSoundSys()->listeners[1][0], V3D(2, 0, 0));
+    EXPECT_EQ(GetSoundSys()->listeners[1][2], V3D(4, 0, 0));
+    // A follow camera with a target puts the listener on the target.
+    cEntity* follow = world->CreateEntity("Follow", 0, 0, 0, EntityTypeHash("FCam"));
+    cEntity* hero = Make("Hero", 7, 8, 9);
+    static_cast<cFollowCamEntity*>(follow)->SetTarget(hero);
+    world->SetCamera(2, "Follow");
+    world->Update(0.5f);
+    EXPECT_EQ(GetSoundSys()->listeners[2][0], V3D(7, 8, 9));
+    static_cast<cFollowCamEntity*>(follow)->SetLockedOnModelCamera(true);
+    world->Update(0.5f);
+    EXPECT_EQ(GetSoundSys()->listeners[2][0], V3D(0, 0, 0));
+    SoundSystemShutdown();
+}
+
+TEST_F(WorldTest, ClearAllEmptiesTheWorldAndRefusesNewEntities) {
+    TestEntity* a = Make("A");
+    TestEntity* b = Make("B");
+    b->SetActive(false);
+    world->Update(0.02f);
+    cEntity* refused = reinterpret_cast<cEntity*>(1);
+    a->onDestroy = [&](TestEntity*) { refused = world->CreateEntity("Again", 0, 0, 0, EntityType::Entity); };
+    // An entity made by hand during the clearing goes as well.
+    b->onDestroy = [&](TestEntity*) { Make("Stray"); };
+    world->CreateEntityList("Team");
+    world->ClearAll();
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_EQ(CountLines("WARNING : CreateEntity 'Again' refused while the world clears"), 1);
+    EXPECT_EQ(world->GetFirstEntity(), nullptr);
+    EXPECT_EQ(world->GetFirstInactiveEntity(), nullptr);
+    EXPECT_EQ(world->FindEntity("Stray"), nullptr);
+    EXPECT_EQ(world->GetEntityList("Team"), nullptr);
+    EXPECT_FALSE(world->IsClearing());
+    EXPECT_NE(world->CreateEntity("After", 0, 0, 0, EntityType::Entity), nullptr);
+}
+
+TEST_F(WorldTest, NameTableConfirmsTheName) {
+    // Two names with the same 32-bit hash.
+    std::unordered_map<uint32_t, std::string> seen;
+    std::string first, second;
+    for (int i = 0; second.empty(); ++i) {
+        std::string name = "n" + std::to_string(i);
+        auto it = seen.emplace(EntityTypeHash(name.c_str()), name);
+        if (!it.second) {
+            first = it.first->second;
+            second = name;
+        }
+    }
+    cEntity* e = Make(first.c_str());
+    EXPECT_EQ(world->FindEntity(first.c_str()), e);
+    EXPECT_EQ(world->FindEntity(second.c_str()), nullptr);
+    EXPECT_EQ(world->FindEntity(""), nullptr);
+    // Destroyed outside the world's deletion: the entry goes with it.
+    delete e;
+    EXPECT_EQ(world->FindEntity(first.c_str()), nullptr);
+    cEntity* again = Make(first.c_str());
+    EXPECT_STREQ(again->GetName(), first.c_str());
+}
+
+TEST_F(WorldTest, HitSoundsCycleVariantsAndSkipRecordsWithoutAny) {
+    SoundSystemInit();
+    sHitSoundInfo none{};
+    SetSurfaceHitSound(3, 1, none);
+    world->PlayHitSoundAt(1, 3, V3D(1, 1, 1));
+    EXPECT_EQ(GetSoundSys()->plays, 0);
+    sHitSoundInfo info{};
+    std::snprintf(info.baseName, sizeof(info.baseName), "%s", "Hit_Stone");
+    info.variants = 2;
+    info.volumeMin = info.volumeMax = 0.5f;
+    info.pitchMin = info.pitchMax = 12.0f;
+    SetSurfaceHitSound(3, 1, info);
+    world->PlayHitSoundAt(1, 3, V3D(1, 1, 1));
+    EXPECT_EQ(GetSoundSys()->lastSample, "Hit_Stone1");
+    EXPECT_FLOAT_EQ(GetSoundSys()->lastParams.pitch, 2.0f);
+    EXPECT_FLOAT_EQ(GetSoundSys()->lastParams.volume, 0.5f);
+    world->PlayHitSoundAt(1, 3, V3D(1, 1, 1));
+    world->PlayHitSoundAt(1, 3, V3D(1, 1, 1));
+    EXPECT_EQ(GetSoundSys()->lastSample, "Hit_Stone1");
+    EXPECT_EQ(GetSoundSys()->plays, 3);
+    SetSurfaceHitSound(3, 1, none);
+    SoundSystemShutdown();
+}
+
+TEST_F(WorldTest, WeaponTypeTable) {
+    EXPECT_TRUE(world->SetWeaponTypeCount(3));
+    ASSERT_NE(world->GetWeaponType(2), nullptr);
+    int idx = -1;
+    world->GetWeaponType(2)->AccessInt("idxAmmo", &idx, false);
+    EXPECT_EQ(idx, 2);
+    EXPECT_EQ(world->GetWeaponType(3), nullptr);
+    EXPECT_EQ(world->GetWeaponType(-1), nullptr);
+    EXPECT_FALSE(world->SetWeaponTypeCount(INT_MAX));
+    EXPECT_EQ(world->GetWeaponTypeCount(), 3);
+    EXPECT_TRUE(world->SetWeaponTypeCount(0));
+    EXPECT_EQ(world->GetWeaponType(0), nullptr);
+}
+
+TEST_F(WorldTest, NamedListsAndTheLastHitRecords) {
+    cEntityList* first = world->CreateEntityList("Team");
+    cEntityList* second = world->CreateEntityList("Team");
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(world->GetEntityList("Team"), first);
+    EXPECT_EQ(CountLines("CHashTable3: Symbol already defined: 'Team'"), 1);
+
+    V3D position, normal;
+    const char* name = nullptr;
+    int surface = -1, flag = -1;
+    EXPECT_EQ(world->GetLastWeaponHitInfo(&position, &normal, &name, &surface, &flag), 0);
+    sMapHitRecord& map = world->GetLastMapHit();
+    map.position = V3D(1, 2, 3);
+    map.plane = V4D(0, 1, 0, 5);
+    map.surface = 7;
+    map.flags = 2;
+    EXPECT_EQ(world->GetLastWeaponHitInfo(&position, &normal, &name, &surface, &flag), 1);
+    EXPECT_EQ(normal, V3D(0, 1, 0));
+    EXPECT_EQ(surface, 7);
+    EXPECT_EQ(flag, 1);
+    cEntity* body = Make("Crate");
+    body->AttachRef(&world->GetLastHitBody());
+    world->SetLastWeaponHit(V3D(4, 5, 6), V3D(1, 0, 0));
+    EXPECT_EQ(world->GetLastWeaponHitInfo(&position, &normal, &name, &surface, &flag), 2);
+    EXPECT_EQ(position, V3D(4, 5, 6));
+    EXPECT_STREQ(name, "Crate");
+}
+
+TEST_F(WorldTest, WorldOwnsTheClockAndTheScheduledCalls) {
+    world->Update(0.25f);
+    EXPECT_EQ(GetWorldTimer(), &world->GetTimer());
+    EXPECT_FLOAT_EQ(GetWorldTime(), 0.25f);
+    EXPECT_EQ(&GetWorldScheduledFuncs(), &world->GetScheduledFuncs());
+    cWorld* mine = world;
+    SetWorld(nullptr);
+    EXPECT_NE(GetWorldTimer(), &mine->GetTimer());
+    SetWorld(mine);
+}
+
+} // namespace
