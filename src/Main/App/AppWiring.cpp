@@ -32,9 +32,12 @@
 #include "Main/App/App.h"
 #include "Main/App/AppVars.h"
 #include "Main/App/ConsoleExecute.h"
+#include "Main/App/WinApp.h"
 #include "World/World.h"
 #include "World/WorldClock.h"
 #include "hud/ScorerSystem.h"
+#include "Sound/SoundSystem.h"
+#include "platform/d3d9/Direct3D9Ex.h"
 #include "platform/steam/SteamServices.h"
 #include "platform/window/SystemInfo.h"
 #include "platform/window/Window.h"
@@ -218,4 +221,43 @@ void InstallLandedServices() {
     // Steam services
     static const SteamAppHooks steam = {SteamGetPaused, SteamSetPaused, StopAllRumble, ShowAchievementPopup};
     SetSteamAppHooks(&steam);
+
+    // Render device: the shell's side of device loss and the window
+    D3DAppHost render;
+    render.isLostDevice = &GetAppVars().IsLostDevice;
+    render.isRestoringDevice = &GetAppVars().IsRestoringDevice;
+    render.wasLostDevice = &GetAppVars().WasLostDevice;
+    render.toolMode = [] { return GetAppVars().ToolMode; };
+    render.getAppPaused = SteamGetPaused;
+    render.setAppPaused = SteamSetPaused;
+    render.cancelInputHandlers = [] {
+        if (GetAppServices().clearKeyboardState)
+            GetAppServices().clearKeyboardState();
+    };
+    render.pauseGameSounds = SetSoundPaused;
+    render.setDisplayAspect = SetDisplayAspect;
+    render.loadingActive = [] { return LoadingScreenActive(); };
+    SetD3DAppHost(render);
+    DeviceLossHost loss;
+    loss.device = []() -> IDirect3DDevice9* { return GetMotorApp() ? GetMotorApp()->GetDevice() : nullptr; };
+    loss.direct3d = []() -> IDirect3D9* { return GetMotorApp() ? GetMotorApp()->GetDirect3D() : nullptr; };
+    loss.windowed = [] { return GetMotorApp() && GetMotorApp()->IsWindowed(); };
+    loss.adapter = [] { return GetMotorApp() ? GetMotorApp()->CurrentAdapter() : 0u; };
+    loss.setBackBufferFormat = [](D3DFORMAT f) {
+        if (GetMotorApp())
+            GetMotorApp()->PresentParameters().BackBufferFormat = f;
+    };
+    loss.reset3D = [] { return GetMotorApp() ? GetMotorApp()->Reset3D() : E_FAIL; };
+    loss.presentError = [](HRESULT) {
+        HRESULT result = 0;
+        if (GetMotorApp())
+            GetMotorApp()->CheckDevice(&result);
+    };
+    loss.getPaused = SteamGetPaused;
+    loss.setPaused = SteamSetPaused;
+    loss.stopAllRumble = StopAllRumble;
+    loss.loadingLevel = [] { return LoadingScreenActive(); };
+    loss.getLostDevice = [] { return GetAppVars().IsLostDevice; };
+    loss.setLostDevice = [](int v) { GetAppVars().IsLostDevice = v; };
+    SetDeviceLossHost(loss);
 }
