@@ -22,6 +22,8 @@ RenderBackendKind SelectRenderBackend(const char* preference, void* window) {
     } else {
         DebugPrintf("render backend: recording device (asked for)\n");
     }
-    InstallRecordingBackend(MakeStandardRecordingSystem());
+    // A recording system already described (by a test) is kept.
+    if (GetDirect3DBackend().kind != RENDER_BACKEND_RECORDING)
+        InstallRecordingBackend(MakeStandardRecordingSystem());
     return RENDER_BACKEND_RECORDING;
 }

@@ -320,6 +320,8 @@ CommonDevice::~CommonDevice() {
 }
 
 void CommonDevice::ResetStates() {
+    ++m_statesGeneration;
+    ++m_texturesGeneration;
     std::fill(std::begin(m_renderStates), std::end(m_renderStates), 0u);
     m_renderStates[D3DRS_ZENABLE] = m_params.EnableAutoDepthStencil ? 1 : 0;
     m_renderStates[D3DRS_FILLMODE] = D3DFILL_SOLID;
@@ -374,6 +376,9 @@ void CommonDevice::CreateSwapSurfaces() {
 }
 
 void CommonDevice::ReleaseBindings() {
+    ++m_targetsGeneration;
+    ++m_texturesGeneration;
+    ++m_streamsGeneration;
     for (auto& t : m_targets)
         Assign<SurfaceImpl>(t, nullptr);
     Assign<SurfaceImpl>(m_depth, nullptr);
@@ -650,8 +655,10 @@ HRESULT CommonDevice::SetRenderTarget(uint32_t index, IDirect3DSurface9* surface
     if (s && s->kind != SURFACE_BACKBUFFER && s->kind != SURFACE_RENDERTARGET &&
         !(s->kind == SURFACE_TEXTURE_LEVEL && (s->texture->usage & D3DUSAGE_RENDERTARGET)))
         return Invalid("surface is not a render target");
+    ++m_targetsGeneration;
     Assign(m_targets[index], s);
     if (index == 0 && s) {
+        ++m_statesGeneration;
         // Setting target 0 resets the viewport to the whole target.
         m_viewport = D3DVIEWPORT9{0, 0, s->Store().width, s->Store().height, 0.0f, 1.0f};
         m_scissor = D3DRECT{0, 0, int32_t(s->Store().width), int32_t(s->Store().height)};
@@ -663,6 +670,7 @@ HRESULT CommonDevice::SetDepthStencilSurface(IDirect3DSurface9* surface) {
     auto* s = static_cast<SurfaceImpl*>(surface);
     if (s && s->kind != SURFACE_DEPTH)
         return Invalid("surface is not a depth surface");
+    ++m_targetsGeneration;
     Assign(m_depth, s);
     return D3D_OK;
 }
@@ -753,6 +761,7 @@ HRESULT CommonDevice::DoClear(uint32_t flags, uint32_t color, float, uint32_t) {
 HRESULT CommonDevice::SetViewport(const D3DVIEWPORT9* viewport) {
     if (!viewport || viewport->Width == 0 || viewport->Height == 0 || viewport->MinZ > viewport->MaxZ)
         return Invalid("viewport");
+    ++m_statesGeneration;
     m_viewport = *viewport;
     return D3D_OK;
 }
@@ -767,6 +776,7 @@ HRESULT CommonDevice::GetViewport(D3DVIEWPORT9* viewport) {
 HRESULT CommonDevice::SetScissorRect(const D3DRECT* rect) {
     if (!rect)
         return Invalid("scissor rectangle");
+    ++m_statesGeneration;
     m_scissor = *rect;
     return D3D_OK;
 }
@@ -774,7 +784,10 @@ HRESULT CommonDevice::SetScissorRect(const D3DRECT* rect) {
 HRESULT CommonDevice::SetRenderState(D3DRENDERSTATETYPE state, uint32_t value) {
     if (uint32_t(state) >= kMaxRenderStates)
         return Invalid("render state number");
-    m_renderStates[state] = value;
+    if (m_renderStates[state] != value) {
+        m_renderStates[state] = value;
+        ++m_statesGeneration;
+    }
     return D3D_OK;
 }
 
@@ -788,7 +801,10 @@ HRESULT CommonDevice::GetRenderState(D3DRENDERSTATETYPE state, uint32_t* value) 
 HRESULT CommonDevice::SetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type, uint32_t value) {
     if (sampler >= kMaxSamplers || uint32_t(type) >= kMaxSamplerStates)
         return Invalid("sampler state");
-    m_samplerStates[sampler][type] = value;
+    if (m_samplerStates[sampler][type] != value) {
+        m_samplerStates[sampler][type] = value;
+        ++m_texturesGeneration;
+    }
     return D3D_OK;
 }
 
@@ -802,6 +818,7 @@ HRESULT CommonDevice::GetSamplerState(uint32_t sampler, D3DSAMPLERSTATETYPE type
 HRESULT CommonDevice::SetTexture(uint32_t stage, IDirect3DTexture9* texture) {
     if (stage >= kMaxSamplers)
         return Invalid("texture stage");
+    ++m_texturesGeneration;
     Assign(m_textures[stage], texture);
     return D3D_OK;
 }
@@ -836,6 +853,7 @@ HRESULT CommonDevice::SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* b
                                       uint32_t stride) {
     if (stream >= kMaxStreams)
         return Invalid("stream number");
+    ++m_streamsGeneration;
     Assign(m_streams[stream].buffer, buffer);
     m_streams[stream].offset = offset;
     m_streams[stream].stride = stride;
@@ -843,11 +861,13 @@ HRESULT CommonDevice::SetStreamSource(uint32_t stream, IDirect3DVertexBuffer9* b
 }
 
 HRESULT CommonDevice::SetIndices(IDirect3DIndexBuffer9* buffer) {
+    ++m_streamsGeneration;
     Assign(m_indices, buffer);
     return D3D_OK;
 }
 
 HRESULT CommonDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declaration) {
+    ++m_streamsGeneration;
     Assign(m_declaration, static_cast<DeclarationImpl*>(declaration));
     m_fvf = 0;
     return D3D_OK;
@@ -856,6 +876,7 @@ HRESULT CommonDevice::SetVertexDeclaration(IDirect3DVertexDeclaration9* declarat
 HRESULT CommonDevice::SetFVF(uint32_t fvf) {
     D3DVERTEXELEMENT9 e[16];
     int n = ElementsFromFVF(fvf, e, 16);
+    ++m_streamsGeneration;
     m_fvfElements.assign(e, e + n);
     m_fvf = fvf;
     Assign<DeclarationImpl>(m_declaration, nullptr);
@@ -941,6 +962,7 @@ HRESULT CommonDevice::DrawPrimitiveUP(D3DPRIMITIVETYPE type, uint32_t primCount,
     HRESULT hr = DoDraw(2, type, 0, 0, n, primCount, vertices, stride);
     Assign<IDirect3DVertexBuffer9>(m_streams[0].buffer, nullptr);
     m_streams[0] = StreamBinding{};
+    ++m_streamsGeneration;
     return hr;
 }
 

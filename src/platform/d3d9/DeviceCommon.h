@@ -306,6 +306,12 @@ protected:
     ShaderImpl* m_pixelShader = nullptr;
     float m_vsConstants[kVertexShaderRegisters][4] = {};
     float m_psConstants[kPixelShaderRegisters][4] = {};
+    // Bumped by every change of their group, so a backend re-applies a group
+    // only when something in it changed.
+    uint32_t m_statesGeneration = 1;   // render states, viewport, scissor
+    uint32_t m_texturesGeneration = 1; // textures and sampler states
+    uint32_t m_streamsGeneration = 1;  // streams, indices, vertex layout
+    uint32_t m_targetsGeneration = 1;  // render targets, depth surface
     uint32_t m_vsConstantsGeneration = 1;
     uint32_t m_psConstantsGeneration = 1;
     D3DVIEWPORT9 m_viewport;

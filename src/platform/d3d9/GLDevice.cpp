@@ -42,6 +42,7 @@ struct GLContext {
     std::string description;
     D3DADAPTER_IDENTIFIER9 identifier;
     uint32_t textureMemory = 256u << 20;
+    int current = 0; // 1 the EGL context, 2 the SDL one
 };
 GLContext g_gl;
 
@@ -85,6 +86,7 @@ bool StartEgl() {
     }
     g_gl.display = display;
     g_gl.context = context;
+    g_gl.current = 1;
     return true;
 }
 
@@ -101,14 +103,21 @@ bool StartSdl(SDL_Window* window) {
     }
     g_gl.window = window;
     g_gl.sdlContext = context;
+    g_gl.current = 2;
     return true;
 }
 
+// Only this layer makes contexts current, so it remembers which one is;
+// asking EGL every call costs a system call per draw.
 void MakeCurrent() {
-    if (g_gl.sdlContext)
-        SDL_GL_MakeCurrent(g_gl.window, g_gl.sdlContext);
-    else if (g_gl.context != EGL_NO_CONTEXT)
-        eglMakeCurrent(g_gl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, g_gl.context);
+    bool sdl = g_gl.sdlContext != nullptr;
+    if (g_gl.current == (sdl ? 2 : 1))
+        return;
+    if (sdl && SDL_GL_MakeCurrent(g_gl.window, g_gl.sdlContext) == 0)
+        g_gl.current = 2;
+    else if (!sdl && g_gl.context != EGL_NO_CONTEXT &&
+             eglMakeCurrent(g_gl.display, EGL_NO_SURFACE, EGL_NO_SURFACE, g_gl.context))
+        g_gl.current = 1;
 }
 
 void ReadContextFacts() {
@@ -421,7 +430,14 @@ public:
         glDeleteVertexArrays(1, &m_vao);
     }
 
+    void TextureUnitZeroChanged() {
+        m_boundTextures[0] = ~0u;
+        m_appliedTexturesGeneration = 0;
+    }
+
     void InvalidateApplied() {
+        m_appliedStatesGeneration = m_appliedTexturesGeneration = 0;
+        m_appliedStreamsGeneration = m_appliedTargetsGeneration = 0;
         m_appliedValid = false;
         m_boundProgram = nullptr;
         m_boundFramebuffer = ~0u;
@@ -446,7 +462,7 @@ public:
                          tf.type, nullptr);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
             glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, tf.swizzle);
-            m_boundTextures[0] = ~0u;
+            TextureUnitZeroChanged();
         } else if (s.kind == SURFACE_DEPTH) {
             glGenRenderbuffers(1, &s.glName);
             glBindRenderbuffer(GL_RENDERBUFFER, s.glName);
@@ -465,7 +481,7 @@ public:
         glGenTextures(1, &t.glName);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, t.glName);
-        m_boundTextures[0] = ~0u;
+        TextureUnitZeroChanged();
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(t.levels.size() - 1));
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, tf.swizzle);
         for (uint32_t level = 0; level < t.levels.size(); ++level)
@@ -489,7 +505,7 @@ public:
         MakeCurrent();
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, t.glName);
-        m_boundTextures[0] = ~0u;
+        TextureUnitZeroChanged();
         Upload(t, level, tf);
     }
 
@@ -518,11 +534,31 @@ public:
         MakeCurrent();
         std::string source = "#version 330 core\n";
         if (s.pixel) {
-            source += "layout(location = 0) out vec4 dx_FragColor;\nuniform int dx_AlphaFunc;\nuniform float "
-                      "dx_AlphaRef;\n#define main dx_user_main\n";
-            source += s.source;
-            source += "\n#undef main\nvoid main() {\n    dx_user_main();\n"
-                      "    float a = floor(clamp(dx_FragColor.a, 0.0, 1.0) * 255.0 + 0.5);\n"
+            // The alpha-tested variant is made when a draw first needs it: a
+            // shader that may discard is slower for every pixel it covers.
+            s.glName = CompilePixelShader(s, false);
+            return s.glName != 0;
+        }
+        source += "uniform vec4 dx_PosFix;\n#define main dx_user_main\n";
+        source += s.source;
+        source += "\n#undef main\nvoid main() {\n    dx_user_main();\n"
+                  "    gl_Position.xy += dx_PosFix.xy * gl_Position.w;\n    gl_Position.y = -gl_Position.y;\n";
+        if (!g_gl.clipControl)
+            source += "    gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n";
+        source += "}\n";
+        s.glName = CompileStage(GL_VERTEX_SHADER, source);
+        return s.glName != 0;
+    }
+
+    static GLuint CompilePixelShader(const ShaderImpl& s, bool alphaTest) {
+        std::string source = "#version 330 core\nlayout(location = 0) out vec4 dx_FragColor;\n";
+        if (alphaTest)
+            source += "uniform int dx_AlphaFunc;\nuniform float dx_AlphaRef;\n";
+        source += "#define main dx_user_main\n";
+        source += s.source;
+        source += "\n#undef main\nvoid main() {\n    dx_user_main();\n";
+        if (alphaTest)
+            source += "    float a = floor(clamp(dx_FragColor.a, 0.0, 1.0) * 255.0 + 0.5);\n"
                       "    float r = dx_AlphaRef;\n    bool pass = true;\n"
                       "    if (dx_AlphaFunc == 1) pass = false;\n"
                       "    else if (dx_AlphaFunc == 2) pass = a < r;\n"
@@ -531,18 +567,9 @@ public:
                       "    else if (dx_AlphaFunc == 5) pass = a > r;\n"
                       "    else if (dx_AlphaFunc == 6) pass = a != r;\n"
                       "    else if (dx_AlphaFunc == 7) pass = a >= r;\n"
-                      "    if (!pass) discard;\n}\n";
-        } else {
-            source += "uniform vec4 dx_PosFix;\n#define main dx_user_main\n";
-            source += s.source;
-            source += "\n#undef main\nvoid main() {\n    dx_user_main();\n"
-                      "    gl_Position.xy += dx_PosFix.xy * gl_Position.w;\n    gl_Position.y = -gl_Position.y;\n";
-            if (!g_gl.clipControl)
-                source += "    gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n";
-            source += "}\n";
-        }
-        s.glName = CompileStage(s.pixel ? GL_FRAGMENT_SHADER : GL_VERTEX_SHADER, source);
-        return s.glName != 0;
+                      "    if (!pass) discard;\n";
+        source += "}\n";
+        return CompileStage(GL_FRAGMENT_SHADER, source);
     }
 
     HRESULT OnQueryIssue(QueryImpl& q, uint32_t flags) override {
@@ -622,7 +649,8 @@ public:
             }
         } else if (auto* sh = dynamic_cast<ShaderImpl*>(&c)) {
             for (size_t i = 0; i < m_programs.size();) {
-                if (m_programs[i].vs == sh->glName || m_programs[i].ps == sh->glName) {
+                GLuint a = sh->glName, b = sh->glName2;
+                if (m_programs[i].vs == a || m_programs[i].ps == a || (b && m_programs[i].ps == b)) {
                     glDeleteProgram(m_programs[i].program);
                     m_programs.erase(m_programs.begin() + long(i));
                 } else {
@@ -631,6 +659,8 @@ public:
             }
             m_boundProgram = nullptr;
             glDeleteShader(sh->glName);
+            if (sh->glName2)
+                glDeleteShader(sh->glName2);
         } else if (auto* q = dynamic_cast<QueryImpl*>(&c)) {
             if (q->fence)
                 glDeleteSync(static_cast<GLsync>(q->fence));
@@ -643,6 +673,7 @@ public:
         for (auto& t : m_boundTextures)
             if (t == name)
                 t = ~0u;
+        m_appliedTexturesGeneration = 0;
     }
 
     void ForgetFramebuffers(GLuint name, bool depth) {
@@ -653,6 +684,7 @@ public:
             if (uses) {
                 if (m_boundFramebuffer == m_framebuffers[i].second)
                     m_boundFramebuffer = ~0u;
+                m_appliedTargetsGeneration = 0;
                 glDeleteFramebuffers(1, &m_framebuffers[i].second);
                 m_framebuffers.erase(m_framebuffers.begin() + long(i));
             } else {
@@ -796,7 +828,12 @@ public:
     // Draws -------------------------------------------------------------
 
     LinkedProgram* Program() {
-        GLuint vs = m_vertexShader->glName, ps = m_pixelShader->glName;
+        bool alphaTest = m_renderStates[D3DRS_ALPHATESTENABLE] && m_renderStates[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS;
+        if (alphaTest && !m_pixelShader->glName2)
+            m_pixelShader->glName2 = CompilePixelShader(*m_pixelShader, true);
+        GLuint vs = m_vertexShader->glName, ps = alphaTest ? m_pixelShader->glName2 : m_pixelShader->glName;
+        if (!ps)
+            return nullptr;
         if (m_boundProgram && m_boundProgram->vs == vs && m_boundProgram->ps == ps)
             return m_boundProgram;
         for (auto& p : m_programs)
@@ -867,7 +904,7 @@ public:
         }
         int func = m_renderStates[D3DRS_ALPHATESTENABLE] ? int(m_renderStates[D3DRS_ALPHAFUNC]) : D3DCMP_ALWAYS;
         float ref = float(m_renderStates[D3DRS_ALPHAREF] & 0xFF);
-        if (func != p.alphaFuncValue || ref != p.alphaRefValue) {
+        if (p.alphaFunc >= 0 && (func != p.alphaFuncValue || ref != p.alphaRefValue)) {
             glUniform1i(p.alphaFunc, func);
             glUniform1f(p.alphaRef, ref);
             p.alphaFuncValue = func;
@@ -1067,15 +1104,29 @@ public:
         if (!m_vertexShader || !m_pixelShader)
             return Invalid("draw without both shaders");
         MakeCurrent();
-        BindTargets();
+        // Each group is applied only when something in it changed since the last draw.
+        bool targetsChanged = m_appliedTargetsGeneration != m_targetsGeneration || m_boundFramebuffer == ~0u;
+        if (targetsChanged) {
+            BindTargets();
+            m_appliedTargetsGeneration = m_targetsGeneration;
+        }
         LinkedProgram* p = Program();
         if (!p)
             return D3DERR_INVALIDCALL;
-        ApplyStates();
+        if (targetsChanged || !m_appliedValid || m_appliedStatesGeneration != m_statesGeneration) {
+            ApplyStates();
+            m_appliedStatesGeneration = m_statesGeneration;
+        }
         ApplyConstants(*p);
-        ApplyTextures();
+        if (m_appliedTexturesGeneration != m_texturesGeneration || !m_samplersValid) {
+            ApplyTextures();
+            m_appliedTexturesGeneration = m_texturesGeneration;
+        }
         uint32_t count = PrimitiveVertexCount(type, primCount);
-        ApplyAttributes(upData, upStride, count * upStride);
+        if (upData || !m_attribsValid || m_appliedStreamsGeneration != m_streamsGeneration) {
+            ApplyAttributes(upData, upStride, count * upStride);
+            m_appliedStreamsGeneration = upData ? 0 : m_streamsGeneration;
+        }
         GLenum mode = PrimitiveMode(type);
         if (kind == 1) {
             auto* ib = static_cast<IndexBufferImpl*>(m_indices);
@@ -1159,6 +1210,10 @@ private:
     GLuint m_appliedBuffers[kMaxStreams] = {};
     StreamBinding m_appliedStreams[kMaxStreams];
     GLuint m_appliedIndexBuffer = ~0u;
+    uint32_t m_appliedStatesGeneration = 0;
+    uint32_t m_appliedTexturesGeneration = 0;
+    uint32_t m_appliedStreamsGeneration = 0;
+    uint32_t m_appliedTargetsGeneration = 0;
 };
 
 // The Direct3D object: one adapter, the context's ----------------------
