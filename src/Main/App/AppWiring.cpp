@@ -237,6 +237,8 @@ void InstallLandedServices() {
     render.pauseGameSounds = SetSoundPaused;
     render.setDisplayAspect = SetDisplayAspect;
     render.loadingActive = [] { return LoadingScreenActive(); };
+    render.placeWindow = PlaceMainWindow;
+    render.showCursor = ShowMainWindowCursor;
     SetD3DAppHost(render);
     DeviceLossHost loss;
     loss.device = []() -> IDirect3DDevice9* { return GetMotorApp() ? GetMotorApp()->GetDevice() : nullptr; };

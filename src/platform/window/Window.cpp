@@ -22,6 +22,7 @@ struct HeadlessWindow {
     bool exists = false;
     int x = 0, y = 0, w = 0, h = 0;
     int cursorX = 0, cursorY = 0;
+    bool cursorShown = true;
     WindowShowState state = SHOW_NORMAL;
 };
 
@@ -143,6 +144,30 @@ void BringMainWindowToTop() {
     WindowState& s = State();
     if (s.backend)
         s.backend->raise();
+}
+
+void PlaceMainWindow(int x, int y, int width, int height, bool maximized) {
+    WindowState& s = State();
+    if (s.backend) {
+        s.backend->place(x, y, width, height, maximized);
+        return;
+    }
+    s.headless.x = x;
+    s.headless.y = y;
+    s.headless.w = width;
+    s.headless.h = height;
+    s.headless.state = maximized ? SHOW_MAXIMIZED : SHOW_NORMAL;
+}
+
+void ShowMainWindowCursor(bool show) {
+    WindowState& s = State();
+    s.headless.cursorShown = show;
+    if (s.backend)
+        s.backend->showCursor(show);
+}
+
+bool IsMainWindowCursorShown() {
+    return State().headless.cursorShown;
 }
 
 void GetMainWindowClientRect(int* x, int* y, int* width, int* height) {

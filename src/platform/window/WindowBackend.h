@@ -15,6 +15,8 @@ struct WindowBackendOps {
     void* (*native)();
     void (*shutdown)();
     bool (*cursorPos)(int* x, int* y); // client coordinates of the mouse
+    void (*place)(int x, int y, int w, int h, bool maximized);
+    void (*showCursor)(bool show);
 };
 
 const WindowBackendOps* GetSdlWindowBackend(); // null when SDL cannot start

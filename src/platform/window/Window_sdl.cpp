@@ -153,7 +153,22 @@ bool CursorPos(int* x, int* y) {
     return true;
 }
 
-const WindowBackendOps kOps = {Create, Destroy, Raise, Pump, ClientRect, ShowState, Native, Shutdown, CursorPos};
+void Place(int x, int y, int w, int h, bool maximized) {
+    if (!g_window)
+        return;
+    SDL_RestoreWindow(g_window);
+    SDL_SetWindowPosition(g_window, x, y);
+    SDL_SetWindowSize(g_window, w, h);
+    if (maximized)
+        SDL_MaximizeWindow(g_window);
+}
+
+void ShowCursor(bool show) {
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
+const WindowBackendOps kOps = {Create, Destroy,  Raise,     Pump,  ClientRect, ShowState,
+                               Native, Shutdown, CursorPos, Place, ShowCursor};
 
 } // namespace
 

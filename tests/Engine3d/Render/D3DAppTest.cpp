@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "Global/Gvar/Gvar.h"
+#include "platform/window/SystemInfo.h"
 
 namespace {
 
@@ -394,6 +395,50 @@ TEST_F(AppFixture, VSyncIsRegisteredHere) {
     ASSERT_NE(v, nullptr);
     EXPECT_EQ(v->GetFlags(), GV_PRG_CFG);
     EXPECT_EQ(static_cast<cIGvar*>(v)->GetDefault(), 0);
+}
+
+} // namespace
+
+namespace {
+
+int g_exitCode = 0;
+void RecordExit(int code) {
+    g_exitCode = code;
+}
+
+TEST_F(AppFixture, TooLittleVideoMemoryWarnsAndEnds) {
+    GetD3DAppVars().MinVideoMemory = 100000; // MiB: more than any device reports
+    SetProcessExitHook(&RecordExit);
+    g_exitCode = 0;
+    EXPECT_TRUE(FAILED(Start()));
+    EXPECT_EQ(g_exitCode, -1);
+    SetProcessExitHook(nullptr);
+}
+
+TEST_F(AppFixture, VideoModesAreListedRequestedAndApplied) {
+    ASSERT_EQ(Start(), 0);
+    int count = app->GetVideoModeInfo(-1, nullptr, nullptr, nullptr);
+    ASSERT_GE(count, 3);
+    int w = 0, h = 0;
+    app->GetVideoModeInfo(count - 1, &w, &h, nullptr);
+    app->RequestVideoMode(count - 1);
+    int index = -1;
+    bool withWindow = true, fullScreen = false;
+    ASSERT_TRUE(app->TakePendingVideoMode(&index, &withWindow, &fullScreen));
+    EXPECT_EQ(index, count - 1);
+    EXPECT_FALSE(withWindow);
+    EXPECT_FALSE(app->TakePendingVideoMode(&index, &withWindow, &fullScreen));
+    app->ApplyVideoMode(index);
+    EXPECT_EQ(app->GetCurrentVideoMode(), index);
+    EXPECT_EQ(GetRenderVars().VideoWidth, w);
+    EXPECT_EQ(app->PresentParameters().BackBufferWidth, uint32_t(w));
+    EXPECT_EQ(app->Reset3D(), 0);
+    app->ApplyVideoMode(count + 5); // out of range: nothing changes
+    EXPECT_EQ(app->GetCurrentVideoMode(), index);
+    app->ApplyVideoModeAndWindow(0, true);
+    EXPECT_FALSE(app->IsWindowed());
+    app->ApplyVideoModeAndWindow(0, false);
+    EXPECT_TRUE(app->IsWindowed());
 }
 
 } // namespace
