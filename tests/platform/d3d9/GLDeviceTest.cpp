@@ -43,7 +43,7 @@ struct GLFixture : ::testing::Test {
     IDirect3DShader9* vs = nullptr;
     uint32_t width = 0, height = 0;
 
-    void Start(uint32_t w, uint32_t h) {
+    void Start(uint32_t w, uint32_t h, bool depth = false) {
         if (!InstallGLBackend(nullptr))
             GTEST_SKIP() << "no OpenGL 3.3 context through EGL";
         ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d), D3D_OK);
@@ -52,6 +52,8 @@ struct GLFixture : ::testing::Test {
         pp.BackBufferHeight = height = h;
         pp.BackBufferFormat = D3DFMT_X8R8G8B8;
         pp.Windowed = 1;
+        pp.EnableAutoDepthStencil = depth;
+        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
         ASSERT_EQ(
             d3d->CreateDeviceEx(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, nullptr, &device),
             D3D_OK);
@@ -185,6 +187,95 @@ TEST_F(GLFixture, DxtOneTextureSamplesToItsBlockColours) {
     device->SetPixelShader(nullptr);
     ps->Release();
     tex->Release();
+}
+
+TEST_F(GLFixture, UncompressedFormatsSampleAsDirect3DReadsThem) {
+    Start(4, 4);
+    IDirect3DShader9* ps = nullptr;
+    ASSERT_EQ(device->CreatePixelShader(kTextureShader, nullptr, 0, &ps), D3D_OK);
+    device->SetPixelShader(ps);
+    float half = 0.5f;
+    uint8_t halfBytes[4];
+    std::memcpy(halfBytes, &half, 4);
+    struct Case {
+        D3DFORMAT format;
+        uint8_t texel[4];
+        uint32_t expected; // RGB of the sampled colour
+    } cases[] = {
+        {D3DFMT_A8R8G8B8, {0x11, 0x22, 0x33, 0xFF}, 0x332211u},
+        {D3DFMT_X8R8G8B8, {0x44, 0x55, 0x66, 0x00}, 0x665544u},
+        {D3DFMT_L8, {0x80, 0, 0, 0}, 0x808080u},
+        {D3DFMT_R32F, {halfBytes[0], halfBytes[1], halfBytes[2], halfBytes[3]}, 0x80FFFFu},
+    };
+    for (const Case& c : cases) {
+        IDirect3DTexture9* tex = nullptr;
+        ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, c.format, D3DPOOL_MANAGED, &tex), D3D_OK);
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        std::memcpy(lr.pBits, c.texel, FormatBytesPerPixel(c.format));
+        tex->UnlockRect(0);
+        device->SetTexture(0, tex);
+        device->BeginScene();
+        DrawQuad(4, 4);
+        device->EndScene();
+        std::vector<uint32_t> px = ReadBack();
+        EXPECT_TRUE(Near(px[5], c.expected, 1)) << c.format << " " << std::hex << px[5];
+        device->SetTexture(0, nullptr);
+        tex->Release();
+    }
+    device->SetPixelShader(nullptr);
+    ps->Release();
+}
+
+TEST_F(GLFixture, ClipDepthRunsFromZeroToOne) {
+    Start(4, 4, true);
+    IDirect3DShader9* ps = nullptr;
+    ShaderConstant table[] = {{"tint", 0, 1}};
+    ASSERT_EQ(device->CreatePixelShader(kTintShader, table, 1, &ps), D3D_OK);
+    device->SetPixelShader(ps);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 0.5f, 0),
+              D3D_OK);
+    device->BeginScene();
+    struct Layer {
+        float z;
+        float colour[4];
+    } layers[] = {{0.4f, {0, 0, 1, 1}}, {0.6f, {1, 0, 0, 1}}};
+    for (const Layer& l : layers) {
+        device->SetPixelShaderConstantF(0, l.colour, 1);
+        Vertex quad[4] = {{-1, 1, l.z, 0, 0}, {1, 1, l.z, 0, 0}, {-1, -1, l.z, 0, 0}, {1, -1, l.z, 0, 0}};
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+    }
+    device->EndScene();
+    // z 0.4 is nearer than the cleared 0.5 and is drawn; z 0.6 is behind it.
+    EXPECT_EQ(ReadBack()[5], 0x0000FFu);
+    device->SetPixelShader(nullptr);
+    ps->Release();
+}
+
+TEST_F(GLFixture, AlphaTestDiscardsInTheShader) {
+    Start(4, 4);
+    IDirect3DShader9* ps = nullptr;
+    ShaderConstant table[] = {{"tint", 0, 1}};
+    ASSERT_EQ(device->CreatePixelShader(kTintShader, table, 1, &ps), D3D_OK);
+    device->SetPixelShader(ps);
+    float tint[4] = {1, 1, 1, 0.25f}; // alpha 64 of 255
+    device->SetPixelShaderConstantF(0, tint, 1);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    struct Case {
+        uint32_t ref;
+        uint32_t expected;
+    } cases[] = {{100, 0x000000u}, {10, 0xFFFFFFu}};
+    for (const Case& c : cases) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device->SetRenderState(D3DRS_ALPHAREF, c.ref);
+        device->BeginScene();
+        DrawQuad(4, 4);
+        device->EndScene();
+        EXPECT_EQ(ReadBack()[5], c.expected) << c.ref;
+    }
+    device->SetPixelShader(nullptr);
+    ps->Release();
 }
 
 TEST_F(GLFixture, RenderTargetTopLeftLandsTopLeftOnTheBackBuffer) {
