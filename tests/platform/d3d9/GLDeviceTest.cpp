@@ -227,6 +227,42 @@ TEST_F(GLFixture, UncompressedFormatsSampleAsDirect3DReadsThem) {
     ps->Release();
 }
 
+TEST_F(GLFixture, ArgbVertexColoursReachTheShaderAsRgba) {
+    Start(4, 4);
+    const char* colourVs = R"(
+layout(location = 0) in vec4 inPos;
+layout(location = 2) in vec4 inColour;
+out vec4 vColour;
+void main() {
+    gl_Position = vec4(inPos.xyz, 1.0);
+    vColour = inColour;
+}
+)";
+    const char* colourPs = R"(
+in vec4 vColour;
+void main() { dx_FragColor = vColour; }
+)";
+    IDirect3DShader9* cvs = nullptr;
+    IDirect3DShader9* cps = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(colourVs, nullptr, 0, &cvs), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(colourPs, nullptr, 0, &cps), D3D_OK);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    device->SetVertexShader(cvs);
+    device->SetPixelShader(cps);
+    struct ColourVertex {
+        float x, y, z;
+        uint32_t argb;
+    } quad[4] = {{-2, 2, 0, 0xFF336699u}, {2, 2, 0, 0xFF336699u}, {-2, -2, 0, 0xFF336699u}, {2, -2, 0, 0xFF336699u}};
+    device->BeginScene();
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ColourVertex)), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(ReadBack()[5], 0x336699u);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(nullptr);
+    cvs->Release();
+    cps->Release();
+}
+
 TEST_F(GLFixture, ClipDepthRunsFromZeroToOne) {
     Start(4, 4, true);
     IDirect3DShader9* ps = nullptr;
