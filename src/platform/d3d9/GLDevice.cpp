@@ -1164,6 +1164,11 @@ public:
             const PixelStore& bb = m_backBuffer->store;
             // Row 0 of the back buffer is the top of the picture.
             glBlitFramebuffer(0, 0, GLint(bb.width), GLint(bb.height), 0, h, w, 0, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            if (std::memcmp(&m_gamma, &m_appliedGamma, sizeof(m_gamma)) != 0) {
+                // The ramp goes to the display; offscreen it is only kept.
+                SDL_SetWindowGammaRamp(g_gl.window, m_gamma.red, m_gamma.green, m_gamma.blue);
+                m_appliedGamma = m_gamma;
+            }
             SDL_GL_SwapWindow(g_gl.window);
             m_boundFramebuffer = ~0u;
             m_appliedValid = false;
@@ -1210,6 +1215,7 @@ private:
     GLuint m_appliedBuffers[kMaxStreams] = {};
     StreamBinding m_appliedStreams[kMaxStreams];
     GLuint m_appliedIndexBuffer = ~0u;
+    D3DGAMMARAMP m_appliedGamma = m_gamma;
     uint32_t m_appliedStatesGeneration = 0;
     uint32_t m_appliedTexturesGeneration = 0;
     uint32_t m_appliedStreamsGeneration = 0;

@@ -152,6 +152,31 @@ TEST_F(AppEnumeration, FallBackCodes) {
     EXPECT_TRUE(app->IsWindowed());
 }
 
+class RefusesHardware : public TestApp {
+public:
+    HRESULT CheckDeviceCaps(const D3DCAPS9& caps, uint32_t, D3DFORMAT) override {
+        return caps.DeviceType == D3DDEVTYPE_HAL ? E_FAIL : 0;
+    }
+};
+
+TEST_F(AppEnumeration, HardwareWithoutModesAndNoWindowedDevice) {
+    // Every vertex-processing choice refused on the hardware device: it keeps
+    // no mode and the reference device runs with the kind-2 warning.
+    InstallRecordingBackend(system);
+    app = new RefusesHardware;
+    ASSERT_EQ(app->Create(nullptr), 0);
+    EXPECT_EQ(app->CurrentDevice().DeviceType, D3DDEVTYPE_REF);
+    EXPECT_EQ(Log().reports.back().first, std::string(CD3DApplication::ErrorMessage(D3DAPPERR_HALNOTCOMPATIBLE)) +
+                                              "\nUsing REF (allowed only in windowed)");
+    TearDown();
+    SetUp();
+
+    // The desktop runs in a format no device can use: nothing can run in a window.
+    system.adapters[0].desktop.Format = D3DFMT_A1R5G5B5;
+    EXPECT_EQ(uint32_t(Start()), 0x82000004u);
+    EXPECT_EQ(Log().reports.back().second, 1);
+}
+
 TEST_F(AppEnumeration, TablesAreNeverOverrun) {
     RecordingAdapter a = system.adapters[0];
     a.modes.clear();
