@@ -45,7 +45,6 @@ const GvarRow kRows[] = {
     {"gvWindowMaximized", I, GV_PRG_CFG, "0"},
     {"gvWindowMinimized", I, 0, "0"},
     {"gvWindowHasFocus", I, 0, "1"},
-    {"VSync", I, GV_PRG_CFG, "1"},
     {"RP_Antialias", I, GV_PRG_CFG, "1"},
     {"RP_Antialias_Menu", I, GV_PRG_CFG, "1"},
     {"RT_AmbientOcclusion", I, GV_PRG_CFG, "1"},

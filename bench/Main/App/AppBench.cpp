@@ -34,8 +34,8 @@ public:
         if (stepped)
             return steppedNow += 1.0 / 60.0;
         int64_t c = 0, f = 1;
-        QueryTimerFrequency(&f);
-        QueryTimerCount(&c);
+        GetTimerFrequency(&f);
+        GetTimerCounter(&c);
         return double(c) / double(f);
     }
     void SetWindowed(bool) override {}
@@ -83,7 +83,7 @@ void BM_EmptyFrame(benchmark::State& state) {
 void BM_ClockRead(benchmark::State& state) {
     for (auto _ : state) {
         int64_t c;
-        QueryTimerCount(&c);
+        GetTimerCounter(&c);
         benchmark::DoNotOptimize(c);
     }
 }

@@ -2,12 +2,14 @@
 // start and end, the loading screen, movies, the frame with its three
 // callbacks, the back buffer and the display settings.
 //
-// Minimal until the render device is built: nothing is drawn; each call
-// keeps the state a caller can observe (loading flag, frame counters, map
-// path, back-buffer size) and start-up calls are noted in the log as
-// "minimal: <call>". The scene-side values (MaxMipCount, the camera aspects)
+// The device itself is the framework's (D3DApp.h). The front end around it
+// is minimal until it is built: level, loading-screen and movie calls keep
+// the state a caller can observe (loading flag, frame counters, map path) and
+// are noted in the log as "minimal: <call>". The scene-side values (MaxMipCount, the camera aspects)
 // are held here until the scene graph's folder exists.
 #pragma once
+
+#include "Engine3d/Render/D3DApp.h"
 
 #include <cstdint>
 #include <string>
@@ -24,7 +26,6 @@
 // | gvWindowMaximized      | int   | 2     | 0       | "Window maximized"           |
 // | gvWindowMinimized      | int   | 0     | 0       | "Window minimized"           |
 // | gvWindowHasFocus       | int   | 0     | 1       | "Window has focus"           |
-// | VSync                  | int   | 2     | 1       | "Vertical sync"              |
 // | RP_Antialias           | int   | 2     | 1       | "Antialias"                  |
 // | RP_Antialias_Menu      | int   | 2     | 1       | "Antialias in menu"          |
 // | RT_AmbientOcclusion    | int   | 2     | 1       | "Ambient occlusion"          |
@@ -52,7 +53,6 @@ struct RenderVars {
     int gvWindowMaximized = 0;
     int gvWindowMinimized = 0;
     int gvWindowHasFocus = 1;
-    int VSync = 1;
     int RP_Antialias = 1;
     int RP_Antialias_Menu = 1;
     int RT_AmbientOcclusion = 1;
@@ -74,14 +74,15 @@ RenderVars& GetRenderVars();
 // A second copy holding each variable's default (the video-card preset sets both).
 RenderVars& GetRenderVarDefaults();
 
-// The render application; null until InitEngine3D.
-class CMotorApp {
+// The render application; null until InitEngine3D. Until the engine
+// application is built it clears the back buffer, runs the three frame
+// callbacks and presents. The shell writes a new back-buffer size into its
+// presentation parameters and calls Reset3D.
+class CMotorApp : public Render::CRenderFramework {
 public:
-    void DeleteDeviceObjects(int flags);
-    // The back buffer the device was last built for.
-    int backBufferWidth = 0;
-    int backBufferHeight = 0;
-    int rebuilds = 0;
+    CMotorApp();
+    HRESULT RenderFrame() override;
+    HRESULT DeleteDeviceObjects(int reset) override;
     bool deviceObjectsDeleted = false;
     // The window's frame rectangle on the screen and its client rectangle
     // (left, top, right, bottom) as stored when a move or resize ended.
@@ -89,10 +90,6 @@ public:
     int clientRect[4] = {0, 0, 0, 0};
 };
 CMotorApp* GetMotorApp();
-// Recreates the device at the stored back-buffer size.
-void RebuildDevice();
-// The device resizes its buffers in place (the design's 9Ex path).
-bool IsDeviceResizable();
 
 void SetRenderMainThread();
 bool InitEngine3D();
@@ -113,11 +110,15 @@ int ApplyPendingBackgrounds(bool afterFirstFrame);
 
 typedef void (*FrameCallback)();
 void SetFrameCallback(FrameCallback callback, int slot);
-// Renders one frame: runs the three callbacks; presents when R_DrawFrame is set.
+// Renders one frame: one framework step, whose frame runs the three
+// callbacks and presents when R_DrawFrame is set (without a device the
+// callbacks run and the present is only counted).
 void RenderFrame();
 uint32_t& RenderFrameCounter();
 uint32_t GetPresentedFrames();
 
-// The high-resolution counter, through the device's timer functions.
-bool QueryTimerFrequency(int64_t* frequency);
-void QueryTimerCount(int64_t* count);
+// The environment settings of a run: DUSKMIRE_RENDER ("gl" or "recording";
+// empty: OpenGL when it starts) and DUSKMIRE_SCREENSHOT (a .bmp path the
+// last presented frame is written to when the device objects go at shutdown).
+const char* RenderBackendSetting();
+const char* ScreenshotSetting();

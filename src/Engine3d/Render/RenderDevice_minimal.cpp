@@ -1,14 +1,21 @@
-// Minimal render device: state only, nothing drawn.
+// Minimal front end over the device framework: the engine start picks the
+// backend and creates the device; a frame clears, runs the callbacks and
+// presents; level and loading calls keep their state only.
 #include "Engine3d/Render/RenderDevice.h"
 
+#include "Engine3d/Render/EngineError.h"
 #include "Main/Debug/DebugOutput.h"
-#include "platform/window/SystemInfo.h"
+#include "platform/d3d9/Direct3D.h"
+#include "platform/d3d9/Direct3D9Ex.h"
+#include "platform/window/Window.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace {
 
 CMotorApp* g_motorApp = nullptr;
+bool g_deviceStarted = false;
 FrameCallback g_callbacks[3] = {nullptr, nullptr, nullptr};
 char g_mapFile[260] = "";
 uint32_t g_frameCounter = 0;
@@ -21,21 +28,58 @@ void Note(const char* call) {
 
 } // namespace
 
-void CMotorApp::DeleteDeviceObjects(int) {
+CMotorApp::CMotorApp() {
+    m_strWindowTitle = "Engine3D [DX9]";
+    m_bUseDepthBuffer = true;
+    m_dwMinDepthBits = 24;
+    m_dwMinStencilBits = 8;
+}
+
+HRESULT CMotorApp::RenderFrame() {
+    IDirect3DDevice9* device = GetDevice();
+    bool draw = GetRenderVars().R_DrawFrame != 0;
+    if (device && draw && SUCCEEDED(device->BeginScene())) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+        device->EndScene();
+    }
+    for (FrameCallback cb : g_callbacks)
+        if (cb)
+            cb();
+    if (draw) {
+        ++g_presented;
+        if (device)
+            PresentPaced();
+    }
+    return 0;
+}
+
+HRESULT CMotorApp::DeleteDeviceObjects(int reset) {
     deviceObjectsDeleted = true;
+    const char* shot = ScreenshotSetting();
+    IDirect3DDevice9* device = GetDevice();
+    uint32_t w = 0, h = 0;
+    const uint32_t* pixels = nullptr;
+    if (reset == 0 && shot && *shot && device) {
+        if (device->GetPresentedFrame(&w, &h, &pixels) && WriteBmpFile(shot, w, h, pixels))
+            DebugPrintf("screenshot written: %s (%u x %u)\n", shot, w, h);
+        else
+            DebugPrintf("screenshot not written: %s\n", shot);
+    }
+    return 0;
 }
 
 CMotorApp* GetMotorApp() {
     return g_motorApp;
 }
 
-void RebuildDevice() {
-    if (g_motorApp)
-        ++g_motorApp->rebuilds;
+const char* RenderBackendSetting() {
+    const char* v = std::getenv("DUSKMIRE_RENDER");
+    return v ? v : "";
 }
 
-bool IsDeviceResizable() {
-    return true;
+const char* ScreenshotSetting() {
+    const char* v = std::getenv("DUSKMIRE_SCREENSHOT");
+    return v ? v : "";
 }
 
 void SetRenderMainThread() {
@@ -44,11 +88,33 @@ void SetRenderMainThread() {
 
 bool InitEngine3D() {
     Note("InitEngine3D");
-    if (!g_motorApp) {
-        g_motorApp = new CMotorApp;
-        g_motorApp->backBufferWidth = GetRenderVars().WindowWidth;
-        g_motorApp->backBufferHeight = GetRenderVars().WindowHeight;
+    if (g_motorApp)
+        return g_deviceStarted;
+    RenderVars& r = GetRenderVars();
+    void* window = GetMainWindowNative();
+    SelectRenderBackend(RenderBackendSetting(), window);
+    LoadDirect3D9Ex();
+    g_motorApp = new CMotorApp;
+    g_motorApp->SetMainWindowHandles(window);
+    g_motorApp->m_bStartFullscreen = r.FullScreen != 0 && window != nullptr;
+    g_motorApp->m_dwFullScreenWidth = uint32_t(r.VideoWidth > 0 ? r.VideoWidth : 1024);
+    g_motorApp->m_dwFullScreenHeight = uint32_t(r.VideoHeight > 0 ? r.VideoHeight : 768);
+    HRESULT hr = g_motorApp->Create(nullptr);
+    if (FAILED(hr) && GetDirect3DBackend().kind == RENDER_BACKEND_GL) {
+        DebugPrintf("OpenGL device failed (0x%08X); using the recording device\n", unsigned(hr));
+        UnloadDirect3D9Ex();
+        SelectRenderBackend("recording", nullptr);
+        LoadDirect3D9Ex();
+        hr = g_motorApp->Create(nullptr);
     }
+    g_deviceStarted = SUCCEEDED(hr);
+    if (!g_deviceStarted) {
+        DebugPrintf("ERROR: InitEngine3D() (0x%08X)\n", unsigned(hr));
+        return false;
+    }
+    if (*ScreenshotSetting())
+        g_motorApp->GetDevice()->SetKeepPresentedFrame(true);
+    DebugPrintf("render device: %s\n", g_motorApp->DeviceStats());
     return true;
 }
 
@@ -108,6 +174,10 @@ void SetFrameCallback(FrameCallback callback, int slot) {
 
 void RenderFrame() {
     ++g_frameCounter;
+    if (g_motorApp && g_deviceStarted) {
+        g_motorApp->RenderStep();
+        return;
+    }
     for (FrameCallback cb : g_callbacks)
         if (cb)
             cb();
@@ -120,11 +190,4 @@ uint32_t& RenderFrameCounter() {
 }
 uint32_t GetPresentedFrames() {
     return g_presented;
-}
-
-bool QueryTimerFrequency(int64_t* frequency) {
-    return PlatformTimerFrequency(frequency);
-}
-void QueryTimerCount(int64_t* count) {
-    PlatformTimerCount(count);
 }

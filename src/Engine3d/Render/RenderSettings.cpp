@@ -34,7 +34,6 @@ RENDER_INT(WindowPosY, GV_PRG_CFG, "Window position");
 RENDER_INT(gvWindowMaximized, GV_PRG_CFG, "Window maximized");
 RENDER_INT(gvWindowMinimized, 0, "Window minimized");
 RENDER_INT(gvWindowHasFocus, 0, "Window has focus");
-RENDER_INT(VSync, GV_PRG_CFG, "Vertical sync");
 RENDER_INT(RP_Antialias, GV_PRG_CFG, "Antialias");
 RENDER_INT(RP_Antialias_Menu, GV_PRG_CFG, "Antialias in menu");
 RENDER_INT(RT_AmbientOcclusion, GV_PRG_CFG, "Ambient occlusion");

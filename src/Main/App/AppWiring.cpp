@@ -44,11 +44,14 @@
 #include "Entities/Camera/CameraEntities.h"
 #include "Main/App/Menu.h"
 #include "PhysX/PhysicsScene.h"
+#include "Main/App/WinApp.h"
 #include "World/World.h"
 #include "World/WorldClock.h"
 #include "hud/LoadingScreen.h"
 #include "World/WorldServices.h"
 #include "hud/ScorerSystem.h"
+#include "Sound/SoundSystem.h"
+#include "platform/d3d9/Direct3D9Ex.h"
 #include "platform/steam/SteamServices.h"
 #include "platform/window/SystemInfo.h"
 #include "platform/window/Window.h"
@@ -258,4 +261,44 @@ void InstallLandedServices() {
     InstallPhysicsWorldServices();
     WorldServices().menuUp = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
     WorldServices().menuBusy = WorldServices().menuUp;
+    // Render device: the shell's side of device loss and the window
+    D3DAppHost render;
+    render.isLostDevice = &GetAppVars().IsLostDevice;
+    render.isRestoringDevice = &GetAppVars().IsRestoringDevice;
+    render.wasLostDevice = &GetAppVars().WasLostDevice;
+    render.toolMode = [] { return GetAppVars().ToolMode; };
+    render.getAppPaused = SteamGetPaused;
+    render.setAppPaused = SteamSetPaused;
+    render.cancelInputHandlers = [] {
+        if (GetAppServices().clearKeyboardState)
+            GetAppServices().clearKeyboardState();
+    };
+    render.pauseGameSounds = SetSoundPaused;
+    render.setDisplayAspect = SetDisplayAspect;
+    render.loadingActive = [] { return LoadingScreenActive(); };
+    render.placeWindow = PlaceMainWindow;
+    render.showCursor = ShowMainWindowCursor;
+    SetD3DAppHost(render);
+    DeviceLossHost loss;
+    loss.device = []() -> IDirect3DDevice9* { return GetMotorApp() ? GetMotorApp()->GetDevice() : nullptr; };
+    loss.direct3d = []() -> IDirect3D9* { return GetMotorApp() ? GetMotorApp()->GetDirect3D() : nullptr; };
+    loss.windowed = [] { return GetMotorApp() && GetMotorApp()->IsWindowed(); };
+    loss.adapter = [] { return GetMotorApp() ? GetMotorApp()->CurrentAdapter() : 0u; };
+    loss.setBackBufferFormat = [](D3DFORMAT f) {
+        if (GetMotorApp())
+            GetMotorApp()->PresentParameters().BackBufferFormat = f;
+    };
+    loss.reset3D = [] { return GetMotorApp() ? GetMotorApp()->Reset3D() : E_FAIL; };
+    loss.presentError = [](HRESULT) {
+        HRESULT result = 0;
+        if (GetMotorApp())
+            GetMotorApp()->CheckDevice(&result);
+    };
+    loss.getPaused = SteamGetPaused;
+    loss.setPaused = SteamSetPaused;
+    loss.stopAllRumble = StopAllRumble;
+    loss.loadingLevel = [] { return LoadingScreenActive(); };
+    loss.getLostDevice = [] { return GetAppVars().IsLostDevice; };
+    loss.setLostDevice = [](int v) { GetAppVars().IsLostDevice = v; };
+    SetDeviceLossHost(loss);
 }

@@ -112,14 +112,14 @@ bool CWinApp::CreateAppWindow() {
 double CWinApp::GetTime() {
     if (!m_clockStarted) {
         m_clockStarted = true;
-        m_highResolution = QueryTimerFrequency(&m_frequency) && m_frequency > 0;
+        m_highResolution = GetTimerFrequency(&m_frequency) && m_frequency > 0;
         if (m_highResolution)
-            QueryTimerCount(&m_startCount);
+            GetTimerCounter(&m_startCount);
         m_startMs = PlatformTimeGetTime();
     }
     if (m_highResolution) {
         int64_t count = 0;
-        QueryTimerCount(&count);
+        GetTimerCounter(&count);
         return double(count - m_startCount) / double(m_frequency);
     }
     return double(uint32_t(PlatformTimeGetTime() - m_startMs)) * 0.001;
@@ -130,7 +130,7 @@ bool CWinApp::Frame(bool update) {
     double elapsed = m_previousFrameTime > 0 ? now - m_previousFrameTime : 0;
     m_previousFrameTime = now;
     RenderVars& r = GetRenderVars();
-    if (IsDeviceResizable() && m_resizeCountdown > 0) {
+    if (m_resizeCountdown > 0) {
         m_resizeCountdown -= float(elapsed);
         CMotorApp* motor = GetMotorApp();
         if (m_resizeCountdown <= 0 && motor && !IsFullScreen() && !r.gvWindowMinimized) {
@@ -142,10 +142,11 @@ bool CWinApp::Frame(bool update) {
             }
             int bw, bh;
             BackBufferSizeFor(w, h, &bw, &bh);
-            if (bw != motor->backBufferWidth || bh != motor->backBufferHeight) {
-                motor->backBufferWidth = bw;
-                motor->backBufferHeight = bh;
-                RebuildDevice();
+            D3DPRESENT_PARAMETERS& pp = motor->PresentParameters();
+            if (motor->GetDevice() && (uint32_t(bw) != pp.BackBufferWidth || uint32_t(bh) != pp.BackBufferHeight)) {
+                pp.BackBufferWidth = uint32_t(bw);
+                pp.BackBufferHeight = uint32_t(bh);
+                motor->Reset3D();
                 GetAppVars().WasLostDevice = 1;
                 GetAppVars().IsLostDevice = 0;
             }

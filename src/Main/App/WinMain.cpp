@@ -1,6 +1,7 @@
 // The program entry and start-up.
 #include "Main/App/WinMain.h"
 
+#include "Engine3d/Render/AdapterProbe.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Language/Language.h"
@@ -12,6 +13,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "platform/crash/CrashHandler.h"
 #include "platform/crash/ProcessSettings.h"
+#include "platform/d3d9/Direct3D.h"
 #include "platform/input/PlatformInput.h"
 #include "platform/steam/SteamServices.h"
 #include "platform/userfs/UserFolders.h"
@@ -211,12 +213,28 @@ void ApplyVideoCardPreset(int level) {
     }
 }
 
+int ProbeAdapterLevel() {
+    // The render backend answers both questions; it is chosen here (offscreen)
+    // and again with the window when the engine starts.
+    SelectRenderBackend(RenderBackendSetting(), nullptr);
+    char description[512] = "";
+    uint32_t dedicated = 0, dedicatedSystem = 0, shared = 0;
+    if (QueryDxgiAdapter(description, sizeof(description), &dedicated, &dedicatedSystem, &shared)) {
+        bool usable = false;
+        int level = AdapterLevelFromDxgi(description, dedicated, shared, &usable);
+        if (usable)
+            return level;
+    }
+    uint32_t textureMiB = 0;
+    if (!QueryD3D9Adapter(&textureMiB, description, sizeof(description)))
+        return 0;
+    return AdapterLevelFromD3D9(description, textureMiB);
+}
+
 void ProbeHardware() {
     int sw = 0, sh = 0;
     GetPrimaryScreenSize(&sw, &sh);
-    // No adapter query is available on this platform yet: both queries fail,
-    // which the rules answer with the weakest preset.
-    ApplyVideoCardPreset(0);
+    ApplyVideoCardPreset(ProbeAdapterLevel());
     RenderVars& r = GetRenderVars();
     r.VideoWidth = std::min(GetRenderVarDefaults().VideoWidth, sw);
     r.VideoHeight = std::min(GetRenderVarDefaults().VideoHeight, sh);

@@ -14,6 +14,8 @@ void RunMessageLoop(CWinApp* app);
 
 void SingleInstanceCheck();
 void ProbeHardware();
+// The adapter's power level (0..5) from the render backend's answers.
+int ProbeAdapterLevel();
 void DetectSystemLanguage();
 void ApplyVideoCardPreset(int level);
 

@@ -32,6 +32,7 @@ struct WindowState {
     int framesDone = 0;
     uint32_t startMs = 0;
     bool limitFired = false;
+    bool cursorShown = true;
 };
 
 WindowState& State() {
@@ -150,6 +151,20 @@ bool HasMainWindow() {
 
 void BringMainWindowToTop() {
     State().backend->raise();
+}
+
+void PlaceMainWindow(int x, int y, int width, int height, bool maximized) {
+    State().backend->place(x, y, width, height, maximized);
+}
+
+void ShowMainWindowCursor(bool show) {
+    WindowState& s = State();
+    s.cursorShown = show;
+    s.backend->showCursor(show);
+}
+
+bool IsMainWindowCursorShown() {
+    return State().cursorShown;
 }
 
 void GetMainWindowClientRect(int* x, int* y, int* width, int* height) {

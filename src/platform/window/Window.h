@@ -52,6 +52,12 @@ bool CreateMainWindow(const char* title, int x, int y, int width, int height, bo
 void DestroyMainWindow();
 bool HasMainWindow();
 void BringMainWindowToTop();
+// Places the main window's client area (or shows it maximized with that
+// rectangle as its normal place) and shows or hides the mouse cursor over it.
+// The headless window takes the placement silently.
+void PlaceMainWindow(int x, int y, int width, int height, bool maximized);
+void ShowMainWindowCursor(bool show);
+bool IsMainWindowCursorShown();
 // Current placement of the client area and the show state.
 void GetMainWindowClientRect(int* x, int* y, int* width, int* height);
 // The mouse in client coordinates of the main window; false without one.

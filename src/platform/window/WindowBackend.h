@@ -20,6 +20,8 @@ struct WindowBackendOps {
     bool (*cursorPos)(int* x, int* y); // client coordinates of the mouse
     void (*primaryScreenSize)(int* w, int* h);
     void (*virtualScreenSize)(int* w, int* h);
+    void (*place)(int x, int y, int w, int h, bool maximized);
+    void (*showCursor)(bool show);
 };
 
 // A backend that shows a real window: whether a display is there to show it

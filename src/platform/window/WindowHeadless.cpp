@@ -71,8 +71,18 @@ void ScreenSize(int* w, int* h) {
     }
 }
 
-const WindowBackendOps kOps = {Create,    Destroy, Exists,  Nothing,   Nothing,    ClientRect,
-                               ShowState, Native,  Nothing, CursorPos, ScreenSize, ScreenSize};
+void Place(int x, int y, int w, int h, bool maximized) {
+    g_window.x = x;
+    g_window.y = y;
+    g_window.w = w;
+    g_window.h = h;
+    g_window.state = maximized ? SHOW_MAXIMIZED : SHOW_NORMAL;
+}
+
+void ShowCursor(bool) {}
+
+const WindowBackendOps kOps = {Create,    Destroy, Exists,  Nothing,   Nothing,    ClientRect, ShowState,
+                               Native,    Nothing, CursorPos, ScreenSize, ScreenSize, Place,     ShowCursor};
 
 } // namespace
 

@@ -253,3 +253,21 @@ TEST(SpawnProgram, ArgumentsAreNeverShellText) {
 }
 
 } // namespace
+
+TEST(HeadlessWindow, PlacementAndCursorAreKept) {
+    PlaceMainWindow(10, 20, 1024, 576, true);
+    int x = 0, y = 0, w = 0, h = 0;
+    GetMainWindowClientRect(&x, &y, &w, &h);
+    EXPECT_EQ(x, 10);
+    EXPECT_EQ(y, 20);
+    EXPECT_EQ(w, 1024);
+    EXPECT_EQ(h, 576);
+    EXPECT_EQ(GetMainWindowShowState(), SHOW_MAXIMIZED);
+    PlaceMainWindow(0, 0, 800, 600, false);
+    EXPECT_EQ(GetMainWindowShowState(), SHOW_NORMAL);
+    ShowMainWindowCursor(false);
+    EXPECT_FALSE(IsMainWindowCursorShown());
+    ShowMainWindowCursor(true);
+    EXPECT_TRUE(IsMainWindowCursorShown());
+    EXPECT_EQ(PendingWindowEvents(), 0);
+}

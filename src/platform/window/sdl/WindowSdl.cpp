@@ -158,6 +158,20 @@ bool CursorPos(int* x, int* y) {
     return true;
 }
 
+void Place(int x, int y, int w, int h, bool maximized) {
+    if (!g_window)
+        return;
+    SDL_RestoreWindow(g_window);
+    SDL_SetWindowPosition(g_window, x, y);
+    SDL_SetWindowSize(g_window, w, h);
+    if (maximized)
+        SDL_MaximizeWindow(g_window);
+}
+
+void ShowCursor(bool show) {
+    SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+}
+
 bool DisplayPresent() {
     const char* x = std::getenv("DISPLAY");
     const char* wl = std::getenv("WAYLAND_DISPLAY");
@@ -193,7 +207,7 @@ void VirtualScreenSize(int* w, int* h) {
 
 const WindowBackendOps kOps = {
     Create,    Destroy,           Exists,           Raise, Pump, ClientRect, ShowState, Native, Shutdown,
-    CursorPos, PrimaryScreenSize, VirtualScreenSize};
+    CursorPos, PrimaryScreenSize, VirtualScreenSize, Place, ShowCursor};
 
 const WindowBackendOps* Start() {
     return StartVideo() ? &kOps : nullptr;

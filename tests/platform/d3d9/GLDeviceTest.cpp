@@ -1,0 +1,405 @@
+#include "platform/d3d9/Direct3D.h"
+#include "platform/d3d9/GLDevice.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+const char* kVertexShader = R"(
+layout(location = 0) in vec4 inPos;
+layout(location = 4) in vec2 inTex0;
+out vec2 vTex;
+void main() {
+    gl_Position = vec4(inPos.xyz, 1.0);
+    vTex = inTex0;
+}
+)";
+
+const char* kTintShader = R"(
+uniform vec4 tint;
+void main() { dx_FragColor = tint; }
+)";
+
+const char* kTextureShader = R"(
+in vec2 vTex;
+uniform sampler2D s0;
+void main() { dx_FragColor = texture(s0, vTex); }
+)";
+
+struct Vertex {
+    float x, y, z, u, v;
+};
+const D3DVERTEXELEMENT9 kLayout[] = {{0, 0, D3DDECLTYPE_FLOAT3, 0, D3DDECLUSAGE_POSITION, 0},
+                                     {0, 12, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 0},
+                                     D3DDECL_END};
+
+struct GLFixture : ::testing::Test {
+    IDirect3D9* d3d = nullptr;
+    IDirect3DDevice9* device = nullptr;
+    IDirect3DVertexDeclaration9* layout = nullptr;
+    IDirect3DShader9* vs = nullptr;
+    uint32_t width = 0, height = 0;
+
+    void Start(uint32_t w, uint32_t h, bool depth = false) {
+        if (!InstallGLBackend(nullptr))
+            GTEST_SKIP() << "no OpenGL 3.3 context through EGL";
+        ASSERT_EQ(Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d), D3D_OK);
+        D3DPRESENT_PARAMETERS pp;
+        pp.BackBufferWidth = width = w;
+        pp.BackBufferHeight = height = h;
+        pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+        pp.Windowed = 1;
+        pp.EnableAutoDepthStencil = depth;
+        pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+        ASSERT_EQ(
+            d3d->CreateDeviceEx(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, nullptr, &device),
+            D3D_OK);
+        ASSERT_EQ(device->CreateVertexDeclaration(kLayout, &layout), D3D_OK);
+        ASSERT_EQ(device->CreateVertexShader(kVertexShader, nullptr, 0, &vs), D3D_OK);
+        device->SetVertexDeclaration(layout);
+        device->SetVertexShader(vs);
+    }
+    void TearDown() override {
+        if (device) {
+            device->SetVertexShader(nullptr);
+            device->SetPixelShader(nullptr);
+            device->SetVertexDeclaration(nullptr);
+            device->SetTexture(0, nullptr);
+        }
+        for (IUnknown9* o : {static_cast<IUnknown9*>(vs), static_cast<IUnknown9*>(layout)})
+            if (o)
+                o->Release();
+        if (device)
+            device->Release();
+        if (d3d)
+            d3d->Release();
+    }
+    // The back buffer, read back through a system-memory surface (rows top first).
+    std::vector<uint32_t> ReadBack() {
+        std::vector<uint32_t> pixels;
+        IDirect3DSurface9* bb = nullptr;
+        IDirect3DSurface9* copy = nullptr;
+        EXPECT_EQ(device->GetBackBuffer(0, 0, &bb), D3D_OK);
+        EXPECT_EQ(device->CreateOffscreenPlainSurface(width, height, D3DFMT_X8R8G8B8, D3DPOOL_SYSTEMMEM, &copy),
+                  D3D_OK);
+        EXPECT_EQ(device->GetRenderTargetData(bb, copy), D3D_OK);
+        D3DLOCKED_RECT lr;
+        if (SUCCEEDED(copy->LockRect(&lr, nullptr, D3DLOCK_READONLY))) {
+            for (uint32_t y = 0; y < height; ++y)
+                for (uint32_t x = 0; x < width; ++x) {
+                    uint32_t p;
+                    std::memcpy(&p, static_cast<uint8_t*>(lr.pBits) + y * uint32_t(lr.Pitch) + x * 4, 4);
+                    pixels.push_back(p & 0x00FFFFFFu);
+                }
+            copy->UnlockRect();
+        }
+        copy->Release();
+        bb->Release();
+        return pixels;
+    }
+    // A full-target quad with the half-pixel offset Direct3D 9 asks for texel-exact copies.
+    void DrawQuad(uint32_t w, uint32_t h) {
+        float dx = 1.0f / float(w), dy = 1.0f / float(h);
+        Vertex quad[4] = {{-1 - dx, 1 + dy, 0, 0, 0},
+                          {1 - dx, 1 + dy, 0, 1, 0},
+                          {-1 - dx, -1 + dy, 0, 0, 1},
+                          {1 - dx, -1 + dy, 0, 1, 1}};
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+    }
+};
+
+bool Near(uint32_t a, uint32_t b, int tolerance) {
+    for (int shift = 0; shift < 24; shift += 8)
+        if (std::abs(int((a >> shift) & 0xFF) - int((b >> shift) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+TEST_F(GLFixture, ClearReadsBack) {
+    Start(16, 8);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF336699u, 1.0f, 0), D3D_OK);
+    D3DVIEWPORT9 vp{0, 0, 4, 2, 0, 1};
+    device->SetViewport(&vp);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0), D3D_OK);
+    std::vector<uint32_t> px = ReadBack();
+    ASSERT_EQ(px.size(), 16u * 8u);
+    EXPECT_EQ(px[0], 0xFF0000u); // the viewport's top-left corner is the picture's
+    EXPECT_EQ(px[1 * 16 + 3], 0xFF0000u);
+    EXPECT_EQ(px[2 * 16 + 0], 0x336699u);
+    EXPECT_EQ(px[7 * 16 + 15], 0x336699u);
+}
+
+TEST_F(GLFixture, ClockwiseTriangleTakesThePixelShaderConstant) {
+    Start(8, 8);
+    IDirect3DShader9* ps = nullptr;
+    ShaderConstant table[] = {{"tint", 3, 1}};
+    ASSERT_EQ(device->CreatePixelShader(kTintShader, table, 1, &ps), D3D_OK);
+    device->SetPixelShader(ps);
+    float tint[4] = {0.0f, 1.0f, 0.0f, 1.0f};
+    device->SetPixelShaderConstantF(3, tint, 1);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    // Clockwise on screen: top-left, top-right, bottom-left (upper-left half).
+    Vertex cw[3] = {{-1, 1, 0, 0, 0}, {1, 1, 0, 0, 0}, {-1, -1, 0, 0, 0}};
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, cw, sizeof(Vertex)), D3D_OK);
+    // Counter-clockwise: culled by the default cull mode.
+    Vertex ccw[3] = {{1, 1, 0, 0, 0}, {-1, -1, 0, 0, 0}, {1, -1, 0, 0, 0}};
+    float red[4] = {1, 0, 0, 1};
+    device->SetPixelShaderConstantF(3, red, 1);
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 1, ccw, sizeof(Vertex)), D3D_OK);
+    device->EndScene();
+    std::vector<uint32_t> px = ReadBack();
+    EXPECT_EQ(px[1 * 8 + 1], 0x00FF00u);
+    EXPECT_EQ(px[6 * 8 + 6], 0x000000u);
+    device->SetPixelShader(nullptr);
+    ps->Release();
+}
+
+TEST_F(GLFixture, DxtOneTextureSamplesToItsBlockColours) {
+    Start(4, 4);
+    IDirect3DTexture9* tex = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &tex), D3D_OK);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+    EXPECT_EQ(lr.Pitch, 8);
+    // colour0 red (0xF800) > colour1 blue (0x001F): four-colour block.
+    // Rows of 2-bit indices, texel 0 in the low bits: row 0 = 0,1,2,3; rows 1..3 = 1.
+    uint8_t block[8] = {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0x55, 0x55, 0x55};
+    std::memcpy(lr.pBits, block, 8);
+    ASSERT_EQ(tex->UnlockRect(0), D3D_OK);
+    IDirect3DShader9* ps = nullptr;
+    ASSERT_EQ(device->CreatePixelShader(kTextureShader, nullptr, 0, &ps), D3D_OK);
+    device->SetPixelShader(ps);
+    device->SetTexture(0, tex);
+    device->BeginScene();
+    DrawQuad(4, 4);
+    device->EndScene();
+    std::vector<uint32_t> px = ReadBack();
+    EXPECT_TRUE(Near(px[0], 0xFF0000u, 4)) << std::hex << px[0];
+    EXPECT_TRUE(Near(px[1], 0x0000FFu, 4)) << std::hex << px[1];
+    EXPECT_TRUE(Near(px[2], 0xAA0055u, 6)) << std::hex << px[2];
+    EXPECT_TRUE(Near(px[3], 0x5500AAu, 6)) << std::hex << px[3];
+    EXPECT_TRUE(Near(px[3 * 4 + 0], 0x0000FFu, 4)) << std::hex << px[12];
+    device->SetTexture(0, nullptr);
+    device->SetPixelShader(nullptr);
+    ps->Release();
+    tex->Release();
+}
+
+TEST_F(GLFixture, UncompressedFormatsSampleAsDirect3DReadsThem) {
+    Start(4, 4);
+    IDirect3DShader9* ps = nullptr;
+    ASSERT_EQ(device->CreatePixelShader(kTextureShader, nullptr, 0, &ps), D3D_OK);
+    device->SetPixelShader(ps);
+    float half = 0.5f;
+    uint8_t halfBytes[4];
+    std::memcpy(halfBytes, &half, 4);
+    struct Case {
+        D3DFORMAT format;
+        uint8_t texel[4];
+        uint32_t expected; // RGB of the sampled colour
+    } cases[] = {
+        {D3DFMT_A8R8G8B8, {0x11, 0x22, 0x33, 0xFF}, 0x332211u},
+        {D3DFMT_X8R8G8B8, {0x44, 0x55, 0x66, 0x00}, 0x665544u},
+        {D3DFMT_L8, {0x80, 0, 0, 0}, 0x808080u},
+        {D3DFMT_R32F, {halfBytes[0], halfBytes[1], halfBytes[2], halfBytes[3]}, 0x80FFFFu},
+    };
+    for (const Case& c : cases) {
+        IDirect3DTexture9* tex = nullptr;
+        ASSERT_EQ(device->CreateTexture(1, 1, 1, 0, c.format, D3DPOOL_MANAGED, &tex), D3D_OK);
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(tex->LockRect(0, &lr, nullptr, 0), D3D_OK);
+        std::memcpy(lr.pBits, c.texel, FormatBytesPerPixel(c.format));
+        tex->UnlockRect(0);
+        device->SetTexture(0, tex);
+        device->BeginScene();
+        DrawQuad(4, 4);
+        device->EndScene();
+        std::vector<uint32_t> px = ReadBack();
+        EXPECT_TRUE(Near(px[5], c.expected, 1)) << c.format << " " << std::hex << px[5];
+        device->SetTexture(0, nullptr);
+        tex->Release();
+    }
+    device->SetPixelShader(nullptr);
+    ps->Release();
+}
+
+TEST_F(GLFixture, ArgbVertexColoursReachTheShaderAsRgba) {
+    Start(4, 4);
+    const char* colourVs = R"(
+layout(location = 0) in vec4 inPos;
+layout(location = 2) in vec4 inColour;
+out vec4 vColour;
+void main() {
+    gl_Position = vec4(inPos.xyz, 1.0);
+    vColour = inColour;
+}
+)";
+    const char* colourPs = R"(
+in vec4 vColour;
+void main() { dx_FragColor = vColour; }
+)";
+    IDirect3DShader9* cvs = nullptr;
+    IDirect3DShader9* cps = nullptr;
+    ASSERT_EQ(device->CreateVertexShader(colourVs, nullptr, 0, &cvs), D3D_OK);
+    ASSERT_EQ(device->CreatePixelShader(colourPs, nullptr, 0, &cps), D3D_OK);
+    device->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    device->SetVertexShader(cvs);
+    device->SetPixelShader(cps);
+    struct ColourVertex {
+        float x, y, z;
+        uint32_t argb;
+    } quad[4] = {{-2, 2, 0, 0xFF336699u}, {2, 2, 0, 0xFF336699u}, {-2, -2, 0, 0xFF336699u}, {2, -2, 0, 0xFF336699u}};
+    device->BeginScene();
+    ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(ColourVertex)), D3D_OK);
+    device->EndScene();
+    EXPECT_EQ(ReadBack()[5], 0x336699u);
+    device->SetVertexShader(vs);
+    device->SetPixelShader(nullptr);
+    cvs->Release();
+    cps->Release();
+}
+
+TEST_F(GLFixture, ClipDepthRunsFromZeroToOne) {
+    Start(4, 4, true);
+    IDirect3DShader9* ps = nullptr;
+    ShaderConstant table[] = {{"tint", 0, 1}};
+    ASSERT_EQ(device->CreatePixelShader(kTintShader, table, 1, &ps), D3D_OK);
+    device->SetPixelShader(ps);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 0.5f, 0),
+              D3D_OK);
+    device->BeginScene();
+    struct Layer {
+        float z;
+        float colour[4];
+    } layers[] = {{0.4f, {0, 0, 1, 1}}, {0.6f, {1, 0, 0, 1}}};
+    for (const Layer& l : layers) {
+        device->SetPixelShaderConstantF(0, l.colour, 1);
+        Vertex quad[4] = {{-1, 1, l.z, 0, 0}, {1, 1, l.z, 0, 0}, {-1, -1, l.z, 0, 0}, {1, -1, l.z, 0, 0}};
+        ASSERT_EQ(device->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, quad, sizeof(Vertex)), D3D_OK);
+    }
+    device->EndScene();
+    // z 0.4 is nearer than the cleared 0.5 and is drawn; z 0.6 is behind it.
+    EXPECT_EQ(ReadBack()[5], 0x0000FFu);
+    device->SetPixelShader(nullptr);
+    ps->Release();
+}
+
+TEST_F(GLFixture, AlphaTestDiscardsInTheShader) {
+    Start(4, 4);
+    IDirect3DShader9* ps = nullptr;
+    ShaderConstant table[] = {{"tint", 0, 1}};
+    ASSERT_EQ(device->CreatePixelShader(kTintShader, table, 1, &ps), D3D_OK);
+    device->SetPixelShader(ps);
+    float tint[4] = {1, 1, 1, 0.25f}; // alpha 64 of 255
+    device->SetPixelShaderConstantF(0, tint, 1);
+    device->SetRenderState(D3DRS_ALPHATESTENABLE, 1);
+    device->SetRenderState(D3DRS_ALPHAFUNC, D3DCMP_GREATER);
+    struct Case {
+        uint32_t ref;
+        uint32_t expected;
+    } cases[] = {{100, 0x000000u}, {10, 0xFFFFFFu}};
+    for (const Case& c : cases) {
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+        device->SetRenderState(D3DRS_ALPHAREF, c.ref);
+        device->BeginScene();
+        DrawQuad(4, 4);
+        device->EndScene();
+        EXPECT_EQ(ReadBack()[5], c.expected) << c.ref;
+    }
+    device->SetPixelShader(nullptr);
+    ps->Release();
+}
+
+TEST_F(GLFixture, RenderTargetTopLeftLandsTopLeftOnTheBackBuffer) {
+    Start(8, 8);
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+
+    ASSERT_EQ(device->SetRenderTarget(0, surface), D3D_OK);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    D3DVIEWPORT9 corner{0, 0, 1, 1, 0, 1};
+    device->SetViewport(&corner);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
+
+    // Drawn as a texture onto the back buffer...
+    device->SetRenderTarget(0, backBuffer);
+    IDirect3DShader9* ps = nullptr;
+    ASSERT_EQ(device->CreatePixelShader(kTextureShader, nullptr, 0, &ps), D3D_OK);
+    device->SetPixelShader(ps);
+    device->SetTexture(0, target);
+    device->BeginScene();
+    DrawQuad(8, 8);
+    device->EndScene();
+    std::vector<uint32_t> drawn = ReadBack();
+    EXPECT_EQ(drawn[0], 0xFF0000u);
+    EXPECT_EQ(drawn[1], 0x0000FFu);
+    EXPECT_EQ(drawn[8], 0x0000FFu);
+
+    // ... and copied with a stretch copy.
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    ASSERT_EQ(device->StretchRect(surface, nullptr, backBuffer, nullptr, D3DTEXF_POINT), D3D_OK);
+    std::vector<uint32_t> copied = ReadBack();
+    EXPECT_EQ(copied[0], 0xFF0000u);
+    EXPECT_EQ(copied[1], 0x0000FFu);
+    EXPECT_EQ(copied[8], 0x0000FFu);
+
+    device->SetTexture(0, nullptr);
+    device->SetPixelShader(nullptr);
+    ps->Release();
+    surface->Release();
+    backBuffer->Release();
+    target->Release();
+}
+
+TEST_F(GLFixture, LockPastTheEndIsRefusedAndFencesAnswer) {
+    Start(4, 4);
+    IDirect3DIndexBuffer9* ib = nullptr;
+    ASSERT_EQ(device->CreateIndexBuffer(12, D3DUSAGE_WRITEONLY, D3DFMT_INDEX16, D3DPOOL_MANAGED, &ib), D3D_OK);
+    void* p = nullptr;
+    EXPECT_EQ(ib->Lock(6, 8, &p, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(ib->Lock(6, 6, &p, 0), D3D_OK);
+    ib->Unlock();
+    ib->Release();
+    IDirect3DQuery9* q = nullptr;
+    ASSERT_EQ(device->CreateQuery(D3DQUERYTYPE_EVENT, &q), D3D_OK);
+    q->Issue(D3DISSUE_END);
+    uint32_t done = 0;
+    int polls = 0;
+    while (q->GetData(&done, 4, D3DGETDATA_FLUSH) == S_FALSE && polls < 100000)
+        ++polls;
+    EXPECT_EQ(done, 1u);
+    q->Release();
+}
+
+TEST_F(GLFixture, KeptFrameAndBmp) {
+    Start(8, 4);
+    device->SetKeepPresentedFrame(true);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF123456u, 1.0f, 0);
+    ASSERT_EQ(device->Present(), D3D_OK);
+    uint32_t w = 0, h = 0;
+    const uint32_t* px = nullptr;
+    ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &px));
+    EXPECT_EQ(w, 8u);
+    EXPECT_EQ(px[0], 0xFF123456u);
+    std::string path = ::testing::TempDir() + "/frame.bmp";
+    ASSERT_TRUE(WriteBmpFile(path.c_str(), w, h, px));
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    uint8_t head[57];
+    ASSERT_EQ(std::fread(head, 1, sizeof(head), f), sizeof(head));
+    std::fclose(f);
+    EXPECT_EQ(head[0], 'B');
+    EXPECT_EQ(head[54], 0x56); // blue of the first pixel
+    EXPECT_EQ(head[56], 0x12);
+    EXPECT_FALSE(WriteBmpFile("/nonexistent-folder/x.bmp", w, h, px));
+}
+
+} // namespace
