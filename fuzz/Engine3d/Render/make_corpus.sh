@@ -4,7 +4,7 @@
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD="$HERE/../../../build-asan/fuzz/Engine3d/Render"
-for t in fuzz_shader_blob; do
+for t in fuzz_shader_blob fuzz_material_chunk; do
     mkdir -p "$HERE/corpus/$t"
     FUZZ_WRITE_SEEDS="$HERE/corpus/$t" "$BUILD/$t"
 done
