@@ -263,3 +263,71 @@ TEST_F(MaterialTest, TextureTemplatesAndSearchFolders) {
 }
 
 } // namespace
+
+#include "Engine3d/Util/ImageRGBA.h"
+
+namespace {
+
+TEST_F(MaterialTest, CopyImageToTextureClipsAndPacks) {
+    UseRecordingDevice();
+    CImageRGBA image;
+    ASSERT_TRUE(image.Resize(4, 4));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* p = image.GetPixels() + (y * 4 + x) * 4;
+            p[0] = uint8_t(x * 60);
+            p[1] = uint8_t(y * 60);
+            p[2] = 255;
+            p[3] = 77;
+        }
+    for (D3DFORMAT format : {D3DFMT_A8R8G8B8, D3DFMT_R5G6B5, D3DFMT_DXT1}) {
+        IDirect3DTexture9* texture = nullptr;
+        ASSERT_EQ(device->CreateTexture(8, 8, 1, 0, format, D3DPOOL_MANAGED, &texture), D3D_OK);
+        CMapaMat map;
+        map.own.device = texture;
+        map.current = &map.own;
+        bool copied = CopyImageToTexture(&map, 6, 1, &image, 1, 0, 3, 3); // clipped to 2 x 3
+        EXPECT_EQ(copied, format != D3DFMT_DXT1);
+        EXPECT_FALSE(CopyImageToTexture(&map, -1, 0, &image, 0, 0, 2, 2));
+        if (copied) {
+            D3DLOCKED_RECT lr;
+            ASSERT_EQ(texture->LockRect(0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+            const uint8_t* row = static_cast<const uint8_t*>(lr.pBits) + 2 * lr.Pitch;
+            if (format == D3DFMT_A8R8G8B8) {
+                uint32_t p;
+                std::memcpy(&p, row + 7 * 4, 4); // image (2, 1)
+                EXPECT_EQ(p, 0x00783CFFu);       // alpha 0, red 120, green 60, blue 255
+            } else {
+                uint16_t p;
+                std::memcpy(&p, row + 6 * 2, 2); // image (1, 1)
+                EXPECT_EQ(p, uint16_t((60 >> 3) << 11 | (60 >> 2) << 5 | 31));
+            }
+            texture->UnlockRect(0);
+        }
+        map.own.device = nullptr; // not the map's to release
+        texture->Release();
+    }
+}
+
+TEST_F(MaterialTest, TextureAnimationSteps) {
+    struct Case {
+        int restart;
+        float seconds; // advanced in steps of 0.05
+        int frame;
+        int state;
+    } cases[] = {{0, 0.2f, 2, 1}, {0, 0.35f, 0, 1}, {1, 0.35f, 1, 1}, {-1, 0.6f, 2, 0}};
+    for (const Case& c : cases) {
+        TextureAnimation a(10, 3, c.restart);
+        a.Start(0);
+        for (float t = 0.05f; t <= c.seconds + 1e-4f; t += 0.05f)
+            a.Advance(t);
+        EXPECT_EQ(a.currentFrame, c.frame) << c.restart << " " << c.seconds;
+        EXPECT_EQ(a.state, c.state);
+    }
+    TextureAnimation capped(10, 100, 0);
+    capped.Start(0);
+    capped.Advance(5); // a long pause counts as 0.1 s
+    EXPECT_EQ(capped.currentFrame, 1);
+}
+
+} // namespace
