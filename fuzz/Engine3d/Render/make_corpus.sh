@@ -1,0 +1,10 @@
+#!/usr/bin/env bash
+# Writes the seed corpora of the render layer's fuzz targets with their own
+# writers (FUZZ_WRITE_SEEDS names the folder). Run after scripts/build.sh asan.
+set -euo pipefail
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+BUILD="$HERE/../../../build-asan/fuzz/Engine3d/Render"
+for t in fuzz_shader_blob fuzz_material_chunk; do
+    mkdir -p "$HERE/corpus/$t"
+    FUZZ_WRITE_SEEDS="$HERE/corpus/$t" "$BUILD/$t"
+done

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Writes the render layer's sample pictures and presets under a data root.
+
+- "2D/Unknown/dds/Unknown.alpha.dds": the fall-back picture, a 64 x 64
+  magenta and black checker in DXT5 with every mip level;
+- the render core's seven default textures in "bmp/" (TGA);
+- "bmp/gammaramp.bmp": the identity ramp, 256 x 1;
+- "bmp/mtl/Standard.mtl": the preset file of the "Standard" shader type.
+Everything is computed, so the output is the same on every run. Files are
+rewritten only when their bytes change.
+
+usage: make_render_samples.py <data root>
+"""
+import os
+import struct
+import sys
+
+
+def write_if_changed(root, name, data):
+    path = os.path.join(root, *name.split("/"))
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    try:
+        with open(path, "rb") as f:
+            if f.read() == data:
+                return
+    except FileNotFoundError:
+        pass
+    with open(path + ".tmp", "wb") as f:
+        f.write(data)
+    os.replace(path + ".tmp", path)
+
+
+def tga(width, height, pixel):
+    """Uncompressed 32-bit TGA, rows bottom first as the format's default."""
+    header = struct.pack("<BBBHHBHHHHBB", 0, 0, 2, 0, 0, 0, 0, 0, width, height, 32, 8)
+    body = bytearray()
+    for y in range(height - 1, -1, -1):
+        for x in range(width):
+            r, g, b, a = pixel(x, y)
+            body += bytes((b, g, r, a))
+    return header + bytes(body)
+
+
+def bmp_ramp():
+    width, height = 256, 1
+    row = bytearray()
+    for i in range(width):
+        row += bytes((i, i, i))
+    pixels = bytes(row)  # 768 bytes: already a multiple of 4
+    offset = 14 + 40
+    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + pixels
+
+
+def rgb565(r, g, b):
+    return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)
+
+
+def dxt5_checker(size, cell):
+    """DXT5 with mips; each 4 x 4 block is one colour of the checker, alpha 255."""
+    levels = []
+    s = size
+    while True:
+        levels.append(s)
+        if s == 1:
+            break
+        s //= 2
+    body = bytearray()
+    for level, s in enumerate(levels):
+        blocks = max(1, (s + 3) // 4)
+        scale = size // s
+        for by in range(blocks):
+            for bx in range(blocks):
+                x, y = bx * 4 * scale, by * 4 * scale
+                magenta = ((x // cell) + (y // cell)) % 2 == 0
+                colour = rgb565(255, 0, 255) if magenta else rgb565(0, 0, 0)
+                body += bytes((255, 255, 0, 0, 0, 0, 0, 0))  # alpha: both ends 255
+                body += struct.pack("<HHI", colour, colour, 0)
+    flags = 0x1 | 0x2 | 0x4 | 0x1000 | 0x20000 | 0x80000
+    linear = max(1, (size + 3) // 4) ** 2 * 16
+    pixel_format = struct.pack("<II4sIIIII", 32, 0x4, b"DXT5", 0, 0, 0, 0, 0)
+    header = struct.pack("<IIIIIII", 124, flags, size, size, linear, 0, len(levels)) + b"\0" * 44
+    header += pixel_format + struct.pack("<IIIII", 0x1000 | 0x400000 | 0x8, 0, 0, 0, 0)
+    return b"DDS " + header + bytes(body)
+
+
+def noise(x, y):
+    v = (x * 73856093 ^ y * 19349663) & 0xFFFFFFFF
+    v = (v * 1103515245 + 12345) & 0x7FFFFFFF
+    g = (v >> 16) & 0xFF
+    return (g, g, g, 255)
+
+
+def main(argv):
+    if len(argv) != 2:
+        print(__doc__)
+        return 2
+    root = argv[1]
+    write_if_changed(root, "2D/Unknown/dds/Unknown.alpha.dds", dxt5_checker(64, 8))
+    solid = lambda c: (lambda x, y: c)
+    write_if_changed(root, "bmp/rgb_white.tga", tga(8, 8, solid((255, 255, 255, 255))))
+    write_if_changed(root, "bmp/rgb_black.tga", tga(8, 8, solid((0, 0, 0, 255))))
+    write_if_changed(root, "bmp/rgb_grey.tga", tga(8, 8, solid((128, 128, 128, 255))))
+    write_if_changed(root, "bmp/rgb_ground.tga", tga(8, 8, solid((110, 92, 64, 255))))
+    write_if_changed(root, "bmp/rgb_chkbrd.tga",
+                     tga(64, 64, lambda x, y: (255, 255, 255, 255) if ((x // 8) + (y // 8)) % 2 == 0
+                         else (64, 64, 64, 255)))
+    write_if_changed(root, "bmp/normaldxt.tga", tga(8, 8, solid((128, 128, 255, 255))))
+    write_if_changed(root, "bmp/noise.volume.tga", tga(32, 32, noise))
+    write_if_changed(root, "bmp/gammaramp.bmp", bmp_ramp())
+    write_if_changed(root, "bmp/mtl/Standard.mtl", b"[Default]\r\n")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
