@@ -123,6 +123,7 @@ cWorld::cWorld()
         g_world = this;
     SetUpGrid(m_grid);
     Build2DMap(m_level->floors);
+    RegisterMapElementNatives();
     ClearWorldEventFunctions();
     SoundPitchScale() = 1.0f;
     m_areaManager = new cAreaManager;
