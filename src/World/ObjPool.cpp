@@ -130,22 +130,58 @@ void cObjPool::ClearActive() {
     }
 }
 
-bool cObjPool::BuiltInStep(cObjElement* e) {
-    const float h = STEP;
-    if (TooFar(this, e->position))
+namespace {
+
+// The pool's settings for one step, read once: element writes could alias them.
+struct StepSettings {
+    float maxDistanceSq, gravity, keep;
+    bool collide;
+};
+
+// The built-in step up to the collision test; false when the element leaves the flight.
+inline bool Integrate(cObjElement* e, const StepSettings& s, const cObjPool* pool, V3D* from, V3D* target) {
+    const float h = cObjPool::STEP;
+    if (s.maxDistanceSq != 0.0f && TooFar(pool, e->position))
         return false;
-    e->timeLeft -= h;
-    if (e->timeLeft <= 0.0f)
+    const float left = e->timeLeft - h;
+    e->timeLeft = left;
+    if (left <= 0.0f)
         return false;
-    const V3D target = e->position + h * e->velocity;
-    const V3D from = e->position;
-    e->rotation = e->rotation + h * e->angularVelocity;
-    e->velocity.y -= h * gravity;
-    e->velocity = e->velocity - e->velocity * (h * drag);
-    if (!collide) {
-        e->position = target;
+    // Plain floats: the step runs for every flying element of every pool.
+    const float px = e->position.x, py = e->position.y, pz = e->position.z;
+    const float vx = e->velocity.x, vy = e->velocity.y - h * s.gravity, vz = e->velocity.z;
+    const float tx = px + h * e->velocity.x, ty = py + h * e->velocity.y, tz = pz + h * vz;
+    e->rotation.x += h * e->angularVelocity.x;
+    e->rotation.y += h * e->angularVelocity.y;
+    e->rotation.z += h * e->angularVelocity.z;
+    e->velocity.x = vx * s.keep;
+    e->velocity.y = vy * s.keep;
+    e->velocity.z = vz * s.keep;
+    if (!s.collide) {
+        e->position.x = tx;
+        e->position.y = ty;
+        e->position.z = tz;
         return true;
     }
+    *from = V3D(px, py, pz);
+    *target = V3D(tx, ty, tz);
+    return true;
+}
+
+StepSettings SettingsOf(const cObjPool* pool) {
+    return StepSettings{pool->maxDistanceSq, pool->gravity, 1.0f - cObjPool::STEP * pool->drag, pool->collide};
+}
+
+} // namespace
+
+bool cObjPool::BuiltInStep(cObjElement* e) {
+    V3D from, target;
+    if (!Integrate(e, SettingsOf(this), this, &from, &target))
+        return false;
+    return !collide || Bounce(e, from, target);
+}
+
+bool cObjPool::Bounce(cObjElement* e, const V3D& from, const V3D& target) {
     sWorldLineHit hit{};
     if (!WorldLine3DTest(from, target, &e->position, &hit, kBounceMask))
         return true;
@@ -161,6 +197,24 @@ bool cObjPool::BuiltInStep(cObjElement* e) {
     return true;
 }
 
+namespace {
+inline void Place(cObjElement* e, float a) {
+    if (e->behaviour) {
+        e->behaviour->Place(e, a);
+        return;
+    }
+    V3D p, r;
+    p.x = e->position.x + a * e->velocity.x;
+    p.y = e->position.y + a * e->velocity.y;
+    p.z = e->position.z + a * e->velocity.z;
+    r.x = e->rotation.x + a * e->angularVelocity.x;
+    r.y = e->rotation.y + a * e->angularVelocity.y;
+    r.z = e->rotation.z + a * e->angularVelocity.z;
+    e->model.SetPosition(p);
+    e->model.SetRotation(r);
+}
+} // namespace
+
 void UpdateObjectPool(cObjPool* pool, float dt) {
     if (!pool)
         return;
@@ -169,28 +223,35 @@ void UpdateObjectPool(cObjPool* pool, float dt) {
         pool->m_accumulator += dt;
     if (pool->m_accumulator > cObjPool::MAX_BACKLOG)
         pool->m_accumulator = cObjPool::MAX_BACKLOG;
-    if (pool->m_accumulator > cObjPool::STEP) {
-        pool->m_accumulator -= cObjPool::STEP;
-        cObjElement** link = &pool->m_active;
-        while (cObjElement* e = *link) {
-            const bool stays = e->behaviour ? e->behaviour->Step(e, pool) : pool->BuiltInStep(e);
-            if (stays) {
-                link = &e->link;
-                continue;
-            }
-            *link = e->link;
-            e->link = nullptr;
-            pool->Release(e);
-        }
+    if (!(pool->m_accumulator > cObjPool::STEP)) {
+        for (cObjElement* e = pool->m_active; e; e = e->link)
+            Place(e, pool->m_accumulator);
+        return;
     }
+    pool->m_accumulator -= cObjPool::STEP;
     const float a = pool->m_accumulator;
-    for (cObjElement* e = pool->m_active; e; e = e->link) {
+    // One walk: an element is placed right after its step, which is what a
+    // step over all followed by a placement of all gives (neither reads
+    // another element).
+    const StepSettings settings = SettingsOf(pool);
+    cObjElement** link = &pool->m_active;
+    while (cObjElement* e = *link) {
+        bool stays;
         if (e->behaviour) {
-            e->behaviour->Place(e, a);
+            stays = e->behaviour->Step(e, pool);
+        } else {
+            V3D from, target;
+            stays =
+                Integrate(e, settings, pool, &from, &target) && (!settings.collide || pool->Bounce(e, from, target));
+        }
+        if (stays) {
+            Place(e, a);
+            link = &e->link;
             continue;
         }
-        e->model.SetPosition(e->position + a * e->velocity);
-        e->model.SetRotation(e->rotation + a * e->angularVelocity);
+        *link = e->link;
+        e->link = nullptr;
+        pool->Release(e);
     }
 }
 

@@ -26,16 +26,18 @@ public:
     virtual void OnRelease(cObjElement* element) = 0;
 };
 
+// The fields a pool step reads come first, so a walk over the flying
+// elements touches as few cache lines as it can.
 class cObjElement {
 public:
-    CModeloHandle model;
-    V3D position;
-    V3D rotation; // radians
-    V3D velocity;
-    V3D angularVelocity; // radians per second
-    float timeLeft = 0.0f;
     cObjElement* link = nullptr;
+    float timeLeft = 0.0f;
+    V3D position;
+    V3D velocity;
+    V3D rotation;        // radians
+    V3D angularVelocity; // radians per second
     cObjElementAbstract* behaviour = nullptr;
+    CModeloHandle model;
 };
 
 // Attaches the behaviour of a kind (none in this game) after deleting the old one.
@@ -82,6 +84,7 @@ public:
 private:
     friend void UpdateObjectPool(cObjPool* pool, float dt);
     bool BuiltInStep(cObjElement* e);
+    bool Bounce(cObjElement* e, const V3D& from, const V3D& target);
     static void Destroy(cObjElement* e);
 
     cObjElement* m_cache = nullptr;

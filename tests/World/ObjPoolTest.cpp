@@ -146,7 +146,7 @@ TEST_F(ObjPoolTest, TheCacheWarningOnlyWhileElementsFly) {
     EXPECT_EQ(CountLines("WARN: ObjPool"), 0);
     first->timeLeft = 1.0f;
     pool->Activate(first);
-    pool->Acquire();
+    pool->Release(pool->Acquire());
     EXPECT_EQ(CountLines("WARN: ObjPool 'Models/Debris/Rock.m3d' exceds cache limit (dynamic memory usage)"), 1);
 }
 

@@ -63,9 +63,10 @@ public:
     bool GetNodeMatrix(M4D* out, int node, const V3D* offset) const;
 
 private:
+    // Placement first: pooled props write it every step.
+    V3D m_position, m_rotation;
     std::string m_name, m_pivot;
     bool m_loaded = false, m_placeholder = false, m_shown = true, m_collision = false;
-    V3D m_position, m_rotation;
     std::vector<std::string> m_animations;
     int m_channels[MAX_CHANNELS] = {-1, -1, -1, -1};
     float m_animationTime = 0.0f;
