@@ -1,6 +1,8 @@
 // Traversal lines: members, nearest line, moves along connected lines with
 // their dead ends, links, and node groups riding on a model node.
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/DebugFont.h"
 #include "World/LineHelper.h"
 #include "WorldTestUtil.h"
 
@@ -231,4 +233,19 @@ TEST_F(LineHelperTest, GroupsRideOnAModelNode) {
     world->Update(0.0f);
     EXPECT_EQ(g->GetCarrier(), nullptr);
     EXPECT_EQ(g->GetItem(0)->position, V3D(100, 10, 5));
+}
+
+TEST_F(LineHelperTest, TheDebugDisplayOnlyWhileShown) {
+    Chain({V3D(0, 0, 0), V3D(100, 0, 0), V3D(100, 0, 100)}, 2);
+    Seg(1)->info = "beam";
+    const int shapes = GetDebugShapeCount();
+    world->DrawDebug(0.0f);
+    EXPECT_EQ(GetDebugShapeCount(), shapes);
+    LineHelperShowVars().show = 1;
+    LineHelperShowVars().segment = 2;
+    world->DrawDebug(0.25f);
+    LineHelperShowVars() = sLineHelperShow{};
+    // Two lines and two boxes of twelve edges each around the selected line.
+    EXPECT_EQ(GetDebugShapeCount(), shapes + 2 + 24);
+    EXPECT_STREQ(DebugFontCounters().lastText, "beam");
 }
