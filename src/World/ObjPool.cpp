@@ -97,16 +97,13 @@ void cObjPool::Activate(cObjElement* e) {
 
 void cObjPool::Prefill(int count, int newKind) {
     kind = newKind;
-    if (count <= 0)
-        return;
-    // Elements past the cache limit would be destroyed at once: they are never made.
-    const int fill = count < cacheLimit ? count : cacheLimit;
     cObjElement* taken = nullptr;
-    for (int i = 0; i < fill; ++i) {
+    for (int i = 0; i < count; ++i) {
         cObjElement* e = Acquire();
         e->link = taken;
         taken = e;
     }
+    // What the cache cannot keep is destroyed here.
     while (taken) {
         cObjElement* e = taken;
         taken = e->link;

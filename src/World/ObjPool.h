@@ -61,6 +61,9 @@ public:
     cObjElement* Acquire();
     void Activate(cObjElement* element);
     void Release(cObjElement* element);
+    // Makes sure the cache holds count elements (up to its limit): count are
+    // taken and given back, so a count above the limit makes elements only to
+    // destroy them; callers with outside counts cap them first.
     void Prefill(int count, int kind);
     void ClearCache();
     void ClearActive();

@@ -84,6 +84,7 @@ void ClearMemoryModels();
 
 struct sModelCounters {
     int loads;         // Load calls that loaded a model
+    int unloads;       // loaded models unloaded
     int releases;      // Release calls (shared data dropped)
     int animationAdds; // AddAnimation calls that added one
 };

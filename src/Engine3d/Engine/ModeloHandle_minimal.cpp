@@ -70,6 +70,8 @@ void CModeloHandle::Load(const char* name) {
 }
 
 void CModeloHandle::Unload() {
+    if (m_loaded)
+        ++ModelCounters().unloads;
     m_name.clear();
     m_pivot.clear();
     m_loaded = m_placeholder = m_collision = false;

@@ -321,7 +321,9 @@ int SetDebrisSys(lua_State* L) {
     pool->maxDistanceSq = float(distance * distance);
     pool->secondFactor = float(factor);
     pool->collide = collide != 0;
-    pool->Prefill(count, kind);
+    // Elements past the cache limit would be made only to be destroyed: a
+    // script's count is capped there (the cache ends the same).
+    pool->Prefill(count < pool->cacheLimit ? count : pool->cacheLimit, kind);
     return 0;
 }
 

@@ -164,11 +164,12 @@ TEST_F(GameLibEntitiesTest, DebrisPoolsFromScripts) {
     EXPECT_NEAR(pool->GetFirstActive()->rotation.x, 1.5707963f, 1e-6f);
     EXPECT_EQ(pool->GetFirstActive()->timeLeft, 2.0f);
 
-    // A huge count makes no more than the cache can hold.
-    const int loads = ModelCounters().loads;
+    // A huge count makes no more than the cache can hold: two were cached, one flies.
+    const sModelCounters before = ModelCounters();
     EXPECT_EQ(m.Run("Game.SetDebrisSys('Rock', 2000000000, 0)"), "");
     EXPECT_EQ(pool->GetCacheCount(), 256);
-    EXPECT_LE(ModelCounters().loads - loads, 256);
+    EXPECT_EQ(ModelCounters().loads - before.loads, 254);
+    EXPECT_EQ(ModelCounters().unloads - before.unloads, 0);
     EXPECT_EQ(m.Run("Game.SetDebrisSys('Rock', 0) Game.SetDebrisSys('Never', 0)"), "");
     EXPECT_EQ(world->GetObjectPool("Rock")->GetCacheCount(), 0);
     // A name no pool has: created empty, one new element thrown (and, without a camera, recycled).
