@@ -44,5 +44,5 @@ const luaL_Reg* GameLibClockFunctions();
 // Entities, entity lists, ragdolls, object pools, map elements (also registers
 // the native "MapElementsActivate").
 const luaL_Reg* GameLibEntityFunctions();
-// Zeroes the debris launch record (level start, tests).
+// Zeroes the debris launch record (tests).
 void GameLibResetDebrisRecord();
