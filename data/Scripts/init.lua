@@ -12,8 +12,108 @@ local function countVisit()
     return Game.IncSaveVar("LevelVisits", 1)
 end
 
+-- Props come as object entities ("Obj"); a build without them places
+-- plain entities instead, so the scene is the same either way.
+local function placeProp(name, x, y, z)
+    local prop = Game.CreateEntity(name, "Obj", V3D(x, y, z))
+    if prop == nil then
+        prop = Game.CreateEntity(name, "Entity", V3D(x, y, z))
+    end
+    return prop
+end
+
+-- Entity-list callbacks.
+function init.GuardSwitched(name, active)
+    print("Guards: " .. name .. (active == 1 and " on duty" or " off duty"))
+end
+
+function init.GuardsGenerated(list, text, number)
+    print("Guards: list " .. list .. " generated " .. text .. " x" .. number)
+end
+
+function init.CrateGone(crate)
+    print("Crate: OnDestroy, the crate is gone")
+end
+
+function init.DeleteCrate()
+    local crate = Game.GetEntity("Crate")
+    if crate ~= nil then
+        print("Crate: deleting after two seconds")
+        crate:Del()
+    end
+end
+
+-- Throws three pieces of rubble from the watch-tower.
+function init.ThrowRubble()
+    for i = 0, 2 do
+        Game.SetDebrisValue(0, 40 * i, 300, 0)
+        Game.SetDebrisValue(1, 0, 30 * i, 0)
+        Game.SetDebrisValue(2, 50, 200, 25 * i)
+        Game.SetDebrisValue(3, 90, 0, 45)
+        Game.DropDebris("Models/Props/Rubble.m3d", 1.5)
+    end
+    print("Rubble: thrown 3 pieces from the tower")
+end
+
+-- Every few seconds: how many entities the world walks from its first one.
+function init.Census()
+    local count = 0
+    local e = Game.GetFirst()
+    while e ~= nil do
+        count = count + 1
+        e = e.oNextInSlot
+    end
+    print(string.format("Census at %.1f s: %d entities", Game.GetTime(), count))
+    Game.AddScheduledFunc(Game.GetTime() + 3, "census", "init.Census")
+end
+
+-- A wall ledge of two lines: the first ends where the second begins.
+local function buildLedge()
+    local lines = Game.GetLineHelperManager()
+    lines.oNodes.n = 1
+    local nodes = lines.oNodes["1"]
+    nodes.n = 3
+    nodes["1"].Pos = V3D(0, 200, 0)
+    nodes["2"].Pos = V3D(300, 200, 0)
+    nodes["3"].Pos = V3D(300, 200, 400)
+    lines.oSegment.n = 2
+    local first, second = lines.oSegment["1"], lines.oSegment["2"]
+    first.oP1, first.oP2 = nodes["1"], nodes["2"]
+    second.oP1, second.oP2 = nodes["2"], nodes["3"]
+    first.Info, second.Info = "ledge west", "ledge north"
+    lines:LinkLines(1, 2, 1)
+    local x, y, z, yaw, pitch = second:GetFPos(0.5)
+    print(string.format("Ledge: halfway along the second line at (%g, %g, %g), yaw %g, pitch %g", x, y, z, yaw, pitch))
+end
+
+local function buildScene()
+    placeProp("Barrel", 100, 0, 50)
+    placeProp("Bench", -80, 0, 120)
+    local crate = placeProp("Crate", 0, 0, 200)
+    crate.OnDestroy = "init.CrateGone"
+    local guards = Game.CreateEntityList("Guards")
+    guards.OnSwitchActive = "init.GuardSwitched"
+    guards.OnGenerate = "init.GuardsGenerated"
+    for i = 1, 2 do
+        local guard = Game.CreateEntity("Guard", "Entity", V3D(150 * i, 0, 300))
+        guard.EntityList = "Guards"
+        print("Scene: created " .. guard.Name .. " in list " .. guard.EntityList)
+    end
+    print("Scene: " .. Game.EntityListGet("Guards", "Num") .. " guards, first " .. Game.EntityListGet("Guards", "First"))
+    guards:CallOnGenerate("patrol", 2)
+    Game.GetEntity("Guard0").Active = 0
+    Game.SetDebrisSys("Models/Props/Rubble.m3d", 6, 0, 0.3)
+    -- Scheduled calls run at a world time.
+    local now = Game.GetTime()
+    Game.AddScheduledFunc(now + 1, "rubble", "init.ThrowRubble")
+    Game.AddScheduledFunc(now + 2, "crate", "init.DeleteCrate")
+    Game.AddScheduledFunc(now + 0.5, "census", "init.Census")
+    buildLedge()
+end
+
 function init.main()
     init.started = true
     print("init.main: " .. levelBanner() .. " level scripts started")
     print("init.main: " .. tostring(Game.GetLangStr("Menu_NewGame")) .. ", visit " .. tostring(countVisit()))
+    buildScene()
 end

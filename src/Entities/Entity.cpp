@@ -178,7 +178,7 @@ void cEntity::SetActive(bool active) {
         m_onSwitchActive->Call(false);
     }
     if (changed && m_listLink.owner)
-        static_cast<cEntityList*>(m_listLink.owner)->OnMemberSwitchActive(this);
+        static_cast<cEntityList*>(m_listLink.owner)->OnMemberSwitchActive(this, active);
 }
 
 void cEntity::OnDelete() {

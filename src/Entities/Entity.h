@@ -20,6 +20,7 @@
 #include <cstdint>
 
 class cAIChar;
+class CModeloHandle;
 class cEntity;
 class cEntityList;
 class cWorld;
@@ -112,6 +113,8 @@ public:
     virtual void DebugRender();
     virtual int GetSurfaceType() const { return 0; }
     virtual void SetSurfaceType(int type) { (void)type; }
+    // The model of an entity that has one (object entities), else null.
+    virtual CModeloHandle* GetModelHandle() { return nullptr; }
 
     // Naming.
     const char* GetName() const { return m_name.c_str() ? m_name.c_str() : ""; }

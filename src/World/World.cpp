@@ -20,6 +20,7 @@
 #include "Sound/SoundSystem.h"
 #include "World/EntityList.h"
 #include "World/WorldGvars.h"
+#include "World/WorldLevel.h"
 #include "World/WorldServices.h"
 #include "character/WeaponType/WeaponType.h"
 
@@ -100,7 +101,7 @@ cWorld::cWorld()
       m_weaponLineMode(false), m_skipRagdolls(false), m_areaManager(nullptr), m_weaponTypeCount(0),
       m_weaponTypes(nullptr), m_hitSoundCounter(0), m_physicsScene(nullptr), m_chatPolling(true), m_totalTime(0),
       m_clearing(false), m_walking(false), m_orderMoved(false), m_walkNext(nullptr), m_intensiveNext(nullptr),
-      m_updateStamp(0), m_intensiveWanted(false) {
+      m_updateStamp(0), m_intensiveWanted(false), m_level(new sWorldLevel) {
     m_updateList.InitHead(this);
     m_intensiveList.InitHead(this);
     // Its own owner, so a process link tells which of the two lists holds it.
@@ -121,6 +122,8 @@ cWorld::cWorld()
     if (!g_world)
         g_world = this;
     SetUpGrid(m_grid);
+    Build2DMap(m_level->floors);
+    RegisterMapElementNatives();
     ClearWorldEventFunctions();
     SoundPitchScale() = 1.0f;
     m_areaManager = new cAreaManager;
@@ -143,6 +146,8 @@ cWorld::~cWorld() {
     m_lastHitBody = nullptr;
     delete m_entityLists;
     m_entityLists = nullptr;
+    delete m_level;
+    m_level = nullptr;
     if (g_world == this)
         g_world = nullptr;
 }
@@ -442,11 +447,23 @@ void cWorld::ClearAll() {
     for (cEntityList* list : m_unnamedLists)
         delete list;
     m_unnamedLists.clear();
+    DestroyObjectPools();
+    DestroyMapElements(m_level->elements);
     for (auto& p : m_players)
         p = nullptr;
     if (s.releaseArrowIndicators)
         s.releaseArrowIndicators();
     m_clearing = false;
+}
+
+cLineHelperManager* cWorld::GetLineHelperManager() {
+    return &m_level->lineHelpers;
+}
+
+void cWorld::DrawDebug(float hudTime) {
+    ShowMapDummies();
+    m_level->lineHelpers.DrawDebug(hudTime);
+    DrawObjectPoolsDebug(10.0f, 10.0f);
 }
 
 void DestroyBezierModifiers() {}

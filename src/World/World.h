@@ -28,6 +28,9 @@ class cPhysicsScene;
 class cAreaManager;
 class cWeaponType;
 class CHashTable3;
+class cObjPool;
+class cLineHelperManager;
+struct sWorldLevel;
 
 // Configuration variable (declared with the world):
 // | name        | type | flags | default | description       |
@@ -79,6 +82,17 @@ public:
 
     cEntityList* GetEntityList(const char* name) const;
     cEntityList* CreateEntityList(const char* name);
+
+    // Object pools by name: created on first use; removal drops the model's shared data.
+    cObjPool* GetObjectPool(const char* name);
+    bool RemoveObjectPool(const char* name);
+    void UpdateObjectPools(float dt);
+    void DrawObjectPoolsDebug(float x, float y);
+    cLineHelperManager* GetLineHelperManager();
+    cAreaManager* GetAreaManager() const { return m_areaManager; }
+    sWorldLevel& GetLevel() { return *m_level; }
+    // Debug shapes of the world (map dummies, traversal lines, pools).
+    void DrawDebug(float hudTime);
 
     // False (logged, table unchanged) for a count the allocator cannot serve.
     bool SetWeaponTypeCount(int count);
@@ -145,6 +159,7 @@ private:
     void RunScheduledCalls();
     void RebuildPlayerSlots();
     void DestroyAllOf(cLinkNode* list);
+    void DestroyObjectPools();
 
     bool m_deletingEntity;
     CHashTable2 m_names;
@@ -190,6 +205,7 @@ private:
     cTimer m_timerBefore, m_timerAfter;
     // Lists made under a name already taken: not in the table, deleted with the world's lists.
     std::vector<cEntityList*> m_unnamedLists;
+    sWorldLevel* m_level;
 };
 
 cWorld* GetWorld();

@@ -54,6 +54,8 @@ struct sWorldServices {
     // The links of living entities in the world's living and walking lists.
     cLinkNode* (*livingLink)(cEntity* withLife);
     cLinkNode* (*walkingLink)(cEntity* walkChar);
+    // The life of a living entity (entity lists count the living members).
+    float (*entityLife)(cEntity* withLife);
     // Walking characters: the player slot 0..3, -1 when not a player.
     int (*playerIndex)(cEntity* walkChar);
     // The rendered position and velocity of an object (follow-camera listeners).

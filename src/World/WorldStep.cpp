@@ -20,6 +20,7 @@
 #include "Sound/SoundSystem.h"
 #include "World/World.h"
 #include "World/WorldGvars.h"
+#include "World/WorldLevel.h"
 #include "World/WorldServices.h"
 #include "hud/ScorerSystem.h"
 
@@ -245,7 +246,8 @@ void cWorld::Update(float dt) {
             }
         }
     }
-    // Value modifiers, Bezier modifiers and traversal lines have nothing to step yet.
+    // Value modifiers and Bezier modifiers have nothing to step yet.
+    m_level->lineHelpers.Update(dt);
 
     if (running) {
         if (++m_updateStamp == cEntity::kQueuedStamp)
@@ -265,7 +267,8 @@ void cWorld::Update(float dt) {
         const float step = m_timer.GetDelta();
         if (m_physicsScene && s.physicsStep)
             s.physicsStep(m_physicsScene, step);
-        // Triggers and object pools come with their own classes.
+        // Triggers come with their own class.
+        UpdateObjectPools(step);
         if (CEffectSystem* fx = CEffectSystem::GetInstance())
             fx->UpdateAll(step);
         m_grid.ClearCursor();
@@ -280,6 +283,7 @@ void cWorld::Update(float dt) {
             triggers->Update(step);
         if (cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance())
             stats->Update(step);
+        UpdateMapElements(m_level->elements, step);
         WarGameManager* war = WarGameManager::GetInstance();
         if (war && war->IsRunning())
             war->Update(step);

@@ -21,6 +21,8 @@ public:
         ++assignments;
     }
     virtual void OnEntityDeleted() { ++deletedNotices; }
+    // The entity the AI is after (none while minimal).
+    virtual cEntity* GetTarget() const { return nullptr; }
 
     bool enabled = true;
     cEntity* owner = nullptr;

@@ -3,11 +3,18 @@
 // smart-object manager.
 //
 // Minimal until the AI framework is built: the area manager counts its
-// steps; the convex triggers and smart objects never exist.
+// steps; the convex triggers and smart objects never exist, and no trigger
+// area contains any point.
 #pragma once
 
-class cAreaManager {
+#include "Global/Math/Vector.h"
+#include "Global/Script/BaseScriptType.h"
+
+class cEntity;
+
+class cAreaManager : public cBaseScriptType {
 public:
+    const char* GetTypeName() const override { return "AreaManager"; }
     void Update(float step) {
         (void)step;
         ++updates;
@@ -27,3 +34,9 @@ public:
     static CSmartObjectManager* GetInstance() { return nullptr; }
     void Update(float step) { (void)step; }
 };
+
+// The active trigger area that contains the point, or null.
+inline cEntity* FindTriggerAreaAt(const V3D& point) {
+    (void)point;
+    return nullptr;
+}

@@ -35,3 +35,16 @@ struct sPhysicsLineHit {
 // out point is the hit point (the end when nothing is hit).
 bool WorldLine3DPhysicsTest(const V3D& start, const V3D& end, V3D* hitPoint, sPhysicsLineHit* hit, bool player,
                             unsigned groupMask);
+
+// Hit record of the level segment test: the hit plane (normal, distance) first.
+struct sWorldLineHit {
+    V4D plane;
+    V3D point;
+    int surface;
+};
+// Segment test against the level geometry of the masked collision tags; the
+// out point is the hit point, or the end when nothing is hit. Minimal: only
+// a test installed with SetWorldLine3DTestHook ever hits.
+bool WorldLine3DTest(const V3D& start, const V3D& end, V3D* point, sWorldLineHit* hit, unsigned mask);
+typedef bool (*WorldLine3DTestHook)(const V3D& start, const V3D& end, V3D* point, sWorldLineHit* hit, unsigned mask);
+void SetWorldLine3DTestHook(WorldLine3DTestHook hook);

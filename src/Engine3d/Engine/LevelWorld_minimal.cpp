@@ -49,3 +49,19 @@ bool WorldLine3DPhysicsTest(const V3D&, const V3D& end, V3D* hitPoint, sPhysicsL
         *hitPoint = end;
     return false;
 }
+
+namespace {
+WorldLine3DTestHook g_lineHook = nullptr;
+}
+
+void SetWorldLine3DTestHook(WorldLine3DTestHook hook) {
+    g_lineHook = hook;
+}
+
+bool WorldLine3DTest(const V3D& start, const V3D& end, V3D* point, sWorldLineHit* hit, unsigned mask) {
+    if (g_lineHook)
+        return g_lineHook(start, end, point, hit, mask);
+    if (point)
+        *point = end;
+    return false;
+}

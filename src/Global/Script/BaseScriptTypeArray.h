@@ -8,8 +8,11 @@
 #pragma once
 
 #include "Global/Script/BaseScriptType.h"
+#include "Main/Debug/DebugOutput.h"
 
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <type_traits>
 
 template <class T> class cBaseScriptTypeArray : public cBaseScriptType {
@@ -31,11 +34,24 @@ public:
             n = 0;
         if (n == m_count)
             return;
-        Destroy();
+        T* items = nullptr;
+        // A count the allocator cannot serve leaves the array as it was.
         if (n > 0) {
-            m_items = new T[n];
-            m_count = n;
+            if (uint64_t(n) * sizeof(T) <= kMaxBytes) {
+                try {
+                    items = new T[size_t(n)];
+                } catch (const std::bad_alloc&) {
+                    items = nullptr;
+                }
+            }
+            if (!items) {
+                DebugPrintf("ERROR : script array: %d elements cannot be allocated\n", n);
+                return;
+            }
         }
+        Destroy();
+        m_items = items;
+        m_count = n;
     }
 
     int GetArraySize() override { return m_count; }
@@ -64,6 +80,8 @@ public:
     }
 
 private:
+    static constexpr uint64_t kMaxBytes = 0x40000000ull;
+
     // A name made of decimal digits only, as a number; 0 for anything else.
     static int ParseIndex(const char* name) {
         if (!name || !*name)

@@ -83,6 +83,7 @@ void LuaInstallGameLibrary() {
     GameLibAddFunctions(GameLibSaveFunctions());
     GameLibAddFunctions(GameLibAchievementFunctions());
     GameLibAddFunctions(GameLibClockFunctions());
+    GameLibAddFunctions(GameLibEntityFunctions());
     GameLibAddConstants(kGameConstants);
     LuaSetLibraryOpener(LUA_LIB_Game, LuaOpenGameLib);
 }

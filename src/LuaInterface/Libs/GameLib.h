@@ -41,3 +41,8 @@ const luaL_Reg* GameLibLanguageFunctions();
 const luaL_Reg* GameLibSaveFunctions();
 const luaL_Reg* GameLibAchievementFunctions();
 const luaL_Reg* GameLibClockFunctions();
+// Entities, entity lists, ragdolls, object pools, map elements (also registers
+// the native "MapElementsActivate").
+const luaL_Reg* GameLibEntityFunctions();
+// Zeroes the debris launch record (tests).
+void GameLibResetDebrisRecord();

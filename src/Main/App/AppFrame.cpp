@@ -13,6 +13,7 @@
 #include "Main/App/ConsoleExecute.h"
 #include "Main/Debug/DebugOutput.h"
 #include "World/World.h"
+#include "hud/ScorerSystem.h"
 #include "platform/window/SystemInfo.h"
 
 #include <cmath>
@@ -91,6 +92,11 @@ void CApp::Update(float step) {
 }
 
 void CApp::Render() {
+    // The world's debug shapes go out with this frame; they blink on the HUD clock.
+    if (cWorld* world = GetWorld()) {
+        cScorer* hud = GetScorerLayer(0);
+        world->DrawDebug(hud ? hud->GetTime() : 0.0f);
+    }
     // The on-screen error display shows nothing; the error is in the log.
     RenderFrame();
 }

@@ -118,6 +118,32 @@ TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
     EXPECT_TRUE(fs::exists(home.Root() + "/config/Quellworks/DuskmireVyr/Duskmire.localcfg"));
 }
 
+// The sample level builds its scene from script; every frame's step is at
+// least a millisecond of world time, so 3000 frames pass its scheduled calls.
+TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
+    RunResult r = RunProgram(game, 3000);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Scene: created Guard in list Guards\n",
+        "Scene: created Guard0 in list Guards\n",
+        "Scene: 2 guards, first Guard0\n",
+        "Guards: list Guards generated patrol x2\n",
+        "Guards: Guard0 off duty\n",
+        "Ledge: halfway along the second line at (300, 200, 200), yaw 0, pitch 0\n",
+        "Census at 0.5 s: 4 entities\n",
+        "Rubble: thrown 3 pieces from the tower\n",
+        "Crate: deleting after two seconds\n",
+        "Crate: OnDestroy, the crate is gone\n",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 TEST_F(ProgramRun, BrokenLevelScriptIsReportedAndTheLevelStillRuns) {
     WriteText("Scripts/init.lua", "function init.main()\n  error('no torches left')\nend\n");
     RunResult r = RunProgram(game, 3);

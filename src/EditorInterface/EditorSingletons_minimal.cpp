@@ -1,0 +1,12 @@
+// Minimal editor singletons (see EditorSingletons.h).
+#include "EditorInterface/EditorSingletons.h"
+
+CEditorInterface* CEditorInterface::GetInstance() {
+    static CEditorInterface* instance = new CEditorInterface;
+    return instance;
+}
+
+CEditorHelperManager* CEditorHelperManager::GetInstance() {
+    static CEditorHelperManager* instance = new CEditorHelperManager;
+    return instance;
+}
