@@ -248,6 +248,12 @@ struct TexFormat {
     bool expand = false;
 };
 
+bool g_decodeCompressed = false;
+
+bool DriverTakesDxt() {
+    return g_gl.s3tc && !g_decodeCompressed;
+}
+
 bool TextureFormat(D3DFORMAT f, TexFormat* out) {
     const GLint rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
     auto set = [&](GLenum i, GLenum fo, GLenum t, GLint r, GLint g, GLint b, GLint a, bool c = false) {
@@ -296,15 +302,15 @@ bool TextureFormat(D3DFORMAT f, TexFormat* out) {
     case D3DFMT_A32B32G32R32F:
         return set(GL_RGBA32F, GL_RGBA, GL_FLOAT, rgba[0], rgba[1], rgba[2], rgba[3]);
     case D3DFMT_DXT1:
-        if (!g_gl.s3tc)
+        if (!DriverTakesDxt())
             return expanded();
         return set(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, rgba[0], rgba[1], rgba[2], rgba[3], true);
     case D3DFMT_DXT3:
-        if (!g_gl.s3tc)
+        if (!DriverTakesDxt())
             return expanded();
         return set(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, rgba[0], rgba[1], rgba[2], rgba[3], true);
     case D3DFMT_DXT5:
-        if (!g_gl.s3tc)
+        if (!DriverTakesDxt())
             return expanded();
         return set(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, rgba[0], rgba[1], rgba[2], rgba[3], true);
     default:
@@ -1396,4 +1402,12 @@ const char* GLContextDescription() {
 
 bool GLIsSoftwareRenderer() {
     return g_gl.software;
+}
+
+bool GLUsesCompressedTextures() {
+    return DriverTakesDxt();
+}
+
+void SetGLDecodeCompressedTextures(bool decode) {
+    g_decodeCompressed = decode;
 }
