@@ -32,11 +32,6 @@ constexpr size_t kMaxTemplates = 10;
 constexpr int kMaxAnimatedFrames = 1000;
 
 MaterialVars& V = GetMaterialVars();
-cIGvar DDS_UseTexturesGvar("DDS_UseTextures", &V.DDS_UseTextures, 0, "Read DDS Textures (0 to level)");
-cIGvar DDS_IncDefaultGvar("DDS_IncDefault", &V.DDS_IncDefault, 0, "Read DDS Textures (0 to level)");
-cIGvar DDS_IncModelGvar("DDS_IncModel", &V.DDS_IncModel, 0, "Read DDS Textures (0 to level)");
-cIGvar DDS_IncLevelGvar("DDS_IncLevel", &V.DDS_IncLevel, 0, "Read DDS Textures (0 to level)");
-cIGvar DDS_IncSkyGvar("DDS_IncSky", &V.DDS_IncSky, 0, "Read DDS Textures (0 to level)");
 cFGvar MatEmissiveGvar("MatEmissive", &V.MatEmissive, 0, "Extra amount of emissive lighting");
 cSGvar PxSkipMaterialCollisionGvar("PxSkipMaterialCollision", "11", 0,
                                    "No genera malla est\341tica de colisi\363n del PhysX para los materiales "

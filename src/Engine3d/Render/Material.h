@@ -271,11 +271,6 @@ int GetTextureSearchDirCount();
 
 // Configuration variables of materials.
 struct MaterialVars {
-    int DDS_UseTextures = 1;
-    int DDS_IncDefault = 0;
-    int DDS_IncModel = 0;
-    int DDS_IncLevel = 0;
-    int DDS_IncSky = 0;
     float MatEmissive = 0;
 };
 MaterialVars& GetMaterialVars();

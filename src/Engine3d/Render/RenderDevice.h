@@ -5,8 +5,9 @@
 // The device itself is the framework's (D3DApp.h). The front end around it
 // is minimal until it is built: level, loading-screen and movie calls keep
 // the state a caller can observe (loading flag, frame counters, map path) and
-// are noted in the log as "minimal: <call>". The scene-side values (MaxMipCount, the camera aspects)
-// are held here until the scene graph's folder exists.
+// are noted in the log as "minimal: <call>". The scene-side values (the camera aspects) are held
+// here until the scene graph's folder exists; MaxMipCount keeps its storage here for the presets and
+// is declared by the texture manager.
 #pragma once
 
 #include "Engine3d/Render/D3DApp.h"
@@ -36,7 +37,6 @@
 // | R_ShadowMapsSelfBias   | float | 0     | 0       | "Shadow map self bias"       |
 // | RT_AOIntensity         | float | 0     | 60      | "Ambient occlusion intensity"|
 // | R_DrawFrame            | int   | 0     | 1       | "Next frame will be presented" |
-// | MaxMipCount            | int   | 2     | 13      | "Max mip count"              |
 // | CameraAspectRatio      | float | 0     | 1.7777778 | "Camera aspect ratio"      |
 // | PhysicalAspectRatio    | float | 0     | 1.7777778 | "Physical aspect ratio"    |
 // | RenderGameVersion      | text  | 0     | "0"     | "Render game version"        |

@@ -5,6 +5,10 @@ uint32_t FormatBytesPerPixel(D3DFORMAT format) {
     switch (format) {
     case D3DFMT_A8R8G8B8:
     case D3DFMT_X8R8G8B8:
+    case D3DFMT_A8B8G8R8:
+    case D3DFMT_X8B8G8R8:
+    case D3DFMT_X8L8V8U8:
+    case D3DFMT_Q8W8V8U8:
     case D3DFMT_D32:
     case D3DFMT_D24S8:
     case D3DFMT_D24X8:
@@ -15,12 +19,18 @@ uint32_t FormatBytesPerPixel(D3DFORMAT format) {
     case D3DFMT_R5G6B5:
     case D3DFMT_X1R5G5B5:
     case D3DFMT_A1R5G5B5:
+    case D3DFMT_A4R4G4B4:
+    case D3DFMT_X4R4G4B4:
+    case D3DFMT_A8L8:
+    case D3DFMT_V8U8:
+    case D3DFMT_L6V5U5:
     case D3DFMT_D16:
     case D3DFMT_D15S1:
     case D3DFMT_INDEX16:
         return 2;
     case D3DFMT_A8:
     case D3DFMT_L8:
+    case D3DFMT_P8:
         return 1;
     case D3DFMT_A16B16G16R16F:
     case D3DFMT_G32R32F:

@@ -3,6 +3,7 @@
 #include "platform/d3d9/GLDevice.h"
 
 #include "Main/Debug/DebugOutput.h"
+#include "platform/d3d9/D3DX.h"
 #include "platform/d3d9/DeviceCommon.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/RecordingDevice.h"
@@ -242,12 +243,25 @@ struct TexFormat {
     GLenum type;
     GLint swizzle[4];
     bool compressed;
+    // Uploaded as RGBA8 after our own conversion (formats OpenGL lacks, and
+    // DXT where the driver has no S3TC).
+    bool expand = false;
 };
+
+bool g_decodeCompressed = false;
+
+bool DriverTakesDxt() {
+    return g_gl.s3tc && !g_decodeCompressed;
+}
 
 bool TextureFormat(D3DFORMAT f, TexFormat* out) {
     const GLint rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
     auto set = [&](GLenum i, GLenum fo, GLenum t, GLint r, GLint g, GLint b, GLint a, bool c = false) {
-        *out = TexFormat{i, fo, t, {r, g, b, a}, c};
+        *out = TexFormat{i, fo, t, {r, g, b, a}, c, false};
+        return true;
+    };
+    auto expanded = [&]() {
+        *out = TexFormat{GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE, {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA}, false, true};
         return true;
     };
     switch (f) {
@@ -261,6 +275,20 @@ bool TextureFormat(D3DFORMAT f, TexFormat* out) {
         return set(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA);
     case D3DFMT_X1R5G5B5:
         return set(GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV, GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
+    case D3DFMT_A4R4G4B4:
+        return set(GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, rgba[0], rgba[1], rgba[2], rgba[3]);
+    case D3DFMT_X4R4G4B4:
+        return set(GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV, GL_RED, GL_GREEN, GL_BLUE, GL_ONE);
+    case D3DFMT_A8L8:
+        return set(GL_RG8, GL_RG, GL_UNSIGNED_BYTE, GL_RED, GL_RED, GL_RED, GL_GREEN);
+    case D3DFMT_V8U8:
+        return set(GL_RG8_SNORM, GL_RG, GL_BYTE, GL_RED, GL_GREEN, GL_ONE, GL_ONE);
+    case D3DFMT_Q8W8V8U8:
+        return set(GL_RGBA8_SNORM, GL_RGBA, GL_BYTE, rgba[0], rgba[1], rgba[2], rgba[3]);
+    case D3DFMT_X8L8V8U8:
+    case D3DFMT_L6V5U5:
+    case D3DFMT_P8:
+        return expanded();
     case D3DFMT_L8:
         return set(GL_R8, GL_RED, GL_UNSIGNED_BYTE, GL_RED, GL_RED, GL_RED, GL_ONE);
     case D3DFMT_A8:
@@ -274,10 +302,16 @@ bool TextureFormat(D3DFORMAT f, TexFormat* out) {
     case D3DFMT_A32B32G32R32F:
         return set(GL_RGBA32F, GL_RGBA, GL_FLOAT, rgba[0], rgba[1], rgba[2], rgba[3]);
     case D3DFMT_DXT1:
+        if (!DriverTakesDxt())
+            return expanded();
         return set(GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, rgba[0], rgba[1], rgba[2], rgba[3], true);
     case D3DFMT_DXT3:
+        if (!DriverTakesDxt())
+            return expanded();
         return set(GL_COMPRESSED_RGBA_S3TC_DXT3_EXT, 0, 0, rgba[0], rgba[1], rgba[2], rgba[3], true);
     case D3DFMT_DXT5:
+        if (!DriverTakesDxt())
+            return expanded();
         return set(GL_COMPRESSED_RGBA_S3TC_DXT5_EXT, 0, 0, rgba[0], rgba[1], rgba[2], rgba[3], true);
     default:
         return false;
@@ -474,7 +508,7 @@ public:
         MakeCurrent();
         TexFormat tf;
         D3DFORMAT f = t.levels[0].format;
-        if (!TextureFormat(f, &tf) || (tf.compressed && !g_gl.s3tc)) {
+        if (!TextureFormat(f, &tf)) {
             DebugPrintfCh(DEBUG_CH_ERROR, "ERROR : texture format %u not available in OpenGL\n", unsigned(f));
             return;
         }
@@ -490,6 +524,13 @@ public:
 
     void Upload(TextureImpl& t, uint32_t level, const TexFormat& tf) {
         const PixelStore& p = t.levels[level];
+        if (tf.expand) {
+            std::vector<uint8_t> rgba(size_t(p.width) * p.height * 4);
+            ConvertLevelToRGBA(p.format, p.width, p.height, p.bytes.data(), p.bytes.size(), p.pitch, rgba.data());
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(p.width), GLsizei(p.height), 0, GL_RGBA,
+                         GL_UNSIGNED_BYTE, rgba.data());
+            return;
+        }
         if (tf.compressed)
             glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), tf.internal, GLsizei(p.width), GLsizei(p.height), 0,
                                    GLsizei(p.bytes.size()), p.bytes.data());
@@ -1277,7 +1318,7 @@ public:
             return IsDepthFormat(check) && check != D3DFMT_D15S1 && check != D3DFMT_D24X4S4 ? D3D_OK
                                                                                             : D3DERR_NOTAVAILABLE;
         TexFormat tf;
-        if (!TextureFormat(check, &tf) || (tf.compressed && !g_gl.s3tc))
+        if (!TextureFormat(check, &tf))
             return D3DERR_NOTAVAILABLE;
         return D3D_OK;
     }
@@ -1361,4 +1402,12 @@ const char* GLContextDescription() {
 
 bool GLIsSoftwareRenderer() {
     return g_gl.software;
+}
+
+bool GLUsesCompressedTextures() {
+    return DriverTakesDxt();
+}
+
+void SetGLDecodeCompressedTextures(bool decode) {
+    g_decodeCompressed = decode;
 }

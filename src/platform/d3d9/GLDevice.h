@@ -21,3 +21,8 @@ bool GLContextStarted();
 const char* GLContextDescription();
 // Mesa's software rasterizers (llvmpipe, softpipe, swrast).
 bool GLIsSoftwareRenderer();
+// Whether DXT blocks go to the driver compressed (its S3TC) or through our
+// decoder as RGBA8; the decoder is used where the driver lacks S3TC, and a
+// test can ask for it. Takes effect for textures made afterwards.
+bool GLUsesCompressedTextures();
+void SetGLDecodeCompressedTextures(bool decode);

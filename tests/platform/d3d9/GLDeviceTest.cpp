@@ -1,4 +1,7 @@
+#include "platform/d3d9/D3DX.h"
+#include "platform/d3d9/DdsFile.h"
 #include "platform/d3d9/Direct3D.h"
+#include "platform/d3d9/DxtCodec.h"
 #include "platform/d3d9/GLDevice.h"
 
 #include <gtest/gtest.h>
@@ -189,6 +192,55 @@ TEST_F(GLFixture, DxtOneTextureSamplesToItsBlockColours) {
     tex->Release();
 }
 
+// A DDS from our writer, created through the D3DX calls, draws to our decoder's pixels.
+TEST_F(GLFixture, DdsFileDrawsToTheDecodersPixels) {
+    Start(8, 8);
+    std::vector<uint8_t> rgba(8 * 8 * 4);
+    for (int i = 0; i < 64; ++i) {
+        int x = i % 8, y = i / 8;
+        rgba[size_t(i) * 4 + 0] = uint8_t(x < 4 ? 240 : 20);
+        rgba[size_t(i) * 4 + 1] = uint8_t(y * 30);
+        rgba[size_t(i) * 4 + 2] = uint8_t(y < 4 ? 200 : 60);
+        rgba[size_t(i) * 4 + 3] = 255;
+    }
+    std::vector<uint8_t> blocks(DxtLevelBytes(D3DFMT_DXT1, 8, 8)), file;
+    ASSERT_TRUE(EncodeDxtLevel(D3DFMT_DXT1, 8, 8, rgba.data(), blocks.data()));
+    ASSERT_TRUE(WriteDds(&file, D3DFMT_DXT1, 8, 8, {blocks}));
+    std::vector<uint8_t> decoded(rgba.size());
+    ASSERT_TRUE(DecodeDxtLevel(D3DFMT_DXT1, 8, 8, blocks.data(), blocks.size(), decoded.data()));
+    // Blocks handed to the driver, and through our decoder as a driver without S3TC gets them.
+    for (bool decode : {false, true}) {
+        SetGLDecodeCompressedTextures(decode);
+        IDirect3DTexture9* tex = nullptr;
+        ASSERT_EQ(D3DXCreateTextureFromFileInMemoryEx(device, file.data(), uint32_t(file.size()), D3DX_DEFAULT,
+                                                      D3DX_DEFAULT, 1, 0, D3DFMT_UNKNOWN, D3DPOOL_DEFAULT,
+                                                      D3DX_FILTER_TRIANGLE, D3DX_FILTER_BOX, 0, nullptr, nullptr, &tex),
+                  D3D_OK);
+        D3DSURFACE_DESC desc;
+        tex->GetLevelDesc(0, &desc);
+        EXPECT_EQ(desc.Format, D3DFMT_DXT1);
+        IDirect3DShader9* ps = nullptr;
+        ASSERT_EQ(device->CreatePixelShader(kTextureShader, nullptr, 0, &ps), D3D_OK);
+        device->SetPixelShader(ps);
+        device->SetTexture(0, tex);
+        device->BeginScene();
+        DrawQuad(8, 8);
+        device->EndScene();
+        std::vector<uint32_t> px = ReadBack();
+        ASSERT_EQ(px.size(), 64u);
+        for (int i = 0; i < 64; ++i) {
+            const uint8_t* d = &decoded[size_t(i) * 4];
+            uint32_t want = uint32_t(d[0]) << 16 | uint32_t(d[1]) << 8 | d[2];
+            EXPECT_TRUE(Near(px[size_t(i)], want, 4)) << i << " " << std::hex << px[size_t(i)] << " " << want;
+        }
+        device->SetTexture(0, nullptr);
+        device->SetPixelShader(nullptr);
+        ps->Release();
+        tex->Release();
+    }
+    SetGLDecodeCompressedTextures(false);
+}
+
 TEST_F(GLFixture, UncompressedFormatsSampleAsDirect3DReadsThem) {
     Start(4, 4);
     IDirect3DShader9* ps = nullptr;
@@ -206,6 +258,10 @@ TEST_F(GLFixture, UncompressedFormatsSampleAsDirect3DReadsThem) {
         {D3DFMT_X8R8G8B8, {0x44, 0x55, 0x66, 0x00}, 0x665544u},
         {D3DFMT_L8, {0x80, 0, 0, 0}, 0x808080u},
         {D3DFMT_R32F, {halfBytes[0], halfBytes[1], halfBytes[2], halfBytes[3]}, 0x80FFFFu},
+        {D3DFMT_A4R4G4B4, {0x23, 0xF1, 0, 0}, 0x112233u},
+        // Bump formats are signed: 0x40 is about +0.5, negative values clamp to black.
+        {D3DFMT_V8U8, {0x40, 0xC0, 0, 0}, 0x8000FFu},
+        {D3DFMT_Q8W8V8U8, {0x40, 0x20, 0x80, 0x7F}, 0x804000u},
     };
     for (const Case& c : cases) {
         IDirect3DTexture9* tex = nullptr;
