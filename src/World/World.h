@@ -28,6 +28,7 @@ class cPhysicsScene;
 class cAreaManager;
 class cWeaponType;
 class CHashTable3;
+class cValueModifierContainer;
 
 // Configuration variable (declared with the world):
 // | name        | type | flags | default | description       |
@@ -108,12 +109,15 @@ public:
 
     void Update(float dt);
     void UpdateListeners(float dt);
+    // The world's debug listings (the scheduled calls at the world time).
+    void DrawDebug(cScheduledFuncStack::DebugText print, void* user) const;
     void PollChatEvents();
 
     cTimer& GetTimer() { return m_timer; }
     float GetTimerSpeed() const { return m_timer.GetSpeed(); }
     float GetTotalTime() const { return m_totalTime; }
     cScheduledFuncStack& GetScheduledFuncs() { return m_scheduled; }
+    cValueModifierContainer& GetValueModifiers() { return *m_valueModifiers; }
     cCollisionGrid& GetCollisionGrid() { return m_grid; }
     cPhysicsScene* GetPhysicsScene() const { return m_physicsScene; }
     int GetNameCounter() const { return m_nameCounter; }
@@ -143,9 +147,11 @@ private:
     void UpdateInactiveEntities();
     void DeleteQueued();
     void RunScheduledCalls();
+    void UpdateModifiers(float dt);
     void RebuildPlayerSlots();
     void DestroyAllOf(cLinkNode* list);
 
+    cValueModifierContainer* m_valueModifiers;
     bool m_deletingEntity;
     CHashTable2 m_names;
     cLinkNode m_updateList;
@@ -196,5 +202,4 @@ cWorld* GetWorld();
 // The application sets the pointer when it creates a level's world and clears it after deleting it.
 void SetWorld(cWorld* world);
 
-void DestroyBezierModifiers();
 void DestroySteeringBehaviours();

@@ -5,6 +5,7 @@
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -120,4 +121,27 @@ bool cScheduledFuncStack::GetFirstDue(float* due) const {
         return false;
     *due = m_first->due;
     return true;
+}
+
+void cScheduledFuncStack::DrawDebug(float now, DebugText print, void* user) const {
+    if (!print)
+        return;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%0.2f", double(now));
+    print(user, 20.0f, 20.0f, 0, text);
+    int i = 1;
+    for (const Entry* e = m_first; e; e = e->next, ++i) {
+        const float y = float(i + 1) * 20.0f;
+        if (e->idle)
+            print(user, 5.0f, y, 0, "X");
+        std::snprintf(text, sizeof(text), "%0.2f", double(e->due));
+        print(user, 20.0f, y, 0, text);
+        print(user, 150.0f, y, 0, e->tag);
+        print(user, 300.0f, y, 0, e->function);
+        char letters[sizeof(e->args.letters)];
+        // A saved block is bounded by its writer, but the listing never trusts its terminator.
+        std::memcpy(letters, e->args.letters, sizeof(letters));
+        letters[sizeof(letters) - 1] = 0;
+        print(user, 450.0f, y, 0, letters);
+    }
 }
