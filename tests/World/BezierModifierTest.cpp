@@ -115,9 +115,12 @@ TEST_F(BezierModifierTest, ShortPointListsAndZeroDurations) {
         m->SetDuration(c.seconds);
         for (int i = 0; i < 4 && GetBezierModifierManager()->GetCount(); ++i) {
             world->Update(0.25f);
+            if (GetBezierModifierManager()->GetCount() == 0)
+                break; // arrived and deleted
             EXPECT_FALSE(std::isnan(m->GetT()));
-            if (c.points < 3 && GetBezierModifierManager()->GetCount())
+            if (c.points < 3) {
                 EXPECT_EQ(Where(e).x, 5.0f);
+            }
         }
         EXPECT_EQ(GetBezierModifierManager()->GetCount(), 0) << c.points << " " << c.seconds;
         EXPECT_EQ(Where(e).x, c.endX) << c.points << " " << c.seconds;
