@@ -160,38 +160,39 @@ void cSingleValueModifier::Apply(float f) {
     if (!target || !*name)
         return;
     double v[4];
-    for (int k = 0; k < 4; ++k) {
-        if (f > 0.99999f && f < 1.00001f)
+    if (f > 0.99999f && f < 1.00001f) {
+        for (int k = 0; k < 4; ++k)
             v[k] = m_final[k];
-        else if (f > -0.00001f && f < 0.00001f)
+    } else if (f > -0.00001f && f < 0.00001f) {
+        for (int k = 0; k < 4; ++k)
             v[k] = m_inicial[k];
-        else
+    } else {
+        for (int k = 0; k < 4; ++k)
             v[k] = double(m_inicial[k] + (m_final[k] - m_inicial[k]) * f);
     }
-    const char* what = DescriptionOf(target);
     if (cBaseScriptValue* member = FindScriptMember(target, name)) {
         switch (member->GetBaseKind()) {
         case SCRIPT_BASE_INT: {
             int i = ScriptNumberToInt(v[0]);
             if (!member->AccessInt(target, &i, true))
                 DebugPrintfCh(DEBUG_CH_ERROR, "ERROR cSingleValueModifier::Slot():\n '%s'->'%s' integer write only.\n",
-                              what, name);
+                              DescriptionOf(target), name);
             break;
         }
         case SCRIPT_BASE_FLOAT:
             if (!member->AccessFloat(target, &v[0], true))
                 DebugPrintfCh(DEBUG_CH_ERROR, "ERROR cSingleValueModifier::Slot():\n '%s'->'%s' floating write only.\n",
-                              what, name);
+                              DescriptionOf(target), name);
             break;
         case SCRIPT_BASE_VECTOR:
             if (!member->AccessVector(target, &v[0], &v[1], &v[2], &v[3], true))
                 DebugPrintfCh(DEBUG_CH_ERROR, "ERROR cSingleValueModifier::Slot():\n '%s'->'%s' vector write only.\n",
-                              what, name);
+                              DescriptionOf(target), name);
             break;
         default:
             DebugPrintfCh(DEBUG_CH_ERROR,
-                          "ERROR cSingleValueModifier::Slot():\n '%s'->'%s' in not a vector or a float value.\n", what,
-                          name);
+                          "ERROR cSingleValueModifier::Slot():\n '%s'->'%s' in not a vector or a float value.\n",
+                          DescriptionOf(target), name);
             break;
         }
         return;
@@ -207,7 +208,7 @@ void cSingleValueModifier::Apply(float f) {
         return;
     DebugPrintfCh(DEBUG_CH_ERROR,
                   "ERROR cSingleValueModifier::Slot(%f):\n '%s'->'%s' in not a vector or a float value.\n", double(f),
-                  what, name);
+                  DescriptionOf(target), name);
 }
 
 bool cSingleValueModifier::AccessFloat(const char* name, double* value, bool set) {
@@ -270,7 +271,8 @@ int cSingleValueModifier::CallFunction(const char* name, const sArgCollection* a
 // ---- modifier ----
 
 cValueModifier::cValueModifier()
-    : m_next(nullptr), m_bDelete(false), m_timeType(0), m_actualTime(0.0f), m_finalTime(1.0f), m_iFactor(0.0f) {
+    : m_next(nullptr), m_owner(nullptr), m_bDelete(false), m_timeType(0), m_actualTime(0.0f), m_finalTime(1.0f),
+      m_iFactor(0.0f) {
     SetCurve("s");
 }
 
@@ -285,6 +287,8 @@ void cValueModifier::Update(float dt) {
     m_actualTime += dt;
     if (m_actualTime >= m_finalTime) {
         m_bDelete = true;
+        if (m_owner)
+            m_owner->m_deletePending = true;
         m_actualTime = m_finalTime;
     }
     m_iFactor = 1.0f;
@@ -306,9 +310,11 @@ void cValueModifier::Update(float dt) {
 bool cValueModifier::AccessBool(const char* name, bool* value, bool set) {
     if (!Is(name, "bDelete"))
         return cBaseScriptType::AccessBool(name, value, set);
-    if (set)
+    if (set) {
         m_bDelete = *value;
-    else
+        if (m_bDelete && m_owner)
+            m_owner->m_deletePending = true;
+    } else
         *value = m_bDelete;
     return true;
 }
@@ -384,7 +390,7 @@ int cValueModifier::CallFunction(const char* name, const sArgCollection* args, l
 
 // ---- container ----
 
-cValueModifierContainer::cValueModifierContainer() : m_first(nullptr), m_started(false) {
+cValueModifierContainer::cValueModifierContainer() : m_first(nullptr), m_deletePending(false), m_started(false) {
     for (int k = 0; k < CLOCKS; ++k)
         m_previous[k] = m_current[k] = 0.0f;
 }
@@ -404,7 +410,10 @@ void cValueModifierContainer::Update() {
         for (int k = 0; k < CLOCKS; ++k)
             m_previous[k] = m_current[k];
     }
-    for (cValueModifier** link = &m_first; *link;) {
+    // Set again by any modifier that finishes or is cancelled from here on.
+    const bool sweep = m_deletePending;
+    m_deletePending = false;
+    for (cValueModifier** link = sweep ? &m_first : nullptr; link && *link;) {
         cValueModifier* m = *link;
         if (m->m_bDelete) {
             *link = m->m_next;
@@ -425,6 +434,7 @@ void cValueModifierContainer::Update() {
 
 cValueModifier* cValueModifierContainer::New() {
     cValueModifier* m = new cValueModifier;
+    m->m_owner = this;
     m->m_next = m_first;
     m_first = m;
     return m;

@@ -19,6 +19,8 @@
 // The factor of x shaped by the curve text, one operation per character.
 float EvalModifierCurve(float x, const char* curve);
 
+class cValueModifierContainer;
+
 class cSingleValueModifier : public cBaseScriptType {
 public:
     cSingleValueModifier();
@@ -58,6 +60,8 @@ public:
     const char* GetCurve() const { return m_curve; }
 
     cValueModifier* m_next;
+    // Told when bDelete may have been set, so its update looks for finished modifiers.
+    class cValueModifierContainer* m_owner;
     cPy_Function m_onEnd;
     cPy_Function m_func;
     bool m_bDelete;
@@ -104,6 +108,9 @@ private:
     cValueModifier* m_first;
     float m_previous[CLOCKS];
     float m_current[CLOCKS];
+    friend class cValueModifier;
+    // Some modifier may have bDelete set (saves the walk that deletes them otherwise).
+    bool m_deletePending;
     // Clocks that did not start at 0 (the application's) must not jump on their first reading.
     bool m_started;
 };
