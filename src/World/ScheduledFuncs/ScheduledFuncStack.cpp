@@ -96,16 +96,18 @@ void cScheduledFuncStack::Run(float now) {
     while (m_first && m_first->due < now) {
         Entry* entry = m_first;
         entry->idle = false;
-        if (function.SetFunc(entry->function)) {
+        // Entries of one function in a row keep the binding (the call consumes the arguments).
+        const bool bound = function.IsSet() && std::strcmp(function.GetName(), entry->function) == 0;
+        if (bound || function.SetFunc(entry->function)) {
             function.CopyArgs(&entry->args);
             function.Call(false);
         }
-        function.Clear();
         entry->idle = true;
         // The call may have added entries in front of it.
         Unlink(entry);
         delete entry;
     }
+    function.Clear();
     m_running = false;
 }
 
