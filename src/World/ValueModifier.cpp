@@ -18,6 +18,14 @@ long double Tent(long double x) {
     return x < 0.5L ? 2.0L * x : 2.0L - 2.0L * x;
 }
 
+// Scripts may hand in anything; a value that is not a finite number is refused before it spreads into targets.
+bool Finite(const char* what, double value) {
+    if (std::isfinite(value))
+        return true;
+    DebugPrintfCh(DEBUG_CH_ERROR, "ERROR : value modifier '%s': not a finite number\n", what);
+    return false;
+}
+
 const char* DescriptionOf(cBaseScriptType* object) {
     const char* d = object->GetDescription();
     return d ? d : "";
@@ -215,10 +223,10 @@ bool cSingleValueModifier::AccessFloat(const char* name, double* value, bool set
     float* field = Is(name, "Inicial") ? m_inicial : Is(name, "Final") ? m_final : nullptr;
     if (!field)
         return cBaseScriptType::AccessFloat(name, value, set);
-    if (set)
-        field[0] = float(*value);
-    else
+    if (!set)
         *value = field[0];
+    else if (Finite(name, *value))
+        field[0] = float(*value);
     return true;
 }
 
@@ -227,6 +235,11 @@ bool cSingleValueModifier::AccessVector4(const char* name, double* x, double* y,
     if (!field)
         return cBaseScriptType::AccessVector4(name, x, y, z, w, set);
     double* c[4] = {x, y, z, w};
+    if (set) {
+        for (double* v : c)
+            if (v && !Finite(name, *v))
+                return true;
+    }
     for (int k = 0; k < 4; ++k) {
         if (set && c[k])
             field[k] = float(*c[k]);
@@ -336,10 +349,10 @@ bool cValueModifier::AccessFloat(const char* name, double* value, bool set) {
                                             : nullptr;
     if (!field)
         return cBaseScriptType::AccessFloat(name, value, set);
-    if (set)
-        *field = float(*value);
-    else
+    if (!set)
         *value = *field;
+    else if (Finite(name, *value))
+        *field = float(*value);
     return true;
 }
 

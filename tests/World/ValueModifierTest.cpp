@@ -311,6 +311,16 @@ TEST_F(ValueModifierTest, ScriptMembers) {
     double inicial = 0;
     ASSERT_TRUE(element->AccessFloat("Inicial", &inicial, false));
     EXPECT_EQ(inicial, 0.25);
+    // Numbers that are not finite never reach a target.
+    double bad = NAN;
+    EXPECT_TRUE(element->AccessFloat("Final", &bad, true));
+    EXPECT_TRUE(m->AccessFloat("FinalTime", &bad, true));
+    double one = 1, inf = INFINITY, zero = 0;
+    EXPECT_TRUE(element->AccessVector4("Inicial", &one, &inf, &zero, &zero, true));
+    EXPECT_EQ(m->m_finalTime, 1.0f);
+    EXPECT_EQ(static_cast<cSingleValueModifier*>(element)->m_final[0], 0.0f);
+    EXPECT_EQ(static_cast<cSingleValueModifier*>(element)->m_inicial[0], 0.25f);
+    EXPECT_EQ(CountLines("ERROR : value modifier"), 3);
     // Factorize on its own curve.
     sArgCollection x{};
     cScriptArgsWriter(&x).WriteFloat(0.5f);
