@@ -16,6 +16,7 @@
 
 #include "RatioReporter.h"
 
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -89,11 +90,12 @@ void BM_ScheduledCalls(benchmark::State& state) {
     sArgCollection args{};
     cScriptArgsWriter(&args).WriteFloat(1.0f);
     for (auto _ : state) {
-        state.PauseTiming();
         for (int i = 0; i < kCount; ++i)
             stack.Add(0.0f, "Bench.Fn", &args, "bench", 0.0f);
-        state.ResumeTiming();
+        // Only the run is timed (pausing the timer costs more than a call).
+        const auto start = std::chrono::steady_clock::now();
         stack.Run(1.0f);
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetItemsProcessed(state.iterations() * kCount);
 }
@@ -103,10 +105,12 @@ void BM_DirectCalls(benchmark::State& state) {
     cPy_Function f;
     f.SetFunc("Bench.Fn");
     for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < kCount; ++i) {
             f.PushFloat(1.0f);
             f.Call(false);
         }
+        state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
     }
     state.SetItemsProcessed(state.iterations() * kCount);
 }
@@ -114,8 +118,8 @@ void BM_DirectCalls(benchmark::State& state) {
 // Shared machines are noisy: each runs several times and the ratios use the fastest runs.
 BENCHMARK(BM_PlainCurveLoop)->Repetitions(5);
 BENCHMARK(BM_ContainerUpdate)->Repetitions(5);
-BENCHMARK(BM_DirectCalls)->Repetitions(5);
-BENCHMARK(BM_ScheduledCalls)->Repetitions(5);
+BENCHMARK(BM_DirectCalls)->UseManualTime()->Repetitions(5);
+BENCHMARK(BM_ScheduledCalls)->UseManualTime()->Repetitions(5);
 
 } // namespace
 

@@ -93,12 +93,17 @@ void cScheduledFuncStack::Run(float now) {
     m_running = true;
     // A handle of our own: the call may use the shared handle itself.
     cPy_Function function;
+    char boundName[NAME_SIZE] = "";
     while (m_first && m_first->due < now) {
         Entry* entry = m_first;
         entry->idle = false;
         // Entries of one function in a row keep the binding (the call consumes the arguments).
-        const bool bound = function.IsSet() && std::strcmp(function.GetName(), entry->function) == 0;
-        if (bound || function.SetFunc(entry->function)) {
+        bool bound = function.IsSet() && std::strcmp(boundName, entry->function) == 0;
+        if (!bound) {
+            bound = function.SetFunc(entry->function);
+            std::memcpy(boundName, entry->function, sizeof(boundName));
+        }
+        if (bound) {
             function.CopyArgs(&entry->args);
             function.Call(false);
         }
