@@ -437,6 +437,9 @@ void cValueModifierContainer::Update() {
     }
     // A modifier made by a callback goes to the front and waits for the next update.
     for (cValueModifier* m = m_first; m; m = m->m_next) {
+        // A chain of dependent loads: ask for the next modifier and this one's elements early.
+        __builtin_prefetch(m->m_next);
+        __builtin_prefetch(m->m_values.GetItem(0));
         const int type = m->m_timeType;
         if (type >= 0 && type < CLOCKS)
             m->Update(m_current[type] - m_previous[type]);

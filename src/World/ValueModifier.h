@@ -62,14 +62,15 @@ public:
     cValueModifier* m_next;
     // Told when bDelete may have been set, so its update looks for finished modifiers.
     class cValueModifierContainer* m_owner;
-    cPy_Function m_onEnd;
-    cPy_Function m_func;
+    // What every update reads sits together; the handles come last.
     bool m_bDelete;
     int m_timeType;
     float m_actualTime;
     float m_finalTime;
     float m_iFactor;
     cBaseScriptTypeArray<cSingleValueModifier> m_values;
+    cPy_Function m_onEnd;
+    cPy_Function m_func;
 
     bool AccessBool(const char* name, bool* value, bool set) override;
     bool AccessInt(const char* name, int* value, bool set) override;
