@@ -4,12 +4,16 @@
 //
 // Input: records of [op][name length][name][payload]. op bits 0-2 choose the
 // access (bool, int, number, text, vector, object, method, step), bit 3 is
-// the set flag and bit 4 picks the camera instead of the plain entity. With
+// the set flag, bit 4 picks the camera instead of the plain entity, bit 5
+// the world's first value modifier instead (with bit 4: its first single
+// modifier), so curve texts, member names and values written into other
+// objects reach the modifiers and run on the following steps. With
 // FUZZ_WRITE_SEEDS=<folder> the target writes seeds that use every member
 // and method with valid values.
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/Entity.h"
 #include "Main/Debug/DebugOutput.h"
+#include "World/ValueModifier.h"
 #include "World/World.h"
 #include "World/WorldServices.h"
 
@@ -25,6 +29,7 @@ namespace {
 enum Op { OP_BOOL, OP_INT, OP_FLOAT, OP_STRING, OP_VECTOR, OP_OBJECT, OP_METHOD, OP_STEP };
 const uint8_t SET = 0x08;
 const uint8_t CAMERA = 0x10;
+const uint8_t MODIFIER = 0x20;
 
 class Reader {
 public:
@@ -89,6 +94,24 @@ public:
 
 void Quiet(DebugChannel, const char*, void*) {}
 
+// Object arguments travel as ids, which differ from run to run: in a method
+// record the id 1 stands for the plain entity and 2 for the camera.
+void MapObjectIds(sArgCollection* args, cWorld* world) {
+    int at = 0;
+    for (int k = 0; k < sArgCollection::MAX_LETTERS && args->letters[k]; ++k) {
+        if (at + 4 > args->size)
+            return;
+        uint32_t v = 0;
+        std::memcpy(&v, args->data + at, 4);
+        if (args->letters[k] == 'o' && (v == 1 || v == 2)) {
+            cEntity* e = world->FindEntity(v == 1 ? "Plain" : "Camera");
+            v = e ? e->GetScriptObjectId() : 0;
+            std::memcpy(args->data + at, &v, 4);
+        }
+        at += 4 + (args->letters[k] == 's' ? int(v > uint32_t(args->size) ? args->size : v) : 0);
+    }
+}
+
 void Run(const uint8_t* data, size_t size) {
     cWorld* world = new cWorld;
     SetWorld(world);
@@ -108,46 +131,57 @@ void Run(const uint8_t* data, size_t size) {
                                     (op & CAMERA) ? EntityType::Cam : EntityType::Entity);
         }
         (void)targets;
+        cBaseScriptType* o = e;
+        if (op & MODIFIER) {
+            cValueModifierContainer& values = world->GetValueModifiers();
+            cValueModifier* m = values.GetFirst() ? values.GetFirst() : values.New();
+            o = m;
+            if (op & CAMERA) {
+                if (m->m_values.GetCount() == 0)
+                    m->m_values.Resize(1);
+                o = m->m_values.GetItem(0);
+            }
+        }
         const bool set = (op & SET) != 0;
         switch (op & 7) {
         case OP_BOOL: {
             uint8_t b = 0;
             in.Byte(&b);
             bool v = b & 1;
-            e->AccessBool(name.c_str(), &v, set);
+            o->AccessBool(name.c_str(), &v, set);
             break;
         }
         case OP_INT: {
             int32_t v = 0;
             in.Bytes(&v, 4);
             int value = v;
-            e->AccessInt(name.c_str(), &value, set);
+            o->AccessInt(name.c_str(), &value, set);
             break;
         }
         case OP_FLOAT: {
             float f = 0;
             in.Bytes(&f, 4);
             double v = f;
-            e->AccessFloat(name.c_str(), &v, set);
+            o->AccessFloat(name.c_str(), &v, set);
             break;
         }
         case OP_STRING: {
             std::string text;
             in.Text(&text);
             const char* v = text.c_str();
-            e->AccessString(name.c_str(), &v, set);
+            o->AccessString(name.c_str(), &v, set);
             break;
         }
         case OP_VECTOR: {
             float f[3] = {0, 0, 0};
             in.Bytes(f, sizeof(f));
             double x = f[0], y = f[1], z = f[2];
-            e->AccessVector3(name.c_str(), &x, &y, &z, set);
+            o->AccessVector3(name.c_str(), &x, &y, &z, set);
             break;
         }
         case OP_OBJECT: {
             cBaseScriptType* v = nullptr;
-            e->AccessObject(name.c_str(), &v, set);
+            o->AccessObject(name.c_str(), &v, set);
             break;
         }
         case OP_METHOD: {
@@ -162,7 +196,8 @@ void Run(const uint8_t* data, size_t size) {
             const size_t take = n < sArgCollection::MAX_DATA ? n : sArgCollection::MAX_DATA;
             in.Bytes(args.data, take);
             args.size = int(take);
-            e->CallFunction(name.c_str(), set ? nullptr : &args, nullptr);
+            MapObjectIds(&args, world);
+            o->CallFunction(name.c_str(), set ? nullptr : &args, nullptr);
             break;
         }
         case OP_STEP: {
@@ -253,6 +288,49 @@ void WriteSeeds(const char* folder) {
     WriteSeed(folder, "delete", del);
     all.Method(CAMERA, "Del", "", {}, {});
     WriteSeed(folder, "all", all);
+
+    // A modifier sliding the plain entity's "Pos" and one fading an unknown member, with curve texts.
+    Writer mod;
+    const float finalTime = 0.05f;
+    mod.Op(OP_FLOAT | SET | MODIFIER, "FinalTime");
+    mod.Raw(&finalTime, 4);
+    mod.Op(OP_STRING | SET | MODIFIER, "FactorStack");
+    mod.Text("sSqiz2aIPOCodrR");
+    mod.Op(OP_STRING | SET | MODIFIER, "OnEnd");
+    mod.Text("Lib.End");
+    mod.Op(OP_INT | SET | MODIFIER, "TimeType");
+    const int32_t world = 0;
+    mod.Raw(&world, 4);
+    mod.Op(OP_OBJECT | MODIFIER, "oValues");
+    mod.Op(OP_OBJECT | MODIFIER | CAMERA, "oObject");
+    {
+        mod.Op(OP_METHOD | MODIFIER | CAMERA, "SetValue");
+        sArgCollection args{};
+        cScriptArgsWriter w(&args);
+        w.WriteInt(1); // the plain entity
+        w.WriteString("Pos");
+        args.letters[0] = 'o';
+        mod.Text(args.letters);
+        const uint16_t size = uint16_t(args.size);
+        mod.Raw(&size, 2);
+        mod.Raw(args.data, size_t(args.size));
+    }
+    mod.Op(OP_VECTOR | SET | MODIFIER | CAMERA, "Final");
+    const float p[3] = {5, 6, 7};
+    mod.Raw(p, sizeof(p));
+    mod.Op(OP_FLOAT | SET | MODIFIER | CAMERA, "Inicial");
+    const float one = 1;
+    mod.Raw(&one, 4);
+    mod.Method(MODIFIER, "Factorize", "f", {0.5f}, {});
+    for (int i = 0; i < 4; ++i) {
+        mod.Op(OP_STEP, "");
+        mod.bytes.push_back(255);
+    }
+    mod.Op(OP_BOOL | SET | MODIFIER, "bDelete");
+    mod.bytes.push_back(1);
+    mod.Op(OP_STEP, "");
+    mod.bytes.push_back(255);
+    WriteSeed(folder, "value_modifier", mod);
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "Sound/SoundSystem.h"
 #include "World/EntityList.h"
+#include "World/ValueModifier.h"
 #include "World/WorldGvars.h"
 #include "World/WorldLevel.h"
 #include "World/WorldServices.h"
@@ -96,7 +97,7 @@ bool cWorld::RegisterEntityClass(uint32_t typeHash, EntityFactory factory) {
 }
 
 cWorld::cWorld()
-    : m_deletingEntity(false), m_names(NAME_BUCKETS), m_nameCounter(0), m_currentView(0), m_firstHit(false),
+    : m_valueModifiers(new cValueModifierContainer), m_deletingEntity(false), m_names(NAME_BUCKETS), m_nameCounter(0), m_currentView(0), m_firstHit(false),
       m_entityLists(new CHashTable3(31, true)), m_lastHitBody(new EntityRef), m_hitBoxMode(false),
       m_weaponLineMode(false), m_skipRagdolls(false), m_areaManager(nullptr), m_weaponTypeCount(0),
       m_weaponTypes(nullptr), m_hitSoundCounter(0), m_physicsScene(nullptr), m_chatPolling(true), m_totalTime(0),
@@ -150,6 +151,8 @@ cWorld::~cWorld() {
     m_level = nullptr;
     if (g_world == this)
         g_world = nullptr;
+    delete m_valueModifiers;
+    m_valueModifiers = nullptr;
 }
 
 // Names.
@@ -466,5 +469,8 @@ void cWorld::DrawDebug(float hudTime) {
     DrawObjectPoolsDebug(10.0f, 10.0f);
 }
 
-void DestroyBezierModifiers() {}
+void cWorld::DrawDebug(cScheduledFuncStack::DebugText print, void* user) const {
+    m_scheduled.DrawDebug(m_timer.GetTime(), print, user);
+}
+
 void DestroySteeringBehaviours() {}

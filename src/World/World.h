@@ -31,6 +31,7 @@ class CHashTable3;
 class cObjPool;
 class cLineHelperManager;
 struct sWorldLevel;
+class cValueModifierContainer;
 
 // Configuration variable (declared with the world):
 // | name        | type | flags | default | description       |
@@ -122,12 +123,15 @@ public:
 
     void Update(float dt);
     void UpdateListeners(float dt);
+    // The world's debug listings (the scheduled calls at the world time).
+    void DrawDebug(cScheduledFuncStack::DebugText print, void* user) const;
     void PollChatEvents();
 
     cTimer& GetTimer() { return m_timer; }
     float GetTimerSpeed() const { return m_timer.GetSpeed(); }
     float GetTotalTime() const { return m_totalTime; }
     cScheduledFuncStack& GetScheduledFuncs() { return m_scheduled; }
+    cValueModifierContainer& GetValueModifiers() { return *m_valueModifiers; }
     cCollisionGrid& GetCollisionGrid() { return m_grid; }
     cPhysicsScene* GetPhysicsScene() const { return m_physicsScene; }
     int GetNameCounter() const { return m_nameCounter; }
@@ -157,10 +161,12 @@ private:
     void UpdateInactiveEntities();
     void DeleteQueued();
     void RunScheduledCalls();
+    void UpdateModifiers(float dt);
     void RebuildPlayerSlots();
     void DestroyAllOf(cLinkNode* list);
     void DestroyObjectPools();
 
+    cValueModifierContainer* m_valueModifiers;
     bool m_deletingEntity;
     CHashTable2 m_names;
     cLinkNode m_updateList;
@@ -212,5 +218,4 @@ cWorld* GetWorld();
 // The application sets the pointer when it creates a level's world and clears it after deleting it.
 void SetWorld(cWorld* world);
 
-void DestroyBezierModifiers();
 void DestroySteeringBehaviours();

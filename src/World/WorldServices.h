@@ -64,6 +64,8 @@ struct sWorldServices {
     // The front-end menu: up (open and not capturing), busy.
     bool (*menuUp)();
     bool (*menuBusy)();
+    // The application clock in seconds (a time source of the value modifiers; 0 without one).
+    double (*appTime)();
 };
 
 sWorldServices& WorldServices();

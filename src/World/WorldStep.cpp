@@ -18,6 +18,8 @@
 #include "Input/IDevice/InputActions.h"
 #include "LuaInterface/Functions/PyGvar.h"
 #include "Sound/SoundSystem.h"
+#include "World/BezierModifier.h"
+#include "World/ValueModifier.h"
 #include "World/World.h"
 #include "World/WorldGvars.h"
 #include "World/WorldLevel.h"
@@ -190,6 +192,20 @@ void cWorld::RunScheduledCalls() {
         m_scheduled.Run(m_timer.GetTime());
 }
 
+void cWorld::UpdateModifiers(float dt) {
+    cValueModifierContainer& values = *m_valueModifiers;
+    values.SetTime(cValueModifierContainer::TIME_WORLD, m_timer.GetTime());
+    cScorer* layer = GetScorerLayer(0);
+    values.SetTime(cValueModifierContainer::TIME_SCORER, layer ? layer->GetTime() : 0.0f);
+    double (*appTime)() = WorldServices().appTime;
+    values.SetTime(cValueModifierContainer::TIME_SYSTEM, appTime ? float(appTime()) : 0.0f);
+    values.SetTime(cValueModifierContainer::TIME_PLAY, m_totalTime);
+    values.Update();
+    // Also with a zero step: the modifiers then place their entities without moving on.
+    if (CBezierModifierManager* beziers = FindBezierModifierManager())
+        beziers->Update(dt);
+}
+
 void cWorld::DeleteQueued() {
     while (m_deleteQueue.IsLinked())
         DestroyEntity(EntityOf(m_deleteQueue.next));
@@ -246,7 +262,7 @@ void cWorld::Update(float dt) {
             }
         }
     }
-    // Value modifiers and Bezier modifiers have nothing to step yet.
+    UpdateModifiers(dt);
     m_level->lineHelpers.Update(dt);
 
     if (running) {

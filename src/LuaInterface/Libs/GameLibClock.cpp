@@ -16,6 +16,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "World/ScheduledFuncs/ScheduledFuncStack.h"
 #include "World/ValueModifier.h"
+#include "World/World.h"
 #include "World/WorldClock.h"
 
 #include <lua.hpp>
@@ -220,8 +221,9 @@ int Factorize(lua_State* L) {
 }
 
 int ValueModifier(lua_State* L) {
-    cBaseScriptType* modifier = GetWorldValueModifier();
-    return modifier ? LuaPushResults(L, "o", modifier) : 0;
+    // Only a running level has value modifiers.
+    cWorld* world = GetWorld();
+    return world ? LuaPushResults(L, "o", static_cast<cBaseScriptType*>(&world->GetValueModifiers())) : 0;
 }
 
 int Split(lua_State* L) {

@@ -22,6 +22,7 @@
 #include "Net/NetServices.h"
 #include "PhysX/PhysicsServices.h"
 #include "Sound/SoundSystem.h"
+#include "World/BezierModifier.h"
 #include "World/World.h"
 #include "hud/ScorerSystem.h"
 #include "platform/steam/SteamServices.h"
@@ -417,7 +418,7 @@ void CApp::ResetLevel() {
     DestroySteeringBehaviours();
     ReleaseHearingManager();
     ReleaseBehaviourParamManager();
-    DestroyBezierModifiers();
+    DestroyBezierModifierManager();
     if (WarGameExists())
         WarGameClose();
     DoneScorerSystem();

@@ -263,6 +263,7 @@ void InstallLandedServices() {
     InstallPhysicsWorldServices();
     WorldServices().menuUp = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
     WorldServices().menuBusy = WorldServices().menuUp;
+    WorldServices().appTime = SaveClock;
     // Render device: the shell's side of device loss and the window
     D3DAppHost render;
     render.isLostDevice = &GetAppVars().IsLostDevice;

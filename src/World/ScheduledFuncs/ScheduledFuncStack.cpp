@@ -5,6 +5,7 @@
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -92,19 +93,26 @@ void cScheduledFuncStack::Run(float now) {
     m_running = true;
     // A handle of our own: the call may use the shared handle itself.
     cPy_Function function;
+    char boundName[NAME_SIZE] = "";
     while (m_first && m_first->due < now) {
         Entry* entry = m_first;
         entry->idle = false;
-        if (function.SetFunc(entry->function)) {
+        // Entries of one function in a row keep the binding (the call consumes the arguments).
+        bool bound = function.IsSet() && std::strcmp(boundName, entry->function) == 0;
+        if (!bound) {
+            bound = function.SetFunc(entry->function);
+            std::memcpy(boundName, entry->function, sizeof(boundName));
+        }
+        if (bound) {
             function.CopyArgs(&entry->args);
             function.Call(false);
         }
-        function.Clear();
         entry->idle = true;
         // The call may have added entries in front of it.
         Unlink(entry);
         delete entry;
     }
+    function.Clear();
     m_running = false;
 }
 
@@ -120,4 +128,27 @@ bool cScheduledFuncStack::GetFirstDue(float* due) const {
         return false;
     *due = m_first->due;
     return true;
+}
+
+void cScheduledFuncStack::DrawDebug(float now, DebugText print, void* user) const {
+    if (!print)
+        return;
+    char text[32];
+    std::snprintf(text, sizeof(text), "%0.2f", double(now));
+    print(user, 20.0f, 20.0f, 0, text);
+    int i = 1;
+    for (const Entry* e = m_first; e; e = e->next, ++i) {
+        const float y = float(i + 1) * 20.0f;
+        if (e->idle)
+            print(user, 5.0f, y, 0, "X");
+        std::snprintf(text, sizeof(text), "%0.2f", double(e->due));
+        print(user, 20.0f, y, 0, text);
+        print(user, 150.0f, y, 0, e->tag);
+        print(user, 300.0f, y, 0, e->function);
+        char letters[sizeof(e->args.letters)];
+        // A saved block is bounded by its writer, but the listing never trusts its terminator.
+        std::memcpy(letters, e->args.letters, sizeof(letters));
+        letters[sizeof(letters) - 1] = 0;
+        print(user, 450.0f, y, 0, letters);
+    }
 }

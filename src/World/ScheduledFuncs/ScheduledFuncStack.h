@@ -14,8 +14,11 @@ class cScheduledFuncStack {
 public:
     enum { NAME_SIZE = 128 };
 
+    // Writes one text of the debug listing at (x, y) in a colour.
+    typedef void (*DebugText)(void* user, float x, float y, int colour, const char* text);
+
     cScheduledFuncStack() = default;
-    ~cScheduledFuncStack();
+    virtual ~cScheduledFuncStack();
     cScheduledFuncStack(const cScheduledFuncStack&) = delete;
     cScheduledFuncStack& operator=(const cScheduledFuncStack&) = delete;
 
@@ -32,6 +35,9 @@ public:
     int GetCount() const;
     // Due time of the first entry; false when empty.
     bool GetFirstDue(float* due) const;
+    // The listing: the clock's time, then one line per entry from the first
+    // due ("X" for an idle entry, due time, tag, function, argument letters).
+    virtual void DrawDebug(float now, DebugText print, void* user) const;
 
 private:
     struct Entry {

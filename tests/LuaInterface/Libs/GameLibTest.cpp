@@ -8,6 +8,8 @@
 #include "LuaInterface/Functions/PyGvar.h"
 #include "LuaInterface/Libs/IFGvar.h"
 #include "World/ScheduledFuncs/ScheduledFuncStack.h"
+#include "World/ValueModifier.h"
+#include "World/World.h"
 #include "World/WorldClock.h"
 #include "platform/steam/SteamServices.h"
 
@@ -315,6 +317,88 @@ TEST_F(GameLibTest, ScheduledCallWithObjectWarns) {
     EXPECT_TRUE(m.Logged("Too many parameters in lua collection"));
     EXPECT_EQ("false", m.Eval("Game.ExistsScheduledFunc('many')"));
     GetWorldScheduledFuncs().Clear();
+}
+
+TEST_F(GameLibTest, ScheduledCallsAddedFromACallWaitForTheNextMovedTime) {
+    cWorld* world = new cWorld;
+    SetWorld(world);
+    world->GetTimer().SetTime(10.0f);
+    ASSERT_EQ("", m.Run("calls = {} T = {} "
+                        "function T.Chain() calls[#calls + 1] = 'chain' Game.AddScheduledFunc(1, 'late', 'T.Late') end "
+                        "function T.Late() calls[#calls + 1] = 'late' end "
+                        "Game.AddScheduledFunc(10, 'now', 'T.Late') "
+                        "Game.AddScheduledFunc(5, 'chain', 'T.Chain')"));
+    world->Update(0.0f); // due 10 at time 10: neither is below now
+    EXPECT_EQ("", m.Eval("unpack(calls)"));
+    world->Update(0.25f);                             // the stack runs at 10.25 after the step
+    EXPECT_EQ("late,chain", m.Eval("unpack(calls)")); // 'now' (10) and 'chain' (5 → 10): order of adding
+    world->GetTimer().Pause();
+    world->Update(0.25f);
+    EXPECT_EQ("late,chain", m.Eval("unpack(calls)")); // the new 'late' became 10.25: waits for the clock
+    world->GetTimer().Resume();
+    world->Update(0.25f);
+    EXPECT_EQ("late,chain,late", m.Eval("unpack(calls)"));
+    delete world;
+    SetWorld(nullptr);
+}
+
+TEST_F(GameLibTest, ScheduledIdsAndNamesAreCutAndComparedExactly) {
+    GetWorldTimer()->SetTime(0.0f);
+    cScheduledFuncStack& stack = GetWorldScheduledFuncs();
+    const std::string longId(200, 'k');
+    ASSERT_EQ("", m.Run("Game.AddScheduledFunc(3, '" + longId + "', 'T.F', 'x', 2)"));
+    EXPECT_EQ("true,false,false",
+              m.Eval("Game.ExistsScheduledFunc('" + longId.substr(0, 127) + "'), Game.ExistsScheduledFunc('" + longId +
+                     "'), Game.ExistsScheduledFunc('" + std::string(127, 'K') + "')"));
+    stack.Add(4.0f, ("T." + std::string(300, 'f')).c_str(), nullptr, "Tag", 0.0f);
+    stack.RemoveByName("tag");
+    EXPECT_EQ(2, stack.GetCount());
+    // The listing: the clock, then per entry idle mark, due time, tag, function and letters.
+    std::vector<std::string> drawn;
+    stack.DrawDebug(
+        1.5f,
+        [](void* user, float x, float y, int colour, const char* text) {
+            static_cast<std::vector<std::string>*>(user)->push_back(
+                std::to_string(int(x)) + "," + std::to_string(int(y)) + "," + std::to_string(colour) + ":" + text);
+        },
+        &drawn);
+    ASSERT_EQ(11u, drawn.size());
+    EXPECT_EQ("20,20,0:1.50", drawn[0]);
+    EXPECT_EQ("5,40,0:X", drawn[1]);
+    EXPECT_EQ("20,40,0:3.00", drawn[2]);
+    EXPECT_EQ("150,40,0:" + longId.substr(0, 127), drawn[3]);
+    EXPECT_EQ("300,40,0:T.F", drawn[4]);
+    EXPECT_EQ("450,40,0:sf", drawn[5]);
+    EXPECT_EQ("300,60,0:T." + std::string(125, 'f'), drawn[9]);
+    stack.Clear();
+}
+
+TEST_F(GameLibTest, ValueModifiersOfTheWorldFromScripts) {
+    EXPECT_EQ("", m.Eval("Game.ValueModifier()")); // no level, no modifiers
+    EXPECT_NEAR(0.125, m.Number("Game.Factorize('s', 0.25)"), 1e-6);
+    EXPECT_NEAR(0.91, m.Number("Game.Factorize('2i', 0.3)"), 1e-6);
+    EXPECT_NEAR(0.37, m.Number("Game.Factorize('', 0.37)"), 1e-6);
+    cWorld* world = new cWorld;
+    SetWorld(world);
+    ASSERT_EQ("", m.Run("T = {} ended = {} "
+                        "function T.End(v) ended[#ended + 1] = v.FactorStack .. ':' .. v.ActualTime end "
+                        "local c = Game.ValueModifier() "
+                        "v = c:New() v.FinalTime = 0.5 v.OnEnd = 'T.End' v.FactorStack = 'i' "
+                        "v.oValues.n = 1 v.oValues[1]:SetValue(Game.GetWorldTimer(), 'Speed') v.oValues[1].Final = 0.5 "
+                        "w = c:New() w.TimeType = 5 "
+                        "first = c.oFirst"));
+    EXPECT_EQ("true,true,5", m.Eval("first == w, w.oNext == v, w.TimeType"));
+    EXPECT_EQ("1,0.5", m.Eval("v.oValues[1].Inicial, v:Factorize(0.5)"));
+    for (int i = 0; i < 4; ++i)
+        world->Update(0.25f);
+    // The curve 'i' runs the speed from Final back to Inicial; at the end it is Inicial again.
+    EXPECT_EQ("i:0.5", m.Eval("unpack(ended)"));
+    EXPECT_FLOAT_EQ(1.0f, world->GetTimer().GetSpeed());
+    world->Update(0.25f);
+    EXPECT_EQ("true,0", m.Eval("c == nil, Game.ValueModifier().oFirst.ActualTime"));
+    EXPECT_EQ("false", m.Eval("Game.ValueModifier().oFirst == v"));
+    delete world;
+    SetWorld(nullptr);
 }
 
 TEST_F(GameLibTest, AchievementsUnlockOnceAndAreRangeChecked) {

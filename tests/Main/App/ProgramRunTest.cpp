@@ -26,7 +26,8 @@ struct RunResult {
 };
 
 // Runs the program in folder with the log on; its stderr is the log.
-RunResult RunProgram(const std::string& folder, int frames) {
+// With seconds > 0 the run ends after that long instead of after frames.
+RunResult RunProgram(const std::string& folder, int frames, double seconds = 0) {
     RunResult result;
     const std::string logPath = folder + "/../run.log";
     pid_t pid = ::fork();
@@ -40,6 +41,10 @@ RunResult RunProgram(const std::string& folder, int frames) {
         ::unsetenv("DUSKMIRE_WINDOW");
         ::unsetenv("DUSKMIRE_RUN_SECONDS");
         ::setenv("DUSKMIRE_FRAMES", std::to_string(frames).c_str(), 1);
+        if (seconds > 0) {
+            ::unsetenv("DUSKMIRE_FRAMES");
+            ::setenv("DUSKMIRE_RUN_SECONDS", std::to_string(seconds).c_str(), 1);
+        }
         ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
         ::_exit(121);
     }
@@ -88,6 +93,22 @@ protected:
     std::string game;
     std::vector<fs::path> stale;
 };
+
+TEST_F(ProgramRun, SampleLevelModifiersEndAndTheCancelledCallNeverRuns) {
+    // The slide takes three seconds of world time; the run ends on its own clock.
+    RunResult r = RunProgram(game, 0, 6.0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    size_t cancelled = At(r, "init: scheduled call 'SampleDoor' cancelled: true\n");
+    size_t fade = At(r, "init: time fade ended on the System clock\n");
+    size_t slide = At(r, "init: prop slide ended after 3.00 s\n");
+    EXPECT_NE(cancelled, std::string::npos) << r.log;
+    EXPECT_NE(fade, std::string::npos) << r.log;
+    EXPECT_NE(slide, std::string::npos) << r.log;
+    EXPECT_LT(fade, slide);
+    EXPECT_EQ(r.log.find("scheduled door call ran"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("cSingleValueModifier"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
 
 TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
     RunResult r = RunProgram(game, 5);
