@@ -173,6 +173,24 @@ bool FindCachedTexture(const char* path, bool withOpacity, uint32_t classFlags, 
     return false;
 }
 
+int FindCompressedTexture(const char* path, bool withOpacity, uint32_t classFlags, char* out, char* referred) {
+    char ddr[PATH_TEXT_SIZE], target[PATH_TEXT_SIZE];
+    if (referred)
+        *referred = 0;
+    if (!IsAcceptableTextureName(path))
+        return 0;
+    ExpandFileNameTemplate(ddr, path, "&U&Dddr/&N.ddr");
+    if (Exists(ddr)) {
+        char value[PATH_TEXT_SIZE] = "";
+        ReadRedirection(ddr, value);
+        CombinePath(target, value, path);
+        if (referred)
+            Copy(referred, target);
+        return FindCachedTexture(target, withOpacity, classFlags, out) ? 1 : -1;
+    }
+    return FindCachedTexture(path, withOpacity, classFlags, out) ? 1 : 0;
+}
+
 bool ResolveTextureFile(const char* slotName, bool useCache, bool withOpacity, uint32_t classFlags, char* out) {
     Copy(out, slotName ? slotName : "");
     if (!slotName || !*slotName || !IsAcceptableTextureName(slotName)) {
@@ -182,20 +200,14 @@ bool ResolveTextureFile(const char* slotName, bool useCache, bool withOpacity, u
     char name[PATH_TEXT_SIZE];
     Copy(name, slotName);
     if (useCache) {
-        char ddr[PATH_TEXT_SIZE], target[PATH_TEXT_SIZE], found[PATH_TEXT_SIZE];
-        ExpandFileNameTemplate(ddr, slotName, "&U&Dddr/&N.ddr");
-        if (Exists(ddr)) {
-            char value[PATH_TEXT_SIZE] = "";
-            ReadRedirection(ddr, value);
-            CombinePath(target, value, slotName);
-            if (!FindCachedTexture(target, withOpacity, classFlags, found)) {
-                DebugPrintf("WARN: Referred texture not found: '%s'\n", target);
-                return false;
-            }
-            Copy(name, found);
-        } else if (FindCachedTexture(slotName, withOpacity, classFlags, found)) {
-            Copy(name, found);
+        char found[PATH_TEXT_SIZE], target[PATH_TEXT_SIZE];
+        int r = FindCompressedTexture(slotName, withOpacity, classFlags, found, target);
+        if (r < 0) {
+            DebugPrintf("WARN: Referred texture not found: '%s'\n", target);
+            return false;
         }
+        if (r > 0)
+            Copy(name, found);
     }
     if (!Exists(name)) {
         char found[PATH_TEXT_SIZE];

@@ -25,6 +25,11 @@ enum {
 // out has room for 260 characters; false when nothing was found.
 bool ProbeTextureTemplate(const char* templ, const char* path, bool withOpacity, char* out);
 bool FindCachedTexture(const char* path, bool withOpacity, uint32_t classFlags, char* out);
+// The compressed copy of a texture, following its redirection file when
+// there is one: 1 found (out filled), 0 nothing, -1 a redirection whose
+// texture is missing (referred, when given, then holds the name it points to).
+// out and referred have room for 260 characters.
+int FindCompressedTexture(const char* path, bool withOpacity, uint32_t classFlags, char* out, char* referred);
 // The name a material texture slot loads; false when the slot is missing
 // (out then holds the slot name). Logs "WARN: Texture not found: '%s'\n".
 bool ResolveTextureFile(const char* slotName, bool useCache, bool withOpacity, uint32_t classFlags, char* out);

@@ -9,6 +9,7 @@
 // the application exists and after it is gone.
 #include "Main/App/AppServices.h"
 
+#include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/FileAccessError.h"
 #include "Engine3d/Render/Font2D.h"
@@ -163,6 +164,7 @@ void InstallLandedServices() {
     // the render side's settings, fonts, loading screen and file question
     RegisterRenderSettings();
     InstallTextureImageDecoder(); // BMP, TGA and ".tex" files for the texture loader
+    InstallMaterialTextureHooks();
     SetTextFontHooks({GetFontByName, Font2DTextWidth});
     FileSysHooks& files = GetFileSysHooks();
     files.loadingProgressTick = LoadingProgressTick;
