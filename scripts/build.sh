@@ -10,6 +10,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KIND="${1:-release}"
 if [ $# -gt 0 ]; then shift; fi
 JOBS="${JOBS:-$(nproc)}"
+# Paths relative to the checkout, so a clone in another folder (CI) reuses
+# the compiler cache of earlier builds.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
 case "$KIND" in
     release) DIR="${BUILD_DIR:-$ROOT/build}"; ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
     asan|fuzz) DIR="$ROOT/build-asan"; ARGS=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON
