@@ -47,6 +47,24 @@ void Unbook(BufferStats& stats, bool dynamic, uint32_t size) {
     h.bytes -= size;
 }
 
+// The two wrappers differ only in their buffer type and account.
+template <class Buffer>
+bool LockBuffer(Buffer* buffer, bool dynamic, uint32_t offset, uint32_t bytes, void** data, bool discard) {
+    if (!buffer || !data)
+        return false;
+    return SUCCEEDED(buffer->Lock(offset, bytes, data, LockFlags(dynamic, discard)));
+}
+
+template <class Buffer> void ReleaseBooked(Buffer*& buffer, BufferStats& stats, bool dynamic, uint32_t size) {
+    if (!buffer)
+        return;
+    if (size != 0)
+        Unbook(stats, dynamic, size);
+    buffer->Release();
+    buffer = nullptr;
+    VideoRamUsed() -= float(size);
+}
+
 } // namespace
 
 BufferStats& VertexBufferStats() {
@@ -96,9 +114,7 @@ bool CIndexBufferD3D::CreateFromIndexList(const uint16_t* indices, uint32_t coun
 }
 
 bool CIndexBufferD3D::Lock(uint32_t offset, uint32_t bytes, void** data, bool discard) {
-    if (!m_buffer || !data)
-        return false;
-    return SUCCEEDED(m_buffer->Lock(offset, bytes, data, LockFlags(m_dynamic, discard)));
+    return LockBuffer(m_buffer, m_dynamic, offset, bytes, data, discard);
 }
 
 bool CIndexBufferD3D::Unlock() {
@@ -108,13 +124,7 @@ bool CIndexBufferD3D::Unlock() {
 }
 
 bool CIndexBufferD3D::Release() {
-    if (m_buffer && m_size != 0)
-        Unbook(g_indexStats, m_dynamic, m_size);
-    if (m_buffer) {
-        m_buffer->Release();
-        m_buffer = nullptr;
-        VideoRamUsed() -= float(m_size);
-    }
+    ReleaseBooked(m_buffer, g_indexStats, m_dynamic, m_size);
     return true;
 }
 
@@ -163,9 +173,7 @@ bool CVertexBufferD3D::CreateFromVertexList(const CVertexList& list, bool dynami
 }
 
 bool CVertexBufferD3D::Lock(uint32_t offset, uint32_t bytes, void** data, bool discard) {
-    if (!m_buffer || !data)
-        return false;
-    return SUCCEEDED(m_buffer->Lock(offset, bytes, data, LockFlags(m_dynamic, discard)));
+    return LockBuffer(m_buffer, m_dynamic, offset, bytes, data, discard);
 }
 
 bool CVertexBufferD3D::Unlock() {
@@ -175,13 +183,7 @@ bool CVertexBufferD3D::Unlock() {
 }
 
 bool CVertexBufferD3D::Release() {
-    if (m_buffer && m_size != 0)
-        Unbook(g_vertexStats, m_dynamic, m_size);
-    if (m_buffer) {
-        m_buffer->Release();
-        m_buffer = nullptr;
-        VideoRamUsed() -= float(m_size);
-    }
+    ReleaseBooked(m_buffer, g_vertexStats, m_dynamic, m_size);
     return true;
 }
 

@@ -575,15 +575,16 @@ HRESULT CommonDevice::CreateVertexDeclaration(const D3DVERTEXELEMENT9* elements,
     return D3D_OK;
 }
 
-HRESULT CommonDevice::CreateVertexShader(const char* glsl, const ShaderConstant* constants, int count,
-                                         IDirect3DShader9** shader) {
+HRESULT CommonDevice::CreateShaderStage(bool pixel, const char* glsl, const ShaderConstant* constants, int count,
+                                        IDirect3DShader9** shader) {
+    const char* what = pixel ? "pixel shader" : "vertex shader";
+    const uint32_t registers = pixel ? kPixelShaderRegisters : kVertexShaderRegisters;
     if (!glsl || !shader || count < 0 || (count > 0 && !constants))
-        return Invalid("vertex shader");
+        return Invalid(what);
     for (int i = 0; i < count; ++i)
-        if (!constants[i].Name || constants[i].Count == 0 ||
-            constants[i].Register + constants[i].Count > kVertexShaderRegisters)
-            return Invalid("vertex shader constant table");
-    auto* s = new ShaderImpl(this, false, glsl, constants, count);
+        if (!constants[i].Name || constants[i].Count == 0 || constants[i].Register + constants[i].Count > registers)
+            return Invalid(pixel ? "pixel shader constant table" : "vertex shader constant table");
+    auto* s = new ShaderImpl(this, pixel, glsl, constants, count);
     if (!OnShaderCreated(*s)) {
         s->Release();
         *shader = nullptr;
@@ -593,22 +594,14 @@ HRESULT CommonDevice::CreateVertexShader(const char* glsl, const ShaderConstant*
     return D3D_OK;
 }
 
+HRESULT CommonDevice::CreateVertexShader(const char* glsl, const ShaderConstant* constants, int count,
+                                         IDirect3DShader9** shader) {
+    return CreateShaderStage(false, glsl, constants, count, shader);
+}
+
 HRESULT CommonDevice::CreatePixelShader(const char* glsl, const ShaderConstant* constants, int count,
                                         IDirect3DShader9** shader) {
-    if (!glsl || !shader || count < 0 || (count > 0 && !constants))
-        return Invalid("pixel shader");
-    for (int i = 0; i < count; ++i)
-        if (!constants[i].Name || constants[i].Count == 0 ||
-            constants[i].Register + constants[i].Count > kPixelShaderRegisters)
-            return Invalid("pixel shader constant table");
-    auto* s = new ShaderImpl(this, true, glsl, constants, count);
-    if (!OnShaderCreated(*s)) {
-        s->Release();
-        *shader = nullptr;
-        return E_FAIL;
-    }
-    *shader = s;
-    return D3D_OK;
+    return CreateShaderStage(true, glsl, constants, count, shader);
 }
 
 HRESULT CommonDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) {

@@ -185,6 +185,9 @@ public:
     int LiveChildren() const { return int(m_children.size()); }
     int invalidCalls = 0;
     HRESULT Invalid(const char* what);
+    // Both stages: the constant table checked against the stage's registers.
+    HRESULT CreateShaderStage(bool pixel, const char* glsl, const ShaderConstant* constants, int count,
+                              IDirect3DShader9** shader);
 
     // Backend hooks.
     virtual void OnBufferUnlocked(BufferCore&, uint32_t /*offset*/, uint32_t /*size*/, bool /*discard*/) {}

@@ -38,8 +38,8 @@ struct MaterialChunkTest : MaterialTest {
     void SetUp() override {
         MaterialTest::SetUp();
         sample.SetName("Crate");
-        uint8_t spec[4] = {10, 20, 30, 40};
-        std::memcpy(sample.specular, spec, 4);
+        uint8_t specular[4] = {10, 20, 30, 40};
+        std::memcpy(sample.specular, specular, 4);
         sample.glossiness = 0.5f;
         sample.specularLevel = 2;
         sample.materialClass = 2;
