@@ -95,8 +95,10 @@ protected:
 };
 
 TEST_F(ProgramRun, SampleLevelModifiersEndAndTheCancelledCallNeverRuns) {
-    // The slide takes three seconds of world time; the run ends on its own clock.
-    RunResult r = RunProgram(game, 0, 6.0);
+    // The slide takes three seconds of world time; the run ends on its own
+    // wall clock, which also pays for the start-up. A slow sanitizer build on
+    // a busy machine needs the margin.
+    RunResult r = RunProgram(game, 0, 12.0);
     EXPECT_EQ(r.exitCode, 0) << r.log;
     size_t cancelled = At(r, "init: scheduled call 'SampleDoor' cancelled: true\n");
     size_t fade = At(r, "init: time fade ended on the System clock\n");
