@@ -87,14 +87,14 @@ cEntity* MakeObjEntity(const char* name, float x, float y, float z) {
 // Life.
 
 cObjEntity::cObjEntity(const char* name, float x, float y, float z)
-    : cEntity(name, x, y, z), m_objectVisible(true), m_collisionModel(nullptr), m_netResource(0), m_followCam(nullptr),
-      m_net(nullptr), m_cameraOffset(0.0f, 50.0f, -50.0f), m_selectionPhase(0.0f),
-      m_selectionColor(0), m_selectionParams{0, 0, 0, 0}, m_selectionKind(SELECT_IDLE), m_selectionMaterial(nullptr),
+    : cEntity(name, x, y, z), m_lastClockTick(-1.0f), m_useRealTime(false), m_objectVisible(true),
+      m_selectionKind(SELECT_IDLE), m_ownSelectionColor(0), m_followCam(nullptr), m_net(nullptr), m_slots(kSlotLength),
+      m_sound(this), m_collisionModel(nullptr), m_netResource(0), m_cameraOffset(0.0f, 50.0f, -50.0f),
+      m_selectionPhase(0.0f), m_selectionColor(0), m_selectionParams{0, 0, 0, 0}, m_selectionMaterial(nullptr),
       m_selectionFXMaterial(nullptr), m_ownSelectionParams{1.0f, 8.0f, 2.0f, 2.5f}, m_selectionAngle(0.0f),
-      m_ownSelectionColor(0), m_lastClockTick(-1.0f), m_lastRadar(0), m_radarCountdown(0.0f), m_staticActor(nullptr),
-      m_rebuildOnEnable(false), m_twoPass(false), m_mapCollision(false), m_useVisible(false), m_useAnim(false),
-      m_collisionGroup(10), m_useRealTime(false), m_radarShow(0), m_onDestroyModel(nullptr), m_onDebugDraw(nullptr),
-      m_slots(new cSlotController(kSlotLength)), m_sound(this) {
+      m_lastRadar(0), m_radarCountdown(0.0f), m_staticActor(nullptr), m_rebuildOnEnable(false), m_twoPass(false),
+      m_mapCollision(false), m_useVisible(false), m_useAnim(false), m_collisionGroup(10), m_radarShow(0),
+      m_onDestroyModel(nullptr), m_onDebugDraw(nullptr) {
     m_sounds.InitHead(this);
     const V3D p(x, y, z);
     m_previousPosition = m_drawPosition = p;
@@ -108,8 +108,6 @@ cObjEntity::~cObjEntity() {
     if (m_followCam && s.followCamRelease)
         s.followCamRelease(m_followCam);
     m_followCam = nullptr;
-    delete m_slots;
-    m_slots = nullptr;
     delete m_net;
     m_net = nullptr;
     FireOnDestroyModel();
@@ -152,13 +150,13 @@ void cObjEntity::ClockTick() {
 }
 
 void cObjEntity::RunLogicSlots(float dt) {
-    if (!m_slots->CountDown(dt))
+    if (!m_slots.CountDown(dt))
         return;
     const bool extrapolate = Extrapolating();
     sObjEntityServices& s = ObjEntityServices();
     float acc = 0.0f;
     float L = kSlotLength;
-    while (m_slots->Poll(&L)) {
+    while (m_slots.Poll(&L)) {
         acc += L;
         m_previousPosition = GetLogicPosition();
         m_previousAngles = m_angles;
@@ -183,7 +181,7 @@ void cObjEntity::RunLogicSlots(float dt) {
             s.followCamSlot(m_followCam, L);
     }
     // A teleport is drawn at once, not as a slide.
-    const float current = m_slots->GetCurrentPeriod();
+    const float current = m_slots.GetCurrentPeriod();
     V3D target = GetLogicPosition();
     if (Extrapolating())
         target = target + current * m_velocity;
@@ -199,8 +197,8 @@ void cObjEntity::Update() {
     RunLogicSlots(dt);
     cEntity::Update();
     const bool extrapolate = Extrapolating();
-    const float L = m_slots->GetCurrentPeriod();
-    const float fraction = L > 0.0f ? m_slots->GetCountdown() / L : 0.0f;
+    const float L = m_slots.GetCurrentPeriod();
+    const float fraction = L > 0.0f ? m_slots.GetCountdown() / L : 0.0f;
     Interpolate(extrapolate, fraction);
     PlaceModel(dt);
     for (int i = 0; i < m_lights.GetCount(); ++i)
@@ -288,7 +286,7 @@ void cObjEntity::InterpolateAngles(bool extrapolate, float fraction) {
     }
     V3D base = m_angles;
     if (extrapolate)
-        base = base + m_slots->GetCurrentPeriod() * m_angularVelocity;
+        base = base + m_slots.GetCurrentPeriod() * m_angularVelocity;
     for (int i = 0; i < 3; ++i)
         m_drawAngles[i] = base[i] + fraction * WrapAngle(m_previousAngles[i] - base[i]);
 }
@@ -300,7 +298,7 @@ void cObjEntity::Interpolate(bool extrapolate, float fraction) {
     } else {
         V3D base = position;
         if (extrapolate)
-            base = base + m_slots->GetCurrentPeriod() * m_velocity;
+            base = base + m_slots.GetCurrentPeriod() * m_velocity;
         m_drawPosition = base + fraction * (m_previousPosition - base);
     }
     InterpolateAngles(extrapolate, fraction);
@@ -593,7 +591,7 @@ void cObjEntity::SynchronizeSlots(const char* entityName) {
     cWorld* world = GetWorld();
     cEntity* other = world ? world->FindEntity(entityName) : nullptr;
     if (other && other != this && other->IsTypeHash(EntityType::Obj))
-        m_slots->CopyFrom(static_cast<cObjEntity*>(other)->GetSlotController());
+        m_slots.CopyFrom(static_cast<cObjEntity*>(other)->GetSlotController());
 }
 
 // Selection display.

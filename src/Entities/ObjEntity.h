@@ -138,7 +138,7 @@ public:
 
     // State read by the cameras, the network layer and tests.
     cTimer& GetClock() { return m_clock; }
-    cSlotController& GetSlotController() { return *m_slots; }
+    cSlotController& GetSlotController() { return m_slots; }
     MoveInterpolator& GetMoveInterpolator() { return m_move; }
     cModMover& GetMover() { return m_mover; }
     cSndInterface& GetSoundInterface() { return m_sound; }
@@ -181,32 +181,40 @@ private:
     void SetOptionalCollisionModel(const char* name);
     bool SetSelectionMaterial(const char* name, bool fx);
 
-    cLinkNode m_sounds;
+    // Read by every update: kept together, ahead of the colder state.
+    float m_lastClockTick;
+    bool m_useRealTime;
     bool m_objectVisible;
-    cBaseScriptTypeArray<cObjectLight> m_lights;
+    int m_selectionKind;
+    uint32_t m_ownSelectionColor;
+    cEntity* m_followCam;
+    cNetController* m_net;
+    cSlotController m_slots;
     V3D m_previousAngles, m_previousPosition;
     V3D m_drawAngles, m_drawPosition;
     V3D m_angles;
-    CModeloHandle m_model;
     V3D m_velocity, m_angularVelocity;
+    cTimer m_clock;
+    CModeloHandle m_model;
+    cLinkNode m_sounds;
+    cBaseScriptTypeArray<cObjectLight> m_lights;
+    cSndInterface m_sound;
+    cPy_Function m_onFrame;
+    cModMover m_mover;
+
     V3D m_motionVector;
     CModeloHandle* m_collisionModel;
     V3D m_actorOffset;
     uint8_t m_netResource;
-    cEntity* m_followCam;
-    cNetController* m_net;
     V3D m_cameraOffset;
     CName m_smartObjectName;
     float m_selectionPhase;
     uint32_t m_selectionColor;
     float m_selectionParams[4];
-    int m_selectionKind;
     const void* m_selectionMaterial;
     const void* m_selectionFXMaterial;
     float m_ownSelectionParams[4];
     float m_selectionAngle;
-    uint32_t m_ownSelectionColor;
-    float m_lastClockTick;
     int m_lastRadar;
     float m_radarCountdown;
     cStaticActor* m_staticActor;
@@ -216,18 +224,12 @@ private:
     bool m_useVisible;
     bool m_useAnim;
     int m_collisionGroup;
-    cTimer m_clock;
-    bool m_useRealTime;
     int m_radarShow;
     cPy_Function* m_onDestroyModel;
     cPy_Function* m_onDebugDraw;
-    cSlotController* m_slots;
-    cSndInterface m_sound;
     cPy_Function m_onSlot;
-    cPy_Function m_onFrame;
     cPy_Function m_onNextSlot;
     MoveInterpolator m_move;
-    cModMover m_mover;
 };
 
 // The factory row of "Obj".

@@ -139,6 +139,26 @@ TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
     EXPECT_TRUE(fs::exists(home.Root() + "/config/Quellworks/DuskmireVyr/Duskmire.localcfg"));
 }
 
+// The sample level's object props: a slot handler turns one, a lift ends its
+// scripted move, a lever is highlighted and released, an hourglass runs at
+// half speed.
+TEST_F(ProgramRun, SampleLevelObjectsRunTheirSlotsMovesAndClocks) {
+    RunResult r = RunProgram(game, 6000);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Lever: selected, selection 1\n",     "Windmill: slot 1, turned to 3.6 degrees\n",
+        "Lever: released, selection 0\n",     "Windmill: slot 50, turned to 180.0 degrees\n",
+        "Lift: Lift arrived at height 120\n", "Hourglass: its clock reads 2.00 s at half speed\n",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The sample level builds its scene from script; every frame's step is at
 // least a millisecond of world time, so 3000 frames pass its scheduled calls.
 TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
@@ -151,7 +171,7 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         "Guards: list Guards generated patrol x2\n",
         "Guards: Guard0 off duty\n",
         "Ledge: halfway along the second line at (300, 200, 200), yaw 0, pitch 0\n",
-        "Census at 0.5 s: 4 entities\n",
+        "Census at 0.5 s: 8 entities\n",
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",

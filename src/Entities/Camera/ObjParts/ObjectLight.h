@@ -85,7 +85,10 @@ public:
     }
     void* GetOwner() const { return m_owner; }
     // Moves the link weight by its rate.
-    void Update(float time);
+    void Update(float time) {
+        if (m_link.rate != 0.0f)
+            Blend(time);
+    }
     void PlaceLinkedObjects() {}
     // Links to a node of the named object; the link state starts over.
     void SetTargetNode(const char* entity, const char* node, float blend);
@@ -101,6 +104,8 @@ public:
     }
 
 private:
+    void Blend(float time);
+
     void* m_owner = nullptr;
     std::string m_targetEntity, m_targetNode;
     sModLink m_link;

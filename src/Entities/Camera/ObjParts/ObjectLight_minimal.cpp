@@ -216,7 +216,7 @@ bool cObjectLight::AccessVector3(const char* name, double* x, double* y, double*
     return true;
 }
 
-void cModMover::Update(float time) {
+void cModMover::Blend(float time) {
     m_link.weight += m_link.rate * time;
     if (m_link.weight < 0.0f) {
         m_link.weight = 0.0f;
