@@ -87,14 +87,14 @@ cEntity* MakeObjEntity(const char* name, float x, float y, float z) {
 // Life.
 
 cObjEntity::cObjEntity(const char* name, float x, float y, float z)
-    : cEntity(name, x, y, z), m_lastClockTick(-1.0f), m_useRealTime(false), m_objectVisible(true),
+    : cEntity(name, x, y, z), m_lastClockTick(-1.0f), m_useRealTime(false), m_objectVisible(true), m_coldWork(0),
       m_selectionKind(SELECT_IDLE), m_ownSelectionColor(0), m_followCam(nullptr), m_net(nullptr), m_slots(kSlotLength),
-      m_sound(this), m_collisionModel(nullptr), m_netResource(0), m_cameraOffset(0.0f, 50.0f, -50.0f),
-      m_selectionPhase(0.0f), m_selectionColor(0), m_selectionParams{0, 0, 0, 0}, m_selectionMaterial(nullptr),
+      m_radarShow(0), m_lastRadar(0), m_radarCountdown(0.0f), m_sound(this), m_collisionModel(nullptr),
+      m_netResource(0), m_cameraOffset(0.0f, 50.0f, -50.0f), m_selectionPhase(0.0f),
+      m_selectionColor(0), m_selectionParams{0, 0, 0, 0}, m_selectionMaterial(nullptr),
       m_selectionFXMaterial(nullptr), m_ownSelectionParams{1.0f, 8.0f, 2.0f, 2.5f}, m_selectionAngle(0.0f),
-      m_lastRadar(0), m_radarCountdown(0.0f), m_staticActor(nullptr), m_rebuildOnEnable(false), m_twoPass(false),
-      m_mapCollision(false), m_useVisible(false), m_useAnim(false), m_collisionGroup(10), m_radarShow(0),
-      m_onDestroyModel(nullptr), m_onDebugDraw(nullptr) {
+      m_staticActor(nullptr), m_rebuildOnEnable(false), m_twoPass(false), m_mapCollision(false), m_useVisible(false),
+      m_useAnim(false), m_collisionGroup(10), m_onDestroyModel(nullptr), m_onDebugDraw(nullptr) {
     m_sounds.InitHead(this);
     const V3D p(x, y, z);
     m_previousPosition = m_drawPosition = p;
@@ -201,8 +201,9 @@ void cObjEntity::Update() {
     const float fraction = L > 0.0f ? m_slots.GetCountdown() / L : 0.0f;
     Interpolate(extrapolate, fraction);
     PlaceModel(dt);
-    for (int i = 0; i < m_lights.GetCount(); ++i)
-        m_lights.GetItem(i)->Update(dt);
+    if (m_coldWork & COLD_LIGHTS)
+        for (int i = 0; i < m_lights.GetCount(); ++i)
+            m_lights.GetItem(i)->Update(dt);
     if (IsActive()) {
         const V3D position = GetSoundPosition();
         const V3D velocity = GetVelocity();
@@ -234,7 +235,8 @@ void cObjEntity::UpdateInactive() {
 }
 
 void cObjEntity::UpdateTimers(float step) {
-    m_move.Step(*this, step);
+    if (m_coldWork & COLD_MOVE)
+        m_move.Step(*this, step);
     if (m_radarShow != m_lastRadar) {
         m_lastRadar = m_radarShow;
         m_radarCountdown = C().MssnRadarBlinkTime;
@@ -244,6 +246,8 @@ void cObjEntity::UpdateTimers(float step) {
 
 int8_t cObjEntity::OnLogicSlot(float step) {
     int result = 0;
+    if (!(m_coldWork & COLD_HANDLERS))
+        return 0;
     if (m_onSlot.IsSet()) {
         m_onSlot.PushString(GetName());
         m_onSlot.PushFloat(step);
@@ -258,7 +262,7 @@ int8_t cObjEntity::OnLogicSlot(float step) {
 }
 
 void cObjEntity::OnUpdateEnd() {
-    if (m_onFrame.IsSet()) {
+    if ((m_coldWork & COLD_HANDLERS) && m_onFrame.IsSet()) {
         m_onFrame.PushString(GetName());
         m_onFrame.Call(false);
     }
@@ -267,13 +271,16 @@ void cObjEntity::OnUpdateEnd() {
 // Placement.
 
 void cObjEntity::PlaceModel(float time) {
-    m_mover.Update(time);
+    // A mover that was never linked has nothing to blend or place.
+    const bool mover = (m_coldWork & COLD_MOVER) != 0;
+    if (mover)
+        m_mover.Update(time);
     if (m_model.IsLoaded()) {
         m_model.SetRotation(m_drawAngles);
         m_model.SetPosition(m_drawPosition);
     }
     V3D p, a;
-    if (m_mover.ApplyLinkToOwner(&p, &a) && m_model.IsLoaded()) {
+    if (mover && m_mover.ApplyLinkToOwner(&p, &a) && m_model.IsLoaded()) {
         m_model.SetPosition(p);
         m_model.SetRotation(a);
     }
@@ -533,6 +540,8 @@ bool cObjEntity::GetNodeWorldPosition(const char* node, V3D* out) {
 // Lights.
 
 cBaseScriptTypeArray<cObjectLight>* cObjEntity::GetLights() {
+    // Once handed out, scripts may resize the array: every update then walks it.
+    m_coldWork |= COLD_LIGHTS;
     if (m_lights.GetCount() == 0) {
         const int count = m_model.GetLightCount();
         m_lights.Resize(count);

@@ -139,8 +139,14 @@ public:
     // State read by the cameras, the network layer and tests.
     cTimer& GetClock() { return m_clock; }
     cSlotController& GetSlotController() { return m_slots; }
-    MoveInterpolator& GetMoveInterpolator() { return m_move; }
-    cModMover& GetMover() { return m_mover; }
+    MoveInterpolator& GetMoveInterpolator() {
+        m_coldWork |= COLD_MOVE;
+        return m_move;
+    }
+    cModMover& GetMover() {
+        m_coldWork |= COLD_MOVER;
+        return m_mover;
+    }
     cSndInterface& GetSoundInterface() { return m_sound; }
     cNetController* GetNetController() const { return m_net; }
     cStaticActor* GetStaticActor() const { return m_staticActor; }
@@ -181,10 +187,15 @@ private:
     void SetOptionalCollisionModel(const char* name);
     bool SetSelectionMaterial(const char* name, bool fx);
 
+    // Which of the colder parts may have work: lights, the mover's link, the
+    // scripted move and the script handlers (bits set when they are first used).
+    enum { COLD_LIGHTS = 1, COLD_MOVER = 2, COLD_MOVE = 4, COLD_HANDLERS = 8 };
+
     // Read by every update: kept together, ahead of the colder state.
     float m_lastClockTick;
     bool m_useRealTime;
     bool m_objectVisible;
+    uint8_t m_coldWork;
     int m_selectionKind;
     uint32_t m_ownSelectionColor;
     cEntity* m_followCam;
@@ -194,11 +205,14 @@ private:
     V3D m_drawAngles, m_drawPosition;
     V3D m_angles;
     V3D m_velocity, m_angularVelocity;
+    int m_radarShow;
+    int m_lastRadar;
+    float m_radarCountdown;
+    cLinkNode m_sounds;
+    cSndInterface m_sound;
     cTimer m_clock;
     CModeloHandle m_model;
-    cLinkNode m_sounds;
     cBaseScriptTypeArray<cObjectLight> m_lights;
-    cSndInterface m_sound;
     cPy_Function m_onFrame;
     cModMover m_mover;
 
@@ -215,8 +229,6 @@ private:
     const void* m_selectionFXMaterial;
     float m_ownSelectionParams[4];
     float m_selectionAngle;
-    int m_lastRadar;
-    float m_radarCountdown;
     cStaticActor* m_staticActor;
     bool m_rebuildOnEnable;
     bool m_twoPass;
@@ -224,7 +236,6 @@ private:
     bool m_useVisible;
     bool m_useAnim;
     int m_collisionGroup;
-    int m_radarShow;
     cPy_Function* m_onDestroyModel;
     cPy_Function* m_onDebugDraw;
     cPy_Function m_onSlot;

@@ -174,6 +174,7 @@ bool cObjEntity::AccessBool(const char* name, bool* value, bool set) {
         if (set) {
             m_move.SetLogicToModel(*value);
             m_move.Start(*this, m_move.GetDuration());
+            m_coldWork |= COLD_MOVE;
         } else {
             *value = m_move.GetLogicToModel();
         }
@@ -197,7 +198,11 @@ bool cObjEntity::AccessBool(const char* name, bool* value, bool set) {
 }
 
 bool cObjEntity::AccessInt(const char* name, int* value, bool set) {
-    if (m_mover.AccessInt(name, value, set) || m_sound.AccessInt(name, value, set))
+    if (m_mover.AccessInt(name, value, set)) {
+        m_coldWork |= set ? COLD_MOVER : 0;
+        return true;
+    }
+    if (m_sound.AccessInt(name, value, set))
         return true;
     cObjectLight* light;
     const char* property;
@@ -222,6 +227,7 @@ bool cObjEntity::AccessInt(const char* name, int* value, bool set) {
             m_move.SetTargetPosition(GetLogicPosition());
             m_move.SetTargetAngles(m_angles);
             m_move.Start(*this, 0.05f);
+            m_coldWork |= COLD_MOVE;
         }
         return true;
     }
@@ -289,7 +295,11 @@ bool cObjEntity::AccessInt(const char* name, int* value, bool set) {
 }
 
 bool cObjEntity::AccessFloat(const char* name, double* value, bool set) {
-    if (m_mover.AccessFloat(name, value, set) || m_sound.AccessFloat(name, value, set))
+    if (m_mover.AccessFloat(name, value, set)) {
+        m_coldWork |= set ? COLD_MOVER : 0;
+        return true;
+    }
+    if (m_sound.AccessFloat(name, value, set))
         return true;
     if (set && !Finite(*value)) {
         DebugPrintf("WARNING : '%s' %s: not a finite number\n", GetName(), name);
@@ -312,6 +322,7 @@ bool cObjEntity::AccessFloat(const char* name, double* value, bool set) {
     }
     if (set && Is(name, "MoveTime")) {
         m_move.Start(*this, float(*value));
+        m_coldWork |= COLD_MOVE;
         return true;
     }
     if (Is(name, "TimeSpeed")) {
@@ -346,8 +357,10 @@ bool cObjEntity::AccessFloat(const char* name, double* value, bool set) {
 }
 
 bool cObjEntity::AccessVector3(const char* name, double* x, double* y, double* z, bool set) {
-    if (m_mover.AccessVector3(name, x, y, z, set))
+    if (m_mover.AccessVector3(name, x, y, z, set)) {
+        m_coldWork |= set ? COLD_MOVER : 0;
         return true;
+    }
     if (set && !(Finite(*x) && Finite(*y) && Finite(*z))) {
         DebugPrintf("WARNING : '%s' %s: not a finite vector\n", GetName(), name);
         return false;
@@ -523,8 +536,10 @@ bool cObjEntity::SetSelectionMaterial(const char* name, bool fx) {
 }
 
 bool cObjEntity::AccessString(const char* name, const char** value, bool set) {
-    if (m_mover.AccessString(name, value, set))
+    if (m_mover.AccessString(name, value, set)) {
+        m_coldWork |= set ? COLD_MOVER : 0;
         return true;
+    }
     const char* text = set && *value ? *value : "";
     if (set && Is(name, "OnDestroyModel"))
         return GetOnDestroyModelHandler()->SetFunc(text);
@@ -568,6 +583,7 @@ bool cObjEntity::AccessString(const char* name, const char** value, bool set) {
     else if (Is(name, "OnDebugDraw"))
         handler = GetOnDebugDrawHandler();
     if (handler) {
+        m_coldWork |= COLD_HANDLERS;
         if (set)
             return handler->SetFunc(text);
         *value = handler->GetName();
@@ -694,11 +710,13 @@ int cObjEntity::CallFunction(const char* name, const sArgCollection* args, lua_S
         return 0;
     }
     if (Is(name, "MoveMePos") && in.Match("fffff")) {
+        m_coldWork |= COLD_MOVE;
         if (floats(5))
             m_move.MoveToPosition(*this, ScriptNumberToInt(f[0]), f[1], V3D(f[2], f[3], f[4]));
         return 0;
     }
     if (Is(name, "MoveMePosAng") && in.Match("ffffffff")) {
+        m_coldWork |= COLD_MOVE;
         if (floats(8)) {
             const V3D angles(float(f[5] * kDegToRad), float(f[6] * kDegToRad), float(f[7] * kDegToRad));
             m_move.MoveToPlacement(*this, ScriptNumberToInt(f[0]), f[1], V3D(f[2], f[3], f[4]), angles);
@@ -715,6 +733,7 @@ int cObjEntity::CallFunction(const char* name, const sArgCollection* args, lua_S
         int keep = 0;
         if (!floats(1) || (withKeep && !in.ReadInt(&keep)))
             return 0;
+        m_coldWork |= COLD_MOVER;
         sModLink& link = m_mover.Link();
         if (keep != 0) {
             MoveTo(link.linkedPosition);
@@ -732,6 +751,7 @@ int cObjEntity::CallFunction(const char* name, const sArgCollection* args, lua_S
     if (Is(name, "LinkModelToNode") && in.Match("ssf")) {
         if (in.ReadString(text, sizeof(text)) && in.ReadString(text2, sizeof(text2)) && floats(1))
             m_mover.SetTargetNode(text, text2, f[0]);
+        m_coldWork |= COLD_MOVER;
         return 0;
     }
     if (Is(name, "FXFocusActive") && in.Match("i")) {

@@ -171,10 +171,10 @@ public:
     void BuildTriangleMesh(sModelTriangleMesh* out, int pass) const;
 
 private:
-    // Placement first: pooled props write it every step.
+    // Placement first: pooled props and objects write it every step, after reading the loaded flag.
     V3D m_position, m_rotation;
-    std::string m_name, m_pivot;
     bool m_loaded = false, m_placeholder = false, m_shown = true, m_collision = false;
+    std::string m_name, m_pivot;
     bool m_skyShadows = false, m_focus = false;
     int m_loadFlags = 0, m_immediateUpdates = 0;
     void* m_owner = nullptr;

@@ -106,7 +106,8 @@ public:
 private:
     void Blend(float time);
 
+    // The link is read every frame; the names only when linking.
+    sModLink m_link;
     void* m_owner = nullptr;
     std::string m_targetEntity, m_targetNode;
-    sModLink m_link;
 };
