@@ -820,7 +820,17 @@ V3D cObjEntity::TraceLine(const V3D& angles, float length, cEntity** hit) {
         if (world->CheckLineEntities(this, 0x0F08, from, point, &entityPoint, &entity) && entity)
             point = entityPoint;
     }
-    // The mesh-selection test reports no hit, so the entity stays as found.
+    if (!entity) {
+        const V3D dir = (from - point).Normalized();
+        int flags = 0;
+        const char* name = nullptr;
+        const V3D back = point + dir * C().MeshSelTestBack;
+        const V3D forward = point - dir * C().MeshSelTestFwrd;
+        if (WorldMeshSelectionTest(back, forward, &flags, &name) && (flags & 2) && name) {
+            cWorld* world = GetWorld();
+            entity = world ? world->FindEntity(name) : nullptr;
+        }
+    }
     if (hit)
         *hit = entity;
     V3D aim;
