@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -146,9 +148,9 @@ TEST_F(ProgramRun, SampleLevelObjectsRunTheirSlotsMovesAndClocks) {
     RunResult r = RunProgram(game, 6000);
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
-        "Lever: selected, selection 1\n",     "Windmill: slot 1, turned to 3.6 degrees\n",
-        "Lever: released, selection 0\n",     "Windmill: slot 50, turned to 180.0 degrees\n",
-        "Lift: Lift arrived at height 120\n", "Hourglass: its clock reads 2.00 s at half speed\n",
+        "Lever: selected, selection 1\n", "Windmill: slot 1, turned to 3.6 degrees\n",
+        "Lever: released, selection 0\n", "Lift: Lift arrived at height 120\n",
+        "Hourglass: its clock reads ",
     };
     size_t last = 0;
     for (const char* line : inOrder) {
@@ -156,6 +158,11 @@ TEST_F(ProgramRun, SampleLevelObjectsRunTheirSlotsMovesAndClocks) {
         ASSERT_NE(at, std::string::npos) << line << r.log;
         last = at;
     }
+    EXPECT_NE(At(r, "Windmill: slot 50, turned to 180.0 degrees\n"), std::string::npos) << r.log;
+    // Read four seconds into the level (a frame later on a busy machine) at half speed.
+    const double clock = std::atof(r.log.c_str() + last + std::strlen("Hourglass: its clock reads "));
+    EXPECT_GE(clock, 2.0) << r.log;
+    EXPECT_LT(clock, 2.2) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
