@@ -8,6 +8,7 @@
 #include "Entities/ObjEntity.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "LuaInterface/Functions/PyFunction.h"
+#include "Net/NetGame.h"
 #include "PhysX/StaticActor.h"
 
 #include <algorithm>
@@ -505,6 +506,35 @@ TEST_F(ObjEntityTest, FollowCameraGetsSlotAndFrameStepsAndLetsGo) {
     EXPECT_EQ(cam->angles, V3D(0.1f, 0.2f, 0));
     delete o;
     EXPECT_EQ(cam->GetTarget(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjEntityTest, SlotPhaseCopiesAndNetResourcesResolveByName) {
+    cObjEntity* a = MakeObj("Leader");
+    cObjEntity* b = MakeObj("Follower");
+    a->GetSlotController().SetCountdown(0.013f);
+    Call(b, "Sincronize", "s", {"Leader"});
+    EXPECT_FLOAT_EQ(b->GetSlotController().GetCountdown(), 0.013f);
+    Call(b, "Sincronize", "s", {"Nobody"});
+    EXPECT_FLOAT_EQ(b->GetSlotController().GetCountdown(), 0.013f);
+
+    const char* name = "Barrel";
+    ASSERT_TRUE(b->AccessString("NetRes", &name, true));
+    ASSERT_TRUE(b->AccessString("NetRes", &name, false));
+    EXPECT_STREQ(name, "Offline");
+    NetworkMode() = true;
+    ClearNetResources();
+    AddResource("Crate");
+    name = "Barrel";
+    b->AccessString("NetRes", &name, true);
+    EXPECT_EQ(b->GetNetResource(), 1);
+    b->AccessString("NetRes", &name, false);
+    EXPECT_STREQ(name, "Barrel");
+    ClearNetResources();
+    NetworkMode() = false;
 }
 
 } // namespace
