@@ -86,7 +86,60 @@ local function buildLedge()
     print(string.format("Ledge: halfway along the second line at (%g, %g, %g), yaw %g, pitch %g", x, y, z, yaw, pitch))
 end
 
+-- Object props: one turned by its logic-slot handler, a lift moved with
+-- MoveMePos, a lever highlighted for a while, an hourglass on a slow clock.
+function init.TurnProp(name, step)
+    local prop = Game.GetEntity(name)
+    init.turnSlots = (init.turnSlots or 0) + 1
+    local ang = prop.Ang
+    prop.Ang = V3D(ang.x, ang.y + 90 * step, ang.z)
+    if init.turnSlots == 1 or init.turnSlots % 50 == 0 then
+        print(string.format("Windmill: slot %d, turned to %.1f degrees", init.turnSlots, prop.Ang.y))
+    end
+end
+
+function init.LiftArrived(name)
+    local lift = Game.GetEntity(name)
+    print(string.format("Lift: %s arrived at height %g", name, lift.JustPos.y))
+end
+
+function init.ReleaseLever()
+    local lever = Game.GetEntity("Lever")
+    lever.Selected = 0
+    print("Lever: released, selection " .. lever.Selected)
+end
+
+function init.ReadHourglass()
+    local glass = Game.GetEntity("Hourglass")
+    print(string.format("Hourglass: its clock reads %.2f s at half speed", glass.Time))
+end
+
+local function buildObjects()
+    local mill = Game.CreateEntity("Windmill", "Obj", V3D(-200, 0, 0))
+    if mill == nil then
+        return
+    end
+    mill.OnObjSlot = "init.TurnProp"
+
+    local lift = Game.CreateEntity("Lift", "Obj", V3D(300, 0, 0))
+    lift:MoveMePos(0, 2, 300, 120, 0)
+    lift.OnEndMove = "init.LiftArrived"
+
+    local lever = Game.CreateEntity("Lever", "Obj", V3D(0, 0, -150))
+    lever.Mesh = "Models/Props/Lever.m3d"
+    lever.Selected = 1
+    print("Lever: selected, selection " .. lever.Selected)
+
+    local glass = Game.CreateEntity("Hourglass", "Obj", V3D(50, 0, -150))
+    glass.TimeSpeed = 0.5
+
+    local now = Game.GetTime()
+    Game.AddScheduledFunc(now + 1.5, "lever", "init.ReleaseLever")
+    Game.AddScheduledFunc(now + 4, "hourglass", "init.ReadHourglass")
+end
+
 local function buildScene()
+    buildObjects()
     placeProp("Barrel", 100, 0, 50)
     placeProp("Bench", -80, 0, 120)
     local crate = placeProp("Crate", 0, 0, 200)

@@ -7,11 +7,16 @@
 // the set flag, bit 4 picks the camera instead of the plain entity, bit 5
 // the world's first value modifier instead (with bit 4: its first single
 // modifier), so curve texts, member names and values written into other
-// objects reach the modifiers and run on the following steps. With
+// objects reach the modifiers and run on the following steps; bit 6 picks
+// the object entity (a model with lights and nodes) instead of all of
+// those, and bit 7 turns a vector access into a four-number one. With
 // FUZZ_WRITE_SEEDS=<folder> the target writes seeds that use every member
 // and method with valid values.
+#include "Engine3d/Engine/ModeloHandle.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/Entity.h"
+#include "Entities/ObjEntity.h"
+#include "PhysX/PhysicsScene.h"
 #include "Main/Debug/DebugOutput.h"
 #include "World/ValueModifier.h"
 #include "World/World.h"
@@ -30,6 +35,9 @@ enum Op { OP_BOOL, OP_INT, OP_FLOAT, OP_STRING, OP_VECTOR, OP_OBJECT, OP_METHOD,
 const uint8_t SET = 0x08;
 const uint8_t CAMERA = 0x10;
 const uint8_t MODIFIER = 0x20;
+const uint8_t OBJECT = 0x40;
+const uint8_t FOUR = 0x80;
+const char* const kPropModel = "Models/FuzzLamp.m3d";
 
 class Reader {
 public:
@@ -103,8 +111,8 @@ void MapObjectIds(sArgCollection* args, cWorld* world) {
             return;
         uint32_t v = 0;
         std::memcpy(&v, args->data + at, 4);
-        if (args->letters[k] == 'o' && (v == 1 || v == 2)) {
-            cEntity* e = world->FindEntity(v == 1 ? "Plain" : "Camera");
+        if (args->letters[k] == 'o' && (v == 1 || v == 2 || v == 3)) {
+            cEntity* e = world->FindEntity(v == 1 ? "Plain" : (v == 2 ? "Camera" : "Prop"));
             v = e ? e->GetScriptObjectId() : 0;
             std::memcpy(args->data + at, &v, 4);
         }
@@ -124,15 +132,19 @@ void Run(const uint8_t* data, size_t size) {
         std::string name;
         if (!in.Byte(&op) || !in.Text(&name))
             break;
-        cEntity* e = world->FindEntity((op & CAMERA) ? "Camera" : "Plain");
+        const bool prop = (op & OBJECT) != 0;
+        const char* targetName = prop ? "Prop" : ((op & CAMERA) ? "Camera" : "Plain");
+        cEntity* e = world->FindEntity(targetName);
         if (!e) {
             // Deleted or renamed away: make a fresh one so the input goes on.
-            e = world->CreateEntity((op & CAMERA) ? "Camera" : "Plain", 0, 0, 0,
-                                    (op & CAMERA) ? EntityType::Cam : EntityType::Entity);
+            e = world->CreateEntity(targetName, 0, 0, 0,
+                                    prop ? EntityType::Obj : ((op & CAMERA) ? EntityType::Cam : EntityType::Entity));
+            if (prop && e)
+                e->LoadModel(kPropModel, 1, 1, 1, 1, 0);
         }
         (void)targets;
         cBaseScriptType* o = e;
-        if (op & MODIFIER) {
+        if ((op & MODIFIER) && !prop) {
             cValueModifierContainer& values = world->GetValueModifiers();
             cValueModifier* m = values.GetFirst() ? values.GetFirst() : values.New();
             o = m;
@@ -173,10 +185,13 @@ void Run(const uint8_t* data, size_t size) {
             break;
         }
         case OP_VECTOR: {
-            float f[3] = {0, 0, 0};
-            in.Bytes(f, sizeof(f));
-            double x = f[0], y = f[1], z = f[2];
-            o->AccessVector3(name.c_str(), &x, &y, &z, set);
+            float f[4] = {0, 0, 0, 0};
+            in.Bytes(f, (op & FOUR) ? 16 : 12);
+            double x = f[0], y = f[1], z = f[2], w = f[3];
+            if (op & FOUR)
+                o->AccessVector4(name.c_str(), &x, &y, &z, &w, set);
+            else
+                o->AccessVector3(name.c_str(), &x, &y, &z, set);
             break;
         }
         case OP_OBJECT: {
@@ -218,6 +233,161 @@ void WriteSeed(const char* folder, const char* name, const Writer& w) {
         std::fwrite(w.bytes.data(), 1, w.bytes.size(), f);
         std::fclose(f);
     }
+}
+
+// The object entity's members (read, then written) and methods with valid values.
+void WriteObjectSeeds(const char* folder) {
+    Writer w;
+    const char* bools[] = {"bLights",
+                           "bLightShadow02",
+                           "bLightEnable01",
+                           "bExtNodeDisabled_Shade",
+                           "bNodeFXEnabled_Shade",
+                           "bShowNode_Shade",
+                           "bMapCollision",
+                           "bMapCollisionUseAnim",
+                           "bMapCollisionUseVisible",
+                           "bObjectVisible",
+                           "bMoveActive",
+                           "bMoveLogicToModel",
+                           "bSkyShadows",
+                           "bAltNeverVisSlot_5",
+                           "bAltNeverVisSlot_40",
+                           "bLightSelfShadow07"};
+    const char* ints[] = {"LightMode01",
+                          "ProjID00",
+                          "isNode_DC_Root",
+                          "nodeIndex_Shade",
+                          "MoveSetHere",
+                          "RadarShow",
+                          "MoveFade",
+                          "UseRealTime",
+                          "MoveViewAng",
+                          "MapCollision",
+                          "Selected",
+                          "MapCollisionUseVisible",
+                          "MapCollisionUseAnim",
+                          "StaticMapCollisionGroup",
+                          "LightiFX09"};
+    const char* floats[] = {"LightRange01", "LightFX_TorchIntens00", "SelectedAng",   "Time",    "MoveTime",
+                            "TimeSpeed",    "EndTimeSpeed",          "FadeTimeSpeed", "ModelAO", "LightRange3"};
+    const char* vectors[] = {"CPos",
+                             "CAng",
+                             "LightColor00",
+                             "LightPos01",
+                             "NT_NodePos_Shade",
+                             "NodeAng_Shade",
+                             "NodePosHierarchy_DC_Root",
+                             "NodeLocalPos_Shade",
+                             "MoveAng",
+                             "MovePos",
+                             "SndPos",
+                             "CamTgt",
+                             "JustPos",
+                             "JustAng",
+                             "JustFullAng",
+                             "PvRot",
+                             "PvPos",
+                             "BBoxSize",
+                             "Pos",
+                             "Ang",
+                             "StaticActorPositionOffset"};
+    struct Text {
+        const char* name;
+        const char* value;
+    } texts[] = {{"OnDestroyModel", "Lib.Gone"},
+                 {"OptionalStaticCollisionModel", "Models/FuzzLamp.m3d"},
+                 {"CamName", ""},
+                 {"NetRes", "Crate"},
+                 {"Selected_Material", "Glow"},
+                 {"Selected_MaterialFX", "None"},
+                 {"ModelName", ""},
+                 {"ModelFileName", ""},
+                 {"CollisionGroupName", "WALL"},
+                 {"OnNextObjSlot", "Lib.Next"},
+                 {"OnObjSlot", "Lib.Slot"},
+                 {"OnSlot", "Lib.Frame"},
+                 {"OnEndMove", "Lib.End"},
+                 {"OnDebugDraw", "Lib.Draw"}};
+    const char* objects[] = {"oCam", "oModMove", "oLight", "oFirstPosSound", "oSmartObject"};
+    for (uint8_t set : {uint8_t(0), SET}) {
+        for (const char* n : bools) {
+            w.Op(OP_BOOL | set | OBJECT, n);
+            w.bytes.push_back(1);
+        }
+        for (const char* n : ints) {
+            w.Op(OP_INT | set | OBJECT, n);
+            const int32_t one = 1;
+            w.Raw(&one, 4);
+        }
+        for (const char* n : floats) {
+            w.Op(OP_FLOAT | set | OBJECT, n);
+            const float v = 0.5f;
+            w.Raw(&v, 4);
+        }
+        for (const char* n : vectors) {
+            w.Op(OP_VECTOR | set | OBJECT, n);
+            const float p[3] = {10, 20, 30};
+            w.Raw(p, sizeof(p));
+        }
+        for (const char* n : {"FXSelectedColor", "SelectedParams"}) {
+            w.Op(OP_VECTOR | set | OBJECT | FOUR, n);
+            const float c[4] = {255, 0, 0, 128};
+            w.Raw(c, sizeof(c));
+        }
+        for (const Text& t : texts) {
+            w.Op(OP_STRING | set | OBJECT, t.name);
+            w.Text(set ? t.value : "");
+        }
+        for (const char* n : objects)
+            w.Op(OP_OBJECT | set | OBJECT, n);
+        w.Op(OP_STEP, "");
+        w.bytes.push_back(255);
+    }
+    w.Method(OBJECT, "AddPosSound", "", {}, {});
+    w.Method(OBJECT, "Sincronize", "s", {}, {"Plain"});
+    w.Method(OBJECT, "SetNodeVisibility", "sf", {0}, {"Shade"});
+    w.Method(OBJECT, "GetNodeVisibility", "s", {}, {"Shade"});
+    w.Method(OBJECT, "MoveMePos", "fffff", {1, 0.1f, 5, 6, 7}, {});
+    w.Method(OBJECT, "MoveMePosAng", "ffffffff", {2, 0.1f, 5, 6, 7, 10, 20, 30}, {});
+    w.Method(OBJECT, "SetModelPivotPos", "fff", {1, 2, 3}, {});
+    w.Method(OBJECT, "LinkModelToNode", "ssf", {0.5f}, {"Plain", "Shade"});
+    w.Method(OBJECT, "UnlinkModel", "f", {0.5f}, {});
+    w.Method(OBJECT, "LightSetPrecalcSlot", "fs", {2}, {"Sun"});
+    w.Method(OBJECT, "BuildPrecalc_Begin", "", {}, {});
+    w.Method(OBJECT, "BuildPrecalc_LightOccluded", "s", {}, {"Prop"});
+    w.Method(OBJECT, "BuildPrecalc_AmbientOcclusion", "", {}, {});
+    w.Method(OBJECT, "BuildPrecalc_End", "", {}, {});
+    {
+        w.Op(OP_METHOD | OBJECT, "ResetMapCollision");
+        sArgCollection args{};
+        cScriptArgsWriter a(&args);
+        a.WriteInt(1);
+        a.WriteInt(1);
+        a.WriteInt(0);
+        w.Text(args.letters);
+        const uint16_t size = uint16_t(args.size);
+        w.Raw(&size, 2);
+        w.Raw(args.data, size_t(args.size));
+    }
+    {
+        w.Op(OP_METHOD | OBJECT, "FXFocusActive");
+        sArgCollection args{};
+        cScriptArgsWriter a(&args);
+        a.WriteInt(1);
+        w.Text(args.letters);
+        const uint16_t size = uint16_t(args.size);
+        w.Raw(&size, 2);
+        w.Raw(args.data, size_t(args.size));
+    }
+    for (int i = 0; i < 4; ++i) {
+        w.Op(OP_STEP, "");
+        w.bytes.push_back(255);
+    }
+    w.Method(OBJECT, "Del", "", {}, {});
+    w.Op(OP_STEP, "");
+    w.bytes.push_back(200);
+    WriteSeed(folder, "object", w);
 }
 
 void WriteSeeds(const char* folder) {
@@ -331,6 +501,7 @@ void WriteSeeds(const char* folder) {
     mod.Op(OP_STEP, "");
     mod.bytes.push_back(255);
     WriteSeed(folder, "value_modifier", mod);
+    WriteObjectSeeds(folder);
 }
 
 } // namespace
@@ -338,6 +509,17 @@ void WriteSeeds(const char* folder) {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SetDebugSink(&Quiet, nullptr);
     RegisterCameraEntities();
+    InstallPhysicsWorldServices();
+    M4D shade;
+    shade.SetTranslation(V3D(0, 30, 0));
+    RegisterMemoryModel(kPropModel, {{"DC_Root", M4D()}, {"DC_Camera", shade}, {"Shade", shade}});
+    sRegisteredModelExtras extras;
+    extras.lights.resize(3);
+    extras.lights[1].kind = sModelLight::SPOT;
+    extras.lights[2].kind = sModelLight::BOX;
+    extras.materials = {"Glow"};
+    extras.effects = {CModeloHandle::FX_SELECTION, CModeloHandle::FX_FOCUS};
+    RegisterMemoryModelExtras(kPropModel, extras);
     if (const char* folder = std::getenv("FUZZ_WRITE_SEEDS")) {
         WriteSeeds(folder);
         std::exit(0);

@@ -31,6 +31,8 @@ public:
     void CopyFrom(const cSlotController& other);
 
     float GetCountdown() const { return m_countdown; }
+    // Puts the phase at a known point (tests, objects that start together).
+    void SetCountdown(float countdown) { m_countdown = countdown; }
     float GetCurrentPeriod() const { return m_currentPeriod; }
     float GetBasePeriod() const { return m_basePeriod; }
 

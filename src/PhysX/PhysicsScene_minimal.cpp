@@ -1,5 +1,6 @@
 // Minimal physics scene and surface table (see PhysicsScene.h).
 #include "PhysX/PhysicsScene.h"
+#include "PhysX/StaticActor.h"
 
 #include "Entities/Entity.h"
 #include "World/World.h"
@@ -83,4 +84,5 @@ void InstallPhysicsWorldServices() {
     s.surfaceHitSound = &GetSurfaceHitSound;
     s.surfaceName = &GetSurfaceName;
     s.findSurfaceIndex = &FindSurfaceIndex;
+    InstallStaticActorServices();
 }

@@ -8,6 +8,7 @@
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Entity.h"
+#include "Entities/ObjEntity.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/HashTable3.h"
@@ -47,7 +48,10 @@ cEntity* MakeEntity(const char* name, float x, float y, float z) {
 }
 
 struct BaseRows {
-    BaseRows() { cWorld::RegisterEntityClass(EntityType::Entity, &MakeEntity); }
+    BaseRows() {
+        cWorld::RegisterEntityClass(EntityType::Entity, &MakeEntity);
+        cWorld::RegisterEntityClass(EntityType::Obj, &MakeObjEntity);
+    }
 } g_baseRows;
 
 cEntity* EntityOf(const cLinkNode* node) {

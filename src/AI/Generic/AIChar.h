@@ -5,7 +5,9 @@
 // entity is queued for deletion. The AI classes derive from it.
 //
 // Minimal until the AI framework is built: the enable flag is kept and the
-// notices are counted; it knows no members.
+// notices are counted; it knows no members. The object entity drives its
+// step (think), its per-slot and its inactive updates; the think of the
+// minimal AI does nothing, so it never holds the object's timers.
 #pragma once
 
 #include "Global/Script/BaseScriptType.h"
@@ -23,6 +25,21 @@ public:
     virtual void OnEntityDeleted() { ++deletedNotices; }
     // The entity the AI is after (none while minimal).
     virtual cEntity* GetTarget() const { return nullptr; }
+    // One logic step: records the time, clears the holds-timers flag and thinks while enabled.
+    void Step(float time) {
+        lastStepTime = time;
+        holdsTimers = false;
+        if (enabled)
+            Think(time);
+    }
+    virtual void Think(float time) { (void)time; }
+    // After the object's timers in the same logic slot (accumulated time of the update).
+    virtual void SlotUpdate(float accumulated) { (void)accumulated; }
+    virtual void InactiveUpdate(float step) { (void)step; }
+
+    // Set by a think that takes over the object's timers for this slot.
+    bool holdsTimers = false;
+    float lastStepTime = 0.0f;
 
     bool enabled = true;
     cEntity* owner = nullptr;

@@ -33,6 +33,19 @@ class CSmartObjectManager {
 public:
     static CSmartObjectManager* GetInstance() { return nullptr; }
     void Update(float step) { (void)step; }
+    // No smart object exists, so none is found; drops are counted.
+    static cBaseScriptType* FindSmartObject(const char* name) {
+        (void)name;
+        return nullptr;
+    }
+    static void DropSmartObjectByName(const char* name) {
+        (void)name;
+        ++DropCount();
+    }
+    static int& DropCount() {
+        static int drops = 0;
+        return drops;
+    }
 };
 
 // The active trigger area that contains the point, or null.

@@ -36,6 +36,10 @@ struct sPhysicsLineHit {
 bool WorldLine3DPhysicsTest(const V3D& start, const V3D& end, V3D* hitPoint, sPhysicsLineHit* hit, bool player,
                             unsigned groupMask);
 
+// Segment test against selectable meshes: flags bit 1 marks an entity's mesh,
+// whose entity name is given. No selectable meshes exist here: never a hit.
+bool WorldMeshSelectionTest(const V3D& start, const V3D& end, int* flags, const char** entityName);
+
 // Hit record of the level segment test: the hit plane (normal, distance) first.
 struct sWorldLineHit {
     V4D plane;

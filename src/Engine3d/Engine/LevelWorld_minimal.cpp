@@ -50,6 +50,14 @@ bool WorldLine3DPhysicsTest(const V3D&, const V3D& end, V3D* hitPoint, sPhysicsL
     return false;
 }
 
+bool WorldMeshSelectionTest(const V3D&, const V3D&, int* flags, const char** entityName) {
+    if (flags)
+        *flags = 0;
+    if (entityName)
+        *entityName = nullptr;
+    return false;
+}
+
 namespace {
 WorldLine3DTestHook g_lineHook = nullptr;
 }

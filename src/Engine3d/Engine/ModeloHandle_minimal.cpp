@@ -4,6 +4,7 @@
 #include "FileSys/FilePak/StdFile.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <strings.h>
@@ -12,6 +13,7 @@ namespace {
 
 struct MemoryModel {
     std::vector<sRegisteredModelNode> nodes;
+    sRegisteredModelExtras extras;
 };
 
 struct NoCase {
@@ -25,10 +27,34 @@ std::map<std::string, MemoryModel, NoCase>& Models() {
 
 const MemoryModel* FindModel(const std::string& name) {
     auto it = Models().find(name);
-    return it == Models().end() ? nullptr : &it->second;
+    if (it != Models().end())
+        return &it->second;
+    // The placeholder is always there: one omni light at its origin.
+    if (!strcasecmp(name.c_str(), kUnknownModelName)) {
+        static MemoryModel unknown = [] {
+            MemoryModel m;
+            sModelLight light;
+            light.node = "Omni01";
+            m.extras.lights.push_back(light);
+            return m;
+        }();
+        return &unknown;
+    }
+    return nullptr;
 }
 
 } // namespace
+
+const char* const kUnknownModelName = "Models/Unknown/Unknown.M3D";
+
+bool CModeloHandle::Exists(const char* name) {
+    return name && *name && (FindModel(name) || DataFileExists(name));
+}
+
+void RegisterMemoryModelExtras(const char* name, const sRegisteredModelExtras& extras) {
+    if (name && *name)
+        Models()[name].extras = extras;
+}
 
 sModelCounters& ModelCounters() {
     static sModelCounters counters{};
@@ -66,6 +92,9 @@ void CModeloHandle::Load(const char* name) {
     m_shown = true;
     // A missing file shows the engine's placeholder model instead.
     m_placeholder = !FindModel(m_name) && !DataFileExists(name);
+    const MemoryModel* model = FindModel(m_name);
+    m_nodeFlags.assign(model ? model->nodes.size() : 0, uint8_t(1));
+    m_lights = model ? model->extras.lights : std::vector<sModelLight>();
     ++ModelCounters().loads;
 }
 
@@ -79,6 +108,13 @@ void CModeloHandle::Unload() {
     for (int& c : m_channels)
         c = -1;
     m_animationTime = 0.0f;
+    m_nodeFlags.clear();
+    m_lights.clear();
+    m_neverVisible = 0;
+    m_selection = sSelectionFXState();
+    m_focus = false;
+    m_loadFlags = 0;
+    m_pivotOffset = m_pivotRotation = V3D();
 }
 
 void CModeloHandle::Release(bool) {
@@ -151,4 +187,201 @@ bool CModeloHandle::GetNodeMatrix(M4D* out, int node, const V3D* offset) const {
         out->SetTranslation(p);
     }
     return true;
+}
+
+V3D CModeloHandle::GetNodePosition(int node, bool) const {
+    const MemoryModel* model = m_loaded ? FindModel(m_name) : nullptr;
+    if (!model || node < 0 || node >= int(model->nodes.size()))
+        return V3D();
+    return model->nodes[size_t(node)].matrix.GetTranslation();
+}
+
+void CModeloHandle::SetNodeVisible(int node, bool on) {
+    if (node >= 0 && node < int(m_nodeFlags.size()))
+        m_nodeFlags[size_t(node)] = uint8_t(on ? (m_nodeFlags[size_t(node)] | 1) : (m_nodeFlags[size_t(node)] & ~1));
+}
+
+bool CModeloHandle::IsNodeVisible(int node) const {
+    return node >= 0 && node < int(m_nodeFlags.size()) && (m_nodeFlags[size_t(node)] & 1);
+}
+
+void CModeloHandle::SetNodeExtDisabled(int node, bool on) {
+    if (node >= 0 && node < int(m_nodeFlags.size()))
+        m_nodeFlags[size_t(node)] = uint8_t(on ? (m_nodeFlags[size_t(node)] | NODE_EXT_DISABLED)
+                                               : (m_nodeFlags[size_t(node)] & ~NODE_EXT_DISABLED));
+}
+
+bool CModeloHandle::IsNodeExtDisabled(int node) const {
+    return node >= 0 && node < int(m_nodeFlags.size()) && (m_nodeFlags[size_t(node)] & NODE_EXT_DISABLED);
+}
+
+void CModeloHandle::SetNodeFXEnabled(int node, bool on) {
+    if (node >= 0 && node < int(m_nodeFlags.size()))
+        m_nodeFlags[size_t(node)] = uint8_t(on ? (m_nodeFlags[size_t(node)] | 2) : (m_nodeFlags[size_t(node)] & ~2));
+}
+
+bool CModeloHandle::IsNodeFXEnabled(int node) const {
+    return node >= 0 && node < int(m_nodeFlags.size()) && (m_nodeFlags[size_t(node)] & 2);
+}
+
+void CModeloHandle::SetNeverVisibleSlot(int n, bool on) {
+    if (n < 1 || n > 32)
+        return;
+    const uint32_t bit = 1u << (n - 1);
+    m_neverVisible = on ? (m_neverVisible | bit) : (m_neverVisible & ~bit);
+}
+
+bool CModeloHandle::IsNeverVisibleSlot(int n) const {
+    return n >= 1 && n <= 32 && (m_neverVisible & (1u << (n - 1))) != 0;
+}
+
+const sModelLight* CModeloHandle::GetLight(int n) const {
+    return n >= 0 && n < int(m_lights.size()) ? &m_lights[size_t(n)] : nullptr;
+}
+
+void CModeloHandle::EnableLight(int n, bool on) {
+    if (n >= 0 && n < int(m_lights.size()))
+        m_lights[size_t(n)].enabled = on;
+}
+
+bool CModeloHandle::IsLightEnabled(int n) const {
+    const sModelLight* l = GetLight(n);
+    return l && l->enabled;
+}
+
+int CModeloHandle::GetLightKind(int n) const {
+    const sModelLight* l = GetLight(n);
+    return l ? l->kind : sModelLight::OMNI;
+}
+
+void CModeloHandle::GetLightColor(int n, float rgb[3], float* intensity) const {
+    const sModelLight* l = GetLight(n);
+    for (int i = 0; i < 3; ++i)
+        rgb[i] = l ? l->color[i] : 0.0f;
+    if (intensity)
+        *intensity = l ? l->intensity : 0.0f;
+}
+
+void CModeloHandle::SetLightColor(int n, const float rgb[3], float intensity) {
+    if (n < 0 || n >= int(m_lights.size()))
+        return;
+    for (int i = 0; i < 3; ++i)
+        m_lights[size_t(n)].color[i] = rgb[i];
+    m_lights[size_t(n)].intensity = intensity;
+}
+
+void CModeloHandle::GetLightRange(int n, float* start, float* range) const {
+    const sModelLight* l = GetLight(n);
+    *start = l ? l->startRange : 0.0f;
+    *range = l ? l->range : 0.0f;
+}
+
+void CModeloHandle::SetLightRange(int n, float start, float range) {
+    // A box light has a size, not a range.
+    if (n < 0 || n >= int(m_lights.size()) || m_lights[size_t(n)].kind == sModelLight::BOX)
+        return;
+    m_lights[size_t(n)].startRange = start;
+    m_lights[size_t(n)].range = range;
+}
+
+void CModeloHandle::GetLightCone(int n, float* inner, float* outer) const {
+    const sModelLight* l = GetLight(n);
+    *inner = l ? l->coneInner : 0.0f;
+    *outer = l ? l->coneOuter : 0.0f;
+}
+
+void CModeloHandle::SetLightCone(int n, float inner, float outer) {
+    if (n < 0 || n >= int(m_lights.size()))
+        return;
+    m_lights[size_t(n)].coneInner = inner;
+    m_lights[size_t(n)].coneOuter = outer;
+}
+
+V3D CModeloHandle::GetLightPosition(int n) const {
+    const sModelLight* l = GetLight(n);
+    return l ? m_position + l->position : V3D();
+}
+
+void CModeloHandle::GetLightNodeName(int n, char* buffer, int size) const {
+    if (!buffer || size <= 0)
+        return;
+    const sModelLight* l = GetLight(n);
+    std::snprintf(buffer, size_t(size), "%s", l ? l->node.c_str() : "");
+}
+
+void CModeloHandle::SetLightOwnerName(int n, const char* name) {
+    if (n >= 0 && n < int(m_lights.size()))
+        m_lights[size_t(n)].owner = name ? name : "";
+}
+
+bool CModeloHandle::FindMaterial(const char* name, const void** material) const {
+    *material = nullptr;
+    const MemoryModel* model = m_loaded ? FindModel(m_name) : nullptr;
+    if (!model || !name || !*name)
+        return false;
+    for (const std::string& m : model->extras.materials) {
+        if (!strcasecmp(m.c_str(), name)) {
+            *material = &m;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CModeloHandle::HasModelFX(int type) const {
+    const MemoryModel* model = m_loaded ? FindModel(m_name) : nullptr;
+    if (!model)
+        return false;
+    for (int e : model->extras.effects)
+        if (e == type)
+            return true;
+    return false;
+}
+
+void CModeloHandle::SetSelectionFX(bool enable, uint32_t color, float angle, const void* material,
+                                   const float params[4]) {
+    m_selection.enabled = enable;
+    if (!enable)
+        return;
+    m_selection.color = color;
+    m_selection.angle = angle;
+    m_selection.material = material;
+    for (int i = 0; i < 4; ++i)
+        m_selection.params[i] = params[i];
+}
+
+void CModeloHandle::SetPivotOffset(const V3D& v, bool relative) {
+    if (!relative) {
+        m_pivotOffset = -v;
+        return;
+    }
+    const MemoryModel* model = m_loaded ? FindModel(m_name) : nullptr;
+    const V3D mn = model ? model->extras.boxMin : V3D();
+    const V3D mx = model ? model->extras.boxMax : V3D();
+    for (int i = 0; i < 3; ++i)
+        m_pivotOffset[i] = -(mn[i] + (mx[i] - mn[i]) * v[i]);
+}
+
+V3D CModeloHandle::GetBBoxSize() const {
+    const MemoryModel* model = m_loaded ? FindModel(m_name) : nullptr;
+    return model ? model->extras.boxMax - model->extras.boxMin : V3D();
+}
+
+bool CModeloHandle::SetLightPrecalcSlot(int, const char*) {
+    return false;
+}
+
+bool CModeloHandle::IsLightOccluded(const CModeloHandle*, bool* occluded) const {
+    *occluded = false;
+    return false;
+}
+
+bool CModeloHandle::GetPrecalcAmbientOcclusion(float* value) const {
+    *value = 0.0f;
+    return false;
+}
+
+void CModeloHandle::BuildTriangleMesh(sModelTriangleMesh* out, int) const {
+    out->points.clear();
+    out->triangles.clear();
 }

@@ -4,8 +4,9 @@
 // Minimal until the cameras are built: a camera keeps its camera object
 // (placed at the entity's position, looking along its direction), its view
 // number (-1 for none), the entity it follows and the lock onto a model
-// camera; nothing moves it. RegisterCameraEntities enters both classes in
-// the world's factory and installs the camera services the world calls.
+// camera; nothing moves it. A follow camera tells the object entity it
+// follows, and counts the slot, frame and inactive steps that object gives it. RegisterCameraEntities enters both
+// classes in the world's factory and installs the camera services the world calls.
 #pragma once
 
 #include "Engine3d/Engine/ModelCamera.h"
@@ -45,8 +46,15 @@ public:
     bool IsTypeHash(uint32_t hash) const override { return hash == EntityType::FCam || cCamControl::IsTypeHash(hash); }
     bool IsTypeName(const char* typeName) const override;
 
+    // Follows the entity; an object entity learns which camera follows it.
     void SetTarget(cEntity* target);
     cEntity* GetTarget() const { return m_target.Get(); }
+
+    // The followed object's calls: counted; the view angles are kept.
+    V3D angles;
+    float camAng = 0.0f;
+    float distance = 0.0f;
+    int slotSteps = 0, frameSteps = 0, inactiveSteps = 0;
 
 private:
     EntityRef m_target;

@@ -2,6 +2,8 @@
 #include "Entities/Camera/CameraEntities.h"
 
 #include "Entities/Camera/ScenePresets.h"
+#include "Entities/ObjEntity.h"
+#include "World/ObjEntityServices.h"
 #include "World/World.h"
 #include "World/WorldServices.h"
 
@@ -26,9 +28,18 @@ bool cFollowCamEntity::IsTypeName(const char* typeName) const {
 }
 
 void cFollowCamEntity::SetTarget(cEntity* target) {
+    cEntity* previous = m_target.Get();
+    if (previous && previous->IsTypeHash(EntityType::Obj)) {
+        cObjEntity* obj = static_cast<cObjEntity*>(previous);
+        if (obj->GetFollowCamera() == this)
+            obj->SetFollowCamera(nullptr);
+    }
     m_target.Reset();
-    if (target)
+    if (target) {
         target->AttachRef(&m_target);
+        if (target->IsTypeHash(EntityType::Obj))
+            static_cast<cObjEntity*>(target)->SetFollowCamera(this);
+    }
 }
 
 namespace {
@@ -72,9 +83,61 @@ void UnlinkFollow(cEntity* camera) {
         static_cast<cFollowCamEntity*>(camera)->SetTarget(nullptr);
 }
 
+cFollowCamEntity* AsFollow(cEntity* e) {
+    return e && e->IsTypeHash(EntityType::FCam) ? static_cast<cFollowCamEntity*>(e) : nullptr;
+}
+
+void FollowSlot(cEntity* camera, float) {
+    if (cFollowCamEntity* f = AsFollow(camera))
+        ++f->slotSteps;
+}
+
+void FollowFrame(cEntity* camera, float) {
+    if (cFollowCamEntity* f = AsFollow(camera))
+        ++f->frameSteps;
+}
+
+void FollowInactive(cEntity* camera, float) {
+    if (cFollowCamEntity* f = AsFollow(camera))
+        ++f->inactiveSteps;
+}
+
+void FollowViewAngles(cEntity* camera, float pitch, float yaw) {
+    if (cFollowCamEntity* f = AsFollow(camera)) {
+        f->angles.x = pitch;
+        f->angles.y = yaw;
+    }
+}
+
+void FollowRelease(cEntity* camera) {
+    if (cFollowCamEntity* f = AsFollow(camera))
+        f->SetTarget(nullptr);
+}
+
+// No fixed cameras exist yet.
+bool FollowUsesFixed(cEntity*) {
+    return false;
+}
+
+void FollowView(cEntity* camera, V3D* angles, float* camAng, float* distance) {
+    if (cFollowCamEntity* f = AsFollow(camera)) {
+        *angles = f->angles;
+        *camAng = f->camAng;
+        *distance = f->distance;
+    }
+}
+
 } // namespace
 
 void RegisterCameraEntities() {
+    sObjEntityServices& o = ObjEntityServices();
+    o.followCamSlot = &FollowSlot;
+    o.followCamFrame = &FollowFrame;
+    o.followCamInactive = &FollowInactive;
+    o.followCamSetViewAngles = &FollowViewAngles;
+    o.followCamRelease = &FollowRelease;
+    o.followCamUsesFixedForPlayer = &FollowUsesFixed;
+    o.followCamView = &FollowView;
     cWorld::RegisterEntityClass(EntityType::Cam, &Make<cCamControl>);
     cWorld::RegisterEntityClass(EntityType::FCam, &Make<cFollowCamEntity>);
     sWorldServices& s = WorldServices();

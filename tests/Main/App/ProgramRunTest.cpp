@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -141,6 +143,31 @@ TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
     EXPECT_TRUE(fs::exists(home.Root() + "/config/Quellworks/DuskmireVyr/Duskmire.localcfg"));
 }
 
+// The sample level's object props: a slot handler turns one, a lift ends its
+// scripted move, a lever is highlighted and released, an hourglass runs at
+// half speed.
+TEST_F(ProgramRun, SampleLevelObjectsRunTheirSlotsMovesAndClocks) {
+    RunResult r = RunProgram(game, 6000);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Lever: selected, selection 1\n", "Windmill: slot 1, turned to 3.6 degrees\n",
+        "Lever: released, selection 0\n", "Lift: Lift arrived at height 120\n",
+        "Hourglass: its clock reads ",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_NE(At(r, "Windmill: slot 50, turned to 180.0 degrees\n"), std::string::npos) << r.log;
+    // Read four seconds into the level (a frame later on a busy machine) at half speed.
+    const double clock = std::atof(r.log.c_str() + last + std::strlen("Hourglass: its clock reads "));
+    EXPECT_GE(clock, 2.0) << r.log;
+    EXPECT_LT(clock, 2.2) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The sample level builds its scene from script; every frame's step is at
 // least a millisecond of world time, so 3000 frames pass its scheduled calls.
 TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
@@ -153,7 +180,7 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         "Guards: list Guards generated patrol x2\n",
         "Guards: Guard0 off duty\n",
         "Ledge: halfway along the second line at (300, 200, 200), yaw 0, pitch 0\n",
-        "Census at 0.5 s: 4 entities\n",
+        "Census at 0.5 s: 8 entities\n",
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",

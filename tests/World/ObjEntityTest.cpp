@@ -1,0 +1,540 @@
+// The object entity: logic slots and their timing, interpolation and
+// extrapolation, placement, models and lights, the selection display, static
+// map collision, and its script members and methods.
+#include "WorldTestUtil.h"
+
+#include "AI/Generic/AIChar.h"
+#include "AI/Generic/AIWorldManagers.h"
+#include "Entities/ObjEntity.h"
+#include "FileSys/AbstractFile/AbstractFile.h"
+#include "LuaInterface/Functions/PyFunction.h"
+#include "Net/NetGame.h"
+#include "PhysX/StaticActor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const float kPi = 3.14159265f;
+
+// Records the time each AI step receives.
+class RecordingAI : public cAIChar {
+public:
+    void Think(float time) override { steps.push_back(time); }
+    void SlotUpdate(float) override { ++slotUpdates; }
+    std::vector<float> steps;
+    int slotUpdates = 0;
+};
+
+// An object whose logic slot can move it and whose frame end is counted.
+class SlotObj : public cObjEntity {
+public:
+    explicit SlotObj(const char* name, float x = 0, float y = 0, float z = 0) : cObjEntity(name, x, y, z) {}
+    int8_t OnLogicSlot(float step) override {
+        slotLengths.push_back(step);
+        MoveTo(GetLogicPosition() + slotMove);
+        return cObjEntity::OnLogicSlot(step);
+    }
+    void OnUpdateEnd() override {
+        ++frameEnds;
+        cObjEntity::OnUpdateEnd();
+    }
+    V3D slotMove;
+    std::vector<float> slotLengths;
+    int frameEnds = 0;
+};
+
+std::vector<std::string> g_endedMoves;
+void RecordEndMove(cAbstractFile* args) {
+    uint32_t n = 0;
+    args->Read(&n, 4);
+    std::string name(n, '\0');
+    args->Read(&name[0], int(n));
+    g_endedMoves.push_back(name.c_str());
+}
+
+struct Natives {
+    NativeScriptFuncEntry endMove;
+    Natives() { RegisterNativeScriptFunc(&endMove, "TestEndMove", &RecordEndMove); }
+} g_natives;
+
+class ObjEntityTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        ObjEntityConfig() = sObjEntityConfig();
+        M4D root, camera;
+        root.SetTranslation(V3D(0, 10, 0));
+        camera.SetTranslation(V3D(0, 60, -40));
+        RegisterMemoryModel("Models/Lamp.m3d", {{"DC_Root", root}, {"DC_Camera", camera}, {"Shade", M4D()}});
+        sRegisteredModelExtras extras;
+        for (int i = 0; i < 4; ++i) {
+            sModelLight light;
+            light.node = "Light0" + std::to_string(i);
+            light.range = 100.0f * float(i + 1);
+            extras.lights.push_back(light);
+        }
+        extras.materials = {"Glow", "GlowFX"};
+        extras.effects = {CModeloHandle::FX_SELECTION, CModeloHandle::FX_FOCUS};
+        extras.boxMin = V3D(-10, 0, -20);
+        extras.boxMax = V3D(10, 40, 20);
+        RegisterMemoryModelExtras("Models/Lamp.m3d", extras);
+    }
+    void TearDown() override {
+        ClearMemoryModels();
+        WorldTest::TearDown();
+    }
+    // One world tick of dt, then the object's update.
+    void Step(cObjEntity* o, float dt) {
+        world->GetTimer().Update(dt);
+        o->Update();
+    }
+    cObjEntity* MakeObj(const char* name, const char* model = nullptr) {
+        cEntity* e = world->CreateEntity(name, 0, 0, 0, EntityType::Obj);
+        cObjEntity* o = static_cast<cObjEntity*>(e);
+        if (model)
+            o->LoadModel(model, 1, 1, 1, 1, 0);
+        return o;
+    }
+};
+
+TEST_F(ObjEntityTest, FactoryMakesObjWithItsDefaults) {
+    cObjEntity* o = MakeObj("Prop");
+    ASSERT_NE(o, nullptr);
+    EXPECT_TRUE(o->IsTypeHash(0x29CFDB1A));
+    EXPECT_TRUE(o->IsTypeHash(EntityType::Entity));
+    EXPECT_STREQ(o->GetEntityTypeName(), "Obj");
+    EXPECT_EQ(o->GetCollisionGroup(), 10);
+    EXPECT_EQ(o->GetSelectionKind(), -1);
+    EXPECT_EQ(o->GetCameraOffset(), V3D(0, 50, -50));
+    EXPECT_EQ(o->GetNetController(), nullptr);
+    const float countdown = o->GetSlotController().GetCountdown();
+    EXPECT_GT(countdown, 0.0f);
+    EXPECT_LE(countdown, 0.04f);
+}
+
+TEST_F(ObjEntityTest, TenthOfASecondRunsTwoOrThreeSlotsAndTheAIGetsTheAccumulatedTime) {
+    struct Case {
+        float countdown;
+        std::vector<float> aiTimes;
+    } cases[] = {{0.04f, {0.04f, 0.08f}}, {0.015f, {0.04f, 0.08f, 0.12f}}};
+    for (const Case& c : cases) {
+        SlotObj* o = new SlotObj("Slots");
+        RecordingAI* ai = new RecordingAI;
+        o->SetAIChar(ai);
+        o->GetSlotController().SetCountdown(c.countdown);
+        Step(o, 0.1f);
+        ASSERT_EQ(ai->steps.size(), c.aiTimes.size());
+        for (size_t i = 0; i < c.aiTimes.size(); ++i) {
+            EXPECT_NEAR(ai->steps[i], c.aiTimes[i], 1e-5f);
+            EXPECT_FLOAT_EQ(o->slotLengths[i], 0.04f);
+        }
+        EXPECT_EQ(ai->slotUpdates, int(c.aiTimes.size()));
+        EXPECT_EQ(o->frameEnds, 1);
+        delete o;
+    }
+}
+
+TEST_F(ObjEntityTest, AStepOfAMicrosecondRunsNothing) {
+    SlotObj* o = new SlotObj("Tiny");
+    o->GetSlotController().SetCountdown(0.0000005f);
+    Step(o, 0.000001f);
+    EXPECT_TRUE(o->slotLengths.empty());
+    EXPECT_EQ(o->frameEnds, 0);
+    delete o;
+}
+
+TEST_F(ObjEntityTest, DrawPositionFollowsTheSlotFraction) {
+    SlotObj* o = new SlotObj("Mover");
+    o->slotMove = V3D(10, 0, 0);
+    o->GetSlotController().SetCountdown(0.04f);
+    Step(o, 0.04f); // a slot moves it from 0 to 10
+    EXPECT_FLOAT_EQ(o->GetLogicPosition().x, 10.0f);
+    EXPECT_NEAR(o->GetDrawPosition().x, 0.0f, 1e-4f); // fraction 1: the previous position
+    Step(o, 0.039f);
+    EXPECT_NEAR(o->GetDrawPosition().x, 9.75f, 1e-3f); // fraction 0.025: nearly the current one
+    delete o;
+}
+
+TEST_F(ObjEntityTest, ExtrapolationDrawsOneSlotOfVelocityAhead) {
+    float draws[2];
+    for (int ex = 0; ex < 2; ++ex) {
+        ObjEntityConfig().ActiveExtrapolation = ex;
+        SlotObj* o = new SlotObj("Runner");
+        o->slotMove = V3D(10, 0, 0);
+        o->SetVelocity(V3D(250, 0, 0));
+        o->GetSlotController().SetCountdown(0.04f);
+        Step(o, 0.04f);
+        Step(o, 0.02f);
+        draws[ex] = o->GetDrawPosition().x;
+        delete o;
+    }
+    EXPECT_NEAR(draws[1] - draws[0], 0.04f * 250.0f, 1e-3f);
+}
+
+TEST_F(ObjEntityTest, AJumpOverThreeThousandUnitsIsDrawnAtOnce) {
+    SlotObj* o = new SlotObj("Jumper");
+    o->slotMove = V3D(3001, 0, 0);
+    o->GetSlotController().SetCountdown(0.04f);
+    Step(o, 0.04f);
+    EXPECT_FLOAT_EQ(o->GetDrawPosition().x, 3001.0f);
+    o->slotMove = V3D(2999, 0, 0);
+    Step(o, 0.04f);
+    EXPECT_FLOAT_EQ(o->GetDrawPosition().x, 3001.0f); // still at the previous slot's place
+    delete o;
+}
+
+TEST_F(ObjEntityTest, SetPositionPlacesAtOnceWhileMoveToSlides) {
+    cObjEntity* o = MakeObj("Crate", "Models/Lamp.m3d");
+    o->GetSlotController().SetCountdown(0.04f);
+    o->SetPosition(V3D(50, 0, 0));
+    EXPECT_EQ(o->GetModel().GetPosition(), V3D(50, 0, 0));
+    EXPECT_EQ(o->GetDrawPosition(), V3D(50, 0, 0));
+    o->MoveTo(V3D(100, 0, 0));
+    Step(o, 0.02f); // no slot: halfway between the last slot's place and the new one
+    EXPECT_NEAR(o->GetModel().GetPosition().x, 75.0f, 1e-3f);
+    Step(o, 0.02f); // the slot: previous becomes current
+    EXPECT_NEAR(o->GetModel().GetPosition().x, 100.0f, 1e-3f);
+}
+
+TEST_F(ObjEntityTest, LoadModelSwitchesOffForEmptyAndShowsThePlaceholderForMissing) {
+    cObjEntity* o = MakeObj("Statue", "Models/Lamp.m3d");
+    EXPECT_EQ(o->GetCameraOffset(), V3D(0, 50, -40));
+    EXPECT_STREQ(o->GetModel().GetPivotNode(), "DC_Root");
+    EXPECT_EQ(o->GetModel().GetOwner(), o);
+    o->LoadModel("", 0, 0, 0, 0, 0);
+    EXPECT_FALSE(o->IsActive());
+    EXPECT_FALSE(o->GetModel().IsLoaded());
+    EXPECT_STREQ(o->GetModelName(), "");
+
+    cObjEntity* p = MakeObj("Ghost", "Models/NoSuch.m3d");
+    EXPECT_STREQ(p->GetModelName(), kUnknownModelName);
+    EXPECT_FALSE(p->GetModel().IsLightEnabled(0));
+    EXPECT_EQ(CountLines("MISSING : Models/NoSuch.m3d"), 1);
+}
+
+TEST_F(ObjEntityTest, SelectionBlinksFadesInAQuarterSecondAndStops) {
+    cObjEntity* o = MakeObj("Lever", "Models/Lamp.m3d");
+    const float off[4] = {0, 0, 0, 1}, on[4] = {200, 200, 200, 255};
+    std::memcpy(ObjEntityConfig().SelectedSightColorOff, off, sizeof(off));
+    std::memcpy(ObjEntityConfig().SelectedSightColorOn, on, sizeof(on));
+    int kind = 1;
+    o->AccessInt("Selected", &kind, true);
+    std::vector<uint32_t> colours;
+    for (int i = 0; i < 10; ++i) {
+        Step(o, 0.05f);
+        ASSERT_TRUE(o->GetModel().GetSelectionFX().enabled);
+        colours.push_back(o->GetModel().GetSelectionFX().color);
+        EXPECT_EQ(colours.back() >> 24, 0xFFu);
+    }
+    EXPECT_NE(*std::min_element(colours.begin(), colours.end()), *std::max_element(colours.begin(), colours.end()));
+    EXPECT_GE(o->GetSelectionPhase(), 2.0f);
+
+    kind = 0;
+    o->AccessInt("Selected", &kind, true);
+    Step(o, 0.1f); // a blinking phase is at least 2: the fade starts from 1
+    EXPECT_TRUE(o->GetModel().GetSelectionFX().enabled);
+    EXPECT_FLOAT_EQ(o->GetSelectionPhase(), 1.0f);
+    Step(o, 0.1f);
+    EXPECT_NEAR(o->GetSelectionPhase(), 0.6f, 1e-4f);
+    Step(o, 0.1f);
+    Step(o, 0.05f); // 0.25 s into the fade
+    EXPECT_NEAR(o->GetSelectionPhase(), 0.0f, 1e-4f);
+    Step(o, 0.01f);
+    EXPECT_EQ(o->GetSelectionPhase(), 0.0f);
+    Step(o, 0.01f);
+    EXPECT_FALSE(o->GetModel().GetSelectionFX().enabled);
+    EXPECT_EQ(o->GetSelectionKind(), -1);
+
+    // With an own colour the steady display follows, kind staying 0.
+    double own[4] = {10, 20, 30, 40};
+    ASSERT_TRUE(o->AccessVector4("FXSelectedColor", &own[0], &own[1], &own[2], &own[3], true));
+    kind = 0;
+    o->AccessInt("Selected", &kind, true);
+    Step(o, 0.05f);
+    EXPECT_TRUE(o->GetModel().GetSelectionFX().enabled);
+    EXPECT_EQ(o->GetModel().GetSelectionFX().color, 0x280A141Eu);
+    EXPECT_EQ(o->GetSelectionKind(), 0);
+}
+
+TEST_F(ObjEntityTest, SelectedMinusOneWithoutOwnColourStopsWhereItIs) {
+    cObjEntity* o = MakeObj("Door", "Models/Lamp.m3d");
+    int kind = 2;
+    o->AccessInt("Selected", &kind, true);
+    Step(o, 0.05f);
+    const sSelectionFXState before = o->GetModel().GetSelectionFX();
+    kind = -1;
+    o->AccessInt("Selected", &kind, true);
+    Step(o, 0.05f);
+    EXPECT_TRUE(o->GetModel().GetSelectionFX().enabled);
+    EXPECT_EQ(o->GetModel().GetSelectionFX().color, before.color);
+    kind = 9;
+    o->AccessInt("Selected", &kind, true); // not a kind: refused
+    EXPECT_EQ(o->GetSelectionKind(), -1);
+}
+
+TEST_F(ObjEntityTest, StaticMapCollisionBuildsGroupsAndDisablesShapes) {
+    cObjEntity* bare = MakeObj("Bare");
+    bare->SetStaticMapCollision(true);
+    EXPECT_EQ(bare->GetStaticActor(), nullptr);
+    EXPECT_EQ(CountLines("SetStaticMapCollision(1) Entity 'Bare' has no model"), 1);
+
+    cObjEntity* o = MakeObj("Wall", "Models/Lamp.m3d");
+    o->ResetStaticMapCollision(true, true, false);
+    cStaticActor* actor = o->GetStaticActor();
+    ASSERT_NE(actor, nullptr);
+    ASSERT_EQ(actor->shapes.size(), 2u);
+    EXPECT_EQ(actor->shapes[0].group, 10);
+    EXPECT_EQ(actor->shapes[1].group, 2);
+    EXPECT_EQ(actor->name, "Wall");
+    bool flag = false;
+    o->AccessBool("bMapCollisionUseVisible", &flag, false);
+    EXPECT_TRUE(flag);
+
+    o->SetStaticMapCollision(false);
+    for (const sStaticShape& s : actor->shapes) {
+        EXPECT_EQ(s.group, 0);
+        EXPECT_EQ(s.flags & 0x4000u, 0x4000u);
+    }
+    o->SetStaticMapCollision(true);
+    EXPECT_EQ(o->GetStaticActor(), actor); // enabling again keeps the actor
+    EXPECT_EQ(actor->shapes[0].flags & 0x4000u, 0u);
+
+    // Physics debug only for groups 1..13 that a shape has.
+    for (int group : {0, 14, 5}) {
+        o->ShowPhysicsDebug(group, true);
+        EXPECT_EQ(actor->shapes[0].flags & 0x08u, 0u) << group;
+        EXPECT_EQ(actor->shapes[1].flags & 0x08u, 0u) << group;
+    }
+    o->ShowPhysicsDebug(10, true);
+    EXPECT_EQ(actor->shapes[0].flags & 0x08u, 0x08u);
+
+    // UseAnim rebuilds on the next enable and warns.
+    o->ResetStaticMapCollision(true, false, true);
+    EXPECT_EQ(CountLines("ResetStaticMapCollision WARNING"), 1);
+    ASSERT_NE(o->GetStaticActor(), nullptr);
+    EXPECT_EQ(o->GetStaticActor()->shapes.size(), 1u);
+    int anim = 0;
+    bool banim = false;
+    o->AccessInt("MapCollisionUseAnim", &anim, false);
+    o->AccessBool("bMapCollisionUseAnim", &banim, false);
+    EXPECT_EQ(anim, 1);
+    EXPECT_TRUE(banim);
+    const int before = StaticActorCount();
+    delete o;
+    EXPECT_EQ(StaticActorCount(), before - 1);
+}
+
+TEST_F(ObjEntityTest, LightMembersNeedExactlyTwoDigitsNamingALight) {
+    cObjEntity* o = MakeObj("Lamp", "Models/Lamp.m3d");
+    double range = 0;
+    ASSERT_TRUE(o->AccessFloat("LightRange03", &range, false));
+    EXPECT_DOUBLE_EQ(range, 400.0);
+    EXPECT_EQ(o->GetLights()->GetCount(), 4);
+    for (const char* name : {"LightRange3", "LightRange003", "LightRange04", "LightRange99", "LightRangeX1"})
+        EXPECT_FALSE(o->AccessFloat(name, &range, false)) << name;
+    range = 250;
+    ASSERT_TRUE(o->AccessFloat("LightRange01", &range, true));
+    float start, r;
+    o->GetModel().GetLightRange(1, &start, &r);
+    EXPECT_FLOAT_EQ(r, 250.0f);
+    bool enabled = false;
+    ASSERT_TRUE(o->AccessBool("bLightEnable00", &enabled, true));
+    EXPECT_FALSE(o->GetModel().IsLightEnabled(0));
+    // Position reads from the light; writing it is accepted without effect.
+    double x = 1, y = 2, z = 3;
+    EXPECT_TRUE(o->AccessVector3("LightPos02", &x, &y, &z, true));
+    EXPECT_TRUE(o->AccessVector3("LightPos02", &x, &y, &z, false));
+    EXPECT_DOUBLE_EQ(x, 0.0);
+    EXPECT_EQ(o->GetModel().GetLight(0)->owner, "Lamp");
+}
+
+TEST_F(ObjEntityTest, ScriptMembersConvertAndRefuseBadValues) {
+    cObjEntity* o = MakeObj("Chest");
+    double c[4] = {255, 0, 0, 128};
+    ASSERT_TRUE(o->AccessVector4("FXSelectedColor", &c[0], &c[1], &c[2], &c[3], true));
+    EXPECT_EQ(o->GetOwnSelectionColor(), 0x80FF0000u);
+    double spill[4] = {300, -5, 256, 128};
+    ASSERT_TRUE(o->AccessVector4("FXSelectedColor", &spill[0], &spill[1], &spill[2], &spill[3], true));
+    EXPECT_EQ(o->GetOwnSelectionColor(), 0x80FF00FFu);
+
+    double deg = 90;
+    ASSERT_TRUE(o->AccessFloat("SelectedAng", &deg, true));
+    EXPECT_NEAR(o->GetSelectionAngle(), kPi / 2, 1e-6f);
+
+    const char* text = nullptr;
+    EXPECT_FALSE(o->AccessString("ModelName", &text, false));
+    double nan = std::nan("");
+    EXPECT_FALSE(o->AccessFloat("TimeSpeed", &nan, true));
+
+    // Never-visible slots: 1..32 are bits, anything else is false and changes nothing.
+    o->LoadModel("Models/Lamp.m3d", 1, 1, 1, 1, 0);
+    bool on = true;
+    ASSERT_TRUE(o->AccessBool("bAltNeverVisSlot_3", &on, true));
+    for (const char* slot : {"bAltNeverVisSlot_40", "bAltNeverVisSlot_99999999999", "bAltNeverVisSlot_-3"}) {
+        on = true;
+        EXPECT_TRUE(o->AccessBool(slot, &on, true));
+        EXPECT_TRUE(o->AccessBool(slot, &on, false));
+        EXPECT_FALSE(on) << slot;
+    }
+    EXPECT_EQ(o->GetModel().GetNeverVisibleMask(), 0x4u);
+    EXPECT_TRUE(o->AccessBool("bAltNeverVisSlot_0", &on, false));
+    EXPECT_FALSE(on);
+
+    // Nodes: missing ones answer their documented values.
+    EXPECT_FALSE(o->IsNodeFXEnabled("Nope"));
+    EXPECT_TRUE(o->IsExtNodeDisabled("Nope"));
+    EXPECT_EQ(o->SetNodeVisibleByName("Nope", false), -1);
+    o->SetExtNodeDisabled("Shade", true);
+    EXPECT_TRUE(o->GetModel().IsNodeExtDisabled(o->GetModel().FindNode("Shade")));
+    int index = 0;
+    ASSERT_TRUE(o->AccessInt("nodeIndex_Shade", &index, false));
+    EXPECT_EQ(index, 2);
+
+    // Materials: an unknown name leaves the reference cleared and is not handled.
+    const char* glow = "Glow";
+    EXPECT_TRUE(o->AccessString("Selected_Material", &glow, true));
+    const char* none = "Nope";
+    EXPECT_FALSE(o->AccessString("Selected_Material", &none, true));
+}
+
+TEST_F(ObjEntityTest, SmartObjectLinkRefusesOtherObjects) {
+    cObjEntity* o = MakeObj("User");
+    cObjEntity* other = MakeObj("Chair");
+    o->SetSmartObject(other);
+    cBaseScriptType* v = MakeObj("Table");
+    EXPECT_FALSE(o->AccessObject("oSmartObject", &v, true));
+    EXPECT_STREQ(o->GetSmartObjectName(), "Chair");
+    v = nullptr;
+    EXPECT_TRUE(o->AccessObject("oSmartObject", &v, true));
+    EXPECT_STREQ(o->GetSmartObjectName(), "");
+    o->SetSmartObject(other);
+    const int drops = CSmartObjectManager::DropCount();
+    o->Delete();
+    EXPECT_EQ(CSmartObjectManager::DropCount(), drops + 1);
+}
+
+TEST_F(ObjEntityTest, PrecalcMethodsPushOneBooleanAndLightArraysRefuseHugeSizes) {
+    cObjEntity* o = MakeObj("Baker", "Models/Lamp.m3d");
+    for (const char* m : {"BuildPrecalc_Begin", "BuildPrecalc_End"}) {
+        EXPECT_EQ(Call(o, m, ""), 1) << m;
+        EXPECT_EQ(PushedResults().size(), 1u) << m;
+    }
+    EXPECT_EQ(Call(o, "LightSetPrecalcSlot", "fs", {"2", "Sun"}), 1);
+    EXPECT_EQ(PushedResults().size(), 1u);
+    EXPECT_EQ(PushedResults()[0], "0");
+    EXPECT_EQ(Call(o, "BuildPrecalc_AmbientOcclusion", ""), 0); // failure pushes nothing
+
+    cBaseScriptType* lights = nullptr;
+    ASSERT_TRUE(o->AccessObject("oLight", &lights, false));
+    int n = 0x7FFFFFFF;
+    EXPECT_TRUE(lights->AccessInt("n", &n, true));
+    EXPECT_EQ(o->GetLights()->GetCount(), 4);
+    EXPECT_EQ(CountLines("ERROR : script array"), 1);
+}
+
+TEST_F(ObjEntityTest, MoveMePosReachesTheTargetAndEndsOnce) {
+    cObjEntity* o = MakeObj("Platform");
+    EXPECT_EQ(Call(o, "MoveMePos", "fffff", {"0", "0.2", "100", "0", "0"}), 0);
+    bool active = false;
+    o->AccessBool("bMoveActive", &active, false);
+    EXPECT_TRUE(active);
+    const char* end = "!TestEndMove";
+    ASSERT_TRUE(o->AccessString("OnEndMove", &end, true));
+    g_endedMoves.clear();
+    o->GetSlotController().SetCountdown(0.04f);
+    for (int i = 0; i < 10; ++i)
+        Step(o, 0.04f);
+    EXPECT_FLOAT_EQ(o->GetLogicPosition().x, 100.0f);
+    EXPECT_EQ(o->GetVelocity(), V3D());
+    ASSERT_EQ(g_endedMoves.size(), 1u);
+    EXPECT_EQ(g_endedMoves[0], "Platform");
+
+    // The built-in end stops the move.
+    Call(o, "MoveMePos", "fffff", {"3", "0.08", "0", "0", "0"});
+    for (int i = 0; i < 3; ++i)
+        Step(o, 0.04f);
+    o->AccessBool("bMoveActive", &active, false);
+    EXPECT_FALSE(active);
+    EXPECT_FLOAT_EQ(o->GetLogicPosition().x, 0.0f);
+}
+
+TEST_F(ObjEntityTest, ClockFollowsTimeSpeedAndTicksOncePerWorldTick) {
+    cObjEntity* o = MakeObj("Slow");
+    double speed = 0.5;
+    ASSERT_TRUE(o->AccessFloat("TimeSpeed", &speed, true));
+    Step(o, 0.1f);
+    o->Update(); // same world tick: no second advance
+    double t = 0;
+    o->AccessFloat("Time", &t, false);
+    EXPECT_NEAR(t, 0.05, 1e-6);
+    int real = 1;
+    o->AccessInt("UseRealTime", &real, true);
+    world->GetTimer().SetSpeed(0.25f);
+    Step(o, 0.1f); // the unscaled step, times the object's own speed
+    o->AccessFloat("Time", &t, false);
+    EXPECT_NEAR(t, 0.1, 1e-6);
+}
+
+TEST_F(ObjEntityTest, PositionalSoundsBelongToTheirObject) {
+    cObjEntity* a = MakeObj("Radio");
+    cObjEntity* b = MakeObj("Clock");
+    cPositionalSound* s = a->AddPosSound();
+    EXPECT_EQ(a->GetFirstPosSound(), s);
+    EXPECT_FALSE(b->DelPosSound(s));
+    a->SetActive(false);
+    EXPECT_EQ(s->stops, 1);
+    EXPECT_TRUE(a->DelPosSound(s));
+    EXPECT_EQ(a->GetFirstPosSound(), nullptr);
+}
+
+TEST_F(ObjEntityTest, FollowCameraGetsSlotAndFrameStepsAndLetsGo) {
+    cObjEntity* o = MakeObj("Hero");
+    cFollowCamEntity* cam = static_cast<cFollowCamEntity*>(world->CreateEntity("Eye", 0, 0, 0, EntityType::FCam));
+    cam->SetTarget(o);
+    EXPECT_EQ(o->GetFollowCamera(), cam);
+    const char* name = nullptr;
+    o->AccessString("CamName", &name, false);
+    EXPECT_STREQ(name, "Eye");
+    o->GetSlotController().SetCountdown(0.04f);
+    Step(o, 0.04f);
+    EXPECT_EQ(cam->slotSteps, 1);
+    EXPECT_EQ(cam->frameSteps, 1);
+    o->SetAngles(V3D(0.1f, 0.2f, 0.3f));
+    EXPECT_EQ(cam->angles, V3D(0.1f, 0.2f, 0));
+    delete o;
+    EXPECT_EQ(cam->GetTarget(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjEntityTest, SlotPhaseCopiesAndNetResourcesResolveByName) {
+    cObjEntity* a = MakeObj("Leader");
+    cObjEntity* b = MakeObj("Follower");
+    a->GetSlotController().SetCountdown(0.013f);
+    Call(b, "Sincronize", "s", {"Leader"});
+    EXPECT_FLOAT_EQ(b->GetSlotController().GetCountdown(), 0.013f);
+    Call(b, "Sincronize", "s", {"Nobody"});
+    EXPECT_FLOAT_EQ(b->GetSlotController().GetCountdown(), 0.013f);
+
+    const char* name = "Barrel";
+    ASSERT_TRUE(b->AccessString("NetRes", &name, true));
+    ASSERT_TRUE(b->AccessString("NetRes", &name, false));
+    EXPECT_STREQ(name, "Offline");
+    NetworkMode() = true;
+    ClearNetResources();
+    AddResource("Crate");
+    name = "Barrel";
+    b->AccessString("NetRes", &name, true);
+    EXPECT_EQ(b->GetNetResource(), 1);
+    b->AccessString("NetRes", &name, false);
+    EXPECT_STREQ(name, "Barrel");
+    ClearNetResources();
+    NetworkMode() = false;
+}
+
+} // namespace
