@@ -10,13 +10,12 @@ V3D* TransformCoord(V3D* out, const V3D& p, const M4D& M) {
     return out;
 }
 
-V3D* TransformCoordProjective(V3D* out, const V3D& p, const M4D& M) {
+void TransformCoordProjective(V3D* out, const V3D& p, const M4D& M) {
     const float* m = M.m;
     float w = p.x * m[3] + p.y * m[7] + p.z * m[11] + m[15];
     V3D r;
     TransformCoord(&r, p, M);
     *out = V3D(r.x / w, r.y / w, r.z / w);
-    return out;
 }
 
 V3D* TransformNormal(V3D* out, const V3D& v, const M4D& M) {

@@ -12,7 +12,7 @@
 // Affine: the fourth column is not used.
 V3D* TransformCoord(V3D* out, const V3D& point, const M4D& matrix);
 // Divided by w = x·m14 + y·m24 + z·m34 + m44 (no test for w = 0).
-V3D* TransformCoordProjective(V3D* out, const V3D& point, const M4D& matrix);
+void TransformCoordProjective(V3D* out, const V3D& point, const M4D& matrix);
 // Upper 3×3 only.
 V3D* TransformNormal(V3D* out, const V3D& vector, const M4D& matrix);
 // Adds v to the translation row.

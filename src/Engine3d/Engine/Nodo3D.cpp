@@ -369,7 +369,8 @@ void CNodo3D::ApplyModifier(CNodoR* entry, sNodeModifier* m, M4D* W) {
     V4D q1, q2;
     switch (m->kind) {
     case 2: {
-        m->rotations[0].SetAngles(-entry->GetModelAngles());
+        V3D modelAngles = entry->GetModelAngles();
+        m->rotations[0].SetAngles(-modelAngles.x, -modelAngles.y, -modelAngles.z);
         m->rotations[0].GetQuaternion(&q1);
         m->rotations[1].GetQuaternion(&q2);
         V4D q = Mul(Mul(q1, q2), Conj(q1));
@@ -391,7 +392,7 @@ void CNodo3D::ApplyModifier(CNodoR* entry, sNodeModifier* m, M4D* W) {
         break;
     }
     case 5: {
-        const V3D& a = m->rotations[0].angles;
+        const EulerRotation& a = m->rotations[0];
         V3D e = W->GetEuler() + V3D(-a.x, a.y, a.z);
         V4D q;
         QuatFromEuler(&q, -e.x, -e.y, -e.z);

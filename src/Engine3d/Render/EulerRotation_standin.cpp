@@ -3,32 +3,34 @@
 
 #include "Global/Math/Quaternion.h"
 
-void EulerRotation::SetAngles(const V3D& a) {
-    angles = a;
-    flags |= 1;
-    if (a.x == 0.0f && a.y == 0.0f && a.z == 0.0f)
-        flags |= 2;
+void EulerRotation::SetAngles(float ax, float ay, float az) {
+    x = ax;
+    y = ay;
+    z = az;
+    flags |= kStale;
+    if (ax == 0.0f && ay == 0.0f && az == 0.0f)
+        flags |= kZero;
     else
-        flags &= ~2u;
+        flags &= ~uint32_t(kZero);
 }
 
 V4D* EulerRotation::GetQuaternion(V4D* out) {
     if (flags & 1) {
         flags &= ~1u;
         if (flags & 2) {
-            quaternion = V4D(0, 0, 0, 1);
+            quat = V4D(0, 0, 0, 1);
         } else if (mode == 0) {
-            QuatFromEuler(&quaternion, -angles.x, -angles.y, -angles.z);
+            QuatFromEuler(&quat, -x, -y, -z);
         } else {
-            V4D x, y, z, t;
-            QuatFromAxisAngle(&x, V3D(1, 0, 0), -angles.x);
-            QuatFromAxisAngle(&z, V3D(0, 0, 1), -angles.z);
-            QuatFromAxisAngle(&y, V3D(0, 1, 0), -angles.y);
-            QuatMultiply(&t, x, z);
-            QuatMultiply(&quaternion, t, y);
+            V4D qx, qy, qz, t;
+            QuatFromAxisAngle(&qx, V3D(1, 0, 0), -x);
+            QuatFromAxisAngle(&qz, V3D(0, 0, 1), -z);
+            QuatFromAxisAngle(&qy, V3D(0, 1, 0), -y);
+            QuatMultiply(&t, qx, qz);
+            QuatMultiply(&quat, t, qy);
         }
     }
-    *out = quaternion;
+    *out = quat;
     return out;
 }
 

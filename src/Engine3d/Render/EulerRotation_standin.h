@@ -10,12 +10,12 @@
 #include <cstdint>
 
 struct EulerRotation {
-    V3D angles;                 // radians
-    V4D quaternion{0, 0, 0, 1}; // cached
-    uint32_t flags = 2;         // bit 0 quaternion out of date, bit 1 all angles 0
-    uint32_t mode = 0;          // 0 one Euler conversion, else three single-axis turns
-
-    void SetAngles(const V3D& a);
+    enum : uint32_t { kStale = 1, kZero = 2 };
+    float x = 0, y = 0, z = 0; // radians
+    V4D quat{0, 0, 0, 1};      // cached
+    uint32_t flags = kZero;
+    int32_t mode = 0; // 0: one Euler conversion; else three single-axis turns
+    void SetAngles(float ax, float ay, float az);
     V4D* GetQuaternion(V4D* out);
 };
 

@@ -296,8 +296,8 @@ TEST(NodeTransform, ModifierKinds) {
         CNodoR entry;
         entry.SetNode(n);
         sNodeModifier* m = entry.SetModifierKind(c.kind);
-        m->rotations[0].SetAngles(V3D(0.2f, 0, 0));
-        m->rotations[1].SetAngles(V3D(0, 0, 0.4f));
+        m->rotations[0].SetAngles(0.2f, 0, 0);
+        m->rotations[1].SetAngles(0, 0, 0.4f);
         m->rotations[0].GetQuaternion(&q1);
         m->rotations[1].GetQuaternion(&q2);
         static_cast<cIGvar*>(FindGvar("R_SkipNodeRot"))->SetValue(c.skip ? 1 : 0);
