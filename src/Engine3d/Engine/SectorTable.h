@@ -1,0 +1,12 @@
+// The world's sectors as the scene graph asks about them.
+//
+// Minimal until sectors and portal visibility are built: there is no sector
+// table, so every sector counts as shown this frame.
+#pragma once
+
+#include "Global/Gvar/Gvar.h"
+
+bool IsSectorVisible(int sector);
+
+// "R_ShowPortals": the portal debug display level.
+extern cIGvar R_ShowPortals;

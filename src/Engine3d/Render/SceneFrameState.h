@@ -1,0 +1,31 @@
+// Per-frame render state that the scene graph reads and the frame statistics
+// it adds to: the pass being drawn, the shadow-caster flag, the debug
+// material and the drawn vertex blocks.
+//
+// Minimal until the render passes are built: the values are plain globals
+// that the passes (or tests) set; vertex blocks are counted, not drawn.
+#pragma once
+
+#include <cstdint>
+
+class CMaterial;
+
+// RENDERPASS_ bits of the pass being drawn.
+extern uint32_t CurrentPassMask;
+// 1 while the light passes draw shadow casters.
+extern uint32_t ShadowCasterPass;
+// The material the debug shapes are drawn with, or null.
+extern CMaterial* CurrentDebugMaterial;
+
+struct sFrameStats {
+    int transformedNodes = 0;
+    int drawnNodes = 0;
+    int drawCalls = 0;
+};
+sFrameStats& FrameStats();
+
+// A block of position-plus-three-floats vertices (24 bytes each) as a
+// triangle list of count triangles.
+void DrawVertexPrimitives(int primitiveKind, const void* vertices, int count);
+// The last block handed to DrawVertexPrimitives and its triangle count.
+const void* GetLastVertexPrimitives(int* count);
