@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 struct StripFace {
@@ -59,12 +60,18 @@ public:
     void AddFace(const StripFace& f);
     double HitsChain(const StripChain& q) const;
     void AddChain(const StripChain& q);
+    // Vertices that entered (+1) or left (-1) the cache since the last call,
+    // in order; kept only after TrackChanges(true).
+    void TrackChanges(bool on) { m_tracking = on; }
+    std::vector<std::pair<int32_t, int>> TakeChanges();
 
 private:
     std::vector<int32_t> m_entries;
     std::vector<int32_t> m_counts;
     int m_head = 0;
     int m_emptyLeft;
+    bool m_tracking = false;
+    std::vector<std::pair<int32_t, int>> m_changes;
 };
 
 struct StripResults {
@@ -110,6 +117,9 @@ public:
     float jumpFraction = 0.0f;
     bool firstSearch = true;
     std::vector<StripFace*> faceTable;
+    // Orders chains by rescanning every chain against the cache at each pick
+    // instead of keeping running sums: slower, same result; tests compare.
+    bool rescanChainHits = false;
 
 private:
     bool Taken(const StripFace* f, const StripChain& q) const;

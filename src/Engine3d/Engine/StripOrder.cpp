@@ -37,13 +37,19 @@ void StripCacheFifo::Push(int32_t v) {
     int32_t dropped = m_entries[size_t(m_head)];
     if (dropped == -1)
         --m_emptyLeft;
-    else if (dropped >= 0 && size_t(dropped) < m_counts.size())
-        --m_counts[size_t(dropped)];
+    else if (dropped >= 0 && size_t(dropped) < m_counts.size() && --m_counts[size_t(dropped)] == 0 && m_tracking)
+        m_changes.emplace_back(dropped, -1);
     m_entries[size_t(m_head)] = v;
     if (v == -1)
         ++m_emptyLeft;
-    else if (v >= 0 && size_t(v) < m_counts.size())
-        ++m_counts[size_t(v)];
+    else if (v >= 0 && size_t(v) < m_counts.size() && ++m_counts[size_t(v)] == 1 && m_tracking)
+        m_changes.emplace_back(v, 1);
+}
+
+std::vector<std::pair<int32_t, int>> StripCacheFifo::TakeChanges() {
+    std::vector<std::pair<int32_t, int>> out;
+    out.swap(m_changes);
+    return out;
 }
 
 int StripCacheFifo::HitsFace(const StripFace& f) const {
@@ -207,17 +213,52 @@ void StripBuilder::SplitAndOrder(std::vector<StripChain*>& committed, StripResul
     }
     if (!first)
         first = longChains[0];
-    cache.AddChain(*first);
+
+    // Each chain's cache hits are kept as a running sum: a vertex entering
+    // or leaving the cache changes the sum of every chain using it by the
+    // number of its corners there. The same integers a rescan would give,
+    // hence the same picks.
+    const size_t chainCount = longChains.size();
+    std::vector<std::pair<int32_t, uint32_t>> corners;
+    for (size_t c = 0; c < chainCount; ++c)
+        for (const StripFace* f : longChains[c]->faces)
+            for (int32_t v : {f->vert0, f->vert1, f->vert2})
+                if (v >= 0 && v < m_vertexRange)
+                    corners.emplace_back(v, uint32_t(c));
+    std::sort(corners.begin(), corners.end());
+    std::vector<uint32_t> firstUse(size_t(m_vertexRange) + 1, 0);
+    std::vector<std::pair<uint32_t, int>> uses; // (chain, corners), grouped by vertex
+    for (size_t i = 0; i < corners.size();) {
+        size_t j = i;
+        while (j < corners.size() && corners[j] == corners[i])
+            ++j;
+        uses.emplace_back(corners[i].second, int(j - i));
+        ++firstUse[size_t(corners[i].first) + 1];
+        i = j;
+    }
+    for (int v = 0; v < m_vertexRange; ++v)
+        firstUse[size_t(v) + 1] += firstUse[size_t(v)];
+    std::vector<int64_t> hits(chainCount, 0);
+    cache.TrackChanges(true);
+    auto addChain = [&](StripChain* q) {
+        cache.AddChain(*q);
+        for (const std::pair<int32_t, int>& change : cache.TakeChanges())
+            for (uint32_t k = firstUse[size_t(change.first)]; k < firstUse[size_t(change.first) + 1]; ++k)
+                hits[uses[k].first] += int64_t(change.second) * uses[k].second;
+    };
+
+    addChain(first);
     out->chains.push_back(first);
     first->visited = true;
     bool wantsClockwise = first->faces.size() % 2 == 0;
     for (;;) {
         double best = -1.0;
         StripChain* choice = nullptr;
-        for (StripChain* c : longChains) {
+        for (size_t ci = 0; ci < chainCount; ++ci) {
+            StripChain* c = longChains[ci];
             if (c->visited)
                 continue;
-            double h = cache.HitsChain(*c);
+            double h = rescanChainHits ? cache.HitsChain(*c) : double(hits[ci]) / double(c->faces.size());
             if (h > best) {
                 best = h;
                 choice = c;
@@ -231,7 +272,7 @@ void StripBuilder::SplitAndOrder(std::vector<StripChain*>& committed, StripResul
         if (!choice)
             break;
         choice->visited = true;
-        cache.AddChain(*choice);
+        addChain(choice);
         out->chains.push_back(choice);
         if (choice->faces.size() % 2 == 1)
             wantsClockwise = !wantsClockwise;

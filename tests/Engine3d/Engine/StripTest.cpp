@@ -341,3 +341,38 @@ TEST_F(StripTest, EmitterJoinsSeparatesAndRestarts) {
 }
 
 } // namespace
+
+namespace {
+
+// The running hit sums of the chain ordering pick exactly what a rescan of
+// every chain at every pick does.
+TEST_F(StripTest, RunningHitSumsOrderLikeTheRescan) {
+    std::mt19937 rng(5);
+    std::vector<Indices> inputs = {ShuffledGrid(9, 7, 11), ShuffledGrid(30, 20, 12)};
+    Indices soup;
+    for (int t = 0; t < 300; ++t)
+        for (int k = 0; k < 3; ++k)
+            soup.push_back(uint16_t(rng() % 60));
+    inputs.push_back(soup);
+    for (int cacheSize : {7, 24}) {
+        for (const Indices& in : inputs) {
+            std::vector<std::vector<std::array<int32_t, 3>>> orders[2];
+            for (int rescan = 0; rescan < 2; ++rescan) {
+                StripBuilder b;
+                b.rescanChainHits = rescan == 1;
+                StripResults r;
+                b.Run(in.data(), uint32_t(in.size()), cacheSize, 0, *std::max_element(in.begin(), in.end()), &r);
+                for (StripChain* c : r.chains) {
+                    orders[rescan].emplace_back();
+                    for (StripFace* f : c->faces)
+                        orders[rescan].back().push_back({f->vert0, f->vert1, f->vert2});
+                }
+                StripFreeResults(&r);
+            }
+            EXPECT_GT(orders[0].size(), 1u);
+            EXPECT_EQ(orders[0], orders[1]) << "cache " << cacheSize << ", " << in.size() / 3 << " triangles";
+        }
+    }
+}
+
+} // namespace
