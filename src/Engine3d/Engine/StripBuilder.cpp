@@ -67,6 +67,10 @@ bool KeepsWinding(const StripFace& f, int32_t x, int32_t y) {
 StripBuilder::StripBuilder() = default;
 
 StripBuilder::~StripBuilder() {
+    // Run hands every face out and empties the table; a builder stopped
+    // part way still owns the faces it made.
+    for (StripFace* f : faceTable)
+        delete f;
     FreeEdges();
 }
 
