@@ -384,6 +384,10 @@ bool ListaVert::ReorderForCache(uint16_t* indices, int triangles, int* outTriang
 }
 
 int ListaVert::Write(cChunkStream* s) const {
+    if (int64_t(count) * GetStride() > INT_MAX) {
+        DebugPrintf("ERROR : LFVF: %d vertices do not fit a chunk\n", count);
+        return s->SetError();
+    }
     s->BeginUnsizedChunk("LFVF");
     s->WriteInt(3);
     if (count <= 0 || !data || GetStride() == 0) {
