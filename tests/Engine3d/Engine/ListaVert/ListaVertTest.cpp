@@ -328,19 +328,13 @@ TEST(ListaVert, ReorderKeepsEveryTriangleAndNumbersByFirstUse) {
         std::multiset<std::array<float, 9>> out;
         for (int t = 0; t < count; ++t) {
             std::array<float, 9> key;
-            // rotate so the smallest corner comes first, keeping the winding
-            int first = 0;
-            for (int k = 1; k < 3; ++k)
-                if (list[size_t(3 * t + k)] < list[size_t(3 * t + first)])
-                    first = k;
-            (void)first;
             for (int k = 0; k < 3; ++k) {
                 V3D p = l.GetPosition(list[size_t(3 * t + k)]);
                 key[size_t(3 * k)] = p.x;
                 key[size_t(3 * k + 1)] = p.y;
                 key[size_t(3 * k + 2)] = p.z;
             }
-            // canonical rotation by position
+            // the smallest rotation by position, which keeps the winding
             std::array<float, 9> best = key;
             for (int r = 1; r < 3; ++r) {
                 std::array<float, 9> rot;
