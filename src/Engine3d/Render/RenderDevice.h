@@ -82,6 +82,7 @@ class CMotorApp : public Render::CRenderFramework {
 public:
     CMotorApp();
     HRESULT RenderFrame() override;
+    HRESULT CreateDeviceObjects(int reset) override;
     HRESULT DeleteDeviceObjects(int reset) override;
     bool deviceObjectsDeleted = false;
     // The window's frame rectangle on the screen and its client rectangle

@@ -3,6 +3,7 @@
 // presents; level and loading calls keep their state only.
 #include "Engine3d/Render/RenderDevice.h"
 
+#include "Engine3d/Render/DeviceObjectHooks.h"
 #include "Engine3d/Render/EngineError.h"
 #include "Main/Debug/DebugOutput.h"
 #include "platform/d3d9/Direct3D.h"
@@ -53,8 +54,14 @@ HRESULT CMotorApp::RenderFrame() {
     return 0;
 }
 
+HRESULT CMotorApp::CreateDeviceObjects(int) {
+    RunDeviceObjectsCreated(GetDevice());
+    return 0;
+}
+
 HRESULT CMotorApp::DeleteDeviceObjects(int reset) {
     deviceObjectsDeleted = true;
+    RunDeviceObjectsDeleting();
     const char* shot = ScreenshotSetting();
     IDirect3DDevice9* device = GetDevice();
     uint32_t w = 0, h = 0;

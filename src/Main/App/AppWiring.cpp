@@ -9,8 +9,10 @@
 // the application exists and after it is gone.
 #include "Main/App/AppServices.h"
 
+#include "Engine3d/Engine/ListaVert/VertexFormat.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Render/DeviceObjectHooks.h"
 #include "Engine3d/Render/FileAccessError.h"
 #include "Engine3d/Render/Font2D.h"
 #include "Engine3d/Render/LoadingProgress.h"
@@ -165,6 +167,8 @@ void InstallLandedServices() {
     RegisterRenderSettings();
     InstallTextureImageDecoder(); // BMP, TGA and ".tex" files for the texture loader
     InstallMaterialTextureHooks();
+    // the vertex lists' declarations live and die with the device objects
+    AddDeviceObjectHooks([](IDirect3DDevice9* device) { CreateVertexDeclarations(device); }, ReleaseVertexDeclarations);
     SetTextFontHooks({GetFontByName, Font2DTextWidth});
     FileSysHooks& files = GetFileSysHooks();
     files.loadingProgressTick = LoadingProgressTick;
