@@ -16,7 +16,7 @@
 
 class CMaterial;
 class CRenderTarget;
-class TextureAnimation;
+struct TextureAnimation;
 struct Draw2DRecord;
 
 class CGrafico2D_Shader {
