@@ -10,6 +10,7 @@
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderMath.h"
+#include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/ShaderProgram.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "Global/Gvar/Gvar.h"
@@ -549,6 +550,8 @@ void CRenderStateCache::Reset(bool full) {
     Invalidate(full);
     m_vertexProgram = m_pixelProgram = nullptr;
     m_valid = false;
+    // The pipelines' material cache describes states that are rewritten here.
+    RenderPipelineMatCache().valid = false;
     SetWireframe(false);
     SetZEnable(false);
     SetZWriteEnable(false);
