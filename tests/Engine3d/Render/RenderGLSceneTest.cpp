@@ -70,8 +70,9 @@ struct GLScene : RenderCoreTest {
     }
     uint32_t At(int x, int y) const { return pixels[y * int(w) + x] & 0xFFFFFFu; }
     void TearDown() override {
-        SetMaterialTextureHooks(MaterialTextureHooks());
+        // The materials go first: their textures are released through the hooks.
         RenderCoreTest::TearDown();
+        SetMaterialTextureHooks(MaterialTextureHooks());
     }
 };
 
