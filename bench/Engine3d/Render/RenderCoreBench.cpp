@@ -50,9 +50,9 @@ void Finish() {
     g_pRenderStateCache->WaitForGpu();
 }
 
-void BM_MeshesThroughTheStateCache(benchmark::State& state) {
+void MeshesThroughTheCache() {
     CRenderStateCache& c = *g_pRenderStateCache;
-    for (auto _ : state) {
+    {
         c.BeginScene();
         for (int i = 0; i < kMeshes; ++i) {
             MeshState s = StateOf(i);
@@ -70,11 +70,16 @@ void BM_MeshesThroughTheStateCache(benchmark::State& state) {
         Finish();
     }
 }
+
+void BM_MeshesThroughTheStateCache(benchmark::State& state) {
+    for (auto _ : state)
+        MeshesThroughTheCache();
+}
 BENCHMARK(BM_MeshesThroughTheStateCache)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
 
-void BM_MeshesAsDirectCalls(benchmark::State& state) {
+void MeshesAsDirectCalls() {
     IDirect3DDevice9* d = g_device;
-    for (auto _ : state) {
+    {
         d->BeginScene();
         for (int i = 0; i < kMeshes; ++i) {
             MeshState s = StateOf(i);
@@ -96,6 +101,11 @@ void BM_MeshesAsDirectCalls(benchmark::State& state) {
         d->EndScene();
         Finish();
     }
+}
+
+void BM_MeshesAsDirectCalls(benchmark::State& state) {
+    for (auto _ : state)
+        MeshesAsDirectCalls();
 }
 BENCHMARK(BM_MeshesAsDirectCalls)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
 
@@ -213,6 +223,12 @@ int main(int argc, char** argv) {
     // Small sprites: the comparison is of draw submission, not of fill.
     g_sprite->absoluteSize = 1;
     g_sprite->sizeX = g_sprite->sizeY = 4;
+
+    // The driver builds its state variants on first use: once, outside the timing.
+    MeshesThroughTheCache();
+    MeshesAsDirectCalls();
+    DrawSprites(true);
+    DrawSprites(false);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
