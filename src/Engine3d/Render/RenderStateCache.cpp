@@ -522,16 +522,19 @@ void CRenderStateCache::Present() {
 }
 
 void CRenderStateCache::RestoreBackBuffer() {
+    if (!m_device)
+        return;
     CD3DApplication* app = GetD3DApplication();
     if (app && app->GetDevice() == m_device) {
         app->RestoreBackBufferTarget();
-        return;
+    } else {
+        if (m_backBuffer)
+            m_device->SetRenderTarget(0, m_backBuffer);
+        m_device->SetDepthStencilSurface(m_mainDepth);
     }
-    if (!m_device)
-        return;
-    if (m_backBuffer)
-        m_device->SetRenderTarget(0, m_backBuffer);
-    m_device->SetDepthStencilSurface(m_mainDepth);
+    // Binding target 0 resets the device's viewport to the whole back buffer;
+    // the cached one must say so too (the 2D mapping and screen quads read it).
+    m_device->GetViewport(&m_viewport);
 }
 
 void CRenderStateCache::Invalidate(bool full) {
