@@ -5,6 +5,8 @@
   magenta and black checker in DXT5 with every mip level;
 - the render core's seven default textures in "bmp/" (TGA);
 - "bmp/gammaramp.bmp": the identity ramp, 256 x 1;
+- "bmp/lights/lights.ini" with one light texture, "bmp/lights/spot.tga" (a
+  round falloff, 32 x 32);
 - "bmp/mtl/Standard.mtl": the preset file of the "Standard" shader type.
 Everything is computed, so the output is the same on every run. Files are
 rewritten only when their bytes change.
@@ -92,6 +94,13 @@ def noise(x, y):
     return (g, g, g, 255)
 
 
+def spot(x, y):
+    dx, dy = (x - 15.5) / 15.5, (y - 15.5) / 15.5
+    v = max(0.0, 1.0 - (dx * dx + dy * dy))
+    g = int(round(255 * v * v))
+    return (g, g, g, 255)
+
+
 def main(argv):
     if len(argv) != 2:
         print(__doc__)
@@ -109,6 +118,8 @@ def main(argv):
     write_if_changed(root, "bmp/normaldxt.tga", tga(8, 8, solid((128, 128, 255, 255))))
     write_if_changed(root, "bmp/noise.volume.tga", tga(32, 32, noise))
     write_if_changed(root, "bmp/gammaramp.bmp", bmp_ramp())
+    write_if_changed(root, "bmp/lights/spot.tga", tga(32, 32, spot))
+    write_if_changed(root, "bmp/lights/lights.ini", b"[Light1]\r\nTexture=spot.tga\r\nTile=no\r\n")
     write_if_changed(root, "bmp/mtl/Standard.mtl", b"[Default]\r\n")
     return 0
 

@@ -50,7 +50,6 @@ const GvarRow kRows[] = {
     {"RT_AmbientOcclusion", I, GV_PRG_CFG, "1"},
     {"R_ShadowMaps", I, GV_PRG_CFG, "1"},
     {"R_ShadowMapsSize", I, GV_PRG_CFG, "1566"},
-    {"R_Anisotropy", I, GV_PRG_CFG, "16"},
     {"RT_PixelMotionBlur", I, GV_PRG_CFG, "1"},
     {"R_ShadowMapsSelfBias", F, 0, "0"},
     {"RT_AOIntensity", F, 0, "60"},
@@ -59,7 +58,6 @@ const GvarRow kRows[] = {
     {"PhysicalAspectRatio", F, 0, "1.77778"},
     {"RenderGameVersion", S, 0, "0"},
     {"RenderGameVersionInMenu", S, 0, "0"},
-    {"RT_CopySharpen", F, 0, "1.25"},
 };
 
 TEST(EngineSettings, EveryLowerLayerSettingIsAVariable) {

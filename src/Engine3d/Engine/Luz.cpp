@@ -8,6 +8,7 @@
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/SceneFrameState.h"
 #include "FileSys/FilePak/ChunkStream.h"
 #include "Global/Gvar/Gvar.h"
@@ -518,7 +519,8 @@ void CLuz::DrawVolumeSphere(int n) {
             }
     }
     if (m_sphereBlock && m_sphereDivisions <= m_sphereCapacity)
-        DrawVertexPrimitives(4, m_sphereBlock, m_sphereDivisions * m_sphereDivisions * 2);
+        DrawVertexPrimitives(2, reinterpret_cast<const Vertex2D*>(m_sphereBlock),
+                             uint32_t(m_sphereDivisions * m_sphereDivisions * 2));
 }
 
 const float* CLuz::GetVolumeSphereBlock(int* divisions) const {

@@ -10,14 +10,6 @@ V3D* TransformCoord(V3D* out, const V3D& p, const M4D& M) {
     return out;
 }
 
-void TransformCoordProjective(V3D* out, const V3D& p, const M4D& M) {
-    const float* m = M.m;
-    float w = p.x * m[3] + p.y * m[7] + p.z * m[11] + m[15];
-    V3D r;
-    TransformCoord(&r, p, M);
-    *out = V3D(r.x / w, r.y / w, r.z / w);
-}
-
 V3D* TransformNormal(V3D* out, const V3D& v, const M4D& M) {
     return M4DTransformVector(out, v, M);
 }
@@ -27,15 +19,6 @@ M4D* MatrixTranslate(M4D* matrix, const V3D& v) {
     matrix->m[13] += v.y;
     matrix->m[14] += v.z;
     return matrix;
-}
-
-M4D* MatrixMultiply(M4D* out, const M4D& a, const M4D& b) {
-    for (int row = 0; row < 4; ++row) {
-        const float* r = a.m + row * 4;
-        for (int c = 0; c < 4; ++c)
-            out->m[row * 4 + c] = r[0] * b.m[c] + r[1] * b.m[4 + c] + r[2] * b.m[8 + c] + r[3] * b.m[12 + c];
-    }
-    return out;
 }
 
 M4D* MatrixMultiplyInto(M4D* out, const M4D& a, const M4D& b) {

@@ -6,19 +6,17 @@
 // matrix, returns that argument.
 #pragma once
 
+#include "Engine3d/Render/RenderMath.h" // TransformCoordProjective, shared with the render modules
 #include "Global/Math/Geometry.h"
 #include "Global/Math/Matrix.h"
 
 // Affine: the fourth column is not used.
 V3D* TransformCoord(V3D* out, const V3D& point, const M4D& matrix);
-// Divided by w = x·m14 + y·m24 + z·m34 + m44 (no test for w = 0).
-void TransformCoordProjective(V3D* out, const V3D& point, const M4D& matrix);
 // Upper 3×3 only.
 V3D* TransformNormal(V3D* out, const V3D& vector, const M4D& matrix);
 // Adds v to the translation row.
 M4D* MatrixTranslate(M4D* matrix, const V3D& v);
-// out = a × b; out must not be a or b.
-M4D* MatrixMultiply(M4D* out, const M4D& a, const M4D& b);
+// MatrixMultiply (out = a × b) comes with the render math.
 // out = a × b through a temporary, so out may be a or b.
 M4D* MatrixMultiplyInto(M4D* out, const M4D& a, const M4D& b);
 M4D* MatrixTranspose(M4D* out, const M4D& m);

@@ -7,7 +7,7 @@
 // opacity is the node's own visibility (0 when the entry is hidden).
 #pragma once
 
-#include "Engine3d/Render/EulerRotation_standin.h"
+#include "Engine3d/Render/RenderMath.h"
 #include "Global/Math/Matrix.h"
 
 #include <cstdint>

@@ -37,6 +37,8 @@ const M4D& GetViewMatrix();
 const M4D& GetCameraMatrix();
 V3D GetCameraPosition();
 const M4D& GetProjectionMatrix();
+// Whether SetCameraMatrices has run (the render core then takes its projection).
+bool CameraMatricesSet();
 bool BuildFrustum(sFrustum* out, const M4D& view, const M4D& projection);
 // A null frustum means CurrentFrustum.
 bool IsSphereInView(const V3D& centre, float radius, const sFrustum* frustum);

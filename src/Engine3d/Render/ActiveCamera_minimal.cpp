@@ -1,5 +1,6 @@
 // Minimal active camera and the camera state (see ActiveCamera.h).
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/RenderPipeline.h"
 
 #include <cmath>
 
@@ -14,6 +15,7 @@ int g_shapes = 0;
 uint32_t g_lastColour = 0;
 M4D g_view, g_cameraMatrix, g_projection;
 float g_near = 1.0f, g_far = 1000.0f;
+bool g_matricesSet = false;
 
 float Distance(const Plane& p, const V3D& v) {
     return p.a * v.x + p.b * v.y + p.c * v.z + p.d;
@@ -122,6 +124,9 @@ bool SetCameraMatrices(const M4D& view, const M4D& projection) {
     if (!M4DInverseAffine(&g_cameraMatrix, view))
         g_cameraMatrix.SetIdentity();
     g_projection = projection;
+    g_matricesSet = true;
+    V3D eye = g_cameraMatrix.GetTranslation();
+    SetRenderCameraPosition(eye.x, eye.y, eye.z);
     sFrustum work;
     M4D identity;
     BuildFrustum(&work, identity, identity);
@@ -152,6 +157,10 @@ const M4D& GetCameraMatrix() {
 
 V3D GetCameraPosition() {
     return g_cameraMatrix.GetTranslation();
+}
+
+bool CameraMatricesSet() {
+    return g_matricesSet;
 }
 
 const M4D& GetProjectionMatrix() {

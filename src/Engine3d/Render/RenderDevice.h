@@ -32,7 +32,6 @@
 // | RT_AmbientOcclusion    | int   | 2     | 1       | "Ambient occlusion"          |
 // | R_ShadowMaps           | int   | 2     | 1       | "Shadow maps"                |
 // | R_ShadowMapsSize       | int   | 2     | 1566    | "Shadow map size"            |
-// | R_Anisotropy           | int   | 2     | 16      | "Anisotropy"                 |
 // | RT_PixelMotionBlur     | int   | 2     | 1       | "Pixel motion blur"          |
 // | R_ShadowMapsSelfBias   | float | 0     | 0       | "Shadow map self bias"       |
 // | RT_AOIntensity         | float | 0     | 60      | "Ambient occlusion intensity"|
@@ -41,7 +40,6 @@
 // | PhysicalAspectRatio    | float | 0     | 1.7777778 | "Physical aspect ratio"    |
 // | RenderGameVersion      | text  | 0     | "0"     | "Render game version"        |
 // | RenderGameVersionInMenu| text  | 0     | "0"     | "Render game version in menu"|
-// | RT_CopySharpen         | float | 0     | 1.25    | "Copy sharpen"               |
 struct RenderVars {
     int FullScreen = 1;
     int VideoWidth = 1920;
@@ -58,7 +56,6 @@ struct RenderVars {
     int RT_AmbientOcclusion = 1;
     int R_ShadowMaps = 1;
     int R_ShadowMapsSize = 1566;
-    int R_Anisotropy = 16;
     int RT_PixelMotionBlur = 1;
     float R_ShadowMapsSelfBias = 0;
     float RT_AOIntensity = 60;
@@ -68,7 +65,6 @@ struct RenderVars {
     float PhysicalAspectRatio = 16.0f / 9.0f;
     std::string RenderGameVersion = "0";
     std::string RenderGameVersionInMenu = "0";
-    float RT_CopySharpen = 1.25f;
 };
 RenderVars& GetRenderVars();
 // A second copy holding each variable's default (the video-card preset sets both).
@@ -81,8 +77,8 @@ RenderVars& GetRenderVarDefaults();
 class CMotorApp : public Render::CRenderFramework {
 public:
     CMotorApp();
-    HRESULT RenderFrame() override;
     HRESULT CreateDeviceObjects(int reset) override;
+    HRESULT RenderFrame() override;
     HRESULT DeleteDeviceObjects(int reset) override;
     bool deviceObjectsDeleted = false;
     // The window's frame rectangle on the screen and its client rectangle

@@ -5,6 +5,11 @@
 
 #include "Engine3d/Render/DeviceObjectHooks.h"
 #include "Engine3d/Render/EngineError.h"
+#include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderStateCache.h"
+#include "Engine3d/Render/RenderTarget.h"
+#include "Engine3d/Render/Screen2D.h"
 #include "Main/Debug/DebugOutput.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/Direct3D9Ex.h"
@@ -22,6 +27,7 @@ char g_mapFile[260] = "";
 uint32_t g_frameCounter = 0;
 uint32_t g_presented = 0;
 bool g_loading = false;
+bool g_renderObjectsLive = false;
 
 void Note(const char* call) {
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call);
@@ -36,26 +42,54 @@ CMotorApp::CMotorApp() {
     m_dwMinStencilBits = 8;
 }
 
+HRESULT CMotorApp::CreateDeviceObjects(int) {
+    IDirect3DDevice9* device = GetDevice();
+    if (g_pRenderStateCache && g_pRenderStateCache->GetDevice() != device) {
+        delete g_pRenderStateCache;
+        g_pRenderStateCache = nullptr;
+    }
+    if (!g_pRenderStateCache)
+        g_pRenderStateCache = new CRenderStateCache(device);
+    g_pRenderStateCache->Reset(true);
+    RunDeviceObjectsCreated(device);
+    RenderCore_RestoreDeviceObjects();
+    g_renderObjectsLive = true;
+    deviceObjectsDeleted = false;
+    return 0;
+}
+
+// The frame as far as the render frame takes part: the scene target is
+// cleared, the callbacks draw (2D batched), and the last target is copied to
+// the back buffer. Without a render frame the back buffer is drawn directly.
 HRESULT CMotorApp::RenderFrame() {
     IDirect3DDevice9* device = GetDevice();
     bool draw = GetRenderVars().R_DrawFrame != 0;
-    if (device && draw && SUCCEEDED(device->BeginScene())) {
-        device->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
-        device->EndScene();
+    CRenderStateCache* cache = g_pRenderStateCache;
+    bool scene = device && draw && cache && cache->BeginScene();
+    if (scene) {
+        RenderCore_BeginFrame();
+        SetVirtualScreenSize(640, 480);
+        CRenderTarget* target = g_pRenderFrame ? g_pRenderFrame->GetTarget(8) : nullptr;
+        if (target)
+            target->Activate();
+        ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
     }
+    Begin2DBatch();
     for (FrameCallback cb : g_callbacks)
         if (cb)
             cb();
+    End2DBatch();
+    if (scene) {
+        if (g_pRenderFrame && g_pLastRenderTarget)
+            g_pRenderFrame->FinalCopy();
+        ResetFrameDrawState();
+        cache->EndScene();
+    }
     if (draw) {
         ++g_presented;
         if (device)
             PresentPaced();
     }
-    return 0;
-}
-
-HRESULT CMotorApp::CreateDeviceObjects(int) {
-    RunDeviceObjectsCreated(GetDevice());
     return 0;
 }
 
@@ -71,6 +105,12 @@ HRESULT CMotorApp::DeleteDeviceObjects(int reset) {
             DebugPrintf("screenshot written: %s (%u x %u)\n", shot, w, h);
         else
             DebugPrintf("screenshot not written: %s\n", shot);
+    }
+    // Every reset rebuilds the render objects: the framework does not tell a
+    // reset from the final release, so nothing is kept over either.
+    if (g_pRenderStateCache && g_renderObjectsLive) {
+        ResetDeviceState();
+        g_renderObjectsLive = false;
     }
     return 0;
 }

@@ -39,7 +39,6 @@ RENDER_INT(RP_Antialias_Menu, GV_PRG_CFG, "Antialias in menu");
 RENDER_INT(RT_AmbientOcclusion, GV_PRG_CFG, "Ambient occlusion");
 RENDER_INT(R_ShadowMaps, GV_PRG_CFG, "Shadow maps");
 RENDER_INT(R_ShadowMapsSize, GV_PRG_CFG, "Shadow map size");
-RENDER_INT(R_Anisotropy, GV_PRG_CFG, "Anisotropy");
 RENDER_INT(RT_PixelMotionBlur, GV_PRG_CFG, "Pixel motion blur");
 RENDER_FLOAT(R_ShadowMapsSelfBias, 0, "Shadow map self bias");
 RENDER_FLOAT(RT_AOIntensity, 0, "Ambient occlusion intensity");
@@ -48,7 +47,6 @@ RENDER_FLOAT(CameraAspectRatio, 0, "Camera aspect ratio");
 RENDER_FLOAT(PhysicalAspectRatio, 0, "Physical aspect ratio");
 RENDER_TEXT(RenderGameVersion, 0, "Render game version");
 RENDER_TEXT(RenderGameVersionInMenu, 0, "Render game version in menu");
-RENDER_FLOAT(RT_CopySharpen, 0, "Copy sharpen");
 #undef RENDER_INT
 #undef RENDER_FLOAT
 #undef RENDER_TEXT

@@ -1,9 +1,9 @@
 // Per-frame render state that the scene graph reads and the frame statistics
-// it adds to: the pass being drawn, the shadow-caster flag, the debug
-// material and the drawn vertex blocks.
+// it adds to: the pass being drawn, the shadow-caster flag and the debug
+// material.
 //
 // Minimal until the render passes are built: the values are plain globals
-// that the passes (or tests) set; vertex blocks are counted, not drawn.
+// that the passes (or tests) set.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +24,3 @@ struct sFrameStats {
 };
 sFrameStats& FrameStats();
 
-// A block of position-plus-three-floats vertices (24 bytes each) as a
-// triangle list of count triangles.
-void DrawVertexPrimitives(int primitiveKind, const void* vertices, int count);
-// The last block handed to DrawVertexPrimitives and its triangle count.
-const void* GetLastVertexPrimitives(int* count);

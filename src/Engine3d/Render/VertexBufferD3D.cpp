@@ -1,6 +1,8 @@
 // Buffer creation, pools, lock flags and the two accounts.
 #include "Engine3d/Render/VertexBufferD3D.h"
 
+#include "Engine3d/Render/ShaderProgram.h"
+
 #include "Engine3d/Render/D3DApp.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -13,7 +15,8 @@ BufferStats g_indexStats;
 
 IDirect3DDevice9* Device() {
     CD3DApplication* app = GetD3DApplication();
-    return app ? app->GetDevice() : nullptr;
+    // Tools and tests without a framework make buffers on the shader programs' device.
+    return app ? app->GetDevice() : ShaderDevice();
 }
 
 D3DPOOL PoolFor(bool dynamic) {

@@ -1,7 +1,22 @@
 // Box, plane and intersection helpers, solvers and curves.
 #include "Global/Math/Geometry.h"
 
+#include <cfloat>
 #include <cmath>
+
+void BBox3D::Reset() {
+    min.Set(FLT_MAX);
+    max.Set(-FLT_MAX);
+}
+
+void BBox3D::AddPoint(const V3D& p) {
+    V3DMin(&min, min, p);
+    V3DMax(&max, max, p);
+}
+
+float BBox3D::GetRadius() const {
+    return 0.5f * (max - min).Length();
+}
 
 void BBox3D::Extend(const BBox3D& other) {
     V3DMin(&min, min, other.min);

@@ -19,6 +19,11 @@ struct BBox3D {
     V3D GetCorner(int i) const;
     V3D GetMin() const { return min; }
     V3D GetMax() const { return max; }
+    // Empty: min at +FLT_MAX, max at -FLT_MAX, so the first point sets both.
+    void Reset();
+    void AddPoint(const V3D& p);
+    // Half the diagonal.
+    float GetRadius() const;
 };
 
 struct Plane {

@@ -12,11 +12,14 @@
 #include "Engine3d/Engine/ListaVert/VertexFormat.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/DeviceObjectHooks.h"
 #include "Engine3d/Render/FileAccessError.h"
 #include "Engine3d/Render/Font2D.h"
 #include "Engine3d/Render/LoadingProgress.h"
+#include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderSettings.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "FileSys/FilePak/StdFile.h"
@@ -169,6 +172,20 @@ void InstallLandedServices() {
     InstallMaterialTextureHooks();
     // the vertex lists' declarations live and die with the device objects
     AddDeviceObjectHooks([](IDirect3DDevice9* device) { CreateVertexDeclarations(device); }, ReleaseVertexDeclarations);
+    SetVertexDeclarationLookup([](uint32_t fvf) -> IDirect3DVertexDeclaration9* {
+        for (int kind = 1; kind <= 15; ++kind)
+            if (GetVertexFormatFVF(kind) == fvf)
+                if (const VertexDeclRecord* record = GetVertexDeclaration(kind))
+                    return record->declaration;
+        return nullptr;
+    });
+    // the camera state gives the render core its projection once a camera has set it
+    GetRenderModuleHooks().cameraProjection = [](M4D* out) {
+        if (!CameraMatricesSet())
+            return false;
+        *out = GetProjectionMatrix();
+        return true;
+    };
     SetTextFontHooks({GetFontByName, Font2DTextWidth});
     FileSysHooks& files = GetFileSysHooks();
     files.loadingProgressTick = LoadingProgressTick;

@@ -97,7 +97,7 @@ bool CWinApp::RegisterAndCreateWindow() {
 bool CWinApp::CreateAppWindow() {
     int sw = 0, sh = 0, vw = 0, vh = 0;
     GetPrimaryScreenSize(&sw, &sh);
-    GetVirtualScreenSize(&vw, &vh);
+    GetDesktopVirtualScreenSize(&vw, &vh);
     RenderVars& r = GetRenderVars();
     WindowPlacement p =
         FixWindowPlacement(WindowPlacement{r.WindowPosX, r.WindowPosY, r.WindowWidth, r.WindowHeight}, sw, sh, vw, vh);

@@ -56,7 +56,7 @@ void GetPrimaryScreenSize(int* width, int* height) {
     CurrentWindowBackend()->primaryScreenSize(width, height);
 }
 
-void GetVirtualScreenSize(int* width, int* height) {
+void GetDesktopVirtualScreenSize(int* width, int* height) {
     CurrentWindowBackend()->virtualScreenSize(width, height);
 }
 

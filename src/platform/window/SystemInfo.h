@@ -22,7 +22,7 @@ void PlatformSleepMs(uint32_t ms);
 // The primary screen and the virtual screen (all monitors); the headless
 // screen is 1920 x 1080 unless DUSKMIRE_SCREEN=WxH says otherwise.
 void GetPrimaryScreenSize(int* width, int* height);
-void GetVirtualScreenSize(int* width, int* height);
+void GetDesktopVirtualScreenSize(int* width, int* height);
 
 // The primary language number of the user's locale (LC_ALL, LC_MESSAGES,
 // LANG): 3 Catalan, 7 German, 9 English, 10 Spanish, 12 French, 16 Italian,

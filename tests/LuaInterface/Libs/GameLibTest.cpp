@@ -140,7 +140,7 @@ TEST_F(GameLibTest, FloatListVariableRefusesBadIndices) {
 }
 
 TEST_F(GameLibTest, FloatListVariableTravelsInTheConfigurationText) {
-    std::string text(4096, '\0');
+    std::string text(1 << 16, '\0');
     char* end = WriteGvarText(&text[0], &text[0] + text.size(), GV_PRG_CFG);
     ASSERT_NE(nullptr, end);
     text.resize(size_t(end - &text[0]));

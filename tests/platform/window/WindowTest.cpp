@@ -152,7 +152,7 @@ TEST_F(HeadlessWindowTest, RegisteredDisplayBackendTakesEveryCall) {
         int cx = 0, cy = 0;
         ASSERT_TRUE(GetMainWindowCursorPos(&cx, &cy));
         int sw, sh;
-        GetVirtualScreenSize(&sw, &sh);
+        GetDesktopVirtualScreenSize(&sw, &sh);
         const bool fake = c.kind == WINDOW_BACKEND_SDL;
         EXPECT_EQ(FakeDisplay::creates, fake ? 1 : 0);
         EXPECT_EQ(w, fake ? 3 : 800);

@@ -1,0 +1,57 @@
+// The fixed pipeline: the material's texture times the vertex colour.
+// SPRITE2D takes positions already on the screen (rows downwards); DECAL
+// keeps the texture's alpha for blending over what lies beneath.
+//#include <Common>
+#ifdef VERTEX_SHADER
+layout(location = 0) in vec4 inPos;
+layout(location = 2) in vec4 inColor;
+layout(location = 4) in vec2 inTex;
+uniform vec4 World[4];
+uniform vec4 WorldView[4];
+uniform vec4 WorldViewProj[4];
+uniform vec4 CameraPos;
+uniform vec4 ShadowMap_ParamsVS;
+uniform vec4 ClipPlane;
+uniform vec4 EnableSkinning;
+uniform vec4 Bones[3];
+out vec4 vColor;
+out vec2 vTex;
+void vstest20() {
+#ifdef SPRITE2D
+    gl_Position = vec4(inPos.x, -inPos.y, inPos.z, 1.0);
+#else
+    gl_Position = TransformRowMajor(vec4(inPos.xyz, 1.0), WorldViewProj);
+#endif
+    vColor = inColor;
+    vTex = inTex;
+}
+#endif
+#ifdef PIXEL_SHADER
+in vec4 vColor;
+in vec2 vTex;
+uniform sampler2D s0;
+uniform vec4 Camera;
+uniform vec4 LightPos;
+uniform vec4 LightColor;
+uniform vec4 LightRange;
+uniform vec4 LightMTr[4];
+uniform vec4 Levels;
+uniform vec4 LightAtt;
+uniform vec4 DirVector;
+uniform vec4 SpotLight_MatProjector[4];
+uniform vec4 ShadowMap_Params;
+uniform vec4 ShadowMap_Mat[4];
+uniform vec4 ShadowMap_MatZoom;
+void pstest20() {
+    vec4 t = texture(s0, vTex);
+    vec4 c = vec4(t.rgb * vColor.rgb, t.a);
+#ifdef SPRITE2D
+    // Forced blending (Levels.x) takes the opacity from the vertex colour too.
+    if (Levels.x > 0.5)
+        c.a *= vColor.a;
+#else
+    c.a *= vColor.a;
+#endif
+    dx_FragColor = c;
+}
+#endif

@@ -1,0 +1,54 @@
+// The render frame's full-screen copies. Quads arrive with rows running
+// downwards. Copy samples stage 0, CopyColor multiplies the vertex colour in
+// (the cross-fade's alpha), CopyDesaturate turns it grey. CopySharpen
+// sharpens against the four neighbours (CopySharpenValues: 1/width,
+// 1/height, strength) and passes each channel through the gamma ramp on
+// stage 1 at row CopyRampValues.x.
+#ifdef VERTEX_SHADER
+layout(location = 0) in vec4 inPos;
+layout(location = 2) in vec4 inColor;
+layout(location = 4) in vec2 inTex;
+uniform vec4 CopySharpenValues;
+out vec4 vColor;
+out vec2 vTex;
+void DrawFullScreenQuad() {
+    gl_Position = vec4(inPos.x, -inPos.y, inPos.z, 1.0);
+    vColor = inColor;
+    vTex = inTex;
+}
+void CopySharpenVS() {
+    gl_Position = vec4(inPos.x, -inPos.y, inPos.z, 1.0);
+    vColor = inColor;
+    vTex = inTex + CopySharpenValues.xy * 0.0;
+}
+#endif
+#ifdef PIXEL_SHADER
+in vec4 vColor;
+in vec2 vTex;
+uniform sampler2D s0;
+uniform sampler2D s1;
+uniform vec4 CopySharpenValues;
+uniform vec4 CopyRampValues;
+void Copy() {
+    dx_FragColor = texture(s0, vTex);
+}
+void CopyColor() {
+    dx_FragColor = texture(s0, vTex) * vColor;
+}
+void CopyDesaturate() {
+    vec4 c = texture(s0, vTex);
+    dx_FragColor = vec4(vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114))), c.a);
+}
+void CopySharpenPS() {
+    vec2 d = CopySharpenValues.xy;
+    vec4 c = texture(s0, vTex);
+    vec4 n = texture(s0, vTex + vec2(d.x, 0.0)) + texture(s0, vTex - vec2(d.x, 0.0)) +
+             texture(s0, vTex + vec2(0.0, d.y)) + texture(s0, vTex - vec2(0.0, d.y));
+    float s = CopySharpenValues.z;
+    vec3 sharp = clamp(c.rgb * (1.0 + s) - n.rgb * 0.25 * s, 0.0, 1.0);
+    float row = CopyRampValues.x;
+    vec3 ramped = vec3(texture(s1, vec2(sharp.r, row)).r, texture(s1, vec2(sharp.g, row)).g,
+                       texture(s1, vec2(sharp.b, row)).b);
+    dx_FragColor = vec4(ramped, c.a);
+}
+#endif
