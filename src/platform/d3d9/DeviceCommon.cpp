@@ -692,6 +692,12 @@ HRESULT CommonDevice::DoStretchRect(SurfaceImpl& s, const D3DRECT& sr, SurfaceIm
         return D3D_OK;
     uint32_t dw = uint32_t(dr.x2 - dr.x1), dh = uint32_t(dr.y2 - dr.y1);
     uint32_t sw = uint32_t(sr.x2 - sr.x1), sh = uint32_t(sr.y2 - sr.y1);
+    if (sw == dw && sh == dh && src.format == dst.format) {
+        for (uint32_t y = 0; y < dh; ++y)
+            std::memcpy(dst.bytes.data() + size_t(dr.y1 + y) * dst.pitch + size_t(dr.x1) * 4,
+                        src.bytes.data() + size_t(sr.y1 + y) * src.pitch + size_t(sr.x1) * 4, size_t(dw) * 4);
+        return D3D_OK;
+    }
     for (uint32_t y = 0; y < dh; ++y)
         for (uint32_t x = 0; x < dw; ++x)
             WritePixelARGB(dst, uint32_t(dr.x1) + x, uint32_t(dr.y1) + y,
@@ -744,9 +750,14 @@ HRESULT CommonDevice::DoClear(uint32_t flags, uint32_t color, float, uint32_t) {
         PixelStore& s = m_targets[0]->Store();
         uint32_t x2 = std::min<uint32_t>(s.width, m_viewport.X + m_viewport.Width);
         uint32_t y2 = std::min<uint32_t>(s.height, m_viewport.Y + m_viewport.Height);
-        for (uint32_t y = m_viewport.Y; y < y2; ++y)
-            for (uint32_t x = m_viewport.X; x < x2; ++x)
-                WritePixelARGB(s, x, y, color);
+        // Whole rows at a time: a per-pixel clear dominated headless frames.
+        if (FormatBytesPerPixel(s.format) == 4 && m_viewport.X < x2) {
+            for (uint32_t y = m_viewport.Y; y < y2; ++y) {
+                uint8_t* row = s.bytes.data() + size_t(y) * s.pitch + size_t(m_viewport.X) * 4;
+                for (uint32_t x = m_viewport.X; x < x2; ++x, row += 4)
+                    std::memcpy(row, &color, 4);
+            }
+        }
     }
     return D3D_OK;
 }
@@ -975,9 +986,21 @@ void CommonDevice::KeepPresentedFrame(const PixelStore& backBuffer) {
     m_presented.height = backBuffer.height;
     m_presented.pitch = backBuffer.width * 4;
     m_presented.bytes.resize(size_t(m_presented.pitch) * backBuffer.height);
-    for (uint32_t y = 0; y < backBuffer.height; ++y)
-        for (uint32_t x = 0; x < backBuffer.width; ++x)
-            WritePixelARGB(m_presented, x, y, ReadPixelARGB(backBuffer, x, y) | 0xFF000000u);
+    bool fourBytes = FormatBytesPerPixel(backBuffer.format) == 4;
+    for (uint32_t y = 0; y < backBuffer.height; ++y) {
+        uint8_t* out = m_presented.bytes.data() + size_t(y) * m_presented.pitch;
+        if (!fourBytes) {
+            std::memset(out, 0, m_presented.pitch);
+            continue;
+        }
+        const uint8_t* in = backBuffer.bytes.data() + size_t(y) * backBuffer.pitch;
+        for (uint32_t x = 0; x < backBuffer.width; ++x, in += 4, out += 4) {
+            uint32_t v;
+            std::memcpy(&v, in, 4);
+            v |= 0xFF000000u;
+            std::memcpy(out, &v, 4);
+        }
+    }
     m_hasPresented = true;
 }
 

@@ -8,8 +8,10 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,7 +31,10 @@ struct RunResult {
 
 // Runs the program in folder with the log on; its stderr is the log.
 // With seconds > 0 the run ends after that long instead of after frames.
-RunResult RunProgram(const std::string& folder, int frames, double seconds = 0) {
+// Runs draw on the recording device, which keeps thousands of frames cheap
+// on a software GL; screenshot names a file to run on OpenGL and save the
+// last frame into.
+RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, const std::string& screenshot = "") {
     RunResult result;
     const std::string logPath = folder + "/../run.log";
     pid_t pid = ::fork();
@@ -43,6 +48,11 @@ RunResult RunProgram(const std::string& folder, int frames, double seconds = 0) 
         ::unsetenv("DUSKMIRE_WINDOW");
         ::unsetenv("DUSKMIRE_RUN_SECONDS");
         ::setenv("DUSKMIRE_FRAMES", std::to_string(frames).c_str(), 1);
+        ::setenv("DUSKMIRE_RENDER", screenshot.empty() ? "recording" : "gl", 1);
+        if (screenshot.empty())
+            ::unsetenv("DUSKMIRE_SCREENSHOT");
+        else
+            ::setenv("DUSKMIRE_SCREENSHOT", screenshot.c_str(), 1);
         if (seconds > 0) {
             ::unsetenv("DUSKMIRE_FRAMES");
             ::setenv("DUSKMIRE_RUN_SECONDS", std::to_string(seconds).c_str(), 1);
@@ -112,6 +122,23 @@ TEST_F(ProgramRun, SampleLevelModifiersEndAndTheCancelledCallNeverRuns) {
     EXPECT_EQ(r.log.find("scheduled door call ran"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("cSingleValueModifier"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
+TEST_F(ProgramRun, SampleLevelDrawsThroughOpenGLIntoTheScreenshot) {
+    const std::string shot = home.Root() + "/shot.bmp";
+    RunResult r = RunProgram(game, 3, 0, shot);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    // A BMP of the back buffer's size.
+    std::ifstream in(shot, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 54u);
+    EXPECT_EQ(bytes.compare(0, 2, "BM"), 0);
+    int32_t width = 0, height = 0;
+    std::memcpy(&width, &bytes[18], 4);
+    std::memcpy(&height, &bytes[22], 4);
+    EXPECT_GT(width, 0);
+    EXPECT_NE(height, 0);
 }
 
 TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
