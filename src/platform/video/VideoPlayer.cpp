@@ -155,20 +155,31 @@ void UnlockAll() {
         UnlockSet(s);
 }
 
-// Locks every set for the layer and writes the pointers into the settings.
+// Unlocks (uploads) what the layer wrote and locks the set it writes next,
+// its pointers and pitches going into the settings. The set on screen stays
+// unlocked, so binding it uploads nothing.
 bool LockForBink() {
     UnlockAll();
+    BINKFRAMEBUFFERS& b = g_state.settings;
+    int sets = b.TotalFrames < BINK_MAX_FRAME_BUFFERS ? b.TotalFrames : BINK_MAX_FRAME_BUFFERS;
+    if (sets <= 0)
+        return false;
+    int next = int((b.FrameNum + 1) % uint32_t(sets));
     bool any = false;
-    for (int s = 0; s < g_state.settings.TotalFrames && s < BINK_MAX_FRAME_BUFFERS; ++s) {
+    for (int s = 0; s < sets; ++s) {
         for (int p = 0; p < 4; ++p) {
-            BINKPLANE& plane = Plane(g_state.settings.Frames[s], p);
+            BINKPLANE& plane = Plane(b.Frames[s], p);
             IDirect3DTexture9* t = Texture(s, p);
             plane.Buffer = nullptr;
             plane.BufferPitch = 0;
-            if (!plane.Allocate || !t)
+            if (s != next || !plane.Allocate || !t)
                 continue;
+            // Only the video's part of the plane: less to send up.
+            bool luma = p == 0 || p == 3;
+            D3DRECT area{0, 0, int32_t(luma ? b.YABufferWidth : b.cRcBBufferWidth),
+                         int32_t(luma ? b.YABufferHeight : b.cRcBBufferHeight)};
             D3DLOCKED_RECT locked;
-            if (FAILED(t->LockRect(0, &locked, nullptr, 0))) {
+            if (FAILED(t->LockRect(0, &locked, area.x2 > 0 && area.y2 > 0 ? &area : nullptr, 0))) {
                 DebugPrintf("WARNING : video texture did not lock\n");
                 continue;
             }
@@ -255,11 +266,15 @@ void FreeSideLists() {
 bool DecodeVideoFrame(HBINK bink, bool wait, bool stop) {
     if (!wait && !BinkDoFrameAsyncWait(bink, -1))
         return true;
-    LockForBink();
-    if (wait)
+    if (wait) {
+        LockForBink();
         BinkDoFrame(bink);
+    } else {
+        UnlockAll(); // the finished frame goes up
+    }
     while (BinkShouldSkip(bink) && g_state.gotoFrame == 0) {
         BinkNextFrame(bink);
+        LockForBink();
         if (wait) {
             BinkDoFrame(bink);
         } else {
@@ -289,8 +304,11 @@ bool DecodeVideoFrame(HBINK bink, bool wait, bool stop) {
     }
     if (bink->ReadError)
         return false;
-    if (!wait && !stop && !BinkDoFrameAsync(bink, 0, 1))
-        return false;
+    if (!wait && !stop) {
+        LockForBink();
+        if (!BinkDoFrameAsync(bink, 0, 1))
+            return false;
+    }
     return true;
 }
 
