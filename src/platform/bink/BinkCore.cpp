@@ -418,8 +418,12 @@ bool BinkStartAsyncThread(int thread, void* /*param*/) {
     if (!ValidThread(thread))
         return false;
     DecodeThread& t = g_threads[thread];
-    if (t.running)
-        return true;
+    {
+        std::lock_guard<std::mutex> guard(t.lock);
+        if (t.running && !t.stop)
+            return true;
+    }
+    // A thread asked to stop but not yet waited for ends first.
     if (t.thread.joinable())
         t.thread.join();
     {

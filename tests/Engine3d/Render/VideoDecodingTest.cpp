@@ -1,5 +1,6 @@
 #include "Engine3d/Render/VideoDecoding.h"
 
+#include "GvarTableCheck.h"
 #include "RenderDataKit.h"
 
 #include "Global/Gvar/Gvar.h"
@@ -111,6 +112,35 @@ TEST_F(VideoDecodingTest, DeviceResetStopsAndRestartsDecoding) {
     EXPECT_TRUE(VideoDecodingStarted());
     EXPECT_TRUE(StopVideoDecoding());
     EXPECT_FALSE(VideoDecodingStarted());
+}
+
+TEST(VideoSettings, DeclaredOnceWithTheirDefaults) {
+    const GvarRow rows[] = {
+        {"PlayVideos", GVAR_TYPE_INT, GV_COMMAND, "1"},
+        {"PlayVideoRect", GVAR_TYPE_VECTOR, 0, nullptr},
+        {"PlayVideoLoop", GVAR_TYPE_INT, 0, "0"},
+        {"PlayVideoPause", GVAR_TYPE_INT, 0, "0"},
+        {"PlayVideoSkippable", GVAR_TYPE_INT, 0, "1"},
+        {"PlayVideoFrame", GVAR_TYPE_INT, GV_READONLY, "0"},
+        {"PlayVideoFrames", GVAR_TYPE_INT, GV_READONLY, "0"},
+        {"PlayVideoSubtitlePos", GVAR_TYPE_VECTOR, 0, nullptr},
+        {"PlayVideoShowStats", GVAR_TYPE_INT, 0, "0"},
+        {"PlayVideoForcedPath", GVAR_TYPE_STRING, 0, ""},
+        {"PlayVideoVolume", GVAR_TYPE_FLOAT, 0, "0.7"},
+        {"PlayVideo51Audio", GVAR_TYPE_INT, 0, "0"},
+        {"EngineSequences", GVAR_TYPE_INT, 0, "0"},
+    };
+    CheckGvarTable(rows);
+    const float* rect = static_cast<cVGvar*>(FindGvar("PlayVideoRect"))->GetDefault();
+    EXPECT_EQ(std::vector<float>(rect, rect + 4), (std::vector<float>{0, 0, 1, 1}));
+    const float* pos = static_cast<cVGvar*>(FindGvar("PlayVideoSubtitlePos"))->GetDefault();
+    EXPECT_EQ(std::vector<float>(pos, pos + 4), (std::vector<float>{320, 400, 0, 0}));
+    // The player reads what scripts write.
+    cSGvar* forced = static_cast<cSGvar*>(FindGvar("PlayVideoForcedPath"));
+    ASSERT_TRUE(forced->SetValue("Mods/"));
+    EXPECT_STREQ(g_VideoPlayVars.PlayVideoForcedPath, "Mods/");
+    forced->SetValue("");
+    EXPECT_FALSE(static_cast<cIGvar*>(FindGvar("PlayVideoFrame"))->SetValue(5));
 }
 
 } // namespace
