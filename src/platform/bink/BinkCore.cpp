@@ -384,7 +384,7 @@ void BinkSetVolume(HBINK bink, uint32_t track, int32_t volume) {
 
 int32_t BinkGetTrackVolume(HBINK bink, uint32_t track) {
     BinkTrackState* t = bink ? bink->video->FindTrack(track) : nullptr;
-    return t ? t->volume : -1;
+    return t ? t->volume.load() : -1;
 }
 
 bool BinkTrackHasSound(HBINK bink, uint32_t track) {
@@ -394,7 +394,7 @@ bool BinkTrackHasSound(HBINK bink, uint32_t track) {
 
 uint64_t BinkGetTrackSamples(HBINK bink, uint32_t track) {
     BinkTrackState* t = bink ? bink->video->FindTrack(track) : nullptr;
-    return t ? t->samples : 0;
+    return t ? t->samples.load() : 0;
 }
 
 void BinkGetRealtime(HBINK bink, BINKREALTIME* out, uint32_t /*frames*/) {

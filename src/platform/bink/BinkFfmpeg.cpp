@@ -247,7 +247,7 @@ private:
                     for (int c = 0; c < channels; ++c)
                         m_samples[size_t(s) * channels + c] =
                             SampleAt(m_audioFrame, m_audioFrame->format, c, s, channels);
-                sink(t.number, m_samples.data(), count, channels, m_audioFrame->sample_rate, t.volume, sinkUser);
+                sink(t.number, m_samples.data(), count, channels, m_audioFrame->sample_rate, t.volume.load(), sinkUser);
             }
             if (count > 0)
                 t.samples += uint64_t(count);

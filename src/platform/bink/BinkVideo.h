@@ -5,6 +5,7 @@
 
 #include "platform/bink/Bink.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
@@ -13,9 +14,19 @@
 
 struct BinkTrackState {
     uint32_t number = 0;
-    int32_t volume = 32768;
-    bool present = false; // the file has a stream for it
-    uint64_t samples = 0;
+    std::atomic<int32_t> volume{32768}; // set on the caller's thread, read on the decoding one
+    bool present = false;               // the file has a stream for it
+    std::atomic<uint64_t> samples{0};
+
+    BinkTrackState() = default;
+    BinkTrackState(const BinkTrackState& o) { *this = o; }
+    BinkTrackState& operator=(const BinkTrackState& o) {
+        number = o.number;
+        volume = o.volume.load();
+        present = o.present;
+        samples = o.samples.load();
+        return *this;
+    }
 };
 
 struct BinkVideoInfo {

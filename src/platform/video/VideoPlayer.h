@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <functional>
 
-struct IDirect3DDevice9;
+class IDirect3DDevice9;
 
 // The playback settings (bound to the "PlayVideo..." configuration variables).
 struct VideoPlayVars {
@@ -107,5 +107,5 @@ HBINK VideoHandle();
 const char* VideoPath();
 uint32_t VideoGotoFrame();
 // The plane texture of a buffer set: 0 Y, 1 Cr, 2 Cb, 3 A (null when none).
-struct IDirect3DTexture9;
+class IDirect3DTexture9;
 IDirect3DTexture9* VideoPlaneTexture(int set, int plane);
