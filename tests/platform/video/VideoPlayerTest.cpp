@@ -2,6 +2,7 @@
 
 #include "Global/Gvar/Gvar.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -11,6 +12,8 @@ cIGvar TestNoHud("NoHUD", 0, 0, "HUD switch of the video tests");
 cFGvar TestSoundVolume("SoundMainVolume", 0.8f, 0, "");
 cFGvar TestVoiceVolume("VoiceMainVolume", 0.6f, 0, "");
 cFGvar TestMusicVolume("MusicMainVolume", 0.4f, 0, "");
+cIGvar TestEyefinity("IsEyefinity", 0, 0, "");
+cFGvar TestAspect("CameraAspectRatio", 16.0f / 9.0f, 0, "");
 
 uint64_t Fnv1a64Folded(const char* s) {
     uint64_t h = 0xcbf29ce484222325ull;
@@ -290,6 +293,57 @@ TEST_F(PlayerTest, ADeviceThatStaysLostGivesUp) {
     quit = false;
     GetVideoPlayerHooks().handleDeviceLost = [&] { return ++polls > 3; };
     EXPECT_EQ(VideoOpen("Video/Short", "", true, false), VIDEO_PLAYED);
+}
+
+TEST_F(PlayerTest, ScreenRectangleAndLetterbox) {
+    AddVideo("Video/Four.bik", Frames(2)); // 320 x 240
+    GetVideoPlayerHooks().screenSize = [](int* w, int* h) {
+        *w = 1000;
+        *h = 500;
+    };
+    std::vector<float> rect;
+    GetVideoPlayerHooks().drawFrame = [&](float x0, float y0, float x1, float y1) { rect = {x0, y0, x1, y1}; };
+    const struct {
+        int eyefinity;
+        float aspect;
+        float area[4];
+        std::vector<float> drawn;
+    } cases[] = {
+        {0, 16.0f / 9.0f, {0, 0, 1, 1}, {0, 0, 1000, 500}},
+        {0, 16.0f / 9.0f, {0.5f, 0.5f, 1, 1}, {500, 250, 1000, 500}},
+        {1, 16.0f / 9.0f, {0, 0, 1, 1}, {125, 0, 875, 500}}, // wider screen: narrowed
+        {1, 1.0f, {0, 0, 1, 1}, {0, 62.5f, 1000, 437.5f}},   // narrower: shortened
+        {1, 4.0f / 3.0f, {0, 0, 1, 1}, {0, 0, 1000, 500}},   // same shape
+    };
+    for (const auto& c : cases) {
+        TestEyefinity.SetValue(c.eyefinity);
+        TestAspect.SetValue(c.aspect);
+        std::copy(c.area, c.area + 4, g_VideoPlayVars.PlayVideoRect);
+        rect.clear();
+        EXPECT_EQ(VideoOpen("Video/Four", "", true, false), VIDEO_PLAYED);
+        ASSERT_EQ(rect.size(), 4u);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(rect[size_t(i)], c.drawn[size_t(i)], 0.01f) << "eyefinity " << c.eyefinity << " side " << i;
+    }
+    TestEyefinity.SetValue(0);
+}
+
+TEST_F(PlayerTest, StatisticsOverlay) {
+    AddVideo("Video/Short.bik", Frames(3));
+    std::vector<std::string> lines;
+    GetVideoPlayerHooks().debugText = [&](float, float, const char* text) { lines.push_back(text); };
+    g_VideoPlayVars.PlayVideoShowStats = 2;
+    ASSERT_EQ(VideoOpen("Video/Short", "", false, false), VIDEO_PLAYING);
+    VideoDrawStats();
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[0], std::string(VideoPath()) + " (01004400)");
+    EXPECT_EQ(lines[1], "1 3 25.000");
+    EXPECT_EQ(lines[4].rfind("FramesTime : ", 0), 0u);
+    EXPECT_EQ(lines[11].rfind("FramesSkipped ", 0), 0u);
+    lines.clear();
+    g_VideoPlayVars.PlayVideoShowStats = 1;
+    VideoDrawStats();
+    EXPECT_EQ(lines.size(), 4u);
 }
 
 TEST_F(PlayerTest, ShutdownJoinsTheDecodingThread) {
