@@ -344,6 +344,7 @@ void InstallLandedServices() {
     video.quitting = [] { return GetApp() && GetApp()->IsQuit(); };
     video.paused = SteamGetPaused;
     video.loadingScreenBusy = [] { return GetLoadingScreenMode() == 4 || LoadingScreenActive(); };
+    video.pumpMessages = PumpMessages;
     video.steamFrame = SteamFrame;
     video.sleepMs = [](int ms) { PlatformSleepMs(uint32_t(ms)); };
     video.soundSink = SoundQueueVideoSamples;
