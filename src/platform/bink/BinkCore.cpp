@@ -106,22 +106,28 @@ bool DecodeNow(HBINK bink) {
     }
     uint64_t start = SteadyMicros();
     bool ok = bink->FrameNum >= 1 && bink->FrameNum <= bink->Frames && v->DecodeFrame(bink->FrameNum, set, b);
-    v->decodeMicros = uint32_t(SteadyMicros() - start);
-    if (!ok)
-        return false;
-    b.FrameNum = target;
-    bink->LastFrameNum = bink->FrameNum;
-    ++v->decodedFrames;
-    return true;
+    // Published by the caller's thread (AfterDecode): the caller reads these
+    // while the next frame decodes.
+    v->doneMicros = uint32_t(SteadyMicros() - start);
+    v->doneSet = target;
+    v->doneFrame = bink->FrameNum;
+    return ok;
 }
 
 // After a decode on either path: errors stick, the clock starts.
 bool AfterDecode(HBINK bink, bool ok) {
+    BinkVideo* v = bink->video;
+    v->decodeMicros = v->doneMicros;
     if (!ok) {
         bink->ReadError = 1;
         return false;
     }
-    BinkVideo* v = bink->video;
+    if (v->external)
+        v->external->FrameNum = v->doneSet;
+    else
+        v->buffers.FrameNum = v->doneSet;
+    bink->LastFrameNum = v->doneFrame;
+    ++v->decodedFrames;
     if (!v->clockStarted) {
         v->clockStarted = true;
         v->dueTime = BinkNow();

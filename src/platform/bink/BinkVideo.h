@@ -68,6 +68,9 @@ struct BinkVideo {
     uint64_t pausedAt = 0;
     uint32_t skipped = 0;
     uint32_t decodeMicros = 0; // the last decode
+    uint32_t doneMicros = 0;   // written by the decoding thread, published after the wait
+    uint32_t doneSet = 0;
+    uint32_t doneFrame = 0;
     uint32_t decodedFrames = 0;
     std::mutex asyncLock;
     std::condition_variable asyncDone;
