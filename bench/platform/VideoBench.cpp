@@ -109,8 +109,8 @@ void BM_LibavcodecDecodes(benchmark::State& state) {
     state.counters["frames"] = benchmark::Counter(frames, benchmark::Counter::kAvgIterations);
 }
 
-BENCHMARK(BM_LibavcodecDecodes)->Unit(benchmark::kMillisecond)->Repetitions(3);
-BENCHMARK(BM_PlayerPlaysTheMovie)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_LibavcodecDecodes)->Unit(benchmark::kMillisecond)->Repetitions(5);
+BENCHMARK(BM_PlayerPlaysTheMovie)->Unit(benchmark::kMillisecond)->Repetitions(5);
 
 } // namespace
 
