@@ -9,6 +9,7 @@
 
 #include "Global/Math/Vector.h"
 
+#include <cstdint>
 #include <string>
 
 // Configuration variable (declared over its storage in SoundSystem_minimal.cpp):
@@ -68,3 +69,10 @@ int GetSoundWorldSteps();
 // The pitch scale ("S_PitchScale" once the sound settings exist); the world
 // sets it to 1 when it is created.
 float& SoundPitchScale();
+
+// Decoded samples of a video's sound track (interleaved floats, volume
+// 0..32768 for 0..1); called on the video decoding thread. Counted only
+// until the mixer exists.
+void SoundQueueVideoSamples(uint32_t track, const float* samples, int frames, int channels, int rate, int32_t volume,
+                            void* user);
+uint64_t GetSoundVideoSampleFrames();

@@ -4,6 +4,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace {
@@ -81,4 +82,17 @@ int GetSoundWorldSteps() {
 }
 float& SoundPitchScale() {
     return g_pitchScale;
+}
+
+namespace {
+std::atomic<uint64_t> g_videoFrames{0};
+}
+
+void SoundQueueVideoSamples(uint32_t, const float*, int frames, int, int, int32_t, void*) {
+    if (frames > 0)
+        g_videoFrames += uint64_t(frames);
+}
+
+uint64_t GetSoundVideoSampleFrames() {
+    return g_videoFrames;
 }

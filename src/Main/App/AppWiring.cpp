@@ -13,13 +13,16 @@
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/DebugFont.h"
 #include "Engine3d/Render/DeviceObjectHooks.h"
 #include "Engine3d/Render/FileAccessError.h"
+#include "Engine3d/Render/Grafico2D.h"
 #include "Engine3d/Render/Font2D.h"
 #include "Engine3d/Render/LoadingProgress.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderStateCache.h"
+#include "Engine3d/Render/VideoDecoding.h"
 #include "Engine3d/Render/RenderSettings.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "FileSys/FilePak/StdFile.h"
@@ -59,7 +62,9 @@
 #include "hud/ScorerSystem.h"
 #include "Sound/SoundSystem.h"
 #include "platform/d3d9/Direct3D9Ex.h"
+#include "platform/input/PlatformInput.h"
 #include "platform/steam/SteamServices.h"
+#include "platform/video/VideoPlayer.h"
 #include "platform/window/SystemInfo.h"
 #include "platform/window/Window.h"
 #include "platform/window/sdl/WindowSdl.h"
@@ -179,6 +184,14 @@ void InstallLandedServices() {
                     return record->declaration;
         return nullptr;
     });
+    // video decoding lives between the render core's restore and invalidation;
+    // the video shader reads the current frame's planes
+    GetRenderModuleHooks().startVideoDecoding = [] { StartVideoDecoding(); };
+    GetRenderModuleHooks().stopVideoDecoding = [] { StopVideoDecoding(); };
+    GetGrafico2DHooks().getVideoFrame = [](float rect[4], bool* second, bool* grayscale) {
+        return GetVideoFrameInfo(rect, rect + 2, second, grayscale);
+    };
+    GetGrafico2DHooks().endVideoFrame = [] { SkipVideo(); };
     // the camera state gives the render core its projection once a camera has set it
     GetRenderModuleHooks().cameraProjection = [](M4D* out) {
         if (!CameraMatricesSet())
@@ -327,4 +340,44 @@ void InstallLandedServices() {
     loss.getLostDevice = [] { return GetAppVars().IsLostDevice; };
     loss.setLostDevice = [](int v) { GetAppVars().IsLostDevice = v; };
     SetDeviceLossHost(loss);
+
+    // The movie player. Its picture, the subtitle line and the render core's
+    // frame come with the video shader and the HUD; until then a frame is
+    // cleared and presented, subtitles are not shown, Escape skips.
+    VideoPlayerHooks video;
+    video.device = loss.device;
+    video.handleDeviceLost = HandleDeviceLost;
+    video.isLostDevice = [] { return GetAppVars().IsLostDevice != 0; };
+    video.screenSize = [](int* w, int* h) {
+        if (!GetMotorApp())
+            return;
+        *w = int(GetMotorApp()->PresentParameters().BackBufferWidth);
+        *h = int(GetMotorApp()->PresentParameters().BackBufferHeight);
+    };
+    video.beginFrame = [] {
+        ++RenderFrameCounter();
+        IDirect3DDevice9* device = GetMotorApp() ? GetMotorApp()->GetDevice() : nullptr;
+        if (!device)
+            return;
+        device->BeginScene();
+        device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
+    };
+    video.endFrame = [] {
+        IDirect3DDevice9* device = GetMotorApp() ? GetMotorApp()->GetDevice() : nullptr;
+        if (!device)
+            return;
+        device->EndScene();
+        device->Present();
+    };
+    video.debugText = [](float x, float y, const char* text) { DebugFontPrint(x, y, 0xFFFFFFFFu, "%s", text); };
+    video.rumble = RumbleDirect;
+    video.skipKeyDown = [] { return PlatformIsKeyDown(0x1B); };
+    video.quitting = [] { return GetApp() && GetApp()->IsQuit(); };
+    video.paused = SteamGetPaused;
+    video.loadingScreenBusy = [] { return GetLoadingScreenMode() == 4 || LoadingScreenActive(); };
+    video.pumpMessages = PumpMessages;
+    video.steamFrame = SteamFrame;
+    video.sleepMs = [](int ms) { PlatformSleepMs(uint32_t(ms)); };
+    video.soundSink = SoundQueueVideoSamples;
+    SetVideoPlayerHooks(video);
 }

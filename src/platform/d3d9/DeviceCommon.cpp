@@ -123,6 +123,7 @@ TextureImpl::TextureImpl(CommonDevice* device, uint32_t width, uint32_t height, 
         h = std::max(1u, h / 2);
     }
     lockedLevels.assign(levelCount, false);
+    lockedRects.assign(levelCount, D3DRECT{0, 0, 0, 0});
 }
 
 HRESULT TextureImpl::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) {
@@ -155,6 +156,7 @@ HRESULT TextureImpl::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const D3DR
         offset = uint32_t(rect->y1) / rowBlocks * s.pitch + FormatRowPitch(s.format, uint32_t(rect->x1));
     }
     lockedLevels[level] = true;
+    lockedRects[level] = rect ? *rect : D3DRECT{0, 0, int32_t(s.width), int32_t(s.height)};
     locked->Pitch = int(s.pitch);
     locked->pBits = s.bytes.data() + offset;
     return D3D_OK;

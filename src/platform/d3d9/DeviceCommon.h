@@ -99,6 +99,9 @@ public:
     uint32_t usage;
     std::vector<PixelStore> levels;
     std::vector<bool> lockedLevels;
+    // The rectangle of each level's current lock (the whole level without one),
+    // so a backend can send up only what may have changed.
+    std::vector<D3DRECT> lockedRects;
     // Bumped when a level changes so a backend can re-upload lazily.
     uint32_t generation = 1;
 };

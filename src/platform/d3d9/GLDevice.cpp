@@ -547,6 +547,18 @@ public:
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, t.glName);
         TextureUnitZeroChanged();
+        // A lock of part of an uncompressed level sends up only that part.
+        const PixelStore& p = t.levels[level];
+        const D3DRECT& r = t.lockedRects[level];
+        uint32_t bpp = FormatBytesPerPixel(p.format);
+        bool part = r.x2 > r.x1 && r.y2 > r.y1 && (uint32_t(r.x2 - r.x1) < p.width || uint32_t(r.y2 - r.y1) < p.height);
+        if (part && !tf.expand && !tf.compressed && bpp && p.pitch % bpp == 0) {
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, GLint(p.pitch / bpp));
+            glTexSubImage2D(GL_TEXTURE_2D, GLint(level), r.x1, r.y1, r.x2 - r.x1, r.y2 - r.y1, tf.format, tf.type,
+                            p.bytes.data() + size_t(r.y1) * p.pitch + size_t(r.x1) * bpp);
+            glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+            return;
+        }
         Upload(t, level, tf);
     }
 
