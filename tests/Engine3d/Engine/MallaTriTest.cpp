@@ -238,6 +238,7 @@ TEST_F(MeshFile, DamagedBodiesFailAndLeaveNothing) {
         EXPECT_FALSE(Read(&r));
         EXPECT_EQ(r.GetTriangleCount(), 0);
         EXPECT_EQ(r.triangles, nullptr);
+        EXPECT_FALSE(log.text.empty());
     }
 }
 

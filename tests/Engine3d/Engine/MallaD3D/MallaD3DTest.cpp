@@ -357,6 +357,7 @@ TEST_F(DeviceMeshFile, VersionFourAndDamagedChunks) {
         EXPECT_EQ(r.next, nullptr);
         EXPECT_EQ(r.indices, nullptr);
         EXPECT_EQ(r.vertices.count, 0);
+        EXPECT_FALSE(log.text.empty());
     }
 }
 
