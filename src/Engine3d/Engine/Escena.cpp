@@ -4,6 +4,7 @@
 
 #include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/MallaD3D/MallaD3D.h"
 #include "Engine3d/Engine/MallaTri.h"
 #include "Engine3d/Engine/MatrixOps.h"
 #include "Engine3d/Engine/Nodo3D.h"
@@ -216,23 +217,89 @@ int CEscena::CountNodesOfType(uint32_t typeCode) const {
 
 int CEscena::CountTriangles() const {
     int count = 0;
-    for (CNodo3D* n = first; n; n = n->next)
+    for (CNodo3D* n = first; n; n = n->next) {
         if (n->GetObjectType() == OBJ3D_MALLATRI)
             count += static_cast<CMallaTri*>(n->object)->GetTriangleCount();
+        else if (n->GetObjectType() == OBJ3D_MALLAD3D)
+            for (CMallaD3D* p = static_cast<CMallaD3D*>(n->object); p; p = p->next)
+                count += p->triangleCount;
+    }
     return count;
 }
 
 int CEscena::CountSkinnedMeshes() const {
     int count = 0;
-    for (CNodo3D* n = first; n; n = n->next)
+    for (CNodo3D* n = first; n; n = n->next) {
         if (n->GetObjectType() == OBJ3D_MALLATRI && static_cast<CMallaTri*>(n->object)->IsSkinned())
             ++count;
+        else if (n->GetObjectType() == OBJ3D_MALLAD3D && static_cast<CMallaD3D*>(n->object)->skinned)
+            ++count;
+    }
     return count;
 }
 
 int CEscena::CountMeshParts() const {
-    // Device-mesh parts come with the device meshes.
-    return 0;
+    int count = 0;
+    for (CNodo3D* n = first; n; n = n->next)
+        if (n->GetObjectType() == OBJ3D_MALLAD3D)
+            count += static_cast<CMallaD3D*>(n->object)->CountPieces();
+    return count;
+}
+
+void CEscena::BuildDeviceMeshes(unsigned options) {
+    hasShadowOnlyParts = 0;
+    for (CNodo3D* n = first; n; n = n->next) {
+        n->BuildMallaD3D(options);
+        if (n->GetObjectType() == OBJ3D_MALLAD3D)
+            for (CMallaD3D* p = static_cast<CMallaD3D*>(n->object); p; p = p->next)
+                if (p->passMask == RENDERPASS_SHADOWS_OPT)
+                    hasShadowOnlyParts = 1;
+    }
+    for (CNodo3D* n = first; n; n = n->next)
+        if (n->GetObjectType() == OBJ3D_MALLAD3D && !(n->flags & (NODO_HIDDEN | NODO_NO_RENDER)))
+            passMask |= n->passMask;
+    if (properties && properties->GetInt("Model", "StaticLighting", 0))
+        UpdateStaticLighting(false);
+}
+
+void CEscena::MergeMeshes(bool rootOnly, const char* filter) {
+    const uint32_t wanted = rootOnly ? NODO_ROOT : NODO_GROUP;
+    for (CNodo3D* group = first; group; group = group->next) {
+        if (!(group->flags & wanted))
+            continue;
+        if (group->object)
+            return;
+        if (filter && (!group->GetName() || !std::strstr(group->GetName(), filter)))
+            continue;
+        group->world = M4D();
+        for (CNodo3D* n = first; n; n = n->next)
+            if (n != group)
+                n->UpdateTransform(nullptr);
+        CMallaTri* merged = nullptr;
+        for (CNodo3D* n = first; n; n = n->next) {
+            if (n->GetObjectType() != OBJ3D_MALLATRI)
+                continue;
+            bool below = false;
+            for (CNodo3D* a = n->parent; a && !below; a = a->parent)
+                below = a == group;
+            if (!below)
+                continue;
+            CMallaTri* mesh = static_cast<CMallaTri*>(n->object);
+            mesh->Transform(n->world);
+            if (mesh->GetTriangleCount() > 0) {
+                if (!merged)
+                    merged = new CMallaTri();
+                merged->Merge(mesh);
+            }
+            n->DeleteObject();
+            n->flags |= NODO_HIDDEN;
+        }
+        if (merged) {
+            group->SetObject(merged);
+            group->flags &= ~NODO_NO_RENDER;
+        }
+    }
+    PruneNodes(0, true);
 }
 
 void CEscena::SetAllNodeNumbers(int value) {
@@ -536,12 +603,14 @@ int CEscena::Read(cChunkStream* s, int) {
         case OBJ3D_PORTAL:
             obj = new CPortal();
             break;
+        case OBJ3D_MALLAD3D:
+            obj = new CMallaD3D();
+            break;
         case OBJ3D_CLOTH:
             // The cloth saves nothing: the node comes back without its object.
             continue;
         default:
-            // Device meshes are read once they are built; any other code has a
-            // body of unknown size that cannot be skipped.
+            // Any other code has a body of unknown size that cannot be skipped.
             DebugPrintf("ERROR : SCN: node '%s' has an object of unknown type 0x%08X\n",
                         n->GetName() ? n->GetName() : "", type);
             return s->SetError();

@@ -58,6 +58,12 @@ public:
     void ComputeBounds();
     void Scale(const V3D& factors);
     void UpdateStaticLighting(bool withoutScene);
+    // Every triangle-mesh node becomes a device-mesh node (options as the
+    // device-mesh build takes them).
+    void BuildDeviceMeshes(unsigned options);
+    // Merges the meshes below root (or group) nodes whose name holds filter
+    // (any when null) into one mesh on that node.
+    void MergeMeshes(bool rootOnly, const char* filter);
 
     void SetRootNodeName(const char* text);
     void SetMainLODSceneName(const char* text);

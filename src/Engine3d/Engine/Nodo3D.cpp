@@ -4,6 +4,7 @@
 #include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/MallaD3D/MallaD3D.h"
 #include "Engine3d/Engine/MallaTri.h"
 #include "Engine3d/Engine/MatrixOps.h"
 #include "Engine3d/Engine/NodoR.h"
@@ -480,10 +481,13 @@ bool CNodo3D::GetMeshBounds(M4D* matrix, BBox3D* box, int mode, CNodoR* entry) {
     bool skinned;
     if (type == OBJ3D_MALLATRI) {
         CMallaTri* mesh = static_cast<CMallaTri*>(object);
-        mesh->GetBounds(box, mode);
+        mesh->GetBounds(box, mode != 0);
         skinned = mesh->IsSkinned();
+    } else if (type == OBJ3D_MALLAD3D) {
+        CMallaD3D* mesh = static_cast<CMallaD3D*>(object);
+        mesh->GetBounds(box, mode != 0);
+        skinned = mesh->skinned != 0;
     } else {
-        // Device meshes give their bounds once they are built.
         return false;
     }
     if (matrix) {
@@ -493,6 +497,19 @@ bool CNodo3D::GetMeshBounds(M4D* matrix, BBox3D* box, int mode, CNodoR* entry) {
         else
             *matrix = w;
     }
+    return true;
+}
+
+bool CNodo3D::BuildMallaD3D(unsigned options) {
+    if (GetObjectType() != OBJ3D_MALLATRI)
+        return false;
+    CMallaTri* source = static_cast<CMallaTri*>(object);
+    CMallaD3D* built = new CMallaD3D();
+    built->BuildFromTriangleMesh(source, options, flags, &passMask, 0);
+    object = nullptr;
+    delete source;
+    SetObject(built);
+    built->SetOwner(this);
     return true;
 }
 

@@ -93,6 +93,9 @@ public:
     // Triangle and device meshes only; the matrix (may be null) is the world
     // matrix, bind inverse first for a skinned mesh.
     bool GetMeshBounds(M4D* matrix, BBox3D* box, int mode, CNodoR* entry);
+    // Replaces a triangle mesh by the device mesh built from it; false for
+    // any other object.
+    bool BuildMallaD3D(unsigned options);
     void Render(CNodoR* entry);
 
     CNodo3D* next = nullptr;

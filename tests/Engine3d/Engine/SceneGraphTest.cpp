@@ -438,8 +438,14 @@ TEST(NodeDraw, FiltersAndSceneOrders) {
 
 CMallaTri* Box(const V3D& lo, const V3D& hi) {
     CMallaTri* m = new CMallaTri();
-    m->positions = {lo, hi};
-    m->triangleCount = 12;
+    m->SetVertexCount(2);
+    m->SetVertex(0, lo);
+    m->SetVertex(1, hi);
+    m->SetTriangleCount(12);
+    for (int t = 0; t < 12; ++t) {
+        m->SetTriangleVertices(t, 0, 1, 0);
+        m->SetTriangleNormals(t, V3D(0, 1, 0), V3D(0, 1, 0), V3D(0, 1, 0));
+    }
     return m;
 }
 
@@ -485,7 +491,7 @@ TEST(SceneBounds, Scaling) {
     EXPECT_V3D_NEAR(scene.animation->GetTrack(0)->positions[0], V3D(1, 1, 1), 0.0f);
     scene.Scale(V3D(2, 3, 4));
     EXPECT_V3D_NEAR(a->position, V3D(2, 6, 12), 0.0f);
-    EXPECT_V3D_NEAR(static_cast<CMallaTri*>(a->object)->positions[1], V3D(2, 3, 4), 0.0f);
+    EXPECT_V3D_NEAR(static_cast<CMallaTri*>(a->object)->GetVertex(1), V3D(2, 3, 4), 0.0f);
     EXPECT_V3D_NEAR(light->localPosition, V3D(2, 3, 4), 0.0f);
     EXPECT_V3D_NEAR(light->localDirection, V3D(0, 0, 4), 0.0f);
     EXPECT_FLOAT_EQ(light->attenuationStart, 9.0f);
