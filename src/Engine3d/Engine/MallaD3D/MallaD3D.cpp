@@ -613,6 +613,10 @@ void CMallaD3D::Render(CNodoR* entry) {
         p->draw.material = p->material;
         p->draw.vertexCount = p->vertices.count;
         p->draw.triangleCount = p->triangleCount;
+        p->draw.vertexBuffer = p->vertexBuffer;
+        p->draw.indexBuffer = p->indexBuffer;
+        p->draw.fvf = p->vertices.GetFVF();
+        p->draw.stride = uint32_t(p->vertices.GetStride());
         if (last)
             last->draw.next = &p->draw;
         last = p;

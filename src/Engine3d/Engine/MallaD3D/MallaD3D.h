@@ -9,6 +9,7 @@
 // chunks inside compiled scene caches. Main thread only.
 #pragma once
 
+#include "Engine3d/Render/RenderPipeline.h" // the pass bits
 #include "Engine3d/Engine/ListaVert/ListaVert.h"
 #include "Engine3d/Engine/Objeto3D.h"
 #include "Engine3d/Render/MeshDraw.h"
@@ -23,23 +24,6 @@ class CMallaTri;
 class CMaterial;
 class CVertexBufferD3D;
 class cChunkStream;
-
-enum : uint32_t {
-    RENDERPASS_SELFILUM = 0x1,
-    RENDERPASS_STANDARD = 0x2,
-    RENDERPASS_TERRAIN = 0x4,
-    RENDERPASS_VEGETATION = 0x8,
-    RENDERPASS_BLEND = 0x10,
-    RENDERPASS_DECAL = 0x20,
-    RENDERPASS_BLEND_MODELS = 0x40,
-    RENDERPASS_GLOW = 0x100,
-    RENDERPASS_LIGHTMAP = 0x200,
-    RENDERPASS_SHADOWS = 0x400,
-    RENDERPASS_SHADOWS_OPT = 0x800,
-    RENDERPASS_DEFORMATION = 0x2000,
-    RENDERPASS_MIST = 0x4000,
-    RENDERPASS_PHANTOM = 0x8000,
-};
 
 enum : unsigned {
     MALLAD3D_TANGENTS = 0x2,

@@ -8,6 +8,8 @@
 #include "Engine3d/Render/SceneFrameState.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "Engine3d/Util/Listadin/Listadin.h"
+#include "platform/d3d9/RecordingDevice.h"
+#include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Engine/MeshKit.h"
 
 #include <gtest/gtest.h>
@@ -431,7 +433,7 @@ TEST(MallaD3DScene, BuildMergeCountAndBounds) {
 
 // The recording device receives exactly the list's bytes and indices; an
 // empty piece and a position-only node get no buffers; drawing stops at the
-// first piece without vertices.
+// first piece without vertices; a piece's draw reaches the device.
 TEST(MallaD3DDevice, StaticBuffersHoldTheListBytes) {
     setenv("DUSKMIRE_RENDER", "recording", 1);
     GetRenderVars().FullScreen = 0;
@@ -462,8 +464,19 @@ TEST(MallaD3DDevice, StaticBuffersHoldTheListBytes) {
     CurrentPassMask = RENDERPASS_STANDARD;
     const int before = FrameStats().drawCalls;
     node->world.m[12] = 3.0f;
+    RecordingDeviceControl* control = GetRecordingControl(GetMotorApp()->GetDevice());
+    ASSERT_NE(control, nullptr);
+    control->ClearDraws();
+    ASSERT_TRUE(g_pRenderStateCache->BeginScene());
     d->Render(nullptr);
+    g_pRenderStateCache->EndScene();
     EXPECT_EQ(FrameStats().drawCalls, before + 1);
+    // One indexed triangle list over the piece's buffers reached the device.
+    ASSERT_EQ(control->Draws().size(), 1u);
+    EXPECT_EQ(control->Draws()[0].kind, RECORDED_DRAW_INDEXED);
+    EXPECT_EQ(control->Draws()[0].type, D3DPT_TRIANGLELIST);
+    EXPECT_EQ(control->Draws()[0].primCount, uint32_t(d->triangleCount));
+    EXPECT_EQ(control->Draws()[0].numVertices, uint32_t(d->vertices.count));
     EXPECT_EQ(GetLastMeshPieceWorld().m[12], 3.0f);
     EXPECT_EQ(GetLastMeshPieceMaterial(), &mat);
     CurrentPassMask = 0;
