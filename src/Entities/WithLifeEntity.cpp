@@ -8,6 +8,7 @@
 #include "Actions/ActCtrl.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Global/Gvar/Gvar.h"
+#include "Global/Math/Matrix.h"
 #include "Main/Debug/DebugOutput.h"
 #include "Net/NetGame.h"
 #include "World/EntityList.h"
@@ -479,13 +480,13 @@ int cWithLifeEntity::GetAnimPoseParam() const {
 
 V3D cWithLifeEntity::GetSoundPosition() const {
     const cActClass* c = GetActClass();
+    M4D node;
+    if (c && c->SoundNode >= 0 &&
+        const_cast<cWithLifeEntity*>(this)->GetModel().GetNodeMatrix(&node, c->SoundNode, nullptr))
+        return node.GetTranslation();
     if (c && c->SoundDisp != V3D()) {
-        const V3D a = GetCameraAngles();
-        // Yaw about y, then pitch about x, then roll about z.
-        const V3D d = c->SoundDisp;
-        const float cy = std::cos(a.y), sy = std::sin(a.y), cx = std::cos(a.x), sx = std::sin(a.x);
-        const V3D pitched(d.x, d.y * cx - d.z * sx, d.y * sx + d.z * cx);
-        const V3D turned(pitched.x * cy + pitched.z * sy, pitched.y, -pitched.x * sy + pitched.z * cy);
+        V3D turned;
+        V3DRotateEuler(&turned, c->SoundDisp, GetCameraAngles());
         return GetCameraPosition() + turned;
     }
     return cObjEntity::GetSoundPosition();

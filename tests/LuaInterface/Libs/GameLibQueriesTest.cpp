@@ -98,6 +98,7 @@ TEST_F(GameLibQueriesTest, ReticleFactorAndLinePointDist) {
 }
 
 TEST_F(GameLibQueriesTest, AimWithNobodyInRangeOrNoPlayer) {
+    EXPECT_EQ(E("select('#', Game.GetControlAng())"), "0");
     cWithLifeEntity* player = Body("Kestrel", 0, 0, true);
     static_cast<cWalkCharEntity*>(player)->SetPlayerIndex(0);
     Body("Guard", 5000);
