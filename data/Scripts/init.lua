@@ -67,6 +67,51 @@ function init.Census()
     Game.AddScheduledFunc(Game.GetTime() + 3, "census", "init.Census")
 end
 
+-- Living entities: the guards' damage and deaths, the burning barrel, and
+-- the player's queries.
+function init.GuardHurt(name, attacker, damage)
+    print("Guards: " .. name .. " hurt by " .. damage .. ", life " .. Game.GetEntity(name).Life)
+end
+
+function init.GuardDied(name, attacker)
+    print("Guards: " .. name .. " died")
+end
+
+function init.AllGuardsDown(list)
+    print("Guards: all of " .. list .. " are down, " .. Game.EntityListGet("Guards", "Num") .. " members")
+end
+
+function init.BarrelFireOn(barrel, remaining)
+    print(string.format("Barrel: catches fire for %.1f s", remaining))
+end
+
+function init.BarrelFireOff(barrel)
+    print("Barrel: the fire is out, life " .. barrel.Life)
+end
+
+function init.SeenBySphere(name)
+    print("Kestrel: SphereCall finds " .. name)
+end
+
+function init.KestrelArrives()
+    local kestrel = Game.CreateEntity("Kestrel", "WalkChar", V3D(0, 50, 300))
+    kestrel.UsrControl = 0
+    local point, name = Game.TestLine(V3D(0, 50, 300), V3D(600, 50, 300), "L")
+    print(string.format("Kestrel: TestLine hits %s at x %.0f", tostring(name), point and point.x or 0))
+    local called = Game.SphereCall(V3D(0, 50, 300), 400, "L", "init.SeenBySphere")
+    print("Kestrel: SphereCall called " .. called)
+end
+
+function init.HurtGuard()
+    local guard = Game.GetEntity("Guard")
+    guard.Life = guard.Life - 30
+end
+
+function init.FellGuards()
+    Game.GetEntity("Guard0").Life = 0
+    Game.GetEntity("Guard").Life = 0
+end
+
 -- A wall ledge of two lines: the first ends where the second begins.
 local function buildLedge()
     local lines = Game.GetLineHelperManager()
@@ -140,16 +185,25 @@ end
 
 local function buildScene()
     buildObjects()
-    placeProp("Barrel", 100, 0, 50)
+    local barrel = Game.CreateEntity("Barrel", "WithLife", V3D(100, 0, 50))
+    barrel.FireOn = "init.BarrelFireOn"
+    barrel.FireOff = "init.BarrelFireOff"
+    barrel.FireDelayTime = 0.5
+    barrel.FireRemainTime = 1
     placeProp("Bench", -80, 0, 120)
     local crate = placeProp("Crate", 0, 0, 200)
     crate.OnDestroy = "init.CrateGone"
     local guards = Game.CreateEntityList("Guards")
     guards.OnSwitchActive = "init.GuardSwitched"
     guards.OnGenerate = "init.GuardsGenerated"
+    guards.OnAllDeath = "init.AllGuardsDown"
     for i = 1, 2 do
-        local guard = Game.CreateEntity("Guard", "Entity", V3D(150 * i, 0, 300))
+        local guard = Game.CreateEntity("Guard", "WalkChar", V3D(150 * i, 0, 300))
         guard.EntityList = "Guards"
+        guard.OnDamage = "init.GuardHurt"
+        guard.OnDeath = "init.GuardDied"
+        guard.VRadius = 40
+        guard.HiCapsule = 100
         print("Scene: created " .. guard.Name .. " in list " .. guard.EntityList)
     end
     print("Scene: " .. Game.EntityListGet("Guards", "Num") .. " guards, first " .. Game.EntityListGet("Guards", "First"))
@@ -161,6 +215,9 @@ local function buildScene()
     Game.AddScheduledFunc(now + 1, "rubble", "init.ThrowRubble")
     Game.AddScheduledFunc(now + 2, "crate", "init.DeleteCrate")
     Game.AddScheduledFunc(now + 0.5, "census", "init.Census")
+    Game.AddScheduledFunc(now + 0.6, "kestrel", "init.KestrelArrives")
+    Game.AddScheduledFunc(now + 1.2, "hurt", "init.HurtGuard")
+    Game.AddScheduledFunc(now + 1.6, "fall", "init.FellGuards")
     buildLedge()
 end
 

@@ -9,7 +9,7 @@
 // modifier), so curve texts, member names and values written into other
 // objects reach the modifiers and run on the following steps; bit 6 picks
 // the object entity (a model with lights and nodes) instead of all of
-// those, and bit 7 turns a vector access into a four-number one. With
+// those (with bit 5: the living entity), and bit 7 turns a vector access into a four-number one. With
 // FUZZ_WRITE_SEEDS=<folder> the target writes seeds that use every member
 // and method with valid values.
 #include "Engine3d/Engine/ModeloHandle.h"
@@ -133,12 +133,15 @@ void Run(const uint8_t* data, size_t size) {
         if (!in.Byte(&op) || !in.Text(&name))
             break;
         const bool prop = (op & OBJECT) != 0;
-        const char* targetName = prop ? "Prop" : ((op & CAMERA) ? "Camera" : "Plain");
+        const bool living = prop && (op & MODIFIER);
+        const char* targetName = living ? "Living" : prop ? "Prop" : ((op & CAMERA) ? "Camera" : "Plain");
         cEntity* e = world->FindEntity(targetName);
         if (!e) {
             // Deleted or renamed away: make a fresh one so the input goes on.
             e = world->CreateEntity(targetName, 0, 0, 0,
-                                    prop ? EntityType::Obj : ((op & CAMERA) ? EntityType::Cam : EntityType::Entity));
+                                    living ? EntityType::WithLife
+                                    : prop ? EntityType::Obj
+                                           : ((op & CAMERA) ? EntityType::Cam : EntityType::Entity));
             if (prop && e)
                 e->LoadModel(kPropModel, 1, 1, 1, 1, 0);
         }
@@ -390,6 +393,74 @@ void WriteObjectSeeds(const char* folder) {
     WriteSeed(folder, "object", w);
 }
 
+// The living entity's members (read, then written) and methods with valid values.
+void WriteLivingSeeds(const char* folder) {
+    const uint8_t L = OBJECT | MODIFIER;
+    Writer w;
+    const char* bools[] = {"Intangible",      "bCallOnObjActFunc", "bCheckOnTrigger", "bisSelectedSight",
+                           "bisAutoSelected", "bCanBurn",          "bArrowCanUse"};
+    const char* ints[] = {"Invulnerable", "Life", "PrevLife", "TgType", "Hit_RemoveNow", "Hit_Reaction"};
+    const char* floats[] = {"ActCtrlSpeed", "Radius",         "Mass",          "WoundSpeed",
+                            "DamageSpeed",  "FireRemainTime", "FireDelayTime", "FireAtenuationFactor",
+                            "VRadius",      "HiCapsule",      "LoCapsule",     "AimScoreBonus"};
+    struct Text {
+        const char* name;
+        const char* value;
+    } texts[] = {{"Descriptor", "Guard"},     {"Attacker", ""},
+                 {"ActCtrl", "Orc"},          {"Pyromaniac", "Plain"},
+                 {"OnDeath", "Lib.Death"},    {"OnDamage", "Lib.Hurt"},
+                 {"OnForcePush", "Lib.Push"}, {"FireOn", "Lib.FireOn"},
+                 {"FireOff", "Lib.FireOff"},  {"OnAutoSelected", "Lib.A"},
+                 {"OnSelectedSight", "Lib.S"}};
+    const char* objects[] = {"oFirstHelper", "oNextWithLifeEntity", "oActCtrl", "oWeapHit", "oLastPieceLaunched"};
+    for (uint8_t set : {uint8_t(0), SET}) {
+        for (const char* n : bools) {
+            w.Op(OP_BOOL | set | L, n);
+            w.bytes.push_back(1);
+        }
+        for (const char* n : ints) {
+            w.Op(OP_INT | set | L, n);
+            const int32_t v = 40;
+            w.Raw(&v, 4);
+        }
+        for (const char* n : floats) {
+            w.Op(OP_FLOAT | set | L, n);
+            const float v = 0.5f;
+            w.Raw(&v, 4);
+        }
+        w.Op(OP_VECTOR | set | L, "Vel");
+        const float p[3] = {10, 20, 30};
+        w.Raw(p, sizeof(p));
+        for (const Text& t : texts) {
+            w.Op(OP_STRING | set | L, t.name);
+            w.Text(set ? t.value : "");
+        }
+        for (const char* n : objects)
+            w.Op(OP_OBJECT | set | L, n);
+        w.Op(OP_STEP, "");
+        w.bytes.push_back(255);
+    }
+    w.Method(L, "ArrowDebugRender", "", {}, {});
+    w.Method(L, "CallOnDeath", "", {}, {});
+    w.Method(L, "OnPowerCrystalBegin", "", {}, {});
+    w.Method(L, "OnPowerCrystalDamage", "", {}, {});
+    w.Method(L, "ForcePush", "sfffs", {1, 2, 3}, {"a", "b"});
+    w.Method(L, "SetupBodyPieces", "", {}, {});
+    w.Method(L, "SetupBodyPiecesIgnoreVis", "", {}, {});
+    w.Method(L, "SetupBodyPiecesIndex", "fff", {1, 0, 3}, {});
+    w.Method(L, "AddBodyPiece", "f", {2}, {});
+    w.Method(L, "LaunchRandomBodyPiece", "ff", {0, 100}, {});
+    w.Method(L, "LaunchBodyPieceId", "ffff", {2, 0, 100, 0}, {});
+    w.Method(L, "LaunchAllBodyPieces", "fff", {0, 100, 0}, {});
+    w.Method(L, "GetNearestBodyPos", "fff", {1, 2, 3}, {});
+    w.Method(L, "GetNearestBodyPiece", "fff", {1, 2, 3}, {});
+    for (int i = 0; i < 4; ++i) {
+        w.Op(OP_STEP, "");
+        w.bytes.push_back(255);
+    }
+    WriteSeed(folder, "living", w);
+}
+
 void WriteSeeds(const char* folder) {
     Writer all;
     const char* bools[] = {"bActive", "bIgnoreCollision", "bIntensiveProcess", "bdefIntensiveProcess"};
@@ -502,6 +573,7 @@ void WriteSeeds(const char* folder) {
     mod.bytes.push_back(255);
     WriteSeed(folder, "value_modifier", mod);
     WriteObjectSeeds(folder);
+    WriteLivingSeeds(folder);
 }
 
 } // namespace

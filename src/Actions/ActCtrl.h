@@ -8,10 +8,41 @@
 // Starting a ragdoll is counted.
 #pragma once
 
+#include "Global/Math/Vector.h"
+
 #include <cstddef>
+#include <string>
 #include <vector>
 
 class cEntity;
+
+// An action class as the living entity reads it: its name, its life and
+// capsule, its selection box, its ragdoll switches and its script hooks
+// (function names, "" when unset). Minimal: classes are registered by
+// whoever needs them (tests, the sample level).
+struct cActClass {
+    std::string name;
+    int Life = 100;
+    float Radius = 0.0f, HiCapsule = 0.0f, LoCapsule = 0.0f;
+    bool CheckOnTrigger = false;
+    float VisibleSlotTime = 0.04f;
+    V3D SelectionBox;
+    float SelectionYDisp = 0.0f;
+    bool hasRagdoll = false;
+    bool CreateRagDollParts = false;
+    bool UseRagdollToDie = false;
+    int PretransformChan = 0;
+    int SoundNode = -1;
+    V3D SoundDisp;
+    V3D bodyExtents;
+    int scoreSwitch = 2;
+    std::string OnCreate, OnCreateRagDoll, OnDamage, OnDeath, OnForcePush, OnCrazySwitch, OnPowerCrystalBegin,
+        OnPowerCrystalDamage;
+};
+// Registered classes live until UnregisterActClasses.
+cActClass* RegisterActClass(const char* name);
+const cActClass* FindActClass(const char* name);
+void UnregisterActClasses();
 
 struct cRagdollContainer {
     cEntity* owner = nullptr;
@@ -25,10 +56,23 @@ public:
     // Null when the character has no ragdoll of that kind.
     cRagdollContainer* GetRagdoll() { return ragdoll.parts.empty() ? nullptr : &ragdoll; }
     cRagdollContainer* GetDynamicRagdoll() { return dynamicRagdoll.parts.empty() ? nullptr : &dynamicRagdoll; }
-    void StartRagdoll() { ++ragdollStarts; }
+    void StartRagdoll() {
+        ++ragdollStarts;
+        ragdollBuilt = true;
+    }
+    void StartDeathRagdoll() { ++deathRagdollStarts; }
+    void DetachRagdoll() { ++ragdollDetaches; }
+    void Update(float step) {
+        ++updates;
+        advanced += step;
+    }
 
     cRagdollContainer ragdoll, dynamicRagdoll;
-    int ragdollStarts = 0;
+    const cActClass* actClass = nullptr;
+    bool ragdollBuilt = false;
+    bool ragdollActive = true;
+    int ragdollStarts = 0, deathRagdollStarts = 0, ragdollDetaches = 0, updates = 0;
+    float advanced = 0.0f;
 };
 
 // The controller of an entity, null when it has none.

@@ -2,6 +2,7 @@
 #include "Actions/ActCtrl.h"
 
 #include <map>
+#include <memory>
 
 namespace {
 std::map<const cEntity*, cActCtrl*>& Controllers() {
@@ -30,4 +31,29 @@ cEntity* FindRagdollOwner(const cEntity* part) {
                     return c->owner ? c->owner : const_cast<cEntity*>(entity);
     }
     return nullptr;
+}
+
+namespace {
+std::map<std::string, std::unique_ptr<cActClass>>& Classes() {
+    static std::map<std::string, std::unique_ptr<cActClass>> classes;
+    return classes;
+}
+} // namespace
+
+cActClass* RegisterActClass(const char* name) {
+    std::unique_ptr<cActClass>& slot = Classes()[name ? name : ""];
+    if (!slot) {
+        slot.reset(new cActClass);
+        slot->name = name ? name : "";
+    }
+    return slot.get();
+}
+
+const cActClass* FindActClass(const char* name) {
+    auto it = Classes().find(name ? name : "");
+    return it == Classes().end() ? nullptr : it->second.get();
+}
+
+void UnregisterActClasses() {
+    Classes().clear();
 }

@@ -13,10 +13,9 @@ EntityRef& Slot(int slot) {
 } // namespace
 
 bool SetTriggeredEntitySlot(int slot, cBaseScriptType* object) {
-    if (slot < 0 || slot >= 2 || !object || std::strcmp(object->GetTypeName(), "Entity"))
-        return false;
-    cEntity* e = static_cast<cEntity*>(object);
-    if (!e->IsHittable())
+    // Any entity class will do (objects and living entities name their own script types).
+    cEntity* e = slot >= 0 && slot < 2 && object ? dynamic_cast<cEntity*>(object) : nullptr;
+    if (!e || !e->IsHittable())
         return false;
     e->AttachRef(&Slot(slot));
     return true;

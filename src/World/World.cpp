@@ -2,6 +2,7 @@
 // cameras, the named tables, weapon types and hit sounds (see World.h). The
 // step lives in WorldStep.cpp.
 #include "World/World.h"
+#include "Entities/WithLifeEntity.h"
 
 #include "AI/Generic/AIWorldManagers.h"
 #include "EditorInterface/FXEditorController.h"
@@ -51,6 +52,7 @@ struct BaseRows {
     BaseRows() {
         cWorld::RegisterEntityClass(EntityType::Entity, &MakeEntity);
         cWorld::RegisterEntityClass(EntityType::Obj, &MakeObjEntity);
+        cWorld::RegisterEntityClass(EntityType::WithLife, &MakeWithLifeEntity);
     }
 } g_baseRows;
 
@@ -101,9 +103,9 @@ bool cWorld::RegisterEntityClass(uint32_t typeHash, EntityFactory factory) {
 }
 
 cWorld::cWorld()
-    : m_valueModifiers(new cValueModifierContainer), m_deletingEntity(false), m_names(NAME_BUCKETS), m_nameCounter(0), m_currentView(0), m_firstHit(false),
-      m_entityLists(new CHashTable3(31, true)), m_lastHitBody(new EntityRef), m_hitBoxMode(false),
-      m_weaponLineMode(false), m_skipRagdolls(false), m_areaManager(nullptr), m_weaponTypeCount(0),
+    : m_valueModifiers(new cValueModifierContainer), m_deletingEntity(false), m_names(NAME_BUCKETS), m_nameCounter(0),
+      m_currentView(0), m_firstHit(false), m_entityLists(new CHashTable3(31, true)), m_lastHitBody(new EntityRef),
+      m_hitBoxMode(false), m_weaponLineMode(false), m_skipRagdolls(false), m_areaManager(nullptr), m_weaponTypeCount(0),
       m_weaponTypes(nullptr), m_hitSoundCounter(0), m_physicsScene(nullptr), m_chatPolling(true), m_totalTime(0),
       m_clearing(false), m_walking(false), m_orderMoved(false), m_walkNext(nullptr), m_intensiveNext(nullptr),
       m_updateStamp(0), m_intensiveWanted(false), m_level(new sWorldLevel) {

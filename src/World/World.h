@@ -13,6 +13,7 @@
 
 #include "Global/HashTable2.h"
 #include "Global/LinkNode.h"
+#include "Global/ParamFunctor.h"
 #include "Global/Math/Vector.h"
 #include "Global/Timer.h"
 #include "World/CollisionGrid.h"
@@ -23,6 +24,15 @@
 
 class cEntity;
 class cEntityList;
+class cPy_Function;
+
+// Predicate and action objects of the functor form of the sphere query.
+template <typename T> class IUnaryPredicateFunctor {
+public:
+    virtual ~IUnaryPredicateFunctor() = default;
+    virtual bool operator()(T value) = 0;
+};
+
 class EntityRef;
 class cPhysicsScene;
 class cAreaManager;
@@ -71,6 +81,9 @@ public:
     cEntity* GetFirstEntity() const;
     cEntity* GetFirstInactiveEntity() const;
     cEntity* GetFirstWithLifeEntity() const;
+    // Living and walking entities link themselves at the front of their lists when made.
+    void LinkLiving(cLinkNode* link) { m_livingList.AddHead(link); }
+    void LinkWalking(cLinkNode* link) { m_walkingList.AddHead(link); }
     cEntity* GetFirstWalkCharEntity() const;
     cEntity* GetPlayer(int index) const;
 
@@ -115,9 +128,39 @@ public:
     void PlayHitSoundAt(int kind, int surface, const V3D& position);
     int GetHitSoundCounter() const { return m_hitSoundCounter; }
 
-    // Nearest hittable entity whose box the segment crosses (mask filtered).
+    // Entity queries (WorldQueries.cpp). Every query walks the collision
+    // grid, filters by collision mask and asks the entity for the precise
+    // test; the grid walk is finished before any script function runs, so a
+    // called function may run queries of its own.
+    void AddToIgnoreList(cEntity* entity);
+    bool IsIgnored(cEntity* entity) const;
+    void ClearIgnoreList();
+    bool GetFirstHit() const { return m_firstHit; }
+    int GetLineTestCounter() const { return m_lineTestCounter; }
+    void SetHitBoxMode(bool on) { m_hitBoxMode = on; }
+    void SetSkipRagdolls(bool on) { m_skipRagdolls = on; }
+    bool FindEntitiesInBox(cEntity* ignored, uint32_t mask, const V3D& centre, const V3D& halfSize, cEntity** out,
+                           bool stopAtFirst, const V3D* second = nullptr, float reachUp = 0.0f, float reachDown = 0.0f,
+                           cPy_Function* function = nullptr);
+    bool FindEntityNearSegment(cEntity* ignored, uint32_t mask, const V3D& start, const V3D& end, float radius,
+                               cEntity** out);
+    // Nearest hit along the segment; the search never stops early.
     bool CheckLineEntities(cEntity* ignore, uint32_t mask, const V3D& start, const V3D& end, V3D* hitPoint,
-                           cEntity** hitEntity);
+                           cEntity** hitEntity, bool stopAtFirst = false, V3D* normal = nullptr, int bodyFlags = 0,
+                           bool includeIgnored = false);
+    bool CallForEntitiesInSphere(uint32_t mask, const V3D& centre, float radius, cPy_Function* function,
+                                 bool noLineCheck, int lineFlags);
+    bool SphereCall(uint32_t mask, const V3D& centre, float radius, const char* function, bool noLineCheck,
+                    int lineFlags);
+    bool ForEntitiesInSphere(uint32_t mask, const V3D& centre, float radius,
+                             IUnaryPredicateFunctor<cEntity*>* predicate, IParamFunctor<cEntity*>* action,
+                             bool noLineCheck, int lineFlags);
+    bool CapsuleCall(uint32_t mask, const V3D& start, const V3D& end, float radius, cPy_Function* function,
+                     bool physicsLine);
+    bool CallForEntitiesInCapsule(uint32_t mask, const V3D& start, const V3D& end, float radius, const char* function,
+                                  bool physicsLine);
+    bool TriangleCall(const V3D& a, const V3D& b, const V3D& c, cPy_Function* function);
+    bool TriangleCallByName(const V3D& a, const V3D& b, const V3D& c, const char* function);
     bool GetWeaponLineMode() const { return m_weaponLineMode; }
     void SetWeaponLineMode(bool on) { m_weaponLineMode = on; }
 
@@ -189,6 +232,7 @@ private:
     V3D m_lastWeaponHitPos, m_lastWeaponHitNormal;
     EntityRef* m_lastHitBody;
     bool m_hitBoxMode, m_weaponLineMode, m_skipRagdolls;
+    int m_lineTestCounter = 0;
     cAreaManager* m_areaManager;
     int m_weaponTypeCount;
     cWeaponType* m_weaponTypes;
@@ -215,6 +259,21 @@ private:
 };
 
 cWorld* GetWorld();
+
+// Segment against the level's static collision (the engine's test, or the
+// physics scene's with physics set); the hit point is the end when nothing is hit.
+struct sMapLineHit {
+    V4D plane;
+    int material = 0;
+    cEntity* entity = nullptr;
+};
+bool CheckMapLine(bool physics, const V3D& start, const V3D& end, V3D* hitPoint, sMapLineHit* hit, bool player,
+                  bool wide, bool extra);
+
+// Query settings: "Max_Rad_Obj" widens every grid box, "LineTestOpt" bit 0
+// switches the ragdoll sphere pre-test on.
+float& MaxRadObj();
+int& LineTestOpt();
 // The application sets the pointer when it creates a level's world and clears it after deleting it.
 void SetWorld(cWorld* world);
 

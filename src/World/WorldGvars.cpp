@@ -121,3 +121,7 @@ void WriteIntGvar(const char* name, int value) {
     if (cGvar* g = FindGvar(name))
         g->AccessInt("Value", &value, true);
 }
+
+cIGvar* GameSkillVar() {
+    return &GameSkillGvar;
+}

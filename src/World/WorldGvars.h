@@ -52,3 +52,7 @@ int ReadIntGvar(const char* name);
 float ReadFloatGvar(const char* name);
 void AddToFloatGvar(const char* name, float amount);
 void WriteIntGvar(const char* name, int value);
+
+class cIGvar;
+// "GameSkill", the index source of the per-skill settings.
+cIGvar* GameSkillVar();

@@ -56,6 +56,8 @@ struct sWorldServices {
     cLinkNode* (*walkingLink)(cEntity* walkChar);
     // The life of a living entity (entity lists count the living members).
     float (*entityLife)(cEntity* withLife);
+    // A walking character's weapon hit test along a segment (point and normal of the hit).
+    bool (*walkCharWeaponHit)(cEntity* walkChar, const V3D& start, const V3D& end, V3D* point, V3D* normal);
     // Walking characters: the player slot 0..3, -1 when not a player.
     int (*playerIndex)(cEntity* walkChar);
     // The rendered position and velocity of an object (follow-camera listeners).

@@ -36,6 +36,21 @@ public:
     // After the object's timers in the same logic slot (accumulated time of the update).
     virtual void SlotUpdate(float accumulated) { (void)accumulated; }
     virtual void InactiveUpdate(float step) { (void)step; }
+    // Notices of the owner's life (counted, last values kept).
+    virtual void PreDamage(int damage, const char* attacker) {
+        (void)damage;
+        (void)attacker;
+        ++preDamageNotices;
+    }
+    virtual void OnDamage(int damage, const char* attacker) {
+        (void)attacker;
+        ++damageNotices;
+        lastDamage = damage;
+    }
+    virtual void OnDeath(const char* attacker) {
+        (void)attacker;
+        ++deathNotices;
+    }
 
     // Set by a think that takes over the object's timers for this slot.
     bool holdsTimers = false;
@@ -45,4 +60,5 @@ public:
     cEntity* owner = nullptr;
     int assignments = 0;
     int deletedNotices = 0;
+    int preDamageNotices = 0, damageNotices = 0, deathNotices = 0, lastDamage = 0;
 };

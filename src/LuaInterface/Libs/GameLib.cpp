@@ -84,6 +84,7 @@ void LuaInstallGameLibrary() {
     GameLibAddFunctions(GameLibAchievementFunctions());
     GameLibAddFunctions(GameLibClockFunctions());
     GameLibAddFunctions(GameLibEntityFunctions());
+    GameLibAddFunctions(GameLibQueryFunctions());
     GameLibAddConstants(kGameConstants);
     LuaSetLibraryOpener(LUA_LIB_Game, LuaOpenGameLib);
 }

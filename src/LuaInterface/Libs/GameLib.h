@@ -44,5 +44,7 @@ const luaL_Reg* GameLibClockFunctions();
 // Entities, entity lists, ragdolls, object pools, map elements (also registers
 // the native "MapElementsActivate").
 const luaL_Reg* GameLibEntityFunctions();
+// World queries and the aim choices.
+const luaL_Reg* GameLibQueryFunctions();
 // Zeroes the debris launch record (tests).
 void GameLibResetDebrisRecord();

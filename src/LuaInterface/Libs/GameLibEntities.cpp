@@ -28,6 +28,7 @@
 #include "character/WeaponType/WeaponType.h"
 
 #include <lua.hpp>
+#include "character/WalkChar/WalkCharEntity.h"
 
 #include <cmath>
 #include <cstring>
@@ -135,8 +136,9 @@ int SetOnFloor(lua_State* L) {
     const char* name = "";
     float distance = 10000.0f;
     LuaReadArgs(L, "s|f", &name, &distance);
-    // Only walking characters are put on the floor, and none exists yet.
-    return LuaPushResults(L, "i", 0);
+    cEntity* e = FindNamed(name);
+    const bool placed = IsWalkChar(e) && static_cast<cWalkCharEntity*>(e)->SnapToFloor(distance);
+    return LuaPushResults(L, "i", int(placed));
 }
 
 int DoCharTurnOnEntity(lua_State* L) {

@@ -53,6 +53,7 @@
 #include "Main/App/ConsoleExecute.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Main/App/Menu.h"
+#include "character/WalkChar/WalkCharEntity.h"
 #include "PhysX/PhysicsScene.h"
 #include "Main/App/WinApp.h"
 #include "World/World.h"
@@ -204,6 +205,9 @@ void InstallLandedServices() {
     files.loadingProgressTick = LoadingProgressTick;
     files.loadingScreenMode = GetLoadingScreenMode;
     files.askFileAccessRetry = ShowFileAccessError;
+
+    // walking characters: their factory row, walking list and player slots
+    InstallWalkCharClass();
 
     // configuration files and language texts
     // The binding blocks are read from the configuration, so their text form

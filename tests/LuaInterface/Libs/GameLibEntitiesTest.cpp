@@ -13,42 +13,17 @@
 #include "World/ObjPool.h"
 #include "World/World.h"
 #include "World/WorldServices.h"
+#include "character/WalkChar/WalkCharEntity.h"
 
 #include <cmath>
 
 namespace {
 
-// A walking character of player slot 0 (enough for the world's player slots).
-class Walker : public cEntity {
-public:
-    Walker(const char* name) : cEntity(name, 0, 0, 0) {
-        living.element = this;
-        walking.element = this;
-    }
-    bool IsTypeHash(uint32_t hash) const override {
-        return hash == EntityType::WalkChar || hash == EntityType::WithLife || cEntity::IsTypeHash(hash);
-    }
-    bool IsHittable() const override { return true; }
-    cLinkNode living, walking;
-};
-
-cLinkNode* LivingLink(cEntity* e) {
-    return &static_cast<Walker*>(e)->living;
-}
-cLinkNode* WalkingLink(cEntity* e) {
-    return &static_cast<Walker*>(e)->walking;
-}
-int PlayerIndex(cEntity*) {
-    return 0;
-}
-
 class GameLibEntitiesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         WorldServices() = sWorldServices{};
-        WorldServices().livingLink = &LivingLink;
-        WorldServices().walkingLink = &WalkingLink;
-        WorldServices().playerIndex = &PlayerIndex;
+        InstallWalkCharClass();
         world = new cWorld;
         SetWorld(world);
         GameLibResetDebrisRecord();
@@ -84,7 +59,8 @@ TEST_F(GameLibEntitiesTest, CreateAndFindEntities) {
 
 TEST_F(GameLibEntitiesTest, PlayerSlotsAndTriggeredSlots) {
     EXPECT_EQ(E("Game.UsrEntity()"), "");
-    auto* hero = new Walker("Hero");
+    auto* hero = new cWalkCharEntity("Hero", 0, 0, 0);
+    hero->SetPlayerIndex(0);
     hero->SetActive(false);
     hero->SetActive(true);
     world->Update(0.1f);

@@ -195,6 +195,30 @@ TEST_F(ProgramRun, SampleLevelObjectsRunTheirSlotsMovesAndClocks) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The sample level's living entities: the burning barrel, the player's line
+// and sphere queries, a hurt guard, and both guards down.
+TEST_F(ProgramRun, SampleLevelLivingEntitiesTakeDamageAndDie) {
+    RunResult r = RunProgram(game, 3000);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Barrel: catches fire for 1.0 s\n",
+        "Kestrel: TestLine hits Guard at x 110\n",
+        "Kestrel: SphereCall finds Guard\n",
+        "Kestrel: SphereCall called 1\n",
+        "Guards: Guard hurt by 30, life 70\n",
+        "Guards: Guard died\n",
+        "Guards: all of Guards are down, 2 members\n",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_NE(At(r, "Barrel: the fire is out, life 9"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The sample level builds its scene from script; every frame's step is at
 // least a millisecond of world time, so 3000 frames pass its scheduled calls.
 TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {

@@ -1,0 +1,507 @@
+// cWithLifeEntity: life check, damage and death chains, burning, collision
+// damage, action class, updates and sight selection (see WithLifeEntity.h).
+// The script members live in WithLifeEntityScript.cpp, the body pieces and
+// the ragdoll hand-over in BodyPieces.cpp.
+#include "Entities/WithLifeEntity.h"
+
+#include "AI/Generic/AIChar.h"
+#include "Actions/ActCtrl.h"
+#include "Engine3d/Render/ActiveCamera.h"
+#include "Global/Gvar/Gvar.h"
+#include "Global/Math/Matrix.h"
+#include "Main/Debug/DebugOutput.h"
+#include "Net/NetGame.h"
+#include "World/EntityList.h"
+#include "World/World.h"
+#include "World/WorldServices.h"
+
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+const float kMinStep = 0.000001f;
+
+sWithLifeConfig& C() {
+    return WithLifeConfig();
+}
+
+cPy_Function& GeneralDamageHandle() {
+    static cPy_Function handle;
+    return handle;
+}
+
+const char* GeneralDamageGet(void* handle) {
+    return static_cast<cPy_Function*>(handle)->GetName();
+}
+bool GeneralDamageSet(void* handle, const char* text) {
+    return static_cast<cPy_Function*>(handle)->SetFunc(text);
+}
+
+cIGvar StdMaxLifeGvar("StdMaxLife", &C().StdMaxLife, 0, "Standard max life for characters and soon.");
+cBoundFuncGvar OnGeneralDamageGvar("OnGeneralDamage", &GeneralDamageHandle(), &GeneralDamageGet, &GeneralDamageSet, 0,
+                                   "Funci\xf3n callback de da\xf1o de prop\xf3sito general");
+cIGvar DeferredRagdollCreateGvar("DeferredRagdollCreate", &C().DeferredRagdollCreate, 0,
+                                 "Create ragdoll on entity activation");
+cFGvar NoFXDamageGvar("NoFXDamage", &C().NoFXDamage, 0, "Timestamp for no effects damage.");
+cFGvar SelSightRadiusOnGvar("SelSightRadiusOn", &C().SelSightRadiusOn, 0,
+                            "Indicates the radius between entities to view the indicator");
+cFGvar SelSightRadiusOffGvar("SelSightRadiusOff", &C().SelSightRadiusOff, 0,
+                             "Indicates the radius between entities to hide the indicator");
+
+cLinkNode* LivingLinkOf(cEntity* e) {
+    return static_cast<cWithLifeEntity*>(e)->GetLivingLink();
+}
+float LifeOf(cEntity* e) {
+    return float(static_cast<cWithLifeEntity*>(e)->GetLife());
+}
+
+// The world reaches living entities through its services; they are installed with the first one made.
+void InstallLivingServices() {
+    sWorldServices& s = WorldServices();
+    if (!s.livingLink)
+        s.livingLink = &LivingLinkOf;
+    if (!s.entityLife)
+        s.entityLife = &LifeOf;
+}
+
+bool AIOn(cEntity* e) {
+    return e->GetAIChar() && ObjEntityConfig().AIActivated == 1;
+}
+
+cEntityList* ListOf(cEntity* e) {
+    const char* name = e->GetEntityListName();
+    cWorld* world = GetWorld();
+    return world && name && *name ? world->GetEntityList(name) : nullptr;
+}
+
+// Calls a class hook by name with the entity name and whatever the caller pushes after it.
+template <typename Push> void CallClassHook(const std::string& function, const char* entity, Push push) {
+    if (function.empty())
+        return;
+    cPy_Function f;
+    if (!f.SetFunc(function.c_str()))
+        return;
+    f.PushString(entity);
+    push(f);
+    f.Call(false);
+}
+
+} // namespace
+
+sWithLifeConfig& WithLifeConfig() {
+    static sWithLifeConfig config;
+    config.OnGeneralDamage = &GeneralDamageHandle();
+    return config;
+}
+
+cEntity* MakeWithLifeEntity(const char* name, float x, float y, float z) {
+    return new cWithLifeEntity(name, x, y, z);
+}
+
+cWithLifeEntity::cWithLifeEntity(const char* name, float x, float y, float z)
+    : cObjEntity(name, x, y, z), m_lastPieceLaunched(nullptr), m_actStep(0.0f), m_bCallOnObjActFunc(true),
+      m_fireCountdown(0.0f), m_prevLife(0), m_mass(100.0f), m_actCtrl(nullptr), m_actCtrlSpeed(1.0f),
+      m_life(C().StdMaxLife), m_invulnerable(false), m_intangible(false), m_damageSpeed(0.0f), m_woundSpeed(0.0f),
+      m_bisSelectedSight(false), m_bisAutoSelected(false), m_fireAtenuationFactor(0.0f), m_fireDelayTime(0.0f),
+      m_fireRemainTime(0.0f), m_prevBurnTime(0.0f), m_bCheckOnTrigger(false), m_arrow(this), m_sdd(this), m_sdl(this),
+      m_surfaceType(0) {
+    InstallLivingServices();
+    if (m_life < 0)
+        m_life = 0;
+    SetCollisionMask(8);
+    m_livingLink.element = this;
+    if (cWorld* world = GetWorld())
+        world->LinkLiving(&m_livingLink);
+}
+
+cWithLifeEntity::~cWithLifeEntity() {
+    if (m_actCtrl) {
+        SetEntityActCtrl(this, nullptr);
+        delete m_actCtrl;
+        m_actCtrl = nullptr;
+    }
+    m_bodyPieces.clear();
+    m_livingLink.Unlink();
+}
+
+bool cWithLifeEntity::IsTypeName(const char* typeName) const {
+    return (typeName && !std::strcmp(typeName, "WithLife")) || cObjEntity::IsTypeName(typeName);
+}
+
+const cActClass* cWithLifeEntity::GetActClass() const {
+    return m_actCtrl ? m_actCtrl->actClass : nullptr;
+}
+
+const char* cWithLifeEntity::GetActClassName() const {
+    const cActClass* c = GetActClass();
+    return c ? c->name.c_str() : "";
+}
+
+// Life.
+
+void cWithLifeEntity::SetLife(int value) {
+    if (m_invulnerable && value <= m_life)
+        return;
+    m_life = value < 0 ? 0 : value;
+}
+
+void cWithLifeEntity::CheckLife() {
+    if (m_prevLife > 0 && m_prevLife > m_life) {
+        const int damage = m_prevLife - m_life;
+        cPy_Function& general = GeneralDamageHandle();
+        if (general.IsSet()) {
+            general.PushString(GetName());
+            general.PushString(AttackerName());
+            general.PushInt(damage);
+            general.Call(false);
+        }
+        CallOnDamage(damage);
+        if (m_life <= 0) {
+            m_life = 0;
+            CallOnDeath();
+        }
+    }
+    m_prevLife = m_life;
+}
+
+void cWithLifeEntity::CallOnDamage(int damage) {
+    int L = m_life;
+    // Life taken inside a handler counts as more damage for the ones after it.
+    auto takeMore = [&]() {
+        damage += L - m_life;
+        L = m_life;
+    };
+    if (AIOn(this))
+        GetAIChar()->PreDamage(damage, AttackerName());
+    if (const cActClass* c = GetActClass()) {
+        if (!c->OnDamage.empty()) {
+            CallClassHook(c->OnDamage, GetName(), [&](cPy_Function& f) {
+                f.PushString(AttackerName());
+                f.PushInt(damage);
+            });
+            takeMore();
+        }
+    }
+    if (m_onDamage.IsSet()) {
+        m_onDamage.PushString(GetName());
+        m_onDamage.PushString(AttackerName());
+        m_onDamage.PushInt(damage);
+        m_onDamage.Call(false);
+        takeMore();
+    }
+    if (cEntityList* list = ListOf(this))
+        list->OnMemberDamage(this, damage, AttackerName());
+    damage += L - m_life;
+    if (m_hit.RemoveNow == 0 && AIOn(this))
+        GetAIChar()->OnDamage(damage, AttackerName());
+}
+
+void cWithLifeEntity::CallOnDeath() {
+    if (m_actCtrl) {
+        const cActClass* c = m_actCtrl->actClass;
+        if (c && c->hasRagdoll && c->CreateRagDollParts && c->UseRagdollToDie)
+            m_actCtrl->StartDeathRagdoll();
+        if (c)
+            CallClassHook(c->OnDeath, GetName(), [&](cPy_Function& f) { f.PushString(AttackerName()); });
+    }
+    if (m_onDeath.IsSet()) {
+        m_onDeath.PushString(GetName());
+        m_onDeath.PushString(AttackerName());
+        m_onDeath.Call(false);
+    }
+    if (cEntityList* list = ListOf(this))
+        list->OnMemberDeath(this, AttackerName());
+    if (AIOn(this))
+        GetAIChar()->OnDeath(AttackerName());
+}
+
+void cWithLifeEntity::CallOnCrazySwitch(bool on, int cause) {
+    const cActClass* c = GetActClass();
+    if (!c)
+        return;
+    CallClassHook(c->OnCrazySwitch, GetName(), [&](cPy_Function& f) {
+        f.PushInt(on ? 1 : 0);
+        f.PushInt(cause);
+    });
+}
+
+// Burning.
+
+void cWithLifeEntity::FireUpdate(float step) {
+    if (!m_arrow.bCanBurn)
+        return;
+    if (m_fireRemainTime > 0.0f && m_fireDelayTime > 0.0f && m_fireAtenuationFactor > -1.0f) {
+        if (NetworkMode())
+            return;
+        const float k = m_fireAtenuationFactor + 1.0f;
+        m_fireCountdown -= step;
+        m_hit.SetAttackerByName(m_pyromaniac.GetName());
+        m_fireRemainTime -= k * step;
+        if (!m_invulnerable) {
+            cWorld* world = GetWorld();
+            C().NoFXDamage = world ? world->GetTotalTime() : 0.0f;
+        }
+        if (m_fireCountdown < 0.0f) {
+            // Catch up in one go: a tiny delay must not loop once per point.
+            const double period = double(k) * double(m_fireDelayTime);
+            double points = std::ceil(-double(m_fireCountdown) / period);
+            double countdown = double(m_fireCountdown) + points * period;
+            if (countdown < 0.0) {
+                points += 1.0;
+                countdown += period;
+            }
+            if (!std::isfinite(countdown) || countdown > period)
+                countdown = period;
+            m_fireCountdown = float(countdown);
+            const double lost = points < double(m_life) ? points : double(m_life);
+            if (m_life > 0)
+                m_life -= int(lost);
+        }
+    }
+    if (m_prevBurnTime <= 0.0f && m_fireRemainTime > 0.0f && m_fireOn.IsSet()) {
+        m_fireOn.PushObject(this);
+        m_fireOn.PushFloat(m_fireRemainTime);
+        m_fireOn.Call(false);
+    }
+    if (m_prevBurnTime > 0.0f && m_fireRemainTime <= 0.0f) {
+        if (m_fireOff.IsSet()) {
+            m_fireOff.PushObject(this);
+            m_fireOff.Call(false);
+        }
+        m_fireRemainTime = 0.0f;
+    }
+    m_prevBurnTime = m_fireRemainTime;
+}
+
+// The loop emitters are faded here once the sound layer has named emitters; it has none yet.
+void cWithLifeEntity::LoopSoundFade(float step) {
+    (void)step;
+}
+
+// Collision damage.
+
+void cWithLifeEntity::OnCollision(cWithLifeEntity* other, const void* contact) {
+    (void)contact;
+    const V3D rel = other ? other->GetVelocity() - GetVelocity() : GetVelocity();
+    const double v = double(rel.Length());
+    auto hurt = [v](cWithLifeEntity* who, float speed) {
+        // In doubles and clamped: a huge speed must not overflow the life.
+        double points = std::floor(v / double(speed));
+        if (!(points >= 0.0))
+            return;
+        if (points > double(INT_MAX))
+            points = double(INT_MAX);
+        const double life = double(who->m_life) - points;
+        who->SetLife(life < 0.0 ? 0 : int(life));
+    };
+    if (m_damageSpeed > 0.0f && v > m_damageSpeed && m_life > 0 && m_prevLife > 0)
+        hurt(this, m_damageSpeed);
+    if (other && m_woundSpeed > 0.0f && v > m_woundSpeed && other->m_life > 0 && other->m_prevLife > 0)
+        hurt(other, m_woundSpeed);
+}
+
+// Action class.
+
+void cWithLifeEntity::SetActClass(const char* name) {
+    if (m_actCtrl) {
+        const cActClass* c = m_actCtrl->actClass;
+        if (c && name && c->name == name)
+            return;
+        m_actCtrl->DetachRagdoll();
+        SetEntityActCtrl(this, nullptr);
+        delete m_actCtrl;
+        m_actCtrl = nullptr;
+    }
+    if (!name || !*name)
+        return;
+    const cActClass* c = FindActClass(name);
+    if (!c) {
+        DebugPrintf("WARNING : '%s': no action class '%s'\n", GetName(), name);
+        return;
+    }
+    m_actCtrl = new cActCtrl;
+    m_actCtrl->actClass = c;
+    SetEntityActCtrl(this, m_actCtrl);
+    if (c->VisibleSlotTime > 0.0f && std::isfinite(c->VisibleSlotTime))
+        GetSlotController().Reset(c->VisibleSlotTime);
+    m_capsule.SetVRadius(c->Radius);
+    m_capsule.HiCapsule = c->HiCapsule;
+    m_capsule.LoCapsule = c->LoCapsule;
+    m_bCheckOnTrigger = c->CheckOnTrigger;
+    bool ragdollNow = false;
+    if (C().DeferredRagdollCreate == 0 || IsActive()) {
+        CreateRagdoll(false);
+        ragdollNow = true;
+    }
+    m_life = m_prevLife = c->Life < 0 ? 0 : c->Life;
+    CallClassHook(c->OnCreate, GetName(), [](cPy_Function&) {});
+    if (ragdollNow)
+        CallOnCreateRagDoll();
+}
+
+// Update.
+
+void cWithLifeEntity::Update() {
+    ClockTick();
+    const float dt = GetClock().GetDelta();
+    m_actStep += dt;
+    if (dt <= kMinStep)
+        return;
+    m_sdd.Update(dt);
+    m_sdl.Update(dt);
+    CheckLife();
+    cObjEntity::Update();
+    if (m_actStep > 0.0f) {
+        if (m_actCtrl)
+            m_actCtrl->Update(m_actStep * m_actCtrlSpeed);
+        m_actStep = 0.0f;
+    }
+    m_arrow.Update();
+    UpdateSelectedSight();
+}
+
+void cWithLifeEntity::UpdateInactive() {
+    ClockTick();
+    const float dt = GetClock().GetDelta();
+    if (dt <= kMinStep)
+        return;
+    m_sdd.StopAll();
+    m_sdl.StopAll();
+    FireUpdate(dt);
+    CheckLife();
+    cObjEntity::UpdateInactive();
+    UpdateSelectedSight();
+}
+
+void cWithLifeEntity::UpdateTimers(float step) {
+    FireUpdate(step);
+    LoopSoundFade(step);
+    UpdateInCollisionGrid();
+    cObjEntity::UpdateTimers(step);
+}
+
+int8_t cWithLifeEntity::OnLogicSlot(float step) {
+    return cObjEntity::OnLogicSlot(step);
+}
+
+bool cWithLifeEntity::Delete() {
+    const bool result = cObjEntity::Delete();
+    if (result && m_actCtrl)
+        m_actCtrl->DetachRagdoll();
+    return result;
+}
+
+// Selection.
+
+void cWithLifeEntity::SetAutoSelected(bool on) {
+    if (on == m_bisAutoSelected)
+        return;
+    m_bisAutoSelected = on;
+    if (m_onAutoSelected.IsSet()) {
+        m_onAutoSelected.PushObject(this);
+        m_onAutoSelected.PushInt(on ? 1 : 0);
+        m_onAutoSelected.Call(false);
+    }
+}
+
+void cWithLifeEntity::UpdateSelectedSight() {
+    cWorld* world = GetWorld();
+    cEntity* player = world ? world->GetPlayer(0) : nullptr;
+    const bool candidate = IsActive() && m_arrow.bArrowCanUse && player && m_onSelectedSight.IsSet();
+    bool selected = false;
+    if (candidate) {
+        V3D mine, theirs;
+        GetPosition(&mine);
+        player->GetPosition(&theirs);
+        const float d = (theirs - mine).Length();
+        selected = d <= (m_bisSelectedSight ? C().SelSightRadiusOff : C().SelSightRadiusOn);
+    }
+    if (selected == m_bisSelectedSight)
+        return;
+    m_bisSelectedSight = selected;
+    m_onSelectedSight.PushObject(this);
+    m_onSelectedSight.PushInt(selected ? 1 : 0);
+    m_onSelectedSight.Call(false);
+}
+
+// Geometry.
+
+bool cWithLifeEntity::GetBoundingBox(V3D* min, V3D* max) const {
+    V3D p;
+    GetPosition(&p);
+    const float r = std::fabs(m_capsule.GetVRadius());
+    *min = p - V3D(r, r, r);
+    *max = p + V3D(r, r, r);
+    return true;
+}
+
+bool cWithLifeEntity::CollideSegment(const V3D& start, V3D* end) {
+    V3D p;
+    GetPosition(&p);
+    return m_capsule.CollideSegment(p, start, end);
+}
+
+bool cWithLifeEntity::TestSphereOverlap(cEntity* prober, const V3D& centre, float radius, const V3D* second) {
+    (void)prober;
+    V3D p;
+    GetPosition(&p);
+    return m_capsule.TestSphereOverlap(p, centre, radius, second);
+}
+
+bool cWithLifeEntity::HitSelectionBox(const V3D& start, const V3D& end, V3D* point) const {
+    const cActClass* c = GetActClass();
+    if (c && c->SelectionBox.x > 0.0f && c->SelectionBox.y > 0.0f && c->SelectionBox.z > 0.0f) {
+        V3D p;
+        GetPosition(&p);
+        p.y += c->SelectionYDisp;
+        float t = 0.0f;
+        if (SegmentHitsBox(start - p, end - p, c->SelectionBox, &t)) {
+            *point = start + (end - start) * t;
+            return true;
+        }
+    }
+    *point = end;
+    return false;
+}
+
+cWithLifeEntity* cWithLifeEntity::GetNextWithLife() const {
+    const cLinkNode* n = m_livingLink.next;
+    if (n == &m_livingLink || !n->element)
+        return nullptr;
+    return static_cast<cWithLifeEntity*>(n->element);
+}
+
+int cWithLifeEntity::GetAnimPoseParam() const {
+    const cActClass* c = GetActClass();
+    return c ? c->PretransformChan : 0;
+}
+
+V3D cWithLifeEntity::GetSoundPosition() const {
+    const cActClass* c = GetActClass();
+    M4D node;
+    if (c && c->SoundNode >= 0 &&
+        const_cast<cWithLifeEntity*>(this)->GetModel().GetNodeMatrix(&node, c->SoundNode, nullptr))
+        return node.GetTranslation();
+    if (c && c->SoundDisp != V3D()) {
+        V3D turned;
+        V3DRotateEuler(&turned, c->SoundDisp, GetCameraAngles());
+        return GetCameraPosition() + turned;
+    }
+    return cObjEntity::GetSoundPosition();
+}
+
+void cWithLifeEntity::MoveTo(const V3D& position) {
+    cObjEntity::MoveTo(position);
+    UpdateInCollisionGrid();
+}
+
+void cWithLifeEntity::DebugRender() {
+    V3D p;
+    GetPosition(&p);
+    const float r = m_capsule.GetVRadius();
+    if (r != 0.0f)
+        DrawWireSphere(p, r, 10, 10, 0xFF);
+    cObjEntity::DebugRender();
+}
