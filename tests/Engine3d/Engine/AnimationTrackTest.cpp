@@ -69,7 +69,7 @@ TEST(AnimationTrack, PerFrameArraysAndTheTrackEnds) {
     EXPECT_EQ(t.GetChannelMask(), uint32_t(ANIMCH_POS | ANIMCH_ROT | ANIMCH_FOV | ANIMCH_VIS | ANIMCH_USERPARAMS));
     V3D p(7, 7, 7);
     V4D q(1, 2, 3, 4);
-    EXPECT_FALSE(t.SamplePosRot(&p, &q, 9, 0.5f)); // before the first frame
+    EXPECT_FALSE(t.SamplePosRot(&p, &q, 9, 0.5f));  // before the first frame
     EXPECT_FALSE(t.SamplePosRot(&p, &q, 13, 0.0f)); // first frame + frame count
     EXPECT_V3D_NEAR(p, V3D(7, 7, 7), 0.0f);
     EXPECT_EQ(q.w, 4.0f);
@@ -306,8 +306,8 @@ TEST_F(CompactSettings, KeyRangeCutsSteadyEndsAndQuantizes) {
     uint16_t h[4];
     std::memcpy(h, b, 8);
     EXPECT_EQ(h[1], 1);
-    EXPECT_EQ(h[2], 2);     // key start = lead − 1
-    EXPECT_EQ(h[3], 4);     // frames 2..5
+    EXPECT_EQ(h[2], 2); // key start = lead − 1
+    EXPECT_EQ(h[3], 4); // frames 2..5
     EXPECT_EQ(h[0] * 4, 8 + 16 + 4 * 6);
     int16_t keys[12];
     std::memcpy(keys, b + 24, sizeof keys);
