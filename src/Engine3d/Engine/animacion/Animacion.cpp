@@ -811,9 +811,8 @@ int CAnimNodo::ReadHeader(cChunkStream* s) {
         if (isBlock && !BlockFits(at, int(bytes), c))
             return Fail(s, "damaged packed channel"), -1;
         channel[c] = at;
-        anim->blockUsed += int32_t(Pad4(int(bytes)));
-        if (int64_t(anim->blockUsed) > int64_t(block.size()))
-            anim->blockUsed = int32_t(block.size());
+        int64_t used = int64_t(anim->blockUsed) + ((bytes + 3) & ~int64_t(3));
+        anim->blockUsed = int32_t(used < int64_t(block.size()) ? used : int64_t(block.size()));
     }
     if (mask & ANIMCH_VERTEX) {
         s->ReadChunkHeader("EVA");
