@@ -129,10 +129,42 @@ V3D PosKey(const uint8_t* b, int k) {
     return Vec(b + 8) + F32(b + 20) * RawKey(b, kind, k, false);
 }
 
+// Sine and cosine together, good to about one unit in the last place for the
+// angles keys hold; decoding a rotation key needs three pairs, and doing them
+// by the library calls would make packed sampling several times slower than
+// reading quaternions.
+void SinCos(float x, float* s, float* c) {
+    float ax = std::fabs(x);
+    if (!(ax < 8192.0f)) {
+        *s = std::sin(x);
+        *c = std::cos(x);
+        return;
+    }
+    int j = int(ax * 1.27323954473516f);
+    j = (j + 1) & ~1;
+    float y = float(j);
+    float z = ((ax - y * 0.78515625f) - y * 2.4187564849853515625e-4f) - y * 3.77489497744594108e-8f;
+    float zz = z * z;
+    float sp = ((-1.9515295891e-4f * zz + 8.3321608736e-3f) * zz - 1.6666654611e-1f) * zz * z + z;
+    float cp = ((2.443315711809948e-5f * zz - 1.388731625493765e-3f) * zz + 4.166664568298827e-2f) * zz * zz -
+               0.5f * zz + 1.0f;
+    // Octant selection by selects rather than branches: keys come in random order.
+    bool swap = (j & 2) != 0;
+    float rs = swap ? cp : sp, rc = swap ? sp : cp;
+    rs = (j & 4) ? -rs : rs;
+    rc = ((j + 2) & 4) ? -rc : rc;
+    *s = x < 0.0f ? -rs : rs;
+    *c = rc;
+}
+
+// The same rotation as QuatFromEuler, with the faster sine and cosine.
 V4D EulerToQuaternion(const V3D& a) {
-    V4D q;
-    QuatFromEuler(&q, a.x, a.y, a.z);
-    return q;
+    float sx, cx, sy, cy, sz, cz;
+    SinCos(a.x * 0.5f, &sx, &cx);
+    SinCos(a.y * 0.5f, &sy, &cy);
+    SinCos(a.z * 0.5f, &sz, &cz);
+    return V4D(sx * cy * cz - cx * sy * sz, cx * sy * cz + sx * cy * sz, sx * sy * cz + cx * cy * sz,
+               cx * cy * cz - sx * sy * sz);
 }
 
 V4D RotKey(const uint8_t* b, int k) {
