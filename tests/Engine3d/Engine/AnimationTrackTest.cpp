@@ -220,6 +220,29 @@ TEST(AnimationTrack, PackedRotationsOfEveryKind) {
     }
 }
 
+TEST(AnimationTrack, DecodedAnglesMatchTheQuaternionOfTheirEulerAngles) {
+    const V3D bases[] = {V3D(3.1f, -3.1f, 0.7f), V3D(-6.0f, 5.5f, -1.2f), V3D(0.0f, 1.5707964f, -0.7853982f),
+                         V3D(12.0f, -40.0f, 100.0f)};
+    for (const V3D& base : bases) {
+        std::vector<uint8_t> d;
+        PutV3D(d, base);
+        PutV3D(d, V3D(1, 1, 1));
+        for (int16_t v : {0, 0, 0})
+            Put(d, v);
+        CAnimNodo t;
+        t.Reset(2, 0, ANIMCH_ROT);
+        SetBlock(t, 1, Block(1, 1, 1, d));
+        V3D p;
+        V4D q, want;
+        ASSERT_TRUE(t.SamplePosRot(&p, &q, 0, 0.0f));
+        QuatFromEuler(&want, base.x, base.y, base.z);
+        EXPECT_NEAR(q.x, want.x, 1e-6f);
+        EXPECT_NEAR(q.y, want.y, 1e-6f);
+        EXPECT_NEAR(q.z, want.z, 1e-6f);
+        EXPECT_NEAR(q.w, want.w, 1e-6f);
+    }
+}
+
 TEST(AnimationTrack, PackedFieldOfView) {
     CAnimNodo t;
     t.Reset(6, 0, ANIMCH_FOV);
