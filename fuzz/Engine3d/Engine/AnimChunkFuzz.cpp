@@ -56,15 +56,19 @@ std::string Bytes(const char* path) {
     return out;
 }
 
-void Seed(const std::string& folder, const char* name, CAnimacion& a) {
-    if (!WriteAnim(a, (folder + "/" + name).c_str()))
+void Seed(const char* name, CAnimacion& a) {
+    if (!WriteAnim(a, name))
         std::fprintf(stderr, "cannot write seed %s\n", name);
 }
 
-void WriteSeeds(const std::string& folder) {
+void WriteSeeds(const char* folder) {
+    // Data names are relative to the loose data root, so the seeds are written from inside their folder.
+    if (chdir(folder) != 0)
+        return;
+    LoadPackFile("NoData", nullptr);
     CAnimacion empty;
     empty.Init(0, 10, 0);
-    Seed(folder, "empty", empty);
+    Seed("empty", empty);
 
     CAnimacion walk;
     walk.Init(3, 12, 0);
@@ -79,7 +83,7 @@ void WriteSeeds(const std::string& folder) {
         }
         walk.SetNodeTrack(k, k);
     }
-    Seed(folder, "walk", walk);
+    Seed("walk", walk);
 
     CAnimacion light;
     light.Init(2, 5, 3);
@@ -102,7 +106,7 @@ void WriteSeeds(const std::string& folder) {
     m->CompactVertexAnim();
     light.SetNodeTrack(4, 0);
     light.SetNodeTrack(1, 1);
-    Seed(folder, "light_morph", light);
+    Seed("light_morph", light);
 }
 
 void Sample(CAnimacion& a) {

@@ -839,6 +839,8 @@ int CAnimNodo::ReadHeader(cChunkStream* s) {
         int64_t bytes = count * size;
         if (size < 0 || int64_t(anim->blockUsed) + bytes > int64_t(block.size()))
             return Fail(s, "channel data passes the end of the data block"), -1;
+        if (bytes == 0)
+            continue; // an array of no frames holds nothing, as Reset makes none
         uint8_t* at = block.data() + anim->blockUsed;
         if (isBlock && !BlockFits(at, int(bytes), c))
             return Fail(s, "damaged packed channel"), -1;
@@ -874,7 +876,8 @@ int CAnimNodo::ReadHeader(cChunkStream* s) {
                 vt.frameCount = f;
                 vt.scale = scale;
                 vt.packed = new int8_t[size_t(f) * 3 + 1];
-                std::memcpy(vt.packed, bytes.data(), bytes.size());
+                if (!bytes.empty())
+                    std::memcpy(vt.packed, bytes.data(), bytes.size());
             }
             if (s->GetStatus() != 0)
                 ok = false;
