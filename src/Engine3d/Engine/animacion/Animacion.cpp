@@ -364,7 +364,7 @@ void CAnimNodo::Reset(int frames, int first, uint32_t mask) {
 }
 
 uint32_t CAnimNodo::GetChannelMask() const {
-    uint32_t m = vertexAnim ? ANIMCH_VERTEX : 0;
+    uint32_t m = vertexAnim ? uint32_t(ANIMCH_VERTEX) : 0u;
     for (int c = 0; c < kChannels; ++c)
         if (channel[c])
             m |= kBits[c];
