@@ -99,9 +99,12 @@ TEST(Camera, FollowsItsAnimatedNode) {
     holder.animation = new CAnimacion();
     holder.animation->Init(1, 2, 0);
     CAnimNodo* track = holder.animation->GetTrack(0);
-    track->positions = {V3D(1, 2, 3), V3D(1, 2, 3)};
-    track->rotations = {V4D(0, 0, 0, 1), V4D(0, 0, 0, 1)};
-    track->fov = {0.5f, 0.5f};
+    track->Reset(2, 0, ANIMCH_POS | ANIMCH_ROT | ANIMCH_FOV);
+    for (int i = 0; i < 2; ++i) {
+        track->Positions()[i] = V3D(1, 2, 3);
+        track->Rotations()[i] = V4D(0, 0, 0, 1);
+        track->Fovs()[i] = 0.5f;
+    }
     holder.animation->SetNodeTrack(4, 0);
     sAnimInstance instance;
     instance.scene = &holder;

@@ -232,7 +232,8 @@ std::string Header() {
 
 TEST_F(SceneChunk, EmptyNodeBlockStillReadsTheAnimationWord) {
     WriteFileBytes("e.scn", Header() + Word(0) + Word(1) + Word(0) + Word(1) + "ANI" + std::string(1, '\0') + Word(0) +
-                                Word(1) + Word(0x41C80000) + Word(3) + Word(50));
+                                Word(1) + Word(0x41C80000) + Word(3) + Word(50) + Word(0) + Word(0) +
+                                std::string(12, '\0') + Word(0) + "NABK" + Word(0));
     CEscena back;
     back.SetName("x/Walk.m3d");
     ASSERT_EQ(ReadScene(back, "e.scn"), 0);

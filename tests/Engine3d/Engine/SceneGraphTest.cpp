@@ -167,11 +167,13 @@ struct AnimatedScene {
         holder.animation = new CAnimacion();
         holder.animation->Init(1, 2, 0);
         CAnimNodo* t = holder.animation->GetTrack(0);
-        t->frameCount = 2;
-        t->positions = {from, to};
-        V4D q0(0, 0, 0, 1), q1;
+        t->Reset(2, 0, ANIMCH_POS | ANIMCH_ROT);
+        t->Positions()[0] = from;
+        t->Positions()[1] = to;
+        V4D q1;
         QuatFromAxisAngle(&q1, V3D(0, 1, 0), turn);
-        t->rotations = {q0, q1};
+        t->Rotations()[0] = V4D(0, 0, 0, 1);
+        t->Rotations()[1] = q1;
         holder.animation->SetNodeTrack(1, 0);
         instance.scene = &holder;
     }
@@ -217,7 +219,7 @@ TEST(NodeEvaluation, ChannelsWeightsAndSceneRoot) {
     node.UpdateTransform(nullptr);
     EXPECT_V3D_NEAR(node.world.GetTranslation(), V3D(5, 5, 5), 1e-5f);
     M4D turned;
-    QuatToMatrix(&turned, lift.holder.animation->GetTrack(0)->rotations[1]);
+    QuatToMatrix(&turned, lift.holder.animation->GetTrack(0)->Rotations()[1]);
     EXPECT_NEAR(node.world.m[0], turned.m[0], 1e-5f);
     EXPECT_NEAR(node.world.m[2], turned.m[2], 1e-5f);
     PublishPose(nullptr);
@@ -229,7 +231,8 @@ TEST(NodeEvaluation, BlendsAnimationsAandBWithSlerp2) {
     // B's rotation: 300 degrees about y; its short way from identity is −60.
     V4D far;
     QuatFromAxisAngle(&far, V3D(0, 1, 0), 5.235988f);
-    b.holder.animation->GetTrack(0)->rotations = {far, far};
+    b.holder.animation->GetTrack(0)->Rotations()[0] = far;
+    b.holder.animation->GetTrack(0)->Rotations()[1] = far;
     CNodo3D node;
     node.id = 1;
     CModelPose pose;
@@ -484,11 +487,12 @@ TEST(SceneBounds, Scaling) {
     l->SetObject(light);
     scene.animation = new CAnimacion();
     scene.animation->Init(1, 1, 0);
-    scene.animation->GetTrack(0)->positions = {V3D(1, 1, 1)};
+    scene.animation->GetTrack(0)->Reset(1, 0, ANIMCH_POS);
+    scene.animation->GetTrack(0)->Positions()[0] = V3D(1, 1, 1);
     scene.Scale(V3D(1, 1, 1));
     EXPECT_V3D_NEAR(a->position, V3D(1, 2, 3), 0.0f);
     EXPECT_EQ(light->range, 30.0f);
-    EXPECT_V3D_NEAR(scene.animation->GetTrack(0)->positions[0], V3D(1, 1, 1), 0.0f);
+    EXPECT_V3D_NEAR(scene.animation->GetTrack(0)->Positions()[0], V3D(1, 1, 1), 0.0f);
     scene.Scale(V3D(2, 3, 4));
     EXPECT_V3D_NEAR(a->position, V3D(2, 6, 12), 0.0f);
     EXPECT_V3D_NEAR(static_cast<CMallaTri*>(a->object)->GetVertex(1), V3D(2, 3, 4), 0.0f);
@@ -496,7 +500,7 @@ TEST(SceneBounds, Scaling) {
     EXPECT_V3D_NEAR(light->localDirection, V3D(0, 0, 4), 0.0f);
     EXPECT_FLOAT_EQ(light->attenuationStart, 9.0f);
     EXPECT_FLOAT_EQ(light->range, 90.0f);
-    EXPECT_V3D_NEAR(scene.animation->GetTrack(0)->positions[0], V3D(2, 3, 4), 0.0f);
+    EXPECT_V3D_NEAR(scene.animation->GetTrack(0)->Positions()[0], V3D(2, 3, 4), 0.0f);
 }
 
 } // namespace

@@ -1,0 +1,104 @@
+// Sampling animation tracks: position and rotation of 100 tracks of 250
+// frames at random times, from kind-1 packed blocks beside the same tracks as
+// per-frame arrays. Prints the time ratio (target: packed at most 1.5 × the
+// arrays) and the bytes per key of each form.
+#include "Engine3d/Engine/animacion/Animacion.h"
+#include "Global/Math/Quaternion.h"
+#include "RatioReporter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kTracks = 100, kFrames = 250, kSamples = 4096;
+
+struct Tracks {
+    std::vector<CAnimNodo> packed, arrays;
+    std::vector<int> track, frame;
+    std::vector<float> fraction;
+    double packedBytesPerKey = 0, arrayBytesPerKey = 0;
+
+    Tracks() : packed(kTracks), arrays(kTracks) {
+        std::mt19937 rng(1234);
+        std::uniform_real_distribution<float> step(-0.2f, 0.2f), turn(-0.02f, 0.02f);
+        size_t blockBytes = 0;
+        for (int k = 0; k < kTracks; ++k) {
+            for (CAnimNodo* t : {&packed[size_t(k)], &arrays[size_t(k)]})
+                t->Reset(kFrames, 0, ANIMCH_POS | ANIMCH_ROT);
+            V3D p, a;
+            for (int i = 0; i < kFrames; ++i) {
+                p = p + V3D(step(rng), step(rng), step(rng));
+                a = a + V3D(turn(rng), turn(rng), turn(rng));
+                V4D q;
+                QuatFromEuler(&q, a.x, a.y, a.z);
+                for (CAnimNodo* t : {&packed[size_t(k)], &arrays[size_t(k)]}) {
+                    t->Positions()[i] = p;
+                    t->Rotations()[i] = q;
+                }
+            }
+            packed[size_t(k)].Compact();
+            for (int c = 0; c < 2; ++c) {
+                uint16_t words;
+                std::memcpy(&words, packed[size_t(k)].channel[c], 2);
+                blockBytes += size_t(words) * 4;
+            }
+        }
+        packedBytesPerKey = double(blockBytes) / double(kTracks * kFrames);
+        arrayBytesPerKey = 12.0 + 16.0;
+        std::uniform_int_distribution<int> pickTrack(0, kTracks - 1), pickFrame(0, kFrames - 1);
+        std::uniform_real_distribution<float> pickFraction(0.0f, 1.0f);
+        for (int s = 0; s < kSamples; ++s) {
+            track.push_back(pickTrack(rng));
+            frame.push_back(pickFrame(rng));
+            fraction.push_back(pickFraction(rng));
+        }
+    }
+};
+
+Tracks& Data() {
+    static Tracks t;
+    return t;
+}
+
+void Run(benchmark::State& state, const std::vector<CAnimNodo>& tracks) {
+    const Tracks& d = Data();
+    for (auto _ : state) {
+        V3D p;
+        V4D q;
+        for (int s = 0; s < kSamples; ++s) {
+            tracks[size_t(d.track[size_t(s)])].SamplePosRot(&p, &q, d.frame[size_t(s)], d.fraction[size_t(s)]);
+            benchmark::DoNotOptimize(p);
+            benchmark::DoNotOptimize(q);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kSamples);
+}
+
+void BM_SamplePacked(benchmark::State& state) {
+    Run(state, Data().packed);
+}
+void BM_SampleArrays(benchmark::State& state) {
+    Run(state, Data().arrays);
+}
+BENCHMARK(BM_SamplePacked)->Repetitions(3);
+BENCHMARK(BM_SampleArrays)->Repetitions(3);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Data();
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    double packed = reporter.Fastest("BM_SamplePacked"), arrays = reporter.Fastest("BM_SampleArrays");
+    if (packed > 0 && arrays > 0)
+        std::printf(
+            "sampling: packed %.3f ms, arrays %.3f ms per %d samples; packed / arrays %.2f (target <= 1.5) %s\n",
+            packed * 1e3, arrays * 1e3, kSamples, packed / arrays, packed <= 1.5 * arrays ? "ok" : "MISSED");
+    std::printf("bytes per key (position + rotation): packed %.2f, arrays %.2f\n", Data().packedBytesPerKey,
+                Data().arrayBytesPerKey);
+    return 0;
+}
