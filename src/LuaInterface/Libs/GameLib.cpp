@@ -84,6 +84,8 @@ void LuaInstallGameLibrary() {
     GameLibAddFunctions(GameLibAchievementFunctions());
     GameLibAddFunctions(GameLibClockFunctions());
     GameLibAddFunctions(GameLibEntityFunctions());
+    GameLibAddFunctions(GameLibDebugFunctions());
+    RegisterDebugNatives();
     GameLibAddConstants(kGameConstants);
     LuaSetLibraryOpener(LUA_LIB_Game, LuaOpenGameLib);
 }

@@ -44,5 +44,9 @@ const luaL_Reg* GameLibClockFunctions();
 // Entities, entity lists, ragdolls, object pools, map elements (also registers
 // the native "MapElementsActivate").
 const luaL_Reg* GameLibEntityFunctions();
+// Debug bitmaps ("CreateDebugBitmap").
+const luaL_Reg* GameLibDebugFunctions();
+// The native "PrintMemBlockData" (the block pools' listing).
+void RegisterDebugNatives();
 // Zeroes the debris launch record (tests).
 void GameLibResetDebrisRecord();
