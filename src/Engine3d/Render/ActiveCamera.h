@@ -49,7 +49,7 @@ extern const V3D UnitCubeCorners[8];
 // General 4×4 inverse; false (out untouched) for a singular matrix.
 bool MatrixInverse4x4(M4D* out, const M4D& m);
 
-// Debug shapes of the 3D debug layer (counted, not drawn).
+// Debug shapes of the 3D debug layer (counted; DebugDraw.h has the whole set).
 void DrawWireSphere(const V3D& centre, float radius, int rings, int segments, unsigned colour);
 void DrawLine3D(const V3D& from, const V3D& to, unsigned colour);
 void DebugDrawLineTo(const M4D& matrix, const V3D& from, const V3D& to, uint32_t colour);

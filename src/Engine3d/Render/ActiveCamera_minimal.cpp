@@ -11,8 +11,6 @@ const V3D UnitCubeCorners[8] = {V3D(-1, 1, 0), V3D(1, 1, 0), V3D(1, -1, 0), V3D(
 
 namespace {
 CModelCamera* g_camera = nullptr;
-int g_shapes = 0;
-uint32_t g_lastColour = 0;
 M4D g_view, g_cameraMatrix, g_projection;
 float g_near = 1.0f, g_far = 1000.0f;
 bool g_matricesSet = false;
@@ -186,32 +184,4 @@ bool IsBoxInView(const V3D corners[8], const sFrustum* frustum) {
             return false;
     }
     return true;
-}
-
-void DrawWireSphere(const V3D&, float, int, int, unsigned colour) {
-    ++g_shapes;
-    g_lastColour = colour;
-}
-
-void DrawLine3D(const V3D&, const V3D&, unsigned colour) {
-    ++g_shapes;
-    g_lastColour = colour;
-}
-
-void DebugDrawLineTo(const M4D&, const V3D&, const V3D&, uint32_t colour) {
-    ++g_shapes;
-    g_lastColour = colour;
-}
-
-void DebugDrawBoxTo(const M4D&, const V3D&, const V3D&, uint32_t colour) {
-    ++g_shapes;
-    g_lastColour = colour;
-}
-
-int GetDebugShapeCount() {
-    return g_shapes;
-}
-
-uint32_t GetLastDebugShapeColour() {
-    return g_lastColour;
 }

@@ -85,6 +85,8 @@ void LuaInstallGameLibrary() {
     GameLibAddFunctions(GameLibClockFunctions());
     GameLibAddFunctions(GameLibEntityFunctions());
     GameLibAddFunctions(GameLibQueryFunctions());
+    GameLibAddFunctions(GameLibDebugFunctions());
+    RegisterDebugNatives();
     GameLibAddConstants(kGameConstants);
     LuaSetLibraryOpener(LUA_LIB_Game, LuaOpenGameLib);
 }

@@ -46,5 +46,9 @@ const luaL_Reg* GameLibClockFunctions();
 const luaL_Reg* GameLibEntityFunctions();
 // World queries and the aim choices.
 const luaL_Reg* GameLibQueryFunctions();
+// Debug bitmaps ("CreateDebugBitmap").
+const luaL_Reg* GameLibDebugFunctions();
+// The native "PrintMemBlockData" (the block pools' listing).
+void RegisterDebugNatives();
 // Zeroes the debris launch record (tests).
 void GameLibResetDebrisRecord();

@@ -47,6 +47,8 @@
 #include "LuaInterface/Functions/PyGvar.h"
 #include "LuaInterface/LuaMachine.h"
 #include "LuaInterface/Libs/GameLib.h"
+#include "LuaInterface/Libs/DebugDrawLib.h"
+#include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
 #include "Main/App/App.h"
 #include "Main/App/AppVars.h"
@@ -247,6 +249,8 @@ void InstallLandedServices() {
     // script machine and the console runners
     LuaInstallGameLibrary();
     LuaInstallInputLibrary();
+    LuaInstallDebugDrawLibrary();
+    InstallMemoryOverlays();
     GameLibSetAppClock(SaveClock);
     s.luaStart = [] {
         LuaStart();
