@@ -99,7 +99,7 @@ protected:
         WorldTest::TearDown();
     }
     cWithLifeEntity* Living(const char* name, float x, float z, int team = 2, int life = 100) {
-        auto* e = new cWithLifeEntity(name, x, 0, z);
+        auto* e = static_cast<cWithLifeEntity*>(world->CreateEntity(name, x, 0, z, EntityType::WithLife));
         e->GetArrowIndicator().TgType = team;
         e->SetLife(life);
         return e;
