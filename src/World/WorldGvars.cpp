@@ -55,6 +55,9 @@ cFGvar AreaSlotTimeGvar("AreaSlotTime", &g_areaSlotTime, 0, "time to process the
 cIGvar ShowHelperTypePathGvar("ShowHelperTypePath", &g_showHelperTypePath, 0,
                               "Shows an specific heper type mask path.");
 
+cPyGvar OnSelectionFilterGvar("OnSelectionFilter", "", 0, "Returns zero if no selection active.");
+cPyGvar OnTargetSelectedGvar("OnTargetSelected", "", 0, "Every selected valid target ");
+
 int g_splitScreen = 0;
 cIGvar SplitScreenGvar("SplitScreen", &g_splitScreen, 0, "Is split Screen");
 
@@ -120,6 +123,14 @@ void AddToFloatGvar(const char* name, float amount) {
 void WriteIntGvar(const char* name, int value) {
     if (cGvar* g = FindGvar(name))
         g->AccessInt("Value", &value, true);
+}
+
+cPy_Function& SelectionFilterFunction() {
+    return OnSelectionFilterGvar.GetFunction();
+}
+
+cPy_Function& TargetSelectedFunction() {
+    return OnTargetSelectedGvar.GetFunction();
 }
 
 cIGvar* GameSkillVar() {

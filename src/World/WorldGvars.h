@@ -56,3 +56,7 @@ void WriteIntGvar(const char* name, int value);
 class cIGvar;
 // "GameSkill", the index source of the per-skill settings.
 cIGvar* GameSkillVar();
+// The target search's script hooks ("OnSelectionFilter", "OnTargetSelected").
+class cPy_Function;
+cPy_Function& SelectionFilterFunction();
+cPy_Function& TargetSelectedFunction();

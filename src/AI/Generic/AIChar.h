@@ -12,7 +12,19 @@
 
 #include "Global/Script/BaseScriptType.h"
 
+#include <cstring>
+
 class cEntity;
+
+// One state of the AI's state controller. Minimal: the is-a test by state
+// name and the entity the state acts on; tests derive their own states.
+class cAIState {
+public:
+    virtual ~cAIState() = default;
+    virtual const char* GetStateName() const { return ""; }
+    bool IsA(const char* stateName) const { return stateName && !std::strcmp(GetStateName(), stateName); }
+    virtual cEntity* GetTargetEntity() const { return nullptr; }
+};
 
 class cAIChar : public cBaseScriptType {
 public:
@@ -25,6 +37,8 @@ public:
     virtual void OnEntityDeleted() { ++deletedNotices; }
     // The entity the AI is after (none while minimal).
     virtual cEntity* GetTarget() const { return nullptr; }
+    // The current state: the first sub-component of the state controller (none while minimal).
+    virtual cAIState* GetCurrentState() const { return currentState; }
     // One logic step: records the time, clears the holds-timers flag and thinks while enabled.
     void Step(float time) {
         lastStepTime = time;
@@ -57,6 +71,7 @@ public:
     float lastStepTime = 0.0f;
 
     bool enabled = true;
+    cAIState* currentState = nullptr;
     cEntity* owner = nullptr;
     int assignments = 0;
     int deletedNotices = 0;

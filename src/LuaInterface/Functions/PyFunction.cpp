@@ -414,6 +414,10 @@ int cPy_Function::Call(bool clear) {
     return result;
 }
 
+void SetNativeScriptResult(int value) {
+    g_nativeResult = value;
+}
+
 void ClearAllFunctions() {
     int handles = 0;
     if (cPy_Function* h = g_ringHead) {

@@ -86,6 +86,9 @@ void ClearAllFunctions();
 // Pooled buffers not in use (for tests and the debug page).
 int PyFunctionPooledBuffers();
 
+// The result a native gives its caller (0 unless the native sets it).
+void SetNativeScriptResult(int value);
+
 // Native registry: static entries filled and inserted before use.
 struct NativeScriptFuncEntry {
     const char* name;

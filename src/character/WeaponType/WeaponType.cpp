@@ -20,3 +20,15 @@ bool cWeaponType::AccessInt(const char* name, int* value, bool set) {
     }
     return cBaseScriptType::AccessInt(name, value, set);
 }
+
+bool cWeaponType::AccessFloat(const char* name, double* value, bool set) {
+    static const char kRanged[] = "TgtData_";
+    static const char kMelee[] = "MeleeTgtData_";
+    if (name && !std::strncmp(name, kRanged, sizeof(kRanged) - 1) &&
+        TgtData.AccessFloat(name + sizeof(kRanged) - 1, value, set))
+        return true;
+    if (name && !std::strncmp(name, kMelee, sizeof(kMelee) - 1) &&
+        MeleeTgtData.AccessFloat(name + sizeof(kMelee) - 1, value, set))
+        return true;
+    return cBaseScriptType::AccessFloat(name, value, set);
+}
