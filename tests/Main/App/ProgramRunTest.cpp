@@ -174,7 +174,9 @@ TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
 // scripted move, a lever is highlighted and released, an hourglass runs at
 // half speed.
 TEST_F(ProgramRun, SampleLevelObjectsRunTheirSlotsMovesAndClocks) {
-    RunResult r = RunProgram(game, 6000);
+    // At least six seconds of world time; the run ends on its wall clock, which
+    // also pays for the start-up (a frame count would make slow builds crawl).
+    RunResult r = RunProgram(game, 0, 14.0);
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
         "Lever: selected, selection 1\n", "Windmill: slot 1, turned to 3.6 degrees\n",
@@ -198,7 +200,7 @@ TEST_F(ProgramRun, SampleLevelObjectsRunTheirSlotsMovesAndClocks) {
 // The sample level's living entities: the burning barrel, the player's line
 // and sphere queries, a hurt guard, and both guards down.
 TEST_F(ProgramRun, SampleLevelLivingEntitiesTakeDamageAndDie) {
-    RunResult r = RunProgram(game, 3000);
+    RunResult r = RunProgram(game, 0, 10.0);
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
         "Barrel: catches fire for 1.0 s\n",
@@ -219,10 +221,10 @@ TEST_F(ProgramRun, SampleLevelLivingEntitiesTakeDamageAndDie) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
-// The sample level builds its scene from script; every frame's step is at
-// least a millisecond of world time, so 3000 frames pass its scheduled calls.
+// The sample level builds its scene from script; three seconds of world time
+// pass its scheduled calls.
 TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
-    RunResult r = RunProgram(game, 3000);
+    RunResult r = RunProgram(game, 0, 10.0);
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
         "Scene: created Guard in list Guards\n",
