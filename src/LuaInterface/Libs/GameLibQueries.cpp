@@ -127,15 +127,21 @@ int TestSphere(lua_State* L) {
     return levelHit ? LuaPushResults(L, "s", "") : 0;
 }
 
+// The level segment test from a to b; point is b when nothing is hit. A
+// non-finite end hits nothing.
+bool LevelSegmentHit(const V3D& a, const V3D& b, int flags, V3D* point) {
+    *point = b;
+    sWorldLineHit record{};
+    return V3DIsFinite(a) && V3DIsFinite(b) && WorldLine3DTest(a, b, point, &record, unsigned(flags));
+}
+
 int WorldLineTest(lua_State* L) {
     float *start = nullptr, *end = nullptr;
     const char* unused = "";
     int flags = 1034;
     LuaReadArgs(L, "vvs|i", &start, &end, &unused, &flags);
-    const V3D a = Vec(start), b = Vec(end);
-    V3D point = b;
-    sWorldLineHit record{};
-    const bool hit = V3DIsFinite(a) && V3DIsFinite(b) && WorldLine3DTest(a, b, &point, &record, unsigned(flags));
+    V3D point;
+    const bool hit = LevelSegmentHit(Vec(start), Vec(end), flags, &point);
     Out4 p(point);
     return LuaPushResults(L, "bv", int(hit), p.v);
 }
@@ -146,10 +152,8 @@ int WorldSphereCollisionTest(lua_State* L) {
     float radius = 0.0f;
     int flags = 1034;
     LuaReadArgs(L, "vvf|i", &start, &end, &radius, &flags);
-    const V3D a = Vec(start), b = Vec(end);
-    V3D point = b;
-    sWorldLineHit record{};
-    const bool hit = V3DIsFinite(a) && V3DIsFinite(b) && WorldLine3DTest(a, b, &point, &record, unsigned(flags));
+    V3D point;
+    const bool hit = LevelSegmentHit(Vec(start), Vec(end), flags, &point);
     Out4 p(point);
     return LuaPushResults(L, "bv", int(hit), p.v);
 }
@@ -160,12 +164,10 @@ int SafeSlide(lua_State* L) {
     int flags = 1034;
     LuaReadArgs(L, "vvf|i", &start, &end, &radius, &flags);
     const V3D a = Vec(start), b = Vec(end);
-    V3D point = b;
-    sWorldLineHit record{};
+    V3D point;
+    LevelSegmentHit(a, b, flags, &point);
     if (!V3DIsFinite(a) || !V3DIsFinite(b))
         point = a;
-    else
-        WorldLine3DTest(a, b, &point, &record, unsigned(flags));
     Out4 p(point);
     return LuaPushResults(L, "v", p.v);
 }
