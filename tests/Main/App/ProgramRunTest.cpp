@@ -8,7 +8,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,12 +29,22 @@ struct RunResult {
     std::string log;
 };
 
+std::string ReadLog(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 // Runs the program in folder with the log on; its stderr is the log.
-// With seconds > 0 the run ends after that long instead of after frames.
-// Runs draw on the recording device, which keeps thousands of frames cheap
-// on a software GL; screenshot names a file to run on OpenGL and save the
-// last frame into.
-RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, const std::string& screenshot = "") {
+// With seconds > 0 the run ends after that long instead of after frames,
+// or earlier, through the close signal, once every line of awaited is in
+// the log: a slow sanitizer build on a busy machine then gets all the time
+// it needs and a fast one stops early. Runs draw on the recording device,
+// which keeps thousands of frames cheap on a software GL; screenshot names
+// a file to run on OpenGL and save the last frame into.
+RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, const std::string& screenshot = "",
+                     const std::vector<std::string>& awaited = {}) {
     RunResult result;
     const std::string logPath = folder + "/../run.log";
     pid_t pid = ::fork();
@@ -61,14 +71,28 @@ RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, 
         ::_exit(121);
     }
     int status = 0;
-    if (pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status))
+    bool signalled = awaited.empty();
+    pid_t done = 0;
+    while (pid > 0 && (done = ::waitpid(pid, &status, signalled ? 0 : WNOHANG)) == 0) {
+        ::usleep(100 * 1000);
+        const std::string log = ReadLog(logPath);
+        bool all = true;
+        for (const std::string& line : awaited)
+            all = all && log.find(line) != std::string::npos;
+        if (all) {
+            ::kill(pid, SIGTERM);
+            signalled = true;
+        }
+    }
+    if (pid > 0 && done == pid && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
-    std::ifstream in(logPath);
-    std::stringstream text;
-    text << in.rdbuf();
-    result.log = text.str();
+    result.log = ReadLog(logPath);
     return result;
 }
+
+// Timed runs end when their lines are in; this only bounds a run whose
+// lines never come.
+constexpr double kMaxRunSeconds = 120.0;
 
 // Position of line in the log (npos when absent).
 size_t At(const RunResult& r, const std::string& line) {
@@ -107,10 +131,10 @@ protected:
 };
 
 TEST_F(ProgramRun, SampleLevelModifiersEndAndTheCancelledCallNeverRuns) {
-    // The slide takes three seconds of world time; the run ends on its own
-    // wall clock, which also pays for the start-up. A slow sanitizer build on
-    // a busy machine needs the margin.
-    RunResult r = RunProgram(game, 0, 12.0);
+    // The slide takes three seconds of world time; the door call was due
+    // long before it ends.
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"init: time fade ended on the System clock\n", "init: prop slide ended after 3.00 s\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     size_t cancelled = At(r, "init: scheduled call 'SampleDoor' cancelled: true\n");
     size_t fade = At(r, "init: time fade ended on the System clock\n");
@@ -174,9 +198,8 @@ TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
 // scripted move, a lever is highlighted and released, an hourglass runs at
 // half speed.
 TEST_F(ProgramRun, SampleLevelObjectsRunTheirSlotsMovesAndClocks) {
-    // At least six seconds of world time; the run ends on its wall clock, which
-    // also pays for the start-up (a frame count would make slow builds crawl).
-    RunResult r = RunProgram(game, 0, 14.0);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"Hourglass: its clock reads ", "Windmill: slot 50, turned to 180.0 degrees\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
         "Lever: selected, selection 1\n", "Windmill: slot 1, turned to 3.6 degrees\n",
@@ -200,7 +223,8 @@ TEST_F(ProgramRun, SampleLevelObjectsRunTheirSlotsMovesAndClocks) {
 // The sample level's living entities: the burning barrel, the player's line
 // and sphere queries, a hurt guard, and both guards down.
 TEST_F(ProgramRun, SampleLevelLivingEntitiesTakeDamageAndDie) {
-    RunResult r = RunProgram(game, 0, 10.0);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"Guards: all of Guards are down, 2 members\n", "Barrel: the fire is out, life 9"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
         "Barrel: catches fire for 1.0 s\n",
@@ -224,7 +248,7 @@ TEST_F(ProgramRun, SampleLevelLivingEntitiesTakeDamageAndDie) {
 // The sample level builds its scene from script; three seconds of world time
 // pass its scheduled calls.
 TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
-    RunResult r = RunProgram(game, 0, 10.0);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Crate: OnDestroy, the crate is gone\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
         "Scene: created Guard in list Guards\n",
@@ -233,7 +257,7 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         "Guards: list Guards generated patrol x2\n",
         "Guards: Guard0 off duty\n",
         "Ledge: halfway along the second line at (300, 200, 200), yaw 0, pitch 0\n",
-        "Census at 0.5 s: 8 entities\n",
+        "Census at ", " s: 8 entities\n", // half a second in, later on a busy machine
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",
