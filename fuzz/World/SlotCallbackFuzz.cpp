@@ -86,8 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     player->SetPlayerIndex(0);
     new cWalkCharEntity("Walker", 0, 0, 100);
     world->Update(0.04f);
-    cTwister twister("Tw", 0, 0, 0, 1000, 700, 200);
-    twister.UpdatePhysics(0.04f);
+    // Owned by the world from here on.
+    cTwister* twister = new cTwister("Tw", 0, 0, 0, 1000, 700, 200);
+    twister->UpdatePhysics(0.04f);
 
     std::vector<uint8_t> args(data + 1, data + size);
     args.push_back(0); // a non-null buffer; the file ends before it

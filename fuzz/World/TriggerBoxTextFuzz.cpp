@@ -33,7 +33,8 @@ void WriteSeeds(const char* folder) {
     };
     cWorld* world = new cWorld;
     SetWorld(world);
-    cTriggerEntity trigger("Seed", 0, 0, 0);
+    // Owned by the world.
+    cTriggerEntity& trigger = *new cTriggerEntity("Seed", 0, 0, 0);
     int n = 0;
     for (const auto& layout : layouts) {
         trigger.SetBoxCount(int(layout.size()));
@@ -68,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
     cWorld* world = new cWorld;
     SetWorld(world);
-    cTriggerEntity* trigger = new cTriggerEntity("Fuzz", 0, 0, 0);
+    cTriggerEntity* trigger = new cTriggerEntity("Fuzz", 0, 0, 0); // owned by the world
     if (trigger->SetBoxesString(text.c_str())) {
         const std::string first = trigger->GetBoxesString();
         const int count = trigger->GetBoxCount();
@@ -78,7 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 std::abort();
         }
     }
-    delete trigger;
     delete world;
     SetWorld(nullptr);
     return 0;

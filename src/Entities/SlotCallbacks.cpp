@@ -100,11 +100,9 @@ void DoorCallback(cAbstractFile* args, int flags) {
     cEntity* door = FindLivingDoor(name, &ctrl);
     if (!door)
         return;
-    static cPy_Function* sideTest = nullptr;
-    if (!sideTest) {
-        sideTest = new cPy_Function;
-        sideTest->SetNative(&DoorSideTest);
-    }
+    // A level reset empties every handle: point it at the side test on each call.
+    static cPy_Function* sideTest = new cPy_Function;
+    sideTest->SetNative(&DoorSideTest);
     g_sides = sDoorSides{};
     door->GetPosition(&g_sides.door);
     if (door->IsTypeHash(EntityType::Obj))

@@ -637,7 +637,7 @@ void cTriggerEntity::DrawDebug(uint32_t colour, bool labels, int blinkBox) {
         DrawSolidBox(m, lo, b.halfSize, fill);
         DrawWireBox(m, lo, b.halfSize, colour | 0xFF000000u);
         if (labelling && (blinkBox < 0 || blinkBox == i)) {
-            if (CFont2D* font = GetFontByName("Debug"))
+            if (CFont2D* font = GetFontByName("Terminal8"))
                 font->Printf3D(b.position, 0, "%s (%d)", GetName(), i);
             if (blinkBox == i)
                 labelling = false;
