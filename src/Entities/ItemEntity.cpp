@@ -267,7 +267,9 @@ void cItemEntity::UpdateTimers(float step) {
             MarkResend();
             V3D hitPoint;
             sWorldLineHit hit;
-            if (!WorldLine3DTest(position, target, &hitPoint, &hit, 0x40A)) {
+            if (!V3DIsFinite(target)) {
+                SetVelocity(V3D());
+            } else if (!WorldLine3DTest(position, target, &hitPoint, &hit, 0x40A)) {
                 SetPosition(target);
                 SetVelocity(velocity.LengthSq() < 200.0f ? V3D() : velocity);
             } else {

@@ -231,8 +231,11 @@ void cTriggerEntity::UpdateBounds() {
         }
         b.radius2 = b.halfSize.LengthSq();
     }
-    // Directly: a trigger's own SetPosition would move the boxes.
-    cEntity::SetPosition((m_boundsMin + m_boundsMax) * 0.5f);
+    // Directly: a trigger's own SetPosition would move the boxes. Boxes at the
+    // float range's ends can overflow the centre; the entity then stays put.
+    const V3D centre = (m_boundsMin + m_boundsMax) * 0.5f;
+    if (V3DIsFinite(centre))
+        cEntity::SetPosition(centre);
 }
 
 void cTriggerEntity::SetBoxPosition(int index, const V3D& position) {
