@@ -197,7 +197,8 @@ bool cTriggerEntity::IsTypeName(const char* typeName) const {
 bool cTriggerEntity::SetBoxCount(int count) {
     sTriggerBox* boxes = nullptr;
     if (count > 0) {
-        if (uint64_t(count) * sizeof(sTriggerBox) > 0xFFFFFFFFull) {
+        // Far beyond what the box text (2047 characters) or the "BoxNN" members can describe.
+        if (count > MAX_BOXES) {
             DebugPrintf("ERROR : '%s' SetBoxCount(%d): too many boxes\n", GetName(), count);
             return false;
         }

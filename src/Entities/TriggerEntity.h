@@ -25,7 +25,7 @@ struct sTriggerBox {
 class cTriggerEntity : public cEntity {
 public:
     enum { ON_ENTER_CAM, ON_EXIT_CAM, ON_ENTER, ON_EXIT, ON_ALL_INSIDE, ON_CAMERA_VIEW, ON_ENTITY_INSIDE, HANDLERS };
-    enum { BOX_TEXT_CAPACITY = 2048 };
+    enum { BOX_TEXT_CAPACITY = 2048, MAX_BOXES = 65536 };
 
     cTriggerEntity(const char* name, float x, float y, float z);
     ~cTriggerEntity() override;
@@ -69,7 +69,8 @@ public:
     // Shared buffer, overwritten by the next call.
     const char* GetBoxesString() const;
 
-    // False (logged, boxes unchanged) for a count the allocator cannot serve.
+    // False (logged, boxes unchanged) for a count the allocator cannot serve
+    // or above MAX_BOXES.
     bool SetBoxCount(int count);
     int GetBoxCount() const { return m_boxCount; }
     void SetBoxPosition(int index, const V3D& position);
