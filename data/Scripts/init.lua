@@ -197,8 +197,8 @@ end
 
 function init.GemTaken(item, taker)
     print("Gem: OnTake " .. item .. " by " .. taker)
-    Game.GetEntity(item).rTime = 1.5
-    Game.AddScheduledFunc(Game.GetTime() + 1.7, "gem", "init.GemBack")
+    Game.GetEntity(item).rTime = 1
+    Game.AddScheduledFunc(Game.GetTime() + 1.2, "gem", "init.GemBack")
 end
 
 function init.GemBack()
@@ -268,9 +268,9 @@ local function buildMachinery()
     carrier.OnDestroy = "init.CarrierDone"
 
     local now = Game.GetTime()
-    Game.AddScheduledFunc(now + 1.0, "gate", "init.WalkToGate")
-    Game.AddScheduledFunc(now + 1.2, "quake", "init.Quake")
-    Game.AddScheduledFunc(now + 2.0, "walk", "init.WalkOn")
+    Game.AddScheduledFunc(now + 0.8, "gate", "init.WalkToGate")
+    Game.AddScheduledFunc(now + 1.0, "quake", "init.Quake")
+    Game.AddScheduledFunc(now + 1.6, "walk", "init.WalkOn")
 end
 
 local function buildScene()
