@@ -333,6 +333,24 @@ TEST_F(TriggerTest, EntityInsideRunsEachSlotWhileInside) {
     EXPECT_FALSE(CheckEntityOnTriggers(w));
 }
 
+TEST_F(TriggerTest, CameraViewFiresWhenThePlayerLooksAwayFromThePoint) {
+    cTriggerEntity* t = Trigger("T", "0,0,0#0,0,0#100,100,100");
+    SetBoolean(t, "bClearOnCameraView", false);
+    SetText(t, "OnCameraView", "!TView");
+    Player(0, 0, 0);
+    Steps(1, 0.1f);
+    double x = 1000, y = 0, z = 0;
+    ASSERT_TRUE(t->AccessVector3("CameraPoint", &x, &y, &z, true));
+    Steps(2, 0.1f);
+    EXPECT_TRUE(Take().empty());
+    // From behind along +z, the view direction of an unturned character.
+    x = 0, z = -1000;
+    ASSERT_TRUE(t->AccessVector3("CameraPoint", &x, &y, &z, true));
+    Steps(2, 0.1f);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"View:T", "View:T"}));
+    EXPECT_NEAR(Number(t, "CameraAngle"), 25.0, 1e-4);
+}
+
 TEST_F(TriggerTest, MoveMainPosMovesEveryBox) {
     cTriggerEntity* t = Trigger("T", "0,0,0#0,0,0#10,10,10\n50,0,0#0,0,0#10,10,10");
     t->SetPosition(V3D(500, 0, 0));
