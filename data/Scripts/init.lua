@@ -183,6 +183,96 @@ local function buildObjects()
     Game.AddScheduledFunc(now + 4, "hourglass", "init.ReadHourglass")
 end
 
+
+-- Level machinery: a gate trigger with a wind zone on Kestrel's road, a gem
+-- that comes back after it is taken, a carrier that takes the bench along a
+-- curve and removes itself, and a shock wave from a guard.
+function init.GateEnter(trigger, slot, extra)
+    print("Gate: OnEnter " .. trigger .. " slot " .. slot .. " (" .. extra .. ")")
+end
+
+function init.GateExit(trigger, slot, extra)
+    print("Gate: OnExit " .. trigger .. " slot " .. slot .. " (" .. extra .. ")")
+end
+
+function init.GemTaken(item, taker)
+    print("Gem: OnTake " .. item .. " by " .. taker)
+    Game.GetEntity(item).rTime = 1
+    Game.AddScheduledFunc(Game.GetTime() + 1.2, "gem", "init.GemBack")
+end
+
+function init.GemBack()
+    print("Gem: back after its respawn time, rTime " .. Game.GetEntity("Gem").rTime)
+end
+
+function init.CarrierDone(carrier)
+    local bench = Game.GetEntity("Bench")
+    print(string.format("Carrier: path done, bench at (%.0f, %.0f, %.0f)", bench.Pos.x, bench.Pos.y, bench.Pos.z))
+end
+
+function init.WaveHit(wave, entity)
+    init.waveHits = init.waveHits or {}
+    if not init.waveHits[entity.Name] then
+        init.waveHits[entity.Name] = true
+        print(string.format("Quake: OnHit %s at radius %.0f", entity.Name, wave.fCurrentDistance))
+    end
+end
+
+function init.WalkToGate()
+    local kestrel = Game.GetEntity("Kestrel")
+    Game.SetTriggeredEntity(0, kestrel)
+    kestrel.VRadius = 40
+    kestrel.HiCapsule = 100
+    kestrel:MoveMePos(0, 0.5, 0, 50, 1000)
+    print("Kestrel: walks to the gate")
+end
+
+function init.WalkOn()
+    Game.GetEntity("Kestrel"):MoveMePos(0, 0.5, 0, 50, 1600)
+    print("Kestrel: walks on past the gem")
+end
+
+function init.Quake()
+    local guard = Game.GetEntity("Guard")
+    local wave = Game.CreateEntity("Quake", "CircularWave", guard.Pos)
+    wave.Parent = guard
+    wave.fSpeed = 1500
+    wave.fMaxDistance = 1500
+    wave.OnHit = "init.WaveHit"
+    print("Quake: a shock wave from " .. guard.Name)
+end
+
+local function buildMachinery()
+    local gate = Game.CreateEntity("Gate", "Trigger", V3D(0, 50, 1000))
+    if gate == nil then
+        return
+    end
+    gate.Boxes = "0,50,1000#0,0,0#150,150,150"
+    gate.ExtraData = "north road"
+    gate.OnEnter = "init.GateEnter"
+    gate.OnExit = "init.GateExit"
+    gate.Snd = "Sounds/Ambient/Wind.wav"
+    gate.Snd_FadeIn = 2
+
+    local gem = Game.CreateEntity("Gem", "Item", V3D(0, 50, 1300))
+    gem.Radius = 100
+    gem.SpinSpeed = 2
+    gem.OnTake = "init.GemTaken"
+
+    local carrier = Game.CreateEntity("Carrier", "BezierEntity", V3D(-80, 0, 120))
+    carrier:AddControlPoint(-80, 0, 120)
+    carrier:AddControlPoint(-80, 200, 400)
+    carrier:AddControlPoint(-300, 0, 600)
+    carrier:SetTotalTime(2)
+    carrier.oParent = Game.GetEntity("Bench")
+    carrier.OnDestroy = "init.CarrierDone"
+
+    local now = Game.GetTime()
+    Game.AddScheduledFunc(now + 0.8, "gate", "init.WalkToGate")
+    Game.AddScheduledFunc(now + 1.0, "quake", "init.Quake")
+    Game.AddScheduledFunc(now + 1.6, "walk", "init.WalkOn")
+end
+
 local function buildScene()
     buildObjects()
     local barrel = Game.CreateEntity("Barrel", "WithLife", V3D(100, 0, 50))
@@ -219,6 +309,7 @@ local function buildScene()
     Game.AddScheduledFunc(now + 1.2, "hurt", "init.HurtGuard")
     Game.AddScheduledFunc(now + 1.6, "fall", "init.FellGuards")
     buildLedge()
+    buildMachinery()
 end
 
 -- The sample prop: the level's own entity when it made one (init.prop),

@@ -9,7 +9,10 @@
 // modifier), so curve texts, member names and values written into other
 // objects reach the modifiers and run on the following steps; bit 6 picks
 // the object entity (a model with lights and nodes) instead of all of
-// those (with bit 5: the living entity), and bit 7 turns a vector access into a four-number one. With
+// those (with bit 5: the living entity; with bit 4 and not bit 5: the level
+// machinery entity named by the member name's first letter, T a trigger, I
+// an item, W a circular wave, the rest being the member name), and bit 7
+// turns a vector access into a four-number one. With
 // FUZZ_WRITE_SEEDS=<folder> the target writes seeds that use every member
 // and method with valid values.
 #include "Engine3d/Engine/ModeloHandle.h"
@@ -120,6 +123,77 @@ void MapObjectIds(sArgCollection* args, cWorld* world) {
     }
 }
 
+void RunOp(Reader& in, uint8_t op, const std::string& name, cBaseScriptType* o, cWorld* world) {
+    const bool set = (op & SET) != 0;
+    switch (op & 7) {
+    case OP_BOOL: {
+        uint8_t b = 0;
+        in.Byte(&b);
+        bool v = b & 1;
+        o->AccessBool(name.c_str(), &v, set);
+        break;
+    }
+    case OP_INT: {
+        int32_t v = 0;
+        in.Bytes(&v, 4);
+        int value = v;
+        o->AccessInt(name.c_str(), &value, set);
+        break;
+    }
+    case OP_FLOAT: {
+        float f = 0;
+        in.Bytes(&f, 4);
+        double v = f;
+        o->AccessFloat(name.c_str(), &v, set);
+        break;
+    }
+    case OP_STRING: {
+        std::string text;
+        in.Text(&text);
+        const char* v = text.c_str();
+        o->AccessString(name.c_str(), &v, set);
+        break;
+    }
+    case OP_VECTOR: {
+        float f[4] = {0, 0, 0, 0};
+        in.Bytes(f, (op & FOUR) ? 16 : 12);
+        double x = f[0], y = f[1], z = f[2], w = f[3];
+        if (op & FOUR)
+            o->AccessVector4(name.c_str(), &x, &y, &z, &w, set);
+        else
+            o->AccessVector3(name.c_str(), &x, &y, &z, set);
+        break;
+    }
+    case OP_OBJECT: {
+        cBaseScriptType* v = nullptr;
+        o->AccessObject(name.c_str(), &v, set);
+        break;
+    }
+    case OP_METHOD: {
+        std::string letters;
+        uint16_t n = 0;
+        in.Text(&letters);
+        in.Bytes(&n, 2);
+        sArgCollection args{};
+        std::memcpy(args.letters, letters.data(),
+                    letters.size() < size_t(sArgCollection::MAX_LETTERS) ? letters.size()
+                                                                         : size_t(sArgCollection::MAX_LETTERS));
+        const size_t take = n < sArgCollection::MAX_DATA ? n : sArgCollection::MAX_DATA;
+        in.Bytes(args.data, take);
+        args.size = int(take);
+        MapObjectIds(&args, world);
+        o->CallFunction(name.c_str(), set ? nullptr : &args, nullptr);
+        break;
+    }
+    case OP_STEP: {
+        uint8_t t = 0;
+        in.Byte(&t);
+        world->Update(float(t) / 255.0f * 0.1f);
+        break;
+    }
+    }
+}
+
 void Run(const uint8_t* data, size_t size) {
     cWorld* world = new cWorld;
     SetWorld(world);
@@ -132,6 +206,23 @@ void Run(const uint8_t* data, size_t size) {
         std::string name;
         if (!in.Byte(&op) || !in.Text(&name))
             break;
+        const bool machinery = (op & OBJECT) && (op & CAMERA) && !(op & MODIFIER);
+        if (machinery) {
+            const char kind = name.empty() ? 'T' : name[0];
+            const char* machineName = kind == 'I' ? "Item" : kind == 'W' ? "Wave" : "Trig";
+            const uint32_t hash = kind == 'I'   ? EntityType::Item
+                                  : kind == 'W' ? EntityType::CircularWave
+                                                : EntityType::Trigger;
+            if (!name.empty())
+                name.erase(0, 1);
+            cEntity* m = world->FindEntity(machineName);
+            if (!m)
+                m = world->CreateEntity(machineName, 0, 0, 0, hash);
+            if (!m)
+                continue;
+            RunOp(in, op, name, m, world);
+            continue;
+        }
         const bool prop = (op & OBJECT) != 0;
         const bool living = prop && (op & MODIFIER);
         const char* targetName = living ? "Living" : prop ? "Prop" : ((op & CAMERA) ? "Camera" : "Plain");
@@ -157,74 +248,7 @@ void Run(const uint8_t* data, size_t size) {
                 o = m->m_values.GetItem(0);
             }
         }
-        const bool set = (op & SET) != 0;
-        switch (op & 7) {
-        case OP_BOOL: {
-            uint8_t b = 0;
-            in.Byte(&b);
-            bool v = b & 1;
-            o->AccessBool(name.c_str(), &v, set);
-            break;
-        }
-        case OP_INT: {
-            int32_t v = 0;
-            in.Bytes(&v, 4);
-            int value = v;
-            o->AccessInt(name.c_str(), &value, set);
-            break;
-        }
-        case OP_FLOAT: {
-            float f = 0;
-            in.Bytes(&f, 4);
-            double v = f;
-            o->AccessFloat(name.c_str(), &v, set);
-            break;
-        }
-        case OP_STRING: {
-            std::string text;
-            in.Text(&text);
-            const char* v = text.c_str();
-            o->AccessString(name.c_str(), &v, set);
-            break;
-        }
-        case OP_VECTOR: {
-            float f[4] = {0, 0, 0, 0};
-            in.Bytes(f, (op & FOUR) ? 16 : 12);
-            double x = f[0], y = f[1], z = f[2], w = f[3];
-            if (op & FOUR)
-                o->AccessVector4(name.c_str(), &x, &y, &z, &w, set);
-            else
-                o->AccessVector3(name.c_str(), &x, &y, &z, set);
-            break;
-        }
-        case OP_OBJECT: {
-            cBaseScriptType* v = nullptr;
-            o->AccessObject(name.c_str(), &v, set);
-            break;
-        }
-        case OP_METHOD: {
-            std::string letters;
-            uint16_t n = 0;
-            in.Text(&letters);
-            in.Bytes(&n, 2);
-            sArgCollection args{};
-            std::memcpy(args.letters, letters.data(),
-                        letters.size() < size_t(sArgCollection::MAX_LETTERS) ? letters.size()
-                                                                             : size_t(sArgCollection::MAX_LETTERS));
-            const size_t take = n < sArgCollection::MAX_DATA ? n : sArgCollection::MAX_DATA;
-            in.Bytes(args.data, take);
-            args.size = int(take);
-            MapObjectIds(&args, world);
-            o->CallFunction(name.c_str(), set ? nullptr : &args, nullptr);
-            break;
-        }
-        case OP_STEP: {
-            uint8_t t = 0;
-            in.Byte(&t);
-            world->Update(float(t) / 255.0f * 0.1f);
-            break;
-        }
-        }
+        RunOp(in, op, name, o, world);
     }
     delete world;
     SetWorld(nullptr);
@@ -461,6 +485,71 @@ void WriteLivingSeeds(const char* folder) {
     WriteSeed(folder, "living", w);
 }
 
+// Trigger, item and wave members (read, then written) and methods with valid values.
+void WriteMachinerySeeds(const char* folder) {
+    const uint8_t M = OBJECT | CAMERA;
+    Writer w;
+    struct Text {
+        const char* name;
+        const char* value;
+    } texts[] = {{"TBoxes", "0,100,0#0,90,0#50,100,50\n300,0,0#0,0,0#20,20,20"},
+                 {"TOnEnter", "Lib.In"},
+                 {"TOnExit", "Lib.Out"},
+                 {"TOnEntityInside", "Lib.Inside"},
+                 {"TExtraData", "north"},
+                 {"TFixedCam", "Camera"},
+                 {"TSnd", "wind.wav"},
+                 {"IOnTake", "Lib.Take"},
+                 {"IOnReset", "Lib.Reset"},
+                 {"IOwner", "Plain"},
+                 {"ITgTypeMarker", "RGx"},
+                 {"ITakeSound", "gem.wav"},
+                 {"WOnHit", "Lib.Hit"}};
+    const char* bools[] = {"TbClearOnEnter", "TbMoveMainPos",  "TbAnyPlayerInside", "TbAllInside",
+                           "IbBlink",        "IbAutoFace",     "IbAppearsIfFree",   "IbOnlyUser",
+                           "WbJumpable",     "WbCheckPhysics", "WbShowDebugSpheres"};
+    const char* ints[] = {"TnBoxes",         "TActive",       "TisPly0",  "TclearOnExit",
+                          "TSnd_ReverbType", "IFadeInEffect", "IOnlyUser"};
+    const char* floats[] = {"TCameraAngle", "TSnd_FadeIn", "TSnd_VarVol",       "IrTime", "IBackTime", "IRadius",
+                            "ISpinSpeed",   "WfWide",      "WfCurrentDistance", "WfSpeed"};
+    const char* vectors[] = {"TBox01Pos", "TBox00Rot", "TBox01Dim", "TAABBDim", "TCameraPoint", "IOrigin", "IVel"};
+    for (uint8_t set : {uint8_t(0), SET}) {
+        for (const Text& t : texts) {
+            w.Op(OP_STRING | set | M, t.name);
+            w.Text(set ? t.value : "");
+        }
+        for (const char* n : bools) {
+            w.Op(OP_BOOL | set | M, n);
+            w.bytes.push_back(1);
+        }
+        for (const char* n : ints) {
+            w.Op(OP_INT | set | M, n);
+            const int32_t v = 2;
+            w.Raw(&v, 4);
+        }
+        for (const char* n : floats) {
+            w.Op(OP_FLOAT | set | M, n);
+            const float v = 1.5f;
+            w.Raw(&v, 4);
+        }
+        for (const char* n : vectors) {
+            w.Op(OP_VECTOR | set | M, n);
+            const float p[3] = {10, 20, 30};
+            w.Raw(p, sizeof(p));
+        }
+        w.Op(OP_OBJECT | set | M, "WParent");
+        w.Op(OP_STEP, "");
+        w.bytes.push_back(255);
+    }
+    w.Method(M, "TIsPointInside", "fff", {0, 100, 0}, {});
+    w.Method(M, "TRemoveFixedCam", "", {}, {});
+    for (int i = 0; i < 4; ++i) {
+        w.Op(OP_STEP, "");
+        w.bytes.push_back(255);
+    }
+    WriteSeed(folder, "machinery", w);
+}
+
 void WriteSeeds(const char* folder) {
     Writer all;
     const char* bools[] = {"bActive", "bIgnoreCollision", "bIntensiveProcess", "bdefIntensiveProcess"};
@@ -574,6 +663,7 @@ void WriteSeeds(const char* folder) {
     WriteSeed(folder, "value_modifier", mod);
     WriteObjectSeeds(folder);
     WriteLivingSeeds(folder);
+    WriteMachinerySeeds(folder);
 }
 
 } // namespace

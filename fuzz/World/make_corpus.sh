@@ -4,7 +4,7 @@
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD="$HERE/../../build-asan/fuzz/World"
-for t in fuzz_entityaccess fuzz_netrecord; do
+for t in fuzz_entityaccess fuzz_netrecord fuzz_triggerboxes fuzz_slotcallbacks; do
     mkdir -p "$HERE/corpus/$t"
     FUZZ_WRITE_SEEDS="$HERE/corpus/$t" "$BUILD/$t"
 done

@@ -67,6 +67,20 @@ public:
         advanced += step;
     }
 
+    // Actions on the controller's channels: the names playing (one per play),
+    // the default loop, and channel 0's track information and take permission.
+    // Minimal: a play replaces what plays; nothing ends on its own.
+    bool IsActionPlaying(const char* action) const;
+    void PlayAction(const char* action, bool forced, float blend);
+    void SetDefLoop(const char* action) { defLoop = action ? action : ""; }
+    // Channel 0's track information at a time (-1: now); null when it has none.
+    const char* GetTrackInfoAt(int channel, const char* key, float time) const;
+    std::vector<std::string> playing;
+    std::string defLoop;
+    std::vector<std::pair<std::string, std::string>> trackInfo;
+    bool actionAllowsTake = false;
+    int plays = 0;
+
     cRagdollContainer ragdoll, dynamicRagdoll;
     const cActClass* actClass = nullptr;
     bool ragdollBuilt = false;

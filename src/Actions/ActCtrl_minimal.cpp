@@ -57,3 +57,27 @@ const cActClass* FindActClass(const char* name) {
 void UnregisterActClasses() {
     Classes().clear();
 }
+
+bool cActCtrl::IsActionPlaying(const char* action) const {
+    for (const std::string& a : playing)
+        if (action && a == action)
+            return true;
+    return false;
+}
+
+void cActCtrl::PlayAction(const char* action, bool forced, float blend) {
+    (void)forced;
+    (void)blend;
+    playing.assign(1, action ? action : "");
+    ++plays;
+}
+
+const char* cActCtrl::GetTrackInfoAt(int channel, const char* key, float time) const {
+    (void)time;
+    if (channel != 0 || !key)
+        return nullptr;
+    for (const auto& info : trackInfo)
+        if (info.first == key)
+            return info.second.c_str();
+    return nullptr;
+}

@@ -36,6 +36,12 @@ const uint32_t PxDynamicElement = 0x4C99CED6;
 const uint32_t PxCloth = 0x764C6EFB;
 const uint32_t Cam = 0x4FFECC4C;
 const uint32_t FCam = 0x12B1B870;
+const uint32_t FxCm = 0xD1BD8A67;
+const uint32_t Trigger = 0xA5EA0DA3;
+const uint32_t Twister = 0x92CF1697;
+const uint32_t Item = 0x1F648006;
+const uint32_t BezierEntity = 0xB3EFF605;
+const uint32_t CircularWave = 0x6048E241;
 } // namespace EntityType
 
 // The type hash of a type name (case-sensitive).

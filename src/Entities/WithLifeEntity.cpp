@@ -3,6 +3,7 @@
 // The script members live in WithLifeEntityScript.cpp, the body pieces and
 // the ragdoll hand-over in BodyPieces.cpp.
 #include "Entities/WithLifeEntity.h"
+#include "Entities/TriggerEntity.h"
 
 #include "AI/Generic/AIChar.h"
 #include "Actions/ActCtrl.h"
@@ -383,6 +384,8 @@ void cWithLifeEntity::UpdateTimers(float step) {
 }
 
 int8_t cWithLifeEntity::OnLogicSlot(float step) {
+    if (m_bCheckOnTrigger)
+        CheckEntityOnTriggers(this);
     return cObjEntity::OnLogicSlot(step);
 }
 

@@ -13,6 +13,7 @@
 #include "World/World.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -31,6 +32,13 @@ template <typename T> bool Field(T* field, T* value, bool set) {
     else
         *value = *field;
     return true;
+}
+
+// A piece index from a script number: out-of-range numbers end at the int range's ends.
+int PieceIndex(float f) {
+    if (!(f > -2147483648.0f))
+        return INT32_MIN;
+    return f < 2147483647.0f ? int(f) : INT32_MAX;
 }
 
 bool Refuse(const char* entity, const char* member) {
@@ -361,12 +369,12 @@ int cWithLifeEntity::CallFunction(const char* name, const sArgCollection* args, 
     }
     if (Is(name, "SetupBodyPiecesIndex") && in.Match("fff")) {
         if (floats(3))
-            SetupBodyPiecesRange(f[0] == 1.0f, int(f[1]), int(f[2]));
+            SetupBodyPiecesRange(f[0] == 1.0f, PieceIndex(f[1]), PieceIndex(f[2]));
         return 0;
     }
     if (Is(name, "AddBodyPiece") && in.Match("f")) {
         if (floats(1))
-            AddBodyPiece(int(f[0]));
+            AddBodyPiece(PieceIndex(f[0]));
         return 0;
     }
     if (Is(name, "LaunchRandomBodyPiece")) {
@@ -380,7 +388,7 @@ int cWithLifeEntity::CallFunction(const char* name, const sArgCollection* args, 
             return 0;
         V3D d;
         if (direction(letters + 1, &d))
-            LaunchBodyPieceId(int(f[0]), d);
+            LaunchBodyPieceId(PieceIndex(f[0]), d);
         return 0;
     }
     if (Is(name, "LaunchAllBodyPieces")) {

@@ -10,6 +10,8 @@
 
 // True in network play.
 bool& NetworkMode();
+// Peers connected to this program (none until a peer can connect).
+int& NetConnectedPeers();
 // 0 outside network mode; otherwise the index of the name in the shared
 // table (case-insensitive), adding it; -1 when the table (256) is full.
 int AddResource(const char* name);

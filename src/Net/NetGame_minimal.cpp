@@ -12,6 +12,11 @@ std::vector<std::string>& Resources() {
 }
 } // namespace
 
+int& NetConnectedPeers() {
+    static int peers = 0;
+    return peers;
+}
+
 bool& NetworkMode() {
     static bool on = false;
     return on;

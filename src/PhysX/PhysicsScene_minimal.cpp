@@ -5,7 +5,9 @@
 #include "Entities/Entity.h"
 #include "World/World.h"
 
+#include <algorithm>
 #include <cstring>
+#include <unordered_map>
 #include <strings.h>
 
 namespace {
@@ -39,7 +41,47 @@ void Simulate(cPhysicsScene* scene, float step) {
     scene->StartSimulation(step);
 }
 
+std::unordered_map<const cEntity*, sBodyMotion>& Motions() {
+    static std::unordered_map<const cEntity*, sBodyMotion> motions;
+    return motions;
+}
+V3D BodyVelocity(cEntity* body) {
+    return BodyMotion(body).velocity;
+}
+void BodySetVelocity(cEntity* body, const V3D& velocity) {
+    sBodyMotion& m = BodyMotion(body);
+    if (!m.kinematic)
+        m.velocity = velocity;
+}
+void BodyWake(cEntity* body) {
+    sBodyMotion& m = BodyMotion(body);
+    m.asleep = false;
+    ++m.wakes;
+}
+void BodySleep(cEntity* body) {
+    BodyMotion(body).asleep = true;
+}
+bool BodyHasActor(cEntity* body) {
+    return BodyMotion(body).hasActor;
+}
+void AddTwister(cPhysicsScene* scene, cEntity* twister) {
+    if (std::find(scene->twisters.begin(), scene->twisters.end(), twister) == scene->twisters.end())
+        scene->twisters.push_back(twister);
+}
+void RemoveTwister(cPhysicsScene* scene, cEntity* twister) {
+    auto& list = scene->twisters;
+    list.erase(std::remove(list.begin(), list.end(), twister), list.end());
+}
+
 } // namespace
+
+sBodyMotion& BodyMotion(const cEntity* body) {
+    return Motions()[body];
+}
+
+void ForgetBodyMotion(const cEntity* body) {
+    Motions().erase(body);
+}
 
 void cPhysicsScene::Step(float step) {
     ++steps;
@@ -48,6 +90,10 @@ void cPhysicsScene::Step(float step) {
         if (e->IsActive() && TakesPhysics(e))
             e->UpdatePhysics(step);
     }
+    // A twister's step may delete entities only through the world's queue, so the list holds.
+    const std::vector<cEntity*> list = twisters;
+    for (cEntity* t : list)
+        t->UpdatePhysics(step);
 }
 
 void SetSurfaceHitSound(int surface, int kind, const sHitSoundInfo& info) {
@@ -84,5 +130,12 @@ void InstallPhysicsWorldServices() {
     s.surfaceHitSound = &GetSurfaceHitSound;
     s.surfaceName = &GetSurfaceName;
     s.findSurfaceIndex = &FindSurfaceIndex;
+    s.bodyVelocity = &BodyVelocity;
+    s.bodySetVelocity = &BodySetVelocity;
+    s.bodyWake = &BodyWake;
+    s.bodySleep = &BodySleep;
+    s.bodyHasActor = &BodyHasActor;
+    s.physicsAddTwister = &AddTwister;
+    s.physicsRemoveTwister = &RemoveTwister;
     InstallStaticActorServices();
 }

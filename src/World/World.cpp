@@ -9,7 +9,9 @@
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Entity.h"
+#include "Entities/LevelMachinery.h"
 #include "Entities/ObjEntity.h"
+#include "Entities/TriggerEntity.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/HashTable3.h"
@@ -53,6 +55,7 @@ struct BaseRows {
         cWorld::RegisterEntityClass(EntityType::Entity, &MakeEntity);
         cWorld::RegisterEntityClass(EntityType::Obj, &MakeObjEntity);
         cWorld::RegisterEntityClass(EntityType::WithLife, &MakeWithLifeEntity);
+        RegisterLevelMachineryClasses();
     }
 } g_baseRows;
 
@@ -136,6 +139,7 @@ cWorld::cWorld()
     m_areaManager = new cAreaManager;
     ActionsClearAll();
     InstallStopChatFilter();
+    ResetTriggerLists();
 }
 
 cWorld::~cWorld() {

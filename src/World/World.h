@@ -92,6 +92,7 @@ public:
     const char* GetCameraName(int view) const;
     int GetCurrentView() const { return m_currentView; }
     V3D GetCurrentViewPosition() const { return m_viewPositions[m_currentView]; }
+    V3D GetViewPosition(int view) const { return view >= 0 && view < VIEWS ? m_viewPositions[view] : V3D(); }
     float DistSqToNearestView(const V3D& point) const;
 
     cEntityList* GetEntityList(const char* name) const;

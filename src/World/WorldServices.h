@@ -68,6 +68,20 @@ struct sWorldServices {
     bool (*menuBusy)();
     // The application clock in seconds (a time source of the value modifiers; 0 without one).
     double (*appTime)();
+
+    // Follow cameras ("FCam") and the fixed camera ("FxCm") each may use.
+    cEntity* (*followCamFixedCamera)(cEntity* followCam);
+    void (*followCamSetFixedCamera)(cEntity* followCam, cEntity* fixedCam);
+    void (*followCamSetFixedCameraByName)(cEntity* followCam, const char* name);
+    // Physics bodies ("PxBodyPhysics"): linear velocity, wake and sleep, actor presence.
+    V3D (*bodyVelocity)(cEntity* body);
+    void (*bodySetVelocity)(cEntity* body, const V3D& velocity);
+    void (*bodyWake)(cEntity* body);
+    void (*bodySleep)(cEntity* body);
+    bool (*bodyHasActor)(cEntity* body);
+    // The physics scene's list of twisters, stepped with the scene.
+    void (*physicsAddTwister)(cPhysicsScene* scene, cEntity* twister);
+    void (*physicsRemoveTwister)(cPhysicsScene* scene, cEntity* twister);
 };
 
 sWorldServices& WorldServices();

@@ -11,6 +11,7 @@
 #include "EditorInterface/FXEditorController.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Entity.h"
+#include "Entities/TriggerEntity.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/SaveVars/SaveVars.h"
@@ -283,7 +284,7 @@ void cWorld::Update(float dt) {
         const float step = m_timer.GetDelta();
         if (m_physicsScene && s.physicsStep)
             s.physicsStep(m_physicsScene, step);
-        // Triggers come with their own class.
+        UpdateTriggers();
         UpdateObjectPools(step);
         if (CEffectSystem* fx = CEffectSystem::GetInstance())
             fx->UpdateAll(step);

@@ -50,6 +50,13 @@ public:
     void SetTarget(cEntity* target);
     cEntity* GetTarget() const { return m_target.Get(); }
 
+    // The fixed camera used while a trigger asks for one (none: plain following).
+    void SetFixedCamera(cEntity* fixedCam);
+    // An entity of that name that is a fixed camera; other names leave the current one.
+    void SetFixedCameraByName(const char* name);
+    cEntity* GetFixedCamera() const { return m_fixedCam.Get(); }
+    int fixedCameraSwitches = 0;
+
     // The followed object's calls: counted; the view angles are kept.
     V3D angles;
     float camAng = 0.0f;
@@ -58,7 +65,22 @@ public:
 
 private:
     EntityRef m_target;
+    EntityRef m_fixedCam;
 };
 
-// Factory rows "Cam" and "FCam" and the world's camera services.
+// A fixed camera ("FxCm") that triggers hand to follow cameras; a higher
+// "Priority" wins where triggers overlap. Minimal: the placement and the priority.
+class cFixedCamEntity : public cCamControl {
+public:
+    cFixedCamEntity(const char* name, float x, float y, float z) : cCamControl(name, x, y, z) {}
+
+    const char* GetEntityTypeName() const override { return "FxCm"; }
+    bool IsTypeHash(uint32_t hash) const override { return hash == EntityType::FxCm || cCamControl::IsTypeHash(hash); }
+    bool IsTypeName(const char* typeName) const override;
+    bool AccessInt(const char* name, int* value, bool set) override;
+
+    int Priority = 0;
+};
+
+// Factory rows "Cam", "FCam" and "FxCm" and the world's camera services.
 void RegisterCameraEntities();

@@ -42,7 +42,51 @@ void cFollowCamEntity::SetTarget(cEntity* target) {
     }
 }
 
+void cFollowCamEntity::SetFixedCamera(cEntity* fixedCam) {
+    if (fixedCam)
+        fixedCam->AttachRef(&m_fixedCam);
+    else
+        m_fixedCam.Reset();
+    ++fixedCameraSwitches;
+}
+
+void cFollowCamEntity::SetFixedCameraByName(const char* name) {
+    cWorld* world = GetWorld();
+    cEntity* e = world && name ? world->FindEntity(name) : nullptr;
+    if (e && e->IsTypeHash(EntityType::FxCm))
+        SetFixedCamera(e);
+}
+
+bool cFixedCamEntity::IsTypeName(const char* typeName) const {
+    return (typeName && !std::strcmp(typeName, "FxCm")) || cCamControl::IsTypeName(typeName);
+}
+
+bool cFixedCamEntity::AccessInt(const char* name, int* value, bool set) {
+    if (!std::strcmp(name, "Priority")) {
+        if (set)
+            Priority = *value;
+        else
+            *value = Priority;
+        return true;
+    }
+    return cCamControl::AccessInt(name, value, set);
+}
+
 namespace {
+
+cFollowCamEntity* AsFollow(cEntity* e);
+cEntity* FollowFixedCamera(cEntity* follow) {
+    cFollowCamEntity* f = AsFollow(follow);
+    return f ? f->GetFixedCamera() : nullptr;
+}
+void FollowSetFixedCamera(cEntity* follow, cEntity* fixedCam) {
+    if (cFollowCamEntity* f = AsFollow(follow))
+        f->SetFixedCamera(fixedCam);
+}
+void FollowSetFixedCameraByName(cEntity* follow, const char* name) {
+    if (cFollowCamEntity* f = AsFollow(follow))
+        f->SetFixedCameraByName(name);
+}
 
 template <class T> cEntity* Make(const char* name, float x, float y, float z) {
     return new T(name, x, y, z);
@@ -140,7 +184,11 @@ void RegisterCameraEntities() {
     o.followCamView = &FollowView;
     cWorld::RegisterEntityClass(EntityType::Cam, &Make<cCamControl>);
     cWorld::RegisterEntityClass(EntityType::FCam, &Make<cFollowCamEntity>);
+    cWorld::RegisterEntityClass(EntityType::FxCm, &Make<cFixedCamEntity>);
     sWorldServices& s = WorldServices();
+    s.followCamFixedCamera = &FollowFixedCamera;
+    s.followCamSetFixedCamera = &FollowSetFixedCamera;
+    s.followCamSetFixedCameraByName = &FollowSetFixedCameraByName;
     s.cameraSetView = &SetView;
     s.cameraPlacement = &Placement;
     s.cameraObject = &CameraObject;

@@ -257,7 +257,8 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         "Guards: list Guards generated patrol x2\n",
         "Guards: Guard0 off duty\n",
         "Ledge: halfway along the second line at (300, 200, 200), yaw 0, pitch 0\n",
-        "Census at ", " s: 8 entities\n", // half a second in, later on a busy machine
+        "Census at ", " s: 11 entities
+", // half a second in, later on a busy machine
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",
@@ -268,6 +269,35 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         ASSERT_NE(at, std::string::npos) << line << r.log;
         last = at;
     }
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The sample level's machinery: Kestrel is carried through the gate trigger,
+// a guard's shock wave passes him, he takes the gem, which comes back, and the
+// carrier takes the bench along its curve and removes itself.
+TEST_F(ProgramRun, SampleLevelMachineryReportsItsEvents) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"Gem: back after its respawn time, rTime 0\n", "Quake: OnHit Kestrel at radius ",
+                              "Carrier: path done, bench at (-300, 0, 600)\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Kestrel: walks to the gate\n",
+        "Quake: a shock wave from Guard\n",
+        "Gate: OnEnter Gate slot 0 (north road)\n",
+        "Kestrel: walks on past the gem\n",
+        "Gem: OnTake Gem by Kestrel\n",
+        "Gate: OnExit Gate slot 0 (north road)\n",
+        "Gem: back after its respawn time, rTime 0\n",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_NE(At(r, "Quake: OnHit Kestrel at radius "), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Carrier: path done, bench at (-300, 0, 600)\n"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Gem: OnTake Gem by Kestrel\n", r.log.find("Gem: OnTake") + 1), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
