@@ -257,8 +257,7 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         "Guards: list Guards generated patrol x2\n",
         "Guards: Guard0 off duty\n",
         "Ledge: halfway along the second line at (300, 200, 200), yaw 0, pitch 0\n",
-        "Census at ", " s: 11 entities
-", // half a second in, later on a busy machine
+        "Census at ", " s: 11 entities\n", // half a second in, later on a busy machine
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",
