@@ -374,6 +374,22 @@ TEST_F(EngineFixture, LevelHooksRunInOrderAndTheLevelIniOverridesTheRoot) {
     LevelEndEngine3D();
 }
 
+TEST_F(EngineFixture, TextureFoldersAndTemplatesBeyondTenAreIgnoredWithALogLine) {
+    ClearTextureSearchDirs();
+    ClearTextureTemplates();
+    for (int i = 0; i < 12; ++i) {
+        std::string n = "Folder" + std::to_string(i);
+        AddTextureSearchDir(n.c_str());
+        AddTextureTemplate("dds");
+    }
+    EXPECT_EQ(GetTextureSearchDirCount(), 10);
+    EXPECT_EQ(GetTextureTemplateCount(), 10);
+    EXPECT_NE(g_log.find("texture search folder ignored (10 at most): Folder11"), std::string::npos);
+    EXPECT_NE(g_log.find("texture name template ignored"), std::string::npos);
+    ClearTextureSearchDirs();
+    ClearTextureTemplates();
+}
+
 TEST_F(EngineFixture, FieldOfViewChoosesTheModelDetailDistance) {
     static float s_fov = 0;
     GetFrontEndHooks().renderCameraFov = [] { return s_fov; };
