@@ -371,8 +371,25 @@ local function startSampleModifiers()
     Game.AddScheduledFunc(now + 0.5, "SampleCancel", "init.CancelDoor", "SampleDoor")
 end
 
+-- The sample's first level hands over to the second one after a few seconds,
+-- so a run goes through a level's end, the next start and its reset.
+function init.LoadSecondLevel()
+    print("init: loading Levels/Crypt")
+    Game.LoadLevel("Levels/Crypt")
+end
+
+local function scheduleSecondLevel()
+    if string.lower(Game.GetLevelPath()) ~= "levels/menu" then
+        print("init: second level " .. Game.GetLevelPath() .. " running")
+        return
+    end
+    Game.SetLoadingScreen("Levels/Crypt/Loading")
+    Game.AddScheduledFunc(Game.GetTime() + 4.5, "nextlevel", "init.LoadSecondLevel")
+end
+
 function init.main()
     init.started = true
+    scheduleSecondLevel()
     startSampleModifiers()
     print("init.main: " .. levelBanner() .. " level scripts started")
     print("init.main: " .. tostring(Game.GetLangStr("Menu_NewGame")) .. ", visit " .. tostring(countVisit()))

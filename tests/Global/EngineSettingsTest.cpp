@@ -35,19 +35,6 @@ const GvarRow kRows[] = {
     {"UnlockedAchievements2", I, GV_CONSOLE, "0"},
     {"Achievements1Status", I, GV_CONSOLE, "0"},
     {"Achievements2Status", I, GV_CONSOLE, "0"},
-    {"FullScreen", I, GV_PRG_CFG, "1"},
-    {"VideoWidth", I, GV_PRG_CFG, "1920"},
-    {"VideoHeight", I, GV_PRG_CFG, "1080"},
-    {"WindowWidth", I, GV_PRG_CFG, "1280"},
-    {"WindowHeight", I, GV_PRG_CFG, "720"},
-    {"WindowPosX", I, GV_PRG_CFG, "0"},
-    {"WindowPosY", I, GV_PRG_CFG, "0"},
-    {"gvWindowMaximized", I, GV_PRG_CFG, "0"},
-    {"gvWindowMinimized", I, 0, "0"},
-    {"gvWindowHasFocus", I, 0, "1"},
-    {"RP_Antialias", I, GV_PRG_CFG, "1"},
-    {"RP_Antialias_Menu", I, GV_PRG_CFG, "1"},
-    {"RT_AmbientOcclusion", I, GV_PRG_CFG, "1"},
     {"R_ShadowMaps", I, GV_PRG_CFG, "1"},
     {"R_ShadowMapsSize", I, GV_PRG_CFG, "1566"},
     {"RT_PixelMotionBlur", I, GV_PRG_CFG, "1"},
@@ -88,11 +75,11 @@ TEST(EngineSettings, VariablesWorkThroughTheOwnersStorage) {
     EXPECT_EQ(static_cast<cIGvar*>(FindGvar("UnlockedAchievements2"))->GetValue(), int(0x80000001u));
     GetSteamVars().UnlockedAchievements2 = 0;
     // Render values and the preset defaults share the render device's structs.
-    auto* width = static_cast<cIGvar*>(FindGvar("VideoWidth"));
-    GetRenderVarDefaults().VideoWidth = 1600;
-    width->SetValue(800);
-    EXPECT_EQ(GetRenderVars().VideoWidth, 800);
-    EXPECT_EQ(width->GetDefault(), 1600);
+    auto* size = static_cast<cIGvar*>(FindGvar("R_ShadowMapsSize"));
+    GetRenderVarDefaults().R_ShadowMapsSize = 1600;
+    size->SetValue(800);
+    EXPECT_EQ(GetRenderVars().R_ShadowMapsSize, 800);
+    EXPECT_EQ(size->GetDefault(), 1600);
     GetRenderVars() = RenderVars();
     GetRenderVarDefaults() = RenderVars();
 }

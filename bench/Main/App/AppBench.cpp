@@ -5,6 +5,8 @@
 // reading of the high-resolution clock (what every frame must do). Prints
 // the times against their targets (start-up under 0.5 s, a frame under
 // 50 us) and the ratios to the references.
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Main/App/App.h"
 #include "Main/App/AppVars.h"

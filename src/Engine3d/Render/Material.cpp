@@ -764,8 +764,12 @@ bool CopyImageToTexture(CMapaMat* map, int x, int y, const CImageRGBA* image, in
 // ---------------------------------------------------------------- lookup settings
 
 void AddTextureTemplate(const char* text) {
-    if (!text || !*text || g_templates.size() >= kMaxTemplates)
+    if (!text || !*text)
         return;
+    if (g_templates.size() >= kMaxTemplates) {
+        DebugPrintf("WARNING : texture name template ignored (%d at most): %s\n", int(kMaxTemplates), text);
+        return;
+    }
     std::string out;
     if (!std::strchr(text, '<')) {
         out = std::string("&u&d&n.") + text;
@@ -797,8 +801,13 @@ const char* GetTextureTemplate(int index) {
 }
 
 void AddTextureSearchDir(const char* folder) {
-    if (folder && *folder && g_searchDirs.size() < kMaxTemplates)
-        g_searchDirs.push_back(CName(folder));
+    if (!folder || !*folder)
+        return;
+    if (g_searchDirs.size() >= kMaxTemplates) {
+        DebugPrintf("WARNING : texture search folder ignored (%d at most): %s\n", int(kMaxTemplates), folder);
+        return;
+    }
+    g_searchDirs.push_back(CName(folder));
 }
 
 void ClearTextureSearchDirs() {

@@ -1,11 +1,8 @@
-// The render device as the application shell sees it: engine start, level
-// start and end, the loading screen, movies, the frame with its three
-// callbacks, the back buffer and the display settings.
-//
-// The device itself is the framework's (D3DApp.h). The front end around it
-// is minimal until it is built: level, loading-screen and movie calls keep
-// the state a caller can observe (loading flag, frame counters, map path) and
-// are noted in the log as "minimal: <call>". The scene-side values (the camera aspects) are held
+// The render device's settings and the few front-end values the render core
+// reads: the frame counter, the loading-screen flag and the run's backend
+// choice. The engine application and the front end live above the renderer
+// (Engine3d/Engine); loading-screen and movie calls are minimal here and keep
+// the state a caller can observe. The scene-side values (the camera aspects) are held
 // here until the scene graph's folder exists; MaxMipCount keeps its storage here for the presets and
 // is declared by the texture manager.
 #pragma once
@@ -18,18 +15,7 @@
 // Configuration variables (declared over RenderVars and its defaults in RenderSettings.cpp):
 // | name                   | type  | flags | default | description                  |
 // |------------------------|-------|-------|---------|------------------------------|
-// | FullScreen             | int   | 2     | 1       | "Full screen"                |
-// | VideoWidth             | int   | 2     | 1920    | "Video width"                |
-// | VideoHeight            | int   | 2     | 1080    | "Video height"               |
-// | WindowWidth            | int   | 2     | 1280    | "Window width"               |
-// | WindowHeight           | int   | 2     | 720     | "Window height"              |
-// | WindowPosX, WindowPosY | int   | 2     | 0       | "Window position"            |
-// | gvWindowMaximized      | int   | 2     | 0       | "Window maximized"           |
-// | gvWindowMinimized      | int   | 0     | 0       | "Window minimized"           |
-// | gvWindowHasFocus       | int   | 0     | 1       | "Window has focus"           |
-// | RP_Antialias           | int   | 2     | 1       | "Antialias"                  |
-// | RP_Antialias_Menu      | int   | 2     | 1       | "Antialias in menu"          |
-// | RT_AmbientOcclusion    | int   | 2     | 1       | "Ambient occlusion"          |
+// | (display and antialias rows: declared by the front end and the engine application) |
 // | R_ShadowMaps           | int   | 2     | 1       | "Shadow maps"                |
 // | R_ShadowMapsSize       | int   | 2     | 1566    | "Shadow map size"            |
 // | RT_PixelMotionBlur     | int   | 2     | 1       | "Pixel motion blur"          |
@@ -44,13 +30,13 @@ struct RenderVars {
     int FullScreen = 1;
     int VideoWidth = 1920;
     int VideoHeight = 1080;
-    int WindowWidth = 1280;
-    int WindowHeight = 720;
+    int WindowWidth = 0;
+    int WindowHeight = 0;
     int WindowPosX = 0;
     int WindowPosY = 0;
     int gvWindowMaximized = 0;
     int gvWindowMinimized = 0;
-    int gvWindowHasFocus = 1;
+    int gvWindowHasFocus = 0;
     int RP_Antialias = 1;
     int RP_Antialias_Menu = 1;
     int RT_AmbientOcclusion = 1;
@@ -70,32 +56,7 @@ RenderVars& GetRenderVars();
 // A second copy holding each variable's default (the video-card preset sets both).
 RenderVars& GetRenderVarDefaults();
 
-// The render application; null until InitEngine3D. Until the engine
-// application is built it clears the back buffer, runs the three frame
-// callbacks and presents. The shell writes a new back-buffer size into its
-// presentation parameters and calls Reset3D.
-class CMotorApp : public Render::CRenderFramework {
-public:
-    CMotorApp();
-    HRESULT CreateDeviceObjects(int reset) override;
-    HRESULT RenderFrame() override;
-    HRESULT DeleteDeviceObjects(int reset) override;
-    bool deviceObjectsDeleted = false;
-    // The window's frame rectangle on the screen and its client rectangle
-    // (left, top, right, bottom) as stored when a move or resize ended.
-    int windowRect[4] = {0, 0, 0, 0};
-    int clientRect[4] = {0, 0, 0, 0};
-};
-CMotorApp* GetMotorApp();
-
 void SetRenderMainThread();
-bool InitEngine3D();
-bool IsFullScreen();
-void SetMapPath(const char* levelName);
-const char* GetMapFile();
-bool LevelInitEngine3D(bool initial);
-void LevelEndEngine3D();
-void LevelReloadEngine3D();
 
 void StartLoadingScreen(int mode);
 bool& LoadingScreenActive();
@@ -103,16 +64,17 @@ void ProgressBarComplete();
 void BeginLevelLoading();
 void EndLevelLoading();
 bool UpdateMovies(bool allowSkip);
+// The loading screen's next picture and its overlay picture, as scripts name them.
+struct LoadingScreenPictureNames {
+    char next[260] = "";
+    char overlay[260] = "";
+};
+LoadingScreenPictureNames& LoadingScreenPictures();
 int ApplyPendingBackgrounds(bool afterFirstFrame);
 
-typedef void (*FrameCallback)();
-void SetFrameCallback(FrameCallback callback, int slot);
-// Renders one frame: one framework step, whose frame runs the three
-// callbacks and presents when R_DrawFrame is set (without a device the
-// callbacks run and the present is only counted).
-void RenderFrame();
+// The front end's frame counter: one per rendered frame (the per-frame
+// stamps compare with it); the front end counts it.
 uint32_t& RenderFrameCounter();
-uint32_t GetPresentedFrames();
 
 // The environment settings of a run: DUSKMIRE_RENDER ("gl" or "recording";
 // empty: OpenGL when it starts) and DUSKMIRE_SCREENSHOT (a .bmp path the

@@ -24,19 +24,6 @@ RenderVars& RD = GetRenderVarDefaults();
 #define RENDER_INT(name, flags, text) cIGvar name##Gvar(#name, &R.name, &RD.name, flags, text)
 #define RENDER_FLOAT(name, flags, text) cFGvar name##Gvar(#name, &R.name, &RD.name, flags, text)
 #define RENDER_TEXT(name, flags, text) cSGvar name##Gvar(#name, &R.name, &RD.name, flags, text)
-RENDER_INT(FullScreen, GV_PRG_CFG, "Full screen");
-RENDER_INT(VideoWidth, GV_PRG_CFG, "Video width");
-RENDER_INT(VideoHeight, GV_PRG_CFG, "Video height");
-RENDER_INT(WindowWidth, GV_PRG_CFG, "Window width");
-RENDER_INT(WindowHeight, GV_PRG_CFG, "Window height");
-RENDER_INT(WindowPosX, GV_PRG_CFG, "Window position");
-RENDER_INT(WindowPosY, GV_PRG_CFG, "Window position");
-RENDER_INT(gvWindowMaximized, GV_PRG_CFG, "Window maximized");
-RENDER_INT(gvWindowMinimized, 0, "Window minimized");
-RENDER_INT(gvWindowHasFocus, 0, "Window has focus");
-RENDER_INT(RP_Antialias, GV_PRG_CFG, "Antialias");
-RENDER_INT(RP_Antialias_Menu, GV_PRG_CFG, "Antialias in menu");
-RENDER_INT(RT_AmbientOcclusion, GV_PRG_CFG, "Ambient occlusion");
 RENDER_INT(R_ShadowMaps, GV_PRG_CFG, "Shadow maps");
 RENDER_INT(R_ShadowMapsSize, GV_PRG_CFG, "Shadow map size");
 RENDER_INT(RT_PixelMotionBlur, GV_PRG_CFG, "Pixel motion blur");

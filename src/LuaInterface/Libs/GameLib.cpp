@@ -1,5 +1,6 @@
 // Opening the "Game" table from its parts (see GameLib.h).
 #include "LuaInterface/Libs/GameLib.h"
+#include "LuaInterface/Libs/GameLibApp.h"
 
 #include "LuaInterface/LuaAux.h"
 #include "LuaInterface/LuaMachine.h"
@@ -86,6 +87,7 @@ void LuaInstallGameLibrary() {
     GameLibAddFunctions(GameLibEntityFunctions());
     GameLibAddFunctions(GameLibQueryFunctions());
     GameLibAddFunctions(GameLibDebugFunctions());
+    GameLibAddFunctions(GameLibAppFunctions());
     RegisterDebugNatives();
     GameLibAddConstants(kGameConstants);
     LuaSetLibraryOpener(LUA_LIB_Game, LuaOpenGameLib);

@@ -6,6 +6,8 @@
 #include "AI/Generic/LevelAIObjects.h"
 #include "Actions/ActClassList.h"
 #include "EditorInterface/EditorServices.h"
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Global/ConfigFile.h"
@@ -195,7 +197,7 @@ bool CApp::InitPhase1() {
         MessageBox(kNoData, GetProductTitle(), MB_OK);
         return false;
     }
-    SetWindowed(!IsFullScreen());
+    SetWindowed(!IsFullscreen());
     APP_SERVICE(inputReset);
     APP_SERVICE(createInputDevices);
     APP_SERVICE(expandRegisteredTexts);
@@ -204,9 +206,9 @@ bool CApp::InitPhase1() {
     InitEngine3D();
     CEffectSystem::CreateInstance();
     InitPhysics();
-    SetFrameCallback(FrameCallbackSound, 0);
-    SetFrameCallback(ScorerDrawLayersBack, 1);
-    SetFrameCallback(ScorerDrawLayersFront, 2);
+    SetEngineFrameCallback(FrameCallbackSound, 0);
+    SetEngineFrameCallback(ScorerDrawLayersBack, 1);
+    SetEngineFrameCallback(ScorerDrawLayersFront, 2);
     return true;
 }
 
@@ -352,7 +354,7 @@ void CApp::LoadLevel(const char* name, bool initial) {
         }
         SetMapPath(level.c_str());
         CreatePhysicsScene();
-        LevelInitEngine3D(initial);
+        LevelInitEngine3D(false);
         v.ForceReload = 0;
         GetPhysicsManager()->LoadLevelPhysics(GetPhysicsSDK(), level.c_str());
     } else {

@@ -6,6 +6,8 @@
 // a bad setting cannot stall the frame.
 #include "Main/App/App.h"
 
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Entities/Camera/ScenePresets.h"
 #include "Main/App/AppServices.h"
@@ -98,7 +100,7 @@ void CApp::Render() {
         world->DrawDebug(hud ? hud->GetTime() : 0.0f);
     }
     // The on-screen error display shows nothing; the error is in the log.
-    RenderFrame();
+    EngineFramePrepare();
 }
 
 bool CApp::RunFrame(bool update) {

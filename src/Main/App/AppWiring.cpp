@@ -20,7 +20,10 @@
 #include "Engine3d/Render/Font2D.h"
 #include "Engine3d/Render/LoadingProgress.h"
 #include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "LuaInterface/Libs/GameLibApp.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/VideoDecoding.h"
 #include "Engine3d/Render/RenderSettings.h"
@@ -388,4 +391,41 @@ void InstallLandedServices() {
     video.sleepMs = [](int ms) { PlatformSleepMs(uint32_t(ms)); };
     video.soundSink = SoundQueueVideoSamples;
     SetVideoPlayerHooks(video);
+
+    // The engine application's and the front end's view of the shell.
+    EngineSceneHooks& scene = GetEngineSceneHooks();
+    scene.appPaused = SteamGetPaused;
+    scene.worldTimerSpeed = [] { return GetAppVars().WorldTimerSpeed; };
+    scene.menuExists = [] { return GetMenu() != nullptr; };
+    scene.menuOpen = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
+    FrontEndHooks& front = GetFrontEndHooks();
+    front.updateSound = SoundSystemUpdate;
+    front.restartSound = [] {
+        SoundSystemShutdown();
+        SoundSystemInit();
+    };
+
+    // The Game library's application calls.
+    GameAppHooks& game = GetGameAppHooks();
+    game.requestLevelLoad = [](const char* path) {
+        if (GetApp())
+            GetApp()->RequestLevelLoad(path);
+    };
+    game.levelPath = [] { return GetApp() ? GetApp()->GetCurrentLevel() : ""; };
+    game.newLevelPath = [] { return GetApp() ? GetApp()->GetRequestedLevel() : ""; };
+    game.quitFlag = [] { return GetApp() && GetApp()->IsQuit(); };
+    game.netFlags = [] { return GetApp() ? GetApp()->GetNetFlags() : 0; };
+    game.setPaused = [](bool on) {
+        if (GetApp())
+            GetApp()->SetPaused(on);
+    };
+    game.quit = [] {
+        if (GetApp())
+            GetApp()->Quit();
+    };
+    game.runApp = [](const char* program, const char* arguments) {
+        return GetApp() && GetApp()->RunApp(program, arguments, 0);
+    };
+    game.resetLoadingProgress = ResetLoadingProgress;
+    game.endLoadingScreen = EndLoadingScreen;
 }

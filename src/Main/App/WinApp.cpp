@@ -2,6 +2,8 @@
 #include "Main/App/WinApp.h"
 
 #include "EditorInterface/EditorServices.h"
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Main/App/AppServices.h"
 #include "Main/App/AppVars.h"
@@ -133,7 +135,7 @@ bool CWinApp::Frame(bool update) {
     if (m_resizeCountdown > 0) {
         m_resizeCountdown -= float(elapsed);
         CMotorApp* motor = GetMotorApp();
-        if (m_resizeCountdown <= 0 && motor && !IsFullScreen() && !r.gvWindowMinimized) {
+        if (m_resizeCountdown <= 0 && motor && !IsFullscreen() && !r.gvWindowMinimized) {
             m_resizeCountdown = 0;
             int w = r.WindowWidth, h = r.WindowHeight;
             if (r.gvWindowMaximized) {
@@ -204,7 +206,7 @@ void CWinApp::TrackWindowPlacement() {
 int CWinApp::WndProc(const WindowEvent& e) {
     RenderVars& r = GetRenderVars();
     AppVars& v = GetAppVars();
-    bool full = IsFullScreen();
+    bool full = IsFullscreen();
     switch (e.message) {
     case WM_MOVE:
         if (!full) {

@@ -1,7 +1,9 @@
 // A CApp with a hand-driven clock, recorded world steps and a recorder of
-// the service calls and "minimal:" log notes, in the order they happen.
+// the service calls, the front end's steps and "minimal:" log notes, in the
+// order they happen.
 #pragma once
 
+#include "Engine3d/Engine/Engine3D.h"
 #include "Main/App/App.h"
 #include "Main/App/AppServices.h"
 #include "Main/App/AppVars.h"
@@ -36,10 +38,20 @@ struct CallRecorder {
     CallRecorder() {
         Current() = this;
         SetDebugSink(Sink, this);
+        GetFrontEndHooks().trace = NoteEngineCall;
     }
     ~CallRecorder() {
+        GetFrontEndHooks().trace = nullptr;
         SetDebugSink(nullptr, nullptr);
         Current() = nullptr;
+    }
+    // The front end's start and level calls (its per-frame steps are not the shell's).
+    static void NoteEngineCall(const char* name) {
+        static const char* const kCalls[] = {"InitEngine3D", "SetMapPath", "LevelInitEngine3D", "LevelEndEngine3D",
+                                             "LevelReloadEngine3D"};
+        for (const char* c : kCalls)
+            if (std::string(c) == name)
+                Note(name);
     }
     static void Note(const char* name) {
         if (Current())

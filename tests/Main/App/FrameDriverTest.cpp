@@ -2,6 +2,8 @@
 // requests served at the next frame, and the presentation counter.
 #include "AppTestUtil.h"
 
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "World/World.h"
 
@@ -182,10 +184,10 @@ TEST_F(FrameDriver, LevelRequestIsServedAtTheNextFrame) {
 
 TEST_F(FrameDriver, HiddenFramesCountUpToPresentation) {
     GetAppVars().DrawNextFrame = -2;
-    uint32_t presented = GetPresentedFrames();
+    uint32_t presented = PresentFrameCounter();
     for (int i = 0; i < 4; ++i)
         ASSERT_TRUE(Frame(0.016));
-    EXPECT_EQ(GetPresentedFrames(), presented + 1);
+    EXPECT_EQ(PresentFrameCounter(), presented + 1);
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // entry's rules and the end of the process.
 #include "AppTestUtil.h"
 
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Main/App/Menu.h"
 #include "Main/App/WinApp.h"

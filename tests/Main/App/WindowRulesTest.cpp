@@ -2,6 +2,8 @@
 // minimise and restore, and the window procedure on the headless window.
 #include "AppTestUtil.h"
 
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Main/App/WinApp.h"
 #include "Main/App/WindowRules.h"

@@ -2,6 +2,8 @@
 // buffers, drawing and the nested "MD3D" chunk.
 #include "Engine3d/Engine/MallaD3D/MallaD3D.h"
 
+#include "Engine3d/Render/RenderPipeline.h"
+
 #include "Engine3d/Engine/MallaTri.h"
 #include "Engine3d/Engine/MatrixOps.h"
 #include "Engine3d/Engine/Nodo3D.h"
@@ -64,18 +66,14 @@ void Store(uint8_t* dst, const void* src, size_t bytes) {
         std::memcpy(dst, src, bytes);
 }
 
-// Read by the mesh drawing of the render passes.
-cIGvar R_UseSkin("R_UseSkin", 2, 0, "Use skinning (0/1)");
-cIGvar R_UseSkinCache("R_UseSkinCache", 1, 0, "Use skinning matrix palette cache (0/1)");
-
 } // namespace
 
 int UseSkinningSetting() {
-    return R_UseSkin.GetValue();
+    return GetRenderPipelineVars().R_UseSkin;
 }
 
 int UseSkinCacheSetting() {
-    return R_UseSkinCache.GetValue();
+    return GetRenderPipelineVars().R_UseSkinCache;
 }
 
 uint32_t MaterialChannelMask(int shaderType) {

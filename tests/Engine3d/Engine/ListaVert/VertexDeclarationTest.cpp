@@ -1,5 +1,7 @@
 #include "Engine3d/Engine/ListaVert/ListaVert.h"
 #include "Engine3d/Render/DeviceObjectHooks.h"
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "platform/d3d9/Direct3D.h"

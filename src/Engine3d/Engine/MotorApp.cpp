@@ -1,0 +1,924 @@
+// The engine application over the framework: device and level hooks, the
+// render clock and the four frame kinds.
+//
+// The effects are the render frame's slots (a type's slot is 23 + the type);
+// an effect runs when present and its IsActive answers true. Steps of modules
+// that are not built go through EngineSceneHooks and are named to its trace,
+// so a frame with nothing installed draws only what the render core holds.
+#include "Engine3d/Engine/MotorApp.h"
+
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/StencilShadows.h"
+#include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Render/DeviceObjectHooks.h"
+#include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MaterialShader.h"
+#include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderEffect.h"
+#include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderPipeline.h"
+#include "Engine3d/Render/RenderStateCache.h"
+#include "Engine3d/Render/RenderTarget.h"
+#include "Engine3d/Render/SceneFrameState.h"
+#include "Engine3d/Render/Screen2D.h"
+#include "Global/Gvar/Gvar.h"
+#include "Main/Debug/DebugOutput.h"
+#include "platform/d3d9/Direct3D.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+using namespace RT;
+
+namespace {
+
+CMotorApp* g_app = nullptr;
+uint32_t g_presents = 0;
+
+EngineAppVars& V = GetEngineAppVars();
+EngineAppVars VD;
+#define APP_INT(name, flags, text) cIGvar name##Gvar(#name, &V.name, &VD.name, flags, text)
+#define APP_FLOAT(name, flags, text) cFGvar name##Gvar(#name, &V.name, &VD.name, flags, text)
+APP_FLOAT(R_FPS_Media, GV_READONLY, "FPS media of the game");
+APP_INT(R_ShowInfo, 0, "Show rendering info (0..3)");
+APP_INT(R_ShowFrame, 0, "Show rendering frame (0/1)");
+APP_FLOAT(R_LimitFPS, 0, "FPS limit (def. 0.0)");
+APP_FLOAT(R_ForceFPS, 0, "FPS force (def. 0.0)");
+APP_INT(ShowTSCMode, 0, "Show TSC info (0=instant,1=by seconds)");
+APP_INT(ShowTSCGraph, 0, "Show TSC graph (0/1)");
+APP_INT(R_Wireframe, 0, "Render wireframe");
+APP_INT(ShowTextureUsage, 0, "Show Texture Usage (0..3)");
+APP_INT(RP_SelfIlum, 0, "Render Pass");
+APP_INT(RP_Lighting, 0, "Render Pass");
+APP_INT(RP_Lighting_Menu, 0, "Render Pass");
+APP_INT(RP_Glow, 0, "Render Pass");
+APP_INT(RP_GlowWorld, 0, "Render Pass");
+APP_INT(RP_Grafico2D, 0, "Render Pass");
+APP_INT(RP_ShadowDraw, 0, "Render Pass");
+APP_INT(RP_Overdraw, 0, "Render Pass");
+APP_INT(VideoRender, 0, "Render Pass");
+APP_INT(R_CrossFade, 0, "Render Cross Fade");
+APP_FLOAT(R_CrossFadeAlpha, 0, "Render Cross Fade Alpha");
+APP_INT(RP_ReflectionHQ, 0, "Render Pass");
+APP_INT(RP_MLAA, 0, "Render Pass");
+APP_INT(RP_3D, 0, "3D Render Pass");
+APP_FLOAT(RP_3D_D, 0, "3D Eye Distance");
+APP_FLOAT(RP_3D_R, 0, "3D Eye Rotation");
+APP_INT(RP_WorldQuery, 0, "Render Pass");
+#undef APP_INT
+#undef APP_FLOAT
+// Their storage stays with the render settings, which the render effects read.
+RenderVars& RV = GetRenderVars();
+RenderVars& RVD = GetRenderVarDefaults();
+cIGvar RP_AntialiasGvar("RP_Antialias", &RV.RP_Antialias, &RVD.RP_Antialias, GV_PRG_CFG | GV_COMMAND,
+                        "Render Pass (0/1/2)");
+cIGvar RP_Antialias_MenuGvar("RP_Antialias_Menu", &RV.RP_Antialias_Menu, &RVD.RP_Antialias_Menu,
+                             GV_PRG_CFG | GV_COMMAND, "Render Pass");
+cIGvar RT_AmbientOcclusionGvar("RT_AmbientOcclusion", &RV.RT_AmbientOcclusion, &RVD.RT_AmbientOcclusion,
+                               GV_PRG_CFG | GV_COMMAND, "Init AmbientOcclusion Render target (0/1)");
+
+EngineSceneHooks& H = GetEngineSceneHooks();
+
+void Step(const char* name) {
+    if (H.trace)
+        H.trace(name);
+}
+
+CRenderStateCache* Cache() {
+    return g_pRenderStateCache;
+}
+
+RT::CRenderEffect* Effect(int type) {
+    return g_pRenderFrame ? g_pRenderFrame->GetEffect(23 + type) : nullptr;
+}
+
+bool Active(int type) {
+    RT::CRenderEffect* e = Effect(type);
+    return e && e->IsActive();
+}
+
+void RenderEffect(int type) {
+    if (RT::CRenderEffect* e = Effect(type)) {
+        Step(e->GetTypeName());
+        e->Render();
+    }
+}
+
+// Runs the effect when present and active.
+bool RunIfActive(int type) {
+    if (!Active(type))
+        return false;
+    RenderEffect(type);
+    return true;
+}
+
+void Flush() {
+    FlushQueuedDraws();
+}
+
+void World(int drawMode) {
+    Step("world");
+    if (H.drawWorld)
+        H.drawWorld(drawMode);
+    Flush();
+}
+
+void Models() {
+    Step("models");
+    if (H.drawModels)
+        H.drawModels();
+    Flush();
+}
+
+void LevelScene() {
+    Step("level scene");
+    if (H.drawLevelScene)
+        H.drawLevelScene();
+}
+
+void Particles(int pass) {
+    char name[24];
+    std::snprintf(name, sizeof(name), "particles %d", pass);
+    Step(name);
+    if (H.particlePass)
+        H.particlePass(pass);
+}
+
+bool List(int list, uint32_t bits) {
+    return TestRenderPassBits(list, bits);
+}
+
+bool MenuExists() {
+    return H.menuExists && H.menuExists();
+}
+bool CaptureRequested() {
+    return MenuExists() && H.menuCaptureRequest && *H.menuCaptureRequest;
+}
+bool MenuActive() {
+    return MenuExists() && H.menuOpen && H.menuOpen() && !CaptureRequested();
+}
+bool LoadingTick() {
+    return H.loadingTick && H.loadingTick();
+}
+
+CRenderTarget* Target(int slot) {
+    return g_pRenderFrame ? g_pRenderFrame->GetTarget(slot) : nullptr;
+}
+
+void ActivateAndClear(int slot) {
+    if (CRenderTarget* t = Target(slot))
+        t->Activate();
+    if (Cache())
+        Cache()->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+}
+
+void ResolveFinal() {
+    if (g_pLastRenderTarget && !g_pLastRenderTarget->IsResolved())
+        g_pLastRenderTarget->Resolve();
+}
+
+void ViewAndProjection() {
+    Step("view and projection");
+}
+
+void FixedPipeline() {
+    SetRenderPipeline(&GetFixedPipeline());
+}
+
+void TextureFilters() {
+    UpdateTextureFilters();
+}
+
+void Remember(float* camera, float* physical) {
+    *camera = RV.CameraAspectRatio;
+    *physical = RV.PhysicalAspectRatio;
+}
+
+void CaptureForMenu() {
+    CRenderTarget* t11 = Target(11);
+    if (g_pRenderFrame && g_pLastRenderTarget && t11)
+        g_pRenderFrame->CopyTarget(g_pLastRenderTarget, t11, true, false);
+    sEngineAppState& s = EngineAppState();
+    Remember(&s.captureCameraAspect, &s.capturePhysicalAspect);
+    Step("CaptureFrameToMenuTexture");
+}
+
+// The 2D layer's HUD callback and the overlays that follow it.
+void Hud2D(const char* const* overlays, int count) {
+    Begin2DBatch();
+    if (Cache())
+        Cache()->SetZEnable(false);
+    Step("hud");
+    RunEngineFrameCallback1();
+    Flush();
+    for (int i = 0; i < count; ++i) {
+        Step(overlays[i]);
+        if (std::strcmp(overlays[i], "stencil stats") == 0)
+            DrawStencilShadowStats();
+    }
+    End2DBatch();
+    Flush();
+}
+
+// The picture presented before this frame, blended over it with the given weight.
+void DrawCrossFade(CRenderTarget* previous, float alpha) {
+    CRenderStateCache* c = Cache();
+    if (!c || !g_pRenderFrame)
+        return;
+    c->SetZEnable(false);
+    c->SetZWriteEnable(false);
+    c->SetAlphaTestEnable(false);
+    c->SetAlphaBlendEnable(true);
+    c->SetBlendFunc(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    c->SetColorWriteMask(true, true, true, true);
+    c->SetStencilEnable(false);
+    c->SetTexture(0, previous->GetTexture());
+    c->SetSamplerAddressUV(0, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
+    float a = alpha * 255.0f;
+    a = a < 0 ? 0 : (a > 255 ? 255 : a);
+    uint32_t colour = (uint32_t(a) << 24) | 0x00FFFFFFu;
+    g_pRenderFrame->DrawScreenQuad(0, 0, 1, 1, 0, 0, 1, 1, true, colour);
+    c->SetShaderProgram(nullptr, true, true);
+    c->SetTexture(0, nullptr);
+    c->SetAlphaBlendEnable(false);
+}
+
+// A run asked (DUSKMIRE_SCREENSHOT) for the last presented frame as a picture
+// when the device objects go at shutdown.
+void WriteScreenshotIfAsked(int reset) {
+    const char* shot = ScreenshotSetting();
+    IDirect3DDevice9* device = g_app ? g_app->GetDevice() : nullptr;
+    if (reset != 0 || !shot || !*shot || !device)
+        return;
+    uint32_t w = 0, h = 0;
+    const uint32_t* pixels = nullptr;
+    if (device->GetPresentedFrame(&w, &h, &pixels) && WriteBmpFile(shot, w, h, pixels))
+        DebugPrintf("screenshot written: %s (%u x %u)\n", shot, w, h);
+    else
+        DebugPrintf("screenshot not written: %s\n", shot);
+}
+
+constexpr uint32_t kShadeGouraud = 2;
+
+void EffectWithPass(int type, uint32_t bits, uint32_t filter) {
+    uint32_t previous = GetCurrentRenderPass();
+    SetCurrentRenderPass(bits);
+    if (filter)
+        SetModelFXPassMask(filter);
+    Models();
+    if (filter)
+        SetModelFXPassMask(0);
+    RenderEffect(type);
+    SetCurrentRenderPass(previous);
+}
+
+// One sub-pass of the model effects: the sub-pass number goes to the effect first.
+bool ModelFxActive(int subPass) {
+    RT::CRenderEffect* e = Effect(RENDEREFFECT_MODELFXRENDER);
+    if (!e)
+        return false;
+    ModelFxSubPass() = subPass;
+    return e->IsActive();
+}
+
+void BlendSubPass(uint32_t bit) {
+    if (!(List(0, bit) || List(1, bit)) || !ModelFxActive(1))
+        return;
+    SetCurrentRenderPass(bit);
+    if (List(0, bit)) {
+        World(1);
+        Step("GBufferBlendStep");
+    }
+    if (List(1, bit)) {
+        Models();
+        Step("GBufferBlendStep");
+    }
+    RenderEffect(RENDEREFFECT_MODELFXRENDER);
+    SetCurrentRenderPass(0);
+}
+
+} // namespace
+
+sRenderClock& RenderClock() {
+    static sRenderClock c;
+    return c;
+}
+sEngineAppState& EngineAppState() {
+    static sEngineAppState s;
+    return s;
+}
+EngineAppVars& GetEngineAppVars() {
+    static EngineAppVars v;
+    return v;
+}
+EngineSceneHooks& GetEngineSceneHooks() {
+    static EngineSceneHooks h;
+    return h;
+}
+int& ModelFxSubPass() {
+    static int n = 0;
+    return n;
+}
+uint32_t& PresentFrameCounter() {
+    return g_presents;
+}
+bool IsRenderEffectPresent(int type) {
+    return Effect(type) != nullptr;
+}
+
+void RenderTraceHook(const char*) {}
+void RenderTraceHookArgs(const char*, ...) {}
+
+// Application ------------------------------------------------------------
+
+CMotorApp::CMotorApp() {
+    m_strWindowTitle = "GameEngine [DX9]";
+    m_bUseDepthBuffer = true;
+    m_dwCreationWidth = 640;
+    m_dwCreationHeight = 480;
+    m_dwMinStencilBits = 8;
+    m_dwMinDepthBits = 24;
+}
+
+CMotorApp::~CMotorApp() = default;
+
+HRESULT CMotorApp::CheckDeviceCaps(const D3DCAPS9&, uint32_t behavior, D3DFORMAT) {
+    return (behavior & D3DCREATE_PUREDEVICE) ? E_FAIL : 0;
+}
+
+HRESULT CMotorApp::InitOnce() {
+    SetRenderPipeline(&GetFixedPipeline());
+    Step("ParticleSystem_Init");
+    return 0;
+}
+
+HRESULT CMotorApp::CreateDeviceObjects(int) {
+    sEngineAppState& s = EngineAppState();
+    ++s.deviceCreations;
+    IDirect3DDevice9* device = GetDevice();
+    if (g_pRenderStateCache && g_pRenderStateCache->GetDevice() != device) {
+        delete g_pRenderStateCache;
+        g_pRenderStateCache = nullptr;
+    }
+    if (!g_pRenderStateCache)
+        g_pRenderStateCache = new CRenderStateCache(device);
+    g_pRenderStateCache->Reset(true);
+    RunDeviceObjectsCreated(device);
+    RenderCore_RestoreDeviceObjects();
+    if (s.levelObjectsPresent && H.createLevelDeviceObjects)
+        H.createLevelDeviceObjects();
+    GetGlobalMaterialList().PrepareAll();
+    if (H.createHudDeviceObjects)
+        H.createHudDeviceObjects();
+    s.deviceObjectsDeleted = deviceObjectsDeleted = false;
+    return 0;
+}
+
+HRESULT CMotorApp::DeleteDeviceObjects(int reset) {
+    sEngineAppState& s = EngineAppState();
+    s.deviceObjectsDeleted = deviceObjectsDeleted = true;
+    TextureFilters();
+    GetGlobalMaterialList().ReleaseTexturesAll();
+    if (s.levelObjectsPresent && H.deleteLevelDeviceObjects)
+        H.deleteLevelDeviceObjects();
+    if (H.deleteHudDeviceObjects)
+        H.deleteHudDeviceObjects();
+    WriteScreenshotIfAsked(reset);
+    RunDeviceObjectsDeleting();
+    if (g_pRenderStateCache && RenderCoreRestored())
+        ResetDeviceState();
+    return 0;
+}
+
+HRESULT CMotorApp::FinalCleanup() {
+    Step("SetLoadingScreenPicture");
+    Step("ParticleSystem_CleanUp");
+    GetGlobalMaterialList().Dump();
+    GetGlobalMaterialList().DeleteAll();
+    FreeAllTextures();
+    return 0;
+}
+
+HRESULT CMotorApp::RestoreDeviceObjects() {
+    CreateWorld3D();
+    ViewAndProjection();
+    if (g_pRenderStateCache)
+        g_pRenderStateCache->SetTransform(0, g_IdentityMatrix);
+    GetGlobalMaterialList().PrepareAll();
+    EngineAppState().levelObjectsPresent = true;
+    return 0;
+}
+
+HRESULT CMotorApp::InvalidateDeviceObjects() {
+    TextureFilters();
+    ReleaseWorld3D();
+    Step("ReleaseAllModels");
+    GetGlobalMaterialList().ReleaseUnused(0);
+    GetGlobalMaterialList().Dump();
+    FreeUnusedTextures();
+    ClearTextureSearchDirs();
+    ClearTextureTemplates();
+    Step("ClearPathPoints");
+    EngineAppState().levelObjectsPresent = false;
+    return 0;
+}
+
+HRESULT CMotorApp::UpdateFrame() {
+    sRenderClock& c = RenderClock();
+    sEngineAppState& s = EngineAppState();
+    double t = m_fTime;
+    c.frameDelta = float(t - s.previousTime);
+    s.previousTime = t;
+    c.timeMs = float(t * 1000.0);
+    c.elapsed = (H.appPaused && H.appPaused()) ? 0.0f : m_fElapsedTime;
+    c.timeSeconds = t;
+    c.timeMsInt = int32_t(t * 1000.0);
+    float speed = H.worldTimerSpeed ? H.worldTimerSpeed() : 1.0f;
+    c.scaledElapsed = speed * c.elapsed;
+    if (c.scaledElapsed > 0.1f)
+        c.scaledElapsed = 0.1f;
+    c.gameTime += c.scaledElapsed;
+    c.gameTimeMs = int32_t(c.gameTime * 1000.0);
+    uint32_t frame = RenderFrameCounter();
+    if (t - s.fpsMeasureTime > 0.5 && frame > 0) {
+        c.measuredFps = float(double(frame - s.fpsMeasureFrame) / (t - s.fpsMeasureTime));
+        s.fpsMeasureFrame = frame;
+        s.fpsMeasureTime = t;
+        V.R_FPS_Media = c.measuredFps;
+    }
+    return 0;
+}
+
+HRESULT CMotorApp::RenderFrame() {
+    FrameStats() = sFrameStats();
+    CRenderStateCache* cache = Cache();
+    if (cache) {
+        cache->SetWireframe(false);
+        cache->SetShadeMode(kShadeGouraud);
+    }
+    if (LoadingTick() && !MenuActive()) {
+        DrawLoadingTickFrame();
+        return 0;
+    }
+    EngineFrameUpdate();
+    if (cache) {
+        cache->SetCullMode(D3DCULL_CCW);
+        cache->SetZEnable(true);
+        cache->SetZWriteEnable(true);
+        cache->SetZFunc(D3DCMP_LESSEQUAL);
+    }
+    if (MenuActive()) {
+        DrawMenuFrame();
+    } else {
+        if (V.VideoRender)
+            DrawVideoFrame();
+        else
+            DrawGameFrame();
+        if (CaptureRequested()) {
+            *H.menuCaptureRequest = false;
+            RV.R_DrawFrame = 0;
+        }
+    }
+    bool videoShowing = H.videoPlaying && H.videoPlaying() && V.VideoRender && !MenuActive();
+    if (RV.R_DrawFrame > 0 && !videoShowing) {
+        Step("VideoLockWait");
+        if (cache && cache->GetDevice())
+            cache->Present();
+        ++g_presents;
+    }
+    SetFixedFrameRate(V.R_ForceFPS);
+    return 0;
+}
+
+void CreateEngineApplication(void*, void* window, int destroy) {
+    if (destroy) {
+        DestroyEngineApplication();
+        return;
+    }
+    if (g_app)
+        return;
+    g_app = new CMotorApp;
+    g_app->SetMainWindowHandles(window);
+    InstallStencilShadowHooks();
+    GetRenderModuleHooks().forgetCrossFadeTarget = [] { EngineAppState().crossFadePresented = nullptr; };
+}
+
+void DestroyEngineApplication() {
+    delete g_pRenderStateCache;
+    g_pRenderStateCache = nullptr;
+    delete g_app;
+    g_app = nullptr;
+}
+
+CMotorApp* GetMotorApp() {
+    return g_app;
+}
+
+// Frame kinds ------------------------------------------------------------
+
+void DrawLoadingTickFrame() {
+    CRenderStateCache* c = Cache();
+    if (!c || !c->BeginScene())
+        return;
+    Step("loading tick");
+    c->RestoreBackBuffer();
+    RenderCore_BeginFrame();
+    c->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1.0f, 0);
+    FixedPipeline();
+    TextureFilters();
+    c->SetCullMode(D3DCULL_NONE);
+    c->SetZEnable(false);
+    c->SetZWriteEnable(false);
+    c->SetZFunc(D3DCMP_ALWAYS);
+    c->SetStencilEnable(false);
+    Step("DrawSplashPictures");
+    Step("DrawLoadingScreenHud");
+    Step("statistics");
+    Flush();
+    c->EndScene();
+    c->Present();
+    ++g_presents;
+}
+
+void DrawVideoFrame() {
+    sEngineAppState& s = EngineAppState();
+    s.lastVideoFrame = RenderFrameCounter();
+    CRenderStateCache* c = Cache();
+    if (!c || !c->BeginScene())
+        return;
+    Step("video frame");
+    RenderCore_BeginFrame();
+    ActivateAndClear(8);
+    if (V.RP_Grafico2D) {
+        Begin2DBatch();
+        Step("hud");
+        RunEngineFrameCallback1();
+        Flush();
+        End2DBatch();
+        Flush();
+    }
+    ResolveFinal();
+    if (CaptureRequested())
+        CaptureForMenu();
+    else if (RV.R_DrawFrame && g_pRenderFrame)
+        g_pRenderFrame->FinalCopy();
+    Flush();
+    c->EndScene();
+}
+
+void DrawMenuScenePass() {
+    SetCurrentRenderPass(0);
+    ViewAndProjection();
+    Step("PrepareSceneFrame");
+    if (RT::CRenderEffect* g = Effect(RENDEREFFECT_GBUFFER)) {
+        g->IsActive();
+        Step("DrawGBuffer");
+        RunIfActive(RENDEREFFECT_AMBIENTOCCLUSION);
+        RenderEffect(RENDEREFFECT_GBUFFER);
+    }
+    ActivateAndClear(8);
+    if (V.RP_SelfIlum >= 2 && Active(RENDEREFFECT_SELFILUM)) {
+        SetCurrentRenderPass(RENDERPASS_SELFILUM);
+        LevelScene();
+        RenderEffect(RENDEREFFECT_SELFILUM);
+        SetCurrentRenderPass(0);
+    }
+    if (V.RP_Lighting)
+        Step("RenderLightPasses");
+    FixedPipeline();
+    TextureFilters();
+    RunIfActive(RENDEREFFECT_FOG);
+    RunIfActive(RENDEREFFECT_HDRLUMINANCE);
+    if (Active(RENDEREFFECT_HDRPOSTPROCESSING)) {
+        Particles(10);
+        RenderEffect(RENDEREFFECT_HDRPOSTPROCESSING);
+    }
+    RunIfActive(RENDEREFFECT_HDRFINALPASS);
+    SetCurrentRenderPass(0);
+    Flush();
+}
+
+void DrawMenuFrame() {
+    EngineAppState().lastMenuFrame = RenderFrameCounter();
+    CRenderStateCache* c = Cache();
+    if (!c || !c->BeginScene())
+        return;
+    Step("menu frame");
+    Step("VideoLockBeginFrame");
+    SetCurrentRenderPass(0);
+    RenderCore_BeginFrame();
+    ViewAndProjection();
+    if (V.RP_Grafico2D) {
+        ActivateAndClear(8);
+        Begin2DBatch();
+        if (LoadingTick())
+            Step("DrawLoadingScreenHud");
+        else
+            RunEngineFrameCallback2();
+        End2DBatch();
+        Flush();
+    }
+    Step("PrepareVisibleModels");
+    if (RT::CRenderEffect* g = Effect(RENDEREFFECT_GBUFFER)) {
+        g->IsActive();
+        Step("DrawGBuffer");
+        RenderEffect(RENDEREFFECT_GBUFFER);
+    }
+    ActivateAndClear(8);
+    if (V.RP_Lighting_Menu)
+        Step("menu lights");
+    FixedPipeline();
+    TextureFilters();
+    Flush();
+    SetCurrentRenderPass(0);
+    if (Active(RENDEREFFECT_PIXELMOTIONBLUR))
+        EffectWithPass(RENDEREFFECT_PIXELMOTIONBLUR, 6, 0);
+    if (Active(RENDEREFFECT_GODRAYS))
+        RenderEffect(RENDEREFFECT_GODRAYS);
+    if (RV.RP_Antialias_Menu)
+        RunIfActive(RENDEREFFECT_ANTIALIAS);
+    ResolveFinal();
+    RunIfActive(RENDEREFFECT_HDRPOSTPROCESSING);
+    RunIfActive(RENDEREFFECT_HDRFINALPASS);
+    SetCurrentRenderPass(0);
+    Flush();
+    if (V.RP_Grafico2D) {
+        Begin2DBatch();
+        if (!LoadingTick()) {
+            Step("hud");
+            RunEngineFrameCallback1();
+            Flush();
+            Step("timed overlay");
+        }
+        Step("statistics");
+        Flush();
+        End2DBatch();
+        Flush();
+    }
+    ResolveFinal();
+    if (RV.R_DrawFrame && g_pRenderFrame)
+        g_pRenderFrame->FinalCopy();
+    Flush();
+    c->EndScene();
+}
+
+void DrawGameFrame() {
+    sEngineAppState& s = EngineAppState();
+    // 1
+    s.previousGameFrame = s.lastGameFrame;
+    s.lastGameFrame = RenderFrameCounter();
+    CRenderStateCache* c = Cache();
+    if (!c || !c->BeginScene())
+        return;
+    Step("game frame");
+    Step("VideoLockBeginFrame");
+    // 2: the cross fade keeps the picture presented before this frame.
+    CRenderTarget* t11 = Target(11);
+    if (V.R_CrossFade > 0 && RV.R_DrawFrame && s.crossFadePresented && t11 && g_pRenderFrame) {
+        s.crossFadeCaptured = true;
+        g_pRenderFrame->CopyTarget(static_cast<CRenderTarget*>(s.crossFadePresented), t11, true, false);
+        Remember(&s.captureCameraAspect, &s.capturePhysicalAspect);
+        Step("cross fade capture");
+    }
+    // 3
+    RenderCore_BeginFrame();
+    SetCurrentRenderPass(0);
+    ViewAndProjection();
+    Step("UpdateCameraEffects");
+    Step("PrepareSceneFrame");
+    Step("SortVisibleModels");
+    Step("PrepareVisibleModels");
+    Step("UpdateActiveLights");
+    Step("CollectPassMasks");
+    Step("ParticleSystem_BeginFrame");
+    // 4
+    if (Active(RENDEREFFECT_REFLECTION))
+        EffectWithPass(RENDEREFFECT_REFLECTION, 0x7, 0);
+    // 5
+    if (RT::CRenderEffect* g = Effect(RENDEREFFECT_GBUFFER)) {
+        g->IsActive();
+        Step("DrawGBuffer");
+        RunIfActive(RENDEREFFECT_AMBIENTOCCLUSION);
+        RenderEffect(RENDEREFFECT_GBUFFER);
+    } else {
+        static bool s_noted = false;
+        if (!s_noted)
+            DebugPrintf("no G-buffer effect: the game frame is drawn without it\n");
+        s_noted = true;
+    }
+    // 6
+    Step("ParticleSystem_SyncUpdate");
+    Step("RenderSkyLights");
+    // 7
+    ActivateAndClear(8);
+    c->SetStencilOps(D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP);
+    c->SetStencilEnable(false);
+    c->SetStencilFunc(D3DCMP_ALWAYS, 0, 0xFFFFFFFFu);
+    // 8
+    if (V.RP_SelfIlum >= 2) {
+        SetCurrentRenderPass(RENDERPASS_SELFILUM);
+        c->SetAlphaBlendEnable(false);
+        c->SetColorWriteMask(true, true, true, true);
+        c->SetCullMode(D3DCULL_CCW);
+        if (Active(RENDEREFFECT_SELFILUM)) {
+            c->SetZEnable(true);
+            c->SetZWriteEnable(false);
+            c->SetStencilEnable(true);
+            c->SetStencilFunc(D3DCMP_EQUAL, 0, 0xFFFFFFFFu);
+            LevelScene();
+            RenderEffect(RENDEREFFECT_SELFILUM);
+        }
+        SetCurrentRenderPass(0);
+    }
+    // 9, 10
+    if (V.RP_Lighting)
+        Step("RenderLightPasses");
+    Step("ParticleSystem_WaitWorker");
+    // 11
+    if (V.RP_SelfIlum >= 2 && Active(RENDEREFFECT_SELFILUM)) {
+        Particles(2);
+        c->SetAlphaBlendEnable(false);
+        c->SetZEnable(true);
+        c->SetZWriteEnable(false);
+        c->SetZFunc(D3DCMP_EQUAL);
+        c->SetStencilFunc(D3DCMP_EQUAL, 1, 0xFFFFFFFFu);
+        SetCurrentRenderPass(RENDERPASS_SELFILUM);
+        if (List(0, RENDERPASS_SELFILUM))
+            World(2);
+        if (List(1, RENDERPASS_SELFILUM))
+            Models();
+        RenderEffect(RENDEREFFECT_SELFILUM);
+        SetCurrentRenderPass(0);
+    }
+    // 12, 13
+    Particles(1);
+    if (Effect(RENDEREFFECT_MODELFXRENDER)) {
+        BlendSubPass(RENDERPASS_BLEND);
+        if (V.RP_Glow && GetMaterialShaderVars().R_Glow > 0 &&
+            (List(0, RENDERPASS_GLOW) || List(1, RENDERPASS_GLOW) || List(2, 0xC0)) && ModelFxActive(3)) {
+            SetCurrentRenderPass(RENDERPASS_GLOW);
+            if (V.RP_GlowWorld && List(0, RENDERPASS_GLOW))
+                World(2);
+            if (List(1, RENDERPASS_GLOW))
+                Models();
+            RenderEffect(RENDEREFFECT_MODELFXRENDER);
+            SetCurrentRenderPass(0);
+        }
+        if (List(2, RENDERPASS_DECAL) && List(1, RENDERPASS_STANDARD) && ModelFxActive(2))
+            EffectWithPass(RENDEREFFECT_MODELFXRENDER, RENDERPASS_STANDARD, RENDERPASS_DECAL);
+        if (List(2, RENDERPASS_SHADOWS) && List(1, RENDERPASS_STANDARD) && ModelFxActive(6))
+            EffectWithPass(RENDEREFFECT_MODELFXRENDER, 0x6, RENDERPASS_SHADOWS);
+    }
+    // 14-16
+    if (V.RP_ShadowDraw) {
+        Step("shadow casters");
+        SetCurrentRenderPass(0);
+    }
+    if (V.RP_Overdraw) {
+        Step("DrawOverdrawView");
+        SetCurrentRenderPass(0);
+    }
+    if (V.RP_WorldQuery) {
+        SetCurrentRenderPass(0x6);
+        Step("SetWorldQueryMode");
+        World(2);
+        SetCurrentRenderPass(0);
+    }
+    // 17
+    Step("ProcessWorldQueryResults");
+    if (Effect(RENDEREFFECT_REFLECTION))
+        Step("CReflection::DrawSceneStep");
+    Step("RestoreStatesAfterGBuffer");
+    FixedPipeline();
+    TextureFilters();
+    // 18
+    if (Effect(RENDEREFFECT_WAVES)) {
+        for (uint32_t bit : {uint32_t(RENDERPASS_DEFORMATION), 0x4000u}) {
+            if (!(List(0, bit) || List(1, bit)) || !Active(RENDEREFFECT_WAVES))
+                continue;
+            SetCurrentRenderPass(bit);
+            if (List(0, bit)) {
+                World(1);
+                Step("GBufferBlendStep");
+            }
+            if (List(1, bit)) {
+                Models();
+                Step("GBufferBlendStep");
+            }
+            RenderEffect(RENDEREFFECT_WAVES);
+            SetCurrentRenderPass(0);
+        }
+    }
+    // 19, 20
+    TextureFilters();
+    Particles(3);
+    Flush();
+    SetCurrentRenderPass(0);
+    RunIfActive(RENDEREFFECT_FOG);
+    RunIfActive(RENDEREFFECT_SCENEBLUR);
+    RunIfActive(RENDEREFFECT_DOF);
+    // 21
+    if (Active(RENDEREFFECT_FOCUS)) {
+        if (List(2, 0x800) && List(1, RENDERPASS_STANDARD))
+            EffectWithPass(RENDEREFFECT_FOCUS, RENDERPASS_STANDARD, 0x800);
+        else
+            RenderEffect(RENDEREFFECT_FOCUS);
+    }
+    // 22
+    Particles(4);
+    if (Effect(RENDEREFFECT_BLOBS))
+        Particles(7);
+    if (Effect(RENDEREFFECT_REDUCTIONBUFFER))
+        Particles(8);
+    TextureFilters();
+    // 23
+    if (Effect(RENDEREFFECT_MODELFXRENDER)) {
+        if (List(0, RENDERPASS_PHANTOM) || List(1, RENDERPASS_PHANTOM)) {
+            for (int sub : {4, 5}) {
+                if (!ModelFxActive(sub))
+                    continue;
+                SetCurrentRenderPass(RENDERPASS_PHANTOM);
+                if (List(0, RENDERPASS_PHANTOM))
+                    World(2);
+                if (List(1, RENDERPASS_PHANTOM))
+                    Models();
+                RenderEffect(RENDEREFFECT_MODELFXRENDER);
+                SetCurrentRenderPass(0);
+            }
+        }
+        BlendSubPass(RENDERPASS_BLEND_MODELS);
+    }
+    // 24-29
+    Particles(5);
+    if (Active(RENDEREFFECT_DEFORMATION)) {
+        Particles(6);
+        RenderEffect(RENDEREFFECT_DEFORMATION);
+    }
+    if (Active(RENDEREFFECT_PIXELMOTIONBLUR))
+        EffectWithPass(RENDEREFFECT_PIXELMOTIONBLUR, 0x6, 0);
+    Particles(9);
+    if (List(2, RENDERPASS_GLOW) && List(1, RENDERPASS_STANDARD) && Active(RENDEREFFECT_SILHOUETTE))
+        EffectWithPass(RENDEREFFECT_SILHOUETTE, RENDERPASS_STANDARD, RENDERPASS_GLOW);
+    if (RV.RP_Antialias)
+        RunIfActive(RENDEREFFECT_ANTIALIAS);
+    // 30, 31
+    if (CRenderTarget* scene = g_pLastRenderTarget) {
+        if (!scene->IsResolved())
+            scene->Resolve();
+        scene->Activate();
+    }
+    RunIfActive(RENDEREFFECT_HDRLUMINANCE);
+    if (Active(RENDEREFFECT_HDRPOSTPROCESSING)) {
+        Particles(10);
+        RenderEffect(RENDEREFFECT_HDRPOSTPROCESSING);
+    }
+    RunIfActive(RENDEREFFECT_HDRFINALPASS);
+    // 32
+    if (Active(RENDEREFFECT_GODRAYS)) {
+        SetCurrentRenderPass(RENDERPASS_SELFILUM);
+        c->SetZEnable(false);
+        c->SetZWriteEnable(false);
+        c->SetStencilFunc(D3DCMP_EQUAL, 0, 0xFFFFFFFFu);
+        LevelScene();
+        c->SetZEnable(true);
+        c->SetStencilEnable(false);
+        RenderEffect(RENDEREFFECT_GODRAYS);
+    }
+    // 33, 34
+    Particles(11);
+    SetCurrentRenderPass(0);
+    if (g_pRenderFrame)
+        g_pRenderFrame->RenderLatePasses();
+    Flush();
+    if (H.lifeBarScorerActive && H.lifeBarScorerActive() && !CaptureRequested())
+        Particles(12);
+    Step("ParticleSystem_EndFrame");
+    // 35
+    if (V.RP_Grafico2D) {
+        static const char* const kOverlays[] = {"path points",    "physics display", "portal display", "model table",
+                                                "stencil stats",  "world pass line", "particle stats", "grass brush",
+                                                "timed messages", "statistics",      "world query",    "grass cursor"};
+        Hud2D(kOverlays, int(sizeof(kOverlays) / sizeof(kOverlays[0])));
+    }
+    // 36, 37
+    s.crossFadePresented = RV.R_DrawFrame ? g_pLastRenderTarget : nullptr;
+    if (CaptureRequested()) {
+        CaptureForMenu();
+    } else if (RV.R_DrawFrame) {
+        if (V.R_CrossFade > 0 && t11 && s.crossFadeCaptured && g_pRenderFrame) {
+            s.crossFadeCaptured = false;
+            Step("cross fade blend");
+            DrawCrossFade(t11, V.R_CrossFadeAlpha);
+        }
+        if (g_pRenderFrame)
+            g_pRenderFrame->FinalCopy();
+    }
+    // 38, 39
+    if (V.R_CrossFade > 0)
+        --V.R_CrossFade;
+    ResolveFinal();
+    Flush();
+    c->EndScene();
+}

@@ -1,0 +1,46 @@
+// The level's 3D world as the front end sees it: the map it loads, its sky
+// scene and settings, its lights, its current camera and its sector list.
+//
+// Minimal until the world is built: loading records the names (and reports
+// whether the files are there), nothing is drawn, and the sector list holds
+// only sectors a caller adds.
+#pragma once
+
+#include <string>
+
+class CModelCamera;
+class CSector;
+
+constexpr int kMaxWorldSectors = 128;
+
+class CMundo {
+public:
+    CMundo();
+    ~CMundo();
+    CMundo(const CMundo&) = delete;
+    CMundo& operator=(const CMundo&) = delete;
+
+    bool Load(const char* mapFile);
+    bool LoadAnimatedScene(const char* path);
+    void LoadLights();
+    void SetSky(float positionScale, float rotation);
+    void SetCamera(CModelCamera* camera);
+    CModelCamera* GetCamera() const { return m_camera; }
+
+    // The sector list: 128 entries and the count.
+    CSector* sectors[kMaxWorldSectors] = {};
+    int sectorCount = 0;
+    bool AddSector(CSector* sector);
+
+    std::string mapFile;
+    std::string skyScene;
+    float skyPositionScale = 0;
+    float skyRotation = 0;
+    bool lightsLoaded = false;
+
+private:
+    CModelCamera* m_camera = nullptr;
+};
+
+// The running level's world, or null between levels (the front end's).
+CMundo* GetWorld3D();

@@ -1,0 +1,511 @@
+// The engine application and the front end over the recording device: which
+// frame kind a frame draws, the game frame's order of effects and passes,
+// the render clock, the fixed frame rate, the cross fade, the level hooks
+// with the world's ini files, the reload's memory check, pending display
+// modes and the stencil-shadow storage.
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Engine/StencilShadows.h"
+#include "Engine3d/Render/D3DApp.h"
+#include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderEffect.h"
+#include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderPipeline.h"
+#include "Engine3d/Render/VertexBufferD3D.h"
+#include "FileSys/FilePak/PackArchive.h"
+#include "Main/Debug/DebugOutput.h"
+
+#include "../../GvarTableCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> g_steps;
+std::string g_log;
+
+void Record(const char* step) {
+    g_steps.push_back(step);
+}
+
+void CaptureLog(DebugChannel, const char* text, void*) {
+    g_log += text;
+}
+
+// An effect that is present in the frame's table with a switchable answer.
+struct TestEffect : RT::CRenderEffect {
+    int type;
+    explicit TestEffect(int t) : type(t) {}
+    int GetType() override { return type; }
+    const char* GetTypeName() override { return RT::RenderEffectTypeName(type); }
+    bool Create() override { return true; }
+    bool Release() override { return true; }
+    bool IsActive() override { return true; }
+    bool Render() override { return true; }
+    void Hook() override {}
+};
+
+template <int T> RT::CRenderEffect* MakeEffect() {
+    return new TestEffect(T);
+}
+
+const int kEffects[] = {RT::RENDEREFFECT_SELFILUM, RT::RENDEREFFECT_GBUFFER,   RT::RENDEREFFECT_MODELFXRENDER,
+                        RT::RENDEREFFECT_FOG,      RT::RENDEREFFECT_ANTIALIAS, RT::RENDEREFFECT_HDRFINALPASS};
+
+void RegisterTestEffects(bool on) {
+    RegisterRenderEffect(23 + RT::RENDEREFFECT_SELFILUM, {on ? MakeEffect<RT::RENDEREFFECT_SELFILUM> : nullptr});
+    RegisterRenderEffect(23 + RT::RENDEREFFECT_GBUFFER, {on ? MakeEffect<RT::RENDEREFFECT_GBUFFER> : nullptr});
+    RegisterRenderEffect(23 + RT::RENDEREFFECT_MODELFXRENDER,
+                         {on ? MakeEffect<RT::RENDEREFFECT_MODELFXRENDER> : nullptr});
+    RegisterRenderEffect(23 + RT::RENDEREFFECT_FOG, {on ? MakeEffect<RT::RENDEREFFECT_FOG> : nullptr});
+    RegisterRenderEffect(23 + RT::RENDEREFFECT_ANTIALIAS, {on ? MakeEffect<RT::RENDEREFFECT_ANTIALIAS> : nullptr});
+    RegisterRenderEffect(23 + RT::RENDEREFFECT_HDRFINALPASS,
+                         {on ? MakeEffect<RT::RENDEREFFECT_HDRFINALPASS> : nullptr});
+}
+
+int Index(const std::string& step) {
+    auto it = std::find(g_steps.begin(), g_steps.end(), step);
+    return it == g_steps.end() ? -1 : int(it - g_steps.begin());
+}
+
+bool g_menu = false, g_menuOpen = false, g_capture = false, g_loadingTick = false;
+
+struct EngineFixture : ::testing::Test {
+    EngineAppVars savedVars;
+    void SetUp() override {
+        setenv("DUSKMIRE_RENDER", "recording", 1);
+        GetRenderVars().FullScreen = 0;
+        savedVars = GetEngineAppVars();
+        RegisterTestEffects(true);
+        ASSERT_TRUE(InitEngine3D());
+        g_steps.clear();
+        g_log.clear();
+        g_menu = g_menuOpen = g_capture = g_loadingTick = false;
+        EngineSceneHooks& h = GetEngineSceneHooks();
+        h.trace = Record;
+        h.menuExists = [] { return g_menu; };
+        h.menuOpen = [] { return g_menuOpen; };
+        h.menuCaptureRequest = &g_capture;
+        h.loadingTick = [] { return g_loadingTick; };
+        GetFrontEndHooks().trace = Record;
+        SetDebugSink(CaptureLog, nullptr);
+    }
+    void TearDown() override {
+        SetDebugSink(nullptr, nullptr);
+        GetEngineSceneHooks() = EngineSceneHooks();
+        GetFrontEndHooks() = FrontEndHooks();
+        CloseEngine3D();
+        RegisterTestEffects(false);
+        GetEngineAppVars() = savedVars;
+        GetRenderVars().R_DrawFrame = 1;
+        for (int s = 0; s < 4; ++s)
+            SetScenePassBits(s, 0);
+    }
+    CMotorApp* App() { return GetMotorApp(); }
+};
+
+TEST_F(EngineFixture, EachFrameDrawsOneKindAndTheCaptureFrameIsNotPresented) {
+    struct Case {
+        bool loadingTick, menu, menuOpen;
+        int videoRender;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {true, false, false, 0, "loading tick"},
+        {true, true, true, 0, "menu frame"}, // an open menu wins over the loading tick
+        {false, true, true, 0, "menu frame"},
+        {false, false, false, 1, "video frame"},
+        {false, false, false, 0, "game frame"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        g_steps.clear();
+        g_loadingTick = c.loadingTick;
+        g_menu = c.menu;
+        g_menuOpen = c.menuOpen;
+        GetEngineAppVars().VideoRender = c.videoRender;
+        uint32_t presents = PresentFrameCounter();
+        App()->RenderFrame();
+        int kinds = 0;
+        for (const char* k : {"loading tick", "menu frame", "video frame", "game frame"})
+            kinds += Index(k) >= 0 ? 1 : 0;
+        EXPECT_EQ(kinds, 1);
+        EXPECT_GE(Index(c.kind), 0);
+        EXPECT_EQ(PresentFrameCounter(), presents + 1);
+    }
+    // A capture request: the game frame copies itself for the menu and is not presented.
+    g_loadingTick = false;
+    g_menuOpen = true;
+    g_menu = true;
+    g_capture = true;
+    GetEngineAppVars().VideoRender = 0;
+    g_steps.clear();
+    uint32_t presents = PresentFrameCounter();
+    App()->RenderFrame();
+    EXPECT_GE(Index("game frame"), 0);
+    EXPECT_GE(Index("CaptureFrameToMenuTexture"), 0);
+    EXPECT_FALSE(g_capture);
+    EXPECT_EQ(GetRenderVars().R_DrawFrame, 0);
+    EXPECT_EQ(PresentFrameCounter(), presents);
+}
+
+TEST_F(EngineFixture, GameFrameRunsEffectsAndPassesInOrder) {
+    SetScenePassBits(0, RENDERPASS_SELFILUM | RENDERPASS_BLEND);
+    SetScenePassBits(1, RENDERPASS_SELFILUM);
+    App()->RenderFrame();
+    const std::vector<std::string> order = {"game frame",
+                                            "RENDEREFFECT_GBUFFER",
+                                            "ParticleSystem_SyncUpdate",
+                                            "level scene",
+                                            "RENDEREFFECT_SELFILUM",
+                                            "RenderLightPasses",
+                                            "ParticleSystem_WaitWorker",
+                                            "particles 2",
+                                            "world",
+                                            "models",
+                                            "RENDEREFFECT_SELFILUM",
+                                            "particles 1",
+                                            "RENDEREFFECT_MODELFXRENDER",
+                                            "particles 3",
+                                            "RENDEREFFECT_FOG",
+                                            "particles 4",
+                                            "particles 5",
+                                            "particles 9",
+                                            "RENDEREFFECT_ANTIALIAS",
+                                            "RENDEREFFECT_HDRFINALPASS",
+                                            "particles 11",
+                                            "ParticleSystem_EndFrame",
+                                            "hud",
+                                            "stencil stats"};
+    size_t at = 0;
+    for (const std::string& name : order) {
+        auto it = std::find(g_steps.begin() + long(at), g_steps.end(), name);
+        ASSERT_NE(it, g_steps.end()) << name << " missing after step " << at;
+        at = size_t(it - g_steps.begin()) + 1;
+    }
+
+    // Self-illumination at 1 skips both of its steps; no 2D layer removes the HUD and the overlays.
+    GetEngineAppVars().RP_SelfIlum = 1;
+    GetEngineAppVars().RP_Grafico2D = 0;
+    g_steps.clear();
+    App()->RenderFrame();
+    EXPECT_EQ(Index("RENDEREFFECT_SELFILUM"), -1);
+    EXPECT_EQ(Index("particles 2"), -1);
+    EXPECT_EQ(Index("hud"), -1);
+    EXPECT_EQ(Index("stencil stats"), -1);
+    EXPECT_GE(Index("RENDEREFFECT_FOG"), 0);
+}
+
+TEST_F(EngineFixture, CrossFadeBlendsWhilePresentingAndAlwaysCountsDown) {
+    for (int draw : {1, 0}) {
+        SCOPED_TRACE(draw);
+        GetRenderVars().R_DrawFrame = 1;
+        App()->RenderFrame(); // a presented frame to fade from
+        GetEngineAppVars().R_CrossFade = 3;
+        int blends = 0;
+        for (int i = 0; i < 3; ++i) {
+            GetRenderVars().R_DrawFrame = draw;
+            g_steps.clear();
+            App()->RenderFrame();
+            blends += Index("cross fade blend") >= 0 ? 1 : 0;
+            EXPECT_EQ(GetEngineAppVars().R_CrossFade, 2 - i);
+        }
+        EXPECT_EQ(blends, draw ? 3 : 0);
+    }
+}
+
+// A clock app that sets the framework's time by hand.
+struct ClockApp : CMotorApp {
+    void Set(float t, float e) {
+        m_fTime = t;
+        m_fElapsedTime = e;
+    }
+};
+
+TEST(RenderClock, FollowsFramesPauseAndWorldSpeed) {
+    RenderClock() = sRenderClock();
+    EngineAppState() = sEngineAppState();
+    bool paused = false;
+    static bool* s_paused = &paused;
+    static float s_speed = 1.0f;
+    GetEngineSceneHooks().appPaused = [] { return *s_paused; };
+    GetEngineSceneHooks().worldTimerSpeed = [] { return s_speed; };
+    ClockApp app;
+    RenderFrameCounter() = 0;
+    app.Set(0.25f, 0.05f);
+    app.UpdateFrame();
+    EXPECT_FLOAT_EQ(RenderClock().timeMs, 250.0f);
+    EXPECT_EQ(RenderClock().timeMsInt, 250);
+    EXPECT_FLOAT_EQ(RenderClock().elapsed, 0.05f);
+    EXPECT_FLOAT_EQ(RenderClock().scaledElapsed, 0.05f);
+    s_speed = 3.0f; // 0.15 is held to 0.1
+    app.Set(0.3f, 0.05f);
+    app.UpdateFrame();
+    EXPECT_FLOAT_EQ(RenderClock().frameDelta, 0.05f);
+    EXPECT_FLOAT_EQ(RenderClock().scaledElapsed, 0.1f);
+    EXPECT_NEAR(RenderClock().gameTime, 0.15, 1e-6);
+    EXPECT_EQ(RenderClock().gameTimeMs, 150);
+    paused = true;
+    app.Set(0.35f, 0.05f);
+    app.UpdateFrame();
+    EXPECT_EQ(RenderClock().elapsed, 0.0f);
+    EXPECT_NEAR(RenderClock().gameTime, 0.15, 1e-6);
+    // 30 frames over the next 0.6 s: measured as 50 per second.
+    paused = false;
+    RenderFrameCounter() = 30;
+    app.Set(0.6f, 0.05f);
+    app.UpdateFrame();
+    EXPECT_NEAR(RenderClock().measuredFps, 50.0f, 0.01f);
+    EXPECT_NEAR(GetEngineAppVars().R_FPS_Media, 50.0f, 0.01f);
+    GetEngineSceneHooks() = EngineSceneHooks();
+    RenderFrameCounter() = 0;
+}
+
+int64_t g_ticks = 0;
+uint32_t g_ms = 0;
+
+TEST(RenderClock, ForcedFrameRateStepsTheClockAndLetsGoWithoutAJump) {
+    ResetFrameTimerState();
+    FrameTimerSource source;
+    source.frequency = [](int64_t* f) {
+        *f = 1000000;
+        return true;
+    };
+    // The counter follows the millisecond clock while the frequency is
+    // checked, then moves only by hand.
+    source.counter = [] { return int64_t(g_ms) * 1000 + g_ticks; };
+    source.milliseconds = [] { return g_ms++; };
+    SetFrameTimerSource(source);
+    EngineAppVars saved = GetEngineAppVars();
+    CMotorApp app; // no device: the frame draws nothing but still applies the rate
+    GetEngineAppVars().R_ForceFPS = 30.0f;
+    int64_t before = 0, after = 0;
+    app.RenderFrame();
+    GetTimerCounter(&before);
+    for (int i = 0; i < 6; ++i) {
+        g_ticks += 16667; // 60 frames a second
+        app.RenderFrame();
+    }
+    GetTimerCounter(&after);
+    EXPECT_EQ(after - before, 6 * 33333);
+    GetEngineAppVars().R_ForceFPS = 0.0f;
+    app.RenderFrame();
+    int64_t released = 0, later = 0;
+    GetTimerCounter(&released);
+    EXPECT_EQ(released, after);
+    g_ticks += 16667;
+    GetTimerCounter(&later);
+    EXPECT_EQ(later - released, 16667);
+    GetEngineAppVars() = saved;
+    SetFrameTimerSource(FrameTimerSource{});
+    ResetFrameTimerState();
+}
+
+// Front end -----------------------------------------------------------------
+
+struct DataFolder {
+    char root[64] = "/tmp/engine3dXXXXXX";
+    char previous[1024] = "";
+    DataFolder() {
+        if (!getcwd(previous, sizeof(previous)))
+            previous[0] = 0;
+        if (mkdtemp(root))
+            (void)!chdir(root);
+        MountGamePacks("", ""); // loose mode: data names are files here
+    }
+    ~DataFolder() {
+        UnmountPacks();
+        (void)!chdir(previous);
+        std::string cmd = std::string("rm -rf ") + root;
+        (void)!std::system(cmd.c_str());
+    }
+    void Write(const char* path, const char* text) {
+        std::string p = path;
+        size_t slash = p.rfind('/');
+        if (slash != std::string::npos)
+            (void)!std::system(("mkdir -p " + p.substr(0, slash)).c_str());
+        FILE* f = std::fopen(path, "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+};
+
+TEST_F(EngineFixture, LevelHooksRunInOrderAndTheLevelIniOverridesTheRoot) {
+    DataFolder data;
+    data.Write("m3d.ini", "[cielo]\npath=Models/Skies/Root/Sky.M3D\npos_scale=2\nrotation=10\n"
+                          "[texturas]\nruta1=Textures/Root\nextens1=dds\n");
+    data.Write("Levels/Two/Map/Map3D.ini", "[cielo]\nruta_m3d=Models/Skies/Two/Sky.M3D\nrotation=45\n");
+    g_steps.clear();
+    SetMapPath("Levels/Two");
+    EXPECT_STREQ(GetMapFile(), "Levels/Two/Map/Map3D.m3d");
+    ASSERT_TRUE(LevelInitEngine3D(false));
+    ASSERT_NE(GetWorld3D(), nullptr);
+    EXPECT_STREQ(GetSkyScenePath(), "Models/Skies/Two/Sky.M3D");
+    EXPECT_FLOAT_EQ(GetSkyPositionScale(), 2.0f);
+    EXPECT_FLOAT_EQ(GetSkyRotation(), 45.0f);
+    EXPECT_EQ(GetTextureSearchDirCount(), 1);
+    // The sky file is not there: the world falls back to the unknown sky.
+    EXPECT_EQ(GetWorld3D()->skyScene, "Models/Skies/Unknown/Sky.M3D");
+    EXPECT_NE(g_log.find("MISSING : Models/Skies/Two/Sky.M3D"), std::string::npos);
+    EXPECT_TRUE(GetWorld3D()->lightsLoaded);
+    EXPECT_TRUE(EngineAppState().levelObjectsPresent);
+    LevelEndEngine3D();
+    EXPECT_EQ(GetWorld3D(), nullptr);
+    EXPECT_FALSE(EngineAppState().levelObjectsPresent);
+    EXPECT_EQ(GetTextureSearchDirCount(), 0);
+    EXPECT_LT(Index("SetMapPath"), Index("LevelInitEngine3D"));
+    EXPECT_LT(Index("LevelInitEngine3D"), Index("LevelEndEngine3D"));
+
+    // A level ini without readable keys leaves the root's values.
+    data.Write("Levels/Two/Map/Map3D.ini", "[cielo\n\x01\x02garbage=\n");
+    ASSERT_TRUE(LevelInitEngine3D(false));
+    EXPECT_FLOAT_EQ(GetSkyRotation(), 10.0f);
+    LevelEndEngine3D();
+}
+
+TEST_F(EngineFixture, TextureFoldersAndTemplatesBeyondTenAreIgnoredWithALogLine) {
+    ClearTextureSearchDirs();
+    ClearTextureTemplates();
+    for (int i = 0; i < 12; ++i) {
+        std::string n = "Folder" + std::to_string(i);
+        AddTextureSearchDir(n.c_str());
+        AddTextureTemplate("dds");
+    }
+    EXPECT_EQ(GetTextureSearchDirCount(), 10);
+    EXPECT_EQ(GetTextureTemplateCount(), 10);
+    EXPECT_NE(g_log.find("texture search folder ignored (10 at most): Folder11"), std::string::npos);
+    EXPECT_NE(g_log.find("texture name template ignored"), std::string::npos);
+    ClearTextureSearchDirs();
+    ClearTextureTemplates();
+}
+
+TEST_F(EngineFixture, FieldOfViewChoosesTheModelDetailDistance) {
+    static float s_fov = 0;
+    GetFrontEndHooks().renderCameraFov = [] { return s_fov; };
+    for (auto c : {std::pair<float, float>{24.9f, 4.0f}, {25.0f, 1.0f}}) {
+        s_fov = c.first;
+        EngineFrameUpdate();
+        EXPECT_FLOAT_EQ(GetEngineSwitches().R_DistMLOD1, c.second) << c.first;
+    }
+}
+
+TEST_F(EngineFixture, ReloadEvictsOnlyBelowTheFreeMemoryLimit) {
+    static uint32_t s_free = 0;
+    static int s_evictions = 0;
+    GetFrontEndHooks().availableTextureMemory = [] { return s_free; };
+    GetFrontEndHooks().evictManagedResources = [] {
+        ++s_evictions;
+        return true;
+    };
+    struct Case {
+        int limit;
+        uint32_t freeMiB;
+        int evictions;
+    };
+    for (const Case& c : {Case{0, 10, 0}, Case{64, 63, 1}, Case{64, 64, 0}}) {
+        GetFrontEndVars().ReloadMinFreeMem = c.limit;
+        s_free = c.freeMiB << 20;
+        s_evictions = 0;
+        LevelReloadEngine3D();
+        EXPECT_EQ(s_evictions, c.evictions) << c.limit << " " << c.freeMiB;
+    }
+    EXPECT_NE(g_log.find("ResourceManagerDiscardBytes, FreeMem:63 Min:64"), std::string::npos);
+    GetFrontEndVars().ReloadMinFreeMem = 0;
+}
+
+TEST_F(EngineFixture, PendingModeWithTheWindowFlagSkipsTheFullReset) {
+    ASSERT_GT(GetVideoModeInfo(-1, nullptr, nullptr, nullptr), 0);
+    SetPendingDisplayMode(0, 1);
+    EngineFramePrepare();
+    EXPECT_EQ(g_log.find("ResetEngine3D_All"), std::string::npos);
+    SetPendingDisplayMode(0, -1);
+    EngineFramePrepare();
+    EXPECT_NE(g_log.find("ResetEngine3D_All"), std::string::npos);
+    g_log.clear();
+    EngineFramePrepare();
+    EXPECT_EQ(g_log.find("ResetEngine3D_All"), std::string::npos);
+}
+
+const int I = GVAR_TYPE_INT, F = GVAR_TYPE_FLOAT;
+const GvarRow kFrontEndRows[] = {
+    {"FullScreen", I, GV_COMMAND | GV_LOCAL, "1"},
+    {"VideoWidth", I, GV_COMMAND | GV_LOCAL, "1920"},
+    {"VideoHeight", I, GV_COMMAND | GV_LOCAL, "1080"},
+    {"WindowWidth", I, GV_COMMAND | GV_LOCAL, "0"},
+    {"WindowHeight", I, GV_COMMAND | GV_LOCAL, "0"},
+    {"gvWindowHasFocus", I, 0, "0"},
+    {"RP_Antialias", I, GV_PRG_CFG | GV_COMMAND, "1"},
+    {"RT_AmbientOcclusion", I, GV_PRG_CFG | GV_COMMAND, "1"},
+    {"R_CrossFadeAlpha", F, 0, "0.5"},
+    {"R_FPS_Media", F, GV_READONLY, "30"},
+    {"CollisionEpsilon", F, 0, "1"},
+    {"R_StencilSelf", I, GV_PRG_CFG, "1"},
+};
+
+TEST(FrontEndSettings, DeclaredWithTheirOwnersDefaultsAndFlags) {
+    CheckGvarTable(kFrontEndRows);
+}
+
+// Stencil shadows ---------------------------------------------------------------
+
+int Bits8() {
+    return 8;
+}
+int Bits0() {
+    return 0;
+}
+
+TEST_F(EngineFixture, StencilStorageFollowsTheSettingAndTheDepthFormat) {
+    StencilShadowVars& v = GetStencilShadowVars();
+    StencilShadowState& s = GetStencilShadowState();
+    EXPECT_EQ(GetRenderModuleHooks().restoreStencilCheck, &InitStencilShadows);
+
+    // Off: the shadows are forced off and nothing is allocated.
+    v.R_StencilShadowsInit = 0;
+    v.R_StencilShadows = 1;
+    InitStencilShadows();
+    EXPECT_EQ(v.R_StencilShadows, 0);
+    EXPECT_EQ(s.groups, nullptr);
+    EXPECT_EQ(s.quadIndices, nullptr);
+
+    // On with a D24S8 format: the tables and four buffers of their stated sizes.
+    v.R_StencilShadowsInit = 1;
+    SetStencilBitsSource(Bits8);
+    BufferStats vb = VertexBufferStats(), ib = IndexBufferStats();
+    InitStencilShadows();
+    EXPECT_EQ(s.enabled, 1);
+    ASSERT_NE(s.groups, nullptr);
+    EXPECT_EQ(IndexBufferStats().staticHalf.bytes - ib.staticHalf.bytes, 98304u);
+    EXPECT_EQ(VertexBufferStats().dynamicHalf.bytes - vb.dynamicHalf.bytes, 393216u + 2 * 884736u);
+    // Four lines of zeros with R_ShowInfo 3, then the counters are cleared.
+    GetEngineAppVars().R_ShowInfo = 3;
+    s.stats[0] = 5;
+    DrawStencilShadowStats();
+    EXPECT_EQ(s.stats[0], 0);
+    ReleaseStencilShadows();
+    ReleaseStencilShadows(); // a second release does nothing
+    EXPECT_EQ(s.groups, nullptr);
+    EXPECT_EQ(s.extrusion, nullptr);
+
+    // D24X8: no stencil bits, the state stays off.
+    SetStencilBitsSource(Bits0);
+    InitStencilShadows();
+    EXPECT_EQ(s.enabled, 0);
+    EXPECT_EQ(s.groups, nullptr);
+    EXPECT_NE(g_log.find("No stencil bits"), std::string::npos);
+    SetStencilBitsSource(nullptr);
+    v = StencilShadowVars();
+}
+
+} // namespace
