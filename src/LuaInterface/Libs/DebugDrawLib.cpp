@@ -4,7 +4,7 @@
 #include "LuaInterface/Libs/DebugDrawLib.h"
 
 #include "Engine3d/Render/DebugDraw.h"
-#include "Engine3d/Render/Font2D.h"
+#include "Engine3d/Engine/Font2D.h"
 #include "Engine3d/Render/Grafico2D.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Global/Gvar/Gvar.h"

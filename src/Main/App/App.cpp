@@ -6,6 +6,7 @@
 #include "AI/Generic/LevelAIObjects.h"
 #include "Actions/ActClassList.h"
 #include "EditorInterface/EditorServices.h"
+#include "Engine3d/Engine/Fuente3.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Global/ConfigFile.h"
@@ -202,6 +203,7 @@ bool CApp::InitPhase1() {
     InitSurfaceTable();
     SoundSystemInit();
     InitEngine3D();
+    InitFonts();
     CEffectSystem::CreateInstance();
     InitPhysics();
     SetFrameCallback(FrameCallbackSound, 0);
@@ -442,6 +444,7 @@ void CApp::Shutdown() {
     CEffectSystem::DestroyInstance();
     SoundSystemShutdown();
     ShutdownPhysics();
+    CloseFonts();
     delete g_menu;
     g_menu = nullptr;
     if (CMotorApp* motor = GetMotorApp())

@@ -3,7 +3,9 @@
 // virtual-screen rectangles, and the shared line buffer.
 #include "Engine3d/Render/DebugBitmap.h"
 #include "Engine3d/Render/DebugDraw.h"
-#include "Engine3d/Render/Font2D.h"
+#include "Engine3d/Engine/Font2D.h"
+#include "Engine3d/Engine/Fuente3.h"
+#include "Engine3d/Render/DebugFont.h"
 #include "LibTestMachine.h"
 #include "Global/fixmempool/FixMemPool.h"
 #include "LuaInterface/Functions/PyFunction.h"
@@ -43,8 +45,10 @@ protected:
         g_lines3D = g_triangles3D = 0;
         SetDebugDrawLibSink(Sink);
         SetDebugPrimitiveSink(Sink3D);
+        InitFonts();
     }
     void TearDown() override {
+        CloseFonts();
         SetDebugDrawLibSink(nullptr);
         SetDebugPrimitiveSink(nullptr);
         DestroyDebugLinesBuffer();
@@ -160,11 +164,20 @@ TEST(MemoryOverlay, PoolTextsGoToTheFixedDebugFont) {
     if (!FirstFixMemPool(0) && !FirstFixMemPool(1))
         GTEST_SKIP() << "no block pool in this program";
     InstallMemoryOverlays();
+    InitFonts();
+    TextOutputHooks hooks;
+    hooks.stylePrint = [](const char* name, float x, float y, const char* t) {
+        if (CFont2D* style = GetFontByName(name))
+            style->Printf(x, y, 0, "%s", t);
+    };
+    SetTextOutputHooks(hooks);
     const int before = Font2DLastPrint().count;
     PrintFixMemPools();
     EXPECT_GT(Font2DLastPrint().count, before);
     EXPECT_STREQ(Font2DLastPrint().style->GetName(), "Terminal8Fixed");
     SetFixMemPoolDrawer(nullptr);
+    SetTextOutputHooks(TextOutputHooks());
+    CloseFonts();
 }
 
 } // namespace
