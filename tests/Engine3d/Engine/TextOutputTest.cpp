@@ -1,8 +1,16 @@
 // Text output services: the message queue and its clock, window-system
-// text and its cursor, box and corner-mark geometry, the formatting slots
-// and the random draw that avoids a repeat.
+// text and its cursor, box and corner-mark geometry, the formatting slots,
+// the random draw that avoids a repeat, and the pack readers' overlay (one
+// line of text and three shaded bars per pack).
 #include "Engine3d/Engine/TextOutput.h"
 
+#include "Engine3d/Engine/Font2D.h"
+#include "Engine3d/Engine/Fuente3.h"
+#include "Engine3d/Engine/PackReaderOverlay.h"
+#include "Engine3d/Render/DebugDraw.h"
+#include "Engine3d/Util/LooseDataFolder.h"
+#include "FileSys/FilePak/PackArchive.h"
+#include "FileSys/tools/PackWriter.h"
 #include "platform/window/WindowDebugText.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +120,39 @@ TEST(TextFormatting, RandomIntExceptAndFrameStats) {
     FrameStatsDiff(&d, a, b);
     EXPECT_EQ(d.counters[6], 6);
     EXPECT_EQ(d.counters[0], -1);
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::vector<V3D>> g_quads;
+void SeeQuad(const V3D* points, int count, const uint32_t*) {
+    g_quads.emplace_back(points, points + count);
+}
+
+TEST(PackReaderOverlay, NameSizeAndBarsPerPack) {
+    LooseDataFolder folder;
+    cPackWriter pack;
+    const std::string bytes(1000, 'x');
+    pack.Add("a.txt", bytes.data(), bytes.size());
+    ASSERT_TRUE(pack.Write("Data00.dat"));
+    UnmountPacks();
+    ASSERT_TRUE(MountNumberedPacks("Data"));
+    ASSERT_EQ(GetPackCount(), 1);
+    InitFonts();
+    g_quads.clear();
+    SetDebug2DSink(SeeQuad);
+    DrawPackReaders(10, 20);
+    SetDebug2DSink(nullptr);
+    EXPECT_STREQ(Font2DLastPrint().text, "Data00  (0 Mb)");
+    EXPECT_EQ(Font2DLastPrint().style, GetDebugFontStyle());
+    EXPECT_FLOAT_EQ(Font2DLastPrint().x, 10);
+    EXPECT_FLOAT_EQ(Font2DLastPrint().y, 20);
+    ASSERT_EQ(g_quads.size(), 3u);
+    EXPECT_FLOAT_EQ(g_quads[0][0].x, 10);
+    EXPECT_FLOAT_EQ(g_quads[0][0].y, 20);
+    CloseFonts();
 }
 
 } // namespace

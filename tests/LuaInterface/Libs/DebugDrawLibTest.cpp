@@ -3,13 +3,18 @@
 // virtual-screen rectangles, and the shared line buffer.
 #include "Engine3d/Render/DebugBitmap.h"
 #include "Engine3d/Render/DebugDraw.h"
+#include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/Font2D.h"
+#include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/Portal.h"
+#include "Engine3d/Engine/PortalLookup.h"
 #include "Engine3d/Engine/Fuente3.h"
 #include "Engine3d/Render/DebugFont.h"
 #include "LibTestMachine.h"
 #include "Global/fixmempool/FixMemPool.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
+#include "World/WorldClock.h"
 #include "hud/MemoryOverlay.h"
 
 #include <cmath>
@@ -108,6 +113,39 @@ TEST_F(DebugDrawLibTest, TextTakesItsAlignmentShadowAndStyle) {
     const int count = last.count;
     ASSERT_EQ(m.Run("DebugDraw.DrawText(1, 2, 'x', 's', 'NoSuchStyle')"), "");
     EXPECT_EQ(last.count, count);
+}
+
+TEST_F(DebugDrawLibTest, PortalsAreFoundByNameAndPulseWithTheWorldTime) {
+    CEscena scene;
+    CNodo3D* node = new CNodo3D();
+    node->SetName("Door");
+    scene.AddNode(node);
+    CPortal* portal = new CPortal();
+    portal->SetNode(node);
+    node->SetObject(portal);
+    AddPortalScene(&scene);
+    const float saved = GetWorldTimer()->GetTime();
+    struct Case {
+        float time;
+        bool open;
+        uint32_t colour;
+    } cases[] = {{0.5f, true, 0x000000FFu}, {0.0f, false, 0x80FF0000u}, {0.25f, true, 0x400000FFu}};
+    for (const Case& c : cases) {
+        GetWorldTimer()->SetTime(c.time);
+        portal->open = c.open;
+        g_lines3D = g_triangles3D = 0;
+        ASSERT_EQ(m.Run("DebugDraw.DrawPortal('Door')"), "");
+        EXPECT_EQ(g_triangles3D, 12) << c.time; // filled
+        EXPECT_EQ(g_lines3D, 12) << c.time;     // and outlined
+        EXPECT_EQ(g_last3D, c.colour) << c.time;
+    }
+    g_lines3D = g_triangles3D = 0;
+    ASSERT_EQ(m.Run("DebugDraw.DrawPortal('Window')"), "");
+    EXPECT_EQ(g_lines3D + g_triangles3D, 0);
+    RemovePortalScene(&scene);
+    ASSERT_EQ(m.Run("DebugDraw.DrawPortal('Door')"), "");
+    EXPECT_EQ(g_lines3D + g_triangles3D, 0);
+    GetWorldTimer()->SetTime(saved);
 }
 
 TEST_F(DebugDrawLibTest, CircleSectorsAndSquaresOnTheVirtualScreen) {
