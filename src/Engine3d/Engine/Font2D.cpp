@@ -3,8 +3,8 @@
 
 #include "Engine3d/Engine/Fuente3.h"
 #include "Engine3d/Engine/UnicodeFont.h"
+#include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/Grafico2D.h"
-#include "Engine3d/Render/Screen2D.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "Engine3d/Util/EngineError.h"
 #include "FileSys/AbstractFile/DataName.h"
@@ -166,7 +166,7 @@ void CFont2D::Printf(float x, float y, int mode, const char* format, ...) {
 
 void CFont2D::Printf3D(const V3D& point, int mode, const char* format, ...) {
     float sx = 0, sy = 0;
-    if (ProjectToViewport(point, &sx, &sy, true) != 0)
+    if (!ProjectToScreen(point, &sx, &sy))
         return;
     va_list args;
     va_start(args, format);

@@ -4,10 +4,12 @@
 #include "TextKit.h"
 
 #include "Engine3d/Engine/Font2D.h"
+#include "Engine3d/Engine/UnicodeFont.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -114,6 +116,50 @@ TEST(FontColours, ConvertScaleAndAdd) {
     EXPECT_FLOAT_EQ(d.b, 0.2f);
     ColorSet(&d, 1, 2, 3, 4);
     EXPECT_FLOAT_EQ(d.a, 4);
+}
+
+} // namespace
+
+namespace {
+
+// The sample fonts (made by scripts/make_sample_fonts.py): every style and
+// default font finds its glyphs, the prompt styles carry the face-button
+// icons at 0x16-0x19 and the euro sign at 0x80, and the Unicode font maps
+// accented letters.
+TEST(SampleFonts, EveryStyleAndDefaultFontHasItsGlyphs) {
+    LooseDataFolder folder;
+    const std::string data = std::string(ENGINE_TEST_SOURCE_DIR) + "/../../../data/";
+    const std::string copy = "mkdir -p 2D bmp && cp -r '" + data + "2D/Fonts' 2D/ && cp -r '" + data + "bmp/fnt' bmp/";
+    ASSERT_EQ(std::system(copy.c_str()), 0);
+    InitFonts();
+    const char* names[] = {"Terminal8",   "Terminal8Fixed", "Horatio",       "HoratioSmall",  "HoratioLittle",
+                           "HoratioTiny", "HoratioBig",     "HoratioMedium", "Blood",         "BloodSmall",
+                           "BloodBig",    "Message",        "MessageSmall",  "MessageLittle", "MessageBig"};
+    auto drawn = [](const CFuente3* f, unsigned char c) {
+        const GlyphRect* g = f->Glyph(c);
+        return g && g->right > g->left && g->bottom > g->top;
+    };
+    for (const char* name : names) {
+        const CFuente3* f = GetFontByName(name)->GetGlyphFont();
+        EXPECT_GT(f->texWidth, 0) << name;
+        EXPECT_TRUE(drawn(f, 'A') && drawn(f, '~')) << name;
+    }
+    const CFuente3* prompts = GetFontByName("Message")->GetGlyphFont();
+    for (unsigned char c : {0x16, 0x17, 0x18, 0x19, 0x80})
+        EXPECT_TRUE(drawn(prompts, c)) << int(c);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(drawn(DefaultFont(i), 'A') && drawn(DefaultFont(i), 0xE9)) << i;
+    ASSERT_TRUE(IsUnicodeFontReady());
+    int glyph = 0;
+    ASSERT_TRUE(GetUnicodeFont().ParseEscape("\x01"
+                                             "00e9",
+                                             &glyph));
+    EXPECT_GT(GetUnicodeFont().GlyphWidth(glyph, 10), 0);
+    // a map value past the frame table has no glyph: it measures and draws nothing
+    EXPECT_EQ(GetUnicodeFont().GlyphWidth(5000, 10), 0);
+    EXPECT_FALSE(GetUnicodeFont().SetGlyph(5000, 10, 10));
+    CloseFonts();
+    EXPECT_FALSE(IsUnicodeFontReady());
 }
 
 } // namespace
