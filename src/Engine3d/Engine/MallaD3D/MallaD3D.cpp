@@ -7,11 +7,11 @@
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "Engine3d/Util/Listadin/Listadin.h"
 #include "FileSys/FilePak/ChunkStream.h"
-#include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <algorithm>
@@ -64,18 +64,15 @@ void Store(uint8_t* dst, const void* src, size_t bytes) {
         std::memcpy(dst, src, bytes);
 }
 
-// Read by the mesh drawing of the render passes.
-cIGvar R_UseSkin("R_UseSkin", 2, 0, "Use skinning (0/1)");
-cIGvar R_UseSkinCache("R_UseSkinCache", 1, 0, "Use skinning matrix palette cache (0/1)");
-
 } // namespace
 
+// The settings belong to the render pipeline; the meshes read them there.
 int UseSkinningSetting() {
-    return R_UseSkin.GetValue();
+    return GetRenderPipelineVars().R_UseSkin;
 }
 
 int UseSkinCacheSetting() {
-    return R_UseSkinCache.GetValue();
+    return GetRenderPipelineVars().R_UseSkinCache;
 }
 
 uint32_t MaterialChannelMask(int shaderType) {

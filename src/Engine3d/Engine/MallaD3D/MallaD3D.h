@@ -47,7 +47,7 @@ public:
     int32_t last = 0;
 };
 
-// "R_UseSkin" and "R_UseSkinCache", declared with the meshes.
+// "R_UseSkin" and "R_UseSkinCache" of the render pipeline.
 int UseSkinningSetting();
 int UseSkinCacheSetting();
 
