@@ -5,7 +5,7 @@
 
 #include "AI/Generic/AITeamList.h"
 #include "Engine3d/Render/DebugDraw.h"
-#include "Engine3d/Render/Font2D.h"
+#include "Engine3d/Engine/Font2D.h"
 #include "Entities/TriggerSlots.h"
 #include "Entities/TriggerSound.h"
 #include "Global/Gvar/Gvar.h"

@@ -2,7 +2,7 @@
 // routine over the white sprite; texts use "Terminal8Fixed".
 #include "hud/MemoryOverlay.h"
 
-#include "Engine3d/Render/Font2D.h"
+#include "Engine3d/Render/DebugFont.h"
 #include "Engine3d/Render/Grafico2D.h"
 #include "Global/Malloc2/CMemPool.h"
 #include "Global/fixmempool/FixMemPool.h"
@@ -28,8 +28,7 @@ void Bar(float x, float y, float w, float h, uint32_t colour, void*) {
 }
 
 void Text(float x, float y, const char* text, void*) {
-    if (CFont2D* font = GetFontByName("Terminal8Fixed"))
-        font->Printf(x, y, 0, "%s", text);
+    StyleTextPrint("Terminal8Fixed", x, y, "%s", text);
 }
 
 struct PageMapOrigin {

@@ -2,9 +2,9 @@
 #include "Global/TextHelpers.h"
 #include "Global/TextWrap.h"
 
-#include "Engine3d/Render/Font2D.h"
-
 #include <gtest/gtest.h>
+
+#include <strings.h>
 
 #include <cstring>
 #include <string>
@@ -125,17 +125,30 @@ TEST(TextHelpers, SplitPath) {
     EXPECT_STREQ(name, "b");
 }
 
-// The program installs the 2D layer's fonts into the text helpers; so do
-// these tests.
+// The program installs the 2D fonts into the text helpers; these tests
+// install one style that advances 8 units per byte.
+namespace {
+constexpr float FONT2D_MEASURE_ADVANCE = 8.0f;
+CFont2D* TestFontByName(const char* name) {
+    static char style;
+    return name && (strcasecmp(name, "Terminal8Fixed") == 0 || strcasecmp(name, "Terminal8") == 0)
+               ? reinterpret_cast<CFont2D*>(&style)
+               : nullptr;
+}
+float TestFontWidth(CFont2D* font, int length, const char*) {
+    return font ? float(length) * FONT2D_MEASURE_ADVANCE : 0.0f;
+}
+} // namespace
+
 static void InstallFonts() {
-    SetTextFontHooks({GetFontByName, Font2DTextWidth});
+    SetTextFontHooks({TestFontByName, TestFontWidth});
 }
 
 TEST(TextWrap, MeasureSkipsTrailingColourSwitch) {
     InstallFonts();
-    CFont2D* font = GetFontByName("terminal8fixed");
+    CFont2D* font = TestFontByName("terminal8fixed");
     ASSERT_NE(font, nullptr);
-    EXPECT_EQ(GetFontByName("NoSuchStyle"), nullptr);
+    EXPECT_EQ(TestFontByName("NoSuchStyle"), nullptr);
     const float w = FONT2D_MEASURE_ADVANCE;
     EXPECT_FLOAT_EQ(MeasureTextWidth(4, "abcdef", font), 4 * w);
     EXPECT_FLOAT_EQ(MeasureTextWidth(8,

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Writes the seed corpora of the scene-chunk, vertex-list, mesh and animation chunk fuzz targets
-# with their own writers (FUZZ_WRITE_SEEDS names the folder). Run after
+# Writes the seed corpora of the scene-chunk, vertex-list, mesh, animation chunk, frame-table and
+# Unicode-map fuzz targets with their own writers (FUZZ_WRITE_SEEDS names the folder). Run after
 # scripts/build.sh asan.
 set -euo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 BUILD="$HERE/../../../build-asan/fuzz/Engine3d/Engine"
-for t in fuzz_scene_chunk fuzz_vertex_list_chunk fuzz_device_mesh_chunk fuzz_anim_chunk; do
+for t in fuzz_scene_chunk fuzz_vertex_list_chunk fuzz_device_mesh_chunk fuzz_anim_chunk fuzz_mst_reader \
+    fuzz_uct_reader; do
     mkdir -p "$HERE/corpus/$t"
     FUZZ_WRITE_SEEDS="$HERE/corpus/$t" "$BUILD/$t"
 done

@@ -6,6 +6,7 @@
 // bounds every line, and a file that cannot be read leaves the settings as
 // the world creation reset them.
 #include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/Fuente3.h"
 
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/MotorApp.h"
@@ -185,6 +186,7 @@ bool InitEngine3D() {
     SetVirtualScreenSize(640, 480);
     Step("default glyph fonts");
     Step("font styles");
+    InitFonts();
     if (S.deviceStarted)
         DebugPrintf("render device: %s\n", app->DeviceStats());
     DebugPrintf("Engine 3D initialized\n");
@@ -194,6 +196,7 @@ bool InitEngine3D() {
 void CloseEngine3D() {
     Step("ReleaseAllModels");
     Step("release fonts");
+    CloseFonts();
     if (CMotorApp* app = GetMotorApp())
         app->Cleanup3D();
     DestroyEngineApplication();

@@ -6,6 +6,7 @@
 // that are not built go through EngineSceneHooks and are named to its trace,
 // so a frame with nothing installed draws only what the render core holds.
 #include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/TextOutput.h"
 
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/StencilShadows.h"
@@ -217,6 +218,8 @@ void Hud2D(const char* const* overlays, int count) {
         Step(overlays[i]);
         if (std::strcmp(overlays[i], "stencil stats") == 0)
             DrawStencilShadowStats();
+        else if (std::strcmp(overlays[i], "timed messages") == 0)
+            DrawScreenMessages();
     }
     End2DBatch();
     Flush();

@@ -4,7 +4,10 @@
 #include "LuaInterface/Libs/DebugDrawLib.h"
 
 #include "Engine3d/Render/DebugDraw.h"
-#include "Engine3d/Render/Font2D.h"
+#include "Engine3d/Engine/Font2D.h"
+#include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/Portal.h"
+#include "Engine3d/Engine/PortalLookup.h"
 #include "Engine3d/Render/Grafico2D.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Global/Gvar/Gvar.h"
@@ -15,6 +18,7 @@
 #include "LuaInterface/LuaArgs.h"
 #include "LuaInterface/LuaAux.h"
 #include "LuaInterface/LuaMachine.h"
+#include "World/WorldClock.h"
 #include "hud/WhiteSprite.h"
 
 #include <lua.hpp>
@@ -166,7 +170,18 @@ int DrawText3D(lua_State* L) {
 int DrawPortal(lua_State* L) {
     const char* name = "";
     LuaReadArgs(L, "s", &name);
-    // no portal service reaches the script layer yet: every name finds none
+    CPortal* portal = FindPortalByName(name);
+    if (!portal || !portal->GetNode())
+        return 0;
+    // the alpha pulses with the world time: 0 on the half second, 128 on the second
+    const float t = GetWorldTime();
+    const float phase = std::isfinite(t) ? std::fmod(std::fabs(t) * 256.0f, 256.0f) : 0.0f;
+    const uint32_t alpha = uint32_t(std::min(128.0f, std::fabs(phase - 128.0f)));
+    const uint32_t colour = (alpha << 24) | (portal->open ? 0x0000FFu : 0xFF0000u);
+    const V3D half(portal->width / 2, 0, portal->height / 2);
+    const V3D low(-half.x, 0, -half.z);
+    DrawSolidBox(portal->GetNode()->world, low, half, colour);
+    DrawWireBox(portal->GetNode()->world, low, half, colour);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include "Actions/ActClassList.h"
 #include "EditorInterface/EditorServices.h"
 #include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/Fuente3.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Fx/Engine/EffectSystem.h"
@@ -444,6 +445,7 @@ void CApp::Shutdown() {
     CEffectSystem::DestroyInstance();
     SoundSystemShutdown();
     ShutdownPhysics();
+    CloseFonts(); // the shell never closes the engine front end itself
     delete g_menu;
     g_menu = nullptr;
     if (CMotorApp* motor = GetMotorApp())

@@ -17,7 +17,7 @@
 #include "Engine3d/Render/DeviceObjectHooks.h"
 #include "Engine3d/Render/FileAccessError.h"
 #include "Engine3d/Render/Grafico2D.h"
-#include "Engine3d/Render/Font2D.h"
+#include "Engine3d/Engine/Font2D.h"
 #include "Engine3d/Render/LoadingProgress.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Engine/Engine3D.h"
@@ -169,6 +169,27 @@ void SteamSetPaused(bool paused) {
         GetApp()->SetPaused(paused);
 }
 
+// The render core and the HUD print through these; the debug font is the
+// debug style over the third default glyph font.
+void InstallFontTextOutput() {
+    TextOutputHooks text;
+    text.debugPrint = [](float x, float y, unsigned colour, const char* t) {
+        if (CFont2D* style = GetDebugFontStyle())
+            style->PrintfColor2(x, y, colour, "%s", t);
+    };
+    text.debugPrint3D = [](const V3D& at, unsigned colour, const char* t) {
+        if (CFont2D* style = GetDebugFontStyle()) {
+            style->colour = colour;
+            style->Printf3D(at, 2, "%s", t);
+        }
+    };
+    text.stylePrint = [](const char* name, float x, float y, const char* t) {
+        if (CFont2D* style = GetFontByName(name))
+            style->Printf(x, y, 0, "%s", t);
+    };
+    SetTextOutputHooks(text);
+}
+
 } // namespace
 
 void InstallPlatformBackends() {
@@ -206,6 +227,7 @@ void InstallLandedServices() {
         return true;
     };
     SetTextFontHooks({GetFontByName, Font2DTextWidth});
+    InstallFontTextOutput();
     FileSysHooks& files = GetFileSysHooks();
     files.loadingProgressTick = LoadingProgressTick;
     files.loadingScreenMode = GetLoadingScreenMode;
@@ -428,4 +450,5 @@ void InstallLandedServices() {
     };
     game.resetLoadingProgress = ResetLoadingProgress;
     game.endLoadingScreen = EndLoadingScreen;
+    game.buildFont = [](const char* name, int width, int height) { BuildFontCommand(name, width, height); };
 }

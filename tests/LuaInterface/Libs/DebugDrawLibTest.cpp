@@ -3,11 +3,18 @@
 // virtual-screen rectangles, and the shared line buffer.
 #include "Engine3d/Render/DebugBitmap.h"
 #include "Engine3d/Render/DebugDraw.h"
-#include "Engine3d/Render/Font2D.h"
+#include "Engine3d/Engine/Escena.h"
+#include "Engine3d/Engine/Font2D.h"
+#include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/Portal.h"
+#include "Engine3d/Engine/PortalLookup.h"
+#include "Engine3d/Engine/Fuente3.h"
+#include "Engine3d/Render/DebugFont.h"
 #include "LibTestMachine.h"
 #include "Global/fixmempool/FixMemPool.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
+#include "World/WorldClock.h"
 #include "hud/MemoryOverlay.h"
 
 #include <cmath>
@@ -43,8 +50,10 @@ protected:
         g_lines3D = g_triangles3D = 0;
         SetDebugDrawLibSink(Sink);
         SetDebugPrimitiveSink(Sink3D);
+        InitFonts();
     }
     void TearDown() override {
+        CloseFonts();
         SetDebugDrawLibSink(nullptr);
         SetDebugPrimitiveSink(nullptr);
         DestroyDebugLinesBuffer();
@@ -106,6 +115,39 @@ TEST_F(DebugDrawLibTest, TextTakesItsAlignmentShadowAndStyle) {
     EXPECT_EQ(last.count, count);
 }
 
+TEST_F(DebugDrawLibTest, PortalsAreFoundByNameAndPulseWithTheWorldTime) {
+    CEscena scene;
+    CNodo3D* node = new CNodo3D();
+    node->SetName("Door");
+    scene.AddNode(node);
+    CPortal* portal = new CPortal();
+    portal->SetNode(node);
+    node->SetObject(portal);
+    AddPortalScene(&scene);
+    const float saved = GetWorldTimer()->GetTime();
+    struct Case {
+        float time;
+        bool open;
+        uint32_t colour;
+    } cases[] = {{0.5f, true, 0x000000FFu}, {0.0f, false, 0x80FF0000u}, {0.25f, true, 0x400000FFu}};
+    for (const Case& c : cases) {
+        GetWorldTimer()->SetTime(c.time);
+        portal->open = c.open;
+        g_lines3D = g_triangles3D = 0;
+        ASSERT_EQ(m.Run("DebugDraw.DrawPortal('Door')"), "");
+        EXPECT_EQ(g_triangles3D, 12) << c.time; // filled
+        EXPECT_EQ(g_lines3D, 12) << c.time;     // and outlined
+        EXPECT_EQ(g_last3D, c.colour) << c.time;
+    }
+    g_lines3D = g_triangles3D = 0;
+    ASSERT_EQ(m.Run("DebugDraw.DrawPortal('Window')"), "");
+    EXPECT_EQ(g_lines3D + g_triangles3D, 0);
+    RemovePortalScene(&scene);
+    ASSERT_EQ(m.Run("DebugDraw.DrawPortal('Door')"), "");
+    EXPECT_EQ(g_lines3D + g_triangles3D, 0);
+    GetWorldTimer()->SetTime(saved);
+}
+
 TEST_F(DebugDrawLibTest, CircleSectorsAndSquaresOnTheVirtualScreen) {
     ASSERT_EQ(m.Run("DebugDraw.DrawCircle(V3D(320,240,0), 10, 20, V4D(255,255,255,255))"), "");
     ASSERT_EQ(m.Run("DebugDraw.DrawCircle(V3D(320,240,0), 10, 20, V4D(255,255,255,255), 0, 180)"), "");
@@ -160,11 +202,20 @@ TEST(MemoryOverlay, PoolTextsGoToTheFixedDebugFont) {
     if (!FirstFixMemPool(0) && !FirstFixMemPool(1))
         GTEST_SKIP() << "no block pool in this program";
     InstallMemoryOverlays();
+    InitFonts();
+    TextOutputHooks hooks;
+    hooks.stylePrint = [](const char* name, float x, float y, const char* t) {
+        if (CFont2D* style = GetFontByName(name))
+            style->Printf(x, y, 0, "%s", t);
+    };
+    SetTextOutputHooks(hooks);
     const int before = Font2DLastPrint().count;
     PrintFixMemPools();
     EXPECT_GT(Font2DLastPrint().count, before);
     EXPECT_STREQ(Font2DLastPrint().style->GetName(), "Terminal8Fixed");
     SetFixMemPoolDrawer(nullptr);
+    SetTextOutputHooks(TextOutputHooks());
+    CloseFonts();
 }
 
 } // namespace

@@ -4,7 +4,9 @@
 // render side, the HUD and the application's modes.
 #include "AppTestUtil.h"
 
-#include "Engine3d/Render/Font2D.h"
+#include "Engine3d/Engine/Font2D.h"
+#include "Engine3d/Engine/Fuente3.h"
+#include "Engine3d/Render/DebugFont.h"
 #include "Engine3d/Render/LoadingProgress.h"
 #include "FileSys/FileSysHooks.h"
 #include "Global/Gvar/Gvar.h"
@@ -97,8 +99,19 @@ TEST(Wiring, LowerLayersReachTheHigherOnesThroughTheirHooks) {
     EXPECT_EQ(GetLoadingProgressState().ticks, ticks + 1);
     EXPECT_STREQ(GetLoadingProgressState().lastFile, "Levels/Test/a.bin");
     SetLoadingScreenMode(0);
-    // Text measures in the 2D fonts.
-    EXPECT_FLOAT_EQ(MeasureTextWidth(3, "abc", GetFontByName("Terminal8")), 3 * FONT2D_MEASURE_ADVANCE);
+    // Text measures in the 2D fonts; the debug font and named-style prints of
+    // the lower layers reach the font styles.
+    InitFonts();
+    CFont2D* terminal = GetFontByName("Terminal8");
+    ASSERT_NE(terminal, nullptr);
+    EXPECT_FLOAT_EQ(MeasureTextWidth(3, "abc", terminal), Font2DTextWidth(terminal, 3, "abc"));
+    DebugFontPrint(1, 2, 0xFF00FF, "dbg");
+    EXPECT_EQ(Font2DLastPrint().style, GetDebugFontStyle());
+    EXPECT_EQ(Font2DLastPrint().colour, 0xFF00FFu);
+    StyleTextPrint("Terminal8Fixed", 3, 4, "pool");
+    EXPECT_EQ(Font2DLastPrint().style, GetFontByName("Terminal8Fixed"));
+    EXPECT_STREQ(Font2DLastPrint().text, "pool");
+    CloseFonts();
     // The script machine reads the application's modes.
     GetAppVars().ToolMode = 1;
     EXPECT_EQ(LuaToolMode(), 1);

@@ -9,11 +9,11 @@
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "Engine3d/Util/Listadin/Listadin.h"
 #include "FileSys/FilePak/ChunkStream.h"
-#include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <algorithm>
@@ -68,6 +68,7 @@ void Store(uint8_t* dst, const void* src, size_t bytes) {
 
 } // namespace
 
+// The settings belong to the render pipeline; the meshes read them there.
 int UseSkinningSetting() {
     return GetRenderPipelineVars().R_UseSkin;
 }
