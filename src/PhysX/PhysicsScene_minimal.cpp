@@ -1,5 +1,6 @@
 // Minimal physics scene and surface table (see PhysicsScene.h).
 #include "PhysX/PhysicsScene.h"
+#include "PhysX/EmbeddedActor.h"
 #include "PhysX/StaticActor.h"
 
 #include "Entities/Entity.h"
@@ -64,14 +65,6 @@ bool GetSurfaceHitSound(int surface, int kind, sHitSoundInfo* out) {
     return true;
 }
 
-const char* GetSurfaceName(int surface) {
-    return surface == 0 || surface < 0 || surface >= SURFACE_COUNT ? "NONE" : "";
-}
-
-int FindSurfaceIndex(const char* name) {
-    return name && !strcasecmp(name, "NONE") ? 0 : -1;
-}
-
 void InstallPhysicsWorldServices() {
     sWorldServices& s = WorldServices();
     s.createPhysicsScene = &Create;
@@ -85,4 +78,5 @@ void InstallPhysicsWorldServices() {
     s.surfaceName = &GetSurfaceName;
     s.findSurfaceIndex = &FindSurfaceIndex;
     InstallStaticActorServices();
+    InstallMissilePhysicsServices();
 }

@@ -4,12 +4,16 @@
 #include "World/World.h"
 #include "Entities/WithLifeEntity.h"
 
+#include "AI/Generic/AILineChecks.h"
 #include "AI/Generic/AIWorldManagers.h"
 #include "EditorInterface/FXEditorController.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Entity.h"
+#include "Entities/MissileEntity.h"
 #include "Entities/ObjEntity.h"
+#include "Entities/SphereMissileEntity.h"
+#include "Entities/SteeringEntMechanicalM.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/HashTable3.h"
@@ -53,6 +57,11 @@ struct BaseRows {
         cWorld::RegisterEntityClass(EntityType::Entity, &MakeEntity);
         cWorld::RegisterEntityClass(EntityType::Obj, &MakeObjEntity);
         cWorld::RegisterEntityClass(EntityType::WithLife, &MakeWithLifeEntity);
+        cWorld::RegisterEntityClass(EntityType::Missile, &MakeMissileEntity);
+        cWorld::RegisterEntityClass(EntityType::SphereMissile, &MakeSphereMissileEntity);
+        cWorld::RegisterEntityClass(EntityType::SteeringEntity, &MakeSteeringEntity);
+        cWorld::RegisterEntityClass(EntityType::SteeringEntMechanicalM, &MakeSteeringEntMechanicalM);
+        SetAIWorldTraceHook(&TraceWithWorldFlags);
     }
 } g_baseRows;
 
@@ -479,4 +488,3 @@ void cWorld::DrawDebug(cScheduledFuncStack::DebugText print, void* user) const {
     m_scheduled.DrawDebug(m_timer.GetTime(), print, user);
 }
 
-void DestroySteeringBehaviours() {}
