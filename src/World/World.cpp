@@ -487,4 +487,3 @@ void cWorld::DrawDebug(float hudTime) {
 void cWorld::DrawDebug(cScheduledFuncStack::DebugText print, void* user) const {
     m_scheduled.DrawDebug(m_timer.GetTime(), print, user);
 }
-

@@ -465,8 +465,8 @@ bool TraceWithWorldFlags(bool hitBoxMode, bool weaponMode, cEntity* ignored, uin
     const bool keptHitBox = world->GetHitBoxMode(), keptWeapon = world->GetWeaponLineMode();
     world->SetHitBoxMode(hitBoxMode);
     world->SetWeaponLineMode(weaponMode);
-    const bool hit = world->CheckLineEntities(ignored, mask, start, end, point, entity, stopAtFirst, normal, bodyFlags,
-                                              true);
+    const bool hit =
+        world->CheckLineEntities(ignored, mask, start, end, point, entity, stopAtFirst, normal, bodyFlags, false);
     world->SetHitBoxMode(keptHitBox);
     world->SetWeaponLineMode(keptWeapon);
     return hit;

@@ -69,6 +69,6 @@ bool AITraceWithWorldFlags(bool hitBoxMode, bool weaponMode, cEntity* ignored, u
                            const V3D& end, V3D* point, cEntity** entity, bool stopAtFirst, V3D* normal, int bodyFlags) {
     if (entity)
         *entity = nullptr;
-    return g_worldTrace &&
-           g_worldTrace(hitBoxMode, weaponMode, ignored, mask, start, end, point, entity, stopAtFirst, normal, bodyFlags);
+    return g_worldTrace && g_worldTrace(hitBoxMode, weaponMode, ignored, mask, start, end, point, entity, stopAtFirst,
+                                        normal, bodyFlags);
 }

@@ -43,6 +43,8 @@ void InstallWalkCharClass() {
 cWalkCharEntity::cWalkCharEntity(const char* name, float x, float y, float z)
     : cWithLifeEntity(name, x, y, z), m_playerIndex(-1), m_jumping(false), m_aimMemoryTime(0.0f) {
     m_walkingLink.element = this;
+    // The character bit ("R") beside the living entity's.
+    SetCollisionMask(GetCollisionMask() | 0x10);
     if (cWorld* world = GetWorld())
         world->LinkWalking(&m_walkingLink);
 }
