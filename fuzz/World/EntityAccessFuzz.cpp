@@ -9,19 +9,28 @@
 // modifier), so curve texts, member names and values written into other
 // objects reach the modifiers and run on the following steps; bit 6 picks
 // the object entity (a model with lights and nodes) instead of all of
-// those (with bit 5: the living entity), and bit 7 turns a vector access into a four-number one. With
+// those (with bit 5: the living entity), and bit 7 turns a vector access into a four-number one. Bits
+// 6 and 4 together pick a projectile or steered entity instead: the missile (with bit 5 the
+// sphere missile), or with bit 7 the steering entity (with bit 5 the mechanically steered one);
+// their vector accesses are three-number ones, and an object write reads one more byte that
+// chooses none, the plain entity or the entity list (an object that is not an entity). With
 // FUZZ_WRITE_SEEDS=<folder> the target writes seeds that use every member
 // and method with valid values.
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/Entity.h"
+#include "Entities/MissileEntity.h"
 #include "Entities/ObjEntity.h"
+#include "Entities/SphereMissileEntity.h"
+#include "Entities/SteeringEntMechanicalM.h"
+#include "World/EntityList.h"
 #include "PhysX/PhysicsScene.h"
 #include "Main/Debug/DebugOutput.h"
 #include "World/ValueModifier.h"
 #include "World/World.h"
 #include "World/WorldServices.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,6 +46,20 @@ const uint8_t CAMERA = 0x10;
 const uint8_t MODIFIER = 0x20;
 const uint8_t OBJECT = 0x40;
 const uint8_t FOUR = 0x80;
+const uint8_t PROJECTILE = OBJECT | CAMERA;
+
+struct MoverKind {
+    const char* name;
+    uint32_t type;
+};
+// By the modifier bit and the four bit.
+const MoverKind kMovers[4] = {{"Missile", EntityType::Missile},
+                              {"Sphere", EntityType::SphereMissile},
+                              {"Seeker", EntityType::SteeringEntity},
+                              {"Mech", EntityType::SteeringEntMechanicalM}};
+const MoverKind& MoverOf(uint8_t op) {
+    return kMovers[((op & MODIFIER) ? 1 : 0) + ((op & FOUR) ? 2 : 0)];
+}
 const char* const kPropModel = "Models/FuzzLamp.m3d";
 
 class Reader {
@@ -132,11 +155,19 @@ void Run(const uint8_t* data, size_t size) {
         std::string name;
         if (!in.Byte(&op) || !in.Text(&name))
             break;
-        const bool prop = (op & OBJECT) != 0;
+        const bool mover = (op & PROJECTILE) == PROJECTILE;
+        const bool prop = (op & OBJECT) != 0 && !mover;
         const bool living = prop && (op & MODIFIER);
-        const char* targetName = living ? "Living" : prop ? "Prop" : ((op & CAMERA) ? "Camera" : "Plain");
+        const char* targetName = mover    ? MoverOf(op).name
+                                 : living ? "Living"
+                                 : prop   ? "Prop"
+                                          : ((op & CAMERA) ? "Camera" : "Plain");
         cEntity* e = world->FindEntity(targetName);
-        if (!e) {
+        if (!e && mover) {
+            e = world->CreateEntity(targetName, 0, 0, 0, MoverOf(op).type);
+            if (!e)
+                continue;
+        } else if (!e) {
             // Deleted or renamed away: make a fresh one so the input goes on.
             e = world->CreateEntity(targetName, 0, 0, 0,
                                     living ? EntityType::WithLife
@@ -147,7 +178,7 @@ void Run(const uint8_t* data, size_t size) {
         }
         (void)targets;
         cBaseScriptType* o = e;
-        if ((op & MODIFIER) && !prop) {
+        if ((op & MODIFIER) && !prop && !mover) {
             cValueModifierContainer& values = world->GetValueModifiers();
             cValueModifier* m = values.GetFirst() ? values.GetFirst() : values.New();
             o = m;
@@ -189,9 +220,10 @@ void Run(const uint8_t* data, size_t size) {
         }
         case OP_VECTOR: {
             float f[4] = {0, 0, 0, 0};
-            in.Bytes(f, (op & FOUR) ? 16 : 12);
+            const bool four = (op & FOUR) && !mover;
+            in.Bytes(f, four ? 16 : 12);
             double x = f[0], y = f[1], z = f[2], w = f[3];
-            if (op & FOUR)
+            if (four)
                 o->AccessVector4(name.c_str(), &x, &y, &z, &w, set);
             else
                 o->AccessVector3(name.c_str(), &x, &y, &z, set);
@@ -199,6 +231,11 @@ void Run(const uint8_t* data, size_t size) {
         }
         case OP_OBJECT: {
             cBaseScriptType* v = nullptr;
+            uint8_t pick = 0;
+            if (mover && set && in.Byte(&pick))
+                v = pick % 3 == 1   ? static_cast<cBaseScriptType*>(world->FindEntity("Plain"))
+                    : pick % 3 == 2 ? static_cast<cBaseScriptType*>(world->GetEntityList("List"))
+                                    : nullptr;
             o->AccessObject(name.c_str(), &v, set);
             break;
         }
@@ -461,6 +498,103 @@ void WriteLivingSeeds(const char* folder) {
     WriteSeed(folder, "living", w);
 }
 
+// The projectiles' and steered entities' members (read, then written, a few
+// with bad numbers) and methods, then steps.
+void WriteMoverSeeds(const char* folder) {
+    struct Kind {
+        uint8_t bits;
+        const char* file;
+        std::vector<const char*> bools, ints, floats, vectors, texts, objects;
+    } kinds[] = {{PROJECTILE,
+                  "missile",
+                  {"bActualizeAng", "bExplodeOnHit", "bBounceOnHit", "bCheckIfStablePos", "bOrientOnCol",
+                   "bOrientWithTrajectory", "bRest", "bHasExploded", "bAIAdvice"},
+                  {"ReboundLimit", "ReboundCounter", "ColorToIgnore", "CharColMode"},
+                  {"TimeToExplode", "TimeToActivateMapCol", "InfluenceRadius", "Gravity", "Restitution", "EpsilonSpeed",
+                   "RandomRotationFactor", "EmbeddedCapsuleRadius", "EmbeddedCapsuleHeight"},
+                  {"Vel"},
+                  {"OnHit", "OnExplode", "OnZeroSpeed"},
+                  {"oParent", "oEntHooked"}},
+                 {uint8_t(PROJECTILE | MODIFIER),
+                  "sphere_missile",
+                  {"bEnabled", "bNeverDisable", "bOrientToDir", "bCanRebound", "bIgnoresCollisions", "bIsPalitroque"},
+                  {"ReboundLimit", "ColorToIgnore", "SpinAxis"},
+                  {"Restitution", "Mass", "SphereRadius", "SpinFactor", "VelocityModule"},
+                  {"v3GravityAcc", "v3DirVector", "v3DirAng"},
+                  {"OnHit", "OnZeroSpeed"},
+                  {"oParent"}},
+                 {uint8_t(PROJECTILE | FOUR),
+                  "steering",
+                  {},
+                  {},
+                  {"fMaxSteeringSpeed", "fSteeringMass", "fVelocityModule"},
+                  {"v3Heading", "v3SteeringForce"},
+                  {"SteeringFunction"},
+                  {"oParent"}},
+                 {uint8_t(PROJECTILE | FOUR | MODIFIER),
+                  "steering_mechanical",
+                  {},
+                  {},
+                  {"fMaxSteeringSpeed", "fSteeringMass"},
+                  {"v3SteeringForce"},
+                  {},
+                  {"oParent"}}};
+    for (const Kind& k : kinds) {
+        Writer w;
+        for (uint8_t set : {uint8_t(0), SET}) {
+            for (const char* n : k.bools) {
+                w.Op(OP_BOOL | set | k.bits, n);
+                w.bytes.push_back(1);
+            }
+            for (const char* n : k.ints) {
+                w.Op(OP_INT | set | k.bits, n);
+                const int32_t v = 3;
+                w.Raw(&v, 4);
+            }
+            for (const char* n : k.floats) {
+                w.Op(OP_FLOAT | set | k.bits, n);
+                const float v = 0.25f;
+                w.Raw(&v, 4);
+            }
+            for (const char* n : k.vectors) {
+                w.Op(OP_VECTOR | set | k.bits, n);
+                const float v[3] = {100, -50, 300};
+                w.Raw(v, sizeof(v));
+            }
+            for (const char* n : k.texts) {
+                w.Op(OP_STRING | set | k.bits, n);
+                w.Text(set ? "Lib.Call" : "");
+            }
+            for (const char* n : k.objects) {
+                for (uint8_t pick : {uint8_t(1), uint8_t(2), uint8_t(0)}) {
+                    w.Op(OP_OBJECT | set | k.bits, n);
+                    if (set)
+                        w.bytes.push_back(pick);
+                }
+            }
+            for (int i = 0; i < 3; ++i) {
+                w.Op(OP_STEP, "");
+                w.bytes.push_back(255);
+            }
+        }
+        // Numbers that are not: refused.
+        for (const char* n : k.floats) {
+            w.Op(OP_FLOAT | SET | k.bits, n);
+            const float bad = std::nanf("");
+            w.Raw(&bad, 4);
+        }
+        w.Method(k.bits, "ApplyForce", "fff", {0, 1000000, 0}, {});
+        w.Method(k.bits, "SetVelocity", "fff", {0, -500, 200}, {});
+        w.Method(k.bits, "SetAngRepositionOnStop", "fffffff", {1, 0, 1, 0.5f, 0, 1, 0.2f}, {});
+        w.Method(k.bits, "ApplyForce", "ff", {1, 2}, {});
+        for (int i = 0; i < 4; ++i) {
+            w.Op(OP_STEP, "");
+            w.bytes.push_back(255);
+        }
+        WriteSeed(folder, k.file, w);
+    }
+}
+
 void WriteSeeds(const char* folder) {
     Writer all;
     const char* bools[] = {"bActive", "bIgnoreCollision", "bIntensiveProcess", "bdefIntensiveProcess"};
@@ -574,6 +708,7 @@ void WriteSeeds(const char* folder) {
     WriteSeed(folder, "value_modifier", mod);
     WriteObjectSeeds(folder);
     WriteLivingSeeds(folder);
+    WriteMoverSeeds(folder);
 }
 
 } // namespace
