@@ -56,6 +56,10 @@ bool CSteeringEntMechanicalM::IsTypeName(const char* typeName) const {
     return (typeName && !std::strcmp(typeName, "SteeringEntMechanicalM")) || CSteeringEntity::IsTypeName(typeName);
 }
 
+cAIMechanicalM* CSteeringEntMechanicalM::GetOwner() const {
+    return static_cast<cAIMechanicalM*>(m_owner.Get());
+}
+
 void CSteeringEntMechanicalM::Activate(bool on, cAIMechanicalM* owner, const V3D& offset) {
     if (on != m_active) {
         m_attached = false;
@@ -70,7 +74,7 @@ void CSteeringEntMechanicalM::Activate(bool on, cAIMechanicalM* owner, const V3D
         DebugPrintf("ERROR CSteeringEntMechanicalM Activate: Entidad = %s Activate = true AIMech = NULL.\n", GetName());
     }
     if (!m_active)
-        m_owner = nullptr;
+        m_owner.Reset();
 }
 
 void CSteeringEntMechanicalM::UpdateTimers(float step) {
@@ -86,7 +90,8 @@ void CSteeringEntMechanicalM::UpdateTimers(float step) {
 
 V3D CSteeringEntMechanicalM::ComputeSteeringForce(float step) {
     (void)step;
-    cEntity* ownerEntity = m_owner ? m_owner->GetOwnerEntity() : nullptr;
+    cAIMechanicalM* owner = GetOwner();
+    cEntity* ownerEntity = owner ? owner->GetOwnerEntity() : nullptr;
     if (!ownerEntity)
         return V3D();
     const CSteeringBehaviours* b = GetSteeringBehaviours();
@@ -113,7 +118,7 @@ V3D CSteeringEntMechanicalM::ComputeSteeringForce(float step) {
         }
     }
     V3D apart;
-    b->Separate(&apart, *this, m_owner->GetGroup());
+    b->Separate(&apart, *this, owner->GetGroup());
     force.Add(apart);
     return force;
 }

@@ -37,11 +37,12 @@ public:
     bool IsActivated() const { return m_active; }
     bool IsAttached() const { return m_attached; }
     bool IsNear() const { return m_near; }
-    cAIMechanicalM* GetOwner() const { return m_owner; }
+    // Null once the owner AI is gone.
+    cAIMechanicalM* GetOwner() const;
 
 private:
     bool m_active = false;
-    cAIMechanicalM* m_owner = nullptr;
+    cWeakRef m_owner;
     bool m_attached = false;
     V3D m_offset;
     bool m_near = false;

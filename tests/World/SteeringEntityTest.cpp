@@ -224,6 +224,18 @@ TEST_F(SteeringTest, SpinFollowsTheSpeed) {
     EXPECT_EQ(m->GetOwner(), nullptr);
 }
 
+TEST_F(SteeringTest, AnOwnerAIThatIsGoneNoLongerPulls) {
+    cEntity* monster = Make("Monster", 0, 0, 0);
+    auto* ai = new cAIMechanicalM;
+    ai->OnAssignToEnt(monster);
+    CSteeringEntMechanicalM* m = Mech("Rock", 0, 0, 2000);
+    m->Activate(true, ai, V3D());
+    EXPECT_NE(m->ComputeSteeringForce(0.04f).LengthSq(), 0.0f);
+    delete ai;
+    EXPECT_EQ(m->GetOwner(), nullptr);
+    ExpectV3(m->ComputeSteeringForce(0.04f), V3D());
+}
+
 TEST_F(SteeringTest, TheGlobalListHoldsEachEntityOnceAndDropsTheDestroyed) {
     auto count = [](cEntity* e) {
         int n = 0;
