@@ -96,8 +96,6 @@ end
 function init.KestrelArrives()
     local kestrel = Game.CreateEntity("Kestrel", "WalkChar", V3D(0, 50, 300))
     kestrel.UsrControl = 0
-    kestrel.VRadius = 40
-    kestrel.HiCapsule = 100
     local point, name = Game.TestLine(V3D(0, 50, 300), V3D(600, 50, 300), "L")
     print(string.format("Kestrel: TestLine hits %s at x %.0f", tostring(name), point and point.x or 0))
     local called = Game.SphereCall(V3D(0, 50, 300), 400, "L", "init.SeenBySphere")
@@ -147,6 +145,9 @@ function init.SeekPlayer(seeker, dt)
 end
 
 function init.FireAtPlayer()
+    local kestrel = Game.GetEntity("Kestrel")
+    kestrel.VRadius = 40
+    kestrel.HiCapsule = 100
     local guard = Game.GetEntity("Guard")
     local bolt = Game.CreateEntity("Bolt", "Missile", V3D(110, 50, 300))
     bolt.TimeToExplode = 5
