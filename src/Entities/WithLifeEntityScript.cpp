@@ -33,6 +33,11 @@ template <typename T> bool Field(T* field, T* value, bool set) {
     return true;
 }
 
+// A script number as a piece index: truncated, numbers beyond the int range held at its ends.
+int PieceIndex(float v) {
+    return v >= 2147483520.0f ? 2147483647 : v <= -2147483648.0f ? int(-2147483647 - 1) : int(v);
+}
+
 bool Refuse(const char* entity, const char* member) {
     DebugPrintf("WARNING : '%s' %s: bad number\n", entity, member);
     return false;
@@ -361,12 +366,12 @@ int cWithLifeEntity::CallFunction(const char* name, const sArgCollection* args, 
     }
     if (Is(name, "SetupBodyPiecesIndex") && in.Match("fff")) {
         if (floats(3))
-            SetupBodyPiecesRange(f[0] == 1.0f, int(f[1]), int(f[2]));
+            SetupBodyPiecesRange(f[0] == 1.0f, PieceIndex(f[1]), PieceIndex(f[2]));
         return 0;
     }
     if (Is(name, "AddBodyPiece") && in.Match("f")) {
         if (floats(1))
-            AddBodyPiece(int(f[0]));
+            AddBodyPiece(PieceIndex(f[0]));
         return 0;
     }
     if (Is(name, "LaunchRandomBodyPiece")) {
@@ -380,7 +385,7 @@ int cWithLifeEntity::CallFunction(const char* name, const sArgCollection* args, 
             return 0;
         V3D d;
         if (direction(letters + 1, &d))
-            LaunchBodyPieceId(int(f[0]), d);
+            LaunchBodyPieceId(PieceIndex(f[0]), d);
         return 0;
     }
     if (Is(name, "LaunchAllBodyPieces")) {
