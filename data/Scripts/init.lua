@@ -112,6 +112,61 @@ function init.FellGuards()
     Game.GetEntity("Guard").Life = 0
 end
 
+-- Projectiles and a seeker aimed at the player once Kestrel has arrived.
+function init.BoltHit(bolt, x, y, z, struck, surface, nx, ny, nz)
+    print(string.format("Projectiles: bolt hit %s (%s) at x %.0f", struck and struck.Name or "nothing", surface, x))
+end
+
+function init.BoltExploded(bolt, x, y, z, struck)
+    print(string.format("Projectiles: bolt exploded at x %.0f", x))
+end
+
+function init.BallHit(ball, x, y, z, struck, surface)
+    print(string.format("Projectiles: ball hit %s at z %.0f", struck and struck.Name or "nothing", z))
+end
+
+function init.SeekPlayer(seeker, dt)
+    local player = Game.GetEntity("Kestrel")
+    if player == nil then
+        return
+    end
+    local from, to = seeker.Pos, player.Pos
+    local dx, dy, dz = to.x - from.x, to.y - from.y, to.z - from.z
+    local distance = math.sqrt(dx * dx + dy * dy + dz * dz)
+    if distance < 200 and not init.seekerArrived then
+        init.seekerArrived = true
+        print(string.format("Projectiles: seeker within %.0f of the player", distance))
+    end
+    -- Seek: full speed towards the player minus the current velocity.
+    local speed, heading, module = seeker.fMaxSteeringSpeed, seeker.v3Heading, seeker.fVelocityModule
+    local scale = distance > 0 and speed / distance or 0
+    seeker.v3SteeringForce = V3D(dx * scale - heading.x * module, dy * scale - heading.y * module,
+                                 dz * scale - heading.z * module)
+end
+
+function init.FireAtPlayer()
+    local kestrel = Game.GetEntity("Kestrel")
+    kestrel.VRadius = 40
+    kestrel.HiCapsule = 100
+    local guard = Game.GetEntity("Guard")
+    local bolt = Game.CreateEntity("Bolt", "Missile", V3D(110, 50, 300))
+    bolt.TimeToExplode = 5
+    bolt.CharColMode = 3
+    bolt.oParent = guard
+    bolt.OnHit = "init.BoltHit"
+    bolt.OnExplode = "init.BoltExploded"
+    bolt.Vel = V3D(-1000, 0, 0)
+
+    local ball = Game.CreateEntity("Ball", "SphereMissile", V3D(0, 60, 700))
+    ball.ColorToIgnore = 4
+    ball.OnHit = "init.BallHit"
+    ball.v3GravityAcc = V3D(0, 0, 0)
+    ball:SetVelocity(0, 0, -1500)
+
+    local seeker = Game.CreateEntity("Seeker", "SteeringEntity", V3D(0, 50, 1500))
+    seeker.SteeringFunction = "init.SeekPlayer"
+end
+
 -- A wall ledge of two lines: the first ends where the second begins.
 local function buildLedge()
     local lines = Game.GetLineHelperManager()
@@ -306,6 +361,7 @@ local function buildScene()
     Game.AddScheduledFunc(now + 2, "crate", "init.DeleteCrate")
     Game.AddScheduledFunc(now + 0.5, "census", "init.Census")
     Game.AddScheduledFunc(now + 0.6, "kestrel", "init.KestrelArrives")
+    Game.AddScheduledFunc(now + 0.8, "projectiles", "init.FireAtPlayer")
     Game.AddScheduledFunc(now + 1.2, "hurt", "init.HurtGuard")
     Game.AddScheduledFunc(now + 1.6, "fall", "init.FellGuards")
     buildLedge()

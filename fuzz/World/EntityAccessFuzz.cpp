@@ -11,20 +11,29 @@
 // the object entity (a model with lights and nodes) instead of all of
 // those (with bit 5: the living entity; with bit 4 and not bit 5: the level
 // machinery entity named by the member name's first letter, T a trigger, I
-// an item, W a circular wave, the rest being the member name), and bit 7
-// turns a vector access into a four-number one. With
+// an item, W a circular wave, the rest being the member name; with bits 4
+// and 5 a projectile or steered entity picked the same way, M the missile, S
+// the sphere missile, E the steering entity, H the mechanically steered one,
+// whose object writes read one more byte choosing none, the plain entity or
+// the entity list, an object that is not an entity), and bit 7 turns a
+// vector access into a four-number one. With
 // FUZZ_WRITE_SEEDS=<folder> the target writes seeds that use every member
 // and method with valid values.
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/Entity.h"
+#include "Entities/MissileEntity.h"
 #include "Entities/ObjEntity.h"
+#include "Entities/SphereMissileEntity.h"
+#include "Entities/SteeringEntMechanicalM.h"
+#include "World/EntityList.h"
 #include "PhysX/PhysicsScene.h"
 #include "Main/Debug/DebugOutput.h"
 #include "World/ValueModifier.h"
 #include "World/World.h"
 #include "World/WorldServices.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -40,6 +49,23 @@ const uint8_t CAMERA = 0x10;
 const uint8_t MODIFIER = 0x20;
 const uint8_t OBJECT = 0x40;
 const uint8_t FOUR = 0x80;
+const uint8_t MOVER = OBJECT | CAMERA | MODIFIER;
+
+struct MoverKind {
+    char letter;
+    const char* name;
+    uint32_t type;
+};
+const MoverKind kMovers[4] = {{'M', "Missile", EntityType::Missile},
+                              {'S', "Sphere", EntityType::SphereMissile},
+                              {'E', "Seeker", EntityType::SteeringEntity},
+                              {'H', "Mech", EntityType::SteeringEntMechanicalM}};
+const MoverKind& MoverOf(char letter) {
+    for (const MoverKind& k : kMovers)
+        if (k.letter == letter)
+            return k;
+    return kMovers[0];
+}
 const char* const kPropModel = "Models/FuzzLamp.m3d";
 
 class Reader {
@@ -123,7 +149,8 @@ void MapObjectIds(sArgCollection* args, cWorld* world) {
     }
 }
 
-void RunOp(Reader& in, uint8_t op, const std::string& name, cBaseScriptType* o, cWorld* world) {
+void RunOp(Reader& in, uint8_t op, const std::string& name, cBaseScriptType* o, cWorld* world,
+           bool pickObject = false) {
     const bool set = (op & SET) != 0;
     switch (op & 7) {
     case OP_BOOL: {
@@ -166,6 +193,11 @@ void RunOp(Reader& in, uint8_t op, const std::string& name, cBaseScriptType* o, 
     }
     case OP_OBJECT: {
         cBaseScriptType* v = nullptr;
+        uint8_t pick = 0;
+        if (pickObject && set && in.Byte(&pick))
+            v = pick % 3 == 1   ? static_cast<cBaseScriptType*>(world->FindEntity("Plain"))
+                : pick % 3 == 2 ? static_cast<cBaseScriptType*>(world->GetEntityList("List"))
+                                : nullptr;
         o->AccessObject(name.c_str(), &v, set);
         break;
     }
@@ -206,6 +238,18 @@ void Run(const uint8_t* data, size_t size) {
         std::string name;
         if (!in.Byte(&op) || !in.Text(&name))
             break;
+        if ((op & MOVER) == MOVER) {
+            const MoverKind& kind = MoverOf(name.empty() ? 'M' : name[0]);
+            if (!name.empty())
+                name.erase(0, 1);
+            cEntity* m = world->FindEntity(kind.name);
+            if (!m)
+                m = world->CreateEntity(kind.name, 0, 0, 0, kind.type);
+            if (!m)
+                continue;
+            RunOp(in, op, name, m, world, true);
+            continue;
+        }
         const bool machinery = (op & OBJECT) && (op & CAMERA) && !(op & MODIFIER);
         if (machinery) {
             const char kind = name.empty() ? 'T' : name[0];
@@ -550,6 +594,104 @@ void WriteMachinerySeeds(const char* folder) {
     WriteSeed(folder, "machinery", w);
 }
 
+// The projectiles' and steered entities' members (read, then written, a few
+// with bad numbers) and methods, then steps.
+void WriteMoverSeeds(const char* folder) {
+    struct Kind {
+        char letter;
+        const char* file;
+        std::vector<const char*> bools, ints, floats, vectors, texts, objects;
+    } kinds[] = {{'M',
+                  "missile",
+                  {"bActualizeAng", "bExplodeOnHit", "bBounceOnHit", "bCheckIfStablePos", "bOrientOnCol",
+                   "bOrientWithTrajectory", "bRest", "bHasExploded", "bAIAdvice"},
+                  {"ReboundLimit", "ReboundCounter", "ColorToIgnore", "CharColMode"},
+                  {"TimeToExplode", "TimeToActivateMapCol", "InfluenceRadius", "Gravity", "Restitution", "EpsilonSpeed",
+                   "RandomRotationFactor", "EmbeddedCapsuleRadius", "EmbeddedCapsuleHeight"},
+                  {"Vel"},
+                  {"OnHit", "OnExplode", "OnZeroSpeed"},
+                  {"oParent", "oEntHooked"}},
+                 {'S',
+                  "sphere_missile",
+                  {"bEnabled", "bNeverDisable", "bOrientToDir", "bCanRebound", "bIgnoresCollisions", "bIsPalitroque"},
+                  {"ReboundLimit", "ColorToIgnore", "SpinAxis"},
+                  {"Restitution", "Mass", "SphereRadius", "SpinFactor", "VelocityModule"},
+                  {"v3GravityAcc", "v3DirVector", "v3DirAng"},
+                  {"OnHit", "OnZeroSpeed"},
+                  {"oParent"}},
+                 {'E',
+                  "steering",
+                  {},
+                  {},
+                  {"fMaxSteeringSpeed", "fSteeringMass", "fVelocityModule"},
+                  {"v3Heading", "v3SteeringForce"},
+                  {"SteeringFunction"},
+                  {"oParent"}},
+                 {'H',
+                  "steering_mechanical",
+                  {},
+                  {},
+                  {"fMaxSteeringSpeed", "fSteeringMass"},
+                  {"v3SteeringForce"},
+                  {},
+                  {"oParent"}}};
+    for (const Kind& k : kinds) {
+        Writer w;
+        for (uint8_t set : {uint8_t(0), SET}) {
+            for (const char* n : k.bools) {
+                w.Op(OP_BOOL | set | MOVER, (std::string(1, k.letter) + n).c_str());
+                w.bytes.push_back(1);
+            }
+            for (const char* n : k.ints) {
+                w.Op(OP_INT | set | MOVER, (std::string(1, k.letter) + n).c_str());
+                const int32_t v = 3;
+                w.Raw(&v, 4);
+            }
+            for (const char* n : k.floats) {
+                w.Op(OP_FLOAT | set | MOVER, (std::string(1, k.letter) + n).c_str());
+                const float v = 0.25f;
+                w.Raw(&v, 4);
+            }
+            for (const char* n : k.vectors) {
+                w.Op(OP_VECTOR | set | MOVER, (std::string(1, k.letter) + n).c_str());
+                const float v[3] = {100, -50, 300};
+                w.Raw(v, sizeof(v));
+            }
+            for (const char* n : k.texts) {
+                w.Op(OP_STRING | set | MOVER, (std::string(1, k.letter) + n).c_str());
+                w.Text(set ? "Lib.Call" : "");
+            }
+            for (const char* n : k.objects) {
+                for (uint8_t pick : {uint8_t(1), uint8_t(2), uint8_t(0)}) {
+                    w.Op(OP_OBJECT | set | MOVER, (std::string(1, k.letter) + n).c_str());
+                    if (set)
+                        w.bytes.push_back(pick);
+                }
+            }
+            for (int i = 0; i < 3; ++i) {
+                w.Op(OP_STEP, "");
+                w.bytes.push_back(255);
+            }
+        }
+        // Numbers that are not: refused.
+        for (const char* n : k.floats) {
+            w.Op(OP_FLOAT | SET | MOVER, (std::string(1, k.letter) + n).c_str());
+            const float bad = std::nanf("");
+            w.Raw(&bad, 4);
+        }
+        w.Method(MOVER, (std::string(1, k.letter) + "ApplyForce").c_str(), "fff", {0, 1000000, 0}, {});
+        w.Method(MOVER, (std::string(1, k.letter) + "SetVelocity").c_str(), "fff", {0, -500, 200}, {});
+        w.Method(MOVER, (std::string(1, k.letter) + "SetAngRepositionOnStop").c_str(), "fffffff",
+                 {1, 0, 1, 0.5f, 0, 1, 0.2f}, {});
+        w.Method(MOVER, (std::string(1, k.letter) + "ApplyForce").c_str(), "ff", {1, 2}, {});
+        for (int i = 0; i < 4; ++i) {
+            w.Op(OP_STEP, "");
+            w.bytes.push_back(255);
+        }
+        WriteSeed(folder, k.file, w);
+    }
+}
+
 void WriteSeeds(const char* folder) {
     Writer all;
     const char* bools[] = {"bActive", "bIgnoreCollision", "bIntensiveProcess", "bdefIntensiveProcess"};
@@ -664,6 +806,7 @@ void WriteSeeds(const char* folder) {
     WriteObjectSeeds(folder);
     WriteLivingSeeds(folder);
     WriteMachinerySeeds(folder);
+    WriteMoverSeeds(folder);
 }
 
 } // namespace

@@ -85,6 +85,8 @@ public:
     const cActClass* actClass = nullptr;
     bool ragdollBuilt = false;
     bool ragdollActive = true;
+    // The ragdoll holds the animation (the body follows the physics, not the clips).
+    bool animHeldByRagdoll = false;
     int ragdollStarts = 0, deathRagdollStarts = 0, ragdollDetaches = 0, updates = 0;
     float advanced = 0.0f;
 };

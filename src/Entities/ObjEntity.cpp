@@ -23,6 +23,8 @@ namespace {
 
 const float kPi = 3.14159265358979f;
 const float kSlotLength = 0.04f;
+// Ten seconds of slots in one update.
+const int kMaxSlotsPerUpdate = 250;
 const float kMinStep = 0.000001f;
 const float kTeleportSq = 9000000.0f;
 
@@ -156,7 +158,16 @@ void cObjEntity::RunLogicSlots(float dt) {
     sObjEntityServices& s = ObjEntityServices();
     float acc = 0.0f;
     float L = kSlotLength;
+    int ran = 0;
     while (m_slots.Poll(&L)) {
+        // A huge clock step (a script's time speed) would otherwise run
+        // slots for ever: once the countdown is too large for a period to
+        // change it, the backlog is dropped.
+        if (++ran > kMaxSlotsPerUpdate) {
+            DebugPrintf("WARNING : '%s' skips logic slots after a step of %g s\n", GetName(), double(dt));
+            m_slots.SetCountdown(L > 0.0f ? L : kSlotLength);
+            break;
+        }
         acc += L;
         m_previousPosition = GetLogicPosition();
         m_previousAngles = m_angles;

@@ -1,5 +1,6 @@
 // Minimal physics scene and surface table (see PhysicsScene.h).
 #include "PhysX/PhysicsScene.h"
+#include "PhysX/EmbeddedActor.h"
 #include "PhysX/StaticActor.h"
 
 #include "Entities/Entity.h"
@@ -110,14 +111,6 @@ bool GetSurfaceHitSound(int surface, int kind, sHitSoundInfo* out) {
     return true;
 }
 
-const char* GetSurfaceName(int surface) {
-    return surface == 0 || surface < 0 || surface >= SURFACE_COUNT ? "NONE" : "";
-}
-
-int FindSurfaceIndex(const char* name) {
-    return name && !strcasecmp(name, "NONE") ? 0 : -1;
-}
-
 void InstallPhysicsWorldServices() {
     sWorldServices& s = WorldServices();
     s.createPhysicsScene = &Create;
@@ -138,4 +131,5 @@ void InstallPhysicsWorldServices() {
     s.physicsAddTwister = &AddTwister;
     s.physicsRemoveTwister = &RemoveTwister;
     InstallStaticActorServices();
+    InstallMissilePhysicsServices();
 }

@@ -4,13 +4,17 @@
 #include "World/World.h"
 #include "Entities/WithLifeEntity.h"
 
+#include "AI/Generic/AILineChecks.h"
 #include "AI/Generic/AIWorldManagers.h"
 #include "EditorInterface/FXEditorController.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Entity.h"
 #include "Entities/LevelMachinery.h"
+#include "Entities/MissileEntity.h"
 #include "Entities/ObjEntity.h"
+#include "Entities/SphereMissileEntity.h"
+#include "Entities/SteeringEntMechanicalM.h"
 #include "Entities/TriggerEntity.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Global/Gvar/Gvar.h"
@@ -56,6 +60,11 @@ struct BaseRows {
         cWorld::RegisterEntityClass(EntityType::Obj, &MakeObjEntity);
         cWorld::RegisterEntityClass(EntityType::WithLife, &MakeWithLifeEntity);
         RegisterLevelMachineryClasses();
+        cWorld::RegisterEntityClass(EntityType::Missile, &MakeMissileEntity);
+        cWorld::RegisterEntityClass(EntityType::SphereMissile, &MakeSphereMissileEntity);
+        cWorld::RegisterEntityClass(EntityType::SteeringEntity, &MakeSteeringEntity);
+        cWorld::RegisterEntityClass(EntityType::SteeringEntMechanicalM, &MakeSteeringEntMechanicalM);
+        SetAIWorldTraceHook(&TraceWithWorldFlags);
     }
 } g_baseRows;
 
@@ -482,5 +491,3 @@ void cWorld::DrawDebug(float hudTime) {
 void cWorld::DrawDebug(cScheduledFuncStack::DebugText print, void* user) const {
     m_scheduled.DrawDebug(m_timer.GetTime(), print, user);
 }
-
-void DestroySteeringBehaviours() {}

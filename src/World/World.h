@@ -140,6 +140,8 @@ public:
     int GetLineTestCounter() const { return m_lineTestCounter; }
     void SetHitBoxMode(bool on) { m_hitBoxMode = on; }
     void SetSkipRagdolls(bool on) { m_skipRagdolls = on; }
+    bool GetHitBoxMode() const { return m_hitBoxMode; }
+    bool GetSkipRagdolls() const { return m_skipRagdolls; }
     bool FindEntitiesInBox(cEntity* ignored, uint32_t mask, const V3D& centre, const V3D& halfSize, cEntity** out,
                            bool stopAtFirst, const V3D* second = nullptr, float reachUp = 0.0f, float reachDown = 0.0f,
                            cPy_Function* function = nullptr);
@@ -279,3 +281,8 @@ int& LineTestOpt();
 void SetWorld(cWorld* world);
 
 void DestroySteeringBehaviours();
+
+// CheckLineEntities with the hit-box and weapon modes set for the one query
+// (the AI's world trace; the ignore list is not used).
+bool TraceWithWorldFlags(bool hitBoxMode, bool weaponMode, cEntity* ignored, uint32_t mask, const V3D& start,
+                         const V3D& end, V3D* point, cEntity** entity, bool stopAtFirst, V3D* normal, int bodyFlags);

@@ -453,3 +453,21 @@ bool CheckMapLine(bool physics, const V3D& start, const V3D& end, V3D* hitPoint,
         *hitPoint = point;
     return result;
 }
+
+bool TraceWithWorldFlags(bool hitBoxMode, bool weaponMode, cEntity* ignored, uint32_t mask, const V3D& start,
+                         const V3D& end, V3D* point, cEntity** entity, bool stopAtFirst, V3D* normal, int bodyFlags) {
+    cWorld* world = GetWorld();
+    if (!world) {
+        if (entity)
+            *entity = nullptr;
+        return false;
+    }
+    const bool keptHitBox = world->GetHitBoxMode(), keptWeapon = world->GetWeaponLineMode();
+    world->SetHitBoxMode(hitBoxMode);
+    world->SetWeaponLineMode(weaponMode);
+    const bool hit =
+        world->CheckLineEntities(ignored, mask, start, end, point, entity, stopAtFirst, normal, bodyFlags, false);
+    world->SetHitBoxMode(keptHitBox);
+    world->SetWeaponLineMode(keptWeapon);
+    return hit;
+}

@@ -478,6 +478,19 @@ TEST_F(ObjEntityTest, ClockFollowsTimeSpeedAndTicksOncePerWorldTick) {
     EXPECT_NEAR(t, 0.1, 1e-6);
 }
 
+// A time speed so large that a slot period no longer changes the countdown
+// used to run slots for ever; the backlog is dropped and the next step is normal.
+TEST_F(ObjEntityTest, HugeTimeSpeedRunsABoundedNumberOfSlots) {
+    cObjEntity* o = MakeObj("Racer");
+    double speed = 3e28;
+    ASSERT_TRUE(o->AccessFloat("TimeSpeed", &speed, true));
+    Step(o, 0.1f);
+    speed = 1.0;
+    ASSERT_TRUE(o->AccessFloat("TimeSpeed", &speed, true));
+    Step(o, 0.1f);
+    EXPECT_GT(o->GetSlotController().GetCountdown(), -1.0f);
+}
+
 TEST_F(ObjEntityTest, PositionalSoundsBelongToTheirObject) {
     cObjEntity* a = MakeObj("Radio");
     cObjEntity* b = MakeObj("Clock");

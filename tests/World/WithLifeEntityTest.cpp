@@ -465,6 +465,13 @@ TEST_F(BodyPiecesTest, SetupHonoursDisabledNodesAndRanges) {
     EXPECT_EQ(Pieces(), "03 04 ");
 }
 
+TEST_F(BodyPiecesTest, IndexesBeyondTheIntRangeAreHeldAtItsEnds) {
+    Call(e, "AddBodyPiece", "f", {"1e12"});
+    Call(e, "LaunchBodyPieceId", "f", {"-1e12"});
+    Call(e, "SetupBodyPiecesIndex", "fff", {"1", "3e11", "5e11"});
+    EXPECT_EQ(Pieces(), "");
+}
+
 TEST_F(BodyPiecesTest, LaunchByIdAndLaunchAll) {
     e->SetupBodyPieces(true);
     Call(e, "LaunchBodyPieceId", "f", {"3"});

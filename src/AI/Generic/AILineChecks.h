@@ -27,6 +27,27 @@ void AIWalkCharObstacleFilter(AIObstacleFilter* filter, const char* entityName, 
 // Line test from a to b, and from b to a when the first misses; true on a hit.
 bool AILineCheckBothWays(const V3D& a, const V3D& b, float radius, const AIObstacleFilter& filter, bool bothWays);
 
+// The AI's level ray against the masked collision groups: point and normal
+// of the nearest hit. Minimal: only a ray installed with SetAILevelRayHook
+// (tests, the level collision once built) ever hits.
+typedef bool (*AILevelRayHook)(const V3D& start, const V3D& end, uint32_t mask, V3D* point, V3D* normal);
+void SetAILevelRayHook(AILevelRayHook hook);
+bool AILineCheck(const V3D& start, const V3D& end, uint32_t mask, V3D* point, V3D* normal);
+// The resting point below a position: a ray of the given length straight
+// down, retried 15 units along x and then 15 along z; a hit raised by
+// radius, or the position itself when no ray hits. True when a ray hit.
+bool AIProbeFloorWithMask(uint32_t mask, const V3D& position, V3D* out, float radius, float length);
+
+// The world's entity line test run with the hit-box and weapon modes given,
+// ignoring one entity (the world installs it; none installed: no hit).
+class cEntity;
+typedef bool (*AIWorldTraceHook)(bool hitBoxMode, bool weaponMode, cEntity* ignored, uint32_t mask, const V3D& start,
+                                 const V3D& end, V3D* point, cEntity** entity, bool stopAtFirst, V3D* normal,
+                                 int bodyFlags);
+void SetAIWorldTraceHook(AIWorldTraceHook hook);
+bool AITraceWithWorldFlags(bool hitBoxMode, bool weaponMode, cEntity* ignored, uint32_t mask, const V3D& start,
+                           const V3D& end, V3D* point, cEntity** entity, bool stopAtFirst, V3D* normal, int bodyFlags);
+
 class CNodesWorld {
 public:
     typedef bool (*VisibilityTest)(const V3D& a, const V3D& b, const AIObstacleFilter& filter);

@@ -6,6 +6,8 @@
 namespace {
 
 CNodesWorld::VisibilityTest g_visibility = nullptr;
+AILevelRayHook g_levelRay = nullptr;
+AIWorldTraceHook g_worldTrace = nullptr;
 
 } // namespace
 
@@ -36,4 +38,37 @@ bool CNodesWorld::ArePointsVisible(const V3D& a, const V3D& b, const AIObstacleF
 
 void CNodesWorld::SetVisibilityTest(VisibilityTest test) {
     g_visibility = test;
+}
+
+void SetAILevelRayHook(AILevelRayHook hook) {
+    g_levelRay = hook;
+}
+
+bool AILineCheck(const V3D& start, const V3D& end, uint32_t mask, V3D* point, V3D* normal) {
+    return g_levelRay && g_levelRay(start, end, mask, point, normal);
+}
+
+bool AIProbeFloorWithMask(uint32_t mask, const V3D& position, V3D* out, float radius, float length) {
+    const V3D tries[3] = {position, position + V3D(15.0f, 0.0f, 0.0f), position + V3D(0.0f, 0.0f, 15.0f)};
+    for (const V3D& from : tries) {
+        V3D point, normal;
+        if (AILineCheck(from, from - V3D(0.0f, length, 0.0f), mask, &point, &normal)) {
+            *out = point + V3D(0.0f, radius, 0.0f);
+            return true;
+        }
+    }
+    *out = position;
+    return false;
+}
+
+void SetAIWorldTraceHook(AIWorldTraceHook hook) {
+    g_worldTrace = hook;
+}
+
+bool AITraceWithWorldFlags(bool hitBoxMode, bool weaponMode, cEntity* ignored, uint32_t mask, const V3D& start,
+                           const V3D& end, V3D* point, cEntity** entity, bool stopAtFirst, V3D* normal, int bodyFlags) {
+    if (entity)
+        *entity = nullptr;
+    return g_worldTrace && g_worldTrace(hitBoxMode, weaponMode, ignored, mask, start, end, point, entity, stopAtFirst,
+                                        normal, bodyFlags);
 }

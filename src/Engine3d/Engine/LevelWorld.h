@@ -35,6 +35,10 @@ struct sPhysicsLineHit {
 // out point is the hit point (the end when nothing is hit).
 bool WorldLine3DPhysicsTest(const V3D& start, const V3D& end, V3D* hitPoint, sPhysicsLineHit* hit, bool player,
                             unsigned groupMask);
+// Minimal: only a test installed here ever hits (null: no hit).
+typedef bool (*WorldLine3DPhysicsTestHook)(const V3D& start, const V3D& end, V3D* hitPoint, sPhysicsLineHit* hit,
+                                           bool player, unsigned groupMask);
+void SetWorldLine3DPhysicsTestHook(WorldLine3DPhysicsTestHook hook);
 
 // Segment test against selectable meshes: flags bit 1 marks an entity's mesh,
 // whose entity name is given. No selectable meshes exist here: never a hit.

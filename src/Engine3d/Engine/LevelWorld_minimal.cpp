@@ -44,7 +44,18 @@ const sMapDummy* GetMapDummy(int index) {
     return index >= 0 && index < GetMapDummyCount() ? &Dummies()[size_t(index)] : nullptr;
 }
 
-bool WorldLine3DPhysicsTest(const V3D&, const V3D& end, V3D* hitPoint, sPhysicsLineHit*, bool, unsigned) {
+namespace {
+WorldLine3DPhysicsTestHook g_physicsLineHook = nullptr;
+}
+
+void SetWorldLine3DPhysicsTestHook(WorldLine3DPhysicsTestHook hook) {
+    g_physicsLineHook = hook;
+}
+
+bool WorldLine3DPhysicsTest(const V3D& start, const V3D& end, V3D* hitPoint, sPhysicsLineHit* hit, bool player,
+                            unsigned groupMask) {
+    if (g_physicsLineHook)
+        return g_physicsLineHook(start, end, hitPoint, hit, player, groupMask);
     if (hitPoint)
         *hitPoint = end;
     return false;

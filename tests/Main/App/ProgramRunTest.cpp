@@ -245,6 +245,25 @@ TEST_F(ProgramRun, SampleLevelLivingEntitiesTakeDamageAndDie) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The sample level's projectiles: a guard's bolt strikes the player and
+// explodes, and a steered seeker reaches the player.
+TEST_F(ProgramRun, SampleLevelBoltStrikesThePlayerAndTheSeekerArrives) {
+    RunResult r = RunProgram(game, 0, 10.0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Projectiles: bolt hit Kestrel (NONE) at x 40\n",
+        "Projectiles: bolt exploded at x 40\n",
+        "Projectiles: seeker within ",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The sample level builds its scene from script; three seconds of world time
 // pass its scheduled calls.
 TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
