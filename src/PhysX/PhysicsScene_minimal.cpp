@@ -64,12 +64,20 @@ bool GetSurfaceHitSound(int surface, int kind, sHitSoundInfo* out) {
     return true;
 }
 
+const char* const kSurfaceNames[SURFACE_COUNT] = {"NONE",       "STONE",    "WOOD",    "METAL",    "GROUND",   "MUD",
+                                                  "QUICKSANDS", "DRYGRASS", "GRASS",   "GLASS",    "WATER",    "CARPET",
+                                                  "ICE",        "SNOW",     "LEAVES",  "WETSTONE", "NIGHTMUD", "BOOK",
+                                                  "MUDFOG",     "ASHES",    "WOOD_EQ", "WEB_EQ"};
+
 const char* GetSurfaceName(int surface) {
-    return surface == 0 || surface < 0 || surface >= SURFACE_COUNT ? "NONE" : "";
+    return surface < 0 || surface >= SURFACE_COUNT ? "NONE" : kSurfaceNames[surface];
 }
 
 int FindSurfaceIndex(const char* name) {
-    return name && !strcasecmp(name, "NONE") ? 0 : -1;
+    for (int i = 0; name && i < SURFACE_COUNT; ++i)
+        if (!strcasecmp(name, kSurfaceNames[i]))
+            return i;
+    return -1;
 }
 
 void InstallPhysicsWorldServices() {
