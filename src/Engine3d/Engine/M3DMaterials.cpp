@@ -395,7 +395,7 @@ void M3DReadMaterial(CListaMat* list, int materialIndex, int subIndex, int depth
         ReadExtendedMaterial(m, depth);
         ApplyMaterialIni(m);
     }
-    int subs = M3DReadCount("Submateriales:", 4, M3D_MAX_MATERIAL_TABLE);
+    int subs = M3DReadCount("Submateriales:", 4, 65535);
     if (subs > 0 && !m->subMaterials)
         m->subMaterials = new CListaMat();
     for (int j = 0; j < subs && M3DOk(); ++j)

@@ -471,7 +471,7 @@ void ReadBody(M3DLoadContext& c) {
         if (c.anim)
             ReadSceneTracks(c);
     }
-    int materials = M3DReadCount("Materiales:", 4, M3D_MAX_MATERIAL_TABLE);
+    int materials = M3DReadCount("Materiales:", 4, 65535);
     for (int m = 0; m < materials && M3DOk(); ++m)
         M3DReadMaterial(c.materials, m, -1, 0);
     if (!c.model)
