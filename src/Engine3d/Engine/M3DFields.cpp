@@ -12,16 +12,14 @@
 #include "Main/Debug/DebugOutput.h"
 
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdarg>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-M3DLoadContext& M3D() {
-    static M3DLoadContext context;
-    return context;
-}
+M3DLoadContext g_m3dLoad;
 
 int M3DDecodeInt(const uint8_t* bytes, size_t size, int32_t* value) {
     if (size == 0)
@@ -94,10 +92,6 @@ M4D ComposeStretchMatrix(const M3DTransformParts& p) {
     M4D out = StretchPart(p);
     M4DMultiply(out, &out, ScaleMatrix(V3D(p.sign, p.sign, p.sign)));
     return out;
-}
-
-bool M3DOk() {
-    return !M3D().failed;
 }
 
 void M3DFail(const char* field, const char* why) {
@@ -174,11 +168,15 @@ void ReadBinaryText(char* buffer, int size) {
     }
 }
 
-void Echo(const char* format, ...) __attribute__((format(printf, 1, 2)));
-void Echo(const char* format, ...) {
+void EchoToLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The debug log is rare: the test stays at the call site.
+#define Echo(...)                                                                                                      \
+    do {                                                                                                               \
+        if (g_m3dLoad.log)                                                                                             \
+            EchoToLog(__VA_ARGS__);                                                                                    \
+    } while (0)
+void EchoToLog(const char* format, ...) {
     FILE* f = M3D().log;
-    if (!f)
-        return;
     va_list args;
     va_start(args, format);
     std::vfprintf(f, format, args);
@@ -211,26 +209,32 @@ int32_t TextInt(bool wrap) {
     if (!TextValueStart(wrap))
         return 0;
     const char* p = LeeDatosCursor();
-    char* end = nullptr;
-    errno = 0;
-    long v = std::strtol(p, &end, 10);
-    if (end == p || errno == ERANGE || v > INT32_MAX || v < INT32_MIN) {
+    const char* last = p + std::strlen(p);
+    int32_t v = 0;
+    auto r = std::from_chars(p, last, v);
+    if (r.ec != std::errc()) {
         LeeDatosError("número entero no válido: %s", p);
-        if (M3D().failed)
-            return 0;
         return 0;
     }
+    const char* end = r.ptr;
     LeeDatosSetCursor(end);
     AtLineEnd();
-    return int32_t(v);
+    return v;
 }
 
 float TextFloat(bool wrap) {
     if (!TextValueStart(wrap))
         return 0;
     const char* p = LeeDatosCursor();
-    char* end = nullptr;
-    float v = std::strtof(p, &end);
+    float v = 0;
+    auto r = std::from_chars(p, p + std::strlen(p), v);
+    const char* end = r.ec == std::errc() ? r.ptr : p;
+    if (end == p) {
+        // what from_chars leaves out ('+', hexadecimal) the C library still takes
+        char* e = nullptr;
+        v = std::strtof(p, &e);
+        end = e;
+    }
     if (end == p) {
         LeeDatosError("número real no válido: %s", p);
         return 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class CAnimNodo;
@@ -86,15 +87,22 @@ struct M3DLoadContext {
     CMaterial* lastFaceResult = nullptr;
     std::vector<M3DObjectRecord> records;
     std::vector<M3DPendingSkin> skins;
+    std::unordered_map<std::string, CNodo3D*> nodesByName; // the latest node of each name
+    CNodo3D* lastNode = nullptr;
     FILE* log = nullptr;
     bool failed = false;
 };
 
-M3DLoadContext& M3D();
+extern M3DLoadContext g_m3dLoad;
+inline M3DLoadContext& M3D() {
+    return g_m3dLoad;
+}
 
 // Field readers over the current LeeDatos input. A label of null reads a
 // value on the current line; "" starts a new line without a label.
-bool M3DOk();
+inline bool M3DOk() {
+    return !g_m3dLoad.failed;
+}
 void M3DFail(const char* field, const char* why);
 void M3DReadLabel(const char* label);
 int M3DReadInt(const char* label);

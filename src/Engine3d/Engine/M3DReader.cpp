@@ -309,7 +309,10 @@ void ReadObject(M3DLoadContext& c, int i, CNodo3D* node) {
     node->SetName(name);
     M3DReadName("Padre:", parent, sizeof(parent));
     M3DMapNodeName(parent, sizeof(parent));
-    node->SetParent(node->FindBackward(parent));
+    auto found = c.nodesByName.find(parent);
+    node->SetParent(found != c.nodesByName.end() ? found->second : nullptr);
+    if (node->GetName())
+        c.nodesByName[node->GetName()] = node;
     bool exported = M3DReadBool("Exportado:");
     if (M3DReadBool("Grupo:"))
         node->flags |= NODO_GROUP;
@@ -404,6 +407,18 @@ void OpenDebugLog(M3DLoadContext& c) {
     std::fprintf(c.log, "%s", c.header);
 }
 
+// The scene's own append walks the whole list; a load appends in order.
+void AppendNode(M3DLoadContext& c, CNodo3D* node) {
+    if (!c.lastNode || !c.scene->first) {
+        c.scene->AddNode(node);
+    } else {
+        c.lastNode->SetNext(node);
+        node->SetPrev(c.lastNode);
+        node->scene = c.scene;
+    }
+    c.lastNode = node;
+}
+
 void ReadSceneTracks(M3DLoadContext& c) {
     M3DIntTrack t;
     for (int k = 0; k < 3 && M3DOk(); ++k)
@@ -480,11 +495,12 @@ void ReadBody(M3DLoadContext& c) {
     CNodo3D* root = new CNodo3D();
     root->SetName("_raiz_escena");
     root->flags |= NODO_ROOT;
-    c.scene->AddNode(root);
+    AppendNode(c, root);
+    c.nodesByName[root->GetName()] = root;
     for (int i = 0; i < objects && M3DOk(); ++i) {
         CNodo3D* node = new CNodo3D();
         node->id = i;
-        c.scene->AddNode(node);
+        AppendNode(c, node);
         ReadObject(c, i, node);
     }
     if (M3DOk()) {

@@ -14,6 +14,10 @@
 
 namespace {
 
+enum { READ_AHEAD = 64 * 1024 };
+
+// Bytes come through one read-ahead block per file: the file layer's byte
+// and line reads ask the system for position and size on every call.
 struct sInputRecord {
     char fileName[LEEDATOS_NAME_SIZE];
     cStdFile* file;
@@ -21,7 +25,43 @@ struct sInputRecord {
     char* savedCursor;
     int savedErrno;
     sInputRecord* previous;
+    long fileSize;
+    long consumed; // bytes handed out
+    int blockUsed, blockFill;
+    unsigned char block[READ_AHEAD];
 };
+
+bool Refill(sInputRecord* r) {
+    if (!r->file)
+        return false;
+    size_t got = StdFileRead(r->block, 1, READ_AHEAD, r->file);
+    r->blockUsed = 0;
+    r->blockFill = int(got);
+    return got > 0;
+}
+
+int NextByte(sInputRecord* r) {
+    if (r->blockUsed >= r->blockFill && !Refill(r))
+        return -1;
+    ++r->consumed;
+    return r->block[r->blockUsed++];
+}
+
+// One physical line (the line feed kept) of at most n - 1 bytes; false when
+// no byte is left.
+bool ReadPhysicalLine(sInputRecord* r, char* out, int n) {
+    int got = 0;
+    while (got < n - 1) {
+        int c = NextByte(r);
+        if (c < 0)
+            break;
+        out[got++] = char(c);
+        if (c == '\n')
+            break;
+    }
+    out[got] = 0;
+    return got > 0;
+}
 
 sInputRecord* g_current = nullptr;
 char g_emptyLine[1] = {0};
@@ -59,6 +99,7 @@ void LeeDatosOpen(const char* prefix, const char* name, bool binary) {
     g_current = r;
     errno = 0;
     r->file = StdFileOpen(r->fileName, binary ? "rb" : "rt");
+    r->fileSize = r->file ? StdFileSize(r->file) : 0;
     if (!r->file) {
         ReportEngineError(errno ? errno : ENOENT, 1, " (%s)", r->fileName);
     }
@@ -91,7 +132,7 @@ int LeeDatosNextLine() {
     for (;;) {
         g_cursor = r->line;
         r->line[0] = 0;
-        if (!r->file || !StdFileGets(r->line, LEEDATOS_LINE_SIZE, r->file)) {
+        if (!ReadPhysicalLine(r, r->line, LEEDATOS_LINE_SIZE)) {
             r->line[0] = 0;
             g_endOfFile = true;
             return -1;
@@ -165,17 +206,25 @@ void LeeDatosScanInt(const char* expected, int* value) {
 }
 
 int LeeDatosGetByte() {
-    if (!g_current || !g_current->file)
-        return -1;
-    return StdFileGetc(g_current->file);
+    return g_current ? NextByte(g_current) : -1;
 }
 
 size_t LeeDatosReadBytes(void* buffer, size_t count) {
     if (count == 0 || !buffer)
         return 0;
     size_t got = 0;
-    if (g_current && g_current->file)
-        got = StdFileRead(buffer, 1, count, g_current->file);
+    auto* out = static_cast<unsigned char*>(buffer);
+    for (sInputRecord* r = g_current; r && got < count;) {
+        if (r->blockUsed >= r->blockFill && !Refill(r))
+            break;
+        size_t n = size_t(r->blockFill - r->blockUsed);
+        if (n > count - got)
+            n = count - got;
+        std::memcpy(out + got, r->block + r->blockUsed, n);
+        r->blockUsed += int(n);
+        r->consumed += long(n);
+        got += n;
+    }
     if (got < count)
         std::memset(static_cast<char*>(buffer) + got, 0, count - got);
     return got;
@@ -205,9 +254,8 @@ const char* LeeDatosFileName() {
 long LeeDatosBytesLeft() {
     if (!g_current || !g_current->file)
         return 0;
-    long size = StdFileSize(g_current->file);
-    long at = StdFileTell(g_current->file);
-    return size > at && at >= 0 ? size - at : 0;
+    long left = g_current->fileSize - g_current->consumed;
+    return left > 0 ? left : 0;
 }
 
 bool LeeDatosIsOpen() {

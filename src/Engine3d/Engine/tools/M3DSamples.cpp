@@ -190,8 +190,8 @@ Scene SampleAnimation(int first, int last) {
 Scene SampleLarge(size_t approximateBytes) {
     Scene s;
     s.materials.push_back(TexturedMaterial("Rock", "rock.tga"));
-    // one box mesh is about 2.2 KB of labelled text
-    size_t count = approximateBytes / 2200 + 1;
+    // one box mesh is about 1.35 KB of labelled text
+    size_t count = approximateBytes / 1350 + 1;
     for (size_t i = 0; i < count; ++i) {
         Object o;
         o.name = "Rock" + std::to_string(i);
