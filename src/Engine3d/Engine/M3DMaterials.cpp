@@ -348,6 +348,7 @@ void M3DReadMaterial(CListaMat* list, int materialIndex, int subIndex, int depth
     m->glossiness = M3DReadFloat("Shine:");
     m->specularLevel = M3DReadFloat("ShineStrength:");
     float t = M3DReadFloat("Transparency:");
+    t = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
     int opacity = int(std::floor((1.0f - t) * 255.0f + 0.5f));
     if (opacity < 0)
         opacity = 0;

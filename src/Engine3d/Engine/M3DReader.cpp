@@ -4,6 +4,7 @@
 #include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/LeeDatos/LeeDatos.h"
+#include "Engine3d/Engine/M3DCache.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/M3DLoad.h"
 #include "Engine3d/Engine/Nodo3D.h"
@@ -542,6 +543,12 @@ CEscena* LoadM3DScene(const char* path) {
     MakePath(c.texturePath, c.drive, c.dir, nullptr, nullptr);
     c.modelScene = g_animationModel;
     c.mainScene = g_mainLod;
+    if (c.modelScene && GetM3DVars().CM3_UseScenes == 1) {
+        if (CEscena* cached = ReadCM3Cache(c.path)) {
+            c = M3DLoadContext();
+            return cached;
+        }
+    }
 
     char iniPath[PATH_TEXT_SIZE];
     ExpandFileNameTemplate(iniPath, c.path, "&U&D&N.ini");
@@ -567,6 +574,11 @@ CEscena* LoadM3DScene(const char* path) {
     LeeDatosClose();
     M3DResolveSkins(c.scene);
     CollectSceneMaterials(c.scene);
+    if (!c.modelScene)
+        WriteEnvFiles(c.path, c.scene, c.ownIni != nullptr);
+    // a damaged file is not made into a cache that later loads would trust
+    if (c.modelScene && GetM3DVars().CM3_UseScenes != 0 && !c.failed)
+        WriteCM3Cache(c.path, c.scene);
     if (c.log) {
         std::fclose(c.log);
         c.log = nullptr;
