@@ -18,8 +18,6 @@
 
 namespace {
 
-M3DSurfaceLookup g_surfaceLookup = nullptr;
-
 struct sTag {
     const char* text;
     uint32_t flag;
@@ -251,7 +249,8 @@ void ReadExtendedMaterial(CMaterial* m, int depth) {
         } else if (!std::strcmp(key, "SurfaceType")) {
             char name[32];
             M3DReadName("Type:", name, sizeof(name));
-            int surface = g_surfaceLookup ? g_surfaceLookup(name) : -1;
+            M3DSurfaceLookup lookup = GetM3DSurfaceLookup();
+            int surface = lookup ? lookup(name) : -1;
             if (surface < 1) {
                 surface = 0;
                 DebugPrintf("WARN: Invalid surface type: %s\n", name);
@@ -296,10 +295,6 @@ void ApplyMaterialIni(CMaterial* m) {
 }
 
 } // namespace
-
-void SetM3DSurfaceLookup(M3DSurfaceLookup lookup) {
-    g_surfaceLookup = lookup;
-}
 
 void M3DReadMaterial(CListaMat* list, int materialIndex, int subIndex, int depth) {
     if (depth > M3D_MAX_MATERIAL_DEPTH) {

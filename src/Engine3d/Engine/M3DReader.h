@@ -52,6 +52,7 @@ CEscena* GetM3DMainLodScene();
 // sits above this one; without a lookup every name is unknown.
 typedef int (*M3DSurfaceLookup)(const char* name);
 void SetM3DSurfaceLookup(M3DSurfaceLookup lookup);
+M3DSurfaceLookup GetM3DSurfaceLookup();
 
 struct M3DVars {
     int CM3_UseScenes = 1;

@@ -1,5 +1,6 @@
 // m3dwriter: writes one of the sample scene descriptions as a ".M3D" file.
 //   m3dwriter [--text] [--labelled] [--version N] model|skinned|animation OUT
+//   m3dwriter --sample-data DATA_FOLDER   (the sample game's models)
 #include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Engine3d/Engine/tools/M3DWriter.h"
 
@@ -11,6 +12,14 @@
 int main(int argc, char** argv) {
     m3dw::Options options;
     int version = 17;
+    if (argc == 3 && !std::strcmp(argv[1], "--sample-data")) {
+        int failed = 0;
+        for (const std::string& name : m3dw::WriteSampleData(argv[2]))
+            failed += name.empty();
+        if (failed)
+            std::fprintf(stderr, "m3dwriter: %d sample files not written\n", failed);
+        return failed ? 1 : 0;
+    }
     int i = 1;
     for (; i < argc && argv[i][0] == '-'; ++i) {
         if (!std::strcmp(argv[i], "--text"))
