@@ -100,6 +100,8 @@ function init.KestrelArrives()
     print(string.format("Kestrel: TestLine hits %s at x %.0f", tostring(name), point and point.x or 0))
     local called = Game.SphereCall(V3D(0, 50, 300), 400, "L", "init.SeenBySphere")
     print("Kestrel: SphereCall called " .. called)
+    -- Fired at once: Kestrel walks on to the gate a little later.
+    init.FireAtPlayer()
 end
 
 function init.HurtGuard()
@@ -361,7 +363,6 @@ local function buildScene()
     Game.AddScheduledFunc(now + 2, "crate", "init.DeleteCrate")
     Game.AddScheduledFunc(now + 0.5, "census", "init.Census")
     Game.AddScheduledFunc(now + 0.6, "kestrel", "init.KestrelArrives")
-    Game.AddScheduledFunc(now + 0.8, "projectiles", "init.FireAtPlayer")
     Game.AddScheduledFunc(now + 1.2, "hurt", "init.HurtGuard")
     Game.AddScheduledFunc(now + 1.6, "fall", "init.FellGuards")
     buildLedge()

@@ -21,7 +21,13 @@ struct SurfaceRecord {
     char name[32];
     float restitution;
 };
-SurfaceRecord g_surfaces[SURFACE_COUNT] = {{"NONE", 0.0f}};
+// The game's surface names until the physics data sets its own records.
+SurfaceRecord g_surfaces[SURFACE_COUNT] = {
+    {"NONE", 0.0f},     {"STONE", 0.0f},      {"WOOD", 0.0f},     {"METAL", 0.0f},  {"GROUND", 0.0f},
+    {"MUD", 0.0f},      {"QUICKSANDS", 0.0f}, {"DRYGRASS", 0.0f}, {"GRASS", 0.0f},  {"GLASS", 0.0f},
+    {"WATER", 0.0f},    {"CARPET", 0.0f},     {"ICE", 0.0f},      {"SNOW", 0.0f},   {"LEAVES", 0.0f},
+    {"WETSTONE", 0.0f}, {"NIGHTMUD", 0.0f},   {"BOOK", 0.0f},     {"MUDFOG", 0.0f}, {"ASHES", 0.0f},
+    {"WOOD_EQ", 0.0f},  {"WEB_EQ", 0.0f}};
 
 struct BodyNode {
     std::string node;

@@ -10,6 +10,7 @@
 #include "Main/App/AppServices.h"
 
 #include "Engine3d/Engine/ListaVert/VertexFormat.h"
+#include "Engine3d/Engine/M3DReader.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/ActiveCamera.h"
@@ -330,6 +331,7 @@ void InstallLandedServices() {
     // the world's services above it: cameras, physics, the menu
     RegisterCameraEntities();
     InstallPhysicsWorldServices();
+    SetM3DSurfaceLookup(&FindSurfaceIndex); // material surface names of scene files
     WorldServices().menuUp = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
     WorldServices().menuBusy = WorldServices().menuUp;
     WorldServices().appTime = SaveClock;

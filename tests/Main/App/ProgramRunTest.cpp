@@ -248,7 +248,8 @@ TEST_F(ProgramRun, SampleLevelLivingEntitiesTakeDamageAndDie) {
 // The sample level's projectiles: a guard's bolt strikes the player and
 // explodes, and a steered seeker reaches the player.
 TEST_F(ProgramRun, SampleLevelBoltStrikesThePlayerAndTheSeekerArrives) {
-    RunResult r = RunProgram(game, 0, 10.0);
+    RunResult r =
+        RunProgram(game, 0, kMaxRunSeconds, "", {"Projectiles: bolt exploded at x ", "Projectiles: seeker within "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
         "Projectiles: bolt hit Kestrel (NONE) at x 40\n",
@@ -276,7 +277,8 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         "Guards: list Guards generated patrol x2\n",
         "Guards: Guard0 off duty\n",
         "Ledge: halfway along the second line at (300, 200, 200), yaw 0, pitch 0\n",
-        "Census at ", " s: 11 entities\n", // half a second in, later on a busy machine
+        "Census at ",
+        " s: 11 entities\n", // half a second in, later on a busy machine
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",
@@ -295,8 +297,8 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
 // carrier takes the bench along its curve and removes itself.
 TEST_F(ProgramRun, SampleLevelMachineryReportsItsEvents) {
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
-                             {"Gem: back after its respawn time, rTime 0\n", "Quake: OnHit Kestrel at radius ",
-                              "Carrier: path done, bench at (-300, 0, 600)\n"});
+                             {"Gem: back after its respawn time, rTime 0\n", "Gate: OnExit Gate slot 0 (north road)\n",
+                              "Quake: OnHit Kestrel at radius ", "Carrier: path done, bench at (-300, 0, 600)\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
         "Kestrel: walks to the gate\n",
@@ -304,7 +306,6 @@ TEST_F(ProgramRun, SampleLevelMachineryReportsItsEvents) {
         "Gate: OnEnter Gate slot 0 (north road)\n",
         "Kestrel: walks on past the gem\n",
         "Gem: OnTake Gem by Kestrel\n",
-        "Gate: OnExit Gate slot 0 (north road)\n",
         "Gem: back after its respawn time, rTime 0\n",
     };
     size_t last = 0;
@@ -313,6 +314,10 @@ TEST_F(ProgramRun, SampleLevelMachineryReportsItsEvents) {
         ASSERT_NE(at, std::string::npos) << line << r.log;
         last = at;
     }
+    // Leaving the gate and reaching the gem can fall into one long frame, in either order.
+    EXPECT_NE(r.log.find("Gate: OnExit Gate slot 0 (north road)\n", r.log.find("Kestrel: walks on past the gem")),
+              std::string::npos)
+        << r.log;
     EXPECT_NE(At(r, "Quake: OnHit Kestrel at radius "), std::string::npos) << r.log;
     EXPECT_NE(At(r, "Carrier: path done, bench at (-300, 0, 600)\n"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("Gem: OnTake Gem by Kestrel\n", r.log.find("Gem: OnTake") + 1), std::string::npos) << r.log;

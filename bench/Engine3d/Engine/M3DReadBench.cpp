@@ -1,0 +1,127 @@
+// Reading a generated 10 MB labelled text scene with LoadM3DScene beside a
+// plain tokenizer over the same bytes (logical lines, comments cut, blank-
+// separated tokens counted, no scene built), and the binary twin of the
+// scene read by LoadM3DScene. Prints MB/s and the ratio of the fastest runs.
+// Target: the text reader at least 0.3 of the plain tokenizer's throughput.
+#include "RatioReporter.h"
+
+#include "Engine3d/Engine/Escena.h"
+#include "Engine3d/Engine/M3DReader.h"
+#include "Engine3d/Engine/tools/M3DSamples.h"
+#include "Engine3d/Engine/tools/M3DWriter.h"
+#include "Engine3d/Render/Material.h"
+#include "FileSys/FilePak/PackArchive.h"
+#include "Main/Debug/DebugOutput.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+size_t g_textBytes = 0, g_binaryBytes = 0;
+
+void Quiet(DebugChannel, const char*, void*) {}
+
+void BM_TextScene(benchmark::State& state) {
+    for (auto _ : state) {
+        CEscena* s = LoadM3DScene("bench.M3D");
+        benchmark::DoNotOptimize(s);
+        delete s;
+        GetGlobalMaterialList().DeleteAll();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(g_textBytes));
+}
+
+void BM_BinaryScene(benchmark::State& state) {
+    for (auto _ : state) {
+        CEscena* s = LoadM3DScene("bench_bin.M3D");
+        benchmark::DoNotOptimize(s);
+        delete s;
+        GetGlobalMaterialList().DeleteAll();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(g_binaryBytes));
+}
+
+// The comparison: the same file read whole and cut into logical lines and
+// tokens the way the line reader does, with nothing built from them.
+void BM_PlainTokenizer(benchmark::State& state) {
+    std::vector<char> buffer(g_textBytes + 1);
+    for (auto _ : state) {
+        FILE* f = std::fopen("bench.M3D", "rb");
+        size_t n = f ? std::fread(buffer.data(), 1, g_textBytes, f) : 0;
+        if (f)
+            std::fclose(f);
+        size_t tokens = 0;
+        size_t i = 0;
+        while (i < n) {
+            size_t end = i;
+            while (end < n && buffer[end] != '\n')
+                ++end;
+            size_t j = i;
+            bool inToken = false;
+            for (; j < end && buffer[j] != '#'; ++j) {
+                bool blank = static_cast<unsigned char>(buffer[j]) <= 32;
+                if (!blank && !inToken)
+                    ++tokens;
+                inToken = !blank;
+            }
+            i = end + 1;
+        }
+        benchmark::DoNotOptimize(tokens);
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(g_textBytes));
+}
+
+BENCHMARK(BM_TextScene)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_PlainTokenizer)->Unit(benchmark::kMillisecond)->Repetitions(3);
+BENCHMARK(BM_BinaryScene)->Unit(benchmark::kMillisecond)->Repetitions(3);
+
+bool Save(const char* name, const std::string& bytes) {
+    FILE* f = std::fopen(name, "wb");
+    if (!f)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    char folder[] = "/tmp/m3dbenchXXXXXX";
+    char old[4096];
+    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+        return 1;
+    MountGamePacks("", "");
+    SetDebugSink(&Quiet, nullptr);
+    m3dw::Scene scene = m3dw::SampleLarge(10u << 20);
+    std::string text = m3dw::Write(scene, {false, true, "TXT"});
+    std::string binary = m3dw::Write(scene, {true, false, "TXT"});
+    g_textBytes = text.size();
+    g_binaryBytes = binary.size();
+    if (!Save("bench.M3D", text) || !Save("bench_bin.M3D", binary))
+        return 1;
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    double t = reporter.Fastest("BM_TextScene"), p = reporter.Fastest("BM_PlainTokenizer");
+    double b = reporter.Fastest("BM_BinaryScene");
+    if (t > 0 && p > 0) {
+        double mb = double(g_textBytes) / (1 << 20);
+        double r = p / t;
+        std::printf("text scene %.1f MB: reader %.1f MB/s, plain tokenizer %.1f MB/s, ratio %.2f (target >= 0.3) %s\n",
+                    mb, mb / t, mb / p, r, r >= 0.3 ? "ok" : "MISSED");
+    }
+    if (b > 0)
+        std::printf("binary twin %.1f MB: reader %.1f MB/s, %.1f x the text read time\n",
+                    double(g_binaryBytes) / (1 << 20), double(g_binaryBytes) / (1 << 20) / b, t > 0 ? t / b : 0.0);
+    UnmountPacks();
+    if (chdir(old) != 0)
+        return 1;
+    std::string rm = std::string("rm -rf ") + folder;
+    return system(rm.c_str()) == 0 ? 0 : 1;
+}

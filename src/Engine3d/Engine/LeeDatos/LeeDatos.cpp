@@ -1,0 +1,267 @@
+// The input-record stack, logical lines, labels and quoted strings of the
+// 3D text data files. One cursor for the whole module: main thread only.
+#include "Engine3d/Engine/LeeDatos/LeeDatos.h"
+
+#include "Engine3d/Util/EngineError.h"
+#include "FileSys/FilePak/StdFile.h"
+#include "Global/Malloc2/Malloc2.h"
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+enum { READ_AHEAD = 64 * 1024 };
+
+// Bytes come through one read-ahead block per file: the file layer's byte
+// and line reads ask the system for position and size on every call.
+struct sInputRecord {
+    char fileName[LEEDATOS_NAME_SIZE];
+    cStdFile* file;
+    char line[LEEDATOS_LINE_SIZE];
+    char* savedCursor;
+    int savedErrno;
+    sInputRecord* previous;
+    long fileSize;
+    long consumed; // bytes handed out
+    int blockUsed, blockFill;
+    unsigned char block[READ_AHEAD];
+};
+
+bool Refill(sInputRecord* r) {
+    if (!r->file)
+        return false;
+    size_t got = StdFileRead(r->block, 1, READ_AHEAD, r->file);
+    r->blockUsed = 0;
+    r->blockFill = int(got);
+    return got > 0;
+}
+
+int NextByte(sInputRecord* r) {
+    if (r->blockUsed >= r->blockFill && !Refill(r))
+        return -1;
+    ++r->consumed;
+    return r->block[r->blockUsed++];
+}
+
+// One physical line (the line feed kept) of at most n - 1 bytes; false when
+// no byte is left.
+bool ReadPhysicalLine(sInputRecord* r, char* out, int n) {
+    int got = 0;
+    while (got < n - 1) {
+        int c = NextByte(r);
+        if (c < 0)
+            break;
+        out[got++] = char(c);
+        if (c == '\n')
+            break;
+    }
+    out[got] = 0;
+    return got > 0;
+}
+
+sInputRecord* g_current = nullptr;
+char g_emptyLine[1] = {0};
+char* g_cursor = g_emptyLine;
+bool g_endOfFile = false;
+
+inline bool IsBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+char* SkipBlanks(char* p) {
+    while (IsBlank(*p))
+        ++p;
+    return p;
+}
+
+// Trailing bytes that end a line: controls, blanks and every byte of 128 and
+// above, tested on the unsigned value so the result is the same whatever the
+// signedness of char.
+inline bool IsTrailingJunk(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return u <= 32 || u >= 128;
+}
+
+} // namespace
+
+void LeeDatosOpen(const char* prefix, const char* name, bool binary) {
+    auto* r = static_cast<sInputRecord*>(MEM_ALLOC_ZERO(sizeof(sInputRecord), MEMORY_TYPE_Unknown));
+    if (!r)
+        return;
+    std::snprintf(r->fileName, sizeof(r->fileName), "%s%s", prefix ? prefix : "", name ? name : "");
+    r->savedCursor = g_cursor;
+    r->savedErrno = errno;
+    r->previous = g_current;
+    g_current = r;
+    errno = 0;
+    r->file = StdFileOpen(r->fileName, binary ? "rb" : "rt");
+    r->fileSize = r->file ? StdFileSize(r->file) : 0;
+    if (!r->file) {
+        ReportEngineError(errno ? errno : ENOENT, 1, " (%s)", r->fileName);
+    }
+    r->line[0] = 0;
+    g_cursor = r->line;
+}
+
+int LeeDatosClose() {
+    sInputRecord* r = g_current;
+    if (!r)
+        return 0;
+    if (r->file)
+        StdFileClose(r->file);
+    int result = errno;
+    g_current = r->previous;
+    g_cursor = r->savedCursor ? r->savedCursor : g_emptyLine;
+    errno = r->savedErrno;
+    MemFree(r);
+    return result;
+}
+
+int LeeDatosNextLine() {
+    sInputRecord* r = g_current;
+    if (!r) {
+        g_cursor = g_emptyLine;
+        g_endOfFile = true;
+        return -1;
+    }
+    g_endOfFile = false;
+    for (;;) {
+        g_cursor = r->line;
+        r->line[0] = 0;
+        if (!ReadPhysicalLine(r, r->line, LEEDATOS_LINE_SIZE)) {
+            r->line[0] = 0;
+            g_endOfFile = true;
+            return -1;
+        }
+        char* p = SkipBlanks(r->line);
+        if (*p == 0 || *p == '#')
+            continue;
+        if (char* hash = std::strchr(p, '#'))
+            *hash = 0;
+        size_t n = std::strlen(p);
+        while (n > 0 && IsTrailingJunk(p[n - 1]))
+            p[--n] = 0;
+        if (n == 0)
+            continue;
+        g_cursor = p;
+        return 0;
+    }
+}
+
+void LeeDatosExpect(const char* expected) {
+    if (LeeDatosNextLine() != 0)
+        LeeDatosError("EOF no esperado");
+    if (!expected)
+        return;
+    size_t n = std::strlen(expected);
+    if (std::strncmp(g_cursor, expected, n) != 0)
+        LeeDatosError("\nesperado: '%s'\nencontrado: '%s'", expected, g_cursor);
+    for (size_t i = 0; i < n && *g_cursor; ++i)
+        ++g_cursor;
+    g_cursor = SkipBlanks(g_cursor);
+}
+
+void LeeDatosReadToken(const char* expected, char* buffer, int size) {
+    if (expected)
+        LeeDatosExpect(expected);
+    if (!buffer || size <= 0)
+        return;
+    std::snprintf(buffer, size_t(size), "%s", g_cursor);
+}
+
+void LeeDatosReadQuoted(char* buffer, int size) {
+    char* p = SkipBlanks(g_cursor);
+    if (*p)
+        ++p; // the opening quote, taken on trust
+    char* start = p;
+    while (*p && *p != '"' && *p != '\r' && *p != '\n')
+        ++p;
+    bool closed = *p == '"';
+    if (!closed)
+        LeeDatosError("Cadena de caracteres sin cerrar: %s", start);
+    size_t n = size_t(p - start);
+    if (buffer && size > 0) {
+        if (n > size_t(size - 1))
+            n = size_t(size - 1);
+        std::memcpy(buffer, start, n);
+        buffer[n] = 0;
+    }
+    g_cursor = closed ? p + 1 : p;
+}
+
+void LeeDatosReadQuotedField(const char* expected, char* buffer, int size) {
+    if (expected)
+        LeeDatosExpect(expected);
+    LeeDatosReadQuoted(buffer, size);
+}
+
+void LeeDatosScanInt(const char* expected, int* value) {
+    LeeDatosExpect(expected);
+    if (value)
+        std::sscanf(g_cursor, "%d", value);
+}
+
+int LeeDatosGetByte() {
+    return g_current ? NextByte(g_current) : -1;
+}
+
+size_t LeeDatosReadBytes(void* buffer, size_t count) {
+    if (count == 0 || !buffer)
+        return 0;
+    size_t got = 0;
+    auto* out = static_cast<unsigned char*>(buffer);
+    for (sInputRecord* r = g_current; r && got < count;) {
+        if (r->blockUsed >= r->blockFill && !Refill(r))
+            break;
+        size_t n = size_t(r->blockFill - r->blockUsed);
+        if (n > count - got)
+            n = count - got;
+        std::memcpy(out + got, r->block + r->blockUsed, n);
+        r->blockUsed += int(n);
+        r->consumed += long(n);
+        got += n;
+    }
+    if (got < count)
+        std::memset(static_cast<char*>(buffer) + got, 0, count - got);
+    return got;
+}
+
+void LeeDatosError(const char* format, ...) {
+    char message[256];
+    va_list args;
+    va_start(args, format);
+    SafeVsnprintf(message, sizeof(message), format, args);
+    va_end(args);
+    ReportEngineErrorText(1, "error: %s: %s", LeeDatosFileName(), message);
+}
+
+const char* LeeDatosCursor() {
+    return g_cursor;
+}
+
+void LeeDatosSetCursor(const char* cursor) {
+    g_cursor = const_cast<char*>(cursor ? cursor : g_emptyLine);
+}
+
+const char* LeeDatosFileName() {
+    return g_current ? g_current->fileName : "";
+}
+
+long LeeDatosBytesLeft() {
+    if (!g_current || !g_current->file)
+        return 0;
+    long left = g_current->fileSize - g_current->consumed;
+    return left > 0 ? left : 0;
+}
+
+bool LeeDatosIsOpen() {
+    return g_current && g_current->file;
+}
+
+bool LeeDatosAtEnd() {
+    return g_endOfFile;
+}

@@ -1,0 +1,511 @@
+// Field encodings of the scene files: the binary integer, raw floats and
+// length-prefixed texts, or their text forms on logical lines; transform
+// parts and value tracks built from them. Every count is bounded by the
+// bytes left in the file, so a damaged file ends the read instead of
+// allocating or looping on what it claims.
+#include "Engine3d/Engine/LeeDatos/LeeDatos.h"
+#include "Engine3d/Engine/M3DLoad.h"
+#include "Engine3d/Engine/MatrixOps.h"
+#include "Engine3d/Util/Arch_dat/IniFile.h"
+#include "Engine3d/Util/EngineError.h"
+#include "Global/Math/Quaternion.h"
+#include "Main/Debug/DebugOutput.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cstdarg>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+M3DLoadContext g_m3dLoad;
+
+int M3DDecodeInt(const uint8_t* bytes, size_t size, int32_t* value) {
+    if (size == 0)
+        return 0;
+    uint32_t b = bytes[0];
+    if (b < 64) {
+        *value = int32_t(b);
+        return 1;
+    }
+    uint32_t v = b & 63;
+    size_t used = 1;
+    uint32_t last = b;
+    int shift = 6;
+    while (last & 0x80) {
+        if (used >= 5 || used >= size)
+            return 0;
+        last = bytes[used++];
+        v += (last & 127u) << shift;
+        shift += 7;
+    }
+    *value = (b & 0x40) ? int32_t(~v) : int32_t(v);
+    return int(used);
+}
+
+V4D M3DQuaternionFromFile(float x, float y, float z, float angle) {
+    V4D q;
+    QuatFromAxisAngle(&q, V3D(-x, -z, -y), angle);
+    return q;
+}
+
+namespace {
+
+M4D RotationMatrix(const V4D& q) {
+    M4D m;
+    QuatToMatrix(&m, q);
+    return m;
+}
+
+M4D ScaleMatrix(const V3D& s) {
+    M4D m;
+    m.m[0] = s.x;
+    m.m[5] = s.y;
+    m.m[10] = s.z;
+    return m;
+}
+
+M4D StretchPart(const M3DTransformParts& p) {
+    V4D inverse(-p.stretchRotation.x, -p.stretchRotation.y, -p.stretchRotation.z, p.stretchRotation.w);
+    M4D r = RotationMatrix(inverse);
+    M4D s = ScaleMatrix(p.scale);
+    M4D out;
+    M4DMultiply(r, &out, s);
+    M4DMultiply(out, &out, RotationMatrix(p.stretchRotation));
+    return out;
+}
+
+} // namespace
+
+M4D ComposeTransformParts(const M3DTransformParts& p) {
+    M4D out = StretchPart(p);
+    M4DMultiply(out, &out, RotationMatrix(p.rotation));
+    M4DMultiply(out, &out, ScaleMatrix(V3D(p.sign, p.sign, p.sign)));
+    M4D t;
+    t.SetTranslation(p.position);
+    M4DMultiply(out, &out, t);
+    return out;
+}
+
+M4D ComposeStretchMatrix(const M3DTransformParts& p) {
+    M4D out = StretchPart(p);
+    M4DMultiply(out, &out, ScaleMatrix(V3D(p.sign, p.sign, p.sign)));
+    return out;
+}
+
+void M3DFail(const char* field, const char* why) {
+    M3DLoadContext& c = M3D();
+    if (c.failed)
+        return;
+    c.failed = true;
+    DebugPrintf("ERROR : M3D '%s': %s at field '%s'; the scene keeps what was read\n", c.path, why,
+                field && *field ? field : "(value)");
+}
+
+namespace {
+
+const char* g_field = ""; // the last label, for damage reports
+
+// Binary primitives.
+int ReadByte() {
+    int b = LeeDatosGetByte();
+    if (b < 0)
+        M3DFail(g_field, "unexpected end of file");
+    return b < 0 ? 0 : b;
+}
+
+int32_t ReadBinaryInt() {
+    uint8_t bytes[5];
+    bytes[0] = uint8_t(ReadByte());
+    size_t n = 1;
+    if (bytes[0] >= 64) {
+        uint8_t last = bytes[0];
+        while ((last & 0x80) && M3DOk()) {
+            if (n >= 5) {
+                M3DFail(g_field, "integer longer than five bytes");
+                return 0;
+            }
+            last = bytes[n++] = uint8_t(ReadByte());
+        }
+    }
+    int32_t v = 0;
+    if (!M3DOk() || M3DDecodeInt(bytes, n, &v) == 0)
+        return 0;
+    return v;
+}
+
+float ReadBinaryFloat() {
+    uint8_t b[4];
+    if (LeeDatosReadBytes(b, 4) != 4) {
+        M3DFail(g_field, "unexpected end of file");
+        return 0;
+    }
+    uint32_t u = uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
+// Length and bytes; a text longer than its buffer is cut with a log line.
+void ReadBinaryText(char* buffer, int size) {
+    if (buffer && size > 0)
+        buffer[0] = 0;
+    int32_t n = ReadBinaryInt();
+    if (!M3DOk())
+        return;
+    if (n < 0 || n > LeeDatosBytesLeft()) {
+        M3DFail(g_field, "text length beyond the file");
+        return;
+    }
+    int keep = n < size - 1 ? n : size - 1;
+    LeeDatosReadBytes(buffer, size_t(keep));
+    buffer[keep] = 0;
+    if (keep < n) {
+        DebugPrintf("WARNING : M3D '%s': text of %d bytes cut to %d at field '%s'\n", M3D().path, n, keep, g_field);
+        for (int i = keep; i < n; ++i)
+            LeeDatosGetByte();
+    }
+}
+
+void EchoToLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The debug log is rare: the test stays at the call site.
+#define Echo(...)                                                                                                      \
+    do {                                                                                                               \
+        if (g_m3dLoad.log)                                                                                             \
+            EchoToLog(__VA_ARGS__);                                                                                    \
+    } while (0)
+void EchoToLog(const char* format, ...) {
+    FILE* f = M3D().log;
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(f, format, args);
+    va_end(args);
+}
+
+bool AtLineEnd() {
+    const char* p = LeeDatosCursor();
+    while (*p == ' ' || *p == '\t')
+        ++p;
+    LeeDatosSetCursor(p);
+    return *p == 0;
+}
+
+// A text value; in wrap mode a finished line gives way to the next one.
+bool TextValueStart(bool wrap) {
+    if (!AtLineEnd())
+        return true;
+    if (!wrap)
+        return true;
+    if (LeeDatosNextLine() != 0) {
+        LeeDatosError("EOF no esperado");
+        M3DFail(g_field, "unexpected end of file");
+        return false;
+    }
+    return true;
+}
+
+int32_t TextInt(bool wrap) {
+    if (!TextValueStart(wrap))
+        return 0;
+    const char* p = LeeDatosCursor();
+    const char* last = p + std::strlen(p);
+    int32_t v = 0;
+    auto r = std::from_chars(p, last, v);
+    if (r.ec != std::errc()) {
+        LeeDatosError("número entero no válido: %s", p);
+        return 0;
+    }
+    const char* end = r.ptr;
+    LeeDatosSetCursor(end);
+    AtLineEnd();
+    return v;
+}
+
+float TextFloat(bool wrap) {
+    if (!TextValueStart(wrap))
+        return 0;
+    const char* p = LeeDatosCursor();
+    float v = 0;
+    auto r = std::from_chars(p, p + std::strlen(p), v);
+    const char* end = r.ec == std::errc() ? r.ptr : p;
+    if (end == p) {
+        // what from_chars leaves out ('+', hexadecimal) the C library still takes
+        char* e = nullptr;
+        v = std::strtof(p, &e);
+        end = e;
+    }
+    if (end == p) {
+        LeeDatosError("número real no válido: %s", p);
+        return 0;
+    }
+    LeeDatosSetCursor(end);
+    AtLineEnd();
+    return v;
+}
+
+void TextNewField(const char* label) {
+    M3DLoadContext& c = M3D();
+    if (c.labelled && label && *label)
+        LeeDatosExpect(label);
+    else
+        LeeDatosNextLine();
+    if (LeeDatosAtEnd()) {
+        if (!(c.labelled && label && *label))
+            LeeDatosError("EOF no esperado");
+        M3DFail(label, "unexpected end of file");
+    }
+}
+
+int32_t ReadIntValue(bool wrap) {
+    int32_t v = M3D().binary ? ReadBinaryInt() : TextInt(wrap);
+    Echo(" %d ", v);
+    return v;
+}
+
+float ReadFloatValue(bool wrap) {
+    float v = M3D().binary ? ReadBinaryFloat() : TextFloat(wrap);
+    if (!std::isfinite(v))
+        v = 0; // a broken number must not reach the matrices
+    Echo(" %f ", v);
+    return v;
+}
+
+} // namespace
+
+void M3DReadLabel(const char* label) {
+    if (!label || !M3DOk())
+        return;
+    g_field = label;
+    M3DLoadContext& c = M3D();
+    if (*label)
+        Echo("\n%-20s", label);
+    else
+        Echo("\n");
+    if (c.binary) {
+        if (c.labelled && *label) {
+            char found[256];
+            ReadBinaryText(found, sizeof(found));
+            if (M3DOk() && std::strcmp(found, label) != 0)
+                LeeDatosError("\nesperado: '%s'\nencontrado: '%s'", label, found);
+        }
+        return;
+    }
+    TextNewField(label);
+}
+
+int M3DReadInt(const char* label) {
+    M3DReadLabel(label);
+    return M3DOk() ? ReadIntValue(false) : 0;
+}
+
+float M3DReadFloat(const char* label) {
+    M3DReadLabel(label);
+    return M3DOk() ? ReadFloatValue(false) : 0.0f;
+}
+
+bool M3DReadBool(const char* label) {
+    if (!M3DOk())
+        return false;
+    M3DLoadContext& c = M3D();
+    bool v = false;
+    if (c.binary) {
+        M3DReadLabel(label);
+        v = M3DOk() && ReadBinaryInt() != 0;
+    } else {
+        g_field = label ? label : "";
+        Echo("\n%-20s", g_field);
+        // the label is always there in text, whatever the header says
+        LeeDatosExpect(label);
+        if (LeeDatosAtEnd()) {
+            M3DFail(label, "unexpected end of file");
+            return false;
+        }
+        const char* p = LeeDatosCursor();
+        if (!strcasecmp(p, "si"))
+            v = true;
+        else if (!strcasecmp(p, "no"))
+            v = false;
+        else
+            LeeDatosError("dato \"bool\" no válido: %s", p);
+    }
+    Echo(" %d %s ", v ? 1 : 0, v ? "(true)" : "(false)");
+    return v;
+}
+
+void M3DReadName(const char* label, char* buffer, int size) {
+    buffer[0] = 0;
+    M3DReadLabel(label);
+    if (!M3DOk())
+        return;
+    if (M3D().binary) {
+        ReadBinaryText(buffer, size);
+    } else {
+        const char* start = LeeDatosCursor();
+        LeeDatosReadQuoted(buffer, size);
+        // a cut text was longer than the buffer: say so
+        const char* p = start;
+        while (*p == ' ' || *p == '\t')
+            ++p;
+        if (*p)
+            ++p;
+        const char* q = std::strchr(p, '"');
+        size_t full = q ? size_t(q - p) : std::strlen(p);
+        if (full > size_t(size - 1))
+            DebugPrintf("WARNING : M3D '%s': text of %zu bytes cut to %d at field '%s'\n", M3D().path, full, size - 1,
+                        g_field);
+    }
+    Echo(" \"%s\" ", buffer);
+}
+
+void M3DReadWord(const char* label, char* buffer, int size) {
+    buffer[0] = 0;
+    M3DReadLabel(label);
+    if (!M3DOk())
+        return;
+    if (M3D().binary) {
+        ReadBinaryText(buffer, size);
+    } else {
+        const char* p = LeeDatosCursor();
+        if (std::strlen(p) > size_t(size - 1))
+            DebugPrintf("WARNING : M3D '%s': text of %zu bytes cut to %d at field '%s'\n", M3D().path, std::strlen(p),
+                        size - 1, g_field);
+        LeeDatosReadToken(nullptr, buffer, size);
+        LeeDatosSetCursor(p + std::strlen(p));
+    }
+    Echo(" %s ", buffer);
+}
+
+int M3DReadIndexValue() {
+    if (!M3DOk())
+        return 0;
+    int v;
+    if (M3D().binary) {
+        v = ReadBinaryInt();
+    } else {
+        TextNewField("");
+        if (!M3DOk())
+            return 0;
+        v = TextInt(false);
+        const char* p = LeeDatosCursor();
+        if (*p)
+            LeeDatosSetCursor(p + 1); // the separator after the index
+    }
+    Echo("\n %d ", v);
+    return v;
+}
+
+void M3DReadIndex(int expected) {
+    int v = M3DReadIndexValue();
+    if (M3DOk() && v != expected)
+        ReportEngineErrorText(1, "Indice no válido: %d != %d\n'%s'", v, expected, M3D().path);
+}
+
+V3D M3DReadVector(const char* label) {
+    M3DReadLabel(label);
+    float x = M3DOk() ? ReadFloatValue(false) : 0;
+    float y = M3DOk() ? ReadFloatValue(false) : 0;
+    float z = M3DOk() ? ReadFloatValue(false) : 0;
+    return V3D(x, z, y);
+}
+
+int M3DReadCount(const char* label, int minBytes, int limit) {
+    int n = M3DReadInt(label);
+    if (!M3DOk())
+        return 0;
+    long left = LeeDatosBytesLeft();
+    if (n < 0 || n > limit || (minBytes > 0 && long(n) > left / minBytes)) {
+        char why[96];
+        std::snprintf(why, sizeof(why), "count %d beyond the file or the limit %d", n, limit);
+        M3DFail(label, why);
+        return 0;
+    }
+    return n;
+}
+
+void M3DReadTransformParts(const char* name, M3DTransformParts* parts) {
+    M3DLoadContext& c = M3D();
+    if (c.labelled) {
+        char word[64];
+        M3DReadWord("MT:", word, sizeof(word));
+        (void)name;
+    }
+    M3DTransformParts p;
+    p.position = M3DReadVector("MT_Pos:");
+    p.sign = M3DReadFloat("MT_Signo:");
+    V3D axis = M3DReadVector("MT_Rot:"); // swapped
+    float a = M3DOk() ? ReadFloatValue(false) : 0;
+    QuatFromAxisAngle(&p.rotation, -axis, a);
+    axis = M3DReadVector("MT_RotEsc:");
+    a = M3DOk() ? ReadFloatValue(false) : 0;
+    QuatFromAxisAngle(&p.stretchRotation, -axis, a);
+    p.scale = M3DReadVector("MT_Esc:");
+    if (M3DOk())
+        *parts = p;
+}
+
+namespace {
+
+template <class Track, class Value, class ReadValue> void ReadRuns(Track* t, int frames, ReadValue readValue) {
+    t->present = false;
+    t->constant = false;
+    t->values.clear();
+    char word[256];
+    M3DReadWord("Animacion:", word, sizeof(word));
+    if (!M3DOk() || !std::strcmp(word, "-"))
+        return;
+    M3DReadInt("Tabla:");
+    if (!M3DOk())
+        return;
+    t->present = true;
+    t->values.assign(size_t(frames > 0 ? frames : 0), Value());
+    int filled = 0;
+    bool first = true;
+    while (filled < frames && M3DOk()) {
+        int c = M3DReadInt("");
+        if (!M3DOk())
+            break;
+        if (c < 0) {
+            long n = -long(c);
+            if (n > frames - filled) {
+                M3DFail("Tabla:", "run longer than the track");
+                break;
+            }
+            Value v = readValue();
+            if (first && n == frames)
+                t->constant = true;
+            for (long i = 0; i < n; ++i)
+                t->values[size_t(filled++)] = v;
+        } else {
+            if (c == 0 || c > frames - filled) {
+                M3DFail("Tabla:", "run of no value or longer than the track");
+                break;
+            }
+            for (int i = 0; i < c && M3DOk(); ++i)
+                t->values[size_t(filled++)] = readValue();
+        }
+        first = false;
+    }
+}
+
+} // namespace
+
+void M3DReadTrack(M3DTrack* track, int frames) {
+    ReadRuns<M3DTrack, float>(track, frames, [] { return ReadFloatValue(true); });
+}
+
+void M3DReadIntTrack(M3DIntTrack* track, int frames) {
+    ReadRuns<M3DIntTrack, int32_t>(track, frames, [] { return ReadIntValue(true); });
+}
+
+void M3DMapNodeName(char* name, int size) {
+    for (char* p = name; *p; ++p)
+        if (static_cast<unsigned char>(*p) >= 128)
+            *p = '_';
+    CIniFile* ini = M3D().effIni;
+    if (!ini || !*name)
+        return;
+    char value[256];
+    if (ini->ReadString("RenameNodes", name, value, sizeof(value)) >= 0 && value[0])
+        std::snprintf(name, size_t(size), "%s", value);
+}

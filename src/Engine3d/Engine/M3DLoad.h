@@ -1,0 +1,138 @@
+// The load context shared by the parts of the scene-file reader (fields,
+// scene and object blocks, materials, kind blocks). One load at a time.
+#pragma once
+
+#include "Engine3d/Engine/M3DReader.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class CAnimNodo;
+class CEscena;
+class CIniFile;
+class CListaMat;
+class CMallaTri;
+class CMaterial;
+class CNodo3D;
+
+struct M3DTrack {
+    bool present = false;
+    bool constant = false;
+    std::vector<float> values; // one per frame
+};
+
+struct M3DIntTrack {
+    bool present = false;
+    bool constant = false;
+    std::vector<int32_t> values;
+};
+
+enum { M3D_TRANSFORM_TRACKS = 15, M3D_USER_TRACKS = 8 };
+
+struct M3DObjectRecord {
+    M3DTransformParts pivot;
+    M4D stretch;
+    M4D localToPivot;
+    std::string target1, target2;
+    CAnimNodo* tracks = nullptr;
+    M3DTrack transform[M3D_TRANSFORM_TRACKS];
+    M3DTrack visibility;
+    M3DTrack user[M3D_USER_TRACKS];
+    uint32_t userMask = 0;
+    M3DIntTrack colour[3];
+    M3DTrack intensity, fov;
+};
+
+struct M3DMaterialEntry {
+    int materialIndex;
+    int subIndex;
+    CMaterial* material;
+    int marks;
+};
+
+// Bone names of a skinned mesh until the bones are known as nodes.
+struct M3DPendingSkin {
+    CMallaTri* mesh;
+    std::vector<std::string> names; // three per vertex
+};
+
+struct M3DLoadContext {
+    char path[260] = {};
+    char drive[8] = {};
+    char dir[256] = {};
+    char baseName[256] = {};
+    char texturePath[260] = {};
+    char sceneName[260] = {};
+    char header[32] = {};
+    bool binary = true;
+    bool labelled = false;
+    int version = 0;
+    int firstFrame = 0, lastFrame = 0, frameCount = 0, fps = 25;
+    bool model = false, anim = false;
+    CEscena* scene = nullptr;
+    CEscena* modelScene = nullptr;
+    CEscena* mainScene = nullptr;
+    CIniFile* ownIni = nullptr; // handed to the scene
+    CIniFile* effIni = nullptr;
+    bool useOpacity = true, useEnvmap = true, useBumpmap = true, useGlowmap = true;
+    float preScaleU = 1, preScaleV = 1, meshScale = 1;
+    bool inheritVis = true, castShadows = true, rcvShadows = true;
+    std::vector<M3DMaterialEntry> table;
+    CListaMat* materials = nullptr;
+    bool tableFull = false;
+    int lastFaceMaterial = -2, lastFaceSub = -2;
+    CMaterial* lastFaceResult = nullptr;
+    std::vector<M3DObjectRecord> records;
+    std::vector<M3DPendingSkin> skins;
+    std::unordered_map<std::string, CNodo3D*> nodesByName; // the latest node of each name
+    CNodo3D* lastNode = nullptr;
+    FILE* log = nullptr;
+    bool failed = false;
+};
+
+extern M3DLoadContext g_m3dLoad;
+inline M3DLoadContext& M3D() {
+    return g_m3dLoad;
+}
+
+// Field readers over the current LeeDatos input. A label of null reads a
+// value on the current line; "" starts a new line without a label.
+inline bool M3DOk() {
+    return !g_m3dLoad.failed;
+}
+void M3DFail(const char* field, const char* why);
+void M3DReadLabel(const char* label);
+int M3DReadInt(const char* label);
+float M3DReadFloat(const char* label);
+bool M3DReadBool(const char* label);
+void M3DReadName(const char* label, char* buffer, int size);
+void M3DReadWord(const char* label, char* buffer, int size);
+void M3DReadIndex(int expected);
+int M3DReadIndexValue();
+V3D M3DReadVector(const char* label); // swapped
+// A count field, refused (the read ends) when negative, above limit or above
+// what the bytes left could hold at minBytes an item.
+int M3DReadCount(const char* label, int minBytes, int limit);
+void M3DReadTransformParts(const char* name, M3DTransformParts* parts);
+void M3DReadTrack(M3DTrack* track, int frames);
+void M3DReadIntTrack(M3DIntTrack* track, int frames);
+// Maps an exported name: bytes of 128 and above become '_', then "RenameNodes".
+void M3DMapNodeName(char* name, int size);
+
+// Materials.
+void M3DReadMaterial(CListaMat* list, int materialIndex, int subIndex, int depth);
+CMaterial* FindFaceMaterial(int materialIndex, int subIndex);
+void M3DMarkMaterialUsed(CMaterial* material, bool renderable);
+void MergeEqualMaterials(CListaMat* list);
+void CollectSceneMaterials(CEscena* scene);
+void M3DDiscardMaterials();
+
+// Kind blocks.
+void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* record);
+void M3DReadCamera(CNodo3D* node, M3DObjectRecord* record);
+void M3DReadLight(CNodo3D* node, M3DObjectRecord* record);
+void M3DReadPortal(CNodo3D* node, M3DObjectRecord* record);
+void M3DResolveSkins(CEscena* scene);

@@ -1,0 +1,237 @@
+// The sample game's model files, made from fixed descriptions: running the
+// writer again gives the same bytes.
+#include "Engine3d/Engine/tools/M3DSamples.h"
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+namespace m3dw {
+
+namespace {
+
+Mesh Box(float sx, float sy, float sz, int material) {
+    Mesh m;
+    m.material = material;
+    for (int i = 0; i < 8; ++i)
+        m.vertices.push_back({(i & 1) ? sx : -sx, (i & 2) ? sy : -sy, (i & 4) ? sz : 0.0f});
+    const int quads[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    const Vec3 normals[6] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+    m.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int q = 0; q < 6; ++q) {
+        m.faces.push_back({quads[q][0], quads[q][1], quads[q][2], 0});
+        m.faces.push_back({quads[q][0], quads[q][2], quads[q][3], 0});
+        m.uvFaces.push_back({0, 1, 2});
+        m.uvFaces.push_back({0, 2, 3});
+        m.normals.push_back({normals[q], normals[q], normals[q]});
+        m.normals.push_back({normals[q], normals[q], normals[q]});
+    }
+    return m;
+}
+
+Material Textured(const std::string& name, const std::string& bitmap) {
+    Material m;
+    m.name = name;
+    Map d;
+    d.bitmap = bitmap;
+    m.maps.push_back(d);
+    return m;
+}
+
+Object Node(const std::string& name, const std::string& parent, Vec3 position) {
+    Object o;
+    o.name = name;
+    o.parent = parent;
+    o.pivot.position = position;
+    return o;
+}
+
+// An animation file of a model: every node of the model (so it binds as a
+// node animation), static unless move() changes its tracks.
+template <class Move> Scene AnimationOf(const Scene& model, int frames, Move move) {
+    Scene a;
+    a.sceneName = model.sceneName;
+    a.model = false;
+    a.animation = true;
+    a.firstFrame = 0;
+    a.lastFrame = frames - 1;
+    a.fps = 25;
+    for (const Object& m : model.objects) {
+        Object o = m;
+        o.mesh = Mesh();
+        SetStaticTracks(&o, frames);
+        move(&o);
+        a.objects.push_back(o);
+    }
+    return a;
+}
+
+Scene UnknownModel() {
+    Scene s;
+    s.sceneName = "unknown.max";
+    s.materials = {Textured("Unknown", "rgb_chkbrd.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object box = Node("Unknown", "DC_Root", {0, 0, 0});
+    box.kind = "Geometria";
+    box.mesh = Box(25, 25, 50, 0);
+    s.objects.push_back(box);
+    return s;
+}
+
+Scene ChestModel() {
+    Scene s;
+    s.sceneName = "chest.max";
+    s.ambient = {0.2f, 0.2f, 0.2f};
+    s.materials = {Textured("Wood", "rgb_ground.tga"), Textured("Iron", "rgb_grey.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object body = Node("Body", "DC_Root", {0, 0, 0});
+    body.kind = "Geometria";
+    body.mesh = Box(40, 25, 30, 0);
+    s.objects.push_back(body);
+    Object lid = Node("Lid", "Body", {0, 25, 30});
+    lid.kind = "Geometria";
+    lid.mesh = Box(40, 25, 8, 0);
+    for (auto& v : lid.mesh.vertices)
+        v[1] -= 25;
+    s.objects.push_back(lid);
+    Object lock = Node("Lock", "Lid", {0, -26, 32});
+    lock.kind = "Geometria";
+    lock.mesh = Box(5, 2, 6, 1);
+    s.objects.push_back(lock);
+    Object collide = Node("Hull(+collide)", "DC_Root", {0, 0, 0});
+    collide.kind = "Geometria";
+    collide.renderable = false;
+    collide.mesh = Box(42, 27, 40, 0);
+    s.objects.push_back(collide);
+    Object cam = Node("DC_Camera", "DC_Root", {0, -200, 120});
+    cam.kind = "Camara";
+    cam.pivot.rotation = {1, 0, 0, 1.2f};
+    s.objects.push_back(cam);
+    Object light = Node("Glow", "DC_Root", {0, 0, 80});
+    light.kind = "Luz";
+    light.light.colour = {1.0f, 0.8f, 0.5f};
+    light.light.attenuation = true;
+    light.light.attStart = 20;
+    light.light.attEnd = 150;
+    s.objects.push_back(light);
+    return s;
+}
+
+Scene WalkerModel() {
+    Scene s;
+    s.sceneName = "walker.max";
+    s.materials = {Textured("Skin", "rgb_grey.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    const char* bones[4] = {"Bip01", "Bip01 Pelvis", "Bip01 Spine", "Bip01 Head"};
+    const float heights[4] = {90, 95, 120, 160};
+    for (int b = 0; b < 4; ++b)
+        s.objects.push_back(Node(bones[b], b == 0 ? "DC_Root" : bones[b - 1], {0, 0, heights[b]}));
+    Object body = Node("Body", "DC_Root", {0, 0, 0});
+    body.kind = "Geometria";
+    Mesh& m = body.mesh;
+    m.physique = true;
+    // a column of rings from the feet to the head, weighted to the nearest bones
+    const int rings = 6, sides = 4;
+    for (int r = 0; r < rings; ++r) {
+        float z = 180.0f * float(r) / float(rings - 1);
+        for (int k = 0; k < sides; ++k) {
+            float a = 6.2831853f * float(k) / float(sides);
+            m.vertices.push_back({20 * std::cos(a), 15 * std::sin(a), z});
+            std::vector<Influence> w;
+            if (z < 95)
+                w = {{"Bip01 Pelvis", 0.7f}, {"Bip01", 0.3f}};
+            else if (z < 150)
+                w = {{"Bip01 Spine", 0.6f}, {"Bip01 Pelvis", 0.4f}};
+            else
+                w = {{"Bip01 Head", 0.8f}, {"Bip01 Spine", 0.2f}};
+            m.weights.push_back(w);
+        }
+    }
+    m.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int r = 0; r + 1 < rings; ++r)
+        for (int k = 0; k < sides; ++k) {
+            int a = r * sides + k, b = r * sides + (k + 1) % sides, c = a + sides, d = b + sides;
+            m.faces.push_back({a, b, d, 0});
+            m.faces.push_back({a, d, c, 0});
+            m.uvFaces.push_back({0, 1, 2});
+            m.uvFaces.push_back({0, 2, 3});
+            Vec3 n{std::cos(6.2831853f * (float(k) + 0.5f) / float(sides)),
+                   std::sin(6.2831853f * (float(k) + 0.5f) / float(sides)), 0};
+            m.normals.push_back({n, n, n});
+            m.normals.push_back({n, n, n});
+        }
+    s.objects.push_back(body);
+    return s;
+}
+
+bool Save(const std::string& folder, const std::string& name, const std::string& bytes) {
+    std::filesystem::path p = std::filesystem::path(folder) / name;
+    std::error_code e;
+    std::filesystem::create_directories(p.parent_path(), e);
+    std::ofstream f(p, std::ios::binary | std::ios::trunc);
+    f.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(f);
+}
+
+} // namespace
+
+std::vector<std::string> WriteSampleData(const std::string& folder) {
+    const Options binary{true, false, "TXT"};
+    std::vector<std::pair<std::string, std::string>> files;
+    files.emplace_back("Models/Unknown/Unknown.M3D", Write(UnknownModel(), binary));
+    files.emplace_back("Models/Unknown/Unknown.INI", "[Model]\nTexturePath=bmp/\n");
+
+    Scene chest = ChestModel();
+    files.emplace_back("Models/Props/Chest/Chest.M3D", Write(chest, binary));
+    files.emplace_back("Models/Props/Chest/Chest.INI",
+                       "[Model]\nTexturePath=bmp/\nCastShadows=SI\nRcvShadows=SI\nMeshScale=1\n"
+                       "\n[RenameNodes]\nGlow=Light_Glow\n\n[AnimNodes]\nLid=1\nLock=1\n");
+    const int openFrames = 25;
+    files.emplace_back("Models/Props/Chest/Chest_Open.M3D",
+                       Write(AnimationOf(chest, openFrames,
+                                         [&](Object* o) {
+                                             if (o->name == "Lid")
+                                                 for (int f = 0; f < openFrames; ++f) {
+                                                     o->transform[4].values[size_t(f)] = 1;
+                                                     o->transform[5].values[size_t(f)] = 0;
+                                                     o->transform[6].values[size_t(f)] = 0;
+                                                     o->transform[7].values[size_t(f)] = 1.5f * float(f) / 24;
+                                                 }
+                                             if (o->name == "Lock")
+                                                 for (int f = 0; f < openFrames; ++f)
+                                                     o->transform[2].values[size_t(f)] = 32 + 0.5f * float(f);
+                                         }),
+                             binary));
+
+    Scene walker = WalkerModel();
+    files.emplace_back("Models/Characters/Walker/Walker.M3D", Write(walker, binary));
+    files.emplace_back("Models/Characters/Walker/Walker.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Characters/Walker/Idle.M3D",
+                       Write(AnimationOf(walker, 50,
+                                         [](Object* o) {
+                                             if (o->name == "Bip01 Spine")
+                                                 for (int f = 0; f < 50; ++f)
+                                                     o->transform[2].values[size_t(f)] =
+                                                         120 + std::sin(6.2831853f * float(f) / 50);
+                                         }),
+                             binary));
+    files.emplace_back("Models/Characters/Walker/Walk.M3D",
+                       Write(AnimationOf(walker, 25,
+                                         [](Object* o) {
+                                             // root motion: the root bone walks 100 units forward
+                                             if (o->name == "Bip01")
+                                                 for (int f = 0; f < 25; ++f)
+                                                     o->transform[1].values[size_t(f)] = 100.0f * float(f) / 24;
+                                             if (o->name == "Bip01 Head")
+                                                 for (int f = 0; f < 25; ++f)
+                                                     o->transform[2].values[size_t(f)] =
+                                                         160 + 2 * std::fabs(std::sin(6.2831853f * float(f) / 24));
+                                         }),
+                             binary));
+    std::vector<std::string> names;
+    for (const auto& f : files)
+        names.push_back(Save(folder, f.first, f.second) ? f.first : std::string());
+    return names;
+}
+
+} // namespace m3dw

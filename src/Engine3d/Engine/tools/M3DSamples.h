@@ -1,0 +1,32 @@
+// Small scene descriptions shared by the tests, the fuzz seeds, the
+// benchmarks and the writer's program.
+#pragma once
+
+#include "Engine3d/Engine/tools/M3DWriter.h"
+
+#include <string>
+#include <vector>
+
+namespace m3dw {
+
+// A textured box under a group, a camera, a spot light, a portal and a
+// multi-material with sub-materials.
+Scene SampleModel();
+// Two skinned quads on a three-bone chain with two mapping channels.
+Scene SampleSkinned();
+// An animation of the sample model's nodes over frames first..last.
+Scene SampleAnimation(int first, int last);
+// A model of about the given size in bytes of text: many meshes.
+Scene SampleLarge(size_t approximateBytes);
+
+} // namespace m3dw
+
+namespace m3dw {
+
+// The sample game's models and animations under a data folder: the fallback
+// "Models/Unknown/Unknown.M3D", a prop with its ".INI" and an animation, and
+// a skinned character with its ".INI", "Idle" and "Walk". Returns the data
+// names written ("" on a failed write).
+std::vector<std::string> WriteSampleData(const std::string& dataFolder);
+
+} // namespace m3dw

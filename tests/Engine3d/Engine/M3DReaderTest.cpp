@@ -1,0 +1,288 @@
+// The scene-file reader: the binary integer, the header, both encodings
+// against each other, version gates, animation channels and ini keys.
+#include "Engine3d/Engine/M3DKit.h"
+#include "Engine3d/Engine/tools/M3DSamples.h"
+#include "Engine3d/Util/LooseDataFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct M3DReaderTest : ::testing::Test {
+    LooseDataFolder folder;
+    ReportCapture reports;
+    LogCapture log;
+    void TearDown() override {
+        SetM3DAnimationModelScene(nullptr);
+        SetM3DMainLodScene(nullptr);
+    }
+};
+
+const m3dw::Options kEncodings[] = {
+    {true, false, "TXT"},
+    {true, true, "TXT"},
+    {false, false, "TXT"},
+    {false, true, "TXT"},
+};
+
+TEST(M3DBinaryInt, DecodesTheFormatExamples) {
+    struct Case {
+        std::vector<uint8_t> bytes;
+        int32_t value;
+        int used;
+    } cases[] = {
+        {{0x05}, 5, 1},
+        {{0x40}, -1, 1},
+        {{0x41}, -2, 1},
+        {{0x8A, 0x01}, 74, 2},
+        {{0x8A}, 0, 0},                               // the continuation byte is missing
+        {{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x01}, 0, 0}, // a sixth byte would be needed
+    };
+    for (const Case& c : cases) {
+        int32_t v = 0;
+        EXPECT_EQ(M3DDecodeInt(c.bytes.data(), c.bytes.size(), &v), c.used);
+        if (c.used)
+            EXPECT_EQ(v, c.value);
+    }
+    for (int32_t v : {0, 63, 64, -64, -65, 8191, 8192, -100000, 2000000000, INT32_MIN, INT32_MAX}) {
+        std::string b = m3dw::EncodeInt(v);
+        int32_t back = 0;
+        ASSERT_EQ(M3DDecodeInt(reinterpret_cast<const uint8_t*>(b.data()), b.size(), &back), int(b.size())) << v;
+        EXPECT_EQ(back, v);
+    }
+}
+
+TEST_F(M3DReaderTest, HeaderChoosesTheEncodingAndWarns) {
+    struct Case {
+        m3dw::Options options;
+        bool warns;
+    } cases[] = {
+        {{true, false, "TXT"}, false},
+        {{true, true, "TXT"}, true},
+        {{false, false, "TXT"}, true},
+        {{false, true, "ASCII"}, true},
+    };
+    for (const Case& c : cases) {
+        reports.reports.clear();
+        ScenePtr s = WriteAndLoad(m3dw::SampleModel(), c.options);
+        EXPECT_EQ(reports.Count("File exported in text mode:\nM3D: Models/Test/test.M3D\ncab: [M3D,"), c.warns ? 1 : 0);
+        EXPECT_NE(Node(s.get(), "Box"), nullptr);
+        EXPECT_EQ(log.Count("ERROR : M3D"), 0);
+    }
+}
+
+TEST_F(M3DReaderTest, BadHeaderGivesAnEmptySceneAndError50) {
+    WriteDataFile("Models/bad.M3D", "[FOO,BIN]rest");
+    ScenePtr s = LoadM3D("Models/bad.M3D");
+    ASSERT_NE(s, nullptr);
+    EXPECT_STREQ(s->GetName(), "Models/bad.M3D");
+    EXPECT_EQ(reports.Count("Invalid file format\narchivo: 'Models/bad.M3D'"), 1);
+    ScenePtr missing = LoadM3D("Models/none.M3D");
+    ASSERT_NE(missing, nullptr);
+}
+
+TEST_F(M3DReaderTest, AllEncodingsReadToEqualScenes) {
+    const m3dw::Scene scenes[] = {m3dw::SampleModel(), m3dw::SampleSkinned(), m3dw::SampleAnimation(5, 29)};
+    for (const m3dw::Scene& scene : scenes) {
+        std::string first;
+        for (const m3dw::Options& o : kEncodings) {
+            ScenePtr s = WriteAndLoad(scene, o);
+            std::string dump = DumpScene(s.get());
+            if (first.empty())
+                first = dump;
+            else
+                EXPECT_EQ(dump, first) << "binary " << o.binary << " labelled " << o.labelled;
+        }
+        EXPECT_EQ(log.Count("ERROR : M3D"), 0);
+    }
+}
+
+TEST_F(M3DReaderTest, ModelContents) {
+    ScenePtr s = WriteAndLoad(m3dw::SampleModel(), kEncodings[0]);
+    CNodo3D* root = Node(s.get(), "_raiz_escena");
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->flags & NODO_ROOT);
+    CNodo3D* box = Node(s.get(), "Box");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->parent, Node(s.get(), "DC_Root"));
+    EXPECT_V3D_NEAR(box->position, V3D(0, 10, 0), 1e-5f); // Z-up file, Y-up engine
+    ASSERT_NE(box->properties, nullptr);
+    EXPECT_EQ(box->properties->GetInt("Physics", "Mass", 0), 10);
+    auto* mesh = dynamic_cast<CMallaTri*>(box->object);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetTriangleCount(), 12);
+    // corners a, b, c are stored a, c, b
+    EXPECT_EQ(mesh->GetTriangle(0).vertices[0], 0);
+    EXPECT_EQ(mesh->GetTriangle(0).vertices[1], 3);
+    EXPECT_EQ(mesh->GetTriangle(0).vertices[2], 1);
+    EXPECT_EQ(s->ambient.rgba[0], 51);
+    EXPECT_EQ(s->background.rgba[1], 51);
+    EXPECT_EQ(s->background.rgba[2], 77); // colours are not swapped
+}
+
+TEST_F(M3DReaderTest, ParentDefinedLaterIsNoParent) {
+    m3dw::Scene scene = m3dw::SampleModel();
+    scene.objects[1].parent = "Lid(+collide)"; // Box before its would-be parent
+    ScenePtr s = WriteAndLoad(scene, kEncodings[0]);
+    EXPECT_EQ(Node(s.get(), "Box")->parent, nullptr);
+}
+
+TEST_F(M3DReaderTest, VersionGates) {
+    struct Case {
+        int version;
+        bool renderableFlags, skin, channels, props;
+    } cases[] = {
+        {5, false, false, false, false}, {9, false, false, false, false}, {12, true, false, false, false},
+        {13, true, true, false, false},  {14, true, true, false, true},   {15, true, true, true, true},
+        {16, true, true, true, true},    {17, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        m3dw::Scene scene = m3dw::SampleSkinned();
+        scene.version = c.version;
+        scene.objects[3].renderable = false;
+        scene.objects[3].propLines = {"[A]", "b=1"};
+        for (const m3dw::Options& o : {kEncodings[0], kEncodings[3]}) {
+            ScenePtr s = WriteAndLoad(scene, o);
+            CNodo3D* body = Node(s.get(), "Body");
+            ASSERT_NE(body, nullptr) << c.version;
+            auto* mesh = dynamic_cast<CMallaTri*>(body->object);
+            ASSERT_NE(mesh, nullptr) << c.version;
+            EXPECT_EQ(bool(body->flags & NODO_NO_RENDER), c.renderableFlags) << c.version;
+            EXPECT_EQ(mesh->skin != nullptr, c.skin) << c.version;
+            EXPECT_EQ(mesh->GetChannel(0) != nullptr, c.channels) << c.version;
+            EXPECT_EQ(body->properties != nullptr, c.props) << c.version;
+        }
+        m3dw::Scene anim = m3dw::SampleAnimation(0, 9);
+        anim.version = c.version;
+        ScenePtr a = WriteAndLoad(anim, kEncodings[2]);
+        ASSERT_NE(a->animation, nullptr);
+        EXPECT_EQ(a->animation->TrackCount(), int(anim.objects.size())) << c.version;
+        EXPECT_EQ(log.Count("ERROR : M3D"), 0) << c.version;
+    }
+}
+
+TEST_F(M3DReaderTest, AnimationChannels) {
+    ScenePtr s = WriteAndLoad(m3dw::SampleAnimation(5, 14), kEncodings[0]);
+    CAnimacion* a = s->animation;
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->frameCount, 10);
+    EXPECT_EQ(a->firstFrame, 5);
+    EXPECT_EQ(a->frameRate, 25.0f);
+    EXPECT_STREQ(a->GetName(), "test");
+    // objects: DC_Root, Box, Lid, camera, light, portal
+    EXPECT_EQ(a->GetTrack(0)->GetChannelMask(), uint32_t(ANIMCH_POS | ANIMCH_ROT));
+    CAnimNodo* box = a->GetTrack(1);
+    EXPECT_V3D_NEAR(box->Positions()[3], V3D(0, 13, 0), 1e-5f);
+    CAnimNodo* lid = a->GetTrack(2);
+    ASSERT_TRUE(lid->GetChannelMask() & ANIMCH_VIS);
+    EXPECT_EQ(lid->Visibility()[0], 128);
+    EXPECT_EQ(lid->Visibility()[1], 255);
+    EXPECT_EQ(a->GetTrack(3)->GetChannelMask(), uint32_t(ANIMCH_POS | ANIMCH_ROT | ANIMCH_FOV));
+    EXPECT_FLOAT_EQ(a->GetTrack(3)->Fovs()[0], 0.8f);
+    CAnimNodo* light = a->GetTrack(4);
+    EXPECT_EQ(light->GetChannelMask(), uint32_t(ANIMCH_POS | ANIMCH_ROT | ANIMCH_COLOR | ANIMCH_INTENSITY));
+    EXPECT_EQ(light->Colours()[0], 200);
+}
+
+TEST_F(M3DReaderTest, UseAnimVisAndAnimationLoadMask) {
+    WriteDataFile("Models/Test/test.ini", "[UseAnimVis]\nDC_Root=1\nLid(+collide)=0\n");
+    ScenePtr s = WriteAndLoad(m3dw::SampleAnimation(0, 4), kEncodings[0]);
+    EXPECT_TRUE(s->animation->GetTrack(0)->GetChannelMask() & ANIMCH_VIS);
+    EXPECT_FALSE(s->animation->GetTrack(2)->GetChannelMask() & ANIMCH_VIS);
+
+    // an animation load is reduced by the model node's mask; unknown nodes get none
+    ScenePtr model = WriteAndLoad(m3dw::SampleModel(), kEncodings[0], "Models/M/m.M3D");
+    for (CNodo3D* n = model->first; n; n = n->next)
+        n->animationMask = ANIMCH_POS;
+    Node(model.get(), "Box")->SetName("Other");
+    SetM3DAnimationModelScene(model.get());
+    ScenePtr anim = WriteAndLoad(m3dw::SampleAnimation(0, 4), kEncodings[0], "Models/M/walk.M3D");
+    SetM3DAnimationModelScene(nullptr);
+    EXPECT_EQ(anim->animation->GetTrack(0)->GetChannelMask(), uint32_t(ANIMCH_POS));
+    EXPECT_EQ(anim->animation->GetTrack(1)->GetChannelMask(), 0u);
+    EXPECT_EQ(reports.Count("Animation file"), 0);
+}
+
+TEST_F(M3DReaderTest, ContentWarningsOfLoadModes) {
+    ScenePtr anim = WriteAndLoad(m3dw::SampleAnimation(0, 4), kEncodings[0]);
+    EXPECT_EQ(reports.Count("Model file without model information:\nM3D: Models/Test/test.M3D\nMAX: sample.max"), 1);
+    CEscena model;
+    SetM3DAnimationModelScene(&model);
+    ScenePtr wrong = WriteAndLoad(m3dw::SampleModel(), kEncodings[0]);
+    SetM3DAnimationModelScene(nullptr);
+    EXPECT_EQ(reports.Count("Animation file with model information:\nM3D: Models/Test/test.M3D\nMAX: sample.max"), 1);
+    EXPECT_EQ(reports.Count("Animation file without animation information:"), 1);
+    // animation loads drop the nodes' property files
+    EXPECT_EQ(Node(wrong.get(), "Box")->properties, nullptr);
+}
+
+TEST_F(M3DReaderTest, ModelIniKeys) {
+    WriteDataFile("Models/Test/test.ini", "[Model]\nMeshScale=2\nCastShadows=NO\nInheritVis=NO\n"
+                                          "[RenameNodes]\nBox=Crate\n"
+                                          "[UserProp:DC_Root]\nprop=Sound,Hit,crash.wav\nprop=Sound,Loop,hum.wav\n");
+    m3dw::Scene scene = m3dw::SampleModel();
+    scene.objects[1].pivot.scale = {1, 2, 3};
+    scene.objects[1].visible = 0.5f;
+    ScenePtr s = WriteAndLoad(scene, kEncodings[1]);
+    CNodo3D* crate = Node(s.get(), "Crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(Node(s.get(), "Lid(+collide)")->parent, crate); // parents are renamed too
+    EXPECT_V3D_NEAR(crate->position, V3D(0, 20, 0), 1e-5f);
+    EXPECT_V3D_NEAR(crate->scale, V3D(2, 6, 4), 1e-5f);
+    EXPECT_V3D_NEAR(dynamic_cast<CMallaTri*>(crate->object)->GetVertex(7), V3D(10, 30, 20), 1e-4f);
+    EXPECT_FLOAT_EQ(crate->visibility, 1.0f);
+    EXPECT_FALSE(crate->flags & NODO_INHERIT_VIS);
+    EXPECT_TRUE(crate->flags & NODO_NO_CAST_SHADOWS);
+    EXPECT_FALSE(crate->flags & NODO_NO_RCV_SHADOWS);
+    // a node without property lines gets its property file from "UserProp:"
+    CNodo3D* root = Node(s.get(), "DC_Root");
+    ASSERT_NE(root->properties, nullptr);
+    char text[64];
+    ASSERT_EQ(root->properties->ReadString("Sound", "Loop", text, sizeof(text)), 0);
+    EXPECT_STREQ(text, "hum.wav");
+    EXPECT_NE(s->properties, nullptr);
+}
+
+TEST_F(M3DReaderTest, LevelOfDetailShadowSection) {
+    CEscena main;
+    main.properties = new CIniFile();
+    main.properties->SetString("Model_LOD1", "RcvShadows", "NO");
+    SetM3DMainLodScene(&main);
+    ScenePtr s = WriteAndLoad(m3dw::SampleModel(), kEncodings[0], "Models/Test/test.LOD1.M3D");
+    SetM3DMainLodScene(nullptr);
+    EXPECT_TRUE(Node(s.get(), "Box")->flags & NODO_NO_RCV_SHADOWS);
+    EXPECT_FALSE(Node(s.get(), "Box")->flags & NODO_NO_CAST_SHADOWS);
+}
+
+TEST_F(M3DReaderTest, TransformPartsCompose) {
+    M3DTransformParts p;
+    p.position = V3D(1, 2, 3);
+    p.scale = V3D(2, 3, 4);
+    p.rotation = M3DQuaternionFromFile(0, 0, 1, 1.5707964f);
+    M4D full = ComposeTransformParts(p);
+    M4D stretch = ComposeStretchMatrix(p);
+    V3D a;
+    M4DTransformPoint(&a, V3D(1, 0, 0), stretch);
+    EXPECT_V3D_NEAR(a, V3D(2, 0, 0), 1e-5f);
+    M4DTransformPoint(&a, V3D(0, 0, 0), full);
+    EXPECT_V3D_NEAR(a, V3D(1, 2, 3), 1e-5f);
+    // the file's Z axis is the engine's Y: a quarter turn about it keeps Y
+    M4DTransformPoint(&a, V3D(0, 1, 0), full);
+    EXPECT_V3D_NEAR(a, V3D(1, 5, 3), 1e-5f);
+    p.sign = -1;
+    M4DTransformPoint(&a, V3D(1, 0, 0), ComposeStretchMatrix(p));
+    EXPECT_V3D_NEAR(a, V3D(-2, 0, 0), 1e-5f);
+}
+
+TEST_F(M3DReaderTest, DebugLogEchoesTheFields) {
+    GetM3DVars().WriteDebugM3D = 1;
+    ScenePtr s = WriteAndLoad(m3dw::SampleModel(), kEncodings[3]);
+    GetM3DVars().WriteDebugM3D = 0;
+    std::string text = FileBytes("Models/Test/test.LOG");
+    EXPECT_EQ(text.rfind("[M3D,TXT,ETIQ:SI]", 0), 0u);
+    EXPECT_NE(text.find("Version:"), std::string::npos);
+    EXPECT_NE(text.find(" \"Box\" "), std::string::npos);
+    EXPECT_NE(text.find(" 1 (true) "), std::string::npos);
+}
+
+} // namespace
