@@ -173,6 +173,10 @@ void ActivateAndClear(int slot) {
         t->Activate();
     if (Cache())
         Cache()->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+    // The last frame's copies and 2D draws set programs past the pipeline's
+    // material cache: a scene drawn with the material it remembers would
+    // otherwise keep the copy program.
+    ResetPipelineState();
 }
 
 void ResolveFinal() {
