@@ -238,11 +238,12 @@ void DrawCrossFade(CRenderTarget* previous, float alpha) {
     c->SetZWriteEnable(false);
     c->SetAlphaTestEnable(false);
     c->SetAlphaBlendEnable(true);
-    c->SetBlendFunc(D3DBLEND_SRCALPHA, D3DBLEND_INVSRCALPHA);
+    // The cache takes engine codes: 4, 5 are source alpha and its inverse.
+    c->SetBlendFunc(4, 5);
     c->SetColorWriteMask(true, true, true, true);
     c->SetStencilEnable(false);
     c->SetTexture(0, previous->GetTexture());
-    c->SetSamplerAddressUV(0, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
+    c->SetSamplerAddressUV(0, 2, 2); // engine code 2: clamp
     float a = alpha * 255.0f;
     a = a < 0 ? 0 : (a > 255 ? 255 : a);
     uint32_t colour = (uint32_t(a) << 24) | 0x00FFFFFFu;

@@ -1,6 +1,7 @@
 // Game frames through OpenGL (EGL, surfaceless): the level scene's two
-// triangles read back from every presented picture. Skipped where no OpenGL
-// context starts.
+// triangles read back from every presented picture, and a cross fade blends
+// a changed frame with the one before it. Skipped where no OpenGL context
+// starts.
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderCore.h"
@@ -65,7 +66,7 @@ struct EngineFrameGL : RenderDataTest {
     }
 };
 
-TEST_F(EngineFrameGL, EveryFrameShowsTheLevelScene) {
+TEST_F(EngineFrameGL, EveryFrameShowsTheSceneAndACrossFadeBlends) {
     setenv("DUSKMIRE_RENDER", "gl", 1);
     GetRenderVars().FullScreen = 0;
     RegisterRenderEffect(23 + RT::RENDEREFFECT_SELFILUM, {MakeSelfIlum, nullptr});
@@ -87,7 +88,15 @@ TEST_F(EngineFrameGL, EveryFrameShowsTheLevelScene) {
         EXPECT_EQ(Pixel(device, 0.75f, 0.5f), 0xFF0000u) << "frame " << frame;  // the scene
         EXPECT_EQ(Pixel(device, 0.25f, 0.75f), 0x000000u) << "frame " << frame; // cleared
     }
+    // The scene turns blue; one cross-faded frame shows half of the red one.
     g_sceneColour = 0xFF0000FFu;
+    GetEngineAppVars().R_CrossFade = 1;
+    GetEngineAppVars().R_CrossFadeAlpha = 0.5f;
+    GetMotorApp()->RenderFrame();
+    const uint32_t blended = Pixel(device, 0.75f, 0.5f);
+    EXPECT_NEAR(int((blended >> 16) & 0xFF), 0x80, 3);
+    EXPECT_NEAR(int(blended & 0xFF), 0x7F, 3);
+    EXPECT_EQ(GetEngineAppVars().R_CrossFade, 0);
     GetMotorApp()->RenderFrame();
     EXPECT_EQ(Pixel(device, 0.75f, 0.5f), 0x0000FFu);
 
