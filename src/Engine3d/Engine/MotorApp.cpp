@@ -213,8 +213,12 @@ void CaptureForMenu() {
 // The 2D layer's HUD callback and the overlays that follow it.
 void Hud2D(const char* const* overlays, int count) {
     Begin2DBatch();
-    if (Cache())
+    // The self-illumination steps leave the stencil test on (compare equal
+    // to 1); the HUD and overlays must not be masked by it.
+    if (Cache()) {
         Cache()->SetZEnable(false);
+        Cache()->SetStencilEnable(false);
+    }
     Step("hud");
     RunEngineFrameCallback1();
     Flush();
@@ -247,7 +251,11 @@ void DrawCrossFade(CRenderTarget* previous, float alpha) {
     float a = alpha * 255.0f;
     a = a < 0 ? 0 : (a > 255 ? 255 : a);
     uint32_t colour = (uint32_t(a) << 24) | 0x00FFFFFFu;
-    g_pRenderFrame->DrawScreenQuad(0, 0, 1, 1, 0, 0, 1, 1, true, colour);
+    // The colour copy, so the vertex alpha weighs the picture; the plain copy
+    // would draw it whole whatever the weight.
+    if (CShaderProgram* copyColour = g_pRenderFrame->GetProgram(13))
+        c->SetShaderProgram(copyColour, true, true);
+    g_pRenderFrame->DrawScreenQuad(0, 0, 1, 1, 0, 0, 1, 1, false, colour);
     c->SetShaderProgram(nullptr, true, true);
     c->SetTexture(0, nullptr);
     c->SetAlphaBlendEnable(false);

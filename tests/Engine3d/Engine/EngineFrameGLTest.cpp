@@ -1,9 +1,11 @@
 // Game frames through OpenGL (EGL, surfaceless): the level scene's two
-// triangles read back from every presented picture, and a cross fade blends
-// a changed frame with the one before it. Skipped where no OpenGL context
-// starts.
+// triangles and the HUD's sprite read back from every presented picture, and
+// a cross fade blends a changed frame with the one before it. Skipped where
+// no OpenGL context starts.
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Render/Grafico2D.h"
+#include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderEffect.h"
@@ -35,6 +37,42 @@ RT::CRenderEffect* MakeSelfIlum() {
 }
 
 uint32_t g_sceneColour = 0xFFFF0000u;
+Draw2DRecord* g_sprite = nullptr;
+IDirect3DDevice9* g_device = nullptr;
+// Every picture is a 32 x 32 green texture.
+void InstallGreenTextures() {
+    MaterialTextureHooks h;
+    h.createTextureObject = [](const char*, const char*, int, uint32_t) { return 0; };
+    h.acquireTexture = [](const char*, const char*) -> CTextura* {
+        IDirect3DTexture9* t = nullptr;
+        if (FAILED(g_device->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t)))
+            return nullptr;
+        D3DLOCKED_RECT r;
+        t->LockRect(0, &r, nullptr, 0);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(r.pBits) + y * r.Pitch)[x] = 0xFF00FF00u;
+        t->UnlockRect(0);
+        return reinterpret_cast<CTextura*>(t);
+    };
+    h.getDeviceTexture = [](CTextura* t) { return reinterpret_cast<IDirect3DTexture9*>(t); };
+    h.getInfo = [](CTextura* t, MaterialTextureInfo* info) {
+        if (!t)
+            return -1;
+        *info = MaterialTextureInfo();
+        info->width = info->height = 32;
+        return 0;
+    };
+    h.release = [](CTextura* t) { return int(reinterpret_cast<IDirect3DTexture9*>(t)->Release()); };
+    h.deleteTexture = [](CTextura*) {};
+    h.deviceReady = [] { return true; };
+    SetMaterialTextureHooks(h);
+}
+// The HUD: a green sprite near the top-left corner.
+void DrawHud() {
+    if (g_sprite)
+        g_sprite->DrawQuad();
+}
 
 // The right half of the view, two triangles at depth 5 (the 90-degree view spans +-5 there).
 void DrawScene() {
@@ -57,16 +95,16 @@ uint32_t Pixel(IDirect3DDevice9* device, float fx, float fy) {
     return pixels[uint32_t(fy * float(h)) * w + uint32_t(fx * float(w))] & 0xFFFFFFu;
 }
 
-// The engine's shader sources in a scratch data root.
+// The engine's shader sources and a sprite's picture in a scratch data root.
 struct EngineFrameGL : RenderDataTest {
     void SetUp() override {
         RenderDataTest::SetUp();
-        std::string cmd = "mkdir -p bmp && cp -r '" + SourceData() + "bmp/vsh' bmp/";
+        std::string cmd = "mkdir -p bmp 2D && cp -r '" + SourceData() + "bmp/vsh' bmp/ && echo x > 2D/green.tga";
         ASSERT_EQ(std::system(cmd.c_str()), 0);
     }
 };
 
-TEST_F(EngineFrameGL, EveryFrameShowsTheSceneAndACrossFadeBlends) {
+TEST_F(EngineFrameGL, EveryFrameShowsSceneAndHudAndACrossFadeBlends) {
     setenv("DUSKMIRE_RENDER", "gl", 1);
     GetRenderVars().FullScreen = 0;
     RegisterRenderEffect(23 + RT::RENDEREFFECT_SELFILUM, {MakeSelfIlum, nullptr});
@@ -80,13 +118,24 @@ TEST_F(EngineFrameGL, EveryFrameShowsTheSceneAndACrossFadeBlends) {
     IDirect3DDevice9* device = GetMotorApp()->GetDevice();
     device->SetKeepPresentedFrame(true);
     GetEngineSceneHooks().drawLevelScene = DrawScene;
+    g_device = device;
+    InstallGreenTextures();
+    Draw2DRecord sprite;
+    sprite.Create("2D/green.tga", nullptr, 0);
+    sprite.aspectCorrection = 0;
+    sprite.x = 20;
+    sprite.y = 20;
+    sprite.colour = 0xFFFFFFFFu;
+    g_sprite = &sprite;
+    SetEngineFrameCallback(DrawHud, 1);
 
     // Every frame shows the scene: the copies and 2D draws of one frame leave
     // nothing that keeps the next frame's scene from drawing.
     for (int frame = 0; frame < 3; ++frame) {
         GetMotorApp()->RenderFrame();
-        EXPECT_EQ(Pixel(device, 0.75f, 0.5f), 0xFF0000u) << "frame " << frame;  // the scene
-        EXPECT_EQ(Pixel(device, 0.25f, 0.75f), 0x000000u) << "frame " << frame; // cleared
+        EXPECT_EQ(Pixel(device, 0.75f, 0.5f), 0xFF0000u) << "frame " << frame;              // the scene
+        EXPECT_EQ(Pixel(device, 0.25f, 0.75f), 0x000000u) << "frame " << frame;             // cleared
+        EXPECT_EQ(Pixel(device, 36.0f / 640, 36.0f / 480), 0x00FF00u) << "frame " << frame; // the HUD's sprite
     }
     // The scene turns blue; one cross-faded frame shows half of the red one.
     g_sceneColour = 0xFF0000FFu;
@@ -100,6 +149,10 @@ TEST_F(EngineFrameGL, EveryFrameShowsTheSceneAndACrossFadeBlends) {
     GetMotorApp()->RenderFrame();
     EXPECT_EQ(Pixel(device, 0.75f, 0.5f), 0x0000FFu);
 
+    g_sprite = nullptr;
+    sprite.Release();
+    SetEngineFrameCallback(nullptr, 1);
+    SetMaterialTextureHooks(MaterialTextureHooks());
     GetEngineSceneHooks() = EngineSceneHooks();
     CloseEngine3D();
     RegisterRenderEffect(23 + RT::RENDEREFFECT_SELFILUM, {});
