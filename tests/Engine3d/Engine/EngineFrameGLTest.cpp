@@ -121,7 +121,7 @@ TEST_F(EngineFrameGL, EveryFrameShowsSceneAndHudAndACrossFadeBlends) {
     g_device = device;
     InstallGreenTextures();
     Draw2DRecord sprite;
-    sprite.Create("2D/green.tga", nullptr, 0);
+    sprite.Create("2D/green.tga", nullptr, D2D_PRIVATE); // released with the sprite
     sprite.aspectCorrection = 0;
     sprite.x = 20;
     sprite.y = 20;
