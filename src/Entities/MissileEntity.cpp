@@ -5,6 +5,7 @@
 #include "Actions/ActCtrl.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/DebugDraw.h"
+#include "Entities/ScriptMemberAccess.h"
 #include "Global/Math/Matrix.h"
 #include "Global/Math/Random.h"
 #include "Main/Debug/DebugOutput.h"
@@ -21,26 +22,13 @@ sMissilePhysicsServices& MissilePhysicsServices() {
     return services;
 }
 
+using EntityMembers::Field;
+using EntityMembers::Is;
+
 namespace {
 
 const uint32_t kEntityTestMask = 0xF19;
 const unsigned kMapGroups = 6;
-
-bool Is(const char* a, const char* b) {
-    return !std::strcmp(a, b);
-}
-
-template <typename T> bool Field(T* field, T* value, bool set) {
-    if (set)
-        *field = *value;
-    else
-        *value = *field;
-    return true;
-}
-
-V3D Cross(const V3D& a, const V3D& b) {
-    return V3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
 
 // The world's line-test modes as the flight step found them.
 struct SavedModes {
@@ -127,12 +115,15 @@ V3D cMissileEntity::OrientToNormal(const V3D& angles, const V3D& normal) {
     V3D up;
     V3DRotateEuler(&up, V3D(0.0f, 1.0f, 0.0f), angles);
     const V3D n = normal.Normalized();
-    V3D x = Cross(up, n);
+    V3D x;
+    V3DCross(&x, up, n);
     // An up axis along the normal gives no side axis: nothing to turn by.
     if (x.LengthSq() < 1e-12f || n.LengthSq() == 0.0f)
         return angles;
     x = x.Normalized();
-    const V3D y = Cross(n, x).Normalized();
+    V3D y;
+    V3DCross(&y, n, x);
+    y = y.Normalized();
     M4D m;
     m.Set(x.x, x.y, x.z, 0.0f, y.x, y.y, y.z, 0.0f, n.x, n.y, n.z, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f);
     return m.GetEuler();

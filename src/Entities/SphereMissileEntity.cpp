@@ -6,6 +6,7 @@
 #include "Actions/ActCtrl.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/DebugDraw.h"
+#include "Entities/ScriptMemberAccess.h"
 #include "Global/Math/Matrix.h"
 #include "Global/Script/ScriptHooks.h"
 #include "Main/Debug/DebugOutput.h"
@@ -16,21 +17,12 @@
 #include <cstring>
 #include <strings.h>
 
+using EntityMembers::Field;
+using EntityMembers::Is;
+
 namespace {
 
 const float kMaxStep = 0.06666667f;
-
-bool Is(const char* a, const char* b) {
-    return !std::strcmp(a, b);
-}
-
-template <typename T> bool Field(T* field, T* value, bool set) {
-    if (set)
-        *field = *value;
-    else
-        *value = *field;
-    return true;
-}
 
 } // namespace
 
@@ -318,18 +310,7 @@ bool CSphereMissileEntity::AccessVector3(const char* name, double* x, double* y,
                                            : nullptr;
     if (!field)
         return cWithLifeEntity::AccessVector3(name, x, y, z, set);
-    if (!set) {
-        *x = field->x;
-        *y = field->y;
-        *z = field->z;
-        return true;
-    }
-    if (!std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(*z)) {
-        DebugPrintf("WARNING : '%s' %s: bad number\n", GetName(), name);
-        return false;
-    }
-    *field = V3D(float(*x), float(*y), float(*z));
-    return true;
+    return EntityMembers::VectorField(GetName(), name, field, x, y, z, set);
 }
 
 bool CSphereMissileEntity::AccessObject(const char* name, cBaseScriptType** value, bool set) {

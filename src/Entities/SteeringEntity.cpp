@@ -3,19 +3,14 @@
 #include "Entities/SteeringEntity.h"
 
 #include "Engine3d/Render/DebugDraw.h"
+#include "Entities/ScriptMemberAccess.h"
 #include "Global/Math/Matrix.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <cmath>
 #include <cstring>
 
-namespace {
-
-bool Is(const char* a, const char* b) {
-    return !std::strcmp(a, b);
-}
-
-} // namespace
+using EntityMembers::Is;
 
 CSteeringEntity::CSteeringEntity(const char* name, float x, float y, float z) : cWithLifeEntity(name, x, y, z) {}
 
@@ -103,18 +98,7 @@ bool CSteeringEntity::AccessVector3(const char* name, double* x, double* y, doub
     V3D* field = Is(name, "v3Heading") ? &m_heading : (Is(name, "v3SteeringForce") ? &m_steeringForce : nullptr);
     if (!field)
         return cWithLifeEntity::AccessVector3(name, x, y, z, set);
-    if (!set) {
-        *x = field->x;
-        *y = field->y;
-        *z = field->z;
-        return true;
-    }
-    if (!std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(*z)) {
-        DebugPrintf("WARNING : '%s' %s: bad number\n", GetName(), name);
-        return false;
-    }
-    *field = V3D(float(*x), float(*y), float(*z));
-    return true;
+    return EntityMembers::VectorField(GetName(), name, field, x, y, z, set);
 }
 
 bool CSteeringEntity::AccessObject(const char* name, cBaseScriptType** value, bool set) {

@@ -10,6 +10,7 @@
 #include "Engine3d/Engine/Strip.h"
 #include "FileSys/FilePak/ChunkStream.h"
 #include "Global/Malloc2/Malloc2.h"
+#include "Global/Math/Vector.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <algorithm>
@@ -43,14 +44,6 @@ bool HasBlendElements(int kind) {
     return GetVertexElementOffset(kind, VE_BLEND_INDICES) >= 0 || GetVertexElementOffset(kind, VE_BLEND_WEIGHTS) >= 0 ||
            GetVertexElementOffset(kind, VE_PACKED_BLEND_INDICES) >= 0 ||
            GetVertexElementOffset(kind, VE_PACKED_BLEND_WEIGHTS) >= 0;
-}
-
-V3D Cross(const V3D& a, const V3D& b) {
-    return V3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
-}
-
-float Dot(const V3D& a, const V3D& b) {
-    return a.x * b.x + a.y * b.y + a.z * b.z;
 }
 
 uint64_t TriangleKey(uint32_t a, uint32_t b, uint32_t c) {
@@ -283,12 +276,13 @@ void ListaVert::ComputeTangents(const uint16_t* indices, int triangles) {
     }
     for (int i = 0; i < count; ++i) {
         V3D n = GetNormal(i);
-        V3D t = tangents[size_t(i)] - n * Dot(n, tangents[size_t(i)]);
-        V3D b = bitangents[size_t(i)] - n * Dot(n, bitangents[size_t(i)]);
+        V3D t = tangents[size_t(i)] - n * V3DDot(n, tangents[size_t(i)]);
+        V3D b = bitangents[size_t(i)] - n * V3DDot(n, bitangents[size_t(i)]);
         t = t.Normalized();
         b = b.Normalized();
         float tangent[3] = {t.x, t.y, t.z};
-        float sign = Dot(Cross(n, t), b) < 0.0f ? -1.0f : 1.0f;
+        V3D side;
+        float sign = V3DDot(*V3DCross(&side, n, t), b) < 0.0f ? -1.0f : 1.0f;
         WriteFloats(GetElement(VE_TANGENT, i), tangent, 3);
         WriteFloats(GetElement(VE_TANGENT_SIGN, i), &sign, 1);
     }
