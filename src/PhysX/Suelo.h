@@ -1,51 +1,112 @@
-// The level's static map collision as the floor queries read it: a grid of
-// cells over X and Z, each with a list of quad nodes (one per collision mesh
-// with triangles in the cell), and a list of quad nodes kept out of the grid.
+// The level's static map collision: collision meshes (triangles with flags
+// and a surface number) bucketed into a grid of square cells over X and Z.
+// Each cell holds a list of quad nodes, one per mesh with triangles in the
+// cell, with the triangles' vertical span and the largest empty gap inside
+// it, so queries skip whole nodes by height. Meshes of out sectors keep one
+// node each in a list beside the grid that no query visits.
 //
-// Minimal until the map collision is built: the records hold the fields the
-// floor queries read; a caller (a test, later the level loader) fills them.
-// The two floor queries find the highest floor strictly inside a height band
-// at a point, with its sector and surface.
+// One CSuelo per level, built from the level scene (which also writes the
+// ".amc" cache and the cooked meshes per collide kind) or loaded from that
+// cache. Model code adds and removes its own meshes during play. Main
+// thread; the floor queries below run there too.
 #pragma once
 
 #include "Global/Math/Vector.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
+class CEscena;
+class CMallaTri;
+class CNodo3D;
+
 struct sCollisionTri {
+    uint32_t colors[3] = {0, 0, 0}; // per corner: bits 16-23, 8-15, 0-7
     float minY = 0, maxY = 0;
     int32_t stamp = 0;
-    float nx = 0, ny = 1, nz = 0, d = 0;
+    float nx = 0, ny = 1, nz = 0, d = 0; // n·p + d > 0 in front
     int32_t v[3] = {0, 0, 0};
     uint16_t flags = 0;
     uint16_t surface = 0;
 };
 
+// Triangle flags.
+enum : uint16_t {
+    COLTRI_NO_COLLIDE = 0x0001,
+    COLTRI_SCENE = 0x0002,
+    COLTRI_MODEL = 0x0004,
+    COLTRI_TWO_SIDED = 0x0010,
+    COLTRI_ALPHA_TEST = 0x0020,
+    COLTRI_NODE_0x20 = 0x0040,
+    COLTRI_LOD = 0x0080,
+    COLTRI_TESTED = 0x1000,
+    COLTRI_NEAREST = 0x2000,
+    COLTRI_VISITED = 0x4000,
+};
+
+// Mesh flags: kind 2, kind 3, mesh with an id. A disabled mesh has both kind bits.
+enum : uint16_t {
+    COLMESH_KIND2 = 0x0001,
+    COLMESH_KIND3 = 0x0002,
+    COLMESH_WITH_ID = 0x0004,
+};
+
 struct sCollisionMesh {
+    int32_t refCount = 0; // quad nodes pointing at it
     uint16_t flags = 0;
     uint16_t sectorSlot = 0; // sector index + 1; 0 = none
+    uint16_t meshId = 0;
+    uint8_t outSector = 0;
+    uint8_t hybrid = 0;
+    int32_t fileIndex = 0; // place in the cache file; a visited flag elsewhere
+    V3D boxMin, boxMax;
     std::vector<V3D> vertices;
     std::vector<sCollisionTri> triangles;
+    int32_t userValue = 0;
 };
 
 struct sCollisionQuad {
     float gapTop = -3.4028235e38f;
     float gapBottom = -3.4028235e38f;
-    sCollisionMesh* mesh = nullptr;
+    sCollisionMesh* mesh = nullptr; // counted in the mesh's refCount
     std::vector<int32_t> triangles;
     float top = 0;    // highest Y + 0.1 epsilon
     float bottom = 0; // lowest Y - 0.1 epsilon
+    int32_t buildCount = 0;
     sCollisionQuad* next = nullptr;
 };
 
+// Sector slots 0..128: slot 0 holds faces without a sector.
+constexpr int kCollisionSectorSlots = 129;
+
 struct CQuadGrid {
-    float minX = 0, minZ = 0;
-    float invCellX = 1, invCellZ = 1; // columns / size x, rows / size z
+    int32_t meshIdCounter = 0;
+    sCollisionMesh meshes[3][kCollisionSectorSlots]; // kind 1, 2, 3 by sector slot
+    sCollisionMesh emptyMesh;
+    sCollisionMesh spareMesh;
+    V3D minimum, maximum, size;
+    int32_t cellCount = 0;
+    std::vector<sCollisionQuad*> cells; // column i, row j at i + j * columns
     int32_t columns = 0, rows = 0;
-    std::vector<sCollisionQuad*> cells;
+    float cellSizeX = 0, cellSizeZ = 0;
+    float invCellX = 0, invCellZ = 0; // columns / size x, rows / size z
     sCollisionQuad* outList = nullptr;
+
+    // Sizes the grid; a box without triangles gives an empty grid.
+    void Setup(const V3D& boxMin, const V3D& boxMax, int triangleCount, float quadSize, const V3D& sizingMin,
+               const V3D& sizingMax);
 };
+
+// The level's sectors as the map collision sees them: names, out flags and
+// the sector of a scene node. Taken from the running world unless given.
+struct sCollisionSectors {
+    std::vector<std::string> names;
+    std::vector<uint8_t> out;
+    int (*sectorOfNode)(const CNodo3D* node) = nullptr; // -1: none
+    int Count() const { return int(names.size()); }
+};
+sCollisionSectors CurrentLevelSectors();
 
 // Input and output of the floor queries.
 struct YSectorQuery {
@@ -68,16 +129,97 @@ enum : uint32_t {
 
 class CSuelo {
 public:
-    virtual ~CSuelo() = default;
+    CSuelo();
+    virtual ~CSuelo();
+    CSuelo(const CSuelo&) = delete;
+    CSuelo& operator=(const CSuelo&) = delete;
 
+    // Back to the constructed state (the sector table stays).
+    void Clear();
+
+    // Appends a triangle mesh's faces to mesh and buckets them; with idOut the
+    // mesh gets a new id (returned there) and its triangles flag 0x4.
+    void AddMesh(sCollisionMesh* mesh, const CMallaTri* source, int* idOut);
+    void QuadAddMesh(sCollisionMesh* mesh, int firstTriangle);
+    void RemoveMesh(sCollisionMesh* mesh);
+    void SetMeshEnabled(sCollisionMesh* mesh, bool enable, uint16_t savedFlags);
+    void BeginQuery();
+
+    // The level loader's two ways in. Both return 0 on success; the cache
+    // load returns 1 for a cache older than its scene (or of another sector
+    // count) and -1 for a missing or damaged one.
+    int BuildFromScene(CEscena* scene);
+    int LoadFromCache(CEscena* scene);
+    void CreateQuadCollision(float quadSize, const CMallaTri* all);
+    void BuildSectorCollisionMesh(sCollisionMesh* mesh, int kind, int slot, const CMallaTri* all);
+
+    // Floor queries: the highest floor strictly inside a height band at a point.
     bool GetYSector(float x, float z, YSectorQuery* query);
     bool GetYSectorFiltered(float x, float z, YSectorQuery* query);
     bool GetGridCell(sCollisionQuad** quads, float x, float z);
     sCollisionQuad* GetGridCell(float x, float z);
     sCollisionQuad* GetGridCellAt(int column, int row);
-    void BeginQuery();
 
+    // The bytes the map collision holds (meshes, nodes and cells).
+    size_t MemoryHeld() const;
+    // Node helpers shared with the cache reader.
+    sCollisionQuad* NewQuad();
+    void DeleteQuad(sCollisionQuad* quad);
+    void LinkQuad(sCollisionQuad* quad, sCollisionMesh* mesh);
+    void ComputeSpanAndGap(sCollisionQuad* quad) const;
+
+    V3D kindBoxes[5][2];
+    int32_t memoryUsed = 0;
+    int32_t quadCount = 0;
+    V3D sceneBox[2];
+    V3D collisionBox[2];
+    int32_t collisionTriCount = 0;
+    V3D sizingBox[2];
+    V3D thirdBox[2];
     CQuadGrid grid;
+    int32_t hitCacheHits = 0, hitCacheMisses = 0;
+    int32_t changeCounters[3] = {0, 0, 0};
+
     uint32_t queryStamp = 0;
+    int32_t testedInQuery = 0, testedMax = 0;
+    int64_t testedTotal = 0;
     int32_t queries = 0;
+
+    sCollisionSectors sectors;
+
+private:
+    void MeshChanged();
+    void CellRange(const V3D& boxMin, const V3D& boxMax, int* c0, int* c1, int* r0, int* r1) const;
 };
+
+// Bumped by every mesh change; segment hit caches hold the value they saw.
+uint32_t GetCollisionVersion();
+
+float CollisionEpsilon();
+
+bool TriangleTouchesBox(const V3D& boxMin, const V3D& boxMax, const sCollisionTri& tri, const V3D* vertices);
+// The same-side test of a point against a triangle (edges included).
+bool PointInTriangleSameSide(const V3D& p, const V3D& a, const V3D& b, const V3D& c);
+
+// The face tag of the all-collision mesh: flags, sector slot, surface.
+inline uint32_t MakeTriangleCode(uint32_t flags, int slot, int surface) {
+    return (flags & 0xFFFFu) | (uint32_t(slot & 0xFF) << 16) | (uint32_t(surface & 0xFF) << 24);
+}
+
+// The ".amc" cache beside a scene file: 0 / -1; 0, 1 (outdated) or -1.
+int SaveCollision(CSuelo& suelo, const char* scenePath);
+int LoadCollision(CSuelo& suelo, const char* scenePath);
+// The same load from bytes in memory (the fuzz target and the benchmark).
+int LoadCollisionFromMemory(CSuelo& suelo, const uint8_t* data, size_t size, const char* name);
+
+// The grid's settings.
+struct MapCollisionVars {
+    float MapCollisionBalance = 12.0f;
+    float MapMinQuadSize = 200.0f;
+    float MapMaxQuadSize = 200.0f;
+    int MapTriCacheRecalc = 0;
+};
+MapCollisionVars& GetMapCollisionVars();
+
+// Installs the level loader's calls into the map collision.
+void InstallMapCollisionLevelHooks();

@@ -37,8 +37,7 @@ struct SueloFixture : ::testing::Test {
     std::unique_ptr<sCollisionMesh> low = Floor(0, 2, 7), high = Floor(5, 3, 9);
     sCollisionQuad qLow, qHigh;
     void SetUp() override {
-        suelo.grid.minX = 0;
-        suelo.grid.minZ = 0;
+        suelo.grid.minimum = V3D(0, 0, 0);
         suelo.grid.invCellX = suelo.grid.invCellZ = 0.1f; // one 10 x 10 cell
         suelo.grid.columns = suelo.grid.rows = 1;
         for (auto* q : {&qLow, &qHigh}) {
@@ -50,6 +49,8 @@ struct SueloFixture : ::testing::Test {
         }
         suelo.grid.cells = {&qLow};
     }
+    // The quads belong to the fixture, not to the map collision.
+    void TearDown() override { suelo.grid.cells.clear(); }
     YSectorQuery Band(float minimum, float maximum) {
         YSectorQuery q;
         q.flags = YSQ_MIN_HEIGHT | YSQ_MAX_HEIGHT;

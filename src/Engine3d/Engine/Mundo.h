@@ -1,9 +1,10 @@
 // The level's 3D world as the front end sees it: the map it loads, its sky
 // scene and settings, its lights, its current camera and its sector list.
 //
-// Minimal until the world is built: loading records the names (and reports
-// whether the files are there), nothing is drawn, and the sector list holds
-// only sectors a caller adds.
+// Minimal until the world is built: loading records the names, reads the
+// level scene (its compiled cache when fresh, else the text scene, which then
+// writes that cache) only to build or load its map collision, nothing is
+// drawn, and the sector list holds only sectors a caller adds.
 #pragma once
 
 #include <string>
@@ -37,6 +38,8 @@ public:
     float skyPositionScale = 0;
     float skyRotation = 0;
     bool lightsLoaded = false;
+    // The level's map collision, made through the installed calls (or null).
+    void* mapCollision = nullptr;
 
 private:
     CModelCamera* m_camera = nullptr;

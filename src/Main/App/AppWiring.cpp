@@ -61,6 +61,7 @@
 #include "Main/App/Menu.h"
 #include "character/WalkChar/WalkCharEntity.h"
 #include "PhysX/PhysicsScene.h"
+#include "PhysX/Suelo.h"
 #include "Main/App/WinApp.h"
 #include "World/World.h"
 #include "World/WorldClock.h"
@@ -331,6 +332,7 @@ void InstallLandedServices() {
     // the world's services above it: cameras, physics, the menu
     RegisterCameraEntities();
     InstallPhysicsWorldServices();
+    InstallMapCollisionLevelHooks();
     SetM3DSurfaceLookup(&FindSurfaceIndex); // material surface names of scene files
     WorldServices().menuUp = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
     WorldServices().menuBusy = WorldServices().menuUp;

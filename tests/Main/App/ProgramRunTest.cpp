@@ -454,4 +454,23 @@ TEST_F(ProgramRun, LeftoverTemporaryFilesGoAtTheNextStart) {
     EXPECT_FALSE(fs::exists(leftover)) << r.log;
 }
 
+// The sample level's map collision: the first run builds it from the text
+// scene (writing the compiled scene, the ".amc" cache and the cooked
+// meshes); the next run loads it from the caches.
+TEST_F(ProgramRun, SampleLevelBuildsItsMapCollisionThenLoadsItFromTheCache) {
+    const std::string map = game + "/Levels/Menu/Map/";
+    for (const char* generated : {"Map3D.SM3", "Map3D.amc", "Map3D.amc.tmp"})
+        fs::remove(map + generated);
+    RunResult first =
+        RunProgram(game, 0, kMaxRunSeconds, "", {"CreateQuadCollision: Building AMC\n", "Map collision memory: "});
+    EXPECT_EQ(first.exitCode, 0) << first.log;
+    EXPECT_NE(At(first, "SaveCookedCollisionMesh: Building PXM files\n"), std::string::npos) << first.log;
+    EXPECT_EQ(At(first, "Level loaded from SM3+AMC"), std::string::npos) << first.log;
+    EXPECT_TRUE(fs::exists(map + "Map3D.amc")) << first.log;
+    RunResult second = RunProgram(game, 0, kMaxRunSeconds, "", {"Level loaded from SM3+AMC\n"});
+    EXPECT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_NE(At(second, "Collision data loaded: "), std::string::npos) << second.log;
+    EXPECT_EQ(At(second, "CreateQuadCollision: Building AMC"), std::string::npos) << second.log;
+}
+
 } // namespace

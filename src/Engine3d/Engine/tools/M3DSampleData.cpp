@@ -164,6 +164,56 @@ Scene WalkerModel() {
     return s;
 }
 
+// A flat four-cornered face (two triangles) from corners in file axes.
+Mesh Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, int material) {
+    Mesh m;
+    m.material = material;
+    m.vertices = {a, b, c, d};
+    m.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    m.faces = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    m.uvFaces = {{0, 1, 2}, {0, 2, 3}};
+    Vec3 u{b[0] - a[0], b[1] - a[1], b[2] - a[2]}, v{c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+    Vec3 n{u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2], u[0] * v[1] - u[1] * v[0]};
+    float len = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (float& x : n)
+        x /= len;
+    m.normals = {{n, n, n}, {n, n, n}};
+    return m;
+}
+
+Object Geometry(const std::string& name, Mesh mesh) {
+    Object o = Node(name, "_raiz_escena", {0, 0, 0});
+    o.kind = "Geometria";
+    o.mesh = std::move(mesh);
+    return o;
+}
+
+// The sample level's map (file axes, Z up): a floor and a ramp the player
+// walks on, a wall, an invisible blocker for characters, a prop left out of
+// the collision and a decal lying on the floor.
+Scene LevelMap() {
+    Scene s;
+    s.sceneName = "menu_map.max";
+    Material decal = Textured("Puddle(+decal)", "rgb_grey.tga");
+    s.materials = {Textured("Stone", "rgb_ground.tga"), decal};
+    s.objects.push_back(
+        Geometry("Floor(+collide)", Quad({-1000, -1000, 0}, {1000, -1000, 0}, {1000, 1000, 0}, {-1000, 1000, 0}, 0)));
+    s.objects.push_back(
+        Geometry("Ramp(+collide)", Quad({200, 200, 0}, {600, 200, 0}, {600, 400, 150}, {200, 400, 150}, 0)));
+    s.objects.push_back(Geometry("Wall(+collide:WALL)",
+                                 Quad({-1000, 1000, 0}, {1000, 1000, 0}, {1000, 1000, 300}, {-1000, 1000, 300}, 0)));
+    Object blocker = Geometry("Gate blocker(+collide:CHAR)", Box(100, 10, 200, 0));
+    blocker.pivot.position = {-400, 600, 0};
+    blocker.renderable = false;
+    s.objects.push_back(blocker);
+    Object crate = Geometry("Crate(+no_collide)", Box(40, 40, 80, 0));
+    crate.pivot.position = {300, -300, 0};
+    s.objects.push_back(crate);
+    s.objects.push_back(
+        Geometry("Puddle(+collide)", Quad({-100, -100, 1}, {100, -100, 1}, {100, 100, 1}, {-100, 100, 1}, 1)));
+    return s;
+}
+
 bool Save(const std::string& folder, const std::string& name, const std::string& bytes) {
     std::filesystem::path p = std::filesystem::path(folder) / name;
     std::error_code e;
@@ -228,6 +278,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder) {
                                                          160 + 2 * std::fabs(std::sin(6.2831853f * float(f) / 24));
                                          }),
                              binary));
+    files.emplace_back("Levels/Menu/Map/Map3D.m3d", Write(LevelMap(), binary));
+
     std::vector<std::string> names;
     for (const auto& f : files)
         names.push_back(Save(folder, f.first, f.second) ? f.first : std::string());

@@ -25,7 +25,8 @@ namespace m3dw {
 
 // The sample game's models and animations under a data folder: the fallback
 // "Models/Unknown/Unknown.M3D", a prop with its ".INI" and an animation, and
-// a skinned character with its ".INI", "Idle" and "Walk". Returns the data
+// a skinned character with its ".INI", "Idle" and "Walk", and the sample
+// level's map "Levels/Menu/Map/Map3D.m3d". Returns the data
 // names written ("" on a failed write).
 std::vector<std::string> WriteSampleData(const std::string& dataFolder);
 

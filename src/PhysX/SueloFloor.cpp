@@ -1,4 +1,5 @@
-// The floor queries over the map collision grid.
+// The floor queries over the map collision grid: the highest floor inside a
+// height band at a point, with its sector and surface.
 //
 // Both queries keep the band open at both ends and raise its minimum with
 // every hit, so the floor found is the highest inside the band whatever the
@@ -43,15 +44,10 @@ bool TestTriangle(sCollisionMesh& mesh, sCollisionTri& t, float x, float z, floa
 
 } // namespace
 
-void CSuelo::BeginQuery() {
-    ++queryStamp;
-    ++queries;
-}
-
 bool CSuelo::GetGridCell(sCollisionQuad** quads, float x, float z) {
     *quads = nullptr;
-    float fc = (x - grid.minX) * grid.invCellX;
-    float fr = (z - grid.minZ) * grid.invCellZ;
+    float fc = (x - grid.minimum.x) * grid.invCellX;
+    float fr = (z - grid.minimum.z) * grid.invCellZ;
     // Not-a-number and values beyond an integer are no cell.
     if (!std::isfinite(fc) || !std::isfinite(fr) || std::fabs(fc) >= 2147483520.0f || std::fabs(fr) >= 2147483520.0f)
         return false;
