@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -374,9 +375,12 @@ int SaveCollision(CSuelo& suelo, const char* scenePath) {
         const int sectorCount = std::min(suelo.sectors.Count(), kCollisionSectorSlots - 1);
         s.WriteInt(sectorCount + 1);
         for (int slot = 0; slot <= sectorCount; ++slot) {
-            const char* name = slot == 0 ? "_unasigned_" : suelo.sectors.names[size_t(slot - 1)].c_str();
+            // names are read back into 128-byte buffers
+            std::string name = slot == 0 ? "_unasigned_" : suelo.sectors.names[size_t(slot - 1)];
+            if (name.size() >= size_t(kSectorNameSize))
+                name.resize(size_t(kSectorNameSize) - 1);
             for (int kind = 0; kind < 3; ++kind)
-                WriteMesh(s, g.meshes[kind][slot], name, &fileIndex);
+                WriteMesh(s, g.meshes[kind][slot], name.c_str(), &fileIndex);
         }
         s.WriteInt(g.columns);
         s.WriteInt(g.rows);
