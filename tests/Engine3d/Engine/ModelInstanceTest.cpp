@@ -184,6 +184,34 @@ TEST(ModelInstances, WorldMatrixAddsThePivotBeforeScaleAndRotation) {
     EXPECT_V3D_NEAR(p, V3D(10, 20, 28), 1e-4f);
 }
 
+TEST(ModelInstances, NodeMatricesWithAndWithoutTheCache) {
+    CEscena* s = MakeModelScene("chain.M3D", 2);
+    CNodo3D* a = s->FindNode("part0");
+    CNodo3D* b = s->FindNode("part1");
+    b->SetParent(a);
+    a->position = V3D(0, 2, 0);
+    b->position = V3D(0, 0, 3);
+    CModelo* m = MakeModel(s);
+    m->position = V3D(5, 0, 0);
+    M4D out;
+    V3D offset(9, 9, 9);
+    m->GetNodeMatrix(&out, b->nodeIndex, &offset, nullptr, false);
+    EXPECT_V3D_NEAR(out.GetTranslation(), V3D(5, 2, 3), 1e-5f);
+    EXPECT_EQ(offset, V3D()); // no channel gives a root offset
+
+    // Prepared this frame: the cached matrix answers, even after the node moved.
+    RenderFrameCounter() = 5;
+    m->pose.Capture(m);
+    m->Prepare(&m->pose);
+    b->position = V3D(0, 0, 30);
+    m->GetNodeMatrix(&out, b->nodeIndex, nullptr, &m->pose, true);
+    EXPECT_V3D_NEAR(out.GetTranslation(), V3D(5, 2, 3), 1e-5f);
+    m->GetNodeMatrix(&out, b->nodeIndex, nullptr, &m->pose, false);
+    EXPECT_V3D_NEAR(out.GetTranslation(), V3D(5, 2, 30), 1e-5f);
+    RenderFrameCounter() = 0;
+    delete m;
+}
+
 // A model with three plain animations (blend time 0.12).
 struct BlendFixture : ::testing::Test {
     CModelo* m = nullptr;
