@@ -9,6 +9,7 @@
 #include "Engine3d/Engine/Fuente3.h"
 
 #include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/StencilShadows.h"
@@ -393,7 +394,10 @@ void RenderEngineFrame() {
     if (HK.menuUpdate)
         HK.menuUpdate();
     if (!LoadingScreenActive())
+    {
         Step("rebuild visible models");
+        BuildVisibleModelList();
+    }
     CMotorApp* app = GetMotorApp();
     if (app && S.deviceStarted) {
         app->RenderStep();
@@ -424,7 +428,10 @@ void EngineFrameUpdate() {
         S.callbacks[0]();
     Step("grass wind");
     if (!ResolvedMenuShowing())
+    {
         Step("animate visible models");
+        UpdateModels(RenderClock().scaledElapsed);
+    }
     Step("video decode step");
     Step("scene camera info");
 }

@@ -6,6 +6,7 @@
 // that are not built go through EngineSceneHooks and are named to its trace,
 // so a frame with nothing installed draws only what the render core holds.
 #include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/TextOutput.h"
 
 #include "Engine3d/Engine/Engine3D.h"
@@ -130,6 +131,8 @@ void Models() {
     Step("models");
     if (H.drawModels)
         H.drawModels();
+    else if (TestModelPasses())
+        DrawVisibleModels(nullptr);
     Flush();
 }
 
@@ -383,6 +386,8 @@ HRESULT CMotorApp::CreateDeviceObjects(int) {
     g_pRenderStateCache->Reset(true);
     RunDeviceObjectsCreated(device);
     RenderCore_RestoreDeviceObjects();
+    if (s.levelObjectsPresent)
+        CreateModelsDeviceObjects();
     if (s.levelObjectsPresent && H.createLevelDeviceObjects)
         H.createLevelDeviceObjects();
     GetGlobalMaterialList().PrepareAll();
@@ -397,6 +402,8 @@ HRESULT CMotorApp::DeleteDeviceObjects(int reset) {
     s.deviceObjectsDeleted = deviceObjectsDeleted = true;
     TextureFilters();
     GetGlobalMaterialList().ReleaseTexturesAll();
+    if (s.levelObjectsPresent)
+        DeleteModelsDeviceObjects();
     if (s.levelObjectsPresent && H.deleteLevelDeviceObjects)
         H.deleteLevelDeviceObjects();
     if (H.deleteHudDeviceObjects)
@@ -411,6 +418,7 @@ HRESULT CMotorApp::DeleteDeviceObjects(int reset) {
 HRESULT CMotorApp::FinalCleanup() {
     Step("SetLoadingScreenPicture");
     Step("ParticleSystem_CleanUp");
+    ReleaseAllModels(true);
     GetGlobalMaterialList().Dump();
     GetGlobalMaterialList().DeleteAll();
     FreeAllTextures();
@@ -431,6 +439,7 @@ HRESULT CMotorApp::InvalidateDeviceObjects() {
     TextureFilters();
     ReleaseWorld3D();
     Step("ReleaseAllModels");
+    ReleaseAllModels(false);
     GetGlobalMaterialList().ReleaseUnused(0);
     GetGlobalMaterialList().Dump();
     FreeUnusedTextures();
@@ -637,6 +646,7 @@ void DrawMenuFrame() {
         Flush();
     }
     Step("PrepareVisibleModels");
+    UpdateModelVisibility();
     if (RT::CRenderEffect* g = Effect(RENDEREFFECT_GBUFFER)) {
         g->IsActive();
         Step("DrawGBuffer");
@@ -705,9 +715,13 @@ void DrawGameFrame() {
     Step("UpdateCameraEffects");
     Step("PrepareSceneFrame");
     Step("SortVisibleModels");
+    SortVisibleModels();
     Step("PrepareVisibleModels");
+    UpdateModelVisibility();
     Step("UpdateActiveLights");
+    UpdateActiveLights();
     Step("CollectPassMasks");
+    PublishModelMasks();
     Step("ParticleSystem_BeginFrame");
     // 4
     if (Active(RENDEREFFECT_REFLECTION))

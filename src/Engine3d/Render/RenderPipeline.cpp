@@ -10,6 +10,7 @@
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderStateCache.h"
+#include "Engine3d/Render/SceneFrameState.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "Global/Gvar/Gvar.h"
@@ -202,6 +203,8 @@ RenderPipelineMatCacheState& RenderPipelineMatCache() {
 
 void SetCurrentRenderPass(uint32_t bits) {
     g_currentPass = bits;
+    // The scene graph and the mesh drawing read the pass through this one.
+    CurrentPassMask = bits;
 }
 uint32_t GetCurrentRenderPass() {
     return g_currentPass;

@@ -14,6 +14,10 @@ class CMaterial;
 extern uint32_t CurrentPassMask;
 // 1 while the light passes draw shadow casters.
 extern uint32_t ShadowCasterPass;
+// Advanced once per drawn frame by the motion-blur effect.
+extern uint32_t MotionBlurFrameCounter;
+// Set by the reflection and shadow passes; the model pass test reads them.
+extern uint32_t RenderModeFlags[2];
 // The material the debug shapes are drawn with, or null.
 extern CMaterial* CurrentDebugMaterial;
 

@@ -3,6 +3,8 @@
 
 uint32_t CurrentPassMask = 0;
 uint32_t ShadowCasterPass = 0;
+uint32_t MotionBlurFrameCounter = 0;
+uint32_t RenderModeFlags[2] = {0, 0};
 CMaterial* CurrentDebugMaterial = nullptr;
 
 namespace {

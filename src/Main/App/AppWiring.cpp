@@ -22,6 +22,7 @@
 #include "Engine3d/Render/LoadingProgress.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "LuaInterface/Libs/GameLibApp.h"
@@ -58,6 +59,7 @@
 #include "Main/App/AppVars.h"
 #include "Main/App/ConsoleExecute.h"
 #include "Entities/Camera/CameraEntities.h"
+#include "Entities/Camera/PlayerPortalTest.h"
 #include "Main/App/Menu.h"
 #include "character/WalkChar/WalkCharEntity.h"
 #include "PhysX/PhysicsScene.h"
@@ -424,6 +426,18 @@ void InstallLandedServices() {
     scene.worldTimerSpeed = [] { return GetAppVars().WorldTimerSpeed; };
     scene.menuExists = [] { return GetMenu() != nullptr; };
     scene.menuOpen = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
+    // The model manager works on the menu's models while the book covers the game.
+    ModelManagerHooks& models = GetModelManagerHooks();
+    models.menuTakesOver = [] { return GetMenu() && GetMenu()->IsIntroBookOpen() && !GetMenu()->NeedRender(); };
+    models.menuModels = [](CModelo* out[5]) {
+        for (int i = 0; i < 2; ++i)
+            out[i] = GetMenu() ? GetMenu()->GetPageModel(i) : nullptr;
+        for (int i = 0; i < 3; ++i)
+            out[2 + i] = GetMenu() ? GetMenu()->GetExtraModel(i) : nullptr;
+    };
+    models.menuCamera = [] { return GetMenu() ? GetMenu()->GetCamera() : nullptr; };
+    models.menuBookCamera = [] { return GetMenu() ? GetMenu()->GetBookCamera() : nullptr; };
+    models.playerPortalTest = [] { return PlayerPortalTestEnabled != 0; };
     FrontEndHooks& front = GetFrontEndHooks();
     front.updateSound = SoundSystemUpdate;
     front.restartSound = [] {

@@ -6,6 +6,9 @@
 // the log as "minimal: <call>".
 #pragma once
 
+class CModelCamera;
+class CModelo;
+
 class CMenu {
 public:
     CMenu();
@@ -18,7 +21,16 @@ public:
     void OpenIntroBook();
     void CloseIntroBook();
     bool IsIntroBookOpen() const { return m_introBook; }
+    // The script's request to draw the game frame under the book.
+    bool NeedRender() const { return m_needRender; }
+    void SetNeedRender(bool on) { m_needRender = on; }
+    // Page models 0 and 1, extra models 0 to 2, the cameras: none yet.
+    CModelo* GetPageModel(int) const { return nullptr; }
+    CModelo* GetExtraModel(int) const { return nullptr; }
+    CModelCamera* GetCamera() const { return nullptr; }
+    CModelCamera* GetBookCamera() const { return nullptr; }
 
 private:
     bool m_introBook = false;
+    bool m_needRender = false;
 };

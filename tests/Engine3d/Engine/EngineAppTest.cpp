@@ -19,12 +19,14 @@
 #include "Main/Debug/DebugOutput.h"
 
 #include "../../GvarTableCheck.h"
+#include "ModelKit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -161,7 +163,13 @@ TEST_F(EngineFixture, EachFrameDrawsOneKindAndTheCaptureFrameIsNotPresented) {
 
 TEST_F(EngineFixture, GameFrameRunsEffectsAndPassesInOrder) {
     SetScenePassBits(0, RENDERPASS_SELFILUM | RENDERPASS_BLEND);
-    SetScenePassBits(1, RENDERPASS_SELFILUM);
+    // A shown model in the self-illumination pass publishes the models' mask.
+    ManagerReset reset;
+    std::unique_ptr<CModelo> model(MakeModel(MakeModelScene("glow.M3D", 1, RENDERPASS_SELFILUM)));
+    model->alwaysVisible = true;
+    AddToModelList(model.get(), MODEL_LOAD_FULL);
+    CModelo::SetVisible(model.get(), true);
+    BuildVisibleModelList();
     App()->RenderFrame();
     const std::vector<std::string> order = {"game frame",
                                             "RENDEREFFECT_GBUFFER",
@@ -204,6 +212,8 @@ TEST_F(EngineFixture, GameFrameRunsEffectsAndPassesInOrder) {
     EXPECT_EQ(Index("hud"), -1);
     EXPECT_EQ(Index("stencil stats"), -1);
     EXPECT_GE(Index("RENDEREFFECT_FOG"), 0);
+    CModelo::SetVisible(model.get(), false);
+    RemoveFromModelList(model.get());
 }
 
 TEST_F(EngineFixture, CrossFadeBlendsWhilePresentingAndAlwaysCountsDown) {

@@ -1,0 +1,4 @@
+// Minimal book scene flag (see BookScene.h).
+#include "hud/BookScene.h"
+
+uint8_t BookSceneActive = 0;
