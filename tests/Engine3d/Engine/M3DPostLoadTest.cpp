@@ -46,6 +46,7 @@ struct M3DPostLoadTest : ::testing::Test {
     M3DVars saved = GetM3DVars();
     void TearDown() override {
         SetM3DAnimationModelScene(nullptr);
+        SetM3DMainLodScene(nullptr);
         GetM3DVars() = saved;
     }
     ScenePtr Load(const m3dw::Scene& scene, const std::string& ini = "", const std::string& path = "Models/T/t.M3D") {
@@ -252,6 +253,36 @@ TEST_F(M3DPostLoadTest, DamagedHierarchiesSkinsAndMatricesAreSurvived) {
     ScenePtr singular = Load(SceneOf({flat, Dummy("Kid", "Flat", {3, 0, 4})}), "", "Models/F/f.M3D");
     EXPECT_GE(log.Count("cannot be inverted"), 1);
     EXPECT_V3D_NEAR(Node(singular.get(), "Kid")->position, V3D(3, 4, 0), 1e-4f);
+}
+
+TEST_F(M3DPostLoadTest, TargetsAndLevelOfDetailLinks) {
+    GetM3DVars().OptimizeNodes = 0;
+    m3dw::Object cam = Dummy("Cam", "DC_Root", {0, -50, 10});
+    cam.kind = "Camara";
+    cam.camera.target = "Aim";
+    ScenePtr main =
+        Load(SceneOf({Dummy("DC_Root"), Triangle("Box", "DC_Root"), cam, Dummy("Aim", "DC_Root", {0, 0, 10})}), "",
+             "Models/L/main.M3D");
+    // the camera takes its target's position; the target, hidden as a mere
+    // marker, is pruned with the other hidden dummies
+    auto* camera = NodeObject<CCamara>(main.get(), "Cam");
+    ASSERT_NE(camera, nullptr);
+    EXPECT_V3D_NEAR(camera->target, V3D(0, 10, 0), 1e-5f);
+    EXPECT_EQ(Node(main.get(), "Aim"), nullptr);
+
+    SetM3DMainLodScene(main.get());
+    ScenePtr lod = Load(SceneOf({Dummy("DC_Root"), Triangle("Box", "DC_Root", {1, 0, 0}), Dummy("Extra", "DC_Root")}),
+                        "", "Models/L/main_lod1.M3D");
+    SetM3DMainLodScene(nullptr);
+    EXPECT_STREQ(lod->GetMainLODSceneName(), main->GetName());
+    CNodo3D* box = Node(lod.get(), "Box");
+    CNodo3D* mainBox = Node(main.get(), "Box");
+    EXPECT_EQ(box->lodTwinIndex, mainBox->nodeIndex);
+    EXPECT_EQ(box->id, mainBox->id);
+    EXPECT_EQ(Node(lod.get(), "Extra")->id, -1);
+    EXPECT_EQ(Node(lod.get(), "Extra")->lodTwinIndex, -1);
+    EXPECT_EQ(log.Count("WARN: LOD node not found in MainLOD [Node: Extra]"), 1);
+    EXPECT_EQ(log.Count("WARN: LOD node Pos mismatch [Node: Box]"), 1);
 }
 
 TEST_F(M3DPostLoadTest, SortNodesParentsFirstKeepsSortedListsAsTheyAre) {
