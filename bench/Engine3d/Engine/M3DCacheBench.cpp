@@ -34,6 +34,9 @@ void LoadCharacter(benchmark::State& state, bool fromCache) {
             state.SkipWithError("no model");
             break;
         }
+        // a text load is not ready to draw until its meshes are device meshes
+        if (!fromCache)
+            model->BuildDeviceMeshes(0);
         SetM3DAnimationModelScene(model);
         for (const char* a : kAnimations) {
             CEscena* anim = LoadM3DScene(a);
@@ -67,6 +70,7 @@ int main(int argc, char** argv) {
     m3dw::WriteSampleData(".");
     // the caches, written once from the scene files
     CEscena* model = LoadM3DScene(kModel);
+    model->BuildDeviceMeshes(0);
     WriteSM3Cache(kModel, model);
     SetM3DAnimationModelScene(model);
     for (const char* a : kAnimations)

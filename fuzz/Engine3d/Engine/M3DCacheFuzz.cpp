@@ -53,13 +53,15 @@ void WriteSeeds(const char* folder) {
     int n = 0;
     for (const char* m : models) {
         CEscena* scene = LoadM3DScene(m);
-        std::string sm3 = std::string(m).substr(0, std::string(m).size() - 4) + ".SM3";
-        if (WriteSM3Cache(m, scene) == 0)
-            Save(std::string(folder) + "/sm3_" + std::to_string(n), std::string(1, '\0') + Bytes(sm3.c_str()));
         SetM3DAnimationModelScene(scene);
         CEscena* walk = LoadM3DScene("Models/Characters/Walker/Walk.M3D");
         SetM3DAnimationModelScene(nullptr);
         delete walk;
+        // caches hold device meshes, as the model manager writes them
+        scene->BuildDeviceMeshes(0);
+        std::string sm3 = std::string(m).substr(0, std::string(m).size() - 4) + ".SM3";
+        if (WriteSM3Cache(m, scene) == 0)
+            Save(std::string(folder) + "/sm3_" + std::to_string(n), std::string(1, '\0') + Bytes(sm3.c_str()));
         delete scene;
         ++n;
     }

@@ -64,6 +64,8 @@ public:
     // Merges the meshes below root (or group) nodes whose name holds filter
     // (any when null) into one mesh on that node.
     void MergeMeshes(bool rootOnly, const char* filter);
+    // Tree nodes' meshes rebuilt by the render passes' vegetation builder.
+    void BuildVegetation();
 
     void SetRootNodeName(const char* text);
     void SetMainLODSceneName(const char* text);

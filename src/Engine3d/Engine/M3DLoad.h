@@ -135,4 +135,3 @@ void M3DReadGeometry(CNodo3D* node, M3DObjectRecord* record);
 void M3DReadCamera(CNodo3D* node, M3DObjectRecord* record);
 void M3DReadLight(CNodo3D* node, M3DObjectRecord* record);
 void M3DReadPortal(CNodo3D* node, M3DObjectRecord* record);
-void M3DResolveSkins(CEscena* scene);

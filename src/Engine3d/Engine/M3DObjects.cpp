@@ -434,39 +434,3 @@ void M3DReadPortal(CNodo3D* node, M3DObjectRecord* r) {
     portal->width = a.Length();
     portal->height = b.Length();
 }
-
-void M3DResolveSkins(CEscena* scene) {
-    M3DLoadContext& c = M3D();
-    for (M3DPendingSkin& p : c.skins) {
-        CMallaTri* mesh = p.mesh;
-        if (!mesh->skin)
-            continue;
-        for (int v = 0; v < mesh->GetVertexCount() && size_t(v) * 3 + 2 < p.names.size(); ++v) {
-            SkinRecord& s = mesh->GetSkinRecord(v);
-            int kept = 0;
-            float total = 0;
-            for (int b = 0; b < s.influenceCount; ++b) {
-                const std::string& name = p.names[size_t(v) * 3 + size_t(b)];
-                CNodo3D* bone = scene ? scene->FindNode(name.c_str()) : nullptr;
-                if (!bone) {
-                    DebugPrintf("WARNING : M3D '%s': skin bone '%s' names no node; influence dropped\n", c.path,
-                                name.c_str());
-                    continue;
-                }
-                s.bones[kept] = int16_t(bone->id);
-                s.weights[kept] = s.weights[b];
-                total += s.weights[b];
-                ++kept;
-            }
-            for (int b = kept; b < 3; ++b) {
-                s.bones[b] = -1;
-                s.weights[b] = 0;
-            }
-            if (kept < s.influenceCount && total > 0)
-                for (int b = 0; b < kept; ++b)
-                    s.weights[b] /= total;
-            s.influenceCount = uint8_t(kept);
-        }
-    }
-    c.skins.clear();
-}

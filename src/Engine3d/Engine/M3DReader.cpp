@@ -7,6 +7,7 @@
 #include "Engine3d/Engine/M3DCache.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/M3DLoad.h"
+#include "Engine3d/Engine/M3DPostLoad.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/animacion/Animacion.h"
 #include "Engine3d/Render/Material.h"
@@ -224,7 +225,8 @@ void StoreChannels(M3DLoadContext& c, M3DObjectRecord& r, CNodo3D* node, uint32_
         mask = 0;
     if (mask && c.modelScene && !c.model) {
         CNodo3D* m = node->GetName() ? c.modelScene->FindNode(node->GetName()) : nullptr;
-        mask = m ? mask & uint32_t(m->animationMask) : 0;
+        // the model node keeps the channels its animations may not drive
+        mask = m ? mask & ~uint32_t(m->animationMask) : 0;
     }
     a->Reset(c.frameCount, c.firstFrame, mask);
     for (int i = 0; i < c.frameCount; ++i) {
@@ -334,6 +336,8 @@ void ReadObject(M3DLoadContext& c, int i, CNodo3D* node) {
     }
     if (!c.castShadows)
         node->flags |= NODO_NO_CAST_SHADOWS;
+    if (M3DIsBoneName(node->GetName()))
+        node->flags |= NODO_BONE;
     if (!c.rcvShadows)
         node->flags |= NODO_NO_RCV_SHADOWS;
     if (c.version > 13) {
@@ -572,13 +576,7 @@ CEscena* LoadM3DScene(const char* path) {
         ReadBody(c);
     }
     LeeDatosClose();
-    M3DResolveSkins(c.scene);
-    CollectSceneMaterials(c.scene);
-    if (!c.modelScene)
-        WriteEnvFiles(c.path, c.scene, c.ownIni != nullptr);
-    // a damaged file is not made into a cache that later loads would trust
-    if (c.modelScene && GetM3DVars().CM3_UseScenes != 0 && !c.failed)
-        WriteCM3Cache(c.path, c.scene);
+    RunM3DPostLoadPasses();
     if (c.log) {
         std::fclose(c.log);
         c.log = nullptr;

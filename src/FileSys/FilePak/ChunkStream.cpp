@@ -31,6 +31,7 @@ int cChunkStream::Open(const char* path, const char* modeText) {
     CloseFile();
     m_error = 0;
     m_errorNumber = 0;
+    ForgetPosition();
     m_handle = StdFileOpen(path, modeText);
     if (!m_handle) {
         DebugPrintf("ERROR : cChunkStream::Open : can not open '%s' (%s)\n", path ? path : "",
@@ -55,6 +56,7 @@ void cChunkStream::FreeStack() {
 
 int cChunkStream::CloseFile() {
     FreeStack();
+    ForgetPosition();
     if (m_handle) {
         if (StdFileClose(m_handle) != 0 && !m_error)
             SetError();
@@ -108,6 +110,7 @@ int cChunkStream::EndChunk(const char* /*tag*/) {
     if (!m_top)
         return Fail("chunk ended that was never begun");
     if (m_top->start != 0) {
+        ForgetPosition();
         long end = StdFileTell(m_handle);
         if (end < 0)
             return Fail("position not known at the end of a sized chunk");
@@ -129,6 +132,7 @@ int cChunkStream::WriteBytes(const void* data, int count) {
         return -1;
     if (count <= 0)
         return 0;
+    ForgetPosition();
     if (!data || StdFileWrite(data, 1, size_t(count), m_handle) != size_t(count))
         return Fail("write failed");
     return 0;
@@ -157,13 +161,21 @@ int cChunkStream::WriteString(const char* text) {
     return WriteBytes(text, int(length));
 }
 
+long cChunkStream::ReadPosition() {
+    if (m_readPos < 0) {
+        m_readPos = StdFileTell(m_handle);
+        m_readSize = StdFileSize(m_handle);
+    }
+    return m_readPos;
+}
+
 long cChunkStream::ReadLimit() {
     if (!m_handle || m_handle->current != &m_handle->pack)
         return -1;
-    long pos = StdFileTell(m_handle);
+    long pos = ReadPosition();
     while (!m_readEnds.empty() && m_readEnds.back() <= pos)
         m_readEnds.pop_back();
-    long end = m_readEnds.empty() ? StdFileSize(m_handle) : m_readEnds.back();
+    long end = m_readEnds.empty() ? m_readSize : m_readEnds.back();
     return end >= pos ? end - pos : 0;
 }
 
@@ -177,8 +189,12 @@ int cChunkStream::ReadBytes(void* buffer, int count) {
     long limit = ReadLimit();
     if (limit >= 0 && count > limit)
         return Fail("read runs past the end of its chunk or file");
-    if (StdFileRead(buffer, 1, size_t(count), m_handle) != size_t(count))
+    if (StdFileRead(buffer, 1, size_t(count), m_handle) != size_t(count)) {
+        ForgetPosition();
         return Fail("read cut short");
+    }
+    if (m_readPos >= 0)
+        m_readPos += count;
     return 0;
 }
 
@@ -202,7 +218,7 @@ int cChunkStream::ReadChunkHeader(const char* /*tag*/, int32_t* sizeOut) {
         if (size < 0 || (limit >= 0 && size > limit))
             return Fail("sized chunk larger than what holds it");
         if (limit >= 0)
-            m_readEnds.push_back(StdFileTell(m_handle) + size);
+            m_readEnds.push_back(ReadPosition() + size);
     }
     return 0;
 }

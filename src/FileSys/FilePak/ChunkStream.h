@@ -69,9 +69,17 @@ private:
     // the file's end; -1 when neither is known (a "ZDAT" stream).
     long ReadLimit();
 
+    // Position and size of a stream being read, asked of the file once and
+    // then counted along, so small reads cost no seek; -1 when not known
+    // (after a write, a seek or before the first read).
+    long ReadPosition();
+    void ForgetPosition() { m_readPos = m_readSize = -1; }
+
     uint8_t m_error;
     int32_t m_errorNumber;
     cStdFile* m_handle;
+    long m_readPos = -1;
+    long m_readSize = -1;
     OpenChunk* m_top;
     std::vector<long> m_readEnds; // ends of the sized chunks being read
 };

@@ -218,8 +218,11 @@ TEST_F(M3DBlocksTest, NonRenderableUseDropsShaderSettingsExceptGrass) {
         m.materialClass = "VAV_Material";
         m.diffuse = {1, 0, 0};
         m.extended = {{"ShaderType", shader, {}}};
-        ScenePtr s = WriteAndLoad(OneMesh({m}, 0, false), kBinary);
-        CMaterial* mat = FaceMaterial(s.get());
+        // a collision-only mesh keeps its object, so its faces can be asked
+        m3dw::Scene scene = OneMesh({m}, 0, false);
+        scene.objects[0].name = "Mesh(+collide)";
+        ScenePtr s = WriteAndLoad(scene, kBinary);
+        CMaterial* mat = FaceMaterial(s.get(), "Mesh(+collide)");
         ASSERT_NE(mat, nullptr);
         EXPECT_EQ(mat->diffuse[0], 255);
         bool grass = !std::strcmp(shader, "Grass");
@@ -242,7 +245,7 @@ TEST_F(M3DBlocksTest, UnknownMapClassTakesTheParents) {
 TEST_F(M3DBlocksTest, SkinWeightsAreCleanedUp) {
     struct Case {
         std::vector<m3dw::Influence> in;
-        std::vector<std::pair<int, float>> out; // bone node id, weight
+        std::vector<std::pair<int, float>> out; // bone number (node "B<n>"), weight
     } cases[] = {
         {{{"B0", 0.005f}, {"B1", 0.5f}, {"B2", 0.495f}}, {{1, 0.5025f}, {2, 0.4975f}}},
         {{{"B0", 0.004f}}, {}},
@@ -271,7 +274,10 @@ TEST_F(M3DBlocksTest, SkinWeightsAreCleanedUp) {
         const SkinRecord& r = m->GetSkinRecord(0);
         ASSERT_EQ(int(r.influenceCount), int(c.out.size()));
         for (size_t k = 0; k < c.out.size(); ++k) {
-            EXPECT_EQ(r.bones[k], c.out[k].first);
+            // bones end as the node indices of their nodes
+            CNodo3D* bone = Node(s.get(), ("B" + std::to_string(c.out[k].first)).c_str());
+            ASSERT_NE(bone, nullptr);
+            EXPECT_EQ(r.bones[k], bone->nodeIndex);
             EXPECT_NEAR(r.weights[k], c.out[k].second, 1e-5f);
         }
     }

@@ -63,7 +63,7 @@ TEST_F(M3DCacheTest, SceneCacheRoundTrip) {
         EXPECT_EQ(cached->fromCache, 1);
         EXPECT_STREQ(cached->GetName(), "Models/S/s.M3D");
         EXPECT_EQ(cached->CountNodes(), text->CountNodes());
-        // (triangle meshes travel in the cache once the post-load passes have
+        // (triangle meshes travel in the cache once the model manager has
         // made them device meshes; the scene chunk keeps no raw mesh)
         EXPECT_EQ(cached->materialCount, text->materialCount);
         ASSERT_EQ(WriteSM3Cache("Models/S/s.M3D", cached.get()), 0);

@@ -17,6 +17,8 @@ struct M3DDamageTest : ::testing::Test {
     LooseDataFolder folder;
     ReportCapture reports;
     LogCapture log;
+    M3DVars saved = GetM3DVars();
+    ~M3DDamageTest() override { GetM3DVars() = saved; }
 };
 
 m3dw::Scene Triangle() {
@@ -95,7 +97,10 @@ TEST_F(M3DDamageTest, BrokenIntegersAndCounts) {
     log.lines.clear();
     ScenePtr s = LoadM3D("Models/bad.M3D");
     EXPECT_EQ(log.Count("count 3000000 beyond the file or the limit"), 1);
-    EXPECT_NE(Node(s.get(), "Tri"), nullptr);
+    // the node read stays (the optimiser would prune it as an emptied dummy)
+    GetM3DVars().OptimizeNodes = 0;
+    ScenePtr again = LoadM3D("Models/bad.M3D");
+    EXPECT_NE(Node(again.get(), "Tri"), nullptr);
 }
 
 TEST_F(M3DDamageTest, RunsLongerThanTheTrack) {

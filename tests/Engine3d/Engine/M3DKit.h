@@ -145,11 +145,17 @@ inline std::string DumpScene(CEscena* s) {
         for (int i = 0; i < a->TrackCount(); ++i) {
             CAnimNodo* t = a->GetTrack(i);
             o << " track " << i << " mask " << t->GetChannelMask();
+            // sampled, since a written track may hold constants or packed blocks
             for (int f = 0; f < t->frameCount; ++f) {
-                if (t->Positions())
-                    v3(t->Positions()[f]);
-                if (t->Visibility())
-                    o << " v" << int(t->Visibility()[f]);
+                V3D p;
+                V4D q;
+                if (t->SamplePosRot(&p, &q, t->firstFrame + f, 0.0f)) {
+                    v3(p);
+                    o << " q" << q.x << "," << q.y << "," << q.z << "," << q.w;
+                }
+                uint8_t vis = 0;
+                if (t->SampleVisibility(&vis, t->firstFrame + f, 0.0f))
+                    o << " v" << int(vis);
             }
             o << "\n";
         }

@@ -139,11 +139,13 @@ TEST_F(M3DReaderTest, VersionGates) {
     for (const Case& c : cases) {
         m3dw::Scene scene = m3dw::SampleSkinned();
         scene.version = c.version;
+        // a collision mesh: a renderless one would lose its object after the read
+        scene.objects[3].name = "Body(+collide)";
         scene.objects[3].renderable = false;
         scene.objects[3].propLines = {"[A]", "b=1"};
         for (const m3dw::Options& o : {kEncodings[0], kEncodings[3]}) {
             ScenePtr s = WriteAndLoad(scene, o);
-            CNodo3D* body = Node(s.get(), "Body");
+            CNodo3D* body = Node(s.get(), "Body(+collide)");
             ASSERT_NE(body, nullptr) << c.version;
             auto* mesh = dynamic_cast<CMallaTri*>(body->object);
             ASSERT_NE(mesh, nullptr) << c.version;
@@ -193,13 +195,14 @@ TEST_F(M3DReaderTest, UseAnimVisAndAnimationLoadMask) {
     // an animation load is reduced by the model node's mask; unknown nodes get none
     ScenePtr model = WriteAndLoad(m3dw::SampleModel(), kEncodings[0], "Models/M/m.M3D");
     for (CNodo3D* n = model->first; n; n = n->next)
-        n->animationMask = ANIMCH_POS;
+        n->animationMask = int32_t(~uint32_t(ANIMCH_POS)); // everything but the position refused
     Node(model.get(), "Box")->SetName("Other");
     SetM3DAnimationModelScene(model.get());
     ScenePtr anim = WriteAndLoad(m3dw::SampleAnimation(0, 4), kEncodings[0], "Models/M/walk.M3D");
     SetM3DAnimationModelScene(nullptr);
-    EXPECT_EQ(anim->animation->GetTrack(0)->GetChannelMask(), uint32_t(ANIMCH_POS));
-    EXPECT_EQ(anim->animation->GetTrack(1)->GetChannelMask(), 0u);
+    // tracks are bound to the model's nodes by name
+    EXPECT_EQ(anim->animation->GetNodeTrack(Node(model.get(), "DC_Root")->id)->GetChannelMask(), uint32_t(ANIMCH_POS));
+    EXPECT_EQ(anim->animation->GetNodeTrack(Node(model.get(), "Other")->id), nullptr);
     EXPECT_EQ(reports.Count("Animation file"), 0);
 }
 
@@ -212,8 +215,8 @@ TEST_F(M3DReaderTest, ContentWarningsOfLoadModes) {
     SetM3DAnimationModelScene(nullptr);
     EXPECT_EQ(reports.Count("Animation file with model information:\nM3D: Models/Test/test.M3D\nMAX: sample.max"), 1);
     EXPECT_EQ(reports.Count("Animation file without animation information:"), 1);
-    // animation loads drop the nodes' property files
-    EXPECT_EQ(Node(wrong.get(), "Box")->properties, nullptr);
+    // an animation scene keeps only its animation
+    EXPECT_EQ(wrong->first, nullptr);
 }
 
 TEST_F(M3DReaderTest, ModelIniKeys) {

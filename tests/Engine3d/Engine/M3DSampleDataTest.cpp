@@ -49,12 +49,20 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
     for (const Case& c : cases) {
         ScenePtr model = LoadM3D(c.model);
         EXPECT_EQ(model->CountNodes(), c.nodes) << c.model;
-        ASSERT_EQ(WriteSM3Cache(c.model, model.get()), 0);
+        // the model manager makes device meshes of a text load before it
+        // writes the cache: a scene chunk keeps no raw triangle mesh
+        ScenePtr built = LoadM3D(c.model);
+        built->BuildDeviceMeshes(0);
+        EXPECT_EQ(built->CountTriangles(), model->CountTriangles()) << c.model;
+        EXPECT_GT(built->CountTriangles(), 0) << c.model;
+        ASSERT_EQ(WriteSM3Cache(c.model, built.get()), 0);
         std::string sm3 = ExpandedBytes(c.model, "&U&D&N.SM3");
         ScenePtr cached(ReadSM3Cache(c.model));
         ASSERT_NE(cached, nullptr) << c.model;
         EXPECT_EQ(cached->fromCache, 1);
-        EXPECT_EQ(cached->CountNodes(), model->CountNodes());
+        EXPECT_EQ(DumpScene(cached.get()), DumpScene(built.get())) << c.model;
+        EXPECT_EQ(cached->CountTriangles(), built->CountTriangles());
+        EXPECT_EQ(cached->CountSkinnedMeshes(), built->CountSkinnedMeshes());
         EXPECT_EQ(cached->materialCount, model->materialCount);
         ASSERT_EQ(WriteSM3Cache(c.model, cached.get()), 0);
         EXPECT_EQ(ExpandedBytes(c.model, "&U&D&N.SM3"), sm3) << c.model;
@@ -66,7 +74,11 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
             ASSERT_NE(text->animation, nullptr) << animation;
             EXPECT_EQ(text->animation->frameRate, 25.0f);
             EXPECT_EQ(DumpScene(again.get()), DumpScene(text.get())) << animation;
-            EXPECT_NE(Node(text.get(), "DC_Root"), nullptr);
+            // bound to the model by node name: a node animation, not a morph
+            EXPECT_EQ(text->first, nullptr);
+            EXPECT_EQ(text->animation->morph, 0);
+            ASSERT_NE(Node(model.get(), "DC_Root"), nullptr);
+            EXPECT_NE(text->animation->GetNodeTrack(Node(model.get(), "DC_Root")->id), nullptr) << animation;
         }
     }
     EXPECT_EQ(log.Count("ERROR : M3D"), 0);
