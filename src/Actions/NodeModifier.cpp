@@ -40,7 +40,9 @@ bool cTurnNodeTable::AccessInt(const char* name, int* value, bool set) {
 
 // cNodeModifier ------------------------------------------------------------------------
 
-SCRIPT_CLASS_DEFINE(cNodeModifier, "cBaseScriptType") {}
+SCRIPT_CLASS_DEFINE(cNodeModifier, "cBaseScriptType") {
+    (void)scriptClass; // its names are served by its own access operations
+}
 
 cNodeModifier::cNodeModifier(const cNodeModifier& other) : cBaseScriptType(other) {
     SetScriptClass(GetScriptClass());

@@ -13,6 +13,9 @@
 // "Models/Unknown/Unknown.M3D" has one omni light. Nothing is drawn, so
 // WasRendered answers false; the light precalculation answers failure and
 // collision meshes are empty. Loads and releases are counted for tests.
+// Animation lengths and frame rates come from in-memory animations tests
+// register or from the animation block of the file's scene; extra node
+// rotations are kept per node for whoever bends them.
 #pragma once
 
 #include "Global/Math/Matrix.h"
