@@ -444,8 +444,42 @@ local function scheduleSecondLevel()
     Game.AddScheduledFunc(Game.GetTime() + 4.5, "nextlevel", "init.LoadSecondLevel")
 end
 
+-- The walker's action class, with the events the preload saved.
+local function loadWalkerClass()
+    local cls = Act.CreateClass("Walker")
+    if cls == nil then
+        return
+    end
+    Act.SetCls("ModelFilePath", "Models/Characters/Walker/Walker.M3D")
+    for _, a in ipairs({ { "Relax", "Idle" }, { "Walk", "Walk" }, { "Run", "Walk" } }) do
+        Act.CreateAction(a[1])
+        Act.SetAct("AnmFilePath", "Models/Characters/Walker/" .. a[2] .. ".M3D")
+    end
+    Act.SetCls("DefAction", "Relax")
+    local stream = Game.GetSingleTable()
+    stream.TargetFile = "Scripts/Walker.act"
+    stream:Open()
+    if stream.NextType == "begin" then
+        cls:LoadPersistentEvents()
+    end
+    stream:Close()
+    local names, a = {}, cls.oFirstAction
+    while a ~= nil do
+        local events, e = 0, a.oFirstEvent
+        while e ~= nil do
+            events = events + 1
+            e = e.oNext
+        end
+        names[#names + 1] = string.format("%s (%d events)", a.Name, events)
+        a = a.oNext
+    end
+    print("Action class " .. cls.Name .. ": " .. table.concat(names, ", ") .. "; default " .. cls.DefAction ..
+          ", sound " .. tostring(cls:GetSoundRes(1)))
+end
+
 function init.main()
     init.started = true
+    loadWalkerClass()
     scheduleSecondLevel()
     startSampleModifiers()
     print("init.main: " .. levelBanner() .. " level scripts started")

@@ -8,6 +8,7 @@
 // Starting a ragdoll is counted.
 #pragma once
 
+#include "Actions/ActClass.h"
 #include "Global/Math/Vector.h"
 
 #include <cstddef>
@@ -16,32 +17,10 @@
 
 class cEntity;
 
-// An action class as the living entity reads it: its name, its life and
-// capsule, its selection box, its ragdoll switches and its script hooks
-// (function names, "" when unset). Minimal: classes are registered by
-// whoever needs them (tests, the sample level).
-struct cActClass {
-    std::string name;
-    int Life = 100;
-    float Radius = 0.0f, HiCapsule = 0.0f, LoCapsule = 0.0f;
-    bool CheckOnTrigger = false;
-    float VisibleSlotTime = 0.04f;
-    V3D SelectionBox;
-    float SelectionYDisp = 0.0f;
-    bool hasRagdoll = false;
-    bool CreateRagDollParts = false;
-    bool UseRagdollToDie = false;
-    int PretransformChan = 0;
-    int SoundNode = -1;
-    V3D SoundDisp;
-    V3D bodyExtents;
-    int scoreSwitch = 2;
-    std::string OnCreate, OnCreateRagDoll, OnDamage, OnDeath, OnForcePush, OnCrazySwitch, OnPowerCrystalBegin,
-        OnPowerCrystalDamage;
-};
-// Registered classes live until UnregisterActClasses.
+// Finds the class in the global list, creating the list and the class when
+// missing (for entities and tests that set a class up by hand).
 cActClass* RegisterActClass(const char* name);
-const cActClass* FindActClass(const char* name);
+// Deletes the global list (and every class) when one exists.
 void UnregisterActClasses();
 
 struct cRagdollContainer {
@@ -53,6 +32,21 @@ struct cRagdollContainer {
 
 class cActCtrl {
 public:
+    cActCtrl() = default;
+    ~cActCtrl() { SetActClass(nullptr); }
+    cActCtrl(const cActCtrl&) = delete;
+    cActCtrl& operator=(const cActCtrl&) = delete;
+    // The class the controller plays; its reference counter counts the controller.
+    void SetActClass(cActClass* c) {
+        if (cActClass* old = GetActClass())
+            old->Release();
+        m_class = c;
+        if (c)
+            c->AddRef();
+    }
+    // Null once the class is gone.
+    cActClass* GetActClass() const { return static_cast<cActClass*>(m_class.Get()); }
+
     // Null when the character has no ragdoll of that kind.
     cRagdollContainer* GetRagdoll() { return ragdoll.parts.empty() ? nullptr : &ragdoll; }
     cRagdollContainer* GetDynamicRagdoll() { return dynamicRagdoll.parts.empty() ? nullptr : &dynamicRagdoll; }
@@ -82,13 +76,15 @@ public:
     int plays = 0;
 
     cRagdollContainer ragdoll, dynamicRagdoll;
-    const cActClass* actClass = nullptr;
     bool ragdollBuilt = false;
     bool ragdollActive = true;
     // The ragdoll holds the animation (the body follows the physics, not the clips).
     bool animHeldByRagdoll = false;
     int ragdollStarts = 0, deathRagdollStarts = 0, ragdollDetaches = 0, updates = 0;
     float advanced = 0.0f;
+
+private:
+    cWeakRef m_class;
 };
 
 // The controller of an entity, null when it has none.

@@ -1,6 +1,8 @@
 // Minimal action controllers (see ActCtrl.h).
 #include "Actions/ActCtrl.h"
 
+#include "Actions/ActClassList.h"
+
 #include <map>
 #include <memory>
 
@@ -33,29 +35,16 @@ cEntity* FindRagdollOwner(const cEntity* part) {
     return nullptr;
 }
 
-namespace {
-std::map<std::string, std::unique_ptr<cActClass>>& Classes() {
-    static std::map<std::string, std::unique_ptr<cActClass>> classes;
-    return classes;
-}
-} // namespace
-
 cActClass* RegisterActClass(const char* name) {
-    std::unique_ptr<cActClass>& slot = Classes()[name ? name : ""];
-    if (!slot) {
-        slot.reset(new cActClass);
-        slot->name = name ? name : "";
-    }
-    return slot.get();
-}
-
-const cActClass* FindActClass(const char* name) {
-    auto it = Classes().find(name ? name : "");
-    return it == Classes().end() ? nullptr : it->second.get();
+    if (!HasActClassList())
+        InitActClassList();
+    cActClass* c = FindActClass(name ? name : "");
+    return c ? c : GetActClassList()->CreateClass(name ? name : "");
 }
 
 void UnregisterActClasses() {
-    Classes().clear();
+    if (HasActClassList())
+        DoneActClassList();
 }
 
 bool cActCtrl::IsActionPlaying(const char* action) const {

@@ -148,10 +148,10 @@ void cWithLifeEntity::CreateRagdoll(bool callScript) {
 
 void cWithLifeEntity::CallOnCreateRagDoll() {
     const cActClass* c = GetActClass();
-    if (!c || c->OnCreateRagDoll.empty())
+    if (!c || !c->OnCreateRagDoll.IsSet())
         return;
     cPy_Function f;
-    if (f.SetFunc(c->OnCreateRagDoll.c_str())) {
+    if (f.SetFunc(std::string(c->OnCreateRagDoll.GetName()).c_str())) {
         f.PushString(GetName());
         f.Call(false);
     }
@@ -178,7 +178,7 @@ void cWithLifeEntity::ForcePush(const char* a, float x, float y, float z, const 
     if (m_onForcePush.IsSet()) {
         f = &m_onForcePush;
     } else if (const cActClass* c = GetActClass()) {
-        if (!c->OnForcePush.empty() && classHook.SetFunc(c->OnForcePush.c_str()))
+        if (c->OnForcePush.IsSet() && classHook.SetFunc(std::string(c->OnForcePush.GetName()).c_str()))
             f = &classHook;
     }
     if (!f)

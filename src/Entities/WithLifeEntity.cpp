@@ -132,12 +132,12 @@ bool cWithLifeEntity::IsTypeName(const char* typeName) const {
 }
 
 const cActClass* cWithLifeEntity::GetActClass() const {
-    return m_actCtrl ? m_actCtrl->actClass : nullptr;
+    return m_actCtrl ? m_actCtrl->GetActClass() : nullptr;
 }
 
 const char* cWithLifeEntity::GetActClassName() const {
     const cActClass* c = GetActClass();
-    return c ? c->name.c_str() : "";
+    return c ? c->GetName() : "";
 }
 
 // Life.
@@ -177,8 +177,8 @@ void cWithLifeEntity::CallOnDamage(int damage) {
     if (AIOn(this))
         GetAIChar()->PreDamage(damage, AttackerName());
     if (const cActClass* c = GetActClass()) {
-        if (!c->OnDamage.empty()) {
-            CallClassHook(c->OnDamage, GetName(), [&](cPy_Function& f) {
+        if (c->OnDamage.IsSet()) {
+            CallClassHook(c->OnDamage.GetName(), GetName(), [&](cPy_Function& f) {
                 f.PushString(AttackerName());
                 f.PushInt(damage);
             });
@@ -201,11 +201,11 @@ void cWithLifeEntity::CallOnDamage(int damage) {
 
 void cWithLifeEntity::CallOnDeath() {
     if (m_actCtrl) {
-        const cActClass* c = m_actCtrl->actClass;
+        const cActClass* c = m_actCtrl->GetActClass();
         if (c && c->hasRagdoll && c->CreateRagDollParts && c->UseRagdollToDie)
             m_actCtrl->StartDeathRagdoll();
         if (c)
-            CallClassHook(c->OnDeath, GetName(), [&](cPy_Function& f) { f.PushString(AttackerName()); });
+            CallClassHook(c->OnDeath.GetName(), GetName(), [&](cPy_Function& f) { f.PushString(AttackerName()); });
     }
     if (m_onDeath.IsSet()) {
         m_onDeath.PushString(GetName());
@@ -222,7 +222,7 @@ void cWithLifeEntity::CallOnCrazySwitch(bool on, int cause) {
     const cActClass* c = GetActClass();
     if (!c)
         return;
-    CallClassHook(c->OnCrazySwitch, GetName(), [&](cPy_Function& f) {
+    CallClassHook(c->OnCrazySwitch.GetName(), GetName(), [&](cPy_Function& f) {
         f.PushInt(on ? 1 : 0);
         f.PushInt(cause);
     });
@@ -307,8 +307,8 @@ void cWithLifeEntity::OnCollision(cWithLifeEntity* other, const void* contact) {
 
 void cWithLifeEntity::SetActClass(const char* name) {
     if (m_actCtrl) {
-        const cActClass* c = m_actCtrl->actClass;
-        if (c && name && c->name == name)
+        const cActClass* c = m_actCtrl->GetActClass();
+        if (c && name && c->Name == name)
             return;
         m_actCtrl->DetachRagdoll();
         SetEntityActCtrl(this, nullptr);
@@ -317,13 +317,13 @@ void cWithLifeEntity::SetActClass(const char* name) {
     }
     if (!name || !*name)
         return;
-    const cActClass* c = FindActClass(name);
+    cActClass* c = FindActClass(name);
     if (!c) {
         DebugPrintf("WARNING : '%s': no action class '%s'\n", GetName(), name);
         return;
     }
     m_actCtrl = new cActCtrl;
-    m_actCtrl->actClass = c;
+    m_actCtrl->SetActClass(c);
     SetEntityActCtrl(this, m_actCtrl);
     if (c->VisibleSlotTime > 0.0f && std::isfinite(c->VisibleSlotTime))
         GetSlotController().Reset(c->VisibleSlotTime);
@@ -337,7 +337,7 @@ void cWithLifeEntity::SetActClass(const char* name) {
         ragdollNow = true;
     }
     m_life = m_prevLife = c->Life < 0 ? 0 : c->Life;
-    CallClassHook(c->OnCreate, GetName(), [](cPy_Function&) {});
+    CallClassHook(c->OnCreate.GetName(), GetName(), [](cPy_Function&) {});
     if (ragdollNow)
         CallOnCreateRagDoll();
 }

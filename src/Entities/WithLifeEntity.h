@@ -22,7 +22,7 @@
 #include <string>
 
 class cActCtrl;
-struct cActClass;
+class cActClass;
 
 class cWithLifeEntity : public cObjEntity {
 public:

@@ -340,8 +340,8 @@ int cWithLifeEntity::CallFunction(const char* name, const sArgCollection* args, 
     }
     if ((Is(name, "OnPowerCrystalBegin") || Is(name, "OnPowerCrystalDamage")) && in.Match("")) {
         if (c) {
-            const std::string& hook =
-                Is(name, "OnPowerCrystalBegin") ? c->OnPowerCrystalBegin : c->OnPowerCrystalDamage;
+            const std::string hook =
+                (Is(name, "OnPowerCrystalBegin") ? c->OnPowerCrystalBegin : c->OnPowerCrystalDamage).GetName();
             if (!hook.empty()) {
                 cPy_Function fn;
                 if (fn.SetFunc(hook.c_str())) {

@@ -364,7 +364,7 @@ TEST_F(WithLifeTest, RagdollIsBuiltAtSwitchOnWhenDeferred) {
 }
 
 TEST_F(WithLifeTest, ForcePushPrefersTheEntityHandler) {
-    RegisterActClass("Orc")->OnForcePush = "!LDeath";
+    RegisterActClass("Orc")->OnForcePush.SetFunc("!LDeath");
     cWithLifeEntity* e = Living("Orc1");
     SetText(e, "ActCtrl", "Orc");
     SetText(e, "OnForcePush", "!LPush");

@@ -13,6 +13,9 @@
 // "Models/Unknown/Unknown.M3D" has one omni light. Nothing is drawn, so
 // WasRendered answers false; the light precalculation answers failure and
 // collision meshes are empty. Loads and releases are counted for tests.
+// Animation lengths and frame rates come from in-memory animations tests
+// register or from the animation block of the file's scene; extra node
+// rotations are kept per node for whoever bends them.
 #pragma once
 
 #include "Global/Math/Matrix.h"
@@ -111,6 +114,20 @@ public:
     int GetChannelAnimation(int channel) const;
     void UpdateAnimation(float step) { m_animationTime += step; }
     float GetAnimationTime() const { return m_animationTime; }
+    // The added animation whose file name (no folder, no extension) is the name; -1 when none.
+    int FindAnimation(const char* name) const;
+    // Length ((frames - 1) / rate), frame rate and first frame: registered in-memory animations, else
+    // the animation block of the file's scene; false when neither gives one.
+    bool GetAnimationInfo(int animation, float* length, float* fps, int* firstFrame) const;
+    // Root displacement of an animation after time seconds (in-memory animations only; else none).
+    V3D GetAnimationDisplacement(int animation, float time) const;
+    void StopAllAnimations() {
+        for (int& c : m_channels)
+            c = -1;
+    }
+    // Extra rotation of a node on top of the animation (kind 1: first rotation set, second cleared).
+    void SetNodeRotation(int node, int kind, const V3D& angles);
+    V3D GetNodeRotation(int node) const;
 
     int FindNode(const char* name) const;
     int GetNodeCount() const;
@@ -186,6 +203,7 @@ private:
     sSelectionFXState m_selection;
     std::vector<std::string> m_animations;
     int m_channels[MAX_CHANNELS] = {-1, -1, -1, -1};
+    std::vector<std::pair<int, V3D>> m_nodeRotations;
     float m_animationTime = 0.0f;
 };
 
@@ -208,6 +226,9 @@ extern const char* const kUnknownModelName;
 // Changes one node's model-space matrix of a registered model (moving scenery).
 bool SetMemoryModelNode(const char* model, const char* node, const M4D& matrix);
 void ClearMemoryModels();
+// In-memory animations for tests: frame count, frame rate, first frame and root velocity (per second),
+// by file path (case-insensitive).
+void RegisterMemoryAnimation(const char* file, int frameCount, float fps, int firstFrame, const V3D& rootVelocity);
 
 struct sModelCounters {
     int loads;         // Load calls that loaded a model

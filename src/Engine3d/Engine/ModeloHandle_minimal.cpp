@@ -1,9 +1,13 @@
 // Minimal model handle (see ModeloHandle.h).
 #include "Engine3d/Engine/ModeloHandle.h"
 
+#include "Engine3d/Engine/Escena.h"
+#include "Engine3d/Engine/M3DReader.h"
+#include "Engine3d/Engine/animacion/Animacion.h"
 #include "FileSys/FilePak/StdFile.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -108,6 +112,7 @@ void CModeloHandle::Unload() {
     for (int& c : m_channels)
         c = -1;
     m_animationTime = 0.0f;
+    m_nodeRotations.clear();
     m_nodeFlags.clear();
     m_lights.clear();
     m_neverVisible = 0;
@@ -384,4 +389,102 @@ bool CModeloHandle::GetPrecalcAmbientOcclusion(float* value) const {
 void CModeloHandle::BuildTriangleMesh(sModelTriangleMesh* out, int) const {
     out->points.clear();
     out->triangles.clear();
+}
+
+namespace {
+struct MemoryAnimation {
+    int frames;
+    float fps;
+    int first;
+    V3D velocity;
+};
+std::map<std::string, MemoryAnimation>& MemoryAnimations() {
+    static std::map<std::string, MemoryAnimation> animations;
+    return animations;
+}
+std::string LowerName(const char* s) {
+    std::string out = s ? s : "";
+    for (char& c : out)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+const MemoryAnimation* FindMemoryAnimation(const std::string& file) {
+    auto it = MemoryAnimations().find(LowerName(file.c_str()));
+    return it == MemoryAnimations().end() ? nullptr : &it->second;
+}
+std::string FileBaseName(const char* path) {
+    const char* start = path;
+    for (const char* p = path; *p; ++p)
+        if (*p == '/' || *p == '\\' || *p == ':')
+            start = p + 1;
+    const char* dot = std::strrchr(start, '.');
+    return std::string(start, dot ? size_t(dot - start) : std::strlen(start));
+}
+} // namespace
+
+void RegisterMemoryAnimation(const char* file, int frameCount, float fps, int firstFrame, const V3D& rootVelocity) {
+    if (file)
+        MemoryAnimations()[LowerName(file)] = {frameCount, fps, firstFrame, rootVelocity};
+}
+
+int CModeloHandle::FindAnimation(const char* name) const {
+    if (!name)
+        return -1;
+    for (size_t i = 0; i < m_animations.size(); ++i)
+        if (!strcasecmp(FileBaseName(m_animations[i].c_str()).c_str(), name))
+            return int(i);
+    return -1;
+}
+
+bool CModeloHandle::GetAnimationInfo(int animation, float* length, float* fps, int* firstFrame) const {
+    if (animation < 0 || animation >= int(m_animations.size()))
+        return false;
+    const std::string& file = m_animations[size_t(animation)];
+    int frames = 0, first = 0;
+    float rate = 0.0f;
+    if (const MemoryAnimation* m = FindMemoryAnimation(file)) {
+        frames = m->frames;
+        rate = m->fps;
+        first = m->first;
+    } else {
+        CEscena* scene = DataFileExists(file.c_str()) ? LoadM3DScene(file.c_str()) : nullptr;
+        if (!scene || !scene->animation) {
+            delete scene;
+            return false;
+        }
+        frames = scene->animation->frameCount;
+        rate = scene->animation->frameRate;
+        first = scene->animation->firstFrame;
+        delete scene;
+    }
+    if (!(rate > 0.0f) || frames < 1)
+        return false;
+    *length = float(frames - 1) / rate;
+    *fps = rate;
+    *firstFrame = first;
+    return true;
+}
+
+V3D CModeloHandle::GetAnimationDisplacement(int animation, float time) const {
+    if (animation < 0 || animation >= int(m_animations.size()))
+        return V3D();
+    const MemoryAnimation* m = FindMemoryAnimation(m_animations[size_t(animation)]);
+    return m ? m->velocity * time : V3D();
+}
+
+void CModeloHandle::SetNodeRotation(int node, int kind, const V3D& angles) {
+    (void)kind;
+    for (auto& r : m_nodeRotations)
+        if (r.first == node) {
+            r.second = angles;
+            return;
+        }
+    m_nodeRotations.emplace_back(node, angles);
+}
+
+V3D CModeloHandle::GetNodeRotation(int node) const {
+    for (const auto& r : m_nodeRotations)
+        if (r.first == node)
+            return r.second;
+    return V3D();
 }

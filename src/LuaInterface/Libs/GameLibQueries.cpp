@@ -345,7 +345,7 @@ int GetFarestAimEntityForStamina(lua_State* L) {
         const float diff = std::fabs(WrapAngle(YawTo(from, to) - reference));
         const float base = diff * -1000.0f - w->GetArrowIndicator().AimScoreBonus;
         const cActClass* k = w->GetActClass();
-        float score = k && k->scoreSwitch >= 1 ? base - 1000.0f + d : float(search) + base - 0.1f * d;
+        float score = k && k->GetScoreSwitch() >= 1 ? base - 1000.0f + d : float(search) + base - 0.1f * d;
         if (!e->IsTypeHash(EntityType::WalkChar) && !IsRagdollPart(e))
             score += 10000.0f;
         if (diff < limit && (!winner || score < best)) {

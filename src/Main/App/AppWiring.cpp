@@ -52,6 +52,7 @@
 #include "LuaInterface/Functions/PyGvar.h"
 #include "LuaInterface/LuaMachine.h"
 #include "LuaInterface/Libs/GameLib.h"
+#include "LuaInterface/Libs/ActLib.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
@@ -279,6 +280,7 @@ void InstallLandedServices() {
     LuaInstallGameLibrary();
     LuaInstallInputLibrary();
     LuaInstallDebugDrawLibrary();
+    LuaInstallActLibrary();
     InstallMemoryOverlays();
     GameLibSetAppClock(SaveClock);
     s.luaStart = [] {

@@ -28,6 +28,10 @@ struct CallRecorder {
             self->calls.push_back(t.substr(9, t.size() - 10));
         else if (t.rfind("Level loaded in", 0) == 0)
             self->calls.push_back("LevelLoaded");
+        else if (t == "INFO: ActClassList created\n")
+            self->calls.push_back("InitActClassList");
+        else if (t == "INFO: ActClassList deleted\n")
+            self->calls.push_back("DoneActClassList");
         else if (t.rfind("INFO: InitPhysics:", 0) == 0)
             self->calls.push_back("InitPhysics");
         else if (t.rfind("INFO: ShutdownPhysics:", 0) == 0)

@@ -171,6 +171,12 @@ TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
     // The preload machine ran before the first level; the level's scripts
     // ran inside its load.
     size_t preload = At(r, "Preload.main: shared resources ready");
+    // The preload built and saved the walker's action class; the level built it again and loaded its events.
+    size_t saved = At(r, "Preload: action class Walker saved (Relax, Walk, Run)");
+    size_t walker = At(r, "Action class Walker: Relax (0 events), Walk (3 events), Run (1 events); default Relax");
+    ASSERT_NE(saved, std::string::npos) << r.log;
+    ASSERT_NE(walker, std::string::npos) << r.log;
+    EXPECT_LT(saved, preload);
     size_t loading = At(r, "Loading level at 'Levels/Menu'...\n");
     size_t init = At(r, "init.main: Duskmire: Oath of Cinders level scripts started\n");
     size_t loaded = At(r, "Level loaded in ");

@@ -1,0 +1,134 @@
+// Action tracks: named rows of frame ranges over an action's animation.
+//
+// A track has count segments and count + 1 frame keys; segment i covers the
+// frames key[i] .. key[i + 1], and a frame on a shared key belongs to the
+// lower segment. Each action owns one container of tracks, split into the
+// tracks with script callbacks (OnSwitch, OnMove) and the plain ones; each
+// animation channel owns a track controller that remembers, per callback
+// track, which segment the channel was in, and reports moves and switches.
+// Persistent tracks are written into the action's persistent record.
+#pragma once
+
+#include "Actions/NodeModifier.h"
+#include "Global/Name.h"
+#include "Global/Script/ScriptMembers.h"
+#include "LuaInterface/Functions/PyFunction.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+class cSingleTable;
+class cTrackContainer;
+
+class cActionTrackSegment : public cBaseScriptType {
+    SCRIPT_CLASS_DECLARE(cActionTrackSegment);
+
+public:
+    cActionTrackSegment() { SetScriptClass(GetScriptClass()); }
+    const char* GetTypeName() const override { return "ActionTrackSegment"; }
+    bool AccessInt(const char* name, int* value, bool set) override;
+
+    int* keys = nullptr; // the owning track's key array (keys[index], keys[index + 1])
+    int index = 0;
+    uint8_t bEmpty = 0;
+    CName Info;
+};
+
+class cActionTrack : public cBaseScriptTypeArray<cActionTrackSegment> {
+    SCRIPT_CLASS_DECLARE(cActionTrack);
+
+public:
+    explicit cActionTrack(const char* name = nullptr);
+    ~cActionTrack() override;
+    const char* GetTypeName() const override { return "ActionTrack"; }
+    const char* GetDescription() const override { return Name.c_str() ? Name.c_str() : ""; }
+    bool AccessInt(const char* name, int* value, bool set) override;
+    void Resize(int n) override;
+
+    // The segment index of a frame: -1 before the first key or without keys,
+    // count after the last key.
+    int SegmentIndexAt(float frame) const;
+    cActionTrackSegment* SegmentAt(float frame);
+    int GetKey(int i) const { return i >= 0 && i < int(m_keys.size()) ? m_keys[size_t(i)] : 0; }
+    void SetKey(int i, int value) {
+        if (i >= 0 && i < int(m_keys.size()))
+            m_keys[size_t(i)] = value;
+    }
+    bool HasCallbacks() const { return OnSwitch.IsSet() || OnMove.IsSet(); }
+
+    bool SetOnSwitch(const char* text);
+    bool SetOnMove(const char* text);
+    const char* GetOnSwitch() const { return OnSwitch.GetName(); }
+    const char* GetOnMove() const { return OnMove.GetName(); }
+    cActionTrack* GetNextTrack() const { return next; }
+
+    void SaveDefinition(cSingleTable& table);
+    // Reads the definition after the name; false when the stream broke.
+    bool LoadDefinition(cSingleTable& table);
+
+    CName Name;
+    cPy_Function OnSwitch, OnMove;
+    CName Info;
+    uint8_t bPersistent = 0;
+    cActionTrack* next = nullptr;
+    cTrackContainer* container = nullptr;
+
+private:
+    std::vector<int> m_keys;
+};
+
+class cTrackContainer : public cBaseScriptType {
+    SCRIPT_CLASS_DECLARE(cTrackContainer);
+
+public:
+    cTrackContainer() { SetScriptClass(GetScriptClass()); }
+    ~cTrackContainer() override;
+    cTrackContainer(const cTrackContainer&) = delete;
+    cTrackContainer& operator=(const cTrackContainer&) = delete;
+    const char* GetTypeName() const override { return "TrackContainer"; }
+
+    cActionTrack* AddTrack(const char* name);
+    cActionTrack* FindTrack(const char* name) const;
+    bool DeleteTrack(const char* name);
+    // Puts the track first in the list its callbacks call for.
+    void Relist(cActionTrack* track);
+
+    cActionTrack* FirstActive() const { return m_active; }
+    cActionTrack* FirstWatch() const { return m_watch; }
+    int GetNum() const { return m_num; }
+    int GetNumActive() const { return m_numActive; }
+
+    int ScriptAdd(const sArgCollection* args, lua_State* state);
+    int ScriptGet(const sArgCollection* args, lua_State* state);
+    int ScriptDel(const sArgCollection* args, lua_State* state);
+
+private:
+    void Unlink(cActionTrack* track);
+    cActionTrack* GetFirstActiveObject() const { return m_active; }
+
+    std::map<std::string, cActionTrack*> m_table;
+    cActionTrack* m_active = nullptr;
+    cActionTrack* m_watch = nullptr;
+    int m_num = 0;
+    int m_numActive = 0;
+};
+
+// The segment of the named track at a frame, or null (absent track or frame).
+cActionTrackSegment* GetSegmentAt(cTrackContainer* container, const char* name, float frame);
+
+class cTrackController : public cBaseScriptType {
+public:
+    cTrackController() = default;
+    void Update(cBaseScriptType* entity, cTrackContainer* container, float frame);
+    // Reports one move or switch of a track to its callbacks.
+    static void Notify(cBaseScriptType* entity, cActionTrack* track, cActionTrackSegment* oldSegment,
+                       cActionTrackSegment* newSegment, float frame);
+
+private:
+    void Grow(int count);
+
+    std::vector<int> m_index;
+    cWeakRef m_last; // the container of the channel's last action (null once it is gone)
+    float m_lastFrame = -1.0f;
+};
