@@ -9,6 +9,8 @@
 #include "Engine3d/Engine/TextOutput.h"
 
 #include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/LoadingScreens.h"
+#include "Engine3d/Engine/RenderStatistics.h"
 #include "Engine3d/Engine/StencilShadows.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/DeviceObjectHooks.h"
@@ -161,7 +163,7 @@ bool MenuActive() {
     return MenuExists() && H.menuOpen && H.menuOpen() && !CaptureRequested();
 }
 bool LoadingTick() {
-    return H.loadingTick && H.loadingTick();
+    return LoadingRedrawInProgress() || (H.loadingTick && H.loadingTick());
 }
 
 CRenderTarget* Target(int slot) {
@@ -228,6 +230,8 @@ void Hud2D(const char* const* overlays, int count) {
             DrawStencilShadowStats();
         else if (std::strcmp(overlays[i], "timed messages") == 0)
             DrawScreenMessages();
+        else if (std::strcmp(overlays[i], "statistics") == 0)
+            DrawRenderStatistics();
     }
     End2DBatch();
     Flush();
@@ -410,6 +414,9 @@ HRESULT CMotorApp::DeleteDeviceObjects(int reset) {
 
 HRESULT CMotorApp::FinalCleanup() {
     Step("SetLoadingScreenPicture");
+    SetLoadingScreenPicture(nullptr);
+    UpdateSplashPictures();
+    ReleaseSplashPictures();
     Step("ParticleSystem_CleanUp");
     GetGlobalMaterialList().Dump();
     GetGlobalMaterialList().DeleteAll();
@@ -550,8 +557,11 @@ void DrawLoadingTickFrame() {
     c->SetZFunc(D3DCMP_ALWAYS);
     c->SetStencilEnable(false);
     Step("DrawSplashPictures");
+    DrawSplashPictures(false);
     Step("DrawLoadingScreenHud");
+    DrawLoadingScreen();
     Step("statistics");
+    DrawRenderStatistics();
     Flush();
     c->EndScene();
     c->Present();
@@ -628,11 +638,14 @@ void DrawMenuFrame() {
     ViewAndProjection();
     if (V.RP_Grafico2D) {
         ActivateAndClear(8);
+        DrawSplashPictures(true);
         Begin2DBatch();
-        if (LoadingTick())
+        if (LoadingTick()) {
             Step("DrawLoadingScreenHud");
-        else
+            DrawLoadingScreen();
+        } else {
             RunEngineFrameCallback2();
+        }
         End2DBatch();
         Flush();
     }
@@ -669,6 +682,7 @@ void DrawMenuFrame() {
             Step("timed overlay");
         }
         Step("statistics");
+        DrawRenderStatistics();
         Flush();
         End2DBatch();
         Flush();

@@ -16,10 +16,10 @@
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/DebugFont.h"
 #include "Engine3d/Render/DeviceObjectHooks.h"
-#include "Engine3d/Render/FileAccessError.h"
 #include "Engine3d/Render/Grafico2D.h"
 #include "Engine3d/Engine/Font2D.h"
-#include "Engine3d/Render/LoadingProgress.h"
+#include "Engine3d/Engine/LoadingScreens.h"
+#include "Engine3d/Engine/MovieQueue.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/MotorApp.h"
@@ -123,7 +123,7 @@ double SaveClock() {
 void SaveWaitTurn() {
     if (GetApp()) {
         GetApp()->Render();
-        ApplyPendingBackgrounds(GetAppVars().FrameCounter > 1);
+        UpdateSplashPictures();
     }
     // A headless frame takes no time: without this the 400 ms wait would spin.
     if (!GetApp() || IsHeadlessWindow())
@@ -191,6 +191,31 @@ void InstallFontTextOutput() {
     SetTextOutputHooks(text);
 }
 
+// The loading screen and the movie queue: the level being loaded, the menu,
+// the message pump and the device-loss flags of the shell.
+void InstallLoadingScreenWiring() {
+    LoadingScreenHooks& loading = GetLoadingScreenHooks();
+    loading.currentLevelName = [] { return GetApp() ? GetApp()->GetRequestedLevel() : ""; };
+    loading.quitting = [] { return GetApp() && GetApp()->IsQuit(); };
+    loading.pumpMessages = PumpMessages;
+    loading.menuExists = [] { return GetMenu() != nullptr; };
+    loading.menuShowing = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
+    loading.restoreDevice = [] { return GetAppVars().IsLostDevice == 0 || HandleDeviceLost(); };
+    MovieQueueHooks& movies = GetMovieQueueHooks();
+    movies.deviceLost = [] { return GetAppVars().IsLostDevice != 0; };
+    movies.deviceRestoring = [] { return GetAppVars().IsRestoringDevice != 0; };
+    movies.deviceWasLost = [] { return GetAppVars().WasLostDevice != 0; };
+    movies.clearPauseRequest = [] {
+        if (GetApp())
+            GetApp()->SetPaused(false);
+    };
+    movies.steamFrame = SteamFrame;
+    movies.clearInputPresses = [] {
+        if (GetAppServices().clearKeyboardState)
+            GetAppServices().clearKeyboardState();
+    };
+}
+
 } // namespace
 
 void InstallPlatformBackends() {
@@ -232,7 +257,8 @@ void InstallLandedServices() {
     FileSysHooks& files = GetFileSysHooks();
     files.loadingProgressTick = LoadingProgressTick;
     files.loadingScreenMode = GetLoadingScreenMode;
-    files.askFileAccessRetry = ShowFileAccessError;
+    files.askFileAccessRetry = AskFileAccessRetry;
+    InstallLoadingScreenWiring();
 
     // walking characters: their factory row, walking list and player slots
     InstallWalkCharClass();
@@ -451,6 +477,9 @@ void InstallLandedServices() {
         return GetApp() && GetApp()->RunApp(program, arguments, 0);
     };
     game.resetLoadingProgress = ResetLoadingProgress;
-    game.endLoadingScreen = EndLoadingScreen;
+    game.endLoadingScreen = [] {
+        if (GetApp())
+            GetApp()->EndLoadingScreen();
+    };
     game.buildFont = [](const char* name, int width, int height) { BuildFontCommand(name, width, height); };
 }
