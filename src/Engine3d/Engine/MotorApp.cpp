@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 using namespace RT;
 
@@ -267,6 +268,28 @@ void DrawCrossFade(CRenderTarget* previous, float alpha) {
 
 // A run asked (DUSKMIRE_SCREENSHOT) for the last presented frame as a picture
 // when the device objects go at shutdown.
+// With DUSKMIRE_SCREENSHOT_KIND=loading the last loading frame is kept
+// instead (a copy made as it is presented).
+struct KeptFrame {
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+KeptFrame g_loadingFrame;
+
+bool KeepLoadingFrames() {
+    return *ScreenshotSetting() && std::strcmp(ScreenshotKindSetting(), "loading") == 0;
+}
+
+void KeepLoadingFrame(IDirect3DDevice9* device) {
+    uint32_t w = 0, h = 0;
+    const uint32_t* pixels = nullptr;
+    if (!device || !device->GetPresentedFrame(&w, &h, &pixels) || !pixels)
+        return;
+    g_loadingFrame.width = w;
+    g_loadingFrame.height = h;
+    g_loadingFrame.pixels.assign(pixels, pixels + size_t(w) * h);
+}
+
 void WriteScreenshotIfAsked(int reset) {
     const char* shot = ScreenshotSetting();
     IDirect3DDevice9* device = g_app ? g_app->GetDevice() : nullptr;
@@ -274,7 +297,16 @@ void WriteScreenshotIfAsked(int reset) {
         return;
     uint32_t w = 0, h = 0;
     const uint32_t* pixels = nullptr;
-    if (device->GetPresentedFrame(&w, &h, &pixels) && WriteBmpFile(shot, w, h, pixels))
+    bool have = false;
+    if (KeepLoadingFrames()) {
+        w = g_loadingFrame.width;
+        h = g_loadingFrame.height;
+        pixels = g_loadingFrame.pixels.data();
+        have = !g_loadingFrame.pixels.empty();
+    } else {
+        have = device->GetPresentedFrame(&w, &h, &pixels);
+    }
+    if (have && WriteBmpFile(shot, w, h, pixels))
         DebugPrintf("screenshot written: %s (%u x %u)\n", shot, w, h);
     else
         DebugPrintf("screenshot not written: %s\n", shot);
@@ -566,6 +598,8 @@ void DrawLoadingTickFrame() {
     c->EndScene();
     c->Present();
     ++g_presents;
+    if (KeepLoadingFrames())
+        KeepLoadingFrame(c->GetDevice());
 }
 
 void DrawVideoFrame() {

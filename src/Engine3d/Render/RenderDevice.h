@@ -75,3 +75,6 @@ uint32_t& RenderFrameCounter();
 // last presented frame is written to when the device objects go at shutdown).
 const char* RenderBackendSetting();
 const char* ScreenshotSetting();
+// DUSKMIRE_SCREENSHOT_KIND: "loading" takes the last loading frame instead
+// of the last presented frame; empty or anything else the last frame.
+const char* ScreenshotKindSetting();

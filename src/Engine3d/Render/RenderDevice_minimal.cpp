@@ -27,6 +27,11 @@ const char* ScreenshotSetting() {
     return v ? v : "";
 }
 
+const char* ScreenshotKindSetting() {
+    const char* v = std::getenv("DUSKMIRE_SCREENSHOT_KIND");
+    return v ? v : "";
+}
+
 void SetRenderMainThread() {
     Note("SetRenderMainThread");
 }

@@ -68,6 +68,7 @@
 #include "World/WorldServices.h"
 #include "hud/ScorerSystem.h"
 #include "Sound/SoundSystem.h"
+#include "platform/bink/Bink.h"
 #include "platform/d3d9/Direct3D9Ex.h"
 #include "platform/input/PlatformInput.h"
 #include "platform/steam/SteamServices.h"
@@ -220,6 +221,8 @@ void InstallLoadingScreenWiring() {
 
 void InstallPlatformBackends() {
     RegisterSdlWindowBackend();
+    // Movies decode through FFmpeg; the headless video backend is for tests.
+    BinkUseBackend(BINK_BACKEND_FFMPEG);
 }
 
 void InstallLandedServices() {
