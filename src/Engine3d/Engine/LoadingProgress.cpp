@@ -95,6 +95,9 @@ void ShowLoadingScreen(int mode) {
     BeginLoadingScreen();
     LoadingScreenActive() = true;
     g_state.progressCount = 0;
+    // A new loading screen shows its first frame whatever the last one drew:
+    // BeginLevelLoading's one frame of the next picture relies on it.
+    g_state.lastRedrawTime = LoadingMilliseconds() - kRedrawSpacingMs;
     if (mode != 2)
         RedrawLoadingProgress(0);
 }
