@@ -21,6 +21,7 @@
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MovieQueue.h"
 #include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
@@ -215,6 +216,12 @@ void InstallLoadingScreenWiring() {
         if (GetAppServices().clearKeyboardState)
             GetAppServices().clearKeyboardState();
     };
+}
+
+// Whether the movie player's presented frame has its scene open.
+bool& VideoSceneOpen() {
+    static bool open = false;
+    return open;
 }
 
 } // namespace
@@ -423,7 +430,7 @@ void InstallLandedServices() {
         IDirect3DDevice9* device = GetMotorApp() ? GetMotorApp()->GetDevice() : nullptr;
         if (!device)
             return;
-        device->BeginScene();
+        VideoSceneOpen() = SUCCEEDED(device->BeginScene());
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     };
     video.endFrame = [] {
@@ -432,6 +439,35 @@ void InstallLandedServices() {
             return;
         device->EndScene();
         device->Present();
+        VideoSceneOpen() = false;
+    };
+    // The movie's picture: one quad of the 2D video shader over the player's
+    // pixel rectangle, mapped onto the 640 x 480 virtual screen.
+    video.drawFrame = [](float x0, float y0, float x1, float y1) {
+        if (!VideoSceneOpen() || !GetMotorApp() || !GetMotorApp()->GetDevice() || !g_pRenderStateCache)
+            return;
+        static Draw2DRecord* picture = nullptr;
+        if (!picture) {
+            picture = new Draw2DRecord;
+            picture->Create("2D/white.alpha.tga", nullptr, D2D_VIDEO | D2D_PRIVATE);
+        }
+        const D3DPRESENT_PARAMETERS& pp = GetMotorApp()->PresentParameters();
+        const float w = pp.BackBufferWidth ? float(pp.BackBufferWidth) : 640.0f;
+        const float h = pp.BackBufferHeight ? float(pp.BackBufferHeight) : 480.0f;
+        g_pRenderStateCache->RestoreBackBuffer();
+        RenderCore_BeginFrame();
+        g_pRenderStateCache->SetZEnable(false);
+        g_pRenderStateCache->SetCullMode(D3DCULL_NONE);
+        picture->aspectCorrection = 0;
+        picture->absoluteSize = 1;
+        picture->pivotX = picture->pivotY = 0;
+        picture->x = x0 * 640.0f / w;
+        picture->y = y0 * 480.0f / h;
+        picture->sizeX = (x1 - x0) * 640.0f / w;
+        picture->sizeY = (y1 - y0) * 480.0f / h;
+        picture->colour = 0xFFFFFFFFu;
+        picture->DrawQuad();
+        EndVertexBatch();
     };
     video.debugText = [](float x, float y, const char* text) { DebugFontPrint(x, y, 0xFFFFFFFFu, "%s", text); };
     video.rumble = RumbleDirect;
