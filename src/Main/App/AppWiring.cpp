@@ -212,6 +212,17 @@ void InstallLoadingScreenWiring() {
             GetApp()->SetPaused(false);
     };
     movies.steamFrame = SteamFrame;
+    // A queued movie's frame is a presented frame of its own: the player draws
+    // the picture between the frame's start and its present.
+    movies.renderFrame = [] {
+        VideoPlayerHooks& v = GetVideoPlayerHooks();
+        if (v.beginFrame)
+            v.beginFrame();
+        bool shown = VideoRenderFrame();
+        if (v.endFrame)
+            v.endFrame();
+        return shown;
+    };
     movies.clearInputPresses = [] {
         if (GetAppServices().clearKeyboardState)
             GetAppServices().clearKeyboardState();
