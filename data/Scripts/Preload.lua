@@ -66,6 +66,9 @@ function Preload.main()
     if walker ~= nil then
         saveWalkerEvents(walker)
     end
+    -- The frame rate and the frame counters stay on screen, loading frames included.
+    Game.Set("R_ShowInfo", 1)
+    Game.Set("R_ShowFrame", 1)
     Preload.ready = table.concat(shared, ", ")
     print(string.format("Preload.main: shared resources ready (%s)", Preload.ready))
 end

@@ -440,7 +440,8 @@ local function scheduleSecondLevel()
         print("init: second level " .. Game.GetLevelPath() .. " running")
         return
     end
-    Game.SetLoadingScreen("Levels/Crypt/Loading")
+    -- The menu's background: its level's loading picture.
+    Game.SetLoadingScreen("2D/Loading/Levels/Menu.dds")
     Game.AddScheduledFunc(Game.GetTime() + 4.5, "nextlevel", "init.LoadSecondLevel")
 end
 

@@ -8,12 +8,15 @@
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/Fuente3.h"
 
+#include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/MovieQueue.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/StencilShadows.h"
 #include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Engine/ViewerCamera.h"
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/EngineError.h"
 #include "Engine3d/Render/Material.h"
@@ -154,6 +157,8 @@ bool& EngineFrameCallbacksEnabled() {
 bool InitEngine3D() {
     DebugPrintf("Engine 3D initializing (Version %d)\n", kEngineVersion);
     Step("InitEngine3D");
+    // Long device-object builds keep the start-up movies running.
+    RenderMovieStepHook() = UpdateMovies;
     if (GetMotorApp())
         return S.deviceStarted;
     EngineSwitches& sw = GetEngineSwitches();
@@ -229,6 +234,7 @@ void LevelEndEngine3D() {
     Step("LevelEndEngine3D");
     ClearLightSlots();
     Step("ShowSplashScreen");
+    ShowSplashScreen(nullptr);
     CMotorApp* app = GetMotorApp();
     if (!app || FAILED(app->InvalidateDeviceObjects()))
         ReportEngineErrorText(1, "ERROR: LevelEndEngine3D()");
@@ -240,7 +246,7 @@ bool LevelInitEngine3D(bool restart) {
     Step("LevelInitEngine3D");
     ClearLightSlots();
     GetGlobalMaterialList().PrepareAll();
-    StartLoadingScreen(restart ? 4 : 0);
+    ShowLoadingScreen(restart ? 4 : 0);
     CMotorApp* app = GetMotorApp();
     if (!app || FAILED(app->RestoreDeviceObjects())) {
         ReportEngineErrorText(1, "ERROR: LevelInitEngine3D()");
@@ -252,7 +258,7 @@ bool LevelInitEngine3D(bool restart) {
 void LevelReloadEngine3D() {
     Step("LevelReloadEngine3D");
     ClearLightSlots();
-    StartLoadingScreen(1);
+    ShowLoadingScreen(1);
     int limit = F.ReloadMinFreeMem;
     if (limit < 1)
         return;
@@ -355,6 +361,7 @@ void ReleaseWorld3D() {
     if (S.world && S.world->GetCamera())
         S.world->SetCamera(nullptr);
     Step("release viewer camera");
+    ReleaseViewerCamera();
     delete S.world;
     S.world = nullptr;
     Step("reset world search");
@@ -365,6 +372,8 @@ void ReleaseWorld3D() {
 void EngineFramePrepare() {
     if (HK.processVideoCommand)
         HK.processVideoCommand();
+    else
+        ProcessPlayVideoCommand(true);
     RenderEngineFrame();
     CMotorApp* app = GetMotorApp();
     int index = -1;
@@ -422,7 +431,7 @@ void EngineFrameUpdate() {
     SetVirtualScreenSize(640, 480);
     if (R.R_DrawFrame && HK.updateSound)
         HK.updateSound();
-    if (HK.loadingRedraw && HK.loadingRedraw())
+    if (LoadingRedrawInProgress() || (HK.loadingRedraw && HK.loadingRedraw()))
         return;
     if (S.callbacks[0] && S.callbacksEnabled)
         S.callbacks[0]();

@@ -10,6 +10,8 @@
 #include "Engine3d/Engine/TextOutput.h"
 
 #include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/LoadingScreens.h"
+#include "Engine3d/Engine/RenderStatistics.h"
 #include "Engine3d/Engine/StencilShadows.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/DeviceObjectHooks.h"
@@ -31,6 +33,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 using namespace RT;
 
@@ -164,7 +167,7 @@ bool MenuActive() {
     return MenuExists() && H.menuOpen && H.menuOpen() && !CaptureRequested();
 }
 bool LoadingTick() {
-    return H.loadingTick && H.loadingTick();
+    return LoadingRedrawInProgress() || (H.loadingTick && H.loadingTick());
 }
 
 CRenderTarget* Target(int slot) {
@@ -231,6 +234,8 @@ void Hud2D(const char* const* overlays, int count) {
             DrawStencilShadowStats();
         else if (std::strcmp(overlays[i], "timed messages") == 0)
             DrawScreenMessages();
+        else if (std::strcmp(overlays[i], "statistics") == 0)
+            DrawRenderStatistics();
     }
     End2DBatch();
     Flush();
@@ -266,6 +271,28 @@ void DrawCrossFade(CRenderTarget* previous, float alpha) {
 
 // A run asked (DUSKMIRE_SCREENSHOT) for the last presented frame as a picture
 // when the device objects go at shutdown.
+// With DUSKMIRE_SCREENSHOT_KIND=loading the last loading frame is kept
+// instead (a copy made as it is presented).
+struct KeptFrame {
+    uint32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels;
+};
+KeptFrame g_loadingFrame;
+
+bool KeepLoadingFrames() {
+    return *ScreenshotSetting() && std::strcmp(ScreenshotKindSetting(), "loading") == 0;
+}
+
+void KeepLoadingFrame(IDirect3DDevice9* device) {
+    uint32_t w = 0, h = 0;
+    const uint32_t* pixels = nullptr;
+    if (!device || !device->GetPresentedFrame(&w, &h, &pixels) || !pixels)
+        return;
+    g_loadingFrame.width = w;
+    g_loadingFrame.height = h;
+    g_loadingFrame.pixels.assign(pixels, pixels + size_t(w) * h);
+}
+
 void WriteScreenshotIfAsked(int reset) {
     const char* shot = ScreenshotSetting();
     IDirect3DDevice9* device = g_app ? g_app->GetDevice() : nullptr;
@@ -273,7 +300,16 @@ void WriteScreenshotIfAsked(int reset) {
         return;
     uint32_t w = 0, h = 0;
     const uint32_t* pixels = nullptr;
-    if (device->GetPresentedFrame(&w, &h, &pixels) && WriteBmpFile(shot, w, h, pixels))
+    bool have = false;
+    if (KeepLoadingFrames()) {
+        w = g_loadingFrame.width;
+        h = g_loadingFrame.height;
+        pixels = g_loadingFrame.pixels.data();
+        have = !g_loadingFrame.pixels.empty();
+    } else {
+        have = device->GetPresentedFrame(&w, &h, &pixels);
+    }
+    if (have && WriteBmpFile(shot, w, h, pixels))
         DebugPrintf("screenshot written: %s (%u x %u)\n", shot, w, h);
     else
         DebugPrintf("screenshot not written: %s\n", shot);
@@ -417,6 +453,9 @@ HRESULT CMotorApp::DeleteDeviceObjects(int reset) {
 
 HRESULT CMotorApp::FinalCleanup() {
     Step("SetLoadingScreenPicture");
+    SetLoadingScreenPicture(nullptr);
+    UpdateSplashPictures();
+    ReleaseSplashPictures();
     Step("ParticleSystem_CleanUp");
     ReleaseAllModels(true);
     GetGlobalMaterialList().Dump();
@@ -559,12 +598,17 @@ void DrawLoadingTickFrame() {
     c->SetZFunc(D3DCMP_ALWAYS);
     c->SetStencilEnable(false);
     Step("DrawSplashPictures");
+    DrawSplashPictures(false);
     Step("DrawLoadingScreenHud");
+    DrawLoadingScreen();
     Step("statistics");
+    DrawRenderStatistics();
     Flush();
     c->EndScene();
     c->Present();
     ++g_presents;
+    if (KeepLoadingFrames())
+        KeepLoadingFrame(c->GetDevice());
 }
 
 void DrawVideoFrame() {
@@ -637,11 +681,14 @@ void DrawMenuFrame() {
     ViewAndProjection();
     if (V.RP_Grafico2D) {
         ActivateAndClear(8);
+        DrawSplashPictures(true);
         Begin2DBatch();
-        if (LoadingTick())
+        if (LoadingTick()) {
             Step("DrawLoadingScreenHud");
-        else
+            DrawLoadingScreen();
+        } else {
             RunEngineFrameCallback2();
+        }
         End2DBatch();
         Flush();
     }
@@ -679,6 +726,7 @@ void DrawMenuFrame() {
             Step("timed overlay");
         }
         Step("statistics");
+        DrawRenderStatistics();
         Flush();
         End2DBatch();
         Flush();

@@ -158,6 +158,7 @@ public:
     void ApplyVideoMode(int index);
     void ApplyVideoModeAndWindow(int index, bool fullScreen);
     bool TakePendingVideoMode(int* index, bool* withWindow, bool* fullScreen);
+    bool HasPendingVideoMode() const { return m_pendingMode >= 0; }
 
     IDirect3DDevice9* GetDevice() const { return m_pd3dDevice; }
     IDirect3D9* GetDirect3D() const { return m_pD3D; }

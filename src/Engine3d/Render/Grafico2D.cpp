@@ -95,7 +95,7 @@ bool CGrafico2D_Shader_Default::Create() {
         for (int b = 0; b < 4; ++b)
             if (mask & (1 << b))
                 defines += bits[b];
-        UpdateMovies(false);
+        RenderMovieStep(false);
         m_programs[mask] = MakeProgram("Grafico2D/Default", defines, "MainVS", "MainPS");
         m_programs[mask]->GetPSConstant("Levels", &m_levels[mask]);
         m_programs[mask]->GetVSConstant("g_avTexMinMax", &m_texMinMax[mask]);
@@ -154,7 +154,7 @@ bool CGrafico2D_Shader_Bink::Create() {
             defines += "FILTER;";
         if (i & 1)
             defines += "GRAYSCALE;";
-        UpdateMovies(false);
+        RenderMovieStep(false);
         m_programs[i] = MakeProgram("Grafico2D/Bink", defines, nullptr, "MainPS");
         m_programs[i]->GetPSConstant("Alpha", &m_alpha[i]);
         m_programs[i]->GetPSConstant("UVScale", &m_uvScale[i]);

@@ -1,8 +1,7 @@
 // The render device's settings and the few front-end values the render core
 // reads: the frame counter, the loading-screen flag and the run's backend
 // choice. The engine application and the front end live above the renderer
-// (Engine3d/Engine); loading-screen and movie calls are minimal here and keep
-// the state a caller can observe. The scene-side values (the camera aspects) are held
+// (Engine3d/Engine); the render core reaches the movie queue through a hook. The scene-side values (the camera aspects) are held
 // here until the scene graph's folder exists; MaxMipCount keeps its storage here for the presets and
 // is declared by the texture manager.
 #pragma once
@@ -58,19 +57,14 @@ RenderVars& GetRenderVarDefaults();
 
 void SetRenderMainThread();
 
-void StartLoadingScreen(int mode);
+// The front end's loading-active flag: on while a loading screen runs. The
+// render core and the shell read it; the loading screen sets it.
 bool& LoadingScreenActive();
-void ProgressBarComplete();
-void BeginLevelLoading();
-void EndLevelLoading();
-bool UpdateMovies(bool allowSkip);
-// The loading screen's next picture and its overlay picture, as scripts name them.
-struct LoadingScreenPictureNames {
-    char next[260] = "";
-    char overlay[260] = "";
-};
-LoadingScreenPictureNames& LoadingScreenPictures();
-int ApplyPendingBackgrounds(bool afterFirstFrame);
+// The front end's movie queue step, called by long device-object builds so
+// the start-up movies keep running; the front end installs it (unset: none).
+typedef bool (*MovieStepFunction)(bool allowSkip);
+MovieStepFunction& RenderMovieStepHook();
+bool RenderMovieStep(bool allowSkip);
 
 // The front end's frame counter: one per rendered frame (the per-frame
 // stamps compare with it); the front end counts it.
@@ -81,3 +75,6 @@ uint32_t& RenderFrameCounter();
 // last presented frame is written to when the device objects go at shutdown).
 const char* RenderBackendSetting();
 const char* ScreenshotSetting();
+// DUSKMIRE_SCREENSHOT_KIND: "loading" takes the last loading frame instead
+// of the last presented frame; empty or anything else the last frame.
+const char* ScreenshotKindSetting();

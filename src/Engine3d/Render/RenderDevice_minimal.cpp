@@ -1,6 +1,5 @@
-// The front-end values the render core reads, and the loading-screen and
-// movie calls that are minimal until their modules are built: they keep
-// their state only.
+// The front-end values the render core reads: the run's backend settings,
+// the frame counter, the loading flag and the movie step the front end installs.
 #include "Engine3d/Render/RenderDevice.h"
 
 #include "Main/Debug/DebugOutput.h"
@@ -28,38 +27,27 @@ const char* ScreenshotSetting() {
     return v ? v : "";
 }
 
+const char* ScreenshotKindSetting() {
+    const char* v = std::getenv("DUSKMIRE_SCREENSHOT_KIND");
+    return v ? v : "";
+}
+
 void SetRenderMainThread() {
     Note("SetRenderMainThread");
 }
 
-void StartLoadingScreen(int) {
-    Note("StartLoadingScreen");
-    g_loading = true;
-}
 bool& LoadingScreenActive() {
     return g_loading;
 }
-void ProgressBarComplete() {
-    Note("ProgressBarComplete");
-}
-void BeginLevelLoading() {
-    Note("BeginLevelLoading");
-    g_loading = true;
-}
-void EndLevelLoading() {
-    Note("EndLevelLoading");
-    g_loading = false;
-}
-bool UpdateMovies(bool) {
-    return false;
-}
-int ApplyPendingBackgrounds(bool) {
-    return 0;
+
+MovieStepFunction& RenderMovieStepHook() {
+    static MovieStepFunction hook = nullptr;
+    return hook;
 }
 
-LoadingScreenPictureNames& LoadingScreenPictures() {
-    static LoadingScreenPictureNames names;
-    return names;
+bool RenderMovieStep(bool allowSkip) {
+    MovieStepFunction hook = RenderMovieStepHook();
+    return hook && hook(allowSkip);
 }
 
 uint32_t& RenderFrameCounter() {

@@ -226,7 +226,7 @@ bool RenderFrame_Init() {
     if (FV.RT == 0)
         return true;
     DebugPrintf("RenderFrame_Init\n");
-    UpdateMovies(false);
+    RenderMovieStep(false);
     D3DVIEWPORT9 vp;
     if (Cache())
         Cache()->GetViewport(&vp);
@@ -247,7 +247,7 @@ bool RenderFrame_Init() {
     if (generic > 6)
         generic = 6;
     for (int i = 0; i < generic; ++i) {
-        UpdateMovies(false);
+        RenderMovieStep(false);
         if (!f->MakeTarget(&f->m_targets[i], RTF_ARGB_8, w, h, false, nullptr, 0, nullptr))
             return false;
     }

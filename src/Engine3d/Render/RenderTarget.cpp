@@ -79,7 +79,7 @@ void CRenderTarget::GetInfoText(char* buffer, int length) const {
 
 bool CRenderTarget::Create(int format, uint32_t width, uint32_t height, bool useDepthBuffer, CRenderTarget* depthTarget,
                            int, int sampleKind, CRenderTarget* splitFrom, int userValue) {
-    UpdateMovies(false);
+    RenderMovieStep(false);
     if (format < 0 || format >= RTF_COUNT) {
         DebugPrintf("ERROR : [RT] unknown format %d\n", format);
         return false;
@@ -98,7 +98,7 @@ bool CRenderTarget::Create(int format, uint32_t width, uint32_t height, bool use
                                   : "");
     m_sampleKindA = 1 + (sampleKind >= 1);
     m_sampleKindB = 1 + (sampleKind >= 2);
-    UpdateMovies(false);
+    RenderMovieStep(false);
     IDirect3DDevice9* device = Device();
     if (!device)
         return false;
@@ -110,7 +110,7 @@ bool CRenderTarget::Create(int format, uint32_t width, uint32_t height, bool use
             m_texture->AddRef();
         return true;
     }
-    UpdateMovies(false);
+    RenderMovieStep(false);
     if (FAILED(device->CreateTexture(width, height, 1, D3DUSAGE_RENDERTARGET, kFormats[format].d3d, D3DPOOL_DEFAULT,
                                      &m_texture)) ||
         !m_texture) {

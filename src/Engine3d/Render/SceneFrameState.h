@@ -25,6 +25,14 @@ struct sFrameStats {
     int transformedNodes = 0;
     int drawnNodes = 0;
     int drawCalls = 0;
+    // What the statistics overlay shows; the draws that know them add to them.
+    int triangles = 0;
+    int vertices = 0;
+    int textures = 0;
+    int materials = 0;
+    int modelsDrawn = 0;
+    int modelsConsidered = 0;
+    int skinTransforms = 0;
 };
 sFrameStats& FrameStats();
 

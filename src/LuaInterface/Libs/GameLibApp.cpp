@@ -10,6 +10,8 @@
 
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/FrontEndCommands.h"
+#include "Engine3d/Engine/LoadingScreens.h"
+#include "Engine3d/Engine/MovieQueue.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "FileSys/AbstractFile/DataName.h"
@@ -123,16 +125,13 @@ int EndLoading(lua_State*) {
 int SetLoadingScreen(lua_State* L) {
     const char* name = "";
     LuaReadArgs(L, "s", &name);
-    LoadingScreenPictureNames& p = LoadingScreenPictures();
-    std::snprintf(p.next, sizeof(p.next), "%s", name);
-    p.overlay[0] = '\0';
+    SetLoadingScreenPicture(name);
     return 0;
 }
 int SetOverlayScreen(lua_State* L) {
     const char* name = "";
     LuaReadArgs(L, "s", &name);
-    LoadingScreenPictureNames& p = LoadingScreenPictures();
-    std::snprintf(p.overlay, sizeof(p.overlay), "%s", name);
+    SetOverlayScreenPicture(name);
     return 0;
 }
 int GetMenu(lua_State* L) {

@@ -8,6 +8,9 @@
 #include "EditorInterface/EditorServices.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/Fuente3.h"
+#include "Engine3d/Engine/LoadingScreens.h"
+#include "Engine3d/Engine/MovieQueue.h"
+#include "platform/video/VideoPlayer.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Fx/Engine/EffectSystem.h"
@@ -223,7 +226,8 @@ void CApp::UnmountPacks() {
 }
 
 bool CApp::InitPhase2() {
-    StartLoadingScreen(4);
+    EngineStartupHook();
+    ShowStartupLoadingScreen();
     AppVars& v = GetAppVars();
     v.PreloadMode = 1;
     g_menu = new CMenu;
@@ -239,6 +243,7 @@ bool CApp::InitPhase2() {
     LoadLevel(first.c_str(), true);
     while (UpdateMovies(true) && !m_quit) {
     }
+    g_VideoPlayVars.PlayVideoSkippable = 1;
     return true;
 }
 
@@ -469,7 +474,7 @@ void ResetLoadingProgress() {
     GetHudVars().StickGameBActive = 0;
 }
 
-void EndLoadingScreen() {
+void CApp::EndLoadingScreen() {
     if (cScorer* layer = GetScorerLayer(0))
         layer->StopMiniGames();
 }

@@ -46,6 +46,8 @@ public:
 
     bool InitPhase1();
     bool InitPhase2();
+    // Ends the shell's side of a loading screen: the mini-games of HUD layer 0 stop.
+    void EndLoadingScreen();
     void RequestLevelLoad(const char* name);
     void ShowLoadingTip(const char* name);
     void ParseCommandLine();
@@ -100,7 +102,6 @@ CMenu* GetMenu();
 bool IsLevelResetting();
 
 void ResetLoadingProgress();
-void EndLoadingScreen();
 cEntity* FindEntity(const char* name);
 float GetWorldTimerSpeed();
 

@@ -7,6 +7,7 @@
 #include "Main/App/App.h"
 
 #include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Entities/Camera/ScenePresets.h"
@@ -166,6 +167,6 @@ bool CApp::RunFrame(bool update) {
     APP_SERVICE(completeHardSave);
     v.AfterDrawCallback.CallOnce();
     v.SaveGameAfterDrawCallback.CallOnce();
-    ApplyPendingBackgrounds(v.FrameCounter > 1);
+    UpdateSplashPictures();
     return true;
 }

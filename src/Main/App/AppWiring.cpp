@@ -16,11 +16,12 @@
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/DebugFont.h"
 #include "Engine3d/Render/DeviceObjectHooks.h"
-#include "Engine3d/Render/FileAccessError.h"
 #include "Engine3d/Render/Grafico2D.h"
 #include "Engine3d/Engine/Font2D.h"
-#include "Engine3d/Render/LoadingProgress.h"
+#include "Engine3d/Engine/LoadingScreens.h"
+#include "Engine3d/Engine/MovieQueue.h"
 #include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/MotorApp.h"
@@ -72,6 +73,7 @@
 #include "World/WorldServices.h"
 #include "hud/ScorerSystem.h"
 #include "Sound/SoundSystem.h"
+#include "platform/bink/Bink.h"
 #include "platform/d3d9/Direct3D9Ex.h"
 #include "platform/input/PlatformInput.h"
 #include "platform/steam/SteamServices.h"
@@ -127,7 +129,7 @@ double SaveClock() {
 void SaveWaitTurn() {
     if (GetApp()) {
         GetApp()->Render();
-        ApplyPendingBackgrounds(GetAppVars().FrameCounter > 1);
+        UpdateSplashPictures();
     }
     // A headless frame takes no time: without this the 400 ms wait would spin.
     if (!GetApp() || IsHeadlessWindow())
@@ -195,10 +197,54 @@ void InstallFontTextOutput() {
     SetTextOutputHooks(text);
 }
 
+// The loading screen and the movie queue: the level being loaded, the menu,
+// the message pump and the device-loss flags of the shell.
+void InstallLoadingScreenWiring() {
+    LoadingScreenHooks& loading = GetLoadingScreenHooks();
+    loading.currentLevelName = [] { return GetApp() ? GetApp()->GetRequestedLevel() : ""; };
+    loading.quitting = [] { return GetApp() && GetApp()->IsQuit(); };
+    loading.pumpMessages = PumpMessages;
+    loading.menuExists = [] { return GetMenu() != nullptr; };
+    loading.menuShowing = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
+    loading.restoreDevice = [] { return GetAppVars().IsLostDevice == 0 || HandleDeviceLost(); };
+    MovieQueueHooks& movies = GetMovieQueueHooks();
+    movies.deviceLost = [] { return GetAppVars().IsLostDevice != 0; };
+    movies.deviceRestoring = [] { return GetAppVars().IsRestoringDevice != 0; };
+    movies.deviceWasLost = [] { return GetAppVars().WasLostDevice != 0; };
+    movies.clearPauseRequest = [] {
+        if (GetApp())
+            GetApp()->SetPaused(false);
+    };
+    movies.steamFrame = SteamFrame;
+    // A queued movie's frame is a presented frame of its own: the player draws
+    // the picture between the frame's start and its present.
+    movies.renderFrame = [] {
+        VideoPlayerHooks& v = GetVideoPlayerHooks();
+        if (v.beginFrame)
+            v.beginFrame();
+        bool shown = VideoRenderFrame();
+        if (v.endFrame)
+            v.endFrame();
+        return shown;
+    };
+    movies.clearInputPresses = [] {
+        if (GetAppServices().clearKeyboardState)
+            GetAppServices().clearKeyboardState();
+    };
+}
+
+// Whether the movie player's presented frame has its scene open.
+bool& VideoSceneOpen() {
+    static bool open = false;
+    return open;
+}
+
 } // namespace
 
 void InstallPlatformBackends() {
     RegisterSdlWindowBackend();
+    // Movies decode through FFmpeg; the headless video backend is for tests.
+    BinkUseBackend(BINK_BACKEND_FFMPEG);
 }
 
 void InstallLandedServices() {
@@ -236,7 +282,8 @@ void InstallLandedServices() {
     FileSysHooks& files = GetFileSysHooks();
     files.loadingProgressTick = LoadingProgressTick;
     files.loadingScreenMode = GetLoadingScreenMode;
-    files.askFileAccessRetry = ShowFileAccessError;
+    files.askFileAccessRetry = AskFileAccessRetry;
+    InstallLoadingScreenWiring();
 
     // walking characters: their factory row, walking list and player slots
     InstallWalkCharClass();
@@ -400,7 +447,7 @@ void InstallLandedServices() {
         IDirect3DDevice9* device = GetMotorApp() ? GetMotorApp()->GetDevice() : nullptr;
         if (!device)
             return;
-        device->BeginScene();
+        VideoSceneOpen() = SUCCEEDED(device->BeginScene());
         device->Clear(0, nullptr, D3DCLEAR_TARGET, 0, 1.0f, 0);
     };
     video.endFrame = [] {
@@ -409,6 +456,35 @@ void InstallLandedServices() {
             return;
         device->EndScene();
         device->Present();
+        VideoSceneOpen() = false;
+    };
+    // The movie's picture: one quad of the 2D video shader over the player's
+    // pixel rectangle, mapped onto the 640 x 480 virtual screen.
+    video.drawFrame = [](float x0, float y0, float x1, float y1) {
+        if (!VideoSceneOpen() || !GetMotorApp() || !GetMotorApp()->GetDevice() || !g_pRenderStateCache)
+            return;
+        static Draw2DRecord* picture = nullptr;
+        if (!picture) {
+            picture = new Draw2DRecord;
+            picture->Create("2D/white.alpha.tga", nullptr, D2D_VIDEO | D2D_PRIVATE);
+        }
+        const D3DPRESENT_PARAMETERS& pp = GetMotorApp()->PresentParameters();
+        const float w = pp.BackBufferWidth ? float(pp.BackBufferWidth) : 640.0f;
+        const float h = pp.BackBufferHeight ? float(pp.BackBufferHeight) : 480.0f;
+        g_pRenderStateCache->RestoreBackBuffer();
+        RenderCore_BeginFrame();
+        g_pRenderStateCache->SetZEnable(false);
+        g_pRenderStateCache->SetCullMode(D3DCULL_NONE);
+        picture->aspectCorrection = 0;
+        picture->absoluteSize = 1;
+        picture->pivotX = picture->pivotY = 0;
+        picture->x = x0 * 640.0f / w;
+        picture->y = y0 * 480.0f / h;
+        picture->sizeX = (x1 - x0) * 640.0f / w;
+        picture->sizeY = (y1 - y0) * 480.0f / h;
+        picture->colour = 0xFFFFFFFFu;
+        picture->DrawQuad();
+        EndVertexBatch();
     };
     video.debugText = [](float x, float y, const char* text) { DebugFontPrint(x, y, 0xFFFFFFFFu, "%s", text); };
     video.rumble = RumbleDirect;
@@ -469,6 +545,9 @@ void InstallLandedServices() {
         return GetApp() && GetApp()->RunApp(program, arguments, 0);
     };
     game.resetLoadingProgress = ResetLoadingProgress;
-    game.endLoadingScreen = EndLoadingScreen;
+    game.endLoadingScreen = [] {
+        if (GetApp())
+            GetApp()->EndLoadingScreen();
+    };
     game.buildFont = [](const char* name, int width, int height) { BuildFontCommand(name, width, height); };
 }

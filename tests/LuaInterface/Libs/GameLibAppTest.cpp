@@ -1,4 +1,5 @@
 // The Game library's file, display and music functions called from Lua.
+#include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "FileSys/AbstractFile/DataName.h"
@@ -139,8 +140,8 @@ TEST_F(GameAppLib, LoadingScreenNamesAndLevelRequests) {
     EXPECT_EQ(m.Eval("Game.LoadLevel('Levels/Two')"), "1");
     EXPECT_EQ(s_requested, "Levels/Two");
     EXPECT_EQ(m.Run("Game.SetOverlayScreen('over') Game.SetLoadingScreen('Levels/Two/Loading')"), "");
-    EXPECT_STREQ(LoadingScreenPictures().next, "Levels/Two/Loading");
-    EXPECT_STREQ(LoadingScreenPictures().overlay, "");
+    EXPECT_STREQ(LoadingPictureName(), "Levels/Two/Loading");
+    EXPECT_STREQ(OverlayPictureName(), "");
     EXPECT_EQ(m.Eval("Game.GetShadowResolutions()[4], Game.VideoAntialiasValid(8), Game.SetBreakPoint(1, 'x', 2)"),
               "1566,1,false");
     GetGameAppHooks() = GameAppHooks();

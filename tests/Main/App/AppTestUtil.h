@@ -26,6 +26,8 @@ struct CallRecorder {
         self->lines.push_back(t);
         if (t.rfind("minimal: ", 0) == 0)
             self->calls.push_back(t.substr(9, t.size() - 10));
+        else if (t.rfind("ProgressBarCount:", 0) == 0)
+            self->calls.push_back("LoadingScreenEnd");
         else if (t.rfind("Level loaded in", 0) == 0)
             self->calls.push_back("LevelLoaded");
         else if (t == "INFO: ActClassList created\n")

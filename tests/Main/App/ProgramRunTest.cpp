@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -44,7 +45,7 @@ std::string ReadLog(const std::string& path) {
 // which keeps thousands of frames cheap on a software GL; screenshot names
 // a file to run on OpenGL and save the last frame into.
 RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, const std::string& screenshot = "",
-                     const std::vector<std::string>& awaited = {}) {
+                     const std::vector<std::string>& awaited = {}, const char* screenshotKind = "") {
     RunResult result;
     const std::string logPath = folder + "/../run.log";
     pid_t pid = ::fork();
@@ -63,6 +64,7 @@ RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, 
             ::unsetenv("DUSKMIRE_SCREENSHOT");
         else
             ::setenv("DUSKMIRE_SCREENSHOT", screenshot.c_str(), 1);
+        ::setenv("DUSKMIRE_SCREENSHOT_KIND", screenshotKind, 1);
         if (seconds > 0) {
             ::unsetenv("DUSKMIRE_FRAMES");
             ::setenv("DUSKMIRE_RUN_SECONDS", std::to_string(seconds).c_str(), 1);
@@ -163,6 +165,54 @@ TEST_F(ProgramRun, SampleLevelDrawsThroughOpenGLIntoTheScreenshot) {
     std::memcpy(&height, &bytes[22], 4);
     EXPECT_GT(width, 0);
     EXPECT_NE(height, 0);
+}
+
+// The README's loading screenshot: the second level's load draws its
+// loading picture (the PC variant of "Crypt.dds": purple with a light band)
+// under the frame-rate and frame-counter lines the start script turns on.
+TEST_F(ProgramRun, TheLoadingScreenshotShowsTheLevelsPictureAndTheStatisticsText) {
+    const std::string shot = home.Root() + "/loading.bmp";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"init: second level Levels/Crypt running"}, "loading");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    std::ifstream in(shot, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 54u);
+    int32_t width = 0, height = 0;
+    uint32_t offset = 0;
+    uint16_t bits = 0;
+    std::memcpy(&offset, &bytes[10], 4);
+    std::memcpy(&width, &bytes[18], 4);
+    std::memcpy(&height, &bytes[22], 4);
+    std::memcpy(&bits, &bytes[28], 2);
+    ASSERT_GT(width, 0);
+    ASSERT_NE(height, 0);
+    const int h = height < 0 ? -height : height;
+    const int stride = ((width * bits / 8) + 3) & ~3;
+    ASSERT_GE(bytes.size(), size_t(offset) + size_t(stride) * h);
+    // (x, y) from the top; rows are stored bottom-up unless the height is negative
+    auto pixel = [&](int x, int y) {
+        const int row = height < 0 ? y : h - 1 - y;
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
+        return std::array<int, 3>{p[2], p[1], p[0]};
+    };
+    auto near = [](std::array<int, 3> p, int r, int g, int b) {
+        return std::abs(p[0] - r) < 14 && std::abs(p[1] - g) < 14 && std::abs(p[2] - b) < 14;
+    };
+    EXPECT_TRUE(near(pixel(width / 2, h / 2), 210, 150, 230)) << "the band";
+    EXPECT_TRUE(near(pixel(width / 2, h * 3 / 4), 110, 40, 130)) << "the picture's base";
+    // light text in the top-left corner (frame rate) and at the frame line
+    auto light = [&](int x0, int x1, int y1) {
+        int n = 0;
+        for (int y = 0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                std::array<int, 3> p = pixel(x, y);
+                n += p[0] > 200 && p[1] > 200 && p[2] > 200;
+            }
+        return n;
+    };
+    EXPECT_GT(light(0, width * 80 / 640, h * 20 / 480), 10) << "frame rate";
+    EXPECT_GT(light(width * 200 / 640, width * 420 / 640, h * 12 / 480), 10) << "frame line";
 }
 
 TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {

@@ -75,11 +75,11 @@ TEST(Startup, PhasesRunInOrder) {
         rec, {"StoreTimeStamp", "MountPacks", "LoadLanguage", "InputReset", "CreateInputDevices", "InitSurfaceTable",
               "SoundSystemInit", "InitEngine3D", "CEffectSystem::CreateInstance", "InitPhysics",
               // phase 2
-              "StartLoadingScreen", "CMenu", "CMenu::LoadModels", "CMenu::CreateCameras", "InitActClassList",
-              "LuaStart", "LuaClose", "DoneActClassList", "ProgressBarComplete",
+              "CMenu", "CMenu::LoadModels", "CMenu::CreateCameras", "InitActClassList",
+              "LuaStart", "LuaClose", "DoneActClassList", "LoadingScreenEnd",
               // the first level
               "SetMapPath", "CreatePhysicsScene", "LevelInitEngine3D", "LoadLevelPhysics", "InitActClassList", "cWorld",
-              "CEffectSystem::LevelStart", "InitScorerSystem", "LuaStart", "EndLevelLoading", "LevelLoaded"});
+              "CEffectSystem::LevelStart", "InitScorerSystem", "LuaStart", "LoadingScreenEnd", "LevelLoaded"});
     EXPECT_STREQ(app.GetCurrentLevel(), "Levels/Menu");
     EXPECT_EQ(GetAppVars().PreloadMode, 0);
     EXPECT_EQ(GetAppVars().NumLoadLevels, 1);

@@ -7,7 +7,9 @@
 #include "Engine3d/Engine/Font2D.h"
 #include "Engine3d/Engine/Fuente3.h"
 #include "Engine3d/Render/DebugFont.h"
-#include "Engine3d/Render/LoadingProgress.h"
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/LoadingScreens.h"
+#include "Engine3d/Render/RenderDevice.h"
 #include "FileSys/FileSysHooks.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/TextWrap.h"
@@ -92,12 +94,16 @@ TEST(Wiring, LowerLayersReachTheHigherOnesThroughTheirHooks) {
     ResetAppState();
     InstallLandedServices();
     // The file layer advances the loading screen in the HUD's modes.
-    const unsigned ticks = GetLoadingProgressState().ticks;
+    ResetLoadingState();
+    GetFrontEndVars().ShowProgressBar = 0;
+    LoadingScreenActive() = true;
     SetLoadingScreenMode(4);
     EXPECT_EQ(GetFileSysHooks().loadingScreenMode(), 4);
     GetFileSysHooks().loadingProgressTick("Levels/Test/a.bin");
-    EXPECT_EQ(GetLoadingProgressState().ticks, ticks + 1);
-    EXPECT_STREQ(GetLoadingProgressState().lastFile, "Levels/Test/a.bin");
+    EXPECT_EQ(GetLoadingState().progressCount, 1);
+    EXPECT_STREQ(GetLoadingScreenHudState().fileName, "Levels/Test/a.bin");
+    ResetLoadingState();
+    GetFrontEndVars().ShowProgressBar = 1;
     SetLoadingScreenMode(0);
     // Text measures in the 2D fonts; the debug font and named-style prints of
     // the lower layers reach the font styles.

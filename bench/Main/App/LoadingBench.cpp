@@ -1,0 +1,82 @@
+// Loading the sample's second level with the loading screen drawn (its first
+// frame, a frame every 40 ms of the load and the final one) beside the same
+// load with "ShowProgressBar" 0, which still counts the files but draws
+// nothing. Both run in the same program on the recording device; the ratio
+// of the two is printed against its target (at most 1.1).
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Render/RenderDevice.h"
+#include "Main/App/App.h"
+#include "Main/App/AppServices.h"
+#include "Main/App/AppVars.h"
+#include "Main/Debug/DebugOutput.h"
+#include "platform/window/SystemInfo.h"
+
+#include "RatioReporter.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+class BenchApp : public CApp {
+public:
+    BenchApp() : CApp("") {}
+    double GetTime() override {
+        int64_t c = 0, f = 1;
+        GetTimerFrequency(&f);
+        GetTimerCounter(&c);
+        return double(c) / double(f);
+    }
+    void SetWindowed(bool) override {}
+    void PlatformHook1() override {}
+    int PlatformHook2() override { return 0; }
+};
+
+BenchApp* g_app = nullptr;
+
+void LoadWith(benchmark::State& state, int showProgressBar) {
+    GetFrontEndVars().ShowProgressBar = showProgressBar;
+    for (auto _ : state) {
+        GetAppVars().ForceReload = 1;
+        g_app->LoadLevel("Levels/Crypt", false);
+    }
+    GetFrontEndVars().ShowProgressBar = 1;
+}
+
+void BM_LoadLevelWithLoadingScreen(benchmark::State& state) {
+    LoadWith(state, 1);
+}
+
+void BM_LoadLevelWithoutDrawing(benchmark::State& state) {
+    LoadWith(state, 0);
+}
+
+BENCHMARK(BM_LoadLevelWithLoadingScreen)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_LoadLevelWithoutDrawing)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    SetWorkingFolder(ENGINE_DATA_DIR);
+    setenv("DUSKMIRE_RENDER", "recording", 1);
+    benchmark::Initialize(&argc, argv);
+    InstallLandedServices(); // the loading screen learns the level's name as in the program
+    BenchApp app;
+    app.Init();
+    g_app = &app;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    double drawn = reporter.Fastest("BM_LoadLevelWithLoadingScreen"),
+           plain = reporter.Fastest("BM_LoadLevelWithoutDrawing");
+    double ratio = plain > 0 ? drawn / plain : 0.0;
+    std::printf(
+        "level load with the loading screen: %.3f ms, without drawing: %.3f ms; ratio %.3f (target <= 1.1: %s)\n",
+        drawn * 1e3, plain * 1e3, ratio, ratio <= 1.1 ? "met" : "missed");
+    g_app = nullptr;
+    app.Shutdown();
+    benchmark::Shutdown();
+    return 0;
+}

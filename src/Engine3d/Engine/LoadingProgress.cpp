@@ -1,0 +1,188 @@
+// The loading state: starting and ending a loading screen, the throttled
+// progress tick of the file layer and the redraw it leads to.
+//
+// A tick with a file name always counts; the screen is redrawn at most every
+// 40 ms, and ticks without a name (reads) are accepted no more often than
+// every 50 to 300 ms by the video card's rating, or twice as seldom as the
+// last redraw cost. "bmp/loading.ini" is outside data: it goes through the
+// ini reader, and a missing file, section or a count below 1 gives 1000 so
+// the progress never divides by zero.
+#include "Engine3d/Engine/LoadingScreens.h"
+
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/MovieQueue.h"
+#include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Util/Arch_dat/IniFile.h"
+#include "Global/Gvar/Gvar.h"
+#include "Main/Debug/DebugOutput.h"
+#include "hud/LoadingScreen.h"
+#include "platform/window/SystemInfo.h"
+
+namespace {
+
+LoadingState g_state;
+constexpr int kDefaultFileCount = 1000;
+constexpr uint32_t kRedrawSpacingMs = 40;
+
+int IntVar(const char* name, int fallback) {
+    cGvar* g = FindGvar(name);
+    if (g && g->GetType() == GVAR_TYPE_INT)
+        return static_cast<cIGvar*>(g)->GetValue();
+    return fallback;
+}
+
+const char* CurrentLevel() {
+    LoadingScreenHooks& h = GetLoadingScreenHooks();
+    const char* level = h.currentLevelName ? h.currentLevelName() : nullptr;
+    return level ? level : "";
+}
+
+void EndLoading() {
+    int mode = GetLoadingScreenMode();
+    if (mode == 0 || mode == 1)
+        RedrawLoadingProgress(100);
+    LoadingScreenActive() = false;
+    DebugPrintf("ProgressBarCount: %d (%d)\n", g_state.progressCount, GetFrontEndVars().ProgressBar);
+    FreeLoadingScreenImage();
+}
+
+} // namespace
+
+LoadingScreenHooks& GetLoadingScreenHooks() {
+    static LoadingScreenHooks hooks;
+    return hooks;
+}
+
+uint32_t LoadingMilliseconds() {
+    LoadingScreenHooks& h = GetLoadingScreenHooks();
+    return h.milliseconds ? h.milliseconds() : PlatformTimeGetTime();
+}
+
+LoadingState& GetLoadingState() {
+    return g_state;
+}
+
+void ResetLoadingState() {
+    g_state = LoadingState();
+    LoadingScreenActive() = false;
+}
+
+bool LoadingRedrawInProgress() {
+    return g_state.redrawInProgress;
+}
+
+int ReadLevelFileCount(const char* level) {
+    CIniFile ini;
+    if (ini.Load("bmp/loading.ini", nullptr, true) != 0) {
+        DebugPrintfCh(DEBUG_CH_DETAIL, "bmp/loading.ini not read; %d files expected\n", kDefaultFileCount);
+        return kDefaultFileCount;
+    }
+    int count = ini.GetInt(level ? level : "", "filecount", kDefaultFileCount);
+    if (count <= 0) {
+        DebugPrintf("WARNING : bmp/loading.ini: filecount %d of '%s' is not a count; using %d\n", count,
+                    level ? level : "", kDefaultFileCount);
+        return kDefaultFileCount;
+    }
+    return count;
+}
+
+void ShowLoadingScreen(int mode) {
+    FrontEndVars& f = GetFrontEndVars();
+    SetLoadingScreenMode(mode);
+    f.ProgressBar = 0;
+    if (mode == 0)
+        f.ProgressBar = ReadLevelFileCount(CurrentLevel());
+    BeginLoadingScreen();
+    LoadingScreenActive() = true;
+    g_state.progressCount = 0;
+    // A new loading screen shows its first frame whatever the last one drew:
+    // BeginLevelLoading's one frame of the next picture relies on it.
+    g_state.lastRedrawTime = LoadingMilliseconds() - kRedrawSpacingMs;
+    if (mode != 2)
+        RedrawLoadingProgress(0);
+}
+
+void ShowStartupLoadingScreen() {
+    ShowLoadingScreen(4);
+}
+
+void EndLoadingScreen() {
+    EndLoading();
+}
+
+void ProgressBarComplete() {
+    EndLoading();
+}
+
+void BeginLevelLoading() {
+    ShowSplashScreen(nullptr);
+    ShowLoadingScreen(3);
+    EndLoading();
+}
+
+void EndLevelLoading() {
+    LoadingScreenHooks& h = GetLoadingScreenHooks();
+    if (h.releaseParticleShaders)
+        h.releaseParticleShaders();
+    if (h.releaseMaterialParameterFiles)
+        h.releaseMaterialParameterFiles();
+    EndLoading();
+}
+
+void RedrawLoadingProgress(int step) {
+    if (!LoadingScreenActive())
+        return;
+    FrontEndVars& f = GetFrontEndVars();
+    if (step == -1) {
+        ++g_state.progressCount;
+        SetLoadingScreenProgress(g_state.progressCount, f.ProgressBar);
+    } else if (step != -2) {
+        SetLoadingScreenProgress(g_state.progressCount, f.ProgressBar);
+    }
+    uint32_t now = LoadingMilliseconds();
+    if (now - g_state.lastRedrawTime < kRedrawSpacingMs)
+        return;
+    g_state.lastRedrawTime = now;
+    if (f.ShowProgressBar == 0)
+        return;
+    g_state.redrawInProgress = true;
+    LoadingScreenHooks& h = GetLoadingScreenHooks();
+    if (f.ShowSplashScreen && g_state.logosPending) {
+        PlayLogoVideos();
+        g_state.logosPending = false;
+    } else {
+        UpdateMovies(false);
+        if (!GetMovieQueue().moviePlaying) {
+            if (h.drawFrame)
+                h.drawFrame();
+            else
+                RenderEngineFrame();
+            ++g_state.framesDrawn;
+            if (h.pumpMessages)
+                h.pumpMessages();
+        }
+    }
+    g_state.redrawInProgress = false;
+}
+
+void LoadingProgressTick(const char* path) {
+    uint32_t start = LoadingMilliseconds();
+    if (!path && start - g_state.lastTickTime < g_state.tickInterval)
+        return;
+    g_state.lastTickTime = start;
+    if (path) {
+        SetLoadingScreenFileName(path);
+        RedrawLoadingProgress(-1);
+        if (!ResetInProgress())
+            DebugPrintf("FILE LOAD: %s\n", path);
+    } else {
+        RedrawLoadingProgress(-2);
+    }
+    uint32_t elapsed = 2 * (LoadingMilliseconds() - start);
+    uint32_t floor = 10;
+    if (!GetMovieQueue().moviePlaying) {
+        int power = IntVar("VideoCardPower", 5);
+        floor = power <= 1 ? 300 : power == 2 ? 200 : 50;
+    }
+    g_state.tickInterval = elapsed > floor ? elapsed : floor;
+}

@@ -1,0 +1,291 @@
+// The loading screen on a fake millisecond clock: the throttled progress
+// tick and its redraws, the reference count from "bmp/loading.ini", the
+// choice and localisation of the loading picture, the start-up movies, the
+// menu's start countdown and the file layer's retry question.
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/LoadingScreens.h"
+#include "Engine3d/Engine/MovieQueue.h"
+#include "Engine3d/Render/RenderDevice.h"
+#include "FileSys/FileSysHooks.h"
+#include "FileSys/FilePak/PackArchive.h"
+#include "Global/Gvar/Gvar.h"
+#include "hud/LoadingScreen.h"
+#include "platform/window/MessageBox.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+uint32_t g_now = 1000;
+uint32_t g_redrawCost = 0;
+int g_frames = 0;
+bool g_menu = false, g_menuShowing = false, g_quitting = false;
+int g_countdown = -1, g_released = 0;
+std::string g_level;
+
+struct TempData {
+    char root[64] = "/tmp/loadingXXXXXX";
+    char previous[1024] = "";
+    TempData() {
+        if (!getcwd(previous, sizeof(previous)))
+            previous[0] = 0;
+        if (mkdtemp(root))
+            (void)!chdir(root);
+        MountGamePacks("", "");
+    }
+    ~TempData() {
+        UnmountPacks();
+        (void)!chdir(previous);
+        (void)!std::system((std::string("rm -rf ") + root).c_str());
+    }
+    void Write(const std::string& path, const char* text = "x") {
+        size_t slash = path.rfind('/');
+        if (slash != std::string::npos)
+            (void)!std::system(("mkdir -p " + path.substr(0, slash)).c_str());
+        FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(text, f);
+        std::fclose(f);
+    }
+};
+
+void SetIntVar(const char* name, int value) {
+    cGvar* g = FindGvar(name);
+    if (g && g->GetType() == GVAR_TYPE_INT)
+        static_cast<cIGvar*>(g)->SetValue(value);
+}
+
+struct LoadingFixture : ::testing::Test {
+    FrontEndVars saved;
+    void SetUp() override {
+        saved = GetFrontEndVars();
+        ResetLoadingState();
+        ClearMovieQueue();
+        ReleaseSplashPictures();
+        g_now = 1000;
+        g_redrawCost = 0;
+        g_frames = 0;
+        g_menu = g_menuShowing = g_quitting = false;
+        g_countdown = -1;
+        g_released = 0;
+        g_level = "Levels/Crypt";
+        LoadingScreenHooks& h = GetLoadingScreenHooks();
+        h.milliseconds = [] { return g_now; };
+        h.sleepMs = [](uint32_t ms) { g_now += ms; };
+        h.drawFrame = [] {
+            ++g_frames;
+            ++RenderFrameCounter();
+            g_now += g_redrawCost;
+        };
+        h.currentLevelName = [] { return g_level.c_str(); };
+        h.quitting = [] { return g_quitting; };
+        h.menuExists = [] { return g_menu; };
+        h.menuShowing = [] { return g_menuShowing; };
+        h.menuSetStartCountdown = [](int frames) { g_countdown = frames; };
+        h.menuReleaseAnimations = [] { ++g_released; };
+        // no movie is ever open here
+        GetMovieQueueHooks().videoOpen = [] { return false; };
+        GetMovieQueueHooks().playByName = [](const char*, bool, const char*) { return 0; };
+        GetFrontEndVars().ShowSplashScreen = 0;
+        SetIntVar("VideoCardPower", 2);
+    }
+    void TearDown() override {
+        GetLoadingScreenHooks() = LoadingScreenHooks();
+        GetMovieQueueHooks() = MovieQueueHooks();
+        GetFrontEndVars() = saved;
+        ResetLoadingState();
+        ClearMovieQueue();
+        ReleaseSplashPictures();
+    }
+    // A loading screen that is running, in mode 4, its first redraw done long ago.
+    void StartLoading() {
+        ShowLoadingScreen(4);
+        g_now += 1000;
+        g_frames = 0;
+    }
+};
+
+cIGvar g_videoCardPower("VideoCardPower", 2, 0, "rating of the video card (test)");
+cSGvar g_language("SelectedLanguage", "English", 0, "language (test)");
+
+TEST_F(LoadingFixture, FileOpensAlwaysCountButRedrawAtMostEvery40Ms) {
+    StartLoading();
+    LoadingProgressTick("a.dds");
+    g_now += 10;
+    LoadingProgressTick("b.dds");
+    EXPECT_EQ(GetLoadingState().progressCount, 2);
+    EXPECT_EQ(g_frames, 1);
+    EXPECT_STREQ(GetLoadingScreenHudState().fileName, "b.dds");
+    EXPECT_EQ(GetLoadingScreenHudState().count, 2);
+    g_now += 40;
+    LoadingProgressTick("c.dds");
+    EXPECT_EQ(g_frames, 2);
+}
+
+TEST_F(LoadingFixture, ReadsWaitTwiceTheRedrawCostOrTheCardsFloor) {
+    struct Case {
+        uint32_t cost;
+        uint32_t interval;
+    };
+    for (Case c : {Case{150, 300}, Case{60, 200}}) {
+        SCOPED_TRACE(c.cost);
+        StartLoading();
+        g_redrawCost = c.cost;
+        LoadingProgressTick(nullptr); // accepted: redraws and measures
+        EXPECT_EQ(GetLoadingState().tickInterval, c.interval);
+        g_redrawCost = 0;
+        int frames = g_frames;
+        g_now = GetLoadingState().lastTickTime + c.interval - 1;
+        LoadingProgressTick(nullptr);
+        EXPECT_EQ(g_frames, frames) << "accepted too early";
+        g_now += 1;
+        LoadingProgressTick(nullptr);
+        EXPECT_EQ(g_frames, frames + 1);
+        EndLoadingScreen();
+    }
+}
+
+TEST_F(LoadingFixture, WithoutTheProgressBarTheCountAdvancesButNothingIsDrawn) {
+    GetFrontEndVars().ShowProgressBar = 0;
+    StartLoading();
+    for (int i = 0; i < 3; ++i) {
+        LoadingProgressTick("f.bin");
+        g_now += 100;
+    }
+    EXPECT_EQ(GetLoadingState().progressCount, 3);
+    EXPECT_EQ(g_frames, 0);
+}
+
+TEST_F(LoadingFixture, TheReferenceCountComesFromTheLevelsSection) {
+    TempData data;
+    data.Write("bmp/loading.ini", "[Levels/Crypt]\nfilecount = 42\n[Levels/Zero]\nfilecount = 0\n"
+                                  "[Levels/Minus]\nfilecount = -5\n");
+    struct Case {
+        const char* level;
+        int count;
+    };
+    for (Case c : {Case{"Levels/Crypt", 42}, Case{"Levels/Other", 1000}, Case{"Levels/Zero", 1000},
+                   Case{"Levels/Minus", 1000}}) {
+        g_level = c.level;
+        ShowLoadingScreen(0);
+        EXPECT_EQ(GetFrontEndVars().ProgressBar, c.count) << c.level;
+        EndLoadingScreen();
+    }
+    std::remove("bmp/loading.ini");
+    g_level = "Levels/Crypt";
+    ShowLoadingScreen(0);
+    EXPECT_EQ(GetFrontEndVars().ProgressBar, 1000);
+    EndLoadingScreen();
+    EXPECT_FALSE(LoadingScreenActive());
+}
+
+TEST_F(LoadingFixture, ThePictureIsTheLevelsOwnTheDefaultOrTheBook) {
+    TempData data;
+    data.Write("2D/Loading/Levels/Default.dds");
+    data.Write("2D/Loading/PapelLibro-D.dds");
+    data.Write("2D/Loading/Levels/Crypt.dds");
+    char out[260];
+    g_level = "Levels/Crypt";
+    EXPECT_STREQ(ChooseLoadingPicture(out, 260), "2D/Loading/Levels/Crypt.dds");
+    g_level = "Levels/Menu";
+    EXPECT_STREQ(ChooseLoadingPicture(out, 260), "2D/Loading/Levels/Default.dds");
+    g_menu = g_menuShowing = true;
+    EXPECT_STREQ(ChooseLoadingPicture(out, 260), "2D/Loading/PapelLibro-D.dds");
+
+    // null chooses, "" repeats the last request, a missing file clears both names
+    ShowSplashScreen(nullptr);
+    EXPECT_STREQ(LoadingPictureName(), "2D/Loading/PapelLibro-D.dds");
+    SetOverlayScreenPicture("2D/Loading/Levels/Default.dds");
+    ShowSplashScreen("");
+    EXPECT_STREQ(LoadingPictureName(), "2D/Loading/PapelLibro-D.dds");
+    EXPECT_STREQ(OverlayPictureName(), "");
+    ShowSplashScreen("2D/Loading/None.dds");
+    EXPECT_STREQ(LoadingPictureName(), "");
+    EXPECT_STREQ(LastRequestedPicture(), "2D/Loading/None.dds");
+}
+
+TEST_F(LoadingFixture, LocalisedVariantsAreTriedPcAndLanguageFirst) {
+    TempData data;
+    cGvar* language = FindGvar("SelectedLanguage");
+    ASSERT_NE(language, nullptr);
+    static_cast<cSGvar*>(language)->SetValue("French");
+    data.Write("P/X.dds");
+    struct Step {
+        const char* add; // file made before the call
+        const char* chosen;
+    };
+    // each step adds a better variant
+    for (Step s : {Step{nullptr, "P/X.dds"}, Step{"P/X_French.dds", "P/X_French.dds"}, Step{"P/X_PC.dds", "P/X_PC.dds"},
+                   Step{"P/X_PC_French.dds", "P/X_PC_French.dds"}}) {
+        if (s.add)
+            data.Write(s.add);
+        ShowSplashScreen("P/X.dds");
+        EXPECT_STREQ(LoadingPictureName(), s.chosen);
+    }
+    static_cast<cSGvar*>(language)->SetValue("English");
+}
+
+TEST_F(LoadingFixture, LogosAreQueuedOnceHoweverManyLevelsLoad) {
+    GetFrontEndVars().ShowSplashScreen = 1;
+    for (int level = 0; level < 3; ++level) {
+        ShowLoadingScreen(0);
+        if (level == 0) {
+            EXPECT_STREQ(GetMovieQueue().names[0], "Video/Legal.bik");
+            EXPECT_STREQ(GetMovieQueue().names[1], "Video/Zelvor.bik");
+            EXPECT_FLOAT_EQ(GetMovieQueue().minimumTimes[0], 999.0f);
+            EXPECT_FLOAT_EQ(GetMovieQueue().minimumTimes[2], 0.5f);
+            EXPECT_STREQ(GetMovieQueue().names[4], "");
+        }
+        g_now += 100;
+        EndLoadingScreen();
+        ClearMovieQueue();
+    }
+    EXPECT_TRUE(MovieQueueEmpty());
+    EXPECT_TRUE(GetLoadingState().logosQueued);
+}
+
+TEST_F(LoadingFixture, LoadingAPictureStartsTheMenusCountdown) {
+    TempData data;
+    data.Write("2D/Loading/A.dds");
+    g_menu = true;
+    SetLoadingScreenPicture("2D/Loading/A.dds");
+    EXPECT_EQ(UpdateSplashPictures(), 0);
+    EXPECT_EQ(g_countdown, 3);
+    EXPECT_TRUE(BackgroundPictureLoaded());
+    EXPECT_EQ(UpdateSplashPictures(), 0) << "nothing changed";
+    SetLoadingScreenPicture(nullptr);
+    EXPECT_EQ(UpdateSplashPictures(), 0);
+    EXPECT_FALSE(BackgroundPictureLoaded());
+}
+
+TEST_F(LoadingFixture, TheRetryQuestionHonoursTheAnswer) {
+    MessageBoxResetState();
+    MessageBoxQueueAnswer(IDYES);
+    EXPECT_TRUE(AskFileAccessRetry("a.bin"));
+    EXPECT_STREQ(MessageBoxLastText(), "File access error, retry?");
+    EXPECT_STREQ(MessageBoxLastCaption(), "Message");
+    EXPECT_FALSE(AskFileAccessRetry("a.bin")) << "the headless default is No";
+    g_quitting = true;
+    MessageBoxQueueAnswer(IDYES);
+    EXPECT_FALSE(AskFileAccessRetry("a.bin"));
+    MessageBoxResetState();
+}
+
+TEST_F(LoadingFixture, NumberedFilesStopAtTheFirstFreeName) {
+    TempData data;
+    data.Write("shot00.bmp");
+    data.Write("shot01.bmp");
+    char out[64];
+    int index = -1;
+    ASSERT_TRUE(FindNumberedFile(out, sizeof(out), "shot%02d.bmp", &index));
+    EXPECT_EQ(index, 2);
+    EXPECT_STREQ(out, "shot02.bmp");
+    EXPECT_FALSE(FindNumberedFile(out, sizeof(out), "shot%s.bmp", &index));
+}
+
+} // namespace
