@@ -241,7 +241,7 @@ NxCCDSkeleton* cPhysicsScene::CreateBoxCcdSkeleton(int x, int y, int z) {
     if (!m_sdk)
         return nullptr;
     const float hx = float(x) / 2, hy = float(y) / 2, hz = float(z) / 2;
-    const NxVec3 points[8] = {{hx, -hy, -hz}, {hx, -hy, hz}, {hx, hy, -hz}, {hx, hy, hz},
+    const NxVec3 points[8] = {{hx, -hy, -hz},  {hx, -hy, hz},  {hx, hy, -hz},  {hx, hy, hz},
                               {-hx, -hy, -hz}, {-hx, -hy, hz}, {-hx, hy, -hz}, {-hx, hy, hz}};
     static const NxU32 triangles[36] = {0, 1, 3, 0, 3, 2, 3, 7, 6, 3, 6, 2, 1, 5, 7, 1, 7, 3,
                                         4, 6, 7, 4, 7, 5, 1, 0, 4, 5, 1, 4, 4, 0, 2, 4, 2, 6};

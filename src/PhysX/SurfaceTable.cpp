@@ -11,10 +11,10 @@
 
 namespace {
 
-const char* const kNames[SURFACE_COUNT] = {"NONE",   "STONE",    "WOOD",     "METAL",  "GROUND",   "MUD",
-                                           "QUICKSANDS", "DRYGRASS", "GRASS",  "GLASS",  "WATER",    "CARPET",
-                                           "ICE",    "SNOW",     "LEAVES",   "WETSTONE", "NIGHTMUD", "BOOK",
-                                           "MUDFOG", "ASHES",    "WOOD_EQ",  "WEB_EQ"};
+const char* const kNames[SURFACE_COUNT] = {"NONE",       "STONE",    "WOOD",    "METAL",    "GROUND",   "MUD",
+                                           "QUICKSANDS", "DRYGRASS", "GRASS",   "GLASS",    "WATER",    "CARPET",
+                                           "ICE",        "SNOW",     "LEAVES",  "WETSTONE", "NIGHTMUD", "BOOK",
+                                           "MUDFOG",     "ASHES",    "WOOD_EQ", "WEB_EQ"};
 
 tSurfaceData* g_table[SURFACE_COUNT] = {};
 

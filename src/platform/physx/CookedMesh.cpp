@@ -72,8 +72,9 @@ bool WriteCookedMesh(CookedKind kind, const MeshData& mesh, NxStream& stream) {
 }
 
 bool ReadCookedMesh(CookedKind kind, const NxStream& stream, MeshData& mesh) {
-    const char* what =
-        kind == COOKED_CONVEX_MESH ? "convex mesh" : kind == COOKED_CLOTH_MESH ? "cloth mesh" : "triangle mesh";
+    const char* what = kind == COOKED_CONVEX_MESH  ? "convex mesh"
+                       : kind == COOKED_CLOTH_MESH ? "cloth mesh"
+                                                   : "triangle mesh";
     if (stream.failed()) {
         Report(NXE_INVALID_PARAMETER, "cooked %s: the stream has already failed", what);
         return false;

@@ -468,8 +468,8 @@ std::string NxuWriteCollection(const NxuPhysicsCollection& c) {
     }
     for (const NxuJoint& j : s.joints) {
         Put(out, "  joint %d %d %u", j.actor[0], j.actor[1], j.flags);
-        for (const NxVec3* v :
-             {&j.localAnchor[0], &j.localAnchor[1], &j.localNormal[0], &j.localNormal[1], &j.localAxis[0], &j.localAxis[1]})
+        for (const NxVec3* v : {&j.localAnchor[0], &j.localAnchor[1], &j.localNormal[0], &j.localNormal[1],
+                                &j.localAxis[0], &j.localAxis[1]})
             PutVec(out, *v);
         out += '\n';
     }

@@ -32,8 +32,8 @@ enum { NXU_STREAM_VERSION = 1 };
 struct NxuTriangleMesh {
     std::string name;
     std::vector<NxVec3> points;
-    std::vector<NxU32> triangles;  // three per triangle
-    std::vector<NxU16> materials;  // one per triangle, or none
+    std::vector<NxU32> triangles; // three per triangle
+    std::vector<NxU16> materials; // one per triangle, or none
     NxTriangleMeshDesc Desc() const;
 };
 

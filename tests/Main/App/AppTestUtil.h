@@ -41,8 +41,7 @@ struct CallRecorder {
             for (const char* c : kPhysics)
                 if (t.compare(6, std::strlen(c) + 1, std::string(c) + ":") == 0)
                     self->calls.push_back(c);
-        }
-        else if (t.rfind("CollisionGrid Size:", 0) == 0)
+        } else if (t.rfind("CollisionGrid Size:", 0) == 0)
             self->calls.push_back("cWorld"); // the world sets up its grid when it is made
     }
     CallRecorder() {

@@ -79,8 +79,7 @@ TEST(Startup, PhasesRunInOrder) {
               "LuaStart", "LuaClose", "DoneActClassList", "ProgressBarComplete",
               // the first level
               "SetMapPath", "LevelInitEngine3D", "CreatePhysicsScene", "LoadLevelCollision", "InitActClassList",
-              "cWorld",
-              "CEffectSystem::LevelStart", "InitScorerSystem", "LuaStart", "EndLevelLoading", "LevelLoaded"});
+              "cWorld", "CEffectSystem::LevelStart", "InitScorerSystem", "LuaStart", "EndLevelLoading", "LevelLoaded"});
     EXPECT_STREQ(app.GetCurrentLevel(), "Levels/Menu");
     EXPECT_EQ(GetAppVars().PreloadMode, 0);
     EXPECT_EQ(GetAppVars().NumLoadLevels, 1);
