@@ -65,14 +65,6 @@ bool LoadCollection(const char* fileName, NxuPhysicsCollection& out) {
     return true;
 }
 
-// Swaps Y and Z of the points and the first two indices of every triangle.
-void ToEngineAxes(std::vector<NxVec3>& points, std::vector<NxU32>& triangles) {
-    for (NxVec3& p : points)
-        std::swap(p.y, p.z);
-    for (size_t t = 0; t + 2 < triangles.size(); t += 3)
-        std::swap(triangles[t], triangles[t + 1]);
-}
-
 NxVec3 BoxCentre(const std::vector<NxVec3>& points) {
     NxBounds3 b;
     for (const NxVec3& p : points)

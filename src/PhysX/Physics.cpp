@@ -301,8 +301,8 @@ bool InitPhysicsVersion(NxU32 sdkVersion) {
 
 void ShutdownPhysics() {
     bool started = g_physics.sdk != nullptr;
+    DeletePhysicsManager();
     if (g_physics.sdk) {
-        DeletePhysicsManager();
         // a scene manager still alive must not reach the released SDK
         DetachPhysicsSceneManagers();
         // the scene and everything in it go with the SDK

@@ -4,6 +4,7 @@
 // collision, twisters, debug visibility and the SDK outliving managers.
 #include "PhysicsLevelKit.h"
 
+#include "Engine3d/Render/DebugDraw.h"
 #include "Entities/Entity.h"
 #include "Entities/ObjEntity.h"
 #include "Global/Gvar/Gvar.h"
@@ -256,6 +257,42 @@ TEST_F(PhysicsWorld, AManagerAliveAtShutdownLetsGoOfTheSdk) {
     EXPECT_FALSE(late->FetchSimulation());
     delete late;
     ASSERT_TRUE(InitPhysics()); // for the fixture's own shutdown
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::pair<uint32_t, V3D>>& Drawn() {
+    static std::vector<std::pair<uint32_t, V3D>> drawn;
+    return drawn;
+}
+void NoteTriangle(const V3D* points, int count, uint32_t colour) {
+    if (count == 2)
+        Drawn().push_back({colour, points[0]});
+}
+
+TEST_F(PhysicsWorld, CollisionDrawingTakesTheGroupsColourAndNeedsTheVisualisationFlag) {
+    CookSquare("Lv/Map/Map3D_6.pxm", 100, 0);
+    ASSERT_TRUE(GetPhysicsManager()->LoadLevelCollision(GetPhysicsSDK(), "Lv"));
+    NxShape* shape = GetPhysicsManager()->GetLevelCollisionActor()->getShapes()[0];
+    cGvar* lines = FindGvar("ShowCollisionTriangleLines");
+    int on = 1;
+    ASSERT_TRUE(lines->AccessInt("Value", &on, true));
+    SetDebugPrimitiveSink(&NoteTriangle);
+    DrawTriangleMeshShape(shape, nullptr);
+    // two triangles, each edge in the group's colour without alpha
+    ASSERT_EQ(Drawn().size(), 6u);
+    EXPECT_EQ(Drawn()[0].first, 0x00FF0000u);
+    Drawn().clear();
+    shape->setFlag(NX_SF_VISUALIZATION, false);
+    DrawTriangleMeshShape(shape, nullptr);
+    EXPECT_TRUE(Drawn().empty());
+    SetDebugPrimitiveSink(nullptr);
+    on = 0;
+    lines->AccessInt("Value", &on, true);
+    EXPECT_EQ(GetCollisionGroupColour(6), 0x7FFF0000u);
+    EXPECT_EQ(GetCollisionGroupColour(12), 0u);
 }
 
 } // namespace
