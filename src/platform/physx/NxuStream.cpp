@@ -311,12 +311,19 @@ bool ReadScene(Reader& r, NxuPhysicsCollection& c) {
 
 void Put(std::string& out, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void Put(std::string& out, const char* format, ...) {
-    char text[256];
-    va_list args;
+    // names may be escaped to three bytes each: measure before writing
+    va_list args, again;
     va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
+    va_copy(again, args);
+    const int n = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    out += text;
+    if (n > 0) {
+        const size_t at = out.size();
+        out.resize(at + size_t(n) + 1);
+        std::vsnprintf(&out[at], size_t(n) + 1, format, again);
+        out.resize(at + size_t(n));
+    }
+    va_end(again);
 }
 void PutReal(std::string& out, NxReal v) {
     Put(out, " %.9g", double(v));

@@ -54,7 +54,7 @@ NxuPhysicsCollection Sample() {
     a.shapes.push_back(convex);
     c.scene.actors.push_back(a);
     NxuActor b = a;
-    b.name = "RD_Hand_L_4";
+    b.name = std::string(200, '\xFF'); // escaped to 600 bytes on one line
     b.shapes = {NxuShape()};
     b.shapes[0].radius = 4;
     c.scene.actors.push_back(b);
@@ -102,6 +102,7 @@ TEST(NxuStream, WhatIsWrittenReadsBack) {
     EXPECT_FLOAT_EQ(s.materials[0].desc.restitution, 0.75f);
     ASSERT_EQ(s.actors.size(), 2u);
     EXPECT_EQ(s.actors[0].name, "RD_Arm_L_3");
+    EXPECT_EQ(s.actors[1].name, std::string(200, '\xFF'));
     EXPECT_FLOAT_EQ(s.actors[0].mass, 12.5f);
     ExpectPose(s.actors[0].globalPose, c.scene.actors[0].globalPose);
     ASSERT_EQ(s.actors[0].shapes.size(), 3u);
