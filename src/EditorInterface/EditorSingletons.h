@@ -11,6 +11,8 @@ class CEditorInterface : public cBaseScriptType {
 public:
     const char* GetTypeName() const override { return "EditorInterface"; }
     static CEditorInterface* GetInstance();
+    // Per collision group 1..13: shown in the physics debug drawing while in tool mode.
+    unsigned char groupVisible[14] = {};
 };
 
 class CEditorHelperManager : public cBaseScriptType {

@@ -1,6 +1,7 @@
-// Minimal embedded actors, surface records and body nodes (see EmbeddedActor.h).
+// Minimal embedded actors and body nodes (see EmbeddedActor.h).
 #include "PhysX/EmbeddedActor.h"
 #include "PhysX/PhysicsScene.h"
+#include "PhysX/SurfaceTable.h"
 
 #include "World/MissilePhysicsServices.h"
 
@@ -16,18 +17,6 @@ std::vector<cEmbeddedActor*>& Actors() {
     static std::vector<cEmbeddedActor*> actors;
     return actors;
 }
-
-struct SurfaceRecord {
-    char name[32];
-    float restitution;
-};
-// The game's surface names until the physics data sets its own records.
-SurfaceRecord g_surfaces[SURFACE_COUNT] = {
-    {"NONE", 0.0f},     {"STONE", 0.0f},      {"WOOD", 0.0f},     {"METAL", 0.0f},  {"GROUND", 0.0f},
-    {"MUD", 0.0f},      {"QUICKSANDS", 0.0f}, {"DRYGRASS", 0.0f}, {"GRASS", 0.0f},  {"GLASS", 0.0f},
-    {"WATER", 0.0f},    {"CARPET", 0.0f},     {"ICE", 0.0f},      {"SNOW", 0.0f},   {"LEAVES", 0.0f},
-    {"WETSTONE", 0.0f}, {"NIGHTMUD", 0.0f},   {"BOOK", 0.0f},     {"MUDFOG", 0.0f}, {"ASHES", 0.0f},
-    {"WOOD_EQ", 0.0f},  {"WEB_EQ", 0.0f}};
 
 struct BodyNode {
     std::string node;
@@ -101,37 +90,6 @@ int EmbeddedActorCount() {
 
 const cEmbeddedActor* GetEmbeddedActor(int index) {
     return index >= 0 && index < EmbeddedActorCount() ? Actors()[size_t(index)] : nullptr;
-}
-
-void SetSurfaceRecord(int surface, const char* name, float restitution) {
-    if (surface <= 0 || surface >= SURFACE_COUNT)
-        return;
-    SurfaceRecord& r = g_surfaces[surface];
-    std::strncpy(r.name, name ? name : "", sizeof(r.name) - 1);
-    r.name[sizeof(r.name) - 1] = 0;
-    r.restitution = restitution;
-}
-
-float GetSurfaceRestitution(int surface) {
-    return surface > 0 && surface < SURFACE_COUNT ? g_surfaces[surface].restitution : g_surfaces[0].restitution;
-}
-
-void ClearSurfaceRecords() {
-    for (int i = 1; i < SURFACE_COUNT; ++i)
-        g_surfaces[i] = SurfaceRecord{{0}, 0.0f};
-}
-
-const char* GetSurfaceName(int surface) {
-    return surface > 0 && surface < SURFACE_COUNT ? g_surfaces[surface].name : g_surfaces[0].name;
-}
-
-int FindSurfaceIndex(const char* name) {
-    if (!name || !*name)
-        return -1;
-    for (int i = 0; i < SURFACE_COUNT; ++i)
-        if (!strcasecmp(name, g_surfaces[i].name))
-            return i;
-    return -1;
 }
 
 void SetBodyModelNode(cEntity* body, const char* node, const M4D& offset) {

@@ -7,7 +7,7 @@
 #include "FileSys/AbstractFile/DataName.h"
 #include "Global/Math/Matrix.h"
 #include "Main/Debug/DebugOutput.h"
-#include "PhysX/PhysicsServices.h"
+#include "PhysX/PhysicsScene.h"
 
 #include <cstdio>
 #include <cstring>
@@ -301,7 +301,10 @@ bool InitPhysicsVersion(NxU32 sdkVersion) {
 
 void ShutdownPhysics() {
     bool started = g_physics.sdk != nullptr;
+    DeletePhysicsManager();
     if (g_physics.sdk) {
+        // a scene manager still alive must not reach the released SDK
+        DetachPhysicsSceneManagers();
         // the scene and everything in it go with the SDK
         ReleasePhysicsScene();
         NxReleasePhysicsSDK(g_physics.sdk);

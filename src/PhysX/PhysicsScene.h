@@ -1,57 +1,190 @@
-// cPhysicsScene: the level's physics scene as the world steps it, and the
-// surface table with the hit sounds of each surface.
+// The level's physics: the scene's life cycle, the world's scene manager
+// cPhysicsScene and the process-wide cPhysicsManager, mesh import and
+// cooking, and the level collision actor.
 //
-// Bodies' velocities, sleep and actors are kept per entity (BodyMotion);
-// the scene's twisters are stepped after the bodies.
+// One SDK scene exists per level: released before the 3D engine ends a
+// level, created after it loads the next one; the manager then builds the
+// level collision actor from the level's "/Map/Map3D_<n>.pxm" files. Each
+// world owns one cPhysicsScene: its step fetches the simulation started at
+// the end of the previous world update, gives physics entities and twisters
+// their physics step and starts the next simulation, which runs while the
+// frame renders. The SDK outlives every scene manager; one still alive at
+// ShutdownPhysics lets go of the SDK instead of using it afterwards.
 //
-// Minimal until the physics layer is built: no simulation; the scene counts
-// its fetches and services and its Step gives UpdatePhysics to every active
-// physics body, dynamic element, cloth and walking character of the world.
-// The surface table has 22 slots; only surface 0 is named ("NONE") and no
-// slot has hit sounds until SetSurfaceHitSound gives it some.
-// InstallPhysicsWorldServices hands all of it to the world.
+// Imported meshes come from physics stream files (platform/physx/NxuStream.h),
+// exported with Z up: they are turned to the engine's axes (Y and Z
+// exchanged, the first two indices of each triangle exchanged) and centred.
+// Meshes are cooked once and cached by name; a file that does not load is
+// cached as none. Contact pairs and the kinematic push are not handled yet.
 #pragma once
 
+#include "Global/Math/Matrix.h"
 #include "Global/Math/Vector.h"
+#include "PhysX/BodyMotion.h"
+#include "PhysX/Physics.h"
+#include "PhysX/SurfaceTable.h"
 #include "World/WorldServices.h"
+#include "platform/physx/NxuStream.h"
 
+#include <cstdint>
+#include <string>
+#include <unordered_map>
 #include <vector>
+
+class cEntity;
+
+// ---------------------------------------------------------------- scene life cycle
+
+// Releases the current scene and makes a new one (gravity (0, -980, 0),
+// software simulation); false while the program runs without physics.
+bool CreatePhysicsScene();
+// Clears the physics manager and releases the current scene.
+void ReleasePhysicsScene();
+bool HasPhysicsScene();
+// Starts a simulation of the seconds; refused with a log line while one is pending.
+void _PhysicsSimulationStep(NxScene* scene, float seconds);
+// Collects a pending simulation; false when none was pending.
+bool PhysicsFetchResults(NxScene* scene);
+
+// What "PhysXShow" gathers after each fetch while it is non-zero.
+struct sPhysicsStats {
+    int fetches = 0;
+    NxU32 actors = 0, materials = 0, subSteps = 0;
+    NxU32 triangleMeshes = 0, convexMeshes = 0, clothMeshes = 0;
+};
+const sPhysicsStats& GetPhysicsStats();
+
+// ---------------------------------------------------------------- mesh centring
+
+// Y and Z of every point exchanged, the bounding box's centre less the x, y
+// and z of "PxsOffset" subtracted from every point, the first two indices
+// of every triangle exchanged. Answers the centre.
+V3D CenterImportedMesh(std::vector<NxVec3>& points, std::vector<NxU32>& triangles);
+
+// ---------------------------------------------------------------- the world's scene manager
 
 class cPhysicsScene {
 public:
-    void FetchSimulation() { ++fetches; }
-    void Step(float step);
-    void StartSimulation(float step) {
-        lastSimulationStep = step;
-        ++simulations;
-    }
-    int fetches = 0;
-    int beginSteps = 0;
-    int contactUpdates = 0;
-    int steps = 0;
-    int simulations = 0;
-    float lastSimulationStep = 0.0f;
-    // Twisters run their step after the bodies' (removed when deleted).
-    std::vector<cEntity*> twisters;
+    cPhysicsScene(NxPhysicsSDK* sdk, NxScene* scene);
+    ~cPhysicsScene();
+    cPhysicsScene(const cPhysicsScene&) = delete;
+    cPhysicsScene& operator=(const cPhysicsScene&) = delete;
+
+    void Init(NxPhysicsSDK* sdk, NxScene* scene);
+    // Releases the scene's actors (the level collision's excepted), its
+    // materials (those of the level collision's shapes excepted) and the
+    // CCD skeletons.
+    void Release();
+    void Simulate(float seconds);
+    bool FetchSimulation();
+    void Step(float seconds);
+    // Queued contacts and the kinematic push: none are queued yet.
+    void ProcessContactPairs() {}
+    void ApplyKinematicPush() {}
+
+    // Mesh import and caches.
+    V3D CenterMesh(std::vector<NxVec3>& points, std::vector<NxU32>& triangles, const char* name);
+    NxTriangleMesh* ImportTriangleMesh(const char* fileName);
+    NxTriangleMesh* LoadTriangleMesh(const char* fileName);
+    NxTriangleMesh* CreateCachedTriangleMesh(const char* name, const NxTriangleMeshDesc& desc);
+    NxConvexMesh* ImportConvexMesh(const char* fileName);
+    NxConvexMesh* LoadConvexMesh(const char* fileName);
+    // The points are scaled in place before cooking; the cache key holds the scale.
+    NxConvexMesh* CreateCachedConvexMesh(const char* name, std::vector<NxVec3>& points,
+                                         const std::vector<NxU32>& triangles, float scale);
+    NxCCDSkeleton* GetBoxCcdSkeleton(int x, int y, int z);
+    NxCCDSkeleton* CreateBoxCcdSkeleton(int x, int y, int z);
+    // The cooked cloth mesh of "<import folder>/<name>": read when the file
+    // exists, else cooked from the description (centred, Y and Z exchanged)
+    // and written there; cached by path. Null (and a log line) for a path
+    // outside the data root or a mesh that does not cook.
+    NxClothMesh* GetClothMesh(const char* name, NxuClothMesh& desc);
+    // Makes the cloth entity; none until the world has a "PxCloth" class.
+    cEntity* CreateCloth(const char* name, NxuClothMesh& desc, const V3D& position, float yaw);
+
+    // Twisters: owned by the scene manager, stepped after the entities.
+    void AddTwister(cEntity* twister);
+    void RemoveTwister(cEntity* twister);
+    const std::vector<cEntity*>& GetTwisters() const { return m_twisters; }
+
+    NxPhysicsSDK* GetSDK() const { return m_sdk; }
+    NxScene* GetScene() const { return m_scene; }
+    NxActor* GetGroundBox() const { return m_groundBox; }
+    float GetFloorHeight() const { return m_floorHeight; }
+    const std::string& GetImportFolder() const { return m_importFolder; }
+    void SetImportFolder(const char* folder) { m_importFolder = folder ? folder : ""; }
+    size_t GetCcdSkeletonCount() const { return m_ccdSkeletons.size(); }
+    const std::vector<cEntity*>& GetCloths() const { return m_cloths; }
+    // Wind changes due since the scene manager was made (the cloths' timer).
+    int GetWindChanges() const { return m_windChanges; }
+    // At SDK shutdown: the manager forgets the SDK and its scene.
+    void ForgetSdk();
+
+private:
+    NxPhysicsSDK* m_sdk = nullptr;
+    NxScene* m_scene = nullptr;
+    NxActor* m_groundBox = nullptr;
+    float m_floorHeight = 0.0f;
+    float m_windTime = 0.0f;
+    bool m_stepping = false;
+    int m_windChanges = 0;
+    std::string m_importFolder;
+    std::vector<cEntity*> m_cloths;
+    std::vector<cEntity*> m_twisters;
+    std::unordered_map<std::string, V3D> m_meshCentres;
+    std::unordered_map<std::string, NxClothMesh*> m_clothMeshes;
+    std::unordered_map<std::string, NxCCDSkeleton*> m_ccdSkeletons;
 };
 
-// Motion state of a physics body as the minimal scene keeps it (per entity,
-// made on first use, forgotten by ForgetBodyMotion).
-struct sBodyMotion {
-    V3D velocity;
-    bool asleep = false;
-    bool hasActor = true;
-    bool kinematic = false;
-    int wakes = 0;
+// ---------------------------------------------------------------- the process-wide manager
+
+class cPhysicsManager {
+public:
+    cPhysicsManager() = default;
+    ~cPhysicsManager();
+    cPhysicsManager(const cPhysicsManager&) = delete;
+    cPhysicsManager& operator=(const cPhysicsManager&) = delete;
+
+    // Releases the level collision actor with its meshes and every cached mesh.
+    void Clear();
+    // The level collision actor "ActorGeometriaColisionNivel" from the
+    // level's "/Map/Map3D_<n>.pxm" files (n 1..13, each a shape of group n).
+    // True when an actor was made.
+    bool LoadLevelCollision(NxPhysicsSDK* sdk, const char* levelFolder);
+    // A swept trigger sphere "CCDTrigger" in the manager's scene.
+    NxActor* CreateCcdTrigger(NxPhysicsSDK* sdk, const V3D& position);
+    void SetGroupDebugVisible(int group, bool visible);
+
+    NxScene* GetScene() const { return m_scene; }
+    NxActor* GetLevelCollisionActor() const { return m_levelActor; }
+
+    // Caches keyed by the case-folded hash of the file or mesh name.
+    std::unordered_map<uint32_t, NxTriangleMesh*> triangleMeshes;
+    std::unordered_map<uint32_t, NxConvexMesh*> convexMeshes;
+
+private:
+    NxScene* m_scene = nullptr;
+    NxActor* m_levelActor = nullptr;
+    NxCCDSkeleton* m_ccdSkeleton = nullptr;
 };
-sBodyMotion& BodyMotion(const cEntity* body);
-void ForgetBodyMotion(const cEntity* body);
 
-enum { SURFACE_COUNT = 22, HIT_SOUND_KINDS = 4 };
-void SetSurfaceHitSound(int surface, int kind, const sHitSoundInfo& info);
-bool GetSurfaceHitSound(int surface, int kind, sHitSoundInfo* out);
-const char* GetSurfaceName(int surface);
-// -1 when no surface has the name (case-insensitive).
-int FindSurfaceIndex(const char* name);
+// Made on first use.
+cPhysicsManager* GetPhysicsManager();
+bool HasPhysicsManager();
+// ShutdownPhysics: clears and deletes the manager, then lets every living
+// scene manager go of the SDK.
+void DeletePhysicsManager();
+void DetachPhysicsSceneManagers();
 
+// ---------------------------------------------------------------- debug
+
+// Switches the level collision shape of a group 1..13 and every object
+// entity's debug drawing of the group.
+void SetPhysicsDebugVisible(int group, bool visible);
+// A triangle-mesh shape filled in its group's colour (with the visualisation flag set).
+void DrawTriangleMeshShape(NxShape* shape, const M4D* matrix);
+void DrawMeshShapeWire(NxShape* shape, uint32_t colour);
+uint32_t GetCollisionGroupColour(int group);
+
+// Enters the scene manager, the surface table and the body services into the world's services.
 void InstallPhysicsWorldServices();

@@ -6,7 +6,7 @@
 #include "FileSys/FileSysTestUtil.h"
 #include "Global/Math/Matrix.h"
 #include "Global/Math/Quaternion.h"
-#include "PhysX/PhysicsServices.h"
+#include "PhysX/PhysicsScene.h"
 
 #include <cmath>
 #include <cstring>
@@ -80,7 +80,7 @@ TEST_F(PhysicsTest, AFailedSdkLeavesTheGameRunningWithoutPhysics) {
     EXPECT_EQ(errors, 1);
     EXPECT_FALSE(CreatePhysicsScene());
     EXPECT_FALSE(HasPhysicsScene());
-    EXPECT_TRUE(GetPhysicsManager()->LoadLevelPhysics(GetPhysicsSDK(), "Levels/Menu"));
+    EXPECT_FALSE(GetPhysicsManager()->LoadLevelCollision(GetPhysicsSDK(), "Levels/Menu"));
     ShutdownPhysics();
     EXPECT_FALSE(Logged("ShutdownPhysics: physics SDK stopped"));
 }

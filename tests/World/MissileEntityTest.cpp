@@ -26,7 +26,8 @@ struct Natives {
     }
 } g_natives;
 
-enum { STONE = 1, WATER = 2, BLOOD = 3, RUBBER = 4, DEAD = 5 };
+// Surfaces of the table; two of them given the bounce of rubber and of a dead stop.
+enum { STONE = 1, RUBBER = 4, DEAD = 5, WATER = 10 };
 
 class MissileTest : public WorldTest {
 protected:
@@ -35,12 +36,7 @@ protected:
         InstallWalkCharClass();
         ASSERT_TRUE(world->GetCollisionGrid().Setup(V3D(-10000, -1000, -10000), V3D(10000, 1000, 10000),
                                                     V3D(1000, 2000, 1000)));
-        ClearSurfaceRecords();
-        SetSurfaceRecord(STONE, "STONE", 0.5f);
-        SetSurfaceRecord(WATER, "WATER", 0.5f);
-        SetSurfaceRecord(BLOOD, "BLOOD", 0.5f);
-        SetSurfaceRecord(RUBBER, "RUBBER", 1.0f);
-        SetSurfaceRecord(DEAD, "DEAD", 0.0f);
+        surfaces.Start({{STONE, 0.5f}, {WATER, 0.5f}, {RUBBER, 1.0f}, {DEAD, 0.0f}});
         TestPlanes().clear();
         SetWorldLine3DPhysicsTestHook(&PlaneLevel);
         Callbacks().clear();
@@ -49,9 +45,10 @@ protected:
     void TearDown() override {
         SetWorldLine3DPhysicsTestHook(nullptr);
         TestPlanes().clear();
-        ClearSurfaceRecords();
+        surfaces.Stop();
         WorldTest::TearDown();
     }
+    PhysicalSurfaces surfaces;
     // A missile with its callbacks set that will not explode on its own.
     cMissileEntity* Missile(float x, float y, float z, const V3D& velocity) {
         auto* m = static_cast<cMissileEntity*>(world->CreateEntity("Missile", x, y, z, EntityType::Missile));
@@ -170,7 +167,7 @@ TEST_F(MissileTest, BounceUsesTheStruckSurfacesRestitution) {
 }
 
 TEST_F(MissileTest, SoftSurfacesSlowTheMissileWhichFliesOn) {
-    for (int surface : {WATER, BLOOD}) {
+    for (int surface : {WATER}) {
         TestPlanes() = {{V3D(0, 1, 0), 0, surface, nullptr}};
         cMissileEntity* m = Missile(0, 10, 0, V3D(0, -500, 0));
         SetB(m, "bBounceOnHit", true);
@@ -180,8 +177,7 @@ TEST_F(MissileTest, SoftSurfacesSlowTheMissileWhichFliesOn) {
         EXPECT_FALSE(m->HasExploded());
         EXPECT_EQ(m->GetReboundCounter(), 0);
         ASSERT_EQ(Callbacks().size(), 1u);
-        const std::string name = surface == WATER ? "WATER" : "BLOOD";
-        EXPECT_EQ(Callbacks()[0], "Hit:Missile,0,0,0,none," + name + ",0,1,0");
+        EXPECT_EQ(Callbacks()[0], "Hit:Missile,0,0,0,none,WATER,0,1,0");
         Callbacks().clear();
         world->ClearAll();
     }

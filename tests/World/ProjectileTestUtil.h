@@ -7,11 +7,33 @@
 #include "Entities/ObjEntity.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "Global/Math/Geometry.h"
+#include "PhysX/PhysicsScene.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+// The surface table with the scene materials of a started SDK, some
+// surfaces given their restitution; Stop takes it all down again.
+struct PhysicalSurfaces {
+    void Start(std::initializer_list<std::pair<int, float>> restitutions) {
+        InitPhysics();
+        CreateSurfaceTable();
+        for (int i = 0; i < SURFACE_COUNT; ++i)
+            GetSurfaceData(i)->ResetForScene(GetPhysicsScene());
+        for (const auto& r : restitutions) {
+            double v = r.second;
+            GetSurfaceData(r.first)->AccessFloat("Restitution", &v, true);
+        }
+    }
+    void Stop() {
+        for (int i = 0; i < SURFACE_COUNT; ++i)
+            GetSurfaceData(i)->ResetForScene(nullptr);
+        DestroySurfaceTable();
+        ShutdownPhysics();
+    }
+};
 
 // n·p = d, struck from either side; material index and owning entity of the struck shape.
 struct TestPlane {

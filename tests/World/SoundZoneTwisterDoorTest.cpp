@@ -187,7 +187,7 @@ TEST_F(TwisterTest, CarriesInsideAndPullsInOutside) {
     // A deleted twister leaves the scene's list.
     twister->Delete();
     Steps(1, 0.04f);
-    EXPECT_TRUE(world->GetPhysicsScene()->twisters.empty());
+    EXPECT_TRUE(world->GetPhysicsScene()->GetTwisters().empty());
 }
 
 class DoorTest : public MachineryTest {

@@ -62,8 +62,7 @@ protected:
         InstallWalkCharClass();
         ASSERT_TRUE(world->GetCollisionGrid().Setup(V3D(-10000, -1000, -10000), V3D(10000, 1000, 10000),
                                                     V3D(1000, 2000, 1000)));
-        ClearSurfaceRecords();
-        SetSurfaceRecord(1, "STONE", 0.5f);
+        surfaces.Start({{1, 0.5f}});
         TestPlanes().clear();
         SetWorldLine3DPhysicsTestHook(&PlaneLevel);
         SetAILevelRayHook(&PlaneRay);
@@ -76,9 +75,10 @@ protected:
         TestPlanes().clear();
         world->ClearAll();
         UnregisterActClasses();
-        ClearSurfaceRecords();
+        surfaces.Stop();
         WorldTest::TearDown();
     }
+    PhysicalSurfaces surfaces;
     CSphereMissileEntity* Sphere(float x, float y, float z) {
         auto* s = static_cast<CSphereMissileEntity*>(world->CreateEntity("Ball", x, y, z, EntityType::SphereMissile));
         const char* hit = "!SHit";

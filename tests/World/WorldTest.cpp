@@ -117,29 +117,40 @@ TEST_F(WorldTest, IntensiveEntityGetsSubStepsInsteadOfItsUpdate) {
     EXPECT_NEAR(world->GetTimer().GetTime(), 0.16f, 1e-5f);
 }
 
+// A physics body that counts its physics steps.
+class StepBody : public TestEntity {
+public:
+    using TestEntity::TestEntity;
+    bool IsTypeHash(uint32_t hash) const override {
+        return hash == EntityType::PxBodyPhysics || TestEntity::IsTypeHash(hash);
+    }
+    void UpdatePhysics(float) override { ++physicsSteps; }
+    int physicsSteps = 0;
+};
+
 TEST_F(WorldTest, PausedWorldRunsOnlyItsScheduledCallsHudAndKeys) {
     g_scheduledCalls = 0;
     TestEntity* e = Make("Sleeper");
+    auto* body = new StepBody("Body");
     e->Delete();
     world->GetScheduledFuncs().Add(-1.0f, "!TestScheduled", nullptr, "tag", 0.0f);
     world->GetTimer().Pause();
     const int hud = GetHudInputSteps();
-    const int physicsSteps = world->GetPhysicsScene()->steps;
+    const int physicsSteps = body->physicsSteps;
     world->Update(0.02f);
     EXPECT_EQ(g_scheduledCalls, 0); // due "now" (0) is not below the frozen clock
     world->GetScheduledFuncs().Add(-1.0f, "!TestScheduled", nullptr, "tag", -1.0f);
     world->Update(0.02f);
     EXPECT_EQ(g_scheduledCalls, 1);
     EXPECT_EQ(GetHudInputSteps(), hud + 2);
-    EXPECT_EQ(world->GetPhysicsScene()->steps, physicsSteps);
+    EXPECT_EQ(body->physicsSteps, physicsSteps);
     EXPECT_EQ(e->updates, 0);
     EXPECT_TRUE(DestroyLog().empty());
     EXPECT_EQ(world->GetTimer().GetTime(), 0.0f);
     world->GetTimer().Resume();
     world->Update(0.02f);
     EXPECT_EQ(DestroyLog(), std::vector<std::string>{"Sleeper"});
-    EXPECT_EQ(world->GetPhysicsScene()->steps, physicsSteps + 1);
-    EXPECT_EQ(world->GetPhysicsScene()->simulations, 1);
+    EXPECT_EQ(body->physicsSteps, physicsSteps + 1);
 }
 
 TEST_F(WorldTest, UpdateWalkSurvivesEntitiesChangingOthers) {
@@ -312,16 +323,16 @@ TEST_F(WorldTest, NameTableConfirmsTheName) {
 
 TEST_F(WorldTest, HitSoundsCycleVariantsAndSkipRecordsWithoutAny) {
     SoundSystemInit();
-    sHitSoundInfo none{};
-    SetSurfaceHitSound(3, 1, none);
+    CreateSurfaceTable();
+    // the world plays a surface's weapon hit of the kind
+    cSurfaceHitData& hit = GetSurfaceData(3)->weaponHits.items[1];
+    hit.nsnd = 0;
     world->PlayHitSoundAt(1, 3, V3D(1, 1, 1));
     EXPECT_EQ(GetSoundSys()->plays, 0);
-    sHitSoundInfo info{};
-    std::snprintf(info.baseName, sizeof(info.baseName), "%s", "Hit_Stone");
-    info.variants = 2;
-    info.volumeMin = info.volumeMax = 0.5f;
-    info.pitchMin = info.pitchMax = 12.0f;
-    SetSurfaceHitSound(3, 1, info);
+    hit.file = "Hit_Stone";
+    hit.nsnd = 2;
+    hit.minvol = hit.maxvol = 0.5f;
+    hit.minpitch = hit.maxpitch = 12.0f;
     world->PlayHitSoundAt(1, 3, V3D(1, 1, 1));
     EXPECT_EQ(GetSoundSys()->lastSample, "Hit_Stone1");
     EXPECT_FLOAT_EQ(GetSoundSys()->lastParams.pitch, 2.0f);
@@ -330,7 +341,7 @@ TEST_F(WorldTest, HitSoundsCycleVariantsAndSkipRecordsWithoutAny) {
     world->PlayHitSoundAt(1, 3, V3D(1, 1, 1));
     EXPECT_EQ(GetSoundSys()->lastSample, "Hit_Stone1");
     EXPECT_EQ(GetSoundSys()->plays, 3);
-    SetSurfaceHitSound(3, 1, none);
+    DestroySurfaceTable();
     SoundSystemShutdown();
 }
 

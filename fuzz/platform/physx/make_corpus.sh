@@ -7,3 +7,7 @@ ROOT="$(cd "$HERE/../../.." && pwd)"
 TOOL="${PHYSX_SEEDS:-$ROOT/build-asan/fuzz/platform/physx/physx_seeds}"
 mkdir -p "$HERE/corpus/fuzz_cooked_mesh"
 "$TOOL" "$HERE/corpus/fuzz_cooked_mesh"
+# The physics stream reader's corpus, from our stream writer.
+SEEDS="${NXU_SEEDS:-$ROOT/build-asan/fuzz/platform/physx/nxu_seeds}"
+mkdir -p "$HERE/corpus/fuzz_nxu_stream"
+"$SEEDS" "$HERE/corpus/fuzz_nxu_stream"

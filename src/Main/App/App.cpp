@@ -26,7 +26,7 @@
 #include "Main/App/WinApp.h"
 #include "Main/Debug/DebugOutput.h"
 #include "Net/NetServices.h"
-#include "PhysX/PhysicsServices.h"
+#include "PhysX/PhysicsScene.h"
 #include "Sound/SoundSystem.h"
 #include "World/BezierModifier.h"
 #include "World/World.h"
@@ -205,7 +205,7 @@ bool CApp::InitPhase1() {
     APP_SERVICE(inputReset);
     APP_SERVICE(createInputDevices);
     APP_SERVICE(expandRegisteredTexts);
-    InitSurfaceTable();
+    CreateSurfaceTable();
     SoundSystemInit();
     InitEngine3D();
     CEffectSystem::CreateInstance();
@@ -359,10 +359,10 @@ void CApp::LoadLevel(const char* name, bool initial) {
             LevelEndEngine3D();
         }
         SetMapPath(level.c_str());
-        CreatePhysicsScene();
         LevelInitEngine3D(false);
         v.ForceReload = 0;
-        GetPhysicsManager()->LoadLevelPhysics(GetPhysicsSDK(), level.c_str());
+        CreatePhysicsScene();
+        GetPhysicsManager()->LoadLevelCollision(GetPhysicsSDK(), level.c_str());
     } else {
         LevelReloadEngine3D();
         GetHudVars().StickGameAActive = 0;
@@ -455,7 +455,7 @@ void CApp::Shutdown() {
     g_menu = nullptr;
     if (CMotorApp* motor = GetMotorApp())
         motor->DeleteDeviceObjects(0);
-    DoneSurfaceTable();
+    DestroySurfaceTable();
     APP_SERVICE(shutdownInputDevices);
     UnmountPacks();
     APP_SERVICE(saveConfig);

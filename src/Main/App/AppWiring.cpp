@@ -347,6 +347,15 @@ void InstallLandedServices() {
     machine.toolMode = [] { return GetAppVars().ToolMode; };
     machine.preloadMode = [] { return GetAppVars().PreloadMode; };
     machine.viewer = [] { return GetAppVars().Viewer; };
+    // the physics step around console lines, while a world exists
+    machine.fetchSimulation = [] {
+        if (GetWorld() && GetWorld()->GetPhysicsScene())
+            GetWorld()->GetPhysicsScene()->FetchSimulation();
+    };
+    machine.startSimulation = [](float seconds) {
+        if (GetWorld() && GetWorld()->GetPhysicsScene())
+            GetWorld()->GetPhysicsScene()->Simulate(seconds);
+    };
     LuaSetMachineServices(machine);
 
     // input

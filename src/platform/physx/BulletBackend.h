@@ -66,7 +66,7 @@ struct MeshData {
     NxU32 VertexCount() const { return NxU32(vertices.size() / 3); }
 };
 
-enum CookedKind { COOKED_TRIANGLE_MESH = 1, COOKED_CONVEX_MESH = 2 };
+enum CookedKind { COOKED_TRIANGLE_MESH = 1, COOKED_CONVEX_MESH = 2, COOKED_CLOTH_MESH = 3 };
 // Writes one cooked mesh; false when the stream refused the bytes.
 bool WriteCookedMesh(CookedKind kind, const MeshData& mesh, NxStream& stream);
 // Reads one cooked mesh of the kind; false and a report for damaged data.
@@ -107,6 +107,16 @@ public:
 
     MeshData data;
     btConvexHullShape* shape = nullptr;
+    NxU32 refs = 0;
+};
+
+class ClothMeshImpl : public NxClothMesh {
+public:
+    explicit ClothMeshImpl(MeshData&& d) : data(std::move(d)) {}
+    NxU32 getCount(NxU32 submesh, NxInternalArray array) const override;
+    const void* getBase(NxU32 submesh, NxInternalArray array) const override;
+    NxU32 getReferenceCount() const override { return refs; }
+    MeshData data;
     NxU32 refs = 0;
 };
 
@@ -431,6 +441,9 @@ public:
     NxConvexMesh* createConvexMesh(const NxStream& stream) override;
     void releaseConvexMesh(NxConvexMesh& mesh) override;
     NxU32 getNbConvexMeshes() const override { return NxU32(convexMeshes.size()); }
+    NxClothMesh* createClothMesh(const NxStream& stream) override;
+    void releaseClothMesh(NxClothMesh& mesh) override;
+    NxU32 getNbClothMeshes() const override { return NxU32(clothMeshes.size()); }
     NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh) override;
     void releaseCCDSkeleton(NxCCDSkeleton& skeleton) override;
     NxFoundationSDK& getFoundationSDK() const override { return const_cast<FoundationImpl&>(foundation); }
@@ -444,6 +457,7 @@ public:
     std::vector<SceneImpl*> scenes;
     std::vector<TriangleMeshImpl*> triangleMeshes;
     std::vector<ConvexMeshImpl*> convexMeshes;
+    std::vector<ClothMeshImpl*> clothMeshes;
     std::vector<SkeletonImpl*> skeletons;
 };
 

@@ -93,6 +93,8 @@ SdkImpl::~SdkImpl() {
         delete m;
     for (ConvexMeshImpl* m : convexMeshes)
         delete m;
+    for (ClothMeshImpl* m : clothMeshes)
+        delete m;
     for (SkeletonImpl* k : skeletons)
         delete k;
 }
@@ -184,8 +186,30 @@ void SdkImpl::releaseConvexMesh(NxConvexMesh& mesh) {
     delete m;
 }
 
+NxClothMesh* SdkImpl::createClothMesh(const NxStream& stream) {
+    MeshData data;
+    if (!ReadCookedMesh(COOKED_CLOTH_MESH, stream, data))
+        return nullptr;
+    auto* mesh = new ClothMeshImpl(std::move(data));
+    clothMeshes.push_back(mesh);
+    return mesh;
+}
+
+void SdkImpl::releaseClothMesh(NxClothMesh& mesh) {
+    auto* m = static_cast<ClothMeshImpl*>(&mesh);
+    auto it = std::find(clothMeshes.begin(), clothMeshes.end(), m);
+    if (it == clothMeshes.end() || m->refs > 0) {
+        Report(NXE_INVALID_OPERATION, "releaseClothMesh: unknown mesh or still in use");
+        return;
+    }
+    clothMeshes.erase(it);
+    delete m;
+}
+
 NxCCDSkeleton* SdkImpl::createCCDSkeleton(const NxSimpleTriangleMesh& mesh) {
-    if (!mesh.isValid()) {
+    // a point skeleton has no triangles
+    bool points = mesh.numVertices > 0 && mesh.numVertices <= 0x00FFFFFFu && mesh.points && mesh.pointStrideBytes >= 12;
+    if (!points || (mesh.numTriangles > 0 && !mesh.isValid())) {
         Report(NXE_INVALID_PARAMETER, "createCCDSkeleton: invalid mesh");
         return nullptr;
     }

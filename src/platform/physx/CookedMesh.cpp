@@ -72,7 +72,9 @@ bool WriteCookedMesh(CookedKind kind, const MeshData& mesh, NxStream& stream) {
 }
 
 bool ReadCookedMesh(CookedKind kind, const NxStream& stream, MeshData& mesh) {
-    const char* what = kind == COOKED_CONVEX_MESH ? "convex mesh" : "triangle mesh";
+    const char* what = kind == COOKED_CONVEX_MESH  ? "convex mesh"
+                       : kind == COOKED_CLOTH_MESH ? "cloth mesh"
+                                                   : "triangle mesh";
     if (stream.failed()) {
         Report(NXE_INVALID_PARAMETER, "cooked %s: the stream has already failed", what);
         return false;
@@ -246,6 +248,18 @@ double ConvexMeshImpl::Volume(NxVec3* centroid) const {
     return volume < 0 ? -volume : volume;
 }
 
+NxU32 ClothMeshImpl::getCount(NxU32 submesh, NxInternalArray a) const {
+    if (submesh != 0)
+        return 0;
+    return a == NX_ARRAY_VERTICES ? data.VertexCount() : data.TriangleCount();
+}
+
+const void* ClothMeshImpl::getBase(NxU32 submesh, NxInternalArray a) const {
+    if (submesh != 0)
+        return nullptr;
+    return a == NX_ARRAY_VERTICES ? static_cast<const void*>(data.vertices.data()) : data.triangles.data();
+}
+
 btScalar SkeletonImpl::SweptRadius() const {
     NxVec3 e = bounds.getExtents();
     btScalar r = btScalar(std::min(e.x, std::min(e.y, e.z))) * kToMetres;
@@ -310,11 +324,26 @@ bool NxSetCookingParams(const NxCookingParams& params) {
     return true;
 }
 
+namespace {
+bool CookTriangles(const char* call, CookedKind kind, const NxTriangleMeshDesc& desc, NxStream& stream);
+}
+
 bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream) {
-    if (!CookingOpen("NxCookTriangleMesh"))
+    return CookTriangles("NxCookTriangleMesh", COOKED_TRIANGLE_MESH, desc, stream);
+}
+
+bool NxCookClothMesh(const NxClothMeshDesc& desc, NxStream& stream) {
+    NxTriangleMeshDesc triangles;
+    static_cast<NxSimpleTriangleMesh&>(triangles) = desc;
+    return CookTriangles("NxCookClothMesh", COOKED_CLOTH_MESH, triangles, stream);
+}
+
+namespace {
+bool CookTriangles(const char* call, CookedKind kind, const NxTriangleMeshDesc& desc, NxStream& stream) {
+    if (!CookingOpen(call))
         return false;
     if (!desc.isValid()) {
-        ReportCooking(NXE_INVALID_PARAMETER, "NxCookTriangleMesh: invalid mesh description");
+        ReportCooking(NXE_INVALID_PARAMETER, "%s: invalid mesh description", call);
         return false;
     }
     MeshData mesh;
@@ -322,7 +351,7 @@ bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream) {
     for (NxU32 i = 0; i < desc.numVertices; ++i) {
         NxVec3 p = PointAt(desc.points, desc.pointStrideBytes, i);
         if (!p.isFinite()) {
-            ReportCooking(NXE_INVALID_PARAMETER, "NxCookTriangleMesh: vertex %u is not finite", i);
+            ReportCooking(NXE_INVALID_PARAMETER, "%s: vertex %u is not finite", call, i);
             return false;
         }
         mesh.vertices.insert(mesh.vertices.end(), {p.x, p.y, p.z});
@@ -334,7 +363,7 @@ bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream) {
         for (int c = 0; c < 3; ++c) {
             i[c] = IndexAt(desc.triangles, desc.triangleStrideBytes, sixteen, t, c);
             if (i[c] >= desc.numVertices) {
-                ReportCooking(NXE_INVALID_PARAMETER, "NxCookTriangleMesh: triangle %u uses vertex %u of %u", t, i[c],
+                ReportCooking(NXE_INVALID_PARAMETER, "%s: triangle %u uses vertex %u of %u", call, t, i[c],
                               desc.numVertices);
                 return false;
             }
@@ -349,12 +378,13 @@ bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream) {
             std::memcpy(&mesh.materials[t],
                         static_cast<const char*>(desc.materialIndices) + size_t(desc.materialIndexStride) * t, 2);
     }
-    if (!WriteCookedMesh(COOKED_TRIANGLE_MESH, mesh, stream)) {
-        ReportCooking(NXE_INVALID_OPERATION, "NxCookTriangleMesh: the stream refused the data");
+    if (!WriteCookedMesh(kind, mesh, stream)) {
+        ReportCooking(NXE_INVALID_OPERATION, "%s: the stream refused the data", call);
         return false;
     }
     return true;
 }
+} // namespace
 
 bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream) {
     if (!CookingOpen("NxCookConvexMesh"))
@@ -414,6 +444,7 @@ public:
     bool NxSetCookingParams(const NxCookingParams& p) override { return ::NxSetCookingParams(p); }
     bool NxCookTriangleMesh(const NxTriangleMeshDesc& d, NxStream& s) override { return ::NxCookTriangleMesh(d, s); }
     bool NxCookConvexMesh(const NxConvexMeshDesc& d, NxStream& s) override { return ::NxCookConvexMesh(d, s); }
+    bool NxCookClothMesh(const NxClothMeshDesc& d, NxStream& s) override { return ::NxCookClothMesh(d, s); }
 };
 } // namespace
 

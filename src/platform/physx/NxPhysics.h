@@ -525,6 +525,9 @@ struct NxConvexMeshDesc {
     bool isValid() const;
 };
 
+// A cloth's triangle mesh, cooked as it is given.
+struct NxClothMeshDesc : NxSimpleTriangleMesh {};
+
 struct NxCookingParams {
     NxPlatform targetPlatform = PLATFORM_PC;
     NxReal skinWidth = 0.025f;
@@ -604,6 +607,17 @@ public:
 
 protected:
     virtual ~NxConvexMesh() {}
+};
+
+// A cooked cloth mesh; the cloth that simulates it keeps its own copy.
+class NxClothMesh {
+public:
+    virtual NxU32 getCount(NxU32 submesh, NxInternalArray array) const = 0;
+    virtual const void* getBase(NxU32 submesh, NxInternalArray array) const = 0;
+    virtual NxU32 getReferenceCount() const = 0;
+
+protected:
+    virtual ~NxClothMesh() {}
 };
 
 // Swept-volume description for continuous collision; Bullet sweeps a sphere
@@ -867,6 +881,10 @@ public:
     virtual NxConvexMesh* createConvexMesh(const NxStream& stream) = 0;
     virtual void releaseConvexMesh(NxConvexMesh& mesh) = 0;
     virtual NxU32 getNbConvexMeshes() const = 0;
+    virtual NxClothMesh* createClothMesh(const NxStream& stream) = 0;
+    virtual void releaseClothMesh(NxClothMesh& mesh) = 0;
+    virtual NxU32 getNbClothMeshes() const = 0;
+    // Points without triangles make a point skeleton.
     virtual NxCCDSkeleton* createCCDSkeleton(const NxSimpleTriangleMesh& mesh) = 0;
     virtual void releaseCCDSkeleton(NxCCDSkeleton& skeleton) = 0;
 
@@ -898,6 +916,7 @@ public:
     virtual bool NxSetCookingParams(const NxCookingParams& params) = 0;
     virtual bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream) = 0;
     virtual bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream) = 0;
+    virtual bool NxCookClothMesh(const NxClothMeshDesc& desc, NxStream& stream) = 0;
 
 protected:
     virtual ~NxCookingInterface() {}
@@ -913,3 +932,4 @@ bool NxSetCookingParams(const NxCookingParams& params);
 // False (and a report) for an invalid description or before NxInitCooking.
 bool NxCookTriangleMesh(const NxTriangleMeshDesc& desc, NxStream& stream);
 bool NxCookConvexMesh(const NxConvexMeshDesc& desc, NxStream& stream);
+bool NxCookClothMesh(const NxClothMeshDesc& desc, NxStream& stream);

@@ -3,6 +3,8 @@
 // order they happen.
 #pragma once
 
+#include <cstring>
+
 #include "Engine3d/Engine/Engine3D.h"
 #include "Main/App/App.h"
 #include "Main/App/AppServices.h"
@@ -38,7 +40,14 @@ struct CallRecorder {
             self->calls.push_back("InitPhysics");
         else if (t.rfind("INFO: ShutdownPhysics:", 0) == 0)
             self->calls.push_back("ShutdownPhysics");
-        else if (t.rfind("CollisionGrid Size:", 0) == 0)
+        else if (t.rfind("INFO: ", 0) == 0 && t.find(':', 6) != std::string::npos && t.size() > 6) {
+            // the physics calls note themselves as "INFO: <call>: ..."
+            static const char* const kPhysics[] = {"CreateSurfaceTable", "DestroySurfaceTable", "CreatePhysicsScene",
+                                                   "ReleasePhysicsScene", "LoadLevelCollision"};
+            for (const char* c : kPhysics)
+                if (t.compare(6, std::strlen(c) + 1, std::string(c) + ":") == 0)
+                    self->calls.push_back(c);
+        } else if (t.rfind("CollisionGrid Size:", 0) == 0)
             self->calls.push_back("cWorld"); // the world sets up its grid when it is made
     }
     CallRecorder() {

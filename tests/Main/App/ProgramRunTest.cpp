@@ -380,6 +380,27 @@ TEST_F(ProgramRun, SampleLevelMachineryReportsItsEvents) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The level's physics: the scene comes after the 3D engine's level, the
+// collision actor is built from the level's files, and the world steps it.
+TEST_F(ProgramRun, SampleLevelMakesItsPhysicsSceneAndStepsIt) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"INFO: cPhysicsScene: the world steps physics"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "INFO: CreateSurfaceTable: 22 surface types\n", "INFO: InitPhysics: physics SDK",
+        "Loading level at 'Levels/Menu'...\n",          "INFO: CreatePhysicsScene: physics scene created\n",
+        "INFO: LoadLevelCollision: 'Levels/Menu'",      "Level loaded in ",
+        "INFO: cPhysicsScene: the world steps physics",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(r.log.find("Fetch Pending"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "INFO: ShutdownPhysics: physics SDK stopped\n"), std::string::npos) << r.log;
+}
+
 TEST_F(ProgramRun, BrokenLevelScriptIsReportedAndTheLevelStillRuns) {
     WriteText("Scripts/init.lua", "function init.main()\n  error('no torches left')\nend\n");
     RunResult r = RunProgram(game, 3);

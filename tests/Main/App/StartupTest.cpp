@@ -72,14 +72,14 @@ TEST(Startup, PhasesRunInOrder) {
     TestApp app;
     ASSERT_TRUE(app.Init());
     ExpectInOrder(
-        rec, {"StoreTimeStamp", "MountPacks", "LoadLanguage", "InputReset", "CreateInputDevices", "InitSurfaceTable",
+        rec, {"StoreTimeStamp", "MountPacks", "LoadLanguage", "InputReset", "CreateInputDevices", "CreateSurfaceTable",
               "SoundSystemInit", "InitEngine3D", "CEffectSystem::CreateInstance", "InitPhysics",
               // phase 2
               "CMenu", "CMenu::LoadModels", "CMenu::CreateCameras", "InitActClassList",
               "LuaStart", "LuaClose", "DoneActClassList", "LoadingScreenEnd",
               // the first level
-              "SetMapPath", "CreatePhysicsScene", "LevelInitEngine3D", "LoadLevelPhysics", "InitActClassList", "cWorld",
-              "CEffectSystem::LevelStart", "InitScorerSystem", "LuaStart", "LoadingScreenEnd", "LevelLoaded"});
+              "SetMapPath", "LevelInitEngine3D", "CreatePhysicsScene", "LoadLevelCollision", "InitActClassList",
+              "cWorld", "CEffectSystem::LevelStart", "InitScorerSystem", "LuaStart", "LoadingScreenEnd", "LevelLoaded"});
     EXPECT_STREQ(app.GetCurrentLevel(), "Levels/Menu");
     EXPECT_EQ(GetAppVars().PreloadMode, 0);
     EXPECT_EQ(GetAppVars().NumLoadLevels, 1);
@@ -89,7 +89,7 @@ TEST(Startup, PhasesRunInOrder) {
     app.Shutdown();
     ExpectInOrder(rec, {"cWorld::ClearAll", "LuaClose", "DoneScorerSystem", "CMenu::CloseIntroBook", "SoundLevelReset",
                         "CEffectSystem::DestroyInstance", "SoundSystemShutdown", "ShutdownPhysics", "~CMenu",
-                        "DoneSurfaceTable", "ShutdownInputDevices", "UnmountPacks", "SaveConfig"});
+                        "DestroySurfaceTable", "ShutdownInputDevices", "UnmountPacks", "SaveConfig"});
 }
 
 TEST(Startup, SameLevelAgainSkipsTheReloadUnlessForced) {
@@ -111,6 +111,27 @@ TEST(Startup, SameLevelAgainSkipsTheReloadUnlessForced) {
         EXPECT_EQ(GetAppVars().ForceReload, 0);
     }
     app.Shutdown();
+}
+
+TEST(Startup, LevelChangeReleasesThePhysicsSceneBeforeTheEngineAndMakesItAfter) {
+    ResetAppState();
+    TestApp app;
+    ASSERT_TRUE(app.Init());
+    {
+        CallRecorder rec;
+        app.LoadLevel("Levels/Other", false);
+        ExpectInOrder(rec, {"ReleasePhysicsScene", "LevelEndEngine3D", "SetMapPath", "LevelInitEngine3D",
+                            "CreatePhysicsScene", "LoadLevelCollision", "cWorld"});
+        EXPECT_LT(rec.Find("CreatePhysicsScene"), rec.Find("LoadLevelCollision"));
+    }
+    {
+        // the world and its scene manager go before the SDK
+        CallRecorder rec;
+        app.Shutdown();
+        ExpectInOrder(rec, {"cWorld::ClearAll", "ShutdownPhysics"});
+        for (const std::string& line : rec.lines)
+            EXPECT_EQ(line.find("outlives the SDK"), std::string::npos) << line;
+    }
 }
 
 TEST(Startup, CommandLineOptions) {

@@ -16,6 +16,8 @@
 #include "Global/SaveVars/SaveVars.h"
 #include "LuaInterface/Functions/PyGvar.h"
 #include "LuaInterface/LuaMachine.h"
+#include "PhysX/PhysicsScene.h"
+#include "World/World.h"
 #include "hud/LoadingScreen.h"
 #include "hud/ScorerSystem.h"
 #include "platform/TempUserHome.h"
@@ -63,6 +65,33 @@ TEST(Wiring, BackgroundSaveResultReachesTheAfterSaveScript) {
         SetApp(nullptr);
         SteamShutdown();
     }
+    ResetAppServices();
+}
+
+TEST(Wiring, AConsoleLineRunsBetweenAPhysicsFetchAndAStep) {
+    ResetAppState();
+    InstallLandedServices();
+    CallRecorder rec;
+    ASSERT_TRUE(InitPhysics());
+    {
+        TestApp app;
+        SetApp(&app);
+        app.StartLevel("Levels/Test");
+        ASSERT_NE(GetWorld(), nullptr);
+        ASSERT_NE(GetWorld()->GetPhysicsScene()->GetScene(), nullptr);
+        EXPECT_FALSE(IsPhysicsFetchPending());
+        RunConsoleLine("Seen = 1");
+        EXPECT_TRUE(IsPhysicsFetchPending()); // a 1/60 s step started after the line
+        RunConsoleLine("Seen = Seen + 1");    // fetched before it, so the next step starts
+        EXPECT_TRUE(IsPhysicsFetchPending());
+        for (const std::string& line : rec.lines)
+            EXPECT_EQ(line.find("Fetch Pending"), std::string::npos) << line;
+        RunConsoleLine("print('seen ' .. Seen)");
+        EXPECT_TRUE(rec.Has("seen 2\n"));
+        app.ResetLevel();
+        SetApp(nullptr);
+    }
+    ShutdownPhysics();
     ResetAppServices();
 }
 

@@ -1,0 +1,165 @@
+// The level collision actor made from a level's cooked collision files
+// (read through the file layer, checked, turned into Bullet meshes and one
+// static actor) beside raw Bullet building the same meshes from arrays in
+// memory and adding them to a world as one static object. Uses the sample
+// level's "Map/Map3D_<n>.pxm" files when it has them, else cooks four grid
+// meshes of its own. Prints the time ratio layer / raw; the aim is at most 1.2.
+#include "PhysX/PhysicsScene.h"
+
+#include "FileSys/FilePak/PackArchive.h"
+#include "RatioReporter.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RawMesh {
+    std::vector<float> points;
+    std::vector<int> triangles;
+};
+std::vector<RawMesh> g_meshes;
+
+// A bumpy grid of cells × cells squares, 100 cm each.
+RawMesh Grid(int cells, float height) {
+    RawMesh m;
+    for (int z = 0; z <= cells; ++z)
+        for (int x = 0; x <= cells; ++x)
+            m.points.insert(m.points.end(), {100.0f * x, height + float((x * 7 + z * 13) % 5) * 10.0f, 100.0f * z});
+    for (int z = 0; z < cells; ++z)
+        for (int x = 0; x < cells; ++x) {
+            int a = z * (cells + 1) + x, b = a + 1, c = a + cells + 1, d = c + 1;
+            m.triangles.insert(m.triangles.end(), {a, c, b, b, c, d});
+        }
+    return m;
+}
+
+// The level folder "Lv" of the scratch root, and the meshes it holds.
+bool PrepareLevel() {
+    fs::create_directories("Lv/Map");
+    int found = 0;
+    for (int n = 1; n <= 13; ++n) {
+        const fs::path sample = fs::path(BENCH_DATA_DIR) / "Levels/Menu/Map" / ("Map3D_" + std::to_string(n) + ".pxm");
+        if (fs::exists(sample)) {
+            fs::copy_file(sample, "Lv/Map/Map3D_" + std::to_string(n) + ".pxm", fs::copy_options::overwrite_existing);
+            ++found;
+        }
+    }
+    if (found == 0) {
+        std::printf("The sample level has no cooked collision files: four grids of 20000 triangles stand in.\n");
+        for (int n = 1; n <= 4; ++n) {
+            RawMesh m = Grid(100, 100.0f * float(n));
+            NxTriangleMeshDesc desc;
+            desc.numVertices = NxU32(m.points.size() / 3), desc.numTriangles = NxU32(m.triangles.size() / 3);
+            desc.pointStrideBytes = 12, desc.triangleStrideBytes = 12;
+            desc.points = m.points.data(), desc.triangles = m.triangles.data();
+            MemoryWriteBuffer cooked;
+            if (!NxCookTriangleMesh(desc, cooked))
+                return false;
+            std::ofstream out("Lv/Map/Map3D_" + std::to_string(n) + ".pxm", std::ios::binary);
+            out.write(reinterpret_cast<const char*>(cooked.data), cooked.currentSize);
+        }
+    }
+    // the raw side starts from the same vertices and triangles, in memory
+    if (!GetPhysicsManager()->LoadLevelCollision(GetPhysicsSDK(), "Lv"))
+        return false;
+    NxActor* level = GetPhysicsManager()->GetLevelCollisionActor();
+    for (NxU32 i = 0; i < level->getNbShapes(); ++i) {
+        NxTriangleMesh& mesh = level->getShapes()[i]->isTriangleMesh()->getTriangleMesh();
+        RawMesh m;
+        const float* p = static_cast<const float*>(mesh.getBase(0, NX_ARRAY_VERTICES));
+        const int* t = static_cast<const int*>(mesh.getBase(0, NX_ARRAY_TRIANGLES));
+        m.points.assign(p, p + 3 * mesh.getCount(0, NX_ARRAY_VERTICES));
+        m.triangles.assign(t, t + 3 * mesh.getCount(0, NX_ARRAY_TRIANGLES));
+        g_meshes.push_back(std::move(m));
+    }
+    GetPhysicsManager()->Clear();
+    return true;
+}
+
+void BM_LayerLevelCollision(benchmark::State& state) {
+    for (auto _ : state) {
+        if (!GetPhysicsManager()->LoadLevelCollision(GetPhysicsSDK(), "Lv"))
+            state.SkipWithError("no level collision");
+        state.PauseTiming();
+        GetPhysicsManager()->Clear();
+        state.ResumeTiming();
+    }
+}
+
+void BM_RawBulletMeshes(benchmark::State& state) {
+    btDefaultCollisionConfiguration config;
+    btCollisionDispatcher dispatcher(&config);
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
+    for (auto _ : state) {
+        std::vector<std::unique_ptr<btTriangleIndexVertexArray>> arrays;
+        std::vector<std::vector<btScalar>> metres(g_meshes.size());
+        btCompoundShape compound(false);
+        std::vector<std::unique_ptr<btBvhTriangleMeshShape>> shapes;
+        for (size_t i = 0; i < g_meshes.size(); ++i) {
+            const RawMesh& m = g_meshes[i];
+            metres[i].resize(m.points.size());
+            for (size_t k = 0; k < m.points.size(); ++k)
+                metres[i][k] = btScalar(m.points[k]) * btScalar(0.01);
+            btIndexedMesh part;
+            part.m_numTriangles = int(m.triangles.size() / 3);
+            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(m.triangles.data());
+            part.m_triangleIndexStride = 3 * sizeof(int);
+            part.m_numVertices = int(m.points.size() / 3);
+            part.m_vertexBase = reinterpret_cast<const unsigned char*>(metres[i].data());
+            part.m_vertexStride = 3 * sizeof(btScalar);
+            arrays.emplace_back(new btTriangleIndexVertexArray());
+            arrays.back()->addIndexedMesh(part, PHY_INTEGER);
+            shapes.emplace_back(new btBvhTriangleMeshShape(arrays.back().get(), true));
+            compound.addChildShape(btTransform::getIdentity(), shapes.back().get());
+        }
+        btRigidBody body(0, nullptr, &compound);
+        world.addRigidBody(&body);
+        benchmark::DoNotOptimize(body.getBroadphaseHandle());
+        state.PauseTiming();
+        world.removeRigidBody(&body);
+        state.ResumeTiming();
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    char tmpl[] = "/tmp/levelcollisionXXXXXX";
+    if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0)
+        return 1;
+    MountGamePacks("", "");
+    if (!InitPhysics() || !PrepareLevel()) {
+        std::printf("the level collision could not be prepared\n");
+        return 1;
+    }
+    benchmark::RegisterBenchmark("BM_LayerLevelCollision", BM_LayerLevelCollision)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RawBulletMeshes", BM_RawBulletMeshes)->Unit(benchmark::kMillisecond);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    const double layer = reporter.Fastest("BM_LayerLevelCollision"), raw = reporter.Fastest("BM_RawBulletMeshes");
+    if (raw > 0) {
+        const double r = layer / raw;
+        std::printf(
+            "\nLevel collision from cooked files / raw Bullet meshes (target <= 1.20): %.3f (%.2f ms, %.2f ms) %s\n", r,
+            layer * 1e3, raw * 1e3, r <= 1.2 ? "ok" : "ABOVE TARGET");
+    }
+    ShutdownPhysics();
+    UnmountPacks();
+    fs::remove_all(tmpl);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,24 @@
+// The motion of a physics body as the world's services see it: linear
+// velocity, sleep and wake, and whether the body has an actor.
+//
+// Minimal until the rigid-body entity is built: a record per entity, made on
+// first use and forgotten by ForgetBodyMotion; the velocity is kept unless
+// the body is kinematic.
+#pragma once
+
+#include "Global/Math/Vector.h"
+
+class cEntity;
+
+struct sBodyMotion {
+    V3D velocity;
+    bool asleep = false;
+    bool hasActor = true;
+    bool kinematic = false;
+    int wakes = 0;
+};
+sBodyMotion& BodyMotion(const cEntity* body);
+void ForgetBodyMotion(const cEntity* body);
+
+// Enters the body services into the world's services.
+void InstallBodyMotionServices();
