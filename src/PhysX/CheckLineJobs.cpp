@@ -8,6 +8,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 #include "platform/thread/Thread.h"
+#include "platform/thread/ThreadPriority.h"
 
 #include <atomic>
 #include <cstdint>

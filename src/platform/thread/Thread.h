@@ -48,12 +48,6 @@ private:
 // Names a thread for debuggers and tools; names are cut to 15 characters.
 void SetThreadName(uint64_t threadId, const char* name);
 
-// Below-normal priority for the calling thread during long tool work; the
-// value returned goes back to RestoreCurrentThreadPriority. Going back up
-// may need privileges the process lacks: false then.
-int LowerCurrentThreadPriority();
-bool RestoreCurrentThreadPriority(int saved);
-
 struct cCriticalSectionImpl;
 
 class cCriticalSection {

@@ -6,12 +6,10 @@
 // there is no precision mode to set.
 #include "platform/thread/Thread.h"
 
-#include <cerrno>
 #include <cstring>
 #include <new>
 #include <pthread.h>
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -234,19 +232,4 @@ void cCriticalSection::Lock() {
 void cCriticalSection::Unlock() {
     if (m_initialised)
         pthread_mutex_unlock(reinterpret_cast<pthread_mutex_t*>(m_storage));
-}
-
-int LowerCurrentThreadPriority() {
-    const id_t tid = id_t(syscall(SYS_gettid));
-    errno = 0;
-    int old = getpriority(PRIO_PROCESS, tid);
-    if (old == -1 && errno != 0)
-        return 0;
-    // Linux nice values apply per thread; 5 steps is roughly "below normal".
-    setpriority(PRIO_PROCESS, tid, old + 5 > 19 ? 19 : old + 5);
-    return old;
-}
-
-bool RestoreCurrentThreadPriority(int saved) {
-    return setpriority(PRIO_PROCESS, id_t(syscall(SYS_gettid)), saved) == 0;
 }
