@@ -183,6 +183,10 @@ public:
     // Floor queries: the highest floor strictly inside a height band at a point.
     bool GetYSector(float x, float z, YSectorQuery* query);
     bool GetYSectorFiltered(float x, float z, YSectorQuery* query);
+    // The scene graph's floor look-up: the highest floor triangle under
+    // (x, z) within the optional bounds (bounds included), with its height
+    // and sector. Marks no triangle.
+    bool FindFloor(float x, float z, YSectorQuery* query) const;
     bool GetGridCell(sCollisionQuad** quads, float x, float z);
     sCollisionQuad* GetGridCell(float x, float z);
     sCollisionQuad* GetGridCellAt(int column, int row);

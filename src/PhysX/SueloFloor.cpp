@@ -42,6 +42,14 @@ bool TestTriangle(sCollisionMesh& mesh, sCollisionTri& t, float x, float z, floa
     return true;
 }
 
+// Edges included: a point on the edge two floor triangles share lies on both.
+bool OverTriangleXZ(float x, float z, const V3D& p0, const V3D& p1, const V3D& p2) {
+    const float c0 = (p1.x - p0.x) * (z - p0.z) - (p1.z - p0.z) * (x - p0.x);
+    const float c1 = (p2.x - p1.x) * (z - p1.z) - (p2.z - p1.z) * (x - p1.x);
+    const float c2 = (p0.x - p2.x) * (z - p2.z) - (p0.z - p2.z) * (x - p2.x);
+    return (c0 >= 0 && c1 >= 0 && c2 >= 0) || (c0 <= 0 && c1 <= 0 && c2 <= 0);
+}
+
 } // namespace
 
 bool CSuelo::GetGridCell(sCollisionQuad** quads, float x, float z) {
@@ -167,4 +175,41 @@ bool CSuelo::GetYSectorFiltered(float x, float z, YSectorQuery* q) {
         }
     }
     return result;
+}
+
+bool CSuelo::FindFloor(float x, float z, YSectorQuery* q) const {
+    if (!q || !std::isfinite(x) || !std::isfinite(z))
+        return false;
+    float minimum, maximum;
+    Band(*q, &minimum, &maximum);
+    sCollisionQuad* quads = const_cast<CSuelo*>(this)->GetGridCell(x, z);
+    bool found = false;
+    for (sCollisionQuad* n = quads; n; n = n->next) {
+        if (!n->mesh || (n->mesh->flags & 0x5) || maximum < n->bottom || n->top < minimum)
+            continue;
+        const sCollisionMesh& mesh = *n->mesh;
+        const size_t vertexCount = mesh.vertices.size();
+        for (int32_t index : n->triangles) {
+            if (index < 0 || size_t(index) >= mesh.triangles.size())
+                continue;
+            const sCollisionTri& t = mesh.triangles[size_t(index)];
+            // Walls and ceilings are no floor.
+            if ((t.flags & 0x5) || !(t.ny > 0) || minimum > t.maxY || maximum < t.minY)
+                continue;
+            const float h = -(t.nx * x + t.nz * z + t.d) / t.ny;
+            if (!(minimum <= h && h <= maximum) || (found && h <= q->height))
+                continue;
+            bool valid = true;
+            for (int32_t v : t.v)
+                valid = valid && v >= 0 && size_t(v) < vertexCount;
+            if (!valid || !OverTriangleXZ(x, z, mesh.vertices[size_t(t.v[0])], mesh.vertices[size_t(t.v[1])],
+                                          mesh.vertices[size_t(t.v[2])]))
+                continue;
+            q->height = h;
+            q->sector = int32_t(mesh.sectorSlot) - 1;
+            q->surface = t.surface;
+            found = true;
+        }
+    }
+    return found;
 }
