@@ -1,7 +1,9 @@
 // The level loader's calls into the map collision: one CSuelo per level,
 // with the running level's sectors, built from the text scene or loaded
-// from its ".amc" cache.
+// from its ".amc" cache; the game reaches it through the level's world.
 #include "Engine3d/Engine/MapCollisionHooks.h"
+#include "Engine3d/Engine/Mundo.h"
+#include "PhysX/LevelMapCollision.h"
 #include "PhysX/Suelo.h"
 
 namespace {
@@ -33,4 +35,14 @@ void InstallMapCollisionLevelHooks() {
     h.buildFromScene = &Build;
     h.loadFromCache = &Load;
     SetMapCollisionHooks(h);
+}
+
+CSuelo* CurrentMapCollision() {
+    CMundo* world = GetWorld3D();
+    return world ? static_cast<CSuelo*>(world->mapCollision) : nullptr;
+}
+
+void DrawLevelMapCollisionDebug() {
+    if (CSuelo* s = CurrentMapCollision())
+        s->DrawDebug();
 }

@@ -56,3 +56,20 @@ struct sWorldLineHit {
 bool WorldLine3DTest(const V3D& start, const V3D& end, V3D* point, sWorldLineHit* hit, unsigned mask);
 typedef bool (*WorldLine3DTestHook)(const V3D& start, const V3D& end, V3D* point, sWorldLineHit* hit, unsigned mask);
 void SetWorldLine3DTestHook(WorldLine3DTestHook hook);
+
+// Sphere and box queries against the level, answered by the physics layer
+// through these hooks. Unset, the sphere test and both slides stop the centre
+// at the level segment test's hit (the end when nothing is hit) and the box
+// touches nothing. Results: the sphere was stopped / touched the level / the
+// box touches something.
+struct WorldShapeQueryHooks {
+    bool (*sphereTest)(const V3D& from, const V3D& to, float radius, V3D* contact, unsigned groupMask) = nullptr;
+    bool (*sphereSlide)(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask) = nullptr;
+    bool (*sphereSlide2D)(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask) = nullptr;
+    bool (*boxTest)(const V3D& offset, const V3D& minimum, const V3D& maximum, unsigned groupMask) = nullptr;
+};
+void SetWorldShapeQueryHooks(const WorldShapeQueryHooks& hooks);
+bool WorldSphereTest(const V3D& from, const V3D& to, float radius, V3D* contact, unsigned groupMask);
+bool WorldSphereSlide(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask);
+bool WorldSphereSlide2D(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask);
+bool WorldBoxTest(const V3D& offset, const V3D& minimum, const V3D& maximum, unsigned groupMask);

@@ -84,3 +84,44 @@ bool WorldLine3DTest(const V3D& start, const V3D& end, V3D* point, sWorldLineHit
         *point = end;
     return false;
 }
+
+namespace {
+WorldShapeQueryHooks g_shapeHooks;
+
+bool SegmentStop(const V3D& from, const V3D& to, V3D* out, unsigned groupMask) {
+    V3D point = to;
+    sWorldLineHit record{};
+    const bool hit = WorldLine3DTest(from, to, &point, &record, groupMask);
+    if (out)
+        *out = point;
+    return hit;
+}
+} // namespace
+
+void SetWorldShapeQueryHooks(const WorldShapeQueryHooks& hooks) {
+    g_shapeHooks = hooks;
+}
+
+bool WorldSphereTest(const V3D& from, const V3D& to, float radius, V3D* contact, unsigned groupMask) {
+    if (g_shapeHooks.sphereTest)
+        return g_shapeHooks.sphereTest(from, to, radius, contact, groupMask);
+    return SegmentStop(from, to, contact, groupMask);
+}
+
+bool WorldSphereSlide(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask) {
+    if (g_shapeHooks.sphereSlide)
+        return g_shapeHooks.sphereSlide(from, to, radius, end, groupMask);
+    return SegmentStop(from, to, end, groupMask);
+}
+
+bool WorldSphereSlide2D(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask) {
+    if (g_shapeHooks.sphereSlide2D)
+        return g_shapeHooks.sphereSlide2D(from, to, radius, end, groupMask);
+    return SegmentStop(from, to, end, groupMask);
+}
+
+bool WorldBoxTest(const V3D& offset, const V3D& minimum, const V3D& maximum, unsigned groupMask) {
+    if (g_shapeHooks.boxTest)
+        return g_shapeHooks.boxTest(offset, minimum, maximum, groupMask);
+    return false;
+}

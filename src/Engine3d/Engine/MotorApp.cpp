@@ -230,7 +230,10 @@ void Hud2D(const char* const* overlays, int count) {
     Flush();
     for (int i = 0; i < count; ++i) {
         Step(overlays[i]);
-        if (std::strcmp(overlays[i], "stencil stats") == 0)
+        if (std::strcmp(overlays[i], "physics display") == 0) {
+            if (H.physicsDisplay)
+                H.physicsDisplay();
+        } else if (std::strcmp(overlays[i], "stencil stats") == 0)
             DrawStencilShadowStats();
         else if (std::strcmp(overlays[i], "timed messages") == 0)
             DrawScreenMessages();

@@ -94,6 +94,8 @@ struct EngineSceneHooks {
     void (*drawModels)() = nullptr;
     void (*drawLevelScene)() = nullptr;
     void (*particlePass)(int pass) = nullptr;
+    // The physics display among the 2D layer's debug overlays.
+    void (*physicsDisplay)() = nullptr;
     // The front-end menu: exists, open, its capture request (may be null), opening progress.
     bool (*menuExists)() = nullptr;
     bool (*menuOpen)() = nullptr;

@@ -146,14 +146,15 @@ int WorldLineTest(lua_State* L) {
     return LuaPushResults(L, "bv", int(hit), p.v);
 }
 
-// The sphere sweep and slide answer as the segment test does until the level collision has its own.
 int WorldSphereCollisionTest(lua_State* L) {
     float *start = nullptr, *end = nullptr;
     float radius = 0.0f;
     int flags = 1034;
     LuaReadArgs(L, "vvf|i", &start, &end, &radius, &flags);
-    V3D point;
-    const bool hit = LevelSegmentHit(Vec(start), Vec(end), flags, &point);
+    const V3D a = Vec(start), b = Vec(end);
+    V3D point = b;
+    const bool hit = V3DIsFinite(a) && V3DIsFinite(b) && std::isfinite(radius) &&
+                     WorldSphereTest(a, b, radius, &point, unsigned(flags));
     Out4 p(point);
     return LuaPushResults(L, "bv", int(hit), p.v);
 }
@@ -164,10 +165,9 @@ int SafeSlide(lua_State* L) {
     int flags = 1034;
     LuaReadArgs(L, "vvf|i", &start, &end, &radius, &flags);
     const V3D a = Vec(start), b = Vec(end);
-    V3D point;
-    LevelSegmentHit(a, b, flags, &point);
-    if (!V3DIsFinite(a) || !V3DIsFinite(b))
-        point = a;
+    V3D point = a;
+    if (V3DIsFinite(a) && V3DIsFinite(b) && std::isfinite(radius))
+        WorldSphereSlide(a, b, radius, &point, unsigned(flags));
     Out4 p(point);
     return LuaPushResults(L, "v", p.v);
 }

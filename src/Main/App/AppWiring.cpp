@@ -65,8 +65,10 @@
 #include "Main/App/Menu.h"
 #include "character/WalkChar/WalkCharEntity.h"
 #include "PhysX/CheckLineJobs.h"
+#include "PhysX/LevelMapCollision.h"
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/Suelo.h"
+#include "PhysX/WorldCollisionQueries.h"
 #include "Main/App/WinApp.h"
 #include "World/World.h"
 #include "World/WorldClock.h"
@@ -394,6 +396,7 @@ void InstallLandedServices() {
     RegisterCameraEntities();
     InstallPhysicsWorldServices();
     InstallMapCollisionLevelHooks();
+    InstallWorldCollisionQueries();
     SetM3DSurfaceLookup(&FindSurfaceIndex); // material surface names of scene files
     WorldServices().menuUp = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
     WorldServices().menuBusy = WorldServices().menuUp;
@@ -514,6 +517,7 @@ void InstallLandedServices() {
     scene.worldTimerSpeed = [] { return GetAppVars().WorldTimerSpeed; };
     scene.menuExists = [] { return GetMenu() != nullptr; };
     scene.menuOpen = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
+    scene.physicsDisplay = DrawLevelMapCollisionDebug;
     // The model manager works on the menu's models while the book covers the game.
     ModelManagerHooks& models = GetModelManagerHooks();
     models.menuTakesOver = [] { return GetMenu() && GetMenu()->IsIntroBookOpen() && !GetMenu()->NeedRender(); };
