@@ -16,7 +16,12 @@
 #include "Global/SaveVars/SaveVars.h"
 #include "LuaInterface/Functions/PyGvar.h"
 #include "LuaInterface/LuaMachine.h"
+#include "Engine3d/Engine/MallaTri.h"
+#include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Render/DebugDraw.h"
 #include "PhysX/PhysicsScene.h"
+#include "PhysX/Suelo.h"
 #include "World/World.h"
 #include "hud/LoadingScreen.h"
 #include "hud/ScorerSystem.h"
@@ -154,6 +159,61 @@ TEST(Wiring, LowerLayersReachTheHigherOnesThroughTheirHooks) {
     EXPECT_EQ(LuaToolMode(), 0);
     ResetFileSysHooks();
     SetTextFontHooks({nullptr, nullptr});
+    ResetAppServices();
+}
+
+int g_debugTriangles = 0;
+void CountTriangles(const V3D*, int count, uint32_t) {
+    g_debugTriangles += count == 3 ? 1 : 0;
+}
+
+// The game frame's physics display draws the level's map collision while
+// "ShowMapCollision" is on: in mode 1 the triangles the queries tested since
+// the last frame, whose run-time flags the drawing clears.
+TEST(Wiring, TheGameFrameDrawsTheMapCollisionViewWhenAsked) {
+    ResetAppState();
+    InstallLandedServices();
+    setenv("DUSKMIRE_RENDER", "recording", 1);
+    ASSERT_TRUE(InitEngine3D());
+    CreateWorld3D();
+    ASSERT_NE(GetWorld3D(), nullptr);
+    CSuelo suelo;
+    suelo.grid.Setup(V3D(0, -50, 0), V3D(100, 50, 100), 1, 10.0f, V3D(0, 0, 0), V3D(100, 0, 100));
+    CMallaTri source;
+    CornerRecord c[3] = {};
+    const float corners[3][3] = {{10, 0, 10}, {10, 0, 20}, {20, 0, 10}};
+    for (int k = 0; k < 3; ++k)
+        for (int i = 0; i < 3; ++i)
+            c[k].position[i] = corners[k][i];
+    source.AddTriangle(c[0], c[1], c[2], nullptr, 0);
+    sCollisionMesh& mesh = suelo.grid.meshes[0][0]; // the level's own kind-1 mesh without a sector
+    suelo.AddMesh(&mesh, &source, nullptr);
+    GetWorld3D()->mapCollision = &suelo;
+    SetDebugPrimitiveSink(CountTriangles);
+    MapDebugVars& view = GetMapDebugVars();
+    const MapDebugVars saved = view;
+
+    struct Case {
+        int show;
+        bool tested;
+        bool drawn;
+    };
+    const Case cases[] = {{0, true, false}, {1, false, false}, {1, true, true}, {2, false, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << "mode " << k.show << " tested " << k.tested);
+        mesh.triangles[0].flags = k.tested ? COLTRI_TESTED : 0;
+        view.ShowMapCollision = k.show;
+        g_debugTriangles = 0;
+        GetMotorApp()->RenderFrame();
+        EXPECT_EQ(g_debugTriangles > 0, k.drawn);
+        if (k.show)
+            EXPECT_EQ(mesh.triangles[0].flags & COLTRI_TESTED, 0);
+    }
+
+    view = saved;
+    SetDebugPrimitiveSink(nullptr);
+    GetWorld3D()->mapCollision = nullptr;
+    CloseEngine3D();
     ResetAppServices();
 }
 
