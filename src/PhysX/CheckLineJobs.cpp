@@ -5,14 +5,19 @@
 // "run", so a worker that sees it sees them.
 #include "PhysX/CheckLineJobs.h"
 
+#include "PhysX/Suelo.h"
+
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 #include "platform/thread/Thread.h"
 #include "platform/thread/ThreadPriority.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -151,4 +156,51 @@ void EndMapBuildJobs() {
     StopCheckLineThreads();
     if (!RestoreCurrentThreadPriority(g_savedPriority))
         DebugPrintf("BuildMapEnd: the main thread's priority could not be restored\n");
+}
+
+namespace {
+
+CSuelo* g_batchSuelo = nullptr;
+std::vector<std::pair<V3D, V3D>> g_batchSegments;
+std::atomic<int32_t> g_batchHits{0};
+
+void SampleJob(int job) {
+    sSegmentHitCache cache;
+    const auto& seg = g_batchSegments[size_t(job)];
+    if (g_batchSuelo->CheckSegment(seg.first, seg.second, nullptr, 0, &cache, 0))
+        g_batchHits.fetch_add(1, std::memory_order_relaxed);
+}
+
+} // namespace
+
+int CastLevelSegmentBatch(CSuelo& suelo, int count, unsigned seed, double* seconds) {
+    if (seconds)
+        *seconds = 0;
+    if (count <= 0)
+        return 0;
+    V3D lo = suelo.collisionBox[0], hi = suelo.collisionBox[1];
+    if (!(lo.x < hi.x && lo.z < hi.z)) {
+        lo = suelo.grid.minimum;
+        hi = suelo.grid.maximum;
+    }
+    uint32_t state = seed ? seed : 1u;
+    auto next = [&state](float a, float b) {
+        state = state * 1664525u + 1013904223u;
+        return a + (b - a) * float(state >> 8) * (1.0f / 16777216.0f);
+    };
+    g_batchSegments.resize(size_t(count));
+    for (auto& seg : g_batchSegments) {
+        // From above the level to below it, so a floor anywhere on the way is crossed.
+        seg.first = V3D(next(lo.x, hi.x), hi.y + 1.0f, next(lo.z, hi.z));
+        seg.second = V3D(next(lo.x, hi.x), lo.y - 1.0f, next(lo.z, hi.z));
+    }
+    g_batchSuelo = &suelo;
+    g_batchHits.store(0);
+    const auto start = std::chrono::steady_clock::now();
+    RunCheckLineJobs(SampleJob, count);
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    if (seconds)
+        *seconds = took.count();
+    g_batchSuelo = nullptr;
+    return g_batchHits.load();
 }

@@ -9,6 +9,7 @@
 #pragma once
 
 class cIGvar;
+class CSuelo;
 
 typedef void (*CheckLineJob)(int job);
 
@@ -28,3 +29,9 @@ cIGvar& ChecklineThreadsVar();
 // the workers running in between.
 void BeginMapBuildJobs();
 void EndMapBuildJobs();
+
+// A sample batch over a level's map collision: count segments from above
+// its collision box to below it, between points drawn from seed, cast as
+// visibility rays by the running workers and the caller. Returns the hits; seconds gets the
+// batch's wall time.
+int CastLevelSegmentBatch(CSuelo& suelo, int count, unsigned seed, double* seconds);

@@ -148,4 +148,22 @@ TEST_F(CheckLineJobsTest, AWorkerThatFailsToStartIsLeftOut) {
     EXPECT_TRUE(RunAll() == results);
 }
 
+// The console's sample batch: segments from above the level to below it,
+// the same hits on any worker count; faces of scene-built (kind 3) meshes are
+// not seen by these rays.
+TEST_F(CheckLineJobsTest, TheLevelBatchCountsTheSameHitsOnAnyWorkerCount) {
+    double seconds = -1;
+    const int alone = CastLevelSegmentBatch(s, 2000, 7, &seconds);
+    EXPECT_GT(alone, 1000);
+    EXPECT_GE(seconds, 0.0);
+    ChecklineThreadsVar().SetValue(2);
+    StartCheckLineThreads();
+    EXPECT_EQ(CastLevelSegmentBatch(s, 2000, 7, nullptr), alone);
+    StopCheckLineThreads();
+    EXPECT_EQ(CastLevelSegmentBatch(s, 0, 7, &seconds), 0);
+    for (auto& mesh : meshes)
+        mesh->flags |= COLMESH_KIND3;
+    EXPECT_EQ(CastLevelSegmentBatch(s, 2000, 7, nullptr), 0);
+}
+
 } // namespace

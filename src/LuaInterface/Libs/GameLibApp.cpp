@@ -471,6 +471,18 @@ int BuildMapEnd(lua_State*) {
         H.buildMapEnd();
     return 0;
 }
+int CastLineBatch(lua_State* L) {
+    int count = 0, seed = 1;
+    LuaReadArgs(L, "i|i", &count, &seed);
+    double seconds = 0.0;
+    // Each segment takes memory for the batch: a script's count is bounded.
+    if (count < 0 || count > 1000000) {
+        DebugPrintf("ERROR : CastLineBatch: count %d is outside 0..1000000\n", count);
+        return LuaPushResults(L, "id", -1, seconds);
+    }
+    const int hits = H.castLineBatch ? H.castLineBatch(count, seed, &seconds) : -1;
+    return LuaPushResults(L, "id", hits, seconds);
+}
 int PrintMemBlockData(lua_State*) {
     DumpFixMemPools();
     return 0;
@@ -532,6 +544,7 @@ const luaL_Reg kFunctions[] = {
     {"BuildMap", BuildMap},
     {"BuildMapBegin", BuildMapBegin},
     {"BuildMapEnd", BuildMapEnd},
+    {"CastLineBatch", CastLineBatch},
     {"PrintMemBlockData", PrintMemBlockData},
     {"SetDebugWatch", AlwaysFalse},
     {"GetDebugWatch", PushNothing},

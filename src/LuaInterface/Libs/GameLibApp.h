@@ -28,6 +28,8 @@ struct GameAppHooks {
     void (*buildMap)() = nullptr;
     void (*buildMapBegin)() = nullptr;
     void (*buildMapEnd)() = nullptr;
+    // A batch of segments across the level's map collision: hits (-1 without one) and seconds.
+    int (*castLineBatch)(int count, int seed, double* seconds) = nullptr;
 };
 GameAppHooks& GetGameAppHooks();
 

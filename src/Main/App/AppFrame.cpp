@@ -20,6 +20,7 @@
 #include "platform/window/SystemInfo.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace {
 
@@ -58,6 +59,18 @@ void RisingEdge(bool value, bool* latch, const char* line) {
         *latch = true;
         ExecuteConsoleLine(line);
     }
+}
+
+// A console line handed to the run (DUSKMIRE_CONSOLE, as if typed at the
+// console), run once at the end of the first level frame that shows no
+// loading screen.
+void RunStartConsoleLine() {
+    static bool done = false;
+    const char* line = std::getenv("DUSKMIRE_CONSOLE");
+    if (done || !line || !*line || LoadingScreenActive() || !GetWorld())
+        return;
+    done = true;
+    ExecuteConsoleLine(line);
 }
 
 } // namespace
@@ -168,5 +181,6 @@ bool CApp::RunFrame(bool update) {
     v.AfterDrawCallback.CallOnce();
     v.SaveGameAfterDrawCallback.CallOnce();
     UpdateSplashPictures();
+    RunStartConsoleLine();
     return true;
 }

@@ -566,4 +566,8 @@ void InstallLandedServices() {
     game.buildFont = [](const char* name, int width, int height) { BuildFontCommand(name, width, height); };
     game.buildMapBegin = BeginMapBuildJobs;
     game.buildMapEnd = EndMapBuildJobs;
+    game.castLineBatch = [](int count, int seed, double* seconds) {
+        CSuelo* level = CurrentMapCollision();
+        return level ? CastLevelSegmentBatch(*level, count, unsigned(seed), seconds) : -1;
+    };
 }

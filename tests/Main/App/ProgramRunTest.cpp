@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -193,7 +194,8 @@ TEST_F(ProgramRun, TheLoadingScreenshotShowsTheLevelsPictureAndTheStatisticsText
     // (x, y) from the top; rows are stored bottom-up unless the height is negative
     auto pixel = [&](int x, int y) {
         const int row = height < 0 ? y : h - 1 - y;
-        const unsigned char* p = reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
+        const unsigned char* p =
+            reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
         return std::array<int, 3>{p[2], p[1], p[0]};
     };
     auto near = [](std::array<int, 3> p, int r, int g, int b) {
@@ -548,6 +550,24 @@ TEST_F(ProgramRun, SampleLevelBuildsItsMapCollisionThenLoadsItFromTheCache) {
     EXPECT_EQ(second.exitCode, 0) << second.log;
     EXPECT_NE(At(second, "Collision data loaded: "), std::string::npos) << second.log;
     EXPECT_EQ(At(second, "CreateQuadCollision: Building AMC"), std::string::npos) << second.log;
+}
+
+// A console shortcut typed in the running game: the QuickConsole function
+// starts two line-check workers, casts a batch of segments across the first
+// sample level's map collision and prints the count of hits and the time.
+TEST_F(ProgramRun, TheConsoleCastsALineBatchAcrossTheSampleLevel) {
+    ::setenv("DUSKMIRE_CONSOLE", "/CastLines 5000, 2", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"CastLines: 5000 segments, "});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t at = At(r, "CastLines: 5000 segments, ");
+    ASSERT_NE(at, std::string::npos) << r.log;
+    int hits = -1;
+    double seconds = -1;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + at, "CastLines: 5000 segments, %d hits, %lf s", &hits, &seconds), 2) << r.log;
+    EXPECT_GE(hits, 0);
+    EXPECT_GE(seconds, 0.0);
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
 } // namespace
