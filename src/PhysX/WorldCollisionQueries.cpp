@@ -34,6 +34,8 @@ cIGvar CSctsGvar("c_scts", &V.c_scts, 0, "WorldSphereCollisionCheck use: 0=slide
 cIGvar CSldiGvar("c_sldi", &V.c_sldi, 0, "WorldSphereCollisionSlide max. iter.");
 cIGvar CSld2Gvar("c_sld2", &V.c_sld2, 0, "WorldSphereCollisionSlide2D max. iter.");
 
+constexpr float kMaxSteps = 65536.0f;
+
 bool Finite(const V3D& p) {
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
@@ -100,21 +102,41 @@ bool RoutedBox(const V3D& offset, const V3D& minimum, const V3D& maximum, unsign
     return s && Finite(offset) && Finite(minimum) && Finite(maximum) && s->BoxOverlap(offset, minimum, maximum);
 }
 
+bool RadiusValid(float r, const char* name) {
+    if (r >= 0.0f && std::isfinite(r))
+        return true;
+    DebugPrintf("WARNING : %s(): radius %f is no radius: no contact\n", name, double(r));
+    return false;
+}
+
+// The fraction of the move one step covers: `stepLength` of `length`, at
+// most the whole move. A radius of 0 would never advance (the move is then
+// one sweep, which a point needs), and a tiny one over a long move would take
+// billions of steps: both are bounded.
+float StepFraction(float stepLength, float length, const char* name) {
+    float step = stepLength / std::max(length, stepLength);
+    if (!(step > 0.0f))
+        return 1.0f;
+    if (step < 1.0f / kMaxSteps) {
+        DebugPrintf("WARNING : %s(): a move of %f in steps of %f is cut to %d steps\n", name, double(length),
+                    double(stepLength), int(kMaxSteps));
+        step = 1.0f / kMaxSteps;
+    }
+    return step;
+}
+
 // The slides' shared loop; push is the 3D or the horizontal push-out.
 template <class Push>
 bool Slide(const V3D& from, const V3D& to, float r, V3D* out, int iterations, const char* name, Push push) {
     CSuelo* s = CurrentMapCollision();
-    if (!s || !Finite(from) || !Finite(to) || !std::isfinite(r)) {
+    if (!s || !Finite(from) || !Finite(to) || !RadiusValid(r, name)) {
         if (out)
             *out = to;
         return false;
     }
     const V3D d = to - from;
     const float half = r * 0.5f;
-    float step = half / std::max(d.Length(), half);
-    // A zero radius would make the step 0/0: the move is then one step.
-    if (!(step > 0.0f))
-        step = 1.0f;
+    float step = StepFraction(half, d.Length(), name);
     float t = step;
     V3D position = from;
     bool touched = false;
@@ -201,7 +223,7 @@ bool WorldSphereStaticTest(const V3D& position, float r) {
 bool WorldSphereCollisionTest(const V3D& from, const V3D& to, float r, V3D* out) {
     if (V.c_schk && Same(from, to) && !out)
         return WorldSphereStaticTest(from, r);
-    if (!Finite(from) || !Finite(to) || !std::isfinite(r)) {
+    if (!Finite(from) || !Finite(to) || !RadiusValid(r, "WorldSphereCollisionTest")) {
         if (out)
             *out = to;
         return false;
@@ -214,9 +236,7 @@ bool WorldSphereCollisionTest(const V3D& from, const V3D& to, float r, V3D* out)
         return s->SweepSphere(from, end, r, out, nullptr, nullptr);
     }
     const V3D d = to - from;
-    float step = r / std::max(d.Length(), r);
-    if (!(step > 0.0f))
-        step = 1.0f;
+    const float step = StepFraction(r, d.Length(), "WorldSphereCollisionTest");
     float t = step;
     V3D position = s ? from : to;
     int sweeps = 0;

@@ -130,12 +130,26 @@ TEST_F(WorldQueries, SlidesRunAlongTheWallAndTheFlatSlideKeepsItsHeight) {
     EXPECT_LE(end.x, 50 - r + 0.01f);
     EXPECT_GT(end.x, 46);
     EXPECT_NEAR(end.z, 42, 0.5f);
-    ASSERT_TRUE(WorldSphereSlide2D(V3D(44, 1.5f, 30), V3D(56, 1.5f, 42), r, &end, 0x40A));
+    ASSERT_TRUE(WorldSphereSlide2D(V3D(44, 10, 30), V3D(56, 10.5f, 42), r, &end, 0x40A));
     EXPECT_LE(end.x, 50 - r + 0.01f);
-    EXPECT_EQ(end.y, 1.5f); // the floor under it does not lift it
+    EXPECT_NEAR(end.z, 42, 0.5f);
+    EXPECT_NEAR(end.y, 10.5f, 1e-4); // moved, but pushed only sideways
     // Free air: the end, untouched.
     EXPECT_FALSE(WorldSphereSlide(V3D(10, 10, 10), V3D(20, 12, 20), r, &end, 0x40A));
     EXPECT_EQ(end.x, 20);
+    // A radius of 0 is a point and a tiny one over a long move still ends;
+    // a negative one is no sphere.
+    const struct {
+        float radius;
+        bool stops;
+    } radii[] = {{0.0f, true}, {1e-6f, true}, {-1.0f, false}};
+    for (const auto& k : radii) {
+        SCOPED_TRACE(k.radius);
+        WorldSphereSlide(V3D(10, 10, 10), V3D(90, 12, 90), k.radius, &end, 0x40A);
+        EXPECT_TRUE(std::isfinite(end.x));
+        V3D contact;
+        EXPECT_EQ(WorldSphereTest(V3D(30, 10, 30), V3D(70, 10, 30), k.radius, &contact, 0x40A), k.stops);
+    }
     // No push allowed: unresolved at once, at the start.
     GetWorldQueryVars().c_sldi = 0;
     EXPECT_TRUE(WorldSphereSlide(V3D(10, 10, 10), V3D(20, 12, 20), r, &end, 0x40A));

@@ -206,13 +206,15 @@ TEST(Wiring, TheGameFrameDrawsTheMapCollisionViewWhenAsked) {
         g_debugTriangles = 0;
         GetMotorApp()->RenderFrame();
         EXPECT_EQ(g_debugTriangles > 0, k.drawn);
-        if (k.show)
+        if (k.show) {
             EXPECT_EQ(mesh.triangles[0].flags & COLTRI_TESTED, 0);
+        }
     }
 
     view = saved;
     SetDebugPrimitiveSink(nullptr);
     GetWorld3D()->mapCollision = nullptr;
+    ReleaseWorld3D();
     CloseEngine3D();
     ResetAppServices();
 }
