@@ -11,6 +11,7 @@
 // while the preload scripts run).
 #pragma once
 
+#include "Actions/ActClassCamera.h"
 #include "Actions/ActionMove.h"
 #include "Actions/NodeModifier.h"
 #include "Engine3d/Engine/ModeloHandle.h"
@@ -112,6 +113,7 @@ public:
     bool AccessAINodeVision(const char** v, bool set) { return AccessNode(&AI_NodeVision, v, set); }
     cBaseScriptType* GetFirstActionObject() const { return m_firstAction; }
     cBaseScriptType* GetWeapModObject() { return &oWeapMod; }
+    cBaseScriptType* GetFirstPersonObject() { return GetFirstPersonData(); }
     cBaseScriptType* GetTurnNodesObject() { return &oTurnNodes; }
     const char* GetNameText() const { return GetName(); }
 
@@ -175,6 +177,9 @@ public:
     cPy_Function OnDamage, OnDeath, OnCrazySwitch, OnPowerCrystalBegin, OnPowerCrystalDamage, OnFreeResources;
 
     cActionMove* DefAction = nullptr;
+    sActClassCamera Camera;
+    // Created on first use.
+    cActClassFP* GetFirstPersonData();
 
 private:
     static bool Component(float* field, double* value, bool set) {
@@ -196,6 +201,7 @@ private:
     int m_scoreSwitch = 2;
     cNodeModifierTable oWeapMod;
     cTurnNodeTable oTurnNodes;
+    cActClassFP* m_fp = nullptr;
 };
 
 class cActClassList {
