@@ -13,6 +13,7 @@
 
 #include "Actions/ActClassCamera.h"
 #include "Actions/ActionMove.h"
+#include "Actions/FootPosCheck.h"
 #include "Actions/NodeModifier.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Global/Math/Vector.h"
@@ -85,6 +86,18 @@ public:
     int GetWhipNode(int i) const { return i >= 0 && i < 4 ? m_whipNodes[i] : -1; }
     cNodeModifierTable& GetWeapMod() { return oWeapMod; }
     cTurnNodeTable& GetTurnNodes() { return oTurnNodes; }
+    cFootPosCheck& GetFootPosCheck() { return oFootPosCheck; }
+
+    // Foot lift tables: the foot-row modifier time that lifts a foot by a
+    // height (one entry per unit, FootCheck entries). Built by sweeping the
+    // foot rows over the model in the first frame of "Relax"; without one
+    // (or a model, or the foot nodes) nothing is built and a line is logged.
+    void PrecalcFK();
+    bool HasFootLiftTables() const { return !m_footLift[0].empty() && !m_footLift[1].empty(); }
+    int GetFootLiftSize() const { return int(m_footLift[0].size()); }
+    float GetLeftFootLift(float height) const { return FootLift(0, height); }
+    float GetRightFootLift(float height) const { return FootLift(1, height); }
+    float FootLift(int side, float height) const;
 
     // Script members.
     int ScriptNewAct(const sArgCollection* args, lua_State* state);
@@ -94,6 +107,7 @@ public:
     int ScriptSavePersistentEvents(const sArgCollection* args, lua_State* state);
     int ScriptLoadPersistentEvents(const sArgCollection* args, lua_State* state);
     int ScriptForcePush(const sArgCollection* args, lua_State* state);
+    int ScriptPrecalcFK(const sArgCollection* args, lua_State* state);
     bool AccessSize(const char** value, bool set);
     bool AccessDefAction(const char** value, bool set);
     bool AccessModelFilePath(const char** value, bool set);
@@ -115,6 +129,7 @@ public:
     cBaseScriptType* GetWeapModObject() { return &oWeapMod; }
     cBaseScriptType* GetFirstPersonObject() { return GetFirstPersonData(); }
     cBaseScriptType* GetTurnNodesObject() { return &oTurnNodes; }
+    cBaseScriptType* GetFootPosCheckObject() { return &oFootPosCheck; }
     const char* GetNameText() const { return GetName(); }
 
     CName Name;
@@ -201,6 +216,8 @@ private:
     int m_scoreSwitch = 2;
     cNodeModifierTable oWeapMod;
     cTurnNodeTable oTurnNodes;
+    cFootPosCheck oFootPosCheck;
+    std::vector<float> m_footLift[2];
     cActClassFP* m_fp = nullptr;
 };
 

@@ -14,6 +14,9 @@
 #include <cstring>
 #include <map>
 
+extern float g_CharLegsFBL, g_CharDispFBL;
+extern int g_CharLegShowLog;
+
 namespace {
 cIGvar LogActEvents("LogActEvents", 0, 0, "Drops to the console the log events.");
 
@@ -105,10 +108,20 @@ void cActCtrl::SetActClass(cActClass* c) {
         old->Release();
     m_class = c;
     Reset();
+    if (m_nodeMods)
+        for (int i = 0; i < 4; ++i)
+            m_nodeMods[i].owner = c;
     if (!c)
         return;
     c->AddRef();
     StartDefault();
+    m_legs[LEG_1].speed = m_legs[LEG_0].speed = g_CharLegsFBL;
+    m_legs[LEG_HEIGHT].speed = g_CharDispFBL;
+    if (m_owner && m_owner->IsActWalkChar() && c->LeftFootNode != -1 && c->RightFootNode != -1) {
+        if (g_CharLegShowLog >= 3)
+            DebugPrintf("LEGS! at %s\n", c->GetName());
+        GetNodeModifier(0);
+    }
 }
 
 void cActCtrl::StartDefault() {
@@ -545,6 +558,8 @@ void cActCtrl::UpdateChannels(float dt) {
             }
         }
     }
+    if (!m_destroyPending)
+        UpdateLegs(dt);
 }
 
 // Queries ----------------------------------------------------------------------------

@@ -18,9 +18,11 @@
 #pragma once
 
 #include "Actions/ActClass.h"
+#include "Actions/AngleModifier.h"
 #include "Global/Math/Vector.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,6 +59,23 @@ public:
     virtual const char* ValidateDefLoop(const char* name) { return name; }
     // The object track callbacks get.
     virtual cBaseScriptType* GetActScriptObject() { return nullptr; }
+
+    // What the leg adjustment reads of the character: placement, whether it
+    // walks (walking characters get their leg modifiers at once), falls, the
+    // height of its root above the floor, the suffix of its action names
+    // (the foot check entry), its world collision mask, and the hittable
+    // entities along a segment (mask 0xF00, never itself).
+    virtual bool IsActWalkChar() const { return false; }
+    virtual V3D GetActPosition() const { return V3D(); }
+    virtual V3D GetActAngles() const { return V3D(); }
+    virtual bool IsActFalling() const { return false; }
+    virtual float GetActFloorDist() const { return 0.0f; }
+    virtual const char* GetActSuffix() const { return ""; }
+    virtual unsigned GetActWorldMask() const { return ~0u; }
+    virtual bool ActLineEntities(const V3D& from, const V3D& to, V3D* hit) {
+        (void)from, (void)to, (void)hit;
+        return false;
+    }
 };
 
 struct cActChannel {
@@ -127,6 +146,24 @@ public:
     void Update(float dt);
     void UpdateChannels(float dt);
 
+    // Leg adjustment (ActCtrlLegs.cpp): run at the end of every channel step.
+    void UpdateLegs(float dt);
+    // Angle modifiers driven by the character's view input, and the node modifiers' step.
+    void UpdateModifiers(float x, float y, float dt);
+    void ResetLegs();
+    // False for i above 5 or before the outputs exist.
+    bool GetModifierOutput(int i, V3D* out) const;
+    // Node modifier n (0..3), created with the others on first use; null for other n.
+    cNodeModifier* GetNodeModifier(int n);
+    bool HasNodeModifiers() const { return m_nodeMods != nullptr; }
+    // Angle modifier n (0..5); null before the first UpdateModifiers.
+    cAngleModifier* GetAngleModifier(int n) const { return m_angleMods && n >= 0 && n < 6 ? &m_angleMods[n] : nullptr; }
+    int GetAngleSet() const { return m_angleSet; }
+    float GetAngleBlend() const { return m_angleBlend; }
+    enum { LEG_1 = 0, LEG_0 = 1, LEG_HEIGHT = 2 };
+    const CFBLFloat& GetLegFollower(int i) const { return m_legs[i]; }
+    float GetLegTimer() const { return m_legTimer; }
+
     bool PlayAction(const char* name, bool force, float blend);
     bool PlayActionPtr(cActionMove* action, bool force, float blend);
     bool StartAction(cActionMove* action, bool force, bool fireOldEvents, float blend);
@@ -172,6 +209,7 @@ public:
     void SetHoldPrimary(bool on) { m_holdPrimary = on; }
 
     float AnimSpeed = 0.5f;
+    float YModelDisp = 0.0f;
     float ActionRotSpeed = 0.0f;
     float rotSpeedOverride = -1.0f;
     std::string SyncPrefix;
@@ -202,6 +240,9 @@ private:
     static float Length(const cActionMove* a) { return a && a->AnmTotalTime > 0.0f ? a->AnmTotalTime : 0.0f; }
     static float TrackNumber(cActionMove* a, const char* track, float frame, bool* found);
     bool RefuseChannel(int channel, const char* what) const;
+    void ComputeLegTargets(cActClass* c, cActionMove* a);
+    bool AccessModifierFloat(const char* name, double* value, bool set);
+    cBaseScriptType* ModifierMember(const char* name, const char** member);
 
     cActCtrlOwner* m_owner = nullptr;
     cWeakRef m_class;
@@ -217,6 +258,14 @@ private:
     int m_updateDepth = 0;
     bool m_destroyPending = false;
     std::string m_textOut;
+
+    int m_angleSet = -1;
+    float m_angleBlend = 1.0f;
+    std::unique_ptr<cAngleModifier[]> m_angleMods;
+    std::unique_ptr<cNodeModifier[]> m_nodeMods;
+    CFBLFloat m_legs[3];
+    float m_legTimer = 0.0f;
+    std::unique_ptr<V3D[]> m_modOutputs;
 };
 
 // The controller of an entity, null when it has none.

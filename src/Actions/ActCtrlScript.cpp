@@ -68,6 +68,8 @@ bool cActCtrl::AccessInt(const char* name, int* value, bool set) {
 }
 
 bool cActCtrl::AccessFloat(const char* name, double* value, bool set) {
+    if (AccessModifierFloat(name, value, set))
+        return true;
     if (Is(name, "AnimSpeed")) {
         if (set)
             AnimSpeed = float(*value);
@@ -103,11 +105,39 @@ bool cActCtrl::AccessFloat(const char* name, double* value, bool set) {
         *value = m_prevActionTime;
         return true;
     }
-    if (Is(name, "YModelDisp") || Is(name, "ModLeftFootTime") || Is(name, "ModRightFootTime")) {
-        *value = 0.0;
+    if (Is(name, "YModelDisp")) {
+        *value = YModelDisp;
+        return true;
+    }
+    if (Is(name, "ModLeftFootTime") || Is(name, "ModRightFootTime")) {
+        const cNodeModifier* m = m_nodeMods ? &m_nodeMods[Is(name, "ModLeftFootTime") ? 2 : 3] : nullptr;
+        *value = m ? m->time : 0.0;
         return true;
     }
     return cBaseScriptType::AccessFloat(name, value, set);
+}
+
+// "Ang_" + two digits + member (angle modifiers 0..5, once they exist) and
+// "Weap" + one digit + member (node modifiers 0..3, created when missing).
+cBaseScriptType* cActCtrl::ModifierMember(const char* name, const char** member) {
+    if (!name)
+        return nullptr;
+    auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+    if (!std::strncmp(name, "Ang_", 4) && digit(name[4]) && digit(name[5]) && name[6]) {
+        *member = name + 6;
+        return GetAngleModifier((name[4] - '0') * 10 + (name[5] - '0'));
+    }
+    if (!std::strncmp(name, "Weap", 4) && digit(name[4]) && name[5]) {
+        *member = name + 5;
+        return GetNodeModifier(name[4] - '0');
+    }
+    return nullptr;
+}
+
+bool cActCtrl::AccessModifierFloat(const char* name, double* value, bool set) {
+    const char* member = nullptr;
+    cBaseScriptType* m = ModifierMember(name, &member);
+    return m && m->AccessFloat(member, value, set);
 }
 
 bool cActCtrl::AccessString(const char* name, const char** value, bool set) {
@@ -179,6 +209,12 @@ bool cActCtrl::AccessVector3(const char* name, double* x, double* y, double* z, 
         }
         return true;
     }
+    if (name && !std::strncmp(name, "Ang_", 4)) {
+        const char* member = nullptr;
+        cBaseScriptType* m = ModifierMember(name, &member);
+        if (m && m->AccessVector3(member, x, y, z, set))
+            return true;
+    }
     if (!set && Is(name, "AnimRawDisp")) {
         const cActChannel& ch = m_channels[0];
         cActClass* c = GetActClass();
@@ -207,6 +243,12 @@ bool cActCtrl::AccessObject(const char* name, cBaseScriptType** value, bool set)
         }
         if (Is(name, "oParent")) {
             *value = m_owner ? m_owner->GetActScriptObject() : nullptr;
+            return true;
+        }
+        if (name && !std::strncmp(name, "oWeap", 5) && std::strlen(name) == 7 && name[5] >= '0' && name[5] <= '9' &&
+            name[6] >= '0' && name[6] <= '9') {
+            // Four node modifiers: "oWeap04" to "oWeap99" give none.
+            *value = GetNodeModifier((name[5] - '0') * 10 + (name[6] - '0'));
             return true;
         }
         if (Is(name, "oRagDoll") || Is(name, "oDynamicRagDoll") || Is(name, "oSync") || Is(name, "oParentSync") ||
@@ -285,8 +327,10 @@ int cActCtrl::CallFunction(const char* name, const sArgCollection* args, lua_Sta
         ContinuePlaying();
         return 0;
     }
-    if (Is(name, "ResetLegs") && in.Match(""))
+    if (Is(name, "ResetLegs") && in.Match("")) {
+        ResetLegs();
         return 0;
+    }
     if (Is(name, "GetTrackInfo") && (in.Match("s") || in.Match("sf") || in.Match("sff"))) {
         char track[256];
         float frame = -1.0f, channel = 0.0f;

@@ -115,6 +115,18 @@ public:
         return name;
     }
     cBaseScriptType* GetActScriptObject() override { return m_e; }
+    bool IsActWalkChar() const override { return m_e->IsTypeHash(EntityType::WalkChar); }
+    V3D GetActPosition() const override {
+        V3D p;
+        m_e->GetPosition(&p);
+        return p;
+    }
+    V3D GetActAngles() const override { return m_e->GetAngles(); }
+    bool ActLineEntities(const V3D& from, const V3D& to, V3D* hit) override {
+        cWorld* world = GetWorld();
+        cEntity* entity = nullptr;
+        return world && world->CheckLineEntities(m_e, 0xF00, from, to, hit, &entity);
+    }
 
 private:
     cWithLifeEntity* m_e;
