@@ -71,8 +71,66 @@ cActCtrl::cActCtrl(cActCtrlOwner* owner, cActClass* c) : m_owner(owner) {
 }
 
 cActCtrl::~cActCtrl() {
+    DetachFollowers();
+    SetMaster(this, nullptr);
     if (cActClass* old = GetActClass())
         old->Release();
+}
+
+// Followers ---------------------------------------------------------------------------
+
+void cActCtrl::AttachSlave(cActCtrl* master, cActCtrl* follower) {
+    if (!master || !follower || master == follower)
+        return;
+    for (cActCtrl* m = master; m; m = m->m_master)
+        if (m == follower) {
+            DebugPrintf("WARNING: cActCtrl: a controller cannot follow its own follower\n");
+            return;
+        }
+    SetMaster(follower, nullptr);
+    follower->m_master = master;
+    master->m_followers.insert(master->m_followers.begin(), follower);
+}
+
+void cActCtrl::SetMaster(cActCtrl* follower, cActCtrl* master) {
+    if (!follower)
+        return;
+    if (cActCtrl* old = follower->m_master) {
+        auto& list = old->m_followers;
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (*it == follower) {
+                list.erase(it);
+                break;
+            }
+        follower->m_master = nullptr;
+    }
+    if (master)
+        AttachSlave(master, follower);
+}
+
+void cActCtrl::DetachFollowers() {
+    for (cActCtrl* f : m_followers)
+        f->m_master = nullptr;
+    m_followers.clear();
+}
+
+// A follower that an event removes while its master calls it is deleted once the call is over.
+template <class F> void cActCtrl::ForFollowers(F fn) {
+    if (m_followers.empty())
+        return;
+    const std::vector<cActCtrl*> list = m_followers;
+    for (cActCtrl* f : list)
+        ++f->m_updateDepth;
+    for (cActCtrl* f : list) {
+        if (f->m_destroyPending || f->m_master != this)
+            continue;
+        f->m_synchronised = false;
+        fn(f);
+        f->m_synchronised = true;
+    }
+    for (cActCtrl* f : list)
+        if (--f->m_updateDepth == 0 && f->m_destroyPending)
+            delete f;
 }
 
 void cActCtrl::Destroy(cActCtrl* ctrl) {
@@ -263,7 +321,7 @@ bool cActCtrl::PlayActionPtr(cActionMove* a, bool force, float blend) {
 }
 
 bool cActCtrl::StartAction(cActionMove* a, bool force, bool fireOldEvents, float blend) {
-    if (!a)
+    if (!a || IsBlockedBySync())
         return false;
     const int n = a->Chanel;
     if (RefuseChannel(n, "StartAction"))
@@ -291,6 +349,13 @@ bool cActCtrl::StartAction(cActionMove* a, bool force, bool fireOldEvents, float
         fadeIn = !r || ch.fading;
         ch.fading = 0;
     }
+    const std::string synced = SyncPrefix + a->GetName();
+    ForFollowers([&](cActCtrl* f) {
+        cActClass* fc = f->GetActClass();
+        cActionMove* fa = fc ? fc->FindAction(synced.c_str()) : nullptr;
+        if (fa && fa->Chanel >= 0 && fa->Chanel < NUM_CHANNELS && f->m_channels[fa->Chanel].action != fa)
+            f->StartAction(fa, true, true, 1.0f);
+    });
     ch.time = 0.0f;
     ch.active = 1;
     ch.action = a;
@@ -337,12 +402,16 @@ bool cActCtrl::SetDefLoop(const char* name, bool force) {
         DebugPrintf("WARNING: cActCtrl::SetDefLoop '%s' has no action '%s'\n", c->GetName(), name ? name : "");
         return false;
     }
+    if (IsBlockedBySync())
+        return false;
     if (m_defLoop && !force && m_defLoop->PriorityLevel > a->PriorityLevel)
         return false;
     if (m_defLoop == a)
         return false;
     m_defLoop = a;
     defLoop = a->GetName();
+    const std::string synced = SyncPrefix + (name ? name : "");
+    ForFollowers([&](cActCtrl* f) { f->SetDefLoop(synced.c_str(), true); });
     return true;
 }
 
@@ -365,6 +434,9 @@ bool cActCtrl::ClearChannel(int channel) {
 }
 
 bool cActCtrl::RestartAction() {
+    if (IsBlockedBySync())
+        return false;
+    ForFollowers([](cActCtrl* f) { f->RestartAction(); });
     cActionMove* r = m_channels[0].action;
     ClearChannel(0);
     m_addDispVel = m_dispVel = m_dispSum = V3D();
@@ -389,8 +461,9 @@ cActionMove* cActCtrl::SetChannelTime(int channel, float time, bool advance) {
     if (RefuseChannel(channel, "SetChannelTime"))
         return nullptr;
     cActChannel& ch = m_channels[channel];
-    if (!ch.action)
+    if (!ch.action || IsBlockedBySync())
         return nullptr;
+    ForFollowers([&](cActCtrl* f) { f->SetChannelTime(channel, time, true); });
     const float speed = ch.speed;
     ch.speed = 1.0f;
     if (advance) {
@@ -452,13 +525,48 @@ void cActCtrl::FireChannelEvents(int channel, float time, bool skipDiscardable) 
 // Stepping ---------------------------------------------------------------------------
 
 void cActCtrl::Update(float dt) {
+    if (IsBlockedBySync())
+        return;
     ++updates;
     advanced += dt;
     ++m_updateDepth;
-    UpdateChannels(dt);
+    if (!m_followers.empty())
+        StepFollowers(dt);
+    if (!m_destroyPending)
+        UpdateChannels(dt);
     --m_updateDepth;
     if (m_updateDepth == 0 && m_destroyPending)
         delete this;
+}
+
+namespace {
+// Deepest first: each follower's own followers before it, in list order.
+void CollectFollowers(const cActCtrl* c, std::vector<cActCtrl*>* out) {
+    for (cActCtrl* f : c->GetFollowers()) {
+        CollectFollowers(f, out);
+        out->push_back(f);
+    }
+}
+} // namespace
+
+// Followers of followers are stepped by the first master too, each before its own master.
+void cActCtrl::StepFollowers(float dt) {
+    std::vector<cActCtrl*> all;
+    CollectFollowers(this, &all);
+    for (cActCtrl* f : all)
+        ++f->m_updateDepth;
+    for (cActCtrl* f : all) {
+        if (m_destroyPending)
+            break;
+        if (f->m_destroyPending || !f->m_master)
+            continue;
+        f->m_synchronised = false;
+        f->UpdateChannels(dt);
+        f->m_synchronised = true;
+    }
+    for (cActCtrl* f : all)
+        if (--f->m_updateDepth == 0 && f->m_destroyPending)
+            delete f;
 }
 
 void cActCtrl::UpdateChannels(float dt) {
@@ -468,10 +576,11 @@ void cActCtrl::UpdateChannels(float dt) {
         cActChannel& ch = m_channels[i];
         if (!ch.active || !ch.action)
             continue;
-        ch.speed = ChannelSpeed(i, ch.action);
+        const bool lent = i == 0 && m_master;
+        ch.speed = lent ? m_master->m_channels[0].speed : ChannelSpeed(i, ch.action);
         ch.animLoop = ch.action->isLoop;
         ch.loopCount = 0;
-        if (m_execTracks)
+        if (m_execTracks && !lent)
             ch.tracks.Update(m_owner ? m_owner->GetActScriptObject() : nullptr, &ch.action->GetTracks(),
                              ChannelFrame(i));
     }

@@ -185,6 +185,19 @@ public:
     void SetExecTracks(bool on) { m_execTracks = on; }
     void SetEditionMode(bool on) { m_editionMode = on; }
 
+    // Followers mirror what their master does to their actions (under the
+    // master's SyncPrefix) and are stepped by it, at its channel-0 speed.
+    // While it has a master a controller refuses those calls from anyone
+    // else. Every follower is stepped, however many there are.
+    static void AttachSlave(cActCtrl* master, cActCtrl* follower);
+    // Null leaves the current master.
+    static void SetMaster(cActCtrl* follower, cActCtrl* master);
+    cActCtrl* GetMaster() const { return m_master; }
+    // Newest first.
+    const std::vector<cActCtrl*>& GetFollowers() const { return m_followers; }
+    void DetachFollowers();
+    bool IsBlockedBySync() const { return m_synchronised && m_master; }
+
     // Queries.
     const cActChannel* GetChannel(int i) const { return i >= 0 && i < NUM_CHANNELS ? &m_channels[i] : nullptr; }
     const char* GetChannelActionName(int i) const;
@@ -258,6 +271,14 @@ private:
     int m_updateDepth = 0;
     bool m_destroyPending = false;
     std::string m_textOut;
+
+    // Runs fn on each follower with its synchronised flag cleared.
+    template <class F> void ForFollowers(F fn);
+    void StepFollowers(float dt);
+
+    cActCtrl* m_master = nullptr;
+    std::vector<cActCtrl*> m_followers;
+    bool m_synchronised = true;
 
     int m_angleSet = -1;
     float m_angleBlend = 1.0f;

@@ -31,7 +31,7 @@ bool cActCtrl::AccessBool(const char* name, bool* value, bool set) {
     if (Is(name, "bExecEvents"))
         return field(m_execEvents, &cActCtrl::SetExecEvents);
     if (!set && Is(name, "bisBlockedBySync")) {
-        *value = false;
+        *value = IsBlockedBySync();
         return true;
     }
     if (!set && Is(name, "bIsRagdollControlled")) {
@@ -251,11 +251,31 @@ bool cActCtrl::AccessObject(const char* name, cBaseScriptType** value, bool set)
             *value = GetNodeModifier((name[5] - '0') * 10 + (name[6] - '0'));
             return true;
         }
-        if (Is(name, "oRagDoll") || Is(name, "oDynamicRagDoll") || Is(name, "oSync") || Is(name, "oParentSync") ||
-            Is(name, "oFirstSync") || Is(name, "oNextSync")) {
+        if (Is(name, "oParentSync")) {
+            *value = m_master;
+            return true;
+        }
+        if (Is(name, "oFirstSync") || Is(name, "oNextSync")) {
+            *value = m_followers.empty() ? nullptr : m_followers.front();
+            return true;
+        }
+        if (Is(name, "oSync")) {
+            cActCtrl* f = m_followers.empty() ? nullptr : m_followers.front();
+            *value = f && f->m_owner ? f->m_owner->GetActScriptObject() : nullptr;
+            return true;
+        }
+        if (Is(name, "oRagDoll") || Is(name, "oDynamicRagDoll")) {
             *value = nullptr;
             return true;
         }
+    } else if (Is(name, "oParentSync")) {
+        cBaseScriptType* o = *value;
+        if (o && !Is(o->GetTypeName(), "ActCtrl")) {
+            DebugPrintf("WARNING: cActCtrl oParentSync: '%s' is not an action controller\n", o->GetTypeName());
+            return true;
+        }
+        SetMaster(this, static_cast<cActCtrl*>(o));
+        return true;
     }
     return cBaseScriptType::AccessObject(name, value, set);
 }

@@ -326,3 +326,103 @@ TEST_F(ActCtrlTest, ScriptMembersDriveTheChannels) {
     ctrl->AccessFloat("RotSpeed", &speed, false);
     EXPECT_NEAR(speed, 90.0, 1e-3);
 }
+
+namespace {
+// Followers share a class whose actions carry the master's prefix.
+class ActCtrlSyncTest : public ActCtrlTest {
+protected:
+    void SetUp() override {
+        ActCtrlTest::SetUp();
+        Act("Jump", kWalk, false);
+        mount = NewClass("Mount");
+        for (const char* n : {"M_Relax", "M_Jump"}) {
+            cActionMove* a = mount->CreateAction(n);
+            a->SetAnimFile(kWalk);
+            a->isLoop = std::string(n) == "M_Relax";
+            a->InterpTime = 0.2f;
+        }
+        mount->DefAction = mount->FindAction("M_Relax");
+        Make();
+        ctrl->SyncPrefix = "M_";
+    }
+    void TearDown() override {
+        for (cActCtrl* f : followers)
+            delete f;
+        followers.clear();
+        ActCtrlTest::TearDown();
+    }
+    cActCtrl* Follower(cActCtrl* master) {
+        followers.push_back(new cActCtrl(&owner, mount));
+        cActCtrl::AttachSlave(master, followers.back());
+        return followers.back();
+    }
+
+    cActClass* mount = nullptr;
+    std::vector<cActCtrl*> followers;
+};
+} // namespace
+
+TEST_F(ActCtrlSyncTest, FollowerMirrorsItsMasterAndRefusesOthers) {
+    cActCtrl* f = Follower(ctrl);
+    EXPECT_TRUE(f->IsBlockedBySync());
+    EXPECT_FALSE(f->PlayAction("M_Jump", true, 1.0f));
+    EXPECT_FALSE(f->SetDefLoop("M_Jump", true));
+    EXPECT_FALSE(f->RestartAction());
+
+    ASSERT_TRUE(ctrl->PlayAction("Jump", false, 1.0f));
+    EXPECT_STREQ(f->GetChannelActionName(0), "M_Jump");
+    EXPECT_TRUE(f->IsBlockedBySync()); // the flag comes back after the call
+    ctrl->SetChannelTime(0, 0.5f, true);
+    EXPECT_FLOAT_EQ(f->GetChannel(0)->time, 0.5f);
+    ASSERT_TRUE(ctrl->SetDefLoop("Jump"));
+    EXPECT_STREQ(f->GetDefLoopName(), "M_Jump");
+
+    // The follower's own update is skipped; its master steps it at the master's channel-0 speed.
+    const float before = f->GetChannel(0)->time;
+    f->Update(0.1f);
+    EXPECT_EQ(f->GetChannel(0)->time, before);
+    ctrl->Update(0.1f);
+    ctrl->Update(0.1f);
+    EXPECT_FLOAT_EQ(f->GetChannel(0)->speed, ctrl->GetChannel(0)->speed);
+    EXPECT_GT(f->GetChannel(0)->time, before);
+
+    cBaseScriptType* o = nullptr;
+    ASSERT_TRUE(f->AccessObject("oParentSync", &o, false));
+    EXPECT_EQ(o, ctrl);
+    cBaseScriptType* none = nullptr;
+    ASSERT_TRUE(f->AccessObject("oParentSync", &none, true));
+    EXPECT_FALSE(f->IsBlockedBySync());
+    EXPECT_TRUE(ctrl->GetFollowers().empty());
+}
+
+TEST_F(ActCtrlSyncTest, EveryFollowerIsSteppedAndCyclesAreRefused) {
+    for (int i = 0; i < 200; ++i)
+        Follower(ctrl);
+    cActCtrl* grandchild = Follower(followers[150]);
+    ctrl->Update(0.1f);
+    for (cActCtrl* f : followers)
+        EXPECT_GT(f->GetChannel(0)->time, 0.0f);
+    EXPECT_GT(grandchild->GetChannel(0)->time, 0.0f);
+
+    cActCtrl::AttachSlave(grandchild, ctrl); // ctrl would follow its own follower
+    EXPECT_EQ(ctrl->GetMaster(), nullptr);
+    EXPECT_TRUE(Logged("own follower"));
+}
+
+TEST_F(ActCtrlSyncTest, FollowerRemovedByAnEventIsDeletedAfterTheStep) {
+    cActionMove* shout = mount->CreateAction("M_Shout");
+    shout->SetAnimFile(kWalk);
+    shout->isLoop = true;
+    Event(shout, 0.05f, "!CtlEvA");
+    cActCtrl* f = Follower(ctrl);
+    cActCtrl* other = Follower(ctrl);
+    Act("Shout", kWalk, true);
+    ctrl->PlayAction("Shout", true, 1.0f);
+    followers.erase(followers.begin()); // the event owns f's end now
+    g_onFire = [&] { cActCtrl::Destroy(f); };
+    ctrl->Update(0.1f); // runs under ASan: no use after free
+    // The newer follower steps first and removes f, which is then left alone.
+    EXPECT_EQ(g_fired.size(), 1u);
+    EXPECT_EQ(ctrl->GetFollowers().size(), 1u);
+    EXPECT_EQ(ctrl->GetFollowers()[0], other);
+}
