@@ -1,5 +1,5 @@
-// One character's action controller stepped at the fixed step (events and
-// tracks on), beside the model's own animation update on the same model and
+// One character's action controller stepped at the fixed step (events,
+// tracks and legs on), beside the model's own animation update on the same model and
 // actions; then the controller step of 1,000 characters.
 #include "Actions/ActCtrl.h"
 #include "Actions/ActClassList.h"
@@ -21,6 +21,8 @@ struct Owner : cActCtrlOwner {
     CModeloHandle* GetActModel() override { return &model; }
     float GetActWorldTime() const override { return 10.0f; }
     float GetActClockTime() const override { return 10.0f; }
+    bool IsActWalkChar() const override { return true; }
+    const char* GetActSuffix() const override { return "Stand"; }
 };
 
 struct Rig {
@@ -28,16 +30,26 @@ struct Rig {
     Rig() {
         M4D m;
         m.SetIdentity();
-        RegisterMemoryModel(kModel, {{"DC_Root", m}, {"Spine", m}});
+        M4D left, right;
+        left.SetTranslation(V3D(10, 2, 0));
+        right.SetTranslation(V3D(-10, 6, 0));
+        RegisterMemoryModel(kModel, {{"DC_Root", m}, {"DC_Floor", m}, {"Spine", m}, {"LFoot", left}, {"RFoot", right}});
         RegisterMemoryAnimation("Models/Bench/Relax.ANI", 51, 25.0f, 0, V3D(0, 0, -100));
         RegisterMemoryAnimation("Models/Bench/Wave.ANI", 26, 25.0f, 0, V3D());
         if (!HasActClassList())
             InitActClassList();
         c = GetActClassList()->CreateClass("Bench");
         c->SetModelFilePath(kModel);
+        const char* leftFoot = "LFoot";
+        const char* rightFoot = "RFoot";
+        c->AccessLeftFootNode(&leftFoot, true);
+        c->AccessRightFootNode(&rightFoot, true);
+        c->FootCheck = 20.0f;
+        c->GetFootPosCheck().Add("Stand", 10, 0, -10, 0);
         cActionMove* relax = c->CreateAction("Relax");
         relax->SetAnimFile("Models/Bench/Relax.ANI");
         relax->isLoop = 1;
+        relax->FKMethod = 1;
         for (int i = 0; i < 8; ++i)
             relax->AddEventAtTime(0.25f * float(i), true);
         cActionTrack* t = relax->GetTracks().AddTrack("AnimSpeed");
@@ -52,6 +64,7 @@ struct Rig {
         wave->isLoop = 1;
         wave->Chanel = 1;
         c->DefAction = relax;
+        c->PrecalcFK();
     }
     std::unique_ptr<Owner> MakeOwner() const {
         auto o = std::make_unique<Owner>();
