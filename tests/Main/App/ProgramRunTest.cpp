@@ -193,8 +193,7 @@ TEST_F(ProgramRun, TheLoadingScreenshotShowsTheLevelsPictureAndTheStatisticsText
     // (x, y) from the top; rows are stored bottom-up unless the height is negative
     auto pixel = [&](int x, int y) {
         const int row = height < 0 ? y : h - 1 - y;
-        const unsigned char* p =
-            reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
+        const unsigned char* p = reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
         return std::array<int, 3>{p[2], p[1], p[0]};
     };
     auto near = [](std::array<int, 3> p, int r, int g, int b) {
