@@ -550,8 +550,6 @@ TEST_F(ProgramRun, SampleLevelBuildsItsMapCollisionThenLoadsItFromTheCache) {
     EXPECT_EQ(At(second, "CreateQuadCollision: Building AMC"), std::string::npos) << second.log;
 }
 
-} // namespace
-
 // The sample character plays its idle, walks and idles again, its frame events in the log.
 TEST_F(ProgramRun, SampleCharacterAnimatesThroughItsActions) {
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Strider: Relax (was Walk)\n"});
@@ -570,3 +568,5 @@ TEST_F(ProgramRun, SampleCharacterAnimatesThroughItsActions) {
     }
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
+
+} // namespace
