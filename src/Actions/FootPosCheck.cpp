@@ -23,7 +23,8 @@ cFootPosCheck::Entry* cFootPosCheck::Find(const char* name) const {
 }
 
 bool cFootPosCheck::Add(const char* name, float leftA, float leftB, float rightA, float rightB) {
-    if (!name || !*name || std::strlen(name) > MAX_NAME) {
+    // The empty name is the stance of actions without a suffix.
+    if (!name || std::strlen(name) > MAX_NAME) {
         DebugPrintf("WARNING : AddFootPosCheck: bad entry name '%.40s'\n", name ? name : "");
         return false;
     }
