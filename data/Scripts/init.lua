@@ -478,9 +478,45 @@ local function loadWalkerClass()
           ", sound " .. tostring(cls:GetSoundRes(1)))
 end
 
+-- A character on the sample action class: it idles, walks a while and idles
+-- again; with LogActEvents on, its frame events show in the log.
+function init.StriderSwitch(action)
+    local strider = Game.GetEntity("Strider")
+    if strider == nil or strider.oActCtrl == nil then
+        return
+    end
+    local ctrl = strider.oActCtrl
+    ctrl:SetAction(action)
+    print("Strider: " .. ctrl.Action .. " (was " .. ctrl.PrevAction .. ")")
+end
+
+function init.StriderWalk()
+    init.StriderSwitch("Walk")
+end
+
+function init.StriderRelax()
+    init.StriderSwitch("Relax")
+end
+
+local function startStrider()
+    local strider = Game.CreateEntity("Strider", "WalkChar", V3D(-1500, 0, -1500))
+    if strider == nil then
+        return
+    end
+    strider.ActCtrl = "Walker"
+    if strider.oActCtrl == nil then
+        return
+    end
+    Game.Set("LogActEvents", 1)
+    print("Strider: " .. strider.oActCtrl.Action)
+    Game.AddScheduledFunc(Game.GetTime() + 0.4, "striderwalk", "init.StriderWalk")
+    Game.AddScheduledFunc(Game.GetTime() + 1.0, "striderrelax", "init.StriderRelax")
+end
+
 function init.main()
     init.started = true
     loadWalkerClass()
+    startStrider()
     scheduleSecondLevel()
     startSampleModifiers()
     print("init.main: " .. levelBanner() .. " level scripts started")

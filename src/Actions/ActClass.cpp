@@ -165,6 +165,7 @@ cActClass::~cActClass() {
         DebugPrintf("ERROR : The class %s is going to be deleted but the reference counter is %d\n", GetName(), m_refs);
     if (Discardable)
         FreeResources();
+    delete m_fp;
     // Every action of the list, including those made under a taken name.
     m_actions.clear();
     for (cActionMove* a = m_firstAction; a;) {
@@ -387,7 +388,36 @@ int cActClass::AccessAny(const char* name, bool set, const char** text, double* 
             return 2;
         }
     }
+    if (number && Camera.Access(name, set, number))
+        return 2;
+    // A centre name followed by one axis letter.
+    struct Centre {
+        const char* prefix;
+        V3D* value;
+    };
+    const Centre centres[] = {
+        {"CenterMove", &CenterMove}, {"Center3Aim", &Center3Aim}, {"CenterAim", &CenterAim}, {"CenterPC", &CenterPC}};
+    for (const Centre& c : centres) {
+        const size_t n = std::strlen(c.prefix);
+        if (!name || !number || strncasecmp(name, c.prefix, n) != 0 || !name[n] || name[n + 1])
+            continue;
+        const char axis = char(name[n] | 0x20);
+        if (axis < 'x' || axis > 'z')
+            continue;
+        float& component = (*c.value)[axis - 'x'];
+        if (set)
+            component = float(*number);
+        else
+            *number = component;
+        return 2;
+    }
     return cBaseScriptType::AccessAny(name, set, text, number, integer);
+}
+
+cActClassFP* cActClass::GetFirstPersonData() {
+    if (!m_fp)
+        m_fp = new cActClassFP;
+    return m_fp;
 }
 
 // Accessor members.

@@ -11,7 +11,9 @@
 // while the preload scripts run).
 #pragma once
 
+#include "Actions/ActClassCamera.h"
 #include "Actions/ActionMove.h"
+#include "Actions/FootPosCheck.h"
 #include "Actions/NodeModifier.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Global/Math/Vector.h"
@@ -84,6 +86,18 @@ public:
     int GetWhipNode(int i) const { return i >= 0 && i < 4 ? m_whipNodes[i] : -1; }
     cNodeModifierTable& GetWeapMod() { return oWeapMod; }
     cTurnNodeTable& GetTurnNodes() { return oTurnNodes; }
+    cFootPosCheck& GetFootPosCheck() { return oFootPosCheck; }
+
+    // Foot lift tables: the foot-row modifier time that lifts a foot by a
+    // height (one entry per unit, FootCheck entries). Built by sweeping the
+    // foot rows over the model in the first frame of "Relax"; without one
+    // (or a model, or the foot nodes) nothing is built and a line is logged.
+    void PrecalcFK();
+    bool HasFootLiftTables() const { return !m_footLift[0].empty() && !m_footLift[1].empty(); }
+    int GetFootLiftSize() const { return int(m_footLift[0].size()); }
+    float GetLeftFootLift(float height) const { return FootLift(0, height); }
+    float GetRightFootLift(float height) const { return FootLift(1, height); }
+    float FootLift(int side, float height) const;
 
     // Script members.
     int ScriptNewAct(const sArgCollection* args, lua_State* state);
@@ -93,6 +107,7 @@ public:
     int ScriptSavePersistentEvents(const sArgCollection* args, lua_State* state);
     int ScriptLoadPersistentEvents(const sArgCollection* args, lua_State* state);
     int ScriptForcePush(const sArgCollection* args, lua_State* state);
+    int ScriptPrecalcFK(const sArgCollection* args, lua_State* state);
     bool AccessSize(const char** value, bool set);
     bool AccessDefAction(const char** value, bool set);
     bool AccessModelFilePath(const char** value, bool set);
@@ -112,7 +127,9 @@ public:
     bool AccessAINodeVision(const char** v, bool set) { return AccessNode(&AI_NodeVision, v, set); }
     cBaseScriptType* GetFirstActionObject() const { return m_firstAction; }
     cBaseScriptType* GetWeapModObject() { return &oWeapMod; }
+    cBaseScriptType* GetFirstPersonObject() { return GetFirstPersonData(); }
     cBaseScriptType* GetTurnNodesObject() { return &oTurnNodes; }
+    cBaseScriptType* GetFootPosCheckObject() { return &oFootPosCheck; }
     const char* GetNameText() const { return GetName(); }
 
     CName Name;
@@ -175,6 +192,9 @@ public:
     cPy_Function OnDamage, OnDeath, OnCrazySwitch, OnPowerCrystalBegin, OnPowerCrystalDamage, OnFreeResources;
 
     cActionMove* DefAction = nullptr;
+    sActClassCamera Camera;
+    // Created on first use.
+    cActClassFP* GetFirstPersonData();
 
 private:
     static bool Component(float* field, double* value, bool set) {
@@ -196,6 +216,9 @@ private:
     int m_scoreSwitch = 2;
     cNodeModifierTable oWeapMod;
     cTurnNodeTable oTurnNodes;
+    cFootPosCheck oFootPosCheck;
+    std::vector<float> m_footLift[2];
+    cActClassFP* m_fp = nullptr;
 };
 
 class cActClassList {

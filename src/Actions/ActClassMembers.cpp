@@ -237,7 +237,10 @@ SCRIPT_CLASS_DEFINE(cActClass, "cBaseScriptType") {
     SCRIPT_METHOD("SavePersistentEvents", &cActClass::ScriptSavePersistentEvents);
     SCRIPT_METHOD("LoadPersistentEvents", &cActClass::ScriptLoadPersistentEvents);
     SCRIPT_METHOD("ForcePush", &cActClass::ScriptForcePush);
+    SCRIPT_METHOD("PrecalcFK", &cActClass::ScriptPrecalcFK);
+    SCRIPT_PROPERTY("oFootPosCheck", SCRIPT_KIND_OBJECT_ACCESSOR, &cActClass::GetFootPosCheckObject, nullptr);
     SCRIPT_PROPERTY("oTurnNodes", SCRIPT_KIND_OBJECT_ACCESSOR, &cActClass::GetTurnNodesObject, nullptr);
+    SCRIPT_PROPERTY("oActClassFP", SCRIPT_KIND_OBJECT_ACCESSOR, &cActClass::GetFirstPersonObject, nullptr);
     SCRIPT_PROPERTY("oWeapMod", SCRIPT_KIND_OBJECT_ACCESSOR, &cActClass::GetWeapModObject, nullptr);
     SCRIPT_PROPERTY("oFirstAction", SCRIPT_KIND_OBJECT_ACCESSOR, &cActClass::GetFirstActionObject, nullptr);
 }

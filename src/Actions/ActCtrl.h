@@ -1,21 +1,33 @@
-// cActCtrl: the action controller of a walking character, as far as the
-// ragdolls go: its plain and dynamic ragdoll containers and the switch to
-// ragdoll.
+// cActCtrl: the action controller of a character. It plays the actions of
+// the character's action class on four animation channels: it decides
+// whether a requested action may replace the one running on its channel,
+// advances the channels each step at the speed the action asks for, fires
+// the actions' frame events in time order, chains an ended action to its
+// follower or to the default loop, and derives the displacement velocity the
+// character moves by.
 //
-// Minimal until the actions and the physics ragdolls are built: a container
-// is a list of part entities with its owner; controllers are attached to
-// entities by whoever makes them (tests, until the walking character exists).
-// Starting a ragdoll is counted.
+// The controller reaches its character only through cActCtrlOwner (the
+// entities sit above this library). The model handle keeps no channel clock
+// yet, so each channel keeps its own: time, speed, looping, weight and the
+// finished flag the model would report.
+//
+// The ragdoll containers are still minimal: a container is a list of part
+// entities with its owner; starting a ragdoll is counted. A controller
+// without a class records the names it is asked to play (doors and tests
+// that never load a class).
 #pragma once
 
 #include "Actions/ActClass.h"
+#include "Actions/AngleModifier.h"
 #include "Global/Math/Vector.h"
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
 class cEntity;
+class CModeloHandle;
 
 // Finds the class in the global list, creating the list and the class when
 // missing (for entities and tests that set a class up by hand).
@@ -30,22 +42,96 @@ struct cRagdollContainer {
     cEntity* GetPart(int i) const { return i >= 0 && i < GetCount() ? parts[size_t(i)] : nullptr; }
 };
 
-class cActCtrl {
+// What the controller needs from the character it animates.
+class cActCtrlOwner {
 public:
+    virtual ~cActCtrlOwner() = default;
+    virtual const char* GetActOwnerName() const = 0;
+    // Null while the character has no model.
+    virtual CModeloHandle* GetActModel() = 0;
+    // The world clock and the character's own clock, in seconds.
+    virtual float GetActWorldTime() const = 0;
+    virtual float GetActClockTime() const = 0;
+    virtual float GetActClockSpeed() const { return 1.0f; }
+    // How often the character repeated its current move (1: no repetition).
+    virtual int GetActRepetitionCount() const { return 1; }
+    // The default loop the character accepts in place of the named one.
+    virtual const char* ValidateDefLoop(const char* name) { return name; }
+    // The object track callbacks get.
+    virtual cBaseScriptType* GetActScriptObject() { return nullptr; }
+
+    // What the leg adjustment reads of the character: placement, whether it
+    // walks (walking characters get their leg modifiers at once), falls, the
+    // height of its root above the floor, the suffix of its action names
+    // (the foot check entry), its world collision mask, and the hittable
+    // entities along a segment (mask 0xF00, never itself).
+    virtual bool IsActWalkChar() const { return false; }
+    virtual V3D GetActPosition() const { return V3D(); }
+    virtual V3D GetActAngles() const { return V3D(); }
+    virtual bool IsActFalling() const { return false; }
+    virtual float GetActFloorDist() const { return 0.0f; }
+    virtual const char* GetActSuffix() const { return ""; }
+    virtual unsigned GetActWorldMask() const { return ~0u; }
+    virtual bool ActLineEntities(const V3D& from, const V3D& to, V3D* hit) {
+        (void)from, (void)to, (void)hit;
+        return false;
+    }
+};
+
+struct cActChannel {
+    float time = 0.0f;
+    cActionMove* action = nullptr;
+    sActionEvent* nextEvent = nullptr;
+    uint8_t active = 0;
+    int fading = 0;
+    V3D startRotation;
+    int priority = 0;
+    float speed = 1.0f;
+    cTrackController tracks;
+
+    // The channel's animation clock (what the model reports back).
+    float animTime = 0.0f;
+    bool animLoop = false;
+    bool animFinished = false;
+    int loopCount = 0;
+    float weight = 1.0f, weightTarget = 1.0f, weightRate = 0.0f;
+    float blendIn = 0.0f;
+};
+
+class cActCtrl : public cBaseScriptType {
+public:
+    enum { NUM_CHANNELS = 4, MAX_FOLLOWERS = 127 };
+
     cActCtrl() = default;
-    ~cActCtrl() { SetActClass(nullptr); }
+    cActCtrl(cActCtrlOwner* owner, cActClass* c);
+    ~cActCtrl() override;
     cActCtrl(const cActCtrl&) = delete;
     cActCtrl& operator=(const cActCtrl&) = delete;
-    // The class the controller plays; its reference counter counts the controller.
-    void SetActClass(cActClass* c) {
-        if (cActClass* old = GetActClass())
-            old->Release();
-        m_class = c;
-        if (c)
-            c->AddRef();
-    }
+
+    // Script members (ActCtrlScript.cpp). Bad channel numbers and unknown
+    // names change nothing and log one line.
+    const char* GetTypeName() const override { return "ActCtrl"; }
+    const char* GetDescription() const override { return "ActCtrl"; }
+    bool AccessBool(const char* name, bool* value, bool set) override;
+    bool AccessInt(const char* name, int* value, bool set) override;
+    bool AccessFloat(const char* name, double* value, bool set) override;
+    bool AccessString(const char* name, const char** value, bool set) override;
+    bool AccessVector3(const char* name, double* x, double* y, double* z, bool set) override;
+    bool AccessObject(const char* name, cBaseScriptType** value, bool set) override;
+    int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
+
+    // Deletes the controller now, or, while it runs its own update (an event
+    // script replaced the class or removed the character), once the update
+    // has returned. The owner is forgotten at once.
+    static void Destroy(cActCtrl* ctrl);
+
+    // The class the controller plays; its reference counter counts the
+    // controller. Setting a class on a running controller restarts it on the
+    // class's default action.
+    void SetActClass(cActClass* c);
     // Null once the class is gone.
     cActClass* GetActClass() const { return static_cast<cActClass*>(m_class.Get()); }
+    cActCtrlOwner* GetOwner() const { return m_owner; }
 
     // Null when the character has no ragdoll of that kind.
     cRagdollContainer* GetRagdoll() { return ragdoll.parts.empty() ? nullptr : &ragdoll; }
@@ -56,19 +142,92 @@ public:
     }
     void StartDeathRagdoll() { ++deathRagdollStarts; }
     void DetachRagdoll() { ++ragdollDetaches; }
-    void Update(float step) {
-        ++updates;
-        advanced += step;
-    }
 
-    // Actions on the controller's channels: the names playing (one per play),
-    // the default loop, and channel 0's track information and take permission.
-    // Minimal: a play replaces what plays; nothing ends on its own.
+    void Update(float dt);
+    void UpdateChannels(float dt);
+
+    // Leg adjustment (ActCtrlLegs.cpp): run at the end of every channel step.
+    void UpdateLegs(float dt);
+    // Angle modifiers driven by the character's view input, and the node modifiers' step.
+    void UpdateModifiers(float x, float y, float dt);
+    void ResetLegs();
+    // False for i above 5 or before the outputs exist.
+    bool GetModifierOutput(int i, V3D* out) const;
+    // Node modifier n (0..3), created with the others on first use; null for other n.
+    cNodeModifier* GetNodeModifier(int n);
+    bool HasNodeModifiers() const { return m_nodeMods != nullptr; }
+    // Angle modifier n (0..5); null before the first UpdateModifiers.
+    cAngleModifier* GetAngleModifier(int n) const { return m_angleMods && n >= 0 && n < 6 ? &m_angleMods[n] : nullptr; }
+    int GetAngleSet() const { return m_angleSet; }
+    float GetAngleBlend() const { return m_angleBlend; }
+    enum { LEG_1 = 0, LEG_0 = 1, LEG_HEIGHT = 2 };
+    const CFBLFloat& GetLegFollower(int i) const { return m_legs[i]; }
+    float GetLegTimer() const { return m_legTimer; }
+
+    bool PlayAction(const char* name, bool force, float blend);
+    bool PlayActionPtr(cActionMove* action, bool force, float blend);
+    bool StartAction(cActionMove* action, bool force, bool fireOldEvents, float blend);
+    bool SetDefLoop(const char* name, bool force = false);
+    const char* GetDefLoopName() const;
+    // Channels outside 0..3 are refused with a log line.
+    bool ClearChannel(int channel);
+    bool RestartAction();
+    void Pause();
+    void ContinuePlaying() { m_paused = false; }
+    bool IsPaused() const { return m_paused; }
+    cActionMove* SetChannelTime(int channel, float time, bool advance);
+    void FireChannelEvents(int channel, float time, bool skipDiscardable);
+    bool IsFilteredOut(const char* name) const;
+    void SetEventFilter(const char* filter) { m_eventFilter = filter ? filter : ""; }
+    const char* GetEventFilter() const { return m_eventFilter.c_str(); }
+    void SetExecEvents(bool on);
+    bool GetExecEvents() const { return m_execEvents; }
+    void SetExecTracks(bool on) { m_execTracks = on; }
+    void SetEditionMode(bool on) { m_editionMode = on; }
+
+    // Followers mirror what their master does to their actions (under the
+    // master's SyncPrefix) and are stepped by it, at its channel-0 speed.
+    // While it has a master a controller refuses those calls from anyone
+    // else. Every follower is stepped, however many there are.
+    static void AttachSlave(cActCtrl* master, cActCtrl* follower);
+    // Null leaves the current master.
+    static void SetMaster(cActCtrl* follower, cActCtrl* master);
+    cActCtrl* GetMaster() const { return m_master; }
+    // Newest first.
+    const std::vector<cActCtrl*>& GetFollowers() const { return m_followers; }
+    void DetachFollowers();
+    bool IsBlockedBySync() const { return m_synchronised && m_master; }
+
+    // Queries.
+    const cActChannel* GetChannel(int i) const { return i >= 0 && i < NUM_CHANNELS ? &m_channels[i] : nullptr; }
+    const char* GetChannelActionName(int i) const;
     bool IsActionPlaying(const char* action) const;
-    void PlayAction(const char* action, bool forced, float blend);
-    void SetDefLoop(const char* action) { defLoop = action ? action : ""; }
-    // Channel 0's track information at a time (-1: now); null when it has none.
-    const char* GetTrackInfoAt(int channel, const char* key, float time) const;
+    bool IsPlayingActionPtr(const cActionMove* action) const;
+    int GetFrame(int i) const;
+    float GetAnimPos() const;
+    int GetAnimFrame() const;
+    V3D GetDispVel() const { return m_dispVel; }
+    void SetAnimDisp(float x, float y, float z);
+    V3D GetAnimDisp() const;
+    V3D GetAddDispVel() const { return m_addDispVel; }
+    void SetAddDispVel(const V3D& v) { m_addDispVel = v; }
+    // The Info text of the named track's segment at a frame (-1: the current
+    // frame) of the channel's action; null when there is none.
+    const char* GetTrackInfoAt(int channel, const char* key, float frame) const;
+    bool HasTrack(int channel, const char* name) const;
+    cActionMove* GetDefLoop() const { return m_defLoop; }
+    cActionMove* GetPrevAction() const { return m_prevAction; }
+    const char* GetPrevActionName() const;
+    float GetPrevActionTime() const { return m_prevActionTime; }
+    void SetHoldPrimary(bool on) { m_holdPrimary = on; }
+
+    float AnimSpeed = 0.5f;
+    float YModelDisp = 0.0f;
+    float ActionRotSpeed = 0.0f;
+    float rotSpeedOverride = -1.0f;
+    std::string SyncPrefix;
+
+    // Recorded by a controller without a class.
     std::vector<std::string> playing;
     std::string defLoop;
     std::vector<std::pair<std::string, std::string>> trackInfo;
@@ -84,7 +243,50 @@ public:
     float advanced = 0.0f;
 
 private:
+    void Reset();
+    void StartDefault();
+    void StopChannelAnim(int channel);
+    void PlayChannelAnim(int channel, cActionMove* a);
+    float AdvanceChannel(int channel, float dt, V3D* rootDisp);
+    float ChannelFrame(int channel) const;
+    float ChannelSpeed(int channel, cActionMove* a) const;
+    static float Length(const cActionMove* a) { return a && a->AnmTotalTime > 0.0f ? a->AnmTotalTime : 0.0f; }
+    static float TrackNumber(cActionMove* a, const char* track, float frame, bool* found);
+    bool RefuseChannel(int channel, const char* what) const;
+    void ComputeLegTargets(cActClass* c, cActionMove* a);
+    bool AccessModifierFloat(const char* name, double* value, bool set);
+    cBaseScriptType* ModifierMember(const char* name, const char** member);
+
+    cActCtrlOwner* m_owner = nullptr;
     cWeakRef m_class;
+    cActionMove* m_defLoop = nullptr;
+    cActionMove* m_prevAction = nullptr;
+    float m_prevActionTime = 0.0f;
+    bool m_editionMode = false, m_execTracks = true, m_execEvents = true;
+    std::string m_eventFilter;
+    cActChannel m_channels[NUM_CHANNELS];
+    V3D m_dispSum, m_dispVel, m_addDispVel;
+    float m_dispTime = 0.0f;
+    bool m_holdPrimary = false, m_paused = false;
+    int m_updateDepth = 0;
+    bool m_destroyPending = false;
+    std::string m_textOut;
+
+    // Runs fn on each follower with its synchronised flag cleared.
+    template <class F> void ForFollowers(F fn);
+    void StepFollowers(float dt);
+
+    cActCtrl* m_master = nullptr;
+    std::vector<cActCtrl*> m_followers;
+    bool m_synchronised = true;
+
+    int m_angleSet = -1;
+    float m_angleBlend = 1.0f;
+    std::unique_ptr<cAngleModifier[]> m_angleMods;
+    std::unique_ptr<cNodeModifier[]> m_nodeMods;
+    CFBLFloat m_legs[3];
+    float m_legTimer = 0.0f;
+    std::unique_ptr<V3D[]> m_modOutputs;
 };
 
 // The controller of an entity, null when it has none.

@@ -97,6 +97,42 @@ sWithLifeConfig& WithLifeConfig() {
     return config;
 }
 
+namespace {
+// What the action controller sees of its character.
+class cWithLifeActOwner final : public cActCtrlOwner {
+public:
+    explicit cWithLifeActOwner(cWithLifeEntity* e) : m_e(e) {}
+    const char* GetActOwnerName() const override { return m_e->GetName(); }
+    CModeloHandle* GetActModel() override { return m_e->GetModelHandle(); }
+    float GetActWorldTime() const override {
+        cWorld* world = GetWorld();
+        return world ? world->GetTimer().GetTime() : m_e->GetClock().GetTime();
+    }
+    float GetActClockTime() const override { return m_e->GetClock().GetTime(); }
+    float GetActClockSpeed() const override { return m_e->GetClock().GetSpeed(); }
+    const char* ValidateDefLoop(const char* name) override {
+        m_e->ValidateDefLoop(name);
+        return name;
+    }
+    cBaseScriptType* GetActScriptObject() override { return m_e; }
+    bool IsActWalkChar() const override { return m_e->IsTypeHash(EntityType::WalkChar); }
+    V3D GetActPosition() const override {
+        V3D p;
+        m_e->GetPosition(&p);
+        return p;
+    }
+    V3D GetActAngles() const override { return m_e->GetAngles(); }
+    bool ActLineEntities(const V3D& from, const V3D& to, V3D* hit) override {
+        cWorld* world = GetWorld();
+        cEntity* entity = nullptr;
+        return world && world->CheckLineEntities(m_e, 0xF00, from, to, hit, &entity);
+    }
+
+private:
+    cWithLifeEntity* m_e;
+};
+} // namespace
+
 cEntity* MakeWithLifeEntity(const char* name, float x, float y, float z) {
     return new cWithLifeEntity(name, x, y, z);
 }
@@ -120,9 +156,10 @@ cWithLifeEntity::cWithLifeEntity(const char* name, float x, float y, float z)
 cWithLifeEntity::~cWithLifeEntity() {
     if (m_actCtrl) {
         SetEntityActCtrl(this, nullptr);
-        delete m_actCtrl;
+        cActCtrl::Destroy(m_actCtrl);
         m_actCtrl = nullptr;
     }
+    delete m_actOwner;
     m_bodyPieces.clear();
     m_livingLink.Unlink();
 }
@@ -312,7 +349,7 @@ void cWithLifeEntity::SetActClass(const char* name) {
             return;
         m_actCtrl->DetachRagdoll();
         SetEntityActCtrl(this, nullptr);
-        delete m_actCtrl;
+        cActCtrl::Destroy(m_actCtrl);
         m_actCtrl = nullptr;
     }
     if (!name || !*name)
@@ -322,8 +359,15 @@ void cWithLifeEntity::SetActClass(const char* name) {
         DebugPrintf("WARNING : '%s': no action class '%s'\n", GetName(), name);
         return;
     }
-    m_actCtrl = new cActCtrl;
-    m_actCtrl->SetActClass(c);
+    if (!m_actOwner)
+        m_actOwner = new cWithLifeActOwner(this);
+    if (c->GetModelFilePath()[0] && !GetModelHandle()->IsLoaded())
+        GetModelHandle()->Load(c->GetModelFilePath());
+    if (CModeloHandle* model = GetModelHandle())
+        for (cActionMove* a = c->GetFirstAction(); a; a = a->next)
+            if (model->IsLoaded() && a->GetAnimFile()[0] && model->FindAnimation(a->GetAnmName()) < 0)
+                model->AddAnimation(a->GetAnimFile());
+    m_actCtrl = new cActCtrl(m_actOwner, c);
     SetEntityActCtrl(this, m_actCtrl);
     if (c->VisibleSlotTime > 0.0f && std::isfinite(c->VisibleSlotTime))
         GetSlotController().Reset(c->VisibleSlotTime);

@@ -22,6 +22,7 @@
 #include <string>
 
 class cActCtrl;
+class cActCtrlOwner;
 class cActClass;
 
 class cWithLifeEntity : public cObjEntity {
@@ -149,6 +150,7 @@ private:
     int m_prevLife;
     float m_mass;
     cActCtrl* m_actCtrl;
+    cActCtrlOwner* m_actOwner = nullptr;
     float m_actCtrlSpeed;
     int m_life;
     bool m_invulnerable;

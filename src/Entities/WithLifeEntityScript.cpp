@@ -253,7 +253,7 @@ bool cWithLifeEntity::AccessObject(const char* name, cBaseScriptType** value, bo
             return true;
         }
         if (Is(name, "oActCtrl")) {
-            *value = nullptr;
+            *value = m_actCtrl;
             return true;
         }
         if (Is(name, "oWeapHit")) {

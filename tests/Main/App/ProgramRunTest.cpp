@@ -336,7 +336,7 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         "Guards: Guard0 off duty\n",
         "Ledge: halfway along the second line at (300, 200, 200), yaw 0, pitch 0\n",
         "Census at ",
-        " s: 11 entities\n", // half a second in, later on a busy machine
+        " s: 12 entities\n", // half a second in, later on a busy machine
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",
@@ -568,6 +568,25 @@ TEST_F(ProgramRun, TheConsoleCastsALineBatchAcrossTheSampleLevel) {
     EXPECT_GE(hits, 0);
     EXPECT_GE(seconds, 0.0);
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The sample character plays its idle, walks and idles again, its frame events in the log.
+TEST_F(ProgramRun, SampleCharacterAnimatesThroughItsActions) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Strider: Relax (was Walk)\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Strider: Relax\n",
+        "Strider: Walk (was Relax)\n",
+        "Event \"Strider\" (0,",
+        "Strider: Relax (was Walk)\n",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
 } // namespace
