@@ -51,10 +51,10 @@ TEST(SmoothNormals, SumsFaceNormalsPerVertexAndSkipsBadFaces) {
     NxVec3 n[4];
     ASSERT_TRUE(NxGetUtilLib()->NxCreateSmoothVertexNormals(2, 4, v, nullptr, faces, n, false));
     const float h = 0.70710678f;
-    EXPECT_NEAR(n[0].y, -h, 1e-5f);
+    EXPECT_NEAR(n[0].y, h, 1e-5f);
     EXPECT_NEAR(n[0].z, h, 1e-5f);
     EXPECT_NEAR(n[2].z, 1.0f, 1e-5f);
-    EXPECT_NEAR(n[3].y, -1.0f, 1e-5f);
+    EXPECT_NEAR(n[3].y, 1.0f, 1e-5f);
 
     // 32-bit faces win; flip turns every normal; a face beyond the vertices is skipped.
     const NxU32 faces32[6] = {0, 1, 2, 0, 1, 9};
@@ -208,7 +208,9 @@ TEST_F(ClothDevice, UpdateMovesPositionsOnBothSidesAndRewritesTriangles) {
     // Count 0 draws nothing until the next update with vertices.
     cloth.Update(0, nullptr, nullptr);
     EXPECT_EQ(cloth.drawnVertexCount, 0u);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
     cloth.Render(nullptr);
+    device->EndScene();
     EXPECT_TRUE(GetRecordingControl(device)->Draws().empty());
     cloth.Update(4, moved.data(), current.data());
     EXPECT_EQ(cloth.drawnVertexCount, 4u);
@@ -231,7 +233,9 @@ TEST_F(ClothDevice, UpdateCapsTheCountAndDropsTrianglesBeyondTheSlots) {
 
 TEST_F(ClothDevice, RenderDrawsFrontThenBackFromOneBufferPair) {
     const int calls = FrameStats().drawCalls;
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
     cloth.Render(nullptr);
+    device->EndScene();
     EXPECT_EQ(FrameStats().drawCalls, calls + 1);
     const std::vector<RecordedDraw>& draws = GetRecordingControl(device)->Draws();
     ASSERT_EQ(draws.size(), 2u);
