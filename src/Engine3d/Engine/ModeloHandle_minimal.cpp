@@ -15,7 +15,10 @@
 #include "FileSys/FilePak/StdFile.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include "Engine3d/Engine/Luz.h"
+
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -353,26 +356,59 @@ bool CModeloHandle::IsNeverVisibleSlot(int n) const {
     return n >= 1 && n <= 32 && (m_neverVisible & (1u << (n - 1))) != 0;
 }
 
+int CModeloHandle::GetLightCount() const {
+    return m_model ? RealLightCount() : int(m_lights.size());
+}
+
 const sModelLight* CModeloHandle::GetLight(int n) const {
     return n >= 0 && n < int(m_lights.size()) ? &m_lights[size_t(n)] : nullptr;
 }
 
 void CModeloHandle::EnableLight(int n, bool on) {
+    if (m_model) {
+        if (CLuz* l = LightCopy(n, "EnableLight")) {
+            l->SetEnabled(0x1, on);
+            l->spareByte3 = 1;
+        }
+        return;
+    }
     if (n >= 0 && n < int(m_lights.size()))
         m_lights[size_t(n)].enabled = on;
 }
 
 bool CModeloHandle::IsLightEnabled(int n) const {
+    if (m_model) {
+        CLuz* l = LightCopy(n, "IsLightEnabled");
+        return l && (l->enableBits & 0x1);
+    }
     const sModelLight* l = GetLight(n);
     return l && l->enabled;
 }
 
 int CModeloHandle::GetLightKind(int n) const {
+    if (m_model) {
+        CLuz* l = LightCopy(n, "GetLightKind");
+        if (!l)
+            return -1;
+        if (l->kind == CLuz::KIND_SPOT && l->sky)
+            return 3;
+        if (l->boxLight)
+            return 2;
+        return l->kind == CLuz::KIND_SPOT ? 1 : 0;
+    }
     const sModelLight* l = GetLight(n);
     return l ? l->kind : sModelLight::OMNI;
 }
 
 void CModeloHandle::GetLightColor(int n, float rgb[3], float* intensity) const {
+    if (m_model) {
+        CLuz* l = LightCopy(n, "GetLightColor");
+        for (int i = 0; i < 3; ++i)
+            rgb[i] = l ? float(l->tint.rgba[i]) / 255.0f : 0.0f;
+        if (intensity)
+            *intensity = l ? l->tint.intensity : 0.0f;
+        return;
+    }
     const sModelLight* l = GetLight(n);
     for (int i = 0; i < 3; ++i)
         rgb[i] = l ? l->color[i] : 0.0f;
@@ -381,6 +417,16 @@ void CModeloHandle::GetLightColor(int n, float rgb[3], float* intensity) const {
 }
 
 void CModeloHandle::SetLightColor(int n, const float rgb[3], float intensity) {
+    if (m_model) {
+        if (CLuz* l = LightCopy(n, "SetLightColor")) {
+            for (int i = 0; i < 3; ++i) {
+                const float c = rgb[i] < 0.0f ? 0.0f : (rgb[i] > 1.0f ? 1.0f : rgb[i]);
+                l->tint.rgba[i] = uint8_t(std::lround(c * 255.0f));
+            }
+            l->tint.intensity = intensity;
+        }
+        return;
+    }
     if (n < 0 || n >= int(m_lights.size()))
         return;
     for (int i = 0; i < 3; ++i)
@@ -389,12 +435,28 @@ void CModeloHandle::SetLightColor(int n, const float rgb[3], float intensity) {
 }
 
 void CModeloHandle::GetLightRange(int n, float* start, float* range) const {
+    if (m_model) {
+        CLuz* l = LightCopy(n, "GetLightRange");
+        if (start)
+            *start = l ? l->attenuationStart : 0.0f;
+        if (range)
+            *range = l ? l->range : 0.0f;
+        return;
+    }
     const sModelLight* l = GetLight(n);
     *start = l ? l->startRange : 0.0f;
     *range = l ? l->range : 0.0f;
 }
 
 void CModeloHandle::SetLightRange(int n, float start, float range) {
+    if (m_model) {
+        CLuz* l = LightCopy(n, "SetLightRange");
+        if (l && !l->boxLight) {
+            l->attenuationStart = start;
+            l->range = range;
+        }
+        return;
+    }
     // A box light has a size, not a range.
     if (n < 0 || n >= int(m_lights.size()) || m_lights[size_t(n)].kind == sModelLight::BOX)
         return;
@@ -403,12 +465,27 @@ void CModeloHandle::SetLightRange(int n, float start, float range) {
 }
 
 void CModeloHandle::GetLightCone(int n, float* inner, float* outer) const {
+    if (m_model) {
+        CLuz* l = LightCopy(n, "GetLightCone");
+        if (inner)
+            *inner = l ? l->hotspot : 0.0f;
+        if (outer)
+            *outer = l ? l->falloff : 0.0f;
+        return;
+    }
     const sModelLight* l = GetLight(n);
     *inner = l ? l->coneInner : 0.0f;
     *outer = l ? l->coneOuter : 0.0f;
 }
 
 void CModeloHandle::SetLightCone(int n, float inner, float outer) {
+    if (m_model) {
+        if (CLuz* l = LightCopy(n, "SetLightCone")) {
+            l->hotspot = inner;
+            l->falloff = outer;
+        }
+        return;
+    }
     if (n < 0 || n >= int(m_lights.size()))
         return;
     m_lights[size_t(n)].coneInner = inner;
@@ -416,6 +493,10 @@ void CModeloHandle::SetLightCone(int n, float inner, float outer) {
 }
 
 V3D CModeloHandle::GetLightPosition(int n) const {
+    if (m_model) {
+        CLuz* l = LightCopy(n, "GetLightPosition");
+        return l ? l->GetWorldPosition() : V3D();
+    }
     const sModelLight* l = GetLight(n);
     return l ? m_position + l->position : V3D();
 }
@@ -423,11 +504,21 @@ V3D CModeloHandle::GetLightPosition(int n) const {
 void CModeloHandle::GetLightNodeName(int n, char* buffer, int size) const {
     if (!buffer || size <= 0)
         return;
+    if (m_model) {
+        if (!GetLightName(n, buffer, size))
+            buffer[0] = 0;
+        return;
+    }
     const sModelLight* l = GetLight(n);
     std::snprintf(buffer, size_t(size), "%s", l ? l->node.c_str() : "");
 }
 
 void CModeloHandle::SetLightOwnerName(int n, const char* name) {
+    if (m_model) {
+        if (CLuz* l = LightCopy(n, "SetLightText"))
+            l->label = name ? name : "";
+        return;
+    }
     if (n >= 0 && n < int(m_lights.size()))
         m_lights[size_t(n)].owner = name ? name : "";
 }
