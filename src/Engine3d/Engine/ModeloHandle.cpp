@@ -21,6 +21,7 @@
 #include "Engine3d/Util/Cadenas/FileNameTemplate.h"
 #include "Engine3d/Util/Cadenas/PathText.h"
 #include "Global/Math/Random.h"
+#include "Global/Name.h"
 #include "Global/TextHelpers.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -732,4 +733,27 @@ bool CModeloHandle::ApplyModuleGroup(int group, int roll) {
             e->flags |= CNodoR::FLAG_DISABLED;
     }
     return visited;
+}
+
+int ReadModelPresets(const char* file, CName* names, int capacity) {
+    if (!file || !*file)
+        return 0;
+    char path[PATH_TEXT_SIZE];
+    ExpandFileNameTemplate(path, file, "&U&D&N.ini", int(sizeof(path)));
+    CIniFile ini;
+    int count = 0;
+    if (ini.Load(path, nullptr, true) == 0) {
+        for (int i = 0; i < ini.GetEntryCount(); ++i) {
+            char section[128];
+            if (!ini.GetSectionName(i, section, int(sizeof(section))) || strncasecmp(section, "Preset:", 7) != 0)
+                continue;
+            if (count >= capacity || !names) {
+                DebugPrintf("WARN: Model Presets (%s): more than %d, '%s' left out\n", file, capacity, section + 7);
+                continue;
+            }
+            names[count++] = section + 7;
+        }
+    }
+    DebugPrintf("Model Presets (%s): %d\n", file, count);
+    return count;
 }

@@ -32,6 +32,7 @@
 class CModelo;
 class CNodoR;
 class CCloth;
+class CLuz;
 #include <vector>
 
 // One light node of a model.
@@ -157,7 +158,7 @@ public:
     uint32_t GetNeverVisibleMask() const { return m_neverVisible; }
 
     // Lights (index 0..count - 1; other indices answer defaults and change nothing).
-    int GetLightCount() const { return int(m_lights.size()); }
+    int GetLightCount() const;
     const sModelLight* GetLight(int n) const;
     void EnableLight(int n, bool on);
     bool IsLightEnabled(int n) const;
@@ -171,7 +172,36 @@ public:
     V3D GetLightPosition(int n) const;
     void GetLightNodeName(int n, char* buffer, int size) const;
     void SetLightOwnerName(int n, const char* name);
-    bool GetLightsFlag() const { return !m_lights.empty(); }
+    bool GetLightsFlag() const { return GetLightCount() > 0; }
+    // Loaded models: light n is the n-th light node of the scene, its copy in the node entry.
+    CLuz* GetLightCopy(int n) const;
+    bool GetLightName(int n, char* buffer, int size) const;
+    // 0 omni, 1 spot, 2 box, 3 sky spot.
+    void SetLightKind(int n, int kind);
+    V3D GetLightBoxSize(int n) const;
+    // A box light also gets half the size's length as its range.
+    void SetLightBoxSize(int n, const V3D& size);
+    bool GetLightProjection(int n, int* id) const;
+    // Ids above 1 are capped at 100; any other id becomes 1.
+    void SetLightProjection(int n, bool use, int id);
+    // Stored clamped to 0..1.
+    void SetLightAttStart(int n, float v);
+    float GetLightAttStart(int n) const;
+    void SetLightDotAtt(int n, float v);
+    float GetLightDotAtt(int n) const;
+    void SetLightAmbientDotAtt(int n, float v);
+    float GetLightAmbientDotAtt(int n) const;
+    // Stored clamped to 0..largest float.
+    void SetLightAttDist(int n, float v);
+    float GetLightAttDist(int n) const;
+    void SetLightShadowAttDist(int n, float v);
+    float GetLightShadowAttDist(int n) const;
+    void SetLightShadowMapBias(int n, float v);
+    float GetLightShadowMapBias(int n) const;
+    // Light to gets light from's enable bit and its copied settings.
+    bool CopyLight(int from, int to);
+    // Position, angles and field of view of a camera node; false (outputs kept) for a missing name.
+    bool GetNodeCameraPose(const char* name, V3D* position, V3D* angles, float* fov, bool keepAxes);
 
     void SetSkyShadows(bool on);
     bool GetSkyShadows() const { return m_skyShadows; }
@@ -288,6 +318,8 @@ private:
     bool CheckedAnimation(int animation, const char* op) const;
     bool CheckedChannel(int channel, const char* op) const;
     bool SetModelEffect(int kind, bool on, const uint32_t* words, int count);
+    int RealLightCount() const;
+    CLuz* LightCopy(int n, const char* op) const;
 
     CModelo* m_model = nullptr;
     CCloth* m_cloth = nullptr;
@@ -341,6 +373,11 @@ void ClearMemoryModels();
 // In-memory animations for tests: frame count, frame rate, first frame and root velocity (per second),
 // by file path (case-insensitive).
 void RegisterMemoryAnimation(const char* file, int frameCount, float fps, int firstFrame, const V3D& rootVelocity);
+
+class CName;
+// The material presets of a model file: every "Preset:<name>" section of its ".ini", at most capacity
+// names (the rest are left out with a log line); the count written.
+int ReadModelPresets(const char* file, CName* names, int capacity);
 
 // What the handle asks of the program: the preload phase keeps loaded scenes across levels.
 struct ModelHandleHooks {

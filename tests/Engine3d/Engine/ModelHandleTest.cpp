@@ -3,6 +3,7 @@
 // updates with root motion, module-group rolls and the checks on every index
 // a script can hand in.
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Engine/animacion/AnimPlayer.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
@@ -317,6 +318,102 @@ TEST_F(HandleTest, ReleaseEmptiesTheHandleAndTheManager) {
     }
     EXPECT_EQ(FirstManagedModel(), nullptr);
     EXPECT_EQ(LoadedSceneCount(), 0);
+}
+
+TEST_F(HandleTest, LightCopiesClampAndFollowTheBoxRules) {
+    CModeloHandle h(kChest);
+    ASSERT_EQ(h.GetLightCount(), 1);
+    CLuz* light = h.GetLightCopy(0);
+    ASSERT_NE(light, nullptr);
+    char name[32] = "";
+    EXPECT_TRUE(h.GetLightName(0, name, int(sizeof(name))));
+    EXPECT_STRNE(name, "");
+
+    struct Case {
+        void (CModeloHandle::*set)(int, float);
+        float (CModeloHandle::*get)(int) const;
+        float in, out;
+    };
+    const Case cases[] = {
+        {&CModeloHandle::SetLightAttStart, &CModeloHandle::GetLightAttStart, 1.5f, 1.0f},
+        {&CModeloHandle::SetLightAttStart, &CModeloHandle::GetLightAttStart, -2.0f, 0.0f},
+        {&CModeloHandle::SetLightDotAtt, &CModeloHandle::GetLightDotAtt, 0.25f, 0.25f},
+        {&CModeloHandle::SetLightAmbientDotAtt, &CModeloHandle::GetLightAmbientDotAtt, 7.0f, 1.0f},
+        {&CModeloHandle::SetLightAttDist, &CModeloHandle::GetLightAttDist, -1.0f, 0.0f},
+        {&CModeloHandle::SetLightShadowAttDist, &CModeloHandle::GetLightShadowAttDist, 500.0f, 500.0f},
+        {&CModeloHandle::SetLightShadowMapBias, &CModeloHandle::GetLightShadowMapBias, INFINITY, 3.4028235e38f},
+    };
+    for (const Case& c : cases) {
+        (h.*c.set)(0, c.in);
+        EXPECT_EQ((h.*c.get)(0), c.out) << c.in;
+    }
+
+    int id = 0;
+    for (const auto& p : {std::make_pair(0, 1), std::make_pair(250, 100), std::make_pair(42, 42)}) {
+        h.SetLightProjection(0, true, p.first);
+        EXPECT_TRUE(h.GetLightProjection(0, &id));
+        EXPECT_EQ(id, p.second);
+    }
+
+    // Kinds: sky spot, box, spot, omni; no number clears the sky byte.
+    h.SetLightKind(0, 3);
+    EXPECT_EQ(h.GetLightKind(0), 3);
+    h.SetLightKind(0, 2);
+    EXPECT_EQ(h.GetLightKind(0), 2);
+    EXPECT_EQ(light->kind, CLuz::KIND_OMNI);
+    h.SetLightRange(0, 5.0f, 50.0f);
+    float start = -1, range = -1;
+    h.GetLightRange(0, &start, &range);
+    EXPECT_NE(range, 50.0f);
+    h.SetLightBoxSize(0, V3D(2, 0, 0));
+    h.GetLightRange(0, &start, &range);
+    EXPECT_FLOAT_EQ(range, 1.0f);
+    h.SetLightKind(0, 1);
+    EXPECT_EQ(h.GetLightKind(0), 3);
+
+    const float rgb[3] = {1.0f, 0.5f, 2.0f};
+    h.SetLightColor(0, rgb, 3.0f);
+    EXPECT_EQ(light->tint.rgba[1], 128);
+    EXPECT_EQ(light->tint.rgba[2], 255);
+
+    h.EnableLight(0, false);
+    EXPECT_FALSE(h.IsLightEnabled(0));
+    EXPECT_EQ(light->spareByte3, 1);
+
+    // Light numbers are checked like every other index.
+    Log().clear();
+    EXPECT_EQ(h.GetLightCopy(1), nullptr);
+    EXPECT_FALSE(h.IsLightEnabled(-1));
+    h.SetLightAttStart(3, 0.5f);
+    EXPECT_FALSE(h.CopyLight(0, 5));
+    EXPECT_TRUE(Logged("light 1 out of range in model 'Chest.M3D'"));
+}
+
+TEST_F(HandleTest, NodeCameraPose) {
+    CModeloHandle h(kChest);
+    V3D position(7, 7, 7), angles(7, 7, 7);
+    float fov = 7.0f;
+    EXPECT_FALSE(h.GetNodeCameraPose("NoCamera", &position, &angles, &fov, false));
+    EXPECT_EQ(position.x, 7.0f);
+    EXPECT_EQ(fov, 7.0f);
+    ASSERT_TRUE(h.GetNodeCameraPose("DC_Camera", &position, &angles, &fov, false));
+    M4D m;
+    h.GetNodeMatrix(&m, h.FindNode("DC_Camera"), nullptr);
+    EXPECT_NEAR(position.y, m.GetTranslation().y, 1e-3f);
+    EXPECT_GT(fov, 0.0f);
+    EXPECT_LT(fov, 3.2f);
+}
+
+TEST_F(HandleTest, PresetsStopAtTheCapacity) {
+    WriteText("Models/Props/Chest/Chest.INI", "[Model]\n[Preset:Winter]\n[Other]\n[Preset:Summer]\nTexturePath=summer/\n[Preset:Night]\nTexturePath=night/\n");
+    CName names[2];
+    EXPECT_EQ(ReadModelPresets(kChest, names, 2), 2);
+    EXPECT_STREQ(names[0].c_str(), "Winter");
+    EXPECT_STREQ(names[1].c_str(), "Summer");
+    EXPECT_TRUE(Logged("'Night' left out"));
+    EXPECT_TRUE(Logged("Model Presets (Models/Props/Chest/Chest.M3D): 2\n"));
+    CName one[8];
+    EXPECT_EQ(ReadModelPresets("Models/None/None.M3D", one, 8), 0);
 }
 
 } // namespace
