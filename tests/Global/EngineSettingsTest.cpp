@@ -41,8 +41,6 @@ const GvarRow kRows[] = {
     {"R_ShadowMapsSelfBias", F, 0, "0"},
     {"RT_AOIntensity", F, 0, "60"},
     {"R_DrawFrame", I, 0, "1"},
-    {"CameraAspectRatio", F, 0, "1.77778"},
-    {"PhysicalAspectRatio", F, 0, "1.77778"},
     {"RenderGameVersion", S, 0, "0"},
     {"RenderGameVersionInMenu", S, 0, "0"},
 };

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         CModelCamera camera;
         camera.angles = V3D(0.1f, 1.5f, 0);
         camera.position = V3D(120, 40, -300);
-        camera.extra = V3D(0, 1, 0);
+        camera.target = V3D(0, 1, 0);
         WriteSeed(std::string(folder) + "/placement", camera, kCameraFileSize);
         WriteSeed(std::string(folder) + "/short", camera, 20);
         std::exit(0);

@@ -428,8 +428,9 @@ int CModelo::AddAnimation(CEscena* animationScene) {
     if (anim) {
         a->nameHash = HashString32(NameOr(anim->GetName()), true);
         a->player.frameRate = anim->frameRate;
-        if (scene && animationScene->GetRootNodeName())
-            if (CNodo3D* root = scene->FindNode(animationScene->GetRootNodeName()))
+        // The root is the model's: animation scenes lose their nodes after binding.
+        if (scene && scene->GetRootNodeName())
+            if (CNodo3D* root = scene->FindNode(scene->GetRootNodeName()))
                 a->player.rootTrack = anim->GetNodeTrack(root->id);
         a->player.rootOffset = anim->rootOffset;
         a->player.SetRange(anim->firstFrame, anim->frameCount);

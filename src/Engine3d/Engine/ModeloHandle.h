@@ -1,6 +1,12 @@
 // CModeloHandle: the handle an object holds on one loaded model.
 //
-// Minimal until the scene graph is built: loading checks the name through the
+// A model file found in the data is loaded for real through the model manager
+// (ModelManager.h) into one CModelo with its level-of-detail files, animation
+// base rate and module groups; every index a caller passes (node, animation,
+// channel, skin slot) is checked against the model and a bad one is logged
+// with the model's name and answers failure, since scripts reach these calls.
+//
+// Models that tests register in memory stay minimal: loading checks the name through the
 // file layer (a missing file gives the placeholder model, as a real load
 // would), and the handle keeps what the world can observe: name, owner, pivot
 // node, pivot offset and rotation, position, rotation, shown flag, collision
@@ -23,6 +29,10 @@
 
 #include <cstdint>
 #include <string>
+class CModelo;
+class CNodoR;
+class CCloth;
+class CLuz;
 #include <vector>
 
 // One light node of a model.
@@ -87,9 +97,9 @@ public:
 
     void SetPivotNode(const char* node);
     const char* GetPivotNode() const { return m_pivot.c_str(); }
-    void SetPosition(const V3D& position) { m_position = position; }
+    void SetPosition(const V3D& position);
     V3D GetPosition() const { return m_position; }
-    void SetRotation(const V3D& angles) { m_rotation = angles; }
+    void SetRotation(const V3D& angles);
     V3D GetRotation() const { return m_rotation; }
     // Pivot offset = -v, or with relative -(min + (max - min) * v) per axis of the box.
     void SetPivotOffset(const V3D& v, bool relative);
@@ -97,22 +107,25 @@ public:
     void SetPivotRotation(const V3D& angles) { m_pivotRotation = angles; }
     V3D GetPivotRotation() const { return m_pivotRotation; }
     V3D GetBBoxSize() const;
+    void SetPivot(const V3D& point, bool relative) { SetPivotOffset(point, relative); }
+    V3D GetBoundExtent() const { return GetBBoxSize(); }
     void UpdateNow() { ++m_immediateUpdates; }
     int GetImmediateUpdates() const { return m_immediateUpdates; }
-    void Show() { m_shown = true; }
-    void Hide() { m_shown = false; }
-    bool IsShown() const { return m_shown; }
-    bool WasRendered() const { return false; }
+    void Show();
+    void Hide();
+    bool IsShown() const;
+    // Bit 0 of the model's last visibility test; always true in split screen.
+    bool WasRendered() const;
     void EnableCollision(int world, int logic) { m_collision = world != 0 || logic != 0; }
     bool IsCollisionEnabled() const { return m_collision; }
 
     // Index of the added animation, -1 when none could be added.
     int AddAnimation(const char* file);
     const char* GetAnimationName(int index) const;
-    int GetAnimationCount() const { return int(m_animations.size()); }
+    int GetAnimationCount() const;
     bool PlayAnimation(int animation, int channel);
     int GetChannelAnimation(int channel) const;
-    void UpdateAnimation(float step) { m_animationTime += step; }
+    void UpdateAnimation(float step);
     float GetAnimationTime() const { return m_animationTime; }
     // The added animation whose file name (no folder, no extension) is the name; -1 when none.
     int FindAnimation(const char* name) const;
@@ -121,10 +134,7 @@ public:
     bool GetAnimationInfo(int animation, float* length, float* fps, int* firstFrame) const;
     // Root displacement of an animation after time seconds (in-memory animations only; else none).
     V3D GetAnimationDisplacement(int animation, float time) const;
-    void StopAllAnimations() {
-        for (int& c : m_channels)
-            c = -1;
-    }
+    void StopAllAnimations();
     // Extra rotation of a node on top of the animation (kind 1: first rotation set, second cleared).
     void SetNodeRotation(int node, int kind, const V3D& angles);
     V3D GetNodeRotation(int node) const;
@@ -148,7 +158,7 @@ public:
     uint32_t GetNeverVisibleMask() const { return m_neverVisible; }
 
     // Lights (index 0..count - 1; other indices answer defaults and change nothing).
-    int GetLightCount() const { return int(m_lights.size()); }
+    int GetLightCount() const;
     const sModelLight* GetLight(int n) const;
     void EnableLight(int n, bool on);
     bool IsLightEnabled(int n) const;
@@ -162,11 +172,40 @@ public:
     V3D GetLightPosition(int n) const;
     void GetLightNodeName(int n, char* buffer, int size) const;
     void SetLightOwnerName(int n, const char* name);
-    bool GetLightsFlag() const { return !m_lights.empty(); }
+    bool GetLightsFlag() const { return GetLightCount() > 0; }
+    // Loaded models: light n is the n-th light node of the scene, its copy in the node entry.
+    CLuz* GetLightCopy(int n) const;
+    bool GetLightName(int n, char* buffer, int size) const;
+    // 0 omni, 1 spot, 2 box, 3 sky spot.
+    void SetLightKind(int n, int kind);
+    V3D GetLightBoxSize(int n) const;
+    // A box light also gets half the size's length as its range.
+    void SetLightBoxSize(int n, const V3D& size);
+    bool GetLightProjection(int n, int* id) const;
+    // Ids above 1 are capped at 100; any other id becomes 1.
+    void SetLightProjection(int n, bool use, int id);
+    // Stored clamped to 0..1.
+    void SetLightAttStart(int n, float v);
+    float GetLightAttStart(int n) const;
+    void SetLightDotAtt(int n, float v);
+    float GetLightDotAtt(int n) const;
+    void SetLightAmbientDotAtt(int n, float v);
+    float GetLightAmbientDotAtt(int n) const;
+    // Stored clamped to 0..largest float.
+    void SetLightAttDist(int n, float v);
+    float GetLightAttDist(int n) const;
+    void SetLightShadowAttDist(int n, float v);
+    float GetLightShadowAttDist(int n) const;
+    void SetLightShadowMapBias(int n, float v);
+    float GetLightShadowMapBias(int n) const;
+    // Light to gets light from's enable bit and its copied settings.
+    bool CopyLight(int from, int to);
+    // Position, angles and field of view of a camera node; false (outputs kept) for a missing name.
+    bool GetNodeCameraPose(const char* name, V3D* position, V3D* angles, float* fov, bool keepAxes);
 
-    void SetSkyShadows(bool on) { m_skyShadows = on; }
+    void SetSkyShadows(bool on);
     bool GetSkyShadows() const { return m_skyShadows; }
-    void SetAO(float value) { m_ao = value; }
+    void SetAO(float value);
     float GetAO() const { return m_ao; }
     // A material of the model by name (case-insensitive); false when it has none of that name.
     bool FindMaterial(const char* name, const void** material) const;
@@ -186,6 +225,111 @@ public:
 
     // The collision mesh of one pass (pass 0: tags 1, 3, 10; pass 1: tags 1, 2).
     void BuildTriangleMesh(sModelTriangleMesh* out, int pass) const;
+
+    // ---- The model loaded through the model manager (null for in-memory and missing models) ----
+    CModelo* GetModel() const { return m_model; }
+    // Releases, then loads the file with its LODs and module groups; the module groups' result.
+    bool LoadWithFlags(const char* name, const char* preset);
+    // Private scene (no sharing); with writeTexCoords the scene's texture-coordinate file is written.
+    void SetLoadOptions(bool writeTexCoords) {
+        m_privateScene = true;
+        m_writeTexCoords = writeTexCoords;
+    }
+    float GetAnimBaseRate() const { return m_animBaseRate; }
+    int FindNodeWildcard(const char* pattern) const;
+    void SetExtraRotation(const V3D& angles);
+    void MoveLocalZ(float d);
+    float GetBoundRadius() const;
+    void SetSortParams(float bias, float multiplier);
+    float GetMeshScale() const;
+    void SetModelAO(float v) { SetAO(v); }
+    float GetModelAO() const { return GetAO(); }
+    void SetExtraFloat(float v);
+    // Slot <= 0 changes nothing; slot s is bit s - 1 of the model's light-slot mask.
+    void SetLightSlotExcluded(int slot, bool on);
+    bool IsLightSlotExcluded(int slot) const;
+    uint32_t GetLightSlotMask() const;
+    void SetNodeDisabled(int node, bool on) { SetNodeExtDisabled(node, on); }
+    bool IsNodeDisabled(int node) const { return IsNodeExtDisabled(node); }
+    bool GetNodeAnimMatrix(M4D* out, int node, bool sample, int channel, V3D* scaleOut, bool withFraction);
+    // Rest-pose world position of the node plus the scene's root offset.
+    bool GetNodeReferenceOffset(V3D* out, int node, V3D* rootOffsetOut, M4D* bindInverseOut) const;
+    void InvalidateNodeCache();
+    int GetCollideNodeIndices(int* out) const;
+    // Kinds 0..6 map onto the entry's modifier kinds; false for a bad node or kind.
+    bool SetNodeModifier(int node, int kind, const V3D& v);
+    int GetNodeIniInt(int node, const char* section, const char* key, int def) const;
+    float GetNodeIniFloat(int node, const char* section, const char* key, float def) const;
+    uint32_t GetNodeIniRGBA(int node, const char* section, const char* key, uint32_t def) const;
+    V3D GetNodeIniV3D(int node, const char* section, const char* key, const V3D& def) const;
+    CNodoR* AddNodeReference(int node);
+    bool SetAnimationFPS(int animation, float fps);
+    bool SetAnimationSpeed(int animation, float speed);
+    bool SetAnimationLoop(int animation, bool on);
+    // Below 0.01 s there is no blend.
+    bool SetAnimationBlendTime(int animation, float t);
+    bool FrameToAnimationTime(int animation, float frame, float* out) const;
+    bool AnimationHasNode(int animation, int node) const;
+    void StopAnimation(int channel);
+    // Every channel; the root motion comes from channel 0, loops (when given) holds four counts.
+    void UpdateAnimation(float dt, V3D* rootMotion, int* loops, bool vertical);
+    bool UpdateAnimationChannel(int channel, float dt, V3D* rootMotion, int* loops, bool vertical);
+    bool GetChannelTime(int channel, float* out) const;
+    void SetChannelTime(int channel, float t, bool vertical);
+    bool GetChannelRootPosition(int channel, V3D* out, bool relative);
+    bool GetChannelInfo(int channel, int* kind, int* index) const;
+    bool IsChannelDone(int channel) const;
+    bool IsChannelBlending(int channel) const;
+    bool SetChannelWeight(int channel, float target, float rate);
+    bool GetChannelWeight(int channel, float* out) const;
+    void SetChannel0Paused(bool on);
+    bool IsChannel0Paused() const;
+    // "Morph,<channel>,<tag>"; any other text is false.
+    bool RunMorphCommand(const char* text);
+    void AllocSkinMatrices(int count);
+    int AddSkinNode(const char* name);
+    bool SetSkinIndex(int slot);
+    void UpdateSkinMatrices();
+    void FreeSkinMatrices();
+    // Model effects with their parameter words (see the kind numbers of the effect set).
+    bool SetDisolve(bool on, uint32_t p0);
+    bool SetDualMap(bool on, const uint32_t p[5]);
+    bool SetAnimMat(bool on, uint32_t p0);
+    bool SetBlend(bool on, uint32_t p0);
+    bool SetBurn(bool on, uint32_t p0, uint32_t p1);
+    bool SetGlowA(bool on, uint32_t p0, uint32_t p1);
+    bool SetGlowB(bool on, uint32_t p0, uint32_t p1);
+    bool SetSilhouette(bool on, uint32_t p0, uint32_t p1);
+    bool SetPhantom(bool on, const uint32_t p[5]);
+    bool SetSelected(bool on, const uint32_t p[7]);
+    bool SetFocus(bool on);
+    bool SetMaterialEffectFrame(const char* material, int frame);
+    bool HasActiveParam9() const;
+    // Module groups: every group rolls 1..100; a module stays when low < roll <= high.
+    bool ApplyModuleGroups();
+    bool ApplyModuleGroup(int group, int roll);
+    // Releases the model through the manager (full: also its animations and LODs, forced).
+    void ReleaseModel(bool full);
+
+private:
+    bool LoadModel(const char* name, const char* preset);
+    // The entry of a checked node index, null (with a log line) for a bad one.
+    CNodoR* CheckedEntry(int node, const char* op) const;
+    bool CheckedAnimation(int animation, const char* op) const;
+    bool CheckedChannel(int channel, const char* op) const;
+    bool SetModelEffect(int kind, bool on, const uint32_t* words, int count);
+    int RealLightCount() const;
+    CLuz* LightCopy(int n, const char* op) const;
+
+    CModelo* m_model = nullptr;
+    CCloth* m_cloth = nullptr;
+    void* m_collisionRecord = nullptr;
+    int32_t m_collisionMesh = -1;
+    uint32_t m_collisionFlags = 0;
+    bool m_collisionOn = false;
+    bool m_privateScene = false;
+    bool m_writeTexCoords = false;
+    float m_animBaseRate = 0.0f;
 
 private:
     // Placement first: pooled props and objects write it every step, after reading the loaded flag.
@@ -229,6 +373,17 @@ void ClearMemoryModels();
 // In-memory animations for tests: frame count, frame rate, first frame and root velocity (per second),
 // by file path (case-insensitive).
 void RegisterMemoryAnimation(const char* file, int frameCount, float fps, int firstFrame, const V3D& rootVelocity);
+
+class CName;
+// The material presets of a model file: every "Preset:<name>" section of its ".ini", at most capacity
+// names (the rest are left out with a log line); the count written.
+int ReadModelPresets(const char* file, CName* names, int capacity);
+
+// What the handle asks of the program: the preload phase keeps loaded scenes across levels.
+struct ModelHandleHooks {
+    bool (*preloadPhase)() = nullptr;
+};
+ModelHandleHooks& GetModelHandleHooks();
 
 struct sModelCounters {
     int loads;         // Load calls that loaded a model

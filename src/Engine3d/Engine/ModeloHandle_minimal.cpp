@@ -1,13 +1,24 @@
 // Minimal model handle (see ModeloHandle.h).
 #include "Engine3d/Engine/ModeloHandle.h"
 
+#include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/Escena.h"
+#include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/NodoR.h"
+#include "Engine3d/Engine/animacion/AnimPlayer.h"
+#include "Engine3d/Render/ModelFXSet.h"
+#include "Global/TextHelpers.h"
 #include "Engine3d/Engine/M3DReader.h"
 #include "Engine3d/Engine/animacion/Animacion.h"
 #include "FileSys/FilePak/StdFile.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include "Engine3d/Engine/Luz.h"
+
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -88,6 +99,11 @@ void ClearMemoryModels() {
 }
 
 void CModeloHandle::Load(const char* name) {
+    // Data files load for real; in-memory models and missing files keep the records below.
+    if (name && *name && !FindModel(name) && DataFileExists(name)) {
+        LoadWithFlags(name, static_cast<const char*>(nullptr));
+        return;
+    }
     Unload();
     if (!name || !*name)
         return;
@@ -103,6 +119,7 @@ void CModeloHandle::Load(const char* name) {
 }
 
 void CModeloHandle::Unload() {
+    ReleaseModel(false);
     if (m_loaded)
         ++ModelCounters().unloads;
     m_name.clear();
@@ -122,13 +139,25 @@ void CModeloHandle::Unload() {
     m_pivotOffset = m_pivotRotation = V3D();
 }
 
-void CModeloHandle::Release(bool) {
+void CModeloHandle::Release(bool full) {
     if (m_loaded)
         ++ModelCounters().releases;
+    ReleaseModel(full);
     Unload();
 }
 
 void CModeloHandle::SetPivotNode(const char* node) {
+    if (m_model) {
+        CNodo3D* n = node && m_model->scene ? m_model->scene->first : nullptr;
+        if (n)
+            n = n->FindNode(node, true);
+        if (!n)
+            return;
+        m_pivot = node;
+        m_pivotOffset = -n->position;
+        m_model->pivot = m_pivotOffset;
+        return;
+    }
     // The pivot moves only to a node the model has.
     const MemoryModel* model = FindModel(m_name);
     if (!m_loaded || (model && FindNode(node) < 0))
@@ -137,6 +166,22 @@ void CModeloHandle::SetPivotNode(const char* node) {
 }
 
 int CModeloHandle::AddAnimation(const char* file) {
+    if (m_model) {
+        if (!file || !*file)
+            return -1;
+        const bool preload = GetModelHandleHooks().preloadPhase && GetModelHandleHooks().preloadPhase();
+        CEscena* scene = LoadAnimationScene(file, m_model, preload ? 11u : 3u);
+        const char* animName = scene && scene->animation ? scene->animation->GetName() : nullptr;
+        if (!animName)
+            return -1;
+        const int existing = FindAnimation(animName);
+        if (existing >= 0) {
+            DebugPrintf("INFO: Animation '%s' already in model '%s'\n", animName, m_model->name.c_str());
+            return existing;
+        }
+        ++ModelCounters().animationAdds;
+        return m_model->AddAnimation(scene);
+    }
     if (!m_loaded || !file || !*file)
         return -1;
     m_animations.emplace_back(file);
@@ -144,11 +189,28 @@ int CModeloHandle::AddAnimation(const char* file) {
     return int(m_animations.size()) - 1;
 }
 
+int CModeloHandle::GetAnimationCount() const {
+    return m_model ? m_model->animCount : int(m_animations.size());
+}
+
 const char* CModeloHandle::GetAnimationName(int index) const {
+    if (m_model) {
+        if (!CheckedAnimation(index, "GetAnimationName"))
+            return "";
+        CEscena* s = m_model->animations[index]->scene;
+        return s && s->animation && s->animation->GetName() ? s->animation->GetName() : "";
+    }
     return index >= 0 && index < int(m_animations.size()) ? m_animations[size_t(index)].c_str() : "";
 }
 
 bool CModeloHandle::PlayAnimation(int animation, int channel) {
+    if (m_model) {
+        if (!CheckedChannel(channel, "PlayAnimation") || !CheckedAnimation(animation, "PlayAnimation"))
+            return false;
+        m_model->PlayAnimation(animation, channel);
+        m_model->autoAnimate = false;
+        return true;
+    }
     if (animation < 0 || animation >= int(m_animations.size()) || channel < 0 || channel >= MAX_CHANNELS)
         return false;
     m_channels[channel] = animation;
@@ -156,10 +218,18 @@ bool CModeloHandle::PlayAnimation(int animation, int channel) {
 }
 
 int CModeloHandle::GetChannelAnimation(int channel) const {
+    if (m_model) {
+        int index = -1;
+        return GetChannelInfo(channel, nullptr, &index) ? index : -1;
+    }
     return channel >= 0 && channel < MAX_CHANNELS ? m_channels[channel] : -1;
 }
 
 int CModeloHandle::FindNode(const char* name) const {
+    if (m_model) {
+        int index = -1;
+        return name && m_model->FindNode(name, &index, false, true) ? index : -1;
+    }
     const MemoryModel* model = m_loaded ? FindModel(m_name) : nullptr;
     if (!model || !name)
         return -1;
@@ -170,16 +240,33 @@ int CModeloHandle::FindNode(const char* name) const {
 }
 
 int CModeloHandle::GetNodeCount() const {
+    if (m_model)
+        return m_model->nodeCount;
     const MemoryModel* model = m_loaded ? FindModel(m_name) : nullptr;
     return model ? int(model->nodes.size()) : 0;
 }
 
 const char* CModeloHandle::GetNodeName(int node) const {
+    if (m_model) {
+        CNodoR* e = CheckedEntry(node, "GetNodeName");
+        return e && e->node && e->node->GetName() ? e->node->GetName() : "";
+    }
     const MemoryModel* model = m_loaded ? FindModel(m_name) : nullptr;
     return model && node >= 0 && node < int(model->nodes.size()) ? model->nodes[size_t(node)].name.c_str() : "";
 }
 
 bool CModeloHandle::GetNodeMatrix(M4D* out, int node, const V3D* offset) const {
+    if (m_model) {
+        if (!CheckedEntry(node, "GetNodeMatrix"))
+            return false;
+        m_model->GetNodeMatrix(out, node, nullptr, nullptr, false);
+        if (offset) {
+            V3D p;
+            M4DTransformPoint(&p, *offset, *out);
+            out->SetTranslation(p);
+        }
+        return true;
+    }
     const MemoryModel* model = m_loaded ? FindModel(m_name) : nullptr;
     if (!model || node < 0 || node >= int(model->nodes.size()))
         return false;
@@ -194,7 +281,16 @@ bool CModeloHandle::GetNodeMatrix(M4D* out, int node, const V3D* offset) const {
     return true;
 }
 
-V3D CModeloHandle::GetNodePosition(int node, bool) const {
+V3D CModeloHandle::GetNodePosition(int node, bool rest) const {
+    if (m_model) {
+        CNodoR* e = CheckedEntry(node, "GetNodePosition");
+        if (!e || !e->node)
+            return V3D();
+        if (!rest)
+            return e->node->position;
+        M4D m;
+        return M4DInverseAffine(&m, e->node->bindInverse) ? m.GetTranslation() : V3D();
+    }
     const MemoryModel* model = m_loaded ? FindModel(m_name) : nullptr;
     if (!model || node < 0 || node >= int(model->nodes.size()))
         return V3D();
@@ -202,21 +298,41 @@ V3D CModeloHandle::GetNodePosition(int node, bool) const {
 }
 
 void CModeloHandle::SetNodeVisible(int node, bool on) {
+    if (m_model) {
+        if (CNodoR* e = CheckedEntry(node, "SetNodeVisible")) {
+            e->flags = uint8_t(on ? (e->flags & ~CNodoR::FLAG_HIDDEN) : (e->flags | CNodoR::FLAG_HIDDEN));
+            m_model->pose.dirty = 1;
+        }
+        return;
+    }
     if (node >= 0 && node < int(m_nodeFlags.size()))
         m_nodeFlags[size_t(node)] = uint8_t(on ? (m_nodeFlags[size_t(node)] | 1) : (m_nodeFlags[size_t(node)] & ~1));
 }
 
 bool CModeloHandle::IsNodeVisible(int node) const {
+    if (m_model) {
+        CNodoR* e = CheckedEntry(node, "IsNodeVisible");
+        return e && !(e->flags & CNodoR::FLAG_HIDDEN);
+    }
     return node >= 0 && node < int(m_nodeFlags.size()) && (m_nodeFlags[size_t(node)] & 1);
 }
 
 void CModeloHandle::SetNodeExtDisabled(int node, bool on) {
+    if (m_model) {
+        if (CNodoR* e = CheckedEntry(node, "SetNodeDisabled"))
+            e->flags = uint8_t(on ? (e->flags | CNodoR::FLAG_DISABLED) : (e->flags & ~CNodoR::FLAG_DISABLED));
+        return;
+    }
     if (node >= 0 && node < int(m_nodeFlags.size()))
         m_nodeFlags[size_t(node)] = uint8_t(on ? (m_nodeFlags[size_t(node)] | NODE_EXT_DISABLED)
                                                : (m_nodeFlags[size_t(node)] & ~NODE_EXT_DISABLED));
 }
 
 bool CModeloHandle::IsNodeExtDisabled(int node) const {
+    if (m_model) {
+        CNodoR* e = CheckedEntry(node, "IsNodeDisabled");
+        return e && (e->flags & CNodoR::FLAG_DISABLED);
+    }
     return node >= 0 && node < int(m_nodeFlags.size()) && (m_nodeFlags[size_t(node)] & NODE_EXT_DISABLED);
 }
 
@@ -240,26 +356,59 @@ bool CModeloHandle::IsNeverVisibleSlot(int n) const {
     return n >= 1 && n <= 32 && (m_neverVisible & (1u << (n - 1))) != 0;
 }
 
+int CModeloHandle::GetLightCount() const {
+    return m_model ? RealLightCount() : int(m_lights.size());
+}
+
 const sModelLight* CModeloHandle::GetLight(int n) const {
     return n >= 0 && n < int(m_lights.size()) ? &m_lights[size_t(n)] : nullptr;
 }
 
 void CModeloHandle::EnableLight(int n, bool on) {
+    if (m_model) {
+        if (CLuz* l = LightCopy(n, "EnableLight")) {
+            l->SetEnabled(0x1, on);
+            l->spareByte3 = 1;
+        }
+        return;
+    }
     if (n >= 0 && n < int(m_lights.size()))
         m_lights[size_t(n)].enabled = on;
 }
 
 bool CModeloHandle::IsLightEnabled(int n) const {
+    if (m_model) {
+        CLuz* l = LightCopy(n, "IsLightEnabled");
+        return l && (l->enableBits & 0x1);
+    }
     const sModelLight* l = GetLight(n);
     return l && l->enabled;
 }
 
 int CModeloHandle::GetLightKind(int n) const {
+    if (m_model) {
+        CLuz* l = LightCopy(n, "GetLightKind");
+        if (!l)
+            return -1;
+        if (l->kind == CLuz::KIND_SPOT && l->sky)
+            return 3;
+        if (l->boxLight)
+            return 2;
+        return l->kind == CLuz::KIND_SPOT ? 1 : 0;
+    }
     const sModelLight* l = GetLight(n);
     return l ? l->kind : sModelLight::OMNI;
 }
 
 void CModeloHandle::GetLightColor(int n, float rgb[3], float* intensity) const {
+    if (m_model) {
+        CLuz* l = LightCopy(n, "GetLightColor");
+        for (int i = 0; i < 3; ++i)
+            rgb[i] = l ? float(l->tint.rgba[i]) / 255.0f : 0.0f;
+        if (intensity)
+            *intensity = l ? l->tint.intensity : 0.0f;
+        return;
+    }
     const sModelLight* l = GetLight(n);
     for (int i = 0; i < 3; ++i)
         rgb[i] = l ? l->color[i] : 0.0f;
@@ -268,6 +417,16 @@ void CModeloHandle::GetLightColor(int n, float rgb[3], float* intensity) const {
 }
 
 void CModeloHandle::SetLightColor(int n, const float rgb[3], float intensity) {
+    if (m_model) {
+        if (CLuz* l = LightCopy(n, "SetLightColor")) {
+            for (int i = 0; i < 3; ++i) {
+                const float c = rgb[i] < 0.0f ? 0.0f : (rgb[i] > 1.0f ? 1.0f : rgb[i]);
+                l->tint.rgba[i] = uint8_t(std::lround(c * 255.0f));
+            }
+            l->tint.intensity = intensity;
+        }
+        return;
+    }
     if (n < 0 || n >= int(m_lights.size()))
         return;
     for (int i = 0; i < 3; ++i)
@@ -276,12 +435,28 @@ void CModeloHandle::SetLightColor(int n, const float rgb[3], float intensity) {
 }
 
 void CModeloHandle::GetLightRange(int n, float* start, float* range) const {
+    if (m_model) {
+        CLuz* l = LightCopy(n, "GetLightRange");
+        if (start)
+            *start = l ? l->attenuationStart : 0.0f;
+        if (range)
+            *range = l ? l->range : 0.0f;
+        return;
+    }
     const sModelLight* l = GetLight(n);
     *start = l ? l->startRange : 0.0f;
     *range = l ? l->range : 0.0f;
 }
 
 void CModeloHandle::SetLightRange(int n, float start, float range) {
+    if (m_model) {
+        CLuz* l = LightCopy(n, "SetLightRange");
+        if (l && !l->boxLight) {
+            l->attenuationStart = start;
+            l->range = range;
+        }
+        return;
+    }
     // A box light has a size, not a range.
     if (n < 0 || n >= int(m_lights.size()) || m_lights[size_t(n)].kind == sModelLight::BOX)
         return;
@@ -290,12 +465,27 @@ void CModeloHandle::SetLightRange(int n, float start, float range) {
 }
 
 void CModeloHandle::GetLightCone(int n, float* inner, float* outer) const {
+    if (m_model) {
+        CLuz* l = LightCopy(n, "GetLightCone");
+        if (inner)
+            *inner = l ? l->hotspot : 0.0f;
+        if (outer)
+            *outer = l ? l->falloff : 0.0f;
+        return;
+    }
     const sModelLight* l = GetLight(n);
     *inner = l ? l->coneInner : 0.0f;
     *outer = l ? l->coneOuter : 0.0f;
 }
 
 void CModeloHandle::SetLightCone(int n, float inner, float outer) {
+    if (m_model) {
+        if (CLuz* l = LightCopy(n, "SetLightCone")) {
+            l->hotspot = inner;
+            l->falloff = outer;
+        }
+        return;
+    }
     if (n < 0 || n >= int(m_lights.size()))
         return;
     m_lights[size_t(n)].coneInner = inner;
@@ -303,6 +493,10 @@ void CModeloHandle::SetLightCone(int n, float inner, float outer) {
 }
 
 V3D CModeloHandle::GetLightPosition(int n) const {
+    if (m_model) {
+        CLuz* l = LightCopy(n, "GetLightPosition");
+        return l ? l->GetWorldPosition() : V3D();
+    }
     const sModelLight* l = GetLight(n);
     return l ? m_position + l->position : V3D();
 }
@@ -310,11 +504,21 @@ V3D CModeloHandle::GetLightPosition(int n) const {
 void CModeloHandle::GetLightNodeName(int n, char* buffer, int size) const {
     if (!buffer || size <= 0)
         return;
+    if (m_model) {
+        if (!GetLightName(n, buffer, size))
+            buffer[0] = 0;
+        return;
+    }
     const sModelLight* l = GetLight(n);
     std::snprintf(buffer, size_t(size), "%s", l ? l->node.c_str() : "");
 }
 
 void CModeloHandle::SetLightOwnerName(int n, const char* name) {
+    if (m_model) {
+        if (CLuz* l = LightCopy(n, "SetLightText"))
+            l->label = name ? name : "";
+        return;
+    }
     if (n >= 0 && n < int(m_lights.size()))
         m_lights[size_t(n)].owner = name ? name : "";
 }
@@ -334,6 +538,10 @@ bool CModeloHandle::FindMaterial(const char* name, const void** material) const 
 }
 
 bool CModeloHandle::HasModelFX(int type) const {
+    if (m_model) {
+        CModelFXSet* set = m_model->ModelFXSource();
+        return set && set->Get(type) != nullptr;
+    }
     const MemoryModel* model = m_loaded ? FindModel(m_name) : nullptr;
     if (!model)
         return false;
@@ -356,6 +564,17 @@ void CModeloHandle::SetSelectionFX(bool enable, uint32_t color, float angle, con
 }
 
 void CModeloHandle::SetPivotOffset(const V3D& v, bool relative) {
+    if (m_model) {
+        const V3D mn = m_model->scene ? m_model->scene->bounds.min : V3D();
+        const V3D mx = m_model->scene ? m_model->scene->bounds.max : V3D();
+        if (relative)
+            for (int i = 0; i < 3; ++i)
+                m_pivotOffset[i] = -(mn[i] + (mx[i] - mn[i]) * v[i]);
+        else
+            m_pivotOffset = -v;
+        m_model->pivot = m_pivotOffset;
+        return;
+    }
     if (!relative) {
         m_pivotOffset = -v;
         return;
@@ -368,6 +587,8 @@ void CModeloHandle::SetPivotOffset(const V3D& v, bool relative) {
 }
 
 V3D CModeloHandle::GetBBoxSize() const {
+    if (m_model)
+        return m_model->scene ? m_model->scene->bounds.max - m_model->scene->bounds.min : V3D();
     const MemoryModel* model = m_loaded ? FindModel(m_name) : nullptr;
     return model ? model->extras.boxMax - model->extras.boxMin : V3D();
 }
@@ -430,6 +651,17 @@ void RegisterMemoryAnimation(const char* file, int frameCount, float fps, int fi
 int CModeloHandle::FindAnimation(const char* name) const {
     if (!name)
         return -1;
+    if (m_model) {
+        const uint32_t hash = HashString32(name, true);
+        for (int i = 0; i < m_model->animCount; ++i) {
+            sAnimInstance* a = m_model->animations[i];
+            CEscena* s = a ? a->scene : nullptr;
+            if (a && a->nameHash == hash && s && s->animation && s->animation->GetName() &&
+                !strcasecmp(s->animation->GetName(), name))
+                return i;
+        }
+        return -1;
+    }
     for (size_t i = 0; i < m_animations.size(); ++i)
         if (!strcasecmp(FileBaseName(m_animations[i].c_str()).c_str(), name))
             return int(i);
@@ -437,6 +669,18 @@ int CModeloHandle::FindAnimation(const char* name) const {
 }
 
 bool CModeloHandle::GetAnimationInfo(int animation, float* length, float* fps, int* firstFrame) const {
+    if (m_model) {
+        if (!CheckedAnimation(animation, "GetAnimationInfo"))
+            return false;
+        const CAnimPlayer& p = m_model->animations[animation]->player;
+        // No rate, no duration: a zero rate would divide by zero.
+        if (!(p.frameRate > 0.0f) || p.frameCount < 1)
+            return false;
+        *length = float(p.frameCount - 1) / p.frameRate;
+        *fps = p.frameRate;
+        *firstFrame = p.firstFrame;
+        return true;
+    }
     if (animation < 0 || animation >= int(m_animations.size()))
         return false;
     const std::string& file = m_animations[size_t(animation)];
@@ -466,6 +710,19 @@ bool CModeloHandle::GetAnimationInfo(int animation, float* length, float* fps, i
 }
 
 V3D CModeloHandle::GetAnimationDisplacement(int animation, float time) const {
+    if (m_model) {
+        if (!CheckedAnimation(animation, "GetAnimationDisplacement"))
+            return V3D();
+        CAnimPlayer& p = m_model->animations[animation]->player;
+        if (!(p.frameRate > 0.0f))
+            return V3D();
+        V3D a, b;
+        V4D q;
+        if (!p.SampleRootPose(float(p.firstFrame), &a, &q, false) ||
+            !p.SampleRootPose(float(p.firstFrame) + time * p.frameRate, &b, &q, false))
+            return V3D();
+        return b - a;
+    }
     if (animation < 0 || animation >= int(m_animations.size()))
         return V3D();
     const MemoryAnimation* m = FindMemoryAnimation(m_animations[size_t(animation)]);
@@ -473,7 +730,8 @@ V3D CModeloHandle::GetAnimationDisplacement(int animation, float time) const {
 }
 
 void CModeloHandle::SetNodeRotation(int node, int kind, const V3D& angles) {
-    (void)kind;
+    if (m_model && !SetNodeModifier(node, kind, angles))
+        return;
     for (auto& r : m_nodeRotations)
         if (r.first == node) {
             r.second = angles;

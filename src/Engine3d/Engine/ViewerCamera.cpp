@@ -57,7 +57,7 @@ ViewerCameraHooks& GetViewerCameraHooks() {
 void WriteCameraPlacement(const CModelCamera& camera, uint8_t out[kCameraFileSize]) {
     StoreVector(out, camera.angles);
     StoreVector(out + 12, camera.position);
-    StoreVector(out + 24, camera.extra);
+    StoreVector(out + 24, camera.target);
 }
 
 bool ReadCameraPlacement(const uint8_t* data, size_t size, CModelCamera* camera) {
@@ -65,7 +65,7 @@ bool ReadCameraPlacement(const uint8_t* data, size_t size, CModelCamera* camera)
         return false;
     camera->angles = LoadVector(data);
     camera->position = LoadVector(data + 12);
-    camera->extra = LoadVector(data + 24);
+    camera->target = LoadVector(data + 24);
     return true;
 }
 

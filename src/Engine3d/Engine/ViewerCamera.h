@@ -1,7 +1,7 @@
 // The viewer tool's camera and its file "camera.set".
 //
 // The file holds the camera's placement as nine little-endian floats: the
-// angles, the position and a third vector the camera copies unchanged (36
+// angles, the position and the target (36
 // bytes). It lives in the user's state folder and is written atomically; a
 // file that does not open or is shorter than 36 bytes changes nothing.
 // Nothing in the game creates the viewer camera; the viewer tool does.

@@ -23,6 +23,8 @@ public:
 
     int kind;
     uint32_t passMask = 0;
+    // Raw parameter words set with the effect; their meaning is the kind's.
+    uint32_t params[8] = {};
 };
 
 class CModelFXSet {

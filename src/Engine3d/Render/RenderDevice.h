@@ -21,8 +21,7 @@
 // | R_ShadowMapsSelfBias   | float | 0     | 0       | "Shadow map self bias"       |
 // | RT_AOIntensity         | float | 0     | 60      | "Ambient occlusion intensity"|
 // | R_DrawFrame            | int   | 0     | 1       | "Next frame will be presented" |
-// | CameraAspectRatio      | float | 0     | 1.7777778 | "Camera aspect ratio"      |
-// | PhysicalAspectRatio    | float | 0     | 1.7777778 | "Physical aspect ratio"    |
+// | (CameraAspectRatio, PhysicalAspectRatio: stored here, declared by the model camera) |
 // | RenderGameVersion      | text  | 0     | "0"     | "Render game version"        |
 // | RenderGameVersionInMenu| text  | 0     | "0"     | "Render game version in menu"|
 struct RenderVars {

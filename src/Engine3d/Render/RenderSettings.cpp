@@ -30,8 +30,6 @@ RENDER_INT(RT_PixelMotionBlur, GV_PRG_CFG, "Pixel motion blur");
 RENDER_FLOAT(R_ShadowMapsSelfBias, 0, "Shadow map self bias");
 RENDER_FLOAT(RT_AOIntensity, 0, "Ambient occlusion intensity");
 RENDER_INT(R_DrawFrame, 0, "Next frame will be presented");
-RENDER_FLOAT(CameraAspectRatio, 0, "Camera aspect ratio");
-RENDER_FLOAT(PhysicalAspectRatio, 0, "Physical aspect ratio");
 RENDER_TEXT(RenderGameVersion, 0, "Render game version");
 RENDER_TEXT(RenderGameVersionInMenu, 0, "Render game version in menu");
 #undef RENDER_INT

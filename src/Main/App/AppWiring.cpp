@@ -24,6 +24,7 @@
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "LuaInterface/Libs/GameLibApp.h"
@@ -349,6 +350,7 @@ void InstallLandedServices() {
     machine.currentLevelName = CurrentLevelName;
     machine.toolMode = [] { return GetAppVars().ToolMode; };
     machine.preloadMode = [] { return GetAppVars().PreloadMode; };
+    GetModelHandleHooks().preloadPhase = [] { return GetAppVars().PreloadMode != 0; };
     machine.viewer = [] { return GetAppVars().Viewer; };
     // the physics step around console lines, while a world exists
     machine.fetchSimulation = [] {

@@ -72,7 +72,7 @@ TEST(FrontEndCommands, TheCameraFileRoundTripsAndAShortFileChangesNothing) {
     CModelCamera saved;
     saved.angles = V3D(0.1f, 0.2f, 0.3f);
     saved.position = V3D(100, -50, 25.5f);
-    saved.extra = V3D(7, 8, 9);
+    saved.target = V3D(7, 8, 9);
     ASSERT_TRUE(ViewerCameraFile(&saved, true));
     std::string path = ViewerCameraPath();
     EXPECT_NE(path.find("/state/Quellworks/DuskmireVyr/camera.set"), std::string::npos) << path;
@@ -82,7 +82,7 @@ TEST(FrontEndCommands, TheCameraFileRoundTripsAndAShortFileChangesNothing) {
     ASSERT_TRUE(ViewerCameraFile(&restored, false));
     EXPECT_EQ(restored.angles.y, 0.2f);
     EXPECT_EQ(restored.position.x, 100.0f);
-    EXPECT_EQ(restored.extra.z, 9.0f);
+    EXPECT_EQ(restored.target.z, 9.0f);
 
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -117,6 +117,66 @@ Scene ChestModel() {
     return s;
 }
 
+// The chest's far level of detail: body and lid only.
+Scene ChestLOD1() {
+    Scene s = ChestModel();
+    std::vector<Object> kept;
+    for (const Object& o : s.objects)
+        if (o.name == "DC_Root" || o.name == "Body" || o.name == "Lid")
+            kept.push_back(o);
+    s.objects = kept;
+    return s;
+}
+
+// A cut-scene camera rig: a composite holder switching from "Camera01" to
+// "Camera02" at frame 50.
+Scene CameraRig() {
+    Scene s;
+    s.sceneName = "camerarig.max";
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object holder = Node("D_Cam-Composite", "DC_Root", {0, 0, 0});
+    holder.propLines = {"[Cam-Composite]", "01_StartFrame=0", "01_Camera=Camera01", "02_StartFrame=50",
+                        "02_Camera=Camera02"};
+    s.objects.push_back(holder);
+    const float xs[2] = {-300, 300};
+    for (int i = 0; i < 2; ++i) {
+        Object cam = Node(i == 0 ? "Camera01" : "Camera02", "DC_Root", {xs[i], -400, 150});
+        cam.kind = "Camara";
+        cam.pivot.rotation = {1, 0, 0, 1.2f};
+        s.objects.push_back(cam);
+    }
+    return s;
+}
+
+// A cloth: a 4 x 4 subdivided quad hanging from its top edge.
+Scene ClothModel() {
+    Scene s;
+    s.sceneName = "cloth.max";
+    s.materials = {Textured("Cloth", "rgb_grey.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object cloth = Node("Cloth", "DC_Root", {0, 0, 0});
+    cloth.kind = "Geometria";
+    Mesh& m = cloth.mesh;
+    const int cells = 4;
+    for (int r = 0; r <= cells; ++r)
+        for (int c = 0; c <= cells; ++c) {
+            m.vertices.push_back({-50 + 25.0f * float(c), 0, 200 - 25.0f * float(r)});
+            m.uvs.push_back({float(c) / cells, float(r) / cells});
+        }
+    for (int r = 0; r < cells; ++r)
+        for (int c = 0; c < cells; ++c) {
+            const int a = r * (cells + 1) + c, b = a + 1, d = a + cells + 1, e = d + 1;
+            m.faces.push_back({a, b, e, 0});
+            m.faces.push_back({a, e, d, 0});
+            m.uvFaces.push_back({a, b, e});
+            m.uvFaces.push_back({a, e, d});
+            m.normals.push_back({Vec3{0, -1, 0}, Vec3{0, -1, 0}, Vec3{0, -1, 0}});
+            m.normals.push_back({Vec3{0, -1, 0}, Vec3{0, -1, 0}, Vec3{0, -1, 0}});
+        }
+    s.objects.push_back(cloth);
+    return s;
+}
+
 Scene WalkerModel() {
     Scene s;
     s.sceneName = "walker.max";
@@ -235,7 +295,10 @@ std::vector<std::string> WriteSampleData(const std::string& folder) {
     files.emplace_back("Models/Props/Chest/Chest.M3D", Write(chest, binary));
     files.emplace_back("Models/Props/Chest/Chest.INI",
                        "[Model]\nTexturePath=bmp/\nCastShadows=SI\nRcvShadows=SI\nMeshScale=1\n"
-                       "\n[RenameNodes]\nGlow=Light_Glow\n\n[AnimNodes]\nLid=1\nLock=1\n");
+                       "LOD_Num=1\nLOD_Group=Default\n"
+                       "\n[RenameNodes]\nGlow=Light_Glow\n\n[AnimNodes]\nLid=1\nLock=1\n"
+                       "\n[ModuleGroups]\nMaxGroupNumber=1\nLid=1,0,50\nLock=1,50,100\n");
+    files.emplace_back("Models/Props/Chest/Chest.LOD1.M3D", Write(ChestLOD1(), binary));
     const int openFrames = 25;
     files.emplace_back("Models/Props/Chest/Chest_Open.M3D",
                        Write(AnimationOf(chest, openFrames,
@@ -279,6 +342,9 @@ std::vector<std::string> WriteSampleData(const std::string& folder) {
                                          }),
                              binary));
     files.emplace_back("Levels/Menu/Map/Map3D.m3d", Write(LevelMap(), binary));
+    files.emplace_back("Models/Cameras/CameraRig/CameraRig.M3D", Write(CameraRig(), binary));
+    files.emplace_back("Models/Props/Cloth/Cloth.M3D", Write(ClothModel(), binary));
+    files.emplace_back("Models/Props/Cloth/Cloth.INI", "[Model]\nTexturePath=bmp/\n");
 
     std::vector<std::string> names;
     for (const auto& f : files)

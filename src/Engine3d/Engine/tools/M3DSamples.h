@@ -24,7 +24,9 @@ Scene SampleLarge(size_t approximateBytes);
 namespace m3dw {
 
 // The sample game's models and animations under a data folder: the fallback
-// "Models/Unknown/Unknown.M3D", a prop with its ".INI" and an animation, and
+// "Models/Unknown/Unknown.M3D", a prop with its ".INI" (level of detail and
+// two alternative modules), its far level of detail and an animation, a
+// camera rig with a composite holder, a cloth quad, and
 // a skinned character with its ".INI", "Idle" and "Walk", and the sample
 // level's map "Levels/Menu/Map/Map3D.m3d". Returns the data
 // names written ("" on a failed write).

@@ -1,0 +1,759 @@
+// The model handle over a CModelo loaded through the model manager.
+//
+// The handle owns at most one model: loading always releases first, then the
+// manager makes the model, its level-of-detail sub-models come from the files
+// named by the LOD template, and the module groups switch off the modules that
+// lose their roll. Every index is checked here because scripts hand them in.
+#include "Engine3d/Engine/ModeloHandle.h"
+
+#include "Engine3d/Engine/Camara.h"
+#include "Engine3d/Engine/Escena.h"
+#include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/NodoR.h"
+#include "Engine3d/Engine/Objeto3D.h"
+#include "Engine3d/Engine/animacion/Animacion.h"
+#include "Engine3d/Engine/animacion/AnimPlayer.h"
+#include "Engine3d/Render/ModelFXSet.h"
+#include "Engine3d/Util/Arch_dat/ArchDat.h"
+#include "Engine3d/Util/Arch_dat/IniFile.h"
+#include "Engine3d/Util/Cadenas/FileNameTemplate.h"
+#include "Engine3d/Util/Cadenas/PathText.h"
+#include "Global/Math/Random.h"
+#include "Global/Name.h"
+#include "Global/TextHelpers.h"
+#include "Main/Debug/DebugOutput.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+const char* NameOf(const char* s) {
+    return s ? s : "";
+}
+
+CIniFile* SceneIni(const CModelo* m) {
+    return m && m->scene ? m->scene->properties : nullptr;
+}
+
+bool PreloadPhase() {
+    return GetModelHandleHooks().preloadPhase && GetModelHandleHooks().preloadPhase();
+}
+
+// Parses "group,low,high"; false unless all three fields are there.
+bool ParseModuleRange(const char* text, int* group, int* low, int* high) {
+    return text && std::sscanf(text, "%d ,%d ,%d", group, low, high) == 3;
+}
+
+} // namespace
+
+ModelHandleHooks& GetModelHandleHooks() {
+    static ModelHandleHooks hooks;
+    return hooks;
+}
+
+CNodoR* CModeloHandle::CheckedEntry(int node, const char* op) const {
+    if (!m_model)
+        return nullptr;
+    if (node < 0 || node >= m_model->nodeCount) {
+        DebugPrintf("ERROR: %s: node %d out of range in model '%s'\n", op, node, NameOf(m_model->name.c_str()));
+        return nullptr;
+    }
+    return m_model->GetEntry(node);
+}
+
+bool CModeloHandle::CheckedAnimation(int animation, const char* op) const {
+    if (!m_model)
+        return false;
+    if (animation < 0 || animation >= m_model->animCount || !m_model->animations[animation]) {
+        DebugPrintf("ERROR: %s: animation %d out of range in model '%s'\n", op, animation,
+                    NameOf(m_model->name.c_str()));
+        return false;
+    }
+    return true;
+}
+
+bool CModeloHandle::CheckedChannel(int channel, const char* op) const {
+    if (!m_model)
+        return false;
+    if (channel < 0 || channel >= MAX_CHANNELS) {
+        DebugPrintf("ERROR: %s: channel %d out of range in model '%s'\n", op, channel, NameOf(m_model->name.c_str()));
+        return false;
+    }
+    return true;
+}
+
+// ---- Loading and release ----
+
+bool CModeloHandle::LoadWithFlags(const char* name, const char* preset) {
+    Unload();
+    if (!name || !*name)
+        return true;
+    m_name = name;
+    m_loaded = true;
+    m_shown = true;
+    ++ModelCounters().loads;
+    if (!LoadModel(name, preset)) {
+        m_placeholder = true;
+        return false;
+    }
+    return ApplyModuleGroups();
+}
+
+bool CModeloHandle::LoadModel(const char* name, const char* preset) {
+    uint32_t flags = m_privateScene ? 0x10036u : 0x10037u;
+    if (m_writeTexCoords)
+        flags |= MODEL_LOAD_WRITE_TC;
+    if (PreloadPhase())
+        flags |= MODEL_LOAD_PERSISTENT;
+    m_model = CreateModel(name, flags, preset);
+    if (!m_model)
+        return false;
+    m_model->BuildNodeTable();
+    m_model->Show();
+    if (m_model->animCount > 0)
+        m_model->PlayAnimation(0, 0);
+
+    ModelVisVars& vars = GetModelVisVars();
+    int minLOD = vars.R_LoadModelLODMin;
+    minLOD = minLOD < 1 ? 1 : (minLOD > 10 ? 10 : minLOD);
+    CIniFile* ini = SceneIni(m_model);
+    if (ini) {
+        const int k = ini->GetInt("Model", "LOD_Num", 0) - minLOD;
+        if (k >= 0) {
+            const int count = k + 1 < 10 ? k + 1 : 10;
+            m_model->AllocLODs(count);
+            for (int i = 0; i < count; ++i) {
+                char templ[32], file[PATH_TEXT_SIZE];
+                std::snprintf(templ, sizeof(templ), "&U&D&N.LOD%d&E", i + minLOD);
+                ExpandFileNameTemplate(file, name, templ, int(sizeof(file)));
+                CModelo* sub = CreateSubModel(file, m_model, 0x10037u, preset);
+                m_model->SetLOD(i, sub);
+                if (sub) {
+                    sub->BuildNodeTable();
+                    sub->Hide();
+                }
+            }
+        }
+    }
+    char group[32] = "";
+    if (ini && ini->ReadString("Model", "LOD_Group", group, int(sizeof(group))) == 0) {
+        if (!strcasecmp(group, "Default"))
+            m_model->lodUnit *= vars.R_CoefMLODDefault;
+    } else {
+        if (m_model->lodCount > 0)
+            DebugPrintf("Model without LOD group: %s\n", NameOf(m_model->name.c_str()));
+        m_model->lodUnit *= vars.R_CoefMLODDefault;
+    }
+    if (ini) {
+        m_model->lodUnit *= ini->GetFloat("Model", "LOD_Mult", 1.0f);
+        m_animBaseRate = ini->GetFloat("Model", "AnimBaseFPS", 0.0f);
+    }
+    return true;
+}
+
+void CModeloHandle::ReleaseModel(bool full) {
+    // The map collision entry goes with the model; it is never created while
+    // the map collision has no model entries.
+    m_collisionRecord = nullptr;
+    m_collisionMesh = -1;
+    m_collisionFlags = 0;
+    m_collisionOn = false;
+    if (m_model && full) {
+        DebugPrintf("Release model: %s\n", NameOf(m_model->name.c_str()));
+        for (int i = 0; i < m_model->animCount; ++i)
+            if (m_model->animations[i] && m_model->animations[i]->scene)
+                ReleaseScene(m_model->animations[i]->scene, true);
+        for (int i = 0; i < m_model->lodCount; ++i)
+            ::ReleaseModel(&m_model->lods[i], true);
+        ::ReleaseModel(&m_model, true);
+    }
+    if (m_model)
+        ::ReleaseModel(&m_model, false);
+    m_model = nullptr;
+    m_animBaseRate = 0.0f;
+    m_owner = nullptr;
+}
+
+// ---- Placement and switches ----
+
+void CModeloHandle::SetPosition(const V3D& position) {
+    m_position = position;
+    if (m_model)
+        m_model->position = position;
+}
+
+void CModeloHandle::SetRotation(const V3D& angles) {
+    m_rotation = angles;
+    if (m_model)
+        m_model->rotation = angles;
+}
+
+void CModeloHandle::SetExtraRotation(const V3D& angles) {
+    if (m_model)
+        m_model->extraRotation = angles;
+}
+
+void CModeloHandle::MoveLocalZ(float d) {
+    const V3D extra = m_model ? m_model->extraRotation : V3D();
+    const V3D step = CCamara::RotateByAngles(CCamara::RotateByAngles(V3D(0, 0, d), extra), m_rotation);
+    SetPosition(m_position + step);
+}
+
+float CModeloHandle::GetBoundRadius() const {
+    if (!m_model || !m_model->scene)
+        return 0.0f;
+    const V3D d = m_model->scene->bounds.max - m_model->scene->bounds.min;
+    return 0.5f * std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+}
+
+void CModeloHandle::SetSortParams(float bias, float multiplier) {
+    if (m_model) {
+        m_model->sortBias = bias;
+        m_model->sortMult = multiplier;
+    }
+}
+
+float CModeloHandle::GetMeshScale() const {
+    CIniFile* ini = SceneIni(m_model);
+    return ini ? ini->GetFloat("Model", "MeshScale", 1.0f) : 1.0f;
+}
+
+void CModeloHandle::Show() {
+    m_shown = true;
+    if (m_model)
+        m_model->Show();
+}
+
+void CModeloHandle::Hide() {
+    m_shown = false;
+    if (m_model)
+        m_model->Hide();
+}
+
+bool CModeloHandle::IsShown() const {
+    return m_model ? m_model->visible : m_shown;
+}
+
+bool CModeloHandle::WasRendered() const {
+    return m_model && (m_model->lastTest & 1) != 0;
+}
+
+void CModeloHandle::SetSkyShadows(bool on) {
+    m_skyShadows = on;
+    if (m_model)
+        m_model->skyShadows = on;
+}
+
+void CModeloHandle::SetAO(float value) {
+    m_ao = value;
+    if (m_model)
+        m_model->ambientOcclusion = value;
+}
+
+void CModeloHandle::SetExtraFloat(float v) {
+    if (m_model)
+        m_model->extraFloat = v;
+}
+
+void CModeloHandle::SetLightSlotExcluded(int slot, bool on) {
+    if (slot <= 0 || slot > 32)
+        return;
+    SetNeverVisibleSlot(slot, on);
+    if (m_model) {
+        const uint32_t bit = 1u << (slot - 1);
+        m_model->lightSlotMask = on ? (m_model->lightSlotMask | bit) : (m_model->lightSlotMask & ~bit);
+    }
+}
+
+bool CModeloHandle::IsLightSlotExcluded(int slot) const {
+    if (slot <= 0 || slot > 32)
+        return false;
+    if (m_model)
+        return (m_model->lightSlotMask >> (slot - 1)) & 1u;
+    return IsNeverVisibleSlot(slot);
+}
+
+uint32_t CModeloHandle::GetLightSlotMask() const {
+    return m_model ? m_model->lightSlotMask : m_neverVisible;
+}
+
+// ---- Nodes ----
+
+int CModeloHandle::FindNodeWildcard(const char* pattern) const {
+    int index = -1;
+    if (m_model && pattern && m_model->FindNode(pattern, &index, true, true))
+        return index;
+    return -1;
+}
+
+bool CModeloHandle::GetNodeAnimMatrix(M4D* out, int node, bool sample, int channel, V3D* scaleOut, bool withFraction) {
+    if (!CheckedEntry(node, "GetNodeAnimMatrix") || !CheckedChannel(channel, "GetNodeAnimMatrix"))
+        return false;
+    m_model->GetNodeAnimMatrix(out, node, sample, channel, scaleOut, nullptr, withFraction);
+    return true;
+}
+
+bool CModeloHandle::GetNodeReferenceOffset(V3D* out, int node, V3D* rootOffsetOut, M4D* bindInverseOut) const {
+    CNodoR* e = CheckedEntry(node, "GetNodeReferenceOffset");
+    if (!e || !e->node)
+        return false;
+    M4D rest;
+    if (!M4DInverseAffine(&rest, e->node->bindInverse))
+        rest.SetIdentity();
+    const V3D root = m_model->scene ? m_model->scene->rootOffset : V3D();
+    *out = root + rest.GetTranslation();
+    if (rootOffsetOut)
+        *rootOffsetOut = root;
+    if (bindInverseOut)
+        *bindInverseOut = e->node->bindInverse;
+    return true;
+}
+
+void CModeloHandle::InvalidateNodeCache() {
+    if (!m_model)
+        return;
+    for (int i = 0; i < m_model->nodeCount; ++i)
+        m_model->GetEntry(i)->lastSetFrame = -1;
+}
+
+int CModeloHandle::GetCollideNodeIndices(int* out) const {
+    if (!m_model)
+        return 0;
+    int count = 0;
+    for (int i = 0; i < m_model->nodeCount; ++i) {
+        CNodoR* e = m_model->GetEntry(i);
+        if (e->node && (e->node->flags & 0x1000)) {
+            if (out)
+                out[count] = i;
+            ++count;
+        }
+    }
+    return count;
+}
+
+bool CModeloHandle::SetNodeModifier(int node, int kind, const V3D& v) {
+    CNodoR* e = CheckedEntry(node, "SetNodeModifier");
+    if (!e)
+        return false;
+    // Handle kind -> entry modifier kind, and which vector the value goes to.
+    static const struct {
+        uint32_t kind;
+        int vector;
+    } kMap[7] = {{0, -1}, {1, 0}, {1, 1}, {4, 0}, {2, 1}, {5, 0}, {3, 1}};
+    if (kind < 0 || kind > 6) {
+        DebugPrintf("ERROR: SetNodeModifier: kind %d in model '%s'\n", kind, NameOf(m_model->name.c_str()));
+        return false;
+    }
+    sNodeModifier* m = e->SetModifierKind(kMap[kind].kind);
+    if (!m || kMap[kind].vector < 0)
+        return true;
+    for (int i = 0; i < 2; ++i) {
+        const V3D a = i == kMap[kind].vector ? v : V3D();
+        m->rotations[i].SetAngles(a.x, a.y, a.z);
+    }
+    return true;
+}
+
+int CModeloHandle::GetNodeIniInt(int node, const char* section, const char* key, int def) const {
+    CNodoR* e = CheckedEntry(node, "GetNodeIniInt");
+    return e && e->node && e->node->properties ? e->node->properties->GetInt(section, key, def) : def;
+}
+
+float CModeloHandle::GetNodeIniFloat(int node, const char* section, const char* key, float def) const {
+    CNodoR* e = CheckedEntry(node, "GetNodeIniFloat");
+    return e && e->node && e->node->properties ? e->node->properties->GetFloat(section, key, def) : def;
+}
+
+uint32_t CModeloHandle::GetNodeIniRGBA(int node, const char* section, const char* key, uint32_t def) const {
+    CNodoR* e = CheckedEntry(node, "GetNodeIniRGBA");
+    return e && e->node && e->node->properties ? e->node->properties->GetRGBA(section, key, def) : def;
+}
+
+V3D CModeloHandle::GetNodeIniV3D(int node, const char* section, const char* key, const V3D& def) const {
+    CNodoR* e = CheckedEntry(node, "GetNodeIniV3D");
+    return e && e->node && e->node->properties ? e->node->properties->GetV3D(section, key, def) : def;
+}
+
+CNodoR* CModeloHandle::AddNodeReference(int node) {
+    CNodoR* e = CheckedEntry(node, "AddNodeReference");
+    if (e && e->node)
+        e->node->AddRef();
+    return e;
+}
+
+// ---- Animations ----
+
+bool CModeloHandle::SetAnimationFPS(int animation, float fps) {
+    if (!CheckedAnimation(animation, "SetAnimationFPS"))
+        return false;
+    m_model->animations[animation]->player.frameRate = fps;
+    return true;
+}
+
+bool CModeloHandle::SetAnimationSpeed(int animation, float speed) {
+    if (!CheckedAnimation(animation, "SetAnimationSpeed"))
+        return false;
+    m_model->animations[animation]->player.speed = speed;
+    return true;
+}
+
+bool CModeloHandle::SetAnimationLoop(int animation, bool on) {
+    if (!CheckedAnimation(animation, "SetAnimationLoop"))
+        return false;
+    m_model->animations[animation]->player.noLoop = on ? 0 : 1;
+    return true;
+}
+
+bool CModeloHandle::SetAnimationBlendTime(int animation, float t) {
+    if (!CheckedAnimation(animation, "SetAnimationBlendTime"))
+        return false;
+    m_model->animations[animation]->player.blendTime = t < 0.01f ? 0.0f : t;
+    return true;
+}
+
+bool CModeloHandle::FrameToAnimationTime(int animation, float frame, float* out) const {
+    if (!CheckedAnimation(animation, "FrameToAnimationTime"))
+        return false;
+    const CAnimPlayer& p = m_model->animations[animation]->player;
+    const float r = p.frameRate;
+    if (!(r > 0.0f)) {
+        DebugPrintf("ERROR: FrameToAnimationTime: frame rate %g in model '%s'\n", double(r),
+                    NameOf(m_model->name.c_str()));
+        return false;
+    }
+    const float b = m_animBaseRate;
+    const float last = float(p.frameCount - 1);
+    float d;
+    bool inside = true;
+    if (b != 0.0f && r != b) {
+        d = frame * (r / b) - float(p.firstFrame);
+    } else {
+        d = frame - float(p.firstFrame);
+        inside = d >= 0.0f && d <= last;
+    }
+    const float c = d < 0.0f ? 0.0f : (d > last ? last : d);
+    *out = c / r;
+    return inside;
+}
+
+bool CModeloHandle::AnimationHasNode(int animation, int node) const {
+    CNodoR* e = CheckedEntry(node, "AnimationHasNode");
+    if (!e || !e->node || !CheckedAnimation(animation, "AnimationHasNode"))
+        return false;
+    CEscena* s = m_model->animations[animation]->scene;
+    return s && s->animation && s->animation->GetNodeTrack(e->node->id) != nullptr;
+}
+
+void CModeloHandle::StopAnimation(int channel) {
+    if (CheckedChannel(channel, "StopAnimation"))
+        m_model->PlayAnimation(-1, channel);
+}
+
+void CModeloHandle::StopAllAnimations() {
+    for (int& c : m_channels)
+        c = -1;
+    if (m_model)
+        for (int c = 0; c < MAX_CHANNELS; ++c)
+            m_model->PlayAnimation(-1, c);
+}
+
+void CModeloHandle::UpdateAnimation(float step) {
+    m_animationTime += step;
+    if (m_model)
+        UpdateAnimation(step, nullptr, nullptr, false);
+}
+
+void CModeloHandle::UpdateAnimation(float dt, V3D* rootMotion, int* loops, bool vertical) {
+    if (!m_model)
+        return;
+    for (int c = 0; c < MAX_CHANNELS; ++c)
+        UpdateAnimationChannel(c, dt, c == 0 ? rootMotion : nullptr, loops ? &loops[c] : nullptr, vertical);
+}
+
+bool CModeloHandle::UpdateAnimationChannel(int c, float dt, V3D* rootMotion, int* loops, bool vertical) {
+    if (!CheckedChannel(c, "UpdateAnimationChannel"))
+        return false;
+    m_model->UpdateChannelBlend(c, dt);
+    sAnimChannel& ch = m_model->channels[c];
+    if (ch.weight != ch.targetWeight)
+        ApproachValue(&ch.weight, ch.targetWeight, dt * ch.weightRate);
+    bool result = false;
+    if (ch.current) {
+        CAnimPlayer& p = ch.current->player;
+        p.Update(dt, vertical);
+        if (rootMotion) {
+            const V3D e = m_model->extraRotation;
+            *rootMotion = (e.x == 0 && e.y == 0 && e.z == 0) ? p.rootMotion : CCamara::RotateByAngles(p.rootMotion, e);
+        }
+        if (loops)
+            *loops = p.loops;
+        if (ch.previous)
+            result = ch.previous->player.Update(dt, ch.previous->player.verticalMotion != 0);
+    } else {
+        if (rootMotion)
+            *rootMotion = V3D();
+        if (loops)
+            *loops = 0;
+    }
+    return result;
+}
+
+bool CModeloHandle::GetChannelTime(int c, float* out) const {
+    if (!CheckedChannel(c, "GetChannelTime") || !m_model->channels[c].current)
+        return false;
+    const CAnimPlayer& p = m_model->channels[c].current->player;
+    if (!(p.frameRate > 0.0f))
+        return false;
+    const float d = p.time - float(p.firstFrame);
+    *out = (d > 0.0f ? d : 0.0f) / p.frameRate;
+    return true;
+}
+
+void CModeloHandle::SetChannelTime(int c, float t, bool vertical) {
+    if (!CheckedChannel(c, "SetChannelTime") || !m_model->channels[c].current)
+        return;
+    CAnimPlayer& p = m_model->channels[c].current->player;
+    p.SetTime(p.frameRate * t + float(p.firstFrame));
+    p.Update(0.0f, vertical);
+}
+
+bool CModeloHandle::GetChannelRootPosition(int c, V3D* out, bool relative) {
+    if (!CheckedChannel(c, "GetChannelRootPosition") || !m_model->channels[c].current)
+        return false;
+    CAnimPlayer& p = m_model->channels[c].current->player;
+    V4D rotation;
+    return p.SampleRootPose(p.time, out, &rotation, relative);
+}
+
+bool CModeloHandle::GetChannelInfo(int c, int* kind, int* index) const {
+    if (!CheckedChannel(c, "GetChannelInfo") || !m_model->channels[c].current)
+        return false;
+    sAnimInstance* cur = m_model->channels[c].current;
+    if (kind)
+        *kind = cur->player.state == CAnimPlayer::STOPPED ? 4 : 1;
+    if (index) {
+        *index = -1;
+        for (int i = 0; i < m_model->animCount; ++i)
+            if (m_model->animations[i] == cur)
+                *index = i;
+    }
+    return true;
+}
+
+bool CModeloHandle::IsChannelDone(int c) const {
+    if (!CheckedChannel(c, "IsChannelDone"))
+        return true;
+    const sAnimInstance* cur = m_model->channels[c].current;
+    return !cur || cur->player.state == CAnimPlayer::STOPPED;
+}
+
+bool CModeloHandle::IsChannelBlending(int c) const {
+    return CheckedChannel(c, "IsChannelBlending") && m_model->channels[c].previous != nullptr;
+}
+
+bool CModeloHandle::SetChannelWeight(int c, float target, float rate) {
+    if (!CheckedChannel(c, "SetChannelWeight"))
+        return false;
+    sAnimChannel& ch = m_model->channels[c];
+    ch.targetWeight = target;
+    ch.weightRate = rate;
+    if (rate <= 0.0f)
+        ch.weight = target;
+    return true;
+}
+
+bool CModeloHandle::GetChannelWeight(int c, float* out) const {
+    if (!CheckedChannel(c, "GetChannelWeight"))
+        return false;
+    *out = m_model->channels[c].weight;
+    return true;
+}
+
+void CModeloHandle::SetChannel0Paused(bool on) {
+    if (m_model)
+        m_model->SetChannel0Paused(on);
+}
+
+bool CModeloHandle::IsChannel0Paused() const {
+    return m_model && m_model->channel0Paused;
+}
+
+bool CModeloHandle::RunMorphCommand(const char* text) {
+    int channel = 0;
+    char tag[32] = "";
+    if (!m_model || !text || std::sscanf(text, "Morph,%d,%31[^\n]", &channel, tag) != 2)
+        return false;
+    if (!CheckedChannel(channel, "RunMorphCommand"))
+        return false;
+    return m_model->SetMorphKey(channel, tag);
+}
+
+// ---- Skinning ----
+
+void CModeloHandle::AllocSkinMatrices(int count) {
+    if (m_model)
+        m_model->AllocSkinMatrices(count);
+}
+
+int CModeloHandle::AddSkinNode(const char* name) {
+    return m_model ? m_model->AddSkinNode(name) : -1;
+}
+
+bool CModeloHandle::SetSkinIndex(int slot) {
+    if (!m_model)
+        return false;
+    if (slot < 0 || slot >= m_model->skinUsed || !m_model->skinEntries[slot]) {
+        DebugPrintf("ERROR: SetSkinIndex: skin slot %d out of range in model '%s'\n", slot,
+                    NameOf(m_model->name.c_str()));
+        return false;
+    }
+    m_model->skinEntries[slot]->hasSkinSlot = 1;
+    m_model->skinEntries[slot]->skinSlot = uint8_t(slot);
+    return true;
+}
+
+void CModeloHandle::UpdateSkinMatrices() {
+    if (m_model)
+        m_model->UpdateSkinMatrices();
+}
+
+void CModeloHandle::FreeSkinMatrices() {
+    if (!m_model)
+        return;
+    for (int i = 0; i < m_model->skinUsed; ++i)
+        if (m_model->skinEntries && m_model->skinEntries[i])
+            m_model->skinEntries[i]->hasSkinSlot = 0;
+    m_model->AllocSkinMatrices(0);
+}
+
+// ---- Model effects ----
+
+bool CModeloHandle::SetModelEffect(int kind, bool on, const uint32_t* words, int count) {
+    if (!m_model)
+        return false;
+    CModelFX* fx = m_model->SetModelFXEnabled(kind, on);
+    if (!fx)
+        return false;
+    if (on)
+        for (int i = 0; i < count && i < 8; ++i)
+            fx->params[i] = words[i];
+    return true;
+}
+
+bool CModeloHandle::SetDisolve(bool on, uint32_t p0) {
+    return SetModelEffect(1, on, &p0, 1);
+}
+bool CModeloHandle::SetDualMap(bool on, const uint32_t p[5]) {
+    return SetModelEffect(2, on, p, 5);
+}
+bool CModeloHandle::SetAnimMat(bool on, uint32_t p0) {
+    return SetModelEffect(3, on, &p0, 1);
+}
+bool CModeloHandle::SetBlend(bool on, uint32_t p0) {
+    return SetModelEffect(4, on, &p0, 1);
+}
+bool CModeloHandle::SetBurn(bool on, uint32_t p0, uint32_t p1) {
+    const uint32_t p[2] = {p0, p1};
+    return SetModelEffect(5, on, p, 2);
+}
+bool CModeloHandle::SetGlowA(bool on, uint32_t p0, uint32_t p1) {
+    const uint32_t p[2] = {p0, p1};
+    return SetModelEffect(6, on, p, 2);
+}
+bool CModeloHandle::SetGlowB(bool on, uint32_t p0, uint32_t p1) {
+    const uint32_t p[2] = {p0, p1};
+    return SetModelEffect(7, on, p, 2);
+}
+bool CModeloHandle::SetSilhouette(bool on, uint32_t p0, uint32_t p1) {
+    const uint32_t p[2] = {p0, p1};
+    return SetModelEffect(8, on, p, 2);
+}
+bool CModeloHandle::SetPhantom(bool on, const uint32_t p[5]) {
+    return SetModelEffect(9, on, p, 5);
+}
+bool CModeloHandle::SetSelected(bool on, const uint32_t p[7]) {
+    return SetModelEffect(10, on, p, 7);
+}
+bool CModeloHandle::SetFocus(bool on) {
+    return SetModelEffect(11, on, nullptr, 0);
+}
+
+bool CModeloHandle::SetMaterialEffectFrame(const char*, int) {
+    // Materials carry no texture effect list yet.
+    return false;
+}
+
+bool CModeloHandle::HasActiveParam9() const {
+    return false;
+}
+
+// ---- Module groups ----
+
+bool CModeloHandle::ApplyModuleGroups() {
+    CIniFile* ini = SceneIni(m_model);
+    if (!ini)
+        return true;
+    char probe[64];
+    bool hasSection = false;
+    for (int i = 0; i < ini->GetEntryCount() && !hasSection; ++i)
+        if (ini->GetSectionName(i, probe, int(sizeof(probe))) && !strcasecmp(probe, "ModuleGroups"))
+            hasSection = true;
+    if (!hasSection)
+        return false;
+    const int groups = ini->GetInt("ModuleGroups", "MaxGroupNumber", 0);
+    bool result = false;
+    for (int g = 1; g <= groups; ++g)
+        result = ApplyModuleGroup(g, Rand() % 100 + 1);
+    return result;
+}
+
+bool CModeloHandle::ApplyModuleGroup(int group, int roll) {
+    CIniFile* ini = SceneIni(m_model);
+    if (!ini)
+        return false;
+    bool visited = false;
+    for (int i = 0; i < m_model->nodeCount; ++i) {
+        CNodoR* e = m_model->GetEntry(i);
+        if (!e->node || e->node->GetObjectType() != OBJ3D_MALLAD3D || !e->node->GetName())
+            continue;
+        char text[ARCHDAT_VALUE_SIZE];
+        if (!ArchDatGetValueText(ini->GetStore(), "ModuleGroups", e->node->GetName(), text) || std::atoi(text) != group)
+            continue;
+        visited = true;
+        int g = 0, low = 0, high = 0;
+        if (!ParseModuleRange(text, &g, &low, &high))
+            return false;
+        if (!(low < roll && roll <= high))
+            e->flags |= CNodoR::FLAG_DISABLED;
+    }
+    return visited;
+}
+
+int ReadModelPresets(const char* file, CName* names, int capacity) {
+    if (!file || !*file)
+        return 0;
+    char path[PATH_TEXT_SIZE];
+    ExpandFileNameTemplate(path, file, "&U&D&N.ini", int(sizeof(path)));
+    CIniFile ini;
+    int count = 0;
+    if (ini.Load(path, nullptr, true) == 0) {
+        for (int i = 0; i < ini.GetEntryCount(); ++i) {
+            char section[128];
+            if (!ini.GetSectionName(i, section, int(sizeof(section))) || strncasecmp(section, "Preset:", 7) != 0)
+                continue;
+            if (count >= capacity || !names) {
+                DebugPrintf("WARN: Model Presets (%s): more than %d, '%s' left out\n", file, capacity, section + 7);
+                continue;
+            }
+            names[count++] = section + 7;
+        }
+    }
+    DebugPrintf("Model Presets (%s): %d\n", file, count);
+    return count;
+}

@@ -1,0 +1,221 @@
+// The simulated cloth's vertex slots, buffers and draws (see Cloth.h).
+#include "PhysX/Cloth.h"
+
+#include "Engine3d/Render/RenderPipeline.h"
+#include "Engine3d/Render/RenderServices.h"
+#include "Engine3d/Render/RenderStateCache.h"
+#include "Engine3d/Render/SceneFrameState.h"
+#include "Engine3d/Render/VertexBufferD3D.h"
+#include "Global/Malloc2/Malloc2.h"
+#include "Main/Debug/DebugOutput.h"
+#include "platform/physx/NxUtilLib.h"
+
+#include <cstring>
+#include <new>
+
+namespace {
+
+// The biggest slot count whose vertex list still fits a 32-bit byte size.
+const uint64_t kMaxSlots = 0x7FFFFFFF / 64;
+
+void PutV3D(uint8_t* at, const V3D& v) {
+    if (at)
+        std::memcpy(at, &v, sizeof(float) * 3);
+}
+
+template <class Buffer> void FreeBuffer(Buffer*& buffer) {
+    if (!buffer)
+        return;
+    buffer->Release();
+    buffer->~Buffer();
+    MemFree(buffer);
+    buffer = nullptr;
+}
+
+} // namespace
+
+CCloth::CCloth() : IObjeto3D(OBJ3D_CLOTH) {}
+
+CCloth::~CCloth() {
+    indices.clear();
+    if (vertexBuffer || indexBuffer)
+        InvalidateDeviceObjects();
+    vertices.Release();
+}
+
+bool CCloth::Init(uint32_t factor, uint32_t vertexCount, uint32_t inputIndexCount, const V3D* positions,
+                  const uint16_t* input, const float* uvs, CMaterial* mat) {
+    if (factor < 1 || vertexCount == 0 || inputIndexCount == 0 || inputIndexCount % 3 != 0 || !positions || !input ||
+        !uvs || uint64_t(factor) * vertexCount * 2 > kMaxSlots) {
+        DebugPrintf("ERROR : CCloth::Init: bad cloth (factor %u, %u vertices, %u indices)\n", factor, vertexCount,
+                    inputIndexCount);
+        return false;
+    }
+    for (uint32_t i = 0; i < inputIndexCount; ++i)
+        if (input[i] >= vertexCount) {
+            DebugPrintf("ERROR : CCloth::Init: index %u at or beyond the %u vertices\n", unsigned(input[i]),
+                        vertexCount);
+            return false;
+        }
+    sideCapacity = factor * vertexCount;
+    vertexTotal = 2 * sideCapacity;
+    drawnVertexCount = vertexCount;
+    indexCount = 2 * inputIndexCount;
+    indices.assign(input, input + inputIndexCount);
+    for (uint32_t t = 0; t < inputIndexCount; t += 3) {
+        indices.push_back(input[t + 1]);
+        indices.push_back(input[t]);
+        indices.push_back(input[t + 2]);
+    }
+
+    std::vector<NxVec3> points(vertexCount), normals(vertexCount);
+    for (uint32_t i = 0; i < vertexCount; ++i)
+        points[i].set(positions[i].x, positions[i].y, positions[i].z);
+    NxGetUtilLib()->NxCreateSmoothVertexNormals(inputIndexCount / 3, vertexCount, points.data(), nullptr, input,
+                                                normals.data(), false);
+
+    vertices.Reset(VF_TEX1TG);
+    if (!vertices.SetCount(int(vertexTotal), true)) {
+        indices.clear();
+        indexCount = sideCapacity = vertexTotal = drawnVertexCount = 0;
+        return false;
+    }
+    std::memset(vertices.data, 0, size_t(vertexTotal) * size_t(vertices.GetStride()));
+    for (uint32_t j = 0; j < vertexCount; ++j) {
+        const V3D n(normals[j].x, normals[j].y, normals[j].z);
+        for (uint32_t slot : {j, sideCapacity + j}) {
+            PutV3D(vertices.GetElement(VE_POSITION, int(slot)), positions[j]);
+            PutV3D(vertices.GetElement(VE_NORMAL, int(slot)), slot == j ? n : V3D(-n.x, -n.y, -n.z));
+            if (uint8_t* uv = vertices.GetElement(VE_TEX0, int(slot)))
+                std::memcpy(uv, uvs + size_t(j) * 2, sizeof(float) * 2);
+        }
+    }
+    // Reserve slots copy vertex 0's place and mapping, normal unturned on both sides.
+    for (uint32_t j = vertexCount; j < sideCapacity; ++j)
+        for (uint32_t slot : {j, sideCapacity + j}) {
+            PutV3D(vertices.GetElement(VE_POSITION, int(slot)), positions[0]);
+            PutV3D(vertices.GetElement(VE_NORMAL, int(slot)), V3D(normals[0].x, normals[0].y, normals[0].z));
+            if (uint8_t* uv = vertices.GetElement(VE_TEX0, int(slot)))
+                std::memcpy(uv, uvs, sizeof(float) * 2);
+        }
+    vertices.ComputeTangents(indices.data(), int(indexCount / 3));
+    // The back half of the index array names front slots only, so the back
+    // copies borrow their twin's tangent (not its sign).
+    const int tangentSize = sizeof(float) * 3;
+    for (uint32_t i = 0; i < vertexCount; ++i) {
+        const uint8_t* from = vertices.GetElement(VE_TANGENT, int(i));
+        uint8_t* to = vertices.GetElement(VE_TANGENT, int(sideCapacity + i));
+        if (from && to)
+            std::memcpy(to, from, tangentSize);
+    }
+    vertices.Pack();
+    fvf = int32_t(vertices.GetFVF());
+    stride = vertices.GetStride();
+    material = mat;
+    return true;
+}
+
+bool CCloth::IsValid() const {
+    return vertices.count > 0 && indexCount != 0 && !indices.empty() && material != nullptr;
+}
+
+bool CCloth::CreateBuffers() {
+    if (vertices.count <= 0 || indices.empty())
+        return false;
+    if (vertexBuffer || indexBuffer)
+        InvalidateDeviceObjects();
+    CVertexList list;
+    list.vertices = vertices.data;
+    list.stride = uint32_t(stride);
+    list.count = uint32_t(vertices.count);
+    list.fvf = uint32_t(fvf);
+    vertexBuffer = new (MemAlloc(sizeof(CVertexBufferD3D), "PhysX/Cloth", __LINE__, MEMORY_TYPE_RenderResource))
+        CVertexBufferD3D();
+    indexBuffer =
+        new (MemAlloc(sizeof(CIndexBufferD3D), "PhysX/Cloth", __LINE__, MEMORY_TYPE_RenderResource)) CIndexBufferD3D();
+    if (!vertexBuffer->CreateFromVertexList(list, true) ||
+        !indexBuffer->CreateFromIndexList(indices.data(), indexCount, true)) {
+        DebugPrintf("ERROR : CCloth: device buffers could not be made\n");
+        InvalidateDeviceObjects();
+        return false;
+    }
+    return true;
+}
+
+void CCloth::InvalidateDeviceObjects() {
+    FreeBuffer(vertexBuffer);
+    FreeBuffer(indexBuffer);
+}
+
+void CCloth::Update(uint32_t count, const float* positions, const uint32_t* current) {
+    if (count == 0) {
+        drawnVertexCount = 0;
+        return;
+    }
+    if (!positions || !current || !vertexBuffer || !indexBuffer) {
+        DebugPrintf("ERROR : CCloth::Update: no positions, indices or buffers\n");
+        return;
+    }
+    if (count > sideCapacity) {
+        DebugPrintf("WARNING : CCloth::Update: %u vertices cut to the %u slots of a side\n", count, sideCapacity);
+        count = sideCapacity;
+    }
+    void* vertexData = nullptr;
+    void* indexData = nullptr;
+    const bool vertexLocked = vertexBuffer->Lock(0, 0, &vertexData, true);
+    const bool indexLocked = indexBuffer->Lock(0, 0, &indexData, true);
+    if (vertexLocked && indexLocked && vertexData && indexData) {
+        uint16_t* out = static_cast<uint16_t*>(indexData);
+        const uint32_t half = indexCount / 2;
+        bool outside = false;
+        for (uint32_t t = 0; t < half; t += 3) {
+            uint16_t tri[3];
+            bool inside = true;
+            for (int k = 0; k < 3; ++k) {
+                tri[k] = uint16_t(current[t + k] & 0xFFFF);
+                inside = inside && tri[k] < sideCapacity;
+            }
+            // A corner beyond the slots would read another side's (or no) vertex.
+            if (!inside) {
+                outside = true;
+                tri[0] = tri[1] = tri[2] = 0;
+            }
+            out[t] = tri[0], out[t + 1] = tri[1], out[t + 2] = tri[2];
+            out[half + t] = tri[1], out[half + t + 1] = tri[0], out[half + t + 2] = tri[2];
+        }
+        if (outside)
+            DebugPrintf("WARNING : CCloth::Update: triangles beyond the %u vertex slots ignored\n", sideCapacity);
+        uint8_t* bytes = static_cast<uint8_t*>(vertexData);
+        std::memcpy(bytes, vertices.data, size_t(vertices.count) * size_t(stride));
+        const int at = GetVertexElementOffset(vertices.kind, VE_POSITION);
+        for (uint32_t j = 0; j < count && at >= 0; ++j) {
+            std::memcpy(bytes + size_t(j) * size_t(stride) + at, positions + size_t(j) * 3, sizeof(float) * 3);
+            std::memcpy(bytes + size_t(sideCapacity + j) * size_t(stride) + at, positions + size_t(j) * 3,
+                        sizeof(float) * 3);
+        }
+        drawnVertexCount = count;
+    }
+    if (vertexLocked)
+        vertexBuffer->Unlock();
+    if (indexLocked)
+        indexBuffer->Unlock();
+}
+
+void CCloth::Render(CNodoR* entry) {
+    (void)entry;
+    if (drawnVertexCount == 0)
+        return;
+    CRenderPipeline_Fixed& pipeline = GetFixedPipeline();
+    if (!pipeline.AcceptModel(entry) || !pipeline.AcceptPart(nullptr) || !pipeline.AcceptMaterial())
+        return;
+    ApplyMaterial(material);
+    SetWorldMatrix(M4D());
+    pipeline.ApplyTransforms();
+    ++FrameStats().drawCalls;
+    if (!g_pRenderStateCache || !vertexBuffer || !indexBuffer)
+        return;
+    const uint32_t triangles = indexCount / 6;
+    pipeline.DrawIndexed(vertexBuffer, indexBuffer, uint32_t(fvf), uint32_t(stride), 0, drawnVertexCount, 0, triangles);
+    pipeline.DrawIndexed(vertexBuffer, indexBuffer, uint32_t(fvf), uint32_t(stride), int32_t(sideCapacity),
+                         drawnVertexCount, indexCount / 2, triangles);
+}

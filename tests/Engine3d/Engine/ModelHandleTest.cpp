@@ -1,0 +1,419 @@
+// The model handle over sample files: level-of-detail loading by the file
+// template, the LOD group factor, animation adding, frame conversion, channel
+// updates with root motion, module-group rolls and the checks on every index
+// a script can hand in.
+#include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/NodoR.h"
+#include "Engine3d/Engine/animacion/AnimPlayer.h"
+#include "Engine3d/Engine/tools/M3DSamples.h"
+#include "Engine3d/Render/ModelFXSet.h"
+#include "Engine3d/Util/LooseDataFolder.h"
+#include "Main/Debug/DebugOutput.h"
+#include "ModelKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+namespace {
+
+const char* kChest = "Models/Props/Chest/Chest.M3D";
+const char* kWalker = "Models/Characters/Walker/Walker.M3D";
+
+std::string& Log() {
+    static std::string text;
+    return text;
+}
+void Sink(DebugChannel, const char* text, void*) {
+    Log() += text;
+}
+
+struct HandleTest : ::testing::Test {
+    LooseDataFolder folder;
+    ManagerReset reset;
+    ModelVisVars saved = GetModelVisVars();
+
+    void SetUp() override {
+        m3dw::WriteSampleData(".");
+        Log().clear();
+        SetDebugSink(Sink, nullptr);
+    }
+    void TearDown() override {
+        SetDebugSink(nullptr, nullptr);
+        GetModelVisVars() = saved;
+    }
+    // The scene caches would otherwise outlive an ini rewritten within the same second.
+    static void WriteText(const std::string& path, const std::string& text) {
+        std::ofstream(path) << text;
+        for (const char* cache : {"Models/Props/Chest/Chest.SM3", "Models/Characters/Walker/Walker.SM3",
+                                  "Models/Characters/Walker/Walk.CM3"})
+            std::remove(cache);
+        for (int i = 1; i <= 14; ++i)
+            std::remove(("Models/Props/Chest/Chest.LOD" + std::to_string(i) + ".SM3").c_str());
+    }
+    static bool Logged(const char* fragment) { return Log().find(fragment) != std::string::npos; }
+    // The chest's ini replaced, and copies of the chest as LOD files 1..count.
+    static void ChestWith(const std::string& modelSection, int lodFiles, const std::string& extra = "") {
+        WriteText("Models/Props/Chest/Chest.INI", "[Model]\n" + modelSection + extra);
+        const std::string bytes = FileBytes("Models/Props/Chest/Chest.M3D");
+        for (int i = 1; i <= lodFiles; ++i)
+            WriteFileBytes("Models/Props/Chest/Chest.LOD" + std::to_string(i) + ".M3D", bytes);
+    }
+};
+
+TEST_F(HandleTest, LevelOfDetailFilesFollowTheMinimumAndTheCount) {
+    struct Case {
+        int lodNum, minimum;
+        std::vector<int> files;
+    };
+    const Case cases[] = {{3, 1, {1, 2, 3}}, {3, 3, {3}}, {0, 1, {}}, {14, 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}};
+    for (const Case& c : cases) {
+        ChestWith("LOD_Group=Default\nLOD_Num=" + std::to_string(c.lodNum) + "\n", 14);
+        GetModelVisVars().R_LoadModelLODMin = c.minimum;
+        CModeloHandle h;
+        h.Load(kChest);
+        ASSERT_NE(h.GetModel(), nullptr);
+        CModelo* m = h.GetModel();
+        ASSERT_EQ(m->lodCount, int(c.files.size())) << "LOD_Num " << c.lodNum << " min " << c.minimum;
+        for (size_t i = 0; i < c.files.size(); ++i) {
+            ASSERT_NE(m->lods[i], nullptr);
+            EXPECT_EQ(std::string(m->lods[i]->name.c_str()), "Chest.LOD" + std::to_string(c.files[i]) + ".M3D");
+            EXPECT_FALSE(m->lods[i]->visible);
+        }
+        h.Release(true);
+    }
+}
+
+TEST_F(HandleTest, LodGroupFactor) {
+    GetModelVisVars().R_CoefMLODDefault = 2.0f;
+    struct Case {
+        const char* model;
+        float unit;
+        bool warned;
+    };
+    const Case cases[] = {{"LOD_Num=1\n", 2.0f, true},
+                          {"LOD_Num=1\nLOD_Group=default\nLOD_Mult=3\n", 6.0f, false},
+                          {"LOD_Num=1\nLOD_Group=Trees\n", 1.0f, false},
+                          {"", 2.0f, false}};
+    for (const Case& c : cases) {
+        ChestWith(c.model, 1);
+        Log().clear();
+        CModeloHandle h(kChest);
+        ASSERT_NE(h.GetModel(), nullptr);
+        EXPECT_FLOAT_EQ(h.GetModel()->lodUnit, c.unit) << c.model;
+        EXPECT_EQ(Logged("Model without LOD group: Chest.M3D\n"), c.warned) << c.model;
+        h.Release(true);
+    }
+}
+
+TEST_F(HandleTest, AnimationsAddOnceAndConvertFrames) {
+    WriteText("Models/Characters/Walker/Walker.INI", "[Model]\nAnimBaseFPS=30\n");
+    CModeloHandle h(kWalker);
+    ASSERT_NE(h.GetModel(), nullptr);
+    EXPECT_FLOAT_EQ(h.GetAnimBaseRate(), 30.0f);
+    const int walk = h.AddAnimation("Models/Characters/Walker/Walk.M3D");
+    ASSERT_GE(walk, 0);
+    const int count = h.GetAnimationCount();
+    EXPECT_EQ(h.AddAnimation("Models/Characters/Walker/Walk.M3D"), walk);
+    EXPECT_EQ(h.GetAnimationCount(), count);
+    EXPECT_TRUE(Logged("INFO: Animation '"));
+    EXPECT_EQ(h.FindAnimation(h.GetAnimationName(walk)), walk);
+
+    // Rate 15, first frame 0, 11 frames, base rate 30.
+    CAnimPlayer& p = h.GetModel()->GetAnimation(walk)->player;
+    p.frameRate = 15.0f;
+    p.SetRange(0, 11);
+    float t = -1.0f;
+    EXPECT_TRUE(h.FrameToAnimationTime(walk, 10, &t));
+    EXPECT_FLOAT_EQ(t, 5.0f / 15.0f);
+    EXPECT_TRUE(h.FrameToAnimationTime(walk, 40, &t));
+    EXPECT_FLOAT_EQ(t, 10.0f / 15.0f);
+    float duration = 0, rate = 0;
+    int first = -1;
+    EXPECT_TRUE(h.GetAnimationInfo(walk, &duration, &rate, &first));
+    EXPECT_FLOAT_EQ(duration, 10.0f / 15.0f);
+
+    EXPECT_TRUE(h.SetAnimationBlendTime(walk, 0.005f));
+    EXPECT_EQ(p.blendTime, 0.0f);
+    EXPECT_TRUE(h.SetAnimationBlendTime(walk, 0.25f));
+    EXPECT_FLOAT_EQ(p.blendTime, 0.25f);
+
+    // Without a base rate the frame must lie inside the animation.
+    h.Release(true);
+    WriteText("Models/Characters/Walker/Walker.INI", "[Model]\n");
+    CModeloHandle plain(kWalker);
+    const int a = plain.AddAnimation("Models/Characters/Walker/Walk.M3D");
+    CAnimPlayer& q = plain.GetModel()->GetAnimation(a)->player;
+    q.frameRate = 10.0f;
+    q.SetRange(5, 11);
+    EXPECT_TRUE(plain.FrameToAnimationTime(a, 7, &t));
+    EXPECT_FLOAT_EQ(t, 0.2f);
+    EXPECT_FALSE(plain.FrameToAnimationTime(a, 20, &t));
+    EXPECT_FLOAT_EQ(t, 1.0f);
+
+    // A rate of zero fails instead of dividing by it.
+    q.frameRate = 0.0f;
+    t = -1.0f;
+    EXPECT_FALSE(plain.FrameToAnimationTime(a, 7, &t));
+    EXPECT_FALSE(plain.GetAnimationInfo(a, &duration, &rate, &first));
+    EXPECT_FLOAT_EQ(t, -1.0f);
+}
+
+TEST_F(HandleTest, ChannelUpdateGivesRootMotionTurnedByTheExtraRotation) {
+    WriteText("Models/Characters/Walker/Walker.INI", "[Model]\nRootNode=Bip01\n");
+    CModeloHandle h(kWalker);
+    const int walk = h.AddAnimation("Models/Characters/Walker/Walk.M3D");
+    ASSERT_GE(walk, 0);
+    ASSERT_TRUE(h.PlayAnimation(walk, 0));
+    EXPECT_FALSE(h.GetModel()->autoAnimate);
+    EXPECT_FALSE(h.IsChannelDone(0));
+    V3D root;
+    int loops[4] = {-1, -1, -1, -1};
+    h.UpdateAnimation(0.2f, &root, loops, false);
+    const float moved = std::sqrt(root.x * root.x + root.y * root.y + root.z * root.z);
+    EXPECT_GT(moved, 1.0f);
+    EXPECT_EQ(loops[0], 0);
+    EXPECT_EQ(loops[1], 0);
+    float time = 0;
+    EXPECT_TRUE(h.GetChannelTime(0, &time));
+    EXPECT_NEAR(time, 0.2f, 1e-4f);
+    EXPECT_FALSE(h.GetChannelTime(1, &time));
+
+    // The same step a quarter turn around Y keeps its length.
+    h.SetChannelTime(0, 0.0f, false);
+    h.SetExtraRotation(V3D(0, 1.5707964f, 0));
+    V3D turned;
+    h.UpdateAnimationChannel(0, 0.2f, &turned, nullptr, false);
+    EXPECT_NEAR(std::sqrt(turned.x * turned.x + turned.y * turned.y + turned.z * turned.z), moved, 1e-2f);
+
+    // Weights approach their target at the rate; a rate of zero sets at once.
+    EXPECT_TRUE(h.SetChannelWeight(1, 0.0f, 2.0f));
+    h.UpdateAnimationChannel(1, 0.25f, nullptr, nullptr, false);
+    float w = 0;
+    EXPECT_TRUE(h.GetChannelWeight(1, &w));
+    EXPECT_FLOAT_EQ(w, 0.5f);
+    h.SetChannelWeight(1, 0.3f, 0.0f);
+    h.GetChannelWeight(1, &w);
+    EXPECT_FLOAT_EQ(w, 0.3f);
+
+    h.StopAllAnimations();
+    EXPECT_TRUE(h.IsChannelDone(0));
+    h.UpdateAnimationChannel(0, 0.1f, &root, loops, false);
+    EXPECT_EQ(root.x, 0.0f);
+    EXPECT_EQ(loops[0], 0);
+}
+
+TEST_F(HandleTest, BadIndicesAreLoggedAndFail) {
+    CModeloHandle h(kWalker);
+    const int walk = h.AddAnimation("Models/Characters/Walker/Walk.M3D");
+    Log().clear();
+    float f = 0;
+    M4D m;
+    EXPECT_STREQ(h.GetNodeName(h.GetNodeCount()), "");
+    EXPECT_FALSE(h.GetNodeMatrix(&m, -1, nullptr));
+    EXPECT_FALSE(h.SetNodeModifier(999, 1, V3D(1, 0, 0)));
+    EXPECT_EQ(h.AddNodeReference(999), nullptr);
+    h.SetNodeVisible(999, false);
+    EXPECT_FALSE(h.IsNodeVisible(999));
+    EXPECT_FALSE(h.PlayAnimation(walk + 5, 0));
+    EXPECT_FALSE(h.PlayAnimation(walk, 4));
+    EXPECT_FALSE(h.SetAnimationSpeed(-1, 2.0f));
+    EXPECT_FALSE(h.FrameToAnimationTime(walk + 1, 0, &f));
+    EXPECT_FALSE(h.GetChannelWeight(7, &f));
+    EXPECT_FALSE(h.UpdateAnimationChannel(-1, 0.1f, nullptr, nullptr, false));
+    EXPECT_FALSE(h.RunMorphCommand("Morph,9,Smile"));
+    EXPECT_FALSE(h.RunMorphCommand("Blink"));
+    EXPECT_FALSE(h.SetSkinIndex(0));
+    EXPECT_TRUE(Logged("out of range in model 'Walker.M3D'"));
+    EXPECT_TRUE(Logged("channel 4"));
+}
+
+TEST_F(HandleTest, SwitchesAndNodes) {
+    CModeloHandle h(kChest);
+    ASSERT_NE(h.GetModel(), nullptr);
+    EXPECT_TRUE(h.IsShown());
+    h.Hide();
+    EXPECT_FALSE(h.GetModel()->visible);
+    h.Show();
+
+    h.SetLightSlotExcluded(0, true);
+    EXPECT_EQ(h.GetLightSlotMask(), 0u);
+    EXPECT_FALSE(h.IsLightSlotExcluded(0));
+    h.SetLightSlotExcluded(1, true);
+    EXPECT_EQ(h.GetLightSlotMask(), 1u);
+    EXPECT_TRUE(h.IsLightSlotExcluded(1));
+
+    const int lid = h.FindNode("LID");
+    ASSERT_GE(lid, 0);
+    EXPECT_EQ(h.FindNodeWildcard("l?d"), lid);
+    EXPECT_EQ(h.FindNode("Missing"), -1);
+    h.SetNodeVisible(lid, false);
+    EXPECT_TRUE(h.GetModel()->GetEntry(lid)->flags & CNodoR::FLAG_HIDDEN);
+    h.SetNodeDisabled(lid, true);
+    EXPECT_TRUE(h.IsNodeDisabled(lid));
+
+    ASSERT_TRUE(h.SetNodeModifier(lid, 4, V3D(0, 0.5f, 0)));
+    const sNodeModifier* mod = h.GetModel()->GetEntry(lid)->modifier;
+    ASSERT_NE(mod, nullptr);
+    EXPECT_EQ(mod->kind, 2u);
+    EXPECT_FLOAT_EQ(mod->rotations[1].y, 0.5f);
+    EXPECT_FLOAT_EQ(mod->rotations[0].y, 0.0f);
+
+    h.SetPivot(V3D(1, 2, 3), false);
+    EXPECT_EQ(h.GetModel()->pivot.y, -2.0f);
+    h.SetPosition(V3D(0, 0, 0));
+    h.MoveLocalZ(10.0f);
+    EXPECT_NEAR(h.GetPosition().z, 10.0f, 1e-4f);
+}
+
+TEST_F(HandleTest, ModuleGroupRolls) {
+    ChestWith("", 0, "[ModuleGroups]\nMaxGroupNumber=1\nLid=1,0,50\nLock=1,50,100\nBody=2,0,100\n");
+    CModeloHandle h(kChest);
+    ASSERT_NE(h.GetModel(), nullptr);
+    const int lid = h.FindNode("Lid"), lock = h.FindNode("Lock"), body = h.FindNode("Body");
+    // One of the two group-1 modules stays after loading.
+    EXPECT_NE(h.IsNodeDisabled(lid), h.IsNodeDisabled(lock));
+
+    struct Case {
+        int roll;
+        bool lidOff, lockOff;
+    };
+    for (const Case& c : {Case{1, false, true}, Case{50, false, true}, Case{51, true, false}, Case{100, true, false}}) {
+        h.SetNodeDisabled(lid, false);
+        h.SetNodeDisabled(lock, false);
+        EXPECT_TRUE(h.ApplyModuleGroup(1, c.roll));
+        EXPECT_EQ(h.IsNodeDisabled(lid), c.lidOff) << c.roll;
+        EXPECT_EQ(h.IsNodeDisabled(lock), c.lockOff) << c.roll;
+    }
+    // A full range always stays; an empty group visits nothing.
+    for (int roll : {1, 100}) {
+        EXPECT_TRUE(h.ApplyModuleGroup(2, roll));
+        EXPECT_FALSE(h.IsNodeDisabled(body));
+    }
+    EXPECT_FALSE(h.ApplyModuleGroup(3, 10));
+}
+
+TEST_F(HandleTest, EmptyAndMalformedModuleRanges) {
+    ChestWith("", 0, "[ModuleGroups]\nMaxGroupNumber=1\nLid=1,100,100\nLock=1,x\n");
+    CModeloHandle h(kChest);
+    ASSERT_NE(h.GetModel(), nullptr);
+    const int lid = h.FindNode("Lid");
+    // The range 100..100 never holds a roll; the malformed entry ends the group with false.
+    EXPECT_FALSE(h.ApplyModuleGroup(1, 100));
+    EXPECT_TRUE(h.IsNodeDisabled(lid));
+}
+
+TEST_F(HandleTest, ReleaseEmptiesTheHandleAndTheManager) {
+    {
+        CModeloHandle h(kChest);
+        ASSERT_TRUE(h.IsLoaded());
+        EXPECT_NE(FirstManagedModel(), nullptr);
+        h.Release(true);
+        EXPECT_EQ(h.GetModel(), nullptr);
+        EXPECT_TRUE(Logged("Release model: Chest.M3D\n"));
+    }
+    EXPECT_EQ(FirstManagedModel(), nullptr);
+    EXPECT_EQ(LoadedSceneCount(), 0);
+}
+
+TEST_F(HandleTest, LightCopiesClampAndFollowTheBoxRules) {
+    CModeloHandle h(kChest);
+    ASSERT_EQ(h.GetLightCount(), 1);
+    CLuz* light = h.GetLightCopy(0);
+    ASSERT_NE(light, nullptr);
+    char name[32] = "";
+    EXPECT_TRUE(h.GetLightName(0, name, int(sizeof(name))));
+    EXPECT_STRNE(name, "");
+
+    struct Case {
+        void (CModeloHandle::*set)(int, float);
+        float (CModeloHandle::*get)(int) const;
+        float in, out;
+    };
+    const Case cases[] = {
+        {&CModeloHandle::SetLightAttStart, &CModeloHandle::GetLightAttStart, 1.5f, 1.0f},
+        {&CModeloHandle::SetLightAttStart, &CModeloHandle::GetLightAttStart, -2.0f, 0.0f},
+        {&CModeloHandle::SetLightDotAtt, &CModeloHandle::GetLightDotAtt, 0.25f, 0.25f},
+        {&CModeloHandle::SetLightAmbientDotAtt, &CModeloHandle::GetLightAmbientDotAtt, 7.0f, 1.0f},
+        {&CModeloHandle::SetLightAttDist, &CModeloHandle::GetLightAttDist, -1.0f, 0.0f},
+        {&CModeloHandle::SetLightShadowAttDist, &CModeloHandle::GetLightShadowAttDist, 500.0f, 500.0f},
+        {&CModeloHandle::SetLightShadowMapBias, &CModeloHandle::GetLightShadowMapBias, INFINITY, 3.4028235e38f},
+    };
+    for (const Case& c : cases) {
+        (h.*c.set)(0, c.in);
+        EXPECT_EQ((h.*c.get)(0), c.out) << c.in;
+    }
+
+    int id = 0;
+    for (const auto& p : {std::make_pair(0, 1), std::make_pair(250, 100), std::make_pair(42, 42)}) {
+        h.SetLightProjection(0, true, p.first);
+        EXPECT_TRUE(h.GetLightProjection(0, &id));
+        EXPECT_EQ(id, p.second);
+    }
+
+    // Kinds: sky spot, box, spot, omni; no number clears the sky byte.
+    h.SetLightKind(0, 3);
+    EXPECT_EQ(h.GetLightKind(0), 3);
+    h.SetLightKind(0, 2);
+    EXPECT_EQ(h.GetLightKind(0), 2);
+    EXPECT_EQ(light->kind, CLuz::KIND_OMNI);
+    h.SetLightRange(0, 5.0f, 50.0f);
+    float start = -1, range = -1;
+    h.GetLightRange(0, &start, &range);
+    EXPECT_NE(range, 50.0f);
+    h.SetLightBoxSize(0, V3D(2, 0, 0));
+    h.GetLightRange(0, &start, &range);
+    EXPECT_FLOAT_EQ(range, 1.0f);
+    h.SetLightKind(0, 1);
+    EXPECT_EQ(h.GetLightKind(0), 3);
+
+    const float rgb[3] = {1.0f, 0.5f, 2.0f};
+    h.SetLightColor(0, rgb, 3.0f);
+    EXPECT_EQ(light->tint.rgba[1], 128);
+    EXPECT_EQ(light->tint.rgba[2], 255);
+
+    h.EnableLight(0, false);
+    EXPECT_FALSE(h.IsLightEnabled(0));
+    EXPECT_EQ(light->spareByte3, 1);
+
+    // Light numbers are checked like every other index.
+    Log().clear();
+    EXPECT_EQ(h.GetLightCopy(1), nullptr);
+    EXPECT_FALSE(h.IsLightEnabled(-1));
+    h.SetLightAttStart(3, 0.5f);
+    EXPECT_FALSE(h.CopyLight(0, 5));
+    EXPECT_TRUE(Logged("light 1 out of range in model 'Chest.M3D'"));
+}
+
+TEST_F(HandleTest, NodeCameraPose) {
+    CModeloHandle h(kChest);
+    V3D position(7, 7, 7), angles(7, 7, 7);
+    float fov = 7.0f;
+    EXPECT_FALSE(h.GetNodeCameraPose("NoCamera", &position, &angles, &fov, false));
+    EXPECT_EQ(position.x, 7.0f);
+    EXPECT_EQ(fov, 7.0f);
+    ASSERT_TRUE(h.GetNodeCameraPose("DC_Camera", &position, &angles, &fov, false));
+    M4D m;
+    h.GetNodeMatrix(&m, h.FindNode("DC_Camera"), nullptr);
+    EXPECT_NEAR(position.y, m.GetTranslation().y, 1e-3f);
+    EXPECT_GT(fov, 0.0f);
+    EXPECT_LT(fov, 3.2f);
+}
+
+TEST_F(HandleTest, PresetsStopAtTheCapacity) {
+    WriteText("Models/Props/Chest/Chest.INI", "[Model]\n[Preset:Winter]\n[Other]\n[Preset:Summer]\nTexturePath=summer/\n[Preset:Night]\nTexturePath=night/\n");
+    CName names[2];
+    EXPECT_EQ(ReadModelPresets(kChest, names, 2), 2);
+    EXPECT_STREQ(names[0].c_str(), "Winter");
+    EXPECT_STREQ(names[1].c_str(), "Summer");
+    EXPECT_TRUE(Logged("'Night' left out"));
+    EXPECT_TRUE(Logged("Model Presets (Models/Props/Chest/Chest.M3D): 2\n"));
+    CName one[8];
+    EXPECT_EQ(ReadModelPresets("Models/None/None.M3D", one, 8), 0);
+}
+
+} // namespace

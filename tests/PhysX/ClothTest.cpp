@@ -1,0 +1,253 @@
+// The cloth object: slot layout, back triangles, buffer updates and draws,
+// and the smooth normals of the physics layer it builds on.
+#include "PhysX/Cloth.h"
+
+#include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/RenderDataKit.h"
+#include "Engine3d/Render/RenderStateCache.h"
+#include "Engine3d/Render/SceneFrameState.h"
+#include "Engine3d/Render/VertexBufferD3D.h"
+#include "platform/physx/NxUtilLib.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// A flat n x n grid in the XZ plane, 10 units apart, two triangles a cell.
+struct Grid {
+    std::vector<V3D> positions;
+    std::vector<float> uvs;
+    std::vector<uint16_t> indices;
+    explicit Grid(int n) {
+        for (int z = 0; z < n; ++z)
+            for (int x = 0; x < n; ++x) {
+                positions.push_back(V3D(x * 10.0f, 0.0f, z * 10.0f));
+                uvs.push_back(float(x) / float(n - 1));
+                uvs.push_back(float(z) / float(n - 1));
+            }
+        for (int z = 0; z + 1 < n; ++z)
+            for (int x = 0; x + 1 < n; ++x) {
+                const uint16_t a = uint16_t(z * n + x), b = uint16_t(a + 1), c = uint16_t(a + n), d = uint16_t(c + 1);
+                indices.insert(indices.end(), {a, c, b, b, c, d});
+            }
+    }
+    bool InitCloth(CCloth& cloth, uint32_t factor, CMaterial* material) const {
+        return cloth.Init(factor, uint32_t(positions.size()), uint32_t(indices.size()), positions.data(),
+                          indices.data(), uvs.data(), material);
+    }
+};
+
+void ExpectNear(const V3D& a, const V3D& b) {
+    EXPECT_NEAR(a.x, b.x, 1e-3f);
+    EXPECT_NEAR(a.y, b.y, 1e-3f);
+    EXPECT_NEAR(a.z, b.z, 1e-3f);
+}
+
+TEST(SmoothNormals, SumsFaceNormalsPerVertexAndSkipsBadFaces) {
+    // Two triangles folded 90 degrees along the edge 0-1.
+    const NxVec3 v[4] = {NxVec3(0, 0, 0), NxVec3(1, 0, 0), NxVec3(0, 1, 0), NxVec3(0, 0, 1)};
+    const NxU16 faces[6] = {0, 1, 2, 0, 3, 1};
+    NxVec3 n[4];
+    ASSERT_TRUE(NxGetUtilLib()->NxCreateSmoothVertexNormals(2, 4, v, nullptr, faces, n, false));
+    const float h = 0.70710678f;
+    EXPECT_NEAR(n[0].y, h, 1e-5f);
+    EXPECT_NEAR(n[0].z, h, 1e-5f);
+    EXPECT_NEAR(n[2].z, 1.0f, 1e-5f);
+    EXPECT_NEAR(n[3].y, 1.0f, 1e-5f);
+
+    // 32-bit faces win; flip turns every normal; a face beyond the vertices is skipped.
+    const NxU32 faces32[6] = {0, 1, 2, 0, 1, 9};
+    ASSERT_FALSE(NxGetUtilLib()->NxCreateSmoothVertexNormals(2, 4, v, faces32, faces, n, true));
+    EXPECT_NEAR(n[0].z, -1.0f, 1e-5f);
+    EXPECT_EQ(n[3], NxVec3(0, 0, 0));
+}
+
+TEST(Cloth, SlotsHoldFrontAndTurnedBackCopiesWithReserveSlots) {
+    const Grid grid(10);
+    CMaterial material;
+    CCloth cloth;
+    EXPECT_EQ(cloth.typeCode, uint32_t(OBJ3D_CLOTH));
+    EXPECT_FALSE(cloth.IsValid());
+    ASSERT_TRUE(grid.InitCloth(cloth, 2, &material));
+    EXPECT_TRUE(cloth.IsValid());
+    EXPECT_EQ(cloth.sideCapacity, 200u);
+    EXPECT_EQ(cloth.vertexTotal, 400u);
+    EXPECT_EQ(cloth.vertices.count, 400);
+    EXPECT_EQ(cloth.drawnVertexCount, 100u);
+    EXPECT_EQ(cloth.indexCount, 2 * grid.indices.size());
+    EXPECT_EQ(cloth.stride, cloth.vertices.GetStride());
+
+    // Vertex 5's back copy is slot 205, same place and mapping, normal turned round.
+    ExpectNear(cloth.vertices.GetPosition(205), grid.positions[5]);
+    ExpectNear(cloth.vertices.GetPosition(5), grid.positions[5]);
+    const V3D front = cloth.vertices.GetNormal(5), back = cloth.vertices.GetNormal(205);
+    EXPECT_NEAR(std::fabs(front.y), 1.0f, 1e-3f);
+    ExpectNear(back, V3D(-front.x, -front.y, -front.z));
+    float u, v, bu, bv;
+    cloth.vertices.GetUV(5, &u, &v);
+    cloth.vertices.GetUV(205, &bu, &bv);
+    EXPECT_NEAR(u, grid.uvs[10], 1e-3f);
+    EXPECT_NEAR(bu, u, 1e-3f);
+    EXPECT_NEAR(bv, v, 1e-3f);
+    // Reserve slots of both sides copy vertex 0, normal unturned.
+    for (int slot : {100, 199, 300, 399}) {
+        ExpectNear(cloth.vertices.GetPosition(slot), grid.positions[0]);
+        ExpectNear(cloth.vertices.GetNormal(slot), cloth.vertices.GetNormal(0));
+    }
+    // Back triangles swap their first two corners.
+    const size_t half = grid.indices.size();
+    for (size_t t = 0; t < half; t += 3) {
+        EXPECT_EQ(cloth.indices[half + t], grid.indices[t + 1]);
+        EXPECT_EQ(cloth.indices[half + t + 1], grid.indices[t]);
+        EXPECT_EQ(cloth.indices[half + t + 2], grid.indices[t + 2]);
+    }
+}
+
+TEST(Cloth, RefusesInputThatCannotMakeACloth) {
+    const Grid grid(3);
+    CMaterial material;
+    std::vector<uint16_t> beyond = grid.indices;
+    beyond[4] = 9;
+    struct Case {
+        const char* what;
+        uint32_t factor, vertices, indices;
+        const uint16_t* list;
+    } cases[] = {
+        {"factor 0", 0, 9, uint32_t(grid.indices.size()), grid.indices.data()},
+        {"no vertices", 2, 0, uint32_t(grid.indices.size()), grid.indices.data()},
+        {"partial triangle", 2, 9, 4, grid.indices.data()},
+        {"index beyond the vertices", 2, 9, uint32_t(beyond.size()), beyond.data()},
+        {"no indices", 2, 9, 6, nullptr},
+    };
+    for (const Case& c : cases) {
+        CCloth cloth;
+        EXPECT_FALSE(
+            cloth.Init(c.factor, c.vertices, c.indices, grid.positions.data(), c.list, grid.uvs.data(), &material))
+            << c.what;
+        EXPECT_FALSE(cloth.IsValid()) << c.what;
+        EXPECT_EQ(cloth.vertices.count, 0) << c.what;
+    }
+    CCloth noMaterial;
+    EXPECT_TRUE(grid.InitCloth(noMaterial, 2, nullptr));
+    EXPECT_FALSE(noMaterial.IsValid());
+}
+
+struct ClothDevice : RenderDataTest {
+    const Grid grid{3};
+    CMaterial material;
+    CCloth cloth;
+    CRenderStateCache* cache = nullptr;
+
+    void SetUp() override {
+        RenderDataTest::SetUp();
+        UseRecordingDevice();
+        cache = new CRenderStateCache(device);
+        g_pRenderStateCache = cache;
+        cache->Reset(true);
+        ASSERT_TRUE(grid.InitCloth(cloth, 2, &material));
+        cloth.RestoreDeviceObjects();
+        ASSERT_NE(cloth.vertexBuffer, nullptr);
+        ASSERT_NE(cloth.indexBuffer, nullptr);
+        EXPECT_TRUE(cloth.vertexBuffer->IsDynamic());
+        EXPECT_TRUE(cloth.indexBuffer->IsDynamic());
+    }
+    void TearDown() override {
+        cloth.InvalidateDeviceObjects();
+        g_pRenderStateCache = nullptr;
+        delete cache;
+        RenderDataTest::TearDown();
+    }
+    std::vector<uint8_t> VertexBytes() {
+        void* data = nullptr;
+        EXPECT_TRUE(cloth.vertexBuffer->Lock(0, 0, &data, false));
+        std::vector<uint8_t> bytes(static_cast<uint8_t*>(data),
+                                   static_cast<uint8_t*>(data) + size_t(cloth.vertexTotal) * cloth.stride);
+        cloth.vertexBuffer->Unlock();
+        return bytes;
+    }
+    std::vector<uint16_t> IndexList() {
+        void* data = nullptr;
+        EXPECT_TRUE(cloth.indexBuffer->Lock(0, 0, &data, false));
+        std::vector<uint16_t> list(static_cast<uint16_t*>(data), static_cast<uint16_t*>(data) + cloth.indexCount);
+        cloth.indexBuffer->Unlock();
+        return list;
+    }
+    V3D PositionAt(const std::vector<uint8_t>& bytes, uint32_t slot) {
+        float p[3];
+        std::memcpy(p, bytes.data() + size_t(slot) * cloth.stride, sizeof(p));
+        return V3D(p[0], p[1], p[2]);
+    }
+};
+
+TEST_F(ClothDevice, UpdateMovesPositionsOnBothSidesAndRewritesTriangles) {
+    const std::vector<uint8_t> before = VertexBytes();
+    std::vector<float> moved;
+    for (const V3D& p : grid.positions)
+        moved.insert(moved.end(), {p.x, p.y - 5.0f, p.z});
+    // The simulation's list: one triangle, its upper bits ignored.
+    std::vector<uint32_t> current(grid.indices.size(), 0);
+    current[0] = 0x10003, current[1] = 7, current[2] = 8;
+    cloth.Update(9, moved.data(), current.data());
+    EXPECT_EQ(cloth.drawnVertexCount, 9u);
+
+    const std::vector<uint8_t> after = VertexBytes();
+    for (uint32_t j = 0; j < 9; ++j) {
+        ExpectNear(PositionAt(after, j), V3D(grid.positions[j].x, -5.0f, grid.positions[j].z));
+        ExpectNear(PositionAt(after, cloth.sideCapacity + j), PositionAt(after, j));
+        // Everything past the position is as Init left it.
+        EXPECT_EQ(0, std::memcmp(after.data() + j * cloth.stride + 12, before.data() + j * cloth.stride + 12,
+                                 size_t(cloth.stride) - 12));
+    }
+    ExpectNear(PositionAt(after, 12), grid.positions[0]); // reserve slot untouched
+    const std::vector<uint16_t> list = IndexList();
+    const uint32_t half = cloth.indexCount / 2;
+    EXPECT_EQ(std::vector<uint16_t>(list.begin(), list.begin() + 3), (std::vector<uint16_t>{3, 7, 8}));
+    EXPECT_EQ(std::vector<uint16_t>(list.begin() + half, list.begin() + half + 3), (std::vector<uint16_t>{7, 3, 8}));
+
+    // Count 0 draws nothing until the next update with vertices.
+    cloth.Update(0, nullptr, nullptr);
+    EXPECT_EQ(cloth.drawnVertexCount, 0u);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    cloth.Render(nullptr);
+    device->EndScene();
+    EXPECT_TRUE(GetRecordingControl(device)->Draws().empty());
+    cloth.Update(4, moved.data(), current.data());
+    EXPECT_EQ(cloth.drawnVertexCount, 4u);
+}
+
+TEST_F(ClothDevice, UpdateCapsTheCountAndDropsTrianglesBeyondTheSlots) {
+    std::vector<float> moved(size_t(cloth.sideCapacity + 5) * 3, 1.0f);
+    std::vector<uint32_t> current(cloth.indexCount / 2, 1);
+    current[3] = cloth.sideCapacity; // beyond every front slot
+    log.clear();
+    cloth.Update(cloth.sideCapacity + 5, moved.data(), current.data());
+    EXPECT_EQ(cloth.drawnVertexCount, cloth.sideCapacity);
+    EXPECT_TRUE(Logged("cut to the 18 slots"));
+    EXPECT_TRUE(Logged("beyond the 18 vertex slots"));
+    const std::vector<uint16_t> list = IndexList();
+    EXPECT_EQ(list[0], 1);
+    EXPECT_EQ(list[3] + list[4] + list[5], 0);
+    ExpectNear(PositionAt(VertexBytes(), 2 * cloth.sideCapacity - 1), V3D(1, 1, 1));
+}
+
+TEST_F(ClothDevice, RenderDrawsFrontThenBackFromOneBufferPair) {
+    const int calls = FrameStats().drawCalls;
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    cloth.Render(nullptr);
+    device->EndScene();
+    EXPECT_EQ(FrameStats().drawCalls, calls + 1);
+    const std::vector<RecordedDraw>& draws = GetRecordingControl(device)->Draws();
+    ASSERT_EQ(draws.size(), 2u);
+    const uint32_t triangles = cloth.indexCount / 6;
+    EXPECT_EQ(draws[0].primCount, triangles);
+    EXPECT_EQ(draws[0].baseVertex, 0);
+    EXPECT_EQ(draws[0].startIndex, 0u);
+    EXPECT_EQ(draws[0].numVertices, 9u);
+    EXPECT_EQ(draws[1].primCount, triangles);
+    EXPECT_EQ(draws[1].baseVertex, int32_t(cloth.sideCapacity));
+    EXPECT_EQ(draws[1].startIndex, cloth.indexCount / 2);
+    EXPECT_EQ(draws[1].numVertices, 9u);
+}
+
+} // namespace
