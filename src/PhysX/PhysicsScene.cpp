@@ -256,6 +256,7 @@ void cPhysicsScene::Init(NxPhysicsSDK* sdk, NxScene* scene) {
     m_sdk->setParameter(NX_CCD_EPSILON, 0.01f);
     m_sdk->setParameter(NX_BOUNCE_THRESHOLD, -35.0f);
     m_scene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ON_START_TOUCH);
+    InstallContactCallbacks(m_scene);
     m_scene->setTiming(kStep, 3, NX_TIMESTEP_FIXED);
     if (NxMaterial* standard = m_scene->getMaterialFromIndex(0)) {
         standard->setRestitution(0.5f);

@@ -65,6 +65,7 @@
 #include "Main/App/Menu.h"
 #include "character/WalkChar/WalkCharEntity.h"
 #include "PhysX/PhysicsScene.h"
+#include "PhysX/RigidBody.h"
 #include "PhysX/Suelo.h"
 #include "Main/App/WinApp.h"
 #include "World/World.h"
@@ -392,6 +393,7 @@ void InstallLandedServices() {
     // the world's services above it: cameras, physics, the menu
     RegisterCameraEntities();
     InstallPhysicsWorldServices();
+    RegisterRigidBodyClasses();
     InstallMapCollisionLevelHooks();
     SetM3DSurfaceLookup(&FindSurfaceIndex); // material surface names of scene files
     WorldServices().menuUp = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
