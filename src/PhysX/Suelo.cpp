@@ -97,12 +97,12 @@ float CollisionEpsilon() {
     return GetEngineSwitches().collisionTolerance;
 }
 
-bool PointInTriangleSameSide(const V3D& p, const V3D& a, const V3D& b, const V3D& c) {
+bool PointInTriangleSameSide(const V3D& p, const V3D& a, const V3D& b, const V3D& c, bool zeroVectorRule) {
     V3D e1 = Cross(p - a, b - a);
     V3D e2 = Cross(p - b, c - b);
     V3D e3 = Cross(p - c, a - c);
     float d12 = Dot(e1, e2);
-    if (d12 == 0.0f && e1.x == 0.0f && e1.y == 0.0f && e1.z == 0.0f)
+    if (zeroVectorRule && d12 == 0.0f && e1.x == 0.0f && e1.y == 0.0f && e1.z == 0.0f)
         return Dot(e3, e2) >= 0.0f;
     return d12 >= 0.0f && Dot(e1, e3) >= 0.0f;
 }
@@ -202,7 +202,9 @@ void CQuadGrid::Setup(const V3D& boxMin, const V3D& boxMax, int triangleCount, f
 // CSuelo ------------------------------------------------------------------------
 
 CSuelo::CSuelo() {
-    g_collisionVersion = 1;
+    // Never back to an earlier value: a hit cache kept from another level (or
+    // from before a Clear) must not name a node that is gone.
+    ++g_collisionVersion;
     for (auto& box : kindBoxes)
         box[0] = box[1] = V3D();
 }
@@ -212,6 +214,7 @@ CSuelo::~CSuelo() {
 }
 
 void CSuelo::Clear() {
+    ++g_collisionVersion;
     for (sCollisionQuad*& head : grid.cells) {
         while (head) {
             sCollisionQuad* next = head->next;

@@ -13,6 +13,7 @@
 
 #include "Global/Math/Vector.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -80,6 +81,24 @@ struct sCollisionQuad {
 // Sector slots 0..128: slot 0 holds faces without a sector.
 constexpr int kCollisionSectorSlots = 129;
 
+// A segment prepared for the fast cell walk; the walk record of the visibility
+// query adds its own fields after these.
+struct sGridSegment {
+    V3D start, end;
+    int32_t filter = 0;
+    float limit = 0;
+    float invDeltaX = 3.4028235e38f; // 1 / (start x - end x)
+    float invDeltaZ = 3.4028235e38f;
+    void Prepare(const V3D& a, const V3D& b);
+};
+
+// Where the last hit of one ray source was; valid while its version is current.
+struct sSegmentHitCache {
+    int32_t version = 0;
+    int32_t index = 0; // in the node's triangle list
+    sCollisionQuad* node = nullptr;
+};
+
 struct CQuadGrid {
     int32_t meshIdCounter = 0;
     sCollisionMesh meshes[3][kCollisionSectorSlots]; // kind 1, 2, 3 by sector slot
@@ -96,6 +115,14 @@ struct CQuadGrid {
     // Sizes the grid; a box without triangles gives an empty grid.
     void Setup(const V3D& boxMin, const V3D& boxMax, int triangleCount, float quadSize, const V3D& sizingMin,
                const V3D& sizingMax);
+
+    // Cell walks. Indices outside the grid are returned and stepped like any
+    // other; callers test them. A step reports false when the segment ends
+    // in the cell (fraction 1, or 2 for the fast walk).
+    void CellOfPoint(float x, float z, int* column, int* row) const;
+    bool StepCell(int* column, int* row, const V3D& start, const V3D& end, float* fraction) const;
+    bool StepCellFast(const sGridSegment& segment, int* column, int* row, float* fraction) const;
+    bool InGrid(int column, int row) const { return column >= 0 && row >= 0 && column < columns && row < rows; }
 };
 
 // The level's sectors as the map collision sees them: names, out flags and
@@ -160,6 +187,27 @@ public:
     sCollisionQuad* GetGridCell(float x, float z);
     sCollisionQuad* GetGridCellAt(int column, int row);
 
+    // Segment queries. Kind 0 hits everything but flag 0x1; kind 1 leaves out
+    // scene and alpha-tested faces; kind 2 only meshes added with an id.
+    // Without a hit point they answer at the first hit, else the nearest.
+    bool LineTest(const V3D& a, const V3D& b, V3D* hit, sSegmentHitCache* cache, int kind);
+    bool LineTestHybrid(const V3D& a, const V3D& b, V3D* hit, sSegmentHitCache* cache);
+    // Visibility rays; safe on several threads at once (touches no triangle).
+    bool CheckSegment(const V3D& a, const V3D& b, V3D* hit, float backTolerance, sSegmentHitCache* cache,
+                      uint32_t flagMask);
+    bool CheckSegmentValue(const V3D& a, const V3D& b, V3D* hit, float backTolerance, sSegmentHitCache* cache,
+                           float* value, uint32_t flagMask);
+
+    // Sphere and box queries; they hit the level geometry too. Outs may be
+    // null; with none asked for, the first contact answers.
+    bool SphereContact(const V3D& a, const V3D& b, float radius, V3D* position, V3D* contact, V3D* normal);
+    bool SphereContact2D(const V3D& a, const V3D& b, float radius, V3D* position, V3D* contact, V3D* normal);
+    bool SweepSphere(const V3D& a, const V3D& b, float radius, V3D* position, V3D* position2, V3D* direction);
+    bool BoxOverlap(const V3D& position, const V3D& minOffset, const V3D& maxOffset);
+
+    // One frame of the development view ("ShowMapCollision" and friends).
+    void DrawDebug();
+
     // The bytes the map collision holds (meshes, nodes and cells).
     size_t MemoryHeld() const;
     // Node helpers shared with the cache reader.
@@ -177,7 +225,8 @@ public:
     V3D sizingBox[2];
     V3D thirdBox[2];
     CQuadGrid grid;
-    int32_t hitCacheHits = 0, hitCacheMisses = 0;
+    std::atomic<int32_t> hitCacheHits{0}, hitCacheMisses{0};
+    std::atomic<int32_t> segmentQueries{0}; // visibility rays, counted apart from the stamp
     int32_t changeCounters[3] = {0, 0, 0};
 
     uint32_t queryStamp = 0;
@@ -188,6 +237,7 @@ public:
     sCollisionSectors sectors;
 
 private:
+    bool LineWalk(const V3D& a, const V3D& b, V3D* hit, sSegmentHitCache* cache, int kind, bool hybrid);
     void MeshChanged();
     void CellRange(const V3D& boxMin, const V3D& boxMax, int* c0, int* c1, int* r0, int* r1) const;
 };
@@ -199,7 +249,11 @@ float CollisionEpsilon();
 
 bool TriangleTouchesBox(const V3D& boxMin, const V3D& boxMax, const sCollisionTri& tri, const V3D* vertices);
 // The same-side test of a point against a triangle (edges included).
-bool PointInTriangleSameSide(const V3D& p, const V3D& a, const V3D& b, const V3D& c);
+// The visibility rays leave out the zero-vector rule.
+bool PointInTriangleSameSide(const V3D& p, const V3D& a, const V3D& b, const V3D& c, bool zeroVectorRule = true);
+
+// A segment against the current physics scene; the hit point out starts at b.
+bool PhysicsSegmentTest(uint32_t groupMask, const V3D& a, const V3D& b, V3D* hit, V3D* normal);
 
 // The face tag of the all-collision mesh: flags, sector slot, surface.
 inline uint32_t MakeTriangleCode(uint32_t flags, int slot, int surface) {
@@ -220,6 +274,20 @@ struct MapCollisionVars {
     int MapTriCacheRecalc = 0;
 };
 MapCollisionVars& GetMapCollisionVars();
+
+// The development view's settings.
+struct MapDebugVars {
+    int ShowMapCollision = 0;
+    int ShowMapSector = 10;
+    int ShowMapMask = 0;
+    int ShowMapSolid = 0;
+    int ShowMapAlpha = 0;
+    int ShowMapQuads = 0;
+    float ShowMapQDist = 0.0f;
+    int ShowMapQSector = -2;
+    int AnalizeQuads = 0;
+};
+MapDebugVars& GetMapDebugVars();
 
 // Installs the level loader's calls into the map collision.
 void InstallMapCollisionLevelHooks();

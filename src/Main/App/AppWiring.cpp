@@ -64,6 +64,7 @@
 #include "Entities/Camera/PlayerPortalTest.h"
 #include "Main/App/Menu.h"
 #include "character/WalkChar/WalkCharEntity.h"
+#include "PhysX/CheckLineJobs.h"
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/RigidBody.h"
 #include "PhysX/Suelo.h"
@@ -561,4 +562,6 @@ void InstallLandedServices() {
             GetApp()->EndLoadingScreen();
     };
     game.buildFont = [](const char* name, int width, int height) { BuildFontCommand(name, width, height); };
+    game.buildMapBegin = BeginMapBuildJobs;
+    game.buildMapEnd = EndMapBuildJobs;
 }
