@@ -10,6 +10,7 @@
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/RigidBody.h"
 
+#include "Engine3d/Engine/LevelWorld.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "RatioReporter.h"
 #include "World/World.h"
