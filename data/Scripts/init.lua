@@ -478,6 +478,61 @@ local function loadWalkerClass()
           ", sound " .. tostring(cls:GetSoundRes(1)))
 end
 
+-- A stack of five physics boxes with three balls dropped on it. Bodies
+-- start asleep, so each is woken; each resting place goes to the log once
+-- that body sleeps again.
+local stackNames = {}
+local stackAsleep = {}
+
+function init.WatchBoxStack()
+    local moving = 0
+    for _, name in ipairs(stackNames) do
+        local body = Game.GetEntity(name)
+        if body ~= nil and not stackAsleep[name] then
+            if body.Enable == 0 then
+                stackAsleep[name] = true
+                local p = body.Pos
+                print(string.format("Box stack: %s sleeps at (%.0f, %.0f, %.0f)", name, p.x, p.y, p.z))
+            else
+                moving = moving + 1
+            end
+        end
+    end
+    if moving > 0 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "boxstack", "init.WatchBoxStack")
+    else
+        print("Box stack: settled")
+    end
+end
+
+local function buildBoxStack()
+    stackNames, stackAsleep = {}, {}
+    for i = 0, 4 do
+        local name = "StackBox" .. i
+        local box = Game.CreateEntity(name, "PxBoxPhysics", V3D(-800, -474 + 50.5 * i, -800))
+        if box == nil then
+            print("Box stack: this build has no physics bodies")
+            return
+        end
+        box.BoxDimensions = V3D(50, 50, 50)
+        box.Mass = 20
+        box.Enable = 1
+        stackNames[#stackNames + 1] = name
+    end
+    for i = 0, 2 do
+        local name = "StackBall" .. i
+        local ball = Game.CreateEntity(name, "PxSpherePhysics", V3D(-805 + 5 * i, -215 + 30 * i, -800))
+        ball.SphereRadius = 12
+        ball.Mass = 2
+        -- a ball would roll on for ever without a strong damping
+        ball.Damping = 2
+        ball.Enable = 1
+        stackNames[#stackNames + 1] = name
+    end
+    print("Box stack: 5 boxes stacked, 3 balls dropped")
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, "boxstack", "init.WatchBoxStack")
+end
+
 function init.main()
     init.started = true
     loadWalkerClass()
@@ -486,4 +541,5 @@ function init.main()
     print("init.main: " .. levelBanner() .. " level scripts started")
     print("init.main: " .. tostring(Game.GetLangStr("Menu_NewGame")) .. ", visit " .. tostring(countVisit()))
     buildScene()
+    buildBoxStack()
 end

@@ -4,6 +4,7 @@
 #include "PhysX/RigidBody.h"
 
 #include "Engine3d/Render/DebugDraw.h"
+#include "Engine3d/Render/DebugFont.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Quaternion.h"
 #include "Main/Debug/DebugOutput.h"
@@ -301,8 +302,13 @@ void cPxBodyPhysics::UpdateTimers(float step) {
     if (slots.GetCountdown() > 0.0f) {
         PullPositionFromActor(s_stepAccumulator);
         PullOrientationFromActor(s_stepAccumulator);
-        // the previous position (drawn interpolation) is the one the
-        // object entity keeps from its own update
+        // several steps were gathered: draw from where the body was one
+        // period ago rather than from the last slot's start
+        if (step < s_stepAccumulator) {
+            V3D now;
+            GetPosition(&now);
+            SetPreviousPosition(now - slots.GetCurrentPeriod() * GetVelocity());
+        }
     }
     const V3D& k = m_keepingForce;
     if (std::fabs(k.x) >= 0.001f || std::fabs(k.y) >= 0.001f || std::fabs(k.z) >= 0.001f)
@@ -487,10 +493,30 @@ uint32_t cPxBodyPhysics::ShapeColour() const {
 }
 
 void cPxBodyPhysics::DrawName(const V3D& at) const {
-    if (C().ShowPxPhysicsDebugNames == 0)
-        return;
-    // text output in the 3D view comes with the debug font's world printing
-    (void)at;
+    if (C().ShowPxPhysicsDebugNames != 0)
+        DebugFontPrint3D(at, 0xFFFFFFu, "%s", GetName());
+}
+
+void cPxBodyPhysics::PlaceModel(float time) {
+    CModeloHandle& model = GetModel();
+    if (model.IsLoaded() && m_autoDestroy) {
+        if (model.WasRendered()) {
+            m_unseenTime = 0.0f;
+        } else {
+            cWorld* world = GetWorld();
+            m_unseenTime += world ? world->GetTimer().GetDelta() : 0.0f;
+            if (m_unseenTime >= C().AutoDestroyWaitTime) {
+                Delete();
+                // what rested on it must not hang in the air
+                V3D at;
+                GetPosition(&at);
+                if (world)
+                    world->SphereCall(0xF00, at, 1000.0f, "!WakeUpSurroundingObjects", true, 0);
+                return;
+            }
+        }
+    }
+    cWithLifeEntity::PlaceModel(time);
 }
 
 void cPxBodyPhysics::DebugRender() {

@@ -95,6 +95,8 @@ public:
     void InterpolateAngles(bool extrapolate, float fraction) override;
     void SetAngles(const V3D& angles) override;
     void SetMass(float mass) override;
+    // Auto destroy: an unseen body deletes itself after a while.
+    void PlaceModel(float time) override;
 
     // Game-side operations.
     void WakeUp();

@@ -8,9 +8,11 @@
 #include "PhysicsLevelKit.h"
 
 #include "PhysX/RigidBody.h"
+#include "Global/Gvar/Gvar.h"
 #include "World/World.h"
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -497,6 +499,30 @@ TEST_F(Queries, SlidingThroughTheFloorIsPushedUpButNeverSidewaysInTheHorizontalM
     EXPECT_EQ(point, V3D(200, 100, 100));
     EXPECT_TRUE(scene->CheckBox(~0u, V3D(250, 0, 250), V3D(-5, -5, -5), V3D(5, 5, 5)));
     EXPECT_FALSE(scene->CheckBox(~0u, V3D(250, 50, 250), V3D(-5, -5, -5), V3D(5, 5, 5)));
+}
+
+TEST_F(Queries, AnOverlapIsResolvedOutOfTheFloorUnlessTheIterationLimitIsZero) {
+    NxActor* level = GetPhysicsManager()->GetLevelCollisionActor();
+    ASSERT_NE(level, nullptr);
+    ASSERT_GT(level->getNbShapes(), 0u);
+    NxShape* mesh = level->getShapes()[0];
+    V3D point;
+    ASSERT_TRUE(scene->ResolveSphereOverlap(~0u, mesh, V3D(250, 5, 250), 10, &point, false));
+    EXPECT_NEAR(point.y, 11.2f, 0.05f);
+
+    // the world's queries own the setting; a stand-in when they are absent
+    cGvar* limit = FindGvar("c_sldi");
+    std::unique_ptr<cIGvar> own;
+    if (!limit) {
+        own.reset(new cIGvar("c_sldi", 10, 0, ""));
+        limit = own.get();
+    }
+    int saved = 0, zero = 0;
+    limit->AccessInt("Value", &saved, false);
+    limit->AccessInt("Value", &zero, true);
+    point = V3D(1, 2, 3);
+    EXPECT_FALSE(scene->ResolveSphereOverlap(~0u, mesh, V3D(250, 5, 250), 10, &point, false));
+    limit->AccessInt("Value", &saved, true);
 }
 
 } // namespace
