@@ -13,6 +13,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 #include "PhysX/CollisionGroups.h"
+#include "PhysX/RigidBody.h"
 #include "PhysX/EmbeddedActor.h"
 #include "PhysX/StaticActor.h"
 #include "World/World.h"
@@ -560,6 +561,7 @@ void InstallPhysicsWorldServices() {
     s.surfaceName = &GetSurfaceName;
     s.findSurfaceIndex = &FindSurfaceIndex;
     s.physicsAddTwister = &AddTwister;
+    s.playBodyCollisionSound = &PlayImpactSound;
     s.physicsRemoveTwister = &RemoveTwister;
     InstallBodyMotionServices();
     InstallStaticActorServices();

@@ -23,6 +23,7 @@
 #include <cstdint>
 
 class cPhysicsScene;
+class cPxRagdollContainer;
 
 namespace EntityType {
 const uint32_t PxBoxPhysics = 0x44BE6B43;
@@ -124,6 +125,12 @@ public:
     NxCCDSkeleton* GetSavedSkeleton() const { return m_savedSkeleton; }
     uint32_t GetEntityFlags() const { return m_entityFlags; }
     bool IsRagdollPart() const { return m_ragdoll != nullptr; }
+    cPxRagdollContainer* GetRagdoll() const { return m_ragdoll; }
+    void SetRagdoll(cPxRagdollContainer* ragdoll) { m_ragdoll = ragdoll; }
+    float GetDissolveSoundEnd() const { return m_dissolveSoundEnd; }
+    float GetSurfaceHitVolume() const { return m_surfaceHitVolume; }
+    int GetSurfaceHitSoundCount() const { return m_surfaceHitSoundCount; }
+    const char* GetSurfaceHitSound() const { return m_surfaceHitSound.c_str() ? m_surfaceHitSound.c_str() : ""; }
     int GetAttachNodeIndex() const { return m_attachNodeIndex; }
     bool IsDestroyableOnContact() const { return m_destroyableOnContact; }
     float GetMinImpactSpeed() const { return m_minImpactSpeed; }
@@ -163,7 +170,7 @@ protected:
     float m_nextSleepTime = 0.0f;
     float m_unseenTime = 0.0f;
     cBaseScriptType* m_damagePart = nullptr;
-    void* m_ragdoll = nullptr;
+    cPxRagdollContainer* m_ragdoll = nullptr;
     NxActor* m_actor = nullptr;
     V4D m_previousOrientation{0, 0, 0, 1};
     V4D m_currentOrientation{0, 0, 0, 1};
@@ -294,3 +301,8 @@ sRigidBodyConfig& RigidBodyConfig();
 
 // Registers the four kinds with the world's creation by type hash.
 void RegisterRigidBodyClasses();
+
+// The impact sound of a rigid body hitting another living entity (or none:
+// the level) at a contact point; installed as the world's body collision
+// sound by the physics services.
+void PlayImpactSound(cEntity* first, cEntity* second, const V3D& point);
