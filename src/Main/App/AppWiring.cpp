@@ -66,6 +66,7 @@
 #include "character/WalkChar/WalkCharEntity.h"
 #include "PhysX/CheckLineJobs.h"
 #include "PhysX/PhysicsScene.h"
+#include "PhysX/DynamicElement.h"
 #include "PhysX/RigidBody.h"
 #include "PhysX/Suelo.h"
 #include "Main/App/WinApp.h"
@@ -395,6 +396,7 @@ void InstallLandedServices() {
     RegisterCameraEntities();
     InstallPhysicsWorldServices();
     RegisterRigidBodyClasses();
+    RegisterDynamicElementClass();
     InstallMapCollisionLevelHooks();
     SetM3DSurfaceLookup(&FindSurfaceIndex); // material surface names of scene files
     WorldServices().menuUp = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
