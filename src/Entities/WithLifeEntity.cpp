@@ -283,6 +283,10 @@ void cWithLifeEntity::LoopSoundFade(float step) {
 
 // Collision damage.
 
+bool cWithLifeEntity::HasOnDeathHandler() const {
+    return m_onDeath.IsSet();
+}
+
 void cWithLifeEntity::OnCollision(cWithLifeEntity* other, const void* contact) {
     const V3D rel = other ? other->GetVelocity() - GetVelocity() : GetVelocity();
     const double v = double(rel.Length());

@@ -13,6 +13,7 @@
 #include "PhysX/SurfaceTable.h"
 #include "World/World.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -93,9 +94,22 @@ cPxBodyPhysics::cPxBodyPhysics(const char* name, float x, float y, float z) : cW
 }
 
 cPxBodyPhysics::~cPxBodyPhysics() {
+    ReleaseJoints();
     if (m_actor)
         m_actor->getScene().releaseActor(*m_actor);
     m_actor = nullptr;
+    for (cPxBodyPhysics* piece : m_pieces) {
+        piece->m_pieceParent = nullptr;
+        piece->Delete();
+    }
+    m_pieces.clear();
+    if (m_pieceParent) {
+        auto& list = m_pieceParent->m_pieces;
+        list.erase(std::remove(list.begin(), list.end(), this), list.end());
+        m_pieceParent->m_pieceCursor = 0;
+        m_pieceParent = nullptr;
+    }
+    m_attachRef.Reset();
 }
 
 cPhysicsScene* cPxBodyPhysics::SceneManager() const {
@@ -227,16 +241,22 @@ void cPxBodyPhysics::AddImpulse(const V3D& impulse) {
     if (!m_actor)
         return;
     if (IsKinematic()) {
-        // a detachable body following a node is let go instead; that
-        // arrives with node attachment
+        // a push lets go of a detachable body following a node
+        if (m_detachable && m_attachNodeIndex >= 0 && impulse.LengthSq() > 0.0f)
+            DetachFromModelNode();
         return;
     }
     m_actor->addForce(Nx(impulse), NX_IMPULSE, true);
 }
 
 void cPxBodyPhysics::AddImpulseAtPosition(const V3D& impulse, const V3D& point) {
-    if (!m_actor || IsKinematic())
+    if (!m_actor)
         return;
+    if (IsKinematic()) {
+        if (m_detachable && m_attachNodeIndex >= 0 && impulse.LengthSq() > 0.0f)
+            DetachFromModelNode();
+        return;
+    }
     m_actor->addForceAtPos(Nx(impulse), Nx(point), NX_IMPULSE, true);
 }
 
@@ -320,8 +340,18 @@ void cPxBodyPhysics::UpdatePhysics(float step) {
     (void)step;
     if (!m_actor)
         return;
-    // ragdoll sleep, the ragdoll sound and node following come alive with
-    // ragdolls and breakable bodies
+    // ragdoll sleep and the ragdoll sound come alive with ragdolls
+    if (m_attachNodeIndex >= 0) {
+        cEntity* target = m_attachRef.Get();
+        if (!target) {
+            // what it followed is gone
+            Delete();
+            return;
+        }
+        M4D matrix;
+        if (static_cast<cObjEntity*>(target)->GetModel().GetNodeMatrix(&matrix, m_attachNodeIndex, nullptr))
+            SetPosition(matrix.GetTranslation());
+    }
     const float limit = C().MaxVelocityWarning;
     const float speedSq = m_actor->getLinearVelocity().magnitudeSquared();
     if (speedSq > limit * limit) {
@@ -520,6 +550,10 @@ void cPxBodyPhysics::PlaceModel(float time) {
 }
 
 void cPxBodyPhysics::DebugRender() {
+    for (int i = 0; i < m_jointCount; ++i) {
+        const V3D a = GetJointAnchor(i);
+        DebugDrawBox(a - V3D(5, 5, 5), a + V3D(5, 5, 5), 255);
+    }
     V3D at;
     GetPosition(&at);
     DebugDrawSphere(at, GetCapsule().GetVRadius(), 255, 10, 10);

@@ -21,6 +21,8 @@
 #include "platform/physx/NxuStream.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 class cPhysicsScene;
 class cPxRagdollContainer;
@@ -121,6 +123,36 @@ public:
         m_nextSleepTime = time;
     }
 
+    // Breakable bodies, pieces and joints (RigidBodyPieces.cpp).
+    // Links the piece first; false (logged) for the body itself or one of
+    // its parents. A piece linked elsewhere leaves its old parent first.
+    bool LinkPiece(cPxBodyPhysics* piece);
+    void CrashObject(float force);
+    void AttachToModelNode(const char* objectName, const char* nodeName);
+    void DetachFromModelNode();
+    void AllocJoints(int count);
+    // The joint's index; -1 (logged, no joint made) when the arrays are full.
+    int AddJoint(const NxJointDesc& desc, cEntity* other);
+    void ReleaseJoints();
+    V3D GetJointAnchor(int n) const;
+    void SetJointAnchor(int n, const V3D& point);
+    // Null: the world (or no such joint).
+    cEntity* GetJointedEntity(int n) const;
+    NxJoint* GetJoint(int n) const;
+    void SetJointsBreakable(float maxForce, float maxTorque);
+    void StoreWorldJointAnchor();
+    void RestoreWorldJoint();
+    void AddWorldJoint(const V3D& point);
+    // -1 when the last joint held the body to the world and was released,
+    // else the joint count.
+    int RemoveLastWorldJoint();
+    int GetJointCount() const { return m_jointCount; }
+    int GetJointCapacity() const { return m_jointCapacity; }
+    cPxBodyPhysics* GetPieceParent() const { return m_pieceParent; }
+    // The linked pieces, the one linked last first.
+    const std::vector<cPxBodyPhysics*>& GetPieces() const { return m_pieces; }
+    cEntity* GetAttachedObject() const { return m_attachRef.Get(); }
+
     NxActor* GetActor() const { return m_actor; }
     NxCCDSkeleton* GetSavedSkeleton() const { return m_savedSkeleton; }
     uint32_t GetEntityFlags() const { return m_entityFlags; }
@@ -187,6 +219,12 @@ protected:
     CName m_surfaceHitSound;
     bool m_useWhipCollisionMesh = false, m_weakPoint = false, m_dontBlockAim = false;
     uint32_t m_entityFlags = 0;
+    cPxBodyPhysics* m_pieceParent = nullptr;
+    std::vector<cPxBodyPhysics*> m_pieces;
+    size_t m_pieceCursor = 0;
+    EntityRef m_attachRef;
+    std::vector<NxJoint*> m_joints;
+    std::vector<std::unique_ptr<EntityRef>> m_jointedEntities;
 
     static float s_stepAccumulator;
     static V3D s_tempPosition;
@@ -306,3 +344,7 @@ void RegisterRigidBodyClasses();
 // the level) at a contact point; installed as the world's body collision
 // sound by the physics services.
 void PlayImpactSound(cEntity* first, cEntity* second, const V3D& point);
+
+// The native script function "WakeUpSurroundingObjects" (one length-prefixed
+// entity name): wakes that body and pushes it down a little.
+void RegisterRigidBodyNatives();

@@ -172,8 +172,12 @@ bool cPxBodyPhysics::AccessFloat(const char* name, double* value, bool set) {
             *value = m_actor->getCCDMotionThreshold();
         return true;
     }
-    if (Is(name, "CrashObject")) // crashing into pieces arrives with breakable bodies
-        return false;
+    if (Is(name, "CrashObject")) {
+        if (!set || !std::isfinite(*value))
+            return false;
+        CrashObject(float(*value));
+        return true;
+    }
     if (Is(name, "RadialForceScalar")) {
         if (set)
             SetRadialForceScalar(float(*value));
@@ -205,13 +209,23 @@ bool cPxBodyPhysics::AccessString(const char* name, const char** value, bool set
             DebugPrintf("WARNING : '%s' LinkPiece: '%s' is no physics body\n", GetName(), *value);
             return false;
         }
-        // pieces are linked by breakable bodies
-        return false;
+        return LinkPiece(static_cast<cPxBodyPhysics*>(piece));
     }
-    if (Is(name, "FirstLinkPiece") || Is(name, "NextLinkPiece") || Is(name, "JointedEntity")) {
+    if (Is(name, "FirstLinkPiece") || Is(name, "NextLinkPiece")) {
         if (set)
             return false;
-        *value = ""; // no pieces or joints yet
+        if (Is(name, "FirstLinkPiece"))
+            m_pieceCursor = 0;
+        else if (m_pieceCursor < m_pieces.size())
+            ++m_pieceCursor;
+        *value = m_pieceCursor < m_pieces.size() ? m_pieces[m_pieceCursor]->GetName() : "";
+        return true;
+    }
+    if (Is(name, "JointedEntity")) {
+        if (set)
+            return false;
+        cEntity* other = GetJointedEntity(0);
+        *value = other ? other->GetName() : "";
         return true;
     }
     if (Is(name, "SurfaceStr")) {
@@ -285,9 +299,12 @@ bool cPxBodyPhysics::AccessVector3(const char* name, double* x, double* y, doubl
     }
     if (Is(name, "AnchorPos")) {
         // a body without joints has no anchor to move
-        if (set)
+        if (!set)
+            return out(GetJointAnchor(0));
+        if (m_jointCount == 0)
             return false;
-        return out(V3D(0, 0, 0));
+        SetJointAnchor(0, in);
+        return true;
     }
     if (!set) // the rest only write
         return false;
@@ -332,7 +349,7 @@ int cPxBodyPhysics::CallFunction(const char* name, const sArgCollection* args, l
     if (breakable) {
         if (!in.Match(""))
             return 0;
-        return ScriptPushResults(state, "b", 0); // no linked pieces yet
+        return ScriptPushResults(state, "b", int(!m_pieces.empty() && !IsInvulnerable()));
     }
     if (!in.Match("fffffff"))
         return 0;

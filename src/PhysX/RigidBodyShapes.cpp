@@ -406,4 +406,5 @@ void RegisterRigidBodyClasses() {
     cWorld::RegisterEntityClass(EntityType::PxCapsulePhysics, &MakeCapsule);
     cWorld::RegisterEntityClass(EntityType::PxSpherePhysics, &MakeSphere);
     cWorld::RegisterEntityClass(EntityType::PxConvexMeshPhysics, &MakeConvex);
+    RegisterRigidBodyNatives();
 }

@@ -282,9 +282,10 @@ TEST_F(RigidBody, RefusedWritesChangeNothing) {
     cPxBodyBox* other = Box("Other");
     (void)other;
     const char* nobody = "Nobody";
-    const char* plain = "Other";
+    const char* self = "Refuse";
     EXPECT_FALSE(box->AccessString("LinkPiece", &nobody, true));
-    EXPECT_FALSE(box->AccessString("LinkPiece", &plain, true)); // pieces arrive later
+    EXPECT_FALSE(box->AccessString("LinkPiece", &self, true));
+    EXPECT_TRUE(box->GetPieces().empty());
     EXPECT_EQ(Vec(box, "AnchorPos"), V3D(0, 0, 0));
     EXPECT_FALSE(SetVec(box, "AnchorPos", V3D(1, 2, 3)));
     cBaseScriptType* part = other;
