@@ -533,6 +533,84 @@ local function buildBoxStack()
     Game.AddScheduledFunc(Game.GetTime() + 0.5, "boxstack", "init.WatchBoxStack")
 end
 
+-- The game's dissolve of a crashed piece: it fades for the delete time
+-- after the delay, then goes.
+NPC = NPC or {}
+function NPC.DisolveAndDeleteEntity(name, delay, delete)
+    print(string.format("Dissolve: %s fades after %.1f s, gone after %.1f s", name, delay, delay + delete))
+    Game.AddScheduledFunc(Game.GetTime() + delay + delete, "dissolve" .. name, "init.RemovePiece", name)
+end
+NPC.DisolveBurnAndDeleteEntity = NPC.DisolveAndDeleteEntity
+
+function init.RemovePiece(name)
+    local piece = Game.GetEntity(name)
+    if piece ~= nil then
+        piece:Del()
+    end
+end
+
+-- A breakable chest: a parent body with its body and lock as linked pieces,
+-- each placed on a node of the chest's model when the chest is crashed.
+function init.CrashChest()
+    local chest = Game.GetEntity("Chest")
+    if chest == nil then
+        return
+    end
+    print("Chest: breakable " .. tostring(chest:IsBreakable()) .. ", first piece " .. chest.FirstLinkPiece)
+    chest.CrashObject = 400
+end
+
+local function buildBreakableChest()
+    local chest = Game.CreateEntity("Chest", "PxBoxPhysics", V3D(-600, -480, -800))
+    if chest == nil then
+        return
+    end
+    chest.BoxDimensions = V3D(60, 40, 40)
+    chest.Mesh = "Models/Props/Chest/Chest.M3D"
+    chest.RadialForceScalar = 250
+    for i, part in ipairs({ "ChestBody", "ChestLock" }) do
+        local piece = Game.CreateEntity(part, "PxBoxPhysics", V3D(-600, -480, -800))
+        piece.BoxDimensions = V3D(30, 15, 30)
+        piece.CrashableModelNodeIndex = i
+        chest.LinkPiece = part
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 3, "chest", "init.CrashChest")
+end
+
+-- A moving platform: a dynamic element whose slab comes from a physics
+-- stream, sliding back and forth through a row of boxes that clatter.
+function init.MovePlatform()
+    local platform = Game.GetEntity("Platform")
+    if platform == nil then
+        return
+    end
+    init.platformStep = (init.platformStep or 0) + 1
+    local phase = init.platformStep % 80
+    local x = phase < 40 and phase * 15 or (80 - phase) * 15
+    local p = platform.Pos
+    platform.Pos = V3D(-400 + x, p.y, p.z)
+    Game.AddScheduledFunc(Game.GetTime() + 0.05, "platform", "init.MovePlatform")
+end
+
+local function buildPlatform()
+    local platform = Game.CreateEntity("Platform", "PxDynamicElement", V3D(-400, -470, -400))
+    if platform == nil then
+        return
+    end
+    platform.TriangleMesh = "Models/Props/Platform/Platform.pxs"
+    print("Platform: collision group " .. platform.CollisionGroupName)
+    for i = 0, 2 do
+        local box = Game.CreateEntity("Pushed" .. i, "PxBoxPhysics", V3D(-150 + 120 * i, -480, -400))
+        box.BoxDimensions = V3D(40, 40, 40)
+        box.SurfaceHitSound = "BoxHit"
+        box.SurfaceHitNumberSounds = 2
+        box.SurfaceHitVolume = 0.8
+        box.MinVelSoundColl = 20
+        box.Enable = 1
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, "platform", "init.MovePlatform")
+end
+
 function init.main()
     init.started = true
     loadWalkerClass()
@@ -542,4 +620,6 @@ function init.main()
     print("init.main: " .. tostring(Game.GetLangStr("Menu_NewGame")) .. ", visit " .. tostring(countVisit()))
     buildScene()
     buildBoxStack()
+    buildBreakableChest()
+    buildPlatform()
 end
