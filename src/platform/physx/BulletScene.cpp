@@ -142,6 +142,7 @@ SceneImpl::SceneImpl(SdkImpl* s, const NxSceneDesc& desc) : sdk(s) {
 SceneImpl::~SceneImpl() {
     for (JointImpl* j : joints) {
         j->Break();
+        delete j->constraint;
         delete j;
     }
     for (ActorImpl* a : actors)
