@@ -202,6 +202,11 @@ TEST_F(Breakable, AnAttachedBodyFollowsItsNodeUntilPushedOrItsTargetGoes) {
     V3D at;
     box->GetPosition(&at);
     EXPECT_EQ(at, V3D(0, 0, -100));
+    // the physics step keeps it on the node as the object moves
+    cart->SetPosition(V3D(0, 0, 40));
+    box->UpdatePhysics(1.0f / 60.0f);
+    box->GetPosition(&at);
+    EXPECT_EQ(at, V3D(0, 0, -60));
     box->AddImpulse(V3D(0, 0, 0));
     EXPECT_EQ(box->GetAttachNodeIndex(), 2) << "a zero push keeps it";
     box->AddImpulse(V3D(0, 10, 0));
@@ -226,6 +231,12 @@ TEST_F(Breakable, TheWakeUpNativeReadsABoundedName) {
     call.Call(true);
     EXPECT_FALSE(box->IsSleeping());
     EXPECT_LT(box->GetLinearVelocity().y, 0.0f);
+
+    // a name longer than the buffer reads nothing and wakes no one
+    cPxBodyBox* other = Box("Other", V3D(50, 300, 0));
+    call.PushString(std::string(300, 'x').c_str());
+    call.Call(true);
+    EXPECT_TRUE(other->IsSleeping());
 }
 
 } // namespace
