@@ -513,6 +513,139 @@ local function startStrider()
     Game.AddScheduledFunc(Game.GetTime() + 1.0, "striderrelax", "init.StriderRelax")
 end
 
+-- A stack of five physics boxes with three balls dropped on it. Bodies
+-- start asleep, so each is woken; each resting place goes to the log once
+-- that body sleeps again.
+local stackNames = {}
+local stackAsleep = {}
+
+function init.WatchBoxStack()
+    local moving = 0
+    for _, name in ipairs(stackNames) do
+        local body = Game.GetEntity(name)
+        if body ~= nil and not stackAsleep[name] then
+            if body.Enable == 0 then
+                stackAsleep[name] = true
+                local p = body.Pos
+                print(string.format("Box stack: %s sleeps at (%.0f, %.0f, %.0f)", name, p.x, p.y, p.z))
+            else
+                moving = moving + 1
+            end
+        end
+    end
+    if moving > 0 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "boxstack", "init.WatchBoxStack")
+    else
+        print("Box stack: settled")
+    end
+end
+
+local function buildBoxStack()
+    stackNames, stackAsleep = {}, {}
+    for i = 0, 4 do
+        local name = "StackBox" .. i
+        local box = Game.CreateEntity(name, "PxBoxPhysics", V3D(-800, -474 + 50.5 * i, -800))
+        if box == nil then
+            print("Box stack: this build has no physics bodies")
+            return
+        end
+        box.BoxDimensions = V3D(50, 50, 50)
+        box.Mass = 20
+        box.Enable = 1
+        stackNames[#stackNames + 1] = name
+    end
+    for i = 0, 2 do
+        local name = "StackBall" .. i
+        local ball = Game.CreateEntity(name, "PxSpherePhysics", V3D(-805 + 5 * i, -215 + 30 * i, -800))
+        ball.SphereRadius = 12
+        ball.Mass = 2
+        -- a ball would roll on for ever without a strong damping
+        ball.Damping = 2
+        ball.Enable = 1
+        stackNames[#stackNames + 1] = name
+    end
+    print("Box stack: 5 boxes stacked, 3 balls dropped")
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, "boxstack", "init.WatchBoxStack")
+end
+
+-- The game's dissolve of a crashed piece: it fades for the delete time
+-- after the delay, then goes.
+NPC = NPC or {}
+function NPC.DisolveAndDeleteEntity(name, delay, delete)
+    print(string.format("Dissolve: %s fades after %.1f s, gone after %.1f s", name, delay, delay + delete))
+    Game.AddScheduledFunc(Game.GetTime() + delay + delete, "dissolve" .. name, "init.RemovePiece", name)
+end
+NPC.DisolveBurnAndDeleteEntity = NPC.DisolveAndDeleteEntity
+
+function init.RemovePiece(name)
+    local piece = Game.GetEntity(name)
+    if piece ~= nil then
+        piece:Del()
+    end
+end
+
+-- A breakable chest: a parent body with its body and lock as linked pieces,
+-- each placed on a node of the chest's model when the chest is crashed.
+function init.CrashChest()
+    local chest = Game.GetEntity("Chest")
+    if chest == nil then
+        return
+    end
+    print("Chest: breakable " .. tostring(chest:IsBreakable()) .. ", first piece " .. chest.FirstLinkPiece)
+    chest.CrashObject = 400
+end
+
+local function buildBreakableChest()
+    local chest = Game.CreateEntity("Chest", "PxBoxPhysics", V3D(-600, -480, -800))
+    if chest == nil then
+        return
+    end
+    chest.BoxDimensions = V3D(60, 40, 40)
+    chest.Mesh = "Models/Props/Chest/Chest.M3D"
+    chest.RadialForceScalar = 250
+    for i, part in ipairs({ "ChestBody", "ChestLock" }) do
+        local piece = Game.CreateEntity(part, "PxBoxPhysics", V3D(-600, -480, -800))
+        piece.BoxDimensions = V3D(30, 15, 30)
+        piece.CrashableModelNodeIndex = i
+        chest.LinkPiece = part
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 3, "chest", "init.CrashChest")
+end
+
+-- A moving platform: a dynamic element whose slab comes from a physics
+-- stream, sliding back and forth through a row of boxes that clatter.
+function init.MovePlatform()
+    local platform = Game.GetEntity("Platform")
+    if platform == nil then
+        return
+    end
+    init.platformStep = (init.platformStep or 0) + 1
+    local phase = init.platformStep % 80
+    local x = phase < 40 and phase * 15 or (80 - phase) * 15
+    local p = platform.Pos
+    platform.Pos = V3D(-400 + x, p.y, p.z)
+    Game.AddScheduledFunc(Game.GetTime() + 0.05, "platform", "init.MovePlatform")
+end
+
+local function buildPlatform()
+    local platform = Game.CreateEntity("Platform", "PxDynamicElement", V3D(-400, -470, -400))
+    if platform == nil then
+        return
+    end
+    platform.TriangleMesh = "Models/Props/Platform/Platform.pxs"
+    print("Platform: collision group " .. platform.CollisionGroupName)
+    for i = 0, 2 do
+        local box = Game.CreateEntity("Pushed" .. i, "PxBoxPhysics", V3D(-150 + 120 * i, -480, -400))
+        box.BoxDimensions = V3D(40, 40, 40)
+        box.SurfaceHitSound = "BoxHit"
+        box.SurfaceHitNumberSounds = 2
+        box.SurfaceHitVolume = 0.8
+        box.MinVelSoundColl = 20
+        box.Enable = 1
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, "platform", "init.MovePlatform")
+end
+
 function init.main()
     init.started = true
     loadWalkerClass()
@@ -522,4 +655,7 @@ function init.main()
     print("init.main: " .. levelBanner() .. " level scripts started")
     print("init.main: " .. tostring(Game.GetLangStr("Menu_NewGame")) .. ", visit " .. tostring(countVisit()))
     buildScene()
+    buildBoxStack()
+    buildBreakableChest()
+    buildPlatform()
 end

@@ -154,6 +154,8 @@ public:
     // Set and cleared by the follow camera.
     void SetFollowCamera(cEntity* camera) { m_followCam = camera; }
     V3D GetPreviousPosition() const { return m_previousPosition; }
+    // For entities whose pose comes from outside (a physics actor).
+    void SetPreviousPosition(const V3D& position) { m_previousPosition = position; }
     V3D GetPreviousAngles() const { return m_previousAngles; }
     V3D GetDrawPosition() const { return m_drawPosition; }
     V3D GetDrawAngles() const { return m_drawAngles; }

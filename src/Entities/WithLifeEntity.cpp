@@ -320,10 +320,15 @@ void cWithLifeEntity::LoopSoundFade(float step) {
 
 // Collision damage.
 
+bool cWithLifeEntity::HasOnDeathHandler() const {
+    return m_onDeath.IsSet();
+}
+
 void cWithLifeEntity::OnCollision(cWithLifeEntity* other, const void* contact) {
-    (void)contact;
     const V3D rel = other ? other->GetVelocity() - GetVelocity() : GetVelocity();
     const double v = double(rel.Length());
+    if (contact && WorldServices().playBodyCollisionSound)
+        WorldServices().playBodyCollisionSound(this, other, *static_cast<const V3D*>(contact));
     auto hurt = [v](cWithLifeEntity* who, float speed) {
         // In doubles and clamped: a huge speed must not overflow the life.
         double points = std::floor(v / double(speed));

@@ -88,6 +88,7 @@ public:
     int GetLife() const { return m_life; }
     int GetPrevLife() const { return m_prevLife; }
     bool IsInvulnerable() const { return m_invulnerable; }
+    bool HasOnDeathHandler() const;
     void SetInvulnerable(bool on) { m_invulnerable = on; }
     bool IsIntangible() const { return m_intangible; }
     float GetMass() const { return m_mass; }

@@ -1,9 +1,9 @@
 // The motion of a physics body as the world's services see it: linear
 // velocity, sleep and wake, and whether the body has an actor.
 //
-// Minimal until the rigid-body entity is built: a record per entity, made on
-// first use and forgotten by ForgetBodyMotion; the velocity is kept unless
-// the body is kinematic.
+// A rigid body answers from its actor. An entity that only answers to the
+// body type (a stand-in without an actor) gets a record, made on first use
+// and forgotten by ForgetBodyMotion; its velocity is kept unless kinematic.
 #pragma once
 
 #include "Global/Math/Vector.h"

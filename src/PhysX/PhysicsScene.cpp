@@ -13,6 +13,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 #include "PhysX/CollisionGroups.h"
+#include "PhysX/RigidBody.h"
 #include "PhysX/EmbeddedActor.h"
 #include "PhysX/StaticActor.h"
 #include "World/World.h"
@@ -256,6 +257,7 @@ void cPhysicsScene::Init(NxPhysicsSDK* sdk, NxScene* scene) {
     m_sdk->setParameter(NX_CCD_EPSILON, 0.01f);
     m_sdk->setParameter(NX_BOUNCE_THRESHOLD, -35.0f);
     m_scene->setActorGroupPairFlags(0, 0, NX_NOTIFY_ON_START_TOUCH);
+    InstallContactCallbacks(m_scene);
     m_scene->setTiming(kStep, 3, NX_TIMESTEP_FIXED);
     if (NxMaterial* standard = m_scene->getMaterialFromIndex(0)) {
         standard->setRestitution(0.5f);
@@ -559,6 +561,7 @@ void InstallPhysicsWorldServices() {
     s.surfaceName = &GetSurfaceName;
     s.findSurfaceIndex = &FindSurfaceIndex;
     s.physicsAddTwister = &AddTwister;
+    s.playBodyCollisionSound = &PlayImpactSound;
     s.physicsRemoveTwister = &RemoveTwister;
     InstallBodyMotionServices();
     InstallStaticActorServices();

@@ -15,7 +15,7 @@
 // exported with Z up: they are turned to the engine's axes (Y and Z
 // exchanged, the first two indices of each triangle exchanged) and centred.
 // Meshes are cooked once and cached by name; a file that does not load is
-// cached as none. Contact pairs and the kinematic push are not handled yet.
+// cached as none.
 #pragma once
 
 #include "Global/Math/Matrix.h"
@@ -78,9 +78,36 @@ public:
     void Simulate(float seconds);
     bool FetchSimulation();
     void Step(float seconds);
-    // Queued contacts and the kinematic push: none are queued yet.
-    void ProcessContactPairs() {}
-    void ApplyKinematicPush() {}
+    // Contacts queued by the contact report during the fetch, handled right
+    // after it (ContactReport.cpp); at most kMaxContactPairs per step.
+    enum { kMaxContactPairs = 10 };
+    struct sContactPair {
+        cEntity* first;
+        cEntity* second;
+        V3D point;
+    };
+    void QueueContactPair(cEntity* first, cEntity* second, const V3D& point);
+    void ProcessContactPairs();
+    size_t GetQueuedContactCount() const { return m_contactPairs.size(); }
+    // The first push of a step wins.
+    void SetKinematicPush(cEntity* body, const V3D& direction);
+    void ApplyKinematicPush();
+
+    // Queries against the scene (SceneQueries.cpp); each takes a collision
+    // group mask (bit n selects group n) and sees static and dynamic shapes.
+    struct sLineHit {
+        V3D point, normal;
+        uint32_t material = 0;
+        cEntity* entity = nullptr;
+    };
+    bool LineTest(uint32_t groups, const V3D& from, const V3D& to, V3D* point, sLineHit* hit);
+    bool SweepSphere(uint32_t groups, const V3D& from, const V3D& to, float radius, V3D* point);
+    bool SlideSphere(uint32_t groups, const V3D& from, const V3D& to, float radius, bool horizontal, V3D* point);
+    bool ResolveSphereOverlap(uint32_t groups, NxShape* mesh, const V3D& centre, float radius, V3D* point,
+                              bool horizontal);
+    bool CheckBox(uint32_t groups, const V3D& position, const V3D& lower, const V3D& upper);
+    // The cloths come with the cloth entity: nothing to test yet.
+    void CheckSegmentAgainstCloths(const V3D& origin, const V3D& direction);
 
     // Mesh import and caches.
     V3D CenterMesh(std::vector<NxVec3>& points, std::vector<NxU32>& triangles, const char* name);
@@ -134,6 +161,9 @@ private:
     std::unordered_map<std::string, V3D> m_meshCentres;
     std::unordered_map<std::string, NxClothMesh*> m_clothMeshes;
     std::unordered_map<std::string, NxCCDSkeleton*> m_ccdSkeletons;
+    std::vector<sContactPair> m_contactPairs;
+    cEntity* m_pushBody = nullptr;
+    V3D m_pushDirection;
 };
 
 // ---------------------------------------------------------------- the process-wide manager
@@ -185,6 +215,30 @@ void SetPhysicsDebugVisible(int group, bool visible);
 void DrawTriangleMeshShape(NxShape* shape, const M4D* matrix);
 void DrawMeshShapeWire(NxShape* shape, uint32_t colour);
 uint32_t GetCollisionGroupColour(int group);
+
+// Finds, among the triangles a mesh shape reports, the point nearest a
+// sphere's centre within its radius and a small margin; the horizontal
+// mode prefers the most wall-like of the near triangles.
+class OverlapTrianglesReport : public NxUserEntityReport<NxU32> {
+public:
+    OverlapTrianglesReport(NxTriangleMeshShape* shape, const V3D& centre, float radius, bool horizontal);
+    bool onEvent(NxU32 count, NxU32* triangles) override;
+    // False, and nothing written, when no triangle was accepted.
+    bool GetResult(V3D* point, float* distanceSq) const;
+    bool Found() const { return m_found; }
+
+private:
+    NxTriangleMeshShape* m_shape;
+    V3D m_centre, m_point;
+    float m_radius;
+    float m_bestDistanceSq = 3.4028235e38f;
+    float m_bestHorizontal = -1.0f;
+    bool m_found = false, m_accepted = false;
+    bool m_horizontal;
+};
+
+// Gives the scene the process-wide contact report and contact modification (ContactReport.cpp).
+void InstallContactCallbacks(NxScene* scene);
 
 // Enters the scene manager, the surface table and the body services into the world's services.
 void InstallPhysicsWorldServices();

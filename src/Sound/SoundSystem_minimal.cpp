@@ -63,6 +63,9 @@ void CSoundSys::PlayAt(const char* sample, const sSoundParams& params) {
     lastSample = std::string(sample ? sample : "").substr(0, 127);
     lastParams = params;
     ++plays;
+    // nothing plays yet: the log shows what would
+    DebugPrintf("minimal: PlayAt %s volume %.2f at (%.0f, %.0f, %.0f)\n", lastSample.c_str(), double(params.volume),
+                double(params.position.x), double(params.position.y), double(params.position.z));
 }
 
 float SemitonesToRatio(float semitones) {

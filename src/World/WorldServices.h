@@ -82,6 +82,8 @@ struct sWorldServices {
     // The physics scene's list of twisters, stepped with the scene.
     void (*physicsAddTwister)(cPhysicsScene* scene, cEntity* twister);
     void (*physicsRemoveTwister)(cPhysicsScene* scene, cEntity* twister);
+    // The impact sound of a physics body hitting another entity (or none: the level).
+    void (*playBodyCollisionSound)(cEntity* entity, cEntity* other, const V3D& point);
 };
 
 sWorldServices& WorldServices();

@@ -68,6 +68,8 @@
 #include "PhysX/CheckLineJobs.h"
 #include "PhysX/LevelMapCollision.h"
 #include "PhysX/PhysicsScene.h"
+#include "PhysX/DynamicElement.h"
+#include "PhysX/RigidBody.h"
 #include "PhysX/Suelo.h"
 #include "PhysX/WorldCollisionQueries.h"
 #include "Main/App/WinApp.h"
@@ -397,6 +399,8 @@ void InstallLandedServices() {
     // the world's services above it: cameras, physics, the menu
     RegisterCameraEntities();
     InstallPhysicsWorldServices();
+    RegisterRigidBodyClasses();
+    RegisterDynamicElementClass();
     InstallMapCollisionLevelHooks();
     InstallWorldCollisionQueries();
     SetM3DSurfaceLookup(&FindSurfaceIndex); // material surface names of scene files

@@ -304,6 +304,32 @@ public:
     bool customMaterials = false;
 };
 
+class JointImpl : public NxJoint {
+public:
+    NxJointType getType() const override { return type; }
+    void getActors(NxActor** actor1, NxActor** actor2) override;
+    NxVec3 getGlobalAnchor() const override;
+    void setGlobalAnchor(const NxVec3& point) override;
+    void setBreakable(NxReal force, NxReal torque) override { maxForce = force, maxTorque = torque; }
+    void getBreakable(NxReal& force, NxReal& torque) override { force = maxForce, torque = maxTorque; }
+    NxJointState getState() override { return broken ? NX_JS_BROKEN : NX_JS_SIMULATING; }
+    NxScene& getScene() const override;
+
+    // Takes the constraint out of the world for good.
+    void Break();
+    // After a sub-step: breaks when the applied force or torque passes its limit.
+    void CheckBreak(btScalar h);
+
+    SceneImpl* scene = nullptr;
+    NxJointType type = NX_JOINT_FIXED;
+    ActorImpl* actors[2] = {nullptr, nullptr};
+    btGeneric6DofConstraint* constraint = nullptr;
+    btJointFeedback feedback;
+    NxReal maxForce = NX_MAX_F32, maxTorque = NX_MAX_F32;
+    bool broken = false;
+    NxVec3 anchorAtBreak;
+};
+
 class SceneImpl : public NxScene {
 public:
     SceneImpl(SdkImpl* sdk, const NxSceneDesc& desc);
@@ -371,6 +397,10 @@ public:
     void ModifyContacts();
     void MaterialChanged();
     void DropReportsOf(ActorImpl* actor);
+    NxJoint* createJoint(const NxJointDesc& desc) override;
+    void releaseJoint(NxJoint& joint) override;
+    NxU32 getNbJoints() const override { return NxU32(joints.size()); }
+    std::vector<JointImpl*> joints;
 
     SdkImpl* sdk;
     btDefaultCollisionConfiguration* config = nullptr;

@@ -140,6 +140,11 @@ SceneImpl::SceneImpl(SdkImpl* s, const NxSceneDesc& desc) : sdk(s) {
 }
 
 SceneImpl::~SceneImpl() {
+    for (JointImpl* j : joints) {
+        j->Break();
+        delete j->constraint;
+        delete j;
+    }
     for (ActorImpl* a : actors)
         delete a;
     for (MaterialImpl* m : materials)
@@ -191,6 +196,12 @@ void SceneImpl::releaseActor(NxActor& actor) {
     nxActors.erase(nxActors.begin() + (it - actors.begin()));
     actors.erase(it);
     DropReportsOf(a);
+    // a constraint must not outlive its body
+    for (JointImpl* j : joints)
+        if (j->actors[0] == a || j->actors[1] == a) {
+            j->Break();
+            j->actors[j->actors[0] == a ? 0 : 1] = nullptr;
+        }
     touching.erase(
         std::remove_if(touching.begin(), touching.end(), [a](const Touch& t) { return t.a == a || t.b == a; }),
         touching.end());
@@ -349,6 +360,8 @@ void SceneImpl::SubStep(btScalar h, int step, int steps) {
     for (ActorImpl* a : actors)
         a->PreSubStep(h, step, steps);
     world->stepSimulation(h, 0, h);
+    for (JointImpl* j : joints)
+        j->CheckBreak(h);
     if (report && (!groupPairFlags.empty() || !actorPairFlags.empty()))
         CollectTouches(h);
 }

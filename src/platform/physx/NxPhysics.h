@@ -782,6 +782,77 @@ protected:
     virtual ~NxActor() {}
 };
 
+// ---------------------------------------------------------------- joints
+
+class NxJoint;
+enum NxJointType { NX_JOINT_D6 = 9, NX_JOINT_FIXED = 8 };
+enum NxJointFlag { NX_JF_COLLISION_ENABLED = 1 << 0 };
+enum NxJointState { NX_JS_UNBOUND = 0, NX_JS_SIMULATING = 1, NX_JS_BROKEN = 2 };
+enum NxD6JointMotion { NX_D6JOINT_MOTION_LOCKED = 0, NX_D6JOINT_MOTION_LIMITED = 1, NX_D6JOINT_MOTION_FREE = 2 };
+
+struct NxJointLimitSoftDesc {
+    NxReal value = 0, restitution = 0, spring = 0, damping = 0;
+};
+struct NxJointLimitSoftPairDesc {
+    NxJointLimitSoftDesc low, high;
+};
+
+// A joint between actor 0 and actor 1 (none: the world). The local frames
+// are in each actor's frame: the anchor, the primary axis (the twist axis)
+// and a normal to it. Without NX_JF_COLLISION_ENABLED the two actors do not
+// collide with each other.
+struct NxJointDesc {
+    NxJointType type;
+    NxActor* actor[2] = {nullptr, nullptr};
+    NxVec3 localNormal[2] = {NxVec3(1, 0, 0), NxVec3(1, 0, 0)};
+    NxVec3 localAxis[2] = {NxVec3(0, 0, 1), NxVec3(0, 0, 1)};
+    NxVec3 localAnchor[2];
+    NxReal maxForce = NX_MAX_F32, maxTorque = NX_MAX_F32;
+    NxU32 jointFlags = NX_JF_COLLISION_ENABLED;
+    void* userData = nullptr;
+    const char* name = nullptr;
+    virtual ~NxJointDesc() {}
+    // Sets both local anchors from a world point and the actors' current poses.
+    void setGlobalAnchor(const NxVec3& point);
+    // Sets both local axes from a world direction (normals made perpendicular).
+    void setGlobalAxis(const NxVec3& axis);
+    virtual bool isValid() const;
+
+protected:
+    explicit NxJointDesc(NxJointType t) : type(t) {}
+};
+
+struct NxFixedJointDesc : NxJointDesc {
+    NxFixedJointDesc() : NxJointDesc(NX_JOINT_FIXED) {}
+};
+
+struct NxD6JointDesc : NxJointDesc {
+    NxD6JointMotion xMotion = NX_D6JOINT_MOTION_FREE, yMotion = NX_D6JOINT_MOTION_FREE,
+                    zMotion = NX_D6JOINT_MOTION_FREE;
+    NxD6JointMotion swing1Motion = NX_D6JOINT_MOTION_FREE, swing2Motion = NX_D6JOINT_MOTION_FREE,
+                    twistMotion = NX_D6JOINT_MOTION_FREE;
+    NxJointLimitSoftDesc linearLimit, swing1Limit, swing2Limit;
+    NxJointLimitSoftPairDesc twistLimit;
+    NxD6JointDesc() : NxJointDesc(NX_JOINT_D6) {}
+};
+
+class NxJoint {
+public:
+    virtual NxJointType getType() const = 0;
+    virtual void getActors(NxActor** actor1, NxActor** actor2) = 0;
+    virtual NxVec3 getGlobalAnchor() const = 0;
+    virtual void setGlobalAnchor(const NxVec3& point) = 0;
+    // The joint breaks when the force or the torque it applies passes these.
+    virtual void setBreakable(NxReal maxForce, NxReal maxTorque) = 0;
+    virtual void getBreakable(NxReal& maxForce, NxReal& maxTorque) = 0;
+    virtual NxJointState getState() = 0;
+    virtual NxScene& getScene() const = 0;
+    void* userData = nullptr;
+
+protected:
+    virtual ~NxJoint() {}
+};
+
 class NxScene {
 public:
     virtual NxActor* createActor(const NxActorDesc& desc) = 0;
@@ -847,6 +918,12 @@ public:
                                      NxU32 nbShapes, NxSweepQueryHit* shapes,
                                      NxUserEntityReport<NxSweepQueryHit>* callback, NxU32 activeGroups = 0xFFFFFFFFu,
                                      const NxGroupsMask* groupsMask = nullptr) = 0;
+
+    // Null (reported) for an invalid description. Releasing an actor
+    // releases its joints' hold on it: they count as broken.
+    virtual NxJoint* createJoint(const NxJointDesc& desc) = 0;
+    virtual void releaseJoint(NxJoint& joint) = 0;
+    virtual NxU32 getNbJoints() const = 0;
 
     virtual class NxPhysicsSDK& getPhysicsSDK() = 0;
     void* userData = nullptr;

@@ -336,7 +336,9 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         "Guards: Guard0 off duty\n",
         "Ledge: halfway along the second line at (300, 200, 200), yaw 0, pitch 0\n",
         "Census at ",
-        " s: 12 entities\n", // half a second in, later on a busy machine
+        // half a second in, later on a busy machine; the chest's two waiting
+        // pieces are inactive and not counted
+        " s: 25 entities\n",
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",
