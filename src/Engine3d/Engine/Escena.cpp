@@ -14,6 +14,7 @@
 #include "Engine3d/Engine/animacion/ModelPose.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/SceneFrameState.h"
+#include "Engine3d/Util/Cadenas/PathText.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "FileSys/FilePak/ChunkStream.h"
 #include "Fx/Engine/NodeFX.h"
@@ -83,17 +84,6 @@ void ResetBox(BBox3D* b) {
 void ZeroIfEmpty(BBox3D* b) {
     if (b->min.x > b->max.x && b->min.y > b->max.y && b->min.z > b->max.z)
         *b = BBox3D();
-}
-
-// The text after the last '/', '\' or ':'.
-const char* BaseName(const char* path) {
-    if (!path)
-        return nullptr;
-    const char* r = path;
-    for (const char* p = path; *p; ++p)
-        if (*p == '/' || *p == '\\' || *p == ':')
-            r = p + 1;
-    return r;
 }
 
 // Links the list holds on a node: its predecessor's next (or the head) and
@@ -623,7 +613,10 @@ int CEscena::Read(cChunkStream* s, int) {
         return -1;
     if (s->ReadInt() == 1) {
         animation = new CAnimacion();
-        animation->SetName(BaseName(GetName()));
+        // the name part without the extension, as the text reader names it
+        char name[PATH_PART_SIZE];
+        SplitPath(GetName() ? GetName() : "", nullptr, nullptr, name, nullptr);
+        animation->SetName(name);
         animation->Read(s);
     }
     return s->GetStatus();

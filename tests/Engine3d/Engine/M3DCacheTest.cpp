@@ -83,6 +83,10 @@ TEST_F(M3DCacheTest, AnimationLoadsWriteAndUseTheirCache) {
     ScenePtr cached = LoadAnimation();
     ASSERT_NE(cached->animation, nullptr);
     EXPECT_EQ(DumpScene(cached.get()), dump);
+    // models find their animations by this name, so both loads must agree
+    ASSERT_NE(text->animation, nullptr);
+    EXPECT_STREQ(text->animation->GetName(), "walk");
+    EXPECT_STREQ(cached->animation->GetName(), text->animation->GetName());
 }
 
 TEST_F(M3DCacheTest, StalenessRules) {
