@@ -572,6 +572,26 @@ TEST_F(ProgramRun, TheConsoleCastsALineBatchAcrossTheSampleLevel) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The sample level's physics props: the box stack comes to rest, the platform
+// pushes its boxes into impact sounds, and the chest breaks into its pieces.
+TEST_F(ProgramRun, SamplePhysicsPropsSettlePushAndBreak) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"Box stack: StackBox4 sleeps at ", "minimal: PlayAt BoxHit",
+                              "Dissolve: ChestLock fades after "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "Box stack: 5 boxes stacked, 3 balls dropped\n"), std::string::npos) << r.log;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(At(r, "Box stack: StackBox" + std::to_string(i) + " sleeps at "), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Platform: collision group DYNELEM\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "minimal: PlayAt BoxHit"), std::string::npos) << r.log;
+    const size_t crash = At(r, "Chest: breakable true, first piece ChestLock\n");
+    ASSERT_NE(crash, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Dissolve: ChestBody fades after ", crash), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Dissolve: ChestLock fades after ", crash), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Node not found"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The sample character plays its idle, walks and idles again, its frame events in the log.
 TEST_F(ProgramRun, SampleCharacterAnimatesThroughItsActions) {
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Strider: Relax (was Walk)\n"});
