@@ -1,19 +1,32 @@
 // One character's action controller stepped at the fixed step (events,
-// tracks and legs on), beside the model's own animation update on the same model and
-// actions; then the controller step of 1,000 characters.
-#include "Actions/ActCtrl.h"
+// tracks and legs on) on the sample walker model with its two animations,
+// beside the model's own animation update on the same model and actions; then
+// the controller step of 1,000 characters. The controller side also updates the
+// model, since a character pays both every step: the ratio is what the
+// controller adds to the animation it drives.
 #include "Actions/ActClassList.h"
+#include "Actions/ActCtrl.h"
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/tools/M3DSamples.h"
+#include "FileSys/FilePak/PackArchive.h"
+#include "Main/Debug/DebugOutput.h"
 #include "RatioReporter.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
-constexpr const char* kModel = "Models/Bench/Walker.M3D";
+constexpr const char* kModel = "Models/Characters/Walker/Walker.M3D";
+constexpr const char* kIdle = "Models/Characters/Walker/Idle.M3D";
+constexpr const char* kWalk = "Models/Characters/Walker/Walk.M3D";
+
+void Quiet(DebugChannel, const char*, void*) {}
 
 struct Owner : cActCtrlOwner {
     CModeloHandle model;
@@ -28,26 +41,19 @@ struct Owner : cActCtrlOwner {
 struct Rig {
     cActClass* c = nullptr;
     Rig() {
-        M4D m;
-        m.SetIdentity();
-        M4D left, right;
-        left.SetTranslation(V3D(10, 2, 0));
-        right.SetTranslation(V3D(-10, 6, 0));
-        RegisterMemoryModel(kModel, {{"DC_Root", m}, {"DC_Floor", m}, {"Spine", m}, {"LFoot", left}, {"RFoot", right}});
-        RegisterMemoryAnimation("Models/Bench/Relax.ANI", 51, 25.0f, 0, V3D(0, 0, -100));
-        RegisterMemoryAnimation("Models/Bench/Wave.ANI", 26, 25.0f, 0, V3D());
         if (!HasActClassList())
             InitActClassList();
         c = GetActClassList()->CreateClass("Bench");
         c->SetModelFilePath(kModel);
-        const char* leftFoot = "LFoot";
-        const char* rightFoot = "RFoot";
+        // The sample walker has no feet: two spine bones stand in so the leg probes run.
+        const char* leftFoot = "Bip01 Pelvis";
+        const char* rightFoot = "Bip01 Spine";
         c->AccessLeftFootNode(&leftFoot, true);
         c->AccessRightFootNode(&rightFoot, true);
         c->FootCheck = 20.0f;
         c->GetFootPosCheck().Add("Stand", 10, 0, -10, 0);
         cActionMove* relax = c->CreateAction("Relax");
-        relax->SetAnimFile("Models/Bench/Relax.ANI");
+        relax->SetAnimFile(kIdle);
         relax->isLoop = 1;
         relax->FKMethod = 1;
         for (int i = 0; i < 8; ++i)
@@ -59,18 +65,18 @@ struct Rig {
         t->SetKey(2, 50);
         t->GetItem(0)->Info = "1.0";
         t->GetItem(1)->Info = "1.5";
-        cActionMove* wave = c->CreateAction("Wave");
-        wave->SetAnimFile("Models/Bench/Wave.ANI");
-        wave->isLoop = 1;
-        wave->Chanel = 1;
+        cActionMove* walk = c->CreateAction("Walk");
+        walk->SetAnimFile(kWalk);
+        walk->isLoop = 1;
+        walk->Chanel = 1;
         c->DefAction = relax;
         c->PrecalcFK();
     }
     std::unique_ptr<Owner> MakeOwner() const {
         auto o = std::make_unique<Owner>();
         o->model.Load(kModel);
-        o->model.AddAnimation("Models/Bench/Relax.ANI");
-        o->model.AddAnimation("Models/Bench/Wave.ANI");
+        o->model.AddAnimation(kIdle);
+        o->model.AddAnimation(kWalk);
         return o;
     }
 };
@@ -83,15 +89,17 @@ Rig& R() {
 void BM_ActCtrlUpdate(benchmark::State& state) {
     auto owner = R().MakeOwner();
     cActCtrl ctrl(owner.get(), R().c);
-    ctrl.PlayAction("Wave", false, 1.0f);
-    for (auto _ : state)
+    ctrl.PlayAction("Walk", false, 1.0f);
+    for (auto _ : state) {
         ctrl.Update(kStep);
+        owner->model.UpdateAnimation(kStep);
+    }
 }
 
 void BM_ModelAnimationUpdate(benchmark::State& state) {
     auto owner = R().MakeOwner();
-    owner->model.PlayAnimation(0, 0);
-    owner->model.PlayAnimation(1, 1);
+    owner->model.PlayAnimation(owner->model.FindAnimation(R().c->DefAction->GetAnmName()), 0);
+    owner->model.PlayAnimation(owner->model.FindAnimation("Walk"), 1);
     for (auto _ : state) {
         owner->model.UpdateAnimation(kStep);
         benchmark::DoNotOptimize(owner->model.GetAnimationTime());
@@ -106,17 +114,26 @@ void BM_ActCtrlUpdate1000(benchmark::State& state) {
         ctrls.push_back(std::make_unique<cActCtrl>(owners.back().get(), R().c));
     }
     for (auto _ : state)
-        for (auto& c : ctrls)
-            c->Update(kStep);
+        for (int i = 0; i < 1000; ++i) {
+            ctrls[size_t(i)]->Update(kStep);
+            owners[size_t(i)]->model.UpdateAnimation(kStep);
+        }
 }
 
 BENCHMARK(BM_ActCtrlUpdate);
 BENCHMARK(BM_ModelAnimationUpdate);
-BENCHMARK(BM_ActCtrlUpdate1000);
+BENCHMARK(BM_ActCtrlUpdate1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
 int main(int argc, char** argv) {
+    char folder[] = "/tmp/actctrlbenchXXXXXX";
+    char old[4096];
+    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+        return 1;
+    MountGamePacks("", "");
+    SetDebugSink(&Quiet, nullptr);
+    m3dw::WriteSampleData(".");
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -126,5 +143,9 @@ int main(int argc, char** argv) {
     const double many = reporter.Fastest("BM_ActCtrlUpdate1000");
     if (many > 0)
         std::printf("1,000 characters: %.1f us per step\n", many * 1e6);
-    return 0;
+    UnmountPacks();
+    if (chdir(old) != 0)
+        return 1;
+    const std::string rm = std::string("rm -rf ") + folder;
+    return std::system(rm.c_str()) == 0 ? 0 : 1;
 }

@@ -211,8 +211,11 @@ bool cActClass::SetModelFilePath(const char* path) {
     }
     if (!path || !*path)
         return false;
-    // The minimal model handle takes no preset; the preset is kept for the real one.
-    m_model.Load(path);
+    // A preset picks the model's modules, which only files read through the model manager have.
+    if (!m_modelPreset.IsNull())
+        m_model.LoadWithFlags(path, m_modelPreset.c_str());
+    if (!m_model.GetModel())
+        m_model.Load(path);
     m_model.Hide();
     m_modelPath = path;
     const int camera = m_model.FindNode("DC_Camera");

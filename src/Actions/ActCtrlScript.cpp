@@ -179,8 +179,14 @@ bool cActCtrl::AccessString(const char* name, const char** value, bool set) {
             *value = SyncPrefix.c_str();
         return true;
     }
-    if (Is(name, "AnimCommand") && set)
-        return true; // the model takes no commands yet
+    if (Is(name, "AnimCommand") && set) {
+        // The model's only command is the morph key; anything else is logged and changes nothing.
+        CModeloHandle* model = m_owner ? m_owner->GetActModel() : nullptr;
+        if (!model || !model->RunMorphCommand(*value))
+            DebugPrintf("WARNING: '%s': AnimCommand '%s' not run\n", m_owner ? m_owner->GetActOwnerName() : "",
+                        *value ? *value : "");
+        return true;
+    }
     if (!set && Is(name, "PrevAction")) {
         *value = GetPrevActionName();
         return true;

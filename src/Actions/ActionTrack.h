@@ -107,7 +107,7 @@ private:
     void Unlink(cActionTrack* track);
     cActionTrack* GetFirstActiveObject() const { return m_active; }
 
-    std::map<std::string, cActionTrack*> m_table;
+    std::map<std::string, cActionTrack*, std::less<>> m_table;
     cActionTrack* m_active = nullptr;
     cActionTrack* m_watch = nullptr;
     int m_num = 0;

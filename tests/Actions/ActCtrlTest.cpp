@@ -325,6 +325,10 @@ TEST_F(ActCtrlTest, ScriptMembersDriveTheChannels) {
     ctrl->AccessFloat("RotSpeed", &speed, true);
     ctrl->AccessFloat("RotSpeed", &speed, false);
     EXPECT_NEAR(speed, 90.0, 1e-3);
+    // the in-memory model runs no commands: a command that is not run is logged, never dropped silently
+    text = "Morph,0,Smile";
+    EXPECT_TRUE(ctrl->AccessString("AnimCommand", &text, true));
+    EXPECT_TRUE(Logged("AnimCommand 'Morph,0,Smile' not run"));
 }
 
 namespace {
