@@ -305,6 +305,14 @@ public:
     bool SetFocus(bool on);
     bool SetMaterialEffectFrame(const char* material, int frame);
     bool HasActiveParam9() const;
+    // Out null: the node count only; else also each node's number of device-mesh pieces.
+    int GetMeshPartCounts(int* out) const;
+    // Draws nothing; a hidden model stays hidden with a clear last test.
+    void DrawNow(int mode);
+    // Element i of the first and second skin matrix arrays; null for a bad slot.
+    M4D* GetNodeMatrixPtr(int i) const;
+    M4D* GetSkinMatrix2Ptr(int i) const;
+    bool SetSkinMatrix(int i, const M4D& m);
     // Module groups: every group rolls 1..100; a module stays when low < roll <= high.
     bool ApplyModuleGroups();
     bool ApplyModuleGroup(int group, int roll);
@@ -317,6 +325,7 @@ private:
     CNodoR* CheckedEntry(int node, const char* op) const;
     bool CheckedAnimation(int animation, const char* op) const;
     bool CheckedChannel(int channel, const char* op) const;
+    bool CheckedSkinSlot(int slot, const char* op) const;
     bool SetModelEffect(int kind, bool on, const uint32_t* words, int count);
     int RealLightCount() const;
     CLuz* LightCopy(int n, const char* op) const;
