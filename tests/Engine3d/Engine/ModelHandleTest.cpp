@@ -485,3 +485,56 @@ TEST_F(HandleTest, SkinPointersMeshPartsAndDrawNow) {
     EXPECT_EQ(anim.currentFrame, 3);
     EXPECT_EQ(anim.phase, 0.0f);
 }
+
+TEST_F(HandleTest, LightGroupsPairsTextAndSlots) {
+    CModeloHandle h(kChest);
+    CLuz* light = h.GetLightCopy(0);
+    ASSERT_NE(light, nullptr);
+
+    CModeloHandle::sEnvironment env;
+    env.enabled = true;
+    env.diffuseCount = 0;
+    env.specularCount = 250;
+    env.diffuse[0] = 0.5f;
+    h.SetLightEnvironment(0, env);
+    CModeloHandle::sEnvironment back;
+    ASSERT_TRUE(h.GetLightEnvironment(0, &back));
+    EXPECT_TRUE(back.enabled);
+    EXPECT_EQ(back.diffuseCount, 1);
+    EXPECT_EQ(back.specularCount, 100);
+    EXPECT_EQ(light->environment.diffuse.rgba[0], 128);
+    EXPECT_EQ(light->environment.diffuse.intensity, 1.0f);
+
+    const float a[2] = {3, 4}, b[2] = {5, 6};
+    h.SetLightRenderPairA(0, a);
+    h.SetLightRenderPairB(0, b);
+    EXPECT_EQ(light->renderValues[1], 4.0f);
+    EXPECT_EQ(light->renderValues[2], 5.0f);
+    EXPECT_FALSE(h.GetLightRenderPairA(0, nullptr));
+
+    light->sector = 7;
+    h.SetLightMultiSector(0, true);
+    int sector = 0;
+    EXPECT_TRUE(h.GetLightMultiSector(0, &sector));
+    EXPECT_EQ(sector, -1);
+
+    const float grey[3] = {0.2f, 0.2f, 0.2f};
+    h.SetLightAmbient(0, grey, 0.5f);
+    float rgb[3] = {}, intensity = 0;
+    h.GetLightAmbient(0, rgb, &intensity);
+    EXPECT_NEAR(rgb[0], 51.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(intensity, 0.5f);
+
+    h.SetLightText(0, "Torch");
+    char text[8] = "";
+    EXPECT_TRUE(h.GetLightText(0, text, int(sizeof(text))));
+    EXPECT_STREQ(text, "Torch");
+
+    ClearLightSlots();
+    EXPECT_TRUE(h.AssignLightSlot(4, "Chest light"));
+    EXPECT_EQ(GetLightSlotLight(4), light);
+    Log().clear();
+    EXPECT_FALSE(h.AssignLightSlot(33, "x"));
+    EXPECT_TRUE(Logged("slot 33 out of range"));
+    ClearLightSlots();
+}
