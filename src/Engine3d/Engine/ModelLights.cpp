@@ -218,3 +218,249 @@ bool CModeloHandle::GetNodeCameraPose(const char* name, V3D* position, V3D* angl
         MatrixToEuler(angles, m);
     return true;
 }
+
+namespace {
+
+void ReadColour(const sColorIntensity* c, float rgb[3], float* intensity) {
+    for (int i = 0; rgb && i < 3; ++i)
+        rgb[i] = c ? float(c->rgba[i]) / 255.0f : 0.0f;
+    if (intensity)
+        *intensity = c ? c->intensity : 0.0f;
+}
+
+void WriteColour(sColorIntensity* c, const float rgb[3], float intensity) {
+    for (int i = 0; rgb && i < 3; ++i) {
+        const float v = rgb[i] < 0.0f ? 0.0f : (rgb[i] > 1.0f ? 1.0f : rgb[i]);
+        c->rgba[i] = uint8_t(std::lround(v * 255.0f));
+    }
+    c->intensity = intensity;
+}
+
+int ClampCount(int v) {
+    return v > 1 ? (v > 100 ? 100 : v) : 1;
+}
+
+} // namespace
+
+#define LIGHT_COLOUR(Name, field)                                                                                      \
+    void CModeloHandle::GetLight##Name(int n, float rgb[3], float* intensity) const {                                  \
+        CLuz* l = LightCopy(n, "GetLight" #Name);                                                                      \
+        ReadColour(l ? &l->field : nullptr, rgb, intensity);                                                           \
+    }                                                                                                                  \
+    void CModeloHandle::SetLight##Name(int n, const float rgb[3], float intensity) {                                   \
+        if (CLuz* l = LightCopy(n, "SetLight" #Name))                                                                  \
+            WriteColour(&l->field, rgb, intensity);                                                                    \
+    }
+
+LIGHT_COLOUR(Specular, specularColour)
+LIGHT_COLOUR(FourthColor, fourthColour)
+LIGHT_COLOUR(Ambient, ambientColour)
+LIGHT_COLOUR(Fixed, fixedColour)
+
+#undef LIGHT_COLOUR
+
+#define LIGHT_BYTE(Name, field)                                                                                        \
+    int CModeloHandle::GetLight##Name(int n) const {                                                                   \
+        CLuz* l = LightCopy(n, "GetLight" #Name);                                                                      \
+        return l ? int(l->field) : -1;                                                                                 \
+    }                                                                                                                  \
+    void CModeloHandle::SetLight##Name(int n, int v) {                                                                 \
+        if (CLuz* l = LightCopy(n, "SetLight" #Name))                                                                  \
+            l->field = uint8_t(v);                                                                                     \
+    }
+
+LIGHT_BYTE(ByteA, byte1)
+LIGHT_BYTE(ByteB, handleByte)
+LIGHT_BYTE(ByteC, spareByte)
+LIGHT_BYTE(ByteD, spareByte2)
+LIGHT_BYTE(ByteE, spareByte4)
+LIGHT_BYTE(CastsShadow, castsShadow)
+LIGHT_BYTE(ShadowOnlyFrustum, shadowOnlyFrustum)
+LIGHT_BYTE(Ortho, ortho)
+
+#undef LIGHT_BYTE
+
+bool CModeloHandle::GetLightInfo(int n, char* buffer, int size) const {
+    CLuz* l = LightCopy(n, "GetLightInfo");
+    if (!l || !buffer || size <= 0)
+        return false;
+    l->Describe(buffer, size);
+    return true;
+}
+
+bool CModeloHandle::GetLightRenderPairA(int n, float pair[2]) const {
+    CLuz* l = LightCopy(n, "GetLightRenderPairA");
+    if (!l || !pair)
+        return false;
+    pair[0] = l->renderValues[0];
+    pair[1] = l->renderValues[1];
+    return true;
+}
+
+void CModeloHandle::SetLightRenderPairA(int n, const float pair[2]) {
+    CLuz* l = LightCopy(n, "SetLightRenderPairA");
+    if (l && pair) {
+        l->renderValues[0] = pair[0];
+        l->renderValues[1] = pair[1];
+    }
+}
+
+bool CModeloHandle::GetLightRenderPairB(int n, float pair[2]) const {
+    CLuz* l = LightCopy(n, "GetLightRenderPairB");
+    if (!l || !pair)
+        return false;
+    pair[0] = l->renderValues[2];
+    pair[1] = l->renderValues[3];
+    return true;
+}
+
+void CModeloHandle::SetLightRenderPairB(int n, const float pair[2]) {
+    CLuz* l = LightCopy(n, "SetLightRenderPairB");
+    if (l && pair) {
+        l->renderValues[2] = pair[0];
+        l->renderValues[3] = pair[1];
+    }
+}
+
+V3D CModeloHandle::GetLightVectorA(int n) const {
+    CLuz* l = LightCopy(n, "GetLightVectorA");
+    return l ? l->handleVector : V3D();
+}
+
+void CModeloHandle::SetLightVectorA(int n, const V3D& v) {
+    if (CLuz* l = LightCopy(n, "SetLightVectorA"))
+        l->handleVector = v;
+}
+
+V3D CModeloHandle::GetLightVectorB(int n) const {
+    CLuz* l = LightCopy(n, "GetLightVectorB");
+    return l ? l->handleVector2 : V3D();
+}
+
+void CModeloHandle::SetLightVectorB(int n, const V3D& v) {
+    if (CLuz* l = LightCopy(n, "SetLightVectorB"))
+        l->handleVector2 = v;
+}
+
+bool CModeloHandle::GetLightMultiSector(int n, int* sector) const {
+    CLuz* l = LightCopy(n, "GetLightMultiSector");
+    if (!l)
+        return false;
+    if (sector)
+        *sector = l->sector;
+    return l->multiSector != 0;
+}
+
+void CModeloHandle::SetLightMultiSector(int n, bool on) {
+    if (CLuz* l = LightCopy(n, "SetLightMultiSector")) {
+        l->multiSector = on ? 1 : 0;
+        l->sector = -1;
+    }
+}
+
+bool CModeloHandle::GetLightEnvironment(int n, sEnvironment* out) const {
+    CLuz* l = LightCopy(n, "GetLightEnvironment");
+    if (!l || !out)
+        return false;
+    const sLightEnvironment& e = l->environment;
+    out->enabled = e.enabled != 0;
+    out->diffuseCount = e.diffuseCount;
+    out->specularCount = e.specularCount;
+    ReadColour(&e.diffuse, out->diffuse, nullptr);
+    out->diffuseMult = e.diffuseMult;
+    out->diffuseMultC = e.diffuseMultC;
+    ReadColour(&e.specular, out->specular, nullptr);
+    out->specularMult = e.specularMult;
+    out->specularMultC = e.specularMultC;
+    return true;
+}
+
+void CModeloHandle::SetLightEnvironment(int n, const sEnvironment& v) {
+    CLuz* l = LightCopy(n, "SetLightEnvironment");
+    if (!l)
+        return;
+    sLightEnvironment& e = l->environment;
+    e.enabled = v.enabled ? 1 : 0;
+    e.diffuseCount = ClampCount(v.diffuseCount);
+    e.specularCount = ClampCount(v.specularCount);
+    WriteColour(&e.diffuse, v.diffuse, 1.0f);
+    e.diffuseMult = v.diffuseMult;
+    e.diffuseMultC = v.diffuseMultC;
+    WriteColour(&e.specular, v.specular, 1.0f);
+    e.specularMult = v.specularMult;
+    e.specularMultC = v.specularMultC;
+}
+
+bool CModeloHandle::GetLightFresnel(int n, sFresnel* out) const {
+    CLuz* l = LightCopy(n, "GetLightFresnel");
+    if (!l || !out)
+        return false;
+    const sLightFresnel& f = l->fresnel;
+    out->enabled = f.enabled != 0;
+    ReadColour(&f.inner, out->inner, nullptr);
+    out->innerMult = f.innerMult;
+    out->innerMultC = f.innerMultC;
+    out->innerExp = f.innerExp;
+    ReadColour(&f.edge, out->edge, nullptr);
+    out->edgeMult = f.edgeMult;
+    out->edgeMultC = f.edgeMultC;
+    out->edgeExp = f.edgeExp;
+    return true;
+}
+
+void CModeloHandle::SetLightFresnel(int n, const sFresnel& v) {
+    CLuz* l = LightCopy(n, "SetLightFresnel");
+    if (!l)
+        return;
+    sLightFresnel& f = l->fresnel;
+    f.enabled = v.enabled ? 1 : 0;
+    WriteColour(&f.inner, v.inner, 1.0f);
+    f.innerMult = v.innerMult;
+    f.innerMultC = v.innerMultC;
+    f.innerExp = v.innerExp;
+    WriteColour(&f.edge, v.edge, 1.0f);
+    f.edgeMult = v.edgeMult;
+    f.edgeMultC = v.edgeMultC;
+    f.edgeExp = v.edgeExp;
+}
+
+float CModeloHandle::GetLightVolumetric(int n) const {
+    CLuz* l = LightCopy(n, "GetLightVolumetric");
+    return l ? l->volumetricMult : 0.0f;
+}
+
+void CModeloHandle::SetLightVolumetric(int n, float v) {
+    if (CLuz* l = LightCopy(n, "SetLightVolumetric"))
+        l->volumetricMult = v;
+}
+
+void CModeloHandle::SetLightText(int n, const char* text) {
+    if (CLuz* l = LightCopy(n, "SetLightText"))
+        l->label = text ? text : "";
+}
+
+bool CModeloHandle::GetLightText(int n, char* buffer, int size) const {
+    CLuz* l = LightCopy(n, "GetLightText");
+    if (!l || !buffer || size <= 0)
+        return false;
+    std::snprintf(buffer, size_t(size), "%s", l->label.c_str() ? l->label.c_str() : "");
+    return true;
+}
+
+bool CModeloHandle::AssignLightSlot(int slot, const char* name) {
+    if (!m_model)
+        return false;
+    if (slot < 1 || slot > 32) {
+        DebugPrintf("ERROR: AssignLightSlot: slot %d out of range in model '%s'\n", slot, m_model->name.c_str());
+        return false;
+    }
+    for (int i = 0; i < m_model->nodeCount; ++i) {
+        CNodoR* e = m_model->GetEntry(i);
+        IObjeto3D* o = e ? e->objectCopy : nullptr;
+        if (o && o->typeCode == OBJ3D_LUZ) {
+            SetLightSlot(slot, static_cast<CLuz*>(o), name);
+            return true;
+        }
+    }
+    return false;
+}

@@ -15,7 +15,11 @@
 #include "Engine3d/Engine/Objeto3D.h"
 #include "Engine3d/Engine/animacion/Animacion.h"
 #include "Engine3d/Engine/animacion/AnimPlayer.h"
+#include "Engine3d/Engine/MallaD3D/MallaD3D.h"
+#include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/ModelFXSet.h"
+#include "Engine3d/Render/TextureAnimation.h"
 #include "Engine3d/Util/Arch_dat/ArchDat.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "Engine3d/Util/Cadenas/FileNameTemplate.h"
@@ -684,13 +688,114 @@ bool CModeloHandle::SetFocus(bool on) {
     return SetModelEffect(11, on, nullptr, 0);
 }
 
-bool CModeloHandle::SetMaterialEffectFrame(const char*, int) {
-    // Materials carry no texture effect list yet.
-    return false;
+namespace {
+
+// The device-mesh pieces of the model's nodes, in node-list order.
+template <class F> void ForEachDeviceMesh(CModelo* m, F&& f) {
+    for (int i = 0; m && i < m->nodeCount; ++i) {
+        CNodoR* e = m->GetEntry(i);
+        if (!e->node || e->node->GetObjectType() != OBJ3D_MALLAD3D)
+            continue;
+        if (!f(static_cast<CMallaD3D*>(e->node->object)))
+            return;
+    }
+}
+
+} // namespace
+
+bool CModeloHandle::SetMaterialEffectFrame(const char* material, int frame) {
+    if (!material)
+        return false;
+    bool found = false;
+    ForEachDeviceMesh(m_model, [&](CMallaD3D* mesh) {
+        for (CMallaD3D* p = mesh; p && !found; p = p->next) {
+            CMaterial* mat = p->material;
+            if (!mat || !mat->GetName() || strcasecmp(mat->GetName(), material) != 0)
+                continue;
+            for (CMapaMat* map : mat->maps) {
+                if (map && map->animation) {
+                    map->animation->currentFrame = frame;
+                    map->animation->phase = 0.0f;
+                    found = true;
+                    break;
+                }
+            }
+        }
+        return !found;
+    });
+    return found;
 }
 
 bool CModeloHandle::HasActiveParam9() const {
-    return false;
+    bool active = false;
+    ForEachDeviceMesh(m_model, [&](CMallaD3D* mesh) {
+        const CMaterialShader* params = mesh->material ? mesh->material->shaderData : nullptr;
+        if (!params)
+            return false;
+        for (int i = 0; i < params->count && !active; ++i) {
+            Render::CMatParam* p = params->params[i];
+            if (p && p->GetType() == Render::MATPARAM_MAPAMAT &&
+                static_cast<Render::CMatParamMapaMat*>(p)->map.path.c_str())
+                active = true;
+        }
+        return !active;
+    });
+    return active;
+}
+
+int CModeloHandle::GetMeshPartCounts(int* out) const {
+    if (!m_model)
+        return 0;
+    for (int i = 0; out && i < m_model->nodeCount; ++i) {
+        CNodoR* e = m_model->GetEntry(i);
+        out[i] = 0;
+        if (e->node && e->node->GetObjectType() == OBJ3D_MALLAD3D && !(e->node->flags & 0x88) && e->node->object)
+            out[i] = static_cast<CMallaD3D*>(e->node->object)->CountPieces();
+    }
+    return m_model->nodeCount;
+}
+
+void CModeloHandle::DrawNow(int) {
+    if (!m_model)
+        return;
+    const bool alwaysVisible = m_model->alwaysVisible, dynamicLighting = m_model->dynamicLighting;
+    if (!m_model->visible) {
+        m_model->Show();
+        m_model->Hide();
+        m_model->lastTest = 0;
+    }
+    m_model->alwaysVisible = alwaysVisible;
+    m_model->dynamicLighting = dynamicLighting;
+}
+
+M4D* CModeloHandle::GetNodeMatrixPtr(int i) const {
+    if (!CheckedSkinSlot(i, "GetNodeMatrixPtr"))
+        return nullptr;
+    return &m_model->skinMatrices[i];
+}
+
+M4D* CModeloHandle::GetSkinMatrix2Ptr(int i) const {
+    if (!CheckedSkinSlot(i, "GetSkinMatrix2Ptr"))
+        return nullptr;
+    return &m_model->skinMatricesCopy[i];
+}
+
+bool CModeloHandle::SetSkinMatrix(int i, const M4D& m) {
+    if (!CheckedSkinSlot(i, "SetSkinMatrix"))
+        return false;
+    m_model->skinMatrices[i] = m;
+    m_model->pose.dirty = 1;
+    return true;
+}
+
+bool CModeloHandle::CheckedSkinSlot(int i, const char* op) const {
+    if (!m_model)
+        return false;
+    if (i < 0 || i >= m_model->skinCount || !m_model->skinMatrices) {
+        DebugPrintf("ERROR: %s: skin slot %d out of range in model '%s'\n", op, i, NameOf(m_model->name.c_str()));
+        return false;
+    }
+    return true;
 }
 
 // ---- Module groups ----

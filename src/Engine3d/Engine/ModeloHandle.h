@@ -198,6 +198,69 @@ public:
     float GetLightShadowAttDist(int n) const;
     void SetLightShadowMapBias(int n, float v);
     float GetLightShadowMapBias(int n) const;
+    // Colours as 0..1 floats; setters round them into bytes (a null output is skipped).
+    void GetLightSpecular(int n, float rgb[3], float* intensity) const;
+    void SetLightSpecular(int n, const float rgb[3], float intensity);
+    void GetLightFourthColor(int n, float rgb[3], float* intensity) const;
+    void SetLightFourthColor(int n, const float rgb[3], float intensity);
+    void GetLightAmbient(int n, float rgb[3], float* intensity) const;
+    void SetLightAmbient(int n, const float rgb[3], float intensity);
+    void GetLightFixed(int n, float rgb[3], float* intensity) const;
+    void SetLightFixed(int n, const float rgb[3], float intensity);
+    bool GetLightInfo(int n, char* buffer, int size) const;
+    int GetLightByteA(int n) const;
+    void SetLightByteA(int n, int v);
+    int GetLightByteB(int n) const;
+    void SetLightByteB(int n, int v);
+    int GetLightByteC(int n) const;
+    void SetLightByteC(int n, int v);
+    int GetLightByteD(int n) const;
+    void SetLightByteD(int n, int v);
+    int GetLightByteE(int n) const;
+    void SetLightByteE(int n, int v);
+    int GetLightCastsShadow(int n) const;
+    void SetLightCastsShadow(int n, int v);
+    int GetLightShadowOnlyFrustum(int n) const;
+    void SetLightShadowOnlyFrustum(int n, int v);
+    int GetLightOrtho(int n) const;
+    void SetLightOrtho(int n, int v);
+    // The first two and the last two of the four render values.
+    bool GetLightRenderPairA(int n, float pair[2]) const;
+    void SetLightRenderPairA(int n, const float pair[2]);
+    bool GetLightRenderPairB(int n, float pair[2]) const;
+    void SetLightRenderPairB(int n, const float pair[2]);
+    V3D GetLightVectorA(int n) const;
+    void SetLightVectorA(int n, const V3D& v);
+    V3D GetLightVectorB(int n) const;
+    void SetLightVectorB(int n, const V3D& v);
+    // The multi-sector switch and the light's sector; switching resets the sector to -1.
+    bool GetLightMultiSector(int n, int* sector) const;
+    void SetLightMultiSector(int n, bool on);
+    struct sEnvironment {
+        bool enabled = false;
+        int diffuseCount = 1, specularCount = 1; // 1..100
+        float diffuse[3] = {0, 0, 0};
+        float diffuseMult = 0, diffuseMultC = 0;
+        float specular[3] = {0, 0, 0};
+        float specularMult = 0, specularMultC = 0;
+    };
+    bool GetLightEnvironment(int n, sEnvironment* out) const;
+    void SetLightEnvironment(int n, const sEnvironment& v);
+    struct sFresnel {
+        bool enabled = false;
+        float inner[3] = {0, 0, 0};
+        float innerMult = 0, innerMultC = 0, innerExp = 0;
+        float edge[3] = {0, 0, 0};
+        float edgeMult = 0, edgeMultC = 0, edgeExp = 0;
+    };
+    bool GetLightFresnel(int n, sFresnel* out) const;
+    void SetLightFresnel(int n, const sFresnel& v);
+    float GetLightVolumetric(int n) const;
+    void SetLightVolumetric(int n, float v);
+    void SetLightText(int n, const char* text);
+    bool GetLightText(int n, char* buffer, int size) const;
+    // The model's first light (node-table order) goes into shadow-map slot 1..32 under the name.
+    bool AssignLightSlot(int slot, const char* name);
     // Light to gets light from's enable bit and its copied settings.
     bool CopyLight(int from, int to);
     // Position, angles and field of view of a camera node; false (outputs kept) for a missing name.
@@ -217,7 +280,7 @@ public:
     bool GetFocusFX() const { return m_focus; }
 
     // Light precalculation: not available here, so the steps answer failure (End succeeds).
-    bool SetLightPrecalcSlot(int slot, const char* name);
+    bool SetLightPrecalcSlot(int slot, const char* name) { return AssignLightSlot(slot, name); }
     bool BeginPrecalc() { return false; }
     bool IsLightOccluded(const CModeloHandle* model, bool* occluded) const;
     bool GetPrecalcAmbientOcclusion(float* value) const;
@@ -305,6 +368,14 @@ public:
     bool SetFocus(bool on);
     bool SetMaterialEffectFrame(const char* material, int frame);
     bool HasActiveParam9() const;
+    // Out null: the node count only; else also each node's number of device-mesh pieces.
+    int GetMeshPartCounts(int* out) const;
+    // Draws nothing; a hidden model stays hidden with a clear last test.
+    void DrawNow(int mode);
+    // Element i of the first and second skin matrix arrays; null for a bad slot.
+    M4D* GetNodeMatrixPtr(int i) const;
+    M4D* GetSkinMatrix2Ptr(int i) const;
+    bool SetSkinMatrix(int i, const M4D& m);
     // Module groups: every group rolls 1..100; a module stays when low < roll <= high.
     bool ApplyModuleGroups();
     bool ApplyModuleGroup(int group, int roll);
@@ -317,6 +388,7 @@ private:
     CNodoR* CheckedEntry(int node, const char* op) const;
     bool CheckedAnimation(int animation, const char* op) const;
     bool CheckedChannel(int channel, const char* op) const;
+    bool CheckedSkinSlot(int slot, const char* op) const;
     bool SetModelEffect(int kind, bool on, const uint32_t* words, int count);
     int RealLightCount() const;
     CLuz* LightCopy(int n, const char* op) const;

@@ -593,10 +593,6 @@ V3D CModeloHandle::GetBBoxSize() const {
     return model ? model->extras.boxMax - model->extras.boxMin : V3D();
 }
 
-bool CModeloHandle::SetLightPrecalcSlot(int, const char*) {
-    return false;
-}
-
 bool CModeloHandle::IsLightOccluded(const CModeloHandle*, bool* occluded) const {
     *occluded = false;
     return false;

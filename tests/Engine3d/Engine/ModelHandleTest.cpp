@@ -7,7 +7,11 @@
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Engine/animacion/AnimPlayer.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
+#include "Engine3d/Engine/MallaD3D/MallaD3D.h"
+#include "Engine3d/Engine/Objeto3D.h"
+#include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/ModelFXSet.h"
+#include "Engine3d/Render/TextureAnimation.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 #include "Main/Debug/DebugOutput.h"
 #include "ModelKit.h"
@@ -18,6 +22,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -405,7 +410,8 @@ TEST_F(HandleTest, NodeCameraPose) {
 }
 
 TEST_F(HandleTest, PresetsStopAtTheCapacity) {
-    WriteText("Models/Props/Chest/Chest.INI", "[Model]\n[Preset:Winter]\n[Other]\n[Preset:Summer]\nTexturePath=summer/\n[Preset:Night]\nTexturePath=night/\n");
+    WriteText("Models/Props/Chest/Chest.INI", "[Model]\n[Preset:Winter]\n[Other]\n[Preset:Summer]\nTexturePath=summer/"
+                                              "\n[Preset:Night]\nTexturePath=night/\n");
     CName names[2];
     EXPECT_EQ(ReadModelPresets(kChest, names, 2), 2);
     EXPECT_STREQ(names[0].c_str(), "Winter");
@@ -417,3 +423,118 @@ TEST_F(HandleTest, PresetsStopAtTheCapacity) {
 }
 
 } // namespace
+
+TEST_F(HandleTest, SkinPointersMeshPartsAndDrawNow) {
+    CModeloHandle h(kChest);
+    ASSERT_NE(h.GetModel(), nullptr);
+    h.AllocSkinMatrices(2);
+    M4D m;
+    m.m[12] = 7.0f;
+    h.GetModel()->pose.dirty = 0;
+    ASSERT_TRUE(h.SetSkinMatrix(1, m));
+    EXPECT_EQ(h.GetModel()->pose.dirty, 1);
+    ASSERT_NE(h.GetNodeMatrixPtr(1), nullptr);
+    EXPECT_FLOAT_EQ(h.GetNodeMatrixPtr(1)->m[12], 7.0f);
+    EXPECT_EQ(h.GetSkinMatrix2Ptr(1), h.GetModel()->skinMatricesCopy + 1);
+    Log().clear();
+    EXPECT_FALSE(h.SetSkinMatrix(2, m));
+    EXPECT_EQ(h.GetNodeMatrixPtr(-1), nullptr);
+    EXPECT_EQ(h.GetSkinMatrix2Ptr(2), nullptr);
+    EXPECT_TRUE(Logged("skin slot 2 out of range in model 'Chest.M3D'"));
+
+    std::vector<int> parts(size_t(h.GetNodeCount()), -1);
+    EXPECT_EQ(h.GetMeshPartCounts(nullptr), h.GetNodeCount());
+    EXPECT_EQ(h.GetMeshPartCounts(parts.data()), h.GetNodeCount());
+    int meshes = 0;
+    for (int n : parts) {
+        EXPECT_GE(n, 0);
+        meshes += n > 0;
+    }
+    EXPECT_GT(meshes, 0);
+
+    h.Hide();
+    h.GetModel()->lastTest = 1;
+    h.GetModel()->alwaysVisible = true;
+    h.DrawNow(0);
+    EXPECT_FALSE(h.GetModel()->visible);
+    EXPECT_EQ(h.GetModel()->lastTest, 0);
+    EXPECT_TRUE(h.GetModel()->alwaysVisible);
+    EXPECT_FALSE(h.SetMaterialEffectFrame("NoSuchMaterial", 3));
+    EXPECT_FALSE(h.HasActiveParam9());
+
+    // An animated texture on a mesh material takes the frame, found by the material's name in any case.
+    CMapaMat* map = nullptr;
+    CMaterial* material = nullptr;
+    for (int i = 0; i < h.GetNodeCount() && !map; ++i) {
+        CNodoR* e = h.GetModel()->GetEntry(i);
+        if (!e->node || e->node->GetObjectType() != OBJ3D_MALLAD3D)
+            continue;
+        material = static_cast<CMallaD3D*>(e->node->object)->material;
+        for (int slot = 0; material && slot < MAT_SLOT_COUNT && !map; ++slot)
+            map = material->maps[slot];
+    }
+    ASSERT_NE(map, nullptr);
+    TextureAnimation anim(10.0f, 8, 0);
+    anim.phase = 0.5f;
+    map->animation = &anim;
+    std::string upper = material->GetName();
+    for (char& c : upper)
+        c = char(toupper(c));
+    EXPECT_TRUE(h.SetMaterialEffectFrame(upper.c_str(), 3));
+    map->animation = nullptr;
+    EXPECT_EQ(anim.currentFrame, 3);
+    EXPECT_EQ(anim.phase, 0.0f);
+}
+
+TEST_F(HandleTest, LightGroupsPairsTextAndSlots) {
+    CModeloHandle h(kChest);
+    CLuz* light = h.GetLightCopy(0);
+    ASSERT_NE(light, nullptr);
+
+    CModeloHandle::sEnvironment env;
+    env.enabled = true;
+    env.diffuseCount = 0;
+    env.specularCount = 250;
+    env.diffuse[0] = 0.5f;
+    h.SetLightEnvironment(0, env);
+    CModeloHandle::sEnvironment back;
+    ASSERT_TRUE(h.GetLightEnvironment(0, &back));
+    EXPECT_TRUE(back.enabled);
+    EXPECT_EQ(back.diffuseCount, 1);
+    EXPECT_EQ(back.specularCount, 100);
+    EXPECT_EQ(light->environment.diffuse.rgba[0], 128);
+    EXPECT_EQ(light->environment.diffuse.intensity, 1.0f);
+
+    const float a[2] = {3, 4}, b[2] = {5, 6};
+    h.SetLightRenderPairA(0, a);
+    h.SetLightRenderPairB(0, b);
+    EXPECT_EQ(light->renderValues[1], 4.0f);
+    EXPECT_EQ(light->renderValues[2], 5.0f);
+    EXPECT_FALSE(h.GetLightRenderPairA(0, nullptr));
+
+    light->sector = 7;
+    h.SetLightMultiSector(0, true);
+    int sector = 0;
+    EXPECT_TRUE(h.GetLightMultiSector(0, &sector));
+    EXPECT_EQ(sector, -1);
+
+    const float grey[3] = {0.2f, 0.2f, 0.2f};
+    h.SetLightAmbient(0, grey, 0.5f);
+    float rgb[3] = {}, intensity = 0;
+    h.GetLightAmbient(0, rgb, &intensity);
+    EXPECT_NEAR(rgb[0], 51.0f / 255.0f, 1e-6f);
+    EXPECT_EQ(intensity, 0.5f);
+
+    h.SetLightText(0, "Torch");
+    char text[8] = "";
+    EXPECT_TRUE(h.GetLightText(0, text, int(sizeof(text))));
+    EXPECT_STREQ(text, "Torch");
+
+    ClearLightSlots();
+    EXPECT_TRUE(h.AssignLightSlot(4, "Chest light"));
+    EXPECT_EQ(GetLightSlotLight(4), light);
+    Log().clear();
+    EXPECT_FALSE(h.AssignLightSlot(33, "x"));
+    EXPECT_TRUE(Logged("slot 33 out of range"));
+    ClearLightSlots();
+}
