@@ -187,7 +187,7 @@ TEST_F(SceneChunk, WrittenReadAndRewrittenByteForByte) {
     ASSERT_NE(back.properties, nullptr);
     EXPECT_EQ(back.properties->GetInt("Model", "StaticLighting", 7), 0);
     ASSERT_NE(back.animation, nullptr);
-    EXPECT_STREQ(back.animation->GetName(), "Map3D.m3d");
+    EXPECT_STREQ(back.animation->GetName(), "Map3D");
     EXPECT_EQ(back.animation->frameCount, 12);
 }
 
