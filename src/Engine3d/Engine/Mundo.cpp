@@ -153,7 +153,8 @@ bool CMundo::Load(const char* path) {
     }
     DebugPrintf("World lights: %d (asigned: %d, unasigned: %d)\n", lights, placed, lights - placed);
     // 10
-    levelScene->ReleaseMaterials(true);
+    // The scene keeps its materials: its triangles still point at them while
+    // the device meshes are built and drawn.
     levelScene->BuildDeviceMeshes(0);
     // 11
     if (!cached)

@@ -103,8 +103,6 @@ TEST_F(MundoTest, LevelLoadsFromTextThenFromItsCompiledCache) {
         EXPECT_EQ(w.NextLevelNode(nullptr, OBJ3D_LUZ), w.FindLevelNode("Omni01"));
         EXPECT_TRUE(std::filesystem::exists("Levels/T/Map/Map3D.SM3"));
         EXPECT_EQ(log.Count("World lights: 1 (asigned: 0, unasigned: 1)"), 1);
-        // the scene's own materials are dropped once the meshes are built
-        EXPECT_EQ(w.levelScene->materialCount, 0);
         for (CNodo3D* n = w.levelScene->first; n; n = n->next)
             firstDump += std::string(n->GetName() ? n->GetName() : "") + "\n";
     }
