@@ -351,14 +351,15 @@ void CreateWorld3D() {
             DebugPrintf("MISSING : %s\n", sky);
         sky = "Models/Skies/Unknown/Sky.M3D";
     }
-    S.world->LoadAnimatedScene(sky);
+    S.world->LoadSky(sky);
     S.world->Load(S.mapFile);
-    S.world->SetSky(S.skyPositionScale, S.skyRotation);
+    S.world->SetSkyScale(S.skyPositionScale);
+    S.world->SetSkyYaw(S.skyRotation);
     S.world->LoadLights();
 }
 
 void ReleaseWorld3D() {
-    if (S.world && S.world->GetCamera())
+    if (S.world)
         S.world->SetCamera(nullptr);
     Step("release viewer camera");
     ReleaseViewerCamera();

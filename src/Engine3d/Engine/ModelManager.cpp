@@ -558,7 +558,8 @@ void DrawVisibleModels(void (*draw)(CModelo*)) {
 void DrawWorldForPass() {
     if (!GetRenderVars().R_DrawFrame || MenuTakesOver())
         return;
-    // The world's level draw and world meshes come with the 3D world.
+    if (CMundo* world = GetWorld3D())
+        world->PrepareLevelDraw();
     FlushQueuedDraws();
 }
 
@@ -568,7 +569,10 @@ void DrawWorldForLight(CLuz*) {
     FlushQueuedDraws();
 }
 
-void UpdateWorldLevel() {}
+void UpdateWorldLevel() {
+    if (CMundo* world = GetWorld3D())
+        world->UpdateLevelAnimation();
+}
 
 CModelCamera* GetRenderCamera() {
     ModelManagerHooks& h = GetModelManagerHooks();

@@ -1,15 +1,23 @@
-// The level's 3D world as the front end sees it: the map it loads, its sky
-// scene and settings, its lights, its current camera and its sector list.
+// The 3D world of a running level: the level scene loaded as a model, the sky
+// scene drawn around the camera, the map collision built from the level scene,
+// the level's light textures, a default camera and the current camera.
 //
-// Minimal until the world is built: loading records the names, reads the
-// level scene (its compiled cache when fresh, else the text scene, which then
-// writes that cache) only to build or load its map collision, nothing is
-// drawn, and the sector list holds only sectors a caller adds.
+// A world is made and destroyed by the level start and end. Loading reads the
+// compiled scene cache when it is fresh; a scene that came from the cache does
+// not write its cache again nor overwrite the sectors its lights carry. The
+// sector list still holds only sectors a caller adds.
 #pragma once
 
+#include "Engine3d/Engine/Camara.h"
+#include "Global/Gvar/Gvar.h"
+
+#include <cstdint>
 #include <string>
 
+class CEscena;
 class CModelCamera;
+class CModelo;
+class CNodo3D;
 class CSector;
 
 constexpr int kMaxWorldSectors = 128;
@@ -21,29 +29,73 @@ public:
     CMundo(const CMundo&) = delete;
     CMundo& operator=(const CMundo&) = delete;
 
-    bool Load(const char* mapFile);
-    bool LoadAnimatedScene(const char* path);
+    // False for a null or empty path or a scene that cannot be read.
+    bool Load(const char* path);
+    bool LoadSky(const char* path);
+    void SetSkyScale(float x);
+    void SetSkyYaw(float degrees);
     void LoadLights();
-    void SetSky(float positionScale, float rotation);
-    void SetCamera(CModelCamera* camera);
-    CModelCamera* GetCamera() const { return m_camera; }
+
+    // Null selects the default camera, placed at (0, 50, −240) looking at the origin.
+    void SetCamera(CCamara* camera);
+    CCamara* GetCurrentCamera() const { return m_current; }
+    CCamara* GetSceneCamera(bool apply);
+
+    void RenderSky();
+    void PrepareLevelDraw();
+    void UpdateLevelAnimation();
+    void DrawDebugInfo();
+    void CreateDeviceObjects();
+    void DeleteDeviceObjects();
+
+    CNodo3D* NextLevelNode(CNodo3D* after, uint32_t typeCode);
+    CNodo3D* FindLevelNode(const char* name);
+    CNodo3D* FindLevelNodeLike(const char* pattern);
+    void EnableLevelLights(bool on);
+    void EnableSkyLights(bool on);
+
+    // The camera the front end views through: the viewer's when one is set,
+    // else a copy of the current camera.
+    void SetViewerCamera(CModelCamera* camera) { m_viewer = camera; }
+    CModelCamera* GetCamera();
 
     // The sector list: 128 entries and the count.
     CSector* sectors[kMaxWorldSectors] = {};
     int sectorCount = 0;
     bool AddSector(CSector* sector);
 
-    std::string mapFile;
-    std::string skyScene;
-    float skyPositionScale = 0;
-    float skyRotation = 0;
-    bool lightsLoaded = false;
+    float skyScale = 1.0f;
+    float skyYaw = 0.0f;
+    CCamara defaultCamera;
+    CModelo* levelModel = nullptr;
+    CEscena* levelScene = nullptr;
+    CModelo* skyModel = nullptr;
+    CEscena* skyScene = nullptr;
     // The level's map collision, made through the installed calls (or null).
     void* mapCollision = nullptr;
 
+    std::string mapFile;
+    std::string skyPath;
+    bool lightsLoaded = false;
+
 private:
-    CModelCamera* m_camera = nullptr;
+    CCamara* m_current = nullptr;
+    CModelCamera* m_viewer = nullptr;
+    CModelCamera* m_view = nullptr;
 };
 
 // The running level's world, or null between levels (the front end's).
 CMundo* GetWorld3D();
+
+struct WorldVars {
+    int RenderWorld = 1;
+    int RenderSky = 1;
+    int SkyInit = 1;
+    float SkyPosScale = 1.0f;
+    float SkyRotation = 0.0f;
+    float SkyMult = 1.0f;
+    float SkyTubeTest = 20000000.0f;
+    int SkyBurnColor = 0;
+    std::string ShowWorldDummies;
+};
+WorldVars& GetWorldVars();

@@ -143,7 +143,7 @@ void ReleaseViewerCamera() {
         SetActiveCamera(nullptr);
     CMundo* world = GetWorld3D();
     if (world && world->GetCamera() == g_camera)
-        world->SetCamera(nullptr);
+        world->SetViewerCamera(nullptr);
     delete g_camera;
     g_camera = nullptr;
 }

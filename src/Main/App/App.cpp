@@ -455,6 +455,8 @@ void CApp::Shutdown() {
     g_menu = nullptr;
     if (CMotorApp* motor = GetMotorApp())
         motor->DeleteDeviceObjects(0);
+    // The level world holds models: it goes before the engine's memory does.
+    ReleaseWorld3D();
     DestroySurfaceTable();
     APP_SERVICE(shutdownInputDevices);
     UnmountPacks();

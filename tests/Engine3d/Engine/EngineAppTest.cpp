@@ -366,7 +366,7 @@ TEST_F(EngineFixture, LevelHooksRunInOrderAndTheLevelIniOverridesTheRoot) {
     EXPECT_FLOAT_EQ(GetSkyRotation(), 45.0f);
     EXPECT_EQ(GetTextureSearchDirCount(), 1);
     // The sky file is not there: the world falls back to the unknown sky.
-    EXPECT_EQ(GetWorld3D()->skyScene, "Models/Skies/Unknown/Sky.M3D");
+    EXPECT_EQ(GetWorld3D()->skyPath, "Models/Skies/Unknown/Sky.M3D");
     EXPECT_NE(g_log.find("MISSING : Models/Skies/Two/Sky.M3D"), std::string::npos);
     EXPECT_TRUE(GetWorld3D()->lightsLoaded);
     EXPECT_TRUE(EngineAppState().levelObjectsPresent);

@@ -1,0 +1,146 @@
+// The level world: its default camera, the sky settings, the level load from
+// text and again from its compiled cache, the sky draw's pass and the light
+// textures of a world without a level.
+#include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Engine/M3DKit.h"
+#include "Engine3d/Engine/M3DReader.h"
+#include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Render/RenderPipeline.h"
+#include "Engine3d/Util/LooseDataFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace {
+
+const m3dw::Options kBinary{true, false, "TXT"};
+
+m3dw::Object Dummy(const std::string& name, m3dw::Vec3 at = {0, 0, 0}) {
+    m3dw::Object o;
+    o.name = name;
+    o.pivot.position = at;
+    return o;
+}
+
+m3dw::Object Triangle(const std::string& name) {
+    m3dw::Object o = Dummy(name);
+    o.kind = "Geometria";
+    o.mesh.vertices = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}};
+    o.mesh.faces = {{0, 1, 2, 0}};
+    o.mesh.normals = {{{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}}};
+    return o;
+}
+
+m3dw::Scene Level() {
+    m3dw::Scene s;
+    s.materials = {m3dw::Material()};
+    m3dw::Object cam = Dummy("Cam01", {10, -200, 50});
+    cam.kind = "Camara";
+    cam.camera.target = "Cam01.Target";
+    m3dw::Object target = Dummy("Cam01.Target", {10, 0, 50});
+    target.kind = "Objetivo";
+    m3dw::Object light = Dummy("Omni01", {0, 0, 100});
+    light.kind = "Luz";
+    s.objects = {Triangle("Floor"), cam, target, light, Dummy("Marker")};
+    return s;
+}
+
+struct MundoTest : ::testing::Test {
+    LooseDataFolder folder;
+    LogCapture log;
+    M3DVars saved = GetM3DVars();
+    void SetUp() override { GetM3DVars().OptimizeNodes = 0; }
+    void TearDown() override { GetM3DVars() = saved; }
+};
+
+TEST_F(MundoTest, NewWorldLooksFromTheDefaultCameraAtTheOrigin) {
+    CMundo w;
+    CCamara* c = w.GetCurrentCamera();
+    ASSERT_EQ(c, &w.defaultCamera);
+    EXPECT_FLOAT_EQ(c->position.y, 50.0f);
+    EXPECT_FLOAT_EQ(c->position.z, -240.0f);
+    V3D expected = CCamara::DirectionToAngles(V3D(0, 0, 0) - c->position);
+    EXPECT_NEAR(c->angles.x, expected.x, 1e-5f);
+    EXPECT_NEAR(c->angles.y, expected.y, 1e-5f);
+    EXPECT_EQ(w.GetSceneCamera(true), nullptr);
+    EXPECT_FALSE(w.Load(nullptr));
+    EXPECT_FALSE(w.Load(""));
+
+    struct Case {
+        float x, scale;
+    } cases[] = {{0, 1.0f}, {100, 0.0f}, {50, 0.5f}};
+    for (const Case& k : cases) {
+        w.SetSkyScale(k.x);
+        EXPECT_FLOAT_EQ(w.skyScale, k.scale) << k.x;
+    }
+    w.SetSkyYaw(180);
+    EXPECT_NEAR(w.skyYaw, 3.14159265f, 1e-6f);
+}
+
+TEST_F(MundoTest, LevelLoadsFromTextThenFromItsCompiledCache) {
+    WriteDataFile("Levels/T/Map/Map3D.m3d", m3dw::Write(Level(), kBinary));
+    std::string firstDump;
+    {
+        CMundo w;
+        ASSERT_TRUE(w.Load("Levels/T/Map/Map3D.m3d"));
+        ASSERT_NE(w.levelScene, nullptr);
+        EXPECT_EQ(w.levelScene->fromCache, 0);
+        // the scene's camera becomes current
+        CNodo3D* cam = w.FindLevelNode("Cam01");
+        ASSERT_NE(cam, nullptr);
+        EXPECT_EQ(w.GetCurrentCamera(), cam->object);
+        EXPECT_EQ(w.GetSceneCamera(false), cam->object);
+        // an empty node only the list holds is hidden and takes no transform
+        CNodo3D* marker = w.FindLevelNode("Marker");
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ(marker->flags & (NODO_HIDDEN | NODO_NO_TRANS), uint32_t(NODO_HIDDEN | NODO_NO_TRANS))
+            << marker->refCount << " " << marker->GetObjectType() << " " << (marker->next != nullptr);
+        EXPECT_EQ(w.FindLevelNodeLike("Om*"), w.FindLevelNode("Omni01"));
+        EXPECT_EQ(w.FindLevelNodeLike("om*"), nullptr);
+        EXPECT_EQ(w.NextLevelNode(nullptr, OBJ3D_LUZ), w.FindLevelNode("Omni01"));
+        EXPECT_TRUE(std::filesystem::exists("Levels/T/Map/Map3D.SM3"));
+        EXPECT_EQ(log.Count("World lights: 1 (asigned: 0, unasigned: 1)"), 1);
+        for (CNodo3D* n = w.levelScene->first; n; n = n->next)
+            firstDump += std::string(n->GetName() ? n->GetName() : "") + "\n";
+    }
+    auto stamp = std::filesystem::last_write_time("Levels/T/Map/Map3D.SM3");
+    CMundo w;
+    ASSERT_TRUE(w.Load("Levels/T/Map/Map3D.m3d"));
+    EXPECT_EQ(w.levelScene->fromCache, 1);
+    std::string second;
+    for (CNodo3D* n = w.levelScene->first; n; n = n->next)
+        second += std::string(n->GetName() ? n->GetName() : "") + "\n";
+    EXPECT_EQ(second, firstDump);
+    EXPECT_EQ(std::filesystem::last_write_time("Levels/T/Map/Map3D.SM3"), stamp);
+    ASSERT_NE(w.FindLevelNode("Cam01"), nullptr);
+    EXPECT_EQ(w.GetCurrentCamera(), w.FindLevelNode("Cam01")->object);
+}
+
+TEST_F(MundoTest, SkyDrawKeepsThePassAndFollowsTheCamera) {
+    WriteDataFile("Models/Skies/S/Sky.M3D", m3dw::Write(Level(), kBinary));
+    CMundo w;
+    ASSERT_TRUE(w.LoadSky("Models/Skies/S/Sky.M3D"));
+    ASSERT_NE(w.skyModel, nullptr);
+    w.SetSkyScale(50);
+    w.defaultCamera.position = V3D(100, 20, -40);
+    SetCurrentRenderPass(11);
+    w.RenderSky();
+    EXPECT_EQ(GetCurrentRenderPass(), 11u);
+    EXPECT_FLOAT_EQ(w.skyModel->position.x, 50.0f);
+    EXPECT_FLOAT_EQ(w.skyModel->position.z, -20.0f);
+    EXPECT_TRUE(w.skyModel->alwaysVisible);
+    SetCurrentRenderPass(0);
+}
+
+TEST_F(MundoTest, WorldWithoutALevelLoadsNoLightTextures) {
+    WriteDataFile("lights/lights.ini", "[Light51]\nTexture=a.tga\n");
+    CMundo w;
+    w.LoadLights();
+    EXPECT_TRUE(w.lightsLoaded);
+    EXPECT_EQ(GetLightTexture(50), nullptr);
+}
+
+} // namespace
