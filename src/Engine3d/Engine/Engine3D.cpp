@@ -346,9 +346,10 @@ void CreateWorld3D() {
     delete S.world;
     S.world = new CMundo;
     const char* sky = S.skyScene;
-    if (!*sky || !DataFileExists(sky)) {
-        if (*sky)
-            DebugPrintf("MISSING : %s\n", sky);
+    // A level without a sky keeps none; only a named sky that is missing
+    // falls back to the placeholder sky.
+    if (*sky && !DataFileExists(sky)) {
+        DebugPrintf("MISSING : %s\n", sky);
         sky = "Models/Skies/Unknown/Sky.M3D";
     }
     S.world->LoadSky(sky);

@@ -351,6 +351,17 @@ struct DataFolder {
     }
 };
 
+TEST_F(EngineFixture, ALevelWithoutASkyKeepsNone) {
+    DataFolder data;
+    data.Write("m3d.ini", "[texturas]\nruta1=Textures/Root\nextens1=dds\n");
+    SetMapPath("Levels/Bare");
+    ASSERT_TRUE(LevelInitEngine3D(false));
+    ASSERT_NE(GetWorld3D(), nullptr);
+    EXPECT_EQ(GetWorld3D()->skyPath, "");
+    EXPECT_EQ(g_log.find("Models/Skies/Unknown/Sky.M3D"), std::string::npos);
+    LevelEndEngine3D();
+}
+
 TEST_F(EngineFixture, LevelHooksRunInOrderAndTheLevelIniOverridesTheRoot) {
     DataFolder data;
     data.Write("m3d.ini", "[cielo]\npath=Models/Skies/Root/Sky.M3D\npos_scale=2\nrotation=10\n"
