@@ -367,12 +367,12 @@ void cWithLifeEntity::SetActClass(const char* name) {
     if (!m_actOwner)
         m_actOwner = new cWithLifeActOwner(this);
     if (c->GetModelFilePath()[0] && !GetModelHandle()->IsLoaded()) {
-        // The handle has no scale yet, so ModelSize is not applied; the preset is.
         CModeloHandle* model = GetModelHandle();
         if (c->GetModelPreset()[0])
             model->LoadWithFlags(c->GetModelFilePath(), c->GetModelPreset());
         if (!model->GetModel())
             model->Load(c->GetModelFilePath());
+        model->SetScale(V3D(c->ModelSize, c->ModelSize, c->ModelSize));
     }
     if (CModeloHandle* model = GetModelHandle())
         for (cActionMove* a = c->GetFirstAction(); a; a = a->next)

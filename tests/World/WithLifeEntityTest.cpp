@@ -318,6 +318,17 @@ TEST_F(WithLifeTest, SightSelectionHasHysteresis) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Sight:obj,1", "Sight:obj,0"}));
 }
 
+TEST_F(WithLifeTest, ActionClassModelTakesItsSize) {
+    cActClass* k = RegisterActClass("Giant");
+    k->SetModelFilePath("Models/Giant/Giant.M3D");
+    k->ModelSize = 1.5f;
+    cWithLifeEntity* e = Living("Giant1");
+    SetText(e, "ActCtrl", "Giant");
+    ASSERT_TRUE(e->GetModelHandle()->IsLoaded());
+    EXPECT_FLOAT_EQ(e->GetModelHandle()->GetScale().x, 1.5f);
+    EXPECT_FLOAT_EQ(e->GetModelHandle()->GetScale().z, 1.5f);
+}
+
 TEST_F(WithLifeTest, ActionClassSetsLifeAndCapsule) {
     cActClass* k = RegisterActClass("Orc");
     k->Life = 250;

@@ -162,12 +162,9 @@ bool CModeloHandle::LoadModel(const char* name, const char* preset) {
 }
 
 void CModeloHandle::ReleaseModel(bool full) {
-    // The map collision entry goes with the model; it is never created while
-    // the map collision has no model entries.
-    m_collisionRecord = nullptr;
-    m_collisionMesh = -1;
-    m_collisionFlags = 0;
-    m_collisionOn = false;
+    ReleaseCollision();
+    // The cloth belongs to its node, which goes with the scene.
+    m_cloth = nullptr;
     if (m_model && full) {
         DebugPrintf("Release model: %s\n", NameOf(m_model->name.c_str()));
         for (int i = 0; i < m_model->animCount; ++i)

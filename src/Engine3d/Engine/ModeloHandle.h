@@ -17,8 +17,9 @@
 // lights, materials, model effects and the bounding box exist only for
 // in-memory models that tests register by name; the placeholder model
 // "Models/Unknown/Unknown.M3D" has one omni light. Nothing is drawn, so
-// WasRendered answers false; the light precalculation answers failure and
-// collision meshes are empty. Loads and releases are counted for tests.
+// WasRendered answers false; they have no geometry, so the light
+// precalculation answers failure and collision meshes are empty. Loads and
+// releases are counted for tests.
 // Animation lengths and frame rates come from in-memory animations tests
 // register or from the animation block of the file's scene; extra node
 // rotations are kept per node for whoever bends them.
@@ -31,8 +32,10 @@
 #include <string>
 class CModelo;
 class CNodoR;
-class CCloth;
 class CLuz;
+class CMallaTri;
+class CMaterial;
+class IObjeto3D;
 #include <vector>
 
 // One light node of a model.
@@ -58,10 +61,13 @@ struct sSelectionFXState {
     float params[4] = {1.0f, 8.0f, 2.0f, 2.5f};
 };
 
-// A collision mesh taken from the model's tagged mesh nodes.
+// Triangle data of collidable nodes or of one node's device mesh.
 struct sModelTriangleMesh {
     std::vector<float> points;       // three floats a vertex
     std::vector<uint16_t> triangles; // three indices a triangle
+    uint32_t materialValue = 0;      // of the first triangle's material
+    int VertexCount() const { return int(points.size() / 3); }
+    int TriangleCount() const { return int(triangles.size() / 3); }
 };
 
 class CModeloHandle {
@@ -279,15 +285,45 @@ public:
     void SetFocusFX(bool enable) { m_focus = enable; }
     bool GetFocusFX() const { return m_focus; }
 
-    // Light precalculation: not available here, so the steps answer failure (End succeeds).
+    // Light precalculation over one shared mesh of the model's lit parts, from Begin to End.
     bool SetLightPrecalcSlot(int slot, const char* name) { return AssignLightSlot(slot, name); }
-    bool BeginPrecalc() { return false; }
-    bool IsLightOccluded(const CModeloHandle* model, bool* occluded) const;
-    bool GetPrecalcAmbientOcclusion(float* value) const;
-    bool EndPrecalc() { return true; }
+    bool BeginPrecalc();
+    // False when the holder's model has no lights; occluded when no shadowing spot light reaches the mesh.
+    bool LightOccluded(const CModeloHandle* holder, bool* occluded) const;
+    bool IsLightOccluded(const CModeloHandle* holder, bool* occluded) const { return LightOccluded(holder, occluded); }
+    // Mean sampled openness of the mesh's triangles; false without a precalculation mesh.
+    bool PrecalcAmbientOcclusion(float* out) const;
+    bool GetPrecalcAmbientOcclusion(float* out) const { return PrecalcAmbientOcclusion(out); }
+    bool EndPrecalc();
 
-    // The collision mesh of one pass (pass 0: tags 1, 3, 10; pass 1: tags 1, 2).
-    void BuildTriangleMesh(sModelTriangleMesh* out, int pass) const;
+    // The model's entry in the level's map collision.
+    bool BuildCollision(bool allNodes, bool currentPose, int32_t value);
+    void SetCollisionEnabled(bool on, bool create);
+    bool HasCollision() const { return m_collisionRecord != nullptr && m_collisionOn; }
+    int32_t GetCollisionMeshId() const { return m_collisionMesh; }
+    uint32_t GetCollisionFlags() const { return m_collisionFlags; }
+    // Collidable nodes in the model's own placement space: tags 1 and 2 (small set) or 1, 3 and 10.
+    void BuildCollisionData(sModelTriangleMesh* out, bool smallSet) const;
+    void BuildTriangleMesh(sModelTriangleMesh* out, int pass) const { BuildCollisionData(out, pass == 1); }
+    // Node n's device mesh in its own space; false for a bad node or one without a device mesh.
+    bool BuildNodeMeshData(int node, sModelTriangleMesh* out) const;
+
+    // Cloth: every device mesh but "DC_Root"'s becomes a cloth made from the caller's data.
+    bool AttachCloth(uint32_t factor, uint32_t vertexCount, uint32_t indexCount, const V3D* positions,
+                     const uint16_t* indices, const float* uvs);
+    bool ClothIsReady() const;
+    // Hands the simulated vertices and triangles to the last cloth made.
+    bool ClothCall(uint32_t count, const float* positions, const uint32_t* indices);
+
+    // Node effects of node entries; false (with a log line) for a node without one.
+    bool NodeEffectCall(int node, int value);
+    bool NodeEffectReset(int node);
+    bool SetNodeEffectValue(int node, float v);
+    float GetNodeEffectValue(int node);
+
+    // The model's scale on each axis (1 for every axis until set).
+    void SetScale(const V3D& scale);
+    V3D GetScale() const { return m_scale; }
 
     // ---- The model loaded through the model manager (null for in-memory and missing models) ----
     CModelo* GetModel() const { return m_model; }
@@ -393,10 +429,12 @@ private:
     int RealLightCount() const;
     CLuz* LightCopy(int n, const char* op) const;
 
+    void ReleaseCollision();
+
     CModelo* m_model = nullptr;
-    CCloth* m_cloth = nullptr;
+    IObjeto3D* m_cloth = nullptr; // owned by its node
     void* m_collisionRecord = nullptr;
-    int32_t m_collisionMesh = -1;
+    int32_t m_collisionMesh = 0; // -1 after a build that gave no triangles
     uint32_t m_collisionFlags = 0;
     bool m_collisionOn = false;
     bool m_privateScene = false;
@@ -412,6 +450,7 @@ private:
     int m_loadFlags = 0, m_immediateUpdates = 0;
     void* m_owner = nullptr;
     V3D m_pivotOffset, m_pivotRotation;
+    V3D m_scale{1.0f, 1.0f, 1.0f};
     uint32_t m_neverVisible = 0;
     float m_ao = 1.0f;
     std::vector<uint8_t> m_nodeFlags; // per node: 1 visible, 2 effect on, NODE_EXT_DISABLED
@@ -456,6 +495,29 @@ struct ModelHandleHooks {
     bool (*preloadPhase)() = nullptr;
 };
 ModelHandleHooks& GetModelHandleHooks();
+
+// The map collision and the cloth object live in the physics layer above; it installs these.
+struct ModelCollisionHooks {
+    // Adds the mesh under a new record (flags, hybrid byte, the caller's value); the mesh id, or -1 and
+    // no record. The mesh stays the caller's.
+    int (*addRecord)(CMallaTri* mesh, uint32_t flags, uint8_t hybrid, int32_t value, void** record) = nullptr;
+    // Takes the record out of the map collision and frees it.
+    void (*removeRecord)(void* record) = nullptr;
+    void (*enableRecord)(void* record, bool on, uint16_t flags) = nullptr;
+    // The collide kind a node name asks for; unset, a colliding node is kind 1.
+    int (*collideTag)(const char* nodeName) = nullptr;
+};
+ModelCollisionHooks& GetModelCollisionHooks();
+
+struct ModelClothHooks {
+    // A cloth object from the caller's data and the replaced mesh's material, device objects made; null
+    // when the data makes no cloth.
+    IObjeto3D* (*create)(uint32_t factor, uint32_t vertexCount, uint32_t indexCount, const V3D* positions,
+                         const uint16_t* indices, const float* uvs, CMaterial* material) = nullptr;
+    bool (*isReady)(IObjeto3D* cloth) = nullptr;
+    void (*update)(IObjeto3D* cloth, uint32_t count, const float* positions, const uint32_t* indices) = nullptr;
+};
+ModelClothHooks& GetModelClothHooks();
 
 struct sModelCounters {
     int loads;         // Load calls that loaded a model

@@ -137,6 +137,7 @@ void CModeloHandle::Unload() {
     m_focus = false;
     m_loadFlags = 0;
     m_pivotOffset = m_pivotRotation = V3D();
+    m_scale = V3D(1.0f, 1.0f, 1.0f);
 }
 
 void CModeloHandle::Release(bool full) {
@@ -591,21 +592,6 @@ V3D CModeloHandle::GetBBoxSize() const {
         return m_model->scene ? m_model->scene->bounds.max - m_model->scene->bounds.min : V3D();
     const MemoryModel* model = m_loaded ? FindModel(m_name) : nullptr;
     return model ? model->extras.boxMax - model->extras.boxMin : V3D();
-}
-
-bool CModeloHandle::IsLightOccluded(const CModeloHandle*, bool* occluded) const {
-    *occluded = false;
-    return false;
-}
-
-bool CModeloHandle::GetPrecalcAmbientOcclusion(float* value) const {
-    *value = 0.0f;
-    return false;
-}
-
-void CModeloHandle::BuildTriangleMesh(sModelTriangleMesh* out, int) const {
-    out->points.clear();
-    out->triangles.clear();
 }
 
 namespace {

@@ -67,6 +67,7 @@
 #include "character/WalkChar/WalkCharEntity.h"
 #include "PhysX/CheckLineJobs.h"
 #include "PhysX/LevelMapCollision.h"
+#include "PhysX/ModelPhysicsHooks.h"
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/DynamicElement.h"
 #include "PhysX/RigidBody.h"
@@ -402,6 +403,7 @@ void InstallLandedServices() {
     RegisterRigidBodyClasses();
     RegisterDynamicElementClass();
     InstallMapCollisionLevelHooks();
+    InstallModelPhysicsHooks(); // model handles' map collision records and cloth
     InstallWorldCollisionQueries();
     SetM3DSurfaceLookup(&FindSurfaceIndex); // material surface names of scene files
     WorldServices().menuUp = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
