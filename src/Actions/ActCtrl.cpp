@@ -232,9 +232,19 @@ float cActCtrl::AdvanceChannel(int channel, float dt, V3D* rootDisp) {
         if (ch.weight == ch.weightTarget)
             ch.weightRate = 0.0f;
     }
-    auto disp = [&](float at) {
+    // Each step asks for the clock value the previous step ended at: sampling the root track twice
+    // as often as needed was most of the controller's cost.
+    const int generation = ModelCounters().loads + ModelCounters().animationAdds;
+    auto disp = [&](float at, sDisplacementSample* slot) {
         cActClass* c = GetActClass();
-        return c && a ? c->GetModel().GetAnimationDisplacement(a->animation, at) : V3D();
+        if (!c || !a)
+            return V3D();
+        for (const sDisplacementSample* k : {&ch.cache.last, &ch.cache.length})
+            if (k->action == a && k->animation == a->animation && k->generation == generation && k->at == at)
+                return k->value;
+        const V3D value = c->GetModel().GetAnimationDisplacement(a->animation, at);
+        *slot = sDisplacementSample{a, a->animation, generation, at, value};
+        return value;
     };
     V3D moved;
     if (len <= 0.0f) {
@@ -248,15 +258,20 @@ float cActCtrl::AdvanceChannel(int channel, float dt, V3D* rootDisp) {
             ++laps;
         }
         ch.loopCount += laps;
-        if (rootDisp)
-            moved = disp(t) - disp(before) + disp(len) * float(laps);
+        if (rootDisp) {
+            const V3D atBefore = disp(before, &ch.cache.last);
+            const V3D atEnd = laps > 0 ? disp(len, &ch.cache.length) : V3D();
+            moved = disp(t, &ch.cache.last) - atBefore + atEnd * float(laps);
+        }
     } else {
         if (t >= len) {
             t = len;
             ch.animFinished = true;
         }
-        if (rootDisp)
-            moved = disp(t) - disp(before);
+        if (rootDisp) {
+            const V3D atBefore = disp(before, &ch.cache.last);
+            moved = disp(t, &ch.cache.last) - atBefore;
+        }
     }
     ch.animTime = t;
     if (rootDisp)
@@ -278,16 +293,54 @@ float cActCtrl::TrackNumber(cActionMove* a, const char* track, float frame, bool
     return float(std::atof(s->Info.c_str()));
 }
 
+namespace {
+
+void ResolveStepTracks(sChannelStepCache& k, cActionMove* a) {
+    cTrackContainer* tracks = &a->GetTracks();
+    if (k.container == tracks && k.stamp == TrackLayoutStamp())
+        return;
+    k.container = tracks;
+    k.stamp = TrackLayoutStamp();
+    k.animSpeed = tracks->FindTrack("AnimSpeed");
+    k.repetitionInc = tracks->FindTrack("AnimRepetitionSpeedInc");
+    k.animDisp = tracks->FindTrack("AnimDisp");
+}
+
+// The segment's text parsed as one number (atof) or three ("%f,%f,%f"), reusing the last parse of
+// the same text; null when the track has no non-empty segment with text at the frame.
+const sParsedTrackText* ParsedSegment(cActionTrack* track, float frame, sParsedTrackText* cache, bool vector) {
+    cActionTrackSegment* s = track ? track->SegmentAt(frame) : nullptr;
+    const char* text = s && !s->bEmpty ? s->Info.c_str() : nullptr;
+    if (!text || !*text)
+        return nullptr;
+    if (cache->valid && std::strcmp(cache->text, text) == 0)
+        return cache;
+    sParsedTrackText parsed;
+    if (vector) {
+        parsed.fields = std::sscanf(text, "%f,%f,%f", &parsed.v[0], &parsed.v[1], &parsed.v[2]);
+    } else {
+        parsed.v[0] = float(std::atof(text));
+        parsed.fields = 1;
+    }
+    const size_t n = std::strlen(text);
+    parsed.valid = n < sizeof(parsed.text);
+    if (parsed.valid)
+        std::memcpy(parsed.text, text, n + 1);
+    *cache = parsed;
+    return cache;
+}
+
+} // namespace
+
 float cActCtrl::ChannelSpeed(int channel, cActionMove* a) const {
     float speed = a->MinSpeed * (1.0f - AnimSpeed) + a->MaxSpeed * AnimSpeed;
     const float frame = ChannelFrame(channel);
-    bool found = false;
-    const float mul = TrackNumber(a, "AnimSpeed", frame, &found);
-    if (found)
-        speed *= mul;
-    const float inc = TrackNumber(a, "AnimRepetitionSpeedInc", frame, &found);
-    if (found)
-        speed += inc * float((m_owner ? m_owner->GetActRepetitionCount() : 1) - 1);
+    sChannelStepCache& k = m_channels[channel].cache;
+    ResolveStepTracks(k, a);
+    if (const sParsedTrackText* mul = ParsedSegment(k.animSpeed, frame, &k.speedText, false))
+        speed *= mul->v[0];
+    if (const sParsedTrackText* inc = ParsedSegment(k.repetitionInc, frame, &k.incText, false))
+        speed += inc->v[0] * float((m_owner ? m_owner->GetActRepetitionCount() : 1) - 1);
     return speed;
 }
 
@@ -657,10 +710,11 @@ void cActCtrl::UpdateChannels(float dt) {
                 }
                 m_dispVel = v;
             } else {
-                cActionTrackSegment* s = GetSegmentAt(&a0->GetTracks(), "AnimDisp", ChannelFrame(0));
-                float x, y, z;
-                if (s && !s->bEmpty && s->Info.c_str() && std::sscanf(s->Info.c_str(), "%f,%f,%f", &x, &y, &z) == 3)
-                    m_dispSum = m_dispSum + V3D(x, y, z) * dt;
+                sChannelStepCache& k = m_channels[0].cache;
+                ResolveStepTracks(k, a0);
+                const sParsedTrackText* d = ParsedSegment(k.animDisp, ChannelFrame(0), &k.dispText, true);
+                if (d && d->fields == 3)
+                    m_dispSum = m_dispSum + V3D(d->v[0], d->v[1], d->v[2]) * dt;
                 m_dispSum = m_dispSum + m_addDispVel * dt + rootDisp;
                 m_dispTime += dt;
                 m_dispVel = m_dispSum * (1.0f / m_dispTime);

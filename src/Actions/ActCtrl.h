@@ -78,6 +78,33 @@ public:
     }
 };
 
+// What a channel's step looks up again and again, kept between steps: the
+// tracks it reads by name (while the track layout is unchanged), the last
+// text parsed from each, and the root displacement at the last clock values
+// asked for (while no model or animation was loaded anywhere since).
+struct sParsedTrackText {
+    char text[32] = {0};
+    bool valid = false;
+    int fields = 0;
+    float v[3] = {0.0f, 0.0f, 0.0f};
+};
+struct sDisplacementSample {
+    const void* action = nullptr;
+    int animation = -1;
+    int generation = -1;
+    float at = 0.0f;
+    V3D value;
+};
+struct sChannelStepCache {
+    const void* container = nullptr;
+    uint32_t stamp = 0;
+    cActionTrack* animSpeed = nullptr;
+    cActionTrack* repetitionInc = nullptr;
+    cActionTrack* animDisp = nullptr;
+    sParsedTrackText speedText, incText, dispText;
+    sDisplacementSample last, length;
+};
+
 struct cActChannel {
     float time = 0.0f;
     cActionMove* action = nullptr;
@@ -96,6 +123,7 @@ struct cActChannel {
     int loopCount = 0;
     float weight = 1.0f, weightTarget = 1.0f, weightRate = 0.0f;
     float blendIn = 0.0f;
+    mutable sChannelStepCache cache;
 };
 
 class cActCtrl : public cBaseScriptType {

@@ -182,7 +182,16 @@ SCRIPT_CLASS_DEFINE(cTrackContainer, "cBaseScriptType") {
     SCRIPT_PROPERTY("NumActive", SCRIPT_KIND_INT_ACCESSOR, &cTrackContainer::GetNumActive, nullptr);
 }
 
+namespace {
+uint32_t g_trackLayoutStamp = 1;
+}
+
+uint32_t TrackLayoutStamp() {
+    return g_trackLayoutStamp;
+}
+
 cTrackContainer::~cTrackContainer() {
+    ++g_trackLayoutStamp;
     for (cActionTrack* t : {m_active, m_watch})
         while (t) {
             cActionTrack* next = t->next;
@@ -219,6 +228,7 @@ cActionTrack* cTrackContainer::AddTrack(const char* name) {
     if (!name || m_table.count(name))
         return nullptr;
     cActionTrack* t = new cActionTrack(name);
+    ++g_trackLayoutStamp;
     t->container = this;
     t->bPersistent = 0;
     t->next = m_watch;
@@ -240,6 +250,7 @@ bool cTrackContainer::DeleteTrack(const char* name) {
     if (!t)
         return false;
     m_table.erase(name);
+    ++g_trackLayoutStamp;
     Unlink(t);
     --m_num;
     delete t;

@@ -14,6 +14,7 @@
 #include "Global/Script/ScriptMembers.h"
 #include "LuaInterface/Functions/PyFunction.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -116,6 +117,10 @@ private:
 
 // The segment of the named track at a frame, or null (absent track or frame).
 cActionTrackSegment* GetSegmentAt(cTrackContainer* container, const char* name, float frame);
+
+// Advances whenever a container gains or loses a track or is destroyed: a
+// track found by name stays the right one while the stamp is unchanged.
+uint32_t TrackLayoutStamp();
 
 class cTrackController : public cBaseScriptType {
 public:

@@ -165,6 +165,7 @@ void CModeloHandle::ReleaseModel(bool full) {
     ReleaseCollision();
     // The cloth belongs to its node, which goes with the scene.
     m_cloth = nullptr;
+    m_rootOrigin = sRootOrigin();
     if (m_model && full) {
         DebugPrintf("Release model: %s\n", NameOf(m_model->name.c_str()));
         for (int i = 0; i < m_model->animCount; ++i)

@@ -433,6 +433,13 @@ private:
 
     CModelo* m_model = nullptr;
     IObjeto3D* m_cloth = nullptr; // owned by its node
+    // The root position at an animation's first frame (GetAnimationDisplacement); gone with the model.
+    struct sRootOrigin {
+        const void* player = nullptr;
+        int frame = 0;
+        V3D position;
+    };
+    mutable sRootOrigin m_rootOrigin;
     void* m_collisionRecord = nullptr;
     int32_t m_collisionMesh = 0; // -1 after a build that gave no triangles
     uint32_t m_collisionFlags = 0;

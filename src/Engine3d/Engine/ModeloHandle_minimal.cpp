@@ -700,8 +700,16 @@ V3D CModeloHandle::GetAnimationDisplacement(int animation, float time) const {
             return V3D();
         V3D a, b;
         V4D q;
-        if (!p.SampleRootPose(float(p.firstFrame), &a, &q, false) ||
-            !p.SampleRootPose(float(p.firstFrame) + time * p.frameRate, &b, &q, false))
+        // The start of the root track is asked for on every call: keep the last one.
+        sRootOrigin& o = m_rootOrigin;
+        if (o.player == &p && o.frame == p.firstFrame) {
+            a = o.position;
+        } else {
+            if (!p.SampleRootPose(float(p.firstFrame), &a, &q, false))
+                return V3D();
+            o = sRootOrigin{&p, p.firstFrame, a};
+        }
+        if (!p.SampleRootPose(float(p.firstFrame) + time * p.frameRate, &b, &q, false))
             return V3D();
         return b - a;
     }
