@@ -274,6 +274,40 @@ TEST_F(ActCtrlTest, DisplacementVelocityByTypeAndFromRootMotion) {
     EXPECT_NEAR(ctrl->GetDispVel().z, 200.0f, 0.5f);
 }
 
+TEST_F(ActCtrlTest, SpeedAndDisplacementTracksFollowEditsBetweenSteps) {
+    // The walk is 2 s of 25 frames a second; one segment over the whole of it.
+    auto segment = [](cActionMove* a, const char* track, const char* text) {
+        cActionTrack* t = a->GetTracks().AddTrack(track);
+        t->Resize(1);
+        t->SetKey(0, 0);
+        t->SetKey(1, 100);
+        t->GetItem(0)->Info = text;
+        return t;
+    };
+    Make();
+    ctrl->Update(0.1f);
+    const float t0 = ctrl->GetChannel(0)->time;
+    segment(relax, "AnimSpeed", "2.0");
+    ctrl->Update(0.1f);
+    EXPECT_NEAR(ctrl->GetChannel(0)->time - t0, 0.2f, 1e-5f) << "a track added after a step";
+    relax->GetTracks().FindTrack("AnimSpeed")->GetItem(0)->Info = "0.5";
+    ctrl->Update(0.1f);
+    EXPECT_NEAR(ctrl->GetChannel(0)->time - t0, 0.25f, 1e-5f) << "a segment text changed";
+    relax->GetTracks().DeleteTrack("AnimSpeed");
+    ctrl->Update(0.1f);
+    EXPECT_NEAR(ctrl->GetChannel(0)->time - t0, 0.35f, 1e-5f) << "a deleted track";
+
+    // The displacement track adds its velocity to the root motion (-100 a second along z).
+    segment(relax, "AnimDisp", "0,0,400");
+    for (int i = 0; i < 20; ++i)
+        ctrl->Update(0.1f);
+    relax->GetTracks().FindTrack("AnimDisp")->GetItem(0)->Info = "bad";
+    for (int i = 0; i < 20; ++i)
+        ctrl->Update(0.1f);
+    // 0.45 s of animation in the first 0.4 s, then 2 s with the track (-100 + 400), then 2 s without.
+    EXPECT_NEAR(ctrl->GetDispVel().z, (-45.0f + 600.0f - 200.0f) / 4.4f, 0.05f);
+}
+
 TEST_F(ActCtrlTest, ScriptChannelNumbersOutsideTheFourAreRefused) {
     Make();
     for (int bad : {-1, 4, 99}) {
