@@ -34,7 +34,8 @@ struct ModelRecords : MapQueryFixture {
     // A flat square at height y over x, z in 20..40, as the handle hands it over.
     void Platform(CMallaTri* m, float y) {
         const V3D p[4] = {V3D(20, y, 20), V3D(40, y, 20), V3D(40, y, 40), V3D(20, y, 40)};
-        for (const int* t : {(const int[]){0, 2, 1}, (const int[]){0, 3, 2}}) {
+        static const int kTriangles[2][3] = {{0, 2, 1}, {0, 3, 2}};
+        for (const auto& t : kTriangles) {
             CornerRecord c[3];
             std::memset(c, 0, sizeof(c));
             for (int k = 0; k < 3; ++k) {

@@ -128,7 +128,7 @@ TEST_F(GeometryTest, OneSceneCollisionMeshServesEveryCopy) {
     EXPECT_EQ(a.GetModel()->scene->collisionMesh, shared);
 
     ASSERT_EQ(Records().size(), 2u);
-    const Record &ra = Records()[0], &rb = Records()[1];
+    const Record ra = Records()[0], rb = Records()[1]; // copies: later builds grow the list
     // Only the colliding hull, a node that is never drawn: bit 1 on every triangle, bit 0 on none.
     EXPECT_EQ(ra.triangles, shared->triangleCount);
     EXPECT_EQ(ra.flags, 0x2u);
