@@ -16,6 +16,8 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/NodoR.h"
+#include "Engine3d/Engine/PortalLookup.h"
+#include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/TextOutput.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderPipeline.h"
@@ -87,6 +89,8 @@ CMundo::~CMundo() {
     if (mapCollision && h.destroy)
         h.destroy(mapCollision);
     mapCollision = nullptr;
+    FreeSectorTable();
+    RemovePortalScene(levelScene);
     ReleaseModel(&levelModel, false);
     ReleaseModel(&skyModel, false);
     levelScene = skyScene = nullptr;
@@ -130,7 +134,9 @@ bool CMundo::Load(const char* path) {
     // 2
     CNodo3D* camNode = levelScene->NextNodeOfType(nullptr, OBJ3D_CAMARA);
     SetCamera(camNode ? static_cast<CCamara*>(camNode->object) : nullptr);
-    // 3: the sector table is built from the portals by the sector owner.
+    // 3
+    BuildSectorTable(levelScene);
+    AddPortalScene(levelScene);
     // 4
     BuildMapCollision(this);
     // 5
@@ -253,7 +259,7 @@ CModelCamera* CMundo::GetCamera() {
 // Frame -------------------------------------------------------------------------
 
 void CMundo::RenderSky() {
-    if (!skyModel || !V.RenderSky)
+    if (!skyModel || !V.RenderSky || GetCurrentSectorTable()->skyView.count == 0)
         return;
     const uint32_t savedPass = GetCurrentRenderPass();
     // The sky takes only the self-illumination part of the full scene pass.
@@ -268,8 +274,11 @@ void CMundo::RenderSky() {
     skyModel->UpdateAnimation(RenderClock().scaledElapsed);
     const float savedMultiplier = RenderMultiplier;
     RenderMultiplier *= V.SkyMult;
-    {
-        if ((skyScene->passMask & GetCurrentRenderPass()) != 0 || skyScene->passMask == 0) {
+    if (SetPortalClipViewport(&GetCurrentSectorTable()->skyView)) {
+        CRenderPipeline* pipeline = GetRenderPipeline();
+        const bool accepted = !pipeline || pipeline->AcceptModel(skyModel);
+        const bool fxPass = !GetModelFXPassMask() || skyModel->HasModelFXInPass();
+        if (accepted && fxPass && ((skyScene->passMask & GetCurrentRenderPass()) != 0 || skyScene->passMask == 0)) {
             skyModel->CapturePose(&skyModel->pose);
             skyScene->UpdateTransforms(&skyModel->pose);
             skyScene->Render(&skyModel->pose);
@@ -277,6 +286,7 @@ void CMundo::RenderSky() {
     }
     FlushQueuedDraws();
     RenderMultiplier = savedMultiplier;
+    SetPortalClipViewport(nullptr);
     SetCurrentRenderPass(savedPass);
 }
 
@@ -296,6 +306,7 @@ void CMundo::UpdateLevelAnimation() {
 }
 
 void CMundo::DrawDebugInfo() {
+    DrawSectorDebugLine();
     if (GetEngineAppVars().R_ShowInfo == 3)
         TextPrintfAt(10, 112, "pass: %08X", GetCurrentRenderPass());
 }
@@ -355,9 +366,4 @@ void CMundo::EnableSkyLights(bool on) {
     SetSceneLights(skyScene, on);
 }
 
-bool CMundo::AddSector(CSector* sector) {
-    if (!sector || sectorCount >= kMaxWorldSectors)
-        return false;
-    sectors[sectorCount++] = sector;
-    return true;
-}
+
