@@ -19,6 +19,7 @@
 #include "Engine3d/Engine/PortalLookup.h"
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/TextOutput.h"
+#include "Engine3d/Engine/WorldDummies.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Util/Cadenas/FileNameTemplate.h"
@@ -94,6 +95,7 @@ CMundo::~CMundo() {
     ReleaseModel(&levelModel, false);
     ReleaseModel(&skyModel, false);
     levelScene = skyScene = nullptr;
+    FreeDummyList(&dummies);
     delete m_view;
 }
 
@@ -119,6 +121,18 @@ void BuildMapCollision(CMundo* world) {
 
 } // namespace
 
+void CMundo::TakeOutDummy(CNodo3D* n) {
+    AddDummy(new CWorldDummy(n));
+    // Held while the scene and the level model's entry let go of it.
+    n->AddRef();
+    levelScene->RemoveNode(n);
+    CNodoR* entry = levelModel->GetEntry(n->nodeIndex);
+    if (entry && entry->node == n)
+        SetCountedNode(&entry->node, nullptr);
+    if (n->DecRef() <= 0)
+        delete n;
+}
+
 bool CMundo::Load(const char* path) {
     if (!path || !*path)
         return false;
@@ -131,6 +145,12 @@ bool CMundo::Load(const char* path) {
     }
     levelScene = levelModel->scene;
     const bool cached = levelScene->fromCache != 0;
+    if (!cached && !DataFileExists(path)) {
+        DebugPrintf("ERROR : World: cannot load the level %s\n", path);
+        ReleaseModel(&levelModel, false);
+        levelScene = nullptr;
+        return false;
+    }
     // 2
     CNodo3D* camNode = levelScene->NextNodeOfType(nullptr, OBJ3D_CAMARA);
     SetCamera(camNode ? static_cast<CCamara*>(camNode->object) : nullptr);
@@ -143,7 +163,21 @@ bool CMundo::Load(const char* path) {
     for (CNodo3D* n = levelScene->first; n; n = n->next)
         if (OnlyListHolds(levelModel, n))
             n->flags |= NODO_HIDDEN | NODO_NO_TRANS;
-    // 6–8: world dummies are taken out by their owner.
+    // 6
+    for (CNodo3D* n = levelScene->first; n;) {
+        CNodo3D* next = n->next;
+        if (n->GetName() && strncasecmp(n->GetName(), "DM_", 3) == 0 && OnlyListHolds(levelModel, n))
+            TakeOutDummy(n);
+        n = next;
+    }
+    // 7
+    if (cached)
+        ReadDummyFile(path, &dummies);
+    else
+        WriteDummyFile(path, dummies);
+    DebugPrintf("World Dummies: %d\n", GetDummyCount());
+    // 8
+    LoadMoreDummies("MoreDummies.ini");
     // 9
     int lights = 0, placed = 0;
     for (CNodo3D* n = levelScene->first; n; n = n->next) {
@@ -180,6 +214,12 @@ bool CMundo::LoadSky(const char* path) {
         return false;
     }
     skyScene = skyModel->scene;
+    if (!skyScene->fromCache && !DataFileExists(path)) {
+        DebugPrintf("ERROR : World: cannot load the sky %s\n", path);
+        ReleaseModel(&skyModel, false);
+        skyScene = nullptr;
+        return false;
+    }
     if (skyModel->animCount == 0 && skyScene->GetName()) {
         char compiled[PATH_TEXT_SIZE], text[PATH_TEXT_SIZE];
         ExpandFileNameTemplate(compiled, skyScene->GetName(), "&U&D&N.Anim00.CM3");
@@ -306,6 +346,7 @@ void CMundo::UpdateLevelAnimation() {
 }
 
 void CMundo::DrawDebugInfo() {
+    DrawWorldDummies();
     DrawSectorDebugLine();
     if (GetEngineAppVars().R_ShowInfo == 3)
         TextPrintfAt(10, 112, "pass: %08X", GetCurrentRenderPass());
@@ -365,5 +406,3 @@ void CMundo::EnableLevelLights(bool on) {
 void CMundo::EnableSkyLights(bool on) {
     SetSceneLights(skyScene, on);
 }
-
-

@@ -18,6 +18,7 @@ class CEscena;
 class CModelCamera;
 class CModelo;
 class CNodo3D;
+class CWorldDummy;
 
 class CMundo {
 public:
@@ -56,6 +57,17 @@ public:
     void SetViewerCamera(CModelCamera* camera) { m_viewer = camera; }
     CModelCamera* GetCamera();
 
+    // World dummies, in the order they were added.
+    void AddDummy(CWorldDummy* dummy);
+    int GetDummyCount() const;
+    // Dummies of an ini file in the level's folder; the number added.
+    int LoadMoreDummies(const char* fileName);
+    // Writes every dummy's "Pos" and "Rot" into an ini file in the level's
+    // folder; true when any value changed.
+    bool SaveDummies(const char* fileName);
+    void DrawWorldDummies();
+    CWorldDummy* dummies = nullptr;
+
     float skyScale = 1.0f;
     float skyYaw = 0.0f;
     CCamara defaultCamera;
@@ -71,6 +83,8 @@ public:
     bool lightsLoaded = false;
 
 private:
+    void TakeOutDummy(CNodo3D* node);
+
     CCamara* m_current = nullptr;
     CModelCamera* m_viewer = nullptr;
     CModelCamera* m_view = nullptr;
