@@ -7,6 +7,7 @@
 #include "Engine3d/Engine/SectorPos.h"
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/RenderCore.h"
 #include "SceneKit.h"
 
 #include <string>
@@ -283,12 +284,16 @@ TEST_F(SectorFixture, SkyView) {
 }
 
 TEST_F(SectorFixture, ClipViewportRefusesAnEmptyBox) {
+    const RenderViewport saved = CurrentViewport;
+    CurrentViewport.width = 640;
+    CurrentViewport.height = 480;
     sSkyView view;
-    view.box = CBox3D{V3D(0.5f, 0, 0), V3D(0.5f, 0.5f, 1)};
+    view.box = CBox3D{V3D(1, 1, 1), V3D(-1, -1, 0)}; // no sky sector seen
     GetSectorVars().R_PortalBand = 0;
     EXPECT_FALSE(SetPortalClipViewport(&view));
     GetSectorVars().R_PortalClip = 0;
     EXPECT_TRUE(SetPortalClipViewport(&view));
+    CurrentViewport = saved;
 }
 
 TEST_F(SectorFixture, AlternativeSetAndForcedSectors) {
