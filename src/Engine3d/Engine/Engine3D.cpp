@@ -13,7 +13,10 @@
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/MovieQueue.h"
 #include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Engine/WorldDummies.h"
+#include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Engine/StencilShadows.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Engine/ViewerCamera.h"
@@ -357,6 +360,16 @@ void CreateWorld3D() {
     S.world->SetSkyScale(S.skyPositionScale);
     S.world->SetSkyYaw(S.skyRotation);
     S.world->LoadLights();
+    // The entity world's dummy search reads what the world search finds.
+    ClearMapDummies();
+    BeginWorldSearch(nullptr, false);
+    sWorldSearchResult r;
+    while (NextWorldSearchResult(&r)) {
+        V3D angles;
+        MatrixToEuler(&angles, r.matrix);
+        AddMapDummy(r.name, r.position, angles, r.dummy != 0);
+    }
+    BeginWorldSearch(nullptr, false);
 }
 
 void ReleaseWorld3D() {
@@ -366,7 +379,9 @@ void ReleaseWorld3D() {
     ReleaseViewerCamera();
     delete S.world;
     S.world = nullptr;
+    ClearMapDummies();
     Step("reset world search");
+    ResetWorldSearch();
 }
 
 // Frame ------------------------------------------------------------------------

@@ -135,6 +135,14 @@ template <class Body> int WriteAtomically(const char* target, Body body) {
     return 0;
 }
 
+} // namespace
+
+int WriteChunkFileAtomically(const char* target, const std::function<void(cChunkStream&)>& body) {
+    return WriteAtomically(target, body);
+}
+
+namespace {
+
 int WriteCache(const char* tag, const sCacheNames& n, CEscena* scene) {
     if (!scene)
         return -1;
@@ -174,6 +182,11 @@ CEscena* ReadSM3Cache(const char* scenePath) {
 int WriteSM3Cache(const char* scenePath, CEscena* scene) {
     if (GetM3DVars().SM3_UseScenes == 0)
         return 1;
+    // A scene that was never read from its source has nothing to cache.
+    if (!scenePath || !DataFileExists(scenePath)) {
+        DebugPrintf("WARNING : no scene cache for the missing scene '%s'\n", scenePath ? scenePath : "");
+        return -1;
+    }
     sCacheNames n;
     SM3Names(scenePath, &n);
     return WriteCache("SM3", n, scene);

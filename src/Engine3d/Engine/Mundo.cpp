@@ -16,7 +16,10 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/NodoR.h"
+#include "Engine3d/Engine/PortalLookup.h"
+#include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/TextOutput.h"
+#include "Engine3d/Engine/WorldDummies.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Util/Cadenas/FileNameTemplate.h"
@@ -87,9 +90,12 @@ CMundo::~CMundo() {
     if (mapCollision && h.destroy)
         h.destroy(mapCollision);
     mapCollision = nullptr;
+    FreeSectorTable();
+    RemovePortalScene(levelScene);
     ReleaseModel(&levelModel, false);
     ReleaseModel(&skyModel, false);
     levelScene = skyScene = nullptr;
+    FreeDummyList(&dummies);
     delete m_view;
 }
 
@@ -115,6 +121,18 @@ void BuildMapCollision(CMundo* world) {
 
 } // namespace
 
+void CMundo::TakeOutDummy(CNodo3D* n) {
+    AddDummy(new CWorldDummy(n));
+    // Held while the scene and the level model's entry let go of it.
+    n->AddRef();
+    levelScene->RemoveNode(n);
+    CNodoR* entry = levelModel->GetEntry(n->nodeIndex);
+    if (entry && entry->node == n)
+        SetCountedNode(&entry->node, nullptr);
+    if (n->DecRef() <= 0)
+        delete n;
+}
+
 bool CMundo::Load(const char* path) {
     if (!path || !*path)
         return false;
@@ -127,17 +145,39 @@ bool CMundo::Load(const char* path) {
     }
     levelScene = levelModel->scene;
     const bool cached = levelScene->fromCache != 0;
+    if (!cached && !DataFileExists(path)) {
+        DebugPrintf("ERROR : World: cannot load the level %s\n", path);
+        ReleaseModel(&levelModel, false);
+        levelScene = nullptr;
+        return false;
+    }
     // 2
     CNodo3D* camNode = levelScene->NextNodeOfType(nullptr, OBJ3D_CAMARA);
     SetCamera(camNode ? static_cast<CCamara*>(camNode->object) : nullptr);
-    // 3: the sector table is built from the portals by the sector owner.
+    // 3
+    BuildSectorTable(levelScene);
+    AddPortalScene(levelScene);
     // 4
     BuildMapCollision(this);
     // 5
     for (CNodo3D* n = levelScene->first; n; n = n->next)
         if (OnlyListHolds(levelModel, n))
             n->flags |= NODO_HIDDEN | NODO_NO_TRANS;
-    // 6–8: world dummies are taken out by their owner.
+    // 6
+    for (CNodo3D* n = levelScene->first; n;) {
+        CNodo3D* next = n->next;
+        if (n->GetName() && strncasecmp(n->GetName(), "DM_", 3) == 0 && OnlyListHolds(levelModel, n))
+            TakeOutDummy(n);
+        n = next;
+    }
+    // 7
+    if (cached)
+        ReadDummyFile(path, &dummies);
+    else
+        WriteDummyFile(path, dummies);
+    DebugPrintf("World Dummies: %d\n", GetDummyCount());
+    // 8
+    LoadMoreDummies("MoreDummies.ini");
     // 9
     int lights = 0, placed = 0;
     for (CNodo3D* n = levelScene->first; n; n = n->next) {
@@ -174,6 +214,12 @@ bool CMundo::LoadSky(const char* path) {
         return false;
     }
     skyScene = skyModel->scene;
+    if (!skyScene->fromCache && !DataFileExists(path)) {
+        DebugPrintf("ERROR : World: cannot load the sky %s\n", path);
+        ReleaseModel(&skyModel, false);
+        skyScene = nullptr;
+        return false;
+    }
     if (skyModel->animCount == 0 && skyScene->GetName()) {
         char compiled[PATH_TEXT_SIZE], text[PATH_TEXT_SIZE];
         ExpandFileNameTemplate(compiled, skyScene->GetName(), "&U&D&N.Anim00.CM3");
@@ -253,7 +299,7 @@ CModelCamera* CMundo::GetCamera() {
 // Frame -------------------------------------------------------------------------
 
 void CMundo::RenderSky() {
-    if (!skyModel || !V.RenderSky)
+    if (!skyModel || !V.RenderSky || GetCurrentSectorTable()->skyView.count == 0)
         return;
     const uint32_t savedPass = GetCurrentRenderPass();
     // The sky takes only the self-illumination part of the full scene pass.
@@ -268,8 +314,11 @@ void CMundo::RenderSky() {
     skyModel->UpdateAnimation(RenderClock().scaledElapsed);
     const float savedMultiplier = RenderMultiplier;
     RenderMultiplier *= V.SkyMult;
-    {
-        if ((skyScene->passMask & GetCurrentRenderPass()) != 0 || skyScene->passMask == 0) {
+    if (SetPortalClipViewport(&GetCurrentSectorTable()->skyView)) {
+        CRenderPipeline* pipeline = GetRenderPipeline();
+        const bool accepted = !pipeline || pipeline->AcceptModel(skyModel);
+        const bool fxPass = !GetModelFXPassMask() || skyModel->HasModelFXInPass();
+        if (accepted && fxPass && ((skyScene->passMask & GetCurrentRenderPass()) != 0 || skyScene->passMask == 0)) {
             skyModel->CapturePose(&skyModel->pose);
             skyScene->UpdateTransforms(&skyModel->pose);
             skyScene->Render(&skyModel->pose);
@@ -277,6 +326,7 @@ void CMundo::RenderSky() {
     }
     FlushQueuedDraws();
     RenderMultiplier = savedMultiplier;
+    SetPortalClipViewport(nullptr);
     SetCurrentRenderPass(savedPass);
 }
 
@@ -296,6 +346,8 @@ void CMundo::UpdateLevelAnimation() {
 }
 
 void CMundo::DrawDebugInfo() {
+    DrawWorldDummies();
+    DrawSectorDebugLine();
     if (GetEngineAppVars().R_ShowInfo == 3)
         TextPrintfAt(10, 112, "pass: %08X", GetCurrentRenderPass());
 }
@@ -353,11 +405,4 @@ void CMundo::EnableLevelLights(bool on) {
 
 void CMundo::EnableSkyLights(bool on) {
     SetSceneLights(skyScene, on);
-}
-
-bool CMundo::AddSector(CSector* sector) {
-    if (!sector || sectorCount >= kMaxWorldSectors)
-        return false;
-    sectors[sectorCount++] = sector;
-    return true;
 }

@@ -5,7 +5,7 @@
 // A world is made and destroyed by the level start and end. Loading reads the
 // compiled scene cache when it is fresh; a scene that came from the cache does
 // not write its cache again nor overwrite the sectors its lights carry. The
-// sector list still holds only sectors a caller adds.
+// sectors live in the current sector table, built from the level's portals.
 #pragma once
 
 #include "Engine3d/Engine/Camara.h"
@@ -18,9 +18,7 @@ class CEscena;
 class CModelCamera;
 class CModelo;
 class CNodo3D;
-class CSector;
-
-constexpr int kMaxWorldSectors = 128;
+class CWorldDummy;
 
 class CMundo {
 public:
@@ -59,10 +57,16 @@ public:
     void SetViewerCamera(CModelCamera* camera) { m_viewer = camera; }
     CModelCamera* GetCamera();
 
-    // The sector list: 128 entries and the count.
-    CSector* sectors[kMaxWorldSectors] = {};
-    int sectorCount = 0;
-    bool AddSector(CSector* sector);
+    // World dummies, in the order they were added.
+    void AddDummy(CWorldDummy* dummy);
+    int GetDummyCount() const;
+    // Dummies of an ini file in the level's folder; the number added.
+    int LoadMoreDummies(const char* fileName);
+    // Writes every dummy's "Pos" and "Rot" into an ini file in the level's
+    // folder; true when any value changed.
+    bool SaveDummies(const char* fileName);
+    void DrawWorldDummies();
+    CWorldDummy* dummies = nullptr;
 
     float skyScale = 1.0f;
     float skyYaw = 0.0f;
@@ -79,6 +83,8 @@ public:
     bool lightsLoaded = false;
 
 private:
+    void TakeOutDummy(CNodo3D* node);
+
     CCamara* m_current = nullptr;
     CModelCamera* m_viewer = nullptr;
     CModelCamera* m_view = nullptr;

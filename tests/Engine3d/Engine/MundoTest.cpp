@@ -1,11 +1,13 @@
 // The level world: its default camera, the sky settings, the level load from
 // text and again from its compiled cache, the sky draw's pass and the light
-// textures of a world without a level.
+// textures of a world without a level, the world dummies and the world search.
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/M3DKit.h"
 #include "Engine3d/Engine/M3DReader.h"
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Engine/TextOutput.h"
+#include "Engine3d/Engine/WorldDummies.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 
@@ -141,6 +143,88 @@ TEST_F(MundoTest, WorldWithoutALevelLoadsNoLightTextures) {
     w.LoadLights();
     EXPECT_TRUE(w.lightsLoaded);
     EXPECT_EQ(GetLightTexture(50), nullptr);
+}
+
+
+std::string DummyDump(const CMundo& w) {
+    std::string out;
+    for (CWorldDummy* d = w.dummies; d; d = d->next)
+        out += std::string(d->GetName()) + " " + FormatVector3(d->position, 0, 2) + " " +
+               FormatVector3(d->rotation, 1, 4) + (d->settings ? " ini" : "") + "\n";
+    return out;
+}
+
+TEST_F(MundoTest, DummiesComeOutOfTheSceneAndBackFromTheDummyFile) {
+    m3dw::Scene s = Level();
+    m3dw::Object a = Dummy("DM_A", {10, 20, 30});
+    a.propLines = {"[x]", "k = 1"};
+    m3dw::Object mesh = Triangle("DM_Mesh"); // carries an object: stays a node
+    s.objects.insert(s.objects.end(), {a, Dummy("DM_B", {1, 2, 3}), Dummy("dm_a", {4, 5, 6}), mesh});
+    WriteDataFile("Levels/T/Map/Map3D.m3d", m3dw::Write(s, kBinary));
+    WriteDataFile("Levels/T/Map/MoreDummies.ini", "[DM_Extra]\nPos = 1 2 3\nRot = 0 90 0\n[Plain]\n");
+    std::string first;
+    {
+        CMundo w;
+        ASSERT_TRUE(w.Load("Levels/T/Map/Map3D.m3d"));
+        EXPECT_EQ(w.FindLevelNode("DM_A"), nullptr);
+        EXPECT_NE(w.FindLevelNode("DM_Mesh"), nullptr);
+        ASSERT_EQ(w.GetDummyCount(), 5);
+        EXPECT_EQ(log.Count("WARN: duplicated World Dummy: dm_a"), 1);
+        EXPECT_EQ(log.Count("WARN: Additional World Dummy: Plain"), 1);
+        EXPECT_EQ(log.Count("World Dummies: 3"), 1);
+        EXPECT_EQ(log.Count("Additional World Dummies: 2"), 1);
+        EXPECT_TRUE(std::filesystem::exists("Levels/T/Map/Map3D.dum"));
+        first = DummyDump(w);
+        CWorldDummy* extra = FindInNamedList(w.dummies, "dm_extra", true, false);
+        ASSERT_NE(extra, nullptr);
+        EXPECT_NEAR(extra->rotation.y, 1.5707964f, 1e-6f);
+        EXPECT_EQ(FindInNamedList(w.dummies, "dm_extra", true, true), nullptr);
+        EXPECT_EQ(FindInNamedList(w.dummies, "DM_A", false, false)->position.x, 4.0f);
+    }
+    CMundo w;
+    ASSERT_TRUE(w.Load("Levels/T/Map/Map3D.m3d"));
+    ASSERT_EQ(w.levelScene->fromCache, 1);
+    EXPECT_EQ(DummyDump(w), first);
+    EXPECT_EQ(first.find("DM_A 10.00 30.00 20.00 "), 0u) << first;
+    EXPECT_NE(first.find(" ini\nDM_B"), std::string::npos) << first;
+}
+
+TEST_F(MundoTest, DamagedDummyFilesEndAtTheFirstFailedRead) {
+    CWorldDummy* list = new CWorldDummy("DM_Keep", V3D(1, 2, 3), V3D());
+    std::filesystem::create_directories("Levels/D");
+    WriteDummyFile("Levels/D/Map3D.m3d", list);
+    const std::string whole = FileBytes("Levels/D/Map3D.dum");
+    ASSERT_FALSE(whole.empty());
+    // Cut at every length: never a hang or a crash, and the list is kept.
+    for (size_t n = 0; n + 1 < whole.size(); ++n) {
+        WriteFileBytes("Levels/D/Map3D.dum", whole.substr(0, n));
+        CWorldDummy* out = list;
+        EXPECT_EQ(ReadDummyFile("Levels/D/Map3D.m3d", &out), -1) << n;
+        EXPECT_EQ(out, list);
+    }
+    WriteFileBytes("Levels/D/Map3D.dum", whole);
+    CWorldDummy* out = nullptr;
+    ASSERT_EQ(ReadDummyFile("Levels/D/Map3D.m3d", &out), 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_STREQ(out->GetName(), "DM_Keep");
+    EXPECT_EQ(out->position.z, 3.0f);
+    FreeDummyList(&out);
+    FreeDummyList(&list);
+    EXPECT_EQ(ReadDummyFile("Levels/None/Map3D.m3d", &out), -1);
+}
+
+
+TEST_F(MundoTest, AMissingSkyOrLevelWritesNoCache) {
+    std::filesystem::create_directories("Models/Skies/Gone");
+    CMundo w;
+    EXPECT_FALSE(w.LoadSky("Models/Skies/Gone/Sky.M3D"));
+    EXPECT_EQ(w.skyModel, nullptr);
+    EXPECT_FALSE(w.Load("Models/Skies/Gone/Map3D.M3D"));
+    EXPECT_FALSE(std::filesystem::exists("Models/Skies/Gone/Sky.SM3"));
+    EXPECT_FALSE(std::filesystem::exists("Models/Skies/Gone/Map3D.SM3"));
+    EXPECT_FALSE(std::filesystem::exists("Models/Skies/Gone/Map3D.dum"));
+    EXPECT_EQ(log.Count("write failed"), 0);
+    w.RenderSky(); // nothing to draw
 }
 
 } // namespace

@@ -78,6 +78,21 @@ Scene UnknownModel() {
     return s;
 }
 
+// A sky: a large box around the camera, its faces seen from inside.
+Scene SkyModel(const std::string& bitmap) {
+    Scene s;
+    s.sceneName = "sky.max";
+    s.materials = {Textured("Sky", bitmap)};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object dome = Node("Dome", "DC_Root", {0, 0, 0});
+    dome.kind = "Geometria";
+    dome.mesh = Box(4000, 4000, 4000, 0);
+    for (auto& f : dome.mesh.faces)
+        std::swap(f[1], f[2]);
+    s.objects.push_back(dome);
+    return s;
+}
+
 Scene ChestModel() {
     Scene s;
     s.sceneName = "chest.max";
@@ -342,6 +357,27 @@ std::vector<std::string> WriteSampleData(const std::string& folder) {
                                          }),
                              binary));
     files.emplace_back("Levels/Menu/Map/Map3D.m3d", Write(LevelMap(), binary));
+    // Skies: the fallback and the night sky, each turning once in its "Anim00".
+    for (const char* sky : {"Unknown", "Night"}) {
+        const std::string folder = std::string("Models/Skies/") + sky + "/";
+        Scene model = SkyModel(std::string(sky) == "Night" ? "rgb_black.tga" : "rgb_grey.tga");
+        files.emplace_back(folder + "Sky.M3D", Write(model, binary));
+        files.emplace_back(folder + "Sky.INI", "[Model]\nTexturePath=bmp/\n");
+        const int frames = 100;
+        files.emplace_back(folder + "Sky.Anim00.M3D",
+                           Write(AnimationOf(model, frames,
+                                             [&](Object* o) {
+                                                 if (o->name == "Dome")
+                                                     for (int f = 0; f < frames; ++f) {
+                                                         o->transform[4].values[size_t(f)] = 0;
+                                                         o->transform[5].values[size_t(f)] = 0;
+                                                         o->transform[6].values[size_t(f)] = 1;
+                                                         o->transform[7].values[size_t(f)] =
+                                                             6.2831853f * float(f) / float(frames);
+                                                     }
+                                             }),
+                                 binary));
+    }
     files.emplace_back("Models/Cameras/CameraRig/CameraRig.M3D", Write(CameraRig(), binary));
     files.emplace_back("Models/Props/Cloth/Cloth.M3D", Write(ClothModel(), binary));
     files.emplace_back("Models/Props/Cloth/Cloth.INI", "[Model]\nTexturePath=bmp/\n");
