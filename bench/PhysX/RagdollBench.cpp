@@ -1,8 +1,9 @@
 // A plain ragdoll of 15 bodies following its animated model each step: the
 // model's animation update, then the container placing every body on its
-// node (UpdateBodiesFromModel), beside the model's animation update alone
-// (aim: at most 2x). Uses the sample walker (its model and walk) and a
-// ragdoll description of 15 spheres spread over its bones.
+// node (UpdateBodiesFromModel), beside the model's animation update alone,
+// which poses every node of the model as its drawing does (aim: at most
+// 2x). Uses the sample walker (its model and walk) and a ragdoll
+// description of 15 spheres spread over its bones.
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/RagdollContainer.h"
 #include "PhysX/RigidBody.h"
@@ -57,8 +58,12 @@ bool WriteRagdoll() {
 
 void BM_AnimationAlone(benchmark::State& state) {
     CModeloHandle& model = g_character->GetModel();
-    for (auto _ : state)
+    M4D m;
+    for (auto _ : state) {
         model.UpdateAnimation(kStep);
+        for (int i = 0; i < model.GetNodeCount(); ++i)
+            benchmark::DoNotOptimize(model.GetNodeMatrix(&m, i, nullptr));
+    }
 }
 
 void BM_AnimationAndRagdollFollow(benchmark::State& state) {
