@@ -457,6 +457,12 @@ local function loadWalkerClass()
         Act.SetAct("AnmFilePath", "Models/Characters/Walker/" .. a[2] .. ".M3D")
     end
     Act.SetCls("DefAction", "Relax")
+    -- The ragdoll: every body takes double damage unless its part says otherwise.
+    cls.oDefaultRagDollDamage.Damage = 2
+    local head = cls:GetRagDollDamage("Bip01 Head_3")
+    head.Damage = 4
+    head.ShieldBreaker = true
+    Act.SetCls("RagDollFilePath", "Models/Characters/Walker/Walker.pxs")
     local stream = Game.GetSingleTable()
     stream.TargetFile = "Scripts/Walker.act"
     stream:Open()
@@ -498,6 +504,33 @@ function init.StriderRelax()
     init.StriderSwitch("Relax")
 end
 
+-- The strider falls as a ragdoll onto the level.
+function init.StriderFall()
+    local strider = Game.GetEntity("Strider")
+    if strider == nil or strider.oActCtrl == nil then
+        return
+    end
+    local ragdoll = strider.oActCtrl.oRagDoll
+    print("Strider: falls as a ragdoll of " .. (ragdoll and ragdoll.numBodies or 0) .. " bodies")
+    -- the bodies go to sleep soon after, so a short run sees them rest
+    Game.Set("PxRagDollDisableTime", 1.5)
+    strider.oActCtrl:KillRagDoll()
+    Game.AddScheduledFunc(Game.GetTime() + 1.75, "striderrest", "init.StriderRest")
+end
+
+function init.StriderRest()
+    local strider = Game.GetEntity("Strider")
+    local ragdoll = strider and strider.oActCtrl and strider.oActCtrl.oRagDoll
+    if ragdoll == nil then
+        return
+    end
+    local body = ragdoll:GetBody(0)
+    if body ~= nil then
+        local p = body.Pos
+        print(string.format("Strider: ragdoll %s rests at (%.0f, %.0f, %.0f)", body.Name, p.x, p.y, p.z))
+    end
+end
+
 local function startStrider()
     local strider = Game.CreateEntity("Strider", "WalkChar", V3D(-1500, 0, -1500))
     if strider == nil then
@@ -511,6 +544,7 @@ local function startStrider()
     print("Strider: " .. strider.oActCtrl.Action)
     Game.AddScheduledFunc(Game.GetTime() + 0.4, "striderwalk", "init.StriderWalk")
     Game.AddScheduledFunc(Game.GetTime() + 1.0, "striderrelax", "init.StriderRelax")
+    Game.AddScheduledFunc(Game.GetTime() + 2.0, "striderfall", "init.StriderFall")
 end
 
 -- A stack of five physics boxes with three balls dropped on it. Bodies

@@ -15,13 +15,17 @@
 #include "Actions/ActionMove.h"
 #include "Actions/FootPosCheck.h"
 #include "Actions/NodeModifier.h"
+#include "Actions/RagDollDamagePart.h"
+#include "Fx/Engine/FXRagDoll.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Global/Math/Vector.h"
 #include "Global/Name.h"
 #include "Global/Script/ScriptMembers.h"
 #include "LuaInterface/Functions/PyFunction.h"
+#include "platform/physx/NxuStream.h"
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -98,6 +102,28 @@ public:
     float GetLeftFootLift(float height) const { return FootLift(0, height); }
     float GetRightFootLift(float height) const { return FootLift(1, height); }
     float FootLift(int side, float height) const;
+
+    // Ragdoll description, damage parts and effect ragdoll (ActClassRagdoll.cpp).
+    // A ".pxs" physics stream read once; a second path, another extension
+    // or a file that does not read changes nothing.
+    bool SetRagDollFilePath(const char* path);
+    const char* GetRagDollFilePath() const { return m_ragdollPath.c_str() ? m_ragdollPath.c_str() : ""; }
+    // Null while no description was read.
+    const NxuPhysicsCollection* GetRagdollImport() const { return m_ragdollImport.get(); }
+    cRagDollDamagePart* AddRagDollDamage();
+    // The part of the body name cut at its last '_', made when missing.
+    cRagDollDamagePart* GetRagDollDamage(const char* name);
+    // The part of exactly that name, made when missing.
+    cRagDollDamagePart* GetRagDollDamageClass(const char* name);
+    int GetRagDollDamageCount() const { return int(m_damageParts.size()); }
+    void BuildEffectRagdoll();
+    cFXRagDoll& GetEffectRagdoll() { return m_fxRagdoll; }
+    bool AccessRagDollFilePath(const char** value, bool set);
+    int ScriptAddRagDollDamage(const sArgCollection* args, lua_State* state);
+    int ScriptGetRagDollDamage(const sArgCollection* args, lua_State* state);
+    int ScriptGetRagDollDamageClass(const sArgCollection* args, lua_State* state);
+    cBaseScriptType* GetDefaultRagDollDamageObject() { return &oDefaultRagDollDamage; }
+    cRagDollDamagePart oDefaultRagDollDamage;
 
     // Script members.
     int ScriptNewAct(const sArgCollection* args, lua_State* state);
@@ -219,6 +245,10 @@ private:
     cFootPosCheck oFootPosCheck;
     std::vector<float> m_footLift[2];
     cActClassFP* m_fp = nullptr;
+    CName m_ragdollPath;
+    std::unique_ptr<NxuPhysicsCollection> m_ragdollImport;
+    std::vector<std::unique_ptr<cRagDollDamagePart>> m_damageParts;
+    cFXRagDoll m_fxRagdoll;
 };
 
 class cActClassList {

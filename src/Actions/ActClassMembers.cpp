@@ -238,6 +238,12 @@ SCRIPT_CLASS_DEFINE(cActClass, "cBaseScriptType") {
     SCRIPT_METHOD("LoadPersistentEvents", &cActClass::ScriptLoadPersistentEvents);
     SCRIPT_METHOD("ForcePush", &cActClass::ScriptForcePush);
     SCRIPT_METHOD("PrecalcFK", &cActClass::ScriptPrecalcFK);
+    SCRIPT_METHOD("AddRagDollDamage", &cActClass::ScriptAddRagDollDamage);
+    SCRIPT_METHOD("GetRagDollDamage", &cActClass::ScriptGetRagDollDamage);
+    SCRIPT_METHOD("GetRagDollDamageClass", &cActClass::ScriptGetRagDollDamageClass);
+    SCRIPT_ACCESSOR("RagDollFilePath", SCRIPT_KIND_STRING_ACCESSOR, &cActClass::AccessRagDollFilePath);
+    SCRIPT_PROPERTY("oDefaultRagDollDamage", SCRIPT_KIND_OBJECT_ACCESSOR, &cActClass::GetDefaultRagDollDamageObject,
+                    nullptr);
     SCRIPT_PROPERTY("oFootPosCheck", SCRIPT_KIND_OBJECT_ACCESSOR, &cActClass::GetFootPosCheckObject, nullptr);
     SCRIPT_PROPERTY("oTurnNodes", SCRIPT_KIND_OBJECT_ACCESSOR, &cActClass::GetTurnNodesObject, nullptr);
     SCRIPT_PROPERTY("oActClassFP", SCRIPT_KIND_OBJECT_ACCESSOR, &cActClass::GetFirstPersonObject, nullptr);

@@ -42,6 +42,20 @@ void SetEntityActCtrl(const cEntity* entity, cActCtrl* controller) {
         Controllers().erase(entity);
 }
 
+cEntity* FindActCtrlEntity(const cActCtrl* controller) {
+    for (auto& [entity, c] : Controllers())
+        if (c == controller)
+            return const_cast<cEntity*>(entity);
+    return nullptr;
+}
+
+cActCtrl* FindScriptObjectActCtrl(const cBaseScriptType* object) {
+    for (auto& [entity, c] : Controllers())
+        if (object && c->GetOwner() && c->GetOwner()->GetActScriptObject() == object)
+            return c;
+    return nullptr;
+}
+
 cEntity* FindRagdollOwner(const cEntity* part) {
     for (auto& [entity, controller] : Controllers()) {
         for (cRagdollContainer* c : {&controller->ragdoll, &controller->dynamicRagdoll})
@@ -71,6 +85,8 @@ cActCtrl::cActCtrl(cActCtrlOwner* owner, cActClass* c) : m_owner(owner) {
 }
 
 cActCtrl::~cActCtrl() {
+    if (m_ragdollRef.Get())
+        DetachRagdoll();
     DetachFollowers();
     SetMaster(this, nullptr);
     if (cActClass* old = GetActClass())
@@ -88,6 +104,7 @@ void cActCtrl::AttachSlave(cActCtrl* master, cActCtrl* follower) {
             return;
         }
     SetMaster(follower, nullptr);
+    JoinMaster(master, follower);
     follower->m_master = master;
     master->m_followers.insert(master->m_followers.begin(), follower);
 }

@@ -161,15 +161,30 @@ public:
     cActClass* GetActClass() const { return static_cast<cActClass*>(m_class.Get()); }
     cActCtrlOwner* GetOwner() const { return m_owner; }
 
-    // Null when the character has no ragdoll of that kind.
+    // The parts of the character's ragdoll of that kind as the layers below
+    // the physics see them; null when it has none.
     cRagdollContainer* GetRagdoll() { return ragdoll.parts.empty() ? nullptr : &ragdoll; }
     cRagdollContainer* GetDynamicRagdoll() { return dynamicRagdoll.parts.empty() ? nullptr : &dynamicRagdoll; }
-    void StartRagdoll() {
-        ++ragdollStarts;
-        ragdollBuilt = true;
+    // Ragdoll hand-over (ActCtrlRagdoll.cpp); the physics layer does the work
+    // through the installed hooks. Builds the bodies when the class asks for
+    // ragdoll parts.
+    void StartRagdoll();
+    // Hands the animation over to the plain ragdoll; a second call, or a
+    // controller without a plain container, logs one line and does nothing.
+    void KillRagDoll();
+    // The entity's death: the same hand-over.
+    void StartDeathRagdoll() {
+        ++deathRagdollStarts;
+        KillRagDoll();
     }
-    void StartDeathRagdoll() { ++deathRagdollStarts; }
-    void DetachRagdoll() { ++ragdollDetaches; }
+    // Asks the container to delete itself and forgets it.
+    void DetachRagdoll();
+    // The container entity (a plain or dynamic one), null without one.
+    cBaseScriptType* GetRagdollObject() const { return m_ragdollRef.Get(); }
+    void SetRagdollObject(cBaseScriptType* container);
+    // Followers by entity: none detaches every follower; an entity without
+    // an action controller is ignored.
+    static void AttachSlaveEntity(cActCtrl* master, cEntity* entity);
 
     void Update(float dt);
     void UpdateChannels(float dt);
@@ -300,10 +315,13 @@ private:
     bool m_destroyPending = false;
     std::string m_textOut;
 
+    // A new follower takes its master's default loop and channel-0 action at the master's time.
+    static void JoinMaster(cActCtrl* master, cActCtrl* follower);
     // Runs fn on each follower with its synchronised flag cleared.
     template <class F> void ForFollowers(F fn);
     void StepFollowers(float dt);
 
+    cWeakRef m_ragdollRef;
     cActCtrl* m_master = nullptr;
     std::vector<cActCtrl*> m_followers;
     bool m_synchronised = true;
@@ -323,3 +341,20 @@ cActCtrl* GetEntityActCtrl(const cEntity* entity);
 void SetEntityActCtrl(const cEntity* entity, cActCtrl* controller);
 // The entity whose ragdoll holds the part, or null.
 cEntity* FindRagdollOwner(const cEntity* part);
+// The entity whose controller this is, or null.
+cEntity* FindActCtrlEntity(const cActCtrl* controller);
+// The controller of the entity that is this script object, or null.
+cActCtrl* FindScriptObjectActCtrl(const cBaseScriptType* object);
+
+// The physics layer's side of the ragdoll hand-over.
+struct sActRagdollHooks {
+    // Makes the container when missing and builds its pieces.
+    void (*start)(cActCtrl* controller) = nullptr;
+    // Hands the animation over; false when the container is not a plain one.
+    bool (*kill)(cActCtrl* controller) = nullptr;
+    // Asks the container to delete itself.
+    void (*detach)(cBaseScriptType* container) = nullptr;
+    // "PxRagdollContainer", "PxDynamicRagdollContainer" or null.
+    const char* (*kind)(cBaseScriptType* container) = nullptr;
+};
+void SetActRagdollHooks(const sActRagdollHooks& hooks);

@@ -271,9 +271,25 @@ bool cActCtrl::AccessObject(const char* name, cBaseScriptType** value, bool set)
             return true;
         }
         if (Is(name, "oRagDoll") || Is(name, "oDynamicRagDoll")) {
-            *value = nullptr;
+            cBaseScriptType* container = GetRagdollObject();
+            const char* kind = container ? container->GetTypeName() : "";
+            const bool plain = Is(name, "oRagDoll");
+            *value = Is(kind, plain ? "PxRagdollContainer" : "PxDynamicRagdollContainer") ? container : nullptr;
             return true;
         }
+    } else if (Is(name, "oSync")) {
+        cBaseScriptType* o = *value;
+        if (!o) {
+            AttachSlaveEntity(this, nullptr);
+            return true;
+        }
+        cActCtrl* follower = FindScriptObjectActCtrl(o);
+        if (!follower) {
+            DebugPrintf("WARNING: cActCtrl oSync: '%s' is not an entity with an action controller\n", o->GetTypeName());
+            return true;
+        }
+        AttachSlave(this, follower);
+        return true;
     } else if (Is(name, "oParentSync")) {
         cBaseScriptType* o = *value;
         if (o && !Is(o->GetTypeName(), "ActCtrl")) {
@@ -342,7 +358,7 @@ int cActCtrl::CallFunction(const char* name, const sArgCollection* args, lua_Sta
         return 0;
     }
     if (Is(name, "KillRagDoll") && in.Match("")) {
-        StartDeathRagdoll();
+        KillRagDoll();
         return 0;
     }
     if (Is(name, "Pause") && in.Match("")) {

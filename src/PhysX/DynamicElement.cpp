@@ -9,6 +9,7 @@
 #include "PhysX/CollisionGroups.h"
 #include "PhysX/Physics.h"
 #include "PhysX/PhysicsScene.h"
+#include "PhysX/RagdollContainer.h"
 #include "PhysX/SurfaceTable.h"
 #include "World/World.h"
 
@@ -77,6 +78,8 @@ cPxDynamicElement::cPxDynamicElement(const char* name, float x, float y, float z
 }
 
 cPxDynamicElement::~cPxDynamicElement() {
+    if (m_ragdollPart)
+        static_cast<cPxRagdollBase*>(m_ragdollPart)->ForgetPiece(this);
     if (m_actor)
         m_actor->getScene().releaseActor(*m_actor);
     m_actor = nullptr;

@@ -68,7 +68,7 @@ void PlayImpactSound(cEntity* firstEntity, cEntity* secondEntity, const V3D& poi
         if (ragdoll->deathSoundPlayed)
             return;
         ragdoll->deathSoundPlayed = true;
-        const cActClass* cls = ragdoll->ownerActClass;
+        const cActClass* cls = ragdoll->GetOwnerActClass();
         if (!cls)
             return;
         const char* className = cls->Name.c_str() ? cls->Name.c_str() : "";

@@ -3,6 +3,7 @@
 // configuration of the physics core and the collision debug drawing.
 #include "PhysX/PhysicsScene.h"
 
+#include "Actions/RagDollDamagePart.h"
 #include "EditorInterface/EditorSingletons.h"
 #include "Engine3d/Engine/FrontEndGeometry.h"
 #include "Engine3d/Engine/LevelWorld.h"
@@ -15,6 +16,7 @@
 #include "PhysX/CollisionGroups.h"
 #include "PhysX/RigidBody.h"
 #include "PhysX/EmbeddedActor.h"
+#include "PhysX/RagdollContainer.h"
 #include "PhysX/StaticActor.h"
 #include "World/World.h"
 
@@ -292,6 +294,7 @@ void cPhysicsScene::Init(NxPhysicsSDK* sdk, NxScene* scene) {
 }
 
 void cPhysicsScene::Release() {
+    m_actorMaterials.clear();
     if (!m_scene || !m_sdk) {
         m_ccdSkeletons.clear();
         return;
@@ -566,4 +569,9 @@ void InstallPhysicsWorldServices() {
     InstallBodyMotionServices();
     InstallStaticActorServices();
     InstallMissilePhysicsServices();
+    sRagDollSurfaceNames surfaces;
+    surfaces.nameOf = &GetSurfaceName;
+    surfaces.indexOf = &FindSurfaceIndex;
+    SetRagDollSurfaceNames(surfaces);
+    InstallRagdollHooks();
 }

@@ -27,10 +27,12 @@
 #include "platform/physx/NxuStream.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+class cActCtrl;
 class cEntity;
 
 // ---------------------------------------------------------------- scene life cycle
@@ -147,6 +149,24 @@ public:
     // At SDK shutdown: the manager forgets the SDK and its scene.
     void ForgetSdk();
 
+    // Physics scene import and ragdoll instantiation (SceneImport.cpp).
+    // The current import lives until ReleaseImportScene or the next load;
+    // instantiating does not use it up.
+    bool LoadImportScene(const char* path);
+    void ReleaseImportScene();
+    const NxuPhysicsCollection* GetImport() const { return m_import.get(); }
+    // Called for every piece made, after the creation handle.
+    typedef void (*tPieceCallback)(cEntity* piece, void* user);
+    // From the controller's class ragdoll when it has one, else from the
+    // current import; false (logged, no root) with neither.
+    bool InstantiateScene(const V3D& position, float yawDegrees, cEntity** root, cActCtrl* controller,
+                          tPieceCallback callback, void* user);
+    cEntity* CreateBodyFromActor(const NxuActor& actor, const V3D& position, float yaw, cActCtrl* controller);
+    cEntity* CreateDynamicElementFromActor(const NxuActor& actor, const V3D& position, float yaw, cActCtrl* controller);
+    void CreateJointFromDesc(const NxuJoint& joint);
+    // The scene material made for an actor name; -1 before one was made.
+    int GetActorMaterial(const char* actorName) const;
+
 private:
     NxPhysicsSDK* m_sdk = nullptr;
     NxScene* m_scene = nullptr;
@@ -159,6 +179,13 @@ private:
     std::vector<cEntity*> m_cloths;
     std::vector<cEntity*> m_twisters;
     std::unordered_map<std::string, V3D> m_meshCentres;
+    std::unique_ptr<NxuPhysicsCollection> m_import;
+    // The model being instantiated and its bodies by source actor.
+    NxuPhysicsCollection* m_source = nullptr;
+    std::unordered_map<const NxuActor*, cEntity*> m_bodiesByActor;
+    std::unordered_map<std::string, NxMaterialIndex> m_actorMaterials;
+    // Centres of the dynamic ragdolls' meshes by body name, kept from the first instantiation.
+    std::unordered_map<std::string, V3D> m_dynamicMeshCentres;
     std::unordered_map<std::string, NxClothMesh*> m_clothMeshes;
     std::unordered_map<std::string, NxCCDSkeleton*> m_ccdSkeletons;
     std::vector<sContactPair> m_contactPairs;

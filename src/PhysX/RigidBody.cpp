@@ -10,6 +10,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "PhysX/Physics.h"
 #include "PhysX/PhysicsScene.h"
+#include "PhysX/RagdollContainer.h"
 #include "PhysX/SurfaceTable.h"
 #include "World/World.h"
 
@@ -94,6 +95,8 @@ cPxBodyPhysics::cPxBodyPhysics(const char* name, float x, float y, float z) : cW
 }
 
 cPxBodyPhysics::~cPxBodyPhysics() {
+    if (m_ragdoll)
+        m_ragdoll->ForgetPiece(this);
     ReleaseJoints();
     if (m_actor)
         m_actor->getScene().releaseActor(*m_actor);
@@ -340,7 +343,15 @@ void cPxBodyPhysics::UpdatePhysics(float step) {
     (void)step;
     if (!m_actor)
         return;
-    // ragdoll sleep and the ragdoll sound come alive with ragdolls
+    // a ragdoll's body sleeps once when its time comes; a later wake-up waits for a new period
+    if (m_ragdoll && m_nextSleepTime > 0.0f && !m_sleepRequested && !IsKinematic()) {
+        cWorld* world = GetWorld();
+        if (world && world->GetTimer().GetTime() >= m_nextSleepTime) {
+            m_sleepRequested = true;
+            PutToSleep();
+            DebugPrintf("INFO: ragdoll body '%s' goes to sleep\n", GetName());
+        }
+    }
     if (m_attachNodeIndex >= 0) {
         cEntity* target = m_attachRef.Get();
         if (!target) {

@@ -80,6 +80,10 @@ public:
     virtual void SetSkipStretchTest() { m_skipStretchTest = true; }
     virtual bool SkipsStretchTest() const { return m_skipStretchTest; }
     virtual bool AddDegenerateTime(float time);
+    void SetMaxJointStretch(float squared) { m_maxJointStretch = squared; }
+    float GetMaxJointStretch() const { return m_maxJointStretch; }
+    void SetDamagePart(cBaseScriptType* part) { m_damagePart = part; }
+    cBaseScriptType* GetDamagePart() const { return m_damagePart; }
     virtual void ResetDegenerateTime() { m_degenerateTime = 0.0f; }
 
     // Overrides of the bases.

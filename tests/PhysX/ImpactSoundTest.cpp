@@ -5,6 +5,7 @@
 #include "PhysicsLevelKit.h"
 
 #include "Actions/ActClass.h"
+#include "Actions/ActCtrl.h"
 #include "PhysX/RagdollContainer.h"
 #include "PhysX/RigidBody.h"
 #include "PhysX/SurfaceTable.h"
@@ -134,8 +135,9 @@ TEST_F(ImpactSound, ARagdollSoundsItsDeathCollisionOnceAgainstTheLevel) {
     cActClass cls("Walker");
     cls.RagDollDeathColSound = "bodyfall";
     cls.NumRagDollDeathColSounds = 3;
-    cPxRagdollContainer ragdoll;
-    ragdoll.ownerActClass = &cls;
+    cActCtrl owner(nullptr, &cls);
+    cPxRagdollContainer ragdoll("RagDoll", 0, 0, 0);
+    ragdoll.SetOwner(&owner, nullptr);
     SoundBox part("Part", 10);
     part.SetRagdoll(&ragdoll);
     part.velocity = V3D(0, -2000, 0); // raw 5: no cap on this source
@@ -152,8 +154,9 @@ TEST_F(ImpactSound, ARagdollSoundsItsDeathCollisionOnceAgainstTheLevel) {
     cActClass broken("Broken");
     broken.RagDollDeathColSound = "bodyfall";
     broken.NumRagDollDeathColSounds = 0;
-    cPxRagdollContainer other;
-    other.ownerActClass = &broken;
+    cActCtrl brokenOwner(nullptr, &broken);
+    cPxRagdollContainer other("RagDoll2", 0, 0, 0);
+    other.SetOwner(&brokenOwner, nullptr);
     part.SetRagdoll(&other);
     PlayImpactSound(&part, nullptr, V3D());
     EXPECT_EQ(sound->plays, 1);

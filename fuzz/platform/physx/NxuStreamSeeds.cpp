@@ -1,6 +1,7 @@
 // Writes the seed corpus of fuzz_nxu_stream with the stream writer: a level
-// mesh with materials, a convex hull, and a ragdoll scene with joints, a
-// material and a cloth.
+// mesh with materials, a convex hull, a ragdoll scene with joints, a
+// material and a cloth, a character's ragdoll description and a dynamic
+// ragdoll of triangle meshes.
 #include "platform/physx/NxuStream.h"
 
 #include <cstdio>
@@ -78,5 +79,36 @@ int main(int argc, char** argv) {
     cloth.name = "Cape", cloth.mesh = 0, cloth.thickness = 0.5f, cloth.density = 1;
     ragdoll.scene.cloths.push_back(cloth);
     ok = Save(dir + "/ragdoll_scene", NxuWriteCollection(ragdoll)) && ok;
+
+    // A character's ragdoll description: "RD_" bodies of each simple kind
+    // hanging from their joints, and a dynamic ragdoll of triangle meshes.
+    NxuPhysicsCollection description;
+    description.hasScene = true;
+    description.scene.materials.push_back(m);
+    const char* bodies[] = {"RD_Bip01 Pelvis_1", "RD_Bip01 Spine_NC_2", "RD_Bip01 Head_NC_3", "RD_XT_Cape_4"};
+    const NxShapeType kinds[] = {NX_SHAPE_SPHERE, NX_SHAPE_BOX, NX_SHAPE_CAPSULE, NX_SHAPE_SPHERE};
+    for (int i = 0; i < 4; ++i) {
+        NxuActor a;
+        a.name = bodies[i], a.mass = 5.0f + float(i);
+        a.globalPose.t = NxVec3(0, 0, 95.0f + 25.0f * float(i));
+        a.shapes.push_back(Shape(kinds[i]));
+        a.shapes.back().material = 1;
+        description.scene.actors.push_back(a);
+        if (i > 0) {
+            NxuJoint link = j;
+            link.actor[0] = i == 3 ? 1 : i - 1, link.actor[1] = i, link.flags = 0;
+            description.scene.joints.push_back(link);
+        }
+    }
+    ok = Save(dir + "/ragdoll_description", NxuWriteCollection(description)) && ok;
+
+    NxuPhysicsCollection dynamic;
+    dynamic.triangleMeshes.push_back(floor);
+    dynamic.hasScene = true;
+    NxuActor arm;
+    arm.name = "RD_Arm_L_1", arm.mass = 4;
+    arm.shapes.push_back(Shape(NX_SHAPE_MESH, 0));
+    dynamic.scene.actors.push_back(arm);
+    ok = Save(dir + "/dynamic_ragdoll", NxuWriteCollection(dynamic)) && ok;
     return ok ? 0 : 1;
 }

@@ -36,6 +36,7 @@ class CLuz;
 class CMallaTri;
 class CMaterial;
 class IObjeto3D;
+#include <memory>
 #include <vector>
 
 // One light node of a model.
@@ -353,6 +354,34 @@ public:
     bool GetNodeAnimMatrix(M4D* out, int node, bool sample, int channel, V3D* scaleOut, bool withFraction);
     // Rest-pose world position of the node plus the scene's root offset.
     bool GetNodeReferenceOffset(V3D* out, int node, V3D* rootOffsetOut, M4D* bindInverseOut) const;
+    // The node's inverse bind matrix and the origin of the model's scene (ModeloHandleRagdoll.cpp).
+    bool GetNodeBindTransform(int node, M4D* bindInverse, V3D* sceneOrigin) const;
+    // The ragdoll's physics nodes (slot i belongs to ragdoll piece i), their
+    // driven flags and world matrices, the blend of the animation towards
+    // the matrices the ragdoll sets, and the switch to ragdoll skinning.
+    struct sRagdollNodes {
+        std::vector<int> nodes;
+        std::vector<uint8_t> driven;
+        std::vector<M4D> animated, set;
+        float blend = 0.0f;
+        bool skinning = false;
+    };
+    void AllocRagdollNodes(int count);
+    // The slot given to the node (-1 for a missing name keeps a slot with no node).
+    int AddRagdollNode(const char* name);
+    void SetRagdollNodeDriven(int slot, bool on);
+    bool IsRagdollNodeDriven(int slot) const;
+    int GetRagdollNodeCount() const { return m_ragdollNodes ? int(m_ragdollNodes->nodes.size()) : 0; }
+    // World matrices of the slots' nodes in the current animation; false without slots.
+    bool ComputeRagdollNodeMatrices();
+    const M4D* GetRagdollNodeMatrix(int slot) const;
+    void SetRagdollNodeMatrix(int slot, const M4D& m);
+    const M4D* GetRagdollSetMatrix(int slot) const;
+    void SetRagdollBlend(float blend);
+    float GetRagdollBlend() const { return m_ragdollNodes ? m_ragdollNodes->blend : 0.0f; }
+    void SetRagdollSkinning(bool on);
+    bool IsRagdollSkinning() const { return m_ragdollNodes && m_ragdollNodes->skinning; }
+    std::unique_ptr<sRagdollNodes> m_ragdollNodes;
     void InvalidateNodeCache();
     int GetCollideNodeIndices(int* out) const;
     // Kinds 0..6 map onto the entry's modifier kinds; false for a bad node or kind.

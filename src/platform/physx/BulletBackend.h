@@ -314,6 +314,7 @@ public:
     void getBreakable(NxReal& force, NxReal& torque) override { force = maxForce, torque = maxTorque; }
     NxJointState getState() override { return broken ? NX_JS_BROKEN : NX_JS_SIMULATING; }
     NxScene& getScene() const override;
+    NxU32 getFlags() const override { return flags; }
 
     // Takes the constraint out of the world for good.
     void Break();
@@ -322,6 +323,7 @@ public:
 
     SceneImpl* scene = nullptr;
     NxJointType type = NX_JOINT_FIXED;
+    NxU32 flags = 0;
     ActorImpl* actors[2] = {nullptr, nullptr};
     btGeneric6DofConstraint* constraint = nullptr;
     btJointFeedback feedback;

@@ -177,6 +177,7 @@ NxJoint* SceneImpl::createJoint(const NxJointDesc& desc) {
     auto* j = new JointImpl;
     j->scene = this;
     j->type = desc.type;
+    j->flags = desc.jointFlags;
     j->actors[0] = a0, j->actors[1] = a1;
     j->constraint = c;
     j->maxForce = desc.maxForce, j->maxTorque = desc.maxTorque;

@@ -847,6 +847,8 @@ public:
     virtual void getBreakable(NxReal& maxForce, NxReal& maxTorque) = 0;
     virtual NxJointState getState() = 0;
     virtual NxScene& getScene() const = 0;
+    // The joint flags it was made with (NX_JF_*).
+    virtual NxU32 getFlags() const = 0;
     void* userData = nullptr;
 
 protected:

@@ -337,8 +337,9 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         "Ledge: halfway along the second line at (300, 200, 200), yaw 0, pitch 0\n",
         "Census at ",
         // half a second in, later on a busy machine; the chest's two waiting
-        // pieces are inactive and not counted
-        " s: 25 entities\n",
+        // pieces are inactive and not counted; the strider's ragdoll adds its
+        // container and three bodies
+        " s: 29 entities\n",
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",
@@ -608,6 +609,28 @@ TEST_F(ProgramRun, SampleCharacterAnimatesThroughItsActions) {
         ASSERT_NE(at, std::string::npos) << line << r.log;
         last = at;
     }
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The sample character is killed through its controller: its ragdoll takes
+// the animation over, falls onto the level and its bodies go to sleep.
+TEST_F(ProgramRun, SampleCharacterFallsAsARagdoll) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Strider: ragdoll "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Entity Strider of type Walker creating ragdoll...\n",
+        "Strider: falls as a ragdoll of 3 bodies\n",
+        "INFO: 'Strider' hands its animation to its ragdoll of 3 bodies\n",
+        "INFO: ragdoll body 'Bip01 Pelvis_' goes to sleep\n",
+        "Strider: ragdoll Bip01 Pelvis_ rests at (",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(r.log.find("Eliminando posible ragdoll degenerado"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 

@@ -1,6 +1,7 @@
 // pxswriter: writes the sample game's physics streams with our stream
 // writer. "pxswriter --sample-data <data folder>" writes the moving
-// platform's slab; the output is the same bytes on every run.
+// platform's slab and the walker's ragdoll description; the output is the
+// same bytes on every run.
 #include "platform/physx/NxuStream.h"
 
 #include <cstdio>
@@ -22,6 +23,49 @@ NxuTriangleMesh Slab(const char* name, float x, float y, float z) {
                            2, 6, 3, 3, 6, 7, 0, 4, 2, 2, 4, 6, 1, 3, 5, 3, 7, 5};
     m.triangles.assign(faces, faces + sizeof faces / sizeof faces[0]);
     return m;
+}
+
+// The walker's ragdoll: one body per bone ("RD_<node>_<n>"), each actor's
+// origin on its bone (the joint) and its shape above it; spine and head
+// pass through each other ("NC").
+NxuPhysicsCollection WalkerRagdoll() {
+    NxuPhysicsCollection c;
+    c.hasScene = true;
+    c.scene.name = "WalkerRagdoll";
+    NxuMaterial flesh;
+    flesh.index = 1, flesh.desc.dynamicFriction = 0.5f, flesh.desc.staticFriction = 0.7f;
+    flesh.desc.restitution = 0.1f;
+    c.scene.materials.push_back(flesh);
+    struct Part {
+        const char* name;
+        NxShapeType type;
+        float mass, bone, lift;
+    } parts[] = {{"RD_Bip01 Pelvis_1", NX_SHAPE_SPHERE, 10, 95, 10},
+                 {"RD_Bip01 Spine_NC_2", NX_SHAPE_BOX, 15, 120, 18},
+                 {"RD_Bip01 Head_NC_3", NX_SHAPE_CAPSULE, 5, 150, 12}};
+    for (const Part& p : parts) {
+        NxuActor a;
+        a.name = p.name, a.mass = p.mass;
+        a.globalPose.id();
+        a.globalPose.t = NxVec3(0, 0, p.bone);
+        NxuShape s;
+        s.type = p.type, s.material = 1;
+        s.localPose.id();
+        s.localPose.t = NxVec3(0, 0, p.lift);
+        s.radius = p.type == NX_SHAPE_SPHERE ? 18.0f : 10.0f;
+        s.height = 12.0f;
+        s.dimensions = NxVec3(15, 10, 18);
+        a.shapes.push_back(s);
+        c.scene.actors.push_back(a);
+    }
+    for (int i = 0; i < 2; ++i) {
+        NxuJoint j;
+        j.actor[0] = i, j.actor[1] = i + 1;
+        j.localAxis[0] = j.localAxis[1] = NxVec3(0, 0, 1);
+        j.localNormal[0] = j.localNormal[1] = NxVec3(1, 0, 0);
+        c.scene.joints.push_back(j);
+    }
+    return c;
 }
 
 bool Write(const std::string& path, const NxuPhysicsCollection& c) {
@@ -46,6 +90,13 @@ int main(int argc, char** argv) {
     platform.triangleMeshes.push_back(Slab("Platform", 300, 300, 60));
     if (!Write(folder + "/Platform.pxs", platform)) {
         std::fprintf(stderr, "pxswriter: could not write %s\n", (folder + "/Platform.pxs").c_str());
+        return 1;
+    }
+    const std::string walker = std::string(argv[2]) + "/Models/Characters/Walker/Walker.pxs";
+    ::mkdir((std::string(argv[2]) + "/Models/Characters").c_str(), 0755);
+    ::mkdir((std::string(argv[2]) + "/Models/Characters/Walker").c_str(), 0755);
+    if (!Write(walker, WalkerRagdoll())) {
+        std::fprintf(stderr, "pxswriter: could not write %s\n", walker.c_str());
         return 1;
     }
     return 0;

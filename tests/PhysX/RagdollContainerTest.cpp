@@ -1,0 +1,275 @@
+// Ragdolls of characters: a controller's ragdoll built from its class's
+// description (bodies kinematic on their nodes, "XT_" pieces on their
+// partner's node, masses weighted), the follow of the animated model and
+// its accumulator, the hand-over (bodies dynamic, awake, pushed by the
+// character's velocity; a second call only logs), the 0.1 s blend, sleeping
+// bodies leaving the model alone, a stretched joint removing the character
+// once, the container's script methods and its 48-body table.
+#include "PhysicsLevelKit.h"
+
+#include "Actions/ActCtrl.h"
+#include "Global/Gvar/Gvar.h"
+#include "Global/Script/ScriptHooks.h"
+#include "PhysX/RagdollContainer.h"
+#include "PhysX/RigidBody.h"
+#include "World/World.h"
+
+#include <cmath>
+#include <cstdarg>
+
+namespace {
+
+cBaseScriptType*& Pushed() {
+    static cBaseScriptType* object = nullptr;
+    return object;
+}
+int CaptureObject(lua_State*, const char* letters, va_list values) {
+    Pushed() = letters[0] == 'o' ? va_arg(values, cBaseScriptType*) : nullptr;
+    return 1;
+}
+
+class Ragdoll : public PhysicsLevel {
+protected:
+    void SetUp() override {
+        PhysicsLevel::SetUp();
+        WorldServices() = sWorldServices{};
+        InstallPhysicsWorldServices();
+        RegisterRigidBodyClasses();
+        ScriptHooks().pushResults = &CaptureObject;
+        world = new cWorld;
+        SetWorld(world);
+        RegisterMemoryModel("Models/Test/Troll.M3D", {{"Spine", At(0, 120, 0)}, {"Arm_L", At(30, 140, 0)}});
+
+        NxuPhysicsCollection c;
+        c.hasScene = true;
+        NxuMaterial m;
+        m.index = 1;
+        c.scene.materials.push_back(m);
+        c.scene.actors.push_back(Actor("RD_Spine_1", NxVec3(0, 0, 120)));
+        c.scene.actors.push_back(Actor("RD_Arm_L_2", NxVec3(30, 0, 140)));
+        c.scene.actors.push_back(Actor("RD_XT_Cape_3", NxVec3(0, -10, 110)));
+        NxuJoint toSpine;
+        toSpine.actor[0] = 0, toSpine.actor[1] = 1;
+        c.scene.joints.push_back(toSpine);
+        toSpine.actor[1] = 2;
+        c.scene.joints.push_back(toSpine);
+        WriteStream("Ragdolls/Troll.pxs", c);
+
+        cls = RegisterActClass("Troll");
+        cls->UseFXRagdoll = 0;
+        cls->RagDollWeightModifier = 2.0f;
+        cls->RagDollSound = "ragdoll_moves";
+        ASSERT_TRUE(cls->SetRagDollFilePath("Ragdolls/Troll.pxs"));
+        troll = new cObjEntity("Troll", 100, 0, 0);
+        troll->LoadModel("Models/Test/Troll.M3D", 1, 1, 1, 1, 0);
+        ctrl = new cActCtrl(nullptr, cls);
+        SetEntityActCtrl(troll, ctrl);
+    }
+    void TearDown() override {
+        SetEntityActCtrl(troll, nullptr);
+        delete ctrl;
+        delete world;
+        SetWorld(nullptr);
+        UnregisterActClasses();
+        ClearMemoryModels();
+        ScriptHooks().pushResults = nullptr;
+        WorldServices() = sWorldServices{};
+        PhysicsLevel::TearDown();
+    }
+    static M4D At(float x, float y, float z) {
+        M4D m;
+        m.SetTranslation(V3D(x, y, z));
+        return m;
+    }
+    static NxuActor Actor(const char* name, const NxVec3& at) {
+        NxuActor a;
+        a.name = name;
+        a.mass = 2.5f;
+        a.globalPose.id();
+        a.globalPose.t = at;
+        NxuShape s;
+        s.type = NX_SHAPE_SPHERE;
+        s.material = 1;
+        s.localPose.id();
+        s.radius = 5;
+        a.shapes.push_back(s);
+        return a;
+    }
+    cPxRagdollContainer* Container() {
+        cBaseScriptType* o = nullptr;
+        EXPECT_TRUE(ctrl->AccessObject("oRagDoll", &o, false));
+        return static_cast<cPxRagdollContainer*>(o);
+    }
+    static V3D Pos(cEntity* e) {
+        V3D p;
+        e->GetPosition(&p);
+        return p;
+    }
+    cBaseScriptType* Call(cEntity* e, const char* method, const char* letters, std::vector<float> numbers) {
+        sArgCollection args{};
+        cScriptArgsWriter writer(&args);
+        for (size_t i = 0; letters[i]; ++i)
+            writer.WriteFloat(numbers[i]);
+        Pushed() = nullptr;
+        e->CallFunction(method, &args, nullptr);
+        return Pushed();
+    }
+
+    cWorld* world = nullptr;
+    cActClass* cls = nullptr;
+    cObjEntity* troll = nullptr;
+    cActCtrl* ctrl = nullptr;
+};
+
+TEST_F(Ragdoll, TheBodiesFollowTheirNodesUntilTheHandOver) {
+    ctrl->StartRagdoll();
+    cPxRagdollContainer* rag = Container();
+    ASSERT_NE(rag, nullptr);
+    cBaseScriptType* dynamic = nullptr;
+    ctrl->AccessObject("oDynamicRagDoll", &dynamic, false);
+    EXPECT_EQ(dynamic, nullptr);
+    ASSERT_EQ(rag->GetBodyCount(), 3);
+    cPxBodyPhysics* spine = rag->GetBody(0);
+    cPxBodyPhysics* cape = rag->GetBody(2);
+    EXPECT_STREQ(spine->GetNodeName(), "Spine");
+    EXPECT_TRUE(spine->DrivesNode());
+    EXPECT_TRUE(spine->IsKinematic());
+    EXPECT_FLOAT_EQ(spine->GetMass(), 5.0f);
+    // an extra piece rides its joint partner's node and drives none
+    EXPECT_STREQ(cape->GetNodeName(), "Spine");
+    EXPECT_FALSE(cape->DrivesNode());
+    CModeloHandle& model = troll->GetModel();
+    ASSERT_EQ(model.GetRagdollNodeCount(), 3);
+    EXPECT_TRUE(model.IsRagdollNodeDriven(1));
+    EXPECT_FALSE(model.IsRagdollNodeDriven(2));
+    EXPECT_EQ(FindRagdollOwner(spine), troll);
+
+    // the bodies keep their place against the moving nodes
+    const V3D before = Pos(spine);
+    SetMemoryModelNode("Models/Test/Troll.M3D", "Spine", At(0, 150, 0));
+    rag->SetFollowAccumulator(1.5f);
+    rag->Update();
+    EXPECT_EQ(rag->GetFollowAccumulator(), 0.0f); // a long pause starts over
+    EXPECT_NEAR(Pos(spine).y - before.y, 30.0f, 1e-3f);
+    rag->SetFollowAccumulator(0.05f);
+    SetMemoryModelNode("Models/Test/Troll.M3D", "Spine", At(0, 120, 0));
+    rag->Update();
+    EXPECT_NEAR(Pos(spine).y - before.y, 30.0f, 1e-3f); // below the class's slot time
+    cGvar* accurate = FindGvar("RCUpdateRagdollFromModel_Accurate");
+    static_cast<cIGvar*>(accurate)->SetValue(1);
+    rag->Update();
+    static_cast<cIGvar*>(accurate)->SetValue(0);
+    EXPECT_NEAR(Pos(spine).y, before.y, 1e-3f);
+
+    // the hand-over: dynamic, awake, pushed by the character's velocity
+    troll->SetVelocity(V3D(0, 0, 300));
+    ctrl->KillRagDoll();
+    EXPECT_TRUE(ctrl->animHeldByRagdoll);
+    EXPECT_TRUE(model.IsRagdollSkinning());
+    EXPECT_TRUE(Logged("hands its animation to its ragdoll of 3 bodies"));
+    EXPECT_EQ(rag->GetRagdollSound().name, "ragdoll_moves");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_FALSE(rag->GetBody(i)->IsKinematic());
+        EXPECT_FALSE(rag->GetBody(i)->IsSleeping());
+        EXPECT_GT(rag->GetBody(i)->GetLinearVelocity().z, 1.0f);
+    }
+    ctrl->KillRagDoll();
+    EXPECT_EQ(CountLogged("La animación ya está siendo controlada por el ragdoll"), 1);
+}
+
+TEST_F(Ragdoll, TheModelBlendsToTheBodiesAndSleepingBodiesLeaveItAlone) {
+    ctrl->StartRagdoll();
+    cPxRagdollContainer* rag = Container();
+    ctrl->KillRagDoll();
+    CModeloHandle& model = troll->GetModel();
+    world->GetTimer().SetTime(10.0f);
+    struct Case {
+        float since, blend;
+    } cases[] = {{0.05f, 0.5f}, {0.1f, 1.0f}, {3.0f, 1.0f}};
+    for (const Case& c : cases) {
+        rag->SetTakeOverTime(10.0f - c.since);
+        rag->Update();
+        EXPECT_NEAR(model.GetRagdollBlend(), c.blend, 1e-4f) << c.since;
+    }
+    // the owner follows the bodies
+    EXPECT_NEAR(Pos(troll).x, 0.5f * (rag->GetBoundsMin().x + rag->GetBoundsMax().x), 1e-3f);
+
+    for (int i = 0; i < 3; ++i)
+        rag->GetBody(i)->PutToSleep();
+    const M4D marker = At(1, 2, 3);
+    model.SetRagdollNodeMatrix(0, marker);
+    rag->Update();
+    EXPECT_EQ(model.GetRagdollSetMatrix(0)->GetTranslation(), V3D(1, 2, 3));
+    rag->GetBody(0)->WakeUp();
+    rag->Update();
+    EXPECT_NE(model.GetRagdollSetMatrix(0)->GetTranslation(), V3D(1, 2, 3));
+}
+
+TEST_F(Ragdoll, AStretchedJointRemovesTheCharacterOnce) {
+    ctrl->StartRagdoll();
+    cPxRagdollContainer* rag = Container();
+    ctrl->KillRagDoll();
+    cPxBodyPhysics* arm = rag->GetBody(1);
+    ASSERT_EQ(arm->GetJointCount(), 1);
+    arm->SetMaxJointStretch(1.0f);
+    arm->SetPosition(Pos(arm) + V3D(0, 500, 0));
+    world->GetTimer().Update(0.75f);
+    rag->SetTakeOverTime(world->GetTimer().GetTime() - 1.0f);
+    rag->Update();
+    EXPECT_EQ(CountLogged("Eliminando posible ragdoll degenerado: Troll"), 0); // 0.75 s is not yet too long
+    world->GetTimer().Update(0.75f);
+    rag->Update();
+    rag->Update();
+    EXPECT_EQ(CountLogged("Eliminando posible ragdoll degenerado: Troll"), 1);
+    EXPECT_FALSE(rag->GetCheckDegenerated());
+}
+
+TEST_F(Ragdoll, ScriptMethodsAnswerNoObjectOutsideTheTable) {
+    cPxRagdollContainer* empty = new cPxRagdollContainer("Empty", 0, 0, 0);
+    EXPECT_EQ(Call(empty, "GetNearestBody", "fff", {0, 0, 0}), nullptr);
+    EXPECT_EQ(Call(empty, "GetBody", "f", {0}), nullptr);
+    empty->Delete();
+
+    ctrl->StartRagdoll();
+    cPxRagdollContainer* rag = Container();
+    struct Case {
+        float index;
+        int body; // -1: none
+    } cases[] = {{0, 0}, {1.9f, 1}, {257, 1}, {3, -1}, {-1, -1}, {1e30f, -1}};
+    for (const Case& c : cases) {
+        cBaseScriptType* got = Call(rag, "GetBody", "f", {c.index});
+        EXPECT_EQ(got, c.body < 0 ? nullptr : rag->GetBody(c.body)) << c.index;
+    }
+    EXPECT_EQ(Call(rag, "GetNearestBody", "fff", {130, 140, 0}), rag->GetBody(1));
+    int n = 0;
+    EXPECT_TRUE(rag->AccessInt("numBodies", &n, false));
+    EXPECT_EQ(n, 3);
+}
+
+TEST_F(Ragdoll, TheBodyTableRefusesAFortyNinthBody) {
+    cPxRagdollContainer* rag = new cPxRagdollContainer("Many", 0, 0, 0);
+    std::vector<cPxBodyPhysics*> bodies;
+    for (int i = 0; i < 49; ++i) {
+        auto* b = new cPxBodySphere(("Ball_" + std::to_string(i)).c_str(), 0, float(i), 0, 5, 1);
+        bodies.push_back(b);
+        EXPECT_EQ(rag->AddBody(b), i < 48) << i;
+    }
+    EXPECT_EQ(rag->GetBodyCount(), 48);
+    EXPECT_TRUE(Logged("ragdoll body 'Ball_48' refused"));
+    EXPECT_EQ(rag->GetBody(47), bodies[47]);
+    EXPECT_FALSE(bodies[48]->IsRagdollPart());
+    bodies[48]->Delete();
+    rag->Delete();
+}
+
+TEST_F(Ragdoll, ADetachedRagdollGoesWithItsBodies) {
+    ctrl->StartRagdoll();
+    ASSERT_NE(Container(), nullptr);
+    ctrl->DetachRagdoll();
+    EXPECT_EQ(ctrl->GetRagdollObject(), nullptr);
+    EXPECT_EQ(ctrl->GetRagdoll(), nullptr);
+    ctrl->KillRagDoll();
+    EXPECT_TRUE(Logged("KillRagDoll: '' has no plain ragdoll"));
+}
+
+} // namespace
