@@ -17,6 +17,7 @@
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Engine/TextOutput.h"
+#include "Engine3d/Engine/WorldMesh.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Util/Cadenas/FileNameTemplate.h"
@@ -83,6 +84,7 @@ CMundo::CMundo() : m_view(new CModelCamera) {
 CMundo::~CMundo() {
     if (lightsLoaded)
         CleanUpLightTextures(LIGHTS_LEVEL);
+    FreeWorldMeshes();
     const MapCollisionHooks& h = GetMapCollisionHooks();
     if (mapCollision && h.destroy)
         h.destroy(mapCollision);
@@ -159,8 +161,9 @@ bool CMundo::Load(const char* path) {
     // 11
     if (!cached)
         WriteSM3Cache(path, levelScene);
-    // 12: the world mesh set comes with its owner.
+    // 12
     levelModel->RestoreDeviceObjects(true);
+    LoadWorldMeshes(this);
     return true;
 }
 
@@ -296,6 +299,8 @@ void CMundo::UpdateLevelAnimation() {
 }
 
 void CMundo::DrawDebugInfo() {
+    DrawWorldMeshBoxes(0);
+    DrawWorldLayers();
     if (GetEngineAppVars().R_ShowInfo == 3)
         TextPrintfAt(10, 112, "pass: %08X", GetCurrentRenderPass());
 }
@@ -307,6 +312,7 @@ void CMundo::CreateDeviceObjects() {
         skyModel->RestoreDeviceObjects(true);
     if (levelModel)
         levelModel->RestoreDeviceObjects(true);
+    RestoreCurrentWorldMeshes();
 }
 
 void CMundo::DeleteDeviceObjects() {
@@ -316,6 +322,8 @@ void CMundo::DeleteDeviceObjects() {
         skyModel->InvalidateDeviceObjects(true);
     if (levelModel)
         levelModel->InvalidateDeviceObjects(true);
+    if (CWorldMeshSet* set = GetCurrentWorldMeshes())
+        set->InvalidateDeviceObjects();
 }
 
 // Lookups -----------------------------------------------------------------------
