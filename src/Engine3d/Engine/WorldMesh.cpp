@@ -149,6 +149,7 @@ void CWorldMeshSet::Construct(const char* levelPath) {
     buildFlags = 0;
     PrepareMapBuildSettings(levelPath);
     int& request = MapBuildRequest();
+    bool built = true;
     if (request) {
         BeginMapBuild();
         if (Build(true))
@@ -157,7 +158,11 @@ void CWorldMeshSet::Construct(const char* levelPath) {
     } else if (ReadMeshFile() != 0) {
         if (Build(false))
             WriteMeshFile();
+    } else {
+        built = false;
     }
+    DebugPrintf("World meshes: %d in %d groups, %s\n", MeshCount(), int(groups.size()),
+                built ? "built" : "read from the mesh file");
     for (CMaterial* m : materials)
         m->Prepare();
     request = 0;
