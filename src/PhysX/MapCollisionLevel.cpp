@@ -3,6 +3,7 @@
 // from its ".amc" cache; the game reaches it through the level's world.
 #include "Engine3d/Engine/MapCollisionHooks.h"
 #include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Engine/SectorTable.h"
 #include "PhysX/LevelMapCollision.h"
 #include "PhysX/Suelo.h"
 
@@ -26,6 +27,22 @@ int Load(void* collision, CEscena* scene) {
     return static_cast<CSuelo*>(collision)->LoadFromCache(scene);
 }
 
+// The sector look-up's floor: the highest floor below the height.
+bool FloorBelow(float x, float z, float maxHeight, float* floorHeight, int* sector) {
+    CSuelo* s = CurrentMapCollision();
+    if (!s)
+        return false;
+    YSectorQuery q;
+    q.flags = YSQ_MAX_HEIGHT | 0x200;
+    q.minHeight = -3.4028235e38f;
+    q.maxHeight = maxHeight;
+    if (!s->GetYSector(x, z, &q))
+        return false;
+    *floorHeight = q.height;
+    *sector = q.sector;
+    return true;
+}
+
 } // namespace
 
 void InstallMapCollisionLevelHooks() {
@@ -35,6 +52,7 @@ void InstallMapCollisionLevelHooks() {
     h.buildFromScene = &Build;
     h.loadFromCache = &Load;
     SetMapCollisionHooks(h);
+    SetSectorFloorQuery(&FloorBelow);
 }
 
 CSuelo* CurrentMapCollision() {

@@ -8,7 +8,7 @@
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/Objeto3D.h"
-#include "Engine3d/Engine/Sector.h"
+#include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "Main/Debug/DebugOutput.h"
@@ -75,14 +75,11 @@ int WorldSectorOfNode(const CNodo3D* node) {
 sCollisionSectors CurrentLevelSectors() {
     sCollisionSectors s;
     s.sectorOfNode = &WorldSectorOfNode;
-    CMundo* w = GetWorld3D();
-    if (!w)
+    if (!GetWorld3D())
         return s;
-    for (int i = 0; i < w->sectorCount && i < kCollisionSectorSlots - 1; ++i) {
-        const CSector* sector = w->sectors[i];
-        const char* name = sector && sector->nameNode ? sector->nameNode->GetName() : nullptr;
-        s.names.push_back(name ? name : "");
-        s.out.push_back(name && std::strstr(name, "(+out_sector)") ? 1 : 0);
+    for (int i = 0; i < GetSectorCount() && i < kCollisionSectorSlots - 1; ++i) {
+        s.names.push_back(GetSectorName(i));
+        s.out.push_back(IsOutSector(i) ? 1 : 0);
     }
     return s;
 }

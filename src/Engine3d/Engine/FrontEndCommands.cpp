@@ -9,6 +9,7 @@
 #include "Engine3d/Engine/Font2D.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/StencilShadows.h"
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Render/RenderCore.h"
@@ -188,7 +189,7 @@ bool WriteLevelMemoryLog(float loadSeconds) {
     FrontEndStatisticsSources& src = GetFrontEndStatisticsSources();
     SetIntLogged(ini, s, "build_info", int(src.sceneInfoFlags ? src.sceneInfoFlags() : 0));
     CMundo* world = GetWorld3D();
-    SetIntLogged(ini, s, "sectors_count", world ? world->sectorCount : 0);
+    SetIntLogged(ini, s, "sectors_count", world ? GetSectorCount() : 0);
     uint64_t all = 0;
     for (int type = 0; type <= 28; ++type)
         all += TypeBytes(type);

@@ -9,7 +9,6 @@
 #include "Engine3d/Engine/MatrixOps.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/Nodo3D.h"
-#include "Engine3d/Engine/Sector.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderServices.h"
@@ -52,9 +51,6 @@ NormRect Rect640(float x, float y, float width, float height) {
     return {x / 640.0f, y / 480.0f, (x + width) / 640.0f, (y + height) / 480.0f};
 }
 
-const char* SectorName(const CSector* s) {
-    return s && s->nameNode ? s->nameNode->GetName() : nullptr;
-}
 
 } // namespace
 
@@ -222,42 +218,6 @@ bool PointInLocalBox(const V3D& point, float margin, const M4D& frame, const CBo
           d.x * f[8] + d.y * f[9] + d.z * f[10]);
     return l.x >= box.min.x - margin && l.x <= box.max.x + margin && l.y >= box.min.y - margin &&
            l.y <= box.max.y + margin && l.z >= box.min.z - margin && l.z <= box.max.z + margin;
-}
-
-// Sectors -----------------------------------------------------------------
-
-int GetSectorCount() {
-    CMundo* w = GetWorld3D();
-    return w ? w->sectorCount : 0;
-}
-
-int FindSectorByName(const char* name) {
-    CMundo* w = GetWorld3D();
-    if (!w || !name)
-        return -1;
-    for (int i = 0; i < w->sectorCount; ++i) {
-        const char* n = SectorName(w->sectors[i]);
-        if (n && std::strcmp(n, name) == 0)
-            return w->sectors[i]->id;
-    }
-    return -1;
-}
-
-int FindSectorOfNode(const CNodo3D* node) {
-    CMundo* w = GetWorld3D();
-    if (!w)
-        return -1;
-    for (const CNodo3D* n = node; n; n = n->parent) {
-        const char* name = n->GetName();
-        if (!name)
-            continue;
-        for (int i = 0; i < w->sectorCount; ++i) {
-            const char* s = SectorName(w->sectors[i]);
-            if (s && std::strcmp(s, name) == 0)
-                return w->sectors[i]->id;
-        }
-    }
-    return -1;
 }
 
 void SetPortalDistance(sPortalClip* record, float value, float) {

@@ -12,6 +12,7 @@
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/WorldMesh.h"
 #include "Engine3d/Render/MapBuildServices.h"
 #include "Engine3d/Render/Material.h"
@@ -720,8 +721,7 @@ void BuildMapFromScript() {
                     l->handleByte, l->spareByte4, double(l->attStart), double(l->dotAtt), l->sector,
                     l->label.c_str() ? l->label.c_str() : "", l->node && l->node->GetName() ? l->node->GetName() : "");
     }
-    const MapBuildHooks& h = GetMapBuildHooks();
-    g_oneSector = h.cameraSector ? h.cameraSector() : -1;
+    g_oneSector = GetCameraSector();
     DebugPrintf("**** %d\n", count);
     DebugPrintf("lmap_one_sector: %d\n", g_oneSector);
     if (g_request == 0)

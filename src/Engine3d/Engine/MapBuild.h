@@ -131,8 +131,6 @@ struct MapBuildHooks {
     void (*endWorkers)() = nullptr;
     // Ends the program through its normal quit path with this exit status.
     void (*quit)(int exitCode) = nullptr;
-    // The camera's sector, for the light table.
-    int (*cameraSector)() = nullptr;
 };
 MapBuildHooks& GetMapBuildHooks();
 

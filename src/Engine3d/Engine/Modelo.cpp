@@ -698,7 +698,8 @@ void CModelo::Hide() {
 }
 
 int CModelo::UpdateSector() {
-    return sectorRecord.Update(position, name.c_str());
+    sectorRecord.Update(position);
+    return sectorRecord.GetSector();
 }
 
 int CModelo::RestoreDeviceObjects(bool doIt) {

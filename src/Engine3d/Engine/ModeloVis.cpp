@@ -7,6 +7,7 @@
 #include "Engine3d/Engine/MatrixOps.h"
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Render/ActiveCamera.h"
@@ -78,7 +79,7 @@ bool CModelo::IsVisible() {
         return false;
     if (alwaysVisible)
         return true;
-    if (portalTest && !sectorRecord.IsVisible(position, name.c_str()))
+    if (portalTest && !sectorRecord.IsVisible(position))
         return false;
     if (viewDist > 0.0f && CameraDistance() > viewDist && v.R_ModelViewDist)
         return false;
@@ -90,7 +91,7 @@ bool CModelo::IsVisible() {
         return true;
     if (!sectorRecord.IsBaseLayerEnabled(position))
         return false;
-    return sectorRecord.IsSphereVisibleOrAlt(position, centre, boundRadius, name.c_str());
+    return sectorRecord.IsSphereVisibleOrAlt(position, centre, boundRadius);
 }
 
 bool CModelo::PassTest() {

@@ -16,6 +16,8 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/NodoR.h"
+#include "Engine3d/Engine/PortalLookup.h"
+#include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/TextOutput.h"
 #include "Engine3d/Engine/WorldMesh.h"
 #include "Engine3d/Render/RenderCore.h"
@@ -89,6 +91,8 @@ CMundo::~CMundo() {
     if (mapCollision && h.destroy)
         h.destroy(mapCollision);
     mapCollision = nullptr;
+    FreeSectorTable();
+    RemovePortalScene(levelScene);
     ReleaseModel(&levelModel, false);
     ReleaseModel(&skyModel, false);
     levelScene = skyScene = nullptr;
@@ -132,7 +136,9 @@ bool CMundo::Load(const char* path) {
     // 2
     CNodo3D* camNode = levelScene->NextNodeOfType(nullptr, OBJ3D_CAMARA);
     SetCamera(camNode ? static_cast<CCamara*>(camNode->object) : nullptr);
-    // 3: the sector table is built from the portals by the sector owner.
+    // 3
+    BuildSectorTable(levelScene);
+    AddPortalScene(levelScene);
     // 4
     BuildMapCollision(this);
     // 5
@@ -256,7 +262,7 @@ CModelCamera* CMundo::GetCamera() {
 // Frame -------------------------------------------------------------------------
 
 void CMundo::RenderSky() {
-    if (!skyModel || !V.RenderSky)
+    if (!skyModel || !V.RenderSky || GetCurrentSectorTable()->skyView.count == 0)
         return;
     const uint32_t savedPass = GetCurrentRenderPass();
     // The sky takes only the self-illumination part of the full scene pass.
@@ -271,8 +277,11 @@ void CMundo::RenderSky() {
     skyModel->UpdateAnimation(RenderClock().scaledElapsed);
     const float savedMultiplier = RenderMultiplier;
     RenderMultiplier *= V.SkyMult;
-    {
-        if ((skyScene->passMask & GetCurrentRenderPass()) != 0 || skyScene->passMask == 0) {
+    if (SetPortalClipViewport(&GetCurrentSectorTable()->skyView)) {
+        CRenderPipeline* pipeline = GetRenderPipeline();
+        const bool accepted = !pipeline || pipeline->AcceptModel(skyModel);
+        const bool fxPass = !GetModelFXPassMask() || skyModel->HasModelFXInPass();
+        if (accepted && fxPass && ((skyScene->passMask & GetCurrentRenderPass()) != 0 || skyScene->passMask == 0)) {
             skyModel->CapturePose(&skyModel->pose);
             skyScene->UpdateTransforms(&skyModel->pose);
             skyScene->Render(&skyModel->pose);
@@ -280,6 +289,7 @@ void CMundo::RenderSky() {
     }
     FlushQueuedDraws();
     RenderMultiplier = savedMultiplier;
+    SetPortalClipViewport(nullptr);
     SetCurrentRenderPass(savedPass);
 }
 
@@ -301,6 +311,7 @@ void CMundo::UpdateLevelAnimation() {
 void CMundo::DrawDebugInfo() {
     DrawWorldMeshBoxes(0);
     DrawWorldLayers();
+    DrawSectorDebugLine();
     if (GetEngineAppVars().R_ShowInfo == 3)
         TextPrintfAt(10, 112, "pass: %08X", GetCurrentRenderPass());
 }
@@ -363,9 +374,4 @@ void CMundo::EnableSkyLights(bool on) {
     SetSceneLights(skyScene, on);
 }
 
-bool CMundo::AddSector(CSector* sector) {
-    if (!sector || sectorCount >= kMaxWorldSectors)
-        return false;
-    sectors[sectorCount++] = sector;
-    return true;
-}
+

@@ -5,7 +5,7 @@
 // A world is made and destroyed by the level start and end. Loading reads the
 // compiled scene cache when it is fresh; a scene that came from the cache does
 // not write its cache again nor overwrite the sectors its lights carry. The
-// sector list still holds only sectors a caller adds.
+// sectors live in the current sector table, built from the level's portals.
 #pragma once
 
 #include "Engine3d/Engine/Camara.h"
@@ -18,9 +18,6 @@ class CEscena;
 class CModelCamera;
 class CModelo;
 class CNodo3D;
-class CSector;
-
-constexpr int kMaxWorldSectors = 128;
 
 class CMundo {
 public:
@@ -58,11 +55,6 @@ public:
     // else a copy of the current camera.
     void SetViewerCamera(CModelCamera* camera) { m_viewer = camera; }
     CModelCamera* GetCamera();
-
-    // The sector list: 128 entries and the count.
-    CSector* sectors[kMaxWorldSectors] = {};
-    int sectorCount = 0;
-    bool AddSector(CSector* sector);
 
     float skyScale = 1.0f;
     float skyYaw = 0.0f;

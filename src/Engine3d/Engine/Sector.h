@@ -1,19 +1,24 @@
-// A sector of the world and the set of sectors a view sees.
+// A sector of the level and the set of sectors one viewpoint sees.
 //
-// Minimal until sectors and portals are built: the records hold the fields
-// the front end's look-ups read and the clear, release and fill operations;
-// nothing fills them from a map yet. The sector's objects are counted
-// references: dropping the last one deletes the object.
+// A sector is a node of the level scene; its record keeps counted references
+// on that node and on the portal nodes that lead out of it, with the record
+// on the other side of each portal. A visibility set holds, per sector, a
+// visible byte and the clip-space screen box (x, y from -1 to 1, y up; z from
+// 0 to 1) through which the sector is seen, merged over every path that
+// reached it, and the visible sectors listed in increasing order.
 #pragma once
 
+#include "Engine3d/Engine/FrontEndGeometry.h"
 #include "Global/Math/Vector.h"
 
 #include <cstdint>
 
 class CNodo3D;
+class CPortal;
 
-constexpr int kSectorObjects = 64;
-constexpr int kVisibilitySectors = 128;
+constexpr int kMaxSectors = 128;
+constexpr int kMaxSectorPortals = 32;
+constexpr int kVisibilitySectors = kMaxSectors;
 
 class CSector {
 public:
@@ -23,22 +28,31 @@ public:
     CSector& operator=(const CSector&) = delete;
 
     void Clear();
-    // Drops the name node's and the objects' references; a second call does nothing.
+    // Drops the node's and the portals' references; a second call does nothing.
     void Release();
+    const char* GetName() const;
+    CPortal* GetPortal(int i) const;
 
-    int32_t id;
-    uint32_t spare;
-    CNodo3D* nameNode;
-    CNodo3D* objects[kSectorObjects];
-    int32_t objectCount;
-    uint8_t flags[3];
+    int32_t index;
+    int32_t walkFlag;
+    CNodo3D* node;
+    CNodo3D* portals[kMaxSectorPortals];
+    CSector* neighbours[kMaxSectorPortals];
+    int32_t portalCount;
+    uint8_t end, sky, out;
 };
 
-struct sSectorEntry {
-    int32_t sector;
-    V3D boxMin;
-    V3D boxMax;
-    int32_t visible;
+struct sSectorVisEntry {
+    int32_t index;
+    CBox3D box;
+    int32_t count;
+};
+
+// The screen box of the visible sky sectors.
+struct sSkyView {
+    int32_t sector = -1;
+    CBox3D box{V3D(-1, -1, 0), V3D(1, 1, 1)};
+    int32_t count = 1;
 };
 
 class CSectorVisibility {
@@ -46,18 +60,25 @@ public:
     CSectorVisibility() { Clear(); }
     void Clear();
     void SetAll(bool visible);
+    // Walks the current sector table from the start sector through the open portals.
+    void Compute(const V3D& viewpoint, int start, bool defaultVisible);
+    void ComputeSkyView(sSkyView* view) const;
     bool IsVisible(int i) const { return i >= 0 && i < kVisibilitySectors && visible[i] != 0; }
-    const sSectorEntry& Entry(int i) const { return entries[i]; }
-    int Count() const { return count; }
+    const sSectorVisEntry& Entry(int i) const { return entries[i]; }
+    int Count() const { return listCount; }
     uint16_t VisibleItem(int i) const { return list[i]; }
-    void SetFlag(uint8_t value) { flag2 = value; }
+    void SetFlag(uint8_t value) { debug = value; }
 
-    int32_t id;
-    float numbers[4];
-    uint8_t flag1;
-    uint8_t flag2;
+    int32_t startSector;
+    V3D viewpoint;
+    float nearDistance;
+    uint8_t defaultVisible;
+    uint8_t debug;
     uint8_t visible[kVisibilitySectors];
-    sSectorEntry entries[kVisibilitySectors];
+    sSectorVisEntry entries[kVisibilitySectors];
     uint16_t list[kVisibilitySectors];
-    int32_t count;
+    int32_t listCount;
+
+private:
+    void Walk(CSector* s, const CBox3D& box, int depth);
 };

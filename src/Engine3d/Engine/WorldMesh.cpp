@@ -12,7 +12,6 @@
 #include "Engine3d/Engine/MapBuildFiles.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/Nodo3D.h"
-#include "Engine3d/Engine/Sector.h"
 #include "Engine3d/Engine/SectorPos.h"
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/TextOutput.h"
@@ -101,10 +100,14 @@ float HalfDiagonal(const BBox3D& b) {
 }
 
 const char* SectorNameOf(int sector) {
-    CMundo* w = GetWorld3D();
-    if (!w || sector < 0 || sector >= w->sectorCount || !w->sectors[sector] || !w->sectors[sector]->nameNode)
-        return nullptr;
-    return w->sectors[sector]->nameNode->GetName();
+    const char* n = sector >= 0 && sector < GetSectorCount() ? GetSectorName(sector) : nullptr;
+    return n && *n ? n : nullptr;
+}
+
+// Layer 0 of a sector, as the cached sector records ask.
+bool SectorLayerEnabled(int sector, int layer) {
+    CWorldMeshSet* set = GetCurrentWorldMeshes();
+    return !set || set->IsLayerVisible(sector + 1, layer);
 }
 
 } // namespace
@@ -728,6 +731,7 @@ CWorldMeshSet* LoadWorldMeshes(CMundo* world) {
     CWorldMeshSet* set = new CWorldMeshSet();
     *g_current = set;
     set->Construct(path);
+    SetSectorLayerEnabledQuery(SectorLayerEnabled);
     return set;
 }
 
@@ -800,4 +804,59 @@ void DrawWorldMeshBoxes(int group) {
 void DrawWorldLayers() {
     if (CWorldMeshSet* set = GetCurrentWorldMeshes())
         set->DrawLayers();
+}
+
+// Sector layers ---------------------------------------------------------------
+
+namespace {
+
+CLayerEntry* SectorLayer(int sector, int layer) {
+    CWorldMeshSet* set = GetCurrentWorldMeshes();
+    CLayerTable* t = set ? set->GetLayerTable(sector) : nullptr;
+    return t && layer >= 0 && layer < t->layerCount ? &t->layers[layer] : nullptr;
+}
+
+} // namespace
+
+int GetSectorLayerCount(int sector) {
+    CWorldMeshSet* set = GetCurrentWorldMeshes();
+    CLayerTable* t = set ? set->GetLayerTable(sector) : nullptr;
+    return t ? t->layerCount : 0;
+}
+
+int FindSectorLayer(int sector, const char* name) {
+    for (int i = 0; name && i < GetSectorLayerCount(sector); ++i) {
+        const CLayerEntry* e = SectorLayer(sector, i);
+        if (e->name.c_str() && !std::strcmp(e->name.c_str(), name))
+            return i;
+    }
+    return -1;
+}
+
+bool CopySectorLayerName(int sector, int layer, char* buffer, int size) {
+    const CLayerEntry* e = SectorLayer(sector, layer);
+    if (!buffer || size <= 0)
+        return false;
+    std::snprintf(buffer, size_t(size), "%s", e && e->name.c_str() ? e->name.c_str() : "");
+    return e != nullptr;
+}
+
+bool GetSectorLayerFlags(int sector, int layer, bool* main, bool* alternative) {
+    const CLayerEntry* e = SectorLayer(sector, layer);
+    if (!e)
+        return false;
+    if (main)
+        *main = e->flagA != 0;
+    if (alternative)
+        *alternative = e->flagB != 0;
+    return true;
+}
+
+bool SetSectorLayerFlags(int sector, int layer, bool main, bool alternative) {
+    CLayerEntry* e = SectorLayer(sector, layer);
+    if (!e)
+        return false;
+    e->flagA = main ? 1 : 0;
+    e->flagB = alternative ? 1 : 0;
+    return true;
 }

@@ -159,3 +159,11 @@ uint32_t GetWorldMeshGroupPassMask(int group);
 void PretestWorldMeshes();
 void DrawWorldMeshBoxes(int group);
 void DrawWorldLayers();
+
+// The layers of a sector's table (−1: meshes without sector), by index; the
+// flags are the main view's (A) and the alternative set's (B).
+int GetSectorLayerCount(int sector);
+int FindSectorLayer(int sector, const char* name);
+bool CopySectorLayerName(int sector, int layer, char* buffer, int size);
+bool GetSectorLayerFlags(int sector, int layer, bool* main, bool* alternative);
+bool SetSectorLayerFlags(int sector, int layer, bool main, bool alternative);

@@ -26,6 +26,7 @@
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "LuaInterface/Libs/GameLibApp.h"
@@ -403,6 +404,7 @@ void InstallLandedServices() {
     RegisterRigidBodyClasses();
     RegisterDynamicElementClass();
     InstallMapCollisionLevelHooks();
+    SetEnchantedForestQuery([] { return GetApp() && GetApp()->IsEnchantedForest(); });
     InstallWorldCollisionQueries();
     SetM3DSurfaceLookup(&FindSurfaceIndex); // material surface names of scene files
     WorldServices().menuUp = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };

@@ -109,20 +109,21 @@ TEST(SectorVisibility, SetAllFalseStillFillsEveryEntry) {
     v.SetAll(false);
     EXPECT_EQ(v.Count(), 0);
     EXPECT_FALSE(v.IsVisible(5));
-    EXPECT_EQ(v.Entry(127).sector, 127);
-    EXPECT_EQ(v.Entry(127).boxMin.x, -1);
-    EXPECT_EQ(v.Entry(127).boxMax.z, 1);
+    EXPECT_EQ(v.Entry(127).index, 127);
+    EXPECT_EQ(v.Entry(127).box.min.x, -1);
+    EXPECT_EQ(v.Entry(127).box.max.z, 1);
     EXPECT_EQ(v.VisibleItem(42), 42);
     v.Clear();
-    EXPECT_EQ(v.id, -1);
+    EXPECT_EQ(v.startSector, -1);
 }
 
 TEST(SectorRecord, ASecondReleaseIsHarmless) {
     CSector s;
     s.Release();
     s.Release();
-    EXPECT_EQ(s.nameNode, nullptr);
-    EXPECT_EQ(s.id, -1);
+    EXPECT_EQ(s.node, nullptr);
+    EXPECT_EQ(s.portalCount, 0);
+    EXPECT_EQ(s.index, -1);
 }
 
 TEST(Names, WildcardsWithAndWithoutCase) {

@@ -4,6 +4,7 @@
 #include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/MatrixOps.h"
+#include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/SceneFrameState.h"
 #include "Global/Gvar/Gvar.h"
@@ -213,8 +214,10 @@ TEST(LightVisibility, Cases) {
         {"spot ahead", CLuz::KIND_SPOT, V3D(0, 0, 50), 10, 45, 255, -1, 1, true},
         {"spot without falloff", CLuz::KIND_SPOT, V3D(0, 0, 50), 10, 0, 255, -1, 1, false},
         {"no sector under mode 2", CLuz::KIND_OMNI, V3D(0, 0, 50), 10, 45, 255, -1, 2, false},
-        {"a sector under mode 2", CLuz::KIND_OMNI, V3D(0, 0, 50), 10, 45, 255, 4, 2, true},
+        {"a visible sector under mode 2", CLuz::KIND_OMNI, V3D(0, 0, 50), 10, 45, 255, 4, 2, true},
+        {"a hidden sector under mode 2", CLuz::KIND_OMNI, V3D(0, 0, 50), 10, 45, 255, 5, 2, false},
     };
+    SetSectorVisible(4, true);
     for (const Case& c : cases) {
         SetVar("R_LightSector", float(c.sectorMode));
         CNodo3D node;
@@ -243,6 +246,7 @@ TEST(LightVisibility, Cases) {
         l.SetEnabled(0x3, false);
         EXPECT_EQ(l.visible, 0) << c.what;
     }
+    SetSectorVisible(4, false);
     SetVar("R_LightSector", 1);
 }
 

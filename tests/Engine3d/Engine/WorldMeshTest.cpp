@@ -93,6 +93,13 @@ TEST_F(WorldMeshTest, LevelLoadBuildsTheSetAndASecondLoadReadsTheSameFromItsFile
         GetWorldMeshVars().WorldUseLayers = 0;
         EXPECT_EQ(set->RenderGroup(0, nullptr), 3);
         GetWorldMeshVars().WorldUseLayers = 1;
+        // switching the layer on through the sector accessors shows it
+        ASSERT_EQ(FindSectorLayer(-1, "Tower"), 2);
+        bool main = true, alternative = true;
+        ASSERT_TRUE(GetSectorLayerFlags(-1, 2, &main, &alternative));
+        EXPECT_FALSE(main || alternative);
+        ASSERT_TRUE(SetSectorLayerFlags(-1, 2, true, false));
+        EXPECT_EQ(set->RenderGroup(0, nullptr), 3);
     }
     EXPECT_EQ(GetCurrentWorldMeshes(), nullptr);
     const auto stamp = std::filesystem::last_write_time("Levels/T/Map/Map3D.msh");
