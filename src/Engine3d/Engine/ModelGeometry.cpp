@@ -20,7 +20,7 @@
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/animacion/ModelPose.h"
-#include "Engine3d/Render/LitTriangles.h"
+#include "Engine3d/Render/MapBuildServices.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "Fx/Engine/NodeFX.h"

@@ -8,6 +8,7 @@
 #include "Engine3d/Engine/M3DReader.h"
 #include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Engine/WorldMesh.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/animacion/Animacion.h"
 #include "Engine3d/Render/ActiveCamera.h"
@@ -560,18 +561,21 @@ void DrawWorldForPass() {
         return;
     if (CMundo* world = GetWorld3D())
         world->PrepareLevelDraw();
+    DrawWorldMeshesForPass();
     FlushQueuedDraws();
 }
 
-void DrawWorldForLight(CLuz*) {
+void DrawWorldForLight(CLuz* light) {
     if (!GetRenderVars().R_DrawFrame || MenuTakesOver())
         return;
+    DrawWorldMeshesForLight(light);
     FlushQueuedDraws();
 }
 
 void UpdateWorldLevel() {
     if (CMundo* world = GetWorld3D())
         world->UpdateLevelAnimation();
+    PretestWorldMeshes();
 }
 
 CModelCamera* GetRenderCamera() {

@@ -20,6 +20,7 @@
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/TextOutput.h"
 #include "Engine3d/Engine/WorldDummies.h"
+#include "Engine3d/Engine/WorldMesh.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Util/Cadenas/FileNameTemplate.h"
@@ -86,6 +87,7 @@ CMundo::CMundo() : m_view(new CModelCamera) {
 CMundo::~CMundo() {
     if (lightsLoaded)
         CleanUpLightTextures(LIGHTS_LEVEL);
+    FreeWorldMeshes();
     const MapCollisionHooks& h = GetMapCollisionHooks();
     if (mapCollision && h.destroy)
         h.destroy(mapCollision);
@@ -199,8 +201,9 @@ bool CMundo::Load(const char* path) {
     // 11
     if (!cached)
         WriteSM3Cache(path, levelScene);
-    // 12: the world mesh set comes with its owner.
+    // 12
     levelModel->RestoreDeviceObjects(true);
+    LoadWorldMeshes(this);
     return true;
 }
 
@@ -347,6 +350,8 @@ void CMundo::UpdateLevelAnimation() {
 
 void CMundo::DrawDebugInfo() {
     DrawWorldDummies();
+    DrawWorldMeshBoxes(0);
+    DrawWorldLayers();
     DrawSectorDebugLine();
     if (GetEngineAppVars().R_ShowInfo == 3)
         TextPrintfAt(10, 112, "pass: %08X", GetCurrentRenderPass());
@@ -359,6 +364,7 @@ void CMundo::CreateDeviceObjects() {
         skyModel->RestoreDeviceObjects(true);
     if (levelModel)
         levelModel->RestoreDeviceObjects(true);
+    RestoreCurrentWorldMeshes();
 }
 
 void CMundo::DeleteDeviceObjects() {
@@ -368,6 +374,8 @@ void CMundo::DeleteDeviceObjects() {
         skyModel->InvalidateDeviceObjects(true);
     if (levelModel)
         levelModel->InvalidateDeviceObjects(true);
+    if (CWorldMeshSet* set = GetCurrentWorldMeshes())
+        set->InvalidateDeviceObjects();
 }
 
 // Lookups -----------------------------------------------------------------------

@@ -62,6 +62,9 @@ public:
     void SetPaused(bool paused);
     bool IsQuit() const { return m_quit; }
     void SetQuit(bool quit) { m_quit = quit; }
+    // The program's exit status once the message loop ends.
+    int GetExitCode() const { return m_exitCode; }
+    void SetExitCode(int code) { m_exitCode = code; }
     int GetNetFlags() const { return m_netFlags; }
     void SetNetFlags(int flags) { m_netFlags = flags; }
     bool IsLoadPending() const { return m_loadPending; }
@@ -84,6 +87,7 @@ protected:
     bool m_loadPending;
     bool m_paused;
     bool m_quit;
+    int m_exitCode = 0;
 
     // Frame driver state.
     float m_history[3];

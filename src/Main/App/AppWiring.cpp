@@ -12,6 +12,7 @@
 #include "Engine3d/Engine/ListaVert/VertexFormat.h"
 #include "Engine3d/Engine/M3DReader.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
+#include "Engine3d/Engine/MapBuild.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/DebugFont.h"
@@ -574,8 +575,18 @@ void InstallLandedServices() {
             GetApp()->EndLoadingScreen();
     };
     game.buildFont = [](const char* name, int width, int height) { BuildFontCommand(name, width, height); };
-    game.buildMapBegin = BeginMapBuildJobs;
-    game.buildMapEnd = EndMapBuildJobs;
+    game.buildMap = BuildMapFromScript;
+    game.buildMapBegin = BeginMapBuild;
+    game.buildMapEnd = [] { EndMapBuild(); };
+    MapBuildHooks& mapBuild = GetMapBuildHooks();
+    mapBuild.beginWorkers = BeginMapBuildJobs;
+    mapBuild.endWorkers = EndMapBuildJobs;
+    mapBuild.quit = [](int exitCode) {
+        if (GetApp()) {
+            GetApp()->SetExitCode(exitCode);
+            GetApp()->Quit();
+        }
+    };
     game.castLineBatch = [](int count, int seed, double* seconds) {
         CSuelo* level = CurrentMapCollision();
         return level ? CastLevelSegmentBatch(*level, count, unsigned(seed), seconds) : -1;

@@ -286,6 +286,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     }
     SteamFrame();
     RunMessageLoop(app);
+    const int exitCode = app->GetExitCode();
     app->Shutdown();
-    return 0;
+    return exitCode;
 }

@@ -555,6 +555,21 @@ TEST_F(ProgramRun, SampleLevelBuildsItsMapCollisionThenLoadsItFromTheCache) {
     EXPECT_EQ(At(second, "CreateQuadCollision: Building AMC"), std::string::npos) << second.log;
 }
 
+// The sample level's world meshes: the first run builds them and writes the
+// mesh file and the build cache; the next run reads the mesh file.
+TEST_F(ProgramRun, SampleLevelBuildsItsWorldMeshesThenReadsThemBack) {
+    const std::string map = game + "/Levels/Menu/Map/";
+    for (const char* generated : {"Map3D.msh", "BuildMap.mpc"})
+        fs::remove(map + generated);
+    RunResult first = RunProgram(game, 0, kMaxRunSeconds, "", {"World meshes: "});
+    EXPECT_EQ(first.exitCode, 0) << first.log;
+    EXPECT_NE(At(first, "groups, built\n"), std::string::npos) << first.log;
+    EXPECT_TRUE(fs::exists(map + "Map3D.msh") && fs::exists(map + "BuildMap.mpc")) << first.log;
+    RunResult second = RunProgram(game, 0, kMaxRunSeconds, "", {"World meshes: "});
+    EXPECT_EQ(second.exitCode, 0) << second.log;
+    EXPECT_NE(At(second, "groups, read from the mesh file\n"), std::string::npos) << second.log;
+}
+
 // A console shortcut typed in the running game: the QuickConsole function
 // starts two line-check workers, casts a batch of segments across the first
 // sample level's map collision and prints the count of hits and the time.

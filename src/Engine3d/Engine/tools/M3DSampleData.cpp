@@ -378,6 +378,9 @@ std::vector<std::string> WriteSampleData(const std::string& folder) {
                                              }),
                                  binary));
     }
+    files.emplace_back("Levels/Menu/Map/BuildMap.ini",
+                       "[BuildMap]\nocclusion=0\nvegetation=1\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
+                       "numrays=1\ndistrays=800.0\nresolution=0.25\n");
     files.emplace_back("Models/Cameras/CameraRig/CameraRig.M3D", Write(CameraRig(), binary));
     files.emplace_back("Models/Props/Cloth/Cloth.M3D", Write(ClothModel(), binary));
     files.emplace_back("Models/Props/Cloth/Cloth.INI", "[Model]\nTexturePath=bmp/\n");

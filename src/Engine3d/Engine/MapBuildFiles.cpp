@@ -1,0 +1,60 @@
+// Atomic chunk-file writes of the world build (see MapBuildFiles.h).
+#include "Engine3d/Engine/MapBuildFiles.h"
+
+#include "Engine3d/Util/Cadenas/PathText.h"
+#include "Engine3d/Util/EngineError.h"
+#include "FileSys/AbstractFile/DataName.h"
+#include "FileSys/FilePak/ChunkStream.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+int Fail(const char* target, int error) {
+    ReportEngineError(error ? error : EIO, 0, "\n'%s'", target);
+    return -1;
+}
+
+} // namespace
+
+int WriteChunkFileAtomically(const char* target, const char* mode, const std::function<void(cChunkStream&)>& body) {
+    char temp[PATH_TEXT_SIZE + 24];
+    // One temporary name per process: two programs building the same level
+    // never write into each other's file.
+    if (std::snprintf(temp, sizeof(temp), "%s.%d.tmp", target, int(getpid())) >= int(sizeof(temp)))
+        return Fail(target, ENAMETOOLONG);
+    cChunkStream s;
+    if (s.Open(temp, mode) != 0) {
+        const int e = s.GetErrorNumber();
+        s.Close();
+        return Fail(target, e);
+    }
+    body(s);
+    const int e = s.GetErrorNumber();
+    bool ok = s.GetStatus() == 0;
+    ok = s.Close() == 0 && ok;
+    char tempDisk[PATH_TEXT_SIZE * 4], targetDisk[PATH_TEXT_SIZE * 4 + 8];
+    const bool named = ResolveDiskPath(temp, tempDisk, sizeof(tempDisk));
+    if (named) {
+        // The target is the temporary name without its ".<pid>.tmp".
+        const char* dot = std::strrchr(tempDisk, '.');
+        const char* pidDot = dot;
+        while (pidDot > tempDisk && *--pidDot != '.') {
+        }
+        std::snprintf(targetDisk, sizeof(targetDisk), "%.*s", int(pidDot - tempDisk), tempDisk);
+        struct stat st;
+        if (stat(targetDisk, &st) == 0 && !(st.st_mode & S_IWUSR))
+            chmod(targetDisk, st.st_mode | S_IWUSR);
+    }
+    if (!ok || !named || std::rename(tempDisk, targetDisk) != 0) {
+        if (named)
+            std::remove(tempDisk);
+        return Fail(target, ok ? errno : e);
+    }
+    FlushDiskPathCache();
+    return 0;
+}

@@ -1,0 +1,32 @@
+// What the render passes give the map build: the part of a mesh a light
+// reaches (with its nearest and farthest distance from the light), the light
+// of the active lights at a point, the multitexture and terrain splits, and
+// the light passes' "R_OneLight" and "R_SkipLight" selections.
+//
+// The triangle mesh, the light and the build entry live in the scene layer
+// above; this layer only passes them through. Minimal until the light and
+// vegetation passes are built: no light reaches anything unless a cut is
+// installed, every point is unlit, and nothing is split.
+#pragma once
+
+#include "Global/Math/Vector.h"
+
+class CLuz;
+class CMallaTri;
+struct sMapBuildEntry;
+
+// A new mesh of the lit part, or null when nothing is reached.
+CMallaTri* ComputeLitTriangles(CMallaTri* mesh, CLuz* light, float* nearest, float* farthest);
+typedef CMallaTri* (*LitTrianglesHook)(CMallaTri* mesh, CLuz* light, float* nearest, float* farthest);
+void SetLitTrianglesHook(LitTrianglesHook hook);
+
+V3D SampleLightAtPoint(const V3D& point);
+// False when the entry was left as it was.
+bool SplitMultitextureMesh(sMapBuildEntry* entry);
+bool SplitTerrainMesh(sMapBuildEntry* entry);
+
+struct LightPassSelection {
+    int R_OneLight = -1;
+    int R_SkipLight = -1;
+};
+LightPassSelection& GetLightPassSelection();

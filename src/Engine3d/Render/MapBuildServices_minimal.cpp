@@ -1,0 +1,37 @@
+// Minimal map-build services (see MapBuildServices.h).
+#include "Engine3d/Render/MapBuildServices.h"
+
+#include "Global/Gvar/Gvar.h"
+
+namespace {
+
+LitTrianglesHook g_litHook = nullptr;
+cIGvar OneLightGvar("R_OneLight", &GetLightPassSelection().R_OneLight, 0, "Select one light pass #n");
+cIGvar SkipLightGvar("R_SkipLight", &GetLightPassSelection().R_SkipLight, 0, "Skip light pass #n");
+
+} // namespace
+
+LightPassSelection& GetLightPassSelection() {
+    static LightPassSelection s;
+    return s;
+}
+
+CMallaTri* ComputeLitTriangles(CMallaTri* mesh, CLuz* light, float* nearest, float* farthest) {
+    return g_litHook ? g_litHook(mesh, light, nearest, farthest) : nullptr;
+}
+
+void SetLitTrianglesHook(LitTrianglesHook hook) {
+    g_litHook = hook;
+}
+
+V3D SampleLightAtPoint(const V3D&) {
+    return V3D(0.0f, 0.0f, 0.0f);
+}
+
+bool SplitMultitextureMesh(sMapBuildEntry*) {
+    return false;
+}
+
+bool SplitTerrainMesh(sMapBuildEntry*) {
+    return false;
+}
