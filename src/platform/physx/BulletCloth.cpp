@@ -4,8 +4,9 @@
 // then pulls every edge (and, with bending, every pair of far corners of two
 // neighbouring triangles) back towards its rest length for the solver
 // iterations, pushes particles out of the scene's shapes by the thickness and
-// takes the velocities from the change. Attached particles weigh nothing to
-// the solver: they follow their shape or stay at their world position.
+// takes the velocities from the change; damping then evens out the speeds
+// along each edge and lets the air slow the whole. Attached particles weigh
+// nothing to the solver: they follow their shape or stay where they were put.
 // A tear splits one vertex: the triangles on one side of a plane through it
 // take a new vertex, written after the others with the old one as parent.
 #include "platform/physx/BulletCloth.h"
