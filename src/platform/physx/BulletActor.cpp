@@ -693,6 +693,7 @@ void ActorImpl::releaseShape(NxShape& shape) {
         Report(NXE_INVALID_PARAMETER, "releaseShape: not a shape of this actor");
         return;
     }
+    scene->ForgetShape(s);
     nxShapes.erase(nxShapes.begin() + (it - shapes.begin()));
     shapes.erase(it);
     RebuildCollision();

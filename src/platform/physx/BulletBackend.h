@@ -116,6 +116,7 @@ public:
     NxU32 getCount(NxU32 submesh, NxInternalArray array) const override;
     const void* getBase(NxU32 submesh, NxInternalArray array) const override;
     NxU32 getReferenceCount() const override { return refs; }
+    bool saveToDesc(NxClothMeshDesc& desc) const override;
     MeshData data;
     NxU32 refs = 0;
 };
@@ -135,6 +136,7 @@ public:
 class SceneImpl;
 class ActorImpl;
 class SdkImpl;
+class ClothImpl;
 
 class MaterialImpl : public NxMaterial {
 public:
@@ -403,6 +405,14 @@ public:
     void releaseJoint(NxJoint& joint) override;
     NxU32 getNbJoints() const override { return NxU32(joints.size()); }
     std::vector<JointImpl*> joints;
+    NxCloth* createCloth(const NxClothDesc& desc) override;
+    void releaseCloth(NxCloth& cloth) override;
+    NxU32 getNbCloths() const override { return NxU32(nxCloths.size()); }
+    NxCloth** getCloths() override { return nxCloths.empty() ? nullptr : nxCloths.data(); }
+    // Cloths let go of a shape that is about to go.
+    void ForgetShape(const ShapeImpl* shape);
+    std::vector<ClothImpl*> cloths;
+    std::vector<NxCloth*> nxCloths;
 
     SdkImpl* sdk;
     btDefaultCollisionConfiguration* config = nullptr;

@@ -7,6 +7,7 @@
 // step. The contact modification runs between Bullet's collision detection
 // and its solver, where a refused shape pair's points are removed.
 #include "platform/physx/BulletBackend.h"
+#include "platform/physx/BulletCloth.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
 
@@ -140,6 +141,8 @@ SceneImpl::SceneImpl(SdkImpl* s, const NxSceneDesc& desc) : sdk(s) {
 }
 
 SceneImpl::~SceneImpl() {
+    for (ClothImpl* c : cloths)
+        delete c;
     for (JointImpl* j : joints) {
         j->Break();
         delete j->constraint;
@@ -196,6 +199,8 @@ void SceneImpl::releaseActor(NxActor& actor) {
     nxActors.erase(nxActors.begin() + (it - actors.begin()));
     actors.erase(it);
     DropReportsOf(a);
+    for (const ShapeImpl* s : a->shapes)
+        ForgetShape(s);
     // a constraint must not outlive its body
     for (JointImpl* j : joints)
         if (j->actors[0] == a || j->actors[1] == a) {
@@ -352,6 +357,8 @@ void SceneImpl::simulate(NxReal elapsed) {
         SubStep(h, k, steps);
     for (ActorImpl* a : actors)
         a->heldForce.setZero(), a->heldTorque.setZero();
+    for (ClothImpl* c : cloths)
+        c->EndSimulate();
     lastSubSteps = NxU32(steps);
     pending = true;
 }
@@ -362,6 +369,8 @@ void SceneImpl::SubStep(btScalar h, int step, int steps) {
     world->stepSimulation(h, 0, h);
     for (JointImpl* j : joints)
         j->CheckBreak(h);
+    for (ClothImpl* c : cloths)
+        c->Step(float(h));
     if (report && (!groupPairFlags.empty() || !actorPairFlags.empty()))
         CollectTouches(h);
 }

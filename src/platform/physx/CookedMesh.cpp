@@ -1,7 +1,7 @@
 // Cooking and the cooked-mesh format, and the mesh objects made from it.
 //
 // A cooked mesh is ours: "NXCM", format version, kind (1 triangle mesh, 2
-// convex hull), vertex count, triangle count, flags (bit 0: materials
+// convex hull, 3 cloth mesh), vertex count, triangle count, flags (bit 0: materials
 // follow), then the vertices (three floats each, centimetres), three 32-bit
 // indices per triangle and, when flagged, one 16-bit material per triangle.
 // Words are in machine order, which is little-endian on every target.
@@ -258,6 +258,14 @@ const void* ClothMeshImpl::getBase(NxU32 submesh, NxInternalArray a) const {
     if (submesh != 0)
         return nullptr;
     return a == NX_ARRAY_VERTICES ? static_cast<const void*>(data.vertices.data()) : data.triangles.data();
+}
+
+bool ClothMeshImpl::saveToDesc(NxClothMeshDesc& d) const {
+    d = NxClothMeshDesc();
+    d.numVertices = data.VertexCount(), d.numTriangles = data.TriangleCount();
+    d.pointStrideBytes = 12, d.triangleStrideBytes = 12;
+    d.points = data.vertices.data(), d.triangles = data.triangles.data();
+    return true;
 }
 
 btScalar SkeletonImpl::SweptRadius() const {

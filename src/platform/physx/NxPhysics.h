@@ -615,6 +615,8 @@ public:
     virtual NxU32 getCount(NxU32 submesh, NxInternalArray array) const = 0;
     virtual const void* getBase(NxU32 submesh, NxInternalArray array) const = 0;
     virtual NxU32 getReferenceCount() const = 0;
+    // The mesh as it was cooked: centimetres, 32-bit indices.
+    virtual bool saveToDesc(NxClothMeshDesc& desc) const = 0;
 
 protected:
     virtual ~NxClothMesh() {}
@@ -855,6 +857,153 @@ protected:
     virtual ~NxJoint() {}
 };
 
+// ---------------------------------------------------------------- cloth
+
+class NxCloth;
+
+enum NxClothFlag {
+    NX_CLF_GRAVITY = 1 << 5,
+    NX_CLF_BENDING = 1 << 6,
+    NX_CLF_BENDING_ORTHO = 1 << 7,
+    NX_CLF_DAMPING = 1 << 8,
+    NX_CLF_COLLISION_TWOWAY = 1 << 9,
+    NX_CLF_TEARABLE = 1 << 12,
+    NX_CLF_HARDWARE = 1 << 13,
+};
+enum NxMeshDataFlags { NX_MDF_16_BIT_INDICES = 1 << 0 };
+
+// Where a cloth writes its simulated mesh after every simulate call: the
+// caller owns the buffers. Indices and parent indices are 32-bit unless
+// NX_MDF_16_BIT_INDICES. A torn-off vertex is written after the others with
+// the number of the vertex it came from as its parent index; the others are
+// their own parents. The vertex maximum also bounds tearing: once it is
+// reached (or the parent-index maximum, when that buffer is given) the cloth
+// tears no more.
+struct NxMeshData {
+    void* verticesPosBegin = nullptr;
+    void* verticesNormalBegin = nullptr;
+    NxI32 verticesPosByteStride = 0;
+    NxI32 verticesNormalByteStride = 0;
+    NxU32 maxVertices = 0;
+    NxU32* numVerticesPtr = nullptr;
+    void* indicesBegin = nullptr;
+    NxI32 indicesByteStride = 0;
+    NxU32 maxIndices = 0;
+    NxU32* numIndicesPtr = nullptr;
+    void* parentIndicesBegin = nullptr;
+    NxI32 parentIndicesByteStride = 0;
+    NxU32 maxParentIndices = 0;
+    NxU32* numParentIndicesPtr = nullptr;
+    NxU32 flags = 0;
+};
+
+// Density is mass per area (kg/cm²); stiffness, damping, friction and the
+// response coefficients run from 0 to 1; a tear factor is the stretch (a
+// multiple of the rest length, above 1) at which an edge tears.
+struct NxClothDesc {
+    NxClothMesh* clothMesh = nullptr;
+    NxMat34 globalPose;
+    NxReal thickness = 0.01f;
+    NxReal density = 1.0f;
+    NxReal bendingStiffness = 1.0f;
+    NxReal stretchingStiffness = 1.0f;
+    NxReal dampingCoefficient = 0.5f;
+    NxReal friction = 0.5f;
+    NxReal tearFactor = 1.5f;
+    NxReal attachmentTearFactor = 1.5f;
+    NxReal collisionResponseCoefficient = 0.2f;
+    NxReal attachmentResponseCoefficient = 0.2f;
+    NxU32 solverIterations = 5;
+    NxVec3 externalAcceleration;
+    NxReal wakeUpCounter = NX_SLEEP_INTERVAL; // 0 starts the cloth asleep
+    NxReal sleepLinearVelocity = -1;          // below 0: the SDK's default
+    NxMeshData meshData;
+    NxU32 flags = NX_CLF_GRAVITY;
+    void* userData = nullptr;
+    const char* name = nullptr;
+    bool isValid() const;
+};
+
+// A simulated cloth: particles at the mesh's vertices kept at their rest
+// distances, colliding with the scene's shapes (pushing dynamic bodies with
+// NX_CLF_COLLISION_TWOWAY). An attached particle follows its shape or its
+// world position and is not moved by the solver. A cloth falls asleep once
+// its particles' mean speed has stayed under the sleep linear velocity for
+// the wake counter's time. Vertex numbers beyond the particle count are
+// refused with a report.
+class NxCloth {
+public:
+    virtual NxScene& getScene() const = 0;
+    virtual NxClothMesh* getClothMesh() const = 0;
+    virtual void setFlags(NxU32 flags) = 0;
+    virtual NxU32 getFlags() const = 0;
+
+    virtual void setBendingStiffness(NxReal v) = 0;
+    virtual NxReal getBendingStiffness() const = 0;
+    virtual void setStretchingStiffness(NxReal v) = 0;
+    virtual NxReal getStretchingStiffness() const = 0;
+    virtual void setDampingCoefficient(NxReal v) = 0;
+    virtual NxReal getDampingCoefficient() const = 0;
+    virtual void setFriction(NxReal v) = 0;
+    virtual NxReal getFriction() const = 0;
+    virtual void setTearFactor(NxReal v) = 0;
+    virtual NxReal getTearFactor() const = 0;
+    virtual void setAttachmentTearFactor(NxReal v) = 0;
+    virtual NxReal getAttachmentTearFactor() const = 0;
+    virtual void setCollisionResponseCoefficient(NxReal v) = 0;
+    virtual NxReal getCollisionResponseCoefficient() const = 0;
+    virtual void setAttachmentResponseCoefficient(NxReal v) = 0;
+    virtual NxReal getAttachmentResponseCoefficient() const = 0;
+    virtual void setSleepLinearVelocity(NxReal v) = 0;
+    virtual NxReal getSleepLinearVelocity() const = 0;
+    virtual void setThickness(NxReal v) = 0;
+    virtual NxReal getThickness() const = 0;
+    virtual NxReal getDensity() const = 0;
+    virtual void setSolverIterations(NxU32 iterations) = 0;
+    virtual NxU32 getSolverIterations() const = 0;
+
+    virtual void setMeshData(const NxMeshData& data) = 0;
+    virtual NxMeshData getMeshData() const = 0;
+    virtual NxU32 getNumberOfParticles() const = 0;
+    // Stride in bytes between entries of three floats.
+    virtual void getPositions(void* buffer, NxU32 byteStride = 12) const = 0;
+    virtual void setPositions(const void* buffer, NxU32 byteStride = 12) = 0;
+    virtual void getVelocities(void* buffer, NxU32 byteStride = 12) const = 0;
+    virtual void setVelocities(const void* buffer, NxU32 byteStride = 12) = 0;
+    virtual void getWorldBounds(NxBounds3& bounds) const = 0;
+
+    // Attaches every particle within the thickness of a shape to it.
+    virtual void attachToCollidingShapes(NxU32 attachmentFlags) = 0;
+    virtual void attachToShape(const NxShape* shape, NxU32 attachmentFlags) = 0;
+    virtual void detachFromShape(const NxShape* shape) = 0;
+    virtual void attachVertexToGlobalPosition(NxU32 vertexId, const NxVec3& position) = 0;
+    virtual void freeVertex(NxU32 vertexId) = 0;
+
+    // The nearest hit of the ray with the cloth's triangles and the hit
+    // triangle's vertex nearest to it.
+    virtual bool raycast(const NxRay& worldRay, NxVec3& hit, NxU32& vertexId) = 0;
+    // Splits the vertex: the triangles on the normal's side of it take a new
+    // vertex. False when the vertex cannot be split or the buffers are full.
+    virtual bool tearVertex(NxU32 vertexId, const NxVec3& normal) = 0;
+
+    virtual void addForceAtVertex(const NxVec3& force, NxU32 vertexId, NxForceMode mode = NX_FORCE) = 0;
+    // A push away from position on every particle within radius, falling
+    // off with the squared distance.
+    virtual void addForceAtPos(const NxVec3& position, NxReal magnitude, NxReal radius,
+                               NxForceMode mode = NX_FORCE) = 0;
+    virtual void setExternalAcceleration(const NxVec3& acceleration) = 0;
+    virtual NxVec3 getExternalAcceleration() const = 0;
+
+    virtual bool isSleeping() const = 0;
+    virtual void wakeUp(NxReal wakeCounterValue = NX_SLEEP_INTERVAL) = 0;
+    virtual void putToSleep() = 0;
+
+    void* userData = nullptr;
+
+protected:
+    virtual ~NxCloth() {}
+};
+
 class NxScene {
 public:
     virtual NxActor* createActor(const NxActorDesc& desc) = 0;
@@ -926,6 +1075,12 @@ public:
     virtual NxJoint* createJoint(const NxJointDesc& desc) = 0;
     virtual void releaseJoint(NxJoint& joint) = 0;
     virtual NxU32 getNbJoints() const = 0;
+
+    // Null (reported) for an invalid description or while simulating.
+    virtual NxCloth* createCloth(const NxClothDesc& desc) = 0;
+    virtual void releaseCloth(NxCloth& cloth) = 0;
+    virtual NxU32 getNbCloths() const = 0;
+    virtual NxCloth** getCloths() = 0;
 
     virtual class NxPhysicsSDK& getPhysicsSDK() = 0;
     void* userData = nullptr;

@@ -34,6 +34,13 @@ public:
         }
         return allFaces;
     }
+
+    void NxComputeBounds(NxVec3& min, NxVec3& max, NxU32 pointCount, const NxVec3* points) override {
+        NxBounds3 box;
+        for (NxU32 i = 0; points && i < pointCount; ++i)
+            box.include(points[i]);
+        min = box.min, max = box.max;
+    }
 };
 
 } // namespace

@@ -15,6 +15,8 @@ public:
     virtual bool NxCreateSmoothVertexNormals(NxU32 triangleCount, NxU32 vertexCount, const NxVec3* vertices,
                                              const NxU32* faces32, const NxU16* faces16, NxVec3* normals,
                                              bool flip) = 0;
+    // The box around the points; an empty box (min above max) for none.
+    virtual void NxComputeBounds(NxVec3& min, NxVec3& max, NxU32 pointCount, const NxVec3* points) = 0;
 };
 
 NxUtilLib* NxGetUtilLib();
