@@ -19,6 +19,7 @@
 #include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Engine/StencilShadows.h"
 #include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Engine/TextureCache.h"
 #include "Engine3d/Engine/ViewerCamera.h"
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/EngineError.h"
@@ -193,6 +194,7 @@ bool InitEngine3D() {
     else if (*ScreenshotSetting())
         app->GetDevice()->SetKeepPresentedFrame(true);
     SetVirtualScreenSize(640, 480);
+    LoadEngineTexturePaths("m3d.ini");
     Step("default glyph fonts");
     Step("font styles");
     InitFonts();

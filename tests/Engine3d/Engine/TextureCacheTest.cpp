@@ -95,6 +95,23 @@ TEST_F(TextureFixture, NameTemplatesOfTheSettings) {
     EXPECT_FALSE(FindCachedTexture("t/wall.tga", false, 0, out));
 }
 
+// A scene names its maps ".bmp"; the engine settings' "extens1 = tga",
+// read at start, must find the ".tga" beside it.
+TEST_F(TextureFixture, EngineSettingsTemplatesFindOtherExtensions) {
+    MakeDir("t");
+    Touch("t/wall.tga");
+    SetTextureNameTemplates(nullptr);
+    GetDdsReadVars().DDS_UseTextures = -1;
+    char out[260];
+    EXPECT_FALSE(ResolveTextureFile("t/wall.bmp", true, false, 0, out));
+    const std::string ini = "[texturas]\nruta1 = bmp\nextens1 = tga\n";
+    WriteFile("m3d.ini", std::vector<uint8_t>(ini.begin(), ini.end()));
+    LoadEngineTexturePaths("m3d.ini");
+    EXPECT_TRUE(ResolveTextureFile("t/wall.bmp", true, false, 0, out));
+    EXPECT_STREQ(out, "t/wall.tga");
+    SetTextureNameTemplates(nullptr);
+}
+
 TEST_F(TextureFixture, BuildWritesTheChainAndReducedCopies) {
     MakeDir("t");
     MakeDir("t/_dds");
