@@ -5,6 +5,7 @@
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
+#include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 #include "Main/Debug/DebugOutput.h"
@@ -61,6 +62,26 @@ TEST_F(SampleLevel, RoomsAreSectorsAndTheCameraFindsItsRoom) {
         int sector = -2;
         ASSERT_TRUE(FindSectorAtPoint(camera->position, &sector));
         EXPECT_EQ(sector, FindSectorByName("Sector1"));
+
+        // From the first room the second shows through its portal ahead,
+        // and not when the camera turns its back on it.
+        struct Look {
+            float targetX;
+            bool secondSeen;
+        } looks[] = {{1500, true}, {-1500, false}};
+        for (const Look& k : looks) {
+            CCamara eye;
+            eye.position = V3D(-500, 150, 0);
+            eye.target = V3D(k.targetX, 150, 0);
+            M4D view, projection;
+            eye.GetViewMatrix(&view);
+            eye.GetProjection(&projection);
+            SetCameraMatrices(view, projection);
+            SetNearFar(1, 10000);
+            UpdateSectorVisibility();
+            EXPECT_TRUE(IsSectorVisible(FindSectorByName("Sector1"))) << k.targetX;
+            EXPECT_EQ(IsSectorVisible(FindSectorByName("Sector2")), k.secondSeen) << k.targetX;
+        }
         SetCurrentWorld3D(nullptr);
     }
 }
