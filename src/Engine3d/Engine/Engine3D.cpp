@@ -92,6 +92,10 @@ cSGvar PlayVideoGvar("PlayVideo", "", GV_COMMAND, "Video played at init.");
 cSGvar LastVideoGvar("LastVideo", "", GV_COMMAND, "Video played at init.");
 
 struct FrontEndState {
+    // The running level's world, the 3D menu scene's world, and the one the
+    // world queries and sector functions work on (one of the other two).
+    CMundo* levelWorld = nullptr;
+    CMundo* menuWorld = nullptr;
     CMundo* world = nullptr;
     char mapDirectory[260] = "";
     bool mapDirectorySet = false;
@@ -148,6 +152,18 @@ FrontEndHooks& GetFrontEndHooks() {
 }
 CMundo* GetWorld3D() {
     return S.world;
+}
+CMundo* GetLevelWorld3D() {
+    return S.levelWorld;
+}
+CMundo* GetMenuWorld3D() {
+    return S.menuWorld;
+}
+void SetMenuWorld3D(CMundo* world) {
+    S.menuWorld = world;
+}
+void SetCurrentWorld3D(CMundo* world) {
+    S.world = world;
 }
 bool& ResetInProgress() {
     return S.resetInProgress;
@@ -348,8 +364,10 @@ void CreateWorld3D() {
     S.skyScene[0] = '\0';
     ReadWorldIni("m3d.ini", nullptr);
     ReadWorldIni(S.mapFile, ".ini");
-    delete S.world;
-    S.world = new CMundo;
+    if (S.world == S.levelWorld)
+        S.world = nullptr;
+    delete S.levelWorld;
+    S.levelWorld = S.world = new CMundo;
     const char* sky = S.skyScene;
     // A level without a sky keeps none; only a named sky that is missing
     // falls back to the placeholder sky.
@@ -375,12 +393,17 @@ void CreateWorld3D() {
 }
 
 void ReleaseWorld3D() {
-    if (S.world)
-        S.world->SetCamera(nullptr);
+    if (S.levelWorld)
+        S.levelWorld->SetCamera(nullptr);
     Step("release viewer camera");
     ReleaseViewerCamera();
-    delete S.world;
-    S.world = nullptr;
+    // The level world goes and both pointers to it with it: a menu scene
+    // released later must not bring a destroyed world back as current. A
+    // menu-scene world still current belongs to its owner, which frees it.
+    if (S.world == S.levelWorld)
+        S.world = nullptr;
+    delete S.levelWorld;
+    S.levelWorld = nullptr;
     ClearMapDummies();
     Step("reset world search");
     ResetWorldSearch();
@@ -421,8 +444,7 @@ void RenderEngineFrame() {
     ++RenderFrameCounter();
     if (HK.menuUpdate)
         HK.menuUpdate();
-    if (!LoadingScreenActive())
-    {
+    if (!LoadingScreenActive()) {
         Step("rebuild visible models");
         BuildVisibleModelList();
     }
@@ -455,8 +477,7 @@ void EngineFrameUpdate() {
     if (S.callbacks[0] && S.callbacksEnabled)
         S.callbacks[0]();
     Step("grass wind");
-    if (!ResolvedMenuShowing())
-    {
+    if (!ResolvedMenuShowing()) {
         Step("animate visible models");
         UpdateModels(RenderClock().scaledElapsed);
     }

@@ -131,6 +131,8 @@ public:
     uint8_t sky = 0;
     uint8_t ortho = 0;
     uint8_t spareByte2 = 1;
+    // Set on the level's own lights when the world loads (not saved nor copied).
+    uint8_t worldLight = 0;
     float ambientDotAtt = 0;                                 // not copied
     V3D handleVector2;                                       // not copied
     sColorIntensity ambientColour{{255, 255, 255, 0}, 1.0f}; // not copied

@@ -11,7 +11,9 @@
 
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/LoadingScreens.h"
+#include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/RenderStatistics.h"
+#include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/StencilShadows.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/DeviceObjectHooks.h"
@@ -127,6 +129,8 @@ void World(int drawMode) {
     Step("world");
     if (H.drawWorld)
         H.drawWorld(drawMode);
+    else
+        DrawWorldForPass();
     Flush();
 }
 
@@ -235,7 +239,10 @@ void Hud2D(const char* const* overlays, int count) {
                 H.physicsDisplay();
         } else if (std::strcmp(overlays[i], "stencil stats") == 0)
             DrawStencilShadowStats();
-        else if (std::strcmp(overlays[i], "timed messages") == 0)
+        else if (std::strcmp(overlays[i], "world pass line") == 0) {
+            if (CMundo* world = GetWorld3D())
+                world->DrawDebugInfo();
+        } else if (std::strcmp(overlays[i], "timed messages") == 0)
             DrawScreenMessages();
         else if (std::strcmp(overlays[i], "statistics") == 0)
             DrawRenderStatistics();
@@ -429,6 +436,8 @@ HRESULT CMotorApp::CreateDeviceObjects(int) {
         CreateModelsDeviceObjects();
     if (s.levelObjectsPresent && H.createLevelDeviceObjects)
         H.createLevelDeviceObjects();
+    if (CMundo* world = s.levelObjectsPresent ? GetWorld3D() : nullptr)
+        world->CreateDeviceObjects();
     GetGlobalMaterialList().PrepareAll();
     if (H.createHudDeviceObjects)
         H.createHudDeviceObjects();
@@ -445,6 +454,8 @@ HRESULT CMotorApp::DeleteDeviceObjects(int reset) {
         DeleteModelsDeviceObjects();
     if (s.levelObjectsPresent && H.deleteLevelDeviceObjects)
         H.deleteLevelDeviceObjects();
+    if (CMundo* world = s.levelObjectsPresent ? GetWorld3D() : nullptr)
+        world->DeleteDeviceObjects();
     if (H.deleteHudDeviceObjects)
         H.deleteHudDeviceObjects();
     WriteScreenshotIfAsked(reset);
@@ -765,6 +776,11 @@ void DrawGameFrame() {
     ViewAndProjection();
     Step("UpdateCameraEffects");
     Step("PrepareSceneFrame");
+    // The world meshes' pre-test reads the sectors seen from this frame's camera.
+    Step("UpdateSectorVisibility");
+    UpdateSectorVisibility();
+    Step("UpdateWorldLevel");
+    UpdateWorldLevel();
     Step("SortVisibleModels");
     SortVisibleModels();
     Step("PrepareVisibleModels");
@@ -797,6 +813,14 @@ void DrawGameFrame() {
     c->SetStencilOps(D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP);
     c->SetStencilEnable(false);
     c->SetStencilFunc(D3DCMP_ALWAYS, 0, 0xFFFFFFFFu);
+    // The sky goes first, behind everything, in the full scene pass; it keeps
+    // only the self-illumination part of it.
+    Step("RenderSky");
+    if (CMundo* world = GetWorld3D()) {
+        SetCurrentRenderPass(RENDERPASS_SELFILUM | RENDERPASS_STANDARD | RENDERPASS_VEGETATION);
+        world->RenderSky();
+        SetCurrentRenderPass(0);
+    }
     // 8
     if (V.RP_SelfIlum >= 2) {
         SetCurrentRenderPass(RENDERPASS_SELFILUM);

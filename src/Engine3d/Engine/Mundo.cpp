@@ -187,6 +187,7 @@ bool CMundo::Load(const char* path) {
             continue;
         CLuz* light = static_cast<CLuz*>(n->object);
         light->SetEnabled(kLightLevel, true);
+        light->worldLight = 1;
         int sector = FindSectorOfNode(n);
         if (!cached)
             light->sector = sector;

@@ -90,8 +90,15 @@ private:
     CModelCamera* m_view = nullptr;
 };
 
-// The running level's world, or null between levels (the front end's).
+// The current world (the level's, or a 3D menu scene's while that scene
+// makes its own current), or null between levels. The level world is made
+// by the level start and destroyed, with its pointer cleared, by the level
+// end; the menu-scene world belongs to the scene that made it.
 CMundo* GetWorld3D();
+CMundo* GetLevelWorld3D();
+CMundo* GetMenuWorld3D();
+void SetMenuWorld3D(CMundo* world);
+void SetCurrentWorld3D(CMundo* world);
 
 struct WorldVars {
     int RenderWorld = 1;

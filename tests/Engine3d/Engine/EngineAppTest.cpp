@@ -4,6 +4,8 @@
 // with the world's ini files, the reload's memory check, pending display
 // modes and the stencil-shadow storage.
 #include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/M3DKit.h"
+#include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/StencilShadows.h"
@@ -393,6 +395,62 @@ TEST_F(EngineFixture, LevelHooksRunInOrderAndTheLevelIniOverridesTheRoot) {
     ASSERT_TRUE(LevelInitEngine3D(false));
     EXPECT_FLOAT_EQ(GetSkyRotation(), 10.0f);
     LevelEndEngine3D();
+}
+
+TEST_F(EngineFixture, GameFrameDrivesTheLevelWorldAndDeviceLossReachesIt) {
+    DataFolder data;
+    m3dw::Scene sky;
+    sky.materials = {m3dw::Material()};
+    m3dw::Object dome;
+    dome.name = "Dome";
+    dome.kind = "Geometria";
+    dome.mesh.vertices = {{0, 0, 0}, {100, 0, 0}, {0, 100, 0}};
+    dome.mesh.faces = {{0, 1, 2, 0}};
+    dome.mesh.normals = {{{{0, 0, 1}, {0, 0, 1}, {0, 0, 1}}}};
+    sky.objects = {dome};
+    const std::string bytes = m3dw::Write(sky, m3dw::Options{true, false, "TXT"});
+    (void)!std::system("mkdir -p Models/Skies/S");
+    FILE* f = std::fopen("Models/Skies/S/Sky.M3D", "wb");
+    ASSERT_NE(f, nullptr);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    data.Write("m3d.ini", "[cielo]\npath=Models/Skies/S/Sky.M3D\n");
+    SetMapPath("Levels/Sky");
+    ASSERT_TRUE(LevelInitEngine3D(false));
+    CMundo* world = GetWorld3D();
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(GetLevelWorld3D(), world);
+    ASSERT_NE(world->skyModel, nullptr);
+
+    GetEngineAppVars().R_ShowInfo = 3;
+    g_steps.clear();
+    App()->RenderFrame();
+    GetEngineAppVars().R_ShowInfo = 0;
+    // The sky is placed around the current camera, so it was drawn this frame.
+    EXPECT_FLOAT_EQ(world->skyModel->position.z, world->GetCurrentCamera()->position.z);
+    EXPECT_TRUE(world->skyModel->alwaysVisible);
+    for (const char* step : {"UpdateSectorVisibility", "UpdateWorldLevel", "RenderSky", "world pass line"})
+        EXPECT_GE(Index(step), 0) << step;
+    EXPECT_LT(Index("UpdateSectorVisibility"), Index("RenderSky"));
+    EXPECT_LT(Index("RenderSky"), Index("RenderLightPasses"));
+
+    // Device loss and reset go through the world: the reset reloads its light textures.
+    App()->DeleteDeviceObjects(1);
+    world->lightsLoaded = false;
+    App()->CreateDeviceObjects(1);
+    EXPECT_TRUE(world->lightsLoaded);
+
+    // A menu-scene world current at the level end is left to its owner; the
+    // level world's pointer goes with the level.
+    CMundo menu;
+    SetMenuWorld3D(&menu);
+    SetCurrentWorld3D(&menu);
+    LevelEndEngine3D();
+    EXPECT_EQ(GetLevelWorld3D(), nullptr);
+    EXPECT_EQ(GetWorld3D(), &menu);
+    SetCurrentWorld3D(GetLevelWorld3D());
+    SetMenuWorld3D(nullptr);
+    EXPECT_EQ(GetWorld3D(), nullptr);
 }
 
 TEST_F(EngineFixture, TextureFoldersAndTemplatesBeyondTenAreIgnoredWithALogLine) {

@@ -3,6 +3,7 @@
 // textures of a world without a level, the world dummies and the world search.
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/M3DKit.h"
+#include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/M3DReader.h"
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/Modelo.h"
@@ -103,6 +104,7 @@ TEST_F(MundoTest, LevelLoadsFromTextThenFromItsCompiledCache) {
         EXPECT_EQ(w.FindLevelNodeLike("Om*"), w.FindLevelNode("Omni01"));
         EXPECT_EQ(w.FindLevelNodeLike("om*"), nullptr);
         EXPECT_EQ(w.NextLevelNode(nullptr, OBJ3D_LUZ), w.FindLevelNode("Omni01"));
+        EXPECT_EQ(static_cast<CLuz*>(w.FindLevelNode("Omni01")->object)->worldLight, 1);
         EXPECT_TRUE(std::filesystem::exists("Levels/T/Map/Map3D.SM3"));
         EXPECT_EQ(log.Count("World lights: 1 (asigned: 0, unasigned: 1)"), 1);
         for (CNodo3D* n = w.levelScene->first; n; n = n->next)
@@ -144,7 +146,6 @@ TEST_F(MundoTest, WorldWithoutALevelLoadsNoLightTextures) {
     EXPECT_TRUE(w.lightsLoaded);
     EXPECT_EQ(GetLightTexture(50), nullptr);
 }
-
 
 std::string DummyDump(const CMundo& w) {
     std::string out;
@@ -212,7 +213,6 @@ TEST_F(MundoTest, DamagedDummyFilesEndAtTheFirstFailedRead) {
     FreeDummyList(&list);
     EXPECT_EQ(ReadDummyFile("Levels/None/Map3D.m3d", &out), -1);
 }
-
 
 TEST_F(MundoTest, AMissingSkyOrLevelWritesNoCache) {
     std::filesystem::create_directories("Models/Skies/Gone");

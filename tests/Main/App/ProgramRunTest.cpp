@@ -549,6 +549,9 @@ TEST_F(ProgramRun, SampleLevelBuildsItsMapCollisionThenLoadsItFromTheCache) {
     EXPECT_NE(At(first, "SaveCookedCollisionMesh: Building PXM files\n"), std::string::npos) << first.log;
     EXPECT_EQ(At(first, "Level loaded from SM3+AMC"), std::string::npos) << first.log;
     EXPECT_TRUE(fs::exists(map + "Map3D.amc")) << first.log;
+    // The rooms are sectors joined by portals, the courtyard under the sky.
+    EXPECT_NE(At(first, "Sectors: 5\n"), std::string::npos) << first.log;
+    EXPECT_NE(At(first, "SkySectors: 1, EndSectors: 0, OutSectors: 0\n"), std::string::npos) << first.log;
     RunResult second = RunProgram(game, 0, kMaxRunSeconds, "", {"Level loaded from SM3+AMC\n"});
     EXPECT_EQ(second.exitCode, 0) << second.log;
     EXPECT_NE(At(second, "Collision data loaded: "), std::string::npos) << second.log;

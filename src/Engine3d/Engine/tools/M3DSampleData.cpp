@@ -256,36 +256,63 @@ Mesh Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, int material) {
     return m;
 }
 
-Object Geometry(const std::string& name, Mesh mesh) {
-    Object o = Node(name, "_raiz_escena", {0, 0, 0});
+Object Geometry(const std::string& name, Mesh mesh, const std::string& parent = "_raiz_escena") {
+    Object o = Node(name, parent, {0, 0, 0});
     o.kind = "Geometria";
     o.mesh = std::move(mesh);
     return o;
 }
 
-// The sample level's map (file axes, Z up): a floor and a ramp the player
-// walks on, a wall, an invisible blocker for characters, a prop left out of
-// the collision and a decal lying on the floor.
+// A portal standing in the plane x = at (file axes) between two sectors,
+// as wide as the rooms (y) and as high as their walls (z).
+Object PortalAt(const std::string& name, float at, const std::string& side1, const std::string& side2) {
+    Object o = Node(name, "_raiz_escena", {at, 0, 150});
+    o.kind = "Portal";
+    // A quarter turn about y stands the portal's plane upright, facing +x.
+    o.pivot.rotation = {0, 1, 0, 1.5707964f};
+    o.portal.width = 300;
+    o.portal.height = 2000;
+    o.portal.side1 = side1;
+    o.portal.side2 = side2;
+    return o;
+}
+
+// The sample level's map (file axes, Z up): four rooms in a row along +x,
+// each a sector with its own floor, joined by portals, and an open courtyard
+// under the sky past the last one. The first room holds a floor and a ramp
+// the player walks on, a wall, an invisible blocker for characters, a prop
+// left out of the collision and a decal lying on the floor.
 Scene LevelMap() {
     Scene s;
     s.sceneName = "menu_map.max";
     Material decal = Textured("Puddle(+decal)", "rgb_grey.tga");
     s.materials = {Textured("Stone", "rgb_ground.tga"), decal};
+    const char* const sectors[] = {"Sector1", "Sector2", "Sector3", "Sector4", "Courtyard(+sky_sector)"};
+    for (const char* name : sectors)
+        s.objects.push_back(Node(name, "_raiz_escena", {0, 0, 0}));
+    s.objects.push_back(Geometry(
+        "Floor(+collide)", Quad({-1000, -1000, 0}, {1000, -1000, 0}, {1000, 1000, 0}, {-1000, 1000, 0}, 0), "Sector1"));
+    for (int i = 1; i < 5; ++i) {
+        const float x0 = 1000.0f * float(i), x1 = x0 + 1000.0f;
+        s.objects.push_back(Geometry(std::string("Floor") + std::to_string(i + 1) + "(+collide)",
+                                     Quad({x0, -1000, 0}, {x1, -1000, 0}, {x1, 1000, 0}, {x0, 1000, 0}, 0),
+                                     sectors[i]));
+        s.objects.push_back(PortalAt("Portal" + std::to_string(i), x0, sectors[i], sectors[i - 1]));
+    }
     s.objects.push_back(
-        Geometry("Floor(+collide)", Quad({-1000, -1000, 0}, {1000, -1000, 0}, {1000, 1000, 0}, {-1000, 1000, 0}, 0)));
-    s.objects.push_back(
-        Geometry("Ramp(+collide)", Quad({200, 200, 0}, {600, 200, 0}, {600, 400, 150}, {200, 400, 150}, 0)));
+        Geometry("Ramp(+collide)", Quad({200, 200, 0}, {600, 200, 0}, {600, 400, 150}, {200, 400, 150}, 0), "Sector1"));
     s.objects.push_back(Geometry("Wall(+collide:WALL)",
-                                 Quad({-1000, 1000, 0}, {1000, 1000, 0}, {1000, 1000, 300}, {-1000, 1000, 300}, 0)));
-    Object blocker = Geometry("Gate blocker(+collide:CHAR)", Box(100, 10, 200, 0));
+                                 Quad({-1000, 1000, 0}, {1000, 1000, 0}, {1000, 1000, 300}, {-1000, 1000, 300}, 0),
+                                 "Sector1"));
+    Object blocker = Geometry("Gate blocker(+collide:CHAR)", Box(100, 10, 200, 0), "Sector1");
     blocker.pivot.position = {-400, 600, 0};
     blocker.renderable = false;
     s.objects.push_back(blocker);
-    Object crate = Geometry("Crate(+no_collide)", Box(40, 40, 80, 0));
+    Object crate = Geometry("Crate(+no_collide)", Box(40, 40, 80, 0), "Sector1");
     crate.pivot.position = {300, -300, 0};
     s.objects.push_back(crate);
-    s.objects.push_back(
-        Geometry("Puddle(+collide)", Quad({-100, -100, 1}, {100, -100, 1}, {100, 100, 1}, {-100, 100, 1}, 1)));
+    s.objects.push_back(Geometry("Puddle(+collide)",
+                                 Quad({-100, -100, 1}, {100, -100, 1}, {100, 100, 1}, {-100, 100, 1}, 1), "Sector1"));
     return s;
 }
 
