@@ -2,10 +2,12 @@
 // so the file layer reads its inputs from disk like game data.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 inline std::string& FuzzScratchFolder() {
     static std::string folder;
@@ -35,4 +37,18 @@ inline bool WriteInput(const char* path, const uint8_t* data, size_t size) {
         return false;
     bool ok = size == 0 || std::fwrite(data, 1, size, f) == size;
     return std::fclose(f) == 0 && ok;
+}
+
+// The bytes of a file, empty when it cannot be read; round-trip checks
+// compare what two writes left on disk.
+inline std::vector<uint8_t> ReadFuzzFile(const char* path) {
+    std::vector<uint8_t> out;
+    FILE* f = std::fopen(path, "rb");
+    if (!f)
+        return out;
+    int c;
+    while ((c = std::fgetc(f)) != EOF)
+        out.push_back(uint8_t(c));
+    std::fclose(f);
+    return out;
 }

@@ -6,6 +6,7 @@
 #include "Engine3d/Engine/WorldDummies.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "FileSys/FuzzScratch.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <cstdint>
@@ -19,27 +20,8 @@ namespace {
 
 void Quiet(DebugChannel, const char*, void*) {}
 
-std::string g_scratch;
-void RemoveScratch() {
-    std::string cmd = "rm -rf '" + g_scratch + "'";
-    if (std::system(cmd.c_str()) != 0)
-        std::fprintf(stderr, "cannot remove %s\n", g_scratch.c_str());
-}
-
 const char* const kLevel = "Map3D.m3d";
 const char* const kFile = "Map3D.dum";
-
-std::vector<uint8_t> FileBytes(const char* path) {
-    std::vector<uint8_t> out;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return out;
-    int c;
-    while ((c = std::fgetc(f)) != EOF)
-        out.push_back(uint8_t(c));
-    std::fclose(f);
-    return out;
-}
 
 void WriteSeeds(const char* folder) {
     if (chdir(folder) != 0)
@@ -66,21 +48,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         WriteSeeds(folder);
         std::exit(0);
     }
-    char tmpl[] = "/tmp/fuzzdumXXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0)
+    if (!EnterFuzzScratch())
         std::abort();
-    g_scratch = tmpl;
-    std::atexit(RemoveScratch);
     LoadPackFile("NoData", nullptr);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FILE* f = std::fopen(kFile, "wb");
-    if (!f)
+    if (!WriteInput(kFile, data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
     CWorldDummy* keep = new CWorldDummy("DM_Keep", V3D(), V3D());
     CWorldDummy* list = keep;
     if (ReadDummyFile(kLevel, &list) != 0) {
@@ -91,9 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (WriteDummyFile(kLevel, list) != 0)
         std::abort();
-    const std::vector<uint8_t> first = FileBytes(kFile);
+    const std::vector<uint8_t> first = ReadFuzzFile(kFile);
     CWorldDummy* again = nullptr;
-    if (ReadDummyFile(kLevel, &again) != 0 || WriteDummyFile(kLevel, again) != 0 || FileBytes(kFile) != first)
+    if (ReadDummyFile(kLevel, &again) != 0 || WriteDummyFile(kLevel, again) != 0 || ReadFuzzFile(kFile) != first)
         std::abort();
     FreeDummyList(&again);
     FreeDummyList(&list);

@@ -10,6 +10,7 @@
 #include "Engine3d/Render/Material.h"
 #include "FileSys/FilePak/ChunkStream.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "FileSys/FuzzScratch.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <cstdint>
@@ -24,26 +25,7 @@ namespace {
 
 void Quiet(DebugChannel, const char*, void*) {}
 
-std::string g_scratch;
-void RemoveScratch() {
-    std::string cmd = "rm -rf '" + g_scratch + "'";
-    if (std::system(cmd.c_str()) != 0)
-        std::fprintf(stderr, "cannot remove %s\n", g_scratch.c_str());
-}
-
 const char* const kLevel = "Map3D.m3d";
-
-std::vector<uint8_t> FileBytes(const char* path) {
-    std::vector<uint8_t> out;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
-        return out;
-    int c;
-    while ((c = std::fgetc(f)) != EOF)
-        out.push_back(uint8_t(c));
-    std::fclose(f);
-    return out;
-}
 
 CornerRecord Corner(float x, float y) {
     CornerRecord c;
@@ -61,13 +43,7 @@ CMallaTri* Mesh(CMaterial* material, float at) {
     return m;
 }
 
-void DropMaterials(MapBuildMaterials* list) {
-    for (CMaterial* m : *list)
-        if (--m->refCount <= 0)
-            GetGlobalMaterialList().Delete(m);
-    list->clear();
-}
-
+#ifndef FUZZ_BUILD_CACHE
 bool ReadMsh(CWorldMeshSet* set, const char* path) {
     cChunkStream s;
     if (s.Open(path, "rb") != 0)
@@ -76,6 +52,7 @@ bool ReadMsh(CWorldMeshSet* set, const char* path) {
     s.Close();
     return result == 0;
 }
+#endif
 
 bool WriteMsh(CWorldMeshSet* set, const char* path) {
     cChunkStream s;
@@ -137,11 +114,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         WriteSeeds(folder);
         std::exit(0);
     }
-    char tmpl[] = "/tmp/fuzzmshXXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0)
+    if (!EnterFuzzScratch())
         std::abort();
-    g_scratch = tmpl;
-    std::atexit(RemoveScratch);
     LoadPackFile("NoData", nullptr);
     return 0;
 }
@@ -152,11 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 #else
     const char* input = "input.msh";
 #endif
-    FILE* f = std::fopen(input, "wb");
-    if (!f)
+    if (!WriteInput(input, data, size))
         return 0;
-    std::fwrite(data, 1, size, f);
-    std::fclose(f);
 #ifdef FUZZ_BUILD_CACHE
     CSceneMeshList list;
     MapBuildMaterials materials, extras;
@@ -169,14 +140,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (WriteBuildCache(list, materials, extras, kLevel, params) != 0)
         std::abort();
-    const std::vector<uint8_t> first = FileBytes("BuildMap.mpc");
+    const std::vector<uint8_t> first = ReadFuzzFile("BuildMap.mpc");
     CSceneMeshList again;
     MapBuildMaterials m2, e2;
     sMapBuildParams p2;
     p2.sceneCrc = params.sceneCrc;
     if (!ReadBuildCache(&again, &m2, &e2, kLevel, &p2) || again.Count() != list.Count())
         std::abort();
-    if (WriteBuildCache(again, m2, e2, kLevel, p2) != 0 || FileBytes("BuildMap.mpc") != first)
+    if (WriteBuildCache(again, m2, e2, kLevel, p2) != 0 || ReadFuzzFile("BuildMap.mpc") != first)
         std::abort();
     DropMaterials(&materials);
     DropMaterials(&extras);
@@ -192,7 +163,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CWorldMeshSet again;
     if (!WriteMsh(&set, "again.msh") || !ReadMsh(&again, "again.msh") || !WriteMsh(&again, "third.msh"))
         std::abort();
-    if (FileBytes("again.msh") != FileBytes("third.msh"))
+    if (ReadFuzzFile("again.msh") != ReadFuzzFile("third.msh"))
         std::abort();
 #endif
     return 0;

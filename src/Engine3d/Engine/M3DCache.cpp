@@ -135,14 +135,6 @@ template <class Body> int WriteAtomically(const char* target, Body body) {
     return 0;
 }
 
-} // namespace
-
-int WriteChunkFileAtomically(const char* target, const std::function<void(cChunkStream&)>& body) {
-    return WriteAtomically(target, body);
-}
-
-namespace {
-
 int WriteCache(const char* tag, const sCacheNames& n, CEscena* scene) {
     if (!scene)
         return -1;

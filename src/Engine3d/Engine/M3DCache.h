@@ -7,10 +7,7 @@
 // never leaves a half cache behind.
 #pragma once
 
-#include <functional>
-
 class CEscena;
-class cChunkStream;
 
 constexpr int kM3DCacheVersion = 0x00652270;
 
@@ -23,6 +20,3 @@ int WriteSM3Cache(const char* scenePath, CEscena* scene);
 int WriteTexCoordFile(const char* scenePath, CEscena* scene);
 // ".env" texture lists of the environment textures the scene's materials use.
 void WriteEnvFiles(const char* scenePath, CEscena* scene, bool hasIni);
-// Writes a chunk file through a temporary file renamed over the target; a
-// failure (the body may set the stream's error) is reported and gives -1.
-int WriteChunkFileAtomically(const char* target, const std::function<void(cChunkStream&)>& body);

@@ -68,16 +68,6 @@ int IndexOf(const MapBuildMaterials& list, const CMaterial* m) {
     return -1;
 }
 
-void DropMaterials(MapBuildMaterials* list) {
-    for (CMaterial* m : *list) {
-        if (!m)
-            continue;
-        if (--m->refCount <= 0)
-            GetGlobalMaterialList().Delete(m);
-    }
-    list->clear();
-}
-
 // Reads a count word and checks it against a bound; false on damage.
 bool ReadCount(cChunkStream* s, int32_t limit, int32_t* out, const char* what) {
     *out = s->ReadInt();
@@ -90,6 +80,16 @@ bool ReadCount(cChunkStream* s, int32_t limit, int32_t* out, const char* what) {
 }
 
 } // namespace
+
+void DropMaterials(MapBuildMaterials* list) {
+    for (CMaterial* m : *list) {
+        if (!m)
+            continue;
+        if (--m->refCount <= 0)
+            GetGlobalMaterialList().Delete(m);
+    }
+    list->clear();
+}
 
 sMapBuildSettings& GetMapBuildSettings() {
     static sMapBuildSettings s;

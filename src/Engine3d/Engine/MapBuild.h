@@ -88,6 +88,9 @@ public:
 
 // The materials of a build: each holds one reference taken by the build.
 typedef std::vector<CMaterial*> MapBuildMaterials;
+// Drops the build's reference from each material (deleting those no
+// longer held) and empties the list.
+void DropMaterials(MapBuildMaterials* list);
 
 // The chunk "MLST": materials, extra materials (name and shader type) and
 // every entry. Reading is bounded by what the stream holds; false on damage.

@@ -1,6 +1,7 @@
-// Chunk files of the world build written whole or not at all: the body goes
-// to a temporary file beside the target, which is renamed over it only when
-// every write succeeded. A target left read-only is made writable first.
+// Chunk files of the world (dummies, world meshes, the map build) written
+// whole or not at all: the body goes to a temporary file beside the target,
+// which is renamed over it only when every write succeeded. A target left
+// read-only is made writable first.
 #pragma once
 
 #include <functional>

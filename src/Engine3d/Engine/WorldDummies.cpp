@@ -7,7 +7,7 @@
 #include "Engine3d/Engine/WorldDummies.h"
 
 #include "Engine3d/Engine/Escena.h"
-#include "Engine3d/Engine/M3DCache.h"
+#include "Engine3d/Engine/MapBuildFiles.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/SectorTable.h"
@@ -87,7 +87,7 @@ int WriteDummyFile(const char* levelPath, CWorldDummy* list) {
         return -1;
     char path[PATH_TEXT_SIZE];
     DummyFileName(path, levelPath);
-    return WriteChunkFileAtomically(path, [list](cChunkStream& s) {
+    return WriteChunkFileAtomically(path, "wb", [list](cChunkStream& s) {
         int count = 0;
         for (CWorldDummy* d = list; d; d = d->next)
             ++count;

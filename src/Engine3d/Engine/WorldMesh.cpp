@@ -81,16 +81,6 @@ void LayerNameOf(const char* name, char* out, size_t size) {
     out[n] = 0;
 }
 
-void DropMaterialList(MapBuildMaterials* list) {
-    for (CMaterial* m : *list) {
-        if (!m)
-            continue;
-        if (--m->refCount <= 0)
-            GetGlobalMaterialList().Delete(m);
-    }
-    list->clear();
-}
-
 V3D BoxCentre(const BBox3D& b) {
     return (b.min + b.max) * 0.5f;
 }
@@ -128,8 +118,8 @@ CWorldMeshSet::~CWorldMeshSet() {
 
 void CWorldMeshSet::Clear() {
     lastDrawn.clear();
-    DropMaterialList(&materials);
-    DropMaterialList(&extras);
+    DropMaterials(&materials);
+    DropMaterials(&extras);
     tables.clear();
     for (CWorldMeshGroup& g : groups)
         for (CWorldMesh* m : g.meshes)
