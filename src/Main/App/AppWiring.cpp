@@ -71,6 +71,7 @@
 #include "PhysX/LevelMapCollision.h"
 #include "PhysX/ModelPhysicsHooks.h"
 #include "PhysX/PhysicsScene.h"
+#include "PhysX/ClothEntity.h"
 #include "PhysX/DynamicElement.h"
 #include "PhysX/RigidBody.h"
 #include "PhysX/Suelo.h"
@@ -404,6 +405,7 @@ void InstallLandedServices() {
     InstallPhysicsWorldServices();
     RegisterRigidBodyClasses();
     RegisterDynamicElementClass();
+    RegisterClothClass();
     InstallMapCollisionLevelHooks();
     InstallModelPhysicsHooks(); // model handles' map collision records and cloth
     SetEnchantedForestQuery([] { return GetApp() && GetApp()->IsEnchantedForest(); });
