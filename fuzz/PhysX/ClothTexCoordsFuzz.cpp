@@ -31,7 +31,10 @@ void WriteSeeds(const char* folder) {
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     SetDebugSink(&Quiet, nullptr);
-    LoadPackFile("NoPack", "./"); // loose mode: data files come from disk
+    // loose mode, with the file list the pack layer keeps written into the scratch folder
+    if (!EnterFuzzScratch())
+        return 0;
+    LoadPackFile("NoPack", "./");
     if (const char* folder = std::getenv("FUZZ_WRITE_SEEDS")) {
         WriteSeeds(folder);
         std::exit(0);
