@@ -327,6 +327,48 @@ bool Save(const std::string& folder, const std::string& name, const std::string&
 
 } // namespace
 
+Scene SectorChain(int rooms) {
+    Scene s;
+    s.sceneName = "chain.max";
+    s.materials = {Textured("Stone", "rgb_ground.tga"), Textured("Plaster", "rgb_grey.tga")};
+    const float height = 300, doorHalf = 150;
+    for (int i = 0; i < rooms; ++i) {
+        const std::string room = "Room" + std::to_string(i);
+        const float x0 = 1000.0f * float(i), x1 = x0 + 1000.0f;
+        s.objects.push_back(Node(room, "_raiz_escena", {0, 0, 0}));
+        s.objects.push_back(Geometry(room + " floor(+collide)",
+                                     Quad({x0, -1000, 0}, {x1, -1000, 0}, {x1, 1000, 0}, {x0, 1000, 0}, 0), room));
+        s.objects.push_back(Geometry(room + " wall left(+collide)",
+                                     Quad({x0, 1000, 0}, {x1, 1000, 0}, {x1, 1000, height}, {x0, 1000, height}, 1),
+                                     room));
+        s.objects.push_back(Geometry(room + " wall right(+collide)",
+                                     Quad({x1, -1000, 0}, {x0, -1000, 0}, {x0, -1000, height}, {x1, -1000, height}, 1),
+                                     room));
+        for (int c = 0; c < 4; ++c) {
+            Object crate = Geometry(room + " crate" + std::to_string(c), Box(40, 40, 80, 1), room);
+            crate.pivot.position = {x0 + 200.0f + 200.0f * float(c), c % 2 ? 400.0f : -400.0f, 0};
+            s.objects.push_back(crate);
+        }
+        if (i + 1 == rooms)
+            continue;
+        // The wall towards the next room, open only at its door.
+        const float door = i % 2 ? -600.0f : 600.0f;
+        s.objects.push_back(Geometry(
+            room + " end a(+collide)",
+            Quad({x1, -1000, 0}, {x1, door - doorHalf, 0}, {x1, door - doorHalf, height}, {x1, -1000, height}, 1),
+            room));
+        s.objects.push_back(Geometry(
+            room + " end b(+collide)",
+            Quad({x1, door + doorHalf, 0}, {x1, 1000, 0}, {x1, 1000, height}, {x1, door + doorHalf, height}, 1), room));
+        Object portal = PortalAt("Door" + std::to_string(i + 1), x1, "Room" + std::to_string(i + 1), room);
+        portal.pivot.position = {x1, door, height / 2};
+        portal.portal.width = height;
+        portal.portal.height = 2 * doorHalf;
+        s.objects.push_back(portal);
+    }
+    return s;
+}
+
 std::vector<std::string> WriteSampleData(const std::string& folder) {
     const Options binary{true, false, "TXT"};
     std::vector<std::pair<std::string, std::string>> files;

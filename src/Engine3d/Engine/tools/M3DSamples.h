@@ -18,6 +18,11 @@ Scene SampleSkinned();
 Scene SampleAnimation(int first, int last);
 // A model of about the given size in bytes of text: many meshes.
 Scene SampleLarge(size_t approximateBytes);
+// A level of rooms in a chain along +x, each 1000 long and a sector ("Room0",
+// "Room1" …) with a floor, walls and crates; a small door portal joins each
+// room to the next, on the +y side after even rooms and the -y side after
+// odd ones, so a camera in one room looking along +x sees no door of it.
+Scene SectorChain(int rooms);
 
 } // namespace m3dw
 
