@@ -362,6 +362,8 @@ Scene SectorChain(int rooms) {
             Quad({x1, door + doorHalf, 0}, {x1, 1000, 0}, {x1, 1000, height}, {x1, door + doorHalf, height}, 1), room));
         Object portal = PortalAt("Door" + std::to_string(i + 1), x1, "Room" + std::to_string(i + 1), room);
         portal.pivot.position = {x1, door, height / 2};
+        // Facing the next room, its first side.
+        portal.pivot.rotation = {0, 1, 0, -1.5707964f};
         portal.portal.width = height;
         portal.portal.height = 2 * doorHalf;
         s.objects.push_back(portal);
