@@ -11,11 +11,13 @@
 
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/LoadingScreens.h"
+#include "Engine3d/Engine/ModelCamera.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/RenderStatistics.h"
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/StencilShadows.h"
 #include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/DeviceObjectHooks.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShader.h"
@@ -194,8 +196,22 @@ void ResolveFinal() {
         g_pLastRenderTarget->Resolve();
 }
 
+// View and projection from the render camera; without one (no world) the
+// transforms stay as they are.
 void ViewAndProjection() {
     Step("view and projection");
+    CModelCamera* camera = GetRenderCamera();
+    CCamara* c = camera ? camera->GetCamera() : nullptr;
+    M4D view, projection;
+    if (!c || !c->GetProjection(&projection))
+        return;
+    c->GetViewMatrix(&view);
+    SetCameraMatrices(view, projection);
+    SetNearFar(c->nearPlane, c->farPlane);
+    if (CRenderStateCache* cache = Cache()) {
+        cache->SetTransform(RT_VIEW, view);
+        cache->SetTransform(RT_PROJECTION, projection);
+    }
 }
 
 void FixedPipeline() {
@@ -752,6 +768,24 @@ void DrawMenuFrame() {
     c->EndScene();
 }
 
+void ForwardScene() {
+    CRenderStateCache* c = Cache();
+    Step("forward scene");
+    // The sky lies behind everything, however near its box.
+    c->Clear(D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    FixedPipeline();
+    c->SetZEnable(true);
+    c->SetZWriteEnable(true);
+    c->SetZFunc(D3DCMP_LESSEQUAL);
+    c->SetAlphaBlendEnable(false);
+    c->SetColorWriteMask(true, true, true, true);
+    c->SetCullMode(D3DCULL_NONE);
+    SetCurrentRenderPass(RENDERPASS_STANDARD);
+    World(2);
+    Models();
+    SetCurrentRenderPass(0);
+}
+
 void DrawGameFrame() {
     sEngineAppState& s = EngineAppState();
     // 1
@@ -821,6 +855,10 @@ void DrawGameFrame() {
         world->RenderSky();
         SetCurrentRenderPass(0);
     }
+    // Without the G-buffer (and the light passes that read it) the level and
+    // its models are drawn once, textured through the fixed pipeline.
+    if (!Effect(RENDEREFFECT_GBUFFER) && GetWorld3D())
+        ForwardScene();
     // 8
     if (V.RP_SelfIlum >= 2) {
         SetCurrentRenderPass(RENDERPASS_SELFILUM);

@@ -1141,6 +1141,10 @@ public:
         for (int loc = 0; loc < 16; ++loc)
             if (!(enabled & (1u << loc)))
                 glDisableVertexAttribArray(GLuint(loc));
+        // A vertex without a diffuse colour is white, as Direct3D gives it;
+        // GL's own default would be black.
+        if (!(enabled & (1u << 2)))
+            glVertexAttrib4f(2, 1.0f, 1.0f, 1.0f, 1.0f);
         m_appliedElements = &elements;
         m_appliedElementCount = elements.size();
         m_appliedDeclaration = m_declaration;

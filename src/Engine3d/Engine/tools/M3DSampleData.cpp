@@ -2,7 +2,9 @@
 // writer again gives the same bytes.
 #include "Engine3d/Engine/tools/M3DSamples.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 
@@ -82,13 +84,17 @@ Scene UnknownModel() {
 Scene SkyModel(const std::string& bitmap) {
     Scene s;
     s.sceneName = "sky.max";
-    s.materials = {Textured("Sky", bitmap)};
+    // Glowing: the sky is drawn in the self-illuminated part of the scene pass only.
+    s.materials = {Textured("Sky(+glow)", bitmap)};
     s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
     Object dome = Node("Dome", "DC_Root", {0, 0, 0});
     dome.kind = "Geometria";
     dome.mesh = Box(4000, 4000, 4000, 0);
-    for (auto& f : dome.mesh.faces)
-        std::swap(f[1], f[2]);
+    // White vertex colours: the picture shows as it is.
+    for (size_t v = 0; v < dome.mesh.vertices.size(); ++v)
+        dome.mesh.vertexColors.values.push_back({1, 1, 1});
+    for (const auto& f : dome.mesh.faces)
+        dome.mesh.vertexColors.faces.push_back({f[0], f[1], f[2]});
     s.objects.push_back(dome);
     return s;
 }
@@ -316,6 +322,262 @@ Scene LevelMap() {
     return s;
 }
 
+// A picture as an uncompressed 24-bit Targa, rows from the top; pixel(x, y)
+// gives 0xRRGGBB.
+template <class Pixel> std::string Targa(int w, int h, Pixel pixel) {
+    std::string out(18, '\0');
+    out[2] = 2;
+    out[12] = char(w & 0xFF), out[13] = char(w >> 8);
+    out[14] = char(h & 0xFF), out[15] = char(h >> 8);
+    out[16] = 24;
+    out[17] = 0x20;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = pixel(x, y);
+            out += char(c & 0xFF);
+            out += char((c >> 8) & 0xFF);
+            out += char((c >> 16) & 0xFF);
+        }
+    return out;
+}
+
+uint32_t Rgb(int r, int g, int b) {
+    auto clamp = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
+    return clamp(r) << 16 | clamp(g) << 8 | clamp(b);
+}
+
+// A cheap fixed hash of a cell, for grain and stars.
+int Hash(int x, int y) {
+    uint32_t h = uint32_t(x) * 374761393u + uint32_t(y) * 668265263u;
+    h = (h ^ (h >> 13)) * 1274126177u;
+    return int((h ^ (h >> 16)) & 0xFF);
+}
+
+// Flagstones: light grey-brown slabs with dark joints.
+uint32_t Flagstone(int x, int y) {
+    const bool joint = x % 32 < 2 || (y + (x / 32 % 2) * 16) % 32 < 2;
+    const int v = joint ? 50 : 130 + Hash(x / 32, (y + (x / 32 % 2) * 16) / 32) / 8 + Hash(x, y) / 24;
+    return Rgb(v, v - 8, v - 22);
+}
+
+// Bricks: red-brown courses with pale mortar.
+uint32_t Brick(int x, int y) {
+    const int row = y / 16;
+    const bool mortar = y % 16 < 2 || (x + (row % 2) * 16) % 32 < 2;
+    if (mortar)
+        return Rgb(170, 165, 150);
+    const int v = Hash((x + (row % 2) * 16) / 32, row) / 6 + Hash(x, y) / 20;
+    return Rgb(140 + v, 60 + v / 2, 45 + v / 3);
+}
+
+// Pillar stone: pale with vertical flutes.
+uint32_t Pillar(int x, int y) {
+    const int v = 170 + int(30 * std::cos(6.2831853f * float(x) / 16.0f)) + Hash(x, y) / 32;
+    return Rgb(v, v, v - 10);
+}
+
+// A night sky: deep blue darkening upwards, stars, and a pale band that shows
+// the sky turning.
+uint32_t NightSky(int x, int y) {
+    const int size = 128;
+    int r = 20 + y / 6, g = 30 + y / 5, b = 70 + y / 3;
+    const float band = std::fabs(float(x + y) - float(size)) / 10.0f;
+    if (band < 1.0f) {
+        const int add = int(90 * (1.0f - band));
+        r += add, g += add, b += add / 2;
+    }
+    if (Hash(x, y) > 253) {
+        r = 235, g = 235, b = 255;
+    }
+    return Rgb(r, g, b);
+}
+
+// The light picture of the level's projected light: a soft round spot.
+uint32_t Spot(int x, int y) {
+    const float dx = (float(x) - 15.5f) / 16.0f, dy = (float(y) - 15.5f) / 16.0f;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    const int v = d >= 1.0f ? 0 : int(255 * (1.0f - d) * (1.0f - d));
+    return Rgb(v, v, v);
+}
+
+// A flat four-cornered face split into cells (a to b is u, b to c is v), its
+// texture repeated tileU x tileV times.
+Mesh Surface(Vec3 a, Vec3 b, Vec3 c, Vec3 d, int cellsU, int cellsV, float tileU, float tileV, int material) {
+    Mesh m = Quad(a, b, c, d, material);
+    const Vec3 n = m.normals[0][0];
+    m.vertices.clear();
+    m.uvs.clear();
+    m.faces.clear();
+    m.uvFaces.clear();
+    m.normals.clear();
+    for (int j = 0; j <= cellsV; ++j)
+        for (int i = 0; i <= cellsU; ++i) {
+            const float u = float(i) / float(cellsU), v = float(j) / float(cellsV);
+            Vec3 p;
+            for (int k = 0; k < 3; ++k)
+                p[k] = (1 - v) * ((1 - u) * a[k] + u * b[k]) + v * ((1 - u) * d[k] + u * c[k]);
+            m.vertices.push_back(p);
+            m.uvs.push_back({u * tileU, v * tileV});
+        }
+    for (int j = 0; j < cellsV; ++j)
+        for (int i = 0; i < cellsU; ++i) {
+            const int p0 = j * (cellsU + 1) + i, p1 = p0 + 1, p3 = p0 + cellsU + 1, p2 = p3 + 1;
+            m.faces.push_back({p0, p1, p2, 0});
+            m.faces.push_back({p0, p2, p3, 0});
+            m.uvFaces.push_back({p0, p1, p2});
+            m.uvFaces.push_back({p0, p2, p3});
+            m.normals.push_back({n, n, n});
+            m.normals.push_back({n, n, n});
+        }
+    return m;
+}
+
+struct BakedLight {
+    Vec3 at, colour;
+    float range;
+};
+
+// Vertex colours from the level's lights (an ambient part and a linear fall
+// off), so the map reads as lit however it is drawn; offset places the
+// mesh's vertices in the level.
+void Bake(Mesh* m, const std::vector<BakedLight>& lights, Vec3 offset = {0, 0, 0}) {
+    m->vertexColors.values.clear();
+    for (const Vec3& v : m->vertices) {
+        Vec3 c{0.3f, 0.3f, 0.36f};
+        for (const BakedLight& l : lights) {
+            float d2 = 0;
+            for (int k = 0; k < 3; ++k)
+                d2 += (v[k] + offset[k] - l.at[k]) * (v[k] + offset[k] - l.at[k]);
+            const float f = std::max(0.0f, 1.0f - std::sqrt(d2) / l.range);
+            for (int k = 0; k < 3; ++k)
+                c[k] += l.colour[k] * f;
+        }
+        for (float& x : c)
+            x = std::min(x, 1.0f);
+        m->vertexColors.values.push_back(c);
+    }
+    m->vertexColors.faces.clear();
+    for (const auto& f : m->faces)
+        m->vertexColors.faces.push_back({f[0], f[1], f[2]});
+}
+
+Object LightAt(const std::string& name, const std::string& kind, Vec3 at, Vec3 colour) {
+    Object o = Node(name, "_raiz_escena", at);
+    o.kind = "Luz";
+    o.light.kind = kind;
+    o.light.colour = colour;
+    o.light.attenuation = true;
+    o.light.attStart = 100;
+    o.light.attEnd = 900;
+    return o;
+}
+
+// The crypt, the sample game's first playable level (file axes, Z up): four
+// halls in a row along +x joined by portals and an open cloister under the
+// sky past the last one, with flagstone floors and brick walls in the map
+// collision, pillars in a level-of-detail layer, an omni, a spot and a box
+// light, a camera in the first hall looking down the row, and dummies.
+Scene CryptMap() {
+    Scene s;
+    s.sceneName = "crypt_map.max";
+    s.ambient = {0.35f, 0.35f, 0.4f};
+    s.materials = {Textured("Flagstones", "floor.tga"), Textured("Bricks", "wall.tga"),
+                   Textured("Pillar", "pillar.tga")};
+    // The nave's roof has fallen: it lies under the sky like the cloister.
+    const char* const sectors[] = {"Nave(+sky_sector)", "Aisle", "Chapel", "Ossuary", "Cloister(+sky_sector)"};
+    const float height = 400;
+    const std::vector<BakedLight> lights = {{{0, 0, 320}, {1.0f, 0.75f, 0.45f}, 1400},
+                                            {{2500, 0, 390}, {0.55f, 0.65f, 0.9f}, 1100},
+                                            {{3500, 0, 200}, {0.8f, 0.5f, 0.3f}, 900},
+                                            {{4500, 0, 2000}, {0.35f, 0.4f, 0.6f}, 2600}};
+    auto lit = [&](const std::string& name, Mesh mesh, const char* sector) {
+        Bake(&mesh, lights);
+        return Geometry(name, std::move(mesh), sector);
+    };
+    for (const char* name : sectors)
+        s.objects.push_back(Node(name, "_raiz_escena", {0, 0, 0}));
+    for (int i = 0; i < 5; ++i) {
+        // The first hall reaches back to x = -1000, the others are 1000 long.
+        const float x0 = i == 0 ? -1000.0f : 1000.0f * float(i), x1 = 1000.0f * float(i + 1);
+        const int cells = int((x1 - x0) / 250);
+        const float tiles = (x1 - x0) / 250;
+        const std::string n = std::to_string(i + 1);
+        s.objects.push_back(lit(
+            "Floor" + n + "(+collide)",
+            Surface({x0, -1000, 0}, {x1, -1000, 0}, {x1, 1000, 0}, {x0, 1000, 0}, cells, 8, tiles, 8, 0), sectors[i]));
+        s.objects.push_back(lit(
+            "WallN" + n + "(+collide)",
+            Surface({x0, 1000, 0}, {x1, 1000, 0}, {x1, 1000, height}, {x0, 1000, height}, cells, 2, tiles * 2, 3, 1),
+            sectors[i]));
+        s.objects.push_back(lit("WallS" + n + "(+collide)",
+                                Surface({x1, -1000, 0}, {x0, -1000, 0}, {x0, -1000, height}, {x1, -1000, height}, cells,
+                                        2, tiles * 2, 3, 1),
+                                sectors[i]));
+        if (i > 0) {
+            Object portal = PortalAt("Arch" + std::to_string(i), x0, sectors[i], sectors[i - 1]);
+            portal.portal.width = height;
+            portal.pivot.position[2] = height / 2;
+            // Facing the hall beyond, its first side.
+            portal.pivot.rotation = {0, 1, 0, -1.5707964f};
+            s.objects.push_back(portal);
+        }
+    }
+    s.objects.push_back(
+        lit("WallW(+collide)",
+            Surface({-1000, -1000, 0}, {-1000, 1000, 0}, {-1000, 1000, height}, {-1000, -1000, height}, 8, 2, 16, 3, 1),
+            "Nave(+sky_sector)"));
+    s.objects.push_back(
+        lit("WallE(+collide)",
+            Surface({5000, 1000, 0}, {5000, -1000, 0}, {5000, -1000, height}, {5000, 1000, height}, 8, 2, 16, 3, 1),
+            "Cloister(+sky_sector)"));
+    // Pillars along the aisle and the chapel: a layer the map build keeps
+    // apart (hidden while world layers are on, shown with them off).
+    for (int k = 0; k < 4; ++k) {
+        const Vec3 at{1300.0f + 1000.0f * float(k / 2) + 400.0f * float(k % 2), k % 2 ? -600.0f : 600.0f, 0};
+        Mesh mesh = Box(40, 40, height, 2);
+        Bake(&mesh, lights, at);
+        Object pillar = Geometry("Pillar" + std::to_string(k + 1) + "(+lod)", mesh, k < 2 ? "Aisle" : "Chapel");
+        pillar.pivot.position = at;
+        s.objects.push_back(pillar);
+    }
+    const Vec3 tombAt{2500, 0, 0};
+    Mesh tombMesh = Box(150, 80, 90, 2);
+    Bake(&tombMesh, lights, tombAt);
+    Object tomb = Geometry("Tomb(+collide)", tombMesh, "Chapel");
+    tomb.pivot.position = tombAt;
+    s.objects.push_back(tomb);
+
+    Object omni = LightAt("Omni01", "omni", {0, 0, 320}, {1.0f, 0.8f, 0.55f});
+    s.objects.push_back(omni);
+    Object spot = LightAt("Spot01", "spot", {2500, 0, 390}, {0.7f, 0.8f, 1.0f});
+    spot.light.target = "Spot01.Target";
+    spot.light.hotspot = 30;
+    spot.light.falloff = 50;
+    s.objects.push_back(spot);
+    Object spotTarget = Node("Spot01.Target", "_raiz_escena", {2500, 0, 0});
+    spotTarget.kind = "Objetivo";
+    s.objects.push_back(spotTarget);
+    Object box = LightAt("Box01", "box", {3500, 0, 200}, {0.9f, 0.6f, 0.4f});
+    box.light.boxSize = {900, 900, 400};
+    s.objects.push_back(box);
+
+    Object camera = Node("Camera01", "_raiz_escena", {-800, -250, 230});
+    camera.kind = "Camara";
+    camera.camera.target = "Camera01.Target";
+    camera.camera.fov = 1.3f;
+    camera.camera.farClip = 20000;
+    s.objects.push_back(camera);
+    Object target = Node("Camera01.Target", "_raiz_escena", {4500, 0, 330});
+    target.kind = "Objetivo";
+    s.objects.push_back(target);
+
+    s.objects.push_back(Node("DM_Start", "_raiz_escena", {-500, 0, 0}));
+    Object altar = Node("DM_Altar", "_raiz_escena", {2500, 0, 90});
+    altar.pivot.rotation = {0, 0, 1, 1.5707964f};
+    s.objects.push_back(altar);
+    return s;
+}
+
 bool Save(const std::string& folder, const std::string& name, const std::string& bytes) {
     std::filesystem::path p = std::filesystem::path(folder) / name;
     std::error_code e;
@@ -326,6 +588,50 @@ bool Save(const std::string& folder, const std::string& name, const std::string&
 }
 
 } // namespace
+
+Scene SectorChain(int rooms) {
+    Scene s;
+    s.sceneName = "chain.max";
+    s.materials = {Textured("Stone", "rgb_ground.tga"), Textured("Plaster", "rgb_grey.tga")};
+    const float height = 300, doorHalf = 150;
+    for (int i = 0; i < rooms; ++i) {
+        const std::string room = "Room" + std::to_string(i);
+        const float x0 = 1000.0f * float(i), x1 = x0 + 1000.0f;
+        s.objects.push_back(Node(room, "_raiz_escena", {0, 0, 0}));
+        s.objects.push_back(Geometry(room + " floor(+collide)",
+                                     Quad({x0, -1000, 0}, {x1, -1000, 0}, {x1, 1000, 0}, {x0, 1000, 0}, 0), room));
+        s.objects.push_back(Geometry(room + " wall left(+collide)",
+                                     Quad({x0, 1000, 0}, {x1, 1000, 0}, {x1, 1000, height}, {x0, 1000, height}, 1),
+                                     room));
+        s.objects.push_back(Geometry(room + " wall right(+collide)",
+                                     Quad({x1, -1000, 0}, {x0, -1000, 0}, {x0, -1000, height}, {x1, -1000, height}, 1),
+                                     room));
+        for (int c = 0; c < 4; ++c) {
+            Object crate = Geometry(room + " crate" + std::to_string(c), Box(40, 40, 80, 1), room);
+            crate.pivot.position = {x0 + 200.0f + 200.0f * float(c), c % 2 ? 400.0f : -400.0f, 0};
+            s.objects.push_back(crate);
+        }
+        if (i + 1 == rooms)
+            continue;
+        // The wall towards the next room, open only at its door.
+        const float door = i % 2 ? -600.0f : 600.0f;
+        s.objects.push_back(Geometry(
+            room + " end a(+collide)",
+            Quad({x1, -1000, 0}, {x1, door - doorHalf, 0}, {x1, door - doorHalf, height}, {x1, -1000, height}, 1),
+            room));
+        s.objects.push_back(Geometry(
+            room + " end b(+collide)",
+            Quad({x1, door + doorHalf, 0}, {x1, 1000, 0}, {x1, 1000, height}, {x1, door + doorHalf, height}, 1), room));
+        Object portal = PortalAt("Door" + std::to_string(i + 1), x1, "Room" + std::to_string(i + 1), room);
+        portal.pivot.position = {x1, door, height / 2};
+        // Facing the next room, its first side.
+        portal.pivot.rotation = {0, 1, 0, -1.5707964f};
+        portal.portal.width = height;
+        portal.portal.height = 2 * doorHalf;
+        s.objects.push_back(portal);
+    }
+    return s;
+}
 
 std::vector<std::string> WriteSampleData(const std::string& folder) {
     const Options binary{true, false, "TXT"};
@@ -387,9 +693,13 @@ std::vector<std::string> WriteSampleData(const std::string& folder) {
     // Skies: the fallback and the night sky, each turning once in its "Anim00".
     for (const char* sky : {"Unknown", "Night"}) {
         const std::string folder = std::string("Models/Skies/") + sky + "/";
-        Scene model = SkyModel(std::string(sky) == "Night" ? "rgb_black.tga" : "rgb_grey.tga");
+        const bool night = std::string(sky) == "Night";
+        Scene model = SkyModel(night ? "NightSky.tga" : "rgb_grey.tga");
         files.emplace_back(folder + "Sky.M3D", Write(model, binary));
-        files.emplace_back(folder + "Sky.INI", "[Model]\nTexturePath=bmp/\n");
+        files.emplace_back(folder + "Sky.INI",
+                           night ? "[Model]\nTexturePath=Models/Skies/Night/\n" : "[Model]\nTexturePath=bmp/\n");
+        if (night)
+            files.emplace_back(folder + "NightSky.tga", Targa(128, 128, NightSky));
         const int frames = 100;
         files.emplace_back(folder + "Sky.Anim00.M3D",
                            Write(AnimationOf(model, frames,
@@ -407,6 +717,29 @@ std::vector<std::string> WriteSampleData(const std::string& folder) {
     }
     files.emplace_back("Levels/Menu/Map/BuildMap.ini",
                        "[BuildMap]\nocclusion=0\nvegetation=1\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
+                       "numrays=1\ndistrays=800.0\nresolution=0.25\n");
+    // The crypt and its settings.
+    files.emplace_back("m3d.ini", "; World settings every level starts from; a level's Map/Map3D.ini overrides them.\n"
+                                  "[cielo]\npath = Models/Skies/Unknown/Sky.M3D\npos_scale = 1\nrotation = 0\n\n"
+                                  "[texturas]\nruta1 = bmp\nextens1 = tga\n");
+    files.emplace_back("Levels/Crypt/Map/Map3D.m3d", Write(CryptMap(), binary));
+    files.emplace_back("Levels/Crypt/Map/Map3D.ini",
+                       "; The first playable sample level: a crypt under a turning night sky.\n[Map]\nName = Crypt\n\n"
+                       "[cielo]\nruta_m3d = Models/Skies/Night/Sky.M3D\npos_scale = 0.5\nrotation = 30\n\n"
+                       "[texturas]\nruta1 = Levels/Crypt/Textures\nextens1 = tga\n\n"
+                       "; The map collision: grid cells of 250 units.\n[collision]\nquad_size = 250\n\n"
+                       "; The level scene's maps.\n[Model]\nTexturePath = Levels/Crypt/Textures/\n");
+    files.emplace_back("Levels/Crypt/Textures/floor.tga", Targa(64, 64, Flagstone));
+    files.emplace_back("Levels/Crypt/Textures/wall.tga", Targa(64, 64, Brick));
+    files.emplace_back("Levels/Crypt/Textures/pillar.tga", Targa(32, 32, Pillar));
+    files.emplace_back("Levels/Crypt/Map/lights/lights.ini", "; The crypt's projected light pictures.\n"
+                                                             "[Light51]\nTexture=spot.tga\nTile=no\n");
+    files.emplace_back("Levels/Crypt/Map/lights/spot.tga", Targa(32, 32, Spot));
+    files.emplace_back("Levels/Crypt/Map/MoreDummies.ini", "; Dummies placed beside the map's own \"DM_\" nodes.\n"
+                                                           "[DM_Lantern]\nPos=0 150 900\nRot=0 90 0\n\n"
+                                                           "[DM_Exit]\nPos=4800 0 0\nRot=0 0 0\n");
+    files.emplace_back("Levels/Crypt/Map/BuildMap.ini",
+                       "[BuildMap]\nocclusion=0\nvegetation=0\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
                        "numrays=1\ndistrays=800.0\nresolution=0.25\n");
     files.emplace_back("Models/Cameras/CameraRig/CameraRig.M3D", Write(CameraRig(), binary));
     files.emplace_back("Models/Props/Cloth/Cloth.M3D", Write(ClothModel(), binary));

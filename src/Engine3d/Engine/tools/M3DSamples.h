@@ -20,6 +20,11 @@ Scene SampleAnimation(int first, int last);
 Scene SampleLarge(size_t approximateBytes);
 // A cloth banner: a cloth node and "DC_Dummy_Tela" that high above the origin.
 Scene BannerModel(float dummyHeight);
+// A level of rooms in a chain along +x, each 1000 long and a sector ("Room0",
+// "Room1" …) with a floor, walls and crates; a small door portal joins each
+// room to the next, on the +y side after even rooms and the -y side after
+// odd ones, so a camera in one room looking along +x sees no door of it.
+Scene SectorChain(int rooms);
 
 } // namespace m3dw
 
