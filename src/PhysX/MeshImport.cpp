@@ -10,6 +10,7 @@
 #include "Global/TextHelpers.h"
 #include "Main/Debug/DebugOutput.h"
 #include "Entities/Entity.h"
+#include "PhysX/ClothEntity.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -292,16 +293,26 @@ NxClothMesh* cPhysicsScene::GetClothMesh(const char* name, NxuClothMesh& desc) {
 }
 
 cEntity* cPhysicsScene::CreateCloth(const char* name, NxuClothMesh& desc, const V3D& position, float yaw) {
-    (void)yaw;
     NxClothMesh* mesh = GetClothMesh(name, desc);
     cWorld* world = GetWorld();
     if (!mesh || !world)
         return nullptr;
     char entityName[300];
     std::snprintf(entityName, sizeof(entityName), "%s_", name ? name : "");
-    cEntity* cloth = world->CreateEntity(entityName, position.x, position.y, position.z, EntityType::PxCloth);
-    // the cloth's set-up from its mesh comes with the cloth entity
-    if (cloth)
-        m_cloths.push_back(cloth);
+    cEntity* e = world->CreateEntity(entityName, position.x, position.y, position.z, EntityType::PxCloth);
+    if (!e)
+        return nullptr;
+    auto* cloth = static_cast<cPxCloth*>(e);
+    const std::string path = m_importFolder + "/" + (name ? name : "");
+    if (!cloth->CreateFromModel(path.c_str(), mesh, V3D(0, yaw, 0))) {
+        DebugPrintf("ERROR : cloth '%s' was not made\n", entityName);
+        cloth->Delete();
+        return nullptr;
+    }
+    m_cloths.push_back(cloth);
     return cloth;
+}
+
+void cPhysicsScene::RemoveCloth(cEntity* cloth) {
+    m_cloths.erase(std::remove(m_cloths.begin(), m_cloths.end(), cloth), m_cloths.end());
 }

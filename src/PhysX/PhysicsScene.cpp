@@ -13,6 +13,7 @@
 #include "Entities/ObjEntity.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
+#include "PhysX/ClothEntity.h"
 #include "PhysX/CollisionGroups.h"
 #include "PhysX/RigidBody.h"
 #include "PhysX/EmbeddedActor.h"
@@ -383,11 +384,19 @@ void cPhysicsScene::Step(float seconds) {
     const float timer = PxClothsExternalAccelerationTimerGvar.GetValue();
     if (timer > 0.0f) {
         m_windTime += seconds;
+        bool windChange = false;
         if (m_windTime >= timer) {
             m_windTime -= timer;
             ++m_windChanges;
+            windChange = true;
         }
-        // the cloths' wake-up and wind operations arrive with the cloth entity
+        for (cEntity* e : m_cloths) {
+            auto* cloth = static_cast<cPxCloth*>(e);
+            if (cloth->WasRendered())
+                cloth->WakeUp();
+            if (windChange)
+                cloth->JitterExternalAcceleration();
+        }
     }
 }
 

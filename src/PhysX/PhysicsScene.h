@@ -108,7 +108,8 @@ public:
     bool ResolveSphereOverlap(uint32_t groups, NxShape* mesh, const V3D& centre, float radius, V3D* point,
                               bool horizontal);
     bool CheckBox(uint32_t groups, const V3D& position, const V3D& lower, const V3D& upper);
-    // The cloths come with the cloth entity: nothing to test yet.
+    // A weapon's ray against every cloth in list order: a hit vertex gets the
+    // direction as a scaled impulse, and a tearable cloth tears there.
     void CheckSegmentAgainstCloths(const V3D& origin, const V3D& direction);
 
     // Mesh import and caches.
@@ -128,8 +129,12 @@ public:
     // and written there; cached by path. Null (and a log line) for a path
     // outside the data root or a mesh that does not cook.
     NxClothMesh* GetClothMesh(const char* name, NxuClothMesh& desc);
-    // Makes the cloth entity; none until the world has a "PxCloth" class.
+    // Makes the cloth entity "<name>_" from the cooked mesh and the model
+    // "<import folder>/<name>" and lists it; null (logged) when the world
+    // has no "PxCloth" class or the cloth is refused. Yaw in radians.
     cEntity* CreateCloth(const char* name, NxuClothMesh& desc, const V3D& position, float yaw);
+    // A dying cloth leaves the list.
+    void RemoveCloth(cEntity* cloth);
 
     // Twisters: owned by the scene manager, stepped after the entities.
     void AddTwister(cEntity* twister);

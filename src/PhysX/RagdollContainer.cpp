@@ -10,6 +10,7 @@
 #include "Global/Script/ScriptHooks.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Main/Debug/DebugOutput.h"
+#include "PhysX/ClothEntity.h"
 #include "PhysX/DynamicElement.h"
 #include "PhysX/RigidBody.h"
 #include "World/World.h"
@@ -353,11 +354,18 @@ void cPxRagdollContainer::PlayRagdollSound() {
 }
 
 void cPxRagdollContainer::AttachClothsToCollidingShapes() {
-    // the cloths' attachment comes with the cloth entity
+    for (auto& ref : m_cloths)
+        if (cEntity* e = ref->Get())
+            if (e->IsTypeHash(EntityType::PxCloth))
+                static_cast<cPxCloth*>(e)->AttachToCollidingShapes();
 }
 
 void cPxRagdollContainer::DetachClothsFromBodies() {
-    // the cloths' attachment comes with the cloth entity
+    for (auto& ref : m_cloths)
+        if (cEntity* e = ref->Get())
+            if (e->IsTypeHash(EntityType::PxCloth))
+                for (int i = 0; i < m_bodyCount; ++i)
+                    static_cast<cPxCloth*>(e)->DetachFromBody(GetBody(i));
 }
 
 void cPxRagdollContainer::Update() {

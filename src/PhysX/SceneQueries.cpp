@@ -2,6 +2,7 @@
 // tests, sphere sweeps, sphere slides that push the sphere off the level's
 // triangles, and box overlaps.
 #include "Global/Gvar/Gvar.h"
+#include "PhysX/ClothEntity.h"
 #include "PhysX/PhysicsScene.h"
 #include "World/World.h"
 
@@ -252,5 +253,12 @@ bool cPhysicsScene::CheckBox(uint32_t groups, const V3D& position, const V3D& lo
 }
 
 void cPhysicsScene::CheckSegmentAgainstCloths(const V3D& origin, const V3D& direction) {
-    (void)origin, (void)direction;
+    // a torn cloth stays listed; a hit may not delete one, but copy the list all the same
+    const std::vector<cEntity*> cloths = m_cloths;
+    for (cEntity* e : cloths) {
+        auto* cloth = static_cast<cPxCloth*>(e);
+        NxU32 vertex = 0;
+        if (cloth->RayCast(origin, direction, &vertex, cloth->IsTearable(), nullptr))
+            cloth->AddImpulseAtVertex(direction, vertex, true);
+    }
 }

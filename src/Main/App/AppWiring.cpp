@@ -72,6 +72,7 @@
 #include "PhysX/LevelMapCollision.h"
 #include "PhysX/ModelPhysicsHooks.h"
 #include "PhysX/PhysicsScene.h"
+#include "PhysX/ClothEntity.h"
 #include "PhysX/DynamicElement.h"
 #include "PhysX/RigidBody.h"
 #include "PhysX/Suelo.h"
@@ -406,6 +407,7 @@ void InstallLandedServices() {
     InstallPhysicsWorldServices();
     RegisterRigidBodyClasses();
     RegisterDynamicElementClass();
+    RegisterClothClass();
     InstallMapCollisionLevelHooks();
     InstallModelPhysicsHooks(); // model handles' map collision records and cloth
     SetEnchantedForestQuery([] { return GetApp() && GetApp()->IsEnchantedForest(); });

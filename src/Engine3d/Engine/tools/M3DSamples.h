@@ -18,6 +18,8 @@ Scene SampleSkinned();
 Scene SampleAnimation(int first, int last);
 // A model of about the given size in bytes of text: many meshes.
 Scene SampleLarge(size_t approximateBytes);
+// A cloth banner: a cloth node and "DC_Dummy_Tela" that high above the origin.
+Scene BannerModel(float dummyHeight);
 
 } // namespace m3dw
 
