@@ -14,6 +14,7 @@
 #include "LuaInterface/LuaAux.h"
 #include "LuaInterface/LuaMachine.h"
 #include "Main/Debug/DebugOutput.h"
+#include "PhysX/ClothEntity.h"
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/RigidBody.h"
 #include "PhysX/SurfaceTable.h"
@@ -316,6 +317,82 @@ int AttachEntityToModelNode(lua_State* L) {
     return LuaPushResults(L, "i", 1);
 }
 
+// ---------------------------------------------------------------- cloths
+
+cPxCloth* FindCloth(const char* name) {
+    cEntity* e = Find(name);
+    return e && e->IsTypeHash(EntityType::PxCloth) ? static_cast<cPxCloth*>(e) : nullptr;
+}
+
+// The cloth's own file checks refuse names that leave the data root; a
+// refused or failed file gives 0 instead of passing for done.
+int SaveClothState(lua_State* L) {
+    const char* name = nullptr;
+    const char* file = nullptr;
+    LuaReadArgs(L, "ss", &name, &file);
+    cPxCloth* cloth = FindCloth(name);
+    return LuaPushResults(L, "i", !cloth || cloth->SaveState(file) ? 1 : 0);
+}
+
+int LoadClothState(lua_State* L) {
+    const char* name = nullptr;
+    const char* file = nullptr;
+    LuaReadArgs(L, "ss", &name, &file);
+    cPxCloth* cloth = FindCloth(name);
+    return LuaPushResults(L, "i", !cloth || cloth->LoadState(file) ? 1 : 0);
+}
+
+bool Finite(const V3D& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+// The blade is sampled at 21 points from start to end; rays from the origin
+// through each sample, reaching twice as far, tear and push every tearable
+// cloth whose bounding sphere the blade's sphere can touch.
+int CheckSabreAgainstCloths(lua_State* L) {
+    float *o = nullptr, *s = nullptr, *e = nullptr;
+    LuaReadArgs(L, "vvv", &o, &s, &e);
+    const V3D origin = Vec(o), start = Vec(s), end = Vec(e);
+    cPhysicsScene* scene = SceneManager();
+    if (!scene)
+        return LuaPushResults(L, "i", 1);
+    if (!Finite(origin) || !Finite(start) || !Finite(end)) {
+        DebugPrintf("WARNING : Physics.CheckSabreAgainstCloths: a point is not a number\n");
+        return LuaPushResults(L, "i", 1);
+    }
+    const V3D blade = end - start;
+    const V3D half = blade * 0.5f;
+    const V3D middle = start + half;
+    const float bladeRadius = half.Length();
+    const float step = 0.05f * blade.Length();
+    const V3D direction = blade.Normalized();
+    // tearing never removes a cloth, but a copy keeps the walk safe
+    const std::vector<cEntity*> cloths = scene->GetCloths();
+    for (cEntity* entity : cloths) {
+        if (!entity->IsTypeHash(EntityType::PxCloth))
+            continue;
+        auto* cloth = static_cast<cPxCloth*>(entity);
+        V3D centre;
+        float radius = 0.0f;
+        cloth->GetBoundingSphere(&centre, &radius);
+        if (radius * radius + bladeRadius * bladeRadius < (centre - middle).LengthSq() || !cloth->IsTearable())
+            continue;
+        for (int i = 0; i <= 20; ++i) {
+            const V3D ray = start + direction * (float(i) * step) - origin;
+            const float distanceSq = ray.LengthSq();
+            // a sample at the origin gives no direction to look in
+            if (!(distanceSq > 0.0f))
+                continue;
+            const V3D way = ray.Normalized();
+            const float limit = 4.0f * distanceSq;
+            NxU32 vertex = 0;
+            if (cloth->RayCast(origin, way, &vertex, true, &limit))
+                cloth->AddImpulseAtVertex(way, vertex, true);
+        }
+    }
+    return LuaPushResults(L, "i", 1);
+}
+
 int GetCrashableEntities(lua_State* L) {
     const char* name = nullptr;
     LuaReadArgs(L, "s", &name);
@@ -450,9 +527,12 @@ const luaL_Reg kPhysicsFunctions[] = {
     {"AddEntityWorldJoint", AddEntityWorldJoint},
     {"DelLastEntityWorldJoint", DelLastEntityWorldJoint},
     {"AttachEntityToModelNode", AttachEntityToModelNode},
+    {"SaveClothState", SaveClothState},
+    {"LoadClothState", LoadClothState},
     {"GetCrashableEntities", GetCrashableEntities},
     {"GetModelElementList", GetModelElementList},
     {"GetGeomLastWeapInfoBody", GetGeomLastWeapInfoBody},
+    {"CheckSabreAgainstCloths", CheckSabreAgainstCloths},
     {"IgnorePairCollision", IgnorePairCollision},
     {"ConsolePhysXShowGeneric", ConsolePhysXShowGeneric},
     {"ConsolePhysXShowLogic", ConsolePhysXShowLogic},

@@ -6,15 +6,20 @@
 #include "LibTestMachine.h"
 #include "PhysX/PhysicsLevelKit.h"
 
+#include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Entities/ObjEntity.h"
 #include "Entities/Twister.h"
 #include "LuaInterface/Libs/LibPhysics.h"
+#include "PhysX/ClothEntity.h"
+#include "PhysX/ClothFiles.h"
 #include "PhysX/RigidBody.h"
 #include "World/World.h"
 
 #include <algorithm>
 #include <cmath>
+#include <sys/stat.h>
 #include <utility>
 
 namespace {
@@ -34,6 +39,7 @@ protected:
         WorldServices() = sWorldServices{};
         InstallPhysicsWorldServices();
         RegisterRigidBodyClasses();
+        RegisterClothClass();
         world = new cWorld;
         SetWorld(world);
         scene = world->GetPhysicsScene();
@@ -48,6 +54,9 @@ protected:
         delete world;
         SetWorld(nullptr);
         WorldServices() = sWorldServices{};
+        while (CModelo* model = FirstManagedModel())
+            RemoveFromModelList(model);
+        ReleaseAllModels(true);
         PhysicsLevel::TearDown();
     }
     cPxBodyBox* Box(const char* name, const V3D& at) {
@@ -68,6 +77,36 @@ protected:
         return p;
     }
     std::string E(const std::string& exprs) { return m.Eval(exprs); }
+    // A 5 x 5 sheet, its vertices 10 apart, standing upright and
+    // facing -Z, made through the scene manager from a banner model.
+    cPxCloth* Sheet(const char* name, const V3D& at) {
+        scene->SetImportFolder("Models/Banner");
+        const std::string model = std::string("Models/Banner/") + name;
+        MakeFolders(model);
+        EXPECT_TRUE(m3dw::WriteFile(m3dw::BannerModel(30), m3dw::Options(), model + ".m3d"));
+        NxuClothMesh mesh;
+        std::vector<float> uvs;
+        for (int r = 0; r < 5; ++r)
+            for (int c = 0; c < 5; ++c) {
+                mesh.points.push_back(NxVec3(10.0f * float(c), 0.0f, -10.0f * float(r)));
+                uvs.push_back(float(c) / 4), uvs.push_back(float(r) / 4);
+            }
+        for (NxU32 r = 0; r < 4; ++r)
+            for (NxU32 c = 0; c < 4; ++c) {
+                const NxU32 a = r * 5 + c, b = a + 1, d = a + 5, e = d + 1;
+                mesh.triangles.insert(mesh.triangles.end(), {a, b, e, a, e, d});
+            }
+        WriteText(model + ".tc", WriteClothTexCoords(uvs));
+        return static_cast<cPxCloth*>(scene->CreateCloth(name, mesh, at, 0.0f));
+    }
+    static float Speed(cPxCloth* cloth) {
+        std::vector<NxVec3> v(cloth->GetCloth()->getNumberOfParticles());
+        cloth->GetCloth()->getVelocities(v.data(), 12);
+        float most = 0.0f;
+        for (const NxVec3& x : v)
+            most = std::max(most, x.magnitude());
+        return most;
+    }
 
     LibTestMachine m;
     cWorld* world = nullptr;
@@ -389,4 +428,69 @@ TEST_F(LibPhysicsTest, IgnoredPairsAndDebugGroups) {
         EXPECT_EQ(spy->shown, expected) << c.call;
         EXPECT_EQ(PhysicsLibDebugVisible(), c.shown) << c.call;
     }
+}
+
+TEST_F(LibPhysicsTest, TheSabreTearsAndPushesTearableClothsItReaches) {
+    cPxCloth* torn = Sheet("Torn", V3D(0, 100, 0));
+    cPxCloth* whole = Sheet("Whole", V3D(400, 100, 0));
+    ASSERT_TRUE(torn && torn->GetCloth() && whole && whole->GetCloth());
+    // a sheet is made without the tearable flag
+    int on = 1;
+    ASSERT_TRUE(torn->AccessInt("EnableTearing", &on, true));
+    EXPECT_EQ(E("Physics.CheckSabreAgainstCloths('a', V3D(0, 0, 0), V3D(0, 0, 0))").rfind("ERR:", 0), 0u);
+
+    // a swing in front of each sheet, the rays from behind the blade through it
+    auto swing = [&](cPxCloth* cloth, float reach) {
+        V3D c;
+        float radius = 0;
+        cloth->GetBoundingSphere(&c, &radius);
+        char call[256];
+        std::snprintf(call, sizeof call,
+                      "Physics.CheckSabreAgainstCloths(V3D(%g, %g, %g), V3D(%g, %g, %g), V3D(%g, %g, %g))", c.x, c.y,
+                      c.z - 100, c.x - 15, c.y + reach, c.z - 5, c.x + 15, c.y + reach, c.z - 5);
+        return E(call);
+    };
+    // far above the sheet: the spheres do not meet
+    EXPECT_EQ(swing(torn, 500), "1");
+    EXPECT_EQ(torn->GetCloth()->getNumberOfParticles(), 25u);
+    EXPECT_EQ(Speed(torn), 0.0f);
+
+    EXPECT_EQ(swing(torn, 0), "1");
+    EXPECT_GT(torn->GetCloth()->getNumberOfParticles(), 25u);
+    EXPECT_GT(Speed(torn), 0.0f);
+    // a cloth that cannot tear is left alone
+    EXPECT_EQ(swing(whole, 0), "1");
+    EXPECT_EQ(whole->GetCloth()->getNumberOfParticles(), 25u);
+    EXPECT_EQ(Speed(whole), 0.0f);
+}
+
+TEST_F(LibPhysicsTest, ClothStatesStayInsideTheDataRoot) {
+    cPxCloth* cloth = Sheet("Sheet", V3D(0, 100, 0));
+    ASSERT_TRUE(cloth && cloth->GetCloth());
+    ::mkdir("States", 0755);
+    EXPECT_EQ(E("Physics.SaveClothState('Sheet_', 'States/sheet.cst')"), "1");
+    struct stat info {};
+    ASSERT_EQ(::stat("States/sheet.cst", &info), 0);
+    EXPECT_EQ(info.st_size, 4 + 25 * 24);
+    EXPECT_EQ(E("Physics.LoadClothState('Sheet_', 'States/sheet.cst')"), "1");
+    struct Case {
+        const char* call;
+        const char* result;
+    };
+    const Case cases[] = {
+        {"Physics.SaveClothState('Sheet_', '../outside.cst')", "0"},
+        {"Physics.LoadClothState('Sheet_', '../States/sheet.cst')", "0"},
+        {"Physics.LoadClothState('Sheet_', 'States/missing.cst')", "0"},
+        // not a cloth, or no entity: nothing happens, as for every named entity
+        {"Physics.SaveClothState('Nobody', 'States/nobody.cst')", "1"},
+        {"Physics.SaveClothState('Tw', 'States/tw.cst')", "1"},
+        {"Physics.LoadClothState('Tw', 'States/sheet.cst')", "1"},
+    };
+    ASSERT_EQ(E("Physics.InsertTwister('Tw', 0, 0, 0, 100)"), "1");
+    for (const Case& c : cases)
+        EXPECT_EQ(E(c.call), c.result) << c.call;
+    EXPECT_NE(::stat("../outside.cst", &info), 0);
+    EXPECT_NE(::stat("States/nobody.cst", &info), 0);
+    EXPECT_NE(::stat("States/tw.cst", &info), 0);
+    EXPECT_EQ(E("Physics.SaveClothState('Sheet_')").rfind("ERR:", 0), 0u);
 }
