@@ -5,6 +5,7 @@
 #include "PhysicsLevelKit.h"
 
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Engine/Objeto3D.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
@@ -489,6 +490,104 @@ TEST_F(ClothEntity, ADeletedClothLeavesTheSceneManagersList) {
     world->ClearAll();
     EXPECT_TRUE(manager->GetCloths().empty());
     manager->CheckSegmentAgainstCloths(V3D(0, 0, -100), V3D(0, 0, 1));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClothEntity, TheStepWakesDrawnClothsAndBlowsTheWindOnItsTimer) {
+    cPxCloth* cloth = Make(V3D(0, 100, 0));
+    ASSERT_NE(cloth, nullptr);
+    double x = 100, y = 0, z = 0;
+    ASSERT_TRUE(cloth->AccessVector3("ExternalAcceleration", &x, &y, &z, true));
+    cloth->ForceSleep();
+    manager->Step(1.0f); // the timer is 3 s
+    EXPECT_TRUE(cloth->IsSleeping()) << "its model was not drawn";
+    EXPECT_EQ(cloth->GetExternalAcceleration().x, 100.0f);
+
+    CModelo* model = cloth->GetModelHandle()->GetModel();
+    ASSERT_NE(model, nullptr);
+    model->lastTest = 1;
+    manager->Step(2.0f);
+    EXPECT_FALSE(cloth->IsSleeping());
+    EXPECT_NE(cloth->GetExternalAcceleration().x, 100.0f) << "a wind change is due";
+    EXPECT_EQ(manager->GetWindChanges(), 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClothEntity, TheRagdollContainerAttachesItsClothsToTheBodiesTheyTouchAndDetachesThem) {
+    cPxCloth* cloth = Make(V3D(0, 100, 0));
+    ASSERT_NE(cloth, nullptr);
+    const NxVec3 corner = Positions(cloth->GetCloth())[0];
+    auto* ball = new cPxBodySphere("Ball", corner.x, corner.y, corner.z, 5, 1);
+    ASSERT_TRUE(ball->SetKinematic(true));
+    auto* rag = new cPxRagdollContainer("Rag", 0, 0, 0);
+    ASSERT_TRUE(rag->AddBody(ball));
+    rag->AddCloth(cloth);
+
+    rag->AttachClothsToCollidingShapes();
+    Simulate(30);
+    std::vector<NxVec3> p = Positions(cloth->GetCloth());
+    EXPECT_LT((p[0] - corner).magnitude(), 1.0f) << "held by the ball";
+    EXPECT_LT(p[24].y, corner.y - 45.0f) << "the rest hangs";
+
+    rag->DetachClothsFromBodies();
+    Simulate(30);
+    p = Positions(cloth->GetCloth());
+    EXPECT_LT(p[0].y, corner.y - 5.0f) << "free to fall";
+}
+
+} // namespace
+
+namespace {
+
+std::string SampleData(const char* name) {
+    std::ifstream in(std::string(ENGINE_TEST_SOURCE_DIR) + "/../../data/" + name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST_F(ClothEntity, TheSampleBannerImportsHangsFromItsTopRowAndTears) {
+    for (const char* f :
+         {"Models/Props/Banner/Banner.pxs", "Models/Props/Banner/Banner0.tc", "Models/Props/Banner/Banner0.m3d"}) {
+        const std::string bytes = SampleData(f);
+        ASSERT_FALSE(bytes.empty()) << f;
+        WriteText(f, bytes);
+    }
+    ASSERT_TRUE(manager->LoadImportScene("Models/Props/Banner/Banner.pxs"));
+    cEntity* root = nullptr;
+    ASSERT_TRUE(manager->InstantiateScene(V3D(0, 30, 0), 0.0f, &root, nullptr, nullptr, nullptr));
+    ASSERT_EQ(manager->GetCloths().size(), 1u);
+    auto* banner = static_cast<cPxCloth*>(manager->GetCloths()[0]);
+    EXPECT_STREQ(banner->GetName(), "Banner0_");
+    ASSERT_NE(g_seen, nullptr);
+    EXPECT_EQ(g_seen->vertices, 117u);
+    EXPECT_FLOAT_EQ(g_seen->uvs[2 * 116], 1.0f);
+    EXPECT_FLOAT_EQ(g_seen->uvs[2 * 116 + 1], 1.0f);
+
+    // its top edge lies on the placement: pin the nine top vertices there
+    std::vector<NxVec3> p = Positions(banner->GetCloth());
+    for (int k = 0; k < 9; ++k) {
+        EXPECT_NEAR(p[size_t(k)].y, 30.0f, 1e-2f) << k;
+        sArgCollection args{};
+        cScriptArgsWriter w(&args);
+        for (float v : {float(k), p[size_t(k)].x, p[size_t(k)].y, p[size_t(k)].z})
+            w.WriteFloat(v);
+        banner->CallFunction("AttachVertexIdToWorldPos", &args, nullptr);
+    }
+    Simulate(60);
+    p = Positions(banner->GetCloth());
+    EXPECT_NEAR(p[4].y, 30.0f, 0.5f);
+    EXPECT_LT(p[116].y, 30.0f - 250.0f) << "the banner hangs its full length";
+
+    int one = 1;
+    ASSERT_TRUE(banner->AccessInt("EnableTearing", &one, true));
+    const NxU32 before = banner->GetCloth()->getNumberOfParticles();
+    manager->CheckSegmentAgainstCloths(V3D(p[58].x, p[58].y, p[58].z - 100), V3D(0, 0, 1));
+    EXPECT_GT(banner->GetCloth()->getNumberOfParticles(), before);
 }
 
 } // namespace

@@ -411,6 +411,9 @@ std::vector<std::string> WriteSampleData(const std::string& folder) {
     files.emplace_back("Models/Cameras/CameraRig/CameraRig.M3D", Write(CameraRig(), binary));
     files.emplace_back("Models/Props/Cloth/Cloth.M3D", Write(ClothModel(), binary));
     files.emplace_back("Models/Props/Cloth/Cloth.INI", "[Model]\nTexturePath=bmp/\n");
+    // the banner's cloth (300 high, centred) hangs from its top edge
+    files.emplace_back("Models/Props/Banner/Banner0.m3d", Write(BannerModel(150), binary));
+    files.emplace_back("Models/Props/Banner/Banner0.INI", "[Model]\nTexturePath=bmp/\n");
 
     std::vector<std::string> names;
     for (const auto& f : files)

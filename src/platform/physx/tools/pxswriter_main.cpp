@@ -1,8 +1,8 @@
 // pxswriter: writes the sample game's physics streams with our stream
 // writer. "pxswriter --sample-data <data folder>" writes the moving
-// platform's slab, the walker's ragdoll description and the level's
-// breakable door; the output is the
-// same bytes on every run.
+// platform's slab, the walker's ragdoll description, the level's breakable
+// door and the cloth banner's stream with its texture coordinates; the
+// output is the same bytes on every run.
 #include "platform/physx/NxuStream.h"
 
 #include <cstdio>
@@ -108,6 +108,45 @@ NxuPhysicsCollection Door() {
     return c;
 }
 
+// The cloth banner: a 200 x 300 sheet of 8 x 12 cells standing upright
+// (Z up in the export), vertex r * 9 + c at column c of row r from the top.
+const int kBannerColumns = 8, kBannerRows = 12;
+NxuPhysicsCollection Banner() {
+    NxuPhysicsCollection c;
+    NxuClothMesh m;
+    m.name = "Banner0";
+    for (int r = 0; r <= kBannerRows; ++r)
+        for (int k = 0; k <= kBannerColumns; ++k)
+            m.points.push_back(NxVec3(-100.0f + 25.0f * float(k), 0.0f, 300.0f - 25.0f * float(r)));
+    for (int r = 0; r < kBannerRows; ++r)
+        for (int k = 0; k < kBannerColumns; ++k) {
+            const NxU32 a = NxU32(r * (kBannerColumns + 1) + k), b = a + 1, d = a + kBannerColumns + 1, e = d + 1;
+            m.triangles.insert(m.triangles.end(), {a, b, e, a, e, d});
+        }
+    c.clothMeshes.push_back(m);
+    c.hasScene = true;
+    c.scene.name = "Banner";
+    NxuCloth cloth;
+    cloth.name = "Banner0";
+    cloth.mesh = 0;
+    cloth.globalPose.id();
+    cloth.thickness = 0.5f;
+    cloth.density = 1.0f;
+    c.scene.cloths.push_back(cloth);
+    return c;
+}
+
+// The banner's ".tc": two floats per cloth vertex, in vertex order.
+std::string BannerTexCoords() {
+    std::string out;
+    for (int r = 0; r <= kBannerRows; ++r)
+        for (int k = 0; k <= kBannerColumns; ++k) {
+            const float uv[2] = {float(k) / kBannerColumns, float(r) / kBannerRows};
+            out.append(reinterpret_cast<const char*>(uv), sizeof(uv));
+        }
+    return out;
+}
+
 bool Write(const std::string& path, const NxuPhysicsCollection& c) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << NxuWriteCollection(c);
@@ -143,6 +182,15 @@ int main(int argc, char** argv) {
     ::mkdir(door.c_str(), 0755);
     if (!Write(door + "/Door.pxs", Door())) {
         std::fprintf(stderr, "pxswriter: could not write %s\n", (door + "/Door.pxs").c_str());
+        return 1;
+    }
+    const std::string banner = std::string(argv[2]) + "/Models/Props/Banner";
+    ::mkdir(banner.c_str(), 0755);
+    std::ofstream tc(banner + "/Banner0.tc", std::ios::binary | std::ios::trunc);
+    tc << BannerTexCoords();
+    tc.close();
+    if (!tc || !Write(banner + "/Banner.pxs", Banner())) {
+        std::fprintf(stderr, "pxswriter: could not write the banner in %s\n", banner.c_str());
         return 1;
     }
     return 0;
