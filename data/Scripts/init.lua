@@ -749,6 +749,24 @@ function init.BuildImportedProps()
     end
     print("Twister: inserted with 3 boxes")
     Game.AddScheduledFunc(Game.GetTime() + 2, "twister", "init.WatchTwister")
+
+    -- the banner: a tearable cloth hung by its top row ("/Sabre" cuts it)
+    if Physics.SetSceneToImport("Models/Props/Banner/Banner.pxs") == 1 then
+        Physics.ImportScene(V3D(-300, -300, 700), 0)
+        Physics.EndScene()
+    end
+    local banner = Game.GetEntity("Banner0_")
+    if banner == nil then
+        print("Banner: no cloth in this build")
+        return
+    end
+    banner.EnableTearing = 1
+    local c = banner.Pos
+    for k = 0, 8 do
+        banner:AttachVertexIdToWorldPos(k, c.x - 100 + 25 * k, c.y + 150, c.z)
+    end
+    init.banner = "Banner0_"
+    print(string.format("Banner: hangs at (%.0f, %.0f, %.0f), tearing %d", c.x, c.y, c.z, banner.EnableTearing))
 end
 
 function init.main()
