@@ -184,10 +184,15 @@ int ImportScene(lua_State* L) {
     std::vector<cEntity*> pieces;
     if (!scene || !scene->InstantiateScene(Vec(position), 0.0f, &root, nullptr, &CollectPiece, &pieces) || !root)
         return LuaPushResults(L, "s", "");
-    if (force > 0.0 || torque > 0.0)
+    if (force > 0.0 || torque > 0.0) {
+        // The other limit of the pair may be left out: a joint would break
+        // under the least force or torque with a limit of 0, so it holds.
+        const float maxForce = force > 0.0 ? float(force) : NX_MAX_F32;
+        const float maxTorque = torque > 0.0 ? float(torque) : NX_MAX_F32;
         for (cEntity* e : pieces)
             if (e->IsTypeHash(EntityType::PxBodyPhysics))
-                static_cast<cPxBodyPhysics*>(e)->SetJointsBreakable(float(force), float(torque));
+                static_cast<cPxBodyPhysics*>(e)->SetJointsBreakable(maxForce, maxTorque);
+    }
     return LuaPushResults(L, "s", root->GetName());
 }
 

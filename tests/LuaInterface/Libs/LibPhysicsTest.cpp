@@ -270,7 +270,8 @@ TEST_F(LibPhysicsTest, ImportedScenesAreBreakableOnlyWithALimit) {
     for (cPxBodyPhysics* b : all)
         if (std::find(first.begin(), first.end(), b) == first.end())
             added.push_back(b);
-    EXPECT_EQ(limits(added), (std::vector<float>{250, 0}));
+    // the torque left at 0 is no limit, not a joint that breaks at once
+    EXPECT_EQ(limits(added), (std::vector<float>{250, NX_MAX_F32}));
     EXPECT_EQ(limits(first), unbroken);
 
     // the scene ends: nothing left to import
