@@ -20,3 +20,19 @@ function QuickConsole.CastLines(count, workers)
     end
     print(string.format("CastLines: %d segments, %d hits, %.3f s", count, hits, seconds))
 end
+
+-- "/Sabre": once the banner hangs in the level, swings a sabre through it,
+-- saving the cloth's state before and after the blow: the blade tears the
+-- cloth, so the second file holds more particles.
+function QuickConsole.Sabre()
+    local name = init ~= nil and init.banner or nil
+    if name == nil then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "sabre", "QuickConsole.Sabre")
+        return
+    end
+    local c = Game.GetEntity(name).Pos
+    Physics.SaveClothState(name, "BannerBefore.cst")
+    Physics.CheckSabreAgainstCloths(V3D(c.x, c.y, c.z - 200), V3D(c.x - 90, c.y, c.z - 5), V3D(c.x + 90, c.y, c.z - 5))
+    Physics.SaveClothState(name, "BannerAfter.cst")
+    print("Sabre: swung through " .. name)
+end

@@ -680,6 +680,95 @@ local function buildPlatform()
     Game.AddScheduledFunc(Game.GetTime() + 0.5, "platform", "init.MovePlatform")
 end
 
+-- The imported door and the twister: the door comes from a physics stream
+-- as a post held to the world and a wing that breaks off when struck; the
+-- twister carries a few boxes up its column.
+local twistNames = {}
+
+function init.KickDoor()
+    local wing = Game.GetEntity("DoorWing_")
+    if wing == nil then
+        return
+    end
+    init.doorStart = wing.Pos
+    wing.Enable = 1
+    wing.Vel = V3D(0, 0, 1500)
+    print("Door: the wing is struck")
+    Game.AddScheduledFunc(Game.GetTime() + 1, "door", "init.WatchDoor")
+end
+
+function init.WatchDoor()
+    local wing = Game.GetEntity("DoorWing_")
+    local p, s = wing.Pos, init.doorStart
+    local moved = math.sqrt((p.x - s.x) ^ 2 + (p.y - s.y) ^ 2 + (p.z - s.z) ^ 2)
+    if moved > 30 then
+        print(string.format("Door: the wing broke off and lies %.0f away", moved))
+    else
+        print("Door: the wing held")
+    end
+end
+
+function init.WatchTwister()
+    local lifted = 0
+    for _, name in ipairs(twistNames) do
+        local box = Game.GetEntity(name)
+        if box ~= nil and box.Pos.y > -400 then
+            lifted = lifted + 1
+        end
+    end
+    print(string.format("Twister: %d of %d boxes lifted", lifted, #twistNames))
+end
+
+function init.BuildImportedProps()
+    if Physics == nil or Physics.SetSceneToImport("Models/Props/Door/Door.pxs") ~= 1 then
+        print("Door: no physics stream to import")
+        return
+    end
+    local root = Physics.ImportScene(V3D(2500, -500, 0), 0, 2000, 2000)
+    Physics.EndScene()
+    -- the wing hangs on its hinge side, a world joint that gives way to a blow
+    local wing = Game.GetEntity("DoorWing_")
+    local p = wing.Pos
+    Physics.AddEntityWorldJoint("DoorWing_", V3D(p.x - 45, p.y, p.z))
+    Physics.SetBreakable("DoorWing_", 2000, 2000, 0)
+    print("Door: imported with root " .. root .. ", the wing breaks at 2000")
+    local wood = Physics.GetSurface("WOOD")
+    wood.nSnd = 2
+    print("Surfaces: " .. #Physics.GetSurfaceList() .. " types, WOOD plays " .. wood.nSnd .. " sounds")
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, "door", "init.KickDoor")
+
+    Physics.InsertTwister("Twister", 700, 650, -520, 0)
+    twistNames = {}
+    for i = 0, 2 do
+        local name = "TwistBox" .. i
+        local box = Game.CreateEntity(name, "PxBoxPhysics", V3D(600 + 100 * i, -480, 700))
+        box.BoxDimensions = V3D(30, 30, 30)
+        box.Mass = 5
+        box.Enable = 1
+        twistNames[#twistNames + 1] = name
+    end
+    print("Twister: inserted with 3 boxes")
+    Game.AddScheduledFunc(Game.GetTime() + 2, "twister", "init.WatchTwister")
+
+    -- the banner: a tearable cloth hung by its top row ("/Sabre" cuts it)
+    if Physics.SetSceneToImport("Models/Props/Banner/Banner.pxs") == 1 then
+        Physics.ImportScene(V3D(-300, -300, 700), 0)
+        Physics.EndScene()
+    end
+    local banner = Game.GetEntity("Banner0_")
+    if banner == nil then
+        print("Banner: no cloth in this build")
+        return
+    end
+    banner.EnableTearing = 1
+    local c = banner.Pos
+    for k = 0, 8 do
+        banner:AttachVertexIdToWorldPos(k, c.x - 100 + 25 * k, c.y + 150, c.z)
+    end
+    init.banner = "Banner0_"
+    print(string.format("Banner: hangs at (%.0f, %.0f, %.0f), tearing %d", c.x, c.y, c.z, banner.EnableTearing))
+end
+
 function init.main()
     init.started = true
     loadWalkerClass()
@@ -692,4 +781,6 @@ function init.main()
     buildBoxStack()
     buildBreakableChest()
     buildPlatform()
+    -- after the first census, which counts the level as built above
+    Game.AddScheduledFunc(Game.GetTime() + 1, "imported", "init.BuildImportedProps")
 end

@@ -60,6 +60,7 @@
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
+#include "LuaInterface/Libs/LibPhysics.h"
 #include "Main/App/App.h"
 #include "Main/App/AppVars.h"
 #include "Main/App/ConsoleExecute.h"
@@ -338,6 +339,7 @@ void InstallLandedServices() {
     LuaInstallInputLibrary();
     LuaInstallDebugDrawLibrary();
     LuaInstallActLibrary();
+    LuaInstallPhysicsLibrary();
     InstallMemoryOverlays();
     GameLibSetAppClock(SaveClock);
     s.luaStart = [] {

@@ -611,6 +611,51 @@ TEST_F(ProgramRun, SamplePhysicsPropsSettlePushAndBreak) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The sample level's imported props: a door read from a physics stream whose
+// struck wing breaks off its joint, a surface value set from the script, and
+// a twister that lifts its boxes up its column.
+TEST_F(ProgramRun, SampleLevelImportsABreakableDoorAndATwisterLiftsBoxes) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Door: the wing ", "Twister: 3 of 3 boxes lifted\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "FILE LOAD: Models/Props/Door/Door.pxs\n",
+        "Door: imported with root DoorPost_, the wing breaks at 2000\n",
+        "Surfaces: 22 types, WOOD plays 2 sounds\n",
+        "Twister: inserted with 3 boxes\n",
+        "Door: the wing is struck\n",
+        "Door: the wing broke off and lies ",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_NE(At(r, "Twister: 3 of 3 boxes lifted\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// A console shortcut swings a sabre through the sample level's cloth banner
+// once it hangs: the state saved after the blow holds the vertices the blade
+// tore off.
+TEST_F(ProgramRun, TheConsoleSabreTearsTheSampleBanner) {
+    ::setenv("DUSKMIRE_CONSOLE", "/Sabre", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Sabre: swung through Banner0_\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t hung = At(r, "Banner: hangs at (");
+    ASSERT_NE(hung, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("), tearing 4096\n", hung), std::string::npos) << r.log;
+    ASSERT_NE(r.log.find("Sabre: swung through Banner0_\n", hung), std::string::npos) << r.log;
+    // a state file is the particle count and 24 bytes a particle
+    const auto before = fs::file_size(game + "/BannerBefore.cst");
+    const auto after = fs::file_size(game + "/BannerAfter.cst");
+    EXPECT_EQ(before, 4u + 9u * 13u * 24u);
+    EXPECT_GT(after, before);
+    EXPECT_EQ((after - 4) % 24, 0u);
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The sample character plays its idle, walks and idles again, its frame events in the log.
 TEST_F(ProgramRun, SampleCharacterAnimatesThroughItsActions) {
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Strider: Relax (was Walk)\n"});

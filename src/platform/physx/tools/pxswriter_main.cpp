@@ -1,8 +1,8 @@
 // pxswriter: writes the sample game's physics streams with our stream
 // writer. "pxswriter --sample-data <data folder>" writes the moving
-// platform's slab, the walker's ragdoll description and the cloth banner's
-// stream with its texture coordinates; the output is the same bytes on
-// every run.
+// platform's slab, the walker's ragdoll description, the level's breakable
+// door and the cloth banner's stream with its texture coordinates; the
+// output is the same bytes on every run.
 #include "platform/physx/NxuStream.h"
 
 #include <cstdio>
@@ -65,6 +65,45 @@ NxuPhysicsCollection WalkerRagdoll() {
         j.localAxis[0] = j.localAxis[1] = NxVec3(0, 0, 1);
         j.localNormal[0] = j.localNormal[1] = NxVec3(1, 0, 0);
         c.scene.joints.push_back(j);
+    }
+    return c;
+}
+
+// The sample level's door, an object of two parts ("OF_<object>_<part>_<n>"):
+// a post held to the world and a wing fixed to it, resting on the floor so
+// that its joint carries no weight until something strikes it.
+NxuPhysicsCollection Door() {
+    NxuPhysicsCollection c;
+    c.hasScene = true;
+    c.scene.name = "Door";
+    NxuMaterial wood;
+    wood.index = 1, wood.desc.dynamicFriction = 0.6f, wood.desc.staticFriction = 0.8f;
+    wood.desc.restitution = 0.2f;
+    c.scene.materials.push_back(wood);
+    struct Part {
+        const char* name;
+        float mass, x, halfX, halfY, halfZ;
+    } parts[] = {{"OF_Door_DoorPost_1", 20, -50, 5, 5, 60}, {"OF_Door_DoorWing_2", 10, 1, 45, 3, 58}};
+    for (const Part& p : parts) {
+        NxuActor a;
+        a.name = p.name, a.mass = p.mass;
+        a.globalPose.id();
+        a.globalPose.t = NxVec3(p.x, 0, p.halfZ);
+        NxuShape s;
+        s.type = NX_SHAPE_BOX, s.material = 1;
+        s.localPose.id();
+        s.dimensions = NxVec3(p.halfX, p.halfY, p.halfZ);
+        a.shapes.push_back(s);
+        c.scene.actors.push_back(a);
+    }
+    NxuJoint toWorld;
+    toWorld.actor[0] = -1, toWorld.actor[1] = 0;
+    NxuJoint hinge;
+    hinge.actor[0] = 0, hinge.actor[1] = 1;
+    for (NxuJoint* j : {&toWorld, &hinge}) {
+        j->localAxis[0] = j->localAxis[1] = NxVec3(0, 0, 1);
+        j->localNormal[0] = j->localNormal[1] = NxVec3(1, 0, 0);
+        c.scene.joints.push_back(*j);
     }
     return c;
 }
@@ -137,6 +176,12 @@ int main(int argc, char** argv) {
     ::mkdir((std::string(argv[2]) + "/Models/Characters/Walker").c_str(), 0755);
     if (!Write(walker, WalkerRagdoll())) {
         std::fprintf(stderr, "pxswriter: could not write %s\n", walker.c_str());
+        return 1;
+    }
+    const std::string door = std::string(argv[2]) + "/Models/Props/Door";
+    ::mkdir(door.c_str(), 0755);
+    if (!Write(door + "/Door.pxs", Door())) {
+        std::fprintf(stderr, "pxswriter: could not write %s\n", (door + "/Door.pxs").c_str());
         return 1;
     }
     const std::string banner = std::string(argv[2]) + "/Models/Props/Banner";
