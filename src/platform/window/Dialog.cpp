@@ -141,13 +141,13 @@ void LogModeless(HDLG h) {
 
 int DialogRunModal(const DialogTemplate& templ, DialogProc proc, void* user) {
     State& s = S();
-    if (s.lastModal) {
+    // A modal dialog still running (this one is nested in it) keeps its record.
+    Dialog* last = Find(s.lastModal);
+    if (last && last->destroying)
         s.dialogs.erase(s.lastModal);
-        s.lastModal = 0;
-    }
+    s.lastModal = 0;
     s.refusals = 0;
     HDLG h = Make(templ, proc, user, true);
-    s.lastModal = h;
     Send(h, DLG_INIT, 0);
     Dialog* d = Find(h);
     while (!d->ended && !s.steps.empty()) {
@@ -183,7 +183,12 @@ int DialogRunModal(const DialogTemplate& templ, DialogProc proc, void* user) {
     }
     d->destroying = true;
     Send(h, DLG_DESTROY, 0);
-    return d->result;
+    const int result = d->result;
+    // The last modal dialog stays readable until the next one starts.
+    if (s.lastModal && s.lastModal != h)
+        s.dialogs.erase(s.lastModal);
+    s.lastModal = h;
+    return result;
 }
 
 HDLG DialogCreateModeless(const DialogTemplate& templ, DialogProc proc, void* user) {

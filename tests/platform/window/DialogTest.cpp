@@ -87,6 +87,27 @@ TEST_F(DialogTest, DisabledControlsIgnoreClicks) {
     EXPECT_EQ(seen.commands, 1);
 }
 
+TEST_F(DialogTest, AModalDialogOpenedFromAnotherKeepsTheOuterOneAlive) {
+    struct Outer {
+        Seen seen;
+        int inner = -1;
+    } outer;
+    auto proc = [](HDLG d, int message, int control, void* user) {
+        Outer* o = static_cast<Outer*>(user);
+        if (message == DLG_INIT) {
+            Seen innerSeen;
+            DialogQueueText(11, "yes");
+            o->inner = DialogRunModal(kTemplate, Proc, &innerSeen);
+            DialogSetItemText(d, 11, "yes"); // the outer record is still there
+            return true;
+        }
+        return Proc(d, message, control, &o->seen);
+    };
+    EXPECT_EQ(DialogRunModal(kTemplate, proc, &outer), IDOK);
+    EXPECT_EQ(outer.inner, IDOK);
+    EXPECT_EQ(outer.seen.destroys, 1);
+}
+
 TEST_F(DialogTest, ModelessWindowIsDestroyedOnceAndItsHandleDies) {
     Seen seen;
     HDLG h = DialogCreateModeless(kTemplate, Proc, &seen);
