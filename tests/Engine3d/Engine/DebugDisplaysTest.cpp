@@ -6,6 +6,7 @@
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Render/DebugFont.h"
+#include "Engine3d/Engine/tools/M3DSamples.h"
 #include "ModelKit.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,75 @@ TEST_F(DebugDisplaysTest, PortalsWithoutSectorsAreMarkedAndDrawn) {
     EXPECT_EQ(g_rec.lines, 12 + 3); // its box and the arrow
     EXPECT_EQ(g_rec.lineColours.back(), 0xFF00FFu);
     R_ShowPortals.SetValue(saved);
+}
+
+} // namespace
+
+namespace {
+
+// The sample character walking: node matrices at fractional frames and the
+// root trajectory of "R_ShowModelBox" 4.
+struct WalkingCharacterTest : ::testing::Test {
+    LooseDataFolder folder;
+    ManagerReset reset;
+    void SetUp() override {
+        m3dw::WriteSampleData(".");
+        GetModelDebugVars() = ModelDebugVars();
+    }
+    void TearDown() override {
+        SetDebugPrimitiveSink(nullptr);
+        GetModelDebugVars() = ModelDebugVars();
+    }
+};
+
+TEST_F(WalkingCharacterTest, MatricesAtFractionalFramesAndTheRootTrajectory) {
+    CModelo* walker = CreateModel("Models/Characters/Walker/Walker.M3D", MODEL_LOAD_SHARE, nullptr);
+    ASSERT_NE(walker, nullptr);
+    CEscena* walk = LoadAnimationScene("Models/Characters/Walker/Walk.M3D", walker, MODEL_LOAD_SHARE);
+    ASSERT_NE(walk, nullptr);
+    walker->PlayAnimation(walker->AddAnimation(walk), 0);
+    sAnimInstance* a = walker->channels[0].current;
+    ASSERT_NE(a, nullptr);
+    ASSERT_GT(a->player.frameCount, 2);
+
+    // Some node moves between two frames; half way lies between them.
+    const float f = float(a->player.firstFrame + 1);
+    bool moved = false;
+    for (int i = 0; i < walker->nodeCount && !moved; ++i) {
+        M4D m0, m1, half;
+        GetNodeMatrixAtTime(&m0, walker, f, i);
+        GetNodeMatrixAtTime(&m1, walker, f + 1, i);
+        GetNodeMatrixAtTime(&half, walker, f + 0.5f, i);
+        const V3D d = m1.GetTranslation() - m0.GetTranslation();
+        if (d.x * d.x + d.y * d.y + d.z * d.z < 1e-4f)
+            continue;
+        moved = true;
+        const V3D h = half.GetTranslation() - m0.GetTranslation();
+        const float along = (h.x * d.x + h.y * d.y + h.z * d.z) / (d.x * d.x + d.y * d.y + d.z * d.z);
+        EXPECT_GT(along, 0.05f) << i;
+        EXPECT_LT(along, 0.95f) << i;
+    }
+    EXPECT_TRUE(moved);
+    M4D none;
+    GetNodeMatrixAtTime(&none, walker, f, 9999);
+    EXPECT_M4D_NEAR(none, M4D(), 1e-6f);
+
+    static int green = 0, blue = 0;
+    green = blue = 0;
+    SetDebugPrimitiveSink([](const V3D*, int count, uint32_t colour) {
+        if (count == 2 && colour == 0x00FF00)
+            ++green;
+        if (count == 2 && colour == 0x0000FF)
+            ++blue;
+    });
+    walker->managerEntry.visibleIndex = 0;
+    GetModelDebugVars().R_ShowModelBox = 4;
+    walker->DrawDebug();
+    walker->managerEntry.visibleIndex = -1;
+    // One line per frame step, alternating, beside the base matrix's y and z axes.
+    EXPECT_EQ(green + blue, a->player.frameCount - 1 + 2);
+    EXPECT_LE(std::abs(green - blue), 1);
+    ReleaseModel(&walker, false);
 }
 
 } // namespace
