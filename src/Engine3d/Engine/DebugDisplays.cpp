@@ -266,11 +266,8 @@ bool CNodo3D::DrawDebug(CNodoR* entry) {
         o->DrawDebug(entry);
         shown = true;
     }
-    if (DV.R_ShowNodeFX && entry && entry->nodeEffect) {
-        M4D m = entry->world;
-        entry->RunNodeEffect(&m);
-        shown = true;
-    }
+    // "R_ShowNodeFX": node effects have no drawing of their own yet, and
+    // running one here would change the scene, so nothing is drawn for them.
     if (!DV.R_ShowLocalBox)
         return shown;
     if ((DV.R_ShowLBoxMin && id < DV.R_ShowLBoxMin) || (DV.R_ShowLBoxMax && id > DV.R_ShowLBoxMax))
