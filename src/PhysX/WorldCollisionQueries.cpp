@@ -100,22 +100,23 @@ bool SegmentStop(const V3D& from, const V3D& to, V3D* out, unsigned groupMask) {
     return hit;
 }
 
-bool RoutedSphereTest(const V3D& from, const V3D& to, float r, V3D* contact, unsigned groupMask) {
+bool RoutedSphereTest(const V3D& from, const V3D& to, float r, V3D* contact, unsigned groupMask,
+                      sSphereBoxCache* cache) {
     if (V.PhysxTestSphere)
         return SegmentStop(from, to, contact, groupMask);
-    return WorldSphereCollisionTest(from, to, r, contact, nullptr);
+    return WorldSphereCollisionTest(from, to, r, contact, cache);
 }
 
-bool RoutedSlide(const V3D& from, const V3D& to, float r, V3D* end, unsigned groupMask) {
+bool RoutedSlide(const V3D& from, const V3D& to, float r, V3D* end, unsigned groupMask, sSphereBoxCache* cache) {
     if (V.PhysxTestSlideSphere)
         return SegmentStop(from, to, end, groupMask);
-    return WorldSphereCollisionSlide(from, to, r, end, nullptr);
+    return WorldSphereCollisionSlide(from, to, r, end, cache);
 }
 
-bool RoutedSlide2D(const V3D& from, const V3D& to, float r, V3D* end, unsigned groupMask) {
+bool RoutedSlide2D(const V3D& from, const V3D& to, float r, V3D* end, unsigned groupMask, sSphereBoxCache* cache) {
     if (V.PhysxTestSlide2DSphere)
         return SegmentStop(from, to, end, groupMask);
-    return WorldSphereCollisionSlide2D(from, to, r, end, nullptr);
+    return WorldSphereCollisionSlide2D(from, to, r, end, cache);
 }
 
 bool MapBox(const V3D& offset, const V3D& minimum, const V3D& maximum) {

@@ -8,12 +8,12 @@
 // Small geometric helpers of gameplay code live here too. Main thread.
 #pragma once
 
+#include "Engine3d/Engine/LevelWorld.h"
 #include "Global/Math/Vector.h"
 
 #include <cstdint>
 
 class CSuelo;
-struct sWorldLineHit;
 
 // The switches, the slide iteration limits, the sphere test's debug
 // settings and the box cache's.
@@ -49,15 +49,6 @@ struct sWorldHit {
     int32_t owner = 0;
     int32_t material = 0;
 };
-
-// One per moving object, zeroed by its owner to start.
-struct sSphereBoxCache {
-    uint16_t flags = 0; // 0x1 box known free, 0x2 the box served a query
-    uint16_t countdown = 0;
-    int32_t stamp = 0;
-    float box[6] = {0, 0, 0, 0, 0, 0};
-};
-enum : uint16_t { SPHEREBOX_FREE = 0x1, SPHEREBOX_USED = 0x2 };
 
 // The map collision's forms; kind as CSuelo::LineTest takes it. The segment
 // test's point out is the hit or `to`; its record is written only on a hit.

@@ -289,6 +289,12 @@ TEST_F(WorldQueries, BoxCacheServesFreeMovesAndSwitchesItselfOff) {
     EXPECT_TRUE(SphereBoxCacheTest(V3D(10, 10, 10), V3D(10.5f, 10, 10), r, &stale));
     Add(Floor(0, 0, 30, 30, 10.5f)); // across the box: the rebuilt box is blocked
     EXPECT_FALSE(SphereBoxCacheTest(V3D(10.5f, 10, 10), V3D(11, 10, 10), r, &stale));
+    // The world's slide hands the cache on to the map form.
+    sSphereBoxCache walker;
+    EXPECT_FALSE(WorldSphereSlide(V3D(10, 10, 70), V3D(10.5f, 10, 70), r, &out, 0x40A, &walker));
+    EXPECT_EQ(walker.flags, SPHEREBOX_FREE);
+    EXPECT_FALSE(WorldSphereSlide2D(V3D(10.5f, 10, 70), V3D(11, 10, 70), r, &out, 0x40A, &walker));
+    EXPECT_EQ(walker.flags, SPHEREBOX_FREE | SPHEREBOX_USED);
     // Switched off: never a decision.
     v.c_sbox = 0;
     sSphereBoxCache off;
