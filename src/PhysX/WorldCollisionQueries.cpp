@@ -348,7 +348,6 @@ bool SphereBoxCacheTest(const V3D& from, const V3D& to, float r, sSphereBoxCache
             DebugAddPoint(to, 0x800000, r * 0.25f);
         return false;
     }
-    CSuelo* s = CurrentMapCollision();
     const int32_t stamp = int32_t(GetCollisionVersion());
     bool missed = false;
     if ((cache->flags & SPHEREBOX_FREE) && cache->stamp == stamp) {
@@ -376,7 +375,7 @@ bool SphereBoxCacheTest(const V3D& from, const V3D& to, float r, sSphereBoxCache
     }
     const V3D lo(std::min(from.x, ahead.x) - r, std::min(from.y, ahead.y) - r, std::min(from.z, ahead.z) - r);
     const V3D hi(std::max(from.x, ahead.x) + r, std::max(from.y, ahead.y) + r, std::max(from.z, ahead.z) + r);
-    const bool hit = !s || !Finite(lo) || !Finite(hi) || WorldBoxTest(V3D(0, 0, 0), lo, hi, 0x40A);
+    const bool hit = !CurrentMapCollision() || !Finite(lo) || !Finite(hi) || WorldBoxTest(V3D(0, 0, 0), lo, hi, 0x40A);
     cache->box[0] = lo.x;
     cache->box[1] = lo.y;
     cache->box[2] = lo.z;
