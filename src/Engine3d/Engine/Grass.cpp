@@ -9,6 +9,7 @@
 #include "Engine3d/Engine/MallaD3D/MallaD3D.h"
 #include "Engine3d/Engine/MallaTri.h"
 #include "Engine3d/Engine/MapBuildFiles.h"
+#include "Engine3d/Engine/MaterialPresets.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/PointGrid.h"
 #include "Engine3d/Render/ActiveCamera.h"
@@ -35,13 +36,42 @@ cFGvar BuildGrassDrawDistGvar("BuildGrassDrawDist", &GV.BuildGrassDrawDist, 0, "
 constexpr int kNameBytes = 256;
 constexpr int kPreviewPoints = 8192;
 
+constexpr int kGrassTypeIndex = 8; // shader type 9, "Grass"
+
+int GrassPresetCount() {
+    return CountPresets(kGrassTypeIndex);
+}
+
+bool TakeFirst(CMaterial* material, int, void* user) {
+    *static_cast<CMaterial**>(user) = material;
+    return true;
+}
+
+CMaterial* GrassPresetMaterial(int preset) {
+    CMaterial* first = nullptr;
+    ForEachPresetMaterial(kGrassTypeIndex, preset, &TakeFirst, &first);
+    return first;
+}
+
+void GrassPresetName(int preset, char* buffer, int size) {
+    GetPresetName(kGrassTypeIndex, preset, buffer, size);
+}
+
+GrassPresetSource PresetEnumeration() {
+    GrassPresetSource s;
+    s.count = &GrassPresetCount;
+    s.material = &GrassPresetMaterial;
+    s.name = &GrassPresetName;
+    return s;
+}
+
 struct GrassState {
     char path[256] = "";
     CPointGrid* grid = nullptr;
     std::vector<std::string> names;
     std::vector<CMaterial*> materials;
     CMallaD3D* preview = nullptr;
-    GrassPresetSource source;
+    GrassPresetSource source = PresetEnumeration();
 };
 GrassState G;
 
@@ -70,7 +100,7 @@ GrassVars& GetGrassVars() {
 }
 
 void SetGrassPresetSource(const GrassPresetSource& source) {
-    G.source = source;
+    G.source = source.count ? source : PresetEnumeration();
 }
 
 void GrassFreeMaterialList() {

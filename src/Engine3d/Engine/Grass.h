@@ -27,7 +27,9 @@ struct GrassVars {
 };
 GrassVars& GetGrassVars();
 
-// Where the grass materials come from: the presets of the "Grass" shader type.
+// Where the grass materials come from: by default the material shader
+// presets of the "Grass" type; tools and tests may give their own list (a
+// source without a count puts the presets back).
 struct GrassPresetSource {
     int (*count)() = nullptr;                                   // presets of the type
     CMaterial* (*material)(int preset) = nullptr;               // first material sharing it

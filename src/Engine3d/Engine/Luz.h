@@ -87,6 +87,10 @@ public:
 
     void Update(CNodoR* entry) override;
     void Render(CNodoR*) override {}
+    // The debug display with "R_ShowLights" (DebugDisplays.cpp).
+    void DrawDebug(CNodoR* entry) override;
+    // The active-light table to the debug log (SceneInfo.cpp).
+    static void DumpActiveLights();
     void RestoreDeviceObjects() override;
     void InvalidateDeviceObjects() override;
     bool Save(cChunkStream* stream, sChunkContext* context) override;

@@ -5,6 +5,7 @@
 // every walk up the hierarchy ends. Object records of the reader are known
 // by node id: the synthetic root and nodes made here have none.
 #include "Engine3d/Engine/M3DPostLoad.h"
+#include "Engine3d/Engine/SceneInfo.h"
 
 #include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/DecomposeMatrix.h"
@@ -123,6 +124,7 @@ void PrintNodesTree(const sPassState& st) {
         return;
     DebugPrintf("Nodes tree: %s\n", st.c->path);
     PrintTreeBelow(st.scene, nullptr, 1);
+    CollectSceneStatisticsFrom(st.scene, nullptr, 0);
 }
 
 // The inverse of a world matrix; a matrix that cannot be inverted counts as

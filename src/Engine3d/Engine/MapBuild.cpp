@@ -3,6 +3,7 @@
 // begin and end of a requested build.
 #include "Engine3d/Engine/MapBuild.h"
 #include "Engine3d/Engine/Grass.h"
+#include "Engine3d/Engine/SceneInfo.h"
 
 #include "EditorInterface/SceneOcclusion.h"
 #include "Engine3d/Engine/Escena.h"
@@ -269,9 +270,15 @@ void PrepareMapBuildSettings(const char* levelPath) {
     if (g_request == 2) {
         s.occlusion = s.vegetation = s.shadowMesh = s.multitexture = s.vcolorIlum = 1;
         s.numRays = 0;
-    } else {
-        // No options dialog yet: the file's settings stand as confirmed.
+    } else if (ShowMapBuildOptions() == IDOK) {
         WriteMapBuildSettings();
+    } else {
+        // Cancelled: no build, and the settings as they were before the file.
+        g_request = 0;
+        char path[sizeof(s.path)];
+        std::memcpy(path, s.path, sizeof(path));
+        s = sMapBuildSettings();
+        std::memcpy(s.path, path, sizeof(path));
     }
 }
 

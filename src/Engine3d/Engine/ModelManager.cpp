@@ -666,6 +666,23 @@ int VisibleModelCount() {
 CModelo* VisibleModel(int i) {
     return i >= 0 && i < g_visibleCount ? g_visible[i]->model : nullptr;
 }
+const void* NextLoadedScene(const void* previous, CEscena** scene, const char** preset) {
+    bool passed = previous == nullptr;
+    for (int b = 0; g_buckets && b < MODEL_SCENE_BUCKETS; ++b)
+        for (sSceneEntry* e = g_buckets[b]; e; e = e->next) {
+            if (!passed) {
+                passed = e == previous;
+                continue;
+            }
+            if (scene)
+                *scene = e->scene;
+            if (preset)
+                *preset = NameOr(e->preset.c_str());
+            return e;
+        }
+    return nullptr;
+}
+
 int LoadedSceneCount() {
     int n = 0;
     if (g_buckets)

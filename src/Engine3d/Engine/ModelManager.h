@@ -86,6 +86,9 @@ int ActiveModelHighWater();
 int VisibleModelCount();
 CModelo* VisibleModel(int index);
 int LoadedSceneCount();
+// The loaded-scene table in bucket order: the entry after previous (from the
+// start when null) with its scene and preset ("" for none), or null at the end.
+const void* NextLoadedScene(const void* previous, CEscena** scene, const char** preset);
 
 // What the manager asks of layers above it (installed by the program).
 struct ModelManagerHooks {

@@ -133,6 +133,8 @@ public:
     bool TestPass();
     void Render();
     void Draw();
+    // The debug display (DebugDisplays.cpp), while a model setting is on.
+    void DrawDebug();
     float GetFadeFactor() const;
     void AllocLODs(int count);
     int SetLOD(int index, CModelo* sub);

@@ -11,6 +11,7 @@
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/TextOutput.h"
 
+#include "Engine3d/Engine/DebugDisplays.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/Mundo.h"
@@ -1001,6 +1002,8 @@ void DrawGameFrame() {
     if (g_pRenderFrame)
         g_pRenderFrame->RenderLatePasses();
     Flush();
+    DrawModelsDebug();
+    DrawPortalsDebug();
     if (H.lifeBarScorerActive && H.lifeBarScorerActive() && !CaptureRequested())
         Particles(12);
     Step("ParticleSystem_EndFrame");

@@ -107,6 +107,8 @@ public:
     // any other object.
     bool BuildMallaD3D(unsigned options);
     void Render(CNodoR* entry);
+    // The debug display (DebugDisplays.cpp): whether anything was shown.
+    bool DrawDebug(CNodoR* entry);
 
     CNodo3D* next = nullptr;
     CNodo3D* prev = nullptr;

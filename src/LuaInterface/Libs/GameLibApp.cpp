@@ -12,6 +12,7 @@
 #include "Engine3d/Engine/FrontEndCommands.h"
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MovieQueue.h"
+#include "Engine3d/Engine/SceneInfo.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "FileSys/AbstractFile/DataName.h"
@@ -36,6 +37,7 @@
 #include <string>
 #include <strings.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -430,23 +432,35 @@ int ModelInfo(lua_State* L) {
     const char* name = "";
     int occurrence = 0;
     LuaReadArgs(L, "s|i", &name, &occurrence);
-    int found = H.modelInfo ? H.modelInfo(name, occurrence) : 0;
-    if (found == 0)
+    // The tool reports a pattern without a match itself.
+    if (H.modelInfo)
+        H.modelInfo(name, occurrence);
+    else
         DebugPrintf("Modelo no encontrado: %s\n", name);
     return 0;
 }
-// No model scene is loaded by name yet: the lists are empty tables.
+// A table of names keyed 1 … n; empty when no loaded scene matches.
+int PushNameTable(lua_State* L, const std::vector<std::string>& names) {
+    lua_newtable(L);
+    for (size_t i = 0; i < names.size(); ++i) {
+        lua_pushstring(L, names[i].c_str());
+        lua_rawseti(L, -2, int(i + 1));
+    }
+    return 1;
+}
 int ModelNodesList(lua_State* L) {
     const char* name = "";
     LuaReadArgs(L, "s", &name);
-    lua_newtable(L);
-    return 1;
+    std::vector<std::string> names;
+    ::ModelNodeNames(name, &names);
+    return PushNameTable(L, names);
 }
 int ModelMaterialsList(lua_State* L) {
     const char* name = "";
     LuaReadArgs(L, "s", &name);
-    lua_newtable(L);
-    return 1;
+    std::vector<std::string> names;
+    ::ModelMaterialNames(name, &names);
+    return PushNameTable(L, names);
 }
 int BuildFont(lua_State* L) {
     const char* name = "";

@@ -13,6 +13,7 @@
 #include "Engine3d/Engine/M3DReader.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/MapBuild.h"
+#include "Engine3d/Engine/SceneInfo.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/DebugFont.h"
@@ -576,6 +577,8 @@ void InstallLandedServices() {
     };
     game.buildFont = [](const char* name, int width, int height) { BuildFontCommand(name, width, height); };
     game.buildMap = BuildMapFromScript;
+    game.listModels = ListModels;
+    game.modelInfo = ModelInfo;
     game.buildMapBegin = BeginMapBuild;
     game.buildMapEnd = [] { EndMapBuild(); };
     MapBuildHooks& mapBuild = GetMapBuildHooks();

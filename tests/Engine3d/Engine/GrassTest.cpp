@@ -2,6 +2,11 @@
 // with too many names, damaged counts, a failed save that keeps the old file,
 // the preview's early exits and the painter's entry points.
 #include "Engine3d/Engine/Grass.h"
+#include "Engine3d/Engine/MaterialPresets.h"
+#include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MaterialShader.h"
+#include "Engine3d/Render/MaterialShaderTypes.h"
+#include "Engine3d/Render/RenderEffect.h"
 #include "Engine3d/Engine/PointGrid.h"
 #include "Engine3d/Engine/SceneKit.h"
 #include "Engine3d/Util/LooseDataFolder.h"
@@ -175,6 +180,51 @@ TEST_F(GrassTest, PainterEntryPointsReachTheGrid) {
     EXPECT_TRUE(BuildGrassPreview(10000));
     EXPECT_EQ(GrassPreviewMesh(), nullptr);
     EXPECT_FALSE(AddGrassToMeshes(nullptr, 0));
+}
+
+using namespace Render;
+
+const MatParamDesc kParams[] = {
+    {"Diffuse", MATPARAM_MAPAMAT, {}, nullptr, nullptr},
+    {nullptr, 0, {}, nullptr, nullptr},
+};
+
+bool CreateBlock(CMaterial* m) {
+    m->shaderData = new CMaterialShader(kParams);
+    m->shaderData->LoadPreset(m->GetTextureName(MAT_SLOT_DIFFUSE), m->shaderTypeName.c_str(), m->presetName.c_str());
+    return true;
+}
+
+TEST(GrassMaterials, TheListIsTheGrassPresetsOfTheLoadedMaterials) {
+    LooseDataFolder folder;
+    std::filesystem::create_directories("bmp/mtl");
+    std::ofstream("bmp/mtl/Grass.mtl") << "[Meadow]\n[Dry]\n";
+    FreePresetCache();
+    SetMaterialShaderEffect(GetShaderTypeEffect(SHADER_TYPE_GRASS), CreateBlock, nullptr);
+    auto make = [](const char* type, const char* preset, const char* texture) {
+        CMaterial t;
+        t.SetShaderType(type);
+        t.presetName = preset;
+        t.SetTexture(MAT_SLOT_DIFFUSE, texture);
+        return CreateMaterial(&t, false);
+    };
+    CMaterial* meadow = make("Grass", "$Meadow", "a.tga");
+    CMaterial* standard = make("Standard", "$Meadow", "s.tga");
+    CMaterial* dry = make("Grass", "$Dry", "b.tga");
+    CMaterial* meadowAgain = make("Grass", "$meadow", "c.tga");
+    GrassInit("Levels/A/Map/Map3D.m3d", V3D(0, 0, 0), V3D(100, 100, 100));
+    ASSERT_EQ(GrassMaterialCount(), 2); // the two Meadow materials share one preset
+    EXPECT_STREQ(GrassMaterialName(0), "bmp/mtl/Grass.mtl#Meadow");
+    EXPECT_STREQ(GrassMaterialName(1), "bmp/mtl/Grass.mtl#Dry");
+    EXPECT_EQ(GrassMaterialIndex(meadow), 1);
+    EXPECT_EQ(GrassMaterialIndex(dry), 2);
+    EXPECT_EQ(GrassMaterialIndex(standard), 0);
+    EXPECT_EQ(GrassMaterialIndex(meadowAgain), 0); // not the preset's first material
+    GrassRelease();
+    for (CMaterial* m : {meadow, standard, dry, meadowAgain})
+        GetGlobalMaterialList().Delete(m);
+    SetMaterialShaderEffect(GetShaderTypeEffect(SHADER_TYPE_GRASS), nullptr, nullptr);
+    FreePresetCache();
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "Engine3d/Engine/WorldMesh.h"
 #include "Engine3d/Render/MapBuildServices.h"
 #include "Engine3d/Util/LooseDataFolder.h"
+#include "Engine3d/Engine/SceneInfo.h"
 #include "platform/window/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -127,6 +128,31 @@ TEST_F(MapBuildTest, RequestOneKeepsTheSettingsFileAndEndsWithTheQuestion) {
     ASSERT_EQ(ini.Load("Levels/T/Map/BuildMap.ini", nullptr, true), 0);
     EXPECT_EQ(ini.GetInt("BuildMap", "vegetation", -1), 1);
     EXPECT_FLOAT_EQ(ini.GetFloat("BuildMap", "resolution", 0), 0.25f);
+}
+
+TEST_F(MapBuildTest, RequestOneAsksTheOptionsDialogAndCancelBuildsNothing) {
+    WriteDataFile(kLevel, m3dw::Write(Level(false), kBinary));
+    MapBuildRequest() = 1;
+    DialogQueueText(IDC_MB_DISTANCE, "450");
+    DialogQueueClick(IDC_MB_SHADOWS);
+    PrepareMapBuildSettings(kLevel);
+    EXPECT_EQ(MapBuildRequest(), 1);
+    EXPECT_EQ(GetMapBuildSettings().shadowMesh, 1);
+    EXPECT_FLOAT_EQ(GetMapBuildSettings().distRays, 450.0f);
+    CIniFile ini;
+    ASSERT_EQ(ini.Load("Levels/T/Map/BuildMap.ini", nullptr, true), 0);
+    EXPECT_FLOAT_EQ(ini.GetFloat("BuildMap", "distrays", 0), 450.0f);
+
+    DialogQueueClick(IDC_MB_VEGETATION);
+    DialogQueueCancel();
+    PrepareMapBuildSettings(kLevel);
+    EXPECT_EQ(MapBuildRequest(), 0);
+    EXPECT_EQ(GetMapBuildSettings().shadowMesh, 0);
+    EXPECT_STREQ(GetMapBuildSettings().path, "Levels/T/Map/BuildMap.ini");
+    CIniFile kept;
+    ASSERT_EQ(kept.Load("Levels/T/Map/BuildMap.ini", nullptr, true), 0);
+    EXPECT_EQ(kept.GetInt("BuildMap", "vegetation", -1), 1);
+    DialogResetState();
 }
 
 TEST_F(MapBuildTest, CacheIsUsedOnlyForTheSameSceneAndInItsCompressedForm) {

@@ -591,6 +591,24 @@ TEST_F(ProgramRun, TheConsoleCastsALineBatchAcrossTheSampleLevel) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The model tools from the console on the sample level: the listing of the
+// loaded scenes and models, and an info window, which a headless run writes
+// to the log.
+TEST_F(ProgramRun, TheConsoleListsModelsAndShowsModelInfo) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.ListModels() Game.ModelInfo(\"*\", 1)", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Dialog 153 [Escena: "});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t list = At(r, "\nEscenas:");
+    ASSERT_NE(list, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(" escenas (", list), std::string::npos) << r.log;
+    const size_t info = At(r, "Dialog 153 [Escena: \"");
+    ASSERT_NE(info, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("  -- Scene Info --\n", info), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(" Nodes:\n", info), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The sample level's physics props: the box stack comes to rest, the platform
 // pushes its boxes into impact sounds, and the chest breaks into its pieces.
 TEST_F(ProgramRun, SamplePhysicsPropsSettlePushAndBreak) {
