@@ -161,6 +161,7 @@ TEST_F(SceneInfoTest, StatisticsTextAndListing) {
     EXPECT_EQ(log.Count("\n  Models/Props/Chest/Chest.M3D ("), 1); // the scene
     EXPECT_EQ(log.Count("\n  Chest.M3D"), 1);                      // its model, not shown
     EXPECT_EQ(log.Count("1 modelos (0 render, 0 vis), 1 escenas (0 anim), 0 animaciones"), 1);
+    ReleaseModel(&chest, false);
 
     CLuz light;
     light.colour = {{10, 20, 30, 40}, 1.5f};
