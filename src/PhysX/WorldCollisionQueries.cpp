@@ -2,11 +2,16 @@
 // the level's map collision, and the map collision's forms of the sphere
 // test and slides, which step the sphere along its move (a radius per step
 // for the test, half a radius for the slides) so it cannot pass through a
-// thin wall. The physics forms of the sphere and box queries are not here:
-// while their switches are on they keep the level world's own answer.
+// thin wall. A radius of 0 or one that is not a number gives one plain sweep
+// or push-out: a step of it would never advance. The physics forms of the
+// sphere and box queries are not here: while their switches are on they keep
+// the level world's own answer.
 #include "PhysX/WorldCollisionQueries.h"
 
+#include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/LevelWorld.h"
+#include "Engine3d/Engine/SectorTable.h"
+#include "Engine3d/Render/DebugPoints.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 #include "PhysX/LevelMapCollision.h"
@@ -33,6 +38,16 @@ cIGvar CSchkGvar("c_schk", &V.c_schk, 0, "Detect WorldSphereCollisionCheck cases
 cIGvar CSctsGvar("c_scts", &V.c_scts, 0, "WorldSphereCollisionCheck use: 0=slide, 1=test");
 cIGvar CSldiGvar("c_sldi", &V.c_sldi, 0, "WorldSphereCollisionSlide max. iter.");
 cIGvar CSld2Gvar("c_sld2", &V.c_sld2, 0, "WorldSphereCollisionSlide2D max. iter.");
+cIGvar CSboxGvar("c_sbox", &V.c_sbox, 0, "WorldSphereCollision box cache enable");
+cIGvar CLvhdGvar("c_lvhd", &V.c_lvhd, 0, "WorldLine3DVisibleTest hybrid mode enable");
+cIGvar CSboxShowGvar("c_sboxshow", &V.c_sboxshow, 0, "WorldSphereCollision box info");
+cFGvar CSboxMultGvar("c_sboxmult", &V.c_sboxmult, 0, "WorldSphereCollision box mult");
+
+float g_savedEpsilon = 0.0f;
+
+float& Epsilon() {
+    return GetEngineSwitches().collisionTolerance;
+}
 
 constexpr float kMaxSteps = 65536.0f;
 
@@ -63,7 +78,15 @@ bool PhysicsLine(const V3D& from, const V3D& to, V3D* point, sWorldLineHit* hit,
 bool RoutedLine(const V3D& from, const V3D& to, V3D* point, sWorldLineHit* hit, unsigned groupMask) {
     if (V.PhysxTestLine3D)
         return PhysicsLine(from, to, point, hit, groupMask);
-    return WorldLine3DCollisionTest(from, to, point, hit, 0);
+    sWorldHit h;
+    if (!WorldLine3DCollisionTest(from, to, point, &h, 0))
+        return false;
+    if (hit) {
+        hit->plane = V4D(h.normal.x, h.normal.y, h.normal.z, h.plane);
+        hit->point = h.point;
+        hit->surface = h.material;
+    }
+    return true;
 }
 
 // While a switch is on, the level world's answer without the hook: the
@@ -77,29 +100,34 @@ bool SegmentStop(const V3D& from, const V3D& to, V3D* out, unsigned groupMask) {
     return hit;
 }
 
-bool RoutedSphereTest(const V3D& from, const V3D& to, float r, V3D* contact, unsigned groupMask) {
+bool RoutedSphereTest(const V3D& from, const V3D& to, float r, V3D* contact, unsigned groupMask,
+                      sSphereBoxCache* cache) {
     if (V.PhysxTestSphere)
         return SegmentStop(from, to, contact, groupMask);
-    return WorldSphereCollisionTest(from, to, r, contact);
+    return WorldSphereCollisionTest(from, to, r, contact, cache);
 }
 
-bool RoutedSlide(const V3D& from, const V3D& to, float r, V3D* end, unsigned groupMask) {
+bool RoutedSlide(const V3D& from, const V3D& to, float r, V3D* end, unsigned groupMask, sSphereBoxCache* cache) {
     if (V.PhysxTestSlideSphere)
         return SegmentStop(from, to, end, groupMask);
-    return WorldSphereCollisionSlide(from, to, r, end);
+    return WorldSphereCollisionSlide(from, to, r, end, cache);
 }
 
-bool RoutedSlide2D(const V3D& from, const V3D& to, float r, V3D* end, unsigned groupMask) {
+bool RoutedSlide2D(const V3D& from, const V3D& to, float r, V3D* end, unsigned groupMask, sSphereBoxCache* cache) {
     if (V.PhysxTestSlide2DSphere)
         return SegmentStop(from, to, end, groupMask);
-    return WorldSphereCollisionSlide2D(from, to, r, end);
+    return WorldSphereCollisionSlide2D(from, to, r, end, cache);
+}
+
+bool MapBox(const V3D& offset, const V3D& minimum, const V3D& maximum) {
+    CSuelo* s = CurrentMapCollision();
+    return s && Finite(offset) && Finite(minimum) && Finite(maximum) && s->BoxOverlap(offset, minimum, maximum);
 }
 
 bool RoutedBox(const V3D& offset, const V3D& minimum, const V3D& maximum, unsigned) {
     if (V.PhysxTestBox)
         return false;
-    CSuelo* s = CurrentMapCollision();
-    return s && Finite(offset) && Finite(minimum) && Finite(maximum) && s->BoxOverlap(offset, minimum, maximum);
+    return MapBox(offset, minimum, maximum);
 }
 
 bool RadiusValid(float r, const char* name) {
@@ -127,7 +155,13 @@ float StepFraction(float stepLength, float length, const char* name) {
 
 // The slides' shared loop; push is the 3D or the horizontal push-out.
 template <class Push>
-bool Slide(const V3D& from, const V3D& to, float r, V3D* out, int iterations, const char* name, Push push) {
+bool Slide(const V3D& from, const V3D& to, float r, V3D* out, sSphereBoxCache* cache, int iterations, const char* name,
+           Push push) {
+    if (cache && SphereBoxCacheTest(from, to, r, cache)) {
+        if (out)
+            *out = to;
+        return false;
+    }
     CSuelo* s = CurrentMapCollision();
     if (!s || !Finite(from) || !Finite(to) || !RadiusValid(r, name)) {
         if (out)
@@ -181,30 +215,34 @@ WorldQueryVars& GetWorldQueryVars() {
     return V;
 }
 
-bool WorldLine3DCollisionTest(const V3D& from, const V3D& to, V3D* point, sWorldLineHit* hit, int kind) {
+bool WorldLine3DCollisionTest(const V3D& from, const V3D& to, V3D* point, sWorldHit* hit, int kind, bool visible) {
     if (point)
         *point = to;
     CSuelo* s = CurrentMapCollision();
-    if (!s)
+    if (!s || !Finite(from) || !Finite(to))
         return false;
     sSegmentHitCache where;
     V3D p = to;
-    if (!s->LineTest(from, to, &p, &where, kind))
+    const bool found =
+        visible && V.c_lvhd ? s->CheckSegment(from, to, &p, 0.0f, &where, 0) : s->LineTest(from, to, &p, &where, kind);
+    if (!found)
         return false;
     if (point)
         *point = p;
     if (hit) {
+        *hit = sWorldHit();
         hit->point = p;
-        hit->plane = V4D(0, 0, 0, 0);
-        hit->surface = 0;
         // The walk leaves the nearest triangle in the cache.
         const sCollisionQuad* node = where.node;
         if (node && node->mesh && where.index >= 0 && size_t(where.index) < node->triangles.size()) {
             const int32_t i = node->triangles[size_t(where.index)];
             if (i >= 0 && size_t(i) < node->mesh->triangles.size()) {
                 const sCollisionTri& t = node->mesh->triangles[size_t(i)];
-                hit->plane = V4D(t.nx, t.ny, t.nz, t.d);
-                hit->surface = t.surface;
+                hit->normal = V3D(t.nx, t.ny, t.nz);
+                hit->plane = t.d;
+                hit->flags = ((t.flags & COLTRI_TWO_SIDED) ? 1 : 0) | ((node->mesh->flags & COLMESH_WITH_ID) ? 2 : 0);
+                hit->owner = node->mesh->userValue;
+                hit->material = t.surface;
             }
         }
     }
@@ -220,9 +258,14 @@ bool WorldSphereStaticTest(const V3D& position, float r) {
     return s->SphereContact(position, position, r, nullptr, nullptr, nullptr);
 }
 
-bool WorldSphereCollisionTest(const V3D& from, const V3D& to, float r, V3D* out) {
+bool WorldSphereCollisionTest(const V3D& from, const V3D& to, float r, V3D* out, sSphereBoxCache* cache) {
     if (V.c_schk && Same(from, to) && !out)
         return WorldSphereStaticTest(from, r);
+    if (cache && SphereBoxCacheTest(from, to, r, cache)) {
+        if (out)
+            *out = to;
+        return false;
+    }
     if (!Finite(from) || !Finite(to) || !RadiusValid(r, "WorldSphereCollisionTest")) {
         if (out)
             *out = to;
@@ -269,17 +312,17 @@ bool WorldSphereCollisionTest(const V3D& from, const V3D& to, float r, V3D* out)
     return result;
 }
 
-bool WorldSphereCollisionSlide(const V3D& from, const V3D& to, float r, V3D* out) {
+bool WorldSphereCollisionSlide(const V3D& from, const V3D& to, float r, V3D* out, sSphereBoxCache* cache) {
     if (V.c_schk && Same(from, to) && !out)
         return WorldSphereStaticTest(from, r);
-    return Slide(from, to, r, out, V.c_sldi, "WorldSphereCollisionSlide",
+    return Slide(from, to, r, out, cache, V.c_sldi, "WorldSphereCollisionSlide",
                  [](CSuelo& s, const V3D& a, const V3D& b, float radius, V3D* p) {
                      return s.SphereContact(a, b, radius, p, nullptr, nullptr);
                  });
 }
 
-bool WorldSphereCollisionSlide2D(const V3D& from, const V3D& to, float r, V3D* out) {
-    return Slide(from, to, r, out, V.c_sld2, "WorldSphereCollisionSlide2D",
+bool WorldSphereCollisionSlide2D(const V3D& from, const V3D& to, float r, V3D* out, sSphereBoxCache* cache) {
+    return Slide(from, to, r, out, cache, V.c_sld2, "WorldSphereCollisionSlide2D",
                  [](CSuelo& s, const V3D& a, const V3D& b, float radius, V3D* p) {
                      return s.SphereContact2D(a, b, radius, p, nullptr, nullptr);
                  });
@@ -293,4 +336,176 @@ void InstallWorldCollisionQueries() {
     h.sphereSlide2D = &RoutedSlide2D;
     h.boxTest = &RoutedBox;
     SetWorldShapeQueryHooks(h);
+}
+
+bool SphereBoxCacheTest(const V3D& from, const V3D& to, float r, sSphereBoxCache* cache) {
+    if (!cache || !V.c_sbox)
+        return false;
+    const bool show = V.c_sboxshow != 0;
+    if (cache->countdown != 0) {
+        --cache->countdown;
+        if (show)
+            DebugAddPoint(to, 0x800000, r * 0.25f);
+        return false;
+    }
+    const int32_t stamp = int32_t(GetCollisionVersion());
+    bool missed = false;
+    if ((cache->flags & SPHEREBOX_FREE) && cache->stamp == stamp) {
+        const float* b = cache->box;
+        const V3D rr(r, r, r);
+        bool inside = true;
+        for (const V3D& p : {from - rr, from + rr, to - rr, to + rr})
+            inside = inside && p.x >= b[0] && p.y >= b[1] && p.z >= b[2] && p.x <= b[3] && p.y <= b[4] && p.z <= b[5];
+        if (inside) {
+            cache->flags |= SPHEREBOX_USED;
+            if (show)
+                DebugAddPoint(to, 0x008000, r);
+            return true;
+        }
+        missed = true;
+    }
+    const V3D ahead = from + (to - from) * V.c_sboxmult;
+    if (missed && !(cache->flags & SPHEREBOX_USED)) {
+        // The box never served a query: moves here outrun it, so stop building them for a while.
+        cache->countdown = 20;
+        cache->flags &= uint16_t(~(SPHEREBOX_FREE | SPHEREBOX_USED));
+        if (show)
+            DebugAddPoint(to, 0xFFFF00, r);
+        return false;
+    }
+    const V3D lo(std::min(from.x, ahead.x) - r, std::min(from.y, ahead.y) - r, std::min(from.z, ahead.z) - r);
+    const V3D hi(std::max(from.x, ahead.x) + r, std::max(from.y, ahead.y) + r, std::max(from.z, ahead.z) + r);
+    const bool hit = !CurrentMapCollision() || !Finite(lo) || !Finite(hi) || WorldBoxTest(V3D(0, 0, 0), lo, hi, 0x40A);
+    cache->box[0] = lo.x;
+    cache->box[1] = lo.y;
+    cache->box[2] = lo.z;
+    cache->box[3] = hi.x;
+    cache->box[4] = hi.y;
+    cache->box[5] = hi.z;
+    cache->flags = hit ? 0 : SPHEREBOX_FREE;
+    cache->countdown = hit ? 20 : 0;
+    cache->stamp = stamp;
+    if (show) {
+        DebugAddPoint(to, hit ? 0xFF0000 : 0x008000, r);
+        DebugAddPoint(lo, hit ? 0x800000 : 0xFFFF00, -2.0f);
+        DebugAddPoint(hi, 0xFFFF00, 1.0f);
+        DebugAddPoint(ahead, 0x0000FF, r);
+    }
+    return !hit;
+}
+
+void SetFineCollisionEpsilon(bool restore) {
+    if (restore) {
+        if (g_savedEpsilon != 0.0f)
+            Epsilon() = g_savedEpsilon;
+        g_savedEpsilon = 0.0f;
+        return;
+    }
+    // A second call before the restore keeps the first saved value.
+    if (g_savedEpsilon == 0.0f)
+        g_savedEpsilon = Epsilon();
+    Epsilon() = g_savedEpsilon / 8.0f;
+}
+
+namespace {
+
+// |a + D t − c|² = r² on 2 or 3 axes; t of the first point inside, a start
+// inside giving 0.
+bool SegmentBallHit(const float* a, const float* b, const float* c, int axes, float r, float* tOut) {
+    float d[3], m[3];
+    float L = 0, B = 0, M = 0;
+    for (int i = 0; i < axes; ++i) {
+        d[i] = b[i] - a[i];
+        m[i] = a[i] - c[i];
+        L += d[i] * d[i];
+        B += 2.0f * d[i] * m[i];
+        M += m[i] * m[i];
+    }
+    if (!(L > Epsilon() * 0.0001f))
+        return false;
+    const float disc = B * B - 4.0f * L * (M - r * r);
+    if (!(disc >= 0.0f))
+        return false;
+    const float root = std::sqrt(disc);
+    const float t1 = (-B - root) / (2.0f * L), t2 = (-B + root) / (2.0f * L);
+    float t = std::min(t1, t2);
+    if (t < 0.0f) {
+        if (std::max(t1, t2) < 0.0f)
+            return false;
+        t = 0.0f;
+    }
+    if (t > 1.0f)
+        return false;
+    *tOut = t;
+    return true;
+}
+
+} // namespace
+
+bool SegmentCircleHit2D(const V3D& a, const V3D& b, float cx, float cz, float r, V3D* out) {
+    if (out)
+        *out = b;
+    if (a.x == b.x && a.z == b.z)
+        return false;
+    const float pa[2] = {a.x, a.z}, pb[2] = {b.x, b.z}, c[2] = {cx, cz};
+    float t;
+    if (!SegmentBallHit(pa, pb, c, 2, r, &t))
+        return false;
+    if (out)
+        *out = a + (b - a) * t;
+    return true;
+}
+
+bool SegmentSphereHit(const V3D& a, const V3D& b, float cx, float cy, float cz, float r, V3D* out) {
+    if (out)
+        *out = b;
+    if (Same(a, b))
+        return false;
+    const float pa[3] = {a.x, a.y, a.z}, pb[3] = {b.x, b.y, b.z}, c[3] = {cx, cy, cz};
+    float t;
+    if (!SegmentBallHit(pa, pb, c, 3, r, &t))
+        return false;
+    if (out)
+        *out = a + (b - a) * t;
+    return true;
+}
+
+bool WorldLineNoTest(const void*, const void*, void*, void*) {
+    return false;
+}
+
+namespace {
+
+bool CopyBox(const V3D* box, float out[6]) {
+    if (!CurrentMapCollision() || !out)
+        return false;
+    const float values[6] = {box[0].x, box[0].y, box[0].z, box[1].x, box[1].y, box[1].z};
+    std::copy(values, values + 6, out);
+    return true;
+}
+
+} // namespace
+
+bool GetMapCollisionBoxA(float box[6]) {
+    CSuelo* s = CurrentMapCollision();
+    return s && CopyBox(s->sceneBox, box);
+}
+
+bool GetMapCollisionBoxC(float box[6]) {
+    CSuelo* s = CurrentMapCollision();
+    return s && CopyBox(s->collisionBox, box);
+}
+
+bool GetMapCollisionBoxD(float box[6]) {
+    CSuelo* s = CurrentMapCollision();
+    return s && CopyBox(s->sizingBox, box);
+}
+
+bool GetMapCollisionBoxE(float box[6]) {
+    CSuelo* s = CurrentMapCollision();
+    return s && CopyBox(s->thirdBox, box);
+}
+
+int WorldPortalCrossing(int sector, const V3D& from, const V3D& to, bool checkSide) {
+    return Portal_calc_corte(sector, from, to, checkSide);
 }

@@ -15,6 +15,7 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Engine/Wind.h"
 #include "Engine3d/Engine/WorldDummies.h"
 #include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Engine/StencilShadows.h"
@@ -477,6 +478,7 @@ void EngineFrameUpdate() {
     if (S.callbacks[0] && S.callbacksEnabled)
         S.callbacks[0]();
     Step("grass wind");
+    GetWind().Update(RenderClock().elapsed);
     if (!ResolvedMenuShowing()) {
         Step("animate visible models");
         UpdateModels(RenderClock().scaledElapsed);

@@ -1,5 +1,5 @@
 // The front end's small commands: music, render modes, build kind, the level
-// memory report, the debug text print and the wind settings.
+// memory report and the debug text print.
 //
 // The memory report goes to the user's state folder through the ini writer,
 // which replaces the file atomically; its section is the level's name.
@@ -29,20 +29,6 @@
 
 namespace {
 
-WindVars& W = GetWindVars();
-cVGvar WindDirGvar("WindDir", W.WindDir, 0, "Wind Direction");
-cVGvar WindAngMultGvar("WindAngMult", W.WindAngMult, 0, "Wind Angle Multiplier");
-cVGvar WindOscA0Gvar("WindOscA0", W.WindOscA0, 0, "Wind Oscilator Angle 0");
-cVGvar WindOscA1Gvar("WindOscA1", W.WindOscA1, 0, "Wind Oscilator Angle 1");
-cVGvar WindOscA2Gvar("WindOscA2", W.WindOscA2, 0, "Wind Oscilator Angle 2");
-cVGvar WindOscA3Gvar("WindOscA3", W.WindOscA3, 0, "Wind Oscilator Angle 3");
-cVGvar WindVelLimitGvar("WindVelLimit", W.WindVelLimit, 0, "Wind Vel Limit");
-cVGvar WindOscV0Gvar("WindOscV0", W.WindOscV0, 0, "Wind Oscilator Vel 0");
-cVGvar WindOscV1Gvar("WindOscV1", W.WindOscV1, 0, "Wind Oscilator Vel 1");
-cVGvar WindOscV2Gvar("WindOscV2", W.WindOscV2, 0, "Wind Oscilator Vel 2");
-cVGvar WindOscV3Gvar("WindOscV3", W.WindOscV3, 0, "Wind Oscilator Vel 3");
-cVGvar WindOutGvar("WindOut", W.WindOut, 0, "Wind Out");
-
 std::string g_memoryLogPath;
 
 int IntVar(const char* name, int fallback) {
@@ -70,11 +56,6 @@ void SetIntLogged(CIniFile& ini, const char* section, const char* key, int value
 }
 
 } // namespace
-
-WindVars& GetWindVars() {
-    static WindVars v;
-    return v;
-}
 
 FrontEndStatisticsSources& GetFrontEndStatisticsSources() {
     static FrontEndStatisticsSources s;

@@ -1,6 +1,6 @@
 // Front-end commands that scripts, the console and tools reach: the music
 // command, render-mode toggles, the build-kind name, the per-level memory
-// report, the debug text print and the grass wind settings.
+// report and the debug text print.
 #pragma once
 
 #include <cstdint>
@@ -50,20 +50,3 @@ const char* LevelMemoryLogPath();
 // draws with a shadow; flag 2 doubles into the print flags.
 void DebugPrintfFont(int index, float x, float y, int flags, uint32_t colour, const char* format, ...)
     __attribute__((format(printf, 6, 7)));
-
-// The grass wind model's settings (four floats each).
-struct WindVars {
-    float WindDir[4] = {1, 0, 0, 0};
-    float WindAngMult[4] = {0.2f, 1, 0.2f, 0};
-    float WindOscA0[4] = {6, 12, -1, 1};
-    float WindOscA1[4] = {4, 8, -0.4f, 0.4f};
-    float WindOscA2[4] = {2, 4, -0.2f, 0.2f};
-    float WindOscA3[4] = {0.4f, 0.8f, -0.1f, 0.1f};
-    float WindVelLimit[4] = {0, 1, 0, 0};
-    float WindOscV0[4] = {4, 8, 0, 0.6f};
-    float WindOscV1[4] = {2, 6, -0.1f, 0.5f};
-    float WindOscV2[4] = {0.9f, 3, -0.2f, 0.4f};
-    float WindOscV3[4] = {0.3f, 0.6f, -0.1f, 0.1f};
-    float WindOut[4] = {1, 0, 0, 0};
-};
-WindVars& GetWindVars();

@@ -8,6 +8,8 @@
 
 #include "Global/Math/Vector.h"
 
+#include <cstdint>
+
 class cEntity;
 
 void GetLevelBoundingBox(V3D* minimum, V3D* maximum);
@@ -62,14 +64,31 @@ void SetWorldLine3DTestHook(WorldLine3DTestHook hook);
 // at the level segment test's hit (the end when nothing is hit) and the box
 // touches nothing. Results: the sphere was stopped / touched the level / the
 // box touches something.
+// A moving object's box cache, zeroed by its owner to start: the map forms
+// of the sphere queries skip their steps while the move stays inside a box
+// tested free of the level.
+struct sSphereBoxCache {
+    uint16_t flags = 0; // 0x1 box known free, 0x2 the box served a query
+    uint16_t countdown = 0;
+    int32_t stamp = 0;
+    float box[6] = {0, 0, 0, 0, 0, 0};
+};
+enum : uint16_t { SPHEREBOX_FREE = 0x1, SPHEREBOX_USED = 0x2 };
+
 struct WorldShapeQueryHooks {
-    bool (*sphereTest)(const V3D& from, const V3D& to, float radius, V3D* contact, unsigned groupMask) = nullptr;
-    bool (*sphereSlide)(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask) = nullptr;
-    bool (*sphereSlide2D)(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask) = nullptr;
+    bool (*sphereTest)(const V3D& from, const V3D& to, float radius, V3D* contact, unsigned groupMask,
+                       sSphereBoxCache* cache) = nullptr;
+    bool (*sphereSlide)(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask,
+                        sSphereBoxCache* cache) = nullptr;
+    bool (*sphereSlide2D)(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask,
+                          sSphereBoxCache* cache) = nullptr;
     bool (*boxTest)(const V3D& offset, const V3D& minimum, const V3D& maximum, unsigned groupMask) = nullptr;
 };
 void SetWorldShapeQueryHooks(const WorldShapeQueryHooks& hooks);
-bool WorldSphereTest(const V3D& from, const V3D& to, float radius, V3D* contact, unsigned groupMask);
-bool WorldSphereSlide(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask);
-bool WorldSphereSlide2D(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask);
+bool WorldSphereTest(const V3D& from, const V3D& to, float radius, V3D* contact, unsigned groupMask,
+                     sSphereBoxCache* cache = nullptr);
+bool WorldSphereSlide(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask,
+                      sSphereBoxCache* cache = nullptr);
+bool WorldSphereSlide2D(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask,
+                        sSphereBoxCache* cache = nullptr);
 bool WorldBoxTest(const V3D& offset, const V3D& minimum, const V3D& maximum, unsigned groupMask);

@@ -102,21 +102,24 @@ void SetWorldShapeQueryHooks(const WorldShapeQueryHooks& hooks) {
     g_shapeHooks = hooks;
 }
 
-bool WorldSphereTest(const V3D& from, const V3D& to, float radius, V3D* contact, unsigned groupMask) {
+bool WorldSphereTest(const V3D& from, const V3D& to, float radius, V3D* contact, unsigned groupMask,
+                     sSphereBoxCache* cache) {
     if (g_shapeHooks.sphereTest)
-        return g_shapeHooks.sphereTest(from, to, radius, contact, groupMask);
+        return g_shapeHooks.sphereTest(from, to, radius, contact, groupMask, cache);
     return SegmentStop(from, to, contact, groupMask);
 }
 
-bool WorldSphereSlide(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask) {
+bool WorldSphereSlide(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask,
+                      sSphereBoxCache* cache) {
     if (g_shapeHooks.sphereSlide)
-        return g_shapeHooks.sphereSlide(from, to, radius, end, groupMask);
+        return g_shapeHooks.sphereSlide(from, to, radius, end, groupMask, cache);
     return SegmentStop(from, to, end, groupMask);
 }
 
-bool WorldSphereSlide2D(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask) {
+bool WorldSphereSlide2D(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask,
+                        sSphereBoxCache* cache) {
     if (g_shapeHooks.sphereSlide2D)
-        return g_shapeHooks.sphereSlide2D(from, to, radius, end, groupMask);
+        return g_shapeHooks.sphereSlide2D(from, to, radius, end, groupMask, cache);
     return SegmentStop(from, to, end, groupMask);
 }
 

@@ -2,6 +2,7 @@
 // chunk, the CRC-keyed "BuildMap.mpc" cache, the mesh collection and the
 // begin and end of a requested build.
 #include "Engine3d/Engine/MapBuild.h"
+#include "Engine3d/Engine/Grass.h"
 #include "Engine3d/Engine/SceneInfo.h"
 
 #include "EditorInterface/SceneOcclusion.h"
@@ -552,7 +553,8 @@ bool BuildMapMeshes(CSceneMeshList* list, MapBuildMaterials* materials, MapBuild
     }
     CEscena* scene = model->scene;
     scene->UpdateAllTransforms();
-    // 2: the grass map fills nothing until grass exists.
+    // 2
+    LoadLevelGrass(levelPath);
     // 3
     for (int i = 0; i < scene->materialCount; ++i)
         if (CMaterial* m = scene->materials[i]) {
@@ -582,9 +584,31 @@ bool BuildMapMeshes(CSceneMeshList* list, MapBuildMaterials* materials, MapBuild
     }
     const sMapBuildSettings& settings = GetMapBuildSettings();
     params->flags = 0;
-    // 6: vegetation waits for the grass map; the option is still recorded.
-    if (settings.vegetation)
+    // 6: one mesh per sector plus one for the grass map's tufts.
+    std::vector<sMapBuildEntry> vegetation;
+    if (settings.vegetation) {
         params->flags |= MAPBUILD_VEGETATION;
+        std::vector<CMallaTri*> grass(size_t(std::max(GetSectorCount(), 0)) + 1);
+        for (CMallaTri*& m : grass) {
+            m = new CMallaTri();
+            m->CreateChannel(0);
+            m->CreateChannel(1);
+        }
+        AddGrassToMeshes(grass.data(), int(grass.size()));
+        for (size_t i = 0; i < grass.size(); ++i) {
+            if (grass[i]->triangleCount <= 0) {
+                delete grass[i];
+                continue;
+            }
+            sMapBuildEntry e;
+            e.mesh = grass[i];
+            e.passMask = RENDERPASS_VEGETATION;
+            e.sector = int32_t(i) - 1;
+            e.name = "Grass";
+            e.group = 0;
+            vegetation.push_back(std::move(e));
+        }
+    }
     // 7: the grass map replaces the scene's own grass.
     for (sMapBuildEntry& e : list->entries)
         if (e.nodeFlags & NODO_GRASS) {
@@ -635,6 +659,8 @@ bool BuildMapMeshes(CSceneMeshList* list, MapBuildMaterials* materials, MapBuild
                 LightCorners(&e);
     }
     // 11
+    for (sMapBuildEntry& e : vegetation)
+        list->Push(std::move(e));
     for (sMapBuildEntry& e : shadows)
         list->Push(std::move(e));
     // 12

@@ -6,6 +6,8 @@
 // that are not built go through EngineSceneHooks and are named to its trace,
 // so a frame with nothing installed draws only what the render core holds.
 #include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/Grass.h"
+#include "Engine3d/Engine/Wind.h"
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/TextOutput.h"
 
@@ -259,6 +261,8 @@ void Hud2D(const char* const* overlays, int count) {
         else if (std::strcmp(overlays[i], "world pass line") == 0) {
             if (CMundo* world = GetWorld3D())
                 world->DrawDebugInfo();
+            GetWind().DrawDebug();
+            DrawGrassPoints(GetGrassVars().BuildGrassDraw * GetGrassVars().BuildGrassDrawDist);
         } else if (std::strcmp(overlays[i], "timed messages") == 0)
             DrawScreenMessages();
         else if (std::strcmp(overlays[i], "statistics") == 0)

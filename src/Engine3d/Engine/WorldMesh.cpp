@@ -2,6 +2,7 @@
 // 106), the build from the map build's list, layers, keys, the per-frame
 // pre-test, group drawing, holders and debug views.
 #include "Engine3d/Engine/WorldMesh.h"
+#include "Engine3d/Engine/Grass.h"
 
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/Escena.h"
@@ -113,6 +114,7 @@ CWorldMesh::~CWorldMesh() {
 
 CWorldMeshSet::~CWorldMeshSet() {
     InvalidateDeviceObjects();
+    GrassRelease();
     Clear();
 }
 
@@ -141,6 +143,7 @@ void CWorldMeshSet::Construct(const char* levelPath) {
     name = levelPath;
     buildFlags = 0;
     PrepareMapBuildSettings(levelPath);
+    LoadLevelGrass(levelPath);
     int& request = MapBuildRequest();
     bool built = true;
     if (request) {

@@ -157,6 +157,45 @@ TEST_F(SpriteTest, UnsupportedKindsAreLoggedAndCopiesTakeTheOtherSpritesTextures
     EXPECT_EQ(CSprite2D::LiveCount(), live);
 }
 
+TEST_F(SpriteTest, ResetRestoresTheDrawingDefaultsAndKeepsTheTexture) {
+    CSprite2D s("s/pic.tga", SPR2D_UNIT_SIZE | SPR2D_CENTRED);
+    Draw2DRecord* record = s.GetRecord();
+    s.x = 12;
+    s.y = 34;
+    s.scaleX = 3;
+    s.scaleY = 0.5f;
+    s.angle = 1.2f;
+    s.aspectCorrection = 0;
+    s.sizeX = s.sizeY = 2;
+    s.leftU = 0.25f;
+    s.bottomV = 0.5f;
+    s.colour = 0x80FF0000;
+    s.orientation = 3;
+    s.mirror = 3;
+    s.filterMask = SPR2D_FILTER_GLOW;
+    s.frame = 3;
+    s.Reset();
+    EXPECT_EQ(s.GetRecord(), record);
+    const float floats[] = {s.x,     s.y,     s.pivotX, s.pivotY, s.scaleX, s.scaleY, s.angle,
+                            s.sizeX, s.sizeY, s.leftU,  s.topV,   s.rightU, s.bottomV};
+    const float expected[] = {0, 0, 0, 0, 1, 1, 0, 1, 1, 0, 0, 1, 1};
+    for (size_t i = 0; i < sizeof(floats) / sizeof(floats[0]); ++i)
+        EXPECT_EQ(floats[i], expected[i]) << i;
+    EXPECT_EQ(s.aspectCorrection, 1);
+    EXPECT_EQ(s.unitSize, 0);
+    EXPECT_EQ(s.colour, 0x00FFFFFFu);
+    EXPECT_EQ(s.orientation, 0);
+    EXPECT_EQ(s.mirror, 0);
+    EXPECT_EQ(s.filterMask, 0u);
+    EXPECT_EQ(s.frame, 0);
+    s.DrawAt(0, 0);
+    EXPECT_STREQ(record->material->GetTextureName(MAT_SLOT_DIFFUSE), "s/pic.tga");
+    EXPECT_FLOAT_EQ(record->leftU, 0);
+    EXPECT_FLOAT_EQ(record->topV, 0);
+    EXPECT_FLOAT_EQ(record->rightU, 1);
+    EXPECT_FLOAT_EQ(record->bottomV, 1);
+}
+
 TEST_F(SpriteTest, MissingIndexBitmapFallsBackToTheUnknownOne) {
     SavePicture("s/plain.tga", 64, 64, 4, true);
     CMultiSprite table;
