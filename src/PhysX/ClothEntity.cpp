@@ -13,6 +13,7 @@
 #include "PhysX/Physics.h"
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/RigidBody.h"
+#include "PhysX/WorldScene.h"
 #include "World/World.h"
 #include "platform/physx/NxUtilLib.h"
 
@@ -34,25 +35,6 @@ namespace {
 const NxU32 kMaxClothVertices = 65536;
 const NxReal kWakeCounter = 0.39999998f;
 const float kHuge = 3.4028235e38f;
-
-NxVec3 Nx(const V3D& v) {
-    return NxVec3(v.x, v.y, v.z);
-}
-V3D Engine(const NxVec3& v) {
-    return V3D(v.x, v.y, v.z);
-}
-
-cPhysicsScene* Manager() {
-    cWorld* world = GetWorld();
-    return world ? world->GetPhysicsScene() : nullptr;
-}
-
-NxScene* SceneOfWorld() {
-    cPhysicsScene* manager = Manager();
-    if (manager && manager->GetScene())
-        return manager->GetScene();
-    return GetPhysicsScene();
-}
 
 NxU32 MemoryFactor() {
     const int factor = TearableClothMemoryFactorGvar.GetValue();
@@ -163,7 +145,7 @@ cPxCloth::cPxCloth(const char* name, float x, float y, float z)
     : cEntity(name, x, y, z), m_holder(std::make_unique<sClothHolder>()) {}
 
 cPxCloth::~cPxCloth() {
-    if (cPhysicsScene* manager = Manager())
+    if (cPhysicsScene* manager = WorldPhysicsManager())
         manager->RemoveCloth(this);
     m_holder->Release();
     m_holder.reset();
@@ -325,7 +307,7 @@ void cPxCloth::ForceSleep() {
     if (IsTearable()) {
         V3D lo, hi;
         GetLevelBoundingBox(&lo, &hi);
-        cPhysicsScene* manager = Manager();
+        cPhysicsScene* manager = WorldPhysicsManager();
         const float floor = manager ? manager->GetFloorHeight() : lo.y - 500.0f;
         auto clamp = [&](NxVec3& v) {
             v.x = std::min(std::max(v.x, lo.x - 100.0f), hi.x + 100.0f);

@@ -11,31 +11,13 @@
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/RagdollContainer.h"
 #include "PhysX/SurfaceTable.h"
+#include "PhysX/WorldScene.h"
 #include "World/World.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace {
-
-NxVec3 Nx(const V3D& v) {
-    return NxVec3(v.x, v.y, v.z);
-}
-V3D Engine(const NxVec3& v) {
-    return V3D(v.x, v.y, v.z);
-}
-
-cPhysicsScene* Manager() {
-    cWorld* world = GetWorld();
-    return world ? world->GetPhysicsScene() : nullptr;
-}
-
-NxScene* SceneOfWorld() {
-    cPhysicsScene* manager = Manager();
-    if (manager && manager->GetScene())
-        return manager->GetScene();
-    return GetPhysicsScene();
-}
 
 void SetPxsOffsetGvar(const V3D& v) {
     if (cGvar* var = FindGvar("PxsOffset")) {
@@ -96,7 +78,7 @@ NxShape* cPxDynamicElement::GetShape() const {
 }
 
 bool cPxDynamicElement::CreateMeshShapeFromDesc(const NxTriangleMeshDesc& desc, const char* name) {
-    cPhysicsScene* manager = Manager();
+    cPhysicsScene* manager = WorldPhysicsManager();
     if (!m_actor || !manager)
         return false;
     SetPxsOffsetGvar(m_importOffset);
@@ -113,7 +95,7 @@ bool cPxDynamicElement::CreateMeshShapeFromDesc(const NxTriangleMeshDesc& desc, 
 }
 
 bool cPxDynamicElement::CreateMeshShape(const char* fileName) {
-    cPhysicsScene* manager = Manager();
+    cPhysicsScene* manager = WorldPhysicsManager();
     if (!m_actor || !manager || !fileName)
         return false;
     SetPxsOffsetGvar(m_importOffset);

@@ -12,6 +12,7 @@
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/RagdollContainer.h"
 #include "PhysX/SurfaceTable.h"
+#include "PhysX/WorldScene.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -44,21 +45,6 @@ cFGvar DissolveTimeSoundPercGvar("DissolveTimeSoundPerc", &C().DissolveTimeSound
                                  "colisión de un objeto contra el escenario");
 cSGvar RemoveDetachedEntityGvar("RemoveDetachedEntity", "Weapons.DestroyCharacter", 0,
                                 "Función de lua que se encarga de borrar una entidad deslinkada de un nodo");
-
-NxVec3 Nx(const V3D& v) {
-    return NxVec3(v.x, v.y, v.z);
-}
-V3D Engine(const NxVec3& v) {
-    return V3D(v.x, v.y, v.z);
-}
-
-NxScene* SceneOfWorld() {
-    cWorld* world = GetWorld();
-    cPhysicsScene* manager = world ? world->GetPhysicsScene() : nullptr;
-    if (manager && manager->GetScene())
-        return manager->GetScene();
-    return GetPhysicsScene();
-}
 
 } // namespace
 

@@ -9,19 +9,13 @@
 #include "Global/Gvar/Gvar.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Main/Debug/DebugOutput.h"
+#include "PhysX/WorldScene.h"
 #include "World/World.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
-
-NxVec3 Nx(const V3D& v) {
-    return NxVec3(v.x, v.y, v.z);
-}
-V3D Engine(const NxVec3& v) {
-    return V3D(v.x, v.y, v.z);
-}
 
 float WorldTime() {
     cWorld* world = GetWorld();

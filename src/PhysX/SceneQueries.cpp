@@ -4,6 +4,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "PhysX/ClothEntity.h"
 #include "PhysX/PhysicsScene.h"
+#include "PhysX/WorldScene.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -14,13 +15,6 @@ namespace {
 const float kCoincident = 0.0001f;
 const float kBackOff = 1.2f;
 const float kMinHorizontal = 0.01f;
-
-NxVec3 Nx(const V3D& v) {
-    return NxVec3(v.x, v.y, v.z);
-}
-V3D Engine(const NxVec3& v) {
-    return V3D(v.x, v.y, v.z);
-}
 
 bool Coincide(const V3D& a, const V3D& b) {
     return std::fabs(a.x - b.x) < kCoincident && std::fabs(a.y - b.y) < kCoincident &&
