@@ -27,8 +27,10 @@
 
 namespace {
 
-const char* const kMap = "Levels/Menu/Map/Map3D.m3d";
+const char* const kMap = "Levels/Crypt/Map/Map3D.m3d";
 constexpr int kSteps = 10000;
+// A turn of 0.002 radians a step.
+const float kTurnCos = std::cos(0.002f), kTurnSin = std::sin(0.002f);
 
 CSuelo* g_map = nullptr;
 V3D g_start;
@@ -44,14 +46,20 @@ void Walk(benchmark::State& state, bool cached) {
     for (auto _ : state) {
         sSphereBoxCache cache;
         V3D p = g_start;
-        float heading = 0.0f;
+        // The heading turns by rotating its direction, so the walk costs no
+        // trigonometry beside the slides it measures.
+        float dx = 1.0f, dz = 0.0f;
         for (int i = 0; i < kSteps; ++i) {
-            heading += 0.002f;
-            const V3D to = p + V3D(std::cos(heading), 0.0f, std::sin(heading)) * g_step;
+            const float x = dx * kTurnCos - dz * kTurnSin;
+            dz = dx * kTurnSin + dz * kTurnCos;
+            dx = x;
+            const V3D to = p + V3D(dx, 0.0f, dz) * g_step;
             V3D end;
             if (WorldSphereSlide(p, to, g_radius, &end, 0x40A, &cache)) {
                 ++touches;
-                heading += 1.5707964f;
+                const float q = dx;
+                dx = -dz;
+                dz = q;
             }
             p = end;
         }

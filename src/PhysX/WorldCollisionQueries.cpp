@@ -351,11 +351,11 @@ bool SphereBoxCacheTest(const V3D& from, const V3D& to, float r, sSphereBoxCache
     const int32_t stamp = int32_t(GetCollisionVersion());
     bool missed = false;
     if ((cache->flags & SPHEREBOX_FREE) && cache->stamp == stamp) {
+        // Both spheres inside the box: the move's bounds are.
         const float* b = cache->box;
-        const V3D rr(r, r, r);
-        bool inside = true;
-        for (const V3D& p : {from - rr, from + rr, to - rr, to + rr})
-            inside = inside && p.x >= b[0] && p.y >= b[1] && p.z >= b[2] && p.x <= b[3] && p.y <= b[4] && p.z <= b[5];
+        const bool inside = std::min(from.x, to.x) - r >= b[0] && std::min(from.y, to.y) - r >= b[1] &&
+                            std::min(from.z, to.z) - r >= b[2] && std::max(from.x, to.x) + r <= b[3] &&
+                            std::max(from.y, to.y) + r <= b[4] && std::max(from.z, to.z) + r <= b[5];
         if (inside) {
             cache->flags |= SPHEREBOX_USED;
             if (show)
