@@ -13,6 +13,7 @@
 #include "Engine3d/Engine/TextOutput.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/Screen2D.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <cmath>
@@ -235,28 +236,45 @@ bool CSectorPos::IsAABBVisible(const V3D& p, const CBox3D& box, const M4D& m) {
     return IsBoxVisible(p, box.Size(), placed);
 }
 
-void CSectorPos::DrawDebug3D(const V3D& point, bool, bool) const {
-    char text[128];
-    if (!(flags & POS_VALID)) {
-        TextPrintf3D(point, "[-]");
-        return;
+namespace {
+
+// The sector in its colour, then each listed sector, grey when it is out of
+// view; numbers below 10 take 10 pixels, the others 18.
+void DrawSectorText(int x, int y, const char* format, int sector, bool updated, const uint8_t* list, int count,
+                    uint32_t colour) {
+    TextColourPrintfAt(x, y, colour, format, sector, updated ? "*" : "");
+    x += (sector >= 0 && sector < 10 ? 10 : 18) + (updated ? 6 : 0);
+    for (int i = 0; i < count; ++i) {
+        const int s = list[i];
+        TextColourPrintfAt(x, y, IsSectorVisible(s) ? colour : 0x404040u, "%d ", s);
+        x += s >= 0 && s < 10 ? 10 : 18;
     }
-    int n = std::snprintf(text, sizeof(text), "%d%s", sector,
-                          frame == int32_t(GlobalFrameCounter()) && !(flags & POS_UNCHANGED) ? "*" : "");
-    for (int i = 0; i < listCount && n > 0 && n < int(sizeof(text)) - 8; ++i)
-        n += std::snprintf(text + n, sizeof(text) - size_t(n), " %d", list[i]);
-    TextPrintf3D(point, "%s", text);
 }
 
-void CSectorPos::DrawDebug2D(int x, int y, bool) const {
+} // namespace
+
+void CSectorPos::DrawDebug3D(const V3D& point, bool altColour, bool colourSwitch) const {
+    float sx = 0, sy = 0;
+    if (ProjectToViewport(point, &sx, &sy, true) != 0)
+        return;
     if (!(flags & POS_VALID)) {
-        TextPrintfAt(x, y, "[-]");
+        TextColourPrintfAt(int(sx), int(sy), 0x808080u, "[-]");
         return;
     }
-    char text[128];
-    int n = std::snprintf(text, sizeof(text), "%2d%s", sector,
-                          frame == int32_t(GlobalFrameCounter()) && !(flags & POS_UNCHANGED) ? "*" : "");
-    for (int i = 0; i < listCount && n > 0 && n < int(sizeof(text)) - 8; ++i)
-        n += std::snprintf(text + n, sizeof(text) - size_t(n), " %d", list[i]);
-    TextPrintfAt(x, y, "%s", text);
+    const uint32_t colour = sector < 0     ? (altColour ? 0xFF0000u : 0x800080u)
+                            : altColour    ? 0x0000FFu
+                            : colourSwitch ? 0x008000u
+                                           : 0x808080u;
+    DrawSectorText(int(sx), int(sy), "%d%s", sector, frame == int32_t(GlobalFrameCounter()) && !(flags & POS_UNCHANGED),
+                   list, listCount, colour);
+}
+
+void CSectorPos::DrawDebug2D(int x, int y, bool altColour) const {
+    if (!(flags & POS_VALID)) {
+        TextColourPrintfAt(x, y, 0x808080u, "[-]");
+        return;
+    }
+    const uint32_t colour = sector < 0 ? (altColour ? 0xFF0000u : 0x800080u) : altColour ? 0x0000FFu : 0x808080u;
+    DrawSectorText(x, y, "%2d%s", sector, frame == int32_t(GlobalFrameCounter()) && !(flags & POS_UNCHANGED), list,
+                   listCount, colour);
 }

@@ -122,6 +122,19 @@ void TextPrintfAt(int x, int y, const char* format, ...) {
     va_end(args);
 }
 
+void TextColourPrintfAt(int x, int y, uint32_t colour, const char* format, ...) {
+    g_cursorX = x;
+    g_cursorY = y;
+    if (!format)
+        return;
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    SafeVsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    WindowTextOut(x, y, ToWindowColour(colour), text);
+}
+
 void TextPrintfRel(int dx, int dy, const char* format, ...) {
     g_cursorX += dx;
     g_cursorY += dy;

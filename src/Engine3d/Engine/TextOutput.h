@@ -28,6 +28,8 @@ void ClearScreenMessages();
 // Window-system output (colours 0x00RRGGBB).
 void TextOutAt(int x, int y, const char* text);
 void TextPrintfAt(int x, int y, const char* format, ...) __attribute__((format(printf, 3, 4)));
+// The same in a colour of its own; the cursor is left where the others leave it.
+void TextColourPrintfAt(int x, int y, uint32_t colour, const char* format, ...) __attribute__((format(printf, 4, 5)));
 void TextPrintfRel(int dx, int dy, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int TextPrintf3D(const V3D& point, const char* format, ...) __attribute__((format(printf, 2, 3)));
 void GetTextCursor(int* x, int* y);

@@ -679,13 +679,16 @@ void CWorldMeshSet::DrawLayers() {
         lines += 1 + (t.layerCount > 2 ? (t.layerCount - 2 + 3) / 4 : 0);
     GdiFillRect(6, 96, 628, 8 * (lines + 1), 0xA0000000u);
     int y = 100;
-    TextPrintfAt(10, y, "Layers:");
+    TextColourPrintfAt(10, y, 0xC0C0C0u, "Layers:");
     y += 8;
     for (size_t ti = 0; ti < tables.size(); ++ti) {
         const CLayerTable& t = tables[ti];
         const int sector = int(ti) - 1;
         const char* sectorName = sector >= 0 ? SectorNameOf(sector) : nullptr;
-        TextPrintfAt(10, y, "%2d %-4d %s", sector, t.meshCount, sectorName ? sectorName : "");
+        // The table without a sector counts as visible.
+        const bool visible = sector < 0 || IsSectorVisible(sector);
+        TextColourPrintfAt(10, y, visible ? 0x00FF00u : 0x80A080u, "%2d %-4d %s", sector, t.meshCount,
+                           sectorName ? sectorName : "");
         int lineY = y;
         for (int k = 0; k < t.layerCount; ++k) {
             int column;
@@ -697,11 +700,14 @@ void CWorldMeshSet::DrawLayers() {
                     lineY += 8;
             }
             const CLayerEntry& e = t.layers[k];
+            const uint32_t colour = e.flagA || e.flagB ? (0xC0u << 16) | ((120u + 72u * (e.flagB ? 1u : 0u)) << 8) |
+                                                             (140u + 80u * (e.flagA ? 1u : 0u))
+                                                       : 0x707080u;
+            const char* name = e.name.c_str() ? e.name.c_str() : "";
             if (V.ShowWorldLayers == 2)
-                TextPrintfAt(30 + 160 * column, k < 2 ? y : lineY, "%s %d", e.name.c_str() ? e.name.c_str() : "",
-                             e.meshCount);
+                TextColourPrintfAt(30 + 160 * column, k < 2 ? y : lineY, colour, "%s %d", name, e.meshCount);
             else
-                TextPrintfAt(30 + 160 * column, k < 2 ? y : lineY, "%s", e.name.c_str() ? e.name.c_str() : "");
+                TextColourPrintfAt(30 + 160 * column, k < 2 ? y : lineY, colour, "%s", name);
         }
         y = lineY + 8;
     }

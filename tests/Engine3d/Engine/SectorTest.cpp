@@ -344,6 +344,23 @@ TEST_F(SectorFixture, SectorRecordsCacheTheirLookUp) {
     EXPECT_EQ(nowhere.GetSector(), -2);
 }
 
+TEST_F(SectorFixture, DebugTextColoursTheSectorAndGreysItsHiddenNeighbours) {
+    Chain();
+    CSectorPos pos;
+    pos.UpdateList(V3D(150, 0, 0), V3D(150, 0, 0), 60);
+    ASSERT_EQ(pos.listCount, 3);
+    GetCurrentSectorTable()->main.SetAll(false);
+    SetSectorVisible(pos.GetSector(), true);
+    pos.DrawDebug2D(0, 0, true);
+    // Blue for the sector and its visible neighbours, dark grey for the
+    // others (colours as the window system takes them).
+    EXPECT_EQ(log.Count(" FF0000: "), 2);
+    EXPECT_EQ(log.Count(" 404040: "), 2);
+    CSectorPos nowhere;
+    nowhere.DrawDebug2D(0, 0, false);
+    EXPECT_EQ(log.Count(" 808080: [-]"), 1);
+}
+
 TEST_F(SectorFixture, SphereListStopsAtSixteenSectors) {
     AddSectorNode(scene, "S0", 0);
     for (int i = 1; i <= 20; ++i) {

@@ -229,6 +229,35 @@ TEST_F(WorldMeshTest, LayersBeyondTheTableLimitGoToTheMapLayer) {
     EXPECT_GE(log.Count("more than 32 layers"), 1);
 }
 
+TEST_F(WorldMeshTest, LayerPanelColoursFollowTheLayerFlags) {
+    CWorldMeshSet set;
+    set.groups.resize(1);
+    for (const char* n : {"Plain (+layer)", "Main (+layer)", "Alt (+layer)"})
+        set.groups[0].meshes.push_back(PlainMesh(n, V3D(0, 0, 0), V3D(1, 1, 1)));
+    set.BuildLayers();
+    CLayerTable* t = const_cast<CLayerTable*>(set.GetLayerTable(-1));
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->layerCount, 5);
+    for (int k = 2; k < 5; ++k) {
+        t->layers[k].flagA = !std::strcmp(t->layers[k].name.c_str(), "Main");
+        t->layers[k].flagB = !std::strcmp(t->layers[k].name.c_str(), "Alt");
+    }
+    GetWorldMeshVars().ShowWorldLayers = 1;
+    set.DrawLayers();
+    // Colours as the window system takes them (blue, green, red).
+    struct {
+        const char* line;
+    } cases[] = {
+        {") C0C0C0: Layers:"}, // the title in light grey
+        {") 00FF00: -1 "},     // the table without a sector counts as visible
+        {") 807070: Plain"},   // no flag: 112, 112, 128
+        {") DC78C0: Main"},    // flag A: 192, 120, 220
+        {") 8CC0C0: Alt"},     // flag B: 192, 192, 140
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(log.Count(c.line), 1) << c.line;
+}
+
 TEST_F(WorldMeshTest, SortedDrawGoesNearToFarAndEqualDistancesByHalfDiagonal) {
     CWorldMeshSet set;
     set.groups.resize(1);
