@@ -7,7 +7,9 @@
 - "bmp/gammaramp.bmp": the identity ramp, 256 x 1;
 - "bmp/lights/lights.ini" with one light texture, "bmp/lights/spot.tga" (a
   round falloff, 32 x 32);
-- "bmp/mtl/Standard.mtl": the preset file of the "Standard" shader type.
+- "bmp/mtl/Standard.mtl": the preset file of the "Standard" shader type;
+- "bmp/mtl/Grass.mtl": the preset file of the "Grass" shader type with the
+  "Meadow" preset the sample level's grass map names.
 Everything is computed, so the output is the same on every run. Files are
 rewritten only when their bytes change.
 
@@ -121,6 +123,7 @@ def main(argv):
     write_if_changed(root, "bmp/lights/spot.tga", tga(32, 32, spot))
     write_if_changed(root, "bmp/lights/lights.ini", b"[Light1]\r\nTexture=spot.tga\r\nTile=no\r\n")
     write_if_changed(root, "bmp/mtl/Standard.mtl", b"[Default]\r\n")
+    write_if_changed(root, "bmp/mtl/Grass.mtl", b"[Meadow]\r\n")
     return 0
 
 

@@ -1,7 +1,9 @@
 // The grass map: save and load with renumbering by the "/map/" rule, files
 // with too many names, damaged counts, a failed save that keeps the old file,
-// the preview's early exits and the painter's entry points.
+// the preview's early exits and the painter's entry points; the sample
+// level's own grass map against the grass material its scene brings.
 #include "Engine3d/Engine/Grass.h"
+#include "Engine3d/Engine/M3DKit.h"
 #include "Engine3d/Engine/MaterialPresets.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShader.h"
@@ -223,6 +225,48 @@ TEST(GrassMaterials, TheListIsTheGrassPresetsOfTheLoadedMaterials) {
     GrassRelease();
     for (CMaterial* m : {meadow, standard, dry, meadowAgain})
         GetGlobalMaterialList().Delete(m);
+    SetMaterialShaderEffect(GetShaderTypeEffect(SHADER_TYPE_GRASS), nullptr, nullptr);
+    FreePresetCache();
+}
+
+// The repository's files, not the writers' output: what the game ships.
+TEST(GrassMaterials, TheSampleLevelsPointsKeepTheMeadowMaterialItsSceneBrings) {
+    const std::string data = std::string(ENGINE_TEST_SOURCE_DIR) + "/../../../data/";
+    const char* const level = "Levels/Menu/Map/Map3D.m3d";
+    LooseDataFolder folder;
+    for (const char* name : {level, "Levels/Menu/Map/Map3D.INI", "Levels/Menu/Map/Grass.bin", "bmp/mtl/Grass.mtl"}) {
+        std::filesystem::create_directories(std::filesystem::path(name).parent_path());
+        std::filesystem::copy_file(data + name, name);
+    }
+    FreePresetCache();
+    SetMaterialShaderEffect(GetShaderTypeEffect(SHADER_TYPE_GRASS), CreateBlock, nullptr);
+    LogCapture log;
+    ScenePtr scene = LoadM3D(level);
+    ASSERT_NE(scene, nullptr);
+    scene->PrepareMaterials();
+    std::vector<CMaterial*> grass;
+    for (int i = 0; i < scene->materialCount; ++i)
+        if (scene->materials[i]->shaderType == SHADER_TYPE_GRASS)
+            grass.push_back(scene->materials[i]);
+    ASSERT_EQ(grass.size(), 1u);
+    ASSERT_NE(grass[0]->shaderData, nullptr);
+    EXPECT_EQ(log.Count("Material Shader Preset not found"), 0);
+
+    GrassInit(level, V3D(-10000, -1000, -10000), V3D(10000, 1000, 10000));
+    ASSERT_EQ(GrassMaterialCount(), 1);
+    EXPECT_STREQ(GrassMaterialName(0), "bmp/mtl/Grass.mtl#Meadow");
+    EXPECT_EQ(GrassMaterialIndex(grass[0]), 1);
+    ASSERT_TRUE(LoadGrassMap());
+    int points = 0, meadow = 0;
+    GrassGrid()->ForEach([&](const sGridPoint& p) {
+        ++points;
+        meadow += p.value == 1;
+    });
+    EXPECT_EQ(points, 400);
+    EXPECT_EQ(meadow, points);
+
+    GrassRelease();
+    scene.reset();
     SetMaterialShaderEffect(GetShaderTypeEffect(SHADER_TYPE_GRASS), nullptr, nullptr);
     FreePresetCache();
 }

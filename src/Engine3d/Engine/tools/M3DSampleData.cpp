@@ -287,12 +287,16 @@ Object PortalAt(const std::string& name, float at, const std::string& side1, con
 // each a sector with its own floor, joined by portals, and an open courtyard
 // under the sky past the last one. The first room holds a floor and a ramp
 // the player walks on, a wall, an invisible blocker for characters, a prop
-// left out of the collision and a decal lying on the floor.
+// left out of the collision, a decal lying on the floor and, hidden, the
+// patch of meadow grass whose material the grass map's points name.
 Scene LevelMap() {
     Scene s;
     s.sceneName = "menu_map.max";
     Material decal = Textured("Puddle(+decal)", "rgb_grey.tga");
-    s.materials = {Textured("Stone", "rgb_ground.tga"), decal};
+    Material meadow = Textured("Meadow", "rgb_grey.tga");
+    meadow.materialClass = "VAV_Material";
+    meadow.extended = {{"ShaderType", "Grass", {}}, {"ShaderPreset", "$Meadow", {}}};
+    s.materials = {Textured("Stone", "rgb_ground.tga"), decal, meadow};
     const char* const sectors[] = {"Sector1", "Sector2", "Sector3", "Sector4", "Courtyard(+sky_sector)"};
     for (const char* name : sectors)
         s.objects.push_back(Node(name, "_raiz_escena", {0, 0, 0}));
@@ -319,6 +323,12 @@ Scene LevelMap() {
     s.objects.push_back(crate);
     s.objects.push_back(Geometry("Puddle(+collide)",
                                  Quad({-100, -100, 1}, {100, -100, 1}, {100, 100, 1}, {-100, 100, 1}, 1), "Sector1"));
+    // The grass map draws the tufts; this face only brings the grass material
+    // into the level, so it is neither drawn nor collided with.
+    Object grass =
+        Geometry("Meadow(+grass)", Quad({-600, -600, 1}, {600, -600, 1}, {600, 600, 1}, {-600, 600, 1}, 2), "Sector1");
+    grass.renderable = false;
+    s.objects.push_back(grass);
     return s;
 }
 
