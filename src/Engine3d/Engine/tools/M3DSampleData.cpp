@@ -482,6 +482,19 @@ Object LightAt(const std::string& name, const std::string& kind, Vec3 at, Vec3 c
     return o;
 }
 
+// A box centred on its origin: the sample door's parts (half sizes as the
+// door's physics stream gives them) and the lever.
+Scene DoorPartModel(const std::string& name, float hx, float hy, float hz) {
+    Scene s;
+    s.sceneName = name + ".max";
+    s.materials = {Textured("Wood", "rgb_ground.tga")};
+    Mesh box = Box(hx, hy, 2 * hz, 0);
+    for (Vec3& v : box.vertices)
+        v[2] -= hz;
+    s.objects.push_back(Geometry(name, box));
+    return s;
+}
+
 // The crypt, the sample game's first playable level (file axes, Z up): four
 // halls in a row along +x joined by portals and an open cloister under the
 // sky past the last one, with flagstone floors and brick walls in the map
@@ -757,6 +770,14 @@ std::vector<std::string> WriteSampleData(const std::string& folder) {
     // the banner's cloth (300 high, centred) hangs from its top edge
     files.emplace_back("Models/Props/Banner/Banner0.m3d", Write(BannerModel(150), binary));
     files.emplace_back("Models/Props/Banner/Banner0.INI", "[Model]\nTexturePath=bmp/\n");
+    // the lever the first level's script sets up, a post as high as a hand
+    files.emplace_back("Models/Props/Lever.m3d", Write(DoorPartModel("Lever", 4, 4, 40), binary));
+    files.emplace_back("Models/Props/Lever.INI", "[Model]\nTexturePath=bmp/\n");
+    // the door's two parts, named after their bodies in the door's physics stream
+    files.emplace_back("Models/Physics/DoorPost/DoorPost.m3d", Write(DoorPartModel("DoorPost", 5, 5, 60), binary));
+    files.emplace_back("Models/Physics/DoorPost/DoorPost.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Physics/DoorWing/DoorWing.m3d", Write(DoorPartModel("DoorWing", 45, 3, 58), binary));
+    files.emplace_back("Models/Physics/DoorWing/DoorWing.INI", "[Model]\nTexturePath=bmp/\n");
 
     std::vector<std::string> names;
     for (const auto& f : files)
