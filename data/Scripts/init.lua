@@ -708,6 +708,8 @@ function init.WatchDoor()
     end
 end
 
+-- Looks every quarter second until every box is up or the time runs out:
+-- a slow machine's physics falls behind the game clock.
 function init.WatchTwister()
     local lifted = 0
     for _, name in ipairs(twistNames) do
@@ -715,6 +717,11 @@ function init.WatchTwister()
         if box ~= nil and box.Pos.y > -400 then
             lifted = lifted + 1
         end
+    end
+    twistLooks = twistLooks + 1
+    if lifted < #twistNames and twistLooks < 12 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "twister", "init.WatchTwister")
+        return
     end
     print(string.format("Twister: %d of %d boxes lifted", lifted, #twistNames))
 end
@@ -748,7 +755,8 @@ function init.BuildImportedProps()
         twistNames[#twistNames + 1] = name
     end
     print("Twister: inserted with 3 boxes")
-    Game.AddScheduledFunc(Game.GetTime() + 2, "twister", "init.WatchTwister")
+    twistLooks = 0
+    Game.AddScheduledFunc(Game.GetTime() + 1, "twister", "init.WatchTwister")
 
     -- the banner: a tearable cloth hung by its top row ("/Sabre" cuts it)
     if Physics.SetSceneToImport("Models/Props/Banner/Banner.pxs") == 1 then
