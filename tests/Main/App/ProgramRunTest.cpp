@@ -612,9 +612,9 @@ TEST_F(ProgramRun, TheConsoleListsModelsAndShowsModelInfo) {
 // The sample level's physics props: the box stack comes to rest, the platform
 // pushes its boxes into impact sounds, and the chest breaks into its pieces.
 TEST_F(ProgramRun, SamplePhysicsPropsSettlePushAndBreak) {
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
-                             {"Box stack: StackBox4 sleeps at ", "minimal: PlayAt BoxHit",
-                              "Dissolve: ChestLock fades after "});
+    RunResult r =
+        RunProgram(game, 0, kMaxRunSeconds, "",
+                   {"Box stack: StackBox4 sleeps at ", "minimal: PlayAt BoxHit", "Dissolve: ChestLock fades after "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "Box stack: 5 boxes stacked, 3 balls dropped\n"), std::string::npos) << r.log;
     for (int i = 0; i < 5; ++i)
@@ -633,7 +633,8 @@ TEST_F(ProgramRun, SamplePhysicsPropsSettlePushAndBreak) {
 // struck wing breaks off its joint, a surface value set from the script, and
 // a twister that lifts its boxes up its column.
 TEST_F(ProgramRun, SampleLevelImportsABreakableDoorAndATwisterLiftsBoxes) {
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Door: the wing ", "Twister: 3 of 3 boxes lifted\n"});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"Door: the wing broke off and lies ", "Twister: 3 of 3 boxes lifted\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
         "FILE LOAD: Models/Props/Door/Door.pxs\n",
