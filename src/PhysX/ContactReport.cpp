@@ -137,7 +137,11 @@ void cPhysicsScene::ProcessContactPairs() {
         auto* a = static_cast<cPxBodyPhysics*>(pair.first);
         auto* b = static_cast<cPxBodyPhysics*>(pair.second);
         if (b) {
-            // waking a whole ragdoll hit by a kinematic body comes with ragdolls
+            // a kinematic body that meets a ragdoll gives the whole ragdoll a new sleep period
+            if (a->IsKinematic() && !b->IsKinematic() && b->IsRagdollPart())
+                b->RenewRagdollSleep();
+            else if (b->IsKinematic() && !a->IsKinematic() && a->IsRagdollPart())
+                a->RenewRagdollSleep();
             const bool firstBroke = Breaks(a, b);
             const bool secondBroke = Breaks(b, a);
             if (firstBroke || secondBroke)

@@ -2,10 +2,11 @@
 // a ragdoll body hangs from; the missiles read a surface's restitution from
 // the surface table.
 //
-// Minimal until the living entities' physics is built: an actor keeps what
-// it was made with (user data, name, flags, capsule size and local
-// orientation, density) and its last global pose as state; a body hangs from
-// the node SetBodyModelNode gives it.
+// An embedded actor is a kinematic body with one capsule shape in the world's
+// physics scene (none without a scene); its user data and name texts live
+// here, since the actor keeps only pointers to them, with what it was made
+// with and its last pose. Still minimal: a body hangs from the node
+// SetBodyModelNode gives it.
 #pragma once
 
 #include "Global/Math/Matrix.h"
@@ -14,16 +15,19 @@
 #include <string>
 
 class cEntity;
+class NxActor;
+class NxScene;
 
 class cEmbeddedActor {
 public:
     std::string userData, name;
-    bool kinematic = true;
     uint32_t flags = 0;
-    float radius = 0.0f, height = 0.0f, density = 0.0f;
+    float density = 0.0f;
     V3D localAngles;
     V3D position, angles;
     int poses = 0;
+    NxActor* actor = nullptr;
+    NxScene* scene = nullptr;
 };
 
 // Live embedded actors (for tests).

@@ -48,6 +48,10 @@ cSGvar RemoveDetachedEntityGvar("RemoveDetachedEntity", "Weapons.DestroyCharacte
 
 } // namespace
 
+const char* RemoveDetachedEntityFunction() {
+    return RemoveDetachedEntityGvar.GetValue();
+}
+
 sRigidBodyConfig& RigidBodyConfig() {
     return g_config;
 }
@@ -161,7 +165,14 @@ bool cPxBodyPhysics::AddDegenerateTime(float time) {
     return m_degenerateTime > C().PxRagDollPartMaxDegTime;
 }
 
+void cPxBodyPhysics::RenewRagdollSleep() {
+    cWorld* world = GetWorld();
+    if (m_ragdoll && world)
+        m_ragdoll->SetSleepTimeAll(world->GetTimer().GetTime() + C().PxRagDollDisableTime);
+}
+
 void cPxBodyPhysics::WakeUp() {
+    RenewRagdollSleep();
     if (m_actor)
         m_actor->wakeUp(0.39999998f);
 }
@@ -235,6 +246,7 @@ void cPxBodyPhysics::AddImpulse(const V3D& impulse) {
             DetachFromModelNode();
         return;
     }
+    RenewRagdollSleep();
     m_actor->addForce(Nx(impulse), NX_IMPULSE, true);
 }
 
@@ -246,17 +258,22 @@ void cPxBodyPhysics::AddImpulseAtPosition(const V3D& impulse, const V3D& point) 
             DetachFromModelNode();
         return;
     }
+    RenewRagdollSleep();
     m_actor->addForceAtPos(Nx(impulse), Nx(point), NX_IMPULSE, true);
 }
 
 void cPxBodyPhysics::SetLinearVelocity(const V3D& v) {
-    if (m_actor && !IsKinematic())
-        m_actor->setLinearVelocity(Nx(v));
+    if (!m_actor || IsKinematic())
+        return;
+    RenewRagdollSleep();
+    m_actor->setLinearVelocity(Nx(v));
 }
 
 void cPxBodyPhysics::SetAngularVelocity(const V3D& v) {
-    if (m_actor && !IsKinematic())
-        m_actor->setAngularVelocity(Nx(v));
+    if (!m_actor || IsKinematic())
+        return;
+    RenewRagdollSleep();
+    m_actor->setAngularVelocity(Nx(v));
 }
 
 V3D cPxBodyPhysics::GetLinearVelocity() const {
@@ -329,13 +346,18 @@ void cPxBodyPhysics::UpdatePhysics(float step) {
     (void)step;
     if (!m_actor)
         return;
-    // a ragdoll's body sleeps once when its time comes; a later wake-up waits for a new period
-    if (m_ragdoll && m_nextSleepTime > 0.0f && !m_sleepRequested && !IsKinematic()) {
-        cWorld* world = GetWorld();
-        if (world && world->GetTimer().GetTime() >= m_nextSleepTime) {
+    // A ragdoll's body is put to sleep when its time comes; one woken again
+    // afterwards gets a new period.
+    cWorld* world = GetWorld();
+    if (m_ragdoll && m_nextSleepTime > 0.0f && !IsKinematic() && world) {
+        const float now = world->GetTimer().GetTime();
+        if (now >= m_nextSleepTime && !m_sleepRequested) {
             m_sleepRequested = true;
             PutToSleep();
             DebugPrintf("INFO: ragdoll body '%s' goes to sleep\n", GetName());
+        } else if (now >= m_nextSleepTime && !m_actor->isSleeping()) {
+            m_sleepRequested = false;
+            m_nextSleepTime = now + C().PxRagDollDisableTime;
         }
     }
     if (m_attachNodeIndex >= 0) {

@@ -82,7 +82,10 @@ public:
     virtual bool AddDegenerateTime(float time);
     void SetMaxJointStretch(float squared) { m_maxJointStretch = squared; }
     float GetMaxJointStretch() const { return m_maxJointStretch; }
-    void SetDamagePart(cBaseScriptType* part) { m_damagePart = part; }
+    // Links a damage part ("RDDamage") and takes its surface; null unlinks.
+    void SetDamagePart(cBaseScriptType* part);
+    // A ragdoll part gives every body of its ragdoll a new sleep period.
+    void RenewRagdollSleep();
     cBaseScriptType* GetDamagePart() const { return m_damagePart; }
     virtual void ResetDegenerateTime() { m_degenerateTime = 0.0f; }
 
@@ -126,6 +129,7 @@ public:
         m_sleepRequested = false;
         m_nextSleepTime = time;
     }
+    float GetNextSleepTime() const { return m_nextSleepTime; }
 
     // Breakable bodies, pieces and joints (RigidBodyPieces.cpp).
     // Links the piece first; false (logged) for the body itself or one of
@@ -340,6 +344,9 @@ struct sRigidBodyConfig {
     float DissolveTimeSoundPerc = 0.5f;
 };
 sRigidBodyConfig& RigidBodyConfig();
+// The script function a detached ragdoll part hands its owner's name to
+// ("RemoveDetachedEntity").
+const char* RemoveDetachedEntityFunction();
 
 // Registers the four kinds with the world's creation by type hash.
 void RegisterRigidBodyClasses();

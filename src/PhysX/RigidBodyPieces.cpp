@@ -9,6 +9,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Main/Debug/DebugOutput.h"
+#include "PhysX/RagdollContainer.h"
 #include "PhysX/WorldScene.h"
 #include "World/World.h"
 
@@ -147,9 +148,17 @@ void cPxBodyPhysics::AttachToModelNode(const char* objectName, const char* nodeN
     SetKinematic(true);
     m_attachNodeIndex = node;
     M4D matrix;
-    // a ragdoll part moves its whole ragdoll; that comes with ragdolls
-    if (object->GetModel().GetNodeMatrix(&matrix, node, nullptr))
+    if (!object->GetModel().GetNodeMatrix(&matrix, node, nullptr))
+        return;
+    if (!m_ragdoll) {
         SetPosition(matrix.GetTranslation());
+        return;
+    }
+    // a ragdoll part takes its whole ragdoll along, each body keeping its place in it
+    V3D ragdollAt, partAt;
+    m_ragdoll->GetPosition(&ragdollAt);
+    GetPosition(&partAt);
+    m_ragdoll->SetPosition(ragdollAt + matrix.GetTranslation() - partAt);
 }
 
 void cPxBodyPhysics::DetachFromModelNode() {
@@ -163,8 +172,14 @@ void cPxBodyPhysics::DetachFromModelNode() {
         if (NxShape* shape = GetShape())
             shape->setCCDSkeleton(m_savedSkeleton);
     }
-    // a detached ragdoll part hands its owner to "RemoveDetachedEntity"; that
-    // comes with ragdolls
+    cEntity* owner = m_ragdoll ? m_ragdoll->GetOwnerEntity() : nullptr;
+    if (!owner)
+        return;
+    cPy_Function& remove = SharedScriptFunction();
+    if (!remove.SetFunc(RemoveDetachedEntityFunction()) || !remove.IsSet())
+        return;
+    remove.PushString(owner->GetName());
+    remove.Call(true);
 }
 
 // ---------------------------------------------------------------- joints

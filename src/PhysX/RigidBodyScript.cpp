@@ -6,6 +6,7 @@
 
 #include "Global/Script/ScriptHooks.h"
 #include "Main/Debug/DebugOutput.h"
+#include "Actions/RagDollDamagePart.h"
 #include "PhysX/SurfaceTable.h"
 #include "World/World.h"
 
@@ -323,17 +324,23 @@ bool cPxBodyPhysics::AccessObject(const char* name, cBaseScriptType** value, boo
             *value = m_damagePart;
             return true;
         }
-        if (!*value) {
-            m_damagePart = nullptr;
-            return true;
-        }
-        // damage parts ("RDDamage") arrive with ragdolls; nothing else is one
-        const char* type = (*value)->GetTypeName();
-        if (!type || std::strcmp(type, "RDDamage") != 0)
+        const char* type = *value ? (*value)->GetTypeName() : nullptr;
+        if (*value && (!type || std::strcmp(type, "RDDamage") != 0))
             return false;
-        return false;
+        SetDamagePart(*value);
+        return true;
     }
     return cWithLifeEntity::AccessObject(name, value, set);
+}
+
+void cPxBodyPhysics::SetDamagePart(cBaseScriptType* part) {
+    m_damagePart = part;
+    // null keeps the surface; only a damage part is ever linked
+    if (part && part->GetTypeName() && !std::strcmp(part->GetTypeName(), "RDDamage")) {
+        const int surface = static_cast<cRagDollDamagePart*>(part)->Surface;
+        if (surface >= 0)
+            SetSurfaceType(surface);
+    }
 }
 
 int cPxBodyPhysics::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {

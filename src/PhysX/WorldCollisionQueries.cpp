@@ -3,9 +3,8 @@
 // test and slides, which step the sphere along its move (a radius per step
 // for the test, half a radius for the slides) so it cannot pass through a
 // thin wall. A radius of 0 or one that is not a number gives one plain sweep
-// or push-out: a step of it would never advance. The physics forms of the
-// sphere and box queries are not here: while their switches are on they keep
-// the level world's own answer.
+// or push-out: a step of it would never advance. While a switch is on, its
+// query asks the current world's physics scene; without one nothing is hit.
 #include "PhysX/WorldCollisionQueries.h"
 
 #include "Engine3d/Engine/Engine3D.h"
@@ -16,6 +15,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "PhysX/LevelMapCollision.h"
 #include "PhysX/Suelo.h"
+#include "PhysX/WorldScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +59,27 @@ bool Same(const V3D& a, const V3D& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z;
 }
 
+// The physics segment test on the current world's scene: the level world's
+// record gets the hit plane (normal, −normal·point). Nothing is hit without
+// a scene or with a point that is not a number.
+bool ScenePhysicsLine(const V3D& from, const V3D& to, V3D* point, sPhysicsLineHit* hit, bool, unsigned groupMask) {
+    if (point)
+        *point = to;
+    cPhysicsScene* scene = WorldPhysicsManager();
+    if (!scene || !Finite(from) || !Finite(to))
+        return false;
+    cPhysicsScene::sLineHit h;
+    if (!scene->LineTest(groupMask, from, to, point, &h))
+        return false;
+    if (hit) {
+        hit->plane = V4D(h.normal.x, h.normal.y, h.normal.z, -V3DDot(h.normal, h.point));
+        hit->point = h.point;
+        hit->material = int(h.material);
+        hit->entity = h.entity;
+    }
+    return true;
+}
+
 // The segment test's physics form: the level world's physics segment test,
 // its record turned into the level record.
 bool PhysicsLine(const V3D& from, const V3D& to, V3D* point, sWorldLineHit* hit, unsigned groupMask) {
@@ -89,34 +110,35 @@ bool RoutedLine(const V3D& from, const V3D& to, V3D* point, sWorldLineHit* hit, 
     return true;
 }
 
-// While a switch is on, the level world's answer without the hook: the
-// sphere stops at the segment test's hit.
-bool SegmentStop(const V3D& from, const V3D& to, V3D* out, unsigned groupMask) {
-    V3D point = to;
-    sWorldLineHit record{};
-    const bool hit = WorldLine3DTest(from, to, &point, &record, groupMask);
+// The scene of a physics form, or null (the out point set to `to`) when
+// there is none to ask or the move is not made of numbers.
+cPhysicsScene* SceneFor(const V3D& from, const V3D& to, float r, V3D* out) {
     if (out)
-        *out = point;
-    return hit;
+        *out = to;
+    cPhysicsScene* scene = WorldPhysicsManager();
+    return scene && Finite(from) && Finite(to) && std::isfinite(r) ? scene : nullptr;
 }
 
 bool RoutedSphereTest(const V3D& from, const V3D& to, float r, V3D* contact, unsigned groupMask,
                       sSphereBoxCache* cache) {
-    if (V.PhysxTestSphere)
-        return SegmentStop(from, to, contact, groupMask);
-    return WorldSphereCollisionTest(from, to, r, contact, cache);
+    if (!V.PhysxTestSphere)
+        return WorldSphereCollisionTest(from, to, r, contact, cache);
+    cPhysicsScene* scene = SceneFor(from, to, r, contact);
+    return scene && scene->SweepSphere(groupMask, from, to, r, contact);
 }
 
 bool RoutedSlide(const V3D& from, const V3D& to, float r, V3D* end, unsigned groupMask, sSphereBoxCache* cache) {
-    if (V.PhysxTestSlideSphere)
-        return SegmentStop(from, to, end, groupMask);
-    return WorldSphereCollisionSlide(from, to, r, end, cache);
+    if (!V.PhysxTestSlideSphere)
+        return WorldSphereCollisionSlide(from, to, r, end, cache);
+    cPhysicsScene* scene = SceneFor(from, to, r, end);
+    return scene && scene->SlideSphere(groupMask, from, to, r, false, end);
 }
 
 bool RoutedSlide2D(const V3D& from, const V3D& to, float r, V3D* end, unsigned groupMask, sSphereBoxCache* cache) {
-    if (V.PhysxTestSlide2DSphere)
-        return SegmentStop(from, to, end, groupMask);
-    return WorldSphereCollisionSlide2D(from, to, r, end, cache);
+    if (!V.PhysxTestSlide2DSphere)
+        return WorldSphereCollisionSlide2D(from, to, r, end, cache);
+    cPhysicsScene* scene = SceneFor(from, to, r, end);
+    return scene && scene->SlideSphere(groupMask, from, to, r, true, end);
 }
 
 bool MapBox(const V3D& offset, const V3D& minimum, const V3D& maximum) {
@@ -124,10 +146,12 @@ bool MapBox(const V3D& offset, const V3D& minimum, const V3D& maximum) {
     return s && Finite(offset) && Finite(minimum) && Finite(maximum) && s->BoxOverlap(offset, minimum, maximum);
 }
 
-bool RoutedBox(const V3D& offset, const V3D& minimum, const V3D& maximum, unsigned) {
-    if (V.PhysxTestBox)
-        return false;
-    return MapBox(offset, minimum, maximum);
+bool RoutedBox(const V3D& offset, const V3D& minimum, const V3D& maximum, unsigned groupMask) {
+    if (!V.PhysxTestBox)
+        return MapBox(offset, minimum, maximum);
+    cPhysicsScene* scene = WorldPhysicsManager();
+    return scene && Finite(offset) && Finite(minimum) && Finite(maximum) &&
+           scene->CheckBox(groupMask, offset, minimum, maximum);
 }
 
 bool RadiusValid(float r, const char* name) {
@@ -329,6 +353,7 @@ bool WorldSphereCollisionSlide2D(const V3D& from, const V3D& to, float r, V3D* o
 }
 
 void InstallWorldCollisionQueries() {
+    SetWorldLine3DPhysicsTestHook(&ScenePhysicsLine);
     SetWorldLine3DTestHook(&RoutedLine);
     WorldShapeQueryHooks h;
     h.sphereTest = &RoutedSphereTest;

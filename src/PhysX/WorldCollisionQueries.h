@@ -1,9 +1,9 @@
 // The world's collision queries of the running game (segment tests, sphere
-// sweeps and slides, box tests) as the map collision answers them. Each kind
-// goes to the physics scene while its "PhysxTest..." setting is on (the
-// default) and to the current level's map collision while it is 0. Without
-// a level map collision the map forms report no contact and put the end
-// point into their outputs. The map forms step the sphere along its move and
+// sweeps and slides, box tests). Each kind goes to the current world's
+// physics scene while its "PhysxTest..." setting is on (the default) and to
+// the current level's map collision while it is 0. Without a world or a map
+// collision the forms report no contact and put the end point into their
+// outputs. The map forms step the sphere along its move and
 // may keep a per-caller box cache that skips the steps in free space.
 // Small geometric helpers of gameplay code live here too. Main thread.
 #pragma once
@@ -87,5 +87,6 @@ bool GetMapCollisionBoxE(float box[6]);
 // The navigation code's way to the portal crossing of the sector table.
 int WorldPortalCrossing(int sector, const V3D& from, const V3D& to, bool checkSide);
 
-// Installs the routing into the level world's query hooks (from AppWiring).
+// Installs the routing and the physics segment test on the current world's
+// scene into the level world's query hooks (from AppWiring).
 void InstallWorldCollisionQueries();

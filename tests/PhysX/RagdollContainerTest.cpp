@@ -4,10 +4,15 @@
 // its accumulator, the hand-over (bodies dynamic, awake, pushed by the
 // character's velocity; a second call only logs), the 0.1 s blend, sleeping
 // bodies leaving the model alone, a stretched joint removing the character
-// once, the container's script methods and its 48-body table.
+// once, the container's script methods and its 48-body table; and the
+// bodies' links with their ragdoll: one body's push or wake-up renews the
+// sleep of all, damage parts, attaching a part to a node and detaching it.
 #include "PhysicsLevelKit.h"
 
 #include "Actions/ActCtrl.h"
+#include "Actions/RagDollDamagePart.h"
+#include "FileSys/AbstractFile/AbstractFile.h"
+#include "LuaInterface/Functions/PyFunction.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Script/ScriptHooks.h"
 #include "PhysX/RagdollContainer.h"
@@ -27,6 +32,22 @@ int CaptureObject(lua_State*, const char* letters, va_list values) {
     Pushed() = letters[0] == 'o' ? va_arg(values, cBaseScriptType*) : nullptr;
     return 1;
 }
+
+// The names the detach function was called with.
+std::vector<std::string>& Removed() {
+    static std::vector<std::string> names;
+    return names;
+}
+struct RemoveNative {
+    NativeScriptFuncEntry entry;
+    RemoveNative() {
+        RegisterNativeScriptFunc(&entry, "RagdollRemoveDetached", [](cAbstractFile* a) {
+            char text[256] = "";
+            a->ReadString(text, sizeof(text));
+            Removed().push_back(text);
+        });
+    }
+} g_removeNative;
 
 class Ragdoll : public PhysicsLevel {
 protected:
@@ -270,6 +291,98 @@ TEST_F(Ragdoll, ADetachedRagdollGoesWithItsBodies) {
     EXPECT_EQ(ctrl->GetRagdoll(), nullptr);
     ctrl->KillRagDoll();
     EXPECT_TRUE(Logged("KillRagDoll: '' has no plain ragdoll"));
+}
+
+// A push on one part, or its wake-up, gives every body of the ragdoll a new
+// sleep period; a body woken after it was put to sleep gets one of its own.
+TEST_F(Ragdoll, OnePartsPushRenewsTheSleepOfTheWholeRagdoll) {
+    ctrl->StartRagdoll();
+    cPxRagdollContainer* rag = Container();
+    ctrl->KillRagDoll();
+    const float period = RigidBodyConfig().PxRagDollDisableTime;
+    world->GetTimer().SetTime(20.0f);
+    rag->SetSleepTimeAll(21.0f);
+    rag->GetBody(2)->AddImpulse(V3D(0, 0, 50));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(rag->GetBody(i)->GetNextSleepTime(), 20.0f + period) << i;
+    world->GetTimer().SetTime(30.0f);
+    rag->GetBody(0)->WakeUp();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FLOAT_EQ(rag->GetBody(i)->GetNextSleepTime(), 30.0f + period) << i;
+    // a kinematic body meeting a part does the same, in either order
+    auto* ram = new cPxBodyBox("Ram", 0, 500, 0, 100);
+    ram->SetBoxDimensions(V3D(20, 20, 20), 1.0f);
+    ASSERT_TRUE(ram->SetKinematic(true));
+    for (float now : {40.0f, 50.0f}) {
+        world->GetTimer().SetTime(now);
+        if (now == 40.0f)
+            world->GetPhysicsScene()->QueueContactPair(ram, rag->GetBody(1), V3D());
+        else
+            world->GetPhysicsScene()->QueueContactPair(rag->GetBody(1), ram, V3D());
+        world->GetPhysicsScene()->ProcessContactPairs();
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FLOAT_EQ(rag->GetBody(i)->GetNextSleepTime(), now + period) << i;
+    }
+    ram->Delete();
+
+    cPxBodyPhysics* spine = rag->GetBody(0);
+    world->GetTimer().SetTime(50.0f + period);
+    spine->UpdatePhysics(0.02f);
+    EXPECT_TRUE(spine->IsSleeping());
+    EXPECT_EQ(CountLogged("ragdoll body '" + std::string(spine->GetName()) + "' goes to sleep"), 1);
+    spine->GetActor()->wakeUp(0.4f); // a contact, say: not through the body
+    world->GetTimer().SetTime(51.0f + period);
+    spine->UpdatePhysics(0.02f);
+    EXPECT_FLOAT_EQ(spine->GetNextSleepTime(), 51.0f + 2 * period);
+    EXPECT_FALSE(spine->IsSleeping());
+}
+
+TEST_F(Ragdoll, ADamagePartIsLinkedWithItsSurfaceAndNothingElseIs) {
+    ctrl->StartRagdoll();
+    cPxBodyPhysics* spine = Container()->GetBody(0);
+    cRagDollDamagePart part;
+    part.Surface = 3;
+    cBaseScriptType* value = &part;
+    ASSERT_TRUE(spine->AccessObject("oRagDollDamagePart", &value, true));
+    EXPECT_EQ(spine->GetDamagePart(), &part);
+    EXPECT_EQ(spine->GetSurfaceType(), 3);
+    value = Container();
+    EXPECT_FALSE(spine->AccessObject("oRagDollDamagePart", &value, true));
+    EXPECT_EQ(spine->GetDamagePart(), &part);
+    value = nullptr;
+    ASSERT_TRUE(spine->AccessObject("oRagDollDamagePart", &value, true));
+    EXPECT_EQ(spine->GetDamagePart(), nullptr);
+    EXPECT_EQ(spine->GetSurfaceType(), 3); // the surface stays
+}
+
+// A part attached to a node takes its whole ragdoll along; detached, it hands
+// the ragdoll's owner to "RemoveDetachedEntity".
+TEST_F(Ragdoll, AnAttachedPartMovesItsRagdollAndDetachedRemovesItsOwner) {
+    ctrl->StartRagdoll();
+    cPxRagdollContainer* rag = Container();
+    ctrl->KillRagDoll();
+    cPxBodyPhysics* spine = rag->GetBody(0);
+    cPxBodyPhysics* arm = rag->GetBody(1);
+    const V3D between = Pos(arm) - Pos(spine);
+    cObjEntity* post = new cObjEntity("Post", 0, 0, 0);
+    post->LoadModel("Models/Test/Troll.M3D", 1, 1, 1, 1, 0);
+    M4D node;
+    ASSERT_TRUE(post->GetModel().GetNodeMatrix(&node, post->GetModel().FindNode("Arm_L"), nullptr));
+    spine->AttachToModelNode("Post", "Arm_L");
+    EXPECT_NEAR((Pos(spine) - node.GetTranslation()).Length(), 0.0f, 1e-3f);
+    EXPECT_NEAR((Pos(arm) - Pos(spine) - between).Length(), 0.0f, 1e-3f);
+
+    cGvar* remove = FindGvar("RemoveDetachedEntity");
+    const char* native = "!RagdollRemoveDetached";
+    ASSERT_TRUE(remove->AccessString("Value", &native, true));
+    Removed().clear();
+    spine->DetachFromModelNode();
+    const char* standard = "Weapons.DestroyCharacter";
+    remove->AccessString("Value", &standard, true);
+    ASSERT_EQ(Removed().size(), 1u);
+    EXPECT_EQ(Removed()[0], "Troll");
+    EXPECT_FALSE(spine->IsKinematic());
+    post->Delete();
 }
 
 } // namespace

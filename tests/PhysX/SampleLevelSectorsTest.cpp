@@ -1,7 +1,9 @@
 // The sample level as the world loads it: its rooms become sectors joined by
 // portals, each floor of the map collision carries its room's sector, and the
-// camera's sector is found through that floor.
+// camera's sector is found through that floor; the level's bounding box is
+// its map collision's box.
 #include "Engine3d/Engine/Escena.h"
+#include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
@@ -83,6 +85,38 @@ TEST_F(SampleLevel, RoomsAreSectorsAndTheCameraFindsItsRoom) {
             EXPECT_EQ(IsSectorVisible(FindSectorByName("Sector2")), k.secondSeen) << k.targetX;
         }
         SetCurrentWorld3D(nullptr);
+    }
+}
+
+// The level box is set by the level's load, whether the map collision is
+// built or read from its cache, and is empty again once the world goes.
+TEST_F(SampleLevel, TheLevelBoxIsTheMapCollisionsBoxWhileTheLevelLives) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        log.clear();
+        {
+            CMundo world;
+            SetCurrentWorld3D(&world);
+            ASSERT_TRUE(world.Load("Levels/Menu/Map/Map3D.m3d"));
+            ASSERT_NE(world.mapCollision, nullptr);
+            const CSuelo& s = *static_cast<CSuelo*>(world.mapCollision);
+            V3D lo, hi;
+            GetLevelBoundingBox(&lo, &hi);
+            EXPECT_EQ(lo, s.collisionBox[0]);
+            EXPECT_EQ(hi, s.collisionBox[1]);
+            // Five rooms from x -1000 to 5000, 2000 wide, a wall 300 high
+            // (widened by ten collision epsilons).
+            EXPECT_NEAR(lo.x, -1000, 15);
+            EXPECT_NEAR(hi.x, 5000, 15);
+            EXPECT_NEAR(hi.z - lo.z, 2000, 30);
+            EXPECT_NEAR(hi.y, 300, 15);
+            EXPECT_NE(log.find("Level bounds: ("), std::string::npos) << log;
+            SetCurrentWorld3D(nullptr);
+        }
+        V3D lo, hi;
+        GetLevelBoundingBox(&lo, &hi);
+        EXPECT_EQ(lo, V3D(0, 0, 0));
+        EXPECT_EQ(hi, V3D(0, 0, 0));
     }
 }
 

@@ -178,7 +178,7 @@ TEST_F(WorldQueries, BoxTestAndTheSwitchesOn) {
     MapForAll(0);
     EXPECT_TRUE(WorldBoxTest(V3D(50, 10, 50), V3D(-1, -1, -1), V3D(1, 1, 1), 0x40A));
     EXPECT_FALSE(WorldBoxTest(V3D(30, 10, 50), V3D(-1, -1, -1), V3D(1, 1, 1), 0x40A));
-    // Switched on, none of them asks the map collision (no physics answer is installed).
+    // Switched on, none of them asks the map collision (no world, so no physics scene).
     MapForAll(1);
     V3D out;
     EXPECT_FALSE(WorldBoxTest(V3D(50, 10, 50), V3D(-1, -1, -1), V3D(1, 1, 1), 0x40A));

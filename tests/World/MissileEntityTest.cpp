@@ -7,8 +7,10 @@
 #include "Global/Math/Random.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "PhysX/EmbeddedActor.h"
+#include "PhysX/PhysicsScene.h"
 #include "ProjectileTestUtil.h"
 #include "World/EntityList.h"
+#include "World/MissilePhysicsServices.h"
 #include "WorldTestUtil.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
@@ -416,8 +418,26 @@ TEST_F(MissileTest, CharColModesAreSavedAndRestored) {
     }
 }
 
-TEST_F(MissileTest, AnObjectParentGetsAnEmbeddedCapsuleThatFollowsAndIsReleased) {
+// The embedded capsule is an actor of the world's physics scene: this world
+// is made with the physics SDK running.
+class MissilePhysicsTest : public MissileTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(InitPhysics());
+        MissileTest::SetUp();
+        ASSERT_NE(world->GetPhysicsScene()->GetScene(), nullptr);
+    }
+    void TearDown() override {
+        MissileTest::TearDown();
+        ShutdownPhysics();
+    }
+    // Actors of the scene, the ground box and the level's included.
+    NxU32 SceneActors() const { return world->GetPhysicsScene()->GetScene()->getNbActors(); }
+};
+
+TEST_F(MissilePhysicsTest, AnObjectParentGetsAnEmbeddedCapsuleThatFollowsAndIsReleased) {
     const int before = EmbeddedActorCount();
+    const NxU32 actorsBefore = SceneActors();
     cMissileEntity* m = Missile(0, 0, 0, V3D(0, 0, 1000));
     double r = -1;
     EXPECT_TRUE(m->AccessFloat("EmbeddedCapsuleRadius", &r, false));
@@ -430,16 +450,27 @@ TEST_F(MissileTest, AnObjectParentGetsAnEmbeddedCapsuleThatFollowsAndIsReleased)
     ASSERT_TRUE(m->AccessObject("oParent", &parent, true));
     ASSERT_EQ(EmbeddedActorCount(), before + 1);
     const cEmbeddedActor* a = GetEmbeddedActor(EmbeddedActorCount() - 1);
-    EXPECT_EQ(a->name, "EmbeddedActor (MissileEntity)");
-    EXPECT_EQ(a->userData, "Missile");
-    EXPECT_EQ(a->flags, 16u);
-    EXPECT_NEAR(a->localAngles.x, 1.5707963f, 1e-6f);
+    ASSERT_NE(a->actor, nullptr);
+    EXPECT_EQ(SceneActors(), actorsBefore + 1);
+    EXPECT_STREQ(a->actor->getName(), "EmbeddedActor (MissileEntity)");
+    EXPECT_STREQ(static_cast<const char*>(a->actor->userData), "Missile");
+    EXPECT_TRUE(a->actor->readBodyFlag(NX_BF_KINEMATIC));
+    EXPECT_TRUE(a->actor->readActorFlag(NX_AF_CONTACT_MODIFICATION));
     EXPECT_FLOAT_EQ(m->GetEmbeddedCapsuleRadius(), 10.0f);
     EXPECT_FLOAT_EQ(m->GetEmbeddedCapsuleHeight(), 10.0f);
     SetF(m, "EmbeddedCapsuleHeight", 30);
-    EXPECT_FLOAT_EQ(a->height, 30.0f);
+    EXPECT_FLOAT_EQ(m->GetEmbeddedCapsuleHeight(), 30.0f);
+    // The capsule's axis lies along z: a quarter turn about x.
+    M4D shape;
+    M4DFromEuler(&shape, MissilePhysicsServices().capsuleWorldAngles(a));
+    EXPECT_NEAR(std::fabs(shape(1, 2)) + std::fabs(shape(2, 1)), 2.0f, 1e-3f);
     m->UpdateTimers(0.04f);
     ExpectV3(a->position, V3D(0, 0, 40));
+    // A kinematic body reaches the pose it was moved to at the next step.
+    world->GetPhysicsScene()->Simulate(1.0f / 60.0f);
+    world->GetPhysicsScene()->FetchSimulation();
+    const NxVec3 at = a->actor->getGlobalPosition();
+    EXPECT_NEAR(at.z, 40.0f, 0.01f);
 
     // A plain entity parent: the capsule goes and none is made.
     cBaseScriptType* plain = Make("Plain");
@@ -449,6 +480,18 @@ TEST_F(MissileTest, AnObjectParentGetsAnEmbeddedCapsuleThatFollowsAndIsReleased)
     EXPECT_EQ(EmbeddedActorCount(), before + 1);
     world->ClearAll();
     EXPECT_EQ(EmbeddedActorCount(), before);
+    EXPECT_EQ(SceneActors(), actorsBefore);
+}
+
+TEST_F(MissileTest, WithoutAPhysicsSceneNoCapsuleIsMade) {
+    cMissileEntity* m = Missile(0, 0, 0, V3D(0, 0, 1000));
+    const int before = EmbeddedActorCount();
+    cBaseScriptType* parent = Walker("Guard", 0, 0, -1000, 1);
+    ASSERT_TRUE(m->AccessObject("oParent", &parent, true));
+    EXPECT_EQ(EmbeddedActorCount(), before);
+    EXPECT_EQ(m->GetEmbeddedCapsuleRadius(), 0.0f);
+    m->UpdateTimers(0.04f); // flies on without one
+    ExpectV3(Pos(m), V3D(0, 0, 40));
 }
 
 TEST_F(MissileTest, ScriptMembersRefuseBadValues) {

@@ -1,9 +1,11 @@
 // The level's 3D world as the entity world sees it: the level bounding box,
-// the map dummies (named placements) and the physics segment test.
+// the map dummies (named placements) and the world's collision queries.
 //
-// Minimal until the scene graph is built: the box is empty (both corners at
-// the origin), the dummies are only those added with AddMapDummy (tests, and
-// the level loader once it exists), and the segment test never hits.
+// The level load sets the box from the level's map collision before the
+// physics scene and the entity world are made (empty, both corners at the
+// origin, between levels); the dummies are those the level start adds. The
+// queries are answered through hooks the physics layer installs for the
+// game (InstallWorldCollisionQueries); unset, nothing is hit.
 #pragma once
 
 #include "Global/Math/Vector.h"
@@ -37,13 +39,14 @@ struct sPhysicsLineHit {
 // out point is the hit point (the end when nothing is hit).
 bool WorldLine3DPhysicsTest(const V3D& start, const V3D& end, V3D* hitPoint, sPhysicsLineHit* hit, bool player,
                             unsigned groupMask);
-// Minimal: only a test installed here ever hits (null: no hit).
+// Null: no hit.
 typedef bool (*WorldLine3DPhysicsTestHook)(const V3D& start, const V3D& end, V3D* hitPoint, sPhysicsLineHit* hit,
                                            bool player, unsigned groupMask);
 void SetWorldLine3DPhysicsTestHook(WorldLine3DPhysicsTestHook hook);
 
 // Segment test against selectable meshes: flags bit 1 marks an entity's mesh,
-// whose entity name is given. No selectable meshes exist here: never a hit.
+// whose entity name is given. Minimal: no selectable meshes exist yet, so
+// never a hit.
 bool WorldMeshSelectionTest(const V3D& start, const V3D& end, int* flags, const char** entityName);
 
 // Hit record of the level segment test: the hit plane (normal, distance) first.
@@ -53,8 +56,8 @@ struct sWorldLineHit {
     int surface;
 };
 // Segment test against the level geometry of the masked collision tags; the
-// out point is the hit point, or the end when nothing is hit. Minimal: only
-// a test installed with SetWorldLine3DTestHook ever hits.
+// out point is the hit point, or the end when nothing is hit. Unset hook:
+// never a hit.
 bool WorldLine3DTest(const V3D& start, const V3D& end, V3D* point, sWorldLineHit* hit, unsigned mask);
 typedef bool (*WorldLine3DTestHook)(const V3D& start, const V3D& end, V3D* point, sWorldLineHit* hit, unsigned mask);
 void SetWorldLine3DTestHook(WorldLine3DTestHook hook);

@@ -1,4 +1,5 @@
-// Minimal level world (see LevelWorld.h).
+// The level world's state and query hooks (see LevelWorld.h); the mesh
+// selection test is still minimal.
 #include "Engine3d/Engine/LevelWorld.h"
 
 #include "Global/TextHelpers.h"

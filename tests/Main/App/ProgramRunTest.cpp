@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -714,6 +715,77 @@ TEST_F(ProgramRun, SampleCharacterFallsAsARagdoll) {
     }
     EXPECT_EQ(r.log.find("Eliminando posible ragdoll degenerado"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
+} // namespace
+
+namespace {
+
+// Reads the first number after text in the log (NaN when absent).
+double NumberAfter(const RunResult& r, const std::string& text, size_t from = 0) {
+    const size_t at = r.log.find(text, from);
+    return at == std::string::npos ? std::nan("") : std::atof(r.log.c_str() + at + text.size());
+}
+
+// Each level's bounding box comes from its map collision before the physics
+// scene and the entity world are made, so the ground box and the grid fit it.
+TEST_F(ProgramRun, EachLevelSetsItsBoundsBeforeItsPhysicsAndItsGrid) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"init: second level Levels/Crypt running"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "the level bounds are empty"), std::string::npos) << r.log;
+    for (const char* level : {"Levels/Menu", "Levels/Crypt"}) {
+        SCOPED_TRACE(level);
+        const size_t load = At(r, std::string("Loading level at '") + level);
+        ASSERT_NE(load, std::string::npos) << r.log;
+        const size_t bounds = r.log.find("Level bounds: (", load);
+        const size_t scene = r.log.find("INFO: CreatePhysicsScene: physics scene created\n", load);
+        const size_t grid = r.log.find("CollisionGrid Size:(", load);
+        ASSERT_NE(grid, std::string::npos) << r.log;
+        EXPECT_LT(bounds, scene) << r.log;
+        EXPECT_LT(scene, grid) << r.log;
+        int nx = 0, ny = 0, nz = 0;
+        ASSERT_EQ(std::sscanf(r.log.c_str() + grid, "CollisionGrid Size:(%d,%d,%d)", &nx, &ny, &nz), 3) << r.log;
+        // both levels run 6000 along x and 2000 across z; cells are 1000 wide
+        EXPECT_EQ(nx, 7);
+        EXPECT_EQ(nz, 3);
+        EXPECT_GE(ny, 1);
+    }
+}
+
+// The crypt's first hall aims through its north wall at z 1000: the segment,
+// sphere and slide tests stop at the wall through the physics scene and,
+// with the physics switches off, through the map collision; the wall hides
+// a target behind it from a line of sight, and a bolt fired at it stops there.
+TEST_F(ProgramRun, TheCryptsWallStopsSegmentsSpheresSightAndABolt) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Walls: bolt rests at z "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const double segment = NumberAfter(r, "Walls: physics segment hits at z ");
+    EXPECT_NEAR(segment, 1000, 1) << r.log;
+    for (const char* kind : {"physics", "map"}) {
+        SCOPED_TRACE(kind);
+        const std::string k = std::string("Walls: ") + kind;
+        EXPECT_NEAR(NumberAfter(r, k + " line hits at z "), 1000, 1) << r.log;
+        EXPECT_NE(At(r, k + " line hits at z 1000, normal z -1, surface "), std::string::npos) << r.log;
+        const double stop = NumberAfter(r, k + " sphere stops at z ");
+        EXPECT_GT(stop, 970) << r.log;
+        EXPECT_LT(stop, 985) << r.log;
+        const double slid = NumberAfter(r, k + " slide ends at z ");
+        EXPECT_GT(slid, 970) << r.log;
+        EXPECT_LT(slid, 985) << r.log;
+    }
+    // both forms name the wall's own surface
+    const double physicsSurface = NumberAfter(r, "Walls: physics line hits at z 1000, normal z -1, surface ");
+    EXPECT_EQ(physicsSurface, NumberAfter(r, "Walls: map line hits at z 1000, normal z -1, surface ")) << r.log;
+    EXPECT_EQ(physicsSurface, NumberAfter(r, "Walls: physics segment hits at z 1000, surface ")) << r.log;
+    EXPECT_NE(At(r, "Walls: the warden aims at '' behind the wall, 'Lurker' in the hall\n"), std::string::npos)
+        << r.log;
+    const size_t hit = At(r, "Walls: bolt hit the level (");
+    ASSERT_NE(hit, std::string::npos) << r.log;
+    EXPECT_NEAR(NumberAfter(r, ") at z ", hit), 1000, 5) << r.log;
+    const double rest = NumberAfter(r, "Walls: bolt rests at z ");
+    EXPECT_GT(rest, 900) << r.log;
+    EXPECT_LE(rest, 1000) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
 } // namespace
