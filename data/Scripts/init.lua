@@ -493,6 +493,8 @@ function init.ProbeWalls()
 
     local bolt = Game.CreateEntity("WallBolt", "Missile", V3D(-600, 100, 500))
     bolt.TimeToExplode = 10
+    -- head on, a bounce leaves it no speed: it stays where it struck
+    bolt.bBounceOnHit = true
     bolt.OnHit = "init.WallBoltHit"
     bolt.Vel = V3D(0, 0, 1500)
     Game.AddScheduledFunc(Game.GetTime() + 1, "wallbolt", "init.WallBoltRests")

@@ -418,18 +418,18 @@ TEST_F(MissileTest, CharColModesAreSavedAndRestored) {
     }
 }
 
-// The embedded capsule is an actor of the world's physics scene: this world
-// is made with the physics SDK running.
+// The embedded capsule is an actor of the world's physics scene: the world
+// is made again once the surfaces have started the physics SDK.
 class MissilePhysicsTest : public MissileTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(InitPhysics());
         MissileTest::SetUp();
+        delete world;
+        world = new cWorld;
+        SetWorld(world);
+        ASSERT_TRUE(world->GetCollisionGrid().Setup(V3D(-10000, -1000, -10000), V3D(10000, 1000, 10000),
+                                                    V3D(1000, 2000, 1000)));
         ASSERT_NE(world->GetPhysicsScene()->GetScene(), nullptr);
-    }
-    void TearDown() override {
-        MissileTest::TearDown();
-        ShutdownPhysics();
     }
     // Actors of the scene, the ground box and the level's included.
     NxU32 SceneActors() const { return world->GetPhysicsScene()->GetScene()->getNbActors(); }

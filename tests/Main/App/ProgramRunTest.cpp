@@ -233,7 +233,7 @@ TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
     size_t loading = At(r, "Loading level at 'Levels/Menu'...\n");
     size_t init = At(r, "init.main: Duskmire: Oath of Cinders level scripts started\n");
     size_t loaded = At(r, "Level loaded in ");
-    size_t world = At(r, "CollisionGrid Size:(1,1,1)");
+    size_t world = At(r, "CollisionGrid Size:(7,1,3)");
     size_t end = At(r, "run limit reached after 5 frames");
     ASSERT_NE(preload, std::string::npos) << r.log;
     ASSERT_NE(world, std::string::npos) << r.log;
