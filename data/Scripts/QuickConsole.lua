@@ -35,4 +35,12 @@ function QuickConsole.Sabre()
     Physics.CheckSabreAgainstCloths(V3D(c.x, c.y, c.z - 200), V3D(c.x - 90, c.y, c.z - 5), V3D(c.x + 90, c.y, c.z - 5))
     Physics.SaveClothState(name, "BannerAfter.cst")
     print("Sabre: swung through " .. name)
+    -- put to sleep, the torn cloth is held inside the level's box
+    Game.GetEntity(name).Enable = 0
+    Game.AddScheduledFunc(Game.GetTime() + 0.2, "sabresleep", "QuickConsole.SabreSleeps")
+end
+
+function QuickConsole.SabreSleeps()
+    local c = Game.GetEntity(init.banner).Pos
+    print(string.format("Sabre: the torn banner sleeps at (%.0f, %.0f, %.0f)", c.x, c.y, c.z))
 end

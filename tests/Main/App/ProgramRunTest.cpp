@@ -657,10 +657,11 @@ TEST_F(ProgramRun, SampleLevelImportsABreakableDoorAndATwisterLiftsBoxes) {
 
 // A console shortcut swings a sabre through the sample level's cloth banner
 // once it hangs: the state saved after the blow holds the vertices the blade
-// tore off.
+// tore off. Put to sleep, the torn banner stays where it hangs, inside the
+// level's box.
 TEST_F(ProgramRun, TheConsoleSabreTearsTheSampleBanner) {
     ::setenv("DUSKMIRE_CONSOLE", "/Sabre", 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Sabre: swung through Banner0_\n"});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Sabre: the torn banner sleeps at ("});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t hung = At(r, "Banner: hangs at (");
@@ -673,6 +674,12 @@ TEST_F(ProgramRun, TheConsoleSabreTearsTheSampleBanner) {
     EXPECT_EQ(before, 4u + 9u * 13u * 24u);
     EXPECT_GT(after, before);
     EXPECT_EQ((after - 4) % 24, 0u);
+    const size_t sleeps = At(r, "Sabre: the torn banner sleeps at (");
+    ASSERT_NE(sleeps, std::string::npos) << r.log;
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + sleeps, "Sabre: the torn banner sleeps at (%f, %f, %f)", &x, &y, &z), 3);
+    EXPECT_NEAR(x, -300, 150) << r.log;
+    EXPECT_NEAR(z, 700, 150) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
