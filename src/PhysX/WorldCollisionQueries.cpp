@@ -111,34 +111,40 @@ bool RoutedLine(const V3D& from, const V3D& to, V3D* point, sWorldLineHit* hit, 
 }
 
 // The scene of a physics form, or null (the out point set to `to`) when
-// there is none to ask or the move is not made of numbers.
+// there is none to ask, the move is not made of numbers or the radius is
+// negative.
 cPhysicsScene* SceneFor(const V3D& from, const V3D& to, float r, V3D* out) {
     if (out)
         *out = to;
     cPhysicsScene* scene = WorldPhysicsManager();
-    return scene && Finite(from) && Finite(to) && std::isfinite(r) ? scene : nullptr;
+    return scene && Finite(from) && Finite(to) && std::isfinite(r) && r >= 0.0f ? scene : nullptr;
 }
 
+// A sphere of radius 0 is a point: its sweep is the segment test.
 bool RoutedSphereTest(const V3D& from, const V3D& to, float r, V3D* contact, unsigned groupMask,
                       sSphereBoxCache* cache) {
     if (!V.PhysxTestSphere)
         return WorldSphereCollisionTest(from, to, r, contact, cache);
     cPhysicsScene* scene = SceneFor(from, to, r, contact);
-    return scene && scene->SweepSphere(groupMask, from, to, r, contact);
+    if (!scene)
+        return false;
+    return r > 0.0f ? scene->SweepSphere(groupMask, from, to, r, contact)
+                    : scene->LineTest(groupMask, from, to, contact, nullptr);
 }
 
+// A point has nothing to slide on: it ends at `to`.
 bool RoutedSlide(const V3D& from, const V3D& to, float r, V3D* end, unsigned groupMask, sSphereBoxCache* cache) {
     if (!V.PhysxTestSlideSphere)
         return WorldSphereCollisionSlide(from, to, r, end, cache);
     cPhysicsScene* scene = SceneFor(from, to, r, end);
-    return scene && scene->SlideSphere(groupMask, from, to, r, false, end);
+    return scene && r > 0.0f && scene->SlideSphere(groupMask, from, to, r, false, end);
 }
 
 bool RoutedSlide2D(const V3D& from, const V3D& to, float r, V3D* end, unsigned groupMask, sSphereBoxCache* cache) {
     if (!V.PhysxTestSlide2DSphere)
         return WorldSphereCollisionSlide2D(from, to, r, end, cache);
     cPhysicsScene* scene = SceneFor(from, to, r, end);
-    return scene && scene->SlideSphere(groupMask, from, to, r, true, end);
+    return scene && r > 0.0f && scene->SlideSphere(groupMask, from, to, r, true, end);
 }
 
 bool MapBox(const V3D& offset, const V3D& minimum, const V3D& maximum) {

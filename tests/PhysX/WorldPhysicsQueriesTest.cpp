@@ -78,6 +78,12 @@ TEST_F(WorldPhysicsQueries, SphereSlideAndBoxFormsAskThePhysicsScene) {
     EXPECT_TRUE(WorldBoxTest(V3D(250, 0, 250), V3D(-5, -5, -5), V3D(5, 5, 5), kFloorGroup));
     EXPECT_FALSE(WorldBoxTest(V3D(250, 50, 250), V3D(-5, -5, -5), V3D(5, 5, 5), kFloorGroup));
     EXPECT_FALSE(WorldBoxTest(V3D(250, 0, 250), V3D(-5, -5, -5), V3D(5, 5, 5), ~kFloorGroup));
+    // A point sweeps as a segment; a negative radius is no sphere.
+    ASSERT_TRUE(WorldSphereTest(V3D(250, 100, 250), V3D(250, -100, 250), 0, &out, kFloorGroup));
+    EXPECT_NEAR(out.y, 0.0f, 0.01f);
+    EXPECT_FALSE(WorldSphereTest(V3D(250, 100, 250), V3D(250, -100, 250), -1, &out, kFloorGroup));
+    EXPECT_FALSE(WorldSphereSlide(V3D(100, 30, 100), V3D(200, 5, 100), -1, &out, kFloorGroup));
+    EXPECT_EQ(out, V3D(200, 5, 100));
     // Not a number: nothing is asked.
     const float nan = std::nanf("");
     EXPECT_FALSE(WorldSphereTest(V3D(nan, 100, 250), V3D(250, -100, 250), 10, &out, kFloorGroup));
