@@ -43,6 +43,8 @@ public:
     // Living-entity operations, in slot order.
     virtual void CheckLife();
     virtual void OnFloorBodyChanged() {}
+    // The physics body the entity stands on; linked into that body's standing list.
+    EntityRef& GetFloorBody() { return m_floorBody; }
     virtual float GetActCtrlSpeed() const { return m_actCtrlSpeed; }
     virtual void SetActCtrlSpeed(float speed) { m_actCtrlSpeed = speed; }
     virtual void ValidateDefLoop(const char* action) { (void)action; }

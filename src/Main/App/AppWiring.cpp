@@ -26,8 +26,10 @@
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/ModelCamera.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Engine/SectorTable.h"
+#include "Engine3d/Engine/ViewerCamera.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "LuaInterface/Libs/GameLibApp.h"
@@ -546,6 +548,13 @@ void InstallLandedServices() {
     models.menuCamera = [] { return GetMenu() ? GetMenu()->GetCamera() : nullptr; };
     models.menuBookCamera = [] { return GetMenu() ? GetMenu()->GetBookCamera() : nullptr; };
     models.playerPortalTest = [] { return PlayerPortalTestEnabled != 0; };
+    // The viewer tool's camera takes its placement from the camera node of "ViewerModel".
+    ViewerCameraHooks& viewer = GetViewerCameraHooks();
+    viewer.attachToViewerModel = [](CModelCamera* camera) {
+        CModeloHandle* model = GetWorld() ? GetWorld()->GetModelOfEntity("ViewerModel") : nullptr;
+        return model && camera->SetNode(model, -1);
+    };
+    viewer.detach = [](CModelCamera* camera) { camera->SetNodeEntry(nullptr); };
     FrontEndHooks& front = GetFrontEndHooks();
     front.updateSound = SoundSystemUpdate;
     front.restartSound = [] {

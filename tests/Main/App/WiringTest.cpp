@@ -5,6 +5,13 @@
 #include "AppTestUtil.h"
 
 #include "Engine3d/Engine/Font2D.h"
+#include "Engine3d/Engine/ModelCamera.h"
+#include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/NodoR.h"
+#include "Engine3d/Engine/ViewerCamera.h"
+#include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Util/LooseDataFolder.h"
+#include "Entities/ObjEntity.h"
 #include "Engine3d/Engine/Fuente3.h"
 #include "Engine3d/Render/DebugFont.h"
 #include "Engine3d/Engine/Engine3D.h"
@@ -31,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -97,6 +105,45 @@ TEST(Wiring, AConsoleLineRunsBetweenAPhysicsFetchAndAStep) {
         SetApp(nullptr);
     }
     ShutdownPhysics();
+    ResetAppServices();
+}
+
+// The viewer tool's camera follows the composite camera node of the model of
+// "ViewerModel" while it becomes the active camera, then lets the node go.
+TEST(Wiring, TheViewerCameraTakesTheViewerModelsCameraNode) {
+    ResetAppState();
+    LooseDataFolder folder;
+    std::filesystem::create_directories("Models/Cameras");
+    std::filesystem::copy(std::string(DUSKMIRE_SAMPLE_DATA) + "/Models/Cameras", "Models/Cameras",
+                          std::filesystem::copy_options::recursive);
+    InstallLandedServices();
+    {
+        TestApp app;
+        SetApp(&app);
+        app.StartLevel("Levels/Test");
+        ASSERT_NE(GetWorld(), nullptr);
+        CModelCamera probe;
+        ASSERT_NE(GetViewerCameraHooks().attachToViewerModel, nullptr);
+        EXPECT_FALSE(GetViewerCameraHooks().attachToViewerModel(&probe)); // no "ViewerModel" yet
+        auto* viewer = static_cast<cObjEntity*>(GetWorld()->CreateEntity("ViewerModel", 0, 0, 0, EntityType::Obj));
+        ASSERT_NE(viewer, nullptr);
+        viewer->LoadModel("Models/Cameras/CameraRig/CameraRig.M3D", 1, 1, 1, 1, 0);
+        ASSERT_TRUE(GetViewerCameraHooks().attachToViewerModel(&probe));
+        ASSERT_NE(probe.GetNodeEntry(), nullptr);
+        EXPECT_STREQ(probe.GetNodeEntry()->node->GetName(), "D_Cam-Composite");
+        GetViewerCameraHooks().detach(&probe);
+        EXPECT_EQ(probe.GetNodeEntry(), nullptr);
+
+        GetViewerCameraVars().ViewerCameraAnim = 1;
+        CreateViewerCamera();
+        ASSERT_NE(GetViewerCamera(), nullptr);
+        EXPECT_EQ(GetActiveCamera(), GetViewerCamera());
+        EXPECT_EQ(GetViewerCamera()->GetNodeEntry(), nullptr);
+        ReleaseViewerCamera();
+        GetViewerCameraVars().ViewerCameraAnim = 0;
+        app.ResetLevel();
+        SetApp(nullptr);
+    }
     ResetAppServices();
 }
 
