@@ -24,6 +24,7 @@
 class cActCtrl;
 class cActCtrlOwner;
 class cActClass;
+class cActionMove;
 
 class cWithLifeEntity : public cObjEntity {
 public:
@@ -53,6 +54,8 @@ public:
     virtual void CallOnDamage(int damage);
     virtual void CallOnCrazySwitch(bool on, int cause);
     virtual void SetMass(float mass) { m_mass = mass; }
+    // The action of that name in the entity's action class; null without a class.
+    virtual cActionMove* FindActionByName(const char* name) const;
     virtual cActCtrl* GetActCtrl() const { return m_actCtrl; }
     virtual void SetActClass(const char* name);
     virtual const char* GetActClassName() const;

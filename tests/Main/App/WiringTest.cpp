@@ -5,7 +5,12 @@
 #include "AppTestUtil.h"
 
 #include "Engine3d/Engine/Font2D.h"
+#include "Engine3d/Engine/FrontEndCommands.h"
+#include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/ModelCamera.h"
+#include "Engine3d/Engine/RenderStatistics.h"
+#include "Engine3d/Engine/Texture.h"
+#include "PhysX/LevelMapCollision.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Engine/ViewerCamera.h"
@@ -144,6 +149,40 @@ TEST(Wiring, TheViewerCameraTakesTheViewerModelsCameraNode) {
         app.ResetLevel();
         SetApp(nullptr);
     }
+    ResetAppServices();
+}
+
+// The overlay's and the level memory report's counters come from their owners.
+TEST(Wiring, StatisticsCountersReadTheLevelsGridTexturesAndLights) {
+    ResetAppState();
+    InstallLandedServices();
+    FrontEndStatisticsSources& report = GetFrontEndStatisticsSources();
+    RenderStatisticsSources& overlay = GetRenderStatisticsSources();
+    ASSERT_NE(report.collisionGridMemory, nullptr);
+    ASSERT_NE(report.mapCollisionMemory, nullptr);
+    ASSERT_NE(report.textureMemoryKb, nullptr);
+    ASSERT_NE(overlay.textureMemoryBytes, nullptr);
+    ASSERT_NE(overlay.lightCounts, nullptr);
+    uint32_t bytes = 7;
+    EXPECT_FALSE(report.collisionGridMemory(&bytes)); // no world
+    {
+        TestApp app;
+        SetApp(&app);
+        app.StartLevel("Levels/Test");
+        ASSERT_NE(GetWorld(), nullptr);
+        EXPECT_TRUE(report.collisionGridMemory(&bytes));
+        EXPECT_EQ(bytes, uint32_t(GetWorld()->GetCollisionGrid().GetMemoryUsed()));
+        EXPECT_GT(bytes, 0u);
+        EXPECT_EQ(report.mapCollisionMemory(&bytes), CurrentMapCollision() != nullptr);
+        app.ResetLevel();
+        SetApp(nullptr);
+    }
+    EXPECT_EQ(overlay.textureMemoryBytes(), uint32_t(GetTextureMemoryTotal()));
+    CLuz light;
+    int counts[6] = {-1, -1, -1, -1, -1, -1};
+    overlay.lightCounts(counts);
+    EXPECT_EQ(counts[0], GetLightCounters().existing);
+    EXPECT_GE(counts[0], 1);
     ResetAppServices();
 }
 
