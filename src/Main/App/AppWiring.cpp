@@ -39,6 +39,7 @@
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/VideoDecoding.h"
 #include "Engine3d/Render/RenderSettings.h"
+#include "FileSys/FilePak/FileAlign.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "FileSys/FilePak/StdFile.h"
 #include "FileSys/FileSysHooks.h"
@@ -560,6 +561,10 @@ void InstallLandedServices() {
             out[i] = counts[i];
     };
     stats.textureMemoryBytes = [] { return uint32_t(GetTextureMemoryTotal()); };
+    stats.packSeekCounters = [](int out[4]) {
+        for (int i = 0; i < FILE_ALIGN_SEEK_COUNT; ++i)
+            out[i] = FileAlignSeekCounters()[i];
+    };
     FrontEndStatisticsSources& levelMemory = GetFrontEndStatisticsSources();
     levelMemory.textureMemoryKb = [] { return uint32_t(GetTextureMemoryTotal()) / 1024; };
     levelMemory.dumpTextureUsage = [](int kind) { DumpTextureUsage(0, 0, kind, true); };

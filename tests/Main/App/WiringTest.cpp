@@ -11,6 +11,7 @@
 #include "Engine3d/Engine/RenderStatistics.h"
 #include "Engine3d/Engine/Texture.h"
 #include "PhysX/LevelMapCollision.h"
+#include "FileSys/FilePak/FileAlign.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Engine/ViewerCamera.h"
@@ -178,6 +179,12 @@ TEST(Wiring, StatisticsCountersReadTheLevelsGridTexturesAndLights) {
         SetApp(nullptr);
     }
     EXPECT_EQ(overlay.textureMemoryBytes(), uint32_t(GetTextureMemoryTotal()));
+    ASSERT_NE(overlay.packSeekCounters, nullptr);
+    FileAlignSeekCounters()[FILE_ALIGN_SEEK_NEXT] = 5;
+    int seeks[4] = {-1, -1, -1, -1};
+    overlay.packSeekCounters(seeks);
+    EXPECT_EQ(seeks[FILE_ALIGN_SEEK_NEXT], 5);
+    ResetFileAlignSeekCounters();
     CLuz light;
     int counts[6] = {-1, -1, -1, -1, -1, -1};
     overlay.lightCounts(counts);
