@@ -440,6 +440,7 @@ void InstallLandedServices() {
     render.loadingActive = [] { return LoadingScreenActive(); };
     render.placeWindow = PlaceMainWindow;
     render.showCursor = ShowMainWindowCursor;
+    render.setVideoBPP = [](int bits) { GetFrontEndVars().VideoBPP = bits; };
     SetD3DAppHost(render);
     DeviceLossHost loss;
     loss.device = []() -> IDirect3DDevice9* { return GetMotorApp() ? GetMotorApp()->GetDevice() : nullptr; };
