@@ -175,7 +175,7 @@ public:
     uint32_t DeviceGeneration() const { return m_deviceGeneration; }
     const char* DeviceStats() const { return m_strDeviceStats; }
     // Frames per second over the last second and "fps (width x height x bits)".
-    const char* FrameStats() const { return m_strFrameStats; }
+    const char* FrameStatsText() const { return m_strFrameStats; }
     float FramesPerSecond() const { return m_fFPS; }
     uint32_t AdapterCount() const { return m_dwNumAdapters; }
     const D3DAdapterInfo& Adapter(uint32_t i) const { return m_Adapters[i]; }

@@ -341,14 +341,14 @@ TEST_F(AppTimer, FrameStatisticsCountTheFramesOfEachSecond) {
         Advance(0.25);
         app->RenderStep();
     }
-    EXPECT_STREQ(app->FrameStats(), "");
+    EXPECT_STREQ(app->FrameStatsText(), "");
     Advance(0.25);
     app->RenderStep();
     EXPECT_NEAR(app->FramesPerSecond(), 4.0f, 1e-3f);
     const D3DPRESENT_PARAMETERS& pp = app->PresentParameters();
     char expected[40];
     std::snprintf(expected, sizeof(expected), "4.00 fps (%ux%ux32)", pp.BackBufferWidth, pp.BackBufferHeight);
-    EXPECT_STREQ(app->FrameStats(), expected);
+    EXPECT_STREQ(app->FrameStatsText(), expected);
 }
 
 TEST_F(AppTimer, FixedFrameRateAndBackWithoutAJump) {
