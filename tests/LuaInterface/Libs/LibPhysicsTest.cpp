@@ -429,8 +429,10 @@ TEST_F(LibPhysicsTest, IgnoredPairsAndDebugGroups) {
             expected.emplace_back(g, c.shown);
         EXPECT_EQ(spy->shown, expected) << c.call;
         EXPECT_EQ(PhysicsLibDebugVisible(), c.shown) << c.call;
-        ASSERT_NE(FindGvar("ConsolePhysXInfo"), nullptr);
-        EXPECT_STREQ(FindGvar("ConsolePhysXInfo")->GetValue(), c.shown ? "1" : "0") << c.call;
+        cGvar* info = FindGvar("ConsolePhysXInfo");
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->GetType(), GVAR_TYPE_INT);
+        EXPECT_EQ(static_cast<cIGvar*>(info)->GetValue(), c.shown ? 1 : 0) << c.call;
     }
 }
 
