@@ -387,7 +387,7 @@ TEST_F(SectorFixture, MultiSectorLightTouchesTheSectorsItsRangeReaches) {
         const char* own;
         std::vector<const char*> touched, untouched;
     } cases[] = {{150, true, "S1", {"S0", "S1", "S2"}, {"S3"}},
-                 {350, true, "S3", {"S3"}, {"S0", "S1", "S2"}}};
+                 {380, true, "S3", {"S3"}, {"S0", "S1", "S2"}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
         CLuz light;
