@@ -47,6 +47,10 @@ void LinkEntityRefByName(EntityRef* ref, const char* name) {
         e->AttachRef(ref);
 }
 
+void LinkEntityRefInto(EntityRef* ref, cLinkNode* head) {
+    head->AddTail(&ref->m_node);
+}
+
 void cEntity::AttachRef(EntityRef* ref) {
     m_refList.AddHead(&ref->m_node);
 }

@@ -63,6 +63,10 @@ public:
 private:
     friend class cEntity;
     friend void LinkEntityRef(EntityRef* ref, const EntityRef* other);
+    friend void LinkEntityRefInto(EntityRef* ref, cLinkNode* head);
+// Points the reference at the entity that owns the list head by linking it
+// into that list (a list of the entity's own besides its reference list).
+void LinkEntityRefInto(EntityRef* ref, cLinkNode* head);
     cLinkNode m_node;
 };
 

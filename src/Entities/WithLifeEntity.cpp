@@ -172,6 +172,11 @@ const cActClass* cWithLifeEntity::GetActClass() const {
     return m_actCtrl ? m_actCtrl->GetActClass() : nullptr;
 }
 
+cActionMove* cWithLifeEntity::FindActionByName(const char* name) const {
+    const cActClass* c = GetActClass();
+    return c && name ? c->FindAction(name) : nullptr;
+}
+
 const char* cWithLifeEntity::GetActClassName() const {
     const cActClass* c = GetActClass();
     return c ? c->GetName() : "";

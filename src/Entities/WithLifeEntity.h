@@ -24,6 +24,7 @@
 class cActCtrl;
 class cActCtrlOwner;
 class cActClass;
+class cActionMove;
 
 class cWithLifeEntity : public cObjEntity {
 public:
@@ -43,6 +44,8 @@ public:
     // Living-entity operations, in slot order.
     virtual void CheckLife();
     virtual void OnFloorBodyChanged() {}
+    // The physics body the entity stands on; linked into that body's standing list.
+    EntityRef& GetFloorBody() { return m_floorBody; }
     virtual float GetActCtrlSpeed() const { return m_actCtrlSpeed; }
     virtual void SetActCtrlSpeed(float speed) { m_actCtrlSpeed = speed; }
     virtual void ValidateDefLoop(const char* action) { (void)action; }
@@ -51,6 +54,8 @@ public:
     virtual void CallOnDamage(int damage);
     virtual void CallOnCrazySwitch(bool on, int cause);
     virtual void SetMass(float mass) { m_mass = mass; }
+    // The action of that name in the entity's action class; null without a class.
+    virtual cActionMove* FindActionByName(const char* name) const;
     virtual cActCtrl* GetActCtrl() const { return m_actCtrl; }
     virtual void SetActClass(const char* name);
     virtual const char* GetActClassName() const;

@@ -47,6 +47,12 @@ bool BodyHasActor(cEntity* body) {
     return BodyMotion(body).hasActor;
 }
 
+void BodyAddStandingEntity(cEntity* body, cEntity* entity) {
+    cPxBodyPhysics* b = Rigid(body);
+    if (b && entity && entity->IsTypeHash(EntityType::WithLife))
+        b->AddStandingEntity(static_cast<cWithLifeEntity*>(entity));
+}
+
 } // namespace
 
 sBodyMotion& BodyMotion(const cEntity* body) {
@@ -64,4 +70,5 @@ void InstallBodyMotionServices() {
     s.bodyWake = &BodyWake;
     s.bodySleep = &BodySleep;
     s.bodyHasActor = &BodyHasActor;
+    s.bodyAddStandingEntity = &BodyAddStandingEntity;
 }

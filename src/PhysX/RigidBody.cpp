@@ -60,6 +60,7 @@ float cPxBodyPhysics::s_stepAccumulator = 0.0f;
 V3D cPxBodyPhysics::s_tempPosition;
 
 cPxBodyPhysics::cPxBodyPhysics(const char* name, float x, float y, float z) : cWithLifeEntity(name, x, y, z) {
+    m_standing.InitHead(static_cast<cEntity*>(this));
     m_nodeOffset.SetIdentity();
     NxBodyDesc body;
     body.massLocalPose.id();
@@ -102,7 +103,22 @@ cPxBodyPhysics::~cPxBodyPhysics() {
         m_pieceParent->m_pieceCursor = 0;
         m_pieceParent = nullptr;
     }
+    m_standing.Clear();
     m_attachRef.Reset();
+}
+
+void cPxBodyPhysics::AddStandingEntity(cWithLifeEntity* entity) {
+    if (!entity)
+        return;
+    entity->GetFloorBody().Reset();
+    LinkEntityRefInto(&entity->GetFloorBody(), &m_standing);
+}
+
+int cPxBodyPhysics::CountStandingEntities() const {
+    int n = 0;
+    for (const cLinkNode* node = m_standing.next; node != &m_standing; node = node->next)
+        ++n;
+    return n;
 }
 
 cPhysicsScene* cPxBodyPhysics::SceneManager() const {

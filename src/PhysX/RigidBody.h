@@ -160,6 +160,9 @@ public:
     // The linked pieces, the one linked last first.
     const std::vector<cPxBodyPhysics*>& GetPieces() const { return m_pieces; }
     cEntity* GetAttachedObject() const { return m_attachRef.Get(); }
+    // The entity's standing reference leaves the body it named and names this one.
+    void AddStandingEntity(cWithLifeEntity* entity);
+    int CountStandingEntities() const;
 
     NxActor* GetActor() const { return m_actor; }
     NxCCDSkeleton* GetSavedSkeleton() const { return m_savedSkeleton; }
@@ -231,6 +234,8 @@ protected:
     std::vector<cPxBodyPhysics*> m_pieces;
     size_t m_pieceCursor = 0;
     EntityRef m_attachRef;
+    // The standing references of the living entities on the body.
+    cLinkNode m_standing;
     std::vector<NxJoint*> m_joints;
     std::vector<std::unique_ptr<EntityRef>> m_jointedEntities;
 

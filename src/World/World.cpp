@@ -5,6 +5,7 @@
 #include "Entities/WithLifeEntity.h"
 
 #include "AI/Generic/AILineChecks.h"
+#include "Actions/ActCtrl.h"
 #include "AI/Generic/AIWorldManagers.h"
 #include "EditorInterface/FXEditorController.h"
 #include "Engine3d/Engine/LevelWorld.h"
@@ -33,6 +34,7 @@
 #include "World/WorldServices.h"
 #include "character/WeaponType/WeaponType.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -316,6 +318,13 @@ float cWorld::DistSqToNearestView(const V3D& point) const {
 
 // Tables.
 
+CModeloHandle* cWorld::GetModelOfEntity(const char* name) const {
+    cEntity* entity = FindEntity(name);
+    if (!entity || !entity->IsTypeHash(EntityType::Obj))
+        return nullptr;
+    return &static_cast<cObjEntity*>(entity)->GetModel();
+}
+
 cEntityList* cWorld::GetEntityList(const char* name) const {
     void* value = nullptr;
     return name && m_entityLists->Lookup(name, &value) ? static_cast<cEntityList*>(value) : nullptr;
@@ -394,6 +403,17 @@ int cWorld::GetLastWeaponHitInfo(V3D* position, V3D* normal, const char** name, 
 void cWorld::PlayHitSoundOnEntity(cEntity* entity, int kind) {
     if (!entity || !entity->IsHittable())
         return;
+    // A struck ragdoll part sounds with its own surface, where it is.
+    if (cEntity* body = m_lastHitBody->Get()) {
+        if (cActCtrl* controller = GetEntityActCtrl(entity)) {
+            for (const cRagdollContainer* ragdoll : {controller->GetRagdoll(), controller->GetDynamicRagdoll()}) {
+                if (ragdoll && std::find(ragdoll->parts.begin(), ragdoll->parts.end(), body) != ragdoll->parts.end()) {
+                    entity = body;
+                    break;
+                }
+            }
+        }
+    }
     V3D position;
     entity->GetPosition(&position);
     PlayHitSoundAt(kind, entity->GetSurfaceType(), position);

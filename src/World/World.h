@@ -24,6 +24,7 @@
 
 class cEntity;
 class cEntityList;
+class CModeloHandle;
 class cPy_Function;
 
 // Predicate and action objects of the functor form of the sphere query.
@@ -94,6 +95,9 @@ public:
     V3D GetCurrentViewPosition() const { return m_viewPositions[m_currentView]; }
     V3D GetViewPosition(int view) const { return view >= 0 && view < VIEWS ? m_viewPositions[view] : V3D(); }
     float DistSqToNearestView(const V3D& point) const;
+
+    // The model of the named entity when it is an object entity.
+    CModeloHandle* GetModelOfEntity(const char* name) const;
 
     cEntityList* GetEntityList(const char* name) const;
     cEntityList* CreateEntityList(const char* name);
@@ -203,6 +207,7 @@ private:
 
     void ProcessActiveChanges();
     void ProcessIntensive(float dt);
+    void AlignIntensiveSlots();
     void UpdateEntities();
     void UpdateInactiveEntities();
     void DeleteQueued();

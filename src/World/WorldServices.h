@@ -79,6 +79,8 @@ struct sWorldServices {
     void (*bodyWake)(cEntity* body);
     void (*bodySleep)(cEntity* body);
     bool (*bodyHasActor)(cEntity* body);
+    // A living entity comes to stand on the body (its standing reference names it).
+    void (*bodyAddStandingEntity)(cEntity* body, cEntity* entity);
     // The physics scene's list of twisters, stepped with the scene.
     void (*physicsAddTwister)(cPhysicsScene* scene, cEntity* twister);
     void (*physicsRemoveTwister)(cPhysicsScene* scene, cEntity* twister);

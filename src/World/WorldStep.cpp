@@ -11,6 +11,7 @@
 #include "EditorInterface/FXEditorController.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Entity.h"
+#include "Entities/ObjEntity.h"
 #include "Entities/TriggerEntity.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Global/Gvar/Gvar.h"
@@ -134,7 +135,7 @@ void cWorld::ProcessIntensive(float dt) {
     }
     if (!m_intensiveList.IsLinked())
         return;
-    // Logic-slot alignment of object entities comes with the object entity class.
+    AlignIntensiveSlots();
     float remaining = dt;
     // However long the step, the sub-steps stop after kMaxIntensiveSlots.
     for (int slot = 0; remaining > 0.0f && slot < kMaxIntensiveSlots; ++slot) {
@@ -147,6 +148,25 @@ void cWorld::ProcessIntensive(float dt) {
                 e->Update();
         }
         m_intensiveNext = nullptr;
+    }
+}
+
+// Object entities stepped at the sub-step rate on an unscaled clock run their
+// logic slots in the same sub-step: the first one's phase is given to the rest.
+void cWorld::AlignIntensiveSlots() {
+    const cSlotController* first = nullptr;
+    for (cLinkNode* n = m_intensiveList.next; n != &m_intensiveList; n = n->next) {
+        cEntity* e = EntityOf(n);
+        if (!e->IsTypeHash(EntityType::Obj))
+            continue;
+        cObjEntity* obj = static_cast<cObjEntity*>(e);
+        cSlotController& slots = obj->GetSlotController();
+        if (slots.GetBasePeriod() != kIntensiveSlot || obj->GetClock().GetSpeed() != 1.0f)
+            continue;
+        if (!first)
+            first = &slots;
+        else
+            slots.SetCountdown(first->GetCountdown());
     }
 }
 

@@ -10,6 +10,8 @@
 #include "PhysX/RigidBody.h"
 #include "Global/Gvar/Gvar.h"
 #include "World/World.h"
+#include "World/WorldServices.h"
+#include "Entities/WithLifeEntity.h"
 
 #include <cmath>
 #include <memory>
@@ -293,6 +295,35 @@ TEST_F(RigidBody, RefusedWritesChangeNothing) {
     const char* jointed = "x";
     ASSERT_TRUE(box->AccessString("JointedEntity", &jointed, false));
     EXPECT_STREQ(jointed, "");
+}
+
+// A living entity's standing reference names the body it was last added to
+// and empties when that body goes; the world's service reaches the same list.
+TEST_F(RigidBody, StandingEntitiesMoveBetweenBodiesAndAreLetGoWhenTheBodyDies) {
+    cPxBodyBox* crate = Box("Crate");
+    cPxBodyBox* barrel = Box("Barrel", 200);
+    auto* walker = static_cast<cWithLifeEntity*>(world->CreateEntity("Walker", 0, 60, 0, EntityType::WithLife));
+    auto* other = static_cast<cWithLifeEntity*>(world->CreateEntity("Other", 0, 60, 0, EntityType::WithLife));
+    crate->AddStandingEntity(walker);
+    ASSERT_NE(WorldServices().bodyAddStandingEntity, nullptr);
+    WorldServices().bodyAddStandingEntity(crate, other);
+    EXPECT_EQ(walker->GetFloorBody().Get(), crate);
+    EXPECT_EQ(other->GetFloorBody().Get(), crate);
+    EXPECT_EQ(crate->CountStandingEntities(), 2);
+    barrel->AddStandingEntity(walker);
+    EXPECT_EQ(walker->GetFloorBody().Get(), barrel);
+    EXPECT_EQ(crate->CountStandingEntities(), 1);
+    EXPECT_EQ(barrel->CountStandingEntities(), 1);
+    // Standing does not make the entity one of the body's ordinary references.
+    crate->Delete();
+    world->Update(0.02f);
+    EXPECT_EQ(world->FindEntity("Crate"), nullptr);
+    EXPECT_EQ(other->GetFloorBody().Get(), nullptr);
+    EXPECT_EQ(walker->GetFloorBody().Get(), barrel);
+    other->Delete();
+    walker->Delete();
+    world->Update(0.02f);
+    EXPECT_EQ(barrel->CountStandingEntities(), 0);
 }
 
 TEST_F(RigidBody, ADroppedBoxComesToRestOnTheGround) {

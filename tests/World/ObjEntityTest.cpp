@@ -491,6 +491,45 @@ TEST_F(ObjEntityTest, HugeTimeSpeedRunsABoundedNumberOfSlots) {
     EXPECT_GT(o->GetSlotController().GetCountdown(), -1.0f);
 }
 
+// Objects sub-stepped at the sub-step rate on an unscaled clock share the
+// first one's slot phase; a scaled clock or another period keeps its own.
+TEST_F(ObjEntityTest, IntensiveSixtiethSlotsTakeTheFirstObjectsPhase) {
+    const float sixtieth = 1.0f / 60.0f;
+    struct Case {
+        const char* name;
+        float period, countdown, speed;
+        bool aligned;
+    } cases[] = {{"First", sixtieth, 0.010f, 1.0f, true},
+                 {"Second", sixtieth, 0.003f, 1.0f, true},
+                 {"Scaled", sixtieth, 0.006f, 0.5f, false},
+                 {"Slower", 0.04f, 0.030f, 1.0f, false}};
+    std::vector<cObjEntity*> objs;
+    for (const Case& c : cases) {
+        cObjEntity* o = MakeObj(c.name);
+        o->GetSlotController().Reset(c.period);
+        o->GetSlotController().SetCountdown(c.countdown);
+        double speed = c.speed;
+        ASSERT_TRUE(o->AccessFloat("TimeSpeed", &speed, true));
+        o->SetIntensiveProcess(true);
+        objs.push_back(o);
+    }
+    world->Update(0.005f);
+    const float first = objs[0]->GetSlotController().GetCountdown();
+    for (size_t i = 1; i < objs.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(objs[i]->GetSlotController().GetCountdown() == first, cases[i].aligned);
+    }
+}
+
+TEST_F(ObjEntityTest, ModelOfEntityIsAnObjectsModelOnly) {
+    cObjEntity* o = MakeObj("Lamp", "Models/Lamp.m3d");
+    Make("Plain");
+    EXPECT_EQ(world->GetModelOfEntity("Lamp"), &o->GetModel());
+    EXPECT_EQ(world->GetModelOfEntity("Plain"), nullptr);
+    EXPECT_EQ(world->GetModelOfEntity("Nobody"), nullptr);
+    EXPECT_EQ(world->GetModelOfEntity(""), nullptr);
+}
+
 TEST_F(ObjEntityTest, PositionalSoundsBelongToTheirObject) {
     cObjEntity* a = MakeObj("Radio");
     cObjEntity* b = MakeObj("Clock");

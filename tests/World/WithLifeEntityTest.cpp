@@ -356,6 +356,17 @@ TEST_F(WithLifeTest, ActionClassSetsLifeAndCapsule) {
     EXPECT_STREQ(e->GetActClassName(), "");
 }
 
+TEST_F(WithLifeTest, ActionsAreFoundByNameInTheEntitysClassOnly) {
+    cActClass* k = RegisterActClass("Orc");
+    cActionMove* walk = k->CreateAction("Walk");
+    cWithLifeEntity* e = Living("Orc2");
+    EXPECT_EQ(e->FindActionByName("Walk"), nullptr); // no controller yet
+    SetText(e, "ActCtrl", "Orc");
+    EXPECT_EQ(e->FindActionByName("Walk"), walk);
+    EXPECT_EQ(e->FindActionByName("Run"), nullptr);
+    EXPECT_EQ(e->FindActionByName(nullptr), nullptr);
+}
+
 TEST_F(WithLifeTest, RagdollIsBuiltAtSwitchOnWhenDeferred) {
     cActClass* k = RegisterActClass("Orc");
     k->hasRagdoll = true;

@@ -3,6 +3,7 @@
 // hit sounds and weapon types.
 #include "WorldTestUtil.h"
 
+#include "Actions/ActCtrl.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Sound/SoundSystem.h"
@@ -341,6 +342,49 @@ TEST_F(WorldTest, HitSoundsCycleVariantsAndSkipRecordsWithoutAny) {
     world->PlayHitSoundAt(1, 3, V3D(1, 1, 1));
     EXPECT_EQ(GetSoundSys()->lastSample, "Hit_Stone1");
     EXPECT_EQ(GetSoundSys()->plays, 3);
+    DestroySurfaceTable();
+    SoundSystemShutdown();
+}
+
+// A hittable character whose ragdoll part was the last body hit sounds as
+// that part: its surface, its place.
+TEST_F(WorldTest, HitSoundOnACharacterStruckInItsRagdollPlaysThePart) {
+    class Surfaced : public TestEntity {
+    public:
+        Surfaced(const char* name, int surface, float x) : TestEntity(name, x, 0, 0), surface(surface) {}
+        bool IsHittable() const override { return true; }
+        int GetSurfaceType() const override { return surface; }
+        int surface;
+    };
+    SoundSystemInit();
+    CreateSurfaceTable();
+    for (int s : {3, 4}) {
+        cSurfaceHitData& hit = GetSurfaceData(s)->weaponHits.items[1];
+        hit.file = s == 3 ? "Hit_Flesh" : "Hit_Armour";
+        hit.nsnd = 1;
+    }
+    Surfaced* character = new Surfaced("Knight", 3, 0);
+    Surfaced* part = new Surfaced("Knight_Arm", 4, 50);
+    Surfaced* stranger = new Surfaced("Crate", 4, 90);
+    cActCtrl ctrl;
+    ctrl.ragdoll.owner = character;
+    ctrl.ragdoll.parts.push_back(part);
+    SetEntityActCtrl(character, &ctrl);
+    struct Case {
+        cEntity* lastBody;
+        const char* sample;
+        float x;
+    } cases[] = {{nullptr, "Hit_Flesh1", 0}, {stranger, "Hit_Flesh1", 0}, {part, "Hit_Armour1", 50}};
+    for (const Case& c : cases) {
+        world->GetLastHitBody().Reset();
+        if (c.lastBody)
+            c.lastBody->AttachRef(&world->GetLastHitBody());
+        world->PlayHitSoundOnEntity(character, 1);
+        EXPECT_EQ(GetSoundSys()->lastSample, c.sample);
+        EXPECT_FLOAT_EQ(GetSoundSys()->lastParams.position.x, c.x);
+    }
+    world->GetLastHitBody().Reset();
+    SetEntityActCtrl(character, nullptr);
     DestroySurfaceTable();
     SoundSystemShutdown();
 }

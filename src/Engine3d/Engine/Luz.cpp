@@ -4,6 +4,7 @@
 
 #include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/MatrixOps.h"
+#include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Engine/SectorTable.h"
@@ -218,10 +219,16 @@ bool CLuz::HasShadow() const {
 bool CLuz::TouchesSector(int s) const {
     if (R_LightSector.GetValue() == 0 || s < 0 || sector < 0)
         return true;
-    // The sector set of a multi-sector light comes with the sector table.
     if (multiSector)
-        return true;
+        return sectorSet.ListContains(s);
     return s == sector;
+}
+
+bool CLuz::IsInstanceLightOf(CModelo* model) const {
+    if (!model || !node || !model->scene || node->scene != model->scene)
+        return false;
+    CNodoR* entry = model->GetEntry(node->nodeIndex);
+    return entry && entry->objectCopy == this;
 }
 
 void CLuz::BuildDeviceLight() {
@@ -377,8 +384,16 @@ void CLuz::UpdateVisibility() {
         if (vis && kind != KIND_DIRECTIONAL)
             vis = IsSphereInView(pos, device.range, nullptr);
     }
-    if (R_LightSector.GetValue() && !multiSector && sector >= 0)
+    if (R_LightSector.GetValue() && multiSector) {
+        if (boxLight)
+            sectorSet.UpdateList(pos, world.GetTranslation(), boxSize.Length() * 0.5f);
+        else
+            sectorSet.UpdateList(pos, pos, device.range);
+        vis = vis && sectorSet.GetSector() >= 0;
+        sector = sectorSet.GetSector();
+    } else if (R_LightSector.GetValue() && sector >= 0) {
         vis = vis && IsSectorVisible(sector);
+    }
     if (kind == KIND_SPOT) {
         if (!spotFrustumValid) {
             vis = false;

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "Engine3d/Engine/Objeto3D.h"
+#include "Engine3d/Engine/SectorPos.h"
 #include "Global/Math/Geometry.h"
 #include "Global/Math/Matrix.h"
 #include "Global/Math/Vector.h"
@@ -20,6 +21,8 @@
 #include <cstdint>
 
 // Shaped like the fixed-function light record.
+class CModelo;
+
 struct sDeviceLight {
     int32_t type = 3; // 1 point, 2 spot, 3 directional
     float diffuse[4] = {0, 0, 0, 0};
@@ -76,6 +79,8 @@ public:
     void SetLocalLights(uint8_t value) { localLights = value; }
     bool HasShadow() const;
     bool TouchesSector(int sector) const;
+    // True when this light is the model's own copy of its light node.
+    bool IsInstanceLightOf(CModelo* model) const;
     bool LightsModelBox(const M4D& modelMatrix, const BBox3D& localBox) const;
     bool LightsWorldBox(const BBox3D& box) const;
     bool InSpotFrustum(const V3D& centre, float radius) const;
@@ -151,6 +156,8 @@ public:
     uint8_t spareByte4 = 3;
     uint8_t multiSector = 0;
     int32_t sector = -1;
+    // The sectors a multi-sector light reaches (neither saved nor copied).
+    CSectorPos sectorSet;
 
     // Run-time state.
     sDeviceLight device;

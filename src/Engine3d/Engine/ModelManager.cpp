@@ -504,7 +504,11 @@ void PublishModelMasks() {
         if (CModelFXSet* set = m->ModelFXSource())
             effects |= set->enableMask & set->mask;
     }
-    // Mask 0 is the world's (its level scene and world meshes), published by the world.
+    uint32_t world = GetWorldMeshGroupPassMask(0);
+    CMundo* world3D = GetWorld3D();
+    if (world3D && world3D->levelModel && world3D->levelModel->scene)
+        world |= world3D->levelModel->scene->passMask;
+    SetScenePassBits(0, world);
     SetScenePassBits(1, models);
     SetScenePassBits(2, effects);
 }

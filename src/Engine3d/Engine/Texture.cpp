@@ -451,8 +451,8 @@ HRESULT CTextura::CreateDeviceTexture() {
         VideoRamUsed() += EstimateTextureMemory(tex);
         hasMipmaps = tex->GetLevelCount() > 1;
     }
-    // TextureLOD: the device contract has no level-of-detail call; the
-    // sampler's first level is the render passes' to set from the setting.
+    if (deviceTexture && GetTextureVars().TextureLOD > 0)
+        SetTextureLOD(deviceTexture, uint32_t(GetTextureVars().TextureLOD));
     return D3D_OK;
 }
 

@@ -47,6 +47,10 @@ bool IsBitsFormat32(D3DFORMAT f) {
     return f == D3DFMT_X8R8G8B8 || f == D3DFMT_A8R8G8B8;
 }
 
+unsigned BitsOfFormat(D3DFORMAT f) {
+    return IsBitsFormat32(f) ? 32u : (f == D3DFMT_UNKNOWN ? 0u : 16u);
+}
+
 // A millisecond reading for present pacing; always the real clock, so a
 // stopped test clock cannot hang a present.
 void PaceTwoMilliseconds(uint32_t* last, bool* hasLast) {
@@ -706,6 +710,7 @@ HRESULT CD3DApplication::RenderStep() {
             return hr;
         m_bSingleStep = false;
     }
+    UpdateFrameStats(appTime);
     HRESULT hr = RenderFrame();
     if (FAILED(hr))
         return hr;
@@ -715,6 +720,22 @@ HRESULT CD3DApplication::RenderStep() {
     }
     *WasLostFlag() = *LostFlag();
     return 0;
+}
+
+void CD3DApplication::UpdateFrameStats(float appTime) {
+    if (m_statStart < 0.0f || appTime < m_statStart) {
+        m_statStart = appTime;
+        m_statFrames = 0;
+        return;
+    }
+    ++m_statFrames;
+    if (appTime - m_statStart < 1.0f)
+        return;
+    m_fFPS = float(m_statFrames) / (appTime - m_statStart);
+    m_statStart = appTime;
+    m_statFrames = 0;
+    SafeSnprintf(m_strFrameStats, sizeof(m_strFrameStats), "%.02f fps (%ux%ux%u)", double(m_fFPS),
+                 m_d3dpp.BackBufferWidth, m_d3dpp.BackBufferHeight, BitsOfFormat(m_d3dpp.BackBufferFormat));
 }
 
 void CD3DApplication::RestoreBackBufferTarget() {
@@ -911,6 +932,8 @@ void CD3DApplication::ApplyVideoMode(int index) {
     RenderVars& r = GetRenderVars();
     r.VideoWidth = int(m.Width);
     r.VideoHeight = int(m.Height);
+    if (g_host.setVideoBPP)
+        g_host.setVideoBPP(int(BitsOfFormat(m.Format)));
     AddBackBufferToVideoRam(-1.0f);
     di.dwCurrentMode = uint32_t(index);
     m_d3dpp.AutoDepthStencilFormat = m.DepthStencilFormat;
@@ -932,6 +955,8 @@ void CD3DApplication::ApplyVideoModeAndWindow(int index, bool fullScreen) {
     RenderVars& r = GetRenderVars();
     r.VideoWidth = int(m.Width);
     r.VideoHeight = int(m.Height);
+    if (g_host.setVideoBPP)
+        g_host.setVideoBPP(int(BitsOfFormat(m.Format)));
     di.dwCurrentMode = uint32_t(index);
     m_bWindowed = fullScreen;
     ToggleFullscreen();

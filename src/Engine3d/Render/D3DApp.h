@@ -82,6 +82,8 @@ struct D3DAppHost {
     std::function<void(int, int, int, int, bool)> placeWindow;
     std::function<void(bool)> showCursor;
     std::function<bool()> loadingActive;
+    // The colour depth of an applied display mode, for the front end's setting.
+    std::function<void(int)> setVideoBPP;
 };
 void SetD3DAppHost(const D3DAppHost& host);
 D3DAppHost& GetD3DAppHost();
@@ -146,6 +148,8 @@ public:
 
     bool CheckDevice(HRESULT* result);
     void RestoreBackBufferTarget();
+    // Counts the frame; once a second of application time has passed, the rate and its text.
+    void UpdateFrameStats(float appTime);
     HRESULT PresentPaced();
     HRESULT ReportError(HRESULT code, int kind);
     static const char* ErrorMessage(HRESULT code);
@@ -170,6 +174,9 @@ public:
     bool IsReady() const { return m_bReady; }
     uint32_t DeviceGeneration() const { return m_deviceGeneration; }
     const char* DeviceStats() const { return m_strDeviceStats; }
+    // Frames per second over the last second and "fps (width x height x bits)".
+    const char* FrameStatsText() const { return m_strFrameStats; }
+    float FramesPerSecond() const { return m_fFPS; }
     uint32_t AdapterCount() const { return m_dwNumAdapters; }
     const D3DAdapterInfo& Adapter(uint32_t i) const { return m_Adapters[i]; }
     uint32_t CurrentAdapter() const { return m_dwAdapter; }
@@ -229,6 +236,8 @@ protected:
     float m_fFPS = 0;
     char m_strDeviceStats[90] = {};
     char m_strFrameStats[40] = {};
+    uint32_t m_statFrames = 0;
+    float m_statStart = -1.0f; // below 0: the count starts at the next frame
     uint32_t m_deviceGeneration = 0;
     bool m_resetWithExtension = false;
     bool m_rememberedPause = false;

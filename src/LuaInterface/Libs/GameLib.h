@@ -31,6 +31,11 @@ void LuaOpenGameLib(lua_State* state);
 // installs the opener into the machine's "Game" slot.
 void LuaInstallGameLibrary();
 
+class cEntity;
+// Drops a walking character onto the floor found within the distance below
+// it, logs and leaves it where it is when there is none; false for any other entity.
+bool SnapWalkCharToFloor(cEntity* entity, float distance);
+
 // The application clock in seconds (Game.GetSysTime), installed by the
 // application; a monotonic clock from the first call until then.
 void GameLibSetAppClock(double (*now)());

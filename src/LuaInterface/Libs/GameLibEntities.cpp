@@ -10,6 +10,7 @@
 #include "AI/Generic/AIWorldManagers.h"
 #include "Actions/ActCtrl.h"
 #include "EditorInterface/EditorSingletons.h"
+#include "Engine3d/Engine/LevelWorld.h"
 #include "Entities/Entity.h"
 #include "Entities/TriggerSlots.h"
 #include "Global/Gvar/Gvar.h"
@@ -137,8 +138,7 @@ int SetOnFloor(lua_State* L) {
     float distance = 10000.0f;
     LuaReadArgs(L, "s|f", &name, &distance);
     cEntity* e = FindNamed(name);
-    const bool placed = IsWalkChar(e) && static_cast<cWalkCharEntity*>(e)->SnapToFloor(distance);
-    return LuaPushResults(L, "i", int(placed));
+    return LuaPushResults(L, "i", int(SnapWalkCharToFloor(e, distance)));
 }
 
 int DoCharTurnOnEntity(lua_State* L) {
@@ -496,6 +496,28 @@ const luaL_Reg kFunctions[] = {
 };
 
 } // namespace
+
+bool SnapWalkCharToFloor(cEntity* entity, float distance) {
+    if (!IsWalkChar(entity) || !std::isfinite(distance))
+        return false;
+    auto* character = static_cast<cWalkCharEntity*>(entity);
+    V3D p;
+    character->GetPosition(&p);
+    V3D hit;
+    sWorldLineHit record{};
+    if (!WorldLine3DTest(p, V3D(p.x, p.y - distance, p.z), &hit, &record, character->GetCollisionMask())) {
+        DebugPrintf("B R U T A L    E R R O R : %s was created in an invalid position.\n", character->GetName());
+        return false;
+    }
+    // The character's floor offset; one that has none yet stands on its capsule.
+    double floorDist = character->GetCapsule().LoCapsule;
+    character->AccessFloat("FloorDist", &floorDist, false);
+    character->SetPosition(V3D(hit.x, hit.y + float(floorDist), hit.z));
+    if (cActCtrl* controller = character->GetActCtrl())
+        controller->PlayAction("Relax", true, 1.0f);
+    character->SetMotionVector(V3D());
+    return true;
+}
 
 const luaL_Reg* GameLibEntityFunctions() {
     RegisterMapElementNatives();

@@ -8,6 +8,7 @@
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Entities/ObjEntity.h"
 #include "Entities/Twister.h"
+#include "Global/Gvar/Gvar.h"
 #include "Global/Math/Geometry.h"
 #include "Global/Math/Matrix.h"
 #include "LuaInterface/LuaArgs.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-bool g_debugVisible = false;
+cIGvar ConsolePhysXInfo("ConsolePhysXInfo", 0, 0, "show physX debug render for consoles");
 
 // The twister's circles: bodies within the influence radius are pulled in,
 // those within the carrying radius go round.
@@ -464,7 +465,7 @@ int IgnorePairCollision(lua_State* L) {
 void ShowGroups(const int* groups, size_t count, bool visible) {
     for (size_t i = 0; i < count; ++i)
         SetPhysicsDebugVisible(groups[i], visible);
-    g_debugVisible = visible;
+    ConsolePhysXInfo.SetValue(visible ? 1 : 0);
 }
 
 template <size_t N> int ShowFromArgument(lua_State* L, const int (&groups)[N]) {
@@ -555,7 +556,7 @@ const luaL_Reg kPhysicsFunctions[] = {
 } // namespace
 
 bool PhysicsLibDebugVisible() {
-    return g_debugVisible;
+    return ConsolePhysXInfo.GetValue() != 0;
 }
 
 int ForEachSceneBody(const char* name, tSceneBodyCallback callback, void* data, bool wholeScene) {

@@ -26,14 +26,20 @@
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/FrontEndCommands.h"
+#include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/ModelCamera.h"
+#include "Engine3d/Engine/RenderStatistics.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Engine/SectorTable.h"
+#include "Engine3d/Engine/ViewerCamera.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "LuaInterface/Libs/GameLibApp.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/VideoDecoding.h"
 #include "Engine3d/Render/RenderSettings.h"
+#include "FileSys/FilePak/FileAlign.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "FileSys/FilePak/StdFile.h"
 #include "FileSys/FileSysHooks.h"
@@ -434,6 +440,7 @@ void InstallLandedServices() {
     render.loadingActive = [] { return LoadingScreenActive(); };
     render.placeWindow = PlaceMainWindow;
     render.showCursor = ShowMainWindowCursor;
+    render.setVideoBPP = [](int bits) { GetFrontEndVars().VideoBPP = bits; };
     SetD3DAppHost(render);
     DeviceLossHost loss;
     loss.device = []() -> IDirect3DDevice9* { return GetMotorApp() ? GetMotorApp()->GetDevice() : nullptr; };
@@ -546,6 +553,42 @@ void InstallLandedServices() {
     models.menuCamera = [] { return GetMenu() ? GetMenu()->GetCamera() : nullptr; };
     models.menuBookCamera = [] { return GetMenu() ? GetMenu()->GetBookCamera() : nullptr; };
     models.playerPortalTest = [] { return PlayerPortalTestEnabled != 0; };
+    // Counters the statistics overlay and the level memory report read from their owners.
+    RenderStatisticsSources& stats = GetRenderStatisticsSources();
+    stats.lightCounts = [](int out[6]) {
+        const sLightCounters& c = GetLightCounters();
+        const int counts[6] = {c.existing, c.active, c.visible, c.shadow, 0, 0};
+        for (int i = 0; i < 6; ++i)
+            out[i] = counts[i];
+    };
+    stats.textureMemoryBytes = [] { return uint32_t(GetTextureMemoryTotal()); };
+    stats.packSeekCounters = [](int out[4]) {
+        for (int i = 0; i < FILE_ALIGN_SEEK_COUNT; ++i)
+            out[i] = FileAlignSeekCounters()[i];
+    };
+    FrontEndStatisticsSources& levelMemory = GetFrontEndStatisticsSources();
+    levelMemory.textureMemoryKb = [] { return uint32_t(GetTextureMemoryTotal()) / 1024; };
+    levelMemory.dumpTextureUsage = [](int kind) { DumpTextureUsage(0, 0, kind, true); };
+    levelMemory.mapCollisionMemory = [](uint32_t* bytes) {
+        CSuelo* level = CurrentMapCollision();
+        if (!level)
+            return false;
+        *bytes = uint32_t(level->memoryUsed);
+        return true;
+    };
+    levelMemory.collisionGridMemory = [](uint32_t* bytes) {
+        if (!GetWorld())
+            return false;
+        *bytes = uint32_t(GetWorld()->GetCollisionGrid().GetMemoryUsed());
+        return true;
+    };
+    // The viewer tool's camera takes its placement from the camera node of "ViewerModel".
+    ViewerCameraHooks& viewer = GetViewerCameraHooks();
+    viewer.attachToViewerModel = [](CModelCamera* camera) {
+        CModeloHandle* model = GetWorld() ? GetWorld()->GetModelOfEntity("ViewerModel") : nullptr;
+        return model && camera->SetNode(model, -1);
+    };
+    viewer.detach = [](CModelCamera* camera) { camera->SetNodeEntry(nullptr); };
     FrontEndHooks& front = GetFrontEndHooks();
     front.updateSound = SoundSystemUpdate;
     front.restartSound = [] {

@@ -65,6 +65,10 @@ HRESULT D3DXCreateVolumeTextureFromFileInMemoryEx(IDirect3DDevice9* device, cons
                                                   uint32_t usage, D3DFORMAT format, D3DPOOL pool, uint32_t filter,
                                                   uint32_t mipFilter, uint32_t colorKey, D3DXIMAGE_INFO* info,
                                                   void* palette, IDirect3DTexture9** texture);
+// The most detailed level a texture is sampled from, clamped to its smallest
+// level; returns the previous one. 0 for a texture of no device.
+uint32_t SetTextureLOD(IDirect3DTexture9* texture, uint32_t lod);
+uint32_t GetTextureLOD(IDirect3DTexture9* texture);
 // Copies the whole source surface into the whole destination surface,
 // converting the format (point sampling when the sizes differ).
 HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dest, const void* destPalette, const D3DRECT* destRect,

@@ -1,5 +1,6 @@
 // The device state and resource rules both backends share.
 #include "platform/d3d9/DeviceCommon.h"
+#include "platform/d3d9/D3DX.h"
 
 #include "Main/Debug/DebugOutput.h"
 
@@ -104,6 +105,23 @@ HRESULT IndexBufferImpl::GetDesc(D3DBUFFER_DESC* d) {
         return D3DERR_INVALIDCALL;
     *d = desc;
     return D3D_OK;
+}
+
+uint32_t SetTextureLOD(IDirect3DTexture9* texture, uint32_t lod) {
+    auto* t = dynamic_cast<TextureImpl*>(texture);
+    if (!t || t->levels.empty())
+        return 0;
+    const uint32_t old = t->lod;
+    // As the device does: never past the smallest level.
+    t->lod = std::min<uint32_t>(lod, uint32_t(t->levels.size() - 1));
+    if (t->lod != old && t->Device())
+        t->Device()->OnTextureLODChanged(*t);
+    return old;
+}
+
+uint32_t GetTextureLOD(IDirect3DTexture9* texture) {
+    auto* t = dynamic_cast<TextureImpl*>(texture);
+    return t ? t->lod : 0;
 }
 
 TextureImpl::TextureImpl(CommonDevice* device, uint32_t width, uint32_t height, uint32_t levelCount, uint32_t usage,

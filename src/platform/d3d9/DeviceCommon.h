@@ -104,6 +104,8 @@ public:
     std::vector<D3DRECT> lockedRects;
     // Bumped when a level changes so a backend can re-upload lazily.
     uint32_t generation = 1;
+    // The most detailed level sampled (SetTextureLOD).
+    uint32_t lod = 0;
 };
 
 enum SurfaceKind {
@@ -202,6 +204,7 @@ public:
     virtual HRESULT OnQueryGetData(QueryImpl&, void* data, uint32_t size, uint32_t flags);
     virtual void OnSurfaceCreated(SurfaceImpl&) {}
     virtual void OnTextureCreated(TextureImpl&) {}
+    virtual void OnTextureLODChanged(TextureImpl&) {}
     virtual HRESULT DoClear(uint32_t flags, uint32_t color, float z, uint32_t stencil);
     virtual HRESULT DoDraw(int kind, D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t startVertexOrIndex,
                            uint32_t numVertices, uint32_t primCount, const void* upData, uint32_t upStride) = 0;

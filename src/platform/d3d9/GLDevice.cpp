@@ -522,6 +522,16 @@ public:
             Upload(t, level, tf);
     }
 
+    void OnTextureLODChanged(TextureImpl& t) override {
+        if (!t.glName)
+            return;
+        MakeCurrent();
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, t.glName);
+        TextureUnitZeroChanged();
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, GLint(t.lod));
+    }
+
     void Upload(TextureImpl& t, uint32_t level, const TexFormat& tf) {
         const PixelStore& p = t.levels[level];
         if (tf.expand) {

@@ -164,7 +164,22 @@ TEST_F(EngineFixture, EachFrameDrawsOneKindAndTheCaptureFrameIsNotPresented) {
 }
 
 TEST_F(EngineFixture, GameFrameRunsEffectsAndPassesInOrder) {
-    SetScenePassBits(0, RENDERPASS_SELFILUM | RENDERPASS_BLEND);
+    // The level scene's passes are the world's published mask.
+    CMundo level;
+    CEscena* levelScene = MakeModelScene("level.M3D", 0);
+    levelScene->passMask = RENDERPASS_SELFILUM | RENDERPASS_BLEND;
+    std::unique_ptr<CModelo> levelModel(MakeModel(levelScene, "level.M3D"));
+    level.levelModel = levelModel.get();
+    CMundo* before = GetWorld3D();
+    SetCurrentWorld3D(&level);
+    struct Restore {
+        CMundo& level;
+        CMundo* before;
+        ~Restore() {
+            SetCurrentWorld3D(before);
+            level.levelModel = nullptr;
+        }
+    } restore{level, before};
     // A shown model in the self-illumination pass publishes the models' mask.
     ManagerReset reset;
     std::unique_ptr<CModelo> model(MakeModel(MakeModelScene("glow.M3D", 1, RENDERPASS_SELFILUM)));

@@ -394,6 +394,24 @@ TEST_F(HandleTest, LightCopiesClampAndFollowTheBoxRules) {
     EXPECT_TRUE(Logged("light 1 out of range in model 'Chest.M3D'"));
 }
 
+// Two placements of one scene each own their light copy; the scene's light
+// belongs to neither.
+TEST_F(HandleTest, ALightCopyIsTheInstanceLightOfItsOwnModelOnly) {
+    CModeloHandle a(kChest), b(kChest);
+    CLuz* copyA = a.GetLightCopy(0);
+    CLuz* copyB = b.GetLightCopy(0);
+    ASSERT_NE(copyA, nullptr);
+    ASSERT_NE(copyB, nullptr);
+    ASSERT_NE(copyA->node, nullptr);
+    EXPECT_TRUE(copyA->IsInstanceLightOf(a.GetModel()));
+    EXPECT_FALSE(copyA->IsInstanceLightOf(b.GetModel()));
+    EXPECT_TRUE(copyB->IsInstanceLightOf(b.GetModel()));
+    CLuz* sceneLight = static_cast<CLuz*>(copyA->node->object);
+    ASSERT_NE(sceneLight, copyA);
+    EXPECT_FALSE(sceneLight->IsInstanceLightOf(a.GetModel()));
+    EXPECT_FALSE(copyA->IsInstanceLightOf(nullptr));
+}
+
 TEST_F(HandleTest, NodeCameraPose) {
     CModeloHandle h(kChest);
     V3D position(7, 7, 7), angles(7, 7, 7);

@@ -10,6 +10,7 @@
 #include "Engine3d/Engine/TextOutput.h"
 #include "Engine3d/Engine/WorldDummies.h"
 #include "Engine3d/Render/RenderPipeline.h"
+#include "Engine3d/Engine/ModelKit.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 
 #include <gtest/gtest.h>
@@ -137,6 +138,26 @@ TEST_F(MundoTest, SkyDrawKeepsThePassAndFollowsTheCamera) {
     EXPECT_FLOAT_EQ(w.skyModel->position.z, -20.0f);
     EXPECT_TRUE(w.skyModel->alwaysVisible);
     SetCurrentRenderPass(0);
+}
+
+// The model manager publishes the level scene's passes as the world's mask.
+TEST_F(MundoTest, TheLevelScenesPassesAreThePublishedWorldMask) {
+    CMundo w;
+    CEscena* scene = MakeModelScene("level.M3D", 0);
+    scene->passMask = 0x41;
+    CModelo* level = MakeModel(scene, "level.M3D");
+    w.levelModel = level;
+    CMundo* before = GetWorld3D();
+    SetCurrentWorld3D(&w);
+    SetScenePassBits(0, 0);
+    PublishModelMasks();
+    EXPECT_EQ(GetScenePassBits(0), 0x41u);
+    SetCurrentWorld3D(nullptr);
+    PublishModelMasks();
+    EXPECT_EQ(GetScenePassBits(0), 0u);
+    SetCurrentWorld3D(before);
+    w.levelModel = nullptr;
+    delete level;
 }
 
 TEST_F(MundoTest, WorldWithoutALevelLoadsNoLightTextures) {

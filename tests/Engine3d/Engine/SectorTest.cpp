@@ -3,6 +3,7 @@
 // with its screen boxes, the sky view and the cached sector records.
 #include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/Portal.h"
 #include "Engine3d/Engine/SectorPos.h"
 #include "Engine3d/Engine/SectorTable.h"
@@ -373,6 +374,45 @@ TEST_F(SectorFixture, SphereListStopsAtSixteenSectors) {
     EXPECT_EQ(pos.listCount, 16);
     for (int i = 0; i < GetSectorCount(); ++i)
         EXPECT_EQ(GetSectorRecord(i)->walkFlag, 0);
+}
+
+// A multi-sector light finds its sector where it stands and reaches the
+// sectors its range crosses portals into; a light over no floor is unseen.
+TEST_F(SectorFixture, MultiSectorLightTouchesTheSectorsItsRangeReaches) {
+    Chain();
+    LookFrom(V3D(150, 0, -500), V3D(150, 0, 0));
+    struct Case {
+        float x;
+        bool visible;
+        const char* own;
+        std::vector<const char*> touched, untouched;
+    } cases[] = {{150, true, "S1", {"S0", "S1", "S2"}, {"S3"}},
+                 {380, true, "S3", {"S3"}, {"S0", "S1", "S2"}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        CLuz light;
+        light.kind = CLuz::KIND_OMNI;
+        light.multiSector = 1;
+        light.range = 60;
+        light.device.position = V3D(c.x, 0, 0);
+        light.device.range = 60;
+        light.device.diffuse[0] = light.device.diffuse[1] = light.device.diffuse[2] = 1;
+        light.UpdateVisibility();
+        EXPECT_EQ(light.visible != 0, c.visible);
+        EXPECT_EQ(light.sector, S(c.own));
+        for (const char* name : c.touched)
+            EXPECT_TRUE(light.TouchesSector(S(name))) << name;
+        for (const char* name : c.untouched)
+            EXPECT_FALSE(light.TouchesSector(S(name))) << name;
+    }
+    CLuz lost;
+    lost.kind = CLuz::KIND_OMNI;
+    lost.multiSector = 1;
+    lost.range = lost.device.range = 60;
+    lost.device.position = V3D(5000, 0, 0);
+    lost.device.diffuse[0] = 1;
+    lost.UpdateVisibility();
+    EXPECT_FALSE(lost.visible);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "Engine3d/Render/RenderDevice.h"
 #include "Global/Gvar/Gvar.h"
+#include "platform/d3d9/D3DX.h"
 
 #include <cstring>
 
@@ -94,6 +95,25 @@ TEST_F(TextureFixture, DecodedOnFirstUseAndAgainAfterReleasingDeviceTextures) {
     EXPECT_EQ(desc.Width, 32u);
     EXPECT_EQ(t->width, 32);
     EXPECT_EQ(GetTextureMemoryTotal(), 4 * 32 * 32);
+}
+
+// A positive TextureLOD is every new device texture's most detailed level,
+// clamped to the texture's smallest level; 0 leaves them whole.
+TEST_F(TextureFixture, TextureLODLimitsEveryNewDeviceTexture) {
+    struct Case {
+        const char* file;
+        int lod;
+        uint32_t expected;
+    } cases[] = {{"a.tga", 0, 0}, {"b.tga", 2, 2}, {"c.tga", 40, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SavePicture(c.file, 16, 8, 3); // five levels
+        GetTextureVars().TextureLOD = c.lod;
+        ASSERT_EQ(CreateTextureObject(c.file, nullptr, 0, TEX_CACHE), D3D_OK);
+        IDirect3DTexture9* tex = CTextura::GetDeviceTexture(FindTexture(c.file, nullptr));
+        ASSERT_NE(tex, nullptr);
+        EXPECT_EQ(GetTextureLOD(tex), c.expected);
+    }
 }
 
 TEST_F(TextureFixture, BumpTexturesNeedPixelShadersAndFollowBumpMipmap) {

@@ -3,6 +3,8 @@
 #include "Global/Gvar/Gvar.h"
 #include "platform/window/SystemInfo.h"
 
+#include <cstdio>
+
 namespace {
 
 D3DDISPLAYMODE Mode(uint32_t w, uint32_t h, D3DFORMAT f = D3DFMT_X8R8G8B8) {
@@ -330,6 +332,25 @@ TEST_F(AppTimer, NestedPauseAndZeroElapsed) {
     EXPECT_NEAR(app->ElapsedTime(), 0.25f, 1e-4);
 }
 
+// The rate and its text come once a second of application time has passed.
+TEST_F(AppTimer, FrameStatisticsCountTheFramesOfEachSecond) {
+    ASSERT_EQ(Start(), 0);
+    Advance(0.5);
+    app->RenderStep();
+    for (int i = 0; i < 3; ++i) {
+        Advance(0.25);
+        app->RenderStep();
+    }
+    EXPECT_STREQ(app->FrameStatsText(), "");
+    Advance(0.25);
+    app->RenderStep();
+    EXPECT_NEAR(app->FramesPerSecond(), 4.0f, 1e-3f);
+    const D3DPRESENT_PARAMETERS& pp = app->PresentParameters();
+    char expected[40];
+    std::snprintf(expected, sizeof(expected), "4.00 fps (%ux%ux32)", pp.BackBufferWidth, pp.BackBufferHeight);
+    EXPECT_STREQ(app->FrameStatsText(), expected);
+}
+
 TEST_F(AppTimer, FixedFrameRateAndBackWithoutAJump) {
     ASSERT_EQ(Start(), 0);
     Advance(1.0);
@@ -453,8 +474,11 @@ TEST_F(AppFixture, VideoModesAreListedRequestedAndApplied) {
     EXPECT_EQ(index, count - 1);
     EXPECT_FALSE(withWindow);
     EXPECT_FALSE(app->TakePendingVideoMode(&index, &withWindow, &fullScreen));
+    static int bits = 0;
+    GetD3DAppHost().setVideoBPP = [](int b) { bits = b; };
     app->ApplyVideoMode(index);
     EXPECT_EQ(app->GetCurrentVideoMode(), index);
+    EXPECT_EQ(bits, 32); // the listed modes are 32-bit ones
     EXPECT_EQ(GetRenderVars().VideoWidth, w);
     EXPECT_EQ(app->PresentParameters().BackBufferWidth, uint32_t(w));
     EXPECT_EQ(app->Reset3D(), 0);
@@ -464,6 +488,7 @@ TEST_F(AppFixture, VideoModesAreListedRequestedAndApplied) {
     EXPECT_FALSE(app->IsWindowed());
     app->ApplyVideoModeAndWindow(0, false);
     EXPECT_TRUE(app->IsWindowed());
+    GetD3DAppHost().setVideoBPP = nullptr;
 }
 
 } // namespace

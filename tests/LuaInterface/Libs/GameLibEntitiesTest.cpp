@@ -78,6 +78,43 @@ TEST_F(GameLibEntitiesTest, PlayerSlotsAndTriggeredSlots) {
     EXPECT_EQ(E("Game.GetTriggeredEntity(1)"), "");
 }
 
+static unsigned g_floorMask = 0;
+static bool g_floorThere = true;
+// A floor at height -50 under every point.
+static bool FloorBelow(const V3D& start, const V3D& end, V3D* point, sWorldLineHit*, unsigned mask) {
+    g_floorMask = mask;
+    if (!g_floorThere || start.y < -50 || end.y > -50)
+        return false;
+    *point = V3D(start.x, -50, start.z);
+    return true;
+}
+
+TEST_F(GameLibEntitiesTest, SetOnFloorPutsAWalkingCharacterOnTheFloorWithItsOwnMask) {
+    SetWorldLine3DTestHook(FloorBelow);
+    auto* hero = new cWalkCharEntity("Hero", 10, 100, 20);
+    hero->GetCapsule().LoCapsule = 30;
+    hero->SetMotionVector(V3D(1, 2, 3));
+    new cEntity("Crate", 0, 100, 0);
+    g_floorThere = true;
+    EXPECT_EQ(E("Game.SetOnFloor('Hero')"), "1");
+    EXPECT_EQ(g_floorMask, hero->GetCollisionMask());
+    V3D p;
+    hero->GetPosition(&p);
+    EXPECT_EQ(p, V3D(10, -20, 20));
+    EXPECT_EQ(hero->GetMotionVector(), V3D());
+    // Too short a search, or no floor at all: logged, the character stays.
+    EXPECT_EQ(E("Game.SetOnFloor('Hero', 10)"), "0");
+    EXPECT_TRUE(m.Logged("B R U T A L    E R R O R : Hero was created in an invalid position.\n"));
+    g_floorThere = false;
+    hero->SetPosition(V3D(0, 500, 0));
+    EXPECT_EQ(E("Game.SetOnFloor('Hero')"), "0");
+    hero->GetPosition(&p);
+    EXPECT_EQ(p, V3D(0, 500, 0));
+    g_floorThere = true;
+    EXPECT_EQ(E("Game.SetOnFloor('Crate')"), "0");
+    SetWorldLine3DTestHook(nullptr);
+}
+
 TEST_F(GameLibEntitiesTest, RagdollPartsAreThePartsThemselves) {
     cEntity* guard = new cEntity("Guard", 0, 0, 0);
     cEntity* head = new cEntity("Guard_XHead", 0, 0, 0);

@@ -3,6 +3,7 @@
 // breakable, the scene walk over a joint cycle, the rotation about the
 // scene's bounds, world joints released and restored around a move, element
 // and crashable lists, the last hit body, ignored pairs and the debug groups.
+#include "Global/Gvar/Gvar.h"
 #include "LibTestMachine.h"
 #include "PhysX/PhysicsLevelKit.h"
 
@@ -428,6 +429,10 @@ TEST_F(LibPhysicsTest, IgnoredPairsAndDebugGroups) {
             expected.emplace_back(g, c.shown);
         EXPECT_EQ(spy->shown, expected) << c.call;
         EXPECT_EQ(PhysicsLibDebugVisible(), c.shown) << c.call;
+        cGvar* info = FindGvar("ConsolePhysXInfo");
+        ASSERT_NE(info, nullptr);
+        ASSERT_EQ(info->GetType(), GVAR_TYPE_INT);
+        EXPECT_EQ(static_cast<cIGvar*>(info)->GetValue(), c.shown ? 1 : 0) << c.call;
     }
 }
 

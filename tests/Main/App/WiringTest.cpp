@@ -5,6 +5,19 @@
 #include "AppTestUtil.h"
 
 #include "Engine3d/Engine/Font2D.h"
+#include "Engine3d/Engine/FrontEndCommands.h"
+#include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/ModelCamera.h"
+#include "Engine3d/Engine/RenderStatistics.h"
+#include "Engine3d/Engine/Texture.h"
+#include "PhysX/LevelMapCollision.h"
+#include "FileSys/FilePak/FileAlign.h"
+#include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/NodoR.h"
+#include "Engine3d/Engine/ViewerCamera.h"
+#include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Util/LooseDataFolder.h"
+#include "Entities/ObjEntity.h"
 #include "Engine3d/Engine/Fuente3.h"
 #include "Engine3d/Render/DebugFont.h"
 #include "Engine3d/Engine/Engine3D.h"
@@ -31,6 +44,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace {
@@ -97,6 +111,85 @@ TEST(Wiring, AConsoleLineRunsBetweenAPhysicsFetchAndAStep) {
         SetApp(nullptr);
     }
     ShutdownPhysics();
+    ResetAppServices();
+}
+
+// The viewer tool's camera follows the composite camera node of the model of
+// "ViewerModel" while it becomes the active camera, then lets the node go.
+TEST(Wiring, TheViewerCameraTakesTheViewerModelsCameraNode) {
+    ResetAppState();
+    LooseDataFolder folder;
+    std::filesystem::create_directories("Models/Cameras");
+    std::filesystem::copy(std::string(DUSKMIRE_SAMPLE_DATA) + "/Models/Cameras", "Models/Cameras",
+                          std::filesystem::copy_options::recursive);
+    InstallLandedServices();
+    {
+        TestApp app;
+        SetApp(&app);
+        app.StartLevel("Levels/Test");
+        ASSERT_NE(GetWorld(), nullptr);
+        CModelCamera probe;
+        ASSERT_NE(GetViewerCameraHooks().attachToViewerModel, nullptr);
+        EXPECT_FALSE(GetViewerCameraHooks().attachToViewerModel(&probe)); // no "ViewerModel" yet
+        auto* viewer = static_cast<cObjEntity*>(GetWorld()->CreateEntity("ViewerModel", 0, 0, 0, EntityType::Obj));
+        ASSERT_NE(viewer, nullptr);
+        viewer->LoadModel("Models/Cameras/CameraRig/CameraRig.M3D", 1, 1, 1, 1, 0);
+        ASSERT_TRUE(GetViewerCameraHooks().attachToViewerModel(&probe));
+        ASSERT_NE(probe.GetNodeEntry(), nullptr);
+        EXPECT_STREQ(probe.GetNodeEntry()->node->GetName(), "D_Cam-Composite");
+        GetViewerCameraHooks().detach(&probe);
+        EXPECT_EQ(probe.GetNodeEntry(), nullptr);
+
+        GetViewerCameraVars().ViewerCameraAnim = 1;
+        CreateViewerCamera();
+        ASSERT_NE(GetViewerCamera(), nullptr);
+        EXPECT_EQ(GetActiveCamera(), GetViewerCamera());
+        EXPECT_EQ(GetViewerCamera()->GetNodeEntry(), nullptr);
+        ReleaseViewerCamera();
+        GetViewerCameraVars().ViewerCameraAnim = 0;
+        app.ResetLevel();
+        SetApp(nullptr);
+    }
+    ResetAppServices();
+}
+
+// The overlay's and the level memory report's counters come from their owners.
+TEST(Wiring, StatisticsCountersReadTheLevelsGridTexturesAndLights) {
+    ResetAppState();
+    InstallLandedServices();
+    FrontEndStatisticsSources& report = GetFrontEndStatisticsSources();
+    RenderStatisticsSources& overlay = GetRenderStatisticsSources();
+    ASSERT_NE(report.collisionGridMemory, nullptr);
+    ASSERT_NE(report.mapCollisionMemory, nullptr);
+    ASSERT_NE(report.textureMemoryKb, nullptr);
+    ASSERT_NE(overlay.textureMemoryBytes, nullptr);
+    ASSERT_NE(overlay.lightCounts, nullptr);
+    uint32_t bytes = 7;
+    EXPECT_FALSE(report.collisionGridMemory(&bytes)); // no world
+    {
+        TestApp app;
+        SetApp(&app);
+        app.StartLevel("Levels/Test");
+        ASSERT_NE(GetWorld(), nullptr);
+        EXPECT_TRUE(report.collisionGridMemory(&bytes));
+        EXPECT_EQ(bytes, uint32_t(GetWorld()->GetCollisionGrid().GetMemoryUsed()));
+        EXPECT_GT(bytes, 0u);
+        EXPECT_EQ(report.mapCollisionMemory(&bytes), CurrentMapCollision() != nullptr);
+        app.ResetLevel();
+        SetApp(nullptr);
+    }
+    EXPECT_EQ(overlay.textureMemoryBytes(), uint32_t(GetTextureMemoryTotal()));
+    ASSERT_NE(overlay.packSeekCounters, nullptr);
+    FileAlignSeekCounters()[FILE_ALIGN_SEEK_NEXT] = 5;
+    int seeks[4] = {-1, -1, -1, -1};
+    overlay.packSeekCounters(seeks);
+    EXPECT_EQ(seeks[FILE_ALIGN_SEEK_NEXT], 5);
+    ResetFileAlignSeekCounters();
+    CLuz light;
+    int counts[6] = {-1, -1, -1, -1, -1, -1};
+    overlay.lightCounts(counts);
+    EXPECT_EQ(counts[0], GetLightCounters().existing);
+    EXPECT_GE(counts[0], 1);
     ResetAppServices();
 }
 
