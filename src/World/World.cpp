@@ -4,8 +4,8 @@
 #include "World/World.h"
 #include "Entities/WithLifeEntity.h"
 
-#include "AI/Generic/AILineChecks.h"
-#include "AI/Generic/AIWorldManagers.h"
+#include "AI/Generic/AIObject/AILineChecks.h"
+#include "AI/Generic/AIObject/AIWorldManagers.h"
 #include "EditorInterface/FXEditorController.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/ActiveCamera.h"
