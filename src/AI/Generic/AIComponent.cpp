@@ -99,8 +99,42 @@ cAIListDependentComp::~cAIListDependentComp() {
     while (Node* node = m_list.GetFirst()) {
         cAIContainerComponent* container = node->value;
         m_list.PopFront();
+        RefreshHead();
         delete container;
     }
+}
+
+void cAIListDependentComp::RefreshHead() {
+    Node* first = m_list.GetFirst();
+    cAIComponent* head = first ? first->value->GetComponent() : nullptr;
+    if (head == m_head)
+        return;
+    m_head = head;
+    m_set->RefreshHeads();
+}
+
+void cAISetComponents::RefreshHeads() {
+    int n = 0;
+    for (Node* node = m_list.GetFirst(); node; node = node->next)
+        if (node->value->GetFirstComp())
+            ++n;
+    if (n > m_headCapacity) {
+        int capacity = m_headCapacity * 2;
+        while (capacity < n)
+            capacity *= 2;
+        auto* grown = static_cast<Head*>(
+            MemAlloc(sizeof(Head) * size_t(capacity), __FILE__, __LINE__, MEMORY_TYPE_Unknown));
+        if (!grown)
+            return;
+        if (m_heads != m_inlineHeads)
+            MemFree(m_heads);
+        m_heads = grown;
+        m_headCapacity = capacity;
+    }
+    m_headCount = 0;
+    for (Node* node = m_list.GetFirst(); node; node = node->next)
+        if (cAIComponent* head = node->value->GetFirstComp())
+            m_heads[m_headCount++] = Head{head, node->value};
 }
 
 bool cAIListDependentComp::AddComp(cAIComponent* component, cAIComponent* member, bool after) {
@@ -112,6 +146,7 @@ bool cAIListDependentComp::AddComp(cAIComponent* component, cAIComponent* member
     }
     if (!member) {
         m_list.PushBack(new cAIContainerComponent(this, component));
+        RefreshHead();
         return true;
     }
     for (Node* node = m_list.GetFirst(); node; node = node->next) {
@@ -122,6 +157,7 @@ bool cAIListDependentComp::AddComp(cAIComponent* component, cAIComponent* member
             m_list.InsertAfter(container, node);
         else
             m_list.InsertBefore(container, node);
+        RefreshHead();
         return true;
     }
     return false;
@@ -141,6 +177,7 @@ bool cAIListDependentComp::RemoveComp(cAIComponent* component) {
         if (m_cursor == node)
             m_cursor = node->next;
         m_list.Remove(container);
+        RefreshHead();
         delete container;
         return true;
     }
@@ -154,25 +191,18 @@ bool cAIListDependentComp::Contains(const cAIComponent* component) const {
     return false;
 }
 
-cAIComponent* cAIListDependentComp::GetFirstComp() const {
-    Node* node = m_list.GetFirst();
-    return node ? node->value->GetComponent() : nullptr;
-}
-
 bool cAIListDependentComp::Update() {
-    Node* node = m_list.GetFirst();
-    if (!node)
+    cAIComponent* component = m_head;
+    if (!component)
         return true;
-    cAIContainerComponent* container = node->value;
-    if (!container->Update())
+    // The container's update, without going through it.
+    if (!component->Update() || !m_set->GetOwner()->OnSubComponentUpdated(component))
         return false;
-    if (container->GetComponent()->GetStatus() == AI_STATUS_ACTIVE)
+    if (component->GetStatus() == AI_STATUS_ACTIVE)
         return true;
     // Ended: the component goes without its OnTerminate.
-    if (m_cursor && m_cursor->value == container)
-        m_cursor = m_cursor->next;
-    m_list.Remove(container);
-    delete container;
+    if (component->m_container && component->m_container->GetSequence() == this)
+        RemoveComp(component);
     return true;
 }
 
@@ -180,8 +210,11 @@ cAISetComponents::~cAISetComponents() {
     while (Node* node = m_list.GetFirst()) {
         cAIListDependentComp* sequence = node->value;
         m_list.PopFront();
+        RefreshHeads();
         delete sequence;
     }
+    if (m_heads != m_inlineHeads)
+        MemFree(m_heads);
 }
 
 bool cAISetComponents::AddComp(cAIComponent* component, cAIComponent* member, bool after) {
@@ -206,8 +239,8 @@ bool cAISetComponents::AddComp(cAIComponent* component, cAIComponent* member, bo
     }
     if (!member) {
         auto* sequence = new cAIListDependentComp(this);
-        sequence->AddComp(component);
         m_list.PushBack(sequence);
+        sequence->AddComp(component); // refreshes the heads
         return true;
     }
     for (Node* node = m_list.GetFirst(); node; node = node->next)
@@ -230,6 +263,7 @@ bool cAISetComponents::RemoveComp(cAIComponent* component) {
                 m_cursor = node->next;
             m_list.Remove(sequence);
             delete sequence;
+            RefreshHeads();
         }
         return true;
     }
@@ -240,18 +274,34 @@ bool cAISetComponents::RemoveComp(cAIComponent* component) {
 }
 
 bool cAISetComponents::Update() {
-    for (Node* node = m_list.GetFirst(); node;) {
-        cAIListDependentComp* sequence = node->value;
-        if (!sequence->Update())
+    // By the heads array: a sequence that empties drops out of it, and one
+    // added meanwhile is reached at the end.
+    for (int i = 0; i < m_headCount;) {
+        const Head head = m_heads[i];
+        // The sequence's update, with the usual case kept to the running member.
+        if (!head.component->Update() || !m_owner->OnSubComponentUpdated(head.component))
             return false;
-        Node* next = node->next;
+        if (head.component->GetStatus() == AI_STATUS_ACTIVE) {
+            ++i;
+            continue;
+        }
+        cAIListDependentComp* sequence = head.sequence;
+        if (head.component->m_container && head.component->m_container->GetSequence() == sequence)
+            sequence->RemoveComp(head.component); // ended: goes without its OnTerminate
         if (sequence->IsEmpty()) {
-            if (m_cursor == node)
-                m_cursor = next;
+            for (Node* node = m_list.GetFirst(); node; node = node->next) {
+                if (node->value != sequence)
+                    continue;
+                if (m_cursor == node)
+                    m_cursor = node->next;
+                break;
+            }
             m_list.Remove(sequence);
             delete sequence;
+            RefreshHeads();
+        } else {
+            ++i;
         }
-        node = next;
     }
     return true;
 }
@@ -259,10 +309,9 @@ bool cAISetComponents::Update() {
 // The component.
 
 cAIComponent::cAIComponent(cEntity* owner, cAIComponent* creator)
-    : m_entity(owner), m_set(nullptr), m_updating(0), m_enabled(true), m_status(AI_STATUS_IDLE),
-      m_container(nullptr), m_linked(true), m_beingDestroyed(false), m_updateCount(-1), m_updateLimit(1),
-      m_creator(creator), m_functorPeriod(-1.0f), m_functorDue(-1.0f), m_functor(nullptr), m_runDepth(0),
-      m_destroyWhenIdle(false) {
+    : m_set(nullptr), m_updating(0), m_status(AI_STATUS_IDLE), m_updateCount(-1), m_updateLimit(1), m_enabled(true),
+      m_linked(true), m_beingDestroyed(false), m_destroyWhenIdle(false), m_runDepth(0), m_functor(nullptr),
+      m_functorPeriod(-1.0f), m_functorDue(-1.0f), m_entity(owner), m_container(nullptr), m_creator(creator) {
     std::snprintf(m_typeName, sizeof(m_typeName), "%s", "AI__Component");
 }
 
@@ -456,9 +505,8 @@ int cAIComponent::GetSubComponentCount() const {
 
 void cAIComponent::ResetUpdateCount() {
     if (m_set)
-        for (cAISetComponents::Node* s = m_set->GetFirstNode(); s; s = s->next)
-            if (cAIComponent* c = s->value->GetFirstComp())
-                c->ResetUpdateCount();
+        for (int i = 0; i < m_set->m_headCount; ++i)
+            m_set->m_heads[i].component->ResetUpdateCount();
     m_updateCount = -1;
 }
 

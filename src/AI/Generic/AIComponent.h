@@ -76,7 +76,7 @@ private:
 // A sequence: only its first member runs; when it ends, the next one does.
 class cAIListDependentComp : public cBaseScriptType {
 public:
-    explicit cAIListDependentComp(cAISetComponents* set) : m_set(set), m_cursor(nullptr) {}
+    explicit cAIListDependentComp(cAISetComponents* set) : m_set(set), m_cursor(nullptr), m_head(nullptr) {}
     ~cAIListDependentComp() override;
     cAISetComponents* GetSet() const { return m_set; }
     // Without a member the component goes last; with one, directly after
@@ -84,7 +84,7 @@ public:
     bool AddComp(cAIComponent* component, cAIComponent* member = nullptr, bool after = true);
     bool RemoveComp(cAIComponent* component);
     bool Contains(const cAIComponent* component) const;
-    cAIComponent* GetFirstComp() const;
+    cAIComponent* GetFirstComp() const { return m_head; }
     bool IsEmpty() const { return m_list.IsEmpty(); }
     unsigned GetCount() const { return m_list.GetCount(); }
     bool Update();
@@ -95,14 +95,23 @@ public:
 private:
     friend class cAIComponent;
     cAISetComponents* m_set;
+    // Keeps the running member at hand: the passes touch nothing else.
+    void RefreshHead();
     CRntDList<cAIContainerComponent*> m_list;
     Node* m_cursor; // position of the pre-order walk
+    cAIComponent* m_head;
 };
 
 // The sub-components of one component: its sequences, in order.
 class cAISetComponents : public cBaseScriptType {
 public:
-    explicit cAISetComponents(cAIComponent* owner) : m_owner(owner), m_cursor(nullptr) {}
+    explicit cAISetComponents(cAIComponent* owner)
+        : m_owner(owner), m_cursor(nullptr), m_heads(m_inlineHeads), m_headCount(0), m_headCapacity(INLINE_HEADS) {}
+
+    struct Head {
+        cAIComponent* component;
+        cAIListDependentComp* sequence;
+    };
     ~cAISetComponents() override;
     cAIComponent* GetOwner() const { return m_owner; }
     // Starts a new sequence with the component; with a member, offers the
@@ -114,12 +123,23 @@ public:
 
     typedef CRntDList<cAIListDependentComp*>::Node Node;
     Node* GetFirstNode() const { return m_list.GetFirst(); }
+    // The running member of every sequence, in sequence order.
+    int GetHeadCount() const { return m_headCount; }
+    cAIComponent* GetHead(int i) const { return m_heads[i].component; }
 
 private:
     friend class cAIComponent;
+    friend class cAIListDependentComp;
+    enum { INLINE_HEADS = 4 };
+    // The passes walk this array of running members instead of the lists.
+    void RefreshHeads();
     cAIComponent* m_owner;
     CRntDList<cAIListDependentComp*> m_list;
     Node* m_cursor; // position of the pre-order walk
+    Head* m_heads;
+    int m_headCount;
+    int m_headCapacity;
+    Head m_inlineHeads[INLINE_HEADS];
 };
 
 class cAIComponent : public cBaseScriptType {
@@ -252,23 +272,24 @@ private:
     template <class Fn> bool OfferToSubComponents(Fn fn);
     cAIComponent* FindIn(const char* desc, bool directOnly, int statusMask);
 
-    cEntity* m_entity;
+    // The fields the update pass reads come first, together.
     cAISetComponents* m_set;
     int m_updating; // depth of running Update calls
-    char m_typeName[TYPE_NAME_SIZE];
-    bool m_enabled;
     int m_status;
-    cAIContainerComponent* m_container;
-    bool m_linked;
-    bool m_beingDestroyed;
     int m_updateCount;
     int m_updateLimit;
-    cAIComponent* m_creator;
+    bool m_enabled;
+    bool m_linked;
+    bool m_beingDestroyed;
+    bool m_destroyWhenIdle; // DestroyWhenIdle during an update
+    int m_runDepth;         // depth of RunUpdate calls
+    ISchedFunctor* m_functor;
     float m_functorPeriod;
     float m_functorDue;
-    ISchedFunctor* m_functor;
-    int m_runDepth;          // depth of RunUpdate calls
-    bool m_destroyWhenIdle;  // DestroyWhenIdle during an update
+    cEntity* m_entity;
+    cAIContainerComponent* m_container;
+    cAIComponent* m_creator;
+    char m_typeName[TYPE_NAME_SIZE];
 };
 
 // ShowCompEntAI: the entity whose component tree is listed on screen.

@@ -321,6 +321,8 @@ TEST_F(AITest, ScriptMembers) {
     on = true;
     EXPECT_TRUE(entity->AccessBool("bAI_bEnable", &on, true));
     EXPECT_TRUE(ai->IsEnabled());
+    // The write is also offered to the sub-components, which already follow.
+    EXPECT_EQ(Take(), (Lines{"R:SetEnable(1)", "A:SetEnable(1)", "A:SetEnable(1)"}));
 
     // "IsThisYourDesc": exists; one text of at most 63 characters; case matters.
     EXPECT_NE(s->CallFunction("IsThisYourDesc", nullptr, nullptr), 0);
