@@ -123,7 +123,16 @@ void Quiet(DebugChannel, const char*, void*) {}
 
 int main(int argc, char** argv) {
     SetDebugSink(&Quiet, nullptr);
-    benchmark::Initialize(&argc, argv);
+    // Best of interleaved repetitions, so a busy machine weighs on both sides alike.
+    std::vector<char*> args(argv, argv + argc);
+    char repetitions[] = "--benchmark_repetitions=10";
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    if (argc == 1) {
+        args.push_back(repetitions);
+        args.push_back(interleave);
+    }
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double pass = reporter.Fastest("BM_AITreePass1000"), plain = reporter.Fastest("BM_PlainCalls1000");

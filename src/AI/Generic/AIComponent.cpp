@@ -114,27 +114,41 @@ void cAIListDependentComp::RefreshHead() {
 }
 
 void cAISetComponents::RefreshHeads() {
+    cAIComponent* o = m_owner;
     int n = 0;
     for (Node* node = m_list.GetFirst(); node; node = node->next)
         if (node->value->GetFirstComp())
             ++n;
-    if (n > m_headCapacity) {
-        int capacity = m_headCapacity * 2;
+    if (n > o->m_headCapacity) {
+        int capacity = o->m_headCapacity * 2;
         while (capacity < n)
             capacity *= 2;
-        auto* grown = static_cast<Head*>(
-            MemAlloc(sizeof(Head) * size_t(capacity), __FILE__, __LINE__, MEMORY_TYPE_Unknown));
+        auto* grown = static_cast<sAIHead*>(
+            MemAlloc(sizeof(sAIHead) * size_t(capacity), __FILE__, __LINE__, MEMORY_TYPE_Unknown));
         if (!grown)
             return;
-        if (m_heads != m_inlineHeads)
-            MemFree(m_heads);
-        m_heads = grown;
-        m_headCapacity = capacity;
+        if (o->m_heads != o->m_inlineHeads)
+            MemFree(o->m_heads);
+        o->m_heads = grown;
+        o->m_headCapacity = capacity;
     }
-    m_headCount = 0;
+    o->m_headCount = 0;
     for (Node* node = m_list.GetFirst(); node; node = node->next)
         if (cAIComponent* head = node->value->GetFirstComp())
-            m_heads[m_headCount++] = Head{head, node->value};
+            o->m_heads[o->m_headCount++] = sAIHead{head, node->value};
+}
+
+void cAISetComponents::DropSequence(cAIListDependentComp* sequence) {
+    for (Node* node = m_list.GetFirst(); node; node = node->next) {
+        if (node->value != sequence)
+            continue;
+        if (m_cursor == node)
+            m_cursor = node->next;
+        break;
+    }
+    m_list.Remove(sequence);
+    delete sequence;
+    RefreshHeads();
 }
 
 bool cAIListDependentComp::AddComp(cAIComponent* component, cAIComponent* member, bool after) {
@@ -213,8 +227,6 @@ cAISetComponents::~cAISetComponents() {
         RefreshHeads();
         delete sequence;
     }
-    if (m_heads != m_inlineHeads)
-        MemFree(m_heads);
 }
 
 bool cAISetComponents::AddComp(cAIComponent* component, cAIComponent* member, bool after) {
@@ -258,13 +270,8 @@ bool cAISetComponents::RemoveComp(cAIComponent* component) {
         if (!sequence->Contains(component))
             continue;
         sequence->RemoveComp(component);
-        if (sequence->IsEmpty()) {
-            if (m_cursor == node)
-                m_cursor = node->next;
-            m_list.Remove(sequence);
-            delete sequence;
-            RefreshHeads();
-        }
+        if (sequence->IsEmpty())
+            DropSequence(sequence);
         return true;
     }
     AITrace("ERROR - AISetComponents - RemoveComp: No existe componente.\n");
@@ -273,35 +280,31 @@ bool cAISetComponents::RemoveComp(cAIComponent* component) {
     return false;
 }
 
-bool cAISetComponents::Update() {
-    // By the heads array: a sequence that empties drops out of it, and one
-    // added meanwhile is reached at the end.
+// The set's update: every sequence in order, by the array of running
+// members. A sequence that empties drops out of the array; one added
+// meanwhile is reached at its end.
+bool cAIComponent::UpdateSubComponents() {
+    // The members are independent: their loads can overlap.
+    for (int i = 0; i < m_headCount; ++i) {
+        __builtin_prefetch(m_heads[i].component);
+        __builtin_prefetch(&m_heads[i].component->m_set);
+    }
     for (int i = 0; i < m_headCount;) {
-        const Head head = m_heads[i];
-        // The sequence's update, with the usual case kept to the running member.
-        if (!head.component->Update() || !m_owner->OnSubComponentUpdated(head.component))
+        const sAIHead head = m_heads[i];
+        if (!head.component->Update() || !OnSubComponentUpdated(head.component))
             return false;
         if (head.component->GetStatus() == AI_STATUS_ACTIVE) {
             ++i;
             continue;
         }
+        // Ended: goes without its OnTerminate.
         cAIListDependentComp* sequence = head.sequence;
         if (head.component->m_container && head.component->m_container->GetSequence() == sequence)
-            sequence->RemoveComp(head.component); // ended: goes without its OnTerminate
-        if (sequence->IsEmpty()) {
-            for (Node* node = m_list.GetFirst(); node; node = node->next) {
-                if (node->value != sequence)
-                    continue;
-                if (m_cursor == node)
-                    m_cursor = node->next;
-                break;
-            }
-            m_list.Remove(sequence);
-            delete sequence;
-            RefreshHeads();
-        } else {
+            sequence->RemoveComp(head.component);
+        if (sequence->IsEmpty() && m_set)
+            m_set->DropSequence(sequence);
+        else
             ++i;
-        }
     }
     return true;
 }
@@ -310,7 +313,8 @@ bool cAISetComponents::Update() {
 
 cAIComponent::cAIComponent(cEntity* owner, cAIComponent* creator)
     : m_set(nullptr), m_updating(0), m_status(AI_STATUS_IDLE), m_updateCount(-1), m_updateLimit(1), m_enabled(true),
-      m_linked(true), m_beingDestroyed(false), m_destroyWhenIdle(false), m_runDepth(0), m_functor(nullptr),
+      m_linked(true), m_beingDestroyed(false), m_destroyWhenIdle(false), m_resetBelow(false), m_runDepth(0), m_headCount(0),
+      m_headCapacity(INLINE_HEADS), m_heads(m_inlineHeads), m_functor(nullptr),
       m_functorPeriod(-1.0f), m_functorDue(-1.0f), m_entity(owner), m_container(nullptr), m_creator(creator) {
     std::snprintf(m_typeName, sizeof(m_typeName), "%s", "AI__Component");
 }
@@ -326,6 +330,8 @@ cAIComponent::~cAIComponent() {
     }
     delete m_functor;
     m_functor = nullptr;
+    if (m_heads != m_inlineHeads)
+        MemFree(m_heads);
 }
 
 const char* cAIComponent::EntityName() const {
@@ -503,11 +509,26 @@ int cAIComponent::GetSubComponentCount() const {
     return n;
 }
 
+// The running sub-components are reset when the pass reaches them (their
+// counts are read only by their own updates), so a reset touches one
+// component and the pass walks the tree once.
 void cAIComponent::ResetUpdateCount() {
-    if (m_set)
-        for (int i = 0; i < m_set->m_headCount; ++i)
-            m_set->m_heads[i].component->ResetUpdateCount();
     m_updateCount = -1;
+    m_resetBelow = true;
+}
+
+void cAIComponent::ApplyResetBelow() {
+    if (!m_resetBelow)
+        return;
+    m_resetBelow = false;
+    if (m_set)
+        for (int i = 0; i < m_headCount; ++i) {
+            cAIComponent* c = m_heads[i].component;
+            // The update that follows starts at the object's first line.
+            __builtin_prefetch(c);
+            c->m_updateCount = -1;
+            c->m_resetBelow = true;
+        }
 }
 
 // Enable.
@@ -549,8 +570,11 @@ bool cAIComponent::UpdatePass() {
             return false;
     }
     if (m_set && CanUpdateSubComponents()) {
-        if (!m_set->Update())
+        ApplyResetBelow();
+        if (!UpdateSubComponents())
             return false;
+    } else if (!m_set) {
+        m_resetBelow = false;
     }
     if (m_set && m_set->IsEmpty()) {
         delete m_set;

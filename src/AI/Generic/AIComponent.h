@@ -28,6 +28,12 @@ class cAIComponent;
 class cAISetComponents;
 class cAIListDependentComp;
 
+// The running member of one sequence, as the passes see it.
+struct sAIHead {
+    cAIComponent* component;
+    cAIListDependentComp* sequence;
+};
+
 enum {
     AI_STATUS_ACTIVE = 1,
     AI_STATUS_IDLE = 2,
@@ -105,13 +111,7 @@ private:
 // The sub-components of one component: its sequences, in order.
 class cAISetComponents : public cBaseScriptType {
 public:
-    explicit cAISetComponents(cAIComponent* owner)
-        : m_owner(owner), m_cursor(nullptr), m_heads(m_inlineHeads), m_headCount(0), m_headCapacity(INLINE_HEADS) {}
-
-    struct Head {
-        cAIComponent* component;
-        cAIListDependentComp* sequence;
-    };
+    explicit cAISetComponents(cAIComponent* owner) : m_owner(owner), m_cursor(nullptr) {}
     ~cAISetComponents() override;
     cAIComponent* GetOwner() const { return m_owner; }
     // Starts a new sequence with the component; with a member, offers the
@@ -119,27 +119,20 @@ public:
     bool AddComp(cAIComponent* component, cAIComponent* member = nullptr, bool after = true);
     bool RemoveComp(cAIComponent* component);
     bool IsEmpty() const { return m_list.IsEmpty(); }
-    bool Update();
 
     typedef CRntDList<cAIListDependentComp*>::Node Node;
     Node* GetFirstNode() const { return m_list.GetFirst(); }
-    // The running member of every sequence, in sequence order.
-    int GetHeadCount() const { return m_headCount; }
-    cAIComponent* GetHead(int i) const { return m_heads[i].component; }
+    // Removes an emptied sequence.
+    void DropSequence(cAIListDependentComp* sequence);
 
 private:
     friend class cAIComponent;
     friend class cAIListDependentComp;
-    enum { INLINE_HEADS = 4 };
-    // The passes walk this array of running members instead of the lists.
+    // Rewrites the owner's array of running members from the lists.
     void RefreshHeads();
     cAIComponent* m_owner;
     CRntDList<cAIListDependentComp*> m_list;
     Node* m_cursor; // position of the pre-order walk
-    Head* m_heads;
-    int m_headCount;
-    int m_headCapacity;
-    Head m_inlineHeads[INLINE_HEADS];
 };
 
 class cAIComponent : public cBaseScriptType {
@@ -227,6 +220,7 @@ public:
     cAIComponent* GetFirstSubComponent();
     cAIComponent* GetNextSubComponent();
     int GetSubComponentCount() const;
+    bool HasSubComponents() const { return m_headCount > 0; }
     void SetUpdateLimit(int limit) { m_updateLimit = limit; }
     int GetUpdateLimit() const { return m_updateLimit; }
     int GetUpdateCount() const { return m_updateCount; }
@@ -268,6 +262,9 @@ private:
     friend class cAIListDependentComp;
     friend class cAISetComponents;
     bool UpdatePass();
+    bool UpdateSubComponents();
+    void ApplyResetBelow();
+    enum { INLINE_HEADS = 2 };
     // Offers a member access to the first component of every sequence.
     template <class Fn> bool OfferToSubComponents(Fn fn);
     cAIComponent* FindIn(const char* desc, bool directOnly, int statusMask);
@@ -282,7 +279,14 @@ private:
     bool m_linked;
     bool m_beingDestroyed;
     bool m_destroyWhenIdle; // DestroyWhenIdle during an update
+    bool m_resetBelow;      // the running sub-components' counts go back at the next set update
     int m_runDepth;         // depth of RunUpdate calls
+    // The running member of every sequence of the set, in order: the passes
+    // walk this instead of the set's lists.
+    int m_headCount;
+    int m_headCapacity;
+    sAIHead* m_heads;
+    sAIHead m_inlineHeads[INLINE_HEADS];
     ISchedFunctor* m_functor;
     float m_functorPeriod;
     float m_functorDue;

@@ -87,7 +87,7 @@ cAIStateController::~cAIStateController() {
 
 cAIComponent* cAIStateController::GetState() const {
     cAIComponent* self = const_cast<cAIStateController*>(this);
-    return GetSubComponentCount() ? self->FindSubComponent("AI COMPONENT", true, 15) : nullptr;
+    return HasSubComponents() ? self->FindSubComponent("AI COMPONENT", true, 15) : nullptr;
 }
 
 bool cAIStateController::MustDefer() const {
@@ -125,7 +125,7 @@ bool cAIStateController::ChangeState(cAIComponent* state) {
 
 bool cAIStateController::ApplyPendingState() {
     if (!m_pending) {
-        if (GetSubComponentCount() != 0)
+        if (HasSubComponents())
             return true;
         SendEventToParent(EVENT_NO_STATE);
     }
