@@ -16,8 +16,9 @@ void Keep(DebugChannel channel, const char* text, void*) {
 }
 
 TEST(DebugChannels, TheAITraceIsOffUntilSwitchedOn) {
-    if (!std::getenv("DUSKMIRE_LOG_AI_TRACE"))
+    if (!std::getenv("DUSKMIRE_LOG_AI_TRACE")) {
         EXPECT_FALSE(IsDebugChannelOn(DEBUG_CH_AI_TRACE));
+    }
     EXPECT_TRUE(IsDebugChannelOn(DEBUG_CH_AI));
     g_lines.clear();
     SetDebugSink(&Keep, nullptr);
