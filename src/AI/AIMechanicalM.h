@@ -6,11 +6,15 @@
 // the AI was assigned to and the group is whatever its maker puts in it.
 #pragma once
 
-#include "AI/Generic/AIChar.h"
+#include "AI/Generic/AIObject/AIObject.h"
 #include "Global/Array/RntList.h"
+#include "Global/Script/BaseScriptType.h"
 
-class cAIMechanicalM : public cAIChar {
+// A script object, so the objects it throws can keep a weak reference to it.
+class cAIMechanicalM : public cBaseScriptType, public cAIObject {
 public:
+    const char* GetTypeName() const override { return "AI"; }
+    cBaseScriptType* GetScriptObject() override { return this; }
     cEntity* GetOwnerEntity() const { return owner; }
     CRntDList<cEntity*>& GetGroup() { return m_group; }
 

@@ -3,7 +3,7 @@
 // EntityScript.cpp.
 #include "Entities/Entity.h"
 
-#include "AI/Generic/AIChar.h"
+#include "AI/Generic/AIObject/AIObject.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/CharacterNames.h"
@@ -86,7 +86,8 @@ cEntity::~cEntity() {
         // Whoever destroyed us outside the world's deletion left our entry behind.
         world->RemoveName(this);
     }
-    delete m_ai;
+    if (m_ai)
+        m_ai->Release();
     m_ai = nullptr;
     delete m_onDestroy;
     delete m_onSwitchActive;
@@ -261,10 +262,11 @@ bool cEntity::IsInFrustum() const {
     return ProjectToScreen(m_position, nullptr, nullptr);
 }
 
-void cEntity::SetAIChar(cAIChar* ai) {
-    if (!ai)
+void cEntity::SetAIChar(cAIObject* ai) {
+    if (!ai || ai == m_ai)
         return;
-    delete m_ai;
+    if (m_ai)
+        m_ai->Release();
     m_ai = ai;
     m_ai->OnAssignToEnt(this);
 }

@@ -19,7 +19,7 @@
 
 #include <cstdint>
 
-class cAIChar;
+class cAIObject;
 class CModeloHandle;
 class cEntity;
 class cEntityList;
@@ -146,8 +146,8 @@ public:
     void SetSelected(bool on);
     bool IsSelected() const { return m_selected; }
     bool IsInFrustum() const;
-    void SetAIChar(cAIChar* ai);
-    cAIChar* GetAIChar() const { return m_ai; }
+    void SetAIChar(cAIObject* ai);
+    cAIObject* GetAIChar() const { return m_ai; }
     bool GetIntensiveProcess() const { return m_bIntensiveProcess; }
     void SetIntensiveProcess(bool on);
     void SetDefIntensiveProcess(bool on);
@@ -205,7 +205,7 @@ private:
     cLinkNode m_listLink;
     int* m_listCounter;
     cLinkNode m_refList;
-    cAIChar* m_ai;
+    cAIObject* m_ai;
     bool m_bIgnoreCollision;
     bool m_selected;
     bool m_bIntensiveProcess;

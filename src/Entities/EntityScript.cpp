@@ -5,7 +5,7 @@
 // "AI_" ("bAI_" for booleans) are offered first, without the prefix, to the
 // AI object. Values written by scripts are checked here: a non-finite
 // position is refused, as is a name the naming rules refuse.
-#include "AI/Generic/AIChar.h"
+#include "AI/Generic/AIObject/AIObject.h"
 #include "Entities/Entity.h"
 #include "Global/TextHelpers.h"
 #include "LuaInterface/Functions/PyFunction.h"
@@ -34,11 +34,15 @@ const char* HandlerName(cPy_Function* handler) {
 
 const float kDegToRad = 0.017453292519943295f;
 
+cBaseScriptType* AIScript(cAIObject* ai) {
+    return ai ? ai->GetScriptObject() : nullptr;
+}
+
 } // namespace
 
 bool cEntity::AccessBool(const char* name, bool* value, bool set) {
     if (const char* aiName = AIMemberName(name, "bAI_")) {
-        if (m_ai && m_ai->AccessBool(aiName, value, set))
+        if (AIScript(m_ai) && AIScript(m_ai)->AccessBool(aiName, value, set))
             return true;
     }
     if (Is(name, "bIntensiveProcess") || Is(name, "bdefIntensiveProcess")) {
@@ -70,7 +74,7 @@ bool cEntity::AccessBool(const char* name, bool* value, bool set) {
 
 bool cEntity::AccessInt(const char* name, int* value, bool set) {
     if (const char* aiName = AIMemberName(name, "AI_")) {
-        if (m_ai && m_ai->AccessInt(aiName, value, set))
+        if (AIScript(m_ai) && AIScript(m_ai)->AccessInt(aiName, value, set))
             return true;
     }
     if (Is(name, "ActiveCMask")) {
@@ -114,7 +118,7 @@ bool cEntity::AccessInt(const char* name, int* value, bool set) {
 
 bool cEntity::AccessFloat(const char* name, double* value, bool set) {
     if (const char* aiName = AIMemberName(name, "AI_")) {
-        if (m_ai && m_ai->AccessFloat(aiName, value, set))
+        if (AIScript(m_ai) && AIScript(m_ai)->AccessFloat(aiName, value, set))
             return true;
     }
     return cBaseScriptType::AccessFloat(name, value, set);
@@ -122,7 +126,7 @@ bool cEntity::AccessFloat(const char* name, double* value, bool set) {
 
 bool cEntity::AccessString(const char* name, const char** value, bool set) {
     if (const char* aiName = AIMemberName(name, "AI_")) {
-        if (m_ai && m_ai->AccessString(aiName, value, set))
+        if (AIScript(m_ai) && AIScript(m_ai)->AccessString(aiName, value, set))
             return true;
     }
     const char* text = set && *value ? *value : "";
@@ -196,7 +200,7 @@ bool cEntity::RenameMember(const char* text) {
 
 bool cEntity::AccessVector3(const char* name, double* x, double* y, double* z, bool set) {
     if (const char* aiName = AIMemberName(name, "AI_")) {
-        if (m_ai && m_ai->AccessVector3(aiName, x, y, z, set))
+        if (AIScript(m_ai) && AIScript(m_ai)->AccessVector3(aiName, x, y, z, set))
             return true;
     }
     if (Is(name, "Pos")) {
@@ -230,7 +234,7 @@ bool cEntity::AccessVector3(const char* name, double* x, double* y, double* z, b
 bool cEntity::AccessObject(const char* name, cBaseScriptType** value, bool set) {
     if (!set && name[0] == 'o') {
         if (Is(name, "oAI")) {
-            *value = m_ai;
+            *value = AIScript(m_ai);
             return true;
         }
         if (Is(name, "oNextInSlot")) {

@@ -3,8 +3,8 @@
 // ObjEntity.h). The script members live in ObjEntityScript.cpp.
 #include "Entities/ObjEntity.h"
 
-#include "AI/Generic/AIChar.h"
-#include "AI/Generic/AIWorldManagers.h"
+#include "AI/Generic/AIObject/AIObject.h"
+#include "AI/Generic/AIObject/AIWorldManagers.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/NetController.h"
@@ -178,7 +178,7 @@ void cObjEntity::RunLogicSlots(float dt) {
         if (m_net)
             m_net->ResetSentFlags();
         OnLogicSlot(L);
-        cAIChar* ai = GetAIChar();
+        cAIObject* ai = GetAIChar();
         const bool aiOn = ai && C().AIActivated == 1;
         if (aiOn) {
             ai->Step(acc);
@@ -235,7 +235,7 @@ void cObjEntity::UpdateInactive() {
     const float dt = m_clock.GetDelta();
     if (!(dt > kMinStep))
         return;
-    if (cAIChar* ai = GetAIChar())
+    if (cAIObject* ai = GetAIChar())
         if (C().AIActivated == 1)
             ai->InactiveUpdate(dt);
     m_sound.StopAll();

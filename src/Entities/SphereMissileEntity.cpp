@@ -2,7 +2,7 @@
 // test, hit notice, settling and the script members and methods.
 #include "Entities/SphereMissileEntity.h"
 
-#include "AI/Generic/AILineChecks.h"
+#include "AI/Generic/AIObject/AILineChecks.h"
 #include "Actions/ActCtrl.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/DebugDraw.h"

@@ -3,7 +3,7 @@
 // TriggerEntity.h). The script members live in TriggerEntityScript.cpp.
 #include "Entities/TriggerEntity.h"
 
-#include "AI/Generic/AITeamList.h"
+#include "AI/Generic/AIObject/AITeamList.h"
 #include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Engine/Font2D.h"
 #include "Entities/TriggerSlots.h"

@@ -5,7 +5,7 @@
 #include "Entities/WithLifeEntity.h"
 #include "Entities/TriggerEntity.h"
 
-#include "AI/Generic/AIChar.h"
+#include "AI/Generic/AIObject/AIObject.h"
 #include "Actions/ActCtrl.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Global/Gvar/Gvar.h"

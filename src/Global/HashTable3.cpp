@@ -110,6 +110,23 @@ bool CHashTable3::Lookup(const char* name, void** value) const {
     return true;
 }
 
+bool CHashTable3::Remove(const char* name, void** value) {
+    if (!name || m_bucketCount == 0)
+        return false;
+    const uint32_t hash = FullHash(name);
+    for (Entry** link = &m_buckets[hash % m_bucketCount]; *link; link = &(*link)->next) {
+        Entry* e = *link;
+        if (e->hash != hash || !SameName(e->name, name, m_caseSensitive))
+            continue;
+        *link = e->next;
+        if (value)
+            *value = e->value;
+        PoolFree(e, MEMORY_TYPE_HashPoolAlloc);
+        return true;
+    }
+    return false;
+}
+
 void CHashTable3::Clear() {
     for (uint32_t i = 0; i < m_bucketCount; ++i) {
         Entry* e = m_buckets[i];

@@ -31,6 +31,8 @@ public:
     // False (and the old value kept) when the name is present.
     bool InsertUnique(const char* name, void* value, bool log);
     bool Lookup(const char* name, void** value) const;
+    // Unlinks the name's entry, giving its value; false when absent.
+    bool Remove(const char* name, void** value);
     // Only meaningful while the table is empty.
     void SetCaseSensitive(bool on) { m_caseSensitive = on; }
     bool IsCaseSensitive() const { return m_caseSensitive; }

@@ -1,7 +1,7 @@
 // Bezier modifiers and their manager (see BezierModifier.h).
 #include "World/BezierModifier.h"
 
-#include "AI/Generic/AILineChecks.h"
+#include "AI/Generic/AIObject/AILineChecks.h"
 #include "Entities/Entity.h"
 #include "Global/Math/Geometry.h"
 #include "Main/Debug/DebugOutput.h"

@@ -1,7 +1,7 @@
 // Entity lists (see EntityList.h).
 #include "World/EntityList.h"
 
-#include "AI/Generic/AIChar.h"
+#include "AI/Generic/AIObject/AIObject.h"
 #include "Entities/Entity.h"
 #include "Global/Script/ScriptHooks.h"
 #include "Global/TextHelpers.h"
@@ -130,7 +130,7 @@ void cEntityList::OnMemberDeath(cEntity* member, const char* killer) {
 }
 
 void cEntityList::OnMemberAttacked(cEntity* member) {
-    cAIChar* ai = member->GetAIChar();
+    cAIObject* ai = member->GetAIChar();
     cEntity* target = ai ? ai->GetTarget() : nullptr;
     if (!target || !m_onAttackAI.IsSet())
         return;

@@ -1,7 +1,7 @@
 // Target selection and team relation (see Targeting.h).
 #include "World/Targeting.h"
 
-#include "AI/Generic/AIChar.h"
+#include "AI/Generic/AIObject/AIObject.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Entities/Entity.h"
 #include "Entities/WithLifeEntity.h"
@@ -91,10 +91,10 @@ cEntity* FindTargetEntity(cEntity* searcher, const sTgtData& r, float* outCosine
     // An AI-driven searcher only ever aims at what its chase state is after.
     cEntity* only = nullptr;
     bool single = false;
-    cAIChar* ai = searcher->GetAIChar();
+    cAIObject* ai = searcher->GetAIChar();
     const bool player = searcher->IsTypeHash(EntityType::WalkChar) && searcher->IsPlayer();
-    if (ai && ai->enabled && !player) {
-        cAIState* state = ai->GetCurrentState();
+    if (ai && ai->IsEnabled() && !player) {
+        cAIStateView* state = ai->GetCurrentState();
         if (!state || !state->IsA(kChaseState))
             return nullptr;
         only = state->GetTargetEntity();

@@ -4,9 +4,9 @@
 #include "World/World.h"
 #include "Entities/WithLifeEntity.h"
 
-#include "AI/Generic/AILineChecks.h"
+#include "AI/Generic/AIObject/AILineChecks.h"
 #include "Actions/ActCtrl.h"
-#include "AI/Generic/AIWorldManagers.h"
+#include "AI/Generic/AIObject/AIWorldManagers.h"
 #include "EditorInterface/FXEditorController.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/ActiveCamera.h"

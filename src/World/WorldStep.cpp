@@ -7,7 +7,7 @@
 // one ordinary Update per step; an entity made during the walk waits for the
 // next step; one moved ahead of the walk is picked up by a second pass.
 #include "AI/AIWorldManagers.h"
-#include "AI/Generic/AIWorldManagers.h"
+#include "AI/Generic/AIObject/AIWorldManagers.h"
 #include "EditorInterface/FXEditorController.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Entity.h"

@@ -3,7 +3,7 @@
 // durations, the script members and the piece walk of IsCurveBlocked.
 #include "WorldTestUtil.h"
 
-#include "AI/Generic/AILineChecks.h"
+#include "AI/Generic/AIObject/AILineChecks.h"
 #include "World/BezierModifier.h"
 
 #include <cmath>

@@ -3,8 +3,8 @@
 // map collision, and its script members and methods.
 #include "WorldTestUtil.h"
 
-#include "AI/Generic/AIChar.h"
-#include "AI/Generic/AIWorldManagers.h"
+#include "AI/Generic/AIObject/AIObject.h"
+#include "AI/Generic/AIObject/AIWorldManagers.h"
 #include "Entities/ObjEntity.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "LuaInterface/Functions/PyFunction.h"
@@ -20,7 +20,7 @@ namespace {
 const float kPi = 3.14159265f;
 
 // Records the time each AI step receives.
-class RecordingAI : public cAIChar {
+class RecordingAI : public cAIObject {
 public:
     void Think(float time) override { steps.push_back(time); }
     void SlotUpdate(float) override { ++slotUpdates; }

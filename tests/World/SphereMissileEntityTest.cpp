@@ -1,7 +1,7 @@
 // Sphere missiles: the force list, the physics step and its clamp, bounces
 // through forces, the character test and its gap, settling, the reposition
 // and the script members and methods.
-#include "AI/Generic/AILineChecks.h"
+#include "AI/Generic/AIObject/AILineChecks.h"
 #include "Actions/ActCtrl.h"
 #include "Entities/SphereMissileEntity.h"
 #include "Global/Array/NodePool.h"

@@ -2,7 +2,7 @@
 // the cone and distance tests of the search, line of sight with and without
 // the selection hook, AI-driven searchers, ties, aim angles and the record's
 // script members.
-#include "AI/Generic/AIChar.h"
+#include "AI/Generic/AIObject/AIObject.h"
 #include "Entities/WithLifeEntity.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "Global/Gvar/Gvar.h"
@@ -66,7 +66,7 @@ public:
     int team = 1;
 };
 
-class ChaseState : public cAIState {
+class ChaseState : public cAIStateView {
 public:
     const char* GetStateName() const override { return "CHASE DO ACTION ENT CHAR STATE"; }
     cEntity* GetTargetEntity() const override { return target; }
@@ -243,7 +243,7 @@ TEST_F(TargetingTest, WallsBlockUnlessThroughWallsWithOrWithoutTheHook) {
 TEST_F(TargetingTest, AiDrivenSearcherOnlyAimsAtItsChaseTarget) {
     Living("free", 0, 1000);
     cEntity* chased = Living("chased", 0, 2000, 1); // same team: the relation is not asked
-    cAIChar& ai = *new cAIChar;                     // the entity owns it
+    cAIObject& ai = *new cAIObject;                     // the entity owns it
     searcher->SetAIChar(&ai);
     EXPECT_EQ(Find(), nullptr);
     ChaseState chase;

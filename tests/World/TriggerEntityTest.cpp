@@ -1,7 +1,7 @@
 // Trigger volumes: the box text, the point test, box members, the order and
 // once-only rule of the handlers, deactivation, fixed cameras, the tracked
 // slots and bad input.
-#include "AI/Generic/AITeamList.h"
+#include "AI/Generic/AIObject/AITeamList.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/TriggerEntity.h"
 #include "Entities/TriggerSlots.h"

@@ -1,7 +1,7 @@
 // Living entities: the life check and its damage and death chains, burning,
 // collision damage, sight selection, action classes, body pieces, the
 // ragdoll hand-over and the living list.
-#include "AI/Generic/AIChar.h"
+#include "AI/Generic/AIObject/AIObject.h"
 #include "Actions/ActCtrl.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Entities/WithLifeEntity.h"
@@ -173,7 +173,7 @@ TEST_F(WithLifeTest, LifeTakenByAHandlerIsPassedOnAsDamage) {
     const char* f = "!LListDamage";
     ASSERT_TRUE(list->AccessString("OnDamage", &f, true));
     e->SetEntityList("Guards");
-    auto* ai = new cAIChar;
+    auto* ai = new cAIObject;
     e->SetAIChar(ai);
     SetText(e, "OnDamage", "!LHurt5");
     e->CheckLife();
@@ -186,7 +186,7 @@ TEST_F(WithLifeTest, LifeTakenByAHandlerIsPassedOnAsDamage) {
 
 TEST_F(WithLifeTest, AINoticesFollowAIActivatedAndRemoveNow) {
     cWithLifeEntity* e = Living("Guard");
-    auto* ai = new cAIChar;
+    auto* ai = new cAIObject;
     e->SetAIChar(ai);
     e->CheckLife();
     ObjEntityConfig().AIActivated = 0;

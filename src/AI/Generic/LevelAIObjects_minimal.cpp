@@ -6,7 +6,6 @@
 void ReleaseNavigationGraphs() {
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: ReleaseNavigationGraphs\n");
 }
-void ReleaseBehaviourTable() {}
 void ReleaseAITeamList() {}
 void ReleaseSmartObjectManager() {}
 void ReleaseAIConvexTriggers() {}

@@ -7,7 +7,7 @@
 // DropDebris copies into the element it throws. Every number from a script
 // is checked before it reaches the world: non-finite positions, angles and
 // sizes are refused with a log line.
-#include "AI/Generic/AIWorldManagers.h"
+#include "AI/Generic/AIObject/AIWorldManagers.h"
 #include "Actions/ActCtrl.h"
 #include "EditorInterface/EditorSingletons.h"
 #include "Engine3d/Engine/LevelWorld.h"

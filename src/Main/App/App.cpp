@@ -3,6 +3,7 @@
 #include "Main/App/App.h"
 
 #include "AI/AIManagers.h"
+#include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/LevelAIObjects.h"
 #include "Actions/ActClassList.h"
 #include "EditorInterface/EditorServices.h"
@@ -414,7 +415,7 @@ void CApp::ResetLevel() {
     APP_SERVICE(clearAllFunctions);
     APP_SERVICE(deleteSaveVars);
     ReleaseNavigationGraphs();
-    ReleaseBehaviourTable();
+    cAIBehaviourManager::Destroy();
     ReleaseAITeamList();
     ReleaseGrenadeController();
     ReleaseAITeamManager();

@@ -11,6 +11,21 @@ std::atomic<DebugSink> g_sink{nullptr};
 std::atomic<void*> g_sinkUser{nullptr};
 // -1 until the environment has been read.
 std::atomic<int> g_toStderr{-1};
+// Bit per channel that is off; bit 31: the environment has been read.
+std::atomic<unsigned> g_channelsOff{0};
+const unsigned kChannelsRead = 1u << 31;
+
+unsigned ChannelsOff() {
+    unsigned v = g_channelsOff.load(std::memory_order_relaxed);
+    if (!(v & kChannelsRead)) {
+        const char* env = std::getenv("DUSKMIRE_LOG_AI_TRACE");
+        const bool traceOn = env && *env && std::strcmp(env, "0") != 0;
+        unsigned want = kChannelsRead | (traceOn ? 0u : 1u << DEBUG_CH_AI_TRACE);
+        g_channelsOff.compare_exchange_strong(v, want, std::memory_order_relaxed);
+        v = g_channelsOff.load(std::memory_order_relaxed);
+    }
+    return v;
+}
 
 bool ToStderr() {
     int v = g_toStderr.load(std::memory_order_relaxed);
@@ -26,6 +41,8 @@ bool ToStderr() {
 
 void DebugVPrintf(DebugChannel channel, const char* format, va_list args) {
     if (!format)
+        return;
+    if (unsigned(channel) < DEBUG_CH_COUNT && (ChannelsOff() & (1u << channel)))
         return;
     DebugSink sink = g_sink.load(std::memory_order_acquire);
     bool err = ToStderr();
@@ -64,4 +81,18 @@ void SetDebugLogToStderr(bool on) {
 
 bool IsDebugLogToStderr() {
     return ToStderr();
+}
+
+void SetDebugChannelOn(DebugChannel channel, bool on) {
+    if (unsigned(channel) >= DEBUG_CH_COUNT)
+        return;
+    ChannelsOff();
+    if (on)
+        g_channelsOff.fetch_and(~(1u << channel), std::memory_order_relaxed);
+    else
+        g_channelsOff.fetch_or(1u << channel, std::memory_order_relaxed);
+}
+
+bool IsDebugChannelOn(DebugChannel channel) {
+    return unsigned(channel) < DEBUG_CH_COUNT && !(ChannelsOff() & (1u << channel));
 }

@@ -18,6 +18,7 @@ enum DebugChannel {
     DEBUG_CH_SAVELOAD,
     DEBUG_CH_FILE,
     DEBUG_CH_AI,
+    DEBUG_CH_AI_TRACE, // the AI components' trace and misuse lines: off unless switched on
     DEBUG_CH_COUNT
 };
 
@@ -30,3 +31,8 @@ typedef void (*DebugSink)(DebugChannel channel, const char* text, void* user);
 void SetDebugSink(DebugSink sink, void* user);
 void SetDebugLogToStderr(bool on);
 bool IsDebugLogToStderr();
+// A channel that is off writes nothing anywhere, not even to a sink. Every
+// channel is on except DEBUG_CH_AI_TRACE, which DUSKMIRE_LOG_AI_TRACE=1 also
+// switches on.
+void SetDebugChannelOn(DebugChannel channel, bool on);
+bool IsDebugChannelOn(DebugChannel channel);

@@ -1,5 +1,5 @@
 // Minimal AI line tests and graph visibility (see AILineChecks.h).
-#include "AI/Generic/AILineChecks.h"
+#include "AI/Generic/AIObject/AILineChecks.h"
 
 #include <cstring>
 

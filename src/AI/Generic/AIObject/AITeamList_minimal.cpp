@@ -1,5 +1,5 @@
 // Minimal named AI teams (see AITeamList.h).
-#include "AI/Generic/AITeamList.h"
+#include "AI/Generic/AIObject/AITeamList.h"
 
 #include <map>
 #include <string>

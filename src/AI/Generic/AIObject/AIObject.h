@@ -1,0 +1,103 @@
+// cAIObject: the AI object an entity may carry, as the entity and the world
+// see it.
+//
+// The entity owns it, forwards "AI_" members to its script object, enables
+// and disables it with the entity's active state, tells it when the entity
+// is queued for deletion, drives its steps and passes on damage and death.
+// The AI framework's root classes implement it; the entity never deletes it
+// directly but releases it, so an AI replaced from inside its own update
+// goes only once that update has returned.
+//
+// Minimal until the AI base is built: the enable flag is kept and the
+// notices are counted; it has no script object and no target. The object
+// entity drives its step (think), its per-slot and its inactive updates; the
+// think of the minimal AI does nothing, so it never holds the object's
+// timers.
+#pragma once
+
+#include <cstring>
+
+class cEntity;
+class cBaseScriptType;
+
+// The AI's running state as the world asks about it: a test by state name
+// and the entity the state acts on. Minimal: tests derive their own states.
+class cAIStateView {
+public:
+    virtual ~cAIStateView() = default;
+    virtual const char* GetStateName() const { return ""; }
+    bool IsA(const char* stateName) const { return stateName && !std::strcmp(GetStateName(), stateName); }
+    virtual cEntity* GetTargetEntity() const { return nullptr; }
+};
+
+class cAIObject {
+public:
+    cAIObject() = default;
+    cAIObject(const cAIObject&) = delete;
+    cAIObject& operator=(const cAIObject&) = delete;
+    virtual ~cAIObject() = default;
+
+    // Deletes the object, or marks it to go when its running update returns.
+    virtual void Release() { delete this; }
+    // The object that answers the entity's "AI_" members and "oAI" (none while minimal).
+    virtual cBaseScriptType* GetScriptObject() { return nullptr; }
+
+    // True when the value changed.
+    virtual bool SetEnable(bool on) {
+        const bool changed = on != enabled;
+        enabled = on;
+        return changed;
+    }
+    virtual bool IsEnabled() const { return enabled; }
+    virtual void OnAssignToEnt(cEntity* entity) {
+        owner = entity;
+        ++assignments;
+    }
+    virtual void OnEntityDeleted() { ++deletedNotices; }
+    // The entity the AI is after (none while minimal).
+    virtual cEntity* GetTarget() const { return nullptr; }
+    // The running state (none while minimal, unless a test sets one).
+    virtual cAIStateView* GetCurrentState() const { return currentState; }
+    // True while the AI's component tree runs its update pass.
+    virtual bool IsTreeUpdating() const { return false; }
+    // The time step of the AI's current update, seconds.
+    virtual float GetStep() const { return lastStepTime; }
+
+    // One logic step: records the time, clears the holds-timers flag and thinks while enabled.
+    void Step(float time) {
+        lastStepTime = time;
+        holdsTimers = false;
+        if (IsEnabled())
+            Think(time);
+    }
+    virtual void Think(float time) { (void)time; }
+    // After the object's timers in the same logic slot (accumulated time of the update).
+    virtual void SlotUpdate(float accumulated) { (void)accumulated; }
+    virtual void InactiveUpdate(float step) { (void)step; }
+    // Notices of the owner's life (counted, last values kept).
+    virtual void PreDamage(int damage, const char* attacker) {
+        (void)damage;
+        (void)attacker;
+        ++preDamageNotices;
+    }
+    virtual void OnDamage(int damage, const char* attacker) {
+        (void)attacker;
+        ++damageNotices;
+        lastDamage = damage;
+    }
+    virtual void OnDeath(const char* attacker) {
+        (void)attacker;
+        ++deathNotices;
+    }
+
+    // Set by a think that takes over the object's timers for this slot.
+    bool holdsTimers = false;
+    float lastStepTime = 0.0f;
+
+    bool enabled = true;
+    cAIStateView* currentState = nullptr;
+    cEntity* owner = nullptr;
+    int assignments = 0;
+    int deletedNotices = 0;
+    int preDamageNotices = 0, damageNotices = 0, deathNotices = 0, lastDamage = 0;
+};
