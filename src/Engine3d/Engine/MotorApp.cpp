@@ -28,6 +28,7 @@
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderEffect.h"
 #include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/PassTiming.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderTarget.h"
@@ -481,6 +482,7 @@ HRESULT CMotorApp::DeleteDeviceObjects(int reset) {
         H.deleteHudDeviceObjects();
     WriteScreenshotIfAsked(reset);
     RunDeviceObjectsDeleting();
+    PassTimingReleaseDevice();
     if (g_pRenderStateCache && RenderCoreRestored())
         ResetDeviceState();
     return 0;
@@ -583,10 +585,12 @@ HRESULT CMotorApp::RenderFrame() {
     bool videoShowing = H.videoPlaying && H.videoPlaying() && V.VideoRender && !MenuActive();
     if (RV.R_DrawFrame > 0 && !videoShowing) {
         Step("VideoLockWait");
+        PassTimingMark("present");
         if (cache && cache->GetDevice())
             cache->Present();
         ++g_presents;
     }
+    PassTimingEndFrame();
     SetFixedFrameRate(V.R_ForceFPS);
     return 0;
 }
@@ -800,6 +804,8 @@ void DrawGameFrame() {
     if (!c || !c->BeginScene())
         return;
     Step("game frame");
+    PassTimingBeginFrame();
+    PassTimingMark("visibility");
     Step("VideoLockBeginFrame");
     // 2: the cross fade keeps the picture presented before this frame.
     CRenderTarget* t11 = Target(11);
@@ -830,6 +836,7 @@ void DrawGameFrame() {
     PublishModelMasks();
     Step("ParticleSystem_BeginFrame");
     // 4
+    PassTimingMark("reflection, g-buffer");
     if (Active(RENDEREFFECT_REFLECTION))
         EffectWithPass(RENDEREFFECT_REFLECTION, 0x7, 0);
     // 5
@@ -848,6 +855,7 @@ void DrawGameFrame() {
     Step("ParticleSystem_SyncUpdate");
     Step("RenderSkyLights");
     // 7
+    PassTimingMark("clear");
     ActivateAndClear(8);
     c->SetStencilOps(D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP);
     c->SetStencilEnable(false);
@@ -855,6 +863,7 @@ void DrawGameFrame() {
     // The sky goes first, behind everything, in the full scene pass; it keeps
     // only the self-illumination part of it.
     Step("RenderSky");
+    PassTimingMark("sky");
     if (CMundo* world = GetWorld3D()) {
         SetCurrentRenderPass(RENDERPASS_SELFILUM | RENDERPASS_STANDARD | RENDERPASS_VEGETATION);
         world->RenderSky();
@@ -862,9 +871,11 @@ void DrawGameFrame() {
     }
     // Without the G-buffer (and the light passes that read it) the level and
     // its models are drawn once, textured through the fixed pipeline.
+    PassTimingMark("scene");
     if (!Effect(RENDEREFFECT_GBUFFER) && GetWorld3D())
         ForwardScene();
     // 8
+    PassTimingMark("self-illumination");
     if (V.RP_SelfIlum >= 2) {
         SetCurrentRenderPass(RENDERPASS_SELFILUM);
         c->SetAlphaBlendEnable(false);
@@ -901,6 +912,7 @@ void DrawGameFrame() {
         SetCurrentRenderPass(0);
     }
     // 12, 13
+    PassTimingMark("blend, glow, decals");
     Particles(1);
     if (Effect(RENDEREFFECT_MODELFXRENDER)) {
         BlendSubPass(RENDERPASS_BLEND);
@@ -935,6 +947,7 @@ void DrawGameFrame() {
         SetCurrentRenderPass(0);
     }
     // 17
+    PassTimingMark("waves, fog, blur, focus");
     Step("ProcessWorldQueryResults");
     if (Effect(RENDEREFFECT_REFLECTION))
         Step("CReflection::DrawSceneStep");
@@ -975,6 +988,7 @@ void DrawGameFrame() {
             RenderEffect(RENDEREFFECT_FOCUS);
     }
     // 22
+    PassTimingMark("particles, phantom, motion blur");
     Particles(4);
     if (Effect(RENDEREFFECT_BLOBS))
         Particles(7);
@@ -1012,6 +1026,7 @@ void DrawGameFrame() {
     if (RV.RP_Antialias)
         RunIfActive(RENDEREFFECT_ANTIALIAS);
     // 30, 31
+    PassTimingMark("resolve, hdr, god rays");
     if (CRenderTarget* scene = g_pLastRenderTarget) {
         if (!scene->IsResolved())
             scene->Resolve();
@@ -1035,6 +1050,7 @@ void DrawGameFrame() {
         RenderEffect(RENDEREFFECT_GODRAYS);
     }
     // 33, 34
+    PassTimingMark("late passes, debug");
     Particles(11);
     SetCurrentRenderPass(0);
     if (g_pRenderFrame)
@@ -1046,6 +1062,7 @@ void DrawGameFrame() {
         Particles(12);
     Step("ParticleSystem_EndFrame");
     // 35
+    PassTimingMark("hud, overlays");
     if (V.RP_Grafico2D) {
         static const char* const kOverlays[] = {"path points",    "physics display", "portal display", "model table",
                                                 "stencil stats",  "world pass line", "particle stats", "grass brush",
@@ -1053,6 +1070,7 @@ void DrawGameFrame() {
         Hud2D(kOverlays, int(sizeof(kOverlays) / sizeof(kOverlays[0])));
     }
     // 36, 37
+    PassTimingMark("final copy");
     s.crossFadePresented = RV.R_DrawFrame ? g_pLastRenderTarget : nullptr;
     if (CaptureRequested()) {
         CaptureForMenu();

@@ -607,7 +607,8 @@ HRESULT CommonDevice::CreatePixelShader(const char* glsl, const ShaderConstant* 
 }
 
 HRESULT CommonDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) {
-    if (type != D3DQUERYTYPE_EVENT && type != D3DQUERYTYPE_OCCLUSION)
+    const bool timer = type == D3DQUERYTYPE_TIMESTAMP || type == D3DQUERYTYPE_TIMESTAMPFREQ;
+    if (type != D3DQUERYTYPE_EVENT && type != D3DQUERYTYPE_OCCLUSION && !(timer && HasTimestamps()))
         return D3DERR_NOTAVAILABLE;
     if (!query) // asking whether the type exists
         return D3D_OK;

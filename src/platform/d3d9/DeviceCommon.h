@@ -199,6 +199,8 @@ public:
     // False when the backend could not build the shader.
     virtual bool OnShaderCreated(ShaderImpl&) { return true; }
     virtual HRESULT OnQueryIssue(QueryImpl&, uint32_t) { return D3D_OK; }
+    // Whether the backend answers timestamp queries with GPU times.
+    virtual bool HasTimestamps() const { return false; }
     virtual HRESULT OnQueryGetData(QueryImpl&, void* data, uint32_t size, uint32_t flags);
     virtual void OnSurfaceCreated(SurfaceImpl&) {}
     virtual void OnTextureCreated(TextureImpl&) {}

@@ -446,6 +446,9 @@ public:
         glFrontFace(GL_CCW);
         if (g_gl.clipControl)
             glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+        GLint timerBits = 0;
+        glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &timerBits);
+        m_timestamps = timerBits > 0;
         CreateSwapSurfaces();
         InvalidateApplied();
         if (g_gl.window)
@@ -634,8 +637,14 @@ public:
             q.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
             return D3D_OK;
         }
+        if (q.type == D3DQUERYTYPE_TIMESTAMPFREQ)
+            return D3D_OK;
         if (!q.glName)
             glGenQueries(1, &q.glName);
+        if (q.type == D3DQUERYTYPE_TIMESTAMP) {
+            glQueryCounter(q.glName, GL_TIMESTAMP);
+            return D3D_OK;
+        }
         if (flags & D3DISSUE_BEGIN)
             glBeginQuery(GL_SAMPLES_PASSED, q.glName);
         else if (flags & D3DISSUE_END)
@@ -666,6 +675,12 @@ public:
             }
             return D3D_OK;
         }
+        if (q.type == D3DQUERYTYPE_TIMESTAMPFREQ) {
+            const uint64_t nanoseconds = 1000000000u;
+            if (data && size >= 8)
+                std::memcpy(data, &nanoseconds, 8);
+            return D3D_OK;
+        }
         GLuint available = 0;
         glGetQueryObjectuiv(q.glName, GL_QUERY_RESULT_AVAILABLE, &available);
         if (!available && !late) {
@@ -673,12 +688,22 @@ public:
                 glFlush();
             return S_FALSE;
         }
+        if (q.type == D3DQUERYTYPE_TIMESTAMP) {
+            GLuint64 tick = 0;
+            if (available)
+                glGetQueryObjectui64v(q.glName, GL_QUERY_RESULT, &tick);
+            if (data && size >= 8)
+                std::memcpy(data, &tick, 8);
+            return D3D_OK;
+        }
         GLuint samples = 0;
         glGetQueryObjectuiv(q.glName, GL_QUERY_RESULT, &samples);
         if (data && size >= 4)
             std::memcpy(data, &samples, 4);
         return D3D_OK;
     }
+
+    bool HasTimestamps() const override { return m_timestamps; }
 
     void OnChildDestroyed(DeviceChild& c) override {
         MakeCurrent();
@@ -1250,6 +1275,7 @@ public:
 private:
     GLuint m_vao = 0;
     GLuint m_upBuffer = 0;
+    bool m_timestamps = false;
     GLuint m_samplers[kMaxSamplers] = {};
     std::vector<LinkedProgram> m_programs;
     std::vector<std::pair<FramebufferKey, GLuint>> m_framebuffers;
