@@ -49,6 +49,8 @@ namespace {
 
 CMotorApp* g_app = nullptr;
 uint32_t g_presents = 0;
+uint32_t g_gameFramesDrawn = 0;
+bool g_levelFramePresented = false;
 
 EngineAppVars& V = GetEngineAppVars();
 EngineAppVars VD;
@@ -502,6 +504,7 @@ HRESULT CMotorApp::FinalCleanup() {
 }
 
 HRESULT CMotorApp::RestoreDeviceObjects() {
+    g_levelFramePresented = false;
     CreateWorld3D();
     ViewAndProjection();
     if (g_pRenderStateCache)
@@ -554,6 +557,7 @@ HRESULT CMotorApp::UpdateFrame() {
 
 HRESULT CMotorApp::RenderFrame() {
     FrameStats() = sFrameStats();
+    const uint32_t gameFrames = g_gameFramesDrawn;
     CRenderStateCache* cache = Cache();
     if (cache) {
         cache->SetWireframe(false);
@@ -589,6 +593,11 @@ HRESULT CMotorApp::RenderFrame() {
         if (cache && cache->GetDevice())
             cache->Present();
         ++g_presents;
+        // What a start-up measure waits for: the level's own picture is up.
+        if (!g_levelFramePresented && g_gameFramesDrawn != gameFrames) {
+            g_levelFramePresented = true;
+            DebugPrintf("first level frame presented\n");
+        }
     }
     PassTimingEndFrame();
     SetFixedFrameRate(V.R_ForceFPS);
@@ -804,6 +813,7 @@ void DrawGameFrame() {
     if (!c || !c->BeginScene())
         return;
     Step("game frame");
+    ++g_gameFramesDrawn;
     PassTimingBeginFrame();
     PassTimingMark("visibility");
     Step("VideoLockBeginFrame");
