@@ -300,8 +300,6 @@ void PassTimesLines(float x, float y) {
         return;
     Line(PRINT_SHADOW, x, y, kWhite, "passes (%s): %.2f ms", t.gpu ? "gpu" : "cpu", t.totalMs);
     for (int i = 0; i < t.count; ++i) {
-        if (t.passes[i].ms < 0.005)
-            continue;
         y += 12;
         Line(PRINT_SHADOW, x, y, kGrey, "%6.2f ms  %s", t.passes[i].ms, t.passes[i].name);
     }
