@@ -789,8 +789,10 @@ void DrawMenuFrame() {
 void ForwardScene() {
     CRenderStateCache* c = Cache();
     Step("forward scene");
-    // The sky lies behind everything, however near its box.
-    c->Clear(D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    // The sky lies behind everything, however near its box. The stencil is
+    // cleared along (nothing wrote it since the frame's clear): a whole
+    // depth-stencil clear is one fill, a depth-only one a masked rewrite.
+    c->Clear(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
     FixedPipeline();
     c->SetZEnable(true);
     c->SetZWriteEnable(true);

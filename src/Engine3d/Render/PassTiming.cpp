@@ -1,6 +1,10 @@
 // A ring of frames in flight: a frame's GPU stamps are read when a later
 // frame begins and only once all of them answered; a frame still waiting
 // when its slot comes round again is dropped rather than waited for.
+// Without GPU stamps (a software renderer's stamps only tell when its
+// binned work ran, not which pass it was) each mark waits until the device
+// has done the work issued so far, so the CPU clock between two marks is
+// the pass's whole cost.
 #include "Engine3d/Render/PassTiming.h"
 
 #include "Engine3d/Render/RenderStateCache.h"
@@ -29,6 +33,7 @@ int g_requests = 0;
 uint32_t g_frames = 0;
 IDirect3DDevice9* g_device = nullptr;
 bool g_deviceTimer = false;
+IDirect3DQuery9* g_done = nullptr; // the event a CPU-timed mark waits for
 double g_secondsPerTick = 1e-9;
 PassTimes g_latest;
 
@@ -90,7 +95,19 @@ void StartDevice(IDirect3DDevice9* device) {
     freq->Release();
 }
 
+// Every wait ends: the device answers an event it cannot reach as done.
+void WaitForDevice() {
+    if (!g_done && (!g_device || FAILED(g_device->CreateQuery(D3DQUERYTYPE_EVENT, &g_done))))
+        return;
+    g_done->Issue(D3DISSUE_END);
+    uint32_t answer = 0;
+    while (g_done->GetData(&answer, sizeof(answer), D3DGETDATA_FLUSH) == S_FALSE) {
+    }
+}
+
 void Stamp(FrameSlot& s, int i) {
+    if (!s.gpu)
+        WaitForDevice();
     s.cpu[i] = Now();
     if (!s.gpu)
         return;
@@ -168,6 +185,9 @@ void PassTimingReleaseDevice() {
         }
         s.pending = s.open = false;
     }
+    if (g_done)
+        g_done->Release();
+    g_done = nullptr;
     g_current = nullptr;
     g_device = nullptr;
     g_deviceTimer = false;

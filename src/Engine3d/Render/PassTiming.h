@@ -1,8 +1,8 @@
 // Per-pass times of the game frame. A frame is cut into passes by marks;
 // each pass lasts from its mark to the next. Times come from the device's
-// GPU timestamps where it answers them, else from the CPU clock around the
-// calls that issue the pass. GPU answers are read a few frames late, so the
-// timing never waits on the GPU.
+// GPU timestamps where it answers them (read a few frames late, so the
+// timing never waits on the GPU), else from the CPU clock, each mark first
+// waiting for the device to finish what was issued before it.
 #pragma once
 
 #include <cstdint>

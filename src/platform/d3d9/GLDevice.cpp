@@ -448,7 +448,9 @@ public:
             glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
         GLint timerBits = 0;
         glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &timerBits);
-        m_timestamps = timerBits > 0;
+        // A software renderer stamps when its binned work runs, long after
+        // the pass that issued it: no use for timing passes.
+        m_timestamps = timerBits > 0 && !g_gl.software;
         CreateSwapSurfaces();
         InvalidateApplied();
         if (g_gl.window)

@@ -2,8 +2,8 @@
 // surfaceless), seen from the level's own camera: the flagstone floor shows
 // in its lit colours below the brick walls, the night sky above them, and
 // the sky turns from one frame to the next while the level stands still;
-// the frame's passes are timed by the GPU. Skipped where no OpenGL context
-// starts.
+// the frame's passes are timed (by the GPU, or on a software renderer by
+// the CPU waiting for each pass). Skipped where no OpenGL context starts.
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/MotorApp.h"
@@ -14,6 +14,7 @@
 #include "Engine3d/Render/RenderDataKit.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "platform/d3d9/Direct3D.h"
+#include "platform/d3d9/GLDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -120,7 +121,7 @@ TEST_F(SampleLevelGL, TheCryptShowsFromItsCameraUnderATurningSky) {
     CloseEngine3D();
 }
 
-TEST_F(SampleLevelGL, TheFramesPassesAreTimedByTheGpu) {
+TEST_F(SampleLevelGL, TheFramesPassesAreTimed) {
     setenv("DUSKMIRE_RENDER", "gl", 1);
     GetRenderVars().FullScreen = 0;
     if (!InitEngine3D() || GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
@@ -136,7 +137,7 @@ TEST_F(SampleLevelGL, TheFramesPassesAreTimedByTheGpu) {
     for (int i = 0; i < 30 && LatestPassTimes().count == 0; ++i)
         Frame(device);
     const PassTimes& t = LatestPassTimes();
-    EXPECT_TRUE(t.gpu);
+    EXPECT_EQ(t.gpu, !GLIsSoftwareRenderer());
     EXPECT_GT(t.totalMs, 0.0);
     std::vector<std::string> names;
     for (int i = 0; i < t.count; ++i) {
