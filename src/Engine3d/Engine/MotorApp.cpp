@@ -49,8 +49,7 @@ namespace {
 
 CMotorApp* g_app = nullptr;
 uint32_t g_presents = 0;
-uint32_t g_gameFramesDrawn = 0;
-bool g_levelFramePresented = false;
+bool g_levelFramePresented = true; // until a level has loaded
 
 EngineAppVars& V = GetEngineAppVars();
 EngineAppVars VD;
@@ -557,7 +556,6 @@ HRESULT CMotorApp::UpdateFrame() {
 
 HRESULT CMotorApp::RenderFrame() {
     FrameStats() = sFrameStats();
-    const uint32_t gameFrames = g_gameFramesDrawn;
     CRenderStateCache* cache = Cache();
     if (cache) {
         cache->SetWireframe(false);
@@ -574,9 +572,12 @@ HRESULT CMotorApp::RenderFrame() {
         cache->SetZWriteEnable(true);
         cache->SetZFunc(D3DCMP_LESSEQUAL);
     }
+    // A menu or game frame shows the level; a video frame does not.
+    bool levelFrame = true;
     if (MenuActive()) {
         DrawMenuFrame();
     } else {
+        levelFrame = !V.VideoRender;
         if (V.VideoRender)
             DrawVideoFrame();
         else
@@ -594,7 +595,7 @@ HRESULT CMotorApp::RenderFrame() {
             cache->Present();
         ++g_presents;
         // What a start-up measure waits for: the level's own picture is up.
-        if (!g_levelFramePresented && g_gameFramesDrawn != gameFrames) {
+        if (!g_levelFramePresented && levelFrame) {
             g_levelFramePresented = true;
             DebugPrintf("first level frame presented\n");
         }
@@ -815,7 +816,6 @@ void DrawGameFrame() {
     if (!c || !c->BeginScene())
         return;
     Step("game frame");
-    ++g_gameFramesDrawn;
     PassTimingBeginFrame();
     PassTimingMark("visibility");
     Step("VideoLockBeginFrame");

@@ -40,8 +40,8 @@ struct PixelStore {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t pitch = 0;
-    std::vector<uint8_t> bytes;
-    void Allocate(D3DFORMAT f, uint32_t w, uint32_t h);
+    std::vector<uint8_t> bytes; // empty for a target whose pixels live only in the backend
+    void Allocate(D3DFORMAT f, uint32_t w, uint32_t h, bool withBytes = true);
 };
 
 enum BufferKind { BUFFER_VERTEX = 0, BUFFER_INDEX = 1 };
@@ -201,6 +201,9 @@ public:
     virtual HRESULT OnQueryIssue(QueryImpl&, uint32_t) { return D3D_OK; }
     // Whether the backend answers timestamp queries with GPU times.
     virtual bool HasTimestamps() const { return false; }
+    // Whether render targets and depth surfaces keep their pixels here too
+    // (a backend that holds them itself saves the memory and its filling).
+    virtual bool KeepsTargetPixels() const { return true; }
     virtual HRESULT OnQueryGetData(QueryImpl&, void* data, uint32_t size, uint32_t flags);
     virtual void OnSurfaceCreated(SurfaceImpl&) {}
     virtual void OnTextureCreated(TextureImpl&) {}

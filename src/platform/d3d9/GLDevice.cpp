@@ -529,6 +529,12 @@ public:
 
     void Upload(TextureImpl& t, uint32_t level, const TexFormat& tf) {
         const PixelStore& p = t.levels[level];
+        if (p.bytes.empty()) { // a target: its pixels start undefined, as in Direct3D
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), tf.expand ? GL_RGBA8 : GLint(tf.internal), GLsizei(p.width),
+                         GLsizei(p.height), 0, tf.expand ? GL_RGBA : tf.format, tf.expand ? GL_UNSIGNED_BYTE : tf.type,
+                         nullptr);
+            return;
+        }
         if (tf.expand) {
             std::vector<uint8_t> rgba(size_t(p.width) * p.height * 4);
             ConvertLevelToRGBA(p.format, p.width, p.height, p.bytes.data(), p.bytes.size(), p.pitch, rgba.data());
@@ -706,6 +712,7 @@ public:
     }
 
     bool HasTimestamps() const override { return m_timestamps; }
+    bool KeepsTargetPixels() const override { return false; }
 
     void OnChildDestroyed(DeviceChild& c) override {
         MakeCurrent();
