@@ -185,11 +185,11 @@ CRenderTarget* Target(int slot) {
     return g_pRenderFrame ? g_pRenderFrame->GetTarget(slot) : nullptr;
 }
 
-void ActivateAndClear(int slot) {
+void ActivateAndClear(int slot, uint32_t what = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL) {
     if (CRenderTarget* t = Target(slot))
         t->Activate();
     if (Cache())
-        Cache()->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+        Cache()->Clear(what, 0xFF000000u, 1.0f, 0);
     // The last frame's copies and 2D draws set programs past the pipeline's
     // material cache: a scene drawn with the material it remembers would
     // otherwise keep the copy program.
@@ -868,7 +868,10 @@ void DrawGameFrame() {
     Step("RenderSkyLights");
     // 7
     PassTimingMark("clear");
-    ActivateAndClear(8);
+    // The forward scene clears depth and stencil itself after the sky, which
+    // is then drawn without them: one depth fill a frame instead of two.
+    const bool forward = !Effect(RENDEREFFECT_GBUFFER) && GetWorld3D();
+    ActivateAndClear(8, forward ? D3DCLEAR_TARGET : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
     c->SetStencilOps(D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP);
     c->SetStencilEnable(false);
     c->SetStencilFunc(D3DCMP_ALWAYS, 0, 0xFFFFFFFFu);
@@ -878,13 +881,15 @@ void DrawGameFrame() {
     PassTimingMark("sky");
     if (CMundo* world = GetWorld3D()) {
         SetCurrentRenderPass(RENDERPASS_SELFILUM | RENDERPASS_STANDARD | RENDERPASS_VEGETATION);
+        if (forward)
+            c->SetZEnable(false);
         world->RenderSky();
         SetCurrentRenderPass(0);
     }
     // Without the G-buffer (and the light passes that read it) the level and
     // its models are drawn once, textured through the fixed pipeline.
     PassTimingMark("scene");
-    if (!Effect(RENDEREFFECT_GBUFFER) && GetWorld3D())
+    if (forward)
         ForwardScene();
     // 8
     PassTimingMark("self-illumination");

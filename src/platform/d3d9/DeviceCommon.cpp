@@ -40,7 +40,7 @@ void DeviceChild::Destroyed() {
         m_device->OnChildDestroyed(*this);
 }
 
-void PixelStore::Allocate(D3DFORMAT f, uint32_t w, uint32_t h) {
+void PixelStore::Allocate(D3DFORMAT f, uint32_t w, uint32_t h, bool withBytes) {
     format = f;
     width = w;
     height = h;

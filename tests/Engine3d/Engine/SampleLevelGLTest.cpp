@@ -134,7 +134,8 @@ TEST_F(SampleLevelGL, TheFramesPassesAreTimed) {
     SetSectorFloorQuery(CryptFloor);
     PassTimingRequest(true);
     // The answers come a few frames late.
-    for (int i = 0; i < 30 && LatestPassTimes().count == 0; ++i)
+    const uint32_t before = LatestPassTimes().frame;
+    for (int i = 0; i < 30 && LatestPassTimes().frame == before; ++i)
         Frame(device);
     const PassTimes& t = LatestPassTimes();
     EXPECT_EQ(t.gpu, !GLIsSoftwareRenderer());
