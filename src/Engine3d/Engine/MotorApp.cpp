@@ -803,6 +803,7 @@ void ForwardScene() {
     c->SetCullMode(D3DCULL_NONE);
     SetCurrentRenderPass(RENDERPASS_STANDARD);
     World(2);
+    PassTimingMark("scene models");
     Models();
     SetCurrentRenderPass(0);
 }
@@ -888,7 +889,7 @@ void DrawGameFrame() {
     }
     // Without the G-buffer (and the light passes that read it) the level and
     // its models are drawn once, textured through the fixed pipeline.
-    PassTimingMark("scene");
+    PassTimingMark("scene world");
     if (forward)
         ForwardScene();
     // 8

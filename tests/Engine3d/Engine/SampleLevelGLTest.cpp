@@ -145,7 +145,7 @@ TEST_F(SampleLevelGL, TheFramesPassesAreTimed) {
         names.push_back(t.passes[i].name);
         EXPECT_GE(t.passes[i].ms, 0.0) << t.passes[i].name;
     }
-    for (const char* pass : {"visibility", "sky", "scene", "hud, overlays", "final copy", "present"})
+    for (const char* pass : {"visibility", "sky", "scene world", "scene models", "hud, overlays", "final copy", "present"})
         EXPECT_NE(std::find(names.begin(), names.end(), pass), names.end()) << pass;
     PassTimingRequest(false);
 
