@@ -28,6 +28,7 @@ public:
     // Backend data (the OpenGL object names); freed by the backend hook.
     uint32_t glName = 0;
     uint32_t glName2 = 0;
+    bool storagePending = false; // named, its storage made at first use
 
 private:
     CommonDevice* m_device;

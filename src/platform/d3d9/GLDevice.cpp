@@ -523,8 +523,27 @@ public:
         TextureUnitZeroChanged();
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(t.levels.size() - 1));
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, tf.swizzle);
+        // A target's storage waits for its first use: the frame makes
+        // targets some settings never draw to, each a screen's worth of
+        // memory the driver would fill.
+        if (t.levels[0].bytes.empty()) {
+            t.storagePending = true;
+            return;
+        }
         for (uint32_t level = 0; level < t.levels.size(); ++level)
             Upload(t, level, tf);
+    }
+
+    void EnsureStorage(TextureImpl* t) {
+        TexFormat tf;
+        if (!t || !t->storagePending || !TextureFormat(t->levels[0].format, &tf))
+            return;
+        t->storagePending = false;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, t->glName);
+        TextureUnitZeroChanged();
+        for (uint32_t level = 0; level < t->levels.size(); ++level)
+            Upload(*t, level, tf);
     }
 
     void Upload(TextureImpl& t, uint32_t level, const TexFormat& tf) {
@@ -788,6 +807,7 @@ public:
             return 0;
         if (s->texture) {
             *level = s->level;
+            EnsureStorage(s->texture);
             return s->texture->glName;
         }
         return s->glName;
@@ -1102,6 +1122,9 @@ public:
     }
 
     void ApplyTextures() {
+        // Storage first: making it binds on unit 0, before any unit is bound here.
+        for (int i = 0; i < kMaxSamplers; ++i)
+            EnsureStorage(static_cast<TextureImpl*>(m_textures[i]));
         for (int i = 0; i < kMaxSamplers; ++i) {
             auto* t = static_cast<TextureImpl*>(m_textures[i]);
             GLuint name = t ? t->glName : 0;
