@@ -3,8 +3,9 @@
 // quad drawn with raw GL at the same size, in the same context. Each frame
 // ends with the GPU done (a fence); the two sides take turns in rounds, so
 // both see the same load on a shared machine, and the fastest round of each
-// counts. Prints their ratio (target: the game frame at most 2 x the quad)
-// and the game frame's time per pass.
+// counts. The program's embedded settings apply (its final copy sharpens
+// and goes through the gamma ramp). Prints their ratio (target: the game
+// frame at most 2 x the quad) and the game frame's time per pass.
 #define GL_GLEXT_PROTOTYPES 1
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/MotorApp.h"
@@ -13,6 +14,7 @@
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "Global/ConfigFile.h"
 #include "platform/d3d9/Direct3D.h"
 
 #include "../../DataCopy.h"
@@ -207,6 +209,7 @@ int main(int argc, char** argv) {
     rv.WindowWidth = kWidth;
     rv.WindowHeight = kHeight;
     PresentPacing() = false; // the frame alone, not the present's 2 ms spacing
+    SetEmbeddedGvars();      // the program's own settings (its final copy sharpens)
     if (!InitEngine3D() || !g_pRenderStateCache || GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
         std::printf("no OpenGL context through EGL; nothing measured\n");
         CloseEngine3D();
