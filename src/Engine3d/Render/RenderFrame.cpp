@@ -540,7 +540,9 @@ void CRenderFrame::FinalCopy() {
     float ramp[4] = {(FV.RT_CopyRamp + 1) * 0.5f - 0.0078125f, 1 / h, s, (s - 1) * 0.25f};
     if (m_psRamp)
         SetShaderConstantVector(*m_psRamp, ramp);
-    DrawTarget(t, 2, false);
+    // Every tap falls on a texel centre: point sampling reads the same
+    // values as filtering, at a fraction of a software renderer's cost.
+    DrawTarget(t, 1, false);
     c->SetTexture(1, nullptr);
 }
 
