@@ -1,12 +1,16 @@
 // The level collision actor made from a level's cooked collision files
 // (read through the file layer, checked, turned into Bullet meshes and one
 // static actor) beside raw Bullet building the same meshes from arrays in
-// memory and adding them to a world as one static object. Uses the sample
-// level's "Map/Map3D_<n>.pxm" files when it has them, else cooks four grid
-// meshes of its own. Prints the time ratio layer / raw; the aim is at most 1.2.
+// memory and adding them to a world as one static object. The cooked files
+// are made fresh in a scratch folder, as a level load makes them: the sample
+// data written there, its first level's scene read and its map collision
+// built; only if that cooks nothing do four grid meshes of its own stand in.
+// Nothing an earlier run left beside the data is read. Prints the time
+// ratio layer / raw; the aim is at most 1.2.
 #include "PhysX/PhysicsScene.h"
 
 #include "FileSys/FilePak/PackArchive.h"
+#include "FreshLevel.h"
 #include "RatioReporter.h"
 
 #include <btBulletDynamicsCommon.h>
@@ -46,17 +50,11 @@ RawMesh Grid(int cells, float height) {
 
 // The level folder "Lv" of the scratch root, and the meshes it holds.
 bool PrepareLevel() {
-    fs::create_directories("Lv/Map");
-    int found = 0;
-    for (int n = 1; n <= 13; ++n) {
-        const fs::path sample = fs::path(BENCH_DATA_DIR) / "Levels/Menu/Map" / ("Map3D_" + std::to_string(n) + ".pxm");
-        if (fs::exists(sample)) {
-            fs::copy_file(sample, "Lv/Map/Map3D_" + std::to_string(n) + ".pxm", fs::copy_options::overwrite_existing);
-            ++found;
-        }
-    }
+    int found = CookSampleLevelInto("Lv");
+    if (found > 0)
+        std::printf("The sample level's collision, freshly cooked: %d files.\n", found);
     if (found == 0) {
-        std::printf("The sample level has no cooked collision files: four grids of 20000 triangles stand in.\n");
+        std::printf("The sample level cooked no collision files: four grids of 20000 triangles stand in.\n");
         for (int n = 1; n <= 4; ++n) {
             RawMesh m = Grid(100, 100.0f * float(n));
             NxTriangleMeshDesc desc;

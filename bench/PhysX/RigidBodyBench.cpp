@@ -4,14 +4,17 @@
 //   layer's raw closest-shape ray on the same scene (aim: at most 1.2x);
 // - a world step of 1000 box entities (simulate, fetch, each body's physics
 //   step and the pull of its pose), beside the layer simulating and
-//   fetching the same 1000 actors (aim: at most 1.5x).
-// Uses the sample level's "Map/Map3D_<n>.pxm" files when it has them, else
-// cooks a grid floor of its own.
+//   fetching the same 1000 actors (aim: at most 1.5x). Each side runs 200
+//   steps on its own fresh 1000 boxes, dropped from the same heights, and
+//   the sides take turns for three rounds.
+// The floor is the sample level's collision, freshly cooked in a scratch
+// folder (a grid floor of its own if that cooks nothing).
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/RigidBody.h"
 
 #include "Engine3d/Engine/LevelWorld.h"
 #include "FileSys/FilePak/PackArchive.h"
+#include "FreshLevel.h"
 #include "RatioReporter.h"
 #include "World/World.h"
 
@@ -30,17 +33,9 @@ cWorld* g_world = nullptr;
 std::vector<cPxBodyBox*> g_boxes;
 
 bool PrepareLevel() {
-    fs::create_directories("Lv/Map");
-    int found = 0;
-    for (int n = 1; n <= 13; ++n) {
-        const fs::path sample = fs::path(BENCH_DATA_DIR) / "Levels/Menu/Map" / ("Map3D_" + std::to_string(n) + ".pxm");
-        if (fs::exists(sample)) {
-            fs::copy_file(sample, "Lv/Map/Map3D_" + std::to_string(n) + ".pxm", fs::copy_options::overwrite_existing);
-            ++found;
-        }
-    }
+    int found = CookSampleLevelInto("Lv");
     if (found == 0) {
-        std::printf("The sample level has no cooked collision files: a grid floor stands in.\n");
+        std::printf("The sample level cooked no collision files: a grid floor stands in.\n");
         std::vector<float> p;
         std::vector<NxU32> t;
         const int cells = 60;
@@ -113,7 +108,10 @@ void WakeAll() {
         b->WakeUp();
 }
 
+// Each run starts on fresh boxes (outside the timing), so both sides step
+// the same falling, then settling scene.
 void BM_WorldStepOfBoxEntities(benchmark::State& state) {
+    MakeBoxes(1000);
     cPhysicsScene* scene = g_world->GetPhysicsScene();
     const float dt = 1.0f / 60.0f;
     for (auto _ : state) {
@@ -133,6 +131,7 @@ void BM_WorldStepOfBoxEntities(benchmark::State& state) {
 }
 
 void BM_LayerStepOfActors(benchmark::State& state) {
+    MakeBoxes(1000);
     NxScene* scene = GetPhysicsScene();
     const float dt = 1.0f / 60.0f;
     for (auto _ : state) {
@@ -179,9 +178,10 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::ClearRegisteredBenchmarks();
 
-    MakeBoxes(1000);
-    benchmark::RegisterBenchmark("BM_WorldStepOfBoxEntities", BM_WorldStepOfBoxEntities)->Iterations(200);
-    benchmark::RegisterBenchmark("BM_LayerStepOfActors", BM_LayerStepOfActors)->Iterations(200);
+    for (int round = 0; round < 3; ++round) {
+        benchmark::RegisterBenchmark("BM_WorldStepOfBoxEntities", BM_WorldStepOfBoxEntities)->Iterations(200);
+        benchmark::RegisterBenchmark("BM_LayerStepOfActors", BM_LayerStepOfActors)->Iterations(200);
+    }
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
     std::printf("\n");

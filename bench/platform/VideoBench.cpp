@@ -2,6 +2,7 @@
 // (decoded, the planes copied into the decode textures and sent up, every
 // frame bound) beside decoding the same file with
 // libavformat and libavcodec alone. Prints the ratio (target <= 1.3).
+#include "DataCopy.h"
 #include "RatioReporter.h"
 
 #include "platform/bink/Bink.h"
@@ -116,7 +117,8 @@ BENCHMARK(BM_PlayerPlaysTheMovie)->Unit(benchmark::kMillisecond)->Repetitions(5)
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    if (chdir(BENCH_DATA_DIR) != 0) {
+    const std::string data = CopySampleData(BENCH_DATA_DIR);
+    if (data.empty() || chdir(data.c_str()) != 0) {
         std::printf("no data folder %s; nothing measured\n", BENCH_DATA_DIR);
         return 0;
     }

@@ -2,12 +2,15 @@
 // frame (begin, clear, end, present) on the same device, in the same run: on
 // OpenGL (EGL, surfaceless, llvmpipe) when a context starts, else on the
 // recording device. Target: the game frame costs at most 3x the empty one.
+// Presents are not paced, so both time the frame alone; a third benchmark
+// times paced presents, whose wait sleeps (its CPU time stays near zero).
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "FileSys/FilePak/PackArchive.h"
 
+#include "../../DataCopy.h"
 #include "../../RatioReporter.h"
 
 #include <cstdio>
@@ -37,17 +40,25 @@ void BM_EmptyFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_EmptyFrame)->Repetitions(3);
 
+void BM_PacedEmptyFrame(benchmark::State& state) {
+    PresentPacing() = true;
+    BM_EmptyFrame(state);
+    PresentPacing() = false;
+}
+BENCHMARK(BM_PacedEmptyFrame)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
     char old[4096];
-    std::string data = std::string(ENGINE_SOURCE_DIR) + "/data";
-    if (!getcwd(old, sizeof(old)) || chdir(data.c_str()) != 0)
+    std::string data = CopySampleData(std::string(ENGINE_SOURCE_DIR) + "/data");
+    if (data.empty() || !getcwd(old, sizeof(old)) || chdir(data.c_str()) != 0)
         return 1;
     MountGamePacks("", "");
     if (!std::getenv("DUSKMIRE_RENDER"))
         setenv("DUSKMIRE_RENDER", "gl", 1);
     GetRenderVars().FullScreen = 0;
+    PresentPacing() = false;
     if (!InitEngine3D() || !g_pRenderStateCache)
         return 1;
     SetMapPath("Levels/Menu");

@@ -1,6 +1,7 @@
 // Loading the sample character and its two animations from their compiled
-// caches beside loading them from their scene files. Prints the ratio of the
-// fastest runs. Target: the cache load at least 5 x faster.
+// caches beside loading them from their scene files, in the binary and in
+// the text encoding. Prints the ratios of the fastest runs. Target: the cache
+// load at least 5 x faster than either.
 #include "RatioReporter.h"
 
 #include "Engine3d/Engine/Escena.h"
@@ -25,11 +26,14 @@ const char* kAnimations[] = {"Models/Characters/Walker/Idle.M3D", "Models/Charac
 
 void Quiet(DebugChannel, const char*, void*) {}
 
-void LoadCharacter(benchmark::State& state, bool fromCache) {
+// folder: "" the binary scene files and the caches, "text/" the text ones.
+void LoadCharacter(benchmark::State& state, bool fromCache, const std::string& folder = "") {
     M3DVars& v = GetM3DVars();
     v.CM3_UseScenes = fromCache ? 1 : 0;
+    const std::string modelPath = folder + kModel;
+    const std::string animationPaths[] = {folder + kAnimations[0], folder + kAnimations[1]};
     for (auto _ : state) {
-        CEscena* model = fromCache ? ReadSM3Cache(kModel) : LoadM3DScene(kModel);
+        CEscena* model = fromCache ? ReadSM3Cache(kModel) : LoadM3DScene(modelPath.c_str());
         if (!model) {
             state.SkipWithError("no model");
             break;
@@ -38,8 +42,8 @@ void LoadCharacter(benchmark::State& state, bool fromCache) {
         if (!fromCache)
             model->BuildDeviceMeshes(0);
         SetM3DAnimationModelScene(model);
-        for (const char* a : kAnimations) {
-            CEscena* anim = LoadM3DScene(a);
+        for (const std::string& a : animationPaths) {
+            CEscena* anim = LoadM3DScene(a.c_str());
             benchmark::DoNotOptimize(anim);
             delete anim;
         }
@@ -55,8 +59,12 @@ void BM_CharacterFromCaches(benchmark::State& state) {
 void BM_CharacterFromSceneFiles(benchmark::State& state) {
     LoadCharacter(state, false);
 }
+void BM_CharacterFromTextSceneFiles(benchmark::State& state) {
+    LoadCharacter(state, false, "text/");
+}
 BENCHMARK(BM_CharacterFromCaches)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 BENCHMARK(BM_CharacterFromSceneFiles)->Unit(benchmark::kMicrosecond)->Repetitions(3);
+BENCHMARK(BM_CharacterFromTextSceneFiles)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 
 } // namespace
 
@@ -68,6 +76,7 @@ int main(int argc, char** argv) {
     MountGamePacks("", "");
     SetDebugSink(&Quiet, nullptr);
     m3dw::WriteSampleData(".");
+    m3dw::WriteSampleData("text", true);
     // the caches, written once from the scene files
     CEscena* model = LoadM3DScene(kModel);
     model->BuildDeviceMeshes(0);
@@ -80,11 +89,19 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double c = reporter.Fastest("BM_CharacterFromCaches"), t = reporter.Fastest("BM_CharacterFromSceneFiles");
-    if (c > 0 && t > 0) {
-        double r = t / c;
-        std::printf("sample character and two animations: caches %.2f x faster than the scene files (target >= 5) %s\n",
-                    r, r >= 5 ? "ok" : "MISSED");
+    double c = reporter.Fastest("BM_CharacterFromCaches");
+    const struct {
+        const char* name;
+        const char* form;
+    } sides[] = {{"BM_CharacterFromSceneFiles", "binary"}, {"BM_CharacterFromTextSceneFiles", "text"}};
+    for (const auto& side : sides) {
+        double t = reporter.Fastest(side.name);
+        if (c > 0 && t > 0) {
+            double r = t / c;
+            std::printf("sample character and two animations: caches %.2f x faster than the %s scene files (target "
+                        ">= 5) %s\n",
+                        r, side.form, r >= 5 ? "ok" : "MISSED");
+        }
     }
     UnmountPacks();
     if (chdir(old) != 0)

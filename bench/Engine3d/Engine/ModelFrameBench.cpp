@@ -14,6 +14,7 @@
 #include "Engine3d/Render/RenderPipeline.h"
 #include "FileSys/FilePak/PackArchive.h"
 
+#include "../../DataCopy.h"
 #include "../../RatioReporter.h"
 
 #include <cstdio>
@@ -87,8 +88,8 @@ BENCHMARK(BM_InvalidatedPoses)->Repetitions(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string data = std::string(ENGINE_SOURCE_DIR) + "/data";
-    if (chdir(data.c_str()) != 0)
+    std::string data = CopySampleData(std::string(ENGINE_SOURCE_DIR) + "/data");
+    if (data.empty() || chdir(data.c_str()) != 0)
         return 1;
     MountGamePacks("", "");
     if (!Setup())

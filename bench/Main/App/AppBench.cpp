@@ -13,6 +13,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "platform/window/SystemInfo.h"
 
+#include "DataCopy.h"
 #include "RatioReporter.h"
 
 #include <benchmark/benchmark.h>
@@ -98,7 +99,11 @@ BENCHMARK(BM_ClockRead)->Unit(benchmark::kNanosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    SetWorkingFolder(ENGINE_DATA_DIR);
+    const std::string data = CopySampleData(ENGINE_DATA_DIR);
+    if (data.empty())
+        return 1;
+    SetWorkingFolder(data.c_str());
+    PresentPacing() = false; // the frame's own cost, not the presents' 2 ms spacing
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -1,8 +1,9 @@
 // Loading the sample's second level with the loading screen drawn (its first
 // frame, a frame every 40 ms of the load and the final one) beside the same
 // load with "ShowProgressBar" 0, which still counts the files but draws
-// nothing. Both run in the same program on the recording device; the ratio
-// of the two is printed against its target (at most 1.1).
+// nothing. Both run in the same program on OpenGL (EGL, surfaceless), where
+// drawing costs what it costs the game, on a copy of the sample data; the
+// ratio of the two is printed against its target (at most 1.1).
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
@@ -12,7 +13,9 @@
 #include "Main/Debug/DebugOutput.h"
 #include "platform/window/SystemInfo.h"
 
+#include "DataCopy.h"
 #include "RatioReporter.h"
+#include "platform/d3d9/Direct3D.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,12 +63,20 @@ BENCHMARK(BM_LoadLevelWithoutDrawing)->Unit(benchmark::kMillisecond)->MinTime(1.
 } // namespace
 
 int main(int argc, char** argv) {
-    SetWorkingFolder(ENGINE_DATA_DIR);
-    setenv("DUSKMIRE_RENDER", "recording", 1);
+    const std::string data = CopySampleData(ENGINE_DATA_DIR);
+    if (data.empty())
+        return 1;
+    SetWorkingFolder(data.c_str());
+    setenv("DUSKMIRE_RENDER", "gl", 1);
     benchmark::Initialize(&argc, argv);
     InstallLandedServices(); // the loading screen learns the level's name as in the program
     BenchApp app;
     app.Init();
+    if (GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
+        std::printf("no OpenGL context through EGL; nothing measured\n");
+        app.Shutdown();
+        return 0;
+    }
     g_app = &app;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

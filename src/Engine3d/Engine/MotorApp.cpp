@@ -28,6 +28,7 @@
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderEffect.h"
 #include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/PassTiming.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderTarget.h"
@@ -48,6 +49,7 @@ namespace {
 
 CMotorApp* g_app = nullptr;
 uint32_t g_presents = 0;
+bool g_levelFramePresented = true; // until a level has loaded
 
 EngineAppVars& V = GetEngineAppVars();
 EngineAppVars VD;
@@ -183,11 +185,11 @@ CRenderTarget* Target(int slot) {
     return g_pRenderFrame ? g_pRenderFrame->GetTarget(slot) : nullptr;
 }
 
-void ActivateAndClear(int slot) {
+void ActivateAndClear(int slot, uint32_t what = D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL) {
     if (CRenderTarget* t = Target(slot))
         t->Activate();
     if (Cache())
-        Cache()->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0xFF000000u, 1.0f, 0);
+        Cache()->Clear(what, 0xFF000000u, 1.0f, 0);
     // The last frame's copies and 2D draws set programs past the pipeline's
     // material cache: a scene drawn with the material it remembers would
     // otherwise keep the copy program.
@@ -481,6 +483,7 @@ HRESULT CMotorApp::DeleteDeviceObjects(int reset) {
         H.deleteHudDeviceObjects();
     WriteScreenshotIfAsked(reset);
     RunDeviceObjectsDeleting();
+    PassTimingReleaseDevice();
     if (g_pRenderStateCache && RenderCoreRestored())
         ResetDeviceState();
     return 0;
@@ -500,6 +503,7 @@ HRESULT CMotorApp::FinalCleanup() {
 }
 
 HRESULT CMotorApp::RestoreDeviceObjects() {
+    g_levelFramePresented = false;
     CreateWorld3D();
     ViewAndProjection();
     if (g_pRenderStateCache)
@@ -568,9 +572,12 @@ HRESULT CMotorApp::RenderFrame() {
         cache->SetZWriteEnable(true);
         cache->SetZFunc(D3DCMP_LESSEQUAL);
     }
+    // A menu or game frame shows the level; a video frame does not.
+    bool levelFrame = true;
     if (MenuActive()) {
         DrawMenuFrame();
     } else {
+        levelFrame = !V.VideoRender;
         if (V.VideoRender)
             DrawVideoFrame();
         else
@@ -583,10 +590,17 @@ HRESULT CMotorApp::RenderFrame() {
     bool videoShowing = H.videoPlaying && H.videoPlaying() && V.VideoRender && !MenuActive();
     if (RV.R_DrawFrame > 0 && !videoShowing) {
         Step("VideoLockWait");
+        PassTimingMark("present");
         if (cache && cache->GetDevice())
             cache->Present();
         ++g_presents;
+        // What a start-up measure waits for: the level's own picture is up.
+        if (!g_levelFramePresented && levelFrame) {
+            g_levelFramePresented = true;
+            DebugPrintf("first level frame presented\n");
+        }
     }
+    PassTimingEndFrame();
     SetFixedFrameRate(V.R_ForceFPS);
     return 0;
 }
@@ -776,8 +790,10 @@ void DrawMenuFrame() {
 void ForwardScene() {
     CRenderStateCache* c = Cache();
     Step("forward scene");
-    // The sky lies behind everything, however near its box.
-    c->Clear(D3DCLEAR_ZBUFFER, 0, 1.0f, 0);
+    // The sky lies behind everything, however near its box. The stencil is
+    // cleared along (nothing wrote it since the frame's clear): a whole
+    // depth-stencil clear is one fill, a depth-only one a masked rewrite.
+    c->Clear(D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL, 0, 1.0f, 0);
     FixedPipeline();
     c->SetZEnable(true);
     c->SetZWriteEnable(true);
@@ -787,6 +803,7 @@ void ForwardScene() {
     c->SetCullMode(D3DCULL_NONE);
     SetCurrentRenderPass(RENDERPASS_STANDARD);
     World(2);
+    PassTimingMark("scene models");
     Models();
     SetCurrentRenderPass(0);
 }
@@ -800,6 +817,8 @@ void DrawGameFrame() {
     if (!c || !c->BeginScene())
         return;
     Step("game frame");
+    PassTimingBeginFrame();
+    PassTimingMark("visibility");
     Step("VideoLockBeginFrame");
     // 2: the cross fade keeps the picture presented before this frame.
     CRenderTarget* t11 = Target(11);
@@ -830,6 +849,7 @@ void DrawGameFrame() {
     PublishModelMasks();
     Step("ParticleSystem_BeginFrame");
     // 4
+    PassTimingMark("reflection, g-buffer");
     if (Active(RENDEREFFECT_REFLECTION))
         EffectWithPass(RENDEREFFECT_REFLECTION, 0x7, 0);
     // 5
@@ -848,23 +868,32 @@ void DrawGameFrame() {
     Step("ParticleSystem_SyncUpdate");
     Step("RenderSkyLights");
     // 7
-    ActivateAndClear(8);
+    PassTimingMark("clear");
+    // The forward scene clears depth and stencil itself after the sky, which
+    // is then drawn without them: one depth fill a frame instead of two.
+    const bool forward = !Effect(RENDEREFFECT_GBUFFER) && GetWorld3D();
+    ActivateAndClear(8, forward ? D3DCLEAR_TARGET : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
     c->SetStencilOps(D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP);
     c->SetStencilEnable(false);
     c->SetStencilFunc(D3DCMP_ALWAYS, 0, 0xFFFFFFFFu);
     // The sky goes first, behind everything, in the full scene pass; it keeps
     // only the self-illumination part of it.
     Step("RenderSky");
+    PassTimingMark("sky");
     if (CMundo* world = GetWorld3D()) {
         SetCurrentRenderPass(RENDERPASS_SELFILUM | RENDERPASS_STANDARD | RENDERPASS_VEGETATION);
+        if (forward)
+            c->SetZEnable(false);
         world->RenderSky();
         SetCurrentRenderPass(0);
     }
     // Without the G-buffer (and the light passes that read it) the level and
     // its models are drawn once, textured through the fixed pipeline.
-    if (!Effect(RENDEREFFECT_GBUFFER) && GetWorld3D())
+    PassTimingMark("scene world");
+    if (forward)
         ForwardScene();
     // 8
+    PassTimingMark("self-illumination");
     if (V.RP_SelfIlum >= 2) {
         SetCurrentRenderPass(RENDERPASS_SELFILUM);
         c->SetAlphaBlendEnable(false);
@@ -901,6 +930,7 @@ void DrawGameFrame() {
         SetCurrentRenderPass(0);
     }
     // 12, 13
+    PassTimingMark("blend, glow, decals");
     Particles(1);
     if (Effect(RENDEREFFECT_MODELFXRENDER)) {
         BlendSubPass(RENDERPASS_BLEND);
@@ -935,6 +965,7 @@ void DrawGameFrame() {
         SetCurrentRenderPass(0);
     }
     // 17
+    PassTimingMark("waves, fog, blur, focus");
     Step("ProcessWorldQueryResults");
     if (Effect(RENDEREFFECT_REFLECTION))
         Step("CReflection::DrawSceneStep");
@@ -975,6 +1006,7 @@ void DrawGameFrame() {
             RenderEffect(RENDEREFFECT_FOCUS);
     }
     // 22
+    PassTimingMark("particles, phantom, motion blur");
     Particles(4);
     if (Effect(RENDEREFFECT_BLOBS))
         Particles(7);
@@ -1012,6 +1044,7 @@ void DrawGameFrame() {
     if (RV.RP_Antialias)
         RunIfActive(RENDEREFFECT_ANTIALIAS);
     // 30, 31
+    PassTimingMark("resolve, hdr, god rays");
     if (CRenderTarget* scene = g_pLastRenderTarget) {
         if (!scene->IsResolved())
             scene->Resolve();
@@ -1035,6 +1068,7 @@ void DrawGameFrame() {
         RenderEffect(RENDEREFFECT_GODRAYS);
     }
     // 33, 34
+    PassTimingMark("late passes, debug");
     Particles(11);
     SetCurrentRenderPass(0);
     if (g_pRenderFrame)
@@ -1046,6 +1080,7 @@ void DrawGameFrame() {
         Particles(12);
     Step("ParticleSystem_EndFrame");
     // 35
+    PassTimingMark("hud, overlays");
     if (V.RP_Grafico2D) {
         static const char* const kOverlays[] = {"path points",    "physics display", "portal display", "model table",
                                                 "stencil stats",  "world pass line", "particle stats", "grass brush",
@@ -1053,6 +1088,7 @@ void DrawGameFrame() {
         Hud2D(kOverlays, int(sizeof(kOverlays) / sizeof(kOverlays[0])));
     }
     // 36, 37
+    PassTimingMark("final copy");
     s.crossFadePresented = RV.R_DrawFrame ? g_pLastRenderTarget : nullptr;
     if (CaptureRequested()) {
         CaptureForMenu();

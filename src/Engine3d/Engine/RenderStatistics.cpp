@@ -17,6 +17,7 @@
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/PassTiming.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/SceneFrameState.h"
@@ -292,8 +293,25 @@ void DrawFrameTimeGraph(float y) {
     Line(PRINT_PLAIN, 10, 460, kWhite, "x%.1f", double(g.scale));
 }
 
+// The frame's passes, timed while this page is up.
+void PassTimesLines(float x, float y) {
+    const PassTimes& t = LatestPassTimes();
+    if (t.count == 0)
+        return;
+    Line(PRINT_SHADOW, x, y, kWhite, "passes (%s): %.2f ms", t.gpu ? "gpu" : "cpu", t.totalMs);
+    for (int i = 0; i < t.count; ++i) {
+        y += 12;
+        Line(PRINT_SHADOW, x, y, kGrey, "%6.2f ms  %s", t.passes[i].ms, t.passes[i].name);
+    }
+}
+
 void DrawRenderStatistics() {
     EngineAppVars& v = GetEngineAppVars();
+    static bool s_timing = false;
+    if ((v.R_ShowInfo == 4) != s_timing) {
+        s_timing = !s_timing;
+        PassTimingRequest(s_timing);
+    }
     const sRenderClock& clock = RenderClock();
     float fps = clock.measuredFps;
     bool wide = Wide();
@@ -341,6 +359,7 @@ void DrawRenderStatistics() {
         const sFrameStats& st = FrameStats();
         Line(PRINT_SHADOW, 10, 32, kWhite, "%.2f MTri/s  %.2f MVert/s", double(fps) * st.triangles * 0.000001,
              double(fps) * st.vertices * 0.000001);
+        PassTimesLines(380, 48);
     }
     if (v.R_ShowInfo == 5)
         MapTriCachePage();

@@ -12,7 +12,9 @@
 #include "platform/window/Window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace {
 
@@ -51,15 +53,27 @@ unsigned BitsOfFormat(D3DFORMAT f) {
     return IsBitsFormat32(f) ? 32u : (f == D3DFMT_UNKNOWN ? 0u : 16u);
 }
 
-// A millisecond reading for present pacing; always the real clock, so a
-// stopped test clock cannot hang a present.
-void PaceTwoMilliseconds(uint32_t* last, bool* hasLast) {
-    if (*hasLast) {
-        uint32_t start = PlatformTimeGetTime();
-        while (PlatformTimeGetTime() - *last < 2 && PlatformTimeGetTime() - start < 3) {
+bool g_presentPacing = true;
+
+double SteadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// Presents keep 2 ms apart. The wait sleeps and only spins its last quarter
+// millisecond (a sleep may overshoot by that much), so a paced frame costs
+// no CPU. Always the real clock, so a stopped test clock cannot hang a
+// present; never longer than the 2 ms.
+void PaceTwoMilliseconds(double* last, bool* hasLast) {
+    constexpr double kGap = 0.002, kSpin = 0.00025;
+    double now = SteadySeconds();
+    if (*hasLast && g_presentPacing) {
+        const double until = std::min(*last + kGap, now + kGap);
+        if (until - now > kSpin)
+            std::this_thread::sleep_for(std::chrono::duration<double>(until - now - kSpin));
+        while ((now = SteadySeconds()) < until) {
         }
     }
-    *last = PlatformTimeGetTime();
+    *last = now;
     *hasLast = true;
 }
 
@@ -72,6 +86,10 @@ D3DAppVars& GetD3DAppVars() {
 
 float& VideoRamUsed() {
     return g_videoRamUsed;
+}
+
+bool& PresentPacing() {
+    return g_presentPacing;
 }
 
 void SetD3DAppHost(const D3DAppHost& host) {
@@ -462,7 +480,7 @@ void CD3DApplication::AddBackBufferToVideoRam(float sign) {
 
 HRESULT CD3DApplication::WarmUpPresents(int count) {
     for (int i = 0; i < count && m_pd3dDevice; ++i) {
-        PaceTwoMilliseconds(&m_lastPresentMs, &m_hasPresented);
+        PaceTwoMilliseconds(&m_lastPresentTime, &m_hasPresented);
         m_pd3dDevice->Present();
         if (CheckDeviceState(m_pd3dDevice) == D3DERR_DEVICENOTRESET && SUCCEEDED(ResetDevice()))
             ReadSurfaceDescs();
@@ -749,7 +767,7 @@ void CD3DApplication::RestoreBackBufferTarget() {
 HRESULT CD3DApplication::PresentPaced() {
     if (!m_pd3dDevice)
         return E_FAIL;
-    PaceTwoMilliseconds(&m_lastPresentMs, &m_hasPresented);
+    PaceTwoMilliseconds(&m_lastPresentTime, &m_hasPresented);
     return PresentEx(m_pd3dDevice);
 }
 

@@ -244,7 +244,7 @@ protected:
     int m_pendingMode = -1;
     bool m_pendingWithWindow = false;
     bool m_pendingFullScreen = false;
-    uint32_t m_lastPresentMs = 0;
+    double m_lastPresentTime = 0; // seconds on the steady clock
     bool m_hasPresented = false;
 };
 
@@ -279,3 +279,6 @@ struct D3DAppVars {
 D3DAppVars& GetD3DAppVars();
 // The estimate of video memory in use, kept by every owner of device memory.
 float& VideoRamUsed();
+// Whether presents keep at least 2 ms apart (on unless a benchmark times the
+// frame alone).
+bool& PresentPacing();

@@ -495,6 +495,23 @@ void CRenderFrame::DrawFullScreenCopy() {
     DrawScreenQuad(0, 0, 1, 1, 0, 0, 1, 1, false, 0);
 }
 
+// A plain final copy of a target the size of the back buffer is the
+// device's own copy: no program, no texture fetch, no state to restore.
+static bool CopyToBackBuffer(CRenderTarget* t) {
+    CRenderStateCache* c = Cache();
+    IDirect3DSurface9* back = c ? c->GetBackBufferSurface() : nullptr;
+    IDirect3DDevice9* device = c ? c->GetDevice() : nullptr;
+    if (!back || !device || !t->GetTexture() || t->GetWidth() != c->GetBackBufferWidth() ||
+        t->GetHeight() != c->GetBackBufferHeight())
+        return false;
+    IDirect3DSurface9* level = nullptr;
+    if (FAILED(t->GetTexture()->GetSurfaceLevel(0, &level)) || !level)
+        return false;
+    const bool copied = SUCCEEDED(device->StretchRect(level, nullptr, back, nullptr, D3DTEXF_POINT));
+    level->Release();
+    return copied;
+}
+
 void CRenderFrame::FinalCopy() {
     CRenderStateCache* c = Cache();
     CRenderTarget* t = g_pLastRenderTarget;
@@ -505,7 +522,8 @@ void CRenderFrame::FinalCopy() {
     c->RestoreBackBuffer();
     float s = FV.RT_CopySharpen;
     if (s <= 0 && FV.RT_CopyRamp == 0) {
-        DrawTarget(t, 2, true);
+        if (!CopyToBackBuffer(t))
+            DrawTarget(t, 2, true);
         return;
     }
     if (m_programs[3])
@@ -522,7 +540,9 @@ void CRenderFrame::FinalCopy() {
     float ramp[4] = {(FV.RT_CopyRamp + 1) * 0.5f - 0.0078125f, 1 / h, s, (s - 1) * 0.25f};
     if (m_psRamp)
         SetShaderConstantVector(*m_psRamp, ramp);
-    DrawTarget(t, 2, false);
+    // Every tap falls on a texel centre: point sampling reads the same
+    // values as filtering, at a fraction of a software renderer's cost.
+    DrawTarget(t, 1, false);
     c->SetTexture(1, nullptr);
 }
 

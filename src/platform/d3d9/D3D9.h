@@ -149,7 +149,12 @@ constexpr uint32_t D3DPRESENT_INTERVAL_IMMEDIATE = 0x80000000u;
 constexpr uint32_t D3DISSUE_END = 1;
 constexpr uint32_t D3DISSUE_BEGIN = 2;
 constexpr uint32_t D3DGETDATA_FLUSH = 1;
-enum D3DQUERYTYPE : uint32_t { D3DQUERYTYPE_EVENT = 8, D3DQUERYTYPE_OCCLUSION = 9 };
+enum D3DQUERYTYPE : uint32_t {
+    D3DQUERYTYPE_EVENT = 8,
+    D3DQUERYTYPE_OCCLUSION = 9,
+    D3DQUERYTYPE_TIMESTAMP = 10,    // a uint64 tick when the GPU reaches the query
+    D3DQUERYTYPE_TIMESTAMPFREQ = 12 // a uint64: ticks per second
+};
 
 // Render states (the Direct3D 9 numbers; the device keeps all 256 slots).
 enum D3DRENDERSTATETYPE : uint32_t {

@@ -41,12 +41,14 @@ void DeviceChild::Destroyed() {
         m_device->OnChildDestroyed(*this);
 }
 
-void PixelStore::Allocate(D3DFORMAT f, uint32_t w, uint32_t h) {
+void PixelStore::Allocate(D3DFORMAT f, uint32_t w, uint32_t h, bool withBytes) {
     format = f;
     width = w;
     height = h;
     pitch = FormatRowPitch(f, w);
-    bytes.assign(FormatLevelBytes(f, w, h), 0);
+    bytes.clear();
+    if (withBytes)
+        bytes.assign(FormatLevelBytes(f, w, h), 0);
 }
 
 BufferCore::BufferCore(CommonDevice* device, BufferKind kind, uint32_t size, uint32_t usage, D3DPOOL pool,
@@ -132,10 +134,12 @@ TextureImpl::TextureImpl(CommonDevice* device, uint32_t width, uint32_t height, 
         ++full;
     if (levelCount == 0 || levelCount > full)
         levelCount = full;
+    const bool target = (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
+    const bool withBytes = !target || !device || device->KeepsTargetPixels();
     uint32_t w = width, h = height;
     for (uint32_t i = 0; i < levelCount; ++i) {
         PixelStore s;
-        s.Allocate(format, w, h);
+        s.Allocate(format, w, h, withBytes);
         levels.push_back(std::move(s));
         w = std::max(1u, w / 2);
         h = std::max(1u, h / 2);
@@ -200,7 +204,7 @@ HRESULT TextureImpl::GetSurfaceLevel(uint32_t level, IDirect3DSurface9** surface
 SurfaceImpl::SurfaceImpl(CommonDevice* device, SurfaceKind kind, uint32_t width, uint32_t height, D3DFORMAT format,
                          D3DPOOL pool, bool counted)
     : DeviceChild(device, pool, counted), kind(kind) {
-    store.Allocate(format, width, height);
+    store.Allocate(format, width, height, kind == SURFACE_PLAIN || !device || device->KeepsTargetPixels());
 }
 
 SurfaceImpl::SurfaceImpl(TextureImpl* texture, uint32_t level)
@@ -302,7 +306,7 @@ HRESULT QueryImpl::GetData(void* data, uint32_t size, uint32_t flags) {
 }
 
 uint32_t ReadPixelARGB(const PixelStore& s, uint32_t x, uint32_t y) {
-    if (x >= s.width || y >= s.height || FormatBytesPerPixel(s.format) != 4)
+    if (x >= s.width || y >= s.height || FormatBytesPerPixel(s.format) != 4 || s.bytes.empty())
         return 0;
     uint32_t v;
     std::memcpy(&v, s.bytes.data() + y * s.pitch + x * 4, 4);
@@ -310,7 +314,7 @@ uint32_t ReadPixelARGB(const PixelStore& s, uint32_t x, uint32_t y) {
 }
 
 void WritePixelARGB(PixelStore& s, uint32_t x, uint32_t y, uint32_t argb) {
-    if (x >= s.width || y >= s.height || FormatBytesPerPixel(s.format) != 4)
+    if (x >= s.width || y >= s.height || FormatBytesPerPixel(s.format) != 4 || s.bytes.empty())
         return;
     std::memcpy(s.bytes.data() + y * s.pitch + x * 4, &argb, 4);
 }
@@ -625,7 +629,8 @@ HRESULT CommonDevice::CreatePixelShader(const char* glsl, const ShaderConstant* 
 }
 
 HRESULT CommonDevice::CreateQuery(D3DQUERYTYPE type, IDirect3DQuery9** query) {
-    if (type != D3DQUERYTYPE_EVENT && type != D3DQUERYTYPE_OCCLUSION)
+    const bool timer = type == D3DQUERYTYPE_TIMESTAMP || type == D3DQUERYTYPE_TIMESTAMPFREQ;
+    if (type != D3DQUERYTYPE_EVENT && type != D3DQUERYTYPE_OCCLUSION && !(timer && HasTimestamps()))
         return D3DERR_NOTAVAILABLE;
     if (!query) // asking whether the type exists
         return D3D_OK;
@@ -708,7 +713,9 @@ HRESULT CommonDevice::StretchRect(IDirect3DSurface9* source, const D3DRECT* sour
 HRESULT CommonDevice::DoStretchRect(SurfaceImpl& s, const D3DRECT& sr, SurfaceImpl& d, const D3DRECT& dr, uint32_t) {
     PixelStore& src = s.Store();
     PixelStore& dst = d.Store();
-    if (FormatBytesPerPixel(src.format) != 4 || FormatBytesPerPixel(dst.format) != 4)
+    // A side whose pixels live only in the backend has none here to copy.
+    if (FormatBytesPerPixel(src.format) != 4 || FormatBytesPerPixel(dst.format) != 4 || src.bytes.empty() ||
+        dst.bytes.empty())
         return D3D_OK;
     uint32_t dw = uint32_t(dr.x2 - dr.x1), dh = uint32_t(dr.y2 - dr.y1);
     uint32_t sw = uint32_t(sr.x2 - sr.x1), sh = uint32_t(sr.y2 - sr.y1);
@@ -771,7 +778,7 @@ HRESULT CommonDevice::DoClear(uint32_t flags, uint32_t color, float, uint32_t) {
         uint32_t x2 = std::min<uint32_t>(s.width, m_viewport.X + m_viewport.Width);
         uint32_t y2 = std::min<uint32_t>(s.height, m_viewport.Y + m_viewport.Height);
         // Whole rows at a time: a per-pixel clear dominated headless frames.
-        if (FormatBytesPerPixel(s.format) == 4 && m_viewport.X < x2) {
+        if (FormatBytesPerPixel(s.format) == 4 && m_viewport.X < x2 && !s.bytes.empty()) {
             for (uint32_t y = m_viewport.Y; y < y2; ++y) {
                 uint8_t* row = s.bytes.data() + size_t(y) * s.pitch + size_t(m_viewport.X) * 4;
                 for (uint32_t x = m_viewport.X; x < x2; ++x, row += 4)

@@ -28,6 +28,7 @@ public:
     // Backend data (the OpenGL object names); freed by the backend hook.
     uint32_t glName = 0;
     uint32_t glName2 = 0;
+    bool storagePending = false; // named, its storage made at first use
 
 private:
     CommonDevice* m_device;
@@ -40,8 +41,8 @@ struct PixelStore {
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t pitch = 0;
-    std::vector<uint8_t> bytes;
-    void Allocate(D3DFORMAT f, uint32_t w, uint32_t h);
+    std::vector<uint8_t> bytes; // empty for a target whose pixels live only in the backend
+    void Allocate(D3DFORMAT f, uint32_t w, uint32_t h, bool withBytes = true);
 };
 
 enum BufferKind { BUFFER_VERTEX = 0, BUFFER_INDEX = 1 };
@@ -201,6 +202,11 @@ public:
     // False when the backend could not build the shader.
     virtual bool OnShaderCreated(ShaderImpl&) { return true; }
     virtual HRESULT OnQueryIssue(QueryImpl&, uint32_t) { return D3D_OK; }
+    // Whether the backend answers timestamp queries with GPU times.
+    virtual bool HasTimestamps() const { return false; }
+    // Whether render targets and depth surfaces keep their pixels here too
+    // (a backend that holds them itself saves the memory and its filling).
+    virtual bool KeepsTargetPixels() const { return true; }
     virtual HRESULT OnQueryGetData(QueryImpl&, void* data, uint32_t size, uint32_t flags);
     virtual void OnSurfaceCreated(SurfaceImpl&) {}
     virtual void OnTextureCreated(TextureImpl&) {}

@@ -446,6 +446,11 @@ public:
         glFrontFace(GL_CCW);
         if (g_gl.clipControl)
             glClipControl(GL_LOWER_LEFT, GL_ZERO_TO_ONE);
+        GLint timerBits = 0;
+        glGetQueryiv(GL_TIMESTAMP, GL_QUERY_COUNTER_BITS, &timerBits);
+        // A software renderer stamps when its binned work runs, long after
+        // the pass that issued it: no use for timing passes.
+        m_timestamps = timerBits > 0 && !g_gl.software;
         CreateSwapSurfaces();
         InvalidateApplied();
         if (g_gl.window)
@@ -518,6 +523,13 @@ public:
         TextureUnitZeroChanged();
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(t.levels.size() - 1));
         glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, tf.swizzle);
+        // A target's storage waits for its first use: the frame makes
+        // targets some settings never draw to, each a screen's worth of
+        // memory the driver would fill.
+        if (t.levels[0].bytes.empty()) {
+            t.storagePending = true;
+            return;
+        }
         for (uint32_t level = 0; level < t.levels.size(); ++level)
             Upload(t, level, tf);
     }
@@ -532,8 +544,26 @@ public:
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, GLint(t.lod));
     }
 
+    void EnsureStorage(TextureImpl* t) {
+        TexFormat tf;
+        if (!t || !t->storagePending || !TextureFormat(t->levels[0].format, &tf))
+            return;
+        t->storagePending = false;
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, t->glName);
+        TextureUnitZeroChanged();
+        for (uint32_t level = 0; level < t->levels.size(); ++level)
+            Upload(*t, level, tf);
+    }
+
     void Upload(TextureImpl& t, uint32_t level, const TexFormat& tf) {
         const PixelStore& p = t.levels[level];
+        if (p.bytes.empty()) { // a target: its pixels start undefined, as in Direct3D
+            glTexImage2D(GL_TEXTURE_2D, GLint(level), tf.expand ? GL_RGBA8 : GLint(tf.internal), GLsizei(p.width),
+                         GLsizei(p.height), 0, tf.expand ? GL_RGBA : tf.format, tf.expand ? GL_UNSIGNED_BYTE : tf.type,
+                         nullptr);
+            return;
+        }
         if (tf.expand) {
             std::vector<uint8_t> rgba(size_t(p.width) * p.height * 4);
             ConvertLevelToRGBA(p.format, p.width, p.height, p.bytes.data(), p.bytes.size(), p.pitch, rgba.data());
@@ -644,8 +674,14 @@ public:
             q.fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
             return D3D_OK;
         }
+        if (q.type == D3DQUERYTYPE_TIMESTAMPFREQ)
+            return D3D_OK;
         if (!q.glName)
             glGenQueries(1, &q.glName);
+        if (q.type == D3DQUERYTYPE_TIMESTAMP) {
+            glQueryCounter(q.glName, GL_TIMESTAMP);
+            return D3D_OK;
+        }
         if (flags & D3DISSUE_BEGIN)
             glBeginQuery(GL_SAMPLES_PASSED, q.glName);
         else if (flags & D3DISSUE_END)
@@ -676,6 +712,12 @@ public:
             }
             return D3D_OK;
         }
+        if (q.type == D3DQUERYTYPE_TIMESTAMPFREQ) {
+            const uint64_t nanoseconds = 1000000000u;
+            if (data && size >= 8)
+                std::memcpy(data, &nanoseconds, 8);
+            return D3D_OK;
+        }
         GLuint available = 0;
         glGetQueryObjectuiv(q.glName, GL_QUERY_RESULT_AVAILABLE, &available);
         if (!available && !late) {
@@ -683,12 +725,23 @@ public:
                 glFlush();
             return S_FALSE;
         }
+        if (q.type == D3DQUERYTYPE_TIMESTAMP) {
+            GLuint64 tick = 0;
+            if (available)
+                glGetQueryObjectui64v(q.glName, GL_QUERY_RESULT, &tick);
+            if (data && size >= 8)
+                std::memcpy(data, &tick, 8);
+            return D3D_OK;
+        }
         GLuint samples = 0;
         glGetQueryObjectuiv(q.glName, GL_QUERY_RESULT, &samples);
         if (data && size >= 4)
             std::memcpy(data, &samples, 4);
         return D3D_OK;
     }
+
+    bool HasTimestamps() const override { return m_timestamps; }
+    bool KeepsTargetPixels() const override { return false; }
 
     void OnChildDestroyed(DeviceChild& c) override {
         MakeCurrent();
@@ -764,6 +817,7 @@ public:
             return 0;
         if (s->texture) {
             *level = s->level;
+            EnsureStorage(s->texture);
             return s->texture->glName;
         }
         return s->glName;
@@ -1078,6 +1132,9 @@ public:
     }
 
     void ApplyTextures() {
+        // Storage first: making it binds on unit 0, before any unit is bound here.
+        for (int i = 0; i < kMaxSamplers; ++i)
+            EnsureStorage(static_cast<TextureImpl*>(m_textures[i]));
         for (int i = 0; i < kMaxSamplers; ++i) {
             auto* t = static_cast<TextureImpl*>(m_textures[i]);
             GLuint name = t ? t->glName : 0;
@@ -1260,6 +1317,7 @@ public:
 private:
     GLuint m_vao = 0;
     GLuint m_upBuffer = 0;
+    bool m_timestamps = false;
     GLuint m_samplers[kMaxSamplers] = {};
     std::vector<LinkedProgram> m_programs;
     std::vector<std::pair<FramebufferKey, GLuint>> m_framebuffers;

@@ -11,6 +11,7 @@
 #include "Engine3d/Engine/RenderStatistics.h"
 #include "Engine3d/Engine/StencilShadows.h"
 #include "Engine3d/Engine/ViewerCamera.h"
+#include "Engine3d/Render/PassTiming.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -250,6 +252,33 @@ TEST_F(OverlayFixture, TheGraphScaleFollowsTheFrameRateEveryTwoSeconds) {
     EXPECT_EQ(g.scale, 400.0f);
     EXPECT_EQ(g.writePosition, 3);
     EXPECT_TRUE(Has("x400.0"));
+}
+
+TEST_F(OverlayFixture, PageFourTimesTheFramesPassesOnlyWhileItShows) {
+    GetEngineAppVars().R_ShowInfo = 4;
+    DrawRenderStatistics();
+    ASSERT_TRUE(PassTimingActive());
+    // Without a device the passes are timed on the CPU clock.
+    PassTimingBeginFrame();
+    for (const char* pass : {"visibility", "sky", "scene", "final copy"})
+        PassTimingMark(pass);
+    PassTimingEndFrame();
+    g_lines.clear();
+    DrawRenderStatistics();
+    EXPECT_TRUE(Has("passes (cpu): "));
+    int listed = 0;
+    for (const Printed& p : g_lines)
+        for (const char* pass : {"visibility", "sky", "scene", "final copy"})
+            listed += p.text.size() > std::strlen(pass) && p.text.rfind(pass) == p.text.size() - std::strlen(pass);
+    EXPECT_EQ(listed, 4);
+    GetEngineAppVars().R_ShowInfo = 0;
+    DrawRenderStatistics();
+    EXPECT_FALSE(PassTimingActive());
+    const uint32_t timed = LatestPassTimes().frame;
+    PassTimingBeginFrame();
+    PassTimingMark("sky");
+    PassTimingEndFrame();
+    EXPECT_EQ(LatestPassTimes().frame, timed) << "no timing while no page asks for it";
 }
 
 TEST_F(OverlayFixture, PageFiveRestartsTheMapTriangleCounters) {

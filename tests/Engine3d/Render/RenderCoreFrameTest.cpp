@@ -183,9 +183,9 @@ TEST_F(RenderCoreTest, FinalCopyChoosesItsProgramAndKernelsAreNormalised) {
     f->GetTarget(8)->Activate();
     f->GetTarget(8)->Resolve();
     Control()->ClearDraws();
+    // The plain copy of a target the back buffer's size is the device's copy, not a draw.
     f->FinalCopy();
-    ASSERT_EQ(Control()->Draws().size(), 1u);
-    EXPECT_EQ(Control()->Draws()[0].pixelShader, f->GetProgram(12)->GetPixelShader());
+    EXPECT_EQ(Control()->Draws().size(), 0u);
     GetRenderFrameVars().RT_CopyRamp = 0.5f;
     Control()->ClearDraws();
     f->FinalCopy();

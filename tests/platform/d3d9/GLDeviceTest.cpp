@@ -459,3 +459,41 @@ TEST_F(GLFixture, KeptFrameAndBmp) {
 }
 
 } // namespace
+
+// A render target keeps its pixels only in OpenGL; cleared and copied to the
+// back buffer by the device, it reads back. Timestamps are offered only by a
+// hardware renderer (a software one stamps when its binned work runs).
+TEST_F(GLFixture, TargetCopiesToTheBackBufferAndTimestampsFollowTheRenderer) {
+    Start(16, 8);
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(16, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target),
+              D3D_OK);
+    IDirect3DSurface9* level = nullptr;
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &level), D3D_OK);
+    ASSERT_EQ(device->GetBackBuffer(0, 0, &back), D3D_OK);
+    device->SetRenderTarget(0, level);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF20A040u, 1.0f, 0), D3D_OK);
+    ASSERT_EQ(device->StretchRect(level, nullptr, back, nullptr, D3DTEXF_POINT), D3D_OK);
+    device->SetRenderTarget(0, back);
+    std::vector<uint32_t> px = ReadBack();
+    ASSERT_EQ(px.size(), 16u * 8u);
+    EXPECT_EQ(px[0], 0x20A040u);
+    EXPECT_EQ(px[7 * 16 + 15], 0x20A040u);
+    back->Release();
+    level->Release();
+    target->Release();
+
+    const bool timer = device->CreateQuery(D3DQUERYTYPE_TIMESTAMP, nullptr) == D3D_OK;
+    EXPECT_EQ(timer, !GLIsSoftwareRenderer());
+    if (timer) {
+        IDirect3DQuery9* stamp = nullptr;
+        ASSERT_EQ(device->CreateQuery(D3DQUERYTYPE_TIMESTAMP, &stamp), D3D_OK);
+        stamp->Issue(D3DISSUE_END);
+        uint64_t tick = 0;
+        while (stamp->GetData(&tick, sizeof(tick), D3DGETDATA_FLUSH) == S_FALSE) {
+        }
+        EXPECT_GT(tick, 0u);
+        stamp->Release();
+    }
+}

@@ -656,8 +656,8 @@ Scene SectorChain(int rooms) {
     return s;
 }
 
-std::vector<std::string> WriteSampleData(const std::string& folder) {
-    const Options binary{true, false, "TXT"};
+std::vector<std::string> WriteSampleData(const std::string& folder, bool textScenes) {
+    const Options binary{!textScenes, false, "TXT"};
     std::vector<std::pair<std::string, std::string>> files;
     files.emplace_back("Models/Unknown/Unknown.M3D", Write(UnknownModel(), binary));
     files.emplace_back("Models/Unknown/Unknown.INI", "[Model]\nTexturePath=bmp/\n");

@@ -35,8 +35,9 @@ namespace m3dw {
 // two alternative modules), its far level of detail and an animation, a
 // camera rig with a composite holder, a cloth quad, and
 // a skinned character with its ".INI", "Idle" and "Walk", and the sample
-// level's map "Levels/Menu/Map/Map3D.m3d". Returns the data
-// names written ("" on a failed write).
-std::vector<std::string> WriteSampleData(const std::string& dataFolder);
+// level's map "Levels/Menu/Map/Map3D.m3d". The scene files are binary unless
+// textScenes asks for the text encoding. Returns the data names written (""
+// on a failed write).
+std::vector<std::string> WriteSampleData(const std::string& dataFolder, bool textScenes = false);
 
 } // namespace m3dw

@@ -1,0 +1,126 @@
+// Start-up of the program itself on OpenGL (EGL, surfaceless): from the
+// process start to the log line of the sample level's first presented frame.
+// Each run starts the program on the same copy of the sample data and reads
+// its log as it comes; the first run starts cold (nothing cached beside the
+// data), the later ones find what the first one cached. Prints each run's
+// time, where the cold and the fastest warm run spent it (the log's lines
+// that came after the longest silences) and the warm time against its
+// target (at most 1 s).
+#include "DataCopy.h"
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr const char* kFirstFrame = "first level frame presented";
+constexpr int kRuns = 4;
+
+struct Run {
+    double firstFrame = -1; // seconds from the start; -1 when never seen
+    std::vector<std::pair<double, std::string>> lines;
+};
+
+double Since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+Run StartOnce(const std::string& data) {
+    Run run;
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return run;
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t child = fork();
+    if (child < 0)
+        return run;
+    if (child == 0) {
+        dup2(pipeFds[1], STDERR_FILENO);
+        close(pipeFds[0]);
+        close(pipeFds[1]);
+        if (chdir(data.c_str()) != 0)
+            _exit(127);
+        setenv("DUSKMIRE_LOG", "1", 1);
+        setenv("DUSKMIRE_RENDER", "gl", 1);
+        setenv("DUSKMIRE_RUN_SECONDS", "30", 1);
+        unsetenv("DUSKMIRE_WINDOW");
+        execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    FILE* log = fdopen(pipeFds[0], "r");
+    char line[2048];
+    bool asked = false;
+    while (log && std::fgets(line, sizeof(line), log)) {
+        const double at = Since(t0);
+        line[std::strcspn(line, "\n")] = 0;
+        run.lines.emplace_back(at, line);
+        if (run.firstFrame < 0 && std::strstr(line, kFirstFrame)) {
+            run.firstFrame = at;
+            // the program ends its run on SIGTERM as on a closed window
+            kill(child, SIGTERM);
+            asked = true;
+        }
+    }
+    if (log)
+        std::fclose(log);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!asked)
+        std::printf("  the program ended (status %d) without a first level frame\n", status);
+    return run;
+}
+
+// The lines that ended the longest silences before the first frame: what
+// the time before them went to.
+void PrintWhere(const char* what, const Run& run) {
+    std::vector<std::pair<double, size_t>> gaps;
+    double previous = 0;
+    for (size_t i = 0; i < run.lines.size() && run.lines[i].first <= run.firstFrame; ++i) {
+        gaps.emplace_back(run.lines[i].first - previous, i);
+        previous = run.lines[i].first;
+    }
+    std::sort(gaps.begin(), gaps.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::printf("%s: the longest waits before a log line\n", what);
+    for (size_t k = 0; k < gaps.size() && k < 8; ++k) {
+        const auto& l = run.lines[gaps[k].second];
+        std::printf("  %7.1f ms before %7.1f ms: %.90s\n", gaps[k].first * 1e3, l.first * 1e3, l.second.c_str());
+    }
+}
+
+} // namespace
+
+int main() {
+    const std::string data = CopySampleData(ENGINE_DATA_DIR);
+    if (data.empty())
+        return 1;
+    std::vector<Run> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        runs.push_back(StartOnce(data));
+        std::printf("run %d (%s): first level frame at %.1f ms\n", i + 1, i == 0 ? "cold" : "warm",
+                    runs.back().firstFrame * 1e3);
+    }
+    if (runs[0].firstFrame < 0) {
+        std::printf("no first level frame in the log; nothing measured\n");
+        return 1;
+    }
+    size_t best = 1;
+    for (size_t i = 2; i < runs.size(); ++i)
+        if (runs[i].firstFrame >= 0 && (runs[best].firstFrame < 0 || runs[i].firstFrame < runs[best].firstFrame))
+            best = i;
+    PrintWhere("cold start", runs[0]);
+    PrintWhere("fastest warm start", runs[best]);
+    const double t = runs[best].firstFrame;
+    std::printf("start-up to the first level frame: cold %.1f ms, warm %.1f ms (target <= 1000 ms) %s\n",
+                runs[0].firstFrame * 1e3, t * 1e3, t >= 0 && t <= 1.0 ? "ok" : "ABOVE TARGET");
+    return 0;
+}
