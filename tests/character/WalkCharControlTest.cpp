@@ -4,6 +4,7 @@
 #include "Global/Script/BaseScriptAccess.h"
 #include "PhysX/RagdollContainer.h"
 #include "PhysX/RigidBody.h"
+#include "Global/Gvar/Gvar.h"
 #include "World/WorldGvars.h"
 #include "World/WorldTestUtil.h"
 #include "character/WalkChar/WalkCharConfig.h"
@@ -279,7 +280,7 @@ TEST_F(ControlTest, ShootTimerAndRelaxTime) {
 class HotSpotTest : public ControlTest {
 protected:
     cPxBodyPhysics* Body(const char* name, cPxRagdollContainer* ragdoll, float damage) {
-        auto* b = new cPxBodyPhysics(name, 0, 0, 0);
+        auto* b = new cPxBodyBox(name, 0, 0, 0, 1.0f);
         b->SetRagdoll(ragdoll);
         parts.emplace_back(new cRagDollDamagePart);
         parts.back()->Damage = damage;

@@ -2,6 +2,7 @@
 // slot, ghost time, the action-name prefix, collision masks, regeneration,
 // the action controller's questions and the references it holds.
 #include "Actions/ActCtrl.h"
+#include "Global/Gvar/Gvar.h"
 #include "World/WorldGvars.h"
 #include "World/WorldTestUtil.h"
 #include "character/WalkChar/WalkCharEntity.h"
