@@ -3,13 +3,28 @@
 // the action controller's questions and the references it holds.
 #include "Actions/ActCtrl.h"
 #include "Global/Gvar/Gvar.h"
+#include "FileSys/AbstractFile/AbstractFile.h"
+#include "LuaInterface/Functions/PyFunction.h"
 #include "World/WorldGvars.h"
+#include "character/WalkChar/WalkCharConfig.h"
 #include "World/WorldTestUtil.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
 #include <cmath>
 
 namespace {
+
+std::vector<std::string>& Deaths() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+template <int Tag> void RecordDeath(cAbstractFile* a) {
+    char name[128], killer[128];
+    a->ReadString(name, sizeof(name));
+    a->ReadString(killer, sizeof(killer));
+    Deaths().push_back(std::string(Tag == 0 ? "before:" : Tag == 1 ? "entity:" : "after:") + name);
+}
 
 class WalkCharTest : public WorldTest {
 protected:
@@ -302,6 +317,27 @@ TEST_F(WalkCharTest, ViewAnglesAndEnemies) {
     // Straight ahead: the distance less the priority.
     w->SetJustViewAng(V3D(0, 0, 0));
     EXPECT_FLOAT_EQ(w->ScoreTarget(e), 95.0f);
+}
+
+TEST_F(WalkCharTest, DeathRunsBetweenTheTwoDeathSettings) {
+    static NativeScriptFuncEntry entries[3];
+    if (!FindNativeScriptFunc("TDeathBefore")) {
+        RegisterNativeScriptFunc(&entries[0], "TDeathBefore", &RecordDeath<0>);
+        RegisterNativeScriptFunc(&entries[1], "TDeathEntity", &RecordDeath<1>);
+        RegisterNativeScriptFunc(&entries[2], "TDeathAfter", &RecordDeath<2>);
+    }
+    Deaths().clear();
+    ASSERT_TRUE(OnBeforeDeathCharFunction().SetFunc("!TDeathBefore"));
+    ASSERT_TRUE(OnDeathCharFunction().SetFunc("!TDeathAfter"));
+    cWalkCharEntity* w = Walker("K");
+    const char* handler = "!TDeathEntity";
+    ASSERT_TRUE(w->AccessString("OnDeath", &handler, true));
+    w->CheckLife();
+    w->SetLife(0);
+    w->CheckLife();
+    EXPECT_EQ(Deaths(), (std::vector<std::string>{"before:K", "entity:K", "after:K"}));
+    OnBeforeDeathCharFunction().SetFunc("");
+    OnDeathCharFunction().SetFunc("");
 }
 
 } // namespace

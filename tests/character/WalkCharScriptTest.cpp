@@ -21,7 +21,7 @@ protected:
 };
 
 TEST_F(WalkCharScriptTest, MemberKindsAndAccessRules) {
-    enum { RW, RO, WO };
+    enum { RW, RO, WO, NONE }; // NONE: write-only, and failing without an embedded actor
     struct Row {
         const char* name;
         int kind;
@@ -34,7 +34,7 @@ TEST_F(WalkCharScriptTest, MemberKindsAndAccessRules) {
         {"CameraCenterLeft", SCRIPT_KIND_BYTE_INT, RW},
         {"isStrafer", SCRIPT_KIND_BYTE_INT_RO, RO},
         {"CanFly", SCRIPT_KIND_INT_ACCESSOR, RO},
-        {"EnableEmbeddedActor", SCRIPT_KIND_INT_ACCESSOR, WO},
+        {"EnableEmbeddedActor", SCRIPT_KIND_INT_ACCESSOR, NONE},
         {"SlidingAndFallingTime", SCRIPT_KIND_FLOAT_ACCESSOR, RO},
         {"FloorDist", SCRIPT_KIND_FLOAT_ACCESSOR, RW},
         {"ForcePlayerTestTime", SCRIPT_KIND_FLOAT, RW},
@@ -109,8 +109,8 @@ TEST_F(WalkCharScriptTest, MemberKindsAndAccessRules) {
         default:
             continue;
         }
-        EXPECT_EQ(read, r.access != WO);
-        EXPECT_EQ(write, r.access != RO);
+        EXPECT_EQ(read, r.access == RW || r.access == RO);
+        EXPECT_EQ(write, r.access == RW || r.access == WO);
     }
 }
 

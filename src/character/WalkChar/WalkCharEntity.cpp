@@ -15,6 +15,7 @@
 #include "World/World.h"
 #include "World/WorldGvars.h"
 #include "World/WorldServices.h"
+#include "character/WalkChar/WalkCharConfig.h"
 
 #include <cmath>
 #include <cstring>
@@ -208,6 +209,19 @@ void cWalkCharEntity::InstallVeldaneClimbTests() {
 void cWalkCharEntity::InstallSixClimbTests() {
     ClimbTestFunc = &NoHold;
     TraversalDebugFunc = &NoTraversalDebug;
+}
+
+void cWalkCharEntity::CallOnDeath() {
+    auto call = [this](cPy_Function& f) {
+        if (!f.IsSet())
+            return;
+        f.PushString(GetName());
+        f.PushString(AttackerName());
+        f.Call(false);
+    };
+    call(OnBeforeDeathCharFunction());
+    cWithLifeEntity::CallOnDeath();
+    call(OnDeathCharFunction());
 }
 
 // Player index -------------------------------------------------------------------------

@@ -62,6 +62,8 @@ public:
     void ValidateDefLoop(const char* action) override;
     void SetActClass(const char* name) override;
     void SetPlayerIndex(int index) override;
+    // The character's death between the two death settings' script functions.
+    void CallOnDeath() override;
 
     // Player index.
     int GetPlayerIndex() const { return UsrControl; }
