@@ -31,10 +31,25 @@ protected:
 };
 
 TEST_F(ControlTest, FlagTableInBitOrder) {
-    const char* const names[] = {"UP",           "DOWN",        "LEFT",           "RIGHT",           "HIT",
-                                 "SHOT",         "USE",         "JUMP",           "TURN_UP",         "TURN_DOWN",
-                                 "TURN_LEFT",    "TURN_RIGHT",  "SPECIAL",        "SPECIAL_PLUS",    "AREA_ATTACK",
-                                 "DIRECTIONAL_ATTACK", "RANGED_ATTACK", "GRIP", "PARRY"};
+    const char* const names[] = {"UP",
+                                 "DOWN",
+                                 "LEFT",
+                                 "RIGHT",
+                                 "HIT",
+                                 "SHOT",
+                                 "USE",
+                                 "JUMP",
+                                 "TURN_UP",
+                                 "TURN_DOWN",
+                                 "TURN_LEFT",
+                                 "TURN_RIGHT",
+                                 "SPECIAL",
+                                 "SPECIAL_PLUS",
+                                 "AREA_ATTACK",
+                                 "DIRECTIONAL_ATTACK",
+                                 "RANGED_ATTACK",
+                                 "GRIP",
+                                 "PARRY"};
     for (int bit = 0; bit < sWalkCharControl::FLAG_COUNT; ++bit)
         EXPECT_STREQ(sWalkCharControl::GetFlagName(bit), names[bit]);
     EXPECT_EQ(sWalkCharControl::GetFlagName(19), nullptr);
@@ -57,8 +72,7 @@ TEST_F(ControlTest, EachFlagIsSetByItsInput) {
         {"SHOT", [](sWalkCharControl& k) { k.Button(sWalkCharControl::B_SHOT).now = 1; }},
         {"USE", [](sWalkCharControl& k) { k.Button(sWalkCharControl::B_USE).now = 1; }},
         {"SPECIAL_PLUS", [](sWalkCharControl& k) { k.Button(sWalkCharControl::B_SPECIAL_PLUS).now = 1; }},
-        {"DIRECTIONAL_ATTACK",
-         [](sWalkCharControl& k) { k.Button(sWalkCharControl::B_DIRECTIONAL_ATTACK).now = 1; }},
+        {"DIRECTIONAL_ATTACK", [](sWalkCharControl& k) { k.Button(sWalkCharControl::B_DIRECTIONAL_ATTACK).now = 1; }},
         {"PARRY", [](sWalkCharControl& k) { k.Button(sWalkCharControl::B_PARRY).now = 1; }},
     };
     for (const Case& t : cases) {

@@ -185,9 +185,9 @@ TEST_F(WalkCharTest, CollisionEnvironmentMasks) {
         bool normal, noWall, extended, noWater;
         int world, wall;
     } cases[] = {
-        {true, false, false, false, 1050, 32},   {false, false, false, false, 1034, 0},
-        {true, false, true, false, 1274, 0},     {false, false, true, false, 1354, 0},
-        {true, true, false, false, 1562, 32},    {true, false, false, true, 26, 32},
+        {true, false, false, false, 1050, 32}, {false, false, false, false, 1034, 0},
+        {true, false, true, false, 1274, 0},   {false, false, true, false, 1354, 0},
+        {true, true, false, false, 1562, 32},  {true, false, false, true, 26, 32},
         {false, true, true, true, 842, 0},
     };
     for (const Case& t : cases) {

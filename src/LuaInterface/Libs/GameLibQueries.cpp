@@ -319,8 +319,7 @@ int GetFarestAimEntityForStamina(lua_State* L) {
     if (!world || !player || !std::isfinite(search))
         return LuaPushResults(L, "ss", "", "");
     const sWalkCharControl& control = player->GetControl();
-    float reference =
-        WrapAngle(player->GetViewAng().y - (std::atan2(control.UsrWalk, control.UsrStr) + kPi / 2));
+    float reference = WrapAngle(player->GetViewAng().y - (std::atan2(control.UsrWalk, control.UsrStr) + kPi / 2));
     float limit = kPi / 2;
     if (std::fabs(control.UsrWalk) < 0.1f && std::fabs(control.UsrStr) < 0.1f) {
         reference = WrapAngle(player->GetAngles().y + kPi);
@@ -373,8 +372,7 @@ int GetControlAng(lua_State* L) {
     if (!player)
         return 0;
     const sWalkCharControl& control = player->GetControl();
-    const float angle =
-        WrapAngle(player->GetViewAng().y - (std::atan2(-control.UsrWalk, -control.UsrStr) + kPi / 2));
+    const float angle = WrapAngle(player->GetViewAng().y - (std::atan2(-control.UsrWalk, -control.UsrStr) + kPi / 2));
     return LuaPushResults(L, "d", double(angle));
 }
 

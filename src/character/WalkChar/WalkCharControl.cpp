@@ -59,11 +59,25 @@ cFGvar HRotSpeedGvar("HRotSpeed", &C().HRotSpeed, 0, "Horizontal rotation contro
 cIGvar VRotAccelGvar("VRotAccel", &C().VRotAccel, 0, "Vertical rotation controller acceleration state");
 cIGvar HRotAccelGvar("HRotAccel", &C().HRotAccel, 0, "Horizontal rotation controller acceleration state");
 
-const char* const kFlagNames[sWalkCharControl::FLAG_COUNT] = {
-    "UP",      "DOWN",         "LEFT",        "RIGHT",       "HIT",         "SHOT",
-    "USE",     "JUMP",         "TURN_UP",     "TURN_DOWN",   "TURN_LEFT",   "TURN_RIGHT",
-    "SPECIAL", "SPECIAL_PLUS", "AREA_ATTACK", "DIRECTIONAL_ATTACK", "RANGED_ATTACK", "GRIP",
-    "PARRY"};
+const char* const kFlagNames[sWalkCharControl::FLAG_COUNT] = {"UP",
+                                                              "DOWN",
+                                                              "LEFT",
+                                                              "RIGHT",
+                                                              "HIT",
+                                                              "SHOT",
+                                                              "USE",
+                                                              "JUMP",
+                                                              "TURN_UP",
+                                                              "TURN_DOWN",
+                                                              "TURN_LEFT",
+                                                              "TURN_RIGHT",
+                                                              "SPECIAL",
+                                                              "SPECIAL_PLUS",
+                                                              "AREA_ATTACK",
+                                                              "DIRECTIONAL_ATTACK",
+                                                              "RANGED_ATTACK",
+                                                              "GRIP",
+                                                              "PARRY"};
 
 int FindFlag(const char* name) {
     if (!name)
@@ -196,17 +210,10 @@ void sWalkCharControl::ResetSlot() {
 
 void sWalkCharControl::AddFlagPresses() {
     const bool set[FLAG_COUNT] = {Walk > 0.5f,
-                                  Walk < -0.5f,
-                                  Str < -0.5f,
-                                  Str > 0.5f,
-                                  buttons[B_HIT].Pressed(),
-                                  buttons[B_SHOT].Pressed(),
-                                  buttons[B_USE].Pressed(),
-                                  buttons[B_JUMP].Pressed(),
-                                  VRot > 0.5f,
+                                  Walk<-0.5f, Str<-0.5f, Str> 0.5f, buttons[B_HIT].Pressed(), buttons[B_SHOT].Pressed(),
+                                       buttons[B_USE].Pressed(), buttons[B_JUMP].Pressed(), VRot> 0.5f,
                                   VRot < -0.5f,
-                                  HRot < -0.5f,
-                                  HRot > 0.5f,
+                                  HRot<-0.5f, HRot> 0.5f,
                                   buttons[B_SPECIAL].Pressed(),
                                   buttons[B_SPECIAL_PLUS].Pressed(),
                                   buttons[B_AREA_ATTACK].Pressed(),
@@ -477,7 +484,8 @@ template <int H> bool HoldTestMember(cBaseScriptType* o, int* value, bool set) {
 }
 } // namespace
 
-#define CTRL_BYTE(Name) SCRIPT_ACCESSOR(#Name, SCRIPT_KIND_INT_ACCESSOR, &sWalkCharControl::ByteMember<&sWalkCharControl::Name>)
+#define CTRL_BYTE(Name)                                                                                                \
+    SCRIPT_ACCESSOR(#Name, SCRIPT_KIND_INT_ACCESSOR, &sWalkCharControl::ByteMember<&sWalkCharControl::Name>)
 #define CTRL_CURRENT(Name)                                                                                             \
     SCRIPT_ACCESSOR(#Name, SCRIPT_KIND_INT_ACCESSOR, &sWalkCharControl::CurrentMember<&sWalkCharControl::Name>)
 #define CTRL_MAIN(Name, B) SCRIPT_ACCESSOR(Name, SCRIPT_KIND_INT_ACCESSOR, ScriptIntAccessor(&MainButton<B>))
