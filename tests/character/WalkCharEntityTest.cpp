@@ -319,6 +319,24 @@ TEST_F(WalkCharTest, ViewAnglesAndEnemies) {
     EXPECT_FLOAT_EQ(w->ScoreTarget(e), 95.0f);
 }
 
+TEST_F(WalkCharTest, ExtraWalkActionByExactNameAndTheAimPoint) {
+    cActClass* c = Class("Hero");
+    c->CreateAction("Wave1Relax");
+    c->CenterAim = V3D(0, 150, 0);
+    cWalkCharEntity* w = Walker("K", 0, 10, 0);
+    EXPECT_FALSE(w->SetExtraWalkAction("Wave1Relax")); // no class yet
+    w->SetActClass("Hero");
+    w->SetActionSet("Wave1");
+    w->RebuildActionPrefix();
+    EXPECT_TRUE(w->SetExtraWalkAction("Wave1Relax"));
+    ASSERT_NE(w->GetExtraWalkAction(), nullptr);
+    EXPECT_FALSE(w->SetExtraWalkAction("Relax1")); // no prefix is put before the name
+    EXPECT_EQ(w->GetExtraWalkAction(), nullptr);
+    V3D aim;
+    w->GetAimPoint(&aim);
+    EXPECT_EQ(aim.y, 160.0f);
+}
+
 TEST_F(WalkCharTest, DeathRunsBetweenTheTwoDeathSettings) {
     static NativeScriptFuncEntry entries[3];
     if (!FindNativeScriptFunc("TDeathBefore")) {
