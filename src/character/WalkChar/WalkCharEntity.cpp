@@ -264,11 +264,6 @@ void cWalkCharEntity::SetAimEntity(const char* name) {
 
 // The action-name prefix ---------------------------------------------------------------
 
-bool cWalkCharEntity::StoreText(std::string* field, const char* text) const {
-    *field = text ? text : "";
-    return true;
-}
-
 void cWalkCharEntity::SetActionSet(const char* name) {
     ExtraSufix.assign(name ? name : "");
     if (ExtraSufix.size() > EXTRA_SUFIX_MAX)

@@ -235,7 +235,6 @@ private:
     int MSetOnFloor(const sArgCollection* args, lua_State* state);
     int MMergeCollision(const sArgCollection* args, lua_State* state);
 
-    bool StoreText(std::string* field, const char* text) const;
     float WorldTime() const;
 
 public:
