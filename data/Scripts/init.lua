@@ -93,9 +93,46 @@ function init.SeenBySphere(name)
     print("Kestrel: SphereCall finds " .. name)
 end
 
+local function inCrypt()
+    return string.lower(Game.GetLevelPath()) == "levels/crypt"
+end
+
+-- The player's action class: the walker rig with its floor and camera dummies.
+local function loadKestrelClass()
+    if Act.CreateClass("Kestrel") == nil then
+        return
+    end
+    Act.SetCls("ModelFilePath", "Models/Characters/Kestrel/Kestrel.M3D")
+    for _, name in ipairs({ "Relax", "Walk", "Run" }) do
+        Act.CreateAction(name)
+        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/" .. name .. ".M3D")
+        Act.SetAct("UseUserControl", 1)
+    end
+    Act.SetCls("DefAction", "Relax")
+    Act.SetCls("UserSlotFPS", 60)
+    Act.SetCls("ClimbType", "Six")
+end
+
+-- In the crypt Kestrel is the player, standing at the level's start.
+local function readyPlayer(kestrel)
+    loadKestrelClass()
+    kestrel.ActCtrl = "Kestrel"
+    Game.StartDummySearch("DM_Start")
+    local _, start = Game.NextDummySearch()
+    if start ~= nil then
+        kestrel.Pos = start
+    end
+    kestrel.UsrControl = 0
+    print(string.format("Player: Kestrel ready (player %d, FloorDist %.0f, masks %d/%d)", kestrel.UsrControl,
+                        kestrel.FloorDist, kestrel.WorldCollisionMask, kestrel.WallCollisionMask))
+end
+
 function init.KestrelArrives()
     local kestrel = Game.CreateEntity("Kestrel", "WalkChar", V3D(0, 50, 300))
     kestrel.UsrControl = 0
+    if inCrypt() then
+        readyPlayer(kestrel)
+    end
     local point, name = Game.TestLine(V3D(0, 50, 300), V3D(600, 50, 300), "L")
     print(string.format("Kestrel: TestLine hits %s at x %.0f", tostring(name), point and point.x or 0))
     local called = Game.SphereCall(V3D(0, 50, 300), 400, "L", "init.SeenBySphere")
@@ -277,6 +314,9 @@ end
 
 function init.WalkToGate()
     local kestrel = Game.GetEntity("Kestrel")
+    if inCrypt() then
+        return
+    end
     Game.SetTriggeredEntity(0, kestrel)
     kestrel.VRadius = 40
     kestrel.HiCapsule = 100
@@ -285,6 +325,9 @@ function init.WalkToGate()
 end
 
 function init.WalkOn()
+    if inCrypt() then
+        return
+    end
     Game.GetEntity("Kestrel"):MoveMePos(0, 0.5, 0, 50, 1600)
     print("Kestrel: walks on past the gem")
 end

@@ -192,6 +192,8 @@ void cActCtrl::SetActClass(cActClass* c) {
     StartDefault();
     m_legs[LEG_1].speed = m_legs[LEG_0].speed = g_CharLegsFBL;
     m_legs[LEG_HEIGHT].speed = g_CharDispFBL;
+    if (m_owner && m_owner->IsActWalkChar())
+        m_owner->ApplyActClassToWalkChar(c);
     if (m_owner && m_owner->IsActWalkChar() && c->LeftFootNode != -1 && c->RightFootNode != -1) {
         if (g_CharLegShowLog >= 3)
             DebugPrintf("LEGS! at %s\n", c->GetName());

@@ -76,6 +76,9 @@ public:
         (void)from, (void)to, (void)hit;
         return false;
     }
+    // A walking character takes the class's height adjustment, extra-relax
+    // timer, collision shape, weapon slots and hold tests when the class is set.
+    virtual void ApplyActClassToWalkChar(const cActClass* c) { (void)c; }
 };
 
 // What a channel's step looks up again and again, kept between steps: the

@@ -59,9 +59,15 @@ public:
     float AimScoreBonus = 0.0f;
     float AimScoreBonusRanged = 0.0f;
     bool active = false;
+    // The priority of the target choice and its two choice flags.
+    int ArrPriority = 0;
+    bool firstChoice = false, secondChoice = false;
     int updates = 0, uses = 0, debugRenders = 0;
     void* lastUser = nullptr;
 
 private:
     void* m_owner;
 };
+
+// Clears the two choice flags of the indicator of every living entity of the world.
+void ClearIndicatorFlags();

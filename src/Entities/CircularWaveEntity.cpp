@@ -91,7 +91,7 @@ bool cCircularWaveEntity::TestCharacter(const cEntity* entity) {
     cActCtrl* ctrl = GetEntityActCtrl(entity);
     const char* info = ctrl ? ctrl->GetTrackInfoAt(0, "ForceIsJumping", -1.0f) : nullptr;
     bool jumping = false;
-    if (!const_cast<cEntity*>(entity)->AccessBool("bJumping", &jumping, false))
+    if (!const_cast<cEntity*>(entity)->AccessBool("bIsFalling", &jumping, false))
         jumping = false;
     if (info && Is(info, "No"))
         return true;

@@ -4,6 +4,7 @@
 // the ragdoll hand-over in BodyPieces.cpp.
 #include "Entities/WithLifeEntity.h"
 #include "Entities/TriggerEntity.h"
+#include "Entities/WithLifeActOwner.h"
 
 #include "AI/Generic/AIObject/AIObject.h"
 #include "Actions/ActCtrl.h"
@@ -97,41 +98,59 @@ sWithLifeConfig& WithLifeConfig() {
     return config;
 }
 
-namespace {
-// What the action controller sees of its character.
-class cWithLifeActOwner final : public cActCtrlOwner {
-public:
-    explicit cWithLifeActOwner(cWithLifeEntity* e) : m_e(e) {}
-    const char* GetActOwnerName() const override { return m_e->GetName(); }
-    CModeloHandle* GetActModel() override { return m_e->GetModelHandle(); }
-    float GetActWorldTime() const override {
-        cWorld* world = GetWorld();
-        return world ? world->GetTimer().GetTime() : m_e->GetClock().GetTime();
-    }
-    float GetActClockTime() const override { return m_e->GetClock().GetTime(); }
-    float GetActClockSpeed() const override { return m_e->GetClock().GetSpeed(); }
-    const char* ValidateDefLoop(const char* name) override {
-        m_e->ValidateDefLoop(name);
-        return name;
-    }
-    cBaseScriptType* GetActScriptObject() override { return m_e; }
-    bool IsActWalkChar() const override { return m_e->IsTypeHash(EntityType::WalkChar); }
-    V3D GetActPosition() const override {
-        V3D p;
-        m_e->GetPosition(&p);
-        return p;
-    }
-    V3D GetActAngles() const override { return m_e->GetAngles(); }
-    bool ActLineEntities(const V3D& from, const V3D& to, V3D* hit) override {
-        cWorld* world = GetWorld();
-        cEntity* entity = nullptr;
-        return world && world->CheckLineEntities(m_e, 0xF00, from, to, hit, &entity);
-    }
+cWithLifeActOwner::cWithLifeActOwner(cWithLifeEntity* e) : m_e(e) {}
+const char* cWithLifeActOwner::GetActOwnerName() const {
+    return m_e->GetName();
+}
+CModeloHandle* cWithLifeActOwner::GetActModel() {
+    return m_e->GetModelHandle();
+}
+float cWithLifeActOwner::GetActWorldTime() const {
+    cWorld* world = GetWorld();
+    return world ? world->GetTimer().GetTime() : m_e->GetClock().GetTime();
+}
+float cWithLifeActOwner::GetActClockTime() const {
+    return m_e->GetClock().GetTime();
+}
+float cWithLifeActOwner::GetActClockSpeed() const {
+    return m_e->GetClock().GetSpeed();
+}
+const char* cWithLifeActOwner::ValidateDefLoop(const char* name) {
+    m_e->ValidateDefLoop(name);
+    return name;
+}
+cBaseScriptType* cWithLifeActOwner::GetActScriptObject() {
+    return m_e;
+}
+bool cWithLifeActOwner::IsActWalkChar() const {
+    return m_e->IsTypeHash(EntityType::WalkChar);
+}
+V3D cWithLifeActOwner::GetActPosition() const {
+    V3D p;
+    m_e->GetPosition(&p);
+    return p;
+}
+V3D cWithLifeActOwner::GetActAngles() const {
+    return m_e->GetAngles();
+}
+bool cWithLifeActOwner::ActLineEntities(const V3D& from, const V3D& to, V3D* hit) {
+    cWorld* world = GetWorld();
+    cEntity* entity = nullptr;
+    return world && world->CheckLineEntities(m_e, 0xF00, from, to, hit, &entity);
+}
 
-private:
-    cWithLifeEntity* m_e;
-};
-} // namespace
+void ClearIndicatorFlags() {
+    cWorld* world = GetWorld();
+    for (cEntity* e = world ? world->GetFirstWithLifeEntity() : nullptr; e;
+         e = static_cast<cWithLifeEntity*>(e)->GetNextWithLife()) {
+        cArrowIndicator& arrow = static_cast<cWithLifeEntity*>(e)->GetArrowIndicator();
+        arrow.firstChoice = arrow.secondChoice = false;
+    }
+}
+
+cActCtrlOwner* cWithLifeEntity::MakeActOwner() {
+    return new cWithLifeActOwner(this);
+}
 
 cEntity* MakeWithLifeEntity(const char* name, float x, float y, float z) {
     return new cWithLifeEntity(name, x, y, z);
@@ -370,7 +389,7 @@ void cWithLifeEntity::SetActClass(const char* name) {
         return;
     }
     if (!m_actOwner)
-        m_actOwner = new cWithLifeActOwner(this);
+        m_actOwner = MakeActOwner();
     if (c->GetModelFilePath()[0] && !GetModelHandle()->IsLoaded()) {
         CModeloHandle* model = GetModelHandle();
         if (c->GetModelPreset()[0])

@@ -140,6 +140,8 @@ public:
     uint8_t noAim = 0;
 
 protected:
+    // The controller's view of this entity (made with the first action class).
+    virtual cActCtrlOwner* MakeActOwner();
     void FireUpdate(float step);
     void LoopSoundFade(float step);
     const char* AttackerName() const { return m_hit.GetAttackerName(); }

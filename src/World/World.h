@@ -87,6 +87,11 @@ public:
     void LinkWalking(cLinkNode* link) { m_walkingList.AddHead(link); }
     cEntity* GetFirstWalkCharEntity() const;
     cEntity* GetPlayer(int index) const;
+    // A walking character taking or leaving its slot between the rebuilds of the step (0..3 only).
+    void SetPlayerSlot(int index, cEntity* entity) {
+        if (index >= 0 && index < PLAYERS)
+            m_players[index] = entity;
+    }
 
     // 0 done, 1 view outside 0..3, 2 no camera entity of that name.
     int SetCamera(int view, const char* name);

@@ -151,7 +151,7 @@ TEST_F(WaveTest, JumpersParentAndBodies) {
         cCircularWaveEntity* w = Wave("W");
         w->jumpable = c.jumpable;
         cWalkCharEntity* ch = Standing("C", 0);
-        ch->SetJumping(c.jumping);
+        ch->SetFalling(c.jumping, false);
         cActCtrl ctrl;
         if (c.force)
             ctrl.trackInfo.push_back({"ForceIsJumping", c.force});

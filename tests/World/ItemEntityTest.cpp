@@ -136,7 +136,7 @@ TEST_F(ItemTest, OnlyUserIgnoresOthers) {
     cWalkCharEntity* p = Walker("Kestrel", 130, 0, 0, 0);
     SetNumber(p, "VRadius", 40);
     p->SetCollisionMask(0x01);
-    Steps(2, 0.04f);
+    Steps(1, 0.04f); // the player index fills the world's slot at once
     EXPECT_EQ(Take(), std::vector<std::string>{"Take:Gem,Kestrel"});
 }
 

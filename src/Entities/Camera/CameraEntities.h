@@ -63,9 +63,19 @@ public:
     float distance = 0.0f;
     int slotSteps = 0, frameSteps = 0, inactiveSteps = 0;
 
+    // What a player character reads and writes; plain values until the follow camera is built.
+    bool IsFollowingPlayer() const { return m_followingPlayer; }
+    void SetFollowingPlayer(bool on) { m_followingPlayer = on; }
+    float HSpeed = 0.0f, VSpeed = 0.0f;
+    float strafe = 0.0f;
+    float yaw = 0.0f;
+    // 0 at the start of a camera transition, 1 and above when it is done.
+    float blendFactor = 1.0f;
+
 private:
     EntityRef m_target;
     EntityRef m_fixedCam;
+    bool m_followingPlayer = false;
 };
 
 // A fixed camera ("FxCm") that triggers hand to follow cameras; a higher
@@ -84,3 +94,8 @@ public:
 
 // Factory rows "Cam", "FCam" and "FxCm" and the world's camera services.
 void RegisterCameraEntities();
+
+// Camera settings the walking character reads (declared with the cameras).
+float FPSCamDist();
+float ArrowActiveRadius();
+float ArrowDeactivationRadius();

@@ -6,6 +6,7 @@
 #include "World/ObjEntityServices.h"
 #include "World/World.h"
 #include "World/WorldServices.h"
+#include "Global/Gvar/Gvar.h"
 
 #include <cstring>
 
@@ -195,4 +196,23 @@ void RegisterCameraEntities() {
     s.cameraListenerTarget = &ListenerTarget;
     s.cameraUnlinkFollow = &UnlinkFollow;
     s.releaseCameraManagers = &DeletePresetManagers;
+}
+
+namespace {
+float g_fpsCamDist = 20.0f, g_arrowActiveRadius = 200.0f, g_arrowDeactivationRadius = 400.0f;
+cFGvar FPSCamDistGvar("FPSCamDist", &g_fpsCamDist, 0, "Camera distance for Firs Person mode switch");
+cFGvar ArrowActiveRadiusGvar("ArrowActiveRadius", &g_arrowActiveRadius, 0,
+                             "Indicates the radius between entities to start actions");
+cFGvar ArrowDeactivationRadiusGvar("ArrowDeactivationRadius", &g_arrowDeactivationRadius, 0,
+                                   "Indicates the radius between entities to start actions");
+} // namespace
+
+float FPSCamDist() {
+    return g_fpsCamDist;
+}
+float ArrowActiveRadius() {
+    return g_arrowActiveRadius;
+}
+float ArrowDeactivationRadius() {
+    return g_arrowDeactivationRadius;
 }

@@ -266,12 +266,12 @@ int GetAimEntity(lua_State* L) {
         return LuaPushResults(L, "ssb", "", "", 1);
     g_lastMaxAimDist = float(search);
     const sWalkCharControl& control = player->GetControl();
-    const bool stick = control.magnitude >= 0.2f;
+    const bool stick = control.UsrMoveLen >= 0.2f;
     const V3D from = PositionOf(player);
     bool nothingInRange = true;
     float best = 10000000.0f;
     cEntity* winner = nullptr;
-    cEntity* remembered = player->GetAimMemory().Get();
+    cEntity* remembered = player->GetTargetEntity();
     for (cEntity* e = world->GetFirstWithLifeEntity(); e; e = static_cast<cWithLifeEntity*>(e)->GetNextWithLife()) {
         cWithLifeEntity* w = static_cast<cWithLifeEntity*>(e);
         if (e == player || w->GetLife() <= 0 || !Admitted(w, mode) || w->noAim || w->IsIntangible())
@@ -282,7 +282,7 @@ int GetAimEntity(lua_State* L) {
             continue;
         nothingInRange = false;
         float limit = SkillValue(stick ? AutoAimAngleGvar : AutoAimAngleInStopGvar) * kPi / 180.0f;
-        const float diff = std::fabs(WrapAngle(YawTo(from, to) - control.aimYaw));
+        const float diff = std::fabs(WrapAngle(YawTo(from, to) - control.WorldControlAng));
         float score =
             d + diff * 180.0f / kPi * (stick ? g_cmVsDeg : g_cmVsDegInStop) - w->GetArrowIndicator().AimScoreBonus;
         if (search > 7000.0)
@@ -292,7 +292,7 @@ int GetAimEntity(lua_State* L) {
             if (penal != 0.0f)
                 score /= penal;
             if (!stick && remembered && !std::strcmp(remembered->GetName(), e->GetName()) &&
-                world->GetTotalTime() - player->GetAimMemoryTime() < 1.5f)
+                world->GetTimer().GetTime() - player->GetTargetTime() < 1.5f)
                 score *= 0.7f;
         } else {
             limit = stick ? 0.78f : 1.2f;
@@ -319,10 +319,9 @@ int GetFarestAimEntityForStamina(lua_State* L) {
     if (!world || !player || !std::isfinite(search))
         return LuaPushResults(L, "ss", "", "");
     const sWalkCharControl& control = player->GetControl();
-    float reference =
-        WrapAngle(player->GetControlAngles().y - (std::atan2(control.axis[0], control.axis[1]) + kPi / 2));
+    float reference = WrapAngle(player->GetViewAng().y - (std::atan2(control.UsrWalk, control.UsrStr) + kPi / 2));
     float limit = kPi / 2;
-    if (std::fabs(control.axis[0]) < 0.1f && std::fabs(control.axis[1]) < 0.1f) {
+    if (std::fabs(control.UsrWalk) < 0.1f && std::fabs(control.UsrStr) < 0.1f) {
         reference = WrapAngle(player->GetAngles().y + kPi);
         limit = kPi;
     }
@@ -373,8 +372,7 @@ int GetControlAng(lua_State* L) {
     if (!player)
         return 0;
     const sWalkCharControl& control = player->GetControl();
-    const float angle =
-        WrapAngle(player->GetControlAngles().y - (std::atan2(-control.axis[0], -control.axis[1]) + kPi / 2));
+    const float angle = WrapAngle(player->GetViewAng().y - (std::atan2(-control.UsrWalk, -control.UsrStr) + kPi / 2));
     return LuaPushResults(L, "d", double(angle));
 }
 

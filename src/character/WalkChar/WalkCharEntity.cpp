@@ -1,9 +1,21 @@
-// The minimal walking character (see WalkCharEntity.h).
+// The walking character (see WalkCharEntity.h); its script members and
+// methods are in WalkCharScript.cpp.
 #include "character/WalkChar/WalkCharEntity.h"
 
+#include "AI/Generic/AIObject/AIObject.h"
+#include "Actions/ActCtrl.h"
 #include "Engine3d/Engine/LevelWorld.h"
+#include "Entities/Camera/CameraEntities.h"
+#include "Entities/WithLifeActOwner.h"
+#include "Global/Gvar/Gvar.h"
+#include "Global/Math/Matrix.h"
+#include "Global/Math/Random.h"
+#include "Main/Debug/DebugOutput.h"
+#include "World/Targeting.h"
 #include "World/World.h"
+#include "World/WorldGvars.h"
 #include "World/WorldServices.h"
+#include "character/WalkChar/WalkCharConfig.h"
 
 #include <cmath>
 #include <cstring>
@@ -12,6 +24,10 @@ namespace {
 
 bool Is(const char* a, const char* b) {
     return !std::strcmp(a, b);
+}
+
+bool StartsWith(const char* name, const char* prefix) {
+    return !std::strncmp(name, prefix, std::strlen(prefix));
 }
 
 cLinkNode* WalkingLinkOf(cEntity* e) {
@@ -25,6 +41,29 @@ int PlayerIndexOf(cEntity* e) {
 bool WeaponHitOf(cEntity* e, const V3D& start, const V3D& end, V3D* point, V3D* normal) {
     return static_cast<cWalkCharEntity*>(e)->WeaponHitTest(start, end, point, normal);
 }
+
+// The hold tests the weapon code supplies; neither finds a hold until the traversal is built.
+bool NoHold(cWalkCharEntity*, int, float, float, float, float, V3D*, float*, char* kind, int) {
+    if (kind)
+        *kind = 0;
+    return false;
+}
+void NoTraversalDebug(cWalkCharEntity*) {}
+
+// What the action controller asks of a walking character.
+class cWalkCharActOwner final : public cWithLifeActOwner {
+public:
+    explicit cWalkCharActOwner(cWalkCharEntity* e) : cWithLifeActOwner(e), m_w(e) {}
+    bool IsActWalkChar() const override { return true; }
+    bool IsActFalling() const override { return m_w->IsFalling(); }
+    float GetActFloorDist() const override { return m_w->GetFloorDist(); }
+    const char* GetActSuffix() const override { return m_w->GetExtraSufix(); }
+    unsigned GetActWorldMask() const override { return unsigned(m_w->GetMoveCollisionFlags()); }
+    void ApplyActClassToWalkChar(const cActClass* c) override { m_w->ApplyActClass(c); }
+
+private:
+    cWalkCharEntity* m_w;
+};
 
 } // namespace
 
@@ -40,33 +79,334 @@ void InstallWalkCharClass() {
     s.walkCharWeaponHit = &WeaponHitOf;
 }
 
-cWalkCharEntity::cWalkCharEntity(const char* name, float x, float y, float z)
-    : cWithLifeEntity(name, x, y, z), m_playerIndex(-1), m_jumping(false), m_aimMemoryTime(0.0f) {
-    m_walkingLink.element = this;
+cWalkCharEntity::cWalkCharEntity(const char* name, float x, float y, float z) : cWithLifeEntity(name, x, y, z) {
+    DebugLastPos = V3D(x + 100.0f, y + 100.0f, z + 100.0f);
+    TimeToExtraRelax = 2.0f + 4.0f * (float(Rand() & 0x7FFF) / 32767.0f);
+    SetMass(70.0f);
     // Characters answer the queries for characters (items, shock waves) besides those for the living.
     SetCollisionMask(GetCollisionMask() | 0x10);
+    oWeapCtrl = new cWeaponCtrl(this);
+    oWhip.owner = this;
+    SetScriptClass(GetScriptClass());
+    WalkListNode.element = this;
     if (cWorld* world = GetWorld())
-        world->LinkWalking(&m_walkingLink);
+        world->LinkWalking(&WalkListNode);
 }
 
 cWalkCharEntity::~cWalkCharEntity() {
-    m_walkingLink.Unlink();
+    delete oWeapCtrl;
+    oWeapCtrl = nullptr;
+    PhysController = nullptr;
+    EmbeddedActor = nullptr;
+    PhyRadius = 0.0f;
+    CollideEntity.Reset();
+    FPSEntity.Reset();
+    TgtEntity.Reset();
+    AimEntity.Reset();
+    SelectedEntity.Reset();
+    AutoSelectedEntity.Reset();
+    SelectCandidate.Reset();
+    if (UsrControl >= 0 && UsrControl < cWorld::PLAYERS)
+        if (cWorld* world = GetWorld())
+            if (world->GetPlayer(UsrControl) == this)
+                world->SetPlayerSlot(UsrControl, nullptr);
+    WalkListNode.Unlink();
+}
+
+cActCtrlOwner* cWalkCharEntity::MakeActOwner() {
+    return new cWalkCharActOwner(this);
 }
 
 bool cWalkCharEntity::IsTypeName(const char* typeName) const {
     return (typeName && Is(typeName, "WalkChar")) || cWithLifeEntity::IsTypeName(typeName);
 }
 
-void cWalkCharEntity::SetPlayerIndex(int index) {
-    m_playerIndex = index >= 0 && index < cWorld::PLAYERS ? index : -1;
+bool cWalkCharEntity::GetBoundingBox(V3D* min, V3D* max) const {
+    V3D p;
+    GetPosition(&p);
+    const float h = GetRadius() + 10.0f;
+    *min = V3D(p.x - h, p.y - h, p.z - h);
+    *max = V3D(p.x + h, p.y + h, p.z + h);
+    return true;
 }
 
-void cWalkCharEntity::RememberAimTarget(cEntity* target, float worldTime) {
-    m_aimMemory.Reset();
-    if (target)
-        target->AttachRef(&m_aimMemory);
-    m_aimMemoryTime = worldTime;
+void cWalkCharEntity::SetActive(bool active) {
+    cAIObject* ai = IsPlayer() ? GetAIChar() : nullptr;
+    const bool aiEnabled = ai && ai->enabled;
+    cWithLifeEntity::SetActive(active);
+    if (ai)
+        ai->enabled = aiEnabled; // a player's AI stays out of the switch
+    if (active && IsPlayer())
+        if (cWorld* world = GetWorld())
+            world->SetPlayerSlot(UsrControl, this);
 }
+
+void cWalkCharEntity::GetAimPoint(V3D* out) const {
+    GetWeaponAimPoint(out, owc.CornerView, isCrouch != 0);
+}
+
+void cWalkCharEntity::GetWeaponAimPoint(V3D* out, int side, bool crouched) const {
+    if (oWeapCtrl)
+        oWeapCtrl->GetAimPoint(out, side, crouched);
+    else
+        GetPosition(out);
+}
+
+void cWalkCharEntity::SetAngles(const V3D& angles) {
+    SetViewAng(angles);
+    cWithLifeEntity::SetAngles(angles);
+}
+
+void cWalkCharEntity::SetVelocity(const V3D& velocity) {
+    cWithLifeEntity::SetVelocity(velocity);
+    if (velocity.y > 0.0f)
+        SetFalling(true, true);
+}
+
+float cWalkCharEntity::GetRadius() const {
+    return GetActCtrl() ? cWithLifeEntity::GetRadius() : 150.0f;
+}
+
+void cWalkCharEntity::ValidateDefLoop(const char* action) {
+    cActCtrl* ctrl = GetActCtrl();
+    if (!ctrl || !action || isFalling)
+        return;
+    if (StartsWith(StripPrefix(action), "Fall"))
+        ctrl->SetDefLoop(GetPrefixedActionName("Relax", false).c_str(), false);
+}
+
+void cWalkCharEntity::SetActClass(const char* name) {
+    cWithLifeEntity::SetActClass(name);
+    if (const cActClass* c = GetActClass()) {
+        if (c->ForcedFloorDist > 0.0f)
+            FloorDist = c->ForcedFloorDist;
+        FlyFric = c->FlyFric;
+    }
+}
+
+void cWalkCharEntity::ApplyActClass(const cActClass* c) {
+    if (!c)
+        return;
+    SetYModelDisp(c->YModelDisp);
+    TimeToExtraRelax = c->MinTimeToExtraRelax;
+    GetCapsule().SetVRadius(c->Radius);
+    if (oWeapCtrl)
+        oWeapCtrl->SetNumSlots(c->WeaponSlots);
+    ClimbTestFunc = nullptr;
+    TraversalDebugFunc = nullptr;
+    const char* climb = c->ClimbType.c_str() ? c->ClimbType.c_str() : "";
+    if (Is(climb, "Veldane"))
+        InstallVeldaneClimbTests();
+    else if (Is(climb, "Six"))
+        InstallSixClimbTests();
+}
+
+void cWalkCharEntity::InstallVeldaneClimbTests() {
+    ClimbTestFunc = &NoHold;
+    TraversalDebugFunc = &NoTraversalDebug;
+}
+
+void cWalkCharEntity::InstallSixClimbTests() {
+    ClimbTestFunc = &NoHold;
+    TraversalDebugFunc = &NoTraversalDebug;
+}
+
+void cWalkCharEntity::CallOnDeath() {
+    auto call = [this](cPy_Function& f) {
+        if (!f.IsSet())
+            return;
+        f.PushString(GetName());
+        f.PushString(AttackerName());
+        f.Call(false);
+    };
+    call(OnBeforeDeathCharFunction());
+    cWithLifeEntity::CallOnDeath();
+    call(OnDeathCharFunction());
+}
+
+// Player index -------------------------------------------------------------------------
+
+void cWalkCharEntity::SetPlayerIndex(int index) {
+    if (IsPlayer())
+        owc.Reset(false);
+    const int old = UsrControl;
+    UsrControl = index;
+    const cActClass* c = GetActClass();
+    cWorld* world = GetWorld();
+    if (index == -1) {
+        GetSlotController().Reset(c ? c->VisibleSlotTime : 0.04f);
+        if (old >= 0 && old < cWorld::PLAYERS && world && world->GetPlayer(old) == this) {
+            world->SetPlayerSlot(old, nullptr);
+            ClearIndicatorFlags();
+        }
+    } else if (index >= 0 && index < cWorld::PLAYERS) {
+        GetSlotController().Reset(c ? c->UserSlotTime : 1.0f / 60.0f);
+        if (world)
+            world->SetPlayerSlot(index, this);
+    }
+}
+
+// References ---------------------------------------------------------------------------
+
+float cWalkCharEntity::WorldTime() const {
+    cWorld* world = GetWorld();
+    return world ? world->GetTimer().GetTime() : 0.0f;
+}
+
+void cWalkCharEntity::SetTargetEntity(const char* name) {
+    LinkEntityRefByName(&TgtEntity, name);
+    TargetTime = WorldTime();
+}
+
+void cWalkCharEntity::SetAimEntity(const char* name) {
+    LinkEntityRefByName(&AimEntity, name);
+}
+
+// The action-name prefix ---------------------------------------------------------------
+
+void cWalkCharEntity::SetActionSet(const char* name) {
+    ExtraSufix.assign(name ? name : "");
+    if (ExtraSufix.size() > EXTRA_SUFIX_MAX)
+        ExtraSufix.resize(EXTRA_SUFIX_MAX);
+}
+
+void cWalkCharEntity::RebuildActionPrefix() {
+    std::string prefix = ExtraSufix;
+    cActCtrl* ctrl = GetActCtrl();
+    const cActChannel* channel = ctrl ? ctrl->GetChannel(0) : nullptr;
+    const cActionMove* running = channel ? channel->action : nullptr;
+    const bool platform = running && running->PlatformType;
+    if (oWeapCtrl && !platform && (owc.ForceCenterCameraVal || owc.LShTimer > 0.0f))
+        prefix += oWeapCtrl->GetActionPrefix();
+    if (isCrouch)
+        prefix += "Duck";
+    bPrefixChanged = prefix != ActionPrefix;
+    ActionPrefix = prefix;
+}
+
+std::string cWalkCharEntity::GetPrefixedActionName(const char* name, bool keepDuck) const {
+    std::string prefix = ActionPrefix;
+    if (!keepDuck && prefix.compare(0, 4, "Duck") == 0)
+        prefix.erase(0, 4);
+    return prefix + (name ? name : "");
+}
+
+const char* cWalkCharEntity::StripPrefix(const char* name) const {
+    if (!name)
+        return "";
+    const size_t n = ActionPrefix.size();
+    return n && !std::strncmp(name, ActionPrefix.c_str(), n) ? name + n : name;
+}
+
+bool cWalkCharEntity::SetExtraWalkAction(const char* name) {
+    cActCtrl* ctrl = GetActCtrl();
+    cActClass* c = ctrl ? ctrl->GetActClass() : nullptr;
+    ExtraWalkAction = c && name ? c->FindAction(name) : nullptr;
+    return ExtraWalkAction != nullptr;
+}
+
+// Masks, enemies, regeneration, view --------------------------------------------------
+
+void cWalkCharEntity::SetCollisionEnvironment(bool normal, bool noWall, bool extended, bool noWater) {
+    int world = normal ? 0x41A : 0x40A;
+    int wall = normal ? 32 : 0;
+    if (extended)
+        world |= normal ? 0x4FA : 0x54A;
+    if (noWall)
+        world |= 0x200;
+    if (noWater)
+        world &= ~0x400;
+    wall &= ~world;
+    WorldCollisionMask = world;
+    WallCollisionMask = wall;
+}
+
+bool cWalkCharEntity::IsValidEnemy(cEntity* other) const {
+    if (!other || !other->IsHittable() || !other->IsTypeHash(EntityType::WithLife))
+        return false;
+    cWithLifeEntity* w = static_cast<cWithLifeEntity*>(other);
+    return w->GetLife() > 0 && AreHostileTeams(GetTeam(), w->GetTeam());
+}
+
+float cWalkCharEntity::ScoreTarget(cEntity* other) const {
+    if (!other)
+        return 0.0f;
+    V3D a, b;
+    GetPosition(&a);
+    other->GetPosition(&b);
+    const V3D d = b - a;
+    const float yaw = std::atan2(d.x, d.z);
+    float score = d.Length() + 1000.0f * std::fabs(WrapAngle(yaw - ViewAng.y));
+    if (other->IsTypeHash(EntityType::WithLife))
+        score -= float(static_cast<cWithLifeEntity*>(other)->GetArrowIndicator().ArrPriority);
+    return score;
+}
+
+void cWalkCharEntity::UpdateRegeneration(float dt) {
+    const cActClass* c = GetActClass();
+    if (!c || GetLife() <= 0 || !std::isfinite(dt))
+        return;
+    float interval = 0.0f;
+    switch (GameSkillVar()->GetValue()) {
+    case 0:
+        interval = c->RegenStepEasy;
+        break;
+    case 1:
+        interval = c->RegenStep;
+        break;
+    case 2:
+        interval = c->RegenStepHard;
+        break;
+    default:
+        return;
+    }
+    if (!(interval > 0.0f))
+        return;
+    RegenTime += dt;
+    if (RegenTime > interval) {
+        const float points = std::floor(RegenTime / interval);
+        RegenTime -= points * interval;
+        const double life = std::fmin(double(GetLife()) + double(points), double(c->Life));
+        if (life > GetLife())
+            SetLife(int(life));
+    }
+}
+
+void cWalkCharEntity::SetViewAng(const V3D& angles) {
+    ViewAngEnd = ViewAng = ViewAngDraw = angles;
+    ViewAngVel = V3D();
+    owc.ResetRelaxTime();
+}
+
+void cWalkCharEntity::SetYModelDisp(float y) {
+    // The camera centre is the class's, shared by every character of it, so
+    // only the floor distance takes the change.
+    FloorDist += y - YModelDisp;
+    YModelDisp = y;
+}
+
+void cWalkCharEntity::EnableDefaultAI(bool enable, const char* description) {
+    (void)description; // the default AI object takes no description yet
+    if (!GetAIChar())
+        SetAIChar(new cAIObject());
+    if (cAIObject* ai = GetAIChar())
+        ai->SetEnable(enable);
+}
+
+cWalkCharEntity* cWalkCharEntity::GetNextWalkCharEntity() const {
+    cWorld* world = GetWorld();
+    if (!world || !WalkListNode.IsLinked())
+        return nullptr;
+    void* next = WalkListNode.next ? WalkListNode.next->element : nullptr;
+    return next ? static_cast<cWalkCharEntity*>(static_cast<cEntity*>(next)) : nullptr;
+}
+
+void cWalkCharEntity::SetFalling(bool falling, bool fromScript) {
+    (void)fromScript; // the fall's start and landing come with the gravity step
+    isFalling = falling ? 1 : 0;
+}
+
+// Hit test and floor -------------------------------------------------------------------
 
 bool cWalkCharEntity::WeaponHitTest(const V3D& start, const V3D& end, V3D* point, V3D* normal) const {
     if (!HitSelectionBox(start, end, point))
@@ -88,42 +428,4 @@ bool cWalkCharEntity::SnapToFloor(float distance) {
         return false;
     MoveTo(V3D(p.x, hit.y + GetCapsule().LoCapsule, p.z));
     return true;
-}
-
-bool cWalkCharEntity::AccessBool(const char* name, bool* value, bool set) {
-    if (Is(name, "bJumping")) {
-        if (set)
-            m_jumping = *value;
-        else
-            *value = m_jumping;
-        return true;
-    }
-    return cWithLifeEntity::AccessBool(name, value, set);
-}
-
-bool cWalkCharEntity::AccessInt(const char* name, int* value, bool set) {
-    if (Is(name, "UsrControl")) {
-        if (set)
-            SetPlayerIndex(*value);
-        else
-            *value = m_playerIndex;
-        return true;
-    }
-    return cWithLifeEntity::AccessInt(name, value, set);
-}
-
-bool cWalkCharEntity::AccessVector3(const char* name, double* x, double* y, double* z, bool set) {
-    if (Is(name, "ControlAngles")) {
-        if (set) {
-            if (!std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(*z))
-                return false;
-            m_controlAngles = V3D(float(*x), float(*y), float(*z));
-        } else {
-            *x = m_controlAngles.x;
-            *y = m_controlAngles.y;
-            *z = m_controlAngles.z;
-        }
-        return true;
-    }
-    return cWithLifeEntity::AccessVector3(name, x, y, z, set);
 }

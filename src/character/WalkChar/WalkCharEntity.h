@@ -1,61 +1,334 @@
-// cWalkCharEntity ("WalkChar"): the walking character, player or enemy.
+// cWalkCharEntity ("WalkChar"): the entity of every character that walks,
+// the player characters (player index 0..3) and the walking characters
+// that AI objects drive (-1).
 //
-// Minimal until the walking characters are built: a living entity with the
-// player index that "UsrControl" sets (-1 none), the team, the jumping flag,
-// the control angles and stick record the aim choice reads, the remembered
-// aim target, and the weapon hit test (its selection box). Each one sits in
-// the world's walking list, newest first; the world fills the player slots
-// from that list.
+// On top of the living entity it holds a control state (what its player,
+// script or AI asks of it this step), a weapon controller and a whip, the
+// prefix its locomotion and idle action names are looked up with, the
+// collision masks of its movement, a ghost time during which it ignores
+// other entities, references to its target, aim and selected entities, and
+// the script members, methods and configuration of the character. Each one
+// sits in the world's list of walking characters, newest first.
 #pragma once
 
 #include "Entities/WithLifeEntity.h"
+#include "character/WalkChar/WalkCharControl.h"
+#include "character/WalkChar/WeaponCtrl.h"
 
-struct sWalkCharControl {
-    float axis[2] = {0.0f, 0.0f};
-    float magnitude = 0.0f;
-    float aimYaw = 0.0f;
-};
+#include <string>
+
+class cActionMove;
+class cWalkCharEntity;
+
+// The hold test a class's ClimbType installs, and its debug drawing.
+typedef bool (*WalkCharClimbTestFn)(cWalkCharEntity* character, int mode, float x, float y, float z, float yaw,
+                                    V3D* position, float* yawOut, char* kind, int reserved);
+typedef void (*WalkCharTraversalDebugFn)(cWalkCharEntity* character);
 
 class cWalkCharEntity : public cWithLifeEntity {
+    SCRIPT_CLASS_DECLARE(cWalkCharEntity);
+
 public:
+    enum { EXTRA_SUFIX_MAX = 15, SHOT_RECORDS = 5 };
+
     cWalkCharEntity(const char* name, float x, float y, float z);
     ~cWalkCharEntity() override;
 
+    // Script object: "Weap_" names go to the weapon controller, "InCtrl_"
+    // names to the control state, the rest to the living entity.
     const char* GetTypeName() const override { return "WalkChar"; }
     bool AccessBool(const char* name, bool* value, bool set) override;
     bool AccessInt(const char* name, int* value, bool set) override;
+    bool AccessFloat(const char* name, double* value, bool set) override;
+    bool AccessString(const char* name, const char** value, bool set) override;
     bool AccessVector3(const char* name, double* x, double* y, double* z, bool set) override;
+    bool AccessObject(const char* name, cBaseScriptType** value, bool set) override;
+    int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
+
+    // Entity operations.
     const char* GetEntityTypeName() const override { return "WalkChar"; }
     bool IsTypeHash(uint32_t hash) const override {
         return hash == EntityType::WalkChar || cWithLifeEntity::IsTypeHash(hash);
     }
     bool IsTypeName(const char* typeName) const override;
-    bool IsPlayer() const override { return m_playerIndex >= 0; }
+    bool IsPlayer() const override { return UsrControl >= 0 && UsrControl <= 3; }
+    bool IgnoresCollision() const override { return cWithLifeEntity::IgnoresCollision() || GhostTime > 0.0f; }
+    bool GetBoundingBox(V3D* min, V3D* max) const override;
+    void SetActive(bool active) override;
+    void GetAimPoint(V3D* out) const override;
+    void SetAngles(const V3D& angles) override;
+    void SetVelocity(const V3D& velocity) override;
+    float GetRadius() const override;
+    void ValidateDefLoop(const char* action) override;
+    void SetActClass(const char* name) override;
     void SetPlayerIndex(int index) override;
+    // The character's death between the two death settings' script functions.
+    void CallOnDeath() override;
 
-    int GetPlayerIndex() const { return m_playerIndex; }
-    bool IsJumping() const { return m_jumping; }
-    void SetJumping(bool on) { m_jumping = on; }
-    V3D GetControlAngles() const { return m_controlAngles; }
-    void SetControlAngles(const V3D& angles) { m_controlAngles = angles; }
-    sWalkCharControl& GetControl() { return m_control; }
-    EntityRef& GetAimMemory() { return m_aimMemory; }
-    float GetAimMemoryTime() const { return m_aimMemoryTime; }
-    void RememberAimTarget(cEntity* target, float worldTime);
+    // Player index.
+    int GetPlayerIndex() const { return UsrControl; }
+
+    // Ghost time.
+    void SetGhostTime(float seconds) {
+        if (seconds > 0.0f)
+            GhostTime = seconds;
+    }
+    void ClearGhostTime() { GhostTime = 0.0f; }
+    float GetGhostTime() const { return GhostTime; }
+
+    // References.
+    void SetTargetEntity(const char* name);
+    void SetAimEntity(const char* name);
+    cEntity* GetTargetEntity() const { return TgtEntity.Get(); }
+    float GetTargetTime() const { return TargetTime; }
+
+    // The action-name prefix.
+    void SetActionSet(const char* name);
+    const char* GetExtraSufix() const { return ExtraSufix.c_str(); }
+    const char* GetActionPrefix() const { return ActionPrefix.c_str(); }
+    void RebuildActionPrefix();
+    bool IsPrefixChanged() const { return bPrefixChanged; }
+    std::string GetPrefixedActionName(const char* name, bool keepDuck) const;
+    const char* StripPrefix(const char* name) const;
+    bool SetExtraWalkAction(const char* name);
+    cActionMove* GetExtraWalkAction() const { return ExtraWalkAction; }
+
+    // Collision masks.
+    void SetMoveCollisionFlags(int world, int wall) {
+        WorldCollisionMask = world;
+        WallCollisionMask = wall;
+    }
+    int GetMoveCollisionFlags() const {
+        return bWallMaskActive || bForceWall ? (WorldCollisionMask | WallCollisionMask) : WorldCollisionMask;
+    }
+    void SetCollisionEnvironment(bool normal, bool noWall, bool extended, bool noWater);
+    int GetWorldCollisionMask() const { return WorldCollisionMask; }
+    int GetWallCollisionMask() const { return WallCollisionMask; }
+
+    bool IsValidEnemy(cEntity* other) const;
+    float ScoreTarget(cEntity* other) const;
+    void UpdateRegeneration(float dt);
+    void SetViewAng(const V3D& angles);
+    void SetJustViewAng(const V3D& angles) { ViewAng = angles; }
+    V3D GetViewAng() const { return ViewAng; }
+    void SetYModelDisp(float y);
+    void SetJustYModelDisp(float y) { YModelDisp = y; }
+    float GetYModelDisp() const { return YModelDisp; }
+    void EnableDefaultAI(bool enable, const char* description);
+    cWalkCharEntity* GetNextWalkCharEntity() const;
+    void GetWeaponAimPoint(V3D* out, int side, bool crouched) const;
+
+    // What the action controller asks of the character.
+    bool IsFalling() const { return isFalling; }
+    void SetFalling(bool falling, bool fromScript);
+    float GetFloorDist() const { return FloorDist; }
+    float GetTimeToExtraRelax() const { return TimeToExtraRelax; }
+    bool IsCrouched() const { return isCrouch; }
+    void SetCrouched(bool on) { isCrouch = on; }
+    // Takes the class's settings when the action controller is built.
+    void ApplyActClass(const cActClass* c);
+    WalkCharClimbTestFn GetClimbTest() const { return ClimbTestFunc; }
+    WalkCharTraversalDebugFn GetTraversalDebug() const { return TraversalDebugFunc; }
+    void InstallVeldaneClimbTests();
+    void InstallSixClimbTests();
+
+    sWalkCharControl& GetControl() { return owc; }
+    const sWalkCharControl& GetControl() const { return owc; }
+    cWeaponCtrl* GetWeaponCtrl() const { return oWeapCtrl; }
+    cWeaponWhip& GetWhip() { return oWhip; }
+    float GetRegenTime() const { return RegenTime; }
+
     // The weapon's hit test along a segment: the selection box.
     bool WeaponHitTest(const V3D& start, const V3D& end, V3D* point, V3D* normal) const;
     // Puts the character on the level floor below it within the distance (false when none is found).
     bool SnapToFloor(float distance);
-    cLinkNode* GetWalkingLink() { return &m_walkingLink; }
+    cLinkNode* GetWalkingLink() { return &WalkListNode; }
+
+protected:
+    cActCtrlOwner* MakeActOwner() override;
 
 private:
-    cLinkNode m_walkingLink;
-    int m_playerIndex;
-    bool m_jumping;
-    V3D m_controlAngles;
-    sWalkCharControl m_control;
-    EntityRef m_aimMemory;
-    float m_aimMemoryTime;
+    // Script accessors.
+    bool ScrSurface(int* v, bool set);
+    bool ScrUsrControl(int* v, bool set);
+    bool ScrIgnoreUsrControl(int* v, bool set);
+    bool ScrDisableControl(int* v, bool set);
+    bool ScrIsFalling(int* v, bool set);
+    bool ScrIsWalking(int* v, bool set);
+    bool ScrIsCrouch(int* v, bool set);
+    bool ScrCanFly(int* v, bool set);
+    bool ScrActionPriority(int* v, bool set);
+    bool ScrEnableEmbeddedActor(int* v, bool set);
+    bool ScrJumpCounter(int* v, bool set);
+    bool ScrComboStatus(int* v, bool set);
+    bool ScrSlidingAndFallingTime(double* v, bool set);
+    bool ScrTimeToCheckClimb(double* v, bool set);
+    bool ScrRechargeTime(double* v, bool set);
+    bool ScrTimeToExtraRelax(double* v, bool set);
+    bool ScrFloorDist(double* v, bool set);
+    bool ScrFlyFric(double* v, bool set);
+    bool ScrYModelDisp(double* v, bool set);
+    bool ScrJustYModelDisp(double* v, bool set);
+    bool ScrGhostTime(double* v, bool set);
+    bool ScrRunningTime(double* v, bool set);
+    bool ScrTimePushingStick(double* v, bool set);
+    bool ScrDisplAng(double* v, bool set);
+    bool ScrPhyRadius(double* v, bool set);
+    bool ScrLocalTimerSpeed(double* v, bool set);
+    bool ScrExtraSufix(const char** v, bool set);
+    bool ScrWeaponType(const char** v, bool set);
+    bool ScrWeaponSufixPart(const char** v, bool set);
+    bool ScrWeaponSufix(const char** v, bool set);
+    bool ScrCollideEntity(const char** v, bool set);
+    bool ScrRagdollContainer(const char** v, bool set);
+    bool ScrTgtEntity(const char** v, bool set);
+    bool ScrAimEntity(const char** v, bool set);
+    bool ScrAutoSelectedEntity(const char** v, bool set);
+    bool ScrSelectedEntity(const char** v, bool set);
+    bool ScrBlockEnemy(const char** v, bool set);
+    bool ScrForceEndWalkAction(const char** v, bool set);
+    bool ScrFPSEntity(const char** v, bool set);
+    bool ScrExtraWalkAction(const char** v, bool set);
+    bool ScrDispVel(double* x, double* y, double* z, double* w, bool set);
+    bool ScrViewPos(double* x, double* y, double* z, double* w, bool set);
+    bool ScrJustViewPos(double* x, double* y, double* z, double* w, bool set);
+    bool ScrRotateAng(double* x, double* y, double* z, double* w, bool set);
+    bool ScrViewAng(double* x, double* y, double* z, double* w, bool set);
+    bool ScrJustViewAng(double* x, double* y, double* z, double* w, bool set);
+    bool ScrOwc(cBaseScriptType** v, bool set);
+    bool ScrPlatformLinker(cBaseScriptType** v, bool set);
+    bool ScrLineLinker(cBaseScriptType** v, bool set);
+    bool ScrWhip(cBaseScriptType** v, bool set);
+    bool ScrWeapCtrl(cBaseScriptType** v, bool set);
+    bool ScrFPSEntityObj(cBaseScriptType** v, bool set);
+    bool ScrSelectedEntityObj(cBaseScriptType** v, bool set);
+    bool ScrAutoSelectedEntityObj(cBaseScriptType** v, bool set);
+    bool ScrNextWalkChar(cBaseScriptType** v, bool set);
+    bool ScrBIsFalling(bool* v, bool set);
+    bool ScrBIsWalking(bool* v, bool set);
+    bool ScrBCharUseDisp(bool* v, bool set);
+    bool ScrPerformTurnAnm(bool* v, bool set);
+    bool ScrBIsCrouch(bool* v, bool set);
+    bool ScrBIsSprinting(bool* v, bool set);
+    bool ScrBIsFlying(bool* v, bool set);
+    bool ScrUsingWallMask(bool* v, bool set);
+    // Script methods.
+    int MDeactivateWallCollisionMask(const sArgCollection* args, lua_State* state);
+    int MSetFalling(const sArgCollection* args, lua_State* state);
+    int MSetCollisionEnvironment(const sArgCollection* args, lua_State* state);
+    int MSetNoneCollisionMask(const sArgCollection* args, lua_State* state);
+    int MMarkPrevPos(const sArgCollection* args, lua_State* state);
+    int MApplyShotsForces(const sArgCollection* args, lua_State* state);
+    int MApplyExplosionForces(const sArgCollection* args, lua_State* state);
+    int MResetControl(const sArgCollection* args, lua_State* state);
+    int MAddExplosionData(const sArgCollection* args, lua_State* state);
+    int MAddShotData(const sArgCollection* args, lua_State* state);
+    int MCallPreHit(const sArgCollection* args, lua_State* state);
+    int MClimbCheck(const sArgCollection* args, lua_State* state);
+    int MGetViewTarget(const sArgCollection* args, lua_State* state);
+    int MSetFallUsrMoveInactive(const sArgCollection* args, lua_State* state);
+    int MUpdateLastStepSurface(const sArgCollection* args, lua_State* state);
+    int MCheckAndCallSurfaceChange(const sArgCollection* args, lua_State* state);
+    int MTeleportTo(const sArgCollection* args, lua_State* state);
+    int MGetOnFloorPos(const sArgCollection* args, lua_State* state);
+    int MTestCharPos(const sArgCollection* args, lua_State* state);
+    int MSetOnFloor(const sArgCollection* args, lua_State* state);
+    int MMergeCollision(const sArgCollection* args, lua_State* state);
+
+    float WorldTime() const;
+
+public:
+    // Fields, in their declared order (names as scripts see them).
+    uint8_t bDoAnimCrouch = 1;
+    V3D DebugLastPos;
+    uint8_t DebugInCollision = 0;
+    int ShotCount = 0;
+    float ShotTime = 0.0f, ExplosionTime = 0.0f;
+    V3D ExplosionCenter;
+    float ExplosionRadius = 0.0f, ExplosionStrength = 0.0f;
+    struct sShotRecord {
+        V3D origin, direction;
+        float strength = 0.0f;
+    } ShotRecords[SHOT_RECORDS];
+    float PhyRadius = 0.0f;
+    void* EmbeddedActor = nullptr;
+    void* PhysController = nullptr;
+    EntityRef CollideEntity;
+    float LastMoveSq = 1000.0f;
+    float LookYaw = 0.0f;
+    int CameraNode = -1;
+    V3D DispVel;
+    cWeaponWhip oWhip;
+    float GhostTime = 0.0f;
+    uint8_t bPrevPosMarked = 0;
+    V3D PrevPos;
+    uint8_t b90GradesDodge = 1;
+    V3D DodgeFakePos;
+    uint8_t bUseDodgeFakePos = 0, bDodgeActive = 1;
+    float ForcePlayerTestTime = 0.0f;
+    cLinkNode WalkListNode;
+    float RegenTime = 0.0f;
+    int UsrControl = -1;
+    V3D ViewAng, ViewAngVel, ViewAngEnd, ViewAngDraw;
+    float TimeToExtraRelax = 0.0f;
+    float FloorDist = 128.0f;
+    float FlyFric = 30.0f;
+    int iLastStepSurface = 0, PendingSurface = 0;
+    float SlidingAndFallingTime = 0.0f;
+    uint8_t isFalling = 0;
+    float TimeToCheckClimb = 0.0f;
+    uint8_t bWasSprinting = 0, bWasWalking = 0, isWalking = 0;
+    float DisplAng = 0.0f, KeptSpeed = 0.0f, KeptDisplAng = 0.0f, KeepRunTimer = 0.0f, StickSpeed = 0.0f;
+    float WallStopTimer = 0.0f;
+    V3D FallVel;
+    float TimePushingStick = 0.0f;
+    uint8_t DisableControl = 0;
+    cActionMove* ForceEndWalkAction = nullptr;
+    cActionMove* DuckEndWalkAction = nullptr;
+    cActionMove* ExtraWalkAction = nullptr;
+    int ExtraRelaxIndex = 0;
+    float YModelDisp = 0.0f;
+    cWeaponCtrl* oWeapCtrl = nullptr;
+    V3D QuakePosFactor, QuakeAngFactor;
+    int ComboStatus = 0;
+    uint8_t bUsedAirAttack = 0;
+    float LastFallTime = 0.0f;
+    uint8_t isStrafer = 1;
+    float StraferLean = 0.0f, StraferBlend = 0.0f;
+    uint8_t bBlocking = 0, bWasBlocking = 0, bPushed = 0;
+    V3D PushVel;
+    int JumpCounter = 0;
+    std::string ActionPrefix;
+    std::string ExtraSufix;
+    uint8_t bPrefixChanged = 0;
+    float CornerBlend = 0.0f, AimBlend = 1.0f;
+    uint8_t bFPSNear = 0;
+    EntityRef FPSEntity;
+    uint8_t isCrouch = 0;
+    float CrouchBlend = 0.0f;
+    uint8_t bCharUseDisp = 1;
+    float RunTimer = 0.0f, RunningTime = 0.0f;
+    uint8_t CameraCenterLeft = 1, bEquilibriumMode = 0, bCheckRelaxStatus = 1;
+    cPy_Function FuncDrawScorer;
+    sWalkCharControl owc;
+    uint8_t bCheckFPSVisible = 0, bWallMaskActive = 1, bForceWall = 0;
+    int WorldCollisionMask = 1050, WallCollisionMask = 32;
+    uint8_t bForceRelaxOnStop = 0;
+    float TargetTime = 0.0f;
+    EntityRef TgtEntity, AimEntity, SelectedEntity;
+    uint8_t AutoSelect = 0;
+    EntityRef AutoSelectedEntity;
+    cPy_Function OutSelectFunc, AbortSelectFunc;
+    float SelectDelay = 0.0f;
+    EntityRef SelectCandidate;
+    float GripRetestStamp = 0.0f, AbortSelectTimer = 0.0f;
+    int LastIndicatorItem = 0;
+    uint8_t bClimbTestArg = 0;
+    float FallUsrMoveInactiveUntil = 0.0f;
+    WalkCharClimbTestFn ClimbTestFunc = nullptr;
+    WalkCharTraversalDebugFn TraversalDebugFunc = nullptr;
+    uint8_t bCallFallEvent = 0, bCallOnSwitchFall = 0;
+    float TestInFloorTimer = 0.0f;
 };
 
 cEntity* MakeWalkCharEntity(const char* name, float x, float y, float z);

@@ -45,6 +45,10 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
         {"Models/Characters/Walker/Walker.M3D",
          {"Models/Characters/Walker/Idle.M3D", "Models/Characters/Walker/Walk.M3D"},
          7},
+        {"Models/Characters/Kestrel/Kestrel.M3D",
+         {"Models/Characters/Kestrel/Relax.M3D", "Models/Characters/Kestrel/Walk.M3D",
+          "Models/Characters/Kestrel/Run.M3D"},
+         9},
     };
     for (const Case& c : cases) {
         ScenePtr model = LoadM3D(c.model);
@@ -81,6 +85,10 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
             EXPECT_NE(text->animation->GetNodeTrack(Node(model.get(), "DC_Root")->id), nullptr) << animation;
         }
     }
+    // The player's rig carries its floor and camera dummies.
+    ScenePtr kestrel = LoadM3D("Models/Characters/Kestrel/Kestrel.M3D");
+    EXPECT_NE(Node(kestrel.get(), "DC_Floor"), nullptr);
+    EXPECT_NE(Node(kestrel.get(), "DC_Camera"), nullptr);
     EXPECT_EQ(log.Count("ERROR : M3D"), 0);
     EXPECT_EQ(reports.Count("Model file without model information"), 0);
 }

@@ -114,9 +114,9 @@ TEST_F(GameLibQueriesTest, AimPicksTheCandidateInFront) {
     Body("Ahead", 0, -800, true);
     Body("Aside", 800, 0, true);
     Body("Dead", 0, -500, true)->SetLife(0);
-    player->GetControl().aimYaw = 3.14159265f;
+    player->GetControl().WorldControlAng = 3.14159265f;
     EXPECT_EQ(E("Game.GetAimEntity('Kestrel', 2000, 0)"), "Ahead,Ahead,false");
-    player->GetControl().aimYaw = 1.5707963f;
+    player->GetControl().WorldControlAng = 1.5707963f;
     EXPECT_EQ(E("Game.GetAimEntity('Kestrel', 2000, 0)"), "Aside,Aside,false");
     EXPECT_EQ(E("Game.GetControlAng() ~= nil"), "true");
 }

@@ -724,6 +724,21 @@ TEST_F(ProgramRun, SampleCharacterFallsAsARagdoll) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// In the crypt Kestrel is the player: the level's script gives him his
+// action class and player slot 0 at the level's start, with the walking
+// character's floor distance and movement masks.
+TEST_F(ProgramRun, CryptMakesKestrelThePlayer) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: Kestrel ready (player "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t crypt = At(r, "init: second level Levels/Crypt running\n");
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Player: Kestrel ready (player 0, FloorDist 128, masks 1050/32)\n", crypt), std::string::npos)
+        << r.log;
+    // The scripted walk to the gate belongs to the first level only.
+    EXPECT_EQ(r.log.find("Kestrel: walks to the gate", crypt), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 } // namespace
 
 namespace {

@@ -245,6 +245,16 @@ Scene WalkerModel() {
     return s;
 }
 
+// The player character: the walker rig with the floor dummy at its feet and
+// the camera dummy at eye height.
+Scene KestrelModel() {
+    Scene s = WalkerModel();
+    s.sceneName = "kestrel.max";
+    s.objects.push_back(Node("DC_Floor", "DC_Root", {0, 0, 0}));
+    s.objects.push_back(Node("DC_Camera", "DC_Root", {0, 0, 165}));
+    return s;
+}
+
 // A flat four-cornered face (two triangles) from corners in file axes.
 Mesh Quad(Vec3 a, Vec3 b, Vec3 c, Vec3 d, int material) {
     Mesh m;
@@ -712,6 +722,31 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                                          160 + 2 * std::fabs(std::sin(6.2831853f * float(f) / 24));
                                          }),
                              binary));
+    Scene kestrel = KestrelModel();
+    files.emplace_back("Models/Characters/Kestrel/Kestrel.M3D", Write(kestrel, binary));
+    files.emplace_back("Models/Characters/Kestrel/Kestrel.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Characters/Kestrel/Relax.M3D",
+                       Write(AnimationOf(kestrel, 50,
+                                         [](Object* o) {
+                                             if (o->name == "Bip01 Spine")
+                                                 for (int f = 0; f < 50; ++f)
+                                                     o->transform[2].values[size_t(f)] =
+                                                         120 + std::sin(6.2831853f * float(f) / 50);
+                                         }),
+                             binary));
+    // Walk and run: the root bone moves 100 and 250 units forward in one cycle.
+    const std::pair<const char*, float> gaits[] = {{"Walk", 100.0f}, {"Run", 250.0f}};
+    for (const auto& gait : gaits) {
+        const float stride = gait.second;
+        files.emplace_back(std::string("Models/Characters/Kestrel/") + gait.first + ".M3D",
+                           Write(AnimationOf(kestrel, 25,
+                                             [stride](Object* o) {
+                                                 if (o->name == "Bip01")
+                                                     for (int f = 0; f < 25; ++f)
+                                                         o->transform[1].values[size_t(f)] = stride * float(f) / 24;
+                                             }),
+                                 binary));
+    }
     files.emplace_back("Levels/Menu/Map/Map3D.m3d", Write(LevelMap(), binary));
     // Skies: the fallback and the night sky, each turning once in its "Anim00".
     for (const char* sky : {"Unknown", "Night"}) {
