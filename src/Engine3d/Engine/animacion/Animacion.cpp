@@ -245,20 +245,22 @@ ANIM_HOT uint64_t RawBytes(const uint8_t* b, int kind, int k, bool rotation) {
     return uint64_t(low) | uint64_t(high) << 32;
 }
 
-// The angles a rotation key's bytes stand for in a kind 1-3 block (RawKey's arithmetic).
+// RawKey of a key's bytes.
+ANIM_HOT V3D KeyOfRaw(int kind, uint64_t raw) {
+    if (kind == 1)
+        return V3D(float(int16_t(uint16_t(raw))), float(int16_t(uint16_t(raw >> 16))),
+                   float(int16_t(uint16_t(raw >> 32))));
+    if (kind == 2)
+        return UnpackKey(uint32_t(raw));
+    return V3D(float(int8_t(uint8_t(raw))), float(int8_t(uint8_t(raw >> 8))), float(int8_t(uint8_t(raw >> 16))));
+}
+
+// The angles a rotation key's bytes stand for in a kind 1-3 block.
 ANIM_HOT V3D RotAnglesOfRaw(const uint8_t* b, int kind, uint64_t raw) {
     V3D base = Vec(b + 8);
     if (raw == kBaseKey)
         return base;
-    V3D range = Vec(b + 20), key;
-    if (kind == 1) {
-        key = V3D(float(int16_t(uint16_t(raw))), float(int16_t(uint16_t(raw >> 16))),
-                  float(int16_t(uint16_t(raw >> 32))));
-    } else if (kind == 2) {
-        key = UnpackKey(uint32_t(raw));
-    } else {
-        key = V3D(float(int8_t(uint8_t(raw))), float(int8_t(uint8_t(raw >> 8))), float(int8_t(uint8_t(raw >> 16))));
-    }
+    V3D range = Vec(b + 20), key = KeyOfRaw(kind, raw);
     float unit = kind == 1 ? 1.0f / 32767.0f : (kind == 3 ? 1.0f / 127.0f : 1.0f);
     return V3D(base.x + key.x * unit * range.x, base.y + key.y * unit * range.y, base.z + key.z * unit * range.z);
 }
@@ -302,6 +304,26 @@ ANIM_HOT bool Cached(const sAnimKeyCache& c, uint64_t raw, V4D* out) {
             return true;
         }
     return false;
+}
+
+// Position keys k and k + 1 (k + 1 <= k for the last key alone) of a kind 1-3 block, each decoded once.
+void CachedPosKeys(sAnimKeyCache& c, const uint8_t* b, int kind, int k, int last, V3D* pa, V3D* pb) {
+    UseHead(c, b, 24);
+    const uint64_t raw[2] = {RawBytes(b, kind, k, false), RawBytes(b, kind, last, false)};
+    V3D* out[2] = {pa, pb};
+    V4D found[2];
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1 && last == k) {
+            found[1] = found[0];
+        } else if (!Cached(c, raw[i], &found[i])) {
+            found[i] = V4D(Vec(b + 8) + F32(b + 20) * KeyOfRaw(kind, raw[i]), 0.0f);
+        }
+        *out[i] = found[i].XYZ();
+    }
+    c.raw[0] = raw[0];
+    c.value[0] = found[0];
+    c.raw[1] = raw[1];
+    c.value[1] = found[1];
 }
 
 // Rotation key k (or the base for k = -1) of a kind 1-3 block.
@@ -552,13 +574,23 @@ bool CAnimNodo::SamplePos(V3D* out, int i, float t) const {
     } else if (!(compressedMask & ANIMCH_POS)) {
         *out = Vec(p);
     } else {
-        int g = i - KeyStart(p), n = KeyCount(p);
-        if (g < 0)
+        int g = i - KeyStart(p), n = KeyCount(p), kind = BlockKind(p);
+        if (g < 0) {
             *out = Vec(p + 8);
-        else if (g + 1 >= n)
-            *out = PosKey(p, n - 1);
-        else {
-            V3D a = PosKey(p, g), b = PosKey(p, g + 1);
+        } else if (kind == 0) {
+            if (g + 1 >= n)
+                *out = PosKey(p, n - 1);
+            else {
+                V3D a = PosKey(p, g), b = PosKey(p, g + 1);
+                *out = a + t * (b - a);
+            }
+        } else if (g + 1 >= n) {
+            V3D a, b;
+            CachedPosKeys(m_keyCache[0], p, kind, n - 1, n - 1, &a, &b);
+            *out = a;
+        } else {
+            V3D a, b;
+            CachedPosKeys(m_keyCache[0], p, kind, g, g + 1, &a, &b);
             *out = a + t * (b - a);
         }
     }
