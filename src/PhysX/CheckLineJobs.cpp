@@ -41,9 +41,17 @@ int g_jobCount = 0;
 std::atomic<int32_t> g_nextJob{0};
 int g_savedPriority = 0;
 
+// Jobs are taken a run at a time: one shared add per job made the counter's
+// line bounce between the cores, and neighbouring jobs' results share lines.
+int g_jobRun = 1;
+
 void TakeJobs() {
-    for (int j = g_nextJob.fetch_add(1); j < g_jobCount; j = g_nextJob.fetch_add(1))
-        g_job(j);
+    const int run = g_jobRun;
+    for (int j = g_nextJob.fetch_add(run); j < g_jobCount; j = g_nextJob.fetch_add(run)) {
+        const int end = g_jobCount - j < run ? g_jobCount : j + run;
+        for (int k = j; k < end; ++k)
+            g_job(k);
+    }
 }
 
 void CheckLineWorkerMain(CThread* worker) {
@@ -102,6 +110,9 @@ void RunCheckLineJobs(CheckLineJob job, int count) {
         return;
     g_job = job;
     g_jobCount = count;
+    // Runs small enough that every participant still gets several.
+    const int perParticipant = count / (8 * (g_workerCount + 1));
+    g_jobRun = perParticipant < 1 ? 1 : (perParticipant > 32 ? 32 : perParticipant);
     g_nextJob.store(0);
     // Stopped workers are never woken or waited for.
     if (g_started) {

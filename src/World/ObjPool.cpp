@@ -231,15 +231,51 @@ void UpdateObjectPool(cObjPool* pool, float dt) {
     // step over all followed by a placement of all gives (neither reads
     // another element).
     const StepSettings settings = SettingsOf(pool);
+    // Plain elements are placed a few at a time, after their steps: a
+    // placement read right after the step's stores, and handed on through
+    // a value just stored, waited for those stores every element.
+    // Behaviours and bounces may touch other elements, so the waiting ones
+    // are placed before either runs.
+    constexpr int kBatch = 16;
+    cObjElement* waiting[kBatch];
+    int count = 0;
+    auto placeWaiting = [&]() {
+        V3D p[kBatch], r[kBatch];
+        for (int i = 0; i < count; ++i) {
+            const cObjElement* w = waiting[i];
+            p[i] = V3D(w->position.x + a * w->velocity.x, w->position.y + a * w->velocity.y,
+                       w->position.z + a * w->velocity.z);
+            r[i] = V3D(w->rotation.x + a * w->angularVelocity.x, w->rotation.y + a * w->angularVelocity.y,
+                       w->rotation.z + a * w->angularVelocity.z);
+        }
+        for (int i = 0; i < count; ++i) {
+            waiting[i]->model.SetPosition(p[i]);
+            waiting[i]->model.SetRotation(r[i]);
+        }
+        count = 0;
+    };
     cObjElement** link = &pool->m_active;
     while (cObjElement* e = *link) {
+        // Elements are heap objects apart: the next one loads during this one's step.
+        __builtin_prefetch(e->link);
         bool stays;
         if (e->behaviour) {
+            placeWaiting();
             stays = e->behaviour->Step(e, pool);
         } else {
             V3D from, target;
-            stays =
-                Integrate(e, settings, pool, &from, &target) && (!settings.collide || pool->Bounce(e, from, target));
+            stays = Integrate(e, settings, pool, &from, &target);
+            if (stays && !settings.collide) {
+                waiting[count++] = e;
+                if (count == kBatch)
+                    placeWaiting();
+                link = &e->link;
+                continue;
+            }
+            if (stays) {
+                placeWaiting();
+                stays = pool->Bounce(e, from, target);
+            }
         }
         if (stays) {
             Place(e, a);
@@ -250,6 +286,7 @@ void UpdateObjectPool(cObjPool* pool, float dt) {
         e->link = nullptr;
         pool->Release(e);
     }
+    placeWaiting();
 }
 
 void cObjPool::DrawDebug(float x, float y, float* nextY) {

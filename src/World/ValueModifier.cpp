@@ -106,6 +106,8 @@ cSingleValueModifier::cSingleValueModifier() : m_inicial{0, 0, 0, 0}, m_final{0,
 void cSingleValueModifier::SetValue(cBaseScriptType* object, const char* name) {
     m_target = object;
     m_name = name ? name : "";
+    m_foundIn = nullptr;
+    m_found = nullptr;
     double v[4] = {0, 0, 0, 0};
     if (object && name && *name) {
         const char* what = DescriptionOf(object);
@@ -178,7 +180,12 @@ void cSingleValueModifier::Apply(float f) {
         for (int k = 0; k < 4; ++k)
             v[k] = double(m_inicial[k] + (m_final[k] - m_inicial[k]) * f);
     }
-    if (cBaseScriptValue* member = FindScriptMember(target, name)) {
+    cBaseScriptAccess* access = target->GetScriptAccess();
+    if (!access || access != m_foundIn || !m_found) {
+        m_found = FindScriptMember(target, name);
+        m_foundIn = access;
+    }
+    if (cBaseScriptValue* member = m_found) {
         switch (member->GetBaseKind()) {
         case SCRIPT_BASE_INT: {
             int i = ScriptNumberToInt(v[0]);

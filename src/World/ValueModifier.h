@@ -20,6 +20,7 @@
 float EvalModifierCurve(float x, const char* curve);
 
 class cValueModifierContainer;
+class cBaseScriptValue;
 
 class cSingleValueModifier : public cBaseScriptType {
 public:
@@ -45,6 +46,10 @@ public:
 private:
     cWeakRef m_target;
     CName m_name;
+    // The member last found by name and the table it was found in: a
+    // modifier writes the same member every update.
+    cBaseScriptAccess* m_foundIn = nullptr;
+    cBaseScriptValue* m_found = nullptr;
 };
 
 class cValueModifier : public cBaseScriptType {

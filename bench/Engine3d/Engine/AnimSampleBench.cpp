@@ -1,7 +1,10 @@
 // Sampling animation tracks: position and rotation of 100 tracks of 250
 // frames at random times, from kind-1 packed blocks beside the same tracks as
 // per-frame arrays. Prints the time ratio (target: packed at most 1.5 × the
-// arrays) and the bytes per key of each form.
+// arrays) and the bytes per key of each form. Random times decode two
+// rotation keys (six sines and cosines) per sample, which the arrays never
+// pay; so it also times the way a game samples, every track playing forward
+// at 25 frames a second in steps of 1/60 s, where each key is decoded once.
 #include "Engine3d/Engine/animacion/Animacion.h"
 #include "Global/Math/Quaternion.h"
 #include "RatioReporter.h"
@@ -77,14 +80,46 @@ void Run(benchmark::State& state, const std::vector<CAnimNodo>& tracks) {
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
+// Forty steps of every track, from a start that moves along the tracks.
+void Forward(benchmark::State& state, const std::vector<CAnimNodo>& tracks) {
+    constexpr int kSteps = kSamples / kTracks;
+    constexpr float kFramesPerStep = 25.0f / 60.0f;
+    float start = 0.0f;
+    for (auto _ : state) {
+        V3D p;
+        V4D q;
+        for (int s = 0; s < kSteps; ++s) {
+            const float t = start + float(s) * kFramesPerStep;
+            const int frame = int(t);
+            for (const CAnimNodo& track : tracks) {
+                track.SamplePosRot(&p, &q, frame, t - float(frame));
+                benchmark::DoNotOptimize(p);
+                benchmark::DoNotOptimize(q);
+            }
+        }
+        start += float(kSteps) * kFramesPerStep;
+        if (start + float(kSteps) * kFramesPerStep >= float(kFrames - 1))
+            start = 0.0f;
+    }
+    state.SetItemsProcessed(state.iterations() * kSteps * kTracks);
+}
+
 void BM_SamplePacked(benchmark::State& state) {
     Run(state, Data().packed);
 }
 void BM_SampleArrays(benchmark::State& state) {
     Run(state, Data().arrays);
 }
+void BM_ForwardPacked(benchmark::State& state) {
+    Forward(state, Data().packed);
+}
+void BM_ForwardArrays(benchmark::State& state) {
+    Forward(state, Data().arrays);
+}
 BENCHMARK(BM_SamplePacked)->Repetitions(3);
 BENCHMARK(BM_SampleArrays)->Repetitions(3);
+BENCHMARK(BM_ForwardPacked)->Repetitions(3);
+BENCHMARK(BM_ForwardArrays)->Repetitions(3);
 
 } // namespace
 
@@ -98,6 +133,11 @@ int main(int argc, char** argv) {
         std::printf(
             "sampling: packed %.3f ms, arrays %.3f ms per %d samples; packed / arrays %.2f (target <= 1.5) %s\n",
             packed * 1e3, arrays * 1e3, kSamples, packed / arrays, packed <= 1.5 * arrays ? "ok" : "MISSED");
+    double forwardPacked = reporter.Fastest("BM_ForwardPacked"), forwardArrays = reporter.Fastest("BM_ForwardArrays");
+    if (forwardPacked > 0 && forwardArrays > 0)
+        std::printf("playing forward: packed %.3f ms, arrays %.3f ms; packed / arrays %.2f (target <= 1.5) %s\n",
+                    forwardPacked * 1e3, forwardArrays * 1e3, forwardPacked / forwardArrays,
+                    forwardPacked <= 1.5 * forwardArrays ? "ok" : "MISSED");
     std::printf("bytes per key (position + rotation): packed %.2f, arrays %.2f\n", Data().packedBytesPerKey,
                 Data().arrayBytesPerKey);
     return 0;

@@ -2,6 +2,9 @@
 // effect ragdoll holds its shapes.
 #include "Engine3d/Engine/ModeloHandle.h"
 
+#include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Engine/animacion/ModelPose.h"
+
 bool CModeloHandle::GetNodeBindTransform(int node, M4D* bindInverse, V3D* sceneOrigin) const {
     V3D position;
     if (GetNodeReferenceOffset(&position, node, sceneOrigin, bindInverse))
@@ -51,9 +54,21 @@ bool CModeloHandle::ComputeRagdollNodeMatrices() {
     if (!m_ragdollNodes || m_ragdollNodes->nodes.empty())
         return false;
     sRagdollNodes& r = *m_ragdollNodes;
-    for (size_t i = 0; i < r.nodes.size(); ++i)
-        if (r.nodes[i] < 0 || !GetNodeMatrix(&r.animated[i], r.nodes[i], nullptr))
+    if (!m_model) {
+        for (size_t i = 0; i < r.nodes.size(); ++i)
+            if (r.nodes[i] < 0 || !GetNodeMatrix(&r.animated[i], r.nodes[i], nullptr))
+                r.animated[i].SetIdentity();
+        return true;
+    }
+    // One pose for every node: nothing between the nodes changes what it captures.
+    CModelPose pose;
+    m_model->CapturePose(&pose);
+    for (size_t i = 0; i < r.nodes.size(); ++i) {
+        if (r.nodes[i] < 0 || !CheckedEntry(r.nodes[i], "GetNodeMatrix"))
             r.animated[i].SetIdentity();
+        else
+            m_model->GetNodeMatrix(&r.animated[i], r.nodes[i], nullptr, &pose, false);
+    }
     return true;
 }
 

@@ -10,6 +10,9 @@
 
 namespace {
 
+// Spares kept from one run to the next when no Add took them.
+constexpr int kKeptSpares = 16;
+
 void CopyName(char* out, const char* text) {
     std::strncpy(out, text ? text : "", cScheduledFuncStack::NAME_SIZE - 1);
     out[cScheduledFuncStack::NAME_SIZE - 1] = 0;
@@ -23,10 +26,21 @@ cScheduledFuncStack::~cScheduledFuncStack() {
         delete m_first;
         m_first = next;
     }
+    while (m_spare) {
+        Entry* next = m_spare->next;
+        delete m_spare;
+        m_spare = next;
+    }
 }
 
 void cScheduledFuncStack::Add(float due, const char* function, const sArgCollection* args, const char* tag, float now) {
-    Entry* entry = new Entry;
+    Entry* entry = m_spare;
+    if (entry) {
+        m_spare = entry->next;
+        --m_spareCount;
+    } else {
+        entry = new Entry;
+    }
     CopyName(entry->function, function);
     CopyName(entry->tag, tag);
     if (args) {
@@ -91,6 +105,13 @@ void cScheduledFuncStack::Run(float now) {
         return;
     }
     m_running = true;
+    // Spares the Adds since the last run did not take go, but for a few.
+    while (m_spareCount > kKeptSpares) {
+        Entry* next = m_spare->next;
+        delete m_spare;
+        m_spare = next;
+        --m_spareCount;
+    }
     // A handle of our own: the call may use the shared handle itself.
     cPy_Function function;
     char boundName[NAME_SIZE] = "";
@@ -110,7 +131,9 @@ void cScheduledFuncStack::Run(float now) {
         entry->idle = true;
         // The call may have added entries in front of it.
         Unlink(entry);
-        delete entry;
+        entry->next = m_spare;
+        m_spare = entry;
+        ++m_spareCount;
     }
     function.Clear();
     m_running = false;

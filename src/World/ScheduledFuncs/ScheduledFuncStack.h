@@ -51,6 +51,10 @@ private:
     void Unlink(Entry* entry);
 
     Entry* m_first = nullptr;
+    // Entries run by the last Run, kept for the next Adds; the next Run
+    // frees what those did not take beyond a few.
+    Entry* m_spare = nullptr;
+    int m_spareCount = 0;
     bool m_running = false;
 };
 

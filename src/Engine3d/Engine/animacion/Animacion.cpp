@@ -17,6 +17,10 @@
 #include <cstring>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 AnimCompactVars& GetAnimCompactVars() {
     static AnimCompactVars vars;
     return vars;
@@ -71,6 +75,9 @@ int Pad4(int n) {
     return (n + 3) & ~3;
 }
 
+// The key decoders run for every sample of every animated node.
+#define ANIM_HOT inline __attribute__((always_inline))
+
 // Block header fields.
 int BlockKind(const uint8_t* b) {
     return U16(b + 2);
@@ -107,7 +114,7 @@ int KeySize(int kind, bool rotation) {
 }
 
 // The multiplier of a key's stored integers (kinds 1 and 3) or its unpacked value (kind 2).
-V3D RawKey(const uint8_t* b, int kind, int k, bool rotation) {
+ANIM_HOT V3D RawKey(const uint8_t* b, int kind, int k, bool rotation) {
     const uint8_t* p = b + KeyOffset(kind, rotation) + k * KeySize(kind, rotation);
     if (kind == 1) {
         int16_t v[3];
@@ -122,7 +129,7 @@ V3D RawKey(const uint8_t* b, int kind, int k, bool rotation) {
     return V3D(float(int8_t(p[0])), float(int8_t(p[1])), float(int8_t(p[2])));
 }
 
-V3D PosKey(const uint8_t* b, int k) {
+ANIM_HOT V3D PosKey(const uint8_t* b, int k) {
     int kind = BlockKind(b);
     if (kind == 0)
         return Vec(b + 8 + 12 * k);
@@ -157,24 +164,200 @@ void SinCos(float x, float* s, float* c) {
     *c = rc;
 }
 
+V4D QuatOfHalfAngles(float sx, float cx, float sy, float cy, float sz, float cz) {
+    return V4D(sx * cy * cz - cx * sy * sz, cx * sy * cz + sx * cy * sz, sx * sy * cz + cx * cy * sz,
+               cx * cy * cz - sx * sy * sz);
+}
+
+#if defined(__SSE2__)
+bool SinCos4(const float x[4], float s[4], float c[4]);
+#endif
+
 // The same rotation as QuatFromEuler, with the faster sine and cosine.
 V4D EulerToQuaternion(const V3D& a) {
+#if defined(__SSE2__)
+    const float x[4] = {a.x * 0.5f, a.y * 0.5f, a.z * 0.5f, 0.0f};
+    float s[4], c[4];
+    if (SinCos4(x, s, c))
+        return QuatOfHalfAngles(s[0], c[0], s[1], c[1], s[2], c[2]);
+#endif
     float sx, cx, sy, cy, sz, cz;
     SinCos(a.x * 0.5f, &sx, &cx);
     SinCos(a.y * 0.5f, &sy, &cy);
     SinCos(a.z * 0.5f, &sz, &cz);
-    return V4D(sx * cy * cz - cx * sy * sz, cx * sy * cz + sx * cy * sz, sx * sy * cz + cx * cy * sz,
-               cx * cy * cz - sx * sy * sz);
+    return QuatOfHalfAngles(sx, cx, sy, cy, sz, cz);
+}
+
+#if defined(__SSE2__)
+// Four SinCos at once, lane for lane the same float operations, so the same
+// results; false when an angle is too large for the reduction.
+bool SinCos4(const float x[4], float s[4], float c[4]) {
+    const __m128 v = _mm_loadu_ps(x);
+    const __m128 sign = _mm_set1_ps(-0.0f);
+    const __m128 ax = _mm_andnot_ps(sign, v);
+    if (_mm_movemask_ps(_mm_cmplt_ps(ax, _mm_set1_ps(8192.0f))) != 0xF)
+        return false;
+    __m128i j = _mm_cvttps_epi32(_mm_mul_ps(ax, _mm_set1_ps(1.27323954473516f)));
+    j = _mm_and_si128(_mm_add_epi32(j, _mm_set1_epi32(1)), _mm_set1_epi32(~1));
+    const __m128 y = _mm_cvtepi32_ps(j);
+    const __m128 z = _mm_sub_ps(_mm_sub_ps(_mm_sub_ps(ax, _mm_mul_ps(y, _mm_set1_ps(0.78515625f))),
+                                           _mm_mul_ps(y, _mm_set1_ps(2.4187564849853515625e-4f))),
+                                _mm_mul_ps(y, _mm_set1_ps(3.77489497744594108e-8f)));
+    const __m128 zz = _mm_mul_ps(z, z);
+    __m128 sp = _mm_add_ps(_mm_mul_ps(_mm_set1_ps(-1.9515295891e-4f), zz), _mm_set1_ps(8.3321608736e-3f));
+    sp = _mm_sub_ps(_mm_mul_ps(sp, zz), _mm_set1_ps(1.6666654611e-1f));
+    sp = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(sp, zz), z), z);
+    __m128 cp = _mm_sub_ps(_mm_mul_ps(_mm_set1_ps(2.443315711809948e-5f), zz), _mm_set1_ps(1.388731625493765e-3f));
+    cp = _mm_add_ps(_mm_mul_ps(cp, zz), _mm_set1_ps(4.166664568298827e-2f));
+    cp = _mm_mul_ps(_mm_mul_ps(cp, zz), zz);
+    cp = _mm_add_ps(_mm_sub_ps(cp, _mm_mul_ps(_mm_set1_ps(0.5f), zz)), _mm_set1_ps(1.0f));
+    const __m128i two = _mm_set1_epi32(2), four = _mm_set1_epi32(4);
+    const __m128 swap = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(j, two), two));
+    __m128 rs = _mm_or_ps(_mm_and_ps(swap, cp), _mm_andnot_ps(swap, sp));
+    __m128 rc = _mm_or_ps(_mm_and_ps(swap, sp), _mm_andnot_ps(swap, cp));
+    const __m128 flipS = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(j, four), four));
+    const __m128 flipC = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_add_epi32(j, two), four), four));
+    rs = _mm_xor_ps(rs, _mm_and_ps(flipS, sign));
+    rc = _mm_xor_ps(rc, _mm_and_ps(flipC, sign));
+    rs = _mm_xor_ps(rs, _mm_and_ps(_mm_cmplt_ps(v, _mm_setzero_ps()), sign));
+    _mm_storeu_ps(s, rs);
+    _mm_storeu_ps(c, rc);
+    return true;
+}
+#endif
+
+// The bytes a packed key is decoded from, as one number; the base before the
+// keys (k = -1) has one no real key reaches.
+constexpr uint64_t kBaseKey = 1ull << 62;
+ANIM_HOT uint64_t RawBytes(const uint8_t* b, int kind, int k, bool rotation) {
+    if (k < 0)
+        return kBaseKey;
+    const uint8_t* p = b + KeyOffset(kind, rotation) + k * KeySize(kind, rotation);
+    // Whole loads put together: a narrow copy into a wider number stalls the load that follows it.
+    if (kind == 3)
+        return uint64_t(p[0]) | uint64_t(p[1]) << 8 | uint64_t(p[2]) << 16;
+    uint32_t low;
+    std::memcpy(&low, p, 4);
+    if (kind == 2)
+        return low;
+    uint16_t high;
+    std::memcpy(&high, p + 4, 2);
+    return uint64_t(low) | uint64_t(high) << 32;
+}
+
+// RawKey of a key's bytes.
+ANIM_HOT V3D KeyOfRaw(int kind, uint64_t raw) {
+    if (kind == 1)
+        return V3D(float(int16_t(uint16_t(raw))), float(int16_t(uint16_t(raw >> 16))),
+                   float(int16_t(uint16_t(raw >> 32))));
+    if (kind == 2)
+        return UnpackKey(uint32_t(raw));
+    return V3D(float(int8_t(uint8_t(raw))), float(int8_t(uint8_t(raw >> 8))), float(int8_t(uint8_t(raw >> 16))));
+}
+
+// The angles a rotation key's bytes stand for in a kind 1-3 block.
+ANIM_HOT V3D RotAnglesOfRaw(const uint8_t* b, int kind, uint64_t raw) {
+    V3D base = Vec(b + 8);
+    if (raw == kBaseKey)
+        return base;
+    V3D range = Vec(b + 20), key = KeyOfRaw(kind, raw);
+    float unit = kind == 1 ? 1.0f / 32767.0f : (kind == 3 ? 1.0f / 127.0f : 1.0f);
+    return V3D(base.x + key.x * unit * range.x, base.y + key.y * unit * range.y, base.z + key.z * unit * range.z);
 }
 
 V4D RotKey(const uint8_t* b, int k) {
     int kind = BlockKind(b);
     if (kind == 0)
         return Quat(b + 8 + 16 * k);
-    V3D base = Vec(b + 8), range = Vec(b + 20), key = RawKey(b, kind, k, true);
-    float unit = kind == 1 ? 1.0f / 32767.0f : (kind == 3 ? 1.0f / 127.0f : 1.0f);
-    return EulerToQuaternion(
-        V3D(base.x + key.x * unit * range.x, base.y + key.y * unit * range.y, base.z + key.z * unit * range.z));
+    return EulerToQuaternion(RotAnglesOfRaw(b, kind, RawBytes(b, kind, k, true)));
+}
+
+// Two rotation keys of a kind 1-3 block, their six sines and cosines together.
+void RotKeyPair(const uint8_t* b, int kind, uint64_t rawA, uint64_t rawB, V4D* out) {
+    V3D a = RotAnglesOfRaw(b, kind, rawA), c = RotAnglesOfRaw(b, kind, rawB);
+#if defined(__SSE2__)
+    const float x0[4] = {a.x * 0.5f, a.y * 0.5f, a.z * 0.5f, c.x * 0.5f};
+    const float x1[4] = {c.y * 0.5f, c.z * 0.5f, 0.0f, 0.0f};
+    float s0[4], c0[4], s1[4], c1[4];
+    if (SinCos4(x0, s0, c0) && SinCos4(x1, s1, c1)) {
+        out[0] = QuatOfHalfAngles(s0[0], c0[0], s0[1], c0[1], s0[2], c0[2]);
+        out[1] = QuatOfHalfAngles(s0[3], c0[3], s1[0], c1[0], s1[1], c1[1]);
+        return;
+    }
+#endif
+    out[0] = EulerToQuaternion(a);
+    out[1] = EulerToQuaternion(c);
+}
+
+// Makes the cache answer for this block: a different head empties it.
+ANIM_HOT void UseHead(sAnimKeyCache& c, const uint8_t* b, int headBytes) {
+    if (std::memcmp(c.head, b, size_t(headBytes)) != 0) {
+        std::memcpy(c.head, b, size_t(headBytes));
+        c.raw[0] = c.raw[1] = ~0ull;
+    }
+}
+
+ANIM_HOT bool Cached(const sAnimKeyCache& c, uint64_t raw, V4D* out) {
+    for (int s = 0; s < 2; ++s)
+        if (c.raw[s] == raw) {
+            *out = c.value[s];
+            return true;
+        }
+    return false;
+}
+
+// Position keys k and k + 1 (k + 1 <= k for the last key alone) of a kind 1-3 block, each decoded once.
+void CachedPosKeys(sAnimKeyCache& c, const uint8_t* b, int kind, int k, int last, V3D* pa, V3D* pb) {
+    UseHead(c, b, 24);
+    const uint64_t raw[2] = {RawBytes(b, kind, k, false), RawBytes(b, kind, last, false)};
+    V3D* out[2] = {pa, pb};
+    V4D found[2];
+    for (int i = 0; i < 2; ++i) {
+        if (i == 1 && last == k) {
+            found[1] = found[0];
+        } else if (!Cached(c, raw[i], &found[i])) {
+            found[i] = V4D(Vec(b + 8) + F32(b + 20) * KeyOfRaw(kind, raw[i]), 0.0f);
+        }
+        *out[i] = found[i].XYZ();
+    }
+    c.raw[0] = raw[0];
+    c.value[0] = found[0];
+    c.raw[1] = raw[1];
+    c.value[1] = found[1];
+}
+
+// Rotation key k (or the base for k = -1) of a kind 1-3 block.
+V4D CachedRotKey(sAnimKeyCache& c, const uint8_t* b, int kind, int k) {
+    UseHead(c, b, 32);
+    const uint64_t raw = RawBytes(b, kind, k, true);
+    V4D q;
+    if (Cached(c, raw, &q))
+        return q;
+    q = EulerToQuaternion(RotAnglesOfRaw(b, kind, raw));
+    c.raw[0] = raw;
+    c.value[0] = q;
+    return q;
+}
+
+// Rotation keys k and k + 1 of a kind 1-3 block; a step on decodes one key.
+void CachedRotPair(sAnimKeyCache& c, const uint8_t* b, int kind, int k, V4D* qa, V4D* qb) {
+    UseHead(c, b, 32);
+    const uint64_t ra = RawBytes(b, kind, k, true), rb = RawBytes(b, kind, k + 1, true);
+    bool hasA = Cached(c, ra, qa), hasB = Cached(c, rb, qb);
+    if (!hasA && !hasB) {
+        V4D q[2];
+        RotKeyPair(b, kind, ra, rb, q);
+        *qa = q[0];
+        *qb = q[1];
+    } else if (!hasA) {
+        *qa = EulerToQuaternion(RotAnglesOfRaw(b, kind, ra));
+    } else if (!hasB) {
+        *qb = EulerToQuaternion(RotAnglesOfRaw(b, kind, rb));
+    }
+    c.raw[0] = ra;
+    c.value[0] = *qa;
+    c.raw[1] = rb;
+    c.value[1] = *qb;
 }
 
 V4D Slerp(const V4D& a, const V4D& b, float t) {
@@ -391,13 +574,23 @@ bool CAnimNodo::SamplePos(V3D* out, int i, float t) const {
     } else if (!(compressedMask & ANIMCH_POS)) {
         *out = Vec(p);
     } else {
-        int g = i - KeyStart(p), n = KeyCount(p);
-        if (g < 0)
+        int g = i - KeyStart(p), n = KeyCount(p), kind = BlockKind(p);
+        if (g < 0) {
             *out = Vec(p + 8);
-        else if (g + 1 >= n)
-            *out = PosKey(p, n - 1);
-        else {
-            V3D a = PosKey(p, g), b = PosKey(p, g + 1);
+        } else if (kind == 0) {
+            if (g + 1 >= n)
+                *out = PosKey(p, n - 1);
+            else {
+                V3D a = PosKey(p, g), b = PosKey(p, g + 1);
+                *out = a + t * (b - a);
+            }
+        } else if (g + 1 >= n) {
+            V3D a, b;
+            CachedPosKeys(m_keyCache[0], p, kind, n - 1, n - 1, &a, &b);
+            *out = a;
+        } else {
+            V3D a, b;
+            CachedPosKeys(m_keyCache[0], p, kind, g, g + 1, &a, &b);
             *out = a + t * (b - a);
         }
     }
@@ -416,13 +609,21 @@ bool CAnimNodo::SamplePosRot(V3D* position, V4D* rotation, int frame, float t) c
         } else if (!(compressedMask & ANIMCH_ROT)) {
             *rotation = Quat(r);
         } else {
-            int g = i - KeyStart(r), n = KeyCount(r);
-            if (g < 0)
-                *rotation = BlockKind(r) == 0 ? Quat(r + 8) : EulerToQuaternion(Vec(r + 8));
-            else if (g + 1 >= n)
-                *rotation = RotKey(r, n - 1);
-            else
-                *rotation = Slerp(RotKey(r, g), RotKey(r, g + 1), t);
+            int g = i - KeyStart(r), n = KeyCount(r), kind = BlockKind(r);
+            if (kind == 0) {
+                if (g < 0)
+                    *rotation = Quat(r + 8);
+                else if (g + 1 >= n)
+                    *rotation = RotKey(r, n - 1);
+                else
+                    *rotation = Slerp(RotKey(r, g), RotKey(r, g + 1), t);
+            } else if (g < 0 || g + 1 >= n) {
+                *rotation = CachedRotKey(m_keyCache[1], r, kind, g < 0 ? -1 : n - 1);
+            } else {
+                V4D a, b;
+                CachedRotPair(m_keyCache[1], r, kind, g, &a, &b);
+                *rotation = Slerp(a, b, t);
+            }
         }
     }
     return true;

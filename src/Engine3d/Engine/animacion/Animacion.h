@@ -48,6 +48,16 @@ struct CAnimVertices {
     void Resize(int n);
 };
 
+// The packed keys a channel decoded last, each beside the bytes it came
+// from, so sampling forward through time decodes every key once. A key is
+// taken from here only when its block's head (kind, base, range) and its own
+// bytes are the ones it was decoded from.
+struct sAnimKeyCache {
+    uint8_t head[32] = {};
+    uint64_t raw[2] = {~0ull, ~0ull};
+    V4D value[2];
+};
+
 class CAnimNodo {
 public:
     static constexpr int kChannels = 7;
@@ -108,6 +118,9 @@ private:
     int ChannelBytes(int slot) const;
     int BlockBytes(int slot) const;
     bool SamplePos(V3D* out, int i, float t) const;
+
+    // Position and rotation; sampling runs on one thread at a time.
+    mutable sAnimKeyCache m_keyCache[2];
 };
 
 class CAnimacion : public CObjNombre {
