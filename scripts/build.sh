@@ -5,6 +5,7 @@
 #                                                the libFuzzer targets)
 #   scripts/build.sh fuzz       -> the same tree as asan
 # Further arguments go to the build step (scripts/build.sh release --target duskmire).
+# Warnings are errors unless ENGINE_WERROR=OFF.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KIND="${1:-release}"
@@ -20,5 +21,5 @@ case "$KIND" in
                   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
     *) echo "build.sh: unknown kind '$KIND'" >&2; exit 2 ;;
 esac
-cmake -S "$ROOT" -B "$DIR" -G Ninja "${ARGS[@]}" >/dev/null
+cmake -S "$ROOT" -B "$DIR" -G Ninja "${ARGS[@]}" -DENGINE_WERROR="${ENGINE_WERROR:-ON}" >/dev/null
 cmake --build "$DIR" -j "$JOBS" "$@"
