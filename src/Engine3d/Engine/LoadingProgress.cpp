@@ -139,6 +139,12 @@ void RedrawLoadingProgress(int step) {
     } else if (step != -2) {
         SetLoadingScreenProgress(g_state.progressCount, f.ProgressBar);
     }
+    // A file read while a loading frame is drawn (a font or picture the
+    // frame loads) still counts, but draws no frame inside that frame: the
+    // inner frame would begin a scene inside the open one and end it early.
+    // A slow frame makes that read come after the redraw spacing.
+    if (g_state.redrawInProgress)
+        return;
     uint32_t now = LoadingMilliseconds();
     if (now - g_state.lastRedrawTime < kRedrawSpacingMs)
         return;
