@@ -62,6 +62,9 @@ function(engine_test target)
     add_executable(${target} ${srcs})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+    # Every test file includes the framework: parsing it once per program
+    # saves about a quarter of a test file's build.
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
     # Test data made by the build (or committed text fixtures) lives beside the sources.
     target_compile_definitions(${target} PRIVATE ENGINE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${A_TIMEOUT})

@@ -14,6 +14,10 @@ JOBS="${JOBS:-$(nproc)}"
 # Paths relative to the checkout, so a clone in another folder (CI) reuses
 # the compiler cache of earlier builds.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+# Nor does the build folder count (debug information would tie each entry to it),
+# and files built with the tests' precompiled header are cached too.
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 case "$KIND" in
     release) DIR="${BUILD_DIR:-$ROOT/build}"; ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
     asan|fuzz) DIR="$ROOT/build-asan"; ARGS=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON
