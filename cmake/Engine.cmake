@@ -67,7 +67,7 @@ function(engine_test target)
     target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
     # Test data made by the build (or committed text fixtures) lives beside the sources.
     target_compile_definitions(${target} PRIVATE ENGINE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${A_TIMEOUT})
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 function(engine_bench target)

@@ -279,9 +279,16 @@ void InstallFrameClock() {
         return true;
     };
     // The millisecond reading moves only while the timer checks the
-    // counter's frequency against it; the counter follows it then.
+    // counter's frequency against it; the counter follows it then. While a
+    // loading screen shows, each reading moves the counter by one tick, so
+    // the loading frames (which skip a frame whose time stands still) are
+    // drawn; a load adds a few microseconds to the world time.
     source.milliseconds = [] { return ++g_frameClock.ms; };
-    source.counter = [] { return int64_t(g_frameClock.ms) * (kFrameClockTicksPerSecond / 1000) + g_frameClock.ticks; };
+    source.counter = [] {
+        if (LoadingScreenActive())
+            ++g_frameClock.ticks;
+        return int64_t(g_frameClock.ms) * (kFrameClockTicksPerSecond / 1000) + g_frameClock.ticks;
+    };
     SetFrameTimerSource(source);
     DebugPrintf("INFO: frame clock: every frame counts %g s\n", 1.0 / rate);
 }
