@@ -134,6 +134,7 @@ TEST_F(LoadingFixture, FileOpensAlwaysCountButRedrawAtMostEvery40Ms) {
 TEST_F(LoadingFixture, AFileReadInsideASlowLoadingFrameDrawsNoFrameInsideIt) {
     static int depth, deepest, refused;
     depth = deepest = refused = 0;
+    StartLoading();
     GetLoadingScreenHooks().drawFrame = [] {
         if (depth > 0)
             ++refused; // the device refuses a scene begun inside another
@@ -145,7 +146,6 @@ TEST_F(LoadingFixture, AFileReadInsideASlowLoadingFrameDrawsNoFrameInsideIt) {
             LoadingProgressTick("2D/Fonts/Loading.fnt");
         --depth;
     };
-    StartLoading();
     LoadingProgressTick("a.dds");
     EXPECT_EQ(refused, 0);
     EXPECT_EQ(deepest, 1);
