@@ -250,6 +250,8 @@ void ProbeHardware() {
         SetDisplayAspect(float(r.VideoWidth) / float(r.VideoHeight));
 }
 
+namespace {
+
 // The frame clock of a run given DUSKMIRE_FRAME_RATE: every pass of the
 // loop counts exactly 1/rate seconds, however long it took, so a run that
 // ends after a number of frames reaches the same world time on a fast
@@ -293,6 +295,12 @@ void InstallFrameClock() {
     DebugPrintf("INFO: frame clock: every frame counts %g s\n", 1.0 / rate);
 }
 
+} // namespace
+
+void AdvanceFrameClock() {
+    g_frameClock.ticks += g_frameClock.step;
+}
+
 void RunMessageLoop(CWinApp* app) {
     for (;;) {
         WindowEvent e;
@@ -303,7 +311,7 @@ void RunMessageLoop(CWinApp* app) {
         }
         if (app->Frame(true))
             WindowFrameDone();
-        g_frameClock.ticks += g_frameClock.step;
+        AdvanceFrameClock();
     }
 }
 

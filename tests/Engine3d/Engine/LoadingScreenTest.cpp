@@ -159,6 +159,19 @@ TEST_F(LoadingFixture, AFileReadInsideASlowLoadingFrameDrawsNoFrameInsideIt) {
     EXPECT_EQ(refused, 0);
 }
 
+// The same for a read while the engine draws any frame: its loading redraw
+// waits for the first read after the frame.
+TEST_F(LoadingFixture, AReadWhileAFrameDrawsWaitsForTheNextTick) {
+    StartLoading();
+    EngineFrameDrawing() = true;
+    LoadingProgressTick("a.dds");
+    EngineFrameDrawing() = false;
+    EXPECT_EQ(g_frames, 0);
+    EXPECT_EQ(GetLoadingState().progressCount, 1);
+    LoadingProgressTick("b.dds");
+    EXPECT_EQ(g_frames, 1);
+}
+
 TEST_F(LoadingFixture, ReadsWaitTwiceTheRedrawCostOrTheCardsFloor) {
     struct Case {
         uint32_t cost;
