@@ -4,8 +4,9 @@
 # recursively, skipping sub-folders that are libraries of their own (they hold
 # a CMakeLists.txt). Includes are written from src/: "Global/Malloc2/Malloc2.h".
 #
-# engine_test(<target> [DEPS <targets...>]) does the same for a test folder
-# and registers every GoogleTest case with CTest.
+# engine_test(<target> [TIMEOUT <seconds>] [DEPS <targets...>]) does the same
+# for a test folder and registers every GoogleTest case with CTest (each may
+# take TIMEOUT seconds, 300 unless given).
 
 function(engine_add_subdirectories root)
     file(GLOB_RECURSE lists CONFIGURE_DEPENDS "${root}/*/CMakeLists.txt")
@@ -53,14 +54,20 @@ function(engine_library target)
 endfunction()
 
 function(engine_test target)
-    cmake_parse_arguments(A "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(A "" "TIMEOUT" "DEPS" ${ARGN})
+    if(NOT A_TIMEOUT)
+        set(A_TIMEOUT 300)
+    endif()
     _engine_folder_sources(srcs)
     add_executable(${target} ${srcs})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+    # Every test file includes the framework: parsing it once per program
+    # saves about a quarter of a test file's build.
+    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
     # Test data made by the build (or committed text fixtures) lives beside the sources.
     target_compile_definitions(${target} PRIVATE ENGINE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 function(engine_bench target)

@@ -5,6 +5,7 @@
 #                                                the libFuzzer targets)
 #   scripts/build.sh fuzz       -> the same tree as asan
 # Further arguments go to the build step (scripts/build.sh release --target duskmire).
+# Warnings are errors unless ENGINE_WERROR=OFF.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 KIND="${1:-release}"
@@ -13,6 +14,10 @@ JOBS="${JOBS:-$(nproc)}"
 # Paths relative to the checkout, so a clone in another folder (CI) reuses
 # the compiler cache of earlier builds.
 export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$ROOT}"
+# Nor does the build folder count (debug information would tie each entry to it),
+# and files built with the tests' precompiled header are cached too.
+export CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
+export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros}"
 case "$KIND" in
     release) DIR="${BUILD_DIR:-$ROOT/build}"; ARGS=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
     asan|fuzz) DIR="$ROOT/build-asan"; ARGS=(-DCMAKE_BUILD_TYPE=Debug -DENGINE_SANITIZE=ON
@@ -20,5 +25,5 @@ case "$KIND" in
                   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++) ;;
     *) echo "build.sh: unknown kind '$KIND'" >&2; exit 2 ;;
 esac
-cmake -S "$ROOT" -B "$DIR" -G Ninja "${ARGS[@]}" >/dev/null
+cmake -S "$ROOT" -B "$DIR" -G Ninja "${ARGS[@]}" -DENGINE_WERROR="${ENGINE_WERROR:-ON}" >/dev/null
 cmake --build "$DIR" -j "$JOBS" "$@"

@@ -18,7 +18,7 @@ inline bool SameName(const char* a, const char* b, bool caseSensitive) {
 } // namespace
 
 CHashTable3::CHashTable3(uint32_t bucketCount, bool caseSensitive)
-    : m_bucketCount(bucketCount), m_buckets(nullptr), m_unused(0), m_caseSensitive(caseSensitive) {
+    : m_bucketCount(bucketCount), m_buckets(nullptr), m_caseSensitive(caseSensitive) {
     if (m_bucketCount == 0) {
         // The bucket index divides by the count.
         DebugPrintf("ERROR : CHashTable3: bucket count 0, using 1\n");

@@ -47,6 +47,5 @@ private:
 
     uint32_t m_bucketCount;
     Entry** m_buckets;
-    uint8_t m_unused;
     bool m_caseSensitive;
 };

@@ -18,7 +18,7 @@
 namespace {
 
 const float kRadToDeg = 57.29577951308232f;
-const char kSwitchPrefix[] = "DM_2DMapSwitch";
+constexpr size_t kSwitchPrefixLength = sizeof("DM_2DMapSwitch") - 1;
 
 std::string g_elementPath = "Models/Elements/", g_elementPathDefault = "Models/Elements/";
 cSGvar ElementModelPathGvar("ElementModelPath", &g_elementPath, &g_elementPathDefault, 0,
@@ -66,7 +66,7 @@ void Build2DMap() {
 }
 
 void Build2DMap(sFloorTable& t) {
-    std::memset(&t, 0, sizeof(t));
+    t = sFloorTable{};
     t.floors[0].height = -3.4028235e38f;
     t.count = 1;
     BeginMapDummySearch("DM_2DMapSwitch*", true);
@@ -81,7 +81,7 @@ void Build2DMap(sFloorTable& t) {
         }
         sFloorRecord& f = t.floors[t.count++];
         f.height = position.y;
-        StrCopyN(f.name, name + sizeof(kSwitchPrefix) - 1, sizeof(f.name));
+        StrCopyN(f.name, name + kSwitchPrefixLength, sizeof(f.name));
     }
     // The link searches reuse the one dummy search, so they run after the switches.
     for (int i = 1; i < t.count; ++i) {

@@ -25,7 +25,8 @@ TEST(CName, NullEmptyAndCopies) {
     EXPECT_STREQ(a.c_str(), "Alpha");
     a = b;
     EXPECT_STREQ(a.c_str(), "Beta");
-    a = a; // the held pointer: nothing happens
+    CName& same = a;
+    a = same; // the held pointer: nothing happens
     EXPECT_STREQ(a.c_str(), "Beta");
     a = static_cast<const char*>(nullptr);
     EXPECT_TRUE(a.IsNull());

@@ -50,8 +50,9 @@ TEST(TextHelpers, FormatCutsAndTerminates) {
     EXPECT_STREQ(buffer, "0123456");
     EXPECT_EQ(FormatString(buffer, sizeof(buffer), "%d", 42), 2);
     EXPECT_STREQ(buffer, "42");
-    const char* noFormat = nullptr;
-    EXPECT_EQ(FormatString(buffer, sizeof(buffer), noFormat), 0);
+    // through a pointer, which carries no format check: a null format is the point
+    int (*format)(char*, size_t, const char*, ...) = FormatString;
+    EXPECT_EQ(format(buffer, sizeof(buffer), nullptr), 0);
     EXPECT_EQ(FormatString(buffer, 0, "abc"), 0);
     EXPECT_STREQ(buffer, "42");
 

@@ -150,8 +150,9 @@ struct MapCollisionBuild : ::testing::Test {
         s->sectors = TwoSectors();
         ASSERT_EQ(s->BuildFromScene(scene.get()), 0);
         for (CNodo3D* n = scene->first; n; n = n->next)
-            if (n->GetName() && std::strstr(n->GetName(), "(+collide"))
+            if (n->GetName() && std::strstr(n->GetName(), "(+collide")) {
                 EXPECT_EQ(n->object, nullptr) << n->GetName(); // the meshes are consumed
+            }
     }
 };
 

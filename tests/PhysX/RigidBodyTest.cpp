@@ -235,8 +235,9 @@ TEST_F(RigidBody, TheWorldMakesTheKindsWithTheirDefaults) {
         EXPECT_TRUE(e->IsTypeName("WithLife"));
         EXPECT_EQ(body->GetEntityFlags(), c.flag) << c.type;
         EXPECT_FLOAT_EQ(body->GetDamping(), c.damping) << c.type;
-        if (c.hash != EntityType::PxConvexMeshPhysics) // its mass waits for its shape
+        if (c.hash != EntityType::PxConvexMeshPhysics) { // its mass waits for its shape
             EXPECT_FLOAT_EQ(body->GetMass(), c.mass) << c.type;
+        }
     }
     auto* sphere = static_cast<cPxBodySphere*>(world->FindEntity("PxSpherePhysics"));
     EXPECT_FLOAT_EQ(sphere->GetSphereRadius(), 100.0f);

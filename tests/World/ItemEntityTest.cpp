@@ -88,8 +88,9 @@ TEST_F(ItemTest, TargetTypesChooseTakers) {
         MachineryCalls().clear();
         item->OnTouch(w, V3D(), V3D());
         EXPECT_EQ(!MachineryCalls().empty(), c.takes) << c.marker << " team " << c.team;
-        if (c.takes)
+        if (c.takes) {
             EXPECT_EQ(item->GetTaker(), w);
+        }
     }
     EXPECT_EQ(CountLines("Warning : SetTgTypeMarker, some types are erroneus at 'K?'.\n"), 1);
 }

@@ -137,16 +137,21 @@ TEST_F(NetControllerTest, EveryFlagCombinationRoundTrips) {
             EXPECT_NEAR(r.position.x, 1320, full ? 0 : 32);
             EXPECT_NEAR(r.position.z, -2000, full ? 0 : 32);
         }
-        if (flags & 0x04)
+        if (flags & 0x04) {
             EXPECT_NEAR(r.anglesXY[1], -1.0f, full ? 1e-3 : 0.03) << flags;
-        if (flags & 0x08)
+        }
+        if (flags & 0x08) {
             EXPECT_NEAR(r.angleZ, 2.0f, full ? 1e-3 : 0.03) << flags;
-        if (flags & 0x10)
+        }
+        if (flags & 0x10) {
             EXPECT_NEAR(r.velocity.y, -20, 1e-4);
-        if (flags & 0x20)
+        }
+        if (flags & 0x20) {
             EXPECT_NEAR(r.angularXY[1], -2.0f, full ? 6.71 : 0.11) << flags;
-        if (flags & 0x40)
+        }
+        if (flags & 0x40) {
             EXPECT_NEAR(r.angularZ, 3.0f, full ? 6.71 : 0.11) << flags;
+        }
     }
 }
 

@@ -51,8 +51,9 @@ TEST_F(SoundZoneTest, FadesRunInUnscaledTime) {
         Listener(0);
         const float dt = 0.1f * c.speed;
         Steps(c.stepsToFull - 1, dt);
-        if (c.stepsToFull > 1)
+        if (c.stepsToFull > 1) {
             EXPECT_LT(zone->GetSound()->GetFadeFactor(), 1.0f) << c.fadeIn << " " << c.speed;
+        }
         Steps(2, dt);
         EXPECT_TRUE(zone->GetSound()->GetEmitter().playing);
         EXPECT_FLOAT_EQ(zone->GetSound()->GetFadeFactor(), 1.0f) << c.fadeIn << " " << c.speed;

@@ -232,15 +232,17 @@ TEST_F(SphereTest, SettlingIsTriedPastTheLimitAndNeedsTheFloorWithinReach) {
             CallF(s, "SetVelocity", {1000, 0, 0});
             s->SetPosition(V3D(70, 0, 0));
             s->UpdateTimers(0.04f);
-            if (hit <= 10)
+            if (hit <= 10) {
                 EXPECT_TRUE(s->IsEnabled());
+            }
         }
         EXPECT_EQ(!s->IsEnabled(), c.settles) << c.floorDepth;
         const bool zeroCalled = std::any_of(Callbacks().begin(), Callbacks().end(),
                                             [](const std::string& t) { return t.rfind("Zero:Ball,", 0) == 0; });
         EXPECT_EQ(zeroCalled, c.settles);
-        if (!c.settles && !c.neverDisable)
+        if (!c.settles && !c.neverDisable) {
             EXPECT_EQ(s->GetReboundCounter(), 0);
+        }
         Callbacks().clear();
         world->ClearAll();
     }

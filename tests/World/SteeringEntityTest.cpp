@@ -201,8 +201,9 @@ TEST_F(SteeringTest, MechanicalSteeringRisesThenSeeksCirclesAndMovesOut) {
     for (int i = 0; i < 200 && !riser->IsAttached(); ++i) {
         const float x = Pos(riser).x;
         riser->UpdateTimers(0.04f);
-        if (!riser->IsAttached())
+        if (!riser->IsAttached()) {
             EXPECT_EQ(Pos(riser).x, x);
+        }
     }
     EXPECT_TRUE(riser->IsAttached());
     EXPECT_LE(std::fabs(Pos(riser).y), 100.0f + 80.0f);

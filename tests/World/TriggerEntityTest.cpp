@@ -22,8 +22,9 @@ protected:
     }
     cTriggerEntity* Trigger(const char* name, const char* boxes) {
         auto* t = Create<cTriggerEntity>(name, EntityType::Trigger);
-        if (boxes)
+        if (boxes) {
             EXPECT_TRUE(t->SetBoxesString(boxes));
+        }
         return t;
     }
     cWalkCharEntity* Player(float x, float y, float z) {

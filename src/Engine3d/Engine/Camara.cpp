@@ -128,9 +128,8 @@ bool CCamara::GetProjection(M4D* out) const {
 void CCamara::Update(CNodoR*) {
     if (!node || !node->GetChannelTrack(0))
         return;
-    float animatedFov;
-    if (node->GetAnimatedFov(&animatedFov))
-        fov = animatedFov;
+    // The node writes the field of view only where its track has one.
+    node->GetAnimatedFov(&fov);
     position = node->world.GetTranslation();
     UpdateAxes();
 }

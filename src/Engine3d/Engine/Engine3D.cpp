@@ -46,7 +46,6 @@
 namespace {
 
 constexpr int kEngineVersion = 8814;
-constexpr float kDegreesPerRadian = 57.29577951308232f;
 
 FrontEndVars& F = GetFrontEndVars();
 FrontEndVars FD;

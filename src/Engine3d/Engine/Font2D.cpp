@@ -11,6 +11,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
@@ -49,7 +50,10 @@ void Keep(const CFont2D* style, int mode, float x, float y, const char* text) {
     g_last.effectBits = style->effectBits;
     g_last.x = x;
     g_last.y = y;
-    std::snprintf(g_last.text, sizeof(g_last.text), "%s", text);
+    // Only the head of a long line is kept.
+    const size_t n = std::min(std::strlen(text), sizeof(g_last.text) - 1);
+    std::memcpy(g_last.text, text, n);
+    g_last.text[n] = '\0';
     ++g_last.count;
 }
 

@@ -71,6 +71,11 @@ bool LoadingRedrawInProgress() {
     return g_state.redrawInProgress;
 }
 
+bool& EngineFrameDrawing() {
+    static bool drawing = false;
+    return drawing;
+}
+
 int ReadLevelFileCount(const char* level) {
     CIniFile ini;
     if (ini.Load("bmp/loading.ini", nullptr, true) != 0) {
@@ -139,6 +144,12 @@ void RedrawLoadingProgress(int step) {
     } else if (step != -2) {
         SetLoadingScreenProgress(g_state.progressCount, f.ProgressBar);
     }
+    // A file read while a frame is drawn (a loading frame's font, a texture
+    // or sound a game frame loads) still counts, but draws no frame inside
+    // that frame: the inner frame would begin a scene inside the open one and
+    // end it early. A slow frame makes that read come after the redraw spacing.
+    if (g_state.redrawInProgress || EngineFrameDrawing())
+        return;
     uint32_t now = LoadingMilliseconds();
     if (now - g_state.lastRedrawTime < kRedrawSpacingMs)
         return;

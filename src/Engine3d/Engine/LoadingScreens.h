@@ -69,6 +69,10 @@ void EndLevelLoading();
 void LoadingProgressTick(const char* path);
 void RedrawLoadingProgress(int step);
 bool LoadingRedrawInProgress();
+// True while the engine draws a frame: a loading redraw asked for then (a
+// file the frame reads) waits for a later tick, since its frame would begin
+// a scene inside the open one.
+bool& EngineFrameDrawing();
 
 // The reference count of a level: "filecount" of its section in
 // "bmp/loading.ini"; 1000 when the file, the section or a positive count is missing.

@@ -555,6 +555,11 @@ HRESULT CMotorApp::UpdateFrame() {
 }
 
 HRESULT CMotorApp::RenderFrame() {
+    struct Drawing {
+        bool was = EngineFrameDrawing();
+        Drawing() { EngineFrameDrawing() = true; }
+        ~Drawing() { EngineFrameDrawing() = was; }
+    } drawing;
     FrameStats() = sFrameStats();
     CRenderStateCache* cache = Cache();
     if (cache) {

@@ -114,8 +114,8 @@ bool CMultiSprite::LoadFromMemory(const void* data, size_t size, bool bigEndian)
 }
 
 void CMultiSprite::SaveToMemory(std::vector<uint8_t>* out) const {
-    out->clear();
-    out->insert(out->end(), {'M', 'S', 'T', 0});
+    static const uint8_t kTag[4] = {'M', 'S', 'T', 0};
+    out->assign(kTag, kTag + 4);
     Put32(out, uint32_t(16 + entries.size() * 8));
     Put32(out, uint32_t(kMultiSpriteVersion));
     Put32(out, uint32_t(width));

@@ -47,11 +47,13 @@ bool GetDlgItemFloat(HDLG dialog, int controlId, float* out) {
 }
 
 bool SetWindowTextF(HDLG window, const char* format, ...) {
-    char text[kTitleText];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format ? format : "", args);
-    va_end(args);
+    char text[kTitleText] = "";
+    if (format) {
+        va_list args;
+        va_start(args, format);
+        std::vsnprintf(text, sizeof(text), format, args);
+        va_end(args);
+    }
     return DialogSetTitle(window, text);
 }
 

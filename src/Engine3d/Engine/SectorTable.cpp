@@ -44,11 +44,6 @@ int g_worldChange = 0;
 
 const CBox3D kFullScreen{V3D(-1, -1, 0), V3D(1, 1, 1)};
 
-void DropReference(CNodo3D* node) {
-    if (node && node->DecRef() <= 0)
-        delete node;
-}
-
 CPortal* PortalOf(CNodo3D* node) {
     return node && node->GetObjectType() == OBJ3D_PORTAL ? static_cast<CPortal*>(node->object) : nullptr;
 }

@@ -121,7 +121,8 @@ uint32_t FormatBitsPerPixel(D3DFORMAT format) {
 // Construction --------------------------------------------------------------
 
 CD3DApplication::CD3DApplication() {
-    std::memset(m_Adapters, 0, sizeof(m_Adapters));
+    for (D3DAdapterInfo& ai : m_Adapters)
+        ai = D3DAdapterInfo{};
     g_app = this;
 }
 
@@ -274,7 +275,7 @@ HRESULT CD3DApplication::EnumerateDevices() {
     uint32_t count = m_pD3D->GetAdapterCount();
     for (uint32_t a = 0; a < count && m_dwNumAdapters < kMaxAdapters; ++a) {
         D3DAdapterInfo& ai = m_Adapters[m_dwNumAdapters];
-        std::memset(&ai, 0, sizeof(ai));
+        ai = D3DAdapterInfo{};
         m_pD3D->GetAdapterIdentifier(a, 0, &ai.d3dAdapterIdentifier);
         m_pD3D->GetAdapterDisplayMode(a, &ai.d3ddmDesktop);
 
@@ -317,7 +318,7 @@ HRESULT CD3DApplication::EnumerateDevices() {
         const char* names[] = {"HAL", "REF"};
         for (int t = 0; t < 2 && ai.dwNumDevices < kMaxDevicesPerAdapter; ++t) {
             D3DDeviceInfo& di = ai.devices[ai.dwNumDevices];
-            std::memset(&di, 0, sizeof(di));
+            di = D3DDeviceInfo{};
             di.DeviceType = types[t];
             di.strDesc = names[t];
             if (FAILED(m_pD3D->GetDeviceCaps(a, types[t], &di.d3dCaps)))

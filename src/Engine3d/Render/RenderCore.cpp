@@ -56,7 +56,8 @@ cFGvar R_GlobalMultGvar("R_GlobalMult", &V.R_GlobalMult, 0, "Global Multiplier (
 cIGvar FP_ZGvar("FP_Z", &V.FP_Z, 0, "FP Z (0/1)");
 
 D3DADAPTER_IDENTIFIER9 g_adapter;
-char g_description[256] = "";
+// Room for the adapter's whole description and driver name and the version.
+char g_description[sizeof(D3DADAPTER_IDENTIFIER9::Description) + sizeof(D3DADAPTER_IDENTIFIER9::Driver) + 32] = "";
 char g_identity[256] = "";
 RenderCoreCaps g_caps;
 TextureFilterSettings g_filters;
@@ -176,7 +177,7 @@ void RenderCore_RestoreDeviceObjects() {
             m->depthFunc = 8;
     }
     Trace("adapter");
-    std::memset(&g_adapter, 0, sizeof(g_adapter));
+    g_adapter = D3DADAPTER_IDENTIFIER9{};
     if (CD3DApplication* app = GetD3DApplication())
         if (app->GetDevice() == cache->GetDevice() && app->AdapterCount() > app->CurrentAdapter())
             g_adapter = app->Adapter(app->CurrentAdapter()).d3dAdapterIdentifier;

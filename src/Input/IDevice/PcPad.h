@@ -37,7 +37,6 @@ private:
     int m_index;
     PlatformPadState m_state[2];
     unsigned char m_connected = 0;
-    unsigned char m_spare = 0;
 };
 
 // Identifier of a pad control ("But1".."But32", "XRight", …; "Unknow" past 51).

@@ -85,6 +85,7 @@
 #include "PhysX/Suelo.h"
 #include "PhysX/WorldCollisionQueries.h"
 #include "Main/App/WinApp.h"
+#include "Main/App/WinMain.h"
 #include "World/World.h"
 #include "World/WorldClock.h"
 #include "hud/LoadingScreen.h"
@@ -152,6 +153,8 @@ void SaveWaitTurn() {
     // A headless frame takes no time: without this the 400 ms wait would spin.
     if (!GetApp() || IsHeadlessWindow())
         PlatformSleepMs(1);
+    // On a fixed frame clock the wait's frames are what moves its time.
+    AdvanceFrameClock();
 }
 
 void HardSaveDone(cGvar* function, int result) {

@@ -58,9 +58,9 @@ std::string DataRootFor(const std::string& currentFolder, const std::string& pro
     return FolderOf(path) + "/..";
 }
 
-CWinApp::CWinApp(void* instance, void* previousInstance, const char* commandLine, int showCommand)
-    : CApp(commandLine), m_instance(instance), m_previousInstance(previousInstance), m_showCommand(showCommand),
-      m_hasWindow(false), m_resizeCountdown(0), m_previousFrameTime(0), m_savedPaused(false), m_clockStarted(false),
+// The instance handles and the show command have no use outside Windows.
+CWinApp::CWinApp(void*, void*, const char* commandLine, int)
+    : CApp(commandLine), m_hasWindow(false), m_resizeCountdown(0), m_previousFrameTime(0), m_savedPaused(false), m_clockStarted(false),
       m_highResolution(false), m_frequency(0), m_startCount(0), m_startMs(0) {
     std::string current = GetWorkingFolder();
     if (current.empty())

@@ -39,9 +39,6 @@ public:
     float GetResizeCountdown() const { return m_resizeCountdown; }
 
 private:
-    void* m_instance;
-    void* m_previousInstance;
-    int m_showCommand;
     bool m_hasWindow;
     float m_resizeCountdown;
     double m_previousFrameTime;

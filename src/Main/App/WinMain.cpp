@@ -2,6 +2,7 @@
 #include "Main/App/WinMain.h"
 
 #include "Engine3d/Render/AdapterProbe.h"
+#include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Language/Language.h"
@@ -22,6 +23,7 @@
 #include "platform/window/Window.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -248,6 +250,57 @@ void ProbeHardware() {
         SetDisplayAspect(float(r.VideoWidth) / float(r.VideoHeight));
 }
 
+namespace {
+
+// The frame clock of a run given DUSKMIRE_FRAME_RATE: every pass of the
+// loop counts exactly 1/rate seconds, however long it took, so a run that
+// ends after a number of frames reaches the same world time on a fast
+// machine and on a loaded one (no frame is clamped, none loses time).
+constexpr int64_t kFrameClockTicksPerSecond = 1000000;
+struct FrameClock {
+    int64_t step = 0; // counter ticks a frame; 0: the real clock
+    int64_t ticks = 0;
+    uint32_t ms = 0;
+};
+FrameClock g_frameClock;
+
+void InstallFrameClock() {
+    const char* text = std::getenv("DUSKMIRE_FRAME_RATE");
+    if (!text || !*text)
+        return;
+    char* end = nullptr;
+    double rate = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !(rate >= 1.0 && rate <= 1000.0)) {
+        DebugPrintf("WARNING : DUSKMIRE_FRAME_RATE='%s' is not a rate from 1 to 1000; the real clock runs\n", text);
+        return;
+    }
+    g_frameClock.step = int64_t(double(kFrameClockTicksPerSecond) / rate);
+    FrameTimerSource source;
+    source.frequency = [](int64_t* f) {
+        *f = kFrameClockTicksPerSecond;
+        return true;
+    };
+    // The millisecond reading moves only while the timer checks the
+    // counter's frequency against it; the counter follows it then. While a
+    // loading screen shows, each reading moves the counter by one tick, so
+    // the loading frames (which skip a frame whose time stands still) are
+    // drawn; a load adds a few microseconds to the world time.
+    source.milliseconds = [] { return ++g_frameClock.ms; };
+    source.counter = [] {
+        if (LoadingScreenActive())
+            ++g_frameClock.ticks;
+        return int64_t(g_frameClock.ms) * (kFrameClockTicksPerSecond / 1000) + g_frameClock.ticks;
+    };
+    SetFrameTimerSource(source);
+    DebugPrintf("INFO: frame clock: every frame counts %g s\n", 1.0 / rate);
+}
+
+} // namespace
+
+void AdvanceFrameClock() {
+    g_frameClock.ticks += g_frameClock.step;
+}
+
 void RunMessageLoop(CWinApp* app) {
     for (;;) {
         WindowEvent e;
@@ -258,11 +311,13 @@ void RunMessageLoop(CWinApp* app) {
         }
         if (app->Frame(true))
             WindowFrameDone();
+        AdvanceFrameClock();
     }
 }
 
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand) {
     InstallCloseSignals();
+    InstallFrameClock();
     InstallPlatformBackends();
     // With a real window the keyboard and pads are read through SDL too.
     if (WindowSystemInit(WindowWantedByEnvironment()) == WINDOW_BACKEND_SDL)

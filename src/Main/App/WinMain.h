@@ -11,6 +11,9 @@ class CWinApp;
 int WinMain(void* instance, void* previousInstance, const char* commandLine, int showCommand);
 // The loop: until WM_QUIT, or the quit flag seen in a pass that took a message.
 void RunMessageLoop(CWinApp* app);
+// Moves the frame clock of a run given DUSKMIRE_FRAME_RATE on by one frame
+// (nothing on the real clock): the loop's passes and the frames a wait draws.
+void AdvanceFrameClock();
 
 void SingleInstanceCheck();
 void ProbeHardware();

@@ -103,9 +103,11 @@ void EncodeColour(const uint8_t* texels, uint8_t* out) {
         for (int i = 0; i < 3; ++i)
             axis[i] = n[i] / m;
     }
-    int lo[3], hi[3];
-    float minP = 1e30f, maxP = -1e30f;
-    for (int t = 0; t < 16; ++t) {
+    // The ends start at the first texel, so a projection that never
+    // compares (a NaN axis) still gives defined colours.
+    int lo[3] = {texels[0], texels[1], texels[2]}, hi[3] = {texels[0], texels[1], texels[2]};
+    float minP = texels[0] * axis[0] + texels[1] * axis[1] + texels[2] * axis[2], maxP = minP;
+    for (int t = 1; t < 16; ++t) {
         const uint8_t* c = texels + t * 4;
         float p = c[0] * axis[0] + c[1] * axis[1] + c[2] * axis[2];
         if (p < minP) {

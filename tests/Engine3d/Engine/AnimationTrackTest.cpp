@@ -575,8 +575,9 @@ TEST_F(AnimationFile, DamagedInputFailsWithALogLine) {
         LogCapture log;
         CAnimacion a;
         EXPECT_EQ(Read(a, "bad.ani"), -1);
-        if (std::string(c.what) != "cut short")
+        if (std::string(c.what) != "cut short") {
             EXPECT_EQ(log.Count("ERROR : ANI: "), 1);
+        }
     }
     WriteFileBytes("good.ani", l.bytes);
     CAnimacion a;

@@ -63,9 +63,6 @@ template <int T> RT::CRenderEffect* MakeEffect() {
     return new TestEffect(T);
 }
 
-const int kEffects[] = {RT::RENDEREFFECT_SELFILUM, RT::RENDEREFFECT_GBUFFER,   RT::RENDEREFFECT_MODELFXRENDER,
-                        RT::RENDEREFFECT_FOG,      RT::RENDEREFFECT_ANTIALIAS, RT::RENDEREFFECT_HDRFINALPASS};
-
 void RegisterTestEffects(bool on) {
     RegisterRenderEffect(23 + RT::RENDEREFFECT_SELFILUM, {on ? MakeEffect<RT::RENDEREFFECT_SELFILUM> : nullptr});
     RegisterRenderEffect(23 + RT::RENDEREFFECT_GBUFFER, {on ? MakeEffect<RT::RENDEREFFECT_GBUFFER> : nullptr});

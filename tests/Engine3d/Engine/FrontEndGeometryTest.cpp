@@ -52,8 +52,9 @@ TEST_F(CameraFixture, PointsBehindAndBesideTheCameraGoToTheBorder) {
         EXPECT_NEAR(s.x, c.x, 1e-3f);
         EXPECT_NEAR(s.y, c.y, 1e-3f);
         EXPECT_EQ(ProjectToScreenClamped(World(c.local.x, c.local.y, c.local.z), &t, nullptr), c.clampedResult);
-        if (c.result)
+        if (c.result) {
             EXPECT_NEAR(depth, 1.0f / c.local.z, 1e-5f);
+        }
     }
     ScreenPoint s;
     ProjectToScreenClamped(World(0, 0, -5), &s, nullptr);

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -125,6 +126,50 @@ TEST_F(LoadingFixture, FileOpensAlwaysCountButRedrawAtMostEvery40Ms) {
     g_now += 40;
     LoadingProgressTick("c.dds");
     EXPECT_EQ(g_frames, 2);
+}
+
+// A slow loading frame that reads a file while it draws (its font, its
+// picture): the read counts, but no second frame starts inside the first,
+// whose scene is still open.
+TEST_F(LoadingFixture, AFileReadInsideASlowLoadingFrameDrawsNoFrameInsideIt) {
+    static int depth, deepest, refused;
+    depth = deepest = refused = 0;
+    StartLoading();
+    GetLoadingScreenHooks().drawFrame = [] {
+        if (depth > 0)
+            ++refused; // the device refuses a scene begun inside another
+        ++depth;
+        deepest = std::max(deepest, depth);
+        ++g_frames;
+        g_now += 100; // far past the redraw spacing
+        if (g_frames == 1)
+            LoadingProgressTick("2D/Fonts/Loading.fnt");
+        --depth;
+    };
+    LoadingProgressTick("a.dds");
+    EXPECT_EQ(refused, 0);
+    EXPECT_EQ(deepest, 1);
+    EXPECT_EQ(g_frames, 1);
+    EXPECT_EQ(GetLoadingState().progressCount, 2);
+    EXPECT_STREQ(GetLoadingScreenHudState().fileName, "2D/Fonts/Loading.fnt");
+    // The next read after the frame draws again.
+    g_now += 40;
+    LoadingProgressTick("b.dds");
+    EXPECT_EQ(g_frames, 2);
+    EXPECT_EQ(refused, 0);
+}
+
+// The same for a read while the engine draws any frame: its loading redraw
+// waits for the first read after the frame.
+TEST_F(LoadingFixture, AReadWhileAFrameDrawsWaitsForTheNextTick) {
+    StartLoading();
+    EngineFrameDrawing() = true;
+    LoadingProgressTick("a.dds");
+    EngineFrameDrawing() = false;
+    EXPECT_EQ(g_frames, 0);
+    EXPECT_EQ(GetLoadingState().progressCount, 1);
+    LoadingProgressTick("b.dds");
+    EXPECT_EQ(g_frames, 1);
 }
 
 TEST_F(LoadingFixture, ReadsWaitTwiceTheRedrawCostOrTheCardsFloor) {

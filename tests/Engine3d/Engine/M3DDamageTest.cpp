@@ -48,8 +48,9 @@ TEST_F(M3DDamageTest, TruncatedFilesKeepWhatWasRead) {
                 ScenePtr s = LoadM3D("Models/cut.M3D");
                 ASSERT_NE(s, nullptr);
                 ASSERT_NE(Node(s.get(), "_raiz_escena"), nullptr) << cut;
-                if (o.binary)
+                if (o.binary) {
                     EXPECT_EQ(log.Count("ERROR : M3D 'Models/cut.M3D': "), 1) << cut;
+                }
             }
         }
     // the first object survives a cut in the second

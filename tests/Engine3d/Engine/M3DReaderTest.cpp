@@ -41,8 +41,9 @@ TEST(M3DBinaryInt, DecodesTheFormatExamples) {
     for (const Case& c : cases) {
         int32_t v = 0;
         EXPECT_EQ(M3DDecodeInt(c.bytes.data(), c.bytes.size(), &v), c.used);
-        if (c.used)
+        if (c.used) {
             EXPECT_EQ(v, c.value);
+        }
     }
     for (int32_t v : {0, 63, 64, -64, -65, 8191, 8192, -100000, 2000000000, INT32_MIN, INT32_MAX}) {
         std::string b = m3dw::EncodeInt(v);

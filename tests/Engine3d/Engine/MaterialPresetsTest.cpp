@@ -213,8 +213,9 @@ TEST_F(MaterialPresetsTest, TexturePathsAreStoredRelativeOrWithDollar) {
     for (const Case& c : cases) {
         out[0] = 0;
         EXPECT_EQ(MakePresetTexturePath(kGrass, preset, c.path, out, sizeof(out)), c.ok) << c.path;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_STREQ(out, c.text) << c.path;
+        }
     }
     EXPECT_FALSE(MakePresetTexturePath(kGrass, preset, "level/a-long-name.tga", out, 8)); // never cut
 

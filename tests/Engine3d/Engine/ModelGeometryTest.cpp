@@ -56,7 +56,7 @@ std::vector<Record>& Records() {
 int g_collideTag = 1;
 
 int AddRecord(CMallaTri* mesh, uint32_t flags, uint8_t hybrid, int32_t value, void** record) {
-    Record r{flags, hybrid, value, BBox3D(), mesh->triangleCount};
+    Record r{flags, hybrid, value, BBox3D(), mesh->triangleCount, false, {}};
     mesh->ComputeBounds(&r.box, true);
     Records().push_back(r);
     *record = reinterpret_cast<void*>(Records().size());

@@ -49,8 +49,9 @@ TEST_F(DialogHelpersTest, FloatsNeedExactlyOneNumber) {
         DialogSetItemText(dialog, 5, c.text);
         float v = -99;
         EXPECT_EQ(GetDlgItemFloat(dialog, 5, &v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_FLOAT_EQ(v, c.value) << c.text;
+        }
     }
     // Only the first 64 characters are read: digits beyond them do not count.
     std::string longNumber = "1" + std::string(63, '0') + "junk";

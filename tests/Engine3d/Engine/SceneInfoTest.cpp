@@ -120,8 +120,9 @@ TEST_F(SceneInfoTest, NodosWindowOfTheSampleCharacter) {
     for (size_t i = 0; i < names.size(); ++i)
         at[names[i]] = i;
     for (CNodo3D* n = walker->first; n; n = n->next)
-        if (n->parent)
+        if (n->parent) {
             EXPECT_LT(at[n->parent->GetName()], at[n->GetName()]) << n->GetName();
+        }
     std::vector<std::string> materials;
     ASSERT_TRUE(ModelMaterialNames("walk*", &materials));
     EXPECT_EQ(int(materials.size()), walker->materialCount);

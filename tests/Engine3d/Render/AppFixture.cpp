@@ -70,8 +70,9 @@ void AppFixture::TearDown() {
 HRESULT AppFixture::Start(bool extended) {
     system.offersExtended = extended;
     InstallRecordingBackend(system);
-    if (extended)
+    if (extended) {
         EXPECT_TRUE(LoadDirect3D9Ex());
+    }
     app = new TestApp;
     return app->Create(nullptr);
 }

@@ -134,8 +134,9 @@ TEST_F(RenderCoreTest, FrameSlotsFollowTheHdrMode) {
             EXPECT_EQ(f->GetTarget(8)->GetTexture() == (six ? f->GetTarget(4)->GetTexture() : nullptr), six);
             EXPECT_EQ(f->GetTarget(10)->GetTexture() == (six ? f->GetTarget(5)->GetTexture() : nullptr), six);
         }
-        if (k.hdr == 1 && k.hdrTargets)
+        if (k.hdr == 1 && k.hdrTargets) {
             EXPECT_EQ(f->GetTarget(8)->GetFormat(), RTF_ARGB_16F);
+        }
         // The aliased slots are cleared, not destroyed twice (the sanitizer tree would say).
         ResetDeviceState();
         restored = false;

@@ -38,7 +38,7 @@ TEST(Random, RangeStaysInBoundsAndReachesEnds) {
 TEST(Random, ThreadsSeededAlikeMatchWhateverTheInterleaving) {
     const int kCount = 5000;
     std::vector<int> a, b;
-    auto run = [kCount](std::vector<int>* out) {
+    auto run = [](std::vector<int>* out) {
         SRand(777);
         for (int i = 0; i < kCount; ++i) {
             out->push_back(Rand());

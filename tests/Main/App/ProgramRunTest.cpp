@@ -40,12 +40,16 @@ std::string ReadLog(const std::string& path) {
 }
 
 // Runs the program in folder with the log on; its stderr is the log.
-// With seconds > 0 the run ends after that long instead of after frames,
-// or earlier, through the close signal, once every line of awaited is in
-// the log: a slow sanitizer build on a busy machine then gets all the time
-// it needs and a fast one stops early. Runs draw on the recording device,
-// which keeps thousands of frames cheap on a software GL; screenshot names
-// a file to run on OpenGL and save the last frame into.
+// Every frame counts 1/kFrameRate seconds of world time, whatever the
+// machine's speed. With seconds > 0 the run ends after that much world time
+// instead of after frames, or earlier, through the close signal, once every
+// line of awaited is in the log: a slow sanitizer build on a busy machine
+// reaches each line at the same frame as a fast one, only later. Runs draw
+// on the recording device, which keeps thousands of frames cheap on a
+// software GL; screenshot names a file to run on OpenGL and save the last
+// frame into.
+constexpr int kFrameRate = 60;
+
 RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, const std::string& screenshot = "",
                      const std::vector<std::string>& awaited = {}, const char* screenshotKind = "") {
     RunResult result;
@@ -67,10 +71,9 @@ RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, 
         else
             ::setenv("DUSKMIRE_SCREENSHOT", screenshot.c_str(), 1);
         ::setenv("DUSKMIRE_SCREENSHOT_KIND", screenshotKind, 1);
-        if (seconds > 0) {
-            ::unsetenv("DUSKMIRE_FRAMES");
-            ::setenv("DUSKMIRE_RUN_SECONDS", std::to_string(seconds).c_str(), 1);
-        }
+        ::setenv("DUSKMIRE_FRAME_RATE", std::to_string(kFrameRate).c_str(), 1);
+        if (seconds > 0)
+            ::setenv("DUSKMIRE_FRAMES", std::to_string(int(seconds * kFrameRate)).c_str(), 1);
         ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
         ::_exit(121);
     }
@@ -94,8 +97,8 @@ RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, 
     return result;
 }
 
-// Timed runs end when their lines are in; this only bounds a run whose
-// lines never come.
+// Runs end when their lines are in; this world time only bounds a run
+// whose lines never come.
 constexpr double kMaxRunSeconds = 120.0;
 
 // Position of line in the log (npos when absent).

@@ -12,14 +12,14 @@ TEST(PlatformInput, HeadlessKeysAndModifiers) {
     PlatformSetKeyState(300, true); // ignored
     uint8_t state[256];
     PlatformGetKeyboardState(state);
-    EXPECT_EQ(state['K'], 0x80);
+    EXPECT_EQ(state[int('K')], 0x80);
     EXPECT_EQ(state[161], 0x80);
     EXPECT_EQ(state[16], 0x80) << "generic shift follows either shift key";
     EXPECT_EQ(state[17], 0);
-    EXPECT_EQ(state['J'], 0);
+    EXPECT_EQ(state[int('J')], 0);
     PlatformClearKeyboard();
     PlatformGetKeyboardState(state);
-    EXPECT_EQ(state['K'], 0);
+    EXPECT_EQ(state[int('K')], 0);
 }
 
 TEST(PlatformInput, CharactersAndScanCodes) {

@@ -68,8 +68,9 @@ TEST_F(DialogTest, ModalRunAppliesQueuedStepsThenPressesOk) {
         EXPECT_EQ(DialogLastModalRefusals(), c.refusals) << c.text;
         EXPECT_EQ(seen.destroys, 1);
         EXPECT_TRUE(DialogIsChecked(DialogLastModal(), 10)); // the click toggled it
-        if (!c.cancel)
+        if (!c.cancel) {
             EXPECT_TRUE(seen.checkedAtOk);
+        }
     }
 }
 

@@ -119,6 +119,8 @@ const WindowBackendOps FakeDisplay::ops = {
     [](int* x, int* y) { return *x = 7, *y = 8, true; },
     [](int* w, int* h) { *w = 2560, *h = 1440; },
     [](int* w, int* h) { *w = 5120, *h = 1440; },
+    nullptr,
+    nullptr,
 };
 const DisplayWindowBackend FakeDisplay::display = {[] { return present; },
                                                    []() -> const WindowBackendOps* { return starts ? &ops : nullptr; }};
