@@ -302,6 +302,22 @@ TEST_F(DataFolder, SingleTableScriptMembers) {
     LuaClose();
 }
 
+// A level named outside the data root: its bundle is not written there.
+TEST_F(DataFolder, NoBundleIsWrittenForALevelOutsideTheData) {
+    ASSERT_EQ(0, system("mkdir -p game/Scripts evil/Scripts"));
+    ASSERT_EQ(0, chdir("game"));
+    WriteAll("Scripts/init.lua", "function init.main() end\n");
+    LuaMachineServices services{};
+    services.currentLevelName = [] { return "../evil"; };
+    LuaSetMachineServices(services);
+    LuaStart();
+    LuaClose();
+    LuaSetMachineServices(LuaMachineServices{});
+    EXPECT_FALSE(std::ifstream("../evil/Scripts/CompiledLua.lbt").good());
+    EXPECT_NE(std::string::npos, g_log.find("refused")) << g_log;
+    ASSERT_EQ(0, chdir(root.c_str()));
+}
+
 // The write side of a script's table refuses what its read side refuses,
 // with the same line, and never replaces a file the game reads.
 TEST_F(DataFolder, SingleTableWritesStayInsideTheDataAndOffGameFiles) {

@@ -13,6 +13,9 @@
 #include "platform/steam/SteamServices.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>

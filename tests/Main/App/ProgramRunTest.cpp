@@ -6,13 +6,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -714,6 +717,108 @@ TEST_F(ProgramRun, SampleCharacterFallsAsARagdoll) {
     }
     EXPECT_EQ(r.log.find("Eliminando posible ragdoll degenerado"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
+// Every file of a tree below root (relative name → bytes), leaving out the
+// folders skip names.
+std::map<std::string, std::string> Snapshot(const std::string& root, const std::vector<std::string>& skip,
+                                            const std::vector<std::string>& kinds = {}) {
+    std::map<std::string, std::string> files;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = fs::relative(it->path(), root).string();
+        if (std::find(skip.begin(), skip.end(), name) != skip.end()) {
+            if (it->is_directory())
+                it.disable_recursion_pending();
+            continue;
+        }
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (!it->is_regular_file() || (!kinds.empty() && std::find(kinds.begin(), kinds.end(), ext) == kinds.end()))
+            continue;
+        files[name] = ReadLog(it->path().string());
+    }
+    return files;
+}
+
+// Each script call that writes a file, aimed where it must not write: out of
+// the data with "..", at an absolute name, over a file of another kind and
+// under a name too long for the file layer. Nothing outside the game's
+// folders changes, no data file of the game is replaced, and a name of the
+// right kind inside the data is still written.
+TEST_F(ProgramRun, ScriptWritersStayInsideTheGamesFolders) {
+    const std::string root = home.Root();
+    fs::create_directories(root + "/outside/Scripts");
+    fs::create_directories(root + "/user/evil/Scripts");
+    WriteText("../outside/keep.txt", "kept\n");
+    const std::string longName = [] {
+        std::string n;
+        for (int i = 0; i < 30; ++i)
+            n += "Deeper/Folder/";
+        return n;
+    }();
+    std::ofstream script(game + "/Scripts/QuickConsole.lua", std::ios::app);
+    script << "function QuickConsole.Writers()\n"
+              "    local cloth = init ~= nil and init.banner or nil\n"
+              "    if cloth == nil then\n"
+              "        Game.AddScheduledFunc(Game.GetTime() + 0.25, 'writers', 'QuickConsole.Writers')\n"
+              "        return\n"
+              "    end\n"
+              "    local abs, long = '" << root << "/outside/', '" << longName << "'\n"
+              "    local function each(ext, others, write)\n"
+              "        write('../escape' .. ext)\n"
+              "        write(abs .. 'absolute' .. ext)\n"
+              "        write(long .. 'long' .. ext)\n"
+              "        for _, other in ipairs(others) do write(other) end\n"
+              "    end\n"
+              "    local game = { 'Scripts/Preload.lua', 'Levels/Menu/Map/Map3D.m3d', '2D/white.alpha.tga' }\n"
+              "    each('.cst', game, function(n) print('Writers: cloth state ' .. n .. ' ' .. "
+              "Physics.SaveClothState(cloth, n)) end)\n"
+              "    local t = Game.GetSingleTable()\n"
+              "    each('.bin', game, function(n) t.TargetFile = n t:OpenFileOut() t:WriteInteger(7) t:CloseFileOut() "
+              "end)\n"
+              "    each('.log', game, function(n) if Game.CreateOutFile(n) then Game.OutFile('x') Game.CloseFile() end "
+              "end)\n"
+              "    local bitmap = Game.CreateDebugBitmap('Writers', 2, 2)\n"
+              "    each('.tga', game, function(n) bitmap:WriteFile(n) end)\n"
+              "    each('.sav', { 'Duskmire.profile' }, function(n) Game.SaveGameVars(n) end)\n"
+              "    each('.tga', { 'Scripts/Preload.lua' }, function(n) Game.BuildFont(n, 64, 64) end)\n"
+              "    each('.bmp', {}, function(n) Game.ScreenShot(n) end)\n"
+              "    Game.Set('SaveGameFile', abs .. 'profile')\n"
+              "    Game.HardSaveGame()\n"
+              "    Game.SaveConfig()\n"
+              "    Game.LoadLevel('../user/evil')\n"
+              "    Game.LoadLevel(abs .. 'level')\n"
+              "    Game.LoadLevel(long .. 'level')\n"
+              "    print('Writers: in the data ' .. Physics.SaveClothState(cloth, 'Writers.cst'))\n"
+              "    Game.AddScheduledFunc(Game.GetTime() + 1, 'writers', 'QuickConsole.WritersDone')\n"
+              "end\n"
+              "function QuickConsole.WritersDone()\n"
+              "    print('Writers: done in ' .. Game.GetLevelPath())\n"
+              "end\n";
+    script.close();
+    const std::vector<std::string> gameFolders = {"game", "run", "run.log", "config/Quellworks/DuskmireVyr",
+                                                  "data/Quellworks/DuskmireVyr", "state/Quellworks/DuskmireVyr"};
+    const std::vector<std::string> dataKinds = {".lua", ".m3d", ".tc", ".ini", ".tga", ".dds", ".pxs", ".fnt",
+                                                ".mst", ".bik", ".bmp", ".vsh", ".vst", ".mtl", ".txt", ".uct"};
+    const auto outsideBefore = Snapshot(root, gameFolders);
+    const auto dataBefore = Snapshot(game, {}, dataKinds);
+    ::setenv("DUSKMIRE_CONSOLE", "/Writers", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Writers: done in "});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "Writers: done in Levels/Menu"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Writers: in the data 1\n"), std::string::npos) << r.log;
+    EXPECT_TRUE(fs::exists(game + "/Writers.cst"));
+    EXPECT_EQ(At(r, "Writers: cloth state ../escape.cst 1"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "ERROR : level '../user/evil' refused; nothing is loaded\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    const auto outsideAfter = Snapshot(root, gameFolders);
+    for (const auto& file : outsideAfter)
+        EXPECT_TRUE(outsideBefore.count(file.first) && outsideBefore.at(file.first) == file.second) << file.first;
+    EXPECT_EQ(outsideAfter.size(), outsideBefore.size());
+    const auto dataAfter = Snapshot(game, {}, dataKinds);
+    for (const auto& file : dataBefore)
+        EXPECT_TRUE(dataAfter.count(file.first) && dataAfter.at(file.first) == file.second) << file.first;
 }
 
 } // namespace
