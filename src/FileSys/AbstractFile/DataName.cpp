@@ -114,8 +114,8 @@ bool CheckWriteName(const char* name, const char* kind) {
     if (!CheckDataName(name))
         return false;
     if (std::strlen(name) >= FILE_PATH_SIZE) {
-        DebugPrintf("ERROR : File name to write refused: longer than %d characters: '%.64s...'\n",
-                    FILE_PATH_SIZE - 1, name);
+        DebugPrintf("ERROR : File name to write refused: longer than %d characters: '%.64s...'\n", FILE_PATH_SIZE - 1,
+                    name);
         return false;
     }
     if (kind && (*kind == '.' ? strcasecmp(ExtensionOf(name), kind + 1) : strcasecmp(ExtensionOf(name), kind))) {
@@ -127,9 +127,9 @@ bool CheckWriteName(const char* name, const char* kind) {
 
 bool IsGameDataKind(const char* name) {
     static const char* const kKinds[] = {
-        "lua", "lc",  "lbt", "m3d", "sm3", "cm3", "tc",  "ini", "env", "msh", "mpc", "pxs", "cst",
-        "dds", "tga", "png", "bmp", "jpg", "tex", "fnt", "mst", "uct", "vsh", "psh", "vst", "fx",   "mtl",
-        "xml", "cfg", "csh", "wav", "ogg", "mp3", "fsb", "bik", "avi", "txt", "nav", "2bpack", "pak",
+        "lua", "lc",  "lbt", "m3d", "sm3", "cm3", "tc",  "ini", "env", "msh", "mpc",    "pxs", "cst", "dds",
+        "tga", "png", "bmp", "jpg", "tex", "fnt", "mst", "uct", "vsh", "psh", "vst",    "fx",  "mtl", "xml",
+        "cfg", "csh", "wav", "ogg", "mp3", "fsb", "bik", "avi", "txt", "nav", "2bpack", "pak",
     };
     if (!name)
         return false;

@@ -756,49 +756,54 @@ TEST_F(ProgramRun, ScriptWritersStayInsideTheGamesFolders) {
             n += "Deeper/Folder/";
         return n;
     }();
-    std::ofstream script(game + "/Scripts/QuickConsole.lua", std::ios::app);
-    script << "function QuickConsole.Writers()\n"
-              "    local cloth = init ~= nil and init.banner or nil\n"
-              "    if cloth == nil then\n"
-              "        Game.AddScheduledFunc(Game.GetTime() + 0.25, 'writers', 'QuickConsole.Writers')\n"
-              "        return\n"
-              "    end\n"
-              "    local abs, long = '" << root << "/outside/', '" << longName << "'\n"
-              "    local function each(ext, others, write)\n"
-              "        write('../escape' .. ext)\n"
-              "        write(abs .. 'absolute' .. ext)\n"
-              "        write(long .. 'long' .. ext)\n"
-              "        for _, other in ipairs(others) do write(other) end\n"
-              "    end\n"
-              "    local game = { 'Scripts/Preload.lua', 'Levels/Menu/Map/Map3D.m3d', '2D/white.alpha.tga' }\n"
-              "    each('.cst', game, function(n) print('Writers: cloth state ' .. n .. ' ' .. "
-              "Physics.SaveClothState(cloth, n)) end)\n"
-              "    local t = Game.GetSingleTable()\n"
-              "    each('.bin', game, function(n) t.TargetFile = n t:OpenFileOut() t:WriteInteger(7) t:CloseFileOut() "
-              "end)\n"
-              "    each('.log', game, function(n) if Game.CreateOutFile(n) then Game.OutFile('x') Game.CloseFile() end "
-              "end)\n"
-              "    local bitmap = Game.CreateDebugBitmap('Writers', 2, 2)\n"
-              "    each('.tga', game, function(n) bitmap:WriteFile(n) end)\n"
-              "    each('.sav', { 'Duskmire.profile' }, function(n) Game.SaveGameVars(n) end)\n"
-              "    each('.tga', { 'Scripts/Preload.lua' }, function(n) Game.BuildFont(n, 64, 64) end)\n"
-              "    each('.bmp', {}, function(n) Game.ScreenShot(n) end)\n"
-              "    Game.Set('SaveGameFile', abs .. 'profile')\n"
-              "    Game.HardSaveGame()\n"
-              "    Game.SaveConfig()\n"
-              "    Game.LoadLevel('../user/evil')\n"
-              "    Game.LoadLevel(abs .. 'level')\n"
-              "    Game.LoadLevel(long .. 'level')\n"
-              "    print('Writers: in the data ' .. Physics.SaveClothState(cloth, 'Writers.cst'))\n"
-              "    Game.AddScheduledFunc(Game.GetTime() + 1, 'writers', 'QuickConsole.WritersDone')\n"
-              "end\n"
-              "function QuickConsole.WritersDone()\n"
-              "    print('Writers: done in ' .. Game.GetLevelPath())\n"
-              "end\n";
-    script.close();
-    const std::vector<std::string> gameFolders = {"game", "run", "run.log", "config/Quellworks/DuskmireVyr",
-                                                  "data/Quellworks/DuskmireVyr", "state/Quellworks/DuskmireVyr"};
-    const std::vector<std::string> dataKinds = {".lua", ".m3d", ".tc", ".ini", ".tga", ".dds", ".pxs", ".fnt",
+    std::string lua = R"(
+function QuickConsole.Writers()
+    local cloth = init ~= nil and init.banner or nil
+    if cloth == nil then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, 'writers', 'QuickConsole.Writers')
+        return
+    end
+    local abs, long = '@ROOT@/outside/', '@LONG@'
+    local function each(ext, others, write)
+        write('../escape' .. ext)
+        write(abs .. 'absolute' .. ext)
+        write(long .. 'long' .. ext)
+        for _, other in ipairs(others) do write(other) end
+    end
+    local game = { 'Scripts/Preload.lua', 'Levels/Menu/Map/Map3D.m3d', '2D/white.alpha.tga' }
+    each('.cst', game, function(n) print('Writers: cloth state ' .. n .. ' ' .. Physics.SaveClothState(cloth, n)) end)
+    local t = Game.GetSingleTable()
+    each('.bin', game, function(n) t.TargetFile = n t:OpenFileOut() t:WriteInteger(7) t:CloseFileOut() end)
+    each('.log', game, function(n) if Game.CreateOutFile(n) then Game.OutFile('x') Game.CloseFile() end end)
+    local bitmap = Game.CreateDebugBitmap('Writers', 2, 2)
+    each('.tga', game, function(n) bitmap:WriteFile(n) end)
+    each('.sav', { 'Duskmire.profile' }, function(n) Game.SaveGameVars(n) end)
+    each('.tga', { 'Scripts/Preload.lua' }, function(n) Game.BuildFont(n, 64, 64) end)
+    each('.bmp', {}, function(n) Game.ScreenShot(n) end)
+    Game.Set('SaveGameFile', abs .. 'profile')
+    Game.HardSaveGame()
+    Game.SaveConfig()
+    Game.LoadLevel('../user/evil')
+    Game.LoadLevel(abs .. 'level')
+    Game.LoadLevel(long .. 'level')
+    print('Writers: in the data ' .. Physics.SaveClothState(cloth, 'Writers.cst'))
+    Game.AddScheduledFunc(Game.GetTime() + 1, 'writers', 'QuickConsole.WritersDone')
+end
+function QuickConsole.WritersDone()
+    print('Writers: done in ' .. Game.GetLevelPath())
+end
+)";
+    lua.replace(lua.find("@ROOT@"), 6, root);
+    lua.replace(lua.find("@LONG@"), 6, longName);
+    std::ofstream(game + "/Scripts/QuickConsole.lua", std::ios::app) << lua;
+    // the game's own folders: its data, the user folders and the run's lock and log
+    const std::vector<std::string> gameFolders = {"game",
+                                                  "run",
+                                                  "run.log",
+                                                  "config/Quellworks/DuskmireVyr",
+                                                  "data/Quellworks/DuskmireVyr",
+                                                  "state/Quellworks/DuskmireVyr"};
+    const std::vector<std::string> dataKinds = {".lua", ".m3d", ".tc",  ".ini", ".tga", ".dds", ".pxs", ".fnt",
                                                 ".mst", ".bik", ".bmp", ".vsh", ".vst", ".mtl", ".txt", ".uct"};
     const auto outsideBefore = Snapshot(root, gameFolders);
     const auto dataBefore = Snapshot(game, {}, dataKinds);
