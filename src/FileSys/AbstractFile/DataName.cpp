@@ -126,13 +126,17 @@ bool CheckWriteName(const char* name, const char* kind) {
 }
 
 bool IsGameDataKind(const char* name) {
+    // Plain text is a script's own output, except the language texts: every
+    // name in "Language/" counts as the game's.
     static const char* const kKinds[] = {
-        "lua", "lc",  "lbt", "m3d", "sm3", "cm3", "tc",  "ini", "env", "msh", "mpc",    "pxs", "cst", "dds",
-        "tga", "png", "bmp", "jpg", "tex", "fnt", "mst", "uct", "vsh", "psh", "vst",    "fx",  "mtl", "xml",
-        "cfg", "csh", "wav", "ogg", "mp3", "fsb", "bik", "avi", "txt", "nav", "2bpack", "pak",
+        "lua", "lc",  "lbt", "m3d", "sm3", "cm3", "tc",  "ini", "env", "msh", "mpc", "pxs",    "cst",
+        "dds", "tga", "png", "bmp", "jpg", "tex", "fnt", "mst", "uct", "vsh", "psh", "vst",    "fx",
+        "mtl", "xml", "cfg", "csh", "wav", "ogg", "mp3", "fsb", "bik", "avi", "nav", "2bpack", "pak",
     };
     if (!name)
         return false;
+    if (strncasecmp(name, "Language", 8) == 0 && (name[8] == '/' || name[8] == '\\'))
+        return true;
     const char* ext = ExtensionOf(name);
     for (const char* kind : kKinds)
         if (strcasecmp(ext, kind) == 0)
