@@ -76,9 +76,10 @@ TEST_F(M3DCacheTest, AnimationLoadsWriteAndUseTheirCache) {
     ScenePtr text = LoadAnimation();
     ASSERT_TRUE(fs::exists("Models/Prop/walk.CM3"));
     std::string dump = DumpScene(text.get());
-    // the cache is taken while it is current: the text file is no longer read
+    // the cache is taken while it is current (same time and size): the text
+    // file is no longer read
     auto time = fs::last_write_time("Models/Prop/walk.M3D");
-    WriteDataFile("Models/Prop/walk.M3D", "[M3D,BIN,ETIQ:NO]");
+    WriteDataFile("Models/Prop/walk.M3D", std::string(fs::file_size("Models/Prop/walk.M3D"), '#'));
     fs::last_write_time("Models/Prop/walk.M3D", time);
     ScenePtr cached = LoadAnimation();
     ASSERT_NE(cached->animation, nullptr);
