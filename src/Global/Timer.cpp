@@ -3,7 +3,9 @@
 
 #include "Global/Gvar/Gvar.h"
 #include "Global/TextHelpers.h"
+#include "Main/Debug/DebugOutput.h"
 
+#include <cmath>
 #include <cstring>
 
 cFGvar VersionNumber("VersionNumber", 2.9f, 0, "Game Version");
@@ -11,6 +13,15 @@ cFGvar VersionNumber("VersionNumber", 2.9f, 0, "Game Version");
 namespace {
 
 const uint32_t kTimerTypeHash = 0xEB53A5C2u; // HashString32("Timer", false)
+
+// A speed or time that is not a finite number would stall the clock for
+// good: every scheduled call compares against it.
+bool GoodNumber(float value, const char* what) {
+    if (std::isfinite(value))
+        return true;
+    DebugPrintf("WARNING : 'Timer' %s: bad number\n", what);
+    return false;
+}
 
 } // namespace
 
@@ -61,13 +72,25 @@ void cTimer::UpdateAbsolute(float reading) {
     Advance(m_last - m_previous);
 }
 
+void cTimer::SetTime(float time) {
+    if (GoodNumber(time, "Time"))
+        m_time = time;
+}
+
+void cTimer::SetTargetSpeed(float speed) {
+    if (GoodNumber(speed, "TargetSpeed"))
+        m_target = speed;
+}
+
 void cTimer::SetSpeed(float speed) {
-    if (m_paused)
+    if (m_paused || !GoodNumber(speed, "Speed"))
         return;
     m_speed = m_blendStart = m_target = speed;
 }
 
 void cTimer::StartSpeedBlend(float duration) {
+    if (!GoodNumber(duration, "BlendDuration"))
+        return;
     m_blendDuration = m_blendLeft = duration;
     m_blendStart = m_speed;
 }

@@ -26,7 +26,8 @@ public:
     void Update(float step);
     void UpdateAbsolute(float reading);
     float GetTime() const { return m_time; }
-    void SetTime(float time) { m_time = time; }
+    // Setters ignore numbers that are not finite, with a log line.
+    void SetTime(float time);
     // The last scaled step (also while paused).
     float GetDelta() const { return m_delta; }
     // Real (unscaled) time fed so far, and its value before the last step.
@@ -40,7 +41,7 @@ public:
     // Ignored while paused; ends any blend at that speed.
     void SetSpeed(float speed);
     float GetSpeed() const { return m_paused ? 0.0f : m_speed; }
-    void SetTargetSpeed(float speed) { m_target = speed; }
+    void SetTargetSpeed(float speed);
     float GetTargetSpeed() const { return m_target; }
     // Blends from the current speed to the target over duration real seconds.
     void StartSpeedBlend(float duration);

@@ -5,6 +5,7 @@
 // before anything is copied, and a damaged stream ends as "exit".
 #include "LuaInterface/LuaSingleTable.h"
 
+#include "FileSys/AbstractFile/DataName.h"
 #include "Global/ByteOrder.h"
 #include "Global/Malloc2/Malloc2.h"
 #include "LuaInterface/LuaArgs.h"
@@ -226,7 +227,8 @@ bool cSingleTable::ReadBlob(void* buffer, int size) {
 bool cSingleTable::BeginWrite() {
     if (m_writing)
         m_output.Close();
-    m_writing = m_output.Open(TargetFile.c_str(), FILE_MODE_WRITE) == 1;
+    // The write side refuses the names the read side refuses.
+    m_writing = CheckWriteName(TargetFile.c_str(), nullptr) && m_output.Open(TargetFile.c_str(), FILE_MODE_WRITE) == 1;
     if (!m_writing)
         DebugPrintf("WARNING : cSingleTable: cannot write '%s'\n", TargetFile.c_str() ? TargetFile.c_str() : "");
     return m_writing;
@@ -532,8 +534,18 @@ int cSingleTable::ScriptWriteEnd(const sArgCollection* args, lua_State*) {
 }
 
 int cSingleTable::ScriptOpenFileOut(const sArgCollection* args, lua_State*) {
-    if (args && Letters(args, ""))
+    if (!args || !Letters(args, ""))
+        return args ? 0 : 1;
+    // A script's table never replaces a file the game reads as its own data.
+    if (IsGameDataKind(TargetFile.c_str())) {
+        DebugPrintf("ERROR : File name to write refused: '%s' is a game data file\n", TargetFile.c_str());
+        DebugPrintf("WARNING : cSingleTable: cannot write '%s'\n", TargetFile.c_str());
+        if (m_writing)
+            m_output.Close();
+        m_writing = false;
+    } else {
         BeginWrite();
+    }
     return args ? 0 : 1;
 }
 

@@ -105,6 +105,10 @@ bool ReadClothStateFile(const char* name, uint32_t particles, std::vector<NxVec3
     std::vector<uint8_t> bytes;
     bool tooLong = false;
     const size_t expected = 4 + size_t(particles) * 24;
+    if (!CheckWriteName(name, kClothStateKind)) {
+        DebugPrintf("ERROR : cloth state '%s' can not be read\n", name ? name : "");
+        return false;
+    }
     if (!ReadWhole(name, expected, &bytes, &tooLong)) {
         DebugPrintf("ERROR : cloth state '%s' %s\n", name ? name : "",
                     tooLong ? "is longer than the cloth's state" : "can not be read");
@@ -120,7 +124,9 @@ bool ReadClothStateFile(const char* name, uint32_t particles, std::vector<NxVec3
 
 bool WriteClothStateFile(const char* name, const std::vector<NxVec3>& positions,
                          const std::vector<NxVec3>& velocities) {
-    if (!name || !CheckDataName(name) || positions.size() != velocities.size()) {
+    // A state file is only ever a ".cst": a script can not aim it at a scene,
+    // a script or another file of the game.
+    if (!CheckWriteName(name, kClothStateKind) || positions.size() != velocities.size()) {
         DebugPrintf("ERROR : cloth state '%s' is not written\n", name ? name : "");
         return false;
     }

@@ -30,11 +30,15 @@ bool ReadClothTexCoordsFile(const char* name, uint32_t vertexCount, std::vector<
 // count differs, the length is not 4 + 24 × count or a value is not finite.
 bool ParseClothState(const uint8_t* data, size_t size, uint32_t particles, std::vector<NxVec3>* positions,
                      std::vector<NxVec3>* velocities);
-// Reads a state file of the data root (names leaving it are refused); false
-// with a log line for a missing or damaged file.
+// Cloth state files carry their own extension; other names are refused.
+constexpr const char* kClothStateKind = ".cst";
+
+// Reads a ".cst" state file of the data root (other names are refused);
+// false with a log line for a missing or damaged file.
 bool ReadClothStateFile(const char* name, uint32_t particles, std::vector<NxVec3>* positions,
                         std::vector<NxVec3>* velocities);
-// Writes a state file of the data root through a temporary file; false with
-// a log line when the name leaves the data root or the write fails (the old
+// Writes a ".cst" state file of the data root through a temporary file;
+// false with a log line when the name is refused (it leaves the data root,
+// is too long or names another kind of file) or the write fails (the old
 // file, if any, is kept).
 bool WriteClothStateFile(const char* name, const std::vector<NxVec3>& positions, const std::vector<NxVec3>& velocities);

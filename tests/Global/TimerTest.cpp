@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(Timer, FirstAbsoluteReadingIsAZeroStep) {
@@ -35,6 +37,27 @@ TEST(Timer, PauseFreezesTimeAndSpeed) {
     EXPECT_EQ(t.GetSpeed(), 1.0f);
     t.Update(0.5f);
     EXPECT_FLOAT_EQ(t.GetTime(), 1.5f);
+}
+
+// A speed or time that is not a number would stop the clock (and every
+// call scheduled on it) for good; such values leave it as it was.
+TEST(Timer, RefusesSpeedsAndTimesThatAreNotFinite) {
+    const double bad[] = {std::nan(""), HUGE_VAL, -HUGE_VAL};
+    for (double value : bad) {
+        cTimer t;
+        t.Update(1.0f);
+        double speed = value;
+        EXPECT_TRUE(ScriptAccessFloat(&t, "Speed", &speed, true));
+        t.SetSpeed(float(value));
+        t.SetTime(float(value));
+        t.SetTargetSpeed(float(value));
+        t.StartSpeedBlend(float(value));
+        t.Update(0.5f);
+        EXPECT_EQ(t.GetSpeed(), 1.0f) << value;
+        EXPECT_FLOAT_EQ(t.GetTime(), 1.5f) << value;
+        EXPECT_EQ(t.GetTargetSpeed(), 1.0f) << value;
+        EXPECT_EQ(t.GetBlendTimeLeft(), 0.0f) << value;
+    }
 }
 
 TEST(Timer, SpeedBlendsToTheTargetAndEases) {

@@ -302,6 +302,51 @@ TEST_F(DataFolder, SingleTableScriptMembers) {
     LuaClose();
 }
 
+// A level named outside the data root: its bundle is not written there.
+TEST_F(DataFolder, NoBundleIsWrittenForALevelOutsideTheData) {
+    ASSERT_EQ(0, system("mkdir -p game/Scripts evil/Scripts"));
+    ASSERT_EQ(0, chdir("game"));
+    WriteAll("Scripts/init.lua", "function init.main() end\n");
+    LuaMachineServices services{};
+    services.currentLevelName = [] { return "../evil"; };
+    LuaSetMachineServices(services);
+    LuaStart();
+    LuaClose();
+    LuaSetMachineServices(LuaMachineServices{});
+    EXPECT_FALSE(std::ifstream("../evil/Scripts/CompiledLua.lbt").good());
+    EXPECT_NE(std::string::npos, g_log.find("refused")) << g_log;
+    ASSERT_EQ(0, chdir(root.c_str()));
+}
+
+// The write side of a script's table refuses what its read side refuses,
+// with the same line, and never replaces a file the game reads.
+TEST_F(DataFolder, SingleTableWritesStayInsideTheDataAndOffGameFiles) {
+    WriteAll("Scripts/Keep.lua", "-- kept\n");
+    LuaStart();
+    lua_State* L = GetLuaState();
+    cSingleTable t;
+    PushBaseType(L, &t);
+    lua_setglobal(L, "t");
+    const std::string names[] = {"../escape_st.bin", "/tmp/escape_st.bin", "Scripts/Keep.lua",
+                                 "Saves/" + std::string(300, 'n') + ".bin"};
+    for (const std::string& name : names) {
+        g_log.clear();
+        lua_pushstring(L, name.c_str());
+        lua_setglobal(L, "name");
+        ASSERT_EQ(0, luaL_dostring(L, "t.TargetFile = name t:OpenFileOut() t:WriteInteger(1) t:CloseFileOut()"))
+            << lua_tostring(L, -1);
+        EXPECT_NE(std::string::npos, g_log.find("cSingleTable: cannot write")) << name << g_log;
+        EXPECT_NE(std::string::npos, g_log.find("refused")) << name << g_log;
+    }
+    EXPECT_FALSE(std::ifstream("../escape_st.bin").good());
+    EXPECT_EQ("-- kept\n", ReadAll("Scripts/Keep.lua"));
+    // the read side's line for the same name
+    g_log.clear();
+    ASSERT_EQ(0, luaL_dostring(L, "t.TargetFile = '../escape_st.bin' t:Open()")) << lua_tostring(L, -1);
+    EXPECT_NE(std::string::npos, g_log.find("ERROR : Data name outside the data folder refused: '../escape_st.bin'"));
+    LuaClose();
+}
+
 TEST_F(DataFolder, EmptyScriptsAreEmptyChunks) {
     // Loose data: an empty compiled file without its source, an empty source.
     WriteAll("Scripts/init.lc", "");

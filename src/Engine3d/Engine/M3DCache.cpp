@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 
 namespace {
 
@@ -50,6 +51,65 @@ void SM3Names(const char* scenePath, sCacheNames* n) {
 
 uint32_t TimeOf(const char* path) {
     return *path && DataFileExists(path) ? FileModifiedTime(path) : 0;
+}
+
+// The file a cache was compiled from, kept after its scene: two sources of
+// one base name ("Banner0.m3d", "Banner0.tc") share a cache name, so the
+// name with its extension, the size and the time tell whose cache it is.
+struct sCacheSource {
+    char name[PATH_TEXT_SIZE];
+    uint32_t size;
+    uint32_t time;
+};
+
+const char kSourceTag[] = "SRC";
+
+bool StatSource(const char* path, sCacheSource* out) {
+    std::snprintf(out->name, sizeof(out->name), "%s", FileNamePart(path));
+    cFileStatus st;
+    if (!*path || !DataFileExists(path) || FileStatChecked(path, &st) != 0) {
+        out->size = out->time = 0;
+        return false;
+    }
+    out->size = st.size;
+    out->time = uint32_t(st.modifiedTime);
+    return true;
+}
+
+void WriteSource(cChunkStream& s, const char* path) {
+    sCacheSource src;
+    StatSource(path, &src);
+    s.WriteInt(int32_t(ChunkTagWord(kSourceTag)));
+    s.WriteString(src.name);
+    s.WriteInt(int32_t(src.size));
+    s.WriteInt(int32_t(src.time));
+}
+
+// False for a cache written before sources were kept, or a damaged record.
+bool ReadSource(cChunkStream& s, sCacheSource* out) {
+    int32_t tag = 0, size = 0, time = 0;
+    s.ReadIntTo(&tag);
+    if (s.GetStatus() != 0 || uint32_t(tag) != ChunkTagWord(kSourceTag))
+        return false;
+    s.ReadString(out->name, int(sizeof(out->name)));
+    s.ReadIntTo(&size);
+    s.ReadIntTo(&time);
+    out->size = uint32_t(size);
+    out->time = uint32_t(time);
+    return s.GetStatus() == 0;
+}
+
+// True when the kept record is the source's; logs why not otherwise.
+bool SameSource(const sCacheSource& kept, const char* cache, const char* source, bool checkTime) {
+    if (strcasecmp(kept.name, FileNamePart(source)) != 0) {
+        DebugPrintf("WARNING : cache '%s' was compiled from '%s', not from '%s'; it is not used\n", cache, kept.name,
+                    FileNamePart(source));
+        return false;
+    }
+    sCacheSource now;
+    if (checkTime && StatSource(source, &now) && (now.size != kept.size || FileTimeDiffers(kept.time, source)))
+        return false;
+    return true;
 }
 
 CEscena* ReadCache(const char* tag, const sCacheNames& n, bool checkTime, bool fromCacheFlag) {
@@ -88,6 +148,17 @@ CEscena* ReadCache(const char* tag, const sCacheNames& n, bool checkTime, bool f
         s.Close();
         return nullptr;
     }
+    // A cache of another file never stands in, even when this one is gone;
+    // an old cache without the record is rebuilt like a stale one.
+    sCacheSource kept;
+    const bool recorded = ReadSource(s, &kept);
+    if (!recorded && DataFileExists(n.source))
+        DebugPrintf("WARNING : cache '%s' keeps no record of its source; the scene file is read instead\n", n.cache);
+    if (recorded ? !SameSource(kept, n.cache, n.source, checkTime) : DataFileExists(n.source)) {
+        delete scene;
+        s.Close();
+        return nullptr;
+    }
     if (fromCacheFlag)
         scene->fromCache = 1;
     s.Close();
@@ -111,6 +182,9 @@ bool SiblingDiskPath(const char* existing, const char* name, char* out, int size
 
 // Writes through a temporary file in the same folder, renamed over the target.
 template <class Body> int WriteAtomically(const char* target, Body body) {
+    // Caches and side files are data names: nothing lands outside the data root.
+    if (!CheckDataName(target))
+        return ReportWriteFailure(target, EACCES);
     char temp[PATH_TEXT_SIZE + 8];
     std::snprintf(temp, sizeof(temp), "%s.tmp", target);
     cChunkStream s;
@@ -145,6 +219,7 @@ int WriteCache(const char* tag, const sCacheNames& n, CEscena* scene) {
             s.WriteInt(int32_t(TimeOf(n.timed[i])));
         if (scene->Write(&s, 0) != 0)
             s.SetError();
+        WriteSource(s, n.source);
         s.EndChunk(tag);
     });
 }

@@ -571,10 +571,19 @@ CEscena* LoadM3DScene(const char* path) {
     c.materials = new CListaMat();
 
     LeeDatosOpen(nullptr, c.path, true);
-    if (ReadHeader(c)) {
-        OpenDebugLog(c);
-        ReadBody(c);
+    if (!ReadHeader(c)) {
+        // Not a scene (another kind of file beside one, or a damaged start):
+        // a failure, so no empty scene is shown or cached in its place.
+        LeeDatosClose();
+        DebugPrintf("ERROR : '%s' is not a scene file; it is not loaded\n", c.path);
+        M3DDiscardMaterials();
+        delete c.materials;
+        delete c.scene; // owns the ini
+        c = M3DLoadContext();
+        return nullptr;
     }
+    OpenDebugLog(c);
+    ReadBody(c);
     LeeDatosClose();
     RunM3DPostLoadPasses();
     if (c.log) {

@@ -22,6 +22,9 @@ int Fail(const char* target, int error) {
 } // namespace
 
 int WriteChunkFileAtomically(const char* target, const char* mode, const std::function<void(cChunkStream&)>& body) {
+    // Level files are data names: nothing lands outside the data root.
+    if (!target || !CheckDataName(target))
+        return Fail(target ? target : "", EACCES);
     char temp[PATH_TEXT_SIZE + 24];
     // One temporary name per process: two programs building the same level
     // never write into each other's file.

@@ -298,7 +298,7 @@ int BuildCompressedTexture(CTextura* t, const CImageRGBA* image, int level) {
         std::vector<uint8_t> file;
         if (!WriteDds(&file, format, uint32_t(std::max(1, topW >> first)), uint32_t(std::max(1, topH >> first)),
                       chain) ||
-            !WriteWholeFile(FullPath(tmp), file)) {
+            !CheckDataName(tmp) || !WriteWholeFile(FullPath(tmp), file)) {
             DebugPrintfCh(DEBUG_CH_ERROR, "ERROR : cache copy of '%s' not written\n", t->fileName);
             return false;
         }

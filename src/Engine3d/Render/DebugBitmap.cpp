@@ -5,6 +5,7 @@
 
 #include "Engine3d/Util/ImageRGBA.h"
 #include "FileSys/AbstractFile/DataName.h"
+#include "FileSys/FilePak/StdFile.h"
 #include "Main/Debug/DebugOutput.h"
 #include "platform/userfs/UserFolders.h"
 
@@ -99,6 +100,11 @@ int cDebugBitmap::CallFunction(const char* method, const sArgCollection* args, l
         return cBaseScriptType::CallFunction(method, args, state);
     if (!CheckDataName(path))
         return 0;
+    // A debug picture never replaces a picture or another file of the game.
+    if (write && (!CheckWriteName(path, nullptr) || (IsGameDataKind(path) && DataFileExists(path)))) {
+        DebugPrintf("WARNING : debug bitmap '%s' is not written over '%s'\n", name.c_str() ? name.c_str() : "", path);
+        return 0;
+    }
     if (read) {
         image.Free();
         CImageRGBA picture;

@@ -5,6 +5,8 @@
 // already right cost one access test and nothing more.
 #include "FileSys/AbstractFile/DataName.h"
 
+#include "FileSys/AbstractFile/AbstractFile.h"
+
 #include "Main/Debug/DebugOutput.h"
 
 #include <algorithm>
@@ -86,6 +88,60 @@ bool CheckDataName(const char* name) {
     if (refused)
         DebugPrintf("ERROR : Data name outside the data folder refused: '%s'\n", name);
     return !refused;
+}
+
+namespace {
+
+// The extension of the last element, without its dot; empty when none.
+const char* ExtensionOf(const char* name) {
+    const char* dot = nullptr;
+    for (const char* p = name; *p; ++p) {
+        if (*p == '/' || *p == '\\')
+            dot = nullptr;
+        else if (*p == '.')
+            dot = p;
+    }
+    return dot ? dot + 1 : "";
+}
+
+} // namespace
+
+bool CheckWriteName(const char* name, const char* kind) {
+    if (!name || !*name) {
+        DebugPrintf("ERROR : File name to write refused: empty\n");
+        return false;
+    }
+    if (!CheckDataName(name))
+        return false;
+    if (std::strlen(name) >= FILE_PATH_SIZE) {
+        DebugPrintf("ERROR : File name to write refused: longer than %d characters: '%.64s...'\n", FILE_PATH_SIZE - 1,
+                    name);
+        return false;
+    }
+    if (kind && (*kind == '.' ? strcasecmp(ExtensionOf(name), kind + 1) : strcasecmp(ExtensionOf(name), kind))) {
+        DebugPrintf("ERROR : File name to write refused: '%s' is not a '%s' file\n", name, kind);
+        return false;
+    }
+    return true;
+}
+
+bool IsGameDataKind(const char* name) {
+    // Plain text is a script's own output, except the language texts: every
+    // name in "Language/" counts as the game's.
+    static const char* const kKinds[] = {
+        "lua", "lc",  "lbt", "m3d", "sm3", "cm3", "tc",  "ini", "env", "msh", "mpc", "pxs",    "cst",
+        "dds", "tga", "png", "bmp", "jpg", "tex", "fnt", "mst", "uct", "vsh", "psh", "vst",    "fx",
+        "mtl", "xml", "cfg", "csh", "wav", "ogg", "mp3", "fsb", "bik", "avi", "nav", "2bpack", "pak",
+    };
+    if (!name)
+        return false;
+    if (strncasecmp(name, "Language", 8) == 0 && (name[8] == '/' || name[8] == '\\'))
+        return true;
+    const char* ext = ExtensionOf(name);
+    for (const char* kind : kKinds)
+        if (strcasecmp(ext, kind) == 0)
+            return true;
+    return false;
 }
 
 bool ResolveDiskPath(const char* path, char* out, int outSize) {

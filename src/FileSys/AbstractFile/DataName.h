@@ -13,6 +13,15 @@ bool CheckDataName(const char* name);
 // Disk form of any path: '\' becomes '/', and relative paths are resolved
 // case-insensitively as far as they exist. False when out is too small.
 bool ResolveDiskPath(const char* path, char* out, int outSize);
+// A name a script gave for a file to write: CheckDataName, shorter than
+// the file layer's path limit, and, when kind is given (".cst"), ending in
+// that extension without regard to case. Logs each refusal.
+bool CheckWriteName(const char* name, const char* kind);
+// True when the name ends in an extension the game reads as its own data
+// (scripts, scenes and their caches, settings, textures, shaders, sounds,
+// videos, physics streams, packs): writers that take any name a script
+// gives refuse these, so a script never replaces the game's files.
+bool IsGameDataKind(const char* name);
 // CheckDataName, then ResolveDiskPath.
 bool ResolveDataName(const char* name, char* out, int outSize);
 // Forgets every cached folder listing.

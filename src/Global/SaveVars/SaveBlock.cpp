@@ -366,11 +366,15 @@ void ResetGVarsToDefault() {
     }
 }
 
+const char* SaveProfileFileName() {
+    return "Duskmire.profile";
+}
+
 const char* GetSaveFolder() {
     std::string folder = GetGameUserFolder(GetUserDataDir(), !IsCloudAvailable());
     if (folder.empty())
         folder = GetUserDataDir();
-    g_profilePath = folder + "/Duskmire.profile";
+    g_profilePath = folder + "/" + SaveProfileFileName();
     if (!SaveGameFile.GetValue()[0])
         SaveGameFile.SetValue(g_profilePath.c_str());
     return g_profilePath.c_str();

@@ -111,6 +111,8 @@ bool IsSaveBusy();
 bool CompleteHardSave();
 bool IsHardSavePending();
 const char* GetSaveFolder();
+// The profile's own file name in that folder ("Duskmire.profile").
+const char* SaveProfileFileName();
 void InitSaveSystem();
 void ShutdownSaveSystem();
 

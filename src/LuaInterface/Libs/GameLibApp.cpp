@@ -297,7 +297,11 @@ int CreateOutFile(lua_State* L) {
         return LuaPushResults(L, "b", false);
     }
     std::string disk;
-    if (!DataPath(name, &disk)) {
+    // A script's text file never replaces a file the game reads as its own.
+    const bool gameFile = IsGameDataKind(name);
+    if (gameFile)
+        DebugPrintf("ERROR : File name to write refused: '%s' is a game data file\n", name);
+    if (gameFile || !CheckWriteName(name, nullptr) || !DataPath(name, &disk)) {
         DebugPrintf("Error in Game.CreateOutFile('%s')\nFile can't be created.\n", name);
         return LuaPushResults(L, "b", false);
     }

@@ -16,6 +16,7 @@
 #include <lua.hpp>
 
 #include <string>
+#include <strings.h>
 
 namespace {
 
@@ -24,6 +25,12 @@ namespace {
 std::string ScriptSavePath(const char* function, const char* name) {
     if (!IsPlainFileName(name)) {
         DebugPrintf("ERROR : Game.%s: '%s' is not a file name of the save folder\n", function, name);
+        return std::string();
+    }
+    // The folder also holds the player's profile: a script's file never replaces it.
+    long pid = 0;
+    if (strcasecmp(name, SaveProfileFileName()) == 0 || IsAtomicTempName(name, &pid)) {
+        DebugPrintf("ERROR : Game.%s: '%s' is the game's own file of the save folder\n", function, name);
         return std::string();
     }
     const std::string folder = GetGameUserFolder(GetUserDataDir(), true);

@@ -14,6 +14,7 @@
 #include "platform/video/VideoPlayer.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "FileSys/AbstractFile/DataName.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Global/ConfigFile.h"
 #include "Global/Gvar/Gvar.h"
@@ -248,7 +249,23 @@ bool CApp::InitPhase2() {
     return true;
 }
 
+namespace {
+
+// A level's folder is a data name: the load reads and writes below it
+// (script bundle, scene caches, map files), so a name that leaves the data
+// root, or is too long for one, is refused before anything is touched.
+bool LevelNameAllowed(const char* name) {
+    if (name && *name && CheckWriteName(name, nullptr))
+        return true;
+    DebugPrintf("ERROR : level '%s' refused; nothing is loaded\n", name ? name : "");
+    return false;
+}
+
+} // namespace
+
 void CApp::RequestLevelLoad(const char* name) {
+    if (!LevelNameAllowed(name))
+        return;
     m_requestedLevel = name;
     m_loadPending = true;
     GetAppVars().DrawNextFrame = 0;
@@ -328,6 +345,10 @@ void CApp::ShowLoadingTip(const char* name) {
 }
 
 void CApp::LoadLevel(const char* name, bool initial) {
+    if (!LevelNameAllowed(name)) {
+        m_loadPending = false;
+        return;
+    }
     std::string level = name ? name : "";
     RenderVars& r = GetRenderVars();
     AppVars& v = GetAppVars();

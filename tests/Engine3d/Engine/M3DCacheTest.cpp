@@ -76,9 +76,10 @@ TEST_F(M3DCacheTest, AnimationLoadsWriteAndUseTheirCache) {
     ScenePtr text = LoadAnimation();
     ASSERT_TRUE(fs::exists("Models/Prop/walk.CM3"));
     std::string dump = DumpScene(text.get());
-    // the cache is taken while it is current: the text file is no longer read
+    // the cache is taken while it is current (same time and size): the text
+    // file is no longer read
     auto time = fs::last_write_time("Models/Prop/walk.M3D");
-    WriteDataFile("Models/Prop/walk.M3D", "[M3D,BIN,ETIQ:NO]");
+    WriteDataFile("Models/Prop/walk.M3D", std::string(fs::file_size("Models/Prop/walk.M3D"), '#'));
     fs::last_write_time("Models/Prop/walk.M3D", time);
     ScenePtr cached = LoadAnimation();
     ASSERT_NE(cached->animation, nullptr);
@@ -164,6 +165,53 @@ TEST_F(M3DCacheTest, DamagedCachesAreRejected) {
         EXPECT_EQ(ScenePtr(ReadSM3Cache("Models/Prop/prop.M3D")), nullptr) << cut;
         EXPECT_EQ(log.Count("WARNING : cache 'Models/Prop/prop.SM3'"), 1) << cut;
     }
+}
+
+// "b.tc" (a cloth's texture coordinates) and "b.M3D" share the cache name
+// "b.SM3": a file that is no scene fails to load and leaves no cache, and a
+// cache stands only for the very file it was compiled from.
+TEST_F(M3DCacheTest, ACacheStandsOnlyForTheFileItWasCompiledFrom) {
+    WriteDataFile("Models/B/b.M3D", m3dw::Write(m3dw::SampleModel(), kBinary));
+    WriteDataFile("Models/B/b.tc", std::string(64, '\x3f'));
+    log.lines.clear();
+    EXPECT_EQ(LoadM3D("Models/B/b.tc"), nullptr);
+    EXPECT_EQ(log.Count("ERROR : 'Models/B/b.tc' is not a scene file"), 1);
+    EXPECT_FALSE(fs::exists("Models/B/b.SM3"));
+
+    ScenePtr text = LoadM3D("Models/B/b.M3D");
+    ASSERT_NE(text, nullptr);
+    // a cache written for the other file, as an older build did
+    ASSERT_EQ(WriteSM3Cache("Models/B/b.tc", text.get()), 0);
+    fs::last_write_time("Models/B/b.tc", fs::last_write_time("Models/B/b.M3D"));
+    log.lines.clear();
+    EXPECT_EQ(ScenePtr(ReadSM3Cache("Models/B/b.M3D")), nullptr);
+    EXPECT_EQ(log.Count("was compiled from 'b.tc', not from 'b.M3D'"), 1);
+    // also when the scene itself is gone: another file's cache never stands in
+    const std::string scene = FileBytes("Models/B/b.M3D");
+    fs::remove("Models/B/b.M3D");
+    EXPECT_EQ(ScenePtr(ReadSM3Cache("Models/B/b.M3D")), nullptr);
+    WriteDataFile("Models/B/b.M3D", scene);
+
+    ASSERT_EQ(WriteSM3Cache("Models/B/b.M3D", text.get()), 0);
+    EXPECT_NE(ScenePtr(ReadSM3Cache("Models/B/b.M3D")), nullptr);
+    EXPECT_EQ(ScenePtr(ReadSM3Cache("Models/B/b.tc")), nullptr);
+    // the same time but another size is another file
+    auto time = fs::last_write_time("Models/B/b.M3D");
+    WriteDataFile("Models/B/b.M3D", scene + " ");
+    fs::last_write_time("Models/B/b.M3D", time);
+    EXPECT_EQ(ScenePtr(ReadSM3Cache("Models/B/b.M3D")), nullptr);
+    WriteDataFile("Models/B/b.M3D", scene);
+    fs::last_write_time("Models/B/b.M3D", time);
+
+    // a cache from before the source record is rebuilt while its source is there
+    ASSERT_EQ(WriteSM3Cache("Models/B/b.M3D", text.get()), 0);
+    const std::string bytes = FileBytes("Models/B/b.SM3");
+    const size_t record = 4 + 4 + std::string("b.M3D").size() + 1 + 4 + 4;
+    ASSERT_GT(bytes.size(), record);
+    WriteDataFile("Models/B/b.SM3", bytes.substr(0, bytes.size() - record));
+    EXPECT_EQ(ScenePtr(ReadSM3Cache("Models/B/b.M3D")), nullptr);
+    fs::remove("Models/B/b.M3D");
+    EXPECT_NE(ScenePtr(ReadSM3Cache("Models/B/b.M3D")), nullptr);
 }
 
 TEST_F(M3DCacheTest, FailedWriteKeepsTheOldCache) {

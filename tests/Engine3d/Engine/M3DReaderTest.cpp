@@ -72,14 +72,14 @@ TEST_F(M3DReaderTest, HeaderChoosesTheEncodingAndWarns) {
     }
 }
 
-TEST_F(M3DReaderTest, BadHeaderGivesAnEmptySceneAndError50) {
+// A file that is no scene (a side file beside one, a damaged start) fails:
+// an empty scene in its place would be shown and cached as the model.
+TEST_F(M3DReaderTest, BadHeaderFailsWithError50) {
     WriteDataFile("Models/bad.M3D", "[FOO,BIN]rest");
-    ScenePtr s = LoadM3D("Models/bad.M3D");
-    ASSERT_NE(s, nullptr);
-    EXPECT_STREQ(s->GetName(), "Models/bad.M3D");
+    EXPECT_EQ(LoadM3D("Models/bad.M3D"), nullptr);
     EXPECT_EQ(reports.Count("Invalid file format\narchivo: 'Models/bad.M3D'"), 1);
-    ScenePtr missing = LoadM3D("Models/none.M3D");
-    ASSERT_NE(missing, nullptr);
+    EXPECT_EQ(log.Count("ERROR : 'Models/bad.M3D' is not a scene file; it is not loaded\n"), 1);
+    EXPECT_EQ(LoadM3D("Models/none.M3D"), nullptr);
 }
 
 TEST_F(M3DReaderTest, AllEncodingsReadToEqualScenes) {

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include <sys/stat.h>
 
 namespace {
@@ -102,6 +106,14 @@ TEST_F(DebugBitmapTest, FilesRoundTripThroughDataNamesOnly) {
     EXPECT_EQ(Call(c, "ReadFile", "missing.tga"), 0);
     EXPECT_EQ(c->image.Cells(), nullptr);
     EXPECT_EQ(c->image.Columns(), 0);
+
+    // the game's own files keep their bytes: a picture, a script
+    for (const char* kept : {"out.tga", "init.lua"}) {
+        { std::ofstream(kept, std::ios::binary) << "kept"; }
+        EXPECT_EQ(Call(b, "WriteFile", kept), 0);
+        std::ifstream in(kept, std::ios::binary);
+        EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "kept") << kept;
+    }
 }
 
 } // namespace

@@ -100,6 +100,10 @@ TEST_F(GameAppLib, TheOutputFileReplacesItsOldVersionOnlyWhenClosed) {
          "Error in Game.CreateOutFile('../escape.txt')\nFile can't be created.\n"},
         {"Game.CreateOutFile('nofolder/x.txt')",
          "Error in Game.CreateOutFile('nofolder/x.txt')\nFile can't be created.\n"},
+        // never over the game's own files
+        {"Game.CreateOutFile('init.lua')", "ERROR : File name to write refused: 'init.lua' is a game data file\n"},
+        {"Game.CreateOutFile('Language/English.txt')",
+         "ERROR : File name to write refused: 'Language/English.txt' is a game data file\n"},
     };
     for (const Case& c : errors) {
         EXPECT_EQ(m.Run(c.code), "") << c.code;

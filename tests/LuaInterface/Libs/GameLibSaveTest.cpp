@@ -13,6 +13,9 @@
 #include "platform/steam/SteamServices.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -126,6 +129,14 @@ TEST_F(GameLibSaveTest, SaveFilesStayInTheSaveFolder) {
         EXPECT_TRUE(m.Logged("is not a file name of the save folder")) << name;
     }
     EXPECT_NE(0, stat((home.Root() + "/data/Quellworks/escape.sav").c_str(), &st));
+    // the player's profile shares the folder; scripts never write over it
+    const std::string profile = home.Root() + "/data/Quellworks/DuskmireVyr/Duskmire.profile";
+    { std::ofstream(profile, std::ios::binary) << "profile"; }
+    LibTestMachine::Log().clear();
+    EXPECT_EQ("0", m.Eval("Game.SaveGameVars('duskmire.PROFILE')"));
+    EXPECT_TRUE(m.Logged("is the game's own file of the save folder"));
+    std::ifstream in(profile, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "profile");
 }
 
 TEST_F(GameLibSaveTest, LanguageTextsAndFallbacks) {

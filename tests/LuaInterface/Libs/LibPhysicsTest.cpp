@@ -20,10 +20,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <utility>
 
 namespace {
+
+void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
 
 // An object entity that records the debug groups it is told to show.
 class DebugSpy : public cObjEntity {
@@ -479,14 +490,23 @@ TEST_F(LibPhysicsTest, ClothStatesStayInsideTheDataRoot) {
     ASSERT_EQ(::stat("States/sheet.cst", &info), 0);
     EXPECT_EQ(info.st_size, 4 + 25 * 24);
     EXPECT_EQ(E("Physics.LoadClothState('Sheet_', 'States/sheet.cst')"), "1");
+    // game files the refused saves aim at keep their bytes
+    WriteFile("States/Preload.lua", "-- script\n");
+    WriteFile("States/Map3D.m3d", "[M3D,BIN,ETIQ:NO]");
     struct Case {
-        const char* call;
+        std::string call;
         const char* result;
     };
     const Case cases[] = {
         {"Physics.SaveClothState('Sheet_', '../outside.cst')", "0"},
         {"Physics.LoadClothState('Sheet_', '../States/sheet.cst')", "0"},
         {"Physics.LoadClothState('Sheet_', 'States/missing.cst')", "0"},
+        // a state never lands on a file of another kind, nor under an over-long name
+        {"Physics.SaveClothState('Sheet_', 'States/Preload.lua')", "0"},
+        {"Physics.SaveClothState('Sheet_', 'States/Map3D.m3d')", "0"},
+        {"Physics.SaveClothState('Sheet_', 'States/sheet')", "0"},
+        {"Physics.SaveClothState('Sheet_', 'States/" + std::string(300, 'a') + ".cst')", "0"},
+        {"Physics.LoadClothState('Sheet_', 'States/Preload.lua')", "0"},
         // not a cloth, or no entity: nothing happens, as for every named entity
         {"Physics.SaveClothState('Nobody', 'States/nobody.cst')", "1"},
         {"Physics.SaveClothState('Tw', 'States/tw.cst')", "1"},
@@ -494,7 +514,10 @@ TEST_F(LibPhysicsTest, ClothStatesStayInsideTheDataRoot) {
     };
     ASSERT_EQ(E("Physics.InsertTwister('Tw', 0, 0, 0, 100)"), "1");
     for (const Case& c : cases)
-        EXPECT_EQ(E(c.call), c.result) << c.call;
+        EXPECT_EQ(E(c.call.c_str()), c.result) << c.call;
+    EXPECT_EQ(ReadFile("States/Preload.lua"), "-- script\n");
+    EXPECT_EQ(ReadFile("States/Map3D.m3d"), "[M3D,BIN,ETIQ:NO]");
+    EXPECT_NE(::stat("States/sheet", &info), 0);
     EXPECT_NE(::stat("../outside.cst", &info), 0);
     EXPECT_NE(::stat("States/nobody.cst", &info), 0);
     EXPECT_NE(::stat("States/tw.cst", &info), 0);

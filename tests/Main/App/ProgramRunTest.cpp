@@ -6,14 +6,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -811,6 +814,113 @@ TEST_F(ProgramRun, TheCryptsWallStopsSegmentsSpheresSightAndABolt) {
     EXPECT_GT(rest, 900) << r.log;
     EXPECT_LE(rest, 1000) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// Every file of a tree below root (relative name → bytes), leaving out the
+// folders skip names.
+std::map<std::string, std::string> Snapshot(const std::string& root, const std::vector<std::string>& skip,
+                                            const std::vector<std::string>& kinds = {}) {
+    std::map<std::string, std::string> files;
+    for (auto it = fs::recursive_directory_iterator(root); it != fs::recursive_directory_iterator(); ++it) {
+        const std::string name = fs::relative(it->path(), root).string();
+        if (std::find(skip.begin(), skip.end(), name) != skip.end()) {
+            if (it->is_directory())
+                it.disable_recursion_pending();
+            continue;
+        }
+        std::string ext = it->path().extension().string();
+        std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+        if (!it->is_regular_file() || (!kinds.empty() && std::find(kinds.begin(), kinds.end(), ext) == kinds.end()))
+            continue;
+        files[name] = ReadLog(it->path().string());
+    }
+    return files;
+}
+
+// Each script call that writes a file, aimed where it must not write: out of
+// the data with "..", at an absolute name, over a file of another kind and
+// under a name too long for the file layer. Nothing outside the game's
+// folders changes, no data file of the game is replaced, and a name of the
+// right kind inside the data is still written.
+TEST_F(ProgramRun, ScriptWritersStayInsideTheGamesFolders) {
+    const std::string root = home.Root();
+    fs::create_directories(root + "/outside/Scripts");
+    fs::create_directories(root + "/user/evil/Scripts");
+    WriteText("../outside/keep.txt", "kept\n");
+    const std::string longName = [] {
+        std::string n;
+        for (int i = 0; i < 30; ++i)
+            n += "Deeper/Folder/";
+        return n;
+    }();
+    std::string lua = R"(
+function QuickConsole.Writers()
+    local cloth = init ~= nil and init.banner or nil
+    if cloth == nil then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, 'writers', 'QuickConsole.Writers')
+        return
+    end
+    local abs, long = '@ROOT@/outside/', '@LONG@'
+    local function each(ext, others, write)
+        write('../escape' .. ext)
+        write(abs .. 'absolute' .. ext)
+        write(long .. 'long' .. ext)
+        for _, other in ipairs(others) do write(other) end
+    end
+    local game = { 'Scripts/Preload.lua', 'Levels/Menu/Map/Map3D.m3d', '2D/white.alpha.tga' }
+    each('.cst', game, function(n) print('Writers: cloth state ' .. n .. ' ' .. Physics.SaveClothState(cloth, n)) end)
+    local t = Game.GetSingleTable()
+    each('.bin', game, function(n) t.TargetFile = n t:OpenFileOut() t:WriteInteger(7) t:CloseFileOut() end)
+    each('.log', game, function(n) if Game.CreateOutFile(n) then Game.OutFile('x') Game.CloseFile() end end)
+    local bitmap = Game.CreateDebugBitmap('Writers', 2, 2)
+    each('.tga', game, function(n) bitmap:WriteFile(n) end)
+    each('.sav', { 'Duskmire.profile' }, function(n) Game.SaveGameVars(n) end)
+    each('.tga', { 'Scripts/Preload.lua' }, function(n) Game.BuildFont(n, 64, 64) end)
+    each('.bmp', {}, function(n) Game.ScreenShot(n) end)
+    Game.Set('SaveGameFile', abs .. 'profile')
+    Game.HardSaveGame()
+    Game.SaveConfig()
+    Game.LoadLevel('../user/evil')
+    Game.LoadLevel(abs .. 'level')
+    Game.LoadLevel(long .. 'level')
+    print('Writers: in the data ' .. Physics.SaveClothState(cloth, 'Writers.cst'))
+    Game.AddScheduledFunc(Game.GetTime() + 1, 'writers', 'QuickConsole.WritersDone')
+end
+function QuickConsole.WritersDone()
+    print('Writers: done in ' .. Game.GetLevelPath())
+end
+)";
+    lua.replace(lua.find("@ROOT@"), 6, root);
+    lua.replace(lua.find("@LONG@"), 6, longName);
+    std::ofstream(game + "/Scripts/QuickConsole.lua", std::ios::app) << lua;
+    // the game's own folders: its data, the user folders and the run's lock and log
+    const std::vector<std::string> gameFolders = {"game",
+                                                  "run",
+                                                  "run.log",
+                                                  "config/Quellworks/DuskmireVyr",
+                                                  "data/Quellworks/DuskmireVyr",
+                                                  "state/Quellworks/DuskmireVyr"};
+    const std::vector<std::string> dataKinds = {".lua", ".m3d", ".tc",  ".ini", ".tga", ".dds", ".pxs", ".fnt",
+                                                ".mst", ".bik", ".bmp", ".vsh", ".vst", ".mtl", ".txt", ".uct"};
+    const auto outsideBefore = Snapshot(root, gameFolders);
+    const auto dataBefore = Snapshot(game, {}, dataKinds);
+    ::setenv("DUSKMIRE_CONSOLE", "/Writers", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Writers: done in "});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "Writers: done in Levels/Menu"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Writers: in the data 1\n"), std::string::npos) << r.log;
+    EXPECT_TRUE(fs::exists(game + "/Writers.cst"));
+    EXPECT_EQ(At(r, "Writers: cloth state ../escape.cst 1"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "ERROR : level '../user/evil' refused; nothing is loaded\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    const auto outsideAfter = Snapshot(root, gameFolders);
+    for (const auto& file : outsideAfter)
+        EXPECT_TRUE(outsideBefore.count(file.first) && outsideBefore.at(file.first) == file.second) << file.first;
+    EXPECT_EQ(outsideAfter.size(), outsideBefore.size());
+    const auto dataAfter = Snapshot(game, {}, dataKinds);
+    for (const auto& file : dataBefore)
+        EXPECT_TRUE(dataAfter.count(file.first) && dataAfter.at(file.first) == file.second) << file.first;
 }
 
 } // namespace
