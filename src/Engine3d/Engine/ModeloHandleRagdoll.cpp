@@ -81,6 +81,8 @@ void CModeloHandle::ApplyRagdollSkin(int slot) {
         m_model->skinMatrices[s] = r.set[size_t(slot)];
         e->skinSlot = uint8_t(s);
     }
+    if (!drive && !e->hasSkinSlot)
+        return;
     e->hasSkinSlot = drive ? 1 : 0;
     m_model->pose.dirty = 1;
     // Matrices cached earlier in this frame would still show the old pose.
@@ -106,14 +108,16 @@ bool CModeloHandle::ComputeRagdollNodeMatrices() {
     // The animation alone: the ragdoll's own matrices step aside meanwhile.
     const bool skinning = r.skinning;
     r.skinning = false;
-    for (size_t i = 0; i < r.nodes.size(); ++i)
-        ApplyRagdollSkin(int(i));
+    if (skinning)
+        for (size_t i = 0; i < r.nodes.size(); ++i)
+            ApplyRagdollSkin(int(i));
     for (size_t i = 0; i < r.nodes.size(); ++i)
         if (r.nodes[i] < 0 || !GetNodeMatrix(&r.animated[i], r.nodes[i], nullptr))
             r.animated[i].SetIdentity();
     r.skinning = skinning;
-    for (size_t i = 0; i < r.nodes.size(); ++i)
-        ApplyRagdollSkin(int(i));
+    if (skinning)
+        for (size_t i = 0; i < r.nodes.size(); ++i)
+            ApplyRagdollSkin(int(i));
     return true;
 }
 
