@@ -637,6 +637,13 @@ function init.StriderRest()
     if body ~= nil then
         local p = body.Pos
         print(string.format("Strider: ragdoll %s rests at (%.0f, %.0f, %.0f)", body.Name, p.x, p.y, p.z))
+        -- the model's pelvis lies where its body lies, not where the animation holds it
+        local n = strider["NodePos_Bip01 Pelvis"]
+        if n ~= nil then
+            local dx, dy, dz = n.x - p.x, n.y - p.y, n.z - p.z
+            print(string.format("Strider: pelvis node at (%.0f, %.0f, %.0f), %.0f from its body", n.x, n.y, n.z,
+                                math.sqrt(dx * dx + dy * dy + dz * dz)))
+        end
     end
 end
 

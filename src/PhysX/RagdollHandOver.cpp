@@ -147,6 +147,13 @@ void StartRagdoll(cActCtrl* controller) {
     container->SetPosition(at);
     const float yaw = float(owner->GetAngles().y * kRadToDeg);
     cEntity* root = nullptr;
+    // The pieces' node offsets are taken against the model, which a character
+    // made this step has not yet placed.
+    CModeloHandle& placed = owner->GetModel();
+    if (placed.IsLoaded()) {
+        placed.SetRotation(owner->GetModelAngles());
+        placed.SetPosition(owner->GetModelPosition());
+    }
     manager->InstantiateScene(at, yaw, &root, controller, dynamic ? &LinkDynamicRagdollBody : &LinkRagdollBody,
                               container);
     CModeloHandle& model = owner->GetModel();

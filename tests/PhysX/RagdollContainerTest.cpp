@@ -14,6 +14,7 @@
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Global/Gvar/Gvar.h"
+#include "Global/Math/Quaternion.h"
 #include "Global/Script/ScriptHooks.h"
 #include "PhysX/RagdollContainer.h"
 #include "PhysX/RigidBody.h"
@@ -224,6 +225,33 @@ TEST_F(Ragdoll, TheModelBlendsToTheBodiesAndSleepingBodiesLeaveItAlone) {
     rag->GetBody(0)->WakeUp();
     rag->Update();
     EXPECT_NE(model.GetRagdollSetMatrix(0)->GetTranslation(), V3D(1, 2, 3));
+}
+
+// A moved body carries its node: half-way through the blend the node lies
+// between the animation and the body, after it on the body's pose.
+TEST_F(Ragdoll, AMovedBodyCarriesItsNode) {
+    ctrl->StartRagdoll();
+    cPxRagdollContainer* rag = Container();
+    ctrl->KillRagDoll();
+    CModeloHandle& model = troll->GetModel();
+    const int node = model.FindNode("Spine");
+    cPxBodyPhysics* spine = rag->GetBody(0);
+    spine->SetPosition(Pos(spine) + V3D(40, -60, 25));
+    spine->SetAngles(V3D(0.3f, 0.8f, 0.0f));
+    world->GetTimer().SetTime(10.0f);
+    for (float blend : {0.5f, 1.0f}) {
+        rag->SetTakeOverTime(10.0f - 0.1f * blend);
+        rag->Update();
+        M4D pose, inverseOffset, onBody, expected, m;
+        pose.SetPositionAndEuler(spine->GetModelPosition(), spine->GetModelAngles());
+        ASSERT_TRUE(M4DInverseAffine(&inverseOffset, spine->GetNodeOffset()));
+        M4DMultiply(inverseOffset, &onBody, pose);
+        const M4D animated = *model.GetRagdollNodeMatrix(0);
+        M4DInterpolate(&expected, animated, onBody, blend);
+        ASSERT_TRUE(model.GetNodeMatrix(&m, node, nullptr));
+        EXPECT_NEAR((m.GetTranslation() - expected.GetTranslation()).Length(), 0.0f, 1e-2f) << blend;
+        EXPECT_GT((m.GetTranslation() - animated.GetTranslation()).Length(), 20.0f * blend) << blend;
+    }
 }
 
 TEST_F(Ragdoll, AStretchedJointRemovesTheCharacterOnce) {

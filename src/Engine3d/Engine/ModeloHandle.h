@@ -357,11 +357,15 @@ public:
     // The node's inverse bind matrix and the origin of the model's scene (ModeloHandleRagdoll.cpp).
     bool GetNodeBindTransform(int node, M4D* bindInverse, V3D* sceneOrigin) const;
     // The ragdoll's physics nodes (slot i belongs to ragdoll piece i), their
-    // driven flags and world matrices, the blend of the animation towards
-    // the matrices the ragdoll sets, and the switch to ragdoll skinning.
+    // driven flags, animated world matrices and the matrices the ragdoll
+    // sets, the blend weight, and the switch to ragdoll skinning: while it
+    // is on, a driven node whose matrix was set takes it as its world matrix
+    // (through the model's skin matrices, so its children and the drawn
+    // skin follow).
     struct sRagdollNodes {
         std::vector<int> nodes;
-        std::vector<uint8_t> driven;
+        std::vector<int> skin; // the model's skin slot of each slot, -1 without one
+        std::vector<uint8_t> driven, hasSet;
         std::vector<M4D> animated, set;
         float blend = 0.0f;
         bool skinning = false;
@@ -382,6 +386,10 @@ public:
     void SetRagdollSkinning(bool on);
     bool IsRagdollSkinning() const { return m_ragdollNodes && m_ragdollNodes->skinning; }
     std::unique_ptr<sRagdollNodes> m_ragdollNodes;
+    // The set matrix that stands for the node's world matrix now, or null.
+    const M4D* RagdollDrivenMatrix(int node) const;
+    // Hands slot's set matrix to the model's skinning, or takes it back.
+    void ApplyRagdollSkin(int slot);
     void InvalidateNodeCache();
     int GetCollideNodeIndices(int* out) const;
     // Kinds 0..6 map onto the entry's modifier kinds; false for a bad node or kind.

@@ -274,6 +274,8 @@ bool CModeloHandle::GetNodeMatrix(M4D* out, int node, const V3D* offset) const {
     M4D placement;
     placement.SetPositionAndEuler(m_position, m_rotation);
     M4DMultiply(model->nodes[size_t(node)].matrix, out, placement);
+    if (const M4D* ragdoll = RagdollDrivenMatrix(node))
+        *out = *ragdoll;
     if (offset) {
         V3D p;
         M4DTransformPoint(&p, *offset, *out);

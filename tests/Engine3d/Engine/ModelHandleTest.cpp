@@ -13,6 +13,7 @@
 #include "Engine3d/Render/ModelFXSet.h"
 #include "Engine3d/Render/TextureAnimation.h"
 #include "Engine3d/Util/LooseDataFolder.h"
+#include "Global/Math/Quaternion.h"
 #include "Main/Debug/DebugOutput.h"
 #include "ModelKit.h"
 
@@ -555,4 +556,63 @@ TEST_F(HandleTest, LightGroupsPairsTextAndSlots) {
     EXPECT_FALSE(h.AssignLightSlot(33, "x"));
     EXPECT_TRUE(Logged("slot 33 out of range"));
     ClearLightSlots();
+}
+
+// A ragdoll reads its nodes from the animation and then drives them: a
+// driven node takes its body's pose (its children ride along), half-way
+// through the blend the node lies between both, and switching the ragdoll
+// off gives the animation back.
+TEST_F(HandleTest, RagdollBodiesDriveTheirNodes) {
+    CModeloHandle h(kWalker);
+    ASSERT_NE(h.GetModel(), nullptr);
+    h.SetPosition(V3D(10, 0, 20));
+    const int pelvis = h.FindNode("Bip01 Pelvis"), spine = h.FindNode("Bip01 Spine");
+    ASSERT_GE(pelvis, 0);
+    ASSERT_GE(spine, 0);
+    h.AllocRagdollNodes(2);
+    ASSERT_EQ(h.AddRagdollNode("Bip01 Pelvis"), 0);
+    EXPECT_EQ(h.AddRagdollNode("No such bone"), -1); // keeps its slot, drives nothing
+    h.SetRagdollNodeDriven(0, true);
+    ASSERT_TRUE(h.ComputeRagdollNodeMatrices());
+    const M4D animated = *h.GetRagdollNodeMatrix(0);
+    M4D pelvisBefore, spineBefore, relative;
+    h.GetNodeMatrix(&pelvisBefore, pelvis, nullptr);
+    h.GetNodeMatrix(&spineBefore, spine, nullptr);
+    EXPECT_NEAR((animated.GetTranslation() - pelvisBefore.GetTranslation()).Length(), 0.0f, 1e-3f);
+    M4D inverse;
+    ASSERT_TRUE(M4DInverseAffine(&inverse, pelvisBefore));
+    M4DMultiply(spineBefore, &relative, inverse);
+
+    M4D body;
+    body.SetPositionAndEuler(V3D(300, 15, -40), V3D(0.4f, 1.2f, 0.0f));
+    h.SetRagdollNodeMatrix(0, body);
+    M4D m;
+    h.GetNodeMatrix(&m, pelvis, nullptr);
+    EXPECT_NEAR((m.GetTranslation() - pelvisBefore.GetTranslation()).Length(), 0.0f, 1e-3f); // not yet driven
+
+    h.SetRagdollSkinning(true);
+    h.GetNodeMatrix(&m, pelvis, nullptr);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_NEAR(m.m[i], body.m[i], 1e-4f) << i;
+    M4D spineNow, spineExpected;
+    h.GetNodeMatrix(&spineNow, spine, nullptr);
+    M4DMultiply(relative, &spineExpected, body);
+    EXPECT_NEAR((spineNow.GetTranslation() - spineExpected.GetTranslation()).Length(), 0.0f, 1e-3f);
+    // the cached matrices the frame draws with follow too
+    h.GetModel()->GetNodeMatrix(&m, pelvis, nullptr, nullptr, true);
+    EXPECT_NEAR((m.GetTranslation() - body.GetTranslation()).Length(), 0.0f, 1e-3f);
+    // the ragdoll still reads the animation underneath
+    ASSERT_TRUE(h.ComputeRagdollNodeMatrices());
+    EXPECT_NEAR((h.GetRagdollNodeMatrix(0)->GetTranslation() - animated.GetTranslation()).Length(), 0.0f, 1e-3f);
+
+    M4D half;
+    M4DInterpolate(&half, animated, body, 0.5f);
+    h.SetRagdollNodeMatrix(0, half);
+    h.GetNodeMatrix(&m, pelvis, nullptr);
+    const V3D mid = (animated.GetTranslation() + body.GetTranslation()) * 0.5f;
+    EXPECT_NEAR((m.GetTranslation() - mid).Length(), 0.0f, 1e-3f);
+
+    h.SetRagdollSkinning(false);
+    h.GetNodeMatrix(&m, pelvis, nullptr);
+    EXPECT_NEAR((m.GetTranslation() - pelvisBefore.GetTranslation()).Length(), 0.0f, 1e-3f);
 }

@@ -711,7 +711,7 @@ TEST_F(ProgramRun, SampleCharacterAnimatesThroughItsActions) {
 // The sample character is killed through its controller: its ragdoll takes
 // the animation over, falls onto the level and its bodies go to sleep.
 TEST_F(ProgramRun, SampleCharacterFallsAsARagdoll) {
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Strider: ragdoll "});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"from its body\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
         "Entity Strider of type Walker creating ragdoll...\n",
@@ -719,6 +719,7 @@ TEST_F(ProgramRun, SampleCharacterFallsAsARagdoll) {
         "INFO: 'Strider' hands its animation to its ragdoll of 3 bodies\n",
         "INFO: ragdoll body 'Bip01 Pelvis_' goes to sleep\n",
         "Strider: ragdoll Bip01 Pelvis_ rests at (",
+        "Strider: pelvis node at (",
     };
     size_t last = 0;
     for (const char* line : inOrder) {
@@ -726,6 +727,21 @@ TEST_F(ProgramRun, SampleCharacterFallsAsARagdoll) {
         ASSERT_NE(at, std::string::npos) << line << r.log;
         last = at;
     }
+    // the drawn pelvis lies on its fallen body, not where the animation held it
+    float body[3] = {}, node[3] = {}, gap = -1.0f;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + r.log.find("Strider: ragdoll Bip01 Pelvis_ rests at ("),
+                          "Strider: ragdoll Bip01 Pelvis_ rests at (%f, %f, %f)", &body[0], &body[1], &body[2]),
+              3)
+        << r.log;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + last, "Strider: pelvis node at (%f, %f, %f), %f from its body", &node[0],
+                          &node[1], &node[2], &gap),
+              4)
+        << r.log;
+    // the body's own offset from its node is a few units; the animated pelvis
+    // would stand about 90 above the lying body
+    EXPECT_LE(gap, 20.0f) << r.log;
+    EXPECT_NEAR(node[0], body[0], 20.0f) << r.log;
+    EXPECT_NEAR(node[2], body[2], 20.0f) << r.log;
     EXPECT_EQ(r.log.find("Eliminando posible ragdoll degenerado"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
