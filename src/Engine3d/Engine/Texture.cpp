@@ -430,13 +430,27 @@ HRESULT CTextura::CreateDeviceTexture() {
                     height = int32_t(desc.Height << skip);
                 }
             } else if (kind == TEXKIND_CUBE) {
+                IDirect3DCubeTexture9* cube = nullptr;
                 hr = D3DXCreateCubeTextureFromFileInMemoryEx(device, data, size, D3DX_DEFAULT, info.MipLevels, 0,
                                                              format, TexturePool(), D3DX_FILTER_TRIANGLE,
-                                                             D3DX_FILTER_BOX, 0, nullptr, nullptr, &tex);
+                                                             D3DX_FILTER_BOX, 0, nullptr, nullptr, &cube);
+                tex = cube;
+                if (SUCCEEDED(hr)) {
+                    D3DSURFACE_DESC desc;
+                    tex->GetLevelDesc(0, &desc);
+                    width = height = int32_t(desc.Width);
+                }
             } else {
+                IDirect3DVolumeTexture9* volume = nullptr;
                 hr = D3DXCreateVolumeTextureFromFileInMemoryEx(
                     device, data, size, D3DX_DEFAULT, D3DX_DEFAULT, D3DX_DEFAULT, info.MipLevels, 0, format,
-                    TexturePool(), D3DX_FILTER_TRIANGLE, D3DX_FILTER_BOX, 0, nullptr, nullptr, &tex);
+                    TexturePool(), D3DX_FILTER_TRIANGLE, D3DX_FILTER_BOX, 0, nullptr, nullptr, &volume);
+                tex = volume;
+                if (SUCCEEDED(hr)) {
+                    D3DSURFACE_DESC desc;
+                    tex->GetLevelDesc(0, &desc);
+                    width = height = int32_t(desc.Width);
+                }
             }
         }
         MemFree(data);

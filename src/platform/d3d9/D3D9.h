@@ -336,6 +336,35 @@ struct D3DRECT {
     int32_t x1, y1, x2, y2;
 };
 
+enum D3DCUBEMAP_FACES : uint32_t {
+    D3DCUBEMAP_FACE_POSITIVE_X = 0,
+    D3DCUBEMAP_FACE_NEGATIVE_X = 1,
+    D3DCUBEMAP_FACE_POSITIVE_Y = 2,
+    D3DCUBEMAP_FACE_NEGATIVE_Y = 3,
+    D3DCUBEMAP_FACE_POSITIVE_Z = 4,
+    D3DCUBEMAP_FACE_NEGATIVE_Z = 5,
+};
+
+struct D3DVOLUME_DESC {
+    D3DFORMAT Format = D3DFMT_UNKNOWN;
+    D3DRESOURCETYPE Type = D3DRTYPE_VOLUMETEXTURE;
+    uint32_t Usage = 0;
+    D3DPOOL Pool = D3DPOOL_DEFAULT;
+    uint32_t Width = 0;
+    uint32_t Height = 0;
+    uint32_t Depth = 0;
+};
+
+struct D3DLOCKED_BOX {
+    int RowPitch = 0;
+    int SlicePitch = 0;
+    void* pBits = nullptr;
+};
+
+struct D3DBOX {
+    uint32_t Left, Top, Right, Bottom, Front, Back;
+};
+
 struct D3DVIEWPORT9 {
     uint32_t X = 0;
     uint32_t Y = 0;
@@ -438,14 +467,36 @@ public:
     virtual HRESULT UnlockRect() = 0;
 };
 
+// Also the base of cube and volume textures: what takes any texture (a
+// sampler, the level of detail) takes this. GetLevelDesc of a cube gives a
+// face, of a volume one slice.
 class IDirect3DTexture9 : public IDirect3DResource9 {
 public:
+    virtual D3DRESOURCETYPE GetType() = 0;
     virtual uint32_t GetLevelCount() = 0;
     virtual HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) = 0;
     virtual HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags) = 0;
     virtual HRESULT UnlockRect(uint32_t level) = 0;
     // Level 0 of a render-target texture is a surface that can be made a target.
     virtual HRESULT GetSurfaceLevel(uint32_t level, IDirect3DSurface9** surface) = 0;
+};
+
+class IDirect3DCubeTexture9 : public virtual IDirect3DTexture9 {
+public:
+    using IDirect3DTexture9::LockRect;
+    using IDirect3DTexture9::UnlockRect;
+    virtual HRESULT LockRect(D3DCUBEMAP_FACES face, uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect,
+                             uint32_t flags) = 0;
+    virtual HRESULT UnlockRect(D3DCUBEMAP_FACES face, uint32_t level) = 0;
+};
+
+// Slices of a level lie one after the other, SlicePitch bytes apart.
+class IDirect3DVolumeTexture9 : public virtual IDirect3DTexture9 {
+public:
+    using IDirect3DTexture9::GetLevelDesc;
+    virtual HRESULT GetLevelDesc(uint32_t level, D3DVOLUME_DESC* desc) = 0;
+    virtual HRESULT LockBox(uint32_t level, D3DLOCKED_BOX* locked, const D3DBOX* box, uint32_t flags) = 0;
+    virtual HRESULT UnlockBox(uint32_t level) = 0;
 };
 
 struct D3DBUFFER_DESC {
@@ -520,6 +571,12 @@ public:
 
     virtual HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
                                   D3DPOOL pool, IDirect3DTexture9** texture) = 0;
+    // Uncompressed formats only for a volume.
+    virtual HRESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                                      IDirect3DCubeTexture9** texture) = 0;
+    virtual HRESULT CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                                        uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                                        IDirect3DVolumeTexture9** texture) = 0;
     virtual HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
                                        IDirect3DVertexBuffer9** buffer) = 0;
     virtual HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,

@@ -6,8 +6,8 @@
 // PNG files are decoded with libpng. Other pictures (BMP, TGA, the engine's
 // ".tex") are decoded by a decoder the program installs, since their reader
 // lives above this layer. Levels a file lacks are made by a box filter.
-// The device has 2D textures only: cube and volume files are described but
-// not created (D3DERR_NOTAVAILABLE). Every failure leaves a log line.
+// Cube maps and volume textures come from DDS files only, with the levels the
+// file holds. Every failure leaves a log line.
 #pragma once
 
 #include "platform/d3d9/D3D9.h"
@@ -59,12 +59,12 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
 HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, uint32_t size,
                                                 uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format,
                                                 D3DPOOL pool, uint32_t filter, uint32_t mipFilter, uint32_t colorKey,
-                                                D3DXIMAGE_INFO* info, void* palette, IDirect3DTexture9** texture);
+                                                D3DXIMAGE_INFO* info, void* palette, IDirect3DCubeTexture9** texture);
 HRESULT D3DXCreateVolumeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, uint32_t size,
                                                   uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
                                                   uint32_t usage, D3DFORMAT format, D3DPOOL pool, uint32_t filter,
                                                   uint32_t mipFilter, uint32_t colorKey, D3DXIMAGE_INFO* info,
-                                                  void* palette, IDirect3DTexture9** texture);
+                                                  void* palette, IDirect3DVolumeTexture9** texture);
 // The most detailed level a texture is sampled from, clamped to its smallest
 // level; returns the previous one. 0 for a texture of no device.
 uint32_t SetTextureLOD(IDirect3DTexture9* texture, uint32_t lod);

@@ -477,37 +477,156 @@ HRESULT D3DXCreateTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void
     return D3D_OK;
 }
 
+namespace {
+
+// The device format of a cube or volume made from a DDS file of that format.
+D3DFORMAT LayeredFormat(D3DFORMAT requested, D3DFORMAT fileFormat, bool volume) {
+    D3DFORMAT f = requested == D3DFMT_UNKNOWN || uint32_t(requested) == D3DX_DEFAULT ? DeviceFormatOf(fileFormat)
+                                                                                      : DeviceFormatOf(requested);
+    // Volumes keep no blocks on the device.
+    if (volume && IsCompressedFormat(f))
+        f = D3DFMT_A8R8G8B8;
+    return f;
+}
+
+// One level of one face (or one slice) in the device's format: the file's
+// bytes as they stand, or converted through RGBA.
+bool PackLevel(D3DFORMAT fileFormat, D3DFORMAT devFormat, uint32_t w, uint32_t h, const uint8_t* src,
+               std::vector<uint8_t>* out) {
+    size_t bytes = DdsLevelBytes(fileFormat, w, h, 1);
+    if (fileFormat == devFormat) {
+        out->assign(src, src + bytes);
+        return true;
+    }
+    std::vector<uint8_t> rgba(size_t(w) * h * 4, 0);
+    return ConvertLevelToRGBA(fileFormat, w, h, src, bytes, 0, rgba.data()) &&
+           ConvertLevelFromRGBA(devFormat, w, h, rgba.data(), out);
+}
+
+void CopyRows(uint8_t* dest, int pitch, D3DFORMAT format, uint32_t w, uint32_t h, const uint8_t* src) {
+    uint32_t rowBytes = FormatRowPitch(format, w);
+    uint32_t rows = IsCompressedFormat(format) ? (h + 3) / 4 : h;
+    for (uint32_t r = 0; r < rows; ++r)
+        memcpy(dest + size_t(r) * size_t(pitch), src + size_t(r) * rowBytes, rowBytes);
+}
+
+// The file's levels, at most the ones asked for (0 or D3DX_DEFAULT: all).
+uint32_t LayeredLevels(uint32_t requested, uint32_t fileLevels) {
+    return requested == 0 || requested == D3DX_DEFAULT ? fileLevels : std::min(requested, fileLevels);
+}
+
+HRESULT ReadLayered(const void* data, uint32_t size, DdsKind kind, D3DXIMAGE_INFO* info, SourceImage* s) {
+    HRESULT hr = ReadSource(data, size, s);
+    if (FAILED(hr))
+        return hr;
+    FillInfo(*s, info);
+    if (!s->dds || s->info.kind != kind) {
+        DebugPrintfCh(DEBUG_CH_ERROR, "ERROR : image file is not a DDS %s\n",
+                      kind == DDS_KIND_CUBE ? "cube map" : "volume texture");
+        return D3DERR_INVALIDCALL;
+    }
+    return D3D_OK;
+}
+
+} // namespace
+
 HRESULT D3DXCreateCubeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, uint32_t size, uint32_t,
-                                                uint32_t, uint32_t, D3DFORMAT, D3DPOOL, uint32_t, uint32_t, uint32_t,
-                                                D3DXIMAGE_INFO* info, void*, IDirect3DTexture9** texture) {
+                                                uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                                                uint32_t, uint32_t, uint32_t, D3DXIMAGE_INFO* info, void*,
+                                                IDirect3DCubeTexture9** texture) {
     if (texture)
         *texture = nullptr;
     if (!device || !texture)
         return D3DERR_INVALIDCALL;
     SourceImage s;
-    HRESULT hr = ReadSource(data, size, &s);
+    HRESULT hr = ReadLayered(data, size, DDS_KIND_CUBE, info, &s);
     if (FAILED(hr))
         return hr;
-    FillInfo(s, info);
-    DebugPrintfCh(DEBUG_CH_ERROR, "ERROR : cube textures are not available on this device\n");
-    return D3DERR_NOTAVAILABLE;
+    const D3DFORMAT fileFormat = s.info.format;
+    const D3DFORMAT devFormat = LayeredFormat(format, fileFormat, false);
+    const uint32_t edge = s.info.width, count = LayeredLevels(levels, s.info.mipCount);
+    IDirect3DCubeTexture9* tex = nullptr;
+    hr = device->CreateCubeTexture(edge, count, usage, devFormat, pool, &tex);
+    if (FAILED(hr)) {
+        DebugPrintfCh(DEBUG_CH_ERROR, "ERROR : cube texture %u (%u levels) not created: 0x%08X\n", edge, count,
+                      unsigned(hr));
+        return hr;
+    }
+    std::vector<uint8_t> packed;
+    for (uint32_t f = 0; f < 6 && SUCCEEDED(hr); ++f)
+        for (uint32_t l = 0; l < count && SUCCEEDED(hr); ++l) {
+            uint32_t e = std::max(1u, edge >> l);
+            if (!PackLevel(fileFormat, devFormat, e, e, s.file + DdsLevelOffset(s.info, f, l), &packed)) {
+                hr = D3DERR_INVALIDCALL;
+                break;
+            }
+            D3DLOCKED_RECT locked;
+            hr = tex->LockRect(D3DCUBEMAP_FACES(f), l, &locked, nullptr, 0);
+            if (FAILED(hr))
+                break;
+            CopyRows(static_cast<uint8_t*>(locked.pBits), locked.Pitch, devFormat, e, e, packed.data());
+            hr = tex->UnlockRect(D3DCUBEMAP_FACES(f), l);
+        }
+    if (FAILED(hr)) {
+        DebugPrintfCh(DEBUG_CH_ERROR, "ERROR : cube texture faces not filled: 0x%08X\n", unsigned(hr));
+        tex->Release();
+        return hr;
+    }
+    *texture = tex;
+    return D3D_OK;
 }
 
 HRESULT D3DXCreateVolumeTextureFromFileInMemoryEx(IDirect3DDevice9* device, const void* data, uint32_t size, uint32_t,
-                                                  uint32_t, uint32_t, uint32_t, uint32_t, D3DFORMAT, D3DPOOL, uint32_t,
-                                                  uint32_t, uint32_t, D3DXIMAGE_INFO* info, void*,
-                                                  IDirect3DTexture9** texture) {
+                                                  uint32_t, uint32_t, uint32_t levels, uint32_t usage,
+                                                  D3DFORMAT format, D3DPOOL pool, uint32_t, uint32_t, uint32_t,
+                                                  D3DXIMAGE_INFO* info, void*, IDirect3DVolumeTexture9** texture) {
     if (texture)
         *texture = nullptr;
     if (!device || !texture)
         return D3DERR_INVALIDCALL;
     SourceImage s;
-    HRESULT hr = ReadSource(data, size, &s);
+    HRESULT hr = ReadLayered(data, size, DDS_KIND_VOLUME, info, &s);
     if (FAILED(hr))
         return hr;
-    FillInfo(s, info);
-    DebugPrintfCh(DEBUG_CH_ERROR, "ERROR : volume textures are not available on this device\n");
-    return D3DERR_NOTAVAILABLE;
+    const D3DFORMAT fileFormat = s.info.format;
+    const D3DFORMAT devFormat = LayeredFormat(format, fileFormat, true);
+    const uint32_t count = LayeredLevels(levels, s.info.mipCount);
+    IDirect3DVolumeTexture9* tex = nullptr;
+    hr = device->CreateVolumeTexture(s.info.width, s.info.height, s.info.depth, count, usage, devFormat, pool, &tex);
+    if (FAILED(hr)) {
+        DebugPrintfCh(DEBUG_CH_ERROR, "ERROR : volume texture %ux%ux%u (%u levels) not created: 0x%08X\n",
+                      s.info.width, s.info.height, s.info.depth, count, unsigned(hr));
+        return hr;
+    }
+    std::vector<uint8_t> packed;
+    for (uint32_t l = 0; l < count && SUCCEEDED(hr); ++l) {
+        uint32_t w = std::max(1u, s.info.width >> l), h = std::max(1u, s.info.height >> l);
+        uint32_t d = std::max(1u, s.info.depth >> l);
+        const uint8_t* level = s.file + DdsLevelOffset(s.info, 0, l);
+        const size_t sliceBytes = DdsLevelBytes(fileFormat, w, h, 1);
+        D3DLOCKED_BOX locked;
+        hr = tex->LockBox(l, &locked, nullptr, 0);
+        if (FAILED(hr))
+            break;
+        for (uint32_t z = 0; z < d; ++z) {
+            if (!PackLevel(fileFormat, devFormat, w, h, level + z * sliceBytes, &packed)) {
+                hr = D3DERR_INVALIDCALL;
+                break;
+            }
+            CopyRows(static_cast<uint8_t*>(locked.pBits) + size_t(z) * size_t(locked.SlicePitch), locked.RowPitch,
+                     devFormat, w, h, packed.data());
+        }
+        HRESULT unlocked = tex->UnlockBox(l);
+        if (SUCCEEDED(hr))
+            hr = unlocked;
+    }
+    if (FAILED(hr)) {
+        DebugPrintfCh(DEBUG_CH_ERROR, "ERROR : volume texture slices not filled: 0x%08X\n", unsigned(hr));
+        tex->Release();
+        return hr;
+    }
+    *texture = tex;
+    return D3D_OK;
 }
 
 HRESULT D3DXLoadSurfaceFromSurface(IDirect3DSurface9* dest, const void*, const D3DRECT*, IDirect3DSurface9* source,

@@ -204,3 +204,21 @@ bool WriteDds(std::vector<uint8_t>* out, D3DFORMAT format, uint32_t width, uint3
     }
     return true;
 }
+
+bool WriteDdsCube(std::vector<uint8_t>* out, D3DFORMAT format, uint32_t edge,
+                  const std::vector<std::vector<std::vector<uint8_t>>>& faces) {
+    if (faces.size() != 6 || !WriteDds(out, format, edge, edge, faces[0]))
+        return false;
+    Put(out, 108, Word(out->data(), 108) | 0x8);
+    Put(out, 112, CAPS2_CUBEMAP | CAPS2_ALLFACES);
+    for (size_t f = 1; f < 6; ++f) {
+        if (faces[f].size() != faces[0].size())
+            return false;
+        for (size_t l = 0; l < faces[f].size(); ++l) {
+            if (faces[f][l].size() != faces[0][l].size())
+                return false;
+            out->insert(out->end(), faces[f][l].begin(), faces[f][l].end());
+        }
+    }
+    return true;
+}

@@ -45,3 +45,6 @@ size_t DdsLevelOffset(const DdsInfo& info, uint32_t face, uint32_t level);
 // halving sizes); format DXT1, DXT3, DXT5 or A8R8G8B8.
 bool WriteDds(std::vector<uint8_t>* out, D3DFORMAT format, uint32_t width, uint32_t height,
               const std::vector<std::vector<uint8_t>>& levels);
+// A cube map: faces[face][level], the six faces in the device's order.
+bool WriteDdsCube(std::vector<uint8_t>* out, D3DFORMAT format, uint32_t edge,
+                  const std::vector<std::vector<std::vector<uint8_t>>>& faces);

@@ -115,7 +115,7 @@ uint32_t SetTextureLOD(IDirect3DTexture9* texture, uint32_t lod) {
         return 0;
     const uint32_t old = t->lod;
     // As the device does: never past the smallest level.
-    t->lod = std::min<uint32_t>(lod, uint32_t(t->levels.size() - 1));
+    t->lod = std::min<uint32_t>(lod, t->levelCount - 1);
     if (t->lod != old && t->Device())
         t->Device()->OnTextureLODChanged(*t);
     return old;
@@ -127,32 +127,41 @@ uint32_t GetTextureLOD(IDirect3DTexture9* texture) {
 }
 
 TextureImpl::TextureImpl(CommonDevice* device, uint32_t width, uint32_t height, uint32_t levelCount, uint32_t usage,
-                         D3DFORMAT format, D3DPOOL pool)
-    : DeviceChild(device, pool, pool == D3DPOOL_DEFAULT), usage(usage) {
+                         D3DFORMAT format, D3DPOOL pool, D3DRESOURCETYPE type, uint32_t depth)
+    : DeviceChild(device, pool, pool == D3DPOOL_DEFAULT), type(type), usage(usage) {
     uint32_t full = 1;
-    for (uint32_t w = width, h = height; w > 1 || h > 1; w = std::max(1u, w / 2), h = std::max(1u, h / 2))
+    for (uint32_t w = width, h = height, d = depth; w > 1 || h > 1 || d > 1;
+         w = std::max(1u, w / 2), h = std::max(1u, h / 2), d = std::max(1u, d / 2))
         ++full;
     if (levelCount == 0 || levelCount > full)
         levelCount = full;
+    this->levelCount = levelCount;
+    faces = type == D3DRTYPE_CUBETEXTURE ? 6 : 1;
     const bool target = (usage & (D3DUSAGE_RENDERTARGET | D3DUSAGE_DEPTHSTENCIL)) != 0;
     const bool withBytes = !target || !device || device->KeepsTargetPixels();
-    uint32_t w = width, h = height;
-    for (uint32_t i = 0; i < levelCount; ++i) {
-        PixelStore s;
-        s.Allocate(format, w, h, withBytes);
-        levels.push_back(std::move(s));
-        w = std::max(1u, w / 2);
-        h = std::max(1u, h / 2);
+    for (uint32_t face = 0; face < faces; ++face) {
+        uint32_t w = width, h = height, d = depth;
+        for (uint32_t i = 0; i < levelCount; ++i) {
+            PixelStore s;
+            s.Allocate(format, w, h * d, withBytes);
+            s.height = h;
+            levels.push_back(std::move(s));
+            if (face == 0)
+                depths.push_back(d);
+            w = std::max(1u, w / 2);
+            h = std::max(1u, h / 2);
+            d = std::max(1u, d / 2);
+        }
     }
-    lockedLevels.assign(levelCount, false);
-    lockedRects.assign(levelCount, D3DRECT{0, 0, 0, 0});
+    lockedLevels.assign(levels.size(), false);
+    lockedRects.assign(levels.size(), D3DRECT{0, 0, 0, 0});
 }
 
 HRESULT TextureImpl::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) {
-    if (!desc || level >= levels.size())
+    if (!desc || level >= levelCount)
         return D3DERR_INVALIDCALL;
     desc->Format = levels[level].format;
-    desc->Type = D3DRTYPE_TEXTURE;
+    desc->Type = type == D3DRTYPE_TEXTURE ? D3DRTYPE_TEXTURE : D3DRTYPE_SURFACE;
     desc->Usage = usage;
     desc->Pool = Pool();
     desc->MultiSampleType = 0;
@@ -162,6 +171,12 @@ HRESULT TextureImpl::GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) {
 }
 
 HRESULT TextureImpl::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t) {
+    if (type == D3DRTYPE_VOLUMETEXTURE || level >= levelCount)
+        return LockStore(uint32_t(levels.size()), locked, rect);
+    return LockStore(level, locked, rect);
+}
+
+HRESULT TextureImpl::LockStore(uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect) {
     if (!locked || level >= levels.size() || lockedLevels[level] || (usage & D3DUSAGE_RENDERTARGET)) {
         DebugPrintfCh(DEBUG_CH_ERROR, "ERROR : texture level %u cannot be locked\n", level);
         if (Device())
@@ -185,6 +200,12 @@ HRESULT TextureImpl::LockRect(uint32_t level, D3DLOCKED_RECT* locked, const D3DR
 }
 
 HRESULT TextureImpl::UnlockRect(uint32_t level) {
+    if (type == D3DRTYPE_VOLUMETEXTURE || level >= levelCount)
+        return D3DERR_INVALIDCALL;
+    return UnlockStore(level);
+}
+
+HRESULT TextureImpl::UnlockStore(uint32_t level) {
     if (level >= levels.size() || !lockedLevels[level])
         return D3DERR_INVALIDCALL;
     lockedLevels[level] = false;
@@ -194,8 +215,62 @@ HRESULT TextureImpl::UnlockRect(uint32_t level) {
     return D3D_OK;
 }
 
+HRESULT CubeTextureImpl::LockRect(D3DCUBEMAP_FACES face, uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect,
+                                  uint32_t) {
+    if (uint32_t(face) >= 6 || level >= levelCount)
+        return LockStore(uint32_t(levels.size()), locked, rect);
+    return LockStore(uint32_t(face) * levelCount + level, locked, rect);
+}
+
+HRESULT CubeTextureImpl::UnlockRect(D3DCUBEMAP_FACES face, uint32_t level) {
+    if (uint32_t(face) >= 6 || level >= levelCount)
+        return D3DERR_INVALIDCALL;
+    return UnlockStore(uint32_t(face) * levelCount + level);
+}
+
+HRESULT VolumeTextureImpl::GetLevelDesc(uint32_t level, D3DVOLUME_DESC* desc) {
+    if (!desc || level >= levelCount)
+        return D3DERR_INVALIDCALL;
+    desc->Format = levels[level].format;
+    desc->Type = D3DRTYPE_VOLUMETEXTURE;
+    desc->Usage = usage;
+    desc->Pool = Pool();
+    desc->Width = levels[level].width;
+    desc->Height = levels[level].height;
+    desc->Depth = depths[level];
+    return D3D_OK;
+}
+
+// A box locks its whole level (the pointer moved to the box's corner), so the
+// backend sends up the level whole.
+HRESULT VolumeTextureImpl::LockBox(uint32_t level, D3DLOCKED_BOX* locked, const D3DBOX* box, uint32_t) {
+    if (!locked || level >= levelCount)
+        return LockStore(uint32_t(levels.size()), nullptr, nullptr);
+    const PixelStore& s = levels[level];
+    if (box && (box->Left >= box->Right || box->Top >= box->Bottom || box->Front >= box->Back ||
+                box->Right > s.width || box->Bottom > s.height || box->Back > depths[level]))
+        return D3DERR_INVALIDCALL;
+    D3DLOCKED_RECT rect;
+    HRESULT hr = LockStore(level, &rect, nullptr);
+    if (FAILED(hr))
+        return hr;
+    locked->RowPitch = rect.Pitch;
+    locked->SlicePitch = int(s.pitch * s.height);
+    size_t offset = box ? size_t(box->Front) * s.pitch * s.height + size_t(box->Top) * s.pitch +
+                              FormatRowPitch(s.format, box->Left)
+                        : 0;
+    locked->pBits = static_cast<uint8_t*>(rect.pBits) + offset;
+    return D3D_OK;
+}
+
+HRESULT VolumeTextureImpl::UnlockBox(uint32_t level) {
+    if (level >= levelCount)
+        return D3DERR_INVALIDCALL;
+    return UnlockStore(level);
+}
+
 HRESULT TextureImpl::GetSurfaceLevel(uint32_t level, IDirect3DSurface9** surface) {
-    if (!surface || level >= levels.size())
+    if (!surface || level >= levelCount)
         return D3DERR_INVALIDCALL;
     *surface = new SurfaceImpl(this, level);
     return D3D_OK;
@@ -523,6 +598,41 @@ HRESULT CommonDevice::CreateTexture(uint32_t width, uint32_t height, uint32_t le
     if (m_state != D3D_OK && pool == D3DPOOL_DEFAULT && m_state != D3DERR_DEVICENOTRESET)
         return m_state;
     auto* t = new TextureImpl(this, width, height, levels, usage, format, pool);
+    OnTextureCreated(*t);
+    *texture = t;
+    return D3D_OK;
+}
+
+HRESULT CommonDevice::CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                                        D3DPOOL pool, IDirect3DCubeTexture9** texture) {
+    if (!texture)
+        return Invalid("cube texture without out pointer");
+    *texture = nullptr;
+    if (edge == 0 || edge > 16384)
+        return Invalid("cube texture size");
+    if ((FormatBytesPerPixel(format) == 0 && !IsCompressedFormat(format)) || (usage & D3DUSAGE_RENDERTARGET))
+        return Invalid("cube texture format");
+    if (m_state != D3D_OK && pool == D3DPOOL_DEFAULT && m_state != D3DERR_DEVICENOTRESET)
+        return m_state;
+    auto* t = new CubeTextureImpl(this, edge, levels, usage, format, pool);
+    OnTextureCreated(*t);
+    *texture = t;
+    return D3D_OK;
+}
+
+HRESULT CommonDevice::CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                                          uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                                          IDirect3DVolumeTexture9** texture) {
+    if (!texture)
+        return Invalid("volume texture without out pointer");
+    *texture = nullptr;
+    if (width == 0 || height == 0 || depth == 0 || width > 2048 || height > 2048 || depth > 2048)
+        return Invalid("volume texture size");
+    if (FormatBytesPerPixel(format) == 0 || (usage & D3DUSAGE_RENDERTARGET))
+        return Invalid("volume texture format");
+    if (m_state != D3D_OK && pool == D3DPOOL_DEFAULT && m_state != D3DERR_DEVICENOTRESET)
+        return m_state;
+    auto* t = new VolumeTextureImpl(this, width, height, depth, levels, usage, format, pool);
     OnTextureCreated(*t);
     *texture = t;
     return D3D_OK;

@@ -86,19 +86,31 @@ public:
     HRESULT GetDesc(D3DBUFFER_DESC* d) override;
 };
 
-class TextureImpl final : public IDirect3DTexture9, public DeviceChild {
+// Every kind of texture. A cube keeps its six faces' chains one after the
+// other in levels (face * LevelCount() + level); a volume keeps each level's
+// slices stacked in one store, slice after slice.
+class TextureImpl : public virtual IDirect3DTexture9, public DeviceChild {
 public:
     TextureImpl(CommonDevice* device, uint32_t width, uint32_t height, uint32_t levels, uint32_t usage,
-                D3DFORMAT format, D3DPOOL pool);
+                D3DFORMAT format, D3DPOOL pool, D3DRESOURCETYPE type = D3DRTYPE_TEXTURE, uint32_t depth = 1);
     ~TextureImpl() override { Destroyed(); }
     D3DPOOL GetPool() const override { return Pool(); }
-    uint32_t GetLevelCount() override { return uint32_t(levels.size()); }
+    D3DRESOURCETYPE GetType() override { return type; }
+    uint32_t GetLevelCount() override { return levelCount; }
     HRESULT GetLevelDesc(uint32_t level, D3DSURFACE_DESC* desc) override;
     HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags) override;
     HRESULT UnlockRect(uint32_t level) override;
     HRESULT GetSurfaceLevel(uint32_t level, IDirect3DSurface9** surface) override;
+    // On a store index (face * LevelCount() + level).
+    HRESULT LockStore(uint32_t index, D3DLOCKED_RECT* locked, const D3DRECT* rect);
+    HRESULT UnlockStore(uint32_t index);
+    D3DRESOURCETYPE type;
+    uint32_t levelCount = 0;
+    uint32_t faces = 1;
     uint32_t usage;
     std::vector<PixelStore> levels;
+    // Slices of each level (1 but for a volume).
+    std::vector<uint32_t> depths;
     std::vector<bool> lockedLevels;
     // The rectangle of each level's current lock (the whole level without one),
     // so a backend can send up only what may have changed.
@@ -107,6 +119,29 @@ public:
     uint32_t generation = 1;
     // The most detailed level sampled (SetTextureLOD).
     uint32_t lod = 0;
+};
+
+class CubeTextureImpl final : public TextureImpl, public IDirect3DCubeTexture9 {
+public:
+    CubeTextureImpl(CommonDevice* device, uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format,
+                    D3DPOOL pool)
+        : TextureImpl(device, edge, edge, levels, usage, format, pool, D3DRTYPE_CUBETEXTURE) {}
+    using TextureImpl::LockRect;
+    using TextureImpl::UnlockRect;
+    HRESULT LockRect(D3DCUBEMAP_FACES face, uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect,
+                     uint32_t flags) override;
+    HRESULT UnlockRect(D3DCUBEMAP_FACES face, uint32_t level) override;
+};
+
+class VolumeTextureImpl final : public TextureImpl, public IDirect3DVolumeTexture9 {
+public:
+    VolumeTextureImpl(CommonDevice* device, uint32_t width, uint32_t height, uint32_t depth, uint32_t levels,
+                      uint32_t usage, D3DFORMAT format, D3DPOOL pool)
+        : TextureImpl(device, width, height, levels, usage, format, pool, D3DRTYPE_VOLUMETEXTURE, depth) {}
+    using TextureImpl::GetLevelDesc;
+    HRESULT GetLevelDesc(uint32_t level, D3DVOLUME_DESC* desc) override;
+    HRESULT LockBox(uint32_t level, D3DLOCKED_BOX* locked, const D3DBOX* box, uint32_t flags) override;
+    HRESULT UnlockBox(uint32_t level) override;
 };
 
 enum SurfaceKind {
@@ -232,6 +267,10 @@ public:
     HRESULT GetPresentParameters(D3DPRESENT_PARAMETERS* params) override;
     HRESULT CreateTexture(uint32_t width, uint32_t height, uint32_t levels, uint32_t usage, D3DFORMAT format,
                           D3DPOOL pool, IDirect3DTexture9** texture) override;
+    HRESULT CreateCubeTexture(uint32_t edge, uint32_t levels, uint32_t usage, D3DFORMAT format, D3DPOOL pool,
+                              IDirect3DCubeTexture9** texture) override;
+    HRESULT CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t levels, uint32_t usage,
+                                D3DFORMAT format, D3DPOOL pool, IDirect3DVolumeTexture9** texture) override;
     HRESULT CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t fvf, D3DPOOL pool,
                                IDirect3DVertexBuffer9** buffer) override;
     HRESULT CreateIndexBuffer(uint32_t length, uint32_t usage, D3DFORMAT format, D3DPOOL pool,

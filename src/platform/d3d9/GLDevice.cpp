@@ -509,6 +509,12 @@ public:
         }
     }
 
+    static GLenum Target(const TextureImpl& t) {
+        return t.type == D3DRTYPE_CUBETEXTURE     ? GL_TEXTURE_CUBE_MAP
+               : t.type == D3DRTYPE_VOLUMETEXTURE ? GL_TEXTURE_3D
+                                                  : GL_TEXTURE_2D;
+    }
+
     void OnTextureCreated(TextureImpl& t) override {
         MakeCurrent();
         TexFormat tf;
@@ -517,12 +523,13 @@ public:
             DebugPrintfCh(DEBUG_CH_ERROR, "ERROR : texture format %u not available in OpenGL\n", unsigned(f));
             return;
         }
+        const GLenum target = Target(t);
         glGenTextures(1, &t.glName);
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, t.glName);
+        glBindTexture(target, t.glName);
         TextureUnitZeroChanged();
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GLint(t.levels.size() - 1));
-        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, tf.swizzle);
+        glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(t.levelCount - 1));
+        glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, tf.swizzle);
         // A target's storage waits for its first use: the frame makes
         // targets some settings never draw to, each a screen's worth of
         // memory the driver would fill.
@@ -530,8 +537,8 @@ public:
             t.storagePending = true;
             return;
         }
-        for (uint32_t level = 0; level < t.levels.size(); ++level)
-            Upload(t, level, tf);
+        for (uint32_t index = 0; index < t.levels.size(); ++index)
+            Upload(t, index, tf);
     }
 
     void OnTextureLODChanged(TextureImpl& t) override {
@@ -539,9 +546,9 @@ public:
             return;
         MakeCurrent();
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, t.glName);
+        glBindTexture(Target(t), t.glName);
         TextureUnitZeroChanged();
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, GLint(t.lod));
+        glTexParameteri(Target(t), GL_TEXTURE_BASE_LEVEL, GLint(t.lod));
     }
 
     void EnsureStorage(TextureImpl* t) {
@@ -550,33 +557,47 @@ public:
             return;
         t->storagePending = false;
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, t->glName);
+        glBindTexture(Target(*t), t->glName);
         TextureUnitZeroChanged();
-        for (uint32_t level = 0; level < t->levels.size(); ++level)
-            Upload(*t, level, tf);
+        for (uint32_t index = 0; index < t->levels.size(); ++index)
+            Upload(*t, index, tf);
     }
 
-    void Upload(TextureImpl& t, uint32_t level, const TexFormat& tf) {
-        const PixelStore& p = t.levels[level];
+    // index: a store of the texture (a cube's faces one chain after the other).
+    void Upload(TextureImpl& t, uint32_t index, const TexFormat& tf) {
+        const PixelStore& p = t.levels[index];
+        const GLint level = GLint(index % t.levelCount);
+        const uint32_t depth = t.depths[uint32_t(level)];
+        GLenum target = GL_TEXTURE_2D;
+        if (t.type == D3DRTYPE_CUBETEXTURE)
+            target = GLenum(GL_TEXTURE_CUBE_MAP_POSITIVE_X + index / t.levelCount);
         if (p.bytes.empty()) { // a target: its pixels start undefined, as in Direct3D
-            glTexImage2D(GL_TEXTURE_2D, GLint(level), tf.expand ? GL_RGBA8 : GLint(tf.internal), GLsizei(p.width),
+            glTexImage2D(target, level, tf.expand ? GL_RGBA8 : GLint(tf.internal), GLsizei(p.width),
                          GLsizei(p.height), 0, tf.expand ? GL_RGBA : tf.format, tf.expand ? GL_UNSIGNED_BYTE : tf.type,
                          nullptr);
             return;
         }
+        std::vector<uint8_t> rgba;
+        const void* bytes = p.bytes.data();
+        GLint internal = GLint(tf.internal);
+        GLenum format = tf.format, type = tf.type;
         if (tf.expand) {
-            std::vector<uint8_t> rgba(size_t(p.width) * p.height * 4);
-            ConvertLevelToRGBA(p.format, p.width, p.height, p.bytes.data(), p.bytes.size(), p.pitch, rgba.data());
-            glTexImage2D(GL_TEXTURE_2D, GLint(level), GL_RGBA8, GLsizei(p.width), GLsizei(p.height), 0, GL_RGBA,
-                         GL_UNSIGNED_BYTE, rgba.data());
-            return;
+            rgba.resize(size_t(p.width) * p.height * depth * 4);
+            ConvertLevelToRGBA(p.format, p.width, p.height * depth, p.bytes.data(), p.bytes.size(), p.pitch,
+                               rgba.data());
+            bytes = rgba.data();
+            internal = GL_RGBA8;
+            format = GL_RGBA;
+            type = GL_UNSIGNED_BYTE;
         }
-        if (tf.compressed)
-            glCompressedTexImage2D(GL_TEXTURE_2D, GLint(level), tf.internal, GLsizei(p.width), GLsizei(p.height), 0,
-                                   GLsizei(p.bytes.size()), p.bytes.data());
+        if (t.type == D3DRTYPE_VOLUMETEXTURE)
+            glTexImage3D(GL_TEXTURE_3D, level, internal, GLsizei(p.width), GLsizei(p.height), GLsizei(depth), 0,
+                         format, type, bytes);
+        else if (tf.compressed && !tf.expand)
+            glCompressedTexImage2D(target, level, tf.internal, GLsizei(p.width), GLsizei(p.height), 0,
+                                   GLsizei(p.bytes.size()), bytes);
         else
-            glTexImage2D(GL_TEXTURE_2D, GLint(level), GLint(tf.internal), GLsizei(p.width), GLsizei(p.height), 0,
-                         tf.format, tf.type, p.bytes.data());
+            glTexImage2D(target, level, internal, GLsizei(p.width), GLsizei(p.height), 0, format, type, bytes);
     }
 
     void OnTextureUnlocked(TextureImpl& t, uint32_t level) override {
@@ -585,8 +606,12 @@ public:
             return;
         MakeCurrent();
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, t.glName);
+        glBindTexture(Target(t), t.glName);
         TextureUnitZeroChanged();
+        if (t.type != D3DRTYPE_TEXTURE) {
+            Upload(t, level, tf);
+            return;
+        }
         // A lock of part of an uncompressed level sends up only that part.
         const PixelStore& p = t.levels[level];
         const D3DRECT& r = t.lockedRects[level];
@@ -1134,13 +1159,13 @@ public:
     void ApplyTextures() {
         // Storage first: making it binds on unit 0, before any unit is bound here.
         for (int i = 0; i < kMaxSamplers; ++i)
-            EnsureStorage(static_cast<TextureImpl*>(m_textures[i]));
+            EnsureStorage(dynamic_cast<TextureImpl*>(m_textures[i]));
         for (int i = 0; i < kMaxSamplers; ++i) {
-            auto* t = static_cast<TextureImpl*>(m_textures[i]);
+            auto* t = dynamic_cast<TextureImpl*>(m_textures[i]);
             GLuint name = t ? t->glName : 0;
             if (name != m_boundTextures[i]) {
                 glActiveTexture(GLenum(GL_TEXTURE0 + i));
-                glBindTexture(GL_TEXTURE_2D, name);
+                glBindTexture(t ? Target(*t) : GL_TEXTURE_2D, name);
                 m_boundTextures[i] = name;
             }
             if (!t)

@@ -156,6 +156,42 @@ TEST_F(TextureFixture, DdsTopLevelsBeyondMaxMipCountAreSkipped) {
     EXPECT_EQ(GetTextureInfo(nullptr, &info), D3DERR_NOTFOUND);
 }
 
+// A file named *.cube.dds becomes a cube map with its six faces as stored.
+TEST_F(TextureFixture, CubeDdsLoadsAsACubeMap) {
+    std::vector<std::vector<std::vector<uint8_t>>> faces(6);
+    for (uint32_t f = 0; f < 6; ++f)
+        for (uint32_t l = 0; l < 3; ++l) {
+            uint32_t e = 4u >> l;
+            faces[f].push_back(std::vector<uint8_t>(size_t(e) * e * 4, uint8_t(0x10 * (f + 1))));
+        }
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(WriteDdsCube(&file, D3DFMT_A8R8G8B8, 4, faces));
+    WriteFile("sky.cube.dds", file);
+    ASSERT_EQ(CreateTextureObject("sky.cube.dds", nullptr, 0, TEX_CACHE), D3D_OK);
+    CTextura* t = FindTexture("sky.cube.dds", nullptr);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->kind, TEXKIND_CUBE);
+    IDirect3DTexture9* tex = CTextura::GetDeviceTexture(t);
+    ASSERT_NE(tex, nullptr);
+    ASSERT_EQ(tex->GetType(), D3DRTYPE_CUBETEXTURE);
+    EXPECT_EQ(tex->GetLevelCount(), 3u);
+    EXPECT_EQ(t->width, 4);
+    EXPECT_TRUE(t->hasMipmaps);
+    auto* cube = dynamic_cast<IDirect3DCubeTexture9*>(tex);
+    ASSERT_NE(cube, nullptr);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 1, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<const uint8_t*>(lr.pBits)[0], 0x60);
+    cube->UnlockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 1);
+    TextureInfo info;
+    ASSERT_EQ(GetTextureInfo(t, &info), D3D_OK);
+    EXPECT_EQ(info.kind, TEXKIND_CUBE);
+    // The same file under a plain name is no 2D texture.
+    WriteFile("sky.dds", file);
+    ASSERT_EQ(CreateTextureObject("sky.dds", nullptr, 0, TEX_CACHE), D3D_OK);
+    EXPECT_EQ(CTextura::GetDeviceTexture(FindTexture("sky.dds", nullptr)), nullptr);
+}
+
 TEST_F(TextureFixture, DamagedFilesGiveNoDeviceTexture) {
     std::vector<uint8_t> dds = MakeDds(D3DFMT_DXT1, 64, 64, 7);
     dds.resize(dds.size() / 2);

@@ -278,20 +278,55 @@ TEST_F(D3DXFixture, DamagedDdsHeadersAreRefused) {
     EXPECT_FALSE(ParseDds(good.data(), 3, nullptr, nullptr));
 }
 
-TEST_F(D3DXFixture, CubeAndVolumeFilesAreDescribedButNotCreated) {
-    std::vector<uint8_t> file = MakeDds(D3DFMT_DXT1, 8, 8, 1);
+TEST_F(D3DXFixture, CubeAndVolumeFilesMakeTheirKindOfTexture) {
+    const std::vector<uint8_t> plain = MakeDds(D3DFMT_DXT1, 8, 8, 1);
+    std::vector<uint8_t> file = plain;
     Put32(&file, 112, 0x200 | 0xFC00);
     std::vector<uint8_t> face(file.begin() + 128, file.end());
     for (int i = 0; i < 5; ++i)
         file.insert(file.end(), face.begin(), face.end());
+    file[file.size() - 1] ^= 0xFF; // the last face differs
     D3DXIMAGE_INFO info;
     ASSERT_EQ(D3DXGetImageInfoFromFileInMemory(file.data(), uint32_t(file.size()), &info), D3D_OK);
     EXPECT_EQ(info.ResourceType, D3DRTYPE_CUBETEXTURE);
-    IDirect3DTexture9* tex = nullptr;
-    EXPECT_EQ(D3DXCreateCubeTextureFromFileInMemoryEx(device, file.data(), uint32_t(file.size()), 0, 1, 0,
-                                                      D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 0, 0, 0, nullptr, nullptr, &tex),
-              D3DERR_NOTAVAILABLE);
-    EXPECT_EQ(tex, nullptr);
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemoryEx(device, file.data(), uint32_t(file.size()), 0, 1, 0,
+                                                      D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 0, 0, 0, nullptr, nullptr,
+                                                      &cube),
+              D3D_OK);
+    D3DSURFACE_DESC desc;
+    ASSERT_EQ(cube->GetLevelDesc(0, &desc), D3D_OK);
+    EXPECT_EQ(desc.Format, D3DFMT_DXT1);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 0, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(std::memcmp(lr.pBits, &file[file.size() - face.size()], face.size()), 0);
+    cube->UnlockRect(D3DCUBEMAP_FACE_NEGATIVE_Z, 0);
+    cube->Release();
+
+    // Two DXT1 slices: the device keeps volumes uncompressed.
+    std::vector<uint8_t> vol = plain;
+    Put32(&vol, 8, 0x1 | 0x2 | 0x4 | 0x1000 | 0x80000 | 0x800000);
+    Put32(&vol, 24, 2);
+    Put32(&vol, 112, 0x200000);
+    vol.insert(vol.end(), face.begin(), face.end());
+    IDirect3DVolumeTexture9* volume = nullptr;
+    ASSERT_EQ(D3DXCreateVolumeTextureFromFileInMemoryEx(device, vol.data(), uint32_t(vol.size()), 0, 0, 0, 1, 0,
+                                                        D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 0, 0, 0, nullptr, nullptr,
+                                                        &volume),
+              D3D_OK);
+    D3DVOLUME_DESC vd;
+    ASSERT_EQ(volume->GetLevelDesc(0, &vd), D3D_OK);
+    EXPECT_EQ(vd.Depth, 2u);
+    EXPECT_EQ(vd.Format, D3DFMT_A8R8G8B8);
+    volume->Release();
+
+    // A 2D file is neither.
+    cube = nullptr;
+    EXPECT_EQ(D3DXCreateCubeTextureFromFileInMemoryEx(device, plain.data(), uint32_t(plain.size()), 0, 1, 0,
+                                                      D3DFMT_UNKNOWN, D3DPOOL_MANAGED, 0, 0, 0, nullptr, nullptr,
+                                                      &cube),
+              D3DERR_INVALIDCALL);
+    EXPECT_EQ(cube, nullptr);
 }
 
 TEST(D3DXConversion, BumpAndPackedFormatsRoundTrip) {

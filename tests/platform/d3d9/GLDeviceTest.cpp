@@ -192,6 +192,73 @@ TEST_F(GLFixture, DxtOneTextureSamplesToItsBlockColours) {
     tex->Release();
 }
 
+// Four pixels: the cube's +X and -X faces, then the volume's slices 0 and 1.
+const char* kLayeredShader = R"(
+in vec2 vTex;
+uniform samplerCube s0;
+uniform sampler3D s1;
+void main() {
+    if (vTex.x < 0.25) dx_FragColor = texture(s0, vec3(1.0, 0.0, 0.0));
+    else if (vTex.x < 0.5) dx_FragColor = texture(s0, vec3(-1.0, 0.0, 0.0));
+    else dx_FragColor = texture(s1, vec3(0.5, 0.5, vTex.x < 0.75 ? 0.25 : 0.75));
+}
+)";
+
+// A cube map from a DDS of our writer and a volume filled by a box lock
+// sample to their texels on the sampler they are set on.
+TEST_F(GLFixture, CubeAndVolumeTexturesSampleTheirTexels) {
+    Start(4, 1);
+    const uint32_t colours[6] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFF00u, 0xFF00FFFFu, 0xFFFF00FFu};
+    std::vector<std::vector<std::vector<uint8_t>>> faces(6);
+    for (int f = 0; f < 6; ++f) {
+        std::vector<uint8_t> level(2 * 2 * 4);
+        for (int i = 0; i < 4; ++i)
+            std::memcpy(&level[size_t(i) * 4], &colours[f], 4);
+        faces[size_t(f)].push_back(level);
+    }
+    std::vector<uint8_t> file;
+    ASSERT_TRUE(WriteDdsCube(&file, D3DFMT_A8R8G8B8, 2, faces));
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(D3DXCreateCubeTextureFromFileInMemoryEx(device, file.data(), uint32_t(file.size()), D3DX_DEFAULT,
+                                                      D3DX_DEFAULT, 0, D3DFMT_UNKNOWN, D3DPOOL_MANAGED,
+                                                      D3DX_FILTER_TRIANGLE, D3DX_FILTER_BOX, 0, nullptr, nullptr,
+                                                      &cube),
+              D3D_OK);
+    IDirect3DVolumeTexture9* volume = nullptr;
+    ASSERT_EQ(device->CreateVolumeTexture(1, 1, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume), D3D_OK);
+    D3DLOCKED_BOX box;
+    ASSERT_EQ(volume->LockBox(0, &box, nullptr, 0), D3D_OK);
+    const uint32_t slices[2] = {0xFF808080u, 0xFF204060u};
+    std::memcpy(box.pBits, &slices[0], 4);
+    std::memcpy(static_cast<uint8_t*>(box.pBits) + box.SlicePitch, &slices[1], 4);
+    ASSERT_EQ(volume->UnlockBox(0), D3D_OK);
+    IDirect3DShader9* ps = nullptr;
+    ASSERT_EQ(device->CreatePixelShader(kLayeredShader, nullptr, 0, &ps), D3D_OK);
+    device->SetPixelShader(ps);
+    for (uint32_t s = 0; s < 2; ++s) {
+        device->SetSamplerState(s, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(s, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+        device->SetSamplerState(s, D3DSAMP_MIPFILTER, D3DTEXF_NONE);
+    }
+    device->SetTexture(0, cube);
+    device->SetTexture(1, volume);
+    device->BeginScene();
+    DrawQuad(4, 1);
+    device->EndScene();
+    std::vector<uint32_t> px = ReadBack();
+    ASSERT_EQ(px.size(), 4u);
+    EXPECT_TRUE(Near(px[0], 0xFF0000u, 2)) << std::hex << px[0];
+    EXPECT_TRUE(Near(px[1], 0x00FF00u, 2)) << std::hex << px[1];
+    EXPECT_TRUE(Near(px[2], 0x808080u, 2)) << std::hex << px[2];
+    EXPECT_TRUE(Near(px[3], 0x204060u, 2)) << std::hex << px[3];
+    device->SetTexture(0, nullptr);
+    device->SetTexture(1, nullptr);
+    device->SetPixelShader(nullptr);
+    ps->Release();
+    cube->Release();
+    volume->Release();
+}
+
 // A DDS from our writer, created through the D3DX calls, draws to our decoder's pixels.
 TEST_F(GLFixture, DdsFileDrawsToTheDecodersPixels) {
     Start(8, 8);

@@ -65,6 +65,55 @@ TEST_F(RecordingFixture, LockPastTheEndIsRefusedAndInBoundsLocksWork) {
     vb->Release();
 }
 
+TEST_F(RecordingFixture, CubeFacesAndVolumeSlicesKeepTheirBytes) {
+    Create(false);
+    IDirect3DCubeTexture9* cube = nullptr;
+    ASSERT_EQ(device->CreateCubeTexture(8, 0, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &cube), D3D_OK);
+    EXPECT_EQ(cube->GetLevelCount(), 4u);
+    EXPECT_EQ(cube->GetType(), D3DRTYPE_CUBETEXTURE);
+    D3DLOCKED_RECT lr;
+    ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACE_NEGATIVE_Y, 1, &lr, nullptr, 0), D3D_OK);
+    EXPECT_EQ(lr.Pitch, 16);
+    std::memset(lr.pBits, 0xAB, 16 * 4);
+    ASSERT_EQ(cube->UnlockRect(D3DCUBEMAP_FACE_NEGATIVE_Y, 1), D3D_OK);
+    ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACE_NEGATIVE_Y, 1, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(lr.pBits)[63], 0xAB);
+    cube->UnlockRect(D3DCUBEMAP_FACE_NEGATIVE_Y, 1);
+    ASSERT_EQ(cube->LockRect(D3DCUBEMAP_FACE_POSITIVE_Y, 1, &lr, nullptr, D3DLOCK_READONLY), D3D_OK);
+    EXPECT_EQ(static_cast<uint8_t*>(lr.pBits)[0], 0); // other faces untouched
+    cube->UnlockRect(D3DCUBEMAP_FACE_POSITIVE_Y, 1);
+    EXPECT_EQ(cube->LockRect(D3DCUBEMAP_FACES(6), 0, &lr, nullptr, 0), D3DERR_INVALIDCALL);
+    EXPECT_EQ(cube->LockRect(D3DCUBEMAP_FACE_POSITIVE_X, 4, &lr, nullptr, 0), D3DERR_INVALIDCALL);
+
+    IDirect3DVolumeTexture9* volume = nullptr;
+    ASSERT_EQ(device->CreateVolumeTexture(4, 2, 3, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &volume), D3D_OK);
+    D3DVOLUME_DESC vd;
+    ASSERT_EQ(volume->GetLevelDesc(0, &vd), D3D_OK);
+    EXPECT_EQ(vd.Depth, 3u);
+    D3DLOCKED_BOX box;
+    D3DBOX last = {0, 0, 4, 2, 2, 3};
+    ASSERT_EQ(volume->LockBox(0, &box, &last, 0), D3D_OK);
+    EXPECT_EQ(box.RowPitch, 16);
+    EXPECT_EQ(box.SlicePitch, 32);
+    std::memset(box.pBits, 0x5C, 32);
+    ASSERT_EQ(volume->UnlockBox(0), D3D_OK);
+    ASSERT_EQ(volume->LockBox(0, &box, nullptr, D3DLOCK_READONLY), D3D_OK);
+    const uint8_t* bytes = static_cast<const uint8_t*>(box.pBits);
+    EXPECT_EQ(bytes[2 * 32], 0x5C);
+    EXPECT_EQ(bytes[2 * 32 - 1], 0);
+    volume->UnlockBox(0);
+    D3DBOX outside = {0, 0, 4, 2, 0, 4};
+    EXPECT_EQ(volume->LockBox(0, &box, &outside, 0), D3DERR_INVALIDCALL);
+    IDirect3DVolumeTexture9* blocks = nullptr;
+    EXPECT_EQ(device->CreateVolumeTexture(4, 4, 4, 1, 0, D3DFMT_DXT1, D3DPOOL_MANAGED, &blocks), D3DERR_INVALIDCALL);
+
+    ASSERT_EQ(device->SetTexture(2, cube), D3D_OK);
+    ASSERT_EQ(device->SetTexture(2, volume), D3D_OK);
+    device->SetTexture(2, nullptr);
+    cube->Release();
+    volume->Release();
+}
+
 TEST_F(RecordingFixture, PlainResetIsRefusedWhileDefaultPoolObjectsLiveButExtendedIsNot) {
     for (bool extended : {false, true}) {
         Create(extended);
