@@ -1,0 +1,51 @@
+// Geometry the AI shares: ballistic flights and polygons on the ground plane
+// (x-z; y is up). Nothing here keeps state.
+#pragma once
+
+#include "Global/Math/Vector.h"
+
+#include <vector>
+
+// Collision masks of flying and of walking characters.
+enum : unsigned { AI_FLYER_MASK = 1354, AI_WALKER_MASK = 1274 };
+
+// Gravity of the fixed ballistic formulas, units/s².
+const float AI_GRAVITY = 981.0f;
+
+struct AISegment {
+    V3D start;
+    V3D end;
+};
+
+// A plane of a convex volume: unit normal and a point on it.
+struct AIFace {
+    V3D normal;
+    V3D point;
+};
+
+// Velocity that carries a body from `from` to `to` under gravity in
+// |to - from| × timeFactor seconds. A flight of no time (or of a time that
+// is not finite) has velocity and time 0.
+void ComputeBallisticVelocity(const V3D& from, const V3D& to, float timeFactor, V3D* velocity, float* time);
+// Length of the flight: through the apex when it lies before the target.
+float AIBallisticPathLength(const V3D& from, const V3D& to, const V3D& velocity);
+
+// Same end points, in either order.
+bool AISegmentsEqual(const AISegment& s1, const AISegment& s2);
+// Crossings of two segments on the ground plane: 0, 1 (out) or 2 (the shared
+// stretch of two collinear segments, out to out2). A crossing at s1's or
+// s2's start does not count; one at an end does.
+int AISegmentIntersectXZ(const AISegment& s1, const AISegment& s2, V3D* out, V3D* out2);
+// True when the way from the point to every edge's midpoint crosses no
+// other edge.
+bool AIIsPointInsideEdges(const V3D& point, const std::vector<AISegment>& edges);
+// Appends every ordered pair of points that has all other points on one side.
+void AIConvexHullEdgesXZ(std::vector<V3D> points, std::vector<AISegment>* edges, bool skipDuplicates);
+// False once the point's side changes from one face to the next.
+bool PointInsideFaces(const V3D& point, const std::vector<AIFace>& faces);
+
+// Angle in radians between two directions; a zero direction stays zero, so
+// it stands at a right angle to everything.
+float AngleBetweenV3D(const V3D& a, const V3D& b);
+
+bool AIIsFinite(const V3D& v);
