@@ -16,6 +16,31 @@ void ExpectNear(const V3D& expected, const V3D& actual) {
     EXPECT_NEAR(expected.z, actual.z, 1e-3f);
 }
 
+TEST(AIBodies, GapsBetweenTwoCylinders) {
+    const AIBody a = {20, 100, 0}, b = {20, 100, 0};
+    struct Case {
+        const char* name;
+        V3D p2;
+        float distance, horizontal, vertical;
+    } cases[] = {
+        {"side by side, 30 apart, radii 40", V3D(30, 0, 0), 0.0f, 0.0f, 0.0f},
+        {"side by side, 100 apart", V3D(0, 50, 100), 60.0f, 60.0f, 0.0f},
+        // Wholly above, closer than the radii: negative.
+        {"above, touching", V3D(0, 110, 0), -30.0f, 0.0f, 0.0f},
+        {"above, far", V3D(0, 200, 0), 60.0f, 0.0f, 60.0f},
+        {"below, far", V3D(0, -200, 0), 60.0f, 0.0f, 60.0f},
+        {"below and aside", V3D(30, -140, 40), std::sqrt(30.0f * 30 + 40 * 40 + 40 * 40) - 40.0f, 10.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(c.distance, AIBodyDistanceAt(a, b, V3D(0, 0, 0), c.p2), 1e-3f);
+        EXPECT_NEAR(c.horizontal, AIBodyHorizontalGap(a, b, V3D(0, 0, 0), c.p2), 1e-3f);
+        EXPECT_NEAR(c.vertical, AIBodyVerticalGap(a, b, V3D(0, 0, 0), c.p2), 1e-3f);
+    }
+    EXPECT_EQ(100.0f, AIBodyMaxExtent(a));
+    EXPECT_EQ(70.0f, AIBodyMaxExtent({10, 30, 70}));
+}
+
 TEST(AIBallistics, VelocityAndTimeOfAWorkedFlight) {
     V3D v;
     float t = -1.0f;

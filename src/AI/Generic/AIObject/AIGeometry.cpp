@@ -39,6 +39,39 @@ bool AIIsFinite(const V3D& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+float AIBodyDistanceAt(const AIBody& b1, const AIBody& b2, const V3D& p1, const V3D& p2) {
+    const float dx = p1.x - p2.x, dz = p1.z - p2.z;
+    const float radii = b1.radius + b2.radius;
+    const float top1 = p1.y + b1.above, bottom2 = p2.y - b2.below;
+    if (top1 <= bottom2)
+        return std::sqrt(dx * dx + (top1 - bottom2) * (top1 - bottom2) + dz * dz) - radii;
+    const float top2 = p2.y + b2.above, bottom1 = p1.y - b1.below;
+    if (top2 <= bottom1)
+        return std::sqrt(dx * dx + dz * dz + (top2 - bottom1) * (top2 - bottom1)) - radii;
+    return std::max(0.0f, std::sqrt(dx * dx + dz * dz) - radii);
+}
+
+float AIBodyHorizontalGap(const AIBody& b1, const AIBody& b2, const V3D& p1, const V3D& p2) {
+    const float dx = p1.x - p2.x, dz = p1.z - p2.z;
+    return std::max(0.0f, std::sqrt(dx * dx + dz * dz) - (b1.radius + b2.radius));
+}
+
+float AIBodyVerticalGap(const AIBody& b1, const AIBody& b2, const V3D& p1, const V3D& p2) {
+    const float radii = b1.radius + b2.radius;
+    const float top1 = p1.y + b1.above, bottom1 = p1.y - b1.below;
+    const float top2 = p2.y + b2.above, bottom2 = p2.y - b2.below;
+    float gap = 0.0f;
+    if (bottom2 >= top1)
+        gap = bottom2 - top1 - radii;
+    else if (top2 <= bottom1)
+        gap = bottom1 - top2 - radii;
+    return std::max(0.0f, gap);
+}
+
+float AIBodyMaxExtent(const AIBody& b) {
+    return std::max(b.above, b.below);
+}
+
 void ComputeBallisticVelocity(const V3D& from, const V3D& to, float timeFactor, V3D* velocity, float* time) {
     const float t = Distance(from, to) * timeFactor;
     if (t == 0.0f || !std::isfinite(t)) {

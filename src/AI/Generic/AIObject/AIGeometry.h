@@ -23,6 +23,24 @@ struct AIFace {
     V3D point;
 };
 
+// A body as the AI sees it: an upright cylinder of the radius spanning
+// [y - below, y + above] around its position.
+struct AIBody {
+    float radius;
+    float above;
+    float below;
+};
+
+// Gap between two bodies at p1 and p2: from top to bottom when one is wholly
+// above the other (negative when they are closer than their radii), else the
+// horizontal gap, at least 0.
+float AIBodyDistanceAt(const AIBody& b1, const AIBody& b2, const V3D& p1, const V3D& p2);
+// Horizontal distance less both radii, at least 0.
+float AIBodyHorizontalGap(const AIBody& b1, const AIBody& b2, const V3D& p1, const V3D& p2);
+// Height between the two height ranges less both radii, at least 0.
+float AIBodyVerticalGap(const AIBody& b1, const AIBody& b2, const V3D& p1, const V3D& p2);
+float AIBodyMaxExtent(const AIBody& b);
+
 // Velocity that carries a body from `from` to `to` under gravity in
 // |to - from| × timeFactor seconds. A flight of no time (or of a time that
 // is not finite) has velocity and time 0.
