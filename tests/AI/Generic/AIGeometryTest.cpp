@@ -81,6 +81,68 @@ TEST(AIBallistics, PathLengthGoesOverTheApexOnlyWhenItLiesBeforeTheTarget) {
     EXPECT_FLOAT_EQ(100.0f, AIBallisticPathLength(V3D(0, 0, 0), V3D(100, 0, 0), V3D(100, 0, 0)));
 }
 
+struct JumpLog {
+    std::vector<std::pair<V3D, V3D>> pieces;
+    std::vector<V3D> floors;
+    float wallX = 1e9f; // pieces reaching past it are blocked
+    bool Visible(const V3D& a, const V3D& b) {
+        pieces.push_back({a, b});
+        return b.x < wallX;
+    }
+    bool Clear(const V3D& p) {
+        floors.push_back(p);
+        return true;
+    }
+    bool Jump(const V3D& to, float speed, float testDistance) {
+        return AIJumpArcClear(
+            V3D(0, 0, 0), to, speed, 981.0f, testDistance, [this](const V3D& a, const V3D& b) { return Visible(a, b); },
+            [this](const V3D& p) { return Clear(p); });
+    }
+};
+
+TEST(AIJump, TheArcIsWalkedPieceByPieceAndEndsAtTheDestination) {
+    JumpLog log;
+    ASSERT_TRUE(log.Jump(V3D(1000, 0, 0), 1000.0f, 200.0f));
+    ASSERT_GE(log.pieces.size(), 5u);
+    EXPECT_EQ(log.floors.size() + 1, log.pieces.size());
+    EXPECT_EQ(V3D(0, 0, 0), log.pieces.front().first);
+    EXPECT_EQ(V3D(1000, 0, 0), log.pieces.back().second);
+    for (size_t i = 1; i < log.pieces.size(); ++i)
+        EXPECT_EQ(log.pieces[i - 1].second, log.pieces[i].first);
+    // Points between lie above the straight way.
+    EXPECT_GT(log.floors[0].y, 0.0f);
+
+    JumpLog blocked;
+    blocked.wallX = 500.0f;
+    EXPECT_FALSE(blocked.Jump(V3D(1000, 0, 0), 1000.0f, 200.0f));
+}
+
+TEST(AIJump, SpeedsAndStepsThatCannotWalkTheArc) {
+    struct Case {
+        const char* name;
+        float speed, testDistance;
+        bool answer;
+        size_t pieces;
+    } cases[] = {
+        {"speed 0", 0.0f, 200.0f, false, 0},
+        {"negative speed", -5.0f, 200.0f, false, 0},
+        // A step that is not positive tests the straight way once.
+        {"test distance 0", 1000.0f, 0.0f, true, 1},
+        {"negative test distance", 1000.0f, -200.0f, true, 1},
+        // A crawl through a huge arc is tested a bounded number of times.
+        {"tiny speed", 1e-3f, 200.0f, true, AI_JUMP_MAX_TESTS},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        JumpLog log;
+        EXPECT_EQ(c.answer, log.Jump(V3D(1000, 0, 0), c.speed, c.testDistance));
+        EXPECT_LE(log.pieces.size(), c.pieces);
+        if (c.pieces == 1) {
+            EXPECT_EQ(1u, log.pieces.size());
+        }
+    }
+}
+
 TEST(AISegments, IntersectionOnTheGroundPlane) {
     struct Case {
         const char* name;

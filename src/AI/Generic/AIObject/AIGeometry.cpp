@@ -100,6 +100,32 @@ float AIBallisticPathLength(const V3D& from, const V3D& to, const V3D& velocity)
     return Distance(from, to);
 }
 
+bool AIJumpArcClear(const V3D& start, const V3D& destination, float speed, float gravity, float testDistance,
+                    const std::function<bool(const V3D&, const V3D&)>& visible,
+                    const std::function<bool(const V3D&)>& clearBelow) {
+    if (!AIIsFinite(start) || !AIIsFinite(destination) || !(speed > 0.0f) || !std::isfinite(gravity))
+        return false;
+    const float t = Distance(start, destination) / speed;
+    if (!(t > 0.0f) || !std::isfinite(t))
+        return false;
+    const V3D v((destination.x - start.x) / t, (t * t * gravity * 0.5f + (destination.y - start.y)) / t,
+                (destination.z - start.z) / t);
+    const float tests = AIBallisticPathLength(start, destination, v) / testDistance;
+    float step = t / tests;
+    if (!(step > 0.0f) || !std::isfinite(step))
+        return visible(start, destination);
+    step = std::max(step, t / float(AI_JUMP_MAX_TESTS));
+    V3D previous = start;
+    for (int k = 1; float(k) * step < t; ++k) {
+        const float tau = float(k) * step;
+        const V3D q = start + tau * v - V3D(0.0f, tau * tau * gravity * 0.5f, 0.0f);
+        if (!visible(previous, q) || !clearBelow(q))
+            return false;
+        previous = q;
+    }
+    return visible(previous, destination);
+}
+
 bool AISegmentsEqual(const AISegment& s1, const AISegment& s2) {
     return (s1.start == s2.start && s1.end == s2.end) || (s1.start == s2.end && s1.end == s2.start);
 }

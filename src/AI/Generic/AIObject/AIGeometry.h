@@ -4,6 +4,7 @@
 
 #include "Global/Math/Vector.h"
 
+#include <functional>
 #include <vector>
 
 // Collision masks of flying and of walking characters.
@@ -47,6 +48,17 @@ float AIBodyMaxExtent(const AIBody& b);
 void ComputeBallisticVelocity(const V3D& from, const V3D& to, float timeFactor, V3D* velocity, float* time);
 // Length of the flight: through the apex when it lies before the target.
 float AIBallisticPathLength(const V3D& from, const V3D& to, const V3D& velocity);
+
+// The flight of a jump from start to destination at the speed under the
+// gravity, tested every testDistance along the arc: each piece must be
+// visible (visible(from, to)) and the floor test of each arc point between
+// must pass (clearBelow(point)); the last piece decides. A speed that is not
+// positive cannot jump; a step that is not positive tests the straight way
+// once, and very long arcs are tested at most AI_JUMP_MAX_TESTS times.
+enum { AI_JUMP_MAX_TESTS = 4096 };
+bool AIJumpArcClear(const V3D& start, const V3D& destination, float speed, float gravity, float testDistance,
+                    const std::function<bool(const V3D&, const V3D&)>& visible,
+                    const std::function<bool(const V3D&)>& clearBelow);
 
 // Same end points, in either order.
 bool AISegmentsEqual(const AISegment& s1, const AISegment& s2);
