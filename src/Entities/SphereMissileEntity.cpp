@@ -128,7 +128,9 @@ bool CSphereMissileEntity::TestCollision(float dt, V3D* point, V3D* normal) {
     const V3D E = M + d * m_sphereRadius;
 
     if (m_bIsPalitroque) {
-        if (AILineCheck(A, E, 0x43A, point, normal)) {
+        sWorldLineHit hit{};
+        if (AILineCheck(A, E, 0x43A, point, &hit)) {
+            *normal = hit.plane.XYZ();
             NotifyHit(*point, *normal, nullptr, "");
             return true;
         }

@@ -131,7 +131,7 @@ bool CBezierModifier::IsCurveBlocked(float step, float radius, cEntity* entity, 
         const float t = float(k) * step;
         const V3D a = Evaluate(t);
         const V3D b = Evaluate(t + step);
-        if (testStartPoints && AILineCheckBothWays(a, a, radius, filter, true))
+        if (testStartPoints && AILineCheckBothWays(a, a, radius, filter.mask, true, nullptr))
             return true;
         if (!graph || !graph->ArePointsVisible(a, b, filter))
             return true;

@@ -28,12 +28,12 @@ struct Natives {
 
 // The AI's level ray: the test planes too; counts the probes.
 int g_rays = 0;
-bool PlaneRay(const V3D& start, const V3D& end, uint32_t, V3D* point, V3D* normal) {
+bool PlaneRay(const V3D& start, const V3D& end, V3D* point, sWorldLineHit* hit, unsigned) {
     ++g_rays;
-    sPhysicsLineHit hit{};
-    if (!PlaneLevel(start, end, point, &hit, false, 6))
+    sPhysicsLineHit physics{};
+    if (!PlaneLevel(start, end, point, &physics, false, 6))
         return false;
-    *normal = hit.plane.XYZ();
+    hit->plane = physics.plane;
     return true;
 }
 
@@ -65,13 +65,13 @@ protected:
         surfaces.Start({{1, 0.5f}});
         TestPlanes().clear();
         SetWorldLine3DPhysicsTestHook(&PlaneLevel);
-        SetAILevelRayHook(&PlaneRay);
+        SetWorldLine3DTestHook(&PlaneRay);
         g_rays = 0;
         Callbacks().clear();
     }
     void TearDown() override {
         SetWorldLine3DPhysicsTestHook(nullptr);
-        SetAILevelRayHook(nullptr);
+        SetWorldLine3DTestHook(nullptr);
         TestPlanes().clear();
         world->ClearAll();
         UnregisterActClasses();

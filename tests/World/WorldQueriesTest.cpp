@@ -1,5 +1,6 @@
 // The world's entity queries: mask filtering, the ignore list, the nearest
 // line hit, nested queries from called functions, capsules and triangles.
+#include "AI/Generic/AIObject/AILineChecks.h"
 #include "Actions/ActCtrl.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Entities/WithLifeEntity.h"
@@ -131,6 +132,25 @@ TEST_F(WorldQueriesTest, NearestLineHitWinsWhateverTheGridOrder) {
     EXPECT_STREQ(entity->GetName(), "Far");
     EXPECT_FALSE(world->CheckLineEntities(nullptr, 8, V3D(0, 0, 0), V3D(0, 0, 5000), &hit, &entity));
     EXPECT_EQ(hit, V3D(0, 0, 5000));
+}
+
+TEST_F(WorldQueriesTest, TheAITraceSetsBothModesForOneTraceAndRestoresThem) {
+    cWithLifeEntity* body = Body("Body", 1500, 0, 0, true);
+    for (int kept = 0; kept < 4; ++kept) {
+        world->SetHitBoxMode((kept & 1) != 0);
+        world->SetWeaponLineMode((kept & 2) != 0);
+        V3D hit, normal;
+        cEntity* entity = nullptr;
+        const bool plain = AITraceWithWorldFlags(false, false, nullptr, 8, V3D(0, 0, 0), V3D(5000, 0, 0), &hit,
+                                                 &entity, true, &normal, 0);
+        EXPECT_TRUE(plain);
+        EXPECT_EQ(body, entity);
+        EXPECT_EQ((kept & 1) != 0, world->GetHitBoxMode());
+        EXPECT_EQ((kept & 2) != 0, world->GetWeaponLineMode());
+        AITraceWithWorldFlags(true, true, nullptr, 8, V3D(0, 0, 0), V3D(5000, 0, 0), &hit, &entity, true, &normal, 0);
+        EXPECT_EQ((kept & 1) != 0, world->GetHitBoxMode());
+        EXPECT_EQ((kept & 2) != 0, world->GetWeaponLineMode());
+    }
 }
 
 TEST_F(WorldQueriesTest, RagdollPartsReportTheirLivingOwner) {

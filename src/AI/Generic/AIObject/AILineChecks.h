@@ -1,13 +1,13 @@
 // Line tests of the AI and the navigation graph's visibility question.
 //
-// An obstacle filter names what a line test ignores (the walking character
-// it belongs to) and which collision groups stop it. Minimal until the AI
-// framework and the navigation graphs are built: a walking character's
-// filter is its name with mask 6, the two-way line check never hits, and
-// the graph sees every point from every other unless a test installs its own
-// answer.
+// An obstacle filter names what the graph's visibility test ignores (the
+// walking character it belongs to) and which collision groups stop it.
+// Minimal until the navigation graphs are built: a walking character's
+// filter is its name with mask 6, and the graph sees every point from every
+// other unless a test installs its own answer.
 #pragma once
 
+#include "Engine3d/Engine/LevelWorld.h"
 #include "Global/Math/Vector.h"
 
 #include <cstdint>
@@ -24,19 +24,24 @@ void AIDefaultObstacleFilter(AIObstacleFilter* filter, float radius);
 // The filter of a walking character's AI.
 void AIWalkCharObstacleFilter(AIObstacleFilter* filter, const char* entityName, float radius);
 
-// Line test from a to b, and from b to a when the first misses; true on a hit.
-bool AILineCheckBothWays(const V3D& a, const V3D& b, float radius, const AIObstacleFilter& filter, bool bothWays);
-
-// The AI's level ray against the masked collision groups: point and normal
-// of the nearest hit. Minimal: only a ray installed with SetAILevelRayHook
-// (tests, the level collision once built) ever hits.
-typedef bool (*AILevelRayHook)(const V3D& start, const V3D& end, uint32_t mask, V3D* point, V3D* normal);
-void SetAILevelRayHook(AILevelRayHook hook);
-bool AILineCheck(const V3D& start, const V3D& end, uint32_t mask, V3D* point, V3D* normal);
-// The resting point below a position: a ray of the given length straight
-// down, retried 15 units along x and then 15 along z; a hit raised by
-// radius, or the position itself when no ray hits. True when a ray hit.
-bool AIProbeFloorWithMask(uint32_t mask, const V3D& position, V3D* out, float radius, float length);
+// The AI's level checks with a collision mask, over the scene's segment and
+// shape tests; each answers true when something is hit. Points that are not
+// finite hit nothing.
+bool AILineCheck(const V3D& from, const V3D& to, unsigned mask, V3D* point, sWorldLineHit* hit);
+bool AILineCheckFlyerMask(const V3D& from, const V3D& to, V3D* point, sWorldLineHit* hit);
+bool AILineCheckWalkerMask(const V3D& from, const V3D& to, V3D* point, sWorldLineHit* hit);
+// The box between centre + lower and centre + upper.
+bool AIBoxCheck(const V3D& centre, const V3D& lower, const V3D& upper, unsigned mask);
+bool AIBoxCheckFlyerMask(const V3D& centre, const V3D& lower, const V3D& upper);
+// A sphere swept from a to b; when it hits nothing and bothWays is set, the
+// sweep back from b to a decides. a equal to b tests the sphere at a.
+bool AILineCheckBothWays(const V3D& a, const V3D& b, float radius, unsigned mask, bool bothWays, V3D* point);
+bool AILineCheckBothWaysFixedMask(const V3D& a, const V3D& b, float radius, bool bothWays, V3D* point);
+// The floor below a point: a line straight down by depth; out is the hit
+// raised by raise, or the point itself on a miss.
+bool AIProbeFloor(unsigned mask, const V3D& point, V3D* out, float raise, float depth);
+// As AIProbeFloor, retried 15 units along +x and then along +z.
+bool AIProbeFloorWithMask(unsigned mask, const V3D& point, V3D* out, float raise, float depth);
 
 // The world's entity line test run with the hit-box and weapon modes given,
 // ignoring one entity (the world installs it; none installed: no hit).

@@ -6,7 +6,6 @@
 namespace {
 
 CNodesWorld::VisibilityTest g_visibility = nullptr;
-AILevelRayHook g_levelRay = nullptr;
 AIWorldTraceHook g_worldTrace = nullptr;
 
 } // namespace
@@ -23,10 +22,6 @@ void AIWalkCharObstacleFilter(AIObstacleFilter* filter, const char* entityName, 
     filter->name[AIObstacleFilter::NAME_SIZE - 1] = 0;
 }
 
-bool AILineCheckBothWays(const V3D&, const V3D&, float, const AIObstacleFilter&, bool) {
-    return false;
-}
-
 CNodesWorld* CNodesWorld::GetInstance() {
     static CNodesWorld graph;
     return &graph;
@@ -38,27 +33,6 @@ bool CNodesWorld::ArePointsVisible(const V3D& a, const V3D& b, const AIObstacleF
 
 void CNodesWorld::SetVisibilityTest(VisibilityTest test) {
     g_visibility = test;
-}
-
-void SetAILevelRayHook(AILevelRayHook hook) {
-    g_levelRay = hook;
-}
-
-bool AILineCheck(const V3D& start, const V3D& end, uint32_t mask, V3D* point, V3D* normal) {
-    return g_levelRay && g_levelRay(start, end, mask, point, normal);
-}
-
-bool AIProbeFloorWithMask(uint32_t mask, const V3D& position, V3D* out, float radius, float length) {
-    const V3D tries[3] = {position, position + V3D(15.0f, 0.0f, 0.0f), position + V3D(0.0f, 0.0f, 15.0f)};
-    for (const V3D& from : tries) {
-        V3D point, normal;
-        if (AILineCheck(from, from - V3D(0.0f, length, 0.0f), mask, &point, &normal)) {
-            *out = point + V3D(0.0f, radius, 0.0f);
-            return true;
-        }
-    }
-    *out = position;
-    return false;
 }
 
 void SetAIWorldTraceHook(AIWorldTraceHook hook) {
