@@ -1044,7 +1044,7 @@ public:
             p.posFixValue[0] = fx;
             p.posFixValue[1] = fy;
         }
-        int func = m_renderStates[D3DRS_ALPHATESTENABLE] ? int(m_renderStates[D3DRS_ALPHAFUNC]) : D3DCMP_ALWAYS;
+        int func = m_renderStates[D3DRS_ALPHATESTENABLE] ? int(m_renderStates[D3DRS_ALPHAFUNC]) : int(D3DCMP_ALWAYS);
         float ref = float(m_renderStates[D3DRS_ALPHAREF] & 0xFF);
         if (p.alphaFunc >= 0 && (func != p.alphaFuncValue || ref != p.alphaRefValue)) {
             glUniform1i(p.alphaFunc, func);

@@ -26,7 +26,8 @@ float QuatAngle(const V4D& a, const V4D& b) {
 // A packed block built by hand: header, then the kind data.
 std::vector<uint8_t> Block(int kind, int start, int n, const std::vector<uint8_t>& data) {
     std::vector<uint8_t> b(8);
-    b.insert(b.end(), data.begin(), data.end());
+    for (uint8_t c : data)
+        b.push_back(c);
     while (b.size() % 4)
         b.push_back(0);
     uint16_t h[4] = {uint16_t(b.size() / 4), uint16_t(kind), uint16_t(start), uint16_t(n)};
