@@ -72,7 +72,8 @@ protected:
 
     // The class's persistent data as the shared stream writes it (ending with the exit tag).
     static std::vector<uint8_t> SaveBytes(cActClass* c) {
-        char path[] = "/tmp/actions_testXXXXXX";
+        // A data name: the single table writes no absolute path.
+        char path[] = "actions_testXXXXXX";
         const int fd = mkstemp(path);
         close(fd);
         cSingleTable& t = SharedSingleTable();

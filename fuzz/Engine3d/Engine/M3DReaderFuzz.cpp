@@ -86,10 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bytes.assign(reinterpret_cast<const char*>(data), size);
 #endif
     Save("input.M3D", bytes);
-    CEscena* scene = LoadM3DScene("input.M3D");
-    if (!scene)
-        std::abort(); // the reader always gives a scene
-    delete scene;
+    // A file that is not a scene gives none; anything else gives a scene.
+    delete LoadM3DScene("input.M3D");
     GetGlobalMaterialList().DeleteAll();
     return 0;
 }

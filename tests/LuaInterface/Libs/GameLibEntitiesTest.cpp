@@ -92,7 +92,7 @@ static bool FloorBelow(const V3D& start, const V3D& end, V3D* point, sWorldLineH
 TEST_F(GameLibEntitiesTest, SetOnFloorPutsAWalkingCharacterOnTheFloorWithItsOwnMask) {
     SetWorldLine3DTestHook(FloorBelow);
     auto* hero = new cWalkCharEntity("Hero", 10, 100, 20);
-    hero->GetCapsule().LoCapsule = 30;
+    hero->FloorDist = 30;
     hero->SetMotionVector(V3D(1, 2, 3));
     new cEntity("Crate", 0, 100, 0);
     g_floorThere = true;

@@ -41,6 +41,8 @@
 #include "platform/TempUserHome.h"
 #include "platform/steam/SteamServices.h"
 
+#include "Engine3d/Engine/ModelManager.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -148,6 +150,7 @@ TEST(Wiring, TheViewerCameraTakesTheViewerModelsCameraNode) {
         ReleaseViewerCamera();
         GetViewerCameraVars().ViewerCameraAnim = 0;
         app.ResetLevel();
+        ReleaseAllModels(true); // as the program's shutdown does
         SetApp(nullptr);
     }
     ResetAppServices();
