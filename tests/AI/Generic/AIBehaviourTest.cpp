@@ -37,8 +37,8 @@ TEST_F(BehaviourTest, ATakenNameCreatesNothing) {
     EXPECT_EQ(M().CreateAIBehav(nullptr), nullptr);
 
     // An enemies' behaviour made by its caller: refused under a taken name, and still the caller's.
-    auto spec = std::make_unique<cAICharBehaviour>("Guards");
-    EXPECT_FALSE(M().CreateAIBehavSpec(spec.get()));
+    auto guards = std::make_unique<cAICharBehaviour>("Guards");
+    EXPECT_FALSE(M().CreateAIBehavSpec(guards.get()));
     EXPECT_EQ(M().GetAIBehav("Guards"), first);
     cAICharBehaviour* other = new cAICharBehaviour("Archers");
     EXPECT_TRUE(M().CreateAIBehavSpec(other));
