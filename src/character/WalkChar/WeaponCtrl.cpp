@@ -392,16 +392,19 @@ int cWeaponCtrl::Shoot(cWeaponSlot* slot, bool dispersed) {
                               : ac ? const_cast<cPy_Function*>(&ac->OnShot) : nullptr;
     const bool player = IsPlayer();
     sWalkCharControl& c = m_owner->GetControl();
+    const float range = t ? t->ShotDist : LockDist();
+    if (!(range > 0.0f) || !std::isfinite(range))
+        return 0; // a shot of no length fires no ray
+    // Every ray of a shot aims from the same view angles over the same range,
+    // so the aim is traced once.
+    V3D view = PadAcurateLock() ? c.GetLockAimAngles(m_owner) : V3D();
+    if (!player)
+        view = view + slot->GetDrift();
+    V3D aim = m_owner->TraceLine(V3D(view.x, view.y, 0.0f), range, nullptr);
+    aim.z = view.z;
     int result = 0;
     for (int i = 0; i < rays; ++i) {
-        float range = t ? t->ShotDist : LockDist();
-        if (!(range > 0.0f) || !std::isfinite(range))
-            continue; // a shot of no length fires no ray
-        V3D view = PadAcurateLock() ? c.GetLockAimAngles(m_owner) : V3D();
-        if (!player)
-            view = view + slot->GetDrift();
-        V3D angles = m_owner->TraceLine(V3D(view.x, view.y, 0.0f), range, nullptr);
-        angles.z = view.z;
+        V3D angles = aim;
         if (dispersed || i > 0) {
             float d = slot->AIDispersion >= 0.0f && !player ? slot->AIDispersion
                       : slot->Dispersion >= 0.0f            ? slot->Dispersion
