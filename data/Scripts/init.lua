@@ -108,15 +108,71 @@ local function loadKestrelClass()
         Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/" .. name .. ".M3D")
         Act.SetAct("UseUserControl", 1)
     end
+    -- The weapon actions borrow the idle animation.
+    for _, name in ipairs({ "Shot", "Reload", "Punch" }) do
+        Act.CreateAction(name)
+        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/Relax.M3D")
+    end
     Act.SetCls("DefAction", "Relax")
     Act.SetCls("UserSlotFPS", 60)
     Act.SetCls("ClimbType", "Six")
+    Act.SetCls("WeaponSlots", 2)
+end
+
+-- The crypt's two weapon types: a bolt thrower of five rounds and the fists.
+local function defineWeapons()
+    Game.NumWeapons(2)
+    local bolt = Game.GetWeapon(0)
+    bolt.Name = "Bolt"
+    bolt.AmmoLoad = 5
+    bolt.hasSemiautomatic = 1
+    bolt.OnShot = "init.KestrelShot"
+    bolt.OnReload = "init.KestrelReload"
+    local fists = Game.GetWeapon(1)
+    fists.Name = "Fists"
+    fists.AmmoLoad = 0
+    fists.OnMeleeHit = "init.KestrelStrikes"
+end
+
+local function armKestrel(kestrel)
+    local weapons = kestrel.oWeapCtrl
+    weapons.Slot00Id = 0
+    weapons.Slot01Id = 1
+    weapons.Slot00AmmoLoaded = 5
+    weapons.Ammo00 = 10
+    print(string.format("Weapons: Kestrel carries %s and %s (%d rounds, %d spare)",
+                        Game.GetWeapon(weapons.Slot00Id).Name, Game.GetWeapon(weapons.Slot01Id).Name,
+                        weapons.Slot00AmmoLoaded, weapons.Ammo00))
+end
+
+function init.KestrelShot(owner, target, x, y, z, ray)
+    if target ~= "" then
+        print(string.format("Shot: Kestrel hits %s at (%.0f, %.0f, %.0f)", target, x, y, z))
+    else
+        print("Shot: Kestrel misses")
+    end
+    return 0
+end
+
+function init.KestrelReload(owner)
+    local weapons = Game.GetEntity(owner).oWeapCtrl
+    print(string.format("Reload: %d rounds", math.min(5 - weapons.SlotAcAmmoLoaded, weapons.SlotAcAmmoSupply)))
+    return 0
+end
+
+function init.KestrelStrikes(owner, kind, target)
+    if kind ~= 0 then
+        print("Melee: Kestrel strikes " .. target.Name)
+    end
+    return 0
 end
 
 -- In the crypt Kestrel is the player, standing at the level's start.
 local function readyPlayer(kestrel)
+    defineWeapons()
     loadKestrelClass()
     kestrel.ActCtrl = "Kestrel"
+    armKestrel(kestrel)
     Game.StartDummySearch("DM_Start")
     local _, start = Game.NextDummySearch()
     if start ~= nil then

@@ -756,6 +756,9 @@ TEST_F(ProgramRun, CryptMakesKestrelThePlayer) {
     ASSERT_NE(crypt, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Player: Kestrel ready (player 0, FloorDist 128, masks 1050/32)\n", crypt), std::string::npos)
         << r.log;
+    // Its weapon types, slots and supply come from the script through the weapon controller.
+    EXPECT_NE(r.log.find("Weapons: Kestrel carries Bolt and Fists (5 rounds, 10 spare)\n", crypt), std::string::npos)
+        << r.log;
     // The scripted walk to the gate belongs to the first level only.
     EXPECT_EQ(r.log.find("Kestrel: walks to the gate", crypt), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
