@@ -567,3 +567,61 @@ TEST_F(WeaponTest, MeleeUpToTheShotPriority) {
 }
 
 } // namespace
+
+namespace {
+
+// First-person hands that record what the controller hands them.
+class RecordingHands : public cFPEntity {
+public:
+    RecordingHands() : cFPEntity("Hands", 0, 0, 0) {}
+    void ShowWeapon() override { calls.push_back("show"); }
+    void HideWeapon() override { calls.push_back("hide"); }
+    void Shot(bool wait) override { calls.push_back(wait ? "shot wait" : "shot"); }
+    void ShotEnd() override { calls.push_back("shot end"); }
+    bool StartReload() override {
+        calls.push_back("reload");
+        return true;
+    }
+    float GetReloadTime() const override { return 0.7f; }
+    bool StartMelee() override {
+        calls.push_back("melee");
+        return true;
+    }
+    float GetMeleeTime() const override { return 0.3f; }
+    std::vector<std::string> calls;
+};
+
+TEST_F(WeaponTest, FirstPersonHandsTakeTheAnimationWork) {
+    auto* hands = new RecordingHands;
+    hands->AttachRef(&w->FPSEntity);
+    ASSERT_TRUE(Slot(1)->SetType(1));
+    Action("HideWeapon", 0.2f);
+    Action("ShowWeapon", 0.2f);
+    Step(true);
+    Step(false);
+    ctrl->SetAmmo(0, 20);
+    Slot(0)->AmmoLoaded = 0;
+    ctrl->Reload();
+    EXPECT_FLOAT_EQ(ctrl->RechargeTime, 0.7f);
+    Type(0)->FPReloadTime = 0.4f;
+    ctrl->RechargeTime = 0;
+    Slot(0)->AmmoLoaded = 0;
+    ctrl->SetAmmo(0, 20);
+    ctrl->Reload();
+    EXPECT_FLOAT_EQ(ctrl->RechargeTime, 0.4f);
+    ctrl->RechargeTime = 0;
+    ctrl->RawMeleeAttack();
+    EXPECT_FLOAT_EQ(ctrl->RechargeTime, 0.3f);
+    ctrl->RechargeTime = 0;
+    ctrl->NextSlot();
+    ctrl->UpdateSwitch(0.1f);
+    ctrl->UpdateSwitch(0.2f);
+    EXPECT_EQ(ctrl->iSlot, 1);
+    EXPECT_EQ(hands->calls,
+              (std::vector<std::string>{"shot", "shot end", "reload", "reload", "melee", "hide", "show"}));
+    hands->SetActive(false); // inactive hands are passed by
+    Step(true);
+    EXPECT_EQ(hands->calls.size(), 7u);
+}
+
+} // namespace

@@ -366,8 +366,7 @@ bool cWalkCharEntity::ScrExtraSufix(const char** v, bool set) {
 }
 
 bool cWalkCharEntity::ScrWeaponType(const char** v, bool set) {
-    // Weapon types carry no name until the weapons are built.
-    return ReadOnlyText("", v, set);
+    return ReadOnlyText(oWeapCtrl ? oWeapCtrl->GetActionPrefix() : "", v, set);
 }
 
 bool cWalkCharEntity::ScrWeaponSufixPart(const char** v, bool set) {
