@@ -625,3 +625,31 @@ TEST_F(WeaponTest, FirstPersonHandsTakeTheAnimationWork) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(WeaponTest, WeaponPositionBySideAndCrouch) {
+    cls->CenterAim = V3D(30, 150, 0);
+    cls->DispCrouch = 40;
+    w->SetPosition(V3D(0, 10, 0));
+    struct {
+        int corner;
+        bool crouched;
+        V3D expected;
+    } const cases[] = {{0, false, V3D(0, 160, 0)},
+                       {1, false, V3D(30, 160, 0)},
+                       {-1, false, V3D(-30, 160, 0)},
+                       {0, true, V3D(0, 120, 0)},
+                       {5, false, V3D(0, 10, 0)}};
+    for (const auto& c : cases) {
+        V3D p;
+        ctrl->GetWeaponPos(&p, c.corner, c.crouched);
+        EXPECT_NEAR((p - c.expected).Length(), 0.0f, 1e-3f) << c.corner << c.crouched;
+    }
+    EXPECT_EQ(CountLines("ERROR cWeaponCtrl::GetWeaponPos - Valor cornerView erroneo:"), 1);
+    Type(0)->ExtraSideViewInZoom = 2;
+    ctrl->ZoomLevel = 1;
+    EXPECT_EQ(ctrl->GetSideViewOffset().x, 60.0f);
+}
+
+} // namespace
