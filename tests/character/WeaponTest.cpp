@@ -519,6 +519,10 @@ TEST_F(WeaponTest, CycleZoomGoesThroughTheLevels) {
         levels.push_back(ctrl->ZoomLevel);
     }
     EXPECT_EQ(levels, (std::vector<int>{1, 2, 0, 1}));
+    Type(0)->ZoomNum = -1; // a script's bad count gives no zoom (and no division by zero)
+    ctrl->CycleZoom();
+    EXPECT_EQ(ctrl->ZoomLevel, 0);
+    Type(0)->ZoomNum = 2;
     // An aim-in action delays the blend until it ends.
     ctrl->SetZoomLevel(0);
     Action("AimInit", 0.5f);

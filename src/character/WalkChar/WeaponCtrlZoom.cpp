@@ -80,7 +80,8 @@ void cWeaponCtrl::BeginAimInit() {
 void cWeaponCtrl::CycleZoom() {
     cWeaponType* t = GetCurrentType();
     if (t) {
-        SetZoomLevel((ZoomLevel + 1) % (t->ZoomNum + 1));
+        // A type without zoom levels (ZoomNum 0 or less) stays at level 0.
+        SetZoomLevel(t->ZoomNum > 0 ? (ZoomLevel + 1) % (t->ZoomNum + 1) : 0);
         return;
     }
     ZoomLevel = 0;
