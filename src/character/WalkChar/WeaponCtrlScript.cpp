@@ -72,6 +72,11 @@ void ConfirmAnmShotNative(cAbstractFile* args) {
 
 } // namespace
 
+namespace {
+// Before main, so action events can name it when their classes load.
+const bool g_nativesRegistered = (RegisterWeaponNatives(), true);
+} // namespace
+
 void RegisterWeaponNatives() {
     static NativeScriptFuncEntry entry;
     static bool done = false;
