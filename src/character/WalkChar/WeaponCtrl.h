@@ -15,8 +15,8 @@
 // The whip keeps its fields and has no step (minimal).
 #pragma once
 
-#include "Global/Math/Vector.h"
 #include "Entities/Entity.h"
+#include "Global/Math/Vector.h"
 #include "Global/Script/BaseScriptType.h"
 #include "character/WeaponType/WeaponType.h"
 
