@@ -22,8 +22,11 @@ const float kPi = 3.14159265f;
 // Records the time each AI step receives.
 class RecordingAI : public cAIObject {
 public:
-    void Think(float time) override { steps.push_back(time); }
-    void SlotUpdate(float) override { ++slotUpdates; }
+    void StepAndUpdate(float time) override {
+        cAIObject::StepAndUpdate(time);
+        steps.push_back(time);
+    }
+    void SetStep(float) override { ++slotUpdates; }
     std::vector<float> steps;
     int slotUpdates = 0;
 };

@@ -132,10 +132,10 @@ bool cWalkCharEntity::GetBoundingBox(V3D* min, V3D* max) const {
 
 void cWalkCharEntity::SetActive(bool active) {
     cAIObject* ai = IsPlayer() ? GetAIChar() : nullptr;
-    const bool aiEnabled = ai && ai->enabled;
+    const bool aiEnabled = ai && ai->IsEnabled();
     cWithLifeEntity::SetActive(active);
     if (ai)
-        ai->enabled = aiEnabled; // a player's AI stays out of the switch
+        ai->SetEnable(aiEnabled); // a player's AI stays out of the switch
     if (active && IsPlayer())
         if (cWorld* world = GetWorld())
             world->SetPlayerSlot(UsrControl, this);
