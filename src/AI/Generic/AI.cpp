@@ -64,8 +64,7 @@ void AITeamDeleteMember(const char* teamName, const char* entityName) {
     if (!list || !entityName)
         return;
     auto& m = list->members;
-    m.erase(std::remove_if(m.begin(), m.end(),
-                           [&](cEntity* e) { return e && !std::strcmp(e->GetName(), entityName); }),
+    m.erase(std::remove_if(m.begin(), m.end(), [&](cEntity* e) { return e && !std::strcmp(e->GetName(), entityName); }),
             m.end());
 }
 

@@ -119,8 +119,7 @@ private:
 
 class cAIMove : public cAI {
 public:
-    cAIMove(cEntity* entity, cAIComponent* creator, const char* behaviourName)
-        : cAI(entity, creator, behaviourName) {}
+    cAIMove(cEntity* entity, cAIComponent* creator, const char* behaviourName) : cAI(entity, creator, behaviourName) {}
     const char* GetDesc() const override { return "AI MOVE"; }
     bool IsThisYourDesc(const char** desc) override {
         return (desc && AIDescEquals(*desc, "AI MOVE")) || cAI::IsThisYourDesc(desc);

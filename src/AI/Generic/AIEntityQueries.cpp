@@ -205,10 +205,10 @@ bool AIFindEntitiesNearPoint(const cEntity* entity, unsigned mask, const V3D& po
     const float reach = body.radius + distance;
     const V3D boxMin(point.x - reach, point.y - (reach + body.below), point.z - reach);
     const V3D boxMax(point.x + reach, point.y + (reach + body.above), point.z + reach);
-    const V3D lo = point - V3D(distance + body.below + 1500.0f, distance + body.below + 1500.0f,
-                               distance + body.below + 1500.0f);
-    const V3D hi = point + V3D(distance + body.above + 1500.0f, distance + body.above + 1500.0f,
-                               distance + body.above + 1500.0f);
+    const V3D lo =
+        point - V3D(distance + body.below + 1500.0f, distance + body.below + 1500.0f, distance + body.below + 1500.0f);
+    const V3D hi =
+        point + V3D(distance + body.above + 1500.0f, distance + body.above + 1500.0f, distance + body.above + 1500.0f);
     const unsigned moveMask = AIEntityMoveMask(entity);
     // The grid runs one query at a time: the script function, which may
     // create, move or delete entities, runs only after the walk has ended.
@@ -324,7 +324,9 @@ bool AICanJump(const cEntity* entity, const V3D& destination, float speed) {
         g_jumpDebug.push_back(AISegment{a, b});
         return graph->ArePointsVisible(a, b, filter);
     };
-    auto clearBelow = [&](const V3D& q) { return !AILineCheck(q, q - V3D(0.0f, height, 0.0f), mask, nullptr, nullptr); };
+    auto clearBelow = [&](const V3D& q) {
+        return !AILineCheck(q, q - V3D(0.0f, height, 0.0f), mask, nullptr, nullptr);
+    };
     return AIJumpArcClear(start, destination, speed, gravity, g_distTestJump, visible, clearBelow);
 }
 
