@@ -220,7 +220,11 @@ bool AIFindEntitiesNearPoint(const cEntity* entity, unsigned mask, const V3D& po
         if (std::find(counted.begin(), counted.end(), e) != counted.end())
             continue;
         const V3D p = PositionOf(e);
-        if (p.x < boxMin.x || p.x > boxMax.x || p.y < boxMin.y || p.y > boxMax.y || p.z < boxMin.z || p.z > boxMax.z)
+        // The grid's box filter: the entity's box must overlap the query box.
+        V3D eMin = p, eMax = p;
+        e->GetBoundingBox(&eMin, &eMax);
+        if (eMax.x < boxMin.x || eMin.x > boxMax.x || eMax.y < boxMin.y || eMin.y > boxMax.y || eMax.z < boxMin.z ||
+            eMin.z > boxMax.z)
             continue;
         if (AIBodyDistanceAt(entity, e, point, p) > distance)
             continue;
