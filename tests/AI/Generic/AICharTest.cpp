@@ -11,6 +11,7 @@
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "Global/Script/BaseScriptAccess.h"
 #include "LuaInterface/Functions/PyFunction.h"
+#include "Engine3d/Engine/ModeloHandle.h"
 #include "Global/Math/Matrix.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
@@ -308,6 +309,39 @@ TEST_F(AICharTest, WithoutAVisionNodeTheEyeIsThePositionAndTheFacingDirection) {
     ai->Disable();
     EXPECT_EQ(ai->GetEyePoint(&fromNode), V3D(1, 2, 3));
     EXPECT_FALSE(fromNode);
+}
+
+TEST_F(AICharTest, AVisionNodeGivesThePointWhileModeThreeLooksAlongTheModel) {
+    M4D eye;
+    eye.SetTranslation(V3D(0, 150, 0));
+    RegisterMemoryModel("Models/Eye.m3d", {{"Root", M4D()}, {"Eye", eye}});
+    cActClass* c = Class("Hero");
+    cWalkCharEntity* w = Walker("Guard", 100, 0, 0);
+    w->SetActClass("Hero");
+    w->LoadModel("Models/Eye.m3d", 1, 1, 1, 1, 0);
+    ASSERT_TRUE(w->GetModelHandle() && w->GetModelHandle()->IsLoaded());
+    const int node = w->GetModelHandle()->FindNode("Eye");
+    ASSERT_GE(node, 0);
+    c->AI_NodeVision = node;
+    c->AI_OffsetNodeVision = V3D(0, 10, 0);
+    w->AIWantedAngles = V3D(0, 1.0f, 0); // the facing direction is not used
+    cAIChar* ai = Char(w);
+    ai->UpdateVision();
+    M4D world;
+    ASSERT_TRUE(w->GetModelHandle()->GetNodeMatrix(&world, node, nullptr));
+    const V3D expected = world.GetTranslation() + V3D(0, 10, 0);
+    bool fromNode = false;
+    EXPECT_EQ(ai->GetEyePoint(&fromNode), expected);
+    EXPECT_TRUE(fromNode);
+    EXPECT_EQ(ai->GetVisionPoint(), expected);
+    w->GetModelHandle()->SetRotation(V3D(0, -0.5f, 0));
+    V3D model;
+    V3DRotateEuler(&model, V3D(0, 0, -1), V3D(0, -0.5f, 0));
+    ASSERT_GT(std::fabs(model.x), 0.1f);
+    const V3D view = ai->GetViewDirection();
+    EXPECT_NEAR(view.x, model.x, 1e-5f);
+    EXPECT_NEAR(view.z, model.z, 1e-5f);
+    ClearMemoryModels();
 }
 
 TEST_F(AICharTest, ViewAngleTakesHalfTheAngleAndRejectsTheEdge) {
