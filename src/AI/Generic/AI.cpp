@@ -147,7 +147,7 @@ cAIBehaviour* cAI::GetBehaviour() const {
 
 bool cAI::CanFly() const {
     cEntity* entity = GetEntity();
-    if (!entity || !entity->IsTypeName("WalkChar"))
+    if (!entity || !entity->IsTypeHash(EntityType::WalkChar))
         return false;
     const cWithLifeEntity* living = static_cast<const cWithLifeEntity*>(entity);
     if (const cActClass* c = living->GetActClass())
@@ -272,7 +272,7 @@ float cAI::GetWalkGapTo(const cEntity* other) const {
     cEntity* entity = GetEntity();
     if (!entity || !other)
         return 0.0f;
-    if (CanFly() || !entity->IsTypeName("WalkChar"))
+    if (CanFly() || !entity->IsTypeHash(EntityType::WalkChar))
         return GetDistanceTo(other);
     V3D p1, p2;
     entity->GetPosition(&p1);
