@@ -188,14 +188,23 @@ bool cAIChar::Think(float step) {
     return true;
 }
 
+bool cAIChar::UpdateWithStep(float step) {
+    lastStepTime = step;
+    return RunUpdate();
+}
+
+bool cAIChar::RestartUpdate() {
+    ResetUpdateCount();
+    return RunUpdate();
+}
+
 void cAIChar::ResetForStep(float step) {
-    cAI::ResetForStep(step);
-    RunUpdate();
+    (void)step;
+    RestartUpdate();
 }
 
 void cAIChar::SetStep(float step) {
-    cAI::SetStep(step);
-    RunUpdate();
+    UpdateWithStep(step);
 }
 
 void cAIChar::UpdateEntityFlags() {

@@ -41,6 +41,10 @@ public:
     cAIComponent* CreateComponent(const char** desc, void* parameters) override;
     cAIComponent* CreateComponentFor(const char** desc, void* parameters, cAIComponent* requester) override;
     void DebugDraw() override;
+    // The update entries: with a step (stored, then Update) and restarting
+    // (the tree's update counts reset, then Update).
+    bool UpdateWithStep(float step);
+    bool RestartUpdate();
     // The second pass of the step.
     void SetStep(float step) override;
     bool Think(float step) override;
@@ -94,6 +98,7 @@ public:
     void SetThinkTimer(float t) { m_thinkTimer = t; }
     bool GetIgnoreAnimRot() const { return m_ignoreAnimRot; }
     bool IsFrozen() const { return m_frozen; }
+    bool IsEntityBound() const { return m_entityBound; }
     void SetFrozen(bool on) { m_frozen = on; }
 
 private:

@@ -83,6 +83,18 @@ float AIBodyDistance(const cEntity* e1, const cEntity* e2) {
     return AIBodyDistanceAt(e1, e2, PositionOf(e1), PositionOf(e2));
 }
 
+float AIBodyHorizontalGap(const cEntity* e1, const cEntity* e2, const V3D& p1, const V3D& p2) {
+    return AIBodyHorizontalGap(AIBodyOf(e1), AIBodyOf(e2), p1, p2);
+}
+
+float AIBodyVerticalGap(const cEntity* e1, const cEntity* e2, const V3D& p1, const V3D& p2) {
+    return AIBodyVerticalGap(AIBodyOf(e1), AIBodyOf(e2), p1, p2);
+}
+
+float AIBodyMaxExtent(const cEntity* entity) {
+    return AIBodyMaxExtent(AIBodyOf(entity));
+}
+
 unsigned AIEntityMoveMask(const cEntity* entity) {
     const cWalkCharEntity* w = Walker(entity);
     return w ? unsigned(w->GetMoveCollisionFlags()) : 6u;

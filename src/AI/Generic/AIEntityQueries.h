@@ -25,6 +25,9 @@ AIBody AIBodyOf(const cEntity* entity);
 float AIEntitySize(const cEntity* entity);
 float AIBodyDistanceAt(const cEntity* e1, const cEntity* e2, const V3D& p1, const V3D& p2);
 float AIBodyDistance(const cEntity* e1, const cEntity* e2);
+float AIBodyHorizontalGap(const cEntity* e1, const cEntity* e2, const V3D& p1, const V3D& p2);
+float AIBodyVerticalGap(const cEntity* e1, const cEntity* e2, const V3D& p1, const V3D& p2);
+float AIBodyMaxExtent(const cEntity* entity);
 // A walking character's movement collision flags; other entities use 6.
 unsigned AIEntityMoveMask(const cEntity* entity);
 // With an AI object its answer; else a walking character of a flying class

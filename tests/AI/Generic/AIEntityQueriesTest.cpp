@@ -38,6 +38,7 @@ TEST_F(AIEntityQueries, DistanceRangeIncludesBothLimits) {
 // level whose only wall stands at x = 500 (lines crossing it hit).
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/AIChar.h"
+#include "AI/Generic/AIObject/AITeamList.h"
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
@@ -61,6 +62,12 @@ bool WallLine(const V3D& start, const V3D& end, V3D* point, sWorldLineHit*, unsi
 bool WallPhysicsLine(const V3D& start, const V3D& end, V3D* point, sPhysicsLineHit*, bool, unsigned) {
     *point = end;
     return Crosses500(start, end);
+}
+
+// Spheres touch something only beyond x = 1000.
+bool FarSphere(const V3D& from, const V3D&, float, V3D* contact, unsigned, sSphereBoxCache*) {
+    *contact = from;
+    return from.x > 1000.0f;
 }
 
 cWorld* g_world = nullptr;
@@ -92,12 +99,17 @@ protected:
             world->GetCollisionGrid().Setup(V3D(-10000, -1000, -10000), V3D(10000, 1000, 10000), V3D(500, 2000, 500)));
         SetWorldLine3DTestHook(&WallLine);
         SetWorldLine3DPhysicsTestHook(&WallPhysicsLine);
+        WorldShapeQueryHooks shapes;
+        shapes.sphereTest = &FarSphere;
+        SetWorldShapeQueryHooks(shapes);
         g_named.clear();
         asker = Walker("Asker", 0, 0, 0);
     }
     void TearDown() override {
         SetWorldLine3DTestHook(nullptr);
         SetWorldLine3DPhysicsTestHook(nullptr);
+        SetWorldShapeQueryHooks(WorldShapeQueryHooks());
+        ClearAITeamLists();
         delete world;
         SetWorld(nullptr);
         g_world = nullptr;
@@ -197,6 +209,40 @@ TEST_F(AIEntityForms, AViewConeOfPiIsALineOfSightTest) {
     EXPECT_FALSE(AIIsPointInViewCone(asker, V3D(INFINITY, 0, 0), float(M_PI), -1.0f));
     cEntity plain("Plain", 0, 0, 0);
     EXPECT_FALSE(AIIsPointInViewCone(&plain, V3D(0, 0, -100), float(M_PI), -1.0f));
+}
+
+TEST_F(AIEntityForms, PathClearAndReachable) {
+    cAIChar* ai = new cAIChar(asker, nullptr, "none");
+    asker->SetAIChar(ai);
+    const float r = AIEntitySize(asker);
+    Walker("Stander", 100, 0, 3000);
+    const V3D occupied(100 + r, 0, 3000), wallSide(600, 0, 0), behind(-100, 0, 0);
+    struct Case {
+        V3D to;
+        const V3D* from;
+        bool clear;
+    } cases[] = {
+        {V3D(2000, 0, 0), nullptr, false}, // the sphere at the destination touches something
+        {V3D(100, 0, 0), nullptr, true},   {V3D(100, 0, 0), &wallSide, false}, // the line crosses the wall
+        {V3D(100, 0, 0), &behind, true},   {V3D(NAN, 0, 0), nullptr, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(AIIsPathClear(asker, c.to, c.from), c.clear) << c.to.x;
+    EXPECT_TRUE(AIIsPointReachable(asker, V3D(100, 0, 0), &behind));
+    EXPECT_TRUE(AIIsPathClear(asker, occupied, nullptr));
+    EXPECT_FALSE(AIIsPointReachable(asker, occupied, nullptr));
+}
+
+TEST_F(AIEntityForms, EnemyInActionMatchesPartOfTheChannelZeroName) {
+    cActClass* c = RegisterActClass("Beast");
+    c->DefAction = c->CreateAction("BeastRelax");
+    cWalkCharEntity* beast = Walker("Beast", 0, 0, 0);
+    beast->SetActClass("Beast");
+    EXPECT_FALSE(AIIsEnemyInAction("Relax"));
+    CreateAITeamList("ENEMIES")->members.push_back(beast);
+    EXPECT_TRUE(AIIsEnemyInAction("Relax"));
+    EXPECT_FALSE(AIIsEnemyInAction("relax"));
+    EXPECT_FALSE(AIIsEnemyInAction("Walk"));
 }
 
 TEST_F(AIEntityForms, FloorDistanceAndWalkGap) {
