@@ -12,7 +12,9 @@
 #include "Global/Script/BaseScriptAccess.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "Global/Gvar/Gvar.h"
 #include "Global/Math/Matrix.h"
+#include "AI/Generic/AIEntityQueries.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
 #include <cfloat>
@@ -465,6 +467,21 @@ TEST_F(AICharTest, CheckAmmoCallsTheHandlerOnlyWhenAskedAndEmpty) {
     w->AICurrentSlotAmmo = 0;
     ai->CheckAmmo(true, true);
     EXPECT_TRUE(Handled().empty());
+}
+
+TEST(AIVariables, DeclaredAsCommandsWithTheirDefaults) {
+    for (const char* name : {"ShowAI", "ShowAnimAI", "ShowCompEntAI", "ShowAIFilter", "MinAngleSearchPointCharAI",
+                             "ShowOrientAI", "ShowVisionAI", "MarginShirkCharAI", "DistTestJumpCharAI"}) {
+        cGvar* v = FindGvar(name);
+        ASSERT_NE(v, nullptr) << name;
+        EXPECT_TRUE(v->HasFlags(GV_COMMAND)) << name;
+    }
+    EXPECT_EQ(ShowAIValue(), 0);
+    EXPECT_EQ(ShowAnimAIValue(), 0);
+    EXPECT_STREQ(ShowAIFilterName(), "");
+    EXPECT_NEAR(MinAngleSearchPointCharAIValue(), 7.5 * M_PI / 180, 1e-4);
+    EXPECT_EQ(MarginShirkCharAIValue(), 500.0f);
+    EXPECT_EQ(DistTestJumpCharAIValue(), 200.0f);
 }
 
 TEST_F(AICharTest, EveryActionCarriesItsAISettings) {
