@@ -469,6 +469,22 @@ TEST_F(AICharTest, CheckAmmoCallsTheHandlerOnlyWhenAskedAndEmpty) {
     EXPECT_TRUE(Handled().empty());
 }
 
+TEST_F(AICharTest, DebugDrawingRunsForEveryShowValue) {
+    Class("Hero");
+    cWalkCharEntity* w = Walker("Guard");
+    w->SetActClass("Hero");
+    cAIChar* ai = Char(w);
+    ai->UpdateVision();
+    for (int anim : {0, 1, 2, 7}) {
+        ShowAnimAIValue() = anim;
+        ShowOrientAIValue() = anim & 1;
+        ShowVisionAIValue() = anim & 2;
+        ai->DebugDraw();
+    }
+    ShowAnimAIValue() = ShowOrientAIValue() = ShowVisionAIValue() = 0;
+    EXPECT_EQ(AIStateDrawCounter(), 0);
+}
+
 TEST(AIVariables, DeclaredAsCommandsWithTheirDefaults) {
     for (const char* name : {"ShowAI", "ShowAnimAI", "ShowCompEntAI", "ShowAIFilter", "MinAngleSearchPointCharAI",
                              "ShowOrientAI", "ShowVisionAI", "MarginShirkCharAI", "DistTestJumpCharAI"}) {
