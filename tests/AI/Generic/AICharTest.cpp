@@ -343,6 +343,15 @@ TEST_F(AICharTest, AVisionNodeGivesThePointWhileModeThreeLooksAlongTheModel) {
     const V3D view = ai->GetViewDirection();
     EXPECT_NEAR(view.x, model.x, 1e-5f);
     EXPECT_NEAR(view.z, model.z, 1e-5f);
+    // Angle offsets that are unset (all three -FLT_MAX) are skipped.
+    ASSERT_NE(w->GetActCtrl(), nullptr);
+    w->GetActCtrl()->UpdateModifiers(0, 0, 0.1f);
+    V3D offset;
+    ASSERT_TRUE(w->GetActCtrl()->GetModifierOutput(0, &offset));
+    ASSERT_EQ(offset.x, -FLT_MAX);
+    const V3D unchanged = ai->GetViewDirection();
+    EXPECT_NEAR(unchanged.x, model.x, 1e-5f);
+    EXPECT_NEAR(unchanged.z, model.z, 1e-5f);
     ClearMemoryModels();
 }
 
