@@ -4,6 +4,7 @@
 
 #include "Actions/ActClass.h"
 #include "Actions/ActionFP.h"
+#include "AI/Generic/AIObject/AIActionMove.h"
 #include "Global/Gvar/Gvar.h"
 #include "LuaInterface/LuaSingleTable.h"
 #include "Main/Debug/DebugOutput.h"
@@ -95,9 +96,11 @@ cActionMove::cActionMove(cActClass* owner, const char* name) : Name(name), Group
     MinCamHAng = float(-360 * kDeg);
     MaxCamHAng = float(360 * kDeg);
     InterpTime = g_DefInterpTime;
+    m_ai = new cAIActionMove(this);
 }
 
 cActionMove::~cActionMove() {
+    delete m_ai;
     delete m_fp;
     for (sActionEvent* e = m_firstEvent; e;) {
         sActionEvent* next = e->next;
@@ -105,6 +108,10 @@ cActionMove::~cActionMove() {
         e = next;
     }
     m_firstEvent = m_lastCreated = nullptr;
+}
+
+cBaseScriptType* cActionMove::GetAIObject() const {
+    return m_ai;
 }
 
 const char* cActionMove::GetDescription() const {

@@ -21,6 +21,7 @@
 
 class cActClass;
 class cActionFP;
+class cAIActionMove;
 class cSingleTable;
 
 class sActionEvent : public cBaseScriptType {
@@ -113,6 +114,9 @@ public:
     bool LoadPersistentEvents(cSingleTable& table);
 
     cActionFP* GetActFP();
+    // The action's AI settings ("oAI"), made with the action.
+    cAIActionMove* GetAI() const { return m_ai; }
+    cBaseScriptType* GetAIObject() const;
     cTrackContainer& GetTracks() { return m_tracks; }
 
     // Script members.
@@ -210,6 +214,7 @@ private:
     CName m_animFile;
     CName m_anmName;
     cActionFP* m_fp = nullptr;
+    cAIActionMove* m_ai = nullptr;
     sActionEvent* m_firstEvent = nullptr;
     cTrackContainer m_tracks;
     sActionEvent* m_lastCreated = nullptr;

@@ -10,6 +10,7 @@ SCRIPT_CLASS_DEFINE(cActionMove, "cBaseScriptType") {
     SCRIPT_PROPERTY("AnmName", SCRIPT_KIND_STRING_ACCESSOR, &cActionMove::GetAnmName, nullptr);
     SCRIPT_PROPERTY("oNext", SCRIPT_KIND_OBJECT_ACCESSOR, &cActionMove::GetNextObject, nullptr);
     SCRIPT_PROPERTY("oActFP", SCRIPT_KIND_OBJECT_ACCESSOR, &cActionMove::GetActFPObject, nullptr);
+    SCRIPT_PROPERTY("oAI", SCRIPT_KIND_OBJECT_ACCESSOR, &cActionMove::GetAIObject, nullptr);
     SCRIPT_ACCESSOR("Displacement", SCRIPT_KIND_VECTOR_ACCESSOR, &cActionMove::AccessDisplacement);
     SCRIPT_ACCESSOR("AnmVel", SCRIPT_KIND_VECTOR_ACCESSOR, &cActionMove::AccessAnmVel);
     SCRIPT_FIELD("NextToLaunch", SCRIPT_KIND_NAME, NextToLaunch);

@@ -181,10 +181,10 @@ void cObjEntity::RunLogicSlots(float dt) {
         cAIObject* ai = GetAIChar();
         const bool aiOn = ai && C().AIActivated == 1;
         if (aiOn) {
-            ai->Step(acc);
-            if (!ai->holdsTimers)
+            ai->StepAndUpdate(acc);
+            if (!ai->entityStepped)
                 UpdateTimers(L);
-            ai->SlotUpdate(acc);
+            ai->SetStep(acc);
         } else {
             UpdateTimers(L);
         }
@@ -235,9 +235,6 @@ void cObjEntity::UpdateInactive() {
     const float dt = m_clock.GetDelta();
     if (!(dt > kMinStep))
         return;
-    if (cAIObject* ai = GetAIChar())
-        if (C().AIActivated == 1)
-            ai->InactiveUpdate(dt);
     m_sound.StopAll();
     cEntity::UpdateInactive();
     sObjEntityServices& s = ObjEntityServices();

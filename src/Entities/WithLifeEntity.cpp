@@ -236,7 +236,7 @@ void cWithLifeEntity::CallOnDamage(int damage) {
         L = m_life;
     };
     if (AIOn(this))
-        GetAIChar()->PreDamage(damage, AttackerName());
+        GetAIChar()->OnBeforeDamage(damage, AttackerName());
     if (const cActClass* c = GetActClass()) {
         if (c->OnDamage.IsSet()) {
             CallClassHook(c->OnDamage.GetName(), GetName(), [&](cPy_Function& f) {

@@ -122,7 +122,7 @@ bool CBezierModifier::IsCurveBlocked(float step, float radius, cEntity* entity, 
         return false;
     AIObstacleFilter filter;
     if (entity && entity->IsTypeHash(EntityType::WalkChar))
-        AIWalkCharObstacleFilter(&filter, entity->GetName(), radius);
+        AIWalkCharObstacleFilter(&filter, entity, entity->GetName(), radius);
     else
         AIDefaultObstacleFilter(&filter, radius);
     CNodesWorld* graph = CNodesWorld::GetInstance();

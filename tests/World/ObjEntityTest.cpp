@@ -22,10 +22,23 @@ const float kPi = 3.14159265f;
 // Records the time each AI step receives.
 class RecordingAI : public cAIObject {
 public:
-    void Think(float time) override { steps.push_back(time); }
-    void SlotUpdate(float) override { ++slotUpdates; }
+    void StepAndUpdate(float time) override {
+        cAIObject::StepAndUpdate(time);
+        steps.push_back(time);
+    }
+    void SetStep(float) override { ++slotUpdates; }
     std::vector<float> steps;
     int slotUpdates = 0;
+};
+
+// An AI whose state runs the entity's own per-step update itself.
+class SteppingAI : public cAIObject {
+public:
+    void StepAndUpdate(float time) override {
+        cAIObject::StepAndUpdate(time);
+        entityStepped = holds;
+    }
+    bool holds = true;
 };
 
 // An object whose logic slot can move it and whose frame end is counted.
@@ -459,6 +472,21 @@ TEST_F(ObjEntityTest, MoveMePosReachesTheTargetAndEndsOnce) {
     o->AccessBool("bMoveActive", &active, false);
     EXPECT_FALSE(active);
     EXPECT_FLOAT_EQ(o->GetLogicPosition().x, 0.0f);
+}
+
+TEST_F(ObjEntityTest, AnAIThatSteppedTheEntityHoldsItsOwnUpdate) {
+    cObjEntity* o = MakeObj("Platform");
+    SteppingAI* ai = new SteppingAI;
+    o->SetAIChar(ai);
+    Call(o, "MoveMePos", "fffff", {"0", "0.2", "100", "0", "0"});
+    o->GetSlotController().SetCountdown(0.04f);
+    for (int i = 0; i < 3; ++i)
+        Step(o, 0.04f);
+    EXPECT_FLOAT_EQ(o->GetLogicPosition().x, 0.0f);
+    ai->holds = false;
+    for (int i = 0; i < 3; ++i)
+        Step(o, 0.04f);
+    EXPECT_GT(o->GetLogicPosition().x, 0.0f);
 }
 
 TEST_F(ObjEntityTest, ClockFollowsTimeSpeedAndTicksOncePerWorldTick) {

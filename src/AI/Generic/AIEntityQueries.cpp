@@ -1,6 +1,51 @@
 #include "AI/Generic/AIEntityQueries.h"
 
+#include "AI/Generic/AI.h"
+#include "AI/Generic/AIChar.h"
+#include "AI/Generic/AIObject/AILineChecks.h"
+#include "AI/Generic/AIObject/AITeamList.h"
+#include "Actions/ActCtrl.h"
+#include "Actions/ActionMove.h"
+#include "Engine3d/Engine/ModeloHandle.h"
 #include "Entities/WithLifeEntity.h"
+#include "Global/Gvar/Gvar.h"
+#include "Global/Math/Matrix.h"
+#include "LuaInterface/Functions/PyFunction.h"
+#include "World/World.h"
+#include "character/WalkChar/WalkCharEntity.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+float g_distTestJump = 200.0f;
+cFGvar DistTestJumpCharAIGvar("DistTestJumpCharAI", &g_distTestJump, GV_COMMAND, "Dist. to test when jump.\n");
+std::vector<AISegment> g_jumpDebug;
+
+const cWithLifeEntity* Living(const cEntity* e) {
+    return e && e->IsTypeHash(EntityType::WithLife) ? static_cast<const cWithLifeEntity*>(e) : nullptr;
+}
+
+const cWalkCharEntity* Walker(const cEntity* e) {
+    return e && e->IsTypeHash(EntityType::WalkChar) ? static_cast<const cWalkCharEntity*>(e) : nullptr;
+}
+
+V3D PositionOf(const cEntity* e) {
+    V3D p;
+    if (e)
+        e->GetPosition(&p);
+    return p;
+}
+
+const cAIChar* AICharOf(const cEntity* e) {
+    return e ? dynamic_cast<const cAIChar*>(e->GetAIChar()) : nullptr;
+}
+
+} // namespace
 
 bool IsEntityGone(const cEntity* entity) {
     if (!entity || !entity->IsActive())
@@ -11,9 +56,302 @@ bool IsEntityGone(const cEntity* entity) {
 bool AIIsWithinDistanceRange(const cEntity* e1, const cEntity* e2, float min, float max) {
     if (!e1 || !e2)
         return false;
-    V3D p1, p2;
-    e1->GetPosition(&p1);
-    e2->GetPosition(&p2);
-    const float d2 = (p2 - p1).LengthSq();
+    const float d2 = (PositionOf(e2) - PositionOf(e1)).LengthSq();
     return min * min <= d2 && d2 <= max * max;
+}
+
+AIBody AIBodyOf(const cEntity* entity) {
+    AIBody body{0.0f, 0.0f, 0.0f};
+    if (const cWithLifeEntity* w = Living(entity)) {
+        body.radius = w->GetRadius();
+        body.above = w->GetCapsule().HiCapsule;
+        body.below = w->GetCapsule().LoCapsule;
+    }
+    return body;
+}
+
+float AIEntitySize(const cEntity* entity) {
+    const cWithLifeEntity* w = Living(entity);
+    return w ? w->GetRadius() : 0.0f;
+}
+
+float AIBodyDistanceAt(const cEntity* e1, const cEntity* e2, const V3D& p1, const V3D& p2) {
+    return AIBodyDistanceAt(AIBodyOf(e1), AIBodyOf(e2), p1, p2);
+}
+
+float AIBodyDistance(const cEntity* e1, const cEntity* e2) {
+    return AIBodyDistanceAt(e1, e2, PositionOf(e1), PositionOf(e2));
+}
+
+float AIBodyHorizontalGap(const cEntity* e1, const cEntity* e2, const V3D& p1, const V3D& p2) {
+    return AIBodyHorizontalGap(AIBodyOf(e1), AIBodyOf(e2), p1, p2);
+}
+
+float AIBodyVerticalGap(const cEntity* e1, const cEntity* e2, const V3D& p1, const V3D& p2) {
+    return AIBodyVerticalGap(AIBodyOf(e1), AIBodyOf(e2), p1, p2);
+}
+
+float AIBodyMaxExtent(const cEntity* entity) {
+    return AIBodyMaxExtent(AIBodyOf(entity));
+}
+
+unsigned AIEntityMoveMask(const cEntity* entity) {
+    const cWalkCharEntity* w = Walker(entity);
+    return w ? unsigned(w->GetMoveCollisionFlags()) : 6u;
+}
+
+bool AIEntityCanFly(const cEntity* entity) {
+    if (!entity)
+        return false;
+    if (const cAI* ai = dynamic_cast<const cAI*>(entity->GetAIChar()))
+        return ai->CanFly();
+    const cWalkCharEntity* w = Walker(entity);
+    if (!w)
+        return false;
+    if (const cActClass* c = w->GetActClass())
+        if (c->CanFly)
+            return true;
+    const cActCtrl* ctrl = w->GetActCtrl();
+    const cActChannel* channel = ctrl ? ctrl->GetChannel(0) : nullptr;
+    return channel && channel->action && channel->action->CanFly;
+}
+
+float AIMoveDistanceSq(const cEntity* entity, const V3D& p1, const V3D& p2) {
+    V3D d = p2 - p1;
+    if (!AIEntityCanFly(entity))
+        d.y = 0.0f;
+    return d.LengthSq();
+}
+
+float AIMoveDistance(const cEntity* entity, const V3D& p1, const V3D& p2) {
+    return std::sqrt(AIMoveDistanceSq(entity, p1, p2));
+}
+
+bool AIProbeFloorForEntity(const cEntity* entity, const V3D& point, V3D* out, float raise, float depth) {
+    return AIProbeFloorWithMask(AIEntityMoveMask(entity), point, out, raise, depth);
+}
+
+float AIFloorDistanceSq(const cEntity* entity, const V3D& p1, const V3D& p2) {
+    V3D f1, f2;
+    const bool hit1 = AIProbeFloorForEntity(entity, p1, &f1, 100.0f, 5000.0f);
+    const bool hit2 = AIProbeFloorForEntity(entity, p2, &f2, 100.0f, 5000.0f);
+    if (hit1 && hit2)
+        return (f2 - f1).LengthSq();
+    return (p2 - p1).LengthSq();
+}
+
+float AIFloorDistance(const cEntity* entity, const V3D& p1, const V3D& p2) {
+    return std::sqrt(AIFloorDistanceSq(entity, p1, p2));
+}
+
+bool AILineCheckForEntity(const cEntity* entity, const V3D& from, const V3D& to, V3D* point, sWorldLineHit* hit) {
+    return AILineCheck(from, to, AIEntityMoveMask(entity), point, hit);
+}
+
+bool AILineCheckBothWaysForEntity(const cEntity* entity, const V3D& a, const V3D& b, float radius, bool bothWays,
+                                  V3D* point) {
+    return AILineCheckBothWays(a, b, radius, AIEntityMoveMask(entity), bothWays, point);
+}
+
+V3D AIGetEyePoint(V3D* out, const cEntity* entity) {
+    V3D eye = PositionOf(entity);
+    if (const cAIChar* ai = AICharOf(entity))
+        eye = ai->GetEyePoint();
+    if (out)
+        *out = eye;
+    return eye;
+}
+
+bool AIIsPointInViewCone(const cEntity* entity, const V3D& point, float angle, float maxDistance) {
+    const cAIChar* ai = AICharOf(entity);
+    if (!ai || !AIIsFinite(point))
+        return false;
+    const V3D eye = AIGetEyePoint(nullptr, entity);
+    if (maxDistance >= 0.0f && (point - eye).LengthSq() > maxDistance * maxDistance)
+        return false;
+    if (AngleBetweenV3D(ai->GetEyeDirection(), point - eye) > angle)
+        return false;
+    V3D hit;
+    sPhysicsLineHit record{};
+    return !WorldLine3DPhysicsTest(eye, point, &hit, &record, false, 6);
+}
+
+bool AIIsInViewCone(const cEntity* entity, const cEntity* target, float angle, float maxDistance) {
+    if (!target)
+        return false;
+    V3D p;
+    cAI::GetAIPosition(&p, target);
+    return AIIsPointInViewCone(entity, p, angle, maxDistance);
+}
+
+V3D AIGetModelForward(V3D* out, const cEntity* entity) {
+    CModeloHandle* model = entity ? const_cast<cEntity*>(entity)->GetModelHandle() : nullptr;
+    V3D angles, forward;
+    V3DWrapAngles(&angles, model ? model->GetRotation() : V3D());
+    V3DRotateEuler(&forward, V3D(0.0f, 0.0f, -1.0f), angles);
+    if (out)
+        *out = forward;
+    return forward;
+}
+
+bool AIIsEnemyInAction(const char* text) {
+    cAITeamList* enemies = FindAITeamList("ENEMIES");
+    if (!enemies || !text)
+        return false;
+    for (cEntity* e : enemies->members) {
+        const cWithLifeEntity* w = Living(e);
+        const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
+        const cActChannel* channel = ctrl ? ctrl->GetChannel(0) : nullptr;
+        if (channel && channel->action && std::strstr(channel->action->GetName(), text))
+            return true;
+    }
+    return false;
+}
+
+bool AIFindEntitiesNearPoint(const cEntity* entity, unsigned mask, const V3D& point, float distance, cEntity** found,
+                             cPy_Function* function) {
+    cWorld* world = GetWorld();
+    if (!entity || !world || !AIIsFinite(point) || !std::isfinite(distance))
+        return false;
+    const AIBody body = AIBodyOf(entity);
+    const float reach = body.radius + distance;
+    const V3D boxMin(point.x - reach, point.y - (reach + body.below), point.z - reach);
+    const V3D boxMax(point.x + reach, point.y + (reach + body.above), point.z + reach);
+    const V3D lo =
+        point - V3D(distance + body.below + 1500.0f, distance + body.below + 1500.0f, distance + body.below + 1500.0f);
+    const V3D hi =
+        point + V3D(distance + body.above + 1500.0f, distance + body.above + 1500.0f, distance + body.above + 1500.0f);
+    const unsigned moveMask = AIEntityMoveMask(entity);
+    // The grid runs one query at a time: the script function, which may
+    // create, move or delete entities, runs only after the walk has ended.
+    std::vector<cEntity*> counted;
+    cCollisionGrid& grid = world->GetCollisionGrid();
+    for (cEntity* e = grid.BeginQuery(lo, hi); e; e = grid.NextQueryEntity()) {
+        if (e == entity || !(e->GetCollisionMask() & mask) || !e->IsTypeHash(EntityType::WithLife))
+            continue;
+        if (std::find(counted.begin(), counted.end(), e) != counted.end())
+            continue;
+        const V3D p = PositionOf(e);
+        // The grid's box filter: the entity's box must overlap the query box.
+        V3D eMin = p, eMax = p;
+        e->GetBoundingBox(&eMin, &eMax);
+        if (eMax.x < boxMin.x || eMin.x > boxMax.x || eMax.y < boxMin.y || eMin.y > boxMax.y || eMax.z < boxMin.z ||
+            eMin.z > boxMax.z)
+            continue;
+        if (AIBodyDistanceAt(entity, e, point, p) > distance)
+            continue;
+        if (AILineCheck(p, point, moveMask, nullptr, nullptr))
+            continue;
+        counted.push_back(e);
+        if (!function)
+            break;
+    }
+    grid.ClearCursor();
+    if (counted.empty())
+        return false;
+    if (found)
+        *found = counted.back();
+    if (function) {
+        // Names first: a call may delete an entity counted after it.
+        std::vector<std::string> names;
+        for (cEntity* e : counted)
+            names.emplace_back(e->GetName());
+        for (const std::string& name : names) {
+            function->PushString(name.c_str());
+            function->Call(false);
+        }
+    }
+    return true;
+}
+
+bool AIIsPointOccupied(const cEntity* entity, const V3D* point, float distance, cEntity** found,
+                       cPy_Function* function) {
+    const V3D at = point ? *point : PositionOf(entity);
+    return AIFindEntitiesNearPoint(entity, 16, at, distance, found, function);
+}
+
+namespace {
+
+void FillGraphDesc(const cEntity* entity, sAIGraphDesc* desc, bool floor) {
+    std::memset(desc, 0, sizeof(*desc));
+    const cWithLifeEntity* w = Living(entity);
+    std::snprintf(desc->actClass, sizeof(desc->actClass), "%s", w ? w->GetActClassName() : "");
+    desc->moveFlags = AIEntityMoveMask(entity);
+    desc->radius = AIEntitySize(entity);
+    if (floor) {
+        const cWalkCharEntity* walker = Walker(entity);
+        desc->height[0] = desc->height[1] = walker ? walker->AIBodyHeight : 0.0f;
+    }
+}
+
+} // namespace
+
+bool AIIsPathClear(const cEntity* entity, const V3D& destination, const V3D* from) {
+    if (!entity || !AIIsFinite(destination) || (from && !AIIsFinite(*from)))
+        return false;
+    if (AILineCheckBothWaysForEntity(entity, destination, destination, AIEntitySize(entity), true, nullptr))
+        return false;
+    if (!from)
+        return true;
+    if (AILineCheckForEntity(entity, *from, destination, nullptr, nullptr))
+        return false;
+    sAIGraphDesc desc;
+    if (AIEntityCanFly(entity)) {
+        FillGraphDesc(entity, &desc, false);
+        return CNodesWorld::GetInstance()->IsPassable(destination, *from, desc);
+    }
+    FillGraphDesc(entity, &desc, true);
+    return CNodesWorld2D::GetInstance()->IsPassable(destination, *from, desc);
+}
+
+bool AIIsPointReachable(const cEntity* entity, const V3D& destination, const V3D* from) {
+    return AIIsPathClear(entity, destination, from) && !AIIsPointOccupied(entity, &destination, 0.0f, nullptr, nullptr);
+}
+
+const std::vector<AISegment>& AIJumpDebugList() {
+    return g_jumpDebug;
+}
+
+float& DistTestJumpCharAIValue() {
+    return g_distTestJump;
+}
+
+bool AICanJump(const cEntity* entity, const V3D& destination, float speed) {
+    if (!entity || AIEntityCanFly(entity))
+        return false;
+    g_jumpDebug.clear();
+    if (!AIIsFinite(destination) || !std::isfinite(speed))
+        return false;
+    const cWithLifeEntity* w = Living(entity);
+    const cActClass* c = w ? w->GetActClass() : nullptr;
+    const float gravity = c ? c->Gravity : 0.0f;
+    const V3D start = PositionOf(entity);
+    if ((destination - start).Length() < 5.0f)
+        return false;
+    const cWalkCharEntity* walker = Walker(entity);
+    const float size = AIEntitySize(entity);
+    const float height = walker ? walker->AIBodyHeight : 0.0f;
+    const float margin = std::min(25.0f, std::max(0.0f, height - size - 5.0f));
+    AIObstacleFilter filter;
+    AIWalkCharObstacleFilter(&filter, entity, entity->GetName(), size + margin);
+    CNodesWorld* graph = CNodesWorld::GetInstance();
+    const unsigned mask = AIEntityMoveMask(entity);
+    auto visible = [&](const V3D& a, const V3D& b) {
+        g_jumpDebug.push_back(AISegment{a, b});
+        return graph->ArePointsVisible(a, b, filter);
+    };
+    auto clearBelow = [&](const V3D& q) {
+        return !AILineCheck(q, q - V3D(0.0f, height, 0.0f), mask, nullptr, nullptr);
+    };
+    return AIJumpArcClear(start, destination, speed, gravity, g_distTestJump, visible, clearBelow);
+}
+
+void AIScriptDebugLine(const V3D& from, const V3D& to, float value) {
+    cPy_Function f;
+    if (!f.SetFunc("AIGen.DebugLine"))
+        return;
+    const float numbers[7] = {from.x, from.y, from.z, to.x, to.y, to.z, value};
+    for (float n : numbers)
+        f.PushFloat(n);
+    f.Call(false);
 }

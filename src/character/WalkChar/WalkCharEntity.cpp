@@ -2,6 +2,7 @@
 // methods are in WalkCharScript.cpp.
 #include "character/WalkChar/WalkCharEntity.h"
 
+#include "AI/Generic/AIObject/AILineChecks.h"
 #include "AI/Generic/AIObject/AIObject.h"
 #include "Actions/ActCtrl.h"
 #include "Engine3d/Engine/LevelWorld.h"
@@ -77,6 +78,12 @@ void InstallWalkCharClass() {
     s.walkingLink = &WalkingLinkOf;
     s.playerIndex = &PlayerIndexOf;
     s.walkCharWeaponHit = &WeaponHitOf;
+    // The graphs' obstacle filter of a walking character uses its movement collision flags.
+    SetAIMoveMaskHook([](const cEntity* e) -> unsigned {
+        return e->IsTypeHash(EntityType::WalkChar)
+                   ? unsigned(static_cast<const cWalkCharEntity*>(e)->GetMoveCollisionFlags())
+                   : 6u;
+    });
 }
 
 cWalkCharEntity::cWalkCharEntity(const char* name, float x, float y, float z) : cWithLifeEntity(name, x, y, z) {
@@ -132,10 +139,10 @@ bool cWalkCharEntity::GetBoundingBox(V3D* min, V3D* max) const {
 
 void cWalkCharEntity::SetActive(bool active) {
     cAIObject* ai = IsPlayer() ? GetAIChar() : nullptr;
-    const bool aiEnabled = ai && ai->enabled;
+    const bool aiEnabled = ai && ai->IsEnabled();
     cWithLifeEntity::SetActive(active);
     if (ai)
-        ai->enabled = aiEnabled; // a player's AI stays out of the switch
+        ai->SetEnable(aiEnabled); // a player's AI stays out of the switch
     if (active && IsPlayer())
         if (cWorld* world = GetWorld())
             world->SetPlayerSlot(UsrControl, this);

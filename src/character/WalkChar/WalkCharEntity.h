@@ -329,6 +329,12 @@ public:
     WalkCharTraversalDebugFn TraversalDebugFunc = nullptr;
     uint8_t bCallFallEvent = 0, bCallOnSwitchFall = 0;
     float TestInFloorTimer = 0.0f;
+    // What the AI reads until the player character gives them: the wanted
+    // orientation angles, the body height and the ammunition of the weapon
+    // controller's current slot.
+    V3D AIWantedAngles;
+    float AIBodyHeight = 180.0f;
+    int AICurrentSlotAmmo = 0;
 };
 
 cEntity* MakeWalkCharEntity(const char* name, float x, float y, float z);

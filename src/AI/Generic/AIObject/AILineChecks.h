@@ -1,10 +1,11 @@
 // Line tests of the AI and the navigation graph's visibility question.
 //
 // An obstacle filter names what the graph's visibility test ignores (the
-// walking character it belongs to) and which collision groups stop it.
-// Minimal until the navigation graphs are built: a walking character's
-// filter is its name with mask 6, and the graph sees every point from every
-// other unless a test installs its own answer.
+// walking character it belongs to) and which collision groups stop it: a
+// walking character's movement collision flags (through the hook the game
+// installs), mask 6 for other entities. Minimal until the navigation graphs
+// are built: the graph sees every point from every other and finds every
+// way passable unless a test installs its own answer.
 #pragma once
 
 #include "Engine3d/Engine/LevelWorld.h"
@@ -19,10 +20,28 @@ struct AIObstacleFilter {
     float radius;
 };
 
+class cEntity;
+
 // Other entities use mask 6 and no name.
 void AIDefaultObstacleFilter(AIObstacleFilter* filter, float radius);
-// The filter of a walking character's AI.
-void AIWalkCharObstacleFilter(AIObstacleFilter* filter, const char* entityName, float radius);
+// The filter of a walking character: its name and its movement collision
+// flags (mask 6 while no hook is installed).
+void AIWalkCharObstacleFilter(AIObstacleFilter* filter, const cEntity* entity, const char* entityName, float radius);
+typedef unsigned (*AIMoveMaskHook)(const cEntity* entity);
+void SetAIMoveMaskHook(AIMoveMaskHook hook);
+
+// A character's description for the graphs: its action-class name,
+// movement collision flags, radius and movement mode (for the floor graph
+// also its body height twice and its class's step value).
+struct sAIGraphDesc {
+    enum { NAME_SIZE = 64 };
+    char actClass[NAME_SIZE];
+    unsigned moveFlags;
+    float radius;
+    int mode;
+    float height[2];
+    float step;
+};
 
 // The AI's level checks with a collision mask, over the scene's segment and
 // shape tests; each answers true when something is hit. Points that are not
@@ -45,7 +64,6 @@ bool AIProbeFloorWithMask(unsigned mask, const V3D& point, V3D* out, float raise
 
 // The world's entity line test run with the hit-box and weapon modes given,
 // ignoring one entity (the world installs it; none installed: no hit).
-class cEntity;
 typedef bool (*AIWorldTraceHook)(bool hitBoxMode, bool weaponMode, cEntity* ignored, uint32_t mask, const V3D& start,
                                  const V3D& end, V3D* point, cEntity** entity, bool stopAtFirst, V3D* normal,
                                  int bodyFlags);
@@ -61,4 +79,12 @@ public:
     bool ArePointsVisible(const V3D& a, const V3D& b, const AIObstacleFilter& filter);
     // Replaces the answer (null: everything visible).
     static void SetVisibilityTest(VisibilityTest test);
+    // Whether a body of the record's size moves straight between the points.
+    bool IsPassable(const V3D& from, const V3D& to, const sAIGraphDesc& desc);
+};
+
+class CNodesWorld2D {
+public:
+    static CNodesWorld2D* GetInstance();
+    bool IsPassable(const V3D& from, const V3D& to, const sAIGraphDesc& desc);
 };

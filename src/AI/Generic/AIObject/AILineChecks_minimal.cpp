@@ -7,6 +7,7 @@ namespace {
 
 CNodesWorld::VisibilityTest g_visibility = nullptr;
 AIWorldTraceHook g_worldTrace = nullptr;
+AIMoveMaskHook g_moveMask = nullptr;
 
 } // namespace
 
@@ -16,10 +17,29 @@ void AIDefaultObstacleFilter(AIObstacleFilter* filter, float radius) {
     filter->radius = radius;
 }
 
-void AIWalkCharObstacleFilter(AIObstacleFilter* filter, const char* entityName, float radius) {
+void AIWalkCharObstacleFilter(AIObstacleFilter* filter, const cEntity* entity, const char* entityName, float radius) {
     AIDefaultObstacleFilter(filter, radius);
     std::strncpy(filter->name, entityName ? entityName : "", AIObstacleFilter::NAME_SIZE - 1);
     filter->name[AIObstacleFilter::NAME_SIZE - 1] = 0;
+    if (g_moveMask && entity)
+        filter->mask = g_moveMask(entity);
+}
+
+void SetAIMoveMaskHook(AIMoveMaskHook hook) {
+    g_moveMask = hook;
+}
+
+bool CNodesWorld::IsPassable(const V3D&, const V3D&, const sAIGraphDesc&) {
+    return true;
+}
+
+CNodesWorld2D* CNodesWorld2D::GetInstance() {
+    static CNodesWorld2D graph;
+    return &graph;
+}
+
+bool CNodesWorld2D::IsPassable(const V3D&, const V3D&, const sAIGraphDesc&) {
+    return true;
 }
 
 CNodesWorld* CNodesWorld::GetInstance() {

@@ -8,11 +8,9 @@
 // directly but releases it, so an AI replaced from inside its own update
 // goes only once that update has returned.
 //
-// Minimal until the AI base is built: the enable flag is kept and the
-// notices are counted; it has no script object and no target. The object
-// entity drives its step (think), its per-slot and its inactive updates; the
-// think of the minimal AI does nothing, so it never holds the object's
-// timers.
+// The AI framework's root (cAI) implements it. This plain object keeps its
+// enable flag and counts the notices; it has no script object and no
+// target, and its steps do nothing but record the time.
 #pragma once
 
 #include <cstring>
@@ -63,19 +61,16 @@ public:
     // The time step of the AI's current update, seconds.
     virtual float GetStep() const { return lastStepTime; }
 
-    // One logic step: records the time, clears the holds-timers flag and thinks while enabled.
-    void Step(float time) {
-        lastStepTime = time;
-        holdsTimers = false;
-        if (IsEnabled())
-            Think(time);
+    // The first, full pass of one simulation step; a state that runs the
+    // entity's own per-step update itself sets entityStepped.
+    virtual void StepAndUpdate(float step) {
+        lastStepTime = step;
+        entityStepped = false;
     }
-    virtual void Think(float time) { (void)time; }
-    // After the object's timers in the same logic slot (accumulated time of the update).
-    virtual void SlotUpdate(float accumulated) { (void)accumulated; }
-    virtual void InactiveUpdate(float step) { (void)step; }
+    // The second pass of the same step, after the entity's own update.
+    virtual void SetStep(float step) { (void)step; }
     // Notices of the owner's life (counted, last values kept).
-    virtual void PreDamage(int damage, const char* attacker) {
+    virtual void OnBeforeDamage(int damage, const char* attacker) {
         (void)damage;
         (void)attacker;
         ++preDamageNotices;
@@ -90,8 +85,8 @@ public:
         ++deathNotices;
     }
 
-    // Set by a think that takes over the object's timers for this slot.
-    bool holdsTimers = false;
+    // Set when the AI already ran the entity's own per-step update.
+    bool entityStepped = false;
     float lastStepTime = 0.0f;
 
     bool enabled = true;
