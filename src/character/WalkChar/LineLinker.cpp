@@ -124,6 +124,11 @@ void cLineLinker::ComputeLinePlacement(cWalkCharEntity* character, V3D* point, V
 }
 
 void cLineLinker::UpdateOnLine(cWalkCharEntity* character, float dt) {
+    const cActCtrl* ctrl = character ? character->GetActCtrl() : nullptr;
+    MoveOnLine(character, ctrl ? ctrl->GetDispVel() : V3D(), dt);
+}
+
+void cLineLinker::MoveOnLine(cWalkCharEntity* character, const V3D& dispVel, float dt) {
     cLineHelperManager* lines = Lines();
     if (!character || !lines || !Current())
         return;
@@ -135,8 +140,7 @@ void cLineLinker::UpdateOnLine(cWalkCharEntity* character, float dt) {
         onSwitch.PushObject(SegmentAt(LineIdx));
         onSwitch.Call(false);
     }
-    const cActCtrl* ctrl = character->GetActCtrl();
-    const V3D v = RotateY(ctrl ? ctrl->GetDispVel() : V3D(), DeltaAngle);
+    const V3D v = RotateY(dispVel, DeltaAngle);
     const float l0 = LinePos;
     const int previous = PrevLineIdx = LineIdx;
     lines->MoveAlongLinesWithMargin(&LineIdx, &LinePos, v.z * dt, Radius, JumpAble > 0);

@@ -30,7 +30,9 @@ public:
     void BeginLineBlend(float x, float y, float z, float yaw, float addTime);
     void LinkToLine(cWalkCharEntity* character, int lineIdx, float linePos, float addTime);
     void ComputeLinePlacement(cWalkCharEntity* character, V3D* point, V3D* angles);
+    // One step along the line driven by the action controller's displacement velocity.
     void UpdateOnLine(cWalkCharEntity* character, float dt);
+    void MoveOnLine(cWalkCharEntity* character, const V3D& dispVel, float dt);
     // The drawn placement: tilted about the line point.
     void PlaceOnLine(cWalkCharEntity* character, V3D* point, V3D* angles);
 
