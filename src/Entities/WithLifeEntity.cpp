@@ -66,6 +66,7 @@ void InstallLivingServices() {
         s.livingLink = &LivingLinkOf;
     if (!s.entityLife)
         s.entityLife = &LifeOf;
+    InstallCollisionCapsuleOwnerHook();
 }
 
 bool AIOn(cEntity* e) {
@@ -161,13 +162,14 @@ cWithLifeEntity::cWithLifeEntity(const char* name, float x, float y, float z)
       m_fireCountdown(0.0f), m_prevLife(0), m_mass(100.0f), m_actCtrl(nullptr), m_actCtrlSpeed(1.0f),
       m_life(C().StdMaxLife), m_invulnerable(false), m_intangible(false), m_damageSpeed(0.0f), m_woundSpeed(0.0f),
       m_bisSelectedSight(false), m_bisAutoSelected(false), m_fireAtenuationFactor(0.0f), m_fireDelayTime(0.0f),
-      m_fireRemainTime(0.0f), m_prevBurnTime(0.0f), m_bCheckOnTrigger(false), m_arrow(this), m_sdd(this), m_sdl(this),
+      m_fireRemainTime(0.0f), m_prevBurnTime(0.0f), m_hit(this), m_bCheckOnTrigger(false), m_arrow(this), m_sdd(this), m_sdl(this),
       m_surfaceType(0) {
     InstallLivingServices();
     if (m_life < 0)
         m_life = 0;
     SetCollisionMask(8);
     m_livingLink.element = this;
+    m_capsule.SetOwner(this);
     if (cWorld* world = GetWorld())
         world->LinkLiving(&m_livingLink);
 }
@@ -299,7 +301,7 @@ void cWithLifeEntity::FireUpdate(float step) {
             return;
         const float k = m_fireAtenuationFactor + 1.0f;
         m_fireCountdown -= step;
-        m_hit.SetAttackerByName(m_pyromaniac.GetName());
+        m_hit.SetAttacker(m_pyromaniac.GetName());
         m_fireRemainTime -= k * step;
         if (!m_invulnerable) {
             cWorld* world = GetWorld();
@@ -406,9 +408,9 @@ void cWithLifeEntity::SetActClass(const char* name) {
     SetEntityActCtrl(this, m_actCtrl);
     if (c->VisibleSlotTime > 0.0f && std::isfinite(c->VisibleSlotTime))
         GetSlotController().Reset(c->VisibleSlotTime);
-    m_capsule.SetVRadius(c->Radius);
-    m_capsule.HiCapsule = c->HiCapsule;
-    m_capsule.LoCapsule = c->LoCapsule;
+    m_capsule.SetRadius(c->Radius);
+    m_capsule.SetHiCapsule(c->HiCapsule);
+    m_capsule.SetLoCapsule(c->LoCapsule);
     m_bCheckOnTrigger = c->CheckOnTrigger;
     bool ragdollNow = false;
     if (C().DeferredRagdollCreate == 0 || IsActive()) {
@@ -513,23 +515,18 @@ void cWithLifeEntity::UpdateSelectedSight() {
 bool cWithLifeEntity::GetBoundingBox(V3D* min, V3D* max) const {
     V3D p;
     GetPosition(&p);
-    const float r = std::fabs(m_capsule.GetVRadius());
+    const float r = std::fabs(m_capsule.VRadius);
     *min = p - V3D(r, r, r);
     *max = p + V3D(r, r, r);
     return true;
 }
 
 bool cWithLifeEntity::CollideSegment(const V3D& start, V3D* end) {
-    V3D p;
-    GetPosition(&p);
-    return m_capsule.CollideSegment(p, start, end);
+    return m_capsule.ClipSegment(start, end);
 }
 
 bool cWithLifeEntity::TestSphereOverlap(cEntity* prober, const V3D& centre, float radius, const V3D* second) {
-    (void)prober;
-    V3D p;
-    GetPosition(&p);
-    return m_capsule.TestSphereOverlap(p, centre, radius, second);
+    return m_capsule.TouchTest(prober, centre, radius, second);
 }
 
 bool cWithLifeEntity::HitSelectionBox(const V3D& start, const V3D& end, V3D* point) const {
@@ -582,8 +579,18 @@ void cWithLifeEntity::MoveTo(const V3D& position) {
 void cWithLifeEntity::DebugRender() {
     V3D p;
     GetPosition(&p);
-    const float r = m_capsule.GetVRadius();
+    const float r = m_capsule.VRadius;
     if (r != 0.0f)
         DrawWireSphere(p, r, 10, 10, 0xFF);
     cObjEntity::DebugRender();
+}
+
+void InstallCollisionCapsuleOwnerHook() {
+    sCollisionCapsuleHooks& capsule = CollisionCapsuleHooks();
+    if (!capsule.ownerPosition)
+        capsule.ownerPosition = [](const cEntity* owner) {
+            V3D p;
+            owner->GetPosition(&p);
+            return p;
+        };
 }

@@ -84,6 +84,7 @@ void InstallWalkCharClass() {
                    ? unsigned(static_cast<const cWalkCharEntity*>(e)->GetMoveCollisionFlags())
                    : 6u;
     });
+    InstallWalkCharMoveServices();
 }
 
 cWalkCharEntity::cWalkCharEntity(const char* name, float x, float y, float z) : cWithLifeEntity(name, x, y, z) {
@@ -94,6 +95,7 @@ cWalkCharEntity::cWalkCharEntity(const char* name, float x, float y, float z) : 
     SetCollisionMask(GetCollisionMask() | 0x10);
     oWeapCtrl = new cWeaponCtrl(this);
     oWhip.owner = this;
+    PlatformLink.AttachToParent(this);
     SetScriptClass(GetScriptClass());
     WalkListNode.element = this;
     if (cWorld* world = GetWorld())
@@ -196,7 +198,7 @@ void cWalkCharEntity::ApplyActClass(const cActClass* c) {
         return;
     SetYModelDisp(c->YModelDisp);
     TimeToExtraRelax = c->MinTimeToExtraRelax;
-    GetCapsule().SetVRadius(c->Radius);
+    GetCapsule().SetRadius(c->Radius);
     if (oWeapCtrl)
         oWeapCtrl->SetNumSlots(c->WeaponSlots);
     ClimbTestFunc = nullptr;

@@ -14,6 +14,8 @@
 #include "Entities/WithLifeEntity.h"
 #include "character/WalkChar/WalkCharControl.h"
 #include "character/WalkChar/WeaponCtrl.h"
+#include "character/WalkChar/LineLinker.h"
+#include "character/WalkChar/PlatformLinker.h"
 
 #include <string>
 
@@ -111,6 +113,7 @@ public:
     void SetViewAng(const V3D& angles);
     void SetJustViewAng(const V3D& angles) { ViewAng = angles; }
     V3D GetViewAng() const { return ViewAng; }
+    V3D GetViewAngVel() const { return ViewAngVel; }
     void SetYModelDisp(float y);
     void SetJustYModelDisp(float y) { YModelDisp = y; }
     float GetYModelDisp() const { return YModelDisp; }
@@ -143,6 +146,12 @@ public:
     // Puts the character on the level floor below it within the distance (false when none is found).
     bool SnapToFloor(float distance);
     cLinkNode* GetWalkingLink() { return &WalkListNode; }
+
+    // The links to a moving platform and to a traversal line ("oPlatformLinker", "oLineLinker").
+    cPlatformLinker PlatformLink;
+    cLineLinker LineLink;
+    // The line linker carries the character along its line before the living entity's slot work.
+    int8_t OnLogicSlot(float step) override;
 
 protected:
     cActCtrlOwner* MakeActOwner() override;
@@ -340,3 +349,5 @@ public:
 cEntity* MakeWalkCharEntity(const char* name, float x, float y, float z);
 // The factory row "WalkChar" and the world's services for walking characters.
 void InstallWalkCharClass();
+// The view-angle services the object entity's timed move reaches the character through.
+void InstallWalkCharMoveServices();
