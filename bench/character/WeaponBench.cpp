@@ -46,7 +46,7 @@ struct Range {
             // Half of them stand in the line of fire.
             const float x = i % 2 ? side(rng) * 0.01f : side(rng);
             auto* w = static_cast<cWithLifeEntity*>(world->CreateEntity(name, x, 0, ahead(rng), EntityType::WalkChar));
-            w->GetCapsule().SetVRadius(40);
+            w->GetCapsule().SetRadius(40);
             w->GetCapsule().HiCapsule = 100;
             w->GetCapsule().LoCapsule = 100;
             w->UpdateInCollisionGrid();
