@@ -76,3 +76,9 @@ void cWeaponCtrl::GetAimPoint(V3D* out, int cornerView, bool crouched) const {
     if (const cActClass* c = m_owner->GetActClass())
         out->y += c->CenterAim.y;
 }
+
+void cWeaponCtrl::CycleZoom() {
+    // Only a weapon type has zoom levels; without one the view stays unzoomed.
+    if (!GetCurrentType())
+        ZoomLevel = 0;
+}

@@ -38,6 +38,17 @@ public:
     // The name prefix of the current weapon type's actions ("" without a type).
     const char* GetActionPrefix();
     void GetAimPoint(V3D* out, int cornerView, bool crouched) const;
+    // Zoom: a level other than 0 that no reload blocks. Without a weapon
+    // type there is no further level to step to, no sway and no zoom step.
+    bool IsZoomed() const { return ZoomLevel != 0 && !blocked; }
+    void CycleZoom();
+    void UpdateZoom(float dt) { (void)dt; }
+    void ApplyZoomPulse(struct sWalkCharControl* control, float dt) {
+        (void)control;
+        (void)dt;
+    }
+    // Whether the current weapon type keeps a lock target while zoomed (none does yet).
+    bool KeepsLockWhileZoomed() { return GetCurrentType() == nullptr; }
 
     float RechargeTime = 0.0f;
     int ZoomLevel = 0;

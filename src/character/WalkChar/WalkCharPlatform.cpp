@@ -1,0 +1,49 @@
+// The walking character's links to what it stands on and touches: the
+// platform under it and the separation from an overlapping entity; and the
+// steps of its gait, orientation, buttons and traversal, which do nothing
+// until those parts are built.
+#include "character/WalkChar/WalkCharEntity.h"
+
+#include <cmath>
+
+cEntity* cWalkCharEntity::GetPlatform() const {
+    return nullptr; // no platform linker yet
+}
+
+void cWalkCharEntity::ReleasePlatform() {}
+
+void cWalkCharEntity::ApplyPlatformDisplacement(float dt) {
+    (void)dt;
+}
+
+void cWalkCharEntity::SetPlatformLinkPosition() {}
+
+void cWalkCharEntity::SeparateFrom(cEntity* other, const V3D& otherPosition, bool horizontalOnly,
+                                   V3D* position) const {
+    (void)other;
+    (void)otherPosition;
+    (void)horizontalOnly;
+    (void)position;
+}
+
+void cWalkCharEntity::UpdateViewRotation(float dt) {
+    (void)dt;
+}
+
+void cWalkCharEntity::UpdateOrientation(float dt) {
+    (void)dt;
+}
+
+void cWalkCharEntity::UpdateCrouch() {}
+
+void cWalkCharEntity::UpdateLocomotion(float dt) {
+    (void)dt;
+}
+
+void cWalkCharEntity::UpdateButtonCallbacks(float dt) {
+    (void)dt;
+}
+
+void cWalkCharEntity::UpdateTraversalProbe(float dt) {
+    (void)dt;
+}
