@@ -245,6 +245,8 @@ void CreateInputDevices() {
     CreateDirectInput();
     InitPadDevices();
     InitKeyboardDevice();
+    // Plays and records the player's controls when InputFileStatus asks.
+    CreateRecordedInputDevice();
 }
 
 void ShutdownInputDevices() {
