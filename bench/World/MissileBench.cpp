@@ -39,7 +39,7 @@ struct Range {
             std::snprintf(name, sizeof(name), "W%d", i);
             auto* w =
                 static_cast<cWithLifeEntity*>(world->CreateEntity(name, at(rng), 0, at(rng), EntityType::WalkChar));
-            w->GetCapsule().SetVRadius(40);
+            w->GetCapsule().SetRadius(40);
             w->GetCapsule().HiCapsule = 100;
             w->GetCapsule().LoCapsule = 100;
             w->UpdateInCollisionGrid();

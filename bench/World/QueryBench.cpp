@@ -36,7 +36,7 @@ struct Level {
             std::snprintf(name, sizeof(name), "L%d", i);
             auto* e =
                 static_cast<cWithLifeEntity*>(world->CreateEntity(name, at(rng), 0, at(rng), EntityType::WithLife));
-            e->GetCapsule().SetVRadius(50);
+            e->GetCapsule().SetRadius(50);
             e->GetCapsule().HiCapsule = 100;
             e->GetCapsule().LoCapsule = 100;
             e->UpdateInCollisionGrid();

@@ -8,6 +8,7 @@
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/NetController.h"
+#include "FileSys/AbstractFile/AbstractFile.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Matrix.h"
 #include "Main/Debug/DebugOutput.h"
@@ -247,7 +248,7 @@ void cObjEntity::UpdateInactive() {
 
 void cObjEntity::UpdateTimers(float step) {
     if (m_coldWork & COLD_MOVE)
-        m_move.Step(*this, step);
+        m_move.Update(*this, step);
     if (m_radarShow != m_lastRadar) {
         m_lastRadar = m_radarShow;
         m_radarCountdown = C().MssnRadarBlinkTime;
@@ -348,19 +349,60 @@ void cObjEntity::SetAngles(const V3D& angles) {
 }
 
 void cObjEntity::SetVelocity(const V3D& velocity) {
-    if (!m_move.IsActive())
+    if (!m_move.Active)
         m_velocity = velocity;
 }
 
-void cObjEntity::MoveBodyPlace(const V3D& position, const V3D* angles) {
-    MoveTo(position);
-    if (angles)
-        SetLogicAngles(*angles);
+void cObjEntity::MoveBodyWrite(const V3D& position, const V3D& velocity, const V3D& angles, const V3D& angular) {
+    cEntity::SetPosition(position);
+    m_velocity = velocity;
+    m_angles = angles;
+    m_angularVelocity = angular;
 }
 
-void cObjEntity::MoveBodyVelocities(const V3D& velocity, const V3D& angular) {
-    m_velocity = velocity;
-    m_angularVelocity = angular;
+bool cObjEntity::MoveBodyViewAngles(V3D* angles, V3D* rate) const {
+    const sObjEntityServices& s = ObjEntityServices();
+    return s.walkCharViewAngles && s.walkCharViewAngles(this, angles, rate);
+}
+
+void cObjEntity::MoveBodySetViewAngles(const V3D& angles, const V3D& rate) {
+    const sObjEntityServices& s = ObjEntityServices();
+    if (s.walkCharSetViewAngles)
+        s.walkCharSetViewAngles(this, angles, rate);
+}
+
+float cObjEntity::MoveBodyModelWeight() const {
+    return const_cast<cModMover&>(m_mover).Link().weight;
+}
+
+V3D cObjEntity::MoveBodyModelPosition() const {
+    V3D p = m_model.GetPosition();
+    const sObjEntityServices& s = ObjEntityServices();
+    if (s.walkCharYModelDisp)
+        p.y -= s.walkCharYModelDisp(this);
+    return p;
+}
+
+namespace {
+
+void CharObjMoveEndDrop(cAbstractFile* args) {
+    char name[128];
+    if (!args || args->ReadString(name, sizeof name) < 0)
+        return;
+    cWorld* world = GetWorld();
+    cEntity* e = world ? world->FindEntity(name) : nullptr;
+    const bool obj = e && e->IsTypeHash(EntityType::Obj);
+    if (obj)
+        static_cast<cObjEntity*>(e)->GetCharObjMove().Active = false;
+    SetNativeScriptResult(obj ? 1 : 0);
+}
+
+} // namespace
+
+void RegisterCharObjMoveNatives() {
+    static NativeScriptFuncEntry entry;
+    if (!FindNativeScriptFunc(CharObjMoveEndDropName()))
+        RegisterNativeScriptFunc(&entry, CharObjMoveEndDropName(), &CharObjMoveEndDrop);
 }
 
 // Activation and deletion.

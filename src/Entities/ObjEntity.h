@@ -21,12 +21,12 @@
 #include "Global/SlotController.h"
 #include "Global/Timer.h"
 #include "Sound/PositionalSound.h"
-#include "character/MoveInterpolator/MoveInterpolator.h"
+#include "character/CharObjMove/CharObjMove.h"
 
 class cNetController;
 class cStaticActor;
 
-class cObjEntity : public cEntity, private IMoveBody {
+class cObjEntity : public cEntity, private ICharObjMoveBody {
 public:
     enum { SELECT_IDLE = -1, SELECT_STEADY = 0, SELECT_SIGHT = 1, SELECT_USE = 2, SELECT_HINT = 3, SELECT_OWN = 4 };
 
@@ -139,7 +139,7 @@ public:
     // State read by the cameras, the network layer and tests.
     cTimer& GetClock() { return m_clock; }
     cSlotController& GetSlotController() { return m_slots; }
-    MoveInterpolator& GetMoveInterpolator() {
+    sCharObjMove& GetCharObjMove() {
         m_coldWork |= COLD_MOVE;
         return m_move;
     }
@@ -174,12 +174,18 @@ public:
     bool Extrapolating() const;
 
 private:
-    // The scripted move writes here.
+    // The timed move reads and writes here.
     V3D MoveBodyPosition() const override { return GetLogicPosition(); }
+    V3D MoveBodyVelocity() const override { return m_velocity; }
     V3D MoveBodyAngles() const override { return m_angles; }
-    void MoveBodyPlace(const V3D& position, const V3D* angles) override;
-    void MoveBodyVelocities(const V3D& velocity, const V3D& angular) override;
+    V3D MoveBodyAngularVelocity() const override { return m_angularVelocity; }
+    void MoveBodyWrite(const V3D& position, const V3D& velocity, const V3D& angles, const V3D& angular) override;
     const char* MoveBodyName() const override { return GetName(); }
+    bool MoveBodyViewAngles(V3D* angles, V3D* rate) const override;
+    void MoveBodySetViewAngles(const V3D& angles, const V3D& rate) override;
+    float MoveBodyModelWeight() const override;
+    V3D MoveBodyModelPosition() const override;
+    void MoveBodyPlace(const V3D& position) override { SetPosition(position); }
 
     void RunLogicSlots(float dt);
     void UpdateSelection(float dt);
@@ -242,7 +248,7 @@ private:
     cPy_Function* m_onDebugDraw;
     cPy_Function m_onSlot;
     cPy_Function m_onNextSlot;
-    MoveInterpolator m_move;
+    sCharObjMove m_move;
 };
 
 // The factory row of "Obj".
@@ -268,3 +274,6 @@ struct sObjEntityConfig {
     float SelectedAngleSpeed = 2.0f;
 };
 sObjEntityConfig& ObjEntityConfig();
+
+// Registers the native "CharObjMoveEndDrop" (once; the world does it at start-up).
+void RegisterCharObjMoveNatives();

@@ -167,16 +167,16 @@ bool cObjEntity::AccessBool(const char* name, bool* value, bool set) {
         return true;
     }
     if (!set && Is(name, "bMoveActive")) {
-        *value = m_move.IsActive();
+        *value = m_move.Active;
         return true;
     }
     if (Is(name, "bMoveLogicToModel")) {
         if (set) {
-            m_move.SetLogicToModel(*value);
-            m_move.Start(*this, m_move.GetDuration());
+            m_move.LogicToModel = *value;
+            m_move.Active = *value;
             m_coldWork |= COLD_MOVE;
         } else {
-            *value = m_move.GetLogicToModel();
+            *value = m_move.LogicToModel;
         }
         return true;
     }
@@ -222,11 +222,11 @@ bool cObjEntity::AccessInt(const char* name, int* value, bool set) {
     }
     if (set && Is(name, "MoveSetHere")) {
         if (*value == 0) {
-            m_move.Stop();
+            m_move.SetMoveTime(0.0f);
         } else {
-            m_move.SetTargetPosition(GetLogicPosition());
-            m_move.SetTargetAngles(m_angles);
-            m_move.Start(*this, 0.05f);
+            m_move.TargetAng = m_angles;
+            m_move.TargetPos = GetLogicPosition();
+            m_move.SetMoveTime(0.05f);
             m_coldWork |= COLD_MOVE;
         }
         return true;
@@ -240,9 +240,9 @@ bool cObjEntity::AccessInt(const char* name, int* value, bool set) {
     }
     if (Is(name, "MoveFade")) {
         if (set)
-            m_move.SetEasing(*value);
+            m_move.EaseType = *value;
         else
-            *value = m_move.GetEasing();
+            *value = m_move.EaseType;
         return true;
     }
     if (Is(name, "UseRealTime")) {
@@ -254,9 +254,9 @@ bool cObjEntity::AccessInt(const char* name, int* value, bool set) {
     }
     if (Is(name, "MoveViewAng")) {
         if (set)
-            m_move.SetMoveAngles(*value != 0);
+            m_move.UseViewAng = *value != 0;
         else
-            *value = m_move.GetMoveAngles() ? 1 : 0;
+            *value = m_move.UseViewAng ? 1 : 0;
         return true;
     }
     if (Is(name, "MapCollision")) {
@@ -321,7 +321,7 @@ bool cObjEntity::AccessFloat(const char* name, double* value, bool set) {
         return true;
     }
     if (set && Is(name, "MoveTime")) {
-        m_move.Start(*this, float(*value));
+        m_move.SetMoveTime(float(*value));
         m_coldWork |= COLD_MOVE;
         return true;
     }
@@ -414,16 +414,16 @@ bool cObjEntity::AccessVector3(const char* name, double* x, double* y, double* z
     }
     if (Is(name, "MoveAng")) {
         if (set)
-            m_move.SetTargetAngles(inRad);
+            m_move.TargetAng = inRad;
         else
-            Out(m_move.GetTargetAngles(), x, y, z, kRadToDeg);
+            Out(m_move.TargetAng, x, y, z, kRadToDeg);
         return true;
     }
     if (Is(name, "MovePos")) {
         if (set)
-            m_move.SetTargetPosition(in);
+            m_move.TargetPos = in;
         else
-            Out(m_move.GetTargetPosition(), x, y, z);
+            Out(m_move.TargetPos, x, y, z);
         return true;
     }
     if (!set && Is(name, "SndPos")) {
@@ -591,8 +591,8 @@ bool cObjEntity::AccessString(const char* name, const char** value, bool set) {
     }
     if (Is(name, "OnEndMove")) {
         if (set)
-            return m_move.SetEndHandler(text);
-        *value = m_move.GetEndHandlerName();
+            return m_move.OnEnd.SetFunc(text);
+        *value = m_move.OnEnd.GetName();
         return true;
     }
     if (m_sound.AccessString(name, value, set))
@@ -712,14 +712,14 @@ int cObjEntity::CallFunction(const char* name, const sArgCollection* args, lua_S
     if (Is(name, "MoveMePos") && in.Match("fffff")) {
         m_coldWork |= COLD_MOVE;
         if (floats(5))
-            m_move.MoveToPosition(*this, ScriptNumberToInt(f[0]), f[1], V3D(f[2], f[3], f[4]));
+            m_move.StartMove(*this, ScriptNumberToInt(f[0]), f[1], V3D(f[2], f[3], f[4]));
         return 0;
     }
     if (Is(name, "MoveMePosAng") && in.Match("ffffffff")) {
         m_coldWork |= COLD_MOVE;
         if (floats(8)) {
             const V3D angles(float(f[5] * kDegToRad), float(f[6] * kDegToRad), float(f[7] * kDegToRad));
-            m_move.MoveToPlacement(*this, ScriptNumberToInt(f[0]), f[1], V3D(f[2], f[3], f[4]), angles);
+            m_move.StartMoveAng(ScriptNumberToInt(f[0]), f[1], V3D(f[2], f[3], f[4]), angles);
         }
         return 0;
     }

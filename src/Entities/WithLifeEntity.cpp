@@ -66,6 +66,13 @@ void InstallLivingServices() {
         s.livingLink = &LivingLinkOf;
     if (!s.entityLife)
         s.entityLife = &LifeOf;
+    sCollisionCapsuleHooks& capsule = CollisionCapsuleHooks();
+    if (!capsule.ownerPosition)
+        capsule.ownerPosition = [](const cEntity* owner) {
+            V3D p;
+            owner->GetPosition(&p);
+            return p;
+        };
 }
 
 bool AIOn(cEntity* e) {
@@ -168,6 +175,7 @@ cWithLifeEntity::cWithLifeEntity(const char* name, float x, float y, float z)
         m_life = 0;
     SetCollisionMask(8);
     m_livingLink.element = this;
+    m_capsule.SetOwner(this);
     if (cWorld* world = GetWorld())
         world->LinkLiving(&m_livingLink);
 }
@@ -406,9 +414,9 @@ void cWithLifeEntity::SetActClass(const char* name) {
     SetEntityActCtrl(this, m_actCtrl);
     if (c->VisibleSlotTime > 0.0f && std::isfinite(c->VisibleSlotTime))
         GetSlotController().Reset(c->VisibleSlotTime);
-    m_capsule.SetVRadius(c->Radius);
-    m_capsule.HiCapsule = c->HiCapsule;
-    m_capsule.LoCapsule = c->LoCapsule;
+    m_capsule.SetRadius(c->Radius);
+    m_capsule.SetHiCapsule(c->HiCapsule);
+    m_capsule.SetLoCapsule(c->LoCapsule);
     m_bCheckOnTrigger = c->CheckOnTrigger;
     bool ragdollNow = false;
     if (C().DeferredRagdollCreate == 0 || IsActive()) {
@@ -513,23 +521,18 @@ void cWithLifeEntity::UpdateSelectedSight() {
 bool cWithLifeEntity::GetBoundingBox(V3D* min, V3D* max) const {
     V3D p;
     GetPosition(&p);
-    const float r = std::fabs(m_capsule.GetVRadius());
+    const float r = std::fabs(m_capsule.VRadius);
     *min = p - V3D(r, r, r);
     *max = p + V3D(r, r, r);
     return true;
 }
 
 bool cWithLifeEntity::CollideSegment(const V3D& start, V3D* end) {
-    V3D p;
-    GetPosition(&p);
-    return m_capsule.CollideSegment(p, start, end);
+    return m_capsule.ClipSegment(start, end);
 }
 
 bool cWithLifeEntity::TestSphereOverlap(cEntity* prober, const V3D& centre, float radius, const V3D* second) {
-    (void)prober;
-    V3D p;
-    GetPosition(&p);
-    return m_capsule.TestSphereOverlap(p, centre, radius, second);
+    return m_capsule.TouchTest(prober, centre, radius, second);
 }
 
 bool cWithLifeEntity::HitSelectionBox(const V3D& start, const V3D& end, V3D* point) const {
@@ -582,7 +585,7 @@ void cWithLifeEntity::MoveTo(const V3D& position) {
 void cWithLifeEntity::DebugRender() {
     V3D p;
     GetPosition(&p);
-    const float r = m_capsule.GetVRadius();
+    const float r = m_capsule.VRadius;
     if (r != 0.0f)
         DrawWireSphere(p, r, 10, 10, 0xFF);
     cObjEntity::DebugRender();

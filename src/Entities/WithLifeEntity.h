@@ -15,7 +15,7 @@
 
 #include "Entities/ArrowIndicator.h"
 #include "Entities/ObjEntity.h"
-#include "character/HitParts/CapsuleHelper.h"
+#include "character/HitParts/CollisionCapsule.h"
 #include "character/HitParts/WeaponHitting.h"
 
 #include <list>
@@ -86,7 +86,7 @@ public:
     int GetAnimPoseParam() const override;
     V3D GetSoundPosition() const override;
     void MoveTo(const V3D& position) override;
-    float GetRadius() const override { return m_capsule.GetVRadius(); }
+    float GetRadius() const override { return m_capsule.VRadius; }
 
     // Life.
     void SetLife(int value);
@@ -128,8 +128,8 @@ public:
     // Parts.
     sWeaponHitting& GetHitRecord() { return m_hit; }
     cArrowIndicator& GetArrowIndicator() { return m_arrow; }
-    cCapsuleHelper& GetCapsule() { return m_capsule; }
-    const cCapsuleHelper& GetCapsule() const { return m_capsule; }
+    sCollisionCapsule& GetCapsule() { return m_capsule; }
+    const sCollisionCapsule& GetCapsule() const { return m_capsule; }
     cSndInterface& GetLoopSounds() { return m_sdl; }
     cLinkNode* GetLivingLink() { return &m_livingLink; }
     float GetFireRemainTime() const { return m_fireRemainTime; }
@@ -185,7 +185,7 @@ private:
     sWeaponHitting m_hit;
     bool m_bCheckOnTrigger;
     cArrowIndicator m_arrow;
-    cCapsuleHelper m_capsule;
+    sCollisionCapsule m_capsule;
     cSndInterface m_sdd;
     cSndInterface m_sdl;
     int m_surfaceType;

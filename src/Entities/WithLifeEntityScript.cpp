@@ -138,7 +138,7 @@ bool cWithLifeEntity::AccessFloat(const char* name, double* value, bool set) {
     if (Is(name, "Radius")) {
         if (set)
             return false;
-        *value = m_capsule.GetVRadius();
+        *value = m_capsule.VRadius;
         return true;
     }
     if (!StartsWith(name, "uData") && m_arrow.AccessFloat(name, value, set))

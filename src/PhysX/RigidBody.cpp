@@ -591,5 +591,5 @@ void cPxBodyPhysics::DebugRender() {
     }
     V3D at;
     GetPosition(&at);
-    DebugDrawSphere(at, GetCapsule().GetVRadius(), 255, 10, 10);
+    DebugDrawSphere(at, GetCapsule().VRadius, 255, 10, 10);
 }

@@ -96,7 +96,7 @@ void cPxBodyBox::SetBoxDimensions(const V3D& size, float scale) {
         m_actor->updateMassFromShapes(0.0f, GetMass());
     }
     const V3D a(std::fabs(size.x), std::fabs(size.y), std::fabs(size.z));
-    GetCapsule().SetVRadius(a.Length() / 2.0f);
+    GetCapsule().SetRadius(a.Length() / 2.0f);
     SetupCcdSkeleton();
 }
 
@@ -162,7 +162,7 @@ void cPxBodyCapsule::SetCapsuleRadius(float radius, float scale) {
         capsule->setRadius(LayerSize(m_radius));
         m_actor->updateMassFromShapes(0.0f, GetMass());
     }
-    GetCapsule().SetVRadius((m_length > 0.0f ? m_length : 0.0f) / 2.0f + m_radius);
+    GetCapsule().SetRadius((m_length > 0.0f ? m_length : 0.0f) / 2.0f + m_radius);
     if (m_length > 0.0f)
         SetupCcdSkeleton();
 }
@@ -174,7 +174,7 @@ void cPxBodyCapsule::SetCapsuleLength(float length, float scale) {
         capsule->setHeight(LayerSize(m_length));
         m_actor->updateMassFromShapes(0.0f, GetMass());
     }
-    GetCapsule().SetVRadius((m_radius > 0.0f ? m_radius : 0.0f) + m_length / 2.0f);
+    GetCapsule().SetRadius((m_radius > 0.0f ? m_radius : 0.0f) + m_length / 2.0f);
     if (m_radius > 0.0f)
         SetupCcdSkeleton();
 }
@@ -243,7 +243,7 @@ void cPxBodySphere::SetSphereRadius(float radius, float scale) {
         sphere->setRadius(LayerSize(m_radius));
         m_actor->updateMassFromShapes(0.0f, GetMass());
     }
-    GetCapsule().SetVRadius(m_radius);
+    GetCapsule().SetRadius(m_radius);
 }
 
 bool cPxBodySphere::AccessFloat(const char* name, double* value, bool set) {
@@ -327,7 +327,7 @@ bool cPxBodyConvexMesh::CreateConvexShape(const char* file, const NxuConvexMesh*
         for (NxU32 i = 0; base && i < points.numVertices; ++i)
             bounds.include(*reinterpret_cast<const NxVec3*>(base + i * points.pointStrideBytes));
         if (!bounds.isEmpty())
-            GetCapsule().SetVRadius((bounds.max - bounds.min).magnitude() / 2.0f);
+            GetCapsule().SetRadius((bounds.max - bounds.min).magnitude() / 2.0f);
     } else {
         DebugPrintf("ERROR : '%s' ConvexMesh: no convex shape from '%s'\n", GetName(), file ? file : "");
     }

@@ -54,6 +54,13 @@ struct sObjEntityServices {
     bool (*followCamUsesFixedForPlayer)(cEntity* camera);
     // Current angles, "CamAng" and the current distance.
     void (*followCamView)(cEntity* camera, V3D* angles, float* camAng, float* distance);
+
+    // The walking character's view as the timed move reads and writes it
+    // (installed with its class): false for any other entity.
+    bool (*walkCharViewAngles)(const cEntity* e, V3D* angles, V3D* rate);
+    void (*walkCharSetViewAngles)(cEntity* e, const V3D& angles, const V3D& rate);
+    // How far a walking character's model sits above its logic position.
+    float (*walkCharYModelDisp)(const cEntity* e);
 };
 
 sObjEntityServices& ObjEntityServices();

@@ -145,6 +145,7 @@ cWorld::cWorld()
     SetUpGrid(m_grid);
     Build2DMap(m_level->floors);
     RegisterMapElementNatives();
+    RegisterCharObjMoveNatives();
     ClearWorldEventFunctions();
     SoundPitchScale() = 1.0f;
     m_areaManager = new cAreaManager;

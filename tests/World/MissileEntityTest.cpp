@@ -73,7 +73,7 @@ protected:
     // A walking character with a capsule of radius 50, filed in the grid.
     cWalkCharEntity* Walker(const char* name, float x, float y, float z, int team) {
         auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity(name, x, y, z, EntityType::WalkChar));
-        w->GetCapsule().SetVRadius(50);
+        w->GetCapsule().SetRadius(50);
         w->GetCapsule().HiCapsule = 100;
         w->GetCapsule().LoCapsule = 100;
         w->GetArrowIndicator().TgType = team;

@@ -264,7 +264,7 @@ TEST_F(SteeringTest, SeparationFleesCloseGroupMembersOnly) {
     CSteeringEntMechanicalM* near = Mech("Near", 30, 0, 0);
     CSteeringEntMechanicalM* far = Mech("Far", 500, 0, 0);
     for (CSteeringEntMechanicalM* e : {a, near, far}) {
-        e->GetCapsule().SetVRadius(20);
+        e->GetCapsule().SetRadius(20);
         ai.GetGroup().PushBack(e);
     }
     V3D out;

@@ -67,7 +67,7 @@ protected:
     cWithLifeEntity* Body(const char* name, float x, float y = 0, float z = 0, bool walker = false) {
         cEntity* e = world->CreateEntity(name, x, y, z, walker ? EntityType::WalkChar : EntityType::WithLife);
         auto* w = static_cast<cWithLifeEntity*>(e);
-        w->GetCapsule().SetVRadius(50);
+        w->GetCapsule().SetRadius(50);
         w->GetCapsule().HiCapsule = 100;
         w->GetCapsule().LoCapsule = 100;
         w->UpdateInCollisionGrid();

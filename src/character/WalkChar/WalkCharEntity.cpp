@@ -77,6 +77,7 @@ void InstallWalkCharClass() {
     s.walkingLink = &WalkingLinkOf;
     s.playerIndex = &PlayerIndexOf;
     s.walkCharWeaponHit = &WeaponHitOf;
+    InstallWalkCharMoveServices();
 }
 
 cWalkCharEntity::cWalkCharEntity(const char* name, float x, float y, float z) : cWithLifeEntity(name, x, y, z) {
@@ -189,7 +190,7 @@ void cWalkCharEntity::ApplyActClass(const cActClass* c) {
         return;
     SetYModelDisp(c->YModelDisp);
     TimeToExtraRelax = c->MinTimeToExtraRelax;
-    GetCapsule().SetVRadius(c->Radius);
+    GetCapsule().SetRadius(c->Radius);
     if (oWeapCtrl)
         oWeapCtrl->SetNumSlots(c->WeaponSlots);
     ClimbTestFunc = nullptr;

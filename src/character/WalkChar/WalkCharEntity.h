@@ -112,6 +112,7 @@ public:
     void SetViewAng(const V3D& angles);
     void SetJustViewAng(const V3D& angles) { ViewAng = angles; }
     V3D GetViewAng() const { return ViewAng; }
+    V3D GetViewAngVel() const { return ViewAngVel; }
     void SetYModelDisp(float y);
     void SetJustYModelDisp(float y) { YModelDisp = y; }
     float GetYModelDisp() const { return YModelDisp; }
@@ -384,3 +385,5 @@ public:
 cEntity* MakeWalkCharEntity(const char* name, float x, float y, float z);
 // The factory row "WalkChar" and the world's services for walking characters.
 void InstallWalkCharClass();
+// The view-angle services the object entity's timed move reaches the character through.
+void InstallWalkCharMoveServices();
