@@ -1,5 +1,6 @@
 // The walking character's links to what it stands on and touches: the
-// platform under it and the separation from an overlapping entity; and the
+// platform under it and the separation from an overlapping entity (through
+// the collision capsules); and the
 // steps of its gait, orientation, buttons and traversal, which do nothing
 // until those parts are built.
 #include "character/WalkChar/WalkCharEntity.h"
@@ -20,10 +21,11 @@ void cWalkCharEntity::SetPlatformLinkPosition() {}
 
 void cWalkCharEntity::SeparateFrom(cEntity* other, const V3D& otherPosition, bool horizontalOnly,
                                    V3D* position) const {
-    (void)other;
-    (void)otherPosition;
-    (void)horizontalOnly;
-    (void)position;
+    // Only a living entity has a capsule to stand clear of.
+    if (!other || !other->IsTypeHash(EntityType::WithLife))
+        return;
+    GetCapsule().Separate(position, otherPosition, static_cast<cWithLifeEntity*>(other)->GetCapsule(),
+                          horizontalOnly);
 }
 
 void cWalkCharEntity::UpdateViewRotation(float dt) {
