@@ -598,27 +598,19 @@ void sWalkCharControl::ApplyViewLimits(const cActionMove* action, float relative
     if (!action || !(action->HAngFixSpeed > 0.0f))
         return;
     const float lo = action->MinCamHAng, hi = action->MaxCamHAng, fix = action->HAngFixSpeed;
-    const float M = WrapAngle((hi + lo) / 2.0f);
+    // A range whose minimum is not below its maximum runs through +-pi: its
+    // centre is then opposite the plain midpoint and its width what the gap leaves.
+    const bool plain = hi > lo;
+    const float M = WrapAngle((hi + lo) / 2.0f + (plain ? 0.0f : kPi));
+    const float H = plain ? -WrapAngle(lo - hi) / 2.0f : (2.0f * kPi - (lo - hi)) / 2.0f;
     const float D = WrapAngle(relativeYaw - M);
     const float E = D + 2.0f * HRot * dt;
-    if (hi > lo) {
-        const float H = -WrapAngle(lo - hi) / 2.0f;
-        if (D < -H)
-            HRot = fix;
-        else if (D > H)
-            HRot = -fix;
-        else if ((HRot < 0.0f && E < -H) || (HRot > 0.0f && E > H))
-            HRot = 0.0f;
-        return;
-    }
-    // A range through +-pi: D measured from its centre, outside beyond G.
-    const float G = kPi - WrapAngle(lo - hi) / 2.0f;
-    if (D <= -G || D >= G)
-        return;
-    if ((HRot < 0.0f && E < G) || (HRot > 0.0f && E > -G))
+    if (D < -H)
+        HRot = fix;
+    else if (D > H)
+        HRot = -fix;
+    else if ((HRot < 0.0f && E < -H) || (HRot > 0.0f && E > H))
         HRot = 0.0f;
-    else
-        HRot = D <= 0.0f ? -fix : fix;
 }
 
 void sWalkCharControl::UpdateHoldMenus(cWalkCharEntity* character, int slot, float dt) {
