@@ -48,7 +48,7 @@ bool RunningHasTrack(const cWalkCharEntity* c, const char* key) {
     cActCtrl* ctrl = c->GetActCtrl();
     if (!ctrl || !Running(c))
         return false;
-    const char* v = ctrl->GetTrackInfoAt(0, key, float(ctrl->GetFrame(0)));
+    const char* v = ctrl->GetTrackInfoAt(0, key, -1.0f);
     return v != nullptr;
 }
 
