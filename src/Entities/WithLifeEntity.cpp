@@ -168,7 +168,7 @@ cWithLifeEntity::cWithLifeEntity(const char* name, float x, float y, float z)
       m_fireCountdown(0.0f), m_prevLife(0), m_mass(100.0f), m_actCtrl(nullptr), m_actCtrlSpeed(1.0f),
       m_life(C().StdMaxLife), m_invulnerable(false), m_intangible(false), m_damageSpeed(0.0f), m_woundSpeed(0.0f),
       m_bisSelectedSight(false), m_bisAutoSelected(false), m_fireAtenuationFactor(0.0f), m_fireDelayTime(0.0f),
-      m_fireRemainTime(0.0f), m_prevBurnTime(0.0f), m_bCheckOnTrigger(false), m_arrow(this), m_sdd(this), m_sdl(this),
+      m_fireRemainTime(0.0f), m_prevBurnTime(0.0f), m_hit(this), m_bCheckOnTrigger(false), m_arrow(this), m_sdd(this), m_sdl(this),
       m_surfaceType(0) {
     InstallLivingServices();
     if (m_life < 0)
@@ -307,7 +307,7 @@ void cWithLifeEntity::FireUpdate(float step) {
             return;
         const float k = m_fireAtenuationFactor + 1.0f;
         m_fireCountdown -= step;
-        m_hit.SetAttackerByName(m_pyromaniac.GetName());
+        m_hit.SetAttacker(m_pyromaniac.GetName());
         m_fireRemainTime -= k * step;
         if (!m_invulnerable) {
             cWorld* world = GetWorld();

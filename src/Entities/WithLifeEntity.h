@@ -15,8 +15,8 @@
 
 #include "Entities/ArrowIndicator.h"
 #include "Entities/ObjEntity.h"
+#include "Entities/WeaponHitting.h"
 #include "character/HitParts/CollisionCapsule.h"
-#include "character/HitParts/WeaponHitting.h"
 
 #include <list>
 #include <string>

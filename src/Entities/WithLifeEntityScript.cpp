@@ -335,7 +335,7 @@ int cWithLifeEntity::CallFunction(const char* name, const sArgCollection* args, 
     if (Is(name, "SetLastBodyPiece") && in.Match("o")) {
         cBaseScriptType* object = nullptr;
         if (in.ReadObject(&object) && (!object || dynamic_cast<cEntity*>(object)))
-            m_hit.SetLastBodyPiece(object);
+            m_hit.SetLastBodyPiece(static_cast<cEntity*>(object));
         return 0;
     }
     if ((Is(name, "OnPowerCrystalBegin") || Is(name, "OnPowerCrystalDamage")) && in.Match("")) {

@@ -152,7 +152,8 @@ TEST_F(WithLifeTest, DamageThenDeathOnceThenSilentRevival) {
     e->CheckLife();
     EXPECT_EQ(Calls(), (std::vector<std::string>{"General:Guard,,30", "Damage:Guard,,30"}));
     Calls().clear();
-    e->GetHitRecord().SetAttackerByName("Kestrel");
+    Living("Kestrel");
+    e->GetHitRecord().SetAttacker("Kestrel");
     e->SetLife(0);
     e->CheckLife();
     e->CheckLife();

@@ -88,6 +88,7 @@ cWalkCharEntity::cWalkCharEntity(const char* name, float x, float y, float z) : 
     SetCollisionMask(GetCollisionMask() | 0x10);
     oWeapCtrl = new cWeaponCtrl(this);
     oWhip.owner = this;
+    PlatformLink.AttachToParent(this);
     SetScriptClass(GetScriptClass());
     WalkListNode.element = this;
     if (cWorld* world = GetWorld())

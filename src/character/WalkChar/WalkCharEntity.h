@@ -15,6 +15,8 @@
 #include "Entities/WithLifeEntity.h"
 #include "character/WalkChar/WalkCharControl.h"
 #include "character/WalkChar/WeaponCtrl.h"
+#include "character/WalkChar/LineLinker.h"
+#include "character/WalkChar/PlatformLinker.h"
 
 #include <string>
 
@@ -175,6 +177,12 @@ public:
     // Puts the character on the level floor below it within the distance (false when none is found).
     bool SnapToFloor(float distance);
     cLinkNode* GetWalkingLink() { return &WalkListNode; }
+
+    // The links to a moving platform and to a traversal line ("oPlatformLinker", "oLineLinker").
+    cPlatformLinker PlatformLink;
+    cLineLinker LineLink;
+    // The line linker carries the character along its line before the living entity's slot work.
+    int8_t OnLogicSlot(float step) override;
 
 protected:
     cActCtrlOwner* MakeActOwner() override;

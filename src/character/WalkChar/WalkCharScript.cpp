@@ -531,11 +531,11 @@ bool cWalkCharEntity::ScrOwc(cBaseScriptType** v, bool set) {
 }
 
 bool cWalkCharEntity::ScrPlatformLinker(cBaseScriptType** v, bool set) {
-    return ReadOnlyObject(nullptr, v, set); // no platform linker until the linkers are built
+    return ReadOnlyObject(&PlatformLink, v, set);
 }
 
 bool cWalkCharEntity::ScrLineLinker(cBaseScriptType** v, bool set) {
-    return ReadOnlyObject(nullptr, v, set);
+    return ReadOnlyObject(&LineLink, v, set);
 }
 
 bool cWalkCharEntity::ScrWhip(cBaseScriptType** v, bool set) {
