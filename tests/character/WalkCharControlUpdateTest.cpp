@@ -313,6 +313,7 @@ TEST_F(ControlUpdate, ViewPitchReturnsOnceAStep) {
     Set("TurnRight", 1);
     Step();
     EXPECT_EQ(c().FixedCamHRot, 1.0f);
+    w->SetFollowCamera(nullptr); // the world may delete the camera first
 }
 
 TEST_F(ControlUpdate, RunningIsTheDefaultAndTheSwitchWalks) {

@@ -87,10 +87,18 @@ void cWalkCharEntity::UpdateGravity(float dt) {
         if (!wasFalling && isFalling)
             bCallFallEvent = 1;
         if (!bCallFallEvent && mapHit && floor == mapPoint) {
+            // The physics form of the segment test names the entity it hits: a platform.
             V3D hitPoint;
-            sWorldLineHit hit{};
-            if (WorldLine3DTest(p, V3D(p.x, probeEnd.y - sr, p.z), &hitPoint, &hit, unsigned(WorldCollisionMask)))
-                PendingSurface = hit.surface;
+            sPhysicsLineHit hit{};
+            if (WorldLine3DPhysicsTest(p, V3D(p.x, probeEnd.y - sr, p.z), &hitPoint, &hit, true,
+                                       unsigned(WorldCollisionMask))) {
+                if (hit.entity) {
+                    PlatformLink.SetPlatform(hit.entity);
+                    PendingSurface = hit.entity->GetSurfaceType();
+                } else {
+                    PendingSurface = hit.material;
+                }
+            }
         }
         falling = isFalling != 0;
     }

@@ -1,5 +1,5 @@
 // The walking character's links to what it stands on and touches: the
-// platform under it and the separation from an overlapping entity (through
+// platform under it (through its platform linker) and the separation from an overlapping entity (through
 // the collision capsules); and the
 // steps of its gait, orientation, buttons and traversal, which do nothing
 // until those parts are built.
@@ -8,16 +8,29 @@
 #include <cmath>
 
 cEntity* cWalkCharEntity::GetPlatform() const {
-    return nullptr; // no platform linker yet
+    return PlatformLink.Platform.Get();
 }
 
-void cWalkCharEntity::ReleasePlatform() {}
+void cWalkCharEntity::ReleasePlatform() {
+    PlatformLink.SetPlatform(nullptr);
+}
 
 void cWalkCharEntity::ApplyPlatformDisplacement(float dt) {
-    (void)dt;
+    if (!GetPlatform())
+        return;
+    V3D d = PlatformLink.GetPlatformDisplacement();
+    PlatformLink.ApplySpeedLimit(dt, &d);
+    V3D p;
+    GetPosition(&p);
+    MoveTo(p + d);
+    // The action controller takes no platform displacement of its own yet.
 }
 
-void cWalkCharEntity::SetPlatformLinkPosition() {}
+void cWalkCharEntity::SetPlatformLinkPosition() {
+    V3D p;
+    GetPosition(&p);
+    PlatformLink.SetLinkPos(p);
+}
 
 void cWalkCharEntity::SeparateFrom(cEntity* other, const V3D& otherPosition, bool horizontalOnly,
                                    V3D* position) const {
