@@ -114,6 +114,7 @@ int main(int argc, char** argv) {
         std::string name = "W" + std::to_string(i);
         auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity(name.c_str(), x, 400.0f, z, EntityType::WalkChar));
         w->SetActClass("Hero");
+        w->GetCapsule().SetRadius(10.0f); // slim enough to stand 25 apart
         for (int s = 0; s < 240; ++s)
             w->MoveStep(kDt);
         g_walkers.push_back(w);
