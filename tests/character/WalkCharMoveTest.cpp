@@ -11,9 +11,11 @@
 #include "World/World.h"
 #include "World/WorldServices.h"
 #include "character/WalkChar/WalkCharConfig.h"
+#include "Global/Script/ScriptHooks.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -210,6 +212,41 @@ TEST_F(WalkOnFloor, FloorQueriesAndTheVoid) {
     EXPECT_FALSE(w->DropToFloor(false, 0.0f)); // no depth, no floor
 }
 
+// The script methods over the same queries: numbers that are not finite are
+// refused with a log line and change nothing.
+TEST_F(WalkOnFloor, FloorScriptMethodsRefuseNumbersThatAreNotFinite) {
+    cWalkCharEntity* w = Walker("K", 250, 300, 250);
+    auto call = [&](const char* method, std::vector<float> values) {
+        sArgCollection args{};
+        cScriptArgsWriter writer(&args);
+        for (float v : values)
+            writer.WriteFloat(v);
+        return w->CallFunction(method, &args, nullptr);
+    };
+    const float inf = INFINITY, nan = NAN;
+    struct Case {
+        const char* method;
+        std::vector<float> values;
+    } cases[] = {{"TeleportTo", {inf, 0, 0}},
+                 {"GetOnFloorPos", {250, nan, 250, 100}},
+                 {"TestCharPos", {250, 100, -inf}},
+                 {"SetOnFloor", {0, nan}}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.method);
+        EXPECT_EQ(call(k.method, k.values), 0);
+        EXPECT_EQ(CountLogged(std::string("WARNING : 'K' ") + k.method + ": bad number argument"), 1);
+        EXPECT_EQ(Y(w), 300.0f);
+    }
+    // A depth of 0 finds no floor; a real one drops the character onto it.
+    call("SetOnFloor", {0, 0});
+    EXPECT_EQ(Y(w), 300.0f);
+    call("SetOnFloor", {0, 1000});
+    EXPECT_NEAR(Y(w), 128.0f, 0.5f);
+    call("TeleportTo", {100, 400, 100});
+    EXPECT_EQ(w->PrevPos, V3D(100, 400, 100));
+    EXPECT_EQ(Y(w), 400.0f);
+}
+
 TEST_F(WalkOnFloor, PushesAreTakenOnceAndOnlyWhereAllowed) {
     cWalkCharEntity* player = Walker("P", 100, 300, 100);
     player->SetPlayerIndex(0);
@@ -257,6 +294,23 @@ TEST_F(WalkOnFloor, TheSpeedLimitClampsUnlessTheActionSkipsIt) {
     const V3D v = w->GetVelocity();
     w->MoveStep(0.0f);
     EXPECT_EQ(w->GetVelocity(), v);
+}
+
+TEST_F(WalkOnFloor, ExtrapolationLeadsTheViewOfACharacterWithoutAFollowCamera) {
+    cWalkCharEntity* w = Walker("K", 250, 128, 250);
+    cEntity* cam = world->CreateEntity("FC", 0, 0, 0, EntityType::FCam);
+    const int saved = ObjEntityConfig().ActiveExtrapolation;
+    ObjEntityConfig().ActiveExtrapolation = 1;
+    w->SetJustViewAng(V3D(0, 1, 0));
+    w->ViewAngVel = V3D(0, 2, 0);
+    w->UpdateTimers(kDt);
+    const float period = w->GetSlotController().GetCurrentPeriod();
+    EXPECT_NEAR(w->ViewAngEnd.y, 1 + 2 * period, 1e-5f);
+    w->SetFollowCamera(cam); // a player's camera: no lead
+    w->UpdateTimers(kDt);
+    EXPECT_EQ(w->ViewAngEnd.y, w->GetViewAng().y);
+    w->SetFollowCamera(nullptr);
+    ObjEntityConfig().ActiveExtrapolation = saved;
 }
 
 TEST_F(WalkOnFloor, GhostTimeLastsWhileInsideAnother) {

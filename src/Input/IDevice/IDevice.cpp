@@ -245,14 +245,12 @@ void CreateInputDevices() {
     CreateDirectInput();
     InitPadDevices();
     InitKeyboardDevice();
-    // Plays and records the player's controls when InputFileStatus asks.
-    CreateRecordedInputDevice();
 }
 
 void ShutdownInputDevices() {
     // The process ends without running destructors: a recording still being
-    // made is written now or never.
-    FlushRecordedInput();
+    // made is written now or never; the next start makes the device anew.
+    DestroyRecordedInputDevice();
     ReleaseDIMouse();
     ReleaseDirectInput();
     while (InputDeviceList::RemoveFront()) {
@@ -266,6 +264,10 @@ void InputUpdate(float dt) {
         return;
     }
     InputBusyEnter();
+    // The recorded-input device joins the devices when a script first asks it
+    // to play or record; until then it stays out of the binding lists.
+    if (InputGvars().InputFileStatus != 0)
+        CreateRecordedInputDevice();
     ActionsBeginFrame();
     PlatformPadsRefresh();
     cAbstractIDevice* devices[kMaxDevices];

@@ -132,12 +132,17 @@ void cWalkCharEntity::UpdateTimers(float dt) {
     ViewAngEnd = ViewAng;
     if (Extrapolating())
         ViewAngEnd = ViewAng + ViewAngVel * GetSlotController().GetCurrentPeriod();
-    bForceWall = RunningHasTrack(this, "ForceWall") ? 1 : 0;
-    if (DisableControl)
-        UpdateOrientation(dt);
-    else
-        MoveStep(dt);
-    UpdateInCollisionGrid();
+    // A timed move that turns the view itself leaves the character alone;
+    // one that does not still lets it turn, but not walk.
+    const sCharObjMove& move = GetCharObjMove();
+    if (!move.Active || !move.UseViewAng) {
+        bForceWall = RunningHasTrack(this, "ForceWall") ? 1 : 0;
+        if (DisableControl || move.Active)
+            UpdateOrientation(dt);
+        else
+            MoveStep(dt);
+        UpdateInCollisionGrid();
+    }
     if (!GetFollowCamera())
         FPSEntity.Reset();
     const cActionMove* action = Running(this);
