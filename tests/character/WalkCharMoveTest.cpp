@@ -342,4 +342,21 @@ TEST_F(WalkOnFloor, TheFloorStopsAMoveThroughItUnlessTheClassIsHuge) {
     EXPECT_NEAR(Y(h), -20.0f, 0.01f);
 }
 
+// A falling character under another is pushed straight down, clear of it,
+// into the floor: the move is refused and the step ends where it began.
+TEST_F(WalkOnFloor, AMovePushedIntoTheFloorReturnsToItsStart) {
+    cls->FindAction("Relax")->IgnoreFloor = 1;
+    cWalkCharEntity* w = Walker("K", 250, 70, 250);
+    cWalkCharEntity* above = Walker("O", 250, 130, 250);
+    w->SetFalling(true, false);
+    ASSERT_TRUE(w->IsFalling());
+    ASSERT_TRUE(w->RequestPush(V3D(100, 0, 0)));
+    w->MoveStep(0.01f);
+    V3D p;
+    w->GetPosition(&p);
+    EXPECT_EQ(p, V3D(250, 70, 250));
+    EXPECT_EQ(w->GetVelocity(), V3D());
+    EXPECT_EQ(w->CollideEntity.Get(), above);
+}
+
 } // namespace
