@@ -576,9 +576,64 @@ function init.ProbeWalls()
     Game.AddScheduledFunc(Game.GetTime() + 1, "wallbolt", "init.WallBoltRests")
 end
 
+-- The ossuary's lift: a slab raised and lowered once by its timed move.
+function init.CryptLiftUp(name)
+    print("Crypt lift: up")
+    -- The end call's binding is dropped once it returns: the way down starts after it.
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, "cryptlift", "init.CryptLiftLower")
+end
+
+function init.CryptLiftLower()
+    local lift = Game.GetEntity("CryptLift")
+    lift:MoveMePos(3, 2, 3500, 0, 0)
+    lift.OnEndMove = "init.CryptLiftDown"
+end
+
+function init.CryptLiftDown(name)
+    print("Crypt lift: down")
+end
+
+local function buildCryptLift()
+    local lift = Game.CreateEntity("CryptLift", "Obj", V3D(3500, 0, 0))
+    if lift == nil then
+        return
+    end
+    lift.Mesh = "Models/Props/CryptLift.m3d"
+    lift:MoveMePos(3, 2, 3500, 200, 0)
+    lift.OnEndMove = "init.CryptLiftUp"
+end
+
+-- The crypt's traversal lines: a wall line along the chapel's north wall, a
+-- balance beam between its two pillars, a jump line off the beam's end and a
+-- rune segment by the south wall.
+local function buildCryptLines()
+    local lines = Game.GetLineHelperManager()
+    lines.oNodes.n = 1
+    local nodes = lines.oNodes["1"]
+    nodes.n = 6
+    nodes["1"].Pos = V3D(2100, 220, 980)
+    nodes["2"].Pos = V3D(2900, 220, 980)
+    nodes["3"].Pos = V3D(2300, 150, 600)
+    nodes["4"].Pos = V3D(2700, 150, -600)
+    nodes["5"].Pos = V3D(2850, 150, -800)
+    nodes["6"].Pos = V3D(2950, 150, -980)
+    lines.oSegment.n = 4
+    local kinds = { { "1", "2", 0, "chapel wall" }, { "3", "4", 1, "beam" }, { "4", "5", 2, "jump" },
+                    { "5", "6", 0, "RUNE=12" } }
+    for i, k in ipairs(kinds) do
+        local segment = lines.oSegment[tostring(i)]
+        segment.oP1, segment.oP2 = nodes[k[1]], nodes[k[2]]
+        segment.Type = k[3]
+        segment.Info = k[4]
+    end
+    print(string.format("Lines: %d segments", lines.oSegment.n))
+end
+
 local function scheduleSecondLevel()
     if string.lower(Game.GetLevelPath()) ~= "levels/menu" then
         print("init: second level " .. Game.GetLevelPath() .. " running")
+        buildCryptLift()
+        buildCryptLines()
         Game.AddScheduledFunc(Game.GetTime() + 0.2, "walls", "init.ProbeWalls")
         return
     end

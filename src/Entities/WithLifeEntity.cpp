@@ -66,13 +66,7 @@ void InstallLivingServices() {
         s.livingLink = &LivingLinkOf;
     if (!s.entityLife)
         s.entityLife = &LifeOf;
-    sCollisionCapsuleHooks& capsule = CollisionCapsuleHooks();
-    if (!capsule.ownerPosition)
-        capsule.ownerPosition = [](const cEntity* owner) {
-            V3D p;
-            owner->GetPosition(&p);
-            return p;
-        };
+    InstallCollisionCapsuleOwnerHook();
 }
 
 bool AIOn(cEntity* e) {
@@ -589,4 +583,14 @@ void cWithLifeEntity::DebugRender() {
     if (r != 0.0f)
         DrawWireSphere(p, r, 10, 10, 0xFF);
     cObjEntity::DebugRender();
+}
+
+void InstallCollisionCapsuleOwnerHook() {
+    sCollisionCapsuleHooks& capsule = CollisionCapsuleHooks();
+    if (!capsule.ownerPosition)
+        capsule.ownerPosition = [](const cEntity* owner) {
+            V3D p;
+            owner->GetPosition(&p);
+            return p;
+        };
 }

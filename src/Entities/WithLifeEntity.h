@@ -192,6 +192,8 @@ private:
 };
 
 cEntity* MakeWithLifeEntity(const char* name, float x, float y, float z);
+// Lets the collision capsules of living entities and cloth find their owner's position.
+void InstallCollisionCapsuleOwnerHook();
 
 // Configuration of living entities.
 struct sWithLifeConfig {

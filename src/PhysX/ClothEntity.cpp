@@ -5,6 +5,7 @@
 
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/DebugDraw.h"
+#include "Entities/WithLifeEntity.h"
 #include "FileSys/FilePak/FilePack.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Random.h"
@@ -142,7 +143,10 @@ void sClothHolder::Release() {
 // ---------------------------------------------------------------- entity
 
 cPxCloth::cPxCloth(const char* name, float x, float y, float z)
-    : cEntity(name, x, y, z), m_holder(std::make_unique<sClothHolder>()) {}
+    : cEntity(name, x, y, z), m_holder(std::make_unique<sClothHolder>()) {
+    InstallCollisionCapsuleOwnerHook();
+    m_capsule.SetOwner(this);
+}
 
 cPxCloth::~cPxCloth() {
     if (cPhysicsScene* manager = WorldPhysicsManager())
@@ -232,7 +236,7 @@ void cPxCloth::SetTouchRadiusFromBounds() {
     b.min = NxVec3(kHuge, kHuge, kHuge);
     b.max = NxVec3(-kHuge, -kHuge, -kHuge);
     cloth->getWorldBounds(b);
-    m_touchRadius = HalfDiagonal(b);
+    m_capsule.SetRadius(HalfDiagonal(b));
 }
 
 void cPxCloth::Update() {
@@ -479,22 +483,7 @@ bool cPxCloth::LoadState(const char* fileName) {
 }
 
 bool cPxCloth::TestSphereOverlap(cEntity* prober, const V3D& centre, float radius, const V3D* second) {
-    (void)prober;
-    if (m_touchRadius <= 0.0f)
-        return false;
-    V3D here;
-    GetPosition(&here);
-    V3D nearest = centre;
-    if (second) {
-        // the swept sphere: the point of its path nearest to the cloth
-        const V3D path = *second - centre;
-        const float len = path.LengthSq();
-        float t = len > 0.0f ? V3DDot(here - centre, path) / len : 0.0f;
-        t = std::min(std::max(t, 0.0f), 1.0f);
-        nearest = centre + path * t;
-    }
-    const float reach = m_touchRadius + radius;
-    return (nearest - here).LengthSq() <= reach * reach;
+    return m_capsule.TouchTest(prober, centre, radius, second);
 }
 
 void cPxCloth::DebugRender() {

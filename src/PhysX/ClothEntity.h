@@ -18,6 +18,7 @@
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Entities/Entity.h"
 #include "Global/Math/Vector.h"
+#include "character/HitParts/CollisionCapsule.h"
 #include "platform/physx/NxPhysics.h"
 
 #include <cstdint>
@@ -104,14 +105,14 @@ public:
     const sClothHolder& GetHolder() const { return *m_holder; }
     float GetAwakeTime() const { return m_awakeTime; }
     // The radius of the sphere that answers the world's contact tests (0: off).
-    float GetTouchRadius() const { return m_touchRadius; }
+    float GetTouchRadius() const { return m_capsule.VRadius; }
     V3D GetBaseExternalAcceleration() const { return m_baseExternalAcceleration; }
 
 private:
     void SetTouchRadiusFromBounds();
     void SetFlag(NxU32 flag, bool on);
 
-    float m_touchRadius = 0.0f;
+    sCollisionCapsule m_capsule;
     V3D m_angles;
     V3D m_tempForcePos;
     V3D m_baseExternalAcceleration;

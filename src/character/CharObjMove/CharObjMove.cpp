@@ -132,7 +132,8 @@ void sCharObjMove::Update(ICharObjMoveBody& entity, float dt) {
         entity.MoveBodyWrite(p, velocity, a, angular);
     }
     if (ended) {
-        CallOnEnd(entity);
+        // Reset first: an end call that starts the next move keeps its easing.
         EaseType = 0;
+        CallOnEnd(entity);
     }
 }

@@ -35,11 +35,21 @@ bool FirstEntry(const float* a, const float* b, const float* c, int dims, float 
     return true;
 }
 
+inline V3D AxisPoint(const V3D& point, float hi, float lo, const V3D& centre) {
+    V3D a = centre;
+    if (hi == lo)
+        return a;
+    const float top = centre.y + hi, bottom = centre.y - lo;
+    a.y = point.y > top ? top : (point.y < bottom ? bottom : point.y);
+    return a;
+}
+
+sCollisionCapsuleHooks g_collisionCapsuleHooks;
+
 } // namespace
 
 sCollisionCapsuleHooks& CollisionCapsuleHooks() {
-    static sCollisionCapsuleHooks hooks;
-    return hooks;
+    return g_collisionCapsuleHooks;
 }
 
 void sCollisionCapsule::SetRadius(float r) {
@@ -50,33 +60,28 @@ void sCollisionCapsule::SetRadius(float r) {
 }
 
 V3D sCollisionCapsule::OwnerPosition() const {
-    const sCollisionCapsuleHooks& h = CollisionCapsuleHooks();
+    const sCollisionCapsuleHooks& h = g_collisionCapsuleHooks;
     return h.ownerPosition && Owner ? h.ownerPosition(Owner) : V3D();
 }
 
 V3D sCollisionCapsule::ClosestAxisPoint(const V3D& point, float hi, float lo, const V3D& centre) {
-    V3D a = centre;
-    if (hi == lo)
-        return a;
-    const float top = centre.y + hi, bottom = centre.y - lo;
-    a.y = point.y > top ? top : (point.y < bottom ? bottom : point.y);
-    return a;
+    return AxisPoint(point, hi, lo, centre);
 }
 
 bool sCollisionCapsule::TouchTest(cEntity* other, const V3D& point, float extraRadius, const V3D* sweepEnd) const {
-    if (!HasBody())
+    if (!Enabled || !(VRadius > 0.0f))
         return false;
-    const V3D a = ClosestAxisPoint(point, HiCapsule, LoCapsule, OwnerPosition());
-    const V3D toPoint = point - a;
-    const float d2 = sweepEnd ? PointToSegmentDistanceSq(point, *sweepEnd, a, nullptr) : V3DDot(toPoint, toPoint);
+    const V3D a = AxisPoint(point, HiCapsule, LoCapsule, OwnerPosition());
+    const float tx = point.x - a.x, ty = point.y - a.y, tz = point.z - a.z;
+    const float l2 = tx * tx + ty * ty + tz * tz;
+    const float d2 = sweepEnd ? PointToSegmentDistanceSq(point, *sweepEnd, a, nullptr) : l2;
     const float reach = VRadius + extraRadius;
     if (!(d2 <= reach * reach))
         return false;
     const sCollisionCapsuleHooks& h = CollisionCapsuleHooks();
     if (!other || !h.collide || (h.queryNotifies && !h.queryNotifies()))
         return true;
-    const float l2 = V3DDot(toPoint, toPoint);
-    const V3D n = l2 <= 1.0f ? V3D(0.0f, 1.0f, 0.0f) : toPoint * (1.0f / std::sqrt(l2));
+    const V3D n = l2 <= 1.0f ? V3D(0.0f, 1.0f, 0.0f) : V3D(tx, ty, tz) * (1.0f / std::sqrt(l2));
     h.collide(other, Owner, OwnerPosition() + n * VRadius, n);
     return true;
 }

@@ -815,6 +815,25 @@ double NumberAfter(const RunResult& r, const std::string& text, size_t from = 0)
 
 // Each level's bounding box comes from its map collision before the physics
 // scene and the entity world are made, so the ground box and the grid fit it.
+// The crypt's lift rises and comes back down on its timed moves, its script
+// lays out the traversal lines, and the menu's lift still arrives first.
+TEST_F(ProgramRun, CryptLiftMovesAndItsLinesAreBuilt) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Crypt lift: down\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t menuLift = At(r, "Lift: Lift arrived at height 120\n");
+    const size_t crypt = At(r, "init: second level Levels/Crypt running\n");
+    ASSERT_NE(menuLift, std::string::npos) << r.log;
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    EXPECT_LT(menuLift, crypt);
+    const size_t lines = r.log.find("Lines: 4 segments\n", crypt);
+    const size_t up = r.log.find("Crypt lift: up\n", crypt);
+    ASSERT_NE(lines, std::string::npos) << r.log;
+    ASSERT_NE(up, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Crypt lift: down\n", up), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LineLinker"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 TEST_F(ProgramRun, EachLevelSetsItsBoundsBeforeItsPhysicsAndItsGrid) {
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"init: second level Levels/Crypt running"});
     EXPECT_EQ(r.exitCode, 0) << r.log;

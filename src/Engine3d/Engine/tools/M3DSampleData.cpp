@@ -813,6 +813,9 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     // the lever the first level's script sets up, a post as high as a hand
     files.emplace_back("Models/Props/Lever.m3d", Write(DoorPartModel("Lever", 4, 4, 40), binary));
     files.emplace_back("Models/Props/Lever.INI", "[Model]\nTexturePath=bmp/\n");
+    // The crypt's lift: a stone slab the ossuary's script raises and lowers.
+    files.emplace_back("Models/Props/CryptLift.m3d", Write(DoorPartModel("CryptLift", 120, 120, 10), binary));
+    files.emplace_back("Models/Props/CryptLift.INI", "[Model]\nTexturePath=bmp/\n");
     // the door's two parts, named after their bodies in the door's physics stream
     files.emplace_back("Models/Physics/DoorPost/DoorPost.m3d", Write(DoorPartModel("DoorPost", 5, 5, 60), binary));
     files.emplace_back("Models/Physics/DoorPost/DoorPost.INI", "[Model]\nTexturePath=bmp/\n");
