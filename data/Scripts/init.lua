@@ -113,6 +113,12 @@ local function loadKestrelClass()
         Act.CreateAction(name)
         Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/Relax.M3D")
     end
+    -- The fall and its landing hold the idle pose.
+    for _, name in ipairs({ "Fall", "FallInit", "FallEnd" }) do
+        Act.CreateAction(name)
+        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/Relax.M3D")
+        Act.SetAct("UseUserControl", 1)
+    end
     Act.SetCls("DefAction", "Relax")
     Act.SetCls("UserSlotFPS", 60)
     Act.SetCls("ClimbType", "Six")
@@ -181,6 +187,33 @@ local function readyPlayer(kestrel)
     kestrel.UsrControl = 0
     print(string.format("Player: Kestrel ready (player %d, FloorDist %.0f, masks %d/%d)", kestrel.UsrControl,
                         kestrel.FloorDist, kestrel.WorldCollisionMask, kestrel.WallCollisionMask))
+    -- Dropped from 100 units above the floor, then walked by the recording.
+    local p = kestrel.Pos
+    kestrel.Pos = V3D(p.x, p.y + kestrel.FloorDist + 100, p.z)
+    Input.SetActionSet("Walk")
+    Game.Set("InputFile", "CryptWalk.Input")
+    Game.Set("InputFileStatus", 1)
+    init.kestrelBorn = Game.GetTime()
+    init.KestrelReport()
+end
+
+-- Every half second of the crypt's demo: where Kestrel is, what it plays
+-- and, while the recording drives it, its control.
+function init.KestrelReport()
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel == nil or init.kestrelBorn == nil then
+        return
+    end
+    local p = kestrel.Pos
+    local ctrl = kestrel.oActCtrl
+    print(string.format("Player: Kestrel at (%.0f, %.0f, %.0f) %s", p.x, p.y, p.z, ctrl and ctrl.Action or ""))
+    local c = kestrel.owc
+    if c ~= nil and (c.Walk ~= 0 or c.Str ~= 0 or c.HRot ~= 0) then
+        print(string.format("Player: control Walk %.2f Str %.2f HRot %.2f", c.Walk, c.Str, c.HRot))
+    end
+    if Game.GetTime() - init.kestrelBorn < 20 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.5, "kestrelreport", "init.KestrelReport")
+    end
 end
 
 function init.KestrelArrives()
@@ -759,7 +792,8 @@ function init.StriderRest()
 end
 
 local function startStrider()
-    local strider = Game.CreateEntity("Strider", "WalkChar", V3D(-1500, 0, -1500))
+    -- on the first room's floor, where its step finds ground to stand on
+    local strider = Game.CreateEntity("Strider", "WalkChar", V3D(-600, 0, -600))
     if strider == nil then
         return
     end

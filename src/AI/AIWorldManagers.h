@@ -14,4 +14,8 @@ class cAIStatisticsManager {
 public:
     static cAIStatisticsManager* GetInstance() { return nullptr; }
     void Update(float step) { (void)step; }
+    void LogActionUse(const char* className, const char* action) {
+        (void)className;
+        (void)action;
+    }
 };

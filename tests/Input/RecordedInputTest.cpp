@@ -244,3 +244,28 @@ TEST_F(RecordedInputTest, FileNameMustBeAPlainName) {
     EXPECT_EQ(InputGvars().InputFileStatus, 0);
     SetInputFileName("InputFile.Input");
 }
+
+namespace {
+
+// The device joins the input only once a script asks it to play or record,
+// so the binding lists do not show it before; a shutdown takes it away again.
+TEST_F(RecordedInputTest, TheDeviceJoinsWhenAskedAndLeavesAtShutdown) {
+    DestroyRecordedInputDevice();
+    const int devices = InputDeviceList::Count();
+    Step();
+    EXPECT_EQ(GetRecordedInputDevice(), nullptr);
+    std::vector<uint8_t> bytes;
+    AddRecord(&bytes, 0, 255, 1.0f);
+    WriteFile(bytes);
+    InputGvars().InputFileStatus = 1;
+    Step();
+    ASSERT_NE(GetRecordedInputDevice(), nullptr);
+    EXPECT_EQ(InputDeviceList::Count(), devices + 1);
+    Step();
+    EXPECT_EQ(GetAction(ACTIONSET_WALK, WALK_Forward)->current[0], 1.0f);
+    ShutdownInputDevices();
+    EXPECT_EQ(GetRecordedInputDevice(), nullptr);
+    CreateInputDevices();
+}
+
+} // namespace

@@ -151,7 +151,7 @@ TEST_F(WaveTest, JumpersParentAndBodies) {
         cCircularWaveEntity* w = Wave("W");
         w->jumpable = c.jumpable;
         cWalkCharEntity* ch = Standing("C", 0);
-        ch->SetFalling(c.jumping, false);
+        ch->isFalling = c.jumping ? 1 : 0; // the state itself: SetFalling needs an action controller
         cActCtrl ctrl;
         if (c.force)
             ctrl.trackInfo.push_back({"ForceIsJumping", c.force});

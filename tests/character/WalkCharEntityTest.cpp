@@ -263,7 +263,8 @@ TEST_F(WalkCharTest, TheControllerTakesTheClassAndAsksTheCharacter) {
     EXPECT_TRUE(owner->IsActFalling());
     EXPECT_EQ(owner->GetActFloorDist(), 90.0f);
     EXPECT_STREQ(owner->GetActSuffix(), "Wave1");
-    EXPECT_EQ(owner->GetActWorldMask(), 1082u);
+    // a fall drops the wall mask until a free walking step brings it back
+    EXPECT_EQ(owner->GetActWorldMask(), 1050u);
     // Another ClimbType installs no hold test.
     cActClass* d = Class("Other");
     d->ClimbType = "None";

@@ -186,8 +186,9 @@ TEST_F(WalkCharScriptTest, MethodsCheckTheirLetters) {
     EXPECT_EQ(w->GetWorldCollisionMask(), 26);
     Call(w, "SetNoneCollisionMask", "");
     EXPECT_EQ(w->GetMoveCollisionFlags(), 0);
+    // without an action controller the fall state stays
     Call(w, "SetFalling", "ii", {"1", "1"});
-    EXPECT_TRUE(w->IsFalling());
+    EXPECT_FALSE(w->IsFalling());
     Call(w, "TeleportTo", "fff", {"10", "20", "30"});
     V3D p;
     w->GetPosition(&p);

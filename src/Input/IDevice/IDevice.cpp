@@ -249,8 +249,8 @@ void CreateInputDevices() {
 
 void ShutdownInputDevices() {
     // The process ends without running destructors: a recording still being
-    // made is written now or never.
-    FlushRecordedInput();
+    // made is written now or never; the next start makes the device anew.
+    DestroyRecordedInputDevice();
     ReleaseDIMouse();
     ReleaseDirectInput();
     while (InputDeviceList::RemoveFront()) {
@@ -264,6 +264,10 @@ void InputUpdate(float dt) {
         return;
     }
     InputBusyEnter();
+    // The recorded-input device joins the devices when a script first asks it
+    // to play or record; until then it stays out of the binding lists.
+    if (InputGvars().InputFileStatus != 0)
+        CreateRecordedInputDevice();
     ActionsBeginFrame();
     PlatformPadsRefresh();
     cAbstractIDevice* devices[kMaxDevices];

@@ -15,6 +15,8 @@
 
 #include <cstdint>
 
+class cActionMove;
+class cFollowCamEntity;
 class cWalkCharEntity;
 
 // One button of either set: current and previous value (0 or 1).
@@ -98,6 +100,14 @@ struct sWalkCharControl : public cBaseScriptType {
     void ResetRelaxTime();
     bool IsRelaxDue() const;
     void TickShootTimer(float dt);
+    // The player's step: the "Walk" actions of the character's player slot
+    // turned into this record (WalkCharControlUpdate.cpp).
+    void Update(cWalkCharEntity* character, float dt);
+    // The active ("Shift" when shift) set's shot actions beyond 0.15, unless shots are blocked.
+    bool IsShotDown(int slot, bool shift) const;
+    // Slow-down and pull of the view towards an aim target, with the weapon type's factors.
+    void ApplyAimBrake(cWalkCharEntity* character, cEntity* target, float slowDown, float pull, float dt);
+    static bool IsOnFixedCamera(cWalkCharEntity* character);
     cEntity* GetLockTarget() const { return LockTarget.Get(); }
     cEntity* GetHotSpot() const { return HotSpot.Get(); }
     // The hold test of one of the five timers against TimeToHoldingToMenu.
@@ -159,6 +169,11 @@ struct sWalkCharControl : public cBaseScriptType {
     cPy_Function OverrideControls;
 
 private:
+    void SampleButtons(cWalkCharEntity* character, int slot, float dt);
+    void CameraRelativeMove(cWalkCharEntity* character, cFollowCamEntity* followCam, const cActionMove* action);
+    void ApplyViewLimits(const cActionMove* action, float relativeYaw, float dt);
+    void UpdateHoldMenus(cWalkCharEntity* character, int slot, float dt);
+    void UpdateDoubleTap(float dt);
     float HoldTime(int hold) const;
     template <uint8_t sWalkCharControl::*F> bool ByteMember(int* value, bool set);
     template <sCtrlButton sWalkCharControl::*F> bool CurrentMember(int* value, bool set);

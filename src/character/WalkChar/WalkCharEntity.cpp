@@ -410,11 +410,6 @@ cWalkCharEntity* cWalkCharEntity::GetNextWalkCharEntity() const {
     return next ? static_cast<cWalkCharEntity*>(static_cast<cEntity*>(next)) : nullptr;
 }
 
-void cWalkCharEntity::SetFalling(bool falling, bool fromScript) {
-    (void)fromScript; // the fall's start and landing come with the gravity step
-    isFalling = falling ? 1 : 0;
-}
-
 // Hit test and floor -------------------------------------------------------------------
 
 bool cWalkCharEntity::WeaponHitTest(const V3D& start, const V3D& end, V3D* point, V3D* normal) const {

@@ -11,6 +11,7 @@
 // sits in the world's list of walking characters, newest first.
 #pragma once
 
+#include "Engine3d/Engine/LevelWorld.h"
 #include "Entities/WithLifeEntity.h"
 #include "character/WalkChar/WalkCharControl.h"
 #include "character/WalkChar/WeaponCtrl.h"
@@ -121,9 +122,39 @@ public:
     cWalkCharEntity* GetNextWalkCharEntity() const;
     void GetWeaponAimPoint(V3D* out, int side, bool crouched) const;
 
+    // The step (WalkCharMove.cpp): control and camera centre, then the
+    // living entity's time-sliced update, whose slots run the movement step.
+    void Update() override;
+    void UpdateTimers(float dt) override;
+    void LoadModel(const char* file, int a, int b, int c, int d, int e) override;
+    void MoveStep(float dt);
+    void UpdatePeriod(float dt);
+    void UpdateCameraCenter(float dt);
+    void UpdateStrafer(float dt);
+    void UpdateEventCallbacks();
+    void UpdateGhostTime(float dt);
+    void ApplyPush(float dt);
+    bool RequestPush(const V3D& velocity);
+    // Another entity overlaps: the separation goes into the velocity.
+    void OnCollideEntity(cEntity* other);
+    void UpdateEmbeddedActor();
+    V3D GetCameraCenter() const { return CamCenter; }
+
+    // The floor (WalkCharGravity.cpp).
+    void UpdateGravity(float dt);
+    void UpdateFlight(float dt);
+    void UpdateAirControl(float dt);
+    bool DropToFloor(bool ignoreWater, float depth);
+    void PlaceAt(const V3D& point);
+    bool TestCharPos(const V3D& point, bool* floorOut, bool* waterOut, bool testEntities, cEntity** objectOut);
+    bool GetOnFloorPos(float x, float y, float z, float depth, V3D* out);
+    void UpdateLastStepSurface();
+    void UpdateLoopSound(float dt);
+    void UpdateMoveSound(float dt);
+
     // What the action controller asks of the character.
     bool IsFalling() const { return isFalling; }
-    void SetFalling(bool falling, bool fromScript);
+    void SetFalling(bool falling, bool playLanding);
     float GetFloorDist() const { return FloorDist; }
     float GetTimeToExtraRelax() const { return TimeToExtraRelax; }
     bool IsCrouched() const { return isCrouch; }
@@ -245,6 +276,23 @@ private:
     int MMergeCollision(const sArgCollection* args, lua_State* state);
 
     float WorldTime() const;
+    void ResolveMove(float dt, bool flying);
+    void PushOther(cWalkCharEntity* other);
+    void SetLastStepSurface(int surface);
+    V3D LimitFlySpeed(V3D velocity, float dt) const;
+    void SeparateFrom(cEntity* other, const V3D& otherPosition, bool horizontalOnly, V3D* position) const;
+    // The platform the character stands on (WalkCharPlatform.cpp).
+    cEntity* GetPlatform() const;
+    void ReleasePlatform();
+    void ApplyPlatformDisplacement(float dt);
+    void SetPlatformLinkPosition();
+    // Steps of the gait, orientation, buttons and traversal, built with those parts.
+    void UpdateViewRotation(float dt);
+    void UpdateOrientation(float dt);
+    void UpdateCrouch();
+    void UpdateLocomotion(float dt);
+    void UpdateButtonCallbacks(float dt);
+    void UpdateTraversalProbe(float dt);
 
 public:
     // Fields, in their declared order (names as scripts see them).
@@ -338,6 +386,8 @@ public:
     WalkCharTraversalDebugFn TraversalDebugFunc = nullptr;
     uint8_t bCallFallEvent = 0, bCallOnSwitchFall = 0;
     float TestInFloorTimer = 0.0f;
+    sSphereBoxCache MoveBoxCache;
+    V3D CamCenter;
     // What the AI reads until the player character gives them: the wanted
     // orientation angles, the body height and the ammunition of the weapon
     // controller's current slot.

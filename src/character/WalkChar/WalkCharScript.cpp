@@ -781,7 +781,11 @@ int cWalkCharEntity::MSetFallUsrMoveInactive(const sArgCollection* args, lua_Sta
 }
 
 int cWalkCharEntity::MUpdateLastStepSurface(const sArgCollection* args, lua_State*) {
-    return args ? 0 : 1;
+    if (!args)
+        return 1;
+    if (NoArgs(args))
+        UpdateLastStepSurface();
+    return 0;
 }
 
 int cWalkCharEntity::MCheckAndCallSurfaceChange(const sArgCollection* args, lua_State*) {
@@ -799,28 +803,68 @@ int cWalkCharEntity::MTeleportTo(const sArgCollection* args, lua_State*) {
         return 1;
     cScriptArgs in(args);
     float n[3];
-    if (!in.Match("fff") || !ReadNumbers(in, "fff", n))
+    if (!in.Match("fff"))
         return 0;
-    PrevPos = V3D(n[0], n[1], n[2]);
-    MoveTo(PrevPos);
+    if (!ReadNumbers(in, "fff", n)) {
+        DebugPrintf("WARNING : '%s' TeleportTo: bad number argument\n", GetName());
+        return 0;
+    }
+    PlaceAt(V3D(n[0], n[1], n[2]));
     return 0;
 }
 
-int cWalkCharEntity::MGetOnFloorPos(const sArgCollection* args, lua_State*) {
-    return args ? 0 : 1;
+int cWalkCharEntity::MGetOnFloorPos(const sArgCollection* args, lua_State* state) {
+    if (!args)
+        return 1;
+    cScriptArgs in(args);
+    float n[4];
+    if (!in.Match("ffff"))
+        return 0;
+    if (!ReadNumbers(in, "ffff", n)) {
+        DebugPrintf("WARNING : '%s' GetOnFloorPos: bad number argument\n", GetName());
+        return 0;
+    }
+    V3D out;
+    if (!GetOnFloorPos(n[0], n[1], n[2], n[3], &out))
+        return 0;
+    float v[4] = {out.x, out.y, out.z, 0.0f};
+    return ScriptPushResults(state, "v", v);
 }
 
-int cWalkCharEntity::MTestCharPos(const sArgCollection* args, lua_State*) {
-    return args ? 0 : 1;
+int cWalkCharEntity::MTestCharPos(const sArgCollection* args, lua_State* state) {
+    if (!args)
+        return 1;
+    cScriptArgs in(args);
+    const bool four = in.Match("fffi");
+    if (!four && !in.Match("fff"))
+        return 0;
+    float n[4] = {0, 0, 0, 1};
+    if (!ReadNumbers(in, four ? "fffi" : "fff", n)) {
+        DebugPrintf("WARNING : '%s' TestCharPos: bad number argument\n", GetName());
+        return 0;
+    }
+    bool floor = false, water = false;
+    cEntity* object = nullptr;
+    const bool free = TestCharPos(V3D(n[0], n[1], n[2]), &floor, &water, n[3] != 0.0f, &object);
+    if (!object)
+        return ScriptPushResults(state, "bbb", int(free), int(floor), int(water));
+    return ScriptPushResults(state, "bbbo", int(free), int(floor), int(water), static_cast<cBaseScriptType*>(object));
 }
 
 int cWalkCharEntity::MSetOnFloor(const sArgCollection* args, lua_State* state) {
     if (!args)
         return 1;
     cScriptArgs in(args);
-    if (!in.Match("") && !in.Match("f") && !in.Match("ff"))
+    float n[2] = {0.0f, 10000.0f};
+    const char* letters = in.Match("ff") ? "ff" : in.Match("f") ? "f" : in.Match("") ? "" : nullptr;
+    if (!letters)
         return 0;
-    return ScriptPushResults(state, "b", 0); // the floor drop comes with the gravity step
+    if (!ReadNumbers(in, letters, n)) {
+        DebugPrintf("WARNING : '%s' SetOnFloor: bad number argument\n", GetName());
+        return 0;
+    }
+    // A depth of 0 or less reaches no floor.
+    return ScriptPushResults(state, "b", int(DropToFloor(n[0] != 0.0f, n[1])));
 }
 
 int cWalkCharEntity::MMergeCollision(const sArgCollection* args, lua_State* state) {

@@ -116,6 +116,8 @@ public:
     void CountShotPress();
     void ApplyZoomPulse(sWalkCharControl& control, float dt);
     bool IsZoomed();
+    // Whether the current weapon type keeps a lock target while zoomed.
+    bool KeepsLockWhileZoomed();
 
     // Reloading.
     static bool AutoReloadEnabled(const cWeaponType* type);

@@ -379,3 +379,8 @@ void cWeaponCtrl::DoMeleeHit(cEntity* target) {
     onHit.PushFloat(point.z);
     onHit.Call(false);
 }
+
+bool cWeaponCtrl::KeepsLockWhileZoomed() {
+    const cWeaponType* type = GetCurrentType();
+    return type && type->TgtInZoom;
+}

@@ -764,6 +764,48 @@ TEST_F(ProgramRun, CryptMakesKestrelThePlayer) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Loaded at once from the console, the crypt drops Kestrel 100 units above
+// its floor: the log shows it high, then at one steady height with its
+// landing or idle action, while the recorded walk's controls arrive in order.
+TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: control Walk -0.50 Str 0.00 HRot 0.00\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    std::vector<float> heights;
+    std::vector<std::string> actions;
+    for (size_t at = r.log.find("Player: Kestrel at ("); at != std::string::npos;
+         at = r.log.find("Player: Kestrel at (", at + 1)) {
+        float x = 0, y = 0, z = 0;
+        char action[64] = {};
+        ASSERT_EQ(std::sscanf(r.log.c_str() + at, "Player: Kestrel at (%f, %f, %f) %63s", &x, &y, &z, action), 4)
+            << r.log;
+        heights.push_back(y);
+        actions.push_back(action);
+    }
+    ASSERT_GE(heights.size(), 3u) << r.log;
+    // created 100 above its standing height (the floor at 0, FloorDist 128)
+    EXPECT_EQ(heights[0], 228.0f) << r.log;
+    for (size_t i = 1; i < heights.size(); ++i) {
+        EXPECT_NEAR(heights[i], 129.0f, 1.5f) << i << r.log;
+        EXPECT_EQ(heights[i], heights[1]) << i << r.log;
+        EXPECT_TRUE(actions[i] == "FallEnd" || actions[i] == "Relax") << actions[i];
+    }
+    const char* const controls[] = {"Player: control Walk 1.00 Str 0.00 HRot 0.00\n",
+                                    "Player: control Walk 1.00 Str 1.00 HRot 1.00\n",
+                                    "Player: control Walk -0.50 Str 0.00 HRot 0.00\n"};
+    size_t last = 0;
+    for (const char* line : controls) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(At(r, "B R U T A L"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "was trying to run at"), std::string::npos) << r.log;
+}
+
 } // namespace
 
 namespace {

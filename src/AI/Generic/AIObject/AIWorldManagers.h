@@ -48,6 +48,11 @@ public:
     }
 };
 
+// Whether the team orders' two hold buttons swap; true until the area manager is built.
+inline bool AreaManagerOrderTest() {
+    return true;
+}
+
 // The active trigger area that contains the point, or null.
 inline cEntity* FindTriggerAreaAt(const V3D& point) {
     (void)point;

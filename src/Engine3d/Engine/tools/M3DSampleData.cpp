@@ -250,6 +250,11 @@ Scene WalkerModel() {
 Scene KestrelModel() {
     Scene s = WalkerModel();
     s.sceneName = "kestrel.max";
+    // The root stands at the hips, the floor distance above the feet: the
+    // model hangs from it, so a character standing on a floor draws its feet there.
+    for (Object& o : s.objects)
+        if (o.name == "DC_Root")
+            o.pivot.position = {0, 0, 128};
     s.objects.push_back(Node("DC_Floor", "DC_Root", {0, 0, 0}));
     s.objects.push_back(Node("DC_Camera", "DC_Root", {0, 0, 165}));
     return s;

@@ -1,0 +1,52 @@
+#!/usr/bin/env python3
+"""Writes the sample's recorded input "data/Input/CryptWalk.Input".
+
+The recorded-input format: a run of 28-byte records, each the 24 selective
+entries' values (one byte each, 0..255 for 0..1) followed by the seconds
+they hold as a little-endian float. Entry 0 is "Forward", 1 "Backward",
+2 "StrafeTurnLeft", 3 "StrafeTurnRight". Deterministic: a second run gives
+the same bytes.
+
+Usage: make_sample_input.py [DATA_DIR]   (default: the repository's data/)
+"""
+
+import os
+import struct
+import sys
+
+ENTRIES = 24
+FORWARD, BACKWARD, TURN_LEFT, TURN_RIGHT = 0, 1, 2, 3
+
+# (seconds, {entry: value 0..255}): rest, forward, forward while turning
+# right, rest, back, rest.
+STEPS = [
+    (1.0, {}),
+    (1.5, {FORWARD: 255}),
+    (1.0, {FORWARD: 255, TURN_RIGHT: 255}),
+    (0.5, {}),
+    (1.0, {BACKWARD: 128}),
+    (0.5, {}),
+]
+
+
+def records():
+    out = bytearray()
+    for seconds, values in STEPS:
+        row = bytearray(ENTRIES)
+        for entry, value in values.items():
+            row[entry] = value
+        out += row + struct.pack("<f", seconds)
+    return bytes(out)
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    data = sys.argv[1] if len(sys.argv) > 1 else os.path.join(root, "data")
+    folder = os.path.join(data, "Input")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "CryptWalk.Input"), "wb") as f:
+        f.write(records())
+
+
+if __name__ == "__main__":
+    main()
