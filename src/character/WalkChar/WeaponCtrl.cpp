@@ -637,8 +637,3 @@ void cWeaponCtrl::GetWeaponPosForView(V3D* out) {
     GetWeaponPos(out, m_owner->GetControl().CornerView, m_owner->IsCrouched());
 }
 
-void cWeaponCtrl::CycleZoom() {
-    // Only a weapon type has zoom levels; without one the view stays unzoomed.
-    if (!GetCurrentType())
-        ZoomLevel = 0;
-}
