@@ -91,6 +91,8 @@ class cFollowCamEntity : public cCamControl {
     int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
     void Update() override;
     void DebugRender() override;
+    // Places the output too, so a camera that follows nothing stays where it is put.
+    void SetPosition(const V3D& position) override;
 
     void PlaceCamera(float alpha) override;
     void StepCamera(float dt) override;

@@ -130,6 +130,11 @@ bool cFollowCamEntity::IsTypeName(const char* typeName) const {
     return (typeName && !std::strcmp(typeName, "FCam")) || cCamControl::IsTypeName(typeName);
 }
 
+void cFollowCamEntity::SetPosition(const V3D& position) {
+    cCamControl::SetPosition(position);
+    m_output.position = m_switchFrom.position = position;
+}
+
 // Target --------------------------------------------------------------------------------
 
 void cFollowCamEntity::SetTarget(cEntity* target) {
