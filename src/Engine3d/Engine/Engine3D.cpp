@@ -357,7 +357,7 @@ float GetSkyRotation() {
 
 void ActiveCameraToWorld(CModelCamera* camera) {
     CMundo* world = GetWorld3D();
-    if (!world || camera == GetRenderCamera())
+    if (!world || (camera && camera == GetRenderCamera()))
         return;
     world->SetCamera(camera ? camera->GetCamera() : nullptr);
 }

@@ -2,7 +2,9 @@
 #include "Entities/Camera/CameraEntities.h"
 
 #include "Engine3d/Engine/Camara.h"
+#include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Camera/ScenePresets.h"
 #include "Entities/ObjEntity.h"
@@ -46,6 +48,9 @@ cCamControl::~cCamControl() {
     // The renderer must not keep drawing through a camera that is gone.
     if (GetActiveCamera() == &m_camera)
         SetActiveCamera(nullptr);
+    CMundo* world3D = GetWorld3D();
+    if (world3D && world3D->GetCurrentCamera() == m_camera.GetCamera())
+        world3D->SetCamera(nullptr);
     m_camera.Release();
 }
 

@@ -3,6 +3,7 @@
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Camera/CameraVars.h"
@@ -451,6 +452,33 @@ TEST_F(FollowCamTest, QuakeModifierAndKickChangeOnlyWhileTheyRun) {
     EXPECT_FLOAT_EQ(cam->GetKickTime(), 0.3f);
     EXPECT_EQ(Call(cam, "SetBackMove", "f", {"0.9"}), 0);
     EXPECT_FLOAT_EQ(cam->GetKickTime(), 0.3f);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FollowCamTest, ViewZerosCameraDrawsTheFrameUntilItGoes) {
+    SetActiveCameraWorldHook(&ActiveCameraToWorld);
+    CMundo* w = GetWorld3D();
+    cFollowCamEntity* cam = MakeFollow("Eye");
+    ASSERT_EQ(world->SetCamera(0, "Eye"), 0);
+    EXPECT_EQ(w->GetCurrentCamera(), cam->GetCamera()->GetCamera());
+    // The output reaches the frame's camera with the world's step.
+    cam->SetPosition(V3D(5, 6, 7));
+    cam->Update();
+    EXPECT_EQ(GetRenderCamera()->position, V3D(5, 6, 7));
+    // A camera gone while the frame draws through it hands the frame back to the default.
+    cFollowCamEntity* other = MakeFollow("Other");
+    SetActiveCamera(other->GetCamera());
+    delete other;
+    EXPECT_EQ(w->GetCurrentCamera(), &w->defaultCamera);
+    SetActiveCamera(cam->GetCamera());
+    EXPECT_EQ(w->GetCurrentCamera(), cam->GetCamera()->GetCamera());
+    delete cam;
+    EXPECT_EQ(w->GetCurrentCamera(), &w->defaultCamera);
+    EXPECT_EQ(GetActiveCamera(), nullptr);
+    SetActiveCameraWorldHook(nullptr);
 }
 
 } // namespace
