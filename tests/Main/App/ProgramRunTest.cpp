@@ -345,8 +345,8 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         "Census at ",
         // half a second in, later on a busy machine; the chest's two waiting
         // pieces are inactive and not counted; the strider's ragdoll adds its
-        // container and three bodies
-        " s: 29 entities\n",
+        // container and three bodies; the follow camera PlayerCam counts too
+        " s: 30 entities\n",
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",
