@@ -98,6 +98,9 @@ class cFollowCamEntity : public cCamControl {
     void StepCamera(float dt) override;
     bool LinkToEntity(const char* name) override;
     void ShakeCamera(float dt) override { Quake(dt); }
+    // The camera keeps no angle vector beside its output, whose angles hold
+    // the quake, modifier, bob, pulse and kick: no offset to add.
+    V3D GetAngleOffset() const { return V3D(); }
     // The interpolated (pitch, yaw).
     virtual void GetLookAngles(float* pitch, float* yaw) const;
     virtual void SetLookAngles(float pitch, float yaw);

@@ -7,6 +7,7 @@
 #include "Entities/Camera/CameraVars.h"
 #include "Entities/ObjEntity.h"
 #include "Entities/ScriptMemberAccess.h"
+#include "FileSys/AbstractFile/AbstractFile.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Matrix.h"
 #include "Global/Math/Random.h"
@@ -86,6 +87,24 @@ bool Finite(double v, const char* entity, const char* member) {
     DebugPrintf("WARNING : '%s' %s: bad number\n", entity, member);
     return false;
 }
+
+// The native "SetToUserCamera" (a name, not used, and a view): the view's
+// follow camera drops its fixed camera.
+void SetToUserCamera(cAbstractFile* args) {
+    char name[cCamControl::LINK_NAME + 1];
+    int32_t view = 0;
+    if (!args || args->ReadString(name, int(sizeof(name))) < 0 || args->ReadInt32(&view) != 4)
+        return;
+    cWorld* world = GetWorld();
+    cEntity* e = world ? world->FindEntity(world->GetCameraName(view)) : nullptr;
+    if (e && e->IsTypeHash(EntityType::FCam))
+        static_cast<cFollowCamEntity*>(e)->SetFixedCameraByName("");
+}
+
+struct Natives {
+    NativeScriptFuncEntry setToUser;
+    Natives() { RegisterNativeScriptFunc(&setToUser, "SetToUserCamera", &SetToUserCamera); }
+} g_natives;
 } // namespace
 
 // cFollowCameraModifier -----------------------------------------------------------------

@@ -482,3 +482,23 @@ TEST_F(FollowCamTest, ViewZerosCameraDrawsTheFrameUntilItGoes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(CameraTest, SetToUserCameraDropsTheFixedCameraOfThatViewOnly) {
+    cFollowCamEntity* cam = MakeFollow("Eye");
+    world->CreateEntity("Fixed", 0, 0, 0, EntityType::FxCm);
+    ASSERT_EQ(world->SetCamera(1, "Eye"), 0);
+    cam->SetFixedCameraByName("Fixed");
+    ASSERT_NE(cam->GetFixedCamera(), nullptr);
+    cPy_Function call;
+    for (int view : {0, 1}) {
+        ASSERT_TRUE(call.SetFunc("!SetToUserCamera"));
+        call.PushString("ignored");
+        call.PushInt(view);
+        call.Call(false);
+        EXPECT_EQ(cam->GetFixedCamera() == nullptr, view == 1) << view;
+    }
+}
+
+} // namespace
