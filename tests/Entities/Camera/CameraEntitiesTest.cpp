@@ -502,3 +502,43 @@ TEST_F(CameraTest, SetToUserCameraDropsTheFixedCameraOfThatViewOnly) {
 }
 
 } // namespace
+
+namespace {
+
+// The camera treats it as a walking character (the walking character's own class sits above the cameras).
+class Walker : public cObjEntity {
+public:
+    using cObjEntity::cObjEntity;
+    bool IsTypeHash(uint32_t hash) const override { return hash == EntityType::WalkChar || cObjEntity::IsTypeHash(hash); }
+};
+
+TEST_F(FollowCamTest, OnlyAWalkingTargetRollsPulsesAndPlaysTheFirstPersonKick) {
+    CamV().PulseVector[0] = CamV().PulseVector[1] = CamV().PulseVector[2] = 0.0f;
+    Walker* walker = new Walker("Walker", 0, 100, -500);
+    walker->SetPosition(V3D(0, 100, -500));
+    cObjEntity* plain = MakeObj("Plain", V3D(0, 100, -500));
+    cFollowCamEntity* cam = MakeFollow("Eye");
+    double first = 20;
+    ASSERT_TRUE(cam->AccessFloat("CamDist", &first, true)); // the first-person distance
+    world->GetTimer().Update(0.02f);
+    for (cObjEntity* t : {static_cast<cObjEntity*>(plain), static_cast<cObjEntity*>(walker)}) {
+        SCOPED_TRACE(t->GetName());
+        cam->SetTarget(t);
+        t->SetAngles(V3D(0, 0, 0.1f));
+        cam->StartKick(0.5f, 0.2f);
+        cam->PlaceCamera(1.0f);
+        const bool walking = t == walker;
+        // The kick: pitch down by the cube of the remaining time times the amplitude.
+        EXPECT_NEAR(cam->GetOutput().angles.x, walking ? -0.125f * 0.2f : 0.0f, 1e-5);
+        EXPECT_NEAR(cam->GetOutput().angles.z, walking ? 0.1f : 0.0f, 1e-5);
+        EXPECT_NEAR(cam->GetKickTime(), walking ? 0.48f : 0.5f, 1e-5);
+    }
+    // Beyond the first-person distance the kick is dropped.
+    cam->CamDist = 500.0f;
+    cam->PlaceCamera(1.0f);
+    EXPECT_EQ(cam->GetKickTime(), 0.0f);
+    delete cam;
+    delete walker;
+}
+
+} // namespace
