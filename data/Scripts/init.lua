@@ -216,11 +216,42 @@ function init.KestrelReport()
     end
 end
 
+-- The player's view: a follow camera on view 0 that takes the player once it exists.
+local function startPlayerCamera()
+    local cam = Game.CreateEntity("PlayerCam", "FCam", V3D(0, 200, -400))
+    cam.OnSwitch = "init.CameraSwitched"
+    Game.SetCam(0, "PlayerCam")
+    print("Camera: view 0 shows " .. Game.GetCam(0))
+    print(string.format("Sectors: %d sectors, %d portals", #Game.GetSectorList(), #Game.GetPortalList()))
+    print("MatShaders: " .. #Game.GetMatShaderList() .. " types")
+end
+
+function init.CameraSwitched(name, view)
+    local cam = Game.GetEntity(name)
+    if cam ~= nil and cam.Target ~= "" then
+        print("Camera: " .. name .. " follows " .. cam.Target)
+        Game.AddScheduledFunc(Game.GetTime() + 1, "camera", "init.CheckCamera")
+    end
+end
+
+function init.CheckCamera()
+    local cam, kestrel = Game.GetEntity("PlayerCam"), Game.GetEntity("Kestrel")
+    if cam ~= nil and kestrel ~= nil then
+        local a, b = cam.Pos, kestrel.Pos
+        local dx, dy, dz = a.x - b.x, a.y - b.y, a.z - b.z
+        print(string.format("Camera: PlayerCam %.0f from Kestrel", math.sqrt(dx * dx + dy * dy + dz * dz)))
+    end
+end
+
 function init.KestrelArrives()
     local kestrel = Game.CreateEntity("Kestrel", "WalkChar", V3D(0, 50, 300))
     kestrel.UsrControl = 0
     if inCrypt() then
         readyPlayer(kestrel)
+    end
+    local cam = Game.GetEntity("PlayerCam")
+    if cam ~= nil then
+        cam.Target = "Kestrel"
     end
     local point, name = Game.TestLine(V3D(0, 50, 300), V3D(600, 50, 300), "L")
     print(string.format("Kestrel: TestLine hits %s at x %.0f", tostring(name), point and point.x or 0))
@@ -1046,6 +1077,7 @@ function init.main()
     startSampleModifiers()
     print("init.main: " .. levelBanner() .. " level scripts started")
     print("init.main: " .. tostring(Game.GetLangStr("Menu_NewGame")) .. ", visit " .. tostring(countVisit()))
+    startPlayerCamera()
     buildScene()
     buildBoxStack()
     buildBreakableChest()
