@@ -133,6 +133,10 @@ class cFollowCamEntity : public cCamControl {
     V3D GetTargetPoint() const { return m_targetPoint; }
     float GetCurrentDistance() const { return m_distance; }
     float GetCamAng() const { return m_camAng; }
+    // The camera cut's blend (0..1); with no switch blend yet a cut is never half-way.
+    float GetBlendFactor() const { return 1.0f; }
+    // The yaw of the view the camera shows.
+    float GetViewYaw() const { return m_output.angles.y; }
     // The kick's remaining time and the bob roll (tests and the weapon code).
     float GetKickTime() const { return m_kickTime; }
 

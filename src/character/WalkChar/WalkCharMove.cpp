@@ -418,7 +418,7 @@ void cWalkCharEntity::UpdateCameraCenter(float dt) {
     if (bCheckFPSVisible) {
         cEntity* cam = GetFollowCamera();
         const bool near = (owc.UseFPS || owc.IsAiming) && cam && cam->IsTypeHash(EntityType::FCam) &&
-                          static_cast<cFollowCamEntity*>(cam)->distance <= FPSCamDist();
+                          static_cast<cFollowCamEntity*>(cam)->GetCurrentDistance() <= FPSCamDist();
         bFPSNear = near ? 1 : 0;
         if (near)
             GetModel().Hide();
