@@ -38,8 +38,14 @@ cFGvar WhipRadiusGvar("WhipRadius", &WhipConfig().Radius, 0,
                       "used to separate the control points from walls when colliding");
 
 // Natives whose moves (turns, balance beams, hanging) the character does not
-// have yet: the names resolve and the calls do nothing.
-void NotBuiltNative(cAbstractFile*) {}
+// have yet: the names resolve and the calls do nothing. A handle names its
+// native by the function, so each name gets a function of its own.
+template <int N> void NotBuiltNative(cAbstractFile*) {
+    static volatile int calls = 0;
+    calls = calls + 1;
+}
+
+template <int... N> constexpr PyNativeFunc kNotBuilt[] = {&NotBuiltNative<N>...};
 
 const char* const kPendingNatives[] = {
     "CheckUsrActAction", "CharTurn180EventRun", "CharTurnAction", "CharTurn180Event",
@@ -52,10 +58,13 @@ const char* const kPendingNatives[] = {
 
 // Before main, so action events can name them when their classes load.
 const bool g_registered = [] {
-    static NativeScriptFuncEntry entries[sizeof(kPendingNatives) / sizeof(kPendingNatives[0])];
-    for (size_t i = 0; i < sizeof(kPendingNatives) / sizeof(kPendingNatives[0]); ++i)
+    const PyNativeFunc* functions = kNotBuilt<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
+                                              20, 21, 22>;
+    static_assert(sizeof(kPendingNatives) / sizeof(kPendingNatives[0]) == 23, "one function per name");
+    static NativeScriptFuncEntry entries[23];
+    for (size_t i = 0; i < 23; ++i)
         if (!FindNativeScriptFunc(kPendingNatives[i]))
-            RegisterNativeScriptFunc(&entries[i], kPendingNatives[i], &NotBuiltNative);
+            RegisterNativeScriptFunc(&entries[i], kPendingNatives[i], functions[i]);
     return true;
 }();
 
