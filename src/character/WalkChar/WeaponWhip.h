@@ -72,6 +72,7 @@ public:
     const V3D* GetAdapted() const { return m_adapted; }
     const V3D* GetAnimated() const { return m_animated; }
     size_t GetHitCount() const { return m_hits.size(); }
+    void ClearHitList() { m_hits.clear(); }
     cPy_Function& OnHitHandler() { return OnHit; }
     cPy_Function& OnWallCollideHandler() { return OnWallCollide; }
 
