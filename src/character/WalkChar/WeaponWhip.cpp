@@ -198,6 +198,8 @@ bool cWeaponWhip::AccessObject(const char* name, cBaseScriptType** value, bool s
 
 int cWeaponWhip::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
     if (Is(name, "TestPreHits")) {
+        if (!args)
+            return 1; // the method exists
         TestPreHits();
         return 0;
     }
@@ -211,7 +213,7 @@ void cWeaponWhip::SetTarget(cEntity* entity) {
     entity->AttachRef(&m_target);
     if (m_lastTarget != entity->GetName()) {
         deltaHitPos = V3D();
-        m_lastTarget = std::string(entity->GetName()).substr(0, NAME_MAX);
+        m_lastTarget = std::string(entity->GetName()).substr(0, NAME_LIMIT);
     }
 }
 
@@ -317,7 +319,7 @@ void cWeaponWhip::Step(const sWhipFrame& frame, float dt) {
             m_swingActive = false;
         m_pendingAction = action;
         m_pending = 0;
-        m_lastAction = std::string(name).substr(0, NAME_MAX);
+        m_lastAction = std::string(name).substr(0, NAME_LIMIT);
     }
     if (action) {
         const std::vector<sHitCheck>& events = action->GetHitChecks();

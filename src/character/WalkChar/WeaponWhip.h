@@ -37,7 +37,7 @@ struct sWhipFrame {
 
 class cWeaponWhip : public cBaseScriptType {
 public:
-    enum { MAX_POINTS = 4, NAME_MAX = 127 };
+    enum { MAX_POINTS = 4, NAME_LIMIT = 127 };
 
     cWeaponWhip() = default;
     cWeaponWhip(const cWeaponWhip&) = delete;
