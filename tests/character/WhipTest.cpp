@@ -307,7 +307,10 @@ TEST_F(WhipTest, MembersRefuseNonEntitiesAndTestPreHitsReportsNames) {
     Events({-0.5f, 0.5f, 1.5f});
     ASSERT_TRUE(cls->OnPreHit.SetFunc("!TWhipPreHit"));
     ASSERT_TRUE(w->GetActCtrl()->PlayActionPtr(lash, true, 1.0f));
-    EXPECT_EQ(whip->CallFunction("TestPreHits", nullptr, nullptr), 0);
+    EXPECT_EQ(whip->CallFunction("TestPreHits", nullptr, nullptr), 1); // asks whether it exists
+    EXPECT_TRUE(PreHits().empty());
+    sArgCollection noArgs{};
+    EXPECT_EQ(whip->CallFunction("TestPreHits", &noArgs, nullptr), 0);
     ASSERT_EQ(PreHits().size(), 1u);
     EXPECT_EQ(PreHits()[0], "W>V");
     EXPECT_TRUE(Hits().empty());
