@@ -1,6 +1,6 @@
-// The script member tables of the walking character's control state: names
-// in order, kinds and access.
-#include "character/WalkChar/WalkCharControl.h"
+// The script member tables of the walking character and of its control
+// state: names in order, kinds and access.
+#include "character/WalkChar/WalkCharEntity.h"
 
 #include <gtest/gtest.h>
 
@@ -60,4 +60,47 @@ TEST(WalkCharMemberTablesTest, ControlStateHasItsSeventySixMembersInOrder) {
     EXPECT_TRUE(ScriptAccessInt(&c, "ResetSlot", &i, true));
     i = 2;
     EXPECT_FALSE(ScriptAccessInt(&c, "ResetSlot", &i, true));
+}
+
+TEST(WalkCharMemberTablesTest, CharacterHasItsHundredAndEightMembersInOrder) {
+    // Vectors are held as three or four floats: their kind is not compared.
+    const char* const expected[] = {
+        "iLastStepSurface:integer", "JumpCounter:integer", "UsrControl:integer", "ComboStatus:integer",
+        "WorldCollisionMask:integer", "WallCollisionMask:integer", "IgnoreUsrControl:integer",
+        "DisableControl:integer", "isFalling:integer", "isWalking:integer", "isCrouch:integer",
+        "CameraCenterLeft:integer", "AutoSelect:integer", "isStrafer:integer", "CanFly:integer",
+        "ActionPriority:integer", "EnableEmbeddedActor:integer", "SlidingAndFallingTime:float",
+        "TimeToCheckClimb:float", "RechargeTime:float", "TimeToExtraRelax:float", "FloorDist:float",
+        "FlyFric:float", "YModelDisp:float", "JustYModelDisp:float", "ForcePlayerTestTime:float",
+        "TestInFloorTimer:float", "LastFallTime:float", "GhostTime:float", "RunningTime:float",
+        "TimePushingStick:float", "DisplAng:float", "PhyRadius:float", "ExtraSufix:string",
+        "FuncDrawScorer:callback", "AbortSelectFunc:callback", "OutSelectFunc:callback", "WeaponType:string",
+        "WeaponSufixPart:string", "WeaponSufix:string", "CollideEntity:string", "RagdollContainer:string",
+        "TgtEntity:string", "AimEntity:string", "AutoSelectedEntity:string", "SelectedEntity:string",
+        "BlockEnemy:string", "ForceEndWalkAction:string", "FPSEntity:string", "ExtraWalkAction:string", "DispVel:",
+        "ViewPos:", "JustViewPos:", "RotateAng:", "ViewAng:", "JustViewAng:", "QuakePosFactor:", "QuakeAngFactor:",
+        "DodgeFakePos:", "owc:object", "oPlatformLinker:object", "oLineLinker:object", "oWhip:object",
+        "oWeapCtrl:object", "oFPSEntity:object", "oSelectedEntity:object", "oAutoSelectedEntity:object",
+        "oNextWalkCharEntity:object", "bIsFalling:bool", "bIsWalking:bool", "bCharUseDisp:bool",
+        "LocalTimerSpeed:float", "bDoAnimCrouch:bool", "bCheckFPSVisible:bool", "bCallFallEvent:bool",
+        "bCallOnSwitchFall:bool", "bUsedAirAttack:bool", "bEquilibriumMode:bool", "bCheckRelaxStatus:bool",
+        "b90GradesDodge:bool", "bUseDodgeFakePos:bool", "bDodgeActive:bool", "bPerformTurnAnm:bool",
+        "bIsCrouch:bool", "bIsSprinting:bool", "bIsFlying:bool", "bisUsingWallCollisionMask:bool",
+        "DeactivateWallCollisionMask:function", "SetFalling:function", "SetCollisionEnvironment:function",
+        "SetNoneCollisionMask:function", "MarkPrevPos:function", "ApplyShotsForces:function",
+        "ApplyExplosionForces:function", "ResetControl:function", "AddExplosionData:function",
+        "AddShotData:function", "CallPreHit:function", "ClimbCheck:function", "GetViewTarget:function",
+        "SetFallUsrMoveInactive:function", "UpdateLastStepSurface:function", "CheckAndCallSurfaceChange:function",
+        "TeleportTo:function", "GetOnFloorPos:function", "TestCharPos:function", "SetOnFloor:function",
+        "MergeCollision:function",
+    };
+    static_assert(sizeof(expected) / sizeof(expected[0]) == 108, "the character's table");
+    std::vector<std::string> actual = Members(cWalkCharEntity::GetScriptClass());
+    ASSERT_EQ(actual.size(), 108u);
+    for (size_t i = 0; i < actual.size(); ++i) {
+        std::string want = expected[i];
+        if (want.back() == ':')
+            actual[i] = actual[i].substr(0, actual[i].find(':') + 1);
+        EXPECT_EQ(actual[i], want) << "member " << i;
+    }
 }
