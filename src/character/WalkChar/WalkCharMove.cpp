@@ -13,6 +13,7 @@
 #include "World/WorldGvars.h"
 #include "character/WalkChar/WalkCharConfig.h"
 #include "character/WalkChar/WalkCharEntity.h"
+#include "character/WalkChar/WeaponWhip.h"
 
 #include <cmath>
 #include <cstring>
@@ -116,7 +117,7 @@ void cWalkCharEntity::Update() {
     }
     if (oWeapCtrl)
         oWeapCtrl->Update(dt);
-    // The whip has no step of its own yet.
+    UpdateWalkCharWhip(this, dt);
     if (cEntity* platform = GetPlatform()) {
         platform->SetIntensiveProcess(true);
         if (cls && cls->bIntensiveOnPlatform)

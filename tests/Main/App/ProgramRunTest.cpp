@@ -835,6 +835,17 @@ TEST_F(ProgramRun, PlayerCamFollowsKestrelInBothLevels) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Kestrel's whip attack, tested in advance beside the crypt's statue: its
+// chain nodes come from his model, the sweeps from the attack's hit checks.
+TEST_F(ProgramRun, CryptWhipPreHitsTheStatue) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Whip: Kestrel would hit "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t ready = At(r, "Player: Kestrel ready (player 0");
+    ASSERT_NE(ready, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Whip: Kestrel would hit Statue at 0.1 s\n", ready), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("missing node in Kestrel"), std::string::npos) << r.log;
+}
+
 } // namespace
 
 namespace {
