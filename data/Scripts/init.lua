@@ -160,7 +160,7 @@ end
 local function readyWhip(kestrel)
     Act.CreateClass("Statue")
     local p = kestrel.Pos
-    local statue = Game.CreateEntity("Statue", "WalkChar", V3D(p.x, p.y + 100, p.z + 150))
+    local statue = Game.CreateEntity("Statue", "WalkChar", V3D(p.x, p.y - 100, p.z + 150))
     statue.ActCtrl = "Statue"
     statue.oActCtrl.oActClass.SelectionBox = V3D(40, 100, 40)
     addWhipHitChecks(kestrel)
@@ -233,6 +233,9 @@ local function readyPlayer(kestrel)
     print(string.format("Player: Kestrel ready (player %d, FloorDist %.0f, masks %d/%d)", kestrel.UsrControl,
                         kestrel.FloorDist, kestrel.WorldCollisionMask, kestrel.WallCollisionMask))
     local ok, err = pcall(readyWhip, kestrel)
+    if not ok then
+        print("Whip: not ready: " .. tostring(err))
+    end
     -- Dropped from 100 units above the floor, then walked by the recording.
     local p = kestrel.Pos
     kestrel.Pos = V3D(p.x, p.y + kestrel.FloorDist + 100, p.z)
