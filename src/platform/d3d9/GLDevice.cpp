@@ -648,15 +648,12 @@ public:
             glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(offset), GLsizeiptr(size), b.bytes.data() + offset);
     }
 
-    bool OnShaderCreated(ShaderImpl& s) override {
-        MakeCurrent();
+    // A stage is compiled when a draw first uses it: the engine makes far
+    // more variants at its start than its first frames draw.
+    bool OnShaderCreated(ShaderImpl&) override { return true; }
+
+    static GLuint CompileVertexShader(const ShaderImpl& s) {
         std::string source = "#version 330 core\n";
-        if (s.pixel) {
-            // The alpha-tested variant is made when a draw first needs it: a
-            // shader that may discard is slower for every pixel it covers.
-            s.glName = CompilePixelShader(s, false);
-            return s.glName != 0;
-        }
         source += "uniform vec4 dx_PosFix;\n#define main dx_user_main\n";
         source += s.source;
         source += "\n#undef main\nvoid main() {\n    dx_user_main();\n"
@@ -664,8 +661,19 @@ public:
         if (!g_gl.clipControl)
             source += "    gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n";
         source += "}\n";
-        s.glName = CompileStage(GL_VERTEX_SHADER, source);
-        return s.glName != 0;
+        return CompileStage(GL_VERTEX_SHADER, source);
+    }
+
+    // The stage's GL shader, compiled on first use; 0 when it does not compile
+    // (tried once, the error logged).
+    static GLuint StageShader(ShaderImpl& s) {
+        if (!s.glName && !s.compileFailed) {
+            // The alpha-tested pixel variant is made when a draw first needs
+            // it: a shader that may discard is slower for every pixel it covers.
+            s.glName = s.pixel ? CompilePixelShader(s, false) : CompileVertexShader(s);
+            s.compileFailed = s.glName == 0;
+        }
+        return s.glName;
     }
 
     static GLuint CompilePixelShader(const ShaderImpl& s, bool alphaTest) {
@@ -973,8 +981,8 @@ public:
         bool alphaTest = m_renderStates[D3DRS_ALPHATESTENABLE] && m_renderStates[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS;
         if (alphaTest && !m_pixelShader->glName2)
             m_pixelShader->glName2 = CompilePixelShader(*m_pixelShader, true);
-        GLuint vs = m_vertexShader->glName, ps = alphaTest ? m_pixelShader->glName2 : m_pixelShader->glName;
-        if (!ps)
+        GLuint vs = StageShader(*m_vertexShader), ps = alphaTest ? m_pixelShader->glName2 : StageShader(*m_pixelShader);
+        if (!vs || !ps)
             return nullptr;
         if (m_boundProgram && m_boundProgram->vs == vs && m_boundProgram->ps == ps)
             return m_boundProgram;
