@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -577,15 +578,17 @@ public:
                          nullptr);
             return;
         }
-        std::vector<uint8_t> rgba;
+        std::unique_ptr<uint8_t[]> rgba; // written whole by the conversion: no zeroing first
         const void* bytes = p.bytes.data();
         GLint internal = GLint(tf.internal);
         GLenum format = tf.format, type = tf.type;
         if (tf.expand) {
-            rgba.resize(size_t(p.width) * p.height * depth * 4);
-            ConvertLevelToRGBA(p.format, p.width, p.height * depth, p.bytes.data(), p.bytes.size(), p.pitch,
-                               rgba.data());
-            bytes = rgba.data();
+            const size_t n = size_t(p.width) * p.height * depth * 4;
+            rgba.reset(new uint8_t[n]);
+            if (!ConvertLevelToRGBA(p.format, p.width, p.height * depth, p.bytes.data(), p.bytes.size(), p.pitch,
+                                    rgba.get()))
+                std::memset(rgba.get(), 0, n); // a level that does not convert shows black, not stale memory
+            bytes = rgba.get();
             internal = GL_RGBA8;
             format = GL_RGBA;
             type = GL_UNSIGNED_BYTE;
