@@ -24,11 +24,11 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <dlfcn.h>
 #include <mutex>
-#include <string>
 #include <thread>
 
 namespace {
@@ -55,7 +55,13 @@ struct FfmpegCalls {
 
 FfmpegCalls g_ff;
 std::once_flag g_ffOnce;
-std::string g_ffError; // why the libraries are missing; empty once they are loaded
+// Why the libraries are missing; empty once they are loaded. Plain storage:
+// the loading thread may still run while the program exits.
+char g_ffError[256];
+
+void SetFfmpegError(const char* why) {
+    std::snprintf(g_ffError, sizeof(g_ffError), "%s", why);
+}
 
 void LoadFfmpeg() {
     const char* const names[] = {"libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
@@ -67,7 +73,7 @@ void LoadFfmpeg() {
         handles[i] = dlopen(names[i], RTLD_NOW | RTLD_LOCAL);
         if (!handles[i]) {
             const char* why = dlerror();
-            g_ffError = why ? why : names[i];
+            SetFfmpegError(why ? why : names[i]);
             return;
         }
     }
@@ -81,7 +87,7 @@ void LoadFfmpeg() {
 #define FFMPEG_FIND(name)                                                                                              \
     calls.name = reinterpret_cast<decltype(calls.name)>(find(#name));                                                  \
     if (!calls.name) {                                                                                                 \
-        g_ffError = "no " #name " in the FFmpeg libraries";                                                            \
+        SetFfmpegError("no " #name " in the FFmpeg libraries");                                                        \
         return;                                                                                                        \
     }
     FFMPEG_FUNCTIONS(FFMPEG_FIND)
@@ -92,7 +98,7 @@ void LoadFfmpeg() {
 // The error when the libraries did not load; nullptr once they are ready.
 const char* FfmpegMissing() {
     std::call_once(g_ffOnce, LoadFfmpeg);
-    return g_ffError.empty() ? nullptr : g_ffError.c_str();
+    return g_ffError[0] ? g_ffError : nullptr;
 }
 
 struct AudioStream {
