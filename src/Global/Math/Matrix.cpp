@@ -2,10 +2,13 @@
 #include "Global/Math/Matrix.h"
 
 #include <cmath>
+#include <cstring>
 
 void M4D::SetIdentity() {
-    for (int i = 0; i < 16; ++i)
-        m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    // A copy of the constant: every matrix made starts here, and the compiler
+    // turned the diagonal test into a vector loop of its own.
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(m, kIdentity, sizeof(kIdentity));
 }
 
 void M4D::Set(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8, float m9,
