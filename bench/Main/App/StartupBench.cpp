@@ -151,7 +151,8 @@ int main() {
     const double b = Median(without);
     std::printf("start-up to the first level frame: cold %.1f ms, warm median %.1f ms (target <= 1000 ms) %s\n",
                 runs[0].firstFrame * 1e3, t * 1e3, t >= 0 && t <= 1.0 ? "ok" : "ABOVE TARGET");
-    std::printf("  without the logo movie (%.0f ms of the above): warm median %.1f ms (target <= 1000 ms) %s\n",
-                (t - b) * 1e3, b * 1e3, b >= 0 && b <= 1.0 ? "ok" : "ABOVE TARGET");
+    std::printf("  without the logo movie (which plays 1 s and may not be skipped): warm median %.1f ms, %.0f ms less "
+                "(target <= 1000 ms) %s\n",
+                b * 1e3, (t - b) * 1e3, b >= 0 && b <= 1.0 ? "ok" : "ABOVE TARGET");
     return 0;
 }
