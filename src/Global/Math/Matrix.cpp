@@ -313,6 +313,10 @@ float WrapAngle(float angle) {
     // π rounded to float: against the double value a float π would count as
     // greater and wrap to −π.
     const float pi = 3.14159265358979f;
+    // Most angles are in range already: they come back as they are, without
+    // the rounding of a turn added and taken off.
+    if (angle > -pi && angle <= pi)
+        return angle;
     float r = angle - std::floor(angle * 0.15915494f) * twoPi;
     if (r > pi)
         r -= twoPi;
