@@ -53,9 +53,19 @@ function(engine_library target)
     target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
-# Test code never runs under the fuzzer, so it goes without the fuzzer's
-# coverage counters: they only slow its build and its runs.
+# Flags of every test program (and of the one that builds their shared
+# precompiled header, which must match them):
+# - each test case starts its program afresh, so the programs are linked at a
+#   fixed address: a position-independent one spends a quarter of a
+#   sanitizer build's start-up relocating itself;
+# - the optimised tree tests the optimised engine; the test code itself builds
+#   about a fifth faster at -O1, which keeps most optimiser warnings;
+# - test code never runs under the fuzzer, so it goes without the fuzzer's
+#   coverage counters, which only slow its build and its runs.
 function(_engine_test_flags target)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_link_options(${target} PRIVATE -no-pie)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
     if(ENGINE_BUILD_FUZZ)
         target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
     endif()
