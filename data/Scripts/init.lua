@@ -168,10 +168,29 @@ function init.KestrelReload(owner)
     return 0
 end
 
--- The crypt's weapon demo, after the recorded walk: a statue of the nave
--- set up before Kestrel, two shots at it, a reload, the switch to the fists
--- and a punch whose blow lands a moment later. The idle animation the weapon
--- actions borrow lasts two seconds, and so does each action's recharge.
+-- A statue of the nave, 120 units before Kestrel (a view of no angles looks
+-- along -z): a walking figure on the idle pose whose selection box the bolts
+-- and the fists meet.
+function init.RaiseStatue(kestrel)
+    local p = kestrel.Pos
+    local yaw = math.rad(kestrel.ViewAng.y)
+    if Act.CreateClass("Statue") ~= nil then
+        Act.SetCls("ModelFilePath", "Models/Characters/Kestrel/Kestrel.M3D")
+        Act.CreateAction("Relax")
+        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/Relax.M3D")
+        Act.SetCls("DefAction", "Relax")
+    end
+    local at = V3D(p.x - 120 * math.sin(yaw), p.y, p.z - 120 * math.cos(yaw))
+    local statue = Game.CreateEntity("Statue", "WalkChar", at)
+    statue.ActCtrl = "Statue"
+    statue.oActCtrl.oActClass.SelectionBox = V3D(40, 100, 40)
+    statue.Life = 1000
+end
+
+-- The crypt's weapon demo, after the recorded walk: the statue, two shots at
+-- it, a reload, the switch to the fists and a punch whose blow lands a moment
+-- later. The idle animation the weapon actions borrow lasts two seconds, and
+-- so does each action's recharge.
 function init.KestrelWeaponDemo(slot)
     local kestrel = Game.GetEntity("Kestrel")
     local t = Game.GetTime() - (init.kestrelBorn or 0)
@@ -182,13 +201,7 @@ function init.KestrelWeaponDemo(slot)
     local weapons = kestrel.oWeapCtrl
     if not init.statueRaised then
         init.statueRaised = true
-        local p = kestrel.Pos
-        local yaw = math.rad(kestrel.ViewAng.y)
-        local statue = Game.CreateEntity("Statue", "WithLife", V3D(p.x + 120 * math.sin(yaw), p.y - kestrel.FloorDist,
-                                                                    p.z + 120 * math.cos(yaw)))
-        statue.Life = 1000
-        statue.VRadius = 40
-        statue.HiCapsule = 200
+        init.RaiseStatue(kestrel)
     end
     local function within(from) return t >= from and t < from + 0.2 end
     c.Shot = (within(7) or within(9.5) or within(15)) and 1 or 0
