@@ -112,6 +112,7 @@ local function loadKestrelClass()
     for _, name in ipairs({ "Shot", "Reload", "Punch" }) do
         Act.CreateAction(name)
         Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/Relax.M3D")
+        Act.SetAct("UseUserControl", 1)
     end
     -- The fall and its landing hold the idle pose.
     for _, name in ipairs({ "Fall", "FallInit", "FallEnd" }) do
@@ -156,9 +157,19 @@ function init.WhipPreHit(owner, hit, time)
     return 0
 end
 
--- A statue before Kestrel for the whip; the attack's sweeps are tested in advance.
+-- The statue's class: a walking figure on Kestrel's rig and idle pose.
+local function statueClass()
+    if Act.CreateClass("Statue") ~= nil then
+        Act.SetCls("ModelFilePath", "Models/Characters/Kestrel/Kestrel.M3D")
+        Act.CreateAction("Relax")
+        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/Relax.M3D")
+        Act.SetCls("DefAction", "Relax")
+    end
+end
+
+-- A statue by Kestrel for the whip; the attack's sweeps are tested in advance.
 local function readyWhip(kestrel)
-    Act.CreateClass("Statue")
+    statueClass()
     local p = kestrel.Pos
     local statue = Game.CreateEntity("Statue", "WalkChar", V3D(p.x, p.y - 100, p.z + 150))
     statue.ActCtrl = "Statue"
@@ -177,6 +188,7 @@ local function defineWeapons()
     bolt.Name = "Bolt"
     bolt.AmmoLoad = 5
     bolt.hasSemiautomatic = 1
+    bolt.InstantChange = 1
     bolt.OnShot = "init.KestrelShot"
     bolt.OnReload = "init.KestrelReload"
     local fists = Game.GetWeapon(1)
@@ -211,6 +223,62 @@ function init.KestrelReload(owner)
     return 0
 end
 
+-- A statue of the nave, 120 units before Kestrel (a view of no angles looks
+-- along -z): a walking figure on the idle pose whose selection box the bolts
+-- and the fists meet.
+function init.RaiseStatue(kestrel)
+    local p = kestrel.Pos
+    local yaw = math.rad(kestrel.ViewAng.y)
+    statueClass()
+    local at = V3D(p.x - 120 * math.sin(yaw), p.y, p.z - 120 * math.cos(yaw))
+    -- The whip's statue, when it stands, is the one that moves there.
+    local statue = Game.GetEntity("Statue")
+    if statue == nil then
+        statue = Game.CreateEntity("Statue", "WalkChar", at)
+        statue.ActCtrl = "Statue"
+    else
+        statue.Pos = at
+    end
+    statue.oActCtrl.oActClass.SelectionBox = V3D(40, 100, 40)
+    statue.Life = 1000
+end
+
+-- The crypt's weapon demo, after the recorded walk: the statue, two shots at
+-- it, a reload, the switch to the fists and a punch whose blow lands a moment
+-- later. The idle animation the weapon actions borrow lasts two seconds, and
+-- so does each action's recharge.
+function init.KestrelWeaponDemo(slot)
+    local kestrel = Game.GetEntity("Kestrel")
+    local t = Game.GetTime() - (init.kestrelBorn or 0)
+    if kestrel == nil or t < 6.5 or t > 18 then
+        return
+    end
+    local c = kestrel.owc
+    local weapons = kestrel.oWeapCtrl
+    if not init.statueRaised then
+        init.statueRaised = true
+        init.RaiseStatue(kestrel)
+    end
+    local function within(from) return t >= from and t < from + 0.2 end
+    c.Shot = (within(7) or within(9.5) or within(15)) and 1 or 0
+    if t >= 12 and not init.kestrelReloaded then
+        init.kestrelReloaded = true
+        weapons.Reload = 1
+    end
+    if t >= 14.5 and not init.kestrelSwitched then
+        init.kestrelSwitched = true
+        weapons.iDesiredSlot = 1
+    end
+    if init.kestrelSwitched and not init.kestrelSwitchSeen and weapons.iSlot == 1 then
+        init.kestrelSwitchSeen = true
+        print("Weapons: Kestrel switches to " .. Game.GetWeapon(weapons.Slot01Id).Name)
+    end
+    if t >= 15.5 and not init.kestrelStruck then
+        init.kestrelStruck = true
+        weapons:CheckMeleeTarget(0, 1)
+    end
+end
+
 function init.KestrelStrikes(owner, kind, target)
     if kind ~= 0 then
         print("Melee: Kestrel strikes " .. target.Name)
@@ -243,6 +311,7 @@ local function readyPlayer(kestrel)
     Game.Set("InputFile", "CryptWalk.Input")
     Game.Set("InputFileStatus", 1)
     init.kestrelBorn = Game.GetTime()
+    kestrel.owc.OverrideControls = "init.KestrelWeaponDemo"
     init.KestrelReport()
 end
 

@@ -552,6 +552,39 @@ TEST_F(WeaponTest, AutoReloadByModeAndPreference) {
     }
 }
 
+// Through the character's own step: its movement step takes the buttons of the
+// step as the previous ones before the weapon step runs, yet a press still
+// fires a semi-automatic weapon once, and a second press once more.
+TEST_F(WeaponTest, APressFiresThroughTheCharactersWholeStep) {
+    Slot(0)->ShootMode = 0;
+    // the button is the script's: no control update overwrites it
+    cls->DefAction->UseUserControl = false;
+    const bool presses[] = {true, true, true, false, true, true};
+    for (bool down : presses) {
+        ShotButton().now = down;
+        world->GetTimer().Update(0.1f);
+        w->Update();
+    }
+    EXPECT_EQ(Shots().size(), 2u);
+    EXPECT_EQ(Slot(0)->AmmoLoaded, 48);
+}
+
+// Shots meet walking characters (the blows take the same trace): the trace
+// turns the world's weapon line mode on for itself and back off after.
+TEST_F(WeaponTest, ShotsMeetAWalkingCharacter) {
+    cActClass* target = RegisterActClass("Figure");
+    target->DefAction = target->CreateAction("Relax");
+    target->SelectionBox = V3D(40, 100, 40);
+    auto* figure = static_cast<cWalkCharEntity*>(world->CreateEntity("Figure", 0, 0, -200, EntityType::WalkChar));
+    figure->SetActClass("Figure");
+    Slot(0)->ShootMode = 0;
+    Step(true);
+    ASSERT_EQ(Shots().size(), 1u);
+    EXPECT_EQ(Shots()[0].target, "Figure");
+    EXPECT_NEAR(Shots()[0].point.z, -160.0f, 1.0f);
+    EXPECT_FALSE(world->GetWeaponLineMode());
+}
+
 TEST_F(WeaponTest, MeleeUpToTheShotPriority) {
     Action("Punch", 0.4f);
     for (int priority : {21, 22}) {

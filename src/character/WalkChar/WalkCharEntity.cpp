@@ -43,6 +43,17 @@ bool WeaponHitOf(cEntity* e, const V3D& start, const V3D& end, V3D* point, V3D* 
     return static_cast<cWalkCharEntity*>(e)->WeaponHitTest(start, end, point, normal);
 }
 
+// The weapon controller's melee turn: the character's timed mover, free while it does not run.
+bool MeleeTurnFree(cWalkCharEntity* w) {
+    return !w->GetCharObjMove().Active;
+}
+
+void MeleeTurnTo(cWalkCharEntity* w, const V3D& angles, float time, int mode) {
+    V3D position;
+    w->GetPosition(&position);
+    w->GetCharObjMove().StartMoveAng(mode, time, position, angles);
+}
+
 // The hold tests the weapon code supplies; neither finds a hold until the traversal is built.
 bool NoHold(cWalkCharEntity*, int, float, float, float, float, V3D*, float*, char* kind, int) {
     if (kind)
@@ -78,6 +89,8 @@ void InstallWalkCharClass() {
     s.walkingLink = &WalkingLinkOf;
     s.playerIndex = &PlayerIndexOf;
     s.walkCharWeaponHit = &WeaponHitOf;
+    WeaponCtrlHooks().turnFree = &MeleeTurnFree;
+    WeaponCtrlHooks().turnTo = &MeleeTurnTo;
     // The graphs' obstacle filter of a walking character uses its movement collision flags.
     SetAIMoveMaskHook([](const cEntity* e) -> unsigned {
         return e->IsTypeHash(EntityType::WalkChar)

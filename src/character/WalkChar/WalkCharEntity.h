@@ -346,6 +346,8 @@ public:
     int ExtraRelaxIndex = 0;
     float YModelDisp = 0.0f;
     cWeaponCtrl* oWeapCtrl = nullptr;
+    // Shot, reload and both triggers as the weapon step last saw them.
+    uint8_t WeaponStepButtons[4] = {};
     V3D QuakePosFactor, QuakeAngFactor;
     int ComboStatus = 0;
     uint8_t bUsedAirAttack = 0;

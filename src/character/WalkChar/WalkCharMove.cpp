@@ -115,8 +115,23 @@ void cWalkCharEntity::Update() {
     } else {
         LookYaw = GetModelAngles().y;
     }
-    if (oWeapCtrl)
+    if (oWeapCtrl) {
+        // The movement steps above already took this step's buttons as the
+        // previous ones, so the weapon step judges its presses against what it
+        // saw itself: else no press would fire a semi-automatic or burst weapon.
+        sCtrlButton* const seen[] = {&owc.Button(sWalkCharControl::B_SHOT), &owc.Button(sWalkCharControl::B_RELOAD),
+                                     &owc.MainWeaponShoot, &owc.SecondWeaponShoot};
+        uint8_t movedPrev[4];
+        for (int i = 0; i < 4; ++i) {
+            movedPrev[i] = seen[i]->prev;
+            seen[i]->prev = WeaponStepButtons[i];
+        }
         oWeapCtrl->Update(dt);
+        for (int i = 0; i < 4; ++i) {
+            WeaponStepButtons[i] = seen[i]->now;
+            seen[i]->prev = movedPrev[i];
+        }
+    }
     UpdateWalkCharWhip(this, dt);
     if (cEntity* platform = GetPlatform()) {
         platform->SetIntensiveProcess(true);

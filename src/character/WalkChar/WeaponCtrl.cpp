@@ -39,6 +39,17 @@ float Uniform() {
 
 } // namespace
 
+bool TraceWeaponWithEntities(cEntity* owner, float yaw, float pitch, float* range, V3D* point, cEntity** hit) {
+    cWorld* world = GetWorld();
+    const bool kept = world && world->GetWeaponLineMode();
+    if (world)
+        world->SetWeaponLineMode(true);
+    const bool found = owner->TraceWeaponLine(yaw, pitch, range, point, hit, 0xF11);
+    if (world)
+        world->SetWeaponLineMode(kept);
+    return found;
+}
+
 sWeaponCtrlHooks& WeaponCtrlHooks() {
     static sWeaponCtrlHooks hooks;
     return hooks;
@@ -416,7 +427,7 @@ int cWeaponCtrl::Shoot(cWeaponSlot* slot, bool dispersed) {
         V3D hitPoint;
         cEntity* hit = nullptr;
         float traced = range;
-        m_owner->TraceWeaponLine(angles.x, angles.y, &traced, &hitPoint, &hit, 0xF11);
+        TraceWeaponWithEntities(m_owner, angles.x, angles.y, &traced, &hitPoint, &hit);
         if (t && t->affectCloth) {
             cWorld* world = GetWorld();
             if (cPhysicsScene* scene = world ? world->GetPhysicsScene() : nullptr) {

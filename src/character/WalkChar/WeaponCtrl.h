@@ -41,6 +41,10 @@ struct sWeaponCtrlHooks {
 };
 sWeaponCtrlHooks& WeaponCtrlHooks();
 
+// The owner's weapon trace with mask 0xF11 and the world's weapon line mode on
+// for it, so that the trace meets the characters and living entities too.
+bool TraceWeaponWithEntities(cEntity* owner, float yaw, float pitch, float* range, V3D* point, cEntity** hit);
+
 // Registers the native "ConfirmAnmShot" (once).
 void RegisterWeaponNatives();
 

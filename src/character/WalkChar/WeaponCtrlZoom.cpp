@@ -351,7 +351,7 @@ void cWeaponCtrl::DoMeleeHit(cEntity* target) {
         }
         V3D angles;
         V3DToAngles(&angles, from - aim);
-        m_owner->TraceWeaponLine(angles.x, angles.y, &range, &point, &struck, 0xF11);
+        TraceWeaponWithEntities(m_owner, angles.x, angles.y, &range, &point, &struck);
         if (!struck || (struck != target && struck != body))
             return;
         if (!onHit.IsSet())
@@ -361,7 +361,7 @@ void cWeaponCtrl::DoMeleeHit(cEntity* target) {
         onHit.PushObject(target);
     } else {
         const V3D view = m_owner->GetViewAng();
-        if (!m_owner->TraceWeaponLine(view.x, view.y, &range, &point, &struck, 0xF11))
+        if (!TraceWeaponWithEntities(m_owner, view.x, view.y, &range, &point, &struck))
             return;
         if (!onHit.IsSet())
             return;

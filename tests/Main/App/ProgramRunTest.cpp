@@ -791,7 +791,9 @@ TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
     for (size_t i = 1; i < heights.size(); ++i) {
         EXPECT_NEAR(heights[i], 129.0f, 1.5f) << i << r.log;
         EXPECT_EQ(heights[i], heights[1]) << i << r.log;
-        EXPECT_TRUE(actions[i] == "FallEnd" || actions[i] == "Relax") << actions[i];
+        EXPECT_TRUE(actions[i] == "FallEnd" || actions[i] == "Relax" || actions[i] == "Shot" ||
+                    actions[i] == "Reload" || actions[i] == "Punch")
+            << actions[i];
     }
     const char* const controls[] = {"Player: control Walk 1.00 Str 0.00 HRot 0.00\n",
                                     "Player: control Walk 1.00 Str 1.00 HRot 1.00\n",
@@ -844,6 +846,26 @@ TEST_F(ProgramRun, CryptWhipPreHitsTheStatue) {
     ASSERT_NE(ready, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Whip: Kestrel would hit Statue at 0.1 s\n", ready), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("missing node in Kestrel"), std::string::npos) << r.log;
+}
+
+// After the walk the crypt's demo shoots the nave's statue twice, reloads the
+// two spent rounds, switches to the fists and punches the statue.
+TEST_F(ProgramRun, CryptKestrelShootsReloadsSwitchesAndPunches) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Melee: Kestrel strikes Statue\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const steps[] = {"Shot: Kestrel hits Statue at (", "Shot: Kestrel hits Statue at (",
+                                 "Reload: 2 rounds\n", "Weapons: Kestrel switches to Fists\n",
+                                 "Melee: Kestrel strikes Statue\n"};
+    size_t last = At(r, "Player: Kestrel ready (player 0");
+    ASSERT_NE(last, std::string::npos) << r.log;
+    for (const char* line : steps) {
+        const size_t at = r.log.find(line, last + 1);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(At(r, "Shot: Kestrel misses"), std::string::npos) << r.log;
 }
 
 } // namespace
