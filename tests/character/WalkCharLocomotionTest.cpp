@@ -62,6 +62,7 @@ protected:
         delete world;
         SetWorld(nullptr);
         SetWorldShapeQueryHooks(WorldShapeQueryHooks());
+        SetWorldLine3DTestHook(nullptr);
         WalkCharConfig() = savedWalk;
         WorldServices() = sWorldServices{};
         UnregisterActClasses();
@@ -280,6 +281,131 @@ TEST_F(Locomotion, AMissingNameNeverPlaysAnotherAction) {
     EXPECT_TRUE(w->PlayWalkAction("", false, nullptr));
     EXPECT_EQ(Playing(w), "Relax");
     EXPECT_EQ(w->ForceEndWalkAction, nullptr);
+}
+
+} // namespace
+
+namespace {
+
+bool LineHitsWall(const V3D&, const V3D& end, V3D* point, sWorldLineHit*, unsigned) {
+    *point = end;
+    return true;
+}
+
+using Orientation = Locomotion;
+
+float Deg(float degrees) {
+    return degrees * kPi / 180.0f;
+}
+
+TEST_F(Orientation, AFixedRotationDirectionTurnsTheLongWayUnlessTheTurnFitsInOneStep) {
+    cls->FindAction("Relax")->RotDirection = -1;
+    struct Case {
+        float speed, yaw;
+    } cases[] = {{1.0f, -1.0f / 60.0f}, {60.0f, Deg(30.0f)}};
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.speed);
+        cWalkCharEntity* w = Walker(("T" + std::to_string(n++)).c_str());
+        w->GetActCtrl()->rotSpeedOverride = k.speed;
+        w->SetJustViewAng(V3D(0.0f, Deg(30.0f), 0.0f));
+        w->MoveStep(kDt);
+        EXPECT_NEAR(w->GetAngles().y, k.yaw, 1e-5f);
+        w->Delete();
+    }
+}
+
+TEST_F(Orientation, AStraferIsSnappedToItsActionsLimitAtOnce) {
+    cls->FindAction("Relax")->AngRotLimit = Deg(90.0f);
+    cWalkCharEntity* w = Walker("S");
+    w->isStrafer = 1;
+    w->GetActCtrl()->rotSpeedOverride = 0.0f;
+    w->SetJustViewAng(V3D(0.0f, Deg(120.0f), 0.0f));
+    w->MoveStep(kDt);
+    EXPECT_NEAR(w->GetAngles().y, Deg(30.0f), 1e-5f);
+}
+
+TEST_F(Orientation, AnIdlePlayerTurnsOnTheSpotBeyondItsLimits) {
+    struct Case {
+        float view;      // degrees, negative to the left
+        float center;    // WalkCameraCenter: 0 is the free camera
+        bool turnLeft;   // the class has "TurnLeft" beside "Turn"
+        float idleTimer; // the extra idle's timer: at 0 a turn beyond 63 degrees or (free) 0.1 rad is due
+        const char* action;
+    } cases[] = {
+        {-100.0f, 120.0f, true, 5.0f, "TurnLeft"}, {-100.0f, 120.0f, false, 5.0f, "Turn"},
+        {-90.0f, 120.0f, true, 5.0f, "Relax"},     {-90.0f, 120.0f, true, 0.0f, "TurnLeft"},
+        {100.0f, 120.0f, false, 5.0f, "Turn"},     {-11.5f, 0.0f, true, 0.0f, "TurnLeft"},
+        {-11.5f, 0.0f, true, 5.0f, "Relax"},       {-5.0f, 0.0f, true, 0.0f, "Relax"},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.view) + " / " + std::to_string(k.center));
+        cls = RegisterActClass(("Idle" + std::to_string(n)).c_str());
+        cls->DefAction = Add("Relax", true);
+        Add("Turn", false);
+        if (k.turnLeft)
+            Add("TurnLeft", false);
+        WalkCharConfig().WalkCameraCenter = k.center;
+        cWalkCharEntity* w = Walker(("P" + std::to_string(n)).c_str(), ("Idle" + std::to_string(n)).c_str());
+        ++n;
+        w->UsrControl = 0;
+        w->TimeToExtraRelax = k.idleTimer;
+        w->GetActCtrl()->rotSpeedOverride = 0.0f;
+        w->SetJustViewAng(V3D(0.0f, Deg(k.view), 0.0f));
+        w->MoveStep(kDt);
+        EXPECT_EQ(Playing(w), k.action);
+        w->Delete();
+    }
+}
+
+TEST_F(Orientation, ThePitchIsLimitedBy60DegreesOr90WhenTheClassFlies) {
+    for (bool fly : {false, true}) {
+        for (float vrot : {10.0f, -10.0f}) {
+            cls->CanFly = fly;
+            cWalkCharEntity* w = Walker(fly ? (vrot > 0 ? "F+" : "F-") : (vrot > 0 ? "G+" : "G-"));
+            w->GetControl().VRot = vrot;
+            for (int i = 0; i < 30; ++i)
+                w->MoveStep(kDt);
+            EXPECT_NEAR(w->GetViewAng().x, (vrot > 0 ? 1.0f : -1.0f) * (fly ? kPi / 2.0f : kPi / 3.0f), 1e-5f);
+            w->Delete();
+        }
+    }
+}
+
+TEST_F(Orientation, ExtraIdlesCycleTheNumberedVariantsAndAvoidViewsIntoAWall) {
+    for (const char* a : {"Relax1", "Relax2", "RelaxViewLeft1", "RelaxViewRight1", "RelaxViewRear"})
+        Add(a, false);
+    cWalkCharEntity* w = Walker("X");
+    SetWorldLine3DTestHook(LineHitsWall);
+    w->ExtraRelaxIndex = 1;
+    const char* expected[] = {"Relax1", "Relax2", nullptr, "Relax1", "Relax2", nullptr};
+    for (const char* e : expected) {
+        EXPECT_EQ(w->PlayExtraRelax("Relax"), e != nullptr);
+        if (e) {
+            EXPECT_EQ(Playing(w), e);
+            EXPECT_EQ(w->GetExtraWalkAction(), cls->FindAction(e));
+        }
+    }
+    // With nothing in the way the view idles come up too.
+    SetWorldLine3DTestHook(nullptr);
+    bool view = false;
+    for (int i = 0; i < 40 && !view; ++i)
+        view = w->PlayExtraRelax("Relax") && Playing(w).find("View") != std::string::npos;
+    EXPECT_TRUE(view);
+}
+
+TEST_F(Orientation, TheDrawnModelEasesFromTheCrouchHeight) {
+    cls->DispCrouch = 30.0f;
+    cWalkCharEntity* w = Walker("M");
+    const float y = w->GetModelPosition().y;
+    struct Case {
+        float blend, rise;
+    } cases[] = {{-1.0f, 30.0f}, {-0.5f, 15.0f}, {1.0f, -30.0f}, {0.0f, 0.0f}};
+    for (const Case& k : cases) {
+        w->CrouchBlend = k.blend;
+        EXPECT_NEAR(w->GetModelPosition().y - y, k.rise, 1e-4f) << k.blend;
+    }
 }
 
 } // namespace
