@@ -14,6 +14,7 @@
 #include "character/WalkChar/WalkCharEntity.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -405,6 +406,139 @@ TEST_F(Orientation, TheDrawnModelEasesFromTheCrouchHeight) {
     for (const Case& k : cases) {
         w->CrouchBlend = k.blend;
         EXPECT_NEAR(w->GetModelPosition().y - y, k.rise, 1e-4f) << k.blend;
+    }
+}
+
+} // namespace
+
+namespace {
+
+int g_calls[3];
+void CountPress(cAbstractFile*) {
+    ++g_calls[0];
+}
+void CountRelease(cAbstractFile*) {
+    ++g_calls[1];
+}
+void CountGrip(cAbstractFile*) {
+    ++g_calls[2];
+}
+
+using Buttons = Locomotion;
+
+TEST_F(Buttons, AButtonCallsItsPressAndReleaseOnlyOnEdges) {
+    cls->JumpPress.SetNative(CountPress);
+    cls->JumpRelease.SetNative(CountRelease);
+    cWalkCharEntity* w = Walker("B");
+    sCtrlButton& jump = w->GetControl().Button(sWalkCharControl::B_JUMP);
+    struct Case {
+        uint8_t now, prev;
+        int press, release;
+    } cases[] = {{1, 0, 1, 0}, {1, 1, 0, 0}, {0, 1, 0, 1}, {0, 0, 0, 0}};
+    for (const Case& k : cases) {
+        g_calls[0] = g_calls[1] = 0;
+        jump.now = k.now;
+        jump.prev = k.prev;
+        w->MoveStep(kDt);
+        EXPECT_EQ(g_calls[0], k.press) << int(k.now) << int(k.prev);
+        EXPECT_EQ(g_calls[1], k.release) << int(k.now) << int(k.prev);
+    }
+}
+
+TEST_F(Buttons, GripActionRunsEachStepOfTheRetestWindowWithOnlyACandidate) {
+    cls->GripAction.SetNative(CountGrip);
+    cWalkCharEntity* w = Walker("G");
+    cWalkCharEntity* other = Walker("Other");
+    LinkEntityRefByName(&w->AutoSelectedEntity, "Other");
+    ASSERT_EQ(w->AutoSelectedEntity.Get(), other);
+    sCtrlButton& grip = w->GetControl().Button(sWalkCharControl::B_GRIP);
+    g_calls[2] = 0;
+    grip.now = 1;
+    for (int i = 0; i < 3; ++i) {
+        w->MoveStep(kDt);
+        grip.prev = 1;
+    }
+    EXPECT_EQ(g_calls[2], 3);
+    // the window has passed
+    w->GripRetestStamp -= 2.0f * WalkCharConfig().GripRetestTime;
+    w->MoveStep(kDt);
+    EXPECT_EQ(g_calls[2], 3);
+    // a selected entity ends the retest
+    w->GripRetestStamp += 2.0f * WalkCharConfig().GripRetestTime;
+    LinkEntityRefByName(&w->SelectedEntity, "Other");
+    w->MoveStep(kDt);
+    EXPECT_EQ(g_calls[2], 3);
+}
+
+class Block : public Locomotion {
+protected:
+    void SetUp() override {
+        Locomotion::SetUp();
+        cls->UseParrying = 1;
+        for (const char* a : {"WhipBlockInit", "WhipDodgeFront", "WhipDodgeBack", "WhipDodgeLeft", "WhipDodgeRight",
+                              "WhipBlockEnd", "BlockEnd"})
+            Add(a, false);
+    }
+    static void Hold(cWalkCharEntity* w, bool held) {
+        sCtrlButton& parry = w->GetControl().Button(sWalkCharControl::B_PARRY);
+        parry.prev = parry.now;
+        parry.now = held;
+    }
+};
+
+TEST_F(Block, TheFirstBlockStepTakesTheWhipStanceExceptForMirela) {
+    for (const char* name : {"Hero", "Mirela"}) {
+        if (!std::strcmp(name, "Mirela")) {
+            cls = RegisterActClass("Mirela");
+            cls->DefAction = Add("Relax", true);
+            cls->UseParrying = 1;
+            Add("WhipBlockInit", false);
+            Add("WhipBlockEnd", false);
+        }
+        cWalkCharEntity* w = Walker(name, name);
+        w->ExtraSufix = "Tired";
+        Hold(w, true);
+        w->MoveStep(kDt);
+        EXPECT_EQ(Playing(w), "WhipBlockInit") << name;
+        EXPECT_EQ(w->ExtraSufix, std::strcmp(name, "Mirela") ? "Whip" : "Tired") << name;
+        // Released: the end plays once.
+        Hold(w, false);
+        w->MoveStep(kDt);
+        const std::string end = std::strcmp(name, "Mirela") ? std::string(w->GetActionPrefix()) + "BlockEnd"
+                                                             : std::string("WhipBlockEnd");
+        EXPECT_EQ(Playing(w), end) << name;
+        w->GetActCtrl()->PlayAction("Relax", true, 1.0f);
+        Hold(w, false);
+        w->MoveStep(kDt);
+        EXPECT_EQ(Playing(w), "Relax") << name;
+    }
+}
+
+TEST_F(Block, AStickPushWhileBlockingDodgesByItsDirectionFromTheBody) {
+    struct Case {
+        float length, degrees;
+        const char* action;
+        float displ; // degrees
+    } cases[] = {
+        {0.19f, 90.0f, "WhipBlockInit", 0.0f}, {0.21f, 90.0f, "WhipDodgeRight", 0.0f},
+        {1.0f, -90.0f, "WhipDodgeLeft", 0.0f}, {1.0f, 10.0f, "WhipDodgeFront", 10.0f},
+        {1.0f, 170.0f, "WhipDodgeBack", -10.0f},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.length) + " at " + std::to_string(k.degrees));
+        cWalkCharEntity* w = Walker(("D" + std::to_string(n++)).c_str());
+        Hold(w, true);
+        w->MoveStep(kDt);
+        Hold(w, true);
+        w->GetControl().UsrWalk = k.length * std::cos(k.degrees * kPi / 180.0f);
+        w->GetControl().UsrStr = k.length * std::sin(k.degrees * kPi / 180.0f);
+        w->MoveStep(kDt);
+        EXPECT_EQ(Playing(w), k.action);
+        if (k.length > 0.2f) {
+            EXPECT_NEAR(w->DisplAng, k.displ * kPi / 180.0f, 1e-4f);
+        }
+        w->Delete();
     }
 }
 

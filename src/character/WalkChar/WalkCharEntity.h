@@ -193,6 +193,14 @@ public:
     void UpdateLean(float dt);
     // The drawn position, lowered or raised while a crouch change eases in.
     V3D GetModelPosition() const override;
+    // Block, dodge and buttons (WalkCharButtons.cpp).
+    // Plays a dodge, or starts it again on a new push while it runs.
+    bool PlayWithPriority(const char* name, bool force);
+    // Calls press on a rising edge and release on a falling one, with the character's name.
+    void CallOnButtonEdge(bool now, bool before, const cPy_Function& press, const cPy_Function& release);
+    void UpdateGrip(float dt);
+    // The drawn view angles between the last two steps.
+    void Interpolate(bool extrapolate, float fraction) override;
 
     sWalkCharControl& GetControl() { return owc; }
     const sWalkCharControl& GetControl() const { return owc; }

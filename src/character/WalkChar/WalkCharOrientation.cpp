@@ -92,7 +92,7 @@ void cWalkCharEntity::UpdateOrientation(float dt) {
         y = w + L;
     y = WrapAngle(y);
     angles.y = y;
-    cWithLifeEntity::SetAngles(angles);
+    SetLogicAngles(angles);
     if (dt > 0.0f) {
         V3D av = GetAngularVelocity();
         av.y = (y0 - y) / dt;
@@ -279,7 +279,7 @@ void cWalkCharEntity::UpdateLean(float dt) {
             angles.z = 0.0f;
     }
     angles.z = Approach(angles.z, WrapAngle(b - angles.z), A->ZRotSpeed * dt);
-    cWithLifeEntity::SetAngles(angles);
+    SetLogicAngles(angles);
 }
 
 // Drawing ---------------------------------------------------------------------------------
@@ -293,4 +293,14 @@ V3D cWalkCharEntity::GetModelPosition() const {
         p.y -= (k > 0.0f ? 1.0f : -1.0f) * u * u * (3.0f - 2.0f * u) * cls->DispCrouch;
     }
     return p;
+}
+
+void cWalkCharEntity::Interpolate(bool extrapolate, float fraction) {
+    cWithLifeEntity::Interpolate(extrapolate, fraction);
+    V3D from = ViewAng;
+    if (extrapolate)
+        from = from + ViewAngVel * GetSlotController().GetCurrentPeriod();
+    V3D d;
+    V3DWrapAngles(&d, ViewAngEnd - from);
+    ViewAngDraw = from + d * fraction;
 }
