@@ -360,6 +360,22 @@ TEST_F(Orientation, AnIdlePlayerTurnsOnTheSpotBeyondItsLimits) {
     }
 }
 
+TEST_F(Orientation, TheBodyLeansIntoItsTurnAndAPausedStepKeepsTheRate) {
+    cActionMove* relax = cls->FindAction("Relax");
+    relax->ZTurnAng = 0.2f;
+    cWalkCharEntity* w = Walker("L");
+    w->GetActCtrl()->rotSpeedOverride = 6.0f;
+    w->SetJustViewAng(V3D(0.0f, Deg(30.0f), 0.0f));
+    w->MoveStep(kDt);
+    // 0.1 rad to the right in the step: the rate is the old yaw minus the new over the step
+    EXPECT_NEAR(w->GetAngles().y, 0.1f, 1e-5f);
+    EXPECT_NEAR(w->TurnRate, -6.0f, 1e-3f);
+    // full rotation speed: the whole ZTurnAng, within the roll speed of one step
+    EXPECT_NEAR(w->GetAngles().z, 0.2f, 1e-4f);
+    w->MoveStep(0.0f);
+    EXPECT_NEAR(w->TurnRate, -6.0f, 1e-3f);
+}
+
 TEST_F(Orientation, ThePitchIsLimitedBy60DegreesOr90WhenTheClassFlies) {
     for (bool fly : {false, true}) {
         for (float vrot : {10.0f, -10.0f}) {

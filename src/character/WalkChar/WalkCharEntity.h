@@ -425,6 +425,8 @@ public:
     float TestInFloorTimer = 0.0f;
     sSphereBoxCache MoveBoxCache;
     V3D CamCenter;
+    // The body's turn of the last step over its length (the old yaw minus the new), for the lean.
+    float TurnRate = 0.0f;
     // What the AI reads until the player character gives them: the wanted
     // orientation angles, the body height and the ammunition of the weapon
     // controller's current slot.

@@ -93,11 +93,9 @@ void cWalkCharEntity::UpdateOrientation(float dt) {
     y = WrapAngle(y);
     angles.y = y;
     SetLogicAngles(angles);
-    if (dt > 0.0f) {
-        V3D av = GetAngularVelocity();
-        av.y = (y0 - y) / dt;
-        SetAngularVelocity(av);
-    }
+    // A paused step has no rate to measure.
+    if (dt > 0.0f)
+        TurnRate = (y0 - y) / dt;
 
     auto* cam = static_cast<cFollowCamEntity*>(GetFollowCamera());
     if (cam && !cam->IsTypeHash(EntityType::FCam))
@@ -271,7 +269,7 @@ void cWalkCharEntity::UpdateLean(float dt) {
             b = A->ZMaxRotLimit;
     } else if (A->ZTurnAng != 0.0f && v > 0.0f) {
         // A lean into the turn, full at the full rotation speed.
-        b = -(A->ZTurnAng * GetAngularVelocity().y) / v;
+        b = -(A->ZTurnAng * TurnRate) / v;
     } else {
         if (angles.z == 0.0f)
             return;
