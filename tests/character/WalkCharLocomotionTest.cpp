@@ -275,6 +275,21 @@ TEST_F(Locomotion, CrouchingTestsTheRoomAndPicksTheDuckInit) {
     EXPECT_FALSE(d->PlayWalkAction("Walk", false, nullptr));
 }
 
+TEST_F(Locomotion, AGaitStartedDuringALandingTakesTheLandingsInit) {
+    Add("FallEnd", false)->InterpTime = 0.5f;
+    Add("WalkInitFall", false);
+    cWalkCharEntity* w = Walker("F");
+    w->GetActCtrl()->PlayAction("FallEnd", true, 1.0f);
+    EXPECT_EQ(w->GetTurnOrLandingName(), "Fall");
+    Stick(w, 0.6f, 0.0f);
+    w->MoveStep(kDt);
+    EXPECT_EQ(Playing(w), "WalkInitFall");
+    // once the landing's blend time is over, no landing name is left
+    w->GetActCtrl()->PlayAction("FallEnd", true, 1.0f);
+    cls->FindAction("FallEnd")->InterpTime = 0.0f;
+    EXPECT_EQ(w->GetTurnOrLandingName(), "");
+}
+
 TEST_F(Locomotion, AMissingNameNeverPlaysAnotherAction) {
     cWalkCharEntity* w = Walker("M");
     EXPECT_TRUE(w->PlayWalkAction("Sidestep", false, "Turn"));
@@ -282,6 +297,9 @@ TEST_F(Locomotion, AMissingNameNeverPlaysAnotherAction) {
     EXPECT_TRUE(w->PlayWalkAction("", false, nullptr));
     EXPECT_EQ(Playing(w), "Relax");
     EXPECT_EQ(w->ForceEndWalkAction, nullptr);
+    // nor a dodge the class lacks
+    EXPECT_FALSE(w->PlayWithPriority("WhipDodgeRight", false));
+    EXPECT_EQ(Playing(w), "Relax");
 }
 
 } // namespace
