@@ -2,7 +2,8 @@
 // control (the stick forward, a slow turn) walking and turning over the
 // sample menu level's floor (map collision) for 2 s of fixed steps, beside a
 // plain loop making the same world queries (the floor probe, its entity
-// line and the move's slide) with the same positions. Target: the walk at most 1.5x the time of
+// line, the move's slide and its tests against the level and the other
+// characters) with the same positions. Target: the walk at most 1.5x the time of
 // the plain queries. The time of 1,000 characters is printed as well.
 #include "RatioReporter.h"
 
@@ -108,7 +109,20 @@ void BM_PlainQueries(benchmark::State& state) {
                 benchmark::DoNotOptimize(WorldSphereTest(p, end, 10.0f, &contact, 1050));
                 benchmark::DoNotOptimize(
                     GetWorld()->CheckLineEntities(g_walkers[i], 4096, p, end - V3D(0, 10, 0), &hit, &entity));
-                benchmark::DoNotOptimize(WorldSphereSlide(p, p + V3D(0.0f, 0.0f, -200.0f * kDt), 10.0f, &slid, 1050));
+                const V3D next = p + V3D(0.0f, 0.0f, -200.0f * kDt);
+                benchmark::DoNotOptimize(WorldSphereSlide(p, next, 10.0f, &slid, 1050));
+                // the move against the other characters and the level, as the step resolves it
+                cWalkCharEntity* w = g_walkers[i];
+                const float hi = w->GetCapsule().HiCapsule, lo = w->GetCapsule().LoCapsule;
+                cEntity* other = nullptr;
+                V3D second = next;
+                benchmark::DoNotOptimize(
+                    GetWorld()->FindEntitiesInBox(w, 17, p, V3D(10, 10, 10), &other, true, &second, hi, lo));
+                sWorldLineHit line{};
+                benchmark::DoNotOptimize(WorldLine3DTest(p, next, &hit, &line, 1050));
+                benchmark::DoNotOptimize(WorldSphereTest(next, next, 10.0f, &contact, 1050));
+                benchmark::DoNotOptimize(GetWorld()->FindEntitiesInBox(w, 17, next, V3D(10, 10, 10), &other, true,
+                                                                      nullptr, hi, lo));
                 benchmark::DoNotOptimize(contact);
                 benchmark::DoNotOptimize(slid);
             }
