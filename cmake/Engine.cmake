@@ -53,6 +53,35 @@ function(engine_library target)
     target_link_libraries(${target} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
 endfunction()
 
+# Flags of every test program (and of the one that builds their shared
+# precompiled header, which must match them):
+# - each test case starts its program afresh, so the programs are linked at a
+#   fixed address: a position-independent one spends a quarter of a
+#   sanitizer build's start-up relocating itself;
+# - the optimised tree tests the optimised engine; the test code itself builds
+#   about a fifth faster at -O1, which keeps most optimiser warnings;
+# - test code never runs under the fuzzer, so it goes without the fuzzer's
+#   coverage counters, which only slow its build and its runs.
+function(_engine_test_flags target)
+    set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
+    target_link_options(${target} PRIVATE -no-pie)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+    if(ENGINE_BUILD_FUZZ)
+        target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+    endif()
+endfunction()
+
+# The program that builds the test programs' shared precompiled header (call
+# it before adding the tests). Its flags must be those of every test program;
+# the programs' own definitions (the source folder) are left out of it, so
+# each may add its own.
+function(engine_test_pch)
+    add_executable(engine_test_pch ${CMAKE_SOURCE_DIR}/cmake/TestPch.cpp)
+    target_link_libraries(engine_test_pch PRIVATE GTest::gtest GTest::gtest_main Threads::Threads)
+    _engine_test_flags(engine_test_pch)
+    target_precompile_headers(engine_test_pch PRIVATE <gtest/gtest.h>)
+endfunction()
+
 function(engine_test target)
     cmake_parse_arguments(A "" "TIMEOUT" "DEPS" ${ARGN})
     if(NOT A_TIMEOUT)
@@ -62,9 +91,10 @@ function(engine_test target)
     add_executable(${target} ${srcs})
     target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_link_libraries(${target} PRIVATE ${A_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
-    # Every test file includes the framework: parsing it once per program
-    # saves about a quarter of a test file's build.
-    target_precompile_headers(${target} PRIVATE <gtest/gtest.h>)
+    _engine_test_flags(${target})
+    # Every test file includes the framework. One precompiled header serves
+    # all test programs: built once per program, it cost more than it saved.
+    target_precompile_headers(${target} REUSE_FROM engine_test_pch)
     # Test data made by the build (or committed text fixtures) lives beside the sources.
     target_compile_definitions(${target} PRIVATE ENGINE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${A_TIMEOUT})

@@ -123,6 +123,51 @@ local function loadKestrelClass()
     Act.SetCls("UserSlotFPS", 60)
     Act.SetCls("ClimbType", "Six")
     Act.SetCls("WeaponSlots", 2)
+    -- The whip: four chain nodes along the right arm and one sweeping attack.
+    Act.SetCls("UseWhip", 1)
+    for k = 1, 4 do
+        Act.SetCls("WhipNode" .. k, "DC_Whip" .. k)
+    end
+    Act.SetCls("OnPreHit", "init.WhipPreHit")
+    Act.CreateAction("WhipAttack")
+    Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/WhipAttack.M3D")
+    Act.SetAct("IsWhip", 1)
+    Act.SetAct("WhipControlPoints", 4)
+    Act.SetAct("WhipWallHitAdapt", 1)
+end
+
+-- The whip attack's sweeps: three hit checks along its swing.
+local function addWhipHitChecks(kestrel)
+    local attack = kestrel.oActCtrl.oActClass:GetAct("WhipAttack")
+    if attack ~= nil then
+        attack:AddHitCheck(0.1, 10)
+        attack:AddHitCheck(0.5, 20)
+        attack:AddHitCheck(0.9, 30)
+    end
+end
+
+function init.WhipHit(owner, hit, time, vx, vy, vz, x, y, z, tested)
+    print(string.format("Whip: Kestrel hits %s at (%.0f, %.0f, %.0f)", hit.Name, x, y, z))
+    return 0
+end
+
+function init.WhipPreHit(owner, hit, time)
+    print(string.format("Whip: %s would hit %s at %.1f s", owner, hit, time))
+    return 0
+end
+
+-- A statue before Kestrel for the whip; the attack's sweeps are tested in advance.
+local function readyWhip(kestrel)
+    Act.CreateClass("Statue")
+    local p = kestrel.Pos
+    local statue = Game.CreateEntity("Statue", "WalkChar", V3D(p.x, p.y - 100, p.z + 150))
+    statue.ActCtrl = "Statue"
+    statue.oActCtrl.oActClass.SelectionBox = V3D(40, 100, 40)
+    addWhipHitChecks(kestrel)
+    kestrel.oWhip.OnHit = "init.WhipHit"
+    kestrel.oActCtrl:SetAction("WhipAttack")
+    kestrel.oWhip:TestPreHits()
+    kestrel.oActCtrl:SetAction("Relax")
 end
 
 -- The crypt's two weapon types: a bolt thrower of five rounds and the fists.
@@ -187,6 +232,10 @@ local function readyPlayer(kestrel)
     kestrel.UsrControl = 0
     print(string.format("Player: Kestrel ready (player %d, FloorDist %.0f, masks %d/%d)", kestrel.UsrControl,
                         kestrel.FloorDist, kestrel.WorldCollisionMask, kestrel.WallCollisionMask))
+    local ok, err = pcall(readyWhip, kestrel)
+    if not ok then
+        print("Whip: not ready: " .. tostring(err))
+    end
     -- Dropped from 100 units above the floor, then walked by the recording.
     local p = kestrel.Pos
     kestrel.Pos = V3D(p.x, p.y + kestrel.FloorDist + 100, p.z)
@@ -216,11 +265,42 @@ function init.KestrelReport()
     end
 end
 
+-- The player's view: a follow camera on view 0 that takes the player once it exists.
+local function startPlayerCamera()
+    local cam = Game.CreateEntity("PlayerCam", "FCam", V3D(0, 200, -400))
+    cam.OnSwitch = "init.CameraSwitched"
+    Game.SetCam(0, "PlayerCam")
+    print("Camera: view 0 shows " .. Game.GetCam(0))
+    print(string.format("Sectors: %d sectors, %d portals", #Game.GetSectorList(), #Game.GetPortalList()))
+    print("MatShaders: " .. #Game.GetMatShaderList() .. " types")
+end
+
+function init.CameraSwitched(name, view)
+    local cam = Game.GetEntity(name)
+    if cam ~= nil and cam.Target ~= "" then
+        print("Camera: " .. name .. " follows " .. cam.Target)
+        Game.AddScheduledFunc(Game.GetTime() + 1, "camera", "init.CheckCamera")
+    end
+end
+
+function init.CheckCamera()
+    local cam, kestrel = Game.GetEntity("PlayerCam"), Game.GetEntity("Kestrel")
+    if cam ~= nil and kestrel ~= nil then
+        local a, b = cam.Pos, kestrel.Pos
+        local dx, dy, dz = a.x - b.x, a.y - b.y, a.z - b.z
+        print(string.format("Camera: PlayerCam %.0f from Kestrel", math.sqrt(dx * dx + dy * dy + dz * dz)))
+    end
+end
+
 function init.KestrelArrives()
     local kestrel = Game.CreateEntity("Kestrel", "WalkChar", V3D(0, 50, 300))
     kestrel.UsrControl = 0
     if inCrypt() then
         readyPlayer(kestrel)
+    end
+    local cam = Game.GetEntity("PlayerCam")
+    if cam ~= nil then
+        cam.Target = "Kestrel"
     end
     local point, name = Game.TestLine(V3D(0, 50, 300), V3D(600, 50, 300), "L")
     print(string.format("Kestrel: TestLine hits %s at x %.0f", tostring(name), point and point.x or 0))
@@ -1046,6 +1126,7 @@ function init.main()
     startSampleModifiers()
     print("init.main: " .. levelBanner() .. " level scripts started")
     print("init.main: " .. tostring(Game.GetLangStr("Menu_NewGame")) .. ", visit " .. tostring(countVisit()))
+    startPlayerCamera()
     buildScene()
     buildBoxStack()
     buildBreakableChest()

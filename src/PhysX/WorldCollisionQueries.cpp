@@ -366,6 +366,7 @@ void InstallWorldCollisionQueries() {
     h.sphereSlide = &RoutedSlide;
     h.sphereSlide2D = &RoutedSlide2D;
     h.boxTest = &RoutedBox;
+    h.fineTests = &SetFineCollisionEpsilon;
     SetWorldShapeQueryHooks(h);
 }
 

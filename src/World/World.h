@@ -99,6 +99,10 @@ public:
     int GetCurrentView() const { return m_currentView; }
     V3D GetCurrentViewPosition() const { return m_viewPositions[m_currentView]; }
     V3D GetViewPosition(int view) const { return view >= 0 && view < VIEWS ? m_viewPositions[view] : V3D(); }
+    void SetViewPosition(int view, const V3D& position) {
+        if (view >= 0 && view < VIEWS)
+            m_viewPositions[view] = position;
+    }
     float DistSqToNearestView(const V3D& point) const;
 
     // The model of the named entity when it is an object entity.

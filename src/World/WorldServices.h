@@ -25,6 +25,20 @@ struct sHitSoundInfo {
     float distance[2];
 };
 
+// What a follow camera reads of the walking character it follows.
+struct sWalkCharCameraInputs {
+    float turnSpeed = 0.0f;
+    float sideInput = 0.0f, forwardInput = 0.0f;
+    bool moving = false;
+    // "WalkCameraCenter" is on: the camera leans toward the character's centre target.
+    bool centring = false;
+    // Fixed cameras do not frame the character while this is set.
+    bool fixedExcluded = false;
+    // The current action is a combo: its class's camera speeds replace the camera's.
+    bool combo = false;
+    float comboHSpeed = 0.0f, comboVSpeed = 0.0f;
+};
+
 struct sWorldServices {
     // The level's physics scene (made and deleted with the world).
     cPhysicsScene* (*createPhysicsScene)();
@@ -73,6 +87,10 @@ struct sWorldServices {
     cEntity* (*followCamFixedCamera)(cEntity* followCam);
     void (*followCamSetFixedCamera)(cEntity* followCam, cEntity* fixedCam);
     void (*followCamSetFixedCameraByName)(cEntity* followCam, const char* name);
+    // The walking character a follow camera follows (false: not one, nothing filled).
+    bool (*walkCharCameraInputs)(cEntity* walkChar, sWalkCharCameraInputs* out);
+    // An object's camera hook, run by its follow camera after each output.
+    void (*objCameraHook)(cEntity* object);
     // Physics bodies ("PxBodyPhysics"): linear velocity, wake and sleep, actor presence.
     V3D (*bodyVelocity)(cEntity* body);
     void (*bodySetVelocity)(cEntity* body, const V3D& velocity);

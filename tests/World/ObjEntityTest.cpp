@@ -580,10 +580,12 @@ TEST_F(ObjEntityTest, FollowCameraGetsSlotAndFrameStepsAndLetsGo) {
     EXPECT_STREQ(name, "Eye");
     o->GetSlotController().SetCountdown(0.04f);
     Step(o, 0.04f);
-    EXPECT_EQ(cam->slotSteps, 1);
-    EXPECT_EQ(cam->frameSteps, 1);
+    // The camera took the step and the placement: it looks along the object.
+    EXPECT_NEAR(cam->GetOutput().angles.y, 3.14159265f, 1e-5);
     o->SetAngles(V3D(0.1f, 0.2f, 0.3f));
-    EXPECT_EQ(cam->angles, V3D(0.1f, 0.2f, 0));
+    float pitch = 0, yaw = 0;
+    cam->GetLookAngles(&pitch, &yaw);
+    EXPECT_EQ(V3D(pitch, yaw, 0), V3D(0.1f, 0.2f, 0));
     delete o;
     EXPECT_EQ(cam->GetTarget(), nullptr);
 }

@@ -4,7 +4,9 @@
 #include "WorldTestUtil.h"
 
 #include "Actions/ActCtrl.h"
+#include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Entities/ObjEntity.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Sound/SoundSystem.h"
 #include "World/EntityList.h"
@@ -247,12 +249,12 @@ TEST_F(WorldTest, CamerasPerView) {
     EXPECT_STREQ(world->GetCameraName(0), "MainCam");
     EXPECT_STREQ(world->GetCameraName(-1), "");
     EXPECT_STREQ(world->GetCameraName(4), "");
-    EXPECT_EQ(static_cast<cCamControl*>(cam)->GetView(), 0);
+    EXPECT_EQ(static_cast<cCamControl*>(cam)->GetViewIndex(), 0);
     EXPECT_EQ(GetActiveCamera(), static_cast<cCamControl*>(cam)->GetCamera());
     EXPECT_EQ(world->GetCurrentViewPosition(), V3D(1, 2, 3));
     EXPECT_FLOAT_EQ(world->DistSqToNearestView(V3D(1, 2, 5)), 4.0f);
     EXPECT_EQ(world->SetCamera(0, ""), 0);
-    EXPECT_EQ(static_cast<cCamControl*>(cam)->GetView(), -1);
+    EXPECT_EQ(static_cast<cCamControl*>(cam)->GetViewIndex(), -1);
     EXPECT_EQ(GetActiveCamera(), nullptr);
     EXPECT_EQ(world->DistSqToNearestView(V3D()), 3.4028235e38f);
 }
@@ -272,7 +274,11 @@ TEST_F(WorldTest, ListenersFollowTheViewCamera) {
     world->SetCamera(2, "Follow");
     world->Update(0.5f);
     EXPECT_EQ(GetSoundSys()->listeners[2][0], V3D(7, 8, 9));
-    static_cast<cFollowCamEntity*>(follow)->SetLockedOnModelCamera(true);
+    // Linked to a model's camera node the camera is no longer the target's ear.
+    cObjEntity* rig = static_cast<cObjEntity*>(world->CreateEntity("Rig", 0, 0, 0, EntityType::Obj));
+    RegisterMemoryModel("Models/Test/EarRig.m3d", {{"DC_Root", M4D()}});
+    rig->LoadModel("Models/Test/EarRig.m3d", 1, 1, 1, 1, 0);
+    ASSERT_TRUE(static_cast<cFollowCamEntity*>(follow)->LinkToEntity("Rig"));
     world->Update(0.5f);
     EXPECT_EQ(GetSoundSys()->listeners[2][0], V3D(0, 0, 0));
     SoundSystemShutdown();

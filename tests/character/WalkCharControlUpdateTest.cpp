@@ -303,7 +303,7 @@ TEST_F(ControlUpdate, ViewPitchReturnsOnceAStep) {
     ASSERT_NE(cam, nullptr);
     ASSERT_NE(fixed, nullptr);
     cam->SetFixedCamera(fixed);
-    cam->SetFollowingPlayer(true);
+    cam->SetTarget(w);
     w->SetFollowCamera(cam);
     ASSERT_TRUE(sWalkCharControl::IsOnFixedCamera(w));
     Set("Forward", 1);

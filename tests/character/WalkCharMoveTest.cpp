@@ -7,6 +7,7 @@
 
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionTrack.h"
+#include "Entities/Camera/CameraEntities.h"
 #include "PhysX/WorldCollisionQueries.h"
 #include "World/World.h"
 #include "World/WorldServices.h"
@@ -298,7 +299,9 @@ TEST_F(WalkOnFloor, TheSpeedLimitClampsUnlessTheActionSkipsIt) {
 
 TEST_F(WalkOnFloor, ExtrapolationLeadsTheViewOfACharacterWithoutAFollowCamera) {
     cWalkCharEntity* w = Walker("K", 250, 128, 250);
+    RegisterCameraEntities();
     cEntity* cam = world->CreateEntity("FC", 0, 0, 0, EntityType::FCam);
+    ASSERT_NE(cam, nullptr);
     const int saved = ObjEntityConfig().ActiveExtrapolation;
     ObjEntityConfig().ActiveExtrapolation = 1;
     w->SetJustViewAng(V3D(0, 1, 0));
@@ -307,8 +310,9 @@ TEST_F(WalkOnFloor, ExtrapolationLeadsTheViewOfACharacterWithoutAFollowCamera) {
     const float period = w->GetSlotController().GetCurrentPeriod();
     EXPECT_NEAR(w->ViewAngEnd.y, 1 + 2 * period, 1e-5f);
     w->SetFollowCamera(cam); // a player's camera: no lead
+    const float start = w->GetViewAng().y;
     w->UpdateTimers(kDt);
-    EXPECT_EQ(w->ViewAngEnd.y, w->GetViewAng().y);
+    EXPECT_EQ(w->ViewAngEnd.y, start);
     w->SetFollowCamera(nullptr);
     ObjEntityConfig().ActiveExtrapolation = saved;
 }

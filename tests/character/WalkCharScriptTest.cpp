@@ -38,7 +38,7 @@ TEST_F(WalkCharScriptTest, MemberKindsAndAccessRules) {
         {"SlidingAndFallingTime", SCRIPT_KIND_FLOAT_ACCESSOR, RO},
         {"FloorDist", SCRIPT_KIND_FLOAT_ACCESSOR, RW},
         {"ForcePlayerTestTime", SCRIPT_KIND_FLOAT, RW},
-        {"PhyRadius", SCRIPT_KIND_FLOAT_ACCESSOR, RO},
+        {"PhyRadius", SCRIPT_KIND_FLOAT_ACCESSOR, RW},
         {"ExtraSufix", SCRIPT_KIND_STRING_ACCESSOR, RW},
         {"FuncDrawScorer", SCRIPT_KIND_CALLBACK, RW},
         {"WeaponSufix", SCRIPT_KIND_STRING_ACCESSOR, RO},

@@ -5,7 +5,8 @@
 // data), the later ones find what the first one cached. Prints each run's
 // time, where the cold and the fastest warm run spent it (the log's lines
 // that came after the longest silences) and the warm time against its
-// target (at most 1 s).
+// target (at most 1 s), also without the sample logo movie, which may not
+// be skipped and so adds its own length.
 #include "DataCopy.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,7 +25,9 @@
 namespace {
 
 constexpr const char* kFirstFrame = "first level frame presented";
-constexpr int kRuns = 4;
+constexpr int kRuns = 5;
+// "Video/Legal.bik", stored under its hashed name.
+constexpr const char* kLogoMovie = "bik/BDFB14BB39D52E2A.bik";
 
 struct Run {
     double firstFrame = -1; // seconds from the start; -1 when never seen
@@ -97,6 +101,14 @@ void PrintWhere(const char* what, const Run& run) {
     }
 }
 
+double Median(std::vector<double> v) {
+    v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
+    if (v.empty())
+        return -1;
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 } // namespace
 
 int main() {
@@ -113,14 +125,34 @@ int main() {
         std::printf("no first level frame in the log; nothing measured\n");
         return 1;
     }
+    // The sample logo movie may not be skipped and lasts its length; the same
+    // start without it shows what the program itself takes.
+    const std::string noMovie = CopySampleData(ENGINE_DATA_DIR);
+    std::filesystem::remove(std::filesystem::path(noMovie) / kLogoMovie);
+    std::vector<Run> bare;
+    StartOnce(noMovie); // fills its caches
+    for (int i = 0; i < kRuns; ++i) {
+        bare.push_back(StartOnce(noMovie));
+        std::printf("run %d without the logo movie: first level frame at %.1f ms\n", i + 1,
+                    bare.back().firstFrame * 1e3);
+    }
     size_t best = 1;
     for (size_t i = 2; i < runs.size(); ++i)
         if (runs[i].firstFrame >= 0 && (runs[best].firstFrame < 0 || runs[i].firstFrame < runs[best].firstFrame))
             best = i;
     PrintWhere("cold start", runs[0]);
     PrintWhere("fastest warm start", runs[best]);
-    const double t = runs[best].firstFrame;
-    std::printf("start-up to the first level frame: cold %.1f ms, warm %.1f ms (target <= 1000 ms) %s\n",
+    std::vector<double> warm, without;
+    for (size_t i = 1; i < runs.size(); ++i)
+        warm.push_back(runs[i].firstFrame);
+    for (const Run& r : bare)
+        without.push_back(r.firstFrame);
+    const double t = Median(warm);
+    const double b = Median(without);
+    std::printf("start-up to the first level frame: cold %.1f ms, warm median %.1f ms (target <= 1000 ms) %s\n",
                 runs[0].firstFrame * 1e3, t * 1e3, t >= 0 && t <= 1.0 ? "ok" : "ABOVE TARGET");
+    std::printf("  without the logo movie (which plays 1 s and may not be skipped): warm median %.1f ms, %.0f ms less "
+                "(target <= 1000 ms) %s\n",
+                b * 1e3, (t - b) * 1e3, b >= 0 && b <= 1.0 ? "ok" : "ABOVE TARGET");
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/ModelCamera.h"
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/MovieQueue.h"
 #include "Engine3d/Engine/MotorApp.h"
@@ -352,6 +353,13 @@ float GetSkyPositionScale() {
 }
 float GetSkyRotation() {
     return S.skyRotation;
+}
+
+void ActiveCameraToWorld(CModelCamera* camera) {
+    CMundo* world = GetWorld3D();
+    if (!world || (camera && camera == GetRenderCamera()))
+        return;
+    world->SetCamera(camera ? camera->GetCamera() : nullptr);
 }
 
 void CreateWorld3D() {

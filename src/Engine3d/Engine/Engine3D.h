@@ -7,6 +7,8 @@
 // settings. Loading screens and movies are their own modules. Main thread.
 #pragma once
 
+class CModelCamera;
+
 #include "platform/d3d9/D3D9.h"
 
 #include <cstdint>
@@ -77,6 +79,10 @@ bool LevelInitEngine3D(bool restart);
 void LevelReloadEngine3D();
 void CreateWorld3D();
 void ReleaseWorld3D();
+// The active camera's hand-over to the world (installed with SetActiveCameraWorldHook):
+// when its camera is not the one the frame renders with, it becomes the world's
+// current camera (none: the world's default camera).
+void ActiveCameraToWorld(CModelCamera* camera);
 // Sky and texture settings of one ini file; false (nothing changed) when it cannot be read.
 bool ReadWorldIni(const char* file, const char* extension);
 // The world settings read by the last world creation.

@@ -86,6 +86,8 @@ struct WorldShapeQueryHooks {
     bool (*sphereSlide2D)(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask,
                           sSphereBoxCache* cache) = nullptr;
     bool (*boxTest)(const V3D& offset, const V3D& minimum, const V3D& maximum, unsigned groupMask) = nullptr;
+    // false: keeps the map tolerance aside and cuts it to an eighth; true: restores it.
+    void (*fineTests)(bool restore) = nullptr;
 };
 void SetWorldShapeQueryHooks(const WorldShapeQueryHooks& hooks);
 bool WorldSphereTest(const V3D& from, const V3D& to, float radius, V3D* contact, unsigned groupMask,
@@ -95,3 +97,4 @@ bool WorldSphereSlide(const V3D& from, const V3D& to, float radius, V3D* end, un
 bool WorldSphereSlide2D(const V3D& from, const V3D& to, float radius, V3D* end, unsigned groupMask,
                         sSphereBoxCache* cache = nullptr);
 bool WorldBoxTest(const V3D& offset, const V3D& minimum, const V3D& maximum, unsigned groupMask);
+void SetFineWorldTests(bool restore);

@@ -129,3 +129,8 @@ bool WorldBoxTest(const V3D& offset, const V3D& minimum, const V3D& maximum, uns
         return g_shapeHooks.boxTest(offset, minimum, maximum, groupMask);
     return false;
 }
+
+void SetFineWorldTests(bool restore) {
+    if (g_shapeHooks.fineTests)
+        g_shapeHooks.fineTests(restore);
+}

@@ -244,7 +244,6 @@ void CModelCamera::CopyFrom(const CModelCamera& other) {
     farPlane = other.farPlane;
     fov = other.fov;
     logicalAspect = other.logicalAspect;
-    direction = other.direction;
     std::memcpy(m_nodeName, other.m_nodeName, sizeof(m_nodeName));
     SetPerspective(other.IsPerspective());
 }

@@ -58,8 +58,6 @@ public:
     float farPlane = 100000.0f;
     float fov = 1.5707964f;
     float logicalAspect;
-    // Direction the camera entities set while their cameras are minimal.
-    V3D direction{0.0f, 0.0f, 1.0f};
 
 private:
     CCamara* m_camera = nullptr;

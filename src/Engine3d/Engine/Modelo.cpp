@@ -258,12 +258,23 @@ void CModelo::GetNodeMatrix(M4D* out, int n, V3D* rootOffsetOut, CModelPose* giv
     if (useCache && (target->matrixFrame == frame || (!(target->node->flags & NODO_UNUSED) && unchanged))) {
         *out = target->world;
     } else {
-        std::vector<CNodo3D*> chain;
+        // Node chains are short: a buffer on the stack spares a heap block per call.
+        size_t depth = 0;
         for (CNodo3D* k = target->node; k; k = k->parent)
-            chain.push_back(k);
+            ++depth;
+        CNodo3D* shortChain[64];
+        std::vector<CNodo3D*> longChain;
+        CNodo3D** chain = shortChain;
+        if (depth > 64) {
+            longChain.resize(depth);
+            chain = longChain.data();
+        }
+        size_t at = 0;
+        for (CNodo3D* k = target->node; k; k = k->parent)
+            chain[at++] = k;
         M4D parentMatrix;
         M4D m;
-        for (size_t c = chain.size(); c-- > 0;) {
+        for (size_t c = depth; c-- > 0;) {
             CNodo3D* k = chain[c];
             CNodoR* e = GetEntry(k->nodeIndex);
             if (!e || e->node != k) {

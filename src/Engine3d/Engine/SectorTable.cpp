@@ -526,6 +526,18 @@ bool SetWorldPortalEnabled(int number, bool enabled) {
     return true;
 }
 
+int GetPortalCount() {
+    return GetWorldPortalCount();
+}
+
+bool GetPortalName(int number, char* buffer, int size) {
+    return GetWorldPortalName(number, buffer, size);
+}
+
+bool SetPortalOpen(int number, bool open) {
+    return SetWorldPortalEnabled(number, open);
+}
+
 bool GetWorldPortalShape(int number, V3D* size, M4D* matrix) {
     CNodo3D* n = GetWorldPortal(number);
     CPortal* p = PortalOf(n);

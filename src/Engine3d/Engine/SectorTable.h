@@ -108,6 +108,10 @@ bool GetWorldPortalName(int number, char* buffer, int size);
 bool GetWorldPortalEnabled(int number, bool* enabled);
 bool SetWorldPortalEnabled(int number, bool enabled);
 bool GetWorldPortalShape(int number, V3D* size, M4D* matrix);
+// The map's portals as the scripts see them: by number, with their open flag.
+int GetPortalCount();
+bool GetPortalName(int number, char* buffer, int size);
+bool SetPortalOpen(int number, bool open);
 
 struct SectorVars {
     int R_UsePortals = 1;

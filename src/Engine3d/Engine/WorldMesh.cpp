@@ -851,6 +851,14 @@ bool GetSectorLayerFlags(int sector, int layer, bool* main, bool* alternative) {
     return true;
 }
 
+bool SetSectorEnabled(int sector, bool on) {
+    CLayerEntry* e = SectorLayer(sector, 0);
+    if (!e)
+        return false;
+    e->flagA = on ? 1 : 0;
+    return true;
+}
+
 bool SetSectorLayerFlags(int sector, int layer, bool main, bool alternative) {
     CLayerEntry* e = SectorLayer(sector, layer);
     if (!e)

@@ -1,7 +1,9 @@
 // The renderer's active camera, the camera state of the view being drawn, its
 // visibility tests and the debug shapes.
 //
-// Minimal until the render frame is built: the camera object is only kept;
+// SetActiveCamera keeps the camera and hands it to the level's 3D world
+// (which sits above this library) through the hook the program installs,
+// so the frame draws through it. Minimal until the render frame is built:
 // ProjectToScreen puts every point on screen (at 0, 0) while a camera is
 // active. The camera state is real: view, camera and projection matrices,
 // near and far, and the six outward planes of the view volume (far, near,
@@ -17,8 +19,11 @@
 
 class CModelCamera;
 
+// Null when already null does nothing.
 void SetActiveCamera(CModelCamera* camera);
 CModelCamera* GetActiveCamera();
+// Called with each new active camera (null included).
+void SetActiveCameraWorldHook(void (*hook)(CModelCamera* camera));
 // True when the point lies on screen; x and y (may be null) get the screen position.
 bool ProjectToScreen(const V3D& point, float* x, float* y);
 

@@ -11,6 +11,7 @@ const V3D UnitCubeCorners[8] = {V3D(-1, 1, 0), V3D(1, 1, 0), V3D(1, -1, 0), V3D(
 
 namespace {
 CModelCamera* g_camera = nullptr;
+void (*g_worldHook)(CModelCamera*) = nullptr;
 M4D g_view, g_cameraMatrix, g_projection;
 float g_near = 1.0f, g_far = 1000.0f;
 bool g_matricesSet = false;
@@ -34,7 +35,15 @@ V3D Project(const V3D& p, const M4D& M) {
 } // namespace
 
 void SetActiveCamera(CModelCamera* camera) {
+    if (!camera && !g_camera)
+        return;
     g_camera = camera;
+    if (g_worldHook)
+        g_worldHook(camera);
+}
+
+void SetActiveCameraWorldHook(void (*hook)(CModelCamera* camera)) {
+    g_worldHook = hook;
 }
 
 CModelCamera* GetActiveCamera() {

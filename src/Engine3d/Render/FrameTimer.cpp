@@ -86,7 +86,11 @@ bool GetTimerFrequency(int64_t* ticksPerSecond) {
         int64_t f = 0;
         if (!SourceFrequency(&f))
             f = 0;
-        if (f > 0) {
+        // The platform's counter and millisecond clock read one monotonic
+        // clock, so the check cannot fail and would only spin 100 ms; it
+        // runs when a source of its own is installed.
+        bool sameClock = !g_source.frequency && !g_source.counter && !g_source.milliseconds;
+        if (f > 0 && !sameClock) {
             bool accepted = false;
             for (int i = 0; i < 10 && !accepted; ++i) {
                 int64_t ticks = MeasureCounterTicks();

@@ -1,55 +1,125 @@
 // The camera entities: cCamControl ("Cam"), the base of every camera that
-// can drive a view, and cFollowCamEntity ("FCam"), which follows an entity.
+// can drive a view, and cFollowCamEntity ("FCam"), the third-person camera
+// that follows an entity: it tracks the target's view angles with smoothing,
+// orbits a pivot near the target, keeps out of the level and of other
+// entities, and adds quake, bobbing, pulse and kick. The target drives it:
+// StepCamera in each of its logic slots, PlaceCamera at the end of its
+// update; the world runs the camera's own Update once per step, which hands
+// the output to the model camera the renderer draws with.
 //
-// Minimal until the cameras are built: a camera keeps its camera object
-// (placed at the entity's position, looking along its direction), its view
-// number (-1 for none), the entity it follows and the lock onto a model
-// camera; nothing moves it. A follow camera tells the object entity it
-// follows, and counts the slot, frame and inactive steps that object gives it. RegisterCameraEntities enters both
-// classes in the world's factory and installs the camera services the world calls.
+// RegisterCameraEntities enters the classes in the world's factory and
+// installs the camera services the world and the object entities call.
 #pragma once
 
 #include "Engine3d/Engine/ModelCamera.h"
 #include "Entities/Entity.h"
+#include "Global/Math/SmoothRandomValue.h"
+#include "Global/Script/ScriptMembers.h"
+#include "LuaInterface/Functions/PyFunction.h"
 
 class cCamControl : public cEntity {
 public:
+    enum { LINK_NAME = 128 };
     cCamControl(const char* name, float x, float y, float z);
+    ~cCamControl() override;
 
     const char* GetEntityTypeName() const override { return "Cam"; }
     bool IsTypeHash(uint32_t hash) const override { return hash == EntityType::Cam || cEntity::IsTypeHash(hash); }
     bool IsTypeName(const char* typeName) const override;
+    bool AccessInt(const char* name, int* value, bool set) override;
+    bool AccessFloat(const char* name, double* value, bool set) override;
+    bool AccessString(const char* name, const char** value, bool set) override;
+    bool AccessVector3(const char* name, double* x, double* y, double* z, bool set) override;
+    // The camera's position, not the entity's.
+    void GetPosition(V3D* out) const override { *out = m_camera.position; }
     void SetPosition(const V3D& position) override;
 
-    CModelCamera* GetCamera() { return &m_camera; }
-    int GetView() const { return m_view; }
-    void SetView(int view) { m_view = view; }
-    void SetDirection(const V3D& direction) { m_camera.direction = direction; }
-    // Follows the named entity; none (or an unknown name) unlinks.
-    void LinkToEntity(const char* name) { LinkEntityRefByName(&m_linked, name); }
-    cEntity* GetLinkedEntity() const { return m_linked.Get(); }
-    bool IsLockedOnModelCamera() const { return m_lockedOnModel; }
-    void SetLockedOnModelCamera(bool on) { m_lockedOnModel = on; }
+    // Camera operations, in slot order.
+    virtual void PlaceCamera(float alpha) { (void)alpha; }
+    virtual void StepCamera(float dt) { (void)dt; }
+    // Binds the camera to the named object's model camera node; false (unlinked) otherwise.
+    virtual bool LinkToEntity(const char* name);
+    virtual void ShakeCamera(float dt) { (void)dt; }
+    virtual CModelCamera* GetCamera() { return &m_camera; }
+    virtual int GetViewIndex() const { return m_view; }
+    virtual void SetViewIndex(int view) { m_view = view; }
 
-private:
+    const char* GetEntityLink() const { return m_entityLink; }
+    bool IsLockedOnModelCamera() const { return m_entityLink[0] != 0; }
+    // Sets the world's stored position of that view while this camera serves it.
+    void SetWorldViewPosition(int view, const V3D& position);
+
+protected:
     CModelCamera m_camera;
     int m_view;
-    EntityRef m_linked;
-    bool m_lockedOnModel;
+    char m_entityLink[LINK_NAME];
+};
+
+// The script object "oModif": angle offsets and a zoom added to the output.
+class cFollowCameraModifier : public cBaseScriptType {
+    SCRIPT_CLASS_DECLARE(cFollowCameraModifier)
+    cFollowCameraModifier();
+    const char* GetTypeName() const override { return "cFollowCameraModifier"; }
+
+    float Roll = 0.0f, Pitch = 0.0f, Yaw = 0.0f; // radians (degrees in scripts)
+    float Zoom = 0.0f;
+};
+
+// One view of the follow camera: its output, and the two states the
+// fixed-camera mode blends between.
+struct FollowCameraState {
+    V3D angles; // pitch, yaw, roll (radians)
+    V3D position;
+    float clipFar = 400000.0f;
+    float clipNear = 100.0f;
+    float fov = 0.0f;
 };
 
 class cFollowCamEntity : public cCamControl {
-public:
-    cFollowCamEntity(const char* name, float x, float y, float z) : cCamControl(name, x, y, z) {}
+    SCRIPT_CLASS_DECLARE(cFollowCamEntity)
+    cFollowCamEntity(const char* name, float x, float y, float z);
+    ~cFollowCamEntity() override;
 
     const char* GetEntityTypeName() const override { return "FCam"; }
     bool IsTypeHash(uint32_t hash) const override { return hash == EntityType::FCam || cCamControl::IsTypeHash(hash); }
     bool IsTypeName(const char* typeName) const override;
+    bool AccessBool(const char* name, bool* value, bool set) override;
+    bool AccessFloat(const char* name, double* value, bool set) override;
+    bool AccessString(const char* name, const char** value, bool set) override;
+    bool AccessVector3(const char* name, double* x, double* y, double* z, bool set) override;
+    bool AccessObject(const char* name, cBaseScriptType** value, bool set) override;
+    int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
+    void Update() override;
+    void DebugRender() override;
+    // Places the output too, so a camera that follows nothing stays where it is put.
+    void SetPosition(const V3D& position) override;
 
-    // Follows the entity; an object entity learns which camera follows it.
+    void PlaceCamera(float alpha) override;
+    void StepCamera(float dt) override;
+    bool LinkToEntity(const char* name) override;
+    void ShakeCamera(float dt) override { Quake(dt); }
+    // The camera keeps no angle vector beside its output, whose angles hold
+    // the quake, modifier, bob, pulse and kick: no offset to add.
+    V3D GetAngleOffset() const { return V3D(); }
+    // The interpolated (pitch, yaw).
+    virtual void GetLookAngles(float* pitch, float* yaw) const;
+    virtual void SetLookAngles(float pitch, float yaw);
+
+    // Follows the entity (none: follows nothing); the target keeps a back link.
     void SetTarget(cEntity* target);
     cEntity* GetTarget() const { return m_target.Get(); }
+    void SyncAnglesToTarget();
+    void SnapToAngles(float pitch, float yaw);
+    void StartKick(float time, float amplitude);
+    void Quake(float dt);
+    void ApplyModifier();
+    void Bob(float dt);
+    void Pulse(float dt);
+    void KickStep(float dt);
+    void RollWithTarget();
 
+    // Follows a player with a fixed camera assigned.
+    bool IsFollowingPlayer() const;
     // The fixed camera used while a trigger asks for one (none: plain following).
     void SetFixedCamera(cEntity* fixedCam);
     // An entity of that name that is a fixed camera; other names leave the current one.
@@ -57,25 +127,53 @@ public:
     cEntity* GetFixedCamera() const { return m_fixedCam.Get(); }
     int fixedCameraSwitches = 0;
 
-    // The followed object's calls: counted; the view angles are kept.
-    V3D angles;
-    float camAng = 0.0f;
-    float distance = 0.0f;
-    int slotSteps = 0, frameSteps = 0, inactiveSteps = 0;
+    // The walking character writes its lateral-centre target here.
+    void SetCentreTarget(float value) { m_centreTarget = value; }
+    const FollowCameraState& GetOutput() const { return m_output; }
+    V3D GetTargetPoint() const { return m_targetPoint; }
+    float GetCurrentDistance() const { return m_distance; }
+    float GetCamAng() const { return m_camAng; }
+    // The camera cut's blend (0..1); with no switch blend yet a cut is never half-way.
+    float GetBlendFactor() const { return 1.0f; }
+    // The yaw of the view the camera shows.
+    float GetViewYaw() const { return m_output.angles.y; }
+    // The kick's remaining time and the bob roll (tests and the weapon code).
+    float GetKickTime() const { return m_kickTime; }
 
-    // What a player character reads and writes; plain values until the follow camera is built.
-    bool IsFollowingPlayer() const { return m_followingPlayer; }
-    void SetFollowingPlayer(bool on) { m_followingPlayer = on; }
-    float HSpeed = 0.0f, VSpeed = 0.0f;
-    float strafe = 0.0f;
-    float yaw = 0.0f;
-    // 0 at the start of a camera transition, 1 and above when it is done.
-    float blendFactor = 1.0f;
+    float HSpeed = 5.0f, VSpeed = 5.0f;
+    float CamDist = 500.0f;
+    float RetSpd = 6.0f;
+    float QuakeTime = 0.0f, QuakeFactor = 0.0f;
+    float AddTurn = 0.0f, AddTurnSpeed = 0.0f;
+    float CamRot = 0.0f;
+    bool FreeCam = false;
+    bool FixedMode = true;
 
 private:
+    bool SetClip(const char* name, double value);
+    void OutputStep();
+
+    FollowCameraState m_output, m_switchFrom, m_fixedState;
     EntityRef m_target;
+    float m_baseHSpeed = 5.0f, m_baseVSpeed = 5.0f;
+    float m_hRelax = 2.0f, m_vRelax = 2.0f;
+    float m_prevPitch = 0.0f, m_prevYaw = 0.0f;
+    float m_curPitch = 0.0f, m_curYaw = 0.0f;
+    float m_interpPitch = 0.0f, m_interpYaw = 0.0f;
+    float m_distance = 500.0f;
+    float m_camAng;
+    int m_slowFrames = 0;
+    float m_centreTarget = 0.0f, m_centre = 0.0f;
+    V3D m_targetPoint;
+    V3D m_lastFixedTgtPos;
+    float m_kickTime = 0.0f, m_kickAmplitude = 0.0f, m_kickYaw = 0.0f;
+    float m_bobRoll = 0.0f, m_bobPhase1 = 0.0f, m_bobPhase2 = 0.0f;
+    SmoothRandomValue m_pulse[3];
+    cFollowCameraModifier m_modifier;
+    cPy_Function m_onSwitch;
+    cPy_Function m_onSuddenChange;
+    char m_mainTarget[LINK_NAME] = "";
     EntityRef m_fixedCam;
-    bool m_followingPlayer = false;
 };
 
 // A fixed camera ("FxCm") that triggers hand to follow cameras; a higher

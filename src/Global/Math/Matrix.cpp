@@ -2,10 +2,13 @@
 #include "Global/Math/Matrix.h"
 
 #include <cmath>
+#include <cstring>
 
 void M4D::SetIdentity() {
-    for (int i = 0; i < 16; ++i)
-        m[i] = (i % 5 == 0) ? 1.0f : 0.0f;
+    // A copy of the constant: every matrix made starts here, and the compiler
+    // turned the diagonal test into a vector loop of its own.
+    static constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    std::memcpy(m, kIdentity, sizeof(kIdentity));
 }
 
 void M4D::Set(float m0, float m1, float m2, float m3, float m4, float m5, float m6, float m7, float m8, float m9,
@@ -310,6 +313,10 @@ float WrapAngle(float angle) {
     // π rounded to float: against the double value a float π would count as
     // greater and wrap to −π.
     const float pi = 3.14159265358979f;
+    // Most angles are in range already: they come back as they are, without
+    // the rounding of a turn added and taken off.
+    if (angle > -pi && angle <= pi)
+        return angle;
     float r = angle - std::floor(angle * 0.15915494f) * twoPi;
     if (r > pi)
         r -= twoPi;

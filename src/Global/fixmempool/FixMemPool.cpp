@@ -1,10 +1,11 @@
 // Fixed-size block pools.
 //
-// A pool is one MemAlloc'd arena cut into 32 runs of equal blocks. Each free
-// block holds in its first 4 bytes the 1-based index of the next free block
-// of its class, so taking or returning a block is a division and a pointer
-// swap. Each run starts on a 16-byte boundary, so a block is as aligned as
-// its size allows; a request that spills into a larger class (tolerance)
+// A pool is one MemAlloc'd arena cut into 32 runs of equal blocks. Each
+// returned block holds in its first 4 bytes the 1-based index of the next
+// returned block of its class (blocks never handed out follow in address
+// order), so taking or returning a block is a division and a pointer swap.
+// Each run starts on a 16-byte boundary, so a block is as aligned as its
+// size allows; a request that spills into a larger class (tolerance)
 // only takes classes whose blocks keep the alignment its size implies.
 //
 // Configuration variable (declared over the accessors in Global/Gvar/EngineSettings.cpp):
@@ -122,13 +123,11 @@ bool FixMemPool::Create(const char* name, const uint32_t* counts, int list, int 
         c.count = counts[i];
         c.used = 0;
         c.start = run;
-        c.firstFree = c.count ? 1 : 0;
+        c.firstFree = 0;
+        c.fresh = 1;
         // Block index by multiplication; exact while the run is under 32 MB.
         size_t runSize = size_t(c.blockSize) * c.count;
         c.recip = runSize < (size_t(1) << 25) ? ((uint64_t(1) << 32) + c.blockSize - 1) / c.blockSize : 0;
-        // Free chain in address order: block k points at k + 2 (1-based).
-        for (uint32_t k = 0; k < c.count; ++k)
-            StoreIndex(run + size_t(k) * c.blockSize, k + 2);
         run += Align16(size_t(c.blockSize) * c.count);
     }
     int cls = 0;
@@ -187,8 +186,16 @@ inline int FixMemPool::ClassOf(const void* block, uint32_t* index) const {
 }
 
 static inline void* PopBlock(FixMemPool::SizeClass& c) {
-    unsigned char* block = c.start + size_t(c.firstFree - 1) * c.blockSize;
-    c.firstFree = LoadIndex(block);
+    unsigned char* block;
+    if (c.firstFree) {
+        block = c.start + size_t(c.firstFree - 1) * c.blockSize;
+        c.firstFree = LoadIndex(block);
+    } else {
+        // Blocks never used are taken in address order, as a chain built up
+        // front would hand them out, without touching the whole arena first.
+        block = c.start + size_t(c.fresh - 1) * c.blockSize;
+        c.fresh++;
+    }
     c.used++;
     return block;
 }

@@ -47,7 +47,8 @@ public:
         uint32_t blockSize;
         uint32_t count;
         uint32_t used;
-        uint32_t firstFree; // 1-based; 0 when the class has no free block
+        uint32_t firstFree; // 1-based head of the returned blocks; 0 when none
+        uint32_t fresh;     // 1-based; this block and those after it were never handed out
         unsigned char* start;
         uint64_t recip; // ceil(2^32 / blockSize), 0 for a run too long for it
     };

@@ -86,6 +86,7 @@ void LuaInstallGameLibrary() {
     GameLibAddFunctions(GameLibClockFunctions());
     GameLibAddFunctions(GameLibEntityFunctions());
     GameLibAddFunctions(GameLibQueryFunctions());
+    GameLibAddFunctions(GameLibCameraFunctions());
     GameLibAddFunctions(GameLibDebugFunctions());
     GameLibAddFunctions(GameLibAppFunctions());
     RegisterDebugNatives();

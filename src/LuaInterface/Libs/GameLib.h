@@ -51,6 +51,12 @@ const luaL_Reg* GameLibClockFunctions();
 const luaL_Reg* GameLibEntityFunctions();
 // World queries and the aim choices.
 const luaL_Reg* GameLibQueryFunctions();
+// Cameras of the views, portals, sectors and material shader presets.
+const luaL_Reg* GameLibCameraFunctions();
+// A material shader preset's value as its file writes it (false: none), and
+// set from such a text (false, logged, nothing changed, when it does not parse).
+bool MatShaderPresetParamText(int type, int preset, int param, char* out, int size);
+bool SetMatShaderPresetParamText(int type, int preset, int param, const char* text);
 // Debug bitmaps ("CreateDebugBitmap").
 const luaL_Reg* GameLibDebugFunctions();
 // The native "PrintMemBlockData" (the block pools' listing).

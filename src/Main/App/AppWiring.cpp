@@ -592,6 +592,8 @@ void InstallLandedServices() {
         return model && camera->SetNode(model, -1);
     };
     viewer.detach = [](CModelCamera* camera) { camera->SetNodeEntry(nullptr); };
+    // The active camera (view 0's camera entity) is the one the level's world draws through.
+    SetActiveCameraWorldHook(&ActiveCameraToWorld);
     FrontEndHooks& front = GetFrontEndHooks();
     front.updateSound = SoundSystemUpdate;
     front.restartSound = [] {

@@ -12,6 +12,7 @@
 #include "Main/App/WinApp.h"
 #include "Main/App/WindowRules.h"
 #include "Main/Debug/DebugOutput.h"
+#include "platform/bink/Bink.h"
 #include "platform/crash/CrashHandler.h"
 #include "platform/crash/ProcessSettings.h"
 #include "platform/d3d9/Direct3D.h"
@@ -326,6 +327,8 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
     // Only now is no other copy writing into the user's folders.
     RemoveStaleUserTempFiles();
     ProbeHardware();
+    // After the GL driver is in: both would otherwise wait on the loader's lock.
+    PreloadVideoLibraries();
     SteamStartup();
     InstallCrashExceptionFilter();
     InstallCrashSeTranslator();

@@ -523,6 +523,7 @@ SCRIPT_CLASS_DEFINE(sWalkCharControl, "cBaseScriptType") {
     CTRL_OTHER("sJump", S_JUMP);
     CTRL_OTHER("sUse", S_USE);
     CTRL_OTHER("sShot", S_SHOT);
+    SCRIPT_ACCESSOR("DoubleTap", SCRIPT_KIND_INT_ACCESSOR, &sWalkCharControl::DoubleTapMember);
     CTRL_OTHER("sAreaAttack", S_AREA_ATTACK);
     CTRL_OTHER("sDirectionalAttack", S_DIRECTIONAL_ATTACK);
     CTRL_OTHER("sRangedAttack", S_RANGED_ATTACK);
@@ -540,7 +541,6 @@ SCRIPT_CLASS_DEFINE(sWalkCharControl, "cBaseScriptType") {
     CTRL_CURRENT(DigitalDown);
     CTRL_CURRENT(DigitalLeft);
     CTRL_CURRENT(DigitalRight);
-    SCRIPT_ACCESSOR("DoubleTap", SCRIPT_KIND_INT_ACCESSOR, &sWalkCharControl::DoubleTapMember);
     SCRIPT_ACCESSOR("PJump", SCRIPT_KIND_INT_ACCESSOR, ScriptIntAccessor(&MainPrevious<B_JUMP>));
     SCRIPT_ACCESSOR("PAreaAttack", SCRIPT_KIND_INT_ACCESSOR, ScriptIntAccessor(&MainPrevious<B_AREA_ATTACK>));
     SCRIPT_ACCESSOR("PDirectionalAttack", SCRIPT_KIND_INT_ACCESSOR,

@@ -317,7 +317,7 @@ void sWalkCharControl::Update(cWalkCharEntity* character, float dt) {
         cEntity* cam = world && name ? world->FindEntity(name) : nullptr;
         if (cam && cam->IsTypeHash(EntityType::FCam)) {
             cFollowCamEntity* f = static_cast<cFollowCamEntity*>(cam);
-            f->SetFollowingPlayer(!f->IsFollowingPlayer());
+            f->FixedMode = !f->IsFollowingPlayer();
         }
     }
     if (character->GetLife() < 1) {
@@ -374,7 +374,7 @@ void sWalkCharControl::Update(cWalkCharEntity* character, float dt) {
             const float P2 = P * (action ? action->TurnStrafeSpeed : 1.0f);
             if (fixedCam) {
                 if (Walk != 0.0f || Str != 0.0f)
-                    HRot = WrapAngle(followCam->yaw - view.y + kPi) * P2;
+                    HRot = WrapAngle(followCam->GetViewYaw() - view.y + kPi) * P2;
                 // The pitch returns to level once per step, here or below.
                 VRot -= view.x;
                 pitchTaken = true;
@@ -570,7 +570,7 @@ void sWalkCharControl::CameraRelativeMove(cWalkCharEntity* character, cFollowCam
         ResetRef = 1;
         return;
     }
-    const bool steady = followCam && (followCam->blendFactor < 0.25f || followCam->blendFactor > 0.75f) &&
+    const bool steady = followCam && (followCam->GetBlendFactor() < 0.25f || followCam->GetBlendFactor() > 0.75f) &&
                         (Walk - RefWalk) * (Walk - RefWalk) + (Str - RefStr) * (Str - RefStr) < 1.0f;
     const bool idle = Walk == 0.0f && Str == 0.0f;
     cEntity* fixed = followCam ? followCam->GetFixedCamera() : nullptr;
@@ -581,7 +581,7 @@ void sWalkCharControl::CameraRelativeMove(cWalkCharEntity* character, cFollowCam
             RefStr = Str;
             RefCamera.Reset();
             fixed->AttachRef(&RefCamera);
-            RefYaw = followCam->yaw + kPi;
+            RefYaw = followCam->GetViewYaw() + kPi;
         }
         rotate();
     } else if (steady && !idle && !ResetRef && RefCamera.Get()) {

@@ -13,6 +13,7 @@
 #include "World/WorldGvars.h"
 #include "character/WalkChar/WalkCharConfig.h"
 #include "character/WalkChar/WalkCharEntity.h"
+#include "character/WalkChar/WeaponWhip.h"
 
 #include <cmath>
 #include <cstring>
@@ -116,7 +117,7 @@ void cWalkCharEntity::Update() {
     }
     if (oWeapCtrl)
         oWeapCtrl->Update(dt);
-    // The whip has no step of its own yet.
+    UpdateWalkCharWhip(this, dt);
     if (cEntity* platform = GetPlatform()) {
         platform->SetIntensiveProcess(true);
         if (cls && cls->bIntensiveOnPlatform)
@@ -418,7 +419,7 @@ void cWalkCharEntity::UpdateCameraCenter(float dt) {
     if (bCheckFPSVisible) {
         cEntity* cam = GetFollowCamera();
         const bool near = (owc.UseFPS || owc.IsAiming) && cam && cam->IsTypeHash(EntityType::FCam) &&
-                          static_cast<cFollowCamEntity*>(cam)->distance <= FPSCamDist();
+                          static_cast<cFollowCamEntity*>(cam)->GetCurrentDistance() <= FPSCamDist();
         bFPSNear = near ? 1 : 0;
         if (near)
             GetModel().Hide();

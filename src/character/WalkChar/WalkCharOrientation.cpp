@@ -116,7 +116,7 @@ void cWalkCharEntity::UpdateOrientation(float dt) {
         DisplAng = WrapAngle(y - ViewAng.y);
     }
     if (cam)
-        cam->strafe = isStrafer ? 0.0f : owc.Str;
+        cam->SetCentreTarget(isStrafer ? 0.0f : owc.Str);
     const bool free = cfg.WalkCameraCenter == 0.0f || !IsPlayer() || owc.ForceCenterCameraVal;
 
     if (bPrefixChanged) {

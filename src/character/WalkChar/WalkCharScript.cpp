@@ -341,6 +341,9 @@ bool cWalkCharEntity::ScrDisplAng(double* v, bool set) {
 }
 
 bool cWalkCharEntity::ScrPhyRadius(double* v, bool set) {
+    // Scripts of older characters still write it: accepted, and without effect.
+    if (set)
+        return true;
     return ReadOnlyFloat(PhyRadius, v, set);
 }
 

@@ -11,13 +11,12 @@
 //
 // While the character is linked to an active first-person entity ("FP"),
 // the animation work goes to that entity instead of the character.
-//
-// The whip keeps its fields and has no step (minimal).
 #pragma once
 
 #include "Entities/Entity.h"
 #include "Global/Math/Vector.h"
 #include "Global/Script/BaseScriptType.h"
+#include "character/WalkChar/WeaponWhip.h"
 #include "character/WeaponType/WeaponType.h"
 
 #include <vector>
@@ -182,10 +181,4 @@ private:
     std::vector<cWeaponSlot*> m_slots;
     std::vector<int> m_ammo;
     EntityRef m_lastMeleeBodyPiece;
-};
-
-class cWeaponWhip : public cBaseScriptType {
-public:
-    const char* GetTypeName() const override { return "WeaponWhip"; }
-    cWalkCharEntity* owner = nullptr;
 };

@@ -144,6 +144,9 @@ bool BinkAsyncThreadRunning(int thread);
 enum BinkBackendKind { BINK_BACKEND_HEADLESS = 0, BINK_BACKEND_FFMPEG = 1 };
 void BinkUseBackend(BinkBackendKind kind);
 BinkBackendKind BinkGetBackend();
+// Starts opening the FFmpeg libraries on a thread of their own, so the first
+// video finds them ready; without it the first open loads them.
+void PreloadVideoLibraries();
 
 // A headless video: frames, plane size and rate are the test's; frames are
 // blank, tracks listed in `tracks` exist and are silent. readErrorAt > 0

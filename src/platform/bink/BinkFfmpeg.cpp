@@ -24,10 +24,82 @@ extern "C" {
 }
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
+#include <mutex>
+#include <thread>
 
 namespace {
+
+// FFmpeg and the hundred libraries it pulls in take longer to map than the
+// rest of the program, so they are opened when the first video opens (or
+// ahead of it on a thread of their own, PreloadVideoLibraries) rather than
+// by the program's start.
+#define FFMPEG_FUNCTIONS(X)                                                                                           \
+    X(avformat_open_input) X(avformat_find_stream_info) X(avformat_close_input) X(av_find_best_stream)                 \
+    X(av_read_frame) X(av_seek_frame) X(avcodec_alloc_context3) X(avcodec_free_context)                                \
+    X(avcodec_parameters_to_context) X(avcodec_open2) X(avcodec_find_decoder) X(avcodec_send_packet)                   \
+    X(avcodec_receive_frame) X(avcodec_flush_buffers) X(av_packet_alloc) X(av_packet_free)                             \
+    X(av_packet_unref) X(av_frame_alloc) X(av_frame_free) X(av_frame_unref)                                            \
+    X(av_frame_get_buffer) X(av_strerror) X(av_pix_fmt_desc_get) X(av_dict_get)                                        \
+    X(av_rescale_q) X(av_sample_fmt_is_planar) X(av_get_packed_sample_fmt) X(sws_getCachedContext)                     \
+    X(sws_scale) X(sws_freeContext)
+
+struct FfmpegCalls {
+#define FFMPEG_POINTER(name) decltype(&::name) name = nullptr;
+    FFMPEG_FUNCTIONS(FFMPEG_POINTER)
+#undef FFMPEG_POINTER
+};
+
+FfmpegCalls g_ff;
+std::once_flag g_ffOnce;
+// Why the libraries are missing; empty once they are loaded. Plain storage:
+// the loading thread may still run while the program exits.
+char g_ffError[256];
+
+void SetFfmpegError(const char* why) {
+    std::snprintf(g_ffError, sizeof(g_ffError), "%s", why);
+}
+
+void LoadFfmpeg() {
+    const char* const names[] = {"libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR),
+                                 "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR),
+                                 "libswscale.so." AV_STRINGIFY(LIBSWSCALE_VERSION_MAJOR),
+                                 "libavutil.so." AV_STRINGIFY(LIBAVUTIL_VERSION_MAJOR)};
+    void* handles[4] = {};
+    for (int i = 0; i < 4; ++i) {
+        handles[i] = dlopen(names[i], RTLD_NOW | RTLD_LOCAL);
+        if (!handles[i]) {
+            const char* why = dlerror();
+            SetFfmpegError(why ? why : names[i]);
+            return;
+        }
+    }
+    FfmpegCalls calls;
+    auto find = [&handles](const char* name) -> void* {
+        for (void* h : handles)
+            if (void* f = dlsym(h, name))
+                return f;
+        return nullptr;
+    };
+#define FFMPEG_FIND(name)                                                                                              \
+    calls.name = reinterpret_cast<decltype(calls.name)>(find(#name));                                                  \
+    if (!calls.name) {                                                                                                 \
+        SetFfmpegError("no " #name " in the FFmpeg libraries");                                                        \
+        return;                                                                                                        \
+    }
+    FFMPEG_FUNCTIONS(FFMPEG_FIND)
+#undef FFMPEG_FIND
+    g_ff = calls;
+}
+
+// The error when the libraries did not load; nullptr once they are ready.
+const char* FfmpegMissing() {
+    std::call_once(g_ffOnce, LoadFfmpeg);
+    return g_ffError[0] ? g_ffError : nullptr;
+}
 
 struct AudioStream {
     int stream = -1;
@@ -58,10 +130,10 @@ void FillPlane(const BINKPLANE& plane, uint32_t width, uint32_t height, uint8_t 
 
 // One sample of any planar or packed format as a float.
 float SampleAt(const AVFrame* f, int format, int channel, int index, int channels) {
-    bool planar = av_sample_fmt_is_planar(AVSampleFormat(format)) != 0;
+    bool planar = g_ff.av_sample_fmt_is_planar(AVSampleFormat(format)) != 0;
     const uint8_t* base = planar ? f->extended_data[channel] : f->extended_data[0];
     int at = planar ? index : index * channels + channel;
-    switch (av_get_packed_sample_fmt(AVSampleFormat(format))) {
+    switch (g_ff.av_get_packed_sample_fmt(AVSampleFormat(format))) {
     case AV_SAMPLE_FMT_U8:
         return (float(base[at]) - 128.0f) / 128.0f;
     case AV_SAMPLE_FMT_S16:
@@ -81,42 +153,42 @@ class FfmpegVideo final : public BinkVideo {
 public:
     ~FfmpegVideo() override {
         for (AudioStream& a : m_audio)
-            avcodec_free_context(&a.decoder);
-        avcodec_free_context(&m_video);
-        sws_freeContext(m_sws);
-        av_frame_free(&m_frame);
-        av_frame_free(&m_converted);
-        av_frame_free(&m_audioFrame);
-        av_packet_free(&m_packet);
-        avformat_close_input(&m_format);
+            g_ff.avcodec_free_context(&a.decoder);
+        g_ff.avcodec_free_context(&m_video);
+        g_ff.sws_freeContext(m_sws);
+        g_ff.av_frame_free(&m_frame);
+        g_ff.av_frame_free(&m_converted);
+        g_ff.av_frame_free(&m_audioFrame);
+        g_ff.av_packet_free(&m_packet);
+        g_ff.avformat_close_input(&m_format);
     }
 
     bool Open(const char* path) {
-        int r = avformat_open_input(&m_format, path, nullptr, nullptr);
+        int r = g_ff.avformat_open_input(&m_format, path, nullptr, nullptr);
         if (r < 0) {
             char why[AV_ERROR_MAX_STRING_SIZE];
-            av_strerror(r, why, sizeof(why));
+            g_ff.av_strerror(r, why, sizeof(why));
             DebugPrintf("WARNING : video \"%s\" does not open: %s\n", path, why);
             return false;
         }
-        if (avformat_find_stream_info(m_format, nullptr) < 0) {
+        if (g_ff.avformat_find_stream_info(m_format, nullptr) < 0) {
             DebugPrintf("WARNING : video \"%s\": no stream information\n", path);
             return false;
         }
         const AVCodec* codec = nullptr;
-        m_stream = av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        m_stream = g_ff.av_find_best_stream(m_format, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
         if (m_stream < 0 || !codec) {
             DebugPrintf("WARNING : video \"%s\" holds no video stream we can decode\n", path);
             return false;
         }
         AVStream* st = m_format->streams[m_stream];
-        m_video = avcodec_alloc_context3(codec);
-        if (!m_video || avcodec_parameters_to_context(m_video, st->codecpar) < 0) {
+        m_video = g_ff.avcodec_alloc_context3(codec);
+        if (!m_video || g_ff.avcodec_parameters_to_context(m_video, st->codecpar) < 0) {
             DebugPrintf("WARNING : video \"%s\": decoder set-up failed\n", path);
             return false;
         }
         m_video->thread_count = 1;
-        if (avcodec_open2(m_video, codec, nullptr) < 0) {
+        if (g_ff.avcodec_open2(m_video, codec, nullptr) < 0) {
             DebugPrintf("WARNING : video \"%s\": decoder does not open\n", path);
             return false;
         }
@@ -124,10 +196,10 @@ public:
             DebugPrintf("WARNING : video \"%s\" has no usable picture size\n", path);
             return false;
         }
-        m_frame = av_frame_alloc();
-        m_converted = av_frame_alloc();
-        m_audioFrame = av_frame_alloc();
-        m_packet = av_packet_alloc();
+        m_frame = g_ff.av_frame_alloc();
+        m_converted = g_ff.av_frame_alloc();
+        m_audioFrame = g_ff.av_frame_alloc();
+        m_packet = g_ff.av_packet_alloc();
         if (!m_frame || !m_converted || !m_audioFrame || !m_packet)
             return false;
 
@@ -154,7 +226,7 @@ public:
         info.frames = uint32_t(frames > 0x7FFFFFFF ? 0x7FFFFFFF : frames);
         m_start = st->start_time != AV_NOPTS_VALUE ? st->start_time : 0;
 
-        const AVPixFmtDescriptor* desc = av_pix_fmt_desc_get(m_video->pix_fmt);
+        const AVPixFmtDescriptor* desc = g_ff.av_pix_fmt_desc_get(m_video->pix_fmt);
         if (desc) {
             info.grayscale = desc->nb_components < 3;
             info.alpha = (desc->flags & AV_PIX_FMT_FLAG_ALPHA) != 0 && !info.grayscale;
@@ -182,7 +254,7 @@ private:
                 continue;
             }
             long number = st->id;
-            if (AVDictionaryEntry* tag = av_dict_get(st->metadata, "sound_track", nullptr, 0)) {
+            if (AVDictionaryEntry* tag = g_ff.av_dict_get(st->metadata, "sound_track", nullptr, 0)) {
                 char* end = nullptr;
                 long parsed = std::strtol(tag->value, &end, 10);
                 if (end != tag->value && parsed >= 0)
@@ -218,14 +290,14 @@ private:
             if (stream < 0)
                 continue;
             AVStream* st = m_format->streams[stream];
-            const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+            const AVCodec* codec = g_ff.avcodec_find_decoder(st->codecpar->codec_id);
             AudioStream a;
             a.stream = stream;
             a.slot = slot;
-            a.decoder = codec ? avcodec_alloc_context3(codec) : nullptr;
-            if (!a.decoder || avcodec_parameters_to_context(a.decoder, st->codecpar) < 0 ||
-                avcodec_open2(a.decoder, codec, nullptr) < 0) {
-                avcodec_free_context(&a.decoder);
+            a.decoder = codec ? g_ff.avcodec_alloc_context3(codec) : nullptr;
+            if (!a.decoder || g_ff.avcodec_parameters_to_context(a.decoder, st->codecpar) < 0 ||
+                g_ff.avcodec_open2(a.decoder, codec, nullptr) < 0) {
+                g_ff.avcodec_free_context(&a.decoder);
                 tracks[slot].present = false;
                 continue;
             }
@@ -235,9 +307,9 @@ private:
     }
 
     void DecodeAudio(AudioStream& a, const AVPacket* packet) {
-        if (avcodec_send_packet(a.decoder, packet) < 0)
+        if (g_ff.avcodec_send_packet(a.decoder, packet) < 0)
             return;
-        while (avcodec_receive_frame(a.decoder, m_audioFrame) == 0) {
+        while (g_ff.avcodec_receive_frame(a.decoder, m_audioFrame) == 0) {
             BinkTrackState& t = tracks[a.slot];
             int channels = m_audioFrame->ch_layout.nb_channels;
             int count = m_audioFrame->nb_samples;
@@ -251,7 +323,7 @@ private:
             }
             if (count > 0)
                 t.samples += uint64_t(count);
-            av_frame_unref(m_audioFrame);
+            g_ff.av_frame_unref(m_audioFrame);
         }
     }
 
@@ -261,8 +333,8 @@ private:
         if (!m_audioBound)
             BindAudio();
         for (;;) {
-            av_frame_unref(m_frame);
-            int r = avcodec_receive_frame(m_video, m_frame);
+            g_ff.av_frame_unref(m_frame);
+            int r = g_ff.avcodec_receive_frame(m_video, m_frame);
             if (r == 0) {
                 int64_t pts = m_frame->best_effort_timestamp;
                 if (m_skipBefore != AV_NOPTS_VALUE && pts != AV_NOPTS_VALUE && pts < m_skipBefore)
@@ -272,33 +344,33 @@ private:
             }
             if (r != AVERROR(EAGAIN) || m_drained)
                 return false;
-            r = av_read_frame(m_format, m_packet);
+            r = g_ff.av_read_frame(m_format, m_packet);
             if (r < 0) {
-                avcodec_send_packet(m_video, nullptr);
+                g_ff.avcodec_send_packet(m_video, nullptr);
                 m_drained = true;
                 continue;
             }
             if (m_packet->stream_index == m_stream) {
                 // A damaged packet is dropped; the decoder goes on with the next.
-                avcodec_send_packet(m_video, m_packet);
+                g_ff.avcodec_send_packet(m_video, m_packet);
             } else {
                 for (AudioStream& a : m_audio)
                     if (a.stream == m_packet->stream_index)
                         DecodeAudio(a, m_packet);
             }
-            av_packet_unref(m_packet);
+            g_ff.av_packet_unref(m_packet);
         }
     }
 
     bool Seek(uint32_t frame) {
         AVStream* st = m_format->streams[m_stream];
-        int64_t target = m_start + av_rescale_q(int64_t(frame) - 1, av_inv_q(m_rate), st->time_base);
-        if (av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0 &&
-            av_seek_frame(m_format, m_stream, m_start, AVSEEK_FLAG_BACKWARD) < 0)
+        int64_t target = m_start + g_ff.av_rescale_q(int64_t(frame) - 1, av_inv_q(m_rate), st->time_base);
+        if (g_ff.av_seek_frame(m_format, m_stream, target, AVSEEK_FLAG_BACKWARD) < 0 &&
+            g_ff.av_seek_frame(m_format, m_stream, m_start, AVSEEK_FLAG_BACKWARD) < 0)
             return false;
-        avcodec_flush_buffers(m_video);
+        g_ff.avcodec_flush_buffers(m_video);
         for (AudioStream& a : m_audio)
-            avcodec_flush_buffers(a.decoder);
+            g_ff.avcodec_flush_buffers(a.decoder);
         m_drained = false;
         m_skipBefore = frame > 1 ? target : AV_NOPTS_VALUE;
         return true;
@@ -310,19 +382,19 @@ private:
         if (src->width != m_video->width || src->height != m_video->height)
             return false; // a size change mid-stream does not fit the planes
         if (AVPixelFormat(src->format) != want) {
-            m_sws = sws_getCachedContext(m_sws, src->width, src->height, AVPixelFormat(src->format), src->width,
+            m_sws = g_ff.sws_getCachedContext(m_sws, src->width, src->height, AVPixelFormat(src->format), src->width,
                                          src->height, want, SWS_BILINEAR, nullptr, nullptr, nullptr);
             if (!m_sws)
                 return false;
             if (m_converted->width != src->width || m_converted->height != src->height || m_converted->format != want) {
-                av_frame_unref(m_converted);
+                g_ff.av_frame_unref(m_converted);
                 m_converted->width = src->width;
                 m_converted->height = src->height;
                 m_converted->format = want;
-                if (av_frame_get_buffer(m_converted, 0) < 0)
+                if (g_ff.av_frame_get_buffer(m_converted, 0) < 0)
                     return false;
             }
-            sws_scale(m_sws, src->data, src->linesize, 0, src->height, m_converted->data, m_converted->linesize);
+            g_ff.sws_scale(m_sws, src->data, src->linesize, 0, src->height, m_converted->data, m_converted->linesize);
             src = m_converted;
         }
         uint32_t w = uint32_t(src->width), h = uint32_t(src->height);
@@ -369,7 +441,15 @@ private:
 
 } // namespace
 
+void PreloadVideoLibraries() {
+    std::thread([] { FfmpegMissing(); }).detach();
+}
+
 std::unique_ptr<BinkVideo> OpenFfmpegVideo(const char* path) {
+    if (const char* missing = FfmpegMissing()) {
+        DebugPrintf("WARNING : video \"%s\" does not open: FFmpeg is missing (%s)\n", path, missing);
+        return nullptr;
+    }
     auto v = std::make_unique<FfmpegVideo>();
     for (int k = 0; k < BINK_MAX_TRACKS; ++k) {
         v->m_trackStream[k] = -1;

@@ -187,6 +187,7 @@ public:
     const ShaderConstant* GetConstant(int index) override;
     int FindConstant(const char* name) override;
     bool pixel;
+    bool compileFailed = false; // a backend that compiles on first use tried and failed
     std::string source;
     std::vector<std::string> names; // owns the constants' name texts
     std::vector<ShaderConstant> constants;

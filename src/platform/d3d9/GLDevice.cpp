@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -577,15 +578,17 @@ public:
                          nullptr);
             return;
         }
-        std::vector<uint8_t> rgba;
+        std::unique_ptr<uint8_t[]> rgba; // written whole by the conversion: no zeroing first
         const void* bytes = p.bytes.data();
         GLint internal = GLint(tf.internal);
         GLenum format = tf.format, type = tf.type;
         if (tf.expand) {
-            rgba.resize(size_t(p.width) * p.height * depth * 4);
-            ConvertLevelToRGBA(p.format, p.width, p.height * depth, p.bytes.data(), p.bytes.size(), p.pitch,
-                               rgba.data());
-            bytes = rgba.data();
+            const size_t n = size_t(p.width) * p.height * depth * 4;
+            rgba.reset(new uint8_t[n]);
+            if (!ConvertLevelToRGBA(p.format, p.width, p.height * depth, p.bytes.data(), p.bytes.size(), p.pitch,
+                                    rgba.get()))
+                std::memset(rgba.get(), 0, n); // a level that does not convert shows black, not stale memory
+            bytes = rgba.get();
             internal = GL_RGBA8;
             format = GL_RGBA;
             type = GL_UNSIGNED_BYTE;
@@ -648,15 +651,12 @@ public:
             glBufferSubData(GL_COPY_WRITE_BUFFER, GLintptr(offset), GLsizeiptr(size), b.bytes.data() + offset);
     }
 
-    bool OnShaderCreated(ShaderImpl& s) override {
-        MakeCurrent();
+    // A stage is compiled when a draw first uses it: the engine makes far
+    // more variants at its start than its first frames draw.
+    bool OnShaderCreated(ShaderImpl&) override { return true; }
+
+    static GLuint CompileVertexShader(const ShaderImpl& s) {
         std::string source = "#version 330 core\n";
-        if (s.pixel) {
-            // The alpha-tested variant is made when a draw first needs it: a
-            // shader that may discard is slower for every pixel it covers.
-            s.glName = CompilePixelShader(s, false);
-            return s.glName != 0;
-        }
         source += "uniform vec4 dx_PosFix;\n#define main dx_user_main\n";
         source += s.source;
         source += "\n#undef main\nvoid main() {\n    dx_user_main();\n"
@@ -664,8 +664,19 @@ public:
         if (!g_gl.clipControl)
             source += "    gl_Position.z = 2.0 * gl_Position.z - gl_Position.w;\n";
         source += "}\n";
-        s.glName = CompileStage(GL_VERTEX_SHADER, source);
-        return s.glName != 0;
+        return CompileStage(GL_VERTEX_SHADER, source);
+    }
+
+    // The stage's GL shader, compiled on first use; 0 when it does not compile
+    // (tried once, the error logged).
+    static GLuint StageShader(ShaderImpl& s) {
+        if (!s.glName && !s.compileFailed) {
+            // The alpha-tested pixel variant is made when a draw first needs
+            // it: a shader that may discard is slower for every pixel it covers.
+            s.glName = s.pixel ? CompilePixelShader(s, false) : CompileVertexShader(s);
+            s.compileFailed = s.glName == 0;
+        }
+        return s.glName;
     }
 
     static GLuint CompilePixelShader(const ShaderImpl& s, bool alphaTest) {
@@ -973,8 +984,8 @@ public:
         bool alphaTest = m_renderStates[D3DRS_ALPHATESTENABLE] && m_renderStates[D3DRS_ALPHAFUNC] != D3DCMP_ALWAYS;
         if (alphaTest && !m_pixelShader->glName2)
             m_pixelShader->glName2 = CompilePixelShader(*m_pixelShader, true);
-        GLuint vs = m_vertexShader->glName, ps = alphaTest ? m_pixelShader->glName2 : m_pixelShader->glName;
-        if (!ps)
+        GLuint vs = StageShader(*m_vertexShader), ps = alphaTest ? m_pixelShader->glName2 : StageShader(*m_pixelShader);
+        if (!vs || !ps)
             return nullptr;
         if (m_boundProgram && m_boundProgram->vs == vs && m_boundProgram->ps == ps)
             return m_boundProgram;

@@ -120,7 +120,13 @@ struct SweepResult : btCollisionWorld::ConvexResultCallback {
 // ---------------------------------------------------------------- life
 
 SceneImpl::SceneImpl(SdkImpl* s, const NxSceneDesc& desc) : sdk(s) {
-    config = new btDefaultCollisionConfiguration();
+    // Bullet's default pools hold 4096 contact manifolds and pair algorithms
+    // each, written through when a scene is made (megabytes per scene);
+    // a scene that needs more takes the rest from the heap.
+    btDefaultCollisionConstructionInfo pools;
+    pools.m_defaultMaxPersistentManifoldPoolSize = 512;
+    pools.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+    config = new btDefaultCollisionConfiguration(pools);
     dispatcher = new btCollisionDispatcher(config);
     broadphase = new btDbvtBroadphase();
     solver = new btSequentialImpulseConstraintSolver();

@@ -47,8 +47,8 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
          7},
         {"Models/Characters/Kestrel/Kestrel.M3D",
          {"Models/Characters/Kestrel/Relax.M3D", "Models/Characters/Kestrel/Walk.M3D",
-          "Models/Characters/Kestrel/Run.M3D"},
-         9},
+          "Models/Characters/Kestrel/Run.M3D", "Models/Characters/Kestrel/WhipAttack.M3D"},
+         13},
     };
     for (const Case& c : cases) {
         ScenePtr model = LoadM3D(c.model);
@@ -89,6 +89,9 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
     ScenePtr kestrel = LoadM3D("Models/Characters/Kestrel/Kestrel.M3D");
     EXPECT_NE(Node(kestrel.get(), "DC_Floor"), nullptr);
     EXPECT_NE(Node(kestrel.get(), "DC_Camera"), nullptr);
+    // and the four nodes of its whip's chain
+    for (const char* whip : {"DC_Whip1", "DC_Whip2", "DC_Whip3", "DC_Whip4"})
+        EXPECT_NE(Node(kestrel.get(), whip), nullptr) << whip;
     EXPECT_EQ(log.Count("ERROR : M3D"), 0);
     EXPECT_EQ(reports.Count("Model file without model information"), 0);
 }

@@ -221,6 +221,8 @@ TEST(Angle, Wrap) {
         EXPECT_NEAR(WrapAngle(c.in), c.want, 1e-5f) << c.in;
     EXPECT_EQ(WrapAngle(pi), pi);
     EXPECT_EQ(WrapAngle(-pi), pi);
+    // An angle in range comes back exactly, not off by the rounding of a turn.
+    EXPECT_EQ(WrapAngle(-0.1f), -0.1f);
     EXPECT_EQ(WrapAngle(std::nanf("")), 0.0f);
     EXPECT_EQ(WrapAngle(INFINITY), 0.0f);
     for (float a = -40.0f; a < 40.0f; a += 0.0137f) {

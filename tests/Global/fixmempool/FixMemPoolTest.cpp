@@ -75,6 +75,26 @@ TEST_F(GenericPool, ClassesChainsAndExhaustion) {
         PoolFree(p, 0);
 }
 
+TEST_F(GenericPool, ReturnedBlocksComeBackBeforeUnusedOnes) {
+    std::vector<void*> held;
+    for (int i = 0; i < 6; ++i)
+        held.push_back(PoolAlloc(16, 0));
+    PoolFree(held[1], 0);
+    PoolFree(held[4], 0);
+    // Last returned first, then the blocks never used, in address order.
+    EXPECT_EQ(PoolAlloc(16, 0), held[4]);
+    EXPECT_EQ(PoolAlloc(16, 0), held[1]);
+    void* next = PoolAlloc(16, 0);
+    EXPECT_EQ(static_cast<char*>(next), static_cast<char*>(held[5]) + 16);
+    // A block that was never used and one that came back are alike once taken.
+    PoolFree(next, 0);
+    EXPECT_EQ(PoolAlloc(16, 0), next);
+    EXPECT_EQ(GetGenericPool()->ClassUsed(4), 7u);
+    PoolFree(next, 0);
+    for (void* p : held)
+        PoolFree(p, 0);
+}
+
 TEST_F(GenericPool, LargeBlocksTearDownAndRebuild) {
     CMemPoolStats before, after;
     GetMemPool()->GetStats(&before);

@@ -345,8 +345,8 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         "Census at ",
         // half a second in, later on a busy machine; the chest's two waiting
         // pieces are inactive and not counted; the strider's ragdoll adds its
-        // container and three bodies
-        " s: 29 entities\n",
+        // container and three bodies; the follow camera PlayerCam counts too
+        " s: 30 entities\n",
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",
@@ -811,6 +811,46 @@ TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
     }
     EXPECT_EQ(At(r, "B R U T A L"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "was trying to run at"), std::string::npos) << r.log;
+}
+
+// Both levels' scripts show view 0 through the follow camera "PlayerCam",
+// which follows Kestrel once he exists and keeps behind him.
+TEST_F(ProgramRun, PlayerCamFollowsKestrelInBothLevels) {
+    RunResult r = RunProgram(game, 0, 9.0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t crypt = At(r, "init: second level Levels/Crypt running\n");
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    for (size_t from : {size_t(0), crypt}) {
+        const size_t shows = r.log.find("Camera: view 0 shows PlayerCam\n", from);
+        ASSERT_NE(shows, std::string::npos) << r.log;
+        if (from == 0) {
+            EXPECT_LT(shows, crypt) << r.log;
+        }
+        EXPECT_NE(r.log.find("Sectors: 5 sectors, 4 portals\n", from), std::string::npos) << r.log;
+        EXPECT_NE(r.log.find("MatShaders: 16 types\n", from), std::string::npos) << r.log;
+        const size_t follows = r.log.find("Camera: PlayerCam follows Kestrel\n", shows);
+        ASSERT_NE(follows, std::string::npos) << r.log;
+        const std::string distance = "Camera: PlayerCam ";
+        const size_t at = r.log.find(" from Kestrel\n", follows);
+        ASSERT_NE(at, std::string::npos) << r.log;
+        const size_t start = r.log.rfind(distance, at) + distance.size();
+        const double d = std::atof(r.log.substr(start, at - start).c_str());
+        // Behind him at about the camera distance (500 from the pivot above his view point).
+        EXPECT_GT(d, 200.0) << r.log;
+        EXPECT_LT(d, 700.0) << r.log;
+    }
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
+// Kestrel's whip attack, tested in advance beside the crypt's statue: its
+// chain nodes come from his model, the sweeps from the attack's hit checks.
+TEST_F(ProgramRun, CryptWhipPreHitsTheStatue) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Whip: Kestrel would hit "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t ready = At(r, "Player: Kestrel ready (player 0");
+    ASSERT_NE(ready, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Whip: Kestrel would hit Statue at 0.1 s\n", ready), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("missing node in Kestrel"), std::string::npos) << r.log;
 }
 
 } // namespace

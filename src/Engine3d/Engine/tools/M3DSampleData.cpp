@@ -257,7 +257,25 @@ Scene KestrelModel() {
             o.pivot.position = {0, 0, 128};
     s.objects.push_back(Node("DC_Floor", "DC_Root", {0, 0, 0}));
     s.objects.push_back(Node("DC_Camera", "DC_Root", {0, 0, 165}));
+    // The whip's chain: four nodes along the right arm, hanging forward.
+    for (int k = 0; k < 4; ++k)
+        s.objects.push_back(
+            Node("DC_Whip" + std::to_string(k + 1), "Bip01 Spine", {-25.0f, 30.0f + 50.0f * float(k), 130}));
     return s;
+}
+
+// The whip attack: the chain sweeps from the right side across the front to
+// the left, level at arm height, growing out from 40 to 220 units.
+void SwingWhip(Object* o, int frames) {
+    if (o->name.rfind("DC_Whip", 0) != 0 || o->name.size() != 8)
+        return;
+    const float reach = 40.0f + 60.0f * float(o->name[7] - '1');
+    for (int f = 0; f < frames; ++f) {
+        const float a = -1.5707964f + 3.1415927f * float(f) / float(frames - 1);
+        o->transform[0].values[size_t(f)] = -25.0f + reach * std::sin(a);
+        o->transform[1].values[size_t(f)] = reach * std::cos(a);
+        o->transform[2].values[size_t(f)] = 130.0f;
+    }
 }
 
 // A flat four-cornered face (two triangles) from corners in file axes.
@@ -739,6 +757,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                                          120 + std::sin(6.2831853f * float(f) / 50);
                                          }),
                              binary));
+    files.emplace_back("Models/Characters/Kestrel/WhipAttack.M3D",
+                       Write(AnimationOf(kestrel, 25, [](Object* o) { SwingWhip(o, 25); }), binary));
     // Walk and run: the root bone moves 100 and 250 units forward in one cycle.
     const std::pair<const char*, float> gaits[] = {{"Walk", 100.0f}, {"Run", 250.0f}};
     for (const auto& gait : gaits) {

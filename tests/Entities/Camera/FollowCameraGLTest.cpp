@@ -1,0 +1,239 @@
+// The game frame drawn through OpenGL (EGL, surfaceless) from view 0's
+// follow camera: a generated room with red boxes where the target stands.
+// The target's projection near the middle of the picture is red and the far
+// wall shows above it; with a partition behind the target, where the camera
+// would stand, the camera stops before it and the picture still shows the
+// target. Skipped where no OpenGL context starts.
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/Escena.h"
+#include "Engine3d/Engine/LevelWorld.h"
+#include "Engine3d/Engine/M3DReader.h"
+#include "Engine3d/Engine/ModelCamera.h"
+#include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/Camara.h"
+#include "Engine3d/Engine/tools/M3DWriter.h"
+#include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/RenderDataKit.h"
+#include "Engine3d/Render/RenderDevice.h"
+#include "Entities/Camera/CameraEntities.h"
+#include "Entities/ObjEntity.h"
+#include "PhysX/Suelo.h"
+#include "PhysX/WorldCollisionQueries.h"
+#include "World/World.h"
+#include "World/WorldServices.h"
+#include "platform/d3d9/Direct3D.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// File axes: z up; the engine's y is the file's z and its z the file's y.
+m3dw::Object Quad(const std::string& name, m3dw::Vec3 a, m3dw::Vec3 b, m3dw::Vec3 c, m3dw::Vec3 d, int material,
+                  m3dw::Vec3 colour) {
+    m3dw::Object o;
+    o.name = name;
+    o.kind = "Geometria";
+    m3dw::Mesh& m = o.mesh;
+    m.material = material;
+    m.vertices = {a, b, c, d};
+    m.faces = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    m.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    m.uvFaces = {{0, 1, 2}, {0, 2, 3}};
+    m.vertexColors.values = {colour};
+    m.vertexColors.faces = {{0, 0, 0}, {0, 0, 0}};
+    return o;
+}
+
+// A box of half size h standing on the floor at (x, y) (file axes), red.
+std::vector<m3dw::Object> RedBox(const std::string& name, float x, float y, float h) {
+    const m3dw::Vec3 red{1, 0, 0};
+    const float x0 = x - h, x1 = x + h, y0 = y - h, y1 = y + h, top = 2 * h;
+    return {Quad(name + " a", {x0, y0, 0}, {x1, y0, 0}, {x1, y0, top}, {x0, y0, top}, 1, red),
+            Quad(name + " b", {x1, y1, 0}, {x0, y1, 0}, {x0, y1, top}, {x1, y1, top}, 1, red),
+            Quad(name + " c", {x0, y1, 0}, {x0, y0, 0}, {x0, y0, top}, {x0, y1, top}, 1, red),
+            Quad(name + " d", {x1, y0, 0}, {x1, y1, 0}, {x1, y1, top}, {x1, y0, top}, 1, red),
+            Quad(name + " e", {x0, y0, top}, {x1, y0, top}, {x1, y1, top}, {x0, y1, top}, 1, red)};
+}
+
+// A room 4000 by 4000, its walls 600 high; two red boxes, the second with a
+// partition 250 behind it (towards +y in the file, +z in the engine).
+m3dw::Scene Room() {
+    m3dw::Scene s;
+    s.sceneName = "camroom.max";
+    m3dw::Material grey, white;
+    grey.name = "Plaster";
+    white.name = "Paint";
+    m3dw::Map g, w;
+    g.bitmap = "rgb_grey.tga";
+    w.bitmap = "rgb_white.tga";
+    grey.maps.push_back(g);
+    white.maps.push_back(w);
+    s.materials = {grey, white};
+    const m3dw::Vec3 light{1, 1, 1}, blue{0.2f, 0.3f, 1.0f};
+    const float e = 2000, h = 600;
+    s.objects.push_back(Quad("floor(+collide)", {-e, -e, 0}, {e, -e, 0}, {e, e, 0}, {-e, e, 0}, 0, light));
+    // The far wall (file -y, engine -z) is blue; the others grey.
+    s.objects.push_back(Quad("far wall(+collide)", {e, -e, 0}, {-e, -e, 0}, {-e, -e, h}, {e, -e, h}, 1, blue));
+    s.objects.push_back(Quad("near wall(+collide)", {-e, e, 0}, {e, e, 0}, {e, e, h}, {-e, e, h}, 0, light));
+    s.objects.push_back(Quad("left wall(+collide)", {-e, -e, 0}, {-e, e, 0}, {-e, e, h}, {-e, -e, h}, 0, light));
+    s.objects.push_back(Quad("right wall(+collide)", {e, e, 0}, {e, -e, 0}, {e, -e, h}, {e, e, h}, 0, light));
+    for (const m3dw::Object& o : RedBox("box one", -800, 0, 50))
+        s.objects.push_back(o);
+    for (const m3dw::Object& o : RedBox("box two", 800, 0, 50))
+        s.objects.push_back(o);
+    // The partition behind box two: both faces, so the sweep meets it from either side.
+    s.objects.push_back(Quad("partition(+collide)", {500, 250, 0}, {1100, 250, 0}, {1100, 250, 400},
+                             {500, 250, 400}, 0, light));
+    s.objects.push_back(Quad("partition back(+collide)", {1100, 250, 0}, {500, 250, 0}, {500, 250, 400},
+                             {1100, 250, 400}, 0, light));
+    return s;
+}
+
+struct Picture {
+    uint32_t w = 0, h = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t At(int x, int y) const { return pixels[size_t(y) * w + size_t(x)]; }
+};
+
+int R(uint32_t c) {
+    return int((c >> 16) & 0xFF);
+}
+int G(uint32_t c) {
+    return int((c >> 8) & 0xFF);
+}
+int B(uint32_t c) {
+    return int(c & 0xFF);
+}
+bool IsRed(uint32_t c) {
+    return R(c) > 100 && G(c) < R(c) / 3 && B(c) < R(c) / 3;
+}
+
+struct FollowCameraGL : RenderDataTest {
+    void SetUp() override {
+        RenderDataTest::SetUp();
+        std::string cmd = "mkdir -p Levels/Room/Map && cp -r '" + SourceData() + "bmp' .";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        ASSERT_TRUE(m3dw::WriteFile(Room(), m3dw::Options(), "Levels/Room/Map/Map3D.m3d"));
+        saved = GetWorldQueryVars();
+    }
+    void TearDown() override {
+        SetActiveCameraWorldHook(nullptr);
+        GetWorldQueryVars() = saved;
+        SetWorldLine3DTestHook(nullptr);
+        SetWorldLine3DPhysicsTestHook(nullptr);
+        SetWorldShapeQueryHooks(WorldShapeQueryHooks());
+        setenv("DUSKMIRE_RENDER", "recording", 1);
+        RenderDataTest::TearDown();
+    }
+    WorldQueryVars saved;
+};
+
+Picture Frame(IDirect3DDevice9* device) {
+    GetRenderVars().R_DrawFrame = 1;
+    GetMotorApp()->RenderStep();
+    Picture p;
+    const uint32_t* pixels = nullptr;
+    if (device->GetPresentedFrame(&p.w, &p.h, &pixels) && pixels)
+        p.pixels.assign(pixels, pixels + size_t(p.w) * p.h);
+    return p;
+}
+
+// Where the frame's camera puts a point: pixel column and row.
+bool Project(const V3D& point, const Picture& p, int* x, int* y) {
+    CModelCamera* render = GetRenderCamera();
+    CCamara* c = render ? render->GetCamera() : nullptr;
+    M4D view, projection;
+    if (!c || !c->GetProjection(&projection))
+        return false;
+    c->GetViewMatrix(&view);
+    M4D vp;
+    M4DMultiply(view, &vp, projection);
+    float cx, cy, cz, cw;
+    M4DTransformPointComponents(&cx, &cy, &cz, &cw, point, vp);
+    if (cw <= 0)
+        return false;
+    *x = int((cx / cw * 0.5f + 0.5f) * float(p.w));
+    *y = int((0.5f - cy / cw * 0.5f) * float(p.h));
+    return *x >= 0 && *y >= 0 && *x < int(p.w) && *y < int(p.h);
+}
+
+TEST_F(FollowCameraGL, TheFrameShowsTheTargetThroughViewZerosFollowCamera) {
+    setenv("DUSKMIRE_RENDER", "gl", 1);
+    GetRenderVars().FullScreen = 0;
+    if (!InitEngine3D() || GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
+        CloseEngine3D();
+        GTEST_SKIP() << "no OpenGL context";
+    }
+    IDirect3DDevice9* device = GetMotorApp()->GetDevice();
+    device->SetKeepPresentedFrame(true);
+    SetMapPath("Levels/Room");
+    ASSERT_TRUE(LevelInitEngine3D(false));
+    // The camera's level queries: the room's map collision.
+    CEscena* scene = LoadM3DScene("Levels/Room/Map/Map3D.m3d");
+    ASSERT_NE(scene, nullptr);
+    for (CNodo3D* n = scene->first; n; n = n->next)
+        if (n->GetName() && std::strstr(n->GetName(), "(+collide"))
+            n->flags |= 0x1000;
+    CSuelo map;
+    map.BuildFromScene(scene);
+    delete scene;
+    GetWorld3D()->mapCollision = &map;
+    InstallWorldCollisionQueries();
+    WorldQueryVars& v = GetWorldQueryVars();
+    v.PhysxTestLine3D = v.PhysxTestSphere = v.PhysxTestSlideSphere = v.PhysxTestSlide2DSphere = v.PhysxTestBox = 0;
+
+    WorldServices() = sWorldServices{};
+    RegisterCameraEntities();
+    SetActiveCameraWorldHook(&ActiveCameraToWorld);
+    cWorld* world = new cWorld;
+    SetWorld(world);
+    cEntity* target = world->CreateEntity("Target", -800, 50, 0, EntityType::Obj);
+    static_cast<cObjEntity*>(target)->SetPosition(V3D(-800, 50, 0));
+    cFollowCamEntity* cam = static_cast<cFollowCamEntity*>(world->CreateEntity("Eye", 0, 0, 0, EntityType::FCam));
+    cam->SetTarget(target);
+    ASSERT_EQ(world->SetCamera(0, "Eye"), 0);
+
+    struct Case {
+        const char* what;
+        V3D at;
+        bool blocked;
+    } cases[] = {{"open floor", V3D(-800, 50, 0), false}, {"partition behind", V3D(800, 50, 0), true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        static_cast<cObjEntity*>(target)->SetPosition(k.at);
+        world->GetTimer().Update(1.0f / 60.0f);
+        static_cast<cObjEntity*>(target)->SetAngles(V3D());
+        cam->Update();
+        EXPECT_EQ(k.blocked, cam->GetCurrentDistance() < 400.0f) << cam->GetCurrentDistance();
+        // Behind the target: the camera stands at +z, before the partition when there is one.
+        EXPECT_GT(cam->GetOutput().position.z, k.at.z);
+        if (k.blocked) {
+            EXPECT_LT(cam->GetOutput().position.z, 250.0f);
+        }
+        Picture p = Frame(device);
+        ASSERT_FALSE(p.pixels.empty());
+        // The box's upper half (the camera looks level, so the target's point sits low in the picture).
+        int x = 0, y = 0;
+        ASSERT_TRUE(Project(k.at + V3D(0, 40, 0), p, &x, &y));
+        EXPECT_NEAR(x, int(p.w) / 2, int(p.w) / 8);
+        EXPECT_TRUE(IsRed(p.At(x, y))) << std::hex << p.At(x, y);
+        // The far wall above the target: blue.
+        const uint32_t wall = p.At(x, int(p.h) * 45 / 100);
+        EXPECT_GT(B(wall), R(wall)) << std::hex << wall;
+        EXPECT_GT(B(wall), 60) << std::hex << wall;
+    }
+
+    delete world;
+    SetWorld(nullptr);
+    WorldServices() = sWorldServices{};
+    GetWorld3D()->mapCollision = nullptr;
+    LevelEndEngine3D();
+    CloseEngine3D();
+}
+
+} // namespace
