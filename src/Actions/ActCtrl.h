@@ -253,6 +253,11 @@ public:
     float GetAnimPos() const;
     int GetAnimFrame() const;
     V3D GetDispVel() const { return m_dispVel; }
+    // The next displacement velocity then covers only the steps after this call.
+    void ResetDisplacement() {
+        m_dispSum = V3D();
+        m_dispTime = 0.0f;
+    }
     void SetAnimDisp(float x, float y, float z);
     V3D GetAnimDisp() const;
     V3D GetAddDispVel() const { return m_addDispVel; }

@@ -144,6 +144,9 @@ protected:
     virtual cActCtrlOwner* MakeActOwner();
     void FireUpdate(float step);
     void LoopSoundFade(float step);
+    // The clock time the action controller has not been advanced by yet this frame.
+    float GetPendingAnimTime() const { return m_actStep; }
+    void SetPendingAnimTime(float t) { m_actStep = t; }
     const char* AttackerName() const { return m_hit.GetAttackerName(); }
 
 private:

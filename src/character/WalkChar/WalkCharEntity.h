@@ -166,6 +166,42 @@ public:
     void InstallVeldaneClimbTests();
     void InstallSixClimbTests();
 
+    // Gait (WalkCharLocomotion.cpp). The predicates read the channel-0
+    // action's name without the prefix; all are false without a controller.
+    bool PlayWalkAction(const char* name, bool skipInit, const char* fromName);
+    void StopWalk();
+    void UpdateWalkTurn();
+    bool UpdateCrouch();
+    bool IsSprintGait() const;
+    bool IsForwardGait() const;
+    bool IsStrLeftGait() const;
+    bool IsStrRightGait() const;
+    bool IsStrafeGait() const;
+    bool IsBackGait() const;
+    bool IsStraightGait() const;
+    bool IsSprinting() const;
+    bool IsTurn180() const;
+    // "Turn", a landing's name ("Fall" from "FallEnd") or empty.
+    std::string GetTurnOrLandingName() const;
+    bool UsesDisplacement(const cActionMove* action) const;
+
+    // Orientation and idles (WalkCharOrientation.cpp).
+    // prefix + "TurnLeft" (direction < 0) or "TurnRight", else prefix + "Turn", else null.
+    cActionMove* GetTurnAction(int direction) const;
+    void UpdateExtraRelax(float dt, bool free, float turn);
+    bool PlayExtraRelax(const char* name);
+    void UpdateLean(float dt);
+    // The drawn position, lowered or raised while a crouch change eases in.
+    V3D GetModelPosition() const override;
+    // Block, dodge and buttons (WalkCharButtons.cpp).
+    // Plays a dodge, or starts it again on a new push while it runs.
+    bool PlayWithPriority(const char* name, bool force);
+    // Calls press on a rising edge and release on a falling one, with the character's name.
+    void CallOnButtonEdge(bool now, bool before, const cPy_Function& press, const cPy_Function& release);
+    void UpdateGrip(float dt);
+    // The drawn view angles between the last two steps.
+    void Interpolate(bool extrapolate, float fraction) override;
+
     sWalkCharControl& GetControl() { return owc; }
     const sWalkCharControl& GetControl() const { return owc; }
     cWeaponCtrl* GetWeaponCtrl() const { return oWeapCtrl; }
@@ -289,8 +325,9 @@ private:
     // Steps of the gait, orientation, buttons and traversal, built with those parts.
     void UpdateViewRotation(float dt);
     void UpdateOrientation(float dt);
-    void UpdateCrouch();
     void UpdateLocomotion(float dt);
+    void UpdateBlock(float dt);
+    bool IsInGaitNamed(const char* gait) const;
     void UpdateButtonCallbacks(float dt);
     void UpdateTraversalProbe(float dt);
 
@@ -390,6 +427,8 @@ public:
     float TestInFloorTimer = 0.0f;
     sSphereBoxCache MoveBoxCache;
     V3D CamCenter;
+    // The body's turn of the last step over its length (the old yaw minus the new), for the lean.
+    float TurnRate = 0.0f;
     // What the AI reads until the player character gives them: the wanted
     // orientation angles, the body height and the ammunition of the weapon
     // controller's current slot.

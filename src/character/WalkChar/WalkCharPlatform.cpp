@@ -1,7 +1,7 @@
 // The walking character's links to what it stands on and touches: the
 // platform under it (through its platform linker) and the separation from an overlapping entity (through
 // the collision capsules); and the
-// steps of its gait, orientation, buttons and traversal, which do nothing
+// step of its traversal, which does nothing
 // until those parts are built.
 #include "character/WalkChar/WalkCharEntity.h"
 
@@ -39,24 +39,6 @@ void cWalkCharEntity::SeparateFrom(cEntity* other, const V3D& otherPosition, boo
         return;
     GetCapsule().Separate(position, otherPosition, static_cast<cWithLifeEntity*>(other)->GetCapsule(),
                           horizontalOnly);
-}
-
-void cWalkCharEntity::UpdateViewRotation(float dt) {
-    (void)dt;
-}
-
-void cWalkCharEntity::UpdateOrientation(float dt) {
-    (void)dt;
-}
-
-void cWalkCharEntity::UpdateCrouch() {}
-
-void cWalkCharEntity::UpdateLocomotion(float dt) {
-    (void)dt;
-}
-
-void cWalkCharEntity::UpdateButtonCallbacks(float dt) {
-    (void)dt;
 }
 
 void cWalkCharEntity::UpdateTraversalProbe(float dt) {

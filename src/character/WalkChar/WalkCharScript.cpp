@@ -591,7 +591,7 @@ bool cWalkCharEntity::ScrBCharUseDisp(bool* v, bool set) {
 }
 
 bool cWalkCharEntity::ScrPerformTurnAnm(bool* v, bool set) {
-    return ReadOnlyBool(false, v, set); // no turn until the gait is built
+    return ReadOnlyBool(IsTurn180(), v, set);
 }
 
 bool cWalkCharEntity::ScrBIsCrouch(bool* v, bool set) {
@@ -599,7 +599,7 @@ bool cWalkCharEntity::ScrBIsCrouch(bool* v, bool set) {
 }
 
 bool cWalkCharEntity::ScrBIsSprinting(bool* v, bool set) {
-    return ReadOnlyBool(false, v, set); // no sprint until the gait is built
+    return ReadOnlyBool(IsSprinting(), v, set);
 }
 
 bool cWalkCharEntity::ScrBIsFlying(bool* v, bool set) {

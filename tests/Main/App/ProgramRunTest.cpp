@@ -766,7 +766,8 @@ TEST_F(ProgramRun, CryptMakesKestrelThePlayer) {
 
 // Loaded at once from the console, the crypt drops Kestrel 100 units above
 // its floor: the log shows it high, then at one steady height with its
-// landing or idle action, while the recorded walk's controls arrive in order.
+// landing or idle action and then the run and the walk the recorded stick
+// asks for, while the recorded walk's controls arrive in order.
 TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
@@ -788,13 +789,19 @@ TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
     ASSERT_GE(heights.size(), 3u) << r.log;
     // created 100 above its standing height (the floor at 0, FloorDist 128)
     EXPECT_EQ(heights[0], 228.0f) << r.log;
+    bool ran = false, walked = false;
     for (size_t i = 1; i < heights.size(); ++i) {
         EXPECT_NEAR(heights[i], 129.0f, 1.5f) << i << r.log;
         EXPECT_EQ(heights[i], heights[1]) << i << r.log;
-        EXPECT_TRUE(actions[i] == "FallEnd" || actions[i] == "Relax" || actions[i] == "Shot" ||
-                    actions[i] == "Reload" || actions[i] == "Punch")
+        // the recorded stick plays the gait: the run at full stick, the walk at half;
+        // the weapon demo follows the walk
+        EXPECT_TRUE(actions[i] == "FallEnd" || actions[i] == "Relax" || actions[i] == "Run" || actions[i] == "Walk" ||
+                    actions[i] == "Shot" || actions[i] == "Reload" || actions[i] == "Punch")
             << actions[i];
+        ran = ran || actions[i] == "Run";
+        walked = walked || (ran && actions[i] == "Walk");
     }
+    EXPECT_TRUE(ran && walked) << r.log;
     const char* const controls[] = {"Player: control Walk 1.00 Str 0.00 HRot 0.00\n",
                                     "Player: control Walk 1.00 Str 1.00 HRot 1.00\n",
                                     "Player: control Walk -0.50 Str 0.00 HRot 0.00\n"};
