@@ -210,7 +210,9 @@ TEST_F(PhysicsWorld, TwistersStepOnceAfterTheBodiesAndGoWithTheSceneManager) {
     cPhysicsScene* scene = world->GetPhysicsScene();
     ASSERT_NE(scene, nullptr);
     EXPECT_EQ(scene->GetScene(), GetPhysicsScene());
-    bool gone = false;
+    // The world's clearing deletes the twister after this body has returned.
+    static bool gone;
+    gone = false;
     auto* twister = new NotingEntity("Twister", EntityType::Twister, &gone);
     scene->AddTwister(twister);
     scene->AddTwister(twister); // listed once

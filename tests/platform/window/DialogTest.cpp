@@ -143,6 +143,7 @@ TEST_F(DialogTest, TextReadsAreBoundedByTheBuffer) {
     EXPECT_EQ(DialogGetItemText(h, 11, small, sizeof(small)), 7);
     EXPECT_EQ(std::strlen(small), 7u);
     EXPECT_EQ(DialogGetItemText(h, 999, small, sizeof(small)), -1);
+    DialogDestroy(h); // before the window's record outlives `seen`
 }
 
 } // namespace
