@@ -130,6 +130,7 @@ local function loadKestrelClass()
         Act.SetCls("WhipNode" .. k, "DC_Whip" .. k)
     end
     Act.SetCls("OnPreHit", "init.WhipPreHit")
+    Act.SetCls("HitPress", "init.KestrelWhips")
     Act.CreateAction("WhipAttack")
     Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/WhipAttack.M3D")
     Act.SetAct("IsWhip", 1)
@@ -150,6 +151,14 @@ end
 function init.WhipHit(owner, hit, time, vx, vy, vz, x, y, z, tested)
     print(string.format("Whip: Kestrel hits %s at (%.0f, %.0f, %.0f)", hit.Name, x, y, z))
     return 0
+end
+
+-- The "Hit" button's press: the whip attack.
+function init.KestrelWhips(name)
+    local kestrel = Game.GetEntity(name)
+    if kestrel ~= nil then
+        kestrel.oActCtrl:SetAction("WhipAttack")
+    end
 end
 
 function init.WhipPreHit(owner, hit, time)
@@ -239,7 +248,8 @@ function init.RaiseStatue(kestrel)
     else
         statue.Pos = at
     end
-    statue.oActCtrl.oActClass.SelectionBox = V3D(40, 100, 40)
+    -- From the floor to the head: the position stands at the hips, 130 up.
+    statue.oActCtrl.oActClass.SelectionBox = V3D(40, 130, 40)
     statue.Life = 1000
 end
 
@@ -277,6 +287,15 @@ function init.KestrelWeaponDemo(slot)
         init.kestrelStruck = true
         weapons:CheckMeleeTarget(0, 1)
     end
+    -- The sample swing sweeps the floor-high arc on the side the view turns
+    -- away from: the statue steps into it before "Hit" is pressed.
+    if t >= 16.3 and not init.statueMoved then
+        init.statueMoved = true
+        local p = kestrel.Pos
+        local yaw = math.rad(kestrel.ViewAng.y)
+        Game.GetEntity("Statue").Pos = V3D(p.x + 150 * math.sin(yaw), p.y, p.z + 150 * math.cos(yaw))
+    end
+    c.Hit = within(16.5) and 1 or 0
 end
 
 function init.KestrelStrikes(owner, kind, target)

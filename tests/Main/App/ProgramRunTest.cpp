@@ -855,6 +855,22 @@ TEST_F(ProgramRun, CryptWhipPreHitsTheStatue) {
     EXPECT_EQ(r.log.find("missing node in Kestrel"), std::string::npos) << r.log;
 }
 
+// After the punch the crypt's demo presses "Hit" by the statue: the class's
+// press plays the whip attack, whose sweeps meet the statue.
+TEST_F(ProgramRun, CryptHitButtonWhipsTheStatue) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Whip: Kestrel hits Statue at ("});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t punch = At(r, "Melee: Kestrel strikes Statue\n");
+    ASSERT_NE(punch, std::string::npos) << r.log;
+    const size_t hit = r.log.find("Whip: Kestrel hits Statue at (", punch);
+    ASSERT_NE(hit, std::string::npos) << r.log;
+    float x = 0, y = 0, z = 0;
+    EXPECT_EQ(std::sscanf(r.log.c_str() + hit, "Whip: Kestrel hits Statue at (%f, %f, %f)", &x, &y, &z), 3) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // After the walk the crypt's demo shoots the nave's statue twice, reloads the
 // two spent rounds, switches to the fists and punches the statue.
 TEST_F(ProgramRun, CryptKestrelShootsReloadsSwitchesAndPunches) {
