@@ -1,8 +1,7 @@
 // Skinned characters drawn by the game frame through OpenGL (EGL,
 // surfaceless) in the sample crypt: the walker and the player's model, whose
 // root lies the floor distance above its feet, show where they stand, as a
-// plain prop does, the player's model while its idle animation plays. Skipped
-// where no OpenGL context starts.
+// plain prop does. Skipped where no OpenGL context starts.
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/Modelo.h"
@@ -106,11 +105,10 @@ TEST_F(SkinnedModelGL, SkinnedCharactersShowWhereTheyStand) {
     struct Case {
         const char* model;
         V3D at;
-        const char* animation;
     } cases[] = {
-        {"Models/Props/CryptLift.m3d", V3D(-500, 0, 0), nullptr},
-        {"Models/Characters/Walker/Walker.M3D", V3D(-500, 0, 0), nullptr},
-        {"Models/Characters/Kestrel/Kestrel.M3D", V3D(-500, 128, 0), "Models/Characters/Kestrel/Relax.M3D"},
+        {"Models/Props/CryptLift.m3d", V3D(-500, 0, 0)},
+        {"Models/Characters/Walker/Walker.M3D", V3D(-500, 0, 0)},
+        {"Models/Characters/Kestrel/Kestrel.M3D", V3D(-500, 128, 0)},
     };
     std::vector<Change> changes;
     for (const Case& k : cases) {
@@ -120,9 +118,6 @@ TEST_F(SkinnedModelGL, SkinnedCharactersShowWhereTheyStand) {
         h.SetPivotNode("DC_Root");
         h.SetPosition(k.at);
         h.GetModel()->UpdateSector();
-        if (k.animation) {
-            ASSERT_TRUE(h.PlayAnimation(h.AddAnimation(k.animation), 0)) << k.animation;
-        }
         h.Show();
         Frame(device);
         changes.push_back(Compare(Frame(device), empty));

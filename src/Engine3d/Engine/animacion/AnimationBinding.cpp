@@ -61,13 +61,7 @@ bool SetAnimationRootOffset(CEscena* m, CEscena* s, const char* name) {
     V4D rotation;
     if (track->SamplePosRot(&sampled, &rotation, track->firstFrame, 0.0f))
         reference = sampled;
-    // The loader moved the model's root position into the scene's root
-    // offset; an animation whose root stands where the file's root stood
-    // needs no offset.
-    V3D modelRoot = p->position;
-    if (p->flags & NODO_SCENE_ROOT)
-        modelRoot = modelRoot + m->rootOffset;
-    a->rootOffset = modelRoot - reference;
+    a->rootOffset = p->position - reference;
     track->TranslatePositions(a->rootOffset);
     return true;
 }
