@@ -3,11 +3,11 @@
 // root lies the floor distance above its feet, show where they stand, as a
 // plain prop does. Skipped where no OpenGL context starts.
 #include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Engine/MotorApp.h"
-#include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Engine3d/Render/Material.h"
@@ -98,6 +98,7 @@ TEST_F(SkinnedModelGL, SkinnedCharactersShowWhereTheyStand) {
     SetMapPath("Levels/Crypt");
     ASSERT_TRUE(LevelInitEngine3D(false));
     SetSectorFloorQuery(CryptFloor);
+    // The game takes the loading screen down; until then no frame lists the models.
     LoadingScreenActive() = false;
     const Picture empty = Frame(device);
     ASSERT_FALSE(empty.pixels.empty());
