@@ -622,7 +622,22 @@ void CMallaD3D::Render(CNodoR* entry) {
     }
     static const M4D identity;
     const M4D& world = entry ? entry->world : (owner ? owner->world : identity);
-    DrawDeviceMeshChain(&draw, world);
+    if (!skinned) {
+        DrawDeviceMeshChain(&draw, world);
+        return;
+    }
+    // A skinned mesh's vertices were moved into the model's space at load,
+    // so its node's own world matrix would place them twice; the bind-space
+    // matrix carries them from there. It moves them with the mesh node only:
+    // the bones do not bend them here.
+    if (entry) {
+        DrawDeviceMeshChain(&draw, entry->bindSpace);
+        return;
+    }
+    M4D bind;
+    if (owner)
+        MatrixMultiply(&bind, owner->bindInverse, owner->world);
+    DrawDeviceMeshChain(&draw, owner ? bind : identity);
 }
 
 bool CMallaD3D::Save(cChunkStream* s, sChunkContext* context) {
