@@ -18,19 +18,27 @@
 
 inline void QuietBenchLog(DebugChannel, const char*, void*) {}
 
+// The map collision of a level scene of the written sample data, built as a
+// level load builds it; none when the scene does not read.
+inline CSuelo* BuildSampleMapCollision(const char* sceneFile) {
+    CEscena* scene = LoadM3DScene(sceneFile);
+    if (!scene)
+        return nullptr;
+    // the flags the scene reader's name pass gives collide tags
+    for (CNodo3D* n = scene->first; n; n = n->next)
+        if (n->GetName() && std::strstr(n->GetName(), "(+collide"))
+            n->flags |= 0x1000;
+    CSuelo* map = new CSuelo();
+    map->BuildFromScene(scene);
+    delete scene;
+    return map;
+}
+
 inline int CookSampleLevelInto(const char* folder) {
     namespace fs = std::filesystem;
     m3dw::WriteSampleData(".");
     SetDebugSink(&QuietBenchLog, nullptr);
-    if (CEscena* scene = LoadM3DScene("Levels/Menu/Map/Map3D.m3d")) {
-        // the flags the scene reader's name pass gives collide tags
-        for (CNodo3D* n = scene->first; n; n = n->next)
-            if (n->GetName() && std::strstr(n->GetName(), "(+collide"))
-                n->flags |= 0x1000;
-        CSuelo s;
-        s.BuildFromScene(scene);
-        delete scene;
-    }
+    delete BuildSampleMapCollision("Levels/Menu/Map/Map3D.m3d");
     SetDebugSink(nullptr, nullptr);
     const fs::path map = fs::path(folder) / "Map";
     fs::create_directories(map);

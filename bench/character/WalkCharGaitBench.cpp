@@ -5,6 +5,7 @@
 // line, the move's slide and its tests against the level and the other
 // characters) with the same positions. Target: the walk at most 1.5x the time of
 // the plain queries. The time of 1,000 characters is printed as well.
+#include "PhysX/FreshLevel.h"
 #include "RatioReporter.h"
 
 #include "Actions/ActClass.h"
@@ -144,15 +145,9 @@ int main(int argc, char** argv) {
     SetDebugSink(&Quiet, nullptr);
     NxInitCooking();
     m3dw::WriteSampleData(".");
-    CEscena* scene = LoadM3DScene(kMap);
-    if (!scene)
+    CSuelo* map = BuildSampleMapCollision(kMap);
+    if (!map)
         return 1;
-    for (CNodo3D* n = scene->first; n; n = n->next)
-        if (n->GetName() && std::strstr(n->GetName(), "(+collide"))
-            n->flags |= 0x1000;
-    CSuelo* map = new CSuelo();
-    map->BuildFromScene(scene);
-    delete scene;
     CreateWorld3D();
     GetWorld3D()->mapCollision = map;
     InstallWorldCollisionQueries();

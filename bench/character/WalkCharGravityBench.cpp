@@ -3,6 +3,7 @@
 // step forced to probe, beside a plain loop of the same world queries and
 // entity line checks for the same characters. Target: the gravity step at
 // most 1.3x the time of the plain queries.
+#include "PhysX/FreshLevel.h"
 #include "RatioReporter.h"
 
 #include "Actions/ActClass.h"
@@ -84,15 +85,9 @@ int main(int argc, char** argv) {
     SetDebugSink(&Quiet, nullptr);
     NxInitCooking();
     m3dw::WriteSampleData(".");
-    CEscena* scene = LoadM3DScene(kMap);
-    if (!scene)
+    CSuelo* map = BuildSampleMapCollision(kMap);
+    if (!map)
         return 1;
-    for (CNodo3D* n = scene->first; n; n = n->next)
-        if (n->GetName() && std::strstr(n->GetName(), "(+collide"))
-            n->flags |= 0x1000;
-    CSuelo* map = new CSuelo();
-    map->BuildFromScene(scene);
-    delete scene;
     CreateWorld3D();
     GetWorld3D()->mapCollision = map;
     InstallWorldCollisionQueries();
