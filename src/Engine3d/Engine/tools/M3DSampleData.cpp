@@ -264,6 +264,13 @@ Scene KestrelModel() {
     return s;
 }
 
+// The idle: the spine rises and falls one unit over a 50-frame breath.
+void BreatheSpine(Object* o) {
+    if (o->name == "Bip01 Spine")
+        for (int f = 0; f < 50; ++f)
+            o->transform[2].values[size_t(f)] = 120 + std::sin(6.2831853f * float(f) / 50);
+}
+
 // The whip attack: the chain sweeps from the right side across the front to
 // the left, level at arm height, growing out from 40 to 220 units.
 void SwingWhip(Object* o, int frames) {
@@ -724,14 +731,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Characters/Walker/Walker.M3D", Write(walker, binary));
     files.emplace_back("Models/Characters/Walker/Walker.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
     files.emplace_back("Models/Characters/Walker/Idle.M3D",
-                       Write(AnimationOf(walker, 50,
-                                         [](Object* o) {
-                                             if (o->name == "Bip01 Spine")
-                                                 for (int f = 0; f < 50; ++f)
-                                                     o->transform[2].values[size_t(f)] =
-                                                         120 + std::sin(6.2831853f * float(f) / 50);
-                                         }),
-                             binary));
+                       Write(AnimationOf(walker, 50, &BreatheSpine), binary));
     files.emplace_back("Models/Characters/Walker/Walk.M3D",
                        Write(AnimationOf(walker, 25,
                                          [](Object* o) {
@@ -749,14 +749,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Characters/Kestrel/Kestrel.M3D", Write(kestrel, binary));
     files.emplace_back("Models/Characters/Kestrel/Kestrel.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
     files.emplace_back("Models/Characters/Kestrel/Relax.M3D",
-                       Write(AnimationOf(kestrel, 50,
-                                         [](Object* o) {
-                                             if (o->name == "Bip01 Spine")
-                                                 for (int f = 0; f < 50; ++f)
-                                                     o->transform[2].values[size_t(f)] =
-                                                         120 + std::sin(6.2831853f * float(f) / 50);
-                                         }),
-                             binary));
+                       Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
     files.emplace_back("Models/Characters/Kestrel/WhipAttack.M3D",
                        Write(AnimationOf(kestrel, 25, [](Object* o) { SwingWhip(o, 25); }), binary));
     // Walk and run: the root bone moves 100 and 250 units forward in one cycle.
