@@ -68,12 +68,11 @@ bool cItemEntity::IsTypeName(const char* typeName) const {
 }
 
 void cItemEntity::MarkResend() {
-    m_resend = 5 * NetConnectedPeers();
+    m_resend = 5 * NetConnectedCount();
 }
 
 bool cItemEntity::IsNetEntity() const {
-    const char* n = GetName();
-    return NetworkMode() && std::strlen(n) > 3 && !std::strncmp(n, "net", 3);
+    return ::IsNetEntity(GetName());
 }
 
 void cItemEntity::SetPosition(const V3D& position) {

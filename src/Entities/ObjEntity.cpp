@@ -639,7 +639,8 @@ void cObjEntity::SetNetResource(const char* name) {
 }
 
 const char* cObjEntity::GetNetResourceName() const {
-    return NetPlayerName(m_netResource);
+    const char* name = NetResourceName(m_netResource);
+    return name ? name : "";
 }
 
 void cObjEntity::WriteNetData(float, cAbstractFile*, bool) {}

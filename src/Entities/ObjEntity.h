@@ -169,6 +169,11 @@ public:
     bool GetMapCollision() const { return m_mapCollision; }
     float GetRadarCountdown() const { return m_radarCountdown; }
     uint8_t GetNetResource() const { return m_netResource; }
+    // The user descriptor a network game gives the entity.
+    const char* GetNetUserName() const { return m_netUserName.c_str() ? m_netUserName.c_str() : ""; }
+    void SetNetUserName(const char* name) { m_netUserName = name ? name : ""; }
+    uint32_t GetNetType() const { return m_netType; }
+    void SetNetType(uint32_t type) { m_netType = type; }
 
     // Extrapolation applies ("ActiveExtrapolation" on and no follow camera).
     bool Extrapolating() const;
@@ -228,6 +233,8 @@ private:
     CModeloHandle* m_collisionModel;
     V3D m_actorOffset;
     uint8_t m_netResource;
+    CName m_netUserName;
+    uint32_t m_netType = 0;
     V3D m_cameraOffset;
     CName m_smartObjectName;
     float m_selectionPhase;

@@ -1,13 +1,5 @@
-// Minimal networking: nothing runs.
+// Minimal network modes: none runs.
 #include "Net/NetServices.h"
-
-#include "Main/Debug/DebugOutput.h"
-
-namespace {
-void Note(const char* call) {
-    DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: %s\n", call);
-}
-} // namespace
 
 bool IsServerActive() {
     return false;
@@ -22,10 +14,6 @@ bool StopClientAndLoadLevel(const char*) {
     return false;
 }
 void NetLevelLoaded() {}
-void NetResetNames() {
-    Note("NetResetNames");
-}
-void NetFreeNames() {}
 bool StopBrowser() {
     return false;
 }

@@ -4,6 +4,7 @@
 #include "Entities/NetController.h"
 #include "FileSys/AbstractFile/FileMem.h"
 #include "LevelMachineryTestUtil.h"
+#include "Net/NetFlagsForTest.h"
 #include "Net/NetGame.h"
 #include "Sound/SoundSystem.h"
 
@@ -14,7 +15,7 @@ namespace {
 class ItemTest : public MachineryTest {
 protected:
     void TearDown() override {
-        NetworkMode() = false;
+        SetTestNetFlags(0);
         SoundSystemShutdown();
         MachineryTest::TearDown();
     }
@@ -142,7 +143,7 @@ TEST_F(ItemTest, OnlyUserIgnoresOthers) {
 }
 
 TEST_F(ItemTest, NetworkRecordWithoutPresentBitHidesForAnHour) {
-    NetworkMode() = true;
+    SetTestNetFlags(NET_FLAG_GAME);
     cItemEntity* item = Item("Gem");
     ASSERT_NE(item->GetNetController(), nullptr);
     struct Case {
@@ -169,7 +170,6 @@ TEST_F(ItemTest, NetworkRecordWithoutPresentBitHidesForAnHour) {
 TEST_F(ItemTest, ResendCounterDrivesNetUpdates) {
     cItemEntity* item = Item("Gem");
     EXPECT_TRUE(item->NeedsNetUpdate(0.0f));
-    NetConnectedPeers() = 0;
     item->SetPosition(V3D(5, 0, 0));
     EXPECT_EQ(item->GetResendCounter(), 0);
     EXPECT_FALSE(item->NeedsNetUpdate(9000.0f * 9000.0f));

@@ -5,6 +5,7 @@
 #include "Entities/NetController.h"
 #include "Entities/ObjEntity.h"
 #include "FileSys/AbstractFile/FileMem.h"
+#include "Net/NetFlagsForTest.h"
 #include "Net/NetGame.h"
 
 #include <cmath>
@@ -44,9 +45,9 @@ protected:
 
 TEST_F(NetControllerTest, ControllerExistsOnlyInNetworkMode) {
     EXPECT_EQ(obj->GetNetController(), nullptr);
-    NetworkMode() = true;
+    SetTestNetFlags(NET_FLAG_GAME);
     cEntity* e = world->CreateEntity("net2", 0, 0, 0, EntityType::Obj);
-    NetworkMode() = false;
+    SetTestNetFlags(0);
     EXPECT_NE(static_cast<cObjEntity*>(e)->GetNetController(), nullptr);
 }
 

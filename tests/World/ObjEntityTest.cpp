@@ -8,6 +8,7 @@
 #include "Entities/ObjEntity.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "LuaInterface/Functions/PyFunction.h"
+#include "Net/NetFlagsForTest.h"
 #include "Net/NetGame.h"
 #include "PhysX/StaticActor.h"
 
@@ -607,16 +608,16 @@ TEST_F(ObjEntityTest, SlotPhaseCopiesAndNetResourcesResolveByName) {
     ASSERT_TRUE(b->AccessString("NetRes", &name, true));
     ASSERT_TRUE(b->AccessString("NetRes", &name, false));
     EXPECT_STREQ(name, "Offline");
-    NetworkMode() = true;
-    ClearNetResources();
+    SetTestNetFlags(NET_FLAG_GAME);
+    NetResetNames();
     AddResource("Crate");
     name = "Barrel";
     b->AccessString("NetRes", &name, true);
     EXPECT_EQ(b->GetNetResource(), 1);
     b->AccessString("NetRes", &name, false);
     EXPECT_STREQ(name, "Barrel");
-    ClearNetResources();
-    NetworkMode() = false;
+    NetResetNames();
+    SetTestNetFlags(0);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "LuaInterface/LuaMachine.h"
+#include "Net/NetFlagsForTest.h"
 #include "Net/NetGame.h"
 #include "World/EntityList.h"
 #include "WorldTestUtil.h"
@@ -84,7 +85,7 @@ protected:
         Calls().clear();
     }
     void TearDown() override {
-        NetworkMode() = false;
+        SetTestNetFlags(0);
         WithLifeConfig().OnGeneralDamage->Clear();
         UnregisterActClasses();
         ClearMemoryModels();
@@ -247,7 +248,7 @@ TEST_F(WithLifeTest, NoBurningWithoutCanBurnOrDelayOrInNetworkMode) {
         SetFloat(e, "FireRemainTime", 5);
     SetFloat(a, "FireDelayTime", 1);
     SetFloat(c, "FireDelayTime", 1);
-    NetworkMode() = true;
+    SetTestNetFlags(NET_FLAG_GAME);
     Slots(a, 10);
     Slots(b, 10);
     Slots(c, 10);

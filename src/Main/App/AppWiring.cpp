@@ -36,6 +36,7 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "LuaInterface/Libs/GameLibApp.h"
+#include "Net/NetHooks.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/VideoDecoding.h"
 #include "Engine3d/Render/RenderSettings.h"
@@ -628,6 +629,18 @@ void InstallLandedServices() {
             GetApp()->EndLoadingScreen();
     };
     game.buildFont = [](const char* name, int width, int height) { BuildFontCommand(name, width, height); };
+
+    // The network code's application calls: clock (ms, wrapping), net flags,
+    // level name, level load and console lines.
+    sNetAppHooks& net = NetAppHooks();
+    net.clockMs = [] { return GetApp() ? uint32_t(uint64_t(GetApp()->GetTime() * 1000.0)) : 0u; };
+    net.netFlags = [] { return GetApp() ? GetApp()->GetNetFlags() : 0; };
+    net.levelName = [] { return GetApp() ? GetApp()->GetCurrentLevel() : ""; };
+    net.requestLevelLoad = [](const char* name) {
+        if (GetApp())
+            GetApp()->RequestLevelLoad(name);
+    };
+    net.executeConsoleLine = ExecuteConsoleLine;
     game.buildMap = BuildMapFromScript;
     game.listModels = ListModels;
     game.modelInfo = ModelInfo;

@@ -29,6 +29,8 @@
 #include "Global/SaveVars/SaveVars.h"
 #include "LuaInterface/Functions/PyGvar.h"
 #include "LuaInterface/LuaMachine.h"
+#include "Net/NetData.h"
+#include "Net/NetHooks.h"
 #include "Engine3d/Engine/MallaTri.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Mundo.h"
@@ -255,6 +257,27 @@ TEST(Wiring, LowerLayersReachTheHigherOnesThroughTheirHooks) {
     EXPECT_EQ(LuaToolMode(), 0);
     ResetFileSysHooks();
     SetTextFontHooks({nullptr, nullptr});
+    ResetAppServices();
+}
+
+// The network code reads the application's clock, net flags and level name
+// and asks it for levels through the hooks the wiring installs.
+TEST(Wiring, TheNetworkCodeReachesTheApplicationThroughItsHooks) {
+    ResetAppState();
+    InstallLandedServices();
+    TestApp app;
+    SetApp(&app);
+    app.clock = 12.3456;
+    EXPECT_EQ(NetNowMs(), 12345u);
+    EXPECT_STREQ(NetResourceName(7), "Offline");
+    app.SetNetFlags(NET_FLAG_GAME);
+    EXPECT_TRUE(NetworkMode());
+    EXPECT_EQ(AddResource("Sword"), AddResource("sword"));
+    NetRequestLevelLoad("Levels/Crypt");
+    EXPECT_STREQ(app.GetRequestedLevel(), "Levels/Crypt");
+    app.SetNetFlags(0);
+    NetResetNames();
+    SetApp(nullptr);
     ResetAppServices();
 }
 

@@ -1,0 +1,266 @@
+#include "Net/Game/NetWorld.h"
+
+#include "Entities/ObjEntity.h"
+#include "FileSys/AbstractFile/FileMem.h"
+#include "Global/Gvar/Gvar.h"
+#include "LuaInterface/Functions/PyGvar.h"
+#include "Main/Debug/DebugOutput.h"
+#include "Net/NetData.h"
+#include "Net/NetMessages.h"
+#include "Net/NetVars.h"
+#include "Net/msgman.h"
+#include "Net/transport.h"
+#include "World/World.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+bool NameTaken(const char* name) {
+    cWorld* w = GetWorld();
+    return w && w->FindEntity(name);
+}
+
+bool IsNetName(const char* name) {
+    return std::strlen(name) > 3 && !std::strncmp(name, "net", 3);
+}
+
+// Object entities carry the network data; other entities have none.
+cObjEntity* AsObj(cEntity* e) {
+    return e && e->IsTypeHash(EntityType::Obj) ? static_cast<cObjEntity*>(e) : nullptr;
+}
+
+cEntity* FindNet(int number) {
+    char name[NET_NAME_SIZE];
+    std::snprintf(name, sizeof name, "net%d", number);
+    cWorld* w = GetWorld();
+    return w ? w->FindEntity(name) : nullptr;
+}
+
+void WriteOneDescriptor(cAbstractFile& file, cEntity* e) {
+    cObjEntity* obj = AsObj(e);
+    NetWriteWord(file, uint16_t(NetEntityNumber(e->GetName())));
+    NetWriteShortText(file, obj ? obj->GetNetUserName() : "");
+    NetWriteDword(file, obj ? obj->GetNetType() : 0);
+}
+
+bool IsDescribed(cEntity* e) {
+    return IsNetName(e->GetName()) && e->IsHittable();
+}
+
+// The n-th occupied slot, -1 when there are fewer.
+int NthConnectedSlot(int n) {
+    for (int slot = 0; slot < NetMaxClients(); ++slot) {
+        const sNetSockAddr a = NetSlotAddress(slot);
+        if (a.address == 0 && a.port == 0)
+            continue;
+        if (n-- == 0)
+            return slot;
+    }
+    return -1;
+}
+
+// Back to the end after a count was written at the start (a memory file
+// seeks only inside its data, so the tail is read over).
+void StandAt(cAbstractFile& file, int end) {
+    unsigned char skip[64];
+    while (file.Tell() < end)
+        if (file.Read(skip, end - file.Tell() < 64 ? end - file.Tell() : 64) <= 0)
+            break;
+}
+
+} // namespace
+
+bool NextNetEntityName(char* out) {
+    return NextNetEntityNameWith(out, NameTaken);
+}
+
+bool NextNetBotName(char* out) {
+    return NextNetBotNameWith(out, NameTaken);
+}
+
+cEntity* WriteDescriptors(cAbstractFile& file, cEntity* from) {
+    const int start = file.Tell();
+    NetWriteWord(file, 0);
+    int most = NetMaxPlayersInitSend.GetValue();
+    if (most < 1)
+        most = 1;
+    int count = 0;
+    cEntity* e = from;
+    for (; e && count < most; e = e->GetNextEntity())
+        if (IsDescribed(e)) {
+            WriteOneDescriptor(file, e);
+            ++count;
+        }
+    const int end = file.Tell();
+    file.Seek(start);
+    NetWriteWord(file, uint16_t(count));
+    StandAt(file, end);
+    return e;
+}
+
+void WriteDescriptor(cAbstractFile& file, int index) {
+    NetWriteWord(file, 1);
+    cEntity* e = FindNet(index);
+    if (e) {
+        WriteOneDescriptor(file, e);
+    } else {
+        NetWriteWord(file, uint16_t(index));
+        NetWriteShortText(file, "");
+        NetWriteDword(file, 0);
+    }
+}
+
+bool ReadUsrDescriptor(cAbstractFile& file) {
+    uint16_t count = 0;
+    if (!NetReadWord(file, &count)) {
+        NetLogDamaged("descriptor message", file.GetSize());
+        return false;
+    }
+    for (int i = 0; i < count; ++i) {
+        uint16_t number = 0;
+        char userName[NET_SHORT_TEXT];
+        uint32_t type = 0;
+        if (!NetReadWord(file, &number) || !NetReadShortText(file, userName) || !NetReadDword(file, &type)) {
+            NetLogDamaged("descriptor message", file.GetSize());
+            return false;
+        }
+        cEntity* e = FindNet(number);
+        cObjEntity* obj = e && e->IsHittable() ? AsObj(e) : nullptr;
+        if (!obj) {
+            char name[NET_NAME_SIZE];
+            std::snprintf(name, sizeof name, "net%d", int(number));
+            DebugPrintf("Quite Strange: Entity %s was created in Netdata.cpp:ReadUsrDescriptor()\n", name);
+            continue;
+        }
+        obj->SetNetUserName(userName);
+        obj->SetNetType(type);
+        cPy_Function& f = ClientSetConfig.GetFunction();
+        f.PushString(obj->GetName());
+        f.PushInt(int(type));
+        f.Call(true);
+    }
+    return true;
+}
+
+void WriteSnapshot(cAbstractFile& file, int clientIndex, uint8_t* fullCounter, uint16_t snapshotCounter) {
+    const bool full = fullCounter && *fullCounter < 5;
+    if (full)
+        ++*fullCounter;
+    const int start = file.Tell();
+    sNetSnapshotHeader h;
+    h.origin = NetPacketOrigin();
+    const int connected = NetConnectedCount();
+    if (connected > 0) {
+        const int slot = NthConnectedSlot(snapshotCounter % connected);
+        const cNetConnection* c = NetSlotConnection(slot);
+        if (slot >= 0 && slot <= 255) {
+            h.pingSlot = uint8_t(slot);
+            h.pingCode = c ? NetPingCode(c->GetPing()) : 0;
+        }
+    }
+    NetWriteSnapshotHeader(file, h);
+
+    cEntity* own = FindNet(clientIndex);
+    V3D origin(0, 0, 0);
+    if (own && own->IsActive())
+        own->GetPosition(&origin);
+    NetPacketOrigin() = origin;
+
+    cWorld* w = GetWorld();
+    int count = 0;
+    uint16_t ownRecord = 0xFFFF;
+    for (int pass = 0; pass < 2 && w; ++pass)
+        for (cEntity* e = w->GetFirstEntity(); e; e = e->GetNextEntity()) {
+            if (e->IsHittable() != (pass == 0) || !IsNetName(e->GetName()))
+                continue;
+            V3D p;
+            e->GetPosition(&p);
+            const V3D d = p - origin;
+            float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (e == own && d2 > 100000000.0f)
+                d2 = 100000000.0f;
+            cObjEntity* obj = AsObj(e);
+            if (!full && !(obj && obj->NeedsNetUpdate(d2)))
+                continue;
+            const int number = NetEntityNumber(e->GetName());
+            if (number <= 512 && e == own)
+                ownRecord = uint16_t(count);
+            NetWriteWord(file, uint16_t(number));
+            NetWriteByte(file, obj ? obj->GetNetResource() : 0);
+            if (obj)
+                obj->WriteNetData(d2, &file, full);
+            ++count;
+        }
+    const int end = file.Tell();
+    h.ownRecord = ownRecord;
+    h.count = uint16_t(count);
+    h.origin = origin;
+    file.Seek(start);
+    NetWriteSnapshotHeader(file, h);
+    StandAt(file, end);
+}
+
+bool ReadSnapshot(const unsigned char* data, int length, int* ownRecord, NetMissingEntity missing) {
+    cFileMem& file = NetOpenReceived(data, length);
+    sNetSnapshotHeader h;
+    if (!NetReadSnapshotHeader(file, &h)) {
+        NetLogDamaged("snapshot", length);
+        return false;
+    }
+    if (ownRecord)
+        *ownRecord = h.ownRecord == 0xFFFF ? -1 : h.ownRecord;
+    NetPacketOrigin() = h.origin;
+    NetClientPingCodes()[h.pingSlot] = h.pingCode;
+    if (LogNetData.GetValue())
+        DebugPrintf("Size: %04d   PlyId: %03d   NumVals: %03d\n", length, int(h.ownRecord), int(h.count));
+    for (int i = 0; i < h.count; ++i) {
+        uint16_t number = 0;
+        uint8_t resource = 0;
+        if (!NetReadWord(file, &number) || !NetReadByte(file, &resource)) {
+            NetLogDamaged("snapshot", length);
+            return false;
+        }
+        if (LogNetData.GetValue())
+            DebugPrintf("  (%2d:'net%3d'-%02x) ", i, int(number), int(resource));
+        cEntity* e = FindNet(number);
+        bool isNew = false;
+        if (!e && missing) {
+            char name[NET_NAME_SIZE];
+            std::snprintf(name, sizeof name, "net%d", int(number));
+            e = missing(name, resource);
+            isNew = e != nullptr;
+        }
+        if (!e) {
+            // The record's length is its class's business: the rest is lost.
+            DebugPrintf("WARNING : snapshot record of missing entity net%d ends the snapshot\n", int(number));
+            return true;
+        }
+        if (cObjEntity* obj = AsObj(e))
+            obj->ReadNetData(&file, isNew ? 1 : 0);
+        if (file.Tell() >= length && i + 1 < h.count) {
+            NetLogDamaged("snapshot", length);
+            return false;
+        }
+    }
+    return true;
+}
+
+void WriteClientData(cAbstractFile& file, const char* entityName) {
+    cWorld* w = GetWorld();
+    cObjEntity* obj = AsObj(w ? w->FindEntity(entityName) : nullptr);
+    if (obj)
+        obj->WriteNetData(0.0f, &file, false);
+}
+
+bool ReadClientData(const unsigned char* data, int length, const char* entityName) {
+    if (length <= 0)
+        return true;
+    cWorld* w = GetWorld();
+    cObjEntity* obj = AsObj(w ? w->FindEntity(entityName) : nullptr);
+    if (!obj)
+        return false;
+    obj->ReadNetData(&NetOpenReceived(data, length), 0);
+    return true;
+}
