@@ -76,6 +76,15 @@ int cNetConnection::PendingCount() const {
     return n;
 }
 
+const unsigned char* cNetConnection::PeekPending(int i, int* length) const {
+    const Pending* p = m_head;
+    for (; p && i > 0; --i)
+        p = p->next;
+    if (length)
+        *length = p ? p->length : 0;
+    return p ? p->bytes : nullptr;
+}
+
 bool cNetConnection::QueueReliable(const void* payload, int length) {
     if (length < 0 || length > NET_MAX_RELIABLE || (length > 0 && !payload)) {
         DebugPrintf("net: reliable message of %d bytes refused\n", length);

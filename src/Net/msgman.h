@@ -85,6 +85,8 @@ public:
     uint32_t GetLastReceiveTime() const { return m_lastReceive; }
     uint32_t GetLastSendTime() const { return m_lastSend; }
     int PendingCount() const;
+    // The i-th pending message (sequence byte first), null past the end.
+    const unsigned char* PeekPending(int i, int* length) const;
     cUserNetManager* GetManager() const { return m_manager; }
     void ForgetManager() { m_manager = nullptr; }
 

@@ -103,6 +103,8 @@ const char* NetResolveHost(const char* name, char* ipText, sNetSockAddr* address
         found = NetSockAddrFromHost(dotted, 0);
         if (!NetSockLookupAddress(found, official, sizeof official))
             return nullptr;
+    } else if (std::strspn(name, "0123456789.") == std::strlen(name)) {
+        return nullptr; // numbers that are no dotted address are no name either
     } else if (!NetSockLookupName(name, &found, official, sizeof official)) {
         return nullptr;
     }
