@@ -94,7 +94,8 @@ void NetFreeNames() {
 const char* NetResourceName(int index) {
     if (NetFlags() == 0)
         return "Offline";
-    return index >= 0 && index < NET_RESOURCES ? g_resources[index] : nullptr;
+    const char* entry = index >= 0 && index < NET_RESOURCES ? g_resources[index] : nullptr;
+    return entry ? entry : "";
 }
 
 int AddResource(const char* name) {

@@ -27,7 +27,7 @@ extern cPyGvar ClientSetConfig;
 
 void NetResetNames();
 void NetFreeNames();
-// "Offline" while the network flags are clear, else the table's entry (none when empty).
+// "Offline" while the network flags are clear, else the table's entry ("" when empty).
 const char* NetResourceName(int index);
 // 0 while the flags are clear; -1 (logged) for a name of 32 characters or
 // more or a full table; else the name's index, found without regard to case
