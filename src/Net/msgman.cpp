@@ -20,9 +20,9 @@ NetManagerFactory g_factory = nullptr;
 enum { SLOT_TABLE = 256 };
 cNetConnection* g_slotConnections[SLOT_TABLE];
 
+// A peer's damaged packet: one line, whatever the log switches say.
 void Refuse(const char* why, int length) {
-    if (LogNetData.GetValue())
-        DebugPrintf("net: packet of %d bytes dropped: %s\n", length, why);
+    DebugPrintfCh(DEBUG_CH_WARNING, "net: damaged packet (%d bytes) dropped: %s\n", length, why);
 }
 
 } // namespace

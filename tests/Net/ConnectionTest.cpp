@@ -6,6 +6,7 @@
 
 #include "Global/Gvar/Gvar.h"
 #include "Net/NetVars.h"
+#include "Main/Debug/DebugOutput.h"
 #include "Net/msgman.h"
 
 #include <string>
@@ -62,7 +63,14 @@ TEST(Connection, ReliableMessagesAreTakenOnceInSequenceAndAcknowledged) {
     EXPECT_EQ(f.c.PendingCount(), 1);
 }
 
-TEST(Connection, DamagedPacketsChangeNothing) {
+int g_damageLines = 0;
+void CountDamage(DebugChannel, const char* text, void*) {
+    g_damageLines += std::string(text).rfind("net: damaged packet", 0) == 0;
+}
+
+TEST(Connection, DamagedPacketsChangeNothingAndAreLoggedOnce) {
+    SetDebugSink(CountDamage, nullptr);
+    int packets = 0;
     for (const Bytes& bad : {Bytes{}, Bytes{0x00}, Bytes{0x00, 1}, Bytes{0x7F, 9, 0, 0x00, 3}, Bytes{0x7F, 0xFF, 0xFF}}) {
         Fed f;
         f.c.QueueReliable("m", 1);
@@ -71,7 +79,9 @@ TEST(Connection, DamagedPacketsChangeNothing) {
         EXPECT_EQ(f.c.GetAck(), 127);
         EXPECT_EQ(f.c.PendingCount(), 1);
         EXPECT_EQ(f.c.GetLastReceiveTime(), 0u);
+        EXPECT_EQ(g_damageLines, ++packets);
     }
+    SetDebugSink(nullptr, nullptr);
 }
 
 TEST(Connection, AFullUpdateRequestIsQueuedOnceAndADisconnectMessageClosesThePeer) {
