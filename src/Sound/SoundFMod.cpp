@@ -64,6 +64,14 @@ FMOD_REVERB_CHANNELPROPERTIES g_channelReverb = {0, 0, 0};
 float g_mainFactor = 1.0f;
 float g_mainFactorTarget = 1.0f;
 std::string g_wavOutput;
+// A recorded run's sound follows the frames, not the wall clock.
+double g_frameClock = 0.0;
+double FrameClock(void*) {
+    return g_frameClock;
+}
+void FrameClockSleep(void*, unsigned milliseconds) {
+    g_frameClock += milliseconds / 1000.0;
+}
 
 FMOD_REVERB_PROPERTIES g_reverbTable[27];
 bool g_reverbTableReady = false;
@@ -228,6 +236,10 @@ int SoundOutputTypeFromName(const char* name) {
 
 void SetSoundWavOutput(const char* path) {
     g_wavOutput = path ? path : "";
+    if (g_wavOutput.empty())
+        FMOD_Clock_Install(nullptr, nullptr, nullptr);
+    else
+        FMOD_Clock_Install(FrameClock, FrameClockSleep, nullptr);
 }
 
 int& SoundInitVar() {
@@ -633,15 +645,17 @@ void CSoundFMod::GamePause() {
             FMOD_ChannelGroup_SetVolume(g_groups[g], m_pauseFade);
 }
 
-void CSoundFMod::UpdateLibraryAndPause() {
+void CSoundFMod::UpdateLibraryAndPause(bool frame) {
     if (g_created != 1 || !g_system)
         return;
+    if (frame && !g_wavOutput.empty())
+        g_frameClock += FrameStep();
     FMOD_System_Update(g_system);
     GamePause();
 }
 
 void CSoundFMod::SetShellPaused(bool paused) {
-    UpdateLibraryAndPause();
+    UpdateLibraryAndPause(false);
     for (int g : {SG_MUSIC, SG_STORY})
         if (g_groups[g])
             FMOD_ChannelGroup_SetPaused(g_groups[g], paused);

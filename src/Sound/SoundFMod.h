@@ -51,8 +51,9 @@ public:
     void DrawDebug(int x, int y) override;
     virtual void DrawWaveMeter(int group, int x, int y, const char* label);
 
-    // Library update and game pause (window activation, once per frame).
-    void UpdateLibraryAndPause();
+    // Library update and game pause (window activation; frame: once per
+    // rendered frame, which also advances a recorded run's sound clock).
+    void UpdateLibraryAndPause(bool frame);
     // The shell's pause: library and game pause, then "music" and "story".
     void SetShellPaused(bool paused);
 

@@ -363,12 +363,12 @@ void SoundSystemShutdown() {
 void SoundSystemUpdate() {
     ++g_updates;
     if (g_sound)
-        static_cast<CSoundFMod*>(g_sound)->UpdateLibraryAndPause();
+        static_cast<CSoundFMod*>(g_sound)->UpdateLibraryAndPause(false);
 }
 
 void SoundSystemUpdateAll() {
     if (g_sound)
-        static_cast<CSoundFMod*>(g_sound)->UpdateLibraryAndPause();
+        static_cast<CSoundFMod*>(g_sound)->UpdateLibraryAndPause(true);
 }
 
 void SetSoundPaused(bool paused) {
