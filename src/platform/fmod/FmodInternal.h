@@ -59,6 +59,7 @@ struct Channel {
     FMOD_REVERB_CHANNELPROPERTIES reverb = {0, 0, 0};
     double position = 0.0; // frames of the sound
     bool alStarted = false;
+    bool dirty = false; // the output takes the changes at the next update
 };
 
 } // namespace fmodlayer
@@ -102,6 +103,8 @@ FMOD_RESULT DecodeSound(const char* data, size_t size, FMOD_SOUND& out);
 FMOD_RESULT AlOpen(FMOD_SYSTEM& s, int output, const char* wavPath);
 void AlClose(FMOD_SYSTEM& s);
 void AlSyncChannel(FMOD_SYSTEM& s, int index);
+// Takes every changed channel's state (before each render).
+void AlFlush(FMOD_SYSTEM& s);
 void AlStopChannel(FMOD_SYSTEM& s, int index);
 // Ends channels whose source stopped; renders the wave writers; reports a lost device.
 void AlUpdate(FMOD_SYSTEM& s, double seconds);

@@ -21,6 +21,12 @@
 
 using namespace fmodlayer;
 
+// What a source was last given, so an update sets only what changed.
+struct AlApplied {
+    float gain = -1, pitch = -1, x = 2, z = 2, radius = -1, gainHF = -2, send = -1;
+    int looping = -1;
+};
+
 struct AlOutput {
     ALCdevice* device = nullptr;
     ALCcontext* context = nullptr;
@@ -32,6 +38,7 @@ struct AlOutput {
     ALuint sources[MAX_CHANNELS] = {};
     ALuint directFilters[MAX_CHANNELS] = {};
     ALuint sendFilters[MAX_CHANNELS] = {};
+    AlApplied applied[MAX_CHANNELS];
     ALuint slot = 0, effect = 0;
     int renderChannels = 2;
     FILE* wav = nullptr;
@@ -286,9 +293,16 @@ void AlSyncChannel(FMOD_SYSTEM& s, int index) {
         if (ALuint(bound) != sound.alBuffer)
             alSourcei(src, AL_BUFFER, ALint(sound.alBuffer));
     }
-    alSourcef(src, AL_GAIN, EffectiveVolume(s, c));
-    alSourcef(src, AL_PITCH, Clamp(c.frequency / float(std::max(sound.rate, 1)), 0.001f, 255.0f));
-    alSourcei(src, AL_LOOPING, (c.mode & FMOD_LOOP_NORMAL) ? AL_TRUE : AL_FALSE);
+    AlApplied& was = a->applied[index];
+    const float gain = EffectiveVolume(s, c);
+    if (gain != was.gain)
+        alSourcef(src, AL_GAIN, was.gain = gain);
+    const float pitch = Clamp(c.frequency / float(std::max(sound.rate, 1)), 0.001f, 255.0f);
+    if (pitch != was.pitch)
+        alSourcef(src, AL_PITCH, was.pitch = pitch);
+    const int looping = (c.mode & FMOD_LOOP_NORMAL) ? AL_TRUE : AL_FALSE;
+    if (looping != was.looping)
+        alSourcei(src, AL_LOOPING, was.looping = looping);
 
     // Speaker levels → direction (x right, -z front) and spread.
     const float* l = c.levels;
@@ -301,25 +315,41 @@ void AlSyncChannel(FMOD_SYSTEM& s, int index) {
         z = -(front - back) / total;
     }
     const float mag = std::sqrt(x * x + z * z);
-    if (mag > 1e-4f)
-        alSource3f(src, AL_POSITION, x / mag, 0.0f, z / mag);
-    else
-        alSource3f(src, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    if (a->radius)
-        alSourcef(src, AL_SOURCE_RADIUS, Clamp(1.0f - mag, 0.0f, 1.0f));
+    if (mag > 1e-4f) {
+        x /= mag;
+        z /= mag;
+    } else {
+        x = z = 0.0f;
+    }
+    if (x != was.x || z != was.z) {
+        alSource3f(src, AL_POSITION, x, 0.0f, z);
+        was.x = x;
+        was.z = z;
+    }
+    const float radius = Clamp(1.0f - mag, 0.0f, 1.0f);
+    if (a->radius && radius != was.radius)
+        alSourcef(src, AL_SOURCE_RADIUS, was.radius = radius);
 
     if (a->efx) {
         const FMOD_DSP* lowpass = ActiveLowPass(s, c);
-        if (lowpass) {
-            alFilterf(a->directFilters[index], AL_LOWPASS_GAIN, 1.0f);
-            alFilterf(a->directFilters[index], AL_LOWPASS_GAINHF, LowPassGainHF(lowpass->cutoff, lowpass->resonance));
-            alSourcei(src, AL_DIRECT_FILTER, ALint(a->directFilters[index]));
-        } else {
-            alSourcei(src, AL_DIRECT_FILTER, AL_FILTER_NULL);
+        const float gainHF = lowpass ? LowPassGainHF(lowpass->cutoff, lowpass->resonance) : -1.0f;
+        if (gainHF != was.gainHF) {
+            if (lowpass) {
+                alFilterf(a->directFilters[index], AL_LOWPASS_GAIN, 1.0f);
+                alFilterf(a->directFilters[index], AL_LOWPASS_GAINHF, gainHF);
+                alSourcei(src, AL_DIRECT_FILTER, ALint(a->directFilters[index]));
+            } else {
+                alSourcei(src, AL_DIRECT_FILTER, AL_FILTER_NULL);
+            }
+            was.gainHF = gainHF;
         }
-        alFilterf(a->sendFilters[index], AL_LOWPASS_GAIN, Clamp(MillibelsToGain(c.reverb.Room), 0.0f, 1.0f));
-        alFilterf(a->sendFilters[index], AL_LOWPASS_GAINHF, 1.0f);
-        alSource3i(src, AL_AUXILIARY_SEND_FILTER, ALint(a->slot), 0, ALint(a->sendFilters[index]));
+        const float send = Clamp(MillibelsToGain(c.reverb.Room), 0.0f, 1.0f);
+        if (send != was.send) {
+            alFilterf(a->sendFilters[index], AL_LOWPASS_GAIN, send);
+            alFilterf(a->sendFilters[index], AL_LOWPASS_GAINHF, 1.0f);
+            alSource3i(src, AL_AUXILIARY_SEND_FILTER, ALint(a->slot), 0, ALint(a->sendFilters[index]));
+            was.send = send;
+        }
     }
 
     const bool paused = EffectivePaused(s, c);
@@ -333,11 +363,20 @@ void AlSyncChannel(FMOD_SYSTEM& s, int index) {
     alGetError();
 }
 
+void AlFlush(FMOD_SYSTEM& s) {
+    for (int i = 0; i < MAX_CHANNELS; ++i)
+        if (s.channels[i].dirty) {
+            s.channels[i].dirty = false;
+            AlSyncChannel(s, i);
+        }
+}
+
 void AlStopChannel(FMOD_SYSTEM& s, int index) {
     AlOutput* a = s.al;
     if (!a)
         return;
     const ALuint src = a->sources[index];
+    a->applied[index] = AlApplied();
     alSourceStop(src);
     alSourceRewind(src);
     alSourcei(src, AL_BUFFER, 0);
@@ -358,6 +397,7 @@ void AlUpdate(FMOD_SYSTEM& s, double seconds) {
                 s.callback(&s, FMOD_SYSTEM_CALLBACKTYPE_DEVICELOST, nullptr, nullptr);
         }
     }
+    AlFlush(s);
     if (a->loopback)
         RenderSeconds(*a, seconds);
     for (int i = 0; i < MAX_CHANNELS; ++i) {
@@ -424,7 +464,8 @@ void AlSetReverb(FMOD_SYSTEM& s) {
     alEffectf(e, AL_EAXREVERB_ROOM_ROLLOFF_FACTOR,
               Clamp(r.RoomRolloffFactor, AL_EAXREVERB_MIN_ROOM_ROLLOFF_FACTOR, AL_EAXREVERB_MAX_ROOM_ROLLOFF_FACTOR));
     alEffecti(e, AL_EAXREVERB_DECAY_HFLIMIT, r.DecayHFLimit ? AL_TRUE : AL_FALSE);
-    alAuxiliaryEffectSloti(a->slot, AL_EFFECTSLOT_EFFECT, ALint(e));
+    // A silent reverb leaves the slot empty, so the mix does no reverb work.
+    alAuxiliaryEffectSloti(a->slot, AL_EFFECTSLOT_EFFECT, r.Room <= -10000 ? AL_EFFECT_NULL : ALint(e));
     alGetError();
 }
 

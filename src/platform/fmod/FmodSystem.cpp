@@ -88,17 +88,16 @@ void AdvanceHeadless(FMOD_SYSTEM& s) {
     if (!c)                                                                                                            \
         return FMOD_ERR_INVALID_HANDLE;
 
+// Changes reach the output once per update, as a frame's worth of calls.
 void Sync(int index) {
-    if (g_system && g_system->al)
-        AlSyncChannel(*g_system, index);
+    if (g_system)
+        g_system->channels[index].dirty = true;
 }
 
 void SyncGroup(FMOD_SYSTEM& s, const FMOD_CHANNELGROUP* group) {
-    if (!s.al)
-        return;
     for (int i = 0; i < MAX_CHANNELS; ++i)
         if (s.channels[i].used && (group == &s.master || s.channels[i].group == group))
-            AlSyncChannel(s, i);
+            s.channels[i].dirty = true;
 }
 
 } // namespace
@@ -956,8 +955,7 @@ FMOD_RESULT FMOD_ChannelGroup_Release(FMOD_CHANNELGROUP* g) {
     for (int i = 0; i < MAX_CHANNELS; ++i)
         if (s.channels[i].used && s.channels[i].group == g) {
             s.channels[i].group = &s.master;
-            if (s.al)
-                AlSyncChannel(s, i);
+            s.channels[i].dirty = true;
         }
     for (FMOD_DSP* d : g->dsps)
         d->group = nullptr;
