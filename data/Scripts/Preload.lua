@@ -38,6 +38,7 @@ end
 -- Step and sound events and a track, saved as the class's persistent data.
 local function saveWalkerEvents(cls)
     cls.AddSoundRes = "Sounds/Chars/Walker/Step.wav"
+    cls.AddSoundRes = "Sounds/Chars/Walker/Breath.wav"
     local walk = cls:GetAct("Walk")
     local run = cls:GetAct("Run")
     local events = { walk:StepEvent(6, 1, 0), walk:StepEvent(18, 2, 0), run:StepEvent(4, 1, 0.2),

@@ -10,7 +10,7 @@
 #include "LuaInterface/LuaSingleTable.h"
 #include "Main/Debug/DebugOutput.h"
 #include "Sound/AnimSoundEvents.h"
-#include "Sound/SoundSamples.h"
+#include "Sound/SoundSystem.h"
 
 #include <strings.h>
 
@@ -249,14 +249,16 @@ float cActClass::GetRootToFloorHeight() {
 void cActClass::AddSoundRes(const char* path) {
     if (!path || !*path)
         return;
-    char base[128];
-    SoundBaseName(path, base, sizeof(base));
+    CSoundSys* sound = GetSoundSys();
+    char base[SOUND_KEY_SIZE];
+    CSoundSys::GetSoundKeyOf(path, base, sizeof(base));
     for (const CName& s : m_sounds)
         if (s.c_str() && !strcasecmp(s.c_str(), base)) {
             DebugPrintf("[ActClass] Duplicated SoundRes: %s (%s)\n", base, GetName());
             return;
         }
-    LoadSound(path);
+    if (sound)
+        sound->LoadSound(path);
     m_sounds.emplace_back(base);
 }
 
@@ -270,8 +272,9 @@ const char* cActClass::GetSoundRes(int n) const {
 void cActClass::FreeResources() {
     if (OnFreeResources.IsSet())
         OnFreeResources.Call(false);
-    for (const CName& s : m_sounds)
-        ReleaseSound(s.c_str());
+    if (CSoundSys* sound = GetSoundSys())
+        for (const CName& s : m_sounds)
+            sound->ReleaseSound(s.c_str());
     m_sounds.clear();
     m_model.Release(false);
 }

@@ -95,7 +95,11 @@ void cItemEntity::SetRespawnTime(float t) {
             if (m_takeSoundVol > 0.0f && m_takeSound[0]) {
                 V3D p;
                 GetPosition(&p);
-                PlayAtPosition(m_takeSound, p, m_takeSoundVol);
+                if (CSoundSys* sound = GetSoundSys()) {
+                    char key[SOUND_KEY_SIZE];
+                    sound->GetSoundKey(m_takeSound, key, sizeof(key));
+                    sound->PlayAtPosition(key, p, m_takeSoundVol);
+                }
             }
         }
         m_respawnTime = t;

@@ -43,8 +43,21 @@ void ResetTriggerSoundClock() {
 }
 
 cTriggerSound::~cTriggerSound() {
-    if (m_emitter.playing)
-        m_emitter.Stop();
+    m_emitter.Stop();
+}
+
+void cTriggerSound::SetSoundName(const char* name) {
+    m_name = name ? name : "";
+    CSoundSys* sound = GetSoundSys();
+    char key[SOUND_KEY_SIZE] = "";
+    if (sound) {
+        sound->GetSoundKey(m_name.c_str(), key, sizeof(key));
+        if (m_name.find_first_of("/\\.") != std::string::npos)
+            sound->LoadSound(m_name.c_str());
+    }
+    m_emitter.SetSound(key);
+    m_emitter.params.loop = true;
+    m_emitter.params.spatial = 1.0f;
 }
 
 bool cTriggerSound::AccessInt(const char* name, int* value, bool set) {
@@ -147,10 +160,13 @@ void cTriggerSound::Update(float dt) {
     }
     m_volume = Oscillate(&m_volumePhase, dt, MaxVol, MinVol, VarVol);
     Pan = Oscillate(&m_panPhase, dt, MaxPan, MinPan, VarPan);
-    m_emitter.is3D = true;
+    // The zone surrounds the listener: a 3D sound at the listener, heard from all sides.
+    m_emitter.params.spatial = 1.0f;
+    m_emitter.params.position = SoundListenerPosition();
     Pitch = Oscillate(&m_pitchPhase, dt, MaxPitch, MinPitch, VarPitch);
-    m_emitter.pitch = SemitonesToRatio(Pitch);
-    m_emitter.volume = m_volume * FadeFactor;
-    m_emitter.pan = Pan;
+    m_emitter.params.pitch = SemitonesToRatio(Pitch);
+    m_emitter.params.volume = m_volume * FadeFactor;
+    m_emitter.params.pan = Pan;
+    m_emitter.params.loop = true;
     m_emitter.Update();
 }

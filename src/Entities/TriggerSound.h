@@ -12,6 +12,8 @@
 #include "Global/Script/BaseScriptType.h"
 #include "Sound/SoundEmitter.h"
 
+#include <string>
+
 class cTriggerSound : public cBaseScriptType {
 public:
     cTriggerSound() = default;
@@ -22,8 +24,10 @@ public:
     bool AccessFloat(const char* name, double* value, bool set) override;
 
     void Update(float dt);
-    void SetSoundName(const char* name) { m_emitter.name = name ? name : ""; }
-    const char* GetSoundName() const { return m_emitter.name.c_str(); }
+    // The name as given (a sample path or key); the emitter plays its key and
+    // a path is loaded into the sample table.
+    void SetSoundName(const char* name);
+    const char* GetSoundName() const { return m_name.c_str(); }
     void SetInside(bool inside) { m_inside = inside; }
     const sSoundEmitter& GetEmitter() const { return m_emitter; }
     float GetFadeFactor() const { return FadeFactor; }
@@ -42,6 +46,7 @@ private:
     float m_volume = 1.0f;
     float m_volumePhase = 0, m_panPhase = 0, m_pitchPhase = 0;
     sSoundEmitter m_emitter;
+    std::string m_name;
     bool m_inside = false;
     float m_fadeInRate = 1.0f, m_fadeOutRate = 1.0f;
 };

@@ -95,6 +95,7 @@ void PlayImpactSound(cEntity* firstEntity, cEntity* secondEntity, const V3D& poi
     sSoundParams params;
     params.volume = volume;
     params.pitch = 1.0f;
+    params.spatial = 1.0f;
     params.position = point;
-    sound->PlayAt(name, params);
+    sound->PlayWithParams(name, params);
 }

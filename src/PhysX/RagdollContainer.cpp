@@ -347,9 +347,13 @@ void cPxRagdollContainer::PlayRagdollSound() {
     const cActClass* c = GetOwnerActClass();
     if (!c || !c->RagDollSound.c_str() || !*c->RagDollSound.c_str())
         return;
+    m_sound.Stop();
     m_sound = sSoundEmitter();
-    m_sound.name = c->RagDollSound.c_str();
-    m_sound.is3D = true;
+    char key[SOUND_KEY_SIZE];
+    CSoundSys::GetSoundKeyOf(c->RagDollSound.c_str(), key, sizeof(key));
+    m_sound.SetSound(key);
+    m_sound.params.spatial = 1.0f;
+    m_sound.params.position = (m_boundsMin + m_boundsMax) * 0.5f;
     m_sound.Play();
 }
 
@@ -405,7 +409,8 @@ void cPxRagdollContainer::Update() {
     owner->SetPosition(follow);
     double x = follow.x, y = follow.y, z = follow.z;
     owner->AccessVector3("MovePos", &x, &y, &z, true);
-    m_sound.volume = anyAwake ? 1.0f : 0.0f;
+    m_sound.params.volume = anyAwake ? 1.0f : 0.0f;
+    m_sound.params.position = follow;
     m_sound.Update();
 }
 

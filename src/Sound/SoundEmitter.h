@@ -1,42 +1,28 @@
-// A sound emitter as level machinery drives it (a named sample with volume,
-// pan, pitch ratio and a 3D flag, started, stopped and updated), the
-// listener's reverb settings "S_ReverbType" and "S_ReverbLevel", and one-shot
-// sounds at a world position.
-//
-// Minimal until the sound system is built: nothing is heard; an emitter
-// keeps what it was told (playing state, last volume, pan and pitch, counts)
-// and a one-shot sound goes to the sound system object's last-sample record.
+// The emitter game objects embed: a playback record, a sample key and the
+// channel it plays on. Owners call Play to start it and Update every step;
+// a looping sound stops while it is inaudible (out volume 0.004 or less)
+// and starts again once it reaches 0.005.
 #pragma once
 
-#include "Global/Math/Vector.h"
-
-#include <string>
+#include "Sound/SoundSystem.h"
 
 struct sSoundEmitter {
-    std::string name;
-    bool playing = false;
-    bool is3D = false;
-    float volume = 1.0f;
-    float pan = 0.0f;
-    float pitch = 1.0f; // ratio
-    int plays = 0, stops = 0, updates = 0;
+    sSoundParams params;
+    char key[SOUND_KEY_SIZE] = "";
+    SoundChannel channel = nullptr;
 
-    bool HasSound() const { return !name.empty(); }
-    void Play() {
-        playing = true;
-        ++plays;
-    }
-    void Stop() {
-        playing = false;
-        ++stops;
-    }
-    void Update() { ++updates; }
+    // Stops the channel, then takes the key (at most 31 characters; null: empty).
+    void SetSound(const char* newKey);
+    void Stop();
+    const char* GetName() const { return key; }
+    bool HasSound() const { return key[0] != 0; }
+    bool Play();
+    bool Update();
 };
 
-// The listener's reverb: type (negative: none) and level 0..1.
+// "S_ReverbType" and "S_ReverbLevel": the listener's reverb, set by the sound
+// trigger volumes.
 int& SoundReverbType();
 float& SoundReverbLevel();
 // Position of listener 0 (the origin without a sound system).
 V3D SoundListenerPosition();
-// A one-shot sample at a position (nothing happens without a sound system).
-void PlayAtPosition(const char* sample, const V3D& position, float volume);

@@ -439,14 +439,16 @@ void cWorld::PlayHitSoundAt(int kind, int surface, const V3D& position) {
     sSoundParams params;
     params.volume = info.volumeMin + u1 * (info.volumeMax - info.volumeMin);
     params.pitch = SemitonesToRatio(info.pitchMin + u2 * (info.pitchMax - info.pitchMin));
-    params.distance[0] = info.distance[0];
-    params.distance[1] = info.distance[1];
+    // A positioned record is a 3D sound between its two distances.
+    params.spatial = 1.0f;
+    params.attenIni = info.distance[0];
+    params.attenEnd = info.distance[1];
     params.position = position;
     char sample[128];
     std::snprintf(sample, sizeof(sample), "%s%d", info.baseName, m_hitSoundCounter % info.variants + 1);
     ++m_hitSoundCounter;
     if (CSoundSys* sound = GetSoundSys())
-        sound->PlayAt(sample, params);
+        sound->PlayWithParams(sample, params);
 }
 
 // Level reset.

@@ -345,6 +345,17 @@ void cWorld::Update(float dt) {
     }
 }
 
+namespace {
+// The sound listener takes the camera's angles in radians: yaw about y from
+// +z toward +x, pitch negative when looking up, no roll.
+V3D ListenerAngles(const V3D& direction) {
+    const float flat = std::sqrt(direction.x * direction.x + direction.z * direction.z);
+    if (flat == 0.0f && direction.y == 0.0f)
+        return V3D();
+    return V3D(-std::atan2(direction.y, flat), std::atan2(direction.x, direction.z), 0.0f);
+}
+} // namespace
+
 void cWorld::UpdateListeners(float dt) {
     sWorldServices& s = WorldServices();
     CSoundSys* sound = GetSoundSys();
@@ -365,11 +376,11 @@ void cWorld::UpdateListeners(float dt) {
                 target->GetPositionAndVelocity(&at, &speed);
                 if (s.renderedPlacement)
                     s.renderedPlacement(target, &at, &speed);
-                sound->SetListener(i, at, direction, speed);
+                sound->SetListener(i, at, ListenerAngles(direction), speed);
             } else {
                 if (dt > 0.0f)
                     velocity = (position - m_viewPositions[i]) * (1.0f / dt);
-                sound->SetListener(i, position, direction, velocity);
+                sound->SetListener(i, position, ListenerAngles(direction), velocity);
             }
         }
         m_viewPositions[i] = position;

@@ -4,7 +4,7 @@
 #include "ActionsTestUtil.h"
 
 #include "Sound/AnimSoundEvents.h"
-#include "Sound/SoundSamples.h"
+#include "Sound/SoundFMod.h"
 
 #include <cmath>
 #include <cstring>
@@ -82,6 +82,10 @@ TEST_F(ActionsTest, ActionsByNameAndDuplicatesOnlyInTheList) {
 }
 
 TEST_F(ActionsTest, SoundResourcesKeepOrderAndRefuseDuplicates) {
+    // Without the library the sample table still keeps the keys.
+    SoundInitVar() = 0;
+    SoundSystemInit();
+    auto loaded = [](const char* key) { return static_cast<CSoundFMod*>(GetSoundSys())->FindSample(key) != nullptr; };
     cActClass* c = NewClass("Walker");
     c->AddSoundRes("Sounds/Hit.wav");
     SetText(c, "AddSoundRes", "Sounds\\Roar.wav");
@@ -93,11 +97,13 @@ TEST_F(ActionsTest, SoundResourcesKeepOrderAndRefuseDuplicates) {
     EXPECT_STREQ(c->GetSoundRes(1), "Hit");
     EXPECT_STREQ(c->GetSoundRes(3), "Step");
     EXPECT_EQ(c->GetSoundRes(4), nullptr);
-    EXPECT_TRUE(IsSoundLoaded("Roar"));
+    EXPECT_TRUE(loaded("Roar"));
     c->FreeResources();
     EXPECT_EQ(c->GetSoundCount(), 0);
-    EXPECT_FALSE(IsSoundLoaded("Roar"));
+    EXPECT_FALSE(loaded("Roar"));
     EXPECT_FALSE(c->GetModel().IsLoaded());
+    SoundSystemShutdown();
+    SoundInitVar() = 1;
 }
 
 TEST_F(ActionsTest, ModelIsSetOnceAndGivesCentresAndFloorHeight) {

@@ -66,21 +66,21 @@ TEST_F(ImpactSound, TheHeavierBodySoundsWithTheRawVolumeUnderItsCap) {
     OwnSound(&light, "light", 1, 1.0f);
     OwnSound(&heavy, "heavy", 1, 1.0f);
     PlayImpactSound(&light, &heavy, V3D(1, 2, 3));
-    ASSERT_EQ(sound->plays, 1);
-    EXPECT_EQ(sound->lastSample, "heavy1");
-    EXPECT_FLOAT_EQ(sound->lastParams.volume, 0.25f);
-    EXPECT_FLOAT_EQ(sound->lastParams.pitch, 1.0f);
-    EXPECT_EQ(sound->lastParams.position, V3D(1, 2, 3));
+    ASSERT_EQ(sound->GetPlayRequests(), 1);
+    EXPECT_EQ(std::string(sound->GetLastPlayKey()), "heavy1");
+    EXPECT_FLOAT_EQ(sound->GetLastPlayParams().volume, 0.25f);
+    EXPECT_FLOAT_EQ(sound->GetLastPlayParams().pitch, 1.0f);
+    EXPECT_EQ(sound->GetLastPlayParams().position, V3D(1, 2, 3));
 
     // the cap of the sounding body, equal masses choose the second
     SoundBox twin("Twin", 10);
     OwnSound(&twin, "twin", 1, 0.1f);
     PlayImpactSound(&light, &twin, V3D());
-    EXPECT_EQ(sound->lastSample, "twin1");
-    EXPECT_FLOAT_EQ(sound->lastParams.volume, 0.025f);
+    EXPECT_EQ(std::string(sound->GetLastPlayKey()), "twin1");
+    EXPECT_FLOAT_EQ(sound->GetLastPlayParams().volume, 0.025f);
     light.velocity = V3D(10000, 0, 0);
     PlayImpactSound(&light, &twin, V3D());
-    EXPECT_FLOAT_EQ(sound->lastParams.volume, 0.1f);
+    EXPECT_FLOAT_EQ(sound->GetLastPlayParams().volume, 0.1f);
 }
 
 TEST_F(ImpactSound, SlowImpactsNoCountAndEndedDissolvesAreSilent) {
@@ -88,22 +88,22 @@ TEST_F(ImpactSound, SlowImpactsNoCountAndEndedDissolvesAreSilent) {
     OwnSound(&body, "thud", 2, 1.0f);
     body.velocity = V3D(0, -3, 0); // raw 0.0075
     PlayImpactSound(&body, nullptr, V3D());
-    EXPECT_EQ(sound->plays, 0);
+    EXPECT_EQ(sound->GetPlayRequests(), 0);
 
     body.velocity = V3D(0, -400, 0);
     body.Dissolve(5.0f);
     world->GetTimer().SetTime(4.0f);
     PlayImpactSound(&body, nullptr, V3D());
-    EXPECT_EQ(sound->plays, 1);
+    EXPECT_EQ(sound->GetPlayRequests(), 1);
     world->GetTimer().SetTime(5.0f);
     PlayImpactSound(&body, nullptr, V3D());
-    EXPECT_EQ(sound->plays, 1);
+    EXPECT_EQ(sound->GetPlayRequests(), 1);
 
     SoundBox none("NoCount", 10);
     OwnSound(&none, "thud", 0, 1.0f);
     none.velocity = V3D(0, -400, 0);
     PlayImpactSound(&none, nullptr, V3D());
-    EXPECT_EQ(sound->plays, 1);
+    EXPECT_EQ(sound->GetPlayRequests(), 1);
 }
 
 TEST_F(ImpactSound, TheSurfaceSoundsWhenTheBodyHasNoSoundOfItsOwn) {
@@ -118,17 +118,17 @@ TEST_F(ImpactSound, TheSurfaceSoundsWhenTheBodyHasNoSoundOfItsOwn) {
     bool seen[4] = {};
     for (int i = 0; i < 60; ++i) {
         PlayImpactSound(&body, nullptr, V3D());
-        const int v = VariantOf(sound->lastSample, "stone");
+        const int v = VariantOf(std::string(sound->GetLastPlayKey()), "stone");
         ASSERT_GE(v, 1);
         ASSERT_LE(v, 3);
         seen[v] = true;
     }
     EXPECT_TRUE(seen[1] && seen[2] && seen[3]);
-    EXPECT_FLOAT_EQ(sound->lastParams.volume, 0.5f);
+    EXPECT_FLOAT_EQ(sound->GetLastPlayParams().volume, 0.5f);
     surface->sound = "";
-    const int before = sound->plays;
+    const int before = sound->GetPlayRequests();
     PlayImpactSound(&body, nullptr, V3D());
-    EXPECT_EQ(sound->plays, before);
+    EXPECT_EQ(sound->GetPlayRequests(), before);
 }
 
 TEST_F(ImpactSound, ARagdollSoundsItsDeathCollisionOnceAgainstTheLevel) {
@@ -142,13 +142,13 @@ TEST_F(ImpactSound, ARagdollSoundsItsDeathCollisionOnceAgainstTheLevel) {
     part.SetRagdoll(&ragdoll);
     part.velocity = V3D(0, -2000, 0); // raw 5: no cap on this source
     PlayImpactSound(&part, nullptr, V3D());
-    ASSERT_EQ(sound->plays, 1);
-    const int v = VariantOf(sound->lastSample, "bodyfall");
+    ASSERT_EQ(sound->GetPlayRequests(), 1);
+    const int v = VariantOf(std::string(sound->GetLastPlayKey()), "bodyfall");
     EXPECT_GE(v, 1);
     EXPECT_LE(v, 3);
-    EXPECT_FLOAT_EQ(sound->lastParams.volume, 5.0f);
+    EXPECT_FLOAT_EQ(sound->GetLastPlayParams().volume, 5.0f);
     PlayImpactSound(&part, nullptr, V3D());
-    EXPECT_EQ(sound->plays, 1);
+    EXPECT_EQ(sound->GetPlayRequests(), 1);
 
     // a class without a count is logged and silent, and still uses up the hit
     cActClass broken("Broken");
@@ -159,7 +159,7 @@ TEST_F(ImpactSound, ARagdollSoundsItsDeathCollisionOnceAgainstTheLevel) {
     other.SetOwner(&brokenOwner, nullptr);
     part.SetRagdoll(&other);
     PlayImpactSound(&part, nullptr, V3D());
-    EXPECT_EQ(sound->plays, 1);
+    EXPECT_EQ(sound->GetPlayRequests(), 1);
     EXPECT_TRUE(other.deathSoundPlayed);
     part.SetRagdoll(nullptr);
 }
@@ -170,9 +170,9 @@ TEST_F(ImpactSound, ContactsOfBodiesReachTheSoundThroughTheCollisionOperation) {
     body.velocity = V3D(0, -200, 0);
     const V3D at(4, 5, 6);
     body.OnCollision(nullptr, &at);
-    ASSERT_EQ(sound->plays, 1);
-    EXPECT_EQ(sound->lastSample, "clank1");
-    EXPECT_EQ(sound->lastParams.position, V3D(4, 5, 6));
+    ASSERT_EQ(sound->GetPlayRequests(), 1);
+    EXPECT_EQ(std::string(sound->GetLastPlayKey()), "clank1");
+    EXPECT_EQ(sound->GetLastPlayParams().position, V3D(4, 5, 6));
 }
 
 } // namespace

@@ -189,7 +189,7 @@ TEST_F(Ragdoll, TheBodiesFollowTheirNodesUntilTheHandOver) {
     EXPECT_TRUE(ctrl->animHeldByRagdoll);
     EXPECT_TRUE(model.IsRagdollSkinning());
     EXPECT_TRUE(Logged("hands its animation to its ragdoll of 3 bodies"));
-    EXPECT_EQ(rag->GetRagdollSound().name, "ragdoll_moves");
+    EXPECT_STREQ(rag->GetRagdollSound().GetName(), "ragdoll_moves");
     for (int i = 0; i < 3; ++i) {
         EXPECT_FALSE(rag->GetBody(i)->IsKinematic());
         EXPECT_FALSE(rag->GetBody(i)->IsSleeping());

@@ -47,7 +47,7 @@ TEST_F(ItemTest, TakenItemHidesAndComesBack) {
     ASSERT_TRUE(item->GetModel().IsShown());
     SetNumber(item, "rTime", 10);
     EXPECT_FALSE(item->GetModel().IsShown());
-    EXPECT_EQ(GetSoundSys()->lastSample, "gem.wav");
+    EXPECT_EQ(std::string(GetSoundSys()->GetLastPlayKey()), "gem"); // played by key
     Steps(245, 0.04f);
     EXPECT_FALSE(item->IsPresent());
     Steps(10, 0.04f);

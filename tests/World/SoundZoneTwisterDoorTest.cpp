@@ -54,8 +54,11 @@ TEST_F(SoundZoneTest, FadesRunInUnscaledTime) {
         if (c.stepsToFull > 1) {
             EXPECT_LT(zone->GetSound()->GetFadeFactor(), 1.0f) << c.fadeIn << " " << c.speed;
         }
+        const int before = GetSoundSys()->GetPlayRequests();
         Steps(2, dt);
-        EXPECT_TRUE(zone->GetSound()->GetEmitter().playing);
+        // the zone asks for its sample by key (none is loaded here, so no channel plays)
+        EXPECT_GT(GetSoundSys()->GetPlayRequests(), before);
+        EXPECT_STREQ(GetSoundSys()->GetLastPlayKey(), "wind");
         EXPECT_FLOAT_EQ(zone->GetSound()->GetFadeFactor(), 1.0f) << c.fadeIn << " " << c.speed;
     }
     // Reading gives the time back; 0 stores the fastest rate.
@@ -77,8 +80,10 @@ TEST_F(SoundZoneTest, FadeOutStopsTheSoundAndPauseHoldsIt) {
     world->GetTimer().Resume();
     Steps(10, 0.1f);
     EXPECT_EQ(zone->GetSound()->GetFadeFactor(), 0.0f);
-    EXPECT_FALSE(zone->GetSound()->GetEmitter().playing);
-    EXPECT_EQ(zone->GetSound()->GetEmitter().stops, 1);
+    EXPECT_EQ(zone->GetSound()->GetEmitter().channel, nullptr);
+    const int requests = GetSoundSys()->GetPlayRequests();
+    Steps(3, 0.1f);
+    EXPECT_EQ(GetSoundSys()->GetPlayRequests(), requests); // silent zones ask for nothing
 }
 
 TEST_F(SoundZoneTest, VolumeOscillatesOnlyWithASpeed) {
@@ -99,7 +104,7 @@ TEST_F(SoundZoneTest, VolumeOscillatesOnlyWithASpeed) {
     }
     EXPECT_LT(lo, 0.5f);
     EXPECT_GT(hi, 0.5f);
-    EXPECT_FLOAT_EQ(zone->GetSound()->GetEmitter().pitch, 1.0f);
+    EXPECT_FLOAT_EQ(zone->GetSound()->GetEmitter().params.pitch, 1.0f);
 }
 
 TEST_F(SoundZoneTest, ReverbAppliesInsideAndDefaultsReturn) {

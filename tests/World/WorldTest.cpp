@@ -265,22 +265,22 @@ TEST_F(WorldTest, ListenersFollowTheViewCamera) {
     world->SetCamera(1, "Ear");
     cam->SetPosition(V3D(2, 0, 0));
     world->Update(0.5f);
-    EXPECT_EQ(GetSoundSys()->listeners[1][0], V3D(2, 0, 0));
-    EXPECT_EQ(GetSoundSys()->listeners[1][2], V3D(4, 0, 0));
+    EXPECT_EQ(GetSoundSys()->GetListener(1).position, V3D(2, 0, 0));
+    EXPECT_EQ(GetSoundSys()->GetListener(1).velocity, V3D(4, 0, 0));
     // A follow camera with a target puts the listener on the target.
     cEntity* follow = world->CreateEntity("Follow", 0, 0, 0, EntityTypeHash("FCam"));
     cEntity* hero = Make("Hero", 7, 8, 9);
     static_cast<cFollowCamEntity*>(follow)->SetTarget(hero);
     world->SetCamera(2, "Follow");
     world->Update(0.5f);
-    EXPECT_EQ(GetSoundSys()->listeners[2][0], V3D(7, 8, 9));
+    EXPECT_EQ(GetSoundSys()->GetListener(2).position, V3D(7, 8, 9));
     // Linked to a model's camera node the camera is no longer the target's ear.
     cObjEntity* rig = static_cast<cObjEntity*>(world->CreateEntity("Rig", 0, 0, 0, EntityType::Obj));
     RegisterMemoryModel("Models/Test/EarRig.m3d", {{"DC_Root", M4D()}});
     rig->LoadModel("Models/Test/EarRig.m3d", 1, 1, 1, 1, 0);
     ASSERT_TRUE(static_cast<cFollowCamEntity*>(follow)->LinkToEntity("Rig"));
     world->Update(0.5f);
-    EXPECT_EQ(GetSoundSys()->listeners[2][0], V3D(0, 0, 0));
+    EXPECT_EQ(GetSoundSys()->GetListener(2).position, V3D(0, 0, 0));
     SoundSystemShutdown();
 }
 
@@ -335,19 +335,19 @@ TEST_F(WorldTest, HitSoundsCycleVariantsAndSkipRecordsWithoutAny) {
     cSurfaceHitData& hit = GetSurfaceData(3)->weaponHits.items[1];
     hit.nsnd = 0;
     world->PlayHitSoundAt(1, 3, V3D(1, 1, 1));
-    EXPECT_EQ(GetSoundSys()->plays, 0);
+    EXPECT_EQ(GetSoundSys()->GetPlayRequests(), 0);
     hit.file = "Hit_Stone";
     hit.nsnd = 2;
     hit.minvol = hit.maxvol = 0.5f;
     hit.minpitch = hit.maxpitch = 12.0f;
     world->PlayHitSoundAt(1, 3, V3D(1, 1, 1));
-    EXPECT_EQ(GetSoundSys()->lastSample, "Hit_Stone1");
-    EXPECT_FLOAT_EQ(GetSoundSys()->lastParams.pitch, 2.0f);
-    EXPECT_FLOAT_EQ(GetSoundSys()->lastParams.volume, 0.5f);
+    EXPECT_EQ(std::string(GetSoundSys()->GetLastPlayKey()), "Hit_Stone1");
+    EXPECT_FLOAT_EQ(GetSoundSys()->GetLastPlayParams().pitch, 2.0f);
+    EXPECT_FLOAT_EQ(GetSoundSys()->GetLastPlayParams().volume, 0.5f);
     world->PlayHitSoundAt(1, 3, V3D(1, 1, 1));
     world->PlayHitSoundAt(1, 3, V3D(1, 1, 1));
-    EXPECT_EQ(GetSoundSys()->lastSample, "Hit_Stone1");
-    EXPECT_EQ(GetSoundSys()->plays, 3);
+    EXPECT_EQ(std::string(GetSoundSys()->GetLastPlayKey()), "Hit_Stone1");
+    EXPECT_EQ(GetSoundSys()->GetPlayRequests(), 3);
     DestroySurfaceTable();
     SoundSystemShutdown();
 }
@@ -386,8 +386,8 @@ TEST_F(WorldTest, HitSoundOnACharacterStruckInItsRagdollPlaysThePart) {
         if (c.lastBody)
             c.lastBody->AttachRef(&world->GetLastHitBody());
         world->PlayHitSoundOnEntity(character, 1);
-        EXPECT_EQ(GetSoundSys()->lastSample, c.sample);
-        EXPECT_FLOAT_EQ(GetSoundSys()->lastParams.position.x, c.x);
+        EXPECT_EQ(std::string(GetSoundSys()->GetLastPlayKey()), c.sample);
+        EXPECT_FLOAT_EQ(GetSoundSys()->GetLastPlayParams().position.x, c.x);
     }
     world->GetLastHitBody().Reset();
     SetEntityActCtrl(character, nullptr);

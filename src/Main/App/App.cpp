@@ -62,7 +62,9 @@ void CloseScripts() {
 }
 
 void FrameCallbackSound() {
-    SoundSystemUpdate();
+    if (CSoundSys* sound = GetSoundSys())
+        sound->Update();
+    SoundSystemUpdateAll();
     APP_SERVICE(collectGarbageStep);
 }
 
@@ -366,17 +368,17 @@ void CApp::LoadLevel(const char* name, bool initial) {
             g_menu->CloseIntroBook();
         SoundLevelReset();
         if (CSoundSys* sound = GetSoundSys()) {
-            sound->ClearMusicRequests();
-            sound->StopStreams();
+            // the music streams keep no queue of requests to clear
+            sound->StopAllVoices();
             sound->StopAll();
-            sound->ForgetListener();
+            sound->BeginListeners();
         }
     }
     ReleaseAchievementPopup();
     if (!SameName(level.c_str(), GetCurrentLevel()) || v.ForceReload != 0) {
         if (!initial) {
             if (CSoundSys* sound = GetSoundSys())
-                sound->ReleaseAll(0);
+                sound->ReleaseAll(false);
             ReleasePhysicsScene();
             LevelEndEngine3D();
         }

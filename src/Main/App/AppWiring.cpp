@@ -34,6 +34,7 @@
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/ViewerCamera.h"
 #include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "LuaInterface/Libs/GameLibApp.h"
 #include "Net/NetHooks.h"
@@ -92,6 +93,7 @@
 #include "hud/LoadingScreen.h"
 #include "World/WorldServices.h"
 #include "hud/ScorerSystem.h"
+#include "Sound/SoundFMod.h"
 #include "Sound/SoundSystem.h"
 #include "platform/bink/Bink.h"
 #include "platform/d3d9/Direct3D9Ex.h"
@@ -101,6 +103,8 @@
 #include "platform/window/SystemInfo.h"
 #include "platform/window/Window.h"
 #include "platform/window/sdl/WindowSdl.h"
+
+#include <cstdlib>
 
 namespace {
 
@@ -572,6 +576,11 @@ void InstallLandedServices() {
     };
     FrontEndStatisticsSources& levelMemory = GetFrontEndStatisticsSources();
     levelMemory.textureMemoryKb = [] { return uint32_t(GetTextureMemoryTotal()) / 1024; };
+    levelMemory.soundMemoryBytes = [] {
+        int current = 0, maximum = 0;
+        GetSoundMemoryStats(current, maximum);
+        return uint32_t(current);
+    };
     levelMemory.dumpTextureUsage = [](int kind) { DumpTextureUsage(0, 0, kind, true); };
     levelMemory.mapCollisionMemory = [](uint32_t* bytes) {
         CSuelo* level = CurrentMapCollision();
@@ -597,6 +606,20 @@ void InstallLandedServices() {
     SetActiveCameraWorldHook(&ActiveCameraToWorld);
     FrontEndHooks& front = GetFrontEndHooks();
     front.updateSound = SoundSystemUpdate;
+    // What the sound system reads of the shell and the frame.
+    SoundHooks& sound = GetSoundHooks();
+    sound.worldTimerSpeed = [] { return GetAppVars().WorldTimerSpeed; };
+    sound.quitting = [] { return GetApp() && GetApp()->IsQuit(); };
+    sound.closing = [] { return GetApp() && GetApp()->IsQuit(); };
+    sound.frameStep = [] {
+        CD3DApplication* app = GetD3DApplication();
+        return app ? app->ElapsedTime() : 1.0f / 60.0f;
+    };
+    sound.timerFreqMult = [] { return GetD3DAppVars().TimerFreqMult; };
+    sound.preloadMode = [] { return GetAppVars().PreloadMode; };
+    // A run that records its sound renders it into this WAV file in step with the frames.
+    if (const char* wav = std::getenv("DUSKMIRE_SOUND_WAV"))
+        SetSoundWavOutput(wav);
     front.restartSound = [] {
         SoundSystemShutdown();
         SoundSystemInit();

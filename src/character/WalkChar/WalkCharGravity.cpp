@@ -210,7 +210,11 @@ void cWalkCharEntity::SetFalling(bool falling, bool playLanding) {
             const float vel = WalkCharConfig().FallSoundVel;
             if (FallVel.y < -vel && cls && cls->FallSound.c_str() && *cls->FallSound.c_str() &&
                 cls->FallSoundVol > 0.0f)
-                PlayAtPosition(cls->FallSound.c_str(), GetModelPosition(), cls->FallSoundVol);
+                if (CSoundSys* sound = GetSoundSys()) {
+                    char key[SOUND_KEY_SIZE];
+                    sound->GetSoundKey(cls->FallSound.c_str(), key, sizeof(key));
+                    sound->PlayAtPosition(key, GetModelPosition(), cls->FallSoundVol);
+                }
         }
     }
     isWalking = 0;

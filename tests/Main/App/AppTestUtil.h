@@ -32,6 +32,10 @@ struct CallRecorder {
             self->calls.push_back("LoadingScreenEnd");
         else if (t.rfind("Level loaded in", 0) == 0)
             self->calls.push_back("LevelLoaded");
+        else if (t == "Sound system initialized\n")
+            self->calls.push_back("SoundSystemInit");
+        else if (t == "Sound system closed\n")
+            self->calls.push_back("SoundSystemShutdown");
         else if (t == "INFO: ActClassList created\n")
             self->calls.push_back("InitActClassList");
         else if (t == "INFO: ActClassList deleted\n")

@@ -621,13 +621,13 @@ TEST_F(ProgramRun, TheConsoleListsModelsAndShowsModelInfo) {
 TEST_F(ProgramRun, SamplePhysicsPropsSettlePushAndBreak) {
     RunResult r =
         RunProgram(game, 0, kMaxRunSeconds, "",
-                   {"Box stack: StackBox4 sleeps at ", "minimal: PlayAt BoxHit", "Dissolve: ChestLock fades after "});
+                   {"Box stack: StackBox4 sleeps at ", "Sound: play BoxHit", "Dissolve: ChestLock fades after "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "Box stack: 5 boxes stacked, 3 balls dropped\n"), std::string::npos) << r.log;
     for (int i = 0; i < 5; ++i)
         EXPECT_NE(At(r, "Box stack: StackBox" + std::to_string(i) + " sleeps at "), std::string::npos) << r.log;
     EXPECT_NE(At(r, "Platform: collision group DYNELEM\n"), std::string::npos) << r.log;
-    EXPECT_NE(At(r, "minimal: PlayAt BoxHit"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Sound: play BoxHit"), std::string::npos) << r.log;
     const size_t crash = At(r, "Chest: breakable true, first piece ChestLock\n");
     ASSERT_NE(crash, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Dissolve: ChestBody fades after ", crash), std::string::npos) << r.log;
@@ -1089,3 +1089,37 @@ end
 }
 
 } // namespace
+
+// The sound system starts (with no audio device, as in CI, it falls back to no
+// sound), loads the walker class's samples and closes at exit; a recorded run
+// renders its 5.1 sound into a WAV file in step with the frames.
+TEST_F(ProgramRun, SoundSystemLoadsTheWalkersSamplesAndRecordsTheRun) {
+    const std::string wav = home.Root() + "/run.wav";
+    ::setenv("DUSKMIRE_SOUND_WAV", wav.c_str(), 1);
+    RunResult r = RunProgram(game, 3 * kFrameRate);
+    ::unsetenv("DUSKMIRE_SOUND_WAV");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t init = At(r, "Sound system initialized\n");
+    ASSERT_NE(init, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Loading sound: Sounds/Chars/Walker/Step.wav\n", init), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Loading sound: Sounds/Chars/Walker/Breath.wav\n", init), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "SOUND ERROR"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Sound system closed\n", init), std::string::npos) << r.log;
+
+    std::ifstream in(wav, std::ios::binary);
+    ASSERT_TRUE(in) << r.log;
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GE(bytes.size(), 68u);
+    auto u16 = [&](size_t at) { return unsigned(bytes[at] | (bytes[at + 1] << 8)); };
+    auto u32 = [&](size_t at) { return uint32_t(u16(at) | (u16(at + 2) << 16)); };
+    EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 4), "RIFF");
+    EXPECT_EQ(u16(22), 6u); // 5.1
+    EXPECT_EQ(u32(24), 48000u);
+    EXPECT_EQ(u16(34), 16u);
+    const uint32_t data = u32(64);
+    EXPECT_EQ(bytes.size(), 68u + data);
+    // The frames' world time, not the machine's: about 3 s (start-up frames add a little).
+    const double seconds = double(data) / (48000.0 * 6 * 2);
+    EXPECT_GT(seconds, 2.5);
+    EXPECT_LT(seconds, 4.0);
+}

@@ -1,0 +1,205 @@
+// Sample sound synthesis and writers (see SoundWriter.h).
+#include "Sound/tools/SoundWriter.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+void Put16(std::vector<uint8_t>& out, unsigned v) {
+    out.push_back(uint8_t(v & 0xFF));
+    out.push_back(uint8_t((v >> 8) & 0xFF));
+}
+void Put32(std::vector<uint8_t>& out, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t((v >> (8 * i)) & 0xFF));
+}
+void PutTag(std::vector<uint8_t>& out, const char* tag) {
+    out.insert(out.end(), tag, tag + 4);
+}
+
+struct Lcg {
+    uint32_t state;
+    double Next() { // -1..1
+        state = state * 1664525u + 1013904223u;
+        return double(state >> 8) / double(1u << 23) - 1.0;
+    }
+};
+
+int16_t ToPcm(double v) {
+    v = std::max(-1.0, std::min(v, 1.0));
+    return int16_t(std::lround(v * 32767.0));
+}
+
+// Ogg through libsndfile's virtual I/O into a growing buffer.
+struct Growing {
+    std::vector<uint8_t> data;
+    sf_count_t at = 0;
+};
+sf_count_t GLength(void* u) {
+    return sf_count_t(static_cast<Growing*>(u)->data.size());
+}
+sf_count_t GSeek(sf_count_t offset, int whence, void* u) {
+    Growing* g = static_cast<Growing*>(u);
+    sf_count_t to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? g->at + offset : sf_count_t(g->data.size()) + offset;
+    if (to < 0)
+        return -1;
+    g->at = to;
+    return to;
+}
+sf_count_t GRead(void* out, sf_count_t n, void* u) {
+    Growing* g = static_cast<Growing*>(u);
+    const sf_count_t left = std::max<sf_count_t>(0, sf_count_t(g->data.size()) - g->at);
+    n = std::min(n, left);
+    if (n > 0)
+        std::memcpy(out, g->data.data() + g->at, size_t(n));
+    g->at += n;
+    return n;
+}
+sf_count_t GWrite(const void* in, sf_count_t n, void* u) {
+    Growing* g = static_cast<Growing*>(u);
+    if (size_t(g->at + n) > g->data.size())
+        g->data.resize(size_t(g->at + n));
+    std::memcpy(g->data.data() + g->at, in, size_t(n));
+    g->at += n;
+    return n;
+}
+sf_count_t GTell(void* u) {
+    return static_cast<Growing*>(u)->at;
+}
+
+bool WriteAll(const std::string& path, const std::vector<uint8_t>& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+} // namespace
+
+std::vector<uint8_t> MakeWavImage(const std::vector<int16_t>& pcm, int rate, int channels) {
+    std::vector<uint8_t> out;
+    const uint32_t dataBytes = uint32_t(pcm.size() * 2);
+    PutTag(out, "RIFF");
+    Put32(out, 36 + dataBytes);
+    PutTag(out, "WAVE");
+    PutTag(out, "fmt ");
+    Put32(out, 16);
+    Put16(out, 1);
+    Put16(out, unsigned(channels));
+    Put32(out, uint32_t(rate));
+    Put32(out, uint32_t(rate * channels * 2));
+    Put16(out, unsigned(channels * 2));
+    Put16(out, 16);
+    PutTag(out, "data");
+    Put32(out, dataBytes);
+    for (int16_t s : pcm)
+        Put16(out, unsigned(uint16_t(s)));
+    return out;
+}
+
+bool WriteWavFile(const std::string& path, const std::vector<int16_t>& pcm, int rate, int channels) {
+    return WriteAll(path, MakeWavImage(pcm, rate, channels));
+}
+
+std::vector<uint8_t> MakeOggImage(const std::vector<int16_t>& pcm, int rate, int channels, double quality) {
+    Growing g;
+    SF_VIRTUAL_IO io{GLength, GSeek, GRead, GWrite, GTell};
+    SF_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    info.samplerate = rate;
+    info.channels = channels;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE* f = sf_open_virtual(&io, SFM_WRITE, &info, &g);
+    if (!f)
+        return {};
+    sf_command(f, SFC_SET_VBR_ENCODING_QUALITY, &quality, sizeof(quality));
+    const sf_count_t frames = sf_count_t(pcm.size()) / channels;
+    const bool ok = sf_writef_short(f, pcm.data(), frames) == frames;
+    sf_close(f);
+    return ok ? g.data : std::vector<uint8_t>();
+}
+
+bool WriteOggFile(const std::string& path, const std::vector<int16_t>& pcm, int rate, int channels, double quality) {
+    const std::vector<uint8_t> image = MakeOggImage(pcm, rate, channels, quality);
+    return !image.empty() && WriteAll(path, image);
+}
+
+std::vector<int16_t> SineTone(int rate, double seconds, double frequency, double amplitude) {
+    std::vector<int16_t> out(size_t(rate * seconds));
+    for (size_t i = 0; i < out.size(); ++i)
+        out[i] = ToPcm(amplitude * std::sin(2.0 * kPi * frequency * double(i) / rate));
+    return out;
+}
+
+std::vector<int16_t> WhiteNoise(int rate, double seconds, double amplitude, uint32_t seed) {
+    Lcg rng{seed};
+    std::vector<int16_t> out(size_t(rate * seconds));
+    for (int16_t& s : out)
+        s = ToPcm(amplitude * rng.Next());
+    return out;
+}
+
+std::vector<SampleSound> MakeSampleSounds() {
+    const int rate = 22050;
+    std::vector<SampleSound> sounds;
+    // Step: a short scuff of noise, fast attack, quick decay.
+    {
+        Lcg rng{101};
+        std::vector<int16_t> pcm(size_t(rate * 0.18));
+        double low = 0.0;
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            const double t = double(i) / rate;
+            low += 0.35 * (rng.Next() - low);
+            pcm[i] = ToPcm(0.7 * low * std::exp(-t * 28.0) * std::min(1.0, t * 400.0));
+        }
+        sounds.push_back({"Sounds/Chars/Walker/Step.wav", pcm, rate});
+    }
+    // Breath: soft noise that swells and fades.
+    {
+        Lcg rng{202};
+        std::vector<int16_t> pcm(size_t(rate * 0.8));
+        double low = 0.0;
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            const double t = double(i) / 0.8 / rate;
+            low += 0.12 * (rng.Next() - low);
+            pcm[i] = ToPcm(0.5 * low * std::sin(kPi * t));
+        }
+        sounds.push_back({"Sounds/Chars/Walker/Breath.wav", pcm, rate});
+    }
+    // Wind: slowly wandering low noise that starts and ends near zero so it loops.
+    {
+        Lcg rng{303};
+        std::vector<int16_t> pcm(size_t(rate * 0.95));
+        double low = 0.0;
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            const double t = double(i) / pcm.size();
+            low += 0.05 * (rng.Next() - low);
+            const double gust = 0.6 + 0.4 * std::sin(2.0 * kPi * t);
+            const double edge = std::min(1.0, std::min(t, 1.0 - t) * 20.0);
+            pcm[i] = ToPcm(1.6 * low * gust * edge);
+        }
+        sounds.push_back({"Sounds/Ambient/Wind.wav", pcm, rate});
+    }
+    // Box hits: a low knock with a click, two pitches.
+    for (int v = 0; v < 2; ++v) {
+        Lcg rng{uint32_t(404 + v)};
+        const double f = v == 0 ? 110.0 : 135.0;
+        std::vector<int16_t> pcm(size_t(rate * 0.35));
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            const double t = double(i) / rate;
+            const double knock = std::sin(2.0 * kPi * f * t) * std::exp(-t * 14.0);
+            const double click = rng.Next() * std::exp(-t * 90.0);
+            pcm[i] = ToPcm(0.6 * knock + 0.3 * click);
+        }
+        sounds.push_back({v == 0 ? "Sounds/Props/BoxHit1.wav" : "Sounds/Props/BoxHit2.wav", pcm, rate});
+    }
+    return sounds;
+}

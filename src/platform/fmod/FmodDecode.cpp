@@ -1,0 +1,91 @@
+// Samples decoded whole from a memory image through libsndfile's virtual I/O
+// (WAV, Ogg Vorbis and whatever else it reads); reads stay inside the image.
+#include "platform/fmod/FmodInternal.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+struct MemoryImage {
+    const char* data;
+    sf_count_t size;
+    sf_count_t at;
+};
+
+sf_count_t ImageLength(void* user) {
+    return static_cast<MemoryImage*>(user)->size;
+}
+
+sf_count_t ImageSeek(sf_count_t offset, int whence, void* user) {
+    MemoryImage* m = static_cast<MemoryImage*>(user);
+    sf_count_t to = offset;
+    if (whence == SEEK_CUR)
+        to = m->at + offset;
+    else if (whence == SEEK_END)
+        to = m->size + offset;
+    if (to < 0 || to > m->size)
+        return -1;
+    m->at = to;
+    return m->at;
+}
+
+sf_count_t ImageRead(void* out, sf_count_t count, void* user) {
+    MemoryImage* m = static_cast<MemoryImage*>(user);
+    const sf_count_t n = std::max<sf_count_t>(0, std::min(count, m->size - m->at));
+    if (n > 0)
+        std::memcpy(out, m->data + m->at, size_t(n));
+    m->at += n;
+    return n;
+}
+
+sf_count_t ImageWrite(const void*, sf_count_t, void*) {
+    return 0;
+}
+
+sf_count_t ImageTell(void* user) {
+    return static_cast<MemoryImage*>(user)->at;
+}
+
+// Longest sample we decode whole (ten minutes at 48 kHz stereo).
+constexpr sf_count_t kMaxSamples = sf_count_t(48000) * 600 * 2;
+
+} // namespace
+
+namespace fmodlayer {
+
+FMOD_RESULT DecodeSound(const char* data, size_t size, FMOD_SOUND& out) {
+    MemoryImage image{data, sf_count_t(size), 0};
+    SF_VIRTUAL_IO io{ImageLength, ImageSeek, ImageRead, ImageWrite, ImageTell};
+    SF_INFO info;
+    std::memset(&info, 0, sizeof(info));
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &image);
+    if (!file)
+        return FMOD_ERR_FORMAT;
+    FMOD_RESULT result = FMOD_OK;
+    if (info.channels < 1 || info.channels > 2 || info.samplerate < 1000 || info.samplerate > 192000 ||
+        info.frames <= 0 || info.frames > kMaxSamples / info.channels) {
+        result = FMOD_ERR_FORMAT;
+    } else {
+        out.channels = info.channels;
+        out.rate = info.samplerate;
+        out.pcm.resize(size_t(info.frames) * size_t(info.channels));
+        const sf_count_t got = sf_readf_short(file, out.pcm.data(), info.frames);
+        if (got <= 0) {
+            result = FMOD_ERR_FILE_BAD;
+        } else {
+            out.frames = got;
+            out.pcm.resize(size_t(got) * size_t(info.channels));
+            const int major = info.format & SF_FORMAT_TYPEMASK;
+            out.type = major == SF_FORMAT_WAV ? FMOD_SOUND_TYPE_WAV
+                       : major == SF_FORMAT_OGG ? FMOD_SOUND_TYPE_OGGVORBIS
+                                                : FMOD_SOUND_TYPE_UNKNOWN;
+        }
+    }
+    sf_close(file);
+    return result;
+}
+
+} // namespace fmodlayer

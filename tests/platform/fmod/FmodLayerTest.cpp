@@ -1,0 +1,217 @@
+// The sound library layer: channel state and clock-driven positions of the
+// no-sound output, errors, and the OpenAL Soft device path.
+#include "Sound/tools/SoundWriter.h"
+#include "platform/fmod/FmodEx.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <thread>
+
+namespace {
+
+double g_now = 0.0;
+double TestNow(void*) {
+    return g_now;
+}
+void TestSleep(void*, unsigned ms) {
+    g_now += ms / 1000.0;
+}
+
+class FmodLayer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        g_now = 100.0;
+        FMOD_Clock_Install(TestNow, TestSleep, nullptr);
+        ASSERT_EQ(FMOD_System_Create(&system), FMOD_OK);
+    }
+    void TearDown() override {
+        FMOD_System_Release(system);
+        FMOD_Clock_Install(nullptr, nullptr, nullptr);
+    }
+    void InitNoSound() {
+        ASSERT_EQ(FMOD_System_SetOutput(system, FMOD_OUTPUTTYPE_NOSOUND), FMOD_OK);
+        ASSERT_EQ(FMOD_System_Init(system, 32, 0, nullptr), FMOD_OK);
+    }
+    FMOD_RESULT Create(const std::vector<uint8_t>& image, FMOD_SOUND** sound, int type = FMOD_SOUND_TYPE_WAV) {
+        FMOD_CREATESOUNDEXINFO info{};
+        info.cbsize = sizeof(info);
+        info.length = unsigned(image.size());
+        info.suggestedsoundtype = type;
+        return FMOD_System_CreateSound(system, reinterpret_cast<const char*>(image.data()),
+                                       FMOD_OPENMEMORY | FMOD_CREATESAMPLE | FMOD_SOFTWARE | FMOD_2D, &info, sound);
+    }
+    FMOD_SOUND* Tone(double seconds, int rate = 22050) {
+        FMOD_SOUND* s = nullptr;
+        EXPECT_EQ(Create(MakeWavImage(SineTone(rate, seconds, 440, 0.5), rate, 1), &s), FMOD_OK);
+        return s;
+    }
+    unsigned PositionMs(FMOD_CHANNEL* c) {
+        unsigned ms = 0;
+        EXPECT_EQ(FMOD_Channel_GetPosition(c, &ms, FMOD_TIMEUNIT_MS), FMOD_OK);
+        return ms;
+    }
+    bool Playing(FMOD_CHANNEL* c) {
+        bool playing = false;
+        FMOD_Channel_IsPlaying(c, &playing);
+        return playing;
+    }
+    FMOD_SYSTEM* system = nullptr;
+};
+
+TEST_F(FmodLayer, NoSoundChannelsRunWithTheClockUntilTheirLength) {
+    InitNoSound();
+    FMOD_SOUND* sound = Tone(0.5);
+    unsigned length = 0;
+    FMOD_Sound_GetLength(sound, &length, FMOD_TIMEUNIT_MS);
+    EXPECT_EQ(length, 500u);
+    FMOD_CHANNEL* c = nullptr;
+    ASSERT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, true, &c), FMOD_OK);
+    g_now += 0.2;
+    EXPECT_NEAR(PositionMs(c), 0, 1); // paused
+    FMOD_Channel_SetPaused(c, false);
+    g_now += 0.2;
+    EXPECT_NEAR(PositionMs(c), 200, 1);
+    // a paused group holds it; twice the frequency runs twice as fast
+    FMOD_CHANNELGROUP* group = nullptr;
+    FMOD_System_CreateChannelGroup(system, "game", &group);
+    FMOD_Channel_SetChannelGroup(c, group);
+    FMOD_ChannelGroup_SetPaused(group, true);
+    g_now += 1.0;
+    EXPECT_NEAR(PositionMs(c), 200, 1);
+    FMOD_ChannelGroup_SetPaused(group, false);
+    FMOD_Channel_SetFrequency(c, 44100.0f);
+    g_now += 0.1;
+    EXPECT_NEAR(PositionMs(c), 400, 1);
+    EXPECT_TRUE(Playing(c));
+    g_now += 0.06;
+    FMOD_System_Update(system);
+    EXPECT_FALSE(Playing(c));
+    // the handle is stale now
+    float volume = 0;
+    EXPECT_EQ(FMOD_Channel_GetVolume(c, &volume), FMOD_ERR_INVALID_HANDLE);
+    int playing = -1;
+    FMOD_System_GetChannelsPlaying(system, &playing);
+    EXPECT_EQ(playing, 0);
+}
+
+TEST_F(FmodLayer, LoopingChannelsWrapAndKeepEveryValueTheyAreGiven) {
+    InitNoSound();
+    FMOD_SOUND* sound = Tone(0.5);
+    FMOD_CHANNEL* c = nullptr;
+    ASSERT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, false, &c), FMOD_OK);
+    FMOD_Channel_SetMode(c, FMOD_LOOP_NORMAL);
+    FMOD_Channel_SetSpeakerMix(c, 0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f);
+    FMOD_Channel_SetVolume(c, 0.25f);
+    FMOD_Channel_SetPriority(c, 40);
+    FMOD_REVERB_CHANNELPROPERTIES room{0, -600, 0};
+    FMOD_Channel_SetReverbProperties(c, &room);
+    g_now += 1.3;
+    EXPECT_TRUE(Playing(c));
+    EXPECT_NEAR(PositionMs(c), 300, 1);
+    float levels[8];
+    FMOD_Channel_GetSpeakerMix(c, levels);
+    EXPECT_FLOAT_EQ(levels[7], 0.8f);
+    float volume = 0;
+    FMOD_Channel_GetVolume(c, &volume);
+    EXPECT_FLOAT_EQ(volume, 0.25f);
+    int priority = 0;
+    FMOD_Channel_GetPriority(c, &priority);
+    EXPECT_EQ(priority, 40);
+    FMOD_REVERB_CHANNELPROPERTIES got{};
+    FMOD_Channel_GetReverbProperties(c, &got);
+    EXPECT_EQ(got.Room, -600);
+    // a loop count of 1 plays it twice in all
+    FMOD_Channel_SetLoopCount(c, 1);
+    g_now += 0.8;
+    EXPECT_FALSE(Playing(c));
+}
+
+TEST_F(FmodLayer, ThirtyTwoChannelsAndNoneStolen) {
+    InitNoSound();
+    FMOD_SOUND* sound = Tone(0.5);
+    FMOD_CHANNEL* first = nullptr;
+    FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, false, &first);
+    for (int i = 1; i < 32; ++i) {
+        FMOD_CHANNEL* c = nullptr;
+        ASSERT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, false, &c), FMOD_OK);
+    }
+    FMOD_CHANNEL* extra = nullptr;
+    EXPECT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, false, &extra), FMOD_ERR_CHANNEL_ALLOC);
+    EXPECT_EQ(extra, nullptr);
+    EXPECT_TRUE(Playing(first));
+}
+
+TEST_F(FmodLayer, SamplesThatDoNotDecodeAreRefused) {
+    InitNoSound();
+    const std::vector<uint8_t> wav = MakeWavImage(SineTone(8000, 0.1, 300, 0.5), 8000, 1);
+    std::vector<uint8_t> cut(wav.begin(), wav.begin() + 30);
+    std::vector<uint8_t> junk(400, 0x5A);
+    struct Case {
+        const std::vector<uint8_t>* image;
+        int type;
+        FMOD_RESULT result;
+    } cases[] = {{&cut, FMOD_SOUND_TYPE_WAV, FMOD_ERR_FORMAT},
+                 {&junk, FMOD_SOUND_TYPE_UNKNOWN, FMOD_ERR_FORMAT},
+                 {&wav, FMOD_SOUND_TYPE_XMA, FMOD_ERR_FORMAT},
+                 {&wav, FMOD_SOUND_TYPE_FSB, FMOD_ERR_FORMAT}};
+    for (const Case& c : cases) {
+        FMOD_SOUND* s = reinterpret_cast<FMOD_SOUND*>(1);
+        EXPECT_EQ(Create(*c.image, &s, c.type), c.result);
+        EXPECT_EQ(s, nullptr);
+    }
+    EXPECT_STRNE(FMOD_ErrorString(FMOD_ERR_FORMAT), "Unknown error.");
+    // Ogg Vorbis decodes too
+    FMOD_SOUND* ogg = nullptr;
+    const std::vector<uint8_t> image = MakeOggImage(SineTone(22050, 0.3, 440, 0.5), 22050, 1, 0.4);
+    ASSERT_FALSE(image.empty());
+    ASSERT_EQ(Create(image, &ogg, FMOD_SOUND_TYPE_UNKNOWN), FMOD_OK);
+    unsigned ms = 0;
+    FMOD_Sound_GetLength(ogg, &ms, FMOD_TIMEUNIT_MS);
+    EXPECT_NEAR(int(ms), 300, 2);
+    int current = 0, maximum = 0;
+    FMOD_Memory_GetStats(&current, &maximum);
+    EXPECT_GE(current, 22050 * 3 / 10 * 2);
+}
+
+TEST_F(FmodLayer, VersionAndUnknownOutputs) {
+    unsigned version = 0;
+    FMOD_System_GetVersion(system, &version);
+    EXPECT_GE(version, 0x44413u);
+    FMOD_System_SetOutput(system, FMOD_OUTPUTTYPE_WASAPI);
+    EXPECT_EQ(FMOD_System_Init(system, 32, 0, nullptr), FMOD_ERR_OUTPUT_INIT);
+}
+
+// OpenAL Soft's null backend stands in for a device: it opens, and channels
+// play and advance in real time.
+TEST(FmodDevice, TheDefaultDeviceOpensAndPlaysUnderTheNullDriver) {
+    ::setenv("ALSOFT_DRIVERS", "null", 1);
+    FMOD_SYSTEM* system = nullptr;
+    FMOD_System_Create(&system);
+    FMOD_System_SetOutput(system, FMOD_OUTPUTTYPE_DSOUND);
+    ASSERT_EQ(FMOD_System_Init(system, 32, 0, nullptr), FMOD_OK);
+    FMOD_SOUND* sound = nullptr;
+    const std::vector<uint8_t> image = MakeWavImage(SineTone(22050, 2.0, 440, 0.5), 22050, 1);
+    FMOD_CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.length = unsigned(image.size());
+    ASSERT_EQ(FMOD_System_CreateSound(system, reinterpret_cast<const char*>(image.data()), FMOD_OPENMEMORY, &info,
+                                      &sound),
+              FMOD_OK);
+    FMOD_CHANNEL* c = nullptr;
+    ASSERT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, sound, false, &c), FMOD_OK);
+    unsigned ms = 0;
+    for (int i = 0; i < 100 && ms == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        FMOD_System_Update(system);
+        FMOD_Channel_GetPosition(c, &ms, FMOD_TIMEUNIT_MS);
+    }
+    EXPECT_GT(ms, 0u);
+    bool playing = false;
+    FMOD_Channel_IsPlaying(c, &playing);
+    EXPECT_TRUE(playing);
+    FMOD_System_Release(system);
+    ::unsetenv("ALSOFT_DRIVERS");
+}
+
+} // namespace
