@@ -104,8 +104,8 @@ TEST(EngineErrorHandlers, TheDefaultHandlerEndsEveryReportsLine) {
     testing::internal::CaptureStderr();
     ReportEngineError(ENAMETOOLONG, 0, "\n'%s'", "Deeper/long.cst");
     ReportEngineErrorText(0, "ends already\n");
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), std::string("\r\n") + EngineErrorText(ENAMETOOLONG) +
-                                                          "\n'Deeper/long.cst'\n\r\nends already\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("\r\n") + EngineErrorText(ENAMETOOLONG) + "\n'Deeper/long.cst'\n\r\nends already\n");
     SetEngineReportHandler(previous);
 }
 

@@ -154,7 +154,9 @@ TEST(IniFile, ALineThatDoesNotReadIsLoggedOnceWithItsFileAndNumber) {
     const std::string path = std::string(dir) + "/MoreDummies.ini";
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr);
-    fputs("; dummies\n[Door]\nPos = 1 inf 3\nbroken line\nCount = many\nRot = 0 90 0\nScale = 1 1\n", f);
+    fputs("; dummies\n[Door]\nPos = 1 inf 3\nbroken line\nCount = many\nRot = 0 90 0\nScale = 1 1\nOffset = 1 x\n"
+          "Colour = 255 0 0\n",
+          f);
     fclose(f);
     static std::string logged;
     logged.clear();
@@ -170,16 +172,21 @@ TEST(IniFile, ALineThatDoesNotReadIsLoggedOnceWithItsFileAndNumber) {
         EXPECT_EQ(ini.ReadV3D("door", "none", &v), -1);
         V4D v4;
         EXPECT_FALSE(ini.GetV4D("door", "scale", &v4, V4D()));
+        const float kTwo[2] = {2, 2};
+        float v2[2];
+        ini.GetV2D("door", "offset", v2, kTwo);
+        EXPECT_EQ(v2[1], 2.0f);
+        EXPECT_EQ(ini.GetRGBA("door", "colour", 0x12345678u), 0x12345678u);
     }
     EXPECT_EQ(ini.ReadV3D("door", "rot", &v), 0);
     EXPECT_EQ(v, V3D(0, 90, 0));
     SetDebugSink(nullptr, nullptr);
     const std::string name = "WARNING : '" + path + "' line ";
     EXPECT_EQ(logged.find(name + "2"), std::string::npos) << logged;
-    for (const std::string& line : {name + "3 does not read: 'Pos = 1 inf 3'\n",
-                                    name + "4 does not read: 'broken line'\n",
-                                    name + "5 does not read: 'Count = many'\n",
-                                    name + "7 does not read: 'Scale = 1 1'\n"}) {
+    for (const std::string& line :
+         {name + "3 does not read: 'Pos = 1 inf 3'\n", name + "4 does not read: 'broken line'\n",
+          name + "5 does not read: 'Count = many'\n", name + "7 does not read: 'Scale = 1 1'\n",
+          name + "8 does not read: 'Offset = 1 x'\n", name + "9 does not read: 'Colour = 255 0 0'\n"}) {
         const size_t at = logged.find(line);
         EXPECT_NE(at, std::string::npos) << line << logged;
         EXPECT_EQ(logged.find(line, at + 1), std::string::npos) << line << logged;

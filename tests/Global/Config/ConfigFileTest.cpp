@@ -289,8 +289,8 @@ TEST_F(ConfigFileTest, LinesNamingNoSettingAreWrittenBackAsRead) {
         EXPECT_TRUE(CfgBlock.lines.empty());
         for (const auto& kept : {cloudKept, localKept})
             for (const std::string& line : kept) {
-                const std::string warning = "WARNING : configuration line kept as read, no setting or binding: '" +
-                                            line + "'\n";
+                const std::string warning =
+                    "WARNING : configuration line kept as read, no setting or binding: '" + line + "'\n";
                 EXPECT_EQ(std::count(warned.begin(), warned.end(), warning), 1) << line;
             }
         ASSERT_TRUE(SaveConfig());
