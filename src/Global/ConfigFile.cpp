@@ -20,6 +20,7 @@
 #include <cstring>
 #include <strings.h>
 #include <string>
+#include <vector>
 
 cBGvar FirstTimeConfig("FirstTimeConfig", true, 0, "First Time Config");
 
@@ -31,6 +32,11 @@ const char kBeginLine[] = "## Begin";
 const int kCipherExtra = 16;
 
 std::string g_localPath;
+// Lines of each file that name no setting (a damaged or foreign line) are
+// written back as they were read, so nothing the player set is dropped.
+std::vector<std::string> g_keptCloud;
+std::vector<std::string> g_keptLocal;
+std::vector<std::string>* g_keeping = nullptr; // the list of the file being read
 const GvarTextBlockForm* g_textBlockForm = nullptr;
 const GvarFloatListForm* g_floatListForm = nullptr;
 
@@ -148,6 +154,30 @@ void ResetAfterLoad(const char* name) {
     }
 }
 
+void ReadKeeping(std::vector<std::string>* kept, const char* text, size_t length, bool* same) {
+    if (kept)
+        kept->clear();
+    g_keeping = kept;
+    ParseConfigText(text, length, same);
+    g_keeping = nullptr;
+}
+
+// A kept line whose name has since become a setting (made by a script after
+// the files were read) is left to that setting, which writes its own line.
+bool AppendKept(char** out, char* end, const std::vector<std::string>& kept) {
+    for (const std::string& line : kept) {
+        char copy[CONFIG_LINE_SIZE];
+        snprintf(copy, sizeof(copy), "%s", line.c_str());
+        char* value = nullptr;
+        cGvar* var = SplitConfigLine(copy, &value) ? FindGvar(copy) : nullptr;
+        if (var && var->GetType() != GVAR_TYPE_TEXT_BLOCK)
+            continue;
+        if (!Append(out, end, "%s\n", line.c_str()))
+            return false;
+    }
+    return true;
+}
+
 void LoadCloudConfig(bool* same) {
     int32_t size = CloudFileSize(kCloudName);
     if (size <= 0) {
@@ -167,7 +197,7 @@ void LoadCloudConfig(bool* same) {
         text[plain] = '\0';
         if (plain == size_t(size - kCipherExtra) && IsConfigText(text, plain)) {
             FirstTimeConfig.SetValue(false);
-            ParseConfigText(text, plain, same);
+            ReadKeeping(same ? nullptr : &g_keptCloud, text, plain, same);
         } else {
             DebugPrintf("WARNING : '%s' is damaged, ignored\n", kCloudName);
         }
@@ -210,7 +240,7 @@ void LoadLocalConfig(bool* same) {
             size_t plain = SaveCipherDecrypt(file, text, capacity);
             text[plain] = '\0';
             if (plain == capacity && IsConfigText(text, plain)) {
-                ParseConfigText(text, plain, same);
+                ReadKeeping(same ? nullptr : &g_keptLocal, text, plain, same);
                 parsed = true;
             }
             MemFree(text);
@@ -220,7 +250,7 @@ void LoadLocalConfig(bool* same) {
             DebugPrintf("WARNING : '%s' does not decipher, read as plain text\n", g_localPath.c_str());
     }
     if (!parsed)
-        ParseConfigText(whole, size_t(size), same);
+        ReadKeeping(same ? nullptr : &g_keptLocal, whole, size_t(size), same);
     MemFree(whole);
 }
 
@@ -247,6 +277,10 @@ char* WriteGvarText(char* buffer, char* end, int mask) {
         if (var->GetFlags() & mask)
             ok = WriteEntry(var, &out, end);
     }
+    if (ok && (mask & GV_PRG_CFG))
+        ok = AppendKept(&out, end, g_keptCloud);
+    if (ok && (mask & GV_LOCAL))
+        ok = AppendKept(&out, end, g_keptLocal);
     ok = ok && Append(&out, end, "\n## End");
     if (!ok) {
         DebugPrintf("ERROR : configuration text does not fit in %d bytes\n", int(end - buffer));
@@ -302,10 +336,22 @@ void ParseConfigText(const char* text, size_t length, bool* same) {
         line[n] = '\0';
         char* value = nullptr;
         if (SplitConfigLine(line, &value)) {
-            if (same)
+            cGvar* var = FindGvar(line);
+            // No setting of that name, or a block line that is no block's
+            // beginning: kept as read rather than taken for something else.
+            if (!var || (var->GetType() == GVAR_TYPE_TEXT_BLOCK && strcasecmp(value, "<begin>") != 0)) {
+                if (!same) {
+                    const std::string raw(p, n);
+                    DebugPrintf("WARNING : configuration line kept as read, no setting or binding: '%s'\n",
+                                raw.c_str());
+                    if (g_keeping)
+                        g_keeping->push_back(raw);
+                }
+            } else if (same) {
                 *same = GvarMatchesText(line, value) && *same;
-            else
+            } else {
                 SetGvarFromText(nullptr, &cursor, line, value, false);
+            }
         } else if (!same && TrimSpaces(line)[0]) {
             DebugPrintf("WARNING : configuration line refused (no '='): '%s'\n", TrimSpaces(line));
         }

@@ -7,6 +7,7 @@
 #include "LuaInterface/LuaArgs.h"
 
 #include "LuaInterface/LuaVector.h"
+#include "Main/Debug/DebugOutput.h"
 
 #include <lua.hpp>
 
@@ -33,6 +34,48 @@ int LuaNumberToInt(double value) {
     if (value <= -2147483648.0)
         return INT_MIN;
     return static_cast<int>(value); // truncates toward zero
+}
+
+int LuaFindBadNumber(lua_State* state) {
+    const int top = lua_gettop(state);
+    for (int i = 1; i <= top; ++i) {
+        if (lua_type(state, i) == LUA_TNUMBER) {
+            if (!std::isfinite(lua_tonumber(state, i)))
+                return i;
+        } else if (const float* v = LuaToVector(state, i)) {
+            for (int k = 0; k < 4; ++k)
+                if (!std::isfinite(v[k]))
+                    return i;
+        }
+    }
+    return 0;
+}
+
+namespace {
+
+// Upvalues: the library's own function, the library name, the function name.
+int FiniteCall(lua_State* state) {
+    if (LuaFindBadNumber(state)) {
+        DebugPrintf("WARNING : '%s' %s: bad number\n", lua_tostring(state, lua_upvalueindex(2)),
+                    lua_tostring(state, lua_upvalueindex(3)));
+        return 0;
+    }
+    return lua_tocfunction(state, lua_upvalueindex(1))(state);
+}
+
+} // namespace
+
+void LuaOpenFiniteLibrary(lua_State* state, const char* name, const luaL_Reg* functions) {
+    static const luaL_Reg kNone[] = {{nullptr, nullptr}};
+    luaL_openlib(state, name, kNone, 0);
+    for (const luaL_Reg* f = functions; f && f->name; ++f) {
+        lua_pushcfunction(state, f->func);
+        lua_pushstring(state, name);
+        lua_pushstring(state, f->name);
+        lua_pushcclosure(state, FiniteCall, 3);
+        lua_setfield(state, -2, f->name);
+    }
+    lua_pop(state, 1);
 }
 
 int LuaReadArgsV(lua_State* state, const char* letters, va_list outputs) {

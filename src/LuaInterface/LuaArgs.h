@@ -42,3 +42,14 @@ sArgCollection* ReadArgCollection(lua_State* state, int firstIndex, bool* contai
 
 // Clamps a script number into the int range (NaN gives 0) and truncates.
 int LuaNumberToInt(double value);
+
+// The first argument index holding a number, or a vector3d component, that is
+// NaN or infinite; 0 when every one is finite.
+int LuaFindBadNumber(lua_State* state);
+
+struct luaL_Reg;
+// Registers the functions into the library table of that name (made when
+// missing) the way LuaOpenLibrary does, each behind a check of its arguments:
+// a call with a number that is not finite logs "WARNING : 'Library' Name: bad
+// number", returns no result and does nothing, as entity members refuse one.
+void LuaOpenFiniteLibrary(lua_State* state, const char* name, const luaL_Reg* functions);

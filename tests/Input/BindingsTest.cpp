@@ -129,6 +129,17 @@ TEST_F(InputTest, BindingBlockReadingRules) {
     kb.GetBinding('Q', ACTIONSET_WALK, &slot, &action);
     EXPECT_EQ(action, -1) << "after the end line";
 
+    // Lines naming no binding go back out as they were read, before the end
+    // line, and come back the same from the written block.
+    const std::string written = Block(kb);
+    const std::string kept = "\t\tWalk.Forward.4 = W\n\t\tWalk.Forward.0x = W\n\t\tWalk.Nothing.0 = W\n"
+                             "\t\tNoSet.Jump.0 = W\n\t\tWalk.Use.0 = NOKEY\nno equals sign here\nKb = <end>\n";
+    EXPECT_NE(written.find(kept), std::string::npos) << written;
+    EXPECT_TRUE(Logged("WARNING : Kb: binding line kept as read: '\t\tWalk.Use.0 = NOKEY'"));
+    cursor = written.c_str();
+    ASSERT_TRUE(kb.GetBindingVariable()->ReadText(&cursor));
+    EXPECT_EQ(Block(kb), written);
+
     const char* unterminated = "Walk.Jump.0 = K\n";
     cursor = unterminated;
     EXPECT_FALSE(kb.GetBindingVariable()->ReadText(&cursor));

@@ -22,18 +22,19 @@ UnicodeFont& GetUnicodeFont() {
     return font;
 }
 
-bool UnicodeFont::LoadMap(const void* data, size_t size) {
+bool UnicodeFont::LoadMap(const void* data, size_t size, const char* name) {
     firstCode = lastCode = 0;
     map.clear();
     const uint8_t* p = static_cast<const uint8_t*>(data);
     if (!p || size < 4) {
-        DebugPrintf("UnicodeFont: map too short\n");
+        DebugPrintf("WARNING : UnicodeFont: '%s' too short (%u bytes)\n", name, unsigned(size));
         return false;
     }
     const uint16_t first = uint16_t(p[0] | p[1] << 8), last = uint16_t(p[2] | p[3] << 8);
     const size_t count = size_t(last) - first + 1;
     if (first == 0 || last < first || size - 4 < count * 2) {
-        DebugPrintf("UnicodeFont: map range %u..%u refused\n", first, last);
+        DebugPrintf("WARNING : UnicodeFont: '%s' refused: range %u..%u over %u bytes\n", name, first, last,
+                    unsigned(size));
         return false;
     }
     map.resize(count);
@@ -53,7 +54,7 @@ void UnicodeFont::Load() {
     uint32_t size = 0;
     if (!LoadFileToMemory(mapName, &data, &size, 0))
         return;
-    const bool ok = LoadMap(data, size);
+    const bool ok = LoadMap(data, size, mapName);
     MemFree(data);
     if (!ok)
         return;

@@ -22,8 +22,9 @@ public:
     bool IsLoaded() const { return firstCode != 0; }
     bool IsReady() const { return recordMade && table.GetCount() > 0; }
 
-    // The map alone (what Load reads); false, nothing kept, on damage.
-    bool LoadMap(const void* data, size_t size);
+    // The map alone (what Load reads); false, nothing kept, on damage, which
+    // is logged under the name.
+    bool LoadMap(const void* data, size_t size, const char* name = "map");
 
     bool ParseEscape(const char* text, int* glyph) const;
     float GlyphWidth(int glyph, float height) const;

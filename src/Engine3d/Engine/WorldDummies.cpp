@@ -206,8 +206,11 @@ int CMundo::LoadMoreDummies(const char* fileName) {
                 char name[128];
                 if (!ini.GetSectionName(i, name, sizeof(name)) || !name[0])
                     continue;
-                const V3D pos = ini.GetV3D(name, "Pos", V3D());
-                const V3D rot = ini.GetV3D(name, "Rot", V3D());
+                // a value that does not read (logged by the file) keeps the
+                // dummy out rather than placing it at the origin
+                V3D pos, rot;
+                if (ini.ReadV3D(name, "Pos", &pos) == -2 || ini.ReadV3D(name, "Rot", &rot) == -2)
+                    continue;
                 DebugPrintf("Dummy boxsize:[100,100,100] pos:[%f,%f,%f] isSelected:on name:\"%s\" "
                             "rotation:(eulerAngles 0 0 %f) \n",
                             double(pos.x), double(pos.z), double(pos.y), name, double(-rot.y));

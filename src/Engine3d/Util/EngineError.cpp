@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -129,7 +130,10 @@ int RegisterEngineErrorText(const char* text) {
 int DefaultEngineErrorHandler(const char* message, int severity) {
     // The console form: the standard error stream, never a box that would
     // block a headless run.
-    std::fprintf(stderr, "\r\n%s", message ? message : "");
+    // Every report ends its line, so the next log line starts on its own.
+    const char* text = message ? message : "";
+    const size_t length = std::strlen(text);
+    std::fprintf(stderr, "\r\n%s%s", text, length && text[length - 1] == '\n' ? "" : "\n");
     std::fflush(stderr);
     if (severity == 1)
         PlatformExitNormally(-1);

@@ -97,6 +97,8 @@ CName cFuncGvarDevices::FormatBlock() const {
             AppendFormat(out, "\t\t%-40s = %s\n", key, m_device->GetControlShortName(c));
         }
     }
+    for (const std::string& line : m_kept)
+        AppendFormat(out, "%s\n", line.c_str());
     AppendFormat(out, "%s = <end>\n\n\n", GetName());
     return out;
 }
@@ -127,6 +129,7 @@ void cFuncGvarDevices::BeginRead() {
             m_device->GetBinding(c, s, &saved[c * INPUT_SET_COUNT + s].slot, &saved[c * INPUT_SET_COUNT + s].action);
     }
     m_device->ResetBindings();
+    m_kept.clear();
     for (int c = 0; c < count; ++c) {
         for (int s = 0; s < INPUT_SET_COUNT; ++s) {
             const cInputBindingPair& p = saved[c * INPUT_SET_COUNT + s];
@@ -141,30 +144,39 @@ bool cFuncGvarDevices::ReadLine(const char* text) {
     StrCopyN(line, text, sizeof(line));
     char* name = nullptr;
     char* value = nullptr;
-    if (!SplitConfigLine(line, &name, &value))
-        return false;
-    if (strcasecmp(name, GetName()) == 0 && strcasecmp(value, "<end>") == 0)
+    const bool split = SplitConfigLine(line, &name, &value);
+    if (split && strcasecmp(name, GetName()) == 0 && strcasecmp(value, "<end>") == 0)
         return true;
-    char* dot1 = std::strchr(name, '.');
-    if (!dot1)
+    int set = -1, action = -1, control = -1;
+    long slot = -1;
+    if (split) {
+        char* dot1 = std::strchr(name, '.');
+        char* dot2 = dot1 ? std::strchr(dot1 + 1, '.') : nullptr;
+        if (dot2) {
+            *dot1 = 0;
+            *dot2 = 0;
+            const char* slotText = dot2 + 1;
+            set = FindActionSet(name);
+            action = set >= 0 ? FindActionIndex(set, dot1 + 1) : -1;
+            char* end = nullptr;
+            slot = std::strtol(slotText, &end, 10);
+            if (!*slotText || *end || !ValidSlot(static_cast<int>(slot)))
+                action = -1;
+            control = action >= 0 ? m_device->FindControl(value, true) : -1;
+        }
+    }
+    if (control >= 0) {
+        m_device->Bind(control, set, static_cast<int>(slot), action, false);
         return false;
-    *dot1 = 0;
-    char* actionName = dot1 + 1;
-    char* dot2 = std::strchr(actionName, '.');
-    if (!dot2)
-        return false;
-    *dot2 = 0;
-    const char* slotText = dot2 + 1;
-    int set = FindActionSet(name);
-    int action = set >= 0 ? FindActionIndex(set, actionName) : -1;
-    char* end = nullptr;
-    long slot = std::strtol(slotText, &end, 10);
-    if (set < 0 || action < 0 || !*slotText || *end || !ValidSlot(static_cast<int>(slot)))
-        return false;
-    int control = m_device->FindControl(value, true);
-    if (control < 0)
-        return false;
-    m_device->Bind(control, set, static_cast<int>(slot), action, false);
+    }
+    // Blank and comment lines carry nothing; any other line is kept as read.
+    if (split || *TrimSpaces(line)) {
+        std::string raw(text);
+        while (!raw.empty() && (raw.back() == '\n' || raw.back() == '\r'))
+            raw.pop_back();
+        DebugPrintf("WARNING : %s: binding line kept as read: '%s'\n", GetName(), raw.c_str());
+        m_kept.push_back(raw);
+    }
     return false;
 }
 

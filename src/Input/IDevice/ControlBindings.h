@@ -3,7 +3,8 @@
 // A binding is the (slot, action) pair a control holds for one action set.
 // Devices whose bindings are saved own a text-block variable named after the
 // device that writes its bindings as "Set.Action.slot = control" lines and
-// reads them back, replacing every binding the device lets be changed.
+// reads them back, replacing every binding the device lets be changed; a
+// line that names no binding is kept and written back unchanged.
 // Names and numbers that come from scripts are checked here and answer with
 // the codes below; nothing changes on a failure.
 #pragma once
@@ -12,6 +13,8 @@
 #include "Global/Name.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 class cAbstractIDevice;
 
@@ -46,6 +49,9 @@ private:
     bool ReadLine(const char* line);
 
     cAbstractIDevice* m_device;
+    // Lines of the last block read that name no binding of this device,
+    // written back as they were read so a damaged line loses nothing.
+    std::vector<std::string> m_kept;
 };
 
 // Capture ("listen to define").

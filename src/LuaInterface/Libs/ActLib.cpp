@@ -132,7 +132,7 @@ const luaL_Reg kActFunctions[] = {
 } // namespace
 
 void LuaOpenActLib(lua_State* state) {
-    LuaOpenLibrary(state, "Act", kActFunctions);
+    LuaOpenFiniteLibrary(state, "Act", kActFunctions);
     LuaSetLibraryConstant(state, "Act", "ROT_CTRL_OFF", 0);
     LuaSetLibraryConstant(state, "Act", "ROT_CTRL_TURN", 1);
     LuaSetLibraryConstant(state, "Act", "ROT_CTRL_NORM", 2);

@@ -2,6 +2,7 @@
 #include "LuaInterface/Libs/GameLib.h"
 #include "LuaInterface/Libs/GameLibApp.h"
 
+#include "LuaInterface/LuaArgs.h"
 #include "LuaInterface/LuaAux.h"
 #include "LuaInterface/LuaMachine.h"
 #include "Main/Debug/DebugOutput.h"
@@ -72,7 +73,7 @@ void LuaOpenGameLib(lua_State* state) {
     static const luaL_Reg kEmpty[] = {{nullptr, nullptr}};
     LuaOpenLibrary(state, "Game", kEmpty);
     for (int i = 0; i < g_functionPartCount; ++i)
-        LuaOpenLibrary(state, "Game", g_functionParts[i]);
+        LuaOpenFiniteLibrary(state, "Game", g_functionParts[i]);
     for (int i = 0; i < g_constantPartCount; ++i)
         for (const GameLibConstant* c = g_constantParts[i]; c->name; ++c)
             LuaSetLibraryConstant(state, "Game", c->name, c->value);

@@ -281,7 +281,7 @@ const luaL_Reg kInputFunctions[] = {
 } // namespace
 
 void LuaOpenInputLib(lua_State* state) {
-    LuaOpenLibrary(state, "Input", kInputFunctions);
+    LuaOpenFiniteLibrary(state, "Input", kInputFunctions);
 }
 
 void LuaInstallInputLibrary() {

@@ -570,7 +570,7 @@ int ForEachSceneBody(const char* name, tSceneBodyCallback callback, void* data, 
 }
 
 void LuaOpenPhysicsLib(lua_State* state) {
-    LuaOpenLibrary(state, "Physics", kPhysicsFunctions);
+    LuaOpenFiniteLibrary(state, "Physics", kPhysicsFunctions);
     LuaSetLibraryConstant(state, "Physics", "PHYSICS_STEP_NORMAL", 1);
     LuaSetLibraryConstant(state, "Physics", "PHYSICS_STEP_HEAVY", 2);
     LuaSetLibraryConstant(state, "Physics", "PHYSICS_STEP_COWBOY", 3);

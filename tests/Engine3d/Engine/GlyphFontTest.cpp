@@ -7,6 +7,7 @@
 #include "Engine3d/Engine/UnicodeFont.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 #include "FileSys/FilePak/StdFile.h"
+#include "Main/Debug/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,20 @@ TEST_F(GlyphFontTest, UnicodeEscapesAndTheCodeMap) {
     EXPECT_FALSE(uni.IsLoaded());
     const uint8_t cut[] = {0xE0, 0, 0xE9, 0, 1, 0};
     EXPECT_FALSE(uni.LoadMap(cut, sizeof(cut)));
+    // a damaged map file is named in the log
+    static std::string logged;
+    logged.clear();
+    SetDebugSink([](DebugChannel, const char* text, void*) { logged += text; }, nullptr);
+    mkdir("2D", 0755);
+    mkdir("2D/Fonts", 0755);
+    FILE* damaged = fopen("2D/Fonts/Unicode.alpha.uct", "wb");
+    ASSERT_NE(damaged, nullptr);
+    fwrite(cut, 1, sizeof(cut), damaged);
+    fclose(damaged);
+    uni.Load();
+    SetDebugSink(nullptr, nullptr);
+    EXPECT_FALSE(uni.IsLoaded());
+    EXPECT_NE(logged.find("WARNING : UnicodeFont: '2D/Fonts/Unicode.alpha.uct' refused"), std::string::npos) << logged;
     std::vector<uint8_t> map = {0xE0, 0, 0xE9, 0};
     for (int i = 0; i < 10; ++i)
         map.insert(map.end(), {uint8_t(i + 1), 0});

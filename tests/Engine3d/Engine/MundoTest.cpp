@@ -183,7 +183,9 @@ TEST_F(MundoTest, DummiesComeOutOfTheSceneAndBackFromTheDummyFile) {
     m3dw::Object mesh = Triangle("DM_Mesh"); // carries an object: stays a node
     s.objects.insert(s.objects.end(), {a, Dummy("DM_B", {1, 2, 3}), Dummy("dm_a", {4, 5, 6}), mesh});
     WriteDataFile("Levels/T/Map/Map3D.m3d", m3dw::Write(s, kBinary));
-    WriteDataFile("Levels/T/Map/MoreDummies.ini", "[DM_Extra]\nPos = 1 2 3\nRot = 0 90 0\n[Plain]\n");
+    // "Broken" has a coordinate that is no number: it stays out, named once
+    WriteDataFile("Levels/T/Map/MoreDummies.ini",
+                  "[DM_Extra]\nPos = 1 2 3\nRot = 0 90 0\n[Plain]\n[Broken]\nPos = 1 nan 3\n");
     std::string first;
     {
         CMundo w;
@@ -195,6 +197,7 @@ TEST_F(MundoTest, DummiesComeOutOfTheSceneAndBackFromTheDummyFile) {
         EXPECT_EQ(log.Count("WARN: Additional World Dummy: Plain"), 1);
         EXPECT_EQ(log.Count("World Dummies: 3"), 1);
         EXPECT_EQ(log.Count("Additional World Dummies: 2"), 1);
+        EXPECT_EQ(log.Count("WARNING : 'Levels/T/Map/MoreDummies.ini' line 6 does not read: 'Pos = 1 nan 3'"), 1);
         EXPECT_TRUE(std::filesystem::exists("Levels/T/Map/Map3D.dum"));
         first = DummyDump(w);
         CWorldDummy* extra = FindInNamedList(w.dummies, "dm_extra", true, false);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,6 +94,18 @@ TEST(EngineErrorHandlers, GameHandlerDropsErrorsAndAnEmptySlotGetsTheDefault) {
     ReportEngineErrorText(1, "fatal");
     EXPECT_EQ(g_exitCode, -1);
     SetProcessExitHook(nullptr);
+    SetEngineReportHandler(previous);
+}
+
+// A report whose text has no line end of its own (a refused name too long
+// for the file layer) still ends its line, so the next log line is not glued on.
+TEST(EngineErrorHandlers, TheDefaultHandlerEndsEveryReportsLine) {
+    EngineReportHandler previous = SetEngineReportHandler(&DefaultEngineErrorHandler);
+    testing::internal::CaptureStderr();
+    ReportEngineError(ENAMETOOLONG, 0, "\n'%s'", "Deeper/long.cst");
+    ReportEngineErrorText(0, "ends already\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              std::string("\r\n") + EngineErrorText(ENAMETOOLONG) + "\n'Deeper/long.cst'\n\r\nends already\n");
     SetEngineReportHandler(previous);
 }
 

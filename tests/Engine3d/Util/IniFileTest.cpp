@@ -3,6 +3,7 @@
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "Engine3d/Util/Arch_dat/TablaHash.h"
 #include "Engine3d/Render/EngineError.h"
+#include "Main/Debug/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +141,56 @@ TEST(IniFile, SaveLoadAndBackup) {
     EXPECT_EQ(viaOverride.GetEntryCount(), 3);
     EXPECT_EQ(again.Load((std::string(dir) + "/missing.ini").c_str(), nullptr, false), -1);
     EXPECT_EQ(again.Save((std::string(dir) + "/no/such/dir/a.ini").c_str(), nullptr, false, true), -1);
+    system(("rm -rf " + std::string(dir)).c_str());
+}
+
+// A damaged file: a line without '=', a count that is no number, a
+// coordinate that is not finite. Each is logged once, with the file's name
+// and its line number, however often it is asked for; the getters keep their
+// defaults and a vector that does not read is told apart from a missing one.
+TEST(IniFile, ALineThatDoesNotReadIsLoggedOnceWithItsFileAndNumber) {
+    char dir[] = "/tmp/initestXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string path = std::string(dir) + "/MoreDummies.ini";
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("; dummies\n[Door]\nPos = 1 inf 3\nbroken line\nCount = many\nRot = 0 90 0\nScale = 1 1\nOffset = 1 x\n"
+          "Colour = 255 0 0\n",
+          f);
+    fclose(f);
+    static std::string logged;
+    logged.clear();
+    SetDebugSink([](DebugChannel, const char* text, void*) { logged += text; }, nullptr);
+    CIniFile ini;
+    ASSERT_EQ(ini.Load(path.c_str(), nullptr, false), 0);
+    V3D v(7, 7, 7);
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(ini.ReadV3D("door", "pos", &v), -2);
+        EXPECT_EQ(ini.GetV3D("door", "pos", V3D(5, 5, 5)), V3D(5, 5, 5));
+        EXPECT_EQ(ini.GetInt("door", "count", 4), 4);
+        EXPECT_EQ(ini.GetFloat("door", "count", 0.5f), 0.5f);
+        EXPECT_EQ(ini.ReadV3D("door", "none", &v), -1);
+        V4D v4;
+        EXPECT_FALSE(ini.GetV4D("door", "scale", &v4, V4D()));
+        const float kTwo[2] = {2, 2};
+        float v2[2];
+        ini.GetV2D("door", "offset", v2, kTwo);
+        EXPECT_EQ(v2[1], 2.0f);
+        EXPECT_EQ(ini.GetRGBA("door", "colour", 0x12345678u), 0x12345678u);
+    }
+    EXPECT_EQ(ini.ReadV3D("door", "rot", &v), 0);
+    EXPECT_EQ(v, V3D(0, 90, 0));
+    SetDebugSink(nullptr, nullptr);
+    const std::string name = "WARNING : '" + path + "' line ";
+    EXPECT_EQ(logged.find(name + "2"), std::string::npos) << logged;
+    for (const std::string& line :
+         {name + "3 does not read: 'Pos = 1 inf 3'\n", name + "4 does not read: 'broken line'\n",
+          name + "5 does not read: 'Count = many'\n", name + "7 does not read: 'Scale = 1 1'\n",
+          name + "8 does not read: 'Offset = 1 x'\n", name + "9 does not read: 'Colour = 255 0 0'\n"}) {
+        const size_t at = logged.find(line);
+        EXPECT_NE(at, std::string::npos) << line << logged;
+        EXPECT_EQ(logged.find(line, at + 1), std::string::npos) << line << logged;
+    }
     system(("rm -rf " + std::string(dir)).c_str());
 }
 

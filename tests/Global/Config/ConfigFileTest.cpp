@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -260,6 +261,54 @@ TEST_F(ConfigFileTest, DamagedLinesAreWarnedOneByOne) {
     for (const std::string& l : lines)
         refused += l.rfind("WARNING : configuration line refused", 0) == 0;
     EXPECT_EQ(refused, 2);
+}
+
+// A damaged begin line of a block in the local file, and binding lines
+// outside any block in the cloud file: every line that names no setting is
+// warned once, written back as it was read to the file it came from, and
+// neither lost nor doubled by further loads and saves.
+TEST_F(ConfigFileTest, LinesNamingNoSettingAreWrittenBackAsRead) {
+    const std::string cloud = "## Begin\nCfgInt = 5\n\t\tWalk.TurnDown.0 = Down\n\t\tWalk.TurnUp.0 = Up\n## End";
+    std::vector<char> block(cloud.size() + 1 + 16);
+    cCipherMemStream stream(block.data(), block.size());
+    ASSERT_TRUE(SaveCipherEncrypt(stream, cloud.c_str(), cloud.size() + 1));
+    ASSERT_TRUE(CloudWrite("Duskmire.cfg", block.data(), int32_t(block.size())));
+    WriteLocal("## Begin\nCfgLocalInt = 4\nCfgBlok = <begin> # damaged\n  Walk.Jump.0 = Space\nCfgBlock = <end>\n"
+               "NoSuchSetting = 3 ### gone\n## End");
+    const std::vector<std::string> cloudKept = {"\t\tWalk.TurnDown.0 = Down", "\t\tWalk.TurnUp.0 = Up"};
+    const std::vector<std::string> localKept = {"CfgBlok = <begin> # damaged", "  Walk.Jump.0 = Space",
+                                                "CfgBlock = <end>", "NoSuchSetting = 3 ### gone"};
+    static std::vector<std::string> warned;
+    SetDebugSink([](DebugChannel, const char* text, void*) { warned.push_back(text); }, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        warned.clear();
+        Reset();
+        LoadConfig(nullptr);
+        EXPECT_EQ(CfgInt.GetValue(), 5);
+        EXPECT_EQ(CfgLocalInt.GetValue(), 4);
+        EXPECT_TRUE(CfgBlock.lines.empty());
+        for (const auto& kept : {cloudKept, localKept})
+            for (const std::string& line : kept) {
+                const std::string warning =
+                    "WARNING : configuration line kept as read, no setting or binding: '" + line + "'\n";
+                EXPECT_EQ(std::count(warned.begin(), warned.end(), warning), 1) << line;
+            }
+        ASSERT_TRUE(SaveConfig());
+        EXPECT_TRUE(CompareConfig());
+        for (int mask : {GV_PRG_CFG, GV_LOCAL}) {
+            const std::string text = Text(mask);
+            const auto& mine = mask == GV_PRG_CFG ? cloudKept : localKept;
+            const auto& other = mask == GV_PRG_CFG ? localKept : cloudKept;
+            for (const std::string& line : mine) {
+                const size_t at = text.find("\n" + line + "\n");
+                EXPECT_NE(at, std::string::npos) << line << " in " << text;
+                EXPECT_EQ(text.find("\n" + line + "\n", at + 1), std::string::npos) << line << " twice";
+            }
+            for (const std::string& line : other)
+                EXPECT_EQ(text.find(line), std::string::npos) << line;
+        }
+    }
+    SetDebugSink(nullptr, nullptr);
 }
 
 TEST_F(ConfigFileTest, ShortOrDamagedCloudFileIsAbsent) {

@@ -12,10 +12,12 @@
 #include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Entities/ObjEntity.h"
 #include "Entities/Twister.h"
+#include "LuaInterface/Libs/ActLib.h"
 #include "LuaInterface/Libs/LibPhysics.h"
 #include "PhysX/ClothEntity.h"
 #include "PhysX/ClothFiles.h"
 #include "PhysX/RigidBody.h"
+#include "World/ScheduledFuncs/ScheduledFuncStack.h"
 #include "World/World.h"
 
 #include <algorithm>
@@ -189,6 +191,84 @@ TEST_F(LibPhysicsTest, WrongLettersRaiseAndUnknownOrWrongKindEntitiesChangeNothi
     EXPECT_FALSE(world->FindEntity("Lamp")->IsQueuedForDeletion());
     EXPECT_EQ(box->GetJointCount(), 0);
     EXPECT_EQ(Pos(box), V3D(0, 100, 0));
+}
+
+// Every function of the four libraries that takes a position, angle, time,
+// speed, radius or force, fed NaN and both infinities ("BAD"): one "bad
+// number" line naming it, no result, and nothing moved, made or scheduled.
+TEST_F(LibPhysicsTest, NumbersThatAreNotFiniteAreRefusedByEveryLibrary) {
+    LuaClose();
+    LuaInstallGameLibrary();
+    LuaInstallInputLibrary();
+    LuaInstallActLibrary();
+    LuaStart();
+    m.L = GetLuaState();
+    cPxBodyBox* door = Box("Door", V3D(0, 100, 0));
+    const char* const calls[] = {
+        "Physics.InsertTwister('Tw', BAD, 0, 0, 100)",
+        "Physics.InsertTwister('Tw', 0, 0, 0, BAD)",
+        "Physics.ImportScene(V3D(BAD, 0, 0), 0)",
+        "Physics.ImportScene(V3D(0, 0, 0), 0, BAD)",
+        "Physics.MovePhysicsScene('Door', V3D(BAD, 0, 0))",
+        "Physics.RotatePhysicsScene('Door', V3D(0, BAD, 0))",
+        "Physics.SetBreakable('Door', BAD, 10, 1)",
+        "Physics.AddEntityWorldJoint('Door', V3D(0, 0, BAD))",
+        "Physics.CheckSabreAgainstCloths(V3D(0, 0, 0), V3D(BAD, 0, 0), V3D(1, 0, 0))",
+        "Game.AddScheduledFunc(BAD, 'never', 'print')",
+        "Game.SetTime(BAD)",
+        "Game.SetTimeSpeed(BAD)",
+        "Game.SetTimeFade(1, BAD)",
+        "Game.NormAng(BAD)",
+        "Game.EqInterp(0, BAD, 1)",
+        "Game.ParabIniVel(BAD, 100, 0)",
+        "Game.ParabAngles(100, BAD, 0)",
+        "Game.ObtainDirFromAng(0, BAD, 0)",
+        "Game.GetMinCamDist(BAD, 0, 0)",
+        "Game.CreateEntity('Ghost', 'Obj', V3D(BAD, 0, 0))",
+        "Game.SetOnFloor('Door', BAD)",
+        "Game.DoCharTurnOnEntity('Door', BAD)",
+        "Game.GetArea(V3D(BAD, 0, 0))",
+        "Game.SetDebrisSys('Door', 4, BAD)",
+        "Game.DropDebris('Door', BAD)",
+        "Game.SetDebrisValue(0, BAD, 0, 0)",
+        "Game.SetGrid(BAD, 1, 1)",
+        "Game.GetFloor(BAD)",
+        "Game.TestLine(V3D(0, 0, 0), V3D(BAD, 0, 0), 'w')",
+        "Game.TestSphere(V3D(0, 0, 0), BAD, 'w')",
+        "Game.WorldLineTest(V3D(BAD, 0, 0), V3D(0, 0, 0), 'x')",
+        "Game.WorldSphereCollisionTest(V3D(0, 0, 0), V3D(1, 0, 0), BAD)",
+        "Game.SafeSlide(V3D(0, 0, 0), V3D(1, 0, 0), BAD)",
+        "Game.SphereCall(V3D(0, 0, 0), BAD, 'w', 'print')",
+        "Game.TriBoxCall(V3D(0, 0, 0), V3D(BAD, 0, 0), V3D(1, 1, 1), 'print')",
+        "Game.LinePointDist(V3D(0, 0, 0), V3D(1, 0, 0), V3D(BAD, 0, 0))",
+        "Game.GetAimEntity('Door', BAD, 0)",
+        "Game.GetReticleFactor(V3D(0, 0, 1), BAD, 0)",
+        "Input.Rumble(0, 1, 1, BAD)",
+        "Act.SetCls('Speed', BAD)",
+        "Act.SetAct('Time', BAD)",
+    };
+    const int scheduled = GetWorldScheduledFuncs().GetCount();
+    const float speed = float(m.Number("Game.GetTimeSpeed()"));
+    for (const char* bad : {"0/0", "1/0", "-1/0"})
+        for (const std::string call : calls) {
+            std::string text = call;
+            text.replace(text.find("BAD"), 3, bad);
+            const size_t dot = call.find('.');
+            const std::string line =
+                "'" + call.substr(0, dot) + "' " + call.substr(dot + 1, call.find('(') - dot - 1) + ": bad number";
+            const int before = CountLogged(line);
+            EXPECT_EQ(E(text), "") << text;
+            EXPECT_EQ(CountLogged(line), before + 1) << text;
+        }
+    EXPECT_EQ(Pos(door), V3D(0, 100, 0));
+    EXPECT_EQ(door->GetJointCount(), 0);
+    EXPECT_EQ(world->FindEntity("Tw"), nullptr);
+    EXPECT_EQ(world->FindEntity("Ghost"), nullptr);
+    EXPECT_EQ(GetWorldScheduledFuncs().GetCount(), scheduled);
+    EXPECT_EQ(float(m.Number("Game.GetTimeSpeed()")), speed);
+    // finite numbers still pass
+    EXPECT_EQ(E("Physics.MovePhysicsScene('Door', V3D(5, 0, 0))"), "1");
+    EXPECT_EQ(Pos(door), V3D(5, 100, 0));
 }
 
 TEST_F(LibPhysicsTest, ConstantsAndSurfaces) {

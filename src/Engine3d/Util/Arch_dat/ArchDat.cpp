@@ -99,6 +99,9 @@ template <typename ReadPiece> int LoadPieces(ArchDat* store, int position, const
         position = 0;
     if (position > store->count - 1)
         position = store->count - 1;
+    MemFree(store->source);
+    store->source = StrDup(path);
+    store->sourceStart = position;
     while (readPiece(piece, (int)sizeof(piece))) {
         if (InsertPiece(store, piece, &position) != 0)
             break;
@@ -134,6 +137,7 @@ void ArchDatDestroy(ArchDat* store) {
         MemFree(line);
         line = next;
     }
+    MemFree(store->source);
     store->magic = 0;
     MemFree(store);
 }
@@ -184,6 +188,7 @@ int ArchDatInsertLine(ArchDat* store, const char* text, int position) {
     ArchDatLine* after = ArchDatGetLine(store, position);
     line->text = copy;
     line->kind = ARCHDAT_UNCLASSIFIED;
+    line->reported = 0;
     line->prev = after;
     line->next = after->next;
     after->next->prev = line;
@@ -314,30 +319,60 @@ int ArchDatFindKey(ArchDat* store, const char* key, int firstLine, char* value, 
     return 0;
 }
 
-bool ArchDatGetValueText(ArchDat* store, const char* section, const char* key, char* out) {
+int ArchDatFindValue(ArchDat* store, const char* section, const char* key, char* out) {
     int s = ArchDatFindSection(store, section, 1);
-    return s > 0 && ArchDatFindKey(store, key, s + 1, out, ARCHDAT_VALUE_SIZE) > 0;
+    return s > 0 ? ArchDatFindKey(store, key, s + 1, out, ARCHDAT_VALUE_SIZE) : 0;
 }
 
-int ArchDatGetLong(ArchDat* store, const char* section, const char* key, int32_t* out) {
+bool ArchDatGetValueText(ArchDat* store, const char* section, const char* key, char* out) {
+    return ArchDatFindValue(store, section, key, out) > 0;
+}
+
+void ArchDatReportLine(ArchDat* store, int index) {
+    ArchDatLine* line = index > 0 ? ArchDatGetLine(store, index) : nullptr;
+    if (!line || line->reported)
+        return;
+    line->reported = 1;
+    const bool fromFile = store->source && index > store->sourceStart;
+    DebugPrintf("WARNING : '%s' line %d does not read: '%s'\n", store->source ? store->source : "(no file)",
+                fromFile ? index - store->sourceStart : index, line->text);
+}
+
+void ArchDatReportLinesWithoutValue(ArchDat* store, int first) {
+    for (int i = first > 0 ? first : 1; store && i < store->count; ++i) {
+        ArchDatLine* line = ArchDatGetLine(store, i);
+        if (KindOf(line) == ARCHDAT_DATA && !strchr(line->text, '='))
+            ArchDatReportLine(store, i);
+    }
+}
+
+namespace {
+
+// One number field of section/key: -1 when missing, -2 (the line reported)
+// when its value does not read.
+int GetNumber(ArchDat* store, const char* section, const char* key, const char* format, void* out) {
     char value[ARCHDAT_VALUE_SIZE];
-    if (!ArchDatGetValueText(store, section, key, value))
+    const int line = ArchDatFindValue(store, section, key, value);
+    if (line <= 0)
         return -1;
-    return ReadFieldsV(value, "&l", out) == 1 ? 0 : -1;
+    if (ReadFieldsV(value, format, out) == 1)
+        return 0;
+    ArchDatReportLine(store, line);
+    return -2;
+}
+
+} // namespace
+
+int ArchDatGetLong(ArchDat* store, const char* section, const char* key, int32_t* out) {
+    return GetNumber(store, section, key, "&l", out) == 0 ? 0 : -1;
 }
 
 int ArchDatGetBool(ArchDat* store, const char* section, const char* key, int32_t* out) {
-    char value[ARCHDAT_VALUE_SIZE];
-    if (!ArchDatGetValueText(store, section, key, value))
-        return -1;
-    return ReadFieldsV(value, "&(tipo_si_no)l", out) == 1 ? 0 : -1;
+    return GetNumber(store, section, key, "&(tipo_si_no)l", out) == 0 ? 0 : -1;
 }
 
 int ArchDatGetFloat(ArchDat* store, const char* section, const char* key, float* out) {
-    char value[ARCHDAT_VALUE_SIZE];
-    if (!ArchDatGetValueText(store, section, key, value))
-        return -1;
-    return ReadFieldsV(value, "&f", out) == 1 ? 0 : -1;
+    return GetNumber(store, section, key, "&f", out) == 0 ? 0 : -1;
 }
 
 int ArchDatGetText(ArchDat* store, const char* section, const char* key, char* out, int size) {

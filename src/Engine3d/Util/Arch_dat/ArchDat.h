@@ -33,6 +33,7 @@ struct ArchDatLine {
     ArchDatLine* next;
     int kind;
     char* text;
+    int reported; // already logged as a line that does not read
 };
 
 struct ArchDat {
@@ -42,6 +43,8 @@ struct ArchDat {
     ArchDatLine* cursorNode;
     int cursorIndex;
     int caseSensitive;
+    char* source;    // the file last loaded, for log lines; null before any
+    int sourceStart; // the line after which that file's lines begin
 };
 
 ArchDat* ArchDatCreate();
@@ -70,6 +73,13 @@ int ArchDatGetFloat(ArchDat* store, const char* section, const char* key, float*
 int ArchDatGetText(ArchDat* store, const char* section, const char* key, char* out, int size);
 // The raw value text of section/key into out (ARCHDAT_VALUE_SIZE bytes); false when missing.
 bool ArchDatGetValueText(ArchDat* store, const char* section, const char* key, char* out);
+// The same, returning the value's line index (0 when missing).
+int ArchDatFindValue(ArchDat* store, const char* section, const char* key, char* out);
+// Logs, once per line, that the line does not read, with the file's name and
+// the line's number in it.
+void ArchDatReportLine(ArchDat* store, int index);
+// Reports every data line from index first on that holds no '='.
+void ArchDatReportLinesWithoutValue(ArchDat* store, int first);
 int ArchDatCollectValues(ArchDat* store, const char* section, const char* key, ArchDat* other);
 // 1 when the file changed, 0 when the key already had exactly this value, -1 without memory.
 int ArchDatSetValue(ArchDat* store, const char* section, const char* key, const char* value);

@@ -42,7 +42,10 @@ int CIniFile::Load(const char* basePath, const char* overridePath, bool fromData
     if (!m_store || !BuildPath(path, basePath, overridePath))
         return -1;
     int last = ArchDatLineCount(m_store);
-    return fromDataFiles ? ArchDatLoad(m_store, path, last) : ArchDatLoadLocal(m_store, path, last);
+    const int result = fromDataFiles ? ArchDatLoad(m_store, path, last) : ArchDatLoadLocal(m_store, path, last);
+    if (result == 0)
+        ArchDatReportLinesWithoutValue(m_store, last + 1);
+    return result;
 }
 
 int CIniFile::Save(const char* basePath, const char* overridePath, bool makeBackup, bool enabled) {
@@ -113,37 +116,57 @@ char* CIniFile::GetStringCopy(const char* section, const char* key, char* buffer
 uint32_t CIniFile::GetRGBA(const char* section, const char* key, uint32_t defaultColour) {
     char value[ARCHDAT_VALUE_SIZE];
     uint8_t r, g, b, a;
-    if (!ArchDatGetValueText(m_store, section, key, value) || ReadFieldsV(value, "&b&b&b&b", &r, &g, &b, &a) != 4)
+    const int line = ArchDatFindValue(m_store, section, key, value);
+    if (line <= 0)
         return defaultColour;
+    if (ReadFieldsV(value, "&b&b&b&b", &r, &g, &b, &a) != 4) {
+        ArchDatReportLine(m_store, line);
+        return defaultColour;
+    }
     return (uint32_t)a << 24 | (uint32_t)r << 16 | (uint32_t)g << 8 | b;
 }
 
 bool CIniFile::GetV4D(const char* section, const char* key, V4D* out, const V4D& defaultValue) {
     *out = defaultValue;
     char value[ARCHDAT_VALUE_SIZE];
-    if (!ArchDatGetValueText(m_store, section, key, value))
+    const int line = ArchDatFindValue(m_store, section, key, value);
+    if (line <= 0)
         return false;
-    return ReadFieldsV(value, "&f&f&f&f", &out->x, &out->y, &out->z, &out->w) == 4;
+    if (ReadFieldsV(value, "&f&f&f&f", &out->x, &out->y, &out->z, &out->w) != 4) {
+        ArchDatReportLine(m_store, line);
+        return false;
+    }
+    return true;
+}
+
+int CIniFile::ReadV3D(const char* section, const char* key, V3D* out) {
+    char value[ARCHDAT_VALUE_SIZE];
+    V3D v;
+    const int line = ArchDatFindValue(m_store, section, key, value);
+    if (line <= 0)
+        return -1;
+    if (ReadFieldsV(value, "&f&f&f", &v.x, &v.y, &v.z) != 3) {
+        ArchDatReportLine(m_store, line);
+        return -2;
+    }
+    *out = v;
+    return 0;
 }
 
 V3D CIniFile::GetV3D(const char* section, const char* key, const V3D& defaultValue) {
-    char value[ARCHDAT_VALUE_SIZE];
     V3D v;
-    if (!ArchDatGetValueText(m_store, section, key, value) || ReadFieldsV(value, "&f&f&f", &v.x, &v.y, &v.z) != 3)
-        return defaultValue;
-    return v;
+    return ReadV3D(section, key, &v) == 0 ? v : defaultValue;
 }
 
 void CIniFile::GetV2D(const char* section, const char* key, float out[2], const float defaultValue[2]) {
     char value[ARCHDAT_VALUE_SIZE];
     float v[2];
-    if (!ArchDatGetValueText(m_store, section, key, value) || ReadFieldsV(value, "&f&f", &v[0], &v[1]) != 2) {
-        out[0] = defaultValue[0];
-        out[1] = defaultValue[1];
-        return;
-    }
-    out[0] = v[0];
-    out[1] = v[1];
+    const int line = ArchDatFindValue(m_store, section, key, value);
+    const bool read = line > 0 && ReadFieldsV(value, "&f&f", &v[0], &v[1]) == 2;
+    if (line > 0 && !read)
+        ArchDatReportLine(m_store, line);
+    out[0] = read ? v[0] : defaultValue[0];
+    out[1] = read ? v[1] : defaultValue[1];
 }
 
 int CIniFile::SetBool(const char* section, const char* key, bool value) {

@@ -3,7 +3,9 @@
 // One pointer to its line store and nothing else; a CIniFile on the stack is
 // the usual way of reading a file. Getters fall back to their defaults for a
 // missing section, key or value; setters edit lines in place so every other
-// line of the file stays as it was. Names are section then key.
+// line of the file stays as it was. Names are section then key. A line that
+// does not read (no '=', or a value that is not what the getter wants) is
+// logged once with the file's name and its line number.
 #pragma once
 
 #include "Engine3d/Util/Arch_dat/ArchDat.h"
@@ -37,6 +39,8 @@ public:
     uint32_t GetRGBA(const char* section, const char* key, uint32_t defaultColour);
     bool GetV4D(const char* section, const char* key, V4D* out, const V4D& defaultValue);
     V3D GetV3D(const char* section, const char* key, const V3D& defaultValue);
+    // 0 and the vector; -1 when missing; -2 when its value does not read.
+    int ReadV3D(const char* section, const char* key, V3D* out);
     void GetV2D(const char* section, const char* key, float out[2], const float defaultValue[2]);
 
     int SetBool(const char* section, const char* key, bool value);

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
+#include <cmath>
 #include <cstring>
 #include <strings.h>
 
@@ -219,7 +220,9 @@ int procesa_datos(va_list* args, const char** text, const char** format) {
         end = nullptr;
         break;
     }
-    if (!end || end == source) {
+    // "nan", "inf" and numbers past the float range are no numbers a file can mean
+    const bool finite = letter == 'f' ? std::isfinite(float(dvalue)) : std::isfinite(dvalue);
+    if (!end || end == source || ((letter == 'f' || letter == 'g') && !finite)) {
         ReportEngineErrorText(0, "Número no válido: %s", source);
         return -1;
     }
