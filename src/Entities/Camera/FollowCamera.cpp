@@ -14,6 +14,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Matrix.h"
 #include "Global/Math/Random.h"
+#include "Input/IDevice/InputActions.h"
 #include "Global/TextHelpers.h"
 #include "Main/Debug/DebugOutput.h"
 #include "World/Targeting.h"
@@ -662,7 +663,9 @@ bool cFollowCamEntity::IsFollowingPlayer() const {
     if (!FixedMode || CamV().CameraFixedMode == 0 || !IsWalkChar(t))
         return false;
     sWorldServices& s = WorldServices();
-    if (!s.playerIndex || s.playerIndex(t) < 0)
+    const bool player = s.playerIndex && s.playerIndex(t) >= 0;
+    // Input mode 4 frames any walking character.
+    if (!player && GetCurrentActionSet() != 4)
         return false;
     return !WalkInputs(t).fixedExcluded;
 }
