@@ -653,9 +653,6 @@ bool EyefinityOn() {
     }
 }
 
-int LifeOf(cEntity* e) {
-    return e->IsTypeHash(EntityType::WithLife) ? static_cast<cWithLifeEntity*>(e)->GetLife() : 0;
-}
 } // namespace
 
 bool cFollowCamEntity::IsFollowingPlayer() const {
@@ -877,11 +874,15 @@ void cFollowCamEntity::FixedModeTrack() {
         }
     }
     sWorldServices& s = WorldServices();
-    if (!chosen && world && s.walkingLink) {
+    cEntity* first = !chosen && world && s.walkingLink ? world->GetFirstWalkCharEntity() : nullptr;
+    if (first) {
         const int team = t->GetTeam();
         V3D lo, hi;
-        for (cEntity* e = world->GetFirstWalkCharEntity(); e;) {
-            if (AreHostileTeams(team, e->GetTeam()) && LifeOf(e) > 0) {
+        // The list's nodes are walked directly: the head's node has no element.
+        for (cLinkNode* n = s.walkingLink(first); n && n->element; n = n->next) {
+            // Only living entities join the walking list.
+            cWithLifeEntity* e = static_cast<cWithLifeEntity*>(static_cast<cEntity*>(n->element));
+            if (e->GetLife() > 0 && AreHostileTeams(team, e->GetTeam())) {
                 V3D at;
                 e->GetPosition(&at);
                 const V3D off = at - target;
@@ -893,8 +894,6 @@ void cFollowCamEntity::FixedModeTrack() {
                 }
                 ++count;
             }
-            cLinkNode* link = s.walkingLink(e);
-            e = link ? static_cast<cEntity*>(link->next->element) : nullptr;
         }
         if (count > 0)
             framing = target + (lo + hi) * 0.5f;
