@@ -5,7 +5,10 @@
 // entities, and adds quake, bobbing, pulse and kick. The target drives it:
 // StepCamera in each of its logic slots, PlaceCamera at the end of its
 // update; the world runs the camera's own Update once per step, which hands
-// the output to the model camera the renderer draws with.
+// the output to the model camera the renderer draws with. With a fixed
+// camera assigned (FixedCamera.h) and a player to follow, it looks through
+// that camera at a point near the player instead, and blends or cuts
+// between views as cameras change.
 //
 // RegisterCameraEntities enters the classes in the world's factory and
 // installs the camera services the world and the object entities call.

@@ -8,6 +8,7 @@
 #include "Entities/Camera/FixedCamera.h"
 #include "Entities/ObjEntity.h"
 #include "Entities/WithLifeEntity.h"
+#include "Global/Gvar/Gvar.h"
 #include "World/WorldTestUtil.h"
 
 #include <algorithm>
@@ -652,6 +653,35 @@ TEST_F(FixedModeTest, FixedModeMemberAndDroppingStartASoftSwitch) {
     cBaseScriptType* object = nullptr;
     ASSERT_TRUE(cam->AccessObject("oFixedCam", &object, false));
     EXPECT_EQ(object, nullptr);
+}
+
+TEST_F(FixedModeTest, EyefinityValuesReplaceOnlyThoseSetAndOnlyOnWideScreens) {
+    cGvar* found = FindGvar("IsEyefinity");
+    cBGvar* wide = static_cast<cBGvar*>(found ? found : CreateGvar("IsEyefinity", "BOOL", "wide screen", 0));
+    ASSERT_NE(wide, nullptr);
+    cFixedViewCameraEntity* a = Fix("A", V3D(1, 2, 3));
+    a->DeltaView = V3D(0.1f, 0, 0);
+    double fov = 50;
+    ASSERT_TRUE(a->AccessFloat("EF_Fov", &fov, true));
+    cFixedViewCameraEntity* b = Fix("B", V3D(4, 5, 6));
+    ASSERT_TRUE(SetVector(b, "EF_Pos", V3D(7, 8, 9)));
+    // Off: the plain values stay and "EF_Path" is ignored.
+    wide->SetValue(false);
+    EXPECT_TRUE(SetText(a, "EF_Path", "1,2,3\n4,5,6"));
+    EXPECT_EQ(a->GetPathCount(), 0);
+    cam->SetFixedCamera(b);
+    ExpectNear(Vector(b, "Pos"), V3D(4, 5, 6), 0, "off");
+    wide->SetValue(true);
+    EXPECT_TRUE(SetText(a, "EF_Path", "1,2,3\n4,5,6"));
+    EXPECT_EQ(a->GetPathCount(), 2);
+    cam->SetFixedCamera(a);
+    EXPECT_NEAR(a->Fov, 50 * kPi / 180, 1e-6);
+    ExpectNear(Vector(a, "Pos"), V3D(1, 2, 3), 0, "unset position");
+    ExpectNear(a->DeltaView, V3D(0.1f, 0, 0), 0, "unset delta view");
+    cam->SetFixedCamera(b);
+    ExpectNear(Vector(b, "Pos"), V3D(7, 8, 9), 0, "set position");
+    EXPECT_NEAR(b->Fov, kPi / 2, 1e-6);
+    wide->SetValue(false);
 }
 
 } // namespace
