@@ -25,7 +25,9 @@ constexpr int kCharacters = 200;
 class Walker : public cObjEntity {
 public:
     using cObjEntity::cObjEntity;
-    bool IsTypeHash(uint32_t hash) const override { return hash == EntityType::WalkChar || cObjEntity::IsTypeHash(hash); }
+    bool IsTypeHash(uint32_t hash) const override {
+        return hash == EntityType::WalkChar || cObjEntity::IsTypeHash(hash);
+    }
     int GetTeam() const override { return 0; }
 };
 
@@ -95,7 +97,9 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     WorldServices() = sWorldServices{};
     RegisterCameraEntities();
-    WorldServices().playerIndex = [](cEntity* e) { return e->GetTeam() == 0 && !e->IsTypeHash(EntityType::WithLife) ? 0 : -1; };
+    WorldServices().playerIndex = [](cEntity* e) {
+        return e->GetTeam() == 0 && !e->IsTypeHash(EntityType::WithLife) ? 0 : -1;
+    };
     WorldServices().walkingLink = [](cEntity* e) { return &static_cast<Other*>(e)->walk; };
     cWorld* world = new cWorld;
     SetWorld(world);

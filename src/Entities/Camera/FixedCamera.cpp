@@ -13,13 +13,12 @@
 #include "World/WorldGvars.h"
 #include "World/WorldServices.h"
 
-#include <strings.h>
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <limits>
+
+#include <strings.h>
 
 using EntityMembers::Is;
 
@@ -78,8 +77,8 @@ struct FloatRow {
 };
 
 // Reads or writes one row of a float table; false when no row has the name.
-bool AccessFloatRows(const FloatRow* rows, size_t count, const char* entity, const char* name, double* value,
-                     bool set, bool* done) {
+bool AccessFloatRows(const FloatRow* rows, size_t count, const char* entity, const char* name, double* value, bool set,
+                     bool* done) {
     for (size_t i = 0; i < count; ++i) {
         const FloatRow& r = rows[i];
         if (!Is(name, r.name))
@@ -673,7 +672,8 @@ void cFixedViewCameraEntity::GetTargetPoint(V3D* out) {
         *out = LineEnd * (1.0f - b) + LineStart * b;
         return;
     }
-    cEntity* test = world && !v.TestFixedCameraChar.empty() ? world->FindEntity(v.TestFixedCameraChar.c_str()) : nullptr;
+    cEntity* test =
+        world && !v.TestFixedCameraChar.empty() ? world->FindEntity(v.TestFixedCameraChar.c_str()) : nullptr;
     if (test && test->IsHittable()) {
         *out = DrawnPosition(test);
         return;

@@ -362,7 +362,9 @@ TEST_F(FixedCamTest, PathAnglesEaseBetweenPoints) {
 class Walker : public cObjEntity {
 public:
     using cObjEntity::cObjEntity;
-    bool IsTypeHash(uint32_t hash) const override { return hash == EntityType::WalkChar || cObjEntity::IsTypeHash(hash); }
+    bool IsTypeHash(uint32_t hash) const override {
+        return hash == EntityType::WalkChar || cObjEntity::IsTypeHash(hash);
+    }
     int GetTeam() const override { return 0; }
 };
 
