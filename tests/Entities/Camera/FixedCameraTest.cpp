@@ -192,6 +192,18 @@ TEST_F(FixedCamTest, PathTextReadBackGivesTheSamePoints) {
         copy->GetPathCurve(i, &b);
         ExpectNear(a, b, 0.005f, "curve");
     }
+    // No length limit: forty points read back whole.
+    std::string longPath;
+    for (int i = 0; i < 40; ++i)
+        longPath += (i ? "\n" : "") + std::to_string(i * 100) + ",250,-1000";
+    ASSERT_GT(longPath.size(), 511u);
+    ASSERT_TRUE(SetText(copy, "Path", longPath.c_str()));
+    const std::string back = Text(copy, "Path");
+    EXPECT_GT(back.size(), 40u * 40u);
+    ASSERT_TRUE(SetText(cam, "Path", back.c_str()));
+    V3D last;
+    ASSERT_TRUE(cam->GetPathPoint(39, &last));
+    ExpectNear(last, V3D(3900, 250, -1000), 0, "last point");
     cam->SetPathCount(0);
     EXPECT_EQ(Text(cam, "Path"), "");
 }
@@ -598,13 +610,16 @@ TEST_F(FixedModeTest, FocusTurnsTheViewToANodeOrDoesNothing) {
     statue->SetPosition(V3D(400, 0, 0));
     statue->LoadModel("Models/Test/Focus.m3d", 1, 1, 1, 1, 0);
     hero->SetPosition(V3D(0, 0, 0));
+    hero->LoadModel("Models/Test/Focus.m3d", 1, 1, 1, 1, 0);
     struct Case {
         const char* text;
         V3D want;
     } cases[] = {{"ENTITY=Statue#Head", V3D(400, 170, 0)},
                  {"ENTITY=Statue", V3D(400, 0, 0)},
-                 {"Head", V3D(0, 0, 0)}, // the hero has no model: his position
-                 {"ENTITY=Nobody#Head", V3D(0, 0, 0)}};
+                 {"Head", V3D(0, 170, 0)}, // the target's own node
+                 {"Hat", V3D(0, 0, 0)},    // no such node: the target's position
+                 {"ENTITY=Nobody#Head", V3D(0, 170, 0)}, // a missing entity: the target's node
+                 {"ENTITY=Nobody", V3D(0, 0, 0)}};
     for (const Case& c : cases)
         ExpectNear(cam->GetFocusPoint(c.text), c.want, 1e-3f, c.text);
 
