@@ -616,8 +616,8 @@ TEST_F(FixedModeTest, FocusTurnsTheViewToANodeOrDoesNothing) {
         V3D want;
     } cases[] = {{"ENTITY=Statue#Head", V3D(400, 170, 0)},
                  {"ENTITY=Statue", V3D(400, 0, 0)},
-                 {"Head", V3D(0, 170, 0)}, // the target's own node
-                 {"Hat", V3D(0, 0, 0)},    // no such node: the target's position
+                 {"Head", V3D(0, 170, 0)},               // the target's own node
+                 {"Hat", V3D(0, 0, 0)},                  // no such node: the target's position
                  {"ENTITY=Nobody#Head", V3D(0, 170, 0)}, // a missing entity: the target's node
                  {"ENTITY=Nobody", V3D(0, 0, 0)}};
     for (const Case& c : cases)
