@@ -3,6 +3,7 @@
 // look-point framing and focus of a follow camera that looks through them.
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Render/DebugDraw.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/Camera/CameraVars.h"
 #include "Entities/Camera/FixedCamera.h"
@@ -366,6 +367,37 @@ TEST_F(FixedCamTest, PathAnglesEaseBetweenPoints) {
     EXPECT_NEAR(a.y, kPi / 4, 1e-5);
     cam->GetDeltaView(&a, V3D(0, 0, 1000));
     EXPECT_NEAR(a.y, kPi / 2, 1e-5);
+}
+
+std::vector<uint32_t> g_drawn; // colours of the debug lines (count 2) and triangles (count 3, high bit marks them)
+void Drawn(const V3D*, int count, uint32_t colour) {
+    g_drawn.push_back(count == 3 ? colour | 0x80000000u : colour);
+}
+
+TEST_F(FixedCamTest, DebugDrawingShowsThePyramidExceptForOffsetModesAndThePathSamples) {
+    TargetOnLineEnd();
+    cFixedViewCameraEntity* cam = Fix("Cam", V3D(0, 300, 0));
+    cam->LineEnd = V3D(0, 0, 1000);
+    cam->CameraEnd = V3D(0, 300, 1000);
+    ASSERT_TRUE(cam->SetPath("0,0,0!0,0,0|0,300,0\n0.3,0.3,0!0,0,0|500,300,500\n0,0,0!0,0,0|0,300,1000"));
+    struct Case {
+        const char* mode;
+        bool pyramid;
+    } cases[] = {{"point", true}, {"line", true},      {"path", true},
+                 {"dist", false}, {"distpath", false}, {"cylinder", true}};
+    SetDebugPrimitiveSink(&Drawn);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ASSERT_TRUE(SetText(cam, "CameraMode", c.mode));
+        g_drawn.clear();
+        cam->DebugRender();
+        const auto n = [](uint32_t colour) { return std::count(g_drawn.begin(), g_drawn.end(), colour); };
+        EXPECT_EQ(n(0xC0000000u), c.pyramid ? 2 : 0); // the two dark triangles over the pyramid's base
+        if (std::string(c.mode) == "path") {
+            EXPECT_EQ(n(0xFF0000) + n(0x800000), 40); // twenty samples on each of the two segments
+        }
+    }
+    SetDebugPrimitiveSink(nullptr);
 }
 
 // Follow camera: fixed mode -----------------------------------------------------------------
