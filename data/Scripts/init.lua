@@ -540,6 +540,22 @@ end
 -- curve and removes itself, and a shock wave from a guard.
 function init.GateEnter(trigger, slot, extra)
     print("Gate: OnEnter " .. trigger .. " slot " .. slot .. " (" .. extra .. ")")
+    Game.AddScheduledFunc(Game.GetTime() + 0.2, "gatecam", "init.CheckGateCam")
+end
+
+-- A sudden change of view: the follow camera cut to or from a fixed camera.
+Effects = Effects or {}
+function Effects.OnSuddenCameraChange()
+    print("Camera: cut")
+end
+
+-- The gate's fixed camera takes over once the player is inside the gate.
+function init.CheckGateCam()
+    local cam = Game.GetEntity("PlayerCam")
+    if cam ~= nil and cam.FixedCam ~= "" and cam.FixedMode then
+        local p = cam.LastFixedTgtPos
+        print(string.format("Camera: PlayerCam looks through %s at (%.0f, %.0f, %.0f)", cam.FixedCam, p.x, p.y, p.z))
+    end
 end
 
 function init.GateExit(trigger, slot, extra)
@@ -610,6 +626,21 @@ local function buildMachinery()
     gate.OnExit = "init.GateExit"
     gate.Snd = "Sounds/Ambient/Wind.wav"
     gate.Snd_FadeIn = 2
+
+    -- Inside the gate the player's camera looks through GateCam, which rides
+    -- a rounded path beside the road as Kestrel goes along it.
+    local gateCam = Game.CreateEntity("GateCam", "FixCam", V3D(300, 250, 600))
+    if gateCam ~= nil then
+        gateCam.CameraMode = "path"
+        gateCam.Path = "0,0,0!-5,0,0|300,250,600\n0.3,0.3,0.5!-5,-10,0|350,300,1000\n0,0,0!-5,0,0|300,250,1400"
+        gateCam.LineStart = V3D(0, 50, 600)
+        gateCam.LineEnd = V3D(0, 50, 1400)
+        gateCam.SoftSwitch = 1
+        gateCam.SectorPreset = "Gate"
+        gate.FixedCam = "GateCam"
+        print(string.format("Camera: %s %s %d points", gateCam.Name, gateCam.CameraMode, gateCam.nPath))
+        print(gateCam.Path)
+    end
 
     local gem = Game.CreateEntity("Gem", "Item", V3D(0, 50, 1300))
     gem.Radius = 100

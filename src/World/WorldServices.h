@@ -37,6 +37,12 @@ struct sWalkCharCameraInputs {
     // The current action is a combo: its class's camera speeds replace the camera's.
     bool combo = false;
     float comboHSpeed = 0.0f, comboVSpeed = 0.0f;
+    // Where the idle character looks (x, y), turned by the camera's view.
+    float idleLookX = 0.0f, idleLookY = 0.0f;
+    // The world time at which its aim entity was last set.
+    float aimTime = 0.0f;
+    // Its target entity ("TgtEntity"), none when unset.
+    cEntity* targetEntity = nullptr;
 };
 
 struct sWorldServices {

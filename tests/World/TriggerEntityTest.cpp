@@ -3,6 +3,7 @@
 // slots and bad input.
 #include "AI/Generic/AIObject/AITeamList.h"
 #include "Entities/Camera/CameraEntities.h"
+#include "Entities/Camera/FixedCamera.h"
 #include "Entities/TriggerEntity.h"
 #include "Entities/TriggerSlots.h"
 #include "LevelMachineryTestUtil.h"
@@ -233,8 +234,8 @@ protected:
         follow = Create<cFollowCamEntity>("Follow", EntityType::FCam);
         ASSERT_EQ(world->SetCamera(0, "Follow"), 0);
     }
-    cFixedCamEntity* Fixed(const char* name, int priority) {
-        auto* f = Create<cFixedCamEntity>(name, EntityType::FxCm);
+    cFixedViewCameraEntity* Fixed(const char* name, int priority) {
+        auto* f = Create<cFixedViewCameraEntity>(name, EntityType::FixCam);
         f->Priority = priority;
         return f;
     }
@@ -249,7 +250,7 @@ protected:
 
 TEST_F(TriggerCameraTest, HigherPriorityWinsAndEqualKeepsCurrent) {
     Fixed("Low", 1);
-    cFixedCamEntity* high = Fixed("High", 2);
+    cFixedViewCameraEntity* high = Fixed("High", 2);
     CameraTrigger("T1", "Low");
     CameraTrigger("T2", "High");
     Player(0, 0, 0);
@@ -267,7 +268,7 @@ TEST_F(TriggerCameraTest, HigherPriorityWinsAndEqualKeepsCurrent) {
 }
 
 TEST_F(TriggerCameraTest, LockHoldsTheCameraUntilReleased) {
-    cFixedCamEntity* fixed = Fixed("Fix", 1);
+    cFixedViewCameraEntity* fixed = Fixed("Fix", 1);
     CameraTrigger("T", "Fix");
     TriggerConfig().LockFixedCameraTrigger = 1;
     Player(0, 0, 0);

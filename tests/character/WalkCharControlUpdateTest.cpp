@@ -299,7 +299,7 @@ TEST_F(ControlUpdate, ViewPitchReturnsOnceAStep) {
     // On a fixed camera with movement the pitch returns once, not twice.
     cFollowCamEntity* cam =
         static_cast<cFollowCamEntity*>(world->CreateEntity("FC", 0, 0, 0, EntityType::FCam));
-    cEntity* fixed = world->CreateEntity("Fixed", 0, 0, 0, EntityType::FxCm);
+    cEntity* fixed = world->CreateEntity("Fixed", 0, 0, 0, EntityType::FixCam);
     ASSERT_NE(cam, nullptr);
     ASSERT_NE(fixed, nullptr);
     cam->SetFixedCamera(fixed);

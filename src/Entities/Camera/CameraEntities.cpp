@@ -6,6 +6,7 @@
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Entities/Camera/FixedCamera.h"
 #include "Entities/Camera/ScenePresets.h"
 #include "Entities/ObjEntity.h"
 #include "Entities/ScriptMemberAccess.h"
@@ -147,18 +148,6 @@ void cCamControl::SetWorldViewPosition(int view, const V3D& position) {
         world->SetViewPosition(view, position);
 }
 
-// cFixedCamEntity (minimal) -------------------------------------------------------------
-
-bool cFixedCamEntity::IsTypeName(const char* typeName) const {
-    return (typeName && !std::strcmp(typeName, "FxCm")) || cCamControl::IsTypeName(typeName);
-}
-
-bool cFixedCamEntity::AccessInt(const char* name, int* value, bool set) {
-    if (Is(name, "Priority"))
-        return EntityMembers::Field(&Priority, value, set);
-    return cCamControl::AccessInt(name, value, set);
-}
-
 // Services ------------------------------------------------------------------------------
 
 namespace {
@@ -271,7 +260,7 @@ void RegisterCameraEntities() {
     o.followCamView = &FollowView;
     cWorld::RegisterEntityClass(EntityType::Cam, &Make<cCamControl>);
     cWorld::RegisterEntityClass(EntityType::FCam, &Make<cFollowCamEntity>);
-    cWorld::RegisterEntityClass(EntityType::FxCm, &Make<cFixedCamEntity>);
+    RegisterFixedCameras();
     sWorldServices& s = WorldServices();
     s.followCamFixedCamera = &FollowFixedCamera;
     s.followCamSetFixedCamera = &FollowSetFixedCamera;

@@ -5,7 +5,10 @@
 // entities, and adds quake, bobbing, pulse and kick. The target drives it:
 // StepCamera in each of its logic slots, PlaceCamera at the end of its
 // update; the world runs the camera's own Update once per step, which hands
-// the output to the model camera the renderer draws with.
+// the output to the model camera the renderer draws with. With a fixed
+// camera assigned (FixedCamera.h) and a player to follow, it looks through
+// that camera at a point near the player instead, and blends or cuts
+// between views as cameras change.
 //
 // RegisterCameraEntities enters the classes in the world's factory and
 // installs the camera services the world and the object entities call.
@@ -16,6 +19,8 @@
 #include "Global/Math/SmoothRandomValue.h"
 #include "Global/Script/ScriptMembers.h"
 #include "LuaInterface/Functions/PyFunction.h"
+
+class cFixedCameraEntity;
 
 class cCamControl : public cEntity {
 public:
@@ -118,14 +123,35 @@ class cFollowCamEntity : public cCamControl {
     void KickStep(float dt);
     void RollWithTarget();
 
-    // Follows a player with a fixed camera assigned.
+    // FixedMode is on, the fixed cameras are allowed and the target is a player
+    // that does not exclude itself: with a fixed camera assigned, the camera
+    // looks through it.
     bool IsFollowingPlayer() const;
-    // The fixed camera used while a trigger asks for one (none: plain following).
+    // Adopts a fixed camera ("FxCm"), blending or cutting; none and other
+    // entities change nothing.
     void SetFixedCamera(cEntity* fixedCam);
-    // An entity of that name that is a fixed camera; other names leave the current one.
+    // A name adopts that camera; the empty text drops the fixed camera.
     void SetFixedCameraByName(const char* name);
+    void SetFixedMode(bool on);
+    // The followed walking character's aim is older than "CameraAimEntTime".
+    bool IsAimLockExpired() const;
     cEntity* GetFixedCamera() const { return m_fixedCam.Get(); }
+    cEntity* GetPreviousFixedCamera() const { return m_prevFixedCam.Get(); }
+    // Counts the fixed cameras adopted.
     int fixedCameraSwitches = 0;
+    // Fixed mode and switching.
+    void StartSoftSwitch(cFixedCameraEntity* next);
+    void FixedModeTrack();
+    V3D ClampLookPoint(const V3D& point, bool halved) const;
+    void PlaceFromFixedCamera(cFixedCameraEntity* fixedCam, FollowCameraState* state);
+    void ApplyFocus(FollowCameraState* state);
+    V3D GetFocusPoint(const char* text);
+    V3D GetLastFixedTgtPos() const { return m_lastFixedTgtPos; }
+    const FollowCameraState& GetSwitchFrom() const { return m_switchFrom; }
+    const FollowCameraState& GetFixedState() const { return m_fixedState; }
+    float GetSwitchRate() const { return m_switchRate; }
+    bool IsSwitchFromRest() const { return m_switchFromRest; }
+    float GetLockBlend() const { return m_lockBlend; }
 
     // The walking character writes its lateral-centre target here.
     void SetCentreTarget(float value) { m_centreTarget = value; }
@@ -133,8 +159,8 @@ class cFollowCamEntity : public cCamControl {
     V3D GetTargetPoint() const { return m_targetPoint; }
     float GetCurrentDistance() const { return m_distance; }
     float GetCamAng() const { return m_camAng; }
-    // The camera cut's blend (0..1); with no switch blend yet a cut is never half-way.
-    float GetBlendFactor() const { return 1.0f; }
+    // The switch blend: 0 without a switch, 2 as one starts, then 1 falling to 0.
+    float GetBlendFactor() const { return m_switchBlend; }
     // The yaw of the view the camera shows.
     float GetViewYaw() const { return m_output.angles.y; }
     // The kick's remaining time and the bob roll (tests and the weapon code).
@@ -173,24 +199,17 @@ private:
     cPy_Function m_onSwitch;
     cPy_Function m_onSuddenChange;
     char m_mainTarget[LINK_NAME] = "";
-    EntityRef m_fixedCam;
+    EntityRef m_fixedCam, m_prevFixedCam;
+    float m_switchBlend = 0.0f, m_switchRate = 0.0f;
+    bool m_switchFromRest = true;
+    V3D m_fixedTargetOffset;
+    float m_lockBlend = 1.0f;
+    V3D m_lookAhead;
+    // The display distance of the last fixed-mode step (the look point's limit).
+    float m_dispLimit = 200.0f;
 };
 
-// A fixed camera ("FxCm") that triggers hand to follow cameras; a higher
-// "Priority" wins where triggers overlap. Minimal: the placement and the priority.
-class cFixedCamEntity : public cCamControl {
-public:
-    cFixedCamEntity(const char* name, float x, float y, float z) : cCamControl(name, x, y, z) {}
-
-    const char* GetEntityTypeName() const override { return "FxCm"; }
-    bool IsTypeHash(uint32_t hash) const override { return hash == EntityType::FxCm || cCamControl::IsTypeHash(hash); }
-    bool IsTypeName(const char* typeName) const override;
-    bool AccessInt(const char* name, int* value, bool set) override;
-
-    int Priority = 0;
-};
-
-// Factory rows "Cam", "FCam" and "FxCm" and the world's camera services.
+// Factory rows "Cam", "FCam" and "FixCam" and the world's camera services.
 void RegisterCameraEntities();
 
 // Camera settings the walking character reads (declared with the cameras).

@@ -5,14 +5,19 @@
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Camera/CameraVars.h"
+#include "Entities/Camera/FixedCamera.h"
 #include "Entities/ObjEntity.h"
 #include "Entities/ScriptMemberAccess.h"
+#include "Entities/WithLifeEntity.h"
+#include "Engine3d/Engine/ModeloHandle.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Matrix.h"
 #include "Global/Math/Random.h"
+#include "Input/IDevice/InputActions.h"
 #include "Global/TextHelpers.h"
 #include "Main/Debug/DebugOutput.h"
+#include "World/Targeting.h"
 #include "World/World.h"
 #include "World/WorldClock.h"
 #include "World/WorldGvars.h"
@@ -20,6 +25,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <algorithm>
 
 using EntityMembers::Is;
 
@@ -143,6 +150,7 @@ cFollowCamEntity::~cFollowCamEntity() {
     m_onSwitch.Clear();
     SetTarget(nullptr);
     m_fixedCam.Reset();
+    m_prevFixedCam.Reset();
 }
 
 bool cFollowCamEntity::IsTypeName(const char* typeName) const {
@@ -226,35 +234,6 @@ void cFollowCamEntity::StartKick(float time, float amplitude) {
     m_kickTime = time;
     m_kickAmplitude = amplitude;
     m_kickYaw = RandomSpread(amplitude) * 0.5f;
-}
-
-bool cFollowCamEntity::IsFollowingPlayer() const {
-    cEntity* t = m_target.Get();
-    if (!FixedMode || CamV().CameraFixedMode == 0 || !IsWalkChar(t))
-        return false;
-    sWorldServices& s = WorldServices();
-    if (!s.playerIndex || s.playerIndex(t) < 0)
-        return false;
-    return !WalkInputs(t).fixedExcluded;
-}
-
-void cFollowCamEntity::SetFixedCamera(cEntity* fixedCam) {
-    if (fixedCam)
-        fixedCam->AttachRef(&m_fixedCam);
-    else
-        m_fixedCam.Reset();
-    ++fixedCameraSwitches;
-}
-
-void cFollowCamEntity::SetFixedCameraByName(const char* name) {
-    cWorld* world = GetWorld();
-    if (name && !*name) {
-        SetFixedCamera(nullptr);
-        return;
-    }
-    cEntity* e = world && name ? world->FindEntity(name) : nullptr;
-    if (e && e->IsTypeHash(EntityType::FxCm))
-        SetFixedCamera(e);
 }
 
 // Tracking and placement ----------------------------------------------------------------
@@ -432,8 +411,8 @@ void cFollowCamEntity::Bob(float dt) {
 
 void cFollowCamEntity::Pulse(float dt) {
     const float* pv = CamV().PulseVector;
-    // The fixed cameras' own pulse factor comes with the fixed cameras.
-    const float s = m_output.fov;
+    cEntity* fixed = m_fixedCam.Get();
+    const float s = m_output.fov * (fixed ? static_cast<cFixedCameraEntity*>(fixed)->PulseFactor : 1.0f);
     for (SmoothRandomValue& signal : m_pulse)
         signal.Update(dt);
     m_output.angles.x += m_pulse[0].Get() * pv[0] * s;
@@ -459,21 +438,19 @@ void cFollowCamEntity::RollWithTarget() {
         m_output.angles.z += ViewAngles(t).z;
 }
 
-// The plain output: the model camera takes the output state (the switch
-// blends come with the fixed cameras).
-void cFollowCamEntity::OutputStep() {
-    m_camera.angles = m_output.angles;
-    m_camera.position = m_output.position;
-    m_camera.farPlane = m_output.clipFar;
-    m_camera.nearPlane = m_output.clipNear;
-    m_camera.fov = m_output.fov;
-    m_camera.GetCamera();
-}
-
 void cFollowCamEntity::Update() {
     cEntity* t = m_target.Get();
-    if (t)
-        m_lastFixedTgtPos = ViewPoint(t);
+    if (IsFollowingPlayer() && m_fixedCam.Get() && t) {
+        FixedModeTrack();
+    } else {
+        // Entering the fixed mode starts from the target.
+        m_lockBlend = 1.0f;
+        m_lookAhead = V3D();
+        if (t) {
+            t->GetPosition(&m_lastFixedTgtPos);
+            m_fixedTargetOffset = V3D();
+        }
+    }
     if (!IsLockedOnModelCamera())
         OutputStep();
     sWorldServices& s = WorldServices();
@@ -495,7 +472,7 @@ bool cFollowCamEntity::AccessBool(const char* name, bool* value, bool set) {
         return EntityMembers::Field(&FreeCam, value, set);
     if (Is(name, "FixedMode")) {
         if (set)
-            FixedMode = *value;
+            SetFixedMode(*value);
         else
             *value = IsFollowingPlayer();
         return true;
@@ -646,4 +623,398 @@ int cFollowCamEntity::CallFunction(const char* name, const sArgCollection* args,
         return 0;
     }
     return cCamControl::CallFunction(name, args, state);
+}
+
+// Fixed-camera mode and switching ---------------------------------------------------------
+
+namespace {
+cFixedCameraEntity* AsFixed(cEntity* e) {
+    return e && e->IsTypeHash(EntityType::FxCm) ? static_cast<cFixedCameraEntity*>(e) : nullptr;
+}
+
+float WorldClockTime() {
+    cTimer* timer = GetWorldTimer();
+    return timer ? timer->GetTime() : 0.0f;
+}
+
+float SmoothStep(float s) {
+    return s * s * (3.0f - 2.0f * s);
+}
+
+bool EyefinityOn() {
+    cGvar* g = FindGvar("IsEyefinity");
+    switch (g ? g->GetType() : GVAR_TYPE_NONE) {
+    case GVAR_TYPE_INT:
+        return static_cast<cIGvar*>(g)->GetValue() != 0;
+    case GVAR_TYPE_BOOL:
+        return static_cast<cBGvar*>(g)->GetValue();
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+bool cFollowCamEntity::IsFollowingPlayer() const {
+    cEntity* t = m_target.Get();
+    if (!FixedMode || CamV().CameraFixedMode == 0 || !IsWalkChar(t))
+        return false;
+    sWorldServices& s = WorldServices();
+    const bool player = s.playerIndex && s.playerIndex(t) >= 0;
+    // Input mode 4 frames any walking character.
+    if (!player && GetCurrentActionSet() != 4)
+        return false;
+    return !WalkInputs(t).fixedExcluded;
+}
+
+bool cFollowCamEntity::IsAimLockExpired() const {
+    cEntity* t = m_target.Get();
+    if (!IsWalkChar(t))
+        return false;
+    return WalkInputs(t).aimTime < WorldClockTime() - CamV().CameraAimEntTime;
+}
+
+void cFollowCamEntity::SetFixedCamera(cEntity* fixedCam) {
+    cFixedCameraEntity* next = AsFixed(fixedCam);
+    cFixedCameraEntity* current = AsFixed(m_fixedCam.Get());
+    if (!next || next == current)
+        return;
+    if (current)
+        current->AttachRef(&m_prevFixedCam);
+    else
+        m_prevFixedCam.Reset();
+    if (WorldClockTime() >= 0.1f && IsFollowingPlayer() &&
+        (!current || (next->SoftSwitch != 0 && next->SoftSwitch == current->SoftSwitch))) {
+        StartSoftSwitch(next);
+    } else {
+        m_switchBlend = 0.0f;
+        cWorld* world = GetWorld();
+        if (world && !std::strcmp(world->GetCameraName(0), GetName()))
+            WriteIntGvar("DrawNextFrame", -2);
+        m_onSuddenChange.Call(false);
+    }
+    next->AttachRef(&m_fixedCam);
+    next->SetFollowCamera(GetName());
+    ++fixedCameraSwitches;
+    if (EyefinityOn()) {
+        if (cFixedCameraEntity::IsSet(next->EF_Fov))
+            next->Fov = next->EF_Fov;
+        const V3D& p = next->EF_Pos;
+        if (cFixedCameraEntity::IsSet(p.x) && cFixedCameraEntity::IsSet(p.y) && cFixedCameraEntity::IsSet(p.z))
+            next->SetPosition(p);
+        const V3D& d = next->EF_DeltaView;
+        if (cFixedCameraEntity::IsSet(d.x) && cFixedCameraEntity::IsSet(d.y) && cFixedCameraEntity::IsSet(d.z))
+            next->DeltaView = d;
+    }
+}
+
+void cFollowCamEntity::SetFixedCameraByName(const char* name) {
+    if (name && *name) {
+        cWorld* world = GetWorld();
+        if (cEntity* e = world ? world->FindEntity(name) : nullptr)
+            SetFixedCamera(e);
+        return;
+    }
+    if (m_fixedCam.Get() && IsFollowingPlayer())
+        StartSoftSwitch(nullptr);
+    m_fixedCam.Reset();
+}
+
+void cFollowCamEntity::SetFixedMode(bool on) {
+    if (on != IsFollowingPlayer() && m_fixedCam.Get())
+        StartSoftSwitch(nullptr);
+    FixedMode = on;
+}
+
+void cFollowCamEntity::StartSoftSwitch(cFixedCameraEntity* next) {
+    const CameraVars& v = CamV();
+    // Without a switch speed there is no blend (and nothing to divide by).
+    if (v.SwitchCamSpeed == 0.0f)
+        return;
+    float s = v.SwitchCamSpeed;
+    cFixedCameraEntity* current = AsFixed(m_fixedCam.Get());
+    if (current && !next) {
+        if (current->SwitchSpeed > 0.0f)
+            s = current->SwitchSpeed;
+    } else if (current && next) {
+        const float k = current->SwitchSpeed, n = next->SwitchSpeed;
+        if (k > 0.0f || n > 0.0f)
+            s = k <= 0.0f ? n : (n <= 0.0f ? k : std::min(k, n));
+    } else if (next && next->SwitchSpeed > 0.0f) {
+        s = next->SwitchSpeed;
+    }
+    if (m_switchBlend <= 0.0f) {
+        m_switchFromRest = true;
+        m_switchRate = s;
+        m_switchFrom = m_output;
+    } else {
+        // A switch during a switch starts where the blended camera is.
+        m_switchFromRest = false;
+        m_switchRate = s * v.SwitchCamFastSpeed / v.SwitchCamSpeed;
+        m_switchFrom.clipFar = m_camera.farPlane;
+        m_switchFrom.clipNear = m_camera.nearPlane;
+        m_switchFrom.fov = m_camera.fov;
+        m_switchFrom.position = m_camera.position;
+        m_switchFrom.angles = m_camera.angles;
+    }
+    m_switchBlend = 2.0f;
+}
+
+void cFollowCamEntity::OutputStep() {
+    const CameraVars& v = CamV();
+    if (m_switchBlend != 0.0f && v.SwitchCamSpeed != 0.0f) {
+        V3D d;
+        V3DWrapAngles(&d, m_switchFrom.angles - m_output.angles);
+        cFixedCameraEntity* k = AsFixed(m_fixedCam.Get());
+        if (m_switchBlend == 1.0f && k &&
+            (std::fabs(d.y) > k->AngYTolerance || std::fabs(d.x) > k->AngXTolerance ||
+             (k->DistTolerance != 0.0f && (m_switchFrom.position - m_output.position).Length() > k->DistTolerance))) {
+            m_switchBlend = 0.0f;
+            m_onSuddenChange.Call(false);
+        }
+        if (m_switchBlend > 1.0f)
+            m_switchBlend = 1.0f;
+        else
+            m_switchBlend = std::max(0.0f, m_switchBlend - WorldDelta() * m_switchRate);
+        const float f = SmoothStep(m_switchBlend), g = 1.0f - f;
+        if (cFixedCameraEntity* p = AsFixed(m_prevFixedCam.Get()))
+            if (m_switchFromRest)
+                PlaceFromFixedCamera(p, &m_switchFrom);
+        m_camera.farPlane = g * m_output.clipFar + f * m_switchFrom.clipFar;
+        m_camera.nearPlane = g * m_output.clipNear + f * m_switchFrom.clipNear;
+        m_camera.fov = g * m_output.fov + f * m_switchFrom.fov;
+        m_camera.position = m_switchFrom.position * f + m_output.position * g;
+        m_camera.angles = m_output.angles + d * f;
+    } else {
+        m_switchBlend = 0.0f;
+        m_camera.angles = m_output.angles;
+        m_camera.position = m_output.position;
+        m_camera.farPlane = m_output.clipFar;
+        m_camera.nearPlane = m_output.clipNear;
+        m_camera.fov = m_output.fov;
+    }
+    m_camera.GetCamera();
+}
+
+V3D cFollowCamEntity::ClampLookPoint(const V3D& point, bool halved) const {
+    cEntity* t = m_target.Get();
+    const V3D s = t ? ViewPoint(t) : m_lastFixedTgtPos;
+    const V3D r = point - s;
+    const float e = r.Length();
+    if (e <= 0.1f)
+        return point;
+    float dist = halved ? e / 2.0f : e;
+    if (dist > m_dispLimit)
+        dist = m_dispLimit;
+    return s + r * (dist / e);
+}
+
+void cFollowCamEntity::FixedModeTrack() {
+    cEntity* t = m_target.Get();
+    cFixedCameraEntity* k = AsFixed(m_fixedCam.Get());
+    if (!t || !k)
+        return;
+    const CameraVars& cv = CamV();
+    const float dt = WorldDelta();
+
+    V3D v;
+    if (IsWalkChar(t)) {
+        const sWalkCharCameraInputs in = WalkInputs(t);
+        if (in.sideInput == 0.0f && in.forwardInput == 0.0f && !in.moving) {
+            V3DRotateXY(&v, V3D(in.idleLookX, in.idleLookY, 0.0f), m_camera.angles.x, m_camera.angles.y);
+        } else {
+            const V3D a = ViewAngles(t);
+            V3DRotateXY(&v, V3D(-in.sideInput, 0.0f, -in.forwardInput), a.x, a.y);
+        }
+    } else {
+        v = TargetVelocity(t);
+        v.y = 0.0f;
+    }
+
+    float dispDistance = k->GetDispDistance(), yLimit = k->YLimit, ySpeed = k->YSpeed;
+    cFixedCameraEntity* p = AsFixed(m_prevFixedCam.Get());
+    if (m_switchFromRest && p && m_switchBlend > 0.0f) {
+        const float h = SmoothStep(std::min(m_switchBlend, 1.0f));
+        dispDistance = dispDistance * (1.0f - h) + p->GetDispDistance() * h;
+        yLimit = yLimit * (1.0f - h) + p->YLimit * h;
+        ySpeed = ySpeed * (1.0f - h) + p->YSpeed * h;
+    }
+    m_dispLimit = dispDistance;
+
+    const V3D w = v.Normalized() * dispDistance;
+    if (dispDistance > 0.001f) {
+        const float q = (w - m_lookAhead).LengthSq() / (dispDistance * dispDistance);
+        float step = dt * cv.FixedTgSpeed;
+        if (q < cv.FixedTgSpeedOut)
+            step *= q / cv.FixedTgSpeedOut;
+        V3DApproach(&m_lookAhead, w, step);
+    } else {
+        m_lookAhead = w;
+    }
+
+    V3D target;
+    t->GetPosition(&target);
+
+    // The framing point: a free camera's chosen character, else the hostiles around.
+    V3D framing = target;
+    int count = 0;
+    cWorld* world = GetWorld();
+    bool chosen = false;
+    if (cv.UseFreeCameraCenterTarget && k->IsTypeHash(EntityType::FreeCam)) {
+        bool autoChoose = true;
+        const char* name = nullptr;
+        if (k->AccessBool("bAutoChooseTarget", &autoChoose, false) && !autoChoose &&
+            k->AccessString("TargetName", &name, false) && name && *name && world) {
+            cEntity* c = world->FindEntity(name);
+            if (c && c->IsTypeHash(EntityType::WalkChar)) {
+                c->GetPosition(&framing);
+                count = 1;
+                chosen = true;
+            }
+        }
+    }
+    sWorldServices& s = WorldServices();
+    cEntity* first = !chosen && world && s.walkingLink ? world->GetFirstWalkCharEntity() : nullptr;
+    if (first) {
+        const int team = t->GetTeam();
+        V3D lo, hi;
+        // The list's nodes are walked directly: the head's node has no element.
+        for (cLinkNode* n = s.walkingLink(first); n && n->element; n = n->next) {
+            // Only living entities join the walking list.
+            cWithLifeEntity* e = static_cast<cWithLifeEntity*>(static_cast<cEntity*>(n->element));
+            if (e->GetLife() > 0 && AreHostileTeams(team, e->GetTeam())) {
+                V3D at;
+                e->GetPosition(&at);
+                const V3D off = at - target;
+                if (count == 0) {
+                    lo = hi = off;
+                } else {
+                    V3DMin(&lo, lo, off);
+                    V3DMax(&hi, hi, off);
+                }
+                ++count;
+            }
+        }
+        if (count > 0)
+            framing = target + (lo + hi) * 0.5f;
+    }
+    const bool framed = count > 0;
+    CameraVars& vars = CamV();
+    if (framed != vars.AreEnemiesNear || count != vars.NumEnemiesNear) {
+        m_fixedTargetOffset = m_lastFixedTgtPos - target;
+        m_lockBlend = 0.0f;
+        vars.AreEnemiesNear = framed;
+        vars.NumEnemiesNear = count;
+    }
+
+    const V3D wanted = framed ? ClampLookPoint(framing, true) : ViewPoint(t) + m_lookAhead;
+    m_lockBlend += dt * cv.FixedLockSpeed;
+    if (m_lockBlend > 1.0f) {
+        m_fixedTargetOffset = wanted - target;
+        m_lockBlend = 1.0f;
+    } else {
+        m_fixedTargetOffset = ClampLookPoint(target + m_fixedTargetOffset, false) - target;
+    }
+    const float m = SmoothStep(SmoothStep(m_lockBlend));
+    const V3D held = target + m_fixedTargetOffset;
+    m_lastFixedTgtPos.x = m * wanted.x + (1.0f - m) * held.x;
+    m_lastFixedTgtPos.z = m * wanted.z + (1.0f - m) * held.z;
+    const float y = m * wanted.y + (1.0f - m) * held.y;
+    float oldY = m_lastFixedTgtPos.y;
+    oldY = std::max(y - yLimit, std::min(y + yLimit, oldY));
+    ApproachValue(&oldY, y, dt * ySpeed);
+    m_lastFixedTgtPos.y = oldY;
+
+    PlaceFromFixedCamera(k, &m_fixedState);
+}
+
+void cFollowCamEntity::PlaceFromFixedCamera(cFixedCameraEntity* f, FollowCameraState* state) {
+    const V3D look = m_lastFixedTgtPos;
+    V3D delta, position;
+    f->GetDeltaView(&delta, look);
+    f->GetCameraPosition(&position, look);
+    V3D lookAt;
+    V3DToAngles(&lookAt, look - position);
+    V3D a = delta;
+    if (!f->bFixedDelta) {
+        a = a + lookAt;
+        if (f->bFixedDeltaJump)
+            a.x = delta.x;
+    } else if (!f->bFixedDeltaJump) {
+        a.x += lookAt.x;
+    }
+    a.x = std::min(a.x, f->MaxDownAngle);
+    state->angles = a;
+    state->clipFar = f->Far;
+    state->clipNear = f->Near;
+    state->position = position;
+    state->fov = f->Fov;
+    ApplyFocus(state);
+}
+
+void cFollowCamEntity::ApplyFocus(FollowCameraState* state) {
+    const CameraVars& v = CamV();
+    const float h = v.CameraFixFocus;
+    if (!(h > 0.0f))
+        return;
+    V3D focus;
+    if (v.CameraFixAtoBFactor <= 0.0f) {
+        focus = GetFocusPoint(v.CameraFixFocusNode.c_str());
+    } else if (v.CameraFixAtoBFactor >= 1.0f) {
+        focus = GetFocusPoint(v.CameraFixFocusNodeB.c_str());
+    } else {
+        const V3D a = GetFocusPoint(v.CameraFixFocusNode.c_str());
+        const V3D b = GetFocusPoint(v.CameraFixFocusNodeB.c_str());
+        focus = a + (b - a) * v.CameraFixAtoBFactor;
+    }
+    const V3D r = focus - state->position;
+    V3D look;
+    V3DToAngles(&look, r);
+    look.z = float(v.CameraFixFocusRoll * kToRad);
+    V3D turn;
+    V3DWrapAngles(&turn, look - state->angles);
+    state->angles = state->angles + turn * h;
+    const float len = r.Length();
+    const float n = std::max(len, v.CameraFixFocusDist);
+    if (n > 0.0f)
+        state->position = state->position + r * (h * (n - v.CameraFixFocusDist) / n);
+    state->fov += h * (float(v.CameraFixFocusFov * kToRad) - state->fov);
+    const float k = h * state->fov * v.CameraFixFocusPulse;
+    state->angles.x += m_pulse[0].Get() * v.PulseVector[0] * k;
+    state->angles.y += m_pulse[1].Get() * v.PulseVector[1] * k;
+    state->angles.z += m_pulse[2].Get() * v.PulseVector[2] * k;
+}
+
+V3D cFollowCamEntity::GetFocusPoint(const char* text) {
+    const std::string all = text ? text : "";
+    cEntity* e = nullptr;
+    std::string node = all;
+    static const char kPrefix[] = "ENTITY=";
+    if (all.compare(0, sizeof(kPrefix) - 1, kPrefix) == 0) {
+        const std::string rest = all.substr(sizeof(kPrefix) - 1);
+        const size_t hash = rest.find('#');
+        const std::string name = hash == std::string::npos ? rest : rest.substr(0, hash);
+        if (hash != std::string::npos && hash + 1 < rest.size())
+            node = rest.substr(hash + 1);
+        cWorld* world = GetWorld();
+        cEntity* found = world && !name.empty() ? world->FindEntity(name.c_str()) : nullptr;
+        if (found && found->IsTypeHash(EntityType::Obj))
+            e = found;
+    }
+    if (!e)
+        e = m_target.Get();
+    if (!e)
+        return m_lastFixedTgtPos;
+    if (cObjEntity* o = AsObj(e)) {
+        CModeloHandle& model = o->GetModel();
+        if (model.IsLoaded() && !node.empty()) {
+            const int index = model.FindNode(node.c_str());
+            M4D m;
+            if (index >= 0 && model.GetNodeMatrix(&m, index, nullptr))
+                return m.GetTranslation();
+        }
+    }
+    V3D p;
+    e->GetPosition(&p);
+    return p;
 }

@@ -317,7 +317,7 @@ void sWalkCharControl::Update(cWalkCharEntity* character, float dt) {
         cEntity* cam = world && name ? world->FindEntity(name) : nullptr;
         if (cam && cam->IsTypeHash(EntityType::FCam)) {
             cFollowCamEntity* f = static_cast<cFollowCamEntity*>(cam);
-            f->FixedMode = !f->IsFollowingPlayer();
+            f->SetFixedMode(!f->IsFollowingPlayer());
         }
     }
     if (character->GetLife() < 1) {

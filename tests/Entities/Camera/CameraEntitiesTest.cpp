@@ -487,7 +487,7 @@ namespace {
 
 TEST_F(CameraTest, SetToUserCameraDropsTheFixedCameraOfThatViewOnly) {
     cFollowCamEntity* cam = MakeFollow("Eye");
-    world->CreateEntity("Fixed", 0, 0, 0, EntityType::FxCm);
+    world->CreateEntity("Fixed", 0, 0, 0, EntityType::FixCam);
     ASSERT_EQ(world->SetCamera(1, "Eye"), 0);
     cam->SetFixedCameraByName("Fixed");
     ASSERT_NE(cam->GetFixedCamera(), nullptr);

@@ -19,6 +19,7 @@
 #include "Engine3d/Render/RenderDataKit.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Entities/Camera/CameraEntities.h"
+#include "Entities/Camera/FixedCamera.h"
 #include "Entities/ObjEntity.h"
 #include "PhysX/Suelo.h"
 #include "PhysX/WorldCollisionQueries.h"
@@ -232,6 +233,81 @@ TEST_F(FollowCameraGL, TheFrameShowsTheTargetThroughViewZerosFollowCamera) {
     SetWorld(nullptr);
     WorldServices() = sWorldServices{};
     GetWorld3D()->mapCollision = nullptr;
+    LevelEndEngine3D();
+    CloseEngine3D();
+}
+
+// The player's walking character as the camera sees it.
+class Walker : public cObjEntity {
+public:
+    using cObjEntity::cObjEntity;
+    bool IsTypeHash(uint32_t hash) const override { return hash == EntityType::WalkChar || cObjEntity::IsTypeHash(hash); }
+};
+
+// Through a fixed camera to one side of the red box, the box is where that
+// camera's projection puts it; a cut to a camera on the other side shows it
+// from there with no blended frame between.
+TEST_F(FollowCameraGL, AFixedCameraShowsTheTargetFromItsSideAndACutSwapsSides) {
+    setenv("DUSKMIRE_RENDER", "gl", 1);
+    GetRenderVars().FullScreen = 0;
+    if (!InitEngine3D() || GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
+        CloseEngine3D();
+        GTEST_SKIP() << "no OpenGL context";
+    }
+    IDirect3DDevice9* device = GetMotorApp()->GetDevice();
+    device->SetKeepPresentedFrame(true);
+    SetMapPath("Levels/Room");
+    ASSERT_TRUE(LevelInitEngine3D(false));
+    WorldServices() = sWorldServices{};
+    RegisterCameraEntities();
+    WorldServices().playerIndex = [](cEntity*) { return 0; };
+    SetActiveCameraWorldHook(&ActiveCameraToWorld);
+    cWorld* world = new cWorld;
+    SetWorld(world);
+    const V3D box(-800, 50, 0);
+    Walker* hero = new Walker("Hero", box.x, box.y, box.z);
+    hero->SetPosition(box);
+    cFollowCamEntity* cam = static_cast<cFollowCamEntity*>(world->CreateEntity("Eye", 0, 0, 0, EntityType::FCam));
+    cam->SetTarget(hero);
+    ASSERT_EQ(world->SetCamera(0, "Eye"), 0);
+    cam->Update(); // the look point starts on the target
+    const V3D right(-100, 300, 0), left(-1500, 300, 0);
+    world->CreateEntity("Right", right.x, right.y, right.z, EntityType::FixCam);
+    world->CreateEntity("Left", left.x, left.y, left.z, EntityType::FixCam);
+
+    struct Case {
+        const char* camera;
+        V3D at;
+    } cases[] = {{"Right", right}, {"Left", left}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.camera);
+        cam->SetFixedCameraByName(c.camera);
+        EXPECT_EQ(cam->GetBlendFactor(), 0.0f) << "a cut at the level's start";
+        // The target places the camera, then the camera updates: the new view shows on the second frame.
+        for (int frame = 0; frame < 2; ++frame) {
+            world->GetTimer().Update(1.0f / 120.0f);
+            cam->PlaceCamera(1.0f);
+            cam->Update();
+            const V3D p = GetRenderCamera()->position;
+            if (&c != &cases[0]) {
+                EXPECT_TRUE((p - right).Length() < 1e-3f || (p - left).Length() < 1e-3f) << "never between the two";
+            }
+        }
+        ASSERT_LT((GetRenderCamera()->position - c.at).Length(), 1e-3f);
+        Picture p = Frame(device);
+        ASSERT_FALSE(p.pixels.empty());
+        int x = 0, y = 0;
+        ASSERT_TRUE(Project(box + V3D(0, 40, 0), p, &x, &y));
+        EXPECT_NEAR(x, int(p.w) / 2, int(p.w) / 8);
+        EXPECT_TRUE(IsRed(p.At(x, y))) << std::hex << p.At(x, y);
+        // Beside the box the grey walls show, not red.
+        EXPECT_FALSE(IsRed(p.At(int(p.w) / 10, y))) << std::hex << p.At(int(p.w) / 10, y);
+    }
+    EXPECT_LT(world->GetTimer().GetTime(), 0.1f);
+
+    delete world;
+    SetWorld(nullptr);
+    WorldServices() = sWorldServices{};
     LevelEndEngine3D();
     CloseEngine3D();
 }

@@ -345,8 +345,8 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         "Census at ",
         // half a second in, later on a busy machine; the chest's two waiting
         // pieces are inactive and not counted; the strider's ragdoll adds its
-        // container and three bodies; the follow camera PlayerCam counts too
-        " s: 30 entities\n",
+        // container and three bodies; the follow camera PlayerCam and the gate's fixed camera count too
+        " s: 31 entities\n",
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",
@@ -389,6 +389,32 @@ TEST_F(ProgramRun, SampleLevelMachineryReportsItsEvents) {
     EXPECT_NE(At(r, "Quake: OnHit Kestrel at radius "), std::string::npos) << r.log;
     EXPECT_NE(At(r, "Carrier: path done, bench at (-300, 0, 600)\n"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("Gem: OnTake Gem by Kestrel\n", r.log.find("Gem: OnTake") + 1), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The gate's fixed camera: placed with its path text at level start, read
+// back as written, and looked through by the player's camera once Kestrel is
+// inside the gate (the trigger hands it over, the follow camera frames him).
+TEST_F(ProgramRun, GateCamTakesOverThePlayersViewInsideTheGate) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Camera: PlayerCam looks through GateCam at ("});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t placed = At(r, "Camera: GateCam path 3 points\n"
+                                "0.00,0.00,0.00!-5.00,0.00,0.00|300.00,250.00,600.00\n"
+                                "0.30,0.30,0.50!-5.00,-10.00,0.00|350.00,300.00,1000.00\n"
+                                "0.00,0.00,0.00!-5.00,0.00,0.00|300.00,250.00,1400.00\n");
+    ASSERT_NE(placed, std::string::npos) << r.log;
+    const size_t enter = r.log.find("Gate: OnEnter Gate slot 0 (north road)\n", placed);
+    ASSERT_NE(enter, std::string::npos) << r.log;
+    // Kestrel at the gate: the look point is by him, near (0, 50, 1000).
+    const std::string looks = "Camera: PlayerCam looks through GateCam at (";
+    const size_t at = r.log.find(looks, enter);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    float x = 0, y = 0, z = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + at + looks.size(), "%f, %f, %f)", &x, &y, &z), 3) << r.log;
+    EXPECT_LT(std::fabs(x), 150.0f) << r.log;
+    EXPECT_NEAR(z, 1000.0f, 200.0f) << r.log;
+    // The player's camera took GateCam in a blend, not a cut.
+    EXPECT_EQ(r.log.find("Camera: cut\n", enter), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
