@@ -146,71 +146,78 @@ void DrawFrameBox(CSprite2D* s, int frame, float x, float y, float w, float h) {
 
 namespace {
 
-// One quad of four corners (offsets from the sprite's position) with the
-// part [from, to] of a texture rectangle along the bar's axis.
-void BarQuad(CSprite2D* s, const float corners[8], const float rect[4], float from, float to, bool vertical,
-             uint32_t colour) {
-    V3D p[4];
-    for (int i = 0; i < 4; ++i)
-        p[i] = V3D(corners[2 * i], corners[2 * i + 1], 0);
-    float uv[8];
+// The part [from, to] of a texture rectangle along the bar's axis, corner by
+// corner in the quad's order.
+void BarUV(const float rect[4], float from, float to, bool vertical, float uv[8]) {
     const float ul = rect[0], vt = rect[1], ur = rect[2], vb = rect[3];
     if (!vertical) {
         const float a = ul + (ur - ul) * from, b = ul + (ur - ul) * to;
         const float q[8] = {a, vt, b, vt, b, vb, a, vb};
-        std::memcpy(uv, q, sizeof(uv));
+        std::memcpy(uv, q, sizeof(q));
     } else {
         const float a = vt + (vb - vt) * from, b = vt + (vb - vt) * to;
         const float q[8] = {ul, a, ur, a, ur, b, ul, b};
-        std::memcpy(uv, q, sizeof(uv));
+        std::memcpy(uv, q, sizeof(q));
     }
-    s->colour = colour;
-    s->Draw(p, uv, nullptr, 4, 6);
 }
 
 } // namespace
 
-void DrawFillBar(CSprite2D* s, float x, float y, float fill, int flags, float shear, const float A[4],
-                 const float B[4], uint32_t colourA, uint32_t colourB) {
-    if (!s)
-        return;
+int FillBarQuads(float scaleX, float scaleY, uint32_t c0, float fill, int flags, float shear, const float A[4],
+                 const float B[4], uint32_t colourA, uint32_t colourB, sFillBarQuad out[2]) {
     const float W = A[2] - A[0], H = A[3] - A[1];
-    s->x = x;
-    s->y = y;
-    const uint32_t c0 = s->colour;
     const bool reversed = (flags & 4) != 0;
     if (reversed)
         fill = 1 - fill;
     const bool vertical = (flags & 1) != 0;
-    const float k = vertical ? shear * (s->scaleX / s->scaleY) : shear * (s->scaleY / s->scaleX);
+    const float k = vertical ? shear * (scaleX / scaleY) : shear * (scaleY / scaleX);
     const float Wk = W * (1 - k), Hk = H * (1 - k);
     const float e1 = (flags & 2) ? k : 0, e2 = (flags & 2) ? 0 : k;
     const float* fillRect = reversed ? B : A;
     const float* restRect = reversed ? A : B;
     uint32_t fillColour = reversed ? colourB : colourA;
     uint32_t restColour = reversed ? colourA : colourB;
-    if (fillColour == 0)
-        fillColour = c0;
-    if (restColour == 0)
-        restColour = c0;
-    const float px = s->x, py = s->y;
-    (void)px;
-    (void)py;
+    int n = 0;
     if (fill < 1) {
+        sFillBarQuad& q = out[n++];
         if (!vertical) {
-            const float q[8] = {(e1 + fill) * Wk, 0, (e1 + 1) * Wk, 0, (e2 + 1) * Wk, Hk, (e2 + fill) * Wk, Hk};
-            BarQuad(s, q, restRect, fill, 1, false, restColour);
+            const float c[8] = {(e1 + fill) * Wk, 0, (e1 + 1) * Wk, 0, (e2 + 1) * Wk, Hk, (e2 + fill) * Wk, Hk};
+            std::memcpy(q.corners, c, sizeof(c));
         } else {
-            const float q[8] = {0, (e1 + fill) * Hk, Wk, (e2 + fill) * Hk, Wk, (e2 + 1) * Hk, 0, (e1 + 1) * Hk};
-            BarQuad(s, q, restRect, fill, 1, true, restColour);
+            const float c[8] = {0, (e1 + fill) * Hk, Wk, (e2 + fill) * Hk, Wk, (e2 + 1) * Hk, 0, (e1 + 1) * Hk};
+            std::memcpy(q.corners, c, sizeof(c));
         }
+        BarUV(restRect, fill, 1, vertical, q.uv);
+        q.colour = restColour ? restColour : c0;
     }
+    sFillBarQuad& q = out[n++];
     if (!vertical) {
-        const float q[8] = {e1 * Wk, 0, (e1 + fill) * Wk, 0, (e2 + fill) * Wk, Hk, e2 * Wk, Hk};
-        BarQuad(s, q, fillRect, 0, fill, false, fillColour);
+        const float c[8] = {e1 * Wk, 0, (e1 + fill) * Wk, 0, (e2 + fill) * Wk, Hk, e2 * Wk, Hk};
+        std::memcpy(q.corners, c, sizeof(c));
     } else {
-        const float q[8] = {0, e1 * Hk, Wk, e2 * Hk, Wk, (e2 + fill) * Hk, 0, (e1 + fill) * Hk};
-        BarQuad(s, q, fillRect, 0, fill, true, fillColour);
+        const float c[8] = {0, e1 * Hk, Wk, e2 * Hk, Wk, (e2 + fill) * Hk, 0, (e1 + fill) * Hk};
+        std::memcpy(q.corners, c, sizeof(c));
+    }
+    BarUV(fillRect, 0, fill, vertical, q.uv);
+    q.colour = fillColour ? fillColour : c0;
+    return n;
+}
+
+void DrawFillBar(CSprite2D* s, float x, float y, float fill, int flags, float shear, const float A[4],
+                 const float B[4], uint32_t colourA, uint32_t colourB) {
+    if (!s)
+        return;
+    s->x = x;
+    s->y = y;
+    sFillBarQuad quads[2];
+    const int n = FillBarQuads(s->scaleX, s->scaleY, s->colour, fill, flags, shear, A, B, colourA, colourB, quads);
+    for (int i = 0; i < n; ++i) {
+        V3D p[4];
+        for (int c = 0; c < 4; ++c)
+            p[c] = V3D(quads[i].corners[2 * c], quads[i].corners[2 * c + 1], 0);
+        s->colour = quads[i].colour;
+        // A fan of the four corners: the quad's two triangles.
+        s->Draw(p, quads[i].uv, nullptr, 4, 6);
     }
 }
 
@@ -341,7 +348,7 @@ void SpriteFadeOutFinal(cAbstractFile* args) {
         return;
     g_fadeOutFinal += t.layer->time - t.layer->prevTime;
     const float total = GetScorerVars().FadeOutFinalTime;
-    int a = total > 0 ? ToInt(double(g_fadeOutFinal) / (double(total) / 255.0)) : 255;
+    int a = total > 0 ? ToInt(double(g_fadeOutFinal) * 255.0 / double(total)) : 255;
     if (a > 255)
         a = 255;
     SetAlpha(t.item, a);

@@ -23,6 +23,15 @@ void DrawCornerBox(CSprite2D* sprite, int frame, float x, float y, float width, 
 void DrawFrameBox(CSprite2D* sprite, int frame, float x, float y, float width, float height);
 // rect = (uLeft, vTop, uRight, vBottom); flags: 1 vertical, 2 shift the
 // other edge, 4 reversed. A colour of 0 is the sprite's colour on entry.
+// The bar's quads, offsets from the sprite's position: the remainder (only
+// when the fill is below 1) then the filled part; returns how many.
+struct sFillBarQuad {
+    float corners[8];
+    float uv[8];
+    uint32_t colour;
+};
+int FillBarQuads(float scaleX, float scaleY, uint32_t colourOnEntry, float fill, int flags, float shear,
+                 const float rectA[4], const float rectB[4], uint32_t colourA, uint32_t colourB, sFillBarQuad out[2]);
 void DrawFillBar(CSprite2D* sprite, float x, float y, float fill, int flags, float shear, const float rectA[4],
                  const float rectB[4], uint32_t colourA, uint32_t colourB);
 
