@@ -7,8 +7,9 @@
 - "2D/Menu/Tabs.alpha.tga" with "2D/Menu/Tabs.alpha.index.bmp": two 32 x 16
   tab frames side by side;
 - "2D/HUD/HUDpcmg.alpha.tga" with "2D/HUD/HUDpcmg.alpha.index.bmp": the
-  mini-games' sheet; frames 1-3 are the 7 x 7 corner, edge and centre of a
-  frame box (red corner, green edge, blue centre), frame 4 a 64 x 8 bar.
+  mini-games' sheet, a high-resolution source drawn at half its size: frames
+  1-3 are the 14 x 14 corner, edge and centre of a frame box (7 x 7 on the
+  virtual screen; red corner, green edge, blue centre), frame 4 a 128 x 16 bar.
 
 Everything is computed, so each run writes the same files.
 
@@ -56,11 +57,11 @@ def main():
     write_tga(p("2D/Menu/Tabs.alpha.tga"), 64, 16, tabs)
     write_index_bmp(p("2D/Menu/Tabs.alpha.index.bmp"), 64, 16, tab_index)
 
-    mg, mg_index = frame_sheet(64, 32, [(0, 0, 7, 7), (8, 0, 7, 7), (16, 0, 7, 7), (0, 16, 64, 8)],
+    mg, mg_index = frame_sheet(128, 64, [(0, 0, 14, 14), (16, 0, 14, 14), (32, 0, 14, 14), (0, 32, 128, 16)],
                                {1: (255, 0, 0, 255), 2: (0, 255, 0, 255), 3: (0, 0, 255, 255),
                                 4: (255, 255, 0, 255)})
-    write_tga(p("2D/HUD/HUDpcmg.alpha.tga"), 64, 32, mg)
-    write_index_bmp(p("2D/HUD/HUDpcmg.alpha.index.bmp"), 64, 32, mg_index)
+    write_tga(p("2D/HUD/HUDpcmg.alpha.tga"), 128, 64, mg)
+    write_index_bmp(p("2D/HUD/HUDpcmg.alpha.index.bmp"), 128, 64, mg_index)
 
 
 if __name__ == "__main__":

@@ -8,6 +8,7 @@
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/RenderDevice.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Random.h"
 #include "Global/Timer.h"
@@ -25,6 +26,7 @@
 #include "platform/thread/Thread.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -558,8 +560,10 @@ void UpdateAndRenderScorers() {
     if (menuExists && menu.running)
         return;
     const ScorerVars& v = GetScorerVars();
-    if (v.NoHUD == 0 && IntGvar("VideoRender", 0) == 0 &&
-        (v.RenderGameVersion != 0 || (v.RenderGameVersionInMenu != 0 && menuOpen)))
+    const RenderVars& r = GetRenderVars();
+    const bool always = std::atoi(r.RenderGameVersion.c_str()) != 0;
+    const bool inMenu = std::atoi(r.RenderGameVersionInMenu.c_str()) != 0;
+    if (v.NoHUD == 0 && IntGvar("VideoRender", 0) == 0 && (always || (inMenu && menuOpen)))
         if (CFont2D* font = GetDebugFontStyle())
             font->PrintfShadow(560, 2, 0xFFFFFF, "%s", GetVersionText());
     ++g_pending.autoSaveIconDraws;

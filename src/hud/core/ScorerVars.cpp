@@ -56,9 +56,6 @@ cBGvar gvKestrelFocusGvar("gvKestrelFocus", false, 6, "Display Combat GVar.");
 cBGvar gvZelvorCodeGvar("gvZelvorCode", false, 6, "Display Combat GVar.");
 cFGvar CinemaBlackBandHeightGvar("CinemaBlackBandHeight", &V.CinemaBlackBandHeight, &V.CinemaBlackBandHeightDefault, 0,
                                  "Modifies the cinema format");
-cIGvar RenderGameVersionGvar("RenderGameVersion", &V.RenderGameVersion, 0, "Print the game version always");
-cIGvar RenderGameVersionInMenuGvar("RenderGameVersionInMenu", &V.RenderGameVersionInMenu, 0,
-                                   "Print the game version in the menu");
 cIGvar RenderDebugScorerGvar("RenderDebugScorer", &V.RenderDebugScorer, 0, "Draw scorer item boxes");
 cBGvar DoLoadingRenderGvar("DoLoadingRender", &V.DoLoadingRender, 0, "Overdrows the loading scorer.");
 cPyGvar OnRenderEditorGvar("OnRenderEditor", "", 0, "Called to draw debug information stuff in the editor.");

@@ -27,8 +27,6 @@
 // | ForceShowSaveIcon, DebugOptionActivated, CheatActivated | bool | 0 | false |
 // | gvExperienceD, gvEnemiesLifeD, gvKestrelLifeD, gvKestrelHitsD, gvKestrelRecover, gvKestrelFocus, gvZelvorCode | bool | 6 | false |
 // | CinemaBlackBandHeight    | float  | 0     | 60                   |
-// | RenderGameVersion        | int    | 0     | 0                    |
-// | RenderGameVersionInMenu  | int    | 0     | 1                    |
 // | RenderDebugScorer        | int    | 0     | 0                    |
 // | DoLoadingRender          | bool   | 0     | false                |
 // | OnRenderEditor, OnRenderDebug, ScorerExecuteFunc, FullScreenConsoleCallback | script function | 0 | none |
@@ -44,6 +42,8 @@
 // | FadeOutFinalTime         | float  | 0     | 5                    |
 // | HUDPath                  | text   | 0     | "2D/HUD/HUD.alpha.tga" |
 // | PlayerCharName           | text   | 0     | "Kestrel"            |
+// (RenderGameVersion and RenderGameVersionInMenu are the render core's text
+// settings; the HUD reads them as numbers.)
 #pragma once
 
 #include <string>
@@ -73,8 +73,6 @@ struct ScorerVars {
     bool CheatActivated = false;
     float CinemaBlackBandHeight = 60;
     float CinemaBlackBandHeightDefault = 60;
-    int RenderGameVersion = 0;
-    int RenderGameVersionInMenu = 1;
     int RenderDebugScorer = 0;
     bool DoLoadingRender = false;
     float ScorerExecuteTime = 0;
