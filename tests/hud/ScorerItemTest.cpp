@@ -27,7 +27,7 @@ TEST_F(ScorerItemTest, DelMeAndPersistentNeverClear) {
         EXPECT_EQ(IntProp(item, flag, true, 0), 1) << flag; // stays set
         EXPECT_EQ(IntProp(item, flag, false, 0), 1) << flag;
     }
-    EXPECT_TRUE(item->delMe);
+    EXPECT_TRUE(item->IsMarked());
 }
 
 TEST_F(ScorerItemTest, ChildrenAreNamedByPathAndFoundBothWays) {
@@ -52,7 +52,7 @@ TEST_F(ScorerItemTest, ChildrenAreNamedByPathAndFoundBothWays) {
     EXPECT_EQ(first->next, ok);
     EXPECT_EQ(ok->next, last);
     // Marked children go at the next deletion pass.
-    ok->delMe = true;
+    ok->MarkDelete();
     EXPECT_EQ(menu->GetChildItem("Ok"), nullptr);
     layer->DeleteMarkedItems(0);
     EXPECT_EQ(first->next, last);
@@ -120,12 +120,12 @@ TEST_F(ScorerItemTest, ScriptMethodsCheckTheirLetters) {
     cScriptArgsWriter wr(&wrong);
     wr.WriteInt(3);
     item->CallFunction("Del", &wrong, nullptr);
-    EXPECT_FALSE(item->delMe);
+    EXPECT_FALSE(item->IsMarked());
     sArgCollection none;
     cScriptArgsWriter n(&none);
     (void)n;
     item->CallFunction("Del", &none, nullptr);
-    EXPECT_TRUE(item->delMe);
+    EXPECT_TRUE(item->IsMarked());
 }
 
 TEST_F(ScorerItemTest, RenderMethodDrawsOnlyForARealLayer) {
@@ -203,7 +203,7 @@ TEST_F(ScorerItemTest, FactoryMatchesKindsInAnyCaseAndRefusesDuplicates) {
     EXPECT_EQ(c->layer, 0);
 
     // A marked item does not hold its name.
-    a->delMe = true;
+    a->MarkDelete();
     cScorerItem* again = layer->NewItem("Alpha", "Ammo", true, true);
     ASSERT_NE(again, nullptr);
     layer->Update(0);

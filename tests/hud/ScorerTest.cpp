@@ -30,7 +30,7 @@ void DeleteSelf(cAbstractFile* args) {
     if (args->ReadInt32(&index) == 4 && args->ReadString(name, sizeof(name)) >= 0)
         if (cScorer* l = GetScorerLayer(index))
             if (cScorerItem* item = l->GetItem(name))
-                item->delMe = true;
+                item->MarkDelete();
 }
 
 struct Natives {

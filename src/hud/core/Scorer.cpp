@@ -73,14 +73,13 @@ private:
 };
 
 // Item OnRender then Render, as both drawing passes make them.
-void DrawItem(cScorerItem* item, int layerIndex, float step) {
+inline void DrawItem(cScorerItem* item, int layerIndex, float step, const ScorerVars& v) {
     if (item->onRender.IsSet()) {
         item->onRender.PushInt(layerIndex);
         item->onRender.PushString(Txt(item->name));
         item->onRender.PushFloat(step);
         item->onRender.Call(false);
     }
-    const ScorerVars& v = GetScorerVars();
     if (v.ScorerRender != 0 && v.ScorerRenderSkipFrames < 1)
         item->Render(layerIndex);
 }
@@ -159,7 +158,7 @@ cScorerItem* cScorer::GetItem(const char* itemName) {
     LayerLock lock(index);
     cScorerItem* found = nullptr;
     for (cScorerItem* i = firstItem; i; i = NextScorerItem(i, true))
-        if (!i->delMe && !strcasecmp(Txt(i->name), itemName ? itemName : "")) {
+        if (!i->IsMarked() && !strcasecmp(Txt(i->name), itemName ? itemName : "")) {
             found = i;
             break;
         }
@@ -168,10 +167,15 @@ cScorerItem* cScorer::GetItem(const char* itemName) {
 }
 
 void cScorer::DeleteMarkedItems(int layerIndex) {
+    // Nothing marked since this layer's last pass: nothing to walk.
+    const unsigned marks = ScorerDeleteMarks();
+    if (marks == seenMarks)
+        return;
+    seenMarks = marks;
     LayerLock lock(layerIndex);
     cScorerItem** link = &firstItem;
     while (cScorerItem* item = *link) {
-        if (item->delMe) {
+        if (item->IsMarked()) {
             *link = item->next;
             if (cursorItem == item)
                 cursorItem = nullptr;
@@ -198,7 +202,7 @@ void cScorer::Clear(bool all) {
     onNext.Clear();
     for (cScorerItem* i = firstItem; i; i = i->next)
         if (all || !i->persistent)
-            i->delMe = true;
+            i->MarkDelete();
     clearing = true;
     acceptTimer = -10;
     focusSoundArmed = false;
@@ -222,6 +226,7 @@ void cScorer::SetDefault(const char* itemName) {
 }
 
 void cScorer::Update(int i) {
+    ScorerVars& v = GetScorerVars();
     sHudMenuState menu;
     const bool menuExists = ReadHudMenu(&menu);
     const bool menuOpen = menuExists && !menu.running && menu.open;
@@ -250,12 +255,11 @@ void cScorer::Update(int i) {
     DeleteMarkedItems(i);
     clearing = false;
 
-    ScorerVars& v = GetScorerVars();
     if (visible) {
         LayerLock lock(i);
         for (cScorerItem* item = firstItem; item; item = NextScorerItem(item, false))
-            if (item->visible && !item->outside && (item->needRender || !menuRunning) && (item->delMe || !clearing))
-                DrawItem(item, i, step);
+            if (item->visible && !item->outside && (item->needRender || !menuRunning) && (item->IsMarked() || !clearing))
+                DrawItem(item, i, step, v);
     }
     if (v.ScorerRenderSkipFrames > 0)
         --v.ScorerRenderSkipFrames;
@@ -289,7 +293,7 @@ void cScorer::Update(int i) {
 
     if (visible && v.RenderDebugScorer != 0)
         for (cScorerItem* item = firstItem; item; item = NextScorerItem(item, false)) {
-            if (!item->visible || !(item->delMe || !clearing))
+            if (!item->visible || !(item->IsMarked() || !clearing))
                 continue;
             FillWhite(item->x, item->y, item->w, item->h, 0x20FFFFFF);
             if (focusedName.Length() > 0 && !strcasecmp(Txt(focusedName), Txt(item->name))) {
@@ -303,12 +307,13 @@ void cScorer::Update(int i) {
 }
 
 void cScorer::Render(int i) {
+    const ScorerVars& v = GetScorerVars();
     sHudMenuState menu;
     const bool menuRunning = ReadHudMenu(&menu) && menu.running;
     if (visible)
         for (cScorerItem* item = firstItem; item; item = NextScorerItem(item, false))
-            if (item->visible && item->outside && (item->needRender || !menuRunning) && (item->delMe || !clearing))
-                DrawItem(item, i, step);
+            if (item->visible && item->outside && (item->needRender || !menuRunning) && (item->IsMarked() || !clearing))
+                DrawItem(item, i, step, v);
     if (GetScorerVars().RenderDebugScorer != 0) {
         float fl, ft, fr, fb, vl, vt, vr, vb;
         GetValidRectForArea(1.0f, &fl, &ft, &fr, &fb);

@@ -118,6 +118,8 @@ public:
     bool focusSoundArmed = false;
     bool acceptSoundOn = true;
     bool cancelSoundOn = true;
+    // The mark count at this layer's last deletion pass.
+    unsigned seenMarks = ~0u;
 };
 
 bool InitScorerSystem();

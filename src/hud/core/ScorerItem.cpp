@@ -28,6 +28,19 @@ constexpr int kArgText = 128;
 
 } // namespace
 
+namespace {
+unsigned g_deleteMarks = 0;
+}
+
+unsigned ScorerDeleteMarks() {
+    return g_deleteMarks;
+}
+
+void cScorerItem::MarkDelete() {
+    m_delMe = true;
+    ++g_deleteMarks;
+}
+
 cScorerItem::cScorerItem() = default;
 
 cScorerItem::~cScorerItem() {
@@ -135,8 +148,13 @@ int cScorerItem::SetProperty(const char* p, bool set, const char** text, double*
         *text = Is(p, "Name") ? Txt(name) : (parent ? Txt(parent->name) : "");
         return 1;
     }
-    if (Is(p, "DelMe"))
-        return oneWayProp(delMe);
+    if (Is(p, "DelMe")) {
+        bool marked = m_delMe;
+        const int kind = oneWayProp(marked);
+        if (marked && !m_delMe)
+            MarkDelete();
+        return kind;
+    }
     if (Is(p, "Persistent"))
         return oneWayProp(persistent);
     if (Is(p, "LocalY"))
@@ -268,7 +286,7 @@ int cScorerItem::CallFunction(const char* method, const sArgCollection* args, lu
     if (!std::strcmp(method, "Del")) {
         if (!in.Match(""))
             return 0;
-        delMe = true;
+        MarkDelete();
         return 0;
     }
     if (!std::strcmp(method, "Render")) {
@@ -316,7 +334,7 @@ cScorerItem* cScorerItem::GetChildItem(const char* childName) {
     full.Append(childName ? childName : "");
     cScorerItem* found = nullptr;
     for (cScorerItem* c = firstChild; c; c = c->next)
-        if (!c->delMe && !strcasecmp(Txt(c->name), Txt(full))) {
+        if (!c->m_delMe && !strcasecmp(Txt(c->name), Txt(full))) {
             found = c;
             break;
         }
@@ -329,7 +347,7 @@ void cScorerItem::DeleteMarkedChildren() {
     cScorer* owner = GetScorerLayer(layer);
     cScorerItem** link = &firstChild;
     while (cScorerItem* c = *link) {
-        if (c->delMe) {
+        if (c->m_delMe) {
             *link = c->next;
             if (owner && owner->lastFound == c)
                 owner->lastFound = nullptr;

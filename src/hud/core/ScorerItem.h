@@ -44,6 +44,9 @@ public:
     void DeleteMarkedChildren();
     void UpdateWorldPos();
     void UpdateLocalPos();
+    // Marked for deletion: a one-way switch the layer's next deletion pass acts on.
+    bool IsMarked() const { return m_delMe; }
+    void MarkDelete();
     // Replaces the item's frame sprite (the slider items own one).
     void LoadFrameSprite(uint32_t flags, const char* file);
 
@@ -57,7 +60,6 @@ public:
     float localX = 0, localY = 0;
     float w = 0, h = 0;
     float focusPivotX = 0, focusPivotY = 0;
-    bool delMe = false;
     bool persistent = false;
     bool visible = true;
     bool outside = false;
@@ -71,7 +73,14 @@ public:
     // The slider items' frame sprite and its blend mode.
     CSprite2D* frameSprite = nullptr;
     int blendMode = 3;
+
+private:
+    bool m_delMe = false;
 };
+
+// Counts the marks made: the deletion passes walk the items only when an
+// item was marked since their layer's last pass.
+unsigned ScorerDeleteMarks();
 
 // The fade shared by sprite, text and video items: timer positive while
 // fading out, negative while fading in, 0 idle; factor 1 fully shown.
