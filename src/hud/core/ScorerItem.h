@@ -50,9 +50,21 @@ public:
     // Replaces the item's frame sprite (the slider items own one).
     void LoadFrameSprite(uint32_t flags, const char* file);
 
+    // The draw walk's fields first: a walk touches little more than these.
     cScorerItem* next = nullptr;
     cScorerItem* firstChild = nullptr;
     cScorerItem* parent = nullptr;
+    bool visible = true;
+    bool outside = false;
+    bool needRender = false;
+    bool persistent = false;
+
+private:
+    bool m_delMe = false;
+
+public:
+    cPy_Function onRender;
+    int layer = 0;
     CName name;
     CName hint;
     uint32_t hintWidth = 255;
@@ -60,22 +72,14 @@ public:
     float localX = 0, localY = 0;
     float w = 0, h = 0;
     float focusPivotX = 0, focusPivotY = 0;
-    bool persistent = false;
-    bool visible = true;
-    bool outside = false;
-    bool needRender = false;
-    int layer = 0;
     CName left, right, up, down;
     char quickKey[20] = "";
-    cPy_Function onAccept, onDelete, onRender, onLooseFocus, onGainFocus;
+    cPy_Function onAccept, onDelete, onLooseFocus, onGainFocus;
     cPy_Function onLeft, onRight, onUp, onDown;
     bool multiPress = false;
     // The slider items' frame sprite and its blend mode.
     CSprite2D* frameSprite = nullptr;
     int blendMode = 3;
-
-private:
-    bool m_delMe = false;
 };
 
 // Counts the marks made: the deletion passes walk the items only when an
