@@ -4,6 +4,7 @@
 // rectangle read back at chosen pixels; the mini-games' sheet's frame box
 // shows its corner, edge and centre frames. Skipped where no OpenGL context
 // starts.
+#include "Engine3d/Engine/Fuente3.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Engine/Texture.h"
@@ -40,6 +41,7 @@ struct ScorerGL : RenderCoreTest {
         GetRenderCoreVars() = RenderCoreVars();
     }
     void TearDown() override {
+        CloseFonts();
         ShutdownScorerSystem();
         GetScorerVars() = ScorerVars();
         FreeTextureFrameTables();
@@ -138,6 +140,34 @@ TEST_F(ScorerGL, FrameBoxDrawsCornersEdgesAndCentre) {
     EXPECT_GT(G(103, 110), 200); // left edge
     EXPECT_GT(B(130, 120), 200); // centre: blue
     EXPECT_EQ(R(180, 120) + G(180, 120) + B(180, 120), 0); // outside
+}
+
+TEST_F(ScorerGL, VersionTextShowsAtTheTopRight) {
+    const std::string fonts =
+        "mkdir -p 2D bmp && cp -r '" + Data() + "2D/Fonts' 2D/ && cp -r '" + Data() + "bmp/fnt' bmp/";
+    ASSERT_EQ(std::system(fonts.c_str()), 0);
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    InitFonts();
+    const std::string saved = GetRenderVars().RenderGameVersion;
+    auto bright = [&] {
+        int n = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 540; x < 640; ++x)
+                n += G(x, y) > 150;
+        return n;
+    };
+    Frame([] { UpdateAndRenderScorers(); });
+    EXPECT_EQ(bright(), 0);
+    GetRenderVars().RenderGameVersion = "1";
+    Frame([] { UpdateAndRenderScorers(); });
+    GetRenderVars().RenderGameVersion = saved;
+    EXPECT_GT(bright(), 10);
+    int leftOfIt = 0; // nothing is written left of its start
+    for (int y = 0; y < 24; ++y)
+        for (int x = 400; x < 550; ++x)
+            leftOfIt += G(x, y) > 150;
+    EXPECT_EQ(leftOfIt, 0);
 }
 
 } // namespace
