@@ -130,17 +130,6 @@ sScorerPendingSteps& GetScorerPendingSteps() {
     return g_pending;
 }
 
-cScorerItem* NextScorerItem(cScorerItem* item, bool any) {
-    if ((any || item->visible) && item->firstChild)
-        return item->firstChild;
-    while (item) {
-        if (item->next)
-            return item->next;
-        item = item->parent;
-    }
-    return nullptr;
-}
-
 cScorer::cScorer() {
     // Process-wide values that belong to this layer's items start afresh.
     SetIntGvar("InGameMenu", 0);

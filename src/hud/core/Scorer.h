@@ -151,8 +151,17 @@ void UpdateAndRenderScorers();
 void ScorerPrePassCallback();
 
 // The item walk's next item after it (children only of visible items unless
-// any is set), null at the end.
-cScorerItem* NextScorerItem(cScorerItem* item, bool any);
+// any is set), null at the end: depth first, children after their parent.
+inline cScorerItem* NextScorerItem(cScorerItem* item, bool any) {
+    if ((any || item->visible) && item->firstChild)
+        return item->firstChild;
+    while (item) {
+        if (item->next)
+            return item->next;
+        item = item->parent;
+    }
+    return nullptr;
+}
 
 // Steps that belong to HUD parts not built yet; each does nothing.
 struct sScorerPendingSteps {
