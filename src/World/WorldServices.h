@@ -110,6 +110,12 @@ struct sWorldServices {
     void (*physicsRemoveTwister)(cPhysicsScene* scene, cEntity* twister);
     // The impact sound of a physics body hitting another entity (or none: the level).
     void (*playBodyCollisionSound)(cEntity* entity, cEntity* other, const V3D& point);
+
+    // The HUD above the world: layer 0's clock (0 without the layers), layer
+    // 0's input step, and the war game's step (nothing unless one runs).
+    float (*hudLayerTime)();
+    void (*hudInputStep)(float step);
+    void (*warGameStep)(float step);
 };
 
 sWorldServices& WorldServices();

@@ -26,7 +26,6 @@
 #include "World/WorldGvars.h"
 #include "World/WorldLevel.h"
 #include "World/WorldServices.h"
-#include "hud/ScorerSystem.h"
 
 #include <cmath>
 
@@ -216,8 +215,8 @@ void cWorld::RunScheduledCalls() {
 void cWorld::UpdateModifiers(float dt) {
     cValueModifierContainer& values = *m_valueModifiers;
     values.SetTime(cValueModifierContainer::TIME_WORLD, m_timer.GetTime());
-    cScorer* layer = GetScorerLayer(0);
-    values.SetTime(cValueModifierContainer::TIME_SCORER, layer ? layer->GetTime() : 0.0f);
+    float (*hudTime)() = WorldServices().hudLayerTime;
+    values.SetTime(cValueModifierContainer::TIME_SCORER, hudTime ? hudTime() : 0.0f);
     double (*appTime)() = WorldServices().appTime;
     values.SetTime(cValueModifierContainer::TIME_SYSTEM, appTime ? float(appTime()) : 0.0f);
     values.SetTime(cValueModifierContainer::TIME_PLAY, m_totalTime);
@@ -297,8 +296,8 @@ void cWorld::Update(float dt) {
         ProcessIntensive(dt);
         m_timer.CopyFrom(m_timerAfter);
         UpdateEntities();
-        if (s.menuUp && s.menuUp())
-            HudInputStep(dt);
+        if (s.menuUp && s.menuUp() && s.hudInputStep)
+            s.hudInputStep(dt);
         UpdateInactiveEntities();
         ProcessActiveChanges();
         const float step = m_timer.GetDelta();
@@ -321,9 +320,8 @@ void cWorld::Update(float dt) {
         if (cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance())
             stats->Update(step);
         UpdateMapElements(m_level->elements, step);
-        WarGameManager* war = WarGameManager::GetInstance();
-        if (war && war->IsRunning())
-            war->Update(step);
+        if (s.warGameStep)
+            s.warGameStep(step);
         if (m_areaManager)
             m_areaManager->Update(step);
         RunScheduledCalls();
@@ -334,7 +332,8 @@ void cWorld::Update(float dt) {
             objects->Update(step);
     } else {
         RunScheduledCalls();
-        HudInputStep(dt);
+        if (s.hudInputStep)
+            s.hudInputStep(dt);
     }
     if (m_chatPolling)
         PollChatEvents();

@@ -2,16 +2,17 @@
 // routine over the white sprite; texts use "Terminal8Fixed".
 #include "hud/MemoryOverlay.h"
 
+#include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Render/DebugFont.h"
 #include "Engine3d/Render/Grafico2D.h"
 #include "Global/Malloc2/CMemPool.h"
 #include "Global/fixmempool/FixMemPool.h"
-#include "hud/WhiteSprite.h"
+#include "hud/core/Scorer.h"
 
 namespace {
 
 void Quad(float x, float y, float w, float h, uint32_t colour) {
-    Draw2DRecord* sprite = GetWhiteSprite();
+    Draw2DRecord* sprite = GetWhiteSprite() ? GetWhiteSprite()->GetRecord() : nullptr;
     if (!sprite)
         return;
     Draw2DRecord r = *sprite;

@@ -7,7 +7,6 @@
 #include "Global/Script/ScriptMembers.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "World/ValueModifier.h"
-#include "hud/ScorerSystem.h"
 
 #include <cmath>
 
@@ -103,7 +102,7 @@ protected:
         g_app = 100.0;
     }
     void TearDown() override {
-        DoneScorerSystem();
+        WorldServices().hudLayerTime = nullptr;
         WorldTest::TearDown();
     }
     cValueModifierContainer& Values() { return world->GetValueModifiers(); }
@@ -149,7 +148,9 @@ TEST_F(ValueModifierTest, OnEndClearingDeleteKeepsTheModifier) {
 }
 
 TEST_F(ValueModifierTest, EachTimeTypeFollowsItsClock) {
-    ASSERT_TRUE(InitScorerSystem());
+    // HUD layer 0's clock, as the program installs it.
+    static float hudTime = 0.0f;
+    WorldServices().hudLayerTime = [] { return hudTime; };
     cValueModifier* m[8];
     for (int t = 0; t < 8; ++t) {
         m[t] = Values().New();
@@ -164,7 +165,7 @@ TEST_F(ValueModifierTest, EachTimeTypeFollowsItsClock) {
     EXPECT_EQ(m[0]->m_actualTime, 0.0f); // the world clock moves after them
     EXPECT_EQ(m[1]->m_actualTime, 0.0f); // HUD layer 0 stood still
     EXPECT_NEAR(m[2]->m_actualTime, 0.5f, 1e-6f);
-    GetScorerLayer(0)->time = 2.0f;
+    hudTime = 2.0f;
     world->Update(0.25f);
     EXPECT_NEAR(m[0]->m_actualTime, 0.25f, 1e-6f);
     EXPECT_NEAR(m[1]->m_actualTime, 2.0f, 1e-6f);

@@ -12,7 +12,6 @@
 #include "World/EntityList.h"
 #include "World/WorldClock.h"
 #include "character/WeaponType/WeaponType.h"
-#include "hud/ScorerSystem.h"
 
 #include <climits>
 #include <cmath>
@@ -138,14 +137,17 @@ TEST_F(WorldTest, PausedWorldRunsOnlyItsScheduledCallsHudAndKeys) {
     e->Delete();
     world->GetScheduledFuncs().Add(-1.0f, "!TestScheduled", nullptr, "tag", 0.0f);
     world->GetTimer().Pause();
-    const int hud = GetHudInputSteps();
+    static int hudSteps = 0;
+    WorldServices().hudInputStep = [](float) { ++hudSteps; };
+    const int hud = hudSteps;
     const int physicsSteps = body->physicsSteps;
     world->Update(0.02f);
     EXPECT_EQ(g_scheduledCalls, 0); // due "now" (0) is not below the frozen clock
     world->GetScheduledFuncs().Add(-1.0f, "!TestScheduled", nullptr, "tag", -1.0f);
     world->Update(0.02f);
     EXPECT_EQ(g_scheduledCalls, 1);
-    EXPECT_EQ(GetHudInputSteps(), hud + 2);
+    EXPECT_EQ(hudSteps, hud + 2);
+    WorldServices().hudInputStep = nullptr;
     EXPECT_EQ(body->physicsSteps, physicsSteps);
     EXPECT_EQ(e->updates, 0);
     EXPECT_TRUE(DestroyLog().empty());

@@ -15,7 +15,6 @@
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
-#include "hud/LoadingScreen.h"
 #include "platform/window/SystemInfo.h"
 
 namespace {
@@ -38,12 +37,12 @@ const char* CurrentLevel() {
 }
 
 void EndLoading() {
-    int mode = GetLoadingScreenMode();
+    int mode = HudLoading::GetMode();
     if (mode == 0 || mode == 1)
         RedrawLoadingProgress(100);
     LoadingScreenActive() = false;
     DebugPrintf("ProgressBarCount: %d (%d)\n", g_state.progressCount, GetFrontEndVars().ProgressBar);
-    FreeLoadingScreenImage();
+    HudLoading::FreeImage();
 }
 
 } // namespace
@@ -52,6 +51,47 @@ LoadingScreenHooks& GetLoadingScreenHooks() {
     static LoadingScreenHooks hooks;
     return hooks;
 }
+
+namespace HudLoading {
+namespace {
+int g_modeWithoutHud = 0;
+}
+void SetMode(int mode) {
+    LoadingScreenHooks& h = GetLoadingScreenHooks();
+    if (h.hudSetMode)
+        h.hudSetMode(mode);
+    else
+        g_modeWithoutHud = mode;
+}
+int GetMode() {
+    LoadingScreenHooks& h = GetLoadingScreenHooks();
+    return h.hudGetMode ? h.hudGetMode() : g_modeWithoutHud;
+}
+void Begin() {
+    if (void (*f)() = GetLoadingScreenHooks().hudBegin)
+        f();
+}
+void FreeImage() {
+    if (void (*f)() = GetLoadingScreenHooks().hudFreeImage)
+        f();
+}
+void SetFileName(const char* name) {
+    if (void (*f)(const char*) = GetLoadingScreenHooks().hudSetFileName)
+        f(name);
+}
+void SetProgress(int count, int total) {
+    if (void (*f)(int, int) = GetLoadingScreenHooks().hudSetProgress)
+        f(count, total);
+}
+void SetFadeColour(uint32_t colour) {
+    if (void (*f)(uint32_t) = GetLoadingScreenHooks().hudSetFadeColour)
+        f(colour);
+}
+void Draw() {
+    if (void (*f)() = GetLoadingScreenHooks().hudDraw)
+        f();
+}
+} // namespace HudLoading
 
 uint32_t LoadingMilliseconds() {
     LoadingScreenHooks& h = GetLoadingScreenHooks();
@@ -93,11 +133,11 @@ int ReadLevelFileCount(const char* level) {
 
 void ShowLoadingScreen(int mode) {
     FrontEndVars& f = GetFrontEndVars();
-    SetLoadingScreenMode(mode);
+    HudLoading::SetMode(mode);
     f.ProgressBar = 0;
     if (mode == 0)
         f.ProgressBar = ReadLevelFileCount(CurrentLevel());
-    BeginLoadingScreen();
+    HudLoading::Begin();
     LoadingScreenActive() = true;
     g_state.progressCount = 0;
     // A new loading screen shows its first frame whatever the last one drew:
@@ -140,9 +180,9 @@ void RedrawLoadingProgress(int step) {
     FrontEndVars& f = GetFrontEndVars();
     if (step == -1) {
         ++g_state.progressCount;
-        SetLoadingScreenProgress(g_state.progressCount, f.ProgressBar);
+        HudLoading::SetProgress(g_state.progressCount, f.ProgressBar);
     } else if (step != -2) {
-        SetLoadingScreenProgress(g_state.progressCount, f.ProgressBar);
+        HudLoading::SetProgress(g_state.progressCount, f.ProgressBar);
     }
     // A file read while a frame is drawn (a loading frame's font, a texture
     // or sound a game frame loads) still counts, but draws no frame inside
@@ -182,7 +222,7 @@ void LoadingProgressTick(const char* path) {
         return;
     g_state.lastTickTime = start;
     if (path) {
-        SetLoadingScreenFileName(path);
+        HudLoading::SetFileName(path);
         RedrawLoadingProgress(-1);
         if (!ResetInProgress())
             DebugPrintf("FILE LOAD: %s\n", path);

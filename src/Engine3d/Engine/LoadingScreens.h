@@ -40,9 +40,31 @@ struct LoadingScreenHooks {
     bool (*restoreDevice)() = nullptr;
     // Draws one loading frame (unset: RenderEngineFrame).
     void (*drawFrame)() = nullptr;
+    // The HUD's loading screen: its mode, start, picture, file name, progress,
+    // fade colour and drawing (unset: only the mode is kept, nothing drawn).
+    void (*hudSetMode)(int mode) = nullptr;
+    int (*hudGetMode)() = nullptr;
+    void (*hudBegin)() = nullptr;
+    void (*hudFreeImage)() = nullptr;
+    void (*hudSetFileName)(const char* name) = nullptr;
+    void (*hudSetProgress)(int count, int total) = nullptr;
+    void (*hudSetFadeColour)(uint32_t colour) = nullptr;
+    void (*hudDraw)() = nullptr;
 };
 LoadingScreenHooks& GetLoadingScreenHooks();
 uint32_t LoadingMilliseconds();
+
+// The HUD's loading screen through the hooks above.
+namespace HudLoading {
+void SetMode(int mode);
+int GetMode();
+void Begin();
+void FreeImage();
+void SetFileName(const char* name);
+void SetProgress(int count, int total);
+void SetFadeColour(uint32_t colour);
+void Draw();
+} // namespace HudLoading
 
 struct LoadingState {
     bool active = false;

@@ -15,7 +15,7 @@
 #include "Engine3d/Util/EngineError.h"
 #include "Global/Math/Quaternion.h"
 #include "Main/Debug/DebugOutput.h"
-#include "hud/PackColor.h"
+#include "hud/PackColor/PackColor.h"
 
 #include <algorithm>
 #include <cctype>

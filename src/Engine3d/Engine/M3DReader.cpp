@@ -20,7 +20,7 @@
 #include "FileSys/FilePak/StdFile.h"
 #include "Global/Math/Quaternion.h"
 #include "Main/Debug/DebugOutput.h"
-#include "hud/PackColor.h"
+#include "hud/PackColor/PackColor.h"
 
 #include <cmath>
 #include <cstring>

@@ -26,7 +26,6 @@
 #include "Global/TextHelpers.h"
 #include "Global/fixmempool/FixMemPool.h"
 #include "Main/Debug/DebugOutput.h"
-#include "hud/BookScene.h"
 
 #include <algorithm>
 #include <cmath>
@@ -586,7 +585,7 @@ CModelCamera* GetRenderCamera() {
     ModelManagerHooks& h = GetModelManagerHooks();
     if (MenuTakesOver())
         return h.menuCamera ? h.menuCamera() : nullptr;
-    if (BookSceneActive)
+    if (h.bookSceneActive && h.bookSceneActive())
         return h.menuBookCamera ? h.menuBookCamera() : nullptr;
     CMundo* world = GetWorld3D();
     return world ? world->GetCamera() : nullptr;

@@ -100,6 +100,8 @@ struct ModelManagerHooks {
     CModelCamera* (*menuBookCamera)() = nullptr;
     // The cameras' player portal switch; unset counts as on.
     bool (*playerPortalTest)() = nullptr;
+    // The HUD's book scene is shown: the models render through the book camera.
+    bool (*bookSceneActive)() = nullptr;
 };
 ModelManagerHooks& GetModelManagerHooks();
 

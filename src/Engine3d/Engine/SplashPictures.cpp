@@ -22,7 +22,6 @@
 #include "FileSys/FilePak/StdFile.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
-#include "hud/LoadingScreen.h"
 #include "platform/video/VideoPlayer.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/SystemInfo.h"
@@ -105,7 +104,7 @@ void FadeLoop(uint32_t fadeMs, bool in) {
         uint32_t alpha = uint32_t(float(t) / float(fadeMs) * 255.0f);
         if (in)
             alpha = 255 - alpha;
-        SetLoadingScreenFadeColour(alpha << 24);
+        HudLoading::SetFadeColour(alpha << 24);
         RedrawLoadingProgress(-2);
         Sleep(10);
     }
@@ -272,7 +271,7 @@ void DrawSplashPictures(bool fullWidth) {
 }
 
 void DrawLoadingScreen() {
-    DrawLoadingScreenHud();
+    HudLoading::Draw();
 }
 
 void PlayLogoVideos() {
@@ -331,7 +330,7 @@ void ShowSplashSequence(const char* picture, bool fadeIn, int holdMs, bool fadeO
     uint32_t fade = f.SplashScreenFade > 0 ? uint32_t(f.SplashScreenFade) : 0;
     if (fadeIn && fade)
         FadeLoop(fade, true);
-    SetLoadingScreenFadeColour(0x00FFFFFF);
+    HudLoading::SetFadeColour(0x00FFFFFF);
     RedrawNow();
     LoadingState& s = GetLoadingState();
     uint32_t now = LoadingMilliseconds();
@@ -349,7 +348,7 @@ void ShowSplashSequence(const char* picture, bool fadeIn, int holdMs, bool fadeO
                 break;
             if (t >= uint32_t(minMs > 0 ? minMs : 0) && IsSkipKeyPressed())
                 break;
-            SetLoadingScreenFadeColour(0x00FFFFFF);
+            HudLoading::SetFadeColour(0x00FFFFFF);
             RedrawLoadingProgress(-2);
             Sleep(10);
         }
@@ -358,7 +357,7 @@ void ShowSplashSequence(const char* picture, bool fadeIn, int holdMs, bool fadeO
         if (fade)
             FadeLoop(fade, false);
         Sleep(50);
-        SetLoadingScreenFadeColour(0xFF000000u);
+        HudLoading::SetFadeColour(0xFF000000u);
         RedrawNow();
     }
     EndLoadingScreen();

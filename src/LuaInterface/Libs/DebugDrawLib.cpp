@@ -5,6 +5,7 @@
 
 #include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Engine/Font2D.h"
+#include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/Portal.h"
 #include "Engine3d/Engine/PortalLookup.h"
@@ -19,7 +20,7 @@
 #include "LuaInterface/LuaAux.h"
 #include "LuaInterface/LuaMachine.h"
 #include "World/WorldClock.h"
-#include "hud/WhiteSprite.h"
+#include "hud/core/Scorer.h"
 
 #include <lua.hpp>
 
@@ -95,7 +96,7 @@ void SpriteQuad(const sDebugSquare& s, uint32_t colour) {
             {s.x, s.y}, {s.x + s.scaleX, s.y}, {s.x + s.scaleX, s.y + s.scaleY}, {s.x, s.y + s.scaleY}};
         g_sink(corners, 4, colour);
     }
-    Draw2DRecord* sprite = GetWhiteSprite();
+    Draw2DRecord* sprite = GetWhiteSprite() ? GetWhiteSprite()->GetRecord() : nullptr;
     if (!sprite)
         return;
     Draw2DRecord r = *sprite;
@@ -125,7 +126,7 @@ int DrawCircle(lua_State* L) {
     const uint32_t c = DebugDrawPackColour(colour);
     if (g_sink)
         g_sink(strip, 60, c);
-    Draw2DRecord* sprite = GetWhiteSprite();
+    Draw2DRecord* sprite = GetWhiteSprite() ? GetWhiteSprite()->GetRecord() : nullptr;
     if (!sprite)
         return 0;
     V3D points[60];

@@ -61,13 +61,6 @@ void CloseScripts() {
     SetConsoleRunners(nullptr, nullptr);
 }
 
-void FrameCallbackSound() {
-    if (CSoundSys* sound = GetSoundSys())
-        sound->Update();
-    SoundSystemUpdateAll();
-    APP_SERVICE(collectGarbageStep);
-}
-
 bool SameName(const char* a, const char* b) {
     return !strcasecmp(a ? a : "", b ? b : "");
 }
@@ -214,9 +207,9 @@ bool CApp::InitPhase1() {
     InitEngine3D();
     CEffectSystem::CreateInstance();
     InitPhysics();
-    SetEngineFrameCallback(FrameCallbackSound, 0);
-    SetEngineFrameCallback(ScorerDrawLayersBack, 1);
-    SetEngineFrameCallback(ScorerDrawLayersFront, 2);
+    SetEngineFrameCallback(ScorerSoundFrameCallback, 0);
+    SetEngineFrameCallback(UpdateAndRenderScorers, 1);
+    SetEngineFrameCallback(ScorerPrePassCallback, 2);
     return true;
 }
 
@@ -389,8 +382,8 @@ void CApp::LoadLevel(const char* name, bool initial) {
         GetPhysicsManager()->LoadLevelCollision(GetPhysicsSDK(), level.c_str());
     } else {
         LevelReloadEngine3D();
-        GetHudVars().StickGameAActive = 0;
-        GetHudVars().StickGameBActive = 0;
+        GetMiniGameVars().StickGameAActive = 0;
+        GetMiniGameVars().StickGameBActive = 0;
     }
     SteamFrame();
     StartLevel(level.c_str());
@@ -453,7 +446,7 @@ void CApp::ResetLevel() {
     DestroyBezierModifierManager();
     if (WarGameExists())
         WarGameClose();
-    DoneScorerSystem();
+    ShutdownScorerSystem();
     APP_SERVICE(clearInputScriptCallbacks);
     delete GetWorld();
     SetWorld(nullptr);
@@ -496,8 +489,8 @@ void CApp::Shutdown() {
 }
 
 void ResetLoadingProgress() {
-    GetHudVars().StickGameAActive = 0;
-    GetHudVars().StickGameBActive = 0;
+    GetMiniGameVars().StickGameAActive = 0;
+    GetMiniGameVars().StickGameBActive = 0;
 }
 
 void CApp::EndLoadingScreen() {

@@ -92,6 +92,8 @@
 #include "World/WorldClock.h"
 #include "hud/LoadingScreen.h"
 #include "World/WorldServices.h"
+#include "Net/NetServices.h"
+#include "hud/BookScene.h"
 #include "hud/ScorerSystem.h"
 #include "Sound/SoundFMod.h"
 #include "Sound/SoundSystem.h"
@@ -267,6 +269,50 @@ bool& VideoSceneOpen() {
 
 } // namespace
 
+// The HUD above the world: the loading screen, the book scene and the world
+// step's layer clock, input and war game reach it through hooks; it reads the
+// menu and the application through its own.
+void InstallHudWiring() {
+    LoadingScreenHooks& loading = GetLoadingScreenHooks();
+    loading.hudSetMode = SetLoadingScreenMode;
+    loading.hudGetMode = GetLoadingScreenMode;
+    loading.hudBegin = BeginLoadingScreen;
+    loading.hudFreeImage = FreeLoadingScreenImage;
+    loading.hudSetFileName = SetLoadingScreenFileName;
+    loading.hudSetProgress = SetLoadingScreenProgress;
+    loading.hudSetFadeColour = SetLoadingScreenFadeColour;
+    loading.hudDraw = DrawLoadingScreenHud;
+    GetModelManagerHooks().bookSceneActive = [] { return BookSceneActive != 0; };
+    sWorldServices& world = WorldServices();
+    world.hudLayerTime = [] {
+        cScorer* layer = GetScorerLayer(0);
+        return layer ? layer->GetTime() : 0.0f;
+    };
+    world.hudInputStep = HudInputStep;
+    world.warGameStep = [](float step) {
+        WarGameManager* war = WarGameManager::GetInstance();
+        if (war && war->IsRunning())
+            war->Update(step);
+    };
+    sHudShellHooks& shell = GetHudShellHooks();
+    shell.menuState = [](sHudMenuState* out) {
+        CMenu* menu = GetMenu();
+        if (!menu)
+            return false;
+        out->running = menu->IsIntroBookOpen();
+        return true;
+    };
+    shell.appTime = [] { return GetApp() ? GetApp()->GetTime() : 0.0; };
+    shell.appTotalTime = [] { return GetApp() ? GetApp()->GetTotalTime() : 0.0; };
+    shell.levelPath = [] { return GetApp() ? GetApp()->GetCurrentLevel() : ""; };
+    shell.networkMode = [] { return IsServerActive() || IsClientActive(); };
+    InputHost host = GetInputHost();
+    host.modalWarning = SaveDLCWarningText;
+    host.clearModalWarning = [] { SetSaveDLCWarning(""); };
+    host.scorerInputDelay = SetScorerIgnoreInputFrames;
+    SetInputHost(host);
+}
+
 void InstallPlatformBackends() {
     RegisterSdlWindowBackend();
     // Movies decode through FFmpeg; the headless video backend is for tests.
@@ -431,6 +477,7 @@ void InstallLandedServices() {
     WorldServices().menuUp = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
     WorldServices().menuBusy = WorldServices().menuUp;
     WorldServices().appTime = SaveClock;
+    InstallHudWiring();
     // Render device: the shell's side of device loss and the window
     D3DAppHost render;
     render.isLostDevice = &GetAppVars().IsLostDevice;

@@ -89,6 +89,11 @@ struct LoadingFixture : ::testing::Test {
         h.menuShowing = [] { return g_menuShowing; };
         h.menuSetStartCountdown = [](int frames) { g_countdown = frames; };
         h.menuReleaseAnimations = [] { ++g_released; };
+        // the HUD's loading screen, as the program wires it
+        h.hudSetMode = SetLoadingScreenMode;
+        h.hudGetMode = GetLoadingScreenMode;
+        h.hudSetFileName = SetLoadingScreenFileName;
+        h.hudSetProgress = SetLoadingScreenProgress;
         // no movie is ever open here
         GetMovieQueueHooks().videoOpen = [] { return false; };
         GetMovieQueueHooks().playByName = [](const char*, bool, const char*) { return 0; };

@@ -57,7 +57,7 @@ const GvarRow kRows[] = {
     {"SplitScreen", I, 0, "0"},
     {"StickGameAActive", I, 0, "0"},
     {"StickGameBActive", I, 0, "0"},
-    {"PlayerCharName", S, 0, "Player"},
+    {"PlayerCharName", S, 0, "Kestrel"},
 };
 
 TEST(AppGvars, EveryShellSettingIsAVariable) {

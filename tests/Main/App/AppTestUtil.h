@@ -45,9 +45,10 @@ struct CallRecorder {
         else if (t.rfind("INFO: ShutdownPhysics:", 0) == 0)
             self->calls.push_back("ShutdownPhysics");
         else if (t.rfind("INFO: ", 0) == 0 && t.find(':', 6) != std::string::npos && t.size() > 6) {
-            // the physics calls note themselves as "INFO: <call>: ..."
+            // the physics calls and the HUD set-up note themselves as "INFO: <call>: ..."
             static const char* const kPhysics[] = {"CreateSurfaceTable", "DestroySurfaceTable", "CreatePhysicsScene",
-                                                   "ReleasePhysicsScene", "LoadLevelCollision"};
+                                                   "ReleasePhysicsScene", "LoadLevelCollision",
+                                                   "InitScorerSystem", "ShutdownScorerSystem"};
             for (const char* c : kPhysics)
                 if (t.compare(6, std::strlen(c) + 1, std::string(c) + ":") == 0)
                     self->calls.push_back(c);

@@ -253,6 +253,9 @@ TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
     EXPECT_LT(init, loaded);
     EXPECT_LT(loaded, end);
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+    // The HUD makes its four layers at the level start.
+    EXPECT_LT(loading, At(r, "INFO: InitScorerSystem: four HUD layers\n"));
+    EXPECT_EQ(r.log.find("minimal: InitScorerSystem"), std::string::npos) << r.log;
     // Loose mode: the scripts were compiled beside their sources; the
     // shutdown saved the configuration into the user's folder.
     EXPECT_TRUE(fs::exists(game + "/Scripts/init.lc"));

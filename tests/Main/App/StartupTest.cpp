@@ -87,7 +87,7 @@ TEST(Startup, PhasesRunInOrder) {
 
     rec.calls.clear();
     app.Shutdown();
-    ExpectInOrder(rec, {"cWorld::ClearAll", "LuaClose", "DoneScorerSystem", "CMenu::CloseIntroBook", "SoundLevelReset",
+    ExpectInOrder(rec, {"cWorld::ClearAll", "LuaClose", "ShutdownScorerSystem", "CMenu::CloseIntroBook", "SoundLevelReset",
                         "CEffectSystem::DestroyInstance", "SoundSystemShutdown", "ShutdownPhysics", "~CMenu",
                         "DestroySurfaceTable", "ShutdownInputDevices", "UnmountPacks", "SaveConfig"});
 }

@@ -1,5 +1,5 @@
 // Packed colours with intensity.
-#include "hud/PackColor.h"
+#include "hud/PackColor/PackColor.h"
 
 #include <cmath>
 #include <cstring>

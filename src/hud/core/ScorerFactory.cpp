@@ -1,0 +1,79 @@
+// The item factory: checks the name, makes the kind the type name selects,
+// names it and links it into the layer.
+#include "Main/Debug/DebugOutput.h"
+#include "hud/core/Scorer.h"
+#include "hud/minigames/MiniGames.h"
+
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+// The kinds in the order the factory tests them; a kind not built yet makes
+// nothing.
+const char* const kKinds[] = {
+    "Hint",        "Label",      "Msg",          "Talk",         "Chat",          "Bar",
+    "Sprite",      "AnimSprite", "Text",         "TextScroller", "NetStats",      "Button",
+    "Tab",         "Pad",        "Slider",       "GongSlider",   "MusicBoxSlider", "EclipseSlider",
+    "PanSlider",   "Video",      "Render",       "Head",         "Mission",       "LifeBar",
+    "EnemyStatus", "Focus",      "PressGame",    "SpeedExplodeGame", "StickGameA", "StickGameB",
+    "TurnStick",   "SpeedSpecial", "SynchronizedGame", "AccumulationGame", "MantainGame", "Particle",
+    "LuaPad",      "ModalMsg",   "Credits",      "TextTyping",   "Gradient",      "Weapon",
+    "QTE",         "TeamStatus", "Aim",          "Ammo",         "BookScene",     "UnlockedAchievement",
+};
+static_assert(sizeof(kKinds) / sizeof(kKinds[0]) == 48, "the factory knows 48 kinds");
+
+cScorerItem* MakeKind(const char* kind) {
+    if (cScorerItem* item = NewMiniGameItem(kind))
+        return item;
+    DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: HUD item kind %s\n", kind);
+    return nullptr;
+}
+
+} // namespace
+
+int ScorerKindIndex(const char* type) {
+    for (int i = 0; i < 48; ++i)
+        if (type && !strcasecmp(type, kKinds[i]))
+            return i;
+    return -1;
+}
+
+const char* ScorerKindName(int index) {
+    return index >= 0 && index < 48 ? kKinds[index] : nullptr;
+}
+
+cScorerItem* cScorer::NewItem(const char* itemName, const char* type, bool append, bool link) {
+    const char* n = itemName ? itemName : "";
+    if (link && std::strchr(n, '/')) {
+        DebugPrintfCh(DEBUG_CH_ERROR, "Invalid Scorer Item Name : '%s'\n", n);
+        return nullptr;
+    }
+    if (GetItem(n)) {
+        DebugPrintfCh(DEBUG_CH_FILE, "Item '%s' duplicated at scorer\n", n);
+        return nullptr;
+    }
+    const int kind = ScorerKindIndex(type);
+    if (kind < 0)
+        return nullptr;
+    cScorerItem* item = MakeKind(kKinds[kind]);
+    if (!item)
+        return nullptr;
+    item->name = n;
+    item->layer = index;
+    // The achievement banner's item belongs to whoever made it, never to a layer.
+    if (kind == 47 || !link)
+        return item;
+    LockScorerLayer(index);
+    if (append && firstItem) {
+        cScorerItem* last = firstItem;
+        while (last->next)
+            last = last->next;
+        last->next = item;
+    } else {
+        item->next = firstItem;
+        firstItem = item;
+    }
+    UnlockScorerLayer(index);
+    return item;
+}

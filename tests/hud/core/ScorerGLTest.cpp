@@ -1,0 +1,173 @@
+// The HUD layer's debug drawing and a frame box through OpenGL (EGL
+// surfaceless) on a frame whose pixels are the virtual screen's: item boxes,
+// the focused item's white frame and the red bands outside the valid
+// rectangle read back at chosen pixels; the mini-games' sheet's frame box
+// shows its corner, edge and centre frames. Skipped where no OpenGL context
+// starts.
+#include "Engine3d/Engine/Fuente3.h"
+#include "Engine3d/Engine/MaterialTextureWiring.h"
+#include "Engine3d/Engine/Sprite2D.h"
+#include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Engine/TextureCache.h"
+#include "Engine3d/Render/RenderCoreKit.h"
+#include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderServices.h"
+#include "Engine3d/Render/Screen2D.h"
+#include "hud/core/Scorer.h"
+#include "hud/core/ScorerLayout.h"
+#include "hud/core/ScorerVars.h"
+
+#include <cstdlib>
+
+namespace {
+
+IDirect3DDevice9* g_device = nullptr;
+
+struct BoxItem : cScorerItem {
+    void Render(int) override {}
+};
+
+struct ScorerGL : RenderCoreTest {
+    const uint32_t* pixels = nullptr;
+    uint32_t w = 0, h = 0;
+
+    // The sample data seen from this test folder (two levels below the root).
+    static std::string Data() { return std::string(ENGINE_TEST_SOURCE_DIR) + "/../../data/"; }
+    void SetUp() override {
+        RenderDataTest::SetUp(); // the render-core fixture's set-up, with this folder's data path
+        const std::string cmd = "mkdir -p bmp && cp -r '" + Data() + "bmp/vsh' bmp/";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        GetRenderFrameVars() = RenderFrameVars();
+        GetRenderCoreVars() = RenderCoreVars();
+    }
+    void TearDown() override {
+        CloseFonts();
+        ShutdownScorerSystem();
+        GetScorerVars() = ScorerVars();
+        FreeTextureFrameTables();
+        FreeAllTextures();
+        GetTextureManagerHooks() = TextureManagerHooks();
+        SetMaterialTextureHooks(MaterialTextureHooks());
+        RenderCoreTest::TearDown();
+    }
+    bool Start() {
+        const std::string copy = "mkdir -p 2D/HUD && cp '" + Data() + "2D/white.alpha.tga' 2D/ && cp '" + Data() +
+                                 "2D/HUD/HUDpcmg.alpha.tga' '" + Data() + "2D/HUD/HUDpcmg.alpha.index.bmp' 2D/HUD/";
+        if (std::system(copy.c_str()) != 0 || !UseGL(640, 480))
+            return false;
+        device->SetKeepPresentedFrame(true);
+        Restore();
+        g_device = device;
+        GetTextureManagerHooks().device = [] { return g_device; };
+        InstallTextureImageDecoder();
+        InstallMaterialTextureHooks();
+        const char* none[4] = {nullptr, nullptr, nullptr, nullptr};
+        SetTextureNameTemplates(none);
+        // Virtual pixels are frame pixels.
+        GetRenderVars().CameraAspectRatio = 640.0f / 480.0f;
+        GetRenderVars().PhysicalAspectRatio = 640.0f / 480.0f;
+        SetVirtualScreenSize(640, 480);
+        return InitScorerSystem();
+    }
+    template <class Draw> void Frame(Draw draw) {
+        ASSERT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        cache->RestoreBackBuffer();
+        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
+        draw();
+        EndVertexBatch();
+        cache->EndScene();
+        device->Present();
+        ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &pixels));
+        ASSERT_EQ(w, 640u);
+    }
+    int R(int x, int y) const { return (pixels[y * w + x] >> 16) & 0xFF; }
+    int G(int x, int y) const { return (pixels[y * w + x] >> 8) & 0xFF; }
+    int B(int x, int y) const { return pixels[y * w + x] & 0xFF; }
+};
+
+TEST_F(ScorerGL, DebugBoxesFocusFrameAndBandsReadBack) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    cScorer* layer = GetScorerLayer(0);
+    auto* plain = new BoxItem;
+    plain->name = "Plain";
+    auto* focused = new BoxItem;
+    focused->name = "Focused";
+    plain->next = focused;
+    layer->firstItem = plain;
+    plain->x = 100;
+    plain->y = 100;
+    plain->w = plain->h = 60;
+    focused->x = 300;
+    focused->y = 200;
+    focused->w = focused->h = 80;
+    layer->focusedName = "Focused";
+    GetScorerVars().RenderDebugScorer = 1;
+    Frame([&] {
+        layer->Update(0);
+        layer->Render(0);
+    });
+    // An item's box: white at an eighth; outside it the clear colour.
+    EXPECT_NEAR(G(130, 130), 32, 12);
+    EXPECT_EQ(G(200, 130), 0);
+    // The focused item's 2-pixel frame is white; its inside only the box.
+    EXPECT_GT(G(300, 240), 200);
+    EXPECT_GT(G(379, 240), 200);
+    EXPECT_GT(G(340, 200), 200);
+    EXPECT_NEAR(G(340, 240), 32, 12);
+    // The bands outside the valid rectangle (48, 36)-(592, 444) are red.
+    EXPECT_NEAR(R(320, 10), 32, 12);
+    EXPECT_EQ(G(320, 10), 0);
+    EXPECT_NEAR(R(20, 240), 32, 12);
+    EXPECT_NEAR(R(620, 460), 32, 12);
+    EXPECT_EQ(R(320, 60), 0);
+}
+
+TEST_F(ScorerGL, FrameBoxDrawsCornersEdgesAndCentre) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    CSprite2D* sheet = GetDefaultLoadingSprite();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_GE(sheet->GetFrameCount(), 4);
+    sheet->colour = 0xFFFFFFFF;
+    Frame([&] { DrawFrameBox(sheet, 1, 100, 100, 70, 42); });
+    EXPECT_GT(R(103, 103), 200); // corner frame: red
+    EXPECT_LT(G(103, 103), 60);
+    EXPECT_GT(R(166, 138), 200); // the opposite corner
+    EXPECT_GT(G(130, 103), 200); // top edge: green
+    EXPECT_LT(R(130, 103), 60);
+    EXPECT_GT(G(103, 110), 200); // left edge
+    EXPECT_GT(B(130, 120), 200); // centre: blue
+    EXPECT_EQ(R(180, 120) + G(180, 120) + B(180, 120), 0); // outside
+}
+
+TEST_F(ScorerGL, VersionTextShowsAtTheTopRight) {
+    const std::string fonts =
+        "mkdir -p 2D bmp && cp -r '" + Data() + "2D/Fonts' 2D/ && cp -r '" + Data() + "bmp/fnt' bmp/";
+    ASSERT_EQ(std::system(fonts.c_str()), 0);
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    InitFonts();
+    const std::string saved = GetRenderVars().RenderGameVersion;
+    auto bright = [&] {
+        int n = 0;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 540; x < 640; ++x)
+                n += G(x, y) > 150;
+        return n;
+    };
+    Frame([] { UpdateAndRenderScorers(); });
+    EXPECT_EQ(bright(), 0);
+    GetRenderVars().RenderGameVersion = "1";
+    Frame([] { UpdateAndRenderScorers(); });
+    GetRenderVars().RenderGameVersion = saved;
+    EXPECT_GT(bright(), 10);
+    int leftOfIt = 0; // nothing is written left of its start
+    for (int y = 0; y < 24; ++y)
+        for (int x = 400; x < 550; ++x)
+            leftOfIt += G(x, y) > 150;
+    EXPECT_EQ(leftOfIt, 0);
+}
+
+} // namespace
