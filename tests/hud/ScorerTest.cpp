@@ -223,14 +223,15 @@ TEST_F(ScorerTest, RandomSoundWithNoChoicesPlaysNothing) {
     ASSERT_TRUE(SoundSystemInit());
     CSoundSys* sound = GetSoundSys();
     ASSERT_NE(sound, nullptr);
-    const int before = sound->plays;
+    const int before = sound->GetPlayRequests();
     EXPECT_FALSE(PlayRandomScorerSound("menu", 0, 1.0f, 0.0f));
-    EXPECT_EQ(sound->plays, before);
+    EXPECT_EQ(sound->GetPlayRequests(), before);
     EXPECT_TRUE(PlayRandomScorerSound("menu", 3, 0.5f, 0.0f));
-    EXPECT_EQ(sound->plays, before + 1);
-    EXPECT_EQ(sound->lastSample.compare(0, 4, "menu"), 0);
-    EXPECT_LT(sound->lastSample[4] - '0', 3);
-    EXPECT_FLOAT_EQ(sound->lastParams.volume, 0.5f);
+    EXPECT_EQ(sound->GetPlayRequests(), before + 1);
+    const std::string key = sound->GetLastPlayKey();
+    EXPECT_EQ(key.compare(0, 4, "menu"), 0);
+    EXPECT_LT(key[4] - '0', 3);
+    EXPECT_FLOAT_EQ(sound->GetLastPlayParams().volume, 0.5f);
     SoundSystemShutdown();
 }
 

@@ -515,7 +515,8 @@ bool PlayScorerSound(const char* soundName, float volume, float second) {
         return false;
     sSoundParams params;
     params.volume = volume;
-    sound->PlayAt(soundName, params);
+    params.spatial = 0.0f;
+    sound->PlayWithParams(soundName, params);
     return true;
 }
 
