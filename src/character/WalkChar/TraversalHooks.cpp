@@ -1,0 +1,303 @@
+// The hold tests that action classes install by their ClimbType (the hurdle
+// test of "Veldane", the ledge test of "Six") with their debug views, and
+// the small natives beside them (see Traversal.h).
+#include "Actions/ActClass.h"
+#include "Actions/ActCtrl.h"
+#include "Actions/ActionMove.h"
+#include "Engine3d/Engine/LevelWorld.h"
+#include "Engine3d/Render/DebugDraw.h"
+#include "FileSys/AbstractFile/AbstractFile.h"
+#include "Global/Gvar/Gvar.h"
+#include "Global/Math/Matrix.h"
+#include "LuaInterface/Functions/PyFunction.h"
+#include "World/World.h"
+#include "character/WalkChar/Traversal.h"
+#include "character/WalkChar/WalkCharEntity.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+struct sHurdleConfig {
+    float Lo = 89.0f, Hi = 121.0f, FarTest = 25.0f, MaxWidth = 102.0f, MinWidth = 26.0f;
+    float TestAngY = 0.8f, HiTestAngX = 0.3f, LoTestAngX = -1.2f;
+};
+
+sHurdleConfig& Hurdle() {
+    static sHurdleConfig c;
+    return c;
+}
+
+cFGvar VeldaneLoHurdleGvar("VeldaneLoHurdle", &Hurdle().Lo, 0, "Lowest  Jumpable Hurdle");
+cFGvar VeldaneHiHurdleGvar("VeldaneHiHurdle", &Hurdle().Hi, 0, "Highest Jumpable Hurdle");
+cFGvar VeldaneFarTestHurdleGvar("VeldaneFarTestHurdle", &Hurdle().FarTest, 0, "Far Test Hurdle");
+cFGvar VeldaneMaxWidthHurdleGvar("VeldaneMaxWidthHurdle", &Hurdle().MaxWidth, 0, "Veldane Hurdle widht");
+cFGvar VeldaneMinWidthHurdleGvar("VeldaneMinWidthHurdle", &Hurdle().MinWidth, 0,
+                                 "Veldane Horizontal Plane Test widht");
+cVGvar VeldaneInitialPosGvar("VeldaneInitialPos", 0.0f, 0.0f, 0.0f, 0.0f, 0, "Result the Hurdle initial pos");
+cFGvar VeldaneTestAngyGvar("VeldaneTestAngy", &Hurdle().TestAngY, 0, "Result the Hurdle initial pos");
+cFGvar VeldaneHiTestAngxGvar("VeldaneHiTestAngx", &Hurdle().HiTestAngX, 0, "Result the Hurdle initial pos");
+cFGvar VeldaneLoTestAngxGvar("VeldaneLoTestAngx", &Hurdle().LoTestAngX, 0, "Result the Hurdle initial pos");
+cFGvar CornerShotAngleGvar("CornerShotAngle", 0.5f, 0, "Angle to select enemies");
+cVGvar CornerShotStartBiasGvar("CornerShotStartBias", -12.0f, 17.0f, -100.0f, 0.0f, 0,
+                               "weapon position correction for corner shot line drawing");
+cFGvar CornerShotDrawStepGvar("CornerShotDrawStep", 0.2f, 0, "step to draw trace spline");
+cFGvar CornerShotCollisionStepGvar("CornerShotCollisionStep", 0.2f, 0, "step to test collisions of the spline");
+cFGvar CornerShotSelectionDistanceGvar("CornerShotSelectionDistance", 10000.0f, 0,
+                                       "maximum distance to select enemies");
+cSGvar CornerShotTargetNameGvar("CornerShotTargetName", "", 0, "name of the target entity");
+cFGvar OstrunTurnSpeedGvar("OstrunTurnSpeed", 2.0f, 0, "Speed of movement of turning on Ostrun");
+cIGvar GhostHealHackGvar("GhostHealHack", 0, 0, "1 lets the ghost heal the final antagonist in the final level");
+
+const float kTolerance[3] = {0.7853982f, 0.3926991f, 0.1308997f};
+
+V3D Rot(const V3D& v, float yaw) {
+    V3D out;
+    V3DRotateXY(&out, v, 0.0f, yaw);
+    return out;
+}
+
+struct sTrace {
+    bool draw = false;
+};
+
+bool Line(const V3D& a, const V3D& b, unsigned mask, V3D* point, sWorldLineHit* hit, const sTrace& t) {
+    V3D p;
+    sWorldLineHit h{};
+    const bool blocked = WorldLine3DTest(a, b, point ? point : &p, hit ? hit : &h, mask);
+    if (t.draw)
+        DrawDebugLine(a, b, blocked ? 0xffff0000 : 0xff00ff00);
+    return blocked;
+}
+
+bool SphereFree(const V3D& from, const V3D& to, float radius, unsigned mask) {
+    V3D contact;
+    return !WorldSphereTest(from, to, radius, &contact, mask);
+}
+
+bool CheckClimbAction(const cWalkCharEntity* w) {
+    cActCtrl* ctrl = w->GetActCtrl();
+    const cActChannel* ch = ctrl ? ctrl->GetChannel(0) : nullptr;
+    return ch && ch->action && ch->action->CheckClimb;
+}
+
+// Only below a ledge it can reach: a forced test, or falling in an action that looks for holds.
+bool LedgeReady(const cWalkCharEntity* w) {
+    return w->bClimbTestArg || (w->IsFalling() && CheckClimbAction(w));
+}
+
+bool Ledge(cWalkCharEntity* w, int mode, const V3D& x, float a, V3D* out, float* yawOut, char* kind,
+           const sTrace& trace) {
+    const cActClass* c = w->GetActClass();
+    if (!c || mode < 0 || mode > 2 || !LedgeReady(w))
+        return false;
+    const float rc = w->GetRadius();
+    const float border = c->ClimbTolerance + c->ClimbBorder;
+    const unsigned mask = unsigned(w->GetWorldCollisionMask()) & ~0x400u;
+    V3D hitPoint;
+    sWorldLineHit hit{};
+    // The wall in front, upright and facing the character closely enough.
+    if (!Line(x + V3D(0.0f, rc - 15.0f, 0.0f), x + Rot(V3D(0.0f, rc - 15.0f, -(rc + border)), a), mask, &hitPoint,
+              &hit, trace) ||
+        std::fabs(hit.plane.y) > 0.01f)
+        return false;
+    const float wall = std::atan2(hit.plane.x, hit.plane.z);
+    if (std::fabs(WrapAngle(wall - a)) > kTolerance[mode])
+        return false;
+    V3D back;
+    RotateAroundY(&back, V3D(0.0f, 0.0f, rc), a);
+    V3D p = V3D(hitPoint.x, x.y, hitPoint.z) + back;
+    const V3D d = p + Rot(V3D(0.0f, c->ClimbY, -(rc - 15.0f)), wall);
+    V3D v = p + Rot(V3D(c->ClimbX, c->ClimbY, -c->ClimbZ), wall);
+    V3D z = p + Rot(V3D(-c->ClimbX, c->ClimbY, -c->ClimbZ), wall);
+    // Each side's top, tried again a tenth of the way inwards.
+    auto top = [&](V3D* side, const V3D& other, float* height) {
+        V3D at;
+        sWorldLineHit h{};
+        V3D from = *side;
+        if (!Line(from, from - V3D(0.0f, border, 0.0f), mask, &at, &h, trace)) {
+            from = *side * 0.9f + other * 0.1f;
+            if (!Line(from, from - V3D(0.0f, border, 0.0f), mask, &at, &h, trace))
+                return false;
+            p = p + (from - *side);
+        }
+        *height = at.y;
+        return h.plane.y >= 0.9f;
+    };
+    float topV = 0.0f, topZ = 0.0f;
+    if (!top(&v, z, &topV) || !top(&z, v, &topZ) || std::fabs(topV - topZ) > 15.0f)
+        return false;
+    p.y += (topZ - z.y) + c->ClimbBorder;
+    if (Line(V3D(d.x, p.y, d.z), d, mask, nullptr, nullptr, trace))
+        return false;
+    // Inner corners push the hold away from the side wall.
+    for (const V3D* side : {&v, &z}) {
+        if (!Line(d, *side, mask, nullptr, nullptr, trace))
+            continue;
+        V3D at;
+        if (!Line((v + z) * 0.5f, *side, mask, &at, nullptr, trace))
+            return false;
+        const V3D e = at - *side;
+        const float len = e.Length();
+        if (!(len < c->ClimbX / 2.0f))
+            return false;
+        p = p + e + (len > 0.0f ? e * (2.0f / len) : V3D());
+    }
+    if (!SphereFree(p, p, rc - 5.0f, mask) ||
+        Line(p, p - V3D(0.0f, c->ClimbFloorDist, 0.0f), mask, nullptr, nullptr, trace))
+        return false;
+    const V3D foot = p - V3D(0.0f, c->ClimbWallFoot, 0.0f);
+    if (Line(foot, p + Rot(V3D(0.0f, -c->ClimbWallFoot, -(rc + border)), wall), mask, nullptr, nullptr, trace) ||
+        (wall != a &&
+         Line(foot, p + Rot(V3D(0.0f, -c->ClimbWallFoot, -(rc + border)), a), mask, nullptr, nullptr, trace)))
+        std::snprintf(kind, HOLD_KIND_SIZE, "Wall");
+    if (!trace.draw)
+        w->SetActionSet("");
+    *out = p;
+    *yawOut = wall;
+    return true;
+}
+
+bool Hurdle(cWalkCharEntity* w, const V3D& x, V3D* out, float* yawOut, const sTrace& trace) {
+    const sHurdleConfig& k = Hurdle();
+    const V3D view = w->GetViewAng();
+    if (!w->IsPlayer() || w->IsCrouched() || view.x > k.HiTestAngX || view.x < k.LoTestAngX)
+        return false;
+    const cActClass* c = w->GetActClass();
+    const float r = w->GetRadius(), f = w->GetFloorDist();
+    const float yaw = view.y;
+    const unsigned mask = 1034;
+    const V3D a = x - V3D(0.0f, f - k.Lo, 0.0f);
+    V3D hitPoint;
+    sWorldLineHit hit{};
+    if (!Line(a, a + Rot(V3D(0.0f, 0.0f, -(k.FarTest + r)), yaw), mask, &hitPoint, &hit, trace) ||
+        std::fabs(hit.plane.y) > 0.01f)
+        return false;
+    const float wall = std::atan2(hit.plane.x, hit.plane.z);
+    if (std::fabs(WrapAngle(wall - yaw)) > k.TestAngY)
+        return false;
+    const V3D n(hit.plane.x, 0.0f, hit.plane.z);
+    const V3D p = hitPoint + V3D(0.0f, f - k.Lo, 0.0f) + n * r;
+    if (!SphereFree(p, p, r - 5.0f, mask))
+        return false;
+    const V3D high = p + V3D(0.0f, k.Hi - f, 0.0f);
+    const V3D far = high - n * (2.0f * r + k.MaxWidth);
+    if (Line(high, far, mask, nullptr, nullptr, trace))
+        return false;
+    const V3D landing(far.x, x.y, far.z);
+    const float crouch = c ? c->DispCrouch : 0.0f;
+    const V3D lowered = landing - V3D(0.0f, crouch, 0.0f);
+    if (!SphereFree(landing, landing, r - 5.0f, mask) || !SphereFree(lowered, lowered, r - 5.0f, mask))
+        return false;
+    cWorld* world = GetWorld();
+    cEntity* other = nullptr;
+    if (world && world->FindEntitiesInBox(w, 17, lowered, V3D(r, r, r), &other, true, nullptr, 0.0f, 0.0f))
+        return false;
+    const V3D above = p + V3D(0.0f, k.Hi + r - f, 0.0f) - n * (r + k.MinWidth);
+    if (!SphereFree(above, above, r - 5.0f, mask))
+        return false;
+    V3D floor;
+    sWorldLineHit floorHit{};
+    if (!Line(above, above - V3D(0.0f, f, 0.0f), mask, &floor, &floorHit, trace) || floorHit.plane.y < 0.9f ||
+        floor.y < a.y)
+        return false;
+    if (trace.draw)
+        DrawDebugSphere(floor, 3.0f, 0xffffffff, 6, 0);
+    *out = landing;
+    *yawOut = wall;
+    VeldaneInitialPosGvar.SetValue(p.x, p.y, p.z, 0.0f);
+    return true;
+}
+
+} // namespace
+
+bool LedgeClimbTest(cWalkCharEntity* w, int mode, float x, float y, float z, float yaw, V3D* position,
+                    float* yawOut, char* kind, int) {
+    char scratch[HOLD_KIND_SIZE] = {};
+    return w && Ledge(w, mode, V3D(x, y, z), yaw, position, yawOut, kind ? kind : scratch, sTrace());
+}
+
+void LedgeDebug(cWalkCharEntity* w) {
+    const cActClass* c = w ? w->GetActClass() : nullptr;
+    if (!c || !w->IsFalling() || !CheckClimbAction(w) || *w->GetActionPrefix() ||
+        !c->OnClimb.IsSet())
+        return;
+    V3D p, out;
+    w->GetPosition(&p);
+    float yaw = 0.0f;
+    char kind[HOLD_KIND_SIZE] = {};
+    sTrace t;
+    t.draw = true;
+    Ledge(w, 0, p, w->GetAngles().y, &out, &yaw, kind, t);
+}
+
+bool HurdleClimbTest(cWalkCharEntity* w, int, float x, float y, float z, float, V3D* position, float* yawOut,
+                     char*, int) {
+    return w && Hurdle(w, V3D(x, y, z), position, yawOut, sTrace());
+}
+
+void HurdleDebug(cWalkCharEntity* w) {
+    if (!w)
+        return;
+    V3D p, out;
+    w->GetPosition(&p);
+    float yaw = 0.0f;
+    sTrace t;
+    t.draw = true;
+    Hurdle(w, p, &out, &yaw, t);
+}
+
+void cWalkCharEntity::InstallVeldaneClimbTests() {
+    ClimbTestFunc = &HurdleClimbTest;
+    TraversalDebugFunc = &HurdleDebug;
+}
+
+void cWalkCharEntity::InstallSixClimbTests() {
+    ClimbTestFunc = &LedgeClimbTest;
+    TraversalDebugFunc = &LedgeDebug;
+}
+
+namespace {
+
+cWalkCharEntity* Named(const char* name) {
+    cWorld* world = GetWorld();
+    cEntity* e = world ? world->FindEntity(name) : nullptr;
+    return e && e->IsTypeHash(EntityType::WalkChar) ? static_cast<cWalkCharEntity*>(e) : nullptr;
+}
+
+void ResetFixPlatformNative(cAbstractFile* args) {
+    char name[128];
+    if (!args || args->ReadString(name, sizeof(name)) < 0)
+        return;
+    if (cWalkCharEntity* w = Named(name)) {
+        w->PlatformLink.bFixPlatform = false;
+        w->PlatformLink.bFixPos = false;
+    }
+}
+
+void FallOnSlideFixAnmNative(cAbstractFile* args) {
+    char name[128];
+    if (!args || args->ReadString(name, sizeof(name)) < 0)
+        return;
+    cWalkCharEntity* w = Named(name);
+    cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
+    if (!ctrl)
+        return;
+    w->PlatformLink.bFixPlatform = false;
+    w->PlatformLink.onLimit.Clear();
+    w->SetFalling(true, false);
+    const char* current = ctrl->GetChannelActionName(0);
+    ctrl->PlayAction(!std::strncmp(current, "Whip", 4) ? "WhipFall" : "Fall", true, 1.0f);
+}
+
+const bool g_registered = [] {
+    static NativeScriptFuncEntry entries[2];
+    RegisterNativeScriptFunc(&entries[0], "ResetFixPlatform", &ResetFixPlatformNative);
+    RegisterNativeScriptFunc(&entries[1], "FallOnSlideFixAnm", &FallOnSlideFixAnmNative);
+    return true;
+}();
+
+} // namespace
