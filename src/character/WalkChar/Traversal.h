@@ -14,6 +14,9 @@ class cWalkCharEntity;
 // A hold kind text and the buffers that carry it.
 enum { HOLD_KIND_SIZE = 32 };
 
+// A character hangs while a hang loop ("Hang...") is its action controller's default loop.
+bool IsHanging(const cWalkCharEntity* w);
+
 // The hold test of the character's class, mode 0..2; false without one installed.
 bool CallClimbTest(cWalkCharEntity* w, int mode, const V3D& at, float yaw, V3D* hold, float* holdYaw, char* kind);
 
@@ -69,5 +72,9 @@ bool CornerShotTest(cWalkCharEntity* w, sCornerShot* out);
 void CornerShotDrawTrace(cWalkCharEntity* w);
 void OstrunSlot(cWalkCharEntity* w, float step);
 
-// The ragdoll hand-over's pushes for walking characters.
+// The natives by name (each file also registers its own before main); the
+// installation links them into the game and hooks the ragdoll hand-over's pushes.
+void RegisterHangNatives();
+void RegisterCatchNatives();
+void RegisterHookNatives();
 void InstallWalkCharTraversal();

@@ -267,12 +267,20 @@ void StickyHangNative(cAbstractFile* args) {
     StickyHang(w, n[0], n[1], n[2]);
 }
 
-const bool g_registered = [] {
+} // namespace
+
+void RegisterCatchNatives() {
     static NativeScriptFuncEntry entries[3];
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
     RegisterNativeScriptFunc(&entries[0], "VazuruFallEvent", &FallEventNative);
     RegisterNativeScriptFunc(&entries[1], "VazuruClimbWall", &ClimbWallNative);
     RegisterNativeScriptFunc(&entries[2], "VazuruStickyHang", &StickyHangNative);
-    return true;
-}();
+}
 
+namespace {
+// Before main, so action events can name them when their classes load.
+const bool g_registered = (RegisterCatchNatives(), true);
 } // namespace

@@ -243,6 +243,12 @@ void Decide(cWalkCharEntity* w, const char* kind, const V3D& hold, float holdYaw
 
 } // namespace
 
+bool IsHanging(const cWalkCharEntity* w) {
+    cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
+    const char* loop = ctrl ? ctrl->GetDefLoopName() : nullptr;
+    return loop && !std::strncmp(loop, "Hang", 4);
+}
+
 bool CallClimbTest(cWalkCharEntity* w, int mode, const V3D& at, float yaw, V3D* hold, float* holdYaw, char* kind) {
     if (!w || !w->ClimbTestFunc)
         return false;
@@ -480,10 +486,18 @@ void HangEventNative(cAbstractFile* args) {
     HangEvent(name, parameter);
 }
 
-const bool g_registered = [] {
-    static NativeScriptFuncEntry entry;
-    RegisterNativeScriptFunc(&entry, "VazuruHangEvent", &HangEventNative);
-    return true;
-}();
+} // namespace
 
+void RegisterHangNatives() {
+    static NativeScriptFuncEntry entry;
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    RegisterNativeScriptFunc(&entry, "VazuruHangEvent", &HangEventNative);
+}
+
+namespace {
+// Before main, so action events can name it when their classes load.
+const bool g_registered = (RegisterHangNatives(), true);
 } // namespace

@@ -84,9 +84,10 @@ bool CheckClimbAction(const cWalkCharEntity* w) {
     return ch && ch->action && ch->action->CheckClimb;
 }
 
-// Only below a ledge it can reach: a forced test, or falling in an action that looks for holds.
+// Only below a ledge it can reach: a forced test, a character hanging (a hang
+// loop as its default loop), or one falling in an action that looks for holds.
 bool LedgeReady(const cWalkCharEntity* w) {
-    return w->bClimbTestArg || (w->IsFalling() && CheckClimbAction(w));
+    return w->bClimbTestArg || IsHanging(w) || (w->IsFalling() && CheckClimbAction(w));
 }
 
 bool Ledge(cWalkCharEntity* w, int mode, const V3D& x, float a, V3D* out, float* yawOut, char* kind,
@@ -293,11 +294,19 @@ void FallOnSlideFixAnmNative(cAbstractFile* args) {
     ctrl->PlayAction(!std::strncmp(current, "Whip", 4) ? "WhipFall" : "Fall", true, 1.0f);
 }
 
-const bool g_registered = [] {
+} // namespace
+
+void RegisterHookNatives() {
     static NativeScriptFuncEntry entries[2];
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
     RegisterNativeScriptFunc(&entries[0], "ResetFixPlatform", &ResetFixPlatformNative);
     RegisterNativeScriptFunc(&entries[1], "FallOnSlideFixAnm", &FallOnSlideFixAnmNative);
-    return true;
-}();
+}
 
+namespace {
+// Before main, so action events can name them when their classes load.
+const bool g_registered = (RegisterHookNatives(), true);
 } // namespace

@@ -93,7 +93,8 @@ void cWalkCharEntity::UpdateTraversalProbe(float dt) {
     }
     cActCtrl* ctrl = GetActCtrl();
     cActClass* c = ctrl ? ctrl->GetActClass() : nullptr;
-    if (!c || !c->OnClimb.IsSet())
+    // A character that hangs already has its hold: the hang event moves it on.
+    if (!c || !c->OnClimb.IsSet() || IsHanging(this))
         return;
     V3D p, hold;
     GetPosition(&p);
@@ -197,5 +198,8 @@ void HandOverToRagdoll(cEntity* e) {
 } // namespace
 
 void InstallWalkCharTraversal() {
+    RegisterHangNatives();
+    RegisterCatchNatives();
+    RegisterHookNatives();
     SetWalkCharHandOverHook(&HandOverToRagdoll);
 }

@@ -760,21 +760,23 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                        Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
     files.emplace_back("Models/Characters/Kestrel/WhipAttack.M3D",
                        Write(AnimationOf(kestrel, 25, [](Object* o) { SwingWhip(o, 25); }), binary));
-    // Hanging from a ledge: the root moves sideways for the shuffles and up and in
-    // for the climb (file axes: z up, and y the game's z), the rest hold the idle.
+    // Hanging from a ledge: the model's root (whose track gives an action its
+    // displacement) moves sideways for the shuffles and up and in for the climb
+    // (file axes: z up, and y the game's z); the others stand still.
     struct sRootMove {
         const char* name;
         Vec3 move;
     };
+    // The jump: a hop of 60 units, short enough to end in the fall.
     const sRootMove hangs[] = {{"Hang", {0, 0, 0}},      {"HangInit", {0, 0, 0}},  {"HangMid", {0, 0, 0}},
                                {"HangFallInit", {0, 0, 0}}, {"HangLeft", {60, 0, 0}}, {"HangRight", {-60, 0, 0}},
-                               {"HangClimb", {0, -160, 203}}};
+                               {"HangClimb", {0, -160, 203}}, {"Jump", {0, 0, 60}}};
     for (const sRootMove& hang : hangs) {
         const Vec3 move = hang.move;
         files.emplace_back(std::string("Models/Characters/Kestrel/") + hang.name + ".M3D",
                            Write(AnimationOf(kestrel, 25,
                                              [move](Object* o) {
-                                                 if (o->name == "Bip01")
+                                                 if (o->name == "DC_Root")
                                                      for (int axis = 0; axis < 3; ++axis)
                                                          for (int f = 0; f < 25; ++f)
                                                              o->transform[size_t(axis)].values[size_t(f)] +=
