@@ -445,6 +445,7 @@ TEST_F(Traversal, HangMovesTakeTheKindRuleTheJumpAndTheSideBlock) {
     for (const Case& k : cases) {
         SCOPED_TRACE(n);
         ResetActionVariantCounter();
+        g_fake = sFakeHold();
         block->SetValue(k.blockSide);
         cWalkCharEntity* w = Hanger(("K" + std::to_string(n++)).c_str(), V3D(0, 155, 0), k.yaw);
         w->GetControl().buttons[sWalkCharControl::B_JUMP].now = k.jump ? 1 : 0;

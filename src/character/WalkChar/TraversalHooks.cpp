@@ -10,6 +10,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Matrix.h"
 #include "LuaInterface/Functions/PyFunction.h"
+#include "World/LineHelper.h"
 #include "World/World.h"
 #include "character/WalkChar/Traversal.h"
 #include "character/WalkChar/WalkCharEntity.h"
@@ -90,6 +91,106 @@ bool LedgeReady(const cWalkCharEntity* w) {
     return w->bClimbTestArg || IsHanging(w) || (w->IsFalling() && CheckClimbAction(w));
 }
 
+// A character sliding off a slope into a fall, pushing on: the class's
+// "...RunInitFall...Fix" action carries it onto the floor ahead instead.
+bool SlideFallFix(cWalkCharEntity* w, const V3D& x, float a, V3D* out, float* yawOut, char* kind,
+                  const sTrace& trace) {
+    const cActClass* c = w->GetActClass();
+    cActCtrl* ctrl = w->GetActCtrl();
+    const char* loop = ctrl ? ctrl->GetDefLoopName() : nullptr;
+    const std::string head = std::string(w->GetActionPrefix()) + "Fall";
+    const V3D v = w->GetVelocity();
+    const sWalkCharControl& stick = w->GetControl();
+    if (!c || !loop || std::fabs(v.y) >= c->HangMidMinVel || std::strncmp(loop, head.c_str(), head.size()) ||
+        stick.Walk * stick.Walk + stick.Str * stick.Str <= 0.75f * 0.75f)
+        return false;
+    char name[128];
+    const int n = std::snprintf(name, sizeof(name), "%sRunInitFall%sFix", w->GetActionPrefix(), loop + head.size());
+    const cActionMove* fix = n > 0 && size_t(n) < sizeof(name) ? c->FindAction(name) : nullptr;
+    if (!fix)
+        return false;
+    V3D d = fix->Displacement;
+    d.z = std::fmax(d.z, -1.5f * c->Radius);
+    const V3D landing = x + Rot(d, a);
+    const float f = w->GetFloorDist();
+    const unsigned mask = unsigned(w->GetWorldCollisionMask());
+    V3D floor;
+    sWorldLineHit hit{};
+    if (!Line(landing, landing - V3D(0.0f, c->ClimbTolerance + c->ClimbBorder + f, 0.0f), mask, &floor, &hit,
+              trace))
+        return false;
+    const float h = floor.y - landing.y + f;
+    const float period = w->GetSlotController().GetCurrentPeriod();
+    if (h < 2.0f * v.y * period)
+        return false;
+    const V3D p = x + V3D(0.0f, h, 0.0f);
+    const V3D below(x.x, landing.y, x.z);
+    const float r = w->GetRadius() - 5.0f;
+    if (Line(p, below, mask, nullptr, nullptr, trace) || !SphereFree(below, landing, r, mask) ||
+        !SphereFree(p, p, r, mask) || !SphereFree(landing, landing, r, mask) || !SphereFree(below, below, r, mask))
+        return false;
+    *out = p;
+    *yawOut = a;
+    std::snprintf(kind, HOLD_KIND_SIZE, "Fix");
+    if (trace.draw)
+        return true;
+    // A floor that belongs to an entity carries the character while the fix runs.
+    V3D at;
+    sPhysicsLineHit body{};
+    if (WorldLine3DPhysicsTest(landing, floor - V3D(0.0f, 1.0f, 0.0f), &at, &body, true, mask) && body.entity) {
+        w->PlatformLink.SetPlatform(body.entity);
+        V3D here;
+        w->GetPosition(&here);
+        w->PlatformLink.SetLinkPos(here);
+        w->PlatformLink.bFixPlatform = true;
+    }
+    return true;
+}
+
+// The traversal lines near the character: a balance beam under its feet or a wall line at its hands.
+bool OnTraversalLine(cWalkCharEntity* w, const V3D& x, float a, V3D* out, float* yawOut, char* kind) {
+    cWorld* world = GetWorld();
+    cLineHelperManager* lines = world ? world->GetLineHelperManager() : nullptr;
+    const cActClass* c = w->GetActClass();
+    if (!lines || !c)
+        return false;
+    const float f = w->GetFloorDist();
+    const float rk = c->Radius;
+    int index = -1;
+    float t = 0.0f, yaw = 0.0f, pitch = 0.0f;
+    V3D point;
+    cLineLinker& link = w->LineLink;
+    auto pointOf = [&](int i) {
+        cLineHelperSegment* segment = i >= 0 ? lines->Segments().GetItem(i) : nullptr;
+        return segment && segment->GetPoint(t, &point, &yaw, &pitch);
+    };
+    if (lines->FindNearestSegment(V3D(x.x, x.y - f, x.z), &index, &t, 1) < 100.0f && pointOf(index)) {
+        *out = point;
+        *yawOut = yaw;
+        std::snprintf(kind, HOLD_KIND_SIZE, "Balance");
+        link.LineIdx = index;
+        link.LinePos = t;
+        link.DeltaPos = V3D(0.0f, f, 0.0f);
+        link.DeltaAngle = 0.0f;
+        link.Radius = c->ClimbX;
+        return true;
+    }
+    const V3D hands = Rot(V3D(0.0f, rk, -rk), a);
+    if (lines->FindNearestSegment(x + hands, &index, &t, 0) < 100.0f && pointOf(index)) {
+        yaw -= 1.5707964f;
+        *out = point - Rot(V3D(0.0f, rk, -rk), yaw);
+        *yawOut = yaw;
+        std::snprintf(kind, HOLD_KIND_SIZE, "Wall");
+        link.LineIdx = index;
+        link.LinePos = t;
+        link.DeltaPos = V3D(-rk, -rk, 0.0f);
+        link.DeltaAngle = -1.5707964f;
+        link.Radius = c->ClimbX;
+        return true;
+    }
+    return false;
+}
+
 bool Ledge(cWalkCharEntity* w, int mode, const V3D& x, float a, V3D* out, float* yawOut, char* kind,
            const sTrace& trace) {
     const cActClass* c = w->GetActClass();
@@ -97,6 +198,10 @@ bool Ledge(cWalkCharEntity* w, int mode, const V3D& x, float a, V3D* out, float*
         return false;
     const float rc = w->GetRadius();
     const float border = c->ClimbTolerance + c->ClimbBorder;
+    if (mode == 0 && SlideFallFix(w, x, a, out, yawOut, kind, trace))
+        return true;
+    if (w->LineLink.LineIdx == -1 && OnTraversalLine(w, x, a, out, yawOut, kind))
+        return true;
     const unsigned mask = unsigned(w->GetWorldCollisionMask()) & ~0x400u;
     V3D hitPoint;
     sWorldLineHit hit{};
@@ -261,6 +366,28 @@ void cWalkCharEntity::InstallSixClimbTests() {
     TraversalDebugFunc = &LedgeDebug;
 }
 
+void OstrunSlot(cWalkCharEntity* w, float step) {
+    cWorld* world = GetWorld();
+    const char* camera = world ? world->GetCameraName(0) : nullptr;
+    cEntity* cam = camera && *camera ? world->FindEntity(camera) : nullptr;
+    if (!w || !cam)
+        return;
+    const V3D before = w->GetViewAng();
+    V3D at;
+    cam->GetPosition(&at);
+    double x = at.x, y = at.y, z = at.z;
+    w->AccessVector3("JustViewPos", &x, &y, &z, true);
+    const V3D seen = w->GetViewAng();
+    const V3D body = w->GetAngles();
+    const float kYaw = 1.5707964f, kPitch = 0.87266463f;
+    const float yaw = std::fmax(-kYaw, std::fmin(kYaw, WrapAngle(seen.y - body.y)));
+    const float pitch = std::fmax(-kPitch, std::fmin(kPitch, WrapAngle(seen.x - body.x)));
+    const V3D goal(body.x + pitch, body.y + yaw, 0.0f);
+    const float k = step * OstrunTurnSpeedGvar.GetValue();
+    w->SetJustViewAng(V3D(before.x + WrapAngle(goal.x - before.x) * k, before.y + WrapAngle(goal.y - before.y) * k,
+                          0.0f));
+}
+
 namespace {
 
 cWalkCharEntity* Named(const char* name) {
@@ -277,6 +404,14 @@ void ResetFixPlatformNative(cAbstractFile* args) {
         w->PlatformLink.bFixPlatform = false;
         w->PlatformLink.bFixPos = false;
     }
+}
+
+void OstrunSlotNative(cAbstractFile* args) {
+    char name[128];
+    float step = 0.0f;
+    if (!args || args->ReadString(name, sizeof(name)) < 0 || args->ReadFloat(&step) != 4 || !std::isfinite(step))
+        return;
+    OstrunSlot(Named(name), step);
 }
 
 void FallOnSlideFixAnmNative(cAbstractFile* args) {
@@ -297,13 +432,14 @@ void FallOnSlideFixAnmNative(cAbstractFile* args) {
 } // namespace
 
 void RegisterHookNatives() {
-    static NativeScriptFuncEntry entries[2];
+    static NativeScriptFuncEntry entries[3];
     static bool done = false;
     if (done)
         return;
     done = true;
     RegisterNativeScriptFunc(&entries[0], "ResetFixPlatform", &ResetFixPlatformNative);
     RegisterNativeScriptFunc(&entries[1], "FallOnSlideFixAnm", &FallOnSlideFixAnmNative);
+    RegisterNativeScriptFunc(&entries[2], "OstrunSlot", &OstrunSlotNative);
 }
 
 namespace {

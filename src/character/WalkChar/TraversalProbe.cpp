@@ -88,7 +88,9 @@ void cWalkCharEntity::ApplyShotsForces() {
 
 void cWalkCharEntity::UpdateTraversalProbe(float dt) {
     if (TimeToCheckClimb > 0.0f) {
-        TimeToCheckClimb = std::fmax(0.0f, TimeToCheckClimb - dt);
+        // A remainder of rounding counts as run out: 0.3 s of 0.1 s steps is three steps.
+        const float left = TimeToCheckClimb - dt;
+        TimeToCheckClimb = left > 1e-6f ? left : 0.0f;
         return;
     }
     cActCtrl* ctrl = GetActCtrl();
