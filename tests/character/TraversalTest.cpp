@@ -6,6 +6,8 @@
 
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
+#include "Entities/Camera/CameraEntities.h"
+#include "Fx/Engine/EffectSystem.h"
 #include "Global/Gvar/Gvar.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "World/World.h"
@@ -612,6 +614,100 @@ TEST_F(Traversal, AFallWithoutHorizontalSpeedCatchesNothing) {
     FallEvent(w);
     EXPECT_EQ(g_fake.calls, 0);
     EXPECT_NE(Playing(w), "HangFromEdge");
+}
+
+// The corner shot and the turn toward the camera ---------------------------------------
+
+class CornerShot : public Traversal {
+protected:
+    void SetUp() override {
+        Traversal::SetUp();
+        fx = CEffectSystem::CreateInstance();
+        fx->live.clear();
+        fx->enabled = true;
+        shooter = Walker("Shooter", V3D(0, 130, 0));
+        shooter->UsrControl = 0;
+        shooter->GetArrowIndicator().TgType = 1;
+        shooter->CamCenter = V3D(0, 130, 0);
+        // Ahead: a view of no angles looks along -z.
+        target = Walker("Target", V3D(0, 130, -400));
+        target->GetArrowIndicator().TgType = 4;
+        target->SetLife(100);
+    }
+    void TearDown() override {
+        CEffectSystem::DestroyInstance();
+        Traversal::TearDown();
+    }
+    std::vector<std::string> Parameters() {
+        auto it = fx->live.find("SG_Ulvey_CS");
+        return it == fx->live.end() ? std::vector<std::string>() : it->second.parameters;
+    }
+    CEffectSystem* fx = nullptr;
+    cWalkCharEntity* shooter = nullptr;
+    cWalkCharEntity* target = nullptr;
+};
+
+TEST_F(CornerShot, TwoCallsKeepOneTraceWhoseColourTellsWhetherTheWayIsClear) {
+    cSGvar* name = static_cast<cSGvar*>(FindGvar("CornerShotTargetName"));
+    ASSERT_NE(name, nullptr);
+    name->SetValue("");
+    sCornerShot shot;
+    ASSERT_TRUE(CornerShotTest(shooter, &shot));
+    EXPECT_EQ(shot.target, target);
+    CornerShotDrawTrace(shooter);
+    CornerShotDrawTrace(shooter);
+    EXPECT_EQ(fx->live.size(), 1u);
+    EXPECT_STREQ(name->GetValue(), "Target");
+    std::vector<std::string> p = Parameters();
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(p.front(), "StepSize 0.01");
+    int steps = 0;
+    for (const std::string& line : p)
+        steps += line == "StepSize 0.01";
+    EXPECT_EQ(steps, 1);
+    const std::string colour = p.back();
+    EXPECT_EQ(colour, shot.clear ? "Color (0,128,0)" : "Color (128,0,0)");
+    // A friend of the shooter on the way makes the trace red; without a target the trace ends.
+    cWalkCharEntity* blocker = Walker("Blocker", V3D(0, 130, -200));
+    blocker->GetArrowIndicator().TgType = 1;
+    blocker->SetLife(100);
+    ASSERT_TRUE(CornerShotTest(shooter, &shot));
+    EXPECT_EQ(shot.target, target);
+    EXPECT_EQ(shot.hitEntity, blocker);
+    EXPECT_FALSE(shot.clear);
+    CornerShotDrawTrace(shooter);
+    ASSERT_FALSE(Parameters().empty());
+    EXPECT_EQ(Parameters().back(), "Color (128,0,0)");
+    target->SetActive(false);
+    CornerShotDrawTrace(shooter);
+    EXPECT_TRUE(fx->live.empty());
+    EXPECT_STREQ(name->GetValue(), "");
+}
+
+TEST_F(Traversal, OstrunSlotTurnsTowardTheCameraWithinItsLimits) {
+    RegisterCameraEntities();
+    cEntity* cam = world->CreateEntity("Cam", 0, 130, 0, EntityType::FCam);
+    ASSERT_EQ(world->SetCamera(0, "Cam"), 0);
+    struct Case {
+        V3D camAt;
+        float step, yaw;
+    } cases[] = {
+        // The camera straight behind lies beyond the quarter turn: the goal stops at it;
+        // one at the side is a quarter turn away.
+        {V3D(0, 130, 1000), 0.5f, 1.5707964f},
+        {V3D(-1000, 130, 0), 0.25f, 1.5707964f},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(n);
+        cWalkCharEntity* w = Walker(("K" + std::to_string(n++)).c_str(), V3D(0, 130, 0), 0.0f);
+        w->SetJustViewAng(V3D());
+        cam->SetPosition(k.camAt);
+        OstrunSlot(w, k.step);
+        // Turned by step x OstrunTurnSpeed (2) of the way to the limited goal.
+        EXPECT_NEAR(std::fabs(w->GetViewAng().y), std::fabs(k.yaw) * k.step * 2.0f, 1e-4f);
+        w->Delete();
+    }
 }
 
 } // namespace

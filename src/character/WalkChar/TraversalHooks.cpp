@@ -4,14 +4,19 @@
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
+#include "Engine3d/Engine/Bezier.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/DebugDraw.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
+#include "Fx/Engine/EffectSystem.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Matrix.h"
+#include "Main/Debug/DebugOutput.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "World/LineHelper.h"
+#include "World/Targeting.h"
 #include "World/World.h"
+#include "character/WeaponType/TgtData.h"
 #include "character/WalkChar/Traversal.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
@@ -366,6 +371,111 @@ void cWalkCharEntity::InstallSixClimbTests() {
     TraversalDebugFunc = &LedgeDebug;
 }
 
+namespace {
+
+const char* const kTraceInstance = "SG_Ulvey_CS";
+
+// The curve's three points: from the weapon side of the view, past the view's
+// aim at the target's distance, to the target.
+void CornerCurve(cWalkCharEntity* w, cEntity* target, V3D* start, V3D* middle, V3D* end) {
+    const V3D view = w->GetCameraCenter();
+    const V3D angles = w->GetViewAng();
+    const float* bias = CornerShotStartBiasGvar.GetValue();
+    V3D b, forward;
+    V3DRotateEuler(&b, V3D(bias[0], bias[1], bias[2]), angles);
+    V3DRotateEuler(&forward, V3D(0.0f, 0.0f, -1.0f), angles);
+    target->GetPosition(end);
+    *start = view + b;
+    *middle = view + forward * (*end - view).Length();
+}
+
+} // namespace
+
+bool CornerShotTest(cWalkCharEntity* w, sCornerShot* out) {
+    *out = sCornerShot();
+    cWorld* world = GetWorld();
+    if (!w || !world)
+        return false;
+    sTgtData record;
+    record.mode = 1;
+    record.FarDist = CornerShotSelectionDistanceGvar.GetValue();
+    record.nearAngle = CornerShotAngleGvar.GetValue();
+    record.pressed = true;
+    float cosine = 0.0f, distance = 0.0f;
+    cEntity* target = FindTargetEntity(w, record, &cosine, &distance);
+    if (!target)
+        return false;
+    out->target = target;
+    V3D start, middle, end, weapon;
+    CornerCurve(w, target, &start, &middle, &end);
+    if (cWeaponCtrl* weapons = w->GetWeaponCtrl())
+        weapons->GetWeaponPosForView(&weapon);
+    else
+        weapon = start;
+    const V3D points[3] = {weapon, middle, end};
+    V3D weighted[3];
+    BezierPrepare(3, points, weighted);
+    // A step that is not positive would never end the walk along the curve.
+    const float step = CornerShotCollisionStepGvar.GetValue();
+    const int pieces = step > 0.001f ? int(1.0f / step + 1e-4f) : 0;
+    V3D previous;
+    BezierEvaluate(3, weighted, &previous, 0.0f);
+    for (int i = 0; i <= pieces; ++i) {
+        V3D next, hit;
+        BezierEvaluate(3, weighted, &next, float(i) * step);
+        cEntity* struck = nullptr;
+        if (world->CheckLineEntities(w, 3857, previous, next, &hit, &struck)) {
+            out->hitEntity = struck;
+            out->hitPoint = hit;
+            break;
+        }
+        sPhysicsLineHit level{};
+        if (WorldLine3DPhysicsTest(previous, next, &hit, &level, false, 6)) {
+            out->hitPoint = hit;
+            break;
+        }
+        previous = next;
+    }
+    out->clear = out->hitEntity == target;
+    return true;
+}
+
+void CornerShotDrawTrace(cWalkCharEntity* w) {
+    if (!w)
+        return;
+    CEffectSystem* fx = CEffectSystem::GetInstance();
+    sCornerShot shot;
+    CornerShotTest(w, &shot);
+    const std::string stored = CornerShotTargetNameGvar.GetValue();
+    if (!shot.target) {
+        if (!stored.empty()) {
+            DebugPrintf("apagando el efecto de traza\n");
+            if (fx)
+                fx->EndEffect(kTraceInstance);
+            CornerShotTargetNameGvar.SetValue("");
+        }
+        return;
+    }
+    if (stored.empty() && fx && fx->BeginEffect("EFFECT_SHAPEDGUIDE\xB7UlveyCS", kTraceInstance)) {
+        DebugPrintf("inicializando el efecto de traza\n");
+        fx->EffectSet(kTraceInstance, "StepSize 0.01");
+    }
+    CornerShotTargetNameGvar.SetValue(shot.target->GetName());
+    if (!fx)
+        return;
+    V3D start, middle, end;
+    CornerCurve(w, shot.target, &start, &middle, &end);
+    char line[256];
+    std::snprintf(line, sizeof(line), "Curve (%.0f,%.0f,%.0f),(%.0f,%.0f,%.0f),(%.0f,%.0f,%.0f)", double(start.x),
+                  double(start.y), double(start.z), double(middle.x), double(middle.y), double(middle.z),
+                  double(end.x), double(end.y), double(end.z));
+    fx->EffectSet(kTraceInstance, line);
+    const uint32_t colour = shot.clear ? 0x008000 : 0x800000;
+    std::snprintf(line, sizeof(line), "Color (%d,%d,%d)", int((colour >> 16) & 0xff), int((colour >> 8) & 0xff),
+                  int(colour & 0xff));
+    fx->EffectSet(kTraceInstance, line);
+}
+
 void OstrunSlot(cWalkCharEntity* w, float step) {
     cWorld* world = GetWorld();
     const char* camera = world ? world->GetCameraName(0) : nullptr;
@@ -414,6 +524,12 @@ void OstrunSlotNative(cAbstractFile* args) {
     OstrunSlot(Named(name), step);
 }
 
+void CornerShotDrawTraceNative(cAbstractFile* args) {
+    char name[128];
+    if (args && args->ReadString(name, sizeof(name)) >= 0)
+        CornerShotDrawTrace(Named(name));
+}
+
 void FallOnSlideFixAnmNative(cAbstractFile* args) {
     char name[128];
     if (!args || args->ReadString(name, sizeof(name)) < 0)
@@ -432,7 +548,7 @@ void FallOnSlideFixAnmNative(cAbstractFile* args) {
 } // namespace
 
 void RegisterHookNatives() {
-    static NativeScriptFuncEntry entries[3];
+    static NativeScriptFuncEntry entries[4];
     static bool done = false;
     if (done)
         return;
@@ -440,6 +556,7 @@ void RegisterHookNatives() {
     RegisterNativeScriptFunc(&entries[0], "ResetFixPlatform", &ResetFixPlatformNative);
     RegisterNativeScriptFunc(&entries[1], "FallOnSlideFixAnm", &FallOnSlideFixAnmNative);
     RegisterNativeScriptFunc(&entries[2], "OstrunSlot", &OstrunSlotNative);
+    RegisterNativeScriptFunc(&entries[3], "CornerShotDrawTrace", &CornerShotDrawTraceNative);
 }
 
 namespace {
