@@ -10,6 +10,7 @@
 #include "Fx/Engine/EffectSystem.h"
 #include "Global/Gvar/Gvar.h"
 #include "LuaInterface/Functions/PyFunction.h"
+#include "PhysX/RigidBody.h"
 #include "World/World.h"
 #include "World/WorldServices.h"
 #include "character/WalkChar/Traversal.h"
@@ -235,6 +236,58 @@ TEST_F(Traversal, FiveShotsAreKeptFromTheFirstShotsTimeAndTheExplosionIsStamped)
     w->ApplyShotsForces();
     w->ApplyExplosionForces();
     EXPECT_EQ(w->ShotCount, 5);
+}
+
+// A ragdoll of two boxes in the character's controller: the pushes reach its part bodies.
+class Ragdoll : public Traversal {
+protected:
+    void SetUp() override {
+        Traversal::SetUp();
+        InstallPhysicsWorldServices();
+        RegisterRigidBodyClasses();
+        w = Walker("K", V3D(0, 130, 0));
+        near = Box("Near", V3D(0, 130, -100));
+        far = Box("Far", V3D(0, 130, -300));
+        w->GetActCtrl()->ragdoll.parts = {near, far};
+    }
+    cPxBodyBox* Box(const char* name, const V3D& at) {
+        auto* box = static_cast<cPxBodyBox*>(world->CreateEntity(name, at.x, at.y, at.z, EntityType::PxBoxPhysics));
+        box->SetBoxDimensions(V3D(10, 10, 10), 1.0f);
+        box->WakeUp();
+        return box;
+    }
+    cWalkCharEntity* w = nullptr;
+    cPxBodyBox* near = nullptr;
+    cPxBodyBox* far = nullptr;
+};
+
+TEST_F(Ragdoll, AnExplosionPushesByDistanceForATenthOfASecond) {
+    world->GetTimer().SetTime(5.0f);
+    w->AddExplosion(V3D(0, 130, 0), 400.0f, 1000.0f);
+    world->GetTimer().SetTime(5.1f);
+    w->ApplyExplosionForces();
+    const V3D a = near->GetLinearVelocity(), b = far->GetLinearVelocity();
+    ASSERT_LT(a.z, 0.0f);
+    // Three quarters of the strength at a quarter of the radius, a quarter at three quarters.
+    EXPECT_NEAR(a.z / b.z, 3.0f, 1e-3f);
+    EXPECT_NEAR(a.x, 0.0f, 1e-4f);
+    near->SetLinearVelocity(V3D());
+    world->GetTimer().SetTime(5.2f);
+    w->ApplyExplosionForces();
+    EXPECT_EQ(near->GetLinearVelocity(), V3D());
+}
+
+TEST_F(Ragdoll, AShotPushesOnlyTheFirstPartItHitsAndAZeroDirectionNothing) {
+    w->AddShot(V3D(0, 130, 0), V3D(0, 0, 0), 500.0f);
+    w->ApplyShotsForces();
+    EXPECT_EQ(near->GetLinearVelocity(), V3D());
+    EXPECT_EQ(far->GetLinearVelocity(), V3D());
+    // Along -z through both boxes: the far one comes first in the ragdoll's order.
+    w->GetActCtrl()->ragdoll.parts = {far, near};
+    w->AddShot(V3D(0, 130, 0), V3D(0, 0, -400), 500.0f);
+    w->ApplyShotsForces();
+    EXPECT_LT(far->GetLinearVelocity().z, 0.0f);
+    EXPECT_EQ(near->GetLinearVelocity(), V3D());
 }
 
 // The probe --------------------------------------------------------------------------------
@@ -572,6 +625,32 @@ TEST_F(Traversal, ClimbWallChoosesItsEntryByTheVerticalSpeed) {
         EXPECT_NEAR(move.TargetAng.y, kPi / 2, 1e-5f);
         w->Delete();
     }
+}
+
+TEST_F(Traversal, ClimbWallWithFixWhileStandingOnlyLetsThePlatformGo) {
+    Add("Hang");
+    cWalkCharEntity* w = Walker("K", V3D(0, 150, 50));
+    w->PlatformLink.bFixPlatform = true;
+    ClimbWall("K", 90.0f, V3D(1, 155, 40), "Fix");
+    EXPECT_FALSE(w->PlatformLink.bFixPlatform);
+    EXPECT_FALSE(w->GetCharObjMove().Active);
+    EXPECT_STRNE(w->GetActCtrl()->GetDefLoopName(), "Hang");
+}
+
+TEST_F(Traversal, ABalanceWithNoEdgeToCatchFallsOff) {
+    g_boxes.push_back({V3D(-500, 0, -300), V3D(500, 230, 0)});
+    cWalkCharEntity* w = Walker("K", V3D(0, 300, 30));
+    w->ClimbTestFunc = &FakeHoldTest;
+    w->PhyRadius = 40.0f;
+    w->bEquilibriumMode = 1;
+    // Moving away from the wall: the probe looks back at it.
+    w->SetVelocity(V3D(0, -10, 300));
+    FallEvent(w);
+    // All three candidates met the wall and found no hold.
+    EXPECT_EQ(g_fake.calls, 3);
+    EXPECT_EQ(w->bEquilibriumMode, 0);
+    EXPECT_EQ(w->TimeToCheckClimb, 3.0f);
+    EXPECT_EQ(Playing(w), "Fall");
 }
 
 TEST_F(Traversal, ClimbWallRefusesANameLongerThanItsBuffer) {
