@@ -6,6 +6,7 @@
 
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
+#include "Engine3d/Render/DebugDraw.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Global/Gvar/Gvar.h"
@@ -288,6 +289,35 @@ TEST_F(Ragdoll, AShotPushesOnlyTheFirstPartItHitsAndAZeroDirectionNothing) {
     w->ApplyShotsForces();
     EXPECT_LT(far->GetLinearVelocity().z, 0.0f);
     EXPECT_EQ(near->GetLinearVelocity(), V3D());
+}
+
+int g_primitives = 0;
+void CountPrimitive(const V3D*, int, uint32_t) {
+    ++g_primitives;
+}
+
+TEST_F(Traversal, TheDebugViewBlinksWhileTheCharacterIsInsideTheLevel) {
+    SetDebugPrimitiveSink(&CountPrimitive);
+    cWalkCharEntity* w = Walker("K", V3D(0, 150, 500));
+    world->GetTimer().SetTime(0.0f);
+    g_primitives = 0;
+    w->DebugRender();
+    EXPECT_GT(g_primitives, 0);
+    // Inside a block: nothing in the frames whose time x 15 is even, the view in the others.
+    g_boxes.push_back({V3D(-100, 0, 400), V3D(100, 400, 600)});
+    struct Case {
+        float time;
+        bool drawn;
+    } cases[] = {{0.0f, false}, {0.1f, true}, {0.14f, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.time);
+        world->GetTimer().SetTime(k.time);
+        w->SetPosition(V3D(0, 150, 501.0f + k.time));
+        g_primitives = 0;
+        w->DebugRender();
+        EXPECT_EQ(g_primitives > 0, k.drawn);
+    }
+    SetDebugPrimitiveSink(nullptr);
 }
 
 // The probe --------------------------------------------------------------------------------

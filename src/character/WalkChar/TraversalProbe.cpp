@@ -5,12 +5,14 @@
 #include "Actions/ActionMove.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/DebugDraw.h"
+#include "Engine3d/Render/DebugFont.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Matrix.h"
 #include "PhysX/RagdollContainer.h"
 #include "PhysX/RigidBody.h"
 #include "World/World.h"
 #include "character/WalkChar/Traversal.h"
+#include "character/WalkChar/WalkCharConfig.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
 #include <cmath>
@@ -160,6 +162,7 @@ void cWalkCharEntity::DrawDebug(bool flag) {
         return;
     if (TraversalDebugFunc)
         TraversalDebugFunc(this);
+    cWithLifeEntity::DebugRender();
     const cActClass* c = GetActClass();
     if (!c)
         return;
@@ -182,6 +185,8 @@ void cWalkCharEntity::DrawDebug(bool flag) {
     arrow(ViewAng.y + DisplAng, 35.0f, 24.0f, 0xffffff00);
     if (!isCrouch && c->DispCrouch != 0.0f)
         DrawDebugSphere(p - V3D(0.0f, c->DispCrouch, 0.0f), GetRadius(), 0xffffffff, 10, 0);
+    if (WalkCharConfig().ShowWalkCharEntitiesDebugNames)
+        DebugFontPrint3D(p + V3D(0.0f, GetRadius(), 0.0f), 0xffffffff, "%s", GetName());
 }
 
 namespace {

@@ -174,6 +174,8 @@ public:
     bool ClimbCheck(bool forced, V3D* hold, float* yawDegrees);
     bool RayCastEmbeddedActor(const V3D& origin, const V3D& direction, float length, V3D* point, V3D* normal) const;
     void DrawDebug(bool flag);
+    // The entity's debug hook: the debug view above.
+    void DebugRender() override { DrawDebug(false); }
 
     // Gait (WalkCharLocomotion.cpp). The predicates read the channel-0
     // action's name without the prefix; all are false without a controller.
