@@ -6,6 +6,7 @@
 
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
+#include "Engine3d/Engine/ModelHalo.h"
 #include "Engine3d/Render/DebugDraw.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Fx/Engine/EffectSystem.h"
@@ -767,6 +768,7 @@ TEST_F(CornerShot, TwoCallsKeepOneTraceWhoseColourTellsWhetherTheWayIsClear) {
     CornerShotDrawTrace(shooter);
     EXPECT_EQ(fx->live.size(), 1u);
     EXPECT_STREQ(name->GetValue(), "Target");
+    EXPECT_TRUE(GetModelHalo(&target->GetModel()));
     std::vector<std::string> p = Parameters();
     ASSERT_FALSE(p.empty());
     EXPECT_EQ(p.front(), "StepSize 0.01");
@@ -791,6 +793,28 @@ TEST_F(CornerShot, TwoCallsKeepOneTraceWhoseColourTellsWhetherTheWayIsClear) {
     CornerShotDrawTrace(shooter);
     EXPECT_TRUE(fx->live.empty());
     EXPECT_STREQ(name->GetValue(), "");
+    EXPECT_FALSE(GetModelHalo(&target->GetModel()));
+}
+
+TEST_F(Traversal, GhostHealHalosMarkTheFallenOrTheAntagonist) {
+    cWalkCharEntity* fallen = Walker("Tavish", V3D());
+    fallen->SetLife(0);
+    cWalkCharEntity* standing = Walker("Dree", V3D(100, 0, 0));
+    standing->SetLife(5);
+    SetModelHalo(&standing->GetModel(), true);
+    cWalkCharEntity* antagonist = Walker(kFinalAntagonist, V3D(200, 0, 0));
+    GhostHealDrawHalos();
+    EXPECT_TRUE(GetModelHalo(&fallen->GetModel()));
+    EXPECT_FALSE(GetModelHalo(&standing->GetModel()));
+    EXPECT_FALSE(GetModelHalo(&antagonist->GetModel()));
+    cIGvar* hack = static_cast<cIGvar*>(FindGvar("GhostHealHack"));
+    ASSERT_NE(hack, nullptr);
+    hack->SetValue(1);
+    GhostHealDrawHalos();
+    EXPECT_TRUE(GetModelHalo(&antagonist->GetModel()));
+    hack->SetValue(0);
+    for (cWalkCharEntity* w : {fallen, standing, antagonist})
+        SetModelHalo(&w->GetModel(), false);
 }
 
 TEST_F(Traversal, OstrunSlotTurnsTowardTheCameraWithinItsLimits) {

@@ -71,6 +71,9 @@ struct sCornerShot {
 bool CornerShotTest(cWalkCharEntity* w, sCornerShot* out);
 void CornerShotDrawTrace(cWalkCharEntity* w);
 void OstrunSlot(cWalkCharEntity* w, float step);
+// Halos on the squad's fallen, or on the final antagonist (named kFinalAntagonist) with GhostHealHack 1.
+void GhostHealDrawHalos();
+constexpr const char* kFinalAntagonist = "Antagonist";
 
 // The natives by name (each file also registers its own before main); the
 // installation links them into the game and hooks the ragdoll hand-over's pushes.

@@ -6,6 +6,7 @@
 #include "Actions/ActionMove.h"
 #include "Engine3d/Engine/Bezier.h"
 #include "Engine3d/Engine/LevelWorld.h"
+#include "Engine3d/Engine/ModelHalo.h"
 #include "Engine3d/Render/DebugDraw.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "Fx/Engine/EffectSystem.h"
@@ -375,6 +376,11 @@ namespace {
 
 const char* const kTraceInstance = "SG_Ulvey_CS";
 
+void Halo(cEntity* e, bool on) {
+    if (e && e->IsTypeHash(EntityType::Obj))
+        SetModelHalo(&static_cast<cObjEntity*>(e)->GetModel(), on);
+}
+
 // The curve's three points: from the weapon side of the view, past the view's
 // aim at the target's distance, to the target.
 void CornerCurve(cWalkCharEntity* w, cEntity* target, V3D* start, V3D* middle, V3D* end) {
@@ -447,8 +453,11 @@ void CornerShotDrawTrace(cWalkCharEntity* w) {
     sCornerShot shot;
     CornerShotTest(w, &shot);
     const std::string stored = CornerShotTargetNameGvar.GetValue();
+    cWorld* world = GetWorld();
+    cEntity* before = world && !stored.empty() ? world->FindEntity(stored.c_str()) : nullptr;
     if (!shot.target) {
         if (!stored.empty()) {
+            Halo(before, false);
             DebugPrintf("apagando el efecto de traza\n");
             if (fx)
                 fx->EndEffect(kTraceInstance);
@@ -456,9 +465,15 @@ void CornerShotDrawTrace(cWalkCharEntity* w) {
         }
         return;
     }
-    if (stored.empty() && fx && fx->BeginEffect("EFFECT_SHAPEDGUIDE\xB7UlveyCS", kTraceInstance)) {
-        DebugPrintf("inicializando el efecto de traza\n");
-        fx->EffectSet(kTraceInstance, "StepSize 0.01");
+    if (stored.empty()) {
+        Halo(shot.target, true);
+        if (fx && fx->BeginEffect("EFFECT_SHAPEDGUIDE\xB7UlveyCS", kTraceInstance)) {
+            DebugPrintf("inicializando el efecto de traza\n");
+            fx->EffectSet(kTraceInstance, "StepSize 0.01");
+        }
+    } else if (before != shot.target) {
+        Halo(before, false);
+        Halo(shot.target, true);
     }
     CornerShotTargetNameGvar.SetValue(shot.target->GetName());
     if (!fx)
@@ -474,6 +489,21 @@ void CornerShotDrawTrace(cWalkCharEntity* w) {
     std::snprintf(line, sizeof(line), "Color (%d,%d,%d)", int((colour >> 16) & 0xff), int((colour >> 8) & 0xff),
                   int(colour & 0xff));
     fx->EffectSet(kTraceInstance, line);
+}
+
+void GhostHealDrawHalos() {
+    cWorld* world = GetWorld();
+    if (!world)
+        return;
+    if (GhostHealHackGvar.GetValue() == 1) {
+        Halo(world->FindEntity(kFinalAntagonist), true);
+        return;
+    }
+    for (const char* name : {"Tavish", "Dree", "Ulvey", "Quorvin", "Elbrin"}) {
+        cEntity* e = world->FindEntity(name);
+        if (e && e->IsTypeHash(EntityType::WithLife))
+            Halo(e, static_cast<cWithLifeEntity*>(e)->GetLife() < 1);
+    }
 }
 
 void OstrunSlot(cWalkCharEntity* w, float step) {
@@ -530,6 +560,10 @@ void CornerShotDrawTraceNative(cAbstractFile* args) {
         CornerShotDrawTrace(Named(name));
 }
 
+void GhostHealDrawHalosNative(cAbstractFile*) {
+    GhostHealDrawHalos();
+}
+
 void FallOnSlideFixAnmNative(cAbstractFile* args) {
     char name[128];
     if (!args || args->ReadString(name, sizeof(name)) < 0)
@@ -548,7 +582,7 @@ void FallOnSlideFixAnmNative(cAbstractFile* args) {
 } // namespace
 
 void RegisterHookNatives() {
-    static NativeScriptFuncEntry entries[4];
+    static NativeScriptFuncEntry entries[5];
     static bool done = false;
     if (done)
         return;
@@ -557,6 +591,7 @@ void RegisterHookNatives() {
     RegisterNativeScriptFunc(&entries[1], "FallOnSlideFixAnm", &FallOnSlideFixAnmNative);
     RegisterNativeScriptFunc(&entries[2], "OstrunSlot", &OstrunSlotNative);
     RegisterNativeScriptFunc(&entries[3], "CornerShotDrawTrace", &CornerShotDrawTraceNative);
+    RegisterNativeScriptFunc(&entries[4], "GhostHealDrawHalos", &GhostHealDrawHalosNative);
 }
 
 namespace {
