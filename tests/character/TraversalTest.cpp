@@ -629,6 +629,51 @@ TEST_F(Traversal, AMoveToAHoldPlaysAndTheRootMotionEndsOnTheHold) {
     EXPECT_NEAR(Pos(w).x, 2.0f, 1e-3f);
 }
 
+TEST_F(Traversal, ALookEndsWhenItsDirectionIsReleasedAndGoesOnWhileHeld) {
+    Add("HangLookLeft")->isLoop = 1;
+    Add("HangLookLeftEnd");
+    cWalkCharEntity* w = Hanger("K", V3D(0, 155, 0));
+    w->GetActCtrl()->SetDefLoop("HangLookLeft", true);
+    sHangChoice choice;
+    // Pushed right: the right look is not running, the left one is and was let go.
+    w->GetControl().Str = 1.0f;
+    EXPECT_FALSE(UpdateHangLook(w, "", "Right", true, &choice));
+    EXPECT_TRUE(DispatchHangLook(w, "", &choice));
+    EXPECT_EQ(choice.endName, "HangLookLeftEnd");
+    // Held without Jump: the look goes on, nothing chosen.
+    w->GetControl().Str = -1.0f;
+    EXPECT_TRUE(DispatchHangLook(w, "", &choice));
+    EXPECT_TRUE(choice.endName.empty());
+    EXPECT_EQ(choice.action, nullptr);
+}
+
+TEST_F(Traversal, ABackDropNeedsADeepDropAFreeWayAndAFloorToLandOn) {
+    cls->HangAutoFallDist = 455.0f;
+    const V3D offset(0, 0, 460);
+    struct Case {
+        std::vector<sBox> boxes;
+        bool lands;
+    } cases[] = {
+        // A floor 600 below the hands and nothing behind: the drop lands.
+        {{{V3D(-2000, -620, -2000), V3D(2000, -600, 2000)}}, true},
+        // A floor within HangAutoFallDist below: the ordinary drop applies.
+        {{{V3D(-2000, -220, -2000), V3D(2000, -200, 2000)}}, false},
+        // A wall on the way back.
+        {{{V3D(-2000, -620, -2000), V3D(2000, -600, 2000)}, {V3D(-500, -100, 200), V3D(500, 100, 220)}}, false},
+        // No floor at all under the landing point.
+        {{}, false},
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(n);
+        g_boxes = k.boxes;
+        cWalkCharEntity* w = Hanger(("K" + std::to_string(n++)).c_str(), V3D(0, 0, 0), 0.0f);
+        w->FloorDist = 590.0f;
+        EXPECT_EQ(TestBackDropLanding(w, offset), k.lands);
+        w->Delete();
+    }
+}
+
 // Catching ---------------------------------------------------------------------------------
 
 TEST_F(Traversal, ClimbWallChoosesItsEntryByTheVerticalSpeed) {
