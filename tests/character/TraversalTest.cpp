@@ -612,6 +612,25 @@ TEST_F(Traversal, OnlyTheExactParameterIForcesTheFirstTest) {
     EXPECT_EQ(w->bClimbTestArg, 0);
 }
 
+TEST_F(Traversal, TheHangEventRefusesAParameterLongerThanItsBuffer) {
+    cWalkCharEntity* w = Hanger("K", V3D(0, 155, 0));
+    cPy_Function f;
+    ASSERT_TRUE(f.SetFunc("!VazuruHangEvent"));
+    const std::string longParameter = "I" + std::string(200, 'x');
+    f.PushString("K");
+    f.PushString(longParameter.c_str());
+    f.PushFloat(0.5f);
+    f.Call(false);
+    EXPECT_EQ(g_fake.calls, 0);
+    f.PushString("K");
+    f.PushString("I");
+    f.PushFloat(0.5f);
+    f.Call(false);
+    ASSERT_EQ(g_fake.calls, 1);
+    EXPECT_TRUE(g_fake.forced[0]);
+    EXPECT_EQ(w->bClimbTestArg, 0);
+}
+
 TEST_F(Traversal, AMoveToAHoldPlaysAndTheRootMotionEndsOnTheHold) {
     Add("HangRight", V3D(-60, 0, 0))->UseDisp = 0;
     cWalkCharEntity* w = Hanger("K", V3D(0, 155, 0), kPi);

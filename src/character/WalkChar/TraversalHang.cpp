@@ -478,11 +478,10 @@ void HangEvent(const char* name, const char* parameter) {
 namespace {
 
 void HangEventNative(cAbstractFile* args) {
+    // A text longer than its buffer is refused whole (the read logs it), never cut.
     char name[128], parameter[128];
-    if (!args || args->ReadString(name, sizeof(name)) < 0)
+    if (!args || args->ReadString(name, sizeof(name)) < 0 || args->ReadString(parameter, sizeof(parameter)) < 0)
         return;
-    if (args->ReadString(parameter, sizeof(parameter)) < 0)
-        parameter[0] = 0;
     HangEvent(name, parameter);
 }
 
