@@ -15,16 +15,28 @@ import struct
 import sys
 
 ENTRIES = 24
-FORWARD, BACKWARD, TURN_LEFT, TURN_RIGHT = 0, 1, 2, 3
+FORWARD, BACKWARD, TURN_LEFT, TURN_RIGHT, JUMP = 0, 1, 2, 3, 10
 
 # (seconds, {entry: value 0..255}): rest, forward, forward while turning
-# right, rest, back, rest.
+# right, rest, back, rest; then, once the crypt's script has put Kestrel
+# before the ossuary's ledge (19 s in), a run at it, a jump, the hang, a
+# shuffle right, the climb and a walk on along the ledge's top.
 STEPS = [
     (1.0, {}),
     (1.5, {FORWARD: 255}),
     (1.0, {FORWARD: 255, TURN_RIGHT: 255}),
     (0.5, {}),
     (1.0, {BACKWARD: 128}),
+    (0.5, {}),
+    (14.0, {}),
+    (0.7, {FORWARD: 255}),
+    (0.2, {FORWARD: 255, JUMP: 255}),
+    (1.6, {}),
+    (0.4, {TURN_RIGHT: 255}),
+    (1.2, {}),
+    (0.4, {FORWARD: 255}),
+    (1.5, {}),
+    (1.0, {FORWARD: 128}),
     (0.5, {}),
 ]
 

@@ -120,6 +120,42 @@ local function loadKestrelClass()
         Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/Relax.M3D")
         Act.SetAct("UseUserControl", 1)
     end
+    -- Hanging from the ossuary's ledge: the entries, the hang loop, the
+    -- shuffles, the drop and the climb, each with its own animation, and the
+    -- jump that reaches the ledge. These actions hold Kestrel off the floor
+    -- (the hang ones through the level too) and move him by their root
+    -- motion; the hang event decides at their frame events.
+    for _, name in ipairs({ "Hang", "HangInit", "HangMid", "HangLeft", "HangRight", "HangClimb", "HangFallInit",
+                            "Jump" }) do
+        Act.CreateAction(name)
+        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/" .. name .. ".M3D")
+        Act.SetAct("IgnoreFloor", 1)
+        Act.SetAct("UseDisp", 1)
+        Act.SetAct("UseAnmDispInFly", 1)
+        Act.SetAct("UseFlyDisp", 0)
+        Act.SetAct("CheckClimb", (name ~= "HangClimb" and name ~= "HangFallInit") and 1 or 0)
+        Act.SetAct("IgnoreCollision", name ~= "Jump" and 1 or 0)
+    end
+    Act.GetAction("Hang")
+    Act.SetAct("isLoop", 1)
+    Act.GetAction("HangClimb")
+    Act.SetAct("NextToLaunch", "Fall")
+    Act.GetAction("HangFallInit")
+    Act.SetAct("NextToLaunch", "Fall")
+    -- The jump rises by its root motion, looking for holds, and falls after.
+    Act.GetAction("Jump")
+    Act.SetAct("NextToLaunch", "Fall")
+    Act.SetAct("CheckClimb", 1)
+    -- A fall looks for holds; the ledge test's reach fits the 230-high ledge.
+    for _, name in ipairs({ "Fall", "FallInit" }) do
+        Act.GetAction(name)
+        Act.SetAct("CheckClimb", 1)
+    end
+    Act.SetCls("ClimbY", 90)
+    Act.SetCls("ClimbFloorDist", 100)
+    Act.SetCls("ClimbWallFoot", 160)
+    Act.SetCls("OnClimb", "!VazuruClimbWall")
+    Act.SetCls("JumpPress", "init.KestrelJumps")
     Act.SetCls("DefAction", "Relax")
     Act.SetCls("UserSlotFPS", 60)
     Act.SetCls("ClimbType", "Six")
@@ -136,6 +172,44 @@ local function loadKestrelClass()
     Act.SetAct("IsWhip", 1)
     Act.SetAct("WhipControlPoints", 4)
     Act.SetAct("WhipWallHitAdapt", 1)
+end
+
+-- The hang actions' frame events: the entry's first decision forces the
+-- hold test ("I"), the loop and the moves decide twice a cycle.
+local function addHangEvents(kestrel)
+    local cls = kestrel.oActCtrl.oActClass
+    local events = { HangInit = { { 0.8, "I" } }, HangMid = { { 0.8, "I" } }, Hang = { { 0.1, "" }, { 0.5, "" } } }
+    for name, list in pairs(events) do
+        local act = cls:GetAct(name)
+        for _, e in ipairs(list) do
+            local event = act:NewEvent(e[1])
+            event.Name = e[2]
+            event.Func = "!VazuruHangEvent"
+        end
+    end
+end
+
+-- The "Jump" button's press: a hop off the floor.
+function init.KestrelJumps(name)
+    local kestrel = Game.GetEntity(name)
+    if kestrel == nil or kestrel.isFalling ~= 0 then
+        return
+    end
+    kestrel.isFalling = 1
+    kestrel.oActCtrl:SetAction("Jump")
+    print("Player: Kestrel jumps")
+end
+
+-- After the weapon demo: Kestrel in the ossuary, facing the ledge 55 away.
+function init.KestrelToLedge()
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel == nil then
+        return
+    end
+    print("Player: Kestrel goes to the ledge")
+    kestrel.Pos = V3D(3500, kestrel.Pos.y, 745)
+    kestrel.Ang = V3D(0, 180, 0)
+    kestrel.ViewAng = V3D(0, 180, 0)
 end
 
 -- The whip attack's sweeps: three hit checks along its swing.
@@ -319,6 +393,8 @@ local function readyPlayer(kestrel)
     kestrel.UsrControl = 0
     print(string.format("Player: Kestrel ready (player %d, FloorDist %.0f, masks %d/%d)", kestrel.UsrControl,
                         kestrel.FloorDist, kestrel.WorldCollisionMask, kestrel.WallCollisionMask))
+    addHangEvents(kestrel)
+    Game.AddScheduledFunc(Game.GetTime() + 19, "kestrelledge", "init.KestrelToLedge")
     local ok, err = pcall(readyWhip, kestrel)
     if not ok then
         print("Whip: not ready: " .. tostring(err))
@@ -348,7 +424,7 @@ function init.KestrelReport()
     if c ~= nil and (c.Walk ~= 0 or c.Str ~= 0 or c.HRot ~= 0) then
         print(string.format("Player: control Walk %.2f Str %.2f HRot %.2f", c.Walk, c.Str, c.HRot))
     end
-    if Game.GetTime() - init.kestrelBorn < 20 then
+    if Game.GetTime() - init.kestrelBorn < 27 then
         Game.AddScheduledFunc(Game.GetTime() + 0.5, "kestrelreport", "init.KestrelReport")
     end
 end

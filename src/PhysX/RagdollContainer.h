@@ -171,3 +171,6 @@ private:
 void RegisterRagdollContainerClasses();
 // Gives the action controllers the ragdoll work (RagdollHandOver.cpp) and registers both kinds.
 void InstallRagdollHooks();
+// A walking character's own part of the hand-over (its recorded pushes and
+// its embedded actor), installed by the walking character; unset, nothing.
+void SetWalkCharHandOverHook(void (*hook)(cEntity* walkChar));

@@ -181,6 +181,8 @@ void StartRagdoll(cActCtrl* controller) {
     owner->SetFirstProcess();
 }
 
+void (*g_walkCharHandOver)(cEntity*) = nullptr;
+
 bool KillRagdoll(cActCtrl* controller) {
     cPxRagdollBase* base = ContainerOf(controller);
     cEntity* entity = FindActCtrlEntity(controller);
@@ -217,6 +219,8 @@ bool KillRagdoll(cActCtrl* controller) {
         else
             DebugPrintf("ERROR : Try to set MinDiffTime to %f in object %s.\n", speed, owner->GetName());
     }
+    if (g_walkCharHandOver && owner->IsTypeHash(kWalkCharHash))
+        g_walkCharHandOver(owner);
     return true;
 }
 
@@ -243,4 +247,8 @@ void InstallRagdollHooks() {
     hooks.kind = &KindOf;
     SetActRagdollHooks(hooks);
     RegisterRagdollContainerClasses();
+}
+
+void SetWalkCharHandOverHook(void (*hook)(cEntity* walkChar)) {
+    g_walkCharHandOver = hook;
 }

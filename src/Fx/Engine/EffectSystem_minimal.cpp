@@ -32,3 +32,23 @@ void CEffectSystem::LevelStart() {
     ++levelStarts;
     enabled = true;
 }
+
+bool CEffectSystem::BeginEffect(const char* effect, const char* instance) {
+    Note("CEffectSystem::BeginEffect");
+    if (!enabled || !effect || !instance || live.count(instance))
+        return false;
+    live[instance].effect = effect;
+    return true;
+}
+
+void CEffectSystem::EffectSet(const char* instance, const char* parameter) {
+    auto it = instance ? live.find(instance) : live.end();
+    if (it != live.end() && parameter)
+        it->second.parameters.push_back(parameter);
+}
+
+void CEffectSystem::EndEffect(const char* instance) {
+    Note("CEffectSystem::EndEffect");
+    if (instance)
+        live.erase(instance);
+}

@@ -17,6 +17,7 @@
 #include "World/CollisionGrid.h"
 #include "World/World.h"
 #include "World/WorldGvars.h"
+#include "character/WalkChar/Traversal.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
 #include <cmath>
@@ -367,6 +368,17 @@ int GetReticleFactor(lua_State* L) {
     return LuaPushResults(L, "f", double(factor));
 }
 
+// The corner shot of a walking character: the target, the entity the curve meets first and where.
+int DoCornerShot(lua_State* L) {
+    const char* name = nullptr;
+    LuaReadArgs(L, "s", &name);
+    sCornerShot shot;
+    CornerShotTest(WalkCharNamed(name ? name : ""), &shot);
+    const Out4 at(shot.hitPoint);
+    return LuaPushResults(L, "ssv", shot.target ? shot.target->GetName() : "",
+                          shot.hitEntity ? shot.hitEntity->GetName() : "", at.v);
+}
+
 int GetControlAng(lua_State* L) {
     cWalkCharEntity* player = WalkCharNamed("Kestrel");
     if (!player)
@@ -389,6 +401,7 @@ const luaL_Reg kFunctions[] = {{"TestLine", TestLine},
                                {"GetFarestAimEntityForStamina", GetFarestAimEntityForStamina},
                                {"GetReticleFactor", GetReticleFactor},
                                {"GetControlAng", GetControlAng},
+                               {"DoCornerShot", DoCornerShot},
                                {nullptr, nullptr}};
 
 } // namespace

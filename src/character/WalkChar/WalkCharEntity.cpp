@@ -16,6 +16,7 @@
 #include "World/World.h"
 #include "World/WorldGvars.h"
 #include "World/WorldServices.h"
+#include "character/WalkChar/Traversal.h"
 #include "character/WalkChar/WalkCharConfig.h"
 
 #include <cmath>
@@ -54,13 +55,6 @@ void MeleeTurnTo(cWalkCharEntity* w, const V3D& angles, float time, int mode) {
     w->GetCharObjMove().StartMoveAng(mode, time, position, angles);
 }
 
-// The hold tests the weapon code supplies; neither finds a hold until the traversal is built.
-bool NoHold(cWalkCharEntity*, int, float, float, float, float, V3D*, float*, char* kind, int) {
-    if (kind)
-        *kind = 0;
-    return false;
-}
-void NoTraversalDebug(cWalkCharEntity*) {}
 
 // What the action controller asks of a walking character.
 class cWalkCharActOwner final : public cWithLifeActOwner {
@@ -98,6 +92,7 @@ void InstallWalkCharClass() {
                    : 6u;
     });
     InstallWalkCharMoveServices();
+    InstallWalkCharTraversal();
 }
 
 cWalkCharEntity::cWalkCharEntity(const char* name, float x, float y, float z) : cWithLifeEntity(name, x, y, z) {
@@ -223,15 +218,6 @@ void cWalkCharEntity::ApplyActClass(const cActClass* c) {
         InstallSixClimbTests();
 }
 
-void cWalkCharEntity::InstallVeldaneClimbTests() {
-    ClimbTestFunc = &NoHold;
-    TraversalDebugFunc = &NoTraversalDebug;
-}
-
-void cWalkCharEntity::InstallSixClimbTests() {
-    ClimbTestFunc = &NoHold;
-    TraversalDebugFunc = &NoTraversalDebug;
-}
 
 void cWalkCharEntity::CallOnDeath() {
     auto call = [this](cPy_Function& f) {

@@ -165,6 +165,17 @@ public:
     WalkCharTraversalDebugFn GetTraversalDebug() const { return TraversalDebugFunc; }
     void InstallVeldaneClimbTests();
     void InstallSixClimbTests();
+    // Impulse records, the climb probe and the debug view (TraversalProbe.cpp).
+    void AddShot(const V3D& origin, const V3D& direction, float strength);
+    void AddExplosion(const V3D& centre, float radius, float strength);
+    void ApplyExplosionForces();
+    void ApplyShotsForces();
+    // The hold test from the position with the body yaw, forced or not: the hold and its yaw in degrees.
+    bool ClimbCheck(bool forced, V3D* hold, float* yawDegrees);
+    bool RayCastEmbeddedActor(const V3D& origin, const V3D& direction, float length, V3D* point, V3D* normal) const;
+    void DrawDebug(bool flag);
+    // The entity's debug hook: the debug view above.
+    void DebugRender() override { DrawDebug(false); }
 
     // Gait (WalkCharLocomotion.cpp). The predicates read the channel-0
     // action's name without the prefix; all are false without a controller.
@@ -329,9 +340,10 @@ private:
     void UpdateBlock(float dt);
     bool IsInGaitNamed(const char* gait) const;
     void UpdateButtonCallbacks(float dt);
-    void UpdateTraversalProbe(float dt);
 
 public:
+    void UpdateTraversalProbe(float dt);
+
     // Fields, in their declared order (names as scripts see them).
     uint8_t bDoAnimCrouch = 1;
     V3D DebugLastPos;

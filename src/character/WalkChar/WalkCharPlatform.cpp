@@ -1,8 +1,6 @@
 // The walking character's links to what it stands on and touches: the
 // platform under it (through its platform linker) and the separation from an overlapping entity (through
-// the collision capsules); and the
-// step of its traversal, which does nothing
-// until those parts are built.
+// the collision capsules).
 #include "character/WalkChar/WalkCharEntity.h"
 
 #include <cmath>
@@ -41,6 +39,3 @@ void cWalkCharEntity::SeparateFrom(cEntity* other, const V3D& otherPosition, boo
                           horizontalOnly);
 }
 
-void cWalkCharEntity::UpdateTraversalProbe(float dt) {
-    (void)dt;
-}

@@ -687,11 +687,19 @@ int cWalkCharEntity::MMarkPrevPos(const sArgCollection* args, lua_State*) {
 }
 
 int cWalkCharEntity::MApplyShotsForces(const sArgCollection* args, lua_State*) {
-    return args ? 0 : 1;
+    if (!args)
+        return 1;
+    if (NoArgs(args))
+        ApplyShotsForces();
+    return 0;
 }
 
 int cWalkCharEntity::MApplyExplosionForces(const sArgCollection* args, lua_State*) {
-    return args ? 0 : 1;
+    if (!args)
+        return 1;
+    if (NoArgs(args))
+        ApplyExplosionForces();
+    return 0;
 }
 
 int cWalkCharEntity::MResetControl(const sArgCollection* args, lua_State*) {
@@ -709,10 +717,7 @@ int cWalkCharEntity::MAddExplosionData(const sArgCollection* args, lua_State*) {
     float n[5];
     if (!in.Match("fffff") || !ReadNumbers(in, "fffff", n))
         return 0;
-    ExplosionCenter = V3D(n[0], n[1], n[2]);
-    ExplosionRadius = n[3];
-    ExplosionStrength = n[4];
-    ExplosionTime = WorldTime();
+    AddExplosion(V3D(n[0], n[1], n[2]), n[3], n[4]);
     return 0;
 }
 
@@ -723,14 +728,7 @@ int cWalkCharEntity::MAddShotData(const sArgCollection* args, lua_State*) {
     float n[7];
     if (!in.Match("fffffff") || !ReadNumbers(in, "fffffff", n))
         return 0;
-    if (ShotCount == 0)
-        ShotTime = WorldTime();
-    if (ShotCount < SHOT_RECORDS) {
-        sShotRecord& r = ShotRecords[ShotCount++];
-        r.origin = V3D(n[0], n[1], n[2]);
-        r.direction = V3D(n[3], n[4], n[5]);
-        r.strength = n[6];
-    }
+    AddShot(V3D(n[0], n[1], n[2]), V3D(n[3], n[4], n[5]), n[6]);
     return 0;
 }
 
@@ -764,9 +762,14 @@ int cWalkCharEntity::MClimbCheck(const sArgCollection* args, lua_State* state) {
     if (!args)
         return 1;
     cScriptArgs in(args);
-    if (!in.Match("") && !in.Match("i"))
+    float n[1] = {0.0f};
+    if (!in.Match("") && !(in.Match("i") && ReadNumbers(in, "i", n)))
         return 0;
-    return ScriptPushResults(state, "b", 0); // the climb probe finds nothing until it is built
+    V3D hold;
+    float yaw = 0.0f;
+    if (!ClimbCheck(n[0] != 0.0f, &hold, &yaw))
+        return ScriptPushResults(state, "b", 0);
+    return ScriptPushResults(state, "bffff", 1, double(yaw), double(hold.x), double(hold.y), double(hold.z));
 }
 
 int cWalkCharEntity::MGetViewTarget(const sArgCollection* args, lua_State*) {

@@ -51,18 +51,16 @@ const char* const kPendingNatives[] = {
     "CheckUsrActAction", "CharTurn180EventRun", "CharTurnAction", "CharTurn180Event",
     "CharTurnEvent", "RestoreEquilibriumAndTurn", "FP_TurnEvent", "CharXtraAnim",
     "CheckEquilibrium", "RestoreEquilibrium", "EquilibriumHangFallEvent", "PreHit",
-    "OverrideControls", "VazuruClimbWall", "HangRuneDamage", "HangShakeFallEvent",
-    "HangJumpSwitchTrack", "BalanceEndTurnEvent", "VazuruHangEvent", "VazuruFallEvent",
-    "VazuruStickyHang", "VazuruStopLoopEvent", "VazuruFarJumpInLine",
+    "OverrideControls", "HangRuneDamage", "HangShakeFallEvent",
+    "HangJumpSwitchTrack", "BalanceEndTurnEvent", "VazuruStopLoopEvent", "VazuruFarJumpInLine",
 };
 
 // Before main, so action events can name them when their classes load.
 const bool g_registered = [] {
-    const PyNativeFunc* functions = kNotBuilt<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
-                                              20, 21, 22>;
-    static_assert(sizeof(kPendingNatives) / sizeof(kPendingNatives[0]) == 23, "one function per name");
-    static NativeScriptFuncEntry entries[23];
-    for (size_t i = 0; i < 23; ++i)
+    const PyNativeFunc* functions = kNotBuilt<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18>;
+    static_assert(sizeof(kPendingNatives) / sizeof(kPendingNatives[0]) == 19, "one function per name");
+    static NativeScriptFuncEntry entries[19];
+    for (size_t i = 0; i < 19; ++i)
         if (!FindNativeScriptFunc(kPendingNatives[i]))
             RegisterNativeScriptFunc(&entries[i], kPendingNatives[i], functions[i]);
     return true;

@@ -844,6 +844,57 @@ TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
     EXPECT_EQ(At(r, "was trying to run at"), std::string::npos) << r.log;
 }
 
+// After the weapon demo the crypt's script puts Kestrel before the ossuary's
+// ledge (230 high); the recording jumps, and the climb probe catches the
+// ledge: he hangs, shuffles right at the hang event, climbs up and walks on.
+TEST_F(ProgramRun, CryptKestrelHangsFromTheLedgeShufflesAndClimbsOntoIt) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: control Walk 0.50 Str 0.00 HRot 0.00\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t ledge = At(r, "Player: Kestrel goes to the ledge\n");
+    ASSERT_NE(ledge, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Player: Kestrel jumps\n", ledge), std::string::npos) << r.log;
+    struct sLine {
+        float x, y, z;
+        std::string action;
+    };
+    std::vector<sLine> lines;
+    for (size_t at = r.log.find("Player: Kestrel at (", ledge); at != std::string::npos;
+         at = r.log.find("Player: Kestrel at (", at + 1)) {
+        sLine l{};
+        char action[64] = {};
+        ASSERT_EQ(std::sscanf(r.log.c_str() + at, "Player: Kestrel at (%f, %f, %f) %63s", &l.x, &l.y, &l.z, action), 4)
+            << r.log;
+        l.action = action;
+        lines.push_back(l);
+    }
+    ASSERT_FALSE(lines.empty()) << r.log;
+    const float floorHeight = lines[0].y;
+    // The hang, then the shuffle, then the climb, in that order.
+    size_t next = 0;
+    for (const char* action : {"Hang", "HangRight", "HangClimb"}) {
+        while (next < lines.size() && lines[next].action != action)
+            ++next;
+        ASSERT_LT(next, lines.size()) << action << r.log;
+    }
+    const size_t hang = size_t(std::find_if(lines.begin(), lines.end(), [](const sLine& l) {
+                                   return l.action == "Hang";
+                               }) -
+                               lines.begin());
+    // Hanging: off the floor, below the ledge's top.
+    EXPECT_GT(lines[hang].y, floorHeight + 10.0f) << r.log;
+    EXPECT_LT(lines[hang].y, floorHeight + 230.0f) << r.log;
+    // After the climb Kestrel stands on the ledge: higher by its height, moved sideways by the shuffle.
+    const sLine& last = lines.back();
+    EXPECT_NEAR(last.y, floorHeight + 230.0f, 2.0f) << r.log;
+    EXPECT_NEAR(std::fabs(last.x - lines[0].x), 60.0f, 2.0f) << r.log;
+    EXPECT_TRUE(last.action == "Relax" || last.action == "Walk" || last.action == "FallEnd") << last.action;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // Both levels' scripts show view 0 through the follow camera "PlayerCam",
 // which follows Kestrel once he exists and keeps behind him.
 TEST_F(ProgramRun, PlayerCamFollowsKestrelInBothLevels) {

@@ -610,6 +610,14 @@ Scene CryptMap() {
     tomb.pivot.position = tombAt;
     s.objects.push_back(tomb);
 
+    // A stone ledge against the ossuary's north wall, 230 high, for hanging and climbing.
+    const Vec3 ledgeAt{3500, 900, 0};
+    Mesh ledgeMesh = Box(200, 100, 230, 1);
+    Bake(&ledgeMesh, lights, ledgeAt);
+    Object ledge = Geometry("Ledge(+collide)", ledgeMesh, "Ossuary");
+    ledge.pivot.position = ledgeAt;
+    s.objects.push_back(ledge);
+
     Object omni = LightAt("Omni01", "omni", {0, 0, 320}, {1.0f, 0.8f, 0.55f});
     s.objects.push_back(omni);
     Object spot = LightAt("Spot01", "spot", {2500, 0, 390}, {0.7f, 0.8f, 1.0f});
@@ -752,6 +760,30 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                        Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
     files.emplace_back("Models/Characters/Kestrel/WhipAttack.M3D",
                        Write(AnimationOf(kestrel, 25, [](Object* o) { SwingWhip(o, 25); }), binary));
+    // Hanging from a ledge: the model's root (whose track gives an action its
+    // displacement) moves sideways for the shuffles and up and in for the climb
+    // (file axes: z up, and y the game's z); the others stand still.
+    struct sRootMove {
+        const char* name;
+        Vec3 move;
+    };
+    // The jump: a hop of 60 units, short enough to end in the fall.
+    const sRootMove hangs[] = {{"Hang", {0, 0, 0}},      {"HangInit", {0, 0, 0}},  {"HangMid", {0, 0, 0}},
+                               {"HangFallInit", {0, 0, 0}}, {"HangLeft", {60, 0, 0}}, {"HangRight", {-60, 0, 0}},
+                               {"HangClimb", {0, -160, 203}}, {"Jump", {0, 0, 60}}};
+    for (const sRootMove& hang : hangs) {
+        const Vec3 move = hang.move;
+        files.emplace_back(std::string("Models/Characters/Kestrel/") + hang.name + ".M3D",
+                           Write(AnimationOf(kestrel, 25,
+                                             [move](Object* o) {
+                                                 if (o->name == "DC_Root")
+                                                     for (int axis = 0; axis < 3; ++axis)
+                                                         for (int f = 0; f < 25; ++f)
+                                                             o->transform[size_t(axis)].values[size_t(f)] +=
+                                                                 move[size_t(axis)] * float(f) / 24;
+                                             }),
+                                 binary));
+    }
     // Walk and run: the root bone moves 100 and 250 units forward in one cycle.
     const std::pair<const char*, float> gaits[] = {{"Walk", 100.0f}, {"Run", 250.0f}};
     for (const auto& gait : gaits) {
