@@ -104,6 +104,9 @@ struct sWorldServices {
     void (*physicsRemoveTwister)(cPhysicsScene* scene, cEntity* twister);
     // The impact sound of a physics body hitting another entity (or none: the level).
     void (*playBodyCollisionSound)(cEntity* entity, cEntity* other, const V3D& point);
+    // The member entities of the AI team of that name ("SQUAD"), one visit
+    // each; no visit without the team. The visitor must not change teams.
+    void (*forEachAITeamMember)(const char* team, void (*visit)(cEntity* member, void* user), void* user);
 };
 
 sWorldServices& WorldServices();

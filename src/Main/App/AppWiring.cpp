@@ -64,6 +64,8 @@
 #include "LuaInterface/LuaMachine.h"
 #include "LuaInterface/Libs/GameLib.h"
 #include "LuaInterface/Libs/ActLib.h"
+#include "LuaInterface/Libs/AITeamListLib.h"
+#include "AI/Generic/AITeam.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
@@ -349,6 +351,7 @@ void InstallLandedServices() {
     LuaInstallInputLibrary();
     LuaInstallDebugDrawLibrary();
     LuaInstallActLibrary();
+    LuaInstallAITeamListLibrary();
     LuaInstallPhysicsLibrary();
     InstallMemoryOverlays();
     GameLibSetAppClock(SaveClock);
@@ -426,6 +429,7 @@ void InstallLandedServices() {
     WorldServices().menuUp = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
     WorldServices().menuBusy = WorldServices().menuUp;
     WorldServices().appTime = SaveClock;
+    InstallAITeamWorldServices(); // the triggers' "SQUAD"
     // Render device: the shell's side of device loss and the window
     D3DAppHost render;
     render.isLostDevice = &GetAppVars().IsLostDevice;
