@@ -8,7 +8,6 @@
 #include "Main/Debug/DebugOutput.h"
 #include "World/World.h"
 
-#include <memory>
 #include <vector>
 
 namespace {
@@ -87,16 +86,20 @@ void cAIHearingManager::TellHearingMembers(const V3D& point, float extraRadius, 
     // first as references that empty when their AI goes, and each AI is
     // asked again right before it is told.
     cAITeamList* teams = cAITeamList::GetInstance();
-    std::vector<std::unique_ptr<cWeakRef>> members;
+    std::vector<cAI*> picked;
     cAITeam* team = nullptr;
     cAIInfoMemberTeam* member = nullptr;
     for (bool more = teams->GetFirstMemberOfTeam(metaTeam, &team, &member); more;
          more = teams->GetNextMemberOfTeam(metaTeam, team, member, &team, &member))
         if (cAI* ai = AIOfEntity(member->GetEntity()))
-            members.emplace_back(new cWeakRef(static_cast<cAIComponent*>(ai)));
+            picked.push_back(ai);
+    std::vector<cWeakRef> members;
+    members.reserve(picked.size()); // no reallocation: each reference stays in its ring
+    for (cAI* ai : picked)
+        members.emplace_back(static_cast<cAIComponent*>(ai));
     cAIBehavParamManager* params = cAIBehavParamManager::GetInstance();
-    for (auto& ref : members) {
-        cAI* ai = dynamic_cast<cAI*>(ref->Get());
+    for (const cWeakRef& ref : members) {
+        cAI* ai = dynamic_cast<cAI*>(ref.Get());
         cEntity* entity = ai ? ai->GetEntity() : nullptr;
         if (!entity || !ai->IsEnabled())
             continue;

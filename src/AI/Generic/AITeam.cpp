@@ -3,6 +3,7 @@
 
 #include "AI/Generic/AI.h"
 #include "AI/Generic/AIBehaviour.h"
+#include "Entities/CharacterNames.h"
 #include "Entities/Entity.h"
 #include "Entities/WithLifeEntity.h"
 #include "Global/Math/Random.h"
@@ -562,7 +563,7 @@ std::vector<std::unique_ptr<cWeakRef>> EnemiesOfType(const char* name) {
     if (!cAITeamList::Exists() || !name)
         return picked;
     cAIEntityList list;
-    cAITeamList::GetInstance()->GetMembersByBehaviour("ENEMIES", name, &list, false);
+    cAITeamList::GetInstance()->GetMembersByBehaviour(CN_ENEMIES.c_str(), name, &list, false);
     for (cAI* ai : list.ais)
         picked.emplace_back(new cWeakRef(ai->GetEntity()));
     return picked;
