@@ -83,23 +83,20 @@ void cAIHearingManager::TellHearingMembers(const V3D& point, float extraRadius, 
     if (!cAITeamList::Exists())
         return;
     // An AI's reaction may change teams or delete AIs: the members are taken
-    // first as references that empty when their AI goes, and each AI is
-    // asked again right before it is told.
+    // first (in the order of the meta-team walk) as references that empty
+    // when their AI goes, and each AI is asked again right before it is told.
     cAITeamList* teams = cAITeamList::GetInstance();
-    std::vector<cAI*> picked;
-    cAITeam* team = nullptr;
-    cAIInfoMemberTeam* member = nullptr;
-    for (bool more = teams->GetFirstMemberOfTeam(metaTeam, &team, &member); more;
-         more = teams->GetNextMemberOfTeam(metaTeam, team, member, &team, &member))
-        if (cAI* ai = AIOfEntity(member->GetEntity()))
-            picked.push_back(ai);
+    std::vector<cAIInfoMemberTeam*> walk;
+    teams->GetMetaTeamMembers(metaTeam, &walk);
     std::vector<cWeakRef> members;
-    members.reserve(picked.size()); // no reallocation: each reference stays in its ring
-    for (cAI* ai : picked)
-        members.emplace_back(static_cast<cAIComponent*>(ai));
+    members.reserve(walk.size()); // no reallocation: each reference stays in its ring
+    for (cAIInfoMemberTeam* member : walk)
+        if (cAI* ai = AIOfEntity(member->GetEntity()))
+            members.emplace_back(static_cast<cAIComponent*>(ai));
     cAIBehavParamManager* params = cAIBehavParamManager::GetInstance();
     for (const cWeakRef& ref : members) {
-        cAI* ai = dynamic_cast<cAI*>(ref.Get());
+        // Each reference was made from an AI base and empties when it dies.
+        cAI* ai = ref.Get() ? static_cast<cAI*>(static_cast<cAIComponent*>(ref.Get())) : nullptr;
         cEntity* entity = ai ? ai->GetEntity() : nullptr;
         if (!entity || !ai->IsEnabled())
             continue;

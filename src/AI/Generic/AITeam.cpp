@@ -417,6 +417,13 @@ bool cAITeamList::GetNextMemberCyclic(const char* meta, cAITeam* team, cAIInfoMe
            GetFirstMemberOfTeam(meta, outTeam, outMember);
 }
 
+void cAITeamList::GetMetaTeamMembers(const char* meta, std::vector<cAIInfoMemberTeam*>* out) const {
+    for (const cAITeam* t : m_teams)
+        if (Same(t->GetMetaTeamName(), meta))
+            for (int i = 0; i < t->GetNumMembers(); ++i)
+                out->push_back(t->GetMemberAt(i));
+}
+
 void cAITeamList::SaveBookMark() {
     m_bookmark = m_cursor;
     if (m_bookmark)

@@ -124,6 +124,10 @@ public:
     bool GetNextMemberCyclic(const char* meta, cAITeam* team, cAIInfoMemberTeam* member, cAITeam** outTeam,
                              cAIInfoMemberTeam** outMember);
 
+    // Every member of the meta-team in the order of the walk above, without
+    // moving any cursor.
+    void GetMetaTeamMembers(const char* meta, std::vector<cAIInfoMemberTeam*>* out) const;
+
     void SaveBookMark();
     void RestoreBookMark();
     cAITeam* GetCursorTeam() const { return m_cursor; }
