@@ -6,6 +6,7 @@
 #include "AI/Generic/AITeam.h"
 #include "LibTestMachine.h"
 #include "LuaInterface/Libs/AITeamListLib.h"
+#include "World/EntityList.h"
 #include "World/World.h"
 
 namespace {
@@ -90,6 +91,19 @@ TEST_F(AITeamListLibTest, OnlyFlagOneEnablesMembers) {
     ASSERT_EQ(m.Run("AITeamList.SetMembersActive('M', 1)"), "");
     EXPECT_TRUE(world->FindEntity("A")->IsActive());
     EXPECT_TRUE(world->FindEntity("B")->IsActive());
+}
+
+TEST_F(AITeamListLibTest, OnUnderAttackTellsTheFirstMembersListEvenIfTheHandlerDropsTheTeam) {
+    cEntityList* list = world->CreateEntityList("Pack");
+    ASSERT_NE(list, nullptr);
+    ASSERT_TRUE(world->FindEntity("B")->SetEntityList("Pack"));
+    ASSERT_EQ(m.Run("Hits = {}\nfunction Hits.Attacked(e, t) seen = e .. '/' .. t; AITeamList.Delete(t) end\n"
+                    "AITeamList.InsertMember('Red', 'M', 'A'); AITeamList.InsertMember('Red', 'M', 'B')"),
+              "");
+    const char* handler = "Hits.Attacked";
+    ASSERT_EQ(list->AccessAny("OnAttackAI", true, &handler, nullptr, nullptr), 1);
+    ASSERT_EQ(m.Run("t = AITeamList.Get('Red'); t:OnUnderAttack()"), "");
+    EXPECT_EQ(m.Eval("seen, AITeamList.Get('Red')"), "B/Red");
 }
 
 } // namespace
