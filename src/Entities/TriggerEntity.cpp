@@ -3,7 +3,6 @@
 // TriggerEntity.h). The script members live in TriggerEntityScript.cpp.
 #include "Entities/TriggerEntity.h"
 
-#include "AI/Generic/AIObject/AITeamList.h"
 #include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Engine/Font2D.h"
 #include "Entities/TriggerSlots.h"
@@ -24,6 +23,7 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -552,8 +552,12 @@ void cTriggerEntity::FireOnAllInside() {
     cPy_Function& f = m_handlers[ON_ALL_INSIDE];
     if (!f.IsSet())
         return;
-    if (const cAITeamList* squad = FindAITeamList("SQUAD")) {
-        for (cEntity* member : squad->members) {
+    if (WorldServices().forEachAITeamMember) {
+        std::vector<cEntity*> squad;
+        WorldServices().forEachAITeamMember(
+            "SQUAD", [](cEntity* member, void* user) { static_cast<std::vector<cEntity*>*>(user)->push_back(member); },
+            &squad);
+        for (cEntity* member : squad) {
             if (!member || !member->IsActive())
                 continue;
             V3D p;

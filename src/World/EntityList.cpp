@@ -139,6 +139,14 @@ void cEntityList::OnMemberAttacked(cEntity* member) {
     m_onAttackAI.Call(true);
 }
 
+void cEntityList::OnTeamUnderAttack(const char* memberName, const char* teamName) {
+    if (!m_onAttackAI.IsSet())
+        return;
+    m_onAttackAI.PushString(memberName ? memberName : "");
+    m_onAttackAI.PushString(teamName ? teamName : "");
+    m_onAttackAI.Call(true);
+}
+
 int cEntityList::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
     static const char* const kMethods[] = {"GetEntitiesLeft", "CallOnAllDeath", "CallOnGenerate", "CallOnMount",
                                            "CallOnUnmount"};

@@ -42,6 +42,8 @@ public:
     void OnMemberDamage(cEntity* member, int amount, const char* damager);
     void OnMemberDeath(cEntity* member, const char* killer);
     void OnMemberAttacked(cEntity* member);
+    // An AI team of a member is under attack: "OnAttackAI"(member, team).
+    void OnTeamUnderAttack(const char* memberName, const char* teamName);
 
 private:
     friend class cEntity;

@@ -116,6 +116,9 @@ struct sWorldServices {
     float (*hudLayerTime)();
     void (*hudInputStep)(float step);
     void (*warGameStep)(float step);
+    // The member entities of the AI team of that name ("SQUAD"), one visit
+    // each; no visit without the team. The visitor must not change teams.
+    void (*forEachAITeamMember)(const char* team, void (*visit)(cEntity* member, void* user), void* user);
 };
 
 sWorldServices& WorldServices();

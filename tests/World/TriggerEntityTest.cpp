@@ -1,14 +1,29 @@
 // Trigger volumes: the box text, the point test, box members, the order and
 // once-only rule of the handlers, deactivation, fixed cameras, the tracked
 // slots and bad input.
-#include "AI/Generic/AIObject/AITeamList.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/Camera/FixedCamera.h"
 #include "Entities/TriggerEntity.h"
 #include "Entities/TriggerSlots.h"
+#include "World/WorldServices.h"
 #include "LevelMachineryTestUtil.h"
 
+#include <cstring>
+#include <vector>
+
 namespace {
+
+std::vector<cEntity*>& SquadMembers() {
+    static std::vector<cEntity*> members;
+    return members;
+}
+
+// The team list as the world reaches it: "SQUAD" holds SquadMembers().
+void SquadWalk(const char* team, void (*visit)(cEntity*, void*), void* user) {
+    if (!std::strcmp(team, "SQUAD"))
+        for (cEntity* e : SquadMembers())
+            visit(e, user);
+}
 
 class TriggerTest : public MachineryTest {
 protected:
@@ -17,7 +32,8 @@ protected:
         TriggerConfig() = sTriggerConfig();
     }
     void TearDown() override {
-        ClearAITeamLists();
+        WorldServices().forEachAITeamMember = nullptr;
+        SquadMembers().clear();
         SetTriggeredEntitySlot(0, nullptr);
         MachineryTest::TearDown();
     }
@@ -200,11 +216,12 @@ TEST_F(TriggerTest, AllInsideWaitsForTheSquad) {
     cTriggerEntity* t = Trigger("T", "0,0,0#0,0,0#100,100,100");
     SetText(t, "OnAllInside", "!TAll");
     cTriggerEntity* far = Trigger("Far", "5000,0,0#0,0,0#1,1,1");
-    CreateAITeamList("SQUAD")->members.push_back(far);
+    WorldServices().forEachAITeamMember = SquadWalk;
+    SquadMembers().push_back(far);
     Player(0, 0, 0);
     Steps(2, 0.1f);
     EXPECT_TRUE(Take().empty());
-    CreateAITeamList("SQUAD")->members.clear();
+    SquadMembers().clear();
     // Edge only: the player must leave and come back.
     GetTriggeredEntity(0)->SetPosition(V3D(900, 0, 0));
     Steps(1, 0.1f);

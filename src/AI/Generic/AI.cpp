@@ -2,7 +2,6 @@
 
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/AIEntityQueries.h"
-#include "AI/Generic/AIObject/AITeamList.h"
 #include "AI/Generic/AIState.h"
 #include "AI/Generic/AITeam.h"
 #include "Actions/ActCtrl.h"
@@ -59,15 +58,6 @@ float MinAngleSearchPointCharAIValue() {
     return MinAngleSearchPointCharAIGvar.GetValue();
 }
 
-void AITeamDeleteMember(const char* teamName, const char* entityName) {
-    cAITeamList* list = FindAITeamList(teamName);
-    if (!list || !entityName)
-        return;
-    auto& m = list->members;
-    m.erase(std::remove_if(m.begin(), m.end(), [&](cEntity* e) { return e && !std::strcmp(e->GetName(), entityName); }),
-            m.end());
-}
-
 cAI::cAI(cEntity* entity, cAIComponent* creator, const char* behaviourName)
     : cAIComponent(entity, creator), m_ownEnable(true), m_scriptEnable(true), m_stepped(false), m_inHelper(false),
       m_team(nullptr) {
@@ -100,7 +90,7 @@ cAI::cAI(cEntity* entity, cAIComponent* creator, const char* behaviourName)
 
 cAI::~cAI() {
     if (m_team)
-        AITeamDeleteMember(m_team->GetName(), EntityName());
+        AITeamLeave(this);
     Log("Entidad DESTRUIDA\n");
 }
 
@@ -222,7 +212,7 @@ void cAI::OnDamage(int damage, const char* attacker) {
 void cAI::OnDeath(const char* attacker) {
     SetHelper(nullptr);
     if (m_team)
-        AITeamDeleteMember(m_team->GetName(), EntityName());
+        AITeamLeave(this);
     CallHandler(cAIBehaviour::ON_DEATH, [&](cPy_Function& f) { f.PushString(attacker ? attacker : ""); });
 }
 

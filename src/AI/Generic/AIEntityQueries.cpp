@@ -3,7 +3,7 @@
 #include "AI/Generic/AI.h"
 #include "AI/Generic/AIChar.h"
 #include "AI/Generic/AIObject/AILineChecks.h"
-#include "AI/Generic/AIObject/AITeamList.h"
+#include "AI/Generic/AITeam.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
 #include "Engine3d/Engine/ModeloHandle.h"
@@ -195,11 +195,14 @@ V3D AIGetModelForward(V3D* out, const cEntity* entity) {
 }
 
 bool AIIsEnemyInAction(const char* text) {
-    cAITeamList* enemies = FindAITeamList("ENEMIES");
-    if (!enemies || !text)
+    if (!cAITeamList::Exists() || !text)
         return false;
-    for (cEntity* e : enemies->members) {
-        const cWithLifeEntity* w = Living(e);
+    cAITeamList* teams = cAITeamList::GetInstance();
+    cAITeam* team = nullptr;
+    cAIInfoMemberTeam* member = nullptr;
+    for (bool more = teams->GetFirstMemberOfTeam("ENEMIES", &team, &member); more;
+         more = teams->GetNextMemberOfTeam("ENEMIES", team, member, &team, &member)) {
+        const cWithLifeEntity* w = Living(member->GetEntity());
         const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
         const cActChannel* channel = ctrl ? ctrl->GetChannel(0) : nullptr;
         if (channel && channel->action && std::strstr(channel->action->GetName(), text))

@@ -2,8 +2,9 @@
 // level reset releases, in the order the reset releases them (the behaviour
 // table, second, goes with cAIBehaviourManager::Destroy).
 //
-// Minimal until the AI framework is built: none of them is ever created, so
-// each release has nothing to delete; the whole release is noted in the log.
+// The team list, the hearing manager and the parameter sections are real
+// (LevelAIObjects.cpp); the others stay minimal: none of them is ever
+// created, so their release has nothing to delete.
 #pragma once
 
 void ReleaseNavigationGraphs(); // 3D graph, 2D graph, 3D A*, 2D A*

@@ -6,9 +6,6 @@
 void ReleaseNavigationGraphs() {
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: ReleaseNavigationGraphs\n");
 }
-void ReleaseAITeamList() {}
 void ReleaseSmartObjectManager() {}
 void ReleaseAIConvexTriggers() {}
 void ReleaseSharedSteering() {}
-void ReleaseHearingManager() {}
-void ReleaseBehaviourParamManager() {}

@@ -66,6 +66,8 @@
 #include "LuaInterface/LuaMachine.h"
 #include "LuaInterface/Libs/GameLib.h"
 #include "LuaInterface/Libs/ActLib.h"
+#include "LuaInterface/Libs/AITeamListLib.h"
+#include "AI/Generic/AITeam.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
@@ -400,6 +402,7 @@ void InstallLandedServices() {
     LuaInstallInputLibrary();
     LuaInstallDebugDrawLibrary();
     LuaInstallActLibrary();
+    LuaInstallAITeamListLibrary();
     LuaInstallPhysicsLibrary();
     InstallMemoryOverlays();
     GameLibSetAppClock(SaveClock);
@@ -478,6 +481,7 @@ void InstallLandedServices() {
     WorldServices().menuBusy = WorldServices().menuUp;
     WorldServices().appTime = SaveClock;
     InstallHudWiring();
+    InstallAITeamWorldServices(); // the triggers' "SQUAD"
     // Render device: the shell's side of device loss and the window
     D3DAppHost render;
     render.isLostDevice = &GetAppVars().IsLostDevice;

@@ -38,7 +38,7 @@ TEST_F(AIEntityQueries, DistanceRangeIncludesBothLimits) {
 // level whose only wall stands at x = 500 (lines crossing it hit).
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/AIChar.h"
-#include "AI/Generic/AIObject/AITeamList.h"
+#include "AI/Generic/AITeam.h"
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
@@ -109,7 +109,7 @@ protected:
         SetWorldLine3DTestHook(nullptr);
         SetWorldLine3DPhysicsTestHook(nullptr);
         SetWorldShapeQueryHooks(WorldShapeQueryHooks());
-        ClearAITeamLists();
+        cAITeamList::Destroy();
         delete world;
         SetWorld(nullptr);
         g_world = nullptr;
@@ -239,7 +239,8 @@ TEST_F(AIEntityForms, EnemyInActionMatchesPartOfTheChannelZeroName) {
     cWalkCharEntity* beast = Walker("Beast", 0, 0, 0);
     beast->SetActClass("Beast");
     EXPECT_FALSE(AIIsEnemyInAction("Relax"));
-    CreateAITeamList("ENEMIES")->members.push_back(beast);
+    beast->SetAIChar(new cAIChar(beast, nullptr, "none"));
+    EXPECT_TRUE(cAITeamList::GetInstance()->AddMember("Pack", "ENEMIES", "Beast"));
     EXPECT_TRUE(AIIsEnemyInAction("Relax"));
     EXPECT_FALSE(AIIsEnemyInAction("relax"));
     EXPECT_FALSE(AIIsEnemyInAction("Walk"));

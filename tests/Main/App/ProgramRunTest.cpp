@@ -645,6 +645,20 @@ TEST_F(ProgramRun, TheConsoleListsModelsAndShowsModelInfo) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The game's scripts reach the AI team list: a team made from the console
+// counts in its meta-team, and a member the level does not have is refused.
+TEST_F(ProgramRun, TheConsoleReachesTheAITeamList) {
+    ::setenv("DUSKMIRE_CONSOLE",
+             "print(('AITeamList: %d %d %d'):format(AITeamList.Create('Squad', 'ENEMIES'), "
+             "AITeamList.GetNumMetaTeam('ENEMIES'), AITeamList.InsertMember('Squad', 'ENEMIES', 'Nobody')))",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"AITeamList: "});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "AITeamList: 1 1 0"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The sample level's physics props: the box stack comes to rest, the platform
 // pushes its boxes into impact sounds, and the chest breaks into its pieces.
 TEST_F(ProgramRun, SamplePhysicsPropsSettlePushAndBreak) {
