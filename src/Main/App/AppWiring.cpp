@@ -14,6 +14,7 @@
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/MapBuild.h"
 #include "Engine3d/Engine/SceneInfo.h"
+#include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/DebugFont.h"
@@ -291,13 +292,22 @@ void InstallLandedServices() {
         return GetVideoFrameInfo(rect, rect + 2, second, grayscale);
     };
     GetGrafico2DHooks().endVideoFrame = [] { SkipVideo(); };
-    // the camera state gives the render core its projection once a camera has set it
-    GetRenderModuleHooks().cameraProjection = [](M4D* out) {
-        if (!CameraMatricesSet())
+    // the frames set their camera from the scene's camera objects
+    SetCameraObjectSource([](CCamara* camera, CameraObjectView* out) {
+        if (!camera->GetProjection(&out->projection))
             return false;
-        *out = GetProjectionMatrix();
+        camera->GetViewMatrix(&out->view);
+        out->nearPlane = camera->nearPlane;
+        out->farPlane = camera->farPlane;
         return true;
-    };
+    });
+    // the texture manager tells the material code a texture's kind, mip levels and failure
+    SetLayerTextureFactsSource([](CTextura* texture, LayerTextureFacts* out) {
+        out->kind = texture->kind;
+        out->hasMipLevels = out->hasMipLevels || texture->hasMipmaps;
+        out->loadFailed = out->loadFailed || texture->loadFailed;
+        return true;
+    });
     SetTextFontHooks({GetFontByName, Font2DTextWidth});
     InstallFontTextOutput();
     FileSysHooks& files = GetFileSysHooks();

@@ -109,4 +109,5 @@ private:
     bool LoadBody(cChunkStream* s, sChunkContext* context, int depth);
     void FreeArrays();
     sMeshPieceDraw draw;
+    sModelRenderRecord record;
 };
