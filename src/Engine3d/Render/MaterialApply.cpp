@@ -2,7 +2,8 @@
 //
 // Of a material's texture layer the wrap bits are the map's tiling, the
 // mirror bits its mirroring, the mipmapping byte its filter byte and the
-// no-anisotropy byte its third stored byte.
+// no-anisotropy byte its third stored byte. A map without mipmapping is
+// sampled by point, so 2D pictures keep their texels.
 #include "Engine3d/Render/RenderServices.h"
 
 #include "Engine3d/Render/Material.h"
@@ -106,13 +107,6 @@ void ApplyMaterialTexture(CMaterial* m) {
         layer = own;
         break;
     }
-    // Before the default materials exist a plain white picture stands in,
-    // so untextured geometry keeps its vertex colours.
-    if (!layer && v.R_UseDefTexture != 0 && !GetDefaultMaterial(kWhite)) {
-        if (g_pRenderStateCache)
-            SetTextureStage(0, WhiteTexture(), nullptr, 1, 2, 2, 2, 1, 0, 1);
-        return;
-    }
     SetMaterialTextureStage(0, layer);
 }
 
@@ -127,19 +121,17 @@ void SetTextureLayerFrame(CMapaMat* layer, int frame) {
 
 void SetMaterialTextureStage(int stage, CMapaMat* layer) {
     const TextureFilterSettings& f = GetTextureFilterSettings();
+    // Without a picture (even the checkerboard missing) plain white stands
+    // in: the fixed programs sample stage 0, and vertex colours must show.
     if (!layer) {
-        SetTextureStage(stage, nullptr, nullptr, 1, 2, 2, 2, f.filter, 0, 1);
+        SetTextureStage(stage, WhiteTexture(), nullptr, 1, 2, 2, 2, 1, 0, 1);
         return;
     }
     const MaterialTexturePair* frame = layer->current ? layer->current : &layer->own;
     LayerTextureFacts facts = FactsOf(frame);
     if (layer->state == CMapaMat::STATE_NOT_FOUND || facts.loadFailed) {
         CMapaMat* checker = DefaultLayer(kCheckerboard);
-        if (checker && checker != layer) {
-            SetMaterialTextureStage(stage, checker);
-            return;
-        }
-        SetTextureStage(stage, nullptr, nullptr, 1, 2, 2, 2, f.filter, 0, 1);
+        SetMaterialTextureStage(stage, checker != layer ? checker : nullptr);
         return;
     }
     uint32_t anisotropy = f.anisotropy;
@@ -154,13 +146,15 @@ void SetMaterialTextureStage(int stage, CMapaMat* layer) {
         facts = FactsOf(frame);
     }
     IDirect3DTexture9* device = frame->device;
+    // Without mipmapping the map keeps its texels (sprites drawn one to one).
+    const uint32_t filter = layer->filter ? f.filter : 1;
     uint32_t wrap = layer->tiling & 3, mirror = layer->mirroring & 3;
     if (facts.kind == 2)
         wrap = 0;
     const uint32_t mipFilter = layer->filter && facts.hasMipLevels ? f.mipFilter : 0;
     auto mode = [&](uint32_t bit) -> uint32_t { return (wrap & bit) ? 1 : ((mirror & bit) ? 4 : 2); };
-    SetTextureStage(stage, device, frame->texture, facts.kind, mode(1), mode(2), wrap ? 1 : 2, f.filter, mipFilter,
-                    anisotropy);
+    SetTextureStage(stage, device, frame->texture, facts.kind, mode(1), mode(2), wrap ? 1 : 2, filter, mipFilter,
+                    layer->filter ? anisotropy : 1);
 }
 
 void SetTextureStage(int stage, IDirect3DTexture9* device, CTextura*, int kind, uint32_t u, uint32_t v, uint32_t w,

@@ -14,7 +14,6 @@
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/MapBuild.h"
 #include "Engine3d/Engine/SceneInfo.h"
-#include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/DebugFont.h"
@@ -292,22 +291,6 @@ void InstallLandedServices() {
         return GetVideoFrameInfo(rect, rect + 2, second, grayscale);
     };
     GetGrafico2DHooks().endVideoFrame = [] { SkipVideo(); };
-    // the frames set their camera from the scene's camera objects
-    SetCameraObjectSource([](CCamara* camera, CameraObjectView* out) {
-        if (!camera->GetProjection(&out->projection))
-            return false;
-        camera->GetViewMatrix(&out->view);
-        out->nearPlane = camera->nearPlane;
-        out->farPlane = camera->farPlane;
-        return true;
-    });
-    // the texture manager tells the material code a texture's kind, mip levels and failure
-    SetLayerTextureFactsSource([](CTextura* texture, LayerTextureFacts* out) {
-        out->kind = texture->kind;
-        out->hasMipLevels = out->hasMipLevels || texture->hasMipmaps;
-        out->loadFailed = out->loadFailed || texture->loadFailed;
-        return true;
-    });
     SetTextFontHooks({GetFontByName, Font2DTextWidth});
     InstallFontTextOutput();
     FileSysHooks& files = GetFileSysHooks();
