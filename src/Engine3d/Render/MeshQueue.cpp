@@ -7,6 +7,7 @@
 #include "Engine3d/Render/SceneFrameState.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Malloc2/Malloc2.h"
+#include "Main/Debug/DebugOutput.h"
 
 #include <algorithm>
 #include <new>
@@ -90,6 +91,11 @@ int FlushMeshQueue() {
         std::sort(g_order, g_order + g_count,
                   [](const MeshQueueEntry* a, const MeshQueueEntry* b) { return CompareQueuedMeshes(a, b) < 0; });
     int32_t previousGroup = -1;
+    if (g_vars.R_MeshCache == 10 && g_count > 0) {
+        const V3D eye = GetCameraPosition();
+        DebugPrintf("Mesh queue: %d parts drawn sorted, camera at (%.0f, %.0f, %.0f)\n", g_count, double(eye.x),
+                    double(eye.y), double(eye.z));
+    }
     // Drawing can flush again (a viewport change): the queue is emptied first.
     const int count = g_count;
     g_count = 0;
