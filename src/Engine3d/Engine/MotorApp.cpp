@@ -8,6 +8,7 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Grass.h"
 #include "Engine3d/Engine/Wind.h"
+#include "Engine3d/Engine/WorldMesh.h"
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/TextOutput.h"
 
@@ -256,6 +257,8 @@ void Hud2D(const char* const* overlays, int count) {
             if (CMundo* world = GetWorld3D())
                 world->DrawDebugInfo();
             GetWind().DrawDebug();
+            if (V.RP_WorldQuery == 2)
+                DrawLayerPixelStats();
             DrawGrassPoints(GetGrassVars().BuildGrassDraw * GetGrassVars().BuildGrassDrawDist);
         } else if (std::strcmp(overlays[i], "timed messages") == 0)
             DrawScreenMessages();
@@ -979,6 +982,8 @@ void DrawGameFrame() {
     // 17
     PassTimingMark("waves, fog, blur, focus");
     Step("ProcessWorldQueryResults");
+    if (V.RP_WorldQuery)
+        AccumulateLayerPixels();
     if (Effect(RENDEREFFECT_REFLECTION))
         Step("CReflection::DrawSceneStep");
     Step("RestoreStatesAfterGBuffer");
