@@ -174,8 +174,8 @@ void NarrowLines(float fps) {
     const sFrameStats& st = FrameStats();
     Line(PRINT_SHADOW, 10, 0, kWhite, "fps: %.2f (%.2f ms)", double(fps), fps > 0 ? 1000.0 / fps : 0.0);
     Line(PRINT_SHADOW, 10, 16, kWhite, "tri: %d vert: %d tex:%d mat:%d mod(r:%d t:%d) nodo(r:%d t:%d) mtp:%d",
-         int(TriangleCount), int(VertexCount), st.textures, st.materials, st.modelsDrawn, st.modelsConsidered, st.drawnNodes,
-         st.transformedNodes, st.skinTransforms);
+         int(TriangleCount), int(VertexCount), st.textures, st.materials, st.modelsDrawn, st.modelsConsidered,
+         st.drawnNodes, st.transformedNodes, st.skinTransforms);
     Line(PRINT_SHADOW, 10, 64, kWhite, "mem: %d %d  dev:%d  mtl:%d", int(U(S().memoryBytesUsed)),
          int(U(S().memoryAllocations)), int(EngineAppState().deviceCreations), GetGlobalMaterialList().Count(false));
 }
