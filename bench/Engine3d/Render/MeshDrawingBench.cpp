@@ -166,7 +166,7 @@ int main(int argc, char** argv) {
         q[1] = Vertex2D{x + s, y, 0.5f, 0xFFFFFFFFu, 1, 0};
         q[2] = Vertex2D{x + s, y + s, 0.5f, 0xFFFFFFFFu, 1, 1};
         q[3] = Vertex2D{x, y + s, 0.5f, 0xFFFFFFFFu, 0, 1};
-        const uint16_t b = uint16_t((i % 16) * 4);
+        const uint16_t b = uint16_t(i * 4);
         const uint16_t quad[6] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)};
         for (int k = 0; k < 6; ++k)
             index[size_t(i) * 6 + size_t(k)] = quad[k];
@@ -200,13 +200,16 @@ int main(int argc, char** argv) {
         p.indexBuffer = &ib;
         p.fvf = kVertex2DFVF;
         p.stride = sizeof(Vertex2D);
-        p.baseVertex = (i / 16) * 64;
-        p.vertexCount = 64;
+        p.baseVertex = 0;
+        p.vertexCount = kParts * 4;
         p.firstTriangle = i * 2;
         p.triangleCount = 2;
     }
-    // The driver builds its state variants on first use: once, outside the timing.
-    DrawParts();
+    // The driver builds its state variants on first use: once per order, outside the timing.
+    for (int cache : {1, 0}) {
+        GetMeshQueueVars().R_MeshCache = cache;
+        DrawParts();
+    }
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
