@@ -285,6 +285,9 @@ void ResetDeviceState() {
         delete g_pRenderFrame;
     Trace("occlusion slots");
     ReleaseOcclusionQueries();
+    // The last invalidation is the program's end: the batch queue's entries go
+    // with it (the next use makes them again).
+    FreeMeshQueue();
     Call(h.releaseGammaRamp, "gamma ramp");
     Trace("default materials");
     for (CMaterial*& m : g_defaultMaterials) {
