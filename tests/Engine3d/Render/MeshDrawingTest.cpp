@@ -201,6 +201,7 @@ struct MeshDrawing : RenderCoreTest {
     }
     void TearDown() override {
         FlushMeshQueue();
+        GetMeshQueueVars() = MeshQueueVars();
         delete vb;
         delete ib;
         vb = nullptr;

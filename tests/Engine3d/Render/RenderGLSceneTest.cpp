@@ -264,6 +264,7 @@ TEST_F(GLScene, BoxesDrawnThroughTheMeshDrawingShowTheirColoursAndCountTheirPixe
     ResetPipelineState();
     cache->SetCullMode(0);
     CurrentPassMask = RENDERPASS_STANDARD;
+    GetMeshQueueVars() = MeshQueueVars();
     RenderStats() = RenderStatsCounters();
     int handed = 0;
     for (Box* b : {&red, &green, &hidden, &away}) {
