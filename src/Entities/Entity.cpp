@@ -259,7 +259,7 @@ void cEntity::SetSelected(bool on) {
 }
 
 bool cEntity::IsInFrustum() const {
-    return ProjectToScreen(m_position, nullptr, nullptr);
+    return ProjectToScreen(m_position, nullptr, nullptr, false);
 }
 
 void cEntity::SetAIChar(cAIObject* ai) {

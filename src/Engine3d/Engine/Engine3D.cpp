@@ -18,6 +18,8 @@
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/Wind.h"
 #include "Engine3d/Engine/WorldDummies.h"
+#include "Engine3d/Engine/Camara.h"
+#include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Engine/StencilShadows.h"
 #include "Engine3d/Engine/Texture.h"
@@ -180,6 +182,15 @@ bool InitEngine3D() {
     Step("InitEngine3D");
     // Long device-object builds keep the start-up movies running.
     RenderMovieStepHook() = UpdateMovies;
+    // The frames set the render core's camera from the scene's camera objects.
+    SetCameraObjectSource([](CCamara* camera, CameraObjectView* out) {
+        if (!camera->GetProjection(&out->projection))
+            return false;
+        camera->GetViewMatrix(&out->view);
+        out->nearPlane = camera->nearPlane;
+        out->farPlane = camera->farPlane;
+        return true;
+    });
     if (GetMotorApp())
         return S.deviceStarted;
     EngineSwitches& sw = GetEngineSwitches();

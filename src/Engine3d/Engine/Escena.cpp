@@ -5,6 +5,7 @@
 #include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/MallaD3D/MallaD3D.h"
+#include "Engine3d/Render/VertexBufferD3D.h"
 #include "Engine3d/Engine/MallaTri.h"
 #include "Engine3d/Engine/MatrixOps.h"
 #include "Engine3d/Engine/Nodo3D.h"
@@ -97,7 +98,7 @@ int ListLinks(const CEscena* scene, const CNodo3D* n) {
 CEscena::CEscena() = default;
 
 CEscena::~CEscena() {
-    InvalidateDeviceObjects();
+    InvalidateNodeObjects();
     ReleaseMaterials(true);
     DeleteAllNodes();
     delete animation;
@@ -317,8 +318,8 @@ void CEscena::UpdateTransforms(CModelPose* pose) {
     PublishPose(nullptr);
 }
 
-void CEscena::UpdateAllTransforms() {
-    for (CNodo3D* n = first; n; n = n->next)
+void UpdateSceneNodeTransforms(CEscena* scene) {
+    for (CNodo3D* n = scene->first; n; n = n->next)
         n->UpdateTransform(nullptr);
 }
 
@@ -353,13 +354,22 @@ void CEscena::Render(CModelPose* pose) {
     PublishPose(nullptr);
 }
 
-void CEscena::RestoreDeviceObjects() {
-    for (CNodo3D* n = first; n; n = n->next)
-        if (n->object)
-            n->object->RestoreDeviceObjects();
+int CEscena::RestoreNodeObjects() {
+    int bytes = 0;
+    for (CNodo3D* n = first; n; n = n->next) {
+        if (!n->object)
+            continue;
+        n->object->RestoreDeviceObjects();
+        if (n->GetObjectType() != OBJ3D_MALLAD3D)
+            continue;
+        bytes = 0;
+        for (CMallaD3D* p = static_cast<CMallaD3D*>(n->object); p; p = p->next)
+            bytes += int((p->vertexBuffer ? p->vertexBuffer->Size() : 0) + (p->indexBuffer ? p->indexBuffer->Size() : 0));
+    }
+    return bytes;
 }
 
-void CEscena::InvalidateDeviceObjects() {
+void CEscena::InvalidateNodeObjects() {
     for (CNodo3D* n = first; n; n = n->next)
         if (n->object)
             n->object->InvalidateDeviceObjects();

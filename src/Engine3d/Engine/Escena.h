@@ -24,6 +24,10 @@ class CIniFile;
 class CMallaTri;
 class CModelPose;
 class CNodo3D;
+class CEscena;
+
+// CNodo3D::UpdateTransform for every top-level node in list order.
+void UpdateSceneNodeTransforms(CEscena* scene);
 
 class CEscena : public CObjNombre, public CMemAlloc<MEMORY_TYPE_CEscena> {
 public:
@@ -49,10 +53,12 @@ public:
     void SetAllNodeNumbers(int value);
 
     void UpdateTransforms(CModelPose* pose);
-    void UpdateAllTransforms();
+    void UpdateAllTransforms() { UpdateSceneNodeTransforms(this); }
     void Render(CModelPose* pose);
-    void RestoreDeviceObjects();
-    void InvalidateDeviceObjects();
+    // The device objects of the objects the top-level nodes carry; the restore
+    // answers the device buffer size of the last device mesh among them.
+    int RestoreNodeObjects();
+    void InvalidateNodeObjects();
     void PrepareMaterials();
     void ReleaseMaterials(bool deleteThem);
     void ComputeBounds();

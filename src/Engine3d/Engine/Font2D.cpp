@@ -169,9 +169,10 @@ void CFont2D::Printf(float x, float y, int mode, const char* format, ...) {
 }
 
 void CFont2D::Printf3D(const V3D& point, int mode, const char* format, ...) {
-    float sx = 0, sy = 0;
-    if (!ProjectToScreen(point, &sx, &sy))
+    ScreenPoint at;
+    if (!ProjectToScreen(point, &at, nullptr, false))
         return;
+    float sx = at.x, sy = at.y;
     va_list args;
     va_start(args, format);
     PrintV(sx, sy, mode, format, args);

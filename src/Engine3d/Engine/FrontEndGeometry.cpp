@@ -1,8 +1,4 @@
-// Projections, picking, sub-viewports, boxes, point tests and sector look-ups.
-//
-// The projections take view x projection from the render core: a point is
-// outside when w <= |x| or w <= |y|, so everything at or behind the camera
-// plane is outside and only inside points are divided by w.
+// Picking, sub-viewports, boxes, point tests and sector look-ups.
 #include "Engine3d/Engine/FrontEndGeometry.h"
 
 #include "Engine3d/Engine/Engine3D.h"
@@ -22,35 +18,9 @@
 
 namespace {
 
-struct Clip {
-    float x, y, w;
-};
-
-Clip ToClip(const V3D& p) {
-    M4D m;
-    MatrixMultiply(&m, GetViewMatrix(), GetProjectionMatrix());
-    const float* a = m.m;
-    return {p.x * a[0] + p.y * a[4] + p.z * a[8] + a[12], p.x * a[1] + p.y * a[5] + p.z * a[9] + a[13],
-            p.x * a[3] + p.y * a[7] + p.z * a[11] + a[15]};
-}
-
-bool Outside(const Clip& c) {
-    return c.w <= std::fabs(c.x) || c.w <= std::fabs(c.y);
-}
-
-void ToScreen(float x, float y, bool aspect, ScreenPoint* screen) {
-    int w = 640, h = 480;
-    GetVirtualScreenSize(&w, &h);
-    if (aspect)
-        x /= GetAspectCorrection(true);
-    screen->x = (x + 1) * float(w) / 2;
-    screen->y = (1 - y) * float(h) / 2;
-}
-
 NormRect Rect640(float x, float y, float width, float height) {
     return {x / 640.0f, y / 480.0f, (x + width) / 640.0f, (y + height) / 480.0f};
 }
-
 
 } // namespace
 
@@ -66,72 +36,6 @@ void ScreenToWorldRay(float x, float y, V3D* origin, V3D* direction) {
                          d.x * c[2] + d.y * c[6] + d.z * c[10]);
     if (origin)
         *origin = cam.GetTranslation();
-}
-
-bool ProjectToScreen(const V3D& point, ScreenPoint* screen, float* inverseDepth, bool aspect) {
-    Clip c = ToClip(point);
-    bool inside = !Outside(c);
-    float x, y;
-    if (!inside) {
-        float ax = std::fabs(c.x), ay = std::fabs(c.y);
-        if (ax + ay != 0) {
-            float m = std::max(ax, ay);
-            x = c.x / m;
-            y = c.y / m;
-        } else {
-            x = 0;
-            y = 1;
-        }
-    } else {
-        x = c.x / c.w;
-        y = c.y / c.w;
-    }
-    if (screen)
-        ToScreen(x, y, aspect, screen);
-    if (inside && inverseDepth)
-        *inverseDepth = 1.0f / c.w;
-    return inside;
-}
-
-bool ProjectToScreenClamped(const V3D& point, ScreenPoint* screen, float* inverseDepth) {
-    Clip c = ToClip(point);
-    float x, y;
-    bool result;
-    if (Outside(c)) {
-        if (std::fabs(c.x) + std::fabs(c.y) != 0) {
-            x = c.x;
-            y = c.y;
-            result = false;
-        } else {
-            x = 0;
-            y = 1;
-            result = true;
-        }
-    } else {
-        x = c.x / c.w;
-        y = c.y / c.w;
-        result = true;
-        if (inverseDepth)
-            *inverseDepth = 1.0f / c.w;
-    }
-    if (screen)
-        ToScreen(x, y, false, screen);
-    return result;
-}
-
-void ProjectToScreenUnclipped(const V3D& point, ScreenPoint* screen) {
-    Clip c = ToClip(point);
-    float x = 0, y = 0;
-    // On the camera plane there is no screen position; its centre keeps
-    // callers away from infinities.
-    if (c.w != 0 && std::isfinite(c.w)) {
-        x = c.x / c.w;
-        y = c.y / c.w;
-        if (!std::isfinite(x) || !std::isfinite(y))
-            x = y = 0;
-    }
-    if (screen)
-        ToScreen(x, y, false, screen);
 }
 
 void SetViewportRect640(float x, float y, float width, float height) {

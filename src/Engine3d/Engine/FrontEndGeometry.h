@@ -5,6 +5,7 @@
 // look-ups in the world's sector list and wildcard matching of names.
 #pragma once
 
+#include "Engine3d/Render/CameraState.h"
 #include "Global/Math/Matrix.h"
 #include "Global/Math/Vector.h"
 
@@ -12,17 +13,8 @@
 
 class CNodo3D;
 
-struct ScreenPoint {
-    float x = 0, y = 0;
-};
-
 void ScreenToWorldRay(float x, float y, V3D* origin, V3D* direction);
-// True when the point is inside the view; screen gets its position (an
-// outside point its border position) whenever it is given.
-bool ProjectToScreen(const V3D& point, ScreenPoint* screen, float* inverseDepth, bool aspect);
-bool ProjectToScreenClamped(const V3D& point, ScreenPoint* screen, float* inverseDepth);
-// No inside test; a point on the camera plane gives the screen centre.
-void ProjectToScreenUnclipped(const V3D& point, ScreenPoint* screen);
+// ProjectToScreen and its two variants live with the camera state.
 
 void SetViewportRect640(float x, float y, float width, float height);
 void ResetViewport();

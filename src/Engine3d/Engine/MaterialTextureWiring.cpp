@@ -9,6 +9,7 @@
 #include "Engine3d/Engine/TextureCache.h"
 #include "Engine3d/Engine/TextureEffects.h"
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Util/Cadenas/PathText.h"
 
 #include <cstdio>
@@ -142,6 +143,13 @@ void RefreshMaterials() {
 } // namespace
 
 void InstallMaterialTextureHooks() {
+    // The material code asks a texture's kind, mip levels and load failure.
+    SetLayerTextureFactsSource([](CTextura* texture, LayerTextureFacts* out) {
+        out->kind = texture->kind;
+        out->hasMipLevels = out->hasMipLevels || texture->hasMipmaps;
+        out->loadFailed = out->loadFailed || texture->loadFailed;
+        return true;
+    });
     MaterialTextureHooks hooks;
     hooks.createTextureObject = [](const char* name, const char* alphaName, int zero, uint32_t flags) {
         return int(CreateTextureObject(name, alphaName, zero, flags));

@@ -45,6 +45,8 @@ cIGvar R_SortModels("R_SortModels", &MV.R_SortModels, 0, "Sort models by distanc
 cIGvar R_SortShow("R_SortShow", &MV.R_SortShow, 0, "Show sorting info (0/1/2)");
 cIGvar R_SortInvert("R_SortInvert", &MV.R_SortInvert, 0, "Invert models sorting (0/1)");
 
+} // namespace
+
 struct sSceneEntry {
     CName preset;
     CEscena* scene = nullptr;
@@ -53,7 +55,45 @@ struct sSceneEntry {
     sSceneEntry* next = nullptr;
 };
 
-sSceneEntry** g_buckets = nullptr;
+SceneCache::SceneCache() {
+    buckets = static_cast<sSceneEntry**>(MEM_ALLOC(sizeof(sSceneEntry*) * MODEL_SCENE_BUCKETS, MEMORY_TYPE_CModelo));
+    bucketCount = buckets ? MODEL_SCENE_BUCKETS : 0;
+    for (uint32_t i = 0; i < bucketCount; ++i)
+        buckets[i] = nullptr;
+}
+
+// The scenes stay: only the table's own records go.
+SceneCache::~SceneCache() {
+    for (uint32_t b = 0; b < bucketCount; ++b)
+        while (sSceneEntry* e = buckets[b]) {
+            buckets[b] = e->next;
+            e->~sSceneEntry();
+            PoolFree(e, MEMORY_TYPE_HashPoolAlloc);
+        }
+    MemFree(buckets);
+    buckets = nullptr;
+    bucketCount = 0;
+}
+
+SceneCache g_SceneCache;
+
+uint32_t SceneCacheKey(const char* fileName) {
+    return HashString32(fileName ? fileName : "", true);
+}
+
+bool SceneCacheHolds(const CEscena* scene, uint32_t* bucket) {
+    for (uint32_t b = 0; b < g_SceneCache.bucketCount; ++b)
+        for (sSceneEntry* e = g_SceneCache.buckets[b]; e; e = e->next)
+            if (e->scene == scene) {
+                if (bucket)
+                    *bucket = b;
+                return true;
+            }
+    return false;
+}
+
+namespace {
+
 sModelManagerEntry* g_head = nullptr;
 sModelManagerEntry* g_tail = nullptr;
 sModelManagerEntry* g_active[MODEL_LIST_MAX];
@@ -69,13 +109,7 @@ const char* NameOr(const char* text) {
 }
 
 sSceneEntry** Buckets() {
-    if (!g_buckets) {
-        g_buckets =
-            static_cast<sSceneEntry**>(MEM_ALLOC(sizeof(sSceneEntry*) * MODEL_SCENE_BUCKETS, MEMORY_TYPE_CModelo));
-        for (int i = 0; i < MODEL_SCENE_BUCKETS; ++i)
-            g_buckets[i] = nullptr;
-    }
-    return g_buckets;
+    return g_SceneCache.buckets;
 }
 
 bool SamePreset(const CName& a, const char* b) {
@@ -138,7 +172,7 @@ void SetUsageBits(CEscena* scene, uint32_t flags) {
 
 void PrepareFullLoad(CEscena* scene, uint32_t flags, const char* preset) {
     ApplyScenePresets(scene, flags, preset);
-    scene->RestoreDeviceObjects();
+    scene->RestoreNodeObjects();
     scene->PrepareMaterials();
 }
 
@@ -332,10 +366,10 @@ void ReleaseModel(CModelo** slot, bool force) {
 void ReleaseAllModels(bool force) {
     if (force && g_head)
         DebugPrintf("WARN: Model list not empty.\n");
-    if (!g_buckets)
+    if (!g_SceneCache.buckets)
         return;
     for (int b = 0; b < MODEL_SCENE_BUCKETS; ++b) {
-        sSceneEntry** p = &g_buckets[b];
+        sSceneEntry** p = &g_SceneCache.buckets[b];
         while (*p) {
             sSceneEntry* e = *p;
             if (!force && (e->flags & MODEL_LOAD_PERSISTENT)) {
@@ -631,21 +665,21 @@ void DrawModelList() {
 }
 
 void CreateModelsDeviceObjects() {
-    if (!g_buckets)
+    if (!g_SceneCache.buckets)
         return;
     for (int b = 0; b < MODEL_SCENE_BUCKETS; ++b)
-        for (sSceneEntry* e = g_buckets[b]; e; e = e->next)
+        for (sSceneEntry* e = g_SceneCache.buckets[b]; e; e = e->next)
             if (e->flags & MODEL_LOAD_FULL)
-                e->scene->RestoreDeviceObjects();
+                e->scene->RestoreNodeObjects();
 }
 
 void DeleteModelsDeviceObjects() {
-    if (!g_buckets)
+    if (!g_SceneCache.buckets)
         return;
     for (int b = 0; b < MODEL_SCENE_BUCKETS; ++b)
-        for (sSceneEntry* e = g_buckets[b]; e; e = e->next)
+        for (sSceneEntry* e = g_SceneCache.buckets[b]; e; e = e->next)
             if (e->flags & MODEL_LOAD_FULL)
-                e->scene->InvalidateDeviceObjects();
+                e->scene->InvalidateNodeObjects();
 }
 
 CModelo* FirstManagedModel() {
@@ -671,8 +705,8 @@ CModelo* VisibleModel(int i) {
 }
 const void* NextLoadedScene(const void* previous, CEscena** scene, const char** preset) {
     bool passed = previous == nullptr;
-    for (int b = 0; g_buckets && b < MODEL_SCENE_BUCKETS; ++b)
-        for (sSceneEntry* e = g_buckets[b]; e; e = e->next) {
+    for (int b = 0; g_SceneCache.buckets && b < MODEL_SCENE_BUCKETS; ++b)
+        for (sSceneEntry* e = g_SceneCache.buckets[b]; e; e = e->next) {
             if (!passed) {
                 passed = e == previous;
                 continue;
@@ -688,9 +722,9 @@ const void* NextLoadedScene(const void* previous, CEscena** scene, const char** 
 
 int LoadedSceneCount() {
     int n = 0;
-    if (g_buckets)
+    if (g_SceneCache.buckets)
         for (int b = 0; b < MODEL_SCENE_BUCKETS; ++b)
-            for (sSceneEntry* e = g_buckets[b]; e; e = e->next)
+            for (sSceneEntry* e = g_SceneCache.buckets[b]; e; e = e->next)
                 ++n;
     return n;
 }

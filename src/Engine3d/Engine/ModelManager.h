@@ -34,6 +34,23 @@ enum : uint32_t {
 enum { MODEL_LIST_MAX = 1536, MODEL_SCENE_BUCKETS = 457 };
 
 // Null when the file cannot be read (with a log line).
+// The loaded-scene cache: entries (scene, preset, load flags, key) chained in
+// bucket key mod 457, the newest at the head of its chain. Made at program
+// start; at exit its records go, the scenes stay.
+struct sSceneEntry;
+struct SceneCache {
+    uint32_t bucketCount = 0;
+    sSceneEntry** buckets = nullptr;
+    SceneCache();
+    ~SceneCache();
+    SceneCache(const SceneCache&) = delete;
+    SceneCache& operator=(const SceneCache&) = delete;
+};
+extern SceneCache g_SceneCache;
+// The key of a scene file name (letter case does not count).
+uint32_t SceneCacheKey(const char* fileName);
+bool SceneCacheHolds(const CEscena* scene, uint32_t* bucket);
+
 CEscena* LoadScene(const char* name, uint32_t flags, const char* preset, bool* shared);
 CModelo* CreateModel(const char* name, uint32_t flags, const char* preset);
 CModelo* CreateSubModel(const char* name, CModelo* parent, uint32_t flags, const char* preset);

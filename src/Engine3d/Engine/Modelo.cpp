@@ -716,13 +716,13 @@ int CModelo::UpdateSector() {
 int CModelo::RestoreDeviceObjects(bool doIt) {
     if (!doIt || !scene)
         return 0;
-    scene->RestoreDeviceObjects();
+    scene->RestoreNodeObjects();
     return 0;
 }
 
 int CModelo::InvalidateDeviceObjects(bool doIt) {
     if (!doIt || !scene)
         return 0;
-    scene->InvalidateDeviceObjects();
+    scene->InvalidateNodeObjects();
     return 0;
 }

@@ -8,6 +8,7 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Grass.h"
 #include "Engine3d/Engine/Wind.h"
+#include "Engine3d/Engine/WorldMesh.h"
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/TextOutput.h"
 
@@ -22,8 +23,10 @@
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/DeviceObjectHooks.h"
+#include "Engine3d/Render/GpuQuery.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShader.h"
+#include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderEffect.h"
@@ -206,17 +209,7 @@ void ResolveFinal() {
 void ViewAndProjection() {
     Step("view and projection");
     CModelCamera* camera = GetRenderCamera();
-    CCamara* c = camera ? camera->GetCamera() : nullptr;
-    M4D view, projection;
-    if (!c || !c->GetProjection(&projection))
-        return;
-    c->GetViewMatrix(&view);
-    SetCameraMatrices(view, projection);
-    SetNearFar(c->nearPlane, c->farPlane);
-    if (CRenderStateCache* cache = Cache()) {
-        cache->SetTransform(RT_VIEW, view);
-        cache->SetTransform(RT_PROJECTION, projection);
-    }
+    SetCamera(camera ? camera->GetCamera() : nullptr);
 }
 
 void FixedPipeline() {
@@ -264,6 +257,8 @@ void Hud2D(const char* const* overlays, int count) {
             if (CMundo* world = GetWorld3D())
                 world->DrawDebugInfo();
             GetWind().DrawDebug();
+            if (V.RP_WorldQuery == 2)
+                DrawLayerPixelStats();
             DrawGrassPoints(GetGrassVars().BuildGrassDraw * GetGrassVars().BuildGrassDrawDist);
         } else if (std::strcmp(overlays[i], "timed messages") == 0)
             DrawScreenMessages();
@@ -561,6 +556,8 @@ HRESULT CMotorApp::RenderFrame() {
         ~Drawing() { EngineFrameDrawing() = was; }
     } drawing;
     FrameStats() = sFrameStats();
+    TriangleCount = 0;
+    VertexCount = 0;
     CRenderStateCache* cache = Cache();
     if (cache) {
         cache->SetWireframe(false);
@@ -966,12 +963,27 @@ void DrawGameFrame() {
     if (V.RP_WorldQuery) {
         SetCurrentRenderPass(0x6);
         Step("SetWorldQueryMode");
+        // Counting only: the world draws where it is already in front, and
+        // writes nothing.
+        if (CRenderStateCache* c = Cache()) {
+            c->SetZEnable(true);
+            c->SetZWriteEnable(false);
+            c->SetZFunc(3);
+            c->SetColorWriteMask(false, false, false, false);
+        }
+        SetPixelCountActive(true);
         World(2);
+        ResetDrawState();
+        SetPixelCountActive(false);
+        if (CRenderStateCache* c = Cache())
+            c->SetColorWriteMask(true, true, true, true);
         SetCurrentRenderPass(0);
     }
     // 17
     PassTimingMark("waves, fog, blur, focus");
     Step("ProcessWorldQueryResults");
+    if (V.RP_WorldQuery)
+        AccumulateLayerPixels();
     if (Effect(RENDEREFFECT_REFLECTION))
         Step("CReflection::DrawSceneStep");
     Step("RestoreStatesAfterGBuffer");

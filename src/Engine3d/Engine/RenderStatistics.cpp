@@ -14,6 +14,7 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Render/Material.h"
@@ -125,8 +126,8 @@ void WidePanel(float fps) {
     auto sep = [&]() { Line(PRINT_TAB, x, next(), kGrey, "\t"); };
     Line(PRINT_TAB, x, next(), kWhite, "%.2f \tms (1 sec)", fps > 0 ? 1000.0f / fps : 0.0f);
     sep();
-    Line(PRINT_TAB, x, next(), kWhite, "%d \ttri", st.triangles);
-    Line(PRINT_TAB, x, next(), kWhite, "%d \tvert", st.vertices);
+    Line(PRINT_TAB, x, next(), kWhite, "%d \ttri", int(TriangleCount));
+    Line(PRINT_TAB, x, next(), kWhite, "%d \tvert", int(VertexCount));
     Line(PRINT_TAB, x, next(), kWhite, "%d \ttex", st.textures);
     Line(PRINT_TAB, x, next(), kWhite, "%d \tmat", st.materials);
     Line(PRINT_TAB, x, next(), kWhite, "%d \tmodelr", st.modelsDrawn);
@@ -173,8 +174,8 @@ void NarrowLines(float fps) {
     const sFrameStats& st = FrameStats();
     Line(PRINT_SHADOW, 10, 0, kWhite, "fps: %.2f (%.2f ms)", double(fps), fps > 0 ? 1000.0 / fps : 0.0);
     Line(PRINT_SHADOW, 10, 16, kWhite, "tri: %d vert: %d tex:%d mat:%d mod(r:%d t:%d) nodo(r:%d t:%d) mtp:%d",
-         st.triangles, st.vertices, st.textures, st.materials, st.modelsDrawn, st.modelsConsidered, st.drawnNodes,
-         st.transformedNodes, st.skinTransforms);
+         int(TriangleCount), int(VertexCount), st.textures, st.materials, st.modelsDrawn, st.modelsConsidered,
+         st.drawnNodes, st.transformedNodes, st.skinTransforms);
     Line(PRINT_SHADOW, 10, 64, kWhite, "mem: %d %d  dev:%d  mtl:%d", int(U(S().memoryBytesUsed)),
          int(U(S().memoryAllocations)), int(EngineAppState().deviceCreations), GetGlobalMaterialList().Count(false));
 }
@@ -356,9 +357,8 @@ void DrawRenderStatistics() {
     }
     if (v.R_ShowInfo == 4) {
         DrawFrameTimeGraph(160);
-        const sFrameStats& st = FrameStats();
-        Line(PRINT_SHADOW, 10, 32, kWhite, "%.2f MTri/s  %.2f MVert/s", double(fps) * st.triangles * 0.000001,
-             double(fps) * st.vertices * 0.000001);
+        Line(PRINT_SHADOW, 10, 32, kWhite, "%.2f MTri/s  %.2f MVert/s", double(fps) * TriangleCount * 0.000001,
+             double(fps) * VertexCount * 0.000001);
         PassTimesLines(380, 48);
     }
     if (v.R_ShowInfo == 5)

@@ -18,7 +18,10 @@
 #include "Engine3d/Engine/TextOutput.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/DebugDraw.h"
+#include "Engine3d/Render/DebugFont.h"
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Util/Cadenas/FileNameTemplate.h"
 #include "Engine3d/Util/Cadenas/PathText.h"
@@ -803,6 +806,48 @@ void DrawWorldMeshBoxes(int group) {
 void DrawWorldLayers() {
     if (CWorldMeshSet* set = GetCurrentWorldMeshes())
         set->DrawLayers();
+}
+
+void AccumulateLayerPixels() {
+    CWorldMeshSet* set = GetCurrentWorldMeshes();
+    if (!set || set->groups.empty())
+        return;
+    const uint32_t frame = RenderFrameCounter();
+    for (CWorldMesh* m : set->groups[0].meshes) {
+        const sMeshPieceDraw& d = m->mesh->DrawRecord();
+        if (d.pixelCountFrame != frame)
+            continue;
+        CLayerTable* t = set->GetLayerTable(m->sector);
+        if (!t || m->layer < 0 || m->layer >= t->layerCount)
+            continue;
+        CLayerEntry& e = t->layers[m->layer];
+        if (e.pixelFrame != int32_t(frame)) {
+            e.pixelFrame = int32_t(frame);
+            e.pixelCount = 0;
+        }
+        e.pixelCount += int32_t(d.pixelCount);
+    }
+}
+
+void DrawLayerPixelStats() {
+    CWorldMeshSet* set = GetCurrentWorldMeshes();
+    if (!set)
+        return;
+    const int32_t frame = int32_t(RenderFrameCounter());
+    const float area = float(GetViewportWidth()) * float(GetViewportHeight());
+    float y = 30;
+    for (int ti = 0; ti < set->GetLayerTableCount(); ++ti) {
+        CLayerTable* t = set->GetLayerTable(ti - 1);
+        for (int k = 0; t && k < t->layerCount; ++k) {
+            const CLayerEntry& e = t->layers[k];
+            if (e.pixelFrame != frame)
+                continue;
+            DebugFontPrint(10, y, 0xFFFFFFFFu, "(name:%s) (s:%d) (l:%d) (pixels:%d) (percent:%.02f)",
+                           e.name.c_str() ? e.name.c_str() : "", ti - 1, k, e.pixelCount,
+                           area > 0 ? double(e.pixelCount) * 100.0 / double(area) : 0.0);
+            y += 10;
+        }
+    }
 }
 
 // Sector layers ---------------------------------------------------------------

@@ -159,6 +159,10 @@ uint32_t GetWorldMeshGroupPassMask(int group);
 void PretestWorldMeshes();
 void DrawWorldMeshBoxes(int group);
 void DrawWorldLayers();
+// The world-query pass's pixel counts added up per layer (group 0's meshes
+// counted this frame), and their table (with RP_WorldQuery 2).
+void AccumulateLayerPixels();
+void DrawLayerPixelStats();
 
 // The layers of a sector's table (−1: meshes without sector), by index; the
 // flags are the main view's (A) and the alternative set's (B).

@@ -6,6 +6,7 @@
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/Grafico2D.h"
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/RenderServices.h"
@@ -268,7 +269,25 @@ void SetDebug2DSink(Debug2DSink sink) {
 // a debug view drew.
 void DrawLine3D(const V3D& from, const V3D& to, unsigned colour) {
     Count(colour);
-    Line(from, to, colour);
+    if (g_sink) {
+        V3D w[2] = {from, to};
+        g_sink(w, 2, colour);
+    }
+    if (!g_pRenderStateCache)
+        return;
+    CMaterial* batchMaterial = nullptr;
+    CGrafico2D_Shader* batchShader = nullptr;
+    const bool reopen = IsVertexBatchOpen();
+    if (reopen) {
+        GetVertexBatchState(&batchMaterial, &batchShader);
+        EndVertexBatch();
+    }
+    ApplyMaterial(GetStaticMaterial(1));
+    PipelineApplyTransforms();
+    Vertex2D v[2] = {{from.x, from.y, from.z, colour, 0, 0}, {to.x, to.y, to.z, colour, 0, 0}};
+    DrawVertexPrimitives(1, v, 1);
+    if (reopen)
+        BeginVertexBatch(batchMaterial, batchShader);
 }
 
 void DrawWireSphere(const V3D& centre, float radius, int rings, int segments, unsigned colour) {

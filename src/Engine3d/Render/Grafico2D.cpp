@@ -169,7 +169,7 @@ bool CGrafico2D_Shader_Bink::Release() {
 }
 
 bool CGrafico2D_Shader_Bink::Begin(CMaterial* material, Draw2DRecord* record) {
-    BindMaterialTexture(material);
+    ApplyMaterialTexture(material);
     float rect[4] = {0, 0, 1, 1};
     bool second = false, gray = false;
     Grafico2DHooks& h = GetGrafico2DHooks();
@@ -501,7 +501,7 @@ void Draw2DRecord::Draw(const V3D* points, const float* uvs, const uint32_t* col
             return;
         }
     }
-    CMaterial* over = core.overrideMaterial;
+    CMaterial* over = ForcedMaterial;
     CMaterial* mat = over ? over : material;
     if (!mat)
         return;

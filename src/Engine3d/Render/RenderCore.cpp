@@ -6,8 +6,12 @@
 // through RenderModuleHooks and do nothing while unset.
 #include "Engine3d/Render/RenderCore.h"
 
+#include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/GpuQuery.h"
 #include "Engine3d/Render/Grafico2D.h"
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MeshDraw.h"
+#include "Engine3d/Render/MeshQueue.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderMath.h"
@@ -234,7 +238,8 @@ void RenderCore_RestoreDeviceObjects() {
     if (!g_pRenderFrame)
         new CRenderFrame;
     RenderFrame_Init();
-    Call(h.resetOcclusionSlots, "occlusion slots");
+    Trace("occlusion slots");
+    InitOcclusionQueries();
     Trace("default materials");
     for (int i = 0; i < 7; ++i)
         g_defaultMaterials[i] =
@@ -278,7 +283,11 @@ void ResetDeviceState() {
     RenderFrame_CleanUp();
     if (!DeviceKeepsObjects())
         delete g_pRenderFrame;
-    Call(h.releaseOcclusionSlots, "occlusion slots");
+    Trace("occlusion slots");
+    ReleaseOcclusionQueries();
+    // The last invalidation is the program's end: the batch queue's entries go
+    // with it (the next use makes them again).
+    FreeMeshQueue();
     Call(h.releaseGammaRamp, "gamma ramp");
     Trace("default materials");
     for (CMaterial*& m : g_defaultMaterials) {
@@ -311,6 +320,7 @@ void RenderCore_BeginFrame() {
     }
     UpdateTextureFilters();
     V.R_PShaderCount = 0;
+    BeginMeshDrawFrame();
 }
 
 void RenderCoreEmptyHook() {}
@@ -319,8 +329,7 @@ void FlushQueuedDraws() {
     if (CurrentViewport.width == 0)
         return;
     RenderModuleHooks& h = GetRenderModuleHooks();
-    if (h.flushBatchQueue)
-        h.flushBatchQueue();
+    FlushMeshQueue();
     if (h.flushTransparentNodes)
         h.flushTransparentNodes(0);
     if (h.closeQueuePass)
@@ -329,6 +338,7 @@ void FlushQueuedDraws() {
 
 void ResetDrawState() {
     FlushQueuedDraws();
+    ForcedMaterial = nullptr;
     if (GetRenderModuleHooks().clearForcedMaterial)
         GetRenderModuleHooks().clearForcedMaterial();
     RenderPipelineMatCache().valid = false;
@@ -370,10 +380,7 @@ bool SetViewportRect(const NormRect* rect, bool adjustProjection) {
     CRenderStateCache* cache = g_pRenderStateCache;
     if (!cache)
         return false;
-    M4D projection = cache->Transform(RT_PROJECTION);
-    RenderModuleHooks& h = GetRenderModuleHooks();
-    if (h.cameraProjection)
-        h.cameraProjection(&projection);
+    M4D projection = CameraMatricesSet() ? GetProjectionMatrix() : cache->Transform(RT_PROJECTION);
     D3DVIEWPORT9 vp;
     vp.MinZ = CurrentViewport.minZ;
     vp.MaxZ = CurrentViewport.maxZ;
@@ -474,12 +481,4 @@ const char* FormatShaderVersion(uint32_t v) {
     return buffer;
 }
 
-bool IsOcclusionRecording() {
-    return false;
-}
-bool IsOcclusionConditional() {
-    return false;
-}
-bool IsPixelCountActive() {
-    return false;
-}
+

@@ -65,8 +65,6 @@ struct RenderModuleHooks {
     void (*invalidateLightQueries)() = nullptr;
     void (*updateGammaRamp)() = nullptr;
     void (*releaseGammaRamp)() = nullptr;
-    void (*resetOcclusionSlots)() = nullptr;
-    void (*releaseOcclusionSlots)() = nullptr;
     // The video decoding service (its own module): started at the end of a
     // restore, stopped at the start of an invalidation.
     void (*startVideoDecoding)() = nullptr;
@@ -76,13 +74,10 @@ struct RenderModuleHooks {
     // The render device's switches and counters the core reads or writes.
     void (*clearShader20Switch)() = nullptr;
     void (*forgetCrossFadeTarget)() = nullptr;
-    // The queued geometry of the batch queue and the transparent list.
-    void (*flushBatchQueue)() = nullptr;
+    // The queued geometry of the transparent list.
     void (*flushTransparentNodes)(int list) = nullptr;
     void (*closeQueuePass)() = nullptr;
     void (*clearForcedMaterial)() = nullptr;
-    // The camera state's projection (SetViewportRect); unset: the cache's own.
-    bool (*cameraProjection)(M4D* out) = nullptr;
     // The engine started with its no-clear option.
     bool (*noClear)() = nullptr;
     // Told the name of each restore and invalidation step as it runs (tests, tracing).
@@ -148,6 +143,7 @@ int DepthStencilBitsOfFormat(uint32_t format);
 const char* GetDeviceDescription();
 const char* GetDeviceIdentity();
 const char* FormatShaderVersion(uint32_t version);
+// The occlusion query slots' three modes (GpuQuery.h).
 bool IsOcclusionRecording();
 bool IsOcclusionConditional();
 bool IsPixelCountActive();

@@ -154,7 +154,7 @@ int FixedProgramFor(const CMaterial* m) {
 }
 
 void CRenderPipeline_Fixed::SetMaterial(CMaterial* material) {
-    CMaterial* over = GetRenderCoreState().overrideMaterial;
+    CMaterial* over = ForcedMaterial;
     if (over)
         material = over;
     if (!material)
@@ -370,8 +370,8 @@ void ResetPipelineState() {
         g_pRenderStateCache->SetZFunc(D3DCMP_LESSEQUAL);
         g_pRenderStateCache->SetColorWriteMask(true, true, true, false);
         g_pRenderStateCache->SetAlphaBlendEnable(false);
+        g_pRenderStateCache->SetDecalBias(false);
     }
-    SetDepthBiasEnable(false);
     RenderPipelineMatCache().valid = false;
     RenderPipelineMatCache().lastMaterial = nullptr;
 }

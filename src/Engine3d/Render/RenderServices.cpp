@@ -1,4 +1,4 @@
-// Material application, the shared vertex batch and immediate primitives.
+// The shared vertex batch and immediate primitives.
 //
 // The batch collects whole triangles for one material and optional 2D shader
 // and draws them as one triangle list when it closes (or when it is full, in
@@ -44,11 +44,6 @@ RenderCoreState& GetRenderCoreState() {
     return state;
 }
 
-void SetDepthBiasEnable(bool on) {
-    if (Cache())
-        Cache()->SetDecalBias(on);
-}
-
 IDirect3DTexture9* MaterialDiffuseTexture(CMaterial* material) {
     CMapaMat* map = material ? material->maps[MAT_SLOT_DIFFUSE] : nullptr;
     if (!map)
@@ -71,54 +66,6 @@ IDirect3DTexture9* WhiteTexture() {
     }
     g_white = t;
     return g_white;
-}
-
-void BindMaterialTexture(CMaterial* material) {
-    CMaterial* over = GetRenderCoreState().overrideMaterial;
-    if (over)
-        material = over;
-    if (!Cache())
-        return;
-    IDirect3DTexture9* texture = MaterialDiffuseTexture(material);
-    // A material without a picture draws in its vertex colours.
-    Cache()->SetTexture(0, texture ? texture : WhiteTexture());
-    CMapaMat* map = material ? material->maps[MAT_SLOT_DIFFUSE] : nullptr;
-    uint32_t wrapU = map && (map->tiling & 1) ? 1 : 2, wrapV = map && (map->tiling & 2) ? 1 : 2;
-    Cache()->SetSamplerAddressUV(0, wrapU, wrapV);
-    if (map && map->filter) {
-        const TextureFilterSettings& f = GetTextureFilterSettings();
-        Cache()->SetSamplerFilter(0, f.filter, 0, f.anisotropy);
-    } else {
-        Cache()->SetSamplerFilter(0, 1, 0, 1);
-    }
-}
-
-void ApplyMaterialStates(CMaterial* material) {
-    CMaterial* over = GetRenderCoreState().overrideMaterial;
-    if (over)
-        material = over;
-    if (!material || !Cache())
-        return;
-    BindMaterialTexture(material);
-    Cache()->SetZWriteEnable(material->depthWrite != 0);
-    Cache()->SetZFunc(uint32_t(material->depthFunc));
-    SetDepthBiasEnable((material->flags & 0x1000) != 0);
-    CMapaMat* map = material->maps[MAT_SLOT_DIFFUSE];
-    bool alphaTested = (material->flags & 0x20) != 0;
-    bool blend = !alphaTested && ((map && map->hasAlpha) || (material->flags & 0x20000));
-    Cache()->SetAlphaBlendEnable(blend);
-    if (blend) {
-        CMaterial* codes = GetRenderCoreState().blendMaterial ? GetRenderCoreState().blendMaterial : material;
-        Cache()->SetBlendFunc(uint32_t(codes->srcBlend), uint32_t(codes->dstBlend));
-    }
-}
-
-void ApplyMaterial(CMaterial* material) {
-    ++RenderStats().materialChanges;
-    if (CRenderPipeline* p = GetRenderPipeline())
-        p->SetMaterial(material);
-    else
-        ApplyMaterialStates(material);
 }
 
 bool CreateSharedVertexBuffer() {
@@ -187,6 +134,11 @@ bool BeginVertexBatch(CMaterial* material, CGrafico2D_Shader* shader) {
     return true;
 }
 
+void GetVertexBatchState(CMaterial** material, CGrafico2D_Shader** shader) {
+    *material = g_batch.open ? g_batch.material : nullptr;
+    *shader = g_batch.open ? g_batch.shader : nullptr;
+}
+
 bool IsVertexBatchOpen() {
     return g_batch.open;
 }
@@ -221,11 +173,6 @@ void AppendBatchTriangles(const Vertex2D* vertices, uint32_t triangleCount) {
         }
         g_batch.vertices.insert(g_batch.vertices.end(), vertices + 3 * t, vertices + 3 * t + 3);
     }
-}
-
-void SetWorldMatrix(const M4D& matrix) {
-    if (Cache())
-        Cache()->SetTransform(0, matrix);
 }
 
 void DrawTriangle3D(const V3D& a, const V3D& b, const V3D& c, uint32_t colour) {

@@ -28,6 +28,10 @@ struct RenderStatsCounters {
     uint32_t vertices = 0;
     uint32_t drawCalls = 0;
     uint32_t pipelineInstalls = 0;
+    // Counted by the pipeline forwarders of the mesh drawing.
+    uint32_t materialApplications = 0;
+    uint32_t objectConstants = 0;
+    uint32_t transforms = 0;
 };
 RenderStatsCounters& RenderStats();
 

@@ -344,13 +344,6 @@ void InstallLandedServices() {
         return GetVideoFrameInfo(rect, rect + 2, second, grayscale);
     };
     GetGrafico2DHooks().endVideoFrame = [] { SkipVideo(); };
-    // the camera state gives the render core its projection once a camera has set it
-    GetRenderModuleHooks().cameraProjection = [](M4D* out) {
-        if (!CameraMatricesSet())
-            return false;
-        *out = GetProjectionMatrix();
-        return true;
-    };
     SetTextFontHooks({GetFontByName, Font2DTextWidth});
     InstallFontTextOutput();
     FileSysHooks& files = GetFileSysHooks();

@@ -5,6 +5,7 @@
 #include "Engine3d/Engine/MallaD3D/MallaD3D.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/MeshQueue.h"
 #include "Engine3d/Render/RenderCoreKit.h"
 #include "Engine3d/Render/SceneFrameState.h"
 #include "ModelKit.h"
@@ -82,6 +83,7 @@ TEST_F(ModelDraw, SampleModelsReachTheRecordingDevicePerPass) {
         bool any = TestModelPasses();
         if (any)
             DrawVisibleModels(nullptr);
+        FlushMeshQueue();
         const bool inMask = (published & bit) != 0;
         EXPECT_EQ(any, inMask) << std::hex << bit;
         EXPECT_EQ(!Control()->Draws().empty(), inMask) << std::hex << bit;
@@ -111,6 +113,7 @@ TEST_F(ModelDraw, SampleModelsReachTheScreenThroughOpenGL) {
     SetCurrentRenderPass(RENDERPASS_STANDARD);
     ASSERT_TRUE(TestModelPasses());
     DrawVisibleModels(nullptr);
+    FlushMeshQueue();
     g_pRenderFrame->GetTarget(8)->Resolve();
     g_pRenderFrame->FinalCopy();
     cache->EndScene();

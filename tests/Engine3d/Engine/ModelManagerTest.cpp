@@ -140,4 +140,30 @@ TEST_F(SampleModels, ReferenceScenesOnlyDuringTheirLoad) {
     ReleaseModel(&walker, false);
 }
 
+// The cache keys a scene by its file name whatever the letter case: both
+// spellings lie in one bucket, the newest entry at the head of its chain.
+TEST_F(SampleModels, SceneCacheKeysIgnoreLetterCase) {
+    EXPECT_EQ(g_SceneCache.bucketCount, 457u);
+    EXPECT_EQ(SceneCacheKey(kChest), SceneCacheKey("models/props/chest/CHEST.m3d"));
+    EXPECT_NE(SceneCacheKey(kChest), SceneCacheKey(kWalker));
+    bool shared = false;
+    CEscena* a = LoadScene(kChest, 0, nullptr, &shared);
+    CEscena* b = LoadScene("models/props/chest/CHEST.m3d", 0, nullptr, &shared); // no share bit: a second copy
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a, b);
+    uint32_t ba = 0, bb = 1;
+    ASSERT_TRUE(SceneCacheHolds(a, &ba));
+    ASSERT_TRUE(SceneCacheHolds(b, &bb));
+    EXPECT_EQ(ba, bb);
+    EXPECT_EQ(ba, SceneCacheKey(kChest) % 457u);
+    // The newer copy heads the chain.
+    EXPECT_EQ(NextLoadedScene(nullptr, nullptr, nullptr) != nullptr, true);
+    CEscena* head = nullptr;
+    for (const void* e = NextLoadedScene(nullptr, &head, nullptr); e; e = NextLoadedScene(e, &head, nullptr))
+        if (head == a || head == b)
+            break;
+    EXPECT_EQ(head, b);
+}
+
 } // namespace

@@ -503,4 +503,44 @@ TEST(SceneBounds, Scaling) {
     EXPECT_V3D_NEAR(scene.animation->GetTrack(0)->Positions()[0], V3D(2, 3, 4), 0.0f);
 }
 
+// The scene's top-level list: references the list holds, removal of the
+// first node, deleting from an empty scene, updates in list order and the
+// device objects of the nodes' objects.
+TEST(SceneNodeList, AddRemoveDeleteAndTheNodeObjects) {
+    CEscena scene;
+    scene.DeleteAllNodes(); // empty: nothing happens
+    EXPECT_EQ(scene.first, nullptr);
+    CNodo3D* a = new CNodo3D();
+    CNodo3D* b = new CNodo3D();
+    scene.AddNode(a);
+    EXPECT_EQ(a->refCount, 1);
+    EXPECT_EQ(a->scene, &scene);
+    scene.AddNode(b);
+    EXPECT_EQ(a->next, b);
+    EXPECT_EQ(b->prev, a);
+    struct Device : CountingObject {
+        int restored = 0, invalidated = 0;
+        void RestoreDeviceObjects() override { ++restored; }
+        void InvalidateDeviceObjects() override { ++invalidated; }
+    };
+    Device* obj = new Device;
+    b->SetObject(obj);
+    EXPECT_EQ(scene.RestoreNodeObjects(), 0); // no device mesh among them
+    scene.InvalidateNodeObjects();
+    EXPECT_EQ(obj->restored, 1);
+    EXPECT_EQ(obj->invalidated, 1);
+    UpdateSceneNodeTransforms(&scene);
+    EXPECT_EQ(obj->updates, 1);
+
+    scene.RemoveNode(a);
+    EXPECT_EQ(scene.first, b);
+    EXPECT_EQ(a->scene, nullptr);
+    EXPECT_EQ(a->next, nullptr);
+    EXPECT_EQ(b->prev, nullptr);
+    EXPECT_EQ(a->refCount, 0);
+    delete a;
+    scene.DeleteAllNodes();
+    EXPECT_EQ(scene.first, nullptr);
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/SectorTable.h"
+#include "Engine3d/Render/MeshQueue.h"
 #include "Engine3d/Engine/WorldMesh.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Engine3d/Render/ActiveCamera.h"
@@ -76,6 +77,7 @@ Drawn DrawFrom(const V3D& eye, const V3D& target) {
     UpdateWorldLevel();
     SetCurrentRenderPass(RENDERPASS_STANDARD);
     DrawWorldForPass();
+    FlushMeshQueue();
     SetCurrentRenderPass(0);
     d.drawCalls = RenderStats().drawCalls;
     c->EndScene();

@@ -2,7 +2,13 @@
 // presented frame: depth-tested triangles through the fixed pipeline into
 // the scene target and copied to the back buffer, a sprite drawn 1:1, and
 // the final copy through the gamma ramp. Skipped where no context starts.
+#include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/GpuQuery.h"
+#include "Engine3d/Render/MeshDraw.h"
+#include "Engine3d/Render/MeshQueue.h"
 #include "Engine3d/Render/RenderMath.h"
+#include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/SceneFrameState.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "RenderCoreKit.h"
 
@@ -179,4 +185,124 @@ TEST_F(GLScene, FinalCopyGoesThroughTheGammaRamp) {
     }
     map->own.device = nullptr;
     ramp->Release();
+}
+
+namespace {
+
+// A square of side 2 around the origin at depth 0, as one indexed part.
+struct Box {
+    CVertexBufferD3D vb;
+    CIndexBufferD3D ib;
+    CMaterial material;
+    IDirect3DTexture9* texture = nullptr;
+    sMeshPieceDraw part;
+    bool Make(IDirect3DDevice9* device, uint32_t colour) {
+        Vertex2D v[4] = {{-1, -1, 0, 0xFFFFFFFFu, 0, 1},
+                         {1, -1, 0, 0xFFFFFFFFu, 1, 1},
+                         {1, 1, 0, 0xFFFFFFFFu, 1, 0},
+                         {-1, 1, 0, 0xFFFFFFFFu, 0, 0}};
+        const uint16_t index[6] = {0, 1, 2, 0, 2, 3};
+        CVertexList list;
+        list.vertices = v;
+        list.stride = 24;
+        list.count = 4;
+        list.fvf = kVertex2DFVF;
+        if (!vb.CreateFromVertexList(list, false) || !ib.CreateFromIndexList(index, 6, false))
+            return false;
+        if (FAILED(device->CreateTexture(1, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture)))
+            return false;
+        D3DLOCKED_RECT r;
+        texture->LockRect(0, &r, nullptr, 0);
+        *static_cast<uint32_t*>(r.pBits) = colour;
+        texture->UnlockRect(0);
+        CMapaMat* map = material.SetTexture(MAT_SLOT_DIFFUSE, "box.tga");
+        map->own.device = texture;
+        map->state = 0;
+        part.passMask = RENDERPASS_STANDARD;
+        part.material = &material;
+        part.vertexCount = 4;
+        part.triangleCount = 2;
+        part.vertexBuffer = &vb;
+        part.indexBuffer = &ib;
+        part.fvf = kVertex2DFVF;
+        part.stride = 24;
+        return true;
+    }
+    void Place(float x, float y, float z) { part.nodeMatrix.SetTranslation(V3D(x, y, z)); }
+    ~Box() {
+        material.maps[MAT_SLOT_DIFFUSE]->own.device = nullptr;
+        if (texture)
+            texture->Release();
+    }
+};
+
+} // namespace
+
+// Textured boxes reach the scene target through the queue and DrawMeshNode;
+// a box the frustum refuses is never handed over; the world-query pass
+// leaves each box its visible pixel count.
+TEST_F(GLScene, BoxesDrawnThroughTheMeshDrawingShowTheirColoursAndCountTheirPixels) {
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    Box red, green, hidden, away;
+    ASSERT_TRUE(red.Make(device, 0xFFFF0000u));
+    ASSERT_TRUE(green.Make(device, 0xFF00FF00u));
+    ASSERT_TRUE(hidden.Make(device, 0xFF0000FFu));
+    ASSERT_TRUE(away.Make(device, 0xFFFFFF00u));
+    red.Place(-2, 0, 5);    // the left of the view
+    green.Place(2, 0, 5);   // the right
+    hidden.Place(-6, 0, 15); // wholly behind the red one on screen
+    away.Place(0, 0, -20);  // behind the eye
+    ASSERT_TRUE(cache->BeginScene());
+    ++RenderFrameCounter();
+    RenderCore_BeginFrame();
+    g_pRenderFrame->GetTarget(8)->Activate();
+    ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0));
+    M4D projection;
+    ASSERT_EQ(MatrixPerspectiveFov(&projection, 1.5707964f, 1, 1, 100), D3D_OK);
+    ASSERT_TRUE(SetCameraMatrices(M4D(), projection));
+    ResetPipelineState();
+    cache->SetCullMode(0);
+    CurrentPassMask = RENDERPASS_STANDARD;
+    GetMeshQueueVars() = MeshQueueVars();
+    RenderStats() = RenderStatsCounters();
+    int handed = 0;
+    for (Box* b : {&red, &green, &hidden, &away}) {
+        const V3D at = b->part.nodeMatrix.GetTranslation();
+        if (!IsAABBInView(at - V3D(1, 1, 0), at + V3D(1, 1, 0), 0, nullptr))
+            continue;
+        QueueMeshParts(&b->part, nullptr);
+        ++handed;
+    }
+    EXPECT_EQ(handed, 3);
+    EXPECT_EQ(GetMeshQueueCount(), 3);
+    FlushQueuedDraws();
+    EXPECT_EQ(RenderStats().drawCalls, 3u);
+
+    // The counting pass: depth equal, nothing written.
+    cache->SetZWriteEnable(false);
+    cache->SetZFunc(3);
+    cache->SetColorWriteMask(false, false, false, false);
+    SetPixelCountActive(true);
+    for (Box* b : {&red, &green, &hidden}) {
+        SetWorldMatrix(b->part.nodeMatrix);
+        DrawMeshNode(&b->part, nullptr);
+    }
+    SetPixelCountActive(false);
+    cache->SetColorWriteMask(true, true, true, true);
+    CurrentPassMask = 0;
+    g_pRenderFrame->GetTarget(8)->Resolve();
+    g_pRenderFrame->FinalCopy();
+    Show();
+    // Each box at depth 5 covers 12.8 x 12.8 pixels of the 64 x 64 frame.
+    EXPECT_EQ(At(19, 32), 0xFF0000u);
+    EXPECT_EQ(At(44, 32), 0x00FF00u);
+    EXPECT_EQ(At(32, 32), 0x000000u);
+    EXPECT_EQ(At(32, 4), 0x000000u);
+    for (Box* b : {&red, &green}) {
+        EXPECT_GT(b->part.pixelCount, 120u);
+        EXPECT_LT(b->part.pixelCount, 200u);
+        EXPECT_EQ(b->part.pixelCountFrame, RenderFrameCounter());
+    }
+    EXPECT_EQ(hidden.part.pixelCount, 0u);
 }

@@ -1182,6 +1182,29 @@ end
         EXPECT_TRUE(dataAfter.count(file.first) && dataAfter.at(file.first) == file.second) << file.first;
 }
 
+// The crypt's frames take their camera through the camera state and draw
+// their mesh parts through the sorted queue, on the recording device and on
+// OpenGL: with the queue's info mode each flush names its parts and the
+// camera position the frame set.
+TEST_F(ProgramRun, TheCryptDrawsThroughTheMeshQueueFromItsCameraOnBothBackends) {
+    for (const bool gl : {false, true}) {
+        ::setenv("DUSKMIRE_CONSOLE", "Game.Set(\"R_MeshCache\", 10)", 1);
+        const std::string shot = gl ? home.Root() + "/queue.bmp" : "";
+        RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot,
+                                 {"init: second level Levels/Crypt running", "Walls: physics segment hits at z "});
+        ::unsetenv("DUSKMIRE_CONSOLE");
+        EXPECT_EQ(r.exitCode, 0) << r.log;
+        const size_t crypt = At(r, "init: second level Levels/Crypt running");
+        ASSERT_NE(crypt, std::string::npos) << r.log;
+        const size_t line = r.log.find("Mesh queue: ", crypt);
+        ASSERT_NE(line, std::string::npos) << (gl ? "OpenGL\n" : "recording\n") << r.log;
+        const std::string text = r.log.substr(line, r.log.find('\n', line) - line);
+        EXPECT_EQ(text.find(" parts drawn sorted, camera at ("), text.find(' ', 12)) << text;
+        // the crypt's camera stands away from the origin
+        EXPECT_EQ(text.find("camera at (0, 0, 0)"), std::string::npos) << text;
+    }
+}
+
 } // namespace
 
 // The sound system starts (with no audio device, as in CI, it falls back to no

@@ -11,6 +11,7 @@
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
+#include "Engine3d/Render/MeshQueue.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "Engine3d/Util/Listadin/Listadin.h"
 #include "FileSys/FilePak/ChunkStream.h"
@@ -605,39 +606,42 @@ void CMallaD3D::InvalidateDeviceObjects() {
 }
 
 void CMallaD3D::Render(CNodoR* entry) {
-    CMallaD3D* last = nullptr;
-    for (CMallaD3D* p = this; p; p = p->next) {
-        p->draw.next = nullptr;
-        p->draw.passMask = p->passMask;
-        p->draw.material = p->material;
-        p->draw.vertexCount = p->vertices.count;
-        p->draw.triangleCount = p->triangleCount;
-        p->draw.vertexBuffer = p->vertexBuffer;
-        p->draw.indexBuffer = p->indexBuffer;
-        p->draw.fvf = p->vertices.GetFVF();
-        p->draw.stride = uint32_t(p->vertices.GetStride());
-        if (last)
-            last->draw.next = &p->draw;
-        last = p;
-    }
     static const M4D identity;
-    const M4D& world = entry ? entry->world : (owner ? owner->world : identity);
-    if (!skinned) {
-        DrawDeviceMeshChain(&draw, world);
-        return;
-    }
     // A skinned mesh's vertices were moved into the model's space at load,
     // so its node's own world matrix would place them twice; the bind-space
-    // matrix carries them from there. It moves them with the mesh node only:
-    // the bones do not bend them here.
-    if (entry) {
-        DrawDeviceMeshChain(&draw, entry->bindSpace);
-        return;
+    // matrix carries them from there. The fixed pipeline bends no vertices,
+    // so the parts go to the renderer as rigid parts.
+    M4D world = identity;
+    if (!skinned)
+        world = entry ? entry->world : (owner ? owner->world : identity);
+    else if (entry)
+        world = entry->bindSpace;
+    else if (owner)
+        MatrixMultiply(&world, owner->bindInverse, owner->world);
+    CMallaD3D* last = nullptr;
+    for (CMallaD3D* p = this; p; p = p->next) {
+        sMeshPieceDraw& d = p->draw;
+        d.next = nullptr;
+        d.passMask = p->passMask;
+        d.material = p->material;
+        d.vertexCount = p->vertices.count;
+        d.triangleCount = p->triangleCount;
+        d.vertexBuffer = p->vertexBuffer;
+        d.indexBuffer = p->indexBuffer;
+        d.fvf = p->vertices.GetFVF();
+        d.stride = uint32_t(p->vertices.GetStride());
+        d.nodeMatrix = world;
+        if (last)
+            last->draw.next = &d;
+        last = p;
     }
-    M4D bind;
-    if (owner)
-        MatrixMultiply(&bind, owner->bindInverse, owner->world);
-    DrawDeviceMeshChain(&draw, owner ? bind : identity);
+    if (entry) {
+        record.model = entry->model;
+        record.world = world;
+        QueueMeshParts(&draw, &record);
+    } else {
+        QueueMeshParts(&draw, nullptr);
+    }
 }
 
 bool CMallaD3D::Save(cChunkStream* s, sChunkContext* context) {

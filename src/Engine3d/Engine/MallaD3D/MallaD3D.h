@@ -102,6 +102,8 @@ public:
     CVertexBufferD3D* vertexBuffer = nullptr;
     CIndexBufferD3D* indexBuffer = nullptr;
     CNodo3D* owner = nullptr;
+    // The draw record the renderer last took (its pixel count included).
+    const sMeshPieceDraw& DrawRecord() const { return draw; }
 
 private:
     void BuildChain(CMallaTri* mesh, unsigned flags, int forcedKind);
@@ -109,4 +111,5 @@ private:
     bool LoadBody(cChunkStream* s, sChunkContext* context, int depth);
     void FreeArrays();
     sMeshPieceDraw draw;
+    sModelRenderRecord record;
 };

@@ -2,6 +2,7 @@
 // surfaceless): its piece reaches the screen through the mesh submission
 // and the fixed pipeline. Skipped where no OpenGL context starts.
 #include "Engine3d/Engine/MallaD3D/MallaD3D.h"
+#include "Engine3d/Render/MeshQueue.h"
 #include "Engine3d/Engine/MallaTri.h"
 #include "Engine3d/Engine/MeshKit.h"
 #include "Engine3d/Engine/Nodo3D.h"
@@ -53,6 +54,7 @@ TEST_F(DeviceMeshGL, PieceDrawnThroughOpenGLCoversWhatItShould) {
     cache->SetCullMode(0);
     CurrentPassMask = d->passMask;
     d->Render(nullptr);
+    FlushMeshQueue();
     CurrentPassMask = 0;
     g_pRenderFrame->GetTarget(8)->Resolve();
     g_pRenderFrame->FinalCopy();

@@ -1,4 +1,5 @@
 #include "Engine3d/Engine/MallaD3D/MallaD3D.h"
+#include "Engine3d/Render/MeshQueue.h"
 #include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/MallaTri.h"
 #include "Engine3d/Engine/Nodo3D.h"
@@ -464,23 +465,24 @@ TEST(MallaD3DDevice, StaticBuffersHoldTheListBytes) {
     d->indexBuffer->Unlock();
 
     CurrentPassMask = RENDERPASS_STANDARD;
-    const int before = FrameStats().drawCalls;
     node->world.m[12] = 3.0f;
     RecordingDeviceControl* control = GetRecordingControl(GetMotorApp()->GetDevice());
     ASSERT_NE(control, nullptr);
     control->ClearDraws();
     ASSERT_TRUE(g_pRenderStateCache->BeginScene());
     d->Render(nullptr);
+    EXPECT_EQ(GetMeshQueueCount(), 1); // queued, drawn at the flush
+    FlushMeshQueue();
     g_pRenderStateCache->EndScene();
-    EXPECT_EQ(FrameStats().drawCalls, before + 1);
+    EXPECT_EQ(RenderStats().drawCalls, 1u);
     // One indexed triangle list over the piece's buffers reached the device.
     ASSERT_EQ(control->Draws().size(), 1u);
     EXPECT_EQ(control->Draws()[0].kind, RECORDED_DRAW_INDEXED);
     EXPECT_EQ(control->Draws()[0].type, D3DPT_TRIANGLELIST);
     EXPECT_EQ(control->Draws()[0].primCount, uint32_t(d->triangleCount));
     EXPECT_EQ(control->Draws()[0].numVertices, uint32_t(d->vertices.count));
-    EXPECT_EQ(GetLastMeshPieceWorld().m[12], 3.0f);
-    EXPECT_EQ(GetLastMeshPieceMaterial(), &mat);
+    EXPECT_EQ(g_pRenderStateCache->Transform(RT_WORLD).m[12], 3.0f);
+    EXPECT_EQ(g_pCurrentMeshNode->material, &mat);
     CurrentPassMask = 0;
 
     d->InvalidateDeviceObjects();
