@@ -32,6 +32,7 @@ V3D Lerp(const V3D& a, const V3D& b, float t) {
 
 cModMover::~cModMover() {
     m_onEnd.Clear();
+    m_calling.Clear();
     Unlink();
     ReleaseLinked();
 }
@@ -91,10 +92,14 @@ void cModMover::SetTargetNode(const char* entity, const char* node) {
 void cModMover::CallEnd() {
     if (!m_onEnd.IsSet() || !m_owner)
         return;
-    // Cleared before the call: a script that sets a new end function from
-    // inside keeps it.
-    m_onEnd.PushString(m_owner->MoverName());
-    m_onEnd.Call(true);
+    // The end function moves to a handle of its own and is cleared before the
+    // call: a script that sets a new one from inside keeps it.
+    const std::string name = m_onEnd.GetName();
+    m_onEnd.Clear(false);
+    if (!m_calling.SetFunc(name.c_str()))
+        return;
+    m_calling.PushString(m_owner->MoverName());
+    m_calling.Call(true);
 }
 
 void cModMover::Update(float dt) {

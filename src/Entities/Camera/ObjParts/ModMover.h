@@ -105,6 +105,7 @@ private:
     bool m_absolutePosition = false;
     bool m_modelAlign = false;
     cPy_Function m_onEnd;
+    cPy_Function m_calling;
     bool m_stepping = false;
     char m_nodeName[128] = "";
 };
