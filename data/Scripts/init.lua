@@ -651,8 +651,15 @@ local function buildScene()
         guard.OnDeath = "init.GuardDied"
         guard.VRadius = 40
         guard.HiCapsule = 100
+        guard.bArrowCanUse = 1
+        guard.ArrRadius = 50
+        guard.AddArrOpt = "talk:Talk"
+        guard.AddArrOpt = "trade:Trade"
         print("Scene: created " .. guard.Name .. " in list " .. guard.EntityList)
     end
+    local arrows = Game.GetEntity("Guard")
+    print("Arrows: Guard options " .. string.match(arrows.ArrOpt0, "^[^:]*") .. ", " ..
+        string.match(arrows.ArrOpt1, "^[^:]*"))
     print("Scene: " .. Game.EntityListGet("Guards", "Num") .. " guards, first " .. Game.EntityListGet("Guards", "First"))
     guards:CallOnGenerate("patrol", 2)
     Game.GetEntity("Guard0").Active = 0

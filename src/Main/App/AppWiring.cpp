@@ -71,6 +71,7 @@
 #include "Main/App/App.h"
 #include "Main/App/AppVars.h"
 #include "Main/App/ConsoleExecute.h"
+#include "Entities/ArrowIndicator.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/Camera/PlayerPortalTest.h"
 #include "Main/App/Menu.h"
@@ -426,6 +427,7 @@ void InstallLandedServices() {
     WorldServices().menuUp = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
     WorldServices().menuBusy = WorldServices().menuUp;
     WorldServices().appTime = SaveClock;
+    WorldServices().releaseArrowIndicators = &ArrowModelPoolFree; // the use arrows' pool goes with the world
     // Render device: the shell's side of device loss and the window
     D3DAppHost render;
     render.isLostDevice = &GetAppVars().IsLostDevice;
