@@ -557,12 +557,11 @@ bool ArrowTestUse(cEntity* user, cEntity* target, float userYaw, float radius, f
     if (t->bUseAbsAngSel)
         c1 = std::cos(userYaw - static_cast<cObjEntity*>(target)->GetAngles().y + kPi);
     if (t->bUseAngSel) {
-        // The horizontal offset turned into the user's frame: its first component is the facing cosine.
-        const float a = userYaw + kPi / 2.0f;
-        const float x = D.x * std::cos(a) - D.z * std::sin(a);
-        const float z = D.x * std::sin(a) + D.z * std::cos(a);
-        const float len = std::sqrt(x * x + z * z);
-        c2 = len > 0.0f ? x / len : 1.0f;
+        // The cosine between the user's facing and the horizontal offset to the target.
+        V3D forward;
+        V3DRotateEuler(&forward, V3D(0.0f, 0.0f, 1.0f), V3D(0.0f, userYaw, 0.0f));
+        const float len = std::sqrt(D.x * D.x + D.z * D.z);
+        c2 = len > 0.0f ? (D.x * forward.x + D.z * forward.z) / len : 1.0f;
     }
     const float limit = std::cos(t->AngUse);
     if (c1 < limit || c2 < limit)
