@@ -32,7 +32,8 @@ struct Crowd {
         char name[32];
         for (int i = 0; i < kLiving; ++i) {
             std::snprintf(name, sizeof(name), "L%d", i);
-            auto* w = static_cast<cWithLifeEntity*>(world->CreateEntity(name, at(rng), 0, at(rng), EntityType::WithLife));
+            auto* w =
+                static_cast<cWithLifeEntity*>(world->CreateEntity(name, at(rng), 0, at(rng), EntityType::WithLife));
             w->SetActive(true);
             w->GetArrowIndicator().bArrowCanUse = true;
             w->GetArrowIndicator().ArrPriority = priority(rng);

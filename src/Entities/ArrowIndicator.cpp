@@ -65,8 +65,7 @@ bool Is(const char* a, const char* b) {
 }
 
 cArrowIndicator* IndicatorOf(cEntity* e) {
-    return e && e->IsTypeHash(EntityType::WithLife) ? &static_cast<cWithLifeEntity*>(e)->GetArrowIndicator()
-                                                    : nullptr;
+    return e && e->IsTypeHash(EntityType::WithLife) ? &static_cast<cWithLifeEntity*>(e)->GetArrowIndicator() : nullptr;
 }
 
 // A digit after a prefix and nothing else: 0..4, else -1.
@@ -286,8 +285,7 @@ void ArrowSetModelFiles(const char* missionFile, const char* targetFile) {
     A.ArrowTargetFile = targetFile ? targetFile : "";
     for (cArrowIndicator* a : g_indicators)
         if (a->GetMissionModel())
-            LoadArrowModel(a->GetMissionModel(),
-                           (a->IsMissionFile() ? A.ArrowMissionFile : A.ArrowTargetFile).c_str());
+            LoadArrowModel(a->GetMissionModel(), (a->IsMissionFile() ? A.ArrowMissionFile : A.ArrowTargetFile).c_str());
 }
 
 void cArrowIndicator::ShowModels(bool show) {
@@ -295,8 +293,7 @@ void cArrowIndicator::ShowModels(bool show) {
         if (bArrowCanMission) {
             if (!m_missionModel) {
                 m_missionModel = new CModeloHandle;
-                LoadArrowModel(m_missionModel,
-                               (m_missionFile ? A.ArrowMissionFile : A.ArrowTargetFile).c_str());
+                LoadArrowModel(m_missionModel, (m_missionFile ? A.ArrowMissionFile : A.ArrowTargetFile).c_str());
             }
             ArrowModelRelease(m_useModel);
             m_useModel = nullptr;
@@ -516,9 +513,10 @@ bool cArrowIndicator::AccessString(const char* name, const char** value, bool se
             *value = UseJustEntity.c_str();
         return true;
     }
-    cPy_Function* f = Is(name, "CanUseFunc") ? &CanUseFunc : Is(name, "UseFunc") ? &UseFunc
-                                                         : Is(name, "ViewFunc")  ? &ViewFunc
-                                                                                 : nullptr;
+    cPy_Function* f = Is(name, "CanUseFunc") ? &CanUseFunc
+                      : Is(name, "UseFunc")  ? &UseFunc
+                      : Is(name, "ViewFunc") ? &ViewFunc
+                                             : nullptr;
     if (f) {
         if (set)
             return f->SetFunc(text);

@@ -64,7 +64,10 @@ public:
     void Update();
     void ShowModels(bool show);
     void DebugRender();
-    void SetActive(bool on) { active = on; ShowModels(on); }
+    void SetActive(bool on) {
+        active = on;
+        ShowModels(on);
+    }
 
     float GetFade() const { return m_fade; }
     bool IsVisible() const { return m_visible; }

@@ -114,8 +114,8 @@ void cModMover::Update(float dt) {
         if (model && model->GetChannelRootPosition(0, &root, true)) {
             V3D turned;
             V3DRotateEuler(&turned, root, m_startAngles);
-            o.MoverSetDrawPosition(V3D(m_startPosition.x + turned.x, m_startPosition.y + turned.y,
-                                       m_startPosition.z + turned.z));
+            o.MoverSetDrawPosition(
+                V3D(m_startPosition.x + turned.x, m_startPosition.y + turned.y, m_startPosition.z + turned.z));
         }
         return;
     }

@@ -17,12 +17,16 @@ sLightFxVars& LightFxVars() {
 namespace {
 
 sLightFxVars& V = LightFxVars();
-cFGvar LightFxTorchIntensityGvar("LightFxTorchIntensity", &V.TorchIntensity, 0, "Intensity at the Torch Fx in the Lights");
+cFGvar LightFxTorchIntensityGvar("LightFxTorchIntensity", &V.TorchIntensity, 0,
+                                 "Intensity at the Torch Fx in the Lights");
 cFGvar LightFxTorchGlowMultGvar("LightFxTorchGlowMult", &V.TorchGlowMult, 0,
                                 "Multiplier for Glow at the Torch Fx in the Lights");
-cFGvar LightFxTorchFrequencyGvar("LightFxTorchFrequency", &V.TorchFrequency, 0, "Frequency at the Torch Fx in the Lights");
-cFGvar LightFxFlickIntensityGvar("LightFxFlickIntensity", &V.FlickIntensity, 0, "Intensity at the Flick Fx in the Lights");
-cFGvar LightFxSightFrequencyGvar("LightFxSightFrequency", &V.SightFrequency, 0, "Frequency at the Sight Fx in the Lights");
+cFGvar LightFxTorchFrequencyGvar("LightFxTorchFrequency", &V.TorchFrequency, 0,
+                                 "Frequency at the Torch Fx in the Lights");
+cFGvar LightFxFlickIntensityGvar("LightFxFlickIntensity", &V.FlickIntensity, 0,
+                                 "Intensity at the Flick Fx in the Lights");
+cFGvar LightFxSightFrequencyGvar("LightFxSightFrequency", &V.SightFrequency, 0,
+                                 "Frequency at the Sight Fx in the Lights");
 
 const double kDegToRad = 0.017453292519943295;
 const float kTwoPi = 6.28318530717958647692f;
@@ -148,8 +152,7 @@ void cObjectLight::Update(float dt) {
         const V3D point(curve(p0.x, p1.x, p2.x, p3.x), curve(p0.y, p1.y, p2.y, p3.y), curve(p0.z, p1.z, p2.z, p3.z));
         // The handle stores minus the value given.
         if (lights)
-            m_model->SetPivotOffset(V3D(point.x * m_moveRadius, point.y * m_moveRadius, point.z * m_moveRadius),
-                                    false);
+            m_model->SetPivotOffset(V3D(point.x * m_moveRadius, point.y * m_moveRadius, point.z * m_moveRadius), false);
     }
     if (m_copyIndex >= 0 && m_copyIndex != m_light)
         m_model->CopyLight(m_copyIndex, m_light);
@@ -310,12 +313,12 @@ bool cObjectLight::Float(const char* name, double* value, bool set, bool entity)
         own = &m_torchFrequency;
     else if (entity && Is(name, "FixedIntensC"))
         own = &m_fixedIntensC;
-    static const char* const kLight[] = {"Range",           "RangeIni",         "ConeInner",        "ConeOuter",
-                                         "AttStart",        "Intens",           "DotAtt",           "AmbientIntens",
-                                         "AmbientDotAtt",   "FixedIntens",      "LightAttDist",     "ShadowAttDist",
-                                         "ShadowMapBias",   "EnvDiffuseMult",   "EnvDiffuseMultC",  "EnvSpecularMult",
-                                         "EnvSpecularMultC", "FresnelInnerMult", "FresnelInnerMultC", "FresnelInnerExp",
-                                         "FresnelEdgeMult", "FresnelEdgeMultC", "FresnelEdgeExp",   "VolumetricMult"};
+    static const char* const kLight[] = {
+        "Range",           "RangeIni",         "ConeInner",        "ConeOuter",         "AttStart",
+        "Intens",          "DotAtt",           "AmbientIntens",    "AmbientDotAtt",     "FixedIntens",
+        "LightAttDist",    "ShadowAttDist",    "ShadowMapBias",    "EnvDiffuseMult",    "EnvDiffuseMultC",
+        "EnvSpecularMult", "EnvSpecularMultC", "FresnelInnerMult", "FresnelInnerMultC", "FresnelInnerExp",
+        "FresnelEdgeMult", "FresnelEdgeMultC", "FresnelEdgeExp",   "VolumetricMult"};
     int which = -1;
     for (int i = 0; !own && i < int(sizeof(kLight) / sizeof(kLight[0])); ++i)
         if (Is(name, kLight[i]))
@@ -459,10 +462,21 @@ bool cObjectLight::Vector(const char* name, double* x, double* y, double* z, boo
         own = &m_ambientDirVector;
     else if (entity && Is(name, "FixedColorC"))
         own = &m_fixedColorC;
-    static const char* const kLight[] = {"Box",           "HBox",          "Color",           "AmbientColor",
-                                         "FixedColor",    "ProjUVScale",   "ProjUVScroll",    "EnvDiffuseColor",
-                                         "EnvSpecularColor", "FresnelInnerColor", "FresnelEdgeColor", "ModelPos",
-                                         "ModelRot",      "Pos",           "Rot"};
+    static const char* const kLight[] = {"Box",
+                                         "HBox",
+                                         "Color",
+                                         "AmbientColor",
+                                         "FixedColor",
+                                         "ProjUVScale",
+                                         "ProjUVScroll",
+                                         "EnvDiffuseColor",
+                                         "EnvSpecularColor",
+                                         "FresnelInnerColor",
+                                         "FresnelEdgeColor",
+                                         "ModelPos",
+                                         "ModelRot",
+                                         "Pos",
+                                         "Rot"};
     int which = -1;
     for (int i = 0; !own && i < int(sizeof(kLight) / sizeof(kLight[0])); ++i)
         if (Is(name, kLight[i]))
