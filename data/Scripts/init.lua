@@ -758,8 +758,15 @@ local function buildScene()
         guard.OnDeath = "init.GuardDied"
         guard.VRadius = 40
         guard.HiCapsule = 100
+        guard.bArrowCanUse = 1
+        guard.ArrRadius = 50
+        guard.AddArrOpt = "talk:Talk"
+        guard.AddArrOpt = "trade:Trade"
         print("Scene: created " .. guard.Name .. " in list " .. guard.EntityList)
     end
+    local arrows = Game.GetEntity("Guard")
+    print("Arrows: Guard options " .. string.match(arrows.ArrOpt0, "^[^:]*") .. ", " ..
+        string.match(arrows.ArrOpt1, "^[^:]*"))
     print("Scene: " .. Game.EntityListGet("Guards", "Num") .. " guards, first " .. Game.EntityListGet("Guards", "First"))
     guards:CallOnGenerate("patrol", 2)
     Game.GetEntity("Guard0").Active = 0
@@ -1313,6 +1320,42 @@ function init.BuildImportedProps()
     print(string.format("Banner: hangs at (%.0f, %.0f, %.0f), tearing %d", c.x, c.y, c.z, banner.EnableTearing))
 end
 
+-- The chest's light flickers like a torch; the gem settles on the chest's lid.
+function init.ChestLightReport()
+    local chest = Game.GetEntity("Chest")
+    if chest == nil then
+        return
+    end
+    -- While an effect runs "Intens" answers the base; the effect's value shows without it.
+    chest.LightiFX00 = 0
+    local v = chest.LightIntens00
+    chest.LightiFX00 = 1
+    print(string.format("Lights: Chest intensity %.3f", v))
+end
+
+function init.GemOnLid(name)
+    print("Mover: " .. name .. " on the chest lid")
+end
+
+local function startObjectParts()
+    local chest = Game.GetEntity("Chest")
+    if chest == nil then
+        return
+    end
+    local lights = chest.oLight
+    chest.LightiFX00 = 1
+    print("Lights: Chest has " .. lights.n .. " light" .. (lights.n == 1 and "" or "s") ..
+        ", torch " .. (chest.LightiFX00 == 1 and "on" or "off"))
+    Game.AddScheduledFunc(Game.GetTime() + 1, "chestlight", "init.ChestLightReport")
+    Game.AddScheduledFunc(Game.GetTime() + 1.1, "chestlight2", "init.ChestLightReport")
+    local gem = Game.GetEntity("Gem")
+    if gem ~= nil then
+        gem.ModOnEnd = "init.GemOnLid"
+        gem.LinkModel = "Chest,Lid"
+        gem.DeltaOffMul = 2
+    end
+end
+
 function init.main()
     init.started = true
     loadWalkerClass()
@@ -1326,6 +1369,7 @@ function init.main()
     buildBoxStack()
     buildBreakableChest()
     buildPlatform()
+    startObjectParts()
     -- after the first census, which counts the level as built above
     Game.AddScheduledFunc(Game.GetTime() + 1, "imported", "init.BuildImportedProps")
 end

@@ -107,6 +107,9 @@ cObjEntity::cObjEntity(const char* name, float x, float y, float z)
 }
 
 cObjEntity::~cObjEntity() {
+    // Movers linked to this model forget it before it goes.
+    m_mover.SetTargetNode("", "");
+    m_mover.ReleaseLinked();
     sObjEntityServices& s = ObjEntityServices();
     if (m_followCam && s.followCamRelease)
         s.followCamRelease(m_followCam);
@@ -280,19 +283,14 @@ void cObjEntity::OnUpdateEnd() {
 // Placement.
 
 void cObjEntity::PlaceModel(float time) {
-    // A mover that was never linked has nothing to blend or place.
-    const bool mover = (m_coldWork & COLD_MOVER) != 0;
-    if (mover)
+    // A mover that was never linked has nothing to move.
+    if (m_coldWork & COLD_MOVER)
         m_mover.Update(time);
     if (m_model.IsLoaded()) {
         m_model.SetRotation(m_drawAngles);
         m_model.SetPosition(m_drawPosition);
     }
-    V3D p, a;
-    if (mover && m_mover.ApplyLinkToOwner(&p, &a) && m_model.IsLoaded()) {
-        m_model.SetPosition(p);
-        m_model.SetRotation(a);
-    }
+    m_mover.UpdateLinked();
 }
 
 void cObjEntity::InterpolateAngles(bool extrapolate, float fraction) {
@@ -369,7 +367,7 @@ void cObjEntity::MoveBodySetViewAngles(const V3D& angles, const V3D& rate) {
 }
 
 float cObjEntity::MoveBodyModelWeight() const {
-    return const_cast<cModMover&>(m_mover).Link().weight;
+    return m_mover.GetProgress();
 }
 
 V3D cObjEntity::MoveBodyModelPosition() const {
@@ -596,7 +594,7 @@ cBaseScriptTypeArray<cObjectLight>* cObjEntity::GetLights() {
         const int count = m_model.GetLightCount();
         m_lights.Resize(count);
         for (int i = 0; i < m_lights.GetCount(); ++i) {
-            m_lights.GetItem(i)->Bind(i, &m_model);
+            m_lights.GetItem(i)->Attach(i, &m_model);
             m_model.SetLightOwnerName(i, GetName());
         }
     }

@@ -26,7 +26,7 @@
 class cNetController;
 class cStaticActor;
 
-class cObjEntity : public cEntity, private ICharObjMoveBody {
+class cObjEntity : public cEntity, private ICharObjMoveBody, private iModMoverOwner {
 public:
     enum { SELECT_IDLE = -1, SELECT_STEADY = 0, SELECT_SIGHT = 1, SELECT_USE = 2, SELECT_HINT = 3, SELECT_OWN = 4 };
 
@@ -147,6 +147,7 @@ public:
         m_coldWork |= COLD_MOVER;
         return m_mover;
     }
+    iModMoverOwner* AsMoverOwner() { return this; }
     cSndInterface& GetSoundInterface() { return m_sound; }
     cNetController* GetNetController() const { return m_net; }
     cStaticActor* GetStaticActor() const { return m_staticActor; }
@@ -191,6 +192,18 @@ private:
     float MoveBodyModelWeight() const override;
     V3D MoveBodyModelPosition() const override;
     void MoveBodyPlace(const V3D& position) override { SetPosition(position); }
+
+    // What the model mover reads and writes.
+    const char* MoverName() const override { return GetName(); }
+    CModeloHandle* MoverModel() override { return m_model.IsLoaded() ? &m_model : nullptr; }
+    V3D MoverDrawPosition() const override { return m_drawPosition; }
+    V3D MoverDrawAngles() const override { return m_drawAngles; }
+    void MoverSetDrawPosition(const V3D& p) override { m_drawPosition = p; }
+    void MoverSetDrawAngles(const V3D& a) override { m_drawAngles = a; }
+    V3D MoverPosition() const override { return GetLogicPosition(); }
+    V3D MoverAngles() const override { return m_angles; }
+    cModMover& MoverOf() override { return m_mover; }
+    void MoverStep(float dt) override { PlaceModel(dt); }
 
     void RunLogicSlots(float dt);
     void UpdateSelection(float dt);

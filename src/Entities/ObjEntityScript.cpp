@@ -115,6 +115,10 @@ bool cObjEntity::LightMember(const char* name, const char* const* prefixes, int 
 }
 
 bool cObjEntity::AccessBool(const char* name, bool* value, bool set) {
+    if (m_mover.AccessBool(name, value, set)) {
+        m_coldWork |= set ? COLD_MOVER : 0;
+        return true;
+    }
     if (Is(name, "bLights") && !set) {
         *value = m_model.GetLightsFlag();
         return true;
@@ -122,7 +126,7 @@ bool cObjEntity::AccessBool(const char* name, bool* value, bool set) {
     cObjectLight* light;
     const char* property;
     if (LightMember(name, kLightBools, Count(kLightBools), &light, &property))
-        return light && light->AccessBool(property, value, set);
+        return light && light->EntityBool(property, value, set);
     if (const char* node = After(name, "bExtNodeDisabled_")) {
         if (set)
             SetExtNodeDisabled(node, *value);
@@ -207,7 +211,7 @@ bool cObjEntity::AccessInt(const char* name, int* value, bool set) {
     cObjectLight* light;
     const char* property;
     if (LightMember(name, kLightInts, Count(kLightInts), &light, &property))
-        return light && light->AccessInt(property, value, set);
+        return light && light->EntityInt(property, value, set);
     if (const char* node = After(name, "isNode_")) {
         if (set)
             return false;
@@ -308,7 +312,7 @@ bool cObjEntity::AccessFloat(const char* name, double* value, bool set) {
     cObjectLight* light;
     const char* property;
     if (LightMember(name, kLightFloats, Count(kLightFloats), &light, &property))
-        return light && light->AccessFloat(property, value, set);
+        return light && light->EntityFloat(property, value, set);
     if (Is(name, "SelectedAng")) {
         if (set)
             m_selectionAngle = float(*value * kDegToRad);
@@ -378,7 +382,7 @@ bool cObjEntity::AccessVector3(const char* name, double* x, double* y, double* z
     cObjectLight* light;
     const char* property;
     if (LightMember(name, kLightVectors, Count(kLightVectors), &light, &property))
-        return light && light->AccessVector3(property, x, y, z, set);
+        return light && light->EntityVector(property, x, y, z, set);
     if (LightMember(name, kLightPlacement, Count(kLightPlacement), &light, &property)) {
         if (!light)
             return false;
@@ -734,23 +738,25 @@ int cObjEntity::CallFunction(const char* name, const sArgCollection* args, lua_S
         if (!floats(1) || (withKeep && !in.ReadInt(&keep)))
             return 0;
         m_coldWork |= COLD_MOVER;
-        sModLink& link = m_mover.Link();
         if (keep != 0) {
-            MoveTo(link.linkedPosition);
-            SetLogicAngles(link.linkedAngles);
+            MoveTo(m_mover.GetTargetPosition());
+            SetLogicAngles(m_mover.GetTargetAngles());
         }
-        m_mover.ClearTarget();
+        m_mover.SetTargetNode("", "");
         if (f[0] <= 0.01f) {
-            link.weight = 0.0f;
-            link.rate = 0.0f;
+            m_mover.SetProgress(0.0f);
+            m_mover.SetRate(0.0f);
         } else {
-            link.rate = -1.0f / f[0];
+            m_mover.SetRate(-1.0f / f[0]);
         }
         return 0;
     }
     if (Is(name, "LinkModelToNode") && in.Match("ssf")) {
-        if (in.ReadString(text, sizeof(text)) && in.ReadString(text2, sizeof(text2)) && floats(1))
-            m_mover.SetTargetNode(text, text2, f[0]);
+        if (in.ReadString(text, sizeof(text)) && in.ReadString(text2, sizeof(text2)) && floats(1)) {
+            m_mover.SetTargetNode(text, text2);
+            m_mover.SetProgress(f[0] <= 0.01f ? 1.0f : 0.0f);
+            m_mover.SetRate(f[0] <= 0.01f ? 0.0f : 1.0f / f[0]);
+        }
         m_coldWork |= COLD_MOVER;
         return 0;
     }

@@ -151,6 +151,8 @@ bool cWithLifeEntity::AccessFloat(const char* name, double* value, bool set) {
 }
 
 bool cWithLifeEntity::AccessString(const char* name, const char** value, bool set) {
+    if (!StartsWith(name, "uData") && m_arrow.AccessString(name, value, set))
+        return true;
     if (!*name)
         return false;
     const char* text = set && *value ? *value : "";
@@ -329,7 +331,7 @@ int cWithLifeEntity::CallFunction(const char* name, const sArgCollection* args, 
             return 0;
         if (user->IsHittable() && user->IsTypeHash(EntityType::WithLife) &&
             static_cast<cWithLifeEntity*>(user)->GetLife() > 0)
-            m_arrow.Use(user);
+            m_arrow.CallUseFunc(user);
         return 0;
     }
     if (Is(name, "SetLastBodyPiece") && in.Match("o")) {

@@ -247,9 +247,29 @@ void FollowView(cEntity* camera, V3D* angles, float* camAng, float* distance) {
     }
 }
 
+// The model mover's object by name and a view's camera.
+iModMoverOwner* MoverObject(const char* name) {
+    cWorld* world = GetWorld();
+    cEntity* e = name && *name && world ? world->FindEntity(name) : nullptr;
+    return e && e->IsTypeHash(EntityType::Obj) ? static_cast<cObjEntity*>(e)->AsMoverOwner() : nullptr;
+}
+
+bool MoverViewCamera(int view, V3D* position, V3D* angles) {
+    cWorld* world = GetWorld();
+    const char* name = world ? world->GetCameraName(view) : nullptr;
+    cCamControl* c = AsCamera(name && *name ? world->FindEntity(name) : nullptr);
+    if (!c)
+        return false;
+    *position = c->GetCamera()->position;
+    *angles = c->GetCamera()->angles;
+    return true;
+}
+
 } // namespace
 
 void RegisterCameraEntities() {
+    ModMoverHooks().findObject = &MoverObject;
+    ModMoverHooks().viewCamera = &MoverViewCamera;
     sObjEntityServices& o = ObjEntityServices();
     o.followCamSlot = &FollowSlot;
     o.followCamFrame = &FollowFrame;

@@ -1,6 +1,7 @@
 // The camera configuration variables (see CameraVars.h).
 #include "Entities/Camera/CameraVars.h"
 
+#include "Entities/ArrowIndicator.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Global/Gvar/Gvar.h"
 #include "LuaInterface/Functions/PyGvar.h"
@@ -78,18 +79,15 @@ cFGvar CameraFixFocusRollGvar("CameraFixFocusRoll", &V.CameraFixFocusRoll, 0,
                               "Fixed cam focus on action (Roll in degrees).");
 cFGvar ToNextAutoChooseTimeGvar("ToNextAutoChooseTime", &V.ToNextAutoChooseTime, 0,
                                 "In FreeCam time to autoChoose the next entity.");
-cFGvar ArrowActiveRadiusGvar("ArrowActiveRadius", &V.ArrowActiveRadius, 0,
-                             "Indicates the radius between entities to start actions");
-cFGvar ArrowDeactivationRadiusGvar("ArrowDeactivationRadius", &V.ArrowDeactivationRadius, 0,
-                                   "Indicates the radius between entities to start actions");
 } // namespace
 
 float FPSCamDist() {
     return V.FPSCamDist;
 }
+// The arrow indicators own these two.
 float ArrowActiveRadius() {
-    return V.ArrowActiveRadius;
+    return ArrowVars().ArrowActiveRadius;
 }
 float ArrowDeactivationRadius() {
-    return V.ArrowDeactivationRadius;
+    return ArrowVars().ArrowDeactivationRadius;
 }

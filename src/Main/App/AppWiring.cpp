@@ -75,6 +75,7 @@
 #include "Main/App/App.h"
 #include "Main/App/AppVars.h"
 #include "Main/App/ConsoleExecute.h"
+#include "Entities/ArrowIndicator.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/Camera/PlayerPortalTest.h"
 #include "Main/App/Menu.h"
@@ -475,6 +476,7 @@ void InstallLandedServices() {
     WorldServices().appTime = SaveClock;
     InstallHudWiring();
     InstallAITeamWorldServices(); // the triggers' "SQUAD"
+    WorldServices().releaseArrowIndicators = &ArrowModelPoolFree; // the use arrows' pool goes with the world
     // Render device: the shell's side of device loss and the window
     D3DAppHost render;
     render.isLostDevice = &GetAppVars().IsLostDevice;

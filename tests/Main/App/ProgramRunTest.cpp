@@ -1240,3 +1240,22 @@ TEST_F(ProgramRun, SoundSystemLoadsTheWalkersSamplesAndRecordsTheRun) {
     EXPECT_GT(seconds, 2.5);
     EXPECT_LT(seconds, 4.0);
 }
+
+// The sample level's object parts: the chest's torch light flickers, the
+// guards offer their options, and the gem settles on the chest's lid.
+TEST_F(ProgramRun, SampleLevelLightsArrowsAndMover) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             // the chest breaks after both light reports
+                             {"Arrows: Guard options ", "Mover: Gem on the chest lid\n", "Chest: breakable "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "Lights: Chest has 1 light, torch on\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Arrows: Guard options talk, trade\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Mover: Gem on the chest lid\n"), std::string::npos) << r.log;
+    const size_t first = At(r, "Lights: Chest intensity ");
+    ASSERT_NE(first, std::string::npos) << r.log;
+    const size_t second = r.log.find("Lights: Chest intensity ", first + 1);
+    ASSERT_NE(second, std::string::npos) << r.log;
+    auto value = [&](size_t at) { return r.log.substr(at, r.log.find('\n', at) - at); };
+    EXPECT_NE(value(first), value(second)) << "the torch changes the light between the reports";
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}

@@ -1,16 +1,10 @@
-// cObjectLight: the script face of one light of a model, and cModMover, the
-// link of an object's model to a node of another object.
+// cObjectLight: the script face of one light of a model, with the simple
+// effects that animate it (torch, flick, sight, a wobble of the whole model and
+// the copy of another light). The model's light keeps every property the scene
+// graph has a place for; the object keeps the model, the light's number, the
+// effect state and the few values the light has no field for.
 //
-// An object entity keeps one cObjectLight per light node of its model and
-// one cModMover; both belong to the cameras, scene control and environment
-// subsystem, but object entities embed them, so they sit below the world.
-//
-// Minimal until that subsystem is built: a light's properties are kept by
-// name; range, start range, cone, colour, intensity and the enable bit are
-// read from and written to the bound model light, position and rotation are
-// read from it. The per-frame effect only counts. The mover keeps the link
-// request and its weight; it places nothing, so a linked model stays where
-// its object puts it.
+// Object entities embed these (and their cModMover), so they sit below the world.
 #pragma once
 
 #include "Global/Math/Vector.h"
@@ -20,94 +14,75 @@
 
 class CModeloHandle;
 
+// The effect tunings shared by every object light (console variables).
+struct sLightFxVars {
+    float TorchIntensity = 0.4f;
+    float TorchGlowMult = 2.0f;
+    float TorchFrequency = 6.66f;
+    float FlickIntensity = 0.05f;
+    float SightFrequency = 1.0f;
+};
+sLightFxVars& LightFxVars();
+
 class cObjectLight : public cBaseScriptType {
 public:
-    enum { BOOLS = 10, INTS = 9, FLOATS = 29, VECTORS = 17 };
+    enum { FX_NONE = 0, FX_TORCH = 1, FX_FLICK = 2, FX_SIGHT = 3 };
     cObjectLight();
 
     const char* GetTypeName() const override { return "ObjectLight"; }
-    // Property names without the "Light" (or "bLight") prefix.
-    bool AccessBool(const char* name, bool* value, bool set) override;
-    bool AccessInt(const char* name, int* value, bool set) override;
-    bool AccessFloat(const char* name, double* value, bool set) override;
-    bool AccessVector3(const char* name, double* x, double* y, double* z, bool set) override;
-
-    void Bind(int light, CModeloHandle* model);
-    bool IsBound() const { return m_model != nullptr; }
-    int GetLightIndex() const { return m_light; }
-    void Update(float step) {
-        (void)step;
-        ++updates;
+    // The object's own members; names without the "Light"/"bLight" prefix.
+    bool AccessBool(const char* name, bool* value, bool set) override { return Bool(name, value, set, false); }
+    bool AccessInt(const char* name, int* value, bool set) override { return Int(name, value, set, false); }
+    bool AccessFloat(const char* name, double* value, bool set) override { return Float(name, value, set, false); }
+    bool AccessString(const char* name, const char** value, bool set) override;
+    bool AccessVector3(const char* name, double* x, double* y, double* z, bool set) override {
+        return Vector(name, x, y, z, set, false);
+    }
+    // The owning entity's indexed names reach the few pairs scripts cannot
+    // reach on the object itself.
+    bool EntityBool(const char* name, bool* value, bool set) { return Bool(name, value, set, true); }
+    bool EntityInt(const char* name, int* value, bool set) { return Int(name, value, set, true); }
+    bool EntityFloat(const char* name, double* value, bool set) { return Float(name, value, set, true); }
+    bool EntityVector(const char* name, double* x, double* y, double* z, bool set) {
+        return Vector(name, x, y, z, set, true);
     }
 
-    // Indices of a property name in the tables, -1 when it is none of them.
-    static int BoolIndex(const char* name);
-    static int IntIndex(const char* name);
-    static int FloatIndex(const char* name);
-    static int VectorIndex(const char* name);
+    void Attach(int light, CModeloHandle* model);
+    bool IsAttached() const { return m_model != nullptr; }
+    int GetLightIndex() const { return m_light; }
+    void Update(float dt);
 
-    int updates = 0;
+    int GetFX() const { return m_fx; }
+    void SetFX(int fx) { m_fx = fx; }
+    float GetBaseIntensity() const { return m_baseIntensity; }
+    std::string GetDescriptor() const;
+    // World position and Euler angles of the light's node; either output may be null.
+    bool GetNodeTransform(V3D* position, V3D* angles) const;
 
 private:
-    bool GetBool(int i) const;
-    void SetBool(int i, bool v);
-    float GetFloat(int i) const;
-    void SetFloat(int i, float v);
-    V3D GetVector(int i) const;
-    void SetVector(int i, const V3D& v);
+    bool Bool(const char* name, bool* value, bool set, bool entity);
+    bool Int(const char* name, int* value, bool set, bool entity);
+    bool Float(const char* name, double* value, bool set, bool entity);
+    bool Vector(const char* name, double* x, double* y, double* z, bool set, bool entity);
+    static V3D RandomPoint();
 
     CModeloHandle* m_model;
     int m_light;
-    float m_cachedIntensity;
-    bool m_bools[BOOLS];
-    int m_ints[INTS];
-    float m_floats[FLOATS];
-    V3D m_vectors[VECTORS];
+    int m_copyIndex;
+    int m_fx;
+    float m_baseIntensity;
+    float m_sightTime;
+    float m_torchPrevious, m_torchNext, m_torchTimer;
+    float m_torchIntens, m_torchFrequency;
+    V3D m_move[4];
+    float m_moveTimer;
+    float m_moveRadius, m_moveFrequency;
+    // Values the model's light has no field for.
+    bool m_shadow, m_overShoot, m_shadowFadeBlack, m_selfShadow;
+    int m_stencilMask, m_optMask, m_envDiffuseID, m_envSpecularID;
+    float m_fixedIntensC;
+    V3D m_colorEnd, m_dirVector, m_ambientDirVector, m_fixedColorC, m_projUVScale, m_projUVScroll;
+    std::string m_descriptor;
 };
 
-// The link state of a mover.
-struct sModLink {
-    V3D offsetPosition, offsetAngles;
-    V3D linkedPosition, linkedAngles;
-    int node = -1;
-    float weight = 0.0f;
-    float rate = 0.0f;
-    int options = 0;
-};
-
-class cModMover : public cBaseScriptType {
-public:
-    const char* GetTypeName() const override { return "ModMover"; }
-
-    void SetOwner(void* owner) {
-        m_owner = owner;
-        m_link.node = -1;
-    }
-    void* GetOwner() const { return m_owner; }
-    // Moves the link weight by its rate.
-    void Update(float time) {
-        if (m_link.rate != 0.0f)
-            Blend(time);
-    }
-    void PlaceLinkedObjects() {}
-    // Links to a node of the named object; the link state starts over.
-    void SetTargetNode(const char* entity, const char* node, float blend);
-    void ClearTarget() { m_targetEntity.clear(); }
-    const std::string& GetTargetEntity() const { return m_targetEntity; }
-    const std::string& GetTargetNode() const { return m_targetNode; }
-    sModLink& Link() { return m_link; }
-    // True (with the placement copied) while a link places the owner's model.
-    bool ApplyLinkToOwner(V3D* position, V3D* angles) const {
-        (void)position;
-        (void)angles;
-        return false;
-    }
-
-private:
-    void Blend(float time);
-
-    // The link is read every frame; the names only when linking.
-    sModLink m_link;
-    void* m_owner = nullptr;
-    std::string m_targetEntity, m_targetNode;
-};
+#include "Entities/Camera/ObjParts/ModMover.h"
