@@ -59,13 +59,15 @@ endfunction()
 #   fixed address: a position-independent one spends a quarter of a
 #   sanitizer build's start-up relocating itself;
 # - the optimised tree tests the optimised engine; the test code itself builds
-#   about a fifth faster at -O1, which keeps most optimiser warnings;
+#   about a fifth faster at -O1, which keeps most optimiser warnings; in the
+#   sanitizer tree, where the engine is built at -O1, the test code stays at
+#   -O0, which builds faster there and runs little of the time;
 # - test code never runs under the fuzzer, so it goes without the fuzzer's
 #   coverage counters, which only slow its build and its runs.
 function(_engine_test_flags target)
     set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE OFF)
     target_link_options(${target} PRIVATE -no-pie)
-    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1>)
+    target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1> $<$<CONFIG:Debug>:-O0>)
     if(ENGINE_BUILD_FUZZ)
         target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
     endif()
