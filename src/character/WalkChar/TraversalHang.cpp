@@ -271,15 +271,10 @@ void ResetActionVariantCounter() {
 
 void BeginTurnBlend(cWalkCharEntity* w, float yaw) {
     cModMover& mover = w->GetMover();
-    mover.SetTargetNode("", "", 0.0f);
     cActCtrl* ctrl = w->GetActCtrl();
     const cActChannel* ch = ctrl ? ctrl->GetChannel(0) : nullptr;
     const float length = ch && ch->action ? ch->action->GetAnmTotalTime() : 0.0f;
-    sModLink& link = mover.Link();
-    link.offsetAngles = V3D(0.0f, Yaw(w), 0.0f);
-    link.weight = 1.0f;
-    link.rate = length > 0.0f ? -1.0f / length : -1.0f;
-    link.options = 1; // the angles blend, the position does not
+    mover.BeginAngleBlend(V3D(0.0f, Yaw(w), 0.0f), length > 0.0f ? -1.0f / length : -1.0f);
     w->SetAnglesNoInterp(V3D(0.0f, yaw, 0.0f));
 }
 

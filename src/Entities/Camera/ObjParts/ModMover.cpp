@@ -186,6 +186,18 @@ void cModMover::UpdateLinked() {
     m_stepping = false;
 }
 
+void cModMover::BeginAngleBlend(const V3D& fromAngles, float rate) {
+    SetTargetNode("", "");
+    m_targetView = -1;
+    m_targetAngles = fromAngles;
+    m_progress = 1.0f;
+    m_rate = rate;
+    m_linkAngles = true;
+    m_linkPosition = false;
+    m_offsetAsPosition = false;
+    m_absolutePosition = false;
+}
+
 void cModMover::RestoreAbsPos() {
     if (!m_absolutePosition || !m_owner)
         return;

@@ -64,6 +64,10 @@ public:
     // Linked objects that have arrived follow their target at once.
     void UpdateLinked();
     void RestoreAbsPos();
+    // Unlinked: the drawn angles start at fromAngles and blend back to the
+    // owner's own as the progress falls from 1 at the (negative) rate; the
+    // position is left alone.
+    void BeginAngleBlend(const V3D& fromAngles, float rate);
     // Releases every mover linked to this owner (the owner goes).
     void ReleaseLinked();
 
