@@ -174,8 +174,9 @@ TEST_F(BinkLayerTest, ShutdownJoinsEveryThreadWhateverItIsDoing) {
         EXPECT_FALSE(BinkAsyncThreadRunning(0));
         EXPECT_FALSE(BinkAsyncThreadRunning(1));
         for (HBINK h : {a, b}) {
-            if (h && round != kStopWhileIdle)
+            if (h && round != kStopWhileIdle) {
                 EXPECT_TRUE(BinkDoFrameAsyncWait(h, 0)); // finished or failed, not pending
+            }
             BinkClose(h);
         }
         EXPECT_EQ(AwaitProcessThreads(before), before);
