@@ -84,6 +84,16 @@ function(engine_test_pch)
     target_precompile_headers(engine_test_pch PRIVATE <gtest/gtest.h>)
 endfunction()
 
+# Sanitizer builds: the leak checker's defaults (cmake/LeakCheckDefaults.cpp)
+# go into every program the tests run.
+function(engine_leak_check_defaults target)
+    if(ENGINE_SANITIZE)
+        target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/LeakCheckDefaults.cpp)
+        set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/LeakCheckDefaults.cpp TARGET_DIRECTORY ${target}
+                                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+endfunction()
+
 function(engine_test target)
     cmake_parse_arguments(A "" "TIMEOUT" "DEPS" ${ARGN})
     if(NOT A_TIMEOUT)
@@ -97,6 +107,7 @@ function(engine_test target)
     # Every test file includes the framework. One precompiled header serves
     # all test programs: built once per program, it cost more than it saved.
     target_precompile_headers(${target} REUSE_FROM engine_test_pch)
+    engine_leak_check_defaults(${target})
     # Test data made by the build (or committed text fixtures) lives beside the sources.
     target_compile_definitions(${target} PRIVATE ENGINE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${A_TIMEOUT})

@@ -69,12 +69,14 @@ bool StartVideoDecoding() {
 }
 
 bool StopVideoDecoding() {
-    if (!g_started)
+    if (!g_started) {
+        // The FFmpeg preload runs whether or not videos play.
+        BinkShutdown();
         return true;
+    }
     g_started = false;
     VideoClose(false);
-    BinkRequestStopAsyncThread(0);
-    BinkWaitStopAsyncThread(0);
+    BinkShutdown();
     VideoReleaseTextures();
     VideoFrameBufferSettings().TotalFrames = 0;
     return true;

@@ -135,9 +135,15 @@ void BinkGetRealtime(HBINK bink, BINKREALTIME* out, uint32_t frames);
 
 bool BinkStartAsyncThread(int thread, void* param);
 bool BinkRequestStopAsyncThread(int thread);
-// Joins the thread; true when it is gone.
+// Stops and joins the thread, letting a decode in progress finish; true when
+// it is gone. A decode that outlasts ten seconds is logged and left running.
 bool BinkWaitStopAsyncThread(int thread);
 bool BinkAsyncThreadRunning(int thread);
+// Stops and joins every thread of the layer (the decoding threads and the
+// FFmpeg preload); true when none is left.
+bool BinkShutdown();
+// The layer's threads started and not yet joined.
+int BinkLiveThreads();
 
 // ---- backends and clock ----
 
@@ -145,12 +151,14 @@ enum BinkBackendKind { BINK_BACKEND_HEADLESS = 0, BINK_BACKEND_FFMPEG = 1 };
 void BinkUseBackend(BinkBackendKind kind);
 BinkBackendKind BinkGetBackend();
 // Starts opening the FFmpeg libraries on a thread of their own, so the first
-// video finds them ready; without it the first open loads them.
+// video finds them ready; without it the first open loads them. The thread
+// is joined by BinkShutdown (or at exit).
 void PreloadVideoLibraries();
 
 // A headless video: frames, plane size and rate are the test's; frames are
 // blank, tracks listed in `tracks` exist and are silent. readErrorAt > 0
-// makes that frame fail as a damaged file would.
+// makes that frame fail as a damaged file would; decodeMicros makes each
+// decode take that long, as a slow disk would.
 struct BinkHeadlessVideo {
     uint32_t frames = 25;
     uint32_t width = 320;
@@ -159,6 +167,7 @@ struct BinkHeadlessVideo {
     bool grayscale = false;
     bool alpha = false;
     uint32_t readErrorAt = 0;
+    uint32_t decodeMicros = 0;
     uint32_t trackCount = 0;
     uint32_t tracks[BINK_MAX_TRACKS] = {};
 };

@@ -6,6 +6,9 @@
 // time by its length, and a lag of more than a frame asks the caller to skip.
 // A decoding thread takes one job at a time; a thread asked to stop finishes
 // its job and fails the ones still queued, so every wait on a job ends.
+// Every thread the layer starts is joined by the stop (or the layer's
+// shutdown) before anything it may touch is freed: a thread left running at
+// exit is walked half torn down by the leak checker and by the C library.
 #include "platform/bink/BinkVideo.h"
 
 #include "Main/Debug/DebugOutput.h"
@@ -45,12 +48,19 @@ uint64_t FrameMicros(const BINK* bink) {
     return uint64_t(1000000) * div / rate;
 }
 
+// The layer's threads that were started and have not yet been joined (or,
+// when a stop gave up on one, have not yet ended).
+std::atomic<int> g_liveThreads{0};
+
 struct DecodeThread {
     std::thread thread;
     std::mutex lock;
     std::condition_variable wake;
+    std::condition_variable ended;
     std::deque<HBINK> jobs;
     bool stop = false;
+    bool exited = false;   // ThreadMain has returned (or is about to)
+    bool abandoned = false; // a stop gave up waiting; the thread counts itself out
     std::atomic<bool> running{false};
 };
 DecodeThread g_threads[BINK_ASYNC_THREADS];
@@ -77,6 +87,10 @@ void ThreadMain(DecodeThread* t) {
                 for (HBINK queued : t->jobs)
                     FinishJob(queued, false);
                 t->jobs.clear();
+                t->exited = true;
+                if (t->abandoned)
+                    --g_liveThreads;
+                t->ended.notify_all();
                 return;
             }
             job = t->jobs.front();
@@ -430,15 +444,24 @@ bool BinkStartAsyncThread(int thread, void* /*param*/) {
             return true;
     }
     // A thread asked to stop but not yet waited for ends first.
-    if (t.thread.joinable())
-        t.thread.join();
+    if (t.thread.joinable() && !BinkWaitStopAsyncThread(thread))
+        return false;
     {
         std::lock_guard<std::mutex> guard(t.lock);
+        if (t.abandoned && !t.exited) {
+            DebugPrintf("ERROR : the video decoding thread %d is still stuck in a decode; not started again\n",
+                        thread);
+            return false;
+        }
         t.stop = false;
+        t.exited = false;
+        t.abandoned = false;
     }
+    ++g_liveThreads;
     try {
         t.thread = std::thread(ThreadMain, &t);
     } catch (...) {
+        --g_liveThreads;
         DebugPrintf("ERROR : the video decoding thread %d did not start\n", thread);
         return false;
     }
@@ -461,15 +484,49 @@ bool BinkRequestStopAsyncThread(int thread) {
 bool BinkWaitStopAsyncThread(int thread) {
     if (!ValidThread(thread))
         return false;
+    BinkRequestStopAsyncThread(thread);
     DecodeThread& t = g_threads[thread];
-    if (t.thread.joinable())
-        t.thread.join();
+    if (!t.thread.joinable()) {
+        t.running = false;
+        return true;
+    }
+    {
+        // A decode in progress is finished first, but not waited for without end.
+        std::unique_lock<std::mutex> guard(t.lock);
+        if (!t.ended.wait_for(guard, std::chrono::microseconds(kLongestDecodeWaitUs), [&t] { return t.exited; })) {
+            DebugPrintf("ERROR : the video decoding thread %d did not stop within %lld s; left running\n", thread,
+                        (long long)(kLongestDecodeWaitUs / 1000000));
+            t.abandoned = true;
+            t.thread.detach();
+            t.running = false;
+            return false;
+        }
+    }
+    t.thread.join();
+    --g_liveThreads;
     t.running = false;
     return true;
 }
 
 bool BinkAsyncThreadRunning(int thread) {
     return ValidThread(thread) && g_threads[thread].running;
+}
+
+bool BinkShutdown() {
+    for (int i = 0; i < BINK_ASYNC_THREADS; ++i)
+        BinkRequestStopAsyncThread(i);
+    bool all = true;
+    for (int i = 0; i < BINK_ASYNC_THREADS; ++i)
+        all = BinkWaitStopAsyncThread(i) && all;
+    return JoinVideoLibraryPreload() && all;
+}
+
+int BinkLiveThreads() {
+    return g_liveThreads.load();
+}
+
+void BinkCountThread(int delta) {
+    g_liveThreads += delta;
 }
 
 void BinkUseBackend(BinkBackendKind kind) {

@@ -55,8 +55,7 @@ struct FfmpegCalls {
 
 FfmpegCalls g_ff;
 std::once_flag g_ffOnce;
-// Why the libraries are missing; empty once they are loaded. Plain storage:
-// the loading thread may still run while the program exits.
+// Why the libraries are missing; empty once they are loaded.
 char g_ffError[256];
 
 void SetFfmpegError(const char* why) {
@@ -295,6 +294,8 @@ private:
             a.stream = stream;
             a.slot = slot;
             a.decoder = codec ? g_ff.avcodec_alloc_context3(codec) : nullptr;
+            if (a.decoder)
+                a.decoder->thread_count = 1; // no decoder threads of FFmpeg's own to outlive the close
             if (!a.decoder || g_ff.avcodec_parameters_to_context(a.decoder, st->codecpar) < 0 ||
                 g_ff.avcodec_open2(a.decoder, codec, nullptr) < 0) {
                 g_ff.avcodec_free_context(&a.decoder);
@@ -439,10 +440,41 @@ private:
     bool m_audioBound = false;
 };
 
+// The preload thread. A thread still mapping libraries while the program
+// exits races the C library's and the leak checker's teardown, so it is
+// joined at the latest when this goes at exit.
+struct Preload {
+    std::mutex lock;
+    std::thread thread;
+    ~Preload() { Join(); }
+    bool Join() {
+        std::lock_guard<std::mutex> guard(lock);
+        if (thread.joinable()) {
+            thread.join();
+            BinkCountThread(-1);
+        }
+        return true;
+    }
+};
+Preload g_preload;
+
 } // namespace
 
 void PreloadVideoLibraries() {
-    std::thread([] { FfmpegMissing(); }).detach();
+    std::lock_guard<std::mutex> guard(g_preload.lock);
+    if (g_preload.thread.joinable())
+        return;
+    BinkCountThread(+1);
+    try {
+        g_preload.thread = std::thread([] { FfmpegMissing(); });
+    } catch (...) {
+        BinkCountThread(-1);
+        DebugPrintf("WARNING : the video libraries are loaded when the first video opens\n");
+    }
+}
+
+bool JoinVideoLibraryPreload() {
+    return g_preload.Join();
 }
 
 std::unique_ptr<BinkVideo> OpenFfmpegVideo(const char* path) {

@@ -7,10 +7,12 @@
 #include "Main/Debug/DebugOutput.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -27,7 +29,10 @@ void Fill(const BINKPLANE& plane, uint32_t width, uint32_t height, uint8_t value
 
 struct HeadlessVideo final : BinkVideo {
     uint32_t readErrorAt = 0;
+    uint32_t decodeMicros = 0;
     bool DecodeFrame(uint32_t frame, const BINKFRAMEPLANESET& set, const BINKFRAMEBUFFERS& sizes) override {
+        if (decodeMicros)
+            std::this_thread::sleep_for(std::chrono::microseconds(decodeMicros));
         if (readErrorAt && frame >= readErrorAt)
             return false;
         Fill(set.YPlane, sizes.YABufferWidth, sizes.YABufferHeight, 16);
@@ -78,6 +83,7 @@ std::unique_ptr<BinkVideo> OpenHeadlessVideo(const char* path) {
     v->info.grayscale = d.grayscale;
     v->info.alpha = d.alpha;
     v->readErrorAt = d.readErrorAt;
+    v->decodeMicros = d.decodeMicros;
     v->trackCount = d.trackCount > uint32_t(BINK_MAX_TRACKS) ? uint32_t(BINK_MAX_TRACKS) : d.trackCount;
     for (uint32_t i = 0; i < v->trackCount; ++i) {
         v->tracks[i].number = d.tracks[i];

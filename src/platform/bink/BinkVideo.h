@@ -82,3 +82,8 @@ struct BinkVideo {
 // Backends: null with a log line when the path does not open.
 std::unique_ptr<BinkVideo> OpenHeadlessVideo(const char* path);
 std::unique_ptr<BinkVideo> OpenFfmpegVideo(const char* path);
+
+// The FFmpeg preload thread (BinkFfmpeg.cpp): joined; true when none runs.
+bool JoinVideoLibraryPreload();
+// Counts a thread of the layer in (+1) or out (-1) of BinkLiveThreads.
+void BinkCountThread(int delta);

@@ -740,8 +740,7 @@ void VideoClose(bool afterWait) {
 
 void VideoShutdown() {
     VideoClose(false);
-    BinkRequestStopAsyncThread(0);
-    BinkWaitStopAsyncThread(0);
+    BinkShutdown();
     VideoReleaseTextures();
 }
 

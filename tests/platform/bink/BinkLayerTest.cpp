@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <dirent.h>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -9,6 +12,26 @@ namespace {
 uint64_t g_now = 1000;
 uint64_t Now() {
     return g_now;
+}
+
+// Threads of this process. A joined thread can linger there for a moment,
+// so a count is awaited (bounded) rather than read once.
+int ProcessThreads() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+int AwaitProcessThreads(int want) {
+    int n = ProcessThreads();
+    for (int i = 0; i < 2000 && n != want; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        n = ProcessThreads();
+    }
+    return n;
 }
 
 struct BinkLayerTest : ::testing::Test {
@@ -19,8 +42,7 @@ struct BinkLayerTest : ::testing::Test {
         g_now = 1000;
     }
     void TearDown() override {
-        BinkRequestStopAsyncThread(0);
-        BinkWaitStopAsyncThread(0);
+        BinkShutdown();
         BinkSetClock(nullptr);
         BinkHeadlessClear();
     }
@@ -115,6 +137,50 @@ TEST_F(BinkLayerTest, DecodingThreadJobsAlwaysFinish) {
     EXPECT_EQ(damaged->ReadError, 1);
     BinkClose(damaged);
     EXPECT_EQ(BinkOpen("missing.bik", 0), nullptr);
+}
+
+// The shutdown joins both decoding threads and the FFmpeg preload, whether
+// a thread sits idle, decodes, or has a job queued behind the decode; a close
+// during a decode waits for it. Each job's wait ends either way.
+TEST_F(BinkLayerTest, ShutdownJoinsEveryThreadWhateverItIsDoing) {
+    ASSERT_TRUE(BinkShutdown());
+    ASSERT_EQ(BinkLiveThreads(), 0);
+    const int before = ProcessThreads();
+    BinkHeadlessVideo slow;
+    slow.frames = 5;
+    slow.decodeMicros = 30000;
+    BinkHeadlessAddVideo("slow.bik", slow);
+    enum { kStopWhileDecoding, kCloseWhileDecoding, kStopWhileIdle, kRounds };
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        if (round == 0)
+            PreloadVideoLibraries();
+        ASSERT_TRUE(BinkStartAsyncThread(0, nullptr));
+        ASSERT_TRUE(BinkStartAsyncThread(1, nullptr));
+        EXPECT_EQ(BinkLiveThreads(), round == 0 ? 3 : 2);
+        HBINK a = BinkOpen("slow.bik", 0);
+        HBINK b = BinkOpen("slow.bik", 0);
+        ASSERT_TRUE(a && b);
+        if (round != kStopWhileIdle) {
+            ASSERT_TRUE(BinkDoFrameAsync(a, 1, 0));
+            ASSERT_TRUE(BinkDoFrameAsync(b, 1, 0)); // queued behind a's decode
+        }
+        if (round == kCloseWhileDecoding) {
+            BinkClose(a);
+            a = nullptr;
+        }
+        EXPECT_TRUE(BinkShutdown());
+        EXPECT_EQ(BinkLiveThreads(), 0);
+        EXPECT_FALSE(BinkAsyncThreadRunning(0));
+        EXPECT_FALSE(BinkAsyncThreadRunning(1));
+        for (HBINK h : {a, b}) {
+            if (h && round != kStopWhileIdle) {
+                EXPECT_TRUE(BinkDoFrameAsyncWait(h, 0)); // finished or failed, not pending
+            }
+            BinkClose(h);
+        }
+        EXPECT_EQ(AwaitProcessThreads(before), before);
+    }
 }
 
 } // namespace

@@ -7,8 +7,14 @@
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
+#include <dirent.h>
+#include <fstream>
 #include <map>
+#include <sched.h>
+#include <thread>
 
 namespace {
 
@@ -230,6 +236,94 @@ TEST_F(FfmpegVideoTest, TruncatedAndGrayClips) {
     g_VideoPlayVars.PlayVideoLoop = 0;
     EXPECT_EQ(VideoOpen("Video/Gray", "", true, true), VIDEO_PLAYED);
     EXPECT_TRUE(gray);
+}
+
+// Threads of this process; a joined thread can linger there for a moment.
+int ProcessThreads() {
+    int n = 0;
+    if (DIR* d = opendir("/proc/self/task")) {
+        while (dirent* e = readdir(d))
+            n += e->d_name[0] != '.';
+        closedir(d);
+    }
+    return n;
+}
+int AwaitProcessThreads(int want) {
+    int n = ProcessThreads();
+    for (int i = 0; i < 2000 && n != want; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        n = ProcessThreads();
+    }
+    return n;
+}
+
+// The sample movie played a few frames at a time and closed, over and over,
+// on two processors shared with a busy thread, as a small CI machine runs
+// the tests: every close and shutdown joins what the video layer started,
+// whatever its decoding thread was doing, so no thread is left at exit.
+struct SampleVideoTest : VideoFixture {
+    cpu_set_t mask;
+    bool pinned = false;
+    void SetUp() override {
+        VideoFixture::SetUp();
+        std::ifstream in(std::string(ENGINE_TEST_SOURCE_DIR) + "/../../../data/bik/BDFB14BB39D52E2A.bik",
+                         std::ios::binary);
+        ASSERT_TRUE(in) << "no sample movie";
+        char hashed[64];
+        VideoHashedName(hashed, sizeof(hashed), "Video/Legal.bik");
+        std::ofstream(hashed, std::ios::binary) << in.rdbuf();
+        BinkUseBackend(BINK_BACKEND_FFMPEG);
+        // This thread and those it starts share two processors.
+        if (sched_getaffinity(0, sizeof(mask), &mask) == 0 && CPU_COUNT(&mask) > 2) {
+            cpu_set_t two;
+            CPU_ZERO(&two);
+            for (int c = 0, kept = 0; c < CPU_SETSIZE && kept < 2; ++c)
+                if (CPU_ISSET(c, &mask)) {
+                    CPU_SET(c, &two);
+                    ++kept;
+                }
+            pinned = sched_setaffinity(0, sizeof(two), &two) == 0;
+        }
+    }
+    void TearDown() override {
+        if (pinned)
+            sched_setaffinity(0, sizeof(mask), &mask);
+        BinkUseBackend(BINK_BACKEND_HEADLESS);
+        VideoFixture::TearDown();
+    }
+};
+
+TEST_F(SampleVideoTest, OpenPlayAndCloseOverAndOverLeavesNoThread) {
+    VideoShutdown(); // the fixture's decoding thread
+    ASSERT_EQ(BinkLiveThreads(), 0);
+    const int before = ProcessThreads();
+    std::atomic<bool> busy{true};
+    std::thread spinner([&busy] {
+        while (busy.load(std::memory_order_relaxed)) {
+        }
+    });
+    PreloadVideoLibraries();
+    for (int round = 0; round < 16; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(BinkStartAsyncThread(0, nullptr));
+        ASSERT_EQ(VideoOpen("Video/Legal", "", false, false), VIDEO_PLAYING);
+        for (int passes = 0; VideoIsOpen() && g_VideoPlayVars.PlayVideoFrame < 3 && passes < 1000; ++passes) {
+            VideoStep();
+            FakeNow() += 40000;
+        }
+        EXPECT_GE(g_VideoPlayVars.PlayVideoFrame, 3);
+        EXPECT_TRUE(VideoIsOpen());
+        // The next frame is decoding now: half the rounds close first, the
+        // others shut down with it in flight.
+        if (round % 2 == 0)
+            VideoClose(false);
+        VideoShutdown();
+        EXPECT_FALSE(VideoIsOpen());
+        EXPECT_EQ(BinkLiveThreads(), 0);
+    }
+    busy = false;
+    spinner.join();
+    EXPECT_EQ(AwaitProcessThreads(before), before);
 }
 
 } // namespace
