@@ -1,7 +1,8 @@
 // Skinned characters drawn by the game frame through OpenGL (EGL,
 // surfaceless) in the sample crypt: the walker and the player's model, whose
 // root lies the floor distance above its feet, show where they stand, as a
-// plain prop does. Skipped where no OpenGL context starts.
+// plain prop does, the player's model also while its idle plays. Skipped
+// where no OpenGL context starts.
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
