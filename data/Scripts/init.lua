@@ -250,11 +250,12 @@ local function statueClass()
     end
 end
 
--- A statue by Kestrel for the whip; the attack's sweeps are tested in advance.
+-- A statue by Kestrel, standing where the whip swings; the attack's sweeps
+-- are tested in advance.
 local function readyWhip(kestrel)
     statueClass()
     local p = kestrel.Pos
-    local statue = Game.CreateEntity("Statue", "WalkChar", V3D(p.x, p.y - 100, p.z + 150))
+    local statue = Game.CreateEntity("Statue", "WalkChar", V3D(p.x, p.y, p.z + 150))
     statue.ActCtrl = "Statue"
     statue.oActCtrl.oActClass.SelectionBox = V3D(40, 100, 40)
     addWhipHitChecks(kestrel)
@@ -361,7 +362,7 @@ function init.KestrelWeaponDemo(slot)
         init.kestrelStruck = true
         weapons:CheckMeleeTarget(0, 1)
     end
-    -- The sample swing sweeps the floor-high arc on the side the view turns
+    -- The sample swing sweeps an arc at arm height on the side the view turns
     -- away from: the statue steps into it before "Hit" is pressed.
     if t >= 16.3 and not init.statueMoved then
         init.statueMoved = true

@@ -62,6 +62,17 @@ TEST(AnimationBinding, RootOffsetOrMorph) {
     EXPECT_V3D_NEAR(anim.animation->GetTrack(0)->Positions()[1], V3D(11, 0, 0), 0.0f);
     EXPECT_EQ(anim.animation->morph, 0);
 
+    // A scene root that the loader zeroed is lined up by its file position.
+    CEscena loaded, walk;
+    CNodo3D* root = Node(loaded, "Root", 0);
+    root->flags |= NODO_SCENE_ROOT;
+    loaded.rootOffset = V3D(0, 128, 0);
+    Node(walk, "Root", 0);
+    Tracks(walk, {true});
+    walk.animation->GetTrack(0)->Positions()[0] = V3D(0, 128, 0);
+    ASSERT_TRUE(SetAnimationRootOffset(&loaded, &walk, "Root"));
+    EXPECT_V3D_NEAR(walk.animation->rootOffset, V3D(), 0.0f);
+
     Node(morph, "Face", 0);
     Tracks(morph, {true});
     ASSERT_TRUE(SetAnimationRootOffset(&model, &morph, "Root"));

@@ -213,6 +213,34 @@ TEST_F(HandleTest, ChannelUpdateGivesRootMotionTurnedByTheExtraRotation) {
     EXPECT_EQ(loops[0], 0);
 }
 
+// The player's root stands 128 above its floor dummy; the loader keeps that
+// height in the scene and zeroes the node. A playing animation must leave the
+// model where its still pose puts it, not a root's height lower.
+TEST_F(HandleTest, APlayingAnimationKeepsTheModelWhereItsStillPoseStands) {
+    CModeloHandle h("Models/Characters/Kestrel/Kestrel.M3D");
+    ASSERT_NE(h.GetModel(), nullptr);
+    const char* names[] = {"DC_Root", "DC_Floor", "DC_Whip1"};
+    V3D still[3];
+    for (int i = 0; i < 3; ++i) {
+        M4D m;
+        ASSERT_TRUE(h.GetNodeMatrix(&m, h.FindNode(names[i]), nullptr)) << names[i];
+        still[i] = m.GetTranslation();
+    }
+    EXPECT_NEAR(still[0].y - still[1].y, 128.0f, 0.5f);
+    for (const char* file : {"Models/Characters/Kestrel/Relax.M3D", "Models/Characters/Kestrel/Walk.M3D"}) {
+        const int a = h.AddAnimation(file);
+        ASSERT_GE(a, 0) << file;
+        ASSERT_TRUE(h.PlayAnimation(a, 0));
+        h.UpdateAnimation(0.1f, nullptr, nullptr, false);
+        for (int i = 0; i < 3; ++i) {
+            M4D m;
+            ASSERT_TRUE(h.GetNodeMatrix(&m, h.FindNode(names[i]), nullptr));
+            // the idle breathes and the walk sways: a few units, never a root's height
+            EXPECT_NEAR(m.GetTranslation().y, still[i].y, 8.0f) << file << " " << names[i];
+        }
+    }
+}
+
 TEST_F(HandleTest, BadIndicesAreLoggedAndFail) {
     CModeloHandle h(kWalker);
     const int walk = h.AddAnimation("Models/Characters/Walker/Walk.M3D");

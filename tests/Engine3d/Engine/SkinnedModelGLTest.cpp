@@ -1,7 +1,8 @@
 // Skinned characters drawn by the game frame through OpenGL (EGL,
 // surfaceless) in the sample crypt: the walker and the player's model, whose
 // root lies the floor distance above its feet, show where they stand, as a
-// plain prop does. Skipped where no OpenGL context starts.
+// plain prop does, the player's model also while its idle plays. Skipped
+// where no OpenGL context starts.
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
@@ -106,10 +107,12 @@ TEST_F(SkinnedModelGL, SkinnedCharactersShowWhereTheyStand) {
     struct Case {
         const char* model;
         V3D at;
+        const char* animation;
     } cases[] = {
-        {"Models/Props/CryptLift.m3d", V3D(-500, 0, 0)},
-        {"Models/Characters/Walker/Walker.M3D", V3D(-500, 0, 0)},
-        {"Models/Characters/Kestrel/Kestrel.M3D", V3D(-500, 128, 0)},
+        {"Models/Props/CryptLift.m3d", V3D(-500, 0, 0), nullptr},
+        {"Models/Characters/Walker/Walker.M3D", V3D(-500, 0, 0), nullptr},
+        {"Models/Characters/Kestrel/Kestrel.M3D", V3D(-500, 128, 0), nullptr},
+        {"Models/Characters/Kestrel/Kestrel.M3D", V3D(-500, 128, 0), "Models/Characters/Kestrel/Relax.M3D"},
     };
     std::vector<Change> changes;
     for (const Case& k : cases) {
@@ -118,6 +121,11 @@ TEST_F(SkinnedModelGL, SkinnedCharactersShowWhereTheyStand) {
         ASSERT_NE(h.GetModel(), nullptr) << k.model;
         h.SetPivotNode("DC_Root");
         h.SetPosition(k.at);
+        if (k.animation) {
+            const int a = h.AddAnimation(k.animation);
+            ASSERT_TRUE(h.PlayAnimation(a, 0)) << k.animation;
+            h.UpdateAnimation(0.1f, nullptr, nullptr, false);
+        }
         h.GetModel()->UpdateSector();
         h.Show();
         Frame(device);
@@ -128,7 +136,7 @@ TEST_F(SkinnedModelGL, SkinnedCharactersShowWhereTheyStand) {
 
     // Each shows, in a narrow column standing on the floor at the bottom of
     // the picture (the camera looks down at the spot from above and behind).
-    ASSERT_EQ(changes.size(), 3u);
+    ASSERT_EQ(changes.size(), 4u);
     for (size_t i = 0; i < changes.size(); ++i) {
         const Change& c = changes[i];
         EXPECT_GT(c.count, 1000) << cases[i].model;
@@ -142,6 +150,10 @@ TEST_F(SkinnedModelGL, SkinnedCharactersShowWhereTheyStand) {
     EXPECT_NEAR(player.y0, walker.y0, 0.02f);
     EXPECT_NEAR(player.x0, walker.x0, 0.02f);
     EXPECT_NEAR(player.x1, walker.x1, 0.02f);
+    // Its idle playing keeps it there, feet on the floor.
+    const Change& idle = changes[3];
+    EXPECT_NEAR(idle.y0, player.y0, 0.02f);
+    EXPECT_NEAR(idle.y1, player.y1, 0.02f);
 
     LevelEndEngine3D();
     CloseEngine3D();

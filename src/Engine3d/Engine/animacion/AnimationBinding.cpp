@@ -61,7 +61,13 @@ bool SetAnimationRootOffset(CEscena* m, CEscena* s, const char* name) {
     V4D rotation;
     if (track->SamplePosRot(&sampled, &rotation, track->firstFrame, 0.0f))
         reference = sampled;
-    a->rootOffset = p->position - reference;
+    // The loader moved the scene root's file position into the scene and
+    // zeroed the node; the animation lines up with that bind placement, so a
+    // playing animation leaves the model where its still pose stands.
+    V3D bind = p->position;
+    if (p->flags & NODO_SCENE_ROOT)
+        bind = bind + m->rootOffset;
+    a->rootOffset = bind - reference;
     track->TranslatePositions(a->rootOffset);
     return true;
 }
