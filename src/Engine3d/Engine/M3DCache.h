@@ -9,7 +9,10 @@
 
 class CEscena;
 
-constexpr int kM3DCacheVersion = 0x00652270;
+// Raised by one when what a cache stores changes meaning: caches written
+// before the animation root offset was measured against the loader's
+// original root hold offsets a root's height too low.
+constexpr int kM3DCacheVersion = 0x00652271;
 
 CEscena* ReadCM3Cache(const char* animationPath);
 int WriteCM3Cache(const char* animationPath, CEscena* scene);
