@@ -26,9 +26,10 @@ protected:
     }
     void TearDown() override {
         SetWorldLine3DTestHook(nullptr);
+        // The entities give their arrows back to the pool as the world goes.
+        WorldTest::TearDown();
         ArrowModelPoolFree();
         ArrowVars() = sArrowVars();
-        WorldTest::TearDown();
     }
     cWithLifeEntity* Living(const char* name, float x = 0, float y = 0, float z = 0, bool usable = true) {
         auto* w = static_cast<cWithLifeEntity*>(world->CreateEntity(name, x, y, z, EntityType::WithLife));

@@ -191,7 +191,7 @@ void ReadVertexAnimation(M3DLoadContext& c, M3DObjectRecord& r, CNodo3D* node) {
         if (!vt || !M3DOk())
             continue;
         vt->frameCount = uint32_t(c.frameCount);
-        vt->raw = static_cast<V3D*>(std::calloc(size_t(c.frameCount ? c.frameCount : 1), sizeof(V3D)));
+        vt->raw = new V3D[size_t(c.frameCount ? c.frameCount : 1)]();
         for (int f = 0; f < c.frameCount && vt->raw; ++f) {
             V3D p(TrackAt(xyz[0], f, 0), TrackAt(xyz[2], f, 0), TrackAt(xyz[1], f, 0));
             M4DTransformPoint(&vt->raw[f], p, V);
