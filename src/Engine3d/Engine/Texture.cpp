@@ -314,8 +314,13 @@ HRESULT CTextura::CreateDeviceTexture() {
     IDirect3DDevice9* device = Device();
     if (!device)
         return D3DERR_INVALIDCALL;
-    if (loadFailed)
+    if (loadFailed || creating)
         return E_FAIL;
+    struct Creating {
+        bool& flag;
+        explicit Creating(bool& f) : flag(f) { flag = true; }
+        ~Creating() { flag = false; }
+    } guard(creating);
     const TextureVars& v = GetTextureVars();
     HRESULT hr = D3D_OK;
     if (image) {

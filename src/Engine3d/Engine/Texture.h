@@ -68,6 +68,9 @@ public:
     bool normalMap = false;
     bool keepsFileFormat = false;
     bool loadFailed = false;
+    // Set while the device texture is made: reading the file can redraw the
+    // loading screen, whose 2D records may ask for this same texture.
+    bool creating = false;
     bool ddx = false, ddy = false, ddv = false;
     int32_t kind = TEXKIND_2D;
     bool created = false; // the device resource header's "created" byte
