@@ -68,6 +68,7 @@
 #include "LuaInterface/Libs/ActLib.h"
 #include "LuaInterface/Libs/AITeamListLib.h"
 #include "AI/Generic/AITeam.h"
+#include "AI/Generic/NodesWorldConfig.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
@@ -355,6 +356,9 @@ void InstallLandedServices() {
 
     // walking characters: their factory row, walking list and player slots
     InstallWalkCharClass();
+
+    // the navigation graphs' settings, for the console and scripts
+    RegisterNavGraphSettings();
 
     // configuration files and language texts
     // The binding blocks are read from the configuration, so their text form

@@ -1,0 +1,643 @@
+// The graph files of both kinds: list, point, header and text dump.
+//
+// Readers go through the file layer (packs or loose) and bound every count
+// and text length by the bytes left in the file and by the format's limits.
+// Writers write loose under the data folder, through a temporary file in
+// the same folder renamed over the old one, so a failed write keeps the
+// previous graph; a written file is left without its owner write bit.
+#include "AI/Generic/NodesWorldSup.h"
+
+#include "AI/Generic/NodesWorldConfig.h"
+
+#include "Actions/ActClass.h"
+#include "FileSys/AbstractFile/AbstractFile.h"
+#include "FileSys/AbstractFile/DataName.h"
+#include "FileSys/FilePak/FilePack.h"
+#include "FileSys/FilePak/PackSettings.h"
+#include "Main/Debug/DebugOutput.h"
+
+#include <cstdarg>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Disk path of a data name (loose, below the data folder); false when refused.
+bool DiskPathOf(const char* name, std::string* out) {
+    char prefixed[FILE_PATH_SIZE];
+    int n = std::snprintf(prefixed, sizeof(prefixed), "%s%s", GetPathInPackFile(), name);
+    if (n < 0 || n >= int(sizeof(prefixed)))
+        return false;
+    char disk[FILE_PATH_SIZE * 2];
+    if (!ResolveDataName(prefixed, disk, sizeof(disk)))
+        return false;
+    *out = disk;
+    return true;
+}
+
+void MakeWritable(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        ::chmod(path.c_str(), (st.st_mode & 07777) | S_IRUSR | S_IWUSR);
+}
+
+void MakeReadOnly(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0)
+        ::chmod(path.c_str(), (st.st_mode & 07777) & ~mode_t(S_IWUSR));
+}
+
+bool FileExists(const char* name) {
+    cFilePack file;
+    return file.Exist(name) == 1;
+}
+
+int BytesLeft(cAbstractFile* file) {
+    const int left = file->GetSize() - file->Tell();
+    return left > 0 ? left : 0;
+}
+
+bool ReadI32(cAbstractFile* file, int32_t* out) {
+    return file->ReadInt32(out) == 4;
+}
+
+bool ReadF32(cAbstractFile* file, float* out) {
+    return file->ReadFloat(out) == 4;
+}
+
+bool ReadV3D(cAbstractFile* file, V3D* out) {
+    return ReadF32(file, &out->x) && ReadF32(file, &out->y) && ReadF32(file, &out->z);
+}
+
+bool WriteI32(cAbstractFile* file, int32_t value) {
+    return file->WriteInt32(value) == 4;
+}
+
+bool WriteF32(cAbstractFile* file, float value) {
+    return file->WriteFloat(value) == 4;
+}
+
+bool WriteV3D(cAbstractFile* file, const V3D& v) {
+    return WriteF32(file, v.x) && WriteF32(file, v.y) && WriteF32(file, v.z);
+}
+
+bool WriteText(cAbstractFile* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+bool WriteText(cAbstractFile* file, const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    int n = std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    if (n < 0 || n >= int(sizeof(text)))
+        return false;
+    return file->Write(text, n) == n;
+}
+
+bool WriteName(cAbstractFile* file, const char* text) {
+    const int32_t length = text ? int32_t(std::strlen(text)) : 0;
+    if (!WriteI32(file, length))
+        return false;
+    return length == 0 || file->Write(text, length) == length;
+}
+
+// A text of the format: i32 length, then the bytes; at most max characters.
+bool ReadName(cAbstractFile* file, char* out, int max) {
+    int32_t length = 0;
+    if (!ReadI32(file, &length) || length < 0 || length > max || length > BytesLeft(file))
+        return false;
+    if (length > 0 && file->Read(out, length) != length)
+        return false;
+    out[length] = 0;
+    return true;
+}
+
+// Removes the temporary file unless the write got through.
+struct TempFileGuard {
+    std::string path;
+    bool committed = false;
+    ~TempFileGuard() {
+        if (!committed && !path.empty())
+            ::unlink(path.c_str());
+    }
+};
+
+} // namespace
+
+bool CNodesWorldSup::MakeGraphName(char* out, int size, const char* base, int number, const char* extension) const {
+    char digits[16] = "";
+    if (number >= 1)
+        std::snprintf(digits, sizeof(digits), "%d", number);
+    int n = std::snprintf(out, size_t(size), "%s/AI/%s%s%s", m_levelFolder, base, digits, extension);
+    return n >= 0 && n < size;
+}
+
+bool CNodesWorldSup::GetGraphFileNames(int number, char* pointName, char* headerName, int maxLength) {
+    bool ok = true;
+    if (pointName)
+        ok = MakeGraphName(pointName, maxLength, m_kind->pointBase, number, ".pth") && ok;
+    if (headerName)
+        ok = MakeGraphName(headerName, maxLength, m_kind->headerBase, number, ".pth") && ok;
+    return ok;
+}
+
+bool CNodesWorldSup::WriteGraphFile(const char* name, const std::function<bool(cAbstractFile*)>& body,
+                                    bool makeFolder, bool* closeFailed) {
+    if (closeFailed)
+        *closeFailed = false;
+    if (!CheckGraphLevelFolder(m_levelFolder))
+        return false;
+    if (makeFolder) {
+        char folder[FILE_PATH_SIZE];
+        std::snprintf(folder, sizeof(folder), "%s/AI", m_levelFolder);
+        std::string disk;
+        if (DiskPathOf(folder, &disk))
+            ::mkdir(disk.c_str(), 0755);
+    }
+    std::string disk;
+    if (!DiskPathOf(name, &disk))
+        return false;
+    MakeWritable(disk);
+    TempFileGuard temp;
+    temp.path = disk + ".tmp";
+    cFileSys file;
+    if (!OpenGraphFile(&file, temp.path.c_str(), FILE_MODE_WRITE | FILE_MODE_NEW))
+        return false;
+    if (!body(&file)) {
+        if (m_fileInUse == &file) {
+            file.Close();
+            m_fileInUse = nullptr;
+        }
+        return false;
+    }
+    if (!CloseGraphFile(&file)) {
+        if (m_fileInUse == &file)
+            m_fileInUse = nullptr;
+        if (closeFailed)
+            *closeFailed = true;
+        return false;
+    }
+    int fd = ::open(temp.path.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+    if (::rename(temp.path.c_str(), disk.c_str()) != 0)
+        return false;
+    temp.committed = true;
+    MakeReadOnly(disk);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// List file
+
+bool CNodesWorldSup::WriteGraphList(const char* base, const int* numbers, int n) {
+    char name[FILE_PATH_SIZE];
+    if (!MakeGraphName(name, sizeof(name), base, 0, ".pth") || n < 0 || n > GRAPH_MAX_GRAPHS) {
+        GraphLog("ERROR ESCRITURA INFO. GRAFOS: Fich.: %s.\n", name);
+        return false;
+    }
+    bool closeFailed = false;
+    bool ok = WriteGraphFile(
+        name,
+        [&](cAbstractFile* file) {
+            if (!WriteI32(file, n))
+                return false;
+            for (int i = 0; i < n; ++i)
+                if (!WriteI32(file, numbers[i]))
+                    return false;
+            return true;
+        },
+        false, &closeFailed);
+    if (!ok) {
+        // A list whose close failed may be cut short: the old one stays.
+        GraphLog("ERROR ESCRITURA INFO. GRAFOS: Fich.: %s.\n", name);
+        DebugPrintfCh(DEBUG_CH_AI, "ERROR ESCRITURA INFO. GRAFOS: Fich.: %s.\n", name);
+    }
+    return ok;
+}
+
+bool CNodesWorldSup::ReadListFile(const char* name, int* numbers, int* n, bool quiet) {
+    (void)quiet;
+    cFilePack file;
+    if (!OpenGraphFile(&file, name, FILE_MODE_READ)) {
+        ReportGraphError("ERROR LECTURA INFO. GRAFOS: Fich.: %s.\n", name);
+        return false;
+    }
+    int32_t count = 0;
+    if (!ReadI32(&file, &count) || count < 0 || count > BytesLeft(&file) / 4) {
+        ReportGraphError("ERROR LECTURA INFO. GRAFOS: Fich.: %s.\n", name);
+        return false;
+    }
+    int kept = 0;
+    for (int i = 0; i < count; ++i) {
+        int32_t number = 0;
+        if (!ReadI32(&file, &number)) {
+            ReportGraphError("ERROR LECTURA INFO. GRAFOS: Fich.: %s.\n", name);
+            *n = 0;
+            return false;
+        }
+        if (kept < GRAPH_MAX_GRAPHS)
+            numbers[kept++] = number;
+    }
+    *n = kept;
+    if (!CloseGraphFile(&file))
+        ReportGraphError("ERROR LECTURA INFO. GRAFOS: Fich.: %s.\n", name);
+    return true;
+}
+
+bool CNodesWorldSup::ReadGraphList(const char* base, int* numbers, int* n) {
+    *n = 0;
+    char name[FILE_PATH_SIZE];
+    if (!MakeGraphName(name, sizeof(name), base, 0, ".pth") || !FileExists(name))
+        return false;
+    return ReadListFile(name, numbers, n, false);
+}
+
+// ---------------------------------------------------------------------------
+// Point file, text dump and header
+
+bool CNodesWorldSup::WritePathAI(const GraphInfo& info) {
+    char name[FILE_PATH_SIZE];
+    if (!MakeGraphName(name, sizeof(name), m_kind->pointBase, info.graphNumber, ".pth")) {
+        ReportGraphError("ERROR AL GRABAR FICHERO GRAFO %s: %s \n", m_kind->dim, name);
+        return false;
+    }
+    bool ok = WriteGraphFile(
+        name,
+        [&](cAbstractFile* file) {
+            if (!WriteI32(file, int32_t(m_buildPoints.size())))
+                return false;
+            for (const GraphBuildPoint* p : m_buildPoints)
+                if (!WriteV3D(file, p->position))
+                    return false;
+            for (const GraphBuildPoint* p : m_buildPoints) {
+                if (!WriteI32(file, int32_t(p->links.size())))
+                    return false;
+                for (const GraphBuildLink& link : p->links)
+                    if (!WriteV3D(file, link.other->position) || !WriteF32(file, link.value))
+                        return false;
+            }
+            return true;
+        },
+        true, nullptr);
+    if (!ok)
+        ReportGraphError("ERROR AL GRABAR FICHERO GRAFO %s: %s \n", m_kind->dim, name);
+    return ok;
+}
+
+bool CNodesWorldSup::WritePathAIText(const GraphInfo& info) {
+    char name[FILE_PATH_SIZE];
+    if (!MakeGraphName(name, sizeof(name), m_kind->pointBase, info.graphNumber, ".txt")) {
+        ReportGraphError("ERROR AL GRABAR FICHERO GRAFO %s: %s \n", m_kind->dim, name);
+        return false;
+    }
+    bool ok = WriteGraphFile(
+        name,
+        [&](cAbstractFile* file) {
+            if (!WriteText(file, "Num points: %ld\n", long(m_buildPoints.size())))
+                return false;
+            for (const GraphBuildPoint* p : m_buildPoints)
+                if (!WriteText(file, "Punto: %f,%f,%f\n", double(p->position.x), double(p->position.y),
+                               double(p->position.z)))
+                    return false;
+            for (const GraphBuildPoint* p : m_buildPoints) {
+                if (!WriteText(file, "---------------------------------------------------\n") ||
+                    !WriteText(file, "Punto: %f,%f,%f\n", double(p->position.x), double(p->position.y),
+                               double(p->position.z)) ||
+                    !WriteText(file, "Num links: %ld\n", long(p->links.size())))
+                    return false;
+                for (const GraphBuildLink& link : p->links) {
+                    const V3D& q = link.other->position;
+                    if (!WriteText(file, "\tPunto link: %f,%f,%f\n", double(q.x), double(q.y), double(q.z)) ||
+                        !WriteText(file, "\tInfo link: %f\n", double(link.value)))
+                        return false;
+                }
+            }
+            return true;
+        },
+        true, nullptr);
+    if (!ok)
+        ReportGraphError("ERROR AL GRABAR FICHERO GRAFO %s: %s \n", m_kind->dim, name);
+    return ok;
+}
+
+bool CNodesWorldSup::WriteHeaderFile(const GraphInfo& info) {
+    char name[FILE_PATH_SIZE];
+    if (!MakeGraphName(name, sizeof(name), m_kind->headerBase, info.graphNumber, ".pth")) {
+        ReportGraphError("ERROR AL GRABAR FICHERO GRAFO %s: %s \n", m_kind->dim, name);
+        return false;
+    }
+    bool noTypes = false;
+    bool ok = WriteGraphFile(
+        name,
+        [&](cAbstractFile* file) {
+            if (!WriteF32(file, info.version) || !WriteV3D(file, m_buildCellSize) || !WriteV3D(file, info.buildMin) ||
+                !WriteV3D(file, info.buildMax) || !WriteI32(file, int32_t(info.types.size())))
+                return false;
+            if (info.types.empty()) {
+                noTypes = true;
+                ReportGraphError("ERROR CREACION GRAFO %s: NO ESPECIFICADOS ENTIDADES CALCULO GRAFO %s", m_kind->dim,
+                                 m_kind->dim);
+                return false;
+            }
+            for (const GraphCharType& type : info.types)
+                if (!WriteName(file, type.name.c_str()))
+                    return false;
+            return WriteI32(file, info.regionRadius) && WriteV3D(file, info.start) &&
+                   WriteName(file, info.scriptFunction.c_str()) && WriteV3D(file, info.regionMin) &&
+                   WriteV3D(file, info.regionMax);
+        },
+        false, nullptr);
+    if (!ok && !noTypes)
+        ReportGraphError("ERROR AL GRABAR FICHERO GRAFO %s: %s \n", m_kind->dim, name);
+    return ok;
+}
+
+bool CNodesWorldSup::WriteInfPathAI(const GraphInfo& info) {
+    if (!WritePathAI(info)) {
+        ReportGraphError("ERROR AL GRABAR FICHERO GRAFO %s\n", m_kind->dim);
+        return false;
+    }
+    if (!WritePathAIText(info)) {
+        if (m_kind->textDumpMessage)
+            ReportGraphError("ERROR AL GRABAR FICHERO GRAFO %s EN MODO TEXTO\n", m_kind->dim);
+        else
+            ReportGraphError("ERROR AL GRABAR FICHERO GRAFO %s\n", m_kind->dim);
+        return false;
+    }
+    return WriteHeaderFile(info);
+}
+
+bool CNodesWorldSup::ReadInfPathAI(const char* headerName, int slot, int graphNumber, bool listMode) {
+    GraphInfo* info = GetSlotInfo(slot);
+    if (!info)
+        return false;
+    if (!FileExists(headerName)) {
+        if (listMode) {
+            ReportGraphError("ERROR AI: Fichero no encontrado: %s.\n", headerName);
+            return false;
+        }
+        return true;
+    }
+    cFilePack file;
+    if (!OpenGraphFile(&file, headerName, FILE_MODE_READ)) {
+        ReportGraphError("ERROR AI: File Path AI no abierto.\n");
+        return false;
+    }
+    auto damaged = [&]() {
+        ReportGraphError("ERROR AI: damaged graph header: %s.\n", headerName);
+        return false;
+    };
+    if (!ReadF32(&file, &info->version))
+        return damaged();
+    if (info->version != GRAPH_FILE_VERSION) {
+        info->graphNumber = -1;
+        if (!CloseGraphFile(&file))
+            ReportGraphError("ERROR AI: File Path AI no cerrado.\n");
+        ReportGraphError("ERROR LOAD GRAPH %s NUM: %d VERSION: %.2f ACTUAL VERSION: %.2f\n", m_kind->dim, slot,
+                         double(info->version), double(GRAPH_FILE_VERSION));
+        return false;
+    }
+    int32_t types = 0;
+    if (!ReadV3D(&file, &info->cellSize) || !ReadV3D(&file, &info->buildMin) || !ReadV3D(&file, &info->buildMax) ||
+        !ReadI32(&file, &types) || types < 0 || types > BytesLeft(&file) / 4)
+        return damaged();
+    if (m_kind->clearTypesFirst)
+        info->types.clear();
+    float bodyRadius = -1.0f;
+    for (int i = 0; i < types; ++i) {
+        char typeName[GRAPH_NAME_MAX + 1];
+        if (!ReadName(&file, typeName, GRAPH_NAME_MAX))
+            return damaged();
+        const cActClass* actClass = FindActClass(typeName);
+        if (!actClass) {
+            // Logged, not reported: a report would close the file halfway.
+            DebugPrintfCh(DEBUG_CH_AI, "ERROR - GRAFO %s creado para ENTIDAD: %s NO ENCONTRADA\n", m_kind->dim,
+                          typeName);
+            continue;
+        }
+        AddHeaderCharType(info, typeName, actClass);
+        if (actClass->Radius > bodyRadius)
+            bodyRadius = actClass->Radius;
+    }
+    info->bodyRadius = bodyRadius;
+    char function[GRAPH_NAME_MAX + 1];
+    if (!ReadI32(&file, &info->regionRadius) || !ReadV3D(&file, &info->start) ||
+        !ReadName(&file, function, GRAPH_NAME_MAX) || !ReadV3D(&file, &info->regionMin) ||
+        !ReadV3D(&file, &info->regionMax))
+        return damaged();
+    info->scriptFunction = function;
+    info->graphNumber = graphNumber;
+    info->buildFlag = 0;
+    if (!CloseGraphFile(&file)) {
+        ReportGraphError("ERROR AI: File Path AI no cerrado.\n");
+        return false;
+    }
+    ComputeHeaderMasks(info);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Loading all graphs of the kind
+
+bool CNodesWorldSup::LoadPathAI(const char* basePath) {
+    m_loaded = 0;
+    FreePoints();
+    delete m_grid;
+    m_grid = nullptr;
+    m_numPointVis = 0;
+    m_numGraphs = 0;
+
+    int listed[GRAPH_MAX_GRAPHS];
+    int listedCount = 0;
+    bool listMode = ReadGraphList(m_kind->listBase, listed, &listedCount);
+    if (GetNavGraphVars().CreatingAllGraphs > 0)
+        listMode = false;
+    if (listMode && listedCount == 0)
+        return false;
+
+    // Counting pass.
+    std::vector<int> numbers, counts;
+    long long total = 0;
+    for (int g = 0; g < GRAPH_MAX_GRAPHS; ++g) {
+        if (listMode && g >= listedCount)
+            break;
+        const int number = listMode ? listed[g] : g;
+        char name[FILE_PATH_SIZE];
+        char digits[16] = "";
+        if (number >= 1)
+            std::snprintf(digits, sizeof(digits), "%d", number);
+        int n = std::snprintf(name, sizeof(name), "%s%s.pth", basePath, digits);
+        if (n < 0 || n >= int(sizeof(name)))
+            return false;
+        if (!FileExists(name)) {
+            if (listMode) {
+                ReportGraphError("ERROR AI: Fichero no encontrado: %s.\n", name);
+                return false;
+            }
+            if (g == 0)
+                return false;
+            break;
+        }
+        cFilePack file;
+        if (!OpenGraphFile(&file, name, FILE_MODE_READ)) {
+            ReportGraphError("ERROR AI: File Path AI no abierto.\n");
+            return false;
+        }
+        int32_t points = 0;
+        if (!ReadI32(&file, &points) || points < 0 || points > BytesLeft(&file) / 12) {
+            ReportGraphError("ERROR AI: damaged graph file: %s.\n", name);
+            return false;
+        }
+        if (!CloseGraphFile(&file)) {
+            ReportGraphError("ERROR AI: File Path AI no cerrado.\n");
+            return false;
+        }
+        numbers.push_back(number);
+        counts.push_back(points);
+        total += points;
+    }
+    if (total > INT_MAX / int(sizeof(PointVis))) {
+        ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Points Vis.\n");
+        return false;
+    }
+
+    m_points = static_cast<PointVis*>(std::calloc(size_t(total > 0 ? total : 1), sizeof(PointVis)));
+    if (!m_points) {
+        ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Points Vis.\n");
+        return false;
+    }
+    m_numPointVis = int(total);
+    if (m_kind->keepLinkValues) {
+        m_linkValues = static_cast<float**>(std::calloc(size_t(total > 0 ? total : 1), sizeof(float*)));
+        if (!m_linkValues) {
+            ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Link Points Vis.\n");
+            return false;
+        }
+    }
+
+    // Reading pass.
+    long long linksRead = 0, linkBytes = 0, valueBytes = 0;
+    int base = 0;
+    for (size_t g = 0; g < numbers.size(); ++g) {
+        const int number = numbers[g];
+        char digits[16] = "";
+        if (number >= 1)
+            std::snprintf(digits, sizeof(digits), "%d", number);
+        char name[FILE_PATH_SIZE];
+        std::snprintf(name, sizeof(name), "%s%s.pth", basePath, digits);
+        if (!FileExists(name)) {
+            if (g == 0)
+                return false;
+            break;
+        }
+        cFilePack file;
+        if (!OpenGraphFile(&file, name, FILE_MODE_READ)) {
+            ReportGraphError("ERROR AI: File Path AI no abierto.\n");
+            return false;
+        }
+        auto damaged = [&]() {
+            ReportGraphError("ERROR AI: damaged graph file: %s.\n", name);
+            return false;
+        };
+        int32_t points = 0;
+        if (!ReadI32(&file, &points) || points != counts[g])
+            return damaged();
+        PointVis* first = m_points + base;
+        for (int i = 0; i < points; ++i)
+            if (!ReadV3D(&file, &first[i].position))
+                return damaged();
+        m_graphs[g].first = first;
+        m_graphs[g].group = int32_t(g);
+        m_graphs[g].count = points;
+        m_numGraphs = int32_t(g + 1);
+        for (int i = 0; i < points; ++i) {
+            int32_t links = 0;
+            if (!ReadI32(&file, &links) || links < 0 || links > BytesLeft(&file) / 16)
+                return damaged();
+            if (links == 0)
+                continue;
+            first[i].links = static_cast<PointVis**>(std::malloc(sizeof(PointVis*) * size_t(links)));
+            if (!first[i].links) {
+                ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Links Points Vis.\n");
+                return false;
+            }
+            float* values = nullptr;
+            if (m_linkValues) {
+                values = static_cast<float*>(std::malloc(sizeof(float) * size_t(links)));
+                if (!values) {
+                    ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Inf. Links Points Vis.\n");
+                    return false;
+                }
+                m_linkValues[base + i] = values;
+                valueBytes += (long long)sizeof(float) * links;
+            }
+            linkBytes += (long long)sizeof(PointVis*) * links;
+            for (int l = 0; l < links; ++l) {
+                V3D at;
+                float value = 0.0f;
+                if (!ReadV3D(&file, &at) || !ReadF32(&file, &value))
+                    return damaged();
+                PointVis* target = nullptr;
+                for (int k = 0; k < points && !target; ++k)
+                    if (first[k].position.x == at.x && first[k].position.y == at.y && first[k].position.z == at.z)
+                        target = &first[k];
+                if (!target) {
+                    ReportGraphError("ERROR: LoadPathAI - Error b\xC3\xBAsqueda links.\n");
+                    return false;
+                }
+                first[i].links[l] = target;
+                ++first[i].numLinks;
+                if (values)
+                    values[l] = value;
+                ++linksRead;
+            }
+        }
+        if (!CloseGraphFile(&file)) {
+            ReportGraphError("ERROR AI: File Path AI no cerrado.\n");
+            return false;
+        }
+        base += points;
+        char header[FILE_PATH_SIZE];
+        if (MakeGraphName(header, sizeof(header), m_kind->headerBase, number, ".pth"))
+            ReadInfPathAI(header, int(g), number, listMode);
+    }
+
+    StitchCoincidentPoints();
+    const long long pointBytes = (long long)sizeof(PointVis) * m_numPointVis;
+    GraphLog("\nNUM. POINTS OF VISIBILITY LOADING GRAPH: %d\n", m_numPointVis);
+    GraphLog("NUM. LINKS BETWEEN POINTS VIS. LOADING GRAPH: %d\n", int(linksRead / 2));
+    GraphLog("\nMEMORY USED BY GRAPH: NODES: %d LINKS: %d LABEL LINKS: %d bytes\n", int(pointBytes), int(linkBytes),
+             int(valueBytes));
+    GraphLog("TOTAL MEMORY USED BY GRAPH: %d bytes\n", int(pointBytes + linkBytes + valueBytes));
+    return true;
+}
+
+void CNodesWorldSup::DeleteStaleGraphFiles(const int* kept, int keptCount, const int* loaded, int loadedCount) {
+    for (int i = 0; i < loadedCount; ++i) {
+        bool keep = false;
+        for (int k = 0; k < keptCount && !keep; ++k)
+            keep = kept[k] == loaded[i];
+        if (keep)
+            continue;
+        char point[FILE_PATH_SIZE], header[FILE_PATH_SIZE];
+        if (!CheckGraphLevelFolder(m_levelFolder) || !GetGraphFileNames(loaded[i], point, header, FILE_PATH_SIZE))
+            continue;
+        for (const char* name : {point, header}) {
+            std::string disk;
+            struct stat st;
+            if (!DiskPathOf(name, &disk) || ::stat(disk.c_str(), &st) != 0)
+                continue;
+            MakeWritable(disk);
+            ::unlink(disk.c_str());
+        }
+    }
+}

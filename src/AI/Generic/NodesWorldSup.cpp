@@ -1,0 +1,580 @@
+#include "AI/Generic/NodesWorldSup.h"
+
+#include "AI/Generic/AIObject/AILineChecks.h"
+#include "Actions/ActClass.h"
+#include "Engine3d/Engine/LevelWorld.h"
+#include "FileSys/AbstractFile/AbstractFile.h"
+#include "FileSys/AbstractFile/DataName.h"
+#include "Main/Debug/DebugOutput.h"
+#include "World/CollisionGrid.h"
+#include "World/WorldGvars.h"
+
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+// Thrown by a report during a run of CreateAllGraphs; caught by the guard of
+// the request being built or by RunCreateAllGraphs. Never leaves this class.
+struct GraphAbort {};
+
+void GraphDebug(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void GraphDebug(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    DebugVPrintf(DEBUG_CH_AI_TRACE, format, args);
+    va_end(args);
+}
+
+} // namespace
+
+const GraphFileKind kGraphFiles3D = {"ListInfPath", "PathAI", "InfPathAI", "3D", false, false, false};
+const GraphFileKind kGraphFiles2D = {"ListInfPath2D", "Path2DAI", "InfPath2DAI", "2D", true, true, true};
+
+bool CheckGraphLevelFolder(const char* folder) {
+    if (!folder)
+        return false;
+    if (std::strlen(folder) > GRAPH_FOLDER_MAX) {
+        DebugPrintfCh(DEBUG_CH_AI, "ERROR AI: level folder longer than %d characters refused\n", GRAPH_FOLDER_MAX);
+        return false;
+    }
+    if (!CheckDataName(folder)) {
+        DebugPrintfCh(DEBUG_CH_AI, "ERROR AI: level folder outside the data folder refused: %s\n", folder);
+        return false;
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// GridElements
+
+GridElements::~GridElements() {
+    if (!m_cells)
+        return;
+    for (int i = 0; i < m_cellCount; ++i)
+        delete m_cells[i];
+    std::free(m_cells);
+}
+
+bool GridElements::Init(const V3D& top, const V3D& bottom, int nx, int ny, int nz) {
+    const int n[3] = {nx < 1 ? 1 : nx, ny < 1 ? 1 : ny, nz < 1 ? 1 : nz};
+    const long long count = (long long)n[0] * n[1] * n[2];
+    if (count > INT_MAX / int(sizeof(void*))) {
+        DebugPrintfCh(DEBUG_CH_AI, "ERROR AI: GridElements: %d x %d x %d cells refused\n", n[0], n[1], n[2]);
+        return false;
+    }
+    auto** cells = static_cast<std::vector<PointVis*>**>(std::calloc(size_t(count), sizeof(void*)));
+    if (!cells) {
+        DebugPrintfCh(DEBUG_CH_AI, "ERROR AI: GridElements: no memory for %lld cells\n", count);
+        return false;
+    }
+    this->~GridElements();
+    m_cells = cells;
+    m_cellCount = int(count);
+    m_top = top;
+    m_bottom = bottom;
+    for (int a = 0; a < 3; ++a)
+        m_n[a] = n[a];
+    m_cellSize = V3D((top.x - bottom.x) / n[0], (top.y - bottom.y) / n[1], (top.z - bottom.z) / n[2]);
+    m_lastOutside = V3D(FLT_MAX, FLT_MAX, FLT_MAX);
+    GraphDebug("GridElements Inicializado: %d bytes.\n", int(count * int(sizeof(void*))));
+    return true;
+}
+
+bool GridElements::IsInside(const V3D& p) const {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        return false;
+    return m_bottom.x <= p.x && p.x <= m_top.x && m_bottom.y <= p.y && p.y <= m_top.y && m_bottom.z <= p.z &&
+           p.z <= m_top.z;
+}
+
+namespace {
+
+// A flat axis has one cell of size 0: everything on it is in cell 0. A
+// point on the top bound belongs to the last cell of that axis.
+int AxisCell(float p, float bottom, float size, int n) {
+    if (!(size > 0.0f))
+        return 0;
+    float f = (p - bottom) / size;
+    if (!(f < float(n)))
+        return n - 1;
+    return f > 0.0f ? int(f) : 0;
+}
+
+} // namespace
+
+int GridElements::CellIndex(const V3D& p) const {
+    const int ix = AxisCell(p.x, m_bottom.x, m_cellSize.x, m_n[0]);
+    const int iy = AxisCell(p.y, m_bottom.y, m_cellSize.y, m_n[1]);
+    const int iz = AxisCell(p.z, m_bottom.z, m_cellSize.z, m_n[2]);
+    long long index = ((long long)ix * m_n[1] + iy) * m_n[2] + iz;
+    if (index >= m_cellCount)
+        index = m_cellCount - 1;
+    return int(index);
+}
+
+bool GridElements::Insert(const V3D& position, PointVis* element) {
+    if (!m_cells || !IsInside(position)) {
+        GraphDebug("PUNTO TEST FUERA DEL MAPA: %f %f %f\n", double(position.x), double(position.y),
+                   double(position.z));
+        m_lastOutside = position;
+        return false;
+    }
+    const int index = CellIndex(position);
+    if (!m_cells[index])
+        m_cells[index] = new std::vector<PointVis*>;
+    m_cells[index]->insert(m_cells[index]->begin(), element);
+    return true;
+}
+
+const std::vector<PointVis*>* GridElements::GetCell(int index) const {
+    return m_cells && index >= 0 && index < m_cellCount ? m_cells[index] : nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// CNodesWorldSup: life cycle and script access
+
+CNodesWorldSup::CNodesWorldSup(const GraphFileKind& kind) : m_kind(&kind) {
+    m_buildCursor = m_buildPoints.end();
+}
+
+CNodesWorldSup::~CNodesWorldSup() {
+    if (m_fileInUse) {
+        m_fileInUse->Close();
+        m_fileInUse = nullptr;
+    }
+    ReleaseGraphMemory();
+    ClearCheckLists();
+    for (std::vector<V3D>& list : m_checkLists)
+        list.clear();
+}
+
+bool CNodesWorldSup::AccessInt(const char* name, int* value, bool set) {
+    if (name && std::strcmp(name, "NumGraphs") == 0) {
+        if (!set)
+            *value = m_numGraphs;
+        return true; // read only
+    }
+    return cBaseScriptType::AccessInt(name, value, set);
+}
+
+bool CNodesWorldSup::Load() {
+    return false;
+}
+
+bool CNodesWorldSup::IsTypeInGraphOfPoint(const PointVis* point, const char* typeName) {
+    const int graph = GetGraphOfPoint(point);
+    GraphInfo* info = graph >= 0 ? GetSlotInfo(graph) : nullptr;
+    if (!info || !typeName)
+        return false;
+    for (const GraphCharType& type : info->types)
+        if (type.name == typeName)
+            return true;
+    return false;
+}
+
+bool CNodesWorldSup::CreateAllGraphs() {
+    return false;
+}
+
+bool CNodesWorldSup::PushInfoCreate(const GraphInfo& info) {
+    (void)info;
+    return false;
+}
+
+bool CNodesWorldSup::PushInfoCreateEnt(int number, const char* typeName) {
+    (void)number;
+    (void)typeName;
+    return false;
+}
+
+const char* CNodesWorldSup::GetInfoEnt(const GraphInfo* info, int index) {
+    if (!info || index < 0 || index >= int(info->types.size()))
+        return nullptr;
+    return info->types[size_t(index)].name.c_str();
+}
+
+int CNodesWorldSup::GetNumInfoEnt(const GraphInfo* info) {
+    return info ? int(info->types.size()) : 0;
+}
+
+GraphInfo* CNodesWorldSup::GetInfo(int index) {
+    return index >= 0 && index < m_numGraphs ? GetSlotInfo(index) : nullptr;
+}
+
+GraphInfo* CNodesWorldSup::FindCreationInfo(int number) {
+    (void)number;
+    return nullptr;
+}
+
+bool CNodesWorldSup::CreateFromScript(int number, const char* levelFolder, const V3D& start, int flag) {
+    (void)start;
+    (void)flag;
+    ResetLevel(levelFolder);
+    if (number == -1)
+        return LoadAndSetFlag();
+    return true;
+}
+
+bool CNodesWorldSup::CanAddInfo() {
+    return false;
+}
+
+void CNodesWorldSup::ResetLevel(const char* levelFolder) {
+    GetLevelBoundingBox(&m_levelMin, &m_levelMax);
+    if (levelFolder && levelFolder[0] && std::strcmp(levelFolder, m_levelFolder) != 0 &&
+        CheckGraphLevelFolder(levelFolder))
+        std::snprintf(m_levelFolder, sizeof(m_levelFolder), "%s", levelFolder);
+    ReleaseGraphMemory();
+}
+
+bool CNodesWorldSup::IniNodesWorldCoreWrite1(GraphInfo* info) {
+    (void)info;
+    return false;
+}
+
+GraphInfo* CNodesWorldSup::GetSlotInfo(int slot) {
+    return slot >= 0 && slot < GRAPH_MAX_GRAPHS ? &m_slotInfo[slot] : nullptr;
+}
+
+void CNodesWorldSup::AddHeaderCharType(GraphInfo* info, const char* name, const cActClass* actClass) {
+    GraphCharType type;
+    type.name = name;
+    type.radius = actClass->Radius;
+    info->types.push_back(type);
+}
+
+// ---------------------------------------------------------------------------
+// Points and links
+
+PointVis* CNodesWorldSup::GetPointVis(int ind) {
+    if (ind < 0 || ind >= m_numPointVis || !m_points) {
+        ReportGraphError("ERROR CNodesWorldSup::GetPointVis: !((ind >= 0) && (ind < NumPointVis))\n");
+        return nullptr;
+    }
+    return &m_points[ind];
+}
+
+int CNodesWorldSup::IndexOf(const PointVis* point) const {
+    if (!m_points || !point || point < m_points || point >= m_points + m_numPointVis)
+        return -1;
+    return int(point - m_points);
+}
+
+bool CNodesWorldSup::LinkPoints(PointVis* a, PointVis* b) {
+    if (!a)
+        return false;
+    auto** links = static_cast<PointVis**>(std::malloc(sizeof(PointVis*) * size_t(a->numLinks + 1)));
+    if (!links) {
+        ReportGraphError("ERROR: CNodesWorldSup::LinkPoints - Insuficiente memoria Buffer Links Points Vis.\n");
+        return false;
+    }
+    if (a->numLinks > 0)
+        std::memcpy(links, a->links, sizeof(PointVis*) * size_t(a->numLinks));
+    std::free(a->links);
+    links[a->numLinks] = b;
+    a->links = links;
+    ++a->numLinks;
+    return true;
+}
+
+bool CNodesWorldSup::FillInBufferLinkPointVis(int ind) {
+    if (!m_linkValues || !m_points || ind < 0 || ind >= m_numPointVis)
+        return true;
+    const int count = m_points[ind].numLinks;
+    if (count < 1)
+        return true;
+    auto* values = static_cast<float*>(std::malloc(sizeof(float) * size_t(count)));
+    if (!values) {
+        ReportGraphError(
+            "ERROR: CNodesWorldSup::FillInBufferLinkPointVis - Insuficiente memoria Buffer Inf. Links Points Vis.\n");
+        return false;
+    }
+    if (count > 1 && m_linkValues[ind])
+        std::memcpy(values, m_linkValues[ind], sizeof(float) * size_t(count - 1));
+    else if (count > 1)
+        std::memset(values, 0, sizeof(float) * size_t(count - 1));
+    std::free(m_linkValues[ind]);
+    values[count - 1] = 0.0f;
+    m_linkValues[ind] = values;
+    return true;
+}
+
+void CNodesWorldSup::LinkBoth(PointVis* a, PointVis* b) {
+    if (a == b)
+        return;
+    LinkPoints(a, b);
+    LinkPoints(b, a);
+    MergeGroups(a, b);
+}
+
+const float* CNodesWorldSup::GetLinkValues(int ind) const {
+    return m_linkValues && ind >= 0 && ind < m_numPointVis ? m_linkValues[ind] : nullptr;
+}
+
+int CNodesWorldSup::GetLinkedPoints(const PointVis* point, const V3D& previous, PointVis** outPoints, float* outValues,
+                                    int max, int* outCount) {
+    int count = 0;
+    const float* values = GetLinkValues(IndexOf(point));
+    for (int i = 0; point && i < point->numLinks && count < max; ++i) {
+        const PointVis* p = point->links[i];
+        if (p->position.x == previous.x && p->position.y == previous.y && p->position.z == previous.z)
+            continue;
+        outPoints[count] = point->links[i];
+        if (outValues)
+            outValues[count] = values ? values[i] : 0.0f;
+        ++count;
+    }
+    if (outCount)
+        *outCount = count;
+    return count;
+}
+
+bool CNodesWorldSup::ContainsPoint(PointVis* const* array, int count, const PointVis* point) {
+    for (int i = 0; i < count; ++i)
+        if (array[i] == point)
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Graphs and groups
+
+int CNodesWorldSup::GetGraphOfPoint(const PointVis* point) const {
+    if (IndexOf(point) < 0)
+        return -1;
+    if (m_numGraphs <= 1)
+        return 0;
+    for (int i = 0; i < m_numGraphs - 1; ++i)
+        if (point >= m_graphs[i].first && point < m_graphs[i + 1].first)
+            return i;
+    return m_numGraphs - 1;
+}
+
+int CNodesWorldSup::GetCommonGraph(PointVis* const* points, int n) const {
+    if (n <= 0)
+        return -1;
+    const int graph = GetGraphOfPoint(points[0]);
+    for (int i = 1; i < n; ++i)
+        if (GetGraphOfPoint(points[i]) != graph)
+            return -1;
+    return graph;
+}
+
+bool CNodesWorldSup::SameGroup(int g1, int g2) const {
+    if (g1 < 0 || g2 < 0 || g1 >= GRAPH_MAX_GRAPHS || g2 >= GRAPH_MAX_GRAPHS)
+        return false;
+    return m_graphs[g1].group == m_graphs[g2].group;
+}
+
+void CNodesWorldSup::MergeGroups(const PointVis* a, const PointVis* b) {
+    const int ga = GetGraphOfPoint(a), gb = GetGraphOfPoint(b);
+    if (ga < 0 || gb < 0)
+        return;
+    const int from = m_graphs[gb].group, to = m_graphs[ga].group;
+    if (from == to)
+        return;
+    for (int i = 0; i < m_numGraphs; ++i)
+        if (m_graphs[i].group == from)
+            m_graphs[i].group = to;
+}
+
+void CNodesWorldSup::StitchCoincidentPoints() {
+    const int count = PointCount();
+    for (int i = 0; i < count; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            const V3D d = m_points[i].position - m_points[j].position;
+            if (d.x * d.x + d.y * d.y + d.z * d.z >= 100.0f)
+                continue;
+            LinkPoints(&m_points[i], &m_points[j]);
+            LinkPoints(&m_points[j], &m_points[i]);
+            MergeGroups(&m_points[i], &m_points[j]);
+            FillInBufferLinkPointVis(i);
+            FillInBufferLinkPointVis(j);
+        }
+    }
+}
+
+bool CNodesWorldSup::CheckNodesInsideWorld() {
+    bool inside = true;
+    for (int i = 0; i < PointCount(); ++i) {
+        const V3D& p = m_points[i].position;
+        if (p.x < m_levelMin.x || p.y < m_levelMin.y || p.z < m_levelMin.z || p.x > m_levelMax.x ||
+            p.y > m_levelMax.y || p.z > m_levelMax.z) {
+            GraphLog("\nERROR - NODO FUERA GRAFO: %f %f %f\n", double(p.x), double(p.y), double(p.z));
+            inside = false;
+        }
+    }
+    if (inside)
+        GraphDebug("\nOK - NODOS DENTRO ESCENARIO\n");
+    return inside;
+}
+
+bool CNodesWorldSup::BuildGridElements() {
+    V3D top = m_levelMax;
+    const V3D bottom = m_levelMin;
+    if (ReadIntGvar("IsMapOutDoor") != 0) {
+        BeginMapDummySearch("DM_MapTop", false);
+        char name[20];
+        V3D position, angles;
+        bool plain = false;
+        if (NextMapDummy(name, sizeof(name), &position, &angles, &plain))
+            top.y = position.y + 5000.0f;
+        else
+            ReportGraphError("ERROR AI: Dummy DM_MapTop no encontrado.\n");
+    }
+    int n[3];
+    const float extent[3] = {top.x - bottom.x, top.y - bottom.y, top.z - bottom.z};
+    for (int a = 0; a < 3; ++a) {
+        const double cells = m_gridCellSize > 0.0f ? std::ceil(double(extent[a]) / m_gridCellSize) : 1.0;
+        if (!std::isfinite(cells) || cells > double(INT_MAX)) {
+            ReportGraphError("ERROR AI: GridElements: level box too large for the grid\n");
+            return false;
+        }
+        n[a] = int(cells);
+    }
+    delete m_grid;
+    m_grid = new GridElements;
+    if (!m_grid->Init(top, bottom, n[0], n[1], n[2])) {
+        delete m_grid;
+        m_grid = nullptr;
+        return false;
+    }
+    for (int i = 0; i < PointCount(); ++i)
+        m_grid->Insert(m_points[i].position, &m_points[i]);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Shared steps
+
+bool CNodesWorldSup::StepIsFree(const V3D& from, const V3D& direction, float length, const PathQueryParams& params) {
+    V3D unit = direction;
+    const float l = std::sqrt(unit.x * unit.x + unit.y * unit.y + unit.z * unit.z);
+    if (l > 0.0f)
+        unit = unit * (1.0f / l);
+    const V3D end = from + unit * (length < 10.0f ? length : 10.0f);
+    return !AILineCheckBothWays(from, end, params.radius, unsigned(params.mask), true, nullptr);
+}
+
+void CNodesWorldSup::CreateCall(int number, const char* levelFolder, const V3D& start, int flag) {
+    if (number < 0)
+        CreateFromScript(number, levelFolder, start, flag);
+}
+
+bool CNodesWorldSup::CreateGraphInLevel(GraphInfo* info) {
+    char folder[GRAPH_FOLDER_MAX + 1];
+    std::snprintf(folder, sizeof(folder), "%s", m_levelFolder);
+    ResetLevel(folder);
+    return IniNodesWorldCoreWrite1(info);
+}
+
+bool CNodesWorldSup::LoadAndSetFlag() {
+    if (!Load())
+        return false;
+    m_loaded = 1;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Files in use
+
+bool CNodesWorldSup::OpenGraphFile(cAbstractFile* file, const char* name, int mode) {
+    if (m_fileInUse || !file)
+        return false;
+    if (file->Open(name, mode) != 1)
+        return false;
+    m_fileInUse = file;
+    return true;
+}
+
+bool CNodesWorldSup::CloseGraphFile(cAbstractFile* file) {
+    if (!file || file != m_fileInUse)
+        return false;
+    if (!file->Close())
+        return false;
+    m_fileInUse = nullptr;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Errors
+
+void CNodesWorldSup::ReportGraphError(const char* format, ...) {
+    if (m_fileInUse) {
+        m_fileInUse->Close();
+        m_fileInUse = nullptr;
+    }
+    char text[GRAPH_TEXT_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    DebugPrintfCh(DEBUG_CH_AI, "%s", text);
+    if (m_buildInProgress) {
+        GraphLog("%s", text);
+        throw GraphAbort();
+    }
+}
+
+void CNodesWorldSup::GraphLog(const char* format, ...) {
+    char text[GRAPH_TEXT_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof(text), format, args);
+    va_end(args);
+    GraphDebug("%s", text);
+}
+
+bool CNodesWorldSup::RunGuarded(const std::function<bool()>& step) {
+    try {
+        return step();
+    } catch (const GraphAbort&) {
+        return false;
+    }
+}
+
+bool CNodesWorldSup::RunCreateAllGraphs() {
+    m_buildInProgress = 1;
+    bool result = false;
+    try {
+        result = CreateAllGraphs();
+    } catch (...) {
+        result = false;
+    }
+    m_buildInProgress = 0;
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Memory
+
+void CNodesWorldSup::FreePoints() {
+    if (m_points) {
+        for (int i = 0; i < m_numPointVis; ++i)
+            std::free(m_points[i].links);
+        std::free(m_points);
+        m_points = nullptr;
+    }
+    if (m_linkValues) {
+        for (int i = 0; i < m_numPointVis; ++i)
+            std::free(m_linkValues[i]);
+        std::free(m_linkValues);
+        m_linkValues = nullptr;
+    }
+}
+
+void CNodesWorldSup::ReleaseGraphMemory() {
+    GraphDebug("Restoring Memory...\n");
+    FreeBufferAndSets();
+    FreePoints();
+    delete m_grid;
+    m_grid = nullptr;
+    ClearBuildLists();
+}
