@@ -4,6 +4,7 @@
 #include "AI/Generic/AIChar.h"
 #include "AI/Generic/AIObject/AILineChecks.h"
 #include "AI/Generic/AITeam.h"
+#include "AI/Generic/NodesWorldConfig.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
 #include "Engine3d/Engine/ModeloHandle.h"
@@ -22,8 +23,6 @@
 
 namespace {
 
-float g_distTestJump = 200.0f;
-cFGvar DistTestJumpCharAIGvar("DistTestJumpCharAI", &g_distTestJump, GV_COMMAND, "Dist. to test when jump.\n");
 std::vector<AISegment> g_jumpDebug;
 
 const cWithLifeEntity* Living(const cEntity* e) {
@@ -316,7 +315,7 @@ const std::vector<AISegment>& AIJumpDebugList() {
 }
 
 float& DistTestJumpCharAIValue() {
-    return g_distTestJump;
+    return GetNavGraphVars().DistTestJumpCharAI;
 }
 
 bool AICanJump(const cEntity* entity, const V3D& destination, float speed) {
@@ -346,7 +345,8 @@ bool AICanJump(const cEntity* entity, const V3D& destination, float speed) {
     auto clearBelow = [&](const V3D& q) {
         return !AILineCheck(q, q - V3D(0.0f, height, 0.0f), mask, nullptr, nullptr);
     };
-    return AIJumpArcClear(start, destination, speed, gravity, g_distTestJump, visible, clearBelow);
+    const float step = GetNavGraphVars().DistTestJumpCharAI;
+    return AIJumpArcClear(start, destination, speed, gravity, step, visible, clearBelow);
 }
 
 void AIScriptDebugLine(const V3D& from, const V3D& to, float value) {

@@ -239,8 +239,7 @@ int CNodesWorldSup::LinkPointsOfVisibility() {
         const int k = GetIndexBufferPoint(p->position);
         GraphBuildCell* c = GetBuildCell(k);
         if (!c || !c->set) {
-            ReportGraphError(
-                "ERROR AI: Existe un Nodo que No es Visible desde ning\xC3\xBAn punto de visibilidad.\n");
+            ReportGraphError("ERROR AI: Existe un Nodo que No es Visible desde ning\xC3\xBAn punto de visibilidad.\n");
             continue;
         }
         for (GraphBuildPoint* q : c->set->members) {

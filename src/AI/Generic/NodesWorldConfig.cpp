@@ -26,6 +26,7 @@ NAV_IVAR(ShowNodes2DAI, "0 = No Show, 1 = Show Regions, 2 = Show Portals, 3 = Sh
 NAV_IVAR(ShowNumGraph2DAI, "Show num. graph");
 NAV_IVAR(BatchBuildGraph2DAI, "To Build Graph 2D.\n");
 NAV_FVAR(AltPerpFloorAI, "Alt. m\xC3\xA1x. to get point perp.\n");
+NAV_FVAR(DistTestJumpCharAI, "Dist. to test when jump.\n");
 NAV_FVAR(RadiusErrorParabTestJumpCharAI, "Error of radius to test when jump parabolicly.\n");
 NAV_FVAR(MarginPosTestJumpCharAI, "Margin of pos. to test when jump from this position.\n");
 NAV_FVAR(DistNextPosGoTarget2DAI, "Dist. to check new position to go to agents 2D.\n");

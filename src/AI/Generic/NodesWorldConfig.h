@@ -16,6 +16,7 @@ struct sNavGraphVars {
     int ShowNumGraph2DAI = -1;
     int BatchBuildGraph2DAI = 0;
     float AltPerpFloorAI = 20000.0f;
+    float DistTestJumpCharAI = 200.0f;
     float RadiusErrorParabTestJumpCharAI = 25.0f;
     float MarginPosTestJumpCharAI = 45.0f;
     float DistNextPosGoTarget2DAI = 0.0f;

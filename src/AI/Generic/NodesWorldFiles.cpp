@@ -147,8 +147,8 @@ bool CNodesWorldSup::GetGraphFileNames(int number, char* pointName, char* header
     return ok;
 }
 
-bool CNodesWorldSup::WriteGraphFile(const char* name, const std::function<bool(cAbstractFile*)>& body,
-                                    bool makeFolder, bool* closeFailed) {
+bool CNodesWorldSup::WriteGraphFile(const char* name, const std::function<bool(cAbstractFile*)>& body, bool makeFolder,
+                                    bool* closeFailed) {
     if (closeFailed)
         *closeFailed = false;
     if (!CheckGraphLevelFolder(m_levelFolder))

@@ -121,8 +121,7 @@ int GridElements::CellIndex(const V3D& p) const {
 
 bool GridElements::Insert(const V3D& position, PointVis* element) {
     if (!m_cells || !IsInside(position)) {
-        GraphDebug("PUNTO TEST FUERA DEL MAPA: %f %f %f\n", double(position.x), double(position.y),
-                   double(position.z));
+        GraphDebug("PUNTO TEST FUERA DEL MAPA: %f %f %f\n", double(position.x), double(position.y), double(position.z));
         m_lastOutside = position;
         return false;
     }

@@ -315,8 +315,7 @@ public:
     static bool FindInSorted(const std::list<GraphBuildPoint*>& list, const GraphBuildPoint* point,
                              std::list<GraphBuildPoint*>::const_iterator* position);
     static bool ContainsValue(const std::list<int32_t>& list, int32_t key);
-    static bool ContainsPair(const std::list<GraphLinkEntry>& list, const GraphBuildPoint* a,
-                             const GraphBuildPoint* b);
+    static bool ContainsPair(const std::list<GraphLinkEntry>& list, const GraphBuildPoint* a, const GraphBuildPoint* b);
     int32_t* AllocIndexArray(int count);
     int GetIndexCount() const { return m_indexCount; }
 
@@ -330,8 +329,7 @@ protected:
     // Header contents: the build cell size and the graph's build box.
     bool WriteHeaderFile(const GraphInfo& info);
     // Writes through a temporary file and renames it over the data name.
-    bool WriteGraphFile(const char* name, const std::function<bool(cAbstractFile*)>& body, bool log,
-                        bool* closeFailed);
+    bool WriteGraphFile(const char* name, const std::function<bool(cAbstractFile*)>& body, bool log, bool* closeFailed);
     bool ReadListFile(const char* name, int* numbers, int* n, bool quiet);
     void FreeBufferAndSets();
     void FreePoints();

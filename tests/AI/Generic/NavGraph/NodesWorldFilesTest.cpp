@@ -387,8 +387,8 @@ TEST_F(NodesWorldFilesTest, DamagedFilesFailWithALine) {
 TEST_F(NodesWorldFilesTest, GraphsReadFromAPack) {
     WriteGraphs(kGraphFiles3D, {0});
     cPackWriter pack;
-    for (const char* name : {"Levels/Test/AI/PathAI.pth", "Levels/Test/AI/InfPathAI.pth",
-                             "Levels/Test/AI/ListInfPath.pth"}) {
+    for (const char* name :
+         {"Levels/Test/AI/PathAI.pth", "Levels/Test/AI/InfPathAI.pth", "Levels/Test/AI/ListInfPath.pth"}) {
         const std::vector<uint8_t> bytes = ReadAll(name);
         pack.Add(name, bytes.data(), bytes.size());
         ::chmod(name, 0644);

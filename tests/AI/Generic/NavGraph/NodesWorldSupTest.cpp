@@ -136,13 +136,11 @@ TEST_F(NodesWorldSupTest, GridCellsBoundsAndRefusals) {
         bool inside;
         int cell;
     } cases[] = {
-        {V3D(0, 0, 0), true, 0},
-        {V3D(150, 150, 50), true, (1 * 2 + 1) * 1 + 0},
+        {V3D(0, 0, 0), true, 0},       {V3D(150, 150, 50), true, (1 * 2 + 1) * 1 + 0},
         {V3D(300, 200, 100), true, 5}, // the top corner: the last cell
         {V3D(300, 0, 0), true, 4},     // top on x: the last cell of x
         {V3D(301, 0, 0), false, -1},   // one unit above the top
-        {V3D(NAN, 0, 0), false, -1},
-        {V3D(0, INFINITY, 0), false, -1},
+        {V3D(NAN, 0, 0), false, -1},   {V3D(0, INFINITY, 0), false, -1},
     };
     PointVis element{};
     for (const Case& c : cases) {
