@@ -627,6 +627,19 @@ TEST_F(ProgramRun, TheConsoleCastsALineBatchAcrossTheSampleLevel) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The navigation graphs' settings are in the game at their defaults, for the
+// console and scripts.
+TEST_F(ProgramRun, TheNavigationGraphSettingsStartAtTheirDefaults) {
+    ::setenv("DUSKMIRE_CONSOLE",
+             "print('NavGraph settings: ' .. Game.Get('AltPerpFloorAI') .. ' ' .. Game.Get('ShowNumGraph3DAI') .. "
+             "' ' .. Game.Get('CreatingAllGraphs') .. ' ' .. Game.Des('ShowNodesAI'))",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"NavGraph settings: "});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "NavGraph settings: 20000 -1 0 Show info graph."), std::string::npos) << r.log;
+}
+
 // The model tools from the console on the sample level: the listing of the
 // loaded scenes and models, and an info window, which a headless run writes
 // to the log.
