@@ -46,9 +46,20 @@ public:
     PointVis* Past() { return m_points + m_numPointVis; }
 
     bool CreateAllGraphs() override { return createAll ? createAll(this) : false; }
+    bool Load() override {
+        ++loads;
+        return loadResult;
+    }
+    bool IniNodesWorldCoreWrite1(GraphInfo* info) override {
+        built.push_back(info->graphNumber);
+        return true;
+    }
     bool Guarded(const std::function<bool()>& step) { return RunGuarded(step); }
 
     std::function<bool(TestGraph*)> createAll;
+    int loads = 0;
+    bool loadResult = true;
+    std::vector<int> built;
 };
 
 // Lines of the AI channels (the graph log too) written during a test.

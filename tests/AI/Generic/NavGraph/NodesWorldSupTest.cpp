@@ -289,6 +289,29 @@ TEST_F(NodesWorldSupTest, ErrorsOutsideAndInsideARun) {
     EXPECT_EQ(g.GetPointVis(0), g.At(0));
 }
 
+TEST_F(NodesWorldSupTest, CreationLoadsOnlyForTheLevelsGraphs) {
+    TestGraph g;
+    g.CreateCall(2, "Levels/Other", V3D(), 0); // a numbered graph: nothing more
+    EXPECT_EQ(g.loads, 0);
+    EXPECT_STREQ(g.GetLevelFolder(), "");
+    g.loadResult = false;
+    g.CreateCall(-1, "Levels/Crypt", V3D(), 0);
+    EXPECT_EQ(g.loads, 1);
+    EXPECT_FALSE(g.IsLoaded());
+    g.loadResult = true;
+    g.CreateCall(-1, "Levels/Crypt", V3D(), 0);
+    EXPECT_TRUE(g.IsLoaded());
+    EXPECT_STREQ(g.GetLevelFolder(), "Levels/Crypt");
+
+    g.SetGraphs({{V3D(0, 0, 0)}});
+    GraphInfo info;
+    info.graphNumber = 5;
+    EXPECT_TRUE(g.CreateGraphInLevel(&info));
+    EXPECT_EQ(g.built, (std::vector<int>{5}));
+    EXPECT_EQ(g.PointCount(), 0); // the level was reset first
+    EXPECT_STREQ(g.GetLevelFolder(), "Levels/Crypt");
+}
+
 TEST_F(NodesWorldSupTest, ScriptNumGraphsAndReset) {
     TestGraph g;
     g.SetGraphs({{V3D(0, 0, 0)}, {V3D(1, 0, 0)}});
