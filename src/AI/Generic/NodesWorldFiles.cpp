@@ -399,6 +399,9 @@ bool CNodesWorldSup::ReadInfPathAI(const char* headerName, int slot, int graphNu
     if (!ReadF32(&file, &info->version))
         return damaged();
     if (info->version != GRAPH_FILE_VERSION) {
+        const float version = info->version;
+        *info = GraphInfo(); // only the version is known of this graph
+        info->version = version;
         info->graphNumber = -1;
         if (!CloseGraphFile(&file))
             ReportGraphError("ERROR AI: File Path AI no cerrado.\n");

@@ -316,6 +316,8 @@ TEST_F(NodesWorldFilesTest, HeaderOfVersionFiveKeepsTheGraphWithNumberMinusOne) 
     EXPECT_EQ(g.GetNumPointVis(), 3);
     EXPECT_EQ(g.GetInfo(0)->graphNumber, -1);
     EXPECT_EQ(g.GetInfo(0)->version, 5.0f);
+    EXPECT_TRUE(g.GetInfo(0)->types.empty());
+    EXPECT_TRUE(g.GetInfo(0)->scriptFunction.empty());
     EXPECT_EQ(Count(reports, "ERROR LOAD GRAPH 3D NUM: 0 VERSION: 5.00 ACTUAL VERSION: 6.00"), 1);
 }
 
