@@ -224,8 +224,7 @@ bool CNodesWorldSup::WriteGraphList(const char* base, const int* numbers, int n)
     return ok;
 }
 
-bool CNodesWorldSup::ReadListFile(const char* name, int* numbers, int* n, bool quiet) {
-    (void)quiet;
+bool CNodesWorldSup::ReadListFile(const char* name, int* numbers, int* n) {
     cFilePack file;
     if (!OpenGraphFile(&file, name, FILE_MODE_READ)) {
         ReportGraphError("ERROR LECTURA INFO. GRAFOS: Fich.: %s.\n", name);
@@ -258,7 +257,7 @@ bool CNodesWorldSup::ReadGraphList(const char* base, int* numbers, int* n) {
     char name[FILE_PATH_SIZE];
     if (!MakeGraphName(name, sizeof(name), base, 0, ".pth") || !FileExists(name))
         return false;
-    return ReadListFile(name, numbers, n, false);
+    return ReadListFile(name, numbers, n);
 }
 
 // ---------------------------------------------------------------------------

@@ -55,11 +55,17 @@ bool CheckGraphLevelFolder(const char* folder) {
 // GridElements
 
 GridElements::~GridElements() {
+    Free();
+}
+
+void GridElements::Free() {
     if (!m_cells)
         return;
     for (int i = 0; i < m_cellCount; ++i)
         delete m_cells[i];
     std::free(m_cells);
+    m_cells = nullptr;
+    m_cellCount = 0;
 }
 
 bool GridElements::Init(const V3D& top, const V3D& bottom, int nx, int ny, int nz) {
@@ -74,7 +80,7 @@ bool GridElements::Init(const V3D& top, const V3D& bottom, int nx, int ny, int n
         DebugPrintfCh(DEBUG_CH_AI, "ERROR AI: GridElements: no memory for %lld cells\n", count);
         return false;
     }
-    this->~GridElements();
+    Free();
     m_cells = cells;
     m_cellCount = int(count);
     m_top = top;

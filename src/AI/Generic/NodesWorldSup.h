@@ -68,6 +68,8 @@ public:
     const V3D& GetLastOutside() const { return m_lastOutside; }
 
 private:
+    void Free();
+
     std::vector<PointVis*>** m_cells = nullptr;
     int m_cellCount = 0;
     V3D m_top;
@@ -329,8 +331,9 @@ protected:
     // Header contents: the build cell size and the graph's build box.
     bool WriteHeaderFile(const GraphInfo& info);
     // Writes through a temporary file and renames it over the data name.
-    bool WriteGraphFile(const char* name, const std::function<bool(cAbstractFile*)>& body, bool log, bool* closeFailed);
-    bool ReadListFile(const char* name, int* numbers, int* n, bool quiet);
+    bool WriteGraphFile(const char* name, const std::function<bool(cAbstractFile*)>& body, bool makeFolder,
+                        bool* closeFailed);
+    bool ReadListFile(const char* name, int* numbers, int* n);
     void FreeBufferAndSets();
     void FreePoints();
     void FreeBuildPoints();
