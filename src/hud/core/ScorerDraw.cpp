@@ -26,21 +26,30 @@ void DrawTextAroundGap(CFont2D* font, float x, float y, const char* text, uint32
         font->Printf(x, y, kPrintMode, "%s", t);
         return;
     }
-    char left[512];
-    std::snprintf(left, sizeof(left), "%s", t);
-    const char* right = "";
-    if (char* mark = std::strstr(left, "[]")) {
+    sGapTextPart parts[2];
+    GapTextParts(font, x, y, t, gap, parts);
+    for (const sGapTextPart& part : parts) {
+        font->printFlags = part.alignment;
+        font->Printf(part.x, part.y, kPrintMode, "%s", part.text);
+    }
+}
+
+void GapTextParts(CFont2D* font, float x, float y, const char* text, float gap, sGapTextPart parts[2]) {
+    std::snprintf(parts[0].text, sizeof(parts[0].text), "%s", text ? text : "");
+    parts[1].text[0] = '\0';
+    if (char* mark = std::strstr(parts[0].text, "[]")) {
         *mark = '\0';
-        right = mark + 2;
+        std::snprintf(parts[1].text, sizeof(parts[1].text), "%s", mark + 2);
     }
     float leftSize[2] = {0, 0}, rightSize[2] = {0, 0};
-    font->PrintfBox(nullptr, leftSize, 0, 0, "%s", left);
-    font->PrintfBox(nullptr, rightSize, 0, 0, "%s", right);
+    font->PrintfBox(nullptr, leftSize, 0, 0, "%s", parts[0].text);
+    font->PrintfBox(nullptr, rightSize, 0, 0, "%s", parts[1].text);
     const float v = 1.1f * 0.5f * (leftSize[1] > rightSize[1] ? leftSize[1] : rightSize[1]);
-    font->printFlags = 1;
-    font->Printf(x - gap, y - v, kPrintMode, "%s", left);
-    font->printFlags = 0;
-    font->Printf(x + gap, y - v, kPrintMode, "%s", right);
+    parts[0].x = x - gap;
+    parts[1].x = x + gap;
+    parts[0].y = parts[1].y = y - v;
+    parts[0].alignment = 1;
+    parts[1].alignment = 0;
 }
 
 void BevelBoxStrip(float w, float h, float bw, float bh, uint32_t bottom, uint32_t border, uint32_t top,

@@ -14,6 +14,15 @@ class CSprite2D;
 // gap units right of x, both raised by 1.1 times half the taller part.
 void DrawTextAroundGap(CFont2D* font, float x, float y, const char* text, uint32_t colour, int alignment,
                        uint32_t effect, bool darkness, float gap);
+// One print of a gap text: the part, where it goes and its alignment.
+struct sGapTextPart {
+    char text[512];
+    float x, y;
+    int alignment;
+};
+// The two prints DrawTextAroundGap makes for a positive gap (left part, then
+// right part), measured in the font.
+void GapTextParts(CFont2D* font, float x, float y, const char* text, float gap, sGapTextPart parts[2]);
 // Inside from the top colour (0: the bottom colour) to the bottom colour,
 // framed by a border of bw by bh in the border colour; corners at +-2w, +-2h
 // about (x, y).

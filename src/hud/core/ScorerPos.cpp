@@ -63,12 +63,13 @@ cScorerPos::cScorerPos(const char* name, float localX, float localY, int32_t ali
 
 cScorerPos::~cScorerPos() {
     // Anchors outlive the lists in the game; one made for a test unlinks itself.
-    for (cScorerPos** link = &g_first; *link; link = &(*link)->oNext)
-        if (*link == this) {
-            *link = oNext;
-            --g_count;
-            break;
-        }
+    for (cScorerPos** head : {&g_first, &g_released})
+        for (cScorerPos** link = head; *link; link = &(*link)->oNext)
+            if (*link == this) {
+                *link = oNext;
+                --g_count;
+                break;
+            }
     for (cScorerPos** link = &g_firstUsed; *link; link = &(*link)->oNextUsed)
         if (*link == this) {
             *link = oNextUsed;
