@@ -88,9 +88,8 @@ bool ArgBool(lua_State* L, int index, bool fallback) {
     return lua_toboolean(L, index) != 0;
 }
 
+// An object result: nil when there is none.
 int PushItem(lua_State* L, cScorerItem* item) {
-    if (!item)
-        return 0;
     return LuaPushResults(L, "o", static_cast<cBaseScriptType*>(item));
 }
 
@@ -422,7 +421,7 @@ int ExistsScheduledFunc(lua_State* L) {
 }
 
 int PushPos(lua_State* L, cScorerPos* pos) {
-    return pos ? LuaPushResults(L, "o", static_cast<cBaseScriptType*>(pos)) : 0;
+    return LuaPushResults(L, "o", static_cast<cBaseScriptType*>(pos));
 }
 
 int GetScorerPos(lua_State* L) {
