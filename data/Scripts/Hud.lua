@@ -54,6 +54,8 @@ function Hud.main()
     if sheetItem("HudBadge", 6, badgeAt) then
         Scorer.Set(0, "HudBadge", "ScaleX", 2)
         Scorer.Set(0, "HudBadge", "ScaleY", 2)
+        Scorer.Set(0, "HudBadge", "ShadowScaleX", 2)
+        Scorer.Set(0, "HudBadge", "ShadowScaleY", 2)
         Scorer.Set(0, "HudBadge", "ShadowX", 4)
         Scorer.Set(0, "HudBadge", "ShadowY", 4)
         Scorer.Set(0, "HudBadge", "ShadowZ", 160)
