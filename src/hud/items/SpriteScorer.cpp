@@ -55,6 +55,7 @@ void cSpriteScorer::LoadSprite(uint32_t flags, const char* file) {
     delete sprite;
     sprite = new CSprite2D(file, nullptr, BlendingMode, flags | (Discardable ? 0x40000u : 0u));
     sprite->colour = 0xFFFFFFFFu;
+    m_frameCount = -1;
 }
 
 void cSpriteScorer::SetSpritePivot(float px, float py) {
@@ -323,7 +324,7 @@ bool cSpriteScorer::VectorProperty(const char* p, bool set, float* vx, float* vy
         if (set)
             return false;
         int w = 0, h = 0;
-        if (FrameInSheet(sprite, SpriteIndex))
+        if (FrameInSheet(SpriteIndex))
             sprite->GetFrameRect(SpriteIndex, &w, &h);
         const float f = sprite->aspectCorrection ? 0.5f : 1.0f;
         *vx = float(w) * f;
@@ -335,10 +336,11 @@ bool cSpriteScorer::VectorProperty(const char* p, bool set, float* vx, float* vy
     return cScorerItem::VectorProperty(p, set, vx, vy, vz, vw);
 }
 
-bool cSpriteScorer::FrameInSheet(CSprite2D* s, int frame) {
+bool cSpriteScorer::FrameInSheet(int frame) {
+    if (m_frameCount < 0)
+        m_frameCount = sprite ? sprite->GetFrameCount() : 0;
     // Without a frame table every frame is the whole texture.
-    const int count = s->GetFrameCount();
-    return frame == 0 || count == 0 || (frame > 0 && frame < count);
+    return frame == 0 || m_frameCount == 0 || (frame > 0 && frame < m_frameCount);
 }
 
 void cSpriteScorer::DrawByFrameRule(CSprite2D* s, int frame, float px, float py) {
@@ -347,7 +349,7 @@ void cSpriteScorer::DrawByFrameRule(CSprite2D* s, int frame, float px, float py)
         return;
     }
     // A frame the sheet does not have draws nothing.
-    if (FrameInSheet(s, frame))
+    if (FrameInSheet(frame))
         s->DrawFrameEx(frame, px, py, Rotate, Mirror);
 }
 
@@ -432,7 +434,7 @@ void cSpriteScorer::Render(int layerIndex) {
 
 void cSpriteScorer::DrawFramePrimitive(const V3D* points, const uint32_t* colours, int count, int kind) {
     // The texture corners are one quad's.
-    if (!sprite || count != 4 || !FrameInSheet(sprite, SpriteIndex))
+    if (!sprite || count != 4 || !FrameInSheet(SpriteIndex))
         return;
     float tl[2], br[2];
     sprite->GetFrameUV(SpriteIndex, tl, br);

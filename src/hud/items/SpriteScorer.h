@@ -62,7 +62,11 @@ protected:
     // mirrored (nothing for a frame outside the sheet), else the whole sprite.
     void DrawByFrameRule(CSprite2D* s, int frame, float x, float y);
     // Whether frame is one the sheet has (frame 0 is the whole texture).
-    bool FrameInSheet(CSprite2D* s, int frame);
+    bool FrameInSheet(int frame);
+
+private:
+    // The sheet's frame count, looked up once per loaded sprite (-1: not yet).
+    int m_frameCount = -1;
 };
 
 // Packs four script colour components (truncated toward zero) as 0xAARRGGBB.
