@@ -144,10 +144,17 @@ TEST_F(SpriteGL, ShadowAndGlowShowBesideTheSprite) {
     EXPECT_NEAR(R(135, 145), 64, 3);
     EXPECT_TRUE(Grey(137, 135));
     EXPECT_TRUE(White(101, 101)); // the sprite over it
-    // No opacity, no shadow.
+    // No opacity, no shadow; no offset, no shadow either, even one drawn
+    // larger than the sprite.
     item->ShadowZ = 0;
     Frame([&] { item->Render(0); });
     EXPECT_TRUE(Grey(125, 135));
+    item->ShadowX = item->ShadowY = 0;
+    item->ShadowZ = 255;
+    item->ShadowScaleX = item->ShadowScaleY = 2;
+    Frame([&] { item->Render(0); });
+    EXPECT_TRUE(Grey(120, 120));
+    EXPECT_TRUE(White(101, 101));
 
     // The glow: five copies in the glow colour, four of them 4 pixels out.
     item->GlowColor = 0xFFFF0000u;
