@@ -49,7 +49,7 @@ void WhiteRect(CSprite2D* white, float x, float y, float w, float h) {
 } // namespace
 
 cSGvar ActualScorerPosGvar("ActualScorerPos", "", 0, "The name of the editable scorer position");
-cSGvar HUDPath2Gvar("HUDPath2", "2D/HUD/HUD2.alpha.tga", 0, "HUD second sheet path");
+cSGvar HUDPath2Gvar("HUDPath2", "2D/HUD/HUD2.alpha.tga", 0, "second HUD sprite sheet");
 
 cScorerPos::cScorerPos(const char* name, float localX, float localY, int32_t align, const char* bmpVar,
                        int32_t bmpIdx)
