@@ -12,7 +12,7 @@
 - the Unicode font: "2D/Fonts/Unicode.alpha.tga", its frame table ".mst" and
   its code map ".uct";
 - "2D/white.alpha.tga", "2D/Unknown/Unknown.alpha.index.bmp",
-  "2D/HUD/HUD.alpha.tga" with "2D/HUD/HUD.alpha.index.bmp".
+  "2D/HUD/HUD.alpha.tga" with "2D/HUD/HUD.alpha.index.bmp" (seven frames).
 
 Glyphs are rendered from the DejaVu fonts (Debian "fonts-dejavu-core") by
 ImageMagick; everything else is computed, so each run writes the same files.
@@ -234,8 +234,11 @@ def main():
 
     write_tga(p("2D/white.alpha.tga"), 8, 8, [(255, 255, 255, 255)] * 64)
     write_index_bmp(p("2D/Unknown/Unknown.alpha.index.bmp"), 64, 64, lambda x, y: 1)
-    # the HUD picture: four frames of 32 x 32 along the top, one bar below
-    frames = [(0, 0, 32, 32), (32, 0, 32, 32), (64, 0, 32, 32), (96, 0, 32, 32), (0, 32, 128, 16)]
+    # the HUD picture: four frames of 32 x 32 along the top, one bar below,
+    # then the sample HUD's 16 x 16 frames: a checker of 4-texel cells (6) and
+    # a ring (7)
+    frames = [(0, 0, 32, 32), (32, 0, 32, 32), (64, 0, 32, 32), (96, 0, 32, 32), (0, 32, 128, 16),
+              (0, 48, 16, 16), (16, 48, 16, 16)]
 
     def hud_index(x, y):
         for n, (fx, fy, fw, fh) in enumerate(frames, 1):
@@ -248,6 +251,11 @@ def main():
         n = hud_index(x, y)
         if n == 0:
             return (0, 0, 0, 0)
+        if n == 6:
+            return (255, 255, 255, 255) if ((x // 4) + (y - 48) // 4) % 2 == 0 else (0, 0, 255, 255)
+        if n == 7:
+            d2 = (x - 23.5) ** 2 + (y - 55.5) ** 2
+            return (255, 200, 64, 255) if 16 <= d2 <= 56 else (0, 0, 0, 0)
         return ((n * 60) % 256, (255 - n * 40) % 256, (n * 90) % 256, 255)
 
     write_tga(p("2D/HUD/HUD.alpha.tga"), 128, 64, [hud_pixel(i) for i in range(128 * 64)])

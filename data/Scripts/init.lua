@@ -1371,6 +1371,9 @@ function init.main()
     buildBreakableChest()
     buildPlatform()
     startObjectParts()
+    if string.lower(Game.GetLevelPath()) ~= "levels/menu" then
+        Game.PreloadLibrary("Scripts/Hud.lua", "Hud", true)
+    end
     -- after the first census, which counts the level as built above
     Game.AddScheduledFunc(Game.GetTime() + 1, "imported", "init.BuildImportedProps")
 end

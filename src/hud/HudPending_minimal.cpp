@@ -1,5 +1,4 @@
-// The HUD parts not built yet: the anchor index, the input step and the
-// achievement notice.
+// The HUD parts not built yet: the input step and the achievement notice.
 #include "Main/Debug/DebugOutput.h"
 #include "hud/ScorerSystem.h"
 
@@ -7,10 +6,6 @@ namespace {
 int g_achievementPopup = 0;
 int g_hudInputSteps = 0;
 } // namespace
-
-void BuildScorerPosIndex() {
-    DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: BuildScorerPosIndex\n");
-}
 
 void ReleaseAchievementPopup() {
     g_achievementPopup = 0;

@@ -2,12 +2,12 @@
 // callbacks, the anchor index, the achievement notice, the HUD's input step
 // and the war game.
 //
-// The anchor index, the input step and the achievement notice are minimal
-// until their parts of the HUD are built: the index calls are noted in the
-// log as "minimal: <call>", input steps are counted and the notice is kept.
+// The input step and the achievement notice are minimal until their parts of
+// the HUD are built: input steps are counted and the notice is kept.
 #pragma once
 
 #include "hud/core/Scorer.h"
+#include "hud/core/ScorerPos.h"
 #include "hud/core/ScorerVars.h"
 #include "hud/minigames/MiniGames.h"
 #include "hud/wargame/WarGame.h"
@@ -16,7 +16,6 @@
 void HudInputStep(float step);
 int GetHudInputSteps();
 
-void BuildScorerPosIndex();
 void ReleaseAchievementPopup();
 // The HUD's own notice for achievement n (nothing while the HUD is disabled).
 void ShowAchievementPopup(int n);

@@ -467,6 +467,7 @@ void CApp::Shutdown() {
     CEffectSystem::DestroyInstance();
     SoundSystemShutdown();
     ShutdownPhysics();
+    ReleaseScorerPosIndex();
     CloseFonts(); // the shell never closes the engine front end itself
     delete g_menu;
     g_menu = nullptr;

@@ -72,6 +72,7 @@
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
+#include "LuaInterface/Libs/ScorerLib.h"
 #include "LuaInterface/Libs/LibPhysics.h"
 #include "Main/App/App.h"
 #include "Main/App/AppVars.h"
@@ -398,6 +399,7 @@ void InstallLandedServices() {
     // script machine and the console runners
     LuaInstallGameLibrary();
     LuaInstallInputLibrary();
+    LuaInstallScorerLibrary();
     LuaInstallDebugDrawLibrary();
     LuaInstallActLibrary();
     LuaInstallAITeamListLibrary();

@@ -19,6 +19,7 @@
 #include "World/World.h"
 #include "World/WorldServices.h"
 #include "hud/core/ScorerLayout.h"
+#include "hud/core/ScorerPos.h"
 #include "hud/LoadingScreen.h"
 #include "hud/core/ScorerVars.h"
 #include "hud/minigames/MiniGames.h"
@@ -224,7 +225,7 @@ void cScorer::Update(int i) {
     if (war && war->IsRunning())
         war->UpdatePlayers();
     if (i == 0)
-        ++g_pending.anchorFrameEnds;
+        EndScorerPosFrame();
 
     prevTime = time;
     double (*total)() = GetHudShellHooks().appTotalTime;

@@ -118,6 +118,8 @@ public:
     bool focusSoundArmed = false;
     bool acceptSoundOn = true;
     bool cancelSoundOn = true;
+    // Off while a script sets the default item without notification.
+    bool notifyOnChange = true;
     // The mark count at this layer's last deletion pass.
     unsigned seenMarks = ~0u;
 };
@@ -165,7 +167,6 @@ inline cScorerItem* NextScorerItem(cScorerItem* item, bool any) {
 
 // Steps that belong to HUD parts not built yet; each does nothing.
 struct sScorerPendingSteps {
-    int anchorFrameEnds = 0;
     int effectUpdates = 0;
     int markerDraws = 0;
     int popUpUpdates = 0;

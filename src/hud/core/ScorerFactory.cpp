@@ -2,6 +2,7 @@
 // names it and links it into the layer.
 #include "Main/Debug/DebugOutput.h"
 #include "hud/core/Scorer.h"
+#include "hud/items/SpriteScorer.h"
 #include "hud/minigames/MiniGames.h"
 
 #include <cstring>
@@ -24,6 +25,8 @@ const char* const kKinds[] = {
 static_assert(sizeof(kKinds) / sizeof(kKinds[0]) == 48, "the factory knows 48 kinds");
 
 cScorerItem* MakeKind(const char* kind) {
+    if (!strcasecmp(kind, "Sprite"))
+        return new cSpriteScorer;
     if (cScorerItem* item = NewMiniGameItem(kind))
         return item;
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: HUD item kind %s\n", kind);

@@ -1272,3 +1272,59 @@ TEST_F(ProgramRun, SampleLevelLightsArrowsAndMover) {
     EXPECT_NE(value(first), value(second)) << "the torch changes the light between the reports";
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
+
+// The crypt's HUD module builds layer 0 from the HUD sheet: the checker
+// badge at the top-left anchor, the ring glowing at the top right until a
+// call scheduled on the layer clock fades it, and the emblem drawn each frame
+// by name. With the debug switch on, the anchor named from the console (the
+// focus display's) shows its cross (white) on its alignment lines (red).
+TEST_F(ProgramRun, CryptHudShowsItsSpritesAndTheAnchorCross) {
+    const std::string shot = home.Root() + "/hud.bmp";
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set(\"RenderDebugScorer\", 1) Game.Set(\"ActualScorerPos\", \"FocusScorerPos\") "
+             "Game.LoadLevel(\"Levels/Crypt\")",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: ring fading out\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "HUD: layer 0 built, 3 items\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "minimal: BuildScorerPosIndex"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    std::ifstream in(shot, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 54u);
+    int32_t width = 0, height = 0;
+    uint32_t offset = 0;
+    uint16_t bits = 0;
+    std::memcpy(&offset, &bytes[10], 4);
+    std::memcpy(&width, &bytes[18], 4);
+    std::memcpy(&height, &bytes[22], 4);
+    std::memcpy(&bits, &bytes[28], 2);
+    ASSERT_GT(width, 0);
+    const int h = height < 0 ? -height : height;
+    const int stride = ((width * bits / 8) + 3) & ~3;
+    ASSERT_GE(bytes.size(), size_t(offset) + size_t(stride) * h);
+    // Pixels of a kind in a part of the frame (fractions of its size).
+    auto count = [&](float x0, float y0, float x1, float y1, auto test) {
+        int n = 0;
+        for (int y = int(y0 * h); y < int(y1 * h); ++y)
+            for (int x = int(x0 * width); x < int(x1 * width); ++x) {
+                const int row = height < 0 ? y : h - 1 - y;
+                const auto* p =
+                    reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
+                n += test(p[2], p[1], p[0]) ? 1 : 0;
+            }
+        return n;
+    };
+    auto blue = [](int r, int g, int b) { return b > 200 && r < 60 && g < 60; };
+    auto orange = [](int r, int g, int b) { return r > 200 && g > 140 && g < 230 && b < 120; };
+    auto red = [](int r, int g, int b) { return r > 200 && g < 40 && b < 40; };
+    auto white = [](int r, int g, int b) { return r > 230 && g > 230 && b > 230; };
+    EXPECT_GT(count(0.0f, 0.0f, 0.3f, 0.3f, blue), 100) << "the checker badge";
+    EXPECT_GT(count(0.5f, 0.0f, 1.0f, 0.3f, orange), 20) << "the glowing ring";
+    EXPECT_GT(count(0.5f, 0.6f, 1.0f, 1.0f, orange), 20) << "the emblem";
+    // The focus anchor: 40 right of the valid rectangle's left edge, halfway down.
+    EXPECT_GT(count(0.0f, 0.45f, 1.0f, 0.55f, red), 400) << "the anchor's centre line";
+    EXPECT_GT(count(0.05f, 0.45f, 0.2f, 0.55f, white), 4) << "the anchor's cross";
+}

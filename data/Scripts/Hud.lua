@@ -1,0 +1,81 @@
+-- The level's HUD, built on layer 0 at level start: sprite items from the
+-- HUD sheet placed at anchors that this module lays out, a sheet sprite
+-- drawn every frame by an item's OnRender, and a timed fade-out.
+local SHEET = "2D/HUD/HUD.alpha.tga"
+local ITEMS = {"HudBadge", "HudRing", "HudEmblemHost"}
+
+-- Lays an anchor out and answers where it now is on the virtual screen.
+local function place(name, alignX, alignY, x, y)
+    local pos = Scorer.GetScorerPos(name)
+    if pos == nil then
+        return nil
+    end
+    pos.AlignX = alignX
+    pos.AlignY = alignY
+    pos.LocalPos = V3D(x, y, 0)
+    return pos.Pos
+end
+
+-- A sprite item showing one frame of the sheet at a point.
+local function sheetItem(name, frame, at)
+    if Scorer.NewItem(0, name, "Sprite", 1) == nil then
+        return false
+    end
+    Scorer.Set(0, name, "IsMultiSprite", 1)
+    Scorer.Set(0, name, "File", SHEET)
+    Scorer.Set(0, name, "SpriteIndex", frame)
+    Scorer.Set(0, name, "X", at.x)
+    Scorer.Set(0, name, "Y", at.y)
+    return true
+end
+
+-- OnRender of the emblem's host item: the sheet sprite drawn at its anchor.
+function Hud.DrawEmblem(layer, name, step)
+    local pos = Scorer.GetScorerPos("BuyComboIcon")
+    if pos ~= nil then
+        Scorer.RenderSprite(layer, pos.Pos, "HudEmblem", 7)
+    end
+end
+
+function Hud.FadeRing()
+    Scorer.Set(0, "HudRing", "FadeOut", 2)
+    print("HUD: ring fading out")
+end
+
+function Hud.main()
+    local badgeAt = place("LifeBack", "left", "up", 32, 32)
+    local ringAt = place("TravelBook", "right", "up", -40, 40)
+    place("BuyComboIcon", "right", "down", -40, -40)
+    if badgeAt == nil or ringAt == nil then
+        print("HUD: anchors missing")
+        return
+    end
+    -- The badge: the checker frame, doubled, with a drop shadow and a blink.
+    if sheetItem("HudBadge", 6, badgeAt) then
+        Scorer.Set(0, "HudBadge", "ScaleX", 2)
+        Scorer.Set(0, "HudBadge", "ScaleY", 2)
+        Scorer.Set(0, "HudBadge", "ShadowScaleX", 2)
+        Scorer.Set(0, "HudBadge", "ShadowScaleY", 2)
+        Scorer.Set(0, "HudBadge", "ShadowX", 4)
+        Scorer.Set(0, "HudBadge", "ShadowY", 4)
+        Scorer.Set(0, "HudBadge", "ShadowZ", 160)
+        Scorer.Set(0, "HudBadge", "BlinkFactorizer", "os")
+    end
+    -- The ring glows through the native OnRender.
+    if sheetItem("HudRing", 7, ringAt) then
+        Scorer.Set(0, "HudRing", "OnRender", "!ScorerSpriteGlow")
+    end
+    Scorer.AddSprite(0, "HudEmblem", SHEET, "Blend", false, true)
+    if Scorer.NewItem(0, "HudEmblemHost", "Sprite", 1) ~= nil then
+        Scorer.Set(0, "HudEmblemHost", "SkipRender", 1)
+        Scorer.Set(0, "HudEmblemHost", "OnRender", "Hud.DrawEmblem")
+    end
+    Scorer.AddScheduledFunc(0, 3, "hudfade", "Hud.FadeRing")
+    local found = 0
+    for _, name in ipairs(ITEMS) do
+        if Scorer.GetItem(0, name) ~= nil then
+            found = found + 1
+        end
+    end
+    print("HUD: layer 0 built, " .. found .. " items")
+end
