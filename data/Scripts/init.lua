@@ -162,11 +162,12 @@ local function loadKestrelClass()
     Act.SetCls("WeaponSlots", 2)
     -- The chapel's wall line and beam: the hang loop, the shuffles, the rune
     -- strike, the climb onto the beam and the beam's stand and run. They
-    -- borrow the ledge's and the walk's animations; on a line the line linker
-    -- moves Kestrel by their root motion.
+    -- borrow the ledge's animations, the run has its own; on a line the line
+    -- linker moves Kestrel by their root motion.
     for _, a in ipairs({ { "HangWall", "Hang" }, { "HangWallLeft", "HangLeft" }, { "HangWallRight", "HangRight" },
                          { "HangWallAttackInit", "Hang" }, { "BalanceFromHangWall", "Hang" },
-                         { "Balance", "Relax" }, { "BalanceRunInit", "Walk" }, { "BalanceRun", "Walk" } }) do
+                         { "Balance", "Relax" }, { "BalanceRunInit", "BalanceRun" },
+                         { "BalanceRun", "BalanceRun" } }) do
         Act.CreateAction(a[1])
         Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/" .. a[2] .. ".M3D")
         Act.SetAct("IgnoreFloor", 1)
@@ -498,6 +499,8 @@ function init.KestrelReport()
     init.lastAutoTarget = auto
     if Game.GetTime() - init.kestrelBorn < 36 then
         Game.AddScheduledFunc(Game.GetTime() + 0.5, "kestrelreport", "init.KestrelReport")
+    else
+        print("Player: Kestrel's report ends")
     end
 end
 
