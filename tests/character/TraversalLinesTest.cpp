@@ -377,6 +377,23 @@ TEST_F(TraversalLines, ThePromptNamesTheGripKeyOnlyWithoutAPad) {
     ShutdownInputDevices();
 }
 
+TEST_F(TraversalLines, EventTextsLongerThanTheirBufferAreRefused) {
+    Lay({{V3D(0, 200, 0), V3D(400, 200, 0)}}, {0});
+    Seg(0)->info = "RUNE=12";
+    Hang(0, 0.5f, "HangWall");
+    cPy_Function f;
+    ASSERT_TRUE(f.SetFunc("!HangRuneDamage"));
+    f.PushString("K");
+    f.PushString(("!TestRune" + std::string(130, ' ')).c_str());
+    f.Call(false);
+    EXPECT_TRUE(Calls().empty());
+    EXPECT_EQ(CountLines("ERROR : ReadString: length"), 1);
+    f.PushString("K");
+    f.PushString("!TestRune");
+    f.Call(false);
+    EXPECT_EQ(Calls().size(), 1u);
+}
+
 // Balance beams ------------------------------------------------------------------------------
 
 class Beam : public TraversalLines {
@@ -415,8 +432,11 @@ TEST_F(Beam, TheStickIsReadInTheBeamsFrame) {
     Stick(0.0f, -1.0f);
     UpdateBalance(w);
     EXPECT_EQ(w->LineLink.LineIdx, 0);
-    // A view turned by a quarter makes the same right push run along the beam.
-    w->SetJustViewAng(V3D(0.0f, -kPi / 2, 0.0f));
+    // The camera of view 0 turned by a quarter makes the same right push run along the beam.
+    cEntity* cam = world->CreateEntity("ViewCam", 0, 0, 0, EntityType::Cam);
+    ASSERT_NE(cam, nullptr);
+    world->SetCamera(0, "ViewCam");
+    static_cast<cCamControl*>(cam)->GetCamera()->angles = V3D(0.0f, -kPi / 2, 0.0f);
     Stick(0.0f, 1.0f);
     UpdateBalance(w);
     EXPECT_EQ(w->LineLink.LineIdx, 0);
