@@ -99,12 +99,32 @@ protected:
         cls->ClimbX = 20.0f;
         cls->HangFallTime = 0.7f;
         cls->DefAction = Add("Relax");
-        for (const char* name :
-             {"HangWall", "Balance", "BalanceRun", "HangWallAttackInit", "HangWallToBalance", "BalanceFromHangWall",
-              "BalanceToHangWall", "HangWallFromBalance", "BalanceRunInit", "BalanceDodge", "BalanceAttackInit",
-              "HangWallShakeFall0", "HangWallShakeFall", "BalanceShakeFall", "WhipFallHit", "HangWallLookRightInit",
-              "HangWallLookRight",
-              "BalanceTurn", "EquilibriumNoise", "Let", "Turned", "Run", "RunTurn", "Step", "StepTurn", "Other"})
+        for (const char* name : {"HangWall",
+                                 "Balance",
+                                 "BalanceRun",
+                                 "HangWallAttackInit",
+                                 "HangWallToBalance",
+                                 "BalanceFromHangWall",
+                                 "BalanceToHangWall",
+                                 "HangWallFromBalance",
+                                 "BalanceRunInit",
+                                 "BalanceDodge",
+                                 "BalanceAttackInit",
+                                 "HangWallShakeFall0",
+                                 "HangWallShakeFall",
+                                 "BalanceShakeFall",
+                                 "WhipFallHit",
+                                 "HangWallLookRightInit",
+                                 "HangWallLookRight",
+                                 "BalanceTurn",
+                                 "EquilibriumNoise",
+                                 "Let",
+                                 "Turned",
+                                 "Run",
+                                 "RunTurn",
+                                 "Step",
+                                 "StepTurn",
+                                 "Other"})
             Add(name);
         cls->FindAction("HangWall")->isLoop = 1;
         cls->FindAction("Balance")->isLoop = 1;
@@ -327,8 +347,11 @@ TEST_F(TraversalLines, TheRuneNumberIsPassedOnOnlyFromARuneSegment) {
         bool onLine;
         int calls;
         int number;
-    } cases[] = {{"RUNE=12", true, 1, 12}, {"RUNE=", true, 1, 0}, {"RUNE=7x", true, 1, 7},
-                 {"chapel wall", true, 0, 0}, {"RUNE=12", false, 0, 0}};
+    } cases[] = {{"RUNE=12", true, 1, 12},
+                 {"RUNE=", true, 1, 0},
+                 {"RUNE=7x", true, 1, 7},
+                 {"chapel wall", true, 0, 0},
+                 {"RUNE=12", false, 0, 0}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.info);
         Calls().clear();

@@ -109,7 +109,8 @@ TEST_F(Commands, TheHalfTurnContinuesOnlyFromItsTurnAction) {
         const char* running;
         bool run;
         const char* expected;
-    } cases[] = {{"StepTurn", false, "Step"}, {"Walk", false, "Relax"}, {"RunTurn", true, "Run"}, {"Step", true, "Relax"}};
+    } cases[] = {
+        {"StepTurn", false, "Step"}, {"Walk", false, "Relax"}, {"RunTurn", true, "Run"}, {"Step", true, "Relax"}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.running);
         w->isWalking = 0;

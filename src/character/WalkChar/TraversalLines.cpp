@@ -255,8 +255,8 @@ bool TryLineMove(cWalkCharEntity* w, const char* pattern, const char* first, con
         return false;
     const float dx = action->Displacement.x;
     const float left = Leftover(w->LineLink, dx, allowJump);
-    const bool possible = soft ? std::fabs(left - dx) > 0.5f * w->LineLink.Radius
-                               : std::fabs(left) < 0.25f * std::fabs(dx);
+    const bool possible =
+        soft ? std::fabs(left - dx) > 0.5f * w->LineLink.Radius : std::fabs(left) < 0.25f * std::fabs(dx);
     if (!possible)
         return false;
     ctrl->PlayActionPtr(action, false, 1.0f);
@@ -345,15 +345,24 @@ namespace {
 // The stick condition of an "AnmSetActionIf" parameter's first character.
 bool StickCondition(const sWalkCharControl& c, char k) {
     switch (k) {
-    case 'U': return c.Walk > 0.75f;
-    case 'D': return c.Walk < -0.75f;
-    case 'L': return c.Str < -0.75f;
-    case 'R': return c.Str > 0.75f;
-    case 'u': return c.Walk < 0.75f;
-    case 'd': return c.Walk > -0.75f;
-    case 'l': return c.Str > -0.75f;
-    case 'r': return c.Str < 0.75f;
-    default: return false;
+    case 'U':
+        return c.Walk > 0.75f;
+    case 'D':
+        return c.Walk < -0.75f;
+    case 'L':
+        return c.Str < -0.75f;
+    case 'R':
+        return c.Str > 0.75f;
+    case 'u':
+        return c.Walk < 0.75f;
+    case 'd':
+        return c.Walk > -0.75f;
+    case 'l':
+        return c.Str > -0.75f;
+    case 'r':
+        return c.Str < 0.75f;
+    default:
+        return false;
     }
 }
 
@@ -481,9 +490,9 @@ void ShakeFallEvent(const char* name, const char* parameter) {
         return;
     const std::string running = Channel0(w);
     w->SetActionSet("Whip");
-    const char* fall = Begins(running.c_str(), "Balance") ? "BalanceShakeFall"
+    const char* fall = Begins(running.c_str(), "Balance")                          ? "BalanceShakeFall"
                        : running == "HangWallShake" || running == "HangWallShake1" ? "HangWallShakeFall"
-                                                                                    : "HangWallShakeFall0";
+                                                                                   : "HangWallShakeFall0";
     ctrl->PlayAction(fall, true, 1.0f);
     ctrl->SetDefLoop("WhipFallHit", true);
     w->LineLink.LineIdx = -1;

@@ -19,8 +19,7 @@ bool Hittable(const cEntity* e) {
 }
 
 cArrowIndicator* Indicator(cEntity* e) {
-    return e && e->IsTypeHash(EntityType::WithLife) ? &static_cast<cWithLifeEntity*>(e)->GetArrowIndicator()
-                                                     : nullptr;
+    return e && e->IsTypeHash(EntityType::WithLife) ? &static_cast<cWithLifeEntity*>(e)->GetArrowIndicator() : nullptr;
 }
 
 void SetAuto(cEntity* e, bool on) {
@@ -139,7 +138,8 @@ void cWalkCharEntity::UpdateFirstPersonLink() {
     const cWeaponType* type = slot ? slot->GetType() : nullptr;
     if (!type || UsrControl < 0 || UsrControl > 9)
         return;
-    const std::string name = std::string(1, char('0' + UsrControl)) + (type->FPName.c_str() ? type->FPName.c_str() : "");
+    const std::string name =
+        std::string(1, char('0' + UsrControl)) + (type->FPName.c_str() ? type->FPName.c_str() : "");
     cWorld* world = GetWorld();
     cEntity* arms = world ? world->FindEntity(name.c_str()) : nullptr;
     if (!arms || !arms->IsTypeHash(FPEntityTypeHash()))

@@ -206,8 +206,8 @@ void OverrideControlsFor(int player) {
     cEntity* target = w->TgtEntity.Get();
     const cActChannel* ch = ctrl->GetChannel(0);
     if (!aim || !target || !target->IsTypeHash(EntityType::WithLife) ||
-        static_cast<cWithLifeEntity*>(target)->GetLife() <= 0 || !ch || !ch->action ||
-        ch->action->Redirection != 1 || ch->priority <= 0)
+        static_cast<cWithLifeEntity*>(target)->GetLife() <= 0 || !ch || !ch->action || ch->action->Redirection != 1 ||
+        ch->priority <= 0)
         return;
     V3D point;
     aim->GetPosition(&point);
@@ -234,11 +234,20 @@ void PreHit(const sPreHitNotice& notice) {
         return;
     int sized = notice.i[1];
     switch (cls->Size) {
-    case cActClass::SIZE_SMALL: sized = notice.i[0]; break;
-    case cActClass::SIZE_AVERAGE: sized = notice.i[1]; break;
-    case cActClass::SIZE_LARGE: sized = notice.i[2]; break;
-    case cActClass::SIZE_GIANT: sized = notice.i[3]; break;
-    default: break;
+    case cActClass::SIZE_SMALL:
+        sized = notice.i[0];
+        break;
+    case cActClass::SIZE_AVERAGE:
+        sized = notice.i[1];
+        break;
+    case cActClass::SIZE_LARGE:
+        sized = notice.i[2];
+        break;
+    case cActClass::SIZE_GIANT:
+        sized = notice.i[3];
+        break;
+    default:
+        break;
     }
     ai->OnPreHit(notice.attacker.c_str(), notice.f[0], V3D(notice.f[1], notice.f[2], notice.f[3]), sized, notice.i[4]);
 }
