@@ -236,6 +236,48 @@ TEST_F(TraversalLines, AJumpLineBeyondTheEndOffersTheLook) {
     EXPECT_EQ(Loop(), "HangWall");
 }
 
+TEST_F(TraversalLines, TheHangEventHandsWallLinesAndBeamsOnAndIgnoresOtherKinds) {
+    Lay({{V3D(0, 200, 0), V3D(400, 200, 0)}, {V3D(400, 200, 0), V3D(800, 200, 0)}}, {0, 2});
+    Add("HangWallRight", 100.0f);
+    struct Case {
+        int kind;
+        const char* played;
+    } cases[] = {{0, "HangWallRight"}, {2, "HangWall"}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.kind);
+        Seg(0)->type = k.kind;
+        Hang(0, 0.5f, "HangWall");
+        Stick(0.0f, 1.0f);
+        HangEvent("K", "");
+        EXPECT_EQ(Playing(), k.played);
+    }
+}
+
+TEST_F(TraversalLines, ALoopingMoveStopsWhereTheLineRunsOut) {
+    Lay({{V3D(0, 200, 0), V3D(400, 200, 0)}}, {0});
+    cActionMove* loop = Add("HangWallRun", 100.0f);
+    loop->isLoop = 1;
+    loop->CheckClimb = 1;
+    Add("Stop");
+    struct Case {
+        float pos;
+        bool grip;
+        const char* played;
+    } cases[] = {
+        {0.5f, false, "HangWallRun"}, // room for the next step: the loop goes on
+        {0.9f, false, "Stop"},        // 40 left with the radius 20 kept: stopped
+        {0.5f, true, "Stop"},         // gripping on a line stops at once
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.pos);
+        Hang(0, k.pos, "HangWall");
+        Press(sWalkCharControl::B_GRIP, k.grip);
+        w->GetActCtrl()->PlayAction("HangWallRun", true, 1.0f);
+        StopLoopEvent("K", "UStop");
+        EXPECT_EQ(Playing(), k.played);
+    }
+}
+
 TEST_F(TraversalLines, TheRuneAttackWaitsForThePlainHangLoop) {
     Lay({{V3D(0, 200, 0), V3D(400, 200, 0)}}, {0});
     Seg(0)->info = "RUNE=12";
