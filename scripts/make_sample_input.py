@@ -15,12 +15,14 @@ import struct
 import sys
 
 ENTRIES = 24
-FORWARD, BACKWARD, TURN_LEFT, TURN_RIGHT, JUMP = 0, 1, 2, 3, 10
+FORWARD, BACKWARD, TURN_LEFT, TURN_RIGHT, JUMP, DIRECTIONAL_ATTACK = 0, 1, 2, 3, 10, 12
 
 # (seconds, {entry: value 0..255}): rest, forward, forward while turning
 # right, rest, back, rest; then, once the crypt's script has put Kestrel
 # before the ossuary's ledge (19 s in), a run at it, a jump, the hang, a
-# shuffle right, the climb and a walk on along the ledge's top.
+# shuffle right, the climb and a walk on along the ledge's top. Then, with
+# Kestrel hanging on the chapel's wall line (27 s in), a shuffle right onto
+# its rune, the strike, the climb up onto the beam and a run along it.
 STEPS = [
     (1.0, {}),
     (1.5, {FORWARD: 255}),
@@ -37,6 +39,15 @@ STEPS = [
     (0.4, {FORWARD: 255}),
     (1.5, {}),
     (1.0, {FORWARD: 128}),
+    (0.5, {}),
+    (1.3, {}),
+    (0.6, {TURN_RIGHT: 255}),
+    (1.2, {}),
+    (0.2, {DIRECTIONAL_ATTACK: 255}),
+    (1.4, {}),
+    (0.6, {FORWARD: 255}),
+    (1.0, {}),
+    (1.2, {TURN_RIGHT: 255}),
     (0.5, {}),
 ]
 

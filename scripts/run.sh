@@ -2,7 +2,7 @@
 # Sets up, builds and runs the game on the bundled sample data (headless
 # unless DUSKMIRE_WINDOW=1 and a display is present). The log is shown
 # (DUSKMIRE_LOG=1); a headless run ends by itself after DUSKMIRE_FRAMES
-# frames when set, else after DUSKMIRE_RUN_SECONDS (40 unless set). Extra
+# frames when set, else after DUSKMIRE_RUN_SECONDS (60 unless set). Extra
 # arguments go to the program.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,6 +20,6 @@ fi
 export DUSKMIRE_LOG="${DUSKMIRE_LOG:-1}"
 if [ "${DUSKMIRE_WINDOW:-0}" != "1" ] || [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     # Long enough for the first level's timed events and the crypt's walk it hands over to, unless a frame count is given.
-    [ -n "${DUSKMIRE_FRAMES:-}" ] || export DUSKMIRE_RUN_SECONDS="${DUSKMIRE_RUN_SECONDS:-40}"
+    [ -n "${DUSKMIRE_FRAMES:-}" ] || export DUSKMIRE_RUN_SECONDS="${DUSKMIRE_RUN_SECONDS:-60}"
 fi
 exec "$ROOT/build/src/Main/App/duskmire" "$@"

@@ -160,6 +160,26 @@ local function loadKestrelClass()
     Act.SetCls("UserSlotFPS", 60)
     Act.SetCls("ClimbType", "Six")
     Act.SetCls("WeaponSlots", 2)
+    -- The chapel's wall line and beam: the hang loop, the shuffles, the rune
+    -- strike, the climb onto the beam and the beam's stand and run. They
+    -- borrow the ledge's animations, the run has its own; on a line the line
+    -- linker moves Kestrel by their root motion.
+    for _, a in ipairs({ { "HangWall", "Hang" }, { "HangWallLeft", "HangLeft" }, { "HangWallRight", "HangRight" },
+                         { "HangWallAttackInit", "Hang" }, { "BalanceFromHangWall", "Hang" },
+                         { "Balance", "Relax" }, { "BalanceRunInit", "BalanceRun" },
+                         { "BalanceRun", "BalanceRun" } }) do
+        Act.CreateAction(a[1])
+        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/" .. a[2] .. ".M3D")
+        Act.SetAct("IgnoreFloor", 1)
+        Act.SetAct("IgnoreCollision", 1)
+        Act.SetAct("UseDisp", 1)
+    end
+    for _, name in ipairs({ "HangWall", "Balance", "BalanceRun" }) do
+        Act.GetAction(name)
+        Act.SetAct("isLoop", 1)
+    end
+    Act.GetAction("BalanceRunInit")
+    Act.SetAct("NextToLaunch", "BalanceRun")
     -- The whip: four chain nodes along the right arm and one sweeping attack.
     Act.SetCls("UseWhip", 1)
     for k = 1, 4 do
@@ -178,7 +198,9 @@ end
 -- hold test ("I"), the loop and the moves decide twice a cycle.
 local function addHangEvents(kestrel)
     local cls = kestrel.oActCtrl.oActClass
-    local events = { HangInit = { { 0.8, "I" } }, HangMid = { { 0.8, "I" } }, Hang = { { 0.1, "" }, { 0.5, "" } } }
+    local events = { HangInit = { { 0.8, "I" } }, HangMid = { { 0.8, "I" } }, Hang = { { 0.1, "" }, { 0.5, "" } },
+                     HangWall = { { 0.1, "" }, { 0.5, "" } }, Balance = { { 0.1, "" }, { 0.5, "" } },
+                     BalanceRun = { { 0.1, "" }, { 0.5, "" } } }
     for name, list in pairs(events) do
         local act = cls:GetAct(name)
         for _, e in ipairs(list) do
@@ -187,6 +209,31 @@ local function addHangEvents(kestrel)
             event.Func = "!VazuruHangEvent"
         end
     end
+    -- The rune strike hurts the rune it hangs on.
+    local strike = cls:GetAct("HangWallAttackInit"):NewEvent(0.2)
+    strike.Name = "init.RuneStruck"
+    strike.Func = "!HangRuneDamage"
+end
+
+-- A rune of the chapel's wall line struck from the hang.
+function init.RuneStruck(character, number)
+    print(string.format("Rune %d struck by %s", number, character.Name))
+end
+
+-- After the ledge: Kestrel dropped just below the chapel's wall line, facing
+-- the north wall; the ledge test turns the fall into a hang on the line.
+function init.KestrelToWallLine()
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel == nil then
+        return
+    end
+    print("Player: Kestrel goes to the wall line")
+    kestrel.oActCtrl.DefLoop = "Relax"
+    kestrel.Pos = V3D(2440, 160, 920)
+    kestrel.Ang = V3D(0, 180, 0)
+    kestrel.ViewAng = V3D(0, 180, 0)
+    kestrel.isFalling = 1
+    kestrel.oActCtrl:SetAction("Fall")
 end
 
 -- The "Jump" button's press: a hop off the floor.
@@ -380,6 +427,19 @@ function init.KestrelStrikes(owner, kind, target)
     return 0
 end
 
+-- Two statues of the nave behind Kestrel's start, within the arrow's reach
+-- and usable from any side: the automatic targets of his target selection.
+local function raiseNaveStatues(kestrel)
+    statueClass()
+    local p = kestrel.Pos
+    for i, dx in ipairs({ -150, 150 }) do
+        local statue = Game.CreateEntity("NaveStatue" .. i, "WalkChar", V3D(p.x + dx, p.y, p.z + 100))
+        statue.ActCtrl = "Statue"
+        statue.ArrowCanUse = 1
+        statue.UseAngSel = 0
+    end
+end
+
 -- In the crypt Kestrel is the player, standing at the level's start.
 local function readyPlayer(kestrel)
     defineWeapons()
@@ -396,10 +456,12 @@ local function readyPlayer(kestrel)
                         kestrel.FloorDist, kestrel.WorldCollisionMask, kestrel.WallCollisionMask))
     addHangEvents(kestrel)
     Game.AddScheduledFunc(Game.GetTime() + 19, "kestrelledge", "init.KestrelToLedge")
+    Game.AddScheduledFunc(Game.GetTime() + 27, "kestrelwall", "init.KestrelToWallLine")
     local ok, err = pcall(readyWhip, kestrel)
     if not ok then
         print("Whip: not ready: " .. tostring(err))
     end
+    raiseNaveStatues(kestrel)
     -- Dropped from 100 units above the floor, then walked by the recording.
     local p = kestrel.Pos
     kestrel.Pos = V3D(p.x, p.y + kestrel.FloorDist + 100, p.z)
@@ -425,8 +487,20 @@ function init.KestrelReport()
     if c ~= nil and (c.Walk ~= 0 or c.Str ~= 0 or c.HRot ~= 0) then
         print(string.format("Player: control Walk %.2f Str %.2f HRot %.2f", c.Walk, c.Str, c.HRot))
     end
-    if Game.GetTime() - init.kestrelBorn < 27 then
+    local link = kestrel.oLineLinker
+    if link ~= nil and link.LineIdx ~= -1 then
+        local segment = Game.GetLineHelperManager().oSegment[tostring(link.LineIdx + 1)]
+        print(string.format("Player: Kestrel on line %d (%s)", link.LineIdx, segment.Info))
+    end
+    local auto = kestrel.AutoSelectedEntity
+    if auto ~= "" and auto ~= init.lastAutoTarget then
+        print("Player: auto target " .. auto)
+    end
+    init.lastAutoTarget = auto
+    if Game.GetTime() - init.kestrelBorn < 36 then
         Game.AddScheduledFunc(Game.GetTime() + 0.5, "kestrelreport", "init.KestrelReport")
+    else
+        print("Player: Kestrel's report ends")
     end
 end
 
@@ -780,7 +854,10 @@ local function buildScene()
     Game.AddScheduledFunc(now + 0.6, "kestrel", "init.KestrelArrives")
     Game.AddScheduledFunc(now + 1.2, "hurt", "init.HurtGuard")
     Game.AddScheduledFunc(now + 1.6, "fall", "init.FellGuards")
-    buildLedge()
+    -- The crypt lays out lines of its own.
+    if not inCrypt() then
+        buildLedge()
+    end
     buildMachinery()
 end
 
@@ -942,29 +1019,33 @@ local function buildCryptLift()
     lift.OnEndMove = "init.CryptLiftUp"
 end
 
--- The crypt's traversal lines: a wall line along the chapel's north wall, a
--- balance beam between its two pillars, a jump line off the beam's end and a
--- rune segment by the south wall.
+-- The crypt's traversal lines along the chapel's north wall, run from east
+-- to west so that a hang on them faces the wall: the wall line, its rune
+-- segment further east, a balance beam above the rune (over the same span,
+-- so a climb keeps its place along the line) and a jump line off the beam's
+-- west end.
 local function buildCryptLines()
     local lines = Game.GetLineHelperManager()
     lines.oNodes.n = 1
     local nodes = lines.oNodes["1"]
     nodes.n = 6
-    nodes["1"].Pos = V3D(2100, 220, 980)
-    nodes["2"].Pos = V3D(2900, 220, 980)
-    nodes["3"].Pos = V3D(2300, 150, 600)
-    nodes["4"].Pos = V3D(2700, 150, -600)
-    nodes["5"].Pos = V3D(2850, 150, -800)
-    nodes["6"].Pos = V3D(2950, 150, -980)
+    nodes["1"].Pos = V3D(2500, 220, 980)
+    nodes["2"].Pos = V3D(2100, 220, 980)
+    nodes["3"].Pos = V3D(2900, 220, 980)
+    nodes["4"].Pos = V3D(2900, 330, 930)
+    nodes["5"].Pos = V3D(2500, 330, 930)
+    nodes["6"].Pos = V3D(2300, 330, 930)
     lines.oSegment.n = 4
-    local kinds = { { "1", "2", 0, "chapel wall" }, { "3", "4", 1, "beam" }, { "4", "5", 2, "jump" },
-                    { "5", "6", 0, "RUNE=12" } }
+    local kinds = { { "1", "2", 0, "chapel wall" }, { "3", "1", 0, "RUNE=12" }, { "4", "5", 1, "beam" },
+                    { "5", "6", 2, "jump" } }
     for i, k in ipairs(kinds) do
         local segment = lines.oSegment[tostring(i)]
         segment.oP1, segment.oP2 = nodes[k[1]], nodes[k[2]]
         segment.Type = k[3]
         segment.Info = k[4]
     end
+    -- Up from the rune onto the beam.
+    lines.oSegment["2"].NextLine = 2
     print(string.format("Lines: %d segments", lines.oSegment.n))
 end
 

@@ -3,7 +3,8 @@
 // animation work to it while it is linked.
 //
 // Minimal until the first-person hands are built: every operation does the
-// least (nothing shown, no reload or melee started, never aiming, no action).
+// least (nothing shown, no reload or melee started, never aiming, no action,
+// no follow of its character).
 #pragma once
 
 #include "Entities/Entity.h"
@@ -40,6 +41,13 @@ public:
     virtual cActionMove* GetCurrentAction() const { return nullptr; }
     // A secondary weapon's reload was done at once.
     virtual void OnSecondaryReload() {}
+    // The per-step follow of its character, an action of its own and the reset after a turn.
+    virtual void UpdateFromCharacter(cEntity* character) { (void)character; }
+    virtual bool PlayAction(const char* name, bool force, float blend) {
+        (void)name, (void)force, (void)blend;
+        return false;
+    }
+    virtual void ResetAfterTurn() {}
 
     int playerIndex = 0;
 };

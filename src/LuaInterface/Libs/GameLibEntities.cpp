@@ -29,6 +29,7 @@
 #include "character/WeaponType/WeaponType.h"
 
 #include <lua.hpp>
+#include "character/WalkChar/Traversal.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
 #include <cmath>
@@ -146,7 +147,9 @@ int DoCharTurnOnEntity(lua_State* L) {
     double angle = 0.0;
     const char* action = "";
     LuaReadArgs(L, "sd|s", &name, &angle, &action);
-    // Only walking characters turn, and none exists yet.
+    cEntity* e = FindNamed(name);
+    if (IsWalkChar(e) && std::isfinite(angle))
+        DoCharTurn(static_cast<cWalkCharEntity*>(e), float(angle * 0.017453292519943295), action ? action : "");
     return 0;
 }
 

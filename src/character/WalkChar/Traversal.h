@@ -81,3 +81,45 @@ void RegisterHangNatives();
 void RegisterCatchNatives();
 void RegisterHookNatives();
 void InstallWalkCharTraversal();
+
+// Traversal lines (TraversalLines.cpp): hanging on wall lines, balance beams
+// and the equilibrium walk. The hang event hands a character on a line here.
+class cLineHelperSegment;
+// The world's segment at the index with both ends, or null (an index outside the world's segments included).
+cLineHelperSegment* TraversalSegment(int index);
+void UpdateHangWall(cWalkCharEntity* w);
+bool TryLineMove(cWalkCharEntity* w, const char* pattern, const char* first, const char* second, bool soft,
+                 bool allowJump);
+void UpdateBalance(cWalkCharEntity* w);
+bool SwitchBalanceWall(cWalkCharEntity* w, bool up, bool parallel);
+// The pad prompt: the "Grip" text of the language key, rebuilt with the keyboard name without a pad.
+std::string GripPromptText(const char* key);
+void StopLoopEvent(const char* name, const char* parameter);
+void FarJumpInLine(const char* name);
+void RuneDamage(const char* name, const char* function);
+void ShakeFallEvent(const char* name, const char* parameter);
+void HangJumpSwitchTrack(cWalkCharEntity* w, bool hadOld, bool hasNew);
+void BalanceEndTurn(const char* name);
+void CheckEquilibrium(const char* name, const char* parameter);
+void RestoreEquilibrium(const char* name, const char* parameter, bool turn);
+void EquilibriumHangFall(const char* name, const char* parameter);
+void RegisterLineNatives();
+
+// Turns and input commands (WalkCharTurns.cpp).
+void DoCharTurn(cWalkCharEntity* w, float yawDelta, const char* action);
+// Degrees from the parameter's first four characters; *rest points after them.
+float TurnAngleDegrees(const char* parameter, const char** rest);
+void CharTurnEvent(const char* name, const char* parameter);
+void CharTurnAction(const char* name, const char* parameter);
+void CharTurn180Event(const char* name, const char* parameter, bool run);
+void FPTurnEvent(const char* name, const char* parameter);
+void CheckUsrActAction(const char* name, const char* parameter, float time);
+void CharXtraAnim(const char* name, const char* parameter);
+void OverrideControlsFor(int player);
+struct sPreHitNotice {
+    std::string attacker, victim;
+    float f[7] = {};
+    int i[5] = {};
+};
+void PreHit(const sPreHitNotice& notice);
+void RegisterTurnNatives();

@@ -8,6 +8,7 @@
 #include "Global/Math/Matrix.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Main/Debug/DebugOutput.h"
+#include "World/LineHelper.h"
 #include "World/World.h"
 #include "character/CharObjMove/CharObjMove.h"
 #include "character/WalkChar/Traversal.h"
@@ -432,8 +433,15 @@ void HangEvent(const char* name, const char* parameter) {
     cActCtrl* ctrl = w->GetActCtrl();
     if (!ctrl || w->GetCharObjMove().Active)
         return;
-    if (w->LineLink.LineIdx != -1)
-        return; // the traversal lines take the event
+    if (w->LineLink.LineIdx != -1) {
+        // The traversal lines take the event: wall lines and beams; other kinds do nothing.
+        const cLineHelperSegment* segment = TraversalSegment(w->LineLink.LineIdx);
+        if (segment && segment->type == 0)
+            UpdateHangWall(w);
+        else if (segment && segment->type == 1)
+            UpdateBalance(w);
+        return;
+    }
     struct sArgReset {
         cWalkCharEntity* w;
         ~sArgReset() { w->bClimbTestArg = 0; }

@@ -208,5 +208,7 @@ void InstallWalkCharTraversal() {
     RegisterHangNatives();
     RegisterCatchNatives();
     RegisterHookNatives();
+    RegisterLineNatives();
+    RegisterTurnNatives();
     SetWalkCharHandOverHook(&HandOverToRagdoll);
 }

@@ -204,6 +204,14 @@ public:
     void UpdateLean(float dt);
     // The drawn position, lowered or raised while a crouch change eases in.
     V3D GetModelPosition() const override;
+    // Target selection and the first-person link (WalkCharTargets.cpp).
+    virtual void UpdateTargetSelection(float dt);
+    // Selects the named entity (none for a name that finds none); only one keeps the selected flag.
+    void SetSelectedEntity(const char* name);
+    // The aim search in a cone of the angle (radians) with the press distance, count and flag.
+    cEntity* GetViewTarget(float angle, float pressDistance, int count, bool flag);
+    // The drawing's link to the first-person arms "<player><FPName>" while the view is close.
+    virtual void UpdateFirstPersonLink();
     // Block, dodge and buttons (WalkCharButtons.cpp).
     // Plays a dodge, or starts it again on a new push while it runs.
     bool PlayWithPriority(const char* name, bool force);

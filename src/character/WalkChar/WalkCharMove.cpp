@@ -152,6 +152,7 @@ void cWalkCharEntity::UpdateTimers(float dt) {
     // one that does not still lets it turn, but not walk.
     const sCharObjMove& move = GetCharObjMove();
     if (!move.Active || !move.UseViewAng) {
+        UpdateTargetSelection(dt);
         bForceWall = RunningHasTrack(this, "ForceWall") ? 1 : 0;
         if (DisableControl || move.Active)
             UpdateOrientation(dt);

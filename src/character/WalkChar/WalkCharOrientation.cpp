@@ -301,4 +301,5 @@ void cWalkCharEntity::Interpolate(bool extrapolate, float fraction) {
     V3D d;
     V3DWrapAngles(&d, ViewAngEnd - from);
     ViewAngDraw = from + d * fraction;
+    UpdateFirstPersonLink();
 }

@@ -422,7 +422,7 @@ bool cWalkCharEntity::ScrAutoSelectedEntity(const char** v, bool set) {
 
 bool cWalkCharEntity::ScrSelectedEntity(const char** v, bool set) {
     if (set)
-        LinkEntityRefByName(&SelectedEntity, *v);
+        SetSelectedEntity(*v);
     else
         *v = SelectedEntity.GetName();
     return true;
@@ -772,8 +772,22 @@ int cWalkCharEntity::MClimbCheck(const sArgCollection* args, lua_State* state) {
     return ScriptPushResults(state, "bffff", 1, double(yaw), double(hold.x), double(hold.y), double(hold.z));
 }
 
-int cWalkCharEntity::MGetViewTarget(const sArgCollection* args, lua_State*) {
-    return args ? 0 : 1;
+int cWalkCharEntity::MGetViewTarget(const sArgCollection* args, lua_State* state) {
+    if (!args)
+        return 1;
+    cScriptArgs in(args);
+    float n[4] = {0.0f, 0.0f, 1.0f, 0.0f};
+    const char* const forms[] = {"f", "ff", "fff", "ffff"};
+    bool read = false;
+    for (const char* form : forms)
+        if (in.Match(form)) {
+            read = ReadNumbers(in, form, n);
+            break;
+        }
+    if (!read)
+        return 0;
+    cEntity* found = GetViewTarget(n[0] * kDegToRad, n[1], int(n[2]), n[3] != 0.0f);
+    return found ? ScriptPushResults(state, "o", static_cast<cBaseScriptType*>(found)) : 0;
 }
 
 int cWalkCharEntity::MSetFallUsrMoveInactive(const sArgCollection* args, lua_State*) {

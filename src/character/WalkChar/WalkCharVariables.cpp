@@ -1,6 +1,5 @@
 // The walking character's configuration variables that no other file
-// declares (scripts, the console and the configuration files use them),
-// and the named natives that action events and scripts call with "!".
+// declares (scripts, the console and the configuration files use them).
 #include "Global/Gvar/Gvar.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "LuaInterface/Functions/PyGvar.h"
@@ -36,34 +35,5 @@ cFGvar WhipColOffsetGvar("WhipColOffset", &WhipConfig().ColOffset, 0,
                          "whip rests in floor better, etc.)");
 cFGvar WhipRadiusGvar("WhipRadius", &WhipConfig().Radius, 0,
                       "used to separate the control points from walls when colliding");
-
-// Natives whose moves (turns, balance beams, hanging) the character does not
-// have yet: the names resolve and the calls do nothing. A handle names its
-// native by the function, so each name gets a function of its own.
-template <int N> void NotBuiltNative(cAbstractFile*) {
-    static volatile int calls = 0;
-    calls = calls + 1;
-}
-
-template <int... N> constexpr PyNativeFunc kNotBuilt[] = {&NotBuiltNative<N>...};
-
-const char* const kPendingNatives[] = {
-    "CheckUsrActAction", "CharTurn180EventRun", "CharTurnAction", "CharTurn180Event",
-    "CharTurnEvent", "RestoreEquilibriumAndTurn", "FP_TurnEvent", "CharXtraAnim",
-    "CheckEquilibrium", "RestoreEquilibrium", "EquilibriumHangFallEvent", "PreHit",
-    "OverrideControls", "HangRuneDamage", "HangShakeFallEvent",
-    "HangJumpSwitchTrack", "BalanceEndTurnEvent", "VazuruStopLoopEvent", "VazuruFarJumpInLine",
-};
-
-// Before main, so action events can name them when their classes load.
-const bool g_registered = [] {
-    const PyNativeFunc* functions = kNotBuilt<0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18>;
-    static_assert(sizeof(kPendingNatives) / sizeof(kPendingNatives[0]) == 19, "one function per name");
-    static NativeScriptFuncEntry entries[19];
-    for (size_t i = 0; i < 19; ++i)
-        if (!FindNativeScriptFunc(kPendingNatives[i]))
-            RegisterNativeScriptFunc(&entries[i], kPendingNatives[i], functions[i]);
-    return true;
-}();
 
 } // namespace

@@ -89,6 +89,13 @@ static bool FloorBelow(const V3D& start, const V3D& end, V3D* point, sWorldLineH
     return true;
 }
 
+TEST_F(GameLibEntitiesTest, DoCharTurnOnEntityTurnsAWalkingCharacterByDegrees) {
+    auto* hero = new cWalkCharEntity("Hero", 0, 0, 0);
+    EXPECT_EQ(m.Run("Game.DoCharTurnOnEntity('Hero', 90) Game.DoCharTurnOnEntity('Nobody', 90)"), "");
+    EXPECT_NEAR(hero->GetAngles().y, 1.5707964f, 1e-5f);
+    EXPECT_NEAR(hero->GetViewAng().y, 1.5707964f, 1e-5f);
+}
+
 TEST_F(GameLibEntitiesTest, SetOnFloorPutsAWalkingCharacterOnTheFloorWithItsOwnMask) {
     SetWorldLine3DTestHook(FloorBelow);
     auto* hero = new cWalkCharEntity("Hero", 10, 100, 20);

@@ -57,6 +57,8 @@ const GvarRow kRows[] = {
     {"SplitScreen", I, 0, "0"},
     {"StickGameAActive", I, 0, "0"},
     {"StickGameBActive", I, 0, "0"},
+    {"PressTapNowMessage", S, 0, ""},
+    {"PressTapNowRemainTime", F, 0, "-1"},
     {"PlayerCharName", S, 0, "Kestrel"},
 };
 

@@ -922,6 +922,49 @@ TEST_F(ProgramRun, CryptKestrelHangsFromTheLedgeShufflesAndClimbsOntoIt) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// After the ledge the crypt's script puts Kestrel below the chapel's wall
+// line on a hop: the ledge test finds the line and he hangs on it, the
+// recording shuffles him onto its rune segment, strikes the rune, climbs
+// onto the beam above and runs along it. The nave's statues behind his start
+// are his automatic targets.
+TEST_F(ProgramRun, CryptKestrelHangsOnTheWallLineStrikesTheRuneAndWalksTheBeam) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: Kestrel's report ends\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "Player: auto target NaveStatue"), std::string::npos) << r.log;
+    const size_t wall = At(r, "Player: Kestrel goes to the wall line\n");
+    ASSERT_NE(wall, std::string::npos) << r.log;
+    // In order: the hang on the wall line, the shuffle onto the rune, the strike, the beam.
+    size_t at = wall;
+    for (const char* line : {"Player: Kestrel on line 0 (chapel wall)\n", ") HangWall\n", ") HangWallRight\n",
+                             "Player: Kestrel on line 1 (RUNE=12)\n", "Rune 12 struck by Kestrel\n",
+                             "Player: Kestrel on line 2 (beam)\n", ") BalanceRun\n"}) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+    }
+    // The run carries him east along the beam, on top of it.
+    struct sAt {
+        float x, y, z;
+    };
+    std::vector<sAt> run;
+    for (size_t p = r.log.find("Player: Kestrel at (", wall); p != std::string::npos;
+         p = r.log.find("Player: Kestrel at (", p + 1)) {
+        sAt v{};
+        char action[64] = {};
+        if (std::sscanf(r.log.c_str() + p, "Player: Kestrel at (%f, %f, %f) %63s", &v.x, &v.y, &v.z, action) == 4 &&
+            std::string(action).rfind("BalanceRun", 0) == 0)
+            run.push_back(v);
+    }
+    ASSERT_GE(run.size(), 2u) << r.log;
+    EXPECT_GT(run.back().x - run.front().x, 50.0f) << r.log;
+    EXPECT_NEAR(run.back().y, 330.0f + 128.0f, 2.0f) << r.log;
+    EXPECT_EQ(At(r, "LineLinker"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // Both levels' scripts show view 0 through the follow camera "PlayerCam",
 // which follows Kestrel once he exists and keeps behind him.
 TEST_F(ProgramRun, PlayerCamFollowsKestrelInBothLevels) {

@@ -13,6 +13,8 @@
 // target, and its steps do nothing but record the time.
 #pragma once
 
+#include "Global/Math/Vector.h"
+
 #include <cstring>
 
 class cEntity;
@@ -80,6 +82,11 @@ public:
         ++damageNotices;
         lastDamage = damage;
     }
+    // A hit on its way: the attacker, a time, a point, the victim's size choice and a last number.
+    virtual void OnPreHit(const char* attacker, float time, const V3D& point, int sized, int last) {
+        (void)attacker, (void)time, (void)point, (void)sized, (void)last;
+        ++preHitNotices;
+    }
     virtual void OnDeath(const char* attacker) {
         (void)attacker;
         ++deathNotices;
@@ -95,4 +102,5 @@ public:
     int assignments = 0;
     int deletedNotices = 0;
     int preDamageNotices = 0, damageNotices = 0, deathNotices = 0, lastDamage = 0;
+    int preHitNotices = 0;
 };

@@ -767,10 +767,11 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
         const char* name;
         Vec3 move;
     };
-    // The jump: a hop of 60 units, short enough to end in the fall.
+    // The jump: a hop of 60 units, short enough to end in the fall. The beam
+    // run: 100 units forward a cycle.
     const sRootMove hangs[] = {{"Hang", {0, 0, 0}},      {"HangInit", {0, 0, 0}},  {"HangMid", {0, 0, 0}},
                                {"HangFallInit", {0, 0, 0}}, {"HangLeft", {60, 0, 0}}, {"HangRight", {-60, 0, 0}},
-                               {"HangClimb", {0, -160, 203}}, {"Jump", {0, 0, 60}}};
+                               {"HangClimb", {0, -160, 203}}, {"Jump", {0, 0, 60}}, {"BalanceRun", {0, -100, 0}}};
     for (const sRootMove& hang : hangs) {
         const Vec3 move = hang.move;
         files.emplace_back(std::string("Models/Characters/Kestrel/") + hang.name + ".M3D",
