@@ -202,7 +202,8 @@ void WriteSnapshot(cAbstractFile& file, int clientIndex, uint8_t* fullCounter, u
     StandAt(file, end);
 }
 
-bool ReadSnapshot(const unsigned char* data, int length, int* ownRecord, NetMissingEntity missing) {
+bool ReadSnapshot(const unsigned char* data, int length, int* ownRecord, NetMissingEntity missing,
+                  NetEntityRead afterRead) {
     cFileMem& file = NetOpenReceived(data, length);
     sNetSnapshotHeader h;
     if (!NetReadSnapshotHeader(file, &h)) {
@@ -229,7 +230,7 @@ bool ReadSnapshot(const unsigned char* data, int length, int* ownRecord, NetMiss
         if (!e && missing) {
             char name[NET_NAME_SIZE];
             std::snprintf(name, sizeof name, "net%d", int(number));
-            e = missing(name, resource);
+            e = missing(name, resource, i, h.ownRecord == 0xFFFF ? -1 : int(h.ownRecord));
             isNew = e != nullptr;
         }
         if (!e) {
@@ -239,6 +240,8 @@ bool ReadSnapshot(const unsigned char* data, int length, int* ownRecord, NetMiss
         }
         if (cObjEntity* obj = AsObj(e))
             obj->ReadNetData(&file, isNew ? 1 : 0);
+        if (afterRead)
+            afterRead(e, resource, isNew);
         if (file.Tell() >= length && i + 1 < h.count) {
             NetLogDamaged("snapshot", length);
             return false;
