@@ -200,6 +200,10 @@ protected:
         MasterServerPort.SetValue(5000);
         HeartbeatTime.SetValue(60.0f);
         SetClientConnectionStatus("");
+        if (cGvar* type = FindGvar("ServerType")) {
+            type->SetFlag(GV_READONLY, false);
+            static_cast<cSGvar*>(type)->SetValue("DeathMatch");
+        }
         m.Stop();
         delete world;
         SetWorld(nullptr);
