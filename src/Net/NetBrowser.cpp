@@ -210,7 +210,8 @@ bool PingServers() {
 void BrowserPoll() {
     if (NetTransportMode() != NET_MODE_BROWSER)
         return;
-    unsigned char buffer[NET_DESCRIPTION_SIZE];
+    // Room past a description, so a longer datagram is not cut into one.
+    unsigned char buffer[1500];
     int size = sizeof buffer;
     NetReceive(buffer, &size);
 }
