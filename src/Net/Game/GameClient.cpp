@@ -205,7 +205,11 @@ void cServerNetManager::OnReceive(const unsigned char* unreliable, int unreliabl
         break;
     case NET_SV_RESOURCES:
     case NET_SV_DESCRIPTORS: {
-        cFileMem& f = NetOpenReceived(reliable, reliableLength);
+        // A file of its own: ClientSetConfig and the resource callbacks may
+        // build messages in the module's shared one.
+        cFileMem f(nullptr, 0, 0);
+        f.Init(const_cast<unsigned char*>(reliable), reliableLength, 0, reliableLength);
+        f.Open("", FILE_MODE_READ);
         uint8_t kind = 0;
         NetReadByte(f, &kind);
         if (m.kind == NET_SV_RESOURCES)

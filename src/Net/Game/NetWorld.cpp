@@ -204,7 +204,11 @@ void WriteSnapshot(cAbstractFile& file, int clientIndex, uint8_t* fullCounter, u
 
 bool ReadSnapshot(const unsigned char* data, int length, int* ownRecord, NetMissingEntity missing,
                   NetEntityRead afterRead) {
-    cFileMem& file = NetOpenReceived(data, length);
+    // A file of its own: the callbacks below may build messages in the
+    // module's shared one while this snapshot is still being read.
+    cFileMem file(nullptr, 0, 0);
+    file.Init(const_cast<unsigned char*>(data), length > 0 ? length : 0, 0, length > 0 ? length : 0);
+    file.Open("", FILE_MODE_READ);
     sNetSnapshotHeader h;
     if (!NetReadSnapshotHeader(file, &h)) {
         NetLogDamaged("snapshot", length);

@@ -124,8 +124,16 @@ TEST_F(GameClient, SnapshotsMakeWalkingCharactersAndNameThePlayer) {
     SetWorld(world);
     SetTestNetFlags(NET_FLAG_GAME);
 
+    sNetSnapshotHeader h;
+    ASSERT_TRUE(NetReadSnapshotHeader(NetOpenReceived(snapshot.data(), int(snapshot.size())), &h));
+    ASSERT_EQ(h.count, 2);
+    ASSERT_EQ(h.ownRecord, 0); // the player's record comes first: its callback runs mid-snapshot
+
     Start();
-    Callback(ClientSetPlayer, "Rec.Player");
+    // The callback sends a message while the snapshot is still being read.
+    ASSERT_EQ(m.Run("function Rec.Hello(name) Rec.Player(name) Net.SendChatString(-1, 'hello from ' .. name) end"),
+              "");
+    Callback(ClientSetPlayer, "Rec.Hello");
     Update();
     RawPacket p;
     ASSERT_TRUE(server.Take(&p));
@@ -137,6 +145,7 @@ TEST_F(GameClient, SnapshotsMakeWalkingCharactersAndNameThePlayer) {
     ASSERT_NE(world->FindEntity("net0"), nullptr);
     EXPECT_STREQ(GetClientOwnEntityName(), "net3");
     EXPECT_EQ(Calls(), "Player(net3)");
+    EXPECT_TRUE(Pending(TextMessage(NET_CL_CHAT, "hello from net3")));
     EXPECT_EQ(m.Eval("Net.GetMyClientShip()"), "net3");
 
     // Kind 6 deletes a walking character only.
