@@ -256,6 +256,10 @@ bool StartClient(const char* host, int port) {
         DebugPrintf("Impossible to init client mode, Server running !\n");
         return false;
     }
+    if (NetTransportMode() != NET_MODE_NONE) {
+        DebugPrintf("WARNING : client not started: the network is in use (mode %d)\n", NetTransportMode());
+        return false;
+    }
     if (!host || !*host || port < 0 || port > 65535)
         return false;
     NetSetModeText(s.clientAddress, host);

@@ -260,14 +260,20 @@ bool StartServer(const char* level, int maxClients, int port) {
         DebugPrintf("Impossible to init server: client mode initialized\n");
         return false;
     }
+    if (NetTransportMode() != NET_MODE_NONE) {
+        DebugPrintf("WARNING : server not started: the network is in use (mode %d)\n", NetTransportMode());
+        return false;
+    }
     if (maxClients < 1 || maxClients > NET_MAX_CLIENT_SLOTS || port < 0 || port > 65535) {
         DebugPrintf("WARNING : server needs 1 to %d client slots and a port 0..65535 (%d, %d)\n",
                     NET_MAX_CLIENT_SLOTS, maxClients, port);
         return false;
     }
     const char* host = NetResolveHost("localhost", nullptr, nullptr);
-    if (!host)
+    if (!host) {
+        NetServerClose();
         return false;
+    }
     NetSetModeText(s.serverHostName, host);
     if (ServerMinSendDelay.GetValue() < 1)
         ServerMinSendDelay.SetValue(1);

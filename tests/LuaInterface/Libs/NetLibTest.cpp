@@ -133,6 +133,10 @@ TEST_F(NetLib, TheBrowserFromScripts) {
     EXPECT_EQ(E("Net.InitBrowser(" + port + ", '127.0.0.1')"), "1");
     EXPECT_EQ(NetTransportMode(), NET_MODE_BROWSER);
     EXPECT_EQ(E("Net.IsMaster(), Net.PingInetSvrs()"), "0,0");
+    // While it browses, neither mode starts, and the browser keeps running.
+    EXPECT_EQ(E("Net.InitServer('Levels/Crypt', 2, " + std::to_string(FreePort()) + ")"), "0");
+    EXPECT_EQ(E("Net.InitClient('127.0.0.1', " + port + ")"), "0");
+    EXPECT_EQ(NetTransportMode(), NET_MODE_BROWSER);
     EXPECT_EQ(E("Net.DoneBrowser()"), "1");
     EXPECT_EQ(E("Net.DoneBrowser()"), "0");
     NetSockClose(server);
