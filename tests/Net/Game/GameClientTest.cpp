@@ -6,6 +6,7 @@
 
 #include "Entities/ObjEntity.h"
 #include "FileSys/AbstractFile/FileMem.h"
+#include "Global/SaveVars/SaveVars.h"
 #include "Net/Game/NetWorld.h"
 
 namespace {
@@ -46,7 +47,9 @@ protected:
 
 TEST_F(GameClient, SendsItsJoinAndClampsItsSettings) {
     ClientPPS.SetValue(0);
+    ASSERT_TRUE(CreateSaveVar("LevelVisits", "3", 'i'));
     Start();
+    EXPECT_EQ(FindSaveVar("LevelVisits"), nullptr);
     EXPECT_EQ(ClientPPS.GetValue(), 1);
     EXPECT_EQ(NetGetSendInterval(), 1000u);
     Update();

@@ -7,6 +7,7 @@
 
 #include "Entities/ObjEntity.h"
 #include "FileSys/AbstractFile/FileMem.h"
+#include "Global/SaveVars/SaveVars.h"
 
 #include <cstring>
 
@@ -329,7 +330,10 @@ TEST_F(GameServer, StartAndStopRules) {
     EXPECT_FALSE(StopServer(""));
     EXPECT_FALSE(StartServer("Levels/Crypt", 0, FreePort()));
     EXPECT_FALSE(StartServer("Levels/Crypt", 257, FreePort()));
+    // A match starts without the single-player save variables.
+    ASSERT_TRUE(CreateSaveVar("LevelVisits", "3", 'i'));
     Start();
+    EXPECT_EQ(FindSaveVar("LevelVisits"), nullptr);
     EXPECT_FALSE(StartServer("Levels/Crypt", 2, FreePort()));
     EXPECT_TRUE(Logged("Server already running at"));
     EXPECT_FALSE(StartClient("127.0.0.1", port));
