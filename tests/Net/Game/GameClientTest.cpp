@@ -230,6 +230,29 @@ TEST_F(GameClient, ServerMessagesReachLevelsStringsAndTheRejoin) {
     EXPECT_TRUE(Pending({NET_CL_FULL_UPDATE}));
 }
 
+TEST_F(GameClient, DamagedOrUnknownServerDataIsDropped) {
+    Start();
+    Callback(OnChatString, "Rec.Chat");
+    Update();
+    RawPacket p;
+    ASSERT_TRUE(server.Take(&p));
+    const Bytes snapshotCut{0, 0, 3, 0, 0, 0, 0}; // three records promised, the header cut short
+    Reply({42}, snapshotCut);
+    EXPECT_TRUE(Update());
+    Reply({NET_SV_CHAT, 200, 'x'}, {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9});
+    EXPECT_TRUE(Update());
+    Reply({NET_SV_RESOURCES, 0, 1}); // a chunk without its count
+    EXPECT_TRUE(Update());
+    Reply({NET_SV_DESCRIPTORS, 5, 0, 1});
+    EXPECT_TRUE(Update());
+    EXPECT_EQ(Calls(), "");
+    EXPECT_EQ(world->FindEntity("net9"), nullptr);
+    Reply(TextMessage(NET_SV_CHAT, "still here"));
+    Update();
+    EXPECT_EQ(Calls(), "Chat(-1,still here)");
+    EXPECT_TRUE(IsClientActive());
+}
+
 TEST_F(GameClient, StopTellsTheServerAndClosesTheMode) {
     EXPECT_FALSE(StopClient());
     Start();

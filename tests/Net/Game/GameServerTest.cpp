@@ -224,6 +224,27 @@ TEST_F(GameServer, ChatUserStringsAndRemoteCommands) {
     EXPECT_EQ(got[1], TextMessage(NET_SV_USER_STRING, "to you"));
 }
 
+TEST_F(GameServer, DamagedOrUnknownMessagesFromAClientAreDropped) {
+    Start();
+    RawPeer peer;
+    ASSERT_FALSE(Join(peer).empty());
+    Callback(OnChatString, "Rec.Chat");
+    RawPacket p;
+    const Bytes messages[] = {
+        {99},                  // an unknown kind
+        {NET_CL_CHAT, 50, 'a'}, // a text running past the message
+        {NET_CL_REMOTE_COMMAND, 9},
+        {NET_CL_JOIN, 0xBA},   // a rejoin cut inside its magic
+    };
+    for (const Bytes& m : messages)
+        EXPECT_TRUE(Exchange(peer, &p, m, {0xFF, 0x00, 0x13}));
+    EXPECT_EQ(Calls(), "");
+    EXPECT_TRUE(ConsoleLines().empty());
+    Exchange(peer, &p, TextMessage(NET_CL_CHAT, "still here"));
+    EXPECT_EQ(Calls(), "Chat(0,still here)");
+    EXPECT_EQ(NetConnectedCount(), 1);
+}
+
 TEST_F(GameServer, KicksAndDescriptorChanges) {
     EXPECT_FALSE(ServerModifyUsrData(0));
     EXPECT_TRUE(Logged("WARNING : ServerModifyUsrData() : Not server mode.\n"));
