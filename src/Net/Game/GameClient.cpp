@@ -21,6 +21,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 cIGvar ClientPPS("ClientPPS", 20, GV_PRG_CFG | GV_COMMAND,
@@ -124,6 +125,21 @@ void SetServerType(const char* text) {
     type->SetFlag(GV_READONLY, readOnly);
 }
 
+// A level the server names is a name inside the game's data: never a path
+// of its own choosing on this machine.
+bool IsDataName(const char* name) {
+    if (!name[0] || name[0] == '/' || name[0] == '\\' || std::strchr(name, ':'))
+        return false;
+    const std::string text(name);
+    for (size_t at = 0; (at = text.find("..", at)) != std::string::npos; ++at) {
+        const bool startsPart = at == 0 || text[at - 1] == '/' || text[at - 1] == '\\';
+        const bool endsPart = at + 2 == text.size() || text[at + 2] == '/' || text[at + 2] == '\\';
+        if (startsPart && endsPart)
+            return false;
+    }
+    return true;
+}
+
 uint32_t RealMsSince(std::chrono::steady_clock::time_point start) {
     return uint32_t(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
@@ -200,6 +216,10 @@ void cServerNetManager::OnReceive(const unsigned char* unreliable, int unreliabl
         return;
     switch (m.kind) {
     case NET_SV_LEVEL:
+        if (!IsDataName(m.level)) {
+            DebugPrintf("WARNING : the server's level '%s' is no data name: not loaded\n", m.level);
+            break;
+        }
         NetRequestLevelLoad(m.level);
         SetServerType(m.serverType);
         break;

@@ -9,6 +9,8 @@
 #include "Global/SaveVars/SaveVars.h"
 #include "Net/Game/NetWorld.h"
 
+#include <cstring>
+
 namespace {
 
 class GameClient : public NetGameTest {
@@ -208,6 +210,17 @@ TEST_F(GameClient, ServerMessagesReachLevelsStringsAndTheRejoin) {
     EXPECT_EQ(LevelRequests().back(), "Levels/Crypt");
     EXPECT_STREQ(static_cast<cSGvar*>(FindGvar("ServerType"))->GetValue(), "Race");
     EXPECT_TRUE(FindGvar("ServerType")->IsReadOnly());
+
+    // A level outside the game's data is refused.
+    for (const char* outside : {"/etc/passwd", "Levels/../../home", "..", "C:\\Levels\\Crypt"}) {
+        Bytes away{NET_SV_LEVEL, uint8_t(std::strlen(outside))};
+        away.insert(away.end(), outside, outside + std::strlen(outside));
+        away.push_back(0);
+        Reply(away);
+        Update();
+        EXPECT_EQ(LevelRequests().back(), "Levels/Crypt") << outside;
+    }
+    EXPECT_TRUE(Logged("WARNING : the server's level '/etc/passwd' is no data name: not loaded\n"));
 
     Reply(TextMessage(NET_SV_CHAT, "hi all"));
     Update();
