@@ -56,8 +56,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < ENTITIES; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "net%d", i == 0 ? 0 : 512 + i);
-        cEntity* e = world->CreateEntity(name, float(i * 37 % 900), float(i % 7) * 40.0f, float(i * 53 % 700),
-                                         EntityType::Item);
+        cEntity* e =
+            world->CreateEntity(name, float(i * 37 % 900), float(i % 7) * 40.0f, float(i * 53 % 700), EntityType::Item);
         if (!e || !e->IsTypeHash(EntityType::Obj)) {
             std::printf("no network entity %s\n", name);
             return 1;

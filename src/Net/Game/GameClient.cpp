@@ -202,8 +202,8 @@ void cServerNetManager::SendUpdate(uint32_t now) {
     NetScratchDone(NET_MESSAGE_BUFFER);
 }
 
-void cServerNetManager::OnReceive(const unsigned char* unreliable, int unreliableLength,
-                                  const unsigned char* reliable, int reliableLength) {
+void cServerNetManager::OnReceive(const unsigned char* unreliable, int unreliableLength, const unsigned char* reliable,
+                                  int reliableLength) {
     if (unreliableLength > 4 && NetworkMode()) {
         int own = -1;
         ReadSnapshot(unreliable, unreliableLength, &own, MakeMissing, AfterRead);
@@ -350,8 +350,7 @@ bool ClientUpdate() {
     const uint32_t now = NetNowMs();
     int slot = -1;
     int ulen = NET_RECEIVE_BUFFER, rlen = NET_RECEIVE_BUFFER;
-    const bool got =
-        c->Receive(now, &slot, g_client.unreliable.data(), &ulen, g_client.reliable.data(), &rlen);
+    const bool got = c->Receive(now, &slot, g_client.unreliable.data(), &ulen, g_client.reliable.data(), &rlen);
     if (std::strcmp(ClientConnectionStatus(), "server_is_full") != 0) {
         switch (c->GetState()) {
         case NET_CONNECTED:

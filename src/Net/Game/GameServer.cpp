@@ -164,8 +164,8 @@ cClientNetManager::~cClientNetManager() {
     m_descriptor = sNetClientDescriptor();
 }
 
-void cClientNetManager::OnReceive(const unsigned char* unreliable, int unreliableLength,
-                                  const unsigned char* reliable, int reliableLength) {
+void cClientNetManager::OnReceive(const unsigned char* unreliable, int unreliableLength, const unsigned char* reliable,
+                                  int reliableLength) {
     if (unreliableLength > 0 && FindEntity(m_entityName))
         ReadClientData(unreliable, unreliableLength, m_entityName);
     if (reliableLength <= 0)
@@ -265,8 +265,8 @@ bool StartServer(const char* level, int maxClients, int port) {
         return false;
     }
     if (maxClients < 1 || maxClients > NET_MAX_CLIENT_SLOTS || port < 0 || port > 65535) {
-        DebugPrintf("WARNING : server needs 1 to %d client slots and a port 0..65535 (%d, %d)\n",
-                    NET_MAX_CLIENT_SLOTS, maxClients, port);
+        DebugPrintf("WARNING : server needs 1 to %d client slots and a port 0..65535 (%d, %d)\n", NET_MAX_CLIENT_SLOTS,
+                    maxClients, port);
         return false;
     }
     const char* host = NetResolveHost("localhost", nullptr, nullptr);

@@ -1345,8 +1345,8 @@ TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
     ASSERT_TRUE(AwaitLine(server, serverRoot + "/run.log", binded, &serverEnded)) << ReadLog(serverRoot + "/run.log");
 
     // The client's run is long enough to join and be named; it then ends.
-    const pid_t client =
-        StartProgram(clientGame, clientRoot, 20 * kFrameRate, "Net.InitClient(\"127.0.0.1\", " + std::to_string(port) + ")");
+    const pid_t client = StartProgram(clientGame, clientRoot, 20 * kFrameRate,
+                                      "Net.InitClient(\"127.0.0.1\", " + std::to_string(port) + ")");
     int status = 0;
     ASSERT_EQ(::waitpid(client, &status, 0), client);
     const std::string clientLog = ReadLog(clientRoot + "/run.log");
@@ -1367,8 +1367,7 @@ TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
     EXPECT_NE(joined, std::string::npos) << serverLog;
     EXPECT_NE(serverLog.find("Net: chat from 0: hello from net0\n"), std::string::npos) << serverLog;
     EXPECT_GT(serverLog.find("Client net0 disconected!\n"), joined);
-    EXPECT_NE(clientLog.find("Net: joined 127.0.0.1:" + std::to_string(port) + " in Levels/Crypt\n"),
-              std::string::npos)
+    EXPECT_NE(clientLog.find("Net: joined 127.0.0.1:" + std::to_string(port) + " in Levels/Crypt\n"), std::string::npos)
         << clientLog;
     EXPECT_NE(clientLog.find("Net: my entity is net0\n"), std::string::npos) << clientLog;
     EXPECT_EQ(serverLog.find("LUA ERROR"), std::string::npos) << serverLog;

@@ -136,8 +136,7 @@ TEST_F(GameClient, SnapshotsMakeWalkingCharactersAndNameThePlayer) {
 
     Start();
     // The callback sends a message while the snapshot is still being read.
-    ASSERT_EQ(m.Run("function Rec.Hello(name) Rec.Player(name) Net.SendChatString(-1, 'hello from ' .. name) end"),
-              "");
+    ASSERT_EQ(m.Run("function Rec.Hello(name) Rec.Player(name) Net.SendChatString(-1, 'hello from ' .. name) end"), "");
     Callback(ClientSetPlayer, "Rec.Hello");
     Update();
     RawPacket p;
@@ -232,7 +231,8 @@ TEST_F(GameClient, ServerMessagesReachLevelsStringsAndTheRejoin) {
     EXPECT_FALSE(SendCtrlString("Game.Quit()")); // no remote password
     ClientRemotePassword.SetValue("pw");
     EXPECT_TRUE(SendCtrlString("Game.Quit()"));
-    EXPECT_TRUE(Pending({NET_CL_REMOTE_COMMAND, 2, 'p', 'w', 11, 'G', 'a', 'm', 'e', '.', 'Q', 'u', 'i', 't', '(', ')'}));
+    EXPECT_TRUE(
+        Pending({NET_CL_REMOTE_COMMAND, 2, 'p', 'w', 11, 'G', 'a', 'm', 'e', '.', 'Q', 'u', 'i', 't', '(', ')'}));
 
     Reply({NET_SV_CHANGE_LEVEL});
     Update();

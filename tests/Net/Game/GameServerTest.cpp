@@ -50,8 +50,9 @@ protected:
 };
 
 std::string Text(const Bytes& b, size_t at) {
-    return at < b.size() && at + 1 + b[at] <= b.size() ? std::string(b.begin() + long(at) + 1, b.begin() + long(at) + 1 + b[at])
-                                                       : "?";
+    return at < b.size() && at + 1 + b[at] <= b.size()
+               ? std::string(b.begin() + long(at) + 1, b.begin() + long(at) + 1 + b[at])
+               : "?";
 }
 
 TEST_F(GameServer, AnswersQueriesWithItsCounts) {
@@ -231,10 +232,10 @@ TEST_F(GameServer, DamagedOrUnknownMessagesFromAClientAreDropped) {
     Callback(OnChatString, "Rec.Chat");
     RawPacket p;
     const Bytes messages[] = {
-        {99},                  // an unknown kind
+        {99},                   // an unknown kind
         {NET_CL_CHAT, 50, 'a'}, // a text running past the message
         {NET_CL_REMOTE_COMMAND, 9},
-        {NET_CL_JOIN, 0xBA},   // a rejoin cut inside its magic
+        {NET_CL_JOIN, 0xBA}, // a rejoin cut inside its magic
     };
     for (const Bytes& m : messages)
         EXPECT_TRUE(Exchange(peer, &p, m, {0xFF, 0x00, 0x13}));

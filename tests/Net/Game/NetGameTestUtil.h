@@ -169,12 +169,14 @@ protected:
         h.executeConsoleLine = [](const char* line) { ConsoleLines().push_back(line); };
         SetTestNetFlags(NET_FLAG_SERVER);
         // Each callback adds "name(arg,arg,...)" to Calls.
-        ASSERT_EQ(m.Run("Calls = {} Rec = {} "
-                        "for _, n in ipairs({'Join','Exit','Chat','Usr','Create','After','Player','Browse','Master'}) do "
-                        "  Rec[n] = function(...) local t = {} for i = 1, select('#', ...) do "
-                        "  t[i] = tostring(select(i, ...)) end Calls[#Calls + 1] = n .. '(' .. table.concat(t, ',') .. ')' end "
-                        "end"),
-                  "");
+        ASSERT_EQ(
+            m.Run(
+                "Calls = {} Rec = {} "
+                "for _, n in ipairs({'Join','Exit','Chat','Usr','Create','After','Player','Browse','Master'}) do "
+                "  Rec[n] = function(...) local t = {} for i = 1, select('#', ...) do "
+                "  t[i] = tostring(select(i, ...)) end Calls[#Calls + 1] = n .. '(' .. table.concat(t, ',') .. ')' end "
+                "end"),
+            "");
         NetSetDisconnectWait(50);
     }
     void TearDown() override {
