@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 cIGvar ClientPPS("ClientPPS", 20, GV_PRG_CFG | GV_COMMAND,
@@ -320,7 +321,8 @@ bool StopClient() {
                 DebugPrintf("WARNING : server link still open after %d ms: dropped\n", int(DRAIN_LIMIT_MS));
                 break;
             }
-            NetSockWaitReadable(NetCurrentTransport().socket, 5);
+            if (NetSockWaitReadable(NetCurrentTransport().socket, 5) > 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
     delete g_client.connection;

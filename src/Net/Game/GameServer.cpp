@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 cSGvar ServerPassword("ServerPassword", "glavorn", GV_PRG_CFG | GV_COMMAND, "The server's password.\n");
@@ -320,7 +321,9 @@ bool StopServer(const char* level) {
             DebugPrintf("WARNING : clients still linked after %d ms: dropped\n", int(DRAIN_LIMIT_MS));
             break;
         }
-        NetWait(5);
+        // Datagrams still arriving end the wait at once: rest a moment anyway.
+        if (NetWait(5) > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     ServerDeleteAll();
     sNetModeState& s = NetModeState();
