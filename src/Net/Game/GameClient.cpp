@@ -37,7 +37,7 @@ cPyGvar ClientSetPlayer("ClientSetPlayer", "", 0, "ClientSetPlayer(EntityName)")
 
 namespace {
 
-enum { DRAIN_LIMIT_MS = 10000, CLIENT_DATA_AREA = 8000, TEXT_CUT = 127 };
+enum { CLIENT_DATA_AREA = 8000 };
 
 const char* const kFallBackLevel = "Levels/Ciudad";
 
@@ -317,8 +317,8 @@ bool StopClient() {
         const uint32_t startNow = NetNowMs();
         const auto start = std::chrono::steady_clock::now();
         while (c->KeepAlive(startNow + RealMsSince(start), 0)) {
-            if (RealMsSince(start) > DRAIN_LIMIT_MS) {
-                DebugPrintf("WARNING : server link still open after %d ms: dropped\n", int(DRAIN_LIMIT_MS));
+            if (RealMsSince(start) > NetGetDrainLimit()) {
+                DebugPrintf("WARNING : server link still open after %d ms: dropped\n", int(NetGetDrainLimit()));
                 break;
             }
             if (NetSockWaitReadable(NetCurrentTransport().socket, 5) > 0)

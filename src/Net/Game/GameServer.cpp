@@ -40,7 +40,7 @@ cPyGvar OnChatString("OnChatString", "", 0, "");
 
 namespace {
 
-enum { HEARTBEAT_MAGIC = 52922, DRAIN_LIMIT_MS = 10000 };
+enum { HEARTBEAT_MAGIC = 52922 };
 
 struct ServerState {
     std::vector<cNetConnection*> table;
@@ -317,8 +317,8 @@ bool StopServer(const char* level) {
     const uint32_t startNow = NetNowMs();
     const auto start = std::chrono::steady_clock::now();
     while (ServerDrainAll(startNow + RealMsSince(start))) {
-        if (RealMsSince(start) > DRAIN_LIMIT_MS) {
-            DebugPrintf("WARNING : clients still linked after %d ms: dropped\n", int(DRAIN_LIMIT_MS));
+        if (RealMsSince(start) > NetGetDrainLimit()) {
+            DebugPrintf("WARNING : clients still linked after %d ms: dropped\n", int(NetGetDrainLimit()));
             break;
         }
         // Datagrams still arriving end the wait at once: rest a moment anyway.

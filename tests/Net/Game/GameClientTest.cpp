@@ -266,6 +266,17 @@ TEST_F(GameClient, DamagedOrUnknownServerDataIsDropped) {
     EXPECT_TRUE(IsClientActive());
 }
 
+TEST_F(GameClient, AStopWhoseLinkWillNotCloseDropsItAtItsLimit) {
+    Start();
+    NetSetDisconnectWait(600000);
+    NetSetDrainLimit(200);
+    EXPECT_TRUE(StopClient());
+    NetSetDrainLimit(10000);
+    EXPECT_TRUE(Logged("WARNING : server link still open after 200 ms: dropped\n"));
+    EXPECT_FALSE(IsClientActive());
+    EXPECT_EQ(GetClientConnection(), nullptr);
+}
+
 TEST_F(GameClient, StopTellsTheServerAndClosesTheMode) {
     EXPECT_FALSE(StopClient());
     Start();

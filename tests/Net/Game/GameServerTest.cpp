@@ -379,6 +379,21 @@ TEST_F(GameServer, StartAndStopRules) {
     EXPECT_TRUE(told);
 }
 
+TEST_F(GameServer, AStopWhoseLinksWillNotCloseDropsThemAtItsLimit) {
+    Start();
+    RawPeer peer;
+    ASSERT_FALSE(Join(peer).empty());
+    NetSetSendInterval(10);
+    NetSetDisconnectWait(600000); // the link would stay open for ten minutes
+    NetSetDrainLimit(200);
+    EXPECT_TRUE(StopServer(""));
+    NetSetDrainLimit(10000);
+    EXPECT_TRUE(Logged("WARNING : clients still linked after 200 ms: dropped\n"));
+    EXPECT_TRUE(Logged("Client net0 disconected!\n"));
+    EXPECT_FALSE(IsServerActive());
+    EXPECT_EQ(NetTransportMode(), NET_MODE_NONE);
+}
+
 TEST_F(GameServer, ADedicatedServerWaitsForItsClientsAndCountsNoOwnPlayer) {
     SetTestNetFlags(NET_FLAG_SERVER | NET_FLAG_DEDICATED);
     Start(2);

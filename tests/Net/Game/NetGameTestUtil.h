@@ -190,6 +190,7 @@ protected:
         NetServerClose();
         NetClientClose();
         NetSetDisconnectWait(2000);
+        NetSetDrainLimit(10000);
         NetSetSendInterval(100);
         NetTimeOut.SetValue(240000);
         UseServerPassword.SetValue(0);
