@@ -270,8 +270,14 @@ bool ReadSnapshot(const unsigned char* data, int length, int* ownRecord, NetMiss
             DebugPrintf("WARNING : snapshot record of missing entity net%d ends the snapshot\n", int(number));
             return true;
         }
+        const int before = file.Tell();
         if (cObjEntity* obj = AsObj(e))
             obj->ReadNetData(&file, isNew ? 1 : 0);
+        if (LogNetData.GetValue()) {
+            for (int at = before; at < file.Tell() && at < length; ++at)
+                DebugPrintf("%02x", data[at]);
+            DebugPrintf("\n");
+        }
         if (afterRead)
             afterRead(e, resource, isNew);
         if (file.Tell() >= length && i + 1 < h.count) {

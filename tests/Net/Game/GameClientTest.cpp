@@ -9,6 +9,7 @@
 #include "Global/SaveVars/SaveVars.h"
 #include "Net/Game/NetWorld.h"
 
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -141,8 +142,14 @@ TEST_F(GameClient, SnapshotsMakeWalkingCharactersAndNameThePlayer) {
     Update();
     RawPacket p;
     ASSERT_TRUE(server.Take(&p));
+    LogNetData.SetValue(1);
     Reply({}, snapshot);
     EXPECT_TRUE(Update());
+    LogNetData.SetValue(0);
+    char sizeLine[64];
+    std::snprintf(sizeLine, sizeof sizeLine, "Size: %04d   PlyId: 000   NumVals: 002\n", int(snapshot.size()));
+    EXPECT_TRUE(Logged(sizeLine));
+    EXPECT_TRUE(Logged("  ( 0:'net  3'-00) "));
     cEntity* own = world->FindEntity("net3");
     ASSERT_NE(own, nullptr);
     EXPECT_TRUE(own->IsTypeHash(EntityType::WalkChar));

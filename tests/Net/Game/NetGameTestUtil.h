@@ -193,6 +193,7 @@ protected:
         NetSetDrainLimit(10000);
         NetSetSendInterval(100);
         NetTimeOut.SetValue(240000);
+        LogNetData.SetValue(0);
         UseServerPassword.SetValue(0);
         ServerPassword.SetValue("glavorn");
         ServerRemotePassword.SetValue("");
