@@ -1438,8 +1438,47 @@ local function startObjectParts()
     end
 end
 
+-- Network play: the callbacks of the mode that runs report in the log.
+function init.NetJoin(name, model, life, user)
+    print("Net: " .. name .. " joined (" .. (user == "" and "no name" or user) .. ")")
+    -- The server keeps a new player's entity inactive until the level takes it in.
+    local player = Game.GetEntity(name)
+    if player ~= nil then
+        player.Active = 1
+    end
+end
+
+function init.NetExit(name)
+    print("Net: " .. name .. " left")
+end
+
+function init.NetChat(index, text)
+    print("Net: chat from " .. index .. ": " .. text)
+end
+
+function init.NetPlayer(name)
+    print("Net: my entity is " .. name)
+    Net.SendChatString(-1, "hello from " .. name)
+end
+
+local function startNetCallbacks()
+    if Net.IsServer() == 1 then
+        local host, address, port = Net.GetServerData()
+        print("Net: serving " .. Game.GetLevelPath() .. " at " .. address .. ":" .. port)
+        Game.Set("OnClientJoin", "init.NetJoin")
+        Game.Set("OnClientExit", "init.NetExit")
+        Game.Set("OnChatString", "init.NetChat")
+    elseif Net.IsClient() == 1 then
+        local address, port = Net.GetClientData()
+        print("Net: joined " .. address .. ":" .. port .. " in " .. Game.GetLevelPath())
+        Game.Set("ClientSetPlayer", "init.NetPlayer")
+        Game.Set("OnChatString", "init.NetChat")
+    end
+end
+
 function init.main()
     init.started = true
+    startNetCallbacks()
     loadWalkerClass()
     startStrider()
     scheduleSecondLevel()

@@ -4,9 +4,10 @@
 #include "Global/Gvar/Gvar.h"
 #include "LuaInterface/Functions/PyGvar.h"
 #include "Main/Debug/DebugOutput.h"
+#include "Net/NetBrowser.h"
 #include "Net/NetHooks.h"
 #include "Net/NetMessages.h"
-#include "Net/NetServices.h"
+#include "Net/NetModes.h"
 #include "Net/NetVars.h"
 #include "Net/msgman.h"
 #include "Net/transport.h"
@@ -84,6 +85,7 @@ void NetResetNames() {
     g_nextBot = NET_FIRST_BOT;
     std::memset(g_pingCodes, 0, sizeof g_pingCodes);
     SetServerTypeReadOnly(IsServerActive() || IsClientActive());
+    NetSetMasterCommand(CallMasterCommandFunc);
 }
 
 void NetFreeNames() {

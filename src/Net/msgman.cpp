@@ -15,6 +15,7 @@ namespace {
 uint32_t g_notResponding = 5000;
 uint32_t g_disconnectWait = 2000;
 uint32_t g_sendInterval = 100;
+uint32_t g_drainLimit = 10000;
 NetManagerFactory g_factory = nullptr;
 
 enum { SLOT_TABLE = 256 };
@@ -278,6 +279,13 @@ void NetSetSendInterval(uint32_t ms) {
 }
 uint32_t NetGetSendInterval() {
     return g_sendInterval;
+}
+
+void NetSetDrainLimit(uint32_t ms) {
+    g_drainLimit = ms;
+}
+uint32_t NetGetDrainLimit() {
+    return g_drainLimit;
 }
 
 void NetSetSlotConnection(int slot, cNetConnection* connection) {

@@ -120,6 +120,10 @@ void NetSetDisconnectWait(uint32_t ms);
 uint32_t NetGetDisconnectWait();
 void NetSetSendInterval(uint32_t ms);
 uint32_t NetGetSendInterval();
+// How long (real ms) a stopping mode waits for its links to close before it
+// drops them.
+void NetSetDrainLimit(uint32_t ms);
+uint32_t NetGetDrainLimit();
 
 // The server's connection of each client slot, for the ping query.
 void NetSetSlotConnection(int slot, cNetConnection* connection);

@@ -27,7 +27,11 @@
 #include "Main/App/Menu.h"
 #include "Main/App/WinApp.h"
 #include "Main/Debug/DebugOutput.h"
-#include "Net/NetServices.h"
+#include "Net/Game/GameClient.h"
+#include "Net/Game/GameServer.h"
+#include "Net/NetBrowser.h"
+#include "Net/NetData.h"
+#include "Net/NetModes.h"
 #include "PhysX/PhysicsScene.h"
 #include "Sound/SoundSystem.h"
 #include "World/BezierModifier.h"
@@ -388,7 +392,7 @@ void CApp::LoadLevel(const char* name, bool initial) {
     SteamFrame();
     StartLevel(level.c_str());
     if (IsClientActive())
-        NetLevelLoaded();
+        RequestServerFullUpdate();
     EndLevelLoading();
     g_levelLoading = false;
     DebugPrintf("Level loaded in %.2f seconds\n", GetTime() - t0);

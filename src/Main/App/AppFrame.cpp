@@ -15,6 +15,11 @@
 #include "Main/App/AppVars.h"
 #include "Main/App/ConsoleExecute.h"
 #include "Main/Debug/DebugOutput.h"
+#include "Net/Game/GameClient.h"
+#include "Net/Game/GameServer.h"
+#include "Net/NetBrowser.h"
+#include "Net/NetModes.h"
+#include "Net/transport.h"
 #include "World/World.h"
 #include "hud/ScorerSystem.h"
 #include "platform/window/SystemInfo.h"
@@ -142,6 +147,13 @@ bool CApp::RunFrame(bool update) {
         // Recorded input runs on the world time of the frame's fixed steps.
         APP_SERVICE(advanceRecordedInput, m_paused ? 0.0f : step * v.WorldTimerSpeed);
         APP_SERVICE(inputUpdate, step);
+        // The network modes step once a frame, ahead of the world.
+        if (IsServerActive())
+            ServerUpdate();
+        if (IsClientActive())
+            ClientUpdate();
+        if (NetTransportMode() == NET_MODE_BROWSER)
+            BrowserPoll();
         if (!m_paused) {
             m_totalTime += step;
             float slot = EffectiveSlotSize(step);

@@ -74,6 +74,7 @@
 #include "LuaInterface/Libs/InputLib.h"
 #include "LuaInterface/Libs/ScorerLib.h"
 #include "LuaInterface/Libs/LibPhysics.h"
+#include "LuaInterface/Libs/NetLib.h"
 #include "Main/App/App.h"
 #include "Main/App/AppVars.h"
 #include "Main/App/ConsoleExecute.h"
@@ -97,7 +98,7 @@
 #include "World/WorldClock.h"
 #include "hud/LoadingScreen.h"
 #include "World/WorldServices.h"
-#include "Net/NetServices.h"
+#include "Net/NetModes.h"
 #include "hud/BookScene.h"
 #include "hud/ScorerSystem.h"
 #include "Sound/SoundFMod.h"
@@ -404,6 +405,7 @@ void InstallLandedServices() {
     LuaInstallActLibrary();
     LuaInstallAITeamListLibrary();
     LuaInstallPhysicsLibrary();
+    LuaInstallNetLibrary();
     InstallMemoryOverlays();
     GameLibSetAppClock(SaveClock);
     s.luaStart = [] {

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -43,6 +44,23 @@ void WriteOneDescriptor(cAbstractFile& file, cEntity* e) {
     NetWriteWord(file, uint16_t(NetEntityNumber(e->GetName())));
     NetWriteShortText(file, obj ? obj->GetNetUserName() : "");
     NetWriteDword(file, obj ? obj->GetNetType() : 0);
+}
+
+// Whether name is a network name ("net" and more), with the number behind
+// the prefix as NetEntityNumber reads it: the snapshot asks this of every
+// entity, so it does without a library parse.
+bool NumberOfNetName(const char* name, int* number) {
+    if (name[0] != 'n' || name[1] != 'e' || name[2] != 't' || !name[3])
+        return false;
+    long long n = 0;
+    *number = -1;
+    if (name[3] < '0' || name[3] > '9')
+        return true;
+    for (const char* c = name + 3; *c >= '0' && *c <= '9'; ++c)
+        if ((n = n * 10 + (*c - '0')) > 0x7FFFFFFFLL)
+            return true;
+    *number = int(n);
+    return true;
 }
 
 bool IsDescribed(cEntity* e) {
@@ -148,9 +166,7 @@ void WriteSnapshot(cAbstractFile& file, int clientIndex, uint8_t* fullCounter, u
     const bool full = fullCounter && *fullCounter < 5;
     if (full)
         ++*fullCounter;
-    const int start = file.Tell();
     sNetSnapshotHeader h;
-    h.origin = NetPacketOrigin();
     const int connected = NetConnectedCount();
     if (connected > 0) {
         const int slot = NthConnectedSlot(snapshotCounter % connected);
@@ -160,20 +176,29 @@ void WriteSnapshot(cAbstractFile& file, int clientIndex, uint8_t* fullCounter, u
             h.pingCode = c ? NetPingCode(c->GetPing()) : 0;
         }
     }
-    NetWriteSnapshotHeader(file, h);
-
     cEntity* own = FindNet(clientIndex);
     V3D origin(0, 0, 0);
     if (own && own->IsActive())
         own->GetPosition(&origin);
     NetPacketOrigin() = origin;
 
-    cWorld* w = GetWorld();
-    int count = 0;
-    uint16_t ownRecord = 0xFFFF;
-    for (int pass = 0; pass < 2 && w; ++pass)
+    // The records are chosen before anything is written, so the header goes
+    // out whole and first: hittable entities, then the others, in world order.
+    struct Record {
+        cObjEntity* obj;
+        cEntity* e;
+        float d2;
+        int number;
+    };
+    static std::vector<Record> lists[2];
+    static std::vector<Record> chosen;
+    lists[0].clear();
+    lists[1].clear();
+    chosen.clear();
+    if (cWorld* w = GetWorld())
         for (cEntity* e = w->GetFirstEntity(); e; e = e->GetNextEntity()) {
-            if (e->IsHittable() != (pass == 0) || !IsNetName(e->GetName()))
+            int number = -1;
+            if (!NumberOfNetName(e->GetName(), &number))
                 continue;
             V3D p;
             e->GetPosition(&p);
@@ -181,29 +206,37 @@ void WriteSnapshot(cAbstractFile& file, int clientIndex, uint8_t* fullCounter, u
             float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
             if (e == own && d2 > 100000000.0f)
                 d2 = 100000000.0f;
-            cObjEntity* obj = AsObj(e);
-            if (!full && !(obj && obj->NeedsNetUpdate(d2)))
-                continue;
-            const int number = NetEntityNumber(e->GetName());
-            if (number <= 512 && e == own)
-                ownRecord = uint16_t(count);
-            NetWriteWord(file, uint16_t(number));
-            NetWriteByte(file, obj ? obj->GetNetResource() : 0);
-            if (obj)
-                obj->WriteNetData(d2, &file, full);
-            ++count;
+            lists[e->IsHittable() ? 0 : 1].push_back({AsObj(e), e, d2, number});
         }
-    const int end = file.Tell();
+    uint16_t ownRecord = 0xFFFF;
+    for (const std::vector<Record>& list : lists)
+        for (const Record& r : list) {
+            if (!full && !(r.obj && r.obj->NeedsNetUpdate(r.d2)))
+                continue;
+            if (r.number <= 512 && r.e == own)
+                ownRecord = uint16_t(chosen.size());
+            chosen.push_back(r);
+        }
     h.ownRecord = ownRecord;
-    h.count = uint16_t(count);
+    h.count = uint16_t(chosen.size());
     h.origin = origin;
-    file.Seek(start);
     NetWriteSnapshotHeader(file, h);
-    StandAt(file, end);
+    for (const Record& r : chosen) {
+        const unsigned char head[3] = {uint8_t(r.number), uint8_t(r.number >> 8),
+                                       uint8_t(r.obj ? r.obj->GetNetResource() : 0)};
+        file.Write(head, 3);
+        if (r.obj)
+            r.obj->WriteNetData(r.d2, &file, full);
+    }
 }
 
-bool ReadSnapshot(const unsigned char* data, int length, int* ownRecord, NetMissingEntity missing) {
-    cFileMem& file = NetOpenReceived(data, length);
+bool ReadSnapshot(const unsigned char* data, int length, int* ownRecord, NetMissingEntity missing,
+                  NetEntityRead afterRead) {
+    // A file of its own: the callbacks below may build messages in the
+    // module's shared one while this snapshot is still being read.
+    cFileMem file(nullptr, 0, 0);
+    file.Init(const_cast<unsigned char*>(data), length > 0 ? length : 0, 0, length > 0 ? length : 0);
+    file.Open("", FILE_MODE_READ);
     sNetSnapshotHeader h;
     if (!NetReadSnapshotHeader(file, &h)) {
         NetLogDamaged("snapshot", length);
@@ -229,7 +262,7 @@ bool ReadSnapshot(const unsigned char* data, int length, int* ownRecord, NetMiss
         if (!e && missing) {
             char name[NET_NAME_SIZE];
             std::snprintf(name, sizeof name, "net%d", int(number));
-            e = missing(name, resource);
+            e = missing(name, resource, i, h.ownRecord == 0xFFFF ? -1 : int(h.ownRecord));
             isNew = e != nullptr;
         }
         if (!e) {
@@ -237,8 +270,16 @@ bool ReadSnapshot(const unsigned char* data, int length, int* ownRecord, NetMiss
             DebugPrintf("WARNING : snapshot record of missing entity net%d ends the snapshot\n", int(number));
             return true;
         }
+        const int before = file.Tell();
         if (cObjEntity* obj = AsObj(e))
             obj->ReadNetData(&file, isNew ? 1 : 0);
+        if (LogNetData.GetValue()) {
+            for (int at = before; at < file.Tell() && at < length; ++at)
+                DebugPrintf("%02x", data[at]);
+            DebugPrintf("\n");
+        }
+        if (afterRead)
+            afterRead(e, resource, isNew);
         if (file.Tell() >= length && i + 1 < h.count) {
             NetLogDamaged("snapshot", length);
             return false;

@@ -27,14 +27,18 @@ bool ReadUsrDescriptor(cAbstractFile& file);
 // since the last request; snapshotCounter picks whose ping rides along.
 void WriteSnapshot(cAbstractFile& file, int clientIndex, uint8_t* fullCounter, uint16_t snapshotCounter);
 
-// Called for a record whose entity is missing; gives the entity made for it
-// (its data is then read as new), or none, which ends the reading (the
-// record's length is known only to its entity's class).
-typedef cEntity* (*NetMissingEntity)(const char* name, int resourceIndex);
+// Called for a record whose entity is missing (record: its place in the
+// snapshot, ownRecord: the header's own-record index or -1); gives the
+// entity made for it (its data is then read as new), or none, which ends
+// the reading (the record's length is known only to its entity's class).
+typedef cEntity* (*NetMissingEntity)(const char* name, int resourceIndex, int record, int ownRecord);
+// Called after an entity read its record.
+typedef void (*NetEntityRead)(cEntity* entity, int resourceIndex, bool isNew);
 // Reads a snapshot: the header (the origin becomes the shared origin, the
 // ping code goes to the ping table) and each record. ownRecord receives the
 // header's own-record index. False (logged) for a damaged snapshot.
-bool ReadSnapshot(const unsigned char* data, int length, int* ownRecord, NetMissingEntity missing);
+bool ReadSnapshot(const unsigned char* data, int length, int* ownRecord, NetMissingEntity missing,
+                  NetEntityRead afterRead = nullptr);
 
 // The client's own entity data: its WriteNetData output, nothing without one.
 void WriteClientData(cAbstractFile& file, const char* entityName);

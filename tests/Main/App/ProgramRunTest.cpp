@@ -21,8 +21,11 @@
 #include <string>
 #include <vector>
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -1370,4 +1373,115 @@ TEST_F(ProgramRun, CryptHudShowsItsSpritesAndTheAnchorCross) {
     // The focus anchor: 40 right of the valid rectangle's left edge, halfway down.
     EXPECT_GT(count(0.0f, 0.45f, 1.0f, 0.55f, red), 400) << "the anchor's centre line";
     EXPECT_GT(count(0.05f, 0.45f, 0.2f, 0.55f, white), 4) << "the anchor's cross";
+}
+
+// Two programs on one machine: one serves the crypt, the other joins it from
+// the console, each in a home of its own; the server's log shows the join and
+// the chat the sample's client sends, the client's its own entity, and when
+// the client's run ends the server sees it go.
+namespace {
+
+int FreeUdpPort() {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof a;
+    int port = 0;
+    if (s >= 0 && ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0 &&
+        ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &size) == 0)
+        port = ntohs(a.sin_port);
+    if (s >= 0)
+        ::close(s);
+    return port;
+}
+
+// Starts the program in folder with user folders under root and one console line.
+pid_t StartProgram(const std::string& folder, const std::string& root, int frames, const std::string& console) {
+    fs::create_directories(root + "/run");
+    const std::string logPath = root + "/run.log";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::chdir(folder.c_str()) != 0)
+            ::_exit(120);
+        ::dup2(fd, 2);
+        ::setenv("HOME", root.c_str(), 1);
+        ::setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+        ::setenv("XDG_STATE_HOME", (root + "/state").c_str(), 1);
+        ::setenv("XDG_RUNTIME_DIR", (root + "/run").c_str(), 1);
+        ::setenv("DUSKMIRE_LOG", "1", 1);
+        ::setenv("DUSKMIRE_HEADLESS", "1", 1);
+        ::unsetenv("DUSKMIRE_WINDOW");
+        ::unsetenv("DUSKMIRE_RUN_SECONDS");
+        ::unsetenv("DUSKMIRE_SCREENSHOT");
+        ::setenv("DUSKMIRE_RENDER", "recording", 1);
+        ::setenv("DUSKMIRE_FRAMES", std::to_string(frames).c_str(), 1);
+        ::setenv("DUSKMIRE_FRAME_RATE", std::to_string(kFrameRate).c_str(), 1);
+        ::setenv("DUSKMIRE_CONSOLE", console.c_str(), 1);
+        ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    return pid;
+}
+
+// Waits until the program's log holds line or the program ends; true for the line.
+bool AwaitLine(pid_t pid, const std::string& logPath, const std::string& line, bool* ended) {
+    int status = 0;
+    while (true) {
+        if (ReadLog(logPath).find(line) != std::string::npos)
+            return true;
+        if (*ended || ::waitpid(pid, &status, WNOHANG) == pid) {
+            *ended = true;
+            return ReadLog(logPath).find(line) != std::string::npos;
+        }
+        ::usleep(100 * 1000);
+    }
+}
+
+} // namespace
+
+TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
+    const int port = FreeUdpPort();
+    ASSERT_GT(port, 0);
+    const std::string serverRoot = home.Root() + "/server", clientRoot = home.Root() + "/client";
+    const std::string clientGame = clientRoot + "/game";
+    fs::create_directories(clientRoot);
+    fs::copy(game, clientGame, fs::copy_options::recursive);
+
+    const std::string binded = "port " + std::to_string(port) + " binded!\n";
+    const pid_t server = StartProgram(game, serverRoot, int(kMaxRunSeconds * kFrameRate),
+                                      "Net.InitServer(\"Levels/Crypt\", 2, " + std::to_string(port) + ")");
+    bool serverEnded = false;
+    ASSERT_TRUE(AwaitLine(server, serverRoot + "/run.log", binded, &serverEnded)) << ReadLog(serverRoot + "/run.log");
+
+    // The client's run is long enough to join and be named; it then ends.
+    const pid_t client = StartProgram(clientGame, clientRoot, 20 * kFrameRate,
+                                      "Net.InitClient(\"127.0.0.1\", " + std::to_string(port) + ")");
+    int status = 0;
+    ASSERT_EQ(::waitpid(client, &status, 0), client);
+    const std::string clientLog = ReadLog(clientRoot + "/run.log");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << clientLog;
+
+    const bool gone = AwaitLine(server, serverRoot + "/run.log", "Client net0 disconected!\n", &serverEnded);
+    if (!serverEnded) {
+        ::kill(server, SIGTERM);
+        ::waitpid(server, &status, 0);
+    }
+    const std::string serverLog = ReadLog(serverRoot + "/run.log");
+    EXPECT_TRUE(gone) << serverLog;
+    EXPECT_NE(serverLog.find("Starting server at  'localhost' (127.0.0.1)...\n"), std::string::npos) << serverLog;
+    EXPECT_NE(serverLog.find("Net: serving Levels/Crypt at 127.0.0.1:" + std::to_string(port) + "\n"),
+              std::string::npos)
+        << serverLog;
+    const size_t joined = serverLog.find("Net: net0 joined (no name)\n");
+    EXPECT_NE(joined, std::string::npos) << serverLog;
+    EXPECT_NE(serverLog.find("Net: chat from 0: hello from net0\n"), std::string::npos) << serverLog;
+    EXPECT_GT(serverLog.find("Client net0 disconected!\n"), joined);
+    EXPECT_NE(clientLog.find("Net: joined 127.0.0.1:" + std::to_string(port) + " in Levels/Crypt\n"), std::string::npos)
+        << clientLog;
+    EXPECT_NE(clientLog.find("Net: my entity is net0\n"), std::string::npos) << clientLog;
+    EXPECT_EQ(serverLog.find("LUA ERROR"), std::string::npos) << serverLog;
+    EXPECT_EQ(clientLog.find("LUA ERROR"), std::string::npos) << clientLog;
 }
