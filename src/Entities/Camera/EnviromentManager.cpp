@@ -90,8 +90,17 @@ CEnviromentPreset* CEnviromentManager::CreatePreset(const char* name, bool scene
 CEnviromentPreset* CEnviromentManager::FindPreset(const char* name) const {
     if (!name)
         return nullptr;
+    // Every frame asks for the same target and source: the last two found
+    // answer first (presets live as long as the manager).
+    for (CEnviromentPreset* p : recent)
+        if (p && !std::strcmp(p->name, name))
+            return p;
     auto it = presets.find(name);
-    return it == presets.end() ? nullptr : it->second.get();
+    if (it == presets.end())
+        return nullptr;
+    recent[1] = recent[0];
+    recent[0] = it->second.get();
+    return recent[0];
 }
 
 CEnviromentPreset* CEnviromentManager::GetPresetByIndex(int i) const {

@@ -99,9 +99,10 @@ private:
     static int SoftSwitchOf(const char* camera);
     static bool IsPointCamera(const char* camera);
 
-    std::map<std::string, std::unique_ptr<CEnviromentPreset>> presets;
+    std::map<std::string, std::unique_ptr<CEnviromentPreset>, std::less<>> presets;
     std::vector<std::string> names;
-    std::map<std::string, Range> ranges;
+    std::map<std::string, Range, std::less<>> ranges;
+    mutable CEnviromentPreset* recent[2] = {nullptr, nullptr};
 };
 
 // The level's manager, created on first use.

@@ -19,10 +19,7 @@ void CopyText(char* out, size_t size, const char* text) {
     std::snprintf(out, size, "%s", text ? text : "");
 }
 
-// Variables are found by name every time: levels declare and drop render
-// variables at run time, and a pointer kept across that would dangle.
-cGvar* WritableGvar(const char* name) {
-    cGvar* g = FindGvar(name);
+cGvar* Writable(cGvar* g) {
     return g && !g->IsReadOnly() ? g : nullptr;
 }
 
@@ -74,30 +71,31 @@ template <> struct EnvKindOf<V4D> {
     static const int kind = EP_COLOR;
 };
 
-void WriteValue(const char* name, bool v) {
-    if (cGvar* g = WritableGvar(name))
+void WriteValue(cGvar* var, bool v) {
+    if (cGvar* g = Writable(var))
         WriteNumber(g, v ? 1 : 0);
 }
-void WriteValue(const char* name, int v) {
-    if (cGvar* g = WritableGvar(name))
+void WriteValue(cGvar* var, int v) {
+    if (cGvar* g = Writable(var))
         WriteNumber(g, v);
 }
-void WriteValue(const char* name, float v) {
-    if (cGvar* g = WritableGvar(name))
+void WriteValue(cGvar* g, float v) {
+    // SetValue itself leaves a read-only variable alone.
+    if (g && g->GetType() == GVAR_TYPE_FLOAT)
+        static_cast<cFGvar*>(g)->SetValue(v);
+    else if ((g = Writable(g)) != nullptr)
         WriteNumber(g, v);
 }
-void WriteValue(const char* name, const V4D& v) {
-    cGvar* g = WritableGvar(name);
+void WriteValue(cGvar* var, const V4D& v) {
+    cGvar* g = Writable(var);
     if (g && g->GetType() == GVAR_TYPE_VECTOR)
         static_cast<cVGvar*>(g)->SetValue(v.x, v.y, v.z, v.w);
 }
 
-bool ReadValue(const char* name, double* v) {
-    cGvar* g = FindGvar(name);
+bool ReadValue(cGvar* g, double* v) {
     return g && ReadNumber(g, v);
 }
-bool ReadValue(const char* name, V4D* v) {
-    cGvar* g = FindGvar(name);
+bool ReadValue(cGvar* g, V4D* v) {
     if (!g || g->GetType() != GVAR_TYPE_VECTOR)
         return false;
     const float* p = static_cast<cVGvar*>(g)->GetValue();
@@ -119,8 +117,8 @@ V4D Mix(const V4D& a, const V4D& b, float f) {
     return V4D(Mix(a.x, b.x, f), Mix(a.y, b.y, f), Mix(a.z, b.z, f), Mix(a.w, b.w, f));
 }
 
-void BlendPresent(const char* name, bool own, float f) {
-    cGvar* g = WritableGvar(name);
+void BlendPresent(cGvar* var, bool own, float f) {
+    cGvar* g = Writable(var);
     if (!g)
         return;
     double c = 0;
@@ -129,17 +127,17 @@ void BlendPresent(const char* name, bool own, float f) {
     // Only an exact 1 reads as true; anything else is rewritten as 0.
     WriteNumber(g, f == 1.0f ? (own ? 1 : 0) : (ScriptNumberToInt(c) == 1 ? 1 : 0));
 }
-void BlendPresent(const char* name, int own, float f) {
+void BlendPresent(cGvar* name, int own, float f) {
     double c = 0;
     if (ReadValue(name, &c))
         WriteValue(name, Mix(ScriptNumberToInt(c), own, f));
 }
-void BlendPresent(const char* name, float own, float f) {
+void BlendPresent(cGvar* name, float own, float f) {
     double c = 0;
     if (ReadValue(name, &c))
         WriteValue(name, Mix(float(c), own, f));
 }
-void BlendPresent(const char* name, const V4D& own, float f) {
+void BlendPresent(cGvar* name, const V4D& own, float f) {
     V4D c;
     if (ReadValue(name, &c))
         WriteValue(name, Mix(c, own, f));
@@ -158,6 +156,16 @@ IEnviromentProperty::IEnviromentProperty(const char* n, int k) : kind(k) {
 
 void IEnviromentProperty::SetName(const char* text) {
     CopyText(name, sizeof(name), text);
+    m_looked = false;
+}
+
+// Levels declare and drop variables at run time: a kept pointer is trusted
+// only while the variable list is the one it was found in.
+cGvar* IEnviromentProperty::LookUpVariable() const {
+    m_variable = FindGvar(name);
+    m_generation = GvarListGeneration();
+    m_looked = true;
+    return m_variable;
 }
 
 // Properties ---------------------------------------------------------------------------------
@@ -276,15 +284,15 @@ template <class T> void CEnviromentProperty<T>::Apply(float fraction, IEnviromen
     // Positions pair properties; a source of another class counts as none.
     auto* s = source && source->kind == kind ? static_cast<CEnviromentProperty<T>*>(source) : nullptr;
     if (fraction >= 1.0f || !s)
-        WriteValue(name, value);
+        WriteValue(Variable(), value);
     else
-        WriteValue(name, Mix(s->value, value, fraction));
+        WriteValue(Variable(), Mix(s->value, value, fraction));
 }
 
 template <class T> void CEnviromentProperty<T>::BlendFromCurrent(float fraction) {
     if (fraction <= 0.0f)
         return;
-    BlendPresent(name, value, fraction);
+    BlendPresent(Variable(), value, fraction);
 }
 
 template <class T>
@@ -546,9 +554,35 @@ void CEnviromentPreset::CopyFrom(const CEnviromentPreset& source) {
     }
 }
 
+namespace {
+
+// The class's own Apply, called directly (the kind names the class).
+template <class T> void ApplyAs(IEnviromentProperty* p, float fraction, IEnviromentProperty* source) {
+    static_cast<CEnviromentProperty<T>*>(p)->CEnviromentProperty<T>::Apply(fraction, source);
+}
+
+} // namespace
+
 void CEnviromentPreset::ApplyAll(float fraction, const CEnviromentPreset* source) {
-    for (size_t i = 0; i < properties.size(); ++i)
-        properties[i]->Apply(fraction, source && i < source->properties.size() ? source->properties[i] : nullptr);
+    const size_t sourceCount = source ? source->properties.size() : 0;
+    for (size_t i = 0; i < properties.size(); ++i) {
+        IEnviromentProperty* p = properties[i];
+        IEnviromentProperty* s = i < sourceCount ? source->properties[i] : nullptr;
+        switch (p->kind) {
+        case EP_FLOAT:
+            ApplyAs<float>(p, fraction, s);
+            break;
+        case EP_COLOR:
+            ApplyAs<V4D>(p, fraction, s);
+            break;
+        case EP_INTEGER:
+            ApplyAs<int>(p, fraction, s);
+            break;
+        default:
+            ApplyAs<bool>(p, fraction, s);
+            break;
+        }
+    }
 }
 
 void CEnviromentPreset::BlendAllFromCurrent(float fraction) {

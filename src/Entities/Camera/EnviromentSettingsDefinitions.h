@@ -5,6 +5,7 @@
 // every preset of a level holds the same properties in the same order.
 #pragma once
 
+#include "Global/Gvar/GvarGeneration.h"
 #include "Global/Math/Vector.h"
 #include "Global/Script/BaseScriptType.h"
 
@@ -19,6 +20,8 @@ enum eEnvPropertyKind {
 
 // "EP_BOOL" ... "EP_COLOR"; "UNKNOWN" outside 0..3.
 const char* EnvPropertyKindName(int kind);
+
+class cGvar;
 
 class IEnviromentProperty {
 public:
@@ -37,9 +40,22 @@ public:
     void SetName(const char* text);
     int GetKind() const { return kind; }
 
+    // The variable of the name, or null; looked up again whenever the
+    // variable list changed since the last lookup.
+    cGvar* Variable() const {
+        return m_looked && m_generation == GvarListGeneration() ? m_variable : LookUpVariable();
+    }
+
     char name[256];
     int kind;
     bool bSynch = true;
+
+private:
+    cGvar* LookUpVariable() const;
+
+    mutable cGvar* m_variable = nullptr;
+    mutable unsigned m_generation = 0;
+    mutable bool m_looked = false;
 };
 
 template <class T> class CEnviromentProperty : public cBaseScriptType, public IEnviromentProperty {

@@ -48,7 +48,7 @@ public:
     char name[256];
 
 private:
-    std::map<std::string, std::unique_ptr<CPresetSectorLayer>> layers;
+    std::map<std::string, std::unique_ptr<CPresetSectorLayer>, std::less<>> layers;
     std::vector<std::string> layerNames; // the scene graph's layer order
 };
 
@@ -77,7 +77,7 @@ public:
     bool bScenePreset;
 
 private:
-    std::map<std::string, std::unique_ptr<CPresetSector>> sectors;
+    std::map<std::string, std::unique_ptr<CPresetSector>, std::less<>> sectors;
     std::vector<std::string> sectorNames;
 };
 
@@ -125,7 +125,7 @@ public:
     bool scenePresetsEffective = false;
 
 private:
-    std::map<std::string, std::unique_ptr<CSectorPreset>> presets;
+    std::map<std::string, std::unique_ptr<CSectorPreset>, std::less<>> presets;
     std::vector<std::string> names;
 };
 
