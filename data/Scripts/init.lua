@@ -1392,8 +1392,17 @@ local function startPresets()
     Game.ForceEnviromentPreset("default", 0)
 
     Game.CreateSectorPreset("default")
+    -- A new preset starts with every layer off: Gate shows all but one.
     local gate = Game.CreateSectorPreset("Gate")
-    gate:SetLayerProperties("Sector4", "_MapLayer0_", 0, 0)
+    for _, sector in ipairs(gate:GetSectorNames()) do
+        for _, layer in ipairs(Game.GetSectorLayersListNames(sector)) do
+            gate:SetLayerProperties(sector, layer, true, true)
+        end
+    end
+    gate:SetLayerProperties("Sector4", "_MapLayer0_", false, false)
+    local hidden = Game.GetSectorLayer("Gate", "Sector4", "_MapLayer0_")
+    local shown = Game.GetSectorLayer("Gate", "Sector1", "_MapLayer0_")
+    print(string.format("Sectors: Gate shows Sector1 %s, Sector4 %s", tostring(shown.bVisible), tostring(hidden.bVisible)))
     print("Sectors: presets " .. table.concat(Game.GetSectorPresetNames(), ", "))
     Game.AddScheduledFunc(Game.GetTime() + 0.5, "envcheck", "init.CheckEnvironment")
 end
@@ -1405,6 +1414,15 @@ function init.CheckEnvironment()
         if not init.envHandedBack then
             init.envHandedBack = true
             Game.ClearForcedEnviromentPreset(2)
+            local hidden = {}
+            for _, sector in ipairs(Game.GetSectorLayersList()) do
+                for _, layer in ipairs(sector[2] or {}) do
+                    if layer[2] == 0 then
+                        hidden[#hidden + 1] = sector[1] .. "/" .. layer[1]
+                    end
+                end
+            end
+            print("Sectors: hidden layers " .. table.concat(hidden, ", "))
         end
         init.envChecks = (init.envChecks or 0) + 1
         print(string.format("Environment: SkyMult %.2f", Game.Get("SkyMult")))

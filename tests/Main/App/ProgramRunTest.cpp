@@ -429,9 +429,13 @@ TEST_F(ProgramRun, EnvironmentBlendsToTheGateCamerasPresetInsideTheGate) {
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t env = At(r, "Environment: presets default, GateCam\n");
     ASSERT_NE(env, std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("Sectors: presets default, Gate\n", env), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Sectors: Gate shows Sector1 true, Sector4 false\nSectors: presets default, Gate\n", env),
+              std::string::npos)
+        << r.log;
     const size_t looks = r.log.find("Camera: PlayerCam looks through GateCam at (", env);
     ASSERT_NE(looks, std::string::npos) << r.log;
+    // GateCam's sector preset is the one the scene graph holds.
+    EXPECT_NE(r.log.find("Sectors: hidden layers Sector4/_MapLayer0_\n", looks), std::string::npos) << r.log;
     std::vector<float> values;
     const std::string tag = "Environment: SkyMult ";
     for (size_t at = r.log.find(tag, looks); at != std::string::npos; at = r.log.find(tag, at + 1))
