@@ -134,7 +134,7 @@ bool CPresetSector::AddLayer(std::unique_ptr<CPresetSectorLayer> layer) {
     if (layers.count(layer->name))
         return true;
     if (layerNames.size() >= size_t(kMaxLayers)) {
-        DebugPrintf("SectorPreset: sector '%s' keeps %d layers, '%s' left out\n", name, int(kMaxLayers), layer->name);
+        DebugPrintf("WARNING : SectorPreset: sector '%s' keeps %d layers, '%s' left out\n", name, int(kMaxLayers), layer->name);
         return false;
     }
     layerNames.emplace_back(layer->name);
@@ -234,7 +234,7 @@ bool CSectorPreset::AddSector(std::unique_ptr<CPresetSector> sector) {
     if (sectors.count(sector->name))
         return true;
     if (sectorNames.size() >= size_t(kMaxSectors)) {
-        DebugPrintf("SectorPreset: preset '%s' keeps %d sectors, '%s' left out\n", name, int(kMaxSectors),
+        DebugPrintf("WARNING : SectorPreset: preset '%s' keeps %d sectors, '%s' left out\n", name, int(kMaxSectors),
                     sector->name);
         return false;
     }
@@ -301,7 +301,7 @@ CSectorPreset* CSectorPresetManager::CreatePreset(const char* name, bool scenePr
         if (SameBlind(n, name))
             return FindPreset(n.c_str());
     if (names.size() >= size_t(kMaxPresets)) {
-        DebugPrintf("SectorPreset: %d presets already, '%s' refused\n", int(kMaxPresets), name);
+        DebugPrintf("WARNING : SectorPreset: %d presets already, '%s' refused\n", int(kMaxPresets), name);
         return nullptr;
     }
     if (GetActiveSceneController())
@@ -495,7 +495,7 @@ bool CSectorPresetManager::Save() {
             if (!lua_isfunction(L, -1)) {
                 DebugPrintf("Error obteniendo metodo de actualizacion de SectorPreset\n");
             } else if (lua_pcall(L, 0, 0, 0) != 0) {
-                DebugPrintf("SectorPresets.Save: %s\n", lua_tostring(L, -1) ? lua_tostring(L, -1) : "error");
+                DebugPrintf("ERROR : SectorPresets.Save: %s\n", lua_tostring(L, -1) ? lua_tostring(L, -1) : "error");
             } else {
                 saved = true;
             }

@@ -287,7 +287,7 @@ TEST_F(SectorPresetTest, TheListHoldsTwoHundredPresets) {
         ASSERT_NE(sectors->CreatePreset(("P" + std::to_string(i)).c_str(), false), nullptr);
     lines.clear();
     EXPECT_EQ(sectors->CreatePreset("OneMore", false), nullptr);
-    EXPECT_EQ(CountLines("SectorPreset: 200 presets already, 'OneMore' refused"), 1);
+    EXPECT_EQ(CountLines("WARNING : SectorPreset: 200 presets already, 'OneMore' refused"), 1);
     EXPECT_NE(sectors->CreatePreset("P7", false), nullptr);
 }
 
