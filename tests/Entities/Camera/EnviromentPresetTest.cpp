@@ -347,6 +347,30 @@ TEST_F(EnvCameraTest, DifferentSoftSwitchGroupsSwitchAtOnce) {
     EXPECT_EQ(g_float.GetValue(), 20.0f);
 }
 
+// Outside the time blend the fraction comes from the camera's progress (1 on
+// a line) over its interpolation range; a range with equal ends switches.
+TEST_F(EnvCameraTest, InterpolationRangeGivesTheFractionOfTheCamerasProgress) {
+    env->Initialize();
+    cam->SetFixedCamera(Fix("A", 1));
+    Frame();
+    cFixedViewCameraEntity* b = Fix("B", 1);
+    b->SetCameraMode("line");
+    cam->SetFixedCameraByName("B");
+    ASSERT_EQ(b->GetPathProgress(), 1.0f);
+    struct Case {
+        float start, end, fraction;
+    } cases[] = {{0, 1, 1}, {0, 2, 0.5f}, {0.5f, 0.5f, 1}, {1, 1, 1}, {2, 2, 0}, {2, 3, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.start) + " " + std::to_string(c.end));
+        b->InterpolationRange[0] = c.start;
+        b->InterpolationRange[1] = c.end;
+        Frame();
+        EXPECT_FALSE(env->timeBlend);
+        EXPECT_FLOAT_EQ(env->fraction, c.fraction);
+        EXPECT_FLOAT_EQ(g_float.GetValue(), 10.0f + 10.0f * c.fraction);
+    }
+}
+
 TEST_F(EnvCameraTest, PointCameraTimeBlendFollowsTheSwitchBlend) {
     env->Initialize();
     cam->SetFixedCamera(Fix("A", 1));
