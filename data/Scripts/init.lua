@@ -1476,6 +1476,81 @@ local function startNetCallbacks()
     end
 end
 
+-- Environment and sector presets: "default" holds on the open road (forced),
+-- GateCam's own preset takes over in a two-second blend once the player's
+-- camera looks through it, and GateCam's sector preset "Gate" hides the map
+-- layer of the far room.
+local envProperties = {
+    {"R_LightAmbient", "EP_FLOAT", 0.0, 0.35},
+    {"SkyMult", "EP_FLOAT", 1.0, 0.4},
+}
+
+local function makeEnvPreset(name, column, fog)
+    local preset = Game.CreateEnviromentPreset(name, false)
+    for _, p in ipairs(envProperties) do
+        preset:AddProperty(p[1], p[2], p[column])
+    end
+    -- No render pass declares this one yet: it writes nothing for now.
+    preset:AddProperty("RT_VFogColor", "EP_COLOR", fog[1], fog[2], fog[3], fog[4])
+    return preset
+end
+
+local function startPresets()
+    if inCrypt() then
+        return
+    end
+    Game.InitializeEnviroment()
+    makeEnvPreset("default", 3, {0.5, 0.5, 0.6, 1})
+    makeEnvPreset("GateCam", 4, {0.3, 0.35, 0.5, 1})
+    Game.AddMinMaxStepValues("SkyMult", V3D(0, 4, 0.05))
+    local names = {}
+    for i = 0, Game.GetEnviromentPresetCount() - 1 do
+        names[#names + 1] = Game.GetEnviromentPreset(i).name
+    end
+    print("Environment: presets " .. table.concat(names, ", "))
+    Game.ForceEnviromentPreset("default", 0)
+
+    Game.CreateSectorPreset("default")
+    -- A new preset starts with every layer off: Gate shows all but one.
+    local gate = Game.CreateSectorPreset("Gate")
+    for _, sector in ipairs(gate:GetSectorNames()) do
+        for _, layer in ipairs(Game.GetSectorLayersListNames(sector)) do
+            gate:SetLayerProperties(sector, layer, true, true)
+        end
+    end
+    gate:SetLayerProperties("Sector4", "_MapLayer0_", false, false)
+    local hidden = Game.GetSectorLayer("Gate", "Sector4", "_MapLayer0_")
+    local shown = Game.GetSectorLayer("Gate", "Sector1", "_MapLayer0_")
+    print(string.format("Sectors: Gate shows Sector1 %s, Sector4 %s", tostring(shown.bVisible), tostring(hidden.bVisible)))
+    print("Sectors: presets " .. table.concat(Game.GetSectorPresetNames(), ", "))
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, "envcheck", "init.CheckEnvironment")
+end
+
+-- While the player's camera looks through GateCam, the sky follows the blend.
+function init.CheckEnvironment()
+    local cam = Game.GetEntity("PlayerCam")
+    if cam ~= nil and cam.FixedCam == "GateCam" then
+        if not init.envHandedBack then
+            init.envHandedBack = true
+            Game.ClearForcedEnviromentPreset(2)
+            local hidden = {}
+            for _, sector in ipairs(Game.GetSectorLayersList()) do
+                for _, layer in ipairs(sector[2] or {}) do
+                    if layer[2] == 0 then
+                        hidden[#hidden + 1] = sector[1] .. "/" .. layer[1]
+                    end
+                end
+            end
+            print("Sectors: hidden layers " .. table.concat(hidden, ", "))
+        end
+        init.envChecks = (init.envChecks or 0) + 1
+        print(string.format("Environment: SkyMult %.2f", Game.Get("SkyMult")))
+    end
+    if (init.envChecks or 0) < 6 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.5, "envcheck", "init.CheckEnvironment")
+    end
+end
+
 function init.main()
     init.started = true
     startNetCallbacks()
@@ -1487,6 +1562,7 @@ function init.main()
     print("init.main: " .. tostring(Game.GetLangStr("Menu_NewGame")) .. ", visit " .. tostring(countVisit()))
     startPlayerCamera()
     buildScene()
+    startPresets()
     buildBoxStack()
     buildBreakableChest()
     buildPlatform()

@@ -904,6 +904,14 @@ bool SetSectorEnabled(int sector, bool on) {
     return true;
 }
 
+float GetSectorLayerCoverage(int sector, int layer) {
+    const CLayerEntry* e = SectorLayer(sector, layer);
+    const float area = float(GetViewportWidth()) * float(GetViewportHeight());
+    if (!e || e->pixelFrame != int32_t(RenderFrameCounter()) || area <= 0)
+        return 0.0f;
+    return float(e->pixelCount) * 100.0f / area;
+}
+
 bool SetSectorLayerFlags(int sector, int layer, bool main, bool alternative) {
     CLayerEntry* e = SectorLayer(sector, layer);
     if (!e)

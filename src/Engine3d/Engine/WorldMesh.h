@@ -171,6 +171,9 @@ int FindSectorLayer(int sector, const char* name);
 bool CopySectorLayerName(int sector, int layer, char* buffer, int size);
 bool GetSectorLayerFlags(int sector, int layer, bool* main, bool* alternative);
 bool SetSectorLayerFlags(int sector, int layer, bool main, bool alternative);
+// The percentage of the viewport the layer's pixels covered in this frame's
+// world-query pass; 0 when it was not counted this frame.
+float GetSectorLayerCoverage(int sector, int layer);
 // A sector is drawn while its base layer (layer 0) is on in the main view;
 // false for a sector without layers.
 bool SetSectorEnabled(int sector, bool on);

@@ -1,11 +1,13 @@
 // Scene control and presets as the frame driver sees them: the scripted
-// scene controller (updated while active) and the environment and sector
-// preset managers (created on first use, updated every frame, deleted when
-// the world clears its level).
+// scene controller (updated while active), then the sector presets, then the
+// environment presets (created on first use, updated every frame, deleted
+// when the world clears its level).
 //
-// Minimal until cameras and presets are built: no scene controller is ever
-// active; the managers count their updates.
+// The scene controller stays minimal until it is built: none is ever active.
 #pragma once
+
+#include "Entities/Camera/EnviromentManager.h"
+#include "Entities/Camera/SectorPresets.h"
 
 class CSceneController {
 public:
@@ -15,18 +17,5 @@ public:
 // The active scene controller, or null.
 CSceneController* GetActiveSceneController();
 
-class CEnviromentManager {
-public:
-    void UpdateEnvironmentPresets() { ++updates; }
-    int updates = 0;
-};
-
-class CSectorPresetManager {
-public:
-    void UpdateSectorPresets() { ++updates; }
-    int updates = 0;
-};
-
-CEnviromentManager* GetEnvironmentPresetManager();
-CSectorPresetManager* GetSectorPresetManager();
+// The world's teardown: the environment manager, then the sector presets.
 void DeletePresetManagers();

@@ -6,6 +6,7 @@
 // older one of the same name; a variable destroyed while indexed drops the
 // index, which is rebuilt at the next lookup, so no lookup sees a dead one.
 #include "Global/Gvar/Gvar.h"
+#include "Global/Gvar/GvarGeneration.h"
 
 #include "Global/HashTable3.h"
 #include "Global/TextHelpers.h"
@@ -86,6 +87,7 @@ cGvar::cGvar(const char* name, int flags, const char* description)
     GvarRegistry& r = Registry();
     m_next = r.first;
     r.first = this;
+    ++g_gvarListGeneration;
     if (r.index && m_name) {
         // Built after the index: enter it ahead of any older variable of that name.
         r.index->Insert(m_name, r.index->Hash(m_name), this);
@@ -104,6 +106,7 @@ void cGvar::Unlink() {
     if (!m_linked)
         return;
     m_linked = false;
+    ++g_gvarListGeneration;
     GvarRegistry& r = Registry();
     for (cGvar** p = &r.first; *p; p = &(*p)->m_next) {
         if (*p == this) {
@@ -463,6 +466,8 @@ void BuildGvarIndex() {
     }
 }
 
+unsigned g_gvarListGeneration = 0;
+
 cGvar* FindGvar(const char* name) {
     if (!name)
         return nullptr;
@@ -521,6 +526,7 @@ void DestroyGvars() {
     GvarRegistry& r = Registry();
     DropIndex();
     r.indexWanted = false;
+    ++g_gvarListGeneration;
     while (cGvar* v = r.first) {
         r.first = v->m_next;
         v->m_next = nullptr;

@@ -88,6 +88,7 @@ void LuaInstallGameLibrary() {
     GameLibAddFunctions(GameLibEntityFunctions());
     GameLibAddFunctions(GameLibQueryFunctions());
     GameLibAddFunctions(GameLibCameraFunctions());
+    GameLibAddFunctions(GameLibPresetFunctions());
     GameLibAddFunctions(GameLibDebugFunctions());
     GameLibAddFunctions(GameLibAppFunctions());
     RegisterDebugNatives();

@@ -53,6 +53,8 @@ const luaL_Reg* GameLibEntityFunctions();
 const luaL_Reg* GameLibQueryFunctions();
 // Cameras of the views, portals, sectors and material shader presets.
 const luaL_Reg* GameLibCameraFunctions();
+// Environment and sector presets.
+const luaL_Reg* GameLibPresetFunctions();
 // A material shader preset's value as its file writes it (false: none), and
 // set from such a text (false, logged, nothing changed, when it does not parse).
 bool MatShaderPresetParamText(int type, int preset, int param, char* out, int size);

@@ -175,8 +175,8 @@ bool CApp::RunFrame(bool update) {
         }
         if (CSceneController* scene = GetActiveSceneController())
             scene->Update();
-        GetSectorPresetManager()->UpdateSectorPresets();
-        GetEnvironmentPresetManager()->UpdateEnvironmentPresets();
+        GetSectorPresetManager()->Update();
+        GetEnvironmentPresetManager()->Update();
         if (v.DrawNextFrame > 0) {
             v.DrawNextFrame = 1;
         } else {

@@ -424,6 +424,34 @@ TEST_F(ProgramRun, GateCamTakesOverThePlayersViewInsideTheGate) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The level's environment and sector presets: listed at level start, and
+// once the player's camera looks through GateCam, the sky multiplier moves
+// from "default"'s 1 to GateCam's 0.4 in the two-second blend and stays.
+TEST_F(ProgramRun, EnvironmentBlendsToTheGateCamerasPresetInsideTheGate) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Environment: SkyMult 0.40\nEnvironment: SkyMult 0.40\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t env = At(r, "Environment: presets default, GateCam\n");
+    ASSERT_NE(env, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Sectors: Gate shows Sector1 true, Sector4 false\nSectors: presets default, Gate\n", env),
+              std::string::npos)
+        << r.log;
+    const size_t looks = r.log.find("Camera: PlayerCam looks through GateCam at (", env);
+    ASSERT_NE(looks, std::string::npos) << r.log;
+    // GateCam's sector preset is the one the scene graph holds.
+    EXPECT_NE(r.log.find("Sectors: hidden layers Sector4/_MapLayer0_\n", looks), std::string::npos) << r.log;
+    std::vector<float> values;
+    const std::string tag = "Environment: SkyMult ";
+    for (size_t at = r.log.find(tag, looks); at != std::string::npos; at = r.log.find(tag, at + 1))
+        values.push_back(std::strtof(r.log.c_str() + at + tag.size(), nullptr));
+    ASSERT_GE(values.size(), 4u) << r.log;
+    EXPECT_FLOAT_EQ(values.front(), 1.0f) << r.log;
+    for (size_t i = 1; i < values.size(); ++i)
+        EXPECT_LE(values[i], values[i - 1]) << r.log;
+    EXPECT_GT(values[1], 0.4f) << "a blend, not a switch" << r.log;
+    EXPECT_NEAR(values.back(), 0.4f, 1e-3f) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The level's physics: the scene comes after the 3D engine's level, the
 // collision actor is built from the level's files, and the world steps it.
 TEST_F(ProgramRun, SampleLevelMakesItsPhysicsSceneAndStepsIt) {

@@ -1,0 +1,111 @@
+// The environment manager: the level's environment presets and, once per
+// frame, which preset is the target, which the source and at what fraction
+// the target is blended over the source into the configuration variables.
+// The cameras choose in normal play (each fixed camera the follow camera
+// passes through may have a preset of its own name), a forced preset
+// overrides them ("NONE" hands the choice back), and a camera scene applies
+// its preset directly. One manager per level: created on first use, deleted
+// by the world's teardown.
+#pragma once
+
+#include "Entities/Camera/EnviromentSettingsDefinitions.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class cEntity;
+
+// True while a camera scene applies its preset directly (read by the model
+// visibility test with a per-model flag).
+extern bool ScenePresetMode;
+
+struct V2D {
+    float x = 0.0f, y = 0.0f;
+    V2D() = default;
+    V2D(float ax, float ay) : x(ax), y(ay) {}
+};
+V2D V2DAdd(const V2D& a, const V2D& b);
+V2D V2DScale(const V2D& v, float s);
+// A zero vector stays zero.
+V2D V2DNormalize(const V2D& v);
+
+class CEnviromentManager {
+public:
+    enum { kChainSize = 200 };
+    struct Range {
+        float minimum, maximum, step;
+    };
+
+    CEnviromentManager();
+    ~CEnviromentManager();
+    CEnviromentManager(const CEnviromentManager&) = delete;
+    CEnviromentManager& operator=(const CEnviromentManager&) = delete;
+
+    // The existing preset of the name, or a new empty one (the scene flag on
+    // while a scene controller exists).
+    CEnviromentPreset* CreatePreset(const char* name, bool scenePreset);
+    bool HasPreset(const char* name) const { return FindPreset(name) != nullptr; }
+    CEnviromentPreset* FindPreset(const char* name) const;
+    int GetPresetCount() const { return int(names.size()); }
+    CEnviromentPreset* GetPresetByIndex(int i) const;
+    const char* PresetNameOrDefault(const char* name) const;
+    // The first range recorded for a property name stays.
+    void AddMinMaxStep(const char* property, float minimum, float maximum, float step);
+    const Range* GetRange(const char* property) const;
+
+    void Initialize();
+    void SetPreset(const char* name, float blendTime);
+    void BeginScene();
+    void EndScene();
+    void SetScenePresetsEffective(bool on);
+    bool SetMasterPreset(const char* preset, const char* master);
+    void Update();
+
+    // The steps of Update, open for the scene controller and the tests.
+    void UpdateCameraDriven();
+    void OnCameraEntered(const char* camera);
+    void UpdateBlendFraction();
+    void ApplyPreset(const char* name);
+    void UpdateReturnBlend();
+    float GetFollowCameraTransition() const;
+
+    bool initialised = false;
+    char currentName[256];
+    char sourceName[256];
+    char forcedName[256];
+    std::vector<std::string> chain;
+    float fraction = 1.0f;
+    bool sameSwitch = true;
+    bool interpolationEnabled = true;
+    bool debugDisplay = false;
+    bool cameraDriven = true;
+    bool scenePresetsEffective = false;
+    bool timeBlend = false;
+    bool returnBlend = false;
+    char returnName[256];
+    float returnShown = 0.0f;
+    float blendStart = 0.0f;
+    bool forcedBlend = false;
+    float forcedRate = 0.0f;
+    bool restoreNone = false;
+
+private:
+    // The camera entity of the world's active view, or null.
+    static cEntity* ActiveCamera();
+    // The follow camera's current fixed camera, or null.
+    static cEntity* CurrentFixedCamera();
+    static int SoftSwitchOf(const char* camera);
+    static bool IsPointCamera(const char* camera);
+
+    std::map<std::string, std::unique_ptr<CEnviromentPreset>, std::less<>> presets;
+    std::vector<std::string> names;
+    std::map<std::string, Range, std::less<>> ranges;
+    mutable CEnviromentPreset* recent[2] = {nullptr, nullptr};
+};
+
+// The level's manager, created on first use.
+CEnviromentManager* GetEnvironmentPresetManager();
+// Deletes the level's manager (the next use makes a fresh one).
+void DeleteEnvironmentPresetManager();
