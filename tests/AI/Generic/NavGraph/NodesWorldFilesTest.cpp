@@ -293,15 +293,18 @@ TEST_F(NodesWorldFilesTest, ListedGraphWithoutPointFileOrHeader) {
     EXPECT_TRUE(reports.empty());
 }
 
-TEST_F(NodesWorldFilesTest, LinkIntoAnotherGraphFailsTheLoad) {
+TEST_F(NodesWorldFilesTest, LinkIntoAnotherGraphIsDroppedAndReported) {
     WriteGraphs(kGraphFiles3D, {0, 1});
     Bytes second;
     second.I(1).V(V3D(9000, 0, 0)).I(1).V(kA).F(0); // kA is only in graph 0
     ::chmod("Levels/Test/AI/PathAI1.pth", 0644);
     WriteAll("Levels/Test/AI/PathAI1.pth", second.data);
     TestGraph g;
-    EXPECT_FALSE(Load(&g));
+    ASSERT_TRUE(Load(&g));
     EXPECT_EQ(Count(reports, "ERROR: LoadPathAI - Error b\xC3\xBAsqueda links."), 1);
+    ASSERT_EQ(g.GetNumGraphs(), 2);
+    const PointVis* lone = g.GetGraphSlot(1).first;
+    EXPECT_EQ(lone->numLinks, 0); // no link points anywhere
 }
 
 TEST_F(NodesWorldFilesTest, HeaderOfVersionFiveKeepsTheGraphWithNumberMinusOne) {
