@@ -1,3 +1,4 @@
+#include "AI/Generic/NodesWorld2D.h"
 #include "AI/Generic/NodesWorldConfig.h"
 #include "AI/Generic/NodesWorldSup.h"
 
@@ -459,3 +460,46 @@ TEST_F(NodesWorldFilesTest, StaleGraphFilesAreDeletedButNotTheirTextDumps) {
 }
 
 } // namespace
+
+// The level's graphs of both kinds read through their singletons: the
+// character types of the headers, the walk tests of the floor graph, link
+// values, a second load that starts the descriptions afresh, and a level
+// without graph files.
+TEST_F(NodesWorldFilesTest, LevelGraphsLoadThroughBothGraphs) {
+    WriteGraphs(kGraphFiles3D, {0, 1});
+    WriteGraphs(kGraphFiles2D, {0, 1}, 0.0015f);
+    for (int round = 0; round < 2; ++round) {
+        CNodesWorld* graph = CNodesWorld::Create(-1, "Levels/Test", V3D(), 0);
+        ASSERT_TRUE(graph->IsLoaded());
+        EXPECT_EQ(graph->GetNumGraphs(), 2);
+        EXPECT_EQ(graph->GetInfo(0)->types.size(), 1u); // not appended again by the second load
+        GraphCharType entry;
+        ASSERT_TRUE(graph->FindEntityTypeEntry("Guard", &entry));
+        EXPECT_EQ(entry.radius, 45.0f);
+        EXPECT_TRUE(graph->IsTypeInGraphOfPoint(graph->GetPointVis(0), "Guard"));
+        EXPECT_NE(graph->GetGrid(), nullptr);
+    }
+    CNodesWorld2D* floor = CNodesWorld2D::Create(-1, "Levels/Test", V3D(), 0);
+    ASSERT_TRUE(floor->IsLoaded());
+    PathQueryParams test;
+    ASSERT_TRUE(floor->FindTestWalkOfEntity("Guard", &test));
+    EXPECT_EQ(test.radius, 45.0f);
+    EXPECT_EQ(test.mode, 0);
+    EXPECT_FALSE(floor->FindTestWalkOfEntity("Brute", &test));
+    EXPECT_FALSE(floor->FindTestWalkOfEntity(nullptr, &test));
+    EXPECT_EQ(floor->GetSlotWalkTests(1).size(), 1u);
+    EXPECT_TRUE(floor->IsTypeInGraphOfPoint(floor->GetPointVis(0), "Guard"));
+    EXPECT_FALSE(floor->IsTypeInGraphOfPoint(floor->GetPointVis(0), nullptr));
+    ASSERT_NE(floor->GetLinkValues(0), nullptr);
+    EXPECT_EQ(floor->GetLinkValues(0)[0], 0.0015f);
+    EXPECT_EQ(floor->GetInfo(2), nullptr);
+    CNodesWorld::Destroy();
+    CNodesWorld2D::Destroy();
+
+    // No files: nothing loaded, the grid still made.
+    CNodesWorld* empty = CNodesWorld::Create(-1, "Levels/Nowhere", V3D(), 0);
+    EXPECT_FALSE(empty->IsLoaded());
+    EXPECT_NE(empty->GetGrid(), nullptr);
+    EXPECT_EQ(empty->PointCount(), 0);
+    CNodesWorld::Destroy();
+}
