@@ -219,4 +219,37 @@ TEST_F(NodesWorldTest, TypeEntriesAreFoundInTableOrder) {
     EXPECT_FALSE(graph.FindEntityTypeEntry(nullptr, &found));
 }
 
+TEST_F(NodesWorldTest, ShellSearchFindsEachPointInRangeOnce) {
+    LaidGraph<CNodesWorld> graph;
+    std::vector<V3D> points;
+    unsigned seed = 7;
+    auto next = [&]() {
+        seed = seed * 1103515245u + 12345u;
+        return float((seed >> 8) % 10000u);
+    };
+    for (int i = 0; i < 400; ++i)
+        points.push_back(V3D(next() - 5000.0f, (next() - 5000.0f) * 0.2f, next() - 5000.0f));
+    graph.Lay({points}, V3D(-5000, -1000, -5000), V3D(5000, 1000, 5000));
+    struct Case {
+        V3D at;
+        float distMin, distMax;
+    } cases[] = {{V3D(0, 0, 0), 0.0f, 2500.0f}, {V3D(-4900, 900, 4900), 1000.0f, 6000.0f},
+                 {V3D(1234, -10, -777), 600.0f, 2100.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.distMax);
+        std::vector<PointVis*> out(500);
+        int count = 0;
+        graph.GetPointsVisPointAdyacent(c.at, out.data(), 500, &count, params, c.distMin, c.distMax, false, 5, false);
+        std::vector<PointVis*> found(out.begin(), out.begin() + count), expected;
+        for (int i = 0; i < 400; ++i) {
+            const float d = (graph.At(i)->position - c.at).LengthSq();
+            if (d > c.distMin * c.distMin && d < c.distMax * c.distMax)
+                expected.push_back(graph.At(i));
+        }
+        std::sort(found.begin(), found.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(found, expected);
+    }
+}
+
 } // namespace
