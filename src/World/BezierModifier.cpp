@@ -125,7 +125,6 @@ bool CBezierModifier::IsCurveBlocked(float step, float radius, cEntity* entity, 
         AIWalkCharObstacleFilter(&filter, entity, entity->GetName(), radius);
     else
         AIDefaultObstacleFilter(&filter, radius);
-    CNodesWorld* graph = CNodesWorld::GetInstance();
     // k × step, with a tolerance so that rounding never drops the piece that starts at end.
     for (int k = 0; float(k) * step <= end + step * 0.001f; ++k) {
         const float t = float(k) * step;
@@ -133,7 +132,7 @@ bool CBezierModifier::IsCurveBlocked(float step, float radius, cEntity* entity, 
         const V3D b = Evaluate(t + step);
         if (testStartPoints && AILineCheckBothWays(a, a, radius, filter.mask, true, nullptr))
             return true;
-        if (!graph || !graph->ArePointsVisible(a, b, filter))
+        if (!AIGraphArePointsVisible(a, b, filter))
             return true;
     }
     return false;

@@ -20,7 +20,7 @@ class BezierModifierTest : public WorldTest {
 protected:
     void TearDown() override {
         DestroyBezierModifierManager();
-        CNodesWorld::SetVisibilityTest(nullptr);
+        SetAIGraphVisibilityHook(nullptr);
         WorldTest::TearDown();
     }
     CBezierModifier* Make3(TestEntity* e, float seconds) {
@@ -167,7 +167,7 @@ bool Visible(const V3D& a, const V3D& b, const AIObstacleFilter& filter) {
 }
 
 TEST_F(BezierModifierTest, CurveBlockedWalksTenPieces) {
-    CNodesWorld::SetVisibilityTest(&Visible);
+    SetAIGraphVisibilityHook(&Visible);
     g_pieces.clear();
     g_blockLast = false;
     CBezierModifier* m = Make3(nullptr, 1.0f);

@@ -2,7 +2,7 @@
 
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/AIEntityQueries.h"
-#include "AI/Generic/AINavGraph.h"
+#include "AI/Generic/AStar.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
 #include "Engine3d/Engine/ModeloHandle.h"
@@ -353,9 +353,8 @@ float cAIChar::GetMaxVelRot() const {
 
 bool cAIChar::IsNearGraph() const {
     cEntity* entity = GetEntity();
-    if (CanFly())
-        return CAStar::GetInstance()->IsPositionOnGraph(entity);
-    return CAStar2D::GetInstance()->IsPositionOnGraph(entity);
+    CAStarSup* search = CanFly() ? static_cast<CAStarSup*>(CAStar::GetInstance()) : CAStar2D::GetInstance();
+    return search && search->IsEntityOnItsGraph(entity);
 }
 
 V3D cAIChar::GetMoveObjective() {

@@ -4,7 +4,9 @@
 #include "AI/Generic/AIChar.h"
 #include "AI/Generic/AIObject/AILineChecks.h"
 #include "AI/Generic/AITeam.h"
+#include "AI/Generic/NodesWorld2D.h"
 #include "AI/Generic/NodesWorldConfig.h"
+#include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
 #include "Engine3d/Engine/ModeloHandle.h"
@@ -274,15 +276,17 @@ bool AIIsPointOccupied(const cEntity* entity, const V3D* point, float distance, 
 
 namespace {
 
-void FillGraphDesc(const cEntity* entity, sAIGraphDesc* desc, bool floor) {
-    std::memset(desc, 0, sizeof(*desc));
+void FillGraphDesc(const cEntity* entity, PathQueryParams* desc, bool floor) {
+    *desc = PathQueryParams();
     const cWithLifeEntity* w = Living(entity);
-    std::snprintf(desc->actClass, sizeof(desc->actClass), "%s", w ? w->GetActClassName() : "");
-    desc->moveFlags = AIEntityMoveMask(entity);
+    desc->name = w ? w->GetActClassName() : "";
+    desc->mask = int32_t(AIEntityMoveMask(entity));
     desc->radius = AIEntitySize(entity);
     if (floor) {
         const cWalkCharEntity* walker = Walker(entity);
-        desc->height[0] = desc->height[1] = walker ? walker->AIBodyHeight : 0.0f;
+        desc->rootHeight = desc->sphereHeight = walker ? walker->AIBodyHeight : 0.0f;
+        const cActClass* actClass = w ? w->GetActClass() : nullptr;
+        desc->probeRadius = actClass ? actClass->SRadius : 0.0f;
     }
 }
 
@@ -297,13 +301,13 @@ bool AIIsPathClear(const cEntity* entity, const V3D& destination, const V3D* fro
         return true;
     if (AILineCheckForEntity(entity, *from, destination, nullptr, nullptr))
         return false;
-    sAIGraphDesc desc;
+    PathQueryParams desc;
     if (AIEntityCanFly(entity)) {
         FillGraphDesc(entity, &desc, false);
-        return CNodesWorld::GetInstance()->IsPassable(destination, *from, desc);
+        return CNodesWorld::IsPassable(destination, *from, desc);
     }
     FillGraphDesc(entity, &desc, true);
-    return CNodesWorld2D::GetInstance()->IsPassable(destination, *from, desc);
+    return CNodesWorld2D::IsPassable(destination, *from, desc);
 }
 
 bool AIIsPointReachable(const cEntity* entity, const V3D& destination, const V3D* from) {
@@ -336,11 +340,10 @@ bool AICanJump(const cEntity* entity, const V3D& destination, float speed) {
     const float margin = std::min(25.0f, std::max(0.0f, height - size - 5.0f));
     AIObstacleFilter filter;
     AIWalkCharObstacleFilter(&filter, entity, entity->GetName(), size + margin);
-    CNodesWorld* graph = CNodesWorld::GetInstance();
     const unsigned mask = AIEntityMoveMask(entity);
     auto visible = [&](const V3D& a, const V3D& b) {
         g_jumpDebug.push_back(AISegment{a, b});
-        return graph->ArePointsVisible(a, b, filter);
+        return AIGraphArePointsVisible(a, b, filter);
     };
     auto clearBelow = [&](const V3D& q) {
         return !AILineCheck(q, q - V3D(0.0f, height, 0.0f), mask, nullptr, nullptr);

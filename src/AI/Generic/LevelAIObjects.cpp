@@ -4,6 +4,7 @@
 #include "AI/Generic/AIBehavParam.h"
 #include "AI/Generic/AIHearing.h"
 #include "AI/Generic/AITeam.h"
+#include "AI/Generic/AStar.h"
 
 void ReleaseAITeamList() {
     cAITeamList::Destroy();
@@ -15,4 +16,11 @@ void ReleaseBehaviourParamManager() {
 
 void ReleaseHearingManager() {
     cAIHearingManager::Destroy();
+}
+
+void ReleaseNavigationGraphs() {
+    CNodesWorld::Destroy();
+    CNodesWorld2D::Destroy();
+    CAStar::Destroy();
+    CAStar2D::Destroy();
 }

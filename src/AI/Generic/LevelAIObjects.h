@@ -2,8 +2,9 @@
 // level reset releases, in the order the reset releases them (the behaviour
 // table, second, goes with cAIBehaviourManager::Destroy).
 //
-// The team list, the hearing manager and the parameter sections are real
-// (LevelAIObjects.cpp); the others stay minimal: none of them is ever
+// The navigation graphs with their searches, the team list, the hearing
+// manager and the parameter sections are real (LevelAIObjects.cpp); the
+// others stay minimal: none of them is ever
 // created, so their release has nothing to delete.
 #pragma once
 

@@ -3,9 +3,6 @@
 
 #include "Main/Debug/DebugOutput.h"
 
-void ReleaseNavigationGraphs() {
-    DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: ReleaseNavigationGraphs\n");
-}
 void ReleaseSmartObjectManager() {}
 void ReleaseAIConvexTriggers() {}
 void ReleaseSharedSteering() {}

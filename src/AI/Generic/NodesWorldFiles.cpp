@@ -593,13 +593,14 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
                     if (first[k].position.x == at.x && first[k].position.y == at.y && first[k].position.z == at.z)
                         target = &first[k];
                 if (!target) {
-                    ReportGraphError("ERROR: LoadPathAI - Error b\xC3\xBAsqueda links.\n");
-                    return false;
+                    // Logged, not reported: a report would close the file halfway. The link is dropped.
+                    DebugPrintfCh(DEBUG_CH_AI, "ERROR: LoadPathAI - Error b\xC3\xBAsqueda links.\n");
+                    continue;
                 }
-                first[i].links[l] = target;
-                ++first[i].numLinks;
                 if (values)
-                    values[l] = value;
+                    values[first[i].numLinks] = value;
+                first[i].links[first[i].numLinks] = target;
+                ++first[i].numLinks;
                 ++linksRead;
             }
         }

@@ -138,6 +138,11 @@ bool GridElements::Insert(const V3D& position, PointVis* element) {
     return true;
 }
 
+void GridElements::NoteOutside(const V3D& p) {
+    GraphDebug("PUNTO TEST FUERA DEL MAPA: %f %f %f\n", double(p.x), double(p.y), double(p.z));
+    m_lastOutside = p;
+}
+
 const std::vector<PointVis*>* GridElements::GetCell(int index) const {
     return m_cells && index >= 0 && index < m_cellCount ? m_cells[index] : nullptr;
 }
@@ -560,7 +565,17 @@ bool CNodesWorldSup::RunCreateAllGraphs() {
 // ---------------------------------------------------------------------------
 // Memory
 
+namespace {
+CNodesWorldSup::PointsReleasedHook g_pointsReleased = nullptr;
+} // namespace
+
+void CNodesWorldSup::SetPointsReleasedHook(PointsReleasedHook hook) {
+    g_pointsReleased = hook;
+}
+
 void CNodesWorldSup::FreePoints() {
+    if (m_points && g_pointsReleased)
+        g_pointsReleased(this);
     if (m_points) {
         for (int i = 0; i < m_numPointVis; ++i)
             std::free(m_points[i].links);

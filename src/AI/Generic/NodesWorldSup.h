@@ -66,6 +66,8 @@ public:
     int GetDim(int axis) const { return m_n[axis]; }
     const V3D& GetCellSize() const { return m_cellSize; }
     const V3D& GetLastOutside() const { return m_lastOutside; }
+    // A query point outside the box: logged and remembered for the debug view.
+    void NoteOutside(const V3D& p);
 
 private:
     void Free();
@@ -167,8 +169,19 @@ struct GraphBox {
     V3D max;
 };
 
+// A segment a query found clear, kept for the debug view.
+struct GraphSegment {
+    V3D from;
+    V3D to;
+};
+
 class CNodesWorldSup : public cBaseScriptType {
 public:
+    // Told whenever a graph frees its point array, before the memory goes:
+    // whatever points into it must go first.
+    typedef void (*PointsReleasedHook)(const CNodesWorldSup* graph);
+    static void SetPointsReleasedHook(PointsReleasedHook hook);
+
     struct GraphSlot {
         PointVis* first;
         int32_t group;

@@ -68,6 +68,7 @@
 #include "LuaInterface/Libs/ActLib.h"
 #include "LuaInterface/Libs/AITeamListLib.h"
 #include "AI/Generic/AITeam.h"
+#include "AI/Generic/NodesWorld.h"
 #include "AI/Generic/NodesWorldConfig.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
@@ -361,6 +362,7 @@ void InstallLandedServices() {
 
     // the navigation graphs' settings, for the console and scripts
     RegisterNavGraphSettings();
+    InstallNavGraphVisibility(); // the bezier curves' and jumps' visibility
 
     // configuration files and language texts
     // The binding blocks are read from the configuration, so their text form

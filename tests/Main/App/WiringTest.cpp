@@ -4,6 +4,8 @@
 // render side, the HUD and the application's modes.
 #include "AppTestUtil.h"
 
+#include "AI/Generic/AIObject/AILineChecks.h"
+
 #include "Engine3d/Engine/Font2D.h"
 #include "Engine3d/Engine/FrontEndCommands.h"
 #include "Engine3d/Engine/Luz.h"
@@ -335,6 +337,26 @@ TEST(Wiring, TheGameFrameDrawsTheMapCollisionViewWhenAsked) {
     GetWorld3D()->mapCollision = nullptr;
     ReleaseWorld3D();
     CloseEngine3D();
+    ResetAppServices();
+}
+
+// The world's curve and jump tests ask the 3D graph's visibility of a body,
+// not only its centre line.
+bool WallBesideTheLine(const V3D& a, const V3D& b, V3D* point, sWorldLineHit*, unsigned) {
+    *point = b;
+    return a.z > 40.0f && b.x > 400.0f; // a pillar 40 to the side, halfway along
+}
+
+TEST(Wiring, TheWorldAsksTheGraphsVisibilityOfABody) {
+    ResetAppState();
+    InstallLandedServices();
+    SetWorldLine3DTestHook(&WallBesideTheLine);
+    AIObstacleFilter filter;
+    AIDefaultObstacleFilter(&filter, 50.0f);
+    EXPECT_FALSE(AIGraphArePointsVisible(V3D(0, 0, 0), V3D(1000, 0, 0), filter));
+    AIDefaultObstacleFilter(&filter, 30.0f);
+    EXPECT_TRUE(AIGraphArePointsVisible(V3D(0, 0, 0), V3D(1000, 0, 0), filter));
+    SetWorldLine3DTestHook(nullptr);
     ResetAppServices();
 }
 

@@ -3,9 +3,7 @@
 // An obstacle filter names what the graph's visibility test ignores (the
 // walking character it belongs to) and which collision groups stop it: a
 // walking character's movement collision flags (through the hook the game
-// installs), mask 6 for other entities. Minimal until the navigation graphs
-// are built: the graph sees every point from every other and finds every
-// way passable unless a test installs its own answer.
+// installs), mask 6 for other entities.
 #pragma once
 
 #include "Engine3d/Engine/LevelWorld.h"
@@ -29,19 +27,6 @@ void AIDefaultObstacleFilter(AIObstacleFilter* filter, float radius);
 void AIWalkCharObstacleFilter(AIObstacleFilter* filter, const cEntity* entity, const char* entityName, float radius);
 typedef unsigned (*AIMoveMaskHook)(const cEntity* entity);
 void SetAIMoveMaskHook(AIMoveMaskHook hook);
-
-// A character's description for the graphs: its action-class name,
-// movement collision flags, radius and movement mode (for the floor graph
-// also its body height twice and its class's step value).
-struct sAIGraphDesc {
-    enum { NAME_SIZE = 64 };
-    char actClass[NAME_SIZE];
-    unsigned moveFlags;
-    float radius;
-    int mode;
-    float height[2];
-    float step;
-};
 
 // The AI's level checks with a collision mask, over the scene's segment and
 // shape tests; each answers true when something is hit. Points that are not
@@ -71,20 +56,8 @@ void SetAIWorldTraceHook(AIWorldTraceHook hook);
 bool AITraceWithWorldFlags(bool hitBoxMode, bool weaponMode, cEntity* ignored, uint32_t mask, const V3D& start,
                            const V3D& end, V3D* point, cEntity** entity, bool stopAtFirst, V3D* normal, int bodyFlags);
 
-class CNodesWorld {
-public:
-    typedef bool (*VisibilityTest)(const V3D& a, const V3D& b, const AIObstacleFilter& filter);
-    static CNodesWorld* GetInstance();
-    // True when the segment from a to b is free for the filter.
-    bool ArePointsVisible(const V3D& a, const V3D& b, const AIObstacleFilter& filter);
-    // Replaces the answer (null: everything visible).
-    static void SetVisibilityTest(VisibilityTest test);
-    // Whether a body of the record's size moves straight between the points.
-    bool IsPassable(const V3D& from, const V3D& to, const sAIGraphDesc& desc);
-};
-
-class CNodesWorld2D {
-public:
-    static CNodesWorld2D* GetInstance();
-    bool IsPassable(const V3D& from, const V3D& to, const sAIGraphDesc& desc);
-};
+// The 3D graph's visibility test for a body of the filter's radius and mask
+// (the game installs it; none installed: every point is visible).
+typedef bool (*AIGraphVisibilityHook)(const V3D& a, const V3D& b, const AIObstacleFilter& filter);
+void SetAIGraphVisibilityHook(AIGraphVisibilityHook hook);
+bool AIGraphArePointsVisible(const V3D& a, const V3D& b, const AIObstacleFilter& filter);

@@ -1,11 +1,11 @@
-// Minimal AI line tests and graph visibility (see AILineChecks.h).
+// AI line filters and the hooks of the world trace and graph visibility (see AILineChecks.h).
 #include "AI/Generic/AIObject/AILineChecks.h"
 
 #include <cstring>
 
 namespace {
 
-CNodesWorld::VisibilityTest g_visibility = nullptr;
+AIGraphVisibilityHook g_visibility = nullptr;
 AIWorldTraceHook g_worldTrace = nullptr;
 AIMoveMaskHook g_moveMask = nullptr;
 
@@ -29,30 +29,12 @@ void SetAIMoveMaskHook(AIMoveMaskHook hook) {
     g_moveMask = hook;
 }
 
-bool CNodesWorld::IsPassable(const V3D&, const V3D&, const sAIGraphDesc&) {
-    return true;
-}
-
-CNodesWorld2D* CNodesWorld2D::GetInstance() {
-    static CNodesWorld2D graph;
-    return &graph;
-}
-
-bool CNodesWorld2D::IsPassable(const V3D&, const V3D&, const sAIGraphDesc&) {
-    return true;
-}
-
-CNodesWorld* CNodesWorld::GetInstance() {
-    static CNodesWorld graph;
-    return &graph;
-}
-
-bool CNodesWorld::ArePointsVisible(const V3D& a, const V3D& b, const AIObstacleFilter& filter) {
+bool AIGraphArePointsVisible(const V3D& a, const V3D& b, const AIObstacleFilter& filter) {
     return g_visibility ? g_visibility(a, b, filter) : true;
 }
 
-void CNodesWorld::SetVisibilityTest(VisibilityTest test) {
-    g_visibility = test;
+void SetAIGraphVisibilityHook(AIGraphVisibilityHook hook) {
+    g_visibility = hook;
 }
 
 void SetAIWorldTraceHook(AIWorldTraceHook hook) {

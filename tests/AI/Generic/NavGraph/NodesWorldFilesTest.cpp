@@ -1,3 +1,4 @@
+#include "AI/Generic/NodesWorld2D.h"
 #include "AI/Generic/NodesWorldConfig.h"
 #include "AI/Generic/NodesWorldSup.h"
 
@@ -293,15 +294,18 @@ TEST_F(NodesWorldFilesTest, ListedGraphWithoutPointFileOrHeader) {
     EXPECT_TRUE(reports.empty());
 }
 
-TEST_F(NodesWorldFilesTest, LinkIntoAnotherGraphFailsTheLoad) {
+TEST_F(NodesWorldFilesTest, LinkIntoAnotherGraphIsDroppedAndReported) {
     WriteGraphs(kGraphFiles3D, {0, 1});
     Bytes second;
     second.I(1).V(V3D(9000, 0, 0)).I(1).V(kA).F(0); // kA is only in graph 0
     ::chmod("Levels/Test/AI/PathAI1.pth", 0644);
     WriteAll("Levels/Test/AI/PathAI1.pth", second.data);
     TestGraph g;
-    EXPECT_FALSE(Load(&g));
+    ASSERT_TRUE(Load(&g));
     EXPECT_EQ(Count(reports, "ERROR: LoadPathAI - Error b\xC3\xBAsqueda links."), 1);
+    ASSERT_EQ(g.GetNumGraphs(), 2);
+    const PointVis* lone = g.GetGraphSlot(1).first;
+    EXPECT_EQ(lone->numLinks, 0); // no link points anywhere
 }
 
 TEST_F(NodesWorldFilesTest, HeaderOfVersionFiveKeepsTheGraphWithNumberMinusOne) {
@@ -456,3 +460,46 @@ TEST_F(NodesWorldFilesTest, StaleGraphFilesAreDeletedButNotTheirTextDumps) {
 }
 
 } // namespace
+
+// The level's graphs of both kinds read through their singletons: the
+// character types of the headers, the walk tests of the floor graph, link
+// values, a second load that starts the descriptions afresh, and a level
+// without graph files.
+TEST_F(NodesWorldFilesTest, LevelGraphsLoadThroughBothGraphs) {
+    WriteGraphs(kGraphFiles3D, {0, 1});
+    WriteGraphs(kGraphFiles2D, {0, 1}, 0.0015f);
+    for (int round = 0; round < 2; ++round) {
+        CNodesWorld* graph = CNodesWorld::Create(-1, "Levels/Test", V3D(), 0);
+        ASSERT_TRUE(graph->IsLoaded());
+        EXPECT_EQ(graph->GetNumGraphs(), 2);
+        EXPECT_EQ(graph->GetInfo(0)->types.size(), 1u); // not appended again by the second load
+        GraphCharType entry;
+        ASSERT_TRUE(graph->FindEntityTypeEntry("Guard", &entry));
+        EXPECT_EQ(entry.radius, 45.0f);
+        EXPECT_TRUE(graph->IsTypeInGraphOfPoint(graph->GetPointVis(0), "Guard"));
+        EXPECT_NE(graph->GetGrid(), nullptr);
+    }
+    CNodesWorld2D* floor = CNodesWorld2D::Create(-1, "Levels/Test", V3D(), 0);
+    ASSERT_TRUE(floor->IsLoaded());
+    PathQueryParams test;
+    ASSERT_TRUE(floor->FindTestWalkOfEntity("Guard", &test));
+    EXPECT_EQ(test.radius, 45.0f);
+    EXPECT_EQ(test.mode, 0);
+    EXPECT_FALSE(floor->FindTestWalkOfEntity("Brute", &test));
+    EXPECT_FALSE(floor->FindTestWalkOfEntity(nullptr, &test));
+    EXPECT_EQ(floor->GetSlotWalkTests(1).size(), 1u);
+    EXPECT_TRUE(floor->IsTypeInGraphOfPoint(floor->GetPointVis(0), "Guard"));
+    EXPECT_FALSE(floor->IsTypeInGraphOfPoint(floor->GetPointVis(0), nullptr));
+    ASSERT_NE(floor->GetLinkValues(0), nullptr);
+    EXPECT_EQ(floor->GetLinkValues(0)[0], 0.0015f);
+    EXPECT_EQ(floor->GetInfo(2), nullptr);
+    CNodesWorld::Destroy();
+    CNodesWorld2D::Destroy();
+
+    // No files: nothing loaded, the grid still made.
+    CNodesWorld* empty = CNodesWorld::Create(-1, "Levels/Nowhere", V3D(), 0);
+    EXPECT_FALSE(empty->IsLoaded());
+    EXPECT_NE(empty->GetGrid(), nullptr);
+    EXPECT_EQ(empty->PointCount(), 0);
+    CNodesWorld::Destroy();
+}

@@ -1,0 +1,106 @@
+// The level's 3D navigation graph: points of visibility in open space,
+// linked where a body of the graph's size moves straight between them, and
+// the visibility, passability, corner, adjacency and path-walk queries the
+// flying characters, cameras and the 3D search ask of it.
+//
+// The query settings are fixed when the graph is made: "IsMapOutDoor" must
+// be set first.
+#pragma once
+
+#include "AI/Generic/NodesWorldSup.h"
+
+#include <list>
+#include <vector>
+
+enum { MAX_POINTS_PATH = 20 };
+
+// One element of a path: a position, its point of visibility (none for the
+// target and the mover) and the value of the link taken when leaving it.
+struct PathPoint {
+    V3D position;
+    PointVis* point;
+    float linkValue;
+};
+typedef std::list<PathPoint> PathList;
+
+typedef std::vector<GraphSegment> GraphSegmentList;
+
+// The candidate tests of the adjacency search.
+enum GraphAdjacencyKind {
+    ADJ_VISIBLE = 0,
+    ADJ_PASSABLE = 1,
+    ADJ_SEGMENT = 2,
+    ADJ_PHYSICS_SEGMENT = 3,
+    ADJ_SAME_FLOOR = 4,
+};
+
+// Settings both graphs give their queries at construction.
+struct GraphQuerySettings {
+    float regionReach;
+    float extraLinkDistance;
+    float orientSearchDistance;
+    float adjacencyLimit;
+};
+
+class CNodesWorld : public CNodesWorldSup {
+public:
+    // Makes the graph when there is none; a negative number then reads the
+    // level's graphs.
+    static CNodesWorld* Create(int number, const char* levelFolder, const V3D& start, int flag);
+    static CNodesWorld* GetInstance();
+    static void Destroy();
+
+    CNodesWorld();
+    ~CNodesWorld() override;
+
+    bool AccessFloat(const char* name, double* value, bool set) override;
+
+    bool Load() override;
+    bool CreateFromScript(int number, const char* levelFolder, const V3D& start, int flag) override;
+
+    // The first entry of that character type in the graphs' descriptions.
+    bool FindEntityTypeEntry(const char* typeName, GraphCharType* out);
+
+    static bool ArePointsVisible(const V3D& from, const V3D& to, const PathQueryParams& params,
+                                 GraphSegmentList* recorder, bool noDown);
+    static bool IsPassable(const V3D& from, const V3D& to, const PathQueryParams& params);
+    static bool CanTurnCorner(const V3D& a, const V3D& b, const V3D& c, const PathQueryParams& params, int side,
+                              GraphSegmentList* recorder);
+    int GetPointsVisPointAdyacent(const V3D& point, PointVis** out, int max, int* count, const PathQueryParams& params,
+                                  float distMin, float distMax, bool softLimit, int kind, bool reverse);
+    bool HasPathPoints(const V3D& point, const PathQueryParams& params, int kind);
+    bool GetPathOrient(PathList* path, int depth, const V3D& direction, const V3D& start, bool useGiven,
+                       PointVis** node, const PathQueryParams& params, bool followDirection);
+
+    bool IsOutdoor() const { return m_outdoor; }
+    const GraphQuerySettings& GetSettings() const { return m_settings; }
+    float GetBuildRadius() const { return m_buildRadius; }
+    int32_t GetBuildMask() const { return m_buildMask; }
+
+protected:
+    void ComputeHeaderMasks(GraphInfo* info) override;
+
+private:
+    bool m_outdoor;
+    GraphQuerySettings m_settings;
+    float m_buildRadius;
+    int32_t m_buildMask;
+};
+
+// The oriented walk both graphs share; `usable` says whether the link from a
+// point to a target may be taken, `flat` whether angles are measured on the
+// horizontal.
+struct GraphOrientWalk {
+    CNodesWorldSup* graph;
+    bool flat;
+    bool (*usable)(void* user, float value, const PointVis* from, const PointVis* to);
+    void* user;
+};
+bool WalkGraphOriented(const GraphOrientWalk& walk, PathList* path, int depth, V3D dir, const V3D& start,
+                       PointVis* const* candidates, int candidateCount, PointVis** node, bool followDirection);
+// A direction with a clear horizontal part loses its height.
+V3D FlattenWalkDirection(const V3D& d);
+
+// Makes the 3D graph's visibility test the one the layers below the AI ask
+// (the game's wiring calls it once).
+void InstallNavGraphVisibility();

@@ -1,0 +1,96 @@
+// The level's floor navigation graph: points of visibility standing on
+// walkable floor, linked where a character can walk or jump from one to the
+// other, with the floor probes and walk queries the walking characters and
+// the 2D search ask of it.
+//
+// A walk test is a PathQueryParams record read with floor meanings: radius
+// of the body sphere, mask, mode, root height above the floor
+// (rootHeight), body-sphere centre above the floor (sphereHeight) and the
+// floor-probe sphere radius (probeRadius).
+//
+// A link value of 0 or less is a walk link; a positive value k is a jump
+// link: flight seconds per unit of straight distance between its ends.
+#pragma once
+
+#include "AI/Generic/NodesWorld.h"
+
+#include <list>
+#include <vector>
+
+// What a searcher can jump: whether at all, and the longest arc.
+struct JumpCapability {
+    uint8_t canJump;
+    float maxArcLength;
+};
+
+// The launch velocity of a jump from a to b with factor k (gravity 981).
+V3D JumpLaunchVelocity(const V3D& a, const V3D& b, float k);
+// Length of the arc from a to b launched with v: over its top when the top
+// lies between them, else the straight distance.
+float JumpArcLength(const V3D& a, const V3D& b, const V3D& v);
+
+class CNodesWorld2D : public CNodesWorldSup {
+public:
+    static CNodesWorld2D* Create(int number, const char* levelFolder, const V3D& start, int flag);
+    static CNodesWorld2D* GetInstance();
+    static void Destroy();
+
+    CNodesWorld2D();
+    ~CNodesWorld2D() override;
+
+    bool AccessFloat(const char* name, double* value, bool set) override;
+
+    bool Load() override;
+    bool IsTypeInGraphOfPoint(const PointVis* point, const char* typeName) override;
+    void DebugDraw() override;
+    bool CreateFromScript(int number, const char* levelFolder, const V3D& start, int flag) override;
+
+    static bool CanUseJumpLink(float value, const JumpCapability& capability, const V3D& a, const V3D& b);
+    bool FindTestWalkOfEntity(const char* typeName, PathQueryParams* out);
+    // The same search through the character types' entries of the 3D form.
+    bool FindEntityTypeEntry(const char* typeName, PathQueryParams* out) { return FindTestWalkOfEntity(typeName, out); }
+    const std::vector<PathQueryParams>& GetSlotWalkTests(int slot) const { return m_slotTests[slot]; }
+    const std::list<PathQueryParams>& GetWalkTests() const { return m_walkTests; }
+    float GetMaxSlope() const { return m_maxSlope; }
+
+    // Floor probes.
+    static bool GetPointPerpFloor(const V3D& p, V3D* out, float depth, const PathQueryParams& t);
+    static bool GetPointPerpNearFloor(const V3D& p, V3D* out, float depth, const PathQueryParams& t);
+
+    // Walk queries.
+    static bool CanWalkBetween(const V3D& from, const V3D& to, const PathQueryParams& t, GraphSegmentList* debug);
+    static bool IsPassable(const V3D& a, const V3D& b, const PathQueryParams& t);
+    static bool CanStepToward(const V3D& p, const V3D& q, const PathQueryParams& t);
+    static bool IsBodySweepFree(const V3D& a, const V3D& b, const PathQueryParams& t);
+    static bool IsLineToFloorPointFree(const V3D& p, const V3D& b, const PathQueryParams& t);
+    static bool IsPhysicsLineToFloorPointFree(const V3D& a, const V3D& b, const PathQueryParams& t);
+    static bool CanTurnCorner(const V3D& a, const V3D& b, const V3D& n, const PathQueryParams& t, int side,
+                              GraphSegmentList* debug);
+    static bool IsBodyLinesSweepFree(const V3D& start, const V3D& direction, float length, const PathQueryParams& t,
+                                     bool* degenerate, GraphSegmentList* debug);
+
+    int GetPointsVisPointAdyacent(const V3D& point, PointVis** out, int max, int* count, const PathQueryParams& t,
+                                  float distMin, float distMax, bool stop, int kind, bool reverse);
+    bool HasPathPoints(const V3D& point, const PathQueryParams& t, int kind);
+    bool GetPathOrient(PathList* path, const JumpCapability& capability, int depth, const V3D& direction,
+                       const V3D& start, bool useCurrent, PointVis** current, const PathQueryParams& t, bool follow);
+
+    const GraphQuerySettings& GetSettings() const { return m_settings; }
+
+protected:
+    void AddHeaderCharType(GraphInfo* info, const char* name, const cActClass* actClass) override;
+    void ComputeHeaderMasks(GraphInfo* info) override;
+
+private:
+    int SlotOf(const GraphInfo* info) const;
+
+    float m_maxSlope = 0.6109f;
+    std::list<PathQueryParams> m_walkTests;
+    std::vector<PathQueryParams> m_slotTests[GRAPH_MAX_GRAPHS];
+    uint8_t m_jumpsEnabled = 0;
+    float m_jumpDistMax = 3000.0f;
+    float m_jumpDistMin = 1000.0f;
+    float m_jumpFactorMax = 0.004f;
+    float m_testRootHeight = 0.0f;
+    GraphQuerySettings m_settings;
+};
