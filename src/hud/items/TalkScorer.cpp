@@ -26,7 +26,9 @@ bool Is(const char* a, const char* b) {
 }
 
 void WrapBig() {
-    g_big.lineCount = WrapTextToWidth(g_big.text, g_big.lines, GetTextSettings().MaxTalkLineSizePix, 40, "MessageBig");
+    g_big.lineCount = WrapTextToWidth(g_big.text, g_big.lines, GetTextSettings().MaxTalkLineSizePix, 41, "MessageBig");
+    if (g_big.lineCount > 40)
+        g_big.lineCount = 40;
 }
 
 bool IsDot() {

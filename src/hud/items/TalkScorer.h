@@ -25,7 +25,7 @@ bool IsMessageBigShown();
 
 struct sBigMessage {
     char text[6401];
-    char* lines[40];
+    char* lines[41]; // one more for the wrap's rest, never shown
     int lineCount;
     uint8_t r, g, b;
 };

@@ -352,8 +352,11 @@ void cHintScorer::Render(int layerIndex) {
         return;
     char buffer[1024];
     StrCopyN(buffer, hintNow, sizeof(buffer));
-    char* lines[2] = {nullptr, nullptr};
-    const int n = WrapTextToWidth(buffer, lines, float(l->hintWidth), 2, FontName());
+    // One line more than shown, so the last shown line ends where it wraps.
+    char* lines[3] = {nullptr, nullptr, nullptr};
+    int n = WrapTextToWidth(buffer, lines, float(l->hintWidth), 3, FontName());
+    if (n > 2)
+        n = 2;
     if (n <= 0)
         return;
     float widest = 0, step = 0;
@@ -385,16 +388,21 @@ int SetMsgText(const char* t, float endTime, const char* fontName) {
         g_msg.blinkAccumulator = s.MsgBlinkTime;
     StrCopyN(g_msg.text, src, sizeof(g_msg.text));
     std::memcpy(g_msg.wrap, g_msg.text, sizeof(g_msg.wrap));
-    g_msg.lineCount = WrapTextToWidth(g_msg.wrap, g_msg.lines, 300, 50, fontName);
+    g_msg.lineCount = WrapTextToWidth(g_msg.wrap, g_msg.lines, 300, 51, fontName);
+    if (g_msg.lineCount > 50)
+        g_msg.lineCount = 50;
     s.TimeToMsg = endTime;
     return g_msg.lineCount;
 }
 
 int GetMsgTextLinesNumber(const char* t, const char* fontName) {
+    if (!t || !*t)
+        return 0;
     char copy[2500];
-    char* lines[50];
-    StrCopyN(copy, t ? t : "", sizeof(copy));
-    return WrapTextToWidth(copy, lines, 300, 50, fontName);
+    char* lines[51];
+    StrCopyN(copy, t, sizeof(copy));
+    const int n = WrapTextToWidth(copy, lines, 300, 51, fontName);
+    return n > 50 ? 50 : n;
 }
 
 bool MatchesCurrentMessageText(const char* t) {
@@ -480,9 +488,11 @@ void cMsgScorer::Render(int layerIndex) {
         return;
     }
     char copy[512];
-    char* lines[50];
+    char* lines[51];
     StrCopyN(copy, status, sizeof(copy));
-    const int n = WrapTextToWidth(copy, lines, 300, 50, FontName());
+    int n = WrapTextToWidth(copy, lines, 300, 51, FontName());
+    if (n > 50)
+        n = 50;
     const float boxHeight = float(n) * lineHeight + 8;
     const float bw = openFraction * 338, bh = openFraction * boxHeight;
     DrawStretchedFrame(boxSprite, boxFrame, x - bw / 2, y + boxHeight / 2 - 4 - bh / 2, bw, bh, 0x80000000u);

@@ -108,7 +108,7 @@ bool IsMessageTextActive();
 struct sMsgState {
     char text[2500];
     char wrap[2500];
-    char* lines[50];
+    char* lines[51]; // one more for the wrap's rest, never shown
     int lineCount;
     float blinkAccumulator;
     float lastRealTime;
