@@ -48,7 +48,7 @@ void BM_PlainAdvanceSum(benchmark::State& state) {
         float total = 0;
         for (unsigned char c : g_text)
             if (const GlyphRect* g = font->Glyph(c))
-                total += (g->right - g->left) * float(font->texWidth) + font->spacing;
+                total += ((g->right - g->left) * float(font->texWidth) + font->spacing) * font->record.sizeX;
         benchmark::DoNotOptimize(total);
     }
 }
@@ -60,12 +60,22 @@ BENCHMARK(BM_PlainAdvanceSum)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     SetDebugSink(&Quiet, nullptr);
-    CreateDefaultFonts();
+    // Glyphs of 5 to 9 units on a 512-unit sheet, laid out without a device.
+    CFuente3 glyphs;
+    glyphs.first = 32;
+    glyphs.last = 126;
+    glyphs.texWidth = 512;
+    glyphs.texHeight = 16;
+    glyphs.record.sizeX = glyphs.record.sizeY = 1;
+    float left = 0;
+    for (int c = 32; c <= 126; ++c) {
+        const float w = float(5 + c % 5) / 512.0f;
+        glyphs.glyphs.push_back(GlyphRect{left, 0, left + w, 1});
+        left += w;
+    }
     CFont2D style("Bench");
-    style.WrapFont(DefaultFont(0));
+    style.WrapFont(&glyphs);
     g_style = &style;
-    if (!style.GetGlyphFont())
-        return 1;
     SetTextFontHooks({FindStyle, Font2DTextWidth});
     static const char* const words[] = {"the ", "crypt ", "keeps ", "its ", "cold ", "stone ", "walls ", "quiet, "};
     for (int i = 0; g_text.size() < 2000; ++i)
@@ -79,6 +89,5 @@ int main(int argc, char** argv) {
         std::printf("ratio BM_MessageLayout / BM_PlainAdvanceSum: %.2fx (target at most 3x)\n", layout / plain);
     SetTextFontHooks({nullptr, nullptr});
     g_style = nullptr;
-    ReleaseDefaultFonts();
     return 0;
 }

@@ -259,6 +259,16 @@ int sTextTab::Property(const char* p, bool set, const char** t, int* value) {
 
 // ---- label ---------------------------------------------------------------------
 
+const char* ConnectionStateText(int state) {
+    switch (state) {
+    case 0: return "Connecting...";
+    case 2: return "Waiting server response";
+    case 3: return "Server timeout";
+    case 4: return "Disconnected from server";
+    default: return nullptr;
+    }
+}
+
 void SetLabelText(const char* t, float endTime) {
     StrCopyN(g_label, t ? t : "", sizeof(g_label));
     g_labelEnd = endTime;
@@ -302,15 +312,7 @@ void cLabelScorer::Render(int layerIndex) {
     }
     if (!IsNetClientMode())
         return;
-    const char* stateText = nullptr;
-    switch (NetClientConnectionState()) {
-    case 0: stateText = "Connecting..."; break;
-    case 2: stateText = "Waiting server response"; break;
-    case 3: stateText = "Server timeout"; break;
-    case 4: stateText = "Disconnected from server"; break;
-    default: break;
-    }
-    if (stateText)
+    if (const char* stateText = ConnectionStateText(NetClientConnectionState()))
         DrawShadowText(font, x, y, align, colour, stateText);
 }
 

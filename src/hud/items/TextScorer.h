@@ -97,6 +97,8 @@ public:
 // timer (0 or less: until replaced).
 void SetLabelText(const char* text, float endTime);
 const char* GetLabelText();
+// What the label shows in client mode for a connection state (null: nothing).
+const char* ConnectionStateText(int state);
 float GetLabelEndTime();
 
 // The system message. Returns the line count (width 300, at most 50 lines).

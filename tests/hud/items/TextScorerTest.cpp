@@ -166,6 +166,18 @@ TEST_F(TextScorerTest, LabelShowsUntilItsEndTime) {
     EXPECT_EQ(Drawn() - box0, noBox); // the box is a sprite, not glyphs
 }
 
+TEST(LabelText, ClientConnectionStates) {
+    const struct {
+        int state;
+        const char* text;
+    } rows[] = {{-1, nullptr}, {0, "Connecting..."}, {1, nullptr}, {2, "Waiting server response"},
+                {3, "Server timeout"}, {4, "Disconnected from server"}, {5, nullptr}};
+    for (const auto& r : rows) {
+        const char* t = ConnectionStateText(r.state);
+        EXPECT_STREQ(t ? t : "", r.text ? r.text : "") << r.state;
+    }
+}
+
 TEST_F(TextScorerTest, LabelHidesWhileTheMissionItemShows) {
     auto* l = Make<cLabelScorer>("L", "Label");
     cScorerItem* mission = Add("Mission");
@@ -317,6 +329,32 @@ TEST_F(TextScorerTest, TextItemMaxInputFadeAndMember) {
     t->fade.Init();
     t->Render(0);
     EXPECT_EQ(Drawn(), 3u);
+}
+
+TEST_F(TextScorerTest, FocusedPlainTextPulsesAndNumericAdjustmentNeedsToolMode) {
+    auto* t = Make<cTextScorer>("Name", "Text");
+    t->colour = 0xFFFFFFFF;
+    SetText(t, "Text", "AB");
+    layer->focusedName = "Name";
+    // p = |floor(480 t) mod 255 - 127|: 127 at t = 0, 0 at 127/480 s
+    const struct {
+        float time;
+        uint32_t channel;
+    } rows[] = {{0, (127 + 128) * 255 / 255}, {127.0f / 480 + 0.0001f, 128 * 255 / 255}};
+    for (const auto& r : rows) {
+        layer->time = r.time;
+        t->Render(0);
+        EXPECT_EQ(Font2DLastPrint().colour, 0xFF000000u | r.channel << 16 | r.channel << 8 | r.channel) << r.time;
+        EXPECT_EQ(Font2DLastPrint().effectBits, 0x40000u);
+    }
+    // editing a numeric text: without tool mode nothing adjusts it
+    t->onAccept.SetFunc("!EditText");
+    SetText(t, "Text", "1.50");
+    EditText(0, "Name");
+    ASSERT_TRUE(t->editing);
+    t->Render(0);
+    EXPECT_STREQ(GetVirtualKeyboard(0).GetText(), "1.50");
+    EndEdit(0);
 }
 
 TEST_F(TextScorerTest, BloodTextConversion) {
