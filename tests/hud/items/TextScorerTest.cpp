@@ -357,6 +357,36 @@ TEST_F(TextScorerTest, FocusedPlainTextPulsesAndNumericAdjustmentNeedsToolMode) 
     EndEdit(0);
 }
 
+int& BonusCalls() {
+    static int calls = 0;
+    return calls;
+}
+
+TEST_F(TextScorerTest, BonusCodeFieldStartsEmptyAndCallsBackWhileItHasAText) {
+    static NativeScriptFuncEntry entry;
+    if (!FindNativeScriptFunc("BonusTestEntered"))
+        RegisterNativeScriptFunc(&entry, "BonusTestEntered", [](cAbstractFile*) { ++BonusCalls(); });
+    BonusCalls() = 0;
+    OnBonusCodeEnteredFunction().SetFunc("!BonusTestEntered");
+    auto* t = Make<cTextScorer>("Code", "Text");
+    SetInt(t, "IsBonusCodes", 1);
+    SetText(t, "Text", "OLD");
+    EditText(0, "Code");
+    EXPECT_STREQ(GetVirtualKeyboard(0).GetText(), "");
+    AcceptEditedText(0, "ZX9");
+    EXPECT_EQ(BonusCalls(), 1);
+    EXPECT_STREQ(t->Text(), "ZX9");
+    // a cancelled edit still reports the text from before
+    EditText(0, "Code");
+    EndEdit(0);
+    EXPECT_EQ(BonusCalls(), 2);
+    SetText(t, "Text", "");
+    EditText(0, "Code");
+    EndEdit(0);
+    EXPECT_EQ(BonusCalls(), 2);
+    OnBonusCodeEnteredFunction().Clear();
+}
+
 TEST_F(TextScorerTest, BloodTextConversion) {
     char out[16];
     BloodText("AB", out, sizeof(out)); // 65 -> "56", 66 -> "67"
