@@ -25,7 +25,13 @@ bool Is(const char* a, const char* b) {
     return !strcasecmp(a, b);
 }
 
+// An empty text has no lines: nothing to show, not one empty line.
 void WrapBig() {
+    if (!g_big.text[0]) {
+        g_big.lineCount = 0;
+        g_big.lines[0] = g_big.text;
+        return;
+    }
     g_big.lineCount = WrapTextToWidth(g_big.text, g_big.lines, GetTextSettings().MaxTalkLineSizePix, 41, "MessageBig");
     if (g_big.lineCount > 40)
         g_big.lineCount = 40;

@@ -299,8 +299,6 @@ void cLabelScorer::Render(int layerIndex) {
         if (mission && mission->visible)
             return;
     }
-    if (font)
-        font->shadowX = font->shadowY = 1;
     if (g_label[0] && (g_labelEnd <= 0 || WorldTime() < g_labelEnd)) {
         if (tab.frame > 0 && font) {
             float size[2] = {0, 0};

@@ -474,6 +474,12 @@ TEST_F(TalkTest, DotRunsItsTimeWithoutTextAndCallsBackOnce) {
     EXPECT_EQ(Calls(), 1);
     Frame(0.1f);
     EXPECT_EQ(Calls(), 1); // one-shot
+    // a key with no language text shows nothing (not an empty box)
+    char out[8];
+    SetSubtitleFromKey("NoSuchKey", out, sizeof(out));
+    EXPECT_EQ(GetBigMessage().lineCount, 0);
+    EXPECT_FALSE(IsMessageBigShown());
+    EXPECT_STREQ(out, "");
     // a time below 0.01 ends at the next frame without drawing
     SetMessageBig("AB", 0.005f, 255, 0, 0);
     Frame(0.1f);
