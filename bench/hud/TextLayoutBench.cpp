@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace {
@@ -32,11 +33,8 @@ void BM_MessageLayout(benchmark::State& state) {
         const int n = SetMsgText(g_text.c_str(), -1, "Bench");
         float total = 0;
         const sMsgState& m = GetMsgState();
-        for (int i = 0; i < n; ++i) {
-            float size[2];
-            g_style->PrintfBox(nullptr, size, 0, 0, "%s", m.lines[i]);
-            total += size[0];
-        }
+        for (int i = 0; i < n; ++i)
+            total += MeasureTextWidth(int(std::strlen(m.lines[i])), m.lines[i], g_style);
         benchmark::DoNotOptimize(total);
     }
 }
