@@ -10,6 +10,7 @@
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/TextWrap.h"
+#include "Input/IDevice/InputActions.h"
 #include "Input/IDevice/VirtualKeyboard.h"
 #include "Net/NetStatus.h"
 #include "World/WorldClock.h"
@@ -387,6 +388,43 @@ TEST_F(TextScorerTest, BonusCodeFieldStartsEmptyAndCallsBackWhileItHasAText) {
     OnBonusCodeEnteredFunction().Clear();
 }
 
+TEST_F(TextScorerTest, CancelDropsTheTypedTextAndToolModeAdjustsNumbers) {
+    auto* t = Make<cTextScorer>("Num", "Text");
+    SetInt(t, "MaxInput", 4);
+    SetText(t, "Text", "1.50");
+    EditText(0, "Num");
+    GetVirtualKeyboard(0).SetText("9");
+    cInputAction* cancel = FindAction("Menu", "Cancel");
+    ASSERT_NE(cancel, nullptr);
+    cancel->current[0] = 1;
+    t->Render(0);
+    cancel->current[0] = 0;
+    EXPECT_FALSE(t->editing);
+    EXPECT_STREQ(t->Text(), "1.50");
+    // tool mode: holding Accept and CursorUp raises the number, cut to MaxInput
+    // The application owns ToolMode; the HUD's tests stand one in.
+    static cIGvar* standIn = FindGvar("ToolMode") ? nullptr : new cIGvar("ToolMode", 0, 0, "tool mode");
+    (void)standIn;
+    cGvar* tool = FindGvar("ToolMode");
+    ASSERT_TRUE(tool && tool->GetType() == GVAR_TYPE_INT);
+    static double now = 0;
+    GetHudShellHooks().appTime = [] { return now; };
+    static_cast<cIGvar*>(tool)->SetValue(1);
+    EditText(0, "Num");
+    FindAction("Menu", "Accept")->current[0] = 1;
+    FindAction("Menu", "CursorUp")->current[0] = 1;
+    now = 1;
+    t->Render(0);
+    FindAction("Menu", "Accept")->current[0] = 0;
+    FindAction("Menu", "CursorUp")->current[0] = 0;
+    static_cast<cIGvar*>(tool)->SetValue(0);
+    const std::string typed = GetVirtualKeyboard(0).GetText();
+    EXPECT_EQ(typed.size(), 4u) << typed;
+    EXPECT_GT(std::atof(typed.c_str()), 1.5) << typed;
+    EXPECT_EQ(typed, t->Text());
+    EndEdit(0);
+}
+
 TEST_F(TextScorerTest, BloodTextConversion) {
     char out[16];
     BloodText("AB", out, sizeof(out)); // 65 -> "56", 66 -> "67"
@@ -502,6 +540,24 @@ TEST_F(TalkTest, LinesShowAfterTheOpeningPhaseCentredAboveThePoint) {
     EXPECT_EQ(p.colour, 0xFFFF0000u);
     EXPECT_EQ(p.printFlags, 4);
     EXPECT_EQ(p.effectBits, 0x200000u);
+}
+
+TEST_F(TalkTest, HoldingUseSkipsTheLineAndReleasingRestartsTheTimer) {
+    cInputAction* use = FindAction("Walk", "Use");
+    ASSERT_NE(use, nullptr);
+    SetMessageBig("AB", 10, 255, 255, 255);
+    Frame(0.1f); // not held: the timer is TimeToAbortChatText
+    use->current[0] = 1;
+    Frame(0.3f);
+    use->current[0] = 0;
+    Frame(0.1f); // released before 0.5 s: back to 0.5
+    EXPECT_FLOAT_EQ(k->abortTimer, 0.5f);
+    use->current[0] = 1;
+    Frame(0.3f);
+    EXPECT_GT(GetTextSettings().RemainTalkTime, 0);
+    Frame(0.3f);
+    EXPECT_FLOAT_EQ(GetTextSettings().RemainTalkTime, 0);
+    use->current[0] = 0;
 }
 
 TEST_F(TalkTest, ScrollOffsets) {
