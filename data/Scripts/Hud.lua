@@ -42,6 +42,42 @@ function Hud.FadeRing()
     print("HUD: ring fading out")
 end
 
+-- A text item of layer 0 at a point; false when it could not be made.
+local function textItem(name, kind, x, y)
+    if Scorer.NewItem(0, name, kind, 1) == nil then
+        return false
+    end
+    Scorer.Set(0, name, "X", x)
+    Scorer.Set(0, name, "Y", y)
+    return true
+end
+
+-- The text items: a title, the player's name field (edited on the
+-- on-screen keyboard when accepted), the focused item's hint, the system
+-- message, the label and the talk line that shows subtitles.
+local function textItems()
+    if textItem("HudTitle", "Text", 320, 24) then
+        Scorer.Set(0, "HudTitle", "Font", "Horatio")
+        Scorer.Set(0, "HudTitle", "Effect", "Outline")
+        Scorer.Set(0, "HudTitle", "Text", "The Crypt")
+        Scorer.Set(0, "HudTitle", "CentralText", 1)
+    end
+    if textItem("HudName", "Text", 260, 60) then
+        Scorer.Set(0, "HudName", "Font", "Horatio")
+        Scorer.Set(0, "HudName", "MaxInput", 12)
+        Scorer.Set(0, "HudName", "CenterEdit", 1)
+        Scorer.Set(0, "HudName", "EditHint", "Type the name of the player")
+        Scorer.Set(0, "HudName", "Hint", "Accept to change the name")
+        Scorer.Set(0, "HudName", "Text", "Kestrel")
+        Scorer.Set(0, "HudName", "OnAccept", "!EditText")
+    end
+    textItem("HudHint", "Hint", 320, 450)
+    textItem("HudMsg", "Msg", 320, 120)
+    textItem("HudLabel", "Label", 40, 440)
+    textItem("HudTalk", "Talk", 320, 400)
+    print("HUD: text items ready " .. tostring(Scorer.Get(0, "HudTitle", "Text")))
+end
+
 function Hud.main()
     local badgeAt = place("LifeBack", "left", "up", 32, 32)
     local ringAt = place("TravelBook", "right", "up", -40, 40)
@@ -71,6 +107,7 @@ function Hud.main()
         Scorer.Set(0, "HudEmblemHost", "OnRender", "Hud.DrawEmblem")
     end
     Scorer.AddScheduledFunc(0, 3, "hudfade", "Hud.FadeRing")
+    textItems()
     local found = 0
     for _, name in ipairs(ITEMS) do
         if Scorer.GetItem(0, name) ~= nil then

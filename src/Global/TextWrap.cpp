@@ -40,19 +40,29 @@ int WrapTextToWidth(char* text, char** starts, float width, int maxLines, const 
         return 1;
     char* e = std::strchr(text, '\n');
     char* lineStart = text;
+    // The line's width up to s, grown a word at a time: widths add up, so
+    // a line is walked once rather than once per word.
+    float lineWidth = MeasureTextWidth(static_cast<int>(s - lineStart), lineStart, font);
     int lines = 1;
     while (lines < maxLines && *s) {
         char* q = FindWordBreak(s + 1);
         if (!q)
             q = s + std::strlen(s);
-        if (s == e || MeasureTextWidth(static_cast<int>(q - lineStart), lineStart, font) > width) {
-            bool forced = s == e;
+        const bool forced = s == e;
+        const float grown = forced ? 0.0f : lineWidth + MeasureTextWidth(static_cast<int>(q - s), s, font);
+        if (forced || grown > width) {
             *s = 0;
             lineStart = s + 1;
             starts[lines++] = lineStart;
             if (forced)
                 e = std::strchr(lineStart, '\n');
+            lineWidth = MeasureTextWidth(static_cast<int>(q - lineStart), lineStart, font);
+        } else {
+            lineWidth = grown;
         }
+        const char* next = (e && e < q) ? e : q;
+        if (next < q)
+            lineWidth = MeasureTextWidth(static_cast<int>(next - lineStart), lineStart, font);
         s = (e && e < q) ? e : q;
     }
     return lines;

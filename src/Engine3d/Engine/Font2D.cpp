@@ -326,8 +326,21 @@ bool IsUnicodeFontReady() {
 
 float Font2DTextWidth(CFont2D* font, int length, const char* text) {
     float size[2] = {0.0f, 0.0f};
-    if (font && text && length > 0)
-        font->PrintfBox(nullptr, size, 0.0f, 0.0f, "%.*s", length, text);
+    if (!font || !text || length <= 0)
+        return 0.0f;
+    // Wrapping measures every word: a plain copy instead of a format, cut
+    // where the formatted measure cuts.
+    char run[1024];
+    size_t n = 0;
+    while (n < size_t(length) && n + 1 < sizeof(run) && text[n]) {
+        run[n] = text[n];
+        ++n;
+    }
+    run[n] = 0;
+    if (CFuente3* glyphs = font->GetGlyphFont()) {
+        glyphs->spacing = font->spacing;
+        glyphs->Measure(0.0f, 0.0f, 0, run, nullptr, size);
+    }
     return size[0];
 }
 

@@ -30,6 +30,10 @@ public:
     int GetLength() const { return m_length; }
     void SetCallback(const char* functionText);
     void ClearCallback();
+    // A program function takes the accepted text instead of a script one.
+    void SetAcceptCallback(AcceptCallback accept) { m_accept = accept; }
+    // At most length characters can be typed (cut to what the buffer holds).
+    void SetMaxLength(int length) { m_capacity = length < 0 ? 1 : length + 1 > kCapacity ? kCapacity : length + 1; }
     char GetSelectedChar() const;
     void MoveCursor(float dx, float dy);
     bool SelectChar(char ch);

@@ -11,6 +11,7 @@
 
 #include "Engine3d/Engine/ListaVert/VertexFormat.h"
 #include "Engine3d/Engine/M3DReader.h"
+#include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/MapBuild.h"
 #include "Engine3d/Engine/SceneInfo.h"
@@ -102,6 +103,7 @@
 #include "Net/NetModes.h"
 #include "hud/BookScene.h"
 #include "hud/ScorerSystem.h"
+#include "hud/items/TalkScorer.h"
 #include "Sound/SoundFMod.h"
 #include "Sound/SoundSystem.h"
 #include "platform/bink/Bink.h"
@@ -529,9 +531,8 @@ void InstallLandedServices() {
     loss.setLostDevice = [](int v) { GetAppVars().IsLostDevice = v; };
     SetDeviceLossHost(loss);
 
-    // The movie player. Its picture, the subtitle line and the render core's
-    // frame come with the video shader and the HUD; until then a frame is
-    // cleared and presented, subtitles are not shown, Escape skips.
+    // The movie player: its picture through the 2D video shader, its
+    // subtitle lines through the HUD's big message; Escape skips.
     VideoPlayerHooks video;
     video.device = loss.device;
     video.handleDeviceLost = HandleDeviceLost;
@@ -596,6 +597,14 @@ void InstallLandedServices() {
     video.steamFrame = SteamFrame;
     video.sleepMs = [](int ms) { PlatformSleepMs(uint32_t(ms)); };
     video.soundSink = SoundQueueVideoSamples;
+    // Subtitles: each line becomes the HUD's big message, drawn over the
+    // video with the backdrop sheet.
+    video.createSubtitleBackdrop = []() -> void* { return new CSprite2D("2D/HUD/HUD.alpha.tga", nullptr, 6, 0x10060); };
+    video.releaseSubtitleBackdrop = [](void* backdrop) { delete static_cast<CSprite2D*>(backdrop); };
+    video.appendSubtitleText = [](const char* key) { SetSubtitleFromKey(key, nullptr, 256); };
+    video.drawBigMessage = [](float x, float y, void* backdrop) {
+        DrawMessageBig(static_cast<CSprite2D*>(backdrop), x, y);
+    };
     SetVideoPlayerHooks(video);
 
     // The engine application's and the front end's view of the shell.

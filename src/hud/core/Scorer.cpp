@@ -22,6 +22,8 @@
 #include "hud/core/ScorerPos.h"
 #include "hud/LoadingScreen.h"
 #include "hud/core/ScorerVars.h"
+#include "hud/items/TalkScorer.h"
+#include "hud/items/TextScorer.h"
 #include "hud/minigames/MiniGames.h"
 #include "hud/wargame/WarGame.h"
 #include "platform/thread/Thread.h"
@@ -434,6 +436,10 @@ bool InitScorerSystem() {
         g_layers[i]->index = i;
     }
     ResetCameraCloudVars();
+    SetMsgText("", 0, "Horatio");
+    SetLabelText("", 0);
+    SetMessageBig("", 0, 255, 255, 255);
+    SetSpeechCallback("", nullptr);
     DebugPrintf("INFO: InitScorerSystem: four HUD layers\n");
     return true;
 }

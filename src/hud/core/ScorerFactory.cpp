@@ -3,6 +3,9 @@
 #include "Main/Debug/DebugOutput.h"
 #include "hud/core/Scorer.h"
 #include "hud/items/SpriteScorer.h"
+#include "hud/items/TalkScorer.h"
+#include "hud/items/TextItemScorer.h"
+#include "hud/items/TextScorer.h"
 #include "hud/minigames/MiniGames.h"
 
 #include <cstring>
@@ -27,6 +30,16 @@ static_assert(sizeof(kKinds) / sizeof(kKinds[0]) == 48, "the factory knows 48 ki
 cScorerItem* MakeKind(const char* kind) {
     if (!strcasecmp(kind, "Sprite"))
         return new cSpriteScorer;
+    if (!strcasecmp(kind, "Hint"))
+        return new cHintScorer;
+    if (!strcasecmp(kind, "Label"))
+        return new cLabelScorer;
+    if (!strcasecmp(kind, "Msg"))
+        return new cMsgScorer;
+    if (!strcasecmp(kind, "Talk"))
+        return new cTalkScorer;
+    if (!strcasecmp(kind, "Text"))
+        return new cTextScorer;
     if (cScorerItem* item = NewMiniGameItem(kind))
         return item;
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: HUD item kind %s\n", kind);

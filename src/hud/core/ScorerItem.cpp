@@ -43,7 +43,17 @@ void cScorerItem::MarkDelete() {
 
 cScorerItem::cScorerItem() = default;
 
+namespace {
+void (*g_deleteHook)(cScorerItem*) = nullptr;
+}
+
+void SetScorerItemDeleteHook(void (*hook)(cScorerItem* item)) {
+    g_deleteHook = hook;
+}
+
 cScorerItem::~cScorerItem() {
+    if (g_deleteHook)
+        g_deleteHook(this);
     cScorerItem* c = firstChild;
     while (c) {
         cScorerItem* n = c->next;

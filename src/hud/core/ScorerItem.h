@@ -82,6 +82,9 @@ public:
     int blendMode = 3;
 };
 
+// Told of every item being destroyed (the text edit state forgets it).
+void SetScorerItemDeleteHook(void (*hook)(cScorerItem* item));
+
 // Counts the marks made: the deletion passes walk the items only when an
 // item was marked since their layer's last pass.
 unsigned ScorerDeleteMarks();

@@ -1362,6 +1362,7 @@ TEST_F(ProgramRun, CryptHudShowsItsSpritesAndTheAnchorCross) {
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "HUD: layer 0 built, 3 items\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "HUD: text items ready The Crypt\n"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "minimal: BuildScorerPosIndex"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
     ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;

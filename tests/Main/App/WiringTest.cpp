@@ -42,6 +42,10 @@
 #include "World/World.h"
 #include "hud/LoadingScreen.h"
 #include "hud/ScorerSystem.h"
+#include "hud/settings/TextSettings.h"
+#include "Global/Language/Language.h"
+#include "FileSys/AbstractFile/FileMem.h"
+#include "platform/video/VideoPlayer.h"
 #include "platform/TempUserHome.h"
 #include "platform/steam/SteamServices.h"
 
@@ -357,6 +361,48 @@ TEST(Wiring, TheWorldAsksTheGraphsVisibilityOfABody) {
     AIDefaultObstacleFilter(&filter, 30.0f);
     EXPECT_TRUE(AIGraphArePointsVisible(V3D(0, 0, 0), V3D(1000, 0, 0), filter));
     SetWorldLine3DTestHook(nullptr);
+    ResetAppServices();
+}
+
+} // namespace
+
+namespace {
+
+// A subtitled movie hands its line's key to the HUD and draws the HUD's big
+// message over the picture: the line shows in white, centred above the
+// subtitle point, with the speaker's name when names are on.
+TEST(Wiring, MovieSubtitlesBecomeTheBigMessageDrawnOverTheVideo) {
+    ResetAppState();
+    InstallLandedServices();
+    InitFonts();
+    SetTextFontHooks({GetFontByName, Font2DTextWidth});
+    std::string lang = "Speaker_Kestrel\tKestrel\nSub_Test\tSpeaker_Kestrel>Cold down here.\n";
+    cFileMem file(&lang[0], int(lang.size()), 0);
+    ASSERT_EQ(file.Open("lang", FILE_MODE_READ), 1);
+    ASSERT_TRUE(LoadLanguageFile("Test", &file));
+    VideoPlayerHooks& video = GetVideoPlayerHooks();
+    ASSERT_TRUE(video.appendSubtitleText && video.drawBigMessage && video.createSubtitleBackdrop);
+    void* backdrop = video.createSubtitleBackdrop();
+    GetTextSettings().UseNamesOnSubtitles = true;
+    video.appendSubtitleText("Sub_Test");
+    Font2DLastPrint().text[0] = 0;
+    video.drawBigMessage(320, 400, backdrop);
+    EXPECT_STREQ(Font2DLastPrint().text, "Kestrel: Cold down here.");
+    EXPECT_EQ(Font2DLastPrint().style, GetFontByName("MessageBig"));
+    EXPECT_EQ(Font2DLastPrint().printFlags, 4);
+    EXPECT_EQ(Font2DLastPrint().colour & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_FLOAT_EQ(Font2DLastPrint().x, 320);
+    EXPECT_LT(Font2DLastPrint().y, 400);
+    // with subtitles off nothing is drawn
+    GetTextSettings().ShowSubtitles = 0;
+    Font2DLastPrint().text[0] = 0;
+    video.drawBigMessage(320, 400, backdrop);
+    EXPECT_STREQ(Font2DLastPrint().text, "");
+    video.releaseSubtitleBackdrop(backdrop);
+    GetTextSettings() = TextSettings();
+    ClearLanguage();
+    CloseFonts();
+    SetTextFontHooks({nullptr, nullptr});
     ResetAppServices();
 }
 

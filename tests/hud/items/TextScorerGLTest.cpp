@@ -1,0 +1,155 @@
+// The text items through OpenGL (EGL surfaceless) over a black clear, with a
+// glyph font whose every glyph is a white block 4 wide and 10 high: the
+// focused input field's text at its point and two hint lines centred above
+// the hint item. Skipped where no OpenGL context starts.
+#include "Engine3d/Engine/Font2D.h"
+#include "Engine3d/Engine/Fuente3.h"
+#include "Engine3d/Engine/MaterialTextureWiring.h"
+#include "Engine3d/Engine/Sprite2D.h"
+#include "Engine3d/Engine/TextKit.h"
+#include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Engine/TextureCache.h"
+#include "Engine3d/Render/RenderCoreKit.h"
+#include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderServices.h"
+#include "Engine3d/Render/Screen2D.h"
+#include "Global/TextWrap.h"
+#include "hud/core/Scorer.h"
+#include "hud/core/ScorerVars.h"
+#include "hud/items/TalkScorer.h"
+#include "hud/items/TextItemScorer.h"
+#include "hud/items/TextScorer.h"
+#include "hud/settings/TextSettings.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+IDirect3DDevice9* g_device = nullptr;
+
+struct TextGL : RenderCoreTest {
+    const uint32_t* pixels = nullptr;
+    uint32_t w = 0, h = 0;
+
+    static std::string Data() { return std::string(ENGINE_TEST_SOURCE_DIR) + "/../../data/"; }
+    void SetUp() override {
+        RenderDataTest::SetUp();
+        const std::string cmd = "mkdir -p bmp && cp -r '" + Data() + "bmp/vsh' bmp/";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        GetRenderFrameVars() = RenderFrameVars();
+        GetRenderCoreVars() = RenderCoreVars();
+    }
+    void TearDown() override {
+        ShutdownScorerSystem();
+        CloseFonts();
+        SetTextFontHooks({nullptr, nullptr});
+        GetScorerVars() = ScorerVars();
+        GetTextSettings() = TextSettings();
+        GetHudShellHooks() = sHudShellHooks();
+        FreeTextureFrameTables();
+        FreeAllTextures();
+        GetTextureManagerHooks() = TextureManagerHooks();
+        SetMaterialTextureHooks(MaterialTextureHooks());
+        RenderCoreTest::TearDown();
+    }
+    bool Start() {
+        const std::string copy = "mkdir -p 2D/HUD && cp '" + Data() + "2D/white.alpha.tga' 2D/ && cp '" + Data() +
+                                 "2D/HUD/HUD.alpha.tga' '" + Data() + "2D/HUD/HUD.alpha.index.bmp' 2D/HUD/";
+        if (std::system(copy.c_str()) != 0 || !UseGL(640, 480))
+            return false;
+        device->SetKeepPresentedFrame(true);
+        Restore();
+        g_device = device;
+        GetTextureManagerHooks().device = [] { return g_device; };
+        InstallTextureImageDecoder();
+        InstallMaterialTextureHooks();
+        const char* none[4] = {nullptr, nullptr, nullptr, nullptr};
+        SetTextureNameTemplates(none);
+        GetRenderVars().CameraAspectRatio = 640.0f / 480.0f;
+        GetRenderVars().PhysicalAspectRatio = 640.0f / 480.0f;
+        SetVirtualScreenSize(640, 480);
+        mkdir("fnt", 0755);
+        mkdir("2d", 0755);
+        mkdir("2d/fonts", 0755);
+        if (!SaveGlyphSheet("fnt/h.tga", {std::vector<int>(95, 4)}, 10, 480))
+            return false;
+        std::string fnt;
+        for (const char* n : {"MessageBig", "Message", "Horatio"})
+            fnt += std::string("[") + n + "]\ntexture = fnt/h.tga\nfirst = 32\nlast = 126\n";
+        std::ofstream("2d/fonts/Fonts.fnt") << fnt;
+        InitFonts();
+        SetTextFontHooks({GetFontByName, Font2DTextWidth});
+        return InitScorerSystem();
+    }
+    template <class Draw> void Frame(Draw draw) {
+        ASSERT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        cache->RestoreBackBuffer();
+        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
+        draw();
+        EndVertexBatch();
+        cache->EndScene();
+        device->Present();
+        ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &pixels));
+        ASSERT_EQ(w, 640u);
+    }
+    int Level(int x, int y) const {
+        const uint32_t p = pixels[y * w + x];
+        return int(((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)) / 3;
+    }
+    bool Lit(int x, int y) const { return Level(x, y) > 64; }
+    bool Dark(int x, int y) const { return Level(x, y) < 16; }
+};
+
+TEST_F(TextGL, FocusedInputFieldDrawsItsTextAtItsPoint) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    cScorer* layer = GetScorerLayer(0);
+    auto* t = static_cast<cTextScorer*>(layer->NewItem("Name", "Text", true, true));
+    ASSERT_NE(t, nullptr);
+    t->x = 100;
+    t->y = 100;
+    const char* hello = "AB";
+    t->SetProperty("Text", true, &hello, nullptr, nullptr);
+    t->onAccept.SetFunc("!EditText");
+    layer->focusedName = "Name";
+    Frame([&] { t->Render(0); });
+    // "AB": a white block from (100, 100), 8 wide and 10 high
+    EXPECT_TRUE(Lit(101, 101));
+    EXPECT_TRUE(Lit(106, 108));
+    EXPECT_TRUE(Dark(112, 105));
+    EXPECT_TRUE(Dark(104, 113));
+}
+
+TEST_F(TextGL, HintLinesStandCentredAboveTheItem) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    cScorer* layer = GetScorerLayer(0);
+    auto* hint = static_cast<cHintScorer*>(layer->NewItem("Hint", "Hint", true, true));
+    cScorerItem* field = layer->NewItem("Field", "Text", true, true);
+    ASSERT_TRUE(hint && field);
+    hint->x = 320;
+    hint->y = 400;
+    field->hint = "AB CD";
+    field->hintWidth = 10;
+    field->onAccept.SetFunc("!EditText");
+    layer->focusedName = "Field";
+    layer->focusTime = 0;
+    layer->time = 1;
+    Frame([&] { hint->Render(0); });
+    // two lines 12 apart, centred on x 320, the last one's centre on y 400:
+    // "AB" on y 383..392, "CD" on y 395..404, x 316..323 (shadow one lower right)
+    EXPECT_TRUE(Lit(318, 387));
+    EXPECT_TRUE(Lit(318, 399));
+    EXPECT_TRUE(Dark(318, 379));
+    EXPECT_TRUE(Dark(330, 399));
+    EXPECT_TRUE(Dark(310, 399));
+    EXPECT_TRUE(Dark(318, 410));
+}
+
+} // namespace
