@@ -401,6 +401,10 @@ cNetConnection* GetClientConnection() {
     return g_client.connection;
 }
 
+int GetClientConnectionState() {
+    return IsClientActive() && g_client.connection ? g_client.connection->GetState() : -1;
+}
+
 const char* GetClientOwnEntityName() {
     cServerNetManager* m = Manager();
     return m && m->GetOwnEntityName()[0] ? m->GetOwnEntityName() : nullptr;

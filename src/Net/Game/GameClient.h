@@ -50,5 +50,8 @@ bool SendUsrString(int index, const char* text);
 bool SendChatString(int index, const char* text);
 bool SendCtrlString(const char* line);
 cNetConnection* GetClientConnection();
+// The client connection's state (eNetConnectionState); -1 without a client
+// or before its connection exists.
+int GetClientConnectionState();
 // The manager's own entity name, or none without a client or a name yet.
 const char* GetClientOwnEntityName();

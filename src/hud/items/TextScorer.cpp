@@ -5,7 +5,8 @@
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Global/TextHelpers.h"
 #include "Global/TextWrap.h"
-#include "Net/NetStatus.h"
+#include "Net/Game/GameClient.h"
+#include "Net/NetModes.h"
 #include "World/WorldClock.h"
 #include "hud/core/Scorer.h"
 #include "hud/core/ScorerLayout.h"
@@ -308,9 +309,9 @@ void cLabelScorer::Render(int layerIndex) {
         DrawShadowText(font, x, y, align, colour, g_label);
         return;
     }
-    if (!IsNetClientMode())
+    if (!IsClientActive())
         return;
-    if (const char* stateText = ConnectionStateText(NetClientConnectionState()))
+    if (const char* stateText = ConnectionStateText(GetClientConnectionState()))
         DrawShadowText(font, x, y, align, colour, stateText);
 }
 

@@ -81,7 +81,9 @@ TEST_F(GameClient, SendsItsJoinAndClampsItsSettings) {
 }
 
 TEST_F(GameClient, StatusTextsFollowTheLink) {
+    EXPECT_EQ(GetClientConnectionState(), -1); // what the HUD's label reads
     Start();
+    EXPECT_EQ(GetClientConnectionState(), NET_CONNECTING);
     Update();
     RawPacket p;
     ASSERT_TRUE(server.Take(&p));
@@ -111,6 +113,7 @@ TEST_F(GameClient, StatusTextsFollowTheLink) {
     Reply({NET_SV_DISCONNECT});
     Update();
     EXPECT_FALSE(IsClientActive());
+    EXPECT_EQ(GetClientConnectionState(), -1);
     EXPECT_EQ(LevelRequests().back(), "Levels/Ciudad");
 }
 
