@@ -7,6 +7,7 @@
 #include "Global/TextWrap.h"
 #include "Net/Game/GameClient.h"
 #include "Net/NetModes.h"
+#include "Net/NetStatus.h"
 #include "World/WorldClock.h"
 #include "hud/core/Scorer.h"
 #include "hud/core/ScorerLayout.h"
