@@ -288,10 +288,18 @@ void AlSyncChannel(FMOD_SYSTEM& s, int index) {
     ALint state = AL_INITIAL;
     alGetSourcei(src, AL_SOURCE_STATE, &state);
     if (!c.alStarted) {
-        ALint bound = 0;
-        alGetSourcei(src, AL_BUFFER, &bound);
-        if (ALuint(bound) != sound.alBuffer)
+        // A counted loop plays the buffer that many times from a queue; the
+        // source's own looping is for endless loops.
+        const bool queue = (c.mode & FMOD_LOOP_NORMAL) && c.loopCount >= 0;
+        alSourcei(src, AL_BUFFER, 0);
+        if (queue) {
+            for (int k = 0; k <= std::min(c.loopCount, 99); ++k)
+                alSourceQueueBuffers(src, 1, &sound.alBuffer);
+        } else {
             alSourcei(src, AL_BUFFER, ALint(sound.alBuffer));
+        }
+        c.alQueued = queue;
+        a->applied[index].looping = -1;
     }
     AlApplied& was = a->applied[index];
     const float gain = EffectiveVolume(s, c);
@@ -300,7 +308,7 @@ void AlSyncChannel(FMOD_SYSTEM& s, int index) {
     const float pitch = Clamp(c.frequency / float(std::max(sound.rate, 1)), 0.001f, 255.0f);
     if (pitch != was.pitch)
         alSourcef(src, AL_PITCH, was.pitch = pitch);
-    const int looping = (c.mode & FMOD_LOOP_NORMAL) ? AL_TRUE : AL_FALSE;
+    const int looping = (c.mode & FMOD_LOOP_NORMAL) && !c.alQueued ? AL_TRUE : AL_FALSE;
     if (looping != was.looping)
         alSourcei(src, AL_LOOPING, was.looping = looping);
 
@@ -418,7 +426,9 @@ bool AlChannelPosition(FMOD_SYSTEM& s, int index, double* frames) {
         return false;
     ALint offset = 0;
     alGetSourcei(a->sources[index], AL_SAMPLE_OFFSET, &offset);
-    *frames = double(offset);
+    const Channel& c = s.channels[index];
+    const int64_t length = c.sound ? c.sound->frames : 0;
+    *frames = length > 0 ? double(int64_t(offset) % length) : double(offset);
     return true;
 }
 
