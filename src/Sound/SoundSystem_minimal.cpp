@@ -1,8 +1,7 @@
-// Minimal combat music, positional sound stepping and video sound tracks
-// (see SoundSystem.h): counted, nothing plays.
+// Positional sound stepping (still minimal: counted) and video sound tracks.
+#include "Sound/Music.h"
 #include "Sound/SoundSystem.h"
-
-#include "Main/Debug/DebugOutput.h"
+#include "Sound/SoundWorldHooks.h"
 
 #include <atomic>
 
@@ -11,15 +10,15 @@ int g_worldSteps = 0;
 std::atomic<uint64_t> g_videoFrames{0};
 } // namespace
 
-void SoundLevelReset() {
-    DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: SoundLevelReset\n");
+SoundWorldHooks& GetSoundWorldHooks() {
+    static SoundWorldHooks hooks;
+    return hooks;
 }
 
-void CombatMusicUpdate(float) {
+void UpdatePositionalSounds(float) {
+    PlaceVoicesByEntity();
     ++g_worldSteps;
 }
-
-void UpdatePositionalSounds(float) {}
 
 int GetSoundWorldSteps() {
     return g_worldSteps;
