@@ -17,10 +17,15 @@
 
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -370,6 +375,93 @@ TEST_F(Streams, AVoiceFollowsTheObjectEntityItsTextNames) {
     EXPECT_EQ(GetVoiceSlot(3).position.x, 1.0f);
     Sys()->StopVoice(3);
     EXPECT_FALSE(Sys()->GetVoiceString(3, text, sizeof(text)));
+}
+
+} // namespace
+
+namespace {
+
+// The rendered output of a recorded run (5.1 at 48 kHz), in virtual time.
+class MusicRender : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char cwd[4096];
+        ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
+        m_cwd = cwd;
+        const std::string game = home.Root() + "/game";
+        fs::create_directories(game + "/Music");
+        fs::create_directories(game + "/Sounds/Voices");
+        ASSERT_EQ(::chdir(game.c_str()), 0);
+        SetDataRoot((game + "/").c_str());
+        FlushDiskPathCache();
+        UnmountPacks();
+        LoadPackFile("NoData", nullptr);
+        WriteOggFile("Music/A.ogg", SineTone(22050, 8.0, 220, 0.5), 22050, 1, 0.4);
+        WriteOggFile("Sounds/Voices/Hush.ogg", SineTone(22050, 4.0, 440, 0.0), 22050, 1, 0.4);
+        SetI("SoundInit", 1);
+        GetSoundHooks() = SoundHooks();
+        GetSoundHooks().frameStep = [] { return 1.0f / 50.0f; };
+        GetSoundHooks().frameRate = [] { return 50.0f; };
+        wav = home.Root() + "/music.wav";
+        SetSoundWavOutput(wav.c_str());
+        SoundSystemInit();
+        ASSERT_NE(GetSoundLibrarySystem(), nullptr);
+    }
+    void TearDown() override {
+        SoundSystemShutdown();
+        SetSoundWavOutput("");
+        GetSoundHooks() = SoundHooks();
+        SetDataRoot("");
+        ASSERT_EQ(::chdir(m_cwd.c_str()), 0);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i)
+            SoundSystemUpdateAll();
+    }
+    // RMS of the front pair over the rendered seconds [from, to).
+    std::vector<double> Levels(const std::vector<std::pair<double, double>>& spans) {
+        SoundSystemShutdown();
+        SetSoundWavOutput("");
+        std::ifstream in(wav, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::vector<int16_t> pcm(bytes.size() > 68 ? (bytes.size() - 68) / 2 : 0);
+        std::memcpy(pcm.data(), bytes.data() + 68, pcm.size() * 2);
+        std::vector<double> out;
+        for (const auto& span : spans) {
+            const size_t a = size_t(span.first * 48000) * 6, b = std::min(size_t(span.second * 48000) * 6, pcm.size());
+            double e = 0;
+            size_t n = 0;
+            for (size_t i = a; i + 6 <= b; i += 6, ++n)
+                e += double(pcm[i]) * pcm[i] + double(pcm[i + 1]) * pcm[i + 1];
+            out.push_back(n ? std::sqrt(e / double(2 * n)) : 0.0);
+        }
+        return out;
+    }
+
+    TempUserHome home;
+    std::string m_cwd, wav;
+};
+
+TEST_F(MusicRender, AFadeLowersTheMusicOverItsTime) {
+    PlayMusicByName("Music/A.ogg");
+    Frames(150); // starts at 1 s, the main level is up by 2 s
+    GetSoundSys()->SetMusicVolume(0.0f, 2.0f);
+    Frames(150);
+    const std::vector<double> l = Levels({{2.5, 3.0}, {3.9, 4.1}, {4.6, 5.0}, {5.2, 6.0}});
+    EXPECT_GT(l[0], 1000.0);
+    EXPECT_NEAR(l[1] / l[0], 0.5, 0.08); // halfway through the fade
+    EXPECT_LT(l[2] / l[0], 0.22);
+    EXPECT_LT(l[3], 5.0); // released
+}
+
+TEST_F(MusicRender, ADuckingVoiceBringsTheMusicToTheVoiceoverLevel) {
+    PlayMusicByName("Music/A.ogg");
+    Frames(150);
+    ASSERT_TRUE(GetSoundSys()->OpenVoice("Sounds/Voices/Hush", 0, true));
+    ASSERT_TRUE(GetSoundSys()->PlayVoice(0));
+    Frames(100);
+    const std::vector<double> l = Levels({{2.5, 3.0}, {3.5, 5.0}});
+    EXPECT_NEAR(l[1] / l[0], 0.4, 0.04);
 }
 
 } // namespace
