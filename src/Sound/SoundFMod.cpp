@@ -326,12 +326,14 @@ bool CSoundFMod::Stop() {
     }
     ReleaseMusicStreams();
     StopAllVoices();
+    ReleaseVideoSound();
     StopAll();
     StopLibrary();
     return true;
 }
 
 bool CSoundFMod::Shutdown() {
+    ReleaseVideoSound();
     ReleaseAll(true);
     if (g_created == 1) {
         StopLibrary();
@@ -696,6 +698,7 @@ bool CSoundFMod::UpdateLibraryAndPause(bool frame) {
     if (frame && g_started == 1) {
         UpdateMusicStreams(FrameStep(), GetFrameRateForSound());
         UpdateVoiceStreams(FrameStep());
+        UpdateVideoSound();
     }
     GamePause();
     return true;

@@ -103,6 +103,10 @@ private:
 struct FMOD_SYSTEM;
 struct FMOD_CHANNELGROUP;
 FMOD_SYSTEM* GetSoundLibrarySystem();
+// Movie sound tracks: fed to the library once per frame, released with it.
+void UpdateVideoSound();
+void ReleaseVideoSound();
+FMOD_CHANNEL* GetVideoSoundChannel(uint32_t track);
 // 1 created, -1 refused, 0 not yet.
 int GetSoundLibraryCreated();
 float GetReverbMainFactor();

@@ -25,6 +25,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -377,6 +378,39 @@ TEST_F(Streams, AVoiceFollowsTheObjectEntityItsTextNames) {
     EXPECT_FALSE(Sys()->GetVoiceString(3, text, sizeof(text)));
 }
 
+
+TEST_F(Streams, AMoviesSoundTrackPlaysInTheMasterGroupThroughTheGamePause) {
+    std::vector<float> tone(2 * 4410);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * std::sin(float(i / 2) * 0.0628f);
+    // the decoding thread hands over 0.4 s of a stereo track at half volume
+    std::thread decoder([&] {
+        for (int k = 0; k < 4; ++k)
+            SoundQueueVideoSamples(3, tone.data(), 4410, 2, 44100, 16384, nullptr);
+    });
+    decoder.join();
+    Frame();
+    FMOD_CHANNEL* c = GetVideoSoundChannel(3);
+    ASSERT_NE(c, nullptr);
+    FMOD_CHANNELGROUP* master = nullptr;
+    FMOD_System_GetMasterChannelGroup(GetSoundLibrarySystem(), &master);
+    EXPECT_EQ(GroupOf(c), master);
+    EXPECT_NEAR(Volume(c), 0.5f, 1e-4f);
+    EXPECT_NE(g_log.find("Video sound: track 3 plays (2 channels, 44100 Hz)"), std::string::npos);
+    SetI("S_PauseGameSounds", 1);
+    Frame(2);
+    unsigned left = 0;
+    FMOD_SOUND* sound = nullptr;
+    FMOD_Channel_GetCurrentSound(c, &sound);
+    FMOD_Sound_GetQueuedFrames(sound, &left);
+    EXPECT_NEAR(double(left), 4 * 4410 - 0.2 * 44100, 2.0); // two frames of 0.1 s played while paused
+    SetI("S_PauseGameSounds", 0);
+    // dry for more than a second: the track ends
+    Frame(13);
+    EXPECT_EQ(GetVideoSoundChannel(3), nullptr);
+    EXPECT_TRUE(ChannelPlaying(c) == false);
+}
+
 } // namespace
 
 namespace {
@@ -452,6 +486,18 @@ TEST_F(MusicRender, AFadeLowersTheMusicOverItsTime) {
     EXPECT_NEAR(l[1] / l[0], 0.5, 0.08); // halfway through the fade
     EXPECT_LT(l[2] / l[0], 0.22);
     EXPECT_LT(l[3], 5.0); // released
+}
+
+TEST_F(MusicRender, AMoviesSoundTrackIsHeard) {
+    std::vector<float> tone(4800);
+    for (size_t i = 0; i < tone.size(); ++i)
+        tone[i] = 0.5f * std::sin(float(i) * 0.0577f);
+    for (int frame = 0; frame < 100; ++frame) {
+        SoundQueueVideoSamples(0, tone.data(), 960, 1, 48000, 32768, nullptr);
+        Frames(1);
+    }
+    const std::vector<double> l = Levels({{0.5, 1.9}});
+    EXPECT_GT(l[0], 1500.0);
 }
 
 TEST_F(MusicRender, ADuckingVoiceBringsTheMusicToTheVoiceoverLevel) {

@@ -1,6 +1,8 @@
 // Our sound library in the shape of the FMOD Ex function interface: a system
 // with 32 software channels, samples decoded from memory (WAV and Ogg Vorbis
-// through libsndfile), channels with volume, frequency, an eight-speaker mix,
+// through libsndfile), streams decoded whole on a worker thread when they
+// open, queued streams the caller feeds, wave data of the output and of each
+// group, channels with volume, frequency, an eight-speaker mix,
 // loop mode, reverb send and a group, channel groups with pause, volume and a
 // low-pass DSP, and one global reverb.
 //
@@ -191,6 +193,13 @@ FMOD_RESULT FMOD_System_CreateSound(FMOD_SYSTEM* system, const char* data, unsig
 // failed non-blocking open answers FMOD_OK here and the error state later.
 FMOD_RESULT FMOD_System_CreateStream(FMOD_SYSTEM* system, const char* name, unsigned mode,
                                      FMOD_CREATESOUNDEXINFO* info, FMOD_SOUND** sound);
+// A stream the caller feeds (a movie's sound track): interleaved 16-bit PCM
+// queued with FMOD_Sound_QueuePCM; its channel plays what is queued, stays
+// silent (and playing) while the queue is empty and ends only when stopped.
+FMOD_RESULT FMOD_System_CreateQueuedStream(FMOD_SYSTEM* system, int channels, int rate, FMOD_SOUND** sound);
+FMOD_RESULT FMOD_Sound_QueuePCM(FMOD_SOUND* sound, const int16_t* pcm, unsigned frames);
+// Frames queued and not yet played.
+FMOD_RESULT FMOD_Sound_GetQueuedFrames(FMOD_SOUND* sound, unsigned* frames);
 // 2048 (numvalues, at most 16384) samples of what the output or one group plays, of one
 // output channel (channeloffset: the speaker 0..7); channels the output does not have
 // answer FMOD_ERR_INVALID_PARAM.

@@ -4,6 +4,7 @@
 #include "platform/fmod/FmodEx.h"
 
 #include <atomic>
+#include <deque>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ struct FMOD_SOUND {
     unsigned loopMode = FMOD_LOOP_OFF; // what a new channel of a stream starts with
     std::atomic<int> openState{FMOD_OPENSTATE_READY};
     std::string name;
+    // Queued streams: PCM waiting to be played (interleaved).
+    bool queued = false;
+    std::deque<int16_t> pending;
 };
 
 struct FMOD_DSP {
@@ -118,6 +122,10 @@ void StreamSettle(FMOD_SOUND* sound);
 bool ClockInstalled();
 // Lets the no-sound output's positions catch up with the clock.
 void AdvanceClock(FMOD_SYSTEM& s);
+// Queued streams: the no-sound output drops what a channel has played; the
+// OpenAL output moves the queue into its source's buffer queue.
+void ConsumeQueued(FMOD_SOUND& sound, int64_t frames);
+void AlFeedQueued(FMOD_SYSTEM& s, int index);
 // Samples a channel plays for one speaker over the last n frames.
 void AddChannelWave(const FMOD_SYSTEM& s, int index, float* out, int n, int speaker);
 

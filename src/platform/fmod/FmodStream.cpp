@@ -181,6 +181,8 @@ FMOD_SYSTEM* g_lastSystem = nullptr;
 namespace fmodlayer {
 
 void StreamWorkerStop(FMOD_SYSTEM& s) {
+    if (g_lastSystem == &s)
+        g_lastSystem = nullptr;
     StreamWorker* w = s.worker;
     if (!w)
         return;
@@ -232,7 +234,7 @@ void StreamSettle(FMOD_SOUND* sound) {
 
 void AddChannelWave(const FMOD_SYSTEM& s, int index, float* out, int n, int speaker) {
     const Channel& c = s.channels[index];
-    if (!c.used || !c.sound || c.sound->frames <= 0 || EffectivePaused(s, c))
+    if (!c.used || !c.sound || c.sound->queued || c.sound->frames <= 0 || EffectivePaused(s, c))
         return;
     const FMOD_SOUND& sound = *c.sound;
     double position = c.position;
@@ -387,4 +389,47 @@ FMOD_RESULT FMOD_ChannelGroup_GetWaveData(FMOD_CHANNELGROUP* g, float* wavearray
     if (!g || !g->system)
         return FMOD_ERR_INVALID_HANDLE;
     return WaveData(g->system, g, wavearray, numvalues, channeloffset);
+}
+
+namespace fmodlayer {
+
+void ConsumeQueued(FMOD_SOUND& sound, int64_t frames) {
+    const size_t n = std::min(sound.pending.size(), size_t(std::max<int64_t>(frames, 0)) * size_t(sound.channels));
+    sound.pending.erase(sound.pending.begin(), sound.pending.begin() + std::ptrdiff_t(n));
+}
+
+} // namespace fmodlayer
+
+FMOD_RESULT FMOD_System_CreateQueuedStream(FMOD_SYSTEM* s, int channels, int rate, FMOD_SOUND** sound) {
+    if (!s || !sound || channels < 1 || channels > 2 || rate < 1000 || rate > 192000)
+        return FMOD_ERR_INVALID_PARAM;
+    FMOD_SOUND* out = new FMOD_SOUND;
+    out->system = s;
+    out->stream = true;
+    out->queued = true;
+    out->channels = channels;
+    out->rate = rate;
+    out->name = "queued";
+    s->sounds.push_back(out);
+    *sound = out;
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD_Sound_QueuePCM(FMOD_SOUND* sound, const int16_t* pcm, unsigned frames) {
+    if (!sound || !sound->queued || (!pcm && frames))
+        return FMOD_ERR_INVALID_PARAM;
+    // At most ten seconds wait; a stalled channel drops the oldest.
+    const size_t limit = size_t(sound->rate) * 10 * size_t(sound->channels);
+    sound->pending.insert(sound->pending.end(), pcm, pcm + size_t(frames) * size_t(sound->channels));
+    if (sound->pending.size() > limit)
+        sound->pending.erase(sound->pending.begin(),
+                             sound->pending.begin() + std::ptrdiff_t(sound->pending.size() - limit));
+    return FMOD_OK;
+}
+
+FMOD_RESULT FMOD_Sound_GetQueuedFrames(FMOD_SOUND* sound, unsigned* frames) {
+    if (!sound || !sound->queued || !frames)
+        return FMOD_ERR_INVALID_PARAM;
+    *frames = unsigned(sound->pending.size() / size_t(sound->channels));
+    return FMOD_OK;
 }

@@ -69,6 +69,13 @@ void AdvanceHeadless(FMOD_SYSTEM& s) {
         Channel& c = s.channels[i];
         if (!c.used || !c.sound || EffectivePaused(s, c))
             continue;
+        if (c.sound->queued) {
+            const double want = dt * double(c.frequency) + (c.position - std::floor(c.position));
+            const int64_t n = std::min<int64_t>(int64_t(want), int64_t(c.sound->pending.size()) / c.sound->channels);
+            ConsumeQueued(*c.sound, n);
+            c.position = std::floor(c.position) + double(n) + (want - std::floor(want));
+            continue;
+        }
         c.position += dt * double(c.frequency);
         const double length = double(c.sound->frames);
         while (c.position >= length) {
@@ -614,6 +621,8 @@ FMOD_RESULT FMOD_Sound_GetLength(FMOD_SOUND* sound, unsigned* length, int unit) 
         return FMOD_ERR_INVALID_PARAM;
     if (sound->openState.load(std::memory_order_acquire) != FMOD_OPENSTATE_READY)
         return FMOD_ERR_NOTREADY;
+    if (sound->queued)
+        return FMOD_ERR_UNSUPPORTED;
     if (unit == FMOD_TIMEUNIT_PCM)
         *length = unsigned(sound->frames);
     else if (unit == FMOD_TIMEUNIT_MS)

@@ -1241,6 +1241,8 @@ TEST_F(ProgramRun, SoundSystemLoadsTheWalkersSamplesAndRecordsTheRun) {
     EXPECT_LT(seconds, 4.0);
     // the menu level's relax music starts a second after its open and is heard in the last half second
     EXPECT_NE(At(r, "Music: playing 'Music/Relax01.ogg'\n"), std::string::npos) << r.log;
+    // and the logo movie's tone plays through its sound track
+    EXPECT_NE(At(r, "Video sound: track 0 plays (1 channels, 22050 Hz)\n"), std::string::npos) << r.log;
     double energy = 0;
     const size_t frames = data / 12, from = frames > 24000 ? frames - 24000 : 0;
     for (size_t f = from; f < frames; ++f)
