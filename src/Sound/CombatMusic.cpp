@@ -169,6 +169,7 @@ float CombatMusicGetTimeFade() {
 void SoundLevelReset() {
     ResetState();
     g_cm.active = false;
+    DebugPrintfCh(DEBUG_CH_DETAIL, "Sound: level reset\n");
 }
 
 void CombatMusicUpdate(float dt) {

@@ -549,6 +549,8 @@ bool VoicePlay(int slot) {
         return true;
     v.playTime = NowMs();
     const bool waited = WaitWhileLoading(v.sound, v.name);
+    if (NowMs() != v.playTime)
+        v.lastLoading = NowMs(); // the stream was still loading when asked to play
     if (!waited || OpenState(v.sound) != FMOD_OPENSTATE_READY) {
         if (waited)
             DebugPrintf("SOUND ERROR: voice '%s' could not be opened\n", v.name);

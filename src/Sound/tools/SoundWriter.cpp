@@ -248,7 +248,7 @@ std::vector<SampleSound> MakeSampleSounds() {
         sounds.push_back({v == 0 ? "Sounds/Props/BoxHit1.wav" : "Sounds/Props/BoxHit2.wav", pcm, rate});
     }
     // Music: slow swelling A minor chords, and a pulsing E chord for fights.
-    auto chords = [rate](double seconds, const std::vector<std::vector<double>>& progression, double pulse) {
+    auto chords = [&](double seconds, const std::vector<std::vector<double>>& progression, double pulse) {
         std::vector<int16_t> pcm(size_t(rate * seconds));
         const double each = seconds / double(progression.size());
         for (size_t i = 0; i < pcm.size(); ++i) {
