@@ -1059,6 +1059,8 @@ local function scheduleSecondLevel()
     end
     -- The menu's background: its level's loading picture.
     Game.SetLoadingScreen("2D/Loading/Levels/Menu.dds")
+    -- and its music, the relax theme
+    Game.MusicPlayer("Music/Relax01.ogg")
     Game.AddScheduledFunc(Game.GetTime() + 4.5, "nextlevel", "init.LoadSecondLevel")
 end
 

@@ -255,6 +255,18 @@ float& SoundReverbLevel() {
     return g_reverbLevel;
 }
 
+int GetSoundLibraryCreated() {
+    return g_created;
+}
+float GetReverbMainFactor() {
+    return g_mainFactor;
+}
+float GetFrameRateForSound() {
+    const SoundHooks& h = GetSoundHooks();
+    const float rate = h.frameRate ? h.frameRate() : 0.0f;
+    return rate > 0.0f ? rate : 30.0f;
+}
+
 FMOD_SYSTEM* GetSoundLibrarySystem() {
     return g_started == 1 ? g_system : nullptr;
 }
@@ -314,12 +326,14 @@ bool CSoundFMod::Stop() {
     }
     ReleaseMusicStreams();
     StopAllVoices();
+    ReleaseVideoSound();
     StopAll();
     StopLibrary();
     return true;
 }
 
 bool CSoundFMod::Shutdown() {
+    ReleaseVideoSound();
     ReleaseAll(true);
     if (g_created == 1) {
         StopLibrary();
@@ -331,6 +345,7 @@ bool CSoundFMod::Shutdown() {
         g_created = 0;
         g_started = 0;
     }
+    ResetMusicState();
     return true;
 }
 
@@ -618,8 +633,36 @@ void CSoundFMod::StopChannel(SoundChannel channel) {
     FMOD_Channel_Stop(channel);
 }
 
-void CSoundFMod::DrawDebug(int, int) {}
-void CSoundFMod::DrawWaveMeter(int, int, int, const char*) {}
+bool CSoundFMod::OpenVoice(const char* name, int slot, bool duck) {
+    return VoiceOpen(name, slot, duck);
+}
+bool CSoundFMod::PlayVoice(int slot) {
+    return VoicePlay(slot);
+}
+bool CSoundFMod::StopVoice(int slot) {
+    return VoiceStop(slot);
+}
+bool CSoundFMod::GetVoiceRemain(int slot, float& seconds) {
+    return VoiceRemain(slot, seconds);
+}
+bool CSoundFMod::SetVoiceVolume(int slot, float volume, float time) {
+    return VoiceSetVolume(slot, volume, time);
+}
+bool CSoundFMod::SetVoicePosition(int slot, const V3D& position) {
+    return VoiceSetPosition(slot, position);
+}
+bool CSoundFMod::SetVoiceAttenuation(int slot, float ini, float end) {
+    return VoiceSetAttenuation(slot, ini, end);
+}
+bool CSoundFMod::SetVoiceString(int slot, const char* text) {
+    return VoiceSetString(slot, text);
+}
+bool CSoundFMod::GetVoiceString(int slot, char* out, int size) {
+    return VoiceGetString(slot, out, size);
+}
+bool CSoundFMod::IsVoiceReady(int slot) {
+    return VoiceIsReady(slot);
+}
 
 void CSoundFMod::GamePause() {
     const SoundHooks& h = GetSoundHooks();
@@ -634,6 +677,7 @@ void CSoundFMod::GamePause() {
     }
     if (paused != m_requestedPause) {
         m_requestedPause = paused;
+        SetMusicPauseLevel(paused);
         m_pauseFade = 0.001f;
         m_pauseFadeTarget = paused ? 0.0f : 1.0f;
     } else if (m_pauseFade == m_pauseFadeTarget) {
@@ -645,13 +689,19 @@ void CSoundFMod::GamePause() {
             FMOD_ChannelGroup_SetVolume(g_groups[g], m_pauseFade);
 }
 
-void CSoundFMod::UpdateLibraryAndPause(bool frame) {
+bool CSoundFMod::UpdateLibraryAndPause(bool frame) {
     if (g_created != 1 || !g_system)
-        return;
+        return false;
     if (frame && !g_wavOutput.empty())
         g_frameClock += FrameStep();
     FMOD_System_Update(g_system);
+    if (frame && g_started == 1) {
+        UpdateMusicStreams(FrameStep(), GetFrameRateForSound());
+        UpdateVoiceStreams(FrameStep());
+        UpdateVideoSound();
+    }
     GamePause();
+    return true;
 }
 
 void CSoundFMod::SetShellPaused(bool paused) {

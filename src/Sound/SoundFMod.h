@@ -50,10 +50,21 @@ public:
     void StopChannel(SoundChannel channel) override;
     void DrawDebug(int x, int y) override;
     virtual void DrawWaveMeter(int group, int x, int y, const char* label);
+    bool OpenVoice(const char* name, int slot, bool duck) override;
+    bool PlayVoice(int slot) override;
+    bool StopVoice(int slot) override;
+    bool GetVoiceRemain(int slot, float& seconds) override;
+    bool SetVoiceVolume(int slot, float volume, float time) override;
+    bool SetVoicePosition(int slot, const V3D& position) override;
+    bool SetVoiceAttenuation(int slot, float ini, float end) override;
+    bool SetVoiceString(int slot, const char* text) override;
+    bool GetVoiceString(int slot, char* out, int size) override;
+    bool IsVoiceReady(int slot) override;
 
     // Library update and game pause (window activation; frame: once per
-    // rendered frame, which also advances a recorded run's sound clock).
-    void UpdateLibraryAndPause(bool frame);
+    // rendered frame, which also advances a recorded run's sound clock and
+    // runs the music and voice updates).
+    bool UpdateLibraryAndPause(bool frame);
     // The shell's pause: library and game pause, then "music" and "story".
     void SetShellPaused(bool paused);
 
@@ -92,5 +103,13 @@ private:
 struct FMOD_SYSTEM;
 struct FMOD_CHANNELGROUP;
 FMOD_SYSTEM* GetSoundLibrarySystem();
+// Movie sound tracks: fed to the library once per frame, released with it.
+void UpdateVideoSound();
+void ReleaseVideoSound();
+FMOD_CHANNEL* GetVideoSoundChannel(uint32_t track);
+// 1 created, -1 refused, 0 not yet.
+int GetSoundLibraryCreated();
+float GetReverbMainFactor();
+float GetFrameRateForSound();
 FMOD_CHANNELGROUP* GetSoundGroup(int index);
 bool SoundLibraryHas71();

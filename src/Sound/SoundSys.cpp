@@ -188,6 +188,9 @@ void CSoundSys::Mix3D(sSoundParams& p) {
 }
 
 void CSoundSys::PlayMusic(const char* name) {
+    cGvar* noHud = FindGvar("NoHUD");
+    if (noHud && noHud->GetType() == GVAR_TYPE_INT && static_cast<cIGvar*>(noHud)->GetValue() != 0)
+        return;
     PlayMusicByName(name);
 }
 
@@ -198,7 +201,9 @@ void CSoundSys::SetMusicVolume(float volume, float time) {
         SetMusicVolumeNow(volume);
 }
 
-void CSoundSys::SetMusicLoopCount(int) {}
+void CSoundSys::SetMusicLoopCount(int count) {
+    SetMusicLoopCountNow(count);
+}
 
 void CSoundSys::GetSoundKey(const char* path, char* out, int size) {
     GetSoundKeyOf(path, out, size);
@@ -366,9 +371,8 @@ void SoundSystemUpdate() {
         static_cast<CSoundFMod*>(g_sound)->UpdateLibraryAndPause(false);
 }
 
-void SoundSystemUpdateAll() {
-    if (g_sound)
-        static_cast<CSoundFMod*>(g_sound)->UpdateLibraryAndPause(true);
+bool SoundSystemUpdateAll() {
+    return g_sound && static_cast<CSoundFMod*>(g_sound)->UpdateLibraryAndPause(true);
 }
 
 void SetSoundPaused(bool paused) {

@@ -75,8 +75,8 @@ public:
     // Indices outside the table change nothing.
     virtual void SetListener(int index, const V3D& position, const V3D& angles, const V3D& velocity);
     virtual void Mix3D(sSoundParams& params);
-    // Music and voice-over streams: the music request goes to the music
-    // group's kept state; voices are not opened yet (see Music.h).
+    // Music and voice-over streams (Music.h); the voice calls answer false
+    // here and in CSoundFMod while the library system is not created.
     virtual void PlayMusic(const char* name);
     virtual void SetMusicVolume(float volume, float time);
     virtual void SetMusicLoopCount(int count);
@@ -126,8 +126,9 @@ bool SoundSystemInit();
 void SoundSystemShutdown();
 // The window's activation change: library update and game pause.
 void SoundSystemUpdate();
-// Once per rendered frame: the library update and the game pause.
-void SoundSystemUpdateAll();
+// Once per rendered frame: the library update, the music and voice updates
+// and the game pause; false without a library system.
+bool SoundSystemUpdateAll();
 // The shell's and the render framework's pause: the game pause, then the
 // "music" and "story" groups.
 void SetSoundPaused(bool paused);
@@ -148,6 +149,7 @@ struct SoundHooks {
     float (*frameStep)() = nullptr; // the frame's time step in seconds
     int (*timerFreqMult)() = nullptr;
     int (*preloadMode)() = nullptr;
+    float (*frameRate)() = nullptr; // measured frames per second; 0 or unset: 30
 };
 SoundHooks& GetSoundHooks();
 
@@ -155,14 +157,14 @@ SoundHooks& GetSoundHooks();
 int& SoundInitVar(); // "SoundInit"
 float& SoundPitchScale(); // "S_PitchScale"; the world sets it when a level starts
 
-// Still minimal (combat music, positional sounds, video tracks): see ARCHITECTURE.md.
+// At every level load and at shutdown: combat music back to its inactive state.
 void SoundLevelReset();
 void CombatMusicUpdate(float step);
+// Places voices by entity, then (still minimal) the positional sounds.
 void UpdatePositionalSounds(float step);
 int GetSoundWorldSteps();
 // Decoded samples of a video's sound track (interleaved floats, volume
-// 0..32768 for 0..1); called on the video decoding thread. Counted only
-// until the mixer takes them.
+// 0..32768 for 0..1); called on the video decoding thread.
 void SoundQueueVideoSamples(uint32_t track, const float* samples, int frames, int channels, int rate, int32_t volume,
                             void* user);
 uint64_t GetSoundVideoSampleFrames();

@@ -378,3 +378,12 @@ void ColorAdd(FontColor* out, const FontColor& a, const FontColor& b) {
 void ColorSet(FontColor* c, float r, float g, float b, float a) {
     *c = {r, g, b, a};
 }
+
+float CFont2D::PrintfOutlined(float x, float y, uint32_t c, const char* format, ...) {
+    colour = c;
+    va_list args;
+    va_start(args, format);
+    PrintV(x, y, 10, format, args);
+    va_end(args);
+    return cursorX;
+}

@@ -45,6 +45,9 @@ public:
         __attribute__((format(printf, 6, 7)));
     void PrintfTwoColorsShadow(float x, float y, int printFlags, uint32_t colour, const char* format, ...)
         __attribute__((format(printf, 6, 7)));
+    // The colour as the style's second colour with the style's shadow and
+    // outline (mode 10); gives the pen's x where the text ended.
+    float PrintfOutlined(float x, float y, uint32_t colour, const char* format, ...) __attribute__((format(printf, 5, 6)));
     // Prints at the cursor moved to (x, y): white, opaque, no flags or effects.
     void PrintfPlain(float x, float y, const char* format, ...) __attribute__((format(printf, 4, 5)));
     void PrintAtCursorV(const char* format, va_list args);

@@ -560,6 +560,10 @@ void DrawScreenRect(float x, float y, float width, float height, float fillX, fl
         Quad2D(x, y + height * (1 - fillY), width * fillX, height * fillY, fillColour ^ 0xFF000000u);
 }
 
+void DrawGradientRect2D(float x, float y, float width, float height, uint32_t c0, uint32_t c1, uint32_t c2) {
+    DrawGradientQuad(x, y, width, height, c0 ^ 0xFF000000u, c1 ^ 0xFF000000u, c2 ^ 0xFF000000u);
+}
+
 void DrawGradientQuad(float x, float y, float width, float height, uint32_t c0, uint32_t c1, uint32_t c2) {
     if (width == 0 || height == 0)
         return;

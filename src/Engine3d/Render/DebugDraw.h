@@ -97,6 +97,9 @@ void DrawScreenRect(float x, float y, float width, float height, float fillX, fl
                     uint32_t backColour);
 void DrawGradientQuad(float x, float y, float width, float height, uint32_t c0, uint32_t c1, uint32_t c2);
 uint32_t ColorLerp(uint32_t a, uint32_t b, float t);
+// The same gradient with colours as 0xAARRGGBB (alpha 0xFF opaque); a negative
+// height extends upward from y.
+void DrawGradientRect2D(float x, float y, float width, float height, uint32_t c0, uint32_t c1, uint32_t c2);
 
 // Sees each 2D debug shape: a quad as its four corners (count 4, top-left
 // first, clockwise) or a triangle list (count 6), with a colour per point

@@ -51,3 +51,11 @@ void StyleTextPrint(const char* style, float x, float y, const char* format, ...
     if (g_hooks.stylePrint)
         g_hooks.stylePrint(style, x, y, text);
 }
+
+float StyleTextPrintOutlined(const char* style, float x, float y, unsigned colour, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    const char* text = Keep(format, args);
+    va_end(args);
+    return g_hooks.stylePrintOutlined ? g_hooks.stylePrintOutlined(style, x, y, colour, text) : x;
+}

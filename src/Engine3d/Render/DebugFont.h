@@ -14,10 +14,18 @@ void DebugFontPrint3D(const V3D& at, unsigned colour, const char* format, ...) _
 // Prints in the named font style (no flags, colour or effects).
 void StyleTextPrint(const char* style, float x, float y, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
+// Prints in the named style (null: the small style without a name) with the
+// colour as the style's second colour and the style's shadow and outline;
+// gives the x where the text ended (x when nothing is drawn), so a line can
+// go on from there.
+float StyleTextPrintOutlined(const char* style, float x, float y, unsigned colour, const char* format, ...)
+    __attribute__((format(printf, 5, 6)));
+
 struct TextOutputHooks {
     void (*debugPrint)(float x, float y, unsigned colour, const char* text) = nullptr;
     void (*debugPrint3D)(const V3D& at, unsigned colour, const char* text) = nullptr;
     void (*stylePrint)(const char* style, float x, float y, const char* text) = nullptr;
+    float (*stylePrintOutlined)(const char* style, float x, float y, unsigned colour, const char* text) = nullptr;
 };
 void SetTextOutputHooks(const TextOutputHooks& hooks);
 

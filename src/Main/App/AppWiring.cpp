@@ -104,8 +104,10 @@
 #include "hud/BookScene.h"
 #include "hud/ScorerSystem.h"
 #include "hud/items/TalkScorer.h"
+#include "Sound/SoundDebug.h"
 #include "Sound/SoundFMod.h"
 #include "Sound/SoundSystem.h"
+#include "Sound/World/SoundWorld.h"
 #include "platform/bink/Bink.h"
 #include "platform/d3d9/Direct3D9Ex.h"
 #include "platform/input/PlatformInput.h"
@@ -230,6 +232,10 @@ void InstallFontTextOutput() {
     text.stylePrint = [](const char* name, float x, float y, const char* t) {
         if (CFont2D* style = GetFontByName(name))
             style->Printf(x, y, 0, "%s", t);
+    };
+    text.stylePrintOutlined = [](const char* name, float x, float y, unsigned colour, const char* t) {
+        CFont2D* style = name ? GetFontByName(name) : GetDebugFontStyle();
+        return style ? style->PrintfOutlined(x, y, colour, "%s", t) : x;
     };
     SetTextOutputHooks(text);
 }
@@ -635,6 +641,7 @@ void InstallLandedServices() {
             out[i] = counts[i];
     };
     stats.textureMemoryBytes = [] { return uint32_t(GetTextureMemoryTotal()); };
+    stats.drawSoundDebug = [](float x, float y) { DrawSoundDebug(int(x), int(y)); };
     stats.packSeekCounters = [](int out[4]) {
         for (int i = 0; i < FILE_ALIGN_SEEK_COUNT; ++i)
             out[i] = FileAlignSeekCounters()[i];
@@ -682,6 +689,12 @@ void InstallLandedServices() {
     };
     sound.timerFreqMult = [] { return GetD3DAppVars().TimerFreqMult; };
     sound.preloadMode = [] { return GetAppVars().PreloadMode; };
+    sound.frameRate = [] {
+        CD3DApplication* app = GetD3DApplication();
+        return app ? app->FramesPerSecond() : 0.0f;
+    };
+    // Combat music's fight detection and the voices' speakers read the world.
+    InstallSoundWorldHooks();
     // A run that records its sound renders it into this WAV file in step with the frames.
     if (const char* wav = std::getenv("DUSKMIRE_SOUND_WAV"))
         SetSoundWavOutput(wav);

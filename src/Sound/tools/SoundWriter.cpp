@@ -127,8 +127,54 @@ std::vector<uint8_t> MakeOggImage(const std::vector<int16_t>& pcm, int rate, int
     return ok ? g.data : std::vector<uint8_t>();
 }
 
+namespace {
+
+uint32_t OggCrc(const uint8_t* data, size_t n) {
+    static uint32_t table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (uint32_t i = 0; i < 256; ++i) {
+            uint32_t r = i << 24;
+            for (int k = 0; k < 8; ++k)
+                r = (r & 0x80000000u) ? (r << 1) ^ 0x04C11DB7u : r << 1;
+            table[i] = r;
+        }
+        ready = true;
+    }
+    uint32_t crc = 0;
+    for (size_t i = 0; i < n; ++i)
+        crc = (crc << 8) ^ table[((crc >> 24) ^ data[i]) & 0xFF];
+    return crc;
+}
+
+} // namespace
+
+void FixOggSerial(std::vector<uint8_t>& image, uint32_t serial) {
+    size_t at = 0;
+    while (at + 27 <= image.size() && std::memcmp(&image[at], "OggS", 4) == 0) {
+        const size_t segments = image[at + 26];
+        if (at + 27 + segments > image.size())
+            return;
+        size_t body = 0;
+        for (size_t i = 0; i < segments; ++i)
+            body += image[at + 27 + i];
+        const size_t size = 27 + segments + body;
+        if (at + size > image.size())
+            return;
+        for (int i = 0; i < 4; ++i) {
+            image[at + 14 + size_t(i)] = uint8_t(serial >> (8 * i));
+            image[at + 22 + size_t(i)] = 0;
+        }
+        const uint32_t crc = OggCrc(&image[at], size);
+        for (int i = 0; i < 4; ++i)
+            image[at + 22 + size_t(i)] = uint8_t(crc >> (8 * i));
+        at += size;
+    }
+}
+
 bool WriteOggFile(const std::string& path, const std::vector<int16_t>& pcm, int rate, int channels, double quality) {
-    const std::vector<uint8_t> image = MakeOggImage(pcm, rate, channels, quality);
+    std::vector<uint8_t> image = MakeOggImage(pcm, rate, channels, quality);
+    FixOggSerial(image, 0x44534B4Du);
     return !image.empty() && WriteAll(path, image);
 }
 
@@ -200,6 +246,47 @@ std::vector<SampleSound> MakeSampleSounds() {
             pcm[i] = ToPcm(0.6 * knock + 0.3 * click);
         }
         sounds.push_back({v == 0 ? "Sounds/Props/BoxHit1.wav" : "Sounds/Props/BoxHit2.wav", pcm, rate});
+    }
+    // Music: slow swelling A minor chords, and a pulsing E chord for fights.
+    auto chords = [&](double seconds, const std::vector<std::vector<double>>& progression, double pulse) {
+        std::vector<int16_t> pcm(size_t(rate * seconds));
+        const double each = seconds / double(progression.size());
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            const double t = double(i) / rate;
+            const std::vector<double>& chord = progression[std::min(progression.size() - 1, size_t(t / each))];
+            const double local = std::fmod(t, each);
+            double v = 0.0;
+            for (double f : chord)
+                v += std::sin(2.0 * kPi * f * t) + 0.3 * std::sin(4.0 * kPi * f * t);
+            double env = std::min(1.0, local * 4.0) * std::min(1.0, (each - local) * 4.0);
+            if (pulse > 0.0)
+                env *= 0.55 + 0.45 * std::cos(2.0 * kPi * pulse * t);
+            pcm[i] = ToPcm(0.18 * v * env);
+        }
+        return pcm;
+    };
+    sounds.push_back({"Music/Relax01.ogg",
+                      chords(6.0, {{220.0, 261.63, 329.63}, {174.61, 220.0, 261.63}, {196.0, 246.94, 293.66}}, 0.0),
+                      rate});
+    sounds.push_back({"Music/Action01.ogg", chords(4.0, {{164.81, 207.65, 246.94}, {146.83, 185.0, 220.0}}, 4.0), rate});
+    // A voice: a gliding buzz through two formants, like a short call.
+    {
+        std::vector<int16_t> pcm(size_t(rate * 1.5));
+        double phase = 0.0;
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            const double t = double(i) / rate;
+            const double f0 = 140.0 + 40.0 * std::sin(kPi * t / 1.5);
+            phase += 2.0 * kPi * f0 / rate;
+            double v = 0.0;
+            for (int h = 1; h <= 12; ++h) {
+                const double f = f0 * h;
+                const double formant = std::exp(-std::pow((f - 700.0) / 250.0, 2)) + 0.6 * std::exp(-std::pow((f - 1200.0) / 300.0, 2));
+                v += formant * std::sin(phase * h);
+            }
+            const double env = std::min(1.0, t * 10.0) * std::min(1.0, (1.5 - t) * 6.0);
+            pcm[i] = ToPcm(0.35 * v * env);
+        }
+        sounds.push_back({"Sounds/Voices/Gate.ogg", pcm, rate});
     }
     return sounds;
 }

@@ -20,9 +20,15 @@ std::vector<int16_t> SineTone(int rate, double seconds, double frequency, double
 std::vector<int16_t> WhiteNoise(int rate, double seconds, double amplitude, uint32_t seed);
 
 struct SampleSound {
-    const char* path; // data name below the data root
+    const char* path; // data name below the data root; ".ogg" names are written as Ogg Vorbis
     std::vector<int16_t> pcm;
     int rate;
 };
-// The sample sounds the sample data names ("Sounds/Chars/Walker/Step.wav", …).
+// The sample sounds the sample data names ("Sounds/Chars/Walker/Step.wav", …,
+// the music "Music/Relax01.ogg" and "Music/Action01.ogg", the voice
+// "Sounds/Voices/Gate.ogg").
 std::vector<SampleSound> MakeSampleSounds();
+
+// Sets every page's stream serial number and recomputes the page checksums,
+// so an encoded file does not depend on the encoder's random serial.
+void FixOggSerial(std::vector<uint8_t>& image, uint32_t serial);

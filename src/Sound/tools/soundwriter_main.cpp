@@ -13,7 +13,9 @@ int main(int argc, char** argv) {
             const std::filesystem::path out = std::filesystem::path(argv[2]) / s.path;
             std::error_code ec;
             std::filesystem::create_directories(out.parent_path(), ec);
-            if (!WriteWavFile(out.string(), s.pcm, s.rate, 1)) {
+            const std::string name = out.string();
+            const bool ogg = name.size() > 4 && name.compare(name.size() - 4, 4, ".ogg") == 0;
+            if (!(ogg ? WriteOggFile(name, s.pcm, s.rate, 1, 0.4) : WriteWavFile(name, s.pcm, s.rate, 1))) {
                 std::fprintf(stderr, "soundwriter: cannot write %s\n", out.string().c_str());
                 return 1;
             }

@@ -59,9 +59,14 @@ namespace fmodlayer {
 FMOD_RESULT DecodeSound(const char* data, size_t size, FMOD_SOUND& out) {
     MemoryImage image{data, sf_count_t(size), 0};
     SF_VIRTUAL_IO io{ImageLength, ImageSeek, ImageRead, ImageWrite, ImageTell};
+    return DecodeVirtual(&io, &image, out);
+}
+
+FMOD_RESULT DecodeVirtual(void* ioPtr, void* user, FMOD_SOUND& out) {
+    SF_VIRTUAL_IO& io = *static_cast<SF_VIRTUAL_IO*>(ioPtr);
     SF_INFO info;
     std::memset(&info, 0, sizeof(info));
-    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, &image);
+    SNDFILE* file = sf_open_virtual(&io, SFM_READ, &info, user);
     if (!file)
         return FMOD_ERR_FORMAT;
     FMOD_RESULT result = FMOD_OK;

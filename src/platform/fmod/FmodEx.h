@@ -1,6 +1,8 @@
 // Our sound library in the shape of the FMOD Ex function interface: a system
 // with 32 software channels, samples decoded from memory (WAV and Ogg Vorbis
-// through libsndfile), channels with volume, frequency, an eight-speaker mix,
+// through libsndfile), streams decoded whole on a worker thread when they
+// open, queued streams the caller feeds, wave data of the output and of each
+// group, channels with volume, frequency, an eight-speaker mix,
 // loop mode, reverb send and a group, channel groups with pause, volume and a
 // low-pass DSP, and one global reverb.
 //
@@ -29,6 +31,8 @@ enum : int {
     FMOD_ERR_UNINITIALIZED = 10,
     FMOD_ERR_UNSUPPORTED = 11,
     FMOD_ERR_FILE_NOTFOUND = 12,
+    FMOD_ERR_FILE_EOF = 13,
+    FMOD_ERR_NOTREADY = 14,
     FMOD_ERR_COUNT
 };
 
@@ -73,8 +77,11 @@ enum : unsigned {
     FMOD_LOOP_NORMAL = 0x2,
     FMOD_2D = 0x8,
     FMOD_SOFTWARE = 0x40,
+    FMOD_CREATESTREAM = 0x80,
     FMOD_CREATESAMPLE = 0x200,
     FMOD_OPENMEMORY = 0x800,
+    FMOD_NONBLOCKING = 0x10000,
+    FMOD_IGNORETAGS = 0x2000000,
 };
 
 enum : int { FMOD_CHANNEL_FREE = -1 };
@@ -104,11 +111,26 @@ struct FMOD_DSP;
 typedef FMOD_RESULT (*FMOD_SYSTEM_CALLBACK)(FMOD_SYSTEM* system, FMOD_SYSTEM_CALLBACKTYPE type, void* data1,
                                             void* data2);
 
+// Stream file callbacks: the handle and user data are the caller's.
+typedef FMOD_RESULT (*FMOD_FILE_OPENCALLBACK)(const char* name, int unicode, unsigned* filesize, void** handle,
+                                              void** userdata);
+typedef FMOD_RESULT (*FMOD_FILE_CLOSECALLBACK)(void* handle, void* userdata);
+// Fewer bytes than asked answer FMOD_ERR_FILE_EOF with the count read.
+typedef FMOD_RESULT (*FMOD_FILE_READCALLBACK)(void* handle, void* buffer, unsigned sizebytes, unsigned* bytesread,
+                                              void* userdata);
+typedef FMOD_RESULT (*FMOD_FILE_SEEKCALLBACK)(void* handle, unsigned pos, void* userdata);
+
 struct FMOD_CREATESOUNDEXINFO {
     int cbsize; // 136 in the library's record; any value at least this record's size is accepted
-    unsigned length; // bytes of the memory image
+    unsigned length; // bytes of the memory image; for a stream from a path, the bytes after fileoffset (0: to the end)
     int suggestedsoundtype;
     FMOD_SOUNDGROUP* initialsoundgroup;
+    unsigned fileoffset; // streams: where the file's data starts
+    FMOD_FILE_OPENCALLBACK useropen; // streams: all four set → the file is read through them
+    FMOD_FILE_CLOSECALLBACK userclose;
+    FMOD_FILE_READCALLBACK userread;
+    FMOD_FILE_SEEKCALLBACK userseek;
+    void* fileuserdata;
 };
 
 struct FMOD_ADVANCEDSETTINGS {
@@ -165,6 +187,25 @@ FMOD_RESULT FMOD_System_Close(FMOD_SYSTEM* system);
 FMOD_RESULT FMOD_System_Update(FMOD_SYSTEM* system);
 FMOD_RESULT FMOD_System_CreateSound(FMOD_SYSTEM* system, const char* data, unsigned mode,
                                     FMOD_CREATESOUNDEXINFO* info, FMOD_SOUND** sound);
+// A stream from a path (or, with the four file callbacks, from whatever they
+// read). With FMOD_NONBLOCKING the open runs on the layer's worker thread and
+// the sound reports FMOD_OPENSTATE_LOADING until it is ready or failed; a
+// failed non-blocking open answers FMOD_OK here and the error state later.
+FMOD_RESULT FMOD_System_CreateStream(FMOD_SYSTEM* system, const char* name, unsigned mode,
+                                     FMOD_CREATESOUNDEXINFO* info, FMOD_SOUND** sound);
+// A stream the caller feeds (a movie's sound track): interleaved 16-bit PCM
+// queued with FMOD_Sound_QueuePCM; its channel plays what is queued, stays
+// silent (and playing) while the queue is empty and ends only when stopped.
+FMOD_RESULT FMOD_System_CreateQueuedStream(FMOD_SYSTEM* system, int channels, int rate, FMOD_SOUND** sound);
+FMOD_RESULT FMOD_Sound_QueuePCM(FMOD_SOUND* sound, const int16_t* pcm, unsigned frames);
+// Frames queued and not yet played.
+FMOD_RESULT FMOD_Sound_GetQueuedFrames(FMOD_SOUND* sound, unsigned* frames);
+// 2048 (numvalues, at most 16384) samples of what the output or one group plays, of one
+// output channel (channeloffset: the speaker 0..7); channels the output does not have
+// answer FMOD_ERR_INVALID_PARAM.
+FMOD_RESULT FMOD_System_GetWaveData(FMOD_SYSTEM* system, float* wavearray, int numvalues, int channeloffset);
+FMOD_RESULT FMOD_ChannelGroup_GetWaveData(FMOD_CHANNELGROUP* group, float* wavearray, int numvalues,
+                                          int channeloffset);
 FMOD_RESULT FMOD_System_PlaySound(FMOD_SYSTEM* system, int channelId, FMOD_SOUND* sound, bool paused,
                                   FMOD_CHANNEL** channel);
 FMOD_RESULT FMOD_System_CreateChannelGroup(FMOD_SYSTEM* system, const char* name, FMOD_CHANNELGROUP** group);
@@ -246,6 +287,9 @@ const char* FMOD_ErrorString(FMOD_RESULT result);
 double FMOD_Clock_Now();
 void FMOD_Clock_Sleep(unsigned milliseconds);
 void FMOD_Clock_Install(double (*now)(void* user), void (*sleep)(void* user, unsigned milliseconds), void* user);
+
+// Test hook: while held, non-blocking stream opens stay in the loading state.
+void FMOD_Debug_HoldStreamOpens(bool hold);
 
 // Sample rate and layout the wave writers use.
 enum : int { FMOD_WAV_RATE = 48000 };

@@ -3,6 +3,8 @@
 
 #include "platform/fmod/FmodEx.h"
 
+#include <atomic>
+#include <deque>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +18,14 @@ struct FMOD_SOUND {
     int type = FMOD_SOUND_TYPE_UNKNOWN;
     void* userData = nullptr;
     unsigned alBuffer = 0;
+    // Streams: opened from a path or callbacks, decoded on the worker thread.
+    bool stream = false;
+    unsigned loopMode = FMOD_LOOP_OFF; // what a new channel of a stream starts with
+    std::atomic<int> openState{FMOD_OPENSTATE_READY};
+    std::string name;
+    // Queued streams: PCM waiting to be played (interleaved).
+    bool queued = false;
+    std::deque<int16_t> pending;
 };
 
 struct FMOD_DSP {
@@ -59,6 +69,7 @@ struct Channel {
     FMOD_REVERB_CHANNELPROPERTIES reverb = {0, 0, 0};
     double position = 0.0; // frames of the sound
     bool alStarted = false;
+    bool alQueued = false; // a counted loop: the buffer queued once per pass
     bool dirty = false; // the output takes the changes at the next update
 };
 
@@ -86,6 +97,7 @@ struct FMOD_SYSTEM {
     double initTime = 0.0;
     double layerSeconds = 0.0;
     struct AlOutput* al = nullptr;
+    struct StreamWorker* worker = nullptr;
 };
 
 namespace fmodlayer {
@@ -98,6 +110,24 @@ void EndChannel(FMOD_SYSTEM& s, int index);
 
 // Decoding (libsndfile), from memory.
 FMOD_RESULT DecodeSound(const char* data, size_t size, FMOD_SOUND& out);
+// The same through libsndfile's virtual I/O (struct SF_VIRTUAL_IO*).
+FMOD_RESULT DecodeVirtual(void* io, void* user, FMOD_SOUND& out);
+
+// Streams (FmodStream.cpp).
+void StreamWorkerStop(FMOD_SYSTEM& s);
+// Waits until a stream's open job is done or dropped (before it is freed).
+void StreamForget(FMOD_SYSTEM& s, FMOD_SOUND* sound);
+// Under an installed clock a pending open finishes before its state is read.
+void StreamSettle(FMOD_SOUND* sound);
+bool ClockInstalled();
+// Lets the no-sound output's positions catch up with the clock.
+void AdvanceClock(FMOD_SYSTEM& s);
+// Queued streams: the no-sound output drops what a channel has played; the
+// OpenAL output moves the queue into its source's buffer queue.
+void ConsumeQueued(FMOD_SOUND& sound, int64_t frames);
+void AlFeedQueued(FMOD_SYSTEM& s, int index);
+// Samples a channel plays for one speaker over the last n frames.
+void AddChannelWave(const FMOD_SYSTEM& s, int index, float* out, int n, int speaker);
 
 // OpenAL Soft output; all answer FMOD_OK / do nothing while s.al is null.
 FMOD_RESULT AlOpen(FMOD_SYSTEM& s, int output, const char* wavPath);

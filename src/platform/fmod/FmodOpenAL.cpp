@@ -280,6 +280,26 @@ void AlSyncChannel(FMOD_SYSTEM& s, int index) {
         return;
     FMOD_SOUND& sound = *c.sound;
     const ALuint src = a->sources[index];
+    if (sound.queued) {
+        // fed from its queue at each update; only the gain, pitch and pause here
+        const float gain = EffectiveVolume(s, c);
+        alSourcef(src, AL_GAIN, gain);
+        alSourcef(src, AL_PITCH, Clamp(c.frequency / float(std::max(sound.rate, 1)), 0.001f, 255.0f));
+        alSource3f(src, AL_POSITION, 0.0f, 0.0f, 0.0f);
+        if (!c.alStarted) {
+            alSourcei(src, AL_BUFFER, 0);
+            alSourcei(src, AL_LOOPING, AL_FALSE);
+            c.alStarted = true;
+        }
+        ALint state = AL_INITIAL;
+        alGetSourcei(src, AL_SOURCE_STATE, &state);
+        if (EffectivePaused(s, c) && state == AL_PLAYING)
+            alSourcePause(src);
+        else if (!EffectivePaused(s, c) && state == AL_PAUSED)
+            alSourcePlay(src);
+        alGetError();
+        return;
+    }
     if (!sound.alBuffer) {
         alGenBuffers(1, &sound.alBuffer);
         alBufferData(sound.alBuffer, sound.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, sound.pcm.data(),
@@ -288,10 +308,18 @@ void AlSyncChannel(FMOD_SYSTEM& s, int index) {
     ALint state = AL_INITIAL;
     alGetSourcei(src, AL_SOURCE_STATE, &state);
     if (!c.alStarted) {
-        ALint bound = 0;
-        alGetSourcei(src, AL_BUFFER, &bound);
-        if (ALuint(bound) != sound.alBuffer)
+        // A counted loop plays the buffer that many times from a queue; the
+        // source's own looping is for endless loops.
+        const bool queue = (c.mode & FMOD_LOOP_NORMAL) && c.loopCount >= 0;
+        alSourcei(src, AL_BUFFER, 0);
+        if (queue) {
+            for (int k = 0; k <= std::min(c.loopCount, 99); ++k)
+                alSourceQueueBuffers(src, 1, &sound.alBuffer);
+        } else {
             alSourcei(src, AL_BUFFER, ALint(sound.alBuffer));
+        }
+        c.alQueued = queue;
+        a->applied[index].looping = -1;
     }
     AlApplied& was = a->applied[index];
     const float gain = EffectiveVolume(s, c);
@@ -300,7 +328,7 @@ void AlSyncChannel(FMOD_SYSTEM& s, int index) {
     const float pitch = Clamp(c.frequency / float(std::max(sound.rate, 1)), 0.001f, 255.0f);
     if (pitch != was.pitch)
         alSourcef(src, AL_PITCH, was.pitch = pitch);
-    const int looping = (c.mode & FMOD_LOOP_NORMAL) ? AL_TRUE : AL_FALSE;
+    const int looping = (c.mode & FMOD_LOOP_NORMAL) && !c.alQueued ? AL_TRUE : AL_FALSE;
     if (looping != was.looping)
         alSourcei(src, AL_LOOPING, was.looping = looping);
 
@@ -379,7 +407,49 @@ void AlStopChannel(FMOD_SYSTEM& s, int index) {
     a->applied[index] = AlApplied();
     alSourceStop(src);
     alSourceRewind(src);
+    // A queued stream's buffers are its own: freed with the channel.
+    ALint queued = 0;
+    alGetSourcei(src, AL_BUFFERS_QUEUED, &queued);
+    std::vector<ALuint> buffers(size_t(std::max(queued, 0)));
+    const Channel& c = s.channels[index];
+    const bool own = c.sound && c.sound->queued;
+    if (own && queued > 0)
+        alSourceUnqueueBuffers(src, queued, buffers.data());
     alSourcei(src, AL_BUFFER, 0);
+    if (own && queued > 0)
+        alDeleteBuffers(queued, buffers.data());
+    alGetError();
+}
+
+void AlFeedQueued(FMOD_SYSTEM& s, int index) {
+    AlOutput* a = s.al;
+    Channel& c = s.channels[index];
+    if (!a || !c.sound)
+        return;
+    FMOD_SOUND& sound = *c.sound;
+    const ALuint src = a->sources[index];
+    ALint processed = 0;
+    alGetSourcei(src, AL_BUFFERS_PROCESSED, &processed);
+    if (processed > 0) {
+        std::vector<ALuint> done(static_cast<size_t>(processed));
+        alSourceUnqueueBuffers(src, processed, done.data());
+        alDeleteBuffers(processed, done.data());
+    }
+    if (!sound.pending.empty()) {
+        std::vector<int16_t> data(sound.pending.begin(), sound.pending.end());
+        sound.pending.clear();
+        ALuint buffer = 0;
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, sound.channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, data.data(),
+                     ALsizei(data.size() * sizeof(int16_t)), sound.rate);
+        alSourceQueueBuffers(src, 1, &buffer);
+    }
+    ALint state = AL_INITIAL, queued = 0;
+    alGetSourcei(src, AL_SOURCE_STATE, &state);
+    alGetSourcei(src, AL_BUFFERS_QUEUED, &queued);
+    // a source that ran dry stops; it goes on when data comes
+    if (queued > 0 && state != AL_PLAYING && !EffectivePaused(s, c))
+        alSourcePlay(src);
     alGetError();
 }
 
@@ -398,11 +468,14 @@ void AlUpdate(FMOD_SYSTEM& s, double seconds) {
         }
     }
     AlFlush(s);
+    for (int i = 0; i < MAX_CHANNELS; ++i)
+        if (s.channels[i].used && s.channels[i].sound && s.channels[i].sound->queued)
+            AlFeedQueued(s, i);
     if (a->loopback)
         RenderSeconds(*a, seconds);
     for (int i = 0; i < MAX_CHANNELS; ++i) {
         Channel& c = s.channels[i];
-        if (!c.used || !c.alStarted)
+        if (!c.used || !c.alStarted || (c.sound && c.sound->queued))
             continue;
         ALint state = AL_STOPPED;
         alGetSourcei(a->sources[i], AL_SOURCE_STATE, &state);
@@ -418,7 +491,9 @@ bool AlChannelPosition(FMOD_SYSTEM& s, int index, double* frames) {
         return false;
     ALint offset = 0;
     alGetSourcei(a->sources[index], AL_SAMPLE_OFFSET, &offset);
-    *frames = double(offset);
+    const Channel& c = s.channels[index];
+    const int64_t length = c.sound ? c.sound->frames : 0;
+    *frames = length > 0 ? double(int64_t(offset) % length) : double(offset);
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -68,6 +69,13 @@ void AdvanceHeadless(FMOD_SYSTEM& s) {
         Channel& c = s.channels[i];
         if (!c.used || !c.sound || EffectivePaused(s, c))
             continue;
+        if (c.sound->queued) {
+            const double want = dt * double(c.frequency) + (c.position - std::floor(c.position));
+            const int64_t n = std::min<int64_t>(int64_t(want), int64_t(c.sound->pending.size()) / c.sound->channels);
+            ConsumeQueued(*c.sound, n);
+            c.position = std::floor(c.position) + double(n) + (want - std::floor(want));
+            continue;
+        }
         c.position += dt * double(c.frequency);
         const double length = double(c.sound->frames);
         while (c.position >= length) {
@@ -137,6 +145,15 @@ void EndChannel(FMOD_SYSTEM& s, int index) {
 
 } // namespace fmodlayer
 
+namespace fmodlayer {
+void AdvanceClock(FMOD_SYSTEM& s) {
+    AdvanceHeadless(s);
+}
+bool ClockInstalled() {
+    return g_clockNow != nullptr;
+}
+} // namespace fmodlayer
+
 double FMOD_Clock_Now() {
     return g_clockNow ? g_clockNow(g_clockUser) : RealNow();
 }
@@ -171,6 +188,8 @@ const char* FMOD_ErrorString(FMOD_RESULT result) {
     case FMOD_ERR_UNINITIALIZED: return "This command failed because System::init was not called.";
     case FMOD_ERR_UNSUPPORTED: return "A command issued was not supported by this object.";
     case FMOD_ERR_FILE_NOTFOUND: return "File not found.";
+    case FMOD_ERR_FILE_EOF: return "End of file unexpectedly reached while trying to read essential data.";
+    case FMOD_ERR_NOTREADY: return "Operation could not be performed because specified sound is not ready.";
     default: return "Unknown error.";
     }
 }
@@ -360,6 +379,7 @@ FMOD_RESULT FMOD_System_Init(FMOD_SYSTEM* s, int maxChannels, unsigned, void* ex
 FMOD_RESULT FMOD_System_Close(FMOD_SYSTEM* s) {
     if (!s)
         return FMOD_ERR_INVALID_HANDLE;
+    StreamWorkerStop(*s);
     for (int i = 0; i < MAX_CHANNELS; ++i)
         EndChannel(*s, i);
     for (FMOD_SOUND* sound : s->sounds)
@@ -419,6 +439,9 @@ FMOD_RESULT FMOD_System_PlaySound(FMOD_SYSTEM* s, int channelId, FMOD_SOUND* sou
         return FMOD_ERR_INVALID_PARAM;
     if (!s->initialized)
         return FMOD_ERR_UNINITIALIZED;
+    StreamSettle(sound);
+    if (sound->openState.load(std::memory_order_acquire) != FMOD_OPENSTATE_READY)
+        return FMOD_ERR_NOTREADY;
     LayerTimer timer(s);
     AdvanceHeadless(*s);
     int index = -1;
@@ -437,6 +460,7 @@ FMOD_RESULT FMOD_System_PlaySound(FMOD_SYSTEM* s, int channelId, FMOD_SOUND* sou
     Channel& c = s->channels[index];
     c.used = true;
     c.sound = sound;
+    c.mode = sound->loopMode;
     c.paused = paused;
     c.frequency = float(sound->rate);
     c.group = &s->master;
@@ -565,12 +589,15 @@ FMOD_RESULT FMOD_Sound_Release(FMOD_SOUND* sound) {
     if (!sound || !sound->system)
         return FMOD_ERR_INVALID_HANDLE;
     FMOD_SYSTEM* s = sound->system;
+    if (sound->stream)
+        StreamForget(*s, sound);
     for (int i = 0; i < MAX_CHANNELS; ++i)
         if (s->channels[i].used && s->channels[i].sound == sound)
             EndChannel(*s, i);
     AlReleaseSound(*sound);
     s->sounds.erase(std::remove(s->sounds.begin(), s->sounds.end(), sound), s->sounds.end());
-    g_memCurrent -= int(sound->pcm.size() * sizeof(int16_t));
+    if (!sound->stream)
+        g_memCurrent -= int(sound->pcm.size() * sizeof(int16_t));
     delete sound;
     return FMOD_OK;
 }
@@ -578,10 +605,12 @@ FMOD_RESULT FMOD_Sound_Release(FMOD_SOUND* sound) {
 FMOD_RESULT FMOD_Sound_GetOpenState(FMOD_SOUND* sound, FMOD_OPENSTATE* state, unsigned* percent, bool* starving) {
     if (!sound)
         return FMOD_ERR_INVALID_HANDLE;
+    StreamSettle(sound);
+    const int now = sound->openState.load(std::memory_order_acquire);
     if (state)
-        *state = FMOD_OPENSTATE_READY;
+        *state = FMOD_OPENSTATE(now);
     if (percent)
-        *percent = 100;
+        *percent = now == FMOD_OPENSTATE_LOADING ? 0 : 100;
     if (starving)
         *starving = false;
     return FMOD_OK;
@@ -590,6 +619,10 @@ FMOD_RESULT FMOD_Sound_GetOpenState(FMOD_SOUND* sound, FMOD_OPENSTATE* state, un
 FMOD_RESULT FMOD_Sound_GetLength(FMOD_SOUND* sound, unsigned* length, int unit) {
     if (!sound || !length)
         return FMOD_ERR_INVALID_PARAM;
+    if (sound->openState.load(std::memory_order_acquire) != FMOD_OPENSTATE_READY)
+        return FMOD_ERR_NOTREADY;
+    if (sound->queued)
+        return FMOD_ERR_UNSUPPORTED;
     if (unit == FMOD_TIMEUNIT_PCM)
         *length = unsigned(sound->frames);
     else if (unit == FMOD_TIMEUNIT_MS)
@@ -643,7 +676,7 @@ FMOD_RESULT FMOD_Sound_GetUserData(FMOD_SOUND* sound, void** data) {
 FMOD_RESULT FMOD_Sound_GetName(FMOD_SOUND* sound, char* name, int size) {
     if (!sound || !name || size <= 0)
         return FMOD_ERR_INVALID_PARAM;
-    name[0] = 0; // memory images have no name
+    std::snprintf(name, size_t(size), "%s", sound->name.c_str()); // memory images have no name
     return FMOD_OK;
 }
 

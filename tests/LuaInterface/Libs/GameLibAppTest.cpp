@@ -127,15 +127,16 @@ TEST_F(GameAppLib, VideoModesCountAndDescribeTheDevicesModes) {
 }
 
 TEST_F(GameAppLib, MusicPlayerCommandsIgnoreCase) {
-    GetMusicState() = sMusicState();
+    ResetMusicState();
     EXPECT_EQ(m.Run("Game.MusicPlayer('Music/Theme')"), "");
-    EXPECT_STREQ(GetMusicState().name, "Music/Theme");
-    EXPECT_TRUE(GetMusicState().playing);
+    const sMusicSlot& slot = GetMusicSlot(GetMusicLevels().current);
+    EXPECT_STREQ(slot.name, "Music/Theme");
     EXPECT_EQ(m.Run("Game.MusicPlayer('Music/Theme', 'FadeOut', 2.5)"), "");
-    EXPECT_EQ(GetMusicState().fadeTarget, 0.0f);
-    EXPECT_EQ(GetMusicState().fadeSeconds, 2.5f);
+    EXPECT_EQ(slot.volumeTarget, 0.0f);
+    EXPECT_FLOAT_EQ(slot.volumeRate, 1.0f / 2.5f);
     EXPECT_EQ(m.Run("Game.MusicPlayer('x', 'VOLUME', 0.25) Game.MusicPlayer('x', 'bogus', 9)"), "");
-    EXPECT_EQ(GetMusicState().volume, 0.25f);
+    EXPECT_EQ(slot.volume, 0.25f);
+    ResetMusicState();
 }
 
 TEST_F(GameAppLib, LoadingScreenNamesAndLevelRequests) {

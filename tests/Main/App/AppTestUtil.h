@@ -36,6 +36,8 @@ struct CallRecorder {
             self->calls.push_back("SoundSystemInit");
         else if (t == "Sound system closed\n")
             self->calls.push_back("SoundSystemShutdown");
+        else if (t == "Sound: level reset\n")
+            self->calls.push_back("SoundLevelReset");
         else if (t == "INFO: ActClassList created\n")
             self->calls.push_back("InitActClassList");
         else if (t == "INFO: ActClassList deleted\n")

@@ -1326,6 +1326,18 @@ TEST_F(ProgramRun, SoundSystemLoadsTheWalkersSamplesAndRecordsTheRun) {
     const double seconds = double(data) / (48000.0 * 6 * 2);
     EXPECT_GT(seconds, 2.5);
     EXPECT_LT(seconds, 4.0);
+    // the menu level's relax music starts a second after its open and is heard in the last half second
+    EXPECT_NE(At(r, "Music: playing 'Music/Relax01.ogg'\n"), std::string::npos) << r.log;
+    // and the logo movie's tone plays through its sound track
+    EXPECT_NE(At(r, "Video sound: track 0 plays (1 channels, 22050 Hz)\n"), std::string::npos) << r.log;
+    double energy = 0;
+    const size_t frames = data / 12, from = frames > 24000 ? frames - 24000 : 0;
+    for (size_t f = from; f < frames; ++f)
+        for (size_t c = 0; c < 2; ++c) {
+            const double v = double(int16_t(u16(68 + (f * 6 + c) * 2)));
+            energy += v * v;
+        }
+    EXPECT_GT(std::sqrt(energy / double(2 * (frames - from))), 300.0);
 }
 
 // The sample level's object parts: the chest's torch light flickers, the

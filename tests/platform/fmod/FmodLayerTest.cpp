@@ -5,8 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -180,6 +185,171 @@ TEST_F(FmodLayer, VersionAndUnknownOutputs) {
     EXPECT_GE(version, 0x44413u);
     FMOD_System_SetOutput(system, FMOD_OUTPUTTYPE_WASAPI);
     EXPECT_EQ(FMOD_System_Init(system, 32, 0, nullptr), FMOD_ERR_OUTPUT_INIT);
+}
+
+
+// ---- streams ----
+
+std::string TempFile(const char* tag, const std::vector<uint8_t>& bytes) {
+    char path[256];
+    std::snprintf(path, sizeof(path), "/tmp/fmodstream_%d_%s", int(getpid()), tag);
+    FILE* f = std::fopen(path, "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+    return path;
+}
+
+int OpenState(FMOD_SOUND* s) {
+    FMOD_OPENSTATE state = FMOD_OPENSTATE_ERROR;
+    EXPECT_EQ(FMOD_Sound_GetOpenState(s, &state, nullptr, nullptr), FMOD_OK);
+    return state;
+}
+
+const unsigned kStreamMode = FMOD_LOOP_NORMAL | FMOD_2D | FMOD_SOFTWARE | FMOD_NONBLOCKING | FMOD_IGNORETAGS;
+
+TEST_F(FmodLayer, NonBlockingStreamsLoadOnTheWorkerThenPlayAndLoopTheirCount) {
+    InitNoSound();
+    const std::string path = TempFile("a.ogg", MakeOggImage(SineTone(22050, 1.0, 440, 0.5), 22050, 1, 0.4));
+    FMOD_Debug_HoldStreamOpens(true);
+    FMOD_SOUND* s = nullptr;
+    ASSERT_EQ(FMOD_System_CreateStream(system, path.c_str(), kStreamMode, nullptr, &s), FMOD_OK);
+    EXPECT_EQ(OpenState(s), FMOD_OPENSTATE_LOADING);
+    FMOD_CHANNEL* c = nullptr;
+    EXPECT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, s, false, &c), FMOD_ERR_NOTREADY);
+    FMOD_Debug_HoldStreamOpens(false);
+    EXPECT_EQ(OpenState(s), FMOD_OPENSTATE_READY);
+    unsigned length = 0;
+    FMOD_Sound_GetLength(s, &length, FMOD_TIMEUNIT_MS);
+    EXPECT_NEAR(length, 1000, 2);
+    char name[256];
+    FMOD_Sound_GetName(s, name, sizeof(name));
+    EXPECT_EQ(path, name);
+    // the stream's loop mode reaches its channel; a loop count of 1 plays it twice
+    ASSERT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, s, false, &c), FMOD_OK);
+    FMOD_Channel_SetLoopCount(c, 1);
+    g_now += 1.5;
+    EXPECT_TRUE(Playing(c));
+    EXPECT_NEAR(PositionMs(c), 500, 2);
+    g_now += 0.6;
+    EXPECT_FALSE(Playing(c));
+    // released while still loading: nothing is left behind
+    FMOD_Debug_HoldStreamOpens(true);
+    FMOD_SOUND* pending = nullptr;
+    ASSERT_EQ(FMOD_System_CreateStream(system, path.c_str(), kStreamMode, nullptr, &pending), FMOD_OK);
+    EXPECT_EQ(FMOD_Sound_Release(pending), FMOD_OK);
+    FMOD_Debug_HoldStreamOpens(false);
+    std::remove(path.c_str());
+}
+
+struct Image {
+    std::vector<uint8_t> bytes;
+    int opens = 0, closes = 0;
+    size_t at = 0;
+};
+
+FMOD_RESULT CbOpen(const char*, int, unsigned* size, void** handle, void** user) {
+    Image* im = static_cast<Image*>(*user);
+    ++im->opens;
+    *size = unsigned(im->bytes.size());
+    *handle = im;
+    return FMOD_OK;
+}
+FMOD_RESULT CbClose(void* handle, void*) {
+    ++static_cast<Image*>(handle)->closes;
+    return FMOD_OK;
+}
+FMOD_RESULT CbRead(void* handle, void* out, unsigned n, unsigned* got, void*) {
+    Image* im = static_cast<Image*>(handle);
+    const size_t k = std::min<size_t>(n, im->bytes.size() - im->at);
+    std::memcpy(out, im->bytes.data() + im->at, k);
+    im->at += k;
+    *got = unsigned(k);
+    return k < n ? FMOD_ERR_FILE_EOF : FMOD_OK;
+}
+FMOD_RESULT CbSeek(void* handle, unsigned pos, void*) {
+    static_cast<Image*>(handle)->at = pos;
+    return FMOD_OK;
+}
+
+TEST_F(FmodLayer, StreamsOpenFromAFileRegionOrThroughFileCallbacks) {
+    InitNoSound();
+    const std::vector<uint8_t> ogg = MakeOggImage(SineTone(22050, 0.5, 440, 0.5), 22050, 1, 0.4);
+    // an entry inside a bigger file, as a pack holds it
+    std::vector<uint8_t> pack(1000, 0xAB);
+    pack.insert(pack.end(), ogg.begin(), ogg.end());
+    pack.insert(pack.end(), 500, 0xCD);
+    const std::string path = TempFile("pack.dat", pack);
+    FMOD_CREATESOUNDEXINFO info{};
+    info.cbsize = sizeof(info);
+    info.fileoffset = 1000;
+    info.length = unsigned(ogg.size());
+    FMOD_SOUND* s = nullptr;
+    ASSERT_EQ(FMOD_System_CreateStream(system, path.c_str(), kStreamMode, &info, &s), FMOD_OK);
+    EXPECT_EQ(OpenState(s), FMOD_OPENSTATE_READY);
+    unsigned length = 0;
+    FMOD_Sound_GetLength(s, &length, FMOD_TIMEUNIT_MS);
+    EXPECT_NEAR(length, 500, 2);
+    // the callbacks: opened once, closed once the stream is read
+    Image im;
+    im.bytes = ogg;
+    FMOD_CREATESOUNDEXINFO cb{};
+    cb.cbsize = sizeof(cb);
+    cb.useropen = CbOpen;
+    cb.userclose = CbClose;
+    cb.userread = CbRead;
+    cb.userseek = CbSeek;
+    cb.fileuserdata = &im;
+    FMOD_SOUND* t = nullptr;
+    ASSERT_EQ(FMOD_System_CreateStream(system, "image", kStreamMode, &cb, &t), FMOD_OK);
+    EXPECT_EQ(OpenState(t), FMOD_OPENSTATE_READY);
+    EXPECT_EQ(im.opens, 1);
+    EXPECT_EQ(im.closes, 1);
+    // errors: a missing file at once, damaged data as the error state
+    FMOD_SOUND* u = nullptr;
+    EXPECT_EQ(FMOD_System_CreateStream(system, "/nonexistent/x.ogg", kStreamMode, nullptr, &u), FMOD_ERR_FILE_NOTFOUND);
+    EXPECT_EQ(u, nullptr);
+    const std::string junk = TempFile("junk.ogg", std::vector<uint8_t>(300, 7));
+    ASSERT_EQ(FMOD_System_CreateStream(system, junk.c_str(), kStreamMode, nullptr, &u), FMOD_OK);
+    EXPECT_EQ(OpenState(u), FMOD_OPENSTATE_ERROR);
+    FMOD_CHANNEL* c = nullptr;
+    EXPECT_EQ(FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, u, false, &c), FMOD_ERR_NOTREADY);
+    std::remove(path.c_str());
+    std::remove(junk.c_str());
+}
+
+float Peak(const std::vector<float>& v) {
+    float p = 0;
+    for (float x : v)
+        p = std::max(p, std::fabs(x));
+    return p;
+}
+
+TEST_F(FmodLayer, WaveDataIsWhatTheOutputAndEachGroupPlay) {
+    FMOD_System_SetSpeakerMode(system, FMOD_SPEAKERMODE_STEREO);
+    InitNoSound();
+    FMOD_SOUND* full = nullptr;
+    ASSERT_EQ(Create(MakeWavImage(SineTone(22050, 2.0, 441, 1.0), 22050, 1), &full), FMOD_OK);
+    FMOD_CHANNELGROUP* music = nullptr;
+    FMOD_System_CreateChannelGroup(system, "music", &music);
+    FMOD_CHANNEL* c = nullptr;
+    FMOD_System_PlaySound(system, FMOD_CHANNEL_FREE, full, false, &c);
+    FMOD_Channel_SetChannelGroup(c, music);
+    FMOD_Channel_SetSpeakerMix(c, 1, 2, 0, 0, 0, 0, 0, 0);
+    g_now += 0.5;
+    std::vector<float> w(2048);
+    ASSERT_EQ(FMOD_System_GetWaveData(system, w.data(), 2048, 0), FMOD_OK);
+    EXPECT_NEAR(Peak(w), 1.0f, 0.01f);
+    ASSERT_EQ(FMOD_ChannelGroup_GetWaveData(music, w.data(), 2048, 1), FMOD_OK);
+    EXPECT_NEAR(Peak(w), 2.0f, 0.02f);
+    FMOD_CHANNELGROUP* other = nullptr;
+    FMOD_System_CreateChannelGroup(system, "voice", &other);
+    ASSERT_EQ(FMOD_ChannelGroup_GetWaveData(other, w.data(), 2048, 0), FMOD_OK);
+    EXPECT_EQ(Peak(w), 0.0f);
+    // a stereo output has no third channel; a paused channel plays nothing
+    EXPECT_EQ(FMOD_System_GetWaveData(system, w.data(), 2048, 2), FMOD_ERR_INVALID_PARAM);
+    FMOD_Channel_SetPaused(c, true);
+    FMOD_System_GetWaveData(system, w.data(), 2048, 0);
+    EXPECT_EQ(Peak(w), 0.0f);
 }
 
 // OpenAL Soft's null backend stands in for a device: it opens, and channels

@@ -1,0 +1,10 @@
+// The parts of sound that read the world: combat music's fight detection,
+// the object entity a voice follows and the world timer's time. The program
+// installs them into the sound system's world hooks.
+#pragma once
+
+// True when player 0 is a walking character whose action class is not
+// "Kestrel", or when a hostile walking character is active, has an AI object
+// and is alive.
+bool SoundWorldFightDetected();
+void InstallSoundWorldHooks();
