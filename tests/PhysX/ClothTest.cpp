@@ -71,8 +71,8 @@ TEST(Cloth, SlotsHoldFrontAndTurnedBackCopiesWithReserveSlots) {
     EXPECT_FALSE(cloth.IsValid());
     ASSERT_TRUE(grid.InitCloth(cloth, 2, &material));
     EXPECT_TRUE(cloth.IsValid());
-    EXPECT_EQ(cloth.sideCapacity, 200u);
-    EXPECT_EQ(cloth.vertexTotal, 400u);
+    EXPECT_EQ(cloth.frontCount, 200u);
+    EXPECT_EQ(cloth.totalCount, 400u);
     EXPECT_EQ(cloth.vertices.count, 400);
     EXPECT_EQ(cloth.drawnVertexCount, 100u);
     EXPECT_EQ(cloth.indexCount, 2 * grid.indices.size());
@@ -162,7 +162,7 @@ struct ClothDevice : RenderDataTest {
         void* data = nullptr;
         EXPECT_TRUE(cloth.vertexBuffer->Lock(0, 0, &data, false));
         std::vector<uint8_t> bytes(static_cast<uint8_t*>(data),
-                                   static_cast<uint8_t*>(data) + size_t(cloth.vertexTotal) * cloth.stride);
+                                   static_cast<uint8_t*>(data) + size_t(cloth.totalCount) * cloth.stride);
         cloth.vertexBuffer->Unlock();
         return bytes;
     }
@@ -188,13 +188,13 @@ TEST_F(ClothDevice, UpdateMovesPositionsOnBothSidesAndRewritesTriangles) {
     // The simulation's list: one triangle, its upper bits ignored.
     std::vector<uint32_t> current(grid.indices.size(), 0);
     current[0] = 0x10003, current[1] = 7, current[2] = 8;
-    cloth.Update(9, moved.data(), current.data());
+    cloth.UpdateVertices(9, moved.data(), current.data());
     EXPECT_EQ(cloth.drawnVertexCount, 9u);
 
     const std::vector<uint8_t> after = VertexBytes();
     for (uint32_t j = 0; j < 9; ++j) {
         ExpectNear(PositionAt(after, j), V3D(grid.positions[j].x, -5.0f, grid.positions[j].z));
-        ExpectNear(PositionAt(after, cloth.sideCapacity + j), PositionAt(after, j));
+        ExpectNear(PositionAt(after, cloth.frontCount + j), PositionAt(after, j));
         // Everything past the position is as Init left it.
         EXPECT_EQ(0, std::memcmp(after.data() + j * cloth.stride + 12, before.data() + j * cloth.stride + 12,
                                  size_t(cloth.stride) - 12));
@@ -206,29 +206,29 @@ TEST_F(ClothDevice, UpdateMovesPositionsOnBothSidesAndRewritesTriangles) {
     EXPECT_EQ(std::vector<uint16_t>(list.begin() + half, list.begin() + half + 3), (std::vector<uint16_t>{7, 3, 8}));
 
     // Count 0 draws nothing until the next update with vertices.
-    cloth.Update(0, nullptr, nullptr);
+    cloth.UpdateVertices(0, nullptr, nullptr);
     EXPECT_EQ(cloth.drawnVertexCount, 0u);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     cloth.Render(nullptr);
     device->EndScene();
     EXPECT_TRUE(GetRecordingControl(device)->Draws().empty());
-    cloth.Update(4, moved.data(), current.data());
+    cloth.UpdateVertices(4, moved.data(), current.data());
     EXPECT_EQ(cloth.drawnVertexCount, 4u);
 }
 
 TEST_F(ClothDevice, UpdateCapsTheCountAndDropsTrianglesBeyondTheSlots) {
-    std::vector<float> moved(size_t(cloth.sideCapacity + 5) * 3, 1.0f);
+    std::vector<float> moved(size_t(cloth.frontCount + 5) * 3, 1.0f);
     std::vector<uint32_t> current(cloth.indexCount / 2, 1);
-    current[3] = cloth.sideCapacity; // beyond every front slot
+    current[3] = cloth.frontCount; // beyond every front slot
     log.clear();
-    cloth.Update(cloth.sideCapacity + 5, moved.data(), current.data());
-    EXPECT_EQ(cloth.drawnVertexCount, cloth.sideCapacity);
+    cloth.UpdateVertices(cloth.frontCount + 5, moved.data(), current.data());
+    EXPECT_EQ(cloth.drawnVertexCount, cloth.frontCount);
     EXPECT_TRUE(Logged("cut to the 18 slots"));
     EXPECT_TRUE(Logged("beyond the 18 vertex slots"));
     const std::vector<uint16_t> list = IndexList();
     EXPECT_EQ(list[0], 1);
     EXPECT_EQ(list[3] + list[4] + list[5], 0);
-    ExpectNear(PositionAt(VertexBytes(), 2 * cloth.sideCapacity - 1), V3D(1, 1, 1));
+    ExpectNear(PositionAt(VertexBytes(), 2 * cloth.frontCount - 1), V3D(1, 1, 1));
 }
 
 TEST_F(ClothDevice, RenderDrawsFrontThenBackFromOneBufferPair) {
@@ -245,7 +245,7 @@ TEST_F(ClothDevice, RenderDrawsFrontThenBackFromOneBufferPair) {
     EXPECT_EQ(draws[0].startIndex, 0u);
     EXPECT_EQ(draws[0].numVertices, 9u);
     EXPECT_EQ(draws[1].primCount, triangles);
-    EXPECT_EQ(draws[1].baseVertex, int32_t(cloth.sideCapacity));
+    EXPECT_EQ(draws[1].baseVertex, int32_t(cloth.frontCount));
     EXPECT_EQ(draws[1].startIndex, cloth.indexCount / 2);
     EXPECT_EQ(draws[1].numVertices, 9u);
 }
