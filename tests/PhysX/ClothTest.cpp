@@ -250,4 +250,92 @@ TEST_F(ClothDevice, RenderDrawsFrontThenBackFromOneBufferPair) {
     EXPECT_EQ(draws[1].numVertices, 9u);
 }
 
+// A cloth of four vertices (two triangles) with factor slots a side.
+struct SmallCloth : ClothDevice {
+    CCloth small;
+    std::vector<V3D> where{V3D(0, 0, 0), V3D(10, 0, 0), V3D(0, 0, 10), V3D(10, 0, 10)};
+    const std::vector<uint16_t> two{0, 1, 2, 2, 1, 3};
+    const std::vector<float> uvs{0, 0, 1, 0, 0, 1, 1, 1};
+    void Make(uint32_t factor) {
+        ASSERT_TRUE(small.Init(factor, 4, 6, where.data(), two.data(), uvs.data(), &material));
+        small.RestoreDeviceObjects();
+        ASSERT_NE(small.indexBuffer, nullptr);
+    }
+    void TearDown() override {
+        small.InvalidateDeviceObjects();
+        ClothDevice::TearDown();
+    }
+    std::vector<uint16_t> Indices() {
+        void* data = nullptr;
+        EXPECT_TRUE(small.indexBuffer->Lock(0, 0, &data, false));
+        std::vector<uint16_t> list(static_cast<uint16_t*>(data), static_cast<uint16_t*>(data) + small.indexCount);
+        small.indexBuffer->Unlock();
+        return list;
+    }
+    V3D Position(uint32_t slot) {
+        void* data = nullptr;
+        EXPECT_TRUE(small.vertexBuffer->Lock(0, 0, &data, false));
+        float p[3];
+        std::memcpy(p, static_cast<uint8_t*>(data) + size_t(slot) * small.stride, sizeof(p));
+        small.vertexBuffer->Unlock();
+        return V3D(p[0], p[1], p[2]);
+    }
+};
+
+TEST_F(SmallCloth, IndexHalvesMirrorTheSimulationsTrianglesAndKeepTheLow16Bits) {
+    Make(1200); // 4800 front slots: index 4464 is inside
+    EXPECT_EQ(small.indexCount, 12u);
+    const std::vector<float> p(12, 0.0f);
+    const uint32_t example[6] = {0, 1, 2, 2, 1, 3};
+    small.UpdateVertices(4, p.data(), example);
+    EXPECT_EQ(Indices(), (std::vector<uint16_t>{0, 1, 2, 2, 1, 3, 1, 0, 2, 1, 2, 3}));
+    const uint32_t large[6] = {70000, 1, 2, 2, 1, 3};
+    small.UpdateVertices(4, p.data(), large);
+    EXPECT_EQ(Indices()[0], 4464);
+    EXPECT_EQ(Indices()[7], 4464);
+}
+
+TEST_F(SmallCloth, PositionsReachOnlyTheSimulatedVerticesOfEachCopy) {
+    Make(25); // front count 100
+    ASSERT_EQ(small.frontCount, 100u);
+    std::vector<float> p;
+    for (int v = 0; v < 60; ++v)
+        p.insert(p.end(), {float(v), 7.0f, 0.0f});
+    const uint32_t list[6] = {0, 1, 2, 2, 1, 3};
+    small.UpdateVertices(60, p.data(), list);
+    EXPECT_EQ(small.drawnVertexCount, 60u);
+    for (uint32_t slot : {0u, 59u, 100u, 159u})
+        ExpectNear(Position(slot), V3D(float(slot % 100), 7, 0));
+    // Reserve slots keep the template's place (vertex 0's).
+    for (uint32_t slot : {60u, 99u, 160u, 199u})
+        ExpectNear(Position(slot), where[0]);
+}
+
+TEST_F(SmallCloth, ResetLeavesNoValidClothAndAFailedLockKeepsTheDrawnCount) {
+    Make(2);
+    CClothHolder holder;
+    EXPECT_FALSE(holder.IsValid());
+    holder.UpdateVertices(4, nullptr, nullptr); // no cloth: nothing happens
+    holder.cloth = &small;
+    EXPECT_TRUE(holder.IsValid());
+    const std::vector<float> p(12, 3.0f);
+    const uint32_t list[6] = {0, 1, 2, 2, 1, 3};
+    holder.UpdateVertices(3, p.data(), list);
+    EXPECT_EQ(small.drawnVertexCount, 3u);
+
+    // The index buffer gone from the device: nothing is written.
+    small.indexBuffer->ReleaseBuffer();
+    holder.UpdateVertices(4, p.data(), list);
+    EXPECT_EQ(small.drawnVertexCount, 3u);
+    ExpectNear(Position(3), where[3]);
+
+    EXPECT_EQ(small.ResetMeshFields(), 0);
+    EXPECT_FALSE(small.IsValid());
+    EXPECT_FALSE(holder.IsValid());
+    EXPECT_EQ(small.typeCode, uint32_t(OBJ3D_CLOTH));
+    EXPECT_EQ(small.frontCount, 0u);
+    EXPECT_EQ(small.vertexBuffer, nullptr);
+    EXPECT_GT(small.vertices.count, 0); // the template stays
+}
+
 } // namespace
