@@ -3,7 +3,11 @@
 #include "PhysX/Cloth.h"
 
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/MeshDraw.h"
+#include "Engine3d/Render/RenderCoreKit.h"
 #include "Engine3d/Render/RenderDataKit.h"
+#include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/SceneFrameState.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
@@ -336,6 +340,69 @@ TEST_F(SmallCloth, ResetLeavesNoValidClothAndAFailedLockKeepsTheDrawnCount) {
     EXPECT_EQ(small.frontCount, 0u);
     EXPECT_EQ(small.vertexBuffer, nullptr);
     EXPECT_GT(small.vertices.count, 0); // the template stays
+}
+
+// OpenGL on EGL: under back-face culling the cloth shows from its front and
+// from behind, where a one-sided copy of its front shows from one side only.
+struct ClothGL : RenderCoreTest {
+    // The render fixture's own set-up, with the shader sources found from this folder.
+    void SetUp() override {
+        RenderDataTest::SetUp();
+        const std::string data = std::string(ENGINE_TEST_SOURCE_DIR) + "/../../data/";
+        ASSERT_EQ(std::system(("mkdir -p bmp && cp -r '" + data + "bmp/vsh' bmp/").c_str()), 0);
+        GetRenderFrameVars() = RenderFrameVars();
+        GetRenderCoreVars() = RenderCoreVars();
+    }
+};
+
+TEST_F(ClothGL, TwoSidedClothShowsFromBothSidesUnderCulling) {
+    if (!UseGL(64, 64))
+        GTEST_SKIP() << "no OpenGL context";
+    device->SetKeepPresentedFrame(true);
+    Restore();
+    const V3D where[4] = {V3D(-10, -10, 20), V3D(10, -10, 20), V3D(-10, 10, 20), V3D(10, 10, 20)};
+    const uint16_t two[6] = {0, 1, 2, 2, 1, 3};
+    const float uvs[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    CMaterial material;
+    CCloth cloth;
+    ASSERT_TRUE(cloth.Init(1, 4, 6, where, two, uvs, &material));
+    cloth.RestoreDeviceObjects();
+    M4D projection, behind, turn, back;
+    ASSERT_EQ(MatrixPerspectiveFov(&projection, 1.5707964f, 1, 1, 100), D3D_OK);
+    behind.SetTranslation(V3D(0, 0, -40));
+    MatrixRotationY(&turn, 3.14159265f);
+    MatrixMultiply(&back, behind, turn); // the eye at z 40, looking back
+    auto centre = [&](const M4D& view, bool oneSided) {
+        EXPECT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        g_pRenderFrame->GetTarget(8)->Activate();
+        EXPECT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0));
+        EXPECT_TRUE(SetCameraMatrices(view, projection));
+        ResetPipelineState();
+        cache->SetCullMode(D3DCULL_CCW);
+        if (oneSided) {
+            ApplyMaterial(&material);
+            SetWorldMatrix(g_IdentityMatrix);
+            GetRenderPipeline()->ApplyTransforms();
+            DrawIndexedByKindBuffers(uint32_t(cloth.fvf), uint32_t(cloth.stride), cloth.vertexBuffer,
+                                     cloth.indexBuffer, 0, 4, 0, 2);
+        } else {
+            cloth.Render(nullptr);
+        }
+        g_pRenderFrame->GetTarget(8)->Resolve();
+        g_pRenderFrame->FinalCopy();
+        cache->EndScene();
+        device->Present();
+        uint32_t w = 0, h = 0;
+        const uint32_t* pixels = nullptr;
+        EXPECT_TRUE(device->GetPresentedFrame(&w, &h, &pixels));
+        return pixels ? pixels[32 * w + 32] & 0xFFFFFFu : 0u;
+    };
+    EXPECT_NE(centre(M4D(), false), 0u) << "front";
+    EXPECT_NE(centre(back, false), 0u) << "back";
+    const bool frontShown = centre(M4D(), true) != 0, backShown = centre(back, true) != 0;
+    EXPECT_NE(frontShown, backShown) << "culling is on";
+    cloth.InvalidateDeviceObjects();
 }
 
 } // namespace

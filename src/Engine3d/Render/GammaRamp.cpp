@@ -3,6 +3,7 @@
 
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Global/Gvar/Gvar.h"
+#include "Main/Debug/DebugOutput.h"
 
 #include <cmath>
 
@@ -68,6 +69,9 @@ void UpdateGammaRamp() {
     device->SetGammaRamp(&ramp);
     ramp.red[0] ^= 1;
     device->SetGammaRamp(&ramp);
+    DebugPrintf("Gamma ramp: gamma %.2f, scale %.2f, middle entries %u %u %u\n", double(g_vars.VideoGammaRGB),
+                double(g_vars.VideoScaleRGB), unsigned(ramp.red[128]), unsigned(ramp.green[128]),
+                unsigned(ramp.blue[128]));
 }
 
 void ResetGammaRamp() {

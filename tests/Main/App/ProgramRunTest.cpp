@@ -627,6 +627,19 @@ TEST_F(ProgramRun, TheConsoleCastsALineBatchAcrossTheSampleLevel) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The brightness setting typed at the console reaches the device's gamma
+// ramp at the next frame's start: entry 128 of each channel at gamma 2.
+TEST_F(ProgramRun, TheConsolesGammaReachesTheDevicesRamp) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('VideoGammaRGB', 2)", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Gamma ramp: gamma 2.00"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "Gamma ramp: gamma 2.00, scale 1.00, middle entries 46517 46517 46517\n"), std::string::npos)
+        << r.log;
+    EXPECT_EQ(At(r, "Gamma ramp: gamma 1.00"), std::string::npos) << r.log; // nothing set before
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The model tools from the console on the sample level: the listing of the
 // loaded scenes and models, and an info window, which a headless run writes
 // to the log.
