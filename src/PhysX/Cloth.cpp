@@ -188,33 +188,49 @@ void CCloth::UpdateVertices(uint32_t count, const float* positions, const uint32
     if (vertexLocked && indexLocked && vertexData && indexData) {
         uint16_t* out = static_cast<uint16_t*>(indexData);
         const uint32_t half = indexCount / 2;
-        bool outside = false;
-        for (uint32_t t = 0; t < half; t += 3) {
-            uint16_t tri[3];
-            bool inside = true;
-            for (int k = 0; k < 3; ++k) {
-                tri[k] = uint16_t(current[t + k] & 0xFFFF);
-                inside = inside && tri[k] < frontCount;
-            }
-            // A corner beyond the slots would read another side's (or no) vertex.
-            if (!inside) {
-                outside = true;
-                tri[0] = tri[1] = tri[2] = 0;
-            }
-            out[t] = tri[0], out[t + 1] = tri[1], out[t + 2] = tri[2];
-            out[half + t] = tri[1], out[half + t + 1] = tri[0], out[half + t + 2] = tri[2];
+        const uint32_t front = frontCount;
+        // The low 16 bits in one straight pass; the corners are checked
+        // against the slots only when the largest one is beyond them.
+        uint32_t largest = 0;
+        const uint32_t whole = half & ~15u; // blocks the compiler turns into vector steps
+        for (uint32_t t = 0; t < whole; ++t) {
+            const uint32_t v = current[t] & 0xFFFFu;
+            out[t] = uint16_t(v);
+            largest = v > largest ? v : largest;
         }
-        if (outside && !m_indexCutLogged)
-            DebugPrintf("WARNING : CCloth::UpdateVertices: triangles beyond the %u vertex slots ignored\n",
-                        frontCount);
-        m_indexCutLogged = m_indexCutLogged || outside;
+        for (uint32_t t = whole; t < half; ++t) {
+            const uint32_t v = current[t] & 0xFFFFu;
+            out[t] = uint16_t(v);
+            largest = v > largest ? v : largest;
+        }
+        if (largest >= front) {
+            // A corner beyond the slots would read another side's (or no) vertex.
+            for (uint32_t t = 0; t + 2 < half; t += 3)
+                if (out[t] >= front || out[t + 1] >= front || out[t + 2] >= front)
+                    out[t] = out[t + 1] = out[t + 2] = 0;
+            if (!m_indexCutLogged)
+                DebugPrintf("WARNING : CCloth::UpdateVertices: triangles beyond the %u vertex slots ignored\n",
+                            front);
+            m_indexCutLogged = true;
+        }
+        uint16_t* back = out + half;
+        for (uint32_t t = 0; t + 2 < half; t += 3) {
+            back[t] = out[t + 1];
+            back[t + 1] = out[t];
+            back[t + 2] = out[t + 2];
+        }
         uint8_t* bytes = static_cast<uint8_t*>(vertexData);
         std::memcpy(bytes, vertices.data, size_t(vertices.count) * size_t(stride));
         const int at = GetVertexElementOffset(vertices.kind, VE_POSITION);
-        for (uint32_t j = 0; j < count && at >= 0; ++j) {
-            std::memcpy(bytes + size_t(j) * size_t(stride) + at, positions + size_t(j) * 3, sizeof(float) * 3);
-            std::memcpy(bytes + size_t(frontCount + j) * size_t(stride) + at, positions + size_t(j) * 3,
-                        sizeof(float) * 3);
+        if (at >= 0) {
+            const size_t step = size_t(stride);
+            uint8_t* frontAt = bytes + at;
+            uint8_t* backAt = bytes + size_t(front) * step + at;
+            const float* from = positions;
+            for (uint32_t j = 0; j < count; ++j, frontAt += step, backAt += step, from += 3) {
+                std::memcpy(frontAt, from, sizeof(float) * 3);
+                std::memcpy(backAt, from, sizeof(float) * 3);
+            }
         }
         drawnVertexCount = count;
     }
