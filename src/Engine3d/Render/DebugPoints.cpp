@@ -3,6 +3,7 @@
 
 #include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Render/DebugFont.h"
+#include "Main/Debug/DebugOutput.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +53,10 @@ void DrawDebugPoints() {
     if (!l.present)
         return;
     DebugFontPrint(10, 100, 255, "puntos: %d", l.count);
+    static bool told = false;
+    if (!told)
+        DebugPrintf("Debug points: the frame draws %d\n", l.count);
+    told = true;
     for (int j = 0; j < l.count; ++j) {
         const sDebugPoint& r = l.records[j];
         const bool hasNext = j + 1 < l.count;

@@ -23,7 +23,6 @@
 #include "Main/Debug/DebugOutput.h"
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -75,16 +74,33 @@ const SharedBatchState& GetSharedBatchState() {
     return g_batch;
 }
 
-bool CreateSharedVertexBuffers() {
-    ReleaseSharedVertexBuffers();
+namespace {
+
+void FreeSharedBuffers() {
+    for (CVertexBufferD3D*& b : g_batch.buffers) {
+        delete b;
+        b = nullptr;
+    }
     g_batch.capacity = 0;
+    g_batch.writePosition = g_batch.batchStart = 0;
+    g_batch.depth = 0;
+    g_batch.material = nullptr;
+    g_batch.shader = nullptr;
+}
+
+} // namespace
+
+bool CreateSharedVertexBuffers() {
+    FreeSharedBuffers();
     const int size = g_batchVars.sr_vb;
-    if (size > 0 && uint64_t(size) * sizeof(Vertex2D) <= 0x7FFFFFFFu) {
+    if (uint64_t(size > 0 ? size : 0) * sizeof(Vertex2D) > 0x7FFFFFFFu) {
+        DebugPrintf("ERROR : CreateSharedVertexBuffers: %d vertices do not fit a buffer, drawing from memory\n", size);
+    } else if (size > 0) {
         for (CVertexBufferD3D*& b : g_batch.buffers) {
             b = new CVertexBufferD3D;
             if (!b->Create(uint32_t(size) * sizeof(Vertex2D), true)) {
                 DebugPrintf("ERROR : CreateSharedVertexBuffers: no dynamic buffer of %d vertices\n", size);
-                ReleaseSharedVertexBuffers();
+                FreeSharedBuffers();
                 return false;
             }
         }
@@ -98,15 +114,7 @@ bool CreateSharedVertexBuffers() {
 }
 
 void ReleaseSharedVertexBuffers() {
-    for (CVertexBufferD3D*& b : g_batch.buffers) {
-        delete b;
-        b = nullptr;
-    }
-    g_batch.capacity = 0;
-    g_batch.writePosition = g_batch.batchStart = 0;
-    g_batch.depth = 0;
-    g_batch.material = nullptr;
-    g_batch.shader = nullptr;
+    FreeSharedBuffers();
     if (g_white)
         g_white->Release();
     g_white = nullptr;
@@ -269,8 +277,8 @@ void DrawTriangle3D(const V3D& a, const V3D& b, const V3D& c, uint32_t colour) {
 }
 
 CMaterial* Plain2DMaterial() {
-    static CMaterial* material = new CMaterial;
-    return material;
+    static CMaterial material;
+    return &material;
 }
 
 int ComputeGaussianTable(int samples, float width, float height, float* offsets, float* weights, float multiplier,

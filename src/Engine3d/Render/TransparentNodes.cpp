@@ -121,12 +121,19 @@ void TransparentNodeList::SortAndDraw() {
     const int n = count;
     count = 0;
     groupCounter = 1;
+    // A skinned part of a model is placed by its palette, as in the opaque
+    // queue: it sets no matrix, and the next part sets its own again.
+    bool placed = false;
     int32_t previous = 0;
     for (int i = 0; i < n; ++i) {
         const TransparentNodeEntry* e = order[i];
-        if (i == 0 || e->group != previous)
+        if (e->node->skinned && e->model) {
+            placed = false;
+        } else if (!placed || e->group != previous) {
             SetWorldMatrix(e->matrix);
-        previous = e->group;
+            placed = true;
+            previous = e->group;
+        }
         DrawMeshNode(e->node, e->model);
     }
 }

@@ -518,6 +518,24 @@ TEST_F(TransparentLists, DecalsOffAndTheNodeBeyondTheList) {
     EXPECT_EQ(pipe.draws.size(), size_t(kTransparentListCapacity));
 }
 
+TEST_F(TransparentLists, ASkinnedPartOfAModelIsLeftToItsPalette) {
+    static const int16_t idx[1] = {0};
+    sMeshPieceDraw plain = Node(1, &glass), skinned = Part(1, idx);
+    skinned.material = &glass;
+    skinned.firstTriangle = 2;
+    M4D farther = At(80), nearer = At(40);
+    farther.m[12] = 9;
+    nearer.m[12] = 7;
+    QueueTransparentNode(&skinned, farther, false, &record);
+    QueueTransparentNode(&plain, nearer, false, nullptr);
+    SetWorldMatrix(M4D());
+    FlushTransparentNodes(0);
+    ASSERT_EQ(pipe.draws.size(), 2u);
+    EXPECT_EQ(pipe.draws[0].start / 3, 2u);
+    EXPECT_EQ(pipe.draws[0].worldX, 0.0f); // not the entry's matrix
+    EXPECT_EQ(pipe.draws[1].worldX, 7.0f);
+}
+
 TEST(MeshQueue, OrderIsTextureThenMaterialThenUnskinnedFirst) {
     CMaterial m1, m2;
     sMeshPieceDraw p1, p2, skinned;
