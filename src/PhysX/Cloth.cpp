@@ -209,8 +209,7 @@ void CCloth::UpdateVertices(uint32_t count, const float* positions, const uint32
                 if (out[t] >= front || out[t + 1] >= front || out[t + 2] >= front)
                     out[t] = out[t + 1] = out[t + 2] = 0;
             if (!m_indexCutLogged)
-                DebugPrintf("WARNING : CCloth::UpdateVertices: triangles beyond the %u vertex slots ignored\n",
-                            front);
+                DebugPrintf("WARNING : CCloth::UpdateVertices: triangles beyond the %u vertex slots ignored\n", front);
             m_indexCutLogged = true;
         }
         uint16_t* back = out + half;

@@ -384,8 +384,8 @@ TEST_F(ClothGL, TwoSidedClothShowsFromBothSidesUnderCulling) {
             ApplyMaterial(&material);
             SetWorldMatrix(g_IdentityMatrix);
             GetRenderPipeline()->ApplyTransforms();
-            DrawIndexedByKindBuffers(uint32_t(cloth.fvf), uint32_t(cloth.stride), cloth.vertexBuffer,
-                                     cloth.indexBuffer, 0, 4, 0, 2);
+            DrawIndexedByKindBuffers(uint32_t(cloth.fvf), uint32_t(cloth.stride), cloth.vertexBuffer, cloth.indexBuffer,
+                                     0, 4, 0, 2);
         } else {
             cloth.Render(nullptr);
         }

@@ -180,8 +180,8 @@ TEST_F(DebugPointList, RecordsDrawAsMarkersBoxesAndSegments) {
     DrawDebugPoints();
     EXPECT_TRUE(g_seen.lines.empty()); // nothing before the first point
     const int prints = DebugFontCounters().prints;
-    AddDebugPoint(V3D(10, 0, 0), 0x0000FFu, 5);                    // marker: three lines
-    AddDebugPoint(V3D(0, 0, 0), 0x00FF00u, -2);                    // box to the next corner: twelve lines
+    AddDebugPoint(V3D(10, 0, 0), 0x0000FFu, 5); // marker: three lines
+    AddDebugPoint(V3D(0, 0, 0), 0x00FF00u, -2); // box to the next corner: twelve lines
     AddDebugPoint(V3D(1, 1, 1), 0x123456u, 1);
     AddDebugSegment(V3D(0, 0, 0), V3D(2, 0, 0), 0xAAu, 0xAAu);     // one line
     AddDebugSegment(V3D(0, 0, 0), V3D(0, 4, 0), 0xFF0000u, 0xFFu); // two halves
