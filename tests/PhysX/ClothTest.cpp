@@ -158,6 +158,8 @@ struct ClothDevice : RenderDataTest {
     }
     void TearDown() override {
         cloth.InvalidateDeviceObjects();
+        // The white texture the draws bound lives on this device.
+        ReleaseSharedVertexBuffers();
         g_pRenderStateCache = nullptr;
         delete cache;
         RenderDataTest::TearDown();
