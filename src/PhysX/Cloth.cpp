@@ -34,7 +34,25 @@ template <class Buffer> void FreeBuffer(Buffer*& buffer) {
 
 } // namespace
 
-CCloth::CCloth() : IObjeto3D(OBJ3D_CLOTH) {}
+CCloth::CCloth() : IObjeto3D(OBJ3D_CLOTH) {
+    ResetMeshFields();
+}
+
+int CCloth::ResetMeshFields() {
+    InvalidateDeviceObjects();
+    typeCode = OBJ3D_CLOTH;
+    material = nullptr;
+    vertexBuffer = nullptr;
+    indexBuffer = nullptr;
+    fvf = 0;
+    stride = 0;
+    frontCount = 0;
+    totalCount = 0;
+    drawnVertexCount = 0;
+    indexCount = 0;
+    indices.clear();
+    return 0;
+}
 
 CCloth::~CCloth() {
     indices.clear();
@@ -57,8 +75,8 @@ bool CCloth::Init(uint32_t factor, uint32_t vertexCount, uint32_t inputIndexCoun
                         vertexCount);
             return false;
         }
-    sideCapacity = factor * vertexCount;
-    vertexTotal = 2 * sideCapacity;
+    frontCount = factor * vertexCount;
+    totalCount = 2 * frontCount;
     drawnVertexCount = vertexCount;
     indexCount = 2 * inputIndexCount;
     indices.assign(input, input + inputIndexCount);
@@ -75,15 +93,15 @@ bool CCloth::Init(uint32_t factor, uint32_t vertexCount, uint32_t inputIndexCoun
                                                 normals.data(), false);
 
     vertices.Reset(VF_TEX1TG);
-    if (!vertices.SetCount(int(vertexTotal), true)) {
+    if (!vertices.SetCount(int(totalCount), true)) {
         indices.clear();
-        indexCount = sideCapacity = vertexTotal = drawnVertexCount = 0;
+        indexCount = frontCount = totalCount = drawnVertexCount = 0;
         return false;
     }
-    std::memset(vertices.data, 0, size_t(vertexTotal) * size_t(vertices.GetStride()));
+    std::memset(vertices.data, 0, size_t(totalCount) * size_t(vertices.GetStride()));
     for (uint32_t j = 0; j < vertexCount; ++j) {
         const V3D n(normals[j].x, normals[j].y, normals[j].z);
-        for (uint32_t slot : {j, sideCapacity + j}) {
+        for (uint32_t slot : {j, frontCount + j}) {
             PutV3D(vertices.GetElement(VE_POSITION, int(slot)), positions[j]);
             PutV3D(vertices.GetElement(VE_NORMAL, int(slot)), slot == j ? n : V3D(-n.x, -n.y, -n.z));
             if (uint8_t* uv = vertices.GetElement(VE_TEX0, int(slot)))
@@ -91,8 +109,8 @@ bool CCloth::Init(uint32_t factor, uint32_t vertexCount, uint32_t inputIndexCoun
         }
     }
     // Reserve slots copy vertex 0's place and mapping, normal unturned on both sides.
-    for (uint32_t j = vertexCount; j < sideCapacity; ++j)
-        for (uint32_t slot : {j, sideCapacity + j}) {
+    for (uint32_t j = vertexCount; j < frontCount; ++j)
+        for (uint32_t slot : {j, frontCount + j}) {
             PutV3D(vertices.GetElement(VE_POSITION, int(slot)), positions[0]);
             PutV3D(vertices.GetElement(VE_NORMAL, int(slot)), V3D(normals[0].x, normals[0].y, normals[0].z));
             if (uint8_t* uv = vertices.GetElement(VE_TEX0, int(slot)))
@@ -104,7 +122,7 @@ bool CCloth::Init(uint32_t factor, uint32_t vertexCount, uint32_t inputIndexCoun
     const int tangentSize = sizeof(float) * 3;
     for (uint32_t i = 0; i < vertexCount; ++i) {
         const uint8_t* from = vertices.GetElement(VE_TANGENT, int(i));
-        uint8_t* to = vertices.GetElement(VE_TANGENT, int(sideCapacity + i));
+        uint8_t* to = vertices.GetElement(VE_TANGENT, int(frontCount + i));
         if (from && to)
             std::memcpy(to, from, tangentSize);
     }
@@ -147,18 +165,21 @@ void CCloth::InvalidateDeviceObjects() {
     FreeBuffer(indexBuffer);
 }
 
-void CCloth::Update(uint32_t count, const float* positions, const uint32_t* current) {
+void CCloth::UpdateVertices(uint32_t count, const float* positions, const uint32_t* current) {
     if (count == 0) {
         drawnVertexCount = 0;
         return;
     }
     if (!positions || !current || !vertexBuffer || !indexBuffer) {
-        DebugPrintf("ERROR : CCloth::Update: no positions, indices or buffers\n");
+        DebugPrintf("ERROR : CCloth::UpdateVertices: no positions, indices or buffers\n");
         return;
     }
-    if (count > sideCapacity) {
-        DebugPrintf("WARNING : CCloth::Update: %u vertices cut to the %u slots of a side\n", count, sideCapacity);
-        count = sideCapacity;
+    if (count > frontCount) {
+        if (!m_countCutLogged)
+            DebugPrintf("WARNING : CCloth::UpdateVertices: %u vertices cut to the %u slots of a side\n", count,
+                        frontCount);
+        m_countCutLogged = true;
+        count = frontCount;
     }
     void* vertexData = nullptr;
     void* indexData = nullptr;
@@ -167,31 +188,48 @@ void CCloth::Update(uint32_t count, const float* positions, const uint32_t* curr
     if (vertexLocked && indexLocked && vertexData && indexData) {
         uint16_t* out = static_cast<uint16_t*>(indexData);
         const uint32_t half = indexCount / 2;
-        bool outside = false;
-        for (uint32_t t = 0; t < half; t += 3) {
-            uint16_t tri[3];
-            bool inside = true;
-            for (int k = 0; k < 3; ++k) {
-                tri[k] = uint16_t(current[t + k] & 0xFFFF);
-                inside = inside && tri[k] < sideCapacity;
-            }
-            // A corner beyond the slots would read another side's (or no) vertex.
-            if (!inside) {
-                outside = true;
-                tri[0] = tri[1] = tri[2] = 0;
-            }
-            out[t] = tri[0], out[t + 1] = tri[1], out[t + 2] = tri[2];
-            out[half + t] = tri[1], out[half + t + 1] = tri[0], out[half + t + 2] = tri[2];
+        const uint32_t front = frontCount;
+        // The low 16 bits in one straight pass; the corners are checked
+        // against the slots only when the largest one is beyond them.
+        uint32_t largest = 0;
+        const uint32_t whole = half & ~15u; // blocks the compiler turns into vector steps
+        for (uint32_t t = 0; t < whole; ++t) {
+            const uint32_t v = current[t] & 0xFFFFu;
+            out[t] = uint16_t(v);
+            largest = v > largest ? v : largest;
         }
-        if (outside)
-            DebugPrintf("WARNING : CCloth::Update: triangles beyond the %u vertex slots ignored\n", sideCapacity);
+        for (uint32_t t = whole; t < half; ++t) {
+            const uint32_t v = current[t] & 0xFFFFu;
+            out[t] = uint16_t(v);
+            largest = v > largest ? v : largest;
+        }
+        if (largest >= front) {
+            // A corner beyond the slots would read another side's (or no) vertex.
+            for (uint32_t t = 0; t + 2 < half; t += 3)
+                if (out[t] >= front || out[t + 1] >= front || out[t + 2] >= front)
+                    out[t] = out[t + 1] = out[t + 2] = 0;
+            if (!m_indexCutLogged)
+                DebugPrintf("WARNING : CCloth::UpdateVertices: triangles beyond the %u vertex slots ignored\n", front);
+            m_indexCutLogged = true;
+        }
+        uint16_t* back = out + half;
+        for (uint32_t t = 0; t + 2 < half; t += 3) {
+            back[t] = out[t + 1];
+            back[t + 1] = out[t];
+            back[t + 2] = out[t + 2];
+        }
         uint8_t* bytes = static_cast<uint8_t*>(vertexData);
         std::memcpy(bytes, vertices.data, size_t(vertices.count) * size_t(stride));
         const int at = GetVertexElementOffset(vertices.kind, VE_POSITION);
-        for (uint32_t j = 0; j < count && at >= 0; ++j) {
-            std::memcpy(bytes + size_t(j) * size_t(stride) + at, positions + size_t(j) * 3, sizeof(float) * 3);
-            std::memcpy(bytes + size_t(sideCapacity + j) * size_t(stride) + at, positions + size_t(j) * 3,
-                        sizeof(float) * 3);
+        if (at >= 0) {
+            const size_t step = size_t(stride);
+            uint8_t* frontAt = bytes + at;
+            uint8_t* backAt = bytes + size_t(front) * step + at;
+            const float* from = positions;
+            for (uint32_t j = 0; j < count; ++j, frontAt += step, backAt += step, from += 3) {
+                std::memcpy(frontAt, from, sizeof(float) * 3);
+                std::memcpy(backAt, from, sizeof(float) * 3);
+            }
         }
         drawnVertexCount = count;
     }
@@ -216,6 +254,6 @@ void CCloth::Render(CNodoR* entry) {
         return;
     const uint32_t triangles = indexCount / 6;
     pipeline.DrawIndexed(vertexBuffer, indexBuffer, uint32_t(fvf), uint32_t(stride), 0, drawnVertexCount, 0, triangles);
-    pipeline.DrawIndexed(vertexBuffer, indexBuffer, uint32_t(fvf), uint32_t(stride), int32_t(sideCapacity),
+    pipeline.DrawIndexed(vertexBuffer, indexBuffer, uint32_t(fvf), uint32_t(stride), int32_t(frontCount),
                          drawnVertexCount, indexCount / 2, triangles);
 }

@@ -64,11 +64,11 @@ IObjeto3D* CreateCloth(uint32_t factor, uint32_t vertexCount, uint32_t indexCoun
 }
 
 bool ClothReady(IObjeto3D* cloth) {
-    return static_cast<CCloth*>(cloth)->IsValid();
+    return CClothHolder{static_cast<CCloth*>(cloth)}.IsValid();
 }
 
 void UpdateCloth(IObjeto3D* cloth, uint32_t count, const float* positions, const uint32_t* indices) {
-    static_cast<CCloth*>(cloth)->Update(count, positions, indices);
+    CClothHolder{static_cast<CCloth*>(cloth)}.UpdateVertices(count, positions, indices);
 }
 
 } // namespace

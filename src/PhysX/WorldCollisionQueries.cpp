@@ -377,7 +377,7 @@ bool SphereBoxCacheTest(const V3D& from, const V3D& to, float r, sSphereBoxCache
     if (cache->countdown != 0) {
         --cache->countdown;
         if (show)
-            DebugAddPoint(to, 0x800000, r * 0.25f);
+            AddDebugPoint(to, 0x800000, r * 0.25f);
         return false;
     }
     const int32_t stamp = int32_t(GetCollisionVersion());
@@ -391,7 +391,7 @@ bool SphereBoxCacheTest(const V3D& from, const V3D& to, float r, sSphereBoxCache
         if (inside) {
             cache->flags |= SPHEREBOX_USED;
             if (show)
-                DebugAddPoint(to, 0x008000, r);
+                AddDebugPoint(to, 0x008000, r);
             return true;
         }
         missed = true;
@@ -402,7 +402,7 @@ bool SphereBoxCacheTest(const V3D& from, const V3D& to, float r, sSphereBoxCache
         cache->countdown = 20;
         cache->flags &= uint16_t(~(SPHEREBOX_FREE | SPHEREBOX_USED));
         if (show)
-            DebugAddPoint(to, 0xFFFF00, r);
+            AddDebugPoint(to, 0xFFFF00, r);
         return false;
     }
     const V3D lo(std::min(from.x, ahead.x) - r, std::min(from.y, ahead.y) - r, std::min(from.z, ahead.z) - r);
@@ -418,10 +418,10 @@ bool SphereBoxCacheTest(const V3D& from, const V3D& to, float r, sSphereBoxCache
     cache->countdown = hit ? 20 : 0;
     cache->stamp = stamp;
     if (show) {
-        DebugAddPoint(to, hit ? 0xFF0000 : 0x008000, r);
-        DebugAddPoint(lo, hit ? 0x800000 : 0xFFFF00, -2.0f);
-        DebugAddPoint(hi, 0xFFFF00, 1.0f);
-        DebugAddPoint(ahead, 0x0000FF, r);
+        AddDebugPoint(to, hit ? 0xFF0000 : 0x008000, r);
+        AddDebugPoint(lo, hit ? 0x800000 : 0xFFFF00, -2.0f);
+        AddDebugPoint(hi, 0xFFFF00, 1.0f);
+        AddDebugPoint(ahead, 0x0000FF, r);
     }
     return !hit;
 }

@@ -3,7 +3,11 @@
 #include "PhysX/Cloth.h"
 
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/MeshDraw.h"
+#include "Engine3d/Render/RenderCoreKit.h"
 #include "Engine3d/Render/RenderDataKit.h"
+#include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/SceneFrameState.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
@@ -71,8 +75,8 @@ TEST(Cloth, SlotsHoldFrontAndTurnedBackCopiesWithReserveSlots) {
     EXPECT_FALSE(cloth.IsValid());
     ASSERT_TRUE(grid.InitCloth(cloth, 2, &material));
     EXPECT_TRUE(cloth.IsValid());
-    EXPECT_EQ(cloth.sideCapacity, 200u);
-    EXPECT_EQ(cloth.vertexTotal, 400u);
+    EXPECT_EQ(cloth.frontCount, 200u);
+    EXPECT_EQ(cloth.totalCount, 400u);
     EXPECT_EQ(cloth.vertices.count, 400);
     EXPECT_EQ(cloth.drawnVertexCount, 100u);
     EXPECT_EQ(cloth.indexCount, 2 * grid.indices.size());
@@ -154,6 +158,8 @@ struct ClothDevice : RenderDataTest {
     }
     void TearDown() override {
         cloth.InvalidateDeviceObjects();
+        // The white texture the draws bound lives on this device.
+        ReleaseSharedVertexBuffers();
         g_pRenderStateCache = nullptr;
         delete cache;
         RenderDataTest::TearDown();
@@ -162,7 +168,7 @@ struct ClothDevice : RenderDataTest {
         void* data = nullptr;
         EXPECT_TRUE(cloth.vertexBuffer->Lock(0, 0, &data, false));
         std::vector<uint8_t> bytes(static_cast<uint8_t*>(data),
-                                   static_cast<uint8_t*>(data) + size_t(cloth.vertexTotal) * cloth.stride);
+                                   static_cast<uint8_t*>(data) + size_t(cloth.totalCount) * cloth.stride);
         cloth.vertexBuffer->Unlock();
         return bytes;
     }
@@ -188,13 +194,13 @@ TEST_F(ClothDevice, UpdateMovesPositionsOnBothSidesAndRewritesTriangles) {
     // The simulation's list: one triangle, its upper bits ignored.
     std::vector<uint32_t> current(grid.indices.size(), 0);
     current[0] = 0x10003, current[1] = 7, current[2] = 8;
-    cloth.Update(9, moved.data(), current.data());
+    cloth.UpdateVertices(9, moved.data(), current.data());
     EXPECT_EQ(cloth.drawnVertexCount, 9u);
 
     const std::vector<uint8_t> after = VertexBytes();
     for (uint32_t j = 0; j < 9; ++j) {
         ExpectNear(PositionAt(after, j), V3D(grid.positions[j].x, -5.0f, grid.positions[j].z));
-        ExpectNear(PositionAt(after, cloth.sideCapacity + j), PositionAt(after, j));
+        ExpectNear(PositionAt(after, cloth.frontCount + j), PositionAt(after, j));
         // Everything past the position is as Init left it.
         EXPECT_EQ(0, std::memcmp(after.data() + j * cloth.stride + 12, before.data() + j * cloth.stride + 12,
                                  size_t(cloth.stride) - 12));
@@ -206,29 +212,29 @@ TEST_F(ClothDevice, UpdateMovesPositionsOnBothSidesAndRewritesTriangles) {
     EXPECT_EQ(std::vector<uint16_t>(list.begin() + half, list.begin() + half + 3), (std::vector<uint16_t>{7, 3, 8}));
 
     // Count 0 draws nothing until the next update with vertices.
-    cloth.Update(0, nullptr, nullptr);
+    cloth.UpdateVertices(0, nullptr, nullptr);
     EXPECT_EQ(cloth.drawnVertexCount, 0u);
     ASSERT_EQ(device->BeginScene(), D3D_OK);
     cloth.Render(nullptr);
     device->EndScene();
     EXPECT_TRUE(GetRecordingControl(device)->Draws().empty());
-    cloth.Update(4, moved.data(), current.data());
+    cloth.UpdateVertices(4, moved.data(), current.data());
     EXPECT_EQ(cloth.drawnVertexCount, 4u);
 }
 
 TEST_F(ClothDevice, UpdateCapsTheCountAndDropsTrianglesBeyondTheSlots) {
-    std::vector<float> moved(size_t(cloth.sideCapacity + 5) * 3, 1.0f);
+    std::vector<float> moved(size_t(cloth.frontCount + 5) * 3, 1.0f);
     std::vector<uint32_t> current(cloth.indexCount / 2, 1);
-    current[3] = cloth.sideCapacity; // beyond every front slot
+    current[3] = cloth.frontCount; // beyond every front slot
     log.clear();
-    cloth.Update(cloth.sideCapacity + 5, moved.data(), current.data());
-    EXPECT_EQ(cloth.drawnVertexCount, cloth.sideCapacity);
+    cloth.UpdateVertices(cloth.frontCount + 5, moved.data(), current.data());
+    EXPECT_EQ(cloth.drawnVertexCount, cloth.frontCount);
     EXPECT_TRUE(Logged("cut to the 18 slots"));
     EXPECT_TRUE(Logged("beyond the 18 vertex slots"));
     const std::vector<uint16_t> list = IndexList();
     EXPECT_EQ(list[0], 1);
     EXPECT_EQ(list[3] + list[4] + list[5], 0);
-    ExpectNear(PositionAt(VertexBytes(), 2 * cloth.sideCapacity - 1), V3D(1, 1, 1));
+    ExpectNear(PositionAt(VertexBytes(), 2 * cloth.frontCount - 1), V3D(1, 1, 1));
 }
 
 TEST_F(ClothDevice, RenderDrawsFrontThenBackFromOneBufferPair) {
@@ -245,9 +251,160 @@ TEST_F(ClothDevice, RenderDrawsFrontThenBackFromOneBufferPair) {
     EXPECT_EQ(draws[0].startIndex, 0u);
     EXPECT_EQ(draws[0].numVertices, 9u);
     EXPECT_EQ(draws[1].primCount, triangles);
-    EXPECT_EQ(draws[1].baseVertex, int32_t(cloth.sideCapacity));
+    EXPECT_EQ(draws[1].baseVertex, int32_t(cloth.frontCount));
     EXPECT_EQ(draws[1].startIndex, cloth.indexCount / 2);
     EXPECT_EQ(draws[1].numVertices, 9u);
+}
+
+// A cloth of four vertices (two triangles) with factor slots a side.
+struct SmallCloth : ClothDevice {
+    CCloth small;
+    std::vector<V3D> where{V3D(0, 0, 0), V3D(10, 0, 0), V3D(0, 0, 10), V3D(10, 0, 10)};
+    const std::vector<uint16_t> two{0, 1, 2, 2, 1, 3};
+    const std::vector<float> uvs{0, 0, 1, 0, 0, 1, 1, 1};
+    void Make(uint32_t factor) {
+        ASSERT_TRUE(small.Init(factor, 4, 6, where.data(), two.data(), uvs.data(), &material));
+        small.RestoreDeviceObjects();
+        ASSERT_NE(small.indexBuffer, nullptr);
+    }
+    void TearDown() override {
+        small.InvalidateDeviceObjects();
+        ClothDevice::TearDown();
+    }
+    std::vector<uint16_t> Indices() {
+        void* data = nullptr;
+        EXPECT_TRUE(small.indexBuffer->Lock(0, 0, &data, false));
+        std::vector<uint16_t> list(static_cast<uint16_t*>(data), static_cast<uint16_t*>(data) + small.indexCount);
+        small.indexBuffer->Unlock();
+        return list;
+    }
+    V3D Position(uint32_t slot) {
+        void* data = nullptr;
+        EXPECT_TRUE(small.vertexBuffer->Lock(0, 0, &data, false));
+        float p[3];
+        std::memcpy(p, static_cast<uint8_t*>(data) + size_t(slot) * small.stride, sizeof(p));
+        small.vertexBuffer->Unlock();
+        return V3D(p[0], p[1], p[2]);
+    }
+};
+
+TEST_F(SmallCloth, IndexHalvesMirrorTheSimulationsTrianglesAndKeepTheLow16Bits) {
+    Make(1200); // 4800 front slots: index 4464 is inside
+    EXPECT_EQ(small.indexCount, 12u);
+    const std::vector<float> p(12, 0.0f);
+    const uint32_t example[6] = {0, 1, 2, 2, 1, 3};
+    small.UpdateVertices(4, p.data(), example);
+    EXPECT_EQ(Indices(), (std::vector<uint16_t>{0, 1, 2, 2, 1, 3, 1, 0, 2, 1, 2, 3}));
+    const uint32_t large[6] = {70000, 1, 2, 2, 1, 3};
+    small.UpdateVertices(4, p.data(), large);
+    EXPECT_EQ(Indices()[0], 4464);
+    EXPECT_EQ(Indices()[7], 4464);
+}
+
+TEST_F(SmallCloth, PositionsReachOnlyTheSimulatedVerticesOfEachCopy) {
+    Make(25); // front count 100
+    ASSERT_EQ(small.frontCount, 100u);
+    std::vector<float> p;
+    for (int v = 0; v < 60; ++v)
+        p.insert(p.end(), {float(v), 7.0f, 0.0f});
+    const uint32_t list[6] = {0, 1, 2, 2, 1, 3};
+    small.UpdateVertices(60, p.data(), list);
+    EXPECT_EQ(small.drawnVertexCount, 60u);
+    for (uint32_t slot : {0u, 59u, 100u, 159u})
+        ExpectNear(Position(slot), V3D(float(slot % 100), 7, 0));
+    // Reserve slots keep the template's place (vertex 0's).
+    for (uint32_t slot : {60u, 99u, 160u, 199u})
+        ExpectNear(Position(slot), where[0]);
+}
+
+TEST_F(SmallCloth, ResetLeavesNoValidClothAndAFailedLockKeepsTheDrawnCount) {
+    Make(2);
+    CClothHolder holder;
+    EXPECT_FALSE(holder.IsValid());
+    holder.UpdateVertices(4, nullptr, nullptr); // no cloth: nothing happens
+    holder.cloth = &small;
+    EXPECT_TRUE(holder.IsValid());
+    const std::vector<float> p(12, 3.0f);
+    const uint32_t list[6] = {0, 1, 2, 2, 1, 3};
+    holder.UpdateVertices(3, p.data(), list);
+    EXPECT_EQ(small.drawnVertexCount, 3u);
+
+    // The index buffer gone from the device: nothing is written.
+    small.indexBuffer->ReleaseBuffer();
+    holder.UpdateVertices(4, p.data(), list);
+    EXPECT_EQ(small.drawnVertexCount, 3u);
+    ExpectNear(Position(3), where[3]);
+
+    EXPECT_EQ(small.ResetMeshFields(), 0);
+    EXPECT_FALSE(small.IsValid());
+    EXPECT_FALSE(holder.IsValid());
+    EXPECT_EQ(small.typeCode, uint32_t(OBJ3D_CLOTH));
+    EXPECT_EQ(small.frontCount, 0u);
+    EXPECT_EQ(small.vertexBuffer, nullptr);
+    EXPECT_GT(small.vertices.count, 0); // the template stays
+}
+
+// OpenGL on EGL: under back-face culling the cloth shows from its front and
+// from behind, where a one-sided copy of its front shows from one side only.
+struct ClothGL : RenderCoreTest {
+    // The render fixture's own set-up, with the shader sources found from this folder.
+    void SetUp() override {
+        RenderDataTest::SetUp();
+        const std::string data = std::string(ENGINE_TEST_SOURCE_DIR) + "/../../data/";
+        ASSERT_EQ(std::system(("mkdir -p bmp && cp -r '" + data + "bmp/vsh' bmp/").c_str()), 0);
+        GetRenderFrameVars() = RenderFrameVars();
+        GetRenderCoreVars() = RenderCoreVars();
+    }
+};
+
+TEST_F(ClothGL, TwoSidedClothShowsFromBothSidesUnderCulling) {
+    if (!UseGL(64, 64))
+        GTEST_SKIP() << "no OpenGL context";
+    device->SetKeepPresentedFrame(true);
+    Restore();
+    const V3D where[4] = {V3D(-10, -10, 20), V3D(10, -10, 20), V3D(-10, 10, 20), V3D(10, 10, 20)};
+    const uint16_t two[6] = {0, 1, 2, 2, 1, 3};
+    const float uvs[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    CMaterial material;
+    CCloth cloth;
+    ASSERT_TRUE(cloth.Init(1, 4, 6, where, two, uvs, &material));
+    cloth.RestoreDeviceObjects();
+    M4D projection, behind, turn, back;
+    ASSERT_EQ(MatrixPerspectiveFov(&projection, 1.5707964f, 1, 1, 100), D3D_OK);
+    behind.SetTranslation(V3D(0, 0, -40));
+    MatrixRotationY(&turn, 3.14159265f);
+    MatrixMultiply(&back, behind, turn); // the eye at z 40, looking back
+    auto centre = [&](const M4D& view, bool oneSided) {
+        EXPECT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        g_pRenderFrame->GetTarget(8)->Activate();
+        EXPECT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0));
+        EXPECT_TRUE(SetCameraMatrices(view, projection));
+        ResetPipelineState();
+        cache->SetCullMode(D3DCULL_CCW);
+        if (oneSided) {
+            ApplyMaterial(&material);
+            SetWorldMatrix(g_IdentityMatrix);
+            GetRenderPipeline()->ApplyTransforms();
+            DrawIndexedByKindBuffers(uint32_t(cloth.fvf), uint32_t(cloth.stride), cloth.vertexBuffer, cloth.indexBuffer,
+                                     0, 4, 0, 2);
+        } else {
+            cloth.Render(nullptr);
+        }
+        g_pRenderFrame->GetTarget(8)->Resolve();
+        g_pRenderFrame->FinalCopy();
+        cache->EndScene();
+        device->Present();
+        uint32_t w = 0, h = 0;
+        const uint32_t* pixels = nullptr;
+        EXPECT_TRUE(device->GetPresentedFrame(&w, &h, &pixels));
+        return pixels ? pixels[32 * w + 32] & 0xFFFFFFu : 0u;
+    };
+    EXPECT_NE(centre(M4D(), false), 0u) << "front";
+    EXPECT_NE(centre(back, false), 0u) << "back";
+    const bool frontShown = centre(M4D(), true) != 0, backShown = centre(back, true) != 0;
+    EXPECT_NE(frontShown, backShown) << "culling is on";
+    cloth.InvalidateDeviceObjects();
 }
 
 } // namespace

@@ -258,9 +258,9 @@ TEST_F(WorldQueries, BoxCacheServesFreeMovesAndSwitchesItselfOff) {
     EXPECT_TRUE(SphereBoxCacheTest(V3D(10, 10, 10), V3D(10.5f, 10, 10), r, &cache));
     EXPECT_EQ(cache.flags, SPHEREBOX_FREE);
     EXPECT_FLOAT_EQ(cache.box[3], 10 + 0.5f * 20 + r);
-    ASSERT_EQ(DebugPoints().size(), 4u); // decision, box corners, ahead
-    EXPECT_EQ(DebugPoints()[0].colour, 0x008000u);
-    EXPECT_EQ(DebugPoints()[3].colour, 0x0000FFu);
+    ASSERT_EQ(GetDebugPointCount(), 4); // decision, box corners, ahead
+    EXPECT_EQ(GetDebugPoints()[0].colour, 0x008000u);
+    EXPECT_EQ(GetDebugPoints()[3].colour, 0x0000FFu);
     EXPECT_FALSE(WorldSphereCollisionTest(V3D(10.5f, 10, 10), V3D(11, 10, 10), r, &out, &cache));
     EXPECT_EQ(out.x, 11);
     EXPECT_EQ(cache.flags, SPHEREBOX_FREE | SPHEREBOX_USED);
@@ -271,10 +271,10 @@ TEST_F(WorldQueries, BoxCacheServesFreeMovesAndSwitchesItselfOff) {
     EXPECT_FALSE(SphereBoxCacheTest(V3D(30, 10, 30), V3D(30, 10, 32), r, &cache));
     EXPECT_EQ(cache.countdown, 20);
     EXPECT_EQ(cache.flags, 0);
-    EXPECT_EQ(DebugPoints().back().colour, 0xFFFF00u);
+    EXPECT_EQ(GetDebugPoints()[GetDebugPointCount() - 1].colour, 0xFFFF00u);
     for (int i = 0; i < 20; ++i)
         EXPECT_FALSE(SphereBoxCacheTest(V3D(10, 10, 20), V3D(10, 10.2f, 20), r, &cache));
-    EXPECT_EQ(DebugPoints().back().colour, 0x800000u);
+    EXPECT_EQ(GetDebugPoints()[GetDebugPointCount() - 1].colour, 0x800000u);
     EXPECT_TRUE(SphereBoxCacheTest(V3D(10, 10, 20), V3D(10, 10.2f, 20), r, &cache));
     // Heading for the wall: blocked, and suspended for 20 queries.
     sSphereBoxCache blocked;

@@ -144,7 +144,7 @@ bool SetShowModelName(const char* pattern) {
     return R_ShowModelNameGvar.SetValue(Or(pattern));
 }
 
-bool AnyModelDebugDisplayOn() {
+bool IsModelDebugDisplayOn() {
     return DV.R_ShowModelBox || DV.R_ShowModelPos || DV.R_ShowModelSector || DV.R_ShowLocalBox || DV.R_ShowLights ||
            DV.R_ShowNodeFX;
 }
@@ -164,11 +164,15 @@ void GetNodeMatrixAtTime(M4D* out, CModelo* model, float time, int nodeIndex) {
 }
 
 void DrawModelsDebug() {
-    if (!AnyModelDebugDisplayOn())
+    if (!IsModelDebugDisplayOn())
         return;
     for (int i = 0; i < ActiveModelCount(); ++i)
         if (CModelo* m = ActiveModel(i))
             m->DrawDebug();
+}
+
+void CModelo::PrintSectorInfo(int x, int y) {
+    sectorRecord.DrawDebug2D(x, y, visible);
 }
 
 void CModelo::DrawDebug() {

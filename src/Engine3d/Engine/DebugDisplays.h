@@ -31,7 +31,7 @@ const char* GetShowModelName();
 bool SetShowLBoxName(const char* pattern);
 bool SetShowModelName(const char* pattern);
 
-bool AnyModelDebugDisplayOn();
+bool IsModelDebugDisplayOn();
 // The model display of every active model, while any model setting is on.
 void DrawModelsDebug();
 // The portals of the world's level scene, with "R_ShowPortals".

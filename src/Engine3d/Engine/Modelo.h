@@ -135,6 +135,8 @@ public:
     void Draw();
     // The debug display (DebugDisplays.cpp), while a model setting is on.
     void DrawDebug();
+    // The model's sector line at a screen position (its colour tells a visible model).
+    void PrintSectorInfo(int x, int y);
     float GetFadeFactor() const;
     void AllocLODs(int count);
     int SetLOD(int index, CModelo* sub);

@@ -22,6 +22,7 @@
 #include "Engine3d/Engine/StencilShadows.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/DebugPoints.h"
 #include "Engine3d/Render/DeviceObjectHooks.h"
 #include "Engine3d/Render/GpuQuery.h"
 #include "Engine3d/Render/Material.h"
@@ -33,10 +34,13 @@
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/PassTiming.h"
 #include "Engine3d/Render/RenderPipeline.h"
+#include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderTarget.h"
+#include "Engine3d/Render/RenderUtilities.h"
 #include "Engine3d/Render/SceneFrameState.h"
 #include "Engine3d/Render/Screen2D.h"
+#include "Engine3d/Render/TransparentNodes.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 #include "platform/d3d9/Direct3D.h"
@@ -466,6 +470,7 @@ HRESULT CMotorApp::CreateDeviceObjects(int) {
 HRESULT CMotorApp::DeleteDeviceObjects(int reset) {
     sEngineAppState& s = EngineAppState();
     s.deviceObjectsDeleted = deviceObjectsDeleted = true;
+    ClearDebugPoints();
     TextureFilters();
     GetGlobalMaterialList().ReleaseTexturesAll();
     if (s.levelObjectsPresent)
@@ -592,9 +597,11 @@ HRESULT CMotorApp::RenderFrame() {
     bool videoShowing = H.videoPlaying && H.videoPlaying() && V.VideoRender && !MenuActive();
     if (RV.R_DrawFrame > 0 && !videoShowing) {
         Step("VideoLockWait");
+        WaitVideoLock();
         PassTimingMark("present");
         if (cache && cache->GetDevice())
             cache->Present();
+        FlipSharedVertexBuffers();
         ++g_presents;
         // What a start-up measure waits for: the level's own picture is up.
         if (!g_levelFramePresented && levelFrame) {
@@ -657,6 +664,7 @@ void DrawLoadingTickFrame() {
     Flush();
     c->EndScene();
     c->Present();
+    FlipSharedVertexBuffers();
     ++g_presents;
     if (KeepLoadingFrames())
         KeepLoadingFrame(c->GetDevice());
@@ -727,6 +735,7 @@ void DrawMenuFrame() {
         return;
     Step("menu frame");
     Step("VideoLockBeginFrame");
+    IssueVideoLockForMode();
     SetCurrentRenderPass(0);
     RenderCore_BeginFrame();
     ViewAndProjection();
@@ -822,6 +831,7 @@ void DrawGameFrame() {
     PassTimingBeginFrame();
     PassTimingMark("visibility");
     Step("VideoLockBeginFrame");
+    IssueVideoLockForMode();
     // 2: the cross fade keeps the picture presented before this frame.
     CRenderTarget* t11 = Target(11);
     if (V.R_CrossFade > 0 && RV.R_DrawFrame && s.crossFadePresented && t11 && g_pRenderFrame) {
@@ -1091,8 +1101,10 @@ void DrawGameFrame() {
     if (g_pRenderFrame)
         g_pRenderFrame->RenderLatePasses();
     Flush();
+    FlushTransparentNodes(1);
     DrawModelsDebug();
     DrawPortalsDebug();
+    DrawDebugPoints();
     if (H.lifeBarScorerActive && H.lifeBarScorerActive() && !CaptureRequested())
         Particles(12);
     Step("ParticleSystem_EndFrame");

@@ -594,9 +594,9 @@ void Draw2DRecord::Draw(const V3D* points, const float* uvs, const uint32_t* col
     if (batchable && b.open) {
         if (kind == 0) {
             Vertex2D tris[6] = {v[0], v[1], v[2], v[1], v[3], v[2]};
-            AppendBatchTriangles(tris, 2);
+            AddBatchTriangles(tris, 2);
         } else {
-            AppendBatchTriangles(v, uint32_t(PrimitiveCount(2, n)));
+            AddBatchTriangles(v, uint32_t(PrimitiveCount(2, n)));
         }
         return;
     }

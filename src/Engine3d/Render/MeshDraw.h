@@ -59,6 +59,9 @@ struct sMeshPieceDraw {
     int skinIndex = 0;
     // The node matrix of a part drawn without a model.
     M4D nodeMatrix;
+    // The part's bounding box in its own coordinates (the transparent sort
+    // takes its centre).
+    V3D boxMin, boxMax;
     // Used when there is no model record.
     mutable sSkinEntry defaultSkin;
     // Written by the pixel-count pass.

@@ -5,6 +5,7 @@
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/SceneFrameState.h"
+#include "Engine3d/Render/TransparentNodes.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Malloc2/Malloc2.h"
 #include "Main/Debug/DebugOutput.h"
@@ -72,7 +73,10 @@ int QueueMeshParts(const sMeshPieceDraw* part, const sModelRenderRecord* model) 
         if (g_count == g_capacity)
             FlushMeshQueue();
         if (part->material && part->material->IsTransparent()) {
-            QueueTransparentNode(part, world, follow, model);
+            if (!QueueTransparentNode(part, world, follow, model)) {
+                SetWorldMatrix(world);
+                DrawMeshNode(part, model);
+            }
             follow = true;
         } else if (g_vars.R_MeshCache != 0) {
             MeshQueueEntry* e = new (&g_entries[g_count]) MeshQueueEntry{part, world, TextureKey(part), group, model};
@@ -116,10 +120,4 @@ void FreeMeshQueue() {
     g_entries = nullptr;
     g_capacity = 0;
     g_count = 0;
-}
-
-void QueueTransparentNode(const sMeshPieceDraw* part, const M4D& world, bool, const sModelRenderRecord* model) {
-    if (!part->skinned || !model)
-        SetWorldMatrix(world);
-    DrawMeshNode(part, model);
 }

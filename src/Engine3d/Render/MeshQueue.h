@@ -1,6 +1,6 @@
 // The mesh batch queue: opaque mesh parts are queued (up to 1024 at a time)
 // and drawn sorted by texture and material when the render core flushes its
-// draw queues; transparent parts go to the transparent list.
+// draw queues; transparent parts go to the transparent lists (TransparentNodes.h).
 #pragma once
 
 #include "Global/Math/Matrix.h"
@@ -35,6 +35,3 @@ struct MeshQueueVars {
     int R_MeshCache = 1;
 };
 MeshQueueVars& GetMeshQueueVars();
-
-// The transparent list's entry: minimal, the part is drawn at once.
-void QueueTransparentNode(const sMeshPieceDraw* part, const M4D& world, bool follow, const sModelRenderRecord* model);

@@ -228,7 +228,7 @@ void RenderCore_RestoreDeviceObjects() {
     Call(h.restoreShaderTables, "shader tables");
     Call(h.resetDeviceFlag, "device flag");
     Trace("vertex batches");
-    CreateSharedVertexBuffer();
+    CreateSharedVertexBuffers();
     Trace("2D shaders");
     CreateGrafico2DShaders();
     Call(h.restoreParticles, "particles");
@@ -275,7 +275,7 @@ void ResetDeviceState() {
     Trace("2D shaders");
     FreeGrafico2DShaders();
     Trace("vertex batches");
-    ReleaseSharedVertexBuffer();
+    ReleaseSharedVertexBuffers();
     Call(h.invalidateParticles, "particles");
     Call(h.invalidateStencilCheck, "stencil check");
     Call(h.invalidateLightQueries, "light queries");

@@ -1,37 +1,35 @@
-// The shared vertex batch and immediate primitives.
+// The shared vertex batches and immediate primitives.
 //
-// The batch collects whole triangles for one material and optional 2D shader
-// and draws them as one triangle list when it closes (or when it is full, in
-// which case it reopens with the same material and shader). Vertices go
-// through one dynamic device buffer, appended without overwrite and restarted
-// with discard at its start when full; without that buffer they are drawn
-// straight from memory.
+// Two dynamic buffers of sr_vb vertices take every immediate draw; vertices
+// are appended without overwrite and the buffer restarts with discard (after
+// the device has caught up) when full. The buffers alternate frame by frame,
+// so a frame never overwrites what the previous one may still be drawing. The
+// batch collects whole triangles for one material and optional 2D shader in
+// the buffer itself and draws them as one triangle list when it closes (or
+// when the buffer is full, after which it reopens with the same material and
+// shader). With sr_vb 0 there are no buffers and no batches: primitives are
+// drawn straight from memory.
 #include "Engine3d/Render/RenderServices.h"
 
 #include "Engine3d/Render/Grafico2D.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
+#include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <cstring>
-#include <vector>
 
 namespace {
 
-CVertexBufferD3D* g_shared = nullptr;
-uint32_t g_cursor = 0;
 IDirect3DTexture9* g_white = nullptr;
-
-struct BatchState {
-    bool open = false;
-    CMaterial* material = nullptr;
-    CGrafico2D_Shader* shader = nullptr;
-    std::vector<Vertex2D> vertices;
-} g_batch;
+SharedBatchState g_batch;
+SharedBatchVars g_batchVars;
+cIGvar sr_vbGvar("sr_vb", &g_batchVars.sr_vb, 0, "Sprite Render Vertex Buffer Size (0 for no VB)");
 
 CRenderStateCache* Cache() {
     return g_pRenderStateCache;
@@ -68,115 +66,204 @@ IDirect3DTexture9* WhiteTexture() {
     return g_white;
 }
 
-bool CreateSharedVertexBuffer() {
-    if (g_shared)
-        return true;
-    g_shared = new CVertexBufferD3D;
-    if (!g_shared->Create(kSharedBatchVertices * sizeof(Vertex2D), true)) {
-        delete g_shared;
-        g_shared = nullptr;
-        return false;
+SharedBatchVars& GetSharedBatchVars() {
+    return g_batchVars;
+}
+
+const SharedBatchState& GetSharedBatchState() {
+    return g_batch;
+}
+
+namespace {
+
+void FreeSharedBuffers() {
+    for (CVertexBufferD3D*& b : g_batch.buffers) {
+        delete b;
+        b = nullptr;
     }
-    g_cursor = 0;
+    g_batch.capacity = 0;
+    g_batch.writePosition = g_batch.batchStart = 0;
+    g_batch.depth = 0;
+    g_batch.material = nullptr;
+    g_batch.shader = nullptr;
+}
+
+} // namespace
+
+bool CreateSharedVertexBuffers() {
+    FreeSharedBuffers();
+    const int size = g_batchVars.sr_vb;
+    if (uint64_t(size > 0 ? size : 0) * sizeof(Vertex2D) > 0x7FFFFFFFu) {
+        DebugPrintf("ERROR : CreateSharedVertexBuffers: %d vertices do not fit a buffer, drawing from memory\n", size);
+    } else if (size > 0) {
+        for (CVertexBufferD3D*& b : g_batch.buffers) {
+            b = new CVertexBufferD3D;
+            if (!b->Create(uint32_t(size) * sizeof(Vertex2D), true)) {
+                DebugPrintf("ERROR : CreateSharedVertexBuffers: no dynamic buffer of %d vertices\n", size);
+                FreeSharedBuffers();
+                return false;
+            }
+        }
+        g_batch.capacity = uint32_t(size);
+    }
+    g_batch.current = 0;
+    g_batch.writePosition = 0;
+    g_batch.batchStart = 0;
+    g_batch.depth = 0;
     return true;
 }
 
-void ReleaseSharedVertexBuffer() {
-    delete g_shared;
-    g_shared = nullptr;
-    g_cursor = 0;
+void ReleaseSharedVertexBuffers() {
+    FreeSharedBuffers();
     if (g_white)
         g_white->Release();
     g_white = nullptr;
-    g_batch = BatchState();
+}
+
+void FlipSharedVertexBuffers() {
+    g_batch.writePosition = 0;
+    g_batch.batchStart = 0;
+    if (GetRenderVars().R_DrawFrame)
+        g_batch.current ^= 1;
 }
 
 bool HasSharedVertexBuffer() {
-    return g_shared != nullptr;
+    return g_batch.buffers[0] != nullptr;
 }
 
 CVertexBufferD3D* SharedVertexBuffer() {
-    return g_shared;
+    return g_batch.buffers[g_batch.current];
 }
+
+namespace {
+
+// Back to the buffer's start: the device may still read what it holds.
+void WrapSharedBuffer() {
+    g_batch.writePosition = 0;
+    g_batch.batchStart = 0;
+    if (Cache())
+        Cache()->WaitForGpu();
+}
+
+// Copies count vertices to the write position (discard after a wrap).
+bool WriteShared(const Vertex2D* vertices, uint32_t count, bool discard) {
+    CVertexBufferD3D* buffer = SharedVertexBuffer();
+    void* data = nullptr;
+    if (!buffer || !buffer->Lock(g_batch.writePosition * sizeof(Vertex2D), count * sizeof(Vertex2D), &data, discard))
+        return false;
+    if (data)
+        std::memcpy(data, vertices, count * sizeof(Vertex2D));
+    buffer->Unlock();
+    return data != nullptr;
+}
+
+} // namespace
 
 void DrawVertexPrimitives(uint32_t kind, const Vertex2D* vertices, uint32_t primitiveCount) {
     D3DPRIMITIVETYPE type = PrimitiveKindToDevice(kind);
     if (!vertices || primitiveCount == 0 || type == 0)
         return;
-    uint32_t count = PrimitiveVertexCount(type, primitiveCount);
-    if (!g_shared || count > kSharedBatchVertices) {
+    const uint32_t count = PrimitiveVertexCount(type, primitiveCount);
+    // A primitive larger than a whole buffer goes straight from memory.
+    if (!HasSharedVertexBuffer() || count >= g_batch.capacity) {
         DrawUserPrimitives(kind, vertices, kVertex2DFVF, sizeof(Vertex2D), primitiveCount);
         return;
     }
-    bool discard = g_cursor + count > kSharedBatchVertices;
-    if (discard)
-        g_cursor = 0;
-    void* data = nullptr;
-    if (!g_shared->Lock(g_cursor * sizeof(Vertex2D), count * sizeof(Vertex2D), &data, discard) || !data) {
-        DrawUserPrimitives(kind, vertices, kVertex2DFVF, sizeof(Vertex2D), primitiveCount);
-        return;
+    // The open batch's triangles must stay one run in the buffer (and a wrap
+    // would overwrite them): the batch is drawn first and reopened after.
+    const bool reopen = g_batch.depth != 0;
+    CMaterial* material = g_batch.material;
+    CGrafico2D_Shader* shader = g_batch.shader;
+    if (reopen)
+        EndVertexBatch();
+    bool discard = false;
+    if (g_batch.writePosition + count >= g_batch.capacity) {
+        WrapSharedBuffer();
+        discard = true;
     }
-    std::memcpy(data, vertices, count * sizeof(Vertex2D));
-    g_shared->Unlock();
-    DrawPrimitives(kind, g_shared, kVertex2DFVF, sizeof(Vertex2D), 0, g_cursor, primitiveCount);
-    g_cursor += count;
+    if (WriteShared(vertices, count, discard)) {
+        DrawPrimitives(kind, SharedVertexBuffer(), kVertex2DFVF, sizeof(Vertex2D), 0, g_batch.writePosition,
+                       primitiveCount);
+        g_batch.writePosition += count;
+        g_batch.batchStart = g_batch.writePosition;
+    } else {
+        DrawUserPrimitives(kind, vertices, kVertex2DFVF, sizeof(Vertex2D), primitiveCount);
+    }
+    if (reopen)
+        BeginVertexBatch(material, shader);
 }
 
 bool BeginVertexBatch(CMaterial* material, CGrafico2D_Shader* shader) {
-    if (g_batch.open) {
-        DebugPrintf("WARNING : BeginVertexBatch: a batch is already open\n");
+    if (!HasSharedVertexBuffer() || g_batch.depth != 0)
         return false;
-    }
-    g_batch.open = true;
+    g_batch.depth = 1;
+    g_batch.batchStart = g_batch.writePosition;
     g_batch.material = material;
     g_batch.shader = shader;
-    g_batch.vertices.clear();
     return true;
 }
 
 void GetVertexBatchState(CMaterial** material, CGrafico2D_Shader** shader) {
-    *material = g_batch.open ? g_batch.material : nullptr;
-    *shader = g_batch.open ? g_batch.shader : nullptr;
+    *material = g_batch.depth ? g_batch.material : nullptr;
+    *shader = g_batch.depth ? g_batch.shader : nullptr;
 }
 
 bool IsVertexBatchOpen() {
-    return g_batch.open;
+    return g_batch.depth != 0;
 }
 
 void EndVertexBatch() {
-    if (!g_batch.open)
+    if (!HasSharedVertexBuffer() || g_batch.depth == 0)
         return;
-    g_batch.open = false;
-    if (g_batch.vertices.empty())
-        return;
-    bool draw = true;
-    if (g_batch.shader)
-        draw = g_batch.shader->Begin(g_batch.material, nullptr);
-    else
-        ApplyMaterial(g_batch.material);
-    if (draw)
-        DrawVertexPrimitives(2, g_batch.vertices.data(), uint32_t(g_batch.vertices.size() / 3));
-    if (g_batch.shader)
-        g_batch.shader->End();
-    g_batch.vertices.clear();
+    g_batch.depth = 0;
+    const uint32_t triangles = (g_batch.writePosition - g_batch.batchStart) / 3;
+    if (triangles > 0) {
+        bool draw = true;
+        if (g_batch.shader)
+            draw = g_batch.shader->Begin(g_batch.material, nullptr);
+        else
+            ApplyMaterial(g_batch.material);
+        if (draw)
+            DrawPrimitives(2, SharedVertexBuffer(), kVertex2DFVF, sizeof(Vertex2D), 0, g_batch.batchStart, triangles);
+        if (g_batch.shader)
+            g_batch.shader->End();
+    }
+    g_batch.material = nullptr;
+    g_batch.shader = nullptr;
+    g_batch.batchStart = g_batch.writePosition;
+    RenderPipelineMatCache().valid = false;
 }
 
-void AppendBatchTriangles(const Vertex2D* vertices, uint32_t triangleCount) {
-    if (!g_batch.open || !vertices)
+void AddBatchTriangles(const Vertex2D* vertices, uint32_t triangleCount) {
+    if (!vertices || !HasSharedVertexBuffer() || g_batch.depth == 0)
         return;
-    for (uint32_t t = 0; t < triangleCount; ++t) {
-        if (g_batch.vertices.size() + 3 > kSharedBatchVertices) {
-            CMaterial* m = g_batch.material;
-            CGrafico2D_Shader* s = g_batch.shader;
+    const uint32_t perBuffer = (g_batch.capacity - 1) / 3;
+    while (triangleCount > 0) {
+        bool discard = false;
+        uint32_t room = (g_batch.capacity - 1 - g_batch.writePosition) / 3;
+        if (room < triangleCount && room < perBuffer) {
+            // Full: what the batch holds is drawn, and it goes on from the start.
+            CMaterial* material = g_batch.material;
+            CGrafico2D_Shader* shader = g_batch.shader;
             EndVertexBatch();
-            BeginVertexBatch(m, s);
+            WrapSharedBuffer();
+            BeginVertexBatch(material, shader);
+            discard = true;
+            room = perBuffer;
         }
-        g_batch.vertices.insert(g_batch.vertices.end(), vertices + 3 * t, vertices + 3 * t + 3);
+        if (room == 0)
+            return;
+        const uint32_t n = triangleCount < room ? triangleCount : room;
+        if (!WriteShared(vertices, 3 * n, discard))
+            return;
+        g_batch.writePosition += 3 * n;
+        vertices += 3 * n;
+        triangleCount -= n;
     }
 }
 
 void DrawTriangle3D(const V3D& a, const V3D& b, const V3D& c, uint32_t colour) {
-    bool reopen = g_batch.open;
+    bool reopen = g_batch.depth != 0;
     CMaterial* m = g_batch.material;
     CGrafico2D_Shader* s = g_batch.shader;
     EndVertexBatch();
@@ -190,8 +277,8 @@ void DrawTriangle3D(const V3D& a, const V3D& b, const V3D& c, uint32_t colour) {
 }
 
 CMaterial* Plain2DMaterial() {
-    static CMaterial* material = new CMaterial;
-    return material;
+    static CMaterial material;
+    return &material;
 }
 
 int ComputeGaussianTable(int samples, float width, float height, float* offsets, float* weights, float multiplier,

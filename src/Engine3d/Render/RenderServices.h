@@ -1,9 +1,7 @@
 // What the render passes offer the rest of the render layer: material
-// application, the shared 24-byte vertex batch and immediate 3D primitives
-// (the world matrix is set with the camera state, CameraState.h).
-//
-// Minimal until the vertex-batch module is built: the batch is one dynamic
-// buffer restarted at its start when full.
+// application, the two shared buffers of 24-byte vertices through which every
+// immediate draw goes, the triangle batch inside them, and immediate 3D
+// primitives (the world matrix is set with the camera state, CameraState.h).
 #pragma once
 
 #include "Engine3d/Render/CameraState.h"
@@ -27,7 +25,26 @@ struct Vertex2D {
 };
 static_assert(sizeof(Vertex2D) == 24, "the shared batch's vertex is 24 bytes");
 constexpr uint32_t kVertex2DFVF = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
-constexpr uint32_t kSharedBatchVertices = 8192;
+
+// sr_vb: vertices per shared buffer, read when the buffers are made; 0 or
+// less: no buffers, everything is drawn from memory and no batch opens.
+struct SharedBatchVars {
+    int sr_vb = 65536;
+};
+SharedBatchVars& GetSharedBatchVars();
+
+// The two buffers and the write and batch positions (vertices).
+struct SharedBatchState {
+    CVertexBufferD3D* buffers[2] = {nullptr, nullptr};
+    int current = 0;
+    uint32_t capacity = 0;
+    uint32_t writePosition = 0;
+    uint32_t batchStart = 0;
+    int depth = 0;
+    CMaterial* material = nullptr;
+    CGrafico2D_Shader* shader = nullptr;
+};
+const SharedBatchState& GetSharedBatchState();
 
 // The render core's state read by the 2D code.
 struct RenderCoreState {
@@ -62,20 +79,27 @@ IDirect3DTexture9* MaterialDiffuseTexture(CMaterial* material);
 // A 1 x 1 white texture bound where a material has no texture.
 IDirect3DTexture9* WhiteTexture();
 
-bool CreateSharedVertexBuffer();
-void ReleaseSharedVertexBuffer();
+// At device-object creation; released when the device state is reset.
+bool CreateSharedVertexBuffers();
+void ReleaseSharedVertexBuffers();
+// End of every presented frame: back to the start, and (while frames are
+// drawn) over to the other buffer.
+void FlipSharedVertexBuffers();
+// Buffer 0 exists.
 bool HasSharedVertexBuffer();
+// The current buffer.
 CVertexBufferD3D* SharedVertexBuffer();
+// kind: 1 line list, 2 triangle list, 3 strip, 4 fan. An open batch is drawn
+// first and reopened after, so its triangles stay one run.
 void DrawVertexPrimitives(uint32_t kind, const Vertex2D* vertices, uint32_t primitiveCount);
+// False (nothing opened) without shared buffers or with a batch open.
 bool BeginVertexBatch(CMaterial* material, CGrafico2D_Shader* shader);
 void EndVertexBatch();
 bool IsVertexBatchOpen();
 // The open batch's material and 2D shader (null when none is open).
 void GetVertexBatchState(CMaterial** material, CGrafico2D_Shader** shader);
-void AppendBatchTriangles(const Vertex2D* vertices, uint32_t triangleCount);
-inline void AddBatchTriangles(const Vertex2D* vertices, uint32_t triangleCount) {
-    AppendBatchTriangles(vertices, triangleCount);
-}
+// Whole triangles; a batch that outgrows the buffer is drawn in parts.
+void AddBatchTriangles(const Vertex2D* vertices, uint32_t triangleCount);
 
 void DrawTriangle3D(const V3D& a, const V3D& b, const V3D& c, uint32_t colour);
 

@@ -147,6 +147,13 @@ int WorldLineTest(lua_State* L) {
     return LuaPushResults(L, "bv", int(hit), p.v);
 }
 
+// The scripts' sphere tests share one box cache, so their debug display
+// ("c_sboxshow") shows what the cache decided.
+sSphereBoxCache& ScriptSphereCache() {
+    static sSphereBoxCache cache;
+    return cache;
+}
+
 int WorldSphereCollisionTest(lua_State* L) {
     float *start = nullptr, *end = nullptr;
     float radius = 0.0f;
@@ -155,7 +162,7 @@ int WorldSphereCollisionTest(lua_State* L) {
     const V3D a = Vec(start), b = Vec(end);
     V3D point = b;
     const bool hit = V3DIsFinite(a) && V3DIsFinite(b) && std::isfinite(radius) &&
-                     WorldSphereTest(a, b, radius, &point, unsigned(flags));
+                     WorldSphereTest(a, b, radius, &point, unsigned(flags), &ScriptSphereCache());
     Out4 p(point);
     return LuaPushResults(L, "bv", int(hit), p.v);
 }

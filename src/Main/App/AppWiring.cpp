@@ -41,6 +41,9 @@
 #include "Net/NetHooks.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/VideoDecoding.h"
+#include "Engine3d/Render/GammaRamp.h"
+#include "Engine3d/Render/RenderUtilities.h"
+#include "Engine3d/Render/TransparentNodes.h"
 #include "Engine3d/Render/RenderSettings.h"
 #include "FileSys/FilePak/FileAlign.h"
 #include "FileSys/FilePak/PackArchive.h"
@@ -353,6 +356,13 @@ void InstallLandedServices() {
     // the video shader reads the current frame's planes
     GetRenderModuleHooks().startVideoDecoding = [] { StartVideoDecoding(); };
     GetRenderModuleHooks().stopVideoDecoding = [] { StopVideoDecoding(); };
+    // the video lock's event query, the gamma ramp and the transparent list
+    // drawn with the render core's queued draws
+    GetRenderModuleHooks().restoreVideoLock = CreateVideoLockQuery;
+    GetRenderModuleHooks().invalidateVideoLock = ReleaseVideoLockQuery;
+    GetRenderModuleHooks().updateGammaRamp = UpdateGammaRamp;
+    GetRenderModuleHooks().releaseGammaRamp = ResetGammaRamp;
+    GetRenderModuleHooks().flushTransparentNodes = FlushTransparentNodes;
     GetGrafico2DHooks().getVideoFrame = [](float rect[4], bool* second, bool* grayscale) {
         return GetVideoFrameInfo(rect, rect + 2, second, grayscale);
     };

@@ -65,9 +65,23 @@ public:
     int LiveDefaultPoolObjects() override { return LiveDefaultPool(); }
     int LiveObjects() override { return LiveChildren(); }
     int InvalidCalls() override { return invalidCalls; }
+    const std::vector<D3DGAMMARAMP>& GammaRampSets() override { return m_gammaSets; }
+    int EventIssues() override { return m_eventIssues; }
+    void SetGammaRamp(const D3DGAMMARAMP* ramp) override {
+        if (ramp)
+            m_gammaSets.push_back(*ramp);
+        CommonDevice::SetGammaRamp(ramp);
+    }
+    HRESULT OnQueryIssue(QueryImpl& q, uint32_t flags) override {
+        if (q.type == D3DQUERYTYPE_EVENT)
+            ++m_eventIssues;
+        return CommonDevice::OnQueryIssue(q, flags);
+    }
 
 private:
     std::vector<RecordedDraw> m_draws;
+    std::vector<D3DGAMMARAMP> m_gammaSets;
+    int m_eventIssues = 0;
     int m_failResets = 0;
 };
 

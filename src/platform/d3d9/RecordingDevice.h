@@ -81,5 +81,9 @@ public:
     virtual int LiveObjects() = 0;
     // Calls refused as invalid so far.
     virtual int InvalidCalls() = 0;
+    // Every gamma ramp handed to the device, in order.
+    virtual const std::vector<D3DGAMMARAMP>& GammaRampSets() = 0;
+    // Event queries issued so far.
+    virtual int EventIssues() = 0;
 };
 RecordingDeviceControl* GetRecordingControl(IDirect3DDevice9* device);

@@ -102,7 +102,7 @@ TEST_F(DebugDisplaysTest, EachSettingAddsItsShapesAndTexts) {
     for (const Case& c : cases) {
         GetModelDebugVars() = ModelDebugVars();
         c.set(GetModelDebugVars());
-        EXPECT_EQ(AnyModelDebugDisplayOn(), std::string(c.what) != "nothing") << c.what;
+        EXPECT_EQ(IsModelDebugDisplayOn(), std::string(c.what) != "nothing") << c.what;
         Recorded r = Draw();
         EXPECT_EQ(r.lines > 0, c.lines) << c.what;
         if (c.text)

@@ -8,6 +8,7 @@
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/SceneFrameState.h"
+#include "Engine3d/Render/TransparentNodes.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "RenderCoreKit.h"
 
@@ -372,7 +373,10 @@ TEST_F(MeshDrawing, TheQueueSortsFlushesWhenFullAndDrawsSkinnedPartsWithoutTheir
         parts[i].firstTriangle = i; // tells the draws apart
     record.world.SetTranslation(V3D(7, 0, 0));
     QueueMeshParts(parts, &record);
-    // The transparent part went at once to the transparent list.
+    // The transparent part went to transparent list 0, drawn with its flush.
+    EXPECT_TRUE(pipe.draws.empty());
+    EXPECT_EQ(GetTransparentNodeList(0).count, 1);
+    FlushTransparentNodes(0);
     ASSERT_EQ(pipe.draws.size(), 1u);
     EXPECT_EQ(pipe.draws[0].start, 6u);
     EXPECT_EQ(GetMeshQueueCount(), 3);
@@ -402,12 +406,134 @@ TEST_F(MeshDrawing, TheQueueSortsFlushesWhenFullAndDrawsSkinnedPartsWithoutTheir
     EXPECT_EQ(GetMeshQueueCount(), 1);
     FlushMeshQueue();
 
-    // Without the cache every opaque part draws at once.
+    // Without the cache every opaque part draws at once (the transparent one
+    // too, while no list is selected).
     GetMeshQueueVars().R_MeshCache = 0;
+    SetTransparentQueue(-1);
     pipe.draws.clear();
     QueueMeshParts(parts, &record);
+    SetTransparentQueue(0);
     EXPECT_EQ(pipe.draws.size(), 4u);
     EXPECT_EQ(GetMeshQueueCount(), 0);
+}
+
+struct TransparentLists : MeshDrawing {
+    CMaterial glass, biased;
+    void SetUp() override {
+        MeshDrawing::SetUp();
+        glass.flags = MATF_ALWAYS_TRANSPARENT;
+        biased.flags = MATF_ALWAYS_TRANSPARENT | MATF_SORT_HINT;
+        GetTransparentNodeVars() = TransparentNodeVars();
+        SetTransparentQueue(0);
+        M4D projection;
+        MatrixPerspectiveFov(&projection, 1.5707964f, 1, 1, 1000);
+        SetCameraMatrices(M4D(), projection); // the eye at the origin
+    }
+    void TearDown() override {
+        FlushTransparentNodes(0);
+        FlushTransparentNodes(1);
+        GetTransparentNodeVars() = TransparentNodeVars();
+        SetTransparentQueue(0);
+        MeshDrawing::TearDown();
+    }
+    // A part whose box centre is (id, 0, 0) in its own space, placed at z.
+    sMeshPieceDraw Node(int id, CMaterial* material) {
+        sMeshPieceDraw p = Part(0, nullptr);
+        p.material = material;
+        p.firstTriangle = id;
+        p.boxMin = V3D(float(id) - 1, -1, -1);
+        p.boxMax = V3D(float(id) + 1, 1, 1);
+        return p;
+    }
+    static M4D At(float z) {
+        M4D m;
+        m.SetTranslation(V3D(0, 0, z));
+        return m;
+    }
+    std::vector<uint32_t> Order() const {
+        std::vector<uint32_t> ids;
+        for (const TestPipeline::Draw& d : pipe.draws)
+            ids.push_back(d.start / 3);
+        return ids;
+    }
+};
+
+TEST_F(TransparentLists, FarthestFirstWithTheSortBiasAndOneMatrixPerGroup) {
+    sMeshPieceDraw near = Node(1, &glass), far = Node(2, &glass), middle = Node(3, &glass);
+    sMeshPieceDraw nearBiased = Node(4, &biased), beyondBias = Node(5, &glass);
+    // The biased node at 100 counts as 300: ahead of 290, behind 310.
+    sMeshPieceDraw within = Node(6, &glass);
+    QueueTransparentNode(&near, At(10), false, nullptr);
+    QueueTransparentNode(&far, At(500), false, nullptr);
+    QueueTransparentNode(&middle, At(50), false, nullptr);
+    QueueTransparentNode(&nearBiased, At(100), false, nullptr);
+    QueueTransparentNode(&beyondBias, At(310), false, nullptr);
+    QueueTransparentNode(&within, At(290), false, nullptr);
+    EXPECT_TRUE(pipe.draws.empty());
+    FlushTransparentNodes(0);
+    EXPECT_EQ(Order(), (std::vector<uint32_t>{2, 5, 4, 6, 3, 1}));
+    EXPECT_EQ(GetTransparentNodeList(0).count, 0);
+    EXPECT_EQ(GetTransparentNodeList(0).groupCounter, 1);
+
+    // Nodes of one group share its matrix; the identity makes group 0.
+    sMeshPieceDraw a = Node(1, &glass), b = Node(2, &glass), c = Node(3, &glass);
+    SetTransparentQueue(1);
+    QueueTransparentNode(&a, At(20), false, nullptr);
+    QueueTransparentNode(&b, At(20), true, nullptr);
+    QueueTransparentNode(&c, M4D(), false, nullptr);
+    const TransparentNodeList& list = GetTransparentNodeList(1);
+    ASSERT_EQ(list.count, 3);
+    EXPECT_EQ(list.entries[0].group, list.entries[1].group);
+    EXPECT_NE(list.entries[0].group, 0);
+    EXPECT_EQ(list.entries[2].group, 0);
+    // Group 0's centre is taken as it is: (3, 0, 0) is nearer than z 20.
+    FlushTransparentNodes(1);
+    ASSERT_EQ(pipe.draws.size(), 9u);
+    EXPECT_EQ(pipe.draws[8].start / 3, 3u);
+    EXPECT_EQ(GetTransparentNodeList(0).count, 0);
+
+    // A selector that is no list queues nothing: the caller draws.
+    SetTransparentQueue(2);
+    EXPECT_FALSE(QueueTransparentNode(&a, At(20), false, nullptr));
+}
+
+TEST_F(TransparentLists, DecalsOffAndTheNodeBeyondTheList) {
+    sMeshPieceDraw node = Node(1, &glass);
+    GetTransparentNodeVars().RenderDecals = 0;
+    EXPECT_TRUE(QueueTransparentNode(&node, At(10), false, nullptr)); // taken, and dropped
+    EXPECT_EQ(GetTransparentNodeList(0).count, 0);
+    FlushTransparentNodes(0);
+    EXPECT_TRUE(pipe.draws.empty());
+
+    GetTransparentNodeVars().RenderDecals = 1;
+    log.clear();
+    for (int i = 0; i < kTransparentListCapacity + 2; ++i)
+        QueueTransparentNode(&node, At(float(i + 1)), false, nullptr);
+    EXPECT_EQ(GetTransparentNodeList(0).count, kTransparentListCapacity);
+    int lines = 0;
+    for (const std::string& l : log)
+        lines += l.find("more than 1024 transparent nodes") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    FlushTransparentNodes(0);
+    EXPECT_EQ(pipe.draws.size(), size_t(kTransparentListCapacity));
+}
+
+TEST_F(TransparentLists, ASkinnedPartOfAModelIsLeftToItsPalette) {
+    static const int16_t idx[1] = {0};
+    sMeshPieceDraw plain = Node(1, &glass), skinned = Part(1, idx);
+    skinned.material = &glass;
+    skinned.firstTriangle = 2;
+    M4D farther = At(80), nearer = At(40);
+    farther.m[12] = 9;
+    nearer.m[12] = 7;
+    QueueTransparentNode(&skinned, farther, false, &record);
+    QueueTransparentNode(&plain, nearer, false, nullptr);
+    SetWorldMatrix(M4D());
+    FlushTransparentNodes(0);
+    ASSERT_EQ(pipe.draws.size(), 2u);
+    EXPECT_EQ(pipe.draws[0].start / 3, 2u);
+    EXPECT_EQ(pipe.draws[0].worldX, 0.0f); // not the entry's matrix
+    EXPECT_EQ(pipe.draws[1].worldX, 7.0f);
 }
 
 TEST(MeshQueue, OrderIsTextureThenMaterialThenUnskinnedFirst) {

@@ -34,7 +34,7 @@ struct RenderCoreTest : RenderDataTest {
         delete g_pRenderFrame;
         FreeGrafico2DShaders();
         FreeFixedPrograms();
-        ReleaseSharedVertexBuffer();
+        ReleaseSharedVertexBuffers();
         GetGlobalMaterialList().DeleteAll();
         g_pCurrentRenderTarget = g_pLastRenderTarget = nullptr;
         delete cache;

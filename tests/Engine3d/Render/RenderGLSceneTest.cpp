@@ -9,6 +9,7 @@
 #include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/SceneFrameState.h"
+#include "Engine3d/Render/TransparentNodes.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "RenderCoreKit.h"
 
@@ -305,4 +306,53 @@ TEST_F(GLScene, BoxesDrawnThroughTheMeshDrawingShowTheirColoursAndCountTheirPixe
         EXPECT_EQ(b->part.pixelCountFrame, RenderFrameCounter());
     }
     EXPECT_EQ(hidden.part.pixelCount, 0u);
+}
+
+// Two half-transparent squares queued nearest first: the transparent list
+// draws the far one first, so the overlap shows the near colour over the far
+// one instead of the near one alone (the far one failing the depth test).
+TEST_F(GLScene, TransparentSquaresQueuedInTheWrongOrderCompositeFarThenNear) {
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    Box near, far;
+    ASSERT_TRUE(near.Make(device, 0x80FF0000u));
+    ASSERT_TRUE(far.Make(device, 0x8000FF00u));
+    for (Box* b : {&near, &far})
+        b->material.flags |= MATF_ALWAYS_TRANSPARENT;
+    near.Place(-0.5f, 0, 5);
+    far.Place(1, 0, 10);
+    ASSERT_TRUE(cache->BeginScene());
+    ++RenderFrameCounter();
+    RenderCore_BeginFrame();
+    g_pRenderFrame->GetTarget(8)->Activate();
+    ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0));
+    M4D projection;
+    ASSERT_EQ(MatrixPerspectiveFov(&projection, 1.5707964f, 1, 1, 100), D3D_OK);
+    ASSERT_TRUE(SetCameraMatrices(M4D(), projection));
+    ResetPipelineState();
+    cache->SetCullMode(0);
+    CurrentPassMask = RENDERPASS_STANDARD;
+    GetRenderModuleHooks().flushTransparentNodes = FlushTransparentNodes;
+    SetTransparentQueue(0);
+    QueueMeshParts(&near.part, nullptr);
+    QueueMeshParts(&far.part, nullptr);
+    EXPECT_EQ(GetTransparentNodeList(0).count, 2);
+    FlushQueuedDraws();
+    GetRenderModuleHooks().flushTransparentNodes = nullptr;
+    CurrentPassMask = 0;
+    g_pRenderFrame->GetTarget(8)->Resolve();
+    g_pRenderFrame->FinalCopy();
+    Show();
+    auto near255 = [](uint32_t got, uint32_t want) {
+        for (int shift : {0, 8, 16}) {
+            const int a = int((got >> shift) & 0xFF), b = int((want >> shift) & 0xFF);
+            if (a - b > 3 || b - a > 3)
+                return false;
+        }
+        return true;
+    };
+    // Half red over half green over black at the overlap; each alone beside it.
+    EXPECT_TRUE(near255(At(33, 32), 0x804000u)) << std::hex << At(33, 32);
+    EXPECT_TRUE(near255(At(25, 32), 0x800000u)) << std::hex << At(25, 32);
+    EXPECT_TRUE(near255(At(37, 32), 0x008000u)) << std::hex << At(37, 32);
 }

@@ -671,6 +671,38 @@ TEST_F(ProgramRun, TheNavigationGraphSettingsStartAtTheirDefaults) {
     EXPECT_NE(At(r, "NavGraph settings: 20000 -1 0 Show info graph."), std::string::npos) << r.log;
 }
 
+// The brightness setting typed at the console reaches the device's gamma
+// ramp at the next frame's start: entry 128 of each channel at gamma 2.
+TEST_F(ProgramRun, TheConsolesGammaReachesTheDevicesRamp) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('VideoGammaRGB', 2)", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Gamma ramp: gamma 2.00"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "Gamma ramp: gamma 2.00, scale 1.00, middle entries 46517 46517 46517\n"), std::string::npos)
+        << r.log;
+    EXPECT_EQ(At(r, "Gamma ramp: gamma 1.00"), std::string::npos) << r.log; // nothing set before
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// With the sphere cache's display on, the crypt's scripted sphere query
+// through the map collision leaves its debug points, which the game frame
+// draws after the scene.
+TEST_F(ProgramRun, TheScriptedSphereQueryLeavesDebugPointsTheFrameDraws) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('c_sboxshow', 1)", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Debug points: the frame draws "});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t sphere = At(r, "Walls: map sphere stops at z ");
+    ASSERT_NE(sphere, std::string::npos) << r.log;
+    const size_t drawn = At(r, "Debug points: the frame draws ");
+    ASSERT_NE(drawn, std::string::npos) << r.log;
+    EXPECT_LT(sphere, drawn) << r.log;
+    int count = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + drawn, "Debug points: the frame draws %d", &count), 1) << r.log;
+    EXPECT_GE(count, 1);
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The model tools from the console on the sample level: the listing of the
 // loaded scenes and models, and an info window, which a headless run writes
 // to the log.

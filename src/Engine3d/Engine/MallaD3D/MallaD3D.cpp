@@ -631,6 +631,8 @@ void CMallaD3D::Render(CNodoR* entry) {
         d.fvf = p->vertices.GetFVF();
         d.stride = uint32_t(p->vertices.GetStride());
         d.nodeMatrix = world;
+        d.boxMin = p->pieceBox.min;
+        d.boxMax = p->pieceBox.max;
         if (last)
             last->draw.next = &d;
         last = p;
