@@ -68,6 +68,7 @@
 #include "LuaInterface/Libs/ActLib.h"
 #include "LuaInterface/Libs/AITeamListLib.h"
 #include "AI/Generic/AITeam.h"
+#include "AI/Generic/AINavGraph.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
@@ -77,6 +78,7 @@
 #include "Main/App/ConsoleExecute.h"
 #include "Entities/ArrowIndicator.h"
 #include "Entities/Camera/CameraEntities.h"
+#include "Entities/Camera/CameraHooks.h"
 #include "Entities/Camera/PlayerPortalTest.h"
 #include "Main/App/Menu.h"
 #include "character/WalkChar/WalkCharEntity.h"
@@ -98,6 +100,7 @@
 #include "Net/NetServices.h"
 #include "hud/BookScene.h"
 #include "hud/ScorerSystem.h"
+#include "hud/core/ScorerItem.h"
 #include "Sound/SoundFMod.h"
 #include "Sound/SoundSystem.h"
 #include "platform/bink/Bink.h"
@@ -462,6 +465,27 @@ void InstallLandedServices() {
 
     // the world's services above it: cameras, physics, the menu
     RegisterCameraEntities();
+    sCameraHooks& cameras = CameraHooks();
+    cameras.toggleHudCursor = [](int view) {
+        cScorer* layer = GetScorerLayer(view);
+        if (!layer)
+            return;
+        if (!layer->cursorItem) {
+            layer->cursorItem = layer->GetItem("Cursor");
+            return;
+        }
+        cScorerItem* cursor = layer->cursorItem;
+        cursor->x = 320;
+        cursor->y = 240;
+        int alpha = 255;
+        cursor->SetProperty("Alpha", true, nullptr, nullptr, &alpha);
+        layer->cursorItem = nullptr;
+    };
+    cameras.findPath3D = [](const V3D& start, const V3D& end, std::vector<V3D>* points) {
+        sAStarParams params;
+        return CAStar::GetInstance()->FindPath(start, end, params, points);
+    };
+    cameras.appFrameStep = [] { return GetApp() ? GetApp()->GetLastStep() : 0.0f; };
     InstallPhysicsWorldServices();
     RegisterRigidBodyClasses();
     RegisterDynamicElementClass();
