@@ -90,8 +90,11 @@ bool sCameraWaypoint::AccessFloat(const char* name, double* value, bool set) {
         float* field;
         bool angle;
     };
-    const Row rows[] = {{"Near", &clipNear, false}, {"Far", &clipFar, false}, {"FOV", &fov, true},
-                        {"Time", &time, false},     {"Quake", &quake, true}};
+    const Row rows[] = {{"Near", &clipNear, false},
+                        {"Far", &clipFar, false},
+                        {"FOV", &fov, true},
+                        {"Time", &time, false},
+                        {"Quake", &quake, true}};
     for (const Row& r : rows) {
         if (!Is(name, r.name))
             continue;

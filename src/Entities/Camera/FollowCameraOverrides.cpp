@@ -257,7 +257,9 @@ void cFollowCamEntity::FreeFly(float dt) {
                     : in("StrafeTurnRight") - in("StrafeTurnLeft") + in("PC_Right") - in("PC_Left"),
              0.0f, in("Forward") - in("Backward") + in("PC_Up") - in("PC_Down"));
     if (!moving) {
-        const float speed = slow > 0.0f ? (1.1f - slow) * 2100.0f : fast > 0.0f ? (2.0f * fast + 0.5f) * 16800.0f : 8400.0f;
+        const float speed = slow > 0.0f   ? (1.1f - slow) * 2100.0f
+                            : fast > 0.0f ? (2.0f * fast + 0.5f) * 16800.0f
+                                          : 8400.0f;
         V3D turned;
         V3DRotateEuler(&turned, move, m_output.angles);
         V3D candidate = m_output.position + turned * (speed * 0.25f * dt);

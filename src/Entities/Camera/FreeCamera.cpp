@@ -115,8 +115,7 @@ cEntity* cFreeCameraEntity::GetFollowedCharacter(cEntity* entity, bool* flag) {
     return cFixedCameraEntity::GetFollowedCharacter(entity, flag);
 }
 
-void cFreeCameraEntity::DoInterpTgt(float time, float nearDistance, float farDistance, float lowerSin,
-                                    float upperSin) {
+void cFreeCameraEntity::DoInterpTgt(float time, float nearDistance, float farDistance, float lowerSin, float upperSin) {
     m_blendStart[0] = NearDistance;
     m_blendStart[1] = FarDistance;
     m_blendStart[2] = MaxAngleSin;
@@ -356,9 +355,9 @@ bool cFreeCameraEntity::AccessFloat(const char* name, double* value, bool set) {
         const char* name;
         float* field;
     };
-    const Row rows[] = {{"SafeHeight", &SafeHeight},         {"NearDistance", &NearDistance},
-                        {"FarDistance", &FarDistance},       {"MaxAngleSin", &MaxAngleSin},
-                        {"MinAngleSin", &MinAngleSin},       {"MaxFacingSpeed", &MaxFacingSpeed},
+    const Row rows[] = {{"SafeHeight", &SafeHeight},   {"NearDistance", &NearDistance},
+                        {"FarDistance", &FarDistance}, {"MaxAngleSin", &MaxAngleSin},
+                        {"MinAngleSin", &MinAngleSin}, {"MaxFacingSpeed", &MaxFacingSpeed},
                         {"FovFacing", &FovFacing}};
     for (const Row& r : rows) {
         if (!Is(name, r.name))
