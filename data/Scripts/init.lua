@@ -749,12 +749,24 @@ function init.DuelEnter(trigger, slot, extra)
     Game.AddScheduledFunc(Game.GetTime() + 0.3, "duelcam", "init.CheckDuelCam")
 end
 
+-- The guard is in view once the free camera has orbited until the guard
+-- lies inside its facing cone, seen past Kestrel.
 function init.CheckDuelCam()
     local cam, duel, kestrel = Game.GetEntity("PlayerCam"), Game.GetEntity("DuelCam"), Game.GetEntity("Kestrel")
-    if cam ~= nil and duel ~= nil and kestrel ~= nil and cam.FixedCam == "DuelCam" and cam.FixedMode then
-        local a, b = duel.Pos, kestrel.Pos
-        local d = math.sqrt((a.x - b.x) ^ 2 + (a.y - b.y) ^ 2 + (a.z - b.z) ^ 2)
-        print(string.format("Camera: DuelCam keeps %s in view, %.0f from Kestrel", duel.TargetName, d))
+    local guard = duel and Game.GetEntity(duel.TargetName)
+    if cam == nil or guard == nil or kestrel == nil or cam.FixedCam ~= "DuelCam" or not cam.FixedMode then
+        return
+    end
+    local a, b, g = duel.Pos, kestrel.Pos, guard.Pos
+    local d = math.sqrt((a.x - b.x) ^ 2 + (a.y - b.y) ^ 2 + (a.z - b.z) ^ 2)
+    local err = math.deg(math.atan2(a.x - g.x, a.z - g.z) - math.atan2(a.x - b.x, a.z - b.z))
+    err = (err + 180) % 360 - 180
+    print(string.format("Camera: DuelCam %.0f degrees off %s", err, guard.Name))
+    init.duelLooks = (init.duelLooks or 0) + 1
+    if math.abs(err) <= duel.FovFacing * duel.Fov + 1 then
+        print(string.format("Camera: DuelCam keeps %s in view, %.0f from Kestrel", guard.Name, d))
+    elseif init.duelLooks < 20 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "duelcam", "init.CheckDuelCam")
     end
 end
 
