@@ -348,8 +348,9 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         "Census at ",
         // half a second in, later on a busy machine; the chest's two waiting
         // pieces are inactive and not counted; the strider's ragdoll adds its
-        // container and three bodies; the follow camera PlayerCam and the gate's fixed camera count too
-        " s: 31 entities\n",
+        // container and three bodies; the follow camera PlayerCam and the gate's fixed camera count too,
+        // and so do the fly-by path, the duel's free camera and its trigger
+        " s: 34 entities\n",
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",
