@@ -812,6 +812,77 @@ local function buildMachinery()
     Game.AddScheduledFunc(now + 1.6, "walk", "init.WalkOn")
 end
 
+-- Moving camera set-ups of the first level: a flight from above the first
+-- room to the gate, a free camera on Kestrel's road that keeps the guard in
+-- view, and the player's view forced onto the chest for a second.
+function init.FlyByEnded(name)
+    print("Camera: " .. name .. " ended")
+end
+
+function init.DuelEnter(trigger, slot, extra)
+    Game.AddScheduledFunc(Game.GetTime() + 0.3, "duelcam", "init.CheckDuelCam")
+end
+
+-- The guard is in view once the free camera has orbited until the guard
+-- lies inside its facing cone, seen past Kestrel.
+function init.CheckDuelCam()
+    local cam, duel, kestrel = Game.GetEntity("PlayerCam"), Game.GetEntity("DuelCam"), Game.GetEntity("Kestrel")
+    local guard = duel and Game.GetEntity(duel.TargetName)
+    if cam == nil or guard == nil or kestrel == nil or cam.FixedCam ~= "DuelCam" or not cam.FixedMode then
+        return
+    end
+    local a, b, g = duel.Pos, kestrel.Pos, guard.Pos
+    local d = math.sqrt((a.x - b.x) ^ 2 + (a.y - b.y) ^ 2 + (a.z - b.z) ^ 2)
+    local err = math.deg(math.atan2(a.x - g.x, a.z - g.z) - math.atan2(a.x - b.x, a.z - b.z))
+    err = (err + 180) % 360 - 180
+    print(string.format("Camera: DuelCam %.0f degrees off %s", err, guard.Name))
+    init.duelLooks = (init.duelLooks or 0) + 1
+    if math.abs(err) <= duel.FovFacing * duel.Fov + 1 then
+        print(string.format("Camera: DuelCam keeps %s in view, %.0f from Kestrel", guard.Name, d))
+    elseif init.duelLooks < 20 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "duelcam", "init.CheckDuelCam")
+    end
+end
+
+function init.ForceChestView()
+    local cam, chest = Game.GetEntity("PlayerCam"), Game.GetEntity("Chest")
+    if cam == nil or chest == nil then
+        return
+    end
+    local eye = V3D(-300, -250, -450)
+    local p = chest.Pos
+    local dx, dy, dz = p.x - eye.x, p.y - eye.y, p.z - eye.z
+    local yaw = math.deg(math.atan2(dx, dz))
+    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 10, 0.3, 0.3)
+    print("Camera: forced view")
+    Game.AddScheduledFunc(Game.GetTime() + 1, "chestview", "init.ReleaseChestView")
+end
+
+function init.ReleaseChestView()
+    Game.GetEntity("PlayerCam"):CancelForcedCameraParams()
+    print("Camera: released")
+end
+
+local function buildCameraSetups()
+    local flyBy = Game.CreateEntity("FlyBy", "CamPath", V3D(0, 300, 0))
+    if flyBy ~= nil then
+        flyBy.OnEnd = "init.FlyByEnded"
+        local direct = flyBy:CreatePathAI(0, 300, 0, 20, 90, 0, 0, 300, 1000, 0, 0, 0, 0.001)
+        print("Camera: FlyBy " .. flyBy.nWayPoint .. " waypoints" .. (direct and "" or " (no way found)"))
+    end
+    local duel = Game.CreateEntity("DuelCam", "FreeCam", V3D(300, 300, 1500))
+    local road = Game.CreateEntity("Duel", "Trigger", V3D(0, 50, 1500))
+    if duel ~= nil and road ~= nil then
+        duel.TargetName = "Guard"
+        duel.SoftSwitch = 1
+        road.Boxes = "0,50,1500#0,0,0#150,150,150"
+        road.OnEnter = "init.DuelEnter"
+        road.FixedCam = "DuelCam"
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 2.2, "chestview", "init.ForceChestView")
+end
+
 local function buildScene()
     buildObjects()
     local barrel = Game.CreateEntity("Barrel", "WithLife", V3D(100, 0, 50))
@@ -859,6 +930,9 @@ local function buildScene()
         buildLedge()
     end
     buildMachinery()
+    if not inCrypt() then
+        buildCameraSetups()
+    end
 end
 
 -- The sample prop: the level's own entity when it made one (init.prop),

@@ -43,6 +43,9 @@ struct sWalkCharCameraInputs {
     float aimTime = 0.0f;
     // Its target entity ("TgtEntity"), none when unset.
     cEntity* targetEntity = nullptr;
+    // The player's camera turn and tilt inputs (per second) and the character's radius.
+    float cameraTurn = 0.0f, cameraTilt = 0.0f;
+    float radius = 0.0f;
 };
 
 struct sWorldServices {

@@ -202,8 +202,13 @@ bool CModeloHandle::GetNodeCameraPose(const char* name, V3D* position, V3D* angl
     }
     float f = 1.5707964f;
     M4D m;
-    m_model->GetNodeAnimMatrix(&m, n, true, 0, nullptr, &f, true);
-    m_model->GetNodeMatrix(&m, n, nullptr, nullptr, false);
+    if (m_model) {
+        m_model->GetNodeAnimMatrix(&m, n, true, 0, nullptr, &f, true);
+        m_model->GetNodeMatrix(&m, n, nullptr, nullptr, false);
+    } else if (!GetNodeMatrix(&m, n, nullptr)) {
+        // A model kept as its records only (no scene) has no animated camera.
+        return false;
+    }
     if (fov)
         *fov = f;
     if (position)

@@ -6,7 +6,9 @@
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Entities/Camera/CamPath.h"
 #include "Entities/Camera/FixedCamera.h"
+#include "Entities/Camera/FreeCamera.h"
 #include "Entities/Camera/ScenePresets.h"
 #include "Entities/ObjEntity.h"
 #include "Entities/ScriptMemberAccess.h"
@@ -281,6 +283,8 @@ void RegisterCameraEntities() {
     cWorld::RegisterEntityClass(EntityType::Cam, &Make<cCamControl>);
     cWorld::RegisterEntityClass(EntityType::FCam, &Make<cFollowCamEntity>);
     RegisterFixedCameras();
+    RegisterFreeCamera();
+    RegisterCameraPath();
     sWorldServices& s = WorldServices();
     s.followCamFixedCamera = &FollowFixedCamera;
     s.followCamSetFixedCamera = &FollowSetFixedCamera;

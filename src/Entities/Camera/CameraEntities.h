@@ -166,6 +166,22 @@ class cFollowCamEntity : public cCamControl {
     // The kick's remaining time and the bob roll (tests and the weapon code).
     float GetKickTime() const { return m_kickTime; }
 
+    // Scripted overrides: the view of an entity's camera node, blended in and
+    // out; a forced view with in, hold and out times; the free-flying mode.
+    void StartEntityCameraLink(cEntity* entity, float blendIn, float blendOut, float nearOverride,
+                               const char* node = "Camera01");
+    void UnlinkEntityCamera();
+    bool IsEntityCameraLinkRunning() const { return m_link.running; }
+    void StartForcedParams(const V3D& position, const V3D& angles, float fov, float total, float in, float out);
+    void CancelForcedParams();
+    bool IsForcedParamsRunning() const { return m_forced.running; }
+    void SetFreeCam(bool on);
+    void FreeFly(float dt);
+    // The free mode's step: the world step unscaled by the clocks' speeds.
+    float FreeFlyStep() const;
+    // Free mode's "Shot": the next active walking character after the target.
+    void CycleTarget();
+
     float HSpeed = 5.0f, VSpeed = 5.0f;
     float CamDist = 500.0f;
     float RetSpd = 6.0f;
@@ -178,6 +194,30 @@ class cFollowCamEntity : public cCamControl {
 private:
     bool SetClip(const char* name, double value);
     void OutputStep();
+    void EntityCameraLinkStep();
+    void ForcedParamsStep();
+    int CallOverride(const char* name, const sArgCollection* args, lua_State* state, bool* handled);
+
+    struct View {
+        V3D position, angles;
+        float fov = 0.0f;
+    };
+    struct EntityCameraLink {
+        bool running = false;
+        EntityRef entity;
+        char node[32] = "Camera01";
+        float blendIn = 0.0f, blendOut = 0.0f;
+        float sinceLink = 0.0f, sinceUnlink = 0.0f;
+        float nearOverride = 0.0f;
+        View saved, nodeView;
+    } m_link;
+    struct ForcedParams {
+        bool running = false;
+        View start, target;
+        V3D difference;
+        float in = 0.0f, out = 0.0f, total = 0.0f;
+        float remaining = 0.0f, elapsed = 0.0f;
+    } m_forced;
 
     FollowCameraState m_output, m_switchFrom, m_fixedState;
     EntityRef m_target;

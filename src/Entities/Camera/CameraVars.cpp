@@ -47,6 +47,9 @@ cIGvar FreeObjWorldCoordGvar("FreeObjWorldCoord", &V.FreeObjWorldCoord, 0,
 cPyGvar FreeObjMoveCallBackGvar("FreeObjMoveCallBack", "", 0,
                                 "If exist a function will be called if the mouse is pressed to move an object in 3D");
 cPyGvar SwitchFreeCameraCallBackGvar("SwitchFreeCameraCallBack", "", 0, "called in the free camera");
+// The free mode calls the two functions the settings name.
+const bool g_callbacksLinked = (V.FreeObjMoveCallBack = &FreeObjMoveCallBackGvar,
+                                V.SwitchFreeCameraCallBack = &SwitchFreeCameraCallBackGvar, true);
 cIGvar CameraFixedModeGvar("CameraFixedMode", &V.CameraFixedMode, GV_PRG_CFG,
                            "1 : Use fixed mode. 0 : never use fixed mode.");
 cFGvar CameraAimEntTimeGvar("CameraAimEntTime", &V.CameraAimEntTime, 0, "Time locked the enemy.");

@@ -439,8 +439,21 @@ void cFollowCamEntity::RollWithTarget() {
 }
 
 void cFollowCamEntity::Update() {
+    if (FreeCam) {
+        const int view = GetViewIndex();
+        if (view >= 0 && view < 4 && CamV().FreeCameraCycle == 1) {
+            const int shot = FindActionIndex(ACTIONSET_WALK, "Shot");
+            const cInputAction* a = shot >= 0 ? GetAction(ACTIONSET_WALK, shot) : nullptr;
+            if (a && ActionJustPressed(a, view))
+                CycleTarget();
+        }
+        if (!m_target.Get())
+            FreeFly(FreeFlyStep());
+    }
     cEntity* t = m_target.Get();
-    if (IsFollowingPlayer() && m_fixedCam.Get() && t) {
+    if (FreeCam) {
+        // Free flight places the output itself.
+    } else if (IsFollowingPlayer() && m_fixedCam.Get() && t) {
         FixedModeTrack();
     } else {
         // Entering the fixed mode starts from the target.
@@ -456,6 +469,12 @@ void cFollowCamEntity::Update() {
     sWorldServices& s = WorldServices();
     if (t && s.objCameraHook)
         s.objCameraHook(t);
+    if (m_link.running)
+        EntityCameraLinkStep();
+    if (m_forced.running)
+        ForcedParamsStep();
+    if (m_link.running || m_forced.running)
+        m_camera.GetCamera();
 }
 
 void cFollowCamEntity::DebugRender() {
@@ -468,8 +487,13 @@ void cFollowCamEntity::DebugRender() {
 // Script members ------------------------------------------------------------------------
 
 bool cFollowCamEntity::AccessBool(const char* name, bool* value, bool set) {
-    if (Is(name, "FreeCam"))
-        return EntityMembers::Field(&FreeCam, value, set);
+    if (Is(name, "FreeCam")) {
+        if (set)
+            SetFreeCam(*value);
+        else
+            *value = FreeCam;
+        return true;
+    }
     if (Is(name, "FixedMode")) {
         if (set)
             SetFixedMode(*value);
@@ -608,6 +632,10 @@ bool cFollowCamEntity::AccessObject(const char* name, cBaseScriptType** value, b
 }
 
 int cFollowCamEntity::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
+    bool handled = false;
+    const int overridden = CallOverride(name, args, state, &handled);
+    if (handled)
+        return overridden;
     if (!args)
         return Is(name, "SetBackMove") ? 1 : cCamControl::CallFunction(name, args, state);
     if (Is(name, "SetBackMove")) {

@@ -72,6 +72,7 @@
 #include "LuaInterface/Libs/ActLib.h"
 #include "LuaInterface/Libs/AITeamListLib.h"
 #include "AI/Generic/AITeam.h"
+#include "AI/Generic/AStar.h"
 #include "AI/Generic/NodesWorld.h"
 #include "AI/Generic/NodesWorldConfig.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
@@ -85,6 +86,7 @@
 #include "Main/App/ConsoleExecute.h"
 #include "Entities/ArrowIndicator.h"
 #include "Entities/Camera/CameraEntities.h"
+#include "Entities/Camera/CameraHooks.h"
 #include "Entities/Camera/PlayerPortalTest.h"
 #include "Main/App/Menu.h"
 #include "character/WalkChar/WalkCharEntity.h"
@@ -108,6 +110,7 @@
 #include "hud/ScorerSystem.h"
 #include "hud/items/TalkScorer.h"
 #include "Sound/SoundDebug.h"
+#include "hud/core/ScorerItem.h"
 #include "Sound/SoundFMod.h"
 #include "Sound/SoundSystem.h"
 #include "Sound/World/SoundWorld.h"
@@ -490,6 +493,43 @@ void InstallLandedServices() {
 
     // the world's services above it: cameras, physics, the menu
     RegisterCameraEntities();
+    sCameraHooks& cameras = CameraHooks();
+    cameras.toggleHudCursor = [](int view) {
+        cScorer* layer = GetScorerLayer(view);
+        if (!layer)
+            return;
+        if (!layer->cursorItem) {
+            layer->cursorItem = layer->GetItem("Cursor");
+            return;
+        }
+        cScorerItem* cursor = layer->cursorItem;
+        cursor->x = 320;
+        cursor->y = 240;
+        int alpha = 255;
+        cursor->SetProperty("Alpha", true, nullptr, nullptr, &alpha);
+        layer->cursorItem = nullptr;
+    };
+    cameras.findPath3D = [](const V3D& start, const V3D& end, std::vector<V3D>* points) {
+        CAStar* search = CAStar::GetInstance();
+        if (!search)
+            return false;
+        // The camera path's search record: 45 and 14 after its name.
+        PathQueryParams params;
+        params.radius = 45.0f;
+        params.mask = 14;
+        PathList path;
+        bool onGraph = false, found = false;
+        int pass = 0;
+        if (!search->FindPath(&path, nullptr, start, end, params, &onGraph, &found, &pass))
+            return false;
+        // The search lists the target first; the flight wants the graph's
+        // points from the start on, without the two ends.
+        for (auto it = path.rbegin(); it != path.rend(); ++it)
+            if (it->point)
+                points->push_back(it->position);
+        return true;
+    };
+    cameras.appFrameStep = [] { return GetApp() ? GetApp()->GetLastStep() : 0.0f; };
     InstallPhysicsWorldServices();
     RegisterRigidBodyClasses();
     RegisterDynamicElementClass();

@@ -18,6 +18,7 @@
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/RenderDataKit.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "Entities/Camera/CamPath.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/Camera/FixedCamera.h"
 #include "Entities/ObjEntity.h"
@@ -304,6 +305,65 @@ TEST_F(FollowCameraGL, AFixedCameraShowsTheTargetFromItsSideAndACutSwapsSides) {
         EXPECT_FALSE(IsRed(p.At(int(p.w) / 10, y))) << std::hex << p.At(int(p.w) / 10, y);
     }
     EXPECT_LT(world->GetTimer().GetTime(), 0.1f);
+
+    delete world;
+    SetWorld(nullptr);
+    WorldServices() = sWorldServices{};
+    LevelEndEngine3D();
+    CloseEngine3D();
+}
+
+// A camera path made view 0's camera: at its first waypoint the red box is
+// on the left of the picture, one segment later, where the next waypoint
+// stands, on the right.
+TEST_F(FollowCameraGL, ACameraPathCarriesTheViewFromWaypointToWaypoint) {
+    setenv("DUSKMIRE_RENDER", "gl", 1);
+    GetRenderVars().FullScreen = 0;
+    if (!InitEngine3D() || GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
+        CloseEngine3D();
+        GTEST_SKIP() << "no OpenGL context";
+    }
+    IDirect3DDevice9* device = GetMotorApp()->GetDevice();
+    device->SetKeepPresentedFrame(true);
+    SetMapPath("Levels/Room");
+    ASSERT_TRUE(LevelInitEngine3D(false));
+    WorldServices() = sWorldServices{};
+    RegisterCameraEntities();
+    SetActiveCameraWorldHook(&ActiveCameraToWorld);
+    cWorld* world = new cWorld;
+    SetWorld(world);
+    cCamPathEntity* path = static_cast<cCamPathEntity*>(world->CreateEntity("Fly", 0, 0, 0, kCamPathTypeHash));
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(world->SetCamera(0, "Fly"), 0);
+    // Both look down the room (-z) from its near end, 400 to either side of the box.
+    const V3D box(-800, 50, 0);
+    const V3D from(-1200, 50, 1500), to(-400, 50, 1500);
+    ASSERT_TRUE(path->SetCount(3));
+    for (int i = 0; i < 3; ++i) {
+        sCameraWaypoint* w = path->GetWaypoint(i);
+        w->position = i == 0 ? from : to;
+        w->angles = V3D(0, 3.14159265f, 0);
+        w->time = 1.0f;
+    }
+    struct Case {
+        float step;
+        bool left;
+    } cases[] = {{0.0f, true}, {1.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.left ? "first waypoint" : "one segment later");
+        world->GetTimer().Update(c.step);
+        path->Update();
+        ASSERT_LT((GetRenderCamera()->position - (c.left ? from : to)).Length(), 1e-3f);
+        Picture p = Frame(device);
+        ASSERT_FALSE(p.pixels.empty());
+        int x = 0, y = 0;
+        ASSERT_TRUE(Project(box, p, &x, &y));
+        EXPECT_EQ(x < int(p.w) / 2, c.left) << x;
+        EXPECT_GT(std::abs(x - int(p.w) / 2), int(p.w) / 16) << "well off the middle";
+        EXPECT_TRUE(IsRed(p.At(x, y))) << std::hex << p.At(x, y);
+        // The middle of the picture shows no box.
+        EXPECT_FALSE(IsRed(p.At(int(p.w) / 2, y))) << std::hex << p.At(int(p.w) / 2, y);
+    }
 
     delete world;
     SetWorld(nullptr);

@@ -351,8 +351,9 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         "Census at ",
         // half a second in, later on a busy machine; the chest's two waiting
         // pieces are inactive and not counted; the strider's ragdoll adds its
-        // container and three bodies; the follow camera PlayerCam and the gate's fixed camera count too
-        " s: 31 entities\n",
+        // container and three bodies; the follow camera PlayerCam and the gate's fixed camera count too,
+        // and so do the fly-by path, the duel's free camera and its trigger
+        " s: 34 entities\n",
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",
@@ -449,6 +450,29 @@ TEST_F(ProgramRun, EnvironmentBlendsToTheGateCamerasPresetInsideTheGate) {
         EXPECT_LE(values[i], values[i - 1]) << r.log;
     EXPECT_GT(values[1], 0.4f) << "a blend, not a switch" << r.log;
     EXPECT_NEAR(values.back(), 0.4f, 1e-3f) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The first level's moving cameras: the fly-by built as a direct flight
+// ends, the free camera on the road keeps the guard in view at its limits,
+// and the player's view is forced onto the chest and released.
+TEST_F(ProgramRun, FirstLevelFliesByFreeCamKeepsTheGuardAndForcesTheChestView) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"Camera: FlyBy ended\n", "Camera: released\n", "Camera: DuelCam keeps "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t built = At(r, "Camera: FlyBy 3 waypoints\n");
+    ASSERT_NE(built, std::string::npos) << r.log;
+    EXPECT_LT(built, At(r, "Camera: FlyBy ended\n")) << r.log;
+    const size_t forced = At(r, "Camera: forced view\n");
+    ASSERT_NE(forced, std::string::npos) << r.log;
+    EXPECT_LT(forced, At(r, "Camera: released\n")) << r.log;
+    const std::string keeps = "Camera: DuelCam keeps Guard in view, ";
+    const size_t at = At(r, keeps);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    const double d = std::atof(r.log.c_str() + at + keeps.size());
+    // Between the free camera's near and far distances from Kestrel.
+    EXPECT_GT(d, 450.0) << r.log;
+    EXPECT_LT(d, 1050.0) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
