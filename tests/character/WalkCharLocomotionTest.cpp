@@ -443,6 +443,23 @@ TEST_F(Orientation, TheDrawnModelEasesFromTheCrouchHeight) {
     }
 }
 
+TEST_F(Orientation, TheCornerViewRollsTheDrawnAnglesOnlyWithAFreeCamera) {
+    cWalkCharEntity* w = Walker("Corner");
+    sWalkCharConfig& cfg = WalkCharConfig();
+    const sWalkCharConfig saved = cfg;
+    w->ViewAngDraw = V3D(0.2f, 1.0f, 0.05f);
+    w->CornerBlend = 0.5f;
+    w->AimBlend = 1.0f;
+    cfg.WalkCameraCenter = 120.0f;
+    EXPECT_FLOAT_EQ(w->GetModelAngles().z, 0.05f);
+    cfg.WalkCameraCenter = 0.0f;
+    const V3D a = w->GetModelAngles();
+    EXPECT_FLOAT_EQ(a.z, -0.5f * cfg.CornerZAng);
+    EXPECT_FLOAT_EQ(a.x, 0.2f);
+    EXPECT_FLOAT_EQ(a.y, 1.0f);
+    cfg = saved;
+}
+
 } // namespace
 
 namespace {
@@ -572,6 +589,38 @@ TEST_F(Block, AStickPushWhileBlockingDodgesByItsDirectionFromTheBody) {
         if (k.length > 0.2f) {
             EXPECT_NEAR(w->DisplAng, k.displ * kPi / 180.0f, 1e-4f);
         }
+        w->Delete();
+    }
+}
+
+TEST_F(Block, ThePushDashesOnceTheBlockHasChargedOnTheIndicator) {
+    Add("WhipDarkDodgeFront", false);
+    world->GetTimer().SetTime(10.0f);
+    const float now = world->GetTimer().GetTime();
+    const float charge = WalkCharConfig().DodgeDashTime;
+    struct Case {
+        bool only90;
+        float stamp; // relative to now; no stamp when below -100
+        const char* action;
+    } cases[] = {
+        {false, -charge - 0.1f, "WhipDarkDodgeFront"},
+        {false, -charge + 0.2f, "WhipDodgeRight"}, // not charged long enough
+        {false, -1000.0f, "WhipDodgeRight"},       // no block stamp
+        {true, -charge - 0.1f, "WhipDodgeRight"},  // the quarter-turn dodges only
+    };
+    int n = 0;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(n);
+        cWalkCharEntity* w = Walker(("Dash" + std::to_string(n++)).c_str());
+        w->b90GradesDodge = k.only90;
+        w->GetArrowIndicator().BlockTimeStamp = k.stamp < -100.0f ? -1.0f : now + k.stamp;
+        Hold(w, true);
+        w->MoveStep(kDt);
+        Hold(w, true);
+        w->GetControl().UsrWalk = 0.0f;
+        w->GetControl().UsrStr = 1.0f;
+        w->MoveStep(kDt);
+        EXPECT_EQ(Playing(w), k.action);
         w->Delete();
     }
 }

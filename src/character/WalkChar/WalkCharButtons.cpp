@@ -62,8 +62,8 @@ void cWalkCharEntity::UpdateBlock(float dt) {
         const float d = WrapAngle(b + ViewAng.y - GetAngles().y);
         const cActionMove* a = ctrl->GetChannel(0)->action;
         if (owc.UsrWalk * owc.UsrWalk + owc.UsrStr * owc.UsrStr > 0.04f && bDodgeActive) {
-            // The arrow indicator keeps no block time yet, so the dash never comes.
-            const float blockTimeStamp = -1.0f;
+            // Scripts stamp the block's start on the indicator; a negative stamp means no dash.
+            const float blockTimeStamp = GetArrowIndicator().BlockTimeStamp;
             const float q = kPi / 4.0f;
             auto dodge = [&](const char* name) {
                 const bool played = PlayWithPriority(name, force);

@@ -204,6 +204,10 @@ public:
     void UpdateLean(float dt);
     // The drawn position, lowered or raised while a crouch change eases in.
     V3D GetModelPosition() const override;
+    // The drawn view angles, rolled by the corner view when the camera is free.
+    V3D GetModelAngles() const override;
+    // Places the model with its offsets, shake and line tilt, and steps the strafing lean.
+    void PlaceModel(float time) override;
     // Target selection and the first-person link (WalkCharTargets.cpp).
     virtual void UpdateTargetSelection(float dt);
     // Selects the named entity (none for a name that finds none); only one keeps the selected flag.

@@ -303,3 +303,73 @@ void cWalkCharEntity::Interpolate(bool extrapolate, float fraction) {
     ViewAngDraw = from + d * fraction;
     UpdateFirstPersonLink();
 }
+
+namespace {
+
+// A uniform value in [-f, f] from the engine's 15-bit generator.
+float Shake(float f) {
+    return -f + (float(Rand() & 0x7FFF) / 32767.0f) * 2.0f * f;
+}
+
+} // namespace
+
+void cWalkCharEntity::PlaceModel(float time) {
+    cWithLifeEntity::PlaceModel(time);
+    CModeloHandle& model = GetModel();
+    if (!model.IsLoaded())
+        return;
+    V3D p = GetDrawPosition();
+    V3D q = GetDrawAngles();
+    V3D e;
+    V3DWrapAngles(&e, ViewAngDraw - q);
+    if (LineLink.LineIdx >= 0)
+        LineLink.PlaceOnLine(this, &p, &q);
+    cActCtrl* ctrl = GetActCtrl();
+    p.y += YModelDisp + (ctrl ? ctrl->YModelDisp : 0.0f);
+    for (int i = 0; i < 3; ++i) {
+        if (QuakePosFactor[i] > 0.0f)
+            p[i] += Shake(QuakePosFactor[i]);
+        if (QuakeAngFactor[i] > 0.0f)
+            q[i] += Shake(QuakeAngFactor[i]);
+    }
+    model.SetRotation(q);
+    model.SetPosition(p);
+    if (!ctrl || !(time > 0.000001f))
+        return;
+    // The strafing lean keeps its side while the blend eases in, so the body
+    // does not swing through the middle when the view crosses it.
+    float lean = 0.0f;
+    if (StraferBlend == 1.0f) {
+        lean = e.y;
+    } else if (StraferBlend != 0.0f) {
+        lean = StraferBlend * e.y;
+        if ((lean < 0.0f) != (StraferLean < 0.0f) && StraferLean != 0.0f && lean != 0.0f)
+            lean = -lean;
+    }
+    ctrl->UpdateModifiers(e.x, lean, time);
+    StraferLean = lean;
+    auto* cam = static_cast<cFollowCamEntity*>(GetFollowCamera());
+    const cActClass* cls = ctrl->GetActClass();
+    if (cam && cam->IsTypeHash(EntityType::FCam) && cls) {
+        sCameraCharacterState state;
+        state.ctrl = ctrl;
+        state.falling = IsFalling();
+        state.actionPrefix = GetActionPrefix();
+        if (oWeapCtrl) {
+            state.aiming = oWeapCtrl->IsZoomed();
+            state.zoomLevel = state.aiming ? oWeapCtrl->ZoomLevel : -1;
+            state.fovFactor = oWeapCtrl->ZoomFactor;
+        }
+        sFollowCameraValues values;
+        cls->Camera.ApplyToCamera(state, &values);
+        cam->CamDist = values.distance;
+        cam->CamRot = values.rotation;
+    }
+}
+
+V3D cWalkCharEntity::GetModelAngles() const {
+    V3D a = ViewAngDraw;
+    if (WalkCharConfig().WalkCameraCenter == 0.0f)
+        a.z = -(AimBlend * CornerBlend * WalkCharConfig().CornerZAng);
+    return a;
+}
