@@ -4,6 +4,7 @@
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionFP.h"
 #include "Actions/ActionMove.h"
+#include "Engine3d/Engine/LevelWorld.h"
 #include "Global/Math/Matrix.h"
 #include "Global/Math/Random.h"
 #include "Main/Debug/DebugOutput.h"
@@ -174,7 +175,7 @@ void cFPEntity::UpdateTimers(float L) {
         V3DRotateEuler(&r, k, m_handsAng);
         V3DRotateEuler(&rb, V3D(k.x, k.y, 0.0f), m_handsAng);
         const V3D tip = m_handsPos + r, base = m_handsPos + rb;
-        m_wallHit = g_hooks.lineTest && g_hooks.lineTest(base, tip, &hit);
+        m_wallHit = WorldLine3DPhysicsTest(base, tip, &hit, nullptr, false, 6u);
         if (m_wallHit) {
             const V3D e = hit - tip;
             d = std::sqrt(e.x * e.x + e.y * e.y + e.z * e.z);
@@ -196,6 +197,18 @@ void cFPEntity::UpdateActions(const sFPPlayerState& p, float L) {
     const cActClass* cls = GetActClass();
     if (!ctrl || !cls)
         return;
+    cActionMove* cur = GetCurrentAction();
+    // Weapon switch: the old set's "Switch" + new set, else the new "Relax".
+    if (p.hasWeaponType && p.anmSet != m_anmSet && (!cur || !cur->GetActFP() || cur->GetActFP()->bSwitchOverride)) {
+        char name[256];
+        const std::string mid = "Switch" + p.anmSet;
+        cActionMove* pending = ComposeName(name, m_anmSet.c_str(), mid.c_str()) ? cls->FindAction(name) : nullptr;
+        m_anmSet = p.anmSet;
+        cActionMove* relax = FindActionByName("Relax");
+        if (relax)
+            ctrl->SetDefLoop(relax->GetName());
+        PlayPtr(pending ? pending : relax, true);
+    }
     cActionMove* relax = FindActionByName("Relax");
     cActionMove* now = GetCurrentAction();
     if (p.isCrouch != m_crouch) {

@@ -37,8 +37,6 @@ struct sFPPlayerState {
 struct sFPPlayerHooks {
     // Fills the state of that player entity; false leaves it as "no player".
     bool (*read)(cEntity* player, sFPPlayerState* out) = nullptr;
-    // A line test against the world's physics (group mask 6); true with the hit point.
-    bool (*lineTest)(const V3D& from, const V3D& to, V3D* hit) = nullptr;
 };
 void SetFPPlayerHooks(const sFPPlayerHooks& hooks);
 
