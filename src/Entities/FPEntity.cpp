@@ -276,9 +276,9 @@ bool cFPEntity::PlayAction(const char* name, bool force, float blend) {
 // A missing action lasts 0 s.
 static float DurationOf(const cActionMove* a) { return a ? a->AnmTotalTime : 0.0f; }
 
-float cFPEntity::GetReloadDuration() { return DurationOf(FindActionByName("Reload")); }
-float cFPEntity::GetPunchDuration() { return DurationOf(FindActionByName("Punch")); }
-float cFPEntity::GetAimInitDuration() { return DurationOf(FindActionByName("AimInit")); }
+float cFPEntity::GetReloadDuration() const { return DurationOf(FindActionByName("Reload")); }
+float cFPEntity::GetPunchDuration() const { return DurationOf(FindActionByName("Punch")); }
+float cFPEntity::GetAimInitDuration() const { return DurationOf(FindActionByName("AimInit")); }
 bool cFPEntity::PlayReload() { return PlayPtr(FindActionByName("Reload"), false); }
 bool cFPEntity::PlayPunch() { return PlayPtr(FindActionByName("Punch"), false); }
 bool cFPEntity::PlayShow() { return PlayPtr(FindActionByName("Show"), false); }

@@ -76,9 +76,9 @@ public:
 
     // Operations of the hands.
     virtual void CountDownFlashlight();
-    virtual float GetReloadDuration();
-    virtual float GetPunchDuration();
-    virtual float GetAimInitDuration();
+    virtual float GetReloadDuration() const;
+    virtual float GetPunchDuration() const;
+    virtual float GetAimInitDuration() const;
     virtual bool PlayReload();
     virtual bool PlayPunch();
     virtual bool PlayShow();
@@ -95,22 +95,22 @@ public:
     cEntity* GetPlayerEntity() const;
 
     // The weapon controller's view of the hands.
-    void ShowWeapon() { PlayShow(); }
-    void HideWeapon() { PlayHide(); }
-    void Shot(bool waitConfirm) { StartShot(waitConfirm); }
-    void ShotEnd() { EndShot(); }
-    bool StartReload() { return PlayReload(); }
-    float GetReloadTime() { return GetReloadDuration(); }
-    bool StartMelee() { return PlayPunch(); }
-    float GetMeleeTime() { return GetPunchDuration(); }
-    bool IsAiming() const { return false; }
-    float GetAimTime() { return GetAimInitDuration(); }
-    const char* GetShownWeapon() const { return m_anmSet.c_str(); }
-    cActionMove* GetCurrentAction() const;
-    void OnSecondaryReload() {}
-    void UpdateFromCharacter(cEntity* character) { (void)character; }
-    bool PlayAction(const char* name, bool force, float blend);
-    void ResetAfterTurn() { ClearCameraBlend(); }
+    virtual void ShowWeapon() { PlayShow(); }
+    virtual void HideWeapon() { PlayHide(); }
+    virtual void Shot(bool waitConfirm) { StartShot(waitConfirm); }
+    virtual void ShotEnd() { EndShot(); }
+    virtual bool StartReload() { return PlayReload(); }
+    virtual float GetReloadTime() const { return GetReloadDuration(); }
+    virtual bool StartMelee() { return PlayPunch(); }
+    virtual float GetMeleeTime() const { return GetPunchDuration(); }
+    virtual bool IsAiming() const { return false; }
+    virtual float GetAimTime() const { return GetAimInitDuration(); }
+    virtual const char* GetShownWeapon() const { return m_anmSet.c_str(); }
+    virtual cActionMove* GetCurrentAction() const;
+    virtual void OnSecondaryReload() {}
+    virtual void UpdateFromCharacter(cEntity* character) { (void)character; }
+    virtual bool PlayAction(const char* name, bool force, float blend);
+    virtual void ResetAfterTurn() { ClearCameraBlend(); }
 
     int GetPlayerIndex() const { return playerIndex; }
     const V3D& GetSway() const { return m_sway; }
