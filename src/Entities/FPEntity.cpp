@@ -249,6 +249,27 @@ void cFPEntity::UpdateActions(const sFPPlayerState& p, float L) {
     ctrl->AnimSpeed = std::min(std::fabs(p.Walk) + std::fabs(p.Str), 1.0f);
 }
 
+void cFPEntity::FollowView(cEntity* player) {
+    sFPPlayerState p;
+    if (!player || !g_hooks.read || !g_hooks.read(player, &p) || !p.firstPerson)
+        return;
+    m_handsPos = p.viewPos;
+    m_handsAng = V3D(-p.viewAng.x, p.viewAng.y + kPi, -p.viewAng.z);
+    V3D off;
+    V3DRotateEuler(&off, m_drawWallOffset, m_handsAng);
+    SetPosition(m_handsPos + off);
+    SetAngles(m_handsAng + m_drawSway);
+    // The camera animation fades out without a "Camera01" node or a flagged action.
+    cActionMove* cur = GetCurrentAction();
+    cActionFP* fp = cur ? cur->GetActFP() : nullptr;
+    cWorld* world = GetWorld();
+    const float step = world ? world->GetTimer().GetDelta() : 0.0f;
+    const float interval = fp ? fp->AnmCamIT : 0.2f;
+    const bool node = m_camNode >= 0;
+    m_camPosWeight = FPCameraWeightStep(m_camPosWeight, node && fp && fp->bAnmCamPos, step, interval);
+    m_camAngWeight = FPCameraWeightStep(m_camAngWeight, node && fp && fp->bAnmCamAng, step, interval);
+}
+
 cActionMove* cFPEntity::FindActionByName(const char* name) const {
     const cActClass* cls = GetActClass();
     char full[256];

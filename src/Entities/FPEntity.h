@@ -89,6 +89,8 @@ public:
     virtual bool EndShot();
 
     void SyncWithPlayer();
+    // Places the hands at the player's camera with the sway and wall offset.
+    virtual void FollowView(cEntity* player);
     void ClearCameraBlend() { m_camPosWeight = m_camAngWeight = 0.0f; }
     // The idle rule and "AnimSpeed" of the action state machine.
     void UpdateActions(const sFPPlayerState& player, float step);
@@ -108,7 +110,7 @@ public:
     virtual const char* GetShownWeapon() const { return m_anmSet.c_str(); }
     virtual cActionMove* GetCurrentAction() const;
     virtual void OnSecondaryReload() {}
-    virtual void UpdateFromCharacter(cEntity* character) { (void)character; }
+    virtual void UpdateFromCharacter(cEntity* character) { FollowView(character); }
     virtual bool PlayAction(const char* name, bool force, float blend);
     virtual void ResetAfterTurn() { ClearCameraBlend(); }
 

@@ -161,4 +161,23 @@ TEST_F(FPEntityTest, BadPlayerIndexAndOverlongNamesFindNothing) {
     EXPECT_FALSE(hands->PlayShow());
 }
 
+TEST_F(FPEntityTest, FollowViewPlacesTheHandsAtTheCameraOnlyInFirstPerson) {
+    TestEntity* player = Make("Kestrel");
+    world->SetPlayerSlot(0, player);
+    cFPEntity* hands = Hands("0Hands");
+    Player().hasCamera = true;
+    Player().viewPos = V3D(10, 20, 30);
+    V3D at;
+    hands->FollowView(player);
+    hands->GetPosition(&at);
+    EXPECT_EQ(at.x, 0.0f); // not in first-person view: left alone
+    Player().firstPerson = true;
+    hands->FollowView(player);
+    hands->GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.x, 10.0f);
+    EXPECT_FLOAT_EQ(at.y, 20.0f);
+    EXPECT_FLOAT_EQ(at.z, 30.0f);
+    EXPECT_NEAR(hands->GetAngles().y, 3.14159265f, 1e-5f);
+}
+
 } // namespace
