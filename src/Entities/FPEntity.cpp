@@ -208,6 +208,9 @@ void cFPEntity::UpdateActions(const sFPPlayerState& p, float L) {
         if (relax)
             ctrl->SetDefLoop(relax->GetName());
         PlayPtr(pending ? pending : relax, true);
+        m_pendingSwitch = pending;
+    } else if (m_pendingSwitch && m_pendingSwitch != cur) {
+        m_pendingSwitch = nullptr;
     }
     cActionMove* relax = FindActionByName("Relax");
     cActionMove* now = GetCurrentAction();
@@ -223,7 +226,9 @@ void cFPEntity::UpdateActions(const sFPPlayerState& p, float L) {
         }
     }
     now = GetCurrentAction();
-    if (p.Str != 0 || p.Walk != 0 || p.CornerView != 0) {
+    if (m_pendingSwitch && now == m_pendingSwitch) {
+        // The switch runs to its end before the idle rule takes over.
+    } else if (p.Str != 0 || p.Walk != 0 || p.CornerView != 0) {
         if (!Contains(NameOf(now), "Relax")) {
             m_idleTimer = cls->MaxTimeToExtraRelax;
             PlayPtr(relax, false);

@@ -133,6 +133,7 @@ private:
     float m_idleTimer = 30.0f;
     std::string m_anmSet;
     bool m_wallHit = false;
+    cActionMove* m_pendingSwitch = nullptr;
     float m_testWall = -1.0f;
 };
 

@@ -1,6 +1,9 @@
 // The first-person hands: the player match, the flashlight time and light,
 // the sway, the wall push-back, the camera-animation weights and the refusal
 // of bad player indices and over-long action names.
+#include "Actions/ActClass.h"
+#include "Actions/ActCtrl.h"
+#include "Actions/ActionMove.h"
 #include "Entities/FPEntity.h"
 #include "WorldTestUtil.h"
 
@@ -178,6 +181,74 @@ TEST_F(FPEntityTest, FollowViewPlacesTheHandsAtTheCameraOnlyInFirstPerson) {
     EXPECT_FLOAT_EQ(at.y, 20.0f);
     EXPECT_FLOAT_EQ(at.z, 30.0f);
     EXPECT_NEAR(hands->GetAngles().y, 3.14159265f, 1e-5f);
+}
+
+class FPActionsTest : public FPEntityTest {
+protected:
+    void SetUp() override {
+        FPEntityTest::SetUp();
+        cls = RegisterActClass("Hands");
+        cls->DefAction = Act("Relax", true);
+        for (const char* n : {"Relax0", "Relax1", "Relax2", "Relax3", "Relax4", "SwitchB", "BRelax"})
+            Act(n, false);
+        cls->MinTimeToExtraRelax = 5.0f;
+        cls->MaxTimeToExtraRelax = 8.0f;
+        hands = Hands("0Hands");
+        hands->SetActClass("Hands");
+        ASSERT_NE(hands->GetActCtrl(), nullptr);
+        Player().firstPerson = true;
+    }
+    void TearDown() override {
+        FPEntityTest::TearDown();
+        UnregisterActClasses();
+    }
+    cActionMove* Act(const char* name, bool loop) {
+        cActionMove* a = cls->CreateAction(name);
+        a->AnmTotalTime = 1.0f;
+        a->isLoop = loop ? 1 : 0;
+        return a;
+    }
+    std::string Current() const {
+        cActionMove* a = hands->GetCurrentAction();
+        return a ? a->GetName() : "";
+    }
+    cActClass* cls = nullptr;
+    cFPEntity* hands = nullptr;
+};
+
+TEST_F(FPActionsTest, AnIdlePlayerGetsARelaxVariationAfter30Seconds) {
+    hands->GetActCtrl()->PlayAction("Relax", true, 1.0f);
+    ASSERT_EQ(Current(), "Relax");
+    hands->UpdateActions(Player(), 29.0f);
+    EXPECT_EQ(Current(), "Relax");
+    hands->UpdateActions(Player(), 2.0f);
+    const std::string now = Current();
+    EXPECT_TRUE(now.size() == 6 && now.rfind("Relax", 0) == 0 && now[5] >= '0' && now[5] <= '4') << now;
+    EXPECT_GE(hands->GetIdleTimer(), 5.0f);
+    EXPECT_LE(hands->GetIdleTimer(), 8.0f);
+}
+
+TEST_F(FPActionsTest, AnimSpeedIsTheClampedSumOfWalkAndStrafe) {
+    struct Case {
+        float walk, str, speed;
+    } cases[] = {{0.3f, 0.0f, 0.3f}, {-0.2f, 0.3f, 0.5f}, {0.7f, -0.6f, 1.0f}, {0.0f, 0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        Player().Walk = c.walk;
+        Player().Str = c.str;
+        hands->UpdateActions(Player(), 0.1f);
+        EXPECT_FLOAT_EQ(hands->GetActCtrl()->AnimSpeed, c.speed) << c.walk << "," << c.str;
+    }
+}
+
+TEST_F(FPActionsTest, AWeaponSwitchPlaysTheSwitchActionAndTakesTheNewSet) {
+    Player().hasWeaponType = true;
+    Player().anmSet = "B";
+    hands->UpdateActions(Player(), 0.1f);
+    EXPECT_EQ(Current(), "SwitchB");
+    EXPECT_STREQ(hands->GetShownWeapon(), "B");
+    EXPECT_EQ(hands->FindActionByName("Relax"), cls->FindAction("BRelax"));
+    hands->UpdateActions(Player(), 0.1f);
+    EXPECT_EQ(Current(), "SwitchB"); // left to run while it plays
 }
 
 } // namespace
