@@ -1,13 +1,17 @@
-// cFPEntity ("FP"): the first-person view of a walking character, linked
-// through the character's FPSEntity. The weapon controller hands its
-// animation work to it while it is linked.
+// cFPEntity ("FP"): the first-person hands of a player, an animated arms and
+// weapon model shown in front of the camera while the player's walking
+// character is in first-person view. It sways behind the camera's turning,
+// pulls back from walls, counts the shared flashlight time down and mirrors
+// the player's locomotion and weapon handling with its own actions.
 //
-// Minimal until the first-person hands are built: every operation does the
-// least (nothing shown, no reload or melee started, never aiming, no action,
-// no follow of its character).
+// The walking character sits above the world, so the hands read their player
+// through sFPPlayerHooks, which the game's wiring installs.
 #pragma once
 
-#include "Entities/Entity.h"
+#include "Entities/WithLifeEntity.h"
+#include "Global/Math/Vector.h"
+
+#include <string>
 
 class cActionMove;
 
@@ -16,38 +20,122 @@ inline uint32_t FPEntityTypeHash() {
     return hash;
 }
 
-class cFPEntity : public cEntity {
+// What the hands read of their player in one step.
+struct sFPPlayerState {
+    bool firstPerson = false;     // a walking character with a camera, view flag set
+    bool hasWeaponCtrl = false;
+    bool hasWeaponType = false;   // the current slot's weapon type exists
+    std::string fpName;           // its "FPName"
+    std::string anmSet;           // its "FPAnmSet"
+    float HRot = 0, VRot = 0, Walk = 0, Str = 0, CornerView = 0;
+    bool isCrouch = false, isFalling = false, isWalking = false;
+    bool aimZoomActive = false;
+    bool hasCamera = false;
+    V3D viewPos, viewAng;         // the camera's current view
+};
+
+struct sFPPlayerHooks {
+    // Fills the state of that player entity; false leaves it as "no player".
+    bool (*read)(cEntity* player, sFPPlayerState* out) = nullptr;
+};
+void SetFPPlayerHooks(const sFPPlayerHooks& hooks);
+
+struct sFPEntityConfig {
+    float FPSAngSpeed = 0.1f;
+    float FPSAngLimit = 0.1f;
+    float FPSPosHitSpeed = 300.0f;
+    float FPSFlashLightIntens = 0.35f;
+    float FPSFlashLightFlashI = 0.05f;
+    float FPSFlashLightTimeOn = 0.0f;
+    float FPSFlashLightTimeFlash = 1.0f;
+};
+sFPEntityConfig& FPEntityConfig();
+
+// The flashlight's intensity for an on-time (random flicker included).
+float FPFlashlightIntensity(const sFPEntityConfig& cfg);
+// One step of a camera-animation weight toward on or off; an interval of 0 jumps.
+float FPCameraWeightStep(float weight, bool on, float step, float interval);
+// The smooth weight w^2 (3 - 2w).
+inline float FPSmoothWeight(float w) { return w * w * (3.0f - 2.0f * w); }
+
+class cFPEntity : public cWithLifeEntity {
 public:
-    cFPEntity(const char* name, float x, float y, float z) : cEntity(name, x, y, z) {}
+    cFPEntity(const char* name, float x, float y, float z);
+    ~cFPEntity() override;
 
     const char* GetEntityTypeName() const override { return "FP"; }
-    bool IsTypeHash(uint32_t hash) const override { return hash == FPEntityTypeHash() || cEntity::IsTypeHash(hash); }
+    bool IsTypeHash(uint32_t hash) const override {
+        return hash == FPEntityTypeHash() || cWithLifeEntity::IsTypeHash(hash);
+    }
+    bool IsTypeName(const char* typeName) const override;
+    bool AccessInt(const char* name, int* value, bool set) override;
+    void Update() override;
+    void UpdateInactive() override;
+    void UpdateTimers(float step) override;
+    cActionMove* FindActionByName(const char* name) const override;
+
+    // Operations of the hands.
+    virtual void CountDownFlashlight();
+    virtual float GetReloadDuration() const;
+    virtual float GetPunchDuration() const;
+    virtual float GetAimInitDuration() const;
+    virtual bool PlayReload();
+    virtual bool PlayPunch();
+    virtual bool PlayShow();
+    virtual bool PlayHide();
+    virtual bool PlayAimInit();
+    virtual bool PlayAimEnd();
+    virtual bool StartShot(bool keepRunning);
+    virtual bool EndShot();
+
+    void SyncWithPlayer();
+    // Places the hands at the player's camera with the sway and wall offset.
+    virtual void FollowView(cEntity* player);
+    void ClearCameraBlend() { m_camPosWeight = m_camAngWeight = 0.0f; }
+    // The idle rule and "AnimSpeed" of the action state machine.
+    void UpdateActions(const sFPPlayerState& player, float step);
+    cEntity* GetPlayerEntity() const;
+
+    // The weapon controller's view of the hands.
+    virtual void ShowWeapon() { PlayShow(); }
+    virtual void HideWeapon() { PlayHide(); }
+    virtual void Shot(bool waitConfirm) { StartShot(waitConfirm); }
+    virtual void ShotEnd() { EndShot(); }
+    virtual bool StartReload() { return PlayReload(); }
+    virtual float GetReloadTime() const { return GetReloadDuration(); }
+    virtual bool StartMelee() { return PlayPunch(); }
+    virtual float GetMeleeTime() const { return GetPunchDuration(); }
+    virtual bool IsAiming() const { return false; }
+    virtual float GetAimTime() const { return GetAimInitDuration(); }
+    virtual const char* GetShownWeapon() const { return m_anmSet.c_str(); }
+    virtual cActionMove* GetCurrentAction() const;
+    virtual void OnSecondaryReload() {}
+    virtual void UpdateFromCharacter(cEntity* character) { FollowView(character); }
+    virtual bool PlayAction(const char* name, bool force, float blend);
+    virtual void ResetAfterTurn() { ClearCameraBlend(); }
 
     int GetPlayerIndex() const { return playerIndex; }
-
-    virtual void ShowWeapon() {}
-    virtual void HideWeapon() {}
-    virtual void Shot(bool waitConfirm) { (void)waitConfirm; }
-    virtual void ShotEnd() {}
-    virtual bool StartReload() { return false; }
-    virtual float GetReloadTime() const { return 0.0f; }
-    virtual bool StartMelee() { return false; }
-    virtual float GetMeleeTime() const { return 0.0f; }
-    virtual bool IsAiming() const { return false; }
-    virtual float GetAimTime() const { return 0.0f; }
-    // The name of the weapon type it shows.
-    virtual const char* GetShownWeapon() const { return ""; }
-    // Its current action (priority level, first-person data), or none.
-    virtual cActionMove* GetCurrentAction() const { return nullptr; }
-    // A secondary weapon's reload was done at once.
-    virtual void OnSecondaryReload() {}
-    // The per-step follow of its character, an action of its own and the reset after a turn.
-    virtual void UpdateFromCharacter(cEntity* character) { (void)character; }
-    virtual bool PlayAction(const char* name, bool force, float blend) {
-        (void)name, (void)force, (void)blend;
-        return false;
-    }
-    virtual void ResetAfterTurn() {}
+    const V3D& GetSway() const { return m_sway; }
+    const V3D& GetWallOffset() const { return m_wallOffset; }
+    float GetIdleTimer() const { return m_idleTimer; }
+    void SetWallHitForTest(bool hit, float depth) { m_testWall = hit ? depth : -1.0f; }
 
     int playerIndex = 0;
+
+private:
+    bool PlayPtr(cActionMove* action, bool force);
+    bool ReadPlayer(sFPPlayerState* out) const;
+
+    V3D m_handsPos, m_handsAng, m_wallOffset, m_sway, m_prevWallOffset, m_prevSway, m_drawSway, m_drawWallOffset;
+    int m_camNode = -1;
+    float m_camPosWeight = 0.0f, m_camAngWeight = 0.0f;
+    bool m_crouch = false;
+    float m_idleTimer = 30.0f;
+    std::string m_anmSet;
+    bool m_wallHit = false;
+    cActionMove* m_pendingSwitch = nullptr;
+    float m_testWall = -1.0f;
 };
+
+// The factory row of "FP".
+cEntity* MakeFPEntity(const char* name, float x, float y, float z);

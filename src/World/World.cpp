@@ -11,6 +11,7 @@
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Entity.h"
+#include "Entities/FPEntity.h"
 #include "Entities/LevelMachinery.h"
 #include "Entities/MissileEntity.h"
 #include "Entities/ObjEntity.h"
@@ -66,6 +67,7 @@ struct BaseRows {
         cWorld::RegisterEntityClass(EntityType::SphereMissile, &MakeSphereMissileEntity);
         cWorld::RegisterEntityClass(EntityType::SteeringEntity, &MakeSteeringEntity);
         cWorld::RegisterEntityClass(EntityType::SteeringEntMechanicalM, &MakeSteeringEntMechanicalM);
+        cWorld::RegisterEntityClass(FPEntityTypeHash(), &MakeFPEntity);
         SetAIWorldTraceHook(&TraceWithWorldFlags);
     }
 } g_baseRows;

@@ -83,6 +83,7 @@ void InstallWalkCharClass() {
     s.walkingLink = &WalkingLinkOf;
     s.playerIndex = &PlayerIndexOf;
     s.walkCharWeaponHit = &WeaponHitOf;
+    InstallFPHandsReader();
     WeaponCtrlHooks().turnFree = &MeleeTurnFree;
     WeaponCtrlHooks().turnTo = &MeleeTurnTo;
     // The graphs' obstacle filter of a walking character uses its movement collision flags.

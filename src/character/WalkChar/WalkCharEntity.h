@@ -464,5 +464,7 @@ public:
 cEntity* MakeWalkCharEntity(const char* name, float x, float y, float z);
 // The factory row "WalkChar" and the world's services for walking characters.
 void InstallWalkCharClass();
+// The first-person hands' reader of their walking character (WalkCharFPHands.cpp).
+void InstallFPHandsReader();
 // The view-angle services the object entity's timed move reaches the character through.
 void InstallWalkCharMoveServices();

@@ -1,0 +1,254 @@
+// The first-person hands: the player match, the flashlight time and light,
+// the sway, the wall push-back, the camera-animation weights and the refusal
+// of bad player indices and over-long action names.
+#include "Actions/ActClass.h"
+#include "Actions/ActCtrl.h"
+#include "Actions/ActionMove.h"
+#include "Entities/FPEntity.h"
+#include "WorldTestUtil.h"
+
+#include <cmath>
+
+namespace {
+
+sFPPlayerState& Player() {
+    static sFPPlayerState p;
+    return p;
+}
+bool ReadTestPlayer(cEntity*, sFPPlayerState* out) {
+    *out = Player();
+    return true;
+}
+
+class FPEntityTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        FPEntityConfig() = sFPEntityConfig{};
+        Player() = sFPPlayerState{};
+        sFPPlayerHooks h;
+        h.read = &ReadTestPlayer;
+        SetFPPlayerHooks(h);
+    }
+    void TearDown() override {
+        SetFPPlayerHooks(sFPPlayerHooks{});
+        WorldTest::TearDown();
+    }
+    cFPEntity* Hands(const char* name) {
+        cEntity* e = world->CreateEntity(name, 0, 0, 0, FPEntityTypeHash());
+        EXPECT_NE(e, nullptr);
+        EXPECT_TRUE(e && e->IsTypeName("FP") && e->IsTypeName("WithLife"));
+        return static_cast<cFPEntity*>(e);
+    }
+    void SetId(cFPEntity* e, int id) { EXPECT_TRUE(e->AccessInt("id", &id, true)); }
+};
+
+TEST_F(FPEntityTest, FlashlightIntensityFollowsTheOnTime) {
+    sFPEntityConfig c;
+    const float full = c.FPSFlashLightIntens + c.FPSFlashLightFlashI;
+    struct Case {
+        float on, low, high;
+    } cases[] = {
+        {0.5f, 0.375f * full, 0.5834f * full}, // fading: q = 0.5, s = 0.625
+        {2.0f, c.FPSFlashLightIntens, full},   // steady flicker just above the intensity
+        {0.0f, 0.0f, full / 3.0f + 1e-6f},     // out: up to a third of the sum
+    };
+    for (const Case& k : cases) {
+        c.FPSFlashLightTimeOn = k.on;
+        for (int i = 0; i < 200; ++i) {
+            const float v = FPFlashlightIntensity(c);
+            EXPECT_GE(v, k.low - 1e-6f) << k.on;
+            EXPECT_LE(v, k.high + 1e-6f) << k.on;
+        }
+    }
+}
+
+TEST_F(FPEntityTest, CameraWeightsStepAndAZeroIntervalJumps) {
+    EXPECT_FLOAT_EQ(FPCameraWeightStep(0.0f, true, 0.05f, 0.2f), 0.25f);
+    EXPECT_FLOAT_EQ(FPCameraWeightStep(0.9f, true, 0.05f, 0.2f), 1.0f);
+    EXPECT_FLOAT_EQ(FPCameraWeightStep(0.1f, false, 0.05f, 0.2f), 0.0f);
+    EXPECT_EQ(FPCameraWeightStep(0.3f, true, 0.05f, 0.0f), 1.0f);
+    EXPECT_EQ(FPCameraWeightStep(0.3f, false, 0.05f, 0.0f), 0.0f);
+    EXPECT_FLOAT_EQ(FPSmoothWeight(0.5f), 0.5f);
+}
+
+TEST_F(FPEntityTest, SyncFollowsTheViewFlagAndTheWeaponsHandsName) {
+    TestEntity* player = Make("Kestrel");
+    world->SetPlayerSlot(0, player);
+    cFPEntity* hands = Hands("0Hands");
+    // The hands' class name is empty here: a weapon type whose FPName is empty matches.
+    Player().hasCamera = true;
+    Player().hasWeaponCtrl = true;
+    Player().hasWeaponType = true;
+    Player().firstPerson = true;
+    hands->SyncWithPlayer();
+    EXPECT_TRUE(hands->IsActive());
+    Player().firstPerson = false;
+    Player().viewPos = V3D(1, 2, 3);
+    hands->SyncWithPlayer();
+    EXPECT_FALSE(hands->IsActive());
+    Player().firstPerson = true;
+    Player().fpName = "Pistol";
+    hands->SyncWithPlayer();
+    EXPECT_FALSE(hands->IsActive());
+    // Without a weapon controller the hands never match.
+    Player().fpName.clear();
+    Player().hasWeaponCtrl = false;
+    hands->SyncWithPlayer();
+    EXPECT_FALSE(hands->IsActive());
+}
+
+TEST_F(FPEntityTest, ActiveHandsCountTheFlashlightDownInactiveOnesDoNot) {
+    cFPEntity* a = Hands("0A");
+    cFPEntity* b = Hands("1B");
+    FPEntityConfig().FPSFlashLightTimeOn = 10.0f;
+    world->GetTimer().Update(0.1f);
+    const float step = world->GetTimer().GetDelta();
+    ASSERT_GT(step, 0.0f);
+    // Two players' hands: the one on-time runs out twice as fast.
+    a->CountDownFlashlight();
+    b->CountDownFlashlight();
+    EXPECT_NEAR(FPEntityConfig().FPSFlashLightTimeOn, 10.0f - 2 * step, 1e-5f);
+    // Inactive hands are not updated, so only the active one counts.
+    b->SetActive(false);
+    a->Update();
+    b->UpdateInactive();
+    EXPECT_NEAR(FPEntityConfig().FPSFlashLightTimeOn, 10.0f - 3 * step, 1e-5f);
+}
+
+TEST_F(FPEntityTest, SwaySettlesAtTheLimitUnderASteadyTurn) {
+    TestEntity* player = Make("Kestrel");
+    world->SetPlayerSlot(0, player);
+    cFPEntity* hands = Hands("0Hands");
+    Player().HRot = 1.0f;
+    for (int i = 0; i < 300; ++i) {
+        hands->UpdateTimers(1.0f / 60.0f);
+        const V3D s = hands->GetSway();
+        EXPECT_LE(std::sqrt(s.x * s.x + s.y * s.y + s.z * s.z), 0.1f + 1e-6f);
+    }
+    EXPECT_NEAR(hands->GetSway().y, -0.1f, 1e-4f);
+}
+
+TEST_F(FPEntityTest, WallOffsetApproachesThePenetrationAt300PerSecond) {
+    TestEntity* player = Make("Kestrel");
+    world->SetPlayerSlot(0, player);
+    cFPEntity* hands = Hands("0Hands");
+    hands->SetWallHitForTest(true, 20.0f);
+    hands->UpdateTimers(0.02f);
+    EXPECT_NEAR(hands->GetWallOffset().z, 6.0f, 1e-4f);
+    for (int i = 0; i < 10; ++i)
+        hands->UpdateTimers(0.02f);
+    EXPECT_NEAR(hands->GetWallOffset().z, 20.0f, 1e-4f);
+    hands->SetWallHitForTest(true, 0.0f);
+    hands->UpdateTimers(0.02f);
+    EXPECT_NEAR(hands->GetWallOffset().z, 14.0f, 1e-4f);
+}
+
+TEST_F(FPEntityTest, BadPlayerIndexAndOverlongNamesFindNothing) {
+    TestEntity* player = Make("Kestrel");
+    world->SetPlayerSlot(0, player);
+    cFPEntity* hands = Hands("0Hands");
+    for (int bad : {-1, 4, 1000}) {
+        lines.clear();
+        SetId(hands, bad);
+        EXPECT_EQ(hands->GetPlayerEntity(), nullptr) << bad;
+        EXPECT_EQ(CountLines("FP 0Hands: player index"), 1) << bad;
+    }
+    SetId(hands, 0);
+    EXPECT_EQ(hands->GetPlayerEntity(), player);
+    const std::string longName(300, 'R');
+    EXPECT_EQ(hands->FindActionByName(longName.c_str()), nullptr);
+    // Missing actions last 0 s and play nothing.
+    EXPECT_EQ(hands->GetReloadDuration(), 0.0f);
+    EXPECT_EQ(hands->GetPunchDuration(), 0.0f);
+    EXPECT_FALSE(hands->PlayShow());
+}
+
+TEST_F(FPEntityTest, FollowViewPlacesTheHandsAtTheCameraOnlyInFirstPerson) {
+    TestEntity* player = Make("Kestrel");
+    world->SetPlayerSlot(0, player);
+    cFPEntity* hands = Hands("0Hands");
+    Player().hasCamera = true;
+    Player().viewPos = V3D(10, 20, 30);
+    V3D at;
+    hands->FollowView(player);
+    hands->GetPosition(&at);
+    EXPECT_EQ(at.x, 0.0f); // not in first-person view: left alone
+    Player().firstPerson = true;
+    hands->FollowView(player);
+    hands->GetPosition(&at);
+    EXPECT_FLOAT_EQ(at.x, 10.0f);
+    EXPECT_FLOAT_EQ(at.y, 20.0f);
+    EXPECT_FLOAT_EQ(at.z, 30.0f);
+    EXPECT_NEAR(hands->GetAngles().y, 3.14159265f, 1e-5f);
+}
+
+class FPActionsTest : public FPEntityTest {
+protected:
+    void SetUp() override {
+        FPEntityTest::SetUp();
+        cls = RegisterActClass("Hands");
+        cls->DefAction = Act("Relax", true);
+        for (const char* n : {"Relax0", "Relax1", "Relax2", "Relax3", "Relax4", "SwitchB", "BRelax"})
+            Act(n, false);
+        cls->MinTimeToExtraRelax = 5.0f;
+        cls->MaxTimeToExtraRelax = 8.0f;
+        hands = Hands("0Hands");
+        hands->SetActClass("Hands");
+        ASSERT_NE(hands->GetActCtrl(), nullptr);
+        Player().firstPerson = true;
+    }
+    void TearDown() override {
+        FPEntityTest::TearDown();
+        UnregisterActClasses();
+    }
+    cActionMove* Act(const char* name, bool loop) {
+        cActionMove* a = cls->CreateAction(name);
+        a->AnmTotalTime = 1.0f;
+        a->isLoop = loop ? 1 : 0;
+        return a;
+    }
+    std::string Current() const {
+        cActionMove* a = hands->GetCurrentAction();
+        return a ? a->GetName() : "";
+    }
+    cActClass* cls = nullptr;
+    cFPEntity* hands = nullptr;
+};
+
+TEST_F(FPActionsTest, AnIdlePlayerGetsARelaxVariationAfter30Seconds) {
+    hands->GetActCtrl()->PlayAction("Relax", true, 1.0f);
+    ASSERT_EQ(Current(), "Relax");
+    hands->UpdateActions(Player(), 29.0f);
+    EXPECT_EQ(Current(), "Relax");
+    hands->UpdateActions(Player(), 2.0f);
+    const std::string now = Current();
+    EXPECT_TRUE(now.size() == 6 && now.rfind("Relax", 0) == 0 && now[5] >= '0' && now[5] <= '4') << now;
+    EXPECT_GE(hands->GetIdleTimer(), 5.0f);
+    EXPECT_LE(hands->GetIdleTimer(), 8.0f);
+}
+
+TEST_F(FPActionsTest, AnimSpeedIsTheClampedSumOfWalkAndStrafe) {
+    struct Case {
+        float walk, str, speed;
+    } cases[] = {{0.3f, 0.0f, 0.3f}, {-0.2f, 0.3f, 0.5f}, {0.7f, -0.6f, 1.0f}, {0.0f, 0.0f, 0.0f}};
+    for (const Case& c : cases) {
+        Player().Walk = c.walk;
+        Player().Str = c.str;
+        hands->UpdateActions(Player(), 0.1f);
+        EXPECT_FLOAT_EQ(hands->GetActCtrl()->AnimSpeed, c.speed) << c.walk << "," << c.str;
+    }
+}
+
+TEST_F(FPActionsTest, AWeaponSwitchPlaysTheSwitchActionAndTakesTheNewSet) {
+    Player().hasWeaponType = true;
+    Player().anmSet = "B";
+    hands->UpdateActions(Player(), 0.1f);
+    EXPECT_EQ(Current(), "SwitchB");
+    EXPECT_STREQ(hands->GetShownWeapon(), "B");
+    EXPECT_EQ(hands->FindActionByName("Relax"), cls->FindAction("BRelax"));
+    hands->UpdateActions(Player(), 0.1f);
+    EXPECT_EQ(Current(), "SwitchB"); // left to run while it plays
+}
+
+} // namespace
