@@ -232,19 +232,21 @@ void CSceneController::Frame() {
     const int e = GetCurrentFrame(), p = LastExecutedFrame;
     if (std::abs(e - p) > 1)
         for (int i = p + 1; i < e; ++i)
-            ApplyFrame(i);
-    ApplyFrame(e);
+            ApplyFrame(i, true);
+    // A frame the action still shows keeps its camera but fires its events once.
+    ApplyFrame(e, e != p);
     LastExecutedFrame = e;
 }
 
-void CSceneController::ApplyFrame(int i) {
+void CSceneController::ApplyFrame(int i, bool withEvents) {
     cWorld* world = GetWorld();
     if (fixToScene) {
-        PlaceCamera(i);
+        PlaceCamera(i, withEvents);
         if (world && m_camera.Get() && !Is(world->GetCameraName(0), "SceneCamera"))
             world->SetCamera(0, "SceneCamera");
     } else {
-        ApplyEvents(i, false);
+        if (withEvents)
+            ApplyEvents(i, false);
         if (world && !Is(world->GetCameraName(0), "EditorCamera"))
             world->SetCamera(0, "EditorCamera");
     }
@@ -296,8 +298,9 @@ void CSceneController::ApplyEvents(int i, bool withCamera) {
     UpdateNextEventFrame();
 }
 
-void CSceneController::PlaceCamera(int i) {
-    ApplyEvents(i, true);
+void CSceneController::PlaceCamera(int i, bool withEvents) {
+    if (withEvents)
+        ApplyEvents(i, true);
     cWithLifeEntity* s = Scene();
     cCamControl* cam = dynamic_cast<cCamControl*>(m_camera.Get());
     if (!s || !cam)

@@ -95,9 +95,9 @@ private:
     CSceneController() = default;
     cWithLifeEntity* Scene() const;
     cActCtrl* Actions() const;
-    void ApplyFrame(int frame);
+    void ApplyFrame(int frame, bool withEvents);
     void ApplyEvents(int frame, bool withCamera);
-    void PlaceCamera(int frame);
+    void PlaceCamera(int frame, bool withEvents);
     void UpdateNextEventFrame();
 
     EntityRef m_scene;

@@ -351,8 +351,9 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         "Census at ",
         // half a second in, later on a busy machine; the chest's two waiting
         // pieces are inactive and not counted; the strider's ragdoll adds its
-        // container and three bodies; the follow camera PlayerCam and the gate's fixed camera count too
-        " s: 31 entities\n",
+        // container and three bodies; the follow camera PlayerCam and the gate's fixed camera count too,
+        // and so do the camera scene's rig and its SceneCamera
+        " s: 33 entities\n",
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",
@@ -421,6 +422,21 @@ TEST_F(ProgramRun, GateCamTakesOverThePlayersViewInsideTheGate) {
     EXPECT_NEAR(z, 1000.0f, 200.0f) << r.log;
     // The player's camera took GateCam in a blend, not a cut.
     EXPECT_EQ(r.log.find("Camera: cut\n", enter), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The menu's camera scene: its frame events listed at level start, the cut
+// to the rig's second camera, and view 0 handed back to the player's camera
+// when the script deletes the controller.
+TEST_F(ProgramRun, MenuCameraSceneCutsAndHandsViewZeroBack) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Scene: ended, view 0 shows PlayerCam\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t start = At(r, "Scene: 51 frames, events at 10, 25, 30\nScene: frame 25 C\n");
+    ASSERT_NE(start, std::string::npos) << r.log;
+    const size_t cut = r.log.find("Scene: camera Camera02\n", start);
+    ASSERT_NE(cut, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Scene: ended, view 0 shows PlayerCam\n", cut), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Scene: camera Camera02\n", cut + 1), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
