@@ -1051,7 +1051,10 @@ end
 
 -- The menu's camera scene: the rig's two cameras over two seconds, with a
 -- preset blend, a cut to the second camera and a slower clock on the way.
-local function startCameraScene()
+function init.StartCameraScene()
+    if init.noCameraScene then
+        return
+    end
     if Act.CreateClass("SceneRig") ~= nil then
         Act.SetCls("ModelFilePath", "Models/Cameras/CameraRig/CameraRig.M3D")
         Act.CreateAction("Play")
@@ -1601,7 +1604,9 @@ function init.main()
     buildScene()
     startPresets()
     if string.lower(Game.GetLevelPath()) == "levels/menu" then
-        startCameraScene()
+        -- After the first frame, so a start-up console line can keep the view
+        -- with the player (init.noCameraScene).
+        Game.AddScheduledFunc(Game.GetTime() + 0.05, "scene", "init.StartCameraScene")
     end
     buildBoxStack()
     buildBreakableChest()

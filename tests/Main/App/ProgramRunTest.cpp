@@ -403,7 +403,10 @@ TEST_F(ProgramRun, SampleLevelMachineryReportsItsEvents) {
 // back as written, and looked through by the player's camera once Kestrel is
 // inside the gate (the trigger hands it over, the follow camera frames him).
 TEST_F(ProgramRun, GateCamTakesOverThePlayersViewInsideTheGate) {
+    // The menu's camera scene would own view 0 while Kestrel walks into the gate.
+    ::setenv("DUSKMIRE_CONSOLE", "init.noCameraScene = true", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Camera: PlayerCam looks through GateCam at ("});
+    ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t placed = At(r, "Camera: GateCam path 3 points\n"
                                 "0.00,0.00,0.00!-5.00,0.00,0.00|300.00,250.00,600.00\n"
@@ -444,7 +447,10 @@ TEST_F(ProgramRun, MenuCameraSceneCutsAndHandsViewZeroBack) {
 // once the player's camera looks through GateCam, the sky multiplier moves
 // from "default"'s 1 to GateCam's 0.4 in the two-second blend and stays.
 TEST_F(ProgramRun, EnvironmentBlendsToTheGateCamerasPresetInsideTheGate) {
+    // The menu's camera scene would own view 0 while Kestrel walks into the gate.
+    ::setenv("DUSKMIRE_CONSOLE", "init.noCameraScene = true", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Environment: SkyMult 0.40\nEnvironment: SkyMult 0.40\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t env = At(r, "Environment: presets default, GateCam\n");
     ASSERT_NE(env, std::string::npos) << r.log;
