@@ -4,6 +4,7 @@
 #include "Actions/ActClass.h"
 #include "Actions/ActionMove.h"
 #include "Entities/Camera/CameraEntities.h"
+#include "Entities/Camera/EnviromentSettingsDefinitions.h"
 #include "Entities/Camera/ScenePresets.h"
 #include "Entities/WithLifeEntity.h"
 #include "World/WorldTestUtil.h"
@@ -210,6 +211,86 @@ TEST_F(SceneTest, AGoneSavedCameraLeavesViewZeroEmpty) {
     DeleteSceneController();
     scene = nullptr;
     EXPECT_STREQ(world->GetCameraName(0), "");
+}
+
+} // namespace
+
+namespace {
+
+// The editor's preset operations, with and without a scene running.
+class EnvEditTest : public SceneTest {
+protected:
+    CEnviromentPreset* Preset(const char* name, bool scene, bool synch) {
+        CEnviromentPreset* p = GetEnvironmentPresetManager()->CreatePreset(name, scene);
+        // Made while a scene runs, every preset would be a scene preset.
+        p->bScenePreset = scene;
+        p->AddProperty("EnvEditFloat", EP_FLOAT, 1.0f);
+        p->AddProperty("EnvEditBool", EP_BOOL, false);
+        p->SetSynch("EnvEditFloat", synch);
+        p->SetSynch("EnvEditBool", synch);
+        return p;
+    }
+    float Float(const char* preset) {
+        EnvPropertyValue v;
+        EXPECT_TRUE(GetEnvironmentPresetManager()->GetPropertyValue(preset, "EnvEditFloat", &v, nullptr, nullptr));
+        return v.f;
+    }
+    bool Bool(const char* preset) {
+        EnvPropertyValue v;
+        EXPECT_TRUE(GetEnvironmentPresetManager()->GetPropertyValue(preset, "EnvEditBool", &v, nullptr, nullptr));
+        return v.b;
+    }
+};
+
+TEST_F(EnvEditTest, DefaultChangesReachSynchronisedPresetsOnly) {
+    CEnviromentManager* env = GetEnvironmentPresetManager();
+    Preset("default", false, false);
+    Preset("Linked", false, true);
+    Preset("Own", false, false);
+    env->ModifyPropertyFloat("default", "EnvEditFloat", 3.0f);
+    EXPECT_FLOAT_EQ(Float("default"), 3.0f);
+    EXPECT_FLOAT_EQ(Float("Linked"), 3.0f);
+    EXPECT_FLOAT_EQ(Float("Own"), 1.0f);
+    // A bool reaches "default" itself only when its own flag is set.
+    env->ModifyPropertyBool("default", "EnvEditBool", true);
+    EXPECT_FALSE(Bool("default"));
+    EXPECT_TRUE(Bool("Linked"));
+    EXPECT_FALSE(Bool("Own"));
+    // Unknown names change nothing.
+    env->ModifyPropertyFloat("Nobody", "EnvEditFloat", 9.0f);
+    env->ModifyPropertyFloat("Own", "Nothing", 9.0f);
+    EXPECT_EQ(env->GetPropertyCount("Nobody"), 0);
+    EXPECT_EQ(env->GetPropertyCount("Own"), 2);
+    // Copying into "default" is refused; into another preset it is taken.
+    env->ModifyPropertyFloat("Own", "EnvEditFloat", 5.0f);
+    env->CopyPreset("default", "Own");
+    EXPECT_FLOAT_EQ(Float("default"), 3.0f);
+    env->CopyPreset("Linked", "Own");
+    EXPECT_FLOAT_EQ(Float("Linked"), 5.0f);
+    env->DeletePreset("Linked");
+    EXPECT_FALSE(env->HasPreset("Linked"));
+    EXPECT_EQ(env->GetPresetCount(), 2);
+}
+
+TEST_F(EnvEditTest, PurgeTakesThePresentModesPresetsAndKeepsDefault) {
+    CEnviromentManager* env = GetEnvironmentPresetManager();
+    Preset("default", false, false);
+    Preset("Level", false, false);
+    Preset("Shot", true, false);
+    // A scene runs: its presets go.
+    env->PurgeModePresets();
+    EXPECT_TRUE(env->HasPreset("default"));
+    EXPECT_TRUE(env->HasPreset("Level"));
+    EXPECT_FALSE(env->HasPreset("Shot"));
+    Preset("Shot", true, false);
+    DeleteSceneController();
+    scene = nullptr;
+    env = GetEnvironmentPresetManager();
+    env->PurgeModePresets();
+    EXPECT_TRUE(env->HasPreset("default"));
+    EXPECT_FALSE(env->HasPreset("Level"));
+    EXPECT_TRUE(env->HasPreset("Shot"));
+    EXPECT_EQ(env->GetPresetCount(), 2);
 }
 
 } // namespace
