@@ -68,7 +68,7 @@ public:
     void ContinuePlaying();
     int GetCurrentFrame() const;
     cEntity* GetSceneEntity() const { return m_scene.Get(); }
-    int GetArraySize() const { return m_arraySize; }
+    int GetEventArraySize() const { return m_arraySize; }
 
     bool canSelectOtherHelpers = false;
     char forcedCamera[256];
