@@ -1127,6 +1127,46 @@ local function buildCryptLines()
     print(string.format("Lines: %d segments", lines.oSegment.n))
 end
 
+-- The menu's camera scene: the rig's two cameras over two seconds, with a
+-- preset blend, a cut to the second camera and a slower clock on the way.
+function init.StartCameraScene()
+    if init.noCameraScene then
+        return
+    end
+    if Act.CreateClass("SceneRig") ~= nil then
+        Act.SetCls("ModelFilePath", "Models/Cameras/CameraRig/CameraRig.M3D")
+        Act.CreateAction("Play")
+        Act.SetAct("AnmFilePath", "Models/Cameras/CameraRig/Scene.M3D")
+        Act.SetCls("DefAction", "Play")
+    end
+    -- Away from the play area, where the level's sphere and segment probes look.
+    local rig = Game.CreateEntity("SceneRig", "WithLife", V3D(-3000, 0, -3000))
+    rig.ActCtrl = "SceneRig"
+    local scene = Game.CreateSceneController("SceneRig")
+    if scene == nil then
+        return
+    end
+    init.scene = scene
+    scene:CreateFrameEvent("10", "none", "none", "GateCam", 10, 0, "default")
+    scene:CreateFrameEvent("25", "Camera02", "none", "none", 0, 0, "default")
+    scene:CreateFrameEvent("30", "none", "none", "none", 0, 0.9, "default")
+    print(string.format("Scene: %d frames, events at %s", scene.FrameCount, table.concat(scene:GetEventFrames(), ", ")))
+    print("Scene: frame 25 " .. scene:GetEventParameterSimbols("25"))
+    Game.AddScheduledFunc(Game.GetTime() + 2.5, "sceneend", "init.EndCameraScene")
+end
+
+function Effects.OnSuddenCameraChangeScene()
+    if init.scene ~= nil then
+        print("Scene: camera " .. init.scene:GetSceneActualCamera())
+    end
+end
+
+function init.EndCameraScene()
+    Game.DeleteSceneController()
+    init.scene = nil
+    print("Scene: ended, view 0 shows " .. Game.GetCam(0))
+end
+
 local function scheduleSecondLevel()
     if string.lower(Game.GetLevelPath()) ~= "levels/menu" then
         print("init: second level " .. Game.GetLevelPath() .. " running")
@@ -1643,6 +1683,11 @@ function init.main()
     startPlayerCamera()
     buildScene()
     startPresets()
+    if string.lower(Game.GetLevelPath()) == "levels/menu" then
+        -- After the first frame, so a start-up console line can keep the view
+        -- with the player (init.noCameraScene).
+        Game.AddScheduledFunc(Game.GetTime() + 0.05, "scene", "init.StartCameraScene")
+    end
     buildBoxStack()
     buildBreakableChest()
     buildPlatform()

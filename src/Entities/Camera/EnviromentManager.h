@@ -63,6 +63,34 @@ public:
     bool SetMasterPreset(const char* preset, const char* master);
     void Update();
 
+    // The editor's operations (EnviromentEditing.cpp). Unknown presets or
+    // properties change nothing. A change to "default" also reaches every
+    // preset where that property is synchronised.
+    void ModifyPropertyColor(const char* preset, const char* property, float x, float y, float z, float w);
+    void ModifyPropertyFloat(const char* preset, const char* property, float value);
+    void ModifyPropertyInt(const char* preset, const char* property, int value);
+    void ModifyPropertyBool(const char* preset, const char* property, bool value);
+    void SetPropertySynch(const char* preset, const char* property, bool on);
+    int GetPropertyCount(const char* preset) const;
+    bool GetDefaultPropertyInfo(int position, const char** name, const char** kind) const;
+    // The value, whether it is not synchronised, and its editing range (null when none).
+    bool GetPropertyValue(const char* preset, const char* property, EnvPropertyValue* value, bool* notSynch,
+                          const Range** range) const;
+    bool GetDefaultPropertyValue(const char* property, EnvPropertyValue* value, bool* notSynch,
+                                 const Range** range) const {
+        return GetPropertyValue("default", property, value, notSynch, range);
+    }
+    // "default" is never a copy target.
+    void CopyPreset(const char* target, const char* source);
+    void DeletePreset(const char* name);
+    // Destroys the presets of the present mode (scene presets while a scene
+    // runs, the others otherwise) except "default".
+    void PurgeModePresets();
+    // The names of the present mode's presets; no editor host hears them yet.
+    std::vector<std::string> AnnouncePresets() const;
+    // Asks the scripts' "EnviromentSettings.Save" to write the presets.
+    bool Save();
+
     // The steps of Update, open for the scene controller and the tests.
     void UpdateCameraDriven();
     void OnCameraEntered(const char* camera);

@@ -13,6 +13,7 @@
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/WorldMesh.h"
 #include "Entities/Camera/CameraEntities.h"
+#include "Entities/Camera/SceneController.h"
 #include "LuaInterface/Libs/GameLib.h"
 #include "LuaInterface/LuaArgs.h"
 #include "Main/Debug/DebugOutput.h"
@@ -437,6 +438,47 @@ int ResetAllShaderPresets(lua_State* L) {
     return 0;
 }
 
+// Scene controller --------------------------------------------------------------------------
+
+int CreateSceneControllerFn(lua_State* L) {
+    const char* name = "";
+    LuaReadArgs(L, "s", &name);
+    CSceneController* c = CreateSceneController(name);
+    if (!c)
+        return 0;
+    return LuaPushResults(L, "o", static_cast<cBaseScriptType*>(c));
+}
+
+int DeleteSceneControllerFn(lua_State* L) {
+    LuaReadArgs(L, "");
+    DeleteSceneController();
+    return 0;
+}
+
+int SetFovForScene(lua_State* L) {
+    float degrees = 0;
+    LuaReadArgs(L, "f", &degrees);
+    if (CSceneController* c = GetActiveSceneController())
+        c->sceneFov = degrees / 57.29578f;
+    return 0;
+}
+
+int SetPosOffsetForScene(lua_State* L) {
+    float x = 0, y = 0, z = 0;
+    LuaReadArgs(L, "fff", &x, &y, &z);
+    if (CSceneController* c = GetActiveSceneController())
+        c->posOffset = V3D(x, y, z);
+    return 0;
+}
+
+int SetRotOffsetForScene(lua_State* L) {
+    float x = 0, y = 0, z = 0;
+    LuaReadArgs(L, "fff", &x, &y, &z);
+    if (CSceneController* c = GetActiveSceneController())
+        c->rotOffset = V3D(x / 57.29578f, y / 57.29578f, z / 57.29578f);
+    return 0;
+}
+
 const luaL_Reg kFunctions[] = {{"SetCam", SetCam},
                                {"GetCam", GetCam},
                                {"GetMinCamDist", GetMinCamDist},
@@ -458,6 +500,11 @@ const luaL_Reg kFunctions[] = {{"SetCam", SetCam},
                                {"GetMatShaderPresetParam", GetMatShaderPresetParam},
                                {"SetMatShaderPresetParam", SetMatShaderPresetParam},
                                {"ResetAllShaderPresets", ResetAllShaderPresets},
+                               {"CreateSceneController", CreateSceneControllerFn},
+                               {"DeleteSceneController", DeleteSceneControllerFn},
+                               {"SetFovForScene", SetFovForScene},
+                               {"SetPosOffsetForScene", SetPosOffsetForScene},
+                               {"SetRotOffsetForScene", SetRotOffsetForScene},
                                {nullptr, nullptr}};
 
 } // namespace

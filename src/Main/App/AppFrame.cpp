@@ -174,7 +174,7 @@ bool CApp::RunFrame(bool update) {
             RisingEdge(v.IsControllerDisconnected, &m_disconnectLatch, "Menu.ControllerDisconnected()");
         }
         if (CSceneController* scene = GetActiveSceneController())
-            scene->Update();
+            scene->Frame();
         GetSectorPresetManager()->Update();
         GetEnvironmentPresetManager()->Update();
         if (v.DrawNextFrame > 0) {

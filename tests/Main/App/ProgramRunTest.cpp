@@ -352,8 +352,9 @@ TEST_F(ProgramRun, SampleLevelBuildsItsSceneAndRunsItsScheduledCalls) {
         // half a second in, later on a busy machine; the chest's two waiting
         // pieces are inactive and not counted; the strider's ragdoll adds its
         // container and three bodies; the follow camera PlayerCam and the gate's fixed camera count too,
-        // and so do the fly-by path, the duel's free camera and its trigger
-        " s: 34 entities\n",
+        // and so do the fly-by path, the duel's free camera and its trigger, and the
+        // camera scene's rig and its SceneCamera
+        " s: 36 entities\n",
         "Rubble: thrown 3 pieces from the tower\n",
         "Crate: deleting after two seconds\n",
         "Crate: OnDestroy, the crate is gone\n",
@@ -403,7 +404,10 @@ TEST_F(ProgramRun, SampleLevelMachineryReportsItsEvents) {
 // back as written, and looked through by the player's camera once Kestrel is
 // inside the gate (the trigger hands it over, the follow camera frames him).
 TEST_F(ProgramRun, GateCamTakesOverThePlayersViewInsideTheGate) {
+    // The menu's camera scene would own view 0 while Kestrel walks into the gate.
+    ::setenv("DUSKMIRE_CONSOLE", "init.noCameraScene = true", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Camera: PlayerCam looks through GateCam at ("});
+    ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t placed = At(r, "Camera: GateCam path 3 points\n"
                                 "0.00,0.00,0.00!-5.00,0.00,0.00|300.00,250.00,600.00\n"
@@ -425,11 +429,29 @@ TEST_F(ProgramRun, GateCamTakesOverThePlayersViewInsideTheGate) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The menu's camera scene: its frame events listed at level start, the cut
+// to the rig's second camera, and view 0 handed back to the player's camera
+// when the script deletes the controller.
+TEST_F(ProgramRun, MenuCameraSceneCutsAndHandsViewZeroBack) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Scene: ended, view 0 shows PlayerCam\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t start = At(r, "Scene: 51 frames, events at 10, 25, 30\nScene: frame 25 C\n");
+    ASSERT_NE(start, std::string::npos) << r.log;
+    const size_t cut = r.log.find("Scene: camera Camera02\n", start);
+    ASSERT_NE(cut, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Scene: ended, view 0 shows PlayerCam\n", cut), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Scene: camera Camera02\n", cut + 1), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The level's environment and sector presets: listed at level start, and
 // once the player's camera looks through GateCam, the sky multiplier moves
 // from "default"'s 1 to GateCam's 0.4 in the two-second blend and stays.
 TEST_F(ProgramRun, EnvironmentBlendsToTheGateCamerasPresetInsideTheGate) {
+    // The menu's camera scene would own view 0 while Kestrel walks into the gate.
+    ::setenv("DUSKMIRE_CONSOLE", "init.noCameraScene = true", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Environment: SkyMult 0.40\nEnvironment: SkyMult 0.40\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t env = At(r, "Environment: presets default, GateCam\n");
     ASSERT_NE(env, std::string::npos) << r.log;

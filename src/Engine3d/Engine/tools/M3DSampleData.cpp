@@ -851,6 +851,17 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                        "[BuildMap]\nocclusion=0\nvegetation=0\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
                        "numrays=1\ndistrays=800.0\nresolution=0.25\n");
     files.emplace_back("Models/Cameras/CameraRig/CameraRig.M3D", Write(CameraRig(), binary));
+    // The rig's scene: two seconds in which both cameras dolly 100 units inwards.
+    files.emplace_back("Models/Cameras/CameraRig/Scene.M3D",
+                       Write(AnimationOf(CameraRig(), 51,
+                                         [](Object* o) {
+                                             const float dir = o->name == "Camera01"   ? 1.0f
+                                                               : o->name == "Camera02" ? -1.0f
+                                                                                       : 0.0f;
+                                             for (int f = 0; dir != 0.0f && f < 51; ++f)
+                                                 o->transform[0].values[size_t(f)] += dir * 100.0f * float(f) / 50;
+                                         }),
+                             binary));
     files.emplace_back("Models/Props/Cloth/Cloth.M3D", Write(ClothModel(), binary));
     files.emplace_back("Models/Props/Cloth/Cloth.INI", "[Model]\nTexturePath=bmp/\n");
     // the banner's cloth (300 high, centred) hangs from its top edge

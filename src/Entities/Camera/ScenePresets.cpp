@@ -1,11 +1,9 @@
-// Minimal scene controller; the preset managers' teardown order.
+// The preset managers' teardown order.
 #include "Entities/Camera/ScenePresets.h"
 
-CSceneController* GetActiveSceneController() {
-    return nullptr;
-}
-
 void DeletePresetManagers() {
+    // A scene left running hands its presets back before they go.
+    DeleteSceneController();
     DeleteEnvironmentPresetManager();
     DeleteSectorPresetManager();
 }

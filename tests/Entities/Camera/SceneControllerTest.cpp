@@ -1,0 +1,296 @@
+// The scripted camera scene: frame count, skipped and looped frames, event
+// parts, environment blend fractions, hand-back at the end, and the refusals.
+#include "Actions/ActCtrl.h"
+#include "Actions/ActClass.h"
+#include "Actions/ActionMove.h"
+#include "Entities/Camera/CameraEntities.h"
+#include "Entities/Camera/EnviromentSettingsDefinitions.h"
+#include "Entities/Camera/ScenePresets.h"
+#include "Entities/WithLifeEntity.h"
+#include "World/WorldTestUtil.h"
+
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class SceneTest : public WorldTest {
+protected:
+    void SetUp() override {
+        WorldTest::SetUp();
+        cActClass* k = RegisterActClass("Rig");
+        for (const char* name : {"Play", "Other"}) {
+            cActionMove* a = k->CreateAction(name);
+            a->AnmTotalTime = 2.0f;
+            a->AnmFPS = 25.0f;
+        }
+        rig = static_cast<cWithLifeEntity*>(world->CreateEntity("Rig", 0, 0, 0, EntityType::WithLife));
+        const char* cls = "Rig";
+        ASSERT_TRUE(rig->AccessString("ActCtrl", &cls, true));
+        ASSERT_TRUE(rig->GetActCtrl()->PlayAction("Play", true, 0.0f));
+        world->CreateEntity("PlayerCam", 0, 0, 0, EntityType::Cam);
+        world->SetCamera(0, "PlayerCam");
+        world->GetTimer().SetSpeed(1.0f);
+        scene = CreateSceneController("Rig");
+        ASSERT_NE(scene, nullptr);
+    }
+    void TearDown() override {
+        DeleteSceneController();
+        DeletePresetManagers();
+        UnregisterActClasses();
+        WorldTest::TearDown();
+    }
+    // Shows frame f on the rig's channel 0 and runs the frame update.
+    void ShowFrame(int f) {
+        rig->GetActCtrl()->SetChannelTime(0, float(f) / 25.0f, false);
+        ASSERT_EQ(rig->GetActCtrl()->GetFrame(0), f);
+        scene->Frame();
+    }
+    CFrameEventArgs* Event(int f, const char* camera, float speed = 0.0f) {
+        return scene->SetFrameEvent(f, camera, "none", "none", "default", speed, 0);
+    }
+
+    cWithLifeEntity* rig = nullptr;
+    CSceneController* scene = nullptr;
+};
+
+TEST_F(SceneTest, TwoSecondsAtTwentyFiveMakeFiftyOneFramesAndTheSceneOwnsViewZero) {
+    EXPECT_EQ(scene->FrameCount, 51);
+    EXPECT_EQ(scene->FirstFrame, 0);
+    EXPECT_EQ(scene->LastExecutedFrame, -1);
+    EXPECT_STREQ(scene->activeAction, "Play");
+    EXPECT_STREQ(scene->GetActualCamera(), "Camera01");
+    // Paused by the flag although the action plays.
+    EXPECT_TRUE(scene->paused);
+    scene->ContinuePlaying();
+    EXPECT_FALSE(scene->paused);
+    scene->Pause();
+    EXPECT_TRUE(scene->paused);
+    ShowFrame(0);
+    EXPECT_STREQ(world->GetCameraName(0), "SceneCamera");
+    // Frames outside the scene carry nothing.
+    EXPECT_EQ(Event(51, "Camera02"), nullptr);
+    EXPECT_EQ(Event(-1, "Camera02"), nullptr);
+    EXPECT_EQ(scene->GetEvent(60), nullptr);
+}
+
+TEST_F(SceneTest, SkippedFramesFireInOrderButALoopBackFiresOnlyItsFrame) {
+    for (int f : {11, 12, 13, 14, 5, 6})
+        Event(f, ("Cam" + std::to_string(f)).c_str());
+    ShowFrame(10);
+    scene->cameraChanges = 0;
+    ShowFrame(14);
+    EXPECT_EQ(scene->cameraChanges, 4);
+    EXPECT_STREQ(scene->currentCamera, "Cam14");
+    // Still on 14: its events are not fired again.
+    ShowFrame(14);
+    EXPECT_EQ(scene->cameraChanges, 4);
+    ShowFrame(40);
+    scene->cameraChanges = 0;
+    ShowFrame(5);
+    EXPECT_EQ(scene->cameraChanges, 1);
+    EXPECT_STREQ(scene->currentCamera, "Cam5");
+    EXPECT_EQ(scene->LastExecutedFrame, 5);
+    EXPECT_EQ(scene->nextEventFrame, 6);
+}
+
+TEST_F(SceneTest, SpeedEventsBlendOverThePreviousSpeed) {
+    Event(3, "Camera02", 0.5f);
+    Event(8, "none", 1.0f);
+    ShowFrame(3);
+    EXPECT_STREQ(scene->currentCamera, "Camera02");
+    EXPECT_FLOAT_EQ(world->GetTimer().GetTargetSpeed(), 0.5f);
+    EXPECT_FLOAT_EQ(world->GetTimer().GetBlendDuration(), 1.0f);
+    ShowFrame(8);
+    EXPECT_FLOAT_EQ(world->GetTimer().GetTargetSpeed(), 1.0f);
+    EXPECT_FLOAT_EQ(world->GetTimer().GetBlendDuration(), 0.5f);
+}
+
+TEST_F(SceneTest, EnvironmentEventBlendsOverItsInterpolationFrames) {
+    scene->SetFrameEvent(20, "none", "none", "Dusk", "default", 0.0f, 10);
+    for (int f = 20; f <= 31; ++f) {
+        ShowFrame(f);
+        EXPECT_FLOAT_EQ(GetEnvironmentPresetManager()->fraction, f >= 30 ? 1.0f : float(f - 20) / 10.0f) << f;
+    }
+}
+
+TEST_F(SceneTest, EventSymbolsNameTheSetPartsInOrder) {
+    struct Case {
+        const char *camera, *sector, *env;
+        float speed;
+        const char* letters;
+    } cases[] = {{"Camera02", "none", "Dusk", 0, "C-E"},
+                 {"none", "Gate", "none", 0.5f, "P-S"},
+                 {"Camera02", "Gate", "Dusk", 2, "C-P-E-S"},
+                 {"none", "none", "none", 0, ""}};
+    for (const Case& c : cases) {
+        scene->SetFrameEvent(7, c.camera, c.sector, c.env, "default", c.speed, 0);
+        EXPECT_EQ(scene->GetEventParameterSimbols(7), c.letters);
+    }
+    EXPECT_EQ(scene->GetEventParameterSimbols(8), "");
+}
+
+TEST_F(SceneTest, WithoutFixToSceneViewZeroIsTheEditorCameraAndTheSceneCameraStays) {
+    cCamControl* cam = static_cast<cCamControl*>(world->FindEntity("SceneCamera"));
+    ASSERT_NE(cam, nullptr);
+    cam->GetCamera()->position = V3D(1, 2, 3);
+    world->CreateEntity("EditorCamera", 0, 0, 0, EntityType::Cam);
+    scene->fixToScene = false;
+    Event(4, "Camera02", 0.5f);
+    ShowFrame(4);
+    EXPECT_STREQ(world->GetCameraName(0), "EditorCamera");
+    EXPECT_FLOAT_EQ(cam->GetCamera()->position.y, 2.0f);
+    // Without the camera the camera part is left out; the speed still applies.
+    EXPECT_STREQ(scene->currentCamera, "Camera01");
+    EXPECT_FLOAT_EQ(world->GetTimer().GetTargetSpeed(), 0.5f);
+}
+
+TEST_F(SceneTest, MergeIntoAnOccupiedFrameCopiesTheSetParts) {
+    scene->SetFrameEvent(9, "Camera02", "none", "none", "default", 0.5f, 0);
+    auto* incoming = new CFrameEventArgs("none", "Gate", "Dusk", "Night", 0.0f, 6);
+    scene->MergeEvent(incoming, 9, true);
+    CFrameEventArgs* ev = scene->GetEvent(9);
+    EXPECT_STREQ(ev->camera, "Camera02");
+    EXPECT_STREQ(ev->sectorPreset, "Gate");
+    EXPECT_STREQ(ev->enviromentPreset, "Dusk");
+    EXPECT_STREQ(ev->masterEnviroment, "Night");
+    EXPECT_EQ(ev->interpolation, 6);
+    // Moving an event into an empty frame takes it out of its old one.
+    scene->MergeEvent(ev, 12, false);
+    EXPECT_EQ(scene->GetEvent(9), nullptr);
+    EXPECT_EQ(scene->GetEvent(12), ev);
+    // An event no frame holds changes nothing.
+    CFrameEventArgs stray("Camera03", "none", "none", "default", 0, 0);
+    scene->MergeEvent(&stray, 12, false);
+    EXPECT_STREQ(scene->GetEvent(12)->camera, "Camera02");
+}
+
+TEST_F(SceneTest, DestructionHandsViewSpeedAndPresetsBack) {
+    Event(2, "none", 0.5f);
+    ShowFrame(2);
+    world->GetTimer().SetSpeed(0.25f);
+    GetSectorPresetManager()->SetForcedPreset("Gate");
+    DeleteSceneController();
+    scene = nullptr;
+    EXPECT_EQ(GetActiveSceneController(), nullptr);
+    EXPECT_STREQ(world->GetCameraName(0), "PlayerCam");
+    EXPECT_FLOAT_EQ(world->GetTimer().GetSpeed(), 1.0f);
+    EXPECT_STREQ(GetSectorPresetManager()->forcedName, "NONE");
+}
+
+TEST_F(SceneTest, RefusedInputsChangeNothing) {
+    // FrameCount above the arrays made at construction is refused; below is taken.
+    int count = 80;
+    EXPECT_TRUE(scene->AccessInt("FrameCount", &count, true));
+    EXPECT_EQ(scene->FrameCount, 51);
+    count = 20;
+    scene->AccessInt("FrameCount", &count, true);
+    EXPECT_EQ(scene->FrameCount, 20);
+    EXPECT_EQ(Event(30, "Camera02"), nullptr);
+    // No entity, or an entity without actions: no controller.
+    EXPECT_EQ(CreateSceneController("Nobody"), nullptr);
+    world->CreateEntity("Bare", 0, 0, 0, EntityType::WithLife);
+    EXPECT_EQ(CreateSceneController("Bare"), nullptr);
+    scene = nullptr;
+}
+
+TEST_F(SceneTest, ADeletedSceneEntityStopsTheScene) {
+    Event(3, "Camera02");
+    rig->Delete();
+    world->Update(0.01f);
+    ASSERT_EQ(world->FindEntity("Rig"), nullptr);
+    scene->Frame();
+    EXPECT_EQ(scene->LastExecutedFrame, -1);
+    EXPECT_STREQ(scene->currentCamera, "Camera01");
+}
+
+TEST_F(SceneTest, AGoneSavedCameraLeavesViewZeroEmpty) {
+    world->FindEntity("PlayerCam")->Delete();
+    world->Update(0.01f);
+    DeleteSceneController();
+    scene = nullptr;
+    EXPECT_STREQ(world->GetCameraName(0), "");
+}
+
+} // namespace
+
+namespace {
+
+// The editor's preset operations, with and without a scene running.
+class EnvEditTest : public SceneTest {
+protected:
+    CEnviromentPreset* Preset(const char* name, bool scene, bool synch) {
+        CEnviromentPreset* p = GetEnvironmentPresetManager()->CreatePreset(name, scene);
+        // Made while a scene runs, every preset would be a scene preset.
+        p->bScenePreset = scene;
+        p->AddProperty("EnvEditFloat", EP_FLOAT, 1.0f);
+        p->AddProperty("EnvEditBool", EP_BOOL, false);
+        p->SetSynch("EnvEditFloat", synch);
+        p->SetSynch("EnvEditBool", synch);
+        return p;
+    }
+    float Float(const char* preset) {
+        EnvPropertyValue v;
+        EXPECT_TRUE(GetEnvironmentPresetManager()->GetPropertyValue(preset, "EnvEditFloat", &v, nullptr, nullptr));
+        return v.f;
+    }
+    bool Bool(const char* preset) {
+        EnvPropertyValue v;
+        EXPECT_TRUE(GetEnvironmentPresetManager()->GetPropertyValue(preset, "EnvEditBool", &v, nullptr, nullptr));
+        return v.b;
+    }
+};
+
+TEST_F(EnvEditTest, DefaultChangesReachSynchronisedPresetsOnly) {
+    CEnviromentManager* env = GetEnvironmentPresetManager();
+    Preset("default", false, false);
+    Preset("Linked", false, true);
+    Preset("Own", false, false);
+    env->ModifyPropertyFloat("default", "EnvEditFloat", 3.0f);
+    EXPECT_FLOAT_EQ(Float("default"), 3.0f);
+    EXPECT_FLOAT_EQ(Float("Linked"), 3.0f);
+    EXPECT_FLOAT_EQ(Float("Own"), 1.0f);
+    // A bool reaches "default" itself only when its own flag is set.
+    env->ModifyPropertyBool("default", "EnvEditBool", true);
+    EXPECT_FALSE(Bool("default"));
+    EXPECT_TRUE(Bool("Linked"));
+    EXPECT_FALSE(Bool("Own"));
+    // Unknown names change nothing.
+    env->ModifyPropertyFloat("Nobody", "EnvEditFloat", 9.0f);
+    env->ModifyPropertyFloat("Own", "Nothing", 9.0f);
+    EXPECT_EQ(env->GetPropertyCount("Nobody"), 0);
+    EXPECT_EQ(env->GetPropertyCount("Own"), 2);
+    // Copying into "default" is refused; into another preset it is taken.
+    env->ModifyPropertyFloat("Own", "EnvEditFloat", 5.0f);
+    env->CopyPreset("default", "Own");
+    EXPECT_FLOAT_EQ(Float("default"), 3.0f);
+    env->CopyPreset("Linked", "Own");
+    EXPECT_FLOAT_EQ(Float("Linked"), 5.0f);
+    env->DeletePreset("Linked");
+    EXPECT_FALSE(env->HasPreset("Linked"));
+    EXPECT_EQ(env->GetPresetCount(), 2);
+}
+
+TEST_F(EnvEditTest, PurgeTakesThePresentModesPresetsAndKeepsDefault) {
+    CEnviromentManager* env = GetEnvironmentPresetManager();
+    Preset("default", false, false);
+    Preset("Level", false, false);
+    Preset("Shot", true, false);
+    // A scene runs: its presets go.
+    env->PurgeModePresets();
+    EXPECT_TRUE(env->HasPreset("default"));
+    EXPECT_TRUE(env->HasPreset("Level"));
+    EXPECT_FALSE(env->HasPreset("Shot"));
+    Preset("Shot", true, false);
+    DeleteSceneController();
+    scene = nullptr;
+    env = GetEnvironmentPresetManager();
+    env->PurgeModePresets();
+    EXPECT_TRUE(env->HasPreset("default"));
+    EXPECT_FALSE(env->HasPreset("Level"));
+    EXPECT_TRUE(env->HasPreset("Shot"));
+    EXPECT_EQ(env->GetPresetCount(), 2);
+}
+
+} // namespace
