@@ -15,6 +15,7 @@ const int SpriteBlendPairs[7][2] = {{1, 0}, {1, 1}, {4, 1}, {4, 5}, {5, 4}, {0, 
 namespace {
 
 int g_live = 0;
+unsigned g_tableGeneration = 0;
 
 std::map<std::string, std::unique_ptr<CMultiSprite>>& Tables() {
     static std::map<std::string, std::unique_ptr<CMultiSprite>> tables;
@@ -41,6 +42,11 @@ const CMultiSprite* GetTextureFrameTable(const char* picture) {
 
 void FreeTextureFrameTables() {
     Tables().clear();
+    ++g_tableGeneration;
+}
+
+unsigned TextureFrameTableGeneration() {
+    return g_tableGeneration;
 }
 
 uint32_t SpriteLoadOptions(uint32_t flags) {
@@ -222,7 +228,17 @@ void CSprite2D::DrawFrameEx(int frameNumber, float px, float py, int orient, int
 const CMultiSprite* CSprite2D::GetFrameTable() {
     if (!record || !record->material)
         return nullptr;
-    return GetTextureFrameTable(record->material->GetTextureName(MAT_SLOT_DIFFUSE));
+    const char* picture = record->material->GetTextureName(MAT_SLOT_DIFFUSE);
+    if (!picture || !*picture)
+        return nullptr;
+    // Tables are kept by name until all are freed, so the same name under the
+    // same generation is the same table.
+    if (m_tableGeneration == g_tableGeneration && m_tableName == picture)
+        return m_table;
+    m_table = GetTextureFrameTable(picture);
+    m_tableName = picture;
+    m_tableGeneration = g_tableGeneration;
+    return m_table;
 }
 
 bool CSprite2D::TextureSize(int* w, int* h) const {

@@ -11,6 +11,7 @@
 #include "Global/Math/Vector.h"
 
 #include <cstdint>
+#include <string>
 
 class CMultiSprite;
 
@@ -92,8 +93,16 @@ public:
 private:
     void CopyToRecord();
     bool TextureSize(int* w, int* h) const;
+
+    // The last frame table found and the picture name and table generation it
+    // was found under: a draw compares the name instead of looking it up.
+    const CMultiSprite* m_table = nullptr;
+    std::string m_tableName;
+    unsigned m_tableGeneration = ~0u;
 };
 
 // The frame table of a picture, built on first use and kept by name.
 const CMultiSprite* GetTextureFrameTable(const char* picture);
 void FreeTextureFrameTables();
+// Changes each time the tables are freed: a table found earlier is gone then.
+unsigned TextureFrameTableGeneration();

@@ -10,6 +10,7 @@
 #include "Main/Debug/DebugOutput.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -139,6 +140,23 @@ TEST_F(SpriteTest, FramesComeFromTheIndexBitmapAndMirrorSwapsTheirEdges) {
     EXPECT_FLOAT_EQ(tl[1], 0.5f);
     // the table was cached beside the picture
     EXPECT_TRUE(Exists("s/pic.mst"));
+}
+
+// A sprite keeps the table it found; freeing the tables and rebuilding them
+// from a changed index bitmap must reach it, not the freed table.
+TEST_F(SpriteTest, ASpriteFollowsTheFrameTablesAfterTheyAreFreedAndRebuilt) {
+    CSprite2D s("s/pic.tga", 0);
+    ASSERT_EQ(s.GetFrameCount(), 8);
+    s.DrawFrameAt(3, 0, 0);
+    SaveIndexBitmap("s/pic.index.bmp", 256, 128, [](int x, int y) { return x < 64 && y < 64 ? 2 : 0; });
+    std::remove("s/pic.mst");
+    EXPECT_EQ(s.GetFrameCount(), 8); // the same table until the tables are freed
+    FreeTextureFrameTables();
+    EXPECT_EQ(s.GetFrameCount(), 3);
+    int w = 0, h = 0;
+    EXPECT_TRUE(s.GetFrameRect(2, &w, &h));
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 64);
 }
 
 TEST_F(SpriteTest, UnsupportedKindsAreLoggedAndCopiesTakeTheOtherSpritesTextures) {

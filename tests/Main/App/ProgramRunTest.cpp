@@ -178,6 +178,37 @@ TEST_F(ProgramRun, SampleLevelDrawsThroughOpenGLIntoTheScreenshot) {
     EXPECT_NE(height, 0);
 }
 
+// The start script turns the version text on: the level's frames carry it at
+// the top right (x 560 of 640 lands further left on a wide frame).
+TEST_F(ProgramRun, TheLevelsFramesCarryTheVersionText) {
+    const std::string shot = home.Root() + "/version.bmp";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Player: Kestrel ready"});
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    std::ifstream in(shot, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 54u);
+    int32_t width = 0, height = 0;
+    std::memcpy(&width, &bytes[18], 4);
+    std::memcpy(&height, &bytes[22], 4);
+    ASSERT_GT(width, 0);
+    uint32_t offset = 0;
+    uint16_t bits = 0;
+    std::memcpy(&offset, &bytes[10], 4);
+    std::memcpy(&bits, &bytes[28], 2);
+    const int h = height < 0 ? -height : height;
+    const int stride = ((width * bits / 8) + 3) & ~3;
+    ASSERT_GE(bytes.size(), size_t(offset) + size_t(stride) * h);
+    int light = 0;
+    for (int y = 0; y < h * 16 / 480; ++y)
+        for (int x = width * 440 / 640; x < width; ++x) {
+            const int row = height < 0 ? y : h - 1 - y;
+            const auto* p =
+                reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
+            light += p[0] > 200 && p[1] > 200 && p[2] > 200;
+        }
+    EXPECT_GT(light, 10) << "version text";
+}
+
 // The README's loading screenshot: the second level's load draws its
 // loading picture (the PC variant of "Crypt.dds": purple with a light band)
 // under the frame-rate and frame-counter lines the start script turns on.

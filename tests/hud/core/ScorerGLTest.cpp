@@ -50,10 +50,12 @@ struct ScorerGL : RenderCoreTest {
         SetMaterialTextureHooks(MaterialTextureHooks());
         RenderCoreTest::TearDown();
     }
-    bool Start() {
+    // A frame of width x height pixels over the HUD's 640 x 480 virtual
+    // screen, the camera at the frame's aspect.
+    bool Start(uint32_t width = 640, uint32_t height = 480) {
         const std::string copy = "mkdir -p 2D/HUD && cp '" + Data() + "2D/white.alpha.tga' 2D/ && cp '" + Data() +
                                  "2D/HUD/HUDpcmg.alpha.tga' '" + Data() + "2D/HUD/HUDpcmg.alpha.index.bmp' 2D/HUD/";
-        if (std::system(copy.c_str()) != 0 || !UseGL(640, 480))
+        if (std::system(copy.c_str()) != 0 || !UseGL(width, height))
             return false;
         device->SetKeepPresentedFrame(true);
         Restore();
@@ -64,8 +66,8 @@ struct ScorerGL : RenderCoreTest {
         const char* none[4] = {nullptr, nullptr, nullptr, nullptr};
         SetTextureNameTemplates(none);
         // Virtual pixels are frame pixels.
-        GetRenderVars().CameraAspectRatio = 640.0f / 480.0f;
-        GetRenderVars().PhysicalAspectRatio = 640.0f / 480.0f;
+        GetRenderVars().CameraAspectRatio = float(width) / float(height);
+        GetRenderVars().PhysicalAspectRatio = float(width) / float(height);
         SetVirtualScreenSize(640, 480);
         return InitScorerSystem();
     }
@@ -81,6 +83,28 @@ struct ScorerGL : RenderCoreTest {
         ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &pixels));
         ASSERT_EQ(w, 640u);
     }
+    // Two items, the second focused, drawn by a debug frame of layer 0.
+    void DrawDebugItems() {
+        cScorer* layer = GetScorerLayer(0);
+        auto* plain = new BoxItem;
+        plain->name = "Plain";
+        auto* focused = new BoxItem;
+        focused->name = "Focused";
+        plain->next = focused;
+        layer->firstItem = plain;
+        plain->x = 100;
+        plain->y = 100;
+        plain->w = plain->h = 60;
+        focused->x = 300;
+        focused->y = 200;
+        focused->w = focused->h = 80;
+        layer->focusedName = "Focused";
+        GetScorerVars().RenderDebugScorer = 1;
+        Frame([&] {
+            layer->Update(0);
+            layer->Render(0);
+        });
+    }
     int R(int x, int y) const { return (pixels[y * w + x] >> 16) & 0xFF; }
     int G(int x, int y) const { return (pixels[y * w + x] >> 8) & 0xFF; }
     int B(int x, int y) const { return pixels[y * w + x] & 0xFF; }
@@ -89,25 +113,7 @@ struct ScorerGL : RenderCoreTest {
 TEST_F(ScorerGL, DebugBoxesFocusFrameAndBandsReadBack) {
     if (!Start())
         GTEST_SKIP() << "no OpenGL context";
-    cScorer* layer = GetScorerLayer(0);
-    auto* plain = new BoxItem;
-    plain->name = "Plain";
-    auto* focused = new BoxItem;
-    focused->name = "Focused";
-    plain->next = focused;
-    layer->firstItem = plain;
-    plain->x = 100;
-    plain->y = 100;
-    plain->w = plain->h = 60;
-    focused->x = 300;
-    focused->y = 200;
-    focused->w = focused->h = 80;
-    layer->focusedName = "Focused";
-    GetScorerVars().RenderDebugScorer = 1;
-    Frame([&] {
-        layer->Update(0);
-        layer->Render(0);
-    });
+    DrawDebugItems();
     // An item's box: white at an eighth; outside it the clear colour.
     EXPECT_NEAR(G(130, 130), 32, 12);
     EXPECT_EQ(G(200, 130), 0);
@@ -122,6 +128,31 @@ TEST_F(ScorerGL, DebugBoxesFocusFrameAndBandsReadBack) {
     EXPECT_NEAR(R(20, 240), 32, 12);
     EXPECT_NEAR(R(620, 460), 32, 12);
     EXPECT_EQ(R(320, 60), 0);
+}
+
+// At 16:9 (a 640 x 360 frame) the 640 x 480 screen keeps its proportions:
+// y scales by 0.75 and x maps to 0.75 (x - 320) + 320, so the 4:3 screen
+// sits centred. The valid rectangle widens to (-43, 36)-(683, 444), which
+// lands on frame pixels (48, 27)-(592, 333).
+TEST_F(ScorerGL, WideFrameKeepsBoxesFocusFrameAndBandsInProportion) {
+    if (!Start(640, 360))
+        GTEST_SKIP() << "no OpenGL context";
+    DrawDebugItems();
+    ASSERT_EQ(h, 360u);
+    EXPECT_NEAR(G(180, 97), 32, 12); // the plain box: (155, 75)-(200, 120)
+    EXPECT_EQ(G(220, 97), 0);
+    EXPECT_EQ(G(180, 130), 0);
+    EXPECT_GT(G(305, 180), 200); // the focused frame (305, 150)-(365, 210): left edge
+    EXPECT_GT(G(364, 180), 200); // right edge
+    EXPECT_GT(G(335, 150), 200); // top edge
+    EXPECT_NEAR(G(335, 180), 32, 12);
+    EXPECT_NEAR(R(320, 10), 32, 12); // top band
+    EXPECT_EQ(R(320, 30), 0);
+    EXPECT_NEAR(R(320, 350), 32, 12); // bottom band
+    EXPECT_NEAR(R(20, 180), 32, 12); // side bands
+    EXPECT_EQ(R(60, 180), 0);
+    EXPECT_NEAR(R(620, 180), 32, 12);
+    EXPECT_EQ(R(580, 180), 0);
 }
 
 TEST_F(ScorerGL, FrameBoxDrawsCornersEdgesAndCentre) {
