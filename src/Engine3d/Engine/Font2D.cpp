@@ -331,11 +331,8 @@ float Font2DTextWidth(CFont2D* font, int length, const char* text) {
     // Wrapping measures every word: a plain copy instead of a format, cut
     // where the formatted measure cuts.
     char run[1024];
-    size_t n = 0;
-    while (n < size_t(length) && n + 1 < sizeof(run) && text[n]) {
-        run[n] = text[n];
-        ++n;
-    }
+    const size_t n = strnlen(text, std::min(size_t(length), sizeof(run) - 1));
+    std::memcpy(run, text, n);
     run[n] = 0;
     if (CFuente3* glyphs = font->GetGlyphFont()) {
         glyphs->spacing = font->spacing;

@@ -170,17 +170,31 @@ void CFuente3::SetScale(float x, float y) {
     record.sizeY = y;
 }
 
-const GlyphRect* CFuente3::Glyph(unsigned char c) const {
-    if (c == 1 || c == 31 || c < first || c > last)
+namespace {
+
+// Shared by the public look-ups and the walk, where a call per byte would
+// cost more than the look-up itself.
+inline const GlyphRect* GlyphOf(const CFuente3& f, unsigned char c) {
+    if (c == 1 || c == 31 || c < f.first || c > f.last)
         return nullptr;
-    const size_t k = size_t(c - first);
-    return k < glyphs.size() ? &glyphs[k] : nullptr;
+    const size_t k = size_t(c - f.first);
+    return k < f.glyphs.size() ? &f.glyphs[k] : nullptr;
+}
+
+inline float AdvanceOf(const CFuente3& f, const GlyphRect& g) {
+    if (f.fixedAdvance)
+        return f.spacing * f.record.sizeX;
+    return ((g.right - g.left) * float(f.texWidth) + f.spacing) * f.record.sizeX;
+}
+
+} // namespace
+
+const GlyphRect* CFuente3::Glyph(unsigned char c) const {
+    return GlyphOf(*this, c);
 }
 
 float CFuente3::Advance(const GlyphRect& g) const {
-    if (fixedAdvance)
-        return spacing * record.sizeX;
-    return ((g.right - g.left) * float(texWidth) + spacing) * record.sizeX;
+    return AdvanceOf(*this, g);
 }
 
 float CFuente3::UnicodeHeight() const {
@@ -215,9 +229,9 @@ template <class Visit> float CFuente3::Walk(float x, float y, const char* text, 
             ++i;
             continue;
         }
-        const GlyphRect* g = Glyph(c);
+        const GlyphRect* g = GlyphOf(*this, c);
         if (g) {
-            const float adv = Advance(*g);
+            const float adv = AdvanceOf(*this, *g);
             visit(Item{g, 0, pen, y, (g->right - g->left) * texWidth * record.sizeX,
                        (g->bottom - g->top) * texHeight * record.sizeY, adv, first < 32 && c < 32, i});
             pen += adv;
