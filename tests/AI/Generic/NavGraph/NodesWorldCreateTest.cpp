@@ -46,6 +46,7 @@ protected:
         hooks.sphereTest = &BoxSphere;
         hooks.boxTest = &BoxHits;
         SetWorldShapeQueryHooks(hooks);
+        SetLevelBoundingBox(V3D(0, 0, 0), V3D(1000, 400, 1000));
         GetNavGraphVars() = sNavGraphVars();
         RegisterActClass("Bat")->Radius = 40.0f;
         graph = CNodesWorld::Create(0, "Levels/Room", V3D(), 0);
@@ -56,6 +57,7 @@ protected:
         UnregisterActClasses();
         SetWorldLine3DTestHook(nullptr);
         SetWorldShapeQueryHooks(WorldShapeQueryHooks());
+        SetLevelBoundingBox(V3D(), V3D());
         WorldBoxes().clear();
         GetNavGraphVars() = sNavGraphVars();
         FlushDiskPathCache();
@@ -177,8 +179,9 @@ TEST_F(NodesWorldCreateTest, SealedRoomWithPillarBuildsSavesAndLoadsASearchableG
             EXPECT_TRUE(CNodesWorldSup::ContainsPoint(q->links, q->numLinks, p));
         }
     }
-    // Every free cell the flood reached ended covered: none left free or frontier.
-    EXPECT_EQ(Count(trace, "Num. Nodes Trans.: 336\n"), 1);
+    // Margin 1: cells touching the floor, the walls or the pillar are blocked,
+    // leaving three layers of 9 x 9 cells less 5 x 5 around the pillar.
+    EXPECT_EQ(Count(trace, "Num. Nodes Trans.: 168\n"), 1);
 
     // A path from one side of the pillar to the other.
     CAStar* search = CAStar::GetInstance();
@@ -191,7 +194,16 @@ TEST_F(NodesWorldCreateTest, SealedRoomWithPillarBuildsSavesAndLoadsASearchableG
     int pass = 0;
     ASSERT_TRUE(search->FindPath(&path, nullptr, V3D(150, 200, 150), V3D(850, 200, 850), params, &onGraph, &found,
                                  &pass));
-    EXPECT_GE(path.size(), 3u);
+    // The straight line crosses the pillar; every leg of the path goes round it.
+    const V3D mover(150, 200, 150), target(850, 200, 850);
+    EXPECT_TRUE(FirstHit(mover, target, 0.0f, nullptr));
+    ASSERT_GE(path.size(), 2u);
+    EXPECT_EQ(path.front().position, target);
+    V3D from = mover;
+    for (auto it = path.rbegin(); it != path.rend(); ++it) {
+        EXPECT_FALSE(FirstHit(from, it->position, 0.0f, nullptr));
+        from = it->position;
+    }
 
     // The same request built again writes the same bytes.
     const std::string pointFile = ReadText(std::string(folder.path) + "/Levels/Room/AI/PathAI1.pth");
@@ -245,15 +257,15 @@ TEST_F(NodesWorldCreateTest, AnalysisTellsOpenFromClosed) {
 }
 
 TEST_F(NodesWorldCreateTest, BlockedNeighboursGiveOneSavedPointAndOverflowIsRefused) {
-    // Cells of 100 around the start are all blocked by boxes hugging its cell.
+    // The start's cell spans 99 .. 199 on every axis (margin 1): boxes just
+    // past it block all six neighbours.
     Room(false);
-    const float g = 0.2f;
-    WorldBoxes().push_back(WorldBox{V3D(200 + g, 0, 0), V3D(1000, 400, 1000)});
-    WorldBoxes().push_back(WorldBox{V3D(0, 200 + g, 0), V3D(1000, 400, 1000)});
-    WorldBoxes().push_back(WorldBox{V3D(0, 0, 200 + g), V3D(1000, 400, 1000)});
-    WorldBoxes().push_back(WorldBox{V3D(0, 0, 0), V3D(100 - g, 400, 1000)});
-    WorldBoxes().push_back(WorldBox{V3D(0, 0, 0), V3D(1000, 100 - g, 1000)});
-    WorldBoxes().push_back(WorldBox{V3D(0, 0, 0), V3D(1000, 400, 100 - g)});
+    WorldBoxes().push_back(WorldBox{V3D(199.2f, 0, 0), V3D(1000, 400, 1000)});
+    WorldBoxes().push_back(WorldBox{V3D(0, 199.2f, 0), V3D(1000, 400, 1000)});
+    WorldBoxes().push_back(WorldBox{V3D(0, 0, 199.2f), V3D(1000, 400, 1000)});
+    WorldBoxes().push_back(WorldBox{V3D(0, 0, 0), V3D(98.8f, 400, 1000)});
+    WorldBoxes().push_back(WorldBox{V3D(0, 0, 0), V3D(1000, 98.8f, 1000)});
+    WorldBoxes().push_back(WorldBox{V3D(0, 0, 0), V3D(1000, 400, 98.8f)});
     GraphInfo r = Request(1);
     r.cellSize = V3D(100, 100, 100);
     Queue(r);
