@@ -86,6 +86,12 @@ public:
     bool CanAddInfo() override;
     bool IniNodesWorldCoreWrite1(GraphInfo* info) override;
     void ClearBuildLists() override;
+    // Verifies the loaded graphs: versions, links into geometry, points
+    // without links, one-way links.
+    void CheckGraphVersions();
+    const std::vector<V3D>& GetCheckList(int which) const { return m_checkLists[which]; }
+    bool IsGraphCheckOn() const { return m_checkState != 0; }
+    bool IsGraphVersionOk(int slot) const { return slot >= 0 && slot < GRAPH_MAX_GRAPHS && m_checkGraphs[slot]; }
     const std::list<GraphInfo>& GetCreationInfos() const { return m_creation; }
     bool SetBuildBodyOfEntities(const GraphInfo& info);
 

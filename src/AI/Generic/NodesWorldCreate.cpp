@@ -801,3 +801,97 @@ void CNodesWorld::LinkPointsExtra() {
         }
     }
 }
+
+// ---------------------------------------------------------------------------
+// Graph check
+
+void CNodesWorld::CheckGraphVersions() {
+    if (PointCount() == 0) {
+        GraphLog("\nGRAFO 3D INEXISTENTE\n");
+        m_checkState = 0;
+        return;
+    }
+    GraphLog("\n\n");
+    m_checkState = 1;
+    GetNavGraphVars().ShowAI = 1;
+    GetNavGraphVars().ShowNodesAI = 9;
+
+    std::vector<V3D>& collisions = m_checkLists[0];
+    std::vector<V3D>& unconnected = m_checkLists[1];
+    std::vector<V3D>& oneWay = m_checkLists[2];
+    collisions.clear();
+    m_checkCount = 0;
+    int previous = -1;
+    for (int i = 0; i < m_numPointVis; ++i) {
+        const int graph = GetGraphOfPoint(&m_points[i]);
+        if (graph == previous || graph < 0)
+            continue;
+        previous = graph;
+        ++m_checkCount;
+        const GraphInfo* info = GetSlotInfo(graph);
+        if (info && info->version == GRAPH_FILE_VERSION) {
+            GraphLog("\nOK - VERSION GRAFO 3D. NUM GRAPH: %d\n", graph);
+            m_checkGraphs[graph] = 1;
+        } else {
+            GraphLog("\nERROR - VERSION GRAFO 3D. NUM: %d VERSION: %.2f VERSION ACTUAL: %.2f\n", graph,
+                     double(info ? info->version : 0.0f), double(GRAPH_FILE_VERSION));
+            m_checkGraphs[graph] = 0;
+        }
+    }
+    CheckNodesInsideWorld();
+
+    for (int i = 0; i < m_numPointVis; ++i) {
+        PointVis* p = &m_points[i];
+        const int graph = GetGraphOfPoint(p);
+        if (graph < 0 || !m_checkGraphs[graph])
+            continue;
+        const GraphInfo* info = GetSlotInfo(graph);
+        if (!info->scriptFunction.empty()) {
+            cPy_Function call;
+            if (call.SetFunc(info->scriptFunction.c_str()) && call.IsSet()) {
+                call.PushObject(this);
+                call.Call(true);
+            }
+        }
+        for (int l = 0; l < p->numLinks; ++l) {
+            const V3D& to = p->links[l]->position;
+            V3D hit;
+            if (AILineCheckBothWays(p->position, to, info->bodyRadius, unsigned(info->mask), true, &hit)) {
+                collisions.push_back(p->position);
+                collisions.push_back(to);
+                collisions.push_back(hit);
+            }
+        }
+    }
+    if (collisions.empty())
+        GraphLog("\nOK - GRAFOS 3D CON VERSIONES CORRECTAS NO COLISIONAN CON GEOMETRIA\n");
+    else
+        GraphLog("\nERROR - NUM. PUNTOS GRAFO 3D COLISION ESC.: %d\n", int(collisions.size() / 3));
+
+    unconnected.clear();
+    for (int i = 0; i < m_numPointVis; ++i) {
+        const int graph = GetGraphOfPoint(&m_points[i]);
+        if (m_points[i].numLinks == 0 && graph >= 0 && m_graphs[graph].count >= 2)
+            unconnected.push_back(m_points[i].position);
+    }
+    if (unconnected.empty())
+        GraphLog("\nOK - GRAFOS 3D CON NODOS CONECTADOS\n");
+    else
+        GraphLog("\nERROR - NUM. NODOS GRAFOS 3D NO CONECTADOS: %d\n", int(unconnected.size()));
+
+    oneWay.clear();
+    for (int i = 0; i < m_numPointVis; ++i) {
+        PointVis* a = &m_points[i];
+        for (int l = 0; l < a->numLinks; ++l) {
+            PointVis* b = a->links[l];
+            if (!ContainsPoint(b->links, b->numLinks, a)) {
+                oneWay.push_back(a->position);
+                oneWay.push_back(b->position);
+            }
+        }
+    }
+    if (oneWay.empty())
+        GraphLog("\nOK - GRAFOS 3D CON LINKS CONMUTATIVOS\n");
+    else
+        GraphLog("\nERROR - NUM. LINKS GRAFOS 3D NO CONMUTATIVOS: %d\n", int(oneWay.size() / 2));
+}

@@ -281,4 +281,31 @@ TEST_F(NodesWorldCreateTest, BlockedNeighboursGiveOneSavedPointAndOverflowIsRefu
     EXPECT_EQ(Count(reports, "Insuficiente memoria Buffer Nodes"), 1);
 }
 
+TEST_F(NodesWorldCreateTest, GraphCheckCountsVersionsLonePointsAndOneWayLinks) {
+    graph->CheckGraphVersions();
+    EXPECT_EQ(Count(trace, "GRAFO 3D INEXISTENTE"), 1);
+    EXPECT_FALSE(graph->IsGraphCheckOn());
+
+    // Graph 0 (version 5.0): A-B both ways, B->C one way, D without links.
+    // Graph 1: a lone point.
+    GraphLayout::Lay(graph, {{V3D(100, 100, 100), V3D(300, 100, 100), V3D(500, 100, 100), V3D(700, 100, 100)},
+                             {V3D(900, 100, 100)}},
+                     V3D(0, 0, 0), V3D(1000, 400, 1000));
+    GraphLayout::Link(graph, 0, 1, 0.0f);
+    graph->LinkPoints(GraphLayout::PointAt(graph, 1), GraphLayout::PointAt(graph, 2));
+    graph->FillInBufferLinkPointVis(1);
+    GraphLayout::Slot(graph, 0).version = 5.0f;
+    GraphLayout::Slot(graph, 1).version = GRAPH_FILE_VERSION;
+    graph->CheckGraphVersions();
+    EXPECT_TRUE(graph->IsGraphCheckOn());
+    EXPECT_EQ(GetNavGraphVars().ShowNodesAI, 9);
+    EXPECT_EQ(Count(trace, "ERROR - VERSION GRAFO 3D. NUM: 0 VERSION: 5.00 VERSION ACTUAL: 6.00"), 1);
+    EXPECT_FALSE(graph->IsGraphVersionOk(0));
+    EXPECT_TRUE(graph->IsGraphVersionOk(1));
+    EXPECT_EQ(graph->GetCheckList(0).size(), 0u); // no sweep over the old graph
+    EXPECT_EQ(graph->GetCheckList(1).size(), 2u); // C and D; the lone point is not counted
+    EXPECT_EQ(graph->GetCheckList(2).size(), 2u);
+    EXPECT_EQ(Count(trace, "NO CONMUTATIVOS: 1"), 1);
+}
+
 } // namespace
