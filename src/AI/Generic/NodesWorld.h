@@ -89,6 +89,9 @@ public:
     // Verifies the loaded graphs: versions, links into geometry, points
     // without links, one-way links.
     void CheckGraphVersions();
+    // The graphs, their boxes, the check results and the last build's lists,
+    // as the display settings choose.
+    void DebugDraw() override;
     const std::vector<V3D>& GetCheckList(int which) const { return m_checkLists[which]; }
     bool IsGraphCheckOn() const { return m_checkState != 0; }
     bool IsGraphVersionOk(int slot) const { return slot >= 0 && slot < GRAPH_MAX_GRAPHS && m_checkGraphs[slot]; }

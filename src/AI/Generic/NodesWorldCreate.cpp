@@ -11,6 +11,7 @@
 #include "Actions/ActClass.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Engine/SectorTable.h"
+#include "Engine3d/Render/DebugDraw.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Main/Debug/DebugOutput.h"
@@ -894,4 +895,143 @@ void CNodesWorld::CheckGraphVersions() {
         GraphLog("\nOK - GRAFOS 3D CON LINKS CONMUTATIVOS\n");
     else
         GraphLog("\nERROR - NUM. LINKS GRAFOS 3D NO CONMUTATIVOS: %d\n", int(oneWay.size() / 2));
+}
+
+// ---------------------------------------------------------------------------
+// Debug drawing
+
+namespace {
+
+uint32_t Rgb(int r, int g, int b) {
+    return 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b);
+}
+
+uint32_t GraphColour(int slot) {
+    static const uint8_t table[16][3] = {{255, 255, 255}, {255, 255, 0}, {255, 0, 255}, {255, 0, 0},
+                                         {0, 255, 255},   {0, 255, 0},   {0, 0, 255},   {128, 128, 128},
+                                         {192, 192, 192}, {128, 128, 0}, {128, 0, 128}, {128, 0, 0},
+                                         {0, 128, 128},   {0, 128, 0},   {0, 0, 128},   {0, 0, 0}};
+    const uint8_t* c = table[((slot % 16) + 16) % 16];
+    return Rgb(c[0], c[1], c[2]);
+}
+
+} // namespace
+
+void CNodesWorld::DebugDraw() {
+    if (GetInstance() != this)
+        return;
+    const sNavGraphVars& vars = GetNavGraphVars();
+    const uint32_t red = Rgb(255, 0, 0), green = Rgb(0, 255, 0), blue = Rgb(0, 0, 255), white = Rgb(255, 255, 255);
+    if (vars.ShowErrorNodesAI == 1) {
+        DebugDrawBox(m_levelMin, m_levelMax, red);
+        if (m_grid) {
+            const V3D& out = m_grid->GetLastOutside();
+            if (!(out.x == kFloatMax && out.y == kFloatMax && out.z == kFloatMax)) {
+                DebugDrawSphere(out, 50.0f, red, 10, 10);
+                DebugDrawLine(out - V3D(0, 10000000.0f, 0), out + V3D(0, 10000000.0f, 0), red);
+            }
+        }
+    }
+    const int mode = vars.ShowNodesAI;
+    if (mode == 0)
+        return;
+    auto selected = [&](int slot) {
+        const GraphInfo* info = GetSlotInfo(slot);
+        return vars.ShowNumGraph3DAI == -1 || (info && info->graphNumber == vars.ShowNumGraph3DAI);
+    };
+    DebugDrawBox(m_levelMin, m_levelMax, Rgb(204, 136, 136));
+    for (int slot = 0; slot < m_numGraphs; ++slot) {
+        if (!selected(slot))
+            continue;
+        const GraphInfo* info = GetSlotInfo(slot);
+        const uint32_t colour = GraphColour(slot);
+        DebugDrawBox(info->buildMin, info->buildMax, colour);
+        DebugDrawSphere(info->start, 100.0f, colour, 10, 10);
+        DebugDrawLine(V3D(info->start.x, info->buildMin.y, info->start.z),
+                      V3D(info->start.x, info->buildMax.y, info->start.z), colour);
+    }
+    auto drawBuildRecords = [&]() {
+        for (const InterRegionRecord& r : m_interRegion) {
+            V3D centre;
+            if (m_cells)
+                GetPointBufferIndex(&centre, r.cell);
+            else
+                centre = (r.a->position + r.b->position) * 0.5f;
+            DebugDrawSphere(centre, 50.0f, green, 2, 2);
+            DebugDrawLine(centre, r.a->position, green);
+            DebugDrawLine(centre, r.b->position, green);
+        }
+        for (const V3D& x : m_extraPoints)
+            DebugDrawSphere(x, 50.0f, blue, 2, 2);
+    };
+    const int count = PointCount();
+    if (mode == 1 || mode == 11) {
+        for (int i = 0; i < count; ++i) {
+            const PointVis& p = m_points[i];
+            const int slot = GetGraphOfPoint(&p);
+            if (mode == 1 && !selected(slot))
+                continue;
+            const uint32_t colour = mode == 1 ? GraphColour(slot) : red;
+            DebugDrawSphere(p.position, 50.0f, colour, 2, 2);
+            for (int l = 0; l < p.numLinks; ++l)
+                DebugDrawLine(p.position, p.links[l]->position, colour);
+        }
+        drawBuildRecords();
+        if (mode == 11 && m_grid) {
+            const V3D& lo = m_grid->GetBottom();
+            const V3D& size = m_grid->GetCellSize();
+            int n[3];
+            for (int a = 0; a < 3; ++a)
+                n[a] = m_grid->GetDim(a);
+            for (int along = 0; along < 3; ++along) {
+                const int u = (along + 1) % 3, v = (along + 2) % 3;
+                for (int i = 0; i <= n[u]; ++i)
+                    for (int j = 0; j <= n[v]; ++j) {
+                        V3D a = lo, b = lo;
+                        a[u] = b[u] = lo[u] + size[u] * float(i);
+                        a[v] = b[v] = lo[v] + size[v] * float(j);
+                        b[along] = lo[along] + size[along] * float(n[along]);
+                        DebugDrawLine(a, b, green);
+                    }
+            }
+        }
+    } else if (mode >= 2 && mode <= 6) {
+        static const char* const names[5] = {"ListNodesVis: %d\n", "ListNodesNotVis: %d\n", "ListNodesMap: %d\n",
+                                             "ListNodesFree: %d\n", "ListNodesOutMap: %d\n"};
+        const uint32_t colours[5] = {white, blue, red, red, Rgb(0, 0, 0)};
+        const std::vector<V3D>& list = m_statLists[mode - 2];
+        for (const V3D& x : list)
+            DebugDrawBox(x - V3D(5, 5, 5), x + V3D(5, 5, 5), colours[mode - 2]);
+        BuildDebug(names[mode - 2], int(list.size()));
+    } else if (mode == 7) {
+        DebugDrawBox(m_levelMin, m_levelMax, white);
+        const V3D half = m_analysisSize * 0.5f;
+        for (const EscapeRecord& r : m_escapes) {
+            DebugDrawBox(r.cell - half, r.cell + half, red);
+            DebugDrawLine(r.cell, r.escape, red);
+        }
+        const float radius = m_outdoor ? 5000.0f : 500.0f;
+        for (const V3D& x : m_outsidePoints) {
+            DebugDrawSphere(x, radius, white, 2, 2);
+            DebugDrawLine(x, V3D(x.x, m_levelMin.y, x.z), white);
+        }
+    } else if (mode == 8) {
+        DebugDrawBox(m_levelMin, m_levelMax, red);
+    } else if (mode == 9 || mode == 10) {
+        const std::vector<V3D>& hits = m_checkLists[0];
+        for (size_t i = 0; i + 2 < hits.size(); i += 3) {
+            DebugDrawSphere(hits[i], 25.0f, red, 2, 2);
+            DebugDrawSphere(hits[i + 1], 25.0f, red, 2, 2);
+            DebugDrawLine(hits[i], hits[i + 1], red);
+            DebugDrawSphere(hits[i + 2], 50.0f, red, 10, 10);
+        }
+        for (const V3D& x : m_checkLists[1])
+            DebugDrawSphere(x, 50.0f, green, 10, 10);
+        const std::vector<V3D>& oneWay = m_checkLists[2];
+        for (size_t i = 0; i + 1 < oneWay.size(); i += 2) {
+            DebugDrawSphere(oneWay[i], 50.0f, green, 10, 10);
+            DebugDrawSphere(oneWay[i + 1], 50.0f, blue, 10, 10);
+            DebugDrawLine(oneWay[i], oneWay[i + 1], red);
+        }
+    }
 }

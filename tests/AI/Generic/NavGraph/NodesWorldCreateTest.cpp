@@ -4,6 +4,7 @@
 
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
+#include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 #include "FileSys/AbstractFile/DataName.h"
 #include "NavGraphTestUtil.h"
@@ -306,6 +307,51 @@ TEST_F(NodesWorldCreateTest, GraphCheckCountsVersionsLonePointsAndOneWayLinks) {
     EXPECT_EQ(graph->GetCheckList(1).size(), 2u); // C and D; the lone point is not counted
     EXPECT_EQ(graph->GetCheckList(2).size(), 2u);
     EXPECT_EQ(Count(trace, "NO CONMUTATIVOS: 1"), 1);
+}
+
+struct Drawn {
+    V3D a;
+    uint32_t colour;
+};
+std::vector<Drawn>& DrawnPrimitives() {
+    static std::vector<Drawn> drawn;
+    return drawn;
+}
+void RecordPrimitive(const V3D* points, int, uint32_t colour) {
+    DrawnPrimitives().push_back(Drawn{points[0], colour});
+}
+
+TEST_F(NodesWorldCreateTest, DrawingModeOneShowsTheChosenGraphAndElevenShowsAll) {
+    GraphLayout::Lay(graph, {{V3D(100, 100, 100), V3D(300, 100, 100)}, {V3D(800, 100, 800), V3D(900, 100, 800)}},
+                     V3D(0, 0, 0), V3D(1000, 400, 1000));
+    GraphLayout::Link(graph, 0, 1, 0.0f);
+    GraphLayout::Link(graph, 2, 3, 0.0f);
+    GraphLayout::Slot(graph, 0).graphNumber = 1;
+    GraphLayout::Slot(graph, 1).graphNumber = 2;
+    GetNavGraphVars().ShowNumGraph3DAI = 2;
+    auto nearFirstGraph = [](uint32_t colour) {
+        int n = 0;
+        for (const Drawn& d : DrawnPrimitives())
+            n += d.colour == colour && (d.a - V3D(100, 100, 100)).Length() < 60.0f;
+        return n;
+    };
+    auto coloured = [](uint32_t colour) {
+        int n = 0;
+        for (const Drawn& d : DrawnPrimitives())
+            n += d.colour == colour;
+        return n;
+    };
+    SetDebugPrimitiveSink(&RecordPrimitive);
+    GetNavGraphVars().ShowNodesAI = 1;
+    DrawnPrimitives().clear();
+    graph->DebugDraw();
+    EXPECT_EQ(coloured(0xFFFFFFFFu), 0); // graph 1's colour: not drawn
+    EXPECT_GT(coloured(0xFFFFFF00u), 0); // graph 2's colour
+    GetNavGraphVars().ShowNodesAI = 11;
+    DrawnPrimitives().clear();
+    graph->DebugDraw();
+    EXPECT_GT(nearFirstGraph(0xFFFF0000u), 0);
+    SetDebugPrimitiveSink(nullptr);
 }
 
 } // namespace
