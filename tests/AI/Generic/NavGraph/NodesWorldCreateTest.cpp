@@ -309,6 +309,26 @@ TEST_F(NodesWorldCreateTest, GraphCheckCountsVersionsLonePointsAndOneWayLinks) {
     EXPECT_EQ(Count(trace, "NO CONMUTATIVOS: 1"), 1);
 }
 
+TEST_F(NodesWorldCreateTest, PairsNearerThanTwiceTheReachAndUnlinked) {
+    struct Case {
+        float distance;
+        bool linked;
+        size_t pairs;
+    } cases[] = {{5999.0f, false, 1}, {6000.0f, false, 0}, {100.0f, true, 0}};
+    for (const Case& c : cases) {
+        graph->ClearBuildLists();
+        GraphBuildPoint* a = graph->AddBuildPoint(V3D(0, 0, 0), true);
+        GraphBuildPoint* b = graph->AddBuildPoint(V3D(c.distance, 0, 0), true);
+        if (c.linked) {
+            CNodesWorldSup::AddBuildLink(a, b, 0.0f, true);
+            CNodesWorldSup::AddBuildLink(b, a, 0.0f, true);
+        }
+        std::list<GraphLinkEntry> pairs;
+        graph->GetPairsNoLinked(&pairs);
+        EXPECT_EQ(pairs.size(), c.pairs) << c.distance;
+    }
+}
+
 struct Drawn {
     V3D a;
     uint32_t colour;
