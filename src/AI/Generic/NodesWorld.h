@@ -10,6 +10,7 @@
 #include "AI/Generic/NodesWorldSup.h"
 
 #include <list>
+#include <map>
 #include <vector>
 
 enum { MAX_POINTS_PATH = 20 };
@@ -77,6 +78,60 @@ public:
     float GetBuildRadius() const { return m_buildRadius; }
     int32_t GetBuildMask() const { return m_buildMask; }
 
+    // Creation requests, ascending by graph number, and the building of them.
+    bool CreateAllGraphs() override;
+    bool PushInfoCreate(const GraphInfo& info) override;
+    bool PushInfoCreateEnt(int number, const char* typeName) override;
+    GraphInfo* FindCreationInfo(int number) override;
+    bool CanAddInfo() override;
+    bool IniNodesWorldCoreWrite1(GraphInfo* info) override;
+    void ClearBuildLists() override;
+    // Verifies the loaded graphs: versions, links into geometry, points
+    // without links, one-way links.
+    void CheckGraphVersions();
+    // The graphs, their boxes, the check results and the last build's lists,
+    // as the display settings choose.
+    void DebugDraw() override;
+    const std::vector<V3D>& GetCheckList(int which) const { return m_checkLists[which]; }
+    bool IsGraphCheckOn() const { return m_checkState != 0; }
+    bool IsGraphVersionOk(int slot) const { return slot >= 0 && slot < GRAPH_MAX_GRAPHS && m_checkGraphs[slot]; }
+    const std::list<GraphInfo>& GetCreationInfos() const { return m_creation; }
+    bool SetBuildBodyOfEntities(const GraphInfo& info);
+
+    // The closed-level analysis: builds no graph, floods the free space.
+    void AnalizeMap(const V3D& size);
+    bool AnalizeMapAI(const V3D& start, const V3D& boxMin, const V3D& boxMax);
+    bool IsAnalysisMode() const { return m_analysisMode != 0; }
+    const V3D& GetAnalysisSize() const { return m_analysisSize; }
+    bool IsOpenLevel() const { return m_openLevel != 0; }
+    bool SeesOutside() const { return m_seesOutside != 0; }
+    struct EscapeRecord {
+        V3D cell;
+        V3D escape;
+    };
+    const std::list<V3D>& GetOutsideSectorPoints() const { return m_outsidePoints; }
+    const std::list<EscapeRecord>& GetEscapeRecords() const { return m_escapes; }
+
+    // Generation of the points of visibility.
+    void AddExtraPoints();
+    bool GenerateRegPointVis(const V3D& start, const V3D& boxMin, const V3D& boxMax);
+    bool IniBuffNodesPointVis(const V3D& start, const V3D& boxMin, const V3D& boxMax);
+    void CreateRegion(const V3D& point);
+    bool SelectNextNodeInit(V3D* out);
+    void GetPairsNoLinked(std::list<GraphLinkEntry>* list);
+    void GenPointsVisInterReg();
+    void LinkPointsExtra();
+    struct InterRegionRecord {
+        int cell;
+        GraphBuildPoint* a;
+        GraphBuildPoint* b;
+    };
+    const std::list<V3D>& GetExtraPoints() const { return m_extraPoints; }
+    const std::list<int32_t>& GetFrontier() const { return m_frontier; }
+    const std::vector<InterRegionRecord>& GetInterRegionRecords() const { return m_interRegion; }
+    const GraphBox* GetRegionBox(const GraphBuildPoint* point) const;
+    int GetFloodCount() const { return m_floodCount; }
+
 protected:
     void ComputeHeaderMasks(GraphInfo* info) override;
 
@@ -85,6 +140,24 @@ private:
     GraphQuerySettings m_settings;
     float m_buildRadius;
     int32_t m_buildMask;
+
+    bool BoxFree(const V3D& at, int32_t mask) const;
+    bool SweepClear(const V3D& a, const V3D& b) const;
+    bool NeighbourInside(const V3D& n, int step) const;
+    bool EscapeTest(const V3D& x, V3D* escape) const;
+
+    std::list<GraphInfo> m_creation;
+    uint8_t m_analysisMode = 0;
+    V3D m_analysisSize;
+    uint8_t m_openLevel = 0;
+    uint8_t m_seesOutside = 0;
+    std::list<V3D> m_outsidePoints;
+    std::list<EscapeRecord> m_escapes;
+    std::list<V3D> m_extraPoints;
+    std::list<int32_t> m_frontier;
+    std::vector<InterRegionRecord> m_interRegion;
+    std::map<const GraphBuildPoint*, GraphBox> m_regionBoxes;
+    int32_t m_floodCount = 0;
 };
 
 // The oriented walk both graphs share; `usable` says whether the link from a

@@ -5,6 +5,7 @@
 #pragma once
 
 struct sNavGraphVars {
+    int ShowAI = 0;
     int ShowAStarAI = 0;
     int ShowNodesAI = 0;
     int ShowNumGraph3DAI = -1;
