@@ -882,9 +882,21 @@ local function buildCameraSetups()
         duel.SoftSwitch = 1
         road.Boxes = "0,50,1500#0,0,0#150,150,150"
         road.OnEnter = "init.DuelEnter"
+    end
+    -- Armed after the first frame, so a start-up console line can keep the
+    -- player's view on the gate (init.noMovingCameras).
+    Game.AddScheduledFunc(Game.GetTime() + 0.05, "cameraarm", "init.ArmMovingCameras")
+end
+
+function init.ArmMovingCameras()
+    if init.noMovingCameras then
+        return
+    end
+    local road = Game.GetEntity("Duel")
+    if road ~= nil then
         road.FixedCam = "DuelCam"
     end
-    Game.AddScheduledFunc(Game.GetTime() + 2.2, "chestview", "init.ForceChestView")
+    Game.AddScheduledFunc(Game.GetTime() + 2.15, "chestview", "init.ForceChestView")
 end
 
 local function buildScene()

@@ -479,8 +479,9 @@ TEST_F(ProgramRun, MenuCameraSceneCutsAndHandsViewZeroBack) {
 // once the player's camera looks through GateCam, the sky multiplier moves
 // from "default"'s 1 to GateCam's 0.4 in the two-second blend and stays.
 TEST_F(ProgramRun, EnvironmentBlendsToTheGateCamerasPresetInsideTheGate) {
-    // The menu's camera scene would own view 0 while Kestrel walks into the gate.
-    ::setenv("DUSKMIRE_CONSOLE", "init.noCameraScene = true", 1);
+    // The menu's camera scene, the duel's free camera and the forced chest
+    // view would take the player's view from GateCam during the blend.
+    ::setenv("DUSKMIRE_CONSOLE", "init.noCameraScene = true init.noMovingCameras = true", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Environment: SkyMult 0.40\nEnvironment: SkyMult 0.40\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -510,8 +511,11 @@ TEST_F(ProgramRun, EnvironmentBlendsToTheGateCamerasPresetInsideTheGate) {
 // ends, the free camera on the road keeps the guard in view at its limits,
 // and the player's view is forced onto the chest and released.
 TEST_F(ProgramRun, FirstLevelFliesByFreeCamKeepsTheGuardAndForcesTheChestView) {
+    // The menu's camera scene would own view 0 while Kestrel walks into the duel.
+    ::setenv("DUSKMIRE_CONSOLE", "init.noCameraScene = true", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
                              {"Camera: FlyBy ended\n", "Camera: released\n", "Camera: DuelCam keeps "});
+    ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t built = At(r, "Camera: FlyBy 3 waypoints\n");
     ASSERT_NE(built, std::string::npos) << r.log;
