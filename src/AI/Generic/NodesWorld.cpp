@@ -85,16 +85,6 @@ CNodesWorld::~CNodesWorld() {
         g_instance = nullptr;
 }
 
-bool CNodesWorld::AccessFloat(const char* name, double* value, bool set) {
-    if (name && std::strcmp(name, "LastVersion") == 0) {
-        if (set)
-            return false;
-        *value = double(GRAPH_FILE_VERSION);
-        return true;
-    }
-    return CNodesWorldSup::AccessFloat(name, value, set);
-}
-
 // ---------------------------------------------------------------------------
 // Loading
 

@@ -54,8 +54,6 @@ public:
     CNodesWorld();
     ~CNodesWorld() override;
 
-    bool AccessFloat(const char* name, double* value, bool set) override;
-
     bool Load() override;
     bool CreateFromScript(int number, const char* levelFolder, const V3D& start, int flag) override;
 

@@ -114,16 +114,6 @@ CNodesWorld2D::~CNodesWorld2D() {
         g_instance2D = nullptr;
 }
 
-bool CNodesWorld2D::AccessFloat(const char* name, double* value, bool set) {
-    if (name && std::strcmp(name, "LastVersion") == 0) {
-        if (set)
-            return false;
-        *value = double(GRAPH_FILE_VERSION);
-        return true;
-    }
-    return CNodesWorldSup::AccessFloat(name, value, set);
-}
-
 // ---------------------------------------------------------------------------
 // Loading
 

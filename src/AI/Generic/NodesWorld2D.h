@@ -38,8 +38,6 @@ public:
     CNodesWorld2D();
     ~CNodesWorld2D() override;
 
-    bool AccessFloat(const char* name, double* value, bool set) override;
-
     bool Load() override;
     bool IsTypeInGraphOfPoint(const PointVis* point, const char* typeName) override;
     void DebugDraw() override;

@@ -165,6 +165,16 @@ CNodesWorldSup::~CNodesWorldSup() {
         list.clear();
 }
 
+bool CNodesWorldSup::AccessFloat(const char* name, double* value, bool set) {
+    if (name && std::strcmp(name, "LastVersion") == 0) {
+        if (set)
+            return false;
+        *value = double(GRAPH_FILE_VERSION);
+        return true;
+    }
+    return cBaseScriptType::AccessFloat(name, value, set);
+}
+
 bool CNodesWorldSup::AccessInt(const char* name, int* value, bool set) {
     if (name && std::strcmp(name, "NumGraphs") == 0) {
         if (!set)

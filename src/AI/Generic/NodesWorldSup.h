@@ -190,6 +190,8 @@ public:
 
     explicit CNodesWorldSup(const GraphFileKind& kind = kGraphFiles3D);
     ~CNodesWorldSup() override;
+    // "LastVersion": the graph file version this build writes (read only).
+    bool AccessFloat(const char* name, double* value, bool set) override;
     CNodesWorldSup(const CNodesWorldSup&) = delete;
     CNodesWorldSup& operator=(const CNodesWorldSup&) = delete;
 
