@@ -97,10 +97,15 @@ protected:
         lua_pop(L, 1);
         return r;
     }
-    // The browser's receive after a datagram had time to arrive.
+    // The browser's receive after a datagram had time to arrive, then of
+    // anything else waiting, so a stray datagram cannot shift the next poll.
     void Poll() {
-        NetSockWaitReadable(NetCurrentTransport().socket, 300);
-        BrowserPoll();
+        const NetSocket s = NetCurrentTransport().socket;
+        if (NetSockWaitReadable(s, 2000) <= 0)
+            return;
+        do
+            BrowserPoll();
+        while (NetSockWaitReadable(s, 0) > 0);
     }
     void UseMaster(Peer& master) {
         MasterServerAddress.SetValue("127.0.0.1");
@@ -199,21 +204,23 @@ TEST_F(Browser, AFullTableReplacesItsOldestQuery) {
     Peer server;
     ASSERT_TRUE(StartBrowser(server.Port(), "127.0.0.1"));
     EXPECT_FALSE(PingServers()); // no master
+    // Ports below the ephemeral range: the queries must not land on sockets
+    // of tests running beside this one.
     for (int i = 1; i < NET_BROWSE_ENTRIES; ++i) {
         g_now += 1;
-        BrowseQuery(NetSockAddrFromHost(kLocalHost, uint16_t(40000 + i)));
+        BrowseQuery(NetSockAddrFromHost(kLocalHost, uint16_t(20000 + i)));
     }
     const sNetBrowseEntry* table = BrowseTable();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(NetSockAddrPort(table[0].address), server.Port());
     g_now += 1;
-    BrowseQuery(NetSockAddrFromHost(kLocalHost, 45000));
-    EXPECT_EQ(NetSockAddrPort(table[0].address), 45000);
+    BrowseQuery(NetSockAddrFromHost(kLocalHost, 25000));
+    EXPECT_EQ(NetSockAddrPort(table[0].address), 25000);
     EXPECT_EQ(table[0].queryTime, g_now);
-    EXPECT_EQ(NetSockAddrPort(table[1].address), 40001);
+    EXPECT_EQ(NetSockAddrPort(table[1].address), 20001);
     // The ping of a known address counts from its query, others from the start.
     g_now += 25;
-    EXPECT_EQ(BrowsePing(NetSockAddrFromHost(kLocalHost, 45000)), 25);
+    EXPECT_EQ(BrowsePing(NetSockAddrFromHost(kLocalHost, 25000)), 25);
     EXPECT_EQ(BrowsePing(NetSockAddrFromHost(kLocalHost, 9)), 25 + NET_BROWSE_ENTRIES);
 }
 
