@@ -1707,6 +1707,7 @@ function init.main()
     if string.lower(Game.GetLevelPath()) ~= "levels/menu" then
         Game.PreloadLibrary("Scripts/Hud.lua", "Hud", true)
     end
+    Game.PreloadLibrary("Scripts/Puzzles.lua", "Puzzles", true)
     -- after the first census, which counts the level as built above
     Game.AddScheduledFunc(Game.GetTime() + 1, "imported", "init.BuildImportedProps")
 end

@@ -1639,3 +1639,26 @@ TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
     EXPECT_EQ(serverLog.find("LUA ERROR"), std::string::npos) << serverLog;
     EXPECT_EQ(clientLog.find("LUA ERROR"), std::string::npos) << clientLog;
 }
+
+// The puzzle pages, run from the start-up console in the first level: the
+// factory makes every puzzle kind, the pages set them up through the
+// "Scorer" library and item members, and the solved runes call the module
+// back once. (The first level's menu keeps HUD items from drawing; the
+// drawing is tested on the OpenGL backend.)
+TEST_F(ProgramRun, PuzzlePagesRunInTheFirstLevel) {
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Puzzles.ShowMusicBox() Puzzles.TintMusicBox(200, 0, 0) Puzzles.ShowEclipse(3, 1, 12) "
+             "Puzzles.ShowPan() Puzzles.TakeRune(2) Puzzles.StartRunes() Puzzles.SolveRunes()",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Puzzle: runes solved\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Puzzle: music box shown\n", "Puzzle: music box colour 200 0 0\n",
+                             "Puzzle: eclipse shown\n", "Puzzle: rune panel shown\n", "Puzzle: rune 2 taken\n"})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    const size_t solved = At(r, "Puzzle: runes solved\n");
+    ASSERT_NE(solved, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Puzzle: runes solved\n", solved + 1), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "minimal: HUD item kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
