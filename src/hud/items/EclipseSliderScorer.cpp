@@ -71,9 +71,9 @@ int cEclipseSliderScorer::SetProperty(const char* p, bool set, const char** text
         cIGvar& var;
     };
     const sFlag flags[] = {
-        {"Hide", HiddenGvar},           {"Setup", SetupGvar},           {"MovementA", MovementAGvar},
-        {"MovementB", MovementBGvar},   {"MovementC", MovementCGvar},   {"BlinkingA", BlinkingAGvar},
-        {"BlinkingB", BlinkingBGvar},   {"BlinkingC", BlinkingCGvar},   {"Up", UpGvar},
+        {"Hide", HiddenGvar},         {"Setup", SetupGvar},         {"MovementA", MovementAGvar},
+        {"MovementB", MovementBGvar}, {"MovementC", MovementCGvar}, {"BlinkingA", BlinkingAGvar},
+        {"BlinkingB", BlinkingBGvar}, {"BlinkingC", BlinkingCGvar}, {"Up", UpGvar},
     };
     for (const sFlag& f : flags)
         if (Is(p, f.name) && value) {

@@ -19,7 +19,8 @@ using namespace puzzle;
 
 namespace {
 
-cPyGvar OnPanPuzzleSuccessGvar("OnPanPuzzleSuccess", "", 0, "Callback function to be called when the pan puzzle is solved");
+cPyGvar OnPanPuzzleSuccessGvar("OnPanPuzzleSuccess", "", 0,
+                               "Callback function to be called when the pan puzzle is solved");
 cSGvar FirstPanPuzzleFairyNameGvar("FirstPanPuzzleFairyName", "FairyPan", 0, "Fairy name");
 cSGvar FileArrowNextAlphaGvar("FileArrowNextAlpha", "2D/Dialog/NextOption.alpha.tga", 0,
                               "FileArrowNextAlpha bitmap file");

@@ -147,8 +147,7 @@ TEST_F(PuzzleGL, MusicStripShowsTheNewColourOnItsRightPart) {
 TEST_F(PuzzleGL, RollerWindowShowsItsSymbolAndOnlyTheFirstBlinkingRollerGlows) {
     if (!Start("EclipseSlider"))
         GTEST_SKIP() << "no OpenGL context";
-    const char* files[5] = {"EclipsePanel", "EclipseRollerA", "EclipseRollerB", "EclipseRollerC",
-                            "EclipseHighlight"};
+    const char* files[5] = {"EclipsePanel", "EclipseRollerA", "EclipseRollerB", "EclipseRollerC", "EclipseHighlight"};
     for (int i = 0; i < 5; ++i) {
         const std::string name = "File" + std::to_string(i + 1);
         Set(name.c_str(), ("2D/Puzzles/" + std::string(files[i]) + ".alpha.tga").c_str());
@@ -180,8 +179,7 @@ TEST_F(PuzzleGL, SolvedPanelShowsItsRunesHighlighted) {
     Set("File", "2D/Puzzles/Runes.alpha.tga");
     PanMainPos.LocalPos[0] = -60;
     PanMainPos.LocalPos[1] = -20;
-    cScorerPos* slots[5] = {&PanFirstRunePos, &PanSecondRunePos, &PanThirdRunePos, &PanFourthRunePos,
-                            &PanFifthRunePos};
+    cScorerPos* slots[5] = {&PanFirstRunePos, &PanSecondRunePos, &PanThirdRunePos, &PanFourthRunePos, &PanFifthRunePos};
     for (int j = 0; j < 5; ++j) {
         slots[j]->LocalPos[0] = -52.0f + 20.0f * float(j);
         slots[j]->LocalPos[1] = -8;

@@ -17,12 +17,33 @@
 namespace {
 
 const char* const kPuzzleVars[] = {
-    "GongTime", "LeftGongTimer", "RightGongTimer", "HasChupiKestrelPowers", "MusicBoxInitialColor",
-    "MusicBoxNewColor", "MusicBoxHidden", "MusicBoxSpriteTexMinX.Value", "MusicBoxSpriteTexMaxX.Value",
-    "MusicBoxNewSpriteTexMinX.Value", "EclipseHidden", "EclipseMovementA", "EclipseMovementB",
-    "EclipseMovementC", "EclipseUp", "EclipseInitA", "EclipseInitB", "EclipseInitC", "EclipseSetup",
-    "EclipseInit", "EclipseTimer", "EclipseAux", "EclipseBlinkingA", "EclipseBlinkingB", "EclipseBlinkingC",
-    "OnPanPuzzleSuccess", "FirstPanPuzzleFairyName",
+    "GongTime",
+    "LeftGongTimer",
+    "RightGongTimer",
+    "HasChupiKestrelPowers",
+    "MusicBoxInitialColor",
+    "MusicBoxNewColor",
+    "MusicBoxHidden",
+    "MusicBoxSpriteTexMinX.Value",
+    "MusicBoxSpriteTexMaxX.Value",
+    "MusicBoxNewSpriteTexMinX.Value",
+    "EclipseHidden",
+    "EclipseMovementA",
+    "EclipseMovementB",
+    "EclipseMovementC",
+    "EclipseUp",
+    "EclipseInitA",
+    "EclipseInitB",
+    "EclipseInitC",
+    "EclipseSetup",
+    "EclipseInit",
+    "EclipseTimer",
+    "EclipseAux",
+    "EclipseBlinkingA",
+    "EclipseBlinkingB",
+    "EclipseBlinkingC",
+    "OnPanPuzzleSuccess",
+    "FirstPanPuzzleFairyName",
 };
 
 void ResetVar(const char* name) {
@@ -114,8 +135,8 @@ TEST(GongEnvelope, RisesHoldsAndFalls) {
     const struct {
         float timer, gongTime, expected;
     } cases[] = {
-        {0.25f, 2, 0.5f}, {0.5f, 2, 1},   {1.5f, 2, 1},   {2.5f, 2, 1}, {2.75f, 2, 0.5f},
-        {3.0f, 2, 0},     {1.0f, 0, 0},   {0.75f, 0, 0.5f}, {0.5f, 0, 1},
+        {0.25f, 2, 0.5f}, {0.5f, 2, 1}, {1.5f, 2, 1},     {2.5f, 2, 1}, {2.75f, 2, 0.5f},
+        {3.0f, 2, 0},     {1.0f, 0, 0}, {0.75f, 0, 0.5f}, {0.5f, 0, 1},
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ(GongEnvelope(c.timer, c.gongTime), c.expected) << c.timer << " " << c.gongTime;
