@@ -7,6 +7,9 @@
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
+#include "Global/Gvar/Gvar.h"
+#include "Global/SaveVars/SaveVars.h"
+#include "Input/IDevice/InputActions.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Sound/SoundSystem.h"
 #include "hud/core/ScorerPos.h"
@@ -149,6 +152,46 @@ TEST_F(LifeBarTest, StartsFromTheSettingsAndClearsTheShowRequests) {
     // the factory makes it by type name
     cScorerItem* made = layer->NewItem("Panel", "lifebar", true, true);
     EXPECT_NE(dynamic_cast<cLifeBarScorer*>(made), nullptr);
+}
+
+TEST_F(LifeBarTest, ExperienceStartsFromTheSaveVariableThenTheSetting) {
+    EXPECT_EQ(bar->experienceTotal, 0);
+    cIGvar setting("gvExperience", 17, 0, "test experience");
+    delete bar;
+    bar = new cLifeBarScorer;
+    EXPECT_EQ(bar->experienceTotal, 17);
+    ASSERT_TRUE(CreateSaveVar("ToGVar.gvExperience", "250", 'i'));
+    delete bar;
+    bar = new cLifeBarScorer;
+    EXPECT_EQ(bar->experienceTotal, 250);
+    DeleteSaveVars("ToGVar.gvExperience", false);
+}
+
+TEST_F(LifeBarTest, RenderNeedsTheHudOnAndTheWalkingInputSet) {
+    s.LifeBarScorerActive = 5;
+    GetScorerVars().NoHUD = 1;
+    bar->Render(0);
+    EXPECT_EQ(s.LifeBarScorerActive, 5); // untouched
+    GetScorerVars().NoHUD = 0;
+    ASSERT_TRUE(SetCurrentActionSet(FindActionSet("Menu")));
+    ApplyPendingActionSet();
+    bar->Render(0);
+    EXPECT_EQ(s.LifeBarScorerActive, 0);
+    // Set 2 only while everything but the boss bar is hidden.
+    ASSERT_TRUE(SetCurrentActionSet(2));
+    ApplyPendingActionSet();
+    bar->Render(0);
+    EXPECT_EQ(s.LifeBarScorerActive, 0);
+    Set("HideAllButBossBar", 1);
+    bar->Render(0);
+    EXPECT_EQ(s.LifeBarScorerActive, 1); // no world, no player: drawn nothing
+    EXPECT_TRUE(trace.empty());
+    ASSERT_TRUE(SetCurrentActionSet(FindActionSet("Walk")));
+    ApplyPendingActionSet();
+    Set("HideAllButBossBar", 0);
+    s.LifeBarScorerActive = 0;
+    bar->Render(0);
+    EXPECT_EQ(s.LifeBarScorerActive, 1);
 }
 
 TEST_F(LifeBarTest, ForcedShowFadesInAndTheHideTimerFadesItOut) {
