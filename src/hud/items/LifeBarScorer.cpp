@@ -141,6 +141,7 @@ cLifeBarScorer::cLifeBarScorer() {
     white->Reset();
     m_sprites[SPR_WHITE] = white;
     m_sprites[SPR_LIFE_NOISE] = Noise(false);
+    m_lifeNoiseU = m_sprites[SPR_LIFE_NOISE]->leftU;
     m_sprites[SPR_BOSS_NOISE] = Noise(false);
     m_sprites[SPR_LIGHT_NOISE] = Noise(true);
     m_sprites[SPR_DARK_NOISE] = Noise(true);

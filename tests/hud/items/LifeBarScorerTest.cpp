@@ -483,6 +483,12 @@ TEST_F(LifeBarTest, NumberPositionsAndNegativeValues) {
 }
 
 TEST(LifeBarShared, WrapShineAndSlide) {
+    // Colours pack as ARGB; a component outside 0..255 stays inside its byte.
+    const float colours[][4] = {{255, 128, 0, 255}, {300, -5, 127.9f, 255}, {1, 2, 3, 1000}, {0, 0, 0, -1}};
+    const uint32_t packed[] = {0xFFFF8000u, 0xFFFF007Fu, 0xFF010203u, 0};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(PackSettingColor(colours[i]), packed[i]) << i;
+
     const float wraps[][3] = {{0.5f, 0.2f, 0.7f}, {0.9f, 0.3f, 0.2f}, {0, -0.3f, 0.7f}, {1, 0, 1}, {0.2f, -1.5f, 0.7f}};
     for (const auto& w : wraps)
         EXPECT_NEAR(WrapUnit(w[0], w[1]), w[2], 1e-5f) << w[0] << " " << w[1];
