@@ -9,7 +9,9 @@
 - "2D/HUD/HUDpcmg.alpha.tga" with "2D/HUD/HUDpcmg.alpha.index.bmp": the
   mini-games' sheet, a high-resolution source drawn at half its size: frames
   1-3 are the 14 x 14 corner, edge and centre of a frame box (7 x 7 on the
-  virtual screen; red corner, green edge, blue centre), frame 4 a 128 x 16 bar.
+  virtual screen; red corner, green edge, blue centre), frame 4 a 128 x 16 bar,
+  frames 37 and 38 the travel book and its glow (24 x 24);
+- "2D/HUD/HUDNoise.bmp": the bars' 128 x 20 grey noise (24-bit).
 
 Everything is computed, so each run writes the same files.
 
@@ -57,11 +59,35 @@ def main():
     write_tga(p("2D/Menu/Tabs.alpha.tga"), 64, 16, tabs)
     write_index_bmp(p("2D/Menu/Tabs.alpha.index.bmp"), 64, 16, tab_index)
 
-    mg, mg_index = frame_sheet(128, 64, [(0, 0, 14, 14), (16, 0, 14, 14), (32, 0, 14, 14), (0, 32, 128, 16)],
+    mg_frames = [(0, 0, 14, 14), (16, 0, 14, 14), (32, 0, 14, 14), (0, 32, 128, 16)]
+    mg_frames += [(0, 0, 0, 0)] * 32 + [(64, 0, 24, 24), (90, 0, 24, 24)]
+    mg, mg_index = frame_sheet(128, 64, mg_frames,
                                {1: (255, 0, 0, 255), 2: (0, 255, 0, 255), 3: (0, 0, 255, 255),
-                                4: (255, 255, 0, 255)})
+                                4: (255, 255, 0, 255), 37: (140, 90, 40, 255), 38: (255, 240, 160, 255)})
     write_tga(p("2D/HUD/HUDpcmg.alpha.tga"), 128, 64, mg)
     write_index_bmp(p("2D/HUD/HUDpcmg.alpha.index.bmp"), 128, 64, mg_index)
+
+    seed, rows = 777, []
+    for _ in range(20):
+        row = bytearray()
+        for _ in range(128):
+            seed = (seed * 214013 + 2531011) & 0xFFFFFFFF
+            v = 128 + ((seed >> 16) & 0x7F)
+            row += bytes((v, v, v))
+        rows.append(row)
+    write_bmp24(p("2D/HUD/HUDNoise.bmp"), 128, 20, rows)
+
+
+def write_bmp24(path, w, h, rows):
+    """rows: top first, each w (b, g, r) triples."""
+    import struct
+    stride = (w * 3 + 3) & ~3
+    data = b"".join(bytes(r) + bytes(stride - w * 3) for r in reversed(rows))
+    header = struct.pack("<2sIHHI", b"BM", 54 + len(data), 0, 0, 54)
+    info = struct.pack("<IiiHHIIiiII", 40, w, h, 1, 24, 0, len(data), 2835, 2835, 0, 0)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(header + info + data)
 
 
 if __name__ == "__main__":

@@ -12,7 +12,8 @@
 - the Unicode font: "2D/Fonts/Unicode.alpha.tga", its frame table ".mst" and
   its code map ".uct";
 - "2D/white.alpha.tga", "2D/Unknown/Unknown.alpha.index.bmp",
-  "2D/HUD/HUD.alpha.tga" with "2D/HUD/HUD.alpha.index.bmp" (seven frames).
+  "2D/HUD/HUD.alpha.tga" with "2D/HUD/HUD.alpha.index.bmp" (the sample HUD's
+  seven frames, the life bar's frames and three rows of digits).
 
 Glyphs are rendered from the DejaVu fonts (Debian "fonts-dejavu-core") by
 ImageMagick; everything else is computed, so each run writes the same files.
@@ -192,6 +193,43 @@ STYLES = [
 ]
 
 
+# The life bar's frames of the HUD sheet: number -> ((x, y, w, h), colour).
+LIFEBAR_FRAMES = {
+    8: ((128, 0, 32, 32), (90, 70, 110, 255)),     # boss frame
+    15: ((160, 0, 4, 24), (255, 255, 210, 255)),   # capacity notch
+    16: ((168, 0, 32, 32), (110, 110, 110, 255)),  # weapons' grey circle
+    104: ((200, 0, 24, 24), (150, 60, 60, 255)),   # low-life head
+    9: ((128, 32, 20, 40), (40, 40, 40, 255)),     # light magic hide
+    10: ((150, 32, 20, 40), (40, 40, 40, 255)),    # dark magic hide
+    34: ((172, 32, 16, 16), (200, 200, 240, 160)),  # light magic shining
+    40: ((190, 32, 16, 16), (200, 160, 240, 160)),  # dark magic shining
+    17: ((208, 32, 16, 16), (230, 230, 250, 255)),  # light magic head
+    18: ((226, 32, 16, 16), (150, 110, 190, 255)),  # dark magic head
+    44: ((244, 32, 8, 4), (255, 255, 210, 255)),   # light magic notch
+    42: ((244, 40, 8, 4), (255, 255, 210, 255)),   # dark magic notch
+}
+
+# Seven segments (a top, b upper right, c lower right, d bottom, e lower
+# left, f upper left, g middle) lit per digit.
+SEGMENTS = ["abcdef", "bc", "abged", "abgcd", "fgbc", "afgcd", "afgedc", "abc", "abcdefg", "abcdfg"]
+
+
+def lit(digit, x, y, w, h):
+    """Whether texel (x, y) of a w x h digit cell is on a lit segment."""
+    t, m, b = 1, h // 2 - 1, h - 3
+    l, r = 2, w - 4
+    on = SEGMENTS[digit]
+    hor = {"a": t, "g": m, "d": b}
+    for seg, row in hor.items():
+        if seg in on and row <= y < row + 2 and l <= x < r + 2:
+            return True
+    ver = {"f": (l, t, m), "b": (r, t, m), "e": (l, m, b), "c": (r, m, b)}
+    for seg, (col, y0, y1) in ver.items():
+        if seg in on and col <= x < col + 2 and y0 <= y < y1 + 2:
+            return True
+    return False
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else "data"
     p = lambda name: os.path.join(root, name)
@@ -234,20 +272,27 @@ def main():
 
     write_tga(p("2D/white.alpha.tga"), 8, 8, [(255, 255, 255, 255)] * 64)
     write_index_bmp(p("2D/Unknown/Unknown.alpha.index.bmp"), 64, 64, lambda x, y: 1)
-    # the HUD picture: four frames of 32 x 32 along the top, one bar below,
-    # then the sample HUD's 16 x 16 frames: a checker of 4-texel cells (6) and
-    # a ring (7)
-    frames = [(0, 0, 32, 32), (32, 0, 32, 32), (64, 0, 32, 32), (96, 0, 32, 32), (0, 32, 128, 16),
-              (0, 48, 16, 16), (16, 48, 16, 16)]
+    # the HUD picture (a high-resolution sheet, drawn at half size by the
+    # life bar): four frames of 32 x 32 along the top, one bar below, then
+    # the sample HUD's 16 x 16 frames: a checker of 4-texel cells (6) and a
+    # ring (7); to the right and below, the life bar's frames (LIFEBAR_FRAMES)
+    # and its digits.
+    frames = {1: (0, 0, 32, 32), 2: (32, 0, 32, 32), 3: (64, 0, 32, 32), 4: (96, 0, 32, 32), 5: (0, 32, 128, 16),
+              6: (0, 48, 16, 16), 7: (16, 48, 16, 16)}
+    frames.update({n: rect for n, (rect, _) in LIFEBAR_FRAMES.items()})
+    for d in range(10):
+        frames[64 + d] = (d * 16, 64, 16, 20)
+        frames[83 + d] = (160 + (d % 8) * 12, 64 + (d // 8) * 20, 12, 16)
+        frames[115 + d] = (d * 16, 96, 16, 20)
 
     def hud_index(x, y):
-        for n, (fx, fy, fw, fh) in enumerate(frames, 1):
+        for n, (fx, fy, fw, fh) in frames.items():
             if fx <= x < fx + fw and fy <= y < fy + fh:
                 return n
         return 0
 
     def hud_pixel(i):
-        x, y = i % 128, i // 128
+        x, y = i % 256, i // 256
         n = hud_index(x, y)
         if n == 0:
             return (0, 0, 0, 0)
@@ -256,10 +301,16 @@ def main():
         if n == 7:
             d2 = (x - 23.5) ** 2 + (y - 55.5) ** 2
             return (255, 200, 64, 255) if 16 <= d2 <= 56 else (0, 0, 0, 0)
+        if n in LIFEBAR_FRAMES:
+            return LIFEBAR_FRAMES[n][1]
+        if n >= 64:
+            fx, fy, fw, fh = frames[n]
+            digit = (n - 64) % 10 if n < 83 else (n - 83) if n < 115 else n - 115
+            return (255, 255, 255, 255) if lit(digit, x - fx, y - fy, fw, fh) else (0, 0, 0, 0)
         return ((n * 60) % 256, (255 - n * 40) % 256, (n * 90) % 256, 255)
 
-    write_tga(p("2D/HUD/HUD.alpha.tga"), 128, 64, [hud_pixel(i) for i in range(128 * 64)])
-    write_index_bmp(p("2D/HUD/HUD.alpha.index.bmp"), 128, 64, hud_index)
+    write_tga(p("2D/HUD/HUD.alpha.tga"), 256, 128, [hud_pixel(i) for i in range(256 * 128)])
+    write_index_bmp(p("2D/HUD/HUD.alpha.index.bmp"), 256, 128, hud_index)
 
 
 if __name__ == "__main__":

@@ -78,6 +78,67 @@ local function textItems()
     print("HUD: text items ready " .. tostring(Scorer.Get(0, "HudTitle", "Text")))
 end
 
+-- The boss bar's damage handler: the fractions of the boss's life before
+-- and after the change.
+function Hud.BossHit(before, after)
+    print(string.format("HUD: boss hit %.2f -> %.2f", before, after))
+end
+
+-- An anchor placed as an offset from the life panel's frame (no alignment).
+local function offset(name, x, y)
+    return place(name, "none", "none", x, y)
+end
+
+-- The player's life bar at the bottom left, the magic bars beside it and
+-- the boss bar at the bottom right; the first guard stands as the boss, and
+-- the travel book glows once at the top right.
+local function lifeBar()
+    place("LifeFrame", "left", "down", 8, -60)
+    offset("LifeBarMask", 20, 4)
+    offset("LifeShining", 0, 0)
+    offset("LifeBarHide", 20, 2)
+    offset("LifeHead", -4, -14)
+    offset("WeaponsGrayCircle", 0, 18)
+    place("LightMagicFrame", "left", "down", 160, -150)
+    offset("LightMagicBarMask", 4, 4)
+    offset("LightMagicBarHide", 0, 0)
+    offset("LightMagicShining", -3, -6)
+    offset("LightMagicHead", -3, -10)
+    place("DarkMagicFrame", "left", "down", 180, -150)
+    offset("DarkMagicBarMask", 4, 4)
+    offset("DarkMagicBarHide", 0, 0)
+    offset("DarkMagicShining", -3, -6)
+    offset("DarkMagicHead", -3, -10)
+    place("BossLifeFrame", "right", "down", -200, -60)
+    offset("BossLifeShining", 140, 0)
+    if Scorer.NewItem(0, "HudLifeBar", "LifeBar", 1) == nil then
+        print("HUD: no life bar")
+        return
+    end
+    Scorer.Set(0, "HudLifeBar", "PlayerFinalLife", 150)
+    Scorer.Set(0, "HudLifeBar", "PlayerFinalLightMagic", 6)
+    Scorer.Set(0, "HudLifeBar", "PlayerFinalDarkMagic", 6)
+    Scorer.Set(0, "HudLifeBar", "OnDamage", "Hud.BossHit")
+    Game.Set("LifeBarColor", V4D(40, 200, 70, 255))
+    Game.Set("LifeBarOverlayColor", V4D(20, 90, 30, 120))
+    Game.Set("BossLifeBarColor", V4D(150, 40, 170, 255))
+    Game.Set("BossLifeBarOverlayColor", V4D(80, 20, 90, 120))
+    Game.Set("LightMagicColor", V4D(210, 210, 240, 255))
+    Game.Set("DarkMagicColor", V4D(120, 60, 160, 255))
+    Game.Set("ScorerLightPowerMax", 3)
+    Game.Set("ScorerLightPower", 3)
+    Game.Set("ScorerDarkPowerMax", 2)
+    Game.Set("ScorerDarkPower", 2)
+    -- The boss's maximum is its action class's life.
+    local boss = Game.GetEntity("Guard")
+    if boss ~= nil and boss.ActCtrl == "" then
+        boss.ActCtrl = "Walker"
+    end
+    Game.Set("ScorerBossName", "Guard")
+    Game.Set("ScorerTravelBook", 3)
+    print("HUD: life bar ready")
+end
+
 function Hud.main()
     local badgeAt = place("LifeBack", "left", "up", 32, 32)
     local ringAt = place("TravelBook", "right", "up", -40, 40)
@@ -108,6 +169,7 @@ function Hud.main()
     end
     Scorer.AddScheduledFunc(0, 3, "hudfade", "Hud.FadeRing")
     textItems()
+    lifeBar()
     local found = 0
     for _, name in ipairs(ITEMS) do
         if Scorer.GetItem(0, name) ~= nil then

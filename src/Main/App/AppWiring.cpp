@@ -321,6 +321,9 @@ void InstallHudWiring() {
         if (!menu)
             return false;
         out->running = menu->IsIntroBookOpen();
+        out->open = menu->IsOpen();
+        out->slideRate = menu->GetTransitionRate();
+        out->bookState = menu->GetState();
         return true;
     };
     shell.appTime = [] { return GetApp() ? GetApp()->GetTime() : 0.0; };

@@ -29,8 +29,20 @@ public:
     CModelo* GetExtraModel(int) const { return nullptr; }
     CModelCamera* GetCamera() const { return nullptr; }
     CModelCamera* GetBookCamera() const { return nullptr; }
+    // On screen: open, opening or closing (a transition rate other than 0),
+    // or in state 2.
+    bool IsActive() const { return m_open || m_transitionRate != 0 || m_state == 2; }
+    void SetOpen(bool on) { m_open = on; }
+    bool IsOpen() const { return m_open; }
+    void SetTransitionRate(float rate) { m_transitionRate = rate; }
+    float GetTransitionRate() const { return m_transitionRate; }
+    void SetState(int state) { m_state = state; }
+    int GetState() const { return m_state; }
 
 private:
     bool m_introBook = false;
     bool m_needRender = false;
+    bool m_open = false;
+    float m_transitionRate = 0;
+    int m_state = 0;
 };

@@ -2,6 +2,7 @@
 // names it and links it into the layer.
 #include "Main/Debug/DebugOutput.h"
 #include "hud/core/Scorer.h"
+#include "hud/items/LifeBarScorer.h"
 #include "hud/items/PuzzleScorers.h"
 #include "hud/items/SpriteScorer.h"
 #include "hud/items/TalkScorer.h"
@@ -41,6 +42,8 @@ cScorerItem* MakeKind(const char* kind) {
         return new cTalkScorer;
     if (!strcasecmp(kind, "Text"))
         return new cTextScorer;
+    if (!strcasecmp(kind, "LifeBar"))
+        return new cLifeBarScorer;
     if (cScorerItem* item = NewMiniGameItem(kind))
         return item;
     if (cScorerItem* item = NewPuzzleItem(kind))

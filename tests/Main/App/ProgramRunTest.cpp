@@ -1529,6 +1529,51 @@ TEST_F(ProgramRun, CryptHudShowsItsSpritesAndTheAnchorCross) {
     EXPECT_GT(count(0.05f, 0.45f, 0.2f, 0.55f, white), 4) << "the anchor's cross";
 }
 
+// The crypt's life bar: Kestrel's bar at the bottom left in its green, the
+// first guard as the boss with its bar in purple at the bottom right; the
+// guard's hurt reaches the boss bar's damage handler with both fractions.
+TEST_F(ProgramRun, CryptLifeBarShowsThePlayersAndTheBossBars) {
+    const std::string shot = home.Root() + "/lifebar.bmp";
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: boss hit 1.00 -> 0.70\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "HUD: life bar ready\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "HUD: boss hit 1.00 -> 0.70\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    std::ifstream in(shot, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 54u);
+    int32_t width = 0, height = 0;
+    uint32_t offset = 0;
+    uint16_t bits = 0;
+    std::memcpy(&offset, &bytes[10], 4);
+    std::memcpy(&width, &bytes[18], 4);
+    std::memcpy(&height, &bytes[22], 4);
+    std::memcpy(&bits, &bytes[28], 2);
+    ASSERT_GT(width, 0);
+    const int h = height < 0 ? -height : height;
+    const int stride = ((width * bits / 8) + 3) & ~3;
+    ASSERT_GE(bytes.size(), size_t(offset) + size_t(stride) * h);
+    auto count = [&](float x0, float y0, float x1, float y1, auto test) {
+        int n = 0;
+        for (int y = int(y0 * h); y < int(y1 * h); ++y)
+            for (int x = int(x0 * width); x < int(x1 * width); ++x) {
+                const int row = height < 0 ? y : h - 1 - y;
+                const auto* p =
+                    reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
+                n += test(p[2], p[1], p[0]) ? 1 : 0;
+            }
+        return n;
+    };
+    // The bars' bodies under their half-transparent noise overlays.
+    auto green = [](int r, int g, int b) { return g > 120 && r < 90 && b < 110 && g > r + 60; };
+    auto purple = [](int r, int g, int b) { return r > 80 && b > 90 && g < 60 && r > g + 40; };
+    EXPECT_GT(count(0.0f, 0.7f, 0.5f, 1.0f, green), 100) << "Kestrel's life bar";
+    EXPECT_GT(count(0.5f, 0.7f, 1.0f, 1.0f, purple), 30) << "the boss bar";
+}
+
 // Two programs on one machine: one serves the crypt, the other joins it from
 // the console, each in a home of its own; the server's log shows the join and
 // the chat the sample's client sends, the client's its own entity, and when
