@@ -2,6 +2,7 @@
 // names it and links it into the layer.
 #include "Main/Debug/DebugOutput.h"
 #include "hud/core/Scorer.h"
+#include "hud/items/MediaItems.h"
 #include "hud/items/SpriteScorer.h"
 #include "hud/items/TalkScorer.h"
 #include "hud/items/TextItemScorer.h"
@@ -41,6 +42,8 @@ cScorerItem* MakeKind(const char* kind) {
     if (!strcasecmp(kind, "Text"))
         return new cTextScorer;
     if (cScorerItem* item = NewMiniGameItem(kind))
+        return item;
+    if (cScorerItem* item = NewMediaScorerItem(kind))
         return item;
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: HUD item kind %s\n", kind);
     return nullptr;
