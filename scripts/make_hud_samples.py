@@ -9,7 +9,9 @@
 - "2D/HUD/HUDpcmg.alpha.tga" with "2D/HUD/HUDpcmg.alpha.index.bmp": the
   mini-games' sheet, a high-resolution source drawn at half its size: frames
   1-3 are the 14 x 14 corner, edge and centre of a frame box (7 x 7 on the
-  virtual screen; red corner, green edge, blue centre), frame 4 a 128 x 16 bar.
+  virtual screen; red corner, green edge, blue centre), frame 4 a 128 x 16 bar;
+  the pad picture's white 16 x 16 frames 5, 11, 12, 28-31, 57, 66 and 67
+  (lit by the vertex colour) fill the free rows.
 
 Everything is computed, so each run writes the same files.
 
@@ -57,9 +59,16 @@ def main():
     write_tga(p("2D/Menu/Tabs.alpha.tga"), 64, 16, tabs)
     write_index_bmp(p("2D/Menu/Tabs.alpha.index.bmp"), 64, 16, tab_index)
 
-    mg, mg_index = frame_sheet(128, 64, [(0, 0, 14, 14), (16, 0, 14, 14), (32, 0, 14, 14), (0, 32, 128, 16)],
-                               {1: (255, 0, 0, 255), 2: (0, 255, 0, 255), 3: (0, 0, 255, 255),
-                                4: (255, 255, 0, 255)})
+    # The pad picture's frames sit in the free rows, 16 x 16 each; the
+    # sheet's index numbers them as the pad item asks for them.
+    pad = [5, 11, 12, 28, 29, 30, 31, 57, 66, 67]
+    slots = [(x, 16) for x in range(0, 128, 16)] + [(x, 48) for x in range(0, 128, 16)]
+    frames = {1: (0, 0, 14, 14), 2: (16, 0, 14, 14), 3: (32, 0, 14, 14), 4: (0, 32, 128, 16)}
+    colours = {1: (255, 0, 0, 255), 2: (0, 255, 0, 255), 3: (0, 0, 255, 255), 4: (255, 255, 0, 255)}
+    for n, (x, y) in zip(pad, slots):
+        frames[n] = (x, y, 16, 16)
+        colours[n] = (255, 255, 255, 255)
+    mg, mg_index = frame_sheet(128, 64, [frames.get(n, (0, 0, 0, 0)) for n in range(1, max(frames) + 1)], colours)
     write_tga(p("2D/HUD/HUDpcmg.alpha.tga"), 128, 64, mg)
     write_index_bmp(p("2D/HUD/HUDpcmg.alpha.index.bmp"), 128, 64, mg_index)
 

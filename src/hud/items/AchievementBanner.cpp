@@ -157,12 +157,18 @@ void cUnlockAchievementScorer::StartNext() {
     std::snprintf(title, sizeof(title), "%s", text ? text : "");
     trophy = n;
     state = 1;
-    startTime = NowMs();
+    startTime = lastRender = NowMs();
 }
 
 void cUnlockAchievementScorer::Render(int) {
-    if (GetScorerVars().NoHUD != 0)
+    const uint32_t now = NowMs();
+    const uint32_t held = now - lastRender;
+    lastRender = now;
+    if (GetScorerVars().NoHUD != 0) {
+        // The banner resumes where it was: the hidden time does not count.
+        startTime += held;
         return;
+    }
     if (state == 0) {
         MarkDelete();
         persistent = false;
@@ -171,7 +177,6 @@ void cUnlockAchievementScorer::Render(int) {
     const float aspect = BoolGvar("IsEyefinity") ? FloatGvar("PhysicalAspectRatio", 1.7777778f)
                                                  : FloatGvar("CameraAspectRatio", 1.7777778f);
     bannerX = (aspect * 480.0f - 640.0f) / 2.0f + 640.0f;
-    const uint32_t now = NowMs();
     float e = float(now - startTime) * 0.002f;
     if (state == 1) {
         if (e > 1.0f || e >= 0.99999f) {

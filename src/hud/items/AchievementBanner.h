@@ -48,4 +48,5 @@ public:
     int trophy = 0;
     int state = 0; // 0 idle, 1 sliding in, 2 showing, 3 sliding out
     uint32_t startTime = 0;
+    uint32_t lastRender = 0;
 };

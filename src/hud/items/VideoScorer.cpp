@@ -7,6 +7,7 @@
 #include "hud/core/Scorer.h"
 #include "hud/core/ScorerLayout.h"
 #include "hud/items/SpriteScorer.h"
+#include "platform/video/VideoPlayer.h"
 
 #include <climits>
 #include <strings.h>
@@ -79,6 +80,10 @@ cVideoScorer::cVideoScorer() {
 }
 
 cVideoScorer::~cVideoScorer() {
+    // A looping video this item asked for stops with it, rather than playing
+    // on unseen (and heard) into the next level.
+    if (!request.empty() && request == TextGvar("LastVideo") && VideoIsOpen())
+        VideoClose(false);
     delete sprite;
 }
 
