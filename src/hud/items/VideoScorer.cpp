@@ -244,10 +244,9 @@ void cVideoScorer::Render(int layerIndex) {
         VideoOutsideScale(FloatGvar("CameraAspectRatio", kWide), ScorerMenuView(), BoolGvar("IsEyefinity"), endSlate,
                           &sprite->scaleX, &sprite->scaleY);
     }
-    // The player decodes the open video's next frame and binds its planes,
-    // which the video-texture sprite's shader samples.
+    // The player decodes the open video's next frame; the video-texture
+    // sprite's shader binds and samples its planes (nothing without a video).
     NextVideoFrame();
-    GetVideoFrameInfo(nullptr, nullptr, nullptr, nullptr);
     sprite->DrawAt(px, py);
     sprite->colour = colour;
 }
