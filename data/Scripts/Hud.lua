@@ -90,10 +90,10 @@ local function sparks(x, y)
     if item == nil then
         return
     end
-    item:AddSprite("spark", "2D/HUD/Sparks.alpha.tga", "AddAlpha", 0, 1)
+    item:AddSprite("spark", "2D/HUD/Sparks.alpha.tga", "AddAlpha", false, true)
     local last = nil
     for i = 0, 11 do
-        local p = item:AddParticle("spark", 0.8 + 0.05 * i, 1)
+        local p = item:AddParticle("spark", 0.8 + 0.05 * i, true)
         p:SetIdx(1 + i % 2)
         local a = math.rad(200 + i * 12)
         p.oFrom.Pos = V3D(x, y, 0)

@@ -156,6 +156,7 @@ void cUnlockAchievementScorer::StartNext() {
     text = GetLanguageText(key, false);
     std::snprintf(title, sizeof(title), "%s", text ? text : "");
     trophy = n;
+    DebugPrintf("HUD: achievement banner %d \"%s\"\n", n, title);
     state = 1;
     startTime = lastRender = NowMs();
 }
