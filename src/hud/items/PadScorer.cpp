@@ -26,9 +26,30 @@ constexpr int kWalkSet = 3;
 // The "Walk" action of each pad code; the right stick's directions and
 // codes 18 and 19 have none.
 const char* const kCodeActions[24] = {
-    "Forward", "Backward", "StrafeTurnLeft", "StrafeTurnRight", "TakeSpecial", nullptr, nullptr, nullptr,
-    nullptr,   "TakeSpecialPlus", "Jump", "RangedAttack", "DirectionalAttack", "AreaAttack", "Special", "Parry",
-    "SpecialPlus", "Grip", nullptr, nullptr, "DigitalUp", "DigitalDown", "DigitalLeft", "DigitalRight",
+    "Forward",
+    "Backward",
+    "StrafeTurnLeft",
+    "StrafeTurnRight",
+    "TakeSpecial",
+    nullptr,
+    nullptr,
+    nullptr,
+    nullptr,
+    "TakeSpecialPlus",
+    "Jump",
+    "RangedAttack",
+    "DirectionalAttack",
+    "AreaAttack",
+    "Special",
+    "Parry",
+    "SpecialPlus",
+    "Grip",
+    nullptr,
+    nullptr,
+    "DigitalUp",
+    "DigitalDown",
+    "DigitalLeft",
+    "DigitalRight",
 };
 
 uint32_t Channel(uint32_t c, int shift) {
@@ -64,7 +85,7 @@ cPadScorer::~cPadScorer() {
 
 bool cPadScorer::AccessBool(const char* p, bool* value, bool set) {
     bool* fields[6] = {&bShowRStick, &bShowLStick, &bShowButtons, &bShowCross, &bShowLTriggers, &bShowRTriggers};
-    static const char* const kNames[6] = {"bShowRStick", "bShowLStick", "bShowButtons",
+    static const char* const kNames[6] = {"bShowRStick", "bShowLStick",    "bShowButtons",
                                           "bShowCross",  "bShowLTriggers", "bShowRTriggers"};
     for (int i = 0; i < 6; ++i)
         if (p && !std::strcmp(p, kNames[i])) {
@@ -111,10 +132,14 @@ bool cPadScorer::VectorProperty(const char* p, bool set, float* vx, float* vy, f
         uint32_t* colour;
     };
     const Named kFields[9] = {
-        {"PosRStick", PosRStick, nullptr},   {"PosLStick", PosLStick, nullptr},
-        {"PosButtons", PosButtons, nullptr}, {"PosCross", PosCross, nullptr},
-        {"PosLTriggers", PosLTriggers, nullptr}, {"PosRTriggers", PosRTriggers, nullptr},
-        {"btnOn", nullptr, &btnOn},          {"btnOff", nullptr, &btnOff},
+        {"PosRStick", PosRStick, nullptr},
+        {"PosLStick", PosLStick, nullptr},
+        {"PosButtons", PosButtons, nullptr},
+        {"PosCross", PosCross, nullptr},
+        {"PosLTriggers", PosLTriggers, nullptr},
+        {"PosRTriggers", PosRTriggers, nullptr},
+        {"btnOn", nullptr, &btnOn},
+        {"btnOff", nullptr, &btnOff},
         {"btnOut", nullptr, &btnOut},
     };
     for (const Named& f : kFields) {

@@ -406,8 +406,8 @@ TEST_F(ParticleTest, SpritesTakeTheirBlendByName) {
     const struct {
         const char* name;
         int mode;
-    } names[] = {{"None", 0}, {"addone", 1}, {"AddAlpha", 2}, {"blend", 3},
-                 {"InvBlend", 4}, {"FILTER", 5}, {"PreMul", 6}, {"Glow", -1}};
+    } names[] = {{"None", 0},     {"addone", 1}, {"AddAlpha", 2}, {"blend", 3},
+                 {"InvBlend", 4}, {"FILTER", 5}, {"PreMul", 6},   {"Glow", -1}};
     for (const auto& n : names)
         EXPECT_EQ(ParticleBlendMode(n.name), n.mode) << n.name;
     // A registered name stays; the second sprite is reported and discarded.
