@@ -229,6 +229,13 @@ TEST_F(MediaGL, VideoItemShowsThePlayersBlankPicture) {
     EXPECT_TRUE(Near(258, 188, 0, 0, 0, 6));
     EXPECT_TRUE(Grey(262, 150));
     EXPECT_TRUE(Grey(150, 192));
+    // Faded out: the picture is gone while the video plays on.
+    double none = 0;
+    item.SetProperty("FadeOut", true, nullptr, &none, nullptr);
+    g_us += 40000;
+    Frame([&] { item.Render(0); });
+    EXPECT_TRUE(Grey(150, 150)) << At(150, 150);
+    EXPECT_TRUE(VideoIsOpen());
 }
 
 } // namespace
