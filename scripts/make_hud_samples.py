@@ -9,8 +9,10 @@
 - "2D/HUD/HUDpcmg.alpha.tga" with "2D/HUD/HUDpcmg.alpha.index.bmp": the
   mini-games' sheet, a high-resolution source drawn at half its size: frames
   1-3 are the 14 x 14 corner, edge and centre of a frame box (7 x 7 on the
-  virtual screen; red corner, green edge, blue centre), frame 4 a 128 x 16 bar,
-  frames 37 and 38 the travel book and its glow (24 x 24);
+  virtual screen; red corner, green edge, blue centre), frame 4 a 128 x 16 bar;
+  the pad picture's white 16 x 16 frames 5, 11, 12, 28-31, 57, 66 and 67
+  (lit by the vertex colour) fill the free rows; frames 37 and 38 the travel
+  book and its glow (24 x 24) below them;
 - "2D/HUD/HUDNoise.bmp": the bars' 128 x 20 grey noise (24-bit).
 
 Everything is computed, so each run writes the same files.
@@ -59,13 +61,21 @@ def main():
     write_tga(p("2D/Menu/Tabs.alpha.tga"), 64, 16, tabs)
     write_index_bmp(p("2D/Menu/Tabs.alpha.index.bmp"), 64, 16, tab_index)
 
-    mg_frames = [(0, 0, 14, 14), (16, 0, 14, 14), (32, 0, 14, 14), (0, 32, 128, 16)]
-    mg_frames += [(0, 0, 0, 0)] * 32 + [(64, 0, 24, 24), (90, 0, 24, 24)]
-    mg, mg_index = frame_sheet(128, 64, mg_frames,
-                               {1: (255, 0, 0, 255), 2: (0, 255, 0, 255), 3: (0, 0, 255, 255),
-                                4: (255, 255, 0, 255), 37: (140, 90, 40, 255), 38: (255, 240, 160, 255)})
-    write_tga(p("2D/HUD/HUDpcmg.alpha.tga"), 128, 64, mg)
-    write_index_bmp(p("2D/HUD/HUDpcmg.alpha.index.bmp"), 128, 64, mg_index)
+    # The pad picture's frames sit in the free rows, 16 x 16 each; the
+    # sheet's index numbers them as the pad item asks for them. The travel
+    # book and its glow go below.
+    pad = [5, 11, 12, 28, 29, 30, 31, 57, 66, 67]
+    slots = [(x, 16) for x in range(0, 128, 16)] + [(x, 48) for x in range(0, 128, 16)]
+    frames = {1: (0, 0, 14, 14), 2: (16, 0, 14, 14), 3: (32, 0, 14, 14), 4: (0, 32, 128, 16),
+              37: (0, 64, 24, 24), 38: (32, 64, 24, 24)}
+    colours = {1: (255, 0, 0, 255), 2: (0, 255, 0, 255), 3: (0, 0, 255, 255), 4: (255, 255, 0, 255),
+               37: (140, 90, 40, 255), 38: (255, 240, 160, 255)}
+    for n, (x, y) in zip(pad, slots):
+        frames[n] = (x, y, 16, 16)
+        colours[n] = (255, 255, 255, 255)
+    mg, mg_index = frame_sheet(128, 96, [frames.get(n, (0, 0, 0, 0)) for n in range(1, max(frames) + 1)], colours)
+    write_tga(p("2D/HUD/HUDpcmg.alpha.tga"), 128, 96, mg)
+    write_index_bmp(p("2D/HUD/HUDpcmg.alpha.index.bmp"), 128, 96, mg_index)
 
     seed, rows = 777, []
     for _ in range(20):

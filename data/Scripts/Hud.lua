@@ -139,6 +139,46 @@ local function lifeBar()
     print("HUD: life bar ready")
 end
 
+-- The sparks' last particle reports the end of its step.
+function Hud.SparksDone(particle)
+    print("HUD: sparks done")
+end
+
+-- A burst of sparks from the torch: twelve particles fly up and out from one
+-- point; the last one, appended with the longest life, reports the end.
+local function sparks(x, y)
+    local item = Scorer.NewItem(0, "HudSparks", "Particle", 1)
+    if item == nil then
+        return
+    end
+    item:AddSprite("spark", "2D/HUD/Sparks.alpha.tga", "AddAlpha", false, true)
+    local last = nil
+    for i = 0, 11 do
+        local p = item:AddParticle("spark", 0.8 + 0.05 * i, true)
+        p:SetIdx(1 + i % 2)
+        local a = math.rad(200 + i * 12)
+        p.oFrom.Pos = V3D(x, y, 0)
+        p.oTo.Pos = V3D(x + math.cos(a) * 50, y + math.sin(a) * 60, 0)
+        p.oTo.Rot = 180
+        p.Func = "s"
+        last = p
+    end
+    last.OnEndStep = "Hud.SparksDone"
+    print("HUD: sparks launched")
+end
+
+-- The pad picture at the bottom, shown in the "Walk" set while ShowScorerPad is on.
+local function padPicture()
+    if Scorer.NewItem(0, "HudPad", "Pad", 1) == nil then
+        return
+    end
+    Scorer.Set(0, "HudPad", "X", 320)
+    Scorer.Set(0, "HudPad", "Y", 440)
+    Scorer.Set(0, "HudPad", "W", 32)
+    Scorer.Set(0, "HudPad", "H", 32)
+    Game.Set("ShowScorerPad", 1)
+end
+
 function Hud.main()
     local badgeAt = place("LifeBack", "left", "up", 32, 32)
     local ringAt = place("TravelBook", "right", "up", -40, 40)
@@ -170,6 +210,8 @@ function Hud.main()
     Scorer.AddScheduledFunc(0, 3, "hudfade", "Hud.FadeRing")
     textItems()
     lifeBar()
+    sparks(560, 300)
+    padPicture()
     local found = 0
     for _, name in ipairs(ITEMS) do
         if Scorer.GetItem(0, name) ~= nil then

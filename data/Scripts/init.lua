@@ -695,7 +695,23 @@ end
 -- curve and removes itself, and a shock wave from a guard.
 function init.GateEnter(trigger, slot, extra)
     print("Gate: OnEnter " .. trigger .. " slot " .. slot .. " (" .. extra .. ")")
+    init.UnlockGateAchievement()
     Game.AddScheduledFunc(Game.GetTime() + 0.2, "gatecam", "init.CheckGateCam")
+end
+
+-- Passing the gate unlocks achievement 1 in the local store; a fresh unlock
+-- slides the HUD's banner in (once a run: later calls find it unlocked).
+TravelBook = TravelBook or {}
+function TravelBook.NewEntry(book, entry) end
+
+local gateAchievementTried = false
+function init.UnlockGateAchievement()
+    if gateAchievementTried then
+        return
+    end
+    gateAchievementTried = true
+    local fresh = Game.WriteAchievement(1)
+    print("HUD: achievement unlocked" .. (fresh == 1 and "" or " before"))
 end
 
 -- A sudden change of view: the follow camera cut to or from a fixed camera.
@@ -1683,6 +1699,19 @@ function init.CheckEnvironment()
     end
 end
 
+-- The menu page's video: the sample movie looping in a 128 x 72 picture.
+local function menuVideo()
+    if Scorer.NewItem(0, "MenuVideo", "Video", 1) == nil then
+        return
+    end
+    Scorer.Set(0, "MenuVideo", "Unit", 1)
+    Scorer.Set(0, "MenuVideo", "ScaleX", 128)
+    Scorer.Set(0, "MenuVideo", "ScaleY", 72)
+    Scorer.Set(0, "MenuVideo", "X", 560)
+    Scorer.Set(0, "MenuVideo", "Y", 60)
+    Scorer.Set(0, "MenuVideo", "PlayLoop", "Video/Legal.bik")
+end
+
 function init.main()
     init.started = true
     startNetCallbacks()
@@ -1699,6 +1728,7 @@ function init.main()
         -- After the first frame, so a start-up console line can keep the view
         -- with the player (init.noCameraScene).
         Game.AddScheduledFunc(Game.GetTime() + 0.05, "scene", "init.StartCameraScene")
+        menuVideo()
     end
     buildBoxStack()
     buildBreakableChest()

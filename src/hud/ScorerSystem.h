@@ -1,14 +1,15 @@
 // The HUD as the application shell sees it: the layers and their frame
-// callbacks, the anchor index, the achievement notice, the HUD's input step
+// callbacks, the anchor index, the achievement banner, the HUD's input step
 // and the war game.
 //
-// The input step and the achievement notice are minimal until their parts of
-// the HUD are built: input steps are counted and the notice is kept.
+// The input step is minimal until its part of the HUD is built: input steps
+// are counted.
 #pragma once
 
 #include "hud/core/Scorer.h"
 #include "hud/core/ScorerPos.h"
 #include "hud/core/ScorerVars.h"
+#include "hud/items/AchievementBanner.h"
 #include "hud/minigames/MiniGames.h"
 #include "hud/wargame/WarGame.h"
 
@@ -16,8 +17,5 @@
 void HudInputStep(float step);
 int GetHudInputSteps();
 
+// At level load: the achievement banner's item is deleted (the queue stays).
 void ReleaseAchievementPopup();
-// The HUD's own notice for achievement n (nothing while the HUD is disabled).
-void ShowAchievementPopup(int n);
-// The achievement the last notice was for, 0 when none shows.
-int GetShownAchievementPopup();

@@ -491,7 +491,7 @@ void InstallLandedServices() {
     SetInputHost(host);
 
     // Steam services
-    static const SteamAppHooks steam = {SteamGetPaused, SteamSetPaused, StopAllRumble, ShowAchievementPopup};
+    static const SteamAppHooks steam = {SteamGetPaused, SteamSetPaused, StopAllRumble, QueueAchievementBanner};
     SetSteamAppHooks(&steam);
 
     // the world's services above it: cameras, physics, the menu

@@ -3,6 +3,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "hud/core/Scorer.h"
 #include "hud/items/LifeBarScorer.h"
+#include "hud/items/MediaItems.h"
 #include "hud/items/PuzzleScorers.h"
 #include "hud/items/SpriteScorer.h"
 #include "hud/items/TalkScorer.h"
@@ -47,6 +48,8 @@ cScorerItem* MakeKind(const char* kind) {
     if (cScorerItem* item = NewMiniGameItem(kind))
         return item;
     if (cScorerItem* item = NewPuzzleItem(kind))
+        return item;
+    if (cScorerItem* item = NewMediaScorerItem(kind))
         return item;
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: HUD item kind %s\n", kind);
     return nullptr;

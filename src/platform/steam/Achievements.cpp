@@ -86,7 +86,10 @@ bool UnlockAchievement(int n) {
             std::snprintf(name, sizeof(name), "Trophy%03d", n);
             stats->SetAchievement(name);
         }
-    } else if (newly) {
+    }
+    // The game's own notice, unless the platform shows one of its own.
+    const bool platformNotice = GetSteamStatus() == 1 && SteamUtils() && SteamUtils()->IsOverlayEnabled();
+    if (newly && !platformNotice) {
         const SteamAppHooks* hooks = GetSteamAppHooks();
         if (hooks && hooks->showAchievementPopup)
             hooks->showAchievementPopup(n);

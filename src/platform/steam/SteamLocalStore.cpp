@@ -39,6 +39,8 @@ bool SteamLocalStore::Init() {
         m_running = false;
         return false;
     }
+    // No client draws an overlay, nor its unlock notices, over the game.
+    SetOverlayEnabled(false);
     m_cloudFolder = folder + "/SteamCloud";
     m_statsPath = folder + "/SteamStats/userstats.txt";
     m_achievements.clear();

@@ -1707,3 +1707,22 @@ TEST_F(ProgramRun, PuzzlePagesRunInTheFirstLevel) {
     EXPECT_EQ(At(r, "minimal: HUD item kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
+
+// The HUD's media items on the sample: the gate's trigger unlocks achievement
+// 1 in the local store and the platform's unlock queues the banner, which
+// shows the trophy's title; the crypt's HUD module launches its sparks and the
+// last one's end-of-step callback reports.
+TEST_F(ProgramRun, GateUnlocksTheBannerAndTheCryptsSparksEnd) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"HUD: achievement banner 1 \"Into the Crypt\"\n", "HUD: sparks done\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    // the banner starts inside the unlock, before the script's line
+    const size_t banner = At(r, "HUD: achievement banner 1 \"Into the Crypt\"\n");
+    ASSERT_NE(banner, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("HUD: achievement unlocked\n", banner), std::string::npos) << r.log;
+    const size_t launched = At(r, "HUD: sparks launched\n");
+    ASSERT_NE(launched, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("HUD: sparks done\n", launched), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("HUD: sparks done\n", r.log.find("HUD: sparks done\n") + 1), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}

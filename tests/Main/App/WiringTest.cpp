@@ -218,7 +218,8 @@ TEST(Wiring, SteamServicesPauseTheApplicationAndShowTheNotice) {
         hooks->setPaused(false);
         EXPECT_FALSE(app.IsPaused());
         hooks->showAchievementPopup(7);
-        EXPECT_EQ(GetShownAchievementPopup(), 7);
+        EXPECT_EQ(AchievementBannerQueue()[0], 7);
+        ClearAchievementBannerQueue();
         SetApp(nullptr);
     }
     // Without an application the hooks answer and change nothing.

@@ -242,6 +242,11 @@ TEST_F(SteamServicesTest, UnlockingStoresInTheServiceOnceStatsAreValid) {
     EXPECT_TRUE(Logged("Stored stats for Steam\n"));
     EXPECT_TRUE(Logged("Stored Achievement for Steam\n"));
     EXPECT_TRUE(g_app.popups.empty()); // the service shows its own notice
+    // Without an overlay (the local store) the notice is the game's, once.
+    mem.SetOverlayEnabled(false);
+    EXPECT_TRUE(UnlockTrophyOnce(9));
+    EXPECT_FALSE(UnlockTrophyOnce(9));
+    EXPECT_EQ(g_app.popups, std::vector<int>{9});
 
     mem.SetStoreResult(5);
     UnlockAchievement(8);
