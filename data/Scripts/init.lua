@@ -445,6 +445,9 @@ local function raiseNaveStatues(kestrel)
 end
 
 -- In the crypt Kestrel is the player, standing at the level's start.
+-- The crypt's graph build measures the player's class before Kestrel arrives.
+init.LoadKestrelClass = loadKestrelClass
+
 local function readyPlayer(kestrel)
     defineWeapons()
     loadKestrelClass()
@@ -1706,6 +1709,9 @@ function init.main()
     startObjectParts()
     if string.lower(Game.GetLevelPath()) ~= "levels/menu" then
         Game.PreloadLibrary("Scripts/Hud.lua", "Hud", true)
+    end
+    if inCrypt() then
+        Game.PreloadLibrary("Levels/Crypt/Scripts/Graphs.lua", "CryptGraphs", true)
     end
     -- after the first census, which counts the level as built above
     Game.AddScheduledFunc(Game.GetTime() + 1, "imported", "init.BuildImportedProps")
