@@ -6,6 +6,7 @@
 #include "AI/Generic/NodesWorld.h"
 #include "AI/Generic/NodesWorld2D.h"
 #include "Actions/ActClass.h"
+#include "Global/Gvar/Gvar.h"
 #include "LuaInterface/LuaArgs.h"
 #include "LuaInterface/LuaAux.h"
 #include "LuaInterface/LuaMachine.h"
@@ -15,6 +16,10 @@
 #include <lua.hpp>
 
 namespace {
+
+// Read by the graphs and the cameras: an outdoor level has no floor graph.
+int g_mapOutdoor = 0;
+cIGvar g_mapOutdoorGvar("IsMapOutDoor", &g_mapOutdoor, GV_COMMAND, "Is map outdoor?");
 
 int One(lua_State* L) {
     return LuaPushResults(L, "i", 1);

@@ -1639,3 +1639,14 @@ TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
     EXPECT_EQ(serverLog.find("LUA ERROR"), std::string::npos) << serverLog;
     EXPECT_EQ(clientLog.find("LUA ERROR"), std::string::npos) << clientLog;
 }
+
+// The crypt's script loads the navigation graphs committed with the sample
+// instead of building them again.
+TEST_F(ProgramRun, CryptLoadsItsCommittedNavigationGraphs) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Graphs: crypt loaded"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_NE(At(r, "Graphs: crypt loaded 2D 1 3D 1\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Graphs: crypt built"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
