@@ -196,8 +196,8 @@ TEST_F(Floor2DTest, CreationRecordsAndTheRecordsABuildAbandons) {
     ASSERT_TRUE(graph->RunCreateAllGraphs()); // records 10 .. 28 have no types
 
     // Cell sizes at the limits, a start over no floor, a record without
-    // types and one not flagged: only graph 1 is built.
-    GraphInfo small = Request(4), big = Request(5), floorless = Request(6, V3D(1900, 100, 500)), idle = Request(9);
+    // types and one not flagged (graph 3, kept as built): only graph 1 is built.
+    GraphInfo small = Request(4), big = Request(5), floorless = Request(6, V3D(1900, 100, 500)), idle = Request(3);
     small.cellSize = V3D(100, 10, 100);
     big.cellSize = V3D(10000, 100, 100);
     idle.buildFlag = 0;
@@ -217,7 +217,7 @@ TEST_F(Floor2DTest, CreationRecordsAndTheRecordsABuildAbandons) {
     std::memcpy(numbers, list.data(), 12);
     EXPECT_EQ(numbers[0], 2);
     EXPECT_EQ(numbers[1], 1);
-    EXPECT_EQ(numbers[2], 9);
+    EXPECT_EQ(numbers[2], 3);
     EXPECT_GT(graph->PointCount(), 1);
 
     // Region radius 2 keeps the build to 5 x 5 x 5 cells around the start.
@@ -277,10 +277,14 @@ TEST_F(Floor2DTest, BuiltFloorGraphLeadsAroundTheWallThroughTheGap) {
     EXPECT_TRUE(throughGap);
 }
 
-// Two floors apart by a trench 300 wide: only a jump link joins them.
+// Two floors apart by a trench 300 wide with a kerb, joined by a bridge at the far end:
+// a jump link crosses the trench, which only a jumper takes.
 TEST_F(Floor2DTest, JumpLinkOverATrenchServesOnlyAJumper) {
     Slab(-100, 850);
     Slab(1150, 2100);
+    WorldBoxes().push_back(WorldBox{V3D(800, -400, 850), V3D(1200, 0, 1100)});
+    // A kerb on the far edge keeps a walk from crossing straight.
+    WorldBoxes().push_back(WorldBox{V3D(1150, 0, -100), V3D(1165, 80, 850)});
     graph->IniParamTestJump(true, 250, 1200, 0.004f);
     graph->InsertListTestJump(40, 100, 0);
     Queue(Request(0));
@@ -291,7 +295,8 @@ TEST_F(Floor2DTest, JumpLinkOverATrenchServesOnlyAJumper) {
         const PointVis* p = graph->GetPointVis(i);
         const float* values = graph->GetLinkValues(i);
         for (int l = 0; l < p->numLinks; ++l) {
-            const bool crosses = (p->position.x - 1000) * (p->links[l]->position.x - 1000) < 0;
+            const V3D& q = p->links[l]->position;
+            const bool crosses = (p->position.x - 1000) * (q.x - 1000) < 0 && p->position.z < 700 && q.z < 700;
             if (crosses) {
                 EXPECT_GT(values[l], 0.0f);
             }
@@ -300,19 +305,26 @@ TEST_F(Floor2DTest, JumpLinkOverATrenchServesOnlyAJumper) {
     }
     ASSERT_TRUE(jumpOver);
     const PathQueryParams walker = Walker();
-    const V3D mover(300, 100, 500), target(1700, 100, 500);
-    bool onGraph = false, found = false;
-    int pass = 0;
-    PathList path;
-    const JumpCapability jumper{1, 100000.0f}, walking{0, 0.0f};
-    ASSERT_NE(CAStar2D::GetInstance(), nullptr);
-    EXPECT_TRUE(CAStar2D::GetInstance()->FindPath(&path, &jumper, mover, target, walker, &onGraph, &found, &pass));
-    bool jumped = false;
-    for (const PathPoint& p : path)
-        jumped = jumped || p.linkValue > 0.0f;
-    EXPECT_TRUE(jumped);
-    path.clear();
-    EXPECT_FALSE(CAStar2D::GetInstance()->FindPath(&path, &walking, mover, target, walker, &onGraph, &found, &pass));
+    const V3D mover(300, 100, 200), target(1700, 100, 200);
+    struct Case {
+        JumpCapability capability;
+        bool jumps;
+    } cases[] = {{{1, 100000.0f}, true}, {{0, 0.0f}, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.capability.canJump));
+        bool onGraph = false, found = false;
+        int pass = 0;
+        PathList path;
+        ASSERT_TRUE(CAStar2D::GetInstance()->FindPath(&path, &c.capability, mover, target, walker, &onGraph, &found,
+                                                      &pass));
+        bool jumped = false, bridge = false;
+        for (const PathPoint& p : path) {
+            jumped = jumped || p.linkValue > 0.0f;
+            bridge = bridge || p.position.z > 850;
+        }
+        EXPECT_EQ(jumped, c.jumps);
+        EXPECT_EQ(bridge, !c.jumps);
+    }
 }
 
 } // namespace
