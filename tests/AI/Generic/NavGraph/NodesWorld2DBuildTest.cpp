@@ -328,3 +328,79 @@ TEST_F(Floor2DTest, JumpLinkOverATrenchServesOnlyAJumper) {
 }
 
 } // namespace
+
+namespace {
+
+// The crypt's committed graphs over boxes standing for its halls: the floor,
+// the outer walls, the tomb in the chapel and the ossuary's ledge.
+class CryptGraphTest : public GraphLogTest {
+protected:
+    void SetUp() override {
+        GraphLogTest::SetUp();
+        ASSERT_FALSE(folder.path.empty());
+        const std::string from = std::string(ENGINE_TEST_SOURCE_DIR) + "/../../../../data/Levels/Crypt/AI";
+        ASSERT_EQ(std::system(("mkdir -p Levels/Crypt && cp -r '" + from + "' Levels/Crypt/AI").c_str()), 0);
+        const float g = 0.2f;
+        WorldBoxes() = {{V3D(-1400, -400, -1400), V3D(5400, 0, 1400)},     {V3D(-1400, 0, 1000 + g), V3D(5400, 400, 1400)},
+                        {V3D(-1400, 0, -1400), V3D(5400, 400, -1000 - g)}, {V3D(-1400, 0, -1400), V3D(-1000 - g, 400, 1400)},
+                        {V3D(5000 + g, 0, -1400), V3D(5400, 400, 1400)},   {kTombMin, kTombMax},
+                        {V3D(3300, 0, 800), V3D(3700, 230, 1000)},         {V3D(3300, 0, -1000), V3D(3700, 230, -800)}};
+        SetWorldLine3DTestHook(&BoxLine);
+        WorldShapeQueryHooks hooks;
+        hooks.sphereTest = &BoxSphere;
+        hooks.boxTest = &BoxHits;
+        SetWorldShapeQueryHooks(hooks);
+        SetLevelBoundingBox(V3D(-1000, 0, -1000), V3D(5000, 400, 1000));
+        GetNavGraphVars() = sNavGraphVars();
+        cActClass* kestrel = RegisterActClass("Kestrel");
+        kestrel->Radius = 60.0f;
+        kestrel->SRadius = 10.0f;
+        kestrel->ForcedFloorDist = 128.0f;
+    }
+    void TearDown() override {
+        CAStar2D::Destroy();
+        CNodesWorld2D::Destroy();
+        CNodesWorld::Destroy();
+        UnregisterActClasses();
+        SetWorldLine3DTestHook(nullptr);
+        SetWorldShapeQueryHooks(WorldShapeQueryHooks());
+        SetLevelBoundingBox(V3D(), V3D());
+        WorldBoxes().clear();
+        GetNavGraphVars() = sNavGraphVars();
+        FlushDiskPathCache();
+        GraphLogTest::TearDown();
+    }
+    const V3D kTombMin = V3D(2350, 0, -80), kTombMax = V3D(2650, 90, 80);
+    LooseDataFolder folder;
+};
+
+TEST_F(CryptGraphTest, CommittedGraphsLoadAndTheFloorSearchGoesAroundTheTomb) {
+    CNodesWorld2D* floor = CNodesWorld2D::Create(-1, "Levels/Crypt", V3D(), 1);
+    CNodesWorld* flying = CNodesWorld::Create(-1, "Levels/Crypt", V3D(), 1);
+    ASSERT_TRUE(floor->IsLoaded());
+    ASSERT_TRUE(flying->IsLoaded());
+    EXPECT_EQ(floor->GetNumGraphs(), 1);
+    EXPECT_EQ(flying->GetNumGraphs(), 1);
+    PathQueryParams kestrel;
+    ASSERT_TRUE(floor->FindTestWalkOfEntity("Kestrel", &kestrel));
+
+    const V3D start(-500, 128, 0), beyond(3000, 128, 0);
+    ASSERT_TRUE(FirstHit(V3D(-500, 45, 0), V3D(3000, 45, 0), 0.0f, nullptr)); // the tomb stands between
+    PathList path;
+    bool onGraph = false, found = false;
+    int pass = 0;
+    const JumpCapability walking{0, 0.0f};
+    ASSERT_TRUE(CAStar2D::GetInstance()->FindPath(&path, &walking, start, beyond, kestrel, &onGraph, &found, &pass));
+    ASSERT_GE(path.size(), 2u);
+    std::vector<V3D> legs{start};
+    for (auto it = path.rbegin(); it != path.rend(); ++it)
+        legs.push_back(it->position);
+    EXPECT_EQ(legs.back(), beyond);
+    for (size_t i = 0; i + 1 < legs.size(); ++i) {
+        const V3D a(legs[i].x, 45, legs[i].z), b(legs[i + 1].x, 45, legs[i + 1].z);
+        float t;
+        EXPECT_FALSE(SegmentBox(a, b, WorldBox{kTombMin, kTombMax}, kestrel.radius * 0.5f, &t)) << i;
+    }
+}
+
+} // namespace
