@@ -206,7 +206,10 @@ TEST_F(Floor2DTest, CreationRecordsAndTheRecordsABuildAbandons) {
     for (const GraphInfo& r : {Request(1), small, big, floorless, idle})
         Queue(r);
     Queue(Request(7), false);
+    // A search sized to the old points goes with them before any search runs.
+    ASSERT_NE(CAStar2D::GetInstance(), nullptr);
     ASSERT_TRUE(graph->RunCreateAllGraphs());
+    EXPECT_EQ(CAStar2D::Existing(), nullptr);
     EXPECT_EQ(Count(reports, "Resoluci\xC3\xB3n fuera de rango Min: 10.000000 Max: 100.000000"), 1);
     EXPECT_EQ(Count(reports, "Resoluci\xC3\xB3n fuera de rango Min: 100.000000 Max: 10000.000000"), 1);
     EXPECT_EQ(Count(reports, "Nodo Inicial en espacio sin suelo"), 1);
