@@ -164,6 +164,24 @@ TEST_F(Floor2DTest, WalkAndJumpTestListsAndTheirLimits) {
     graph->ClearBuildLists();
 }
 
+// Nine cells in one layer; a thin wall parts the start from its +x
+// neighbour, which the flood still reaches round the wall's end.
+TEST_F(Floor2DTest, FloodReachesACellThroughAnotherNeighbour) {
+    Slab(-100, 2100);
+    WorldBoxes().push_back(WorldBox{V3D(95, 0, -100), V3D(105, 400, 100)});
+    graph->ClearListTestWalk();
+    graph->InsertListTestWalk(20, 5, 1, 50, 50);
+    const V3D s(100, 100, 100);
+    graph->SetBuildGeometry(s * 0.5f, V3D(100, 0, 0), V3D(0, 100, 0), V3D(0, 0, 100), s, 1.0f);
+    const V3D start(50, 50, 50), behind(150, 50, 50);
+    EXPECT_FALSE(graph->TestWalkAll(start, behind));
+    ASSERT_TRUE(graph->IniBuffNodesPointVis(start, V3D(0, 0, 0), V3D(300, 100, 300)));
+    EXPECT_EQ(graph->GetBuildCell(graph->GetIndexBufferPoint(behind))->state, int(CELL_FREE));
+    EXPECT_EQ(graph->GetFloodCount(), 9);
+    EXPECT_EQ(graph->GetIndexCount(), 9);
+    graph->ReleaseBuildMemory();
+}
+
 TEST_F(Floor2DTest, CheckOfAnOldGraphReportsItsVersionButStillItsLooseEnds) {
     LaidGraph<CNodesWorld2D> old;
     old.Lay({{V3D(0, 100, 0), V3D(500, 100, 0), V3D(900, 100, 0)}}, V3D(-100, -100, -100), V3D(1000, 500, 500));
