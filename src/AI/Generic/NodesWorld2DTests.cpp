@@ -81,8 +81,6 @@ bool CNodesWorld2D::SetWalkTestsOfEntities(const GraphInfo& info) {
         }
         const float height = actClass->GetRootToFloorHeight();
         const int32_t mask = MeasureCharacterType(type.name.c_str());
-        DebugPrintfCh(DEBUG_CH_AI_TRACE, "Walk test %s: radius %f probe %f mask %d root %f\n", type.name.c_str(),
-                      double(actClass->Radius), double(actClass->SRadius), int(mask), double(height));
         InsertListTestWalk(actClass->Radius, actClass->SRadius, mask, height, height);
     }
     return all;
