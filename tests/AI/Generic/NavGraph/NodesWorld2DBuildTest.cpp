@@ -255,6 +255,35 @@ TEST_F(Floor2DTest, CreationRecordsAndTheRecordsABuildAbandons) {
     EXPECT_NEAR(built->buildMax.z, 500.0f + 251.0f, 0.01f);
 }
 
+// A "DM_PointGraph2DAI" dummy on the floor joins a graph built over the
+// whole level; a graph built round its start leaves it out; one over no
+// floor abandons the build.
+TEST_F(Floor2DTest, ExtraPointsComeOnlyWithTheWholeLevel) {
+    Slab(-100, 2100);
+    struct Case {
+        V3D dummy;
+        int radius;
+        const char* line;
+        bool abandoned;
+    } cases[] = {{V3D(1234, 100, 876), 0, "NUM. POINTS OF VISIBILITY EXTRA MAP 2D: 1\n", false},
+                 {V3D(1234, 100, 876), 2, "NUM. POINTS OF VISIBILITY EXTRA MAP 2D: 0\n", false},
+                 {V3D(1234, 100, 5000), 0, "Punto Extra Grafo 2D Erroneo: 1234.000000 100.000000 5000.000000", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        trace.clear();
+        reports.clear();
+        ClearMapDummies();
+        AddMapDummy("DM_PointGraph2DAI01", c.dummy, V3D(), false);
+        GraphInfo r = Request(0);
+        r.regionRadius = c.radius;
+        Queue(r);
+        graph->RunCreateAllGraphs();
+        EXPECT_EQ(Count(c.abandoned ? reports : trace, c.line), 1);
+        EXPECT_EQ(graph->GetNumGraphs(), c.abandoned ? 0 : 1);
+    }
+    ClearMapDummies();
+}
+
 // A hall crossed by a wall that leaves a gap at its far end.
 TEST_F(Floor2DTest, BuiltFloorGraphLeadsAroundTheWallThroughTheGap) {
     Slab(-100, 2100);
