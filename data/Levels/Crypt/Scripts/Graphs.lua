@@ -54,6 +54,7 @@ local function build()
     if queue(floor, above, 155, lo, hi) then
         floor:CreateAllGraphs()
     end
+    -- The 3D graph's start cell must hold the body clear of the floor.
     if queue(flying, V3D(start.x, start.y + 300, start.z), 200, lo, hi) then
         flying:CreateAllGraphs()
     end
