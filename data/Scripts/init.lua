@@ -445,6 +445,9 @@ local function raiseNaveStatues(kestrel)
 end
 
 -- In the crypt Kestrel is the player, standing at the level's start.
+-- The crypt's graph build measures the player's class before Kestrel arrives.
+init.LoadKestrelClass = loadKestrelClass
+
 local function readyPlayer(kestrel)
     defineWeapons()
     loadKestrelClass()
@@ -1738,6 +1741,9 @@ function init.main()
         Game.PreloadLibrary("Scripts/Hud.lua", "Hud", true)
     end
     Game.PreloadLibrary("Scripts/Puzzles.lua", "Puzzles", true)
+    if inCrypt() then
+        Game.PreloadLibrary("Levels/Crypt/Scripts/Graphs.lua", "CryptGraphs", true)
+    end
     -- after the first census, which counts the level as built above
     Game.AddScheduledFunc(Game.GetTime() + 1, "imported", "init.BuildImportedProps")
 end

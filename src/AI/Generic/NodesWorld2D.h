@@ -15,6 +15,7 @@
 #include "AI/Generic/NodesWorld.h"
 
 #include <list>
+#include <map>
 #include <vector>
 
 // What a searcher can jump: whether at all, and the longest arc.
@@ -22,6 +23,19 @@ struct JumpCapability {
     uint8_t canJump;
     float maxArcLength;
 };
+
+// The body that jumps along a jump link: it spans centre height ± radius.
+struct TestJump {
+    CName name;
+    float radius;
+    float centreHeight;
+    float third; // kept; it changes nothing
+    int32_t mask;
+};
+
+// The collision mask of a jump test: none is ever given, so the walk tests'
+// default mask.
+const int32_t kJumpTestMask = 1274;
 
 // The launch velocity of a jump from a to b with factor k (gravity 981).
 V3D JumpLaunchVelocity(const V3D& a, const V3D& b, float k);
@@ -75,12 +89,95 @@ public:
 
     const GraphQuerySettings& GetSettings() const { return m_settings; }
 
+    // Walk tests: every walking character type a graph serves.
+    void IniParamTestWalk(float slope) { m_maxSlope = slope; }
+    void InsertListTestWalk(float radius, float probeRadius, int32_t mask, float rootHeight, float floorDist);
+    void ClearListTestWalk();
+    bool SetWalkTestsOfEntities(const GraphInfo& info);
+    // Every walk test walks from a to b and back; true with no tests.
+    bool TestWalkAll(const V3D& a, const V3D& b);
+    bool ArePointsVisibleAtRoot(const V3D& p, const V3D& q, const PathQueryParams& t) const;
+    bool TestWalkSteps(const V3D& a, const V3D& b, float depth, const PathQueryParams& t) const;
+    // One walk test both ways over the floor under both points.
+    bool TestWalkSingle(const V3D& a, const V3D& b, float depth, const PathQueryParams& t, bool atRoot) const;
+    // What the movement states ask: the single-test walk at twice the root
+    // height; the flag and the length limit do not change the answer.
+    bool TestWalkStraight(const V3D& a, const V3D& b, const PathQueryParams& t, bool flag, float limit) const;
+    // A floor point every walk test agrees on within 1 unit.
+    bool GetPointPerpNearFloorSave(const V3D& p, V3D* out, float depth);
+    float GetTestRootHeight() const { return m_testRootHeight; }
+
+    // Jump tests and jump links.
+    void IniParamTestJump(bool enable, float distMin, float distMax, float factorMax);
+    void InsertListTestJump(float radius, float centreHeight, float third);
+    void ClearListTestJump() { m_jumpTests.clear(); }
+    const std::list<TestJump>& GetJumpTests() const { return m_jumpTests; }
+    bool JumpsEnabled() const { return m_jumpsEnabled != 0; }
+    // The body of all jump tests: centre height, half extent and mask.
+    void GetJumpBody(float* centre, float* halfExtent, int32_t* mask) const;
+    bool JumpFloorPoint(const V3D& p, V3D* out) const;
+    bool JumpFloorPointOfWalkTests(const V3D& p, V3D* out) const;
+    bool ArcTestJump(const V3D& f, const V3D& g, float k) const;
+    // The factors the jump search tries, in order.
+    static std::vector<float> JumpFactorSequence(float factorMax);
+    bool FindJumpFactor(const V3D& f, const V3D& g, float* k) const;
+    void LinkPointsCanJump();
+
+    // Check of the loaded graphs.
+    void CheckGraphVersions();
+    const std::vector<V3D>& GetCheckList(int which) const { return m_checkLists[which]; }
+    bool IsGraphCheckOn() const { return m_checkState != 0; }
+
+    // Creation records and the build.
+    bool CreateAllGraphs() override;
+    bool PushInfoCreate(const GraphInfo& info) override;
+    bool PushInfoCreateEnt(int number, const char* typeName) override;
+    GraphInfo* FindCreationInfo(int number) override;
+    bool CanAddInfo() override;
+    bool IniNodesWorldCoreWrite1(GraphInfo* info) override;
+    void ClearBuildLists() override;
+    void ClearCheckLists() override;
+    const std::list<GraphInfo>& GetCreationInfos() const { return m_creation; }
+
+    void AddExtraPoints();
+    bool GenerateRegPointVis(const V3D& start, const V3D& boxMin, const V3D& boxMax);
+    bool IniBuffNodesPointVis(const V3D& start, const V3D& boxMin, const V3D& boxMax);
+    void CreateRegion(const V3D& point);
+    bool SelectNextNodeInit(V3D* out);
+    void GetPairsNoLinked(std::list<GraphLinkEntry>* list);
+    void GenPointsVisInterReg();
+    void LinkPointsExtra();
+    struct InterRegionRecord {
+        int cell;
+        GraphBuildPoint* a;
+        GraphBuildPoint* b;
+    };
+    struct RegionDebug {
+        int point;
+        std::vector<V3D> cells;
+    };
+    const std::list<V3D>& GetExtraPoints() const { return m_extraPoints; }
+    const std::vector<InterRegionRecord>& GetInterRegionRecords() const { return m_interRegion; }
+    const std::vector<RegionDebug>& GetRegionDebug() const { return m_regionDebug; }
+    int GetFloodCount() const { return m_floodCount; }
+
 protected:
     void AddHeaderCharType(GraphInfo* info, const char* name, const cActClass* actClass) override;
     void ComputeHeaderMasks(GraphInfo* info) override;
 
 private:
     int SlotOf(const GraphInfo* info) const;
+    bool NeighbourInside(const V3D& n, int step) const;
+    const GraphBox* GetRegionBox(const GraphBuildPoint* point) const;
+
+    std::list<TestJump> m_jumpTests;
+    std::list<GraphInfo> m_creation;
+    std::list<V3D> m_extraPoints;
+    std::list<int32_t> m_frontier;
+    std::vector<InterRegionRecord> m_interRegion;
+    std::vector<RegionDebug> m_regionDebug;
+    std::map<const GraphBuildPoint*, GraphBox> m_regionBoxes;
+    int32_t m_floodCount = 0;
 
     float m_maxSlope = 0.6109f;
     std::list<PathQueryParams> m_walkTests;

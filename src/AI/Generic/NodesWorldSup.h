@@ -197,6 +197,13 @@ public:
 
     const char* GetTypeName() const override { return "NodesWorldSup"; }
     bool AccessInt(const char* name, int* value, bool set) override;
+    // The creation methods scripts call on either graph.
+    int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
+    // The creation record of that graph number, by scanning the table indices.
+    GraphInfo* FindInfoById(int number);
+    bool InsertInfo(const GraphInfo& info);
+    // Where the scripts' graph logs go: nowhere in this build.
+    static void GraphScriptLog(const char* text, uint32_t colour);
 
     // Graph operations, in slot order.
     virtual bool Load();

@@ -70,6 +70,7 @@
 #include "LuaInterface/LuaMachine.h"
 #include "LuaInterface/Libs/GameLib.h"
 #include "LuaInterface/Libs/ActLib.h"
+#include "LuaInterface/Libs/AIGraphLib.h"
 #include "LuaInterface/Libs/AITeamListLib.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Generic/AStar.h"
@@ -430,6 +431,7 @@ void InstallLandedServices() {
     LuaInstallDebugDrawLibrary();
     LuaInstallActLibrary();
     LuaInstallAITeamListLibrary();
+    LuaInstallAIGraphLibrary();
     LuaInstallPhysicsLibrary();
     LuaInstallNetLibrary();
     InstallMemoryOverlays();

@@ -1726,3 +1726,38 @@ TEST_F(ProgramRun, GateUnlocksTheBannerAndTheCryptsSparksEnd) {
     EXPECT_EQ(r.log.find("HUD: sparks done\n", r.log.find("HUD: sparks done\n") + 1), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
+
+// The crypt's script loads the navigation graphs committed with the sample
+// instead of building them again.
+TEST_F(ProgramRun, CryptLoadsItsCommittedNavigationGraphs) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Graphs: crypt loaded"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_NE(At(r, "Graphs: crypt loaded 2D 1 3D 1\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Graphs: crypt built"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// With its graph folder emptied, as scripts/make_sample_graphs.sh leaves it,
+// the crypt builds both graphs again and writes the committed bytes.
+TEST_F(ProgramRun, CryptRebuildsItsGraphsToTheCommittedBytes) {
+    const fs::path folder = fs::path(game) / "Levels/Crypt/AI";
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        fs::permissions(entry.path(), fs::perms::owner_write, fs::perm_options::add);
+        fs::remove(entry.path());
+    }
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Graphs: crypt loaded"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_NE(At(r, "Graphs: crypt built 2D 1 3D 1\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Graphs: crypt loaded 2D 1 3D 1\n"), std::string::npos) << r.log;
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(fs::path(DUSKMIRE_SAMPLE_DATA) / "Levels/Crypt/AI")) {
+        std::ifstream a(entry.path(), std::ios::binary), b(folder / entry.path().filename(), std::ios::binary);
+        const std::string committed((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        const std::string written((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(written, committed) << entry.path().filename();
+        ++compared;
+    }
+    EXPECT_EQ(compared, 8);
+}

@@ -10,6 +10,8 @@
 #include "Global/Math/Vector.h"
 #include "Global/Script/BaseScriptType.h"
 
+#include <vector>
+
 class cEntity;
 
 class cAreaManager : public cBaseScriptType {
@@ -46,6 +48,8 @@ public:
         static int drops = 0;
         return drops;
     }
+    // The positions of the smart objects flagged as floor-graph support.
+    static std::vector<V3D> GetGraphSupportList() { return std::vector<V3D>(); }
 };
 
 // Whether the team orders' two hold buttons swap; true until the area manager is built.
