@@ -72,6 +72,8 @@
 #include "LuaInterface/Libs/ActLib.h"
 #include "LuaInterface/Libs/AITeamListLib.h"
 #include "AI/Generic/AITeam.h"
+#include "AI/Generic/AreaManager.h"
+#include "AI/Generic/TriggerArea.h"
 #include "AI/Generic/AStar.h"
 #include "AI/Generic/NodesWorld.h"
 #include "AI/Generic/NodesWorldConfig.h"
@@ -544,6 +546,8 @@ void InstallLandedServices() {
     WorldServices().appTime = SaveClock;
     InstallHudWiring();
     InstallAITeamWorldServices(); // the triggers' "SQUAD"
+    InstallAreaManagerWorldServices(); // each world's squad areas and helper points
+    InstallTriggerAreaClass();         // "Area"
     WorldServices().releaseArrowIndicators = &ArrowModelPoolFree; // the use arrows' pool goes with the world
     // Render device: the shell's side of device loss and the window
     D3DAppHost render;
