@@ -198,7 +198,7 @@ bool cGameHelper::AccessObject(const char* name, cBaseScriptType** value, bool s
     else if (Is(name, "oArea"))
         answer = GetArea();
     else
-        return false;
+        return cBaseScriptType::AccessObject(name, value, set);
     if (set)
         return false;
     *value = answer;
