@@ -451,8 +451,7 @@ void cAreaManager::CheckOrderButtons() {
 void cAreaManager::ValidateTargets() {
     if (m_secondTarget.Get() || m_secondReady) {
         cEntity* t = m_secondTarget.Get();
-        const bool valid =
-            IsValidTarget(t, true) && !(TeamOrderable(t) && (t == m_mainTarget.Get() || m_secondAdvice));
+        const bool valid = IsValidTarget(t, true) && !(TeamOrderable(t) && (t == m_mainTarget.Get() || m_secondAdvice));
         if (!valid) {
             m_secondTarget.Reset();
             m_secondReady = false;
@@ -465,8 +464,7 @@ void cAreaManager::ValidateTargets() {
     }
     if (m_mainTarget.Get() || m_mainReady) {
         cEntity* t = m_mainTarget.Get();
-        const bool valid =
-            IsValidTarget(t, true) && !(TeamOrderable(t) && (t == m_secondTarget.Get() || m_mainAdvice));
+        const bool valid = IsValidTarget(t, true) && !(TeamOrderable(t) && (t == m_secondTarget.Get() || m_mainAdvice));
         if (!valid) {
             m_mainTarget.Reset();
             m_mainReady = false;
@@ -722,4 +720,3 @@ bool cAreaManager::ComputeOrderPoint(const V3D& origin, const V3D& angles, V3D* 
     *out = end;
     return false;
 }
-

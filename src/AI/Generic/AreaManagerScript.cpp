@@ -200,12 +200,14 @@ bool cAreaManager::AccessObject(const char* name, cBaseScriptType** value, bool 
 
 int cAreaManager::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
     static const char* const kMethods[][2] = {
-        {"GetNodePointPos", "ffffff"}, {"GetActualPos", ""},        {"GetSecondPos", ""},
-        {"GetArea", "fff"},            {"SetActual", "fff"},        {"SetSecond", "fff"},
-        {"InvalidateMainTarget", ""},  {"InvalidateSecondTarget", ""}, {"TargetIsObject", "o"},
-        {"TargetIsEnemy", "o"},        {"ValidMainTarget", "o"},    {"ValidSecondTarget", "o"},
-        {"isMainTeam", "o"},           {"isSecondTeam", "o"},       {"SetMainAIAdvices", "ii"},
-        {"SetSecondAIAdvices", "ii"},
+        {"GetNodePointPos", "ffffff"}, {"GetActualPos", ""},
+        {"GetSecondPos", ""},          {"GetArea", "fff"},
+        {"SetActual", "fff"},          {"SetSecond", "fff"},
+        {"InvalidateMainTarget", ""},  {"InvalidateSecondTarget", ""},
+        {"TargetIsObject", "o"},       {"TargetIsEnemy", "o"},
+        {"ValidMainTarget", "o"},      {"ValidSecondTarget", "o"},
+        {"isMainTeam", "o"},           {"isSecondTeam", "o"},
+        {"SetMainAIAdvices", "ii"},    {"SetSecondAIAdvices", "ii"},
     };
     const char* letters = nullptr;
     for (const auto& m : kMethods)

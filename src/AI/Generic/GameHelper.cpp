@@ -224,10 +224,10 @@ struct MaskMember {
     uint32_t bits;
 };
 const MaskMember kMaskMembers[] = {
-    {"bMEMBER_ALL", cHelperFPS::MEMBER_ALL},         {"bMEMBER_ALPHA", cHelperFPS::MEMBER_ALPHA},
-    {"bMEMBER_OMEGA", cHelperFPS::MEMBER_OMEGA},     {"bMEMBER_TAVISH", cHelperFPS::MEMBER_TAVISH},
-    {"bMEMBER_DREE", cHelperFPS::MEMBER_DREE},       {"bMEMBER_QUORVIN", cHelperFPS::MEMBER_QUORVIN},
-    {"bMEMBER_ELBRIN", cHelperFPS::MEMBER_ELBRIN},   {"bMEMBER_TESSOK", cHelperFPS::MEMBER_TESSOK},
+    {"bMEMBER_ALL", cHelperFPS::MEMBER_ALL},       {"bMEMBER_ALPHA", cHelperFPS::MEMBER_ALPHA},
+    {"bMEMBER_OMEGA", cHelperFPS::MEMBER_OMEGA},   {"bMEMBER_TAVISH", cHelperFPS::MEMBER_TAVISH},
+    {"bMEMBER_DREE", cHelperFPS::MEMBER_DREE},     {"bMEMBER_QUORVIN", cHelperFPS::MEMBER_QUORVIN},
+    {"bMEMBER_ELBRIN", cHelperFPS::MEMBER_ELBRIN}, {"bMEMBER_TESSOK", cHelperFPS::MEMBER_TESSOK},
     {"bMEMBER_ULVEY", cHelperFPS::MEMBER_ULVEY},
 };
 

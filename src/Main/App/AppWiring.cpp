@@ -546,8 +546,9 @@ void InstallLandedServices() {
     WorldServices().appTime = SaveClock;
     InstallHudWiring();
     InstallAITeamWorldServices(); // the triggers' "SQUAD"
-    InstallAreaManagerWorldServices(); // each world's squad areas and helper points
-    InstallTriggerAreaClass();         // "Area"
+    // Each world's area manager (squad areas and helper points) and the "Area" triggers.
+    InstallAreaManagerWorldServices();
+    InstallTriggerAreaClass();
     WorldServices().releaseArrowIndicators = &ArrowModelPoolFree; // the use arrows' pool goes with the world
     // Render device: the shell's side of device loss and the window
     D3DAppHost render;

@@ -79,9 +79,9 @@ TEST_F(AreaManagerTest, OrdersNextDependOnTheLinksOfThePlayersArea) {
         const char* event;
     };
     const Case cases[] = {
-        {"F", "F", cAreaManager::ORDERS_NEXT, nullptr},                 // a corridor: on to the far side
-        {"F\nG", "A", cAreaManager::ORDERS_ACTUAL, "onCrossroads"},     // three links
-        {"", "A", cAreaManager::ORDERS_ACTUAL, "onDeadend"},            // only the way back
+        {"F", "F", cAreaManager::ORDERS_NEXT, nullptr},             // a corridor: on to the far side
+        {"F\nG", "A", cAreaManager::ORDERS_ACTUAL, "onCrossroads"}, // three links
+        {"", "A", cAreaManager::ORDERS_ACTUAL, "onDeadend"},        // only the way back
     };
     for (const Case& c : cases) {
         TearDown();

@@ -77,8 +77,8 @@ TEST_F(GameHelperTest, ScriptMembersOfANewPointAndTheirRules) {
 }
 
 TEST_F(GameHelperTest, PointsAreFiledInTheNewestActiveAreaThatHoldsThem) {
-    cTriggerAreaEntity* older = Area("Older", 0);     // x -500..500
-    cTriggerAreaEntity* newer = Area("Newer", 800);   // x 300..1300
+    cTriggerAreaEntity* older = Area("Older", 0);   // x -500..500
+    cTriggerAreaEntity* newer = Area("Newer", 800); // x 300..1300
     cHelperFPS* h = Helper(-200);
     EXPECT_EQ(h->GetArea(), older);
     EXPECT_EQ(older->GetFirstHelper(), h);
@@ -241,8 +241,8 @@ TEST_F(GameHelperTest, DebugRenderDrawsInTheColourOfItsComponents) {
         uint32_t mask;
         const char* name;
     };
-    const Case names[] = {{0, "NONE"},  {7, "ALPHA"},     {56, "OMEGA"},     {63, "ALL"},  {16, "TESSOK"},
-                          {3, "MIX_ALFA"}, {24, "MIX_OMEGA"}, {9, "MIXED"}, {64 + 7, "ALPHA"}};
+    const Case names[] = {{0, "NONE"},     {7, "ALPHA"},      {56, "OMEGA"}, {63, "ALL"},      {16, "TESSOK"},
+                          {3, "MIX_ALFA"}, {24, "MIX_OMEGA"}, {9, "MIXED"},  {64 + 7, "ALPHA"}};
     for (const Case& c : names)
         EXPECT_STREQ(cHelperFPS::MemberMaskName(c.mask), c.name) << c.mask;
 }

@@ -6,9 +6,7 @@ namespace {
 
 class TriggerAreaTest : public AreaTest {
 protected:
-    void SetLinks(cTriggerAreaEntity* a, const char* text) {
-        ASSERT_TRUE(a->AccessString("Links", &text, true));
-    }
+    void SetLinks(cTriggerAreaEntity* a, const char* text) { ASSERT_TRUE(a->AccessString("Links", &text, true)); }
 };
 
 TEST_F(TriggerAreaTest, IsAnAreaByHashAndNameAndATriggerBelow) {
