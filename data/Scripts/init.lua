@@ -444,6 +444,46 @@ local function raiseNaveStatues(kestrel)
     end
 end
 
+-- The crypt's squad areas: one per hall, boxes over the nave, the aisle and
+-- the chapel, chained by their links; three helper points from the area
+-- manager in the aisle and the chapel form a patrol route for a guard.
+function init.MainAreaSwitched(flag)
+    if flag == 1 then
+        print("Areas: main area " .. Game.GetAreaManager().Actual)
+    end
+end
+
+local function placeAreas(start)
+    local halls = { { "Nave", 0, 1000 }, { "Aisle", 1500, 500 }, { "Chapel", 2500, 500 } }
+    for _, h in ipairs(halls) do
+        local area = Game.CreateEntity(h[1], "Area", V3D(h[2], 200, 0))
+        area.Boxes = string.format("%d,200,0#0,0,0#%d,300,1000", h[2], h[3])
+    end
+    local nave, aisle, chapel = Game.GetEntity("Nave"), Game.GetEntity("Aisle"), Game.GetEntity("Chapel")
+    nave.Links = "Aisle"
+    aisle.Links = "Nave\nChapel"
+    chapel.Links = "Aisle"
+    print("Areas: Nave links " .. nave.Links)
+    local manager = Game.GetAreaManager()
+    local route = { V3D(1300, 60, 0), V3D(1700, 60, 300), V3D(2500, 60, 400) }
+    local points = {}
+    for i, at in ipairs(route) do
+        local point = manager.oNewHelper
+        point.Pos = at
+        point.bIsPatrolPoint = true
+        point.timeToStay = 3
+        points[i] = point
+    end
+    points[1].oNextPatrolPoint = points[2]
+    points[2].oNextPatrolPoint = points[3]
+    print("Helpers: P1 in " .. points[1].oArea.Name)
+    if start ~= nil then
+        print("Areas: DM_Start lies in " .. tostring(Game.GetArea(start)))
+    end
+    manager.onSwitchActual = "init.MainAreaSwitched"
+    manager:SetActual(1500, 200, 0)
+end
+
 -- In the crypt Kestrel is the player, standing at the level's start.
 -- The crypt's graph build measures the player's class before Kestrel arrives.
 init.LoadKestrelClass = loadKestrelClass
@@ -457,6 +497,10 @@ local function readyPlayer(kestrel)
     local _, start = Game.NextDummySearch()
     if start ~= nil then
         kestrel.Pos = start
+    end
+    local placed, failure = pcall(placeAreas, start)
+    if not placed then
+        print("Areas: not placed: " .. tostring(failure))
     end
     kestrel.UsrControl = 0
     print(string.format("Player: Kestrel ready (player %d, FloorDist %.0f, masks %d/%d)", kestrel.UsrControl,

@@ -196,6 +196,9 @@ public:
     uint8_t UseFXRagdoll = 1, Discardable = 0, UseParrying = 0, HugeChar = 0, UseRagdollToDie = 0;
     uint8_t bShowLifeBar = 0, DynamicRagdoll = 0, bStopOnWall = 0, bIntensiveOnPlatform = 0;
     CName ClimbType, FallSound, RagDollSound, RagDollDeathColSound;
+    // Whether the squad orders are open to this class: one of the two low
+    // bits set makes the main (resp. side) order available; 0 unless set.
+    int MainOrderState = 0, SideOrderState = 0;
 
     // Script functions.
     cPy_Function HitPress, HitRelease, UsePress, UseRelease, JumpPress, JumpRelease, ShotPress, ShotRelease;

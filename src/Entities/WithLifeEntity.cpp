@@ -169,6 +169,7 @@ cWithLifeEntity::cWithLifeEntity(const char* name, float x, float y, float z)
         m_life = 0;
     SetCollisionMask(8);
     m_livingLink.element = this;
+    m_ownedHelpers.InitHead(static_cast<cEntity*>(this));
     m_capsule.SetOwner(this);
     if (cWorld* world = GetWorld())
         world->LinkLiving(&m_livingLink);
@@ -183,6 +184,8 @@ cWithLifeEntity::~cWithLifeEntity() {
     delete m_actOwner;
     m_bodyPieces.clear();
     m_livingLink.Unlink();
+    // The helper points outlive their owner, without one.
+    m_ownedHelpers.Clear();
 }
 
 bool cWithLifeEntity::IsTypeName(const char* typeName) const {

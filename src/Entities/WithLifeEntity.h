@@ -108,7 +108,10 @@ public:
     // Queries.
     bool HitSelectionBox(const V3D& start, const V3D& end, V3D* point) const;
     cWithLifeEntity* GetNextWithLife() const;
-    cBaseScriptType* GetFirstHelper() const { return nullptr; }
+    // The newest helper point this entity owns ("oFirstHelper"), or null.
+    cBaseScriptType* GetFirstHelper() const { return static_cast<cBaseScriptType*>(m_ownedHelpers.FirstElement()); }
+    // Head of the owned helper points' list (elements are their script objects).
+    cLinkNode* GetOwnedHelpers() { return &m_ownedHelpers; }
     const cActClass* GetActClass() const;
 
     // Body pieces and ragdoll hand-over (BodyPieces.cpp).
@@ -155,6 +158,7 @@ private:
 
     cEntity* m_lastPieceLaunched;
     cLinkNode m_livingLink;
+    cLinkNode m_ownedHelpers;
     float m_actStep;
     bool m_bCallOnObjActFunc;
     float m_fireCountdown;

@@ -150,7 +150,8 @@ cWorld::cWorld()
     RegisterCharObjMoveNatives();
     ClearWorldEventFunctions();
     SoundPitchScale() = 1.0f;
-    m_areaManager = new cAreaManager;
+    if (WorldServices().createAreaManager)
+        m_areaManager = WorldServices().createAreaManager();
     ActionsClearAll();
     InstallStopChatFilter();
     ResetTriggerLists();
@@ -158,7 +159,8 @@ cWorld::cWorld()
 
 cWorld::~cWorld() {
     ClearAll();
-    delete m_areaManager;
+    if (m_areaManager && WorldServices().deleteAreaManager)
+        WorldServices().deleteAreaManager(m_areaManager);
     m_areaManager = nullptr;
     if (m_physicsScene && WorldServices().deletePhysicsScene)
         WorldServices().deletePhysicsScene(m_physicsScene);

@@ -10,6 +10,7 @@
 
 #include "Global/Math/Vector.h"
 
+class cAreaManager;
 class cEntity;
 struct cLinkNode;
 class cPhysicsScene;
@@ -122,6 +123,12 @@ struct sWorldServices {
     // The member entities of the AI team of that name ("SQUAD"), one visit
     // each; no visit without the team. The visitor must not change teams.
     void (*forEachAITeamMember)(const char* team, void (*visit)(cEntity* member, void* user), void* user);
+
+    // The world's area manager: made when the world is, stepped once per
+    // world step and deleted with it (none without the service).
+    cAreaManager* (*createAreaManager)();
+    void (*updateAreaManager)(cAreaManager* manager, float step);
+    void (*deleteAreaManager)(cAreaManager* manager);
 };
 
 sWorldServices& WorldServices();

@@ -322,8 +322,8 @@ void cWorld::Update(float dt) {
         UpdateMapElements(m_level->elements, step);
         if (s.warGameStep)
             s.warGameStep(step);
-        if (m_areaManager)
-            m_areaManager->Update(step);
+        if (m_areaManager && s.updateAreaManager)
+            s.updateAreaManager(m_areaManager, step);
         RunScheduledCalls();
         CSchedFunctorManager::GetInstance()->Update(m_timer.GetTime());
         if (toolMode == 1)

@@ -47,6 +47,7 @@ public:
     cBaseScriptType* GetScriptObject() override { return this; }
     void OnAssignToEnt(cEntity* entity) override;
     bool IsTreeUpdating() const override { return IsUpdating(); }
+    cEntity* GetUserEntity() const override { return GetEntity(); }
     float GetStep() const override { return lastStepTime; }
     void StepAndUpdate(float step) override;
 

@@ -8,6 +8,8 @@
 // is checked before it reaches the world: non-finite positions, angles and
 // sizes are refused with a log line.
 #include "AI/Generic/AIObject/AIWorldManagers.h"
+#include "AI/Generic/AreaManager.h"
+#include "AI/Generic/TriggerArea.h"
 #include "Actions/ActCtrl.h"
 #include "EditorInterface/EditorSingletons.h"
 #include "Engine3d/Engine/LevelWorld.h"
@@ -214,7 +216,8 @@ int NumWeapons(lua_State* L) {
 int GetArea(lua_State* L) {
     float* point = nullptr;
     LuaReadArgs(L, "v", &point);
-    return PushEntity(L, FindTriggerAreaAt(ToV3D(point)));
+    cTriggerAreaEntity* area = FindTriggerAreaAt(ToV3D(point));
+    return area ? LuaPushResults(L, "s", area->GetName()) : 0;
 }
 
 int GetAreaManager(lua_State* L) {

@@ -73,6 +73,8 @@
 #include "LuaInterface/Libs/AIGraphLib.h"
 #include "LuaInterface/Libs/AITeamListLib.h"
 #include "AI/Generic/AITeam.h"
+#include "AI/Generic/AreaManager.h"
+#include "AI/Generic/TriggerArea.h"
 #include "AI/Generic/AStar.h"
 #include "AI/Generic/NodesWorld.h"
 #include "AI/Generic/NodesWorldConfig.h"
@@ -549,6 +551,9 @@ void InstallLandedServices() {
     WorldServices().appTime = SaveClock;
     InstallHudWiring();
     InstallAITeamWorldServices(); // the triggers' "SQUAD"
+    // Each world's area manager (squad areas and helper points) and the "Area" triggers.
+    InstallAreaManagerWorldServices();
+    InstallTriggerAreaClass();
     WorldServices().releaseArrowIndicators = &ArrowModelPoolFree; // the use arrows' pool goes with the world
     // Render device: the shell's side of device loss and the window
     D3DAppHost render;

@@ -574,3 +574,15 @@ SCRIPT_CLASS_DEFINE(sWalkCharControl, "cBaseScriptType") {
     SCRIPT_METHOD("ResetFlagPress", &sWalkCharControl::ScriptResetFlagPress);
     SCRIPT_METHOD("ResetTakeSpecial", &sWalkCharControl::ScriptResetTakeSpecial);
 }
+
+namespace {
+TeamControlCallback g_teamControl = nullptr;
+}
+
+void SetTeamControlCallback(TeamControlCallback callback) {
+    g_teamControl = callback;
+}
+
+bool TeamControlSwitched() {
+    return g_teamControl && g_teamControl();
+}

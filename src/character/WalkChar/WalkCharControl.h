@@ -19,6 +19,13 @@ class cActionMove;
 class cFollowCamEntity;
 class cWalkCharEntity;
 
+// The world-wide team-control callback, which the area manager installs:
+// while it answers true the control input takes its team-control variant
+// (the two order buttons trade places). None installed answers false.
+using TeamControlCallback = bool (*)();
+void SetTeamControlCallback(TeamControlCallback callback);
+bool TeamControlSwitched();
+
 // One button of either set: current and previous value (0 or 1).
 struct sCtrlButton {
     uint8_t now = 0, prev = 0;

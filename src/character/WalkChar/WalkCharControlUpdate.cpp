@@ -1,6 +1,5 @@
 // The player's step of the control state: the "Walk" input actions of the
 // character's player slot turned into axes, buttons, modes and timers.
-#include "AI/Generic/AIObject/AIWorldManagers.h"
 #include "Actions/ActCtrl.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Global/Math/Matrix.h"
@@ -617,7 +616,7 @@ void sWalkCharControl::UpdateHoldMenus(cWalkCharEntity* character, int slot, flo
     const sWalkCharControlConfig& cfg = WalkCharControlConfig();
     const sPad pad{slot};
     HoldMenuOpen = 0;
-    const bool swapOrders = AreaManagerOrderTest();
+    const bool swapOrders = TeamControlSwitched();
     SetButton(OSide, (swapOrders ? pad[A_ORDERS_MAIN] : pad[A_ORDERS_SIDE]) > 0.5f);
     SetButton(OMain, (swapOrders ? pad[A_ORDERS_SIDE] : pad[A_ORDERS_MAIN]) > 0.5f);
     SetButton(SwitchChar, ForceSwitchCharMenu || pad[A_SWITCH_CHARACTER] > 0.5f);

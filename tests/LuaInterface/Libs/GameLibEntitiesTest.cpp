@@ -2,6 +2,8 @@
 // lists, debris, floors, map elements and dummies, traversal lines.
 #include "LibTestMachine.h"
 
+#include "AI/Generic/AreaManager.h"
+#include "AI/Generic/TriggerArea.h"
 #include "Actions/ActCtrl.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Engine/ModeloHandle.h"
@@ -24,6 +26,8 @@ protected:
     void SetUp() override {
         WorldServices() = sWorldServices{};
         InstallWalkCharClass();
+        InstallAreaManagerWorldServices();
+        InstallTriggerAreaClass();
         world = new cWorld;
         SetWorld(world);
         GameLibResetDebrisRecord();
@@ -217,6 +221,11 @@ TEST_F(GameLibEntitiesTest, FloorsDummiesElementsAndGrid) {
     EXPECT_EQ(E("Game.NextDummySearch()"), "");
     EXPECT_EQ(E("Game.SetGrid(500, 500, 500)"), "1");
     EXPECT_EQ(E("Game.GetAreaManager() ~= nil, Game.GetArea(V3D(0, 0, 0)) == nil"), "true,true");
+    // GetArea names the area; the manager's new helpers are filed in it.
+    EXPECT_EQ(m.Run("hall = Game.CreateEntity('Hall', 'Area', V3D(0, 0, 0)) hall.Boxes = '0,0,0#0,0,0#100,100,100' "
+                    "point = Game.GetAreaManager().oNewHelper point.Pos = V3D(10, 0, 0)"),
+              "");
+    EXPECT_EQ(E("Game.GetArea(V3D(0, 0, 0)), point.oArea == hall, hall.oFirstHelper == point"), "Hall,true,true");
     EXPECT_EQ(E("Game.GetEditorInterface() == Game.GetEditorInterface(), Game.GetEditorHelperManager() ~= nil"),
               "true,true");
     EXPECT_EQ(m.Run("Game.NumWeapons(3)"), "");

@@ -347,6 +347,29 @@ TEST_F(ProgramRun, SampleLevelLivingEntitiesTakeDamageAndDie) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's squad areas and helper points: the chain of links, a patrol
+// point filed in the aisle, the start dummy's area through the Game library,
+// and the area manager's main area moved to the aisle by script.
+TEST_F(ProgramRun, CryptAreasLinkTheirHallsAndTheManagerMovesTheMainArea) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Areas: main area Aisle\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Areas: Nave links Aisle\n",
+        "Helpers: P1 in Aisle\n",
+        "Areas: DM_Start lies in Nave\n",
+        "Areas: main area Aisle\n",
+        "Player: Kestrel ready",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(r.log.find("Areas: not placed"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The sample level's projectiles: a guard's bolt strikes the player and
 // explodes, and a steered seeker reaches the player.
 TEST_F(ProgramRun, SampleLevelBoltStrikesThePlayerAndTheSeekerArrives) {

@@ -13,6 +13,7 @@
 // target, and its steps do nothing but record the time.
 #pragma once
 
+#include "Global/LinkEnd.h"
 #include "Global/Math/Vector.h"
 
 #include <cstring>
@@ -32,7 +33,7 @@ public:
 
 class cAIObject {
 public:
-    cAIObject() = default;
+    cAIObject() { userLink.SetOwner(this); }
     cAIObject(const cAIObject&) = delete;
     cAIObject& operator=(const cAIObject&) = delete;
     virtual ~cAIObject() = default;
@@ -91,6 +92,13 @@ public:
         (void)attacker;
         ++deathNotices;
     }
+
+    // The entity the AI drives (what a helper point it uses reports as its user).
+    virtual cEntity* GetUserEntity() const { return owner; }
+
+    // This AI's end of the two-way link with the helper point it uses; the
+    // owner value is this object. Either side dying releases both ends.
+    LinkEnd userLink;
 
     // Set when the AI already ran the entity's own per-step update.
     bool entityStepped = false;

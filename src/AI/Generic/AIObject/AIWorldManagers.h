@@ -1,28 +1,15 @@
-// The AI framework's level objects that the world steps: the area manager
-// (one per world, made and deleted with it), the convex AI triggers and the
-// smart-object manager.
+// The AI framework's level objects that the world steps: the convex AI
+// triggers and the smart-object manager (the area manager comes through the
+// world's services).
 //
-// Minimal until the AI framework is built: the area manager counts its
-// steps; the convex triggers and smart objects never exist, and no trigger
-// area contains any point.
+// Minimal until the AI framework is built: the convex triggers and smart
+// objects never exist.
 #pragma once
 
 #include "Global/Math/Vector.h"
 #include "Global/Script/BaseScriptType.h"
 
 #include <vector>
-
-class cEntity;
-
-class cAreaManager : public cBaseScriptType {
-public:
-    const char* GetTypeName() const override { return "AreaManager"; }
-    void Update(float step) {
-        (void)step;
-        ++updates;
-    }
-    int updates = 0;
-};
 
 class CAIConvexTriggerList {
 public:
@@ -51,14 +38,3 @@ public:
     // The positions of the smart objects flagged as floor-graph support.
     static std::vector<V3D> GetGraphSupportList() { return std::vector<V3D>(); }
 };
-
-// Whether the team orders' two hold buttons swap; true until the area manager is built.
-inline bool AreaManagerOrderTest() {
-    return true;
-}
-
-// The active trigger area that contains the point, or null.
-inline cEntity* FindTriggerAreaAt(const V3D& point) {
-    (void)point;
-    return nullptr;
-}
