@@ -196,6 +196,13 @@ public:
     uint8_t UseFXRagdoll = 1, Discardable = 0, UseParrying = 0, HugeChar = 0, UseRagdollToDie = 0;
     uint8_t bShowLifeBar = 0, DynamicRagdoll = 0, bStopOnWall = 0, bIntensiveOnPlatform = 0;
     CName ClimbType, FallSound, RagDollSound, RagDollDeathColSound;
+    // World time of the class's last "SEMIQUAVER" sound event (far back at first, so the first one plays).
+    float LastSemiquaverTime = -1.0e9f;
+    // No action class carries a condition script, so the condition holds for every entity.
+    bool TestCondition(const cBaseScriptType* entity) const {
+        (void)entity;
+        return true;
+    }
 
     // Script functions.
     cPy_Function HitPress, HitRelease, UsePress, UseRelease, JumpPress, JumpRelease, ShotPress, ShotRelease;
