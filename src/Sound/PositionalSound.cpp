@@ -151,7 +151,8 @@ void cPositionalSound::Stop() {
 
 void cPositionalSound::DrawDebug() {
     const sSoundParams& p = m_emitters[0].params;
-    const uint32_t a = uint32_t(p.outVolume * 255.0f) & 0xFF;
+    const float level = p.outVolume * 255.0f;
+    const uint32_t a = level >= 255.0f ? 255u : level > 0.0f ? uint32_t(level) : 0u;
     auto rgb = [](uint32_t r, uint32_t g, uint32_t b) { return 0xFF000000u | (r << 16) | (g << 8) | b; };
     DrawDebugSphere(Pos, p.attenIni + 20.0f, rgb(a, 255 - a, a), 10, 0);
     if (p.attenEnd > 3.0f)

@@ -83,13 +83,14 @@ float Rand01() {
     return float(Rand()) / 32767.0f;
 }
 
+// The HUD's counters by name (0 while the HUD has not declared them).
 int ConfigInt(const char* name) {
     cGvar* v = FindGvar(name);
     int value = 0;
-    if (v && v->AccessInt(name, &value, false))
+    if (v && v->AccessInt("Value", &value, false))
         return value;
     double number = 0.0;
-    if (v && v->AccessFloat(name, &number, false))
+    if (v && v->AccessFloat("Value", &number, false))
         return int(number);
     return 0;
 }
