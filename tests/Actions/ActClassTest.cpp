@@ -3,29 +3,12 @@
 // persistent data on the tag stream.
 #include "ActionsTestUtil.h"
 
-#include "FileSys/AbstractFile/AbstractFile.h"
-#include "LuaInterface/Functions/PyFunction.h"
 #include "Sound/SoundFMod.h"
 
 #include <cmath>
 #include <cstring>
 
 namespace {
-
-// Stands in for the step command (the real one lives above the world): it
-// records what a fired event hands it.
-std::string g_stepCall;
-void RecordStep(cAbstractFile* args) {
-    char entity[128] = "", text[128] = "";
-    args->ReadString(entity, sizeof(entity));
-    args->ReadString(text, sizeof(text));
-    g_stepCall = std::string("AnmStepEvent ") + entity + " " + text;
-}
-void RegisterStepRecorder() {
-    static NativeScriptFuncEntry entry;
-    if (!FindNativeScriptFunc("AnmStepEvent"))
-        RegisterNativeScriptFunc(&entry, "AnmStepEvent", &RecordStep);
-}
 
 double Number(cBaseScriptType* o, const char* name) {
     double v = -12345;
@@ -230,7 +213,6 @@ TEST_F(ActionsTest, PersistentDataOfASmallClassHasItsBytes) {
 }
 
 TEST_F(ActionsTest, PersistentDataLoadsIntoAFreshClass) {
-    RegisterStepRecorder();
     cActClass* c = NewClass("Walker");
     c->FootStepType = 3;
     for (const char* s : {"Hit.wav", "Roar.wav", "Step.wav"})
@@ -299,7 +281,7 @@ TEST_F(ActionsTest, PersistentDataLoadsIntoAFreshClass) {
     EXPECT_EQ(walk2->GetTracks().GetNumActive(), 1);
     // Fired, the event calls its command with the entity, its text and its time.
     e->Fire("Kestrel");
-    EXPECT_EQ(g_stepCall, "AnmStepEvent Kestrel 3:0.5;1!FLOOR");
+    EXPECT_EQ(LastStepCall(), "AnmStepEvent Kestrel 3:0.5;1!FLOOR");
 }
 
 TEST_F(ActionsTest, LoadingStaysInStepAndStopsOnDamage) {
