@@ -32,14 +32,17 @@ inline void RecordStepCall(cAbstractFile* args) {
     args->ReadString(text, sizeof(text));
     LastStepCall() = std::string("AnmStepEvent ") + entity + " " + text;
 }
-inline void IgnoreEventCall(cAbstractFile*) {}
+// One function each: a handle names its native by the function it holds.
+template <int N> void IgnoreEventCall(cAbstractFile*) {}
 inline void RegisterEventCommandStandIns() {
     static const char* const names[] = {"AnmStepEvent", "AnmSoundEvent", "AnmSoundEventNoRepeat", "AnmSoundEventIf",
                                         "AnmSound2DEvent"};
+    static const PyNativeFunc functions[] = {&RecordStepCall, &IgnoreEventCall<1>, &IgnoreEventCall<2>,
+                                             &IgnoreEventCall<3>, &IgnoreEventCall<4>};
     static NativeScriptFuncEntry entries[5];
     for (int i = 0; i < 5; ++i)
         if (!FindNativeScriptFunc(names[i]))
-            RegisterNativeScriptFunc(&entries[i], names[i], i == 0 ? &RecordStepCall : &IgnoreEventCall);
+            RegisterNativeScriptFunc(&entries[i], names[i], functions[i]);
 }
 
 class ActionsTest : public ::testing::Test {

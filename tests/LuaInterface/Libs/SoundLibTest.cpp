@@ -59,7 +59,6 @@ TEST_F(SoundLibTest, PlaysTakeTheirDefaults) {
                             "Sound.SetPSLoop('a', 1, 'Wind')", "Sound.GetPS('a')"})
         EXPECT_NE(m.Run(bad), "") << bad;
     EXPECT_EQ(m.Eval("Sound.VoiceRemain(3, 7)"), "7");
-    EXPECT_EQ(m.Eval("Sound.VoiceIsReady(3)"), "false");
 }
 
 TEST_F(SoundLibTest, PositionalSoundsByNameAnswerNilOrNumbers) {

@@ -1469,8 +1469,9 @@ TEST_F(ProgramRun, CryptPlaysStepsWindAndMusicIntoTheRecording) {
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "Sound: GateWind plays Wind in a loop at (0, 50, 1000)\n"), std::string::npos) << r.log;
     EXPECT_NE(At(r, "Sound: CryptDrip plays Drip at intervals at (400, 220, 600)\n"), std::string::npos) << r.log;
-    const size_t crypt = At(r, "Player: Kestrel ready");
-    ASSERT_NE(crypt, std::string::npos) << r.log;
+    // from the crypt's own placing on
+    const size_t crypt = r.log.rfind("Sound: GateWind plays");
+    ASSERT_NE(At(r, "Player: Kestrel ready"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Sound: play StepStone", crypt), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Sound: play Wind\n", crypt), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Music: playing '", crypt), std::string::npos) << r.log;
