@@ -6,7 +6,10 @@
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
 #include "Engine3d/Engine/LevelWorld.h"
+#include "FileSys/AbstractFile/DataName.h"
 #include "FileSys/AbstractFile/FileMem.h"
+#include "FileSys/FilePak/PackArchive.h"
+#include "FileSys/FilePak/StdFile.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Global/Gvar/Gvar.h"
 #include "LuaInterface/Functions/PyFunction.h"
@@ -14,10 +17,15 @@
 #include "Sound/SoundFMod.h"
 #include "Sound/World/AnimEventCommands.h"
 #include "Sound/World/AnimEventText.h"
+#include "Sound/tools/SoundWriter.h"
 #include "World/WorldTestUtil.h"
 #include "character/WalkChar/WalkCharEntity.h"
+#include "platform/TempUserHome.h"
+
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
@@ -194,6 +202,30 @@ TEST_F(AnimEvents, ConditionalSoundsFollowTheWorldTimeAndThePowerCounters) {
         EXPECT_EQ(Fire("AnmSoundEventIf", (std::string(c.condition) + ":Bell:1").c_str()), c.plays)
             << c.condition << " " << c.dark << "/" << c.light;
     }
+}
+
+TEST_F(AnimEvents, NoTalkStaysSilentWhileVoiceSlotTwoNamesTheEntity) {
+    TempUserHome home;
+    char cwd[4096];
+    ASSERT_NE(::getcwd(cwd, sizeof(cwd)), nullptr);
+    const std::string game = home.Root() + "/game";
+    std::filesystem::create_directories(game + "/Sounds/Voices");
+    ASSERT_EQ(::chdir(game.c_str()), 0);
+    SetDataRoot((game + "/").c_str());
+    FlushDiskPathCache();
+    UnmountPacks();
+    LoadPackFile("NoData", nullptr);
+    WriteOggFile("Sounds/Voices/Gate.ogg", SineTone(22050, 1.0, 440, 0.5), 22050, 1, 0.3);
+    CSoundSys* sound = GetSoundSys();
+    ASSERT_TRUE(sound->OpenVoice("Sounds/Voices/Gate", 2, false));
+    sound->PlayVoice(2);
+    ASSERT_TRUE(sound->SetVoiceString(2, "K"));
+    EXPECT_FALSE(Fire("AnmSoundEventIf", "NOTALK:Bell:1"));
+    sound->SetVoiceString(2, "Someone");
+    EXPECT_TRUE(Fire("AnmSoundEventIf", "NOTALK:Bell:1"));
+    sound->StopVoice(2);
+    SetDataRoot("");
+    ASSERT_EQ(::chdir(cwd), 0);
 }
 
 TEST_F(AnimEvents, AFootStepPlaysTheSurfacesEntryWhereTheProbeLands) {
