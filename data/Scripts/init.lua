@@ -219,6 +219,20 @@ local function addHangEvents(kestrel)
     strike.Func = "!HangRuneDamage"
 end
 
+-- Foot steps: each walk and run cycle sets down both feet, and the floor's
+-- surface chooses the sound ("StepStone" on the crypt's stone).
+local function addStepEvents(kestrel)
+    local cls = kestrel.oActCtrl.oActClass
+    for _, name in ipairs({ "Walk", "Run" }) do
+        local act = cls:GetAct(name)
+        for foot, t in ipairs({ 0.1, 0.45 }) do
+            local event = act:NewEvent(t)
+            event.Name = foot .. ":0;2!FLOOR"
+            event.Func = "!AnmStepEvent"
+        end
+    end
+end
+
 -- A rune of the chapel's wall line struck from the hang.
 function init.RuneStruck(character, number)
     print(string.format("Rune %d struck by %s", number, character.Name))
@@ -506,6 +520,7 @@ local function readyPlayer(kestrel)
     print(string.format("Player: Kestrel ready (player %d, FloorDist %.0f, masks %d/%d)", kestrel.UsrControl,
                         kestrel.FloorDist, kestrel.WorldCollisionMask, kestrel.WallCollisionMask))
     addHangEvents(kestrel)
+    addStepEvents(kestrel)
     Game.AddScheduledFunc(Game.GetTime() + 19, "kestrelledge", "init.KestrelToLedge")
     Game.AddScheduledFunc(Game.GetTime() + 27, "kestrelwall", "init.KestrelToWallLine")
     local ok, err = pcall(readyWhip, kestrel)
@@ -1759,8 +1774,33 @@ local function menuVideo()
     Scorer.Set(0, "MenuVideo", "PlayLoop", "Video/Legal.bik")
 end
 
+-- The level's sounds: the samples, the wind looping at the gate, a drip at
+-- random intervals, the stone floor's steps and combat music between the
+-- relax and the action themes.
+local function startSounds()
+    for _, path in ipairs({ "Sounds/Ambient/Wind.wav", "Sounds/Ambient/Drip.wav", "Sounds/Chars/Steps/StepStone1.wav",
+                            "Sounds/Chars/Steps/StepStone2.wav", "Sounds/Chars/Steps/StepStone3.wav" }) do
+        Sound.LoadSound(path)
+    end
+    Sound.SetPSLoop("GateWind", V3D(0, 50, 1000), "Wind", 0.7, 0, 300, 6000, 1)
+    Sound.SetPSInterval("CryptDrip", V3D(400, 220, 600), "Drip", 2, 4, 0.8, 0, 200, 3000, 1)
+    for _, name in ipairs({ "GateWind", "CryptDrip" }) do
+        print(string.format("Sound: %s plays %s %s at (%.0f, %.0f, %.0f)", name, Sound.GetPS(name, "Sound"),
+                            Sound.GetPS(name, "Loop") == 1 and "in a loop" or "at intervals",
+                            Sound.GetPS(name, "X"), Sound.GetPS(name, "Y"), Sound.GetPS(name, "Z")))
+    end
+    -- The crypt's floor carries no surface tag: it is surface "NONE".
+    local step = Physics.GetSurface("NONE").stepHits["1"]
+    step.file = "StepStone"
+    step.minvol, step.maxvol = 0.7, 0.9
+    step.minpitch, step.maxpitch = -1, 1
+    Sound.CombatMusicSongsLists("Relax01.ogg", "Action01.ogg")
+    Sound.CombatMusicSetActive(1)
+end
+
 function init.main()
     init.started = true
+    startSounds()
     startNetCallbacks()
     loadWalkerClass()
     startStrider()

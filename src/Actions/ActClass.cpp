@@ -9,7 +9,6 @@
 #include "LuaInterface/Functions/PyGvar.h"
 #include "LuaInterface/LuaSingleTable.h"
 #include "Main/Debug/DebugOutput.h"
-#include "Sound/AnimSoundEvents.h"
 #include "Sound/SoundSystem.h"
 
 #include <strings.h>
@@ -72,8 +71,6 @@ void SetActCursorAction(cActionMove* a) {
 
 cActClassList* InitActClassList() {
     ClearCursors();
-    // The built-in event commands that actions name must exist before any action is made.
-    RegisterAnimSoundEventNatives();
     if (g_list) {
         DebugPrintf("WARNING at InitActClassList(): ActClassList can´t be created because already exists.\n");
         return nullptr;

@@ -199,6 +199,13 @@ public:
     // Whether the squad orders are open to this class: one of the two low
     // bits set makes the main (resp. side) order available; 0 unless set.
     int MainOrderState = 0, SideOrderState = 0;
+    // World time of the class's last "SEMIQUAVER" sound event (far back at first, so the first one plays).
+    float LastSemiquaverTime = -1.0e9f;
+    // No action class carries a condition script, so the condition holds for every entity.
+    bool TestCondition(const cBaseScriptType* entity) const {
+        (void)entity;
+        return true;
+    }
 
     // Script functions.
     cPy_Function HitPress, HitRelease, UsePress, UseRelease, JumpPress, JumpRelease, ShotPress, ShotRelease;

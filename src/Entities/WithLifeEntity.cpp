@@ -17,6 +17,7 @@
 #include "World/World.h"
 #include "World/WorldServices.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -157,14 +158,22 @@ cEntity* MakeWithLifeEntity(const char* name, float x, float y, float z) {
     return new cWithLifeEntity(name, x, y, z);
 }
 
+static void LivingSoundMotion(void* owner, V3D* position, V3D* velocity) {
+    const cWithLifeEntity* e = static_cast<const cWithLifeEntity*>(owner);
+    e->GetPosition(position);
+    *velocity = e->GetVelocity();
+}
+
 cWithLifeEntity::cWithLifeEntity(const char* name, float x, float y, float z)
     : cObjEntity(name, x, y, z), m_lastPieceLaunched(nullptr), m_actStep(0.0f), m_bCallOnObjActFunc(true),
       m_fireCountdown(0.0f), m_prevLife(0), m_mass(100.0f), m_actCtrl(nullptr), m_actCtrlSpeed(1.0f),
       m_life(C().StdMaxLife), m_invulnerable(false), m_intangible(false), m_damageSpeed(0.0f), m_woundSpeed(0.0f),
       m_bisSelectedSight(false), m_bisAutoSelected(false), m_fireAtenuationFactor(0.0f), m_fireDelayTime(0.0f),
-      m_fireRemainTime(0.0f), m_prevBurnTime(0.0f), m_hit(this), m_bCheckOnTrigger(false), m_arrow(this), m_sdd(this), m_sdl(this),
+      m_fireRemainTime(0.0f), m_prevBurnTime(0.0f), m_hit(this), m_bCheckOnTrigger(false), m_arrow(this), m_sdd(this, 1, &LivingSoundMotion), m_sdl(this, 1, &LivingSoundMotion),
       m_surfaceType(0) {
     InstallLivingServices();
+    m_sdd.SetFourCC("sdd");
+    m_sdl.SetFourCC("sdl");
     if (m_life < 0)
         m_life = 0;
     SetCollisionMask(8);
@@ -340,11 +349,41 @@ void cWithLifeEntity::FireUpdate(float step) {
         m_fireRemainTime = 0.0f;
     }
     m_prevBurnTime = m_fireRemainTime;
+    // The first loop item is the fire sound: held while burning, fading out after.
+    if (cSndInterface::Item* fire = m_sdl.SoundTableAt(0))
+        fire->time = -m_fireRemainTime;
 }
 
-// The loop emitters are faded here once the sound layer has named emitters; it has none yet.
+// Each "sdl" item fades in to its full volume while its time is negative (held at its
+// length) and, once the time runs, fades out over its last fade-out seconds.
 void cWithLifeEntity::LoopSoundFade(float step) {
-    (void)step;
+    for (int i = 0; i < m_sdl.GetCount(); ++i) {
+        cSndInterface::Item* item = m_sdl.SoundTableAt(i);
+        if (!item)
+            continue;
+        item->emitter.params.loop = true;
+        const float T = item->time, V = item->vol, V0 = item->vols[0];
+        const float Fi = item->times[0], Fo = item->times[1], D = item->times[2];
+        float& N = item->times[3];
+        float volume;
+        if (D - T <= 0.0f) {
+            item->time = 0.0f;
+            volume = 0.0f;
+        } else {
+            if (T < 0.0f)
+                N = D;
+            else
+                N -= step;
+            item->pitch = item->pitches[0];
+            if (Fi <= 0.001f)
+                volume = V0;
+            else if (N - T > Fo)
+                volume = std::min(V + step * V0 / Fi, V0);
+            else
+                volume = std::max(V - step * V0 / (Fo > 0.0f ? Fo : step), 0.0f);
+        }
+        m_sdl.SetVolume(item, volume);
+    }
 }
 
 // Collision damage.

@@ -4,6 +4,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 #include "Sound/Music.h"
+#include "Sound/PositionalSound.h"
 #include "Sound/SoundSystem.h"
 #include "Sound/SoundWorldHooks.h"
 
@@ -168,6 +169,7 @@ float CombatMusicGetTimeFade() {
 
 void SoundLevelReset() {
     ResetState();
+    DeleteAllPositionalSounds();
     g_cm.active = false;
     DebugPrintfCh(DEBUG_CH_DETAIL, "Sound: level reset\n");
 }

@@ -7,6 +7,7 @@
 #include "Engine3d/Render/DebugFont.h"
 #include "Global/Gvar/Gvar.h"
 #include "Sound/Music.h"
+#include "Sound/PositionalSound.h"
 #include "Sound/SoundFMod.h"
 #include "platform/fmod/FmodEx.h"
 
@@ -310,6 +311,9 @@ void DrawChannelScreen(float x, float y) {
 void DrawSoundDebug(int x, int y) {
     if (CSoundSys* sys = GetSoundSys())
         sys->DrawDebug(x, y);
+    // The free positional sounds' spheres and labels while a sound screen is on.
+    if (g_show)
+        DrawPositionalSoundsDebug();
     if (g_show == 2 && GetSoundLibraryCreated() == 1 && GetSoundLibrarySystem()) {
         DrawMusicScreen(float(x), float(y + 20));
         DrawVoiceScreen(float(x), float(y + 80));

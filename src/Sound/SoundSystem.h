@@ -157,10 +157,11 @@ SoundHooks& GetSoundHooks();
 int& SoundInitVar(); // "SoundInit"
 float& SoundPitchScale(); // "S_PitchScale"; the world sets it when a level starts
 
-// At every level load and at shutdown: combat music back to its inactive state.
+// At every level load and at shutdown: combat music back to its inactive state, every
+// named positional sound deleted and their updates enabled again.
 void SoundLevelReset();
 void CombatMusicUpdate(float step);
-// Places voices by entity, then (still minimal) the positional sounds.
+// Places voices by entity, then steps the free positional sounds while they are enabled.
 void UpdatePositionalSounds(float step);
 int GetSoundWorldSteps();
 // Decoded samples of a video's sound track (interleaved floats, volume

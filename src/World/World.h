@@ -20,6 +20,8 @@
 #include "World/ScheduledFuncs/ScheduledFuncStack.h"
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 class cEntity;
@@ -76,6 +78,11 @@ public:
     bool IsClearing() const { return m_clearing; }
 
     cEntity* FindEntity(const char* name) const;
+
+    // Where the last foot-step sound was placed.
+    V3D LastFootStepPos;
+    // Per level: the alternative last chosen for each sound-alternatives text of the no-repetition events.
+    std::map<std::string, uint8_t> SoundNoRepeat;
     // Null for a hash no class has, and while the world clears (logged).
     cEntity* CreateEntity(const char* name, float x, float y, float z, uint32_t typeHash);
 

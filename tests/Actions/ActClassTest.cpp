@@ -3,7 +3,6 @@
 // persistent data on the tag stream.
 #include "ActionsTestUtil.h"
 
-#include "Sound/AnimSoundEvents.h"
 #include "Sound/SoundFMod.h"
 
 #include <cmath>
@@ -282,9 +281,7 @@ TEST_F(ActionsTest, PersistentDataLoadsIntoAFreshClass) {
     EXPECT_EQ(walk2->GetTracks().GetNumActive(), 1);
     // Fired, the event calls its command with the entity, its text and its time.
     e->Fire("Kestrel");
-    EXPECT_EQ(AnimSoundEventLog().lastCommand + " " + AnimSoundEventLog().lastEntity + " " +
-                  AnimSoundEventLog().lastText,
-              "AnmStepEvent Kestrel 3:0.5;1!FLOOR");
+    EXPECT_EQ(LastStepCall(), "AnmStepEvent Kestrel 3:0.5;1!FLOOR");
 }
 
 TEST_F(ActionsTest, LoadingStaysInStepAndStopsOnDamage) {

@@ -7,6 +7,8 @@
 #include "Actions/ActClass.h"
 #include "Actions/ActClassList.h"
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "FileSys/AbstractFile/AbstractFile.h"
+#include "LuaInterface/Functions/PyFunction.h"
 #include "LuaInterface/LuaSingleTable.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -17,6 +19,31 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+
+// The event commands live above the actions; stand-ins under their names let
+// "!" events resolve here. The step command's stand-in records what it got.
+inline std::string& LastStepCall() {
+    static std::string call;
+    return call;
+}
+inline void RecordStepCall(cAbstractFile* args) {
+    char entity[128] = "", text[128] = "";
+    args->ReadString(entity, sizeof(entity));
+    args->ReadString(text, sizeof(text));
+    LastStepCall() = std::string("AnmStepEvent ") + entity + " " + text;
+}
+// One function each: a handle names its native by the function it holds.
+template <int N> void IgnoreEventCall(cAbstractFile*) {}
+inline void RegisterEventCommandStandIns() {
+    static const char* const names[] = {"AnmStepEvent", "AnmSoundEvent", "AnmSoundEventNoRepeat", "AnmSoundEventIf",
+                                        "AnmSound2DEvent"};
+    static const PyNativeFunc functions[] = {&RecordStepCall, &IgnoreEventCall<1>, &IgnoreEventCall<2>,
+                                             &IgnoreEventCall<3>, &IgnoreEventCall<4>};
+    static NativeScriptFuncEntry entries[5];
+    for (int i = 0; i < 5; ++i)
+        if (!FindNativeScriptFunc(names[i]))
+            RegisterNativeScriptFunc(&entries[i], names[i], functions[i]);
+}
 
 class ActionsTest : public ::testing::Test {
 protected:
@@ -38,6 +65,7 @@ protected:
     }
 
     void SetUp() override {
+        RegisterEventCommandStandIns();
         RegisterMemoryModel(kModel, {{"DC_Root", At(0, 100, 0)},
                                      {"DC_Floor", At(0, 10, 0)},
                                      {"DC_Camera", At(0, 160, 20)},

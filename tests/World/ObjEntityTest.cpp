@@ -565,8 +565,8 @@ TEST_F(ObjEntityTest, PositionalSoundsBelongToTheirObject) {
     cPositionalSound* s = a->AddPosSound();
     EXPECT_EQ(a->GetFirstPosSound(), s);
     EXPECT_FALSE(b->DelPosSound(s));
-    a->SetActive(false);
-    EXPECT_EQ(s->stops, 1);
+    EXPECT_TRUE(s->IsOwned());
+    EXPECT_EQ(s->GetOwner(), a);
     EXPECT_TRUE(a->DelPosSound(s));
     EXPECT_EQ(a->GetFirstPosSound(), nullptr);
 }

@@ -237,6 +237,49 @@ TEST_F(WithLifeTest, BurningCostsAPointPerDelay) {
     }
 }
 
+// The fire sound is the first "sdl" item: while burning its time is held
+// negative and it fades in to full; once the fire is out the time runs and
+// the last fade-out seconds of its length take it down to silence.
+TEST_F(WithLifeTest, TheFireLoopFadesInWhileBurningAndOutAfter) {
+    const float slot = 0.0625f;
+    cWithLifeEntity* e = Living("Torch");
+    SetText(e, "sdl00_name", "Fire");
+    SetFloat(e, "sdl00_vol0", 1.0);   // full volume
+    SetFloat(e, "sdl00_time0", 0.5);  // fade in
+    SetFloat(e, "sdl00_time1", 0.25); // fade out
+    SetFloat(e, "sdl00_time2", 1.0);  // length
+    SetFloat(e, "FireRemainTime", 2);
+    SetFloat(e, "FireDelayTime", 10);
+    auto vol = [&] {
+        double v = -1;
+        EXPECT_TRUE(e->AccessFloat("sdl00_vol", &v, false));
+        return v;
+    };
+    std::vector<double> rising;
+    for (int i = 0; i < 10; ++i) {
+        e->UpdateTimers(slot);
+        rising.push_back(vol());
+    }
+    EXPECT_DOUBLE_EQ(rising[0], 0.125);
+    EXPECT_DOUBLE_EQ(rising[3], 0.5);
+    EXPECT_DOUBLE_EQ(rising[9], 1.0); // held at full
+    int loop = 0;
+    ASSERT_TRUE(e->AccessInt("sdl00_loop", &loop, false));
+    EXPECT_EQ(loop, 1);
+    // Put out: the item's time counts up from 0 and the countdown from the length.
+    SetFloat(e, "FireRemainTime", 0);
+    std::vector<double> falling;
+    for (int i = 0; i < 20; ++i) {
+        e->UpdateTimers(slot);
+        falling.push_back(vol());
+    }
+    // Full until a quarter second of the length is left, then down over that quarter second.
+    EXPECT_DOUBLE_EQ(falling[10], 1.0);
+    EXPECT_DOUBLE_EQ(falling[11], 0.75);
+    EXPECT_DOUBLE_EQ(falling[14], 0.0);
+    EXPECT_DOUBLE_EQ(falling.back(), 0.0);
+}
+
 TEST_F(WithLifeTest, NoBurningWithoutCanBurnOrDelayOrInNetworkMode) {
     cWithLifeEntity* a = Living("A");
     SetBool(a, "bCanBurn", false);

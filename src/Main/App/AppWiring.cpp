@@ -84,6 +84,7 @@
 #include "LuaInterface/Libs/ScorerLib.h"
 #include "LuaInterface/Libs/LibPhysics.h"
 #include "LuaInterface/Libs/NetLib.h"
+#include "LuaInterface/Libs/SoundLib.h"
 #include "Main/App/App.h"
 #include "Main/App/AppVars.h"
 #include "Main/App/ConsoleExecute.h"
@@ -116,6 +117,7 @@
 #include "hud/core/ScorerItem.h"
 #include "Sound/SoundFMod.h"
 #include "Sound/SoundSystem.h"
+#include "Sound/World/AnimEventCommands.h"
 #include "Sound/World/SoundWorld.h"
 #include "platform/bink/Bink.h"
 #include "platform/d3d9/Direct3D9Ex.h"
@@ -436,6 +438,7 @@ void InstallLandedServices() {
     LuaInstallAIGraphLibrary();
     LuaInstallPhysicsLibrary();
     LuaInstallNetLibrary();
+    LuaInstallSoundLibrary();
     InstallMemoryOverlays();
     GameLibSetAppClock(SaveClock);
     s.luaStart = [] {
@@ -755,6 +758,8 @@ void InstallLandedServices() {
     };
     // Combat music's fight detection and the voices' speakers read the world.
     InstallSoundWorldHooks();
+    // Actions resolve their "!Anm..." events when they are set, so the commands exist before any level.
+    RegisterAnimEventCommands();
     // A run that records its sound renders it into this WAV file in step with the frames.
     if (const char* wav = std::getenv("DUSKMIRE_SOUND_WAV"))
         SetSoundWavOutput(wav);

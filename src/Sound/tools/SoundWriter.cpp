@@ -234,6 +234,36 @@ std::vector<SampleSound> MakeSampleSounds() {
         }
         sounds.push_back({"Sounds/Ambient/Wind.wav", pcm, rate});
     }
+    // Stone steps: three scuffs with a short knock, each a little brighter.
+    static const char* const kStepNames[] = {"Sounds/Chars/Steps/StepStone1.wav", "Sounds/Chars/Steps/StepStone2.wav",
+                                             "Sounds/Chars/Steps/StepStone3.wav"};
+    for (int v = 0; v < 3; ++v) {
+        Lcg rng{uint32_t(505 + v)};
+        std::vector<int16_t> pcm(size_t(rate * 0.16));
+        double low = 0.0;
+        const double f = 90.0 + 15.0 * v;
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            const double t = double(i) / rate;
+            low += (0.45 + 0.1 * v) * (rng.Next() - low);
+            const double knock = std::sin(2.0 * kPi * f * t) * std::exp(-t * 40.0);
+            pcm[i] = ToPcm((0.5 * low + 0.4 * knock) * std::exp(-t * 30.0) * std::min(1.0, t * 500.0));
+        }
+        sounds.push_back({kStepNames[v], pcm, rate});
+    }
+    // Drip: a drop's falling blip and its small splash.
+    {
+        Lcg rng{606};
+        std::vector<int16_t> pcm(size_t(rate * 0.3));
+        double phase = 0.0;
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            const double t = double(i) / rate;
+            phase += 2.0 * kPi * (1400.0 - 2500.0 * t) / rate;
+            const double blip = std::sin(phase) * std::exp(-t * 25.0);
+            const double splash = rng.Next() * std::exp(-t * 60.0) * 0.2;
+            pcm[i] = ToPcm(0.5 * blip + splash);
+        }
+        sounds.push_back({"Sounds/Ambient/Drip.wav", pcm, rate});
+    }
     // Box hits: a low knock with a click, two pitches.
     for (int v = 0; v < 2; ++v) {
         Lcg rng{uint32_t(404 + v)};

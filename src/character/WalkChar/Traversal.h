@@ -95,6 +95,10 @@ bool SwitchBalanceWall(cWalkCharEntity* w, bool up, bool parallel);
 // The pad prompt: the "Grip" text of the language key, rebuilt with the keyboard name without a pad.
 std::string GripPromptText(const char* key);
 void StopLoopEvent(const char* name, const char* parameter);
+// The "AnmSetActionIf" worker: when the stick test of the text's first character holds
+// (U D L R forward/side beyond 0.75, u d l r not), plays the rest of the text with
+// force and blend 1.0, or the default loop when that cannot play.
+void SetActionIfStick(cWalkCharEntity* w, const char* parameter);
 void FarJumpInLine(const char* name);
 void RuneDamage(const char* name, const char* function);
 void ShakeFallEvent(const char* name, const char* parameter);

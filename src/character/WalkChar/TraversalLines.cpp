@@ -366,15 +366,15 @@ bool StickCondition(const sWalkCharControl& c, char k) {
     }
 }
 
+} // namespace
+
 void SetActionIfStick(cWalkCharEntity* w, const char* parameter) {
-    cActCtrl* ctrl = w->GetActCtrl();
-    if (!parameter[0] || !StickCondition(w->GetControl(), parameter[0]))
+    cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
+    if (!ctrl || !parameter || !parameter[0] || !StickCondition(w->GetControl(), parameter[0]))
         return;
     if (!ctrl->PlayAction(parameter + 1, true, 1.0f))
         ctrl->PlayAction(DefLoop(w), true, 1.0f);
 }
-
-} // namespace
 
 void StopLoopEvent(const char* name, const char* parameter) {
     cWalkCharEntity* w = WalkCharNamed(name);

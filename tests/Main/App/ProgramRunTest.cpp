@@ -1476,6 +1476,42 @@ TEST_F(ProgramRun, SoundSystemLoadsTheWalkersSamplesAndRecordsTheRun) {
     EXPECT_GT(std::sqrt(energy / double(2 * (frames - from))), 300.0);
 }
 
+// The sample's sounds in the crypt: the level script places its positional
+// sounds and says so, Kestrel's recorded walk sets down stone steps through
+// the step command on the floor's surface entry, the gate's wind loops and
+// combat music plays; the recording of the run carries them.
+TEST_F(ProgramRun, CryptPlaysStepsWindAndMusicIntoTheRecording) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
+    const std::string wav = home.Root() + "/crypt.wav";
+    ::setenv("DUSKMIRE_SOUND_WAV", wav.c_str(), 1);
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 8 * kFrameRate);
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::unsetenv("DUSKMIRE_SOUND_WAV");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "Sound: GateWind plays Wind in a loop at (0, 50, 1000)\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Sound: CryptDrip plays Drip at intervals at (400, 220, 600)\n"), std::string::npos) << r.log;
+    // from the crypt's own placing on
+    const size_t crypt = r.log.rfind("Sound: GateWind plays");
+    ASSERT_NE(At(r, "Player: Kestrel ready"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Sound: play StepStone", crypt), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Sound: play Wind\n", crypt), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Music: playing '", crypt), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "SOUND ERROR"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "ERROR!:Anm"), std::string::npos) << r.log;
+    std::ifstream in(wav, std::ios::binary);
+    ASSERT_TRUE(in) << r.log;
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 68u + 48000u * 12u);
+    double energy = 0;
+    for (size_t at = 68; at + 1 < bytes.size(); at += 2) {
+        const double v = double(int16_t(bytes[at] | (bytes[at + 1] << 8)));
+        energy += v * v;
+    }
+    EXPECT_GT(std::sqrt(energy / double((bytes.size() - 68) / 2)), 100.0);
+}
+
 // The sample level's object parts: the chest's torch light flickers, the
 // guards offer their options, and the gem settles on the chest's lid.
 TEST_F(ProgramRun, SampleLevelLightsArrowsAndMover) {

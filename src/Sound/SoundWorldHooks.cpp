@@ -1,5 +1,6 @@
-// Positional sound stepping (still minimal: counted).
+// The world's answers and the world step's sound work.
 #include "Sound/Music.h"
+#include "Sound/PositionalSound.h"
 #include "Sound/SoundSystem.h"
 #include "Sound/SoundWorldHooks.h"
 
@@ -12,8 +13,9 @@ SoundWorldHooks& GetSoundWorldHooks() {
     return hooks;
 }
 
-void UpdatePositionalSounds(float) {
+void UpdatePositionalSounds(float step) {
     PlaceVoicesByEntity();
+    UpdateFreePositionalSounds(step);
     ++g_worldSteps;
 }
 
