@@ -94,9 +94,9 @@ bool ModelBit() {
 
 void DrawWorldAndModels(uint32_t pass, bool gated) {
     if ((!gated || WorldBit()) && TestRenderPassBits(0, pass))
-        DrawWorldForPass();
+        DrawGBufferWorld();
     if ((!gated || ModelBit()) && TestRenderPassBits(1, pass))
-        DrawVisibleModels(nullptr);
+        DrawGBufferModels();
 }
 
 void AppendIf(std::string* out, bool on, const char* text) {
@@ -109,6 +109,25 @@ template <class T> T* RecordOf(void* p) {
 }
 
 } // namespace
+
+GBufferSceneDraws& GetGBufferSceneDraws() {
+    static GBufferSceneDraws draws;
+    return draws;
+}
+
+void DrawGBufferWorld() {
+    if (GetGBufferSceneDraws().world)
+        GetGBufferSceneDraws().world();
+    else
+        DrawWorldForPass();
+}
+
+void DrawGBufferModels() {
+    if (GetGBufferSceneDraws().models)
+        GetGBufferSceneDraws().models();
+    else
+        DrawVisibleModels(nullptr);
+}
 
 GBufferVars& GetGBufferVars() {
     return GV;
@@ -194,6 +213,7 @@ std::string GBufferMaskedDefines(int mode) {
 }
 
 CGBuffer::~CGBuffer() {
+    ForgetWetTextures();
     ReleaseTargets();
     FreePrograms();
     if (GetRenderPipeline() == this)
@@ -444,10 +464,6 @@ bool CGBuffer::IsActive() {
     m_savedLightKind = CurrentLightPass().kind;
     CurrentLightPass().kind = 0;
     LoadWetTextures();
-    if (g_pRenderFrame) {
-        if (CRenderEffect* vegetation = g_pRenderFrame->GetEffect(27))
-            vegetation->Hook();
-    }
     float nearPlane = 1, farPlane = 1000;
     GetNearFar(&nearPlane, &farPlane);
     const float range = farPlane - nearPlane;
@@ -459,6 +475,8 @@ bool CGBuffer::IsActive() {
 }
 
 bool CGBuffer::Render() {
+    // The wet pictures are the level's: it may end before the next IsActive.
+    ForgetWetTextures();
     CurrentLightPass().kind = m_savedLightKind;
     SetCurrentRenderPass(0);
     if (CRenderStateCache* c = Cache()) {
@@ -610,7 +628,7 @@ void CGBuffer::DrawGeometry() {
     SetTransparentQueue(1);
     SetCurrentRenderPass(RENDERPASS_STANDARD);
     if (WorldBit())
-        DrawWorldForPass();
+        DrawGBufferWorld();
     FlushQueuedDraws();
     // 3, 4
     SetTransparentQueue(2);
@@ -621,7 +639,7 @@ void CGBuffer::DrawGeometry() {
     ColourWrites(true, true);
     c->SetStencilFunc(D3DCMP_ALWAYS, 4, 0xFFFFFFFFu);
     if (ModelBit())
-        DrawVisibleModels(nullptr);
+        DrawGBufferModels();
     FlushQueuedDraws();
     SetCurrentRenderPass(0);
 }

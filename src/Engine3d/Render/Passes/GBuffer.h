@@ -102,6 +102,7 @@ public:
     CShaderProgram* GetProgram();
     void SetMaskedProgram(CMaterial* material);
     static void LoadWetTextures();
+    static void ForgetWetTextures();
     bool PrepareWet(CMaterial* material, bool* reflection);
 
     // The key's program, compiled on first use; null for a key not built or
@@ -180,6 +181,16 @@ struct GBufferHooks {
     CRenderTarget* (*reflectionTarget)() = nullptr;
 };
 GBufferHooks& GetGBufferHooks();
+
+// How the passes draw the scene: the world's meshes and the visible models
+// of the current pass (the model manager's calls unless a test replaces them).
+struct GBufferSceneDraws {
+    void (*world)() = nullptr;
+    void (*models)() = nullptr;
+};
+GBufferSceneDraws& GetGBufferSceneDraws();
+void DrawGBufferWorld();
+void DrawGBufferModels();
 
 // What the material pipeline reads of the model being drawn. The default
 // source reads the current model record's CModelo; tests give their own.

@@ -246,9 +246,13 @@ GBufferHooks& GetGBufferHooks() {
 
 namespace RT {
 
-void CGBuffer::LoadWetTextures() {
+void CGBuffer::ForgetWetTextures() {
     for (CMaterial*& t : g_wet)
         t = nullptr;
+}
+
+void CGBuffer::LoadWetTextures() {
+    ForgetWetTextures();
     if (GetGBufferVars().RT_GBufferWet == 0)
         return;
     for (int i = 0; i < 3; ++i)
