@@ -161,15 +161,12 @@ vec3 PerturbNormal(vec3 n, vec3 mapped, vec2 uv) {
 }
 
 vec3 DecodeNormal(vec4 texel) {
+    vec3 v = texel.rgb * 2.0 - 1.0;
 #ifdef DXTNORMAL
-    // Two-channel maps: x in alpha, y in green, z rebuilt.
-    vec2 xy = vec2(texel.a, texel.g) * 2.0 - 1.0;
-    if (texel.a > 0.999 && texel.r > 0.0)
-        xy = texel.rg * 2.0 - 1.0;
-    return vec3(xy, sqrt(max(0.0, 1.0 - dot(xy, xy))));
-#else
-    return normalize(texel.rgb * 2.0 - 1.0);
+    // Block compression keeps x and y well; z is rebuilt from them.
+    v.z = sqrt(max(0.0, 1.0 - dot(v.xy, v.xy)));
 #endif
+    return dot(v, v) > 1e-6 ? normalize(v) : vec3(0.0, 0.0, 1.0);
 }
 
 void MainPS() {

@@ -532,6 +532,8 @@ void CGBuffer::Fill() {
             g_pRenderFrame->DrawScreenQuadUV(0, 0, 1, 1, true);
         c->SetShaderProgram(nullptr, true, true);
     }
+    // The programs bound last are no longer the cached material's.
+    RenderPipelineMatCache().valid = false;
     // 6
     c->SetZEnable(true);
     c->SetZWriteEnable(true);
@@ -587,8 +589,11 @@ void CGBuffer::Fill() {
             ColourWrites(true, true);
         }
     }
-    // 10
+    // 10: the colour targets leave the device too; whatever binds target 0
+    // next must not draw into them (or clear them) by accident.
     depthTarget->Resolve(false, false, 0, colourTarget1, colourTarget2, colourTarget3);
+    for (int i = 1; i < 4; ++i)
+        SetDeviceRenderTarget(i, nullptr);
     // 11
     if (GV.RT_GBufferMasked != 0 && maskedTarget) {
         maskedPass = 1;
