@@ -280,8 +280,20 @@ bool BuildConstantTable(const std::string& text, bool pixel, std::vector<ShaderC
     return true;
 }
 
+bool ComposeVariantSource(const char* name, const std::vector<std::string>& defines, std::string* out);
+
+// Set while a program without a variant file of its own is being built.
+struct Composition {
+    bool active = false;
+    std::string name;
+    std::vector<std::string> defines;
+};
+Composition g_composition;
+
 // The whole variant source, or false with a log line.
 bool ReadVariantSource(const std::string& path, std::string* out) {
+    if (g_composition.active)
+        return ComposeVariantSource(g_composition.name.c_str(), g_composition.defines, out);
     ++g_stats.sourceReads;
     cFilePack file;
     if (file.Open(path.c_str(), FILE_MODE_READ) != 1) {
@@ -667,10 +679,13 @@ bool CShaderProgram::CreateShader(const char* name, const char* defines, const c
 
     std::string source;
     bool sourceRead = false;
-    if (vsCompile || psCompile || composed) {
+    if (vsCompile || psCompile) {
         sourceRead = true;
         if (!(composed ? ComposeVariantSource(name, defineList, &source) : ReadVariantSource(sourcePath, &source)))
             source.clear();
+    } else if (composed) {
+        // A damaged cache blob reads the source later: it is composed then.
+        g_composition = {true, name ? name : "", defineList};
     }
     bool ok = true;
     if (vertexEntry)
@@ -678,6 +693,7 @@ bool CShaderProgram::CreateShader(const char* name, const char* defines, const c
              ok;
     if (pixelEntry)
         ok = BuildStage(true, psCompile, psCache, sourcePath, pixelEntry, pixelOptionList, &source, &sourceRead) && ok;
+    g_composition = Composition();
     return ok;
 }
 

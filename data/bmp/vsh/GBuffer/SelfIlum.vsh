@@ -9,13 +9,13 @@ layout(location = 2) in vec4 inColor;
 layout(location = 4) in vec2 inTex;
 layout(location = 14) in vec4 inWeights;
 layout(location = 15) in vec4 inIndices;
+#ifdef SKINNING
+uniform vec4 Bones[114];
+#endif
 uniform vec4 World[4];
 uniform vec4 WorldView[4];
 uniform vec4 WorldViewProj[4];
 uniform vec4 CameraPos;
-#ifdef SKINNING
-uniform vec4 Bones[114];
-#endif
 out vec4 vColor;
 out vec2 vTex;
 out vec2 vDepth;

@@ -475,6 +475,12 @@ bool CGBuffer::IsActive() {
 }
 
 bool CGBuffer::Render() {
+    if (m_materialsThisFrame > 0 && !m_firstFillLogged) {
+        m_firstFillLogged = true;
+        DebugPrintf("RTGBuffer: first scene filled (%d materials, vertex key 0x%X, pixel key 0x%X)\n",
+                    m_materialsThisFrame, vertexKey, pixelKey);
+    }
+    m_materialsThisFrame = 0;
     // The wet pictures are the level's: it may end before the next IsActive.
     ForgetWetTextures();
     CurrentLightPass().kind = m_savedLightKind;

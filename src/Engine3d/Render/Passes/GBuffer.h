@@ -149,6 +149,8 @@ private:
     bool m_drawable = true;
     bool m_pixelDrawable = false;
     std::vector<const CMaterial*> m_loggedOutside;
+    int m_materialsThisFrame = 0;
+    bool m_firstFillLogged = false;
 };
 
 // The G-buffer of the current render frame, or null.

@@ -342,6 +342,7 @@ void CGBuffer::SetMaskedProgram(CMaterial* material) {
 void CGBuffer::SetMaterial(CMaterial* material) {
     if (!material)
         return;
+    ++m_materialsThisFrame;
     CRenderStateCache* c = Cache();
     const GBufferVars& v = GetGBufferVars();
     const RenderPipelineVars& pv = GetRenderPipelineVars();
@@ -442,8 +443,8 @@ void CGBuffer::SetMaterial(CMaterial* material) {
     }
     const uint32_t built = GBufferNearestPixelKey(key);
     if (built != key && LogOutsideKeyOnce(material))
-        DebugPrintf("RTGBuffer: material %s asks for pixel program 0x%X, drawn with 0x%X\n", material->GetName(), key,
-                    built);
+        DebugPrintf("RTGBuffer: material %s asks for pixel program 0x%X, drawn with 0x%X\n",
+                    material->GetName() ? material->GetName() : "", key, built);
     pixelKey = built;
     GBufferPixelProgram* pp = PixelProgram(pixelKey);
     m_pixelDrawable = pp != nullptr;
