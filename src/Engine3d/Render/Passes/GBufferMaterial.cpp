@@ -146,16 +146,21 @@ int GBufferWetClass(const CMaterial* material) {
     return material && (material->flags & MAT_SCAT) ? 2 : 1;
 }
 
-void ApplyGBufferCullAndStencil(CMaterial* material) {
+namespace {
+void CullAndStencil(CMaterial* material, const GBufferModelFacts& f) {
     CRenderStateCache* c = Cache();
     if (!c || !material)
         return;
     const GBufferVars& v = GetGBufferVars();
     c->SetCullMode((material->flags & MATF_TWO_SIDED) ? 1u : uint32_t(v.RT_GBufferCull + 1));
     c->SetDecalBias((material->flags & MATF_ZBIAS) != 0);
-    GBufferModelFacts f = CurrentGBufferModelFacts();
     if (f.present)
         c->SetStencilFunc(D3DCMP_ALWAYS, f.character ? 12 : 4, 0xFFFFFFFFu);
+}
+} // namespace
+
+void ApplyGBufferCullAndStencil(CMaterial* material) {
+    CullAndStencil(material, CurrentGBufferModelFacts());
 }
 
 void BindGBufferTextures(int diffuseSlot, CMapaMat* diffuse, int normalSlot, CMapaMat* normal, int specularSlot,
@@ -347,14 +352,14 @@ void CGBuffer::SetMaterial(CMaterial* material) {
     const GBufferVars& v = GetGBufferVars();
     const RenderPipelineVars& pv = GetRenderPipelineVars();
     const MaterialShaderVars& mv = GetMaterialShaderVars();
+    const GBufferModelFacts facts = CurrentGBufferModelFacts();
     // 1
-    ApplyGBufferCullAndStencil(material);
+    CullAndStencil(material, facts);
     // 2
     const sMeshPieceDraw* node = g_pCurrentMeshNode;
     const bool skinned = pv.R_UseSkin == 2 && node && node->skinned;
     const bool oneBone = node && node->boneCount == 1;
     // 3
-    GBufferModelFacts facts = CurrentGBufferModelFacts();
     float level = 0, scale = 1;
     const bool fade = facts.present && GetDisolveFade(&level, &scale);
     if (!fade) {
