@@ -240,3 +240,61 @@ TEST_F(GBufferGL, OverdrawViewAddsASixteenthPerLayer) {
     EXPECT_EQ(g->maskedPass, 0);
     EXPECT_EQ(GetGBufferVars().RT_GBufferMasked, 0);
 }
+
+// The programs compile and link on the GL device (its stages are compiled
+// when a draw first uses them): each key of one bit and each key no further
+// bit can join, so every define shows up alone and with all it may meet.
+TEST_F(GBufferGL, KeysOfEveryDefineCompileAndLink) {
+    if (!Start(16))
+        GTEST_SKIP() << "no OpenGL context";
+    CGBuffer* g = GetGBuffer();
+    ASSERT_TRUE(cache->BeginScene());
+    g->depthTarget->Activate(true, g->colourTarget1, g->colourTarget2, g->colourTarget3);
+    LitVertex tri[3] = {{-1, -1, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0, 0},
+                        {1, -1, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 1, 0},
+                        {-1, 1, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0, 1}};
+    auto draw = [&](CShaderProgram* vs, CShaderProgram* ps) {
+        cache->SetShaderProgram(vs, true, false);
+        cache->SetShaderProgram(ps, false, true);
+        DrawUserPrimitives(2, tri, kLitFVF, sizeof(LitVertex), 1);
+    };
+    auto chosen = [](uint32_t k, int bits, bool (*built)(uint32_t)) {
+        if (!built(k))
+            return false;
+        if ((k & (k - 1)) == 0)
+            return true;
+        for (int b = 0; b < bits; ++b)
+            if (!(k >> b & 1) && built(k | 1u << b))
+                return false;
+        return true;
+    };
+    GBufferPixelProgram* ps0 = g->PixelProgram(0);
+    GBufferVertexProgram* vs0 = g->VertexProgram(0);
+    ASSERT_NE(ps0, nullptr);
+    ASSERT_NE(vs0, nullptr);
+    int programs = 0;
+    for (uint32_t k = 0; k < 128; ++k)
+        if (chosen(k, 7, GBufferVertexKeyBuilt)) {
+            GBufferVertexProgram* v = g->VertexProgram(k);
+            ASSERT_NE(v, nullptr) << std::hex << k;
+            draw(&v->program, &ps0->program);
+            ++programs;
+        }
+    for (uint32_t k = 0; k < 8192; ++k)
+        if (chosen(k, 13, GBufferPixelKeyBuilt)) {
+            GBufferPixelProgram* p = g->PixelProgram(k);
+            ASSERT_NE(p, nullptr) << std::hex << k;
+            draw(&vs0->program, &p->program);
+            ++programs;
+        }
+    for (int m : {1, 5, 6}) {
+        ASSERT_NE(g->MaskedProgram(m), nullptr);
+        draw(&vs0->program, &g->MaskedProgram(m)->program);
+        ++programs;
+    }
+    g->depthTarget->Resolve(false, false, 0, g->colourTarget1, g->colourTarget2, g->colourTarget3);
+    cache->EndScene();
+    EXPECT_GT(programs, 20);
+    EXPECT_FALSE(Logged("ERROR")) << "a program failed on the GL device";
+    EXPECT_FALSE(Logged("does not build"));
+}
