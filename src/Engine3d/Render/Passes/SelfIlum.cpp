@@ -209,5 +209,3 @@ void DestroySelfIlumMaterialShader(CMaterial* material) {
     delete material->shaderData;
     material->shaderData = nullptr;
 }
-
-void SelfIlumPreIlluminateMesh(void*) {}

@@ -62,8 +62,6 @@ private:
 
 bool CreateSelfIlumMaterialShader(CMaterial* material);
 void DestroySelfIlumMaterialShader(CMaterial* material);
-// The scene loader's per-mesh pre-illumination step: nothing to do.
-void SelfIlumPreIlluminateMesh(void* mesh);
 
 struct SelfIlumVars {
     int RT_SelfIlum = 1;
