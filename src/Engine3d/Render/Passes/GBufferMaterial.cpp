@@ -4,7 +4,9 @@
 // Standard to Wrinkles and the split of two-layer Multitexture triangles.
 #include "Engine3d/Render/Passes/GBuffer.h"
 
+#include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/Material.h"
@@ -69,6 +71,11 @@ bool DefaultFacts(GBufferModelFacts* out) {
     out->fadeStart = model->fadeDist;
     out->fadeEnd = model->viewDist;
     out->distance = model->CameraDistance();
+    if (model->scene) {
+        out->wetUseCharacter = model->scene->wetUsesCharacter != 0;
+        if (model->scene->properties)
+            out->maskedColour = model->scene->properties->GetRGBA("Model", "MaskedColor", 0);
+    }
     return true;
 }
 
