@@ -32,6 +32,7 @@
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderEffect.h"
 #include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderPassHooks.h"
 #include "Engine3d/Render/PassTiming.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/RenderServices.h"
@@ -137,6 +138,25 @@ bool RunIfActive(int type) {
 
 void Flush() {
     FlushQueuedDraws();
+}
+
+// The G-buffer's per-frame work when the frame holds one: its IsActive, the
+// fill through the pass library's hook, then what the caller runs between
+// the fill and its Render.
+bool StartGBuffer() {
+    RT::CRenderEffect* g = Effect(RENDEREFFECT_GBUFFER);
+    if (!g)
+        return false;
+    const bool active = g->IsActive();
+    Step("DrawGBuffer");
+    if (active && GetRenderPassHooks().gbufferFill)
+        GetRenderPassHooks().gbufferFill();
+    return true;
+}
+
+void GBufferDebugViews() {
+    if (Effect(RENDEREFFECT_GBUFFER) && GetRenderPassHooks().gbufferDrawDebugViews)
+        GetRenderPassHooks().gbufferDrawDebugViews();
 }
 
 void World(int drawMode) {
@@ -700,9 +720,7 @@ void DrawMenuScenePass() {
     SetCurrentRenderPass(0);
     ViewAndProjection();
     Step("PrepareSceneFrame");
-    if (RT::CRenderEffect* g = Effect(RENDEREFFECT_GBUFFER)) {
-        g->IsActive();
-        Step("DrawGBuffer");
+    if (StartGBuffer()) {
         RunIfActive(RENDEREFFECT_AMBIENTOCCLUSION);
         RenderEffect(RENDEREFFECT_GBUFFER);
     }
@@ -717,6 +735,7 @@ void DrawMenuScenePass() {
         Step("RenderLightPasses");
     FixedPipeline();
     TextureFilters();
+    GBufferDebugViews();
     RunIfActive(RENDEREFFECT_FOG);
     RunIfActive(RENDEREFFECT_HDRLUMINANCE);
     if (Active(RENDEREFFECT_HDRPOSTPROCESSING)) {
@@ -754,16 +773,14 @@ void DrawMenuFrame() {
     }
     Step("PrepareVisibleModels");
     UpdateModelVisibility();
-    if (RT::CRenderEffect* g = Effect(RENDEREFFECT_GBUFFER)) {
-        g->IsActive();
-        Step("DrawGBuffer");
+    if (StartGBuffer())
         RenderEffect(RENDEREFFECT_GBUFFER);
-    }
     ActivateAndClear(8);
     if (V.RP_Lighting_Menu)
         Step("menu lights");
     FixedPipeline();
     TextureFilters();
+    GBufferDebugViews();
     Flush();
     SetCurrentRenderPass(0);
     if (Active(RENDEREFFECT_PIXELMOTIONBLUR))
@@ -865,9 +882,7 @@ void DrawGameFrame() {
     if (Active(RENDEREFFECT_REFLECTION))
         EffectWithPass(RENDEREFFECT_REFLECTION, 0x7, 0);
     // 5
-    if (RT::CRenderEffect* g = Effect(RENDEREFFECT_GBUFFER)) {
-        g->IsActive();
-        Step("DrawGBuffer");
+    if (StartGBuffer()) {
         RunIfActive(RENDEREFFECT_AMBIENTOCCLUSION);
         RenderEffect(RENDEREFFECT_GBUFFER);
     } else {
@@ -883,7 +898,9 @@ void DrawGameFrame() {
     PassTimingMark("clear");
     // The forward scene clears depth and stencil itself after the sky, which
     // is then drawn without them: one depth fill a frame instead of two.
-    const bool forward = !Effect(RENDEREFFECT_GBUFFER) && GetWorld3D();
+    // Until a deferred-lighting effect reads the G-buffer, the picture comes
+    // from the forward scene even when the G-buffer was filled.
+    const bool forward = !Effect(RENDEREFFECT_DEFERREDLIGHTING) && GetWorld3D();
     ActivateAndClear(8, forward ? D3DCLEAR_TARGET : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
     c->SetStencilOps(D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP);
     c->SetStencilEnable(false);
@@ -968,6 +985,18 @@ void DrawGameFrame() {
     }
     if (V.RP_Overdraw) {
         Step("DrawOverdrawView");
+        // Each layer drawn adds the masked pass's fixed 1/16 to a cleared target.
+        if (Effect(RENDEREFFECT_GBUFFER) && GetRenderPassHooks().gbufferDrawMaskedPass) {
+            ActivateAndClear(8);
+            c->SetZEnable(false);
+            c->SetZWriteEnable(false);
+            c->SetStencilEnable(false);
+            c->SetAlphaBlendEnable(true);
+            c->SetBlendFunc(1, 1);
+            GetRenderPassHooks().gbufferDrawMaskedPass();
+            ResetDrawState();
+            c->SetAlphaBlendEnable(false);
+        }
         SetCurrentRenderPass(0);
     }
     if (V.RP_WorldQuery) {
@@ -999,6 +1028,7 @@ void DrawGameFrame() {
     Step("RestoreStatesAfterGBuffer");
     FixedPipeline();
     TextureFilters();
+    GBufferDebugViews();
     // 18
     if (Effect(RENDEREFFECT_WAVES)) {
         for (uint32_t bit : {uint32_t(RENDERPASS_DEFORMATION), 0x4000u}) {

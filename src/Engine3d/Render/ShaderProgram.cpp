@@ -280,8 +280,20 @@ bool BuildConstantTable(const std::string& text, bool pixel, std::vector<ShaderC
     return true;
 }
 
+bool ComposeVariantSource(const char* name, const std::vector<std::string>& defines, std::string* out);
+
+// Set while a program without a variant file of its own is being built.
+struct Composition {
+    bool active = false;
+    std::string name;
+    std::vector<std::string> defines;
+};
+Composition g_composition;
+
 // The whole variant source, or false with a log line.
 bool ReadVariantSource(const std::string& path, std::string* out) {
+    if (g_composition.active)
+        return ComposeVariantSource(g_composition.name.c_str(), g_composition.defines, out);
     ++g_stats.sourceReads;
     cFilePack file;
     if (file.Open(path.c_str(), FILE_MODE_READ) != 1) {
@@ -299,6 +311,85 @@ bool ReadVariantSource(const std::string& path, std::string* out) {
     file.Close();
     if (got != size) {
         DebugPrintf("CShaderProgram::CreateShader (Variant source cut short: %s)\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+// A whole data file, or false (quietly: the caller says what was missing).
+bool ReadDataText(const std::string& path, std::string* out) {
+    cFilePack file;
+    if (file.Open(path.c_str(), FILE_MODE_READ) != 1)
+        return false;
+    int size = file.GetSize();
+    if (size < 0 || uint32_t(size) >= kShaderSourceLimit) {
+        file.Close();
+        return false;
+    }
+    out->assign(size_t(size), '\0');
+    int got = size ? file.Read(&(*out)[0], size) : 0;
+    file.Close();
+    return got == size;
+}
+
+// "//#include <part>" lines replaced by "bmp/vsh/inc/<part>.vsh", each part
+// once, as make_shader_variants.py does. A part name is a plain name.
+bool ExpandIncludes(const std::string& text, std::vector<std::string>* seen, int depth, std::string* out) {
+    if (depth > 16)
+        return false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        size_t a = line.find_first_not_of(" \t");
+        const char* tag = "//#include";
+        if (a == std::string::npos || line.compare(a, std::strlen(tag), tag) != 0) {
+            *out += line;
+            *out += '\n';
+            continue;
+        }
+        size_t open = line.find('<', a), close = line.find('>', open == std::string::npos ? a : open);
+        if (open == std::string::npos || close == std::string::npos)
+            return false;
+        std::string part = line.substr(open + 1, close - open - 1);
+        if (part.empty() || part.find('/') != std::string::npos || part.find('\\') != std::string::npos ||
+            part.find("..") != std::string::npos)
+            return false;
+        bool again = false;
+        for (const std::string& s : *seen)
+            again = again || s == part;
+        if (again)
+            continue;
+        seen->push_back(part);
+        std::string body;
+        if (!ReadDataText("bmp/vsh/inc/" + part + ".vsh", &body) || !ExpandIncludes(body, seen, depth + 1, out))
+            return false;
+    }
+    return true;
+}
+
+// The variant text made from the program's source and its define list, for
+// programs whose variants are not written out one file each.
+bool ComposeVariantSource(const char* name, const std::vector<std::string>& defines, std::string* out) {
+    ++g_stats.sourceReads;
+    std::string path = std::string("bmp/vsh/") + (name ? name : "") + ".vsh";
+    std::string text;
+    if (!ReadDataText(path, &text)) {
+        DebugPrintf("CShaderProgram::CreateShader (Variant source not found: %s)\n", path.c_str());
+        return false;
+    }
+    out->clear();
+    for (const std::string& d : defines)
+        *out += "#define " + d + " 1\n";
+    std::vector<std::string> seen;
+    if (!ExpandIncludes(text, &seen, 0, out) || out->size() >= kShaderSourceLimit) {
+        DebugPrintf("CShaderProgram::CreateShader (Variant source cannot be composed: %s)\n", path.c_str());
+        out->clear();
         return false;
     }
     return true;
@@ -574,8 +665,12 @@ bool CShaderProgram::CreateShader(const char* name, const char* defines, const c
     uint32_t variantHash = ShaderVariantHash(vertexEntry, pixelEntry, defineList);
     std::string sourcePath = ShaderVariantSourcePath(name, variantHash);
 
+    // Without a variant file of its own the text is composed from the
+    // program's source, whose time then decides the cache's freshness.
+    const bool composed = !DataFileExists(sourcePath.c_str());
+    const std::string timePath = composed ? std::string("bmp/vsh/") + (name ? name : "") + ".vsh" : sourcePath;
     auto mustCompile = [&](const std::string& cache) {
-        return !DataFileExists(cache.c_str()) || CompareFileTimes(cache.c_str(), sourcePath.c_str(), 0) < 0;
+        return !DataFileExists(cache.c_str()) || CompareFileTimes(cache.c_str(), timePath.c_str(), 0) < 0;
     };
     std::string vsCache = ShaderCachePath(pathHash, variantHash, false);
     std::string psCache = ShaderCachePath(pathHash, variantHash, true);
@@ -586,8 +681,11 @@ bool CShaderProgram::CreateShader(const char* name, const char* defines, const c
     bool sourceRead = false;
     if (vsCompile || psCompile) {
         sourceRead = true;
-        if (!ReadVariantSource(sourcePath, &source))
+        if (!(composed ? ComposeVariantSource(name, defineList, &source) : ReadVariantSource(sourcePath, &source)))
             source.clear();
+    } else if (composed) {
+        // A damaged cache blob reads the source later: it is composed then.
+        g_composition = {true, name ? name : "", defineList};
     }
     bool ok = true;
     if (vertexEntry)
@@ -595,6 +693,7 @@ bool CShaderProgram::CreateShader(const char* name, const char* defines, const c
              ok;
     if (pixelEntry)
         ok = BuildStage(true, psCompile, psCache, sourcePath, pixelEntry, pixelOptionList, &source, &sourceRead) && ok;
+    g_composition = Composition();
     return ok;
 }
 

@@ -24,6 +24,7 @@
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MovieQueue.h"
 #include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/ModelManager.h"
@@ -374,6 +375,8 @@ void InstallLandedServices() {
     GetRenderModuleHooks().updateGammaRamp = UpdateGammaRamp;
     GetRenderModuleHooks().releaseGammaRamp = ResetGammaRamp;
     GetRenderModuleHooks().flushTransparentNodes = FlushTransparentNodes;
+    // the render passes: effect classes in their frame slots, material data, frame hooks
+    InstallRenderPasses();
     GetGrafico2DHooks().getVideoFrame = [](float rect[4], bool* second, bool* grayscale) {
         return GetVideoFrameInfo(rect, rect + 2, second, grayscale);
     };

@@ -438,6 +438,9 @@ void CommonDevice::ResetStates() {
     m_renderStates[D3DRS_STENCILFUNC] = m_renderStates[D3DRS_CCW_STENCILFUNC] = D3DCMP_ALWAYS;
     m_renderStates[D3DRS_STENCILMASK] = m_renderStates[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
     m_renderStates[D3DRS_COLORWRITEENABLE] = 0xF;
+    // The write masks of render targets 1 to 3.
+    for (uint32_t state = 190; state <= 192; ++state)
+        m_renderStates[state] = 0xF;
     m_renderStates[D3DRS_BLENDOP] = m_renderStates[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
     m_renderStates[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
     m_renderStates[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;

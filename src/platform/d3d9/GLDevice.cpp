@@ -30,6 +30,9 @@
 
 namespace {
 
+// The write masks of render targets 1 to 3.
+constexpr uint32_t kColorWriteEnable1 = 190;
+
 // Context -------------------------------------------------------------------
 
 struct GLContext {
@@ -1109,9 +1112,17 @@ public:
             glBlendEquationSeparate(BlendOp(rs[D3DRS_BLENDOP]),
                                     BlendOp(separate ? rs[D3DRS_BLENDOPALPHA] : rs[D3DRS_BLENDOP]));
         }
+        // Target 0 has its own write mask, targets 1 to 3 theirs (states 190 to 192).
         if (changed(D3DRS_COLORWRITEENABLE)) {
             uint32_t m = rs[D3DRS_COLORWRITEENABLE];
-            glColorMask((m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+            glColorMaski(0, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+        }
+        for (uint32_t t = 1; t < 4; ++t) {
+            const D3DRENDERSTATETYPE state = D3DRENDERSTATETYPE(kColorWriteEnable1 + t - 1);
+            if (changed(state)) {
+                uint32_t m = rs[state];
+                glColorMaski(t, (m & 1) != 0, (m & 2) != 0, (m & 4) != 0, (m & 8) != 0);
+            }
         }
         bool stencilChanged = false;
         for (uint32_t s = D3DRS_STENCILENABLE; s <= D3DRS_STENCILWRITEMASK; ++s)

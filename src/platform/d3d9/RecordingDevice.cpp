@@ -38,6 +38,7 @@ public:
         d.texture0 = m_textures[0];
         d.renderTarget0 = m_targets[0];
         std::memcpy(d.pixelConstant0, m_psConstants[0], sizeof(d.pixelConstant0));
+        std::memcpy(d.vertexConstant0, m_vsConstants[0], sizeof(d.vertexConstant0));
         m_draws.push_back(d);
         return D3D_OK;
     }

@@ -61,6 +61,7 @@ struct RecordedDraw {
     IDirect3DTexture9* texture0;
     IDirect3DSurface9* renderTarget0;
     float pixelConstant0[4];
+    float vertexConstant0[4];
 };
 
 // Test controls of a recording device (null for other devices).

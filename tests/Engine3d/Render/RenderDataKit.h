@@ -131,7 +131,11 @@ protected:
         ASSERT_EQ(utime(path.c_str(), &times), 0) << path;
     }
     // The engine's sample data folder in the source tree.
+#ifdef RENDER_TEST_DATA_DIR
+    static std::string SourceData() { return RENDER_TEST_DATA_DIR; }
+#else
     static std::string SourceData() { return std::string(ENGINE_TEST_SOURCE_DIR) + "/../../../data/"; }
+#endif
 
     std::vector<std::string> log;
     IDirect3D9* d3d = nullptr;

@@ -987,6 +987,21 @@ TEST_F(ProgramRun, CryptMakesKestrelThePlayer) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The frame builds the self-illumination and G-buffer effects with the
+// G-buffer's depth target, and the crypt's materials fill the G-buffer every
+// frame before the forward scene draws the picture.
+TEST_F(ProgramRun, CryptFillsTheGBuffer) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: Kestrel ready (player "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t self = At(r, "RTSelfIlum\n");
+    ASSERT_NE(self, std::string::npos) << r.log;
+    const size_t gbuffer = r.log.find("RTGBuffer\n", self);
+    ASSERT_NE(gbuffer, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("[RT] (R_32F) (1280x720)", gbuffer), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "RTGBuffer: first scene filled ("), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("does not build"), std::string::npos) << r.log;
+}
+
 // Loaded at once from the console, the crypt drops Kestrel 100 units above
 // its floor: the log shows it high, then at one steady height with its
 // landing or idle action and then the run and the walk the recorded stick

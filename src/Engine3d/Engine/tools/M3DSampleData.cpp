@@ -391,6 +391,25 @@ template <class Pixel> std::string Targa(int w, int h, Pixel pixel) {
     return out;
 }
 
+// The same with an alpha channel: pixel(x, y) gives 0xAARRGGBB.
+template <class Pixel> std::string Targa32(int w, int h, Pixel pixel) {
+    std::string out(18, '\0');
+    out[2] = 2;
+    out[12] = char(w & 0xFF), out[13] = char(w >> 8);
+    out[14] = char(h & 0xFF), out[15] = char(h >> 8);
+    out[16] = 32;
+    out[17] = 0x28;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = pixel(x, y);
+            out += char(c & 0xFF);
+            out += char((c >> 8) & 0xFF);
+            out += char((c >> 16) & 0xFF);
+            out += char((c >> 24) & 0xFF);
+        }
+    return out;
+}
+
 uint32_t Rgb(int r, int g, int b) {
     auto clamp = [](int v) { return uint32_t(v < 0 ? 0 : v > 255 ? 255 : v); };
     return clamp(r) << 16 | clamp(g) << 8 | clamp(b);
@@ -443,6 +462,54 @@ uint32_t NightSky(int x, int y) {
 }
 
 // The light picture of the level's projected light: a soft round spot.
+// Normal maps of the crypt's stones (x, y, z as 0..255): the joints slope
+// towards their middle line, the faces stand flat.
+uint32_t FlagstoneNormal(int x, int y) {
+    const int jx = x % 32, jy = (y + (x / 32 % 2) * 16) % 32;
+    const int nx = jx < 2 ? (jx == 0 ? 90 : 166) : 128, ny = jy < 2 ? (jy == 0 ? 90 : 166) : 128;
+    return Rgb(nx, ny, 240);
+}
+uint32_t BrickNormal(int x, int y) {
+    const int row = y / 16, jx = (x + (row % 2) * 16) % 32, jy = y % 16;
+    const int nx = jx < 2 ? (jx == 0 ? 90 : 166) : 128, ny = jy < 2 ? (jy == 0 ? 90 : 166) : 128;
+    return Rgb(nx, ny, 240);
+}
+// Specular maps: the faces glint a little, the joints not at all.
+uint32_t FlagstoneSpecular(int x, int y) {
+    const bool joint = x % 32 < 2 || (y + (x / 32 % 2) * 16) % 32 < 2;
+    const int v = joint ? 0 : 40 + Hash(x, y) / 8;
+    return Rgb(v, v, v);
+}
+uint32_t BrickSpecular(int x, int y) {
+    const bool joint = y % 16 < 2 || (x + (y / 16 % 2) * 16) % 32 < 2;
+    return joint ? Rgb(0, 0, 0) : Rgb(24, 22, 20);
+}
+// Glowing runes on the tomb's lid: pale blue strokes on black.
+uint32_t Runes(int x, int y) {
+    const bool stroke = (x % 16 == 3 && y % 32 > 4 && y % 32 < 28) || (y % 32 == 6 && x % 16 > 3 && x % 16 < 12) ||
+                        ((x + y) % 16 == 0 && y % 32 > 10 && y % 32 < 24);
+    return stroke ? Rgb(140, 200, 255) : Rgb(0, 0, 0);
+}
+// An iron grate: bars every 8 texels, open (alpha 0) between them.
+uint32_t Grate(int x, int y) {
+    const bool bar = x % 8 < 2 || y % 8 < 2;
+    return bar ? 0xFF000000u | Rgb(60, 56, 52) : 0u;
+}
+// The wet surfaces' pictures: puddle spread, ripple rings, run-off streaks.
+uint32_t WetPuddle(int x, int y) {
+    const int v = 64 + Hash(x / 8, y / 8) / 2 + Hash(x, y) / 16;
+    return Rgb(v, v, v);
+}
+uint32_t WetRipple(int x, int y) {
+    const float dx = float(x % 32) - 15.5f, dy = float(y % 32) - 15.5f;
+    const int v = int(127.5f + 127.5f * std::cos(std::sqrt(dx * dx + dy * dy) * 0.8f));
+    return Rgb(v, v, v);
+}
+uint32_t WetStreak(int x, int y) {
+    const int v = (Hash(x / 2, 0) > 150 ? 200 : 40) + Hash(x, y) / 32;
+    return Rgb(v, v, v);
+}
+
 uint32_t Spot(int x, int y) {
     const float dx = (float(x) - 15.5f) / 16.0f, dy = (float(y) - 15.5f) / 16.0f;
     const float d = std::sqrt(dx * dx + dy * dy);
@@ -544,8 +611,21 @@ Scene CryptMap() {
     Scene s;
     s.sceneName = "crypt_map.max";
     s.ambient = {0.35f, 0.35f, 0.4f};
-    s.materials = {Textured("Flagstones", "floor.tga"), Textured("Bricks", "wall.tga"),
-                   Textured("Pillar", "pillar.tga")};
+    // The stones draw through the G-buffer's standard shader with their normal
+    // (-B) and specular (-S) maps; the runes glow by themselves.
+    Material flagstones = Textured("Flagstones", "floor.tga");
+    Material bricks = Textured("Bricks", "wall.tga");
+    for (Material* m : {&flagstones, &bricks}) {
+        m->materialClass = "VAV_Material";
+        m->extended = {{"ShaderType", "Standard", {}}};
+    }
+    Material runes = Textured("Runes", "runes.tga");
+    runes.materialClass = "VAV_Material";
+    runes.extended = {{"ShaderType", "SelfIlum", {}}};
+    runes.twoSided = true;
+    Material grate = Textured("Grate(+alpha_test)", "grate.tga");
+    grate.twoSided = true;
+    s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga"), runes, grate};
     // The nave's roof has fallen: it lies under the sky like the cloister.
     const char* const sectors[] = {"Nave(+sky_sector)", "Aisle", "Chapel", "Ossuary", "Cloister(+sky_sector)"};
     const float height = 400;
@@ -609,6 +689,15 @@ Scene CryptMap() {
     Object tomb = Geometry("Tomb(+collide)", tombMesh, "Chapel");
     tomb.pivot.position = tombAt;
     s.objects.push_back(tomb);
+    // The runes lie a finger above the lid; the grate closes the chapel's
+    // drain beside the tomb (neither collides).
+    Object tombRunes =
+        Geometry("TombRunes", Quad({-60, -30, 91}, {60, -30, 91}, {60, 30, 91}, {-60, 30, 91}, 3), "Chapel");
+    tombRunes.pivot.position = tombAt;
+    s.objects.push_back(tombRunes);
+    Object drain = Geometry("DrainGrate", Quad({-40, -40, 2}, {40, -40, 2}, {40, 40, 2}, {-40, 40, 2}, 4), "Chapel");
+    drain.pivot.position = {2500, 250, 0};
+    s.objects.push_back(drain);
 
     // A stone ledge against the ossuary's north wall, 230 high, for hanging and climbing.
     const Vec3 ledgeAt{3500, 900, 0};
@@ -841,9 +930,22 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Levels/Crypt/Textures/floor.tga", Targa(64, 64, Flagstone));
     files.emplace_back("Levels/Crypt/Textures/wall.tga", Targa(64, 64, Brick));
     files.emplace_back("Levels/Crypt/Textures/pillar.tga", Targa(32, 32, Pillar));
-    files.emplace_back("Levels/Crypt/Map/lights/lights.ini", "; The crypt's projected light pictures.\n"
-                                                             "[Light51]\nTexture=spot.tga\nTile=no\n");
+    files.emplace_back("Levels/Crypt/Textures/floor-B.tga", Targa(64, 64, FlagstoneNormal));
+    files.emplace_back("Levels/Crypt/Textures/floor-S.tga", Targa(64, 64, FlagstoneSpecular));
+    files.emplace_back("Levels/Crypt/Textures/wall-B.tga", Targa(64, 64, BrickNormal));
+    files.emplace_back("Levels/Crypt/Textures/wall-S.tga", Targa(64, 64, BrickSpecular));
+    files.emplace_back("Levels/Crypt/Textures/runes.tga", Targa(64, 64, Runes));
+    files.emplace_back("Levels/Crypt/Textures/grate.tga", Targa32(32, 32, Grate));
+    // Sections count from 51: light textures 90 to 92 are the wet surfaces'.
+    files.emplace_back("Levels/Crypt/Map/lights/lights.ini", "; The crypt's projected light pictures and its wet surfaces.\n"
+                                                             "[Light51]\nTexture=spot.tga\nTile=no\n\n"
+                                                             "[Light91]\nTexture=wet_puddle.tga\nTile=yes\n\n"
+                                                             "[Light92]\nTexture=wet_ripple.tga\nTile=yes\n\n"
+                                                             "[Light93]\nTexture=wet_streak.tga\nTile=yes\n");
     files.emplace_back("Levels/Crypt/Map/lights/spot.tga", Targa(32, 32, Spot));
+    files.emplace_back("Levels/Crypt/Map/lights/wet_puddle.tga", Targa(64, 64, WetPuddle));
+    files.emplace_back("Levels/Crypt/Map/lights/wet_ripple.tga", Targa(64, 64, WetRipple));
+    files.emplace_back("Levels/Crypt/Map/lights/wet_streak.tga", Targa(64, 64, WetStreak));
     files.emplace_back("Levels/Crypt/Map/MoreDummies.ini", "; Dummies placed beside the map's own \"DM_\" nodes.\n"
                                                            "[DM_Lantern]\nPos=0 150 900\nRot=0 90 0\n\n"
                                                            "[DM_Exit]\nPos=4800 0 0\nRot=0 0 0\n");

@@ -1,0 +1,61 @@
+#include "Engine3d/Render/Passes/RenderPasses.h"
+
+#include "Engine3d/Render/MaterialShader.h"
+#include "Engine3d/Render/Passes/GBuffer.h"
+#include "Engine3d/Render/Passes/SelfIlum.h"
+#include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderPassHooks.h"
+
+namespace {
+
+RT::CRenderEffect* MakeSelfIlum() {
+    return new RT::CSelfIlum;
+}
+bool SelfIlumOn() {
+    return GetSelfIlumVars().RT_SelfIlum != 0;
+}
+RT::CRenderEffect* MakeGBuffer() {
+    return new RT::CGBuffer;
+}
+bool GBufferOn() {
+    return GetRenderPipelineVars().RT_GBuffer != 0;
+}
+
+void Fill() {
+    if (RT::CGBuffer* g = RT::GetGBuffer())
+        g->Fill();
+}
+// The overdraw view runs after the G-buffer's Render gave the pipeline back.
+void MaskedPass() {
+    if (RT::CGBuffer* g = RT::GetGBuffer()) {
+        CRenderPipeline* previous = SetRenderPipeline(g);
+        RenderPipelineMatCache().valid = false;
+        g->DrawMaskedPass();
+        SetRenderPipeline(previous);
+    }
+}
+void DebugViews() {
+    if (RT::CGBuffer* g = RT::GetGBuffer())
+        g->DrawDebugViews();
+}
+
+} // namespace
+
+void InstallRenderPasses() {
+    RenderEffectEntry selfIlum;
+    selfIlum.create = MakeSelfIlum;
+    selfIlum.enabled = SelfIlumOn;
+    RegisterRenderEffect(24, selfIlum);
+    RenderEffectEntry gbuffer;
+    gbuffer.create = MakeGBuffer;
+    gbuffer.enabled = GBufferOn;
+    RegisterRenderEffect(25, gbuffer);
+
+    SetMaterialShaderEffect(RT::RENDEREFFECT_SELFILUM, CreateSelfIlumMaterialShader, DestroySelfIlumMaterialShader);
+    SetMaterialShaderEffect(RT::RENDEREFFECT_GBUFFER, CreateMaterialShader, DestroyMaterialShader);
+
+    RenderPassHooks& h = GetRenderPassHooks();
+    h.gbufferFill = Fill;
+    h.gbufferDrawMaskedPass = MaskedPass;
+    h.gbufferDrawDebugViews = DebugViews;
+}

@@ -1,0 +1,6 @@
+#include "Engine3d/Render/RenderPassHooks.h"
+
+RenderPassHooks& GetRenderPassHooks() {
+    static RenderPassHooks hooks;
+    return hooks;
+}

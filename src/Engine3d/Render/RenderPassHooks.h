@@ -1,0 +1,17 @@
+// The render passes' operations that the frames reach by name rather than
+// through an effect slot's IsActive and Render.
+//
+// The pass library sits above the scene graph, the models and the physics
+// (its passes read them), so the frame drivers below it cannot call it:
+// InstallRenderPasses fills this table. An unset entry does nothing.
+#pragma once
+
+struct RenderPassHooks {
+    // Fills the G-buffer's targets for the current camera (after its IsActive).
+    void (*gbufferFill)() = nullptr;
+    // Draws the scene with the fixed overdraw colour into the bound target.
+    void (*gbufferDrawMaskedPass)() = nullptr;
+    // Shows the G-buffer's targets while its debug variable asks.
+    void (*gbufferDrawDebugViews)() = nullptr;
+};
+RenderPassHooks& GetRenderPassHooks();
