@@ -220,3 +220,41 @@ TEST_F(AICharStMovCryptTest, AGuardWalksAroundTheLedgeToItsFarSide) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<std::string>& Logged() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+
+void Record(DebugChannel, const char* text, void*) {
+    Logged().push_back(text);
+}
+
+TEST_F(AICharStMovCryptTest, APathOverAGraphMadeForAnotherClassIsLoggedOrRefused) {
+    cActClass* c = RegisterActClass("Ogre");
+    c->Radius = 60.0f;
+    c->DefAction = c->CreateAction("Relax");
+    auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity("Brute", 3000, 128, 900, EntityType::WalkChar));
+    w->SetActClass("Ogre");
+    cAIChar* ai = new cAIChar(w, nullptr, "");
+    w->SetAIChar(ai);
+    mov = new WalkingMov(w, nullptr);
+    ASSERT_TRUE(mov->OnActivate());
+    Logged().clear();
+    SetDebugSink(&Record, nullptr);
+    const bool logged = mov->CreatePath(V3D(4000, 128, 900));
+    EnableCheckGraphAIValue() = 1;
+    const bool refused = mov->CreatePath(V3D(4000, 128, 900));
+    EnableCheckGraphAIValue() = 0;
+    SetDebugSink(nullptr, nullptr);
+    EXPECT_TRUE(logged);
+    EXPECT_FALSE(refused);
+    int lines = 0;
+    for (const std::string& l : Logged())
+        lines += l.find("ERROR CreatePath: GRAFO UTILIZADO NO CALCULADO para ENTIDAD: Brute TIPO: Ogre") == 0;
+    EXPECT_EQ(lines, 1);
+}
+
+} // namespace
