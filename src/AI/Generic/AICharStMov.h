@@ -215,6 +215,9 @@ protected:
     cAIChar* m_ai;
     cEntity* m_nearestBlocker;
     sAIMoveDesc m_desc;
+    V3D m_wayEnd;
+    V3D m_wayEndFor;
+    bool m_wayEndValid = false;
 };
 
 float& DistBrakeObjCharValue();

@@ -124,13 +124,17 @@ float cAICharStMov::GetPassClearance(cEntity* other) const {
 bool cAICharStMov::IsEntityInWay(cEntity* other) {
     if (!other || IsUnset(m_nextPoint))
         return false;
-    V3D next = m_nextPoint;
-    if (!FlyingChar()) {
+    // The floor under the next point is probed once per gathering.
+    if (!m_wayEndValid || m_wayEndFor != m_nextPoint) {
+        m_wayEnd = m_nextPoint;
+        m_wayEndFor = m_nextPoint;
+        m_wayEndValid = true;
         V3D floor;
         const cWalkCharEntity* w = GetWalkChar();
-        if (AIProbeFloorForEntity(m_owner, m_nextPoint, &floor, 0.0f, 5000.0f))
-            next = floor + V3D(0.0f, w ? w->AIBodyHeight : 0.0f, 0.0f);
+        if (!FlyingChar() && AIProbeFloorForEntity(m_owner, m_nextPoint, &floor, 0.0f, 5000.0f))
+            m_wayEnd = floor + V3D(0.0f, w ? w->AIBodyHeight : 0.0f, 0.0f);
     }
+    const V3D next = m_wayEnd;
     const V3D at = NearestOnSegment(Pos(m_owner), next, Pos(other));
     return AIBodyDistanceAt(m_owner, other, at, Pos(other)) <= 0.0f;
 }
@@ -152,6 +156,7 @@ bool cAICharStMov::FindNearestBlocker() {
 }
 
 bool cAICharStMov::FindShirkTarget() {
+    m_wayEndValid = false;
     ClearGathered();
     Buffer().asking = m_owner;
     cPy_Function callback;
