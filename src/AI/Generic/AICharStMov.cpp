@@ -348,18 +348,14 @@ bool cAICharStMov::RecoverNextPoint() {
 
 bool cAICharStMov::CheckNextPoint() {
     const PathPoint* after = GetNextPathPoint();
+    if (!after)
+        return true;
     const V3D from = Position();
-    if (after) {
-        if (AILineCheckForEntity(m_owner, after->position, m_nextPoint, nullptr, nullptr)) {
-            if (CanContinueToNext())
-                return true;
-        } else {
+    if (AILineCheckForEntity(m_owner, after->position, m_nextPoint, nullptr, nullptr)) {
+        if (CanContinueToNext())
             return true;
-        }
-        if ((from - m_nextPoint).Length() > GetShirkCheckDistance() ||
-            CanReachPoint(from, after->position, AIEntitySize(m_owner)))
-            return true;
-    } else {
+    } else if ((from - m_nextPoint).Length() > GetShirkCheckDistance() ||
+               CanReachPoint(from, after->position, AIEntitySize(m_owner))) {
         return true;
     }
     if (!m_direct)

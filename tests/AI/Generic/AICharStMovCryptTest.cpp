@@ -168,6 +168,8 @@ TEST_F(AICharStMovCryptTest, AGuardWalksAroundTheLedgeToItsFarSide) {
     const V3D objective(4000, 128, 900);
     ASSERT_TRUE(mov->CreatePath(objective));
     ASSERT_GE(mov->GetPath().size(), 3u) << "the ledge needs a way round";
+    EXPECT_TRUE(mov->CheckNextPoint());
+    EXPECT_FALSE(mov->m_direct);
 
     // Which way the heading angle turns the forward direction.
     V3D probe;
