@@ -7,6 +7,9 @@
 #include "AI/Generic/AStar.h"
 #include "AI/Generic/NodesWorld2D.h"
 #include "AITestUtil.h"
+#include "FileSys/AbstractFile/AbstractFile.h"
+#include "Global/Gvar/Gvar.h"
+#include "LuaInterface/Functions/PyFunction.h"
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
@@ -31,7 +34,35 @@ public:
         return true;
     }
     std::vector<int> events;
+    void SetPath(const std::vector<PathPoint>& path, int current) {
+        m_path = path;
+        m_current = current;
+        m_cursor = current;
+    }
 };
+
+// The label event's arguments, as one line.
+std::vector<std::string>& Labels() {
+    static std::vector<std::string> labels;
+    return labels;
+}
+
+void RecordLabel(cAbstractFile* args) {
+    char name[64] = "";
+    args->ReadString(name, sizeof(name));
+    std::string line = name;
+    for (int i = 0; i < 8; ++i) {
+        float v = 0.0f;
+        args->ReadFloat(&v);
+        line += " " + std::to_string(int(std::lround(v * 10.0f)));
+    }
+    Labels().push_back(line);
+}
+
+NativeScriptFuncEntry g_labelEntry;
+struct LabelRegistration {
+    LabelRegistration() { RegisterNativeScriptFunc(&g_labelEntry, "TestLinkLabel", &RecordLabel); }
+} g_labelRegistration;
 
 class AICharStMovTest : public ::testing::Test {
 protected:
@@ -343,6 +374,26 @@ TEST_F(AICharStMovTest, TheReplanStepWaitsForItsTimerAndAFrozenCharacterOnlyClea
     mov->m_strafeSide = 2;
     mov->MoveStep();
     EXPECT_EQ(mov->m_strafeSide, 2);
+}
+
+TEST_F(AICharStMovTest, ALabelledPathPointCallsTheNamedFunction) {
+    Mover(0, 0, 0);
+    mov->m_moveSpeed = 0.5f;
+    const std::vector<PathPoint> path = {
+        {V3D(0, 0, 0), nullptr, 0.0f}, {V3D(10, 0, 0), nullptr, 0.3f}, {V3D(20, 0, 5), nullptr, 0.7f}};
+    auto* name = static_cast<cSGvar*>(FindGvar("EventActionLabelLinkPath"));
+    ASSERT_NE(name, nullptr);
+    Labels().clear();
+    mov->SetPath(path, 1);
+    EXPECT_FALSE(mov->RunLinkLabelEvent()); // no function named
+    ASSERT_TRUE(name->SetValue("!TestLinkLabel"));
+    EXPECT_TRUE(mov->RunLinkLabelEvent());
+    mov->SetPath(path, 2); // the last point stands in for its own follower
+    EXPECT_TRUE(mov->RunLinkLabelEvent());
+    mov->SetPath(path, 0); // not labelled
+    EXPECT_FALSE(mov->RunLinkLabelEvent());
+    name->SetValue("");
+    EXPECT_EQ(Labels(), std::vector<std::string>({"Guard 100 0 0 200 0 50 5 3", "Guard 200 0 50 200 0 50 5 7"}));
 }
 
 // Avoidance.
