@@ -260,3 +260,36 @@ TEST_F(AICharStMovCryptTest, APathOverAGraphMadeForAnotherClassIsLoggedOrRefused
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AICharStMovCryptTest, AWaitingFlyerRisesUnlessBlockedAbove) {
+    cActClass* c = RegisterActClass("Bat");
+    c->Radius = 30.0f;
+    c->CanFly = 1;
+    c->DefAction = c->CreateAction("Relax");
+    auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity("Bat", 0, 200, 0, EntityType::WalkChar));
+    w->SetActClass("Bat");
+    cAIChar* ai = new cAIChar(w, nullptr, "");
+    w->SetAIChar(ai);
+    mov = new WalkingMov(w, nullptr);
+    ASSERT_TRUE(mov->OnActivate());
+    ASSERT_TRUE(ai->CanFly());
+    mov->m_moveSpeed = 0.8f;
+    sWalkCharControl& ctrl = w->GetControl();
+    for (bool roof : {false, true}) {
+        SCOPED_TRACE(roof ? "roof" : "open");
+        if (roof)
+            Boxes().push_back({V3D(-200, 240, -200), V3D(200, 300, 200)});
+        mov->m_waiting = true;
+        mov->m_strafeSide = 0;
+        mov->m_replanAccum = -0.1f; // the timer fires, the re-plan is not yet due
+        ctrl.Up = 0.5f;
+        ai->SetStep(0.3f);
+        const bool blocked = mov->MoveStep();
+        EXPECT_EQ(blocked, roof);
+        EXPECT_FLOAT_EQ(ctrl.Up, roof ? 0.0f : 0.8f);
+    }
+}
+
+} // namespace
