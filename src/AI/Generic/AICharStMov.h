@@ -203,6 +203,7 @@ protected:
     bool PassPointFor(cEntity* blocker, V3D* out);
     bool IsSideRouteFree(cEntity* blocker, int side, bool first, bool roomTest);
     int FirstSideFor(cEntity* candidate) const;
+    bool IsAvoidingItself(cEntity* other) const;
 
     cEntity* m_owner;
     sWalkCharControl* m_control;

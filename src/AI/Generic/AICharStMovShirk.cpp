@@ -197,6 +197,14 @@ bool cAICharStMov::FindShirkTarget() {
     return true;
 }
 
+// The other character's movement state holds a strafe side of its own.
+bool cAICharStMov::IsAvoidingItself(cEntity* other) const {
+    cAIComponent* ai = other ? dynamic_cast<cAIComponent*>(other->GetAIChar()) : nullptr;
+    cAIComponent* state = ai ? ai->FindSubComponent("MOV STATE", false, 15) : nullptr;
+    const auto* mov = dynamic_cast<const cAICharStMov*>(state);
+    return mov && mov->m_strafeSide != 0;
+}
+
 int cAICharStMov::FirstSideFor(cEntity* candidate) const {
     const V3D me = Pos(m_owner);
     V3D cross;
@@ -264,11 +272,8 @@ bool cAICharStMov::IsBlockingCandidate(cEntity* candidate, bool* blocking, cEnti
             return waitNow();
         return false;
     }
-    const char* movDesc = "MOV STATE";
-    if (cAIComponent* ai = dynamic_cast<cAIComponent*>(candidate->GetAIChar()))
-        if (cAIComponent* other = ai->FindSubComponent(movDesc, false, 15))
-            if (static_cast<cAICharStMov*>(other)->m_strafeSide != 0)
-                return waitNow();
+    if (IsAvoidingItself(candidate))
+        return waitNow();
     const int first = FirstSideFor(candidate);
     const V3D offset = candidate == m_nearestBlocker ? V3D() : V3D(-toCandidate.x, 0.0f, -toCandidate.z);
     for (int k = 0; k < 2; ++k) {
@@ -335,6 +340,11 @@ bool cAICharStMov::UpdateShirk() {
             m_strafeSide = 0;
             m_waiting = true;
         }
+        return false;
+    }
+    if (IsAvoidingItself(shirked)) {
+        m_strafeSide = 0;
+        m_waiting = true;
         return false;
     }
     const int first = FirstSideFor(shirked);

@@ -293,3 +293,41 @@ TEST_F(AICharStMovCryptTest, AWaitingFlyerRisesUnlessBlockedAbove) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AICharStMovCryptTest, ABlockerThatIsItselfStrafingAsideMakesTheCharacterWait) {
+    auto walker = [&](const char* name, float z) {
+        auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity(name, 1000, 128, z, EntityType::WalkChar));
+        w->SetActClass("Kestrel");
+        cAIChar* ai = new cAIChar(w, nullptr, "");
+        w->SetAIChar(ai);
+        return w;
+    };
+    cWalkCharEntity* guard = walker("Guard", 300);
+    mov = new WalkingMov(guard, nullptr);
+    ASSERT_TRUE(mov->OnActivate());
+    mov->m_moveMode = 1;
+    mov->SetObjective(V3D(1000, 128, -700));
+    mov->SetNextPoint(V3D(1000, 128, -700));
+    cWalkCharEntity* other = walker("Other", 150);
+    cAIComponent* otherAI = dynamic_cast<cAIComponent*>(other->GetAIChar());
+    ASSERT_NE(otherAI, nullptr);
+    WalkingMov* otherMov = new WalkingMov(other, otherAI);
+    ASSERT_TRUE(otherAI->AddLastSubComp(otherMov));
+    otherMov->SetStatus(1);
+    bool blocking = false, wait = false;
+    // Free to pass: a side is chosen, no waiting.
+    EXPECT_TRUE(mov->IsBlockingCandidate(other, &blocking, nullptr, &wait));
+    EXPECT_TRUE(blocking);
+    EXPECT_FALSE(wait);
+    EXPECT_NE(mov->m_strafeSide, 0);
+    otherMov->m_strafeSide = 2;
+    EXPECT_TRUE(mov->IsBlockingCandidate(other, &blocking, nullptr, &wait));
+    EXPECT_TRUE(blocking);
+    EXPECT_TRUE(wait);
+    EXPECT_TRUE(mov->m_waiting);
+    EXPECT_EQ(mov->m_strafeSide, 0);
+}
+
+} // namespace
