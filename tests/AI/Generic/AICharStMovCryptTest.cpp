@@ -3,6 +3,7 @@
 // state's "Walk" and "HRot" to the character's position and heading.
 #include "AI/Generic/AIChar.h"
 #include "AI/Generic/AICharStMov.h"
+#include "AI/Generic/AIEntityQueries.h"
 #include "AI/Generic/AStar.h"
 #include "AI/Generic/NodesWorld2D.h"
 #include "AITestUtil.h"
@@ -328,6 +329,42 @@ TEST_F(AICharStMovCryptTest, ABlockerThatIsItselfStrafingAsideMakesTheCharacterW
     EXPECT_TRUE(wait);
     EXPECT_TRUE(mov->m_waiting);
     EXPECT_EQ(mov->m_strafeSide, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AICharStMovCryptTest, WithBothSidesWalledTheCharacterWaitsOnlyRightBehindTheBlocker) {
+    Boxes().push_back({V3D(1100, 0, -900), V3D(1120, 400, 900)});
+    Boxes().push_back({V3D(880, 0, -900), V3D(900, 400, 900)});
+    auto walker = [&](const char* name, float z) {
+        auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity(name, 1000, 128, z, EntityType::WalkChar));
+        w->SetActClass("Kestrel");
+        return w;
+    };
+    cWalkCharEntity* guard = walker("Guard", 300);
+    guard->SetAIChar(new cAIChar(guard, nullptr, ""));
+    mov = new WalkingMov(guard, nullptr);
+    ASSERT_TRUE(mov->OnActivate());
+    mov->m_moveMode = 1;
+    mov->SetObjective(V3D(1000, 128, -700));
+    cWalkCharEntity* other = walker("Other", 0);
+    for (float gap : {15.0f, 25.0f}) {
+        SCOPED_TRACE(gap);
+        const float d = gap + AIBodyOf(guard).radius + AIBodyOf(other).radius;
+        other->SetPosition(V3D(1000, 128, 300 - d));
+        ASSERT_NEAR(AIBodyDistance(guard, other), gap, 0.5f);
+        mov->SetNextPoint(V3D(1000, 128, -700));
+        mov->m_waiting = false;
+        bool blocking = false, wait = false;
+        const bool judged = mov->IsBlockingCandidate(other, &blocking, nullptr, &wait);
+        EXPECT_TRUE(blocking);
+        EXPECT_EQ(mov->m_strafeSide, 0);
+        EXPECT_EQ(judged, gap < 20.0f);
+        EXPECT_EQ(wait, gap < 20.0f);
+        EXPECT_EQ(mov->m_waiting, gap < 20.0f);
+    }
 }
 
 } // namespace
