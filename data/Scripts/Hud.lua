@@ -161,6 +161,13 @@ local function lifeBar()
     Game.Set("NextComboExperience", 50)
     Hud.GiveExperience(25, nil)
     print("HUD: life bar ready")
+    -- gauges over the guards and the player
+    local gauges = Scorer.NewItem(0, "HudEnemyStatus", "EnemyStatus", 1)
+    if gauges ~= nil then
+        gauges.bShowEnemies = 1
+        gauges.bShowPlayer = 1
+        print("HUD: enemy status on")
+    end
 end
 
 function Hud.main()

@@ -1,0 +1,237 @@
+// The gauges over characters ("EnemyStatus").
+#include "hud/items/StatusScorers.h"
+
+#include "Actions/ActClass.h"
+#include "Actions/ActCtrl.h"
+#include "Actions/ActionMove.h"
+#include "Engine3d/Engine/Sprite2D.h"
+#include "Engine3d/Render/CameraState.h"
+#include "Entities/WithLifeEntity.h"
+#include "Global/Gvar/Gvar.h"
+#include "World/World.h"
+#include "character/WalkChar/WalkCharEntity.h"
+#include "hud/core/Scorer.h"
+#include "hud/core/ScorerVars.h"
+#include "hud/settings/LifeBarSettings.h"
+#include "hud/settings/TextSettings.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <strings.h>
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+const char* TextVar(const char* name, const char* fallback) {
+    cGvar* g = FindGvar(name);
+    return g && g->GetType() == GVAR_TYPE_STRING ? static_cast<cSGvar*>(g)->GetValue() : fallback;
+}
+
+CSprite2D* Sheet(const char* file) {
+    auto* s = new CSprite2D(file, nullptr, 3, 0x10060);
+    s->pivotX = s->pivotY = 0;
+    s->scaleX = s->scaleY = 1;
+    return s;
+}
+
+float Clamp(float v, float lo, float hi) {
+    return std::min(std::max(v, lo), hi);
+}
+
+int Trunc(float v) {
+    return v == v && std::fabs(v) < 2147483520.0f ? int(v) : 0;
+}
+
+} // namespace
+
+uint32_t EnemyGaugeColour(float ratio, bool poisonedPlayer, float t) {
+    if (poisonedPlayer)
+        return 0xFFFF00FFu;
+    if (ratio > 0.75f)
+        return 0xFF00FF00u;
+    if (ratio > 0.5f)
+        return 0xFFFFFF00u;
+    if (ratio > 0.25f)
+        return 0xFFFF0000u;
+    const int red = Trunc(std::fabs(1 - std::fmod(4 * t, 2.0f)) * 255) & 0xFF;
+    return 0xFF000000u + uint32_t(red) * 0x10000u;
+}
+
+float BlockGaugeValue(const char* action, float p) {
+    if (!action)
+        return 0;
+    static const char* const kInit[] = {"WhipBlockComboDInit", "WhipBlockComboAInit", "WhipFallBlockComboDInit",
+                                        "WhipFallBlockComboAInit"};
+    static const char* const kFull[] = {"WhipBlockComboDLoop", "WhipBlockComboALoop", "WhipBlockComboUppercutL"};
+    for (const char* a : kInit)
+        if (!std::strcmp(action, a))
+            return p;
+    if (!std::strcmp(action, "WhipBlockComboJInit"))
+        return p <= 0.36f ? 0 : (p - 0.36f) * 1.5625f;
+    for (const char* a : kFull)
+        if (!std::strcmp(action, a))
+            return 1;
+    return 0;
+}
+
+cEnemyStatusScorer::cEnemyStatusScorer()
+    : gauge(Sheet(TextVar("HUDPath", "2D/HUD/HUD.alpha.tga"))), orbs(Sheet(TextVar("HUDPath2", "2D/HUD/HUD2.alpha.tga"))) {}
+
+cEnemyStatusScorer::~cEnemyStatusScorer() {
+    delete gauge;
+    delete orbs;
+}
+
+int cEnemyStatusScorer::AccessAny(const char* name, bool set, const char** text, double* number, int* integer) {
+    uint8_t* field = nullptr;
+    if (name && !std::strcmp(name, "bShowEnemies"))
+        field = &bShowEnemies;
+    else if (name && !std::strcmp(name, "bShowPlayer"))
+        field = &bShowPlayer;
+    if (!field || (!integer && !number))
+        return cScorerItem::AccessAny(name, set, text, number, integer);
+    if (set) {
+        *field = (integer ? *integer != 0 : *number != 0) ? 1 : 0;
+    } else if (integer) {
+        *integer = *field;
+    } else {
+        *number = *field;
+    }
+    return integer ? 3 : 2;
+}
+
+bool cEnemyStatusScorer::DrawWorldGauge(const V3D& anchor, float angle, float fx, float fy, float fraction,
+                                        uint32_t colour) {
+    ScreenPoint p;
+    float inverseDepth = 0;
+    if (!gauge || !ProjectToScreen(anchor, &p, &inverseDepth, true) || !(inverseDepth > 0))
+        return false;
+    const float s = Clamp(500 * inverseDepth, 0.25f, 1);
+    float uv0[2] = {0, 0}, uv1[2] = {1, 1};
+    gauge->GetFrameUV(103, uv0, uv1);
+    int fw = 0, fh = 0;
+    gauge->GetFrameRect(103, &fw, &fh);
+    const float ox = float(fw) * fx * s * 0.5f, oy = float(fh) * fy * s * 0.5f;
+    const float c = std::cos(angle), sn = std::sin(angle);
+    const float qx = p.x - (ox * c - oy * sn), qy = p.y - (ox * sn + oy * c);
+    gauge->scaleX = gauge->scaleY = s;
+    gauge->pivotX = 0;
+    gauge->pivotY = 0.5f;
+    gauge->x = qx;
+    gauge->y = qy;
+    gauge->angle = angle;
+    gauge->leftU = uv0[0];
+    gauge->topV = uv0[1];
+    gauge->rightU = uv1[0];
+    gauge->bottomV = uv1[1];
+    gauge->sizeX = float(fw);
+    gauge->sizeY = float(fh);
+    gauge->colour = 0xFF000000u;
+    gauge->DrawCurrent();
+    gauge->rightU = uv0[0] + (uv1[0] - uv0[0]) * fraction;
+    gauge->sizeX = float(fw) * fraction;
+    gauge->colour = colour;
+    gauge->DrawCurrent();
+    gauge->colour = (colour & 0xFF000000u) | 0x00FFFFFFu;
+    gauge->DrawFrameAt(97, qx, qy);
+    return true;
+}
+
+void cEnemyStatusScorer::DrawStatus(cWithLifeEntity* ch) {
+    auto* walker = dynamic_cast<cWalkCharEntity*>(ch);
+    if (!walker)
+        return;
+    const bool player = walker->GetPlayerIndex() != -1;
+    if (!player && !walker->GetAIChar())
+        return;
+    cActCtrl* ctrl = ch->GetActCtrl();
+    if (ctrl && ctrl->GetTrackInfoAt(0, "LifeBarAppears", -1))
+        return;
+    const cActClass* cls = ch->GetActClass();
+    // A class without a positive maximum gets no gauge: the ratio would divide by it.
+    if (!cls || cls->Life <= 0)
+        return;
+    const float ratio = float(ch->GetLife()) / float(cls->Life);
+    const V3D at = ch->GetDrawPosition();
+    const float h = walker->AIBodyHeight;
+    const V3D A(at.x, at.y - h, at.z);
+    cScorer* l = GetScorerLayer(layer);
+    const float T = l ? l->time : 0;
+    const LifeBarSettings& s = GetLifeBarSettings();
+    DrawWorldGauge(A, 0, 0.5f, 0, ratio, EnemyGaugeColour(ratio, player && s.KestrelPoisonedTimeLeft > 0, T));
+    if (!player)
+        return;
+    const TextSettings& ts = GetTextSettings();
+    if (s.ScorerLightPowerUse == 1 || s.ScorerDarkPowerUse == 1) {
+        const bool light = s.ScorerLightPowerUse == 1;
+        const float power = light ? s.ScorerLightPower : s.ScorerDarkPower;
+        const float max = light ? s.ScorerLightPowerMax : s.ScorerDarkPowerMax;
+        const float r = max > 0 ? power / max : 0;
+        const float f = light ? 4.0f : -4.0f;
+        DrawWorldGauge(A, -kPi / 2, 0, f, Clamp(r, 0, 1), light ? 0xFF0000FFu : 0xFFFF0000u);
+        if (r > 1)
+            DrawWorldGauge(A, -kPi / 2, 0, f, Clamp(r - 1, 0, 1), light ? 0xFF00FFFFu : 0xFFFFFF00u);
+    } else if (s.ScorerLightPowerOn && s.ScorerDarkPowerOn && !std::strcmp(ch->GetActClassName(), "Kestrel") &&
+               orbs) {
+        const float max = ts.ScorerStaminaMaxLevel;
+        const int n = std::min(max > 0 ? Trunc(ts.ScorerStaminaLevel / max * 8) : 0, 8);
+        const bool active = ts.ScorerStaminaActive;
+        const int first = active ? 1 : 9;
+        const float phi = active ? std::fmod(4 * T, kPi / 2) : 0;
+        orbs->colour = active ? 0xFFFFFFFFu : 0xFFFF8040u;
+        orbs->pivotX = orbs->pivotY = 0.5f;
+        for (int k = 0; k < n; ++k) {
+            const float a = float(k) * kPi / 4 + phi;
+            // (70, h, 0) turned about the vertical axis
+            const V3D d(70 * std::cos(a), h, -70 * std::sin(a));
+            const V3D point(at.x - d.x, at.y - d.y, at.z - d.z);
+            ScreenPoint sp;
+            float inverseDepth = 0;
+            if (!ProjectToScreen(point, &sp, &inverseDepth, true) || !(inverseDepth > 0))
+                continue;
+            orbs->scaleX = orbs->scaleY = Clamp(400 * inverseDepth, 0.25f, 1);
+            orbs->DrawFrameAt(first + k, sp.x, sp.y);
+        }
+    }
+    if (!ctrl)
+        return;
+    const cActChannel* channel = ctrl->GetChannel(0);
+    const float length = channel && channel->action ? channel->action->AnmTotalTime : 0;
+    const float p = length > 0 ? Clamp(channel->time / length, 0, 1) : 0;
+    const float v = BlockGaugeValue(ctrl->GetChannelActionName(0), p);
+    if (v >= 1) {
+        DrawWorldGauge(A, 0, 0.5f, 1, 1, 0xFFFFFF00u);
+    } else if (v > 0) {
+        const uint32_t colour = 0xFF000000u | uint32_t(128 + Trunc(127 * v)) << 16 | uint32_t(Trunc(128 * v)) << 8;
+        DrawWorldGauge(A, 0, 0.5f, 1, v, colour);
+    }
+}
+
+void cEnemyStatusScorer::Render(int) {
+    if (GetScorerVars().NoHUD != 0 || (!bShowEnemies && !bShowPlayer))
+        return;
+    cWorld* world = GetWorld();
+    if (!world)
+        return;
+    if (bShowEnemies) {
+        auto* e = dynamic_cast<cWithLifeEntity*>(world->GetFirstWithLifeEntity());
+        for (; e; e = e->GetNextWithLife()) {
+            const cActClass* cls = e->GetActClass();
+            if (e->IsActive() && e->IsTypeHash(EntityType::WalkChar) && e->GetLife() > 0 && cls && cls->bShowLifeBar)
+                DrawStatus(e);
+        }
+    }
+    if (bShowPlayer) {
+        auto* p = dynamic_cast<cWithLifeEntity*>(world->GetPlayer(0));
+        if (p && p->IsActive() && p->IsTypeHash(EntityType::WalkChar) && p->GetLife() > 0)
+            DrawStatus(p);
+    }
+}
+
+cScorerItem* NewStatusItem(const char* kind) {
+    if (kind && !strcasecmp(kind, "EnemyStatus"))
+        return new cEnemyStatusScorer;
+    return nullptr;
+}

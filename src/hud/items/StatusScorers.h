@@ -1,0 +1,42 @@
+// Items that follow characters and the player's state: the gauges over
+// characters in the 3D view ("EnemyStatus").
+#pragma once
+
+#include "hud/core/ScorerItem.h"
+
+#include <cstdint>
+
+class CSprite2D;
+class cWithLifeEntity;
+struct V3D;
+
+// Life gauges over the enemies that ask for one and over the player, with
+// the player's magic gauges, stamina orbs and block gauge.
+class cEnemyStatusScorer : public cScorerItem {
+public:
+    cEnemyStatusScorer();
+    ~cEnemyStatusScorer() override;
+
+    const char* GetTypeName() const override { return "cEnemyStatusScorer"; }
+    // "bShowEnemies" and "bShowPlayer" are members of the item's script class.
+    int AccessAny(const char* name, bool set, const char** text, double* number, int* integer) override;
+    void Render(int layer) override;
+
+    // The gauge at a world point: empty, filled from the left by fraction,
+    // then its outline; nothing behind the camera. False when not drawn.
+    bool DrawWorldGauge(const V3D& anchor, float angle, float fx, float fy, float fraction, uint32_t colour);
+    void DrawStatus(cWithLifeEntity* character);
+
+    CSprite2D* gauge = nullptr;
+    CSprite2D* orbs = nullptr;
+    uint8_t bShowEnemies = 0;
+    uint8_t bShowPlayer = 0;
+};
+
+// The life gauge's colour for a life ratio at the layer clock t.
+uint32_t EnemyGaugeColour(float ratio, bool poisonedPlayer, float t);
+// The block gauge's value for an action at progress p (0..1); below or at 0: none.
+float BlockGaugeValue(const char* action, float p);
+
+// Makes the kinds of this file ("EnemyStatus"), null for others.
+cScorerItem* NewStatusItem(const char* kind);
