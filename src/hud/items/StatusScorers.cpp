@@ -8,10 +8,14 @@
 #include "Engine3d/Render/CameraState.h"
 #include "Entities/WithLifeEntity.h"
 #include "Global/Gvar/Gvar.h"
+#include "Global/Math/Vector.h"
+#include "World/ValueModifier.h"
 #include "World/World.h"
 #include "character/WalkChar/WalkCharEntity.h"
 #include "hud/core/Scorer.h"
+#include "hud/core/ScorerPos.h"
 #include "hud/core/ScorerVars.h"
+#include "hud/minigames/MiniGames.h"
 #include "hud/settings/LifeBarSettings.h"
 #include "hud/settings/TextSettings.h"
 
@@ -230,8 +234,183 @@ void cEnemyStatusScorer::Render(int) {
     }
 }
 
+
+// ---------------------------------------------------------------------------
+// The stamina meter
+
+namespace {
+
+const float kSlotDx[8] = {99, 88, 78, 67, 55, 45, 34, 24};
+const float kSlotDy[8] = {0, 0, -1, -1, -1, 0, -1, -1};
+
+CSprite2D* FocusSheet(int mode) {
+    const char* file = FocusScorerPos.GetBmpPath();
+    auto* s = new CSprite2D(file ? file : "2D/HUD/HUD2.alpha.tga", nullptr, mode, 0x10060);
+    s->pivotX = s->pivotY = 0.5f;
+    s->scaleX = s->scaleY = 1;
+    return s;
+}
+
+uint32_t Argb(int a, int r, int g, int b) {
+    return uint32_t(a & 0xFF) << 24 | uint32_t(r & 0xFF) << 16 | uint32_t(g & 0xFF) << 8 | uint32_t(b & 0xFF);
+}
+
+// One centred frame with its scale, angle and colour.
+void Centred(CSprite2D* sp, int frameNumber, float x, float y, float scale, float angle, uint32_t colour,
+             int mirror = 0) {
+    sp->pivotX = sp->pivotY = 0.5f;
+    sp->scaleX = sp->scaleY = scale;
+    sp->angle = angle;
+    sp->colour = colour;
+    sp->DrawFrameEx(frameNumber, x, y, 0, mirror);
+}
+
+} // namespace
+
+cFocusScorer::cFocusScorer() : frame(FocusSheet(3)), glow(FocusSheet(2)) {}
+
+cFocusScorer::~cFocusScorer() {
+    delete frame;
+    delete glow;
+}
+
+int cFocusScorer::AccessAny(const char* name, bool set, const char** text, double* number, int* integer) {
+    cPy_Function* f = nullptr;
+    if (name && !std::strcmp(name, "OnActivate"))
+        f = &onActivate;
+    else if (name && !std::strcmp(name, "OnBroke"))
+        f = &onBroke;
+    if (!f || !text)
+        return cScorerItem::AccessAny(name, set, text, number, integer);
+    if (set)
+        f->SetFunc(*text);
+    else
+        *text = f->GetName();
+    return 1;
+}
+
+uint32_t cFocusScorer::Tint(float s, float m) {
+    const int g0 = Trunc(128 * (1 - s) + 255 * s);
+    const int b0 = Trunc(64 * (1 - s) + 255 * s);
+    const int r = Trunc(255 * (1 - m) + 128 * m);
+    const int g = Trunc(float(g0) * (1 - m) + 128 * m);
+    const int b = Trunc(float(b0) * (1 - m) + 128 * m);
+    return Argb(0, r, g, b);
+}
+
+void cFocusScorer::Render(int layerIndex) {
+    const LifeBarSettings& ls = GetLifeBarSettings();
+    cWorld* world = GetWorld();
+    if (GetScorerVars().NoHUD != 0 || !world || !world->GetPlayer(0) || (!ls.ScorerLightPowerOn && !ls.ScorerDarkPowerOn) ||
+        StickGameSharedTimer() > 0 || IsPlayerInGripAnimation() || ls.ScorerActive == 0)
+        return;
+    cScorer* l = GetScorerLayer(layerIndex);
+    Step(l ? l->time : 0, l ? l->step : 0);
+}
+
+void cFocusScorer::Step(float T, float dt) {
+    const LifeBarSettings& ls = GetLifeBarSettings();
+    const TextSettings& ts = GetTextSettings();
+    const float max = ts.ScorerStaminaMaxLevel;
+    const float target = max > 0 ? ts.ScorerStaminaLevel / max * 8 : 0;
+    const bool magic = ls.ScorerLightPowerUse == 1 || ls.ScorerDarkPowerUse == 1;
+    if (!initialised) {
+        S = ts.ScorerStaminaActive ? 1.0f : 0.0f;
+        F = ts.ScorerStaminaLevel == 0 ? 0.0f : 1.0f;
+        M = magic ? 1.0f : 0.0f;
+        V = previous = target;
+        initialised = true;
+    }
+    if (ts.ScorerStaminaLevel != 0)
+        ApproachValue(&F, 1, 0.6f * dt);
+    else
+        ApproachValue(&F, 0, 0.2f * dt);
+    ApproachValue(&V, target, 8 * dt);
+    if (F == 0 || !strcasecmp(GetHudVars().PlayerCharName.c_str(), "MirelaPlayer"))
+        return;
+    const float s = EvalModifierCurve(S, "s"), m = EvalModifierCurve(M, "s");
+    const float a = EvalModifierCurve(Clamp(5 * F, 0, 1), "s");
+    float x = 0, y = 0;
+    FocusScorerPos.GetPos(&x, &y);
+    y += 80 * (1 - a);
+    const uint32_t tint = Tint(s, m);
+    lastTint = tint;
+    if (ts.ScorerStaminaActivatedTime <= 0.1f)
+        flash = 1;
+    else
+        ApproachValue(&flash, 0, 2 * dt);
+    const float fa = EvalModifierCurve(flash, "a") * s;
+    const float w = std::fabs(std::fmod(3 * T, 2.0f) - 1);
+    const int A1 = Trunc(s * (64 * w + 191 * fa));
+    const int A2 = Trunc((64 + 63 * w * (1 - fa) + 64 * s + 127 * fa) * (1 - m));
+    const float twoPi = 2 * kPi;
+
+    Centred(frame, 18, x, y - 1, 1, 0, 0xC0000000u);
+    if (s > 0) {
+        for (float shift : {0.0f, 0.5f}) {
+            const float p = std::fmod(3 * T + shift, 1.0f);
+            const float angle = shift == 0 ? std::fmod(T, twoPi) : -std::fmod(2.19f * T, twoPi);
+            Centred(glow, 26, x, y - 1, p, angle, Argb(Trunc(((1 - p) * 192 + 63) * s), 255, 255, Trunc(255 * p)));
+        }
+        Centred(glow, 27, x, y - 1, 0.9f, -std::fmod(2.5f * T, twoPi),
+                Argb(Trunc(255 * s), 255, Trunc(127 + 128 * std::fabs(std::fmod(5 * T, 2.0f) - 1)), 0));
+        Centred(glow, 25, x, y - 1, 0.6f, std::fmod(kPi * T, twoPi),
+                Argb(Trunc(255 * s), 255, Trunc(127 + 128 * std::fabs(std::fmod(4 * T, 2.0f) - 1)), 0));
+    }
+    Centred(glow, 20, x, y - 1, 1, 0, uint32_t(A2 & 0xFF) << 24 | 0xFFFFFFu);
+    Centred(glow, 18, x, y - 1, 1, 0, 0xFFFFFFFFu);
+    frame->scaleX = frame->scaleY = 1;
+    frame->angle = 0;
+    frame->colour = 0xFFFFFFFFu;
+    frame->pivotX = 1;
+    frame->pivotY = 0.5f;
+    frame->DrawFrameEx(17, x, y, 0, 0);
+    frame->pivotX = 0;
+    frame->DrawFrameEx(17, x, y, 0, 1);
+    Centred(glow, 19, x, y - 1, 1, 0, uint32_t(A1 & 0xFF) << 24 | 0xFFFFFFu);
+
+    ApproachValue(&S, ts.ScorerStaminaActive ? 1.0f : 0.0f, 2 * dt);
+    ApproachValue(&M, magic ? 1.0f : 0.0f, 4 * dt);
+
+    for (int k = 0; k < 8 && V - float(k) > 0; ++k) {
+        const float r = V - float(k);
+        const float f = Clamp(r, 0, 1);
+        const float px = x + kSlotDx[k], mx = x - kSlotDx[k], py = y + kSlotDy[k];
+        const uint32_t c = uint32_t(Trunc(255 * f) & 0xFF) << 24 | tint;
+        Centred(frame, 9 + k, px, py, 1.35f - f, 0, c);
+        Centred(frame, 9 + k, mx, py, 1.35f - f, 0, c, 1);
+        if (r >= 1 && m < 1) {
+            const uint32_t g = uint32_t(A2 & 0xFF) << 24 | tint;
+            Centred(glow, 1 + k, px, py, 0.35f, 0, g);
+            Centred(glow, 1 + k, mx, py, 0.35f, 0, g, 1);
+        }
+    }
+    auto call = [&](cPy_Function& f, int k) {
+        if (!f.IsSet() || k < 0 || k > 7)
+            return;
+        for (int side = 0; side < 2; ++side) {
+            f.PushFloat(side ? x - kSlotDx[k] : x + kSlotDx[k]);
+            f.PushFloat(y + kSlotDy[k]);
+            f.PushFloat(0.35f);
+            f.PushInt(k + 1);
+            f.PushInt(side);
+            f.Call(false);
+        }
+    };
+    if (V > previous) {
+        for (int k = Trunc(previous); k <= Trunc(V) - 1; ++k)
+            call(onActivate, k);
+    } else if (V < previous) {
+        for (int k = Trunc(V); k <= Trunc(previous) - 1; ++k)
+            call(onBroke, k);
+    }
+    previous = V;
+}
+
 cScorerItem* NewStatusItem(const char* kind) {
     if (kind && !strcasecmp(kind, "EnemyStatus"))
         return new cEnemyStatusScorer;
+    if (kind && !strcasecmp(kind, "Focus"))
+        return new cFocusScorer;
     return nullptr;
 }

@@ -1,7 +1,8 @@
 // Items that follow characters and the player's state: the gauges over
-// characters in the 3D view ("EnemyStatus").
+// characters in the 3D view ("EnemyStatus", "Focus").
 #pragma once
 
+#include "LuaInterface/Functions/PyFunction.h"
 #include "hud/core/ScorerItem.h"
 
 #include <cstdint>
@@ -38,5 +39,32 @@ uint32_t EnemyGaugeColour(float ratio, bool poisonedPlayer, float t);
 // The block gauge's value for an action at progress p (0..1); below or at 0: none.
 float BlockGaugeValue(const char* action, float p);
 
-// Makes the kinds of this file ("EnemyStatus"), null for others.
+// The stamina meter under the screen centre ("Focus"): eight pairs of slots
+// that fill from the centre with the stamina level, tinted by the mode.
+class cFocusScorer : public cScorerItem {
+public:
+    cFocusScorer();
+    ~cFocusScorer() override;
+
+    const char* GetTypeName() const override { return "cFocusScorer"; }
+    // "OnActivate" and "OnBroke" are members of the item's script class.
+    int AccessAny(const char* name, bool set, const char** text, double* number, int* integer) override;
+    void Render(int layer) override;
+
+    // The meter's factors, draws and callbacks at layer clock T and step dt
+    // (what a render runs once the meter may be shown).
+    void Step(float T, float dt);
+    // The tint for the shaped stamina-mode and magic factors.
+    static uint32_t Tint(float s, float m);
+
+    CSprite2D* frame = nullptr;
+    CSprite2D* glow = nullptr;
+    bool initialised = false;
+    float S = 0, F = 0, M = 0, V = 0, previous = 0;
+    float flash = 0;
+    uint32_t lastTint = 0;
+    cPy_Function onActivate, onBroke;
+};
+
+// Makes the kinds of this file ("EnemyStatus", "Focus"), null for others.
 cScorerItem* NewStatusItem(const char* kind);

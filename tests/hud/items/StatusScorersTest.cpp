@@ -1,4 +1,4 @@
-// The gauges over characters: colours by life ratio, the block gauge's
+// The gauges over characters and the stamina meter: colours by life ratio, the block gauge's
 // value by action, the switches, and a gauge's size and visibility through
 // a camera.
 #include "../HudFixture.h"
@@ -7,7 +7,10 @@
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/Screen2D.h"
+#include "FileSys/AbstractFile/AbstractFile.h"
 #include "hud/items/StatusScorers.h"
+#include "hud/settings/LifeBarSettings.h"
+#include "hud/settings/TextSettings.h"
 
 #include <cmath>
 
@@ -77,6 +80,106 @@ TEST_F(EnemyStatusTest, MembersSwitchAndGaugeShrinksWithDistanceAndHidesBehind) 
     EXPECT_TRUE(status->DrawWorldGauge(V3D(0, 0, 250), 0, 0.5f, 0, 1, 0xFF00FF00u));
     EXPECT_FLOAT_EQ(status->gauge->scaleX, 1);
     EXPECT_FALSE(status->DrawWorldGauge(V3D(0, 0, -100), 0, 0.5f, 0, 1, 0xFF00FF00u));
+}
+
+} // namespace
+
+namespace {
+
+std::vector<std::vector<float>> g_slots;
+
+void RecordSlot(cAbstractFile* args) {
+    float x = 0, y = 0, scale = 0;
+    int32_t slot = 0, mirrored = 0;
+    args->ReadFloat(&x);
+    args->ReadFloat(&y);
+    args->ReadFloat(&scale);
+    args->ReadInt32(&slot);
+    args->ReadInt32(&mirrored);
+    g_slots.push_back({float(slot), float(mirrored), x});
+}
+
+struct SlotNative {
+    SlotNative() {
+        static NativeScriptFuncEntry e;
+        RegisterNativeScriptFunc(&e, "FocusSlot", &RecordSlot);
+    }
+} g_slotNative;
+
+struct FocusTest : HudFixture {
+    cFocusScorer* focus = nullptr;
+    TextSettings& ts = GetTextSettings();
+    LifeBarSettings& ls = GetLifeBarSettings();
+    void SetUp() override {
+        HudFixture::SetUp();
+        ResetLifeBarSettings();
+        ts = TextSettings();
+        g_slots.clear();
+        focus = dynamic_cast<cFocusScorer*>(layer->NewItem("Meter", "Focus", true, true));
+        ASSERT_NE(focus, nullptr);
+    }
+    void TearDown() override {
+        ts = TextSettings();
+        ResetLifeBarSettings();
+        GetHudVars().PlayerCharName = "Kestrel";
+        HudFixture::TearDown();
+    }
+    float t = 0;
+    void Run(float seconds, float dt = 0.05f) {
+        for (float done = 0; done < seconds - 1e-4f; done += dt) {
+            t += dt;
+            focus->Step(t, dt);
+        }
+    }
+};
+
+TEST(FocusTint, OrangeWhiteAndGrey) {
+    EXPECT_EQ(cFocusScorer::Tint(0, 0), 0xFF8040u);
+    EXPECT_EQ(cFocusScorer::Tint(1, 0), 0xFFFFFFu);
+    EXPECT_EQ(cFocusScorer::Tint(0, 1), 0x808080u);
+    EXPECT_EQ(cFocusScorer::Tint(1, 1), 0x808080u);
+}
+
+TEST_F(FocusTest, FillsInHalfASecondAndFadesOutOverFiveSeconds) {
+    ts.ScorerStaminaLevel = 0;
+    focus->Step(0, 0); // first render: empty
+    ts.ScorerStaminaLevel = 50;
+    Run(0.25f);
+    EXPECT_NEAR(focus->V, 2, 1e-3f);
+    Run(0.3f);
+    EXPECT_FLOAT_EQ(focus->V, 4);
+    EXPECT_EQ(focus->lastTint, 0xFF8040u);
+    Run(1.2f); // fully shown (F rises at 0.6 per second)
+    EXPECT_FLOAT_EQ(focus->F, 1);
+    ts.ScorerStaminaLevel = 0;
+    Run(4.0f);
+    EXPECT_GT(focus->F, 0);
+    Run(1.05f);
+    EXPECT_EQ(focus->F, 0);
+}
+
+TEST_F(FocusTest, OnActivateOncePerSlotCrossedOnBothSidesAndNotForTheCompanion) {
+    const char* fn = "!FocusSlot";
+    ASSERT_EQ(focus->AccessAny("OnActivate", true, &fn, nullptr, nullptr), 1);
+    ts.ScorerStaminaLevel = 25;
+    focus->Step(0, 0);
+    ts.ScorerStaminaLevel = 75;
+    Run(1);
+    ASSERT_EQ(g_slots.size(), 8u);
+    for (int n = 0; n < 8; ++n) {
+        EXPECT_EQ(g_slots[n][0], 3 + n / 2);
+        EXPECT_EQ(g_slots[n][1], n % 2);
+    }
+    EXPECT_GT(g_slots[0][2], g_slots[1][2]); // the right slot, then its mirror
+    g_slots.clear();
+    GetHudVars().PlayerCharName = "MirelaPlayer";
+    const float s = focus->S;
+    ts.ScorerStaminaActive = true;
+    ts.ScorerStaminaLevel = 100;
+    Run(1);
+    EXPECT_TRUE(g_slots.empty());
+    EXPECT_FLOAT_EQ(focus->V, 8); // V still moves
+    EXPECT_EQ(focus->S, s);        // S does not
 }
 
 } // namespace
