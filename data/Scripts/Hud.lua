@@ -168,6 +168,11 @@ local function lifeBar()
         gauges.bShowPlayer = 1
         print("HUD: enemy status on")
     end
+    -- the focus meter shows the player's stamina
+    if Scorer.NewItem(0, "HudFocus", "Focus", 1) ~= nil then
+        Game.Set("ScorerStaminaLevel", 60)
+        print("HUD: focus meter on")
+    end
 end
 
 function Hud.main()
