@@ -4,11 +4,17 @@
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
+#include "Engine3d/Engine/FrontEndGeometry.h"
+#include "Engine3d/Engine/ModelCamera.h"
+#include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Engine/Sprite2D.h"
+#include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Entities/WithLifeEntity.h"
 #include "Global/Gvar/Gvar.h"
+#include "Global/Math/Random.h"
 #include "Global/Math/Vector.h"
+#include "Main/Debug/DebugOutput.h"
 #include "World/ValueModifier.h"
 #include "World/World.h"
 #include "character/WalkChar/WalkCharEntity.h"
@@ -407,10 +413,105 @@ void cFocusScorer::Step(float T, float dt) {
     previous = V;
 }
 
+// ---------------------------------------------------------------------------
+// The head
+
+cHeadScorer::cHeadScorer() : phase(float(Rand()) / 32768.0f * 2 * kPi), camera(new CModelCamera) {}
+
+cHeadScorer::~cHeadScorer() {
+    camera->Release();
+    delete camera;
+}
+
+int cHeadScorer::SetProperty(const char* p, bool set, const char** text, double* number, int* value) {
+    if (p && !std::strcmp(p, "HeadModel") && set && text) {
+        SetHeadModel(*text);
+        return 1;
+    }
+    if (p && !std::strcmp(p, "HeadAnimIndex") && value) {
+        if (set)
+            SetHeadAnimIndex(*value);
+        else
+            *value = animIndex;
+        return 3;
+    }
+    if (p && (!std::strcmp(p, "VW") || !std::strcmp(p, "VH")) && number) {
+        float& f = p[1] == 'W' ? VW : VH;
+        if (set)
+            f = float(*number);
+        else
+            *number = f;
+        return 2;
+    }
+    return cScorerItem::SetProperty(p, set, text, number, value);
+}
+
+bool cHeadScorer::SetHeadModel(const char* modelName) {
+    cScorer* l = GetScorerLayer(layer);
+    model = l ? l->FindModel(modelName) : nullptr;
+    if (!model)
+        return false;
+    if (animIndex < 0 || animIndex >= model->count) {
+        DebugPrintf("Rererodu Zedivi : Head with invalid animation (%d), reseted\n", animIndex);
+        animIndex = 0;
+    }
+    if (model->model && animIndex < 8) {
+        model->model->PlayAnimation(model->anims[animIndex], 0);
+        model->model->SetAnimationLoop(model->anims[animIndex], true);
+    }
+    return true;
+}
+
+void cHeadScorer::SetHeadAnimIndex(int index) {
+    if (!model)
+        return;
+    // An index the model lacks falls back to its first animation, as a new model does.
+    if (index < 0 || index >= model->count || index >= 8) {
+        DebugPrintf("Rererodu Zedivi : Head with invalid animation (%d), reseted\n", index);
+        index = 0;
+    }
+    const int before = animIndex;
+    animIndex = index;
+    if (index != before && model->model) {
+        const int a = model->anims[index];
+        model->model->SetAnimationSpeed(a, 0);
+        model->model->PlayAnimation(a, 0);
+        model->model->SetAnimationLoop(a, true);
+    }
+}
+
+void cHeadScorer::Render(int layerIndex) {
+    if (!model || !model->model)
+        return;
+    cScorer* l = GetScorerLayer(layerIndex);
+    const float dt = l ? l->step : 0;
+    ClearRect640(x, y, VW, VH, false, 0);
+    SetViewportRect640(x, y, VW, VH);
+    CModelCamera* kept = GetActiveCamera();
+    phase += 2 * dt;
+    if (kept) {
+        camera->CopyFrom(*kept);
+        camera->SetPerspective(true);
+        const V3D P = model->model->GetPosition();
+        const float height = model->valueB, distance = model->valueA;
+        camera->position = V3D(P.x + 10 * std::sin(phase), P.y + 10 * std::cos(phase / 2) + height,
+                               P.z - 5.5f * distance);
+        camera->target = V3D(P.x, P.y + height, P.z);
+        camera->fov = 0.87266463f;
+        camera->logicalAspect = VH > 0 ? VW / VH : camera->logicalAspect;
+        SetActiveCamera(camera);
+        model->model->UpdateAnimation(dt);
+        SetActiveCamera(kept);
+    }
+    ResetViewport();
+}
+
 cScorerItem* NewStatusItem(const char* kind) {
     if (kind && !strcasecmp(kind, "EnemyStatus"))
         return new cEnemyStatusScorer;
     if (kind && !strcasecmp(kind, "Focus"))
         return new cFocusScorer;
+    if (kind && !strcasecmp(kind, "Head"))
+        return new cHeadScorer;
     return nullptr;
 }

@@ -1,5 +1,5 @@
 // Items that follow characters and the player's state: the gauges over
-// characters in the 3D view ("EnemyStatus", "Focus").
+// characters in the 3D view ("EnemyStatus", "Focus", "Head").
 #pragma once
 
 #include "LuaInterface/Functions/PyFunction.h"
@@ -66,5 +66,29 @@ public:
     cPy_Function onActivate, onBroke;
 };
 
-// Makes the kinds of this file ("EnemyStatus", "Focus"), null for others.
+class CModelCamera;
+struct sScorerModel;
+
+// One of its layer's 3D models (a talking head) in a viewport of its own
+// ("Head"), seen by the item's own camera swaying slowly in front of it.
+class cHeadScorer : public cScorerItem {
+public:
+    cHeadScorer();
+    ~cHeadScorer() override;
+
+    int SetProperty(const char* name, bool set, const char** text, double* number, int* value) override;
+    void Render(int layer) override;
+    // Nothing without a model (the index is then not kept).
+    virtual void SetHeadAnimIndex(int index);
+    // False (no model shown) for a name the layer does not hold.
+    virtual bool SetHeadModel(const char* name);
+
+    float phase = 0;
+    sScorerModel* model = nullptr;
+    int animIndex = 1;
+    CModelCamera* camera = nullptr;
+    float VW = 0, VH = 0;
+};
+
+// Makes the kinds of this file ("EnemyStatus", "Focus", "Head"), null for others.
 cScorerItem* NewStatusItem(const char* kind);

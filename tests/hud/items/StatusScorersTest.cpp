@@ -1,8 +1,10 @@
-// The gauges over characters and the stamina meter: colours by life ratio, the block gauge's
+// The gauges over characters, the stamina meter and the head: colours by life ratio, the block gauge's
 // value by action, the switches, and a gauge's size and visibility through
 // a camera.
 #include "../HudFixture.h"
 
+#include "Engine3d/Engine/ModelCamera.h"
+#include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/RenderMath.h"
@@ -13,6 +15,7 @@
 #include "hud/settings/TextSettings.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -180,6 +183,63 @@ TEST_F(FocusTest, OnActivateOncePerSlotCrossedOnBothSidesAndNotForTheCompanion) 
     EXPECT_TRUE(g_slots.empty());
     EXPECT_FLOAT_EQ(focus->V, 8); // V still moves
     EXPECT_EQ(focus->S, s);        // S does not
+}
+
+} // namespace
+
+namespace {
+
+struct HeadTest : HudFixture {
+    cHeadScorer* head = nullptr;
+    sScorerModel record;
+    void SetUp() override {
+        HudFixture::SetUp();
+        head = dynamic_cast<cHeadScorer*>(layer->NewItem("Face", "Head", true, true));
+        ASSERT_NE(head, nullptr);
+        std::snprintf(record.name, sizeof(record.name), "Bust");
+        record.model = new CModeloHandle;
+        record.count = 3;
+        record.next = layer->firstModel;
+        layer->firstModel = &record;
+    }
+    void TearDown() override {
+        layer->firstModel = record.next;
+        delete record.model;
+        SetActiveCamera(nullptr);
+        HudFixture::TearDown();
+    }
+};
+
+TEST_F(HeadTest, ModelByNameResetsAnInvalidAnimationAndTheViewportGivesTheAspect) {
+    const char* none = "Nobody";
+    EXPECT_EQ(head->SetProperty("HeadModel", true, &none, nullptr, nullptr), 1);
+    EXPECT_EQ(head->model, nullptr);
+    int index = 5;
+    head->SetProperty("HeadAnimIndex", true, nullptr, nullptr, &index); // no model: not kept
+    EXPECT_EQ(head->animIndex, 1);
+
+    head->animIndex = 5;
+    EXPECT_TRUE(head->SetHeadModel("bust"));
+    EXPECT_EQ(head->model, &record);
+    EXPECT_EQ(head->animIndex, 0);
+    EXPECT_TRUE(Logged("Head with invalid animation (5), reseted"));
+    log.clear();
+    head->SetHeadAnimIndex(7);
+    EXPECT_EQ(head->animIndex, 0);
+    EXPECT_TRUE(Logged("Head with invalid animation (7), reseted"));
+    head->SetHeadAnimIndex(2);
+    EXPECT_EQ(head->animIndex, 2);
+
+    double v = 200;
+    EXPECT_EQ(head->SetProperty("VW", true, nullptr, &v, nullptr), 2);
+    v = 100;
+    head->SetProperty("VH", true, nullptr, &v, nullptr);
+    static CModelCamera scene;
+    SetActiveCamera(&scene);
+    head->Render(0);
+    EXPECT_FLOAT_EQ(head->camera->logicalAspect, 2);
+    EXPECT_FLOAT_EQ(head->camera->fov, 0.87266463f);
+    EXPECT_EQ(GetActiveCamera(), &scene); // the scene's camera is active again
 }
 
 } // namespace
