@@ -173,6 +173,17 @@ local function lifeBar()
         Game.Set("ScorerStaminaLevel", 60)
         print("HUD: focus meter on")
     end
+    -- Kestrel's head in a box of its own at the top
+    Scorer.AddModel(0, "KestrelHead", "Models/Characters/Kestrel/Kestrel", "Models/Characters/Kestrel/Kestrel", 1, 40, 160)
+    if Scorer.NewItem(0, "HudHead", "Head", 1) ~= nil then
+        Scorer.Set(0, "HudHead", "X", 270)
+        Scorer.Set(0, "HudHead", "Y", 20)
+        Scorer.Set(0, "HudHead", "VW", 100)
+        Scorer.Set(0, "HudHead", "VH", 100)
+        Scorer.Set(0, "HudHead", "HeadModel", "KestrelHead")
+        Scorer.Set(0, "HudHead", "HeadAnimIndex", 0)
+        print("HUD: head " .. tostring(Scorer.Get(0, "HudHead", "HeadAnimIndex")))
+    end
 end
 
 function Hud.main()

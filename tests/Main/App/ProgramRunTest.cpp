@@ -1709,7 +1709,8 @@ TEST_F(ProgramRun, PuzzlePagesRunInTheFirstLevel) {
 }
 
 // The crypt's life bar counts experience: 25 at once at the start, then 10
-// flying from the guard when it is hurt; the gauges over the characters are on.
+// flying from the guard when it is hurt; the gauges over the characters, the
+// stamina meter and Kestrel's head are on.
 TEST_F(ProgramRun, CryptLifeBarGivesExperienceAtStartAndWhenTheGuardIsHurt) {
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"HUD: experience 10\n"});
@@ -1719,5 +1720,7 @@ TEST_F(ProgramRun, CryptLifeBarGivesExperienceAtStartAndWhenTheGuardIsHurt) {
     ASSERT_NE(start, std::string::npos) << r.log;
     EXPECT_GT(At(r, "HUD: experience 10\n"), start) << r.log;
     EXPECT_NE(At(r, "HUD: enemy status on\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "HUD: focus meter on\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "HUD: head 0\n"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
