@@ -162,6 +162,10 @@ local function lifeBar()
     Hud.GiveExperience(25, nil)
     print("HUD: life bar ready")
     -- gauges over the guards and the player
+    local guards = Act.GetClass("Walker")
+    if guards ~= nil then
+        guards.bShowLifeBar = 1
+    end
     local gauges = Scorer.NewItem(0, "HudEnemyStatus", "EnemyStatus", 1)
     if gauges ~= nil then
         gauges.bShowEnemies = 1
