@@ -13,7 +13,11 @@
   the pad picture's white 16 x 16 frames 5, 11, 12, 28-31, 57, 66 and 67
   (lit by the vertex colour) fill the free rows; frames 37 and 38 the travel
   book and its glow (24 x 24) below them;
-- "2D/HUD/HUDNoise.bmp": the bars' 128 x 20 grey noise (24-bit).
+- "2D/HUD/HUDNoise.bmp": the bars' 128 x 20 grey noise (24-bit);
+- "2D/HUD/HUD2.alpha.tga" with "2D/HUD/HUD2.alpha.index.bmp": the focus
+  meter's sheet: frames 1-8 the slot glows and 9-16 the slots (8 x 8 each),
+  17 the meter's left half (64 x 16), 18-20 its centre, shade and glows
+  (24 x 24), 25-27 the stamina rings (32 x 32).
 
 Everything is computed, so each run writes the same files.
 
@@ -86,6 +90,21 @@ def main():
             row += bytes((v, v, v))
         rows.append(row)
     write_bmp24(p("2D/HUD/HUDNoise.bmp"), 128, 20, rows)
+    focus_sheet(p)
+
+
+def focus_sheet(p):
+    frames = [(8 * k, 0, 8, 8) for k in range(8)] + [(8 * k, 8, 8, 8) for k in range(8)]
+    frames += [(64, 0, 64, 16), (0, 16, 24, 24), (24, 16, 24, 24), (48, 16, 24, 24)]
+    frames += [(0, 0, 0, 0)] * 4 + [(0, 40, 32, 24), (32, 40, 32, 24), (64, 40, 32, 24)]
+    colours = {k: (255, 255, 255, 200) for k in range(1, 9)}
+    colours.update({k: (255, 255, 255, 255) for k in range(9, 17)})
+    colours.update({17: (230, 230, 230, 255), 18: (255, 255, 255, 255), 19: (255, 255, 255, 160),
+                    20: (255, 255, 255, 160), 25: (255, 255, 255, 120), 26: (255, 255, 255, 120),
+                    27: (255, 255, 255, 120)})
+    sheet, index = frame_sheet(128, 64, frames, colours)
+    write_tga(p("2D/HUD/HUD2.alpha.tga"), 128, 64, sheet)
+    write_index_bmp(p("2D/HUD/HUD2.alpha.index.bmp"), 128, 64, index)
 
 
 def write_bmp24(path, w, h, rows):

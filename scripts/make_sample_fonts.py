@@ -275,11 +275,14 @@ def main():
     # the HUD picture (a high-resolution sheet, drawn at half size by the
     # life bar): four frames of 32 x 32 along the top, one bar below, then
     # the sample HUD's 16 x 16 frames: a checker of 4-texel cells (6) and a
-    # ring (7); to the right and below, the life bar's frames (LIFEBAR_FRAMES)
-    # and its digits.
+    # ring (7); beside them the gauge bar (103) and its outline (97); to the
+    # right and below, the life bar's frames (LIFEBAR_FRAMES) and its digits.
     frames = {1: (0, 0, 32, 32), 2: (32, 0, 32, 32), 3: (64, 0, 32, 32), 4: (96, 0, 32, 32), 5: (0, 32, 128, 16),
               6: (0, 48, 16, 16), 7: (16, 48, 16, 16)}
     frames.update({n: rect for n, (rect, _) in LIFEBAR_FRAMES.items()})
+    # the gauges over characters: a 64 x 8 bar (103) and its outline (97)
+    frames[103] = (32, 48, 64, 8)
+    frames[97] = (32, 56, 64, 8)
     for d in range(10):
         frames[64 + d] = (d * 16, 64, 16, 20)
         frames[83 + d] = (160 + (d % 8) * 12, 64 + (d // 8) * 20, 12, 16)
@@ -303,6 +306,11 @@ def main():
             return (255, 200, 64, 255) if 16 <= d2 <= 56 else (0, 0, 0, 0)
         if n in LIFEBAR_FRAMES:
             return LIFEBAR_FRAMES[n][1]
+        if n == 103:
+            return (255, 255, 255, 255)
+        if n == 97:
+            border = x in (32, 95) or y in (56, 63)
+            return (255, 255, 255, 255) if border else (0, 0, 0, 0)
         if n >= 64:
             fx, fy, fw, fh = frames[n]
             digit = (n - 64) % 10 if n < 83 else (n - 83) if n < 115 else n - 115

@@ -80,8 +80,24 @@ end
 
 -- The boss bar's damage handler: the fractions of the boss's life before
 -- and after the change.
+-- Experience for the life bar: at once, or flying from a world point.
+function Hud.GiveExperience(amount, from)
+    local bar = Scorer.GetItem(0, "HudLifeBar")
+    if bar == nil then
+        return
+    end
+    local p = from or V3D(0, 0, 0)
+    bar.ShowExperienceMovement = from ~= nil and 1 or 0
+    bar:AddEnemyExperience(amount, p.x, p.y, p.z)
+    print("HUD: experience " .. amount)
+end
+
 function Hud.BossHit(before, after)
     print(string.format("HUD: boss hit %.2f -> %.2f", before, after))
+    local guard = Game.GetEntity("Guard")
+    if guard ~= nil and after < before then
+        Hud.GiveExperience(10, guard.Pos)
+    end
 end
 
 -- An anchor placed as an offset from the life panel's frame (no alignment).
@@ -136,7 +152,42 @@ local function lifeBar()
     end
     Game.Set("ScorerBossName", "Guard")
     Game.Set("ScorerTravelBook", 3)
+    -- the weapon panel, a key row, a gem and the combo threshold
+    Game.Set("ScorerWeaponId", 0)
+    Game.Set("ScorerWeapon0", 3)
+    Game.Set("ScorerTotalKeys", 3)
+    Game.Set("ScorerKeys", 1)
+    Game.Set("RedGemTaken", 1)
+    Game.Set("NextComboExperience", 50)
+    Hud.GiveExperience(25, nil)
     print("HUD: life bar ready")
+    -- gauges over the guards and the player
+    local guards = Act.GetClass("Walker")
+    if guards ~= nil then
+        guards.bShowLifeBar = 1
+    end
+    local gauges = Scorer.NewItem(0, "HudEnemyStatus", "EnemyStatus", 1)
+    if gauges ~= nil then
+        gauges.bShowEnemies = 1
+        gauges.bShowPlayer = 1
+        print("HUD: enemy status on")
+    end
+    -- the focus meter shows the player's stamina
+    if Scorer.NewItem(0, "HudFocus", "Focus", 1) ~= nil then
+        Game.Set("ScorerStaminaLevel", 60)
+        print("HUD: focus meter on")
+    end
+    -- Kestrel's head in a box of its own at the top
+    Scorer.AddModel(0, "KestrelHead", "Models/Characters/Kestrel/Kestrel", "Models/Characters/Kestrel/Kestrel", 1, 40, 160)
+    if Scorer.NewItem(0, "HudHead", "Head", 1) ~= nil then
+        Scorer.Set(0, "HudHead", "X", 270)
+        Scorer.Set(0, "HudHead", "Y", 20)
+        Scorer.Set(0, "HudHead", "VW", 100)
+        Scorer.Set(0, "HudHead", "VH", 100)
+        Scorer.Set(0, "HudHead", "HeadModel", "KestrelHead")
+        Scorer.Set(0, "HudHead", "HeadAnimIndex", 0)
+        print("HUD: head " .. tostring(Scorer.Get(0, "HudHead", "HeadAnimIndex")))
+    end
 end
 
 -- The sparks' last particle reports the end of its step.

@@ -6,6 +6,7 @@
 #include "hud/items/MediaItems.h"
 #include "hud/items/PuzzleScorers.h"
 #include "hud/items/SpriteScorer.h"
+#include "hud/items/StatusScorers.h"
 #include "hud/items/TalkScorer.h"
 #include "hud/items/TextItemScorer.h"
 #include "hud/items/TextScorer.h"
@@ -50,6 +51,8 @@ cScorerItem* MakeKind(const char* kind) {
     if (cScorerItem* item = NewPuzzleItem(kind))
         return item;
     if (cScorerItem* item = NewMediaScorerItem(kind))
+        return item;
+    if (cScorerItem* item = NewStatusItem(kind))
         return item;
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: HUD item kind %s\n", kind);
     return nullptr;

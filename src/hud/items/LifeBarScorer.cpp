@@ -336,11 +336,14 @@ int cLifeBarScorer::CallFunction(const char* method, const sArgCollection* args,
         return 0;
     }
     if (experience && in.Match("ffff")) {
-        float amount = 0;
+        float amount = 0, x = 0, y = 0, z = 0;
         in.ReadFloat(&amount);
-        // The experience counter and its flying points come with the panel's
-        // right-hand column; until then the total grows at once.
-        experienceTotal += Trunc(amount);
+        in.ReadFloat(&x);
+        in.ReadFloat(&y);
+        in.ReadFloat(&z);
+        // An amount that is no number or beyond the integer range adds nothing.
+        if (amount == amount && std::fabs(amount) < 2147483520.0f)
+            AddEnemyExperience(Trunc(amount), x, y, z);
         return 0;
     }
     return cScorerItem::CallFunction(method, args, state);
@@ -485,6 +488,7 @@ void cLifeBarScorer::DrawHud(float x0, float y0, cEntity* player) {
             DrawButtonGlow(y0);
         else if (scrollOnly)
             return;
+        StartGems();
         // the life values, held while a five-gem upgrade runs
         if (s.LBS_GemsPhase == 0 || (s.LBS_GemsPhase > 0 && s.LBS_NumGems < 5)) {
             if (auto* living = dynamic_cast<cWithLifeEntity*>(player)) {
@@ -518,12 +522,12 @@ void cLifeBarScorer::DrawHud(float x0, float y0, cEntity* player) {
             AnchorPos(LifeFramePos, &fx, &fy);
             const sPanelPoint o = SlidePanelPoint({fx, fy}, k, true);
             DrawPlayerBar(o.x + m_shakeX, o.y + m_shakeY, low, dt, t, tPrev);
+            DrawExperience(o.x + m_shakeX, o.y + m_shakeY, dt);
         }
-        if (isPlayer && !s.MirelaScorerActive && !hideMagic) {
-            if (s.ScorerLightPowerOn && s.ScorerLightPowerMax > 0)
-                DrawMagicBar(true, k);
-            if (s.ScorerDarkPowerOn && s.ScorerDarkPowerMax > 0)
-                DrawMagicBar(false, k);
+        if (isPlayer) {
+            DrawColumn(xr, yr, k, y0, s.ScorerTravelBook >= 0);
+            if (!s.MirelaScorerActive)
+                DrawWeapons(k, dt);
         }
     }
     if (m_bossShown)

@@ -11,6 +11,8 @@
 #include "hud/core/ScorerItem.h"
 
 #include <cstdint>
+#include <list>
+#include <string>
 #include <vector>
 
 class CSprite2D;
@@ -25,6 +27,18 @@ struct sLifeBarDraw {
     uint32_t colour;
     float u0, v0, u1, v1;
     float angle;
+};
+
+// Experience points flying from a defeated enemy to a life bar's counter:
+// they rise for 1 s, then fly to the counter in 0.5 s.
+struct sFlyingExperience {
+    int value = 0;
+    float x = 0, y = 0;
+    float time = 1.5f;
+    // A copy: the item may be deleted while the points fly.
+    std::string itemName;
+    // False once the points have arrived or their item (or HUD layer 0) is gone.
+    bool Update();
 };
 
 class cLifeBarScorer : public cScorerItem {
@@ -61,6 +75,14 @@ public:
     void DrawMedallionPhase1(float cx, float cy, int gemFrame, int glowFrame);
     void DrawMedallionPhase2(float cx, float cy, int gemFrame, int glowFrame);
     void DrawMedallionPhase3(float cx, float cy, int gemFrame, int glowFrame);
+    // "AddEnemyExperience": at once with a burst, or as flying points from the
+    // projected world point while the movement flag is set.
+    void AddEnemyExperience(int amount, float x, float y, float z);
+    void DrawExperience(float ox, float oy, float dt);
+    void DrawWeapons(float k, float dt);
+    void DrawColumn(float xr, float yr, float k, float y0, bool bookDrawn);
+    void StartGems();
+    void DrawGemsPhase(int phase, float y0);
     void DrawNumber(int value, float px, float py, float scale, bool centred, bool big, uint32_t rgb, float alpha,
                     bool highlight);
 
@@ -99,6 +121,10 @@ public:
     float bossShake = 0;
     float lightShineTimer = -1, darkShineTimer = -1;
     cPy_Function onDamage;
+    // Newest first.
+    std::list<sFlyingExperience> flying;
+    // The trial line's y and its text's x of the last frame.
+    float trialY = 0, trialTextX = 0;
 
 private:
     void Put(int which, int frame, float px, float py);
@@ -155,5 +181,9 @@ struct sLifeBarShared {
     float shinePos[2][2] = {{0, 0}, {0, 0}};
     bool shinePosSet[2] = {false, false};
     float bossNoiseU = 0;
+    // The combo shield lit (the experience reached the next combo).
+    bool comboShown = false;
+    // The flying points' rise curve, set on each new record.
+    std::string riseCurve;
 };
 sLifeBarShared& LifeBarShared();

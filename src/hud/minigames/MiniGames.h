@@ -28,6 +28,11 @@ MiniGameVars& GetMiniGameVars();
 // update clears it.
 extern bool MiniGameAreaPromptShown;
 
+// The stick games' shared timer (0 until the stick games are built) and
+// whether the player is held in a grip animation (false until then).
+float StickGameSharedTimer();
+bool IsPlayerInGripAnimation();
+
 // A mini-game kind of the factory: draws nothing yet.
 class cMiniGameItem : public cScorerItem {
 public:

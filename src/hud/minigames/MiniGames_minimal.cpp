@@ -29,6 +29,14 @@ const char* const kKinds[] = {"PressGame",        "SpeedExplodeGame", "StickGame
 CPadScorerManager* g_padManager = nullptr;
 } // namespace
 
+float StickGameSharedTimer() {
+    return 0;
+}
+
+bool IsPlayerInGripAnimation() {
+    return false;
+}
+
 cScorerItem* NewMiniGameItem(const char* type) {
     for (const char* k : kKinds)
         if (type && !strcasecmp(type, k))

@@ -168,6 +168,61 @@ LB_KEYS(5, ZuvozKeys, "Zuvoz Keys");
 LB_KEYS(7, KeyClocks, "KeyClocks");
 LB_KEYS(8, RubikOrbes, "RubikOrbes");
 
+LB_KEYS(8, TesserOrbes, "TesserOrbes");
+
+cIGvar NextComboExperienceGvar("NextComboExperience", &S.NextComboExperience, 0,
+                               "Shows the experience needed to buy a new combo");
+cFGvar ExpExplosionTimeGvar("ExpExplosionTime", &S.ExpExplosionTime, 0, "Experience 'explosion' time");
+cSGvar SoundNameExpPointsGvar("SoundNameExpPoints", &S.SoundNameExpPoints, &D().SoundNameExpPoints, 0, "Sound name");
+cSGvar SoundNameTutorialExpPointsGvar("SoundNameTutorialExpPoints", &S.SoundNameTutorialExpPoints,
+                                      &D().SoundNameTutorialExpPoints, 0, "Sound name");
+cFGvar SoundVolExpPointsGvar("SoundVolExpPoints", &S.SoundVolExpPoints, 0, "Sound vol");
+cBGvar PlayTutorialExpPointsSoundGvar("PlayTutorialExpPointsSound", &S.PlayTutorialExpPointsSound, 0,
+                                      "If true plays the tutorial experience points sound");
+cIGvar ShowExperienceMovementGvar("ShowExperienceMovement", &S.ShowExperienceMovement,
+                                  GV_PRG_CFG | GV_COMMAND | GV_CONSOLE,
+                                  "Shows gained experience movement towards the life bar");
+cSGvar ScorerTrialTextGvar("ScorerTrialText", &S.ScorerTrialText, &D().ScorerTrialText, 0, "Trial text in first line");
+cSGvar ScorerTrialText2ndLineGvar("ScorerTrialText2ndLine", &S.ScorerTrialText2ndLine, &D().ScorerTrialText2ndLine, 0,
+                                  "Trial text in second line");
+cIGvar ScorerTrialIconGvar("ScorerTrialIcon", &S.ScorerTrialIcon, 0, "Trial icon 1 in first line");
+cIGvar ScorerTrialIcon2Gvar("ScorerTrialIcon2", &S.ScorerTrialIcon2, 0, "Trial icon 2 in first line");
+cIGvar ScorerTrialIcon2ndLineGvar("ScorerTrialIcon2ndLine", &S.ScorerTrialIcon2ndLine, 0, "Trial icon in second line");
+cBGvar RedGemTakenGvar("RedGemTaken", &S.GemTaken[0], 0, "Red Gem is Taken");
+cBGvar GreenGemTakenGvar("GreenGemTaken", &S.GemTaken[1], 0, "Green Gem is Taken");
+cBGvar BlueGemTakenGvar("BlueGemTaken", &S.GemTaken[2], 0, "Blue Gem is Taken");
+cBGvar RedCylTakenGvar("RedCylTaken", &S.CylTaken[0], 0, "Red Cylinder is Taken");
+cBGvar GreenCylTakenGvar("GreenCylTaken", &S.CylTaken[1], 0, "Green Cylinder is Taken");
+cBGvar BlueCylTakenGvar("BlueCylTaken", &S.CylTaken[2], 0, "Blue Cylinder is Taken");
+cBGvar YellowCylTakenGvar("YellowCylTaken", &S.CylTaken[3], 0, "Yellow Cylinder is Taken");
+cBGvar MagentaCylTakenGvar("MagentaCylTaken", &S.CylTaken[4], 0, "Magenta Cylinder is Taken");
+cBGvar DrawKeyFairiesGvar("DrawKeyFairies", &S.DrawKeyFairies, 0, "Must draw key-fairies HUD");
+cBGvar CrystalHUDDrawnGvar("CrystalHUDDrawn", &S.CrystalHUDDrawn, 0, "Crystal HUD is being drawn");
+cIGvar GemNumberGvar("GemNumber", &S.GemNumber, 0, "N\xFAmero de gemas a dibujar");
+cSGvar GemTypeGvar("GemType", &S.GemType, &D().GemType, 0, "Tipo de gema a dibujar");
+cSGvar SoundNameFanfareGvar("SoundNameFanfare", &S.SoundNameFanfare, &D().SoundNameFanfare, 0, "Sound name");
+cFGvar SoundVolFanfareGvar("SoundVolFanfare", &S.SoundVolFanfare, 0, "Sound vol");
+cSGvar ButtonGlowHUDPathGvar("ButtonGlowHUDPath", &S.ButtonGlowHUDPath, &D().ButtonGlowHUDPath, 0,
+                             "HUD del brillo del bot\xF3n");
+cIGvar IsKestrelUsingStaminaGvar("IsKestrelUsingStamina", &S.IsKestrelUsingStamina, 0,
+                                 "Indicates if Kestrel is using stamina");
+cIGvar IsKestrelUsingPowerCrystalGvar("IsKestrelUsingPowerCrystal", &S.IsKestrelUsingPowerCrystal, 0,
+                                      "Indicates if Kestrel is using power crystal");
+cIGvar ChainModelInUseGvar("ChainModelInUse", &S.ChainModelInUse, 0, "Chain model in use");
+cFGvar KestrelBlindDistanceGvar("KestrelBlindDistance", &S.KestrelBlindDistance, 0,
+                                "Distance of the synchronized block's blinding");
+cFGvar SyncBlockThresholdGvar("SyncBlockThreshold", &S.SyncBlockThreshold, 0,
+                              "Time limit of a synchronized block");
+cFGvar RapidCoverAvoidanceLimitGvar("RapidCoverAvoidanceLimit", &S.RapidCoverAvoidanceLimit, 0,
+                                    "Time limit of continuous blocking");
+cIGvar RideTutorialPassedGvar("RideTutorialPassed", &S.RideTutorialPassed, 0, "Riding tutorial passed");
+cPyGvar OnShieldRenderedCallbackGvar("OnShieldRenderedCallback", "", 0,
+                                     "If exist a function will be called when the combo shield is rendered");
+cPyGvar OnTrialRenderedCallbackGvar("OnTrialRenderedCallback", "", 0,
+                                    "If exist a function will be called when the trial icon is rendered");
+cPyGvar OnTrialRenderedCallback2Gvar("OnTrialRenderedCallback2", "", 0,
+                                     "If exist a function will be called when the trial text is rendered");
+
 cIGvar LBS_GemTypeGvar("LBS_GemType", &S.LBS_GemType, 0, "");
 cIGvar LBS_NumGemsGvar("LBS_NumGems", &S.LBS_NumGems, 0, "");
 cIGvar LBS_GemsPhaseGvar("LBS_GemsPhase", &S.LBS_GemsPhase, 0, "");
@@ -209,4 +264,12 @@ cPy_Function& OnAllGemsRenderedFunction(int phase) {
 
 cPy_Function& OnKeyRenderedFunction() {
     return OnKeyRenderedCallbackGvar.GetFunction();
+}
+
+cPy_Function& OnShieldRenderedFunction() {
+    return OnShieldRenderedCallbackGvar.GetFunction();
+}
+
+cPy_Function& OnTrialRenderedFunction(int which) {
+    return which == 1 ? OnTrialRenderedCallbackGvar.GetFunction() : OnTrialRenderedCallback2Gvar.GetFunction();
 }

@@ -116,6 +116,39 @@ struct LifeBarSettings {
     int LBS_NumGems = 0;
     int LBS_GemsPhase = 0;
     float LBS_GemGlowTimer = 3;
+    // experience and the combo shield
+    int NextComboExperience = 0;
+    float ExpExplosionTime = 0.3f;
+    std::string SoundNameExpPoints;
+    std::string SoundNameTutorialExpPoints;
+    float SoundVolExpPoints = 1;
+    bool PlayTutorialExpPointsSound = false;
+    int ShowExperienceMovement = 0;
+    // trial lines (icons are frames of the mini-game sheet; below 0 none)
+    std::string ScorerTrialText;
+    std::string ScorerTrialText2ndLine;
+    int ScorerTrialIcon = -1;
+    int ScorerTrialIcon2 = -1;
+    int ScorerTrialIcon2ndLine = -1;
+    // collectibles: gems red, green, blue; cylinders red, green, blue, yellow, magenta
+    bool GemTaken[3] = {false, false, false};
+    bool CylTaken[5] = {false, false, false, false, false};
+    bool DrawKeyFairies = false;
+    bool CrystalHUDDrawn = false;
+    // the gem medallion's request
+    int GemNumber = 0;
+    std::string GemType;
+    std::string SoundNameFanfare = "Fanfare_01";
+    float SoundVolFanfare = 1;
+    std::string ButtonGlowHUDPath = "2D/Menu/BOOK_Duraruda.alpha.tga";
+    // gameplay values declared here that enemy behaviour reads
+    int IsKestrelUsingStamina = 0;
+    int IsKestrelUsingPowerCrystal = 0;
+    int ChainModelInUse = 1;
+    float KestrelBlindDistance = 500;
+    float SyncBlockThreshold = 0.3f;
+    float RapidCoverAvoidanceLimit = 0.6f;
+    int RideTutorialPassed = 0;
     std::string SoundNameTravelBook;
     std::string SoundNameGemLock;
     std::string SoundNameGemLockAll;
@@ -131,6 +164,9 @@ cPy_Function& OnGemRenderedFunction();
 // Phase 0..2 of the medallion.
 cPy_Function& OnAllGemsRenderedFunction(int phase);
 cPy_Function& OnKeyRenderedFunction();
+cPy_Function& OnShieldRenderedFunction();
+// 1: the icon's call, 2: the text's.
+cPy_Function& OnTrialRenderedFunction(int which);
 
 // A colour setting packed as ARGB: each component truncated toward zero and
 // kept inside its byte (a component outside 0..255 is clamped, so it never

@@ -1835,3 +1835,20 @@ TEST_F(ProgramRun, CryptRebuildsItsGraphsToTheCommittedBytes) {
     }
     EXPECT_EQ(compared, 8);
 }
+
+// The crypt's life bar counts experience: 25 at once at the start, then 10
+// flying from the guard when it is hurt; the gauges over the characters, the
+// stamina meter and Kestrel's head are on.
+TEST_F(ProgramRun, CryptLifeBarGivesExperienceAtStartAndWhenTheGuardIsHurt) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"HUD: experience 10\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t start = At(r, "HUD: experience 25\n");
+    ASSERT_NE(start, std::string::npos) << r.log;
+    EXPECT_GT(At(r, "HUD: experience 10\n"), start) << r.log;
+    EXPECT_NE(At(r, "HUD: enemy status on\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "HUD: focus meter on\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "HUD: head 0\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}

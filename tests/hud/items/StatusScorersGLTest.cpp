@@ -1,0 +1,176 @@
+// The experience counter and the stamina meter through OpenGL (EGL
+// surfaceless) over a grey clear: the counter's digits in their orange, and
+// the meter's slots in the orange tint of the normal mode. Skipped where no
+// OpenGL context starts.
+#include "Engine3d/Engine/MaterialTextureWiring.h"
+#include "Engine3d/Engine/Sprite2D.h"
+#include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Engine/TextureCache.h"
+#include "Engine3d/Render/RenderCoreKit.h"
+#include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderServices.h"
+#include "Engine3d/Render/Screen2D.h"
+#include "hud/core/Scorer.h"
+#include "hud/core/ScorerPos.h"
+#include "hud/core/ScorerVars.h"
+#include "hud/items/LifeBarScorer.h"
+#include "hud/items/StatusScorers.h"
+#include "hud/settings/LifeBarSettings.h"
+#include "hud/settings/TextSettings.h"
+
+#include <cstdlib>
+
+namespace {
+
+IDirect3DDevice9* g_device = nullptr;
+
+void Place(cScorerPos& pos, float x, float y) {
+    pos.LocalPos[0] = x;
+    pos.LocalPos[1] = y;
+    pos.Align = cScorerPos::ALIGN_X_NONE | cScorerPos::ALIGN_Y_NONE;
+}
+
+cScorerPos* const kPlaced[] = {&LifeFramePos,     &LifeBarMaskPos,      &BossLifeFramePos,
+                               &LightMagicFramePos, &LightMagicBarMaskPos};
+
+struct StatusGL : RenderCoreTest {
+    const uint32_t* pixels = nullptr;
+    uint32_t w = 0, h = 0;
+    cLifeBarScorer* bar = nullptr;
+    cFocusScorer* focus = nullptr;
+
+    static std::string Data() { return std::string(ENGINE_TEST_SOURCE_DIR) + "/../../data/"; }
+    void SetUp() override {
+        RenderDataTest::SetUp();
+        const std::string cmd = "mkdir -p bmp && cp -r '" + Data() + "bmp/vsh' bmp/";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        GetRenderFrameVars() = RenderFrameVars();
+        GetRenderCoreVars() = RenderCoreVars();
+    }
+    void TearDown() override {
+        delete bar;
+        delete focus;
+        for (cScorerPos* p : kPlaced) {
+            p->LocalPos[0] = p->LocalPos[1] = 0;
+            p->Align = 0;
+        }
+        BuyComboIconPos.LocalPos[0] = BuyComboIconPos.LocalPos[1] = 0;
+        BuyComboIconPos.Align = 0;
+        FocusScorerPos.LocalPos[0] = 40;
+        FocusScorerPos.LocalPos[1] = 0;
+        FocusScorerPos.Align = cScorerPos::ALIGN_LEFT;
+        ShutdownScorerSystem();
+        ResetLifeBarSettings();
+        GetScorerVars() = ScorerVars();
+        FreeTextureFrameTables();
+        FreeAllTextures();
+        GetTextureManagerHooks() = TextureManagerHooks();
+        SetMaterialTextureHooks(MaterialTextureHooks());
+        RenderCoreTest::TearDown();
+    }
+    bool Start() {
+        const std::string copy = "mkdir -p 2D/HUD && cp '" + Data() + "2D/white.alpha.tga' 2D/ && cp '" + Data() +
+                                 "2D/HUD/HUD.alpha.tga' '" + Data() + "2D/HUD/HUD.alpha.index.bmp' '" + Data() +
+                                 "2D/HUD/HUDNoise.bmp' '" + Data() + "2D/HUD/HUD2.alpha.tga' '" + Data() +
+                                 "2D/HUD/HUD2.alpha.index.bmp' 2D/HUD/";
+        if (std::system(copy.c_str()) != 0 || !UseGL(640, 480))
+            return false;
+        device->SetKeepPresentedFrame(true);
+        Restore();
+        g_device = device;
+        GetTextureManagerHooks().device = [] { return g_device; };
+        InstallTextureImageDecoder();
+        InstallMaterialTextureHooks();
+        const char* none[4] = {nullptr, nullptr, nullptr, nullptr};
+        SetTextureNameTemplates(none);
+        GetRenderVars().CameraAspectRatio = 640.0f / 480.0f;
+        GetRenderVars().PhysicalAspectRatio = 640.0f / 480.0f;
+        SetVirtualScreenSize(640, 480);
+        if (!InitScorerSystem())
+            return false;
+        GetScorerLayer(0)->step = 0.02f;
+        ResetLifeBarSettings();
+        LifeBarSettings& s = GetLifeBarSettings();
+        // plain colours, no overlays
+        const float green[4] = {0, 255, 0, 255}, red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
+        for (int i = 0; i < 4; ++i) {
+            s.LifeBarColor[i] = green[i];
+            s.BossLifeBarColor[i] = red[i];
+            s.LightMagicColor[i] = blue[i];
+        }
+        s.LifeBarOverlayColor[3] = s.BossLifeBarOverlayColor[3] = s.LightMagicOverlayColor[3] = 0;
+        s.ScorerBossMaxLife = 100;
+        s.ScorerBossLife = 25;
+        s.ScorerLightPower = s.ScorerLightPowerMax = 3;
+        Place(LifeFramePos, 100, 100);
+        Place(LifeBarMaskPos, 20, 100);
+        Place(BossLifeFramePos, 300, 300);
+        Place(LightMagicFramePos, 500, 100);
+        Place(LightMagicBarMaskPos, 4, 4);
+        bar = new cLifeBarScorer;
+        int f = 6;
+        bar->SetProperty("PlayerFinalLightMagic", true, nullptr, nullptr, &f);
+        bar->playerLife = 50;
+        bar->playerMaxLife = 100;
+        s.ForceShowScorer = 1;
+        return true;
+    }
+    template <class Draw> void Frame(Draw draw) {
+        ASSERT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        cache->RestoreBackBuffer();
+        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFF808080u, 1, 0));
+        draw();
+        EndVertexBatch();
+        cache->EndScene();
+        device->Present();
+        ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &pixels));
+        ASSERT_EQ(w, 640u);
+    }
+    int R(int x, int y) const { return (pixels[y * w + x] >> 16) & 0xFF; }
+    int G(int x, int y) const { return (pixels[y * w + x] >> 8) & 0xFF; }
+    int B(int x, int y) const { return pixels[y * w + x] & 0xFF; }
+    bool Green(int x, int y) const { return G(x, y) > 240 && R(x, y) < 16 && B(x, y) < 16; }
+    bool Red(int x, int y) const { return R(x, y) > 240 && G(x, y) < 16 && B(x, y) < 16; }
+    bool Blue(int x, int y) const { return B(x, y) > 240 && R(x, y) < 16 && G(x, y) < 16; }
+    // The grey clear under the half-transparent black background.
+    bool Dark(int x, int y) const { return std::abs(R(x, y) - 64) < 6 && std::abs(B(x, y) - 64) < 6; }
+    bool Bright(int x, int y) const { return R(x, y) > 160 && G(x, y) > 160 && B(x, y) > 160; }
+};
+
+// Orange: red full, green about half, blue about a quarter.
+bool Orange(int r, int g, int b) {
+    return r > 230 && g > 100 && g < 160 && b > 40 && b < 100;
+}
+// Orange lit further by an additive glow: still red over green over blue.
+bool WarmOrange(int r, int g, int b) {
+    return r > 230 && g > 100 && g < 200 && b < g - 40;
+}
+
+TEST_F(StatusGL, ExperienceDigitsAndTheMetersSlotsInOrange) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    bar->experienceTotal = 8;
+    Place(BuyComboIconPos, 300, 100);
+    GetTextSettings().ScorerStaminaLevel = 100;
+    focus = new cFocusScorer;
+    Place(FocusScorerPos, 320, 300);
+    Frame([&] {
+        bar->DrawExperience(0, 0, 0.02f);
+        focus->Step(0.1f, 0.02f);
+    });
+    GetTextSettings() = TextSettings();
+    // the "8" centred on (317, 100), 8 x 10 units
+    int orange = 0;
+    for (int y = 96; y < 104; ++y)
+        for (int x = 314; x < 321; ++x)
+            orange += Orange(R(x, y), G(x, y), B(x, y)) ? 1 : 0;
+    EXPECT_GT(orange, 8);
+    EXPECT_EQ(focus->lastTint, 0xFF8040u);
+    // the first pair's slots at x +- 99 around the anchor
+    EXPECT_TRUE(WarmOrange(R(419, 300), G(419, 300), B(419, 300)))
+        << R(419, 300) << " " << G(419, 300) << " " << B(419, 300);
+    EXPECT_TRUE(WarmOrange(R(221, 300), G(221, 300), B(221, 300)));
+}
+
+} // namespace
