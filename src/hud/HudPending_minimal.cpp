@@ -1,10 +1,9 @@
-// The HUD parts not built yet: the input step and the achievement notice.
+// The HUD part not built yet: the achievement notice.
 #include "Main/Debug/DebugOutput.h"
 #include "hud/ScorerSystem.h"
 
 namespace {
 int g_achievementPopup = 0;
-int g_hudInputSteps = 0;
 } // namespace
 
 void ReleaseAchievementPopup() {
@@ -18,12 +17,4 @@ void ShowAchievementPopup(int n) {
 
 int GetShownAchievementPopup() {
     return g_achievementPopup;
-}
-
-void HudInputStep(float) {
-    ++g_hudInputSteps;
-}
-
-int GetHudInputSteps() {
-    return g_hudInputSteps;
 }

@@ -20,6 +20,7 @@ void FreeLoadingScreenImage();
 void SetLoadingScreenFileName(const char* name);
 void SetLoadingScreenProgress(int count, int total);
 void SetLoadingScreenFadeColour(uint32_t colour);
+void SetLoadingTexts(const char* title, const char* message);
 void DrawLoadingScreenHud();
 
 // What the loading screen holds, for the front end's checks and tests.

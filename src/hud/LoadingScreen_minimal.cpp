@@ -40,6 +40,8 @@ void SetLoadingScreenProgress(int count, int total) {
     s.total = total;
 }
 
+void SetLoadingTexts(const char*, const char*) {}
+
 void SetLoadingScreenFadeColour(uint32_t colour) {
     GetLoadingScreenHudState().fadeColour = colour;
 }

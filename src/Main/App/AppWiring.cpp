@@ -309,7 +309,7 @@ void InstallHudWiring() {
         cScorer* layer = GetScorerLayer(0);
         return layer ? layer->GetTime() : 0.0f;
     };
-    world.hudInputStep = HudInputStep;
+    world.hudInputStep = [](float) { ProcessScorerInputLayer0(); };
     world.warGameStep = [](float step) {
         WarGameManager* war = WarGameManager::GetInstance();
         if (war && war->IsRunning())
