@@ -103,7 +103,7 @@
 #include "Main/App/WinMain.h"
 #include "World/World.h"
 #include "World/WorldClock.h"
-#include "hud/LoadingScreen.h"
+#include "hud/items/LoadingScorer.h"
 #include "World/WorldServices.h"
 #include "Net/NetModes.h"
 #include "hud/BookScene.h"
@@ -299,10 +299,15 @@ void InstallHudWiring() {
     loading.hudGetMode = GetLoadingScreenMode;
     loading.hudBegin = BeginLoadingScreen;
     loading.hudFreeImage = FreeLoadingScreenImage;
-    loading.hudSetFileName = SetLoadingScreenFileName;
-    loading.hudSetProgress = SetLoadingScreenProgress;
+    loading.hudSetFileName = SetLoadingFileName;
+    loading.hudSetProgress = SetLoadingProgress;
     loading.hudSetFadeColour = SetLoadingScreenFadeColour;
-    loading.hudDraw = DrawLoadingScreenHud;
+    loading.hudDraw = RenderLoadingScorer;
+    sLoadingScorerHooks& loadingScorer = GetLoadingScorerHooks();
+    loadingScorer.progressActive = [] { return LoadingScreenActive(); };
+    loadingScorer.progressOff = [] { LoadingScreenActive() = false; };
+    loadingScorer.moviePlaying = [] { return UpdateMovies(false); };
+    loadingScorer.resetInputIdle = ResetInactivity;
     GetModelManagerHooks().bookSceneActive = [] { return BookSceneActive != 0; };
     sWorldServices& world = WorldServices();
     world.hudLayerTime = [] {
@@ -321,6 +326,7 @@ void InstallHudWiring() {
         if (!menu)
             return false;
         out->running = menu->IsIntroBookOpen();
+        out->bookState = 1; // the book is not modelled yet: always at rest
         return true;
     };
     shell.appTime = [] { return GetApp() ? GetApp()->GetTime() : 0.0; };

@@ -20,8 +20,8 @@
 #include "World/WorldServices.h"
 #include "hud/core/ScorerLayout.h"
 #include "hud/core/ScorerPos.h"
-#include "hud/LoadingScreen.h"
 #include "hud/core/ScorerVars.h"
+#include "hud/items/LoadingScorer.h"
 #include "hud/items/TalkScorer.h"
 #include "hud/items/TextScorer.h"
 #include "hud/minigames/MiniGames.h"
@@ -582,5 +582,5 @@ void ScorerPrePassCallback() {
     if (wire != -1)
         SetWireframeState(false);
     if (v.DoLoadingRender)
-        DrawLoadingScreenHud();
+        RenderLoadingScorer();
 }

@@ -13,10 +13,10 @@
 #include "Global/Math/Random.h"
 #include "Global/SaveVars/SaveVars.h"
 #include "World/World.h"
-#include "hud/LoadingScreen.h"
 #include "hud/core/Scorer.h"
 #include "hud/core/ScorerLayout.h"
 #include "hud/core/ScorerVars.h"
+#include "hud/items/LoadingScorer.h"
 #include "hud/items/TextScorer.h"
 #include "hud/settings/TextSettings.h"
 
