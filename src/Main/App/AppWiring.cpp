@@ -315,6 +315,7 @@ void InstallHudWiring() {
         return layer ? layer->GetTime() : 0.0f;
     };
     world.hudInputStep = [](float) { ProcessScorerInputLayer0(); };
+    world.hudEntityDebugData = DrawEntityDebugData;
     world.warGameStep = [](float step) {
         WarGameManager* war = WarGameManager::GetInstance();
         if (war && war->IsRunning())

@@ -198,7 +198,8 @@ void cScorer::Clear(bool all) {
 void cScorer::SetDefault(const char* itemName) {
     defaultName = itemName ? itemName : "";
     if (strcasecmp(Txt(defaultName), Txt(focusedName)) != 0) {
-        ChangeFocus(index, Txt(focusedName), Txt(defaultName));
+        if (notifyOnChange)
+            ChangeFocus(index, Txt(focusedName), Txt(defaultName));
         acceptTimer = -10;
     }
     focusedName = itemName ? itemName : "";

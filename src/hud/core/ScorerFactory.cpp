@@ -3,6 +3,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "hud/core/Scorer.h"
 #include "hud/items/SpriteScorer.h"
+#include "hud/items/ChatScorer.h"
 #include "hud/items/TalkScorer.h"
 #include "hud/items/TextItemScorer.h"
 #include "hud/items/TextScorer.h"
@@ -40,6 +41,8 @@ cScorerItem* MakeKind(const char* kind) {
         return new cTalkScorer;
     if (!strcasecmp(kind, "Text"))
         return new cTextScorer;
+    if (!strcasecmp(kind, "Chat"))
+        return new cChatScorer;
     if (cScorerItem* item = NewMiniGameItem(kind))
         return item;
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: HUD item kind %s\n", kind);

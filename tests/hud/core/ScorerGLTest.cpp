@@ -17,6 +17,7 @@
 #include "hud/core/ScorerLayout.h"
 #include "hud/core/ScorerVars.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -199,6 +200,62 @@ TEST_F(ScorerGL, VersionTextShowsAtTheTopRight) {
         for (int x = 400; x < 550; ++x)
             leftOfIt += G(x, y) > 150;
     EXPECT_EQ(leftOfIt, 0);
+}
+
+// Opaque black bars 60 units high over a white screen, at once.
+TEST_F(ScorerGL, CinemaBarsAreBlackAndSixtyHigh) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    cScorer* layer = GetScorerLayer(0);
+    layer->fade.Start(0xFFFFFFFFu, 0xFFFFFFFFu, 0);
+    layer->cinema.Set(true, 0);
+    Frame([&] {
+        layer->fade.Update(0.02f);
+        layer->cinema.Update(0.02f);
+    });
+    EXPECT_EQ(G(320, 2), 0);
+    EXPECT_EQ(G(320, 58), 0);
+    EXPECT_GT(G(320, 62), 200);
+    EXPECT_GT(G(320, 417), 200);
+    EXPECT_EQ(G(320, 422), 0);
+    EXPECT_EQ(G(320, 478), 0);
+}
+
+// The marker's four corners frame the focused item in the marker colour; the
+// item's middle stays clear.
+TEST_F(ScorerGL, FocusMarkerCornersSurroundTheFocusedItem) {
+    const std::string marker = "mkdir -p 2D && cp '" + Data() + "2D/Marker.alpha.tga' 2D/";
+    ASSERT_EQ(std::system(marker.c_str()), 0);
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    cScorer* layer = GetScorerLayer(0);
+    auto* item = new BoxItem;
+    item->name = "Target";
+    item->x = 200;
+    item->y = 200;
+    item->w = 160;
+    item->h = 100;
+    layer->firstItem = item;
+    layer->focusedName = "Target";
+    const float rect[4] = {200, 200, 360, 300};
+    std::copy(rect, rect + 4, layer->markerRect);
+    layer->markerAlpha = 1;
+    layer->step = 0.01f;
+    layer->time = 0;
+    Frame([&] { layer->DrawFocusMarker(); });
+    auto yellow = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += R(x, y) > 120 && G(x, y) > 120 && B(x, y) < 60;
+        return n;
+    };
+    // Corners reach 3 s and 2 s outwards (s = 1.99 at time 0).
+    EXPECT_GT(yellow(190, 192, 210, 210), 0);
+    EXPECT_GT(yellow(350, 192, 370, 210), 0);
+    EXPECT_GT(yellow(350, 290, 370, 308), 0);
+    EXPECT_GT(yellow(190, 290, 210, 308), 0);
+    EXPECT_EQ(yellow(250, 230, 310, 270), 0);
 }
 
 } // namespace
