@@ -88,7 +88,7 @@ function Hud.SpeechEnded()
 end
 
 function Hud.CinemaOff()
-    Scorer.SetCinema(0, 0, 1)
+    Scorer.SetCinema(0, 0, 0.5)
 end
 
 -- A small menu page on layer 0: three entries linked up and down, each with
@@ -128,8 +128,8 @@ end
 local function opening()
     Scorer.Fade(0, Color(0, 0, 0, 255), Color(0, 0, 0, 0), 2)
     Scorer.SetCinema(0, 1, 0)
-    Scorer.AddScheduledFunc(0, 3, "cinema", "Hud.CinemaOff")
-    Scorer.PopUpMessage(0, 320, 200, "The Crypt\nThe lower halls", 3)
+    Scorer.AddScheduledFunc(0, 1.5, "cinema", "Hud.CinemaOff")
+    Scorer.PopUpMessage(0, 320, 150, "The Crypt\nThe lower halls", 2)
     Scorer.SetSpeechText("Down we go.", 0.8)
     Scorer.SetSpeechCallback("Hud.SpeechEnded")
     if Scorer.NewItem(0, "HudChat", "Chat", 1) ~= nil then

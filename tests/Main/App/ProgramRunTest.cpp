@@ -1639,3 +1639,17 @@ TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
     EXPECT_EQ(serverLog.find("LUA ERROR"), std::string::npos) << serverLog;
     EXPECT_EQ(clientLog.find("LUA ERROR"), std::string::npos) << clientLog;
 }
+
+// The crypt's opening: the HUD module fades in, shows cinema bars and a
+// pop-up, builds its menu page with the chat lines and says a short line
+// whose end callback reports.
+TEST_F(ProgramRun, CryptOpeningSpeaksItsLineAndReportsTheEnd) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"HUD: speech ended\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t built = At(r, "HUD: layer 0 built, 3 items\n");
+    ASSERT_NE(built, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("HUD: speech ended\n", built), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
