@@ -62,17 +62,27 @@ void Print(CFont2D* font, float x, float y, int align, uint32_t colour, const ch
     font->Printf(x, y, 19, "%s", text);
 }
 
+// The size a frame is drawn at: its pixels, scaled as the sprite's own size
+// setting scales them (a half-size sheet draws at half).
+bool FrameSize(CSprite2D* s, int frame, float* w, float* h) {
+    int pw = 0, ph = 0;
+    if (!s->GetFrameRect(frame, &pw, &ph) || pw <= 0 || ph <= 0)
+        return false;
+    *w = float(pw) * (s->unitSize ? 1.0f : s->sizeX);
+    *h = float(ph) * (s->unitSize ? 1.0f : s->sizeY);
+    return true;
+}
+
 // A frame of the sprite with its texture window narrowed to [u0, u1] of the
-// frame's width, drawn w x h at (x, y).
-void DrawFramePart(CSprite2D* s, int frame, float x, float y, float w, float h, float u0, float u1) {
+// frame's width, at (x, y): the sprite's size follows the window, so a
+// narrower window draws a narrower piece.
+void DrawFramePart(CSprite2D* s, int frame, float x, float y, float u0, float u1) {
     float tl[2] = {0, 0}, br[2] = {1, 1};
     s->GetFrameUV(frame, tl, br);
     s->frame = 0;
-    s->unitSize = 1;
     s->pivotX = s->pivotY = 0;
     s->angle = 0;
-    s->scaleX = w;
-    s->scaleY = h;
+    s->scaleX = s->scaleY = 1;
     s->leftU = tl[0] + (br[0] - tl[0]) * u0;
     s->rightU = tl[0] + (br[0] - tl[0]) * u1;
     s->topV = tl[1];
@@ -81,10 +91,9 @@ void DrawFramePart(CSprite2D* s, int frame, float x, float y, float w, float h, 
 }
 
 void DrawFrame(CSprite2D* s, int frame, float x, float y) {
-    int w = 0, h = 0;
-    if (!s->GetFrameRect(frame, &w, &h))
-        return;
-    DrawFramePart(s, frame, x, y, float(w), float(h), 0, 1);
+    float w = 0, h = 0;
+    if (FrameSize(s, frame, &w, &h))
+        DrawFramePart(s, frame, x, y, 0, 1);
 }
 
 void ResetSprite(CSprite2D* s) {
@@ -94,7 +103,6 @@ void ResetSprite(CSprite2D* s) {
     s->colour = 0xFFFFFFFF;
     s->mirror = 0;
     s->filterMask = 0;
-    s->unitSize = 1;
     s->leftU = s->topV = 0;
     s->rightU = s->bottomV = 1;
 }
@@ -363,7 +371,6 @@ void RenderLoadingScorer() {
         const float f = float(std::fmod(now, 2.0));
         ResetSprite(sprite);
         sprite->pivotX = sprite->pivotY = 0.5f;
-        sprite->unitSize = 0;
         sprite->scaleX = sprite->scaleY = 0.5f;
         const float c = std::min(std::max(f, 0.0f), 1.0f);
         sprite->mirror = f <= 1 ? 3 : 0;
@@ -377,14 +384,13 @@ void RenderLoadingScorer() {
         const sLoadingBar b = LoadingBarGeometry(s.count, s.total, type);
         ResetSprite(sprite);
         sprite->filterMask = 4;
-        int fw = 0, fh = 0;
-        if (b.length > 0 && sprite->GetFrameRect(b.fillFrame, &fw, &fh) && fw > 0) {
-            const float piece = float(fw) / 3.0f;
+        float fw = 0, fh = 0;
+        if (b.length > 0 && FrameSize(sprite, b.fillFrame, &fw, &fh)) {
+            const float piece = fw / 3.0f;
             float end = 37 + b.length;
             while (end > 37) {
                 const float w = std::min(piece, end - 37);
-                DrawFramePart(sprite, b.fillFrame, end - w, b.y, w, float(fh), 1.0f / 3.0f,
-                              1.0f / 3.0f + w / float(fw));
+                DrawFramePart(sprite, b.fillFrame, end - w, b.y, 1.0f / 3.0f, 1.0f / 3.0f + w / fw);
                 end -= w;
             }
         }
@@ -427,6 +433,7 @@ void RenderLoadingScorer() {
     if ((s.fadeColour >> 24) != 0)
         if (CSprite2D* white = GetWhiteSprite()) {
             ResetSprite(white);
+            white->unitSize = 1;
             white->scaleX = 640;
             white->scaleY = 480;
             white->colour = s.fadeColour;
