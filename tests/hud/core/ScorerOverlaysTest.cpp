@@ -6,6 +6,7 @@
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/ScreenEffectValues.h"
 #include "Global/Gvar/Gvar.h"
+#include "hud/items/LoadingScorer.h"
 
 namespace {
 
@@ -72,6 +73,23 @@ TEST_F(ScorerOverlaysTest, PopUpOpensShowsLinesAndCloses) {
     p.Lines(a, sizeof(a), b, sizeof(b));
     EXPECT_STREQ(a, "One line");
     EXPECT_STREQ(b, "");
+}
+
+// A pop-up still showing when the level ends stays on the loading screen;
+// none leaves it two empty texts.
+TEST_F(ScorerOverlaysTest, PopUpPassesItsLinesToTheLoadingScreen) {
+    SetLoadingTexts("old", "old");
+    layer->popUp.Show(320, 200, "Crypt\nLower halls", 2);
+    ShutdownScorerSystem();
+    EXPECT_STREQ(GetLoadingScorerState().title, "Crypt");
+    EXPECT_STREQ(GetLoadingScorerState().message, "Lower halls");
+    ASSERT_TRUE(InitScorerSystem());
+    layer = GetScorerLayer(0);
+    ShutdownScorerSystem();
+    EXPECT_STREQ(GetLoadingScorerState().title, "");
+    EXPECT_STREQ(GetLoadingScorerState().message, "");
+    ASSERT_TRUE(InitScorerSystem());
+    layer = GetScorerLayer(0);
 }
 
 TEST_F(ScorerOverlaysTest, NoiseTransitionAndSteadyLevel) {
