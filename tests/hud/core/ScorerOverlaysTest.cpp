@@ -5,7 +5,9 @@
 
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/ScreenEffectValues.h"
+#include "Entities/Entity.h"
 #include "Global/Gvar/Gvar.h"
+#include "World/World.h"
 #include "hud/items/LoadingScorer.h"
 
 namespace {
@@ -135,6 +137,35 @@ TEST_F(ScorerOverlaysTest, BlurAndEagleViewTransitionsRunPerLayerUpdate) {
     EXPECT_STREQ(RadialBlurPivotEntity(), "");
     EXPECT_EQ(v.EagleViewEndTime, 0);
     EXPECT_EQ(v.EagleViewFactorEnd, 0);
+}
+
+// The blur's pivot follows an object entity named "entity#node": without the
+// node (here: without a model) its position; entities of other kinds and
+// missing ones leave it alone.
+TEST_F(ScorerOverlaysTest, BlurPivotFollowsAnObjectEntity) {
+    struct Plain : cEntity {
+        using cEntity::cEntity;
+    };
+    struct Object : cEntity {
+        using cEntity::cEntity;
+        bool IsTypeHash(uint32_t hash) const override {
+            return hash == EntityType::Obj || cEntity::IsTypeHash(hash);
+        }
+    };
+    cWorld* world = new cWorld;
+    SetWorld(world);
+    new Object("Statue", 10, 20, 30);
+    new Plain("Rock", 1, 2, 3);
+    ScreenEffectValues& rt = GetScreenEffectValues();
+    SetRadialBlurPivotEntity("Statue#Head");
+    UpdateScreenEffects(0, 0.02f);
+    EXPECT_FLOAT_EQ(rt.RT_RadialBlurPivot[0], 10);
+    EXPECT_FLOAT_EQ(rt.RT_RadialBlurPivot[2], 30);
+    SetRadialBlurPivotEntity("Rock");
+    UpdateScreenEffects(0, 0.02f);
+    EXPECT_FLOAT_EQ(rt.RT_RadialBlurPivot[0], 10);
+    SetWorld(nullptr);
+    delete world;
 }
 
 TEST_F(ScorerOverlaysTest, SaveIconPlaces) {
