@@ -12,7 +12,8 @@
   virtual screen; red corner, green edge, blue centre), frame 4 a 128 x 16 bar;
   the pad picture's white 16 x 16 frames 5, 11, 12, 28-31, 57, 66 and 67
   (lit by the vertex colour) fill the free rows; frames 37 and 38 the travel
-  book and its glow (24 x 24) below them;
+  book and its glow (24 x 24) at the bottom; frames 68-92 the loading screen's
+  bar pieces (green fill, white end pieces) and spinner steps (orange);
 - "2D/HUD/HUDNoise.bmp": the bars' 128 x 20 grey noise (24-bit);
 - "2D/HUD/HUD2.alpha.tga" with "2D/HUD/HUD2.alpha.index.bmp": the focus
   meter's sheet: frames 1-8 the slot glows and 9-16 the slots (8 x 8 each),
@@ -66,20 +67,29 @@ def main():
     write_index_bmp(p("2D/Menu/Tabs.alpha.index.bmp"), 64, 16, tab_index)
 
     # The pad picture's frames sit in the free rows, 16 x 16 each; the
-    # sheet's index numbers them as the pad item asks for them. The travel
-    # book and its glow go below.
+    # sheet's index numbers them as the pad item asks for them. Frames 68-92
+    # are the loading screen's: 68 the bar's backdrop, 69 and 70 the fill, 71
+    # and 80 the end pieces, 75-77 the start caps, 85-92 the spinner's eight
+    # steps. The travel book and its glow go at the bottom.
     pad = [5, 11, 12, 28, 29, 30, 31, 57, 66, 67]
     slots = [(x, 16) for x in range(0, 128, 16)] + [(x, 48) for x in range(0, 128, 16)]
     frames = {1: (0, 0, 14, 14), 2: (16, 0, 14, 14), 3: (32, 0, 14, 14), 4: (0, 32, 128, 16),
-              37: (0, 64, 24, 24), 38: (32, 64, 24, 24)}
+              37: (0, 128, 24, 24), 38: (32, 128, 24, 24)}
     colours = {1: (255, 0, 0, 255), 2: (0, 255, 0, 255), 3: (0, 0, 255, 255), 4: (255, 255, 0, 255),
                37: (140, 90, 40, 255), 38: (255, 240, 160, 255)}
     for n, (x, y) in zip(pad, slots):
         frames[n] = (x, y, 16, 16)
         colours[n] = (255, 255, 255, 255)
-    mg, mg_index = frame_sheet(128, 96, [frames.get(n, (0, 0, 0, 0)) for n in range(1, max(frames) + 1)], colours)
-    write_tga(p("2D/HUD/HUDpcmg.alpha.tga"), 128, 96, mg)
-    write_index_bmp(p("2D/HUD/HUDpcmg.alpha.index.bmp"), 128, 96, mg_index)
+    frames.update({68: (0, 64, 40, 48), 69: (40, 64, 48, 12), 70: (40, 80, 48, 12), 71: (88, 64, 8, 16),
+                   75: (96, 64, 24, 24), 76: (96, 64, 24, 24), 77: (96, 64, 24, 24), 80: (88, 80, 8, 16)})
+    colours.update({68: (90, 60, 30, 255), 69: (40, 200, 60, 255), 70: (40, 200, 60, 255), 71: (250, 250, 250, 255),
+                    75: (90, 60, 30, 255), 76: (90, 60, 30, 255), 77: (90, 60, 30, 255), 80: (250, 250, 250, 255)})
+    for n in range(85, 93):
+        frames[n] = (16 * (n - 85), 112, 16, 16)
+        colours[n] = (230, 120, 20, 255)
+    mg, mg_index = frame_sheet(128, 160, [frames.get(n, (0, 0, 0, 0)) for n in range(1, max(frames) + 1)], colours)
+    write_tga(p("2D/HUD/HUDpcmg.alpha.tga"), 128, 160, mg)
+    write_index_bmp(p("2D/HUD/HUDpcmg.alpha.index.bmp"), 128, 160, mg_index)
 
     seed, rows = 777, []
     for _ in range(20):

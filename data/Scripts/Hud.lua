@@ -230,6 +230,67 @@ local function padPicture()
     Game.Set("ShowScorerPad", 1)
 end
 
+-- OnAccept of the menu page's entries.
+function Hud.MenuAccept(layer, name)
+    print("HUD menu: accepted " .. tostring(name))
+end
+
+function Hud.SpeechEnded()
+    print("HUD: speech ended")
+end
+
+function Hud.CinemaOff()
+    Scorer.SetCinema(0, 0, 0.5)
+end
+
+-- A small menu page on layer 0: three entries linked up and down, each with
+-- a hint and an accept function, and a hidden pointer cursor, so the focus
+-- marker frames the focused entry and the menu input steps through them.
+function Hud.MenuPage()
+    local entries = {
+        {"MenuResume", "Resume", "Back to the crypt"},
+        {"MenuMap", "Map", "Look at the crypt's map"},
+        {"MenuQuit", "Quit", "Leave the crypt"},
+    }
+    for i, e in ipairs(entries) do
+        if textItem(e[1], "Text", 520, 300 + 24 * (i - 1)) then
+            Scorer.Set(0, e[1], "Text", e[2])
+            Scorer.Set(0, e[1], "W", 90)
+            Scorer.Set(0, e[1], "H", 20)
+            Scorer.Set(0, e[1], "Hint", e[3])
+            Scorer.Set(0, e[1], "OnAccept", "Hud.MenuAccept")
+            if i > 1 then
+                Scorer.Set(0, e[1], "Up", entries[i - 1][1])
+            end
+            if i < #entries then
+                Scorer.Set(0, e[1], "Down", entries[i + 1][1])
+            end
+        end
+    end
+    if Scorer.NewItem(0, "MenuCursor", "Sprite", 1) ~= nil then
+        Scorer.Set(0, "MenuCursor", "Visible", 0)
+        Scorer.SetCursor(0, "MenuCursor")
+    end
+    Scorer.SetMarkerSprite(0, "")
+    Scorer.SetDefault(0, "MenuResume")
+end
+
+-- The level's opening: a fade in from black, cinema bars for the first
+-- seconds, a pop-up naming the level, a short spoken line and two chat lines.
+local function opening()
+    Scorer.Fade(0, Color(0, 0, 0, 255), Color(0, 0, 0, 0), 2)
+    Scorer.SetCinema(0, 1, 0)
+    Scorer.AddScheduledFunc(0, 1.5, "cinema", "Hud.CinemaOff")
+    Scorer.PopUpMessage(0, 320, 150, "The Crypt\nThe lower halls", 2)
+    Scorer.SetSpeechText("Down we go.", 0.8)
+    Scorer.SetSpeechCallback("Hud.SpeechEnded")
+    if Scorer.NewItem(0, "HudChat", "Chat", 1) ~= nil then
+        Scorer.Set(0, "HudChat", "NumMsg", 4)
+    end
+    Scorer.AddChatMsg("Kestrel: the door is open", 255, 220, 160)
+    Scorer.AddChatMsg("Aldric: mind the steps", 160, 200, 255)
+end
+
 function Hud.main()
     local badgeAt = place("LifeBack", "left", "up", 32, 32)
     local ringAt = place("TravelBook", "right", "up", -40, 40)
@@ -263,6 +324,8 @@ function Hud.main()
     lifeBar()
     sparks(560, 300)
     padPicture()
+    Hud.MenuPage()
+    opening()
     local found = 0
     for _, name in ipairs(ITEMS) do
         if Scorer.GetItem(0, name) ~= nil then

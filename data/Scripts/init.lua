@@ -1092,6 +1092,8 @@ end
 -- so a run goes through a level's end, the next start and its reset.
 function init.LoadSecondLevel()
     print("init: loading Levels/Crypt")
+    Game.Set("LoadingScreenTitle", "Loading_Crypt_Title")
+    Game.Set("LoadingScreenMessage", "Loading_Crypt_Story")
     Game.LoadLevel("Levels/Crypt")
 end
 

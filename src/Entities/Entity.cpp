@@ -14,6 +14,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "World/EntityList.h"
 #include "World/World.h"
+#include "World/WorldServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -439,28 +440,9 @@ bool cEntity::TraceWeaponLine(float yaw, float pitch, float* range, V3D* hitPoin
 }
 
 void cEntity::DebugRender() {
-    cGvar* show = FindGvar("DebugShowData");
-    const char* member = nullptr;
-    if (!show || !show->AccessString("Value", &member, false) || !member || !*member)
-        return;
-    char line[256];
-    double number = 0;
-    int integer = 0;
-    const char* string = nullptr;
-    switch (AccessAny(member, false, &string, &number, &integer)) {
-    case 1:
-        std::snprintf(line, sizeof(line), "%s: %s", member, string ? string : "");
-        break;
-    case 2:
-        std::snprintf(line, sizeof(line), "%s: %g", member, number);
-        break;
-    case 3:
-        std::snprintf(line, sizeof(line), "%s: %d", member, integer);
-        break;
-    default:
-        return;
-    }
-    AddDebugLabel(m_position.x, m_position.y, m_position.z, line, 0xFFFFFFFF, 0.0f);
+    // The HUD prints the member DebugShowData names at the entity.
+    if (void (*draw)(cEntity*) = WorldServices().hudEntityDebugData)
+        draw(this);
 }
 
 // A segment relative to a box's centre.

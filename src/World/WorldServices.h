@@ -120,6 +120,8 @@ struct sWorldServices {
     float (*hudLayerTime)();
     void (*hudInputStep)(float step);
     void (*warGameStep)(float step);
+    // The HUD's debug print of an entity's member (DebugShowData).
+    void (*hudEntityDebugData)(cEntity* entity);
     // The member entities of the AI team of that name ("SQUAD"), one visit
     // each; no visit without the team. The visitor must not change teams.
     void (*forEachAITeamMember)(const char* team, void (*visit)(cEntity* member, void* user), void* user);

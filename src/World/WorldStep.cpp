@@ -296,7 +296,7 @@ void cWorld::Update(float dt) {
         ProcessIntensive(dt);
         m_timer.CopyFrom(m_timerAfter);
         UpdateEntities();
-        if (s.menuUp && s.menuUp() && s.hudInputStep)
+        if (s.hudInputStep)
             s.hudInputStep(dt);
         UpdateInactiveEntities();
         ProcessActiveChanges();

@@ -130,6 +130,21 @@ public:
     int physicsSteps = 0;
 };
 
+// The HUD's menu input runs once per update of a running world, whether or
+// not the menu is up.
+TEST_F(WorldTest, RunningWorldRunsTheHudInputEveryUpdate) {
+    static int hudSteps = 0;
+    hudSteps = 0;
+    bool (*menuUp)() = WorldServices().menuUp;
+    WorldServices().menuUp = [] { return false; };
+    WorldServices().hudInputStep = [](float) { ++hudSteps; };
+    world->Update(0.02f);
+    world->Update(0.02f);
+    EXPECT_EQ(hudSteps, 2);
+    WorldServices().hudInputStep = nullptr;
+    WorldServices().menuUp = menuUp;
+}
+
 TEST_F(WorldTest, PausedWorldRunsOnlyItsScheduledCallsHudAndKeys) {
     g_scheduledCalls = 0;
     TestEntity* e = Make("Sleeper");

@@ -477,6 +477,7 @@ const luaL_Reg kScorerFunctions[] = {
 
 void LuaOpenScorerLib(lua_State* state) {
     LuaOpenFiniteLibrary(state, "Scorer", kScorerFunctions);
+    LuaOpenScorerMessageFunctions(state);
     LuaSetLibraryConstant(state, "Scorer", "SPR2D_FILTER_BLUR", SPR2D_FILTER_BLUR);
     LuaSetLibraryConstant(state, "Scorer", "SPR2D_FILTER_GLOW", SPR2D_FILTER_GLOW);
     LuaSetLibraryConstant(state, "Scorer", "SPR2D_FILTER_ALPHALUMINANCE", SPR2D_FILTER_ALPHALUMINANCE);

@@ -108,7 +108,7 @@
 #include "Main/App/WinMain.h"
 #include "World/World.h"
 #include "World/WorldClock.h"
-#include "hud/LoadingScreen.h"
+#include "hud/items/LoadingScorer.h"
 #include "World/WorldServices.h"
 #include "Net/NetModes.h"
 #include "hud/BookScene.h"
@@ -305,17 +305,23 @@ void InstallHudWiring() {
     loading.hudGetMode = GetLoadingScreenMode;
     loading.hudBegin = BeginLoadingScreen;
     loading.hudFreeImage = FreeLoadingScreenImage;
-    loading.hudSetFileName = SetLoadingScreenFileName;
-    loading.hudSetProgress = SetLoadingScreenProgress;
+    loading.hudSetFileName = SetLoadingFileName;
+    loading.hudSetProgress = SetLoadingProgress;
     loading.hudSetFadeColour = SetLoadingScreenFadeColour;
-    loading.hudDraw = DrawLoadingScreenHud;
+    loading.hudDraw = RenderLoadingScorer;
+    sLoadingScorerHooks& loadingScorer = GetLoadingScorerHooks();
+    loadingScorer.progressActive = [] { return LoadingScreenActive(); };
+    loadingScorer.progressOff = [] { LoadingScreenActive() = false; };
+    loadingScorer.moviePlaying = [] { return UpdateMovies(false); };
+    loadingScorer.resetInputIdle = ResetInactivity;
     GetModelManagerHooks().bookSceneActive = [] { return BookSceneActive != 0; };
     sWorldServices& world = WorldServices();
     world.hudLayerTime = [] {
         cScorer* layer = GetScorerLayer(0);
         return layer ? layer->GetTime() : 0.0f;
     };
-    world.hudInputStep = HudInputStep;
+    world.hudInputStep = [](float) { ProcessScorerInputLayer0(); };
+    world.hudEntityDebugData = DrawEntityDebugData;
     world.warGameStep = [](float step) {
         WarGameManager* war = WarGameManager::GetInstance();
         if (war && war->IsRunning())

@@ -44,5 +44,5 @@ private:
     bool m_needRender = false;
     bool m_open = false;
     float m_transitionRate = 0;
-    int m_state = 0;
+    int m_state = 1; // at rest until the book is modelled
 };

@@ -20,8 +20,8 @@
 #include "World/WorldServices.h"
 #include "hud/core/ScorerLayout.h"
 #include "hud/core/ScorerPos.h"
-#include "hud/LoadingScreen.h"
 #include "hud/core/ScorerVars.h"
+#include "hud/items/LoadingScorer.h"
 #include "hud/items/TalkScorer.h"
 #include "hud/items/TextScorer.h"
 #include "hud/minigames/MiniGames.h"
@@ -114,8 +114,6 @@ CSprite2D* LoadShared(const char* file, int mode, uint32_t flags) {
     return new CSprite2D(file, nullptr, mode, flags);
 }
 
-sScorerPendingSteps g_pending;
-
 } // namespace
 
 sHudShellHooks& GetHudShellHooks() {
@@ -129,10 +127,6 @@ bool ReadHudMenu(sHudMenuState* out) {
     return menu && menu(out);
 }
 
-sScorerPendingSteps& GetScorerPendingSteps() {
-    return g_pending;
-}
-
 cScorer::cScorer() {
     // Process-wide values that belong to this layer's items start afresh.
     SetIntGvar("InGameMenu", 0);
@@ -140,6 +134,7 @@ cScorer::cScorer() {
     v.ScorerUseCursor = 1;
     v.CinemaBlackBandHeight = v.CinemaBlackBandHeightDefault;
     FullScreenConsoleFunction().Clear();
+    ResetScreenEffects();
 }
 
 cScorer::~cScorer() {
@@ -200,18 +195,11 @@ void cScorer::Clear(bool all) {
     focusSoundArmed = false;
 }
 
-void cScorer::ChangeFocus(int, const char*, const char* newName) {
-    focusTime = time;
-    if (cScorerItem* item = GetItem(newName)) {
-        hintText = item->hint;
-        hintWidth = int(item->hintWidth);
-    }
-}
-
 void cScorer::SetDefault(const char* itemName) {
     defaultName = itemName ? itemName : "";
     if (strcasecmp(Txt(defaultName), Txt(focusedName)) != 0) {
-        ChangeFocus(index, Txt(focusedName), Txt(defaultName));
+        if (notifyOnChange)
+            ChangeFocus(index, Txt(focusedName), Txt(defaultName));
         acceptTimer = -10;
     }
     focusedName = itemName ? itemName : "";
@@ -237,8 +225,11 @@ void cScorer::Update(int i) {
         step = 0.25f;
         prevTime = time - 0.25f;
     }
-    if (!menuOpen)
-        ++g_pending.effectUpdates;
+    if (!menuOpen) {
+        fade.Update(step);
+        UpdateScreenEffects(i, step);
+        cinema.Update(step);
+    }
     if (step > 0.1f) {
         step = 0.1f;
         prevTime = time - 0.1f;
@@ -257,7 +248,7 @@ void cScorer::Update(int i) {
         --v.ScorerRenderSkipFrames;
     MiniGameAreaPromptShown = false;
     if (v.ScorerMarker != 0 && !menuRunning)
-        ++g_pending.markerDraws;
+        DrawFocusMarker();
     DeleteMarkedItems(i);
 
     if (GetCurrentActionSet() == 1) {
@@ -281,7 +272,7 @@ void cScorer::Update(int i) {
             v.ScorerExecuteTime = time;
     }
     scheduled.Run(time);
-    ++g_pending.popUpUpdates;
+    popUp.Update(i, step);
 
     if (visible && v.RenderDebugScorer != 0)
         for (cScorerItem* item = firstItem; item; item = NextScorerItem(item, false)) {
@@ -447,6 +438,9 @@ bool InitScorerSystem() {
 void ShutdownScorerSystem() {
     CSprite2D* shared[6] = {g_white, g_noise, g_marker, g_loading, g_hud, g_tabs};
     g_white = g_noise = g_marker = g_loading = g_hud = g_tabs = nullptr;
+    // The pop-up still showing stays on the loading screen that follows.
+    if (g_layers[0])
+        g_layers[0]->popUp.PassToLoadingScreen();
     for (int i = 0; i < 4; ++i) {
         cScorer* layer = g_layers[i];
         if (layer) {
@@ -570,7 +564,7 @@ void UpdateAndRenderScorers() {
     if (v.NoHUD == 0 && IntGvar("VideoRender", 0) == 0 && (always || (inMenu && menuOpen)))
         if (CFont2D* font = GetDebugFontStyle())
             font->PrintfShadow(560, 2, 0xFFFFFF, "%s", GetVersionText());
-    ++g_pending.autoSaveIconDraws;
+    DrawAutoSaveIcon();
 }
 
 void ScorerPrePassCallback() {
@@ -589,5 +583,5 @@ void ScorerPrePassCallback() {
     if (wire != -1)
         SetWireframeState(false);
     if (v.DoLoadingRender)
-        DrawLoadingScreenHud();
+        RenderLoadingScorer();
 }

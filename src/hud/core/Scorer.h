@@ -14,6 +14,7 @@
 #include "LuaInterface/Functions/PyFunction.h"
 #include "World/ScheduledFuncs/ScheduledFuncStack.h"
 #include "hud/core/ScorerItem.h"
+#include "hud/core/ScorerOverlays.h"
 
 #include <string>
 #include <utility>
@@ -70,9 +71,13 @@ public:
     cScorerItem* GetItem(const char* name);
     void Clear(bool all);
     void SetDefault(const char* name);
-    // The focus change between two named items (focus handling is not built:
-    // only the names are kept).
+    // The notifications and hint of a focus change; the focused name itself
+    // is the caller's to change. Null names: none.
     void ChangeFocus(int layerIndex, const char* oldName, const char* newName);
+    // One step of menu input (the layer has a cursor item).
+    void ProcessInput(int layerIndex);
+    // The focus marker: four corners gliding to the focused item.
+    void DrawFocusMarker();
     void Update(int layerIndex);
     void Render(int layerIndex);
     void DeleteMarkedItems(int layerIndex);
@@ -122,6 +127,13 @@ public:
     bool notifyOnChange = true;
     // The mark count at this layer's last deletion pass.
     unsigned seenMarks = ~0u;
+    sScorerFade fade;
+    sCinemaBars cinema;
+    cPopUpMessage popUp;
+
+private:
+    // The item's hint, or the special one when the layer's function says so.
+    void ChooseHint(cScorerItem* item);
 };
 
 bool InitScorerSystem();
@@ -165,14 +177,10 @@ inline cScorerItem* NextScorerItem(cScorerItem* item, bool any) {
     return nullptr;
 }
 
-// Steps that belong to HUD parts not built yet; each does nothing.
-struct sScorerPendingSteps {
-    int effectUpdates = 0;
-    int markerDraws = 0;
-    int popUpUpdates = 0;
-    int autoSaveIconDraws = 0;
-};
-sScorerPendingSteps& GetScorerPendingSteps();
+// The menu input of a layer for one world update: nothing while its input
+// hold-off counts down, else ProcessInput when it has a cursor item.
+void ProcessScorerInput(int layerIndex);
+void ProcessScorerInputLayer0();
 
 // The factory's kinds: the index of a type name (any letter case) in its
 // test order, -1 when unknown; the name of index 0..47.

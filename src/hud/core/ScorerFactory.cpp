@@ -2,6 +2,7 @@
 // names it and links it into the layer.
 #include "Main/Debug/DebugOutput.h"
 #include "hud/core/Scorer.h"
+#include "hud/items/ChatScorer.h"
 #include "hud/items/LifeBarScorer.h"
 #include "hud/items/MediaItems.h"
 #include "hud/items/PuzzleScorers.h"
@@ -46,6 +47,8 @@ cScorerItem* MakeKind(const char* kind) {
         return new cTextScorer;
     if (!strcasecmp(kind, "LifeBar"))
         return new cLifeBarScorer;
+    if (!strcasecmp(kind, "Chat"))
+        return new cChatScorer;
     if (cScorerItem* item = NewMiniGameItem(kind))
         return item;
     if (cScorerItem* item = NewPuzzleItem(kind))

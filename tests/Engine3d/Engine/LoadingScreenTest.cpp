@@ -9,7 +9,7 @@
 #include "FileSys/FileSysHooks.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "Global/Gvar/Gvar.h"
-#include "hud/LoadingScreen.h"
+#include "hud/items/LoadingScorer.h"
 #include "platform/window/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -92,8 +92,8 @@ struct LoadingFixture : ::testing::Test {
         // the HUD's loading screen, as the program wires it
         h.hudSetMode = SetLoadingScreenMode;
         h.hudGetMode = GetLoadingScreenMode;
-        h.hudSetFileName = SetLoadingScreenFileName;
-        h.hudSetProgress = SetLoadingScreenProgress;
+        h.hudSetFileName = SetLoadingFileName;
+        h.hudSetProgress = SetLoadingProgress;
         // no movie is ever open here
         GetMovieQueueHooks().videoOpen = [] { return false; };
         GetMovieQueueHooks().playByName = [](const char*, bool, const char*) { return 0; };
@@ -126,8 +126,8 @@ TEST_F(LoadingFixture, FileOpensAlwaysCountButRedrawAtMostEvery40Ms) {
     LoadingProgressTick("b.dds");
     EXPECT_EQ(GetLoadingState().progressCount, 2);
     EXPECT_EQ(g_frames, 1);
-    EXPECT_STREQ(GetLoadingScreenHudState().fileName, "b.dds");
-    EXPECT_EQ(GetLoadingScreenHudState().count, 2);
+    EXPECT_STREQ(GetLoadingScorerState().fileName, "b.dds");
+    EXPECT_EQ(GetLoadingScorerState().count, 2);
     g_now += 40;
     LoadingProgressTick("c.dds");
     EXPECT_EQ(g_frames, 2);
@@ -156,7 +156,7 @@ TEST_F(LoadingFixture, AFileReadInsideASlowLoadingFrameDrawsNoFrameInsideIt) {
     EXPECT_EQ(deepest, 1);
     EXPECT_EQ(g_frames, 1);
     EXPECT_EQ(GetLoadingState().progressCount, 2);
-    EXPECT_STREQ(GetLoadingScreenHudState().fileName, "2D/Fonts/Loading.fnt");
+    EXPECT_STREQ(GetLoadingScorerState().fileName, "2D/Fonts/Loading.fnt");
     // The next read after the frame draws again.
     g_now += 40;
     LoadingProgressTick("b.dds");

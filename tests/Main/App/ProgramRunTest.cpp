@@ -256,6 +256,20 @@ TEST_F(ProgramRun, TheLoadingScreenshotShowsTheLevelsPictureAndTheStatisticsText
     };
     EXPECT_GT(light(0, width * 80 / 640, h * 20 / 480), 10) << "frame rate";
     EXPECT_GT(light(width * 200 / 640, width * 420 / 640, h * 12 / 480), 10) << "frame line";
+    // The HUD's loading screen over it: the level's title in ink at the top
+    // left and the progress bar's green fill at the bottom left.
+    auto count = [&](int x0, int x1, int y0, int y1, auto test) {
+        int n = 0;
+        for (int y = y0 * h / 480; y < y1 * h / 480; ++y)
+            for (int x = x0 * width / 640; x < x1 * width / 640; ++x) {
+                std::array<int, 3> p = pixel(x, y);
+                n += test(p[0], p[1], p[2]) ? 1 : 0;
+            }
+        return n;
+    };
+    EXPECT_GT(count(0, 60, 30, 50, [](int r, int g, int b) { return r < 90 && g < 70 && b < 60; }), 20) << "title";
+    EXPECT_GT(count(38, 50, 441, 445, [](int r, int g, int b) { return g > r + 20 && g > b + 10; }), 10)
+        << "the bar's fill";
 }
 
 TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
@@ -1850,5 +1864,19 @@ TEST_F(ProgramRun, CryptLifeBarGivesExperienceAtStartAndWhenTheGuardIsHurt) {
     EXPECT_NE(At(r, "HUD: enemy status on\n"), std::string::npos) << r.log;
     EXPECT_NE(At(r, "HUD: focus meter on\n"), std::string::npos) << r.log;
     EXPECT_NE(At(r, "HUD: head 0\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The crypt's opening: the HUD module fades in, shows cinema bars and a
+// pop-up, builds its menu page with the chat lines and says a short line
+// whose end callback reports.
+TEST_F(ProgramRun, CryptOpeningSpeaksItsLineAndReportsTheEnd) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"HUD: speech ended\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t built = At(r, "HUD: layer 0 built, 3 items\n");
+    ASSERT_NE(built, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("HUD: speech ended\n", built), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }

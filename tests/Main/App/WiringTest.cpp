@@ -40,7 +40,7 @@
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/Suelo.h"
 #include "World/World.h"
-#include "hud/LoadingScreen.h"
+#include "hud/items/LoadingScorer.h"
 #include "hud/ScorerSystem.h"
 #include "hud/settings/TextSettings.h"
 #include "Global/Language/Language.h"
@@ -240,7 +240,7 @@ TEST(Wiring, LowerLayersReachTheHigherOnesThroughTheirHooks) {
     EXPECT_EQ(GetFileSysHooks().loadingScreenMode(), 4);
     GetFileSysHooks().loadingProgressTick("Levels/Test/a.bin");
     EXPECT_EQ(GetLoadingState().progressCount, 1);
-    EXPECT_STREQ(GetLoadingScreenHudState().fileName, "Levels/Test/a.bin");
+    EXPECT_STREQ(GetLoadingScorerState().fileName, "Levels/Test/a.bin");
     ResetLoadingState();
     GetFrontEndVars().ShowProgressBar = 1;
     SetLoadingScreenMode(0);

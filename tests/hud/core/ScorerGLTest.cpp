@@ -16,7 +16,10 @@
 #include "hud/core/Scorer.h"
 #include "hud/core/ScorerLayout.h"
 #include "hud/core/ScorerVars.h"
+#include "hud/items/LoadingScorer.h"
+#include "hud/settings/LoadingSettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -199,6 +202,118 @@ TEST_F(ScorerGL, VersionTextShowsAtTheTopRight) {
         for (int x = 400; x < 550; ++x)
             leftOfIt += G(x, y) > 150;
     EXPECT_EQ(leftOfIt, 0);
+}
+
+// Opaque black bars 60 units high over a white screen, at once.
+TEST_F(ScorerGL, CinemaBarsAreBlackAndSixtyHigh) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    cScorer* layer = GetScorerLayer(0);
+    layer->fade.Start(0xFFFFFFFFu, 0xFFFFFFFFu, 0);
+    layer->cinema.Set(true, 0);
+    Frame([&] {
+        layer->fade.Update(0.02f);
+        layer->cinema.Update(0.02f);
+    });
+    EXPECT_EQ(G(320, 2), 0);
+    EXPECT_EQ(G(320, 58), 0);
+    EXPECT_GT(G(320, 62), 200);
+    EXPECT_GT(G(320, 417), 200);
+    EXPECT_EQ(G(320, 422), 0);
+    EXPECT_EQ(G(320, 478), 0);
+}
+
+// The marker's four corners frame the focused item in the marker colour; the
+// item's middle stays clear.
+TEST_F(ScorerGL, FocusMarkerCornersSurroundTheFocusedItem) {
+    const std::string marker = "mkdir -p 2D && cp '" + Data() + "2D/Marker.alpha.tga' 2D/";
+    ASSERT_EQ(std::system(marker.c_str()), 0);
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    cScorer* layer = GetScorerLayer(0);
+    auto* item = new BoxItem;
+    item->name = "Target";
+    item->x = 200;
+    item->y = 200;
+    item->w = 160;
+    item->h = 100;
+    layer->firstItem = item;
+    layer->focusedName = "Target";
+    const float rect[4] = {200, 200, 360, 300};
+    std::copy(rect, rect + 4, layer->markerRect);
+    layer->markerAlpha = 1;
+    layer->step = 0.01f;
+    layer->time = 0;
+    Frame([&] { layer->DrawFocusMarker(); });
+    auto yellow = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += R(x, y) > 120 && G(x, y) > 120 && B(x, y) < 60;
+        return n;
+    };
+    // Corners reach 3 s and 2 s outwards (s = 1.99 at time 0).
+    EXPECT_GT(yellow(190, 192, 210, 210), 0);
+    EXPECT_GT(yellow(350, 192, 370, 210), 0);
+    EXPECT_GT(yellow(350, 290, 370, 308), 0);
+    EXPECT_GT(yellow(190, 290, 210, 308), 0);
+    EXPECT_EQ(yellow(250, 230, 310, 270), 0);
+}
+
+// A loading frame: the bar at 37 of 100 ends in its white end piece, the
+// spinner of mode 4 turns at its place, and the narration's revealed line is
+// written in the ink colour.
+TEST_F(ScorerGL, LoadingFrameBarSpinnerAndNarration) {
+    const std::string fonts =
+        "mkdir -p 2D bmp && cp -r '" + Data() + "2D/Fonts' 2D/ && cp -r '" + Data() + "bmp/fnt' bmp/";
+    ASSERT_EQ(std::system(fonts.c_str()), 0);
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    InitFonts();
+    sLoadingScorerHooks& hooks = GetLoadingScorerHooks();
+    hooks.clock = [] { return 0.5; };
+    hooks.progressActive = [] { return true; };
+    sLoadingScorerState& s = GetLoadingScorerState();
+    s = sLoadingScorerState();
+    SetLoadingScreenMode(0);
+    SetLoadingProgress(37, 100);
+    Frame([] { RenderLoadingScorer(); });
+    // The fill's alpha follows its luminance: a darker green on black.
+    auto green = [&](int x, int y) { return G(x, y) > 80 && G(x, y) > R(x, y) + 40 && G(x, y) > B(x, y) + 40; };
+    EXPECT_TRUE(green(40, 442));
+    EXPECT_TRUE(green(110, 442));
+    EXPECT_FALSE(green(125, 442)); // the bar stops at 115.81
+    EXPECT_GT(R(117, 440), 200);   // its end piece
+    EXPECT_GT(B(117, 440), 200);
+
+    SetLoadingScreenMode(4);
+    Frame([] { RenderLoadingScorer(); });
+    EXPECT_GT(R(128, 395), 180); // the spinner's step: orange
+    EXPECT_LT(B(128, 395), 80);
+    EXPECT_FALSE(green(40, 442)); // no bar in mode 4
+
+    // The narration's first line on a white page; a line still appearing is
+    // not yet drawn.
+    s.linesShown = 2;
+    GetLoadingSettings().LoadingScorerLineSpeed = 1;
+    cScorer* layer = GetScorerLayer(0);
+    layer->fade.Start(0xFFFFFFFFu, 0xFFFFFFFFu, 0);
+    Frame([&] {
+        layer->fade.Update(0.02f);
+        DrawLoadingMessage(".The crypt waits below\nthe chapel floor", 100, 100, 300);
+    });
+    int ink = 0, after = 0;
+    for (int y = 176; y < 200; ++y)
+        for (int x = 80; x < 320; ++x)
+            ink += R(x, y) < 120 && R(x, y) > G(x, y) && G(x, y) > B(x, y);
+    for (int y = 200; y < 224; ++y)
+        for (int x = 80; x < 320; ++x)
+            after += R(x, y) < 120;
+    EXPECT_GT(ink, 20);
+    EXPECT_EQ(after, 0);
+    hooks = sLoadingScorerHooks();
+    GetLoadingSettings() = LoadingSettings();
+    FreeLoadingScreenImage();
 }
 
 } // namespace
