@@ -4,7 +4,9 @@
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionFP.h"
 #include "Actions/ActionMove.h"
+#include "Engine3d/Engine/Font2D.h"
 #include "Engine3d/Engine/LevelWorld.h"
+#include "Engine3d/Render/ActiveCamera.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Matrix.h"
 #include "Global/Math/Random.h"
@@ -639,6 +641,31 @@ bool cFPEntity::EndShot() {
     if (!end || cur == init)
         end = FindActionByName("Relax");
     return PlayPtr(end, true);
+}
+
+void cFPEntity::DebugRender() {
+    if (!IsActive())
+        return;
+    const cActClass* cls = GetActClass();
+    const V3D k = cls ? cls->CenterMove : V3D(0, 0, 0);
+    V3D r, rb;
+    V3DRotateEuler(&r, k, m_handsAng);
+    V3DRotateEuler(&rb, V3D(k.x, k.y, 0.0f), m_handsAng);
+    const V3D tip = m_handsPos + r, base = m_handsPos + rb;
+    DrawLine3D(base, tip, 0xFF0000);
+    DrawWireSphere(tip, 5.0f, 10, 0, 0xFFFF00);
+    cActCtrl* ctrl = GetActCtrl();
+    CFont2D* font = GetFontByName("Terminal8Fixed");
+    if (!ctrl || !font)
+        return;
+    for (int i = 0; i < 4; ++i) {
+        const cActChannel* ch = ctrl->GetChannel(i);
+        if (!ch || !ch->action)
+            continue;
+        const int frame = int(ch->action->AnmFPS * ch->time) + int(ch->action->FirstFrame);
+        font->PrintfTwoColorsShadow(10.0f, 120.0f + 20.0f * i, 0, 0xFFFFFF, "%5d %s", frame, ch->action->GetName());
+        font->PrintfTwoColorsShadow(10.0f, 130.0f + 20.0f * i, 0, 0xFFFFFF, "      %s", ch->action->GetAnmName());
+    }
 }
 
 cEntity* MakeFPEntity(const char* name, float x, float y, float z) { return new cFPEntity(name, x, y, z); }

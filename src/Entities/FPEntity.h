@@ -108,6 +108,7 @@ public:
     void Update() override;
     void UpdateInactive() override;
     void UpdateTimers(float step) override;
+    void DebugRender() override;
     cActionMove* FindActionByName(const char* name) const override;
 
     // Operations of the hands.

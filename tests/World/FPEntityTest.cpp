@@ -20,6 +20,8 @@ bool ReadTestPlayer(cEntity*, sFPPlayerState* out) {
     *out = Player();
     return true;
 }
+int g_viewWrites = 0;
+void WriteTestView(cEntity*, const V3D&, const V3D&) { ++g_viewWrites; }
 // The control's "Shot" and previous copy as the hands last wrote them.
 int g_shotNow = -1, g_shotPrev = -1;
 void WriteTestShot(cEntity*, int now, int prev) {
@@ -38,6 +40,8 @@ protected:
         sFPPlayerHooks h;
         h.read = &ReadTestPlayer;
         h.writeShot = &WriteTestShot;
+        h.writeView = &WriteTestView;
+        g_viewWrites = 0;
         SetFPPlayerHooks(h);
         g_shotNow = g_shotPrev = -1;
     }
@@ -406,6 +410,23 @@ TEST_F(FPActionsTest, WallPoseAndLocomotionFollowThePlayer) {
     Player().playerAction = "WalkStrLeft";
     hands->UpdateActions(Player(), 0.02f);
     EXPECT_EQ(Current(), "StrLeft");
+}
+
+TEST_F(FPActionsTest, TheFlashlightTiltsWithTheSensorAndNoCameraNodeLeavesTheCamera) {
+    Act("Look", false)->GetActFP()->bAnmCamPos = true;
+    hands->GetActCtrl()->PlayAction("Look", true, 1.0f);
+    Player().hasCamera = true;
+    Player().viewAng = V3D(0.2f, 0.5f, 0.0f);
+    // AccelNegX turns right, AccelPosZ (clamped to 1) tips down.
+    Player().accel[0] = 1.0f;
+    Player().accel[2] = 2.0f;
+    hands->FollowView(world->GetPlayer(0));
+    const V3D d = hands->GetFlashlightDir();
+    EXPECT_NEAR(d.x, 3.14159265f / 2 - 0.2f - 0.3f, 1e-5f);
+    EXPECT_NEAR(d.y, 0.5f + 3.14159265f + 0.3f, 1e-5f);
+    // The hands have no "Camera01": the camera is left alone.
+    EXPECT_EQ(hands->GetCameraPosWeight(), 0.0f);
+    EXPECT_EQ(g_viewWrites, 0);
 }
 
 } // namespace

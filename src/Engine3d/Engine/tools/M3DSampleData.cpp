@@ -138,6 +138,28 @@ Scene ChestModel() {
     return s;
 }
 
+// The first-person flashlight: a small torch whose first light is its beam.
+Scene SpotLightModel() {
+    Scene s;
+    s.sceneName = "spotlight.max";
+    s.ambient = {0.2f, 0.2f, 0.2f};
+    s.materials = {Textured("Iron", "rgb_grey.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object body = Node("Torch", "DC_Root", {0, 0, 0});
+    body.kind = "Geometria";
+    body.mesh = Box(3, 3, 10, 0);
+    s.objects.push_back(body);
+    Object beam = Node("Beam", "DC_Root", {0, 0, 12});
+    beam.kind = "Luz";
+    beam.light.kind = "spot";
+    beam.light.colour = {1.0f, 1.0f, 1.0f};
+    beam.light.attenuation = true;
+    beam.light.attStart = 5;
+    beam.light.attEnd = 1600;
+    s.objects.push_back(beam);
+    return s;
+}
+
 // The chest's far level of detail: body and lid only.
 Scene ChestLOD1() {
     Scene s = ChestModel();
@@ -734,6 +756,10 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                                      o->transform[2].values[size_t(f)] = 32 + 0.5f * float(f);
                                          }),
                              binary));
+
+    files.emplace_back("Models/Physics/SpotLight/SpotLight.M3D", Write(SpotLightModel(), binary));
+    files.emplace_back("Models/Physics/SpotLight/SpotLight.INI",
+                       "[Model]\nTexturePath=bmp/\n\n[RenameNodes]\nBeam=Light_Beam\n");
 
     Scene walker = WalkerModel();
     files.emplace_back("Models/Characters/Walker/Walker.M3D", Write(walker, binary));
