@@ -276,7 +276,7 @@ void cFPEntity::UpdateActions(const sFPPlayerState& p, float L) {
     const bool inPose = cur && (Contains(NameOf(cur), loopName) || Contains(NameOf(cur), walkName));
     if (m_wallHit && !inPose) {
         cActionMove* a = FindActionByName(loopName);
-        if (a != cur || !a) {
+        if (a != cur) {
             cActionMove* b = FindActionByName(initName);
             if (b && (!cur || cur->PriorityLevel <= b->PriorityLevel)) {
                 PlayPtr(b, false);
@@ -598,8 +598,7 @@ float cFPEntity::GetAimInitDuration() const { return DurationOf(FindActionByName
 bool cFPEntity::PlaySecondaryReload() {
     sFPPlayerState p;
     ReadPlayer(&p);
-    return PlayPtr(FindSecondaryAction(FormatWeaponAction("Reload%s", p.secondSlot < 0 ? 0 : p.secondSlot).c_str()),
-                   true);
+    return PlayPtr(FindSecondaryAction(FormatWeaponAction("Reload%s", p.secondSlot).c_str()), true);
 }
 bool cFPEntity::PlayReload() { return PlayPtr(FindActionByName(FormatWeaponAction("Reload%s", -1).c_str()), false); }
 bool cFPEntity::PlayPunch() { return PlayPtr(GetPunchAction(), false); }

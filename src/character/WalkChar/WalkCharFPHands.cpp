@@ -69,11 +69,12 @@ bool ReadWalkChar(cEntity* e, sFPPlayerState* out) {
         cWeaponSlot* second = hasSecond ? ctrl->GetSlot(ctrl->idSecondWeapon) : nullptr;
         const cWeaponType* secType = second ? second->GetType() : nullptr;
         out->hasSecondaryFP = secType && secType->bFPSecondary;
-        if (out->hasSecondaryFP) {
-            out->secAnmSet = secType->FPAnmSet.c_str() ? secType->FPAnmSet.c_str() : "";
+        if (second) {
             out->secPrefix = second->ShotReloadPrefix;
             out->secAmmoLoaded = second->AmmoLoaded;
         }
+        if (out->hasSecondaryFP)
+            out->secAnmSet = secType->FPAnmSet.c_str() ? secType->FPAnmSet.c_str() : "";
         const cWeaponType* type = slot ? slot->GetType() : nullptr;
         out->hasWeaponType = type != nullptr;
         if (type) {
