@@ -498,7 +498,7 @@ void cFPEntity::FollowView(cEntity* player) {
     SetPosition(m_handsPos + off);
     SetAngles(m_handsAng + m_drawSway + p.angleOffset);
     FollowFlashlight(p);
-    FollowCameraAnimation(player, p);
+    FollowCameraAnimation(p);
     if (GetClock().GetSpeed() != p.clockSpeed)
         GetClock().SetSpeed(p.clockSpeed);
 }
@@ -523,7 +523,7 @@ void cFPEntity::FollowFlashlight(const sFPPlayerState& p) {
     m_flashlight.SetLightDotAtt(0, c.FPSFlashLightDotAtt);
 }
 
-void cFPEntity::FollowCameraAnimation(cEntity* player, const sFPPlayerState& p) {
+void cFPEntity::FollowCameraAnimation(const sFPPlayerState& p) {
     // Without a "Camera01" node or a flagged action the weights fade to 0.
     if (m_camNode < 0 && GetModel().IsLoaded())
         m_camNode = GetModel().FindNode("Camera01");
@@ -553,14 +553,20 @@ void cFPEntity::FollowCameraAnimation(cEntity* player, const sFPPlayerState& p) 
     }
     m_camPosWeight = FPCameraWeightStep(m_camPosWeight, pos, step, interval);
     m_camAngWeight = FPCameraWeightStep(m_camAngWeight, ang, step, interval);
-    if ((m_camPosWeight > 0.0f || m_camAngWeight > 0.0f) && g_hooks.writeView) {
-        V3D vp = p.viewPos, va = p.viewAng;
-        if (m_camPosWeight > 0.0f)
-            vp = vp + m_camPosOffset * FPSmoothWeight(m_camPosWeight);
-        if (m_camAngWeight > 0.0f)
-            va = va + m_camAngOffset * FPSmoothWeight(m_camAngWeight);
-        g_hooks.writeView(player, vp, va);
-    }
+}
+
+void cFPEntity::ApplyCameraAnimation(cEntity* player) {
+    if (!(m_camPosWeight > 0.0f || m_camAngWeight > 0.0f) || !g_hooks.writeView)
+        return;
+    sFPPlayerState p;
+    if (!player || !g_hooks.read || !g_hooks.read(player, &p) || !p.firstPerson)
+        return;
+    V3D vp = p.viewPos, va = p.viewAng;
+    if (m_camPosWeight > 0.0f)
+        vp = vp + m_camPosOffset * FPSmoothWeight(m_camPosWeight);
+    if (m_camAngWeight > 0.0f)
+        va = va + m_camAngOffset * FPSmoothWeight(m_camAngWeight);
+    g_hooks.writeView(player, vp, va);
 }
 
 cActionMove* cFPEntity::FindActionByName(const char* name) const {

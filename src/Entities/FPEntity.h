@@ -132,6 +132,9 @@ public:
     // Places the hands at the player's camera with the sway and wall offset.
     virtual void FollowView(cEntity* player);
     void ClearCameraBlend() { m_camPosWeight = m_camAngWeight = 0.0f; }
+    // Adds the camera animation to the player's camera view; run after the
+    // camera's own output of the frame, so that the frame is drawn with it.
+    void ApplyCameraAnimation(cEntity* player);
     // The idle rule and "AnimSpeed" of the action state machine.
     void UpdateActions(const sFPPlayerState& player, float step);
     bool PlayLocomotion(const sFPPlayerState& player, bool force);
@@ -175,7 +178,7 @@ public:
 private:
     bool PlayPtr(cActionMove* action, bool force);
     void FollowFlashlight(const sFPPlayerState& p);
-    void FollowCameraAnimation(cEntity* player, const sFPPlayerState& p);
+    void FollowCameraAnimation(const sFPPlayerState& p);
     void WriteShot(int now, int prev);
     bool ReadPlayer(sFPPlayerState* out) const;
 

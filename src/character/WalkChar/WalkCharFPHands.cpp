@@ -7,6 +7,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "Input/IDevice/InputActions.h"
 #include "Input/IDevice/InputGvars.h"
+#include "World/WorldServices.h"
 #include "character/WeaponType/WeaponType.h"
 
 namespace {
@@ -108,10 +109,27 @@ void WriteWalkCharShot(cEntity* e, int now, int prev) {
 }
 } // namespace
 
+// The follow camera's hook after its output: the hands' camera animation.
+static void (*g_prevObjCameraHook)(cEntity*) = nullptr;
+static void HandsCameraHook(cEntity* e) {
+    if (g_prevObjCameraHook)
+        g_prevObjCameraHook(e);
+    if (!e || !e->IsTypeHash(EntityType::WalkChar))
+        return;
+    cEntity* arms = static_cast<cWalkCharEntity*>(e)->FPSEntity.Get();
+    if (arms && arms->IsTypeHash(FPEntityTypeHash()))
+        static_cast<cFPEntity*>(arms)->ApplyCameraAnimation(e);
+}
+
 void InstallFPHandsReader() {
     sFPPlayerHooks h;
     h.read = &ReadWalkChar;
     h.writeShot = &WriteWalkCharShot;
     h.writeView = &WriteWalkCharView;
+    sWorldServices& services = WorldServices();
+    if (services.objCameraHook != &HandsCameraHook) {
+        g_prevObjCameraHook = services.objCameraHook;
+        services.objCameraHook = &HandsCameraHook;
+    }
     SetFPPlayerHooks(h);
 }
