@@ -444,8 +444,8 @@ local function raiseNaveStatues(kestrel)
     end
 end
 
--- Kestrel's first-person hands: a hands class on the character's rig whose
--- name both weapon types give as "FPName", and the hands entity of player 0.
+-- Kestrel's first-person hands: the hands class (two forearms) whose name
+-- both weapon types give as "FPName", and the hands entity of player 0.
 -- After the crypt's demo the view goes to first person for a few seconds;
 -- the switch back to the bolt then shows the weapon in the hands.
 function init.HandsEvent(entity, name, time)
@@ -454,10 +454,10 @@ end
 
 local function readyHands(kestrel)
     if Act.CreateClass("Hands") ~= nil then
-        Act.SetCls("ModelFilePath", "Models/Characters/Kestrel/Kestrel.M3D")
+        Act.SetCls("ModelFilePath", "Models/Characters/Hands/Hands.M3D")
         for _, name in ipairs({ "Relax", "Show", "Hide" }) do
             Act.CreateAction(name)
-            Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/Relax.M3D")
+            Act.SetAct("AnmFilePath", "Models/Characters/Hands/" .. name .. ".M3D")
         end
     end
     Game.GetWeapon(0).FPName = "Hands"
