@@ -152,7 +152,10 @@ Scene HandsModel() {
         arm.mesh = Box(4, 4, 30, 0);
         s.objects.push_back(arm);
     }
-    s.objects.push_back(Node("Camera01", "DC_Root", {0, 0, 0}));
+    // A camera object, so that loading keeps it as a node of its own.
+    Object cam = Node("Camera01", "DC_Root", {0, 0, 0});
+    cam.kind = "Camara";
+    s.objects.push_back(cam);
     return s;
 }
 
