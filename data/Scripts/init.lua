@@ -498,6 +498,84 @@ local function placeAreas(start)
     manager:SetActual(1500, 200, 0)
 end
 
+-- Kestrel's first-person hands: the hands class (two forearms) whose name
+-- both weapon types give as "FPName", and the hands entity of player 0.
+-- After the crypt's demo the view goes to first person for a few seconds;
+-- the switch back to the bolt then shows the weapon in the hands.
+function init.HandsEvent(entity, name, time)
+    print("Hands: " .. name)
+end
+
+local function readyHands(kestrel)
+    if Act.CreateClass("Hands") ~= nil then
+        Act.SetCls("ModelFilePath", "Models/Characters/Hands/Hands.M3D")
+        for _, name in ipairs({ "Relax", "Show", "Hide" }) do
+            Act.CreateAction(name)
+            Act.SetAct("AnmFilePath", "Models/Characters/Hands/" .. name .. ".M3D")
+        end
+    end
+    Game.GetWeapon(0).FPName = "Hands"
+    Game.GetWeapon(1).FPName = "Hands"
+    local hands = Game.CreateEntity("0Hands", "FP", kestrel.Pos)
+    hands.ActCtrl = "Hands"
+    hands.id = 0
+    local cls = hands.oActCtrl.oActClass
+    for _, name in ipairs({ "Relax", "Show", "Hide" }) do
+        local event = cls:GetAct(name):NewEvent(0.1)
+        event.Name = name
+        event.Func = "init.HandsEvent"
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 37, "handson", "init.HandsOn")
+    Game.AddScheduledFunc(Game.GetTime() + 38, "handsswitch", "init.HandsSwitch")
+    Game.AddScheduledFunc(Game.GetTime() + 41, "handsoff", "init.HandsOff")
+    Game.AddScheduledFunc(Game.GetTime() + 0.25, "handscheck", "init.HandsCheck")
+end
+
+-- First person: the view switches when the camera is within "FPSCamDist";
+-- the sample widens that distance to the player camera's for the window.
+function init.HandsOn()
+    local kestrel = Game.GetEntity("Kestrel")
+    -- The walls' warden borrowed player slot 0; Kestrel takes it back.
+    local warden = Game.GetEntity("Warden")
+    if warden ~= nil then
+        warden.UsrControl = -1
+    end
+    kestrel.UsrControl = 0
+    init.handsCamDist = Game.Get("FPSCamDist")
+    Game.Set("FPSCamDist", 1000)
+    kestrel.bCheckFPSVisible = true
+    kestrel.owc.UseFPS = 1
+end
+
+-- Back to the bolt: the fists go at once and the bolt is shown in the hands.
+function init.HandsSwitch()
+    local weapons = Game.GetEntity("Kestrel").oWeapCtrl
+    Game.GetWeapon(1).InstantChange = 1
+    Game.GetWeapon(0).InstantChange = 0
+    weapons.iDesiredSlot = 0
+end
+
+function init.HandsOff()
+    Game.GetEntity("Kestrel").owc.UseFPS = 0
+    Game.Set("FPSCamDist", init.handsCamDist or 20)
+end
+
+-- The hands' activity, read four times a second, follows the view flag.
+function init.HandsCheck()
+    local hands = Game.GetEntity("0Hands")
+    if hands == nil then
+        return
+    end
+    local on = hands.Active == true or hands.Active == 1
+    if on ~= (init.handsOn or false) then
+        init.handsOn = on
+        print(on and "Hands: on" or "Hands: off")
+    end
+    if Game.GetTime() - (init.kestrelBorn or Game.GetTime()) < 44 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "handscheck", "init.HandsCheck")
+    end
+end
+
 -- In the crypt Kestrel is the player, standing at the level's start.
 -- The crypt's graph build measures the player's class before Kestrel arrives.
 init.LoadKestrelClass = loadKestrelClass
@@ -528,6 +606,10 @@ local function readyPlayer(kestrel)
         print("Whip: not ready: " .. tostring(err))
     end
     raiseNaveStatues(kestrel)
+    local okHands, errHands = pcall(readyHands, kestrel)
+    if not okHands then
+        print("Hands: not ready: " .. tostring(errHands))
+    end
     -- Dropped from 100 units above the floor, then walked by the recording.
     local p = kestrel.Pos
     kestrel.Pos = V3D(p.x, p.y + kestrel.FloorDist + 100, p.z)

@@ -3,6 +3,7 @@
 // of bad player indices and over-long action names.
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
+#include "Actions/ActionFP.h"
 #include "Actions/ActionMove.h"
 #include "Entities/FPEntity.h"
 #include "WorldTestUtil.h"
@@ -19,6 +20,16 @@ bool ReadTestPlayer(cEntity*, sFPPlayerState* out) {
     *out = Player();
     return true;
 }
+int g_viewWrites = 0;
+void WriteTestView(cEntity*, const V3D&, const V3D&) { ++g_viewWrites; }
+// The control's "Shot" and previous copy as the hands last wrote them.
+int g_shotNow = -1, g_shotPrev = -1;
+void WriteTestShot(cEntity*, int now, int prev) {
+    if (now >= 0)
+        g_shotNow = now;
+    if (prev >= 0)
+        g_shotPrev = prev;
+}
 
 class FPEntityTest : public WorldTest {
 protected:
@@ -28,7 +39,11 @@ protected:
         Player() = sFPPlayerState{};
         sFPPlayerHooks h;
         h.read = &ReadTestPlayer;
+        h.writeShot = &WriteTestShot;
+        h.writeView = &WriteTestView;
+        g_viewWrites = 0;
         SetFPPlayerHooks(h);
+        g_shotNow = g_shotPrev = -1;
     }
     void TearDown() override {
         SetFPPlayerHooks(sFPPlayerHooks{});
@@ -191,12 +206,16 @@ protected:
         cls->DefAction = Act("Relax", true);
         for (const char* n : {"Relax0", "Relax1", "Relax2", "Relax3", "Relax4", "SwitchB", "BRelax"})
             Act(n, false);
+        // Switches outrank relax, so the idle rule lets them run.
+        cls->FindAction("SwitchB")->PriorityLevel = 1;
         cls->MinTimeToExtraRelax = 5.0f;
         cls->MaxTimeToExtraRelax = 8.0f;
         hands = Hands("0Hands");
         hands->SetActClass("Hands");
         ASSERT_NE(hands->GetActCtrl(), nullptr);
+        world->SetPlayerSlot(0, Make("Kestrel"));
         Player().firstPerson = true;
+        Player().playerAction = "Relax";
     }
     void TearDown() override {
         FPEntityTest::TearDown();
@@ -249,6 +268,165 @@ TEST_F(FPActionsTest, AWeaponSwitchPlaysTheSwitchActionAndTakesTheNewSet) {
     EXPECT_EQ(hands->FindActionByName("Relax"), cls->FindAction("BRelax"));
     hands->UpdateActions(Player(), 0.1f);
     EXPECT_EQ(Current(), "SwitchB"); // left to run while it plays
+}
+
+TEST_F(FPActionsTest, ASwitchWhileFiringIsWatchedAndFires) {
+    cActionMove* shotSwitch = Act("SwitchShotB", false);
+    shotSwitch->PriorityLevel = 1;
+    cActionMove* noShot = Act("BSwitchShotC", false);
+    noShot->PriorityLevel = 1;
+    noShot->GetActFP()->bCanShot = false;
+    Act("BSwitchC", false);
+    Act("CRelax", true);
+    hands->GetActCtrl()->PlayAction("Relax", true, 1.0f);
+    Player().hasWeaponType = true;
+    Player().ammoLoaded = 3;
+    Player().mainShotHeld = true;
+    Player().mainTrigger = 1.0f;
+    // Firing: the shot switch goes before the plain one and fires at once.
+    Player().anmSet = "B";
+    hands->UpdateActions(Player(), 0.1f);
+    EXPECT_EQ(hands->GetCurrentAction(), shotSwitch);
+    EXPECT_EQ(g_shotNow, 1);
+    // When it has ended the new type's "bFPShotOnSwitch" fires again.
+    g_shotNow = -1;
+    Player().shotOnSwitch = true;
+    hands->GetActCtrl()->PlayAction("BRelax", true, 1.0f);
+    hands->UpdateActions(Player(), 0.1f);
+    EXPECT_EQ(g_shotPrev, 0);
+    EXPECT_EQ(g_shotNow, 1);
+    // A shot switch without "bCanShot" fires nothing at the switch.
+    g_shotNow = g_shotPrev = -1;
+    Player().anmSet = "C";
+    hands->UpdateActions(Player(), 0.1f);
+    EXPECT_EQ(Current(), "BSwitchShotC");
+    EXPECT_EQ(g_shotNow, -1);
+}
+
+TEST_F(FPActionsTest, ASwitchWithoutFiringIsNotWatched) {
+    Act("CRelax", true);
+    Act("SwitchC", false)->PriorityLevel = 1;
+    hands->GetActCtrl()->PlayAction("Relax", true, 1.0f);
+    Player().hasWeaponType = true;
+    Player().shotOnSwitch = true;
+    Player().anmSet = "C";
+    hands->UpdateActions(Player(), 0.1f);
+    EXPECT_EQ(Current(), "SwitchC");
+    hands->GetActCtrl()->PlayAction("CRelax", true, 1.0f);
+    hands->UpdateActions(Player(), 0.1f);
+    EXPECT_EQ(g_shotNow, -1);
+    EXPECT_EQ(g_shotPrev, -1);
+}
+
+TEST_F(FPActionsTest, ShotsAndReloadsCarryTheSlotLetter) {
+    Player().hasWeaponCtrl = true;
+    Player().hasSlot = true;
+    Player().slot = 0;
+    Player().shotPrefix = "A";
+    Player().ammoLoaded = 2;
+    cActionMove* loop = Act("ShotA", true);
+    cActionMove* init = Act("ShotAInit", false);
+    cActionMove* end = Act("ShotAEnd", false);
+    Act("ReloadA", false)->AnmTotalTime = 2.5f;
+    EXPECT_EQ(hands->FormatWeaponAction("Shot%sInit", -1), "ShotAInit");
+    EXPECT_FLOAT_EQ(hands->GetReloadDuration(), 2.5f);
+    hands->GetActCtrl()->PlayAction("Relax", true, 1.0f);
+    // A looping shot starts through its "Init" and ends through its "End".
+    EXPECT_TRUE(hands->StartShot(false));
+    EXPECT_EQ(hands->GetCurrentAction(), init);
+    hands->GetActCtrl()->PlayAction("ShotA", true, 1.0f);
+    hands->StartShot(false);
+    EXPECT_EQ(hands->GetCurrentAction(), loop);
+    EXPECT_TRUE(hands->EndShot());
+    EXPECT_EQ(hands->GetCurrentAction(), end);
+    // Ended from its "Init", the shot goes back to relax.
+    hands->GetActCtrl()->PlayAction("ShotAInit", true, 1.0f);
+    EXPECT_TRUE(hands->EndShot());
+    EXPECT_EQ(Current(), "Relax");
+    // Without a slot the letter is empty.
+    Player().hasSlot = false;
+    EXPECT_EQ(hands->FormatWeaponAction("Reload%s", -1), "Reload");
+}
+
+TEST_F(FPActionsTest, AOneShotShotWithKeepRunningIsNotRestarted) {
+    cActionMove* shot = Act("Shot", false);
+    hands->GetActCtrl()->PlayAction("Relax", true, 1.0f);
+    EXPECT_TRUE(hands->StartShot(true));
+    EXPECT_EQ(hands->GetCurrentAction(), shot);
+    EXPECT_FALSE(hands->StartShot(true));
+    // Without keepRunning it starts over through relax.
+    EXPECT_TRUE(hands->StartShot(false));
+    EXPECT_EQ(hands->GetCurrentAction(), shot);
+}
+
+TEST_F(FPActionsTest, PunchTakesTheSlotsAnimationElseTheTypesCombo) {
+    Act("Jab", false)->AnmTotalTime = 0.4f;
+    Act("Combo1Hit1", false)->AnmTotalTime = 0.9f;
+    Player().punchAnm = "Jab";
+    Player().defCombo = "Combo1Hit1";
+    EXPECT_FLOAT_EQ(hands->GetPunchDuration(), 0.4f);
+    Player().punchAnm = "Hook";
+    EXPECT_FLOAT_EQ(hands->GetPunchDuration(), 0.9f);
+    EXPECT_TRUE(hands->PlayPunch());
+    EXPECT_EQ(Current(), "Combo1Hit1");
+}
+
+TEST_F(FPActionsTest, SecondaryShotsRunOnChannelOneUnlessAborted) {
+    cActionMove* shot2 = Act("GShotG", false);
+    shot2->Chanel = 1;
+    hands->GetActCtrl()->PlayAction("Relax", true, 1.0f);
+    Player().hasSecondaryFP = true;
+    Player().secAnmSet = "G";
+    Player().secPrefix = "G";
+    Player().secAmmoLoaded = 1;
+    Player().secondShoot = true;
+    hands->UpdateSecondaryShot(0.1f);
+    const cActChannel* ch1 = hands->GetActCtrl()->GetChannel(1);
+    EXPECT_EQ(ch1->action, shot2);
+    EXPECT_FLOAT_EQ(hands->GetIdleTimer(), 5.0f);
+    // An action with "bAbortSecond" clears channel 1.
+    cActionMove* abort = Act("Grab", false);
+    abort->GetActFP()->bAbortSecond = true;
+    hands->GetActCtrl()->PlayAction("Grab", true, 1.0f);
+    hands->UpdateSecondaryShot(0.1f);
+    EXPECT_EQ(hands->GetActCtrl()->GetChannel(1)->action, nullptr);
+}
+
+TEST_F(FPActionsTest, WallPoseAndLocomotionFollowThePlayer) {
+    Act("SkipWallInit", false)->PriorityLevel = 1;
+    Act("SkipWall", true)->PriorityLevel = 1;
+    Act("SkipWallEnd", false)->PriorityLevel = 1;
+    Act("StrLeft", true);
+    hands->GetActCtrl()->PlayAction("Relax", true, 1.0f);
+    hands->SetWallHitForTest(true, 10.0f);
+    hands->UpdateTimers(0.02f);
+    EXPECT_EQ(Current(), "SkipWallInit");
+    hands->GetActCtrl()->PlayAction("SkipWall", true, 1.0f);
+    hands->SetWallHitForTest(false, 0.0f);
+    hands->UpdateTimers(0.02f);
+    EXPECT_EQ(Current(), "SkipWallEnd");
+    // Strafing left: the hands strafe too.
+    hands->GetActCtrl()->PlayAction("Relax", true, 1.0f);
+    Player().playerAction = "WalkStrLeft";
+    hands->UpdateActions(Player(), 0.02f);
+    EXPECT_EQ(Current(), "StrLeft");
+}
+
+TEST_F(FPActionsTest, TheFlashlightTiltsWithTheSensorAndNoCameraNodeLeavesTheCamera) {
+    Act("Look", false)->GetActFP()->bAnmCamPos = true;
+    hands->GetActCtrl()->PlayAction("Look", true, 1.0f);
+    Player().hasCamera = true;
+    Player().viewAng = V3D(0.2f, 0.5f, 0.0f);
+    // AccelNegX turns right, AccelPosZ (clamped to 1) tips down.
+    Player().accel[0] = 1.0f;
+    Player().accel[2] = 2.0f;
+    hands->FollowView(world->GetPlayer(0));
+    const V3D d = hands->GetFlashlightDir();
+    EXPECT_NEAR(d.x, 3.14159265f / 2 - 0.2f - 0.3f, 1e-5f);
+    EXPECT_NEAR(d.y, 0.5f + 3.14159265f + 0.3f, 1e-5f);
+    // The hands have no "Camera01": the camera is left alone.
+    EXPECT_EQ(hands->GetCameraPosWeight(), 0.0f);
+    EXPECT_EQ(g_viewWrites, 0);
 }
 
 } // namespace

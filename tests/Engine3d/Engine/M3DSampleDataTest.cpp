@@ -49,10 +49,18 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
          {"Models/Characters/Kestrel/Relax.M3D", "Models/Characters/Kestrel/Walk.M3D",
           "Models/Characters/Kestrel/Run.M3D", "Models/Characters/Kestrel/WhipAttack.M3D"},
          13},
+        {"Models/Characters/Hands/Hands.M3D",
+         {"Models/Characters/Hands/Relax.M3D", "Models/Characters/Hands/Show.M3D", "Models/Characters/Hands/Hide.M3D"},
+         5},
+        {"Models/Physics/SpotLight/SpotLight.M3D", {}, 4},
     };
     for (const Case& c : cases) {
         ScenePtr model = LoadM3D(c.model);
         EXPECT_EQ(model->CountNodes(), c.nodes) << c.model;
+        // The hands' camera animation follows this node.
+        if (std::string(c.model) == "Models/Characters/Hands/Hands.M3D") {
+            EXPECT_NE(model->FindNode("Camera01"), nullptr);
+        }
         // the model manager makes device meshes of a text load before it
         // writes the cache: a scene chunk keeps no raw triangle mesh
         ScenePtr built = LoadM3D(c.model);

@@ -1219,6 +1219,25 @@ TEST_F(ProgramRun, CryptHitButtonWhipsTheStatue) {
 
 // After the walk the crypt's demo shoots the nave's statue twice, reloads the
 // two spent rounds, switches to the fists and punches the statue.
+// After the demo Kestrel's view goes to first person for a while: the hands
+// entity of player 0 follows the view flag on and off, relaxes and shows the
+// bolt when the weapon is switched back to it.
+TEST_F(ProgramRun, CryptHandsFollowTheFirstPersonView) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Hands: off\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    size_t last = At(r, "Player: Kestrel ready (player 0");
+    ASSERT_NE(last, std::string::npos) << r.log;
+    for (const char* line : {"Hands: on\n", "Hands: Relax\n", "Hands: Show\n", "Hands: off\n"}) {
+        const size_t at = r.log.find(line, last + 1);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(At(r, "Hands: not ready"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 TEST_F(ProgramRun, CryptKestrelShootsReloadsSwitchesAndPunches) {
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Melee: Kestrel strikes Statue\n"});

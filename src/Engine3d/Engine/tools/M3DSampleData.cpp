@@ -138,6 +138,59 @@ Scene ChestModel() {
     return s;
 }
 
+// The first-person hands: two forearms reaching forward (+z) below the eye
+// and the camera node "Camera01" at the eye.
+Scene HandsModel() {
+    Scene s;
+    s.sceneName = "hands.max";
+    s.ambient = {0.2f, 0.2f, 0.2f};
+    s.materials = {Textured("Skin", "rgb_grey.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    for (const auto& side : {std::make_pair("ArmL", -12.0f), std::make_pair("ArmR", 12.0f)}) {
+        Object arm = Node(side.first, "DC_Root", {side.second, -15, 20});
+        arm.kind = "Geometria";
+        arm.mesh = Box(4, 4, 30, 0);
+        s.objects.push_back(arm);
+    }
+    // A camera object, so that loading keeps it as a node of its own.
+    Object cam = Node("Camera01", "DC_Root", {0, 0, 0});
+    cam.kind = "Camara";
+    s.objects.push_back(cam);
+    return s;
+}
+
+// The arms rising from below the view (show) or sinking out of it (hide).
+void RaiseArms(Object* o, int frames, bool up) {
+    if (o->name != "ArmL" && o->name != "ArmR")
+        return;
+    for (int f = 0; f < frames; ++f) {
+        const float t = float(f) / float(frames - 1);
+        o->transform[1].values[size_t(f)] = -15.0f - 25.0f * (up ? 1.0f - t : t);
+    }
+}
+
+// The first-person flashlight: a small torch whose first light is its beam.
+Scene SpotLightModel() {
+    Scene s;
+    s.sceneName = "spotlight.max";
+    s.ambient = {0.2f, 0.2f, 0.2f};
+    s.materials = {Textured("Iron", "rgb_grey.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object body = Node("Torch", "DC_Root", {0, 0, 0});
+    body.kind = "Geometria";
+    body.mesh = Box(3, 3, 10, 0);
+    s.objects.push_back(body);
+    Object beam = Node("Beam", "DC_Root", {0, 0, 12});
+    beam.kind = "Luz";
+    beam.light.kind = "spot";
+    beam.light.colour = {1.0f, 1.0f, 1.0f};
+    beam.light.attenuation = true;
+    beam.light.attStart = 5;
+    beam.light.attEnd = 1600;
+    s.objects.push_back(beam);
+    return s;
+}
+
 // The chest's far level of detail: body and lid only.
 Scene ChestLOD1() {
     Scene s = ChestModel();
@@ -823,6 +876,18 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                                      o->transform[2].values[size_t(f)] = 32 + 0.5f * float(f);
                                          }),
                              binary));
+
+    Scene hands = HandsModel();
+    files.emplace_back("Models/Characters/Hands/Hands.M3D", Write(hands, binary));
+    files.emplace_back("Models/Characters/Hands/Hands.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Characters/Hands/Relax.M3D", Write(AnimationOf(hands, 25, [](Object*) {}), binary));
+    files.emplace_back("Models/Characters/Hands/Show.M3D",
+                       Write(AnimationOf(hands, 12, [](Object* o) { RaiseArms(o, 12, true); }), binary));
+    files.emplace_back("Models/Characters/Hands/Hide.M3D",
+                       Write(AnimationOf(hands, 12, [](Object* o) { RaiseArms(o, 12, false); }), binary));
+    files.emplace_back("Models/Physics/SpotLight/SpotLight.M3D", Write(SpotLightModel(), binary));
+    files.emplace_back("Models/Physics/SpotLight/SpotLight.INI",
+                       "[Model]\nTexturePath=bmp/\n\n[RenameNodes]\nBeam=Light_Beam\n");
 
     Scene walker = WalkerModel();
     files.emplace_back("Models/Characters/Walker/Walker.M3D", Write(walker, binary));
