@@ -2,6 +2,7 @@
 // slot, ghost time, the action-name prefix, collision masks, regeneration,
 // the action controller's questions and the references it holds.
 #include "Actions/ActCtrl.h"
+#include "Entities/Camera/CameraEntities.h"
 #include "Global/Gvar/Gvar.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "LuaInterface/Functions/PyFunction.h"
@@ -357,6 +358,52 @@ TEST_F(WalkCharTest, DeathRunsBetweenTheTwoDeathSettings) {
     EXPECT_EQ(Deaths(), (std::vector<std::string>{"before:K", "entity:K", "after:K"}));
     OnBeforeDeathCharFunction().SetFunc("");
     OnDeathCharFunction().SetFunc("");
+}
+
+} // namespace
+
+namespace {
+
+// The follow camera tracks the drawn view, not the body; the view placement
+// faces along the view, or keeps the camera's placement while it drives it.
+TEST_F(WalkCharTest, TheCameraTracksTheViewAndTheViewPlacementFacesAlongIt) {
+    cWalkCharEntity* w = Walker("K", 0, 0, 0);
+    w->SetViewAng(V3D(0.2f, 0.5f, 0.05f));
+    w->cWithLifeEntity::SetAngles(V3D(0.0f, 1.5f, 0.0f));
+    V3D p, a;
+    w->GetPositionAndVelocity(&p, &a);
+    EXPECT_NEAR(a.x, -0.2f, 1e-6f);
+    EXPECT_NEAR(a.y, 0.5f + 3.14159265f, 1e-5f);
+    EXPECT_NEAR(a.z, 0.05f, 1e-6f);
+    // Centring a player's camera looks along the body from the drawn position.
+    w->SetPlayerIndex(0);
+    w->GetControl().CenterCameraPress = 1;
+    w->GetPositionAndVelocity(&p, &a);
+    EXPECT_NEAR(a.y, 1.5f + 3.14159265f, 1e-5f);
+    EXPECT_EQ(a.x, 0.0f);
+    w->GetControl().CenterCameraPress = 0;
+
+    auto* cam = static_cast<cFollowCamEntity*>(world->CreateEntity("FC", 0, 0, 0, EntityType::FCam));
+    ASSERT_NE(cam, nullptr);
+    cam->SetTarget(w);
+    w->SetFollowCamera(cam);
+    EXPECT_EQ(w->GetCameraAngles().y, 0.5f);
+    cam->SyncAnglesToTarget();
+    float pitch = 0.0f, yaw = 0.0f;
+    cam->GetLookAngles(&pitch, &yaw);
+    EXPECT_EQ(yaw, 0.5f);
+    EXPECT_EQ(pitch, 0.2f);
+    // Following a player the placement faces along the view; a camera on a
+    // character that is no player keeps its own angles.
+    w->GetPositionAndVelocity(&p, &a);
+    EXPECT_NEAR(a.y, 0.5f + 3.14159265f, 1e-5f);
+    w->SetPlayerIndex(-1);
+    V3D own, ownAngles;
+    w->cWithLifeEntity::GetPositionAndVelocity(&own, &ownAngles);
+    w->GetPositionAndVelocity(&p, &a);
+    EXPECT_EQ(a.y, ownAngles.y);
+    EXPECT_NE(a.y, 0.5f + 3.14159265f);
+    w->SetFollowCamera(nullptr);
 }
 
 } // namespace

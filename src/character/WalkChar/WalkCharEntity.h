@@ -208,6 +208,10 @@ public:
     V3D GetModelAngles() const override;
     // Places the model with its offsets, shake and line tilt, and steps the strafing lean.
     void PlaceModel(float time) override;
+    // The drawn view, which the follow camera tracks (the body may lag behind it).
+    V3D GetCameraAngles() const override { return ViewAngDraw; }
+    // The view point with angles facing along the view: (-pitch, yaw + pi, roll).
+    void GetPositionAndVelocity(V3D* position, V3D* angles) const override;
     // Target selection and the first-person link (WalkCharTargets.cpp).
     virtual void UpdateTargetSelection(float dt);
     // Selects the named entity (none for a name that finds none); only one keeps the selected flag.

@@ -367,6 +367,21 @@ void cWalkCharEntity::PlaceModel(float time) {
     }
 }
 
+void cWalkCharEntity::GetPositionAndVelocity(V3D* position, V3D* angles) const {
+    cWithLifeEntity::GetPositionAndVelocity(position, angles);
+    V3D a = ViewAngDraw;
+    if (IsPlayer() && owc.CenterCameraPress) {
+        *position = GetDrawPosition();
+        a = GetAngles();
+    } else if (cEntity* cam = GetFollowCamera()) {
+        if (!cam->IsActive())
+            return;
+        if (cam->IsTypeHash(EntityType::FCam) && !static_cast<cFollowCamEntity*>(cam)->IsFollowingPlayer())
+            return;
+    }
+    *angles = V3D(-a.x, a.y + kPi, a.z);
+}
+
 V3D cWalkCharEntity::GetModelAngles() const {
     V3D a = ViewAngDraw;
     if (WalkCharConfig().WalkCameraCenter == 0.0f)
