@@ -208,6 +208,7 @@ public:
     V3D GetModelAngles() const override;
     // Places the model with its offsets, shake and line tilt, and steps the strafing lean.
     void PlaceModel(float time) override;
+    void PlaceCharacterModel(float time);
     // The drawn view, which the follow camera tracks (the body may lag behind it).
     V3D GetCameraAngles() const override { return ViewAngDraw; }
     // The view point with angles facing along the view: (-pitch, yaw + pi, roll).

@@ -314,7 +314,12 @@ float Shake(float f) {
 } // namespace
 
 void cWalkCharEntity::PlaceModel(float time) {
-    cWithLifeEntity::PlaceModel(time);
+    PlaceModelStart(time);
+    PlaceCharacterModel(time);
+    PlaceModelEnd();
+}
+
+void cWalkCharEntity::PlaceCharacterModel(float time) {
     CModeloHandle& model = GetModel();
     if (!model.IsLoaded())
         return;
