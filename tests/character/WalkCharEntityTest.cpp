@@ -367,9 +367,9 @@ TEST_F(WalkCharTest, DeathRunsBetweenTheTwoDeathSettings) {
 
 namespace {
 
-// The follow camera tracks the drawn view, not the body; the view placement
-// faces along the view, or keeps the camera's placement while it drives it.
-TEST_F(WalkCharTest, TheCameraTracksTheViewAndTheViewPlacementFacesAlongIt) {
+// The view placement faces along the view, or keeps the camera's placement
+// while the camera drives it.
+TEST_F(WalkCharTest, TheViewPlacementFacesAlongTheView) {
     cWalkCharEntity* w = Walker("K", 0, 0, 0);
     w->SetViewAng(V3D(0.2f, 0.5f, 0.05f));
     w->cWithLifeEntity::SetAngles(V3D(0.0f, 1.5f, 0.0f));
@@ -390,12 +390,6 @@ TEST_F(WalkCharTest, TheCameraTracksTheViewAndTheViewPlacementFacesAlongIt) {
     ASSERT_NE(cam, nullptr);
     cam->SetTarget(w);
     w->SetFollowCamera(cam);
-    EXPECT_EQ(w->GetCameraAngles().y, 0.5f);
-    cam->SyncAnglesToTarget();
-    float pitch = 0.0f, yaw = 0.0f;
-    cam->GetLookAngles(&pitch, &yaw);
-    EXPECT_EQ(yaw, 0.5f);
-    EXPECT_EQ(pitch, 0.2f);
     // Following a player the placement faces along the view; a camera on a
     // character that is no player keeps its own angles.
     w->GetPositionAndVelocity(&p, &a);

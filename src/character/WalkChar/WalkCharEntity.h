@@ -209,8 +209,6 @@ public:
     // Places the model with its offsets, shake and line tilt, and steps the strafing lean.
     void PlaceModel(float time) override;
     void PlaceCharacterModel(float time);
-    // The drawn view, which the follow camera tracks (the body may lag behind it).
-    V3D GetCameraAngles() const override { return ViewAngDraw; }
     // The view point with angles facing along the view: (-pitch, yaw + pi, roll).
     void GetPositionAndVelocity(V3D* position, V3D* angles) const override;
     // Target selection and the first-person link (WalkCharTargets.cpp).
