@@ -99,7 +99,8 @@ end
 
 -- The player's action class: the walker rig with its floor and camera dummies.
 local function loadKestrelClass()
-    if Act.CreateClass("Kestrel") == nil then
+    local cls = Act.CreateClass("Kestrel")
+    if cls == nil then
         return
     end
     Act.SetCls("ModelFilePath", "Models/Characters/Kestrel/Kestrel.M3D")
@@ -108,6 +109,34 @@ local function loadKestrelClass()
         Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/" .. name .. ".M3D")
         Act.SetAct("UseUserControl", 1)
     end
+    -- The gaits move him at set speeds along his facing (walk 200, run 500),
+    -- easing in through their starts and out through their ends; the turns on
+    -- the spot and the numbered idles borrow the idle animation.
+    for _, a in ipairs({ { "WalkInit", "Walk", 0, 200 }, { "Walk", "Walk", 200, 200 }, { "WalkEnd", "Walk", 200, 0 },
+                         { "RunInit", "Run", 0, 500 }, { "Run", "Run", 500, 500 }, { "RunEnd", "Run", 500, 0 } }) do
+        if Act.GetAction(a[1]) ~= 1 then
+            Act.CreateAction(a[1])
+            Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/" .. a[2] .. ".M3D")
+            Act.SetAct("UseUserControl", 1)
+        end
+        Act.SetAct("UseDisp", 1)
+        Act.SetAct("DispType", 1)
+        local act = cls:GetAct(a[1])
+        act.InitVel = V3D(0, 0, -a[3])
+        act.EndVel = V3D(0, 0, -a[4])
+        if a[1] ~= a[2] then
+            -- a third of a second, so a short push still reaches the gait
+            Act.SetAct("MinSpeed", 3)
+            Act.SetAct("MaxSpeed", 3)
+        end
+    end
+    for _, name in ipairs({ "TurnLeft", "TurnRight", "Relax1", "Relax2" }) do
+        Act.CreateAction(name)
+        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/Relax.M3D")
+        Act.SetAct("UseUserControl", 1)
+    end
+    Act.SetCls("MinTimeWalking", 0.3)
+    Act.SetCls("bStopOnWall", 1)
     -- The weapon actions borrow the idle animation.
     for _, name in ipairs({ "Shot", "Reload", "Punch" }) do
         Act.CreateAction(name)

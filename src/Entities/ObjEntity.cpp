@@ -290,6 +290,11 @@ void cObjEntity::OnUpdateEnd() {
 // Placement.
 
 void cObjEntity::PlaceModel(float time) {
+    PlaceModelStart(time);
+    PlaceModelEnd();
+}
+
+void cObjEntity::PlaceModelStart(float time) {
     // A mover that was never linked has nothing to move.
     if (m_coldWork & COLD_MOVER)
         m_mover.Update(time);
@@ -297,7 +302,6 @@ void cObjEntity::PlaceModel(float time) {
         m_model.SetRotation(m_drawAngles);
         m_model.SetPosition(m_drawPosition);
     }
-    m_mover.UpdateLinked();
 }
 
 void cObjEntity::InterpolateAngles(bool extrapolate, float fraction) {

@@ -66,6 +66,12 @@ public:
     virtual int8_t OnLogicSlot(float step);
     virtual void OnUpdateEnd();
     virtual void PlaceModel(float time);
+    // The two halves of the base placement, for a subclass that places its
+    // model itself: the mover's step with the model on the drawn pose, and
+    // the end-of-step work (what is linked to the model follows it), which
+    // must come after the subclass's placement.
+    void PlaceModelStart(float time);
+    void PlaceModelEnd() { m_mover.UpdateLinked(); }
     virtual void InterpolateAngles(bool extrapolate, float fraction);
     virtual void Interpolate(bool extrapolate, float fraction);
     virtual void SetPlayerIndex(int index) { (void)index; }

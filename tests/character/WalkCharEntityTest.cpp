@@ -2,6 +2,10 @@
 // slot, ghost time, the action-name prefix, collision masks, regeneration,
 // the action controller's questions and the references it holds.
 #include "Actions/ActCtrl.h"
+#include "Entities/Camera/CameraEntities.h"
+#include "Engine3d/Engine/ModeloHandle.h"
+#include "Entities/Camera/ObjParts/ModMover.h"
+#include "Global/Math/Matrix.h"
 #include "Global/Gvar/Gvar.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "LuaInterface/Functions/PyFunction.h"
@@ -357,6 +361,87 @@ TEST_F(WalkCharTest, DeathRunsBetweenTheTwoDeathSettings) {
     EXPECT_EQ(Deaths(), (std::vector<std::string>{"before:K", "entity:K", "after:K"}));
     OnBeforeDeathCharFunction().SetFunc("");
     OnDeathCharFunction().SetFunc("");
+}
+
+} // namespace
+
+namespace {
+
+// The view placement faces along the view, or keeps the camera's placement
+// while the camera drives it.
+TEST_F(WalkCharTest, TheViewPlacementFacesAlongTheView) {
+    cWalkCharEntity* w = Walker("K", 0, 0, 0);
+    w->SetViewAng(V3D(0.2f, 0.5f, 0.05f));
+    w->cWithLifeEntity::SetAngles(V3D(0.0f, 1.5f, 0.0f));
+    V3D p, a;
+    w->GetPositionAndVelocity(&p, &a);
+    EXPECT_NEAR(a.x, -0.2f, 1e-6f);
+    EXPECT_NEAR(a.y, 0.5f + 3.14159265f, 1e-5f);
+    EXPECT_NEAR(a.z, 0.05f, 1e-6f);
+    // Centring a player's camera looks along the body from the drawn position.
+    w->SetPlayerIndex(0);
+    w->GetControl().CenterCameraPress = 1;
+    w->GetPositionAndVelocity(&p, &a);
+    EXPECT_NEAR(a.y, 1.5f + 3.14159265f, 1e-5f);
+    EXPECT_EQ(a.x, 0.0f);
+    w->GetControl().CenterCameraPress = 0;
+
+    auto* cam = static_cast<cFollowCamEntity*>(world->CreateEntity("FC", 0, 0, 0, EntityType::FCam));
+    ASSERT_NE(cam, nullptr);
+    cam->SetTarget(w);
+    w->SetFollowCamera(cam);
+    // Following a player the placement faces along the view; a camera on a
+    // character that is no player keeps its own angles.
+    w->GetPositionAndVelocity(&p, &a);
+    EXPECT_NEAR(a.y, 0.5f + 3.14159265f, 1e-5f);
+    w->SetPlayerIndex(-1);
+    V3D own, ownAngles;
+    w->cWithLifeEntity::GetPositionAndVelocity(&own, &ownAngles);
+    w->GetPositionAndVelocity(&p, &a);
+    EXPECT_EQ(a.y, ownAngles.y);
+    EXPECT_NE(a.y, 0.5f + 3.14159265f);
+    w->SetFollowCamera(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+// Something riding on a node of the character's model, as a linked object is.
+class Rider : public iModMoverOwner {
+public:
+    Rider() { mover.SetOwner(this); }
+    const char* MoverName() const override { return "Rider"; }
+    CModeloHandle* MoverModel() override { return nullptr; }
+    V3D MoverDrawPosition() const override { return pos; }
+    V3D MoverDrawAngles() const override { return V3D(); }
+    void MoverSetDrawPosition(const V3D& p) override { pos = p; }
+    void MoverSetDrawAngles(const V3D&) override {}
+    V3D MoverPosition() const override { return pos; }
+    V3D MoverAngles() const override { return V3D(); }
+    cModMover& MoverOf() override { return mover; }
+    void MoverStep(float dt) override { mover.Update(dt); }
+    cModMover mover;
+    V3D pos;
+};
+
+// What is linked to the character's model follows the model as the
+// character places it (with its height offset), not the plain drawn pose.
+TEST_F(WalkCharTest, LinkedObjectsFollowTheCharactersOwnPlacement) {
+    M4D root;
+    root.SetIdentity();
+    RegisterMemoryModel("Models/Test/Rig.M3D", {{"DC_Root", root}, {"DC_Floor", root}});
+    cWalkCharEntity* w = Walker("K", 0, 0, 0);
+    w->LoadModel("Models/Test/Rig.M3D", 1, 1, 1, 1, 0);
+    ASSERT_TRUE(w->GetModel().IsLoaded());
+    static Rider rider; // the mover list outlives the test body's frame
+    rider.pos = V3D();
+    rider.mover.SetTargetNode("K", "DC_Root");
+    rider.mover.SetProgress(1.0f);
+    w->SetYModelDisp(40.0f);
+    w->PlaceModel(0.02f);
+    EXPECT_NEAR(rider.pos.y, w->GetDrawPosition().y + 40.0f, 1e-3f);
+    rider.mover.SetTargetNode("", "");
 }
 
 } // namespace

@@ -208,6 +208,9 @@ public:
     V3D GetModelAngles() const override;
     // Places the model with its offsets, shake and line tilt, and steps the strafing lean.
     void PlaceModel(float time) override;
+    void PlaceCharacterModel(float time);
+    // The view point with angles facing along the view: (-pitch, yaw + pi, roll).
+    void GetPositionAndVelocity(V3D* position, V3D* angles) const override;
     // Target selection and the first-person link (WalkCharTargets.cpp).
     virtual void UpdateTargetSelection(float dt);
     // Selects the named entity (none for a name that finds none); only one keeps the selected flag.

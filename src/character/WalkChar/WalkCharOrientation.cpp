@@ -314,7 +314,12 @@ float Shake(float f) {
 } // namespace
 
 void cWalkCharEntity::PlaceModel(float time) {
-    cWithLifeEntity::PlaceModel(time);
+    PlaceModelStart(time);
+    PlaceCharacterModel(time);
+    PlaceModelEnd();
+}
+
+void cWalkCharEntity::PlaceCharacterModel(float time) {
     CModeloHandle& model = GetModel();
     if (!model.IsLoaded())
         return;
@@ -365,6 +370,21 @@ void cWalkCharEntity::PlaceModel(float time) {
         cam->CamDist = values.distance;
         cam->CamRot = values.rotation;
     }
+}
+
+void cWalkCharEntity::GetPositionAndVelocity(V3D* position, V3D* angles) const {
+    cWithLifeEntity::GetPositionAndVelocity(position, angles);
+    V3D a = ViewAngDraw;
+    if (IsPlayer() && owc.CenterCameraPress) {
+        *position = GetDrawPosition();
+        a = GetAngles();
+    } else if (cEntity* cam = GetFollowCamera()) {
+        if (!cam->IsActive())
+            return;
+        if (cam->IsTypeHash(EntityType::FCam) && !static_cast<cFollowCamEntity*>(cam)->IsFollowingPlayer())
+            return;
+    }
+    *angles = V3D(-a.x, a.y + kPi, a.z);
 }
 
 V3D cWalkCharEntity::GetModelAngles() const {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1029,15 +1030,23 @@ TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
     EXPECT_EQ(r.exitCode, 0) << r.log;
     std::vector<float> heights;
     std::vector<std::string> actions;
+    float farthest = 0.0f, x0 = 0.0f, z0 = 0.0f;
     for (size_t at = r.log.find("Player: Kestrel at ("); at != std::string::npos;
          at = r.log.find("Player: Kestrel at (", at + 1)) {
         float x = 0, y = 0, z = 0;
         char action[64] = {};
         ASSERT_EQ(std::sscanf(r.log.c_str() + at, "Player: Kestrel at (%f, %f, %f) %63s", &x, &y, &z, action), 4)
             << r.log;
+        if (heights.empty()) {
+            x0 = x;
+            z0 = z;
+        }
+        farthest = std::max(farthest, std::hypot(x - x0, z - z0));
         heights.push_back(y);
         actions.push_back(action);
     }
+    // the gaits carry him along the nave at their set speeds
+    EXPECT_GT(farthest, 500.0f) << r.log;
     ASSERT_GE(heights.size(), 3u) << r.log;
     // created 100 above its standing height (the floor at 0, FloorDist 128)
     EXPECT_EQ(heights[0], 228.0f) << r.log;
@@ -1047,11 +1056,12 @@ TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
         EXPECT_EQ(heights[i], heights[1]) << i << r.log;
         // the recorded stick plays the gait: the run at full stick, the walk at half;
         // the weapon demo follows the walk
-        EXPECT_TRUE(actions[i] == "FallEnd" || actions[i] == "Relax" || actions[i] == "Run" || actions[i] == "Walk" ||
-                    actions[i] == "Shot" || actions[i] == "Reload" || actions[i] == "Punch")
-            << actions[i];
+        static const std::set<std::string> played = {"FallEnd", "Relax",   "Run",      "Walk",      "Shot",
+                                                     "Reload",  "Punch",   "WalkInit", "WalkEnd",   "RunInit",
+                                                     "RunEnd",  "Relax1",  "Relax2",   "TurnLeft",  "TurnRight"};
+        EXPECT_EQ(played.count(actions[i]), 1u) << actions[i];
         ran = ran || actions[i] == "Run";
-        walked = walked || (ran && actions[i] == "Walk");
+        walked = walked || (ran && actions[i].rfind("Walk", 0) == 0);
     }
     EXPECT_TRUE(ran && walked) << r.log;
     const char* const controls[] = {"Player: control Walk 1.00 Str 0.00 HRot 0.00\n",
@@ -1114,7 +1124,8 @@ TEST_F(ProgramRun, CryptKestrelHangsFromTheLedgeShufflesAndClimbsOntoIt) {
     const sLine& last = lines.back();
     EXPECT_NEAR(last.y, floorHeight + 230.0f, 2.0f) << r.log;
     EXPECT_NEAR(std::fabs(last.x - lines[0].x), 60.0f, 2.0f) << r.log;
-    EXPECT_TRUE(last.action == "Relax" || last.action == "Walk" || last.action == "FallEnd") << last.action;
+    EXPECT_TRUE(last.action == "Relax" || last.action.rfind("Walk", 0) == 0 || last.action == "FallEnd")
+        << last.action;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
