@@ -1,4 +1,5 @@
 // The orient, static, go-to and lost-path states of AI characters.
+#include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/AIChar.h"
 #include "AI/Generic/AICharStGoTo.h"
 #include "AI/Generic/AIEntityQueries.h"
@@ -8,6 +9,8 @@
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
+#include "FileSys/AbstractFile/AbstractFile.h"
+#include "LuaInterface/Functions/PyFunction.h"
 #include "character/WalkChar/WalkCharControl.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
@@ -55,6 +58,26 @@ void RecordPlacement(cWalkCharEntity* character, const V3D& point, const V3D* an
     ++c.count;
 }
 
+// The behaviour handlers' calls, as "handler:entity".
+std::vector<std::string>& HandlerCalls() {
+    static std::vector<std::string> calls;
+    return calls;
+}
+
+template <int N> void RecordHandler(cAbstractFile* args) {
+    char name[64] = "";
+    args->ReadString(name, sizeof(name));
+    HandlerCalls().push_back(std::string(N == 0 ? "reached:" : "end:") + name);
+}
+
+NativeScriptFuncEntry g_reachedEntry, g_endEntry;
+struct HandlerRegistration {
+    HandlerRegistration() {
+        RegisterNativeScriptFunc(&g_reachedEntry, "TestGoToReached", &RecordHandler<0>);
+        RegisterNativeScriptFunc(&g_endEntry, "TestGoToEnd", &RecordHandler<1>);
+    }
+} g_handlerRegistration;
+
 class AICharStGoToTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -76,6 +99,8 @@ protected:
         SetWorld(nullptr);
         CNodesWorld2D::Destroy();
         UnregisterActClasses();
+        cAIBehaviourManager::Destroy();
+        HandlerCalls().clear();
     }
     cWalkCharEntity* Walker(const char* name, float x = 0, float y = 0, float z = 0) {
         auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity(name, x, y, z, EntityType::WalkChar));
@@ -83,9 +108,9 @@ protected:
         return w;
     }
     // The guard with its AI and a recording parent for the state under test.
-    void Guard(float x = 0, float y = 0, float z = 0) {
+    void Guard(float x = 0, float y = 0, float z = 0, const char* behaviour = "") {
         guard = Walker("Guard", x, y, z);
-        ai = new cAIChar(guard, nullptr, "");
+        ai = new cAIChar(guard, nullptr, behaviour);
         guard->SetAIChar(ai);
         ai->SetStep(0.1f);
         parent = new EventParent(guard, nullptr);
@@ -465,6 +490,34 @@ TEST_F(AICharStGoToTest, GoToOrientRunsAGoToThenAnOrientPointInOneSequence) {
     EXPECT_TRUE(state->OnChildEvent(EVENT_OBJECTIVE_NOT_FOUND, go));
     EXPECT_EQ(state->GetStatus(), AI_STATUS_FAILED);
     EXPECT_EQ(Events(), std::vector<int>({EVENT_OBJECTIVE_NOT_FOUND}));
+}
+
+TEST_F(AICharStGoToTest, GoToOrientCallsTheBehaviourHandlersAndTheEndOnlyOnce) {
+    cAICharBehaviour* behaviour = cAIBehaviourManager::GetInstance()->CreateAIBehav("Guards");
+    ASSERT_NE(behaviour, nullptr);
+    const char* reached = "!TestGoToReached";
+    const char* end = "!TestGoToEnd";
+    ASSERT_TRUE(behaviour->AccessString("OnGoToObjectiveReachedEvent", &reached, true));
+    ASSERT_TRUE(behaviour->AccessString("OnGoToEndEvent", &end, true));
+    Guard(0, 0, 0, "Guards");
+    stGoToOrientParams params;
+    params.Set(V3D(0, 0, -500), V3D(300, 0, -500), 1.0f, false, false);
+    auto* state = Adopt(new cAICharStGoToOrient(guard, parent, params));
+    cAIComponent* go = state->FindSubComponent("GO TO CHAR STATE", true, 15);
+    ASSERT_NE(go, nullptr);
+    EXPECT_TRUE(state->OnChildEvent(EVENT_OBJECTIVE_REACHED, go));
+    EXPECT_EQ(HandlerCalls(), std::vector<std::string>({"reached:Guard"}));
+    EXPECT_EQ(Events(), std::vector<int>({EVENT_OBJECTIVE_REACHED}));
+    stOrientPointParams face;
+    face.Set(V3D(300, 0, -500), false, 1.0f);
+    cAICharStOrientPoint orient(guard, nullptr, face);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(state->OnActivate());
+        EXPECT_TRUE(state->OnChildEvent(EVENT_COMPLETED, &orient));
+        EXPECT_EQ(state->GetStatus(), AI_STATUS_TERMINATE);
+    }
+    EXPECT_EQ(HandlerCalls(), std::vector<std::string>({"reached:Guard", "end:Guard"}));
+    EXPECT_EQ(Events(), std::vector<int>({EVENT_OBJECTIVE_REACHED, EVENT_COMPLETED, EVENT_COMPLETED}));
 }
 
 } // namespace
