@@ -224,10 +224,29 @@ bool cAICharStGoTo::ArrivalTest() {
     return true;
 }
 
+// Keeps the path current: validates and advances the waypoint, remembers
+// where the path was last valid, and re-plans from the straight-line
+// fall-back.
 bool cAICharStGoTo::RefreshPath() {
-    if (!m_pathCheck.Tick(m_ai ? m_ai->GetStep() : 0.0f))
-        return true;
-    return RecoverNextPoint();
+    const float step = m_ai ? m_ai->GetStep() : 0.0f;
+    if (m_pathCheck.Tick(step) && CheckNextPoint()) {
+        if (!RecoverNextPoint())
+            return false;
+        if (!IsObjective(m_nextPoint))
+            AdvanceAlongPath();
+        m_spare[0] = Position();
+        m_spare[1] = m_nextPoint;
+    }
+    if (m_direct && m_checkTimer.Tick(step)) {
+        if (!CreatePath(m_params.vDest))
+            return false;
+        if (CheckNextPoint()) {
+            m_direct = m_nextReselected = m_nextUnreachable = false;
+            m_spare[0] = Position();
+            m_spare[1] = m_nextPoint;
+        }
+    }
+    return true;
 }
 
 bool cAICharStGoTo::PeriodicTick() {
