@@ -453,3 +453,50 @@ TEST_F(AICharStMovCryptTest, ALostPathNextToTheGraphCompletesAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// Behind the wall the orient-entity state stands still; once the target
+// steps into view the next sight check turns the character again.
+bool BoxPhysicsLine(const V3D& a, const V3D& b, V3D* point, sPhysicsLineHit*, bool, unsigned) {
+    *point = b;
+    return FirstHit(a, b, 0.0f, point);
+}
+
+TEST_F(AICharStMovCryptTest, AnOrientEntityStateStandsStillWhileItsTargetIsHidden) {
+    SetWorldLine3DPhysicsTestHook(&BoxPhysicsLine);
+    struct Unhook {
+        ~Unhook() { SetWorldLine3DPhysicsTestHook(nullptr); }
+    } unhook;
+    auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity("Guard", 4900, 128, 0, EntityType::WalkChar));
+    w->SetActClass("Kestrel");
+    cAIChar* ai = new cAIChar(w, nullptr, "");
+    w->SetAIChar(ai);
+    auto* target = static_cast<cWalkCharEntity*>(world->CreateEntity("Target", 6000, 128, 0, EntityType::WalkChar));
+    target->SetActClass("Kestrel");
+    auto parent = std::make_unique<GoToParent>(w, nullptr);
+    stOrientEntParams params;
+    params.Set(target, 2.0f);
+    auto* orient = new cAICharStOrientEnt(w, parent.get(), params);
+    ASSERT_TRUE(parent->AddLastSubComp(orient));
+    ASSERT_TRUE(orient->OnActivate());
+    EXPECT_FALSE(orient->IsInSight());
+    sWalkCharControl& ctrl = w->GetControl();
+    ctrl.HRot = ctrl.Walk = 0.5f;
+    ai->SetStep(0.05f);
+    EXPECT_TRUE(orient->PeriodicTick());
+    EXPECT_EQ(ctrl.HRot, 0.0f);
+    EXPECT_EQ(ctrl.Walk, 0.0f);
+    // In view behind the character: the sight check within 0.2 s finds it.
+    target->SetPosition(V3D(4900, 128, 600));
+    bool seen = false;
+    for (int i = 0; i < 5 && !seen; ++i) {
+        EXPECT_TRUE(orient->PeriodicTick());
+        seen = orient->IsInSight();
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_NE(ctrl.HRot, 0.0f);
+    EXPECT_TRUE(parent->events.empty());
+}
+
+} // namespace
