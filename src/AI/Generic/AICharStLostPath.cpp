@@ -153,7 +153,8 @@ bool cAICharStLostPathChase::ConnectionTest(const V3D& queryPoint, bool pointQue
     const bool flying = FlyingChar();
     const PathQueryParams params = DescribeBody();
     const V3D from = Position(), to = PositionOf(m_target.Get());
-    const bool passable = flying ? CNodesWorld::IsPassable(from, to, params) : CNodesWorld2D::IsPassable(from, to, params);
+    const bool passable =
+        flying ? CNodesWorld::IsPassable(from, to, params) : CNodesWorld2D::IsPassable(from, to, params);
     if (passable)
         return true;
     return pointQueries && GraphPointsAround(flying, queryPoint, params);

@@ -119,15 +119,9 @@ protected:
         EXPECT_TRUE(parent->AddLastSubComp(state));
         return state;
     }
-    cAIActionMove* ActionAI(const char* name) {
-        return guard->GetActClass()->FindAction(name)->GetAI();
-    }
-    void Play(const char* action) {
-        ASSERT_TRUE(guard->GetActCtrl()->PlayAction(action, true, 0.0f)) << action;
-    }
-    V3D Ahead(float distance) const {
-        return ai->GetVisionPoint() + ai->GetViewDirection().Normalized() * distance;
-    }
+    cAIActionMove* ActionAI(const char* name) { return guard->GetActClass()->FindAction(name)->GetAI(); }
+    void Play(const char* action) { ASSERT_TRUE(guard->GetActCtrl()->PlayAction(action, true, 0.0f)) << action; }
+    V3D Ahead(float distance) const { return ai->GetVisionPoint() + ai->GetViewDirection().Normalized() * distance; }
     sWalkCharControl& Ctrl() { return guard->GetControl(); }
     std::vector<int>& Events() { return parent->events; }
 
@@ -148,8 +142,8 @@ TEST_F(AICharStGoToTest, ParameterRecordsRefuseNegativeValuesAndNaN) {
     struct Case {
         float speed, dist;
         bool goTo;
-    } cases[] = {{1, -1, true}, {0, 0, true}, {1, 50, true}, {-1, -1, false}, {1, -2, false},
-                 {nan, -1, false}, {1, nan, false}};
+    } cases[] = {{1, -1, true},  {0, 0, true},     {1, 50, true},  {-1, -1, false},
+                 {1, -2, false}, {nan, -1, false}, {1, nan, false}};
     for (const Case& c : cases) {
         go.Set(V3D(), c.speed, false, false, c.dist);
         EXPECT_EQ(go.IsValid(), c.goTo) << c.speed << " " << c.dist;
@@ -518,6 +512,34 @@ TEST_F(AICharStGoToTest, GoToOrientCallsTheBehaviourHandlersAndTheEndOnlyOnce) {
     }
     EXPECT_EQ(HandlerCalls(), std::vector<std::string>({"reached:Guard", "end:Guard"}));
     EXPECT_EQ(Events(), std::vector<int>({EVENT_OBJECTIVE_REACHED, EVENT_COMPLETED, EVENT_COMPLETED}));
+}
+
+// A go-to whose chain makes no lost-path state waits without a child.
+class NoFactoryGoTo : public cAICharStGoTo {
+public:
+    using cAICharStGoTo::cAICharStGoTo;
+    cAIComponent* CreateComponent(const char** desc, void* parameters) override {
+        (void)desc;
+        (void)parameters;
+        return nullptr;
+    }
+};
+
+TEST_F(AICharStGoToTest, ALostPathThatNoFactoryMakesLeavesTheGoToWaiting) {
+    Guard();
+    stGoToParams params;
+    params.Set(V3D(0, 0, -900), 1.0f, false, false, -1.0f);
+    auto* go = Adopt(new NoFactoryGoTo(guard, parent, params));
+    ASSERT_TRUE(go->OnActivate());
+    go->m_spare[0] = V3D(0, 0, 200);
+    Ctrl().Walk = 1.0f;
+    EXPECT_TRUE(go->OnChildEvent(EVENT_LOST_AGENT, go));
+    EXPECT_TRUE(go->IsRecovering());
+    EXPECT_FALSE(go->HasSubComponents());
+    EXPECT_EQ(Ctrl().Walk, 0.0f);
+    EXPECT_TRUE(go->PeriodicTick());
+    EXPECT_TRUE(Events().empty());
+    EXPECT_NE(go->GetStatus(), AI_STATUS_FAILED);
 }
 
 } // namespace
