@@ -1,6 +1,7 @@
 #include "AI/Generic/AIChar.h"
 
 #include "AI/Generic/AIBehaviour.h"
+#include "AI/Generic/AICharStGoTo.h"
 #include "AI/Generic/AIEntityQueries.h"
 #include "AI/Generic/AStar.h"
 #include "Actions/ActCtrl.h"
@@ -72,15 +73,6 @@ float MarginShirkCharAIValue() {
     return MarginShirkCharAIGvar.GetValue();
 }
 
-// The static state.
-
-cAICharStStatic::cAICharStStatic(cEntity* entity, cAIComponent* creator) : cAIState(entity, creator) {}
-
-bool cAICharStStatic::IsThisYourDesc(const char** desc) {
-    return (desc && (AIDescEquals(*desc, "STATIC STATE") || AIDescEquals(*desc, "MOV STATE"))) ||
-           cAIState::IsThisYourDesc(desc);
-}
-
 // The character.
 
 cAIChar::cAIChar(cEntity* entity, cAIComponent* creator, const char* behaviourName)
@@ -111,8 +103,6 @@ cWalkCharEntity* cAIChar::GetWalkChar() const {
 }
 
 cAIComponent* cAIChar::CreateState(const char** desc, void* parameters, cAIComponent* owner) {
-    (void)parameters;
-    (void)owner;
     if (!desc || !*desc)
         return nullptr;
     // The is-a answers of each class, so a general description gives the
@@ -125,7 +115,16 @@ cAIComponent* cAIChar::CreateState(const char** desc, void* parameters, cAICompo
     for (const char* d : kStatic)
         if (Is(*desc, d))
             return new cAICharStStatic(GetEntity(), this);
-    // The go-to, chase and orient states are not built yet.
+    // The states below copy a record: a request without one makes nothing.
+    if (!parameters)
+        return nullptr;
+    if (Is(*desc, "GO TO ORIENT CHAR STATE"))
+        return new cAICharStGoToOrient(GetEntity(), this, *static_cast<stGoToOrientParams*>(parameters));
+    if (Is(*desc, "GO TO CHAR STATE"))
+        return new cAICharStGoTo(GetEntity(), owner, *static_cast<stGoToParams*>(parameters));
+    // The chase states are not built yet.
+    if (Is(*desc, "ORIENT ENT CHAR STATE"))
+        return new cAICharStOrientEnt(GetEntity(), this, *static_cast<stOrientEntParams*>(parameters));
     return nullptr;
 }
 

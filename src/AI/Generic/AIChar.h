@@ -121,15 +121,6 @@ private:
     bool m_frozen;
 };
 
-// A state that holds the character still: answers its descriptions and does
-// nothing yet.
-class cAICharStStatic : public cAIState {
-public:
-    cAICharStStatic(cEntity* entity, cAIComponent* creator);
-    const char* GetDesc() const override { return "STATIC STATE"; }
-    bool IsThisYourDesc(const char** desc) override;
-};
-
 int& ShowOrientAIValue();
 int& ShowVisionAIValue();
 float MarginShirkCharAIValue();

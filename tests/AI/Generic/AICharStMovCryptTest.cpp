@@ -3,6 +3,7 @@
 // state's "Walk" and "HRot" to the character's position and heading.
 #include "AI/Generic/AIChar.h"
 #include "AI/Generic/AICharStMov.h"
+#include "AI/Generic/AICharStGoTo.h"
 #include "AI/Generic/AIEntityQueries.h"
 #include "AI/Generic/AStar.h"
 #include "AI/Generic/NodesWorld2D.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <unistd.h>
 
@@ -365,6 +367,136 @@ TEST_F(AICharStMovCryptTest, WithBothSidesWalledTheCharacterWaitsOnlyRightBehind
         EXPECT_EQ(wait, gap < 20.0f);
         EXPECT_EQ(mov->m_waiting, gap < 20.0f);
     }
+}
+
+} // namespace
+
+namespace {
+
+class GoToParent : public cAIComponent {
+public:
+    using cAIComponent::cAIComponent;
+    bool OnChildEvent(int event, cAIComponent* child) override {
+        (void)child;
+        events.push_back(event);
+        return true;
+    }
+    std::vector<int> events;
+};
+
+// The go-to state plans over the crypt's graph and walks there with a
+// motion that plays only its "Walk" and "HRot" controls.
+TEST_F(AICharStMovCryptTest, AGoToStateWalksItsPathAndArrives) {
+    auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity("Guard", 200, 128, 500, EntityType::WalkChar));
+    w->SetActClass("Kestrel");
+    cAIChar* ai = new cAIChar(w, nullptr, "");
+    w->SetAIChar(ai);
+    auto parent = std::make_unique<GoToParent>(w, nullptr);
+    stGoToParams params;
+    params.Set(V3D(1800, 128, -500), 1.0f, false, false, -1.0f);
+    auto* go = new cAICharStGoTo(w, parent.get(), params);
+    ASSERT_TRUE(parent->AddLastSubComp(go));
+    ASSERT_TRUE(go->OnActivate());
+    ASSERT_GE(go->GetPath().size(), 2u);
+
+    V3D probe;
+    V3DRotateEuler(&probe, V3D(0, 0, -1), V3D(0, 0.5f, 0));
+    const float handed = probe.x < 0.0f ? -1.0f : 1.0f;
+    float yaw = std::atan2(handed, 0.0f);
+    sWalkCharControl& ctrl = w->GetControl();
+    const float dt = 0.05f, speed = 300.0f, turnRate = 3.0f;
+    V3D pos(200, 128, 500);
+    for (int step = 0; step < 1500 && go->GetStatus() != AI_STATUS_TERMINATE; ++step) {
+        w->AIWantedAngles = V3D(0, yaw, 0);
+        w->SetPosition(pos);
+        ai->SetStep(dt);
+        ASSERT_TRUE(go->PeriodicTick());
+        go->PostUpdate();
+        V3D f = ai->GetFacingDirection();
+        f.y = 0.0f;
+        f = f.Normalized();
+        const V3D right(f.z, 0.0f, -f.x);
+        const float theta = ctrl.HRot * dt * turnRate;
+        const V3D turned = f * std::cos(theta) + right * std::sin(theta);
+        yaw = std::atan2(handed * turned.x, -turned.z);
+        // As the walk animation would: steps only roughly toward the waypoint.
+        V3D toNext = go->GetNextPoint() - pos;
+        toNext.y = 0.0f;
+        if (toNext.Length() > 0.0f && V3DDot(turned, toNext.Normalized()) > 0.7f)
+            pos = pos + turned * (ctrl.Walk * speed * dt);
+        ASSERT_FALSE(FirstHit(pos - V3D(0, 60, 0), pos + V3D(0, 60, 0), 30.0f, nullptr))
+            << "walked into a wall at " << pos.x << "," << pos.z;
+    }
+    EXPECT_EQ(parent->events, std::vector<int>({EVENT_OBJECTIVE_REACHED, EVENT_COMPLETED}))
+        << "stopped at " << pos.x << "," << pos.z;
+    EXPECT_LT((pos - V3D(1800, 128, -500)).Length(), 100.0f);
+}
+
+// A lost path next to the graph completes at its first check, while its
+// go-to child is still walking.
+TEST_F(AICharStMovCryptTest, ALostPathNextToTheGraphCompletesAtOnce) {
+    auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity("Guard", 3000, 128, 900, EntityType::WalkChar));
+    w->SetActClass("Kestrel");
+    cAIChar* ai = new cAIChar(w, nullptr, "");
+    w->SetAIChar(ai);
+    auto parent = std::make_unique<GoToParent>(w, nullptr);
+    stLostPathParams params;
+    params.Set(V3D(2000, 128, 500), 1.0f);
+    auto* lost = new cAICharStLostPath(w, parent.get(), params);
+    ASSERT_TRUE(parent->AddLastSubComp(lost));
+    ASSERT_TRUE(lost->OnActivate());
+    ASSERT_NE(lost->FindSubComponent("GO TO CHAR STATE", true, 15), nullptr);
+    ai->SetStep(0.25f);
+    EXPECT_TRUE(lost->PeriodicTick());
+    EXPECT_EQ(parent->events, std::vector<int>({EVENT_COMPLETED}));
+    EXPECT_EQ(lost->GetStatus(), AI_STATUS_TERMINATE);
+}
+
+} // namespace
+
+namespace {
+
+// Behind the wall the orient-entity state stands still; once the target
+// steps into view the next sight check turns the character again.
+bool BoxPhysicsLine(const V3D& a, const V3D& b, V3D* point, sPhysicsLineHit*, bool, unsigned) {
+    *point = b;
+    return FirstHit(a, b, 0.0f, point);
+}
+
+TEST_F(AICharStMovCryptTest, AnOrientEntityStateStandsStillWhileItsTargetIsHidden) {
+    SetWorldLine3DPhysicsTestHook(&BoxPhysicsLine);
+    struct Unhook {
+        ~Unhook() { SetWorldLine3DPhysicsTestHook(nullptr); }
+    } unhook;
+    auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity("Guard", 4900, 128, 0, EntityType::WalkChar));
+    w->SetActClass("Kestrel");
+    cAIChar* ai = new cAIChar(w, nullptr, "");
+    w->SetAIChar(ai);
+    auto* target = static_cast<cWalkCharEntity*>(world->CreateEntity("Target", 6000, 128, 0, EntityType::WalkChar));
+    target->SetActClass("Kestrel");
+    auto parent = std::make_unique<GoToParent>(w, nullptr);
+    stOrientEntParams params;
+    params.Set(target, 2.0f);
+    auto* orient = new cAICharStOrientEnt(w, parent.get(), params);
+    ASSERT_TRUE(parent->AddLastSubComp(orient));
+    ASSERT_TRUE(orient->OnActivate());
+    EXPECT_FALSE(orient->IsInSight());
+    sWalkCharControl& ctrl = w->GetControl();
+    ctrl.HRot = ctrl.Walk = 0.5f;
+    ai->SetStep(0.05f);
+    EXPECT_TRUE(orient->PeriodicTick());
+    EXPECT_EQ(ctrl.HRot, 0.0f);
+    EXPECT_EQ(ctrl.Walk, 0.0f);
+    // In view behind the character: the sight check within 0.2 s finds it.
+    target->SetPosition(V3D(4900, 128, 600));
+    bool seen = false;
+    for (int i = 0; i < 5 && !seen; ++i) {
+        EXPECT_TRUE(orient->PeriodicTick());
+        seen = orient->IsInSight();
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_NE(ctrl.HRot, 0.0f);
+    EXPECT_TRUE(parent->events.empty());
 }
 
 } // namespace
