@@ -8,9 +8,11 @@
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderTarget.h"
+#include "Engine3d/Render/ShadowFitting.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -479,6 +481,41 @@ void CShadowMap::SetShadowConstants(CShaderProgram*, CShaderConstant* matrix, CS
         if (splitMatricesHandle && splitMatricesHandle->stage)
             SetShaderConstantArray(*splitMatricesHandle, splitMatrices[1][0].m, ShadowCascadeCount(), 4, 4);
     }
+}
+
+int CShadowMap::FitCascades(int index, const ShadowCamera& camera, const M4D& view, const M4D& projection,
+                            bool orthographic, bool fitted[4]) {
+    for (int s = 0; s < 4; ++s)
+        fitted[s] = false;
+    if (index < 0 || index > 1 || size <= 0)
+        return 0;
+    const int n = ShadowCascadeCount();
+    float dists[5] = {};
+    ComputeSplitDistances(dists, V.R_ShadowMapsSplitLambda, n, camera.nearDist,
+                          std::min(camera.farDist, V.R_ShadowMapsSplitMaxDist));
+    int count = 0;
+    for (int s = 0; s < n; ++s) {
+        M4D crop;
+        if (!FitSplitCrop(camera.position, camera.right.Normalized(), camera.up.Normalized(),
+                          camera.look.Normalized(), dists[n - 1 - s], dists[n - s], camera.fovY, camera.aspect, view,
+                          projection, &crop, float(size), orthographic, V.R_ShadowMapsSplitAspect != 0))
+            break;
+        MatrixMultiply(&splitMatrices[index][s], view, crop);
+        fitted[s] = true;
+        ++count;
+    }
+    if (count == 0) {
+        static bool logged = false;
+        if (!logged)
+            DebugPrintf("WARNING : RTShadowMap: the light's farthest split cannot be fitted; no shadow\n");
+        logged = true;
+        return 0;
+    }
+    float far[4] = {};
+    for (int s = 0; s < n; ++s)
+        far[s] = dists[n - s];
+    splitFar[index] = V4D(far[0], far[1], far[2], far[3]);
+    return count;
 }
 
 bool CShadowMap::BeginIndex(int index) {

@@ -56,6 +56,12 @@ struct ShadowMapPixelProgram {
     CShaderConstant lightPlanes;
 };
 
+// What the split fitting needs of the render camera.
+struct ShadowCamera {
+    V3D position, right, up, look;
+    float nearDist = 1, farDist = 1000, fovY = 1, aspect = 1;
+};
+
 class CShadowMap : public CRenderEffect, public CRenderPipeline {
 public:
     CShadowMap() = default;
@@ -88,6 +94,12 @@ public:
     // Each handle may be null.
     void SetShadowConstants(CShaderProgram* program, CShaderConstant* matrix, CShaderConstant* size,
                             CShaderConstant* params, CShaderConstant* splitDist, CShaderConstant* splitMatrices);
+    // Fits the cascades of the light (view, projection) to the camera's
+    // splits: splitMatrices[index] and splitFar[index] are filled, `fitted`
+    // marks the splits that have a crop. Answers the number of fitted splits
+    // (fitting ends at the first failure; 0 when the farthest fails).
+    int FitCascades(int index, const ShadowCamera& camera, const M4D& view, const M4D& projection, bool orthographic,
+                    bool fitted[4]);
     // Clears the map of `index` and installs its target (colour mode: R_32F).
     bool BeginIndex(int index);
 

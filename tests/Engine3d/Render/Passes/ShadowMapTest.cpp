@@ -177,3 +177,42 @@ TEST_F(ShadowMapTest, FrameSlotAndPipelineLifecycle) {
     EXPECT_TRUE(sm->Render());
     EXPECT_NE(GetRenderPipeline(), sm);
 }
+
+TEST_F(ShadowMapTest, CascadesFitTheCameraSplitsNearestLast) {
+    CShadowMap sm;
+    sm.size = 587;
+    ShadowCamera cam;
+    cam.right = V3D(0, 0, -1);
+    cam.up = V3D(0, 1, 0);
+    cam.look = V3D(1, 0, 0);
+    cam.nearDist = 10;
+    cam.farDist = 20000; // clamped to R_ShadowMapsSplitMaxDist
+    M4D view, proj;
+    proj.m[0] = proj.m[5] = 1.0f / 40000;
+    proj.m[10] = 1e-5f;
+    proj.m[14] = 0.5f;
+    bool fitted[4];
+    ASSERT_EQ(sm.FitCascades(1, cam, view, proj, true, fitted), 3);
+    EXPECT_TRUE(fitted[0] && fitted[1] && fitted[2]);
+    EXPECT_FALSE(fitted[3]);
+    EXPECT_NEAR(sm.splitFar[1].x, 17000, 0.5f);
+    EXPECT_NEAR(sm.splitFar[1].y, 4398.1f, 0.5f);
+    EXPECT_NEAR(sm.splitFar[1].z, 1785.5f, 0.5f);
+    EXPECT_EQ(sm.splitFar[1].w, 0);
+    // The nearest split's crop magnifies most.
+    EXPECT_GT(sm.splitMatrices[1][2].m[0], sm.splitMatrices[1][0].m[0]);
+
+    // A count outside 1..4 is used as the nearest of them: never past four splits.
+    GetShadowMapVars().R_ShadowMapsCascades = 9;
+    EXPECT_EQ(sm.FitCascades(1, cam, view, proj, true, fitted), 4);
+    EXPECT_EQ(GetShadowMapVars().R_ShadowMapsCascades, 9);
+
+    // A projection that cannot form a frustum draws no shadow.
+    M4D flat;
+    for (float& f : flat.m)
+        f = 0;
+    const V4D before = sm.splitFar[1];
+    EXPECT_EQ(sm.FitCascades(1, cam, view, flat, false, fitted), 0);
+    EXPECT_FALSE(fitted[0]);
+    EXPECT_EQ(sm.splitFar[1].x, before.x);
+}
