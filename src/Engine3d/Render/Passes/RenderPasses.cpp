@@ -3,6 +3,8 @@
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/SelfIlum.h"
+#include "Engine3d/Render/Passes/ShadowCaster.h"
+#include "Engine3d/Render/MapBuildServices.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderPassHooks.h"
@@ -63,6 +65,7 @@ void InstallRenderPasses() {
     shadowMap.create = MakeShadowMap;
     shadowMap.enabled = ShadowMapOn;
     RegisterRenderEffect(31, shadowMap);
+    SetLitTrianglesHook(ShadowCasterLitTriangles);
 
     SetMaterialShaderEffect(RT::RENDEREFFECT_SELFILUM, CreateSelfIlumMaterialShader, DestroySelfIlumMaterialShader);
     SetMaterialShaderEffect(RT::RENDEREFFECT_GBUFFER, CreateMaterialShader, DestroyMaterialShader);

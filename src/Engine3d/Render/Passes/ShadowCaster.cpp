@@ -91,3 +91,113 @@ ShadowCasterRecord TestShadowCasterCorners(const V3D corners[3], const ShadowCas
     r.keep = true;
     return r;
 }
+
+#include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/MallaTri.h"
+#include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MaterialShaderTypes.h"
+#include "Engine3d/Render/Passes/ShadowMap.h"
+#include "Global/Math/Geometry.h"
+#include "Main/Debug/DebugOutput.h"
+#include "PhysX/CheckLineJobs.h"
+#include "PhysX/LevelMapCollision.h"
+#include "PhysX/Suelo.h"
+
+#include <atomic>
+#include <memory>
+
+namespace {
+
+// The running build; the jobs read it and write their own record only.
+struct CasterBuild {
+    CMallaTri* mesh = nullptr;
+    CLuz* light = nullptr;
+    CSuelo* map = nullptr;
+    ShadowCasterRecord* records = nullptr;
+    float occluderRay = 0;
+};
+CasterBuild g_build;
+std::atomic<bool> g_building{false};
+
+bool LightReaches(const V3D& centre, float radius, void* user) {
+    auto* light = static_cast<CLuz*>(user);
+    BBox3D box;
+    box.min = centre - V3D(radius, radius, radius);
+    box.max = centre + V3D(radius, radius, radius);
+    return light->LightsWorldBox(box);
+}
+
+bool MapBlocks(const V3D& a, const V3D& b, void*) {
+    sSegmentHitCache cache;
+    return g_build.map && g_build.map->CheckSegment(a, b, nullptr, 0, &cache, 0);
+}
+
+} // namespace
+
+void TestShadowCasterTriangle(int t) {
+    ShadowCasterRecord& r = g_build.records[t];
+    const TriangleRecord& tri = g_build.mesh->GetTriangle(t);
+    if (!tri.material || tri.material->shaderType == 0 || !(GetShaderTypePasses(tri.material) & 0x400))
+        return;
+    V3D corners[3];
+    for (int k = 0; k < 3; ++k)
+        corners[k] = g_build.mesh->GetVertex(tri.vertices[k]);
+    ShadowCasterQuery q;
+    q.lightPosition = g_build.light->GetWorldPosition();
+    q.lightDirection = g_build.light->GetWorldDirection();
+    q.orthographic = g_build.light->ortho != 0;
+    q.reaches = LightReaches;
+    q.blocked = MapBlocks;
+    q.user = g_build.light;
+    r = TestShadowCasterCorners(corners, q, g_build.occluderRay);
+}
+
+CMallaTri* BuildShadowCasterMesh(CMallaTri* mesh, CLuz* light, int* firstCount, int* occludedCount,
+                                 int* outOfReachCount, float* minDistance, float* maxDistance) {
+    if (firstCount)
+        *firstCount = 0;
+    if (occludedCount)
+        *occludedCount = 0;
+    if (outOfReachCount)
+        *outOfReachCount = 0;
+    if (!mesh || !light)
+        return nullptr;
+    if (g_building.exchange(true)) {
+        DebugPrintf("ERROR : BuildShadowCasterMesh: another build is running\n");
+        return nullptr;
+    }
+    const int count = mesh->GetTriangleCount();
+    std::unique_ptr<ShadowCasterRecord[]> records(new ShadowCasterRecord[size_t(count > 0 ? count : 0)]);
+    g_build = CasterBuild{mesh, light, CurrentMapCollision(), records.get(), GetShadowMapVars().R_ShadowMapsOccluderRay};
+    if (count > 0)
+        RunCheckLineJobs(TestShadowCasterTriangle, count);
+    auto* out = new CMallaTri;
+    for (int t = 0; t < count; ++t) {
+        const ShadowCasterRecord& r = records[size_t(t)];
+        if (occludedCount)
+            *occludedCount += r.occluded ? 1 : 0;
+        if (outOfReachCount)
+            *outOfReachCount += r.outOfReach ? 1 : 0;
+        if (!r.keep)
+            continue;
+        if (minDistance)
+            *minDistance = std::min(*minDistance, r.nearest);
+        if (maxDistance)
+            *maxDistance = std::max(*maxDistance, r.farthest);
+        const TriangleRecord& tri = mesh->GetTriangle(t);
+        out->AddTriangle(mesh->GetCorner(t, 0), mesh->GetCorner(t, 1), mesh->GetCorner(t, 2), tri.material,
+                         tri.flags | 1u);
+    }
+    g_build = CasterBuild{};
+    g_building = false;
+    if (out->GetTriangleCount() == 0) {
+        delete out;
+        return nullptr;
+    }
+    return out;
+}
+
+CMallaTri* ShadowCasterLitTriangles(CMallaTri* mesh, CLuz* light, float* nearest, float* farthest) {
+    int first = 0, occluded = 0, outOfReach = 0;
+    return BuildShadowCasterMesh(mesh, light, &first, &occluded, &outOfReach, nearest, farthest);
+}

@@ -34,3 +34,17 @@ struct ShadowCasterRecord {
 // the grid steps sampled.
 ShadowCasterRecord TestShadowCasterCorners(const V3D corners[3], const ShadowCasterQuery& query, float occluderRay,
                                            std::vector<float>* steps = nullptr);
+
+class CMallaTri;
+class CLuz;
+
+// A new mesh of the triangles of `mesh` that can cast a visible shadow from
+// `light` (flag bit 0 added), or null when none can. The triangles are tested
+// on the map collision's segment-query workers. One call at a time: a call
+// while another runs answers null with a log line.
+CMallaTri* BuildShadowCasterMesh(CMallaTri* mesh, CLuz* light, int* firstCount, int* occludedCount,
+                                 int* outOfReachCount, float* minDistance, float* maxDistance);
+// The job of one triangle index of the running build.
+void TestShadowCasterTriangle(int triangle);
+// The map build's lit-triangle cut over BuildShadowCasterMesh.
+CMallaTri* ShadowCasterLitTriangles(CMallaTri* mesh, CLuz* light, float* nearest, float* farthest);

@@ -72,3 +72,37 @@ TEST(ShadowCaster, GridRefinesUntilOccludedOrSeen) {
     EXPECT_TRUE(r.keep);
     EXPECT_TRUE(steps.empty());
 }
+
+#include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/MallaTri.h"
+#include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MaterialShaderTypes.h"
+
+TEST(ShadowCaster, MeshKeepsShadowCastingTrianglesOnly) {
+    CMaterial stone, grass, none;
+    stone.shaderType = SHADER_TYPE_STANDARD;
+    grass.shaderType = SHADER_TYPE_GRASS;
+    CMallaTri mesh;
+    CornerRecord c[3] = {};
+    for (int k = 0; k < 3; ++k) {
+        c[k].position[0] = float(k == 1);
+        c[k].position[2] = float(k == 2);
+    }
+    mesh.AddTriangle(c[0], c[1], c[2], &stone, 0);
+    mesh.AddTriangle(c[0], c[1], c[2], &grass, 0);
+    mesh.AddTriangle(c[0], c[1], c[2], &none, 0);
+    CLuz light;
+    int first = 5, occluded = 5, outOfReach = 5;
+    float nearest = 1e30f, farthest = -1e30f;
+    CMallaTri* out = BuildShadowCasterMesh(&mesh, &light, &first, &occluded, &outOfReach, &nearest, &farthest);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(out->GetTriangleCount(), 1);
+    EXPECT_EQ(out->GetTriangle(0).material, &stone);
+    EXPECT_EQ(out->GetTriangle(0).flags & 1u, 1u);
+    EXPECT_EQ(first + occluded + outOfReach, 0);
+    delete out;
+
+    CMallaTri onlyGrass;
+    onlyGrass.AddTriangle(c[0], c[1], c[2], &grass, 0);
+    EXPECT_EQ(BuildShadowCasterMesh(&onlyGrass, &light, &first, &occluded, &outOfReach, &nearest, &farthest), nullptr);
+}
