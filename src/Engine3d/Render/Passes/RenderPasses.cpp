@@ -3,6 +3,9 @@
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/SelfIlum.h"
+#include "Engine3d/Render/Passes/ShadowCaster.h"
+#include "Engine3d/Render/MapBuildServices.h"
+#include "Engine3d/Render/Passes/ShadowMap.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderPassHooks.h"
 
@@ -19,6 +22,14 @@ RT::CRenderEffect* MakeGBuffer() {
 }
 bool GBufferOn() {
     return GetRenderPipelineVars().RT_GBuffer != 0;
+}
+
+RT::CRenderEffect* MakeShadowMap() {
+    return new RT::CShadowMap;
+}
+// The light passes draw shadows whatever the configuration.
+bool ShadowMapOn() {
+    return true;
 }
 
 void Fill() {
@@ -50,6 +61,11 @@ void InstallRenderPasses() {
     gbuffer.create = MakeGBuffer;
     gbuffer.enabled = GBufferOn;
     RegisterRenderEffect(25, gbuffer);
+    RenderEffectEntry shadowMap;
+    shadowMap.create = MakeShadowMap;
+    shadowMap.enabled = ShadowMapOn;
+    RegisterRenderEffect(31, shadowMap);
+    SetLitTrianglesHook(ShadowCasterLitTriangles);
 
     SetMaterialShaderEffect(RT::RENDEREFFECT_SELFILUM, CreateSelfIlumMaterialShader, DestroySelfIlumMaterialShader);
     SetMaterialShaderEffect(RT::RENDEREFFECT_GBUFFER, CreateMaterialShader, DestroyMaterialShader);
