@@ -2,6 +2,7 @@
 
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
+#include "Engine3d/Render/Passes/HDR.h"
 #include "Engine3d/Render/Passes/SelfIlum.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderPassHooks.h"
@@ -19,6 +20,25 @@ RT::CRenderEffect* MakeGBuffer() {
 }
 bool GBufferOn() {
     return GetRenderPipelineVars().RT_GBuffer != 0;
+}
+
+RT::CRenderEffect* MakeHDRLuminance() {
+    return new RT::CHDRLuminance;
+}
+bool HDRLuminanceOn() {
+    return GetHDRVars().RT_HDRLuminance != 0;
+}
+RT::CRenderEffect* MakeHDRPostProcessing() {
+    return new RT::CHDRPostProcessing;
+}
+bool HDRPostProcessingOn() {
+    return GetHDRVars().RT_HDRPostProcessing != 0;
+}
+RT::CRenderEffect* MakeHDRFinalPass() {
+    return new RT::CHDRFinalPass;
+}
+bool HDRFinalPassOn() {
+    return GetHDRVars().RT_HDRFinalPass != 0;
 }
 
 void Fill() {
@@ -50,6 +70,9 @@ void InstallRenderPasses() {
     gbuffer.create = MakeGBuffer;
     gbuffer.enabled = GBufferOn;
     RegisterRenderEffect(25, gbuffer);
+    RegisterRenderEffect(45, RenderEffectEntry{MakeHDRLuminance, HDRLuminanceOn});
+    RegisterRenderEffect(46, RenderEffectEntry{MakeHDRPostProcessing, HDRPostProcessingOn});
+    RegisterRenderEffect(47, RenderEffectEntry{MakeHDRFinalPass, HDRFinalPassOn});
 
     SetMaterialShaderEffect(RT::RENDEREFFECT_SELFILUM, CreateSelfIlumMaterialShader, DestroySelfIlumMaterialShader);
     SetMaterialShaderEffect(RT::RENDEREFFECT_GBUFFER, CreateMaterialShader, DestroyMaterialShader);
