@@ -206,6 +206,23 @@ float HDRRenderMult() {
     return 1.0f;
 }
 
+void HDRLuminanceOffsets(float w, float h, float out[16]) {
+    const float o[16] = {-0.5f / w, 0.5f / h, 0, 0, 0.5f / w, 0.5f / h,  0, 0,
+                         -0.5f / w, -0.5f / h, 0, 0, 0.5f / w, -0.5f / h, 0, 0};
+    std::copy(o, o + 16, out);
+}
+
+void HDRDownSampleOffsets(float w, float h, float out[36]) {
+    int n = 0;
+    for (int i = -1; i <= 1; ++i)
+        for (int j = -1; j <= 1; ++j) {
+            out[n++] = float(i) / w;
+            out[n++] = float(j) / h;
+            out[n++] = 0;
+            out[n++] = 0;
+        }
+}
+
 namespace RT {
 
 // Luminance -----------------------------------------------------------------
@@ -289,13 +306,10 @@ void CHDRLuminance::Measure() {
     BindTexture(0, source, D3DTADDRESS_BORDER, D3DTEXF_POINT);
     chain[5]->Activate();
     UseProgram(greyDownSample);
-    {
-        const float w = float(std::max(1u, source->GetWidth())), h = float(std::max(1u, source->GetHeight()));
-        const float o[16] = {-0.5f / w, 0.5f / h, 0, 0, 0.5f / w, 0.5f / h,  0, 0,
-                             -0.5f / w, -0.5f / h, 0, 0, 0.5f / w, -0.5f / h, 0, 0};
-        SetVectors(lumOffsets, o, 4);
-        SetFloat(greyRenderMult, HDRRenderMult());
-    }
+    float o[36];
+    HDRLuminanceOffsets(float(std::max(1u, source->GetWidth())), float(std::max(1u, source->GetHeight())), o);
+    SetVectors(lumOffsets, o, 4);
+    SetFloat(greyRenderMult, HDRRenderMult());
     Quad();
     chain[5]->Resolve();
     UseProgram(downSample);
@@ -304,16 +318,7 @@ void CHDRLuminance::Measure() {
         CRenderTarget* to = chain[k - 1];
         to->Activate();
         BindTexture(0, from, D3DTADDRESS_BORDER, D3DTEXF_POINT);
-        const float w = float(from->GetWidth()), h = float(from->GetHeight());
-        float o[36];
-        int n = 0;
-        for (int i = -1; i <= 1; ++i)
-            for (int j = -1; j <= 1; ++j) {
-                o[n++] = float(i) / w;
-                o[n++] = float(j) / h;
-                o[n++] = 0;
-                o[n++] = 0;
-            }
+        HDRDownSampleOffsets(float(from->GetWidth()), float(from->GetHeight()), o);
         SetVectors(dsOffsets, o, 9);
         Quad();
         to->Resolve();

@@ -131,6 +131,10 @@ bool HDRMenuFrame();
 // 1 / R_Mult; 1 (logged once) when R_Mult is 0 or less.
 float HDRRenderMult();
 
+// The first reduction's four taps and the chain's nine, for a source of w x h texels.
+void HDRLuminanceOffsets(float w, float h, float out[16]);
+void HDRDownSampleOffsets(float w, float h, float out[36]);
+
 struct HDRVars {
     int RT_HDRLuminance = 1;
     float RT_HDRExposureTime = 0.4f;
