@@ -245,6 +245,10 @@ void CHDRLuminance::FreeAll() {
 
 bool CHDRLuminance::Create() {
     for (CRenderTarget*& t : adapted)
+        FreeTarget(t);
+    for (CRenderTarget*& t : chain)
+        FreeTarget(t);
+    for (CRenderTarget*& t : adapted)
         if (!MakeTarget(t, RTF_R_32F, 1, 1))
             return false;
     uint32_t size = 1;
