@@ -1,6 +1,7 @@
 #include "Engine3d/Render/Passes/RenderPasses.h"
 
 #include "Engine3d/Render/MaterialShader.h"
+#include "Engine3d/Render/Passes/Benchmark.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/HDR.h"
 #include "Engine3d/Render/Passes/SelfIlum.h"
@@ -41,6 +42,19 @@ bool HDRFinalPassOn() {
     return GetHDRVars().RT_HDRFinalPass != 0;
 }
 
+RT::CRenderEffect* MakeBenchmark() {
+    return new RT::CBenchmark;
+}
+bool BenchmarkOn() {
+    return GetBenchmarkVars().RT_Benchmark != 0;
+}
+RT::CRenderEffect* MakeFBAnalyze() {
+    return new RT::CFBAnalyze;
+}
+bool FBAnalyzeOn() {
+    return GetBenchmarkVars().RT_FBAnalyze != 0;
+}
+
 void Fill() {
     if (RT::CGBuffer* g = RT::GetGBuffer())
         g->Fill();
@@ -73,6 +87,8 @@ void InstallRenderPasses() {
     RegisterRenderEffect(45, RenderEffectEntry{MakeHDRLuminance, HDRLuminanceOn});
     RegisterRenderEffect(46, RenderEffectEntry{MakeHDRPostProcessing, HDRPostProcessingOn});
     RegisterRenderEffect(47, RenderEffectEntry{MakeHDRFinalPass, HDRFinalPassOn});
+    RegisterRenderEffect(65, RenderEffectEntry{MakeBenchmark, BenchmarkOn});
+    RegisterRenderEffect(66, RenderEffectEntry{MakeFBAnalyze, FBAnalyzeOn});
 
     SetMaterialShaderEffect(RT::RENDEREFFECT_SELFILUM, CreateSelfIlumMaterialShader, DestroySelfIlumMaterialShader);
     SetMaterialShaderEffect(RT::RENDEREFFECT_GBUFFER, CreateMaterialShader, DestroyMaterialShader);
