@@ -1018,6 +1018,18 @@ TEST_F(ProgramRun, CryptFillsTheGBuffer) {
     EXPECT_EQ(r.log.find("does not build"), std::string::npos) << r.log;
 }
 
+// The frame builds the HDR chain: the luminance chain from 243 x 243 down to
+// 1 x 1 and the bloom at a quarter of the frame, and its programs build.
+TEST_F(ProgramRun, CryptRunsThroughTheHDRChain) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: Kestrel ready (player "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t hdr = At(r, "RTHDR\n");
+    ASSERT_NE(hdr, std::string::npos) << r.log;
+    for (const char* target : {"[RT] (R_32F) (243x243)", "[RT] (R_32F) (1x1)", "[RT] (ARGB_8) (320x180)"})
+        EXPECT_NE(r.log.find(target, hdr), std::string::npos) << target << "\n" << r.log;
+    EXPECT_EQ(r.log.find("RTHDR: "), std::string::npos) << r.log;
+}
+
 // Loaded at once from the console, the crypt drops Kestrel 100 units above
 // its floor: the log shows it high, then at one steady height with its
 // landing or idle action and then the run and the walk the recorded stick

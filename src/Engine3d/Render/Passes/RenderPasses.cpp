@@ -1,10 +1,12 @@
 #include "Engine3d/Render/Passes/RenderPasses.h"
 
+#include "Engine3d/Render/MapBuildServices.h"
 #include "Engine3d/Render/MaterialShader.h"
+#include "Engine3d/Render/Passes/Benchmark.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
+#include "Engine3d/Render/Passes/HDR.h"
 #include "Engine3d/Render/Passes/SelfIlum.h"
 #include "Engine3d/Render/Passes/ShadowCaster.h"
-#include "Engine3d/Render/MapBuildServices.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderPassHooks.h"
@@ -30,6 +32,38 @@ RT::CRenderEffect* MakeShadowMap() {
 // The light passes draw shadows whatever the configuration.
 bool ShadowMapOn() {
     return true;
+}
+
+RT::CRenderEffect* MakeHDRLuminance() {
+    return new RT::CHDRLuminance;
+}
+bool HDRLuminanceOn() {
+    return GetHDRVars().RT_HDRLuminance != 0;
+}
+RT::CRenderEffect* MakeHDRPostProcessing() {
+    return new RT::CHDRPostProcessing;
+}
+bool HDRPostProcessingOn() {
+    return GetHDRVars().RT_HDRPostProcessing != 0;
+}
+RT::CRenderEffect* MakeHDRFinalPass() {
+    return new RT::CHDRFinalPass;
+}
+bool HDRFinalPassOn() {
+    return GetHDRVars().RT_HDRFinalPass != 0;
+}
+
+RT::CRenderEffect* MakeBenchmark() {
+    return new RT::CBenchmark;
+}
+bool BenchmarkOn() {
+    return GetBenchmarkVars().RT_Benchmark != 0;
+}
+RT::CRenderEffect* MakeFBAnalyze() {
+    return new RT::CFBAnalyze;
+}
+bool FBAnalyzeOn() {
+    return GetBenchmarkVars().RT_FBAnalyze != 0;
 }
 
 void Fill() {
@@ -66,6 +100,11 @@ void InstallRenderPasses() {
     shadowMap.enabled = ShadowMapOn;
     RegisterRenderEffect(31, shadowMap);
     SetLitTrianglesHook(ShadowCasterLitTriangles);
+    RegisterRenderEffect(45, RenderEffectEntry{MakeHDRLuminance, HDRLuminanceOn});
+    RegisterRenderEffect(46, RenderEffectEntry{MakeHDRPostProcessing, HDRPostProcessingOn});
+    RegisterRenderEffect(47, RenderEffectEntry{MakeHDRFinalPass, HDRFinalPassOn});
+    RegisterRenderEffect(65, RenderEffectEntry{MakeBenchmark, BenchmarkOn});
+    RegisterRenderEffect(66, RenderEffectEntry{MakeFBAnalyze, FBAnalyzeOn});
 
     SetMaterialShaderEffect(RT::RENDEREFFECT_SELFILUM, CreateSelfIlumMaterialShader, DestroySelfIlumMaterialShader);
     SetMaterialShaderEffect(RT::RENDEREFFECT_GBUFFER, CreateMaterialShader, DestroyMaterialShader);

@@ -1,0 +1,120 @@
+// The HDR chain (luminance, bloom and final pass) against one plain copy of
+// the scene target, at 1280 x 720 on OpenGL where a context starts (llvmpipe
+// here), else on the recording device. Target: the chain at most 3 x the
+// copy. Each side takes the fastest of five repetitions.
+#include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/SceneHelpers.h"
+#include "Engine3d/Render/Passes/HDR.h"
+#include "Engine3d/Render/Passes/RenderPasses.h"
+#include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderServices.h"
+#include "Engine3d/Render/RenderStateCache.h"
+#include "Engine3d/Render/RenderTarget.h"
+#include "FileSys/FilePak/PackArchive.h"
+#include "RatioReporter.h"
+#include "platform/d3d9/Direct3D.h"
+#include "platform/d3d9/GLDevice.h"
+#include "platform/d3d9/RecordingDevice.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+IDirect3DDevice9* g_device = nullptr;
+
+CRenderTarget* Scene() {
+    CRenderTarget* t = g_pRenderFrame->GetTarget(9);
+    t->Activate();
+    g_pRenderStateCache->Clear(D3DCLEAR_TARGET, 0xFF806040u, 1.0f, 0);
+    return t;
+}
+
+void BM_HDRChain(benchmark::State& state) {
+    for (auto _ : state) {
+        g_pRenderStateCache->BeginScene();
+        Scene();
+        ++GlobalFrameCounter();
+        for (int slot : {45, 46, 47})
+            g_pRenderFrame->RenderSlot(slot);
+        g_pRenderStateCache->EndScene();
+        g_pRenderStateCache->WaitForGpu();
+    }
+}
+BENCHMARK(BM_HDRChain)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+
+void BM_PlainCopy(benchmark::State& state) {
+    for (auto _ : state) {
+        g_pRenderStateCache->BeginScene();
+        CRenderTarget* scene = Scene();
+        scene->Resolve();
+        g_pRenderFrame->CopyTarget(scene, g_pRenderFrame->GetTarget(8), true, false);
+        g_pRenderStateCache->EndScene();
+        g_pRenderStateCache->WaitForGpu();
+    }
+}
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+
+bool MakeDevice() {
+    IDirect3D9* d3d = nullptr;
+    bool gl = InstallGLBackend(nullptr) && Direct3DCreate9Ex(D3D_SDK_VERSION, &d3d) == D3D_OK;
+    if (!gl) {
+        InstallRecordingBackend(MakeStandardRecordingSystem());
+        d3d = Direct3DCreate9(D3D_SDK_VERSION);
+    }
+    D3DPRESENT_PARAMETERS pp;
+    pp.BackBufferWidth = 1280;
+    pp.BackBufferHeight = 720;
+    pp.BackBufferFormat = D3DFMT_X8R8G8B8;
+    pp.Windowed = 1;
+    pp.EnableAutoDepthStencil = 1;
+    pp.AutoDepthStencilFormat = D3DFMT_D24S8;
+    if (!d3d || d3d->CreateDevice(0, D3DDEVTYPE_HAL, nullptr, D3DCREATE_HARDWARE_VERTEXPROCESSING, &pp, &g_device) != 0)
+        return false;
+    std::printf("device: %s\n", gl ? GLContextDescription() : "recording");
+    SetShaderDevice(g_device);
+    g_pRenderStateCache = new CRenderStateCache(g_device);
+    g_pRenderStateCache->Reset(true);
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    char folder[] = "/tmp/hdrbenchXXXXXX";
+    char old[4096];
+    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+        return 1;
+    std::string copy = std::string("mkdir -p bmp && cp -r '") + ENGINE_SOURCE_DIR + "/data/bmp/vsh' bmp/";
+    if (std::system(copy.c_str()) != 0)
+        return 1;
+    LoadPackFile("NoData", nullptr);
+    InstallRenderPasses();
+    benchmark::Initialize(&argc, argv);
+    if (!MakeDevice())
+        return 1;
+    RenderCore_RestoreDeviceObjects();
+    if (!g_pRenderFrame || !g_pRenderFrame->GetEffect(45) || !g_pRenderFrame->GetEffect(47))
+        return 1;
+    RenderClock().elapsed = 1.0f / 60;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter, "BM_");
+    ResetDeviceState();
+    delete g_pRenderFrame;
+    ReleaseSharedVertexBuffers();
+    delete g_pRenderStateCache;
+    g_pRenderStateCache = nullptr;
+    SetShaderDevice(nullptr);
+    g_device->Release();
+    double chain = reporter.Fastest("BM_HDRChain"), plain = reporter.Fastest("BM_PlainCopy");
+    if (chain > 0 && plain > 0)
+        std::printf("1280 x 720: the HDR chain at %.2f x one plain copy of the scene target (target <= 3) %s\n",
+                    chain / plain, chain / plain <= 3 ? "ok" : "MISSED");
+    if (chdir(old) != 0)
+        return 1;
+    std::string clean = std::string("rm -rf '") + folder + "'";
+    return std::system(clean.c_str()) == 0 ? 0 : 1;
+}
