@@ -620,12 +620,12 @@ void DrawTriangleList(CVertexBufferD3D* vertexBuffer, uint32_t fvf, uint32_t str
     DrawPrimitives(2, vertexBuffer, fvf, stride, 0, startVertex, primitiveCount);
 }
 
-void BindVertexLayout(CVertexBufferD3D* vertexBuffer, uint32_t fvf) {
+void BindVertexLayout(CVertexBufferD3D* vertexBuffer, uint32_t fvf, uint32_t stride) {
     IDirect3DDevice9* device = CacheDevice();
     if (!device)
         return;
     uint32_t format = vertexBuffer && vertexBuffer->VertexFormat() ? vertexBuffer->VertexFormat() : fvf;
-    IDirect3DVertexDeclaration9* declaration = g_declarationLookup ? g_declarationLookup(format) : nullptr;
+    IDirect3DVertexDeclaration9* declaration = g_declarationLookup ? g_declarationLookup(format, stride) : nullptr;
     if (declaration)
         device->SetVertexDeclaration(declaration);
     else
@@ -639,7 +639,7 @@ void DrawIndexedBuffers(uint32_t kind, CVertexBufferD3D* vertexBuffer, CIndexBuf
     D3DPRIMITIVETYPE type = PrimitiveKindToDevice(kind);
     if (!DrawingOn() || !device || !vertexBuffer || !indexBuffer || type == 0)
         return;
-    BindVertexLayout(vertexBuffer, fvf);
+    BindVertexLayout(vertexBuffer, fvf, stride);
     device->SetStreamSource(0, vertexBuffer->Buffer(), byteOffset, stride);
     device->SetIndices(indexBuffer->Buffer());
     device->DrawIndexedPrimitive(type, baseVertex, 0, vertexCount, startIndex, primitiveCount);

@@ -209,8 +209,9 @@ private:
 extern CRenderStateCache* g_pRenderStateCache;
 
 // The vertex declarations the render device registers per vertex format
-// (unset: every buffer binds its FVF code).
-typedef IDirect3DVertexDeclaration9* (*VertexDeclarationLookup)(uint32_t fvf);
+// (unset: every buffer binds its FVF code). Packed layouts share the FVF
+// code of their unpacked kind, so the stride tells them apart.
+typedef IDirect3DVertexDeclaration9* (*VertexDeclarationLookup)(uint32_t fvf, uint32_t stride);
 void SetVertexDeclarationLookup(VertexDeclarationLookup lookup);
 
 void DrawPrimitives(uint32_t kind, CVertexBufferD3D* vertexBuffer, uint32_t fvf, uint32_t stride, uint32_t byteOffset,
@@ -224,5 +225,5 @@ void DrawIndexedTriangleList(CVertexBufferD3D* vertexBuffer, CIndexBufferD3D* in
                              uint32_t stride, int32_t baseVertex, uint32_t vertexCount, uint32_t startIndex,
                              uint32_t primitiveCount);
 void DrawUserPrimitives(uint32_t kind, const void* vertices, uint32_t fvf, uint32_t stride, uint32_t primitiveCount);
-void BindVertexLayout(CVertexBufferD3D* vertexBuffer, uint32_t fvf);
+void BindVertexLayout(CVertexBufferD3D* vertexBuffer, uint32_t fvf, uint32_t stride);
 void UnbindStreams();

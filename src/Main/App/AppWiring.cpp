@@ -362,14 +362,7 @@ void InstallLandedServices() {
     InstallTextureImageDecoder(); // BMP, TGA and ".tex" files for the texture loader
     InstallMaterialTextureHooks();
     // the vertex lists' declarations live and die with the device objects
-    AddDeviceObjectHooks([](IDirect3DDevice9* device) { CreateVertexDeclarations(device); }, ReleaseVertexDeclarations);
-    SetVertexDeclarationLookup([](uint32_t fvf) -> IDirect3DVertexDeclaration9* {
-        for (int kind = 1; kind <= 15; ++kind)
-            if (GetVertexFormatFVF(kind) == fvf)
-                if (const VertexDeclRecord* record = GetVertexDeclaration(kind))
-                    return record->declaration;
-        return nullptr;
-    });
+    InstallVertexDeclarations();
     // video decoding lives between the render core's restore and invalidation;
     // the video shader reads the current frame's planes
     GetRenderModuleHooks().startVideoDecoding = [] { StartVideoDecoding(); };

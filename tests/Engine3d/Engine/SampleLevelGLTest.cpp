@@ -6,13 +6,16 @@
 // the CPU waiting for each pass). Skipped where no OpenGL context starts.
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
+#include "Engine3d/Engine/ListaVert/VertexFormat.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
+#include "Engine3d/Render/DeviceObjectHooks.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/PassTiming.h"
 #include "Engine3d/Render/RenderDataKit.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderStateCache.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
 
@@ -76,9 +79,12 @@ struct SampleLevelGL : RenderDataTest {
         ASSERT_EQ(std::system(cmd.c_str()), 0);
         ASSERT_FALSE(m3dw::WriteSampleData(".").empty());
         InstallMaterialTextureHooks();
+        InstallVertexDeclarations();
     }
     void TearDown() override {
         SetSectorFloorQuery(nullptr);
+        SetVertexDeclarationLookup(nullptr);
+        ClearDeviceObjectHooks();
         SetMaterialTextureHooks(MaterialTextureHooks());
         setenv("DUSKMIRE_RENDER", "recording", 1);
         RenderDataTest::TearDown();

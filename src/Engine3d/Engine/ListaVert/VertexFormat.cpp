@@ -7,6 +7,8 @@
 #include "Engine3d/Engine/ListaVert/VertexFormat.h"
 
 #include "Engine3d/Render/D3DApp.h"
+#include "Engine3d/Render/DeviceObjectHooks.h"
+#include "Engine3d/Render/RenderStateCache.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -266,4 +268,17 @@ const VertexDeclRecord* GetVertexDeclaration(int kind) {
     if (kind < 1 || kind > VF_KIND_COUNT || !g_records[kind].declaration)
         return nullptr;
     return &g_records[kind];
+}
+
+IDirect3DVertexDeclaration9* FindVertexDeclaration(uint32_t fvf, uint32_t stride) {
+    for (int kind = 1; kind <= VF_KIND_COUNT; ++kind)
+        if (GetVertexFormatFVF(kind) == fvf && uint32_t(GetVertexFormatStride(kind)) == stride)
+            if (const VertexDeclRecord* record = GetVertexDeclaration(kind))
+                return record->declaration;
+    return nullptr;
+}
+
+void InstallVertexDeclarations() {
+    AddDeviceObjectHooks([](IDirect3DDevice9* device) { CreateVertexDeclarations(device); }, ReleaseVertexDeclarations);
+    SetVertexDeclarationLookup(FindVertexDeclaration);
 }

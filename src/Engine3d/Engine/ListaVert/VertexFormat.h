@@ -87,3 +87,9 @@ void CreateVertexDeclarations(IDirect3DDevice9* device = nullptr);
 void ReleaseVertexDeclarations();
 // The record of a kind 1..15 while it holds a device declaration, else null.
 const VertexDeclRecord* GetVertexDeclaration(int kind);
+// The declaration of the kind with this FVF code and stride (a packed kind
+// shares its FVF code with the unpacked one), else null.
+IDirect3DVertexDeclaration9* FindVertexDeclaration(uint32_t fvf, uint32_t stride);
+// The declarations made and released with the render device's objects and
+// looked up by every indexed buffer draw.
+void InstallVertexDeclarations();

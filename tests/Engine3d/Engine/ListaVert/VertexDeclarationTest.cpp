@@ -77,6 +77,14 @@ TEST(VertexDeclarations, RecordingDeviceKeepsEachLayout) {
     const VertexDeclRecord* tg = GetVertexDeclaration(VF_TEX2TG);
     EXPECT_TRUE(SameElement(tg->elements[4], {0, 36, D3DDECLTYPE_FLOAT4, 0, D3DDECLUSAGE_TANGENT, 0}));
     EXPECT_TRUE(SameElement(tg->elements[5], {0, 52, D3DDECLTYPE_FLOAT2, 0, D3DDECLUSAGE_TEXCOORD, 1}));
+    // A draw finds each kind by FVF code and stride: the packed tangent
+    // kinds share their FVF code with the unpacked ones.
+    EXPECT_EQ(GetVertexFormatFVF(VF_TEX1TGX), GetVertexFormatFVF(VF_TEX1TG));
+    for (int kind = 1; kind <= 15; ++kind)
+        EXPECT_EQ(FindVertexDeclaration(GetVertexFormatFVF(kind), uint32_t(GetVertexFormatStride(kind))),
+                  GetVertexDeclaration(kind)->declaration)
+            << kind;
+    EXPECT_EQ(FindVertexDeclaration(GetVertexFormatFVF(VF_TEX1TG), 44), nullptr);
 
     device->SetVertexDeclaration(packed->declaration);
     ReleaseVertexDeclarations();
