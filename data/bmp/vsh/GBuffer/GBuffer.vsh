@@ -221,13 +221,13 @@ void MainPS() {
 #endif
     n = PerturbNormal(n, DecodeNormal(normalTexel), uv);
     vec3 colour = diffuse.rgb * vColor.rgb;
-    vec3 spec = specular.rgb;
+    vec3 shine = specular.rgb;
     float gloss = specular.a;
     float wet = 0.0;
 #ifdef ENVMAP
     {
         vec3 r = reflect(-normalize(vView), n);
-        spec += texture(s9, r).rgb * Levels.x * 0.1;
+        shine += texture(s9, r).rgb * Levels.x * 0.1;
     }
 #endif
 #ifdef SCATTERING
@@ -260,7 +260,7 @@ void MainPS() {
     dx_FragColor = vec4(depth, 0.0, 0.0, 1.0);
     dx_FragData1 = vec4(colour, 1.0);
     dx_FragData2 = vec4(n * 0.5 + 0.5, gloss);
-    dx_FragData3 = vec4(spec, wet);
+    dx_FragData3 = vec4(shine, wet);
 }
 
 void MaskedPS() {
