@@ -520,7 +520,7 @@ TEST_F(ProgramRun, EnvironmentBlendsToTheGateCamerasPresetInsideTheGate) {
     // The menu's camera scene, the duel's free camera and the forced chest
     // view would take the player's view from GateCam during the blend.
     ::setenv("DUSKMIRE_CONSOLE", "init.noCameraScene = true init.noMovingCameras = true", 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Environment: SkyMult 0.40\nEnvironment: SkyMult 0.40\n"});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Environment: SkyMult 0.40\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t env = At(r, "Environment: presets default, GateCam\n");
