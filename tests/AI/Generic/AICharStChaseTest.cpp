@@ -80,9 +80,21 @@ void CountHandler(cAbstractFile*) {
     ++HandlerCalls();
 }
 
-NativeScriptFuncEntry g_handlerEntry;
+// A handler that replaces the character's state and deletes the character.
+cAIStateController* g_controller = nullptr;
+cEntity* g_victim = nullptr;
+void ReplaceAndDelete(cAbstractFile*) {
+    ++HandlerCalls();
+    g_controller->ChangeState(new cAICharStStatic(g_victim, g_controller));
+    g_victim->Delete();
+}
+
+NativeScriptFuncEntry g_handlerEntry, g_replaceEntry;
 struct HandlerRegistration {
-    HandlerRegistration() { RegisterNativeScriptFunc(&g_handlerEntry, "TestDoActionHandler", &CountHandler); }
+    HandlerRegistration() {
+        RegisterNativeScriptFunc(&g_handlerEntry, "TestDoActionHandler", &CountHandler);
+        RegisterNativeScriptFunc(&g_replaceEntry, "TestReplaceAndDelete", &ReplaceAndDelete);
+    }
 } g_handlerRegistration;
 
 class AICharStChaseTest : public ::testing::Test {
@@ -711,4 +723,34 @@ TEST_F(AICharStChaseTest, TheCharacterFactoryMakesTheChaseStates) {
     }
 }
 
+// The handler may end the state and the character: the component returns
+// at once, and the tree carries both out after its pass.
+TEST_F(AICharStChaseTest, AHandlerThatReplacesTheStateAndDeletesTheCharacterLeavesNothingDangling) {
+    Guard();
+    delete parent;
+    parent = nullptr;
+    TargetAtGap(50);
+    stChaseDoActionParams p;
+    p.Set(target, 0, 100, 100, 400, 0.8f, 2.0f, "", false, 1.2f, 0, "", false, 0, 100);
+    const char* desc = "CHASE DO ACTION ENT CHAR STATE";
+    cAIComponent* state = ai->CreateComponent(&desc, &p);
+    ASSERT_NE(state, nullptr);
+    cAIStateController* controller = ai->GetStateController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->ChangeState(state));
+    cAICharDoActionEnt* act = static_cast<cAICharStChaseDoActionEnt*>(state)->GetDoAction();
+    ASSERT_NE(act, nullptr);
+    act->SetActionHandler("!TestReplaceAndDelete");
+    g_controller = controller;
+    g_victim = guard;
+    for (int i = 0; i < 5 && HandlerCalls() == 0; ++i)
+        ai->UpdateWithStep(0.1f);
+    EXPECT_EQ(HandlerCalls(), 1);
+    ASSERT_NE(controller->GetState(), nullptr);
+    EXPECT_STREQ(controller->GetState()->GetDesc(), "STATIC STATE");
+    world->Update(0.02f);
+    EXPECT_EQ(world->FindEntity("Guard"), nullptr);
+}
+
 } // namespace
+
