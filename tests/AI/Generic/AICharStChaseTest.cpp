@@ -184,6 +184,32 @@ TEST_F(AICharStChaseTest, ChaseRecordsTakeTheLowerBoundFirstAndRefuseBadValues) 
     }
 }
 
+TEST_F(AICharStChaseTest, ChaseSetParamsRefusesBadRecordsAndFollowsANewTarget) {
+    Guard();
+    TestChase* chase = Chase(100, 500);
+    chase->SetDirectDist(650);
+    stChaseParams bad;
+    bad.Set(target, 600, 500, 0.8f, 2.0f, false);
+    EXPECT_FALSE(chase->SetParams(bad));
+    stChaseParams now;
+    chase->GetParams(&now);
+    EXPECT_EQ(now.fMinDist, 100.0f);
+    EXPECT_EQ(now.fMaxDist, 500.0f);
+    cWalkCharEntity* other = Walker("Other", 0, 0, 800);
+    stChaseParams next;
+    next.Set(other, 50, 300, 1.5f, 2.0f, true);
+    ASSERT_TRUE(chase->SetParams(next));
+    EXPECT_EQ(chase->GetTargetEntity(), other);
+    EXPECT_EQ(chase->m_moveSpeed, 1.5f);
+    EXPECT_EQ(chase->GetDirectDist(), 650.0f) << "the direct distance is not the record's";
+    // The old target's deletion no longer concerns the chase.
+    target->Delete();
+    world->Update(0.02f);
+    ASSERT_TRUE(chase->OnActivate());
+    EXPECT_TRUE(chase->PeriodicTick());
+    EXPECT_TRUE(Events().empty());
+}
+
 TEST_F(AICharStChaseTest, KeepDistanceWalksStandsAndBacksOffByTheBand) {
     Guard();
     struct Case {
