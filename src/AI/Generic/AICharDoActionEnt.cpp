@@ -59,9 +59,8 @@ bool stDoActionParams::IsValid() const {
 }
 
 cAICharDoActionEnt::cAICharDoActionEnt(cEntity* entity, cAIComponent* creator, const stDoActionParams& params)
-    : cAIComponent(entity, creator), m_owner(entity), m_params(params),
-      m_ownAI(entity ? entity->GetAIChar() : nullptr), m_handlerReady(false), m_standTime(0.0f), m_actionTime(0.0f),
-      m_spare(0), m_control(nullptr) {
+    : cAIComponent(entity, creator), m_owner(entity), m_params(params), m_ownAI(entity ? entity->GetAIChar() : nullptr),
+      m_handlerReady(false), m_standTime(0.0f), m_actionTime(0.0f), m_spare(0), m_control(nullptr) {
     if (params.pTarget)
         params.pTarget->AttachRef(&m_target);
     if (cWalkCharEntity* w = WalkCharOf(entity))
@@ -163,8 +162,7 @@ void cAICharDoActionEnt::SetButton(bool on) {
 bool cAICharDoActionEnt::ActionRuns() const {
     const cActCtrl* ctrl = ActCtrlOf(m_owner);
     const char* running = ctrl ? ctrl->GetChannelActionName(0) : "";
-    return !AIIsNoActionName(m_params.sAction) && running && *running &&
-           !strcasecmp(running, Text(m_params.sAction));
+    return !AIIsNoActionName(m_params.sAction) && running && *running && !strcasecmp(running, Text(m_params.sAction));
 }
 
 bool cAICharDoActionEnt::RunningActionLoops() const {
@@ -294,7 +292,8 @@ bool cAICharDoActionEnt::PeriodicTick() {
     }
     const float step = m_ownAI ? m_ownAI->GetStep() : 0.0f;
     const cWalkCharEntity* targetChar = WalkCharOf(target);
-    const bool targetStands = !targetChar || (targetChar->GetControl().Walk == 0.0f && targetChar->GetControl().Str == 0.0f);
+    const bool targetStands =
+        !targetChar || (targetChar->GetControl().Walk == 0.0f && targetChar->GetControl().Str == 0.0f);
     m_standTime = targetStands ? m_standTime + step : 0.0f;
     const bool buttonMode = AIIsNoActionName(m_params.sAction);
     const bool acting = buttonMode ? ButtonPressed() : ActionRuns();

@@ -50,9 +50,10 @@ bool MovChain(const char* desc) {
 cAICharStChase::cAICharStChase(cEntity* entity, cAIComponent* creator, const stChaseParams& params)
     : cAICharStMov(entity, creator), m_params(params), m_ownAI(entity ? entity->GetAIChar() : nullptr),
       m_directDist(params.fMaxDist), m_directMode(false), m_mayBackOff(true), m_sideStepArmed(false),
-      m_sideStepTime(0.0f), m_side(0), m_stillTime(0.0f), m_recovering(false),
-      m_timers{cSlotController(0.2f), cSlotController(0.2f), cSlotController(0.2f), cSlotController(1.0f / 15.0f),
-               cSlotController(5.0f), cSlotController(0.2f), cSlotController(0.2f)} {
+      m_sideStepTime(0.0f), m_side(0), m_stillTime(0.0f),
+      m_recovering(false), m_timers{cSlotController(0.2f),         cSlotController(0.2f), cSlotController(0.2f),
+                                    cSlotController(1.0f / 15.0f), cSlotController(5.0f), cSlotController(0.2f),
+                                    cSlotController(0.2f)} {
     // A record without a target links nothing; activation then fails.
     if (params.pTarget)
         params.pTarget->AttachRef(&m_target);

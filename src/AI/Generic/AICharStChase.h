@@ -82,7 +82,16 @@ public:
     int GetSide() const { return m_side; }
     float GetStillTime() const { return m_stillTime; }
 
-    enum { T_DIRECT_CHECK, T_NEAR_REPLAN, T_ENTER_DIRECT, T_PATH_CHECK, T_FORCED_REPLAN, T_SIDE_STEP, T_BACK_OFF, T_COUNT };
+    enum {
+        T_DIRECT_CHECK,
+        T_NEAR_REPLAN,
+        T_ENTER_DIRECT,
+        T_PATH_CHECK,
+        T_FORCED_REPLAN,
+        T_SIDE_STEP,
+        T_BACK_OFF,
+        T_COUNT
+    };
     cSlotController& Timer(int which) { return m_timers[which]; }
 
 protected:

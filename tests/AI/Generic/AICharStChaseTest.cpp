@@ -173,9 +173,9 @@ TEST_F(AICharStChaseTest, ChaseRecordsTakeTheLowerBoundFirstAndRefuseBadValues) 
         cEntity* target;
         bool valid;
     } cases[] = {
-        {300, 300, 1, 1, &e, true},     {0, 0, 0, 0, &e, true},           {-1, 300, 1, 1, &e, false},
-        {300, 200, 1, 1, &e, false},    {0, 300, -1, 1, &e, false},       {0, 300, 1, -1, &e, false},
-        {0, 300, 1, 1, nullptr, false}, {kNaN, 300, 1, 1, &e, false},     {0, kNaN, 1, 1, &e, false},
+        {300, 300, 1, 1, &e, true},     {0, 0, 0, 0, &e, true},       {-1, 300, 1, 1, &e, false},
+        {300, 200, 1, 1, &e, false},    {0, 300, -1, 1, &e, false},   {0, 300, 1, -1, &e, false},
+        {0, 300, 1, 1, nullptr, false}, {kNaN, 300, 1, 1, &e, false}, {0, kNaN, 1, 1, &e, false},
         {0, 300, kNaN, 1, &e, false},   {0, 300, 1, kNaN, &e, false},
     };
     for (const Case& c : cases) {
@@ -779,4 +779,3 @@ TEST_F(AICharStChaseTest, AHandlerThatReplacesTheStateAndDeletesTheCharacterLeav
 }
 
 } // namespace
-
