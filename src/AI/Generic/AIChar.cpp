@@ -1,6 +1,7 @@
 #include "AI/Generic/AIChar.h"
 
 #include "AI/Generic/AIBehaviour.h"
+#include "AI/Generic/AICharStChaseDoAction.h"
 #include "AI/Generic/AICharStGoTo.h"
 #include "AI/Generic/AIEntityQueries.h"
 #include "AI/Generic/AStar.h"
@@ -122,7 +123,10 @@ cAIComponent* cAIChar::CreateState(const char** desc, void* parameters, cAICompo
         return new cAICharStGoToOrient(GetEntity(), this, *static_cast<stGoToOrientParams*>(parameters));
     if (Is(*desc, "GO TO CHAR STATE"))
         return new cAICharStGoTo(GetEntity(), owner, *static_cast<stGoToParams*>(parameters));
-    // The chase states are not built yet.
+    if (Is(*desc, "CHASE DO ACTION ENT CHAR STATE"))
+        return new cAICharStChaseDoActionEnt(GetEntity(), owner, *static_cast<stChaseDoActionParams*>(parameters));
+    if (Is(*desc, "CHASE CHAR STATE"))
+        return new cAICharStChase(GetEntity(), owner, *static_cast<stChaseParams*>(parameters));
     if (Is(*desc, "ORIENT ENT CHAR STATE"))
         return new cAICharStOrientEnt(GetEntity(), this, *static_cast<stOrientEntParams*>(parameters));
     return nullptr;

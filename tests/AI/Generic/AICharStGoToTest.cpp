@@ -190,7 +190,7 @@ TEST_F(AICharStGoToTest, TheFactoryMakesTheStatesInItsOrder) {
         {"GO TO CHAR STATE", nullptr, nullptr},
         {"LOST PATH CHAR STATE", &go, nullptr},
         {"ORIENT POINT CHAR STATE", &go, nullptr},
-        {"CHASE CHAR STATE", &go, nullptr},
+        {"CHASE CHAR STATE", nullptr, nullptr},
     };
     for (const Case& c : cases) {
         const char* desc = c.desc;

@@ -3,6 +3,7 @@
 // state's "Walk" and "HRot" to the character's position and heading.
 #include "AI/Generic/AIChar.h"
 #include "AI/Generic/AICharStMov.h"
+#include "AI/Generic/AICharStChase.h"
 #include "AI/Generic/AICharStGoTo.h"
 #include "AI/Generic/AIEntityQueries.h"
 #include "AI/Generic/AStar.h"
@@ -499,4 +500,81 @@ TEST_F(AICharStMovCryptTest, AnOrientEntityStateStandsStillWhileItsTargetIsHidde
     EXPECT_TRUE(parent->events.empty());
 }
 
+// A guard chases a target that walks round the tomb in the middle of the
+// hall and keeps it within its band once it has caught up.
+TEST_F(AICharStMovCryptTest, AChaserFollowsATargetRoundTheTombWithinItsBand) {
+    auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity("Guard", 1200, 128, 0, EntityType::WalkChar));
+    w->SetActClass("Kestrel");
+    cAIChar* ai = new cAIChar(w, nullptr, "");
+    w->SetAIChar(ai);
+    auto* target = static_cast<cWalkCharEntity*>(world->CreateEntity("Target", 2000, 128, 400, EntityType::WalkChar));
+    target->SetActClass("Kestrel");
+    auto parent = std::make_unique<GoToParent>(w, nullptr);
+    stChaseParams params;
+    params.Set(target, 150.0f, 400.0f, 1.0f, 3.0f, true);
+    auto* chase = new cAICharStChase(w, parent.get(), params);
+    ASSERT_TRUE(parent->AddLastSubComp(chase));
+    ASSERT_TRUE(chase->OnActivate());
+
+    V3D probe;
+    V3DRotateEuler(&probe, V3D(0, 0, -1), V3D(0, 0.5f, 0));
+    const float handed = probe.x < 0.0f ? -1.0f : 1.0f;
+    float yaw = std::atan2(handed, 0.0f);
+    sWalkCharControl& ctrl = w->GetControl();
+    const float dt = 0.05f, speed = 300.0f, turnRate = 3.0f, targetSpeed = 120.0f;
+    const V3D corners[] = {V3D(3000, 128, 400), V3D(3000, 128, -400), V3D(2000, 128, -400), V3D(2000, 128, 400)};
+    int corner = 0;
+    V3D pos(1200, 128, 0), targetPos(2000, 128, 400);
+    float worstGap = 0.0f, nearest = 1e9f;
+    for (int step = 0; step < 1200; ++step) {
+        // The target walks its round.
+        V3D leg = corners[corner] - targetPos;
+        if (leg.Length() < targetSpeed * dt) {
+            corner = (corner + 1) % 4;
+            leg = corners[corner] - targetPos;
+        }
+        targetPos = targetPos + leg.Normalized() * (targetSpeed * dt);
+        target->SetPosition(targetPos);
+
+        w->AIWantedAngles = V3D(0, yaw, 0);
+        w->SetPosition(pos);
+        ai->SetStep(dt);
+        ASSERT_TRUE(chase->PeriodicTick());
+        chase->PostUpdate();
+        ASSERT_TRUE(parent->events.empty() || parent->events.back() == EVENT_OBJECTIVE_REACHED);
+        // The stand-in motion: "HRot" turns, "Walk" moves along the heading
+        // (backwards when negative), "Str" sideways.
+        V3D f = ai->GetFacingDirection();
+        f.y = 0.0f;
+        f = f.Normalized();
+        const V3D right(f.z, 0.0f, -f.x);
+        const float theta = ctrl.HRot * dt * turnRate;
+        const V3D turned = f * std::cos(theta) + right * std::sin(theta);
+        yaw = std::atan2(handed * turned.x, -turned.z);
+        V3D toNext = chase->IsDirectMode() ? targetPos - pos : chase->GetNextPoint() - pos;
+        toNext.y = 0.0f;
+        const V3D side(turned.z, 0.0f, -turned.x);
+        V3D next = pos + side * (ctrl.Str * speed * dt);
+        if (ctrl.Walk < 0.0f || (toNext.Length() > 0.0f && V3DDot(turned, toNext.Normalized()) > 0.7f))
+            next = next + turned * (ctrl.Walk * speed * dt);
+        // Blocked moves slide along the wall, as the character's motion does.
+        const V3D tries[] = {next, V3D(next.x, pos.y, pos.z), V3D(pos.x, pos.y, next.z)};
+        for (const V3D& t : tries)
+            if (!FirstHit(t - V3D(0, 60, 0), t + V3D(0, 60, 0), 30.0f, nullptr)) {
+                pos = t;
+                break;
+            }
+        w->SetPosition(pos);
+        const float gap = ai->GetDistanceTo(target);
+        if (step > 300)
+            worstGap = std::max(worstGap, gap);
+        nearest = std::min(nearest, gap);
+    }
+    EXPECT_EQ(chase->GetStatus() & (AI_STATUS_FAILED | AI_STATUS_TERMINATE), 0);
+    EXPECT_LT(worstGap, params.fMaxDist + 150.0f) << "fell behind; at " << pos.x << "," << pos.z;
+    EXPECT_GT(nearest, 0.0f) << "ran into the target";
+    EXPECT_FALSE(parent->events.empty()) << "reported reaching the target";
+}
+
 } // namespace
+
