@@ -4,10 +4,20 @@
 // The team manager is minimal until it is built: it never exists.
 #pragma once
 
+class cAIEnemy;
+
 class cAITeamManager {
 public:
     static cAITeamManager* GetInstance() { return nullptr; }
     void Update(float step) { (void)step; }
+    // The enemies' registration as attack candidates and attackers.
+    void AddCandidate(cAIEnemy* enemy, bool force) {
+        (void)enemy;
+        (void)force;
+    }
+    void RemoveCandidate(cAIEnemy* enemy) { (void)enemy; }
+    void ReleaseAttacker(cAIEnemy* enemy) { (void)enemy; }
+    void RemoveAttacker(cAIEnemy* enemy) { (void)enemy; }
 };
 
 // The statistics manager lives above the world and the walking character:
