@@ -318,19 +318,25 @@ void cAIEnemy::RelaxOrCrazy(int ignored) { (void)ignored; }
 
 // Debug drawing ------------------------------------------------------------------------
 
+const char* cAIEnemy::AreaStateText(char* buffer, size_t size) const {
+    switch (areaState) {
+    case AREA_NOT_IN: std::snprintf(buffer, size, "NOT_IN_AREA"); break;
+    case AREA_IN: std::snprintf(buffer, size, "IN_AREA"); break;
+    case AREA_ATTACK_OUT: std::snprintf(buffer, size, "ATTACK_OUT_OF_AREA (%.2f)", double(outsideTimer)); break;
+    case AREA_RETURN: std::snprintf(buffer, size, "RETURN_TO_AREA"); break;
+    default: std::snprintf(buffer, size, "NONE"); break;
+    }
+    return buffer;
+}
+
 void cAIEnemy::DebugDraw() {
     cWalkCharEntity* w = GetWalkChar();
     if (w && ShowStAIValue() != 0) {
         V3D p;
         GetAIPosition(&p, w);
         const V3D above(p.x, p.y + 90.0f, p.z), below(p.x, p.y - 70.0f, p.z);
-        switch (areaState) {
-        case AREA_NOT_IN: TextPrintf3D(above, "NOT_IN_AREA"); break;
-        case AREA_IN: TextPrintf3D(above, "IN_AREA"); break;
-        case AREA_ATTACK_OUT: TextPrintf3D(above, "ATTACK_OUT_OF_AREA (%.2f)", double(outsideTimer)); break;
-        case AREA_RETURN: TextPrintf3D(above, "RETURN_TO_AREA"); break;
-        default: TextPrintf3D(above, "NONE"); break;
-        }
+        char text[64];
+        TextPrintf3D(above, "%s", AreaStateText(text, sizeof(text)));
         TextPrintf3D(below, "%s", attackMode ? "ATTACK_MODE" : "DO_NOT_ATTACK_MODE");
     }
     if (w && g_showObstacleCheck != 0) {

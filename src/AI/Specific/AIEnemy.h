@@ -182,6 +182,8 @@ public:
     void SetupDarkFairyValues();
     bool IsPlayerTargetUsingStamina(const cEntity* entity) const;
     sEnemyDoActionParams* GetDoActionParams() { return &m_doAction; }
+    // The area state's debug text.
+    const char* AreaStateText(char* buffer, size_t size) const;
     // The handle every enemy shares ("WeaponsAttacks.BlindEntityByBlock").
     static cPy_Function* BlindEntityByBlockFunc();
 
