@@ -43,10 +43,15 @@ TEST_F(AIStatisticsTest, OnePassPerThirtiethOfASecondAndNoneWithoutThePlayer) {
 
 TEST_F(AIStatisticsTest, TheWorldStepSamplesThroughTheInstalledHook) {
     InstallAIStatisticsHooks();
+    Stats()->StartActionDebug();
     Steps(12); // 0.2 s of world time: one airborne sample
     AIStatisticsHooks() = sAIStatisticsHooks();
     ASSERT_NE(cAIStatisticsManager::PeekInstance(), nullptr);
     EXPECT_EQ(Stats()->GetAirborneSampleCount(), 1u);
+    // The walking character's update logged the player's action.
+    Stats()->DumpActionsLog();
+    EXPECT_EQ(Count("-- Kestrel ---"), 1);
+    EXPECT_EQ(Count("    Relax\n"), 1);
 }
 
 TEST_F(AIStatisticsTest, RapidBlockFlagFollowsTheTimeSinceTheLastBlockBegan) {
