@@ -3,6 +3,7 @@
 #include "AI/Generic/AICharStGoTo.h"
 #include "AI/Generic/AICharStMov.h"
 #include "AI/Generic/AIEntityQueries.h"
+#include "AI/Generic/AIObject/AIActionMove.h"
 #include "AI/Generic/AIObject/AILineChecks.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "Actions/ActClass.h"
@@ -339,6 +340,12 @@ bool cAICharSpec::TiredReaction() {
     const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
     if (!ctrl)
         return true;
+    // The current action's AI settings: the forced no-hit flag refuses, the hit flag answers last.
+    const cActClass* cls = w->GetActClass();
+    const cActionMove* action = cls ? cls->FindAction(ctrl->GetChannelActionName(0)) : nullptr;
+    const cAIActionMove* settings = action ? action->GetAI() : nullptr;
+    if (settings && settings->bForceNonHitable)
+        return false;
     if (ctrl->HasTrack(0, "Reactionability") && stamina == 0) {
         const char* info = ctrl->GetTrackInfoAt(0, "Reactionability", -1.0f);
         if (!info)
@@ -346,7 +353,7 @@ bool cAICharSpec::TiredReaction() {
         const int needed = std::atoi(info);
         return !(w->GetHitRecord().Reaction < needed);
     }
-    return true;
+    return settings ? settings->bHitable : true;
 }
 
 bool cAICharSpec::IsInvulnerable() {

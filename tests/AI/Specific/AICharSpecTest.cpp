@@ -2,6 +2,7 @@
 // sides, random action variants, smart-data use and its time limits, the
 // tired reaction, script members and the hit action names.
 #include "AI/Generic/AICharStMov.h"
+#include "AI/Generic/AIObject/AIActionMove.h"
 #include "AI/Generic/AIObject/AILineChecks.h"
 #include "AI/Specific/AICharSpec.h"
 #include "EnemyArena.h"
@@ -248,10 +249,23 @@ TEST_F(AICharSpecTest, TiredReactionInvulnerabilityAndAttackFail) {
     ASSERT_TRUE(stamina && boss && bossInv);
     dynamic_cast<cIGvar*>(stamina)->SetValue(0); // made here, an integer starts at 1
     dynamic_cast<cIGvar*>(bossInv)->SetValue(0);
+    // The current action's AI settings decide unless the player's state overrides them.
+    cAIActionMove* walk = guard->GetActClass()->FindAction("Walk")->GetAI();
+    ai->PlayAction("Walk");
+    EXPECT_TRUE(ai->TiredReaction());
+    walk->bHitable = false;
+    EXPECT_FALSE(ai->TiredReaction());
+    walk->bHitable = true;
+    walk->bForceNonHitable = true;
+    EXPECT_FALSE(ai->TiredReaction());
     guard->GetHitRecord().SetAttacker("Kestrel");
-    EXPECT_TRUE(ai->TiredReaction());
+    EXPECT_FALSE(ai->TiredReaction());
+    dynamic_cast<cIGvar*>(stamina)->SetValue(1);
+    EXPECT_TRUE(ai->TiredReaction()) << "the player uses stamina and is the attacker";
+    dynamic_cast<cIGvar*>(stamina)->SetValue(0);
     Play(player, "TiredExplode");
-    EXPECT_TRUE(ai->TiredReaction());
+    EXPECT_TRUE(ai->TiredReaction()) << "the player's TiredExplode overrides a forbidding action";
+    walk->bForceNonHitable = false;
 
     guard->SetInvulnerable(false);
     EXPECT_FALSE(ai->IsInvulnerable());
