@@ -509,7 +509,10 @@ int cAICharSpec::MoveForHitReaction(float distance, int attackerSector, int dodg
 bool cAICharSpec::AccessBool(const char* name, bool* value, bool set) {
     if (!name || name[0] != 'b')
         return false;
-    bool* field = Is(name, "bEnableAnmHit") ? &bEnableAnmHit : Is(name, "bInMud") ? &bInMud : nullptr;
+    bool* field = Is(name, "bEnableAnmHit")        ? &bEnableAnmHit
+                  : Is(name, "bInMud")             ? &bInMud
+                  : Is(name, "bCanBeAttackedByAI") ? &bCanBeAttackedByAI
+                                                   : nullptr;
     if (field) {
         if (set)
             *field = *value;

@@ -103,6 +103,8 @@ public:
 
     bool bEnableAnmHit = true;
     bool bInMud = false;
+    // Whether AI characters may attack this one (the walking character's AI has no such flag yet).
+    bool bCanBeAttackedByAI = true;
 
 protected:
     // The smart object of the assigned smart data, or null.

@@ -294,6 +294,9 @@ TEST_F(AICharSpecTest, ScriptMembersAndHitNames) {
     EXPECT_TRUE(ai->AccessBool("bInMud", &b, true));
     EXPECT_TRUE(ai->bInMud);
     EXPECT_FALSE(ai->AccessBool("EnableAnmHit", &b, false)) << "bool members begin with b";
+    b = false;
+    EXPECT_TRUE(ai->AccessBool("bCanBeAttackedByAI", &b, true));
+    EXPECT_FALSE(ai->bCanBeAttackedByAI);
 
     FakeObject object;
     FakeData data;
