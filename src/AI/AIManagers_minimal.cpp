@@ -3,5 +3,4 @@
 
 void ReleaseGrenadeController() {}
 void ReleaseAITeamManager() {}
-void ReleaseAIStatsManager() {}
 void ReleaseAttackParamTable() {}

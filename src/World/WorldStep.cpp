@@ -317,8 +317,8 @@ void cWorld::Update(float dt) {
             teams->Update(step);
         if (CAIConvexTriggerList* triggers = CAIConvexTriggerList::GetInstance())
             triggers->Update(step);
-        if (cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance())
-            stats->Update(step);
+        if (AIStatisticsHooks().update)
+            AIStatisticsHooks().update(step);
         UpdateMapElements(m_level->elements, step);
         if (s.warGameStep)
             s.warGameStep(step);

@@ -5,6 +5,7 @@
 #include "AI/AIManagers.h"
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/LevelAIObjects.h"
+#include "AI/Specific/AIStatisticsManager.h"
 #include "Actions/ActClassList.h"
 #include "EditorInterface/EditorServices.h"
 #include "Engine3d/Engine/Engine3D.h"

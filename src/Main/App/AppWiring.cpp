@@ -79,6 +79,7 @@
 #include "AI/Generic/AStar.h"
 #include "AI/Generic/NodesWorld.h"
 #include "AI/Generic/NodesWorldConfig.h"
+#include "AI/Specific/AIStatisticsManager.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
@@ -559,6 +560,7 @@ void InstallLandedServices() {
     // Each world's area manager (squad areas and helper points) and the "Area" triggers.
     InstallAreaManagerWorldServices();
     InstallTriggerAreaClass();
+    InstallAIStatisticsHooks(); // the world step's sampling and the characters' action log
     WorldServices().releaseArrowIndicators = &ArrowModelPoolFree; // the use arrows' pool goes with the world
     // Render device: the shell's side of device loss and the window
     D3DAppHost render;

@@ -75,8 +75,8 @@ void cWalkCharEntity::Update() {
         return;
     }
     const cActClass* cls = GetActClass();
-    if (cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance())
-        stats->LogActionUse(cls ? cls->GetName() : "", ctrl->GetChannelActionName(0));
+    if (AIStatisticsHooks().logActionUse)
+        AIStatisticsHooks().logActionUse(cls ? cls->GetName() : "", ctrl->GetChannelActionName(0));
     ClockTick();
     const float dt = GetClock().GetDelta();
     const cActionMove* action = Running(this);

@@ -985,6 +985,22 @@ TEST_F(ProgramRun, SampleCharacterFallsAsARagdoll) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The world step samples the player for the enemies' statistics once Kestrel
+// exists: with the catch report on, the first level prints the player's
+// catchable state from the statistics manager's pass.
+TEST_F(ProgramRun, TheWorldStepSamplesThePlayerForTheEnemies) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('ShowInfoCatchPlayerAI', 1)", 1);
+    ::setenv("DUSKMIRE_LOG_AI_TRACE", "1", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"ENABLE TO CATCH"});
+    ::unsetenv("DUSKMIRE_LOG_AI_TRACE");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t level = At(r, "Loading level at 'Levels/Menu'");
+    ASSERT_NE(level, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("PLAYER ENABLE TO CATCH: Time: ", level), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // In the crypt Kestrel is the player: the level's script gives him his
 // action class and player slot 0 at the level's start, with the walking
 // character's floor distance and movement masks.

@@ -1,0 +1,354 @@
+#include "AI/Specific/AIEnemy.h"
+
+#include "AI/AIWorldManagers.h"
+#include "AI/Generic/AIBehavParam.h"
+#include "AI/Generic/AIBehaviour.h"
+#include "AI/Generic/TriggerArea.h"
+#include "AI/Specific/AIStatisticsManager.h"
+#include "Actions/ActCtrl.h"
+#include "Engine3d/Engine/TextOutput.h"
+#include "Engine3d/Render/DebugDraw.h"
+#include "Global/Gvar/Gvar.h"
+#include "Global/Math/Random.h"
+#include "Global/Sched/SchedFunctorManager.h"
+#include "LuaInterface/Functions/PyFunction.h"
+#include "Main/Debug/DebugOutput.h"
+#include "World/WorldClock.h"
+#include "character/WalkChar/WalkCharEntity.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+int g_showObstacleCheck = 0;
+cIGvar ShowAIObstacleCheckGvar("ShowAIObstacleCheck", &g_showObstacleCheck, GV_COMMAND,
+                               "0 = No Show, 1 = Show Breakable obstacle check output");
+
+sEnemyStateRow& Row(int i) {
+    static sEnemyStateRow rows[ENEMY_ROW_COUNT];
+    return rows[i];
+}
+
+bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+
+float Rand01() { return float(Rand() & 0x7FFF) / 32767.0f; }
+
+} // namespace
+
+int& ShowAIObstacleCheckValue() { return g_showObstacleCheck; }
+
+void SetEnemyStateRow(eEnemyStateRow row, const sEnemyStateRow& value) {
+    if (row >= 0 && row < ENEMY_ROW_COUNT)
+        Row(row) = value;
+}
+
+cPy_Function* cAIEnemy::BlindEntityByBlockFunc() {
+    static cPy_Function* shared = nullptr;
+    if (!shared) {
+        shared = new cPy_Function;
+        shared->SetFunc("WeaponsAttacks.BlindEntityByBlock");
+    }
+    return shared;
+}
+
+cAIEnemy::cAIEnemy(cEntity* entity, cAIComponent* creator, const char* behaviourName)
+    : cAICharSpec(entity, creator, behaviourName) {
+    areaTickClock = Rand01() * 0.1f;
+    obstacleClock = Rand01();
+    // The do-action record: the general defaults, then the enemies' range of 0..200.
+    m_doAction.target = entity ? entity->GetName() : "";
+    m_doAction.distance = 200.0f;
+    m_doAction.minDistance = 0.0f;
+    m_doAction.value1 = 0.0f;
+    m_doAction.value2 = 0.0f;
+    m_doAction.flag = 1;
+    BlindEntityByBlockFunc();
+    if (UsesAreaStates()) {
+        areaState = AREA_NONE;
+        outsideTimer = 0.0f;
+        timeInAreaState = 0.0f;
+    }
+    StampStoppedInChase();
+}
+
+cAIEnemy::~cAIEnemy() {
+    fairies.clear();
+    if (cAITeamManager* teams = cAITeamManager::GetInstance())
+        teams->RemoveCandidate(this);
+    // Scheduled calls on this enemy (the block resolution among them) go with it.
+    if (CSchedFunctorManager* sched = CSchedFunctorManager::PeekInstance())
+        sched->RemoveTarget(this);
+    blockResolution = nullptr;
+    phrases.clear();
+}
+
+// Tuning values and choices -----------------------------------------------------------
+
+float cAIEnemy::GetEnemyParam(const char* name) const {
+    const cAIBehaviour* b = GetBehaviour();
+    const char* section = b ? b->GetName() : "";
+    if (!cAIBehavParamManager::Exists())
+        return 0.0f;
+    cAIBehavParamManager* params = cAIBehavParamManager::GetInstance();
+    if (!params->HasParam(section, name))
+        section = "AllEnemies";
+    return params->GetFloat(section, name);
+}
+
+bool cAIEnemy::HasEnemyParam(const char* name) const {
+    const cAIBehaviour* b = GetBehaviour();
+    return cAIBehavParamManager::Exists() &&
+           cAIBehavParamManager::GetInstance()->HasParam(b ? b->GetName() : "", name);
+}
+
+int cAIEnemy::RandomNoRepeat(int first, int count, const char* key) {
+    cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
+    // A range of one value (or none) has nothing to avoid: no draw, no division by zero.
+    if (count - first <= 1) {
+        stats->SetLastChoice(key, first, playerNotCovering);
+        return first;
+    }
+    const cAIStatisticsManager::sLastChoice last = stats->GetLastChoice(key);
+    int r = first + Rand() % (count - first);
+    if (r == last.choice && last.flag == playerNotCovering) {
+        ++r;
+        if (r == count)
+            r = first;
+    }
+    stats->SetLastChoice(key, r, playerNotCovering);
+    return r;
+}
+
+void cAIEnemy::FormatStoppedKey(char* key, size_t size) const {
+    std::snprintf(key, size, "TimeStoppedInChase_%s", EntityName());
+}
+
+void cAIEnemy::StampStoppedInChase() {
+    char key[STOPPED_KEY_SIZE];
+    FormatStoppedKey(key, sizeof(key));
+    cAIStatisticsManager::GetInstance()->SetTimeStamp(key);
+}
+
+float cAIEnemy::GetStoppedInChaseStamp() {
+    char key[STOPPED_KEY_SIZE];
+    FormatStoppedKey(key, sizeof(key));
+    return cAIStatisticsManager::GetInstance()->GetTimeStamp(key);
+}
+
+bool cAIEnemy::HasPatrolControl() { return FindSubComponent("AI PATROL CONTROL", false, AI_STATUS_ACTIVE) != nullptr; }
+
+void cAIEnemy::SetupDarkFairyValues() {
+    cPy_Function fn;
+    if (!fn.SetFunc("AIEnemy.SetupDarkFairyValues"))
+        return;
+    fn.PushString(EntityName());
+    fn.Call(true);
+}
+
+bool cAIEnemy::IsPlayerTargetUsingStamina(const cEntity* entity) const {
+    const cWalkCharEntity* w = dynamic_cast<const cWalkCharEntity*>(entity);
+    cEntity* player = GetPlayerEntity();
+    if (!w || !player)
+        return false;
+    cBaseScriptType* target = nullptr;
+    const_cast<cWalkCharEntity*>(w)->AccessObject("oTarget", &target, false);
+    return target == player && AIGvarInt("IsKestrelUsingStamina", 0) != 0;
+}
+
+// Enable, engagement and the factory ---------------------------------------------------
+
+bool cAIEnemy::SetEnable(bool enable) {
+    cAITeamManager* teams = cAITeamManager::GetInstance();
+    if (!enable) {
+        if (teams)
+            teams->RemoveCandidate(this);
+        return cAICharSpec::SetEnable(false);
+    }
+    if (!areaSetUp) {
+        areaSetUp = true;
+        GetAIPosition(&areaPoint, GetEntity());
+        if (!area)
+            area = FindTriggerAreaAt(areaPoint);
+    }
+    if (teams)
+        teams->AddCandidate(this, false);
+    return cAICharSpec::SetEnable(true);
+}
+
+void cAIEnemy::LeaveEngagement() {
+    if (cAITeamManager* teams = cAITeamManager::GetInstance())
+        teams->ReleaseAttacker(this);
+}
+
+void cAIEnemy::DropSmartData() {
+    if (GetAssignedSmartData()) {
+        cAICharSpec::DropSmartData();
+        LeaveEngagement();
+        return;
+    }
+    if (cAITeamManager* teams = cAITeamManager::GetInstance())
+        teams->RemoveAttacker(this);
+}
+
+void cAIEnemy::OnStaticThink() {
+    if (attackMode)
+        LeaveEngagement();
+}
+
+void cAIEnemy::OnDeath(const char* attacker) { Die(attacker, "HitDeath"); }
+
+cAIComponent* cAIEnemy::CreateState(const char** desc, void* parameters, cAIComponent* owner) {
+    if (desc && *desc) {
+        for (int i = 0; i < ENEMY_ROW_COUNT; ++i) {
+            const sEnemyStateRow& row = Row(i);
+            bool accepts = row.accepts && row.make && row.accepts(*desc);
+            if (i == ENEMY_ROW_CHASE_DO_ACTION && row.make && AIDescEquals(*desc, "CHASE DO ACTION ENT ENEMY CHAR STATE"))
+                accepts = true;
+            if (accepts)
+                return row.make(GetEntity(), owner, i == ENEMY_ROW_PATROL_CONTROL ? nullptr : parameters);
+        }
+    }
+    return cAICharSpec::CreateState(desc, parameters, owner);
+}
+
+// Simple bodies ------------------------------------------------------------------------
+
+bool cAIEnemy::IsBlocking() {
+    const char* a = GetChannel0Action();
+    return Contains(a, "Block") && !Contains(a, "BlockBreaker");
+}
+
+bool cAIEnemy::IsDodging() {
+    const char* a = GetChannel0Action();
+    return Contains(a, "Dodge") && std::strcmp(a, "DodgeBreaker") != 0;
+}
+
+bool cAIEnemy::IsInHitAction() { return Contains(GetChannel0Action(), "Hit"); }
+
+bool cAIEnemy::IsAttackBackReady() { return GetWorldTime() - attackBackStamp > attackBackPeriod; }
+
+void cAIEnemy::OnBlockRefused() { DebugPrintfCh(DEBUG_CH_AI_TRACE, "Can\xB4t block so frequently\n"); }
+
+bool cAIEnemy::TwoSecondsSinceStamp() { return GetWorldTime() - hitPauseStamp > 2.0f; }
+
+// Slots whose bodies are the enemy library's later parts -------------------------------
+
+bool cAIEnemy::Dodge(int sector, float time, int dodgeValue) {
+    (void)sector, (void)time, (void)dodgeValue;
+    return false;
+}
+bool cAIEnemy::DodgeAttack(int sector, float time, int dodgeValue) {
+    (void)sector, (void)time, (void)dodgeValue;
+    return false;
+}
+cEntity* cAIEnemy::GetAttackTarget(void* parameters) {
+    (void)parameters;
+    return GetPlayerEntity();
+}
+bool cAIEnemy::SetAttackTargetByName(const char* name, bool requestAttack) {
+    (void)requestAttack;
+    targetName = name ? name : "";
+    return true;
+}
+void cAIEnemy::Die(const char* killer, const char* deathAction) {
+    (void)deathAction;
+    cAICharSpec::OnDeath(killer);
+}
+bool cAIEnemy::PlayHitReaction(int direction, int strength) {
+    (void)direction, (void)strength;
+    return false;
+}
+bool cAIEnemy::FallReaction(int kind) {
+    (void)kind;
+    return false;
+}
+bool cAIEnemy::StartBlock(int sector, float time) {
+    (void)sector, (void)time;
+    return false;
+}
+bool cAIEnemy::IsChaseTargetInReach(cAIComponent* chaseState) {
+    (void)chaseState;
+    return false;
+}
+const char* cAIEnemy::SpecialStateName(int kind) {
+    (void)kind;
+    return "";
+}
+const char* cAIEnemy::SpecialStateEndName(int kind) {
+    (void)kind;
+    return "";
+}
+const char* cAIEnemy::SpecialStateStartName(int kind) {
+    (void)kind;
+    return "";
+}
+void cAIEnemy::UpdateArea(float dt) { (void)dt; }
+void cAIEnemy::UpdateNotInArea(float dt) { (void)dt; }
+void cAIEnemy::UpdateInArea(float dt) { (void)dt; }
+void cAIEnemy::UpdateAttackOutOfArea(float dt) { (void)dt; }
+void cAIEnemy::UpdateReturnToArea(float dt) { (void)dt; }
+bool cAIEnemy::IsBreakableObstacle(const cEntity* entity) {
+    (void)entity;
+    return false;
+}
+void cAIEnemy::BreakObstacle(cEntity* entity) { (void)entity; }
+bool cAIEnemy::FindJumpTarget(V3D* point, float minDistance, float maxDistance) {
+    (void)point, (void)minDistance, (void)maxDistance;
+    return false;
+}
+bool cAIEnemy::JumpToPlayer(const V3D& point) {
+    (void)point;
+    return false;
+}
+void cAIEnemy::ResetEntity(int modifier) { (void)modifier; }
+bool cAIEnemy::TryJumpToPlayer(float minDistance, float maxDistance) {
+    (void)minDistance, (void)maxDistance;
+    return false;
+}
+bool cAIEnemy::CanGoCrazy(int kind) {
+    (void)kind;
+    return false;
+}
+void cAIEnemy::SetSpecialState(bool on, int kind) { (void)on, (void)kind; }
+void cAIEnemy::StartSpecialStateFor(float duration, int kind) { (void)duration, (void)kind; }
+void cAIEnemy::FairyAttack(int ignored) { (void)ignored; }
+void cAIEnemy::RelaxOrCrazy(int ignored) { (void)ignored; }
+
+// Debug drawing ------------------------------------------------------------------------
+
+const char* cAIEnemy::AreaStateText(char* buffer, size_t size) const {
+    switch (areaState) {
+    case AREA_NOT_IN: std::snprintf(buffer, size, "NOT_IN_AREA"); break;
+    case AREA_IN: std::snprintf(buffer, size, "IN_AREA"); break;
+    case AREA_ATTACK_OUT: std::snprintf(buffer, size, "ATTACK_OUT_OF_AREA (%.2f)", double(outsideTimer)); break;
+    case AREA_RETURN: std::snprintf(buffer, size, "RETURN_TO_AREA"); break;
+    default: std::snprintf(buffer, size, "NONE"); break;
+    }
+    return buffer;
+}
+
+void cAIEnemy::DebugDraw() {
+    cWalkCharEntity* w = GetWalkChar();
+    if (w && ShowStAIValue() != 0) {
+        V3D p;
+        GetAIPosition(&p, w);
+        const V3D above(p.x, p.y + 90.0f, p.z), below(p.x, p.y - 70.0f, p.z);
+        char text[64];
+        TextPrintf3D(above, "%s", AreaStateText(text, sizeof(text)));
+        TextPrintf3D(below, "%s", attackMode ? "ATTACK_MODE" : "DO_NOT_ATTACK_MODE");
+    }
+    if (w && g_showObstacleCheck != 0) {
+        const float yaw = w->GetAngles().y;
+        const V3D local(0.0f, obstacleProbeUp, -obstacleProbeForward);
+        // Turned by the yaw only: the characters stand upright.
+        const V3D turned(local.x * std::cos(yaw) + local.z * std::sin(yaw), local.y,
+                         local.z * std::cos(yaw) - local.x * std::sin(yaw));
+        V3D p;
+        GetAIPosition(&p, w);
+        DebugDrawSphere(p + turned, w->GetRadius() * obstacleRadiusFactor, obstacleFound ? 0xffff0000u : 0xff00ff00u,
+                        10, 10);
+    }
+    cAICharSpec::DebugDraw();
+}

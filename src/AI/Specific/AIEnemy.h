@@ -1,0 +1,273 @@
+// cAIEnemy ("ENEMY CHAR"): the AI every enemy kind derives from. It keeps
+// what all enemies share: the per-enemy fields, the operations the kinds
+// override (in a fixed order, since the kinds rely on it), the tuning
+// values of their behaviour section, the last-choice memory of random
+// choices, registration as attack candidate, the state factory of the
+// enemy states and the debug drawing of the area and attack state.
+//
+// The decision, defence, area, special-state and script bodies are the
+// enemy library's later parts; until they land their slots answer neutrally
+// (nothing done, false, 0).
+#pragma once
+
+#include "AI/Specific/AICharSpec.h"
+#include "Global/Name.h"
+
+#include <list>
+
+class cAITriggerArea;
+class cTriggerAreaEntity;
+class cAIFairy;
+class cEntity;
+class cPy_Function;
+class ISchedFunctor;
+
+// The parameters of the next "CHASE DO ACTION ENT ENEMY CHAR STATE".
+struct sEnemyDoActionParams {
+    CName target;
+    float distance = 1000000.0f;    // the range's current (upper) distance
+    float minDistance = 0.0f;
+    float value1 = 1.0f;
+    float value2 = 3.0f;
+    CName action;
+    CName action2;
+    int mode = 3;
+    float angle = 0.19634955f;
+    int flag = 1;
+};
+
+// The rows of the enemy state factory that the enemy states fill when they
+// land: is-a test of the class, then its creation.
+enum eEnemyStateRow {
+    ENEMY_ROW_PATROL_CONTROL = 0,
+    ENEMY_ROW_CHASE_DO_ACTION,
+    ENEMY_ROW_CHASE,
+    ENEMY_ROW_GO_TO,
+    ENEMY_ROW_ORIENT_POINT,
+    ENEMY_ROW_DO_ACTION_ENT,
+    ENEMY_ROW_ORIENT_ENT,
+    ENEMY_ROW_ORIENT_WAIT,
+    ENEMY_ROW_LOST_PATH_CHASE,
+    ENEMY_ROW_COUNT
+};
+struct sEnemyStateRow {
+    bool (*accepts)(const char* desc) = nullptr;
+    cAIComponent* (*make)(cEntity* entity, cAIComponent* requester, void* parameters) = nullptr;
+};
+void SetEnemyStateRow(eEnemyStateRow row, const sEnemyStateRow& value);
+
+class cAIEnemy : public cAICharSpec {
+public:
+    enum { AREA_NONE = -1, AREA_NOT_IN = 0, AREA_IN = 1, AREA_ATTACK_OUT = 2, AREA_RETURN = 3 };
+    enum { STOPPED_KEY_SIZE = 128 };
+
+    struct stPhrase {
+        CName name;
+        uint16_t said = 0;
+        float lastSaid = 0.0f;
+    };
+
+    cAIEnemy(cEntity* entity, cAIComponent* creator, const char* behaviourName);
+    ~cAIEnemy() override;
+
+    const char* GetDesc() const override { return "ENEMY CHAR"; }
+    bool IsThisYourDesc(const char** desc) override {
+        return (desc && AIDescEquals(*desc, "ENEMY CHAR")) || cAICharSpec::IsThisYourDesc(desc);
+    }
+    bool SetEnable(bool enable) override;
+    void DebugDraw() override;
+    void OnDeath(const char* attacker) override;
+    cAIComponent* CreateState(const char** desc, void* parameters, cAIComponent* owner) override;
+    void LeaveEngagement() override;
+    void DropSmartData() override;
+    void OnStaticThink() override;
+
+    // Added operations, in slot order.
+    virtual bool CanSayTaunt() { return false; }
+    virtual bool IsPlayerInDeadlyAttack() { return false; }
+    virtual bool ShouldReactNow() { return false; }
+    virtual bool CounterGauntletAttacks() { return false; }
+    virtual cEntity* GetTargetEntity() { return GetPlayerEntity(); }
+    virtual void StartReturnToArea() {}
+    virtual bool IsBlocking();
+    virtual bool IsDodging();
+    virtual bool IsAttacking() { return false; }
+    virtual bool IsInHitAction();
+    virtual bool AttackBack() { return false; }
+    virtual bool IsPlayerSomersaultingBehind() { return false; }
+    virtual bool IsPlayerBehindAndAlone() { return false; }
+    virtual bool IsDifficultToBlendDefense() { return false; }
+    virtual bool IsDifficultToBlendAttack() { return false; }
+    virtual bool CanBlendIntoDefence() { return false; }
+    virtual bool IsAttackBackReady();
+    virtual float BlockTiming() { return 0.0f; }
+    virtual void BlockResolution() {}
+    virtual bool BlockAttack() { return false; }
+    virtual void OnBlockRefused();
+    virtual bool Dodge(int sector, float time, int dodgeValue);
+    virtual bool DodgeAttack(int sector, float time, int dodgeValue);
+    virtual bool CanDodge() { return false; }
+    virtual bool CanDodgeAttack() { return false; }
+    virtual bool CanBlock() { return false; }
+    virtual bool CanBlockAttack() { return false; }
+    virtual bool IsPlayerInAttackRange() { return false; }
+    virtual cEntity* GetAttackTarget(void* parameters);
+    virtual bool StartChaseDoAction() { return false; }
+    virtual bool TrySpecialAttack() { return false; }
+    virtual bool SetAttackTargetByName(const char* name, bool requestAttack);
+    virtual void Die(const char* killer, const char* deathAction);
+    virtual const char* GetTargetMetaTeam() { return "PLAYER_METATEAM"; }
+    virtual void Hook35() {}
+    virtual bool CancelAttackDuringGrab() { return false; }
+    virtual void Hook37() {}
+    virtual bool IsPathBlockedByTeammate() { return false; }
+    virtual bool PlayHitReaction(int direction, int strength);
+    virtual bool FallReaction(int kind);
+    virtual bool StartBlock(int sector, float time);
+    virtual void DecideAction() {}
+    virtual void EvaluateAttackChoice() {}
+    virtual void ChooseNextAction() {}
+    virtual void ChooseAttack() {}
+    virtual void ChooseAttackAgainstCover() {}
+    virtual bool IsChaseTargetInReach(cAIComponent* chaseState);
+    virtual bool IsPlayerInMyArea() { return false; }
+    virtual bool IsPlayerInSameArea() { return false; }
+    virtual bool TwoSecondsSinceStamp();
+    virtual bool IsPlayerSyncing() { return false; }
+    virtual const char* SpecialStateName(int kind);
+    virtual const char* SpecialStateEndName(int kind);
+    virtual const char* SpecialStateStartName(int kind);
+    virtual const char* CrazyStartName() { return "Crazy"; }
+    virtual const char* CrazyEndName() { return "CrazyEnd"; }
+    virtual void ResolveAreaState() {}
+    virtual void UpdateArea(float dt);
+    virtual void UpdateNotInArea(float dt);
+    virtual void UpdateInArea(float dt);
+    virtual void UpdateAttackOutOfArea(float dt);
+    virtual void UpdateReturnToArea(float dt);
+    virtual void CheckObstacles() {}
+    virtual bool PlayObstacleBreaker() { return false; }
+    virtual bool IsBreakableObstacle(const cEntity* entity);
+    virtual void BreakObstacle(cEntity* entity);
+    virtual bool FindJumpTarget(V3D* point, float minDistance, float maxDistance);
+    virtual bool JumpToPlayer(const V3D& point);
+    virtual void ResetEntity(int modifier);
+    virtual bool FacesKillerOnDeath() { return true; }
+    virtual bool UsesAreaStates() { return true; }
+    virtual void CancelBlindnessOnHit() {}
+    virtual bool TryJumpToPlayer(float minDistance, float maxDistance);
+    virtual bool CanGoCrazy(int kind);
+    virtual void SetSpecialState(bool on, int kind);
+    virtual void StartSpecialStateFor(float duration, int kind);
+    virtual void FairyAttack(int ignored);
+    virtual void RelaxOrCrazy(int ignored);
+    virtual void OnMount() {}
+    virtual bool IsInBigGroup() { return false; }
+    virtual bool RequestAttack() { return false; }
+    virtual bool CanEngage() { return false; }
+    virtual bool CanAttackNow() { return false; }
+    virtual bool BeginAttackTurn() { return false; }
+    virtual bool StartChase() { return false; }
+    virtual bool RestartChase() { return false; }
+    virtual void OnAttackDone() {}
+
+    // Tuning values of the behaviour's section, else of "AllEnemies".
+    float GetEnemyParam(const char* name) const;
+    bool HasEnemyParam(const char* name) const;
+    // A random index in [first, count) that avoids the last choice under the key.
+    int RandomNoRepeat(int first, int count, const char* key);
+    void StampStoppedInChase();
+    float GetStoppedInChaseStamp();
+    bool HasPatrolControl();
+    void SetupDarkFairyValues();
+    bool IsPlayerTargetUsingStamina(const cEntity* entity) const;
+    sEnemyDoActionParams* GetDoActionParams() { return &m_doAction; }
+    // The area state's debug text.
+    const char* AreaStateText(char* buffer, size_t size) const;
+    // The handle every enemy shares ("WeaponsAttacks.BlindEntityByBlock").
+    static cPy_Function* BlindEntityByBlockFunc();
+
+    // Fields, in declaration order.
+    float lastTauntTime = 0.0f;
+    CName lastPhrase;
+    std::list<stPhrase> phrases;
+    float lastJumpTry = 0.0f;
+    float returnGoToValue = 1.0f;
+    char reactionAttacker[128] = {0};
+    V3D reactionPoint;
+    float reactionDueTime = 0.0f;
+    int reactionDodgeable = 0;
+    int reactionExtra = 0;
+    bool reactionPending = false;
+    int attackCount = 0;
+    float areaTickClock = 0.0f;
+    float areaTickPeriod = 0.1f;
+    float outsideTimer = 0.0f;
+    CName targetName;
+    CName mountCallback;
+    bool returnToAreaOnTimeout = true;
+    bool bOnlyAttackPlayer = false;
+    int enemyLevel = -1;
+    float maxTimeWithoutHit = 0.0f;
+    float maxTimeBlocking = 0.0f;
+    bool bIncomingBlindess = false;
+    bool hitReactionWhenCrazy = true;
+    float attackBackRange = 90000.0f;
+    float attackBackStamp = 0.0f;
+    float attackBackPeriod = 3.0f;
+    float attackBackChance = 0.66f;
+    bool reactWithSmartData = false;
+    float reactionLeadTime = 0.3f;
+    bool alwaysReact = false;
+    ISchedFunctor* blockResolution = nullptr; // owned by the scheduler
+    float blockAttackRange = 490000.0f;
+    float attackRange = 490000.0f;
+    bool areaSetUp = false;
+    int areaState = AREA_NONE;
+    bool bInvulnerableToFairy = false;
+    bool bInvulnerableToBerserkFairy = false;
+    bool bIgnoredByBerserkFairy = false;
+    bool bIgnoredByFairy = false;
+    float fairyPoints = 0.0f;
+    bool canJoinAttacks = true;
+    bool candidate = false;
+    bool bIsAttacking = false;
+    bool attackMode = false;
+    bool bCanBeForcedNotToAttack = true;
+    bool lobotomized = false;
+    float fLastAttackTimeStamp = -1000.0f;
+    float lastBlockChange = 0.0f;
+    bool bIsCrazy = false;
+    int iCrazyState = -1;
+    float specialElapsed = 0.0f;
+    float fMaxTimeCrazy = 0.0f;
+    bool decisionPending = false;
+    bool playerNotCovering = true;
+    float timeInAreaState = 0.0f;
+    V3D areaPoint;
+    cTriggerAreaEntity* area = nullptr; // not owned
+    float hitPauseStamp = 0.0f;
+    std::list<cAIFairy*> fairies; // not owned
+    float lastRetargetTime = 0.0f;
+    float obstacleClock = 0.0f;
+    float obstacleRadiusFactor = 1.0f;
+    bool obstacleFound = false;
+    int obstacleLife = 1;
+    float obstacleProbeForward = 100.0f;
+    float obstacleProbeUp = 0.0f;
+    float obstaclePeriod = 1.0f;
+    float syncWindowStart = 0.0f;
+    float syncWindowLength = 0.0f;
+    float reactCheckStamp = 0.0f;
+    float reactCheckPeriod = 1.0f;
+    CName extraAttackAction;
+    CName jumpAction;
+    // Read by the generic side-step state.
+    float sideStepDistance = 200.0f;
+
+private:
+    void FormatStoppedKey(char* key, size_t size) const;
+    sEnemyDoActionParams m_doAction;
+};
+
+int& ShowAIObstacleCheckValue();
