@@ -152,10 +152,10 @@ int CModalMsg::Lines(float dt, std::vector<std::string>* lines, int* ackAlpha, b
     if (pulseTimer == 0)
         *sound = true;
     pulseTimer += dt;
-    if (pulseTimer > pulsePeriod) {
+    // Back at 0 the next frame plays the pulse: playing here too would sound
+    // every pulse twice, a frame apart.
+    if (pulseTimer > pulsePeriod)
         pulseTimer = 0;
-        *sound = true;
-    }
     *ackAlpha = pulseTimer < 0.7f ? int(pulseTimer / 0.7f * 255.0f) : 255;
     return n;
 }
