@@ -89,59 +89,6 @@ void DrawBevelBox(CSprite2D* sprite, float x, float y, float w, float h, float b
     sprite->Draw(points, uv, colours, 12, 5);
 }
 
-void NinePartBoxPieces(float x, float y, float w, float h, sNinePartPiece pieces[9]) {
-    const float t = 7;
-    const float xs[3] = {x, x + t, x + w - t}, ws[3] = {t, w - 2 * t, t};
-    const float ys[3] = {y, y + t, y + h - t}, hs[3] = {t, h - 2 * t, t};
-    // Corners clockwise from the top left, each a quarter turn further.
-    const int cornerTurn[3][3] = {{0, -1, 1}, {-1, -1, -1}, {3, -1, 2}};
-    int n = 0;
-    for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) {
-            sNinePartPiece& p = pieces[n++];
-            p.x = xs[c];
-            p.y = ys[r];
-            p.w = ws[c];
-            p.h = hs[r];
-            const bool corner = r != 1 && c != 1;
-            p.frameOffset = corner ? 0 : (r == 1 && c == 1 ? 2 : 1);
-            p.turns = corner ? cornerTurn[r][c] : 0;
-        }
-}
-
-void DrawNinePartBox(CSprite2D* sprite, int firstFrame, float x, float y, float w, float h) {
-    if (!sprite)
-        return;
-    const uint32_t colour = sprite->colour;
-    sNinePartPiece pieces[9];
-    NinePartBoxPieces(x, y, w, h, pieces);
-    for (const sNinePartPiece& p : pieces) {
-        float tl[2] = {0, 0}, br[2] = {1, 1};
-        if (!sprite->GetFrameUV(firstFrame + p.frameOffset, tl, br))
-            continue;
-        // The frame's corners clockwise from the top left, turned for corners.
-        const float corners[4][2] = {{tl[0], tl[1]}, {br[0], tl[1]}, {br[0], br[1]}, {tl[0], br[1]}};
-        const int order[4] = {0, 1, 3, 2}; // strip: top left, top right, bottom left, bottom right
-        const float px[4] = {0, p.w, 0, p.w}, py[4] = {0, 0, p.h, p.h};
-        V3D points[4];
-        float uv[8];
-        uint32_t colours[4];
-        for (int v = 0; v < 4; ++v) {
-            points[v] = V3D(px[v], py[v], 0);
-            const int k = (order[v] - p.turns + 4) % 4;
-            uv[2 * v] = corners[k][0];
-            uv[2 * v + 1] = corners[k][1];
-            colours[v] = colour;
-        }
-        sprite->Reset();
-        sprite->x = p.x;
-        sprite->y = p.y;
-        sprite->unitSize = 1;
-        sprite->Draw(points, uv, colours, 4, 5);
-    }
-    sprite->colour = colour;
-}
-
 float IntPower(float x, int n) {
     // The magnitude as unsigned, so that INT_MIN needs no negation.
     unsigned e = n < 0 ? 0u - unsigned(n) : unsigned(n);

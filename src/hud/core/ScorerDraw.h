@@ -31,17 +31,4 @@ void DrawBevelBox(CSprite2D* sprite, float x, float y, float w, float h, float b
 // The strip DrawBevelBox draws: 12 offsets (x, y), texture corners and colours.
 void BevelBoxStrip(float w, float h, float bw, float bh, uint32_t bottom, uint32_t border, uint32_t top,
                    float points[24], float uvs[24], uint32_t colours[12]);
-// A box of (w, h) at (x, y) from three frames from firstFrame on: the first
-// at the corners (a quarter turn further per corner), the second stretched
-// along the edges, the third over the centre; corners and edges 7 units
-// thick. The sprite keeps its colour and is left at scale 1.
-void DrawNinePartBox(CSprite2D* sprite, int firstFrame, float x, float y, float w, float h);
-// The nine pieces, rows from the top: place, size, frame after the first
-// and quarter turns.
-struct sNinePartPiece {
-    float x, y, w, h;
-    int frameOffset;
-    int turns;
-};
-void NinePartBoxPieces(float x, float y, float w, float h, sNinePartPiece pieces[9]);
 float IntPower(float x, int n);

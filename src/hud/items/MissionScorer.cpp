@@ -7,7 +7,7 @@
 #include "Global/Language/Language.h"
 #include "Global/SaveVars/SaveVars.h"
 #include "hud/core/Scorer.h"
-#include "hud/core/ScorerDraw.h"
+#include "hud/core/ScorerLayout.h"
 #include "hud/core/ScorerVars.h"
 #include "hud/settings/TextSettings.h"
 
@@ -227,7 +227,7 @@ sMissionDraw cMissionScorer::Step(float dt, bool draw) {
                 float a[2] = {0, 0}, b[2] = {0, 0};
                 font->PrintfBox(nullptr, a, 0, 0, "%s", caption);
                 font->PrintfBox(nullptr, b, 0, 0, "%s", m.stationText);
-                DrawNinePartBox(tabSprite, tabFrame, out.textX - 6.0f, out.textY1 - 2.0f,
+                DrawFrameBox(tabSprite, tabFrame, out.textX - 6.0f, out.textY1 - 2.0f,
                                 (a[0] > b[0] ? a[0] : b[0]) + 12.0f, a[1] + b[1] + 2.0f);
             }
             font->PrintfTwoColors(out.textX, out.textY1, 0, textColour, "%s", caption);
