@@ -291,6 +291,107 @@ local function opening()
     Scorer.AddChatMsg("Aldric: mind the steps", 160, 200, 255)
 end
 
+-- The mission badge at the left: the next mission's station from the save,
+-- two states set at the start, blinking for a second, shown in full for
+-- five.
+local function missionBadge()
+    if Scorer.NewItem(0, "Mission", "Mission", 1) == nil then
+        return
+    end
+    Scorer.Set(0, "Mission", "IsMultiSprite", 1)
+    Scorer.Set(0, "Mission", "File", SHEET)
+    Scorer.Set(0, "Mission", "X", 40)
+    Scorer.Set(0, "Mission", "Y", 150)
+    Scorer.Set(0, "Mission", "BackIndex", 6)
+    Scorer.Set(0, "Mission", "PrimaryIndex", 7)
+    Scorer.Set(0, "Mission", "SecondaryIndex", 7)
+    Scorer.Set(0, "Mission", "TextRed", 255)
+    Scorer.Set(0, "Mission", "TextGreen", 230)
+    Scorer.Set(0, "Mission", "TextBlue", 180)
+    if Game.CreateSaveVar("Mission.Map", "Menu") == 0 then
+        Game.SetSaveVar("Mission.Map", "Menu")
+    end
+    Scorer.Set(0, "Mission", "SolidTime", 5)
+    Scorer.Set(0, "Mission", "Status0", 1)
+    Scorer.Set(0, "Mission", "Status2", 1)
+    Scorer.Set(0, "Mission", "BlinkTime", 1)
+    print("HUD: mission badge set, last status " .. tostring(Scorer.Get(0, "Mission", "LastStatus")))
+end
+
+-- The modal message of the level's first minute; accepting it reports.
+function Hud.ShowModal()
+    local modal = Scorer.GetItem(0, "HudModal")
+    if modal ~= nil then
+        modal:ShowById("Modal_Crypt_Title", 2, Game.GetLangStr("Modal_Crypt_Body"))
+    end
+end
+
+function Hud.AcceptModal()
+    local modal = Scorer.GetItem(0, "HudModal")
+    if modal ~= nil then
+        modal:Accept()
+    end
+end
+
+function Hud.ModalShown()
+    print("HUD: modal shown")
+end
+
+function Hud.ModalAccepted()
+    print("HUD: modal accepted")
+end
+
+-- When the message comes up, and when it is accepted for the player (nil:
+-- by the player), in layer seconds.
+Hud.modalAt = 60
+Hud.acceptAt = nil
+-- When the credits page opens over the level (nil: when the menu asks).
+Hud.creditsAt = nil
+
+local function modalMessage()
+    local modal = Scorer.NewItem(0, "HudModal", "ModalMsg", 1)
+    if modal == nil then
+        return
+    end
+    modal.OnShow = "Hud.ModalShown"
+    modal.OnAccept = "Hud.ModalAccepted"
+    Scorer.AddScheduledFunc(0, Hud.modalAt, "modal", "Hud.ShowModal")
+    if Hud.acceptAt ~= nil then
+        Scorer.AddScheduledFunc(0, Hud.acceptAt, "modalaccept", "Hud.AcceptModal")
+    end
+end
+
+-- The tutorial's pad prompts: a stick and a line of text, drawn by the
+-- script pad's handler while the tutorial flag is up.
+Hud.tutorial = false
+local promptReported = false
+
+function Hud.DrawPadPrompts(item)
+    if not Hud.tutorial then
+        return
+    end
+    item:DrawStickUp(560, 380, 0)
+    item:RenderText(560, 420, "Push the stick up: 100% forward", 0, 255)
+    if not promptReported then
+        promptReported = true
+        print("HUD: pad prompt drawn")
+    end
+end
+
+function Hud.EndTutorial()
+    Hud.tutorial = false
+end
+
+local function padPrompts()
+    local pad = Scorer.NewItem(0, "HudLuaPad", "LuaPad", 1)
+    if pad == nil then
+        return
+    end
+    pad.OnRender = "Hud.DrawPadPrompts"
+    Hud.tutorial = true
+    Scorer.AddScheduledFunc(0, 8, "tutorial", "Hud.EndTutorial")
+end
+
 function Hud.main()
     local badgeAt = place("LifeBack", "left", "up", 32, 32)
     local ringAt = place("TravelBook", "right", "up", -40, 40)
@@ -326,6 +427,12 @@ function Hud.main()
     padPicture()
     Hud.MenuPage()
     opening()
+    missionBadge()
+    modalMessage()
+    padPrompts()
+    if Hud.creditsAt ~= nil then
+        Scorer.AddScheduledFunc(0, Hud.creditsAt, "credits", "init.OpenCredits")
+    end
     local found = 0
     for _, name in ipairs(ITEMS) do
         if Scorer.GetItem(0, name) ~= nil then

@@ -1944,3 +1944,25 @@ function init.main()
     -- after the first census, which counts the level as built above
     Game.AddScheduledFunc(Game.GetTime() + 1, "imported", "init.BuildImportedProps")
 end
+
+-- The credits page the menu opens: the language file's credit list rolls up
+-- layer 0 and its exit function reports when the list has passed.
+function init.CreditsDone()
+    local credits = Scorer.GetItem(0, "Credits")
+    if credits ~= nil then
+        credits:Del()
+    end
+    print("HUD: credits done")
+end
+
+function init.OpenCredits()
+    if Scorer.GetItem(0, "Credits") ~= nil then
+        return
+    end
+    if Scorer.NewItem(0, "Credits", "Credits", 1) == nil then
+        return
+    end
+    Game.Set("CreditsSpeed", 10)
+    Scorer.Set(0, "Credits", "ExitFunc", "init.CreditsDone")
+    print("HUD: credits open")
+end

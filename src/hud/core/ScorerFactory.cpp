@@ -3,6 +3,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "hud/core/Scorer.h"
 #include "hud/items/ChatScorer.h"
+#include "hud/items/InfoScorers.h"
 #include "hud/items/LifeBarScorer.h"
 #include "hud/items/MediaItems.h"
 #include "hud/items/PuzzleScorers.h"
@@ -56,6 +57,8 @@ cScorerItem* MakeKind(const char* kind) {
     if (cScorerItem* item = NewMediaScorerItem(kind))
         return item;
     if (cScorerItem* item = NewStatusItem(kind))
+        return item;
+    if (cScorerItem* item = NewInfoItem(kind))
         return item;
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: HUD item kind %s\n", kind);
     return nullptr;

@@ -58,4 +58,43 @@ public:
     }
     void Draw() { ++draws; }
     int draws = 0;
+
+    // The prompts the script pad item asks for: counted with the last call's
+    // arguments; the current stick prompt stays at (0, 0).
+    enum { PROMPT_STICK_UP, PROMPT_STICK_DOWN, PROMPT_STICK_LEFT, PROMPT_STICK_RIGHT, PROMPT_CENTER_STICK,
+           PROMPT_PUSHING_BUTTON };
+    struct sPromptCall {
+        int kind = -1;
+        float x = 0, y = 0;
+        int flag = 0;
+        float number = 0;
+        int button = 0;
+    };
+    void DrawStickUp(float x, float y, int flag, float number) { Prompt(PROMPT_STICK_UP, x, y, flag, number, 0); }
+    void DrawStickDown(float x, float y, int flag, float number) { Prompt(PROMPT_STICK_DOWN, x, y, flag, number, 0); }
+    void DrawStickLeft(float x, float y, int flag, float number) { Prompt(PROMPT_STICK_LEFT, x, y, flag, number, 0); }
+    void DrawStickRight(float x, float y, int flag, float number) {
+        Prompt(PROMPT_STICK_RIGHT, x, y, flag, number, 0);
+    }
+    void CenterStick(float x, float y, int flag, float number) { Prompt(PROMPT_CENTER_STICK, x, y, flag, number, 0); }
+    void DrawPushingButtonPrompt(float x, float y, int button, float number) {
+        Prompt(PROMPT_PUSHING_BUTTON, x, y, 1, number, button);
+    }
+    void GetStickPromptPos(float* x, float* y) const {
+        *x = 0;
+        *y = 0;
+    }
+    int promptCalls = 0;
+    sPromptCall lastPrompt;
+
+private:
+    void Prompt(int kind, float x, float y, int flag, float number, int button) {
+        ++promptCalls;
+        lastPrompt.kind = kind;
+        lastPrompt.x = x;
+        lastPrompt.y = y;
+        lastPrompt.flag = flag;
+        lastPrompt.number = number;
+        lastPrompt.button = button;
+    }
 };

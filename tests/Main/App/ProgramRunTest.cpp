@@ -1939,3 +1939,27 @@ TEST_F(ProgramRun, CryptOpeningSpeaksItsLineAndReportsTheEnd) {
     EXPECT_NE(r.log.find("HUD: speech ended\n", built), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
+
+// The crypt's mission badge is set at the start with its last state read
+// back; the modal message, brought forward to the second second, is
+// accepted for the player at the sixth and reports it; the pad prompts
+// are drawn while the tutorial runs; the short credit list rolls past and
+// its exit function reports once.
+TEST_F(ProgramRun, CryptMissionBadgeModalMessagePadPromptsAndCredits) {
+    std::ofstream(game + "/Scripts/Hud.lua", std::ios::app) << "Hud.modalAt = 2\nHud.acceptAt = 6\nHud.creditsAt = 1\n";
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"HUD: modal accepted\n", "HUD: credits done\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "HUD: mission badge set, last status 0\n"), std::string::npos) << r.log;
+    const size_t shown = At(r, "HUD: modal shown\n");
+    ASSERT_NE(shown, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("HUD: modal accepted\n", shown), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "HUD: pad prompt drawn\n"), std::string::npos) << r.log;
+    const size_t open = At(r, "HUD: credits open\n");
+    ASSERT_NE(open, std::string::npos) << r.log;
+    const size_t done = r.log.find("HUD: credits done\n", open);
+    ASSERT_NE(done, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("HUD: credits done\n", done + 1), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
