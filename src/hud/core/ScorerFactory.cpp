@@ -5,6 +5,7 @@
 #include "hud/items/ChatScorer.h"
 #include "hud/items/LifeBarScorer.h"
 #include "hud/items/MediaItems.h"
+#include "hud/items/MenuItems.h"
 #include "hud/items/PuzzleScorers.h"
 #include "hud/items/SpriteScorer.h"
 #include "hud/items/StatusScorers.h"
@@ -56,6 +57,8 @@ cScorerItem* MakeKind(const char* kind) {
     if (cScorerItem* item = NewMediaScorerItem(kind))
         return item;
     if (cScorerItem* item = NewStatusItem(kind))
+        return item;
+    if (cScorerItem* item = NewMenuItem(kind))
         return item;
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: HUD item kind %s\n", kind);
     return nullptr;
