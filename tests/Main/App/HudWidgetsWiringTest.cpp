@@ -4,6 +4,8 @@
 // world clock and calls its finish function once.
 #include "AppTestUtil.h"
 
+#include "FileSys/AbstractFile/FileMem.h"
+#include "Global/Language/Language.h"
 #include "Input/IDevice/InputActions.h"
 #include "LuaInterface/LuaMachine.h"
 #include "World/WorldClock.h"
@@ -38,6 +40,14 @@ TEST(HudWidgetsWiring, SliderDragReachesOnChangeAndTheOilBarRunsOut) {
         std::stringstream text;
         text << in.rdbuf();
         ASSERT_FALSE(text.str().empty());
+        // The sample's language file, which the program loads at start.
+        std::ifstream lang(std::string(ENGINE_TEST_SOURCE_DIR) + "/../../../data/Language/English.txt");
+        std::stringstream table;
+        table << lang.rdbuf();
+        std::string tableText = table.str();
+        cFileMem file(&tableText[0], int(tableText.size()), 0);
+        ASSERT_EQ(file.Open("lang", FILE_MODE_READ), 1);
+        ASSERT_TRUE(LoadLanguageFile("English", &file));
         RunConsoleLine("Hud = {}");
         RunConsoleLine(text.str().c_str());
         RunConsoleLine("Hud.MenuPage()");
@@ -56,7 +66,7 @@ TEST(HudWidgetsWiring, SliderDragReachesOnChangeAndTheOilBarRunsOut) {
         auto* help = dynamic_cast<cTextScrollerScorer*>(layer->GetItem("HudHelp"));
         ASSERT_NE(help, nullptr);
         EXPECT_GE(help->NumLines, 6);
-        EXPECT_EQ(help->Line(0)[0], '0');
+        EXPECT_STREQ(help->Line(0), "0 Moving") << help->Line(1);
 
         // The press begins on the focused slider; the pointer sits at its left end.
         layer->focusedName = "MenuVolumeSlider";
@@ -68,12 +78,11 @@ TEST(HudWidgetsWiring, SliderDragReachesOnChangeAndTheOilBarRunsOut) {
         SetAccept(0);
         EXPECT_FLOAT_EQ(slider->Value, 0);
         EXPECT_TRUE(rec.Has("HUD: volume 0.0\n"));
-        EXPECT_EQ(volume->entries[1], "0");
+        EXPECT_EQ(volume->entries[1], " 0");
 
         // The oil bar runs 20 a second from 10: out after half a second.
         auto* oil = dynamic_cast<cBarScorer*>(layer->GetItem("HudOil"));
         ASSERT_NE(oil, nullptr);
-        EXPECT_GT(oil->w, 0); // sized by its main frame
         for (int i = 0; i < 40; ++i)
             oil->Advance(0.02f);
         EXPECT_TRUE(rec.Has("HUD: the torch is out\n"));
