@@ -283,7 +283,8 @@ void cTextScrollerScorer::DrawLine(const char* line, float ly, int alpha, bool m
     if ((kind >= '0' && kind <= '9') || kind == 'b') {
         if (!BoldFont)
             return;
-        if (ornament) {
+        // A sheet without the ornament's frame (or no picture at all) draws none.
+        if (ornament && ornament->GetFrameCount() > 47) {
             ornament->colour = (ornament->colour & 0x00FFFFFFu) | (moving ? a : 0xFF000000u);
             ornament->DrawFrameAt(47, x, ly);
         }

@@ -509,6 +509,24 @@ TEST_F(ScrollerTest, ScrollsOneLineAStepAndKeepsFirstLineInTheTable) {
     s->Render(0);
 }
 
+TEST_F(MenuItemsTest, ScrollerKeepsAtMost512LinesDroppingTheRestOfAnEntry) {
+    // 300 headings: each after the first brings a separator line and its own.
+    std::string table;
+    for (int k = 0; k < 300; ++k)
+        table += "Long" + std::to_string(k) + "\tBold Heading\n";
+    cFileMem file(&table[0], int(table.size()), 0);
+    ASSERT_EQ(file.Open("lang", FILE_MODE_READ), 1);
+    ASSERT_TRUE(LoadLanguageFile("Test", &file));
+    auto* s = Make<cTextScrollerScorer>("Help", "TextScroller");
+    const char* key = "Long";
+    s->AccessText(&key, true);
+    EXPECT_EQ(s->NumLines, 512);
+    EXPECT_EQ(s->lines.size(), 512u);
+    EXPECT_STREQ(s->Line(510), "b Heading");
+    EXPECT_STREQ(s->Line(511), "\n"); // the 257th heading's own line is dropped
+    EXPECT_STREQ(s->Line(512), "");
+}
+
 // ---- slider ------------------------------------------------------------------
 
 struct SliderTest : MenuItemsTest {
