@@ -255,7 +255,7 @@ function Hud.MenuPage()
         Scorer.Set(0, "MenuTab", "File", WIDGETS)
         Scorer.Set(0, "MenuTab", "TabSpriteIndex", 1)
         Scorer.Set(0, "MenuTab", "X", 436)
-        Scorer.Set(0, "MenuTab", "Y", 236)
+        Scorer.Set(0, "MenuTab", "Y", 150)
         Scorer.Set(0, "MenuTab", "SizeX", 196)
         Scorer.Set(0, "MenuTab", "SizeY", 182)
         Scorer.Set(0, "MenuTab", "TabInit", 1)
@@ -273,9 +273,9 @@ function Hud.MenuPage()
     for i, e in ipairs(entries) do
         local made
         if e[2] == nil then
-            made = Hud.VolumeSlider(e[1], 470, 276 + 26 * (i - 1))
+            made = Hud.VolumeSlider(e[1], 470, 190 + 26 * (i - 1))
         else
-            made = textItem(e[1], "Button", 520, 276 + 26 * (i - 1))
+            made = textItem(e[1], "Button", 520, 190 + 26 * (i - 1))
         end
         if made then
             if e[2] ~= nil then
@@ -283,6 +283,7 @@ function Hud.MenuPage()
                 Scorer.Set(0, e[1], "SpriteIndex", 16)
                 Scorer.Set(0, e[1], "FocusSpriteIndex", 25)
                 Scorer.Set(0, e[1], "Highlight", 1)
+                Scorer.Set(0, e[1], "TextAlign", "Left")
                 Scorer.Set(0, e[1], "HighLightColorBlue", 80)
                 Scorer.Set(0, e[1], "Text", e[2])
                 Scorer.Set(0, e[1], "XAlignCenter", 534)
@@ -357,8 +358,8 @@ function Hud.MenuWidgets()
     if Scorer.NewItem(0, "HudFlame", "AnimSprite", 1) ~= nil then
         Scorer.Set(0, "HudFlame", "IsMultiSprite", 1)
         Scorer.Set(0, "HudFlame", "File", WIDGETS)
-        Scorer.Set(0, "HudFlame", "X", 600)
-        Scorer.Set(0, "HudFlame", "Y", 180)
+        Scorer.Set(0, "HudFlame", "X", 400)
+        Scorer.Set(0, "HudFlame", "Y", 96)
         Scorer.Set(0, "HudFlame", "ScaleX", 2)
         Scorer.Set(0, "HudFlame", "ScaleY", 2)
         Scorer.Set(0, "HudFlame", "FirstAnimIndex", 35)

@@ -1704,8 +1704,8 @@ TEST_F(ProgramRun, CryptMenuWidgetsRunTheOilBarAndDrawThePanel) {
     };
     auto gold = [](int r, int g, int b) { return r > 150 && r < 215 && g > 120 && g < 185 && b > 50 && b < 105; };
     auto grey = [](int r, int g, int b) { return r > 150 && r < 235 && std::abs(r - g) < 8 && std::abs(r - b) < 8; };
-    EXPECT_GT(count(0.65f, 0.45f, 1.0f, 0.9f, gold), 100) << "the tab panel";
-    EXPECT_GT(count(0.7f, 0.55f, 0.95f, 0.85f, grey), 100) << "the buttons";
+    EXPECT_GT(count(0.65f, 0.3f, 1.0f, 0.7f, gold), 100) << "the tab panel";
+    EXPECT_GT(count(0.7f, 0.38f, 0.95f, 0.68f, grey), 100) << "the buttons";
 }
 
 // The crypt's life bar: Kestrel's bar at the bottom left in its green, the
