@@ -367,10 +367,11 @@ void cButtonScorer::DrawLines() {
         switch (TextAlign) {
         case 0:
             if (IsNameValuePair && !isValue) {
-                font->PrintfTwoColorsShadow(MinX >= 0 ? MinX : x + S, y + S * 0.5f + float(r) * P, 0, textColour, "%s", t);
+                font->PrintfTwoColorsShadow(MinX >= 0 ? MinX : x + S, y + S * 0.5f + float(r) * P, 0, textColour, "%s",
+                                            t);
             } else if (IsNameValuePair) {
-                font->PrintfTwoColorsShadow(MaxX >= 0 ? MaxX : L + textWidth, y + S * 0.5f + float(r) * P, 1, textColour,
-                                            "%s", t);
+                font->PrintfTwoColorsShadow(MaxX >= 0 ? MaxX : L + textWidth, y + S * 0.5f + float(r) * P, 1,
+                                            textColour, "%s", t);
                 ++r;
             } else {
                 font->PrintfTwoColorsShadow(L, y + S * 0.5f + float(r) * P, 0, textColour, "%s", t);

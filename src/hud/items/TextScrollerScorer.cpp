@@ -59,7 +59,7 @@ int cTextTypingScorer::SetProperty(const char* p, bool set, const char** text, d
         }
     }
     if (value) {
-        bool* flag = Is(p, "CursorAtInit") ? &CursorAtInit
+        bool* flag = Is(p, "CursorAtInit")  ? &CursorAtInit
                      : Is(p, "CursorAtEnd") ? &CursorAtEnd
                      : Is(p, "TypingSound") ? &TypingSound
                                             : nullptr;
@@ -92,7 +92,7 @@ std::string cTextTypingScorer::Typed(float now) {
     if (TypingTime >= 0) {
         // A speed of 0 or less shows the whole text at once.
         const double n = TypingSpeed > 0 ? std::floor(double(TypingTime) / double(TypingSpeed)) : double(length);
-        count = n > double(length) * 5 + 5 ? (long long)(length) * 5 + 5 : (long long)(n);
+        count = n > double(length) * 5 + 5 ? (long long)(length)*5 + 5 : (long long)(n);
     }
     if (count > 0 && IsUnicodeFontReady())
         for (long long i = 0; i < count && i < length; ++i)

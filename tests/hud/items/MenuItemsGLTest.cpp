@@ -50,8 +50,8 @@ struct MenuGL : RenderCoreTest {
     }
     bool Start(const char* kind) {
         const std::string copy = "mkdir -p 2D/HUD && cp '" + Data() + "2D/HUD/MenuWidgets.alpha.tga' '" + Data() +
-                                 "2D/HUD/MenuWidgets.alpha.index.bmp' '" + Data() + "2D/white.alpha.tga' 2D/HUD/ && cp '" +
-                                 Data() + "2D/white.alpha.tga' 2D/";
+                                 "2D/HUD/MenuWidgets.alpha.index.bmp' '" + Data() +
+                                 "2D/white.alpha.tga' 2D/HUD/ && cp '" + Data() + "2D/white.alpha.tga' 2D/";
         if (std::system(copy.c_str()) != 0 || !UseGL(640, 480))
             return false;
         device->SetKeepPresentedFrame(true);

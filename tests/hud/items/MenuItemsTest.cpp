@@ -50,9 +50,7 @@ struct MenuItemsTest : HudFixture {
         i->SetProperty(p, false, nullptr, nullptr, &v);
         return v;
     }
-    static int SetNum(cScorerItem* i, const char* p, double v) {
-        return i->SetProperty(p, true, nullptr, &v, nullptr);
-    }
+    static int SetNum(cScorerItem* i, const char* p, double v) { return i->SetProperty(p, true, nullptr, &v, nullptr); }
     static double GetNum(cScorerItem* i, const char* p) {
         double v = -999;
         i->SetProperty(p, false, nullptr, &v, nullptr);
