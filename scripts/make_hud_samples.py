@@ -18,7 +18,14 @@
 - "2D/HUD/HUD2.alpha.tga" with "2D/HUD/HUD2.alpha.index.bmp": the focus
   meter's sheet: frames 1-8 the slot glows and 9-16 the slots (8 x 8 each),
   17 the meter's left half (64 x 16), 18-20 its centre, shade and glows
-  (24 x 24), 25-27 the stamina rings (32 x 32).
+  (24 x 24), 25-27 the stamina rings (32 x 32);
+- "2D/HUD/MenuWidgets.alpha.tga" with its index: the menu widgets' sheet
+  (256 x 128): frames 1-9 the tab panel's 14 x 14 tiles (gold corners and
+  edges, dark violet fill), 15 its large 98 x 70 corner piece; 16-24 the
+  button's nine 10 x 10 pieces (grey frame, dark blue centre) and 25-28 its
+  white highlight corners; 29 the slider's 128 x 8 bar, 30 its 8 x 16 knob,
+  31 the focused knob; 32 the torch-oil bar's orange fill, 33 its dark empty
+  part (100 x 10 each) and 34 its 112 x 22 back; 35-38 a flame strip (8 x 16).
 
 Everything is computed, so each run writes the same files.
 
@@ -101,6 +108,27 @@ def main():
         rows.append(row)
     write_bmp24(p("2D/HUD/HUDNoise.bmp"), 128, 20, rows)
     focus_sheet(p)
+    menu_sheet(p)
+
+
+def menu_sheet(p):
+    frames = [(14 * k, 0, 14, 14) for k in range(9)] + [(0, 0, 0, 0)] * 5 + [(0, 14, 98, 70)]
+    frames += [(100 + 10 * k, 14, 10, 10) for k in range(9)] + [(190 + 10 * k, 14, 10, 10) for k in range(4)]
+    frames += [(100, 30, 128, 8), (100, 40, 8, 16), (110, 40, 8, 16)]
+    frames += [(100, 60, 100, 10), (100, 72, 100, 10), (0, 86, 112, 22)]
+    frames += [(120 + 10 * k, 86, 8, 16) for k in range(4)]
+    gold, edge, fill = (200, 170, 90, 255), (170, 140, 70, 255), (40, 30, 60, 230)
+    colours = {1: gold, 2: edge, 3: fill, 4: gold, 5: gold, 6: gold, 7: edge, 8: edge, 9: gold, 15: fill}
+    colours.update({k: (220, 220, 220, 255) for k in (16, 18, 22, 24)})
+    colours.update({k: (170, 170, 170, 255) for k in (17, 19, 21, 23)})
+    colours.update({20: (30, 30, 90, 230)})
+    colours.update({k: (255, 255, 255, 255) for k in range(25, 29)})
+    colours.update({29: (90, 90, 90, 255), 30: (230, 200, 60, 255), 31: (255, 255, 255, 255)})
+    colours.update({32: (230, 140, 30, 255), 33: (40, 40, 40, 255), 34: (20, 20, 20, 200)})
+    colours.update({35: (255, 120, 0, 255), 36: (255, 180, 0, 255), 37: (255, 80, 0, 255), 38: (255, 200, 50, 255)})
+    sheet, index = frame_sheet(256, 128, frames, colours)
+    write_tga(p("2D/HUD/MenuWidgets.alpha.tga"), 256, 128, sheet)
+    write_index_bmp(p("2D/HUD/MenuWidgets.alpha.index.bmp"), 256, 128, index)
 
 
 def focus_sheet(p):

@@ -243,20 +243,51 @@ function Hud.CinemaOff()
     Scorer.SetCinema(0, 0, 0.5)
 end
 
--- A small menu page on layer 0: three entries linked up and down, each with
--- a hint and an accept function, and a hidden pointer cursor, so the focus
--- marker frames the focused entry and the menu input steps through them.
+-- The menu widgets' sheet (tab tiles, button pieces, slider, bar, flame).
+local WIDGETS = "2D/HUD/MenuWidgets.alpha.tga"
+
+-- A small menu page on layer 0 inside a tab panel: four buttons linked up
+-- and down with the volume slider, each with a hint and an accept function,
+-- and a hidden pointer cursor, so the focus marker frames the focused entry,
+-- the focused button pulses and the menu input steps through them.
 function Hud.MenuPage()
+    if Scorer.NewItem(0, "MenuTab", "Tab", 1) ~= nil then
+        Scorer.Set(0, "MenuTab", "File", WIDGETS)
+        Scorer.Set(0, "MenuTab", "TabSpriteIndex", 1)
+        Scorer.Set(0, "MenuTab", "X", 436)
+        Scorer.Set(0, "MenuTab", "Y", 150)
+        Scorer.Set(0, "MenuTab", "SizeX", 196)
+        Scorer.Set(0, "MenuTab", "SizeY", 182)
+        Scorer.Set(0, "MenuTab", "TabInit", 1)
+        Scorer.Set(0, "MenuTab", "TabEnd", 7)
+        Scorer.Set(0, "MenuTab", "SizeTabQuad", 2)
+        Scorer.Set(0, "MenuTab", "Type", 2)
+    end
     local entries = {
         {"MenuResume", "Resume", "Back to the crypt"},
         {"MenuMap", "Map", "Look at the crypt's map"},
+        {"MenuVolume", "Volume: 7", "Drag the slider below"},
+        {"MenuVolumeSlider", nil, "Hold accept and move the pointer"},
         {"MenuQuit", "Quit", "Leave the crypt"},
     }
     for i, e in ipairs(entries) do
-        if textItem(e[1], "Text", 520, 300 + 24 * (i - 1)) then
-            Scorer.Set(0, e[1], "Text", e[2])
-            Scorer.Set(0, e[1], "W", 90)
-            Scorer.Set(0, e[1], "H", 20)
+        local made
+        if e[2] == nil then
+            made = Hud.VolumeSlider(e[1], 470, 190 + 26 * (i - 1))
+        else
+            made = textItem(e[1], "Button", 520, 190 + 26 * (i - 1))
+        end
+        if made then
+            if e[2] ~= nil then
+                Scorer.Set(0, e[1], "File", WIDGETS)
+                Scorer.Set(0, e[1], "SpriteIndex", 16)
+                Scorer.Set(0, e[1], "FocusSpriteIndex", 25)
+                Scorer.Set(0, e[1], "Highlight", 1)
+                Scorer.Set(0, e[1], "TextAlign", "Left")
+                Scorer.Set(0, e[1], "HighLightColorBlue", 80)
+                Scorer.Set(0, e[1], "Text", e[2])
+                Scorer.Set(0, e[1], "XAlignCenter", 534)
+            end
             Scorer.Set(0, e[1], "Hint", e[3])
             Scorer.Set(0, e[1], "OnAccept", "Hud.MenuAccept")
             if i > 1 then
@@ -273,6 +304,98 @@ function Hud.MenuPage()
     end
     Scorer.SetMarkerSprite(0, "")
     Scorer.SetDefault(0, "MenuResume")
+end
+
+-- The volume slider of the menu page (0 to 10, at 7); false when not made.
+function Hud.VolumeSlider(name, x, y)
+    if Scorer.NewItem(0, name, "Slider", 1) == nil then
+        return false
+    end
+    Scorer.Set(0, name, "File", WIDGETS)
+    Scorer.Set(0, name, "BackSpriteIndex", 29)
+    Scorer.Set(0, name, "SliderSpriteIndex", 30)
+    Scorer.Set(0, name, "FocusSpriteIndex", 31)
+    Scorer.Set(0, name, "X", x)
+    Scorer.Set(0, name, "Y", y)
+    Scorer.Set(0, name, "W", 128)
+    Scorer.Set(0, name, "H", 16)
+    Scorer.Set(0, name, "MaxValue", 10)
+    Scorer.Set(0, name, "Value", 7)
+    Scorer.Set(0, name, "OnChange", "Hud.VolumeChanged")
+    return true
+end
+
+-- OnChange of the volume slider.
+function Hud.VolumeChanged(layer, name)
+    local v = Scorer.Get(layer, name, "Value")
+    print(string.format("HUD: volume %.1f", v))
+    Scorer.Set(layer, "MenuVolume", "Text", string.format("Volume: %d", math.floor(v + 0.5)))
+end
+
+function Hud.TorchOut()
+    print("HUD: the torch is out")
+end
+
+-- The other widgets: a torch-oil bar that runs out within the first second,
+-- an animated torch flame, a gradient title band, a typing line and a
+-- scroller of help headings and paragraphs from the language file.
+function Hud.MenuWidgets()
+    if Scorer.NewItem(0, "HudOil", "Bar", 1) ~= nil then
+        Scorer.Set(0, "HudOil", "IsMultiSprite", 1)
+        Scorer.Set(0, "HudOil", "File", WIDGETS)
+        Scorer.Set(0, "HudOil", "X", 40)
+        Scorer.Set(0, "HudOil", "Y", 400)
+        Scorer.Set(0, "HudOil", "MainBarIndex", 32)
+        Scorer.Set(0, "HudOil", "BlackBarIndex", 33)
+        Scorer.Set(0, "HudOil", "BackIndex", 34)
+        Scorer.Set(0, "HudOil", "BlackAlpha", 255)
+        Scorer.Set(0, "HudOil", "MaxValue", 10)
+        Scorer.Set(0, "HudOil", "Value", 10)
+        Scorer.Set(0, "HudOil", "AutoUpdateSpeedFactor", 20)
+        Game.Set("OnFinishAutoUpdate", "Hud.TorchOut")
+        Scorer.Set(0, "HudOil", "IsAutoUpdatable", 1)
+    end
+    if Scorer.NewItem(0, "HudFlame", "AnimSprite", 1) ~= nil then
+        Scorer.Set(0, "HudFlame", "IsMultiSprite", 1)
+        Scorer.Set(0, "HudFlame", "File", WIDGETS)
+        Scorer.Set(0, "HudFlame", "X", 400)
+        Scorer.Set(0, "HudFlame", "Y", 96)
+        Scorer.Set(0, "HudFlame", "ScaleX", 2)
+        Scorer.Set(0, "HudFlame", "ScaleY", 2)
+        Scorer.Set(0, "HudFlame", "FirstAnimIndex", 35)
+        Scorer.Set(0, "HudFlame", "LastAnimIndex", 38)
+        Scorer.Set(0, "HudFlame", "TimeBetweenFrames", 0.08)
+    end
+    if Scorer.NewItem(0, "HudBand", "Gradient", 1) ~= nil then
+        Scorer.Set(0, "HudBand", "X", 170)
+        Scorer.Set(0, "HudBand", "Y", 4)
+        Scorer.Set(0, "HudBand", "ScaleX", 37.5)
+        Scorer.Set(0, "HudBand", "ScaleY", 2.5)
+        local corners = {{120, 20, 20}, {20, 20, 120}, {20, 20, 120}, {120, 20, 20}}
+        for i, c in ipairs(corners) do
+            Scorer.Set(0, "HudBand", "ColorSelected", i - 1)
+            Scorer.Set(0, "HudBand", "Red", c[1])
+            Scorer.Set(0, "HudBand", "Green", c[2])
+            Scorer.Set(0, "HudBand", "Blue", c[3])
+            Scorer.Set(0, "HudBand", "Alpha", 160)
+        end
+    end
+    if textItem("HudTyping", "TextTyping", 40, 100) then
+        Scorer.Set(0, "HudTyping", "Font", "Horatio")
+        Scorer.Set(0, "HudTyping", "Text", "The oil is running low...")
+    end
+    local help = Scorer.NewItem(0, "HudHelp", "TextScroller", 1)
+    if help ~= nil then
+        Scorer.Set(0, "HudHelp", "X", 40)
+        Scorer.Set(0, "HudHelp", "Y", 150)
+        help.BoldFont = "Horatio"
+        help.IndentFont = "Horatio"
+        help.LineSplitSize = 220
+        help.LineStep = 16
+        help.MaxLines = 6
+        help.Text = "MenuHelp"
+        print("HUD: help lines " .. tostring(help.NumLines))
+    end
 end
 
 -- The level's opening: a fade in from black, cinema bars for the first
@@ -426,6 +549,7 @@ function Hud.main()
     sparks(560, 300)
     padPicture()
     Hud.MenuPage()
+    Hud.MenuWidgets()
     opening()
     missionBadge()
     modalMessage()

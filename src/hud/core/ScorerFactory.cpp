@@ -6,6 +6,7 @@
 #include "hud/items/InfoScorers.h"
 #include "hud/items/LifeBarScorer.h"
 #include "hud/items/MediaItems.h"
+#include "hud/items/MenuItems.h"
 #include "hud/items/PuzzleScorers.h"
 #include "hud/items/SpriteScorer.h"
 #include "hud/items/StatusScorers.h"
@@ -59,6 +60,8 @@ cScorerItem* MakeKind(const char* kind) {
     if (cScorerItem* item = NewStatusItem(kind))
         return item;
     if (cScorerItem* item = NewInfoItem(kind))
+        return item;
+    if (cScorerItem* item = NewMenuItem(kind))
         return item;
     DebugPrintfCh(DEBUG_CH_DETAIL, "minimal: HUD item kind %s\n", kind);
     return nullptr;

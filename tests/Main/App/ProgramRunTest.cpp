@@ -1676,6 +1676,54 @@ TEST_F(ProgramRun, CryptHudShowsItsSpritesAndTheAnchorCross) {
     EXPECT_GT(count(0.05f, 0.45f, 0.2f, 0.55f, white), 4) << "the anchor's cross";
 }
 
+// The crypt's menu widgets: the torch-oil bar runs out within the level's
+// first second and calls its finish function; the screenshot shows the tab
+// panel's gold tiles and the buttons' grey frames at the right.
+TEST_F(ProgramRun, CryptMenuWidgetsRunTheOilBarAndDrawThePanel) {
+    const std::string shot = home.Root() + "/widgets.bmp";
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: the torch is out\n", "HUD: ring fading out\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t built = At(r, "HUD: help lines ");
+    EXPECT_NE(built, std::string::npos) << r.log;
+    EXPECT_NE(At(r, "HUD: the torch is out\n"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("HUD: the torch is out\n", At(r, "HUD: the torch is out\n") + 1), std::string::npos)
+        << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "minimal: HUD item kind"), std::string::npos) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    std::ifstream in(shot, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 54u);
+    int32_t width = 0, height = 0;
+    uint32_t offset = 0;
+    uint16_t bits = 0;
+    std::memcpy(&offset, &bytes[10], 4);
+    std::memcpy(&width, &bytes[18], 4);
+    std::memcpy(&height, &bytes[22], 4);
+    std::memcpy(&bits, &bytes[28], 2);
+    ASSERT_GT(width, 0);
+    const int h = height < 0 ? -height : height;
+    const int stride = ((width * bits / 8) + 3) & ~3;
+    ASSERT_GE(bytes.size(), size_t(offset) + size_t(stride) * h);
+    auto count = [&](float x0, float y0, float x1, float y1, auto test) {
+        int n = 0;
+        for (int y = int(y0 * h); y < int(y1 * h); ++y)
+            for (int x = int(x0 * width); x < int(x1 * width); ++x) {
+                const int row = height < 0 ? y : h - 1 - y;
+                const auto* p =
+                    reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
+                n += test(p[2], p[1], p[0]) ? 1 : 0;
+            }
+        return n;
+    };
+    auto gold = [](int r, int g, int b) { return r > 150 && r < 215 && g > 120 && g < 185 && b > 50 && b < 105; };
+    auto grey = [](int r, int g, int b) { return r > 150 && r < 235 && std::abs(r - g) < 8 && std::abs(r - b) < 8; };
+    EXPECT_GT(count(0.65f, 0.3f, 1.0f, 0.7f, gold), 100) << "the tab panel";
+    EXPECT_GT(count(0.7f, 0.38f, 0.95f, 0.68f, grey), 100) << "the buttons";
+}
+
 // The crypt's life bar: Kestrel's bar at the bottom left in its green, the
 // first guard as the boss with its bar in purple at the bottom right; the
 // guard's hurt reaches the boss bar's damage handler with both fractions.
