@@ -470,13 +470,10 @@ bool CSmartObject::AccessObject(const char* name, cBaseScriptType** value, bool 
         *value = owner ? FindOwnerEntity() : static_cast<cEntity*>(FindObjectEntity());
         return true;
     }
-    cEntity* entity = nullptr;
-    if (*value) {
-        const char* type = (*value)->GetTypeName();
-        entity = dynamic_cast<cEntity*>(*value);
-        if (!entity || !type || std::strcmp(type, "Entity") != 0)
-            return false;
-    }
+    // Any entity is taken (their script type names differ by class); other objects are refused.
+    cEntity* entity = *value ? dynamic_cast<cEntity*>(*value) : nullptr;
+    if (*value && !entity)
+        return false;
     if (owner)
         SetOwner(entity);
     else

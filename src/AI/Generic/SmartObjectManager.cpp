@@ -345,7 +345,7 @@ int CSmartObjectManager::CheckSmartDataCollision() {
     if (count != 0) {
         char text[128];
         std::snprintf(text, sizeof(text), "WARNING: There are %i smart objects colliding!!", count);
-        DebugPrintf("%s\n", text);
+        // The headless window layer logs the box and answers its default at once.
         MessageBox(text, "Hot Quell Message", MB_OK | MB_ICONWARNING);
     }
     return count;

@@ -316,11 +316,17 @@ TEST_F(CarryTest, CapsuleAcrossAWallCallsTheHandlersThroughTheirGates) {
     cActClass* cls = RegisterActClass("Brute");
     cls->bodyExtents = V3D(30, 90, 30);
     InstallWalkCharClass();
-    auto* brute = static_cast<cWalkCharEntity*>(world->CreateEntity("Brute", 0, 100, 40, EntityType::WalkChar));
+    auto* brute = static_cast<cWalkCharEntity*>(world->CreateEntity("Brute", 0, 100, 20, EntityType::WalkChar));
     brute->SetActClass("Brute");
+    world->GetCollisionGrid().Setup(V3D(-1000, -1000, -1000), V3D(1000, 1000, 1000), V3D(250, 250, 250));
+    brute->UpdateInCollisionGrid();
 
     std::vector<float> scenarioTimes, entityTimes;
     for (int frame = 0; frame < 40; ++frame) {
+        // The hand swings across the wall and the character, back and forth.
+        M4D hand;
+        hand.SetTranslation(V3D(float(frame % 8) * 25.0f - 100.0f, 50, 0));
+        SetMemoryModelNode("Models/Carrier.m3d", "Hand", hand);
         Advance(0.05f);
         const size_t s = HandlerCalls().size();
         k.object->Update(0.05f);
@@ -334,22 +340,24 @@ TEST_F(CarryTest, CapsuleAcrossAWallCallsTheHandlersThroughTheirGates) {
     ASSERT_GE(entityTimes.size(), 2u);
     for (size_t i = 1; i < entityTimes.size(); ++i)
         EXPECT_GT(entityTimes[i] - entityTimes[i - 1], 0.3f - 1e-4f);
-    // The owner and the hit point twice: seven arguments.
-    EXPECT_EQ(HandlerCalls()[0], "scenario Owner 0 70 0 0 70 0 #6");
+    // The owner and the hit point twice: seven arguments. The first call waits
+    // until more than 0.15 s of world time have passed (the fourth frame).
+    EXPECT_EQ(HandlerCalls()[0], "scenario Owner -25 70 0 -25 70 0 #6");
     bool sawEntity = false;
     for (const std::string& l : HandlerCalls())
-        sawEntity |= l == "entity Owner Brute 0 100 40 #3";
+        sawEntity |= l == "entity Owner Brute 0 100 20 #3";
     EXPECT_TRUE(sawEntity);
     // Three lines each update: the segment and the two sides of the swept triangle.
     DebugLinesBuffer* lines = GetDebugLinesBuffer();
     lines->Init(60);
     const int before = lines->WritePosition();
+    SetMemoryModelNode("Models/Carrier.m3d", "Hand", M4D());
     k.object->Update(0.05f);
     ASSERT_EQ(lines->WritePosition(), before + 3);
     const DebugLineRecord* r = lines->Records() + before + 1;
-    EXPECT_NEAR(r[0].from.y, 50.0f, 0.01f);
-    EXPECT_NEAR(r[0].to.y, 150.0f, 0.01f);
-    EXPECT_NEAR(r[1].to.y, 150.0f, 0.01f) << "to the previous end";
+    EXPECT_NEAR(r[0].from.y, 0.0f, 0.01f);
+    EXPECT_NEAR(r[0].to.y, 100.0f, 0.01f);
+    EXPECT_NEAR(r[1].to.x, 75.0f, 0.01f) << "to the previous end";
     EXPECT_EQ(r[2].colour, 0x800000u);
     g_wall = false;
     DestroyDebugLinesBuffer();

@@ -18,6 +18,7 @@
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Main/Debug/DebugOutput.h"
 #include "World/World.h"
+#include "World/WorldServices.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,11 @@ template <int Kind> void RecordHandler(cAbstractFile* args) {
 
 struct SmartObjectHandlers {
     SmartObjectHandlers() {
+        // Several test files hold one: the entries go in once.
+        static bool done = false;
+        if (done)
+            return;
+        done = true;
         static NativeScriptFuncEntry a, b, c;
         RegisterNativeScriptFunc(&a, "SOScenario", &RecordHandler<0>);
         RegisterNativeScriptFunc(&b, "SOEntity", &RecordHandler<1>);
