@@ -109,9 +109,13 @@ TEST_F(ManagerTest, OccupiedAndNearPlayerSkips) {
     M().Activate(o);
     // An enemy standing on the data occupies it (1.5 × its radius).
     cAI* sitter = Enemy("Sitter", V3D(410, 0, 0));
-    (void)sitter;
-    EXPECT_TRUE(CSmartObjectManager::IsSmartDataOccupied(V3D(400, 0, 0)) ==
-                (static_cast<cWithLifeEntity*>(world->FindEntity("Sitter"))->GetRadius() * 1.5f > 10.0f));
+    double radius = 20;
+    ASSERT_TRUE(sitter->GetEntity()->AccessFloat("VRadius", &radius, true));
+    EXPECT_TRUE(CSmartObjectManager::IsSmartDataOccupied(V3D(400, 0, 0)));
+    EXPECT_TRUE(CSmartObjectManager::IsSmartDataOccupied(V3D(439, 0, 0)));
+    EXPECT_FALSE(CSmartObjectManager::IsSmartDataOccupied(V3D(441, 0, 0))) << "beyond 1.5 x its radius";
+    EXPECT_EQ(M().FindSmartDataForEnemy(guard, 0, 1000, true), nullptr);
+    EXPECT_NE(M().FindSmartDataForEnemy(guard, 0, 1000, false), nullptr);
     static_cast<cWithLifeEntity*>(world->FindEntity("Sitter"))->SetLife(0);
     EXPECT_FALSE(CSmartObjectManager::IsSmartDataOccupied(V3D(400, 0, 0))) << "the dead occupy nothing";
 
