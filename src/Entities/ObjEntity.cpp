@@ -4,7 +4,6 @@
 #include "Entities/ObjEntity.h"
 
 #include "AI/Generic/AIObject/AIObject.h"
-#include "AI/Generic/AIObject/AIWorldManagers.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/NetController.h"
@@ -16,6 +15,7 @@
 #include "World/ObjEntityServices.h"
 #include "World/World.h"
 #include "World/WorldClock.h"
+#include "World/WorldServices.h"
 
 #include <cmath>
 #include <cstring>
@@ -131,7 +131,8 @@ cObjEntity::~cObjEntity() {
     delete m_collisionModel;
     m_collisionModel = nullptr;
     if (*GetSmartObjectName()) {
-        CSmartObjectManager::DropSmartObjectByName(GetSmartObjectName());
+        if (WorldServices().dropSmartObjectByName)
+            WorldServices().dropSmartObjectByName(GetSmartObjectName());
         m_smartObjectName = "";
     }
     if (m_staticActor && s.releaseStaticActor)
@@ -434,7 +435,8 @@ void cObjEntity::SetActive(bool active) {
 bool cObjEntity::Delete() {
     const bool result = cEntity::Delete();
     if (*GetSmartObjectName()) {
-        CSmartObjectManager::DropSmartObjectByName(GetSmartObjectName());
+        if (WorldServices().dropSmartObjectByName)
+            WorldServices().dropSmartObjectByName(GetSmartObjectName());
         m_smartObjectName = "";
     }
     return result;
@@ -634,7 +636,8 @@ cPositionalSound* cObjEntity::GetFirstPosSound() const {
 // Smart object and network resource.
 
 cBaseScriptType* cObjEntity::GetSmartObject() const {
-    return !*GetSmartObjectName() ? nullptr : CSmartObjectManager::FindSmartObject(GetSmartObjectName());
+    sWorldServices& s = WorldServices();
+    return !*GetSmartObjectName() || !s.findSmartObject ? nullptr : s.findSmartObject(GetSmartObjectName());
 }
 
 void cObjEntity::SetSmartObject(cEntity* entity) {

@@ -6,7 +6,6 @@
 
 #include "AI/Generic/AIObject/AILineChecks.h"
 #include "Actions/ActCtrl.h"
-#include "AI/Generic/AIObject/AIWorldManagers.h"
 #include "EditorInterface/FXEditorController.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/ActiveCamera.h"

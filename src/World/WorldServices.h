@@ -11,6 +11,7 @@
 #include "Global/Math/Vector.h"
 
 class cAreaManager;
+class cBaseScriptType;
 class cEntity;
 struct cLinkNode;
 class cPhysicsScene;
@@ -131,6 +132,14 @@ struct sWorldServices {
     cAreaManager* (*createAreaManager)();
     void (*updateAreaManager)(cAreaManager* manager, float step);
     void (*deleteAreaManager)(cAreaManager* manager);
+
+    // The AI framework's level objects: the convex triggers and the smart
+    // objects stepped once per world step (nothing while none exists), and
+    // an object entity's smart-object link (found by name, dropped by name).
+    void (*updateConvexTriggers)(float step);
+    void (*updateSmartObjects)(float step);
+    cBaseScriptType* (*findSmartObject)(const char* name);
+    void (*dropSmartObjectByName)(const char* name);
 };
 
 sWorldServices& WorldServices();

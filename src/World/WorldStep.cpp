@@ -7,7 +7,6 @@
 // one ordinary Update per step; an entity made during the walk waits for the
 // next step; one moved ahead of the walk is picked up by a second pass.
 #include "AI/AIWorldManagers.h"
-#include "AI/Generic/AIObject/AIWorldManagers.h"
 #include "EditorInterface/FXEditorController.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Entity.h"
@@ -315,8 +314,8 @@ void cWorld::Update(float dt) {
         UpdateListeners(step);
         if (cAITeamManager* teams = cAITeamManager::GetInstance())
             teams->Update(step);
-        if (CAIConvexTriggerList* triggers = CAIConvexTriggerList::GetInstance())
-            triggers->Update(step);
+        if (s.updateConvexTriggers)
+            s.updateConvexTriggers(step);
         if (AIStatisticsHooks().update)
             AIStatisticsHooks().update(step);
         UpdateMapElements(m_level->elements, step);
@@ -328,8 +327,8 @@ void cWorld::Update(float dt) {
         CSchedFunctorManager::GetInstance()->Update(m_timer.GetTime());
         if (toolMode == 1)
             GetFXEditorController()->Update(step);
-        if (CSmartObjectManager* objects = CSmartObjectManager::GetInstance())
-            objects->Update(step);
+        if (s.updateSmartObjects)
+            s.updateSmartObjects(step);
     } else {
         RunScheduledCalls();
         if (s.hudInputStep)

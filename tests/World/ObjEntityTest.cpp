@@ -4,17 +4,19 @@
 #include "WorldTestUtil.h"
 
 #include "AI/Generic/AIObject/AIObject.h"
-#include "AI/Generic/AIObject/AIWorldManagers.h"
 #include "Entities/ObjEntity.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Net/NetFlagsForTest.h"
 #include "Net/NetGame.h"
 #include "PhysX/StaticActor.h"
+#include "World/WorldServices.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -425,9 +427,12 @@ TEST_F(ObjEntityTest, SmartObjectLinkRefusesOtherObjects) {
     EXPECT_TRUE(o->AccessObject("oSmartObject", &v, true));
     EXPECT_STREQ(o->GetSmartObjectName(), "");
     o->SetSmartObject(other);
-    const int drops = CSmartObjectManager::DropCount();
+    static std::vector<std::string> drops;
+    drops.clear();
+    WorldServices().dropSmartObjectByName = [](const char* name) { drops.push_back(name); };
     o->Delete();
-    EXPECT_EQ(CSmartObjectManager::DropCount(), drops + 1);
+    WorldServices().dropSmartObjectByName = nullptr;
+    EXPECT_EQ(drops, std::vector<std::string>{"Chair"});
 }
 
 TEST_F(ObjEntityTest, PrecalcMethodsPushOneBooleanAndLightArraysRefuseHugeSizes) {

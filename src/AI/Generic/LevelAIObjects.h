@@ -3,7 +3,8 @@
 // table, second, goes with cAIBehaviourManager::Destroy).
 //
 // The navigation graphs with their searches, the team list, the hearing
-// manager and the parameter sections are real (LevelAIObjects.cpp); the
+// manager and the parameter sections are real (LevelAIObjects.cpp), the
+// smart-object manager and the convex triggers too (their own files); the
 // others stay minimal: none of them is ever
 // created, so their release has nothing to delete.
 #pragma once

@@ -3,6 +3,4 @@
 
 #include "Main/Debug/DebugOutput.h"
 
-void ReleaseSmartObjectManager() {}
-void ReleaseAIConvexTriggers() {}
 void ReleaseSharedSteering() {}

@@ -6,7 +6,7 @@
 //
 // As in the 3D build, a cell enters a work stack only after its state
 // changed away from the one that let it in.
-#include "AI/Generic/AIObject/AIWorldManagers.h"
+#include "AI/Generic/SmartObjectManager.h"
 #include "AI/Generic/NodesWorld2D.h"
 #include "AI/Generic/NodesWorldConfig.h"
 #include "LuaInterface/Functions/PyFunction.h"
@@ -279,8 +279,11 @@ void CNodesWorld2D::AddExtraPoints() {
     bool plain = false;
     while (NextMapDummy(name, sizeof(name), &position, &angles, &plain))
         found.push_back(position);
-    for (const V3D& x : CSmartObjectManager::GetGraphSupportList())
-        found.push_back(x);
+    if (CSmartObjectManager* objects = CSmartObjectManager::Existing()) {
+        std::vector<V3D> support;
+        objects->GetGraphSupportList(&support);
+        found.insert(found.end(), support.begin(), support.end());
+    }
     for (const V3D& x : found) {
         if (!TestWalkAll(x, x))
             ReportGraphError("Punto Extra Grafo 2D Erroneo: %f %f %f\n", double(x.x), double(x.y), double(x.z));

@@ -286,3 +286,19 @@ V3D* V3DSmoothBlendTangent(V3D* out, const V3D& p0, const V3D& p1, const V3D& p2
     *out = ds * (l1 - l0) + (1.0f - s) * (p1 - p0) + s * (p3 - p2);
     return out;
 }
+
+bool SphereTouchesTriangle(const V3D& centre, float radius, const V3D triangle[3]) {
+    V3D n;
+    V3DCross(&n, triangle[1] - triangle[0], triangle[2] - triangle[0]);
+    const float rr = radius * radius;
+    if (n.LengthSq() > 0.0f) {
+        n = n.Normalized();
+        const float d = V3DDot(n, centre - triangle[0]);
+        if (d * d <= rr && PointInTriangle(centre - n * d, triangle[0], triangle[1], triangle[2]))
+            return true;
+    }
+    for (int i = 0; i < 3; ++i)
+        if (PointToSegmentDistanceSq(triangle[i], triangle[(i + 1) % 3], centre, nullptr) <= rr)
+            return true;
+    return false;
+}

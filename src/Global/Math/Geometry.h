@@ -61,6 +61,9 @@ bool SphereBoxOverlap(const V3D& centre, float radius, const V3D& boxMin, const 
 bool PlaneBoxOverlap(const V3D& normal, float d, const V3D& halfSizes);
 // Separating-axis test of a triangle (three corners) against a box.
 bool TriangleBoxOverlap(const V3D& boxCentre, const V3D& boxHalfSizes, const V3D triangle[3]);
+// The sphere touches the triangle: its centre lies within the radius of the
+// plane with the projected point inside, or an edge lies within the radius.
+bool SphereTouchesTriangle(const V3D& centre, float radius, const V3D triangle[3]);
 
 // Real roots of a·x² + b·x + c with r1 ≤ r2. A zero a falls back to the linear
 // root (both outs), and false when b is zero too.

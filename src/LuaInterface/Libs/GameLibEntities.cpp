@@ -7,7 +7,6 @@
 // DropDebris copies into the element it throws. Every number from a script
 // is checked before it reaches the world: non-finite positions, angles and
 // sizes are refused with a log line.
-#include "AI/Generic/AIObject/AIWorldManagers.h"
 #include "AI/Generic/AreaManager.h"
 #include "AI/Generic/TriggerArea.h"
 #include "Actions/ActCtrl.h"

@@ -80,6 +80,9 @@
 #include "AI/Generic/NodesWorld.h"
 #include "AI/Generic/NodesWorldConfig.h"
 #include "AI/Specific/AIStatisticsManager.h"
+#include "AI/Generic/AIConvexTrigger.h"
+#include "AI/Generic/SmartObjectHooks.h"
+#include "AI/Generic/SmartObjectManager.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
@@ -561,6 +564,16 @@ void InstallLandedServices() {
     InstallAreaManagerWorldServices();
     InstallTriggerAreaClass();
     InstallAIStatisticsHooks(); // the world step's sampling and the characters' action log
+    // Smart objects and convex AI triggers: stepped by the world, linked by object entities.
+    CSmartObjectManager::InstallWorldServices();
+    CAIConvexTriggerList::InstallWorldServices();
+    InstallMinimalSmartObjectUsers();
+    SmartObjectHooks().levelResetting = IsLevelResetting;
+    SmartObjectHooks().currentLevel = [] { return GetApp() ? GetApp()->GetCurrentLevel() : ""; };
+    SmartObjectHooks().setDynamicElementGroup = [](cEntity* e, int group) {
+        if (e && e->IsTypeHash(EntityType::PxDynamicElement))
+            static_cast<cPxDynamicElement*>(e)->SetCollisionGroup(group);
+    };
     WorldServices().releaseArrowIndicators = &ArrowModelPoolFree; // the use arrows' pool goes with the world
     // Render device: the shell's side of device loss and the window
     D3DAppHost render;
