@@ -1929,6 +1929,7 @@ function init.main()
         -- with the player (init.noCameraScene).
         Game.AddScheduledFunc(Game.GetTime() + 0.05, "scene", "init.StartCameraScene")
         menuVideo()
+        Game.PreloadLibrary("Scripts/MenuBook.lua", "MenuBook", true)
     end
     buildBoxStack()
     buildBreakableChest()
