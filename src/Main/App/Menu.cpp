@@ -3,6 +3,8 @@
 
 #include "Engine3d/Engine/ModelCamera.h"
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Entities/Camera/ObjParts/ObjectLight.h"
 #include "Global/Gvar/Gvar.h"
@@ -129,6 +131,14 @@ void PlayStateAnimation(CModeloHandle* model, int animation, int state) {
     model->InvalidateNodeCache();
 }
 
+// The clasp node when it carries a node effect (its value opens the clasp), else -1.
+int ClaspNode(CModeloHandle* book) {
+    CModelo* model = book->GetModel();
+    const int node = model ? book->FindNode("BoB_TravelBook_Cierre") : -1;
+    CNodoR* entry = node >= 0 ? model->GetEntry(node) : nullptr;
+    return entry && entry->nodeEffect ? node : -1;
+}
+
 } // namespace
 
 sMenuVars& MenuVars() {
@@ -191,7 +201,7 @@ struct sCamStatusInit {
 // ---- the menu ----
 
 CMenu::CMenu()
-    : m_angDeltaSpeed(2), m_book(nullptr), m_intro(nullptr), m_clasp(0), m_clock(0), m_step(0),
+    : m_angDeltaSpeed(2), m_book(nullptr), m_intro(nullptr), m_clasp(0), m_claspNode(-1), m_clock(0), m_step(0),
       m_previousSteps{0, 0, 0}, m_totalTime(0), m_renderCamera(nullptr), m_backgroundCamera(nullptr),
       m_lightModels{nullptr, nullptr, nullptr}, m_lightObjects{nullptr, nullptr, nullptr}, m_state(STATE_INIT),
       m_active(false), m_fadeRate(0), m_fadeRemaining(0), m_renderRequest(false), m_ready(true),
@@ -232,8 +242,8 @@ void CMenu::LoadModels() {
     m_book->Hide();
     for (int i = 0; i < STATE_COUNT; ++i)
         m_bookAnims[i] = AddStateAnimation(m_book, kAnims[i].book, kAnims[i].loops, kAnims[i].blend);
-    const int clasp = m_book->GetModel() ? m_book->FindNode("BoB_TravelBook_Cierre") : -1;
-    m_clasp = clasp >= 0 ? m_book->GetNodeEffectValue(clasp) : 0.0f;
+    m_claspNode = ClaspNode(m_book);
+    m_clasp = m_claspNode >= 0 ? m_book->GetNodeEffectValue(m_claspNode) : 0.0f;
     // The book rests closed until a script moves it (the loading screen waits for a resting book).
     EnterState(STATE_LOOP_CLOSED, true);
 }
@@ -476,11 +486,8 @@ void CMenu::PlaceModel(CModeloHandle* model, bool ornaments, float progress) {
         if (n >= 0)
             model->SetNodeVisible(n, ornaments);
     }
-    if (model == m_book) {
-        const int clasp = model->FindNode("BoB_TravelBook_Cierre");
-        if (clasp >= 0)
-            model->SetNodeEffectValue(clasp, m_clasp * progress);
-    }
+    if (model == m_book && m_claspNode >= 0)
+        model->SetNodeEffectValue(m_claspNode, m_clasp * progress);
 }
 
 void CMenu::Animate() {

@@ -173,6 +173,7 @@ private:
     CModeloHandle* m_book;
     CModeloHandle* m_intro;
     float m_clasp;
+    int m_claspNode;
     float m_clock;
     float m_step;
     float m_previousSteps[3];
