@@ -1,6 +1,7 @@
 -- The menu level's travel book: it fades in, opens, turns a page forward and
 -- one back, closes and fades out, telling the log at the start and at each
--- callback.
+-- callback. A start-up console line can hold the book at a step for a
+-- picture: MenuBookHold = "closed" (faded in, not opened) or "open".
 local SOUNDS = { "PageFwd0", "PageFwd1", "PageFwd2", "PageBack0", "PageBack1", "PageBack2", "OpenBook", "CloseBook",
                  "BookFadeIn", "BookFadeOut", "BookFadeInLarge" }
 
@@ -30,6 +31,10 @@ function MenuBook.main()
 end
 
 function MenuBook.FadedIn()
+    if MenuBookHold == "closed" then
+        print("Menu: faded in, held closed")
+        return
+    end
     print("Menu: faded in, opening")
     menu():DoOpen()
 end
@@ -42,7 +47,9 @@ end
 function MenuBook.PageTurnEnds()
     turns = turns + 1
     local book = menu()
-    if turns == 1 then
+    if turns == 1 and MenuBookHold == "open" then
+        print("Menu: open, held")
+    elseif turns == 1 then
         print("Menu: open, turning forward")
         book:DoNext()
     elseif turns == 2 then

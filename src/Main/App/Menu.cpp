@@ -213,9 +213,11 @@ CMenu::CMenu()
         r.Init();
     for (int i = 0; i < STATE_COUNT; ++i)
         m_bookAnims[i] = m_introAnims[i] = -1;
+    DebugPrintf("INFO: CMenu: the travel book is made\n");
 }
 
 CMenu::~CMenu() {
+    DebugPrintf("INFO: ~CMenu: the travel book goes\n");
     CloseIntroBook();
     if (m_book) {
         m_book->Unload();
@@ -240,6 +242,7 @@ void CMenu::LoadModels() {
         m_book = new CModeloHandle;
     m_book->Load("models/menu/InGame.m3d");
     m_book->Hide();
+    DebugPrintf("INFO: CMenu::LoadModels: %s%s\n", m_book->GetName(), m_book->GetModel() ? "" : " (no model)");
     for (int i = 0; i < STATE_COUNT; ++i)
         m_bookAnims[i] = AddStateAnimation(m_book, kAnims[i].book, kAnims[i].loops, kAnims[i].blend);
     m_claspNode = ClaspNode(m_book);
@@ -249,6 +252,7 @@ void CMenu::LoadModels() {
 }
 
 void CMenu::CreateCameras() {
+    DebugPrintf("INFO: CMenu::CreateCameras: render and background cameras\n");
     if (!m_renderCamera)
         m_renderCamera = new CModelCamera;
     if (!m_backgroundCamera)
@@ -270,7 +274,10 @@ void CMenu::OpenIntroBook() {
         return;
     m_intro = new CModeloHandle;
     m_intro->Load("models/menu/Intro.m3d");
-    m_intro->Hide();
+    if (m_active)
+        m_intro->Show();
+    else
+        m_intro->Hide();
     for (int i = 0; i < STATE_COUNT; ++i)
         m_introAnims[i] =
             kAnims[i].intro ? AddStateAnimation(m_intro, kAnims[i].intro, kAnims[i].loops, kAnims[i].blend) : -1;
@@ -280,6 +287,7 @@ void CMenu::OpenIntroBook() {
 }
 
 void CMenu::CloseIntroBook() {
+    DebugPrintf("INFO: CMenu::CloseIntroBook: %s\n", m_intro ? "unloaded" : "none loaded");
     if (!m_intro)
         return;
     m_intro->Unload();
@@ -329,6 +337,13 @@ void CMenu::SetActive(bool on) {
     if (on == m_active)
         return;
     m_active = on;
+    // Hidden, the books stay out of the game's own frames; the menu frame
+    // draws them only while the menu shows.
+    for (CModeloHandle* model : {m_book, m_intro})
+        if (model && on)
+            model->Show();
+        else if (model)
+            model->Hide();
     if (!V.MenuMotionBlur)
         GetRenderVars().RT_PixelMotionBlur = on ? 1 : m_savedMotionBlur;
 }
