@@ -788,6 +788,9 @@ void DrawMenuFrame() {
         End2DBatch();
         Flush();
     }
+    // The 2D layer set transforms of its own: the book is tested and drawn
+    // through the menu's camera again.
+    ViewAndProjection();
     Step("PrepareVisibleModels");
     UpdateModelVisibility();
     if (StartGBuffer())

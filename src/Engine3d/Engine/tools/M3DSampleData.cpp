@@ -1047,7 +1047,9 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
         const std::string base = std::string("Models/Menu/") + (inGame ? "Ingame" : "Intro");
         const Scene book = TravelBookModel(std::string(bookName) + ".max");
         files.emplace_back(std::string("Models/Menu/") + bookName + ".m3d", Write(book, binary));
-        files.emplace_back(std::string("Models/Menu/") + bookName + ".INI", "[Model]\nTexturePath=bmp/\n");
+        // The book lies outside the level's sectors: no portal test.
+        files.emplace_back(std::string("Models/Menu/") + bookName + ".INI",
+                           "[Model]\nTexturePath=bmp/\nUsePortalVis=0\n");
         files.emplace_back(base + "_AnmInit.m3d", Write(AnimationOf(book, 25, [](Object*) {}), binary));
         files.emplace_back(base + "_AnmLoopClosed.m3d", Write(AnimationOf(book, 50, [](Object*) {}), binary));
         files.emplace_back(base + "_AnmOpen.m3d",
