@@ -1929,6 +1929,7 @@ function init.main()
         -- with the player (init.noCameraScene).
         Game.AddScheduledFunc(Game.GetTime() + 0.05, "scene", "init.StartCameraScene")
         menuVideo()
+        Game.PreloadLibrary("Scripts/MenuBook.lua", "MenuBook", true)
     end
     buildBoxStack()
     buildBreakableChest()
@@ -1936,6 +1937,13 @@ function init.main()
     startObjectParts()
     if string.lower(Game.GetLevelPath()) ~= "levels/menu" then
         Game.PreloadLibrary("Scripts/Hud.lua", "Hud", true)
+        -- A book still fading in on the menu level when this one was asked
+        -- for is put away: shown and hidden at once, which stops its fade.
+        local book = Game.GetMenu()
+        if book ~= nil then
+            book:DoShow()
+            book:DoHide()
+        end
     end
     Game.PreloadLibrary("Scripts/Puzzles.lua", "Puzzles", true)
     if inCrypt() then

@@ -747,6 +747,23 @@ void DrawMenuScenePass() {
     Flush();
 }
 
+// Until a deferred-lighting effect reads the G-buffer, the menu's models are
+// drawn forward, textured through the fixed pipeline, as the game frame's are.
+void MenuForwardScene() {
+    CRenderStateCache* c = Cache();
+    Step("menu forward scene");
+    FixedPipeline();
+    c->SetZEnable(true);
+    c->SetZWriteEnable(true);
+    c->SetZFunc(D3DCMP_LESSEQUAL);
+    c->SetAlphaBlendEnable(false);
+    c->SetColorWriteMask(true, true, true, true);
+    c->SetCullMode(D3DCULL_NONE);
+    SetCurrentRenderPass(RENDERPASS_STANDARD);
+    Models();
+    SetCurrentRenderPass(0);
+}
+
 void DrawMenuFrame() {
     EngineAppState().lastMenuFrame = RenderFrameCounter();
     CRenderStateCache* c = Cache();
@@ -771,6 +788,9 @@ void DrawMenuFrame() {
         End2DBatch();
         Flush();
     }
+    // The 2D layer set transforms of its own: the book is tested and drawn
+    // through the menu's camera again.
+    ViewAndProjection();
     Step("PrepareVisibleModels");
     UpdateModelVisibility();
     if (StartGBuffer())
@@ -778,6 +798,8 @@ void DrawMenuFrame() {
     ActivateAndClear(8);
     if (V.RP_Lighting_Menu)
         Step("menu lights");
+    if (!Effect(RENDEREFFECT_DEFERREDLIGHTING))
+        MenuForwardScene();
     FixedPipeline();
     TextureFilters();
     GBufferDebugViews();

@@ -13,6 +13,11 @@ public:
     void Init();
     void Update(float dt);
     float Get() const { return m_output; }
+    // The shortest and longest time between samples.
+    void SetTimes(float shortest, float longest) {
+        m_shortest = shortest;
+        m_longest = longest;
+    }
 
 private:
     float m_samples[4];

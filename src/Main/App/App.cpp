@@ -233,6 +233,7 @@ bool CApp::InitPhase2() {
     AppVars& v = GetAppVars();
     v.PreloadMode = 1;
     g_menu = new CMenu;
+    AttachMenuRenderRequest(g_menu);
     g_menu->LoadModels();
     g_menu->CreateCameras();
     InitActClassList();
@@ -474,6 +475,7 @@ void CApp::Shutdown() {
     ShutdownPhysics();
     ReleaseScorerPosIndex();
     CloseFonts(); // the shell never closes the engine front end itself
+    AttachMenuRenderRequest(nullptr);
     delete g_menu;
     g_menu = nullptr;
     if (CMotorApp* motor = GetMotorApp())

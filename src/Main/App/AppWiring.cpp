@@ -264,7 +264,19 @@ void InstallLoadingScreenWiring() {
     loading.quitting = [] { return GetApp() && GetApp()->IsQuit(); };
     loading.pumpMessages = PumpMessages;
     loading.menuExists = [] { return GetMenu() != nullptr; };
-    loading.menuShowing = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
+    loading.menuShowing = [] { return GetMenu() && GetMenu()->SceneShowing(); };
+    loading.menuHoldAnimations = [] {
+        if (GetMenu())
+            GetMenu()->SetReady(false);
+    };
+    loading.menuReleaseAnimations = [] {
+        if (GetMenu())
+            GetMenu()->SetReady(true);
+    };
+    loading.menuSetStartCountdown = [](int frames) {
+        if (GetMenu())
+            GetMenu()->SetReadyCountdown(frames);
+    };
     loading.restoreDevice = [] { return GetAppVars().IsLostDevice == 0 || HandleDeviceLost(); };
     MovieQueueHooks& movies = GetMovieQueueHooks();
     movies.deviceLost = [] { return GetAppVars().IsLostDevice != 0; };
@@ -337,8 +349,9 @@ void InstallHudWiring() {
         if (!menu)
             return false;
         out->running = menu->IsIntroBookOpen();
-        out->open = menu->IsOpen();
-        out->slideRate = menu->GetTransitionRate();
+        out->open = menu->GetActive();
+        out->slideRate = menu->GetFadeRate();
+        out->slideTimeLeft = menu->GetFadeRemaining();
         out->bookState = menu->GetState();
         return true;
     };
@@ -555,7 +568,7 @@ void InstallLandedServices() {
     SetEnchantedForestQuery([] { return GetApp() && GetApp()->IsEnchantedForest(); });
     InstallWorldCollisionQueries();
     SetM3DSurfaceLookup(&FindSurfaceIndex); // material surface names of scene files
-    WorldServices().menuUp = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
+    WorldServices().menuUp = [] { return GetMenu() && GetMenu()->SceneShowing(); };
     WorldServices().menuBusy = WorldServices().menuUp;
     WorldServices().appTime = SaveClock;
     InstallHudWiring();
@@ -698,19 +711,21 @@ void InstallLandedServices() {
     scene.appPaused = SteamGetPaused;
     scene.worldTimerSpeed = [] { return GetAppVars().WorldTimerSpeed; };
     scene.menuExists = [] { return GetMenu() != nullptr; };
-    scene.menuOpen = [] { return GetMenu() && GetMenu()->IsIntroBookOpen(); };
+    scene.menuOpen = [] { return GetMenu() && GetMenu()->GetActive(); };
+    scene.menuOpenProgress = [] { return GetMenu() ? GetMenu()->GetOpenProgress() : 0.0f; };
     scene.physicsDisplay = DrawLevelMapCollisionDebug;
     // The model manager works on the menu's models while the book covers the game.
     ModelManagerHooks& models = GetModelManagerHooks();
-    models.menuTakesOver = [] { return GetMenu() && GetMenu()->IsIntroBookOpen() && !GetMenu()->NeedRender(); };
+    models.menuTakesOver = [] { return GetMenu() && GetMenu()->SceneShowing(); };
     models.menuModels = [](CModelo* out[5]) {
         for (int i = 0; i < 2; ++i)
-            out[i] = GetMenu() ? GetMenu()->GetPageModel(i) : nullptr;
+            out[i] = GetMenu() ? GetMenu()->GetModel(i) : nullptr;
         for (int i = 0; i < 3; ++i)
-            out[2 + i] = GetMenu() ? GetMenu()->GetExtraModel(i) : nullptr;
+            out[2 + i] = GetMenu() ? GetMenu()->GetLightModel(i) : nullptr;
     };
-    models.menuCamera = [] { return GetMenu() ? GetMenu()->GetCamera() : nullptr; };
-    models.menuBookCamera = [] { return GetMenu() ? GetMenu()->GetBookCamera() : nullptr; };
+    models.menuCamera = [] { return GetMenu() ? GetMenu()->GetRenderCamera() : nullptr; };
+    models.menuBookCamera = [] { return GetMenu() ? GetMenu()->GetBackgroundCamera() : nullptr; };
+    InstallMenuWiring();
     models.playerPortalTest = [] { return PlayerPortalTestEnabled != 0; };
     // Counters the statistics overlay and the level memory report read from their owners.
     RenderStatisticsSources& stats = GetRenderStatisticsSources();

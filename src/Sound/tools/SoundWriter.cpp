@@ -318,5 +318,53 @@ std::vector<SampleSound> MakeSampleSounds() {
         }
         sounds.push_back({"Sounds/Voices/Gate.ogg", pcm, rate});
     }
+    // The menu book: page rustles (three each way, forward ones rising, back
+    // ones falling), a soft thud for opening and closing, and airy swells for
+    // the fades.
+    for (int v = 0; v < 6; ++v) {
+        const bool forward = v < 3;
+        Lcg rng{uint32_t(707 + v)};
+        std::vector<int16_t> pcm(size_t(rate * (0.35 + 0.03 * (v % 3))));
+        double low = 0.0;
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            const double t = double(i) / double(pcm.size());
+            const double bright = forward ? 0.2 + 0.5 * t : 0.7 - 0.5 * t;
+            low += bright * (rng.Next() - low);
+            pcm[i] = ToPcm(0.6 * low * std::sin(kPi * t));
+        }
+        static const char* const kPageNames[] = {"Sounds/Menu/PageFwd0.wav",  "Sounds/Menu/PageFwd1.wav",
+                                                 "Sounds/Menu/PageFwd2.wav",  "Sounds/Menu/PageBack0.wav",
+                                                 "Sounds/Menu/PageBack1.wav", "Sounds/Menu/PageBack2.wav"};
+        sounds.push_back({kPageNames[v], pcm, rate});
+    }
+    for (int v = 0; v < 2; ++v) {
+        Lcg rng{uint32_t(720 + v)};
+        const double f = v == 0 ? 95.0 : 80.0;
+        std::vector<int16_t> pcm(size_t(rate * 0.4));
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            const double t = double(i) / rate;
+            const double thud = std::sin(2.0 * kPi * f * t) * std::exp(-t * 12.0);
+            pcm[i] = ToPcm(0.6 * thud + 0.15 * rng.Next() * std::exp(-t * 40.0));
+        }
+        sounds.push_back({v == 0 ? "Sounds/Menu/OpenBook.wav" : "Sounds/Menu/CloseBook.wav", pcm, rate});
+    }
+    struct Swell {
+        const char* name;
+        double seconds;
+        bool rising;
+    };
+    for (const Swell& w : {Swell{"Sounds/Menu/BookFadeIn.wav", 0.6, true}, Swell{"Sounds/Menu/BookFadeOut.wav", 0.6, false},
+                           Swell{"Sounds/Menu/BookFadeInLarge.wav", 1.2, true}}) {
+        Lcg rng{uint32_t(730 + int(w.seconds * 10) + (w.rising ? 1 : 0))};
+        std::vector<int16_t> pcm(size_t(rate * w.seconds));
+        double low = 0.0;
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            const double t = double(i) / double(pcm.size());
+            low += 0.08 * (rng.Next() - low);
+            const double env = w.rising ? t * (1.0 - t) * 4.0 * t : (1.0 - t) * (1.0 - t);
+            pcm[i] = ToPcm(1.4 * low * env);
+        }
+        sounds.push_back({w.name, pcm, rate});
+    }
     return sounds;
 }

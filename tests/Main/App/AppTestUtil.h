@@ -50,7 +50,8 @@ struct CallRecorder {
             // the physics calls and the HUD set-up note themselves as "INFO: <call>: ..."
             static const char* const kPhysics[] = {"CreateSurfaceTable", "DestroySurfaceTable", "CreatePhysicsScene",
                                                    "ReleasePhysicsScene", "LoadLevelCollision",
-                                                   "InitScorerSystem", "ShutdownScorerSystem"};
+                                                   "InitScorerSystem", "ShutdownScorerSystem", "CMenu::LoadModels",
+                                                   "CMenu::CreateCameras", "CMenu::CloseIntroBook", "CMenu", "~CMenu"};
             for (const char* c : kPhysics)
                 if (t.compare(6, std::strlen(c) + 1, std::string(c) + ":") == 0)
                     self->calls.push_back(c);

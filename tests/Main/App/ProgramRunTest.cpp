@@ -513,6 +513,26 @@ TEST_F(ProgramRun, MenuCameraSceneCutsAndHandsViewZeroBack) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The menu level's travel book: it fades in, opens (the open animation's end
+// is the first page-turn end), turns forward and back, closes and fades out,
+// each step told by the level's script in order.
+TEST_F(ProgramRun, MenuBookFadesInOpensTurnsClosesAndFadesOut) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Menu: faded out\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    size_t at = 0;
+    for (const char* line :
+         {"Menu: start, book fades in\n", "Menu: faded in, opening\n", "Menu: open, turning forward\n",
+          "Menu: page turn begins\n", "Menu: turned forward, turning back\n", "Menu: page turn begins\n",
+          "Menu: turned back, closing\n", "Menu: closing\n", "Menu: closed, fading out\n",
+          "Menu: fade-out begins\n", "Menu: faded out\n"}) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        ++at;
+    }
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Menu: CreateLight"), std::string::npos) << r.log;
+}
+
 // The level's environment and sector presets: listed at level start, and
 // once the player's camera looks through GateCam, the sky multiplier moves
 // from "default"'s 1 to GateCam's 0.4 in the two-second blend and stays.

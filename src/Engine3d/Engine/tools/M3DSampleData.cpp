@@ -191,6 +191,94 @@ Scene SpotLightModel() {
     return s;
 }
 
+// The menu's travel book lying closed on the origin: the right cover and
+// page under the left ones, which turn about the spine (the file's y axis)
+// as the book opens; a clasp across the front edge and two corner ornaments.
+Scene TravelBookModel(const std::string& sceneName) {
+    Scene s;
+    s.sceneName = sceneName;
+    s.ambient = {0.6f, 0.6f, 0.6f};
+    s.materials = {Textured("Cover", "rgb_ground.tga"), Textured("Page", "rgb_white.tga"),
+                   Textured("Brass", "rgb_grey.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    struct Part {
+        const char* name;
+        const char* parent;
+        Vec3 at;
+        Vec3 half; // the box's half sizes in x and y, its height in z
+        int material;
+    };
+    const Part parts[] = {
+        {"BoB_TravelBook_Cover_R", "DC_Root", {6, 0, 0}, {6, 8, 0.4f}, 0},
+        {"BoB_TravelBook_Page_R", "DC_Root", {6, 0, 0.4f}, {5.6f, 7.6f, 0.6f}, 1},
+        // Half the closed book's height up, so the folded half lands on top.
+        {"BoB_TravelBook_Spine_L", "DC_Root", {0, 0, 0.7f}, {0, 0, 0}, 0},
+        {"BoB_TravelBook_Cover_L", "BoB_TravelBook_Spine_L", {-6, 0, -0.7f}, {6, 8, 0.4f}, 0},
+        {"BoB_TravelBook_Page_L", "BoB_TravelBook_Spine_L", {-6, 0, -0.3f}, {5.6f, 7.6f, 0.6f}, 1},
+        {"BoB_TravelBook_Cierre", "DC_Root", {12, 0, 0}, {0.3f, 1.5f, 2.2f}, 2},
+        {"OB_TravelBook_Adorno2_L", "BoB_TravelBook_Spine_L", {-11, 7, 0.3f}, {0.8f, 0.8f, 0.3f}, 2},
+        {"OB_TravelBook_Adorno2_R", "DC_Root", {11, 7, 1}, {0.8f, 0.8f, 0.3f}, 2},
+    };
+    for (const Part& p : parts) {
+        Object o = Node(p.name, p.parent, p.at);
+        if (p.half[0] > 0) {
+            o.kind = "Geometria";
+            o.mesh = Box(p.half[0], p.half[1], p.half[2], p.material);
+        }
+        s.objects.push_back(o);
+    }
+    // Closed: the left half lies folded over the right one.
+    for (Object& o : s.objects)
+        if (o.name == "BoB_TravelBook_Spine_L")
+            o.pivot.rotation = {0, 1, 0, 3.1415927f};
+    return s;
+}
+
+// The left half's turn about the spine from one angle to another over the frames.
+void TurnSpine(Object* o, int frames, float from, float to) {
+    if (o->name != "BoB_TravelBook_Spine_L")
+        return;
+    for (int f = 0; f < frames; ++f) {
+        const float t = float(f) / float(frames - 1);
+        o->transform[4].values[size_t(f)] = 0;
+        o->transform[5].values[size_t(f)] = 1;
+        o->transform[6].values[size_t(f)] = 0;
+        o->transform[7].values[size_t(f)] = from + (to - from) * t * t * (3 - 2 * t);
+    }
+}
+
+// A page leaf turning over the open book: the right page lifts, crosses the
+// spine and settles on the left (next) or the other way (previous).
+void TurnLeaf(Object* o, int frames, bool next) {
+    if (o->name != "BoB_TravelBook_Page_R")
+        return;
+    for (int f = 0; f < frames; ++f) {
+        const float t = float(f) / float(frames - 1);
+        const float lift = 4.0f * std::sin(3.1415927f * t);
+        o->transform[2].values[size_t(f)] = 0.4f + lift * (next ? 1.0f : 0.5f);
+    }
+}
+
+// A candle for the menu's light slots: a short stick and a warm omni light above it.
+Scene CandleModel() {
+    Scene s;
+    s.sceneName = "candle.max";
+    s.materials = {Textured("Wax", "rgb_white.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object stick = Node("Candle", "DC_Root", {0, 0, 0});
+    stick.kind = "Geometria";
+    stick.mesh = Box(0.5f, 0.5f, 4, 0);
+    s.objects.push_back(stick);
+    Object flame = Node("Flame", "DC_Root", {0, 0, 5});
+    flame.kind = "Luz";
+    flame.light.colour = {1.0f, 0.8f, 0.5f};
+    flame.light.attenuation = true;
+    flame.light.attStart = 2;
+    flame.light.attEnd = 60;
+    s.objects.push_back(flame);
+    return s;
+}
+
 // The chest's far level of detail: body and lid only.
 Scene ChestLOD1() {
     Scene s = ChestModel();
@@ -952,6 +1040,41 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                              }),
                                  binary));
     }
+    // The front-end menu's travel book and the intro book, with their state animations.
+    const float shut = 3.1415927f;
+    for (const char* bookName : {"InGame", "Intro"}) {
+        const bool inGame = std::string(bookName) == "InGame";
+        const std::string base = std::string("Models/Menu/") + (inGame ? "Ingame" : "Intro");
+        const Scene book = TravelBookModel(std::string(bookName) + ".max");
+        files.emplace_back(std::string("Models/Menu/") + bookName + ".m3d", Write(book, binary));
+        // The book lies outside the level's sectors: no portal test.
+        files.emplace_back(std::string("Models/Menu/") + bookName + ".INI",
+                           "[Model]\nTexturePath=bmp/\nUsePortalVis=0\n");
+        files.emplace_back(base + "_AnmInit.m3d", Write(AnimationOf(book, 25, [](Object*) {}), binary));
+        files.emplace_back(base + "_AnmLoopClosed.m3d", Write(AnimationOf(book, 50, [](Object*) {}), binary));
+        files.emplace_back(base + "_AnmOpen.m3d",
+                           Write(AnimationOf(book, 25, [shut](Object* o) { TurnSpine(o, 25, shut, 0); }), binary));
+        files.emplace_back(base + "_AnmClose.m3d",
+                           Write(AnimationOf(book, 25, [shut](Object* o) { TurnSpine(o, 25, 0, shut); }), binary));
+        if (!inGame)
+            continue;
+        const auto open = [](Object* o) { TurnSpine(o, int(o->transform[7].values.size()), 0, 0); };
+        files.emplace_back(base + "_AnmPrev.m3d", Write(AnimationOf(book, 25,
+                                                                    [open](Object* o) {
+                                                                        open(o);
+                                                                        TurnLeaf(o, 25, false);
+                                                                    }),
+                                                        binary));
+        files.emplace_back(base + "_AnmNext.m3d", Write(AnimationOf(book, 25,
+                                                                    [open](Object* o) {
+                                                                        open(o);
+                                                                        TurnLeaf(o, 25, true);
+                                                                    }),
+                                                        binary));
+        files.emplace_back(base + "_AnmLoop.m3d", Write(AnimationOf(book, 50, open), binary));
+    }
+    files.emplace_back("Models/Physics/Candle/Candle.m3d", Write(CandleModel(), binary));
+    files.emplace_back("Models/Physics/Candle/Candle.INI", "[Model]\nTexturePath=bmp/\n");
     files.emplace_back("Levels/Menu/Map/Map3D.m3d", Write(LevelMap(), binary));
     // Skies: the fallback and the night sky, each turning once in its "Anim00".
     for (const char* sky : {"Unknown", "Night"}) {

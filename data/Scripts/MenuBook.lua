@@ -1,0 +1,81 @@
+-- The menu level's travel book: it fades in, opens, turns a page forward and
+-- one back, closes and fades out, telling the log at the start and at each
+-- callback. A start-up console line can hold the book at a step for a
+-- picture: MenuBookHold = "closed" (faded in, not opened) or "open".
+local SOUNDS = { "PageFwd0", "PageFwd1", "PageFwd2", "PageBack0", "PageBack1", "PageBack2", "OpenBook", "CloseBook",
+                 "BookFadeIn", "BookFadeOut", "BookFadeInLarge" }
+
+local turns = 0
+
+local function menu()
+    return Game.GetMenu()
+end
+
+function MenuBook.main()
+    local book = menu()
+    if book == nil then
+        print("Menu: no menu object")
+        return
+    end
+    for _, name in ipairs(SOUNDS) do
+        Sound.LoadSound("Sounds/Menu/" .. name .. ".wav")
+    end
+    book:CreateLight(0, "Candle")
+    book.OnBeginPageTurn = "MenuBook.PageTurnBegins"
+    book.OnEndPageTurn = "MenuBook.PageTurnEnds"
+    book.OnBeginClose = "MenuBook.Closing"
+    book.OnBeginFadeOut = "MenuBook.FadeOutBegins"
+    turns = 0
+    print("Menu: start, book fades in")
+    book:DoFadeIn("MenuBook.FadedIn")
+end
+
+function MenuBook.FadedIn()
+    if MenuBookHold == "closed" then
+        print("Menu: faded in, held closed")
+        return
+    end
+    print("Menu: faded in, opening")
+    menu():DoOpen()
+end
+
+function MenuBook.PageTurnBegins()
+    print("Menu: page turn begins")
+end
+
+-- After the opening and after each page turn.
+function MenuBook.PageTurnEnds()
+    turns = turns + 1
+    local book = menu()
+    if turns == 1 and MenuBookHold == "open" then
+        print("Menu: open, held")
+    elseif turns == 1 then
+        print("Menu: open, turning forward")
+        book:DoNext()
+    elseif turns == 2 then
+        print("Menu: turned forward, turning back")
+        book:DoPrev()
+    else
+        print("Menu: turned back, closing")
+        book:DoClose()
+    end
+end
+
+function MenuBook.Closing()
+    print("Menu: closing")
+    -- The closed loop's first frame calls it once.
+    menu().OnLoopEvent = "MenuBook.Closed"
+end
+
+function MenuBook.Closed()
+    print("Menu: closed, fading out")
+    menu():DoFadeOut("MenuBook.FadedOut")
+end
+
+function MenuBook.FadeOutBegins()
+    print("Menu: fade-out begins")
+end
+
+function MenuBook.FadedOut()
+    print("Menu: faded out")
+end

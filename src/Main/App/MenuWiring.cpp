@@ -1,0 +1,30 @@
+// The menu's hooks in the render side, the texture effects and the Game library.
+#include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/TextureEffects.h"
+#include "Engine3d/Render/RenderCore.h"
+#include "LuaInterface/Libs/GameLibApp.h"
+#include "Main/App/App.h"
+#include "Main/App/Menu.h"
+
+void InstallMenuWiring() {
+    FrontEndHooks& front = GetFrontEndHooks();
+    front.menuShowing = [] { return GetMenu() && GetMenu()->SceneShowing(); };
+    // Every drawn frame, loading frames included.
+    front.menuUpdate = [] {
+        if (GetMenu())
+            GetMenu()->FrameUpdate();
+    };
+    GetRenderModuleHooks().menuSceneShowing = [] {
+        return GetMenu() && GetMenu()->SceneShowing() && !GetMenu()->SceneSuspended();
+    };
+    GetTextureEffectHooks().menuPageTarget = [](int page) {
+        CMenu* menu = GetMenu();
+        return menu && menu->SceneShowing() ? menu->GetPageSide(page) : -1;
+    };
+    GetGameAppHooks().menuObject = []() -> cBaseScriptType* { return GetMenu(); };
+}
+
+void AttachMenuRenderRequest(CMenu* menu) {
+    GetEngineSceneHooks().menuCaptureRequest = menu ? menu->RenderRequest() : nullptr;
+}
