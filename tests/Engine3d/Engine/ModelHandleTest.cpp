@@ -11,7 +11,7 @@
 #include "Engine3d/Engine/Objeto3D.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/ModelFXSet.h"
-#include "Engine3d/Render/TextureAnimation.h"
+#include "Engine3d/Render/TextureFrameAnim.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 #include "Global/Math/Quaternion.h"
 #include "Main/Debug/DebugOutput.h"
@@ -521,16 +521,19 @@ TEST_F(HandleTest, SkinPointersMeshPartsAndDrawNow) {
             map = material->maps[slot];
     }
     ASSERT_NE(map, nullptr);
-    TextureAnimation anim(10.0f, 8, 0);
-    anim.phase = 0.5f;
+    CTextureFrameAnim anim;
+    anim.frameCount = 8;
+    anim.Start();
+    anim.SetFrame(5.5f);
     map->animation = &anim;
     std::string upper = material->GetName();
     for (char& c : upper)
         c = char(toupper(c));
     EXPECT_TRUE(h.SetMaterialEffectFrame(upper.c_str(), 3));
     map->animation = nullptr;
-    EXPECT_EQ(anim.currentFrame, 3);
-    EXPECT_EQ(anim.phase, 0.0f);
+    EXPECT_EQ(anim.frame, 3);
+    EXPECT_EQ(anim.position, 3.0f);
+    EXPECT_EQ(anim.state, FRAMEANIM_PAUSA);
 }
 
 TEST_F(HandleTest, LightGroupsPairsTextAndSlots) {
