@@ -283,7 +283,7 @@ public:
     bool HasModelFX(int type) const;
     void SetSelectionFX(bool enable, uint32_t color, float angle, const void* material, const float params[4]);
     const sSelectionFXState& GetSelectionFX() const { return m_selection; }
-    void SetFocusFX(bool enable) { m_focus = enable; }
+    void SetFocusFX(bool enable);
     bool GetFocusFX() const { return m_focus; }
 
     // Light precalculation over one shared mesh of the model's lit parts, from Begin to End.

@@ -858,7 +858,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                        "[Model]\nTexturePath=bmp/\nCastShadows=SI\nRcvShadows=SI\nMeshScale=1\n"
                        "LOD_Num=1\nLOD_Group=Default\n"
                        "\n[RenameNodes]\nGlow=Light_Glow\n\n[AnimNodes]\nLid=1\nLock=1\n"
-                       "\n[ModuleGroups]\nMaxGroupNumber=1\nLid=1,0,50\nLock=1,50,100\n");
+                       "\n[ModuleGroups]\nMaxGroupNumber=1\nLid=1,0,50\nLock=1,50,100\n"
+                       "\n[ModelFX]\nDisolve=YES\nGlow_A=YES\nSelected=YES\nFocus=YES\n");
     files.emplace_back("Models/Props/Chest/Chest.LOD1.M3D", Write(ChestLOD1(), binary));
     const int openFrames = 25;
     files.emplace_back("Models/Props/Chest/Chest_Open.M3D",

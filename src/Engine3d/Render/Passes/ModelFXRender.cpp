@@ -5,6 +5,7 @@
 #include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/SceneHelpers.h"
 #include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
@@ -25,6 +26,8 @@
 #include <strings.h>
 
 namespace {
+
+using RT::ModelFXProgram;
 
 ModelFXRenderVars MV;
 ModelFXRenderVars MVD;
@@ -647,6 +650,7 @@ void CModelFXRender::SetMaterial(CMaterial* material) {
         }
         Write(pp, MFX_COLOR, color);
         const MaterialShaderVars& sv = GetMaterialShaderVars();
+        glowAmount = amount;
         const float a = amount * sv.R_GlowLimit * sv.R_Glow * RenderMultiplier;
         float alpha[4] = {a, a, a, a};
         Write(pp, MFX_ALPHA, alpha);

@@ -74,6 +74,8 @@ public:
     int32_t vertexKey = 0;
     ModelFXProgram* pixelPrograms[4096] = {};
     int32_t pixelKey = 0;
+    // The glow amount of the last material set in the glow mode.
+    float glowAmount = 0;
 
 private:
     void FreePrograms();
