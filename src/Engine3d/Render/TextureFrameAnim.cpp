@@ -15,6 +15,8 @@ FrameAnimClock g_clock = AppClockMs;
 
 } // namespace
 
+const uint32_t* const g_frameAnimCounter = &GlobalFrameCounter();
+
 const char* GetFrameAnimStateName(int state) {
     return state >= 0 && state < 4 ? kStateNames[state] : nullptr;
 }
@@ -57,15 +59,6 @@ bool CTextureFrameAnim::SetSpeedAndLoop(float newSpeed, int newLoopFrame) {
     speed = newSpeed;
     loopFrame = newLoopFrame;
     return true;
-}
-
-int CTextureFrameAnim::GetFrame() {
-    const int32_t now = int32_t(GlobalFrameCounter());
-    if (now != lastFrameNumber) {
-        Update();
-        lastFrameNumber = now;
-    }
-    return frame;
 }
 
 void CTextureFrameAnim::Update() {

@@ -11,6 +11,9 @@ enum FrameAnimState { FRAMEANIM_REPR = 0, FRAMEANIM_PAUSA = 1, FRAMEANIM_FUND_PA
 // "REPR", "PAUSA", "FUND_PAUSA", "FIN"; null beyond 3.
 const char* GetFrameAnimStateName(int state);
 
+// The engine frame counter the animators compare (the render core's).
+extern const uint32_t* const g_frameAnimCounter;
+
 class CTextureFrameAnim {
 public:
     CTextureFrameAnim() = default;
@@ -26,7 +29,14 @@ public:
     // Answers true (an animator is always there to take them).
     bool SetSpeedAndLoop(float newSpeed, int newLoopFrame);
     // Updates at most once per engine frame, however often it is asked.
-    int GetFrame();
+    int GetFrame() {
+        const int32_t now = int32_t(*g_frameAnimCounter);
+        if (now != lastFrameNumber) {
+            Update();
+            lastFrameNumber = now;
+        }
+        return frame;
+    }
     void Update();
 
     float speed = 25.0f;

@@ -341,7 +341,6 @@ bool CModelFXRender::IsActive() {
         return false;
     LogName();
     m_previous = SetRenderPipeline(this);
-    ++RenderStats().pipelineInstalls;
     m_snapshot = RenderStats();
     m_savedLightKind = CurrentLightPass().kind;
     CurrentLightPass().kind = 0;
@@ -400,7 +399,14 @@ bool CModelFXRender::Render() {
     RenderStatsCounters pass = RenderStats();
     pass.drawCalls -= m_snapshot.drawCalls;
     pass.triangles -= m_snapshot.triangles;
-    (void)pass;
+    // Each mode's first drawing is logged once, so a run shows which modes drew.
+    static uint32_t s_reported = 0;
+    if (pass.drawCalls > 0 && mode > 0 && mode < 8 && !(s_reported & (1u << mode))) {
+        s_reported |= 1u << mode;
+        const char* name = GetModelFXRenderModeName(mode);
+        DebugPrintf("RTModelFXRender: first %s pass drawn (%u draws)\n", name ? name : "BookPaperMask",
+                    pass.drawCalls);
+    }
     SetRenderPipeline(m_previous == this ? nullptr : m_previous);
     m_previous = nullptr;
     CurrentLightPass().kind = m_savedLightKind;
