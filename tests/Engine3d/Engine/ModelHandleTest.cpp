@@ -94,6 +94,43 @@ TEST_F(HandleTest, LevelOfDetailFilesFollowTheMinimumAndTheCount) {
     }
 }
 
+// The setters write the typed records in their order; the entity's selection
+// and focus switch the model's own effects; a kind the model lacks is refused.
+TEST_F(HandleTest, ModelEffectSettersWriteTheRecords) {
+    ChestWith("LOD_Num=0\n", 0, "[ModelFX]\nDisolve=YES\nGlow_A=YES\nSelected=YES\nFocus=YES\n");
+    CModeloHandle h(kChest);
+    CModelo* m = h.GetModel();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(h.SetDisolve(true, 0.25f));
+    auto* d = static_cast<CModelFXDisolve*>(m->GetModelFX(MODELFX_DISOLVE));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Amount, 0.25f);
+    // Off keeps the values for the next time the kind is on.
+    EXPECT_TRUE(h.SetDisolve(false, 0.9f));
+    EXPECT_EQ(m->GetModelFX(MODELFX_DISOLVE), nullptr);
+    EXPECT_EQ(d->Amount, 0.25f);
+    CMaterial filter;
+    EXPECT_TRUE(h.SetGlowA(true, 0.5f, &filter));
+    auto* g = static_cast<CModelFXGlow*>(m->GetModelFX(MODELFX_GLOW_A));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Amount, 0.5f);
+    EXPECT_EQ(g->Material, &filter);
+    EXPECT_FALSE(h.SetPhantom(true, 1.0f, 0, nullptr));
+
+    const float params[4] = {1, 2, 3, 4};
+    h.SetSelectionFX(true, 0x80FF0000u, 0.5f, nullptr, params);
+    auto* s = static_cast<CModelFXSelected*>(m->GetModelFX(MODELFX_SELECTED));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Color, 0x80FF0000u);
+    EXPECT_EQ(s->Angle, 0.5f);
+    EXPECT_EQ(s->Params[3], 4.0f);
+    h.SetSelectionFX(false, 0, 0.0f, nullptr, params);
+    EXPECT_EQ(m->GetModelFX(MODELFX_SELECTED), nullptr);
+    h.SetFocusFX(true);
+    EXPECT_NE(m->GetModelFX(MODELFX_FOCUS), nullptr);
+    h.Release(true);
+}
+
 TEST_F(HandleTest, LodGroupFactor) {
     GetModelVisVars().R_CoefMLODDefault = 2.0f;
     struct Case {
