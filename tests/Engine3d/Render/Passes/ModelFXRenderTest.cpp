@@ -10,6 +10,7 @@
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/ModelFXSet.h"
+#include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/ModelFXRender.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderCore.h"
@@ -373,4 +374,18 @@ TEST_F(ModelFXRenderTest, PhantomDrawsAnExtrudedCopyOnlyBeyondTheThreshold) {
     s->Render();
     delete vb;
     delete ib;
+}
+
+// The G-buffer dissolves a model by its enabled dissolve effect's amount.
+TEST_F(ModelFXRenderTest, TheGBufferReadsTheDissolveAmount) {
+    ASSERT_NE(Start(), nullptr);
+    CModelo* m = Model(0x2);
+    EXPECT_EQ(CurrentGBufferModelFacts().dissolveLevel, 0.0f);
+    On<CModelFXDisolve>(m, MODELFX_DISOLVE)->Amount = 0.4f;
+    EXPECT_EQ(CurrentGBufferModelFacts().dissolveLevel, 0.4f);
+    float level = 0;
+    EXPECT_TRUE(GetDisolveFade(&level, nullptr));
+    EXPECT_EQ(level, 0.4f);
+    m->SetModelFXEnabled(MODELFX_DISOLVE, false);
+    EXPECT_EQ(CurrentGBufferModelFacts().dissolveLevel, 0.0f);
 }
