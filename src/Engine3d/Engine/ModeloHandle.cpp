@@ -645,7 +645,7 @@ template <class T> T* CModeloHandle::SetModelEffect(int kind, bool on) {
 }
 
 namespace {
-bool Changed(CModelo* model, int kind) {
+bool HasKind(CModelo* model, int kind) {
     return model && model->FindModelFX(kind, false) != nullptr;
 }
 } // namespace
@@ -653,7 +653,7 @@ bool Changed(CModelo* model, int kind) {
 bool CModeloHandle::SetDisolve(bool on, float amount) {
     if (auto* fx = SetModelEffect<CModelFXDisolve>(MODELFX_DISOLVE, on))
         fx->Amount = amount;
-    return Changed(m_model, MODELFX_DISOLVE);
+    return HasKind(m_model, MODELFX_DISOLVE);
 }
 bool CModeloHandle::SetDualMap(bool on, float amount, CMaterial* material, float value1, float value2,
                                int32_t value3) {
@@ -664,45 +664,45 @@ bool CModeloHandle::SetDualMap(bool on, float amount, CMaterial* material, float
         fx->Value2 = value2;
         fx->Value3 = value3;
     }
-    return Changed(m_model, MODELFX_DUALMAP);
+    return HasKind(m_model, MODELFX_DUALMAP);
 }
 bool CModeloHandle::SetAnimMat(bool on, float position) {
     if (auto* fx = SetModelEffect<CModelFXAnimMat>(MODELFX_ANIMMAT, on))
         fx->Position = position;
-    return Changed(m_model, MODELFX_ANIMMAT);
+    return HasKind(m_model, MODELFX_ANIMMAT);
 }
 bool CModeloHandle::SetBlend(bool on, uint32_t argb) {
     if (auto* fx = SetModelEffect<CModelFXBlend>(MODELFX_BLEND, on))
         fx->Color = argb;
-    return Changed(m_model, MODELFX_BLEND);
+    return HasKind(m_model, MODELFX_BLEND);
 }
 bool CModeloHandle::SetBurn(bool on, float amount, uint32_t rgb) {
     if (auto* fx = SetModelEffect<CModelFXBurn>(MODELFX_BURN, on)) {
         fx->Amount = amount;
         fx->Color = rgb;
     }
-    return Changed(m_model, MODELFX_BURN);
+    return HasKind(m_model, MODELFX_BURN);
 }
 bool CModeloHandle::SetGlowA(bool on, float amount, CMaterial* material) {
     if (auto* fx = SetModelEffect<CModelFXGlow>(MODELFX_GLOW_A, on)) {
         fx->Amount = amount;
         fx->Material = material;
     }
-    return Changed(m_model, MODELFX_GLOW_A);
+    return HasKind(m_model, MODELFX_GLOW_A);
 }
 bool CModeloHandle::SetGlowB(bool on, float amount, CMaterial* material) {
     if (auto* fx = SetModelEffect<CModelFXGlow>(MODELFX_GLOW_B, on)) {
         fx->Amount = amount;
         fx->Material = material;
     }
-    return Changed(m_model, MODELFX_GLOW_B);
+    return HasKind(m_model, MODELFX_GLOW_B);
 }
 bool CModeloHandle::SetSilhouette(bool on, uint32_t rgb, CMaterial* material) {
     if (auto* fx = SetModelEffect<CModelFXSilhouette>(MODELFX_SILHOUETTE, on)) {
         fx->Color = rgb;
         fx->Material = material;
     }
-    return Changed(m_model, MODELFX_SILHOUETTE);
+    return HasKind(m_model, MODELFX_SILHOUETTE);
 }
 bool CModeloHandle::SetPhantom(bool on, float amount, int32_t reserved, const float extrude[3]) {
     if (auto* fx = SetModelEffect<CModelFXPhantom>(MODELFX_PHANTOM, on)) {
@@ -711,7 +711,7 @@ bool CModeloHandle::SetPhantom(bool on, float amount, int32_t reserved, const fl
         for (int i = 0; i < 3; ++i)
             fx->Extrude[i] = extrude ? extrude[i] : 0.0f;
     }
-    return Changed(m_model, MODELFX_PHANTOM);
+    return HasKind(m_model, MODELFX_PHANTOM);
 }
 bool CModeloHandle::SetSelected(bool on, uint32_t argb, float angle, CMaterial* material, const float params[4]) {
     if (auto* fx = SetModelEffect<CModelFXSelected>(MODELFX_SELECTED, on)) {
@@ -722,11 +722,11 @@ bool CModeloHandle::SetSelected(bool on, uint32_t argb, float angle, CMaterial* 
             for (int i = 0; i < 4; ++i)
                 fx->Params[i] = params[i];
     }
-    return Changed(m_model, MODELFX_SELECTED);
+    return HasKind(m_model, MODELFX_SELECTED);
 }
 bool CModeloHandle::SetFocus(bool on) {
     SetModelEffect<CModelFXFocus>(MODELFX_FOCUS, on);
-    return Changed(m_model, MODELFX_FOCUS);
+    return HasKind(m_model, MODELFX_FOCUS);
 }
 
 namespace {
