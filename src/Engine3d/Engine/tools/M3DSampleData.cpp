@@ -1037,7 +1037,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Props/Banner/Banner0.INI", "[Model]\nTexturePath=bmp/\n");
     // the lever the first level's script sets up, a post as high as a hand
     files.emplace_back("Models/Props/Lever.m3d", Write(DoorPartModel("Lever", 4, 4, 40), binary));
-    files.emplace_back("Models/Props/Lever.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Props/Lever.INI", "[Model]\nTexturePath=bmp/\n\n[ModelFX]\nSelected=YES\n");
     // The crypt's lift: a stone slab the ossuary's script raises and lowers.
     files.emplace_back("Models/Props/CryptLift.m3d", Write(DoorPartModel("CryptLift", 120, 120, 10), binary));
     files.emplace_back("Models/Props/CryptLift.INI", "[Model]\nTexturePath=bmp/\n");
