@@ -1585,6 +1585,8 @@ local function buildBreakableChest()
     chest.BoxDimensions = V3D(60, 40, 40)
     chest.Mesh = "Models/Props/Chest/Chest.M3D"
     chest.RadialForceScalar = 250
+    -- Highlighted as selected: the chest model's "Selected" effect draws it.
+    chest.Selected = 1
     for i, part in ipairs({ "ChestBody", "ChestLock" }) do
         local piece = Game.CreateEntity(part, "PxBoxPhysics", V3D(-600, -480, -800))
         piece.BoxDimensions = V3D(30, 15, 30)

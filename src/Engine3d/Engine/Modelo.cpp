@@ -14,6 +14,7 @@
 #include "Engine3d/Render/ModelFXSet.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderMath.h"
+#include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/SceneFrameState.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "Engine3d/Util/Cadenas/PathText.h"
@@ -615,12 +616,12 @@ CModelFX* CModelo::GetModelFXChecked(int kind, bool report) {
     CModelFXSet* set = ModelFXSource();
     if (!set) {
         if (report)
-            DebugPrintf("ModelFX: Controller not found. (%s) (%s)\n", NameOr(name.c_str()), GetModelFXName(kind));
+            DebugPrintf("ModelFX: Controller not found. (%s) (%s)\n", NameOr(name.c_str()), NameOr(GetModelFXName(kind)));
         return nullptr;
     }
     CModelFX* fx = set->Get(kind);
     if (!fx && report)
-        DebugPrintf("ModelFX: FX not found. (%s) (%s)\n", NameOr(name.c_str()), GetModelFXName(kind));
+        DebugPrintf("ModelFX: FX not found. (%s) (%s)\n", NameOr(name.c_str()), NameOr(GetModelFXName(kind)));
     return fx;
 }
 
@@ -631,14 +632,13 @@ CModelFX* CModelo::SetModelFXEnabled(int kind, bool on) {
     return fx;
 }
 
+CModelFX* CModelo::FindModelFX(int kind, bool report) {
+    return GetModelFXChecked(kind, report);
+}
+
 bool CModelo::HasModelFXInPass() {
     CModelFXSet* set = ModelFXSource();
-    if (!set)
-        return false;
-    for (int k = 0; k < MODELFX_KINDS; ++k)
-        if (set->IsEnabled(k) && (set->Get(k)->PassMask() & CurrentPassMask))
-            return true;
-    return false;
+    return set && (set->enableMask & set->mask & GetModelFXPassMask()) != 0;
 }
 
 void CModelo::AllocSkinMatrices(int count) {

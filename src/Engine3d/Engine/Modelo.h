@@ -98,7 +98,9 @@ public:
     CModelFX* GetModelFX(int kind);
     CModelFX* GetModelFXChecked(int kind, bool report);
     CModelFX* SetModelFXEnabled(int kind, bool on);
-    // One of the enabled model effects draws in the current pass.
+    // The kind's record when available, enabled or not.
+    CModelFX* FindModelFX(int kind, bool report);
+    // One of the enabled model effects is among the current model-effect filter's kinds.
     bool HasModelFXInPass();
     // The set this model's effects come from (the LOD parent's for a sub-model).
     CModelFXSet* ModelFXSource() const;

@@ -19,7 +19,7 @@
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/ModelFXSet.h"
-#include "Engine3d/Render/TextureAnimation.h"
+#include "Engine3d/Render/TextureFrameAnim.h"
 #include "Engine3d/Util/Arch_dat/ArchDat.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "Engine3d/Util/Cadenas/FileNameTemplate.h"
@@ -636,54 +636,97 @@ void CModeloHandle::FreeSkinMatrices() {
 
 // ---- Model effects ----
 
-bool CModeloHandle::SetModelEffect(int kind, bool on, const uint32_t* words, int count) {
+// The kind's record to write when enabling, else null (a disabled kind keeps its values).
+template <class T> T* CModeloHandle::SetModelEffect(int kind, bool on) {
     if (!m_model)
-        return false;
+        return nullptr;
     CModelFX* fx = m_model->SetModelFXEnabled(kind, on);
-    if (!fx)
-        return false;
-    if (on)
-        for (int i = 0; i < count && i < 8; ++i)
-            fx->params[i] = words[i];
-    return true;
+    return fx && on ? static_cast<T*>(fx) : nullptr;
 }
 
-bool CModeloHandle::SetDisolve(bool on, uint32_t p0) {
-    return SetModelEffect(1, on, &p0, 1);
+namespace {
+bool HasKind(CModelo* model, int kind) {
+    return model && model->FindModelFX(kind, false) != nullptr;
 }
-bool CModeloHandle::SetDualMap(bool on, const uint32_t p[5]) {
-    return SetModelEffect(2, on, p, 5);
+} // namespace
+
+bool CModeloHandle::SetDisolve(bool on, float amount) {
+    if (auto* fx = SetModelEffect<CModelFXDisolve>(MODELFX_DISOLVE, on))
+        fx->Amount = amount;
+    return HasKind(m_model, MODELFX_DISOLVE);
 }
-bool CModeloHandle::SetAnimMat(bool on, uint32_t p0) {
-    return SetModelEffect(3, on, &p0, 1);
+bool CModeloHandle::SetDualMap(bool on, float amount, CMaterial* material, float value1, float value2,
+                               int32_t value3) {
+    if (auto* fx = SetModelEffect<CModelFXDualMap>(MODELFX_DUALMAP, on)) {
+        fx->Amount = amount;
+        fx->Material = material;
+        fx->Value1 = value1;
+        fx->Value2 = value2;
+        fx->Value3 = value3;
+    }
+    return HasKind(m_model, MODELFX_DUALMAP);
 }
-bool CModeloHandle::SetBlend(bool on, uint32_t p0) {
-    return SetModelEffect(4, on, &p0, 1);
+bool CModeloHandle::SetAnimMat(bool on, float position) {
+    if (auto* fx = SetModelEffect<CModelFXAnimMat>(MODELFX_ANIMMAT, on))
+        fx->Position = position;
+    return HasKind(m_model, MODELFX_ANIMMAT);
 }
-bool CModeloHandle::SetBurn(bool on, uint32_t p0, uint32_t p1) {
-    const uint32_t p[2] = {p0, p1};
-    return SetModelEffect(5, on, p, 2);
+bool CModeloHandle::SetBlend(bool on, uint32_t argb) {
+    if (auto* fx = SetModelEffect<CModelFXBlend>(MODELFX_BLEND, on))
+        fx->Color = argb;
+    return HasKind(m_model, MODELFX_BLEND);
 }
-bool CModeloHandle::SetGlowA(bool on, uint32_t p0, uint32_t p1) {
-    const uint32_t p[2] = {p0, p1};
-    return SetModelEffect(6, on, p, 2);
+bool CModeloHandle::SetBurn(bool on, float amount, uint32_t rgb) {
+    if (auto* fx = SetModelEffect<CModelFXBurn>(MODELFX_BURN, on)) {
+        fx->Amount = amount;
+        fx->Color = rgb;
+    }
+    return HasKind(m_model, MODELFX_BURN);
 }
-bool CModeloHandle::SetGlowB(bool on, uint32_t p0, uint32_t p1) {
-    const uint32_t p[2] = {p0, p1};
-    return SetModelEffect(7, on, p, 2);
+bool CModeloHandle::SetGlowA(bool on, float amount, CMaterial* material) {
+    if (auto* fx = SetModelEffect<CModelFXGlow>(MODELFX_GLOW_A, on)) {
+        fx->Amount = amount;
+        fx->Material = material;
+    }
+    return HasKind(m_model, MODELFX_GLOW_A);
 }
-bool CModeloHandle::SetSilhouette(bool on, uint32_t p0, uint32_t p1) {
-    const uint32_t p[2] = {p0, p1};
-    return SetModelEffect(8, on, p, 2);
+bool CModeloHandle::SetGlowB(bool on, float amount, CMaterial* material) {
+    if (auto* fx = SetModelEffect<CModelFXGlow>(MODELFX_GLOW_B, on)) {
+        fx->Amount = amount;
+        fx->Material = material;
+    }
+    return HasKind(m_model, MODELFX_GLOW_B);
 }
-bool CModeloHandle::SetPhantom(bool on, const uint32_t p[5]) {
-    return SetModelEffect(9, on, p, 5);
+bool CModeloHandle::SetSilhouette(bool on, uint32_t rgb, CMaterial* material) {
+    if (auto* fx = SetModelEffect<CModelFXSilhouette>(MODELFX_SILHOUETTE, on)) {
+        fx->Color = rgb;
+        fx->Material = material;
+    }
+    return HasKind(m_model, MODELFX_SILHOUETTE);
 }
-bool CModeloHandle::SetSelected(bool on, const uint32_t p[7]) {
-    return SetModelEffect(10, on, p, 7);
+bool CModeloHandle::SetPhantom(bool on, float amount, int32_t reserved, const float extrude[3]) {
+    if (auto* fx = SetModelEffect<CModelFXPhantom>(MODELFX_PHANTOM, on)) {
+        fx->Amount = amount;
+        fx->Reserved = reserved;
+        for (int i = 0; i < 3; ++i)
+            fx->Extrude[i] = extrude ? extrude[i] : 0.0f;
+    }
+    return HasKind(m_model, MODELFX_PHANTOM);
+}
+bool CModeloHandle::SetSelected(bool on, uint32_t argb, float angle, CMaterial* material, const float params[4]) {
+    if (auto* fx = SetModelEffect<CModelFXSelected>(MODELFX_SELECTED, on)) {
+        fx->Color = argb;
+        fx->Angle = angle;
+        fx->Material = material;
+        if (params)
+            for (int i = 0; i < 4; ++i)
+                fx->Params[i] = params[i];
+    }
+    return HasKind(m_model, MODELFX_SELECTED);
 }
 bool CModeloHandle::SetFocus(bool on) {
-    return SetModelEffect(11, on, nullptr, 0);
+    SetModelEffect<CModelFXFocus>(MODELFX_FOCUS, on);
+    return HasKind(m_model, MODELFX_FOCUS);
 }
 
 namespace {
@@ -712,8 +755,8 @@ bool CModeloHandle::SetMaterialEffectFrame(const char* material, int frame) {
                 continue;
             for (CMapaMat* map : mat->maps) {
                 if (map && map->animation) {
-                    map->animation->currentFrame = frame;
-                    map->animation->phase = 0.0f;
+                    map->animation->Pause();
+                    map->animation->SetFrame(frame);
                     found = true;
                     break;
                 }

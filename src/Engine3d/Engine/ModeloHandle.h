@@ -283,7 +283,7 @@ public:
     bool HasModelFX(int type) const;
     void SetSelectionFX(bool enable, uint32_t color, float angle, const void* material, const float params[4]);
     const sSelectionFXState& GetSelectionFX() const { return m_selection; }
-    void SetFocusFX(bool enable) { m_focus = enable; }
+    void SetFocusFX(bool enable);
     bool GetFocusFX() const { return m_focus; }
 
     // Light precalculation over one shared mesh of the model's lit parts, from Begin to End.
@@ -427,17 +427,18 @@ public:
     bool SetSkinIndex(int slot);
     void UpdateSkinMatrices();
     void FreeSkinMatrices();
-    // Model effects with their parameter words (see the kind numbers of the effect set).
-    bool SetDisolve(bool on, uint32_t p0);
-    bool SetDualMap(bool on, const uint32_t p[5]);
-    bool SetAnimMat(bool on, uint32_t p0);
-    bool SetBlend(bool on, uint32_t p0);
-    bool SetBurn(bool on, uint32_t p0, uint32_t p1);
-    bool SetGlowA(bool on, uint32_t p0, uint32_t p1);
-    bool SetGlowB(bool on, uint32_t p0, uint32_t p1);
-    bool SetSilhouette(bool on, uint32_t p0, uint32_t p1);
-    bool SetPhantom(bool on, const uint32_t p[5]);
-    bool SetSelected(bool on, const uint32_t p[7]);
+    // Model effects: each enables or disables its kind and, when enabling,
+    // writes the kind's parameters; false when the model lacks the kind.
+    bool SetDisolve(bool on, float amount);
+    bool SetDualMap(bool on, float amount, CMaterial* material, float value1, float value2, int32_t value3);
+    bool SetAnimMat(bool on, float position);
+    bool SetBlend(bool on, uint32_t argb);
+    bool SetBurn(bool on, float amount, uint32_t rgb);
+    bool SetGlowA(bool on, float amount, CMaterial* material);
+    bool SetGlowB(bool on, float amount, CMaterial* material);
+    bool SetSilhouette(bool on, uint32_t rgb, CMaterial* material);
+    bool SetPhantom(bool on, float amount, int32_t reserved, const float extrude[3]);
+    bool SetSelected(bool on, uint32_t argb, float angle, CMaterial* material, const float params[4]);
     bool SetFocus(bool on);
     bool SetMaterialEffectFrame(const char* material, int frame);
     bool HasActiveParam9() const;
@@ -462,7 +463,7 @@ private:
     bool CheckedAnimation(int animation, const char* op) const;
     bool CheckedChannel(int channel, const char* op) const;
     bool CheckedSkinSlot(int slot, const char* op) const;
-    bool SetModelEffect(int kind, bool on, const uint32_t* words, int count);
+    template <class T> T* SetModelEffect(int kind, bool on);
     int RealLightCount() const;
     CLuz* LightCopy(int n, const char* op) const;
 

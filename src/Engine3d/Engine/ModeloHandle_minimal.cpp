@@ -557,13 +557,26 @@ bool CModeloHandle::HasModelFX(int type) const {
 void CModeloHandle::SetSelectionFX(bool enable, uint32_t color, float angle, const void* material,
                                    const float params[4]) {
     m_selection.enabled = enable;
-    if (!enable)
+    // The model's own highlight effect, when its settings give it one, is what the passes draw.
+    const bool drawn = m_model && m_model->FindModelFX(FX_SELECTION, false);
+    if (!enable) {
+        if (drawn)
+            SetSelected(false, 0, 0.0f, nullptr, nullptr);
         return;
+    }
     m_selection.color = color;
     m_selection.angle = angle;
     m_selection.material = material;
     for (int i = 0; i < 4; ++i)
         m_selection.params[i] = params[i];
+    if (drawn)
+        SetSelected(true, color, angle, static_cast<CMaterial*>(const_cast<void*>(material)), params);
+}
+
+void CModeloHandle::SetFocusFX(bool enable) {
+    m_focus = enable;
+    if (m_model && m_model->FindModelFX(FX_FOCUS, false))
+        SetFocus(enable);
 }
 
 void CModeloHandle::SetPivotOffset(const V3D& v, bool relative) {

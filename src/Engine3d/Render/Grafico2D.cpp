@@ -14,7 +14,7 @@
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderTarget.h"
 #include "Engine3d/Render/Screen2D.h"
-#include "Engine3d/Render/TextureAnimation.h"
+#include "Engine3d/Render/TextureFrameAnim.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -471,8 +471,8 @@ void Draw2DRecord::Load(const char* textureName, const char* alphaName, int sour
     animation = nullptr;
     CMapaMat* own = m ? m->maps[MAT_SLOT_DIFFUSE] : nullptr;
     if (own && own->animation) {
-        animation = new TextureAnimation(*own->animation);
-        animation->Start(0);
+        animation = new CTextureFrameAnim(own->animation);
+        animation->Start();
     }
     if ((options & D2D_FETCH_IMAGE) && own)
         own->GetImage();
@@ -519,7 +519,7 @@ void Draw2DRecord::Draw(const V3D* points, const float* uvs, const uint32_t* col
         b.open = batchable && BeginVertexBatch(mat, shader);
     }
     CMapaMat* map = mat->maps[MAT_SLOT_DIFFUSE];
-    TextureAnimation* saved = nullptr;
+    CTextureFrameAnim* saved = nullptr;
     if (animation && map) {
         saved = map->animation;
         map->animation = animation;

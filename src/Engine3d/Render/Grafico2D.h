@@ -16,7 +16,7 @@
 
 class CMaterial;
 class CRenderTarget;
-struct TextureAnimation;
+class CTextureFrameAnim;
 struct Draw2DRecord;
 
 class CGrafico2D_Shader {
@@ -145,7 +145,7 @@ struct Draw2DRecord {
     uint32_t colour = 0x00FFFFFF;
     uint32_t filterMask = 0;
     CMaterial* material = nullptr;
-    TextureAnimation* animation = nullptr;
+    CTextureFrameAnim* animation = nullptr;
     int32_t shaderIndex = 0;
 
     void Init();

@@ -280,12 +280,24 @@ void CMapaMat::Load(CMapaMat* alphaSource, uint32_t creationFlags, int qualityCl
         if (DataFileExists(settings))
             ini.Load(settings, nullptr, true);
         float fps = ini.GetFloat("anim", "fps", 25);
-        int restart = ini.GetInt("anim", "ciclo", 0);
+        int loop = ini.GetInt("anim", "ciclo", 0);
         bool random = ini.GetBool("anim", "random", false);
-        animation = new TextureAnimation(fps, count, restart);
-        animation->Start(0);
+        // Values outside the strip would hand out frames that are not there.
+        if (loop >= count) {
+            DebugPrintf("WARN: Animated texture '%s': loop frame %d beyond its %d frames; it stops on the last\n",
+                        path.c_str(), loop, count);
+            loop = -1;
+        }
+        if (!(fps >= 0)) {
+            DebugPrintf("WARN: Animated texture '%s': speed %g read as 0\n", path.c_str(), double(fps));
+            fps = 0;
+        }
+        animation = new CTextureFrameAnim();
+        animation->frameCount = count;
+        animation->SetSpeedAndLoop(fps, loop);
+        animation->Start();
         if (random && count > 0)
-            animation->SetFrame(Rand() % count);
+            animation->SetFrame(int(Rand() % uint32_t(count)));
     }
 
     own = AcquirePair(path.c_str(), alphaPath, flags);

@@ -11,7 +11,7 @@
 // chunk stores one material inside scene, mesh and map files.
 #pragma once
 
-#include "Engine3d/Render/TextureAnimation.h"
+#include "Engine3d/Render/TextureFrameAnim.h"
 #include "Global/Malloc2/Malloc2.h"
 #include "Global/Name.h"
 #include "platform/d3d9/D3D9.h"
@@ -134,7 +134,7 @@ public:
     int frameCount = 0;
     CName framePattern;
     std::vector<MaterialTexturePair> frames;
-    TextureAnimation* animation = nullptr;
+    CTextureFrameAnim* animation = nullptr;
     void* textureEffect = nullptr;
     uint8_t hasAlpha = 0;
     uint8_t info2 = 0;

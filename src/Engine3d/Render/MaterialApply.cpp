@@ -140,8 +140,8 @@ void SetMaterialTextureStage(int stage, CMapaMat* layer) {
     else if (anisotropy > 16)
         anisotropy = 16;
     if (layer->animation && layer->frameCount > 0) {
-        int index = layer->animation->currentFrame;
-        SetTextureLayerFrame(layer, index < layer->frameCount ? index : -1);
+        int index = layer->animation->GetFrame();
+        SetTextureLayerFrame(layer, index < 0 ? 0 : index < layer->frameCount ? index : layer->frameCount - 1);
         frame = layer->current ? layer->current : &layer->own;
         facts = FactsOf(frame);
     }

@@ -14,6 +14,7 @@
 #include "Engine3d/Render/MeshQueue.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/ModelFXSet.h"
 #include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/RenderServices.h"
@@ -238,6 +239,7 @@ void RenderCore_RestoreDeviceObjects() {
     if (!g_pRenderFrame)
         new CRenderFrame;
     RenderFrame_Init();
+    ModelFXDeviceStartUp();
     Trace("occlusion slots");
     InitOcclusionQueries();
     Trace("default materials");

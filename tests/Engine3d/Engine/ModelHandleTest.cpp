@@ -11,7 +11,7 @@
 #include "Engine3d/Engine/Objeto3D.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/ModelFXSet.h"
-#include "Engine3d/Render/TextureAnimation.h"
+#include "Engine3d/Render/TextureFrameAnim.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 #include "Global/Math/Quaternion.h"
 #include "Main/Debug/DebugOutput.h"
@@ -92,6 +92,43 @@ TEST_F(HandleTest, LevelOfDetailFilesFollowTheMinimumAndTheCount) {
         }
         h.Release(true);
     }
+}
+
+// The setters write the typed records in their order; the entity's selection
+// and focus switch the model's own effects; a kind the model lacks is refused.
+TEST_F(HandleTest, ModelEffectSettersWriteTheRecords) {
+    ChestWith("LOD_Num=0\n", 0, "[ModelFX]\nDisolve=YES\nGlow_A=YES\nSelected=YES\nFocus=YES\n");
+    CModeloHandle h(kChest);
+    CModelo* m = h.GetModel();
+    ASSERT_NE(m, nullptr);
+    EXPECT_TRUE(h.SetDisolve(true, 0.25f));
+    auto* d = static_cast<CModelFXDisolve*>(m->GetModelFX(MODELFX_DISOLVE));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->Amount, 0.25f);
+    // Off keeps the values for the next time the kind is on.
+    EXPECT_TRUE(h.SetDisolve(false, 0.9f));
+    EXPECT_EQ(m->GetModelFX(MODELFX_DISOLVE), nullptr);
+    EXPECT_EQ(d->Amount, 0.25f);
+    CMaterial filter;
+    EXPECT_TRUE(h.SetGlowA(true, 0.5f, &filter));
+    auto* g = static_cast<CModelFXGlow*>(m->GetModelFX(MODELFX_GLOW_A));
+    ASSERT_NE(g, nullptr);
+    EXPECT_EQ(g->Amount, 0.5f);
+    EXPECT_EQ(g->Material, &filter);
+    EXPECT_FALSE(h.SetPhantom(true, 1.0f, 0, nullptr));
+
+    const float params[4] = {1, 2, 3, 4};
+    h.SetSelectionFX(true, 0x80FF0000u, 0.5f, nullptr, params);
+    auto* s = static_cast<CModelFXSelected*>(m->GetModelFX(MODELFX_SELECTED));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->Color, 0x80FF0000u);
+    EXPECT_EQ(s->Angle, 0.5f);
+    EXPECT_EQ(s->Params[3], 4.0f);
+    h.SetSelectionFX(false, 0, 0.0f, nullptr, params);
+    EXPECT_EQ(m->GetModelFX(MODELFX_SELECTED), nullptr);
+    h.SetFocusFX(true);
+    EXPECT_NE(m->GetModelFX(MODELFX_FOCUS), nullptr);
+    h.Release(true);
 }
 
 TEST_F(HandleTest, LodGroupFactor) {
@@ -521,16 +558,19 @@ TEST_F(HandleTest, SkinPointersMeshPartsAndDrawNow) {
             map = material->maps[slot];
     }
     ASSERT_NE(map, nullptr);
-    TextureAnimation anim(10.0f, 8, 0);
-    anim.phase = 0.5f;
+    CTextureFrameAnim anim;
+    anim.frameCount = 8;
+    anim.Start();
+    anim.SetFrame(5.5f);
     map->animation = &anim;
     std::string upper = material->GetName();
     for (char& c : upper)
         c = char(toupper(c));
     EXPECT_TRUE(h.SetMaterialEffectFrame(upper.c_str(), 3));
     map->animation = nullptr;
-    EXPECT_EQ(anim.currentFrame, 3);
-    EXPECT_EQ(anim.phase, 0.0f);
+    EXPECT_EQ(anim.frame, 3);
+    EXPECT_EQ(anim.position, 3.0f);
+    EXPECT_EQ(anim.state, FRAMEANIM_PAUSA);
 }
 
 TEST_F(HandleTest, LightGroupsPairsTextAndSlots) {

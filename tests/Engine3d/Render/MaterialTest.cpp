@@ -1,6 +1,8 @@
 #include "MaterialTestKit.h"
 
 #include "Engine3d/Render/MaterialShaderTypes.h"
+#include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/TextureFrameAnim.h"
 
 #include <cmath>
 #include <cstring>
@@ -143,8 +145,9 @@ TEST_F(MaterialTest, AnimatedMapsCountTheirFramesAndReadTxa) {
     ASSERT_EQ(map.frames.size(), 12u);
     EXPECT_EQ(textures.Refs("fx/fire.011.tga"), 1);
     ASSERT_NE(map.animation, nullptr);
-    EXPECT_EQ(map.animation->fps, 25);
-    EXPECT_EQ(map.animation->restartFrame, 0);
+    EXPECT_EQ(map.animation->speed, 25);
+    EXPECT_EQ(map.animation->loopFrame, 0);
+    EXPECT_EQ(map.animation->state, FRAMEANIM_REPR);
     EXPECT_EQ(map.animation->frameCount, 12);
     EXPECT_EQ(map.current, &map.own);
     map.Unload();
@@ -154,9 +157,24 @@ TEST_F(MaterialTest, AnimatedMapsCountTheirFramesAndReadTxa) {
     map.state = 0;
     map.Load(nullptr, 0, 0);
     ASSERT_NE(map.animation, nullptr);
-    EXPECT_EQ(map.animation->fps, 10);
-    EXPECT_EQ(map.animation->restartFrame, -1);
-    EXPECT_LT(map.animation->currentFrame, 12);
+    EXPECT_EQ(map.animation->speed, 10);
+    EXPECT_EQ(map.animation->loopFrame, -1);
+    EXPECT_LT(map.animation->frame, 12);
+    map.Unload();
+
+    // A loop frame beyond the strip stops on the last frame, a negative speed stands still.
+    WriteText("fx/fire.000.txa", "[anim]\nfps = -5\nciclo = 12\n");
+    map.state = 0;
+    map.Load(nullptr, 0, 0);
+    ASSERT_NE(map.animation, nullptr);
+    EXPECT_EQ(map.animation->speed, 0);
+    EXPECT_EQ(map.animation->loopFrame, -1);
+    map.animation->SetFrame(11.9f);
+    map.animation->speed = 25;
+    map.animation->Update();
+    map.animation->Update();
+    EXPECT_GE(map.animation->frame, 0);
+    EXPECT_LE(map.animation->frame, 11);
 }
 
 TEST_F(MaterialTest, ResolveFallsBackToBmpAndReportsMissingFiles) {
@@ -309,25 +327,88 @@ TEST_F(MaterialTest, CopyImageToTextureClipsAndPacks) {
     }
 }
 
-TEST_F(MaterialTest, TextureAnimationSteps) {
-    struct Case {
-        int restart;
-        float seconds; // advanced in steps of 0.05
-        int frame;
-        int state;
-    } cases[] = {{0, 0.2f, 2, 1}, {0, 0.35f, 0, 1}, {1, 0.35f, 1, 1}, {-1, 0.6f, 2, 0}};
-    for (const Case& c : cases) {
-        TextureAnimation a(10, 3, c.restart);
-        a.Start(0);
-        for (float t = 0.05f; t <= c.seconds + 1e-4f; t += 0.05f)
-            a.Advance(t);
-        EXPECT_EQ(a.currentFrame, c.frame) << c.restart << " " << c.seconds;
-        EXPECT_EQ(a.state, c.state);
+// The animators read a clock the test moves and the engine frame counter.
+uint32_t g_animClockMs = 0;
+uint32_t AnimClock() {
+    return g_animClockMs;
+}
+struct AnimClockScope {
+    AnimClockScope() {
+        g_animClockMs = 1000;
+        GlobalFrameCounter() = 1;
+        SetFrameAnimClock(AnimClock);
     }
-    TextureAnimation capped(10, 100, 0);
-    capped.Start(0);
-    capped.Advance(5); // a long pause counts as 0.1 s
-    EXPECT_EQ(capped.currentFrame, 1);
+    ~AnimClockScope() { SetFrameAnimClock(nullptr); }
+    // One engine frame of ms milliseconds.
+    void Step(uint32_t ms) {
+        g_animClockMs += ms;
+        ++GlobalFrameCounter();
+    }
+};
+
+CTextureFrameAnim MakeAnim(int count, int loop) {
+    CTextureFrameAnim a;
+    a.frameCount = count;
+    a.SetSpeedAndLoop(25.0f, loop);
+    a.Start();
+    return a;
+}
+
+TEST_F(MaterialTest, FrameAnimatorPlaysStopsAndLoops) {
+    AnimClockScope clock;
+    CTextureFrameAnim fresh;
+    EXPECT_STREQ(GetFrameAnimStateName(fresh.state), "FIN");
+    EXPECT_EQ(GetFrameAnimStateName(4), nullptr);
+
+    CTextureFrameAnim once = MakeAnim(10, -1);
+    for (int i = 0; i < 10; ++i) {
+        clock.Step(20);
+        once.GetFrame();
+    }
+    EXPECT_EQ(once.GetFrame(), 5); // 0.2 s at 25 frames a second
+    for (int i = 0; i < 20; ++i) {
+        clock.Step(20);
+        once.GetFrame();
+    }
+    EXPECT_EQ(once.frame, 9);
+    EXPECT_FLOAT_EQ(once.position, 9.9999f);
+    EXPECT_STREQ(GetFrameAnimStateName(once.state), "FIN");
+
+    // Past the last frame a loop continues at the loop frame plus the overshoot.
+    CTextureFrameAnim looped = MakeAnim(10, 4);
+    looped.SetFrame(9.5f);
+    clock.Step(40); // one more frame
+    EXPECT_EQ(looped.GetFrame(), 4);
+    EXPECT_NEAR(looped.position, 4.5f, 1e-4f);
+    EXPECT_EQ(looped.state, FRAMEANIM_REPR);
+
+    // A copy takes speed, count and loop, finished until started.
+    CTextureFrameAnim copy(&looped);
+    EXPECT_EQ(copy.frameCount, 10);
+    EXPECT_EQ(copy.loopFrame, 4);
+    EXPECT_EQ(copy.state, FRAMEANIM_FIN);
+}
+
+TEST_F(MaterialTest, FrameAnimatorStepsOncePerFrameCappedAndKeepsAPausedFrame) {
+    AnimClockScope clock;
+    CTextureFrameAnim hitch = MakeAnim(100, -1);
+    clock.Step(2000); // a 2 s hitch counts as 0.1 s
+    EXPECT_EQ(hitch.GetFrame(), 2);
+    EXPECT_FLOAT_EQ(hitch.lastStep, 0.1f);
+
+    CTextureFrameAnim asked = MakeAnim(100, -1);
+    clock.Step(40);
+    asked.GetFrame();
+    g_animClockMs += 80; // same engine frame: no further step
+    EXPECT_EQ(asked.GetFrame(), 1);
+    EXPECT_EQ(asked.GetFrame(), 1);
+
+    CTextureFrameAnim paused = MakeAnim(10, 0);
+    paused.Pause();
+    paused.SetFrame(3);
+    for (int i = 0; i < 50; ++i)
+        clock.Step(100);
+    EXPECT_EQ(paused.GetFrame(), 3);
 }
 
 } // namespace

@@ -1054,6 +1054,16 @@ TEST_F(ProgramRun, CryptFillsTheGBuffer) {
     EXPECT_EQ(r.log.find("does not build"), std::string::npos) << r.log;
 }
 
+// The frame builds the model-effect pass and every program of it builds on
+// the game's device.
+TEST_F(ProgramRun, CryptBuildsTheModelEffectPass) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: Kestrel ready (player "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "RTModelFXRender\n"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("ERROR : RTModelFXRender"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The frame builds the HDR chain: the luminance chain from 243 x 243 down to
 // 1 x 1 and the bloom at a quarter of the frame, and its programs build.
 TEST_F(ProgramRun, CryptRunsThroughTheHDRChain) {

@@ -946,7 +946,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                        "[Model]\nTexturePath=bmp/\nCastShadows=SI\nRcvShadows=SI\nMeshScale=1\n"
                        "LOD_Num=1\nLOD_Group=Default\n"
                        "\n[RenameNodes]\nGlow=Light_Glow\n\n[AnimNodes]\nLid=1\nLock=1\n"
-                       "\n[ModuleGroups]\nMaxGroupNumber=1\nLid=1,0,50\nLock=1,50,100\n");
+                       "\n[ModuleGroups]\nMaxGroupNumber=1\nLid=1,0,50\nLock=1,50,100\n"
+                       "\n[ModelFX]\nDisolve=YES\nGlow_A=YES\nSelected=YES\nFocus=YES\n");
     files.emplace_back("Models/Props/Chest/Chest.LOD1.M3D", Write(ChestLOD1(), binary));
     const int openFrames = 25;
     files.emplace_back("Models/Props/Chest/Chest_Open.M3D",
@@ -1159,7 +1160,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Props/Banner/Banner0.INI", "[Model]\nTexturePath=bmp/\n");
     // the lever the first level's script sets up, a post as high as a hand
     files.emplace_back("Models/Props/Lever.m3d", Write(DoorPartModel("Lever", 4, 4, 40), binary));
-    files.emplace_back("Models/Props/Lever.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Props/Lever.INI", "[Model]\nTexturePath=bmp/\n\n[ModelFX]\nSelected=YES\n");
     // The crypt's lift: a stone slab the ossuary's script raises and lowers.
     files.emplace_back("Models/Props/CryptLift.m3d", Write(DoorPartModel("CryptLift", 120, 120, 10), binary));
     files.emplace_back("Models/Props/CryptLift.INI", "[Model]\nTexturePath=bmp/\n");

@@ -579,6 +579,7 @@ void CGBuffer::Fill() {
     CRenderEffect* decals = g_pRenderFrame ? g_pRenderFrame->GetEffect(34) : nullptr;
     if (GV.RT_GBufferDecals != 0 && decals) {
         SetCurrentRenderPass(RENDERPASS_DECAL);
+        ModelFxSubPass() = 1;
         if ((TestRenderPassBits(0, RENDERPASS_DECAL) || TestRenderPassBits(1, RENDERPASS_DECAL)) &&
             decals->IsActive()) {
             c->SetCullMode(3);

@@ -13,6 +13,7 @@
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/MeshDraw.h"
+#include "Engine3d/Render/ModelFXSet.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderServices.h"
@@ -71,6 +72,8 @@ bool DefaultFacts(GBufferModelFacts* out) {
     out->fadeStart = model->fadeDist;
     out->fadeEnd = model->viewDist;
     out->distance = model->CameraDistance();
+    if (auto* d = static_cast<CModelFXDisolve*>(model->GetModelFX(MODELFX_DISOLVE)))
+        out->dissolveLevel = d->Amount;
     if (model->scene) {
         out->wetUseCharacter = model->scene->wetUsesCharacter != 0;
         if (model->scene->properties)

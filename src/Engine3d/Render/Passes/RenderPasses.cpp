@@ -5,6 +5,7 @@
 #include "Engine3d/Render/Passes/Benchmark.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/HDR.h"
+#include "Engine3d/Render/Passes/ModelFXRender.h"
 #include "Engine3d/Render/Passes/SelfIlum.h"
 #include "Engine3d/Render/Passes/ShadowCaster.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
@@ -51,6 +52,13 @@ RT::CRenderEffect* MakeHDRFinalPass() {
 }
 bool HDRFinalPassOn() {
     return GetHDRVars().RT_HDRFinalPass != 0;
+}
+
+RT::CRenderEffect* MakeModelFXRender() {
+    return new RT::CModelFXRender;
+}
+bool ModelFXRenderOn() {
+    return GetModelFXRenderVars().RT_ModelFXRender != 0;
 }
 
 RT::CRenderEffect* MakeBenchmark() {
@@ -100,6 +108,7 @@ void InstallRenderPasses() {
     shadowMap.enabled = ShadowMapOn;
     RegisterRenderEffect(31, shadowMap);
     SetLitTrianglesHook(ShadowCasterLitTriangles);
+    RegisterRenderEffect(34, RenderEffectEntry{MakeModelFXRender, ModelFXRenderOn});
     RegisterRenderEffect(45, RenderEffectEntry{MakeHDRLuminance, HDRLuminanceOn});
     RegisterRenderEffect(46, RenderEffectEntry{MakeHDRPostProcessing, HDRPostProcessingOn});
     RegisterRenderEffect(47, RenderEffectEntry{MakeHDRFinalPass, HDRFinalPassOn});
@@ -108,6 +117,7 @@ void InstallRenderPasses() {
 
     SetMaterialShaderEffect(RT::RENDEREFFECT_SELFILUM, CreateSelfIlumMaterialShader, DestroySelfIlumMaterialShader);
     SetMaterialShaderEffect(RT::RENDEREFFECT_GBUFFER, CreateMaterialShader, DestroyMaterialShader);
+    SetMaterialShaderEffect(RT::RENDEREFFECT_MODELFXRENDER, CreateModelFXMaterialShader, DestroyModelFXMaterialShader);
 
     RenderPassHooks& h = GetRenderPassHooks();
     h.gbufferFill = Fill;
