@@ -817,7 +817,7 @@ int CShadowMap::DrawSplits(int index, CLuz* light, bool split, bool force, CMode
         ShadowCasterPass = 1;
         if (model)
             mask &= 2;
-        else if ((mask & 2) && !AnyCasterModel())
+        else if ((mask & 2) && !GetShadowSceneDraws().models && !AnyCasterModel())
             mask &= ~2;
         if (mask) {
             if (split && c) {
@@ -843,10 +843,13 @@ int CShadowMap::DrawSplits(int index, CLuz* light, bool split, bool force, CMode
                 out[i] = v;
             }
             biasInUse = V4D(out[0], out[1], out[2], out[3]);
+            const ShadowSceneDraws& draws = GetShadowSceneDraws();
             if (mask & 1)
-                DrawWorldForLight(light);
+                (draws.world ? draws.world : DrawWorldForLight)(light);
             if (mask & 2) {
-                if (model)
+                if (draws.models)
+                    draws.models();
+                else if (model)
                     model->Draw();
                 else
                     DrawVisibleModels(DrawCasterModel);
@@ -904,6 +907,11 @@ bool ShadowLineInView(const V3D& centre, float radius, const ShadowLineQuery& q,
         }
     }
     return IsSegmentInView(S, E, t, 0, &cameraFrustum);
+}
+
+ShadowSceneDraws& GetShadowSceneDraws() {
+    static ShadowSceneDraws draws;
+    return draws;
 }
 
 ShadowCasterList& ShadowCasterCollector() {

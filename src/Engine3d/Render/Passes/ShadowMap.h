@@ -187,6 +187,13 @@ struct ShadowCasterList {
     int precalcSlot = 0;
 };
 ShadowCasterList& ShadowCasterCollector();
+// Stand-ins for the world and model draws of the shadow pass (null: the
+// scene's own draws); the pixel tests and the benchmark draw fixed meshes.
+struct ShadowSceneDraws {
+    void (*world)(CLuz* light) = nullptr;
+    void (*models)() = nullptr;
+};
+ShadowSceneDraws& GetShadowSceneDraws();
 // The slot (1 to 32) of the world's light-precalculation table that still
 // matches the light, 0 for none.
 int LightPrecalcSlot(const CLuz* light);
