@@ -651,8 +651,10 @@ bool CShadowMap::RenderShadow(int kind, CLuz* light, CModelo* model) {
     currentIndex = kind;
     int result = 0;
     if (kind == 0) {
-        if (!CurrentLightPass().currentLight || !light || !ComputeShadowFade(0, light))
-            return hasShadow[0] = 0, false;
+        if (!CurrentLightPass().currentLight || !light || !ComputeShadowFade(0, light)) {
+            hasShadow[0] = 0;
+            return false;
+        }
         sizeVec[0] = V4D(float(size), float(size), 1.0f / float(size), 1.0f / float(size));
         params[0] = V4D(V.R_ShadowMapsEpsilon, V.R_ShadowMapsSelfAddBias, V.R_ShadowMapsSplitFade, params[0].w);
         result = RenderCascades(0, light, false, false, model);

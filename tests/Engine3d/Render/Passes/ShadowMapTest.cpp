@@ -344,6 +344,16 @@ TEST_F(ShadowMapTest, RenderShadowBiasesFadeAndCurrentLight) {
     EXPECT_TRUE(Seen().empty());
     EXPECT_FALSE(sm->hasShadow[0]);
 
+    // A projection that cannot form a frustum draws nothing.
+    light.shadowAttDist = 0;
+    const M4D projection = light.spotProjection;
+    for (float& f : light.spotProjection.m)
+        f = 0;
+    Seen().clear();
+    EXPECT_FALSE(sm->RenderShadow(0, &light, nullptr));
+    EXPECT_TRUE(Seen().empty());
+    light.spotProjection = projection;
+
     // A light without the world bit draws no world.
     light.cameraDistance = 0;
     light.castsShadow = 2;
