@@ -5,6 +5,8 @@
   magenta and black checker in DXT5 with every mip level;
 - the render core's seven default textures in "bmp/" (TGA);
 - "bmp/gammaramp.bmp": the identity ramp, 256 x 1;
+- "bmp/shadowmap_noise.bmp": the shadow maps' sampling noise, 64 x 64
+  random grey levels from a fixed-seed generator;
 - "bmp/lights/lights.ini" with one light texture, "bmp/lights/spot.tga" (a
   round falloff, 32 x 32);
 - "bmp/mtl/Standard.mtl": the preset file of the "Standard" shader type;
@@ -55,6 +57,20 @@ def bmp_ramp():
     header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
     info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
     return header + info + pixels
+
+
+def bmp_noise(size, seed):
+    """24-bit BMP of grey noise; rows are bottom first and already 4-aligned."""
+    state = seed
+    pixels = bytearray()
+    for _ in range(size * size):
+        state = (state * 1103515245 + 12345) & 0x7FFFFFFF
+        v = (state >> 16) & 0xFF
+        pixels += bytes((v, v, v))
+    offset = 14 + 40
+    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, size, size, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + bytes(pixels)
 
 
 def rgb565(r, g, b):
@@ -120,6 +136,7 @@ def main(argv):
     write_if_changed(root, "bmp/normaldxt.tga", tga(8, 8, solid((128, 128, 255, 255))))
     write_if_changed(root, "bmp/noise.volume.tga", tga(32, 32, noise))
     write_if_changed(root, "bmp/gammaramp.bmp", bmp_ramp())
+    write_if_changed(root, "bmp/shadowmap_noise.bmp", bmp_noise(64, 20061))
     write_if_changed(root, "bmp/lights/spot.tga", tga(32, 32, spot))
     write_if_changed(root, "bmp/lights/lights.ini", b"[Light1]\r\nTexture=spot.tga\r\nTile=no\r\n")
     write_if_changed(root, "bmp/mtl/Standard.mtl", b"[Default]\r\n")

@@ -1064,6 +1064,27 @@ TEST_F(ProgramRun, CryptBuildsTheModelEffectPass) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The frame builds the shadow map of slot 31: a square map of one of the
+// four snapped sides and the cascade strip three maps high, with its programs.
+TEST_F(ProgramRun, CryptBuildsTheShadowMaps) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: Kestrel ready (player "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t shadow = At(r, "RTShadowMap\n");
+    ASSERT_NE(shadow, std::string::npos) << r.log;
+    int side = 0, w = 0, h = 0;
+    const size_t first = r.log.find("[RT] (R_32F) (", shadow);
+    ASSERT_NE(first, std::string::npos) << r.log;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + first, "[RT] (R_32F) (%dx%d)", &side, &h), 2) << r.log;
+    EXPECT_EQ(side, h);
+    EXPECT_TRUE(side == 391 || side == 587 || side == 783 || side == 1566) << side;
+    const size_t strip = r.log.find("[RT] (R_32F) (", first + 1);
+    ASSERT_NE(strip, std::string::npos) << r.log;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + strip, "[RT] (R_32F) (%dx%d)", &w, &h), 2) << r.log;
+    EXPECT_EQ(w, side);
+    EXPECT_EQ(h, 3 * side);
+    EXPECT_EQ(r.log.find("RTShadowMap: the clear program does not build"), std::string::npos) << r.log;
+}
+
 // The frame builds the HDR chain: the luminance chain from 243 x 243 down to
 // 1 x 1 and the bloom at a quarter of the frame, and its programs build.
 TEST_F(ProgramRun, CryptRunsThroughTheHDRChain) {

@@ -854,6 +854,8 @@ Scene CryptMap() {
     spot.light.target = "Spot01.Target";
     spot.light.hotspot = 30;
     spot.light.falloff = 50;
+    // The tomb's spot light casts the world's shadows.
+    spot.light.shadow = "On";
     s.objects.push_back(spot);
     Object spotTarget = Node("Spot01.Target", "_raiz_escena", {2500, 0, 0});
     spotTarget.kind = "Objetivo";

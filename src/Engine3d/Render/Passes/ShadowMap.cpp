@@ -1,10 +1,17 @@
 #include "Engine3d/Render/Passes/ShadowMap.h"
 
+#include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/MovieQueue.h"
+#include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/MeshDraw.h"
+#include "Engine3d/Render/Passes/GBuffer.h"
+#include "Engine3d/Render/Passes/Vegetation.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
@@ -12,12 +19,14 @@
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderTarget.h"
+#include "Engine3d/Render/SceneFrameState.h"
 #include "Engine3d/Render/ShadowFitting.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace {
 
@@ -74,6 +83,49 @@ RT::CShadowMap* g_shadowMap = nullptr;
 
 CRenderStateCache* Cache() {
     return g_pRenderStateCache;
+}
+
+// The camera as RenderShadow found it: the sky light's slab and the shadow
+// line test read it while the light's matrices are installed.
+V3D g_cameraPos;
+V3D g_cameraLook(0, 0, 1);
+sFrustum g_cameraFrustum;
+
+RT::ShadowCasterList g_casters;
+
+bool IsLevelModel(const CModelo* model) {
+    CMundo* world = GetWorld3D();
+    return model && world && world->levelModel == model;
+}
+
+// Leaf depth replacement: alpha-tested leaves, for the splits the variable reaches.
+bool LeafReplaces(const CMaterial& material, int split) {
+    return material.shaderType == SHADER_TYPE_LEAF && (material.flags & MATF_ALPHA_TEST) != 0 &&
+           V.R_ShadowMapsLeafDepthReplace != 0 && V.R_ShadowMapsLeafDepthReplace >= split;
+}
+
+// The models the shadow pass draws: those the light's frustum (installed
+// as the current one) reaches.
+void DrawCasterModel(CModelo* model) {
+    if (!model)
+        return;
+    V3D centre;
+    model->GetBoundCenter(&centre);
+    if (IsSphereInView(centre, model->GetBoundRadius(), nullptr))
+        model->Draw();
+}
+
+bool AnyCasterModel() {
+    for (int i = 0; i < VisibleModelCount(); ++i) {
+        CModelo* m = VisibleModel(i);
+        if (!m)
+            continue;
+        V3D centre;
+        m->GetBoundCenter(&centre);
+        if (IsSphereInView(centre, m->GetBoundRadius(), nullptr))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -329,6 +381,8 @@ uint32_t CShadowMap::ChooseVertexKey(const CMaterial& material, bool skinned, bo
         key |= SMV_TREE;
     else if (material.shaderType == SHADER_TYPE_LEAF)
         key |= SMV_LEAF;
+    if ((key & (SMV_GRASS | SMV_TREE)) && UsesCharMovement(&material))
+        key |= SMV_CHARMOV;
     return key;
 }
 
@@ -337,18 +391,30 @@ void CShadowMap::SetMaterial(CMaterial* material) {
         return;
     CRenderStateCache* c = Cache();
     const sMeshPieceDraw* node = g_pCurrentMeshNode;
-    const bool world = g_pCurrentModelRecord == nullptr;
+    const sModelRenderRecord* record = g_pCurrentModelRecord;
+    const bool world = !record || IsLevelModel(static_cast<const CModelo*>(record->model));
     const bool doubleFaced = (material->flags & 0x10000) != 0;
     const bool alpha = (material->flags & MATF_ALPHA_TEST) != 0;
     const bool skinned = node && node->skinned;
-    vertexKey = ChooseVertexKey(*material, skinned, skinned && node->boneCount == 1, false);
+    float disolveLevel = 0, disolveScale = 0;
+    const bool disolve = record && GetDisolveFade(&disolveLevel, &disolveScale);
+    vertexKey = ChooseVertexKey(*material, skinned, skinned && node->boneCount == 1, disolve);
     ShadowMapVertexProgram* v = vertexPrograms[vertexKey];
     if (v && c)
         c->SetShaderProgram(&v->program, true, false);
+    if (v && disolve)
+        SetDisolveConstants(&v->program, &v->disolveLevels, disolveLevel, disolveScale);
     if (v && v->bias.stage) {
         float b[4] = {world ? (doubleFaced ? biasInUse.y : biasInUse.x) : (doubleFaced ? biasInUse.w : biasInUse.z),
                       0, 0, 0};
         SetShaderConstantVector(v->bias, b);
+    }
+    if (v && (vertexKey & (SMV_GRASS | SMV_TREE | SMV_LEAF))) {
+        const CShaderConstant* handles[] = {&v->vegetationTime,        &v->vegetationRight,      &v->vegetationUp,
+                                            &v->vegetationLook,        &v->vegetationWindImpulse, &v->vegetationWindFactor,
+                                            &v->grassVector,           &v->grassVector2,          &v->grassVector3,
+                                            &v->charPos,               &v->charDir};
+        SetVegetationConstants(&v->program, handles, material);
     }
     if (c) {
         uint32_t cull = doubleFaced || material->shaderType == SHADER_TYPE_GRASS
@@ -357,13 +423,14 @@ void CShadowMap::SetMaterial(CMaterial* material) {
         c->SetCullMode(cull + 1);
     }
     RenderPipelineMatCacheState& cache = RenderPipelineMatCache();
-    if (GetRenderPipelineVars().RP_MatCache != 0 && cache.valid && cache.lastMaterial == material)
+    if (GetRenderPipelineVars().RP_MatCache != 0 && cache.valid && cache.lastMaterial == material &&
+        cache.lastDissolve == disolve)
         return;
     cache.lastMaterial = material;
+    cache.lastDissolve = disolve;
     cache.valid = true;
-    const bool leafReplace = (vertexKey & SMV_LEAF) && alpha && (vertexKey & SMV_POSITION2) &&
-                             V.R_ShadowMapsDepth != 0;
-    pixelKey = (leafReplace ? SMP_LEAF_DEPTHREPLACE : 0u) | (alpha ? SMP_ALPHATEST : 0u);
+    const bool leafReplace = LeafReplaces(*material, currentSplit);
+    pixelKey = (leafReplace ? SMP_LEAF_DEPTHREPLACE : 0u) | (disolve ? SMP_DISOLVE : 0u) | (alpha ? SMP_ALPHATEST : 0u);
     ShadowMapPixelProgram* p = pixelPrograms[pixelKey];
     if (p && c)
         c->SetShaderProgram(&p->program, false, true);
@@ -501,6 +568,9 @@ int CShadowMap::FitCascades(int index, const ShadowCamera& camera, const M4D& vi
                           projection, &crop, float(size), orthographic, V.R_ShadowMapsSplitAspect != 0))
             break;
         MatrixMultiply(&splitMatrices[index][s], view, crop);
+        m_crops[s] = crop;
+        m_splitNear[s] = dists[n - 1 - s];
+        m_splitFarDist[s] = dists[n - s];
         fitted[s] = true;
         ++count;
     }
@@ -538,4 +608,320 @@ bool CShadowMap::BeginIndex(int index) {
     return true;
 }
 
+
+bool CShadowMap::ComputeShadowFade(int index, CLuz* light) {
+    return light && ComputeShadowFade(index, light->shadowAttDist, light->cameraDistance);
+}
+
+bool CShadowMap::AcceptModel(void* model) {
+    return AcceptModelAt(IsLevelModel(static_cast<const CModelo*>(model)));
+}
+
+bool CShadowMap::AcceptPart(void* part) {
+    if (V.R_ShadowModelTest == 0 || !part || !currentLight || currentSplit == -1)
+        return true;
+    const auto* model = static_cast<const CModelo*>(part);
+    V3D centre;
+    model->GetBoundCenter(&centre);
+    ShadowLineQuery q;
+    q.lightPos = currentLight->GetWorldPosition();
+    q.lightDir = currentLight->GetWorldDirection();
+    q.lightRange = currentLight->range;
+    q.orthographic = currentLight->ortho != 0;
+    q.sky = currentLight->sky != 0;
+    q.cameraPos = g_cameraPos;
+    q.cameraLook = g_cameraLook;
+    q.sliceNear = currentNear;
+    q.sliceFar = currentFar;
+    return ShadowLineInView(centre, model->GetBoundRadius(), q, g_cameraFrustum);
+}
+
+bool CShadowMap::AcceptMaterial() {
+    const sModelRenderRecord* record = g_pCurrentModelRecord;
+    const sMeshPieceDraw* part = g_pCurrentMeshNode;
+    // Only the scene knows whether a model has an optimised shadow mesh; the
+    // record says so through its render flags.
+    if (!record || !(record->renderFlags & RENDERPASS_SHADOWS_OPT) || !part)
+        return true;
+    const bool optPart = (part->passMask & RENDERPASS_SHADOWS_OPT) != 0;
+    return optPart == (modelsOpt != 0);
+}
+
+bool CShadowMap::RenderShadow(int kind, CLuz* light, CModelo* model) {
+    currentIndex = kind;
+    int result = 0;
+    if (kind == 0) {
+        if (!CurrentLightPass().currentLight || !light || !ComputeShadowFade(0, light)) {
+            hasShadow[0] = 0;
+            return false;
+        }
+        sizeVec[0] = V4D(float(size), float(size), 1.0f / float(size), 1.0f / float(size));
+        params[0] = V4D(V.R_ShadowMapsEpsilon, V.R_ShadowMapsSelfAddBias, V.R_ShadowMapsSplitFade, params[0].w);
+        result = RenderCascades(0, light, false, false, model);
+    } else if (kind == 1) {
+        result = RenderCascades(1, light, true, true, model);
+    } else {
+        return false;
+    }
+    if (result > 0)
+        ++shadowMapsDrawn;
+    hasShadow[kind] = result > 0;
+    return result > 0;
+}
+
+int CShadowMap::RenderCascades(int index, CLuz* light, bool split, bool force, CModelo* model) {
+    if (index < 0 || index > 1 || !light || !CurrentLightPass().currentLight)
+        return 0;
+    CRenderStateCache* c = Cache();
+    if (index == 1) {
+        const float h = float(size * ShadowCascadeCount());
+        sizeVec[1] = V4D(float(size), h, 1.0f / float(size), 1.0f / h);
+        params[1] = V4D(V.R_ShadowMapsEpsilon, V.R_ShadowMapsSelfAddBias, V.R_ShadowMapsSplitFade, 0);
+    }
+    CRenderTarget* previousTarget = g_pCurrentRenderTarget;
+    if (previousTarget && !previousTarget->IsResolved())
+        previousTarget->Deactivate();
+    ResetDrawState();
+    const M4D& camera = GetCameraMatrix();
+    g_cameraPos = camera.GetTranslation();
+    g_cameraLook = V3D(camera.m[8], camera.m[9], camera.m[10]).Normalized();
+    g_cameraFrustum = CurrentFrustum;
+    const M4D savedView = GetViewMatrix();
+    const M4D savedProjection = GetProjectionMatrix();
+    D3DVIEWPORT9 savedViewport;
+    if (c)
+        c->GetViewport(&savedViewport);
+    LightPassState& pass = CurrentLightPass();
+    const LightPassState savedPass = pass;
+    pass.currentLight = nullptr;
+    pass.kind = 0;
+    if (c) {
+        D3DVIEWPORT9 vp;
+        vp.Width = uint32_t(size);
+        vp.Height = uint32_t(size);
+        c->SetViewport(vp);
+    }
+    const int drawn = RenderLightShadow(index, light, split, force, model);
+    pass = savedPass;
+    SetViewMatrix(savedView);
+    SetProjectionMatrix(savedProjection);
+    SetFrustumFromMatrices(savedView, savedProjection);
+    if (previousTarget)
+        previousTarget->Activate();
+    if (c) {
+        c->SetScissorTestEnable(false);
+        c->SetViewport(savedViewport);
+    }
+    return drawn;
+}
+
+int CShadowMap::RenderLightShadow(int index, CLuz* light, bool split, bool force, CModelo* model) {
+    if (index < 0 || index > 1 || !light || size <= 0)
+        return 0;
+    const M4D view = light->spotView;
+    const M4D projection = light->spotProjection;
+    const bool orthographic = light->ortho != 0;
+    bool fitted[4] = {false, false, false, false};
+    int n = 1;
+    M4D modelProjection;
+    bool haveModelProjection = false;
+    if (model) {
+        // Self-shadow: a cube around the model's bounds, aligned with the light.
+        V3D centre;
+        model->GetBoundCenter(&centre);
+        const float r = model->GetBoundRadius();
+        const V3D ax(view.m[0], view.m[4], view.m[8]), ay(view.m[1], view.m[5], view.m[9]),
+            az(view.m[2], view.m[6], view.m[10]);
+        V3D corners[8];
+        for (int i = 0; i < 8; ++i)
+            corners[i] = centre + ax * ((i & 1) ? r : -r) + ay * ((i & 2) ? r : -r) + az * ((i & 4) ? r : -r);
+        if (V.R_ShadowMapsSelfCameraClamp != 0) {
+            M4D vp;
+            MatrixMultiply(&vp, GetViewMatrix(), GetProjectionMatrix());
+            if (!ClampPointsToView(corners, 8, vp))
+                return 0;
+        }
+        if (!FitShadowCrop(corners, 8, view, projection, &modelProjection, float(size), orthographic,
+                           V.R_ShadowMapsSelfAspect != 0))
+            return 0;
+        haveModelProjection = true;
+    } else if (split) {
+        n = ShadowCascadeCount();
+        ShadowCamera cam;
+        const M4D& camera = GetCameraMatrix();
+        cam.position = camera.GetTranslation();
+        cam.right = V3D(camera.m[0], camera.m[1], camera.m[2]);
+        cam.up = V3D(camera.m[4], camera.m[5], camera.m[6]);
+        cam.look = V3D(camera.m[8], camera.m[9], camera.m[10]);
+        GetNearFar(&cam.nearDist, &cam.farDist);
+        const M4D& p = GetProjectionMatrix();
+        if (p.m[5] != 0 && p.m[0] != 0) {
+            cam.fovY = 2.0f * std::atan(1.0f / p.m[5]);
+            cam.aspect = p.m[5] / p.m[0];
+        }
+        if (FitCascades(index, cam, view, projection, orthographic, fitted) == 0)
+            return 0;
+    }
+    return DrawSplits(index, light, split && !model, force, model, n, fitted, view, projection,
+                      haveModelProjection ? &modelProjection : nullptr);
+}
+
+int CShadowMap::DrawSplits(int index, CLuz* light, bool split, bool force, CModelo* model, int n,
+                           const bool fitted[4], const M4D& view, const M4D& projection,
+                           const M4D* modelProjection) {
+    if (!BeginIndex(index))
+        return 0;
+    CRenderStateCache* c = Cache();
+    MatrixMultiply(&lightViewProj, view, projection);
+    indexViewProj[index] = lightViewProj;
+    const float lightNear = light->attenuationStart, lightFar = light->range;
+    int drawn = 0;
+    const int first = split ? n - 1 : -1;
+    const int last = split ? 0 : -1;
+    for (int s = first; s >= last; --s) {
+        if (split && !fitted[s])
+            continue;
+        int mask = int(light->castsShadow) & V.R_ShadowMapsMask;
+        currentSplit = s;
+        currentLight = light;
+        if (split) {
+            currentNear = m_splitNear[s];
+            currentFar = m_splitFarDist[s];
+        } else {
+            currentNear = lightNear;
+            currentFar = lightFar;
+        }
+        M4D proj = projection;
+        if (modelProjection) {
+            proj = *modelProjection;
+            MatrixMultiply(&indexViewProj[index], view, proj);
+        } else if (split) {
+            // splitMatrices already holds view x crop; the crop alone is what the camera state takes.
+            proj = m_crops[s];
+        }
+        if (s >= 0)
+            MatrixMultiply(&splitMatrices[index][s], view, proj);
+        SetViewMatrix(view);
+        SetProjectionMatrix(proj);
+        if (!SetFrustumFromMatrices(view, proj))
+            continue;
+        if (!model) {
+            g_casters.nearDist = currentNear;
+            g_casters.farDist = currentFar;
+            g_casters.light = light;
+            g_casters.force = force;
+            g_casters.precalcSlot = LightPrecalcSlot(light);
+            g_casters.current = true;
+        }
+        SetCurrentRenderPass(uint32_t(V.R_ShadowMapsOpt & 3) << 10);
+        CurrentPassMask = GetCurrentRenderPass();
+        CurrentLightPass().shadowPassFlags = 1u | (force ? 2u : 0u);
+        ShadowCasterPass = 1;
+        if (model)
+            mask &= 2;
+        else if ((mask & 2) && !GetShadowSceneDraws().models && !AnyCasterModel())
+            mask &= ~2;
+        if (mask) {
+            if (split && c) {
+                D3DVIEWPORT9 vp;
+                vp.X = 0;
+                vp.Y = uint32_t((n - 1 - s) * size);
+                vp.Width = uint32_t(size);
+                vp.Height = uint32_t(size);
+                c->SetViewport(vp);
+                D3DRECT r{0, int32_t((n - 1 - s) * size), int32_t(size), int32_t((n - s) * size)};
+                c->SetScissorRect(r);
+                c->SetScissorTestEnable(true);
+            }
+            depthRange = V4D(lightNear, lightFar, lightFar - lightNear, 0);
+            const int b = s < 0 ? 0 : s;
+            const float table[4] = {biasWorld[b][0], biasWorld[b][1], biasModels[b][0], biasModels[b][1]};
+            float out[4];
+            for (int i = 0; i < 4; ++i) {
+                float v = table[i] * light->shadowMapBias;
+                v = v > 0 ? std::min(v, FLT_MAX) : 0.0f;
+                if (light->ortho != 0)
+                    v *= V.R_ShadowMapsOrthoBiasMult;
+                out[i] = v;
+            }
+            biasInUse = V4D(out[0], out[1], out[2], out[3]);
+            const ShadowSceneDraws& draws = GetShadowSceneDraws();
+            if (mask & 1)
+                (draws.world ? draws.world : DrawWorldForLight)(light);
+            if (mask & 2) {
+                if (draws.models)
+                    draws.models();
+                else if (model)
+                    model->Draw();
+                else
+                    DrawVisibleModels(DrawCasterModel);
+            }
+            FlushQueuedDraws();
+            ++drawn;
+        }
+        g_casters.current = false;
+        g_casters.precalcSlot = 0;
+        CurrentLightPass().shadowPassFlags = 0;
+        ShadowCasterPass = 0;
+    }
+    currentSplit = -1;
+    currentLight = nullptr;
+    if (CRenderTarget* t = V.R_ShadowMapsDepth != 0 ? depthTargets[index][0] : colourTargets[index]) {
+        if (drawn == 0)
+            t->Deactivate();
+        else
+            t->Resolve();
+    }
+    if (c)
+        c->SetColorWriteMask(true, true, true, true);
+    return drawn;
+}
+
+bool ShadowLineInView(const V3D& centre, float radius, const ShadowLineQuery& q, const sFrustum& cameraFrustum) {
+    V3D d = centre - q.lightPos;
+    const float dist = d.Length();
+    if (!(dist > 0))
+        return true;
+    const V3D u = q.orthographic ? q.lightDir.Normalized() : d * (1.0f / dist);
+    const float t = (std::max(0.0f, q.lightRange - dist) / dist + 1.0f) * radius;
+    V3D S = centre - u * t;
+    V3D E = centre + u * (dist + t);
+    if (q.sky) {
+        const V3D& look = q.cameraLook;
+        const V3D nearPoint = q.cameraPos + look * (q.sliceNear - t);
+        const V3D farPoint = q.cameraPos + look * (q.sliceFar + t);
+        auto side = [&](const V3D& p, const V3D& plane) { return V3DDot(p - plane, look); };
+        const float sn = side(S, nearPoint), en = side(E, nearPoint);
+        const float sf = side(S, farPoint), ef = side(E, farPoint);
+        const int nearCount = (sn < 0 ? 1 : 0) + (en < 0 ? 1 : 0);
+        const int farCount = (sf < 0 ? 1 : 0) + (ef < 0 ? 1 : 0);
+        auto cut = [&](float a, float b) { return S + (E - S) * (a / (a - b)); };
+        if (nearCount != 1 && farCount != 1)
+            return nearCount != farCount;
+        if (nearCount == 1 && farCount == 1) {
+            const V3D a = cut(sn, en), b = cut(sf, ef);
+            S = a;
+            E = b;
+        } else if (nearCount == 1) {
+            E = cut(sn, en);
+        } else {
+            E = cut(sf, ef);
+        }
+    }
+    return IsSegmentInView(S, E, t, 0, &cameraFrustum);
+}
+
+ShadowSceneDraws& GetShadowSceneDraws() {
+    static ShadowSceneDraws draws;
+    return draws;
+}
+
+ShadowCasterList& ShadowCasterCollector() {
+    return g_casters;
+}
+
+int LightPrecalcSlot(const CLuz*) {
+    // The scene keeps no light-precalculation table yet.
+    return 0;
+}
 } // namespace RT

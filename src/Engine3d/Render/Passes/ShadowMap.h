@@ -20,6 +20,8 @@
 class CMaterial;
 class CRenderTarget;
 class CLuz;
+class CModelo;
+struct sFrustum;
 
 namespace RT {
 
@@ -75,6 +77,9 @@ public:
     bool Render() override;
     void Hook() override {}
 
+    bool AcceptModel(void* model) override;
+    bool AcceptPart(void* model) override;
+    bool AcceptMaterial() override;
     void SetMaterial(CMaterial* material) override;
     void SetObjectConstants(int boneCount, const float* bones) override;
     void ApplyTransforms() override;
@@ -83,6 +88,14 @@ public:
     uint32_t ChooseVertexKey(const CMaterial& material, bool skinned, bool oneBone, bool disolve) const;
 
     bool SetShadowSettings(int mode);
+    // Draws the shadow map of `light` (kind 0 single, 1 cascaded; `model`
+    // for a self-shadow map); true when anything was drawn. Called between
+    // IsActive and Render, with the light pass's current light set.
+    bool RenderShadow(int kind, CLuz* light, CModelo* model);
+    int RenderCascades(int index, CLuz* light, bool split, bool force, CModelo* model);
+    // Answers the number of splits drawn (1 for a drawn single map).
+    int RenderLightShadow(int index, CLuz* light, bool split, bool force, CModelo* model);
+    bool ComputeShadowFade(int index, CLuz* light);
     // Fade of the light at `distance` from the camera; false beyond the limit
     // (R_ShadowMapsAttDist when at least 1, else the light's own distance).
     bool ComputeShadowFade(int index, float lightAttDist, float distance);
@@ -134,13 +147,56 @@ public:
     CLuz* currentLight = nullptr;
     float currentNear = 0, currentFar = 0;
 
+    // Shadow maps drawn since the counter was last cleared (statistics).
+    int shadowMapsDrawn = 0;
+
 private:
+    int DrawSplits(int index, CLuz* light, bool split, bool force, CModelo* model, int n, const bool fitted[4],
+                   const M4D& view, const M4D& projection, const M4D* modelProjection);
     void FreePrograms();
     void FreeTargets();
     CRenderPipeline* m_previous = nullptr;
+    // The fitted crop and the distances of each split.
+    M4D m_crops[4];
+    float m_splitNear[4] = {}, m_splitFarDist[4] = {};
 };
 
 CShadowMap* GetShadowMap();
+
+// Whether the shadow a sphere (centre, radius) casts away from a light can
+// reach the camera's view: the line from just before the sphere to the end
+// of the light's reach, for a sky light first clipped to the camera's depth
+// slab [sliceNear, sliceFar] along `look`.
+struct ShadowLineQuery {
+    V3D lightPos, lightDir;
+    float lightRange = 0;
+    bool orthographic = false, sky = false;
+    V3D cameraPos, cameraLook;
+    float sliceNear = 0, sliceFar = 0;
+};
+bool ShadowLineInView(const V3D& centre, float radius, const ShadowLineQuery& q, const sFrustum& cameraFrustum);
+
+// The visible-node list of the shadow pass: the depth range of the split
+// being drawn, the light, and the light-precalculation slot made current
+// with it.
+struct ShadowCasterList {
+    float nearDist = 0, farDist = 0;
+    CLuz* light = nullptr;
+    bool force = false;
+    bool current = false;
+    int precalcSlot = 0;
+};
+ShadowCasterList& ShadowCasterCollector();
+// Stand-ins for the world and model draws of the shadow pass (null: the
+// scene's own draws); the pixel tests and the benchmark draw fixed meshes.
+struct ShadowSceneDraws {
+    void (*world)(CLuz* light) = nullptr;
+    void (*models)() = nullptr;
+};
+ShadowSceneDraws& GetShadowSceneDraws();
+// The slot (1 to 32) of the world's light-precalculation table that still
+// matches the light, 0 for none.
+int LightPrecalcSlot(const CLuz* light);
 
 } // namespace RT
 

@@ -1,13 +1,19 @@
 // The shadow-map effect on the recording device: its size and targets, its
 // shader keys, settings, fade and the per-frame state the consumers read.
 #include "../RenderCoreKit.h"
+#include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/RenderTarget.h"
+
+#include <vector>
 
 using namespace RT;
 
@@ -215,4 +221,142 @@ TEST_F(ShadowMapTest, CascadesFitTheCameraSplitsNearestLast) {
     EXPECT_EQ(sm.FitCascades(1, cam, view, flat, false, fitted), 0);
     EXPECT_FALSE(fitted[0]);
     EXPECT_EQ(sm.splitFar[1].x, before.x);
+}
+
+namespace {
+
+sFrustum CameraLookingAlongZ() {
+    M4D view, proj;
+    MatrixPerspectiveFov(&proj, 1.5707964f, 1, 1, 1000);
+    sFrustum f;
+    BuildFrustum(&f, view, proj);
+    return f;
+}
+
+struct DrawSeen {
+    int split;
+    V4D bias;
+};
+std::vector<DrawSeen>& Seen() {
+    static std::vector<DrawSeen> s;
+    return s;
+}
+void RecordWorldDraw(CLuz*) {
+    Seen().push_back({GetShadowMap()->currentSplit, GetShadowMap()->biasInUse});
+}
+
+} // namespace
+
+TEST_F(ShadowMapTest, ShadowLineReachesTheViewOrNot) {
+    const sFrustum view = CameraLookingAlongZ();
+    ShadowLineQuery q;
+    q.lightRange = 100;
+    q.cameraLook = V3D(0, 0, 1);
+    q.sliceNear = 10;
+    q.sliceFar = 100;
+    const struct {
+        const char* what;
+        V3D centre, lightPos, lightDir;
+        bool sky, ortho, accepted;
+    } cases[] = {
+        // Above the view, the light above it: the shadow falls through the view.
+        {"shadow falls into view", {0, 50, 20}, {0, 100, 20}, {}, false, false, true},
+        {"behind the camera", {0, 50, -20}, {0, 100, -20}, {}, false, false, false},
+        {"orthographic, direction sideways", {0, 50, 20}, {0, 100, 20}, {1, 0, 0}, false, true, false},
+        // Sky light: the slab [10, 100] along the look clips the line.
+        {"sky, line beyond the slab", {0, 50, 500}, {0, 100, 500}, {0, -1, 0}, true, true, false},
+        {"sky, line before the slab", {0, 50, 2}, {0, 100, 2}, {0, -1, 0}, true, true, false},
+        {"sky, line inside the slab", {0, 50, 50}, {0, 100, 50}, {0, -1, 0}, true, true, true},
+        // Slanting through the far plane: kept up to the cut, which lies in view.
+        {"sky, line crosses the far plane", {0, 5, 60}, {0, 100, -40}, {0, -0.7071f, 0.7071f}, true, true, true},
+        // The same slant from higher up enters the view only past the slab.
+        {"sky, in view only past the slab", {0, 200, 60}, {0, 300, -40}, {0, -0.7071f, 0.7071f}, true, true, false},
+        {"not sky, no slab", {0, 200, 60}, {0, 300, -40}, {0, -0.7071f, 0.7071f}, false, true, true},
+    };
+    for (const auto& c : cases) {
+        q.lightPos = c.lightPos;
+        q.lightDir = c.lightDir;
+        q.sky = c.sky;
+        q.orthographic = c.ortho;
+        EXPECT_EQ(ShadowLineInView(c.centre, 1, q, view), c.accepted) << c.what;
+    }
+}
+
+TEST_F(ShadowMapTest, RenderShadowBiasesFadeAndCurrentLight) {
+    InstallRenderPasses();
+    UseRecording(320, 240);
+    Restore();
+    CShadowMap* sm = GetShadowMap();
+    ASSERT_NE(sm, nullptr);
+    CLuz light;
+    light.castsShadow = 3;
+    light.attenuationStart = 1;
+    light.range = 100;
+    light.shadowMapBias = 2;
+    light.spotView.Set(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 10, 1);
+    ASSERT_EQ(MatrixPerspectiveFov(&light.spotProjection, 1.5707964f, 1, 1, 100), D3D_OK);
+    GetShadowSceneDraws().world = RecordWorldDraw;
+    struct Restore {
+        ~Restore() {
+            GetShadowSceneDraws() = ShadowSceneDraws();
+            CurrentLightPass() = LightPassState();
+            Seen().clear();
+        }
+    } restore;
+
+    // No current light of the light pass: nothing drawn.
+    ASSERT_TRUE(sm->IsActive());
+    sm->SetShadowSettings(0);
+    EXPECT_FALSE(sm->RenderShadow(0, &light, nullptr));
+    EXPECT_TRUE(Seen().empty());
+
+    CurrentLightPass().currentLight = &light;
+    CurrentLightPass().kind = 3;
+    EXPECT_TRUE(sm->RenderShadow(0, &light, nullptr));
+    ASSERT_EQ(Seen().size(), 1u);
+    EXPECT_EQ(Seen()[0].split, -1);
+    EXPECT_FLOAT_EQ(Seen()[0].bias.x, 0.1f);
+    EXPECT_FLOAT_EQ(Seen()[0].bias.w, 0.02f);
+    EXPECT_TRUE(sm->hasShadow[0]);
+    // The light pass's state is back, and the pass ends with no split current.
+    EXPECT_EQ(CurrentLightPass().currentLight, &light);
+    EXPECT_EQ(CurrentLightPass().kind, 3);
+    EXPECT_EQ(sm->currentSplit, -1);
+
+    // Orthographic lights scale every bias; a negative product is no bias.
+    light.ortho = 1;
+    light.shadowMapBias = -1;
+    Seen().clear();
+    EXPECT_TRUE(sm->RenderShadow(0, &light, nullptr));
+    ASSERT_EQ(Seen().size(), 1u);
+    EXPECT_EQ(Seen()[0].bias.x, 0);
+    light.shadowMapBias = 2;
+    Seen().clear();
+    EXPECT_TRUE(sm->RenderShadow(0, &light, nullptr));
+    EXPECT_FLOAT_EQ(Seen()[0].bias.x, 0.1f * 2.5e-05f);
+    light.ortho = 0;
+
+    // Beyond the shadow distance: no shadow, nothing drawn.
+    light.shadowAttDist = 1000;
+    light.cameraDistance = 1001;
+    Seen().clear();
+    EXPECT_FALSE(sm->RenderShadow(0, &light, nullptr));
+    EXPECT_TRUE(Seen().empty());
+    EXPECT_FALSE(sm->hasShadow[0]);
+
+    // A projection that cannot form a frustum draws nothing.
+    light.shadowAttDist = 0;
+    const M4D projection = light.spotProjection;
+    for (float& f : light.spotProjection.m)
+        f = 0;
+    Seen().clear();
+    EXPECT_FALSE(sm->RenderShadow(0, &light, nullptr));
+    EXPECT_TRUE(Seen().empty());
+    light.spotProjection = projection;
+
+    // A light without the world bit draws no world.
+    light.cameraDistance = 0;
+    light.castsShadow = 2;
+    EXPECT_FALSE(sm->RenderShadow(0, &light, nullptr) && !Seen().empty());
+    sm->Render();
 }
