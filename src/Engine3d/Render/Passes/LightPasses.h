@@ -34,8 +34,6 @@ struct LightDepthRange {
 };
 
 struct LightPassVars {
-    int R_SkipLight = -1;
-    int R_OneLight = -1;
     int R_SkyLightOnly = 0;
     int R_LightScissor = 1;
     int R_LightDepthBounds = 1;
@@ -46,7 +44,6 @@ struct LightPassVars {
     int R_LightSphereDiv = 6;
     int R_Deferred = 1;
     int R_LightSelfShadow = 0;
-    int R_ShadowMaps = 1;
     int R_ShadowVolumes = 0;
     int R_SkyLight = 1;
     int R_SkyLightSelf = 0;
@@ -54,6 +51,11 @@ struct LightPassVars {
     float R_SkyLightMultCustom = 1.0f;
     int R_LightPrecalc = 1;
     int R_LightAttDist = 0;
+    // RT_VolumetricSkyNear, RT_VolumetricSkyFar and RT_VolumetricStep, which
+    // the volumetric effect registers and keeps here.
+    float volumetricSkyNear = 25.0f;
+    float volumetricSkyFar = 3000.0f;
+    float volumetricStep = 0.0f;
 };
 LightPassVars& GetLightPassVars();
 // R_SkyLightMultCustom x R_SkyLightMult.
@@ -87,6 +89,14 @@ void CubeCorners(V3D out[8], const V3D& centre, float halfSide, bool alongCamera
 void SpotFrustumCorners(V3D out[8], const M4D& matrix, float nearDist, float farDist, float coneAngle,
                         bool orthographic);
 void RenderModelSelfShadow(CModelo* model);
+
+// The volumetric lighting effect (frame slot 30) takes each slice of a light
+// through this call; unset, the volumetric step draws nothing.
+typedef void (*VolumetricLightSetup)(CLuz* light, bool fullScreen, float multiplier, float nearDist, float farDist);
+void SetVolumetricLightSetup(VolumetricLightSetup setup);
+
+// Lights the deferred lighting effect drew this frame (statistics).
+int& LightPassLightCount();
 
 // The box's twelve triangles over the unit-cube corner order.
 extern const uint16_t kLightBoxFaceIndices[36];
