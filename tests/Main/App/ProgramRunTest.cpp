@@ -1005,7 +1005,7 @@ TEST_F(ProgramRun, CryptMakesKestrelThePlayer) {
 
 // The frame builds the self-illumination and G-buffer effects with the
 // G-buffer's depth target, and the crypt's materials fill the G-buffer every
-// frame before the forward scene draws the picture.
+// frame before the light passes draw the picture.
 TEST_F(ProgramRun, CryptFillsTheGBuffer) {
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: Kestrel ready (player "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -1016,6 +1016,20 @@ TEST_F(ProgramRun, CryptFillsTheGBuffer) {
     EXPECT_NE(r.log.find("[RT] (R_32F) (1280x720)", gbuffer), std::string::npos) << r.log;
     EXPECT_NE(At(r, "RTGBuffer: first scene filled ("), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("does not build"), std::string::npos) << r.log;
+}
+
+// The frame builds the deferred lighting and the ambient occlusion after the
+// G-buffer, and the crypt's light programs build on the GL device.
+TEST_F(ProgramRun, CryptIsLitThroughTheDeferredLighting) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: Kestrel ready (player "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t gbuffer = At(r, "RTGBuffer\n");
+    ASSERT_NE(gbuffer, std::string::npos) << r.log;
+    const size_t deferred = r.log.find("RTDeferredLighting\n", gbuffer);
+    EXPECT_NE(deferred, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("RTAmbientOcclusion\n", deferred), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("RTDeferredLighting: "), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("RTAmbientOcclusion: "), std::string::npos) << r.log;
 }
 
 // The frame builds the HDR chain: the luminance chain from 243 x 243 down to

@@ -19,6 +19,7 @@
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderTarget.h"
+#include "Engine3d/Render/SceneFrameState.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 #include "platform/d3d9/Direct3D.h"
@@ -90,12 +91,19 @@ bool Selected(int i) {
     return i != s.R_SkipLight;
 }
 
+// The shadow-pass flags: the light pass state's and the scene's caster-pass
+// flag, which tells the nodes that shadow casters are being drawn.
+void ClearShadowPassFlags() {
+    CurrentLightPass().shadowPassFlags = 0;
+    ShadowCasterPass = 0;
+}
+
 void ClearLightState() {
     LightPassState& lp = CurrentLightPass();
     lp.currentLight = nullptr;
     lp.lightIndex = -1;
     lp.kind = kLightPassNone;
-    lp.shadowPassFlags = 0;
+    ClearShadowPassFlags();
 }
 
 void Viewport(int vp[4]) {
@@ -394,7 +402,7 @@ void RenderLightPass(int /*index*/, CLuz* light, int stencilKind, CGpuQuery* /*q
     bool useShadowMap = shadowable && !sky && GetRenderVars().R_ShadowMaps != 0 && shadowMap && IsSpot(light);
     bool useVolumes = shadowable && !sky && V.R_ShadowVolumes != 0 && volumes;
 
-    CurrentLightPass().shadowPassFlags = 0;
+    ClearShadowPassFlags();
     LightGeometry g;
     int vp[4];
     Viewport(vp);
@@ -628,7 +636,7 @@ void DrawLightQueryDebug() {
         LightPassState& lp = CurrentLightPass();
         lp.currentLight = light;
         lp.lightIndex = i;
-        lp.shadowPassFlags = 0;
+        ClearShadowPassFlags();
         LightGeometry g;
         int count = 0;
         if (V.R_Deferred != 0 &&
