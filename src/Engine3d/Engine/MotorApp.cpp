@@ -909,9 +909,9 @@ void DrawGameFrame() {
     // without four targets, RT_GBuffer 0) the picture comes from the forward
     // scene. The deferred path keeps the G-buffer's depth and stencil: the
     // light volumes test against them.
-    const bool forward =
-        (!Effect(RENDEREFFECT_DEFERREDLIGHTING) || !Effect(RENDEREFFECT_GBUFFER)) && GetWorld3D();
-    ActivateAndClear(8, D3DCLEAR_TARGET);
+    const bool deferred = Effect(RENDEREFFECT_DEFERREDLIGHTING) && Effect(RENDEREFFECT_GBUFFER);
+    const bool forward = !deferred && GetWorld3D();
+    ActivateAndClear(8, forward || deferred ? D3DCLEAR_TARGET : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
     c->SetStencilOps(D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP);
     c->SetStencilEnable(false);
     c->SetStencilFunc(D3DCMP_ALWAYS, 0, 0xFFFFFFFFu);
@@ -951,7 +951,7 @@ void DrawGameFrame() {
     // 9, 10
     if (V.RP_Lighting) {
         Step("RenderLightPasses");
-        if (!forward && GetRenderPassHooks().renderLightPasses)
+        if (deferred && GetRenderPassHooks().renderLightPasses)
             GetRenderPassHooks().renderLightPasses();
     }
     Step("ParticleSystem_WaitWorker");

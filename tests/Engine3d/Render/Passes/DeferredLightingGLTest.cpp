@@ -252,3 +252,47 @@ TEST_F(DeferredGL, LightKeysCompileAndLink) {
     EXPECT_EQ(d->ValidKeys(), 513);
     EXPECT_FALSE(Logged("ERROR")) << "a program failed on the GL device";
 }
+
+// A floor meeting a wall: the occlusion pass writes the alpha of colour
+// target 1 only; the surface colour stays as the fill left it.
+TEST_F(DeferredGL, OcclusionWritesAlphaAndKeepsTheColour) {
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    Quad(&TheScene().triangles, V3D(-10, 10, 10), V3D(10, 10, 10), V3D(-10, -2, 10), V3D(10, -2, 10),
+         V3D(0, 0, -1));
+    Quad(&TheScene().triangles, V3D(-10, -2, 10), V3D(10, -2, 10), V3D(-10, -2, 1), V3D(10, -2, 1), V3D(0, 1, 0));
+    GetRenderVars().RT_AmbientOcclusion = 1;
+    auto* ao = static_cast<CAmbientOcclusion*>(g_pRenderFrame->GetEffect(23 + RENDEREFFECT_AMBIENTOCCLUSION));
+    ASSERT_NE(ao, nullptr);
+    auto frame = [&](int view) {
+        ASSERT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        Camera();
+        CGBuffer* g = GetGBuffer();
+        ASSERT_TRUE(g->IsActive());
+        g->Fill();
+        ASSERT_TRUE(ao->IsActive());
+        ao->Render();
+        g->Render();
+        cache->RestoreBackBuffer();
+        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFFFF00FFu, 1, 0));
+        GetRenderPipelineVars().RT_GBufferDebug = view;
+        g->DrawDebugViews();
+        FlushQueuedDraws();
+        cache->EndScene();
+        device->Present();
+        const uint32_t* p = nullptr;
+        ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &p));
+        pixels.assign(p, p + size_t(w) * h);
+    };
+    frame(5);
+    EXPECT_FALSE(Logged("does not build"));
+    int darkened = 0;
+    for (int y = 0; y < 64; y += 4)
+        darkened += Red(32, y) < 250 ? 1 : 0;
+    EXPECT_GT(darkened, 0) << "the occlusion reached the alpha";
+    frame(4);
+    for (int y : {8, 36, 56})
+        EXPECT_GT(Red(32, y), 250) << "the colour is kept at row " << y;
+    GetRenderPipelineVars().RT_GBufferDebug = 0;
+}
