@@ -7,6 +7,7 @@
 - "bmp/gammaramp.bmp": the identity ramp, 256 x 1;
 - "bmp/shadowmap_noise.bmp": the shadow maps' sampling noise, 64 x 64
   random grey levels from a fixed-seed generator;
+- "bmp/light_scattering2.bmp": the deferred lights' wrap ramp, 64 x 4;
 - "bmp/lights/lights.ini" with one light texture, "bmp/lights/spot.tga" (a
   round falloff, 32 x 32);
 - "bmp/mtl/Standard.mtl": the preset file of the "Standard" shader type;
@@ -73,6 +74,23 @@ def bmp_noise(size, seed):
     return header + info + bytes(pixels)
 
 
+def bmp_scattering():
+    # The deferred lights' wrap ramp, 64 x 4: u = N.L * 0.5 + 0.5; red is the
+    # diffuse term (dark below the terminator), green and blue a soft wrap.
+    width, height = 64, 4
+    row = bytearray()
+    for i in range(width):
+        u = i / (width - 1)
+        d = max(0.0, u * 2 - 1)
+        w = min(1.0, max(0.0, (u - 0.35) / 0.65))
+        row += bytes((int(w * 200 + 0.5), int(w * 230 + 0.5), int(d * 255 + 0.5)))
+    pixels = bytes(row) * height  # 192 bytes a row: already a multiple of 4
+    offset = 14 + 40
+    header = struct.pack("<2sIHHI", b"BM", offset + len(pixels), 0, 0, offset)
+    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(pixels), 2835, 2835, 0, 0)
+    return header + info + pixels
+
+
 def rgb565(r, g, b):
     return (r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)
 
@@ -137,6 +155,7 @@ def main(argv):
     write_if_changed(root, "bmp/noise.volume.tga", tga(32, 32, noise))
     write_if_changed(root, "bmp/gammaramp.bmp", bmp_ramp())
     write_if_changed(root, "bmp/shadowmap_noise.bmp", bmp_noise(64, 20061))
+    write_if_changed(root, "bmp/light_scattering2.bmp", bmp_scattering())
     write_if_changed(root, "bmp/lights/spot.tga", tga(32, 32, spot))
     write_if_changed(root, "bmp/lights/lights.ini", b"[Light1]\r\nTexture=spot.tga\r\nTile=no\r\n")
     write_if_changed(root, "bmp/mtl/Standard.mtl", b"[Default]\r\n")

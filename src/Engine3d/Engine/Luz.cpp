@@ -139,6 +139,14 @@ void CLuz::CopySettings(const CLuz& o) {
     spareByte4 = o.spareByte4;
     multiSector = o.multiSector;
     sector = o.sector;
+    stencilGroup = o.stencilGroup;
+    sphereVolume = o.sphereVolume;
+    selfShadow = o.selfShadow;
+    overshoot = o.overshoot;
+    fadeBlack = o.fadeBlack;
+    fixedDirection = o.fixedDirection;
+    fixedDir = o.fixedDir;
+    std::memcpy(colourEnd, o.colourEnd, sizeof colourEnd);
 }
 
 CLuz::CLuz(const CLuz& o) : IObjeto3D(OBJ3D_LUZ) {

@@ -158,6 +158,15 @@ public:
     int32_t sector = -1;
     // The sectors a multi-sector light reaches (neither saved nor copied).
     CSectorPos sectorSet;
+    // Settings of the deferred lighting the "LUZ" chunk does not carry (copied, not saved).
+    uint8_t stencilGroup = 0; // 1, 2, 4 or other: the pixels it lights
+    uint8_t sphereVolume = 0; // a spot light drawn over its sphere
+    uint8_t selfShadow = 1;
+    uint8_t overshoot = 0;
+    uint8_t fadeBlack = 0;
+    uint8_t fixedDirection = 0;
+    V3D fixedDir;
+    float colourEnd[4] = {0, 0, 0, 0};
 
     // Run-time state.
     sDeviceLight device;

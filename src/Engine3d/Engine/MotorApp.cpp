@@ -731,8 +731,13 @@ void DrawMenuScenePass() {
         RenderEffect(RENDEREFFECT_SELFILUM);
         SetCurrentRenderPass(0);
     }
-    if (V.RP_Lighting)
+    if (GetRenderPassHooks().drawLightQueryDebug)
+        GetRenderPassHooks().drawLightQueryDebug();
+    if (V.RP_Lighting) {
         Step("RenderLightPasses");
+        if (GetRenderPassHooks().renderLightPasses)
+            GetRenderPassHooks().renderLightPasses();
+    }
     FixedPipeline();
     TextureFilters();
     GBufferDebugViews();
@@ -916,14 +921,19 @@ void DrawGameFrame() {
     // 6
     Step("ParticleSystem_SyncUpdate");
     Step("RenderSkyLights");
+    if (GetRenderPassHooks().renderSkyLights)
+        GetRenderPassHooks().renderSkyLights();
     // 7
     PassTimingMark("clear");
     // The forward scene clears depth and stencil itself after the sky, which
     // is then drawn without them: one depth fill a frame instead of two.
-    // Until a deferred-lighting effect reads the G-buffer, the picture comes
-    // from the forward scene even when the G-buffer was filled.
-    const bool forward = !Effect(RENDEREFFECT_DEFERREDLIGHTING) && GetWorld3D();
-    ActivateAndClear(8, forward ? D3DCLEAR_TARGET : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+    // Without a G-buffer or a deferred-lighting effect to read it (a device
+    // without four targets, RT_GBuffer 0) the picture comes from the forward
+    // scene. The deferred path keeps the G-buffer's depth and stencil: the
+    // light volumes test against them.
+    const bool deferred = Effect(RENDEREFFECT_DEFERREDLIGHTING) && Effect(RENDEREFFECT_GBUFFER);
+    const bool forward = !deferred && GetWorld3D();
+    ActivateAndClear(8, forward || deferred ? D3DCLEAR_TARGET : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
     c->SetStencilOps(D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP);
     c->SetStencilEnable(false);
     c->SetStencilFunc(D3DCMP_ALWAYS, 0, 0xFFFFFFFFu);
@@ -961,8 +971,11 @@ void DrawGameFrame() {
         SetCurrentRenderPass(0);
     }
     // 9, 10
-    if (V.RP_Lighting)
+    if (V.RP_Lighting) {
         Step("RenderLightPasses");
+        if (deferred && GetRenderPassHooks().renderLightPasses)
+            GetRenderPassHooks().renderLightPasses();
+    }
     Step("ParticleSystem_WaitWorker");
     // 11
     if (V.RP_SelfIlum >= 2 && Active(RENDEREFFECT_SELFILUM)) {

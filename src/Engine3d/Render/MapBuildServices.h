@@ -25,6 +25,7 @@ V3D SampleLightAtPoint(const V3D& point);
 bool SplitMultitextureMesh(sMapBuildEntry* entry);
 bool SplitTerrainMesh(sMapBuildEntry* entry);
 
+// The light passes' selections (their settings are registered by the light passes).
 struct LightPassSelection {
     int R_OneLight = -1;
     int R_SkipLight = -1;

@@ -6,8 +6,6 @@
 namespace {
 
 LitTrianglesHook g_litHook = nullptr;
-cIGvar OneLightGvar("R_OneLight", &GetLightPassSelection().R_OneLight, 0, "Select one light pass #n");
-cIGvar SkipLightGvar("R_SkipLight", &GetLightPassSelection().R_SkipLight, 0, "Skip light pass #n");
 
 } // namespace
 

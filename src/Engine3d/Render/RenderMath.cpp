@@ -407,3 +407,8 @@ void TransformAABB(BBox3D* out, const BBox3D& box, const M4D& m) {
     }
     *out = r;
 }
+
+void BoxCornersFromCentre(V3D out[8], const V3D& c, const V3D& s) {
+    for (int i = 0; i < 8; ++i)
+        out[i] = V3D(c.x + (i & 1 ? s.x : -s.x), c.y + (i & 2 ? s.y : -s.y), c.z + (i & 4 ? s.z : -s.z));
+}

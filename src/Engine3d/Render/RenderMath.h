@@ -73,3 +73,6 @@ bool IntersectSegmentPlane(V3D* out, const V3D& p0, const V3D& p1, const V4D& pl
 bool PointInTriangleXZ(float x, float z, const V3D& p0, const V3D& p1, const V3D& p2);
 void BoxBoundsFromSize(BBox3D* out, const V3D& size, const M4D& m);
 void TransformAABB(BBox3D* out, const BBox3D& box, const M4D& m);
+// The eight corners of the box of half sizes `size` around `centre`; corner i
+// takes +x with bit 0, +y with bit 1, +z with bit 2.
+void BoxCornersFromCentre(V3D out[8], const V3D& centre, const V3D& size);

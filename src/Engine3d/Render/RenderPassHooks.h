@@ -13,5 +13,11 @@ struct RenderPassHooks {
     void (*gbufferDrawMaskedPass)() = nullptr;
     // Shows the G-buffer's targets while its debug variable asks.
     void (*gbufferDrawDebugViews)() = nullptr;
+    // The sky light's cascades, once per game frame after the G-buffer.
+    void (*renderSkyLights)() = nullptr;
+    // Every visible light of the active-light table over the G-buffer.
+    void (*renderLightPasses)() = nullptr;
+    // One occlusion query per light (while light queries are on).
+    void (*drawLightQueryDebug)() = nullptr;
 };
 RenderPassHooks& GetRenderPassHooks();

@@ -1041,7 +1041,7 @@ TEST_F(ProgramRun, CryptMakesKestrelThePlayer) {
 
 // The frame builds the self-illumination and G-buffer effects with the
 // G-buffer's depth target, and the crypt's materials fill the G-buffer every
-// frame before the forward scene draws the picture.
+// frame before the light passes draw the picture.
 TEST_F(ProgramRun, CryptFillsTheGBuffer) {
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: Kestrel ready (player "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -1083,6 +1083,20 @@ TEST_F(ProgramRun, CryptBuildsTheShadowMaps) {
     EXPECT_EQ(w, side);
     EXPECT_EQ(h, 3 * side);
     EXPECT_EQ(r.log.find("RTShadowMap: the clear program does not build"), std::string::npos) << r.log;
+}
+
+// The frame builds the deferred lighting and the ambient occlusion after the
+// G-buffer, and the crypt's light programs build on the GL device.
+TEST_F(ProgramRun, CryptIsLitThroughTheDeferredLighting) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: Kestrel ready (player "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t gbuffer = At(r, "RTGBuffer\n");
+    ASSERT_NE(gbuffer, std::string::npos) << r.log;
+    const size_t deferred = r.log.find("RTDeferredLighting\n", gbuffer);
+    EXPECT_NE(deferred, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("RTAmbientOcclusion\n", deferred), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("RTDeferredLighting: "), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("RTAmbientOcclusion: "), std::string::npos) << r.log;
 }
 
 // The frame builds the HDR chain: the luminance chain from 243 x 243 down to

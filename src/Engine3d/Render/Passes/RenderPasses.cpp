@@ -2,13 +2,17 @@
 
 #include "Engine3d/Render/MapBuildServices.h"
 #include "Engine3d/Render/MaterialShader.h"
+#include "Engine3d/Render/Passes/AmbientOcclusion.h"
 #include "Engine3d/Render/Passes/Benchmark.h"
+#include "Engine3d/Render/Passes/DeferredLighting.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/HDR.h"
 #include "Engine3d/Render/Passes/ModelFXRender.h"
+#include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/SelfIlum.h"
 #include "Engine3d/Render/Passes/ShadowCaster.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
+#include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderPassHooks.h"
 
@@ -74,6 +78,20 @@ bool FBAnalyzeOn() {
     return GetBenchmarkVars().RT_FBAnalyze != 0;
 }
 
+RT::CRenderEffect* MakeDeferredLighting() {
+    return new RT::CDeferredLighting;
+}
+bool DeferredLightingOn() {
+    return GetDeferredLightingVars().RT_DeferredLighting != 0;
+}
+RT::CRenderEffect* MakeAmbientOcclusion() {
+    return new RT::CAmbientOcclusion;
+}
+// Always made; IsActive decides each frame.
+bool AmbientOcclusionOn() {
+    return true;
+}
+
 void Fill() {
     if (RT::CGBuffer* g = RT::GetGBuffer())
         g->Fill();
@@ -107,6 +125,8 @@ void InstallRenderPasses() {
     shadowMap.create = MakeShadowMap;
     shadowMap.enabled = ShadowMapOn;
     RegisterRenderEffect(31, shadowMap);
+    RegisterRenderEffect(29, RenderEffectEntry{MakeDeferredLighting, DeferredLightingOn});
+    RegisterRenderEffect(35, RenderEffectEntry{MakeAmbientOcclusion, AmbientOcclusionOn});
     SetLitTrianglesHook(ShadowCasterLitTriangles);
     RegisterRenderEffect(34, RenderEffectEntry{MakeModelFXRender, ModelFXRenderOn});
     RegisterRenderEffect(45, RenderEffectEntry{MakeHDRLuminance, HDRLuminanceOn});
@@ -123,4 +143,10 @@ void InstallRenderPasses() {
     h.gbufferFill = Fill;
     h.gbufferDrawMaskedPass = MaskedPass;
     h.gbufferDrawDebugViews = DebugViews;
+    h.renderSkyLights = RenderSkyLights;
+    h.renderLightPasses = RenderLightPasses;
+    h.drawLightQueryDebug = DrawLightQueryDebug;
+    RenderModuleHooks& m = GetRenderModuleHooks();
+    m.restoreLightQueries = CreateLightQueries;
+    m.invalidateLightQueries = DestroyLightQueries;
 }
