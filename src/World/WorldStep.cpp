@@ -313,8 +313,8 @@ void cWorld::Update(float dt) {
         CombatMusicUpdate(step);
         UpdatePositionalSounds(step);
         UpdateListeners(step);
-        if (cAITeamManager* teams = cAITeamManager::GetInstance())
-            teams->Update(step);
+        if (AITeamManagerWorldHooks().update)
+            AITeamManagerWorldHooks().update(step);
         if (CAIConvexTriggerList* triggers = CAIConvexTriggerList::GetInstance())
             triggers->Update(step);
         if (AIStatisticsHooks().update)

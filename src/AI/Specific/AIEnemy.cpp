@@ -5,6 +5,7 @@
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/TriggerArea.h"
 #include "AI/Specific/AIStatisticsManager.h"
+#include "AI/Specific/AITeamManager.h"
 #include "Actions/ActCtrl.h"
 #include "Engine3d/Engine/TextOutput.h"
 #include "Engine3d/Render/DebugDraw.h"
@@ -75,7 +76,7 @@ cAIEnemy::cAIEnemy(cEntity* entity, cAIComponent* creator, const char* behaviour
 
 cAIEnemy::~cAIEnemy() {
     fairies.clear();
-    if (cAITeamManager* teams = cAITeamManager::GetInstance())
+    if (cAITeamManager* teams = cAITeamManager::PeekInstance())
         teams->RemoveCandidate(this);
     // Scheduled calls on this enemy (the block resolution among them) go with it.
     if (CSchedFunctorManager* sched = CSchedFunctorManager::PeekInstance())

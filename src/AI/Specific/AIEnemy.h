@@ -91,14 +91,14 @@ public:
     virtual void StartReturnToArea() {}
     virtual bool IsBlocking();
     virtual bool IsDodging();
-    virtual bool IsAttacking() { return false; }
+    virtual bool IsAttacking();
     virtual bool IsInHitAction();
     virtual bool AttackBack() { return false; }
     virtual bool IsPlayerSomersaultingBehind() { return false; }
     virtual bool IsPlayerBehindAndAlone() { return false; }
-    virtual bool IsDifficultToBlendDefense() { return false; }
-    virtual bool IsDifficultToBlendAttack() { return false; }
-    virtual bool CanBlendIntoDefence() { return false; }
+    virtual bool IsDifficultToBlendDefense();
+    virtual bool IsDifficultToBlendAttack();
+    virtual bool CanBlendIntoDefence();
     virtual bool IsAttackBackReady();
     virtual float BlockTiming() { return 0.0f; }
     virtual void BlockResolution() {}
@@ -162,14 +162,14 @@ public:
     virtual void FairyAttack(int ignored);
     virtual void RelaxOrCrazy(int ignored);
     virtual void OnMount() {}
-    virtual bool IsInBigGroup() { return false; }
-    virtual bool RequestAttack() { return false; }
-    virtual bool CanEngage() { return false; }
-    virtual bool CanAttackNow() { return false; }
-    virtual bool BeginAttackTurn() { return false; }
-    virtual bool StartChase() { return false; }
-    virtual bool RestartChase() { return false; }
-    virtual void OnAttackDone() {}
+    virtual bool IsInBigGroup();
+    virtual bool RequestAttack();
+    virtual bool CanEngage();
+    virtual bool CanAttackNow();
+    virtual bool BeginAttackTurn();
+    virtual bool StartChase();
+    virtual bool RestartChase();
+    virtual void OnAttackDone();
 
     // Tuning values of the behaviour's section, else of "AllEnemies".
     float GetEnemyParam(const char* name) const;
@@ -182,6 +182,11 @@ public:
     void SetupDarkFairyValues();
     bool IsPlayerTargetUsingStamina(const cEntity* entity) const;
     sEnemyDoActionParams* GetDoActionParams() { return &m_doAction; }
+    // The team manager's questions: whether the running attack may be cut,
+    // whether the enemy stands in its own area, and its area-state switch.
+    bool IsAttackInterruptible();
+    bool IsInOwnTriggerArea();
+    void SetAreaState(int state);
     // The area state's debug text.
     const char* AreaStateText(char* buffer, size_t size) const;
     // The handle every enemy shares ("WeaponsAttacks.BlindEntityByBlock").
@@ -266,6 +271,8 @@ public:
     float sideStepDistance = 200.0f;
 
 private:
+    // Clears the pending action of the chase do-action and of the record.
+    void ClearChaseAction();
     void FormatStoppedKey(char* key, size_t size) const;
     sEnemyDoActionParams m_doAction;
 };

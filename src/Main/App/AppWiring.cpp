@@ -80,6 +80,7 @@
 #include "AI/Generic/NodesWorld.h"
 #include "AI/Generic/NodesWorldConfig.h"
 #include "AI/Specific/AIStatisticsManager.h"
+#include "AI/Specific/AITeamManager.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
@@ -561,6 +562,8 @@ void InstallLandedServices() {
     InstallAreaManagerWorldServices();
     InstallTriggerAreaClass();
     InstallAIStatisticsHooks(); // the world step's sampling and the characters' action log
+    InstallAITeamManagerHooks(); // the world step's attack admission
+    AITeamManagerHooks().levelResetting = IsLevelResetting;
     WorldServices().releaseArrowIndicators = &ArrowModelPoolFree; // the use arrows' pool goes with the world
     // Render device: the shell's side of device loss and the window
     D3DAppHost render;
