@@ -11,6 +11,8 @@
 #include "World/WorldClock.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
+#include <vector>
+
 namespace {
 
 cAIAttackParamsTable* g_table = nullptr;
@@ -221,6 +223,13 @@ CRntDList<CName>::Node* cAITeamManager::FindNode(CRntDList<CName>& list, const c
 
 namespace {
 int W(const cAIEnemy* enemy) { return cAIAttackParamsTable::GetInstance()->GetWeight(enemy); }
+std::vector<CName> Snapshot(const CRntDList<CName>& list) {
+    std::vector<CName> names;
+    names.reserve(list.GetCount());
+    for (const CRntDList<CName>::Node* n = list.GetFirst(); n; n = n->next)
+        names.push_back(n->value);
+    return names;
+}
 void UnlinkNode(CRntDList<CName>& list, CRntDList<CName>::Node* node) {
     // Remove by value takes the first equal name; names are unique per list.
     const CName name = node->value;
@@ -292,26 +301,17 @@ void cAITeamManager::SetOptimalWeight(int weight) {
 void cAITeamManager::ComputeDistribution() {
     if (m_stopped)
         return;
-    // The enemies' answers can requeue or remove candidates: the next name is
-    // taken before the call, and a removed one ends the walk safely.
-    for (CRntDList<CName>::Node* n = m_candidates.GetFirst(); n;) {
+    // The enemies' answers can remove or requeue candidates, which frees list
+    // nodes: the walk goes over the names as they stood when it began and
+    // passes over those that are no longer candidates.
+    for (const CName& name : Snapshot(m_candidates)) {
         if (m_totalWeight >= m_budget)
             break;
-        const CName name = n->value;
-        CRntDList<CName>::Node* next = n->next;
-        const CName nextName = next ? next->value : CName();
         cAIEnemy* enemy = EnemyOf(name);
-        if (enemy && !enemy->bIsAttacking && enemy->CanAttackNow())
+        if (!enemy || !enemy->candidate || enemy->bIsAttacking)
+            continue;
+        if (enemy->CanAttackNow())
             PromoteCandidate(enemy);
-        if (!next)
-            break;
-        // Find the remembered next name again: the calls may have freed its node.
-        n = nullptr;
-        for (CRntDList<CName>::Node* m = m_candidates.GetFirst(); m; m = m->next)
-            if (m->value == nextName) {
-                n = m;
-                break;
-            }
     }
 }
 
@@ -386,17 +386,15 @@ void cAITeamManager::StopAttackers() {
         return;
     ++m_stopDepth;
     DebugPrintfCh(DEBUG_CH_ERROR, "Stop all attackers-> depth %i\n", m_stopDepth);
-    for (CRntDList<CName>::Node* n = m_candidates.GetFirst(); n;) {
-        CRntDList<CName>::Node* next = n->next;
-        cAIEnemy* enemy = EnemyOf(n->value);
-        if (enemy && enemy->bIsAttacking && enemy->bCanBeForcedNotToAttack) {
+    for (const CName& name : Snapshot(m_candidates)) {
+        cAIEnemy* enemy = EnemyOf(name);
+        if (enemy && enemy->candidate && enemy->bIsAttacking && enemy->bCanBeForcedNotToAttack) {
             StopAttacker(enemy);
             if (enemy->IsAttackInterruptible())
                 if (cWalkCharEntity* w = enemy->GetWalkChar())
                     if (cActCtrl* ctrl = w->GetActCtrl())
                         ctrl->PlayAction("Relax", true, 3.0f);
         }
-        n = next;
     }
     m_totalWeight = 0;
 }
