@@ -80,6 +80,7 @@
 #include "AI/Generic/NodesWorld.h"
 #include "AI/Generic/NodesWorldConfig.h"
 #include "AI/Specific/AIStatisticsManager.h"
+#include "AI/Specific/AIEnemyStates.h"
 #include "AI/Specific/AITeamManager.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
@@ -564,6 +565,7 @@ void InstallLandedServices() {
     InstallAIStatisticsHooks(); // the world step's sampling and the characters' action log
     InstallAITeamManagerHooks(); // the world step's attack admission
     AITeamManagerHooks().levelResetting = IsLevelResetting;
+    InstallEnemyStateRows(); // the enemy states the enemy base's factory builds
     WorldServices().releaseArrowIndicators = &ArrowModelPoolFree; // the use arrows' pool goes with the world
     // Render device: the shell's side of device loss and the window
     D3DAppHost render;
