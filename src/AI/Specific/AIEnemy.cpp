@@ -244,15 +244,6 @@ bool cAIEnemy::DodgeAttack(int sector, float time, int dodgeValue) {
     (void)sector, (void)time, (void)dodgeValue;
     return false;
 }
-cEntity* cAIEnemy::GetAttackTarget(void* parameters) {
-    (void)parameters;
-    return GetPlayerEntity();
-}
-bool cAIEnemy::SetAttackTargetByName(const char* name, bool requestAttack) {
-    (void)requestAttack;
-    targetName = name ? name : "";
-    return true;
-}
 void cAIEnemy::Die(const char* killer, const char* deathAction) {
     (void)deathAction;
     cAICharSpec::OnDeath(killer);
@@ -267,10 +258,6 @@ bool cAIEnemy::FallReaction(int kind) {
 }
 bool cAIEnemy::StartBlock(int sector, float time) {
     (void)sector, (void)time;
-    return false;
-}
-bool cAIEnemy::IsChaseTargetInReach(cAIComponent* chaseState) {
-    (void)chaseState;
     return false;
 }
 const char* cAIEnemy::SpecialStateName(int kind) {

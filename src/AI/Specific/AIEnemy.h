@@ -84,18 +84,18 @@ public:
 
     // Added operations, in slot order.
     virtual bool CanSayTaunt() { return false; }
-    virtual bool IsPlayerInDeadlyAttack() { return false; }
-    virtual bool ShouldReactNow() { return false; }
+    virtual bool IsPlayerInDeadlyAttack();
+    virtual bool ShouldReactNow();
     virtual bool CounterGauntletAttacks() { return false; }
-    virtual cEntity* GetTargetEntity() { return GetPlayerEntity(); }
+    virtual cEntity* GetTargetEntity();
     virtual void StartReturnToArea() {}
     virtual bool IsBlocking();
     virtual bool IsDodging();
     virtual bool IsAttacking();
     virtual bool IsInHitAction();
-    virtual bool AttackBack() { return false; }
-    virtual bool IsPlayerSomersaultingBehind() { return false; }
-    virtual bool IsPlayerBehindAndAlone() { return false; }
+    virtual bool AttackBack();
+    virtual bool IsPlayerSomersaultingBehind();
+    virtual bool IsPlayerBehindAndAlone();
     virtual bool IsDifficultToBlendDefense();
     virtual bool IsDifficultToBlendAttack();
     virtual bool CanBlendIntoDefence();
@@ -110,30 +110,30 @@ public:
     virtual bool CanDodgeAttack() { return false; }
     virtual bool CanBlock() { return false; }
     virtual bool CanBlockAttack() { return false; }
-    virtual bool IsPlayerInAttackRange() { return false; }
+    virtual bool IsPlayerInAttackRange();
     virtual cEntity* GetAttackTarget(void* parameters);
-    virtual bool StartChaseDoAction() { return false; }
+    virtual bool StartChaseDoAction();
     virtual bool TrySpecialAttack() { return false; }
     virtual bool SetAttackTargetByName(const char* name, bool requestAttack);
     virtual void Die(const char* killer, const char* deathAction);
     virtual const char* GetTargetMetaTeam() { return "PLAYER_METATEAM"; }
     virtual void Hook35() {}
-    virtual bool CancelAttackDuringGrab() { return false; }
+    virtual bool CancelAttackDuringGrab();
     virtual void Hook37() {}
-    virtual bool IsPathBlockedByTeammate() { return false; }
+    virtual bool IsPathBlockedByTeammate();
     virtual bool PlayHitReaction(int direction, int strength);
     virtual bool FallReaction(int kind);
     virtual bool StartBlock(int sector, float time);
-    virtual void DecideAction() {}
+    virtual void DecideAction();
     virtual void EvaluateAttackChoice() {}
-    virtual void ChooseNextAction() {}
+    virtual void ChooseNextAction();
     virtual void ChooseAttack() {}
     virtual void ChooseAttackAgainstCover() {}
     virtual bool IsChaseTargetInReach(cAIComponent* chaseState);
     virtual bool IsPlayerInMyArea() { return false; }
     virtual bool IsPlayerInSameArea() { return false; }
     virtual bool TwoSecondsSinceStamp();
-    virtual bool IsPlayerSyncing() { return false; }
+    virtual bool IsPlayerSyncing();
     virtual const char* SpecialStateName(int kind);
     virtual const char* SpecialStateEndName(int kind);
     virtual const char* SpecialStateStartName(int kind);
@@ -185,6 +185,13 @@ public:
     // The team manager's questions: whether the running attack may be cut,
     // whether the enemy stands in its own area, and its area-state switch.
     bool IsAttackInterruptible();
+    bool IsSyncBlockWindowOpen() const;
+    bool IsBackPosition(const V3D& point) const;
+    bool IsIdleOrMoving();
+    // Pushes whether the last hit was a gauntlet's; then the chase do-action, if any.
+    cAIComponent* UpdateGauntletFlag();
+    void OnChaseDoActionThink(cAIComponent* state) override;
+    bool OnChaseThink(cAIComponent* state) override;
     bool IsInOwnTriggerArea();
     void SetAreaState(int state);
     // The area state's debug text.
