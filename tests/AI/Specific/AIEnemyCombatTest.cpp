@@ -3,6 +3,7 @@
 // period, the fairy retarget, the counter-attack draw, the is-a chains and
 // factory rows of the enemy states, the do-action's stopped and air-attack
 // rules, the idle release and the orient-wait side steps inside the area.
+#include "AI/Generic/AIBehavParam.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Generic/TriggerArea.h"
 #include "AI/Specific/AIEnemy.h"
@@ -42,6 +43,7 @@ protected:
         for (int i = 0; i < ENEMY_ROW_COUNT; ++i)
             SetEnemyStateRow(eEnemyStateRow(i), sEnemyStateRow());
         WorldServices().playerIndex = nullptr;
+        cAIBehavParamManager::Destroy();
         EnemyArena::TearDown();
     }
     cTriggerAreaEntity* Zone(const char* name, float x, float z, float half) {
@@ -230,6 +232,44 @@ TEST_F(AIEnemyCombatTest, DoActionRefusedWhileStoppedAndAirAttackSpacing) {
     EXPECT_STREQ(ai->GetChannel0Action(), "Relax");
     cAITeamManager::GetInstance()->RestoreAttackers();
     EXPECT_TRUE(doAction.CanDoAction());
+}
+
+TEST_F(AIEnemyCombatTest, AirAttackSpacedPerClassAndLimitedTo800Units) {
+    cAIBehavParamManager* params = cAIBehavParamManager::GetInstance();
+    params->SetBehavParamValue("SwordMaster", "MinTimeBetweenAirAttacks", 5.0f, 0.0f, 100.0f);
+    params->SetBehavParamValue("SwordMaster", "CheckPlayerJumpTime", 3.0f, 0.0f, 100.0f);
+    params->SetBehavParamValue("SwordMaster", "PlayerJumpRatioToAttack", 50.0f, 0.0f, 100.0f);
+    cWalkCharEntity* other = Walker("Ogre2", "Ogre", 0, 0, -500);
+    auto* ai2 = new cAIEnemy(other, nullptr, "SwordMaster");
+    other->SetAIChar(ai2);
+    ai->extraAttackAction = "AirAttack";
+    ai2->extraAttackAction = "AirAttack";
+    // Nothing holds the player up: it falls, and the samples say it is airborne.
+    Steps(400);
+    ASSERT_TRUE(player->IsFalling());
+    for (int i = 0; i < 10; ++i)
+        cAIStatisticsManager::GetInstance()->Update(0.2f);
+    auto place = [&](float dx) {
+        V3D p;
+        player->GetPosition(&p);
+        ogre->SetPosition(V3D(p.x + dx, p.y, p.z));
+        other->SetPosition(V3D(p.x - 300.0f, p.y, p.z));
+    };
+    stDoActionParams p;
+    p.Set(player, 0.0f, 50.0f, "AirAttack", false, float(M_PI), 0, "", false, 0.0f, 0.0f);
+    cAICharDoActionEntEnemy first(ogre, ai, p);
+    cAICharDoActionEntEnemy second(other, ai2, p);
+    place(800.0f);
+    EXPECT_TRUE(first.CanDoAction()) << "exactly 800 units away";
+    EXPECT_STRNE(ai->GetChannel0Action(), "AirAttack");
+    // The first look at the class's stamp starts it: the spacing runs from there.
+    Steps(360);
+    place(700.0f);
+    EXPECT_FALSE(first.CanDoAction());
+    EXPECT_STREQ(ai->GetChannel0Action(), "AirAttack");
+    // Another enemy of the class must wait for the spacing.
+    EXPECT_TRUE(second.CanDoAction());
+    EXPECT_STRNE(ai2->GetChannel0Action(), "AirAttack");
 }
 
 TEST_F(AIEnemyCombatTest, OrientWaitStepsOnlyTowardsItsArea) {
