@@ -7,7 +7,9 @@
 #include "AI/Specific/AITeamManager.h"
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
+#include "Actions/ActionMove.h"
 #include "Engine3d/Render/CameraState.h"
+#include "Global/Math/Matrix.h"
 #include "Global/Math/Random.h"
 #include "World/WorldClock.h"
 #include "character/WalkChar/WalkCharControl.h"
@@ -217,11 +219,27 @@ bool cAICharStGoToEnemy::PlacementAngles(const V3D& destination, V3D* angles) co
     }
     if (!GetEntity())
         return false;
-    const V3D v = PosOf(GetEntity()) - destination;
-    angles->x = std::atan2(v.y, std::sqrt(v.x * v.x + v.z * v.z));
-    angles->y = std::atan2(-v.x, -v.z);
-    angles->z = 0.0f;
+    V3DToAngles(angles, PosOf(GetEntity()) - destination);
     return true;
+}
+
+void cAICharStGoToEnemy::OnArrive() {
+    cAIObject* aiObject = GetEntity() ? GetEntity()->GetAIChar() : nullptr;
+    cWalkCharEntity* w = GetWalkChar();
+    if (w)
+        w->UpdateTimers(aiObject ? aiObject->GetStep() : 0.0f);
+    if (aiObject)
+        aiObject->entityStepped = true;
+    SetUseDisp(false);
+    if (!w)
+        return;
+    const cActClass* cls = w->GetActClass();
+    const cActionMove* move = cls ? cls->FindAction(Channel0(w)) : nullptr;
+    const float length = move && move->AnmTotalTime > 0.0f ? move->AnmTotalTime : 0.0f;
+    w->SetGhostTime(0.25f);
+    V3D angles;
+    PlacementAngles(m_params.vDest, &angles);
+    GetAIPlacementHook()(w, m_params.vDest, &angles, PlacementDuration(length));
 }
 
 // The orient-wait enemy ------------------------------------------------------------------------

@@ -85,6 +85,7 @@ public:
     cAICharStGoToEnemy(cEntity* entity, cAIComponent* creator, const stGoToParams& params)
         : cAICharStGoTo(entity, creator, params) {}
     AI_ENEMY_STATE_DESC("GO TO ENEMY STATE CHAR", cAICharStGoTo)
+    void OnArrive() override;
     // The placement's duration (0 becomes 0.1 s) and angles (the assigned
     // smart data's pose, else facing away from the destination towards the entity).
     static float PlacementDuration(float actionLength) { return actionLength == 0.0f ? 0.1f : actionLength; }

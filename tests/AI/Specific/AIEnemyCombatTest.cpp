@@ -272,6 +272,46 @@ TEST_F(AIEnemyCombatTest, AirAttackSpacedPerClassAndLimitedTo800Units) {
     EXPECT_STRNE(ai2->GetChannel0Action(), "AirAttack");
 }
 
+struct Placed {
+    V3D point, angles;
+    bool hasAngles = false;
+    float time = -1.0f;
+};
+Placed g_placed;
+
+TEST_F(AIEnemyCombatTest, PlacementTakesTheSmartDataPoseAndAZeroLengthAction) {
+    static cBaseScriptType object;
+    static cBaseScriptType data;
+    sAISmartDataHooks& h = AISmartDataHooks();
+    h.objectOf = [](cBaseScriptType*) { return &object; };
+    h.place = [](cBaseScriptType*, V3D* p, V3D* a) {
+        *p = V3D(10, 0, 20);
+        *a = V3D(0.0f, 1.25f, 0.0f);
+        return true;
+    };
+    SetAIPlacementHook([](cWalkCharEntity*, const V3D& point, const V3D* angles, float time) {
+        g_placed.point = point;
+        g_placed.hasAngles = angles != nullptr;
+        if (angles)
+            g_placed.angles = *angles;
+        g_placed.time = time;
+    });
+    stGoToParams p;
+    p.Set(V3D(10, 0, 20), 1.0f, true, false, -1.0f);
+    cAICharStGoToEnemy goTo(ogre, ai, p);
+    goTo.OnArrive();
+    EXPECT_FLOAT_EQ(g_placed.time, 0.1f) << "a zero-length action";
+    ASSERT_TRUE(g_placed.hasAngles);
+    cBaseScriptType* assigned = &data;
+    ASSERT_TRUE(ai->AccessObject("oAssignedSmartData", &assigned, true));
+    goTo.OnArrive();
+    EXPECT_FLOAT_EQ(g_placed.angles.y, 1.25f);
+    EXPECT_FLOAT_EQ(g_placed.point.z, 20.0f);
+    ai->AccessObject("oAssignedSmartData", &(assigned = nullptr), true);
+    SetAIPlacementHook(nullptr);
+    AISmartDataHooks() = sAISmartDataHooks();
+}
+
 TEST_F(AIEnemyCombatTest, OrientWaitStepsOnlyTowardsItsArea) {
     // Yaw 0: the left step goes to +x. The area covers only that side.
     ai->area = Zone("Left", 150, 500, 200);
