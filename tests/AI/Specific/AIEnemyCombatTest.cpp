@@ -5,6 +5,7 @@
 // rules, the idle release and the orient-wait side steps inside the area.
 #include "AI/Generic/AIBehavParam.h"
 #include "AI/Generic/AITeam.h"
+#include "AI/Generic/LevelAIObjects.h"
 #include "AI/Generic/TriggerArea.h"
 #include "AI/Specific/AIEnemy.h"
 #include "AI/Specific/AIEnemyStates.h"
@@ -44,6 +45,7 @@ protected:
             SetEnemyStateRow(eEnemyStateRow(i), sEnemyStateRow());
         WorldServices().playerIndex = nullptr;
         cAIBehavParamManager::Destroy();
+        ReleaseAITeamList();
         EnemyArena::TearDown();
     }
     cTriggerAreaEntity* Zone(const char* name, float x, float z, float half) {
