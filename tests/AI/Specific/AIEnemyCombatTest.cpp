@@ -236,6 +236,27 @@ TEST_F(AIEnemyCombatTest, DoActionRefusedWhileStoppedAndAirAttackSpacing) {
     EXPECT_TRUE(doAction.CanDoAction());
 }
 
+TEST_F(AIEnemyCombatTest, OffScreenGivesUpLongActionsOnly) {
+    cAITeamManager* teams = cAITeamManager::GetInstance();
+    teams->AddCandidate(ai, false);
+    ogre->SetPosition(V3D(5000, 0, 0)); // far outside the view
+    struct Case {
+        float minDist, maxDist;
+        bool allowed;
+    } cases[] = {{0.0f, 500.0f, false}, {150.0f, 300.0f, false}, {0.0f, 300.0f, true}, {100.0f, 400.0f, true}};
+    for (const Case& c : cases) {
+        teams->AddAttacker(ai);
+        ai->attackCount = 1;
+        stDoActionParams p;
+        p.Set(player, c.minDist, c.maxDist, "Attack", false, float(M_PI), 0, "", false, 0.0f, 0.0f);
+        cAICharDoActionEntEnemy doAction(ogre, ai, p);
+        EXPECT_EQ(doAction.CanDoAction(), c.allowed) << c.minDist << ".." << c.maxDist;
+        EXPECT_EQ(ai->bIsAttacking, c.allowed) << c.minDist << ".." << c.maxDist;
+        EXPECT_EQ(ai->attackCount, c.allowed ? 1 : 0);
+        teams->RemoveAttacker(ai);
+    }
+}
+
 TEST_F(AIEnemyCombatTest, AirAttackSpacedPerClassAndLimitedTo800Units) {
     cAIBehavParamManager* params = cAIBehavParamManager::GetInstance();
     params->SetBehavParamValue("SwordMaster", "MinTimeBetweenAirAttacks", 5.0f, 0.0f, 100.0f);
