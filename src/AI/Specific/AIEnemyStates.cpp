@@ -207,6 +207,21 @@ bool cAICharStChaseEnemy::ChaseStep() {
     return result;
 }
 
+bool AIEnemyPatrolTurn(cAICharStMov* state, const V3D& point) {
+    cAIEnemy* enemy = state ? EnemyOfEntity(state->GetEntity()) : nullptr;
+    if (!enemy || !enemy->HasPatrolControl())
+        return false;
+    V3D from;
+    cAI::GetAIPosition(&from, state->GetEntity());
+    return state->TryTurnInPlace(point - from, state->m_defaultTurn);
+}
+
+void cAICharStChaseEnemy::SteerToTarget() {
+    if (AIEnemyPatrolTurn(this, TargetPosition()))
+        return;
+    cAICharStChaseSpec::SteerToTarget();
+}
+
 // The enemy go-to ------------------------------------------------------------------------------
 
 bool cAICharStGoToEnemy::PlacementAngles(const V3D& destination, V3D* angles) const {
@@ -240,6 +255,12 @@ void cAICharStGoToEnemy::OnArrive() {
     V3D angles;
     PlacementAngles(m_params.vDest, &angles);
     GetAIPlacementHook()(w, m_params.vDest, &angles, PlacementDuration(length));
+}
+
+void cAICharStGoToEnemy::SteerAlongPath() {
+    if (AIEnemyPatrolTurn(this, m_params.vDest))
+        return;
+    cAICharStGoTo::SteerAlongPath();
 }
 
 // The orient-wait enemy ------------------------------------------------------------------------

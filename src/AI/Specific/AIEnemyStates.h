@@ -78,6 +78,7 @@ public:
         : cAICharStChaseSpec(entity, creator, params) {}
     AI_ENEMY_STATE_DESC("CHASE ENEMY STATE CHAR", cAICharStChaseSpec)
     bool ChaseStep() override;
+    void SteerToTarget() override;
 };
 
 class cAICharStGoToEnemy : public cAICharStGoTo {
@@ -86,6 +87,7 @@ public:
         : cAICharStGoTo(entity, creator, params) {}
     AI_ENEMY_STATE_DESC("GO TO ENEMY STATE CHAR", cAICharStGoTo)
     void OnArrive() override;
+    void SteerAlongPath() override;
     // The placement's duration (0 becomes 0.1 s) and angles (the assigned
     // smart data's pose, else facing away from the destination towards the entity).
     static float PlacementDuration(float actionLength) { return actionLength == 0.0f ? 0.1f : actionLength; }
@@ -137,6 +139,10 @@ private:
 };
 
 #undef AI_ENEMY_STATE_DESC
+
+// An enemy under patrol control turns in place towards the point before it
+// steers; true when it turned.
+bool AIEnemyPatrolTurn(cAICharStMov* state, const V3D& point);
 
 // Fills the enemy state factory's rows of these states.
 void InstallEnemyStateRows();
