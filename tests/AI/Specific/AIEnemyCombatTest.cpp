@@ -335,6 +335,24 @@ TEST_F(AIEnemyCombatTest, PlacementTakesTheSmartDataPoseAndAZeroLengthAction) {
     AISmartDataHooks() = sAISmartDataHooks();
 }
 
+TEST_F(AIEnemyCombatTest, EnemyChaseKeepsLateralControlOnlyWhileAvoiding) {
+    stChaseParams p;
+    p.pTarget = player;
+    cAICharStChaseEnemy chase(ogre, ai, p);
+    ASSERT_TRUE(chase.GetControl());
+    struct Case {
+        int avoidSide, moveMode;
+        bool kept;
+    } cases[] = {{1, 1, true}, {2, 1, true}, {0, 1, false}};
+    for (const Case& c : cases) {
+        chase.m_strafeSide = c.avoidSide;
+        chase.m_moveMode = c.moveMode;
+        chase.GetControl()->Str = 0.5f;
+        chase.ChaseStep();
+        EXPECT_EQ(chase.GetControl()->Str != 0.0f, c.kept) << c.avoidSide;
+    }
+}
+
 TEST_F(AIEnemyCombatTest, OrientWaitStepsOnlyTowardsItsArea) {
     // Yaw 0: the left step goes to +x. The area covers only that side.
     ai->area = Zone("Left", 150, 500, 200);
