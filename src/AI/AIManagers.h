@@ -1,8 +1,9 @@
 // The enemy-side level objects that a level reset releases: the grenade
 // controller, the AI team manager and the attack parameter table (the
-// statistics manager's release is the enemy library's).
+// statistics manager's, team manager's and table's releases are the enemy
+// library's: GetInstance, then Destroy).
 //
-// Minimal until the enemy bases and managers are built: none is ever made.
+// The grenade controller is minimal until it is built: it is never made.
 #pragma once
 
 void ReleaseGrenadeController();

@@ -1,6 +1,4 @@
-// Minimal AI managers: nothing exists, nothing to release.
+// The grenade controller is minimal: it never exists, nothing to release.
 #include "AI/AIManagers.h"
 
 void ReleaseGrenadeController() {}
-void ReleaseAITeamManager() {}
-void ReleaseAttackParamTable() {}

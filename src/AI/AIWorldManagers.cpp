@@ -25,3 +25,25 @@ void RunAIStatsResetHooks(eAIStatsResetSlot slot) {
     for (void (*hook)() : ResetHooks(slot))
         hook();
 }
+
+sAITeamManagerWorldHooks& AITeamManagerWorldHooks() {
+    static sAITeamManagerWorldHooks hooks;
+    return hooks;
+}
+
+namespace {
+std::vector<void (*)()>& CreateHooks() {
+    static std::vector<void (*)()> hooks;
+    return hooks;
+}
+} // namespace
+
+void AddAITeamManagerCreateHook(void (*hook)()) {
+    if (hook)
+        CreateHooks().push_back(hook);
+}
+
+void RunAITeamManagerCreateHooks() {
+    for (void (*hook)() : CreateHooks())
+        hook();
+}

@@ -1,24 +1,20 @@
 // The enemy-side managers that the world steps: the team manager and the AI
 // statistics manager.
 //
-// The team manager is minimal until it is built: it never exists.
+// Both live above the world: the enemy library installs their calls from the
+// program's wiring.
 #pragma once
 
-class cAIEnemy;
-
-class cAITeamManager {
-public:
-    static cAITeamManager* GetInstance() { return nullptr; }
-    void Update(float step) { (void)step; }
-    // The enemies' registration as attack candidates and attackers.
-    void AddCandidate(cAIEnemy* enemy, bool force) {
-        (void)enemy;
-        (void)force;
-    }
-    void RemoveCandidate(cAIEnemy* enemy) { (void)enemy; }
-    void ReleaseAttacker(cAIEnemy* enemy) { (void)enemy; }
-    void RemoveAttacker(cAIEnemy* enemy) { (void)enemy; }
+// The world step's call of the team manager. Unset, the step skips it.
+struct sAITeamManagerWorldHooks {
+    void (*update)(float step) = nullptr;
 };
+sAITeamManagerWorldHooks& AITeamManagerWorldHooks();
+
+// Global flags of enemy kinds that every new team manager clears (one per
+// level). Their owners register a function here.
+void AddAITeamManagerCreateHook(void (*hook)());
+void RunAITeamManagerCreateHooks();
 
 // The statistics manager lives above the world and the walking character:
 // the enemy library installs these from the program's wiring. Unset, the

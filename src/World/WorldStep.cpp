@@ -312,8 +312,8 @@ void cWorld::Update(float dt) {
         CombatMusicUpdate(step);
         UpdatePositionalSounds(step);
         UpdateListeners(step);
-        if (cAITeamManager* teams = cAITeamManager::GetInstance())
-            teams->Update(step);
+        if (AITeamManagerWorldHooks().update)
+            AITeamManagerWorldHooks().update(step);
         if (s.updateConvexTriggers)
             s.updateConvexTriggers(step);
         if (AIStatisticsHooks().update)

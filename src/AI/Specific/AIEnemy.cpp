@@ -5,6 +5,7 @@
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/TriggerArea.h"
 #include "AI/Specific/AIStatisticsManager.h"
+#include "AI/Specific/AITeamManager.h"
 #include "Actions/ActCtrl.h"
 #include "Engine3d/Engine/TextOutput.h"
 #include "Engine3d/Render/DebugDraw.h"
@@ -75,7 +76,7 @@ cAIEnemy::cAIEnemy(cEntity* entity, cAIComponent* creator, const char* behaviour
 
 cAIEnemy::~cAIEnemy() {
     fairies.clear();
-    if (cAITeamManager* teams = cAITeamManager::GetInstance())
+    if (cAITeamManager* teams = cAITeamManager::PeekInstance())
         teams->RemoveCandidate(this);
     // Scheduled calls on this enemy (the block resolution among them) go with it.
     if (CSchedFunctorManager* sched = CSchedFunctorManager::PeekInstance())
@@ -243,15 +244,6 @@ bool cAIEnemy::DodgeAttack(int sector, float time, int dodgeValue) {
     (void)sector, (void)time, (void)dodgeValue;
     return false;
 }
-cEntity* cAIEnemy::GetAttackTarget(void* parameters) {
-    (void)parameters;
-    return GetPlayerEntity();
-}
-bool cAIEnemy::SetAttackTargetByName(const char* name, bool requestAttack) {
-    (void)requestAttack;
-    targetName = name ? name : "";
-    return true;
-}
 void cAIEnemy::Die(const char* killer, const char* deathAction) {
     (void)deathAction;
     cAICharSpec::OnDeath(killer);
@@ -266,10 +258,6 @@ bool cAIEnemy::FallReaction(int kind) {
 }
 bool cAIEnemy::StartBlock(int sector, float time) {
     (void)sector, (void)time;
-    return false;
-}
-bool cAIEnemy::IsChaseTargetInReach(cAIComponent* chaseState) {
-    (void)chaseState;
     return false;
 }
 const char* cAIEnemy::SpecialStateName(int kind) {

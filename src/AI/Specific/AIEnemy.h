@@ -84,21 +84,21 @@ public:
 
     // Added operations, in slot order.
     virtual bool CanSayTaunt() { return false; }
-    virtual bool IsPlayerInDeadlyAttack() { return false; }
-    virtual bool ShouldReactNow() { return false; }
+    virtual bool IsPlayerInDeadlyAttack();
+    virtual bool ShouldReactNow();
     virtual bool CounterGauntletAttacks() { return false; }
-    virtual cEntity* GetTargetEntity() { return GetPlayerEntity(); }
+    virtual cEntity* GetTargetEntity();
     virtual void StartReturnToArea() {}
     virtual bool IsBlocking();
     virtual bool IsDodging();
-    virtual bool IsAttacking() { return false; }
+    virtual bool IsAttacking();
     virtual bool IsInHitAction();
-    virtual bool AttackBack() { return false; }
-    virtual bool IsPlayerSomersaultingBehind() { return false; }
-    virtual bool IsPlayerBehindAndAlone() { return false; }
-    virtual bool IsDifficultToBlendDefense() { return false; }
-    virtual bool IsDifficultToBlendAttack() { return false; }
-    virtual bool CanBlendIntoDefence() { return false; }
+    virtual bool AttackBack();
+    virtual bool IsPlayerSomersaultingBehind();
+    virtual bool IsPlayerBehindAndAlone();
+    virtual bool IsDifficultToBlendDefense();
+    virtual bool IsDifficultToBlendAttack();
+    virtual bool CanBlendIntoDefence();
     virtual bool IsAttackBackReady();
     virtual float BlockTiming() { return 0.0f; }
     virtual void BlockResolution() {}
@@ -110,30 +110,30 @@ public:
     virtual bool CanDodgeAttack() { return false; }
     virtual bool CanBlock() { return false; }
     virtual bool CanBlockAttack() { return false; }
-    virtual bool IsPlayerInAttackRange() { return false; }
+    virtual bool IsPlayerInAttackRange();
     virtual cEntity* GetAttackTarget(void* parameters);
-    virtual bool StartChaseDoAction() { return false; }
+    virtual bool StartChaseDoAction();
     virtual bool TrySpecialAttack() { return false; }
     virtual bool SetAttackTargetByName(const char* name, bool requestAttack);
     virtual void Die(const char* killer, const char* deathAction);
     virtual const char* GetTargetMetaTeam() { return "PLAYER_METATEAM"; }
     virtual void Hook35() {}
-    virtual bool CancelAttackDuringGrab() { return false; }
+    virtual bool CancelAttackDuringGrab();
     virtual void Hook37() {}
-    virtual bool IsPathBlockedByTeammate() { return false; }
+    virtual bool IsPathBlockedByTeammate();
     virtual bool PlayHitReaction(int direction, int strength);
     virtual bool FallReaction(int kind);
     virtual bool StartBlock(int sector, float time);
-    virtual void DecideAction() {}
+    virtual void DecideAction();
     virtual void EvaluateAttackChoice() {}
-    virtual void ChooseNextAction() {}
+    virtual void ChooseNextAction();
     virtual void ChooseAttack() {}
     virtual void ChooseAttackAgainstCover() {}
     virtual bool IsChaseTargetInReach(cAIComponent* chaseState);
     virtual bool IsPlayerInMyArea() { return false; }
     virtual bool IsPlayerInSameArea() { return false; }
     virtual bool TwoSecondsSinceStamp();
-    virtual bool IsPlayerSyncing() { return false; }
+    virtual bool IsPlayerSyncing();
     virtual const char* SpecialStateName(int kind);
     virtual const char* SpecialStateEndName(int kind);
     virtual const char* SpecialStateStartName(int kind);
@@ -162,14 +162,14 @@ public:
     virtual void FairyAttack(int ignored);
     virtual void RelaxOrCrazy(int ignored);
     virtual void OnMount() {}
-    virtual bool IsInBigGroup() { return false; }
-    virtual bool RequestAttack() { return false; }
-    virtual bool CanEngage() { return false; }
-    virtual bool CanAttackNow() { return false; }
-    virtual bool BeginAttackTurn() { return false; }
-    virtual bool StartChase() { return false; }
-    virtual bool RestartChase() { return false; }
-    virtual void OnAttackDone() {}
+    virtual bool IsInBigGroup();
+    virtual bool RequestAttack();
+    virtual bool CanEngage();
+    virtual bool CanAttackNow();
+    virtual bool BeginAttackTurn();
+    virtual bool StartChase();
+    virtual bool RestartChase();
+    virtual void OnAttackDone();
 
     // Tuning values of the behaviour's section, else of "AllEnemies".
     float GetEnemyParam(const char* name) const;
@@ -182,6 +182,18 @@ public:
     void SetupDarkFairyValues();
     bool IsPlayerTargetUsingStamina(const cEntity* entity) const;
     sEnemyDoActionParams* GetDoActionParams() { return &m_doAction; }
+    // The team manager's questions: whether the running attack may be cut,
+    // whether the enemy stands in its own area, and its area-state switch.
+    bool IsAttackInterruptible();
+    bool IsSyncBlockWindowOpen() const;
+    bool IsBackPosition(const V3D& point) const;
+    bool IsIdleOrMoving();
+    // Pushes whether the last hit was a gauntlet's; then the chase do-action, if any.
+    cAIComponent* UpdateGauntletFlag();
+    void OnChaseDoActionThink(cAIComponent* state) override;
+    bool OnChaseThink(cAIComponent* state) override;
+    bool IsInOwnTriggerArea();
+    void SetAreaState(int state);
     // The area state's debug text.
     const char* AreaStateText(char* buffer, size_t size) const;
     // The handle every enemy shares ("WeaponsAttacks.BlindEntityByBlock").
@@ -266,6 +278,8 @@ public:
     float sideStepDistance = 200.0f;
 
 private:
+    // Clears the pending action of the chase do-action and of the record.
+    void ClearChaseAction();
     void FormatStoppedKey(char* key, size_t size) const;
     sEnemyDoActionParams m_doAction;
 };

@@ -83,6 +83,8 @@
 #include "AI/Generic/AIConvexTrigger.h"
 #include "AI/Generic/SmartObjectHooks.h"
 #include "AI/Generic/SmartObjectManager.h"
+#include "AI/Specific/AIEnemyStates.h"
+#include "AI/Specific/AITeamManager.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
@@ -587,6 +589,9 @@ void InstallLandedServices() {
         if (e && e->IsTypeHash(EntityType::PxDynamicElement))
             static_cast<cPxDynamicElement*>(e)->SetCollisionGroup(group);
     };
+    InstallAITeamManagerHooks(); // the world step's attack admission
+    AITeamManagerHooks().levelResetting = IsLevelResetting;
+    InstallEnemyStateRows(); // the enemy states the enemy base's factory builds
     WorldServices().releaseArrowIndicators = &ArrowModelPoolFree; // the use arrows' pool goes with the world
     // Render device: the shell's side of device loss and the window
     D3DAppHost render;

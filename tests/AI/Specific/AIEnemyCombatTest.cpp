@@ -1,0 +1,370 @@
+// The enemy's attack decisions and the generic enemy states: engagement over
+// area states, one whole attack turn with the team manager, the reaction
+// period, the fairy retarget, the counter-attack draw, the is-a chains and
+// factory rows of the enemy states, the do-action's stopped and air-attack
+// rules, the idle release and the orient-wait side steps inside the area.
+#include "AI/Generic/AIBehavParam.h"
+#include "AI/Generic/AITeam.h"
+#include "AI/Generic/LevelAIObjects.h"
+#include "AI/Generic/TriggerArea.h"
+#include "AI/Specific/AIEnemy.h"
+#include "AI/Specific/AIEnemyStates.h"
+#include "AI/Specific/AITeamManager.h"
+#include "EnemyArena.h"
+#include "World/WorldServices.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+class AIEnemyCombatTest : public EnemyArena {
+protected:
+    void SetUp() override {
+        EnemyArena::SetUp();
+        cActClass* e = RegisterActClass("Ogre");
+        e->DefAction = e->CreateAction("Relax");
+        for (const char* a : {"Attack", "AttackBack", "AirAttack", "BlockBreakerB", "DodgeBreakerB", "Walk"})
+            e->CreateAction(a);
+        RegisterActClass("Fairy")->DefAction = RegisterActClass("Fairy")->CreateAction("Relax");
+        cAIBehaviourManager::GetInstance()->CreateAIBehav("SwordMaster");
+        WorldServices().playerIndex = [](cEntity* w) { return std::strcmp(w->GetName(), "Kestrel") ? -1 : 0; };
+        InstallEnemyStateRows();
+        InstallTriggerAreaClass();
+        // The ogre stands at z = 500 facing -z, the player in front of it at the origin.
+        ogre = Walker("Ogre", "Ogre", 0, 0, 500);
+        ogre->SetLife(100);
+        ai = new cAIEnemy(ogre, nullptr, "SwordMaster");
+        ogre->SetAIChar(ai);
+        Steps(1);
+    }
+    void TearDown() override {
+        cAITeamManager::Destroy();
+        cAIAttackParamsTable::Destroy();
+        for (int i = 0; i < ENEMY_ROW_COUNT; ++i)
+            SetEnemyStateRow(eEnemyStateRow(i), sEnemyStateRow());
+        WorldServices().playerIndex = nullptr;
+        cAIBehavParamManager::Destroy();
+        ReleaseAITeamList();
+        EnemyArena::TearDown();
+    }
+    cTriggerAreaEntity* Zone(const char* name, float x, float z, float half) {
+        auto* a = static_cast<cTriggerAreaEntity*>(world->CreateEntity(name, x, 0, z, AreaTypeHash));
+        const std::string box = std::to_string(int(x)) + ",0," + std::to_string(int(z)) + "#0,0,0#" +
+                                std::to_string(int(half)) + ",200," + std::to_string(int(half));
+        EXPECT_TRUE(a->SetBoxesString(box.c_str()));
+        return a;
+    }
+    cWalkCharEntity* ogre = nullptr;
+    cAIEnemy* ai = nullptr;
+};
+
+TEST_F(AIEnemyCombatTest, CanEngageOverAreaStates) {
+    cAITeamManager::GetInstance()->AddCandidate(ai, false);
+    ASSERT_TRUE(ai->candidate);
+    cTriggerAreaEntity* zone = Zone("Zone", 0, 500, 300);
+    struct Case {
+        int state;
+        float timeInState;
+        bool assigned;
+        float outsideTimeout;
+        bool engage;
+    } cases[] = {
+        {cAIEnemy::AREA_IN, 0.0f, true, 2.0f, true},         {cAIEnemy::AREA_NOT_IN, 1.9f, false, 2.0f, false},
+        {cAIEnemy::AREA_NOT_IN, 2.0f, false, 2.0f, true},    {cAIEnemy::AREA_NOT_IN, 2.0f, true, 0.0f, false},
+        {cAIEnemy::AREA_NOT_IN, 3.0f, true, 5.0f, true},     {cAIEnemy::AREA_RETURN, 9.0f, true, 2.0f, false},
+        {cAIEnemy::AREA_ATTACK_OUT, 9.0f, true, 2.0f, false}, {cAIEnemy::AREA_NONE, 9.0f, false, 2.0f, false},
+    };
+    for (const Case& c : cases) {
+        ai->areaState = c.state;
+        ai->timeInAreaState = c.timeInState;
+        ai->area = c.assigned ? zone : nullptr;
+        zone->enemyOutsideTimeout = c.outsideTimeout;
+        EXPECT_EQ(ai->CanEngage(), c.engage) << c.state << " " << c.timeInState << " " << c.assigned;
+    }
+    // Special state, open sync window, player out of sight.
+    ai->areaState = cAIEnemy::AREA_IN;
+    ai->bIsCrazy = true;
+    EXPECT_FALSE(ai->CanEngage());
+    ai->bIsCrazy = false;
+    ai->syncWindowStart = GetWorldTime();
+    ai->syncWindowLength = 1.0f;
+    EXPECT_FALSE(ai->CanEngage());
+    ai->syncWindowLength = 0.0f;
+    EXPECT_TRUE(ai->CanEngage());
+}
+
+TEST_F(AIEnemyCombatTest, WholeTurnFromChaseToAdmissionCountedAttacksAndRequeue) {
+    cAITeamManager* teams = cAITeamManager::GetInstance();
+    ai->SetEnable(true);
+    ai->areaState = cAIEnemy::AREA_IN;
+    ASSERT_TRUE(ai->candidate);
+    teams->Update(STEP);
+    ASSERT_TRUE(ai->bIsAttacking);
+    EXPECT_TRUE(ai->attackMode);
+    EXPECT_STREQ(ai->GetDoActionParams()->action.c_str(), " ");
+    EXPECT_EQ(cAIAttackParamsTable::GetInstance()->GetAttackerCountByName("SwordMaster"), 1);
+    ai->OnAttackDone();
+    EXPECT_TRUE(ai->bIsAttacking);
+    ai->OnAttackDone();
+    EXPECT_FALSE(ai->bIsAttacking);
+    EXPECT_FALSE(ai->attackMode);
+    EXPECT_TRUE(ai->candidate) << "requeued";
+    EXPECT_FLOAT_EQ(ai->fLastAttackTimeStamp, GetWorldTime());
+    // The kind's wait keeps it out until it has passed.
+    teams->Update(STEP);
+    EXPECT_FALSE(ai->bIsAttacking);
+    // Stopped attacks are not counted.
+    teams->AddAttacker(ai);
+    teams->StopAttackers();
+    ai->attackCount = 0;
+    ai->OnAttackDone();
+    EXPECT_EQ(ai->attackCount, 0);
+}
+
+TEST_F(AIEnemyCombatTest, ReactionPeriodRetargetAndActionTests) {
+    cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
+    for (int i = 0; i < 3; ++i)
+        stats->PushGauntletFlag(true);
+    Steps(90);
+    EXPECT_TRUE(ai->ShouldReactNow());
+    EXPECT_FALSE(ai->ShouldReactNow()) << "within the period";
+
+    cWalkCharEntity* fairy = Walker("Fay", "Fairy", 0, 0, 300);
+    fairy->SetAIChar(new cAIEnemy(fairy, nullptr, "SwordMaster"));
+    Steps(150);
+    ai->SetAttackTargetByName("Fay", false);
+    EXPECT_STREQ(ai->targetName.c_str(), "Fay");
+    EXPECT_EQ(ai->GetTargetEntity(), fairy);
+    ai->targetName = "";
+    ai->SetAttackTargetByName("Fay", false);
+    EXPECT_STREQ(ai->targetName.c_str(), "") << "a retarget within 2 s changes nothing";
+    ai->targetName = "Fay";
+    ai->SetAttackTargetByName("Kestrel", false);
+    EXPECT_STREQ(ai->targetName.c_str(), "");
+
+    struct Case {
+        const char* action;
+        bool blocking, dodging, attacking, idle;
+    } cases[] = {{"BlockBreakerB", false, false, true, false},
+                 {"DodgeBreakerB", false, true, true, false},
+                 {"Walk", false, false, false, true},
+                 {"Relax", false, false, false, true}};
+    for (const Case& c : cases) {
+        Play(ogre, c.action);
+        EXPECT_EQ(ai->IsBlocking(), c.blocking) << c.action;
+        EXPECT_EQ(ai->IsDodging(), c.dodging) << c.action;
+        EXPECT_EQ(ai->IsAttacking(), c.attacking) << c.action;
+        EXPECT_EQ(ai->IsIdleOrMoving(), c.idle) << c.action;
+    }
+    EXPECT_TRUE(ai->IsBackPosition(V3D(0, 0, 1000)));
+    EXPECT_FALSE(ai->IsBackPosition(V3D(0, 0, 0)));
+}
+
+TEST_F(AIEnemyCombatTest, AttackBackDrawAtExactlyTheChance) {
+    cAITeamList::GetInstance()->AddMember("Pack", "ENEMIES", "Ogre");
+    Steps(200);
+    // Behind, within 300 (placed after the steps: nothing holds the characters up).
+    player->SetPosition(V3D(0, 0, 700));
+    ogre->SetPosition(V3D(0, 0, 500));
+    ogre->SetVelocity(V3D(0, 0, -100)); // moving towards -z, away from the player
+    ASSERT_EQ(ai->GetSectorOfPointByMoveDirection(V3D(0, 0, 700)), AI_SECTOR_BACK);
+    ASSERT_TRUE(ai->IsPlayerBehindAndAlone());
+    ASSERT_TRUE(ai->IsAttackBackReady());
+    ASSERT_FALSE(ai->IsDifficultToBlendDefense());
+    SRand(77);
+    const float u = RandRange(0.0f, 1.0f);
+    SRand(77);
+    ai->attackBackChance = u;
+    ai->AttackBack();
+    EXPECT_STREQ(ai->GetDoActionParams()->action.c_str(), "AttackBack");
+    EXPECT_FLOAT_EQ(ai->attackBackStamp, GetWorldTime());
+    // The held AttackBack is not restarted and the stamp stays.
+    ai->attackBackStamp -= 4.0f;
+    const float stamp = ai->attackBackStamp;
+    ai->attackBackChance = 1.0f;
+    ai->AttackBack();
+    EXPECT_FLOAT_EQ(ai->attackBackStamp, stamp);
+}
+
+TEST_F(AIEnemyCombatTest, StateChainsAndFactoryRows) {
+    struct Case {
+        bool (*test)(const char*);
+        const char* desc;
+        bool expected;
+    } cases[] = {
+        {&cAICharStChaseEnemy::IsClassDesc, "CHASE SPECIFIC STATE CHAR", true},
+        {&cAICharStChaseEnemy::IsClassDesc, "CHASE CHAR STATE", true},
+        {&cAICharStChaseSpec::IsClassDesc, "CHASE ENEMY STATE CHAR", false},
+        {&cAICharStChaseDoActEnemy::IsClassDesc, "CHASE DO ACTION ENT CHAR STATE", true},
+        {&cAICharDoActionEntEnemy::IsClassDesc, "DO ACTION ENT CHAR", true},
+        {&cAICharDoActionEntEnemy::IsClassDesc, "MOV STATE", false},
+        {&cAICharStGoToEnemy::IsClassDesc, "GO TO CHAR STATE", true},
+        {&cAICharStLostPathChaseEnemy::IsClassDesc, "LOST PATH CHASE CHAR STATE", true},
+        {&cAICharStOrientWaitEnemy::IsClassDesc, "ORIENT ENT CHAR STATE", true},
+        {&cAICharStOrientWaitEnemy::IsClassDesc, "ORIENT ENT ENEMY STATE CHAR", false},
+        {&cAICharStOrientPointEnemy::IsClassDesc, "ORIENT POINT CHAR STATE", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.test(c.desc), c.expected) << c.desc;
+
+    stChaseParams chase;
+    chase.pTarget = player;
+    const char* desc = "CHASE ENEMY STATE CHAR";
+    cAIComponent* made = ai->CreateState(&desc, &chase, ai);
+    ASSERT_NE(dynamic_cast<cAICharStChaseEnemy*>(made), nullptr);
+    const char* specific = "CHASE SPECIFIC STATE CHAR";
+    EXPECT_TRUE(made->IsThisYourDesc(&specific));
+    delete made;
+    cAICharStChase plain(ogre, ai, chase);
+    const char* enemyChase = "CHASE ENEMY STATE CHAR";
+    EXPECT_FALSE(plain.IsThisYourDesc(&enemyChase));
+
+    EXPECT_FLOAT_EQ(cAICharStGoToEnemy::PlacementDuration(0.0f), 0.1f);
+    EXPECT_FLOAT_EQ(cAICharStGoToEnemy::PlacementDuration(0.5f), 0.5f);
+}
+
+TEST_F(AIEnemyCombatTest, DoActionRefusedWhileStoppedAndAirAttackSpacing) {
+    stDoActionParams p;
+    p.Set(player, 0.0f, 50.0f, "Attack", false, float(M_PI), 0, "", false, 0.0f, 0.0f);
+    cAICharDoActionEntEnemy doAction(ogre, ai, p);
+    cAITeamManager::GetInstance()->StopAttackers();
+    Play(ogre, "Attack");
+    EXPECT_FALSE(doAction.CanDoAction());
+    EXPECT_STREQ(ai->GetChannel0Action(), "Relax");
+    cAITeamManager::GetInstance()->RestoreAttackers();
+    EXPECT_TRUE(doAction.CanDoAction());
+}
+
+TEST_F(AIEnemyCombatTest, OffScreenGivesUpLongActionsOnly) {
+    cAITeamManager* teams = cAITeamManager::GetInstance();
+    teams->AddCandidate(ai, false);
+    ogre->SetPosition(V3D(5000, 0, 0)); // far outside the view
+    struct Case {
+        float minDist, maxDist;
+        bool allowed;
+    } cases[] = {{0.0f, 500.0f, false}, {150.0f, 300.0f, false}, {0.0f, 300.0f, true}, {100.0f, 400.0f, true}};
+    for (const Case& c : cases) {
+        teams->AddAttacker(ai);
+        ai->attackCount = 1;
+        stDoActionParams p;
+        p.Set(player, c.minDist, c.maxDist, "Attack", false, float(M_PI), 0, "", false, 0.0f, 0.0f);
+        cAICharDoActionEntEnemy doAction(ogre, ai, p);
+        EXPECT_EQ(doAction.CanDoAction(), c.allowed) << c.minDist << ".." << c.maxDist;
+        EXPECT_EQ(ai->bIsAttacking, c.allowed) << c.minDist << ".." << c.maxDist;
+        EXPECT_EQ(ai->attackCount, c.allowed ? 1 : 0);
+        teams->RemoveAttacker(ai);
+    }
+}
+
+TEST_F(AIEnemyCombatTest, AirAttackSpacedPerClassAndLimitedTo800Units) {
+    cAIBehavParamManager* params = cAIBehavParamManager::GetInstance();
+    params->SetBehavParamValue("SwordMaster", "MinTimeBetweenAirAttacks", 5.0f, 0.0f, 100.0f);
+    params->SetBehavParamValue("SwordMaster", "CheckPlayerJumpTime", 3.0f, 0.0f, 100.0f);
+    params->SetBehavParamValue("SwordMaster", "PlayerJumpRatioToAttack", 50.0f, 0.0f, 100.0f);
+    cWalkCharEntity* other = Walker("Ogre2", "Ogre", 0, 0, -500);
+    auto* ai2 = new cAIEnemy(other, nullptr, "SwordMaster");
+    other->SetAIChar(ai2);
+    ai->extraAttackAction = "AirAttack";
+    ai2->extraAttackAction = "AirAttack";
+    // Nothing holds the player up: it falls, and the samples say it is airborne.
+    Steps(400);
+    ASSERT_TRUE(player->IsFalling());
+    for (int i = 0; i < 10; ++i)
+        cAIStatisticsManager::GetInstance()->Update(0.2f);
+    auto place = [&](float dx) {
+        V3D p;
+        player->GetPosition(&p);
+        ogre->SetPosition(V3D(p.x + dx, p.y, p.z));
+        other->SetPosition(V3D(p.x - 300.0f, p.y, p.z));
+    };
+    stDoActionParams p;
+    p.Set(player, 0.0f, 50.0f, "AirAttack", false, float(M_PI), 0, "", false, 0.0f, 0.0f);
+    cAICharDoActionEntEnemy first(ogre, ai, p);
+    cAICharDoActionEntEnemy second(other, ai2, p);
+    place(800.0f);
+    EXPECT_TRUE(first.CanDoAction()) << "exactly 800 units away";
+    EXPECT_STRNE(ai->GetChannel0Action(), "AirAttack");
+    // The first look at the class's stamp starts it: the spacing runs from there.
+    Steps(360);
+    place(700.0f);
+    EXPECT_FALSE(first.CanDoAction());
+    EXPECT_STREQ(ai->GetChannel0Action(), "AirAttack");
+    // Another enemy of the class must wait for the spacing.
+    EXPECT_TRUE(second.CanDoAction());
+    EXPECT_STRNE(ai2->GetChannel0Action(), "AirAttack");
+}
+
+struct Placed {
+    V3D point, angles;
+    bool hasAngles = false;
+    float time = -1.0f;
+};
+Placed g_placed;
+
+TEST_F(AIEnemyCombatTest, PlacementTakesTheSmartDataPoseAndAZeroLengthAction) {
+    static cBaseScriptType object;
+    static cBaseScriptType data;
+    sAISmartDataHooks& h = AISmartDataHooks();
+    h.objectOf = [](cBaseScriptType*) { return &object; };
+    h.place = [](cBaseScriptType*, V3D* p, V3D* a) {
+        *p = V3D(10, 0, 20);
+        *a = V3D(0.0f, 1.25f, 0.0f);
+        return true;
+    };
+    SetAIPlacementHook([](cWalkCharEntity*, const V3D& point, const V3D* angles, float time) {
+        g_placed.point = point;
+        g_placed.hasAngles = angles != nullptr;
+        if (angles)
+            g_placed.angles = *angles;
+        g_placed.time = time;
+    });
+    stGoToParams p;
+    p.Set(V3D(10, 0, 20), 1.0f, true, false, -1.0f);
+    cAICharStGoToEnemy goTo(ogre, ai, p);
+    goTo.OnArrive();
+    EXPECT_FLOAT_EQ(g_placed.time, 0.1f) << "a zero-length action";
+    ASSERT_TRUE(g_placed.hasAngles);
+    cBaseScriptType* assigned = &data;
+    ASSERT_TRUE(ai->AccessObject("oAssignedSmartData", &assigned, true));
+    goTo.OnArrive();
+    EXPECT_FLOAT_EQ(g_placed.angles.y, 1.25f);
+    EXPECT_FLOAT_EQ(g_placed.point.z, 20.0f);
+    ai->AccessObject("oAssignedSmartData", &(assigned = nullptr), true);
+    SetAIPlacementHook(nullptr);
+    AISmartDataHooks() = sAISmartDataHooks();
+}
+
+TEST_F(AIEnemyCombatTest, EnemyChaseKeepsLateralControlOnlyWhileAvoiding) {
+    stChaseParams p;
+    p.pTarget = player;
+    cAICharStChaseEnemy chase(ogre, ai, p);
+    ASSERT_TRUE(chase.GetControl());
+    struct Case {
+        int avoidSide, moveMode;
+        bool kept;
+    } cases[] = {{1, 1, true}, {2, 1, true}, {0, 1, false}};
+    for (const Case& c : cases) {
+        chase.m_strafeSide = c.avoidSide;
+        chase.m_moveMode = c.moveMode;
+        chase.GetControl()->Str = 0.5f;
+        chase.ChaseStep();
+        EXPECT_EQ(chase.GetControl()->Str != 0.0f, c.kept) << c.avoidSide;
+    }
+}
+
+TEST_F(AIEnemyCombatTest, OrientWaitStepsOnlyTowardsItsArea) {
+    // Yaw 0: the left step goes to +x. The area covers only that side.
+    ai->area = Zone("Left", 150, 500, 200);
+    stOrientEntParams p;
+    p.pTarget = player;
+    cAICharStOrientWaitEnemy wait(ogre, ai, p);
+    EXPECT_TRUE(wait.CanStepLeft(200.0f));
+    EXPECT_FALSE(wait.CanStepRight(200.0f));
+    for (int i = 0; i < 400; ++i) {
+        wait.StepSides(0.5f);
+        EXPECT_NE(wait.GetStepSide(), cAICharStOrientWaitEnemy::SIDE_RIGHT);
+    }
+}
+
+} // namespace
