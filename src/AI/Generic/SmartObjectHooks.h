@@ -36,6 +36,3 @@ struct sSmartObjectHooks {
 };
 
 sSmartObjectHooks& SmartObjectHooks();
-
-// The stand-ins of the enemy bases and the map validator until they are built.
-void InstallMinimalSmartObjectUsers();

@@ -85,6 +85,7 @@
 #include "AI/Generic/SmartObjectManager.h"
 #include "AI/Specific/AIEnemyStates.h"
 #include "AI/Specific/AITeamManager.h"
+#include "AI/Specific/AISmartObjectUsers.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
@@ -582,7 +583,7 @@ void InstallLandedServices() {
     // Smart objects and convex AI triggers: stepped by the world, linked by object entities.
     CSmartObjectManager::InstallWorldServices();
     CAIConvexTriggerList::InstallWorldServices();
-    InstallMinimalSmartObjectUsers();
+    InstallSmartObjectUsers(); // the specialised characters take, use and lose smart data
     SmartObjectHooks().levelResetting = IsLevelResetting;
     SmartObjectHooks().currentLevel = [] { return GetApp() ? GetApp()->GetCurrentLevel() : ""; };
     SmartObjectHooks().setDynamicElementGroup = [](cEntity* e, int group) {

@@ -26,6 +26,9 @@
 #include <string>
 #include <vector>
 
+// The enemy bases' side of smart objects, as a test stand-in.
+void InstallTestSmartObjectUsers();
+
 // Every handler call as its arguments joined by spaces ("o" as the object's
 // name or type).
 inline std::vector<std::string>& HandlerCalls() {
@@ -122,7 +125,7 @@ protected:
         ScriptHooks().pushResults = &CaptureResults;
         cAIBehaviourManager::GetInstance()->CreateAIBehav("Guards");
         cAIBehaviourManager::GetInstance()->CreateAIBehav("guards");
-        InstallMinimalSmartObjectUsers();
+        InstallTestSmartObjectUsers();
     }
     void TearDown() override {
         CSmartObjectManager::ReleaseInstance();

@@ -1,6 +1,7 @@
-// Stand-ins of the enemy bases for smart objects: the player by its fixed
-// name, an AI character taking a data (owner of its object, walking to it
-// with the go-to-orient state) and losing it, and the minimal map validator.
+// Test users of smart objects in place of the enemy bases (a library above
+// this one): the player by its fixed name, an AI character taking a data
+// (owner of its object, walking to it with the go-to-orient state) and
+// losing it, and the map validator.
 #include "AI/AIMapValidator.h"
 #include "AI/Generic/AIChar.h"
 #include "AI/Generic/AICharStGoTo.h"
@@ -73,7 +74,7 @@ void Warn(int kind, const char* text, const V3D* position) {
 
 } // namespace
 
-void InstallMinimalSmartObjectUsers() {
+void InstallTestSmartObjectUsers() {
     sSmartObjectHooks& h = SmartObjectHooks();
     h.playerEntity = Player;
     h.isCharSpec = IsCharSpec;
