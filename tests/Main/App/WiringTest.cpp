@@ -408,3 +408,47 @@ TEST(Wiring, MovieSubtitlesBecomeTheBigMessageDrawnOverTheVideo) {
 }
 
 } // namespace
+
+#include "AI/Generic/AIBehaviour.h"
+#include "AI/Generic/SmartObject.h"
+#include "AI/Generic/SmartObjectManager.h"
+#include "AI/Specific/AICharSpec.h"
+#include "character/WalkChar/WalkCharEntity.h"
+
+namespace {
+
+// The smart-object manager hands a use point to a specialised character and
+// takes the dropped object back through the hooks the wiring installs.
+TEST(Wiring, SmartObjectsAndSpecialisedCharactersReachEachOther) {
+    ResetAppState();
+    InstallLandedServices();
+    cWorld* world = new cWorld;
+    SetWorld(world);
+    cAIBehaviourManager::GetInstance()->CreateAIBehav("Guards");
+    auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity("Guard", 0, 0, 0, EntityType::WalkChar));
+    ASSERT_NE(w, nullptr);
+    w->SetLife(100);
+    auto* ai = new cAICharSpec(w, nullptr, "Guards");
+    w->SetAIChar(ai);
+    CSmartObjectManager* manager = CSmartObjectManager::GetInstance();
+    CSmartObject* lever = manager->CreateSmartObject();
+    lever->Name = "Lever";
+    CSmartData* data = lever->CreateSmartData();
+    data->UsableBy = "Guards";
+    data->Pos = V3D(300, 0, 0);
+
+    manager->GoToPickSmartObject("Lever", "Guard");
+    EXPECT_EQ(ai->GetAssignedSmartData(), data);
+    EXPECT_EQ(lever->oOwner, "Guard");
+    ai->DropSmartData();
+    EXPECT_TRUE(lever->IsDropped());
+    EXPECT_EQ(ai->GetAssignedSmartData(), nullptr);
+
+    CSmartObjectManager::ReleaseInstance();
+    delete world;
+    SetWorld(nullptr);
+    cAIBehaviourManager::Destroy();
+    ResetAppServices();
+}
+
+} // namespace
