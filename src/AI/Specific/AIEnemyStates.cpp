@@ -207,6 +207,17 @@ bool cAICharStChaseEnemy::ChaseStep() {
     return result;
 }
 
+void cAICharStChaseEnemy::PathStep() {
+    const char* action = Channel0(GetEntity());
+    const bool standing =
+        action && (std::strstr(action, "Relax") || std::strstr(action, "StrLeft") || std::strstr(action, "StrRight"));
+    // The chase step moves by the base's own step, never by this one.
+    if (GetTimeInState() > 1.0f && !m_waiting && standing)
+        ChaseStep();
+    else
+        cAICharStChaseSpec::PathStep();
+}
+
 bool AIEnemyPatrolTurn(cAICharStMov* state, const V3D& point) {
     cAIEnemy* enemy = state ? EnemyOfEntity(state->GetEntity()) : nullptr;
     if (!enemy || !enemy->HasPatrolControl())
@@ -261,6 +272,24 @@ void cAICharStGoToEnemy::SteerAlongPath() {
     if (AIEnemyPatrolTurn(this, m_params.vDest))
         return;
     cAICharStGoTo::SteerAlongPath();
+}
+
+// The enemy lost-path chase ---------------------------------------------------------------------
+
+void cAICharStLostPathChaseEnemy::RecoverStep() {
+    cEntity* target = GetTargetEntity();
+    if (m_params.iRecoverMode == 1 && target && GetEntity()) {
+        V3D from, to;
+        cAI::GetAIPosition(&from, GetEntity());
+        cAI::GetAIPosition(&to, target);
+        const V3D v = to - from;
+        if (!TryTurnInPlace(v, m_defaultTurn)) {
+            // An in-place turn that plays keeps the movement state's turn rate.
+            const bool turning = IsTurnInPlaceAnim(Channel0(GetEntity()));
+            TurnTowards(v, turning ? m_defaultTurn : 3.0f);
+        }
+    }
+    cAICharStLostPathChase::RecoverStep();
 }
 
 // The orient-wait enemy ------------------------------------------------------------------------

@@ -78,6 +78,9 @@ public:
         : cAICharStChaseSpec(entity, creator, params) {}
     AI_ENEMY_STATE_DESC("CHASE ENEMY STATE CHAR", cAICharStChaseSpec)
     bool ChaseStep() override;
+    // Standing (relaxed or strafing) after its first second, the enemy moves
+    // by its chase step instead of the path's.
+    void PathStep() override;
     void SteerToTarget() override;
 };
 
@@ -99,6 +102,9 @@ public:
     cAICharStLostPathChaseEnemy(cEntity* entity, cAIComponent* creator, const stLostPathChaseParams& params)
         : cAICharStLostPathChase(entity, creator, params) {}
     AI_ENEMY_STATE_DESC("LOST PATH CHASE CHAR ENEMY STATE", cAICharStLostPathChase)
+    // In mode 1 the enemy first faces the chased entity: a turn in place, or
+    // else steering towards it.
+    void RecoverStep() override;
 };
 
 class cAICharStOrientEntEnemy : public cAICharStOrientEnt {

@@ -368,3 +368,66 @@ TEST_F(AIEnemyCombatTest, OrientWaitStepsOnlyTowardsItsArea) {
 }
 
 } // namespace
+
+namespace {
+
+// Counts the chase steps a path step runs, without changing them.
+class CountingChase : public cAICharStChaseEnemy {
+public:
+    using cAICharStChaseEnemy::cAICharStChaseEnemy;
+    bool ChaseStep() override {
+        ++chaseSteps;
+        return cAICharStChaseEnemy::ChaseStep();
+    }
+    int chaseSteps = 0;
+};
+
+TEST_F(AIEnemyCombatTest, StandingChaseMovesByItsChaseStepAfterOneSecond) {
+    stChaseParams p;
+    p.pTarget = player;
+    auto* chase = new CountingChase(ogre, ai, p);
+    ASSERT_TRUE(ai->AddLastSubComp(chase)); // the tree's step times the state
+    ai->lastStepTime = STEP;
+    struct Case {
+        bool pastOneSecond;
+        const char* action;
+        bool waiting;
+        int chaseSteps;
+    } cases[] = {
+        {false, "Relax", false, 0},
+        {true, "Relax", false, 1},
+        {true, "Walk", false, 0},
+        {true, "Relax", true, 0},
+    };
+    for (const Case& c : cases) {
+        CountingChase* s = chase;
+        if (c.pastOneSecond)
+            for (int i = 0; i < 1000 && s->GetTimeInState() <= 1.0f; ++i)
+                s->cAIState::PeriodicTick();
+        ASSERT_EQ(s->GetTimeInState() > 1.0f, c.pastOneSecond);
+        const char* playing = ogre->GetActCtrl()->GetChannelActionName(0);
+        if (!playing || std::strcmp(playing, c.action))
+            Play(ogre, c.action);
+        s->m_waiting = c.waiting;
+        s->chaseSteps = 0;
+        s->PathStep();
+        // Exactly one: the chase step never comes back through the path step.
+        EXPECT_EQ(s->chaseSteps, c.chaseSteps) << c.action << " " << c.waiting;
+    }
+}
+
+TEST_F(AIEnemyCombatTest, LostPathChaseInModeOneSteersTowardsTheChasedEntity) {
+    // The player stands to the ogre's side, so facing it needs a turn.
+    player->SetPosition(V3D(500, 0, 500));
+    for (int mode : {0, 1}) {
+        stLostPathChaseParams p;
+        p.Set(player, 1.0f, 100.0f, mode);
+        cAICharStLostPathChaseEnemy lost(ogre, ai, p);
+        ASSERT_TRUE(lost.GetControl());
+        lost.GetControl()->HRot = 0.0f;
+        lost.RecoverStep();
+        EXPECT_EQ(lost.GetControl()->HRot != 0.0f, mode == 1) << mode;
+    }
+}
+
+} // namespace
