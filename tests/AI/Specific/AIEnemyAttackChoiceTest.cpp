@@ -3,6 +3,7 @@
 #include "AI/Specific/AIEnemy.h"
 #include "AI/Specific/AIEnemyAttackChoice.h"
 #include "AI/Specific/AIEnemyStates.h"
+#include "AI/Specific/AITeamManager.h"
 #include "EnemyArena.h"
 
 namespace {
@@ -26,6 +27,9 @@ protected:
     void TearDown() override {
         for (int i = 0; i < ENEMY_ROW_COUNT; ++i)
             SetEnemyStateRow(eEnemyStateRow(i), sEnemyStateRow());
+        // An enabled enemy is a candidate: the managers go with the test.
+        cAITeamManager::Destroy();
+        cAIAttackParamsTable::Destroy();
         EnemyArena::TearDown();
     }
     cAICharStChaseDoActEnemy* StartChaseDoAction() {

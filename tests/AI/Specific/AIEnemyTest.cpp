@@ -3,6 +3,7 @@
 // enable, the simple slot bodies and the bounded chase-stop key.
 #include "AI/Generic/AIBehavParam.h"
 #include "AI/Specific/AIEnemy.h"
+#include "AI/Specific/AITeamManager.h"
 #include "EnemyArena.h"
 
 #include <cstring>
@@ -27,6 +28,9 @@ protected:
         for (int i = 0; i < ENEMY_ROW_COUNT; ++i)
             SetEnemyStateRow(eEnemyStateRow(i), sEnemyStateRow());
         cAIBehavParamManager::Destroy();
+        // An enabled enemy is a candidate: the managers go with the test.
+        cAITeamManager::Destroy();
+        cAIAttackParamsTable::Destroy();
         EnemyArena::TearDown();
     }
     cWalkCharEntity* ogre = nullptr;
