@@ -36,9 +36,10 @@ namespace {
 constexpr float kDegToRad = 0.017453292519943295f;
 constexpr uint32_t kLevelLoadFlags = 0x20014;
 constexpr uint32_t kSkyLoadFlags = 0x40014;
-// Light bit 1 switches a light on for drawing; bit 2 marks a level light.
+// Bit 0x2 places a light: with its own switch (0x1) it enters the active-light
+// table. Level lights are placed when the level loads.
 constexpr uint8_t kLightOn = 0x2;
-constexpr uint8_t kLightLevel = 0x4;
+constexpr uint8_t kLightLevel = 0x2;
 
 WorldVars& V = GetWorldVars();
 cIGvar RenderWorldGvar("RenderWorld", &V.RenderWorld, 0, "Transform and render world nodes");

@@ -106,6 +106,11 @@ TEST_F(MundoTest, LevelLoadsFromTextThenFromItsCompiledCache) {
         EXPECT_EQ(w.FindLevelNodeLike("om*"), nullptr);
         EXPECT_EQ(w.NextLevelNode(nullptr, OBJ3D_LUZ), w.FindLevelNode("Omni01"));
         EXPECT_EQ(static_cast<CLuz*>(w.FindLevelNode("Omni01")->object)->worldLight, 1);
+        // A level light that is switched on is placed: the light passes find it.
+        CLuz* omni = static_cast<CLuz*>(w.FindLevelNode("Omni01")->object);
+        EXPECT_EQ(omni->enableBits & 0x3, 0x3);
+        EXPECT_GE(omni->activeIndex, 0);
+        EXPECT_EQ(GetActiveLight(omni->activeIndex), omni);
         EXPECT_TRUE(std::filesystem::exists("Levels/T/Map/Map3D.SM3"));
         EXPECT_EQ(log.Count("World lights: 1 (asigned: 0, unasigned: 1)"), 1);
         for (CNodo3D* n = w.levelScene->first; n; n = n->next)

@@ -84,6 +84,9 @@ void FullScreenStates() {
     c->SetZEnable(false);
     c->SetZWriteEnable(false);
     c->SetZFunc(D3DCMP_ALWAYS);
+    // A stencil test the scene left on would keep the pass from writing its
+    // target, which shares its surface with a G-buffer target.
+    c->SetStencilEnable(false);
     c->SetAlphaTestEnable(false);
     c->SetAlphaBlendEnable(false);
     c->SetColorWriteMask(true, true, true, true);

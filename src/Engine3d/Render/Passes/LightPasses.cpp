@@ -428,6 +428,7 @@ void RenderLightPass(int /*index*/, CLuz* light, int stencilKind, CGpuQuery* /*q
     if (useShadowMap) {
         if (shadowMap->IsActive()) {
             shadowMap->SetShadowSettings(0);
+            shadowMap->RenderShadow(0, light, nullptr);
             shadowMap->Render();
         } else {
             useShadowMap = false;
@@ -566,6 +567,7 @@ void RenderSkyLights() {
     lp.currentLight = light;
     if (GetRenderVars().R_ShadowMaps != 0 && shadowMap && shadowMap->IsActive()) {
         shadowMap->SetShadowSettings(1);
+        shadowMap->RenderShadow(1, light, nullptr);
         shadowMap->Render();
     }
     RT::CRenderEffect* volumes = Slot(23 + RT::RENDEREFFECT_SHADOWVOLUME);

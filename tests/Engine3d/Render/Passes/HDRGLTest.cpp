@@ -119,3 +119,30 @@ TEST_F(HDRGL, BrightPixelSpreadsThroughTheBloom) {
     cache->EndScene();
     white->Release();
 }
+
+// The scene's self-illumination step leaves the stencil test on; the final
+// pass still writes its whole target, which shares its surface with the
+// G-buffer's normals, so the screen shows the scene and not the normals.
+TEST_F(HDRGL, FinalPassWritesPastAStencilTestLeftOn) {
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    auto* f = static_cast<CHDRFinalPass*>(g_pRenderFrame->GetEffect(47));
+    ASSERT_NE(f, nullptr);
+    GetHDRVars().RT_HDRFinalPass = 1;
+    GetHDRVars().RT_HDRToneMap = 0;
+    GetHDRVars().RT_HDRLevels = 0;
+    GetHDRVars().RT_HDRExposure = 1;
+    ASSERT_TRUE(cache->BeginScene());
+    SceneOf(0xFF0000FFu); // what the normals left in target 9
+    CRenderTarget* scene = g_pRenderFrame->GetTarget(8);
+    scene->Activate();
+    EXPECT_TRUE(cache->Clear(D3DCLEAR_TARGET | D3DCLEAR_STENCIL, 0xFFC08040u, 1, 0));
+    cache->SetStencilEnable(true);
+    cache->SetStencilFunc(D3DCMP_EQUAL, 1, 0xFFFFFFFFu);
+    ASSERT_TRUE(f->IsActive());
+    f->Render();
+    FlushQueuedDraws();
+    Show(g_pRenderFrame->GetTarget(9));
+    EXPECT_GT(Red(32, 32), 0x40);
+    cache->EndScene();
+}
