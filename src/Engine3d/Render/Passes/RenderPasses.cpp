@@ -12,6 +12,9 @@
 #include "Engine3d/Render/Passes/SelfIlum.h"
 #include "Engine3d/Render/Passes/ShadowCaster.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
+#include "Engine3d/Render/Passes/LightAtPoint.h"
+#include "Engine3d/Render/Passes/VegetationBuilders.h"
+#include "Engine3d/Render/VegetationMesh.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderPassHooks.h"
@@ -128,6 +131,12 @@ void InstallRenderPasses() {
     RegisterRenderEffect(29, RenderEffectEntry{MakeDeferredLighting, DeferredLightingOn});
     RegisterRenderEffect(35, RenderEffectEntry{MakeAmbientOcclusion, AmbientOcclusionOn});
     SetLitTrianglesHook(ShadowCasterLitTriangles);
+    SetSampleLightHook(SampleWorldLightAtPoint);
+    VegetationBuilderHooks vegetationBuilders;
+    vegetationBuilders.buildMesh = BuildVegetationMesh;
+    vegetationBuilders.placeBlade = PlaceGrassBlade;
+    vegetationBuilders.placeBladeInGroup = PlaceGrassBladeInGroup;
+    SetVegetationBuilderHooks(vegetationBuilders);
     RegisterRenderEffect(34, RenderEffectEntry{MakeModelFXRender, ModelFXRenderOn});
     RegisterRenderEffect(45, RenderEffectEntry{MakeHDRLuminance, HDRLuminanceOn});
     RegisterRenderEffect(46, RenderEffectEntry{MakeHDRPostProcessing, HDRPostProcessingOn});
