@@ -13,6 +13,7 @@
 #include "Engine3d/Render/Passes/ShadowCaster.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
 #include "Engine3d/Render/Passes/LightAtPoint.h"
+#include "Engine3d/Render/Passes/Vegetation.h"
 #include "Engine3d/Render/Passes/VegetationBuilders.h"
 #include "Engine3d/Render/VegetationMesh.h"
 #include "Engine3d/Render/RenderCore.h"
@@ -26,6 +27,9 @@ RT::CRenderEffect* MakeSelfIlum() {
 }
 bool SelfIlumOn() {
     return GetSelfIlumVars().RT_SelfIlum != 0;
+}
+RT::CRenderEffect* MakeVegetation() {
+    return new RT::CVegetation;
 }
 RT::CRenderEffect* MakeGBuffer() {
     return new RT::CGBuffer;
@@ -142,6 +146,7 @@ void InstallRenderPasses() {
     RegisterRenderEffect(46, RenderEffectEntry{MakeHDRPostProcessing, HDRPostProcessingOn});
     RegisterRenderEffect(47, RenderEffectEntry{MakeHDRFinalPass, HDRFinalPassOn});
     RegisterRenderEffect(65, RenderEffectEntry{MakeBenchmark, BenchmarkOn});
+    RegisterRenderEffect(27, RenderEffectEntry{MakeVegetation, RT::VegetationOn});
     RegisterRenderEffect(66, RenderEffectEntry{MakeFBAnalyze, FBAnalyzeOn});
 
     SetMaterialShaderEffect(RT::RENDEREFFECT_SELFILUM, CreateSelfIlumMaterialShader, DestroySelfIlumMaterialShader);

@@ -8,6 +8,7 @@
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/MeshDraw.h"
+#include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/ShaderProgram.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "Global/Gvar/Gvar.h"
@@ -126,6 +127,27 @@ CVegetation::~CVegetation() {
     FreeWindPresets();
     if (g_effect == this)
         g_effect = nullptr;
+}
+
+bool VegetationOn() {
+    return GetSceneSettingVars().RT_Vegetation != 0;
+}
+
+bool CVegetation::Create() {
+    g_effect = this;
+    return true;
+}
+
+bool CVegetation::Release() {
+    if (g_effect == this)
+        g_effect = nullptr;
+    return true;
+}
+
+bool CVegetation::IsActive() {
+    if (!VegetationOn() || GetRenderFrameVars().RT == 0)
+        return false;
+    return LogName();
 }
 
 void CVegetation::FreeWindPresets() {

@@ -3,6 +3,8 @@
 // grass, tree and leaf materials that the G-buffer and shadow programs share.
 #pragma once
 
+#include "Engine3d/Render/RenderEffect.h"
+#include "Engine3d/Render/RenderPipeline.h"
 #include "Global/Math/Vector.h"
 
 #include <cstdint>
@@ -23,14 +25,24 @@ struct CWindPreset {
 enum { kWindPresetSlots = 8 };
 
 namespace RT {
-// The vegetation effect's wind state and presets. The presets are read once,
-// so they stay as they are for the life of the effect.
-class CVegetation {
+// The vegetation effect in its frame slot, with its wind state and presets.
+// The presets are read once, so they stay as they are for the life of the
+// effect. Until its own programs exist the grass, tree and leaf pass draws
+// through the G-buffer's pipeline, which stays installed.
+class CVegetation : public CRenderEffect {
 public:
     CVegetation();
-    ~CVegetation();
+    ~CVegetation() override;
     CVegetation(const CVegetation&) = delete;
     CVegetation& operator=(const CVegetation&) = delete;
+
+    int GetType() override { return RENDEREFFECT_VEGETATION; }
+    const char* GetTypeName() override { return "RENDEREFFECT_VEGETATION"; }
+    bool Create() override;
+    bool Release() override;
+    bool IsActive() override;
+    bool Render() override { return true; }
+    void Hook() override {}
 
     // Fills the slots from the file's "Preset…" sections in order; the ninth
     // and later are left out with one log line. True, also without a file.
@@ -49,6 +61,8 @@ public:
     CWindPreset* presets[kWindPresetSlots] = {};
 };
 
+// Whether the frame makes the effect (`RT_Vegetation`).
+bool VegetationOn();
 // The effect the materials and passes look presets up in; null before one exists.
 CVegetation* GetVegetationEffect();
 void SetVegetationEffect(CVegetation* effect);
