@@ -157,10 +157,10 @@ void CVegetation::FreeWindPresets() {
     }
 }
 
-bool CVegetation::LoadWindPresets(const char* fileName) {
+bool CVegetation::LoadWindPresets(const char* fileName, bool fromDataFiles) {
     FreeWindPresets();
     CIniFile ini;
-    if (ini.Load(fileName, nullptr, true) != 0)
+    if (ini.Load(fileName, nullptr, fromDataFiles) != 0)
         return true;
     int used = 0;
     bool dropped = false;

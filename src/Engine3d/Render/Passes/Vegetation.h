@@ -46,7 +46,7 @@ public:
 
     // Fills the slots from the file's "Preset…" sections in order; the ninth
     // and later are left out with one log line. True, also without a file.
-    bool LoadWindPresets(const char* fileName);
+    bool LoadWindPresets(const char* fileName, bool fromDataFiles = true);
     void FreeWindPresets();
     // The slot named so; 0 when none is.
     int GetWindPresetIndex(const char* name) const;

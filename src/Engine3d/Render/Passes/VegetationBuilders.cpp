@@ -176,6 +176,12 @@ bool RayDownForGrass(float x, float z, float yStart, float yEnd, GrassGroundHit*
     CSuelo* map = CurrentMapCollision();
     if (!map)
         return false;
+    // The visibility ray misses a segment leaving the grid's height band, and
+    // no face lies outside it.
+    yStart = std::min(yStart, map->grid.maximum.y);
+    yEnd = std::max(yEnd, map->grid.minimum.y);
+    if (!(yStart > yEnd))
+        return false;
     sSegmentHitCache cache;
     V3D hit;
     float light = 0.0f;

@@ -41,7 +41,7 @@ std::string WritePresets(int sections) {
 
 TEST(VegetationPresets, ReadInFileOrderWithDefaultsAndEightSlots) {
     RT::CVegetation v;
-    ASSERT_TRUE(v.LoadWindPresets(WritePresets(10).c_str()));
+    ASSERT_TRUE(v.LoadWindPresets(WritePresets(10).c_str(), false));
     ASSERT_NE(v.presets[0], nullptr);
     EXPECT_STREQ(v.presets[0]->Name, "Meadow");
     EXPECT_EQ(v.presets[0]->WindDirection, 1.5f);
@@ -61,7 +61,7 @@ TEST(VegetationPresets, ReadInFileOrderWithDefaultsAndEightSlots) {
     EXPECT_EQ(v.GetWindPreset(-3), v.presets[0]);
 
     // A short file leaves the later slots empty; a missing one all of them.
-    ASSERT_TRUE(v.LoadWindPresets(WritePresets(2).c_str()));
+    ASSERT_TRUE(v.LoadWindPresets(WritePresets(2).c_str(), false));
     EXPECT_EQ(v.GetWindPreset(5), nullptr);
     ASSERT_TRUE(v.LoadWindPresets("no/such/WindPresets.ini"));
     EXPECT_EQ(v.GetWindPreset(0), nullptr);
@@ -170,13 +170,13 @@ TEST_F(GrassOnMap, BladesFindTheGroundAndItsGroup) {
     CMallaTri mesh;
     mesh.CreateChannel(0);
     mesh.CreateChannel(1);
-    ASSERT_TRUE(PlaceGrassBlade(50, 20, 50, &grass, V3D(0, 1, 0), 1, &mesh, false));
+    ASSERT_TRUE(PlaceGrassBlade(55, 20, 45, &grass, V3D(0, 1, 0), 1, &mesh, false));
     ASSERT_EQ(mesh.GetTriangleCount(), 2);
     EXPECT_NEAR(mesh.GetCorner(0, 0).position[1], 0.0f, 0.01f);
 
     // Ground farther below than the check distance, or none at all.
     GetVegetationBuilderVars().GrassCheckDistance = 10;
-    EXPECT_FALSE(PlaceGrassBlade(50, 20, 50, &grass, V3D(0, 1, 0), 1, &mesh, false));
+    EXPECT_FALSE(PlaceGrassBlade(55, 20, 45, &grass, V3D(0, 1, 0), 1, &mesh, false));
     GetVegetationBuilderVars().GrassCheckDistance = 300;
     EXPECT_FALSE(PlaceGrassBlade(500, 20, 500, &grass, V3D(0, 1, 0), 1, &mesh, false));
 
@@ -187,10 +187,10 @@ TEST_F(GrassOnMap, BladesFindTheGroundAndItsGroup) {
         g.CreateChannel(0);
         g.CreateChannel(1);
     }
-    ASSERT_TRUE(PlaceGrassBladeInGroup(50, 20, 50, &grass, V3D(0, 1, 0), 1, table, 3, false));
+    ASSERT_TRUE(PlaceGrassBladeInGroup(55, 20, 45, &grass, V3D(0, 1, 0), 1, table, 3, false));
     EXPECT_EQ(groups[2].GetTriangleCount(), 2);
     EXPECT_EQ(groups[0].GetTriangleCount() + groups[1].GetTriangleCount(), 0);
-    EXPECT_FALSE(PlaceGrassBladeInGroup(50, 20, 50, &grass, V3D(0, 1, 0), 1, table, 2, false));
+    EXPECT_FALSE(PlaceGrassBladeInGroup(55, 20, 45, &grass, V3D(0, 1, 0), 1, table, 2, false));
 }
 
 // Leaf cards ------------------------------------------------------------------
