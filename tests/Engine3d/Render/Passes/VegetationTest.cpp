@@ -8,6 +8,7 @@
 #include "Engine3d/Engine/Wind.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
+#include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/Passes/LightAtPoint.h"
 #include "Engine3d/Render/Passes/Vegetation.h"
 #include "Engine3d/Render/Passes/VegetationBuilders.h"
@@ -84,6 +85,34 @@ TEST(VegetationWind, BlowsOnlyWhileNoWindIsSet) {
     s.VegetationNoWind = 0;
     v.UpdateWind(0.5f);
     EXPECT_EQ(v.windTime, 0.0f);
+    s = saved;
+}
+
+TEST(VegetationCharMovement, ReachesObjectsWithinTheirRadiusAndTwoHundred) {
+    SceneSettingVars& s = GetSceneSettingVars();
+    const SceneSettingVars saved = s;
+    RT::CVegetation v;
+    ASSERT_TRUE(v.LoadWindPresets(WritePresets(2).c_str(), false)); // slot 0 "Meadow" pushes
+    RT::SetVegetationEffect(&v);
+    CMaterial tree;
+    tree.shaderType = SHADER_TYPE_TREE;
+    s.VegetationCharPos[0] = 250; // the tree's centre is the origin
+    sMeshPieceDraw part;
+    g_pCurrentMeshNode = &part;
+    struct Case {
+        float radius;
+        int charMov;
+        bool expected;
+    } cases[] = {{40, 1, false}, {60, 1, true}, {60, 0, false}};
+    for (const Case& c : cases) {
+        const float h = c.radius / std::sqrt(3.0f);
+        part.boxMin = V3D(-h, -h, -h);
+        part.boxMax = V3D(h, h, h);
+        s.RT_VegetationCharMov = c.charMov;
+        EXPECT_EQ(UsesCharMovement(&tree), c.expected) << c.radius << " " << c.charMov;
+    }
+    g_pCurrentMeshNode = nullptr;
+    RT::SetVegetationEffect(nullptr);
     s = saved;
 }
 
