@@ -8,6 +8,8 @@
 - "bmp/shadowmap_noise.bmp": the shadow maps' sampling noise, 64 x 64
   random grey levels from a fixed-seed generator;
 - "bmp/light_scattering2.bmp": the deferred lights' wrap ramp, 64 x 4;
+- "bmp/WindPresets.ini": the vegetation's wind presets ("Meadow" pushed
+  aside by the player, "Canopy", "Still");
 - "bmp/lights/lights.ini" with one light texture, "bmp/lights/spot.tga" (a
   round falloff, 32 x 32);
 - "bmp/mtl/Standard.mtl": the preset file of the "Standard" shader type;
@@ -158,6 +160,12 @@ def main(argv):
     write_if_changed(root, "bmp/light_scattering2.bmp", bmp_scattering())
     write_if_changed(root, "bmp/lights/spot.tga", tga(32, 32, spot))
     write_if_changed(root, "bmp/lights/lights.ini", b"[Light1]\r\nTexture=spot.tga\r\nTile=no\r\n")
+    write_if_changed(root, "bmp/WindPresets.ini",
+                     b"[Preset0]\r\nName=Meadow\r\nWindDirection=1\r\nWindWave=0.6\r\nWindOscilation=0.4\r\n"
+                     b"WindQuickMove=0.2\r\nCharMov=yes\r\n"
+                     b"[Preset1]\r\nName=Canopy\r\nWindDirection=0.5\r\nWindWave=0.3\r\nWindOscilation=0.6\r\n"
+                     b"WindQuickMove=0.1\r\nCharMov=no\r\n"
+                     b"[Preset2]\r\nName=Still\r\n")
     write_if_changed(root, "bmp/mtl/Standard.mtl", b"[Default]\r\n")
     write_if_changed(root, "bmp/mtl/Grass.mtl", b"[Meadow]\r\n")
     return 0

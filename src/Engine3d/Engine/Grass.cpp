@@ -92,6 +92,11 @@ std::string MatchKey(const std::string& name) {
     return at == std::string::npos ? lower : lower.substr(at);
 }
 
+// The material of a point's value; null beyond the table.
+CMaterial* PointMaterial(int value) {
+    return value >= 1 && size_t(value) <= G.materials.size() ? G.materials[size_t(value - 1)] : nullptr;
+}
+
 } // namespace
 
 GrassVars& GetGrassVars() {
@@ -280,8 +285,8 @@ bool BuildGrassPreview(float r) {
     G.grid->FindInSphere(eye.x, eye.y, eye.z, r, kPreviewPoints, found, &count);
     int added = 0;
     for (int i = 0; i < count; ++i)
-        if (found[i]->value != 0 && AddGrassTuft(V3D(found[i]->x, found[i]->y, found[i]->z), int(found[i]->value) - 1,
-                                                 0, 1.0f, 0, 1.0f, 0, mesh))
+        if (found[i]->value != 0 && PlaceSceneGrassBlade(V3D(found[i]->x, found[i]->y, found[i]->z),
+                                                         PointMaterial(int(found[i]->value)), mesh))
             ++added;
     if (added > 0) {
         CMallaD3D* d = new CMallaD3D();
@@ -302,8 +307,10 @@ bool AddGrassToMeshes(CMallaTri** sectorMeshes, int meshCount) {
     if (!G.grid || !sectorMeshes || meshCount <= 0)
         return false;
     bool any = false;
+    // Entry 0 holds faces without a sector; the ground face's group is its sector.
     G.grid->ForEach([&](const sGridPoint& p) {
-        if (p.value != 0 && AddGrassTuftToSectors(V3D(p.x, p.y, p.z), int(p.value) - 1, sectorMeshes, meshCount))
+        if (p.value != 0 && PlaceSceneGrassBladeInGroup(V3D(p.x, p.y, p.z), PointMaterial(int(p.value)),
+                                                        sectorMeshes + 1, meshCount - 1))
             any = true;
     });
     return any;

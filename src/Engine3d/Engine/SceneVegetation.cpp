@@ -15,7 +15,7 @@ void CEscena::BuildVegetation() {
         bool randomRotation = p ? p->GetInt("Leaf", "RandomRotated", 1) != 0 : true;
         float ao = p ? p->GetFloat("Leaf", "AOmult", 0.5f) : 0.5f;
         bool keep = !(p ? p->GetInt("Tree", "Discard", 0) != 0 : false);
-        CMallaTri* built = BuildVegetationMesh(static_cast<CMallaTri*>(n->object), billboard, randomRotation, ao, keep);
+        CMallaTri* built = BuildSceneVegetationMesh(static_cast<CMallaTri*>(n->object), billboard, randomRotation, ao, keep);
         if (!built || built == n->object)
             continue;
         n->DeleteObject();

@@ -6,7 +6,7 @@
 // The triangle mesh, the light and the build entry live in the scene layer
 // above; this layer only passes them through. Minimal until the light and
 // vegetation passes are built: no light reaches anything unless a cut is
-// installed, every point is unlit, and nothing is split.
+// installed, no point is lit unless a sampler is installed, and nothing is split.
 #pragma once
 
 #include "Global/Math/Vector.h"
@@ -21,6 +21,8 @@ typedef CMallaTri* (*LitTrianglesHook)(CMallaTri* mesh, CLuz* light, float* near
 void SetLitTrianglesHook(LitTrianglesHook hook);
 
 V3D SampleLightAtPoint(const V3D& point);
+typedef V3D (*SampleLightHook)(const V3D& point);
+void SetSampleLightHook(SampleLightHook hook);
 // False when the entry was left as it was.
 bool SplitMultitextureMesh(sMapBuildEntry* entry);
 bool SplitTerrainMesh(sMapBuildEntry* entry);

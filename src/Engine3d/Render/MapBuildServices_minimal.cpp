@@ -6,6 +6,7 @@
 namespace {
 
 LitTrianglesHook g_litHook = nullptr;
+SampleLightHook g_sampleLightHook = nullptr;
 
 } // namespace
 
@@ -22,8 +23,12 @@ void SetLitTrianglesHook(LitTrianglesHook hook) {
     g_litHook = hook;
 }
 
-V3D SampleLightAtPoint(const V3D&) {
-    return V3D(0.0f, 0.0f, 0.0f);
+V3D SampleLightAtPoint(const V3D& point) {
+    return g_sampleLightHook ? g_sampleLightHook(point) : V3D(0.0f, 0.0f, 0.0f);
+}
+
+void SetSampleLightHook(SampleLightHook hook) {
+    g_sampleLightHook = hook;
 }
 
 bool SplitMultitextureMesh(sMapBuildEntry*) {

@@ -1,7 +1,8 @@
-// Vegetation meshes: the render passes rebuild the triangle mesh of a tree or
-// leaf node into the mesh they draw (billboards, random turns, ambient
-// occlusion baked into the colours), and grass tufts are placed on the floor
-// under grass points.
+// Vegetation meshes as the scene layer asks for them: the render passes
+// rebuild a tree node's triangle mesh into leaf cards and set grass blades on
+// the ground under grass points. The builders live in the passes above and
+// are reached through hooks; without them trees keep their mesh and no blade
+// is placed.
 //
 // The triangle mesh class lives in the scene layer above; this layer only
 // passes it through. A null result means no new mesh: the caller keeps its own.
@@ -10,26 +11,21 @@
 #include "Global/Math/Vector.h"
 
 class CMallaTri;
+class CMaterial;
 
-CMallaTri* BuildVegetationMesh(CMallaTri* mesh, bool billboard, bool randomRotation, float aoFactor,
-                               bool keepTriangles);
-
-// One grass tuft of the material index on the floor under the point; false
-// when there is no floor there.
-bool AddGrassTuft(const V3D& point, int material, int a, float b, int c, float d, int e, CMallaTri* mesh);
-// The same into per-sector meshes (entry sector + 1; entry 0 without a sector).
-bool AddGrassTuftToSectors(const V3D& point, int material, CMallaTri** sectorMeshes, int meshCount);
-
-namespace RT {
-// The vegetation render effect's wind presets: eight slots, each null or a
-// record from MemAlloc.
-class CVegetation {
-public:
-    CVegetation() = default;
-    ~CVegetation() { FreeWindPresets(); }
-    CVegetation(const CVegetation&) = delete;
-    CVegetation& operator=(const CVegetation&) = delete;
-    bool FreeWindPresets();
-    void* windPresets[8] = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+struct VegetationBuilderHooks {
+    CMallaTri* (*buildMesh)(CMallaTri* mesh, bool billboard, bool randomRotated, float aoMult,
+                            bool keepTree) = nullptr;
+    bool (*placeBlade)(float x, float y, float z, CMaterial* material, const V3D& normal, float scale,
+                       CMallaTri* mesh, bool singleTriangle) = nullptr;
+    bool (*placeBladeInGroup)(float x, float y, float z, CMaterial* material, const V3D& normal, float scale,
+                              CMallaTri** meshes, int meshCount, bool singleTriangle) = nullptr;
 };
-} // namespace RT
+void SetVegetationBuilderHooks(const VegetationBuilderHooks& hooks);
+
+CMallaTri* BuildSceneVegetationMesh(CMallaTri* mesh, bool billboard, bool randomRotated, float aoMult,
+                                    bool keepTree);
+// One blade of the material on the ground under the point; false without ground.
+bool PlaceSceneGrassBlade(const V3D& point, CMaterial* material, CMallaTri* mesh);
+// The same into meshes[group of the ground face] (the face's sector).
+bool PlaceSceneGrassBladeInGroup(const V3D& point, CMaterial* material, CMallaTri** meshes, int meshCount);

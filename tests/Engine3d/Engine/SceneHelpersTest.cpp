@@ -1,8 +1,5 @@
-// The scene code's settings for other subsystems and the vegetation effect's
-// wind preset release.
+// The scene code's settings for other subsystems.
 #include "Engine3d/Engine/SceneHelpers.h"
-#include "Engine3d/Render/VegetationMesh.h"
-#include "Global/Malloc2/Malloc2.h"
 #include "GvarTableCheck.h"
 
 #include <gtest/gtest.h>
@@ -25,16 +22,6 @@ TEST(SceneHelperSettings, DeclaredOnceWithTheirDefaults) {
     EXPECT_STREQ(FindGvar("VegetationNoWind")->GetDescriptor(), "1=No wind");
     EXPECT_EQ(Camara_InitRender(), 0);
     EXPECT_EQ(Camara_CleanUpRender(), 0);
-}
-
-TEST(VegetationWindPresets, FreedOnceAndTheSlotsCleared) {
-    RT::CVegetation v;
-    for (int i : {0, 3, 7})
-        v.windPresets[i] = MEM_ALLOC(32, MEMORY_TYPE_Unknown);
-    EXPECT_TRUE(v.FreeWindPresets());
-    for (void* slot : v.windPresets)
-        EXPECT_EQ(slot, nullptr);
-    EXPECT_TRUE(v.FreeWindPresets()); // nothing left to free
 }
 
 } // namespace

@@ -2076,3 +2076,10 @@ TEST_F(ProgramRun, CryptMissionBadgeModalMessagePadPromptsAndCredits) {
     EXPECT_EQ(r.log.find("HUD: credits done\n", done + 1), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
+
+// The frame makes the vegetation effect in its slot, and the level still ends cleanly.
+TEST_F(ProgramRun, SampleLevelMakesTheVegetationEffect) {
+    RunResult r = RunProgram(game, 3, 0, "");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "RTVegetation"), std::string::npos) << r.log;
+}

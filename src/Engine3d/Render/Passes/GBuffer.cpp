@@ -9,6 +9,7 @@
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/Passes/SelfIlum.h"
+#include "Engine3d/Render/Passes/Vegetation.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderServices.h"
@@ -464,6 +465,8 @@ bool CGBuffer::IsActive() {
     m_savedLightKind = CurrentLightPass().kind;
     CurrentLightPass().kind = 0;
     LoadWetTextures();
+    if (RT::CVegetation* vegetation = RT::GetVegetationEffect())
+        vegetation->UpdateWind(RenderClock().scaledElapsed);
     float nearPlane = 1, farPlane = 1000;
     GetNearFar(&nearPlane, &farPlane);
     const float range = farPlane - nearPlane;

@@ -12,6 +12,10 @@
 #include "Engine3d/Render/Passes/SelfIlum.h"
 #include "Engine3d/Render/Passes/ShadowCaster.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
+#include "Engine3d/Render/Passes/LightAtPoint.h"
+#include "Engine3d/Render/Passes/Vegetation.h"
+#include "Engine3d/Render/Passes/VegetationBuilders.h"
+#include "Engine3d/Render/VegetationMesh.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderPassHooks.h"
@@ -23,6 +27,9 @@ RT::CRenderEffect* MakeSelfIlum() {
 }
 bool SelfIlumOn() {
     return GetSelfIlumVars().RT_SelfIlum != 0;
+}
+RT::CRenderEffect* MakeVegetation() {
+    return new RT::CVegetation;
 }
 RT::CRenderEffect* MakeGBuffer() {
     return new RT::CGBuffer;
@@ -128,11 +135,18 @@ void InstallRenderPasses() {
     RegisterRenderEffect(29, RenderEffectEntry{MakeDeferredLighting, DeferredLightingOn});
     RegisterRenderEffect(35, RenderEffectEntry{MakeAmbientOcclusion, AmbientOcclusionOn});
     SetLitTrianglesHook(ShadowCasterLitTriangles);
+    SetSampleLightHook(SampleWorldLightAtPoint);
+    VegetationBuilderHooks vegetationBuilders;
+    vegetationBuilders.buildMesh = BuildVegetationMesh;
+    vegetationBuilders.placeBlade = PlaceGrassBlade;
+    vegetationBuilders.placeBladeInGroup = PlaceGrassBladeInGroup;
+    SetVegetationBuilderHooks(vegetationBuilders);
     RegisterRenderEffect(34, RenderEffectEntry{MakeModelFXRender, ModelFXRenderOn});
     RegisterRenderEffect(45, RenderEffectEntry{MakeHDRLuminance, HDRLuminanceOn});
     RegisterRenderEffect(46, RenderEffectEntry{MakeHDRPostProcessing, HDRPostProcessingOn});
     RegisterRenderEffect(47, RenderEffectEntry{MakeHDRFinalPass, HDRFinalPassOn});
     RegisterRenderEffect(65, RenderEffectEntry{MakeBenchmark, BenchmarkOn});
+    RegisterRenderEffect(27, RenderEffectEntry{MakeVegetation, RT::VegetationOn});
     RegisterRenderEffect(66, RenderEffectEntry{MakeFBAnalyze, FBAnalyzeOn});
 
     SetMaterialShaderEffect(RT::RENDEREFFECT_SELFILUM, CreateSelfIlumMaterialShader, DestroySelfIlumMaterialShader);

@@ -1,0 +1,236 @@
+#include "Engine3d/Render/Passes/VegetationBuilders.h"
+
+#include "Engine3d/Engine/MallaTri.h"
+#include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MaterialShaderTypes.h"
+#include "Global/Gvar/Gvar.h"
+#include "Global/Math/Random.h"
+#include "Main/Debug/DebugOutput.h"
+#include "PhysX/LevelMapCollision.h"
+#include "PhysX/Suelo.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+VegetationBuilderVars kDefaults;
+cFGvar GrassCheckDistanceGvar("GrassCheckDistance", &GetVegetationBuilderVars().GrassCheckDistance,
+                              &kDefaults.GrassCheckDistance, 0, "Grass check ray distance");
+cFGvar LeafMinDistanceGvar("LeafMinDistance", &GetVegetationBuilderVars().LeafMinDistance, &kDefaults.LeafMinDistance,
+                           0, "Leaf min distance");
+cFGvar GrassDefaultDensityGvar("GrassDefaultDensity", &GetVegetationBuilderVars().GrassDefaultDensity,
+                               &kDefaults.GrassDefaultDensity, 0, "Grass grid size");
+cFGvar GrassGridSizeGvar("GrassGridSize", &GetVegetationBuilderVars().GrassGridSize, &kDefaults.GrassGridSize, 0,
+                         "Grass grid size");
+cFGvar GrassNoiseSizeGvar("GrassNoiseSize", &GetVegetationBuilderVars().GrassNoiseSize, &kDefaults.GrassNoiseSize, 0,
+                          "Grass noise size");
+
+// Past this many anchor cells the grid would outgrow any real tree.
+constexpr double kMaxLeafCells = double(1 << 20);
+
+struct Corner {
+    float x, y, value;
+};
+const Corner kBladeQuad[4] = {{1, 0, 0.7f}, {-1, 0, 0.5f}, {-1, -1, 0}, {1, -1, 0.2f}};
+const Corner kBladeTriangle[3] = {{1, 0, 0.7f}, {-1, 0, 0.5f}, {0, -1, 0.1f}};
+const Corner kLeaf[4] = {{-1, 1, 0}, {1, 1, 0.2f}, {1, -1, 0.7f}, {-1, -1, 0.5f}};
+const Corner kLeafBillboard[4] = {{-1, 0, 0}, {1, 0, 0.2f}, {1, -1, 0.7f}, {-1, -1, 0.5f}};
+
+bool IsKind(const CMaterial* m, int kind) {
+    return m && m->shaderType == kind;
+}
+
+CornerRecord CardVertex(const V3D& root, const V3D& normal, float cx, float cy, float cornerValue, float size,
+                        float random, float light) {
+    CornerRecord r = {};
+    r.position[0] = root.x;
+    r.position[1] = root.y;
+    r.position[2] = root.z;
+    r.normal[0] = normal.x;
+    r.normal[1] = normal.y;
+    r.normal[2] = normal.z;
+    r.uv[0] = cx;
+    r.uv[1] = cy;
+    r.channel[0][0] = cornerValue;
+    r.channel[0][1] = size;
+    r.channel[0][2] = random;
+    r.channel[1][0] = r.channel[1][1] = r.channel[1][2] = light;
+    return r;
+}
+
+float Steps127(float r) {
+    return std::floor(r * 127.0f) / 127.0f;
+}
+
+float NextUnit() {
+    return float(Rand()) / 32767.0f;
+}
+
+struct LeafCell {
+    int triangle = -1;
+    int corner = 0;
+    float distance = FLT_MAX;
+};
+
+} // namespace
+
+VegetationBuilderVars& GetVegetationBuilderVars() {
+    static VegetationBuilderVars v;
+    return v;
+}
+
+CMallaTri* BuildVegetationMesh(CMallaTri* mesh, bool billboard, bool randomRotated, float aoMult, bool keepTree) {
+    if (!mesh)
+        return nullptr;
+    CMallaTri* out = new CMallaTri();
+    out->CreateChannel(0);
+    out->CreateChannel(1);
+    CMaterial* leaf = nullptr;
+    for (int t = 0; t < mesh->triangleCount; ++t) {
+        CMaterial* m = mesh->triangles[t].material;
+        if (IsKind(m, SHADER_TYPE_TREE) && keepTree)
+            out->AddTriangle(mesh->GetCorner(t, 0), mesh->GetCorner(t, 1), mesh->GetCorner(t, 2), m,
+                             mesh->triangles[t].flags);
+        else if (IsKind(m, SHADER_TYPE_LEAF))
+            leaf = m;
+    }
+    const CornerChannel* colours = mesh->GetChannel(0);
+    if (!leaf || !colours)
+        return out;
+
+    BBox3D box;
+    mesh->GetBounds(&box, true);
+    const V3D extent = box.max - box.min;
+    const float cell = GetVegetationBuilderVars().LeafMinDistance;
+    const double nx = cell > 0.0f ? std::floor(double(extent.x) / cell) + 1.0 : 0.0;
+    const double ny = cell > 0.0f ? std::floor(double(extent.y) / cell) + 1.0 : 0.0;
+    const double nz = cell > 0.0f ? std::floor(double(extent.z) / cell) + 1.0 : 0.0;
+    if (!(cell > 0.0f) || !(nx * ny * nz <= kMaxLeafCells)) {
+        DebugPrintf("ERROR : BuildVegetationMesh: LeafMinDistance %g gives no usable leaf grid; no leaves made\n",
+                    double(cell));
+        return out;
+    }
+    const int cx = int(nx), cy = int(ny), cz = int(nz);
+    std::vector<LeafCell> grid(size_t(cx) * size_t(cy) * size_t(cz));
+    for (int t = 0; t < mesh->triangleCount; ++t) {
+        if (!IsKind(mesh->triangles[t].material, SHADER_TYPE_TREE))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            if (!(colours->entries[t][k].z > 0.0f))
+                continue;
+            const V3D p = mesh->positions[mesh->triangles[t].vertices[k]];
+            const V3D rel = p - box.min;
+            const int ix = std::min(std::max(int(std::floor(rel.x / cell)), 0), cx - 1);
+            const int iy = std::min(std::max(int(std::floor(rel.y / cell)), 0), cy - 1);
+            const int iz = std::min(std::max(int(std::floor(rel.z / cell)), 0), cz - 1);
+            const V3D centre = box.min + V3D((float(ix) + 0.5f) * cell, (float(iy) + 0.5f) * cell,
+                                             (float(iz) + 0.5f) * cell);
+            const float d = (p - centre).Length();
+            LeafCell& c = grid[(size_t(iz) * size_t(cy) + size_t(iy)) * size_t(cx) + size_t(ix)];
+            if (d < c.distance)
+                c = {t, k, d};
+        }
+    }
+    const CornerChannel* second = mesh->GetChannel(1);
+    const V3D centre = (box.min + box.max) * 0.5f;
+    const V3D half = extent * 0.5f;
+    const Corner* table = billboard ? kLeafBillboard : kLeaf;
+    const V3D zero(0.0f, 0.0f, 0.0f);
+    for (const LeafCell& c : grid) {
+        if (c.triangle < 0)
+            continue;
+        const V3D p = mesh->positions[mesh->triangles[c.triangle].vertices[c.corner]];
+        float ao = second ? second->entries[c.triangle][c.corner].x : 0.0f;
+        if (aoMult > 0.0f) {
+            const V3D q = p - centre;
+            const V3D n(half.x > 0.0f ? q.x / half.x : 0.0f, half.y > 0.0f ? q.y / half.y : 0.0f,
+                        half.z > 0.0f ? q.z / half.z : 0.0f);
+            const float d = std::fmin(n.Length(), 1.0f);
+            ao += (1.0f - d) * aoMult;
+        }
+        ao = std::fmin(std::fmax(ao, 0.0f), 1.0f);
+        const float random = Steps127(NextUnit());
+        const float angle = NextUnit() * 6.2831853f;
+        const float cs = std::cos(angle), sn = std::sin(angle);
+        const float size = colours->entries[c.triangle][c.corner].x;
+        CornerRecord v[4];
+        for (int i = 0; i < 4; ++i) {
+            float x = table[i].x, y = table[i].y;
+            if (randomRotated) {
+                const float rx = x * cs - y * sn, ry = x * sn + y * cs;
+                x = rx;
+                y = ry;
+            }
+            v[i] = CardVertex(p, zero, x, y, table[i].value, size, random, ao);
+        }
+        out->AddTriangle(v[0], v[1], v[2], leaf, 0);
+        out->AddTriangle(v[2], v[3], v[0], leaf, 0);
+    }
+    return out;
+}
+
+bool RayDownForGrass(float x, float z, float yStart, float yEnd, GrassGroundHit* out) {
+    CSuelo* map = CurrentMapCollision();
+    if (!map)
+        return false;
+    // The visibility ray misses a segment leaving the grid's height band, and
+    // no face lies outside it.
+    yStart = std::min(yStart, map->grid.maximum.y);
+    yEnd = std::max(yEnd, map->grid.minimum.y);
+    if (!(yStart > yEnd))
+        return false;
+    sSegmentHitCache cache;
+    V3D hit;
+    float light = 0.0f;
+    if (!map->CheckSegmentValue(V3D(x, yStart, z), V3D(x, yEnd, z), &hit, 0.1f, &cache, &light, 0))
+        return false;
+    if (out) {
+        out->height = hit.y;
+        out->light = light;
+        out->group = cache.node && cache.node->mesh ? int(cache.node->mesh->sectorSlot) - 1 : -1;
+    }
+    return true;
+}
+
+void BuildGrassBlade(float x, float y, float z, CMaterial* material, const V3D& normal, float scale, float lightValue,
+                     CMallaTri* mesh, bool singleTriangle) {
+    if (!mesh)
+        return;
+    // Seeded by the place, so a rebuilt level grows the same blades.
+    SRand(uint32_t(int(x + y + z)));
+    const float random = Steps127(NextUnit());
+    const V3D root(x, y, z);
+    const Corner* table = singleTriangle ? kBladeTriangle : kBladeQuad;
+    CornerRecord v[4];
+    for (int i = 0; i < (singleTriangle ? 3 : 4); ++i)
+        v[i] = CardVertex(root, normal, table[i].x, table[i].y, table[i].value, scale, random, lightValue);
+    if (singleTriangle) {
+        mesh->AddTriangle(v[2], v[0], v[1], material, 0);
+        return;
+    }
+    mesh->AddTriangle(v[3], v[0], v[1], material, 0);
+    mesh->AddTriangle(v[1], v[2], v[3], material, 0);
+}
+
+bool PlaceGrassBlade(float x, float y, float z, CMaterial* material, const V3D& normal, float scale, CMallaTri* mesh,
+                     bool singleTriangle) {
+    GrassGroundHit hit;
+    if (!RayDownForGrass(x, z, y, y - GetVegetationBuilderVars().GrassCheckDistance, &hit))
+        return false;
+    BuildGrassBlade(x, hit.height, z, material, normal, scale, hit.light, mesh, singleTriangle);
+    return true;
+}
+
+bool PlaceGrassBladeInGroup(float x, float y, float z, CMaterial* material, const V3D& normal, float scale,
+                            CMallaTri** meshes, int meshCount, bool singleTriangle) {
+    GrassGroundHit hit;
+    if (!meshes || !RayDownForGrass(x, z, y, y - GetVegetationBuilderVars().GrassCheckDistance, &hit))
+        return false;
+    if (hit.group < 0 || hit.group >= meshCount || !meshes[hit.group])
+        return false;
+    BuildGrassBlade(x, hit.height, z, material, normal, scale, hit.light, meshes[hit.group], singleTriangle);
+    return true;
+}
