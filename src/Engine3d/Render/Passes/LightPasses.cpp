@@ -10,6 +10,8 @@
 #include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/Passes/DeferredLighting.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
+#include "Engine3d/Render/Passes/ShadowVolume.h"
+#include "Engine3d/Render/Passes/VolumetricLighting.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderEffect.h"
@@ -438,6 +440,8 @@ void RenderLightPass(int /*index*/, CLuz* light, int stencilKind, CGpuQuery* /*q
             scissorOn();
         if (volumes->IsActive()) {
             c->Clear(D3DCLEAR_STENCIL, 0, 1.0f, 0);
+            if (volumes->GetType() == RT::RENDEREFFECT_SHADOWVOLUME)
+                static_cast<RT::CShadowVolume*>(volumes)->RenderShadow(0, light);
             volumes->Render();
         } else {
             useVolumes = false;
@@ -488,8 +492,20 @@ void RenderLightPass(int /*index*/, CLuz* light, int stencilKind, CGpuQuery* /*q
         c->SetStencilEnable(false);
         const float nearDist = sky ? V.volumetricSkyNear : g.depth.nearest;
         const float farDist = sky ? V.volumetricSkyFar : g.depth.farthest;
-        const float step = V.volumetricStep;
-        const int slices = step > 0 ? int((farDist - nearDist) / step) : 1;
+        float step = V.volumetricStep;
+        const float wanted = step > 0 ? (farDist - nearDist) / step : 1.0f;
+        int slices = wanted > float(kMaxVolumetricSlices) ? kMaxVolumetricSlices + 1 : int(wanted);
+        if (slices > kMaxVolumetricSlices) {
+            // A tiny step over a long range would stall the frame on one light.
+            static bool s_logged = false;
+            if (!s_logged) {
+                s_logged = true;
+                DebugPrintf("WARNING : RT_VolumetricStep %g gives %g slices; one light draws at most %d\n",
+                            double(step), double(wanted), kMaxVolumetricSlices);
+            }
+            slices = kMaxVolumetricSlices;
+            step = (farDist - nearDist) / float(slices);
+        }
         for (int i = 0; i < slices; ++i) {
             const float sliceFar = step > 0 ? nearDist + step * float(i) : farDist;
             const float mult = (sky ? SkyLightMultiplier() : 1.0f) * (1 - fade) / float(slices);
@@ -558,6 +574,9 @@ void RenderSkyLights() {
     RT::CShadowMap* shadowMap = ShadowMapEffect();
     if (shadowMap)
         shadowMap->ResetFrameState();
+    RT::CRenderEffect* volumeEffect = Slot(23 + RT::RENDEREFFECT_SHADOWVOLUME);
+    if (volumeEffect && volumeEffect->GetType() == RT::RENDEREFFECT_SHADOWVOLUME)
+        static_cast<RT::CShadowVolume*>(volumeEffect)->ResetFrameState();
     CLuz* light = FindSkyLight();
     if (V.R_SkyLight == 0 || !light || !light->HasShadow() || SkyLightMultiplier() <= 0)
         return;
@@ -572,6 +591,8 @@ void RenderSkyLights() {
     if (V.R_ShadowVolumes != 0 && volumes && volumes->IsActive()) {
         if (Cache())
             Cache()->Clear(D3DCLEAR_STENCIL, 0, 1.0f, 0);
+        if (volumes->GetType() == RT::RENDEREFFECT_SHADOWVOLUME)
+            static_cast<RT::CShadowVolume*>(volumes)->RenderShadow(1, light);
         volumes->Render();
     }
     lp.currentLight = nullptr;
