@@ -2,6 +2,7 @@
 
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/GpuQuery.h"
@@ -62,6 +63,8 @@ cIGvar SkipLightGvar("R_SkipLight", &GetLightPassSelection().R_SkipLight, &kSele
 
 CGpuQuery** g_queries = nullptr;
 VolumetricLightSetup g_volumetricSetup = nullptr;
+// Whether the self-shadow pre-pass of the light being drawn drew a model.
+bool g_selfShadowDrawn = false;
 int g_lightCount = 0;
 
 constexpr double kDegToRad = 0.017453292519943295;
@@ -396,11 +399,25 @@ void RenderLightPass(int /*index*/, CLuz* light, int stencilKind, CGpuQuery* /*q
     bool selfShadow = selfShadowEffect && shadowable && GetRenderVars().R_ShadowMaps != 0 && shadowMap && IsSpot(light) &&
                       (light->handleByte & 2) && V.R_LightSelfShadow != 0 && light->selfShadow &&
                       (!sky || SkyLightMultiplier() > 0);
-    // The pre-pass draws each visible model's self-shadow; RenderModelSelfShadow
-    // draws none yet, so a wanted self-shadow is always dropped.
-    if (selfShadow && g_pRenderFrame && g_pRenderFrame->GetTarget(10))
+    // The pre-pass draws each visible model's self-shadow into target 10;
+    // with none drawn the light reads no self-shadow.
+    if (selfShadow && g_pRenderFrame && g_pRenderFrame->GetTarget(10)) {
+        CRenderTarget* previous = g_pCurrentRenderTarget;
+        if (previous)
+            previous->Resolve();
+        CRenderTarget* target = g_pRenderFrame->GetTarget(10);
+        target->Activate(true);
+        c->SetColorWriteMask(true, true, true, true);
+        c->Clear(D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0);
+        g_selfShadowDrawn = false;
         DrawVisibleModels(RenderModelSelfShadow);
-    selfShadow = false;
+        target->Resolve();
+        if (previous)
+            previous->Activate();
+        selfShadow = g_selfShadowDrawn;
+    } else {
+        selfShadow = false;
+    }
     bool useShadowMap = shadowable && !sky && GetRenderVars().R_ShadowMaps != 0 && shadowMap && IsSpot(light);
     bool useVolumes = shadowable && !sky && V.R_ShadowVolumes != 0 && volumes;
 
@@ -675,7 +692,35 @@ void DrawLightQueryDebug() {
     SetRenderPipeline(previous);
 }
 
-void RenderModelSelfShadow(CModelo*) {
-    // The self-shadow pre-pass needs the self-shadow effect and the shadow
-    // map's caster drawing; neither is there yet, so no model draws one.
+void RenderModelSelfShadow(CModelo* model) {
+    RT::CShadowMap* shadowMap = ShadowMapEffect();
+    LightPassState& lp = CurrentLightPass();
+    CLuz* light = static_cast<CLuz*>(lp.currentLight);
+    if (!model || !model->selfShadow || !shadowMap || !light || !shadowMap->IsActive())
+        return;
+    const ShadowMapVars& sv = GetShadowMapVars();
+    shadowMap->SetShadowSettings(0);
+    shadowMap->modelsOpt = 0;
+    shadowMap->cullWorld = shadowMap->cullModels = sv.R_ShadowMapsSelfCullModels;
+    shadowMap->biasWorld[0][1] = shadowMap->biasModels[0][1] = sv.R_ShadowMapsSelfBiasDF;
+    const bool drew = shadowMap->RenderShadow(0, light, model);
+    shadowMap->Render();
+    if (drew) {
+        g_selfShadowDrawn = true;
+        shadowMap->indexInUse = 0;
+        if (GetRenderVars().R_ShadowMaps == 2)
+            shadowMap->PrepareShadowSamplers();
+        RT::CRenderEffect* effect = Slot(23 + RT::RENDEREFFECT_SELFSHADOW);
+        if (effect && effect->IsActive()) {
+            SetCurrentRenderPass(14);
+            void* saved = lp.currentLight;
+            lp.currentLight = nullptr;
+            model->Draw();
+            FlushQueuedDraws();
+            effect->Render();
+            lp.currentLight = saved;
+            SetCurrentRenderPass(0);
+        }
+    }
+    shadowMap->indexInUse = -1;
 }

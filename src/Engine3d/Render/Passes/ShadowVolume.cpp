@@ -186,7 +186,8 @@ bool CShadowVolume::IsActive() {
     } else {
         c->SetZFunc(D3DCMP_LESSEQUAL);
         c->SetAlphaBlendEnable(true);
-        c->SetBlendFunc(D3DBLEND_SRCALPHA, D3DBLEND_ONE);
+        // Engine blend factors: 4 source alpha, 1 one.
+        c->SetBlendFunc(4, 1);
         c->SetAlphaTestEnable(false);
         c->SetStencilEnable(false);
         c->SetColorWriteMask(true, true, true, true);

@@ -257,7 +257,8 @@ bool CVolumetricLighting::IsActive() {
     if (!c)
         return false;
     c->SetAlphaBlendEnable(true);
-    c->SetBlendFunc(D3DBLEND_ONE, D3DBLEND_ONE);
+    // Engine blend factors: 1 one (additive).
+    c->SetBlendFunc(1, 1);
     c->SetAlphaTestEnable(false);
     c->SetDecalBias(false);
     c->SetColorWriteMask(true, true, true, true);
