@@ -11,6 +11,8 @@
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
+#include "Engine3d/Render/Passes/SelfShadow.h"
+#include "Engine3d/Render/Passes/ShadowVolume.h"
 #include "Engine3d/Render/Passes/VolumetricLighting.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
@@ -205,4 +207,27 @@ TEST_F(VolumetricGL, AirInsideTheLightGlowsWithAVolumetricValue) {
     EXPECT_FALSE(Logged("does not build")) << "a volumetric program failed on the GL device";
     EXPECT_GT(Red(32, 32), darkCentre + 8);
     EXPECT_EQ(Red(2, 2), darkCorner);
+}
+
+// Every program of the three effects builds on the GL device.
+TEST_F(VolumetricGL, SelfShadowAndShadowVolumeProgramsBuild) {
+    GetShadowVolumeVars().RT_ShadowVolume = 1;
+    if (!Start(64)) {
+        GetShadowVolumeVars() = ShadowVolumeVars();
+        GTEST_SKIP() << "no OpenGL context";
+    }
+    auto* s = static_cast<CSelfShadow*>(g_pRenderFrame->GetEffect(23 + RENDEREFFECT_SELFSHADOW));
+    auto* v = static_cast<CShadowVolume*>(g_pRenderFrame->GetEffect(23 + RENDEREFFECT_SHADOWVOLUME));
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(v, nullptr);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_NE(s->vertexPrograms[k]->program.GetVertexShader(), nullptr) << k;
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NE(s->pixelPrograms[k]->program.GetPixelShader(), nullptr) << k;
+    for (int k : {0, 1, 3})
+        EXPECT_NE(v->vertexVariants[k].program->GetVertexShader(), nullptr) << k;
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NE(v->pixelVariants[k]->GetPixelShader(), nullptr) << k;
+    EXPECT_FALSE(Logged("does not build"));
+    GetShadowVolumeVars() = ShadowVolumeVars();
 }
