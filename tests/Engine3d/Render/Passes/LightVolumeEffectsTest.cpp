@@ -271,3 +271,34 @@ TEST_F(LightVolumeTest, ShadowVolumesOnlyWhenAsked) {
     GetShadowVolumeVars().RT_ShadowVolume = 0;
     EXPECT_FALSE(v->IsActive()) << "RT_ShadowVolume 0";
 }
+
+// The casters are culled from the light; the camera's matrices come back.
+TEST_F(LightVolumeTest, ShadowVolumeCastersRestoreTheCamera) {
+    GetShadowVolumeVars().RT_ShadowVolume = 1;
+    Start();
+    CShadowVolume* v = Effect<CShadowVolume>(RENDEREFFECT_SHADOWVOLUME);
+    ASSERT_NE(v, nullptr);
+    M4D view, proj;
+    view.SetTranslation(V3D(1, 2, 3));
+    MatrixPerspectiveFov(&proj, 1.5707964f, 320.0f / 240.0f, 1, 10000);
+    SetViewMatrix(view);
+    SetProjectionMatrix(proj);
+    CLuz* l = SpotLight();
+    l->castsShadow = 1;
+    l->spotView.SetTranslation(V3D(0, -500, 0));
+    l->spotProjection = proj;
+    g_pCurrentRenderTarget = g_pRenderFrame->GetTarget(10);
+    CurrentLightPass().currentLight = l;
+    ASSERT_TRUE(v->IsActive());
+    EXPECT_TRUE(v->RenderShadow(0, l));
+    EXPECT_EQ(v->drawn[0], 1);
+    EXPECT_FALSE(v->RenderShadow(2, l)) << "no such mode";
+    v->Render();
+    EXPECT_EQ(CurrentLightPass().currentLight, l);
+    EXPECT_EQ(GetViewMatrix().m[12], 1);
+    EXPECT_EQ(GetViewMatrix().m[14], 3);
+    // Without a current render target no volume is drawn.
+    g_pCurrentRenderTarget = nullptr;
+    EXPECT_EQ(v->RenderForLight(0, l, false), 0);
+    l->castsShadow = 0;
+}
