@@ -2083,3 +2083,15 @@ TEST_F(ProgramRun, SampleLevelMakesTheVegetationEffect) {
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "RTVegetation"), std::string::npos) << r.log;
 }
+
+// The frame makes the self-shadow and volumetric effects by default and the
+// shadow volumes only when asked; their programs build.
+TEST_F(ProgramRun, TheFrameMakesTheSelfShadowAndVolumetricEffects) {
+    RunResult r = RunProgram(game, 5);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(r.log.find("RTSelfShadow\n"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("RTVolumetricLighting\n"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("RTShadowVolume\n"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("RTSelfShadow: "), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("RTVolumetricLighting: "), std::string::npos) << r.log;
+}

@@ -2,6 +2,7 @@
 
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/GpuQuery.h"
@@ -10,6 +11,8 @@
 #include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/Passes/DeferredLighting.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
+#include "Engine3d/Render/Passes/ShadowVolume.h"
+#include "Engine3d/Render/Passes/VolumetricLighting.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderEffect.h"
@@ -60,6 +63,8 @@ cIGvar SkipLightGvar("R_SkipLight", &GetLightPassSelection().R_SkipLight, &kSele
 
 CGpuQuery** g_queries = nullptr;
 VolumetricLightSetup g_volumetricSetup = nullptr;
+// Whether the self-shadow pre-pass of the light being drawn drew a model.
+bool g_selfShadowDrawn = false;
 int g_lightCount = 0;
 
 constexpr double kDegToRad = 0.017453292519943295;
@@ -394,11 +399,25 @@ void RenderLightPass(int /*index*/, CLuz* light, int stencilKind, CGpuQuery* /*q
     bool selfShadow = selfShadowEffect && shadowable && GetRenderVars().R_ShadowMaps != 0 && shadowMap && IsSpot(light) &&
                       (light->handleByte & 2) && V.R_LightSelfShadow != 0 && light->selfShadow &&
                       (!sky || SkyLightMultiplier() > 0);
-    // The pre-pass draws each visible model's self-shadow; RenderModelSelfShadow
-    // draws none yet, so a wanted self-shadow is always dropped.
-    if (selfShadow && g_pRenderFrame && g_pRenderFrame->GetTarget(10))
+    // The pre-pass draws each visible model's self-shadow into target 10;
+    // with none drawn the light reads no self-shadow.
+    if (selfShadow && g_pRenderFrame && g_pRenderFrame->GetTarget(10)) {
+        CRenderTarget* previous = g_pCurrentRenderTarget;
+        if (previous)
+            previous->Resolve();
+        CRenderTarget* target = g_pRenderFrame->GetTarget(10);
+        target->Activate(true);
+        c->SetColorWriteMask(true, true, true, true);
+        c->Clear(D3DCLEAR_TARGET, 0x00FFFFFF, 1.0f, 0);
+        g_selfShadowDrawn = false;
         DrawVisibleModels(RenderModelSelfShadow);
-    selfShadow = false;
+        target->Resolve();
+        if (previous)
+            previous->Activate();
+        selfShadow = g_selfShadowDrawn;
+    } else {
+        selfShadow = false;
+    }
     bool useShadowMap = shadowable && !sky && GetRenderVars().R_ShadowMaps != 0 && shadowMap && IsSpot(light);
     bool useVolumes = shadowable && !sky && V.R_ShadowVolumes != 0 && volumes;
 
@@ -439,6 +458,8 @@ void RenderLightPass(int /*index*/, CLuz* light, int stencilKind, CGpuQuery* /*q
             scissorOn();
         if (volumes->IsActive()) {
             c->Clear(D3DCLEAR_STENCIL, 0, 1.0f, 0);
+            if (volumes->GetType() == RT::RENDEREFFECT_SHADOWVOLUME)
+                static_cast<RT::CShadowVolume*>(volumes)->RenderShadow(0, light);
             volumes->Render();
         } else {
             useVolumes = false;
@@ -489,8 +510,20 @@ void RenderLightPass(int /*index*/, CLuz* light, int stencilKind, CGpuQuery* /*q
         c->SetStencilEnable(false);
         const float nearDist = sky ? V.volumetricSkyNear : g.depth.nearest;
         const float farDist = sky ? V.volumetricSkyFar : g.depth.farthest;
-        const float step = V.volumetricStep;
-        const int slices = step > 0 ? int((farDist - nearDist) / step) : 1;
+        float step = V.volumetricStep;
+        const float wanted = step > 0 ? (farDist - nearDist) / step : 1.0f;
+        int slices = wanted > float(kMaxVolumetricSlices) ? kMaxVolumetricSlices + 1 : int(wanted);
+        if (slices > kMaxVolumetricSlices) {
+            // A tiny step over a long range would stall the frame on one light.
+            static bool s_logged = false;
+            if (!s_logged) {
+                s_logged = true;
+                DebugPrintf("WARNING : RT_VolumetricStep %g gives %g slices; one light draws at most %d\n",
+                            double(step), double(wanted), kMaxVolumetricSlices);
+            }
+            slices = kMaxVolumetricSlices;
+            step = (farDist - nearDist) / float(slices);
+        }
         for (int i = 0; i < slices; ++i) {
             const float sliceFar = step > 0 ? nearDist + step * float(i) : farDist;
             const float mult = (sky ? SkyLightMultiplier() : 1.0f) * (1 - fade) / float(slices);
@@ -559,6 +592,9 @@ void RenderSkyLights() {
     RT::CShadowMap* shadowMap = ShadowMapEffect();
     if (shadowMap)
         shadowMap->ResetFrameState();
+    RT::CRenderEffect* volumeEffect = Slot(23 + RT::RENDEREFFECT_SHADOWVOLUME);
+    if (volumeEffect && volumeEffect->GetType() == RT::RENDEREFFECT_SHADOWVOLUME)
+        static_cast<RT::CShadowVolume*>(volumeEffect)->ResetFrameState();
     CLuz* light = FindSkyLight();
     if (V.R_SkyLight == 0 || !light || !light->HasShadow() || SkyLightMultiplier() <= 0)
         return;
@@ -574,6 +610,8 @@ void RenderSkyLights() {
     if (V.R_ShadowVolumes != 0 && volumes && volumes->IsActive()) {
         if (Cache())
             Cache()->Clear(D3DCLEAR_STENCIL, 0, 1.0f, 0);
+        if (volumes->GetType() == RT::RENDEREFFECT_SHADOWVOLUME)
+            static_cast<RT::CShadowVolume*>(volumes)->RenderShadow(1, light);
         volumes->Render();
     }
     lp.currentLight = nullptr;
@@ -656,7 +694,35 @@ void DrawLightQueryDebug() {
     SetRenderPipeline(previous);
 }
 
-void RenderModelSelfShadow(CModelo*) {
-    // The self-shadow pre-pass needs the self-shadow effect and the shadow
-    // map's caster drawing; neither is there yet, so no model draws one.
+void RenderModelSelfShadow(CModelo* model) {
+    RT::CShadowMap* shadowMap = ShadowMapEffect();
+    LightPassState& lp = CurrentLightPass();
+    CLuz* light = static_cast<CLuz*>(lp.currentLight);
+    if (!model || !model->selfShadow || !shadowMap || !light || !shadowMap->IsActive())
+        return;
+    const ShadowMapVars& sv = GetShadowMapVars();
+    shadowMap->SetShadowSettings(0);
+    shadowMap->modelsOpt = 0;
+    shadowMap->cullWorld = shadowMap->cullModels = sv.R_ShadowMapsSelfCullModels;
+    shadowMap->biasWorld[0][1] = shadowMap->biasModels[0][1] = sv.R_ShadowMapsSelfBiasDF;
+    const bool drew = shadowMap->RenderShadow(0, light, model);
+    shadowMap->Render();
+    if (drew) {
+        g_selfShadowDrawn = true;
+        shadowMap->indexInUse = 0;
+        if (GetRenderVars().R_ShadowMaps == 2)
+            shadowMap->PrepareShadowSamplers();
+        RT::CRenderEffect* effect = Slot(23 + RT::RENDEREFFECT_SELFSHADOW);
+        if (effect && effect->IsActive()) {
+            SetCurrentRenderPass(14);
+            void* saved = lp.currentLight;
+            lp.currentLight = nullptr;
+            model->Draw();
+            FlushQueuedDraws();
+            effect->Render();
+            lp.currentLight = saved;
+            SetCurrentRenderPass(0);
+        }
+    }
+    shadowMap->indexInUse = -1;
 }

@@ -16,6 +16,7 @@
 #include "Engine3d/Render/Passes/Vegetation.h"
 #include "Engine3d/Render/Passes/VegetationBuilders.h"
 #include "Engine3d/Render/VegetationMesh.h"
+#include "Engine3d/Render/Passes/ShadowVolume.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderPassHooks.h"
@@ -148,6 +149,7 @@ void InstallRenderPasses() {
     RegisterRenderEffect(65, RenderEffectEntry{MakeBenchmark, BenchmarkOn});
     RegisterRenderEffect(27, RenderEffectEntry{MakeVegetation, RT::VegetationOn});
     RegisterRenderEffect(66, RenderEffectEntry{MakeFBAnalyze, FBAnalyzeOn});
+    InstallLightVolumeEffects();
 
     SetMaterialShaderEffect(RT::RENDEREFFECT_SELFILUM, CreateSelfIlumMaterialShader, DestroySelfIlumMaterialShader);
     SetMaterialShaderEffect(RT::RENDEREFFECT_GBUFFER, CreateMaterialShader, DestroyMaterialShader);

@@ -1,0 +1,149 @@
+// Volumetric light: the light scattered in the air between the camera and
+// the G-buffer's surface, inside one depth slice ("LightPlanes": near and
+// far view distances). MainPS marches the view ray through the slice and
+// adds light colour x "Value" x the lit share of the samples (attenuation,
+// spot cone, shadow map) x the length marched relative to the light's
+// range. HQ_0..HQ_3: 4, 8, 16 or 32 samples; without HQ one sample a slice,
+// the slice count giving the quality.
+//   s0 depth (z/w), s7 the projector, s10 the shadow map.
+//#include <Common>
+#ifdef VERTEX_SHADER
+layout(location = 0) in vec4 inPos;
+uniform vec4 WorldViewProj[4];
+out vec4 vClip;
+void MainVS() {
+    vec4 clip = TransformRowMajor(vec4(inPos.xyz, 1.0), WorldViewProj);
+    gl_Position = clip;
+    vClip = clip;
+}
+#endif
+#ifdef PIXEL_SHADER
+in vec4 vClip;
+uniform sampler2D s0;
+uniform sampler2D s7;
+uniform sampler2D s10;
+uniform vec4 CameraPos;
+uniform vec4 CameraDir;
+uniform vec4 DepthPlanes;
+uniform vec4 matViewProjectionInv[4];
+uniform vec4 LightMTr[4];
+uniform vec4 LightPos;
+uniform vec4 LightRange;
+uniform vec4 LightColor;
+uniform vec4 LightColorEnd;
+uniform vec4 LightAtt;
+uniform vec4 DirVector;
+uniform vec4 SpotLight_MatProjector[4];
+uniform vec4 ShadowMap_Mat[4];
+uniform vec4 ShadowMap_Size;
+uniform vec4 ShadowMap_Params;
+uniform vec4 ShadowMap_SplitDist;
+uniform vec4 ShadowMap_MatSplit[16];
+uniform vec4 ProjUV;
+uniform vec4 LightPlanes;
+uniform vec4 Value;
+
+#if defined(HQ_3)
+const int kSamples = 32;
+#elif defined(HQ_2)
+const int kSamples = 16;
+#elif defined(HQ_1)
+const int kSamples = 8;
+#elif defined(HQ_0)
+const int kSamples = 4;
+#else
+const int kSamples = 1;
+#endif
+
+float ShadowAt(vec3 world) {
+#if defined(NORMAL_SHADOWMAP)
+    vec4 p = TransformRowMajor(vec4(world, 1.0), ShadowMap_Mat);
+#elif defined(SPLIT_SHADOWMAP)
+    vec4 p = world.x * ShadowMap_MatSplit[0] + world.y * ShadowMap_MatSplit[1] + world.z * ShadowMap_MatSplit[2] +
+             ShadowMap_MatSplit[3];
+#else
+    vec4 p = vec4(0.0, 0.0, 0.0, 1.0);
+#endif
+#if defined(NORMAL_SHADOWMAP) || defined(SPLIT_SHADOWMAP)
+    if (p.w <= 0.0)
+        return 1.0;
+    vec3 q = p.xyz / p.w;
+    vec2 uv = vec2(q.x * 0.5 + 0.5, 0.5 - q.y * 0.5);
+    if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0)
+        return 1.0;
+    return q.z - ShadowMap_Params.x * 0.001 > texture(s10, uv).r ? 0.0 : 1.0;
+#else
+    return 1.0;
+#endif
+}
+
+// The lit share of one point of air, with its colour.
+vec3 LightAt(vec3 P) {
+    vec3 colour = LightColor.rgb;
+    float att = 1.0;
+#if defined(SKY_LIGHT)
+#if !defined(DIRECT_LIGHT)
+    att = 0.0;
+#endif
+#elif defined(BOX_LIGHT)
+    vec3 d = P - LightPos.xyz;
+    vec3 local = vec3(dot(d, normalize(LightMTr[0].xyz)), dot(d, normalize(LightMTr[1].xyz)),
+                      dot(d, normalize(LightMTr[2].xyz)));
+    vec3 edge = clamp((LightRange.xyz - abs(local)) / max(LightRange.xyz * 0.2, vec3(1.0)), 0.0, 1.0);
+    att = edge.x * edge.y * edge.z;
+#else
+    float dist = length(LightPos.xyz - P);
+    float range = max(LightRange.y, 0.0001);
+    float start = min(LightRange.x, range * 0.999);
+    att = clamp((range - dist) / (range - start), 0.0, 1.0);
+    att *= att;
+#ifdef COLOREND
+    colour = mix(LightColor.rgb, LightColorEnd.rgb, clamp(dist / range, 0.0, 1.0));
+#endif
+#endif
+#if defined(SPOT_LIGHT) || defined(PROJECT_LIGHT)
+    vec4 sp = TransformRowMajor(vec4(P, 1.0), SpotLight_MatProjector);
+    vec2 st = sp.w > 0.0 ? sp.xy / sp.w : vec2(2.0);
+#endif
+#ifdef SPOT_LIGHT
+#ifdef OVERSHOOT
+    att *= sp.w > 0.0 ? 1.0 : 0.0;
+#else
+    att *= sp.w > 0.0 ? clamp((1.0 - length(st)) / 0.25, 0.0, 1.0) : 0.0;
+#endif
+#endif
+#ifdef PROJECT_LIGHT
+    colour *= texture(s7, vec2(st.x * 0.5 + 0.5, 0.5 - st.y * 0.5) * ProjUV.zw + ProjUV.xy).rgb;
+#endif
+    return colour * att * ShadowAt(P);
+}
+
+void MainPS() {
+    vec2 ndc = vClip.xy / vClip.w;
+    vec2 uv = vec2(ndc.x * 0.5 + 0.5, 0.5 - ndc.y * 0.5);
+#ifdef DEBUG
+    dx_FragColor = vec4(LightColor.rgb * 0.1, 1.0);
+    return;
+#endif
+    float depth = texture(s0, uv).r;
+    vec4 w = TransformRowMajor(vec4(ndc, min(depth, 0.999999), 1.0), matViewProjectionInv);
+    vec3 surface = w.xyz / w.w;
+    vec3 ray = surface - CameraPos.xyz;
+    float surfaceDist = length(ray);
+    vec3 dir = ray / max(surfaceDist, 0.0001);
+    // The slice planes are view depths; along the ray they are further.
+    float along = max(dot(dir, normalize(CameraDir.xyz)), 0.05);
+    float t0 = max(LightPlanes.x, 0.0) / along;
+    float t1 = min(LightPlanes.y / along, surfaceDist);
+    if (t1 <= t0) {
+        dx_FragColor = vec4(0.0, 0.0, 0.0, 1.0);
+        return;
+    }
+    vec3 sum = vec3(0.0);
+    float stepLen = (t1 - t0) / float(kSamples);
+    for (int i = 0; i < kSamples; ++i)
+        sum += LightAt(CameraPos.xyz + dir * (t0 + stepLen * (float(i) + 0.5)));
+    float range = max(max(LightRange.y, LightRange.x), 1.0);
+    dx_FragColor = vec4(sum / float(kSamples) * Value.x * clamp((t1 - t0) / range, 0.0, 1.0), 1.0);
+}
+#endif

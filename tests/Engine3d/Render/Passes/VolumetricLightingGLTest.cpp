@@ -1,0 +1,233 @@
+// The volumetric lighting through OpenGL on EGL (surfaceless): a dark wall
+// behind an omni light, the light pass drawn with and without a volumetric
+// value, read back from the back buffer. Skipped where no context starts.
+#include "../RenderCoreKit.h"
+#include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/MeshDraw.h"
+#include "Engine3d/Render/Passes/AmbientOcclusion.h"
+#include "Engine3d/Render/Passes/DeferredLighting.h"
+#include "Engine3d/Render/Passes/GBuffer.h"
+#include "Engine3d/Render/Passes/LightPasses.h"
+#include "Engine3d/Render/Passes/RenderPasses.h"
+#include "Engine3d/Render/Passes/SelfShadow.h"
+#include "Engine3d/Render/Passes/ShadowVolume.h"
+#include "Engine3d/Render/Passes/VolumetricLighting.h"
+#include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderMath.h"
+
+#include <vector>
+
+using namespace RT;
+
+namespace {
+
+struct LitVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t colour;
+    float u, v;
+};
+constexpr uint32_t kLitFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+struct Scene {
+    CMaterial* material = nullptr;
+    std::vector<LitVertex> triangles;
+};
+Scene& TheScene() {
+    static Scene s;
+    return s;
+}
+
+void DrawTheScene() {
+    Scene& s = TheScene();
+    SetWorldMatrix(g_IdentityMatrix);
+    ApplyMaterial(s.material);
+    GetRenderPipeline()->ApplyTransforms();
+    DrawUserPrimitives(2, s.triangles.data(), kLitFVF, sizeof(LitVertex), uint32_t(s.triangles.size() / 3));
+}
+
+void Quad(std::vector<LitVertex>* out, const V3D& a, const V3D& b, const V3D& c, const V3D& d, const V3D& n) {
+    const V3D* corners[6] = {&a, &b, &c, &c, &b, &d};
+    for (int i = 0; i < 6; ++i)
+        out->push_back({corners[i]->x, corners[i]->y, corners[i]->z, n.x, n.y, n.z, 0xFFFFFFFFu, 0, 0});
+}
+
+IDirect3DTexture9* Solid(IDirect3DDevice9* device, uint32_t argb) {
+    IDirect3DTexture9* t = nullptr;
+    if (FAILED(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t)))
+        return nullptr;
+    D3DLOCKED_RECT r;
+    t->LockRect(0, &r, nullptr, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(r.pBits) + y * r.Pitch)[x] = argb;
+    t->UnlockRect(0);
+    return t;
+}
+
+void GiveTexture(CMapaMat* map, IDirect3DTexture9* texture) {
+    map->own.device = texture;
+    map->current = &map->own;
+    map->state = 0;
+}
+
+// The lights live in static storage: a pass may keep a pointer past a test body.
+CLuz& VolumeLight() {
+    static CLuz l;
+    return l;
+}
+
+void MakeOmni(CLuz* l, const V3D& pos, float range) {
+    l->kind = CLuz::KIND_OMNI;
+    l->boxLight = 0;
+    l->sky = 0;
+    l->range = range;
+    l->attenuationStart = 0;
+    l->world.SetIdentity();
+    l->world.SetTranslation(pos);
+    l->device.position = pos;
+    l->device.direction = V3D(0, 0, 0);
+    // Bright enough to read through the frame multiplier and the presented frame's ramp.
+    for (int i = 0; i < 4; ++i)
+        l->device.diffuse[i] = 3;
+    l->fixedColour.intensity = 0;
+    l->fourthColour.intensity = 0;
+    l->visible = 1;
+    l->castsShadow = 0;
+    l->cameraDistance = pos.Length();
+}
+
+struct VolumetricGL : RenderCoreTest {
+    std::vector<IDirect3DTexture9*> textures;
+    std::vector<uint32_t> pixels;
+    uint32_t w = 0, h = 0;
+
+    bool Start(uint32_t size) {
+        InstallRenderPasses();
+        ResetGBufferVars();
+        GetEngineAppVars() = EngineAppVars();
+        GetRenderPipelineVars() = RenderPipelineVars();
+        GetLightPassVars() = LightPassVars();
+        GetDeferredLightingVars() = DeferredLightingVars();
+        GetVolumetricLightingVars() = VolumetricLightingVars();
+        // The wall is flat: no specular, no scattering wrap, plain levels.
+        GetDeferredLightingVars().RT_DeferredScattering = 0;
+        if (!UseGL(size, size))
+            return false;
+        device->SetKeepPresentedFrame(true);
+        Restore();
+        for (int index : {1, 5}) {
+            CMaterial* m = GetDefaultMaterial(index);
+            if (!m || !m->maps[MAT_SLOT_DIFFUSE])
+                return false;
+            textures.push_back(Solid(device, index == 5 ? 0xFF8080FFu : 0xFF000000u));
+            GiveTexture(m->maps[MAT_SLOT_DIFFUSE], textures.back());
+        }
+        GetGBufferVars().RT_GBufferCull = 0;
+        SetScenePassBits(0, RENDERPASS_STANDARD);
+        SetScenePassBits(1, 0);
+        Scene& s = TheScene();
+        s.material = new CMaterial;
+        s.material->SetTexture(MAT_SLOT_DIFFUSE, "wall.tga");
+        textures.push_back(Solid(device, 0xFFFFFFFFu));
+        GiveTexture(s.material->maps[MAT_SLOT_DIFFUSE], textures.back());
+        GetGBufferSceneDraws().world = DrawTheScene;
+        return GetGBuffer() != nullptr && g_pRenderFrame &&
+               g_pRenderFrame->GetEffect(23 + RENDEREFFECT_VOLUMETRICLIGHTING) != nullptr;
+    }
+    void TearDown() override {
+        GetGBufferSceneDraws() = GBufferSceneDraws();
+        if (TheScene().material && TheScene().material->maps[MAT_SLOT_DIFFUSE])
+            TheScene().material->maps[MAT_SLOT_DIFFUSE]->own.device = nullptr;
+        delete TheScene().material;
+        TheScene() = Scene();
+        for (int index : {1, 5})
+            if (CMaterial* m = GetDefaultMaterial(index))
+                m->maps[MAT_SLOT_DIFFUSE]->own.device = nullptr;
+        CurrentLightPass() = LightPassState();
+        GetVolumetricLightingVars() = VolumetricLightingVars();
+        RenderCoreTest::TearDown();
+        for (IDirect3DTexture9* t : textures)
+            if (t)
+                t->Release();
+    }
+    void Camera() {
+        M4D view, proj;
+        SetViewMatrix(view);
+        ASSERT_EQ(MatrixPerspectiveFov(&proj, 1.5707964f, 1, 1, 100), D3D_OK);
+        SetProjectionMatrix(proj);
+        cache->SetTransform(RT_VIEW, view);
+        cache->SetTransform(RT_PROJECTION, proj);
+        SetNearFar(1, 100);
+    }
+    // The G-buffer fill, then each light over the cleared back buffer.
+    void Frame(const std::vector<std::pair<CLuz*, int>>& lights) {
+        ASSERT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        Camera();
+        CGBuffer* g = GetGBuffer();
+        ASSERT_TRUE(g->IsActive());
+        g->Fill();
+        g->Render();
+        cache->RestoreBackBuffer();
+        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
+        for (const auto& l : lights)
+            RenderSingleLightPass(0, l.first, l.second, nullptr, false);
+        FlushQueuedDraws();
+        cache->SetAlphaBlendEnable(false);
+        cache->EndScene();
+        device->Present();
+        const uint32_t* p = nullptr;
+        ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &p));
+        pixels.assign(p, p + size_t(w) * h);
+    }
+    int Red(int x, int y) const { return int((pixels[size_t(y) * w + size_t(x)] >> 16) & 0xFF); }
+};
+
+} // namespace
+
+// A wall facing the camera at distance 10, the deferred light switched off; an omni light 2 in front of it with range 6.
+// The air around the light glows only with a volumetric value; the corner,
+// outside the light's reach, is the same either way.
+TEST_F(VolumetricGL, AirInsideTheLightGlowsWithAVolumetricValue) {
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    Quad(&TheScene().triangles, V3D(-10, 10, 10), V3D(10, 10, 10), V3D(-10, -10, 10), V3D(10, -10, 10),
+         V3D(0, 0, -1));
+    GetDeferredLightingVars().RT_DeferredLighting = 0;
+    MakeOmni(&VolumeLight(), V3D(0, 0, 8), 6);
+    VolumeLight().volumetricMult = 0;
+    Frame({{&VolumeLight(), 0}});
+    const int darkCentre = Red(32, 32), darkCorner = Red(2, 2);
+    VolumeLight().volumetricMult = 1;
+    Frame({{&VolumeLight(), 0}});
+    EXPECT_FALSE(Logged("does not build")) << "a volumetric program failed on the GL device";
+    EXPECT_GT(Red(32, 32), darkCentre + 8);
+    EXPECT_EQ(Red(2, 2), darkCorner);
+}
+
+// Every program of the three effects builds on the GL device.
+TEST_F(VolumetricGL, SelfShadowAndShadowVolumeProgramsBuild) {
+    GetShadowVolumeVars().RT_ShadowVolume = 1;
+    if (!Start(64)) {
+        GetShadowVolumeVars() = ShadowVolumeVars();
+        GTEST_SKIP() << "no OpenGL context";
+    }
+    auto* s = static_cast<CSelfShadow*>(g_pRenderFrame->GetEffect(23 + RENDEREFFECT_SELFSHADOW));
+    auto* v = static_cast<CShadowVolume*>(g_pRenderFrame->GetEffect(23 + RENDEREFFECT_SHADOWVOLUME));
+    ASSERT_NE(s, nullptr);
+    ASSERT_NE(v, nullptr);
+    for (int k = 0; k < 8; ++k)
+        EXPECT_NE(s->vertexPrograms[k]->program.GetVertexShader(), nullptr) << k;
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NE(s->pixelPrograms[k]->program.GetPixelShader(), nullptr) << k;
+    for (int k : {0, 1, 3})
+        EXPECT_NE(v->vertexVariants[k].program->GetVertexShader(), nullptr) << k;
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NE(v->pixelVariants[k]->GetPixelShader(), nullptr) << k;
+    EXPECT_FALSE(Logged("does not build"));
+    GetShadowVolumeVars() = ShadowVolumeVars();
+}
