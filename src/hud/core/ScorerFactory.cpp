@@ -8,6 +8,7 @@
 #include "hud/items/MediaItems.h"
 #include "hud/items/MenuItems.h"
 #include "hud/items/PuzzleScorers.h"
+#include "hud/items/RenderScorer.h"
 #include "hud/items/SpriteScorer.h"
 #include "hud/items/StatusScorers.h"
 #include "hud/items/TalkScorer.h"
@@ -51,6 +52,8 @@ cScorerItem* MakeKind(const char* kind) {
         return new cLifeBarScorer;
     if (!strcasecmp(kind, "Chat"))
         return new cChatScorer;
+    if (!strcasecmp(kind, "Render"))
+        return new cRenderScorer;
     if (cScorerItem* item = NewMiniGameItem(kind))
         return item;
     if (cScorerItem* item = NewPuzzleItem(kind))
