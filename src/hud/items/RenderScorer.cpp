@@ -6,6 +6,7 @@
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderTarget.h"
+#include "Engine3d/Render/ShaderProgram.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 #include "hud/core/Scorer.h"
@@ -42,10 +43,6 @@ IDirect3DTexture9*& SavedTexture() {
     return app ? app->m_pHudTexture : own;
 }
 
-IDirect3DDevice9* Device() {
-    CD3DApplication* app = GetD3DApplication();
-    return app ? app->GetDevice() : nullptr;
-}
 
 // Level 0 of source into level 0 of destination, triangle filter.
 bool CopyLevel0(IDirect3DTexture9* source, IDirect3DTexture9* destination) {
@@ -53,9 +50,13 @@ bool CopyLevel0(IDirect3DTexture9* source, IDirect3DTexture9* destination) {
         return false;
     IDirect3DSurface9* from = nullptr;
     IDirect3DSurface9* to = nullptr;
-    bool ok = SUCCEEDED(source->GetSurfaceLevel(0, &from)) && SUCCEEDED(destination->GetSurfaceLevel(0, &to)) &&
-              SUCCEEDED(D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr,
-                                                   D3DX_FILTER_TRIANGLE, 0));
+    bool ok = SUCCEEDED(source->GetSurfaceLevel(0, &from)) && SUCCEEDED(destination->GetSurfaceLevel(0, &to));
+    // Render targets cannot be locked: the device copies those; else the
+    // format-converting load.
+    IDirect3DDevice9* device = ShaderDevice();
+    ok = ok && ((device && SUCCEEDED(device->StretchRect(from, nullptr, to, nullptr, D3DTEXF_LINEAR))) ||
+                SUCCEEDED(D3DXLoadSurfaceFromSurface(to, nullptr, nullptr, from, nullptr, nullptr,
+                                                     D3DX_FILTER_TRIANGLE, 0)));
     if (from)
         from->Release();
     if (to)
@@ -71,16 +72,21 @@ float MenuTransitionValue(float rate, float remaining) {
     float r = remaining / rate;
     if (rate < 0)
         r = 1.0f - r;
+    // A remaining time past the slide would wrap the alpha byte.
+    r = r < 0 ? 0.0f : r > 1 ? 1.0f : r;
     return r * r;
 }
 
 void SaveMenuBackground() {
+    SaveMenuBackgroundFrom(g_pRenderFrame ? g_pRenderFrame->GetTarget(11) : nullptr);
+}
+
+void SaveMenuBackgroundFrom(CRenderTarget* t11) {
     if (DeviceLost())
         return;
-    CRenderTarget* t11 = g_pRenderFrame ? g_pRenderFrame->GetTarget(11) : nullptr;
     IDirect3DTexture9*& saved = SavedTexture();
     if (!saved) {
-        IDirect3DDevice9* device = Device();
+        IDirect3DDevice9* device = ShaderDevice();
         if (!device ||
             FAILED(device->CreateTexture(1024, 1024, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &saved))) {
             saved = nullptr;
@@ -90,6 +96,17 @@ void SaveMenuBackground() {
     }
     if (t11)
         CopyLevel0(t11->GetTexture(), saved);
+}
+
+IDirect3DTexture9* GetSavedMenuBackground() {
+    return SavedTexture();
+}
+
+void ReleaseSavedMenuBackground() {
+    IDirect3DTexture9*& saved = SavedTexture();
+    if (saved)
+        saved->Release();
+    saved = nullptr;
 }
 
 void RestoreMenuBackground(CRenderTarget* target) {
@@ -112,6 +129,7 @@ cRenderScorer::~cRenderScorer() {
 void cRenderScorer::LoadSprite(const char* file) {
     delete m_sprite;
     m_sprite = new CSprite2D(file, nullptr, BlendingMode, kLoadFlags);
+    LoadedMode = BlendingMode;
     m_sprite->colour = 0xFFFFFFFFu;
 }
 

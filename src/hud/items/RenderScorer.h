@@ -11,6 +11,7 @@
 #include <string>
 
 class CRenderTarget;
+class IDirect3DTexture9;
 class CSprite2D;
 
 class cRenderScorer : public cScorerItem {
@@ -27,6 +28,8 @@ public:
     bool FixPosition = false;
     uint8_t BlendingMode = 3;
     std::string File;
+    // The blend mode the current sprite was loaded with.
+    uint8_t LoadedMode = 3;
 
 private:
     void LoadSprite(const char* file);
@@ -40,6 +43,11 @@ float MenuTransitionValue(float slideRate, float slideTimeLeft);
 // Copies the captured frame (target 11) into the saved system-memory
 // texture, made on first use; nothing while the device is lost.
 void SaveMenuBackground();
+void SaveMenuBackgroundFrom(CRenderTarget* captured);
 // Copies the saved texture back into target; nothing while the device is
 // lost or without a saved texture or target.
 void RestoreMenuBackground(CRenderTarget* target);
+// The saved copy (null before the first save) and its release.
+
+IDirect3DTexture9* GetSavedMenuBackground();
+void ReleaseSavedMenuBackground();
