@@ -2,6 +2,7 @@
 // names it and links it into the layer.
 #include "Main/Debug/DebugOutput.h"
 #include "hud/core/Scorer.h"
+#include "hud/items/BookSceneScorer.h"
 #include "hud/items/ChatScorer.h"
 #include "hud/items/InfoScorers.h"
 #include "hud/items/LifeBarScorer.h"
@@ -54,6 +55,8 @@ cScorerItem* MakeKind(const char* kind) {
         return new cChatScorer;
     if (!strcasecmp(kind, "Render"))
         return new cRenderScorer;
+    if (!strcasecmp(kind, "BookScene"))
+        return new cBookSceneScorer;
     if (cScorerItem* item = NewMiniGameItem(kind))
         return item;
     if (cScorerItem* item = NewPuzzleItem(kind))
