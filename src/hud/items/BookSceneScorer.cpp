@@ -5,7 +5,6 @@
 #include "Entities/Camera/EnviromentSettingsDefinitions.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Vector.h"
-#include "Main/Debug/DebugOutput.h"
 #include "hud/BookScene.h"
 
 #include <cstdio>
@@ -80,7 +79,6 @@ cBookSceneScorer::cBookSceneScorer() {
     EnterSceneState();
     ReadSettings(lastSettings);
     g_renderOnBook = 1;
-    DebugPrintf("HUD: book scene shown\n");
 }
 
 cBookSceneScorer::~cBookSceneScorer() {

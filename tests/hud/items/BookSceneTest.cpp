@@ -43,7 +43,6 @@ TEST_F(BookSceneTest, CreationAndDestructionLeaveTheLevelStateAsItWas) {
         EXPECT_TRUE(!wind || Int("VegetationNoWind") == 0);
         EXPECT_STREQ(env->forcedName, "SceneInBook");
         EXPECT_EQ(RenderThisFrameAldricOnBook(), 1);
-        EXPECT_TRUE(Logged("HUD: book scene shown"));
         CEnviromentPreset* p = env->FindPreset("SceneInBook");
         ASSERT_NE(p, nullptr);
         EnvPropertyValue v;
