@@ -629,10 +629,10 @@ int CSceneController::CallFunction(const char* fn, const sArgCollection* args, l
         }
         return 0;
     }
-    return ImageCommand(fn, in, letters);
+    return ImageCommand(fn, in);
 }
 
-int CSceneController::ImageCommand(const char* fn, cScriptArgs& in, const char* letters) {
+int CSceneController::ImageCommand(const char* fn, cScriptArgs& in) {
     if (!m_image)
         return 0;
     if (Is(fn, "ShowImage")) {
@@ -666,7 +666,6 @@ int CSceneController::ImageCommand(const char* fn, cScriptArgs& in, const char* 
     for (float& x : v)
         if (!in.ReadFloat(&x))
             return 0;
-    (void)letters;
     const bool mix = Is(fn, "ImageMixAndAppear");
     if (!std::strcmp(effect, "FadeOut")) {
         m_image->Disappear(v[0]);

@@ -103,7 +103,7 @@ private:
     void ApplyEvents(int frame, bool withCamera);
     void PlaceCamera(int frame, bool withEvents);
     void UpdateNextEventFrame();
-    int ImageCommand(const char* fn, cScriptArgs& in, const char* letters);
+    int ImageCommand(const char* fn, cScriptArgs& in);
 
     EntityRef m_scene;
     EntityRef m_camera;
