@@ -54,6 +54,12 @@ function MenuBook.PageTurnEnds()
         book:DoNext()
     elseif turns == 2 then
         print("Menu: turned forward, turning back")
+        -- The page the book turned to shows the player: the HUD's book scene.
+        if Scorer.GetItem(0, "MenuBookScene") == nil and Scorer.NewItem(0, "MenuBookScene", "BookScene", 1) ~= nil then
+            Scorer.Set(0, "MenuBookScene", "X", 100)
+            Scorer.Set(0, "MenuBookScene", "Y", 50)
+            print("HUD: book scene shown")
+        end
         book:DoPrev()
     else
         print("Menu: turned back, closing")

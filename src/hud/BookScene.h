@@ -1,7 +1,6 @@
 // Whether the HUD's book scene item is being shown: the model manager then
-// renders through the front-end menu's book camera.
-//
-// Minimal until the book scene item is built: a plain byte, never set here.
+// renders through the front-end menu's book camera. Raised by the item's
+// construction and cleared by its destruction.
 #pragma once
 
 #include <cstdint>

@@ -256,6 +256,8 @@ void CaptureForMenu() {
     sEngineAppState& s = EngineAppState();
     Remember(&s.captureCameraAspect, &s.capturePhysicalAspect);
     Step("CaptureFrameToMenuTexture");
+    if (H.saveMenuBackground)
+        H.saveMenuBackground();
 }
 
 // The 2D layer's HUD callback and the overlays that follow it.

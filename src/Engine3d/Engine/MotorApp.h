@@ -114,6 +114,8 @@ struct EngineSceneHooks {
     void (*deleteLevelDeviceObjects)() = nullptr;
     void (*createHudDeviceObjects)() = nullptr;
     void (*deleteHudDeviceObjects)() = nullptr;
+    // The HUD keeps the frame just captured for the menu (target 11) over a device reset.
+    void (*saveMenuBackground)() = nullptr;
 };
 EngineSceneHooks& GetEngineSceneHooks();
 

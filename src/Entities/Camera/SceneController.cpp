@@ -8,6 +8,7 @@
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/Camera/CameraVars.h"
 #include "Entities/Camera/ScenePresets.h"
+#include "Entities/Camera/SceneImage.h"
 #include "Entities/WithLifeEntity.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Script/ScriptHooks.h"
@@ -24,6 +25,7 @@
 namespace {
 
 CSceneController* g_active = nullptr;
+SceneImageMaker g_imageMaker = nullptr;
 
 void CopyText(char* out, size_t size, const char* text) {
     std::snprintf(out, size, "%s", text ? text : "");
@@ -161,10 +163,14 @@ CSceneController* CSceneController::Create(const char* entityName) {
     c->m_onCameraChange.SetFunc("Effects.OnSuddenCameraChangeScene");
     c->sceneFov = -1.0f;
     c->paused = true;
+    if (g_imageMaker)
+        c->m_image = g_imageMaker();
     return c;
 }
 
 CSceneController::~CSceneController() {
+    delete m_image;
+    m_image = nullptr;
     if (cEntity* cam = m_camera.Get())
         cam->Delete();
     if (cWorld* world = GetWorld()) {
@@ -623,11 +629,65 @@ int CSceneController::CallFunction(const char* fn, const sArgCollection* args, l
         }
         return 0;
     }
-    // The image transitions wait for the HUD's transition item.
+    return ImageCommand(fn, in);
+}
+
+int CSceneController::ImageCommand(const char* fn, cScriptArgs& in) {
+    if (!m_image)
+        return 0;
+    if (Is(fn, "ShowImage")) {
+        m_image->ShowImage();
+        return 0;
+    }
+    if (Is(fn, "HideImage")) {
+        m_image->Hide();
+        return 0;
+    }
+    if (Is(fn, "ImageDisappear")) {
+        float t = 0;
+        if (in.Match("f") && in.ReadFloat(&t))
+            m_image->Disappear(t);
+        return 0;
+    }
+    if (Is(fn, "DrawEditorMode")) {
+        float r[8];
+        if (!in.Match("ffffffff"))
+            return 0;
+        for (float& v : r)
+            if (!in.ReadFloat(&v))
+                return 0;
+        m_image->ShowEditorRectangles(r);
+        return 0;
+    }
+    char effect[64] = "";
+    float v[11];
+    if (!in.Match("sfffffffffff") || !in.ReadString(effect, sizeof(effect)))
+        return 0;
+    for (float& x : v)
+        if (!in.ReadFloat(&x))
+            return 0;
+    const bool mix = Is(fn, "ImageMixAndAppear");
+    if (!std::strcmp(effect, "FadeOut")) {
+        m_image->Disappear(v[0]);
+    } else if (!std::strcmp(effect, "None") || !std::strcmp(effect, "FadeIn")) {
+        const float fade = !std::strcmp(effect, "None") ? 0.0f : v[0];
+        if (mix)
+            m_image->MixAndAppear(fade, v[1], v + 2, v + 6, v[10]);
+        else
+            m_image->Appear(fade, v[1], v + 2, v + 6, false, v[10]);
+    }
     return 0;
 }
 
 // The one controller ------------------------------------------------------------------------
+
+void SetSceneImageMaker(SceneImageMaker maker) {
+    g_imageMaker = maker;
+}
+
+SceneImageMaker GetSceneImageMaker() {
+    return g_imageMaker;
+}
 
 CSceneController* GetActiveSceneController() {
     return g_active;

@@ -15,6 +15,8 @@
 #include <vector>
 
 class cActCtrl;
+class cSceneImageItem;
+class cScriptArgs;
 class cWithLifeEntity;
 
 class CFrameEventArgs : public cBaseScriptType {
@@ -69,6 +71,8 @@ public:
     int GetCurrentFrame() const;
     cEntity* GetSceneEntity() const { return m_scene.Get(); }
     int GetEventArraySize() const { return m_arraySize; }
+    // The full-screen picture item (null when the program installed no maker).
+    cSceneImageItem* GetImageItem() const { return m_image; }
 
     bool canSelectOtherHelpers = false;
     char forcedCamera[256];
@@ -99,6 +103,7 @@ private:
     void ApplyEvents(int frame, bool withCamera);
     void PlaceCamera(int frame, bool withEvents);
     void UpdateNextEventFrame();
+    int ImageCommand(const char* fn, cScriptArgs& in);
 
     EntityRef m_scene;
     EntityRef m_camera;
@@ -107,6 +112,7 @@ private:
     int m_arraySize = 0;
     cPy_Function m_onCameraChange;
     bool m_deadLogged = false;
+    cSceneImageItem* m_image = nullptr;
 };
 
 // The one active controller (null when none); the script functions create

@@ -121,6 +121,10 @@
 #include "hud/BookScene.h"
 #include "hud/ScorerSystem.h"
 #include "hud/items/TalkScorer.h"
+#include "hud/items/RenderScorer.h"
+#include "hud/items/TransitionScorer.h"
+#include "Entities/Camera/SceneImage.h"
+#include "Engine3d/Render/RenderFrame.h"
 #include "Sound/SoundDebug.h"
 #include "hud/core/ScorerItem.h"
 #include "Sound/SoundFMod.h"
@@ -720,6 +724,10 @@ void InstallLandedServices() {
     scene.menuOpen = [] { return GetMenu() && GetMenu()->GetActive(); };
     scene.menuOpenProgress = [] { return GetMenu() ? GetMenu()->GetOpenProgress() : 0.0f; };
     scene.physicsDisplay = DrawLevelMapCollisionDebug;
+    // The captured menu background is kept over device resets; scene controllers show pictures.
+    scene.saveMenuBackground = SaveMenuBackground;
+    GetRenderFrameHooks().restoreSavedFramePicture = RestoreMenuBackground;
+    SetSceneImageMaker(NewTransitionItem);
     // The model manager works on the menu's models while the book covers the game.
     ModelManagerHooks& models = GetModelManagerHooks();
     models.menuTakesOver = [] { return GetMenu() && GetMenu()->SceneShowing(); };

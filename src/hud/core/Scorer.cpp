@@ -9,6 +9,8 @@
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "Entities/Camera/SceneController.h"
+#include "Entities/Camera/SceneImage.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Random.h"
 #include "Global/Timer.h"
@@ -216,6 +218,9 @@ void cScorer::Update(int i) {
         war->UpdatePlayers();
     if (i == 0)
         EndScorerPosFrame();
+    if (CSceneController* scene = GetActiveSceneController())
+        if (cSceneImageItem* image = scene->GetImageItem())
+            image->RenderImage(0);
 
     prevTime = time;
     double (*total)() = GetHudShellHooks().appTotalTime;

@@ -2,12 +2,14 @@
 // names it and links it into the layer.
 #include "Main/Debug/DebugOutput.h"
 #include "hud/core/Scorer.h"
+#include "hud/items/BookSceneScorer.h"
 #include "hud/items/ChatScorer.h"
 #include "hud/items/InfoScorers.h"
 #include "hud/items/LifeBarScorer.h"
 #include "hud/items/MediaItems.h"
 #include "hud/items/MenuItems.h"
 #include "hud/items/PuzzleScorers.h"
+#include "hud/items/RenderScorer.h"
 #include "hud/items/SpriteScorer.h"
 #include "hud/items/StatusScorers.h"
 #include "hud/items/TalkScorer.h"
@@ -51,6 +53,10 @@ cScorerItem* MakeKind(const char* kind) {
         return new cLifeBarScorer;
     if (!strcasecmp(kind, "Chat"))
         return new cChatScorer;
+    if (!strcasecmp(kind, "Render"))
+        return new cRenderScorer;
+    if (!strcasecmp(kind, "BookScene"))
+        return new cBookSceneScorer;
     if (cScorerItem* item = NewMiniGameItem(kind))
         return item;
     if (cScorerItem* item = NewPuzzleItem(kind))

@@ -5,11 +5,14 @@
 #include "Actions/ActionMove.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/Camera/EnviromentSettingsDefinitions.h"
+#include "Entities/Camera/SceneImage.h"
 #include "Entities/Camera/ScenePresets.h"
 #include "Entities/WithLifeEntity.h"
 #include "World/WorldTestUtil.h"
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -291,6 +294,61 @@ TEST_F(EnvEditTest, PurgeTakesThePresentModesPresetsAndKeepsDefault) {
     EXPECT_FALSE(env->HasPreset("Level"));
     EXPECT_TRUE(env->HasPreset("Shot"));
     EXPECT_EQ(env->GetPresetCount(), 2);
+}
+
+// The picture commands reach the item the program's maker made.
+struct RecordedImage : cSceneImageItem {
+    static std::string& Log() {
+        static std::string log;
+        return log;
+    }
+    void Appear(float t, float p, const float a[4], const float[4], bool dimmed, float size) override {
+        Log() += "appear " + std::to_string(int(t * 100)) + " " + std::to_string(int(p)) + " " +
+                 std::to_string(int(a[2] * 10)) + (dimmed ? " dimmed" : "") + " " + std::to_string(int(size)) + ";";
+    }
+    void MixAndAppear(float t, float, const float[4], const float[4], float size) override {
+        Log() += "mix " + std::to_string(int(t)) + " " + std::to_string(int(size)) + ";";
+    }
+    void Disappear(float t) override { Log() += "disappear " + std::to_string(int(t)) + ";"; }
+    void ShowImage() override { Log() += "show;"; }
+    void Hide() override { Log() += "hide;"; }
+    void ShowEditorRectangles(const float r[8]) override { Log() += "editor " + std::to_string(int(r[7])) + ";"; }
+    void RenderImage(int) override {}
+    ~RecordedImage() override { Log() += "deleted;"; }
+};
+
+TEST_F(SceneTest, PictureCommandsReachTheImageItem) {
+    DeleteSceneController();
+    SetSceneImageMaker([]() -> cSceneImageItem* { return new RecordedImage; });
+    RecordedImage::Log().clear();
+    scene = CreateSceneController("Rig");
+    SetSceneImageMaker(nullptr);
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->GetImageItem(), nullptr);
+    auto call = [&](const char* fn, const char* effect, std::vector<float> numbers) {
+        sArgCollection args{};
+        cScriptArgsWriter w(&args);
+        if (effect)
+            w.WriteString(effect);
+        for (float f : numbers)
+            w.WriteFloat(f);
+        scene->CallFunction(fn, &args, nullptr);
+    };
+    const std::vector<float> eleven = {2, 3, 0, 0, 0.5f, 0.5f, 0, 0, 1, 1, 1024};
+    call("ImageAppear", "None", eleven);
+    call("ImageAppear", "FadeIn", eleven);
+    call("ImageAppear", "FadeOut", eleven);
+    call("ImageAppear", "Spin", eleven);
+    call("ImageMixAndAppear", "FadeIn", eleven);
+    call("ImageAppear", "None", {1, 2}); // wrong arguments: nothing
+    call("ImageDisappear", nullptr, {4});
+    call("ShowImage", nullptr, {});
+    call("HideImage", nullptr, {});
+    call("DrawEditorMode", nullptr, {0, 0, 1, 1, 0, 0, 0.5f, 7});
+    DeleteSceneController();
+    scene = nullptr;
+    EXPECT_EQ(RecordedImage::Log(), "appear 0 3 5 1024;appear 200 3 5 1024;disappear 2;mix 2 1024;disappear 4;show;"
+                                    "hide;editor 7;deleted;");
 }
 
 } // namespace

@@ -533,6 +533,15 @@ TEST_F(ProgramRun, MenuBookFadesInOpensTurnsClosesAndFadesOut) {
     EXPECT_EQ(r.log.find("Menu: CreateLight"), std::string::npos) << r.log;
 }
 
+TEST_F(ProgramRun, MenuBookPageShowsTheBookScene) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Menu: faded out\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t turned = r.log.find("Menu: turned forward, turning back\n");
+    ASSERT_NE(turned, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("HUD: book scene shown\n", turned), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The level's environment and sector presets: listed at level start, and
 // once the player's camera looks through GateCam, the sky multiplier moves
 // from "default"'s 1 to GateCam's 0.4 in the two-second blend and stays.
