@@ -761,11 +761,7 @@ function init.SeekPlayer(seeker, dt)
         init.seekerArrived = true
         print(string.format("Projectiles: seeker within %.0f of the player", distance))
     end
-    -- Seek: full speed towards the player minus the current velocity.
-    local speed, heading, module = seeker.fMaxSteeringSpeed, seeker.v3Heading, seeker.fVelocityModule
-    local scale = distance > 0 and speed / distance or 0
-    seeker.v3SteeringForce = V3D(dx * scale - heading.x * module, dy * scale - heading.y * module,
-                                 dz * scale - heading.z * module)
+    seeker.v3SteeringForce = SteeringBehaviours.Seek(seeker, to)
 end
 
 function init.FireAtPlayer()

@@ -3,6 +3,7 @@
 #include "AI/Generic/AIChar.h"
 #include "AI/Generic/AICharStGoTo.h"
 #include "AI/Generic/GameHelper.h"
+#include "Entities/ObjEntity.h"
 #include "Global/Math/Matrix.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
@@ -70,9 +71,11 @@ void cAIPatrolControl::PatrolStep(float dt) {
             walk->Terminate();
             return;
         }
-        V3D position, velocity;
-        if (m_owner)
-            m_owner->GetPositionAndVelocity(&position, &velocity);
+        // The walking character answers its angles through the entity's
+        // position-and-velocity query, so the body's own velocity is read.
+        V3D velocity;
+        if (m_owner && m_owner->IsTypeHash(EntityType::Obj))
+            velocity = static_cast<cObjEntity*>(m_owner)->GetVelocity();
         if (velocity != V3D()) {
             stuckTime = 0.0f;
             return;
@@ -132,6 +135,10 @@ void cAIPatrolControl::NextPoint() {
         return;
     }
     const char* desc = "GO TO ORIENT CHAR STATE";
-    if (cAIComponent* made = RequestComponent(&desc, &params))
+    cAIComponent* made = RequestComponent(&desc, &params);
+    // No ancestor offers one: the control makes its own.
+    if (!made)
+        made = CreateComponent(&desc, &params);
+    if (made)
         AddLastSubComp(made);
 }
