@@ -496,6 +496,77 @@ function init.MainAreaSwitched(flag)
     end
 end
 
+-- The crypt's guard: a walking character with its basic AI and the script
+-- behaviour "CryptGuard", in the team "Guards" of "ENEMIES". It walks the
+-- patrol route with go-to-orient states; each arrival's end event sends it
+-- on. From its first arrival it looks for Kestrel every 0.25 s and chases
+-- him at first sight; Kestrel then steps where the floor graph does not
+-- reach, so the chase loses its path.
+init.guardRoute = {}
+init.guardLeg = 0
+
+local function guardWalkTo(index)
+    local at = init.guardRoute[index]
+    AI.SetStateChar(3, "CryptGuard", at.x, at.y, at.z, at.x, at.y, at.z - 1000, 1)
+end
+
+function init.CryptGuardArrived(name)
+    if init.guardChasing then
+        return
+    end
+    local index = (init.guardLeg % #init.guardRoute) + 1
+    print("Guard: CryptGuard at P" .. index)
+    init.guardLeg = init.guardLeg + 1
+    if init.guardLeg == 1 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "guardlook", "init.CryptGuardLooks")
+    end
+    guardWalkTo((init.guardLeg % #init.guardRoute) + 1)
+end
+
+function init.CryptGuardLooks()
+    if init.guardChasing then
+        return
+    end
+    if AI.IsVisibleEntityChar("CryptGuard", "Kestrel", 3.1416, 5000) then
+        init.guardChasing = true
+        print("Guard: CryptGuard sees Kestrel")
+        AI.SetStateChar(2, "CryptGuard", "Kestrel", 50, 100, 1, 1)
+        Game.AddScheduledFunc(Game.GetTime() + 1, "guardlose", "init.CryptGuardLosesKestrel")
+        return
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 0.25, "guardlook", "init.CryptGuardLooks")
+end
+
+function init.CryptGuardLosesKestrel()
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel ~= nil then
+        init.kestrelBeforeLoss = kestrel.Pos
+        kestrel.Pos = V3D(-20000, 5000, -20000)
+        Game.AddScheduledFunc(Game.GetTime() + 2, "guardback", "init.KestrelBackFromLoss")
+    end
+end
+
+function init.KestrelBackFromLoss()
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel ~= nil and init.kestrelBeforeLoss ~= nil then
+        kestrel.Pos = init.kestrelBeforeLoss
+    end
+end
+
+local function placeCryptGuard(route)
+    init.guardRoute = route
+    local guard = Game.CreateEntity("CryptGuard", "WalkChar", V3D(route[1].x - 100, route[1].y, route[1].z))
+    guard.ActCtrl = "Kestrel"
+    local behaviour = AIBehav.CreateAIBehav("CryptGuard")
+    if behaviour ~= nil then
+        behaviour.OnGoToEndEvent = "init.CryptGuardArrived"
+    end
+    AI.EnableAIChar("CryptGuard", 1, "CryptGuard")
+    AITeamList.InsertMember("Guards", "ENEMIES", "CryptGuard")
+    print("Teams: ENEMIES " .. AITeamList.GetNumMetaTeam("ENEMIES") .. " team(s)")
+    guardWalkTo(1)
+end
+
 local function placeAreas(start)
     local halls = { { "Nave", 0, 1000 }, { "Aisle", 1500, 500 }, { "Chapel", 2500, 500 } }
     for _, h in ipairs(halls) do
@@ -520,6 +591,10 @@ local function placeAreas(start)
     points[1].oNextPatrolPoint = points[2]
     points[2].oNextPatrolPoint = points[3]
     print("Helpers: P1 in " .. points[1].oArea.Name)
+    local guarded, guardFailure = pcall(placeCryptGuard, route)
+    if not guarded then
+        print("Guard: not placed: " .. tostring(guardFailure))
+    end
     if start ~= nil then
         print("Areas: DM_Start lies in " .. tostring(Game.GetArea(start)))
     end
@@ -761,11 +836,7 @@ function init.SeekPlayer(seeker, dt)
         init.seekerArrived = true
         print(string.format("Projectiles: seeker within %.0f of the player", distance))
     end
-    -- Seek: full speed towards the player minus the current velocity.
-    local speed, heading, module = seeker.fMaxSteeringSpeed, seeker.v3Heading, seeker.fVelocityModule
-    local scale = distance > 0 and speed / distance or 0
-    seeker.v3SteeringForce = V3D(dx * scale - heading.x * module, dy * scale - heading.y * module,
-                                 dz * scale - heading.z * module)
+    seeker.v3SteeringForce = SteeringBehaviours.Seek(seeker, to)
 end
 
 function init.FireAtPlayer()

@@ -3,10 +3,9 @@
 // table, second, goes with cAIBehaviourManager::Destroy).
 //
 // The navigation graphs with their searches, the team list, the hearing
-// manager and the parameter sections are real (LevelAIObjects.cpp), the
-// smart-object manager and the convex triggers too (their own files); the
-// others stay minimal: none of them is ever
-// created, so their release has nothing to delete.
+// manager and the parameter sections are here (LevelAIObjects.cpp); the
+// smart-object manager, the convex triggers and the shared steering helper
+// are released in their own files.
 #pragma once
 
 void ReleaseNavigationGraphs(); // 3D graph, 2D graph, 3D A*, 2D A*

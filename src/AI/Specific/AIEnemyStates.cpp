@@ -1,6 +1,7 @@
 #include "AI/Specific/AIEnemyStates.h"
 
 #include "AI/Generic/AIEntityQueries.h"
+#include "AI/Generic/AIPatrolControl.h"
 #include "AI/Generic/TriggerArea.h"
 #include "AI/Specific/AIEnemy.h"
 #include "AI/Specific/AIStatisticsManager.h"
@@ -371,9 +372,14 @@ template <class State, class Params> cAIComponent* Make(cEntity* entity, cAIComp
         return nullptr;
     return new State(entity, requester, *static_cast<const Params*>(parameters));
 }
+cAIComponent* MakePatrolControl(cEntity* entity, cAIComponent* requester, void* parameters) {
+    (void)parameters;
+    return new cAIPatrolControl(entity, requester);
+}
 } // namespace
 
 void InstallEnemyStateRows() {
+    SetEnemyStateRow(ENEMY_ROW_PATROL_CONTROL, {&cAIPatrolControl::IsClassDesc, &MakePatrolControl});
     SetEnemyStateRow(ENEMY_ROW_CHASE_DO_ACTION, {&cAICharStChaseDoActEnemy::IsClassDesc,
                                                  &Make<cAICharStChaseDoActEnemy, stChaseDoActionParams>});
     SetEnemyStateRow(ENEMY_ROW_CHASE, {&cAICharStChaseEnemy::IsClassDesc, &Make<cAICharStChaseEnemy, stChaseParams>});

@@ -375,17 +375,6 @@ int GetReticleFactor(lua_State* L) {
     return LuaPushResults(L, "f", double(factor));
 }
 
-// The corner shot of a walking character: the target, the entity the curve meets first and where.
-int DoCornerShot(lua_State* L) {
-    const char* name = nullptr;
-    LuaReadArgs(L, "s", &name);
-    sCornerShot shot;
-    CornerShotTest(WalkCharNamed(name ? name : ""), &shot);
-    const Out4 at(shot.hitPoint);
-    return LuaPushResults(L, "ssv", shot.target ? shot.target->GetName() : "",
-                          shot.hitEntity ? shot.hitEntity->GetName() : "", at.v);
-}
-
 int GetControlAng(lua_State* L) {
     cWalkCharEntity* player = WalkCharNamed("Kestrel");
     if (!player)
@@ -408,7 +397,6 @@ const luaL_Reg kFunctions[] = {{"TestLine", TestLine},
                                {"GetFarestAimEntityForStamina", GetFarestAimEntityForStamina},
                                {"GetReticleFactor", GetReticleFactor},
                                {"GetControlAng", GetControlAng},
-                               {"DoCornerShot", DoCornerShot},
                                {nullptr, nullptr}};
 
 } // namespace

@@ -72,6 +72,7 @@
 #include "LuaInterface/Libs/GameLib.h"
 #include "LuaInterface/Libs/ActLib.h"
 #include "LuaInterface/Libs/AIGraphLib.h"
+#include "LuaInterface/Libs/AILib.h"
 #include "LuaInterface/Libs/AITeamListLib.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Generic/AreaManager.h"
@@ -462,6 +463,7 @@ void InstallLandedServices() {
     LuaInstallActLibrary();
     LuaInstallAITeamListLibrary();
     LuaInstallAIGraphLibrary();
+    LuaInstallAILibraries();
     LuaInstallPhysicsLibrary();
     LuaInstallNetLibrary();
     LuaInstallSoundLibrary();
