@@ -2,6 +2,7 @@
 
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/DebugFont.h"
+#include "Engine3d/Render/Passes/BlendCodes.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderTarget.h"
@@ -122,7 +123,7 @@ bool CBenchmark::IsActive() {
                 continue;
             for (int b = 0; b < 2; ++b) {
                 c->SetAlphaBlendEnable(b != 0);
-                c->SetBlendFunc(D3DBLEND_ONE, b ? D3DBLEND_ONE : D3DBLEND_ZERO);
+                c->SetBlendFunc(BLEND_ONE, b ? BLEND_ONE : BLEND_ZERO);
                 Wait();
                 const double t0 = Now();
                 targets[t]->Activate();

@@ -8,6 +8,7 @@
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/MeshDraw.h"
+#include "Engine3d/Render/Passes/BlendCodes.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
@@ -321,7 +322,7 @@ bool CDeferredLighting::IsActive() {
     if (!c)
         return false;
     c->SetAlphaBlendEnable(true);
-    c->SetBlendFunc(D3DBLEND_ONE, D3DBLEND_ONE);
+    c->SetBlendFunc(BLEND_ONE, BLEND_ONE);
     c->SetAlphaTestEnable(false);
     c->SetDecalBias(false);
     c->SetColorWriteMask(true, true, true, true);

@@ -9,6 +9,7 @@
 #include "Engine3d/Render/MapBuildServices.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MeshDraw.h"
+#include "Engine3d/Render/Passes/BlendCodes.h"
 #include "Engine3d/Render/Passes/DeferredLighting.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
 #include "Engine3d/Render/Passes/ShadowVolume.h"
@@ -655,7 +656,7 @@ void DrawLightQueryDebug() {
     c->SetCullMode(D3DCULL_CCW);
     if (V.R_LightConditional == 2) {
         c->SetAlphaBlendEnable(true);
-        c->SetBlendFunc(D3DBLEND_SRCALPHA, D3DBLEND_ONE);
+        c->SetBlendFunc(BLEND_SRCALPHA, BLEND_ONE);
         c->SetColorWriteMask(true, true, true, true);
     } else {
         c->SetAlphaBlendEnable(false);

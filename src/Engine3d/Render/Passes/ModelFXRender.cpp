@@ -11,6 +11,7 @@
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/ModelFXSet.h"
+#include "Engine3d/Render/Passes/BlendCodes.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderFrame.h"
@@ -38,15 +39,6 @@ cFGvar RT_BlendSpiderBridgeDistGvar("RT_BlendSpiderBridgeDist", &MV.RT_BlendSpid
 cVGvar RT_GlowFlickParamsGvar("RT_GlowFlickParams", MV.RT_GlowFlickParams, 0, "Glow Flick Params");
 cVGvar RT_GlowFlickParamsCGvar("RT_GlowFlickParamsC", MV.RT_GlowFlickParamsC, 0, "Glow Flick Params Characeter");
 
-// Engine blend codes (device value minus one).
-enum : uint32_t {
-    BLEND_ZERO = 0,
-    BLEND_ONE = 1,
-    BLEND_SRCCOLOR = 2,
-    BLEND_SRCALPHA = 4,
-    BLEND_INVSRCALPHA = 5,
-    BLEND_DESTCOLOR = 8,
-};
 constexpr uint32_t kGlowFlicker = 0x4000400u;
 constexpr int kNoiseVolume = 6;
 

@@ -339,3 +339,17 @@ TEST_F(LightPassTest, OcclusionTapsAndSwitch) {
     GetAmbientOcclusionVars().RT_AmbientOcclusionValue = 0;
     EXPECT_FALSE(ao->IsActive());
 }
+
+// Each light adds into the target: one and one on the device, whatever the
+// cache's own numbering of blend factors.
+TEST_F(LightPassTest, DeferredLightsAddIntoTheTarget) {
+    InstallRenderPasses();
+    UseRecording(640, 480);
+    Restore();
+    CRenderEffect* lighting = g_pRenderFrame->GetEffect(23 + RENDEREFFECT_DEFERREDLIGHTING);
+    ASSERT_NE(lighting, nullptr);
+    ASSERT_TRUE(lighting->IsActive());
+    EXPECT_EQ(State(D3DRS_ALPHABLENDENABLE), 1u);
+    EXPECT_EQ(State(D3DRS_SRCBLEND), uint32_t(D3DBLEND_ONE));
+    EXPECT_EQ(State(D3DRS_DESTBLEND), uint32_t(D3DBLEND_ONE));
+}
