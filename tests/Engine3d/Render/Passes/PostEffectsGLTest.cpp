@@ -82,7 +82,7 @@ struct PostEffectsGL : RenderCoreTest {
         CRenderTarget* keep = g_pCurrentRenderTarget;
         g->depthTarget->Activate();
         const float c[4] = {z, z, z, z};
-        cache->Clear(D3DCLEAR_TARGET, 0, 1, 0, c);
+        cache->Clear(D3DCLEAR_TARGET, z >= 1 ? 0xFFFFFFFFu : 0u, 1, 0, g->depthTarget->GetFormat() == RTF_ARGB_8 ? nullptr : c);
         g->depthTarget->Resolve();
         if (keep)
             keep->Activate();
