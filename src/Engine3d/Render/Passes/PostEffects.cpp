@@ -77,10 +77,7 @@ cIGvar RT_RadialBlurGvar("RT_RadialBlur", &V.RT_RadialBlur, &VD.RT_RadialBlur, 2
 PE_FLOAT(RT_RadialBlurOff, "RadialBlur Offset");
 PE_FLOAT(RT_RadialBlurScale, "RadialBlur Scale");
 PE_VEC(RT_RadialBlurColor, "RadialBlur Color");
-PE_INT(RT_EagleView, "Init EagleView Render target (0/1)");
 PE_VEC(RT_EagleViewColor, "EagleView Color");
-
-bool (*g_charPos)(float out[3]) = nullptr;
 
 CRenderStateCache* Cache() {
     return g_pRenderStateCache;
@@ -228,10 +225,6 @@ const char* const kDOFConstants[10] = {"RenderMult",    "DepthPlanes", "g_Value"
 
 PostEffectVars& GetPostEffectVars() {
     return V;
-}
-
-void SetVegetationCharPosSource(bool (*source)(float out[3])) {
-    g_charPos = source;
 }
 
 namespace RT {
@@ -607,8 +600,12 @@ void FocusPoint(float out[4]) {
     out[1] = V.RT_FocusPoint[1];
     out[2] = V.RT_FocusPoint[2];
     out[3] = V.RT_FocusPoint[3];
-    if (out[0] == 0 && out[1] == 0 && out[2] == 0 && g_charPos)
-        g_charPos(out);
+    if (out[0] == 0 && out[1] == 0 && out[2] == 0) {
+        const float* player = GetSceneSettingVars().VegetationCharPos;
+        out[0] = player[0];
+        out[1] = player[1];
+        out[2] = player[2];
+    }
 }
 
 CFocus::~CFocus() {
@@ -1013,7 +1010,7 @@ bool CEagleView::Release() {
 }
 
 bool CEagleView::IsActive() {
-    if (V.RT_EagleView < 1 || GetScreenEffectValues().RT_EagleViewValue <= 0)
+    if (GetSceneSettingVars().RT_EagleView < 1 || GetScreenEffectValues().RT_EagleViewValue <= 0)
         return false;
     return LateSources(&source, &destination);
 }

@@ -110,7 +110,7 @@ public:
     CRenderPipeline* saved = nullptr;
     float lastView[16] = {}, currentView[16] = {};
 };
-// The focus point: RT_FocusPoint, or the player's position when it is the origin.
+// The focus point: RT_FocusPoint, or VegetationCharPos (the player) when it is the origin.
 void FocusPoint(float out[4]);
 
 class CFog : public CRenderEffect {
@@ -221,12 +221,9 @@ struct PostEffectVars {
     int RT_RadialBlur = 1;
     float RT_RadialBlurOff = 0.05f, RT_RadialBlurScale = 0.015f;
     float RT_RadialBlurColor[4] = {0, 0, 0, 0};
-    int RT_EagleView = 1;
     float RT_EagleViewColor[4] = {1, 1, 1, 1};
 };
 PostEffectVars& GetPostEffectVars();
-// The player's position for the focus fallback (unset: the origin).
-void SetVegetationCharPosSource(bool (*source)(float out[3]));
 // The fog's and focus' constant names, in handle order.
 extern const char* const kFogConstants[13];
 extern const char* const kDOFConstants[10];

@@ -1,5 +1,6 @@
 #include "Engine3d/Render/Passes/RenderPasses.h"
 
+#include "Engine3d/Engine/SceneHelpers.h"
 #include "Engine3d/Render/MapBuildServices.h"
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/Passes/AmbientOcclusion.h"
@@ -136,7 +137,7 @@ bool RadialBlurOn() {
     return GetPostEffectVars().RT_RadialBlur != 0;
 }
 bool EagleViewOn() {
-    return GetPostEffectVars().RT_EagleView != 0;
+    return GetSceneSettingVars().RT_EagleView != 0;
 }
 
 } // namespace

@@ -330,12 +330,10 @@ TEST_F(PostEffectsTest, RadialBlurAndEagleViewRunOnlyWithAValue) {
 
 TEST_F(PostEffectsTest, FocusPointFallbackAndJitter) {
     Start();
-    static const float kPlayer[3] = {10, 20, 30};
-    SetVegetationCharPosSource([](float out[3]) {
-        for (int i = 0; i < 3; ++i)
-            out[i] = kPlayer[i];
-        return true;
-    });
+    float* player = GetSceneSettingVars().VegetationCharPos;
+    player[0] = 10;
+    player[1] = 20;
+    player[2] = 30;
     PostEffectVars& v = GetPostEffectVars();
     v.RT_FocusPoint[3] = 50;
     float p[4];
@@ -347,7 +345,7 @@ TEST_F(PostEffectsTest, FocusPointFallbackAndJitter) {
     FocusPoint(p);
     EXPECT_FLOAT_EQ(p[0], 1);
     EXPECT_FLOAT_EQ(p[1], 0);
-    SetVegetationCharPosSource(nullptr);
+    player[0] = player[1] = player[2] = 0;
 
     auto* f = static_cast<CFocus*>(g_pRenderFrame->GetEffect(49));
     ASSERT_NE(f, nullptr);
