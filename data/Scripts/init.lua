@@ -708,11 +708,28 @@ function init.CheckCamera()
     end
 end
 
+-- The crypt's air: a light fog over the ossuary, rays from the cloister's
+-- sky light and a gentle depth of field that leaves the near halls sharp.
+function init.CryptPostEffects()
+    Game.Set("RT_VFogValue", 0.35)
+    Game.Set("RT_VFogDistance", 2500)
+    Game.Set("RT_VFogRange", 2000)
+    Game.Set("RT_VFogColor", V3D(0.45, 0.47, 0.55))
+    Game.Set("RT_GodRaysValue", 0.6)
+    Game.Set("RT_DOFValue", 0.15)
+    Game.Set("RT_DOFNearDist", 40)
+    Game.Set("RT_DOFNearRange", 40)
+    Game.Set("RT_DOFFarDist", 2500)
+    Game.Set("RT_DOFFarRange", 3000)
+    print("Crypt: fog, rays and depth of field set")
+end
+
 function init.KestrelArrives()
     local kestrel = Game.CreateEntity("Kestrel", "WalkChar", V3D(0, 50, 300))
     kestrel.UsrControl = 0
     if inCrypt() then
         readyPlayer(kestrel)
+        init.CryptPostEffects()
     end
     local cam = Game.GetEntity("PlayerCam")
     if cam ~= nil then
@@ -1815,7 +1832,6 @@ local function makeEnvPreset(name, column, fog)
     for _, p in ipairs(envProperties) do
         preset:AddProperty(p[1], p[2], p[column])
     end
-    -- No render pass declares this one yet: it writes nothing for now.
     preset:AddProperty("RT_VFogColor", "EP_COLOR", fog[1], fog[2], fog[3], fog[4])
     return preset
 end
