@@ -708,20 +708,16 @@ function init.CheckCamera()
     end
 end
 
--- The crypt's air: a light fog over the ossuary, rays from the cloister's
--- sky light and a gentle depth of field that leaves the near halls sharp.
+-- The crypt's air: a light fog over the ossuary and rays from the cloister's
+-- sky light; the depth of field stays off in the halls.
 function init.CryptPostEffects()
     Game.Set("RT_VFogValue", 0.35)
     Game.Set("RT_VFogDistance", 2500)
     Game.Set("RT_VFogRange", 2000)
     Game.Set("RT_VFogColor", V3D(0.45, 0.47, 0.55))
     Game.Set("RT_GodRaysValue", 0.6)
-    Game.Set("RT_DOFValue", 0.15)
-    Game.Set("RT_DOFNearDist", 40)
-    Game.Set("RT_DOFNearRange", 40)
-    Game.Set("RT_DOFFarDist", 2500)
-    Game.Set("RT_DOFFarRange", 3000)
-    print("Crypt: fog, rays and depth of field set")
+    Game.Set("RT_DOFValue", 0)
+    print("Crypt: fog and rays set")
 end
 
 function init.KestrelArrives()
