@@ -783,11 +783,28 @@ function init.CheckCamera()
     end
 end
 
+-- The crypt's air: a light fog over the ossuary and rays from the cloister's
+-- sky light; the depth of field stays off in the halls.
+function init.CryptPostEffects()
+    Game.Set("RT_VFogValue", 0.35)
+    Game.Set("RT_VFogDistance", 2500)
+    Game.Set("RT_VFogRange", 2000)
+    Game.Set("RT_VFogColor", V3D(0.45, 0.47, 0.55))
+    Game.Set("RT_GodRaysValue", 0.6)
+    Game.Set("RT_DOFValue", 0)
+    print("Crypt: fog and rays set")
+end
+
 function init.KestrelArrives()
     local kestrel = Game.CreateEntity("Kestrel", "WalkChar", V3D(0, 50, 300))
     kestrel.UsrControl = 0
     if inCrypt() then
         readyPlayer(kestrel)
+        init.CryptPostEffects()
+    else
+        -- The depth of field still breaks the game frame's picture up into
+        -- blocks; the sample keeps it off until that is mended.
+        Game.Set("RT_DOFValue", 0)
     end
     local cam = Game.GetEntity("PlayerCam")
     if cam ~= nil then
@@ -1886,7 +1903,6 @@ local function makeEnvPreset(name, column, fog)
     for _, p in ipairs(envProperties) do
         preset:AddProperty(p[1], p[2], p[column])
     end
-    -- No render pass declares this one yet: it writes nothing for now.
     preset:AddProperty("RT_VFogColor", "EP_COLOR", fog[1], fog[2], fog[3], fog[4])
     return preset
 end

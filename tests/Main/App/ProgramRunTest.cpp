@@ -1048,6 +1048,20 @@ TEST_F(ProgramRun, CryptMakesKestrelThePlayer) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The frame builds the post effects, and the crypt's script sets its fog
+// and rays once Kestrel is the player.
+TEST_F(ProgramRun, CryptSetsItsPostEffects) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Crypt: fog and rays set"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* name : {"RTAntialias\n", "RTSceneBlur\n", "RTFog\n"})
+        EXPECT_NE(r.log.find(name), std::string::npos) << name << r.log;
+    const size_t crypt = At(r, "init: second level Levels/Crypt running\n");
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Crypt: fog and rays set\n", crypt), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("does not build"), std::string::npos) << r.log;
+}
+
 // The frame builds the self-illumination and G-buffer effects with the
 // G-buffer's depth target, and the crypt's materials fill the G-buffer every
 // frame before the light passes draw the picture.

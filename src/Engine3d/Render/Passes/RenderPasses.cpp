@@ -1,5 +1,6 @@
 #include "Engine3d/Render/Passes/RenderPasses.h"
 
+#include "Engine3d/Engine/SceneHelpers.h"
 #include "Engine3d/Render/MapBuildServices.h"
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/Passes/AmbientOcclusion.h"
@@ -8,6 +9,7 @@
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/HDR.h"
 #include "Engine3d/Render/Passes/ModelFXRender.h"
+#include "Engine3d/Render/Passes/PostEffects.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/SelfIlum.h"
 #include "Engine3d/Render/Passes/ShadowCaster.h"
@@ -118,6 +120,34 @@ void DebugViews() {
         g->DrawDebugViews();
 }
 
+template <class T> RT::CRenderEffect* MakePost() {
+    return new T;
+}
+bool AntialiasOn() {
+    return GetPostEffectVars().RT_Antialias != 0;
+}
+bool SceneBlurOn() {
+    return GetPostEffectVars().RT_SceneBlur != 0;
+}
+bool FogOn() {
+    return GetPostEffectVars().RT_Fog != 0;
+}
+bool DOFOn() {
+    return GetPostEffectVars().RT_DOF != 0;
+}
+bool GodRaysOn() {
+    return GetPostEffectVars().RT_GodRays != 0;
+}
+bool FocusOn() {
+    return GetPostEffectVars().RT_Focus != 0;
+}
+bool RadialBlurOn() {
+    return GetPostEffectVars().RT_RadialBlur != 0;
+}
+bool EagleViewOn() {
+    return GetSceneSettingVars().RT_EagleView != 0;
+}
+
 } // namespace
 
 void InstallRenderPasses() {
@@ -146,6 +176,14 @@ void InstallRenderPasses() {
     RegisterRenderEffect(45, RenderEffectEntry{MakeHDRLuminance, HDRLuminanceOn});
     RegisterRenderEffect(46, RenderEffectEntry{MakeHDRPostProcessing, HDRPostProcessingOn});
     RegisterRenderEffect(47, RenderEffectEntry{MakeHDRFinalPass, HDRFinalPassOn});
+    RegisterRenderEffect(36, RenderEffectEntry{MakePost<RT::CAntialias>, AntialiasOn});
+    RegisterRenderEffect(37, RenderEffectEntry{MakePost<RT::CSceneBlur>, SceneBlurOn});
+    RegisterRenderEffect(38, RenderEffectEntry{MakePost<RT::CFog>, FogOn});
+    RegisterRenderEffect(39, RenderEffectEntry{MakePost<RT::CDepthOfField>, DOFOn});
+    RegisterRenderEffect(48, RenderEffectEntry{MakePost<RT::CGodRays>, GodRaysOn});
+    RegisterRenderEffect(49, RenderEffectEntry{MakePost<RT::CFocus>, FocusOn});
+    RegisterRenderEffect(51, RenderEffectEntry{MakePost<RT::CRadialBlur>, RadialBlurOn});
+    RegisterRenderEffect(54, RenderEffectEntry{MakePost<RT::CEagleView>, EagleViewOn});
     RegisterRenderEffect(65, RenderEffectEntry{MakeBenchmark, BenchmarkOn});
     RegisterRenderEffect(27, RenderEffectEntry{MakeVegetation, RT::VegetationOn});
     RegisterRenderEffect(66, RenderEffectEntry{MakeFBAnalyze, FBAnalyzeOn});

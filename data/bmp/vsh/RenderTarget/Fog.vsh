@@ -1,0 +1,46 @@
+// Distance and height fog over the scene (s0) from the G-buffer's depth (s2,
+// z/w; view distance = DepthPlanes.w / (DepthPlanes.z - z)). The amount grows
+// from VFogDistance over VFogRange, scaled by VFogDensity; below VFogHorizon
+// (plus VFogOffset of the range) the horizon colour takes over. The sky
+// (depth 1) gets the full amount.
+// Quads arrive with rows running downwards.
+//#include <Common>
+#ifdef VERTEX_SHADER
+layout(location = 0) in vec4 inPos;
+layout(location = 4) in vec2 inTex;
+out vec2 vTex;
+void mainVS() {
+    gl_Position = vec4(inPos.x, -inPos.y, inPos.z, 1.0);
+    vTex = inTex;
+}
+#endif
+#ifdef PIXEL_SHADER
+in vec2 vTex;
+uniform sampler2D s0;
+uniform sampler2D s2;
+uniform vec4 RenderMult;
+uniform vec4 DepthPlanes;
+uniform vec4 VFogDistance;
+uniform vec4 VFogDistanceInv;
+uniform vec4 VFogRange;
+uniform vec4 VFogRangeInv;
+uniform vec4 VFogDensity;
+uniform vec4 VFogHorizon;
+uniform vec4 VFogOffset;
+uniform vec4 VFogColor;
+uniform vec4 VFogHorizonColor;
+uniform vec4 matViewProjectionInv[4];
+uniform vec4 CameraPos;
+void mainPS() {
+    vec4 scene = texture(s0, vTex);
+    float z = texture(s2, vTex).r;
+    vec4 w = TransformRowMajor(vec4(vTex.x * 2.0 - 1.0, 1.0 - vTex.y * 2.0, min(z, 0.999999), 1.0), matViewProjectionInv);
+    vec3 P = w.xyz / w.w;
+    float dist = z >= 1.0 ? DepthPlanes.y : length(P - CameraPos.xyz);
+    float amount = clamp((dist - VFogDistance.x + VFogRange.x) * VFogRangeInv.x, 0.0, 1.0) * VFogDensity.x;
+    amount = clamp(amount * 2.0, 0.0, 1.0);
+    float below = clamp((VFogHorizon.x - P.y) * VFogRangeInv.x + VFogOffset.x, 0.0, 1.0);
+    vec3 fog = mix(VFogColor.rgb, VFogHorizonColor.rgb, below) / max(RenderMult.x, 1e-4);
+    dx_FragColor = vec4(mix(scene.rgb, fog, amount), scene.a);
+}
+#endif

@@ -1,0 +1,202 @@
+// The post effects through OpenGL on EGL (surfaceless): FXAA softens a hard
+// diagonal edge; the fog takes a far pixel to its colour and leaves a near
+// one; the depth of field blurs a far checkerboard and keeps a near one
+// sharp. Skipped where no context starts.
+#include "../RenderCoreKit.h"
+#include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/SceneHelpers.h"
+#include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/Passes/GBuffer.h"
+#include "Engine3d/Render/Passes/PostEffects.h"
+#include "Engine3d/Render/Passes/RenderPasses.h"
+#include "Engine3d/Render/RenderDevice.h"
+
+#include <functional>
+#include <vector>
+
+using namespace RT;
+
+namespace {
+
+constexpr uint32_t kSize = 64;
+
+struct PostEffectsGL : RenderCoreTest {
+    std::vector<uint32_t> pixels;
+    uint32_t w = 0, h = 0;
+
+    bool Start() {
+        InstallRenderPasses();
+        GetPostEffectVars() = PostEffectVars();
+        GetSceneSettingVars().RT_HDRPostFX = 1;
+        EngineAppState().lastMenuFrame = RenderFrameCounter() + 1000;
+        RenderClock().measuredFps = 60;
+        AntialiasLowFrameRate() = false;
+        if (!UseGL(kSize, kSize))
+            return false;
+        device->SetKeepPresentedFrame(true);
+        Restore();
+        GetRenderCoreVars().R_Mult = 1;
+        if (!g_pRenderFrame || !cache->BeginScene())
+            return false;
+        M4D view, proj;
+        proj.SetPerspective(1.2f, 1, 1, 10000);
+        SetCameraMatrices(view, proj);
+        return true;
+    }
+    void TearDown() override {
+        GetPostEffectVars() = PostEffectVars();
+        RenderCoreTest::TearDown();
+    }
+    // Fills frame target 8 with a pattern and leaves it bound.
+    CRenderTarget* Scene(const std::function<uint32_t(int, int)>& pattern) {
+        IDirect3DTexture9* tex = nullptr;
+        EXPECT_EQ(device->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+        D3DLOCKED_RECT r;
+        tex->LockRect(0, &r, nullptr, 0);
+        for (uint32_t y = 0; y < kSize; ++y)
+            for (uint32_t x = 0; x < kSize; ++x)
+                static_cast<uint32_t*>(r.pBits)[y * uint32_t(r.Pitch) / 4 + x] = pattern(int(x), int(y));
+        tex->UnlockRect(0);
+        CRenderTarget* t = g_pRenderFrame->GetTarget(8);
+        t->Activate();
+        cache->SetZEnable(false);
+        cache->SetTexture(0, tex);
+        cache->SetSamplerFilter(0, D3DTEXF_POINT, D3DTEXF_NONE, 1);
+        cache->SetShaderProgram(g_pRenderFrame->GetProgram(12), true, true);
+        g_pRenderFrame->DrawScreenQuad(0, 0, 1, 1, 0, 0, 1, 1, true, 0xFFFFFFFFu);
+        FlushQueuedDraws();
+        cache->SetTexture(0, nullptr);
+        cache->SetShaderProgram(nullptr, true, true);
+        tex->Release();
+        return t;
+    }
+    // The G-buffer's depth (z/w) set to one value everywhere.
+    bool Depth(float z) {
+        CGBuffer* g = GetGBuffer();
+        if (!g || !g->depthTarget)
+            return false;
+        g->depthPlanes[0] = 1;
+        g->depthPlanes[1] = 10000;
+        g->depthPlanes[2] = 10000.0f / 9999;
+        g->depthPlanes[3] = 10000.0f / 9999;
+        CRenderTarget* keep = g_pCurrentRenderTarget;
+        g->depthTarget->Activate();
+        const float c[4] = {z, z, z, z};
+        cache->Clear(D3DCLEAR_TARGET, z >= 1 ? 0xFFFFFFFFu : 0u, 1, 0, g->depthTarget->GetFormat() == RTF_ARGB_8 ? nullptr : c);
+        g->depthTarget->Resolve();
+        if (keep)
+            keep->Activate();
+        return true;
+    }
+    void Show(CRenderTarget* t) {
+        if (!t->IsResolved())
+            t->Resolve();
+        cache->RestoreBackBuffer();
+        g_pRenderFrame->DrawTarget(t, D3DTEXF_POINT, true);
+        FlushQueuedDraws();
+        cache->EndScene();
+        device->Present();
+        const uint32_t* p = nullptr;
+        ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &p));
+        pixels.assign(p, p + size_t(w) * h);
+        ASSERT_TRUE(cache->BeginScene());
+    }
+    int Green(int x, int y) const { return int((pixels[size_t(y) * w + size_t(x)] >> 8) & 0xFF); }
+    int Blue(int x, int y) const { return int(pixels[size_t(y) * w + size_t(x)] & 0xFF); }
+};
+
+uint32_t Diagonal(int x, int y) {
+    return x > y ? 0xFFFFFFFFu : 0xFF000000u;
+}
+uint32_t Checker(int x, int y) {
+    return ((x / 2 + y / 2) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+}
+
+} // namespace
+
+TEST_F(PostEffectsGL, FxaaSoftensAHardDiagonalEdge) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    auto* a = static_cast<CAntialias*>(g_pRenderFrame->GetEffect(36));
+    ASSERT_NE(a, nullptr);
+    Scene(Diagonal);
+    ASSERT_TRUE(a->IsActive());
+    a->Render();
+    Show(a->destination);
+    int between = 0;
+    for (int i = 4; i < 60; ++i)
+        for (int d = -1; d <= 1; ++d) {
+            const int g = Green(i + d, i);
+            if (g > 10 && g < 245)
+                ++between;
+        }
+    EXPECT_GT(between, 20);
+    // Far from the edge the picture is untouched.
+    EXPECT_EQ(Green(50, 10), 255);
+    EXPECT_EQ(Green(10, 50), 0);
+}
+
+TEST_F(PostEffectsGL, FogTakesAFarPixelToItsColourAndLeavesANearOne) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    auto* f = static_cast<CFog*>(g_pRenderFrame->GetEffect(38));
+    if (!f || !GetGBuffer())
+        GTEST_SKIP() << "no G-buffer";
+    PostEffectVars& v = GetPostEffectVars();
+    v.RT_VFogDistance = 500;
+    v.RT_VFogRange = 100;
+    v.RT_VFogValue = 1;
+    v.RT_VFogHorizon = -100000;
+    v.RT_VFogOffset = 0;
+    const float blue[4] = {0, 0, 1, 1};
+    std::copy(blue, blue + 4, v.RT_VFogColor);
+    for (float z : {1.0f, 0.0f}) {
+        Scene([](int, int) { return 0xFF00FF00u; });
+        ASSERT_TRUE(Depth(z));
+        g_pRenderFrame->GetTarget(8)->Activate();
+        ASSERT_TRUE(f->IsActive());
+        f->Render();
+        Show(f->destination);
+        if (z == 1.0f) {
+            EXPECT_GT(Blue(32, 32), 240);
+            EXPECT_LT(Green(32, 32), 15);
+        } else {
+            EXPECT_LT(Blue(32, 32), 15);
+            EXPECT_GT(Green(32, 32), 240);
+        }
+    }
+}
+
+TEST_F(PostEffectsGL, DepthOfFieldBlursAFarCheckerboardOnly) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    auto* d = static_cast<CDepthOfField*>(g_pRenderFrame->GetEffect(39));
+    CSceneBlur* b = GetSceneBlur();
+    if (!d || !b || !GetGBuffer())
+        GTEST_SKIP() << "no G-buffer";
+    PostEffectVars& v = GetPostEffectVars();
+    v.RT_DOFValue = 1;
+    v.RT_DOFNearDist = 0;
+    v.RT_DOFFarDist = 100;
+    v.RT_DOFFarRange = 100;
+    for (float z : {1.0f, 0.0f}) {
+        Scene(Checker);
+        ASSERT_TRUE(Depth(z));
+        g_pRenderFrame->GetTarget(8)->Activate();
+        ASSERT_TRUE(b->IsActive());
+        b->Render();
+        ASSERT_TRUE(d->IsActive());
+        d->Render();
+        Show(d->destination);
+        int mid = 0;
+        for (int x = 8; x < 56; ++x) {
+            const int g = Green(x, 32);
+            if (g > 40 && g < 215)
+                ++mid;
+        }
+        if (z == 1.0f)
+            EXPECT_GT(mid, 40);
+        else
+            EXPECT_EQ(mid, 0);
+    }
+}
