@@ -6,6 +6,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Vector.h"
 #include "hud/BookScene.h"
+#include "hud/settings/TextSettings.h"
 
 #include <cstdio>
 
@@ -13,8 +14,6 @@ uint8_t BookSceneActive = 0;
 
 namespace {
 
-int g_renderOnBook = 0;
-cIGvar RenderOnBookGvar("RenderThisFrameAldricOnBook", &g_renderOnBook, 0, "RenderThisFrameAldricOnBook");
 cBookSceneScorer* g_current = nullptr;
 
 int ReadInt(const char* name) {
@@ -45,7 +44,7 @@ cBookSceneScorer* CurrentBookScene() {
 }
 
 int& RenderThisFrameAldricOnBook() {
-    return g_renderOnBook;
+    return GetTextSettings().RenderThisFrameAldricOnBook;
 }
 
 void EnsureSceneInBookPreset() {
@@ -78,7 +77,7 @@ cBookSceneScorer::cBookSceneScorer() {
     BookSceneActive = 1;
     EnterSceneState();
     ReadSettings(lastSettings);
-    g_renderOnBook = 1;
+    GetTextSettings().RenderThisFrameAldricOnBook = 1;
 }
 
 cBookSceneScorer::~cBookSceneScorer() {
@@ -137,5 +136,5 @@ void cBookSceneScorer::Render(int) {
         changed = changed || now[i] != lastSettings[i];
         lastSettings[i] = now[i];
     }
-    g_renderOnBook = changed ? 1 : 0;
+    GetTextSettings().RenderThisFrameAldricOnBook = changed ? 1 : 0;
 }

@@ -547,8 +547,9 @@ TEST_F(ProgramRun, MenuBookPageShowsTheBookScene) {
 // from "default"'s 1 to GateCam's 0.4 in the two-second blend and stays.
 TEST_F(ProgramRun, EnvironmentBlendsToTheGateCamerasPresetInsideTheGate) {
     // The menu's camera scene, the duel's free camera and the forced chest
-    // view would take the player's view from GateCam during the blend.
-    ::setenv("DUSKMIRE_CONSOLE", "init.noCameraScene = true init.noMovingCameras = true", 1);
+    // view would take the player's view from GateCam during the blend, and
+    // the book's page scene forces its own preset.
+    ::setenv("DUSKMIRE_CONSOLE", "init.noCameraScene = true init.noMovingCameras = true MenuBookHold = 'closed'", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Environment: SkyMult 0.40\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
