@@ -23,6 +23,11 @@ void SetInt(const char* name, int v) {
 }
 
 struct BookSceneTest : HudFixture {
+    // The book's preset lives in the environment manager, which a level reset frees.
+    void TearDown() override {
+        DeleteEnvironmentPresetManager();
+        HudFixture::TearDown();
+    }
     cBookSceneScorer* Make() { return dynamic_cast<cBookSceneScorer*>(layer->NewItem("Book", "BookScene", true, true)); }
 };
 
