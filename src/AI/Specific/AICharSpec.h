@@ -1,4 +1,4 @@
-// cAICharSpec ("AI CHAR SPEC"): the AI every enemy, friend, companion and
+// cAICharSpec, the specialised character AI: the AI every enemy, friend, companion and
 // creature is built on. It adds to the walking character's AI the use of
 // smart objects (going to a use point, playing its action, giving up after
 // time limits), a think dispatch that calls a hook per kind of running
@@ -37,6 +37,10 @@ enum { AI_SIDE_NONE = 0, AI_SIDE_RIGHT = 1, AI_SIDE_LEFT = 2, AI_SIDE_UP = 3, AI
 // Sector codes of a point around a character.
 enum { AI_SECTOR_FRONT = 0, AI_SECTOR_BACK = 1, AI_SECTOR_LEFT = 2, AI_SECTOR_RIGHT = 3 };
 
+// The description scripts and state requests name the class by ("SPEC" for
+// specialised).
+constexpr const char* kSpecialisedCharDesc = "AI CHAR SPEC";
+
 class cAICharSpec : public cAIChar {
 public:
     cAICharSpec(cEntity* entity, cAIComponent* creator, const char* behaviourName);
@@ -45,9 +49,9 @@ public:
     bool AccessBool(const char* name, bool* value, bool set) override;
     bool AccessObject(const char* name, cBaseScriptType** value, bool set) override;
     int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
-    const char* GetDesc() const override { return "AI CHAR SPEC"; }
+    const char* GetDesc() const override { return kSpecialisedCharDesc; }
     bool IsThisYourDesc(const char** desc) override {
-        return (desc && AIDescEquals(*desc, "AI CHAR SPEC")) || cAIChar::IsThisYourDesc(desc);
+        return (desc && AIDescEquals(*desc, kSpecialisedCharDesc)) || cAIChar::IsThisYourDesc(desc);
     }
     bool OnChildEvent(int event, cAIComponent* child) override;
     void OnDeath(const char* attacker) override;

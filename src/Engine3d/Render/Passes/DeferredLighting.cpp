@@ -154,12 +154,9 @@ std::string DeferredLightDefines(uint32_t key) {
     return d;
 }
 
-uint32_t ComputeDeferredLightKey(const CLuz* l, bool selfShadow, int shadowKind) {
-    if (V.RT_DeferredShow != 0)
-        return DLK_DEBUG;
+uint32_t LightShapeKey(const CLuz* l, int shadowKind) {
     const bool spotKind = l->kind == CLuz::KIND_SPOT;
     const bool sky = spotKind && l->sky;
-    const float skyMult = SkyLightMultiplier();
     uint32_t key = 0;
     if (l->boxLight)
         key |= DLK_BOX_LIGHT;
@@ -175,8 +172,17 @@ uint32_t ComputeDeferredLightKey(const CLuz* l, bool selfShadow, int shadowKind)
         key |= DLK_NORMAL_SHADOWMAP;
     if (spotKind && shadowKind == 1)
         key |= DLK_SPLIT_SHADOWMAP;
-    if (sky && l->fadeBlack && shadowKind == 1 && skyMult > 0)
+    if (sky && l->fadeBlack && shadowKind == 1 && SkyLightMultiplier() > 0)
         key |= DLK_SPLIT_FADEBLACK;
+    return key;
+}
+
+uint32_t ComputeDeferredLightKey(const CLuz* l, bool selfShadow, int shadowKind) {
+    if (V.RT_DeferredShow != 0)
+        return DLK_DEBUG;
+    const bool sky = l->kind == CLuz::KIND_SPOT && l->sky;
+    const float skyMult = SkyLightMultiplier();
+    uint32_t key = LightShapeKey(l, shadowKind);
     if (selfShadow && shadowKind != -1)
         key |= DLK_SELFSHADOW;
     if (sky && skyMult > 0)

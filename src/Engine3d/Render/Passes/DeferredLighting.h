@@ -42,6 +42,9 @@ bool DeferredLightKeyBuilt(uint32_t key);
 // The define text of a key, with the current shadow-map settings.
 std::string DeferredLightDefines(uint32_t key);
 // The key of a light's features. shadowKind: the shadow map's indexInUse (-1 none).
+// The light's shape and shadow bits (box to split fade-black), which the
+// volumetric keys share with the deferred ones.
+uint32_t LightShapeKey(const CLuz* light, int shadowKind);
 uint32_t ComputeDeferredLightKey(const CLuz* light, bool selfShadow, int shadowKind);
 // A key outside the built set loses features until it is built (a box light
 // drops spot and overshoot, then self shadow, then fade-black); 0xFFFFFFFF

@@ -6,6 +6,7 @@
 #include "Engine3d/Engine/MovieQueue.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/Passes/DeferredLighting.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
@@ -137,30 +138,20 @@ std::string VolumetricDefines(uint32_t key) {
     return d;
 }
 
+// The shape and shadow bits are the deferred lights' own.
+static_assert(uint32_t(VLK_BOX_LIGHT) == DLK_BOX_LIGHT && uint32_t(VLK_SPOT_LIGHT) == DLK_SPOT_LIGHT &&
+                  uint32_t(VLK_OVERSHOOT) == DLK_OVERSHOOT && uint32_t(VLK_PROJECT_LIGHT) == DLK_PROJECT_LIGHT &&
+                  uint32_t(VLK_SKY_LIGHT) == DLK_SKY_LIGHT && uint32_t(VLK_NORMAL_SHADOWMAP) == DLK_NORMAL_SHADOWMAP &&
+                  uint32_t(VLK_SPLIT_SHADOWMAP) == DLK_SPLIT_SHADOWMAP &&
+                  uint32_t(VLK_SPLIT_FADEBLACK) == DLK_SPLIT_FADEBLACK,
+              "volumetric and deferred light keys share their low bits");
+
 uint32_t ComputeVolumetricKey(const CLuz* l, int shadowKind) {
     if (V.RT_VolumetricShow != 0)
         return VLK_DEBUG;
-    const bool spotKind = l->kind == CLuz::KIND_SPOT;
-    const bool sky = spotKind && l->sky;
-    const float skyMult = SkyLightMultiplier();
-    uint32_t key = 0;
-    if (l->boxLight)
-        key |= VLK_BOX_LIGHT;
-    if (spotKind && !sky)
-        key |= VLK_SPOT_LIGHT;
-    if (l->overshoot)
-        key |= VLK_OVERSHOOT;
-    if (l->useProjection && LightTexture(l->projectionId))
-        key |= VLK_PROJECT_LIGHT;
-    if (sky)
-        key |= VLK_SKY_LIGHT;
-    if (spotKind && shadowKind == 0)
-        key |= VLK_NORMAL_SHADOWMAP;
-    if (spotKind && shadowKind == 1)
-        key |= VLK_SPLIT_SHADOWMAP;
-    if (sky && l->fadeBlack && shadowKind == 1 && skyMult > 0)
-        key |= VLK_SPLIT_FADEBLACK;
-    if (sky && skyMult > 0)
+    const bool sky = l->kind == CLuz::KIND_SPOT && l->sky;
+    uint32_t key = LightShapeKey(l, shadowKind);
+    if (sky && SkyLightMultiplier() > 0)
         key |= VLK_DIRECT_LIGHT;
     if (!sky && (l->colourEnd[0] > 0 || l->colourEnd[1] > 0 || l->colourEnd[2] > 0))
         key |= VLK_COLOREND;
