@@ -83,6 +83,11 @@ void CBezierModifier::AddControlPoint(const V3D& point) {
     m_points.PushBack(point);
 }
 
+void CBezierModifier::ClearControlPoints() {
+    while (m_points.GetFirst())
+        m_points.PopFront();
+}
+
 void CBezierModifier::SetEntity(cEntity* entity) {
     m_entity.Reset();
     if (entity)

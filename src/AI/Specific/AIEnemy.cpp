@@ -75,7 +75,8 @@ cAIEnemy::cAIEnemy(cEntity* entity, cAIComponent* creator, const char* behaviour
 }
 
 cAIEnemy::~cAIEnemy() {
-    fairies.clear();
+    DetachJump();
+    ReleaseAllFairies();
     if (cAITeamManager* teams = cAITeamManager::PeekInstance())
         teams->RemoveCandidate(this);
     // Scheduled calls on this enemy (the block resolution among them) go with it.
@@ -234,75 +235,10 @@ void cAIEnemy::OnBlockRefused() { DebugPrintfCh(DEBUG_CH_AI_TRACE, "Can\xB4t blo
 
 bool cAIEnemy::TwoSecondsSinceStamp() { return GetWorldTime() - hitPauseStamp > 2.0f; }
 
-// Slots whose bodies are the enemy library's later parts -------------------------------
-
-bool cAIEnemy::Dodge(int sector, float time, int dodgeValue) {
-    (void)sector, (void)time, (void)dodgeValue;
-    return false;
-}
-bool cAIEnemy::DodgeAttack(int sector, float time, int dodgeValue) {
-    (void)sector, (void)time, (void)dodgeValue;
-    return false;
-}
-void cAIEnemy::Die(const char* killer, const char* deathAction) {
-    (void)deathAction;
-    cAICharSpec::OnDeath(killer);
-}
-bool cAIEnemy::PlayHitReaction(int direction, int strength) {
-    (void)direction, (void)strength;
-    return false;
-}
-bool cAIEnemy::FallReaction(int kind) {
-    (void)kind;
-    return false;
-}
-bool cAIEnemy::StartBlock(int sector, float time) {
-    (void)sector, (void)time;
-    return false;
-}
-const char* cAIEnemy::SpecialStateName(int kind) {
-    (void)kind;
-    return "";
-}
-const char* cAIEnemy::SpecialStateEndName(int kind) {
-    (void)kind;
-    return "";
-}
-const char* cAIEnemy::SpecialStateStartName(int kind) {
-    (void)kind;
-    return "";
-}
-void cAIEnemy::UpdateArea(float dt) { (void)dt; }
-void cAIEnemy::UpdateNotInArea(float dt) { (void)dt; }
-void cAIEnemy::UpdateInArea(float dt) { (void)dt; }
-void cAIEnemy::UpdateAttackOutOfArea(float dt) { (void)dt; }
-void cAIEnemy::UpdateReturnToArea(float dt) { (void)dt; }
-bool cAIEnemy::IsBreakableObstacle(const cEntity* entity) {
-    (void)entity;
-    return false;
-}
-void cAIEnemy::BreakObstacle(cEntity* entity) { (void)entity; }
 bool cAIEnemy::FindJumpTarget(V3D* point, float minDistance, float maxDistance) {
     (void)point, (void)minDistance, (void)maxDistance;
     return false;
 }
-bool cAIEnemy::JumpToPlayer(const V3D& point) {
-    (void)point;
-    return false;
-}
-void cAIEnemy::ResetEntity(int modifier) { (void)modifier; }
-bool cAIEnemy::TryJumpToPlayer(float minDistance, float maxDistance) {
-    (void)minDistance, (void)maxDistance;
-    return false;
-}
-bool cAIEnemy::CanGoCrazy(int kind) {
-    (void)kind;
-    return false;
-}
-void cAIEnemy::SetSpecialState(bool on, int kind) { (void)on, (void)kind; }
-void cAIEnemy::StartSpecialStateFor(float duration, int kind) { (void)duration, (void)kind; }
-void cAIEnemy::FairyAttack(int ignored) { (void)ignored; }
-void cAIEnemy::RelaxOrCrazy(int ignored) { (void)ignored; }
 
 // Debug drawing ------------------------------------------------------------------------
 
@@ -328,15 +264,10 @@ void cAIEnemy::DebugDraw() {
         TextPrintf3D(below, "%s", attackMode ? "ATTACK_MODE" : "DO_NOT_ATTACK_MODE");
     }
     if (w && g_showObstacleCheck != 0) {
-        const float yaw = w->GetAngles().y;
-        const V3D local(0.0f, obstacleProbeUp, -obstacleProbeForward);
-        // Turned by the yaw only: the characters stand upright.
-        const V3D turned(local.x * std::cos(yaw) + local.z * std::sin(yaw), local.y,
-                         local.z * std::cos(yaw) - local.x * std::sin(yaw));
-        V3D p;
-        GetAIPosition(&p, w);
-        DebugDrawSphere(p + turned, w->GetRadius() * obstacleRadiusFactor, obstacleFound ? 0xffff0000u : 0xff00ff00u,
-                        10, 10);
+        V3D centre;
+        float radius = 0.0f;
+        ObstacleProbe(&centre, &radius);
+        DebugDrawSphere(centre, radius, obstacleFound ? 0xffff0000u : 0xff00ff00u, 10, 10);
     }
     cAICharSpec::DebugDraw();
 }

@@ -21,6 +21,7 @@ class cAIFairy;
 class cEntity;
 class cPy_Function;
 class ISchedFunctor;
+class CBezierModifier;
 
 // The parameters of the next "CHASE DO ACTION ENT ENEMY CHAR STATE".
 struct sEnemyDoActionParams {
@@ -78,17 +79,31 @@ public:
     void DebugDraw() override;
     void OnDeath(const char* attacker) override;
     cAIComponent* CreateState(const char** desc, void* parameters, cAIComponent* owner) override;
+    bool Think(float step) override;
+    bool OnChildEvent(int event, cAIComponent* child) override;
+    void OnDamage(int damage, const char* attacker) override;
+    // The "PreHit" event of the attacker's action reaches the defender here.
+    void OnPreHit(const char* attacker, float time, const V3D& point, int sized, int last) override;
+    void OnEntityDeleted() override;
+    int AttackFailReaction() override;
+    bool AccessBool(const char* name, bool* value, bool set) override;
+    bool AccessInt(const char* name, int* value, bool set) override;
+    bool AccessFloat(const char* name, double* value, bool set) override;
+    bool AccessString(const char* name, const char** value, bool set) override;
+    bool AccessObject(const char* name, cBaseScriptType** value, bool set) override;
+    int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
+    void ReactToPreHit(const char* attacker, float time, const V3D& point, int dodgeValue, int extra);
     void LeaveEngagement() override;
     void DropSmartData() override;
     void OnStaticThink() override;
 
     // Added operations, in slot order.
-    virtual bool CanSayTaunt() { return false; }
+    virtual bool CanSayTaunt();
     virtual bool IsPlayerInDeadlyAttack();
     virtual bool ShouldReactNow();
     virtual bool CounterGauntletAttacks() { return false; }
     virtual cEntity* GetTargetEntity();
-    virtual void StartReturnToArea() {}
+    virtual void StartReturnToArea();
     virtual bool IsBlocking();
     virtual bool IsDodging();
     virtual bool IsAttacking();
@@ -100,16 +115,16 @@ public:
     virtual bool IsDifficultToBlendAttack();
     virtual bool CanBlendIntoDefence();
     virtual bool IsAttackBackReady();
-    virtual float BlockTiming() { return 0.0f; }
-    virtual void BlockResolution() {}
-    virtual bool BlockAttack() { return false; }
+    virtual float BlockTiming();
+    virtual void BlockResolution();
+    virtual bool BlockAttack();
     virtual void OnBlockRefused();
     virtual bool Dodge(int sector, float time, int dodgeValue);
     virtual bool DodgeAttack(int sector, float time, int dodgeValue);
-    virtual bool CanDodge() { return false; }
-    virtual bool CanDodgeAttack() { return false; }
-    virtual bool CanBlock() { return false; }
-    virtual bool CanBlockAttack() { return false; }
+    virtual bool CanDodge();
+    virtual bool CanDodgeAttack();
+    virtual bool CanBlock();
+    virtual bool CanBlockAttack();
     virtual bool IsPlayerInAttackRange();
     virtual cEntity* GetAttackTarget(void* parameters);
     virtual bool StartChaseDoAction();
@@ -130,8 +145,8 @@ public:
     virtual void ChooseAttack() {}
     virtual void ChooseAttackAgainstCover() {}
     virtual bool IsChaseTargetInReach(cAIComponent* chaseState);
-    virtual bool IsPlayerInMyArea() { return false; }
-    virtual bool IsPlayerInSameArea() { return false; }
+    virtual bool IsPlayerInMyArea();
+    virtual bool IsPlayerInSameArea();
     virtual bool TwoSecondsSinceStamp();
     virtual bool IsPlayerSyncing();
     virtual const char* SpecialStateName(int kind);
@@ -139,29 +154,29 @@ public:
     virtual const char* SpecialStateStartName(int kind);
     virtual const char* CrazyStartName() { return "Crazy"; }
     virtual const char* CrazyEndName() { return "CrazyEnd"; }
-    virtual void ResolveAreaState() {}
+    virtual void ResolveAreaState();
     virtual void UpdateArea(float dt);
     virtual void UpdateNotInArea(float dt);
     virtual void UpdateInArea(float dt);
     virtual void UpdateAttackOutOfArea(float dt);
     virtual void UpdateReturnToArea(float dt);
-    virtual void CheckObstacles() {}
-    virtual bool PlayObstacleBreaker() { return false; }
+    virtual void CheckObstacles();
+    virtual bool PlayObstacleBreaker();
     virtual bool IsBreakableObstacle(const cEntity* entity);
     virtual void BreakObstacle(cEntity* entity);
     virtual bool FindJumpTarget(V3D* point, float minDistance, float maxDistance);
     virtual bool JumpToPlayer(const V3D& point);
-    virtual void ResetEntity(int modifier);
+    virtual void ResetEntity(CBezierModifier* modifier);
     virtual bool FacesKillerOnDeath() { return true; }
     virtual bool UsesAreaStates() { return true; }
-    virtual void CancelBlindnessOnHit() {}
+    virtual void CancelBlindnessOnHit();
     virtual bool TryJumpToPlayer(float minDistance, float maxDistance);
     virtual bool CanGoCrazy(int kind);
     virtual void SetSpecialState(bool on, int kind);
     virtual void StartSpecialStateFor(float duration, int kind);
     virtual void FairyAttack(int ignored);
     virtual void RelaxOrCrazy(int ignored);
-    virtual void OnMount() {}
+    virtual void OnMount();
     virtual bool IsInBigGroup();
     virtual bool RequestAttack();
     virtual bool CanEngage();
@@ -194,6 +209,21 @@ public:
     bool OnChaseThink(cAIComponent* state) override;
     bool IsInOwnTriggerArea();
     void SetAreaState(int state);
+    // Defence, special states, fairies and phrases.
+    void ScheduleReaction(const char* attacker, float delay, const V3D& point, int dodgeValue, int extra);
+    void UpdatePendingReaction();
+    void StartBlockResolution(float delay);
+    bool IsInvulnerableToCrazy(int kind);
+    void AddFairy(cAIFairy* fairy);
+    void RemoveFairy(cAIFairy* fairy);
+    void ReleaseAllFairies();
+    void AddPhrase(const char* name);
+    void Say(const char* name, float interval);
+    void SaySomething();
+    void RemovePhrase(const char* name);
+    void ClearPhrases() { phrases.clear(); }
+    // The jump in flight, null when none (its arrival functor is bound to this enemy).
+    CBezierModifier* GetJumpModifier() const { return m_jump; }
     // The area state's debug text.
     const char* AreaStateText(char* buffer, size_t size) const;
     // The handle every enemy shares ("WeaponsAttacks.BlindEntityByBlock").
@@ -282,6 +312,12 @@ private:
     void ClearChaseAction();
     void FormatStoppedKey(char* key, size_t size) const;
     sEnemyDoActionParams m_doAction;
+    friend class cJumpLanding;
+    // Drops a jump still in flight: no landing call, collision back.
+    void DetachJump();
+    CBezierModifier* m_jump = nullptr; // owned by the modifier manager
+    // The probe sphere of the obstacle search.
+    void ObstacleProbe(V3D* centre, float* radius) const;
 };
 
 int& ShowAIObstacleCheckValue();

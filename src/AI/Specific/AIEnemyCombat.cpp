@@ -86,23 +86,6 @@ bool cAIEnemy::IsAttackInterruptible() {
     return track && !IsDifficultToBlendAttack();
 }
 
-// Area questions of the team manager ----------------------------------------------------------
-
-bool cAIEnemy::IsInOwnTriggerArea() {
-    if (!area)
-        return false;
-    V3D at;
-    GetAIPosition(&at, GetEntity());
-    return FindTriggerAreaAt(at) == area;
-}
-
-void cAIEnemy::SetAreaState(int state) {
-    if (!UsesAreaStates() && state != AREA_IN)
-        return;
-    areaState = state;
-    timeInAreaState = 0.0f;
-}
-
 // The attack turn -------------------------------------------------------------------------------
 
 bool cAIEnemy::CanEngage() {

@@ -1,0 +1,362 @@
+// The enemy base as scripts see it: its members and methods, the taunt
+// phrases and the patrol point.
+#include "AI/Generic/AIPatrolControl.h"
+#include "AI/Generic/AIState.h"
+#include "AI/Generic/GameHelper.h"
+#include "AI/Specific/AIEnemy.h"
+#include "AI/Specific/AITeamManager.h"
+#include "Actions/ActCtrl.h"
+#include "Global/Math/Random.h"
+#include "Global/Script/ScriptHooks.h"
+#include "LuaInterface/Functions/PyFunction.h"
+#include "Main/Debug/DebugOutput.h"
+#include "World/WorldClock.h"
+#include "character/WalkChar/WalkCharEntity.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+
+// The longest text a script method reads.
+constexpr int kTextSize = 257;
+
+template <class T> bool Access(T* field, T* value, bool set) {
+    if (set)
+        *field = *value;
+    else
+        *value = *field;
+    return true;
+}
+
+bool Finite(float v) { return std::isfinite(v); }
+
+} // namespace
+
+// Members --------------------------------------------------------------------------------------
+
+bool cAIEnemy::AccessBool(const char* name, bool* value, bool set) {
+    if (!name || name[0] != 'b')
+        return false;
+    if (Is(name, "bIsInBigGroup") || Is(name, "bIsAttacking")) {
+        if (set)
+            return false;
+        *value = Is(name, "bIsInBigGroup") ? IsInBigGroup() : bIsAttacking;
+        return true;
+    }
+    bool* field = Is(name, "bIsCrazy")                      ? &bIsCrazy
+                  : Is(name, "bIncomingBlindess")           ? &bIncomingBlindess
+                  : Is(name, "bOnlyAttackPlayer")           ? &bOnlyAttackPlayer
+                  : Is(name, "bInvulnerableToFairy")        ? &bInvulnerableToFairy
+                  : Is(name, "bInvulnerableToBerserkFairy") ? &bInvulnerableToBerserkFairy
+                  : Is(name, "bCanBeForcedNotToAttack")     ? &bCanBeForcedNotToAttack
+                  : Is(name, "bIgnoredByBerserkFairy")      ? &bIgnoredByBerserkFairy
+                  : Is(name, "bIgnoredByFairy")             ? &bIgnoredByFairy
+                                                            : nullptr;
+    if (field)
+        return Access(field, value, set);
+    return cAICharSpec::AccessBool(name, value, set);
+}
+
+bool cAIEnemy::AccessInt(const char* name, int* value, bool set) {
+    if (!name || name[0] != 'i')
+        return false;
+    if (Is(name, "iCrazyState")) {
+        if (set)
+            return false;
+        *value = iCrazyState;
+        return true;
+    }
+    return cAICharSpec::AccessInt(name, value, set);
+}
+
+bool cAIEnemy::AccessFloat(const char* name, double* value, bool set) {
+    if (!name || name[0] != 'f')
+        return false;
+    const bool maxFairy = Is(name, "fMaxFairyPoints"), fairyTime = Is(name, "fCrazyByFairyTime");
+    if (maxFairy || fairyTime) {
+        if (set)
+            return false;
+        *value = GetEnemyParam(maxFairy ? "TimeToSetCrazyByFairy" : "TimeCrazyByFairy");
+        return true;
+    }
+    float* field = Is(name, "fMaxTimeCrazy")          ? &fMaxTimeCrazy
+                   : Is(name, "fLastAttackTimeStamp") ? &fLastAttackTimeStamp
+                                                      : nullptr;
+    if (field) {
+        if (!set) {
+            *value = *field;
+            return true;
+        }
+        if (!std::isfinite(*value)) {
+            DebugPrintf("WARNING : %s: %s refused a non-finite value\n", EntityName(), name);
+            return true;
+        }
+        *field = float(*value);
+        return true;
+    }
+    return cAICharSpec::AccessFloat(name, value, set);
+}
+
+bool cAIEnemy::AccessString(const char* name, const char** value, bool set) {
+    if (Is(name, "OnMountCallBack")) {
+        if (!set) {
+            *value = mountCallback.c_str();
+            return true;
+        }
+        if (!*value || std::strlen(*value) >= size_t(kTextSize)) {
+            DebugPrintf("WARNING : %s: OnMountCallBack refused a missing or too long name\n", EntityName());
+            return true;
+        }
+        mountCallback = *value;
+        return true;
+    }
+    return cAICharSpec::AccessString(name, value, set);
+}
+
+bool cAIEnemy::AccessObject(const char* name, cBaseScriptType** value, bool set) {
+    if (!name || name[0] != 'o')
+        return false;
+    if (!Is(name, "oPatrolPoint"))
+        return cAICharSpec::AccessObject(name, value, set);
+    if (!set) {
+        if (auto* patrol = dynamic_cast<cAIPatrolControl*>(FindSubComponent("AI PATROL CONTROL", false, 15)))
+            *value = patrol->GetCurrentPoint();
+        return true;
+    }
+    cHelperFPS* point = dynamic_cast<cHelperFPS*>(*value);
+    if (!point || !Is(point->GetTypeName(), "HelperFPS")) {
+        DebugPrintf("WARNING : %s: oPatrolPoint takes only a path point object\n", EntityName());
+        return true;
+    }
+    cAIStateController* states = GetStateController();
+    if (!states)
+        return true;
+    if (auto* running = dynamic_cast<cAIPatrolControl*>(states->GetState())) {
+        running->SetCurrentPoint(point);
+        return true;
+    }
+    const char* desc = "AI PATROL CONTROL";
+    auto* patrol = dynamic_cast<cAIPatrolControl*>(CreateState(&desc, nullptr, this));
+    if (!patrol)
+        return true;
+    patrol->SetCurrentPoint(point);
+    if (!states->ChangeState(patrol))
+        delete patrol;
+    return true;
+}
+
+// Methods --------------------------------------------------------------------------------------
+
+namespace {
+
+const char* const kMethods[] = {"GetRelativePositionTo", "IsBackPosition", "CanSayTaunt", "CheckAttacker",
+                                "OnAfterAttack", "Lobotomize", "SetCrazyFor", "SetCrazyFalse", "OnWeirdState",
+                                "ForceOrderToAttack", "ForceOrderNotToAttack", "GetEntityToAttack", "OnAttackFail",
+                                "OnMountedByPlayer", "TryToJumpToPlayer", "SetEnemyLevel", "CreateSyncBlockWindow",
+                                "SyncBlockWindowActive", "AddPhrase", "ClearPhrases", "RemovePhrase", "SaySomething",
+                                "SaySpecific"};
+
+bool ReadPoint(cScriptArgs& in, V3D* p) {
+    return in.ReadFloat(&p->x) && in.ReadFloat(&p->y) && in.ReadFloat(&p->z) && Finite(p->x) && Finite(p->y) &&
+           Finite(p->z);
+}
+
+} // namespace
+
+int cAIEnemy::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
+    bool known = false;
+    for (const char* m : kMethods)
+        known = known || Is(name, m);
+    if (!known)
+        return cAICharSpec::CallFunction(name, args, state);
+    if (!args)
+        return 1;
+    cScriptArgs in(args);
+    char text[kTextSize];
+    float f = 0.0f, g = 0.0f;
+    V3D p;
+    if (Is(name, "GetRelativePositionTo") && in.Match("fff")) {
+        if (!ReadPoint(in, &p))
+            return 0;
+        return ScriptPushResults(state, "i", GetSectorOfPoint(p));
+    }
+    if (Is(name, "IsBackPosition") && in.Match("fff")) {
+        if (!ReadPoint(in, &p))
+            return 0;
+        return ScriptPushResults(state, "b", int(IsBackPosition(p)));
+    }
+    if (Is(name, "CanSayTaunt") && in.Match(""))
+        return ScriptPushResults(state, "b", int(CanSayTaunt()));
+    if (Is(name, "CheckAttacker") && in.Match("s")) {
+        if (in.ReadString(text, sizeof(text)))
+            SetAttackTargetByName(text, true);
+        return 0;
+    }
+    if (Is(name, "OnAfterAttack") && in.Match("")) {
+        OnAttackDone();
+        return 0;
+    }
+    if (Is(name, "Lobotomize") && in.Match("f")) {
+        if (!in.ReadFloat(&f) || !Finite(f))
+            return 0;
+        lobotomized = int(f) == 1;
+        cAIStateController* states = GetStateController();
+        if (lobotomized && states) {
+            const char* desc = "STATIC STATE";
+            cAIComponent* s = CreateState(&desc, nullptr, this);
+            if (s && !states->ChangeState(s))
+                delete s;
+        }
+        return 0;
+    }
+    if (Is(name, "SetCrazyFor") && (in.Match("f") || in.Match("ff"))) {
+        const bool withKind = in.Match("ff");
+        if (!in.ReadFloat(&f) || (withKind && !in.ReadFloat(&g)) || !Finite(f) || !Finite(g)) {
+            DebugPrintf("WARNING : %s: SetCrazyFor refused a non-finite number\n", EntityName());
+            return 0;
+        }
+        StartSpecialStateFor(f, withKind ? int(g) : 0);
+        return 0;
+    }
+    if (Is(name, "SetCrazyFalse") && in.Match("f")) {
+        if (in.ReadFloat(&f) && Finite(f))
+            SetSpecialState(false, int(f));
+        return 0;
+    }
+    if (Is(name, "OnWeirdState") && in.Match("")) {
+        if (cAITeamManager* teams = cAITeamManager::GetInstance())
+            teams->ReleaseAttacker(this);
+        return 0;
+    }
+    if (Is(name, "ForceOrderToAttack") && in.Match("")) {
+        RequestAttack();
+        return 0;
+    }
+    if (Is(name, "ForceOrderNotToAttack") && in.Match("")) {
+        RestartChase();
+        return 0;
+    }
+    if (Is(name, "GetEntityToAttack") && in.Match(""))
+        return ScriptPushResults(state, "o", static_cast<cBaseScriptType*>(GetTargetEntity()));
+    if (Is(name, "OnAttackFail") && in.Match(""))
+        return 0;
+    if (Is(name, "OnMountedByPlayer") && in.Match("")) {
+        OnMount();
+        return 0;
+    }
+    if (Is(name, "TryToJumpToPlayer") && in.Match("")) {
+        TryJumpToPlayer(50.0f, 600.0f);
+        return 0;
+    }
+    if (Is(name, "SetEnemyLevel") && in.Match("f")) {
+        if (in.ReadFloat(&f) && Finite(f) && std::fabs(f) < 2.0e9f)
+            enemyLevel = int(f);
+        else
+            DebugPrintf("WARNING : %s: SetEnemyLevel refused a level out of range\n", EntityName());
+        return 0;
+    }
+    if (Is(name, "CreateSyncBlockWindow") && in.Match("f")) {
+        if (in.ReadFloat(&f) && Finite(f)) {
+            syncWindowLength = f;
+            syncWindowStart = GetWorldTime();
+        } else {
+            DebugPrintf("WARNING : %s: CreateSyncBlockWindow refused a non-finite length\n", EntityName());
+        }
+        return 0;
+    }
+    if (Is(name, "SyncBlockWindowActive") && in.Match(""))
+        return ScriptPushResults(state, "b", int(IsPlayerSyncing()));
+    if ((Is(name, "AddPhrase") || Is(name, "RemovePhrase")) && in.Match("s")) {
+        if (in.ReadString(text, sizeof(text))) {
+            if (Is(name, "AddPhrase"))
+                AddPhrase(text);
+            else
+                RemovePhrase(text);
+        }
+        return 0;
+    }
+    if (Is(name, "ClearPhrases") && in.Match("")) {
+        ClearPhrases();
+        return 0;
+    }
+    if (Is(name, "SaySomething") && in.Match("")) {
+        SaySomething();
+        return 0;
+    }
+    if (Is(name, "SaySpecific") && (in.Match("s") || in.Match("sf"))) {
+        const bool withInterval = in.Match("sf");
+        if (!in.ReadString(text, sizeof(text)) || (withInterval && (!in.ReadFloat(&f) || !Finite(f))))
+            return 0;
+        Say(text, withInterval ? f : 0.0f);
+        return 0;
+    }
+    return cAICharSpec::CallFunction(name, args, state);
+}
+
+// Phrases --------------------------------------------------------------------------------------
+
+void cAIEnemy::AddPhrase(const char* name) {
+    if (!name)
+        return;
+    for (const stPhrase& p : phrases)
+        if (p.name == name)
+            return;
+    stPhrase p;
+    p.name = name;
+    phrases.push_back(p);
+}
+
+void cAIEnemy::RemovePhrase(const char* name) {
+    if (name)
+        phrases.remove_if([name](const stPhrase& p) { return p.name == name; });
+}
+
+void cAIEnemy::Say(const char* name, float interval) {
+    if (!name)
+        return;
+    const float now = GetWorldTime();
+    for (stPhrase& p : phrases) {
+        if (!(p.name == name) || !(interval == 0.0f || now - p.lastSaid > interval))
+            continue;
+        lastTauntTime = now;
+        lastPhrase = name;
+        ++p.said;
+        p.lastSaid = now;
+        cPy_Function fn;
+        if (fn.SetFunc("AIEnemy.Say")) {
+            fn.PushString(name);
+            fn.Call(true);
+        }
+    }
+}
+
+void cAIEnemy::SaySomething() {
+    const int count = int(phrases.size());
+    if (count == 0)
+        return;
+    const int start = Rand() % count;
+    const stPhrase* best = nullptr;
+    int fewest = 5000;
+    for (int k = 0; k < count; ++k) {
+        auto it = phrases.begin();
+        std::advance(it, (start + k) % count);
+        if (int(it->said) < fewest && !(it->name == lastPhrase.c_str())) {
+            fewest = it->said;
+            best = &*it;
+        }
+    }
+    if (best) {
+        const CName name = best->name;
+        Say(name.c_str(), 0.0f);
+    }
+}
+
+bool cAIEnemy::CanSayTaunt() {
+    if (GetWorldTime() - lastTauntTime < GetEnemyParam("TimeToSayTaunts"))
+        return false;
+    // Actions carry no properties yet: no action forbids taunts.
+    return true;
+}
