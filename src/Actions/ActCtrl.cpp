@@ -160,13 +160,6 @@ void cActCtrl::Destroy(cActCtrl* ctrl) {
         delete ctrl;
 }
 
-void cActCtrl::ResetEventCursor(int channel) {
-    if (channel < 0 || channel >= NUM_CHANNELS)
-        return;
-    cActChannel& ch = m_channels[channel];
-    ch.nextEvent = ch.action ? ch.action->GetFirstEvent() : nullptr;
-}
-
 void cActCtrl::Reset() {
     for (int i = 0; i < NUM_CHANNELS; ++i) {
         cActChannel& ch = m_channels[i];

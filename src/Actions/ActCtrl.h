@@ -247,8 +247,6 @@ public:
     // Queries.
     const cActChannel* GetChannel(int i) const { return i >= 0 && i < NUM_CHANNELS ? &m_channels[i] : nullptr; }
     const char* GetChannelActionName(int i) const;
-    // The channel's action fires its frame events again from the start.
-    void ResetEventCursor(int channel);
     bool IsActionPlaying(const char* action) const;
     bool IsPlayingActionPtr(const cActionMove* action) const;
     int GetFrame(int i) const;

@@ -83,11 +83,6 @@ void CBezierModifier::AddControlPoint(const V3D& point) {
     m_points.PushBack(point);
 }
 
-void CBezierModifier::ClearControlPoints() {
-    while (m_points.GetFirst())
-        m_points.PopFront();
-}
-
 void CBezierModifier::SetEntity(cEntity* entity) {
     m_entity.Reset();
     if (entity)

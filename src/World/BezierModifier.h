@@ -34,7 +34,6 @@ public:
 
     void Update(float dt);
     void AddControlPoint(const V3D& point);
-    void ClearControlPoints();
     int GetControlPointCount() const { return int(m_points.GetCount()); }
     // Keeps the control points (the AI adds them before attaching).
     void SetEntity(cEntity* entity);

@@ -437,12 +437,16 @@ bool cAIEnemy::JumpToPlayer(const V3D& point) {
     jump->AddControlPoint(V3D((e.x + point.x) * 0.5f, point.y + 300.0f, (e.z + point.z) * 0.5f));
     jump->AddControlPoint(point);
     if (jump->IsCurveBlocked(0.1f, r, w, false)) {
-        jump->ClearControlPoints();
+        // The second curve replaces the first: a fresh modifier with its three points.
+        jump->m_bEnabled = false;
+        manager->QueueForDeletion(jump);
+        jump = manager->CreateModifier();
         jump->AddControlPoint(e);
         jump->AddControlPoint(V3D(e.x, e.y + 800.0f, e.z));
         jump->AddControlPoint(point);
         if (jump->IsCurveBlocked(0.1f, r * 0.5f, w, false)) {
             DebugPrintfCh(DEBUG_CH_AI_TRACE, "Could not jump to player due to collision\n");
+            jump->m_bEnabled = false;
             manager->QueueForDeletion(jump);
             return false;
         }

@@ -4,6 +4,7 @@
 #include "AI/Specific/AIEnemy.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
+#include "Actions/ActChannelEvents.h"
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
@@ -53,8 +54,7 @@ bool PlayUnforced(cWalkCharEntity* w, const char* name) {
 }
 
 void ResetChannel0Events(cWalkCharEntity* w) {
-    if (cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr)
-        ctrl->ResetEventCursor(0);
+    ResetChannelEventCursor(w ? w->GetActCtrl() : nullptr, 0);
 }
 
 } // namespace

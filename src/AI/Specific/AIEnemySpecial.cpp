@@ -238,9 +238,12 @@ void cAIEnemy::AddFairy(cAIFairy* fairy) {
 void cAIEnemy::RemoveFairy(cAIFairy* fairy) { fairies.remove(fairy); }
 
 void cAIEnemy::ReleaseAllFairies() {
-    for (cAIFairy* fairy : fairies)
-        if (fairy)
-            fairy->ClearTarget();
+    // While the world clears, the fairies may be gone before this enemy.
+    const cWorld* world = GetWorld();
+    if (!(world && world->IsClearing()))
+        for (cAIFairy* fairy : fairies)
+            if (fairy)
+                fairy->ClearTarget();
     fairies.clear();
     // The player's AI tells its friends this enemy is gone once it is the player's own AI kind.
 }
