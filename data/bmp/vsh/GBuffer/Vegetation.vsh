@@ -119,7 +119,7 @@ void MainVS() {
         float rise = corner.y + 1.0; // 0 at the root, 1 at the tip
         root.y += GrassVector2.x;
         pos.xyz = root + across * corner.x * width + stem * rise * height;
-        pos.xyz += WindSway(root, random, rise * rise) * height * 0.01;
+        pos.xyz += WindSway(root, random, rise * rise) * height * 0.3;
 #ifdef CHARMOV
         pos.xyz += CharacterPush(root, height, rise);
 #endif
@@ -133,7 +133,7 @@ void MainVS() {
         vec2 size = GrassVector.xy * 0.5 * scale;
         pos.xyz = root + right * corner.x * size.x + up * corner.y * size.y;
         float reach = max(max(size.x, size.y), 1.0);
-        pos.xyz += WindSway(root, random, 1.0) * reach * 0.02;
+        pos.xyz += WindSway(root, random, 1.0) * reach * 0.3;
         nrm = -look;
         float frames = max(GrassVector.w, 1.0);
         float frame = floor(random * frames);

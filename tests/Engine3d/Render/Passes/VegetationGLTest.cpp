@@ -245,14 +245,14 @@ TEST_F(VegetationGL, TipSwaysBetweenFramesOnlyWithTheWind) {
     if (!Start(64))
         GTEST_SKIP() << "no OpenGL context";
     MakeGrass(true);
-    GetWind().vector = V3D(20, 0, 0);
+    GetWind().vector = V3D(1, 0, 0);
     const std::vector<CardVertex> blade = Blade(0, -4, 10, 0.5f);
     for (int windOn : {1, 0}) {
         GetSceneSettingVars().VegetationNoWind = windOn;
-        pass->UpdateWind(0.1f);
+        pass->UpdateWind(1.0f);
         Frame(false, blade);
         const float first = TipX();
-        pass->UpdateWind(0.1f);
+        pass->UpdateWind(1.0f);
         Frame(false, blade);
         const float second = TipX();
         ASSERT_GE(first, 0);
