@@ -17,6 +17,7 @@
 #include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/RenderServices.h"
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <string>
