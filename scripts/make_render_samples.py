@@ -14,7 +14,8 @@
   round falloff, 32 x 32);
 - "bmp/mtl/Standard.mtl": the preset file of the "Standard" shader type;
 - "bmp/mtl/Grass.mtl": the preset file of the "Grass" shader type with the
-  "Meadow" preset the sample level's grass map names.
+  "Meadow" preset the sample level's grass map names (blades 40 wide and 70
+  tall, facing the camera, swaying by the "Meadow" wind preset).
 Everything is computed, so the output is the same on every run. Files are
 rewritten only when their bytes change.
 
@@ -167,7 +168,9 @@ def main(argv):
                      b"WindQuickMove=0.1\r\nCharMov=no\r\n"
                      b"[Preset2]\r\nName=Still\r\n")
     write_if_changed(root, "bmp/mtl/Standard.mtl", b"[Default]\r\n")
-    write_if_changed(root, "bmp/mtl/Grass.mtl", b"[Meadow]\r\n")
+    write_if_changed(root, "bmp/mtl/Grass.mtl",
+                     b"[Meadow]\r\nWindPreset=Meadow\r\nGrassSize=40 70\r\nGrassFacing=yes\r\nGrassBend=yes\r\n"
+                     b"GrassSizeVariance=0.4\r\nGrassFrames=1\r\nGrassDistance=8000\r\n")
     return 0
 
 

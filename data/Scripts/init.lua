@@ -805,6 +805,9 @@ function init.KestrelArrives()
         -- The depth of field still breaks the game frame's picture up into
         -- blocks; the sample keeps it off until that is mended.
         Game.Set("RT_DOFValue", 0)
+        -- The environment's wind sways the first room's grass.
+        Game.Set("VegetationNoWind", 1)
+        print("Menu: the wind sways the grass")
     end
     local cam = Game.GetEntity("PlayerCam")
     if cam ~= nil then

@@ -18,6 +18,8 @@
 #include "Engine3d/Engine/WorldMesh.h"
 #include "Engine3d/Render/MapBuildServices.h"
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MaterialShader.h"
+#include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "Engine3d/Util/Cadenas/FileNameTemplate.h"
@@ -553,7 +555,11 @@ bool BuildMapMeshes(CSceneMeshList* list, MapBuildMaterials* materials, MapBuild
     }
     CEscena* scene = model->scene;
     scene->UpdateAllTransforms();
-    // 2
+    // 2: the grass map finds its materials by their presets, which only
+    // materials with their shader data have; the level is not prepared yet.
+    for (int i = 0; i < scene->materialCount; ++i)
+        if (CMaterial* m = scene->materials[i]; m && m->shaderType == SHADER_TYPE_GRASS && !m->shaderData)
+            CreateShaderData(m);
     LoadLevelGrass(levelPath);
     // 3
     for (int i = 0; i < scene->materialCount; ++i)
@@ -595,6 +601,11 @@ bool BuildMapMeshes(CSceneMeshList* list, MapBuildMaterials* materials, MapBuild
             m->CreateChannel(1);
         }
         AddGrassToMeshes(grass.data(), int(grass.size()));
+        int bladeTriangles = 0;
+        for (CMallaTri* m : grass)
+            bladeTriangles += m->triangleCount;
+        if (bladeTriangles > 0)
+            DebugPrintf("BuildMap: grass map grew %d blade triangles\n", bladeTriangles);
         for (size_t i = 0; i < grass.size(); ++i) {
             if (grass[i]->triangleCount <= 0) {
                 delete grass[i];

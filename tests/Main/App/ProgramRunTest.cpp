@@ -2101,11 +2101,18 @@ TEST_F(ProgramRun, CryptMissionBadgeModalMessagePadPromptsAndCredits) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
-// The frame makes the vegetation effect in its slot, and the level still ends cleanly.
-TEST_F(ProgramRun, SampleLevelMakesTheVegetationEffect) {
-    RunResult r = RunProgram(game, 3, 0, "");
+// The frame makes the vegetation effect in its slot, the map build grows the
+// first room's grass blades from the grass map through the vegetation
+// builders, and the level script lets the wind blow; the level still ends
+// cleanly.
+TEST_F(ProgramRun, SampleLevelGrowsItsGrassForTheVegetationPass) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Menu: the wind sways the grass\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
-    EXPECT_NE(At(r, "RTVegetation"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("RTVegetation\n"), std::string::npos) << r.log;
+    // 400 points, a quad blade each.
+    EXPECT_NE(At(r, "BuildMap: grass map grew 800 blade triangles\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "ERROR : RTVegetation"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
 // The frame makes the self-shadow and volumetric effects by default and the

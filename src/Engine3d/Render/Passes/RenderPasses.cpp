@@ -192,6 +192,8 @@ void InstallRenderPasses() {
     SetMaterialShaderEffect(RT::RENDEREFFECT_SELFILUM, CreateSelfIlumMaterialShader, DestroySelfIlumMaterialShader);
     SetMaterialShaderEffect(RT::RENDEREFFECT_GBUFFER, CreateMaterialShader, DestroyMaterialShader);
     SetMaterialShaderEffect(RT::RENDEREFFECT_MODELFXRENDER, CreateModelFXMaterialShader, DestroyModelFXMaterialShader);
+    SetMaterialShaderEffect(RT::RENDEREFFECT_VEGETATION, CreateVegetationMaterialShader,
+                            DestroyVegetationMaterialShader);
 
     RenderPassHooks& h = GetRenderPassHooks();
     h.gbufferFill = Fill;

@@ -1,13 +1,16 @@
 #include "Engine3d/Render/Passes/Vegetation.h"
 
 #include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Engine/MovieQueue.h"
 #include "Engine3d/Engine/SceneHelpers.h"
+#include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Engine/Wind.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/MeshDraw.h"
+#include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/ShaderProgram.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
@@ -22,6 +25,7 @@
 namespace {
 
 RT::CVegetation* g_effect = nullptr;
+const char* const kSource = "GBuffer/Vegetation";
 
 enum {
     H_TIME,
@@ -69,6 +73,20 @@ int ParamInt(const CMaterial* m, const char* name) {
     return *static_cast<const int32_t*>(p->GetData());
 }
 
+CMapaMat* MapOf(const CMaterial* m, const char* name) {
+    Render::CMatParam* p = Param(m, name);
+    if (!p || p->GetType() != Render::MATPARAM_MAPAMAT)
+        return nullptr;
+    CMapaMat* map = &static_cast<Render::CMatParamMapaMat*>(p)->map;
+    // A shader map that found no file leaves the material's own picture in place.
+    return map->name.c_str() && *map->name.c_str() && map->state != CMapaMat::STATE_NOT_FOUND ? map : nullptr;
+}
+
+void AppendIf(std::string* out, bool on, const char* text) {
+    if (on)
+        *out += text;
+}
+
 const CWindPreset* MaterialPreset(const CMaterial* m) {
     return g_effect ? g_effect->GetWindPreset(ParamInt(m, "WindPreset")) : nullptr;
 }
@@ -111,6 +129,49 @@ bool DrawnObjectMatrix(M4D* out) {
 
 namespace RT {
 
+const char* const kVegetationHandleNames[kVegetationHandleCount] = {
+    "VegetationTime",       "VegetationvRight", "VegetationvUp", "VegetationvLook", "VegetationWindImpulse",
+    "VegetationWindFactor", "GrassVector",      "GrassVector2",  "GrassVector3",    "CharPos",
+    "CharDir"};
+
+bool VegetationVertexKeyBuilt(uint32_t key) {
+    if (key >= uint32_t(kVegetationVertexKeys))
+        return false;
+    const uint32_t kinds = key & (VGVK_GRASS | VGVK_TREE | VGVK_LEAF);
+    if (kinds & (kinds - 1))
+        return false;
+    return !(key & VGVK_CHARMOV) || (key & (VGVK_GRASS | VGVK_TREE));
+}
+
+bool VegetationPixelKeyBuilt(uint32_t key) {
+    if (key >= uint32_t(kVegetationPixelKeys))
+        return false;
+    if ((key & VGPK_WET_REFLECTION) && !(key & VGPK_WET))
+        return false;
+    return !(key & VGPK_DEBUGCOLOR) || key == VGPK_DEBUGCOLOR;
+}
+
+std::string VegetationVertexDefines(uint32_t key) {
+    std::string d;
+    AppendIf(&d, GetTextureVars().NormalDXT != 0, "DXTNORMAL;");
+    static const char* const names[8] = {"DISOLVE;", "SKINNING;", "GRASS;",      "TREE;",
+                                         "LEAF;",    "CHARMOV;",  "DEBUGCOLOR;", "WET;"};
+    for (int i = 0; i < 8; ++i)
+        AppendIf(&d, (key >> i) & 1, names[i]);
+    return d;
+}
+
+std::string VegetationPixelDefines(uint32_t key) {
+    std::string d;
+    AppendIf(&d, GetTextureVars().NormalDXT != 0, "DXTNORMAL;");
+    static const char* const names[6] = {"ALPHATEST;", "DOUBLEFACE;", "DISOLVE;",
+                                         "DEBUGCOLOR;", "WET;",       "WET_REFLECTION;"};
+    for (int i = 0; i < 6; ++i)
+        AppendIf(&d, (key >> i) & 1, names[i]);
+    d += "DOUBLEFACE_SIGN;";
+    return d;
+}
+
 CVegetation* GetVegetationEffect() {
     return g_effect;
 }
@@ -124,6 +185,9 @@ CVegetation::CVegetation() {
 }
 
 CVegetation::~CVegetation() {
+    FreePrograms();
+    if (GetRenderPipeline() == this)
+        SetRenderPipeline(nullptr);
     FreeWindPresets();
     if (g_effect == this)
         g_effect = nullptr;
@@ -134,6 +198,24 @@ bool VegetationOn() {
 }
 
 bool CVegetation::Create() {
+    if (!(DeviceKeepsObjects() && m_programsTried)) {
+        FreePrograms();
+        // The keys are recorded now; each program is compiled when a material
+        // first selects it.
+        for (int k = 0; k < kVegetationVertexKeys; ++k) {
+            if (!VegetationVertexKeyBuilt(uint32_t(k)))
+                continue;
+            UpdateMovies(false);
+            m_vertex[k].valid = true;
+        }
+        for (int k = 0; k < kVegetationPixelKeys; ++k) {
+            if (!VegetationPixelKeyBuilt(uint32_t(k)))
+                continue;
+            UpdateMovies(false);
+            m_pixel[k].valid = true;
+        }
+        m_programsTried = true;
+    }
     g_effect = this;
     return true;
 }
@@ -141,13 +223,259 @@ bool CVegetation::Create() {
 bool CVegetation::Release() {
     if (g_effect == this)
         g_effect = nullptr;
+    if (DeviceKeepsObjects())
+        return true;
+    FreePrograms();
     return true;
 }
 
 bool CVegetation::IsActive() {
     if (!VegetationOn() || GetRenderFrameVars().RT == 0)
         return false;
-    return LogName();
+    LogName();
+    CGBuffer* gbuffer = GetGBuffer();
+    // The masked view draws every part with the G-buffer's flat programs.
+    CRenderPipeline* mine = gbuffer && gbuffer->maskedPass ? static_cast<CRenderPipeline*>(gbuffer) : this;
+    m_previous = SetRenderPipeline(mine);
+    RenderStats().pipelineInstalls += 1;
+    m_snapshot = RenderStats();
+    m_materialsThisPass = 0;
+    return true;
+}
+
+bool CVegetation::Render() {
+    const uint32_t draws = RenderStats().drawCalls - m_snapshot.drawCalls;
+    if (draws > 0 && !m_firstDrawLogged) {
+        m_firstDrawLogged = true;
+        DebugPrintf("RTVegetation: first pass drawn (%d materials, %u draws, vertex key 0x%X, pixel key 0x%X)\n",
+                    m_materialsThisPass, draws, vertexKey, pixelKey);
+    }
+    SetRenderPipeline(m_previous == this ? nullptr : m_previous);
+    m_previous = nullptr;
+    return true;
+}
+
+void CVegetation::FreePrograms() {
+    CRenderStateCache* c = g_pRenderStateCache;
+    auto unbind = [&](CShaderProgram* p) {
+        if (p && c && (c->GetVertexProgram() == p || c->GetPixelProgram() == p))
+            c->SetShaderProgram(nullptr, true, true);
+    };
+    for (Slot& s : m_vertex) {
+        if (auto* r = static_cast<VegetationVertexProgram*>(s.record)) {
+            unbind(&r->program);
+            delete r;
+        }
+        s = Slot();
+    }
+    for (Slot& s : m_pixel) {
+        if (auto* r = static_cast<VegetationPixelProgram*>(s.record)) {
+            unbind(&r->program);
+            delete r;
+        }
+        s = Slot();
+    }
+    m_programsTried = false;
+}
+
+int CVegetation::ValidVertexKeys() const {
+    int n = 0;
+    for (const Slot& s : m_vertex)
+        n += s.valid;
+    return n;
+}
+
+int CVegetation::ValidPixelKeys() const {
+    int n = 0;
+    for (const Slot& s : m_pixel)
+        n += s.valid;
+    return n;
+}
+
+VegetationVertexProgram* CVegetation::VertexProgram(uint32_t key) {
+    if (key >= uint32_t(kVegetationVertexKeys) || !m_vertex[key].valid)
+        return nullptr;
+    Slot& s = m_vertex[key];
+    if (!s.tried) {
+        s.tried = true;
+        auto* r = new VegetationVertexProgram;
+        if (!r->program.CreateShader(kSource, VegetationVertexDefines(key).c_str(), "MainVS", nullptr, nullptr,
+                                     nullptr) ||
+            !r->program.GetVertexShader()) {
+            DebugPrintf("ERROR : RTVegetation: vertex program 0x%X does not build; its parts draw nothing\n", key);
+            delete r;
+            return nullptr;
+        }
+        r->program.GetVSConstant("World", &r->world);
+        r->program.GetVSConstant("WorldView", &r->worldView);
+        r->program.GetVSConstant("WorldViewProj", &r->worldViewProj);
+        r->program.GetVSConstant("CameraPos", &r->cameraPos);
+        r->program.GetVSConstant("Bones", &r->bones);
+        r->program.GetVSConstant("DisolveLevels", &r->disolveLevels);
+        for (int i = 0; i < kVegetationHandleCount; ++i) {
+            r->program.GetVSConstant(kVegetationHandleNames[i], &r->vegetation[i]);
+            r->handles[i] = r->vegetation[i].stage ? &r->vegetation[i] : nullptr;
+        }
+        r->program.ReleaseConstantTables();
+        s.record = r;
+    }
+    return static_cast<VegetationVertexProgram*>(s.record);
+}
+
+VegetationPixelProgram* CVegetation::PixelProgram(uint32_t key) {
+    if (key >= uint32_t(kVegetationPixelKeys) || !m_pixel[key].valid)
+        return nullptr;
+    Slot& s = m_pixel[key];
+    if (!s.tried) {
+        s.tried = true;
+        auto* r = new VegetationPixelProgram;
+        if (!r->program.CreateShader(kSource, VegetationPixelDefines(key).c_str(), nullptr, "MainPS", nullptr,
+                                     nullptr) ||
+            !r->program.GetPixelShader()) {
+            DebugPrintf("ERROR : RTVegetation: pixel program 0x%X does not build; its parts draw nothing\n", key);
+            delete r;
+            return nullptr;
+        }
+        r->program.GetPSConstant("CameraPosPS", &r->cameraPosPS);
+        r->program.GetPSConstant("Levels", &r->levels);
+        r->program.GetPSConstant("WetUV", &r->wetUV);
+        r->program.GetPSConstant("WetParams", &r->wetParams);
+        r->program.GetPSConstant("WetParams2", &r->wetParams2);
+        r->program.GetPSConstant("DoubleFace_Sign", &r->doubleFaceSign);
+        r->program.ReleaseConstantTables();
+        s.record = r;
+    }
+    return static_cast<VegetationPixelProgram*>(s.record);
+}
+
+void CVegetation::SetMaterial(CMaterial* material) {
+    if (!material)
+        return;
+    ++m_materialsThisPass;
+    CRenderStateCache* c = g_pRenderStateCache;
+    const GBufferVars& gv = GetGBufferVars();
+    const RenderPipelineVars& pv = GetRenderPipelineVars();
+    const MaterialShaderVars& mv = GetMaterialShaderVars();
+    const GBufferModelFacts facts = CurrentGBufferModelFacts();
+    CGBuffer* gbuffer = GetGBuffer();
+    // 1
+    ApplyGBufferCullAndStencil(material);
+    // 2
+    const sMeshPieceDraw* node = g_pCurrentMeshNode;
+    const bool skinned = pv.R_UseSkin == 2 && node && node->skinned;
+    const bool grass = material->shaderType == SHADER_TYPE_GRASS;
+    const bool tree = material->shaderType == SHADER_TYPE_TREE;
+    const bool leaf = material->shaderType == SHADER_TYPE_LEAF;
+    const bool charMove = (grass || tree) && UsesCharMovement(material);
+    float level = 0, scale = 1;
+    const bool dissolve = facts.present && GetDisolveFade(&level, &scale);
+    const bool alphaTest = gv.RT_GBufferAlphaTest != 0 && (material->flags & MATF_ALPHA_TEST);
+    const bool doubleFace = (material->flags & MATF_TWO_SIDED) != 0;
+    bool bump, specular;
+    if (material->shaderData) {
+        const int mask = ParamInt(material, "TextureMask");
+        bump = (mask & 0x8) != 0;
+        specular = (mask & 0x20) != 0;
+    } else {
+        bump = material->maps[MAT_SLOT_BUMP] != nullptr;
+        specular = material->maps[MAT_SLOT_SPECULAR] != nullptr;
+    }
+    bool reflection = false;
+    const bool wet = (grass || tree) && gbuffer && gbuffer->PrepareWet(material, &reflection);
+    // 3
+    vertexKey = (gv.RT_GBufferDebugColor != 0 ? VGVK_DEBUGCOLOR : 0) | (wet ? VGVK_WET : 0) |
+                (dissolve ? VGVK_DISOLVE : 0) | (charMove ? VGVK_CHARMOV : 0) | (leaf ? VGVK_LEAF : 0) |
+                (tree ? VGVK_TREE : 0) | (grass ? VGVK_GRASS : 0) | (skinned ? VGVK_SKINNING : 0);
+    VegetationVertexProgram* vp = VertexProgram(vertexKey);
+    m_drawable = vp != nullptr;
+    if (!vp)
+        return;
+    if (c)
+        c->SetShaderProgram(&vp->program, true, false);
+    if (vertexKey & VGVK_DISOLVE)
+        SetDisolveConstants(&vp->program, &vp->disolveLevels, level, scale);
+    SetVegetationConstants(&vp->program, vp->handles, material);
+    // 4
+    if (gbuffer && gbuffer->maskedPass) {
+        pixelKey = 0;
+        gbuffer->SetMaskedProgram(material);
+        return;
+    }
+    // 5
+    RenderPipelineMatCacheState& cache = RenderPipelineMatCache();
+    const void* model = facts.present ? facts.model : nullptr;
+    if (pv.RP_MatCache != 0 && cache.valid && cache.lastMaterial == material && cache.lastDissolve == dissolve &&
+        cache.lastModel == model && m_pixelDrawable)
+        return;
+    cache.lastMaterial = material;
+    cache.lastDissolve = dissolve;
+    cache.lastModel = const_cast<void*>(model);
+    cache.valid = true;
+    // 6
+    if (gv.RT_GBufferDebugColor != 0)
+        pixelKey = VGPK_DEBUGCOLOR;
+    else
+        pixelKey = (wet ? VGPK_WET : 0) | (wet && reflection ? VGPK_WET_REFLECTION : 0) |
+                   (dissolve ? VGPK_DISOLVE : 0) | (alphaTest ? VGPK_ALPHATEST : 0) |
+                   (grass || doubleFace ? VGPK_DOUBLEFACE : 0);
+    VegetationPixelProgram* pp = PixelProgram(pixelKey);
+    m_pixelDrawable = pp != nullptr;
+    if (!pp) {
+        cache.valid = false;
+        return;
+    }
+    if (c)
+        c->SetShaderProgram(&pp->program, false, true);
+    CMapaMat* diffuse = MapOf(material, "DiffuseMap");
+    if (!diffuse)
+        diffuse = material->maps[MAT_SLOT_DIFFUSE];
+    CMapaMat* normal = bump ? (material->shaderData ? MapOf(material, "BumpMap") : material->maps[MAT_SLOT_BUMP])
+                            : nullptr;
+    CMapaMat* shine = specular ? (material->shaderData ? MapOf(material, "SpecularMap")
+                                                       : material->maps[MAT_SLOT_SPECULAR])
+                               : nullptr;
+    BindGBufferTextures(0, diffuse, 1, normal, 2, shine);
+    // 7
+    if (pp->levels.stage) {
+        const float subsurface = std::min(std::max(GetSceneSettingVars().R_VegetationSubsurface, 0.0f), 1.0f);
+        const float levels[4] = {facts.present ? facts.ambientOcclusion * mv.R_ModelAO : 0.0f,
+                                 facts.present && facts.character ? 0.5019608f : 0.0f, 0.0f,
+                                 subsurface * mv.R_Subsurface};
+        SetShaderConstantVector(pp->levels, levels);
+    }
+    // 8
+    if (wet)
+        SetWetConstants(material, &pp->wetUV, &pp->wetParams, &pp->wetParams2);
+    if (pp->doubleFaceSign.stage)
+        SetShaderConstantFloat(pp->doubleFaceSign, gv.RT_GBufferDoubleFaceSign);
+}
+
+void CVegetation::SetObjectConstants(int boneCount, const float* bones) {
+    if (VegetationVertexProgram* vp = VertexProgram(vertexKey))
+        SetBoneConstants(&vp->program, &vp->bones, boneCount, bones);
+}
+
+void CVegetation::ApplyTransforms() {
+    VegetationVertexProgram* vp = VertexProgram(vertexKey);
+    CGBuffer* gbuffer = GetGBuffer();
+    const bool masked = gbuffer && gbuffer->maskedPass;
+    VegetationPixelProgram* pp = masked ? nullptr : PixelProgram(pixelKey);
+    CShaderProgram* pixel = masked ? gbuffer->GetProgram() : pp ? &pp->program : nullptr;
+    SetGBufferTransformConstants(vp ? &vp->program : nullptr, pixel, vp ? &vp->world : nullptr,
+                                 vp ? &vp->worldView : nullptr, vp ? &vp->worldViewProj : nullptr,
+                                 vp ? &vp->cameraPos : nullptr, pp ? &pp->cameraPosPS : nullptr);
+}
+
+void CVegetation::DrawIndexed(CVertexBufferD3D* vertexBuffer, CIndexBufferD3D* indexBuffer, uint32_t vertexFormat,
+                              uint32_t stride, int32_t baseVertex, uint32_t vertexCount, uint32_t startIndex,
+                              uint32_t primitiveCount) {
+    // A key whose program did not build draws nothing rather than whatever
+    // program was bound before.
+    CGBuffer* gbuffer = GetGBuffer();
+    if (!m_drawable || (!(gbuffer && gbuffer->maskedPass) && !m_pixelDrawable))
+        return;
+    CRenderPipeline::DrawIndexed(vertexBuffer, indexBuffer, vertexFormat, stride, baseVertex, vertexCount,
+                                 startIndex, primitiveCount);
 }
 
 void CVegetation::FreeWindPresets() {
@@ -307,4 +635,108 @@ void SetVegetationConstants(CShaderProgram* program, const CShaderConstant* cons
         Set(handles, H_CHARPOS, pos.x, pos.y, pos.z, s.VegetationCharPos[3]);
         Set(handles, H_CHARDIR, dir.x, dir.y, dir.z, 0);
     }
+}
+
+// Material data --------------------------------------------------------------
+
+namespace {
+
+uint32_t FloatWord(float f) {
+    uint32_t w;
+    std::memcpy(&w, &f, sizeof(w));
+    return w;
+}
+
+// Preset names in the editor: the effect's slots.
+int PresetFromText(const char* text) {
+    return g_effect ? g_effect->GetWindPresetIndex(text) : 0;
+}
+const char* PresetText(int value) {
+    const CWindPreset* p = g_effect ? g_effect->GetWindPreset(value) : nullptr;
+    return p ? p->Name : "";
+}
+
+// The editing limits ride in the description's words: minimum, maximum, step, visible.
+#define VEGETATION_COMMON                                                                                            \
+    {"TextureMask", Render::MATPARAM_INT, {0, 0, 0, 0}, nullptr, nullptr},                                           \
+        {"DiffuseMap", Render::MATPARAM_MAPAMAT, {0, 0, 0, 0}, nullptr, nullptr},                                    \
+        {"BumpMap", Render::MATPARAM_MAPAMAT, {0, 0, 0, 0}, nullptr, nullptr},                                       \
+        {"SpecularMap", Render::MATPARAM_MAPAMAT, {0, 0, 0, 0}, nullptr, nullptr},                                   \
+        {"WindPreset", Render::MATPARAM_INT, {0, 15, 1, 1}, PresetFromText, PresetText}
+
+const Render::MatParamDesc kGrassParams[] = {
+    VEGETATION_COMMON,
+    {"GrassSize", Render::MATPARAM_V2D, {FloatWord(0), FloatWord(50000), FloatWord(5), 1}, nullptr, nullptr},
+    {"GrassInvert", Render::MATPARAM_BOOL, {0, 0, 0, 1}, nullptr, nullptr},
+    {"GrassFacing", Render::MATPARAM_BOOL, {0, 0, 0, 1}, nullptr, nullptr},
+    {"GrassBend", Render::MATPARAM_BOOL, {0, 0, 0, 1}, nullptr, nullptr},
+    {"GrassYOffset", Render::MATPARAM_FLOAT, {FloatWord(-2500), FloatWord(2500), FloatWord(5), 1}, nullptr, nullptr},
+    {"GrassSizeVariance", Render::MATPARAM_FLOAT, {FloatWord(0), FloatWord(100), FloatWord(0.1f), 1}, nullptr,
+     nullptr},
+    {"GrassFrames", Render::MATPARAM_INT, {0, 8, 1, 1}, nullptr, nullptr},
+    {"GrassDistance", Render::MATPARAM_FLOAT, {FloatWord(0), FloatWord(500000), FloatWord(1000), 1}, nullptr,
+     nullptr},
+    {nullptr, 0, {}, nullptr, nullptr},
+};
+const Render::MatParamDesc kTreeParams[] = {
+    VEGETATION_COMMON,
+    {nullptr, 0, {}, nullptr, nullptr},
+};
+const Render::MatParamDesc kLeafParams[] = {
+    VEGETATION_COMMON,
+    {"LeafSize", Render::MATPARAM_V2D, {FloatWord(0), FloatWord(500), FloatWord(5), 1}, nullptr, nullptr},
+    {"LeafSizeVariance", Render::MATPARAM_FLOAT, {FloatWord(0), FloatWord(5), FloatWord(0.1f), 1}, nullptr, nullptr},
+    {"LeafFrames", Render::MATPARAM_INT, {0, 8, 1, 1}, nullptr, nullptr},
+    {"LeafBillboard", Render::MATPARAM_BOOL, {0, 0, 0, 1}, nullptr, nullptr},
+    {nullptr, 0, {}, nullptr, nullptr},
+};
+#undef VEGETATION_COMMON
+
+enum { VEG_MASK, VEG_DIFFUSE, VEG_BUMP, VEG_SPECULAR, VEG_PRESET, GRASS_BEND = 8, GRASS_DISTANCE = 12 };
+
+bool IsVegetationKind(int kind) {
+    return kind == SHADER_TYPE_GRASS || kind == SHADER_TYPE_TREE || kind == SHADER_TYPE_LEAF;
+}
+
+} // namespace
+
+bool CreateVegetationMaterialShader(CMaterial* material) {
+    if (!material || !RT::VegetationOn() || !IsVegetationKind(material->shaderType))
+        return true;
+    const int kind = material->shaderType;
+    delete material->shaderData;
+    CMaterialShader* block = new CMaterialShader(kind == SHADER_TYPE_GRASS  ? kGrassParams
+                                                 : kind == SHADER_TYPE_TREE ? kTreeParams
+                                                                            : kLeafParams);
+    material->shaderData = block;
+    if (kind == SHADER_TYPE_GRASS) {
+        if (auto* p = block->GetParam(GRASS_BEND); p && p->GetType() == Render::MATPARAM_BOOL)
+            static_cast<Render::CMatParamBool*>(p)->value[0] = 1;
+        if (auto* p = block->GetParam(GRASS_DISTANCE); p && p->GetType() == Render::MATPARAM_FLOAT)
+            static_cast<Render::CMatParamFloat*>(p)->value[0] = 8000.0f;
+    }
+    if (auto* p = block->GetParam(VEG_PRESET); p && p->GetType() == Render::MATPARAM_INT)
+        static_cast<Render::CMatParamInt*>(p)->value[0] = PresetFromText(material->shaderTypeName.c_str());
+    const char* preset = material->presetName.c_str();
+    if (preset && *preset)
+        block->LoadPreset(material->GetTextureName(MAT_SLOT_DIFFUSE), material->shaderTypeName.c_str(), preset);
+    CShaderTexture base;
+    base.CopyFrom(material->shaderTextures[0]);
+    if (!base.name.c_str() || !*base.name.c_str()) {
+        const char* diffuse = material->GetTextureName(MAT_SLOT_DIFFUSE);
+        if (diffuse)
+            base.name = diffuse;
+    }
+    const uint32_t mask = block->BuildTextureNames(&base, VEG_DIFFUSE, VEG_BUMP, VEG_SPECULAR, -1, -1, -1);
+    if (auto* p = block->GetParam(VEG_MASK); p && p->GetType() == Render::MATPARAM_INT)
+        static_cast<Render::CMatParamInt*>(p)->value[0] = int32_t(mask);
+    return true;
+}
+
+void DestroyVegetationMaterialShader(CMaterial* material) {
+    if (!material || !RT::VegetationOn() || !material->shaderData)
+        return;
+    material->shaderData->ReleaseMaps(VEG_DIFFUSE, VEG_BUMP, VEG_SPECULAR, -1, -1, -1);
+    delete material->shaderData;
+    material->shaderData = nullptr;
 }

@@ -182,11 +182,32 @@ bool RayDownForGrass(float x, float z, float yStart, float yEnd, GrassGroundHit*
     yEnd = std::max(yEnd, map->grid.minimum.y);
     if (!(yStart > yEnd))
         return false;
+    // The plain segment query: the visibility rays leave out the level's
+    // scene faces, which are the ground the grass stands on.
     sSegmentHitCache cache;
     V3D hit;
-    float light = 0.0f;
-    if (!map->CheckSegmentValue(V3D(x, yStart, z), V3D(x, yEnd, z), &hit, 0.1f, &cache, &light, 0))
+    if (!map->LineTest(V3D(x, yStart, z), V3D(x, yEnd, z), &hit, &cache, 0))
         return false;
+    float light = 0.0f;
+    const sCollisionMesh* mesh = cache.node ? cache.node->mesh : nullptr;
+    const int32_t index = cache.node && cache.index >= 0 && size_t(cache.index) < cache.node->triangles.size()
+                              ? cache.node->triangles[size_t(cache.index)]
+                              : -1;
+    if (mesh && index >= 0 && size_t(index) < mesh->triangles.size()) {
+        // The triangle's light bytes, interpolated at the hit point.
+        const sCollisionTri& t = mesh->triangles[size_t(index)];
+        const V3D* v = mesh->vertices.data();
+        const V3D e1 = v[t.v[1]] - v[t.v[0]], e2 = v[t.v[2]] - v[t.v[0]], w = hit - v[t.v[0]];
+        auto dot = [](const V3D& p, const V3D& q) { return p.x * q.x + p.y * q.y + p.z * q.z; };
+        const float d11 = dot(e1, e1), d12 = dot(e1, e2), d22 = dot(e2, e2);
+        const float dw1 = dot(w, e1), dw2 = dot(w, e2);
+        const float den = d11 * d22 - d12 * d12;
+        const float u = den != 0.0f ? (d22 * dw1 - d12 * dw2) / den : 0.0f;
+        const float k = den != 0.0f ? (d11 * dw2 - d12 * dw1) / den : 0.0f;
+        auto channel = [](uint32_t c) { return float((c >> 16) & 0xFF) / 255.0f; };
+        const float c0 = channel(t.colors[0]), c1 = channel(t.colors[1]), c2 = channel(t.colors[2]);
+        light = c0 + (c1 - c0) * u + (c2 - c0) * k;
+    }
     if (out) {
         out->height = hit.y;
         out->light = light;

@@ -1,13 +1,17 @@
 // The vegetation presets, wind and constants, the grass and leaf builders on
 // a hand-made map collision, and the light summed at a point.
+#include "../RenderCoreKit.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/MallaTri.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/SceneHelpers.h"
 #include "Engine3d/Engine/Wind.h"
+#include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
+#include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/Passes/LightAtPoint.h"
 #include "Engine3d/Render/Passes/Vegetation.h"
@@ -114,6 +118,122 @@ TEST(VegetationCharMovement, ReachesObjectsWithinTheirRadiusAndTwoHundred) {
     g_pCurrentMeshNode = nullptr;
     RT::SetVegetationEffect(nullptr);
     s = saved;
+}
+
+// The pass's programs and material data --------------------------------------
+
+TEST(VegetationPrograms, NinetySixVertexAndTwentyFivePixelKeysWithTheirDefines) {
+    int vertex = 0, pixel = 0;
+    for (uint32_t k = 0; k < 256; ++k)
+        vertex += RT::VegetationVertexKeyBuilt(k);
+    for (uint32_t k = 0; k < 64; ++k)
+        pixel += RT::VegetationPixelKeyBuilt(k);
+    EXPECT_EQ(vertex, 96);
+    EXPECT_EQ(pixel, 25);
+    // Two kinds at once, a leaf pushed aside and a lone reflection are not built.
+    EXPECT_FALSE(RT::VegetationVertexKeyBuilt(RT::VGVK_GRASS | RT::VGVK_TREE));
+    EXPECT_FALSE(RT::VegetationVertexKeyBuilt(RT::VGVK_LEAF | RT::VGVK_CHARMOV));
+    EXPECT_FALSE(RT::VegetationPixelKeyBuilt(RT::VGPK_WET_REFLECTION));
+    EXPECT_FALSE(RT::VegetationPixelKeyBuilt(RT::VGPK_DEBUGCOLOR | RT::VGPK_ALPHATEST));
+    // After the optional "DXTNORMAL;", in bit order.
+    const std::string lead = RT::VegetationVertexDefines(0);
+    EXPECT_EQ(RT::VegetationVertexDefines(0xA5), lead + "DISOLVE;GRASS;CHARMOV;WET;");
+    EXPECT_EQ(RT::VegetationPixelDefines(0x33), lead + "ALPHATEST;DOUBLEFACE;WET;WET_REFLECTION;DOUBLEFACE_SIGN;");
+}
+
+TEST(VegetationMaterialData, EachKindGetsItsTableAndGrassItsDefaults) {
+    SceneSettingVars& s = GetSceneSettingVars();
+    const SceneSettingVars saved = s;
+    RT::CVegetation v;
+    ASSERT_TRUE(v.LoadWindPresets(WritePresets(3).c_str(), false));
+    RT::SetVegetationEffect(&v);
+    struct Case {
+        int kind;
+        const char* typeName;
+        int params;
+        int preset;
+    } cases[] = {{SHADER_TYPE_GRASS, "Grass", 13, 0}, {SHADER_TYPE_TREE, "P2", 5, 2}, {SHADER_TYPE_LEAF, "Leaf", 9, 0}};
+    for (const Case& c : cases) {
+        CMaterial m;
+        m.shaderType = c.kind;
+        m.shaderTypeName = c.typeName;
+        ASSERT_TRUE(CreateVegetationMaterialShader(&m));
+        ASSERT_NE(m.shaderData, nullptr);
+        EXPECT_EQ(m.shaderData->count, c.params) << c.typeName;
+        // The shader-kind name picks the wind preset by name.
+        EXPECT_EQ(*static_cast<int32_t*>(m.shaderData->FindParam("WindPreset")->GetData()), c.preset) << c.typeName;
+        if (c.kind == SHADER_TYPE_GRASS) {
+            EXPECT_EQ(*static_cast<uint8_t*>(m.shaderData->FindParam("GrassBend")->GetData()), 1);
+            EXPECT_EQ(*static_cast<float*>(m.shaderData->FindParam("GrassDistance")->GetData()), 8000.0f);
+        }
+        DestroyVegetationMaterialShader(&m);
+        EXPECT_EQ(m.shaderData, nullptr);
+    }
+    // With the effect off no vegetation data is made.
+    s.RT_Vegetation = 0;
+    CMaterial grass;
+    grass.shaderType = SHADER_TYPE_GRASS;
+    grass.shaderTypeName = "Grass";
+    EXPECT_TRUE(CreateVegetationMaterialShader(&grass));
+    EXPECT_EQ(grass.shaderData, nullptr);
+    RT::SetVegetationEffect(nullptr);
+    s = saved;
+}
+
+// SetMaterial's keys on the recording device: grass within the character's
+// reach takes the char-move variant, a leaf there never does.
+struct VegetationPass : RenderCoreTest {
+    SceneSettingVars saved;
+    void SetUp() override {
+        RenderCoreTest::SetUp();
+        saved = GetSceneSettingVars();
+        InstallRenderPasses();
+        GetEngineAppVars() = EngineAppVars();
+        GetRenderPipelineVars() = RenderPipelineVars();
+    }
+    void TearDown() override {
+        g_pCurrentMeshNode = nullptr;
+        GetSceneSettingVars() = saved;
+        RenderCoreTest::TearDown();
+    }
+};
+
+TEST_F(VegetationPass, GrassNearTheCharacterBendsAwayAndLeavesNever) {
+    UseRecording(320, 240);
+    Restore();
+    auto* pass = g_pRenderFrame ? dynamic_cast<RT::CVegetation*>(g_pRenderFrame->GetEffect(27)) : nullptr;
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(pass->ValidVertexKeys(), 96);
+    EXPECT_EQ(pass->ValidPixelKeys(), 25);
+    ASSERT_TRUE(pass->LoadWindPresets(WritePresets(2).c_str(), false)); // "Meadow" pushes
+    sMeshPieceDraw part;
+    part.boxMin = V3D(-50, 0, -50);
+    part.boxMax = V3D(50, 10, 50);
+    g_pCurrentMeshNode = &part;
+    GetSceneSettingVars().VegetationCharPos[0] = 20;
+    struct Case {
+        int kind;
+        uint32_t vertexKey;
+        uint32_t pixelKey;
+    } cases[] = {{SHADER_TYPE_GRASS, RT::VGVK_GRASS | RT::VGVK_CHARMOV, RT::VGPK_DOUBLEFACE},
+                 {SHADER_TYPE_TREE, RT::VGVK_TREE | RT::VGVK_CHARMOV, 0},
+                 {SHADER_TYPE_LEAF, RT::VGVK_LEAF, 0}};
+    for (const Case& c : cases) {
+        CMaterial m;
+        m.shaderType = c.kind;
+        m.shaderTypeName = "Meadow";
+        ASSERT_TRUE(CreateVegetationMaterialShader(&m));
+        ASSERT_TRUE(pass->IsActive());
+        EXPECT_EQ(GetRenderPipeline(), pass);
+        RenderPipelineMatCache().valid = false;
+        pass->SetMaterial(&m);
+        EXPECT_EQ(pass->vertexKey, c.vertexKey) << c.kind;
+        EXPECT_EQ(pass->pixelKey, c.pixelKey) << c.kind;
+        pass->Render();
+        EXPECT_NE(GetRenderPipeline(), pass);
+        DestroyVegetationMaterialShader(&m);
+    }
+    EXPECT_FALSE(Logged("ERROR")) << "a vegetation program failed";
 }
 
 // Grass blades -------------------------------------------------------------
