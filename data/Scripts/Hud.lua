@@ -233,6 +233,9 @@ end
 -- OnAccept of the menu page's entries.
 function Hud.MenuAccept(layer, name)
     print("HUD menu: accepted " .. tostring(name))
+    if name == "MenuCredits" then
+        init.OpenCredits()
+    end
 end
 
 function Hud.SpeechEnded()
@@ -257,7 +260,7 @@ function Hud.MenuPage()
         Scorer.Set(0, "MenuTab", "X", 436)
         Scorer.Set(0, "MenuTab", "Y", 150)
         Scorer.Set(0, "MenuTab", "SizeX", 196)
-        Scorer.Set(0, "MenuTab", "SizeY", 182)
+        Scorer.Set(0, "MenuTab", "SizeY", 208)
         Scorer.Set(0, "MenuTab", "TabInit", 1)
         Scorer.Set(0, "MenuTab", "TabEnd", 7)
         Scorer.Set(0, "MenuTab", "SizeTabQuad", 2)
@@ -268,6 +271,7 @@ function Hud.MenuPage()
         {"MenuMap", "Map", "Look at the crypt's map"},
         {"MenuVolume", "Volume: 7", "Drag the slider below"},
         {"MenuVolumeSlider", nil, "Hold accept and move the pointer"},
+        {"MenuCredits", "Credits", "Who made the crypt"},
         {"MenuQuit", "Quit", "Leave the crypt"},
     }
     for i, e in ipairs(entries) do
@@ -446,6 +450,18 @@ function Hud.ShowModal()
     local modal = Scorer.GetItem(0, "HudModal")
     if modal ~= nil then
         modal:ShowById("Modal_Crypt_Title", 2, Game.GetLangStr("Modal_Crypt_Body"))
+        -- the message holds the controls until the player acknowledges it
+        Hud.modalPrevSet = Input.GetActionSet()
+        Input.SetActionSet("Menu")
+        Input.Bind(0, "Menu", "Accept", "Hud.ModalAcceptPressed")
+    end
+end
+
+-- The player's accept press: taken only once the held-back line is shown.
+function Hud.ModalAcceptPressed(slot)
+    local modal = Scorer.GetItem(0, "HudModal")
+    if modal ~= nil and modal.TimeForAccept <= 0 then
+        modal:Accept()
     end
 end
 
@@ -461,6 +477,11 @@ function Hud.ModalShown()
 end
 
 function Hud.ModalAccepted()
+    Input.Bind(0, "Menu", "Accept", "")
+    if Hud.modalPrevSet ~= nil and Hud.modalPrevSet ~= "" then
+        Input.SetActionSet(Hud.modalPrevSet)
+    end
+    Hud.modalPrevSet = nil
     print("HUD: modal accepted")
 end
 
@@ -471,7 +492,8 @@ Hud.acceptAt = nil
 -- When the credits page opens over the level (nil: when the menu asks).
 Hud.creditsAt = nil
 
-local function modalMessage()
+-- The modal message item with its show and accept reports.
+function Hud.ModalMessage()
     local modal = Scorer.NewItem(0, "HudModal", "ModalMsg", 1)
     if modal == nil then
         return
@@ -552,7 +574,7 @@ function Hud.main()
     Hud.MenuWidgets()
     opening()
     missionBadge()
-    modalMessage()
+    Hud.ModalMessage()
     padPrompts()
     if Hud.creditsAt ~= nil then
         Scorer.AddScheduledFunc(0, Hud.creditsAt, "credits", "init.OpenCredits")
