@@ -292,6 +292,11 @@ bool CReflection::Render() {
     m_previous = nullptr;
     RenderPipelineMatCache().valid = false;
     valid = 1;
+    if (!m_firstLogged) {
+        m_firstLogged = true;
+        DebugPrintf("RTReflection: first image about the plane (%.3f, %.3f, %.3f, %.3f)\n", double(plane[0]),
+                    double(plane[1]), double(plane[2]), double(plane[3]));
+    }
     return true;
 }
 

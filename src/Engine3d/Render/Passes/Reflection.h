@@ -90,6 +90,7 @@ private:
     int m_savedLightKind = 0;
     CMaterial* m_savedForced = nullptr;
     bool m_drawing = false;
+    bool m_firstLogged = false;
 };
 
 // The frame's reflection effect (slot 33), or null.

@@ -515,6 +515,12 @@ void CWaves::SetMaterial(CMaterial* material) {
     }
     if (c)
         c->SetShaderProgram(&p->program, false, true);
+    const int logIndex = waves ? 0 : glass ? 1 : 2;
+    if (!m_kindLogged[logIndex]) {
+        m_kindLogged[logIndex] = true;
+        DebugPrintf("RTWaves: first %s surface drawn (%s)\n", waves ? "water" : glass ? "glass" : "mist",
+                    reflection ? "with the reflection" : "without a reflection");
+    }
     // 7
     if (shadow && mode != -1) {
         shadow->SetShadowConstants(&p->program, &p->shadowMat, &p->shadowSize, &p->shadowParams, &p->shadowSplitDist,

@@ -91,6 +91,7 @@ private:
     CRenderPipeline* m_previous = nullptr;
     int m_savedReceiveMode = -1;
     bool m_receiveSaved = false;
+    bool m_kindLogged[3] = {};
 };
 
 // The frame's waves effect (slot 62), or null.
