@@ -113,7 +113,9 @@ CRenderStateCache* Cache() {
 }
 
 RT::CRenderEffect* Effect(int type) {
-    return g_pRenderFrame ? g_pRenderFrame->GetEffect(23 + type) : nullptr;
+    // Effects sit in slot 23 + type, but for the waves' slot.
+    const int slot = type == RENDEREFFECT_WAVES ? 62 : 23 + type;
+    return g_pRenderFrame ? g_pRenderFrame->GetEffect(slot) : nullptr;
 }
 
 bool Active(int type) {

@@ -853,11 +853,11 @@ Scene CryptMap() {
     s.objects.push_back(drain);
 
     s.objects.push_back(
-        Geometry("Pool", Quad({-300, -450, 6}, {300, -450, 6}, {300, 150, 6}, {-300, 150, 6}, 5), sectors[0]));
+        Geometry("Pool(pass:+DEFORMATION)", Quad({-300, -450, 6}, {300, -450, 6}, {300, 150, 6}, {-300, 150, 6}, 5), sectors[0]));
     s.objects.push_back(
-        Geometry("ChapelPane", Quad({2800, 350, 40}, {2800, 750, 40}, {2800, 750, 320}, {2800, 350, 320}, 6), "Chapel"));
+        Geometry("ChapelPane(pass:+DEFORMATION)", Quad({2800, 350, 40}, {2800, 750, 40}, {2800, 750, 320}, {2800, 350, 320}, 6), "Chapel"));
     s.objects.push_back(
-        Geometry("OssuaryMist", Quad({3100, -800, 30}, {3900, -800, 30}, {3900, 800, 30}, {3100, 800, 30}, 7), "Ossuary"));
+        Geometry("OssuaryMist(pass:+MIST)", Quad({3100, -800, 30}, {3900, -800, 30}, {3900, 800, 30}, {3100, 800, 30}, 7), "Ossuary"));
 
     // A stone ledge against the ossuary's north wall, 230 high, for hanging and climbing.
     const Vec3 ledgeAt{3500, 900, 0};
