@@ -18,7 +18,9 @@
 - "bmp/mtl/Waves.mtl", "Glass.mtl", "Mist.mtl": the crypt's pool ("Pool",
   its surface the reflection plane), chapel pane ("Pane") and ossuary mist
   ("Ossuary") presets, with "bmp/mtl/waterbump.tga" (a ripple normal map,
-  64 x 64) and "bmp/mtl/mist.tga" (soft grey puffs, 64 x 64).
+  64 x 64) and "bmp/mtl/mist.tga" (soft grey puffs, 64 x 64);
+- "bmp/mtl/Snow.mtl": the cloister's snow ("Cloister") with its second
+  layer "bmp/mtl/snow.tga" (bluish white, 16 x 16).
 Everything is computed, so the output is the same on every run. Files are
 rewritten only when their bytes change.
 
@@ -206,6 +208,12 @@ def main(argv):
                      b"ReflectionColor=0.8 0.8 0.8 0.3\r\nReflectionGloss=128\r\nEnvColor=0.2 0.2 0.2 1\r\n"
                      b"DeformationScale=0.3\r\nNormalScale=0.3\r\nAlpha=1\r\nReflectionPlane=0 0 0 0\r\n"
                      b"GradientDist=100\r\n")
+    write_if_changed(root, "bmp/mtl/snow.tga", tga(16, 16, lambda x, y: (236, 240, 250, 255)))
+    write_if_changed(root, "bmp/mtl/Snow.mtl",
+                     b"[Cloister]\r\nDiffuseMap2=$snow.tga\r\nDetailRepeatRate=1\r\n"
+                     b"SnowAccumBaseStartStop=0.3 0.7\r\nSnowAccumRockStartStop=0 0.5\r\n"
+                     b"SnowNormalPlain=0.6\r\nSnowNormalBase=0.5\r\nSnowNormalDetail=0.2\r\n"
+                     b"SnowLocalAccumVector=0\r\n")
     write_if_changed(root, "bmp/mtl/Mist.mtl",
                      b"[Ossuary]\r\nMistMap=$mist.tga\r\nDeformationMap=$waterbump.tga\r\nUVScroll=0.01 0.005\r\n"
                      b"UVScale=2 2\r\nColor=0.8 0.85 0.9 1\r\nBumpSpeed=0.02 0.01 0\r\nBumpScale=1 1 0\r\n"

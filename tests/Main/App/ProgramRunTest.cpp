@@ -2130,6 +2130,10 @@ TEST_F(ProgramRun, CryptPoolHandsItsPlaneToTheReflection) {
     ASSERT_NE(reflection, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("[RT] (ARGB_8) (640x360)", reflection), std::string::npos) << r.log;
     EXPECT_NE(At(r, "RTTerrain\n"), std::string::npos) << r.log;
+    // The cloister's snow strip without red in its vertex colours.
+    EXPECT_NE(At(r, "RTTerrain: triangles without snow or moss moved to 'CloisterSnow [BLACKRED]'"),
+              std::string::npos)
+        << r.log;
     const size_t water = At(r, "RTWaves: first water surface drawn");
     ASSERT_NE(water, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("RTReflection: first image about the plane (0.000, 1.000, 0.000, -6.000)", water),

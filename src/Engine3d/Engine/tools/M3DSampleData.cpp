@@ -776,9 +776,12 @@ Scene CryptMap() {
     pane.twoSided = true;
     Material mist = Textured("OssuaryMist", "floor.tga");
     mist.extended = {{"ShaderType", "Mist", {}}, {"ShaderPreset", "$Ossuary", {}}};
-    for (Material* m : {&pool, &pane, &mist})
+    // Snow lies on the cloister's stones where the vertex colours' red allows it.
+    Material snow = Textured("CloisterSnow", "floor.tga");
+    snow.extended = {{"ShaderType", "Snow", {}}, {"ShaderPreset", "$Cloister", {}}};
+    for (Material* m : {&pool, &pane, &mist, &snow})
         m->materialClass = "VAV_Material";
-    s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga"), runes, grate, pool, pane, mist};
+    s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga"), runes, grate, pool, pane, mist, snow};
     // The nave's roof has fallen: it lies under the sky like the cloister.
     const char* const sectors[] = {"Nave(+sky_sector)", "Aisle", "Chapel", "Ossuary", "Cloister(+sky_sector)"};
     const float height = 400;
@@ -858,6 +861,16 @@ Scene CryptMap() {
         Geometry("ChapelPane(pass:+DEFORMATION)", Quad({2800, 350, 40}, {2800, 750, 40}, {2800, 750, 320}, {2800, 350, 320}, 6), "Chapel"));
     s.objects.push_back(
         Geometry("OssuaryMist(pass:+MIST)", Quad({3100, -800, 30}, {3900, -800, 30}, {3900, 800, 30}, {3100, 800, 30}, 7), "Ossuary"));
+    // Red where snow lies; the last strip (x 4700 and on) has none, so the
+    // map build moves it onto a plain copy of the material.
+    Mesh snowMesh = Surface({4200, 300, 3}, {4800, 300, 3}, {4800, 800, 3}, {4200, 800, 3}, 6, 5, 3, 2.5f, 8);
+    snowMesh.vertexColors.values.clear();
+    for (const Vec3& v : snowMesh.vertices)
+        snowMesh.vertexColors.values.push_back({v[0] < 4699 ? 1.0f : 0.0f, 1.0f, 1.0f});
+    snowMesh.vertexColors.faces.clear();
+    for (const auto& f : snowMesh.faces)
+        snowMesh.vertexColors.faces.push_back({f[0], f[1], f[2]});
+    s.objects.push_back(Geometry("CloisterSnow(pass:+TERRAIN)", snowMesh, sectors[4]));
 
     // A stone ledge against the ossuary's north wall, 230 high, for hanging and climbing.
     const Vec3 ledgeAt{3500, 900, 0};

@@ -620,8 +620,11 @@ bool SplitTerrainEntry(sMapBuildEntry* entry) {
     }
     std::vector<CMaterial*> copies;
     const int made = SplitBlackAccumulationMaterials(entry->mesh, materials, copies);
-    for (CMaterial* copy : copies)
-        if (copy)
-            GetGlobalMaterialList().Add(copy);
+    for (CMaterial* copy : copies) {
+        if (!copy)
+            continue;
+        DebugPrintf("RTTerrain: triangles without snow or moss moved to '%s'\n", copy->GetName());
+        GetGlobalMaterialList().Add(copy);
+    }
     return made > 0;
 }
