@@ -15,7 +15,13 @@
 - "bmp/mtl/Standard.mtl": the preset file of the "Standard" shader type;
 - "bmp/mtl/Grass.mtl": the preset file of the "Grass" shader type with the
   "Meadow" preset the sample level's grass map names (blades 40 wide and 70
-  tall, facing the camera, swaying by the "Meadow" wind preset).
+  tall, facing the camera, swaying by the "Meadow" wind preset);
+- "bmp/mtl/Waves.mtl", "Glass.mtl", "Mist.mtl": the crypt's pool ("Pool",
+  its surface the reflection plane), chapel pane ("Pane") and ossuary mist
+  ("Ossuary") presets, with "bmp/mtl/waterbump.tga" (a ripple normal map,
+  64 x 64) and "bmp/mtl/mist.tga" (soft grey puffs, 64 x 64);
+- "bmp/mtl/Snow.mtl": the cloister's snow ("Cloister") with its second
+  layer "bmp/mtl/snow.tga" (bluish white, 16 x 16).
 Everything is computed, so the output is the same on every run. Files are
 rewritten only when their bytes change.
 
@@ -140,6 +146,26 @@ def spot(x, y):
     return (g, g, g, 255)
 
 
+def ripple(x, y):
+    """A tiling normal map of crossing ripples."""
+    import math
+    k = 2 * math.pi / 64
+    dx = 0.35 * math.cos(3 * k * x) + 0.2 * math.cos(2 * k * (x + y))
+    dy = 0.35 * math.cos(2 * k * y) + 0.2 * math.cos(2 * k * (x + y))
+    n = (dx * dx + dy * dy + 1) ** 0.5
+    return (int(round((dx / n * 0.5 + 0.5) * 255)), int(round((dy / n * 0.5 + 0.5) * 255)),
+            int(round((1 / n * 0.5 + 0.5) * 255)), 255)
+
+
+def mist(x, y):
+    """Soft tiling puffs: grey with the density in alpha."""
+    import math
+    k = 2 * math.pi / 64
+    d = 0.5 + 0.25 * math.sin(k * x) * math.sin(2 * k * y) + 0.25 * math.cos(3 * k * (x - y))
+    d = min(max(d, 0.0), 1.0)
+    return (200, 205, 215, int(round(d * 255)))
+
+
 def main(argv):
     if len(argv) != 2:
         print(__doc__)
@@ -171,6 +197,30 @@ def main(argv):
     write_if_changed(root, "bmp/mtl/Grass.mtl",
                      b"[Meadow]\r\nWindPreset=Meadow\r\nGrassSize=40 70\r\nGrassFacing=yes\r\nGrassBend=yes\r\n"
                      b"GrassSizeVariance=0.4\r\nGrassFrames=1\r\nGrassDistance=8000\r\n")
+    write_if_changed(root, "bmp/mtl/waterbump.tga", tga(64, 64, ripple))
+    write_if_changed(root, "bmp/mtl/mist.tga", tga(64, 64, mist))
+    write_if_changed(root, "bmp/mtl/Waves.mtl",
+                     b"[Pool]\r\nBumpMap=$waterbump.tga\r\nUVScroll=0.02 0.01\r\nUVScale=3 3\r\n"
+                     b"DeepColor=0.04 0.1 0.12 0.8\r\nShallowColor=0.15 0.25 0.25 0.2\r\n"
+                     b"ReflectionColor=0.9 0.95 1 1\r\nReflectionGloss=64\r\nEnvColor=0.1 0.12 0.15 1\r\n"
+                     b"FresnelBias=0.35\r\nFresnelPower=2\r\nRippleScale=5 0 0 0\r\nBumpFPS=0\r\n"
+                     b"BumpSpeed=0.03 0.02 0\r\nBumpScale=2 2 0\r\nDeformationScale=0.2\r\nNormalScale=0.15\r\n"
+                     b"Alpha=1\r\nReflectionPlane=0 1 0 -6\r\nGradientDist=150\r\n")
+    write_if_changed(root, "bmp/mtl/Glass.mtl",
+                     b"[Pane]\r\nBumpMap=$waterbump.tga\r\nUVScale=1 1\r\nColor=0.7 0.85 0.8 0.3\r\n"
+                     b"ReflectionColor=0.8 0.8 0.8 0.3\r\nReflectionGloss=128\r\nEnvColor=0.2 0.2 0.2 1\r\n"
+                     b"DeformationScale=0.3\r\nNormalScale=0.3\r\nAlpha=1\r\nReflectionPlane=0 0 0 0\r\n"
+                     b"GradientDist=100\r\n")
+    write_if_changed(root, "bmp/mtl/snow.tga", tga(16, 16, lambda x, y: (236, 240, 250, 255)))
+    write_if_changed(root, "bmp/mtl/Snow.mtl",
+                     b"[Cloister]\r\nDiffuseMap2=$snow.tga\r\nDetailRepeatRate=1\r\n"
+                     b"SnowAccumBaseStartStop=0.3 0.7\r\nSnowAccumRockStartStop=0 0.5\r\n"
+                     b"SnowNormalPlain=0.6\r\nSnowNormalBase=0.5\r\nSnowNormalDetail=0.2\r\n"
+                     b"SnowLocalAccumVector=0\r\n")
+    write_if_changed(root, "bmp/mtl/Mist.mtl",
+                     b"[Ossuary]\r\nMistMap=$mist.tga\r\nDeformationMap=$waterbump.tga\r\nUVScroll=0.01 0.005\r\n"
+                     b"UVScale=2 2\r\nColor=0.8 0.85 0.9 1\r\nBumpSpeed=0.02 0.01 0\r\nBumpScale=1 1 0\r\n"
+                     b"DeformationScale=0.5\r\nAlpha=0.5\r\nGradientDist=60\r\n")
     return 0
 
 

@@ -113,7 +113,9 @@ CRenderStateCache* Cache() {
 }
 
 RT::CRenderEffect* Effect(int type) {
-    return g_pRenderFrame ? g_pRenderFrame->GetEffect(23 + type) : nullptr;
+    // Effects sit in slot 23 + type, but for the waves' slot.
+    const int slot = type == RENDEREFFECT_WAVES ? 62 : 23 + type;
+    return g_pRenderFrame ? g_pRenderFrame->GetEffect(slot) : nullptr;
 }
 
 bool Active(int type) {
@@ -908,8 +910,14 @@ void DrawGameFrame() {
     Step("ParticleSystem_BeginFrame");
     // 4
     PassTimingMark("reflection, g-buffer");
-    if (Active(RENDEREFFECT_REFLECTION))
-        EffectWithPass(RENDEREFFECT_REFLECTION, 0x7, 0);
+    if (Active(RENDEREFFECT_REFLECTION)) {
+        const uint32_t previous = GetCurrentRenderPass();
+        SetCurrentRenderPass(RENDERPASS_SELFILUM | RENDERPASS_STANDARD | RENDERPASS_TERRAIN);
+        World(1);
+        Models();
+        RenderEffect(RENDEREFFECT_REFLECTION);
+        SetCurrentRenderPass(previous);
+    }
     // 5
     if (StartGBuffer()) {
         RunIfActive(RENDEREFFECT_AMBIENTOCCLUSION);
@@ -1071,6 +1079,8 @@ void DrawGameFrame() {
         for (uint32_t bit : {uint32_t(RENDERPASS_DEFORMATION), 0x4000u}) {
             if (!(List(0, bit) || List(1, bit)) || !Active(RENDEREFFECT_WAVES))
                 continue;
+            if (GetRenderPassHooks().wavesBeginPass)
+                GetRenderPassHooks().wavesBeginPass(bit);
             SetCurrentRenderPass(bit);
             if (List(0, bit)) {
                 World(1);
@@ -1161,6 +1171,8 @@ void DrawGameFrame() {
         c->SetStencilEnable(false);
         RenderEffect(RENDEREFFECT_GODRAYS);
     }
+    if (GetRenderPassHooks().reflectionDrawDebug)
+        GetRenderPassHooks().reflectionDrawDebug();
     // 33, 34
     PassTimingMark("late passes, debug");
     Particles(11);

@@ -26,6 +26,9 @@ void SetSampleLightHook(SampleLightHook hook);
 // False when the entry was left as it was.
 bool SplitMultitextureMesh(sMapBuildEntry* entry);
 bool SplitTerrainMesh(sMapBuildEntry* entry);
+// The terrain split is the render passes' (unset: nothing is split).
+typedef bool (*SplitMeshHook)(sMapBuildEntry* entry);
+void SetSplitTerrainHook(SplitMeshHook hook);
 
 // The light passes' selections (their settings are registered by the light passes).
 struct LightPassSelection {

@@ -7,6 +7,7 @@ namespace {
 
 LitTrianglesHook g_litHook = nullptr;
 SampleLightHook g_sampleLightHook = nullptr;
+SplitMeshHook g_splitTerrainHook = nullptr;
 
 } // namespace
 
@@ -35,6 +36,10 @@ bool SplitMultitextureMesh(sMapBuildEntry*) {
     return false;
 }
 
-bool SplitTerrainMesh(sMapBuildEntry*) {
-    return false;
+bool SplitTerrainMesh(sMapBuildEntry* entry) {
+    return g_splitTerrainHook ? g_splitTerrainHook(entry) : false;
+}
+
+void SetSplitTerrainHook(SplitMeshHook hook) {
+    g_splitTerrainHook = hook;
 }

@@ -6,6 +6,8 @@
 // InstallRenderPasses fills this table. An unset entry does nothing.
 #pragma once
 
+#include <cstdint>
+
 struct RenderPassHooks {
     // Fills the G-buffer's targets for the current camera (after its IsActive).
     void (*gbufferFill)() = nullptr;
@@ -19,5 +21,9 @@ struct RenderPassHooks {
     void (*renderLightPasses)() = nullptr;
     // One occlusion query per light (while light queries are on).
     void (*drawLightQueryDebug)() = nullptr;
+    // The reflection image over the screen (its debug setting), after the post effects.
+    void (*reflectionDrawDebug)() = nullptr;
+    // Prepares the water and glass (0x2000) or the mist (0x4000) pass after its IsActive.
+    void (*wavesBeginPass)(uint32_t passBits) = nullptr;
 };
 RenderPassHooks& GetRenderPassHooks();

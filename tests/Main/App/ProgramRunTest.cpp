@@ -2126,3 +2126,26 @@ TEST_F(ProgramRun, TheFrameMakesTheSelfShadowAndVolumetricEffects) {
     EXPECT_EQ(r.log.find("RTSelfShadow: "), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("RTVolumetricLighting: "), std::string::npos) << r.log;
 }
+
+// The frame makes the reflection, terrain and waves effects; the nave's pool
+// hands its plane over while it is drawn, and the next frame's reflection
+// draws the world mirrored about the pool's surface.
+TEST_F(ProgramRun, CryptPoolHandsItsPlaneToTheReflection) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"RTReflection: first image about the plane ("});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t reflection = At(r, "RTReflection\n");
+    ASSERT_NE(reflection, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("[RT] (ARGB_8) (640x360)", reflection), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "RTTerrain\n"), std::string::npos) << r.log;
+    // The cloister's snow strip without red in its vertex colours.
+    EXPECT_NE(At(r, "RTTerrain: triangles without snow or moss moved to 'CloisterSnow [BLACKRED]'"),
+              std::string::npos)
+        << r.log;
+    const size_t water = At(r, "RTWaves: first water surface drawn");
+    ASSERT_NE(water, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("RTReflection: first image about the plane (0.000, 1.000, 0.000, -6.000)", water),
+              std::string::npos)
+        << r.log;
+    for (const char* bad : {"ERROR : RTReflection", "ERROR : RTWaves", "ERROR : RTTerrain", "LUA ERROR"})
+        EXPECT_EQ(r.log.find(bad), std::string::npos) << bad << "\n" << r.log;
+}

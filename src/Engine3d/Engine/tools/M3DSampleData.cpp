@@ -766,7 +766,22 @@ Scene CryptMap() {
     runes.twoSided = true;
     Material grate = Textured("Grate(+alpha_test)", "grate.tga");
     grate.twoSided = true;
-    s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga"), runes, grate};
+    // The see-through surfaces: a pool in the open nave before the start (its
+    // preset names its surface as the reflection plane), a pane in the
+    // chapel, mist over the ossuary floor.
+    Material pool = Textured("Pool", "floor.tga");
+    pool.extended = {{"ShaderType", "Waves", {}}, {"ShaderPreset", "$Pool", {}}};
+    Material pane = Textured("Pane", "floor.tga");
+    pane.extended = {{"ShaderType", "Glass", {}}, {"ShaderPreset", "$Pane", {}}};
+    pane.twoSided = true;
+    Material mist = Textured("OssuaryMist", "floor.tga");
+    mist.extended = {{"ShaderType", "Mist", {}}, {"ShaderPreset", "$Ossuary", {}}};
+    // Snow lies on the cloister's stones where the vertex colours' red allows it.
+    Material snow = Textured("CloisterSnow", "floor.tga");
+    snow.extended = {{"ShaderType", "Snow", {}}, {"ShaderPreset", "$Cloister", {}}};
+    for (Material* m : {&pool, &pane, &mist, &snow})
+        m->materialClass = "VAV_Material";
+    s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga"), runes, grate, pool, pane, mist, snow};
     // The nave's roof has fallen: it lies under the sky like the cloister.
     const char* const sectors[] = {"Nave(+sky_sector)", "Aisle", "Chapel", "Ossuary", "Cloister(+sky_sector)"};
     const float height = 400;
@@ -839,6 +854,23 @@ Scene CryptMap() {
     Object drain = Geometry("DrainGrate", Quad({-40, -40, 2}, {40, -40, 2}, {40, 40, 2}, {-40, 40, 2}, 4), "Chapel");
     drain.pivot.position = {2500, 250, 0};
     s.objects.push_back(drain);
+
+    s.objects.push_back(
+        Geometry("Pool(pass:+DEFORMATION)", Quad({-300, -450, 6}, {300, -450, 6}, {300, 150, 6}, {-300, 150, 6}, 5), sectors[0]));
+    s.objects.push_back(
+        Geometry("ChapelPane(pass:+DEFORMATION)", Quad({2800, 350, 40}, {2800, 750, 40}, {2800, 750, 320}, {2800, 350, 320}, 6), "Chapel"));
+    s.objects.push_back(
+        Geometry("OssuaryMist(pass:+MIST)", Quad({3100, -800, 30}, {3900, -800, 30}, {3900, 800, 30}, {3100, 800, 30}, 7), "Ossuary"));
+    // Red where snow lies; the last strip (x 4700 and on) has none, so the
+    // map build moves it onto a plain copy of the material.
+    Mesh snowMesh = Surface({4200, 300, 3}, {4800, 300, 3}, {4800, 800, 3}, {4200, 800, 3}, 6, 5, 3, 2.5f, 8);
+    snowMesh.vertexColors.values.clear();
+    for (const Vec3& v : snowMesh.vertices)
+        snowMesh.vertexColors.values.push_back({v[0] < 4699 ? 1.0f : 0.0f, 1.0f, 1.0f});
+    snowMesh.vertexColors.faces.clear();
+    for (const auto& f : snowMesh.faces)
+        snowMesh.vertexColors.faces.push_back({f[0], f[1], f[2]});
+    s.objects.push_back(Geometry("CloisterSnow(pass:+TERRAIN)", snowMesh, sectors[4]));
 
     // A stone ledge against the ossuary's north wall, 230 high, for hanging and climbing.
     const Vec3 ledgeAt{3500, 900, 0};
@@ -945,7 +977,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     Scene chest = ChestModel();
     files.emplace_back("Models/Props/Chest/Chest.M3D", Write(chest, binary));
     files.emplace_back("Models/Props/Chest/Chest.INI",
-                       "[Model]\nTexturePath=bmp/\nCastShadows=SI\nRcvShadows=SI\nMeshScale=1\n"
+                       "[Model]\nTexturePath=bmp/\nCastShadows=SI\nRcvShadows=SI\nMeshScale=1\nReflection=1\n"
                        "LOD_Num=1\nLOD_Group=Default\n"
                        "\n[RenameNodes]\nGlow=Light_Glow\n\n[AnimNodes]\nLid=1\nLock=1\n"
                        "\n[ModuleGroups]\nMaxGroupNumber=1\nLid=1,0,50\nLock=1,50,100\n"

@@ -10,15 +10,18 @@
 #include "Engine3d/Render/Passes/HDR.h"
 #include "Engine3d/Render/Passes/ModelFXRender.h"
 #include "Engine3d/Render/Passes/PostEffects.h"
+#include "Engine3d/Render/Passes/Reflection.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/SelfIlum.h"
 #include "Engine3d/Render/Passes/ShadowCaster.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
 #include "Engine3d/Render/Passes/LightAtPoint.h"
 #include "Engine3d/Render/Passes/Vegetation.h"
+#include "Engine3d/Render/Passes/Waves.h"
 #include "Engine3d/Render/Passes/VegetationBuilders.h"
 #include "Engine3d/Render/VegetationMesh.h"
 #include "Engine3d/Render/Passes/ShadowVolume.h"
+#include "Engine3d/Render/Passes/Terrain.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderPassHooks.h"
@@ -148,6 +151,35 @@ bool EagleViewOn() {
     return GetSceneSettingVars().RT_EagleView != 0;
 }
 
+RT::CRenderEffect* MakeReflection() {
+    return new RT::CReflection;
+}
+bool ReflectionOn() {
+    return GetReflectionVars().RT_Reflection != 0;
+}
+// Only an image drawn this frame is sampled.
+CRenderTarget* ValidReflectionTarget() {
+    RT::CReflection* r = RT::GetReflection();
+    return r && r->IsValid() ? r->GetTarget() : nullptr;
+}
+RT::CRenderEffect* MakeTerrain() {
+    return new RT::CTerrain;
+}
+RT::CRenderEffect* MakeWaves() {
+    return new RT::CWaves;
+}
+bool WavesOn() {
+    return GetWavesVars().RT_Waves != 0;
+}
+void WavesBeginPass(uint32_t passBits) {
+    if (RT::CWaves* w = RT::GetWaves())
+        w->BeginPass(passBits);
+}
+void ReflectionDrawDebug() {
+    if (RT::CReflection* r = RT::GetReflection())
+        r->DrawDebug();
+}
+
 } // namespace
 
 void InstallRenderPasses() {
@@ -188,12 +220,19 @@ void InstallRenderPasses() {
     RegisterRenderEffect(27, RenderEffectEntry{MakeVegetation, RT::VegetationOn});
     RegisterRenderEffect(66, RenderEffectEntry{MakeFBAnalyze, FBAnalyzeOn});
     InstallLightVolumeEffects();
+    RegisterRenderEffect(33, RenderEffectEntry{MakeReflection, ReflectionOn});
+    GetGBufferHooks().reflectionTarget = ValidReflectionTarget;
+    RegisterRenderEffect(62, RenderEffectEntry{MakeWaves, WavesOn});
+    RegisterRenderEffect(26, RenderEffectEntry{MakeTerrain, TerrainOn});
+    SetSplitTerrainHook(SplitTerrainEntry);
 
     SetMaterialShaderEffect(RT::RENDEREFFECT_SELFILUM, CreateSelfIlumMaterialShader, DestroySelfIlumMaterialShader);
     SetMaterialShaderEffect(RT::RENDEREFFECT_GBUFFER, CreateMaterialShader, DestroyMaterialShader);
     SetMaterialShaderEffect(RT::RENDEREFFECT_MODELFXRENDER, CreateModelFXMaterialShader, DestroyModelFXMaterialShader);
     SetMaterialShaderEffect(RT::RENDEREFFECT_VEGETATION, CreateVegetationMaterialShader,
                             DestroyVegetationMaterialShader);
+    SetMaterialShaderEffect(RT::RENDEREFFECT_WAVES, CreateWavesMaterialShader, DestroyWavesMaterialShader);
+    SetMaterialShaderEffect(RT::RENDEREFFECT_TERRAIN, CreateTerrainMaterialShader, DestroyTerrainMaterialShader);
 
     RenderPassHooks& h = GetRenderPassHooks();
     h.gbufferFill = Fill;
@@ -202,6 +241,8 @@ void InstallRenderPasses() {
     h.renderSkyLights = RenderSkyLights;
     h.renderLightPasses = RenderLightPasses;
     h.drawLightQueryDebug = DrawLightQueryDebug;
+    h.reflectionDrawDebug = ReflectionDrawDebug;
+    h.wavesBeginPass = WavesBeginPass;
     RenderModuleHooks& m = GetRenderModuleHooks();
     m.restoreLightQueries = CreateLightQueries;
     m.invalidateLightQueries = DestroyLightQueries;
