@@ -680,7 +680,8 @@ local function loadLycanClass()
         event.Func = "init.LycanAfterAttack"
     end
     Act.SetCls("MinTimeWalking", 0.3)
-    Act.SetCls("DefAction", "Relax")
+    -- It stands in its combat pose, in which its turn rate holds.
+    Act.SetCls("DefAction", "RelaxCombat")
 end
 
 function init.LycanAfterAttack(name)
@@ -742,7 +743,6 @@ function init.LycanLooks()
     end
     local action = lycan.oActCtrl and lycan.oActCtrl.Action or ""
     print(string.format("Enemy: Lycan %s life %d attacking %d", action, lycan.Life, AISpec.AnyRegisteredAttacker()))
-    print(string.format("DEBUG lycan at (%.0f, %.0f, %.0f) %s", lycan.Pos.x, lycan.Pos.y, lycan.Pos.z, tostring(lycan.oAI and lycan.oAI.oState and lycan.oAI.oState.Desc)))
     if string.find(action, "Attack") ~= nil and action ~= init.lycanAttack then
         print("Enemy: Lycan attacks with " .. action)
         if init.lycanAttack == nil then
@@ -777,6 +777,8 @@ local function placeLycan(kestrel)
     Game.CreateEntityList("Lycans")
     lycan.EntityList = "Lycans"
     AISpec.CreateAI("Lycan", 1, "LycanthropeLesser")
+    -- its states turn it at up to 3 radians a second
+    lycan.oAI.MaxVelRot = 3
     AITeamList.InsertMember("Lycans", "ENEMIES", "Lycan")
     AISpec.SetGroupMetaMode("Lycans", 1)
     AISpec.StopAllAttackers()

@@ -76,6 +76,19 @@ bool IsFalling(const cEntity* e) {
     return w && w->IsFalling();
 }
 
+// The movement speed of a state and of every movement state under it.
+void SetMoveSpeed(cAIComponent* state, float speed) {
+    if (!state)
+        return;
+    if (auto* mov = dynamic_cast<cAICharStMov*>(state))
+        mov->m_moveSpeed = speed;
+    for (cAIComponent* c = state->GetFirstSubComponent(); c; c = state->GetNextSubComponent()) {
+        const char* desc = "MOV STATE";
+        if (c->IsThisYourDesc(&desc))
+            SetMoveSpeed(c, speed);
+    }
+}
+
 } // namespace
 
 bool LycanDoActionInhibition() { return g_doActionInhibition; }
@@ -128,8 +141,7 @@ bool cAILycanthropeLesser::StartChase() {
     cAIComponent* state = CreateState(&desc, &p, this);
     if (!state)
         return false;
-    if (auto* mov = dynamic_cast<cAICharStMov*>(state))
-        mov->m_moveSpeed = 2.0f;
+    SetMoveSpeed(state, 2.0f);
     cAIStateController* states = GetStateController();
     if (!states || !states->ChangeState(state)) {
         delete state;
@@ -142,8 +154,7 @@ bool cAILycanthropeLesser::BeginAttackTurn() {
     if (!cAIEnemy::BeginAttackTurn())
         return false;
     if (StartChaseDoAction())
-        if (auto* mov = dynamic_cast<cAICharStMov*>(ChaseDoActionOf(this)))
-            mov->m_moveSpeed = 2.0f;
+        SetMoveSpeed(ChaseDoActionOf(this), 2.0f);
     return true;
 }
 
@@ -152,7 +163,8 @@ cAIComponent* cAILycanthropeLesser::CreateState(const char** desc, void* paramet
         if (AIDescEquals(*desc, "CHASE LYCANTHROPELESSER STATE CHAR"))
             return new cAICharStChaseLycanthropeLesser(GetEntity(), owner,
                                                        *static_cast<const stChaseParams*>(parameters));
-        if (AIDescEquals(*desc, "DO ACTION ENT ENEMY") || AIDescEquals(*desc, "DO ACTION ENT LYCANTHROPE GREATER"))
+        if (AIDescEquals(*desc, "DO ACTION ENT LYCANTHROPE GREATER") || AIDescEquals(*desc, "DO ACTION ENT ENEMY") ||
+            AIDescEquals(*desc, "DO ACTION ENT CHAR"))
             return new cAICharDoActionEntLycanthropeLesser(GetEntity(), owner,
                                                            *static_cast<const stDoActionParams*>(parameters));
     }
@@ -163,20 +175,14 @@ void cAILycanthropeLesser::EvaluateAttackChoice() {
     decisionPending = false;
     if (!attackMode)
         return;
-    cAICharStChaseDoActionEnt* state = ChaseDoActionOf(this);
-    stChaseDoActionParams record;
-    if (state)
-        state->GetParams(&record);
+    sEnemyDoActionParams* record = GetDoActionParams();
     auto* chase = dynamic_cast<cAICharStChase*>(FindSubComponent("CHASE ENEMY STATE CHAR", false, 15));
     if (chase && !chase->MayBackOff())
-        record.sAction = " ";
-    if (record.sAction == "RunAttack" && !Contains(GetChannel0Action(), "Run") && record.fMinDist != 0.0f)
-        record.sAction = " ";
-    if (state && !(record.sAction == " "))
+        record->action = " ";
+    if (record->action == "RunAttack" && !Contains(GetChannel0Action(), "Run") && record->minDistance != 0.0f)
+        record->action = " ";
+    if (!(record->action == " "))
         return;
-    if (state)
-        state->SetActionName(" ");
-    GetDoActionParams()->action = " ";
     const char* running = GetChannel0Action();
     for (const char* a : {"Attack", "Attack0", "Attack1", "RunAttack", "AttackFail"})
         if (Is(running, a))
@@ -200,7 +206,10 @@ bool WriteChoice(cAIEnemy* enemy, const sEnemyAttackChoice& choice) {
         state->GetParams(&record);
     if (!WriteEnemyAttackChoice(enemy, &record, choice))
         return false;
-    enemy->GetDoActionParams()->action = choice.action;
+    sEnemyDoActionParams* own = enemy->GetDoActionParams();
+    own->action = choice.action;
+    own->minDistance = choice.minimum;
+    own->distance = choice.maximum;
     return true;
 }
 
@@ -242,6 +251,8 @@ bool cAILycanthropeLesser::TrySpecialAttack() {
     if (!TryEnemySpecialAttack(this, &record, choice))
         return false;
     GetDoActionParams()->action = "RunAttack";
+    GetDoActionParams()->minDistance = 0.0f;
+    GetDoActionParams()->distance = 300.0f;
     return true;
 }
 
