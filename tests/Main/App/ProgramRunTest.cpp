@@ -399,7 +399,7 @@ TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
         "AIEnemy: ObtainEnemyLevelFor Lycan\n",
         "Enemy: Lycan sees Kestrel at ",
         "attacking 1\n",
-        "Enemy: Lycan attacks with Attack",
+        "Enemy: Lycan attacks with ",
         "Enemy: Lycan hit by Kestrel, life 60\n",
         "Enemy: Lycan hit by Kestrel, life 20\n",
         "Enemy: Lycan hit by Kestrel, life 0\n",
@@ -411,6 +411,13 @@ TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
         ASSERT_NE(at, std::string::npos) << line << r.log;
         last = at;
     }
+    // one of its close attacks or its run attack
+    const size_t attack = r.log.find("Enemy: Lycan attacks with ");
+    ASSERT_NE(attack, std::string::npos);
+    char action[32] = {};
+    ASSERT_EQ(std::sscanf(r.log.c_str() + attack, "Enemy: Lycan attacks with %31s", action), 1);
+    static const std::set<std::string> attacks = {"Attack", "Attack0", "Attack1", "RunAttack"};
+    EXPECT_EQ(attacks.count(action), 1u) << action;
     EXPECT_EQ(r.log.find("Enemy: Lycan not placed"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("CreateAI: "), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
