@@ -177,6 +177,7 @@ def main(argv):
     write_if_changed(root, "bmp/rgb_black.tga", tga(8, 8, solid((0, 0, 0, 255))))
     write_if_changed(root, "bmp/rgb_grey.tga", tga(8, 8, solid((128, 128, 128, 255))))
     write_if_changed(root, "bmp/rgb_ground.tga", tga(8, 8, solid((110, 92, 64, 255))))
+    write_if_changed(root, "bmp/rgb_darkred.tga", tga(8, 8, solid((120, 18, 18, 255))))
     write_if_changed(root, "bmp/rgb_chkbrd.tga",
                      tga(64, 64, lambda x, y: (255, 255, 255, 255) if ((x // 8) + (y // 8)) % 2 == 0
                          else (64, 64, 64, 255)))

@@ -602,6 +602,191 @@ local function placeAreas(start)
     manager:SetActual(1500, 200, 0)
 end
 
+-- The crypt's first enemy: a lesser lycanthrope ("Lycan") with the AI of its
+-- kind, in the team "Lycans" of "ENEMIES". Its attacks are held while it
+-- patrols between two dummies on Kestrel's road; every 0.5 s it looks for
+-- Kestrel and, once it sees him, the attacks are let go. After its first
+-- attack the script strikes it three times as Kestrel.
+AIEnemy = AIEnemy or {}
+function AIEnemy.ObtainEnemyLevelFor(name)
+    print("AIEnemy: ObtainEnemyLevelFor " .. name)
+    local ai = Game.GetEntity(name).oAI
+    pcall(function() ai:SetEnemyLevel(2) end)
+end
+LycanthropeLesser = LycanthropeLesser or {}
+function LycanthropeLesser.ShowPelboCatchTuto(name)
+    print("LycanthropeLesser: ShowPelboCatchTuto " .. name)
+end
+function LycanthropeLesser.SchedulePelboSyncBlockTuto(name, delay)
+    print("LycanthropeLesser: SchedulePelboSyncBlockTuto " .. name)
+end
+function LycanthropeLesser.MakeIntangible(name)
+    print("LycanthropeLesser: MakeIntangible " .. name)
+end
+WeaponsAttacks = WeaponsAttacks or {}
+function WeaponsAttacks.BlindEntityByBlock(name)
+    print("WeaponsAttacks: BlindEntityByBlock " .. tostring(name))
+end
+FXDamage = FXDamage or {}
+function FXDamage.OnDamage(name)
+    print("FXDamage: OnDamage " .. tostring(name))
+end
+
+local function dummyAt(name)
+    Game.StartDummySearch(name)
+    local _, at = Game.NextDummySearch()
+    return at
+end
+
+local function loadLycanClass()
+    local cls = Act.CreateClass("LycanthropeLesser")
+    if cls == nil then
+        return
+    end
+    local path = "Models/Characters/LycanthropeLesser/"
+    Act.SetCls("ModelFilePath", path .. "LycanthropeLesser.M3D")
+    Act.SetCls("Life", 100)
+    for _, a in ipairs({ { "WalkInit", 0, 200 }, { "Walk", 200, 200 }, { "WalkEnd", 200, 0 },
+                         { "RunInit", 0, 500 }, { "Run", 500, 500 }, { "RunEnd", 500, 0 } }) do
+        Act.CreateAction(a[1])
+        Act.SetAct("AnmFilePath", path .. a[1] .. ".M3D")
+        Act.SetAct("UseUserControl", 1)
+        -- the body turns towards its view at up to 360 degrees a second
+        Act.SetAct("RotSpeed", 360)
+        Act.SetAct("UseDisp", 1)
+        Act.SetAct("DispType", 1)
+        local act = cls:GetAct(a[1])
+        act.InitVel = V3D(0, 0, -a[2])
+        act.EndVel = V3D(0, 0, -a[3])
+    end
+    for _, name in ipairs({ "Relax", "RelaxCombat", "RelaxCombat1", "StrLeft", "StrRight", "TurnLeft", "TurnRight",
+                            "Fall", "FallInit", "FallEnd", "HitSoftFront", "HitMedFront", "HitHardFront",
+                            "HitDeath", "DodgeRight", "DodgeLeft", "DodgeBack", "Jump", "AttackFail" }) do
+        Act.CreateAction(name)
+        Act.SetAct("AnmFilePath", path .. (name:sub(1, 4) == "Fall" and "Relax" or name) .. ".M3D")
+        Act.SetAct("UseUserControl", 1)
+        -- the body turns towards its view at up to 360 degrees a second
+        Act.SetAct("RotSpeed", 360)
+    end
+    for _, name in ipairs({ "Attack", "Attack0", "Attack1", "RunAttack" }) do
+        Act.CreateAction(name)
+        Act.SetAct("AnmFilePath", path .. name .. ".M3D")
+        Act.SetAct("UseUserControl", 1)
+        -- the body turns towards its view at up to 360 degrees a second
+        Act.SetAct("RotSpeed", 360)
+        Act.SetAct("NextToLaunch", "RelaxCombat")
+        local event = cls:GetAct(name):NewEvent(0.96)
+        event.Name = "AfterAttack"
+        event.Func = "init.LycanAfterAttack"
+    end
+    Act.SetCls("MinTimeWalking", 0.3)
+    -- It stands in its combat pose, in which its turn rate holds.
+    Act.SetCls("DefAction", "RelaxCombat")
+end
+
+function init.LycanAfterAttack(name)
+    local lycan = Game.GetEntity(name)
+    if lycan ~= nil and lycan.oAI ~= nil then
+        pcall(function() lycan.oAI:OnAfterAttack() end)
+    end
+end
+
+init.lycanRoute = {}
+init.lycanLeg = 0
+
+local function lycanWalkTo(index)
+    local at = init.lycanRoute[index]
+    AI.SetStateChar(3, "Lycan", at.x, at.y, at.z, at.x, at.y, at.z - 1000, 1)
+end
+
+function init.LycanArrived(name)
+    if init.lycanSaw then
+        return
+    end
+    init.lycanLeg = init.lycanLeg + 1
+    lycanWalkTo((init.lycanLeg % #init.lycanRoute) + 1)
+end
+
+function init.LycanHurt(name, attacker, damage)
+    print(string.format("Enemy: Lycan hit by %s, life %d", attacker, Game.GetEntity(name).Life))
+end
+
+function init.LycanDied(name, attacker)
+    print("Enemy: Lycan dies")
+end
+
+function init.LycanStrike()
+    local lycan = Game.GetEntity("Lycan")
+    if lycan == nil or lycan.Life <= 0 then
+        return
+    end
+    lycan.oWeapHit.Attacker = "Kestrel"
+    lycan.Life = lycan.Life - 40
+    init.lycanBlows = init.lycanBlows + 1
+    if init.lycanBlows < 3 then
+        Game.AddScheduledFunc(Game.GetTime() + 2, "lycanstrike", "init.LycanStrike")
+    end
+end
+
+function init.LycanLooks()
+    local lycan, kestrel = Game.GetEntity("Lycan"), Game.GetEntity("Kestrel")
+    if lycan == nil or kestrel == nil or lycan.Life <= 0 then
+        return
+    end
+    if not init.lycanSaw and AI.IsVisibleEntityChar("Lycan", "Kestrel", 1.5708, 1500) then
+        init.lycanSaw = true
+        local a, b = lycan.Pos, kestrel.Pos
+        local dx, dy, dz = a.x - b.x, a.y - b.y, a.z - b.z
+        print(string.format("Enemy: Lycan sees Kestrel at %.0f", math.sqrt(dx * dx + dy * dy + dz * dz)))
+        AISpec.RestoreAllAttackers()
+        pcall(function() lycan.oAI:ForceOrderNotToAttack(0) end)
+    end
+    local action = lycan.oActCtrl and lycan.oActCtrl.Action or ""
+    print(string.format("Enemy: Lycan %s life %d attacking %d", action, lycan.Life, AISpec.AnyRegisteredAttacker()))
+    if string.find(action, "Attack") ~= nil and action ~= init.lycanAttack then
+        print("Enemy: Lycan attacks with " .. action)
+        if init.lycanAttack == nil then
+            init.lycanBlows = 0
+            Game.AddScheduledFunc(Game.GetTime() + 0.5, "lycanstrike", "init.LycanStrike")
+        end
+        init.lycanAttack = action
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, "lycanlook", "init.LycanLooks")
+end
+
+local function placeLycan(kestrel)
+    loadLycanClass()
+    if Act.CreateClass("Fairy") ~= nil then
+        Act.SetCls("ModelFilePath", "Models/Characters/Hands/Hands.M3D")
+        Act.CreateAction("Relax")
+        Act.SetAct("AnmFilePath", "Models/Characters/Hands/Relax.M3D")
+        Act.SetCls("DefAction", "Relax")
+    end
+    local behaviour = AISpec.CreateAIBehavSpec("LycanthropeLesser")
+    behaviour.OnGoToEndEvent = "init.LycanArrived"
+    AISpec.SetupEnemy("LycanthropeLesser", 2, 1, 3, 3, 2.0)
+    AISpec.CreateAI("Kestrel", 0, "Kestrel")
+    kestrel.oAI:StartFairies()
+    print(string.format("Player: %d fairies in the pocket", kestrel.oAI:GetNumFairiesInPocket()))
+    init.lycanRoute = { dummyAt("DM_LycanPatrol1"), dummyAt("DM_LycanPatrol2") }
+    local lycan = Game.CreateEntity("Lycan", "WalkChar", dummyAt("DM_Lycan"))
+    lycan.ActCtrl = "LycanthropeLesser"
+    lycan.VRadius = 60
+    lycan.OnDamage = "init.LycanHurt"
+    lycan.OnDeath = "init.LycanDied"
+    Game.CreateEntityList("Lycans")
+    lycan.EntityList = "Lycans"
+    AISpec.CreateAI("Lycan", 1, "LycanthropeLesser")
+    -- its states turn it at up to 3 radians a second
+    lycan.oAI.MaxVelRot = 3
+    AITeamList.InsertMember("Lycans", "ENEMIES", "Lycan")
+    AISpec.SetGroupMetaMode("Lycans", 1)
+    AISpec.StopAllAttackers()
+    lycanWalkTo(1)
+    print("Enemy: Lycan patrols")
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, "lycanlook", "init.LycanLooks")
+end
+
 -- Kestrel's first-person hands: the hands class (two forearms) whose name
 -- both weapon types give as "FPName", and the hands entity of player 0.
 -- After the crypt's demo the view goes to first person for a few seconds;
@@ -697,6 +882,10 @@ local function readyPlayer(kestrel)
     local placed, failure = pcall(placeAreas, start)
     if not placed then
         print("Areas: not placed: " .. tostring(failure))
+    end
+    local lycanPlaced, lycanFailure = pcall(placeLycan, kestrel)
+    if not lycanPlaced then
+        print("Enemy: Lycan not placed: " .. tostring(lycanFailure))
     end
     kestrel.UsrControl = 0
     print(string.format("Player: Kestrel ready (player %d, FloorDist %.0f, masks %d/%d)", kestrel.UsrControl,

@@ -165,8 +165,14 @@ cAIComponent* cAICharStChaseDoActEnemy::CreateComponent(const char** desc, void*
         if (cAICharStChaseEnemy::IsClassDesc(*desc))
             return new cAICharStChaseEnemy(GetEntity(), this, *static_cast<const stChaseParams*>(parameters));
         static const char* const doActionChain[] = {"DO ACTION ENT CHAR", "AI COMPONENT", nullptr};
-        if (AIDescEquals(*desc, "DO ACTION ENT ENEMY") || AIDescInChain(*desc, doActionChain))
+        if (AIDescEquals(*desc, "DO ACTION ENT ENEMY") || AIDescInChain(*desc, doActionChain)) {
+            // A kind with a do-action of its own makes it through its state factory.
+            const char* own = "DO ACTION ENT ENEMY";
+            if (cAIEnemy* enemy = EnemyOfEntity(GetEntity()))
+                if (cAIComponent* state = enemy->CreateState(&own, parameters, this))
+                    return state;
             return new cAICharDoActionEntEnemy(GetEntity(), this, *static_cast<const stDoActionParams*>(parameters));
+        }
     }
     return cAICharStChaseDoActionEnt::CreateComponent(desc, parameters);
 }

@@ -1,5 +1,8 @@
 #include "AI/Specific/AITeamManager.h"
 
+#include "AI/Specific/AIFairyFriend.h"
+#include "AI/Specific/AIKestrel.h"
+
 #include "AI/AIManagers.h"
 #include "AI/AIWorldManagers.h"
 #include "AI/Generic/AIBehaviour.h"
@@ -463,10 +466,15 @@ void cAITeamManager::DeRegisterEnemy(const char* name) {
         RemoveCandidate(enemy);
 }
 
-// The player's AI that keeps the list of friends is not built yet: the
-// lookups below find no such AI, so no friend is stopped or restored.
-void cAITeamManager::StopKestrelFriends() {}
-void cAITeamManager::RestoreKestrelFriends() {}
+void cAITeamManager::StopKestrelFriends() {
+    if (cAIKestrel* record = PlayerAIRecord())
+        record->StopFriends();
+}
+
+void cAITeamManager::RestoreKestrelFriends() {
+    if (cAIKestrel* record = PlayerAIRecord())
+        record->RestoreFriends();
+}
 
 // Level reset and wiring --------------------------------------------------------------------
 

@@ -439,4 +439,9 @@ void LuaInstallAILibraries() {
     LuaSetLibraryOpener(LUA_LIB_AIWarGame, LuaOpenAIWarGameLib);
     LuaSetLibraryOpener(LUA_LIB_GameSpec, LuaOpenGameSpecLib);
     LuaSetLibraryOpener(LUA_LIB_SteeringBehaviours, LuaOpenSteeringBehavioursLib);
+    LuaSetLibraryOpener(LUA_LIB_AISpec, LuaOpenAISpecLib);
+}
+
+int LuaPushAIBehaviour(lua_State* state, cAIBehaviour* behaviour) {
+    return PushBehav(state, behaviour);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 struct lua_State;
+class cAIBehaviour;
 
 // The "AI" table with the graph rows and these, "AIBehav" and "AI_BEHAV".
 void LuaOpenAILib(lua_State* state);
@@ -26,3 +27,7 @@ enum {
 void LuaOpenAIWarGameLib(lua_State* state);
 void LuaOpenGameSpecLib(lua_State* state);
 void LuaOpenSteeringBehavioursLib(lua_State* state);
+// The "AISpec" library (its first half: factory, names, attack settings).
+void LuaOpenAISpecLib(lua_State* state);
+// Pushes an "AI_BEHAV" reference to the behaviour (one result).
+int LuaPushAIBehaviour(lua_State* state, cAIBehaviour* behaviour);

@@ -423,7 +423,8 @@ void CApp::StartLevel(const char* name) {
     InitScorerSystem();
     v.DisableSkipSlot = GetAppVarDefaults().DisableSkipSlot;
     GetHudVars().PlayerCharName = GetHudVars().PlayerCharNameDefault;
-    v.PlayingDLC = false;
+    if (auto* dlc = dynamic_cast<cBGvar*>(FindGvar("PlayingDLC")))
+        dlc->SetValue(false);
     StartScripts();
 }
 

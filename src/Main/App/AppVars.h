@@ -47,8 +47,8 @@
 // | IsLostDevice              | int  | 0             | 0     | "1=lost device" |
 // | IsRestoringDevice         | int  | 0             | 0     | "1=restoring device" |
 // | WasLostDevice             | int  | 0             | 0     | "1=lost device" |
-// Held here without a variable of their own: PlayingDLC (the script library
-// declares it). The language is the language texts' `SelectedLanguage`.
+// The language is the language texts' `SelectedLanguage`; PlayingDLC is the
+// "AISpec" script library's.
 
 // A script-function setting: "Library.Function" or empty.
 struct AppScriptFunc {
@@ -95,7 +95,6 @@ struct AppVars {
     int IsLostDevice = 0;
     int IsRestoringDevice = 0;
     int WasLostDevice = 0;
-    bool PlayingDLC = false;
 };
 AppVars& GetAppVars();
 // The defaults (the video-card preset and the level start write them).

@@ -53,6 +53,9 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
          {"Models/Characters/Hands/Relax.M3D", "Models/Characters/Hands/Show.M3D", "Models/Characters/Hands/Hide.M3D"},
          5},
         {"Models/Physics/SpotLight/SpotLight.M3D", {}, 4},
+        {"Models/Characters/LycanthropeLesser/LycanthropeLesser.M3D",
+         {"Models/Characters/LycanthropeLesser/Relax.M3D", "Models/Characters/LycanthropeLesser/RunAttack.M3D"},
+         13},
     };
     for (const Case& c : cases) {
         ScenePtr model = LoadM3D(c.model);

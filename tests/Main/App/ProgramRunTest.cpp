@@ -385,6 +385,44 @@ TEST_F(ProgramRun, CryptAreasLinkTheirHallsAndTheManagerMovesTheMainArea) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's lesser lycanthrope: Kestrel gets his AI record and fairies,
+// the lycanthrope is made by the AI factory and patrols with its attacks held;
+// it sees Kestrel, is let go, is admitted by the team manager, chases him
+// and attacks through its own do-action; the script's three blows kill it.
+TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Enemy: Lycan dies\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "init: second level Levels/Crypt running\n",
+        "Player: 3 fairies in the pocket\n",
+        "Enemy: Lycan patrols\n",
+        "AIEnemy: ObtainEnemyLevelFor Lycan\n",
+        "Enemy: Lycan sees Kestrel at ",
+        "attacking 1\n",
+        "Enemy: Lycan attacks with ",
+        "Enemy: Lycan hit by Kestrel, life 60\n",
+        "Enemy: Lycan hit by Kestrel, life 20\n",
+        "Enemy: Lycan hit by Kestrel, life 0\n",
+        "Enemy: Lycan dies\n",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    // one of its close attacks or its run attack
+    const size_t attack = r.log.find("Enemy: Lycan attacks with ");
+    ASSERT_NE(attack, std::string::npos);
+    char action[32] = {};
+    ASSERT_EQ(std::sscanf(r.log.c_str() + attack, "Enemy: Lycan attacks with %31s", action), 1);
+    static const std::set<std::string> attacks = {"Attack", "Attack0", "Attack1", "RunAttack"};
+    EXPECT_EQ(attacks.count(action), 1u) << action;
+    EXPECT_EQ(r.log.find("Enemy: Lycan not placed"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("CreateAI: "), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The sample level's projectiles: a guard's bolt strikes the player and
 // explodes, and a steered seeker reaches the player.
 TEST_F(ProgramRun, SampleLevelBoltStrikesThePlayerAndTheSeekerArrives) {

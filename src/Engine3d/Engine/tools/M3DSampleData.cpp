@@ -405,6 +405,41 @@ Scene KestrelModel() {
     return s;
 }
 
+// The lesser lycanthrope: bones at the walker's heights with the floor dummy
+// at the feet and the root at the hips, as Kestrel's; its body is dark red
+// boxes hung on the bones (legs, trunk, arms, head). Positions are the
+// scene's, as the file keeps them.
+Scene LycanthropeModel() {
+    Scene s;
+    s.sceneName = "lycanthropelesser.max";
+    s.materials = {Textured("Fur", "rgb_darkred.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 128}));
+    const char* bones[4] = {"Bip01", "Bip01 Pelvis", "Bip01 Spine", "Bip01 Head"};
+    const float heights[4] = {128, 95, 120, 160};
+    for (int b = 0; b < 4; ++b)
+        s.objects.push_back(Node(bones[b], b == 0 ? "DC_Root" : bones[b - 1], {0, 0, heights[b]}));
+    s.objects.push_back(Node("DC_Floor", "DC_Root", {0, 0, 0}));
+    struct sPart {
+        const char* name;
+        const char* bone;
+        Vec3 at;
+        Vec3 size; // half width, half depth, height
+    };
+    const sPart parts[] = {{"LegL", "Bip01 Pelvis", {-14, 0, 0}, {9, 9, 92}},
+                           {"LegR", "Bip01 Pelvis", {14, 0, 0}, {9, 9, 92}},
+                           {"Trunk", "Bip01 Spine", {0, 0, 90}, {24, 16, 72}},
+                           {"ArmL", "Bip01 Spine", {-32, -6, 100}, {7, 7, 60}},
+                           {"ArmR", "Bip01 Spine", {32, -6, 100}, {7, 7, 60}},
+                           {"Head", "Bip01 Head", {0, -6, 160}, {12, 16, 26}}};
+    for (const sPart& p : parts) {
+        Object o = Node(p.name, p.bone, p.at);
+        o.kind = "Geometria";
+        o.mesh = Box(p.size[0], p.size[1], p.size[2], 0);
+        s.objects.push_back(o);
+    }
+    return s;
+}
+
 // The idle: the spine rises and falls one unit over a 50-frame breath.
 void BreatheSpine(Object* o) {
     if (o->name == "Bip01 Spine")
@@ -1075,6 +1110,32 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                              }),
                                  binary));
     }
+    // The lesser lycanthrope and every action its AI plays. The AI moves it
+    // through its controls, so the animations hold the root; the attacks,
+    // hits and dodges crouch the spine.
+    const Scene lycan = LycanthropeModel();
+    files.emplace_back("Models/Characters/LycanthropeLesser/LycanthropeLesser.M3D", Write(lycan, binary));
+    files.emplace_back("Models/Characters/LycanthropeLesser/LycanthropeLesser.INI",
+                       "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+    const char* const lycanActions[] = {"Relax",      "RelaxCombat", "RelaxCombat1", "Walk",        "WalkInit",
+                                        "WalkEnd",    "Run",         "RunInit",      "RunEnd",      "StrLeft",
+                                        "StrRight",   "TurnLeft",    "TurnRight",    "Attack",      "Attack0",
+                                        "Attack1",    "RunAttack",   "AttackFail",   "DodgeRight",  "DodgeLeft",
+                                        "DodgeBack",  "HitSoftFront", "HitMedFront", "HitHardFront", "HitDeath",
+                                        "Jump"};
+    for (const char* name : lycanActions) {
+        const std::string n = name;
+        const bool crouch = n.find("Attack") != std::string::npos || n.rfind("Hit", 0) == 0 || n.rfind("Dodge", 0) == 0;
+        files.emplace_back("Models/Characters/LycanthropeLesser/" + n + ".M3D",
+                           Write(AnimationOf(lycan, 25,
+                                             [crouch](Object* o) {
+                                                 if (crouch && o->name == "Bip01 Spine")
+                                                     for (int f = 0; f < 25; ++f)
+                                                         o->transform[2].values[size_t(f)] -=
+                                                             10 * std::sin(3.1415927f * float(f) / 24);
+                                             }),
+                                 binary));
+    }
     // The front-end menu's travel book and the intro book, with their state animations.
     const float shut = 3.1415927f;
     for (const char* bookName : {"InGame", "Intro"}) {
@@ -1171,7 +1232,10 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Levels/Crypt/Map/lights/wet_streak.tga", Targa(64, 64, WetStreak));
     files.emplace_back("Levels/Crypt/Map/MoreDummies.ini", "; Dummies placed beside the map's own \"DM_\" nodes.\n"
                                                            "[DM_Lantern]\nPos=0 150 900\nRot=0 90 0\n\n"
-                                                           "[DM_Exit]\nPos=4800 0 0\nRot=0 0 0\n");
+                                                           "[DM_Exit]\nPos=4800 0 0\nRot=0 0 0\n\n"
+                                                           "[DM_Lycan]\nPos=-100 128 -850\nRot=0 0 0\n\n"
+                                                           "[DM_LycanPatrol1]\nPos=-100 128 -650\nRot=0 0 0\n\n"
+                                                           "[DM_LycanPatrol2]\nPos=-100 128 -900\nRot=0 0 0\n");
     files.emplace_back("Levels/Crypt/Map/BuildMap.ini",
                        "[BuildMap]\nocclusion=0\nvegetation=0\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
                        "numrays=1\ndistrays=800.0\nresolution=0.25\n");

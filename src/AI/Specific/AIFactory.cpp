@@ -1,0 +1,222 @@
+#include "AI/Specific/AIFactory.h"
+
+#include "AI/Specific/AIKestrel.h"
+#include "AI/Specific/AILycanthropeLesser.h"
+#include "Entities/CharacterNames.h"
+#include "Entities/Entity.h"
+#include "Main/Debug/DebugOutput.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+typedef cAI* (*MakeAI)(cEntity* entity, const char* behaviour);
+
+template <class T> cAI* Make(cEntity* entity, const char* behaviour) { return new T(entity, nullptr, behaviour); }
+
+struct sFactoryRow {
+    const CName* name;
+    const char* className;
+    // The second class: chosen by the DLC flag, or by the level name for the warg.
+    const char* otherClassName;
+    MakeAI make;
+    MakeAI makeOther;
+};
+
+// Classes not built yet have no maker.
+const sFactoryRow kRows[] = {
+    {&CN_Kestrel, "cAIKestrel", nullptr, &Make<cAIKestrel>, nullptr},
+    {&CN_Villager01, "cAIVillager", nullptr, nullptr, nullptr},
+    {&CN_Villager02, "cAIVillager", nullptr, nullptr, nullptr},
+    {&CN_Villager03, "cAIVillager", nullptr, nullptr, nullptr},
+    {&CN_TrollSmall, "cAITrollSmall", nullptr, nullptr, nullptr},
+    {&CN_TrollBig, "cAITrollBig", nullptr, nullptr, nullptr},
+    {&CN_TrollBigSwamp, "cAITrollBigSwamp", nullptr, nullptr, nullptr},
+    {&CN_SwordMaster, "cAISwordMaster", "cAISwordMasterDLC", nullptr, nullptr},
+    {&CN_WitchChild, "cAIWitchChild", nullptr, nullptr, nullptr},
+    {&CN_Fairy, "cAIFairy", nullptr, nullptr, nullptr},
+    {&CN_CrowA, "cAICrowA", nullptr, nullptr, nullptr},
+    {&CN_CrowB, "cAICrowB", nullptr, nullptr, nullptr},
+    {&CN_CrowE, "cAICrowE", nullptr, nullptr, nullptr},
+    {&CN_CrowF, "cAICrowF", nullptr, nullptr, nullptr},
+    {&CN_WargGreat, "cAIWarg", "cAIWargGreat", nullptr, nullptr},
+    {&CN_Warthog, "cAIWarthog", nullptr, nullptr, nullptr},
+    {&CN_Ogre, "cAIOgre", nullptr, nullptr, nullptr},
+    {&CN_Witch, "cAIWitch", nullptr, nullptr, nullptr},
+    {&CN_Chupacabra, "cAIChupacabra", nullptr, nullptr, nullptr},
+    {&CN_Goblin, "cAIGoblin", nullptr, nullptr, nullptr},
+    {&CN_SpiderGiant, "cAISpiderGiant", nullptr, nullptr, nullptr},
+    {&CN_LycanthropeLesser, "cAILycanthropeLesser", nullptr, &Make<cAILycanthropeLesser>, nullptr},
+    {&CN_Ghoul, "cAIGhoul", nullptr, nullptr, nullptr},
+    {&CN_GhoulDLC, "cAIGhoulDLC", nullptr, nullptr, nullptr},
+    {&CN_VampireWarrior, "cAIVampireWarrior", nullptr, nullptr, nullptr},
+    {&CN_Darklord1, "cAIDarklord1", nullptr, nullptr, nullptr},
+    {&CN_Darklord1L, "cAIDarklord1L", nullptr, nullptr, nullptr},
+    {&CN_LycanthropeGreater, "cAILycanthropeGreater", nullptr, nullptr, nullptr},
+    {&CN_Gremlin, "cAIGremlin", nullptr, nullptr, nullptr},
+    {&CN_BlackKnight, "cAIBlackKnight", nullptr, nullptr, nullptr},
+    {&CN_SwampThing, "cAISwampThing", nullptr, nullptr, nullptr},
+    {&CN_IceElemental, "cAIIceElemental", nullptr, nullptr, nullptr},
+    {&CN_Tarrin, "cAITarrin", nullptr, nullptr, nullptr},
+    {&CN_AnimArmour, "cAIAnimArmour", nullptr, nullptr, nullptr},
+    {&CN_EliteVampA, "cAIEliteVampA", nullptr, nullptr, nullptr},
+    {&CN_EliteVampB, "cAIEliteVampB", nullptr, nullptr, nullptr},
+    {&CN_Mandrake, "cAIMandrake", nullptr, nullptr, nullptr},
+    {&CN_Butcher, "cAIButcher", nullptr, nullptr, nullptr},
+    {&CN_Bat, "cAIBat", nullptr, nullptr, nullptr},
+    {&CN_BatB, "cAIBatB", nullptr, nullptr, nullptr},
+    {&CN_BatC, "cAIBatC", nullptr, nullptr, nullptr},
+    {&CN_MechanicalM, "cAIMechanicalM", nullptr, nullptr, nullptr},
+    {&CN_StoneIdol, "cAIStoneIdol", nullptr, nullptr, nullptr},
+    {&CN_RagDoll, "cAIRagDoll", nullptr, nullptr, nullptr},
+    {&CN_RagDollBugs, "cAIRagDollBugs", nullptr, nullptr, nullptr},
+    {&CN_Zombie, "cAIZombie", nullptr, nullptr, nullptr},
+    {&CN_Darklord2, "cAIDarklord2", nullptr, nullptr, nullptr},
+    {&CN_Darklord2V, "cAIDarklord2V", nullptr, nullptr, nullptr},
+    {&CN_GraveDigger, "cAIGraveDigger", nullptr, nullptr, nullptr},
+    {&CN_Reaper, "cAIReaper", "cAIReaperDLC", nullptr, nullptr},
+    {&CN_SilverWarrior, "cAISilverWarrior", nullptr, nullptr, nullptr},
+    {&CN_Scarecrow, "cAIScarecrow", nullptr, nullptr, nullptr},
+    {&CN_CreepingCoffin, "cAICreepingCoffin", nullptr, nullptr, nullptr},
+    {&CN_CreepingCorpse, "cAICreepingCorpse", nullptr, nullptr, nullptr},
+    {&CN_Heads, "cAIHeads", nullptr, nullptr, nullptr},
+    {&CN_FloatingHeads, "cAIFloatingHeads", nullptr, nullptr, nullptr},
+    {&CN_Necromancer, "cAINecromancer", nullptr, nullptr, nullptr},
+    {&CN_Archfiend, "cAIArchfiend", nullptr, nullptr, nullptr},
+    {&CN_Rat, "cAIRat", nullptr, nullptr, nullptr},
+    {&CN_Sapo, "cAISapo", nullptr, nullptr, nullptr},
+    {&CN_Partridge, "cAIPartridge", nullptr, nullptr, nullptr},
+    {&CN_Sparrow, "cAISparrow", nullptr, nullptr, nullptr},
+    {&CN_SparrowB, "cAISparrowB", nullptr, nullptr, nullptr},
+    {&CN_SkeletonWarrior, "cAISkeletonWarrior", "cAISkeletonWarriorDLC", nullptr, nullptr},
+    {&CN_SkeletonFlame, "cAISkeletonFlame", nullptr, nullptr, nullptr},
+    {&CN_Mirela, "cAIMirela", nullptr, nullptr, nullptr},
+    {&CN_Vizavo, "cAILegion", nullptr, nullptr, nullptr},
+};
+
+// The level path lower-cased into a buffer of its own size: a longer path is cut, never overrun.
+bool LevelIsBesiegedVillage(const char* levelPath) {
+    char lower[256];
+    std::snprintf(lower, sizeof(lower), "%s", levelPath ? levelPath : "");
+    for (char* c = lower; *c; ++c)
+        *c = char(std::tolower(static_cast<unsigned char>(*c)));
+    return std::strstr(lower, "1_1_besieged_village") != nullptr;
+}
+
+const sAIKindName kNames[] = {
+    {"GetPlayerMetaTeam", "PLAYER_METATEAM"},
+    {"GetMetaTeamEnemies", "ENEMIES"},
+    {"GetTeamPreventedNm", "TeamPrevented"},
+    {"GetVillagerNmBehavAI", "Villager01"},
+    {"GetVillager2NmBehavAI", "Villager02"},
+    {"GetVillager3NmBehavAI", "Villager03"},
+    {"GetKestrelNmBehavAI", "Kestrel"},
+    {"GetFairyNmBehavAI", "Fairy"},
+    {"GetTarrinNmBehavAI", "Tarrin"},
+    {"GetTrollSmallNmBehavAI", "TrollSmall"},
+    {"GetTrollBigNmBehavAI", "TrollBig"},
+    {"GetTrollBigSwampNmBehavAI", "TrollBigSwamp"},
+    {"GetSwordMasterNmBehavAI", "SwordMaster"},
+    {"GetWitchChildNmBehavAI", "WitchChild"},
+    {"GetCrowANmBehavAI", "CrowA"},
+    {"GetCrowBNmBehavAI", "CrowB"},
+    {"GetCrowENmBehavAI", "CrowE"},
+    {"GetCrowFNmBehavAI", "CrowF"},
+    {"GetWargGreatNmBehavAI", "WargGreat"},
+    {"GetWarthogNmBehavAI", "Warthog"},
+    {"GetOgreNmBehavAI", "Ogre"},
+    {"GetWitchNmBehavAI", "Witch"},
+    {"GetChupacabraNmBehavAI", "Chupacabra"},
+    {"GetGoblinNmBehavAI", "Goblin"},
+    {"GetSpiderGiantNmBehavAI", "SpiderGiant"},
+    {"GetLycanthropeLesserNmBehavAI", "LycanthropeLesser"},
+    {"GetGhoulNmBehavAI", "Ghoul"},
+    {"GetGhoulDLCNmBehavAI", "GhoulDLC"},
+    {"GetVampireWarriorNmBehavAI", "VampireWarrior"},
+    {"GetDarklord1LNmBehavAI", "Darklord1L"},
+    {"GetDarklord1NmBehavAI", "Darklord1"},
+    {"GetLycanthropeGreaterNmBehavAI", "LycanthropeGreater"},
+    {"GetGremlinNmBehavAI", "Gremlin"},
+    {"GetBlackKnightNmBehavAI", "BlackKnight"},
+    {"GetSwampThingNmBehavAI", "SwampThing"},
+    {"GetIceElementalNmBehavAI", "IceElemental"},
+    {"GetAnimArmourNmBehavAI", "AnimArmour"},
+    {"GetEliteVampANmBehavAI", "EliteVampA"},
+    {"GetEliteVampBNmBehavAI", "EliteVampB"},
+    {"GetMandrakeNmBehavAI", "Mandrake"},
+    {"GetButcherNmBehavAI", "Butcher"},
+    {"GetBatNmBehavAI", "Bat"},
+    {"GetBatBNmBehavAI", "BatB"},
+    {"GetBatCNmBehavAI", "BatC"},
+    {"GetMechanicalMNmBehavAI", "MechanicalM"},
+    {"GetStoneIdolNmBehavAI", "StoneIdol"},
+    {"GetRagDollNmBehavAI", "RagDoll"},
+    {"GetRagDollBugsNmBehavAI", "RagDollBugs"},
+    {"GetZombieNmBehavAI", "Zombie"},
+    {"GetDarklord2NmBehavAI", "Darklord2"},
+    {"GetDarklord2VNmBehavAI", "Darklord2V"},
+    {"GetGraveDiggerNmBehavAI", "GraveDigger"},
+    {"GetReaperNmBehavAI", "Reaper"},
+    {"GetSilverWarriorNmBehavAI", "SilverWarrior"},
+    {"GetScarecrowNmBehavAI", "Scarecrow"},
+    {"GetCreepingCoffinNmBehavAI", "CreepingCoffin"},
+    {"GetCreepingCorpseNmBehavAI", "CreepingCorpse"},
+    {"GetHeadsNmBehavAI", "Heads"},
+    {"GetFloatingHeadsNmBehavAI", "FloatingHeads"},
+    {"GetNecromancerNmBehavAI", "Necromancer"},
+    {"GetArchfiendNmBehavAI", "Archfiend"},
+    {"GetRatNmBehavAI", "Rat"},
+    {"GetSapoNmBehavAI", "Sapo"},
+    {"GetPartridgeNmBehavAI", "Partridge"},
+    {"GetSparrowNmBehavAI", "Sparrow"},
+    {"GetSparrowBNmBehavAI", "SparrowB"},
+    {"GetSkeletonWarriorNmBehavAI", "SkeletonWarrior"},
+    {"GetSkeletonFlameNmBehavAI", "SkeletonFlame"},
+    {"GetMirelaNmBehavAI", "Mirela"},
+    {"GetLegionNmBehavAI", "Vizavo"},
+};
+
+} // namespace
+
+const sAIKindName* AIKindNames(int* count) {
+    if (count)
+        *count = int(sizeof(kNames) / sizeof(kNames[0]));
+    return kNames;
+}
+
+eCreateAIResult CreateAIFor(cEntity* entity, const sCreateAIRequest& request, const char** className) {
+    const char* behaviour = request.behaviour ? request.behaviour : "";
+    const sFactoryRow* row = nullptr;
+    for (const sFactoryRow& r : kRows)
+        if (r.name->CompareNoCase(behaviour) == 0) {
+            row = &r;
+            break;
+        }
+    if (className)
+        *className = nullptr;
+    if (!row) {
+        DebugPrintf("CreateAI: BEHAVIOUR AI NOT DEFINED: %s.\n", behaviour);
+        return CREATE_AI_UNKNOWN_KIND;
+    }
+    bool other = false;
+    if (row->otherClassName)
+        other = row->name == &CN_WargGreat ? LevelIsBesiegedVillage(request.levelPath) : request.playingDLC;
+    const char* cls = other ? row->otherClassName : row->className;
+    if (className)
+        *className = cls;
+    MakeAI make = other ? row->makeOther : row->make;
+    if (!entity || !entity->IsTypeHash(EntityType::WalkChar)) {
+        DebugPrintf("CreateAI: %s is not a walking character: no %s\n", entity ? entity->GetName() : "(none)", cls);
+        return CREATE_AI_NOT_WALKING;
+    }
+    if (!make) {
+        DebugPrintf("CreateAI: %s for %s is not built: no AI\n", cls, entity->GetName());
+        return CREATE_AI_NOT_BUILT;
+    }
+    cAI* ai = make(entity, behaviour);
+    entity->SetAIChar(ai);
+    ai->SetEnable(request.enable == 1 && row->name != &CN_Kestrel);
+    return CREATE_AI_CREATED;
+}
