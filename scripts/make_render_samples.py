@@ -167,7 +167,7 @@ def mist(x, y):
 
 
 def main(argv):
-    if len(argv) != 2:
+    if len(argv) != 2 or argv[1].startswith("-"):
         print(__doc__)
         return 2
     root = argv[1]
