@@ -7,6 +7,7 @@
 
 #include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/FrontEndGeometry.h"
+#include "Engine3d/Engine/LightSettings.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/M3DCache.h"
 #include "Engine3d/Engine/MapCollisionHooks.h"
@@ -189,6 +190,7 @@ bool CMundo::Load(const char* path) {
         CLuz* light = static_cast<CLuz*>(n->object);
         light->SetEnabled(kLightLevel, true);
         light->worldLight = 1;
+        ApplyLightSettings(light, n->properties, n->GetName());
         int sector = FindSectorOfNode(n);
         if (!cached)
             light->sector = sector;

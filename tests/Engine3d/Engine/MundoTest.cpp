@@ -129,6 +129,49 @@ TEST_F(MundoTest, LevelLoadsFromTextThenFromItsCompiledCache) {
     EXPECT_EQ(w.GetCurrentCamera(), w.FindLevelNode("Cam01")->object);
 }
 
+// A level light takes the settings its scene block cannot hold from its
+// node's "Light" properties, the same from the text scene and from the
+// compiled cache; unknown keys and bad values are logged and change nothing.
+TEST_F(MundoTest, LevelLightsTakeTheirSettingsFromTheirProperties) {
+    m3dw::Scene level = Level();
+    m3dw::Object sky = Dummy("Sky01", {0, 0, 900});
+    sky.kind = "Luz";
+    sky.light.kind = "omni";
+    sky.propLines = {"[Light]",           "Mode=3",           "ShadowCast = 3", "VolumetricMult=0.4",
+                     "EnvEnable=yes",     "ProjOrtho=1",      "AttStart=1.5",   "ShadowMapBias=-2",
+                     "SelfShadow=off",    "Colour=1",         "ShadowCast=7",   "VolumetricMult=nan",
+                     "DotAtt=0.25x",      "Mode=",            "[Other]",        "ShadowCast=0"};
+    level.objects.push_back(sky);
+    WriteDataFile("Levels/L/Map/Map3D.m3d", m3dw::Write(level, kBinary));
+    for (int pass = 0; pass < 2; ++pass) {
+        log.lines.clear();
+        CMundo w;
+        ASSERT_TRUE(w.Load("Levels/L/Map/Map3D.m3d"));
+        EXPECT_EQ(w.levelScene->fromCache, pass);
+        CLuz* l = static_cast<CLuz*>(w.FindLevelNode("Sky01")->object);
+        EXPECT_EQ(l->kind, CLuz::KIND_SPOT) << pass;
+        EXPECT_EQ(l->sky, 1);
+        EXPECT_EQ(l->castsShadow, 3);
+        EXPECT_FLOAT_EQ(l->volumetricMult, 0.4f);
+        EXPECT_EQ(l->environment.enabled, 1);
+        EXPECT_EQ(l->ortho, 1);
+        EXPECT_FLOAT_EQ(l->attStart, 1.0f);
+        EXPECT_FLOAT_EQ(l->shadowMapBias, 0.0f);
+        EXPECT_EQ(l->selfShadow, 0);
+        EXPECT_FLOAT_EQ(l->dotAtt, 0.0f);
+        EXPECT_EQ(log.Count("World light 'Sky01': 8 settings (sky spot, shadow cast 3, volumetric 0.40)"), 1);
+        EXPECT_EQ(log.Count("World light 'Sky01': unknown setting 'Colour'"), 1);
+        for (const char* bad : {"'ShadowCast' has a bad value '7'", "'VolumetricMult' has a bad value 'nan'",
+                                "'DotAtt' has a bad value '0.25x'", "'Mode' has a bad value ''"})
+            EXPECT_EQ(log.Count(bad), 1) << bad;
+        // A light without the section keeps its scene values and logs nothing.
+        CLuz* omni = static_cast<CLuz*>(w.FindLevelNode("Omni01")->object);
+        EXPECT_EQ(omni->sky, 0);
+        EXPECT_EQ(omni->castsShadow, 0);
+        EXPECT_EQ(log.Count("World light 'Omni01'"), 0);
+    }
+}
+
 TEST_F(MundoTest, SkyDrawKeepsThePassAndFollowsTheCamera) {
     WriteDataFile("Models/Skies/S/Sky.M3D", m3dw::Write(Level(), kBinary));
     CMundo w;

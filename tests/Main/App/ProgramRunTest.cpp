@@ -1147,6 +1147,25 @@ TEST_F(ProgramRun, CryptBuildsTheShadowMaps) {
     EXPECT_EQ(r.log.find("RTShadowMap: the clear program does not build"), std::string::npos) << r.log;
 }
 
+// The crypt's lights take their settings from their scene properties: with
+// shadow maps on (this machine's video preset leaves them off) the sky light
+// draws its shadow into the cascade strip in the sky-light step.
+TEST_F(ProgramRun, CryptSkyLightDrawsItsCascadesFromItsSceneSettings) {
+    const char* sky = "Light passes: the sky light's shadow drawn into 3 cascades";
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('R_ShadowMaps', 1)", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {sky});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t settings = At(r, "World light 'Sky01': 5 settings (sky spot, shadow cast 3, volumetric 0.30)");
+    ASSERT_NE(settings, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("World light 'Spot01': 2 settings (spot, shadow cast 3, volumetric 0.60)"),
+              std::string::npos)
+        << r.log;
+    EXPECT_NE(r.log.find(sky, settings), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("WARNING : World light"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("RTShadowMap: the light's farthest split cannot be fitted"), std::string::npos) << r.log;
+}
+
 // The frame builds the deferred lighting and the ambient occlusion after the
 // G-buffer, and the crypt's light programs build on the GL device.
 TEST_F(ProgramRun, CryptIsLitThroughTheDeferredLighting) {

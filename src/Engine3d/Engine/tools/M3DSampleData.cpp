@@ -781,8 +781,8 @@ Scene DoorPartModel(const std::string& name, float hx, float hy, float hz) {
 // The crypt, the sample game's first playable level (file axes, Z up): four
 // halls in a row along +x joined by portals and an open cloister under the
 // sky past the last one, with flagstone floors and brick walls in the map
-// collision, pillars in a level-of-detail layer, an omni, a spot and a box
-// light, a camera in the first hall looking down the row, and dummies.
+// collision, pillars in a level-of-detail layer, an omni, a spot, a box and a
+// sky light, a camera in the first hall looking down the row, and dummies.
 Scene CryptMap() {
     Scene s;
     s.sceneName = "crypt_map.max";
@@ -921,12 +921,29 @@ Scene CryptMap() {
     spot.light.target = "Spot01.Target";
     spot.light.hotspot = 30;
     spot.light.falloff = 50;
-    // The tomb's spot light casts the world's shadows.
+    // The tomb's spot light casts the world's and the models' shadows and
+    // lights the chapel's dusty air.
     spot.light.shadow = "On";
+    spot.propLines = {"[Light]", "ShadowCast=3", "VolumetricMult=0.6"};
     s.objects.push_back(spot);
     Object spotTarget = Node("Spot01.Target", "_raiz_escena", {2500, 0, 0});
     spotTarget.kind = "Objetivo";
     s.objects.push_back(spotTarget);
+    // A low moon beyond the cloister shining down the row through the fallen
+    // roofs: the sky light (a spot light with the sky flag, orthographic),
+    // which casts the cascaded shadows, draws its shafts in the air and gives
+    // the god rays their sun ahead of the first hall's view.
+    Object sky = LightAt("Sky01", "spot", {9000, -600, 2600}, {0.35f, 0.4f, 0.6f});
+    sky.light.target = "Sky01.Target";
+    sky.light.hotspot = 50;
+    sky.light.falloff = 60;
+    sky.light.attEnd = 12000;
+    sky.light.shadow = "On";
+    sky.propLines = {"[Light]", "Mode=3", "ShadowCast=3", "ProjOrtho=1", "EnvEnable=1", "VolumetricMult=0.3"};
+    s.objects.push_back(sky);
+    Object skyTarget = Node("Sky01.Target", "_raiz_escena", {2500, 0, 0});
+    skyTarget.kind = "Objetivo";
+    s.objects.push_back(skyTarget);
     Object box = LightAt("Box01", "box", {3500, 0, 200}, {0.9f, 0.6f, 0.4f});
     box.light.boxSize = {900, 900, 400};
     s.objects.push_back(box);

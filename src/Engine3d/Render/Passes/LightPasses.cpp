@@ -533,6 +533,12 @@ void RenderLightPass(int /*index*/, CLuz* light, int stencilKind, CGpuQuery* /*q
             DrawLightGeometry(light, g);
         }
         volumetric->Render();
+        static bool s_volumeLogged[2] = {false, false};
+        if (slices > 0 && !s_volumeLogged[sky ? 1 : 0]) {
+            s_volumeLogged[sky ? 1 : 0] = true;
+            DebugPrintf("Light passes: first %s volumetric light drawn in %d slices\n", sky ? "sky" : light->KindName(),
+                        slices);
+        }
     }
 
     if (V.R_LightScissor != 0)
@@ -604,7 +610,11 @@ void RenderSkyLights() {
     lp.currentLight = light;
     if (GetRenderVars().R_ShadowMaps != 0 && shadowMap && shadowMap->IsActive()) {
         shadowMap->SetShadowSettings(1);
-        shadowMap->RenderShadow(1, light, nullptr);
+        static bool s_skyShadowLogged = false;
+        if (shadowMap->RenderShadow(1, light, nullptr) && !s_skyShadowLogged) {
+            s_skyShadowLogged = true;
+            DebugPrintf("Light passes: the sky light's shadow drawn into %d cascades\n", ShadowCascadeCount());
+        }
         shadowMap->Render();
     }
     RT::CRenderEffect* volumes = Slot(23 + RT::RENDEREFFECT_SHADOWVOLUME);

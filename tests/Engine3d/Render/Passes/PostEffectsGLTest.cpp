@@ -10,7 +10,10 @@
 #include "Engine3d/Render/Passes/PostEffects.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderPipeline.h"
+#include "Engine3d/Render/RenderStateCache.h"
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -199,4 +202,49 @@ TEST_F(PostEffectsGL, DepthOfFieldBlursAFarCheckerboardOnly) {
         else
             EXPECT_EQ(mid, 0);
     }
+}
+
+namespace {
+
+struct FillVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t colour;
+    float u, v;
+};
+
+} // namespace
+
+// The sun left of the view behind a dark occluder with one bright gap right
+// of centre: the rays smear the gap along the line through the sun, so the
+// pixels past the gap on that line brighten well above the pixels beside the
+// line and those between the sun and the gap (which only the blur reaches).
+TEST_F(PostEffectsGL, GodRaysBrightenTheLineThroughTheGapFromTheSun) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    auto* g = static_cast<CGodRays*>(g_pRenderFrame->GetEffect(48));
+    ASSERT_NE(g, nullptr);
+    Scene([](int, int) { return 0xFF000000u; });
+    ASSERT_TRUE(CGodRays::BeginOcclusion(-5, 0, 10, 1, 1, false));
+    EXPECT_NEAR(g->sunX, -5 / (10 * std::tan(0.6f)), 1e-3f);
+    // The gap: a quad 10 ahead, x 0.5..2, y -1..1, drawn by the fill program.
+    const float x0 = 0.5f, x1 = 2, y0 = -1, y1 = 1, z = 10;
+    const FillVertex quad[6] = {{x0, y0, z, 0, 0, -1, 0xFFFFFFFFu, 0, 0}, {x1, y0, z, 0, 0, -1, 0xFFFFFFFFu, 0, 0},
+                                {x0, y1, z, 0, 0, -1, 0xFFFFFFFFu, 0, 0}, {x0, y1, z, 0, 0, -1, 0xFFFFFFFFu, 0, 0},
+                                {x1, y0, z, 0, 0, -1, 0xFFFFFFFFu, 0, 0}, {x1, y1, z, 0, 0, -1, 0xFFFFFFFFu, 0, 0}};
+    SetWorldMatrix(M4D());
+    GetRenderPipeline()->SetMaterial(nullptr);
+    GetRenderPipeline()->ApplyTransforms();
+    cache->SetCullMode(D3DCULL_NONE);
+    cache->SetZEnable(false);
+    DrawUserPrimitives(2, quad, D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1, sizeof(FillVertex), 2);
+    FlushQueuedDraws();
+    ASSERT_TRUE(CGodRays::Compose(0, 0, 1, 1));
+    ASSERT_NE(g->destination, nullptr);
+    Show(g->destination);
+    EXPECT_FALSE(Logged("does not build"));
+    const int past = Green(52, 32);
+    EXPECT_GT(past, 24) << "past the gap on the sun's line";
+    EXPECT_LT(Green(52, 6) * 4, past) << "beside the line";
+    EXPECT_LT(Green(20, 32) * 4, past) << "between the sun and the gap";
 }
