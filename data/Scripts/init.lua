@@ -973,14 +973,13 @@ function init.CheckCamera()
 end
 
 -- The crypt's air: a light fog over the ossuary and rays from the cloister's
--- sky light; the depth of field stays off in the halls.
+-- sky light.
 function init.CryptPostEffects()
     Game.Set("RT_VFogValue", 0.35)
     Game.Set("RT_VFogDistance", 2500)
     Game.Set("RT_VFogRange", 2000)
     Game.Set("RT_VFogColor", V3D(0.45, 0.47, 0.55))
     Game.Set("RT_GodRaysValue", 0.6)
-    Game.Set("RT_DOFValue", 0)
     print("Crypt: fog and rays set")
 end
 
@@ -991,9 +990,6 @@ function init.KestrelArrives()
         readyPlayer(kestrel)
         init.CryptPostEffects()
     else
-        -- The depth of field still breaks the game frame's picture up into
-        -- blocks; the sample keeps it off until that is mended.
-        Game.Set("RT_DOFValue", 0)
         -- The environment's wind sways the first room's grass.
         Game.Set("VegetationNoWind", 1)
         print("Menu: the wind sways the grass")

@@ -1,7 +1,7 @@
 // The engine application over the framework: device and level hooks, the
 // render clock and the four frame kinds.
 //
-// The effects are the render frame's slots (a type's slot is 23 + the type);
+// The effects are the render frame's slots (RenderEffectSlot of the type);
 // an effect runs when present and its IsActive answers true. Steps of modules
 // that are not built go through EngineSceneHooks and are named to its trace,
 // so a frame with nothing installed draws only what the render core holds.
@@ -113,9 +113,8 @@ CRenderStateCache* Cache() {
 }
 
 RT::CRenderEffect* Effect(int type) {
-    // Effects sit in slot 23 + type, but for the waves' slot.
-    const int slot = type == RENDEREFFECT_WAVES ? 62 : 23 + type;
-    return g_pRenderFrame ? g_pRenderFrame->GetEffect(slot) : nullptr;
+    const int slot = RT::RenderEffectSlot(type);
+    return g_pRenderFrame && slot >= 0 ? g_pRenderFrame->GetEffect(slot) : nullptr;
 }
 
 bool Active(int type) {

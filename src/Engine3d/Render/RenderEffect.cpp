@@ -52,6 +52,32 @@ void SetDebugLabel(const char*) {}
 
 } // namespace
 
+int RenderEffectSlot(int type) {
+    static const struct {
+        int type, slot;
+    } kSlots[] = {{RENDEREFFECT_SELFILUM, 24},          {RENDEREFFECT_GBUFFER, 25},
+                  {RENDEREFFECT_TERRAIN, 26},           {RENDEREFFECT_VEGETATION, 27},
+                  {RENDEREFFECT_SELFSHADOW, 28},        {RENDEREFFECT_DEFERREDLIGHTING, 29},
+                  {RENDEREFFECT_VOLUMETRICLIGHTING, 30}, {RENDEREFFECT_SHADOWMAP, 31},
+                  {RENDEREFFECT_SHADOWVOLUME, 32},      {RENDEREFFECT_REFLECTION, 33},
+                  {RENDEREFFECT_MODELFXRENDER, 34},     {RENDEREFFECT_AMBIENTOCCLUSION, 35},
+                  {RENDEREFFECT_ANTIALIAS, 36},         {RENDEREFFECT_SCENEBLUR, 37},
+                  {RENDEREFFECT_FOG, 38},               {RENDEREFFECT_DOF, 39},
+                  {RENDEREFFECT_DEFORMATION, 40},       {RENDEREFFECT_BLOBS, 41},
+                  {RENDEREFFECT_REDUCTIONBUFFER, 42},   {RENDEREFFECT_PIXELMOTIONBLUR, 43},
+                  {RENDEREFFECT_HDRLUMINANCE, 45},      {RENDEREFFECT_HDRPOSTPROCESSING, 46},
+                  {RENDEREFFECT_HDRFINALPASS, 47},      {RENDEREFFECT_GODRAYS, 48},
+                  {RENDEREFFECT_FOCUS, 49},             {RENDEREFFECT_RADIALBLUR, 51},
+                  {RENDEREFFECT_EAGLEVIEW, 54},         {RENDEREFFECT_ABERRATION, 59},
+                  {RENDEREFFECT_WAVES, 62},             {RENDEREFFECT_GHOSTTRAIL, 63},
+                  {RENDEREFFECT_SILHOUETTE, 64},        {RENDEREFFECT_BENCHMARK, 65},
+                  {RENDEREFFECT_FBANALYZE, 66}};
+    for (const auto& s : kSlots)
+        if (s.type == type)
+            return s.slot;
+    return -1;
+}
+
 const char* RenderEffectTypeName(int type) {
     for (const TypeName& t : kTypeNames)
         if (t.type == type)

@@ -52,6 +52,10 @@ enum RenderEffectType {
 // The upper-case name of a type number; null for a number not assigned.
 const char* RenderEffectTypeName(int type);
 
+// The render frame's slot of an effect type; -1 for a type without a slot.
+// Slots follow types only up to the ambient occlusion: the later ones do not.
+int RenderEffectSlot(int type);
+
 class CRenderEffect : public CMemAlloc<MEMORY_TYPE_RenderResource> {
 public:
     virtual ~CRenderEffect();

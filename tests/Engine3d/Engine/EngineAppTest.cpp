@@ -64,14 +64,15 @@ template <int T> RT::CRenderEffect* MakeEffect() {
 }
 
 void RegisterTestEffects(bool on) {
-    RegisterRenderEffect(23 + RT::RENDEREFFECT_SELFILUM, {on ? MakeEffect<RT::RENDEREFFECT_SELFILUM> : nullptr});
-    RegisterRenderEffect(23 + RT::RENDEREFFECT_GBUFFER, {on ? MakeEffect<RT::RENDEREFFECT_GBUFFER> : nullptr});
-    RegisterRenderEffect(23 + RT::RENDEREFFECT_MODELFXRENDER,
-                         {on ? MakeEffect<RT::RENDEREFFECT_MODELFXRENDER> : nullptr});
-    RegisterRenderEffect(23 + RT::RENDEREFFECT_FOG, {on ? MakeEffect<RT::RENDEREFFECT_FOG> : nullptr});
-    RegisterRenderEffect(23 + RT::RENDEREFFECT_ANTIALIAS, {on ? MakeEffect<RT::RENDEREFFECT_ANTIALIAS> : nullptr});
-    RegisterRenderEffect(23 + RT::RENDEREFFECT_HDRFINALPASS,
-                         {on ? MakeEffect<RT::RENDEREFFECT_HDRFINALPASS> : nullptr});
+    auto reg = [on](int type, RT::CRenderEffect* (*make)()) {
+        RegisterRenderEffect(RT::RenderEffectSlot(type), {on ? make : nullptr});
+    };
+    reg(RT::RENDEREFFECT_SELFILUM, MakeEffect<RT::RENDEREFFECT_SELFILUM>);
+    reg(RT::RENDEREFFECT_GBUFFER, MakeEffect<RT::RENDEREFFECT_GBUFFER>);
+    reg(RT::RENDEREFFECT_MODELFXRENDER, MakeEffect<RT::RENDEREFFECT_MODELFXRENDER>);
+    reg(RT::RENDEREFFECT_FOG, MakeEffect<RT::RENDEREFFECT_FOG>);
+    reg(RT::RENDEREFFECT_ANTIALIAS, MakeEffect<RT::RENDEREFFECT_ANTIALIAS>);
+    reg(RT::RENDEREFFECT_HDRFINALPASS, MakeEffect<RT::RENDEREFFECT_HDRFINALPASS>);
 }
 
 int Index(const std::string& step) {

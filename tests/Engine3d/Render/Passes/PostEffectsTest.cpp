@@ -70,6 +70,22 @@ TEST_F(PostEffectsTest, EveryEffectIsMadeInItsSlot) {
     }
 }
 
+// The frames reach an effect through its type: a wrong slot ran the depth of
+// field in the scene blur's place and the HDR chain one step off.
+TEST_F(PostEffectsTest, EveryMadeEffectIsFoundThroughItsType) {
+    Start();
+    int found = 0;
+    for (int slot = 24; slot <= 66; ++slot) {
+        CRenderEffect* e = g_pRenderFrame->GetEffect(slot);
+        if (!e)
+            continue;
+        ++found;
+        EXPECT_EQ(RenderEffectSlot(e->GetType()), slot) << e->GetTypeName();
+    }
+    EXPECT_GT(found, 10);
+    EXPECT_EQ(RenderEffectSlot(RENDEREFFECT_NONE), -1);
+}
+
 TEST_F(PostEffectsTest, AntialiasFrameRateSwitchHasHysteresis) {
     Start();
     auto* a = static_cast<CAntialias*>(g_pRenderFrame->GetEffect(36));
