@@ -557,6 +557,9 @@ local function placeCryptGuard(route)
     init.guardRoute = route
     local guard = Game.CreateEntity("CryptGuard", "WalkChar", V3D(route[1].x - 100, route[1].y, route[1].z))
     guard.ActCtrl = "Kestrel"
+    -- The class's gaits carry no turn rate; the guard's controller gets one
+    -- (degrees a second), so its body follows the turns its AI asks for.
+    guard.oActCtrl.RotSpeed = 360
     local behaviour = AIBehav.CreateAIBehav("CryptGuard")
     if behaviour ~= nil then
         behaviour.OnGoToEndEvent = "init.CryptGuardArrived"
