@@ -500,8 +500,9 @@ end
 -- behaviour "CryptGuard", in the team "Guards" of "ENEMIES". It walks the
 -- patrol route with go-to-orient states; each arrival's end event sends it
 -- on. From its first arrival it looks for Kestrel every 0.25 s and chases
--- him at first sight; Kestrel then steps where the floor graph does not
--- reach, so the chase loses its path.
+-- him at first sight; the guard is then set for two seconds where the floor
+-- graph does not reach, so the chase loses its path (Kestrel, whose walk
+-- other runs follow, stays where he is).
 init.guardRoute = {}
 init.guardLeg = 0
 
@@ -538,18 +539,18 @@ function init.CryptGuardLooks()
 end
 
 function init.CryptGuardLosesKestrel()
-    local kestrel = Game.GetEntity("Kestrel")
-    if kestrel ~= nil then
-        init.kestrelBeforeLoss = kestrel.Pos
-        kestrel.Pos = V3D(-20000, 5000, -20000)
-        Game.AddScheduledFunc(Game.GetTime() + 2, "guardback", "init.KestrelBackFromLoss")
+    local guard = Game.GetEntity("CryptGuard")
+    if guard ~= nil then
+        init.guardBeforeLoss = guard.Pos
+        guard.Pos = V3D(-20000, 5000, -20000)
+        Game.AddScheduledFunc(Game.GetTime() + 2, "guardback", "init.CryptGuardBackFromLoss")
     end
 end
 
-function init.KestrelBackFromLoss()
-    local kestrel = Game.GetEntity("Kestrel")
-    if kestrel ~= nil and init.kestrelBeforeLoss ~= nil then
-        kestrel.Pos = init.kestrelBeforeLoss
+function init.CryptGuardBackFromLoss()
+    local guard = Game.GetEntity("CryptGuard")
+    if guard ~= nil and init.guardBeforeLoss ~= nil then
+        guard.Pos = init.guardBeforeLoss
     end
 end
 
@@ -557,6 +558,9 @@ local function placeCryptGuard(route)
     init.guardRoute = route
     local guard = Game.CreateEntity("CryptGuard", "WalkChar", V3D(route[1].x - 100, route[1].y, route[1].z))
     guard.ActCtrl = "Kestrel"
+    -- The class's gaits carry no turn rate; the guard's controller gets one
+    -- (degrees a second), so its body follows the turns its AI asks for.
+    guard.oActCtrl.RotSpeed = 360
     local behaviour = AIBehav.CreateAIBehav("CryptGuard")
     if behaviour ~= nil then
         behaviour.OnGoToEndEvent = "init.CryptGuardArrived"

@@ -317,6 +317,21 @@ TEST_F(WalkOnFloor, ExtrapolationLeadsTheViewOfACharacterWithoutAFollowCamera) {
     ObjEntityConfig().ActiveExtrapolation = saved;
 }
 
+// The AI steers by the wanted angles: they follow the view the control turns
+// (plus the displacement turn) at once, while the body may lag behind.
+TEST_F(WalkOnFloor, WantedAnglesFollowTheTurnTheControlAsksFor) {
+    cWalkCharEntity* w = Walker("K", 250, 128, 250);
+    w->SetViewAng(V3D(0.1f, 0.5f, 0));
+    EXPECT_EQ(w->AIWantedAngles, V3D(0.1f, 0.5f, 0));
+    w->DisplAng = 0.25f;
+    w->GetControl().HRot = -1.5f;
+    w->MoveStep(kDt);
+    const V3D view = w->GetViewAng();
+    EXPECT_NEAR(view.y, 0.5f - 2 * 1.5f * kDt, 1e-5f);
+    EXPECT_NEAR(w->AIWantedAngles.y, view.y + 0.25f, 1e-5f);
+    EXPECT_EQ(w->AIWantedAngles.x, view.x);
+}
+
 TEST_F(WalkOnFloor, GhostTimeLastsWhileInsideAnother) {
     cWalkCharEntity* w = Walker("K", 250, 128, 250);
     cWalkCharEntity* other = Walker("O", 260, 128, 250);

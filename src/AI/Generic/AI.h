@@ -55,6 +55,9 @@ public:
     virtual cAIBehaviour* GetBehaviour() const;
     virtual bool SetScriptEnable(bool enable);
     virtual bool CanFly() const;
+    // The walking character's actions are locked while its class or current
+    // action flies (the only lock its action data carries).
+    bool IsEntityActionLocked() const { return CanFly(); }
     virtual void SetHelper(cEntity* helper);
     virtual V3D GetEntityPosition() const;
     void SetStep(float step) override;

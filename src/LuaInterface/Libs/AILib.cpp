@@ -186,7 +186,11 @@ int CanJump(lua_State* L) {
     float value = 0.0f;
     LuaReadArgs(L, "svf", &name, &point, &value);
     cEntity* entity = nullptr;
-    if (!CheckedCharAI(name, &entity))
+    cAIComponent* ai = CheckedCharAI(name, &entity);
+    if (!ai)
+        return 0;
+    const cAI* actor = dynamic_cast<const cAI*>(ai);
+    if (actor && actor->IsEntityActionLocked())
         return 0;
     return LuaPushResults(L, "b", AICanJump(entity, Vec(point), value) ? 1 : 0);
 }

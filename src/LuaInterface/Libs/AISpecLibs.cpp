@@ -1,8 +1,12 @@
 // The "AIWarGame", "GameSpec" and "SteeringBehaviours" script libraries.
 // SteeringBehaviours refuses any object that is not a steering entity (no
 // result, nothing done).
+#include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/Modelo.h"
+#include "Entities/ObjEntity.h"
 #include "Entities/SteeringBehaviours.h"
 #include "Entities/SteeringEntity.h"
+#include "Fx/Engine/EffectSystem.h"
 #include "Global/Gvar/Gvar.h"
 #include "LuaInterface/Libs/AILib.h"
 #include "LuaInterface/LuaArgs.h"
@@ -135,11 +139,27 @@ int DoCornerShot(lua_State* L) {
                           double(shot.hitPoint.y), double(shot.hitPoint.z));
 }
 
+// The instance of the aimed trace's "EFFECT_SHAPEDGUIDE" effect.
+const char* const kBlackTraceInstance = "SG_Black_CS";
+const int kTraceModelEffect = 8;
+
+// Ends the black trace and switches the remembered target's trace effect off;
+// the name stays remembered until the next InitCornerShot.
 int EndCornerShot(lua_State* L) {
     cBaseScriptType* object = nullptr;
     LuaReadArgs(L, "o", &object);
-    if (WalkCharOf(object))
-        ForgetTraceTarget();
+    if (!WalkCharOf(object))
+        return 0;
+    CEffectSystem* fx = CEffectSystem::GetInstance();
+    if (fx && fx->IsEffectLive(kBlackTraceInstance))
+        fx->EndEffect(kBlackTraceInstance);
+    const cSGvar* name = dynamic_cast<cSGvar*>(FindGvar("CornerShotTargetName"));
+    cWorld* world = GetWorld();
+    const std::string remembered = name ? name->GetValue() : "";
+    cEntity* target = world && !remembered.empty() ? world->FindEntity(remembered.c_str()) : nullptr;
+    if (target && target->IsTypeHash(EntityType::Obj))
+        if (CModelo* model = static_cast<cObjEntity*>(target)->GetModel().GetModel())
+            model->SetModelFXEnabled(kTraceModelEffect, false);
     return 0;
 }
 

@@ -383,6 +383,7 @@ void cWalkCharEntity::UpdateRegeneration(float dt) {
 
 void cWalkCharEntity::SetViewAng(const V3D& angles) {
     ViewAngEnd = ViewAng = ViewAngDraw = angles;
+    AIWantedAngles = V3D(angles.x, angles.y + DisplAng, angles.z);
     ViewAngVel = V3D();
     owc.ResetRelaxTime();
 }

@@ -456,9 +456,10 @@ public:
     V3D CamCenter;
     // The body's turn of the last step over its length (the old yaw minus the new), for the lean.
     float TurnRate = 0.0f;
-    // What the AI reads until the player character gives them: the wanted
-    // orientation angles, the body height and the ammunition of the weapon
-    // controller's current slot.
+    // What the AI reads: the wanted orientation angles (the view angles plus
+    // the displacement turn, which the body turns towards), and until the
+    // player character gives them, the body height and the ammunition of the
+    // weapon controller's current slot.
     V3D AIWantedAngles;
     float AIBodyHeight = 180.0f;
     int AICurrentSlotAmmo = 0;

@@ -72,6 +72,8 @@ void cWalkCharEntity::UpdateOrientation(float dt) {
     const float y0 = angles.y;
     float y = y0;
     const float w = ViewAng.y + DisplAng;
+    // The AI reads where the body is heading, not where it points now.
+    AIWantedAngles = V3D(ViewAng.x, w, ViewAng.z);
 
     const float L = isStrafer && A ? A->AngRotLimit : 2.0f * kPi;
     const float s = RotationSpeed(ctrl) * dt;

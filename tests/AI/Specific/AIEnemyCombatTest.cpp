@@ -382,6 +382,35 @@ public:
     int chaseSteps = 0;
 };
 
+// An attacker standing still in "Relax" through its chase-and-act turn gives
+// its slot back once 50 s have passed, not a step before; moving or another
+// action starts the count again.
+TEST_F(AIEnemyCombatTest, IdleAttackerGivesItsSlotBackAfterFiftySecondsStill) {
+    cAITeamManager* teams = cAITeamManager::GetInstance();
+    ai->SetEnable(true);
+    teams->AddAttacker(ai);
+    ASSERT_TRUE(ai->bIsAttacking);
+    stChaseDoActionParams p;
+    p.Set(player, 50, 100, 1, 1, 0, 0, "", false, 0.2f, 3, "", true, 0, 0);
+    auto* state = new cAICharStChaseDoActEnemy(ogre, ai, p);
+    ASSERT_TRUE(ai->AddLastSubComp(state));
+    ai->lastStepTime = 1.0f;
+    ASSERT_STREQ(ogre->GetActCtrl()->GetChannelActionName(0), "Relax");
+    state->PeriodicTick(); // the first step only notes where the ogre stands
+    for (int i = 0; i < 30; ++i)
+        state->PeriodicTick();
+    ASSERT_FLOAT_EQ(state->GetStillTime(), 30.0f);
+    Play(ogre, "Walk");
+    state->PeriodicTick();
+    EXPECT_EQ(state->GetStillTime(), 0.0f);
+    Play(ogre, "Relax");
+    for (int i = 0; i < 49; ++i)
+        state->PeriodicTick();
+    EXPECT_TRUE(ai->bIsAttacking) << state->GetStillTime();
+    state->PeriodicTick();
+    EXPECT_FALSE(ai->bIsAttacking) << state->GetStillTime();
+}
+
 TEST_F(AIEnemyCombatTest, StandingChaseMovesByItsChaseStepAfterOneSecond) {
     stChaseParams p;
     p.pTarget = player;

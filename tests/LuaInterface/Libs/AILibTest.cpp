@@ -9,6 +9,8 @@
 #include "Actions/ActCtrl.h"
 #include "LibTestMachine.h"
 #include "Entities/SteeringEntity.h"
+#include "Fx/Engine/EffectSystem.h"
+#include "Global/Gvar/Gvar.h"
 #include "LuaInterface/Libs/AILib.h"
 #include "World/World.h"
 #include "character/WalkChar/WalkCharEntity.h"
@@ -158,6 +160,34 @@ TEST_F(AILibTest, SteeringBehavioursWrapTheEntityLayer) {
     EXPECT_EQ(zero, 0.0);
     EXPECT_EQ(m.Eval("type(GameSpec.DoCornerShot), Game.DoCornerShot"), "function,nil");
     EXPECT_EQ(m.Eval("GameSpec.DoCornerShot(Game.GetEntity('Barrel'))"), "");
+}
+
+// A character whose actions are locked (its class flies) gets no answer.
+TEST_F(AILibTest, CanJumpAnswersOnlyWhileTheActionsAreNotLocked) {
+    EXPECT_EQ(m.Eval("type(AI.CanJump('Guard', V3D(300, 0, 0), 400))"), "boolean");
+    EXPECT_EQ(m.Eval("AI.CanJump('Plain', V3D(300, 0, 0), 400)"), ""); // no AI
+    FindActClass("Guard")->CanFly = 1;
+    EXPECT_EQ(m.Eval("AI.CanJump('Guard', V3D(300, 0, 0), 400)"), "");
+    FindActClass("Guard")->CanFly = 0;
+}
+
+// Ending the corner shot ends the black trace's live effect, for a walking
+// character only; a remembered target without a model is passed over.
+TEST_F(AILibTest, EndCornerShotEndsTheBlackTrace) {
+    CEffectSystem* fx = CEffectSystem::CreateInstance();
+    ASSERT_NE(fx, nullptr);
+    ASSERT_TRUE(fx->BeginEffect("EFFECT_SHAPEDGUIDE\xB7" "BlackCS", "SG_Black_CS"));
+    auto* remembered = dynamic_cast<cSGvar*>(FindGvar("CornerShotTargetName"));
+    ASSERT_NE(remembered, nullptr);
+    remembered->SetValue("Target");
+    ASSERT_EQ(m.Run("GameSpec.EndCornerShot(Game.GetEntity('Barrel'))"), "");
+    EXPECT_TRUE(fx->IsEffectLive("SG_Black_CS"));
+    ASSERT_EQ(m.Run("GameSpec.EndCornerShot(Game.GetEntity('Guard'))"), "");
+    EXPECT_FALSE(fx->IsEffectLive("SG_Black_CS"));
+    EXPECT_STREQ(remembered->GetValue(), "Target"); // kept until the next InitCornerShot
+    ASSERT_EQ(m.Run("GameSpec.InitCornerShot(Game.GetEntity('Guard'))"), "");
+    EXPECT_STREQ(remembered->GetValue(), "");
+    CEffectSystem::DestroyInstance();
 }
 
 TEST_F(AILibTest, WarGameTurnFlow) {

@@ -423,6 +423,33 @@ TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's guard: made with its behaviour, AI and team, it walks to its
+// first patrol point, sees Kestrel there and chases him, and the chase loses
+// its path when Kestrel stands where the floor graph does not reach. The AI
+// trace channel is silent by default, so this run switches it on.
+TEST_F(ProgramRun, CryptGuardPatrolsSeesKestrelChasesAndLosesThePath) {
+    ::setenv("DUSKMIRE_LOG_AI_TRACE", "1", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"(CryptGuard) STATE: LOST PATH"});
+    ::unsetenv("DUSKMIRE_LOG_AI_TRACE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Teams: ENEMIES 1 team(s)\n",
+        "(CryptGuard) STATE: GO TO ORIENT CHAR STATE - ACTIVATED\n",
+        "Guard: CryptGuard at P1",
+        "Guard: CryptGuard sees Kestrel",
+        "(CryptGuard) STATE: CHASE CHAR STATE - ACTIVATED\n",
+        "(CryptGuard) STATE: LOST PATH",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(r.log.find("Guard: not placed"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The sample level's projectiles: a guard's bolt strikes the player and
 // explodes, and a steered seeker reaches the player.
 TEST_F(ProgramRun, SampleLevelBoltStrikesThePlayerAndTheSeekerArrives) {
