@@ -9,6 +9,7 @@
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/HDR.h"
 #include "Engine3d/Render/Passes/ModelFXRender.h"
+#include "Engine3d/Render/Passes/MotionEffects.h"
 #include "Engine3d/Render/Passes/PostEffects.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/SelfIlum.h"
@@ -188,6 +189,7 @@ void InstallRenderPasses() {
     RegisterRenderEffect(27, RenderEffectEntry{MakeVegetation, RT::VegetationOn});
     RegisterRenderEffect(66, RenderEffectEntry{MakeFBAnalyze, FBAnalyzeOn});
     InstallLightVolumeEffects();
+    InstallMotionEffects();
 
     SetMaterialShaderEffect(RT::RENDEREFFECT_SELFILUM, CreateSelfIlumMaterialShader, DestroySelfIlumMaterialShader);
     SetMaterialShaderEffect(RT::RENDEREFFECT_GBUFFER, CreateMaterialShader, DestroyMaterialShader);
