@@ -113,7 +113,7 @@ CRenderStateCache* Cache() {
 }
 
 RT::CRenderEffect* Effect(int type) {
-    return g_pRenderFrame ? g_pRenderFrame->GetEffect(23 + type) : nullptr;
+    return g_pRenderFrame ? g_pRenderFrame->GetEffectOfType(type) : nullptr;
 }
 
 bool Active(int type) {

@@ -171,6 +171,14 @@ RT::CRenderEffect* CRenderFrame::GetEffect(int slot) const {
     return slot >= kFirstEffectSlot && slot < kRenderFrameSlots ? m_effects[slot] : nullptr;
 }
 
+RT::CRenderEffect* CRenderFrame::GetEffectOfType(int type) const {
+    // Slots do not follow type numbers past the antialias (slot 36, type 13).
+    for (int slot = kFirstEffectSlot; slot < kRenderFrameSlots; ++slot)
+        if (m_effects[slot] && m_effects[slot]->GetType() == type)
+            return m_effects[slot];
+    return nullptr;
+}
+
 CShaderProgram* CRenderFrame::GetProgram(int slot) const {
     return slot >= 12 && slot <= 15 ? m_programs[slot - 12] : nullptr;
 }

@@ -64,6 +64,8 @@ public:
 
     CRenderTarget* GetTarget(int slot) const;
     RT::CRenderEffect* GetEffect(int slot) const;
+    // The effect that answers this type number, whichever slot holds it (null when absent).
+    RT::CRenderEffect* GetEffectOfType(int type) const;
     CShaderProgram* GetProgram(int slot) const;
     CMaterial* GetRampMaterial() const { return m_ramp; }
     // Runs a slot's effect when it holds one that is active; true when it ran.
