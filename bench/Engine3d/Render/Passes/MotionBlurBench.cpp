@@ -49,9 +49,8 @@ CRenderTarget* Scene() {
 
 void BM_PixelMotionBlur(benchmark::State& state) {
     auto* blur = static_cast<RT::CPixelMotionBlur*>(g_pRenderFrame->GetEffect(43));
-    CModelo* model = reinterpret_cast<CModelo*>(&state); // only compared with null
     sModelRenderRecord record;
-    record.model = model;
+    record.model = &state; // the velocity pass only asks whether there is a model
     record.previousWorld.m[12] = -2;
     CMaterial material;
     for (auto _ : state) {
