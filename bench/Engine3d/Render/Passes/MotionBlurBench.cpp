@@ -3,6 +3,7 @@
 // target, at 1280 x 720 on OpenGL where a context starts (llvmpipe here),
 // else on the recording device. Target: the blur at most 3 x the copy. Each
 // side takes the fastest of five repetitions.
+#include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/SceneHelpers.h"
 #include "Engine3d/Render/CameraState.h"
@@ -49,8 +50,9 @@ CRenderTarget* Scene() {
 
 void BM_PixelMotionBlur(benchmark::State& state) {
     auto* blur = static_cast<RT::CPixelMotionBlur*>(g_pRenderFrame->GetEffect(43));
+    CModelo model;
     sModelRenderRecord record;
-    record.model = &state; // the velocity pass only asks whether there is a model
+    record.model = &model;
     record.previousWorld.m[12] = -2;
     CMaterial material;
     for (auto _ : state) {

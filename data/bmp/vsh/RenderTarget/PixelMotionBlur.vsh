@@ -34,6 +34,10 @@ void PixelMotionBlur_PS() {
     vec2 v;
     if (vel.a > 0.5) {
         v = vel.rg * 2.0 - 1.0;
+    } else if (all(equal(LastViewProj[0], CurrentViewProj[0])) && all(equal(LastViewProj[1], CurrentViewProj[1])) &&
+               all(equal(LastViewProj[2], CurrentViewProj[2])) && all(equal(LastViewProj[3], CurrentViewProj[3]))) {
+        // The camera did not move: no depth to read.
+        v = vec2(0.0);
     } else {
         float z = min(texture(s2, vTex).r, 0.999999);
         vec4 w = TransformRowMajor(vec4(vTex.x * 2.0 - 1.0, 1.0 - vTex.y * 2.0, z, 1.0), matViewProjectionInv);
@@ -43,8 +47,11 @@ void PixelMotionBlur_PS() {
         v = (a.xy / max(abs(a.w), 1e-4) - b.xy / max(abs(b.w), 1e-4)) * vec2(0.5, -0.5) * VelocityScale.x;
         v = clamp(v, vec2(-1.0), vec2(1.0));
     }
-    vec4 dist = texture(s3, vTex);
-    vec2 d = dist.a > 0.0 ? dist.rg * 2.0 - 1.0 : vec2(0.0);
+    vec2 d = vec2(0.0);
+    if (DeformationScale.x != 0.0 || DeformationVelScale.x != 0.0) {
+        vec4 dist = texture(s3, vTex);
+        d = dist.a > 0.0 ? dist.rg * 2.0 - 1.0 : vec2(0.0);
+    }
     vec2 uv = vTex + d * DeformationScale.x * 0.1;
     vec2 reach = (v + d * DeformationVelScale.x) * VelocityPower.x * 10.0;
 #ifdef DEBUG
@@ -56,6 +63,12 @@ void PixelMotionBlur_PS() {
     const int taps = 8;
 #endif
     vec4 centre = texture(s1, uv);
+    // Less than half a texel of motion: nothing to spread.
+    vec2 texels = reach * vec2(textureSize(s1, 0));
+    if (dot(texels, texels) < 0.25) {
+        dx_FragColor = centre;
+        return;
+    }
     vec3 sum = vec3(0.0);
     for (int i = 0; i < taps; ++i) {
         float t = float(i) / float(taps - 1) - 0.5;
