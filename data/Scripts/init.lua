@@ -984,6 +984,8 @@ function init.CryptPostEffects()
     Game.Set("RT_VFogRange", 2000)
     Game.Set("RT_VFogColor", V3D(0.45, 0.47, 0.55))
     Game.Set("RT_GodRaysValue", 0.6)
+    -- Moving models blur along their motion.
+    Game.Set("RT_PixelMotionBlur", 1)
     print("Crypt: fog and rays set")
 end
 
@@ -1855,6 +1857,17 @@ function init.CrashChest()
     end
     print("Chest: breakable " .. tostring(chest:IsBreakable()) .. ", first piece " .. chest.FirstLinkPiece)
     chest.CrashObject = 400
+    if inCrypt() then
+        -- The crypt's air shimmers for a few seconds as the chest bursts open.
+        Game.Set("RT_AberrationValue", 1)
+        Game.AddScheduledFunc(Game.GetTime() + 3, "aberration", "init.CryptAberrationEnds")
+        print("Crypt: aberration raised")
+    end
+end
+
+function init.CryptAberrationEnds()
+    Game.Set("RT_AberrationValue", 0)
+    print("Crypt: aberration settled")
 end
 
 local function buildBreakableChest()

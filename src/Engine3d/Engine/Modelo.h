@@ -54,6 +54,8 @@ enum { MORPH_KEYS = 10 };
 enum { MODEL_DRAW_LIST_MAX = 32 };
 enum : uint32_t { POSE_DRAWN = 0x80000 };
 enum { MODEL_GROUP_NONE = 0, MODEL_GROUP_CHARACTER = 1 };
+// Render flags of an instance: 0x40000 keeps it out of the motion blur's velocities.
+enum : uint32_t { MODEL_RENDER_NO_MOTION_BLUR = 0x40000 };
 
 class CModelo : public sPoseSource, public CMemAlloc<MEMORY_TYPE_CModelo> {
 public:
@@ -196,6 +198,7 @@ public:
     CNodo3D* visibilityNode = nullptr;
     float visibilityRadius = 0.0f;
     bool playerModel = false;
+    uint32_t renderFlags = 0;
     // The draw list's switch: at most 32 drawable nodes.
     bool useDrawList = false;
     int drawList[MODEL_DRAW_LIST_MAX] = {};

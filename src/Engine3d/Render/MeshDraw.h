@@ -77,6 +77,8 @@ struct sModelRenderRecord {
     sSkinEntry* skins = nullptr;
     int skinCount = 0;
     M4D world;
+    // The world matrix of the previous motion-blur frame (the current one when it missed frames).
+    M4D previousWorld;
     float wrinkleWeights[4] = {0, 0, 0, 0};
     // The skeleton: the current and previous-frame bone matrices, boneCount of each.
     const M4D* bones = nullptr;

@@ -1,9 +1,6 @@
 // Per-frame render state that the scene graph reads and the frame statistics
-// it adds to: the pass being drawn, the shadow-caster flag and the debug
-// material.
-//
-// Minimal until the render passes are built: the values are plain globals
-// that the passes (or tests) set.
+// it adds to: the pass being drawn, the shadow-caster flag, the motion-blur
+// frame count and the debug material. Plain globals that their passes set.
 #pragma once
 
 #include <cstdint>

@@ -2233,3 +2233,22 @@ TEST_F(ProgramRun, CryptPoolHandsItsPlaneToTheReflection) {
     for (const char* bad : {"ERROR : RTReflection", "ERROR : RTWaves", "ERROR : RTTerrain", "LUA ERROR"})
         EXPECT_EQ(r.log.find(bad), std::string::npos) << bad << "\n" << r.log;
 }
+
+// The crypt runs the pixel motion blur's composite in its frames and the
+// aberration over its light texture 93 while the chest bursts open; every
+// program of the motion and overlay effects builds.
+TEST_F(ProgramRun, CryptBlursMotionAndShimmersAsTheChestOpens) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"RTPixelMotionBlur: first composite (", "RTAberration: first pass over a 4-frame strip\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t crypt = At(r, "init: second level Levels/Crypt running\n");
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("RTPixelMotionBlur: first composite (1280x720)"), std::string::npos) << r.log;
+    const size_t raised = r.log.find("Crypt: aberration raised\n", crypt);
+    ASSERT_NE(raised, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("RTAberration: first pass over a 4-frame strip\n", raised), std::string::npos) << r.log;
+    for (const char* file : {"RenderEffect/PixelMotionBlur", "RenderTarget/PixelMotionBlur", "RenderTarget/Blobs",
+                             "RenderTarget/Aberration"})
+        EXPECT_EQ(r.log.find(std::string("ERROR : ") + file), std::string::npos) << file << "\n" << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}

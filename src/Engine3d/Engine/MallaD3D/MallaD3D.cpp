@@ -612,12 +612,17 @@ void CMallaD3D::Render(CNodoR* entry) {
     // matrix carries them from there. The fixed pipeline bends no vertices,
     // so the parts go to the renderer as rigid parts.
     M4D world = identity;
-    if (!skinned)
+    M4D previous = identity;
+    if (!skinned) {
         world = entry ? entry->world : (owner ? owner->world : identity);
-    else if (entry)
+        previous = entry ? entry->previousWorld : world;
+    } else if (entry) {
         world = entry->bindSpace;
-    else if (owner)
+        previous = entry->previousBindSpace;
+    } else if (owner) {
         MatrixMultiply(&world, owner->bindInverse, owner->world);
+        previous = world;
+    }
     CMallaD3D* last = nullptr;
     for (CMallaD3D* p = this; p; p = p->next) {
         sMeshPieceDraw& d = p->draw;
@@ -640,6 +645,7 @@ void CMallaD3D::Render(CNodoR* entry) {
     if (entry) {
         record.model = entry->model;
         record.world = world;
+        record.previousWorld = previous;
         QueueMeshParts(&draw, &record);
     } else {
         QueueMeshParts(&draw, nullptr);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -686,6 +687,15 @@ uint32_t WetStreak(int x, int y) {
     return Rgb(v, v, v);
 }
 
+// The aberration's strip: a wave drifting a quarter of the picture per frame
+// (red and green around the middle grey give the shift).
+uint32_t AberrationFrame(int frame, int x, int y) {
+    const float k = 6.2831853f / 32.0f;
+    const int r = int(128.0f + 100.0f * std::sin(float(x + frame * 8) * k));
+    const int g = int(128.0f + 100.0f * std::cos(float(y + frame * 8) * k));
+    return Rgb(r, g, 128);
+}
+
 uint32_t Spot(int x, int y) {
     const float dx = (float(x) - 15.5f) / 16.0f, dy = (float(y) - 15.5f) / 16.0f;
     const float d = std::sqrt(dx * dx + dy * dy);
@@ -1237,12 +1247,20 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Levels/Crypt/Textures/wall-S.tga", Targa(64, 64, BrickSpecular));
     files.emplace_back("Levels/Crypt/Textures/runes.tga", Targa(64, 64, Runes));
     files.emplace_back("Levels/Crypt/Textures/grate.tga", Targa32(32, 32, Grate));
-    // Sections count from 51: light textures 90 to 92 are the wet surfaces'.
+    // Sections count from 51: light textures 90 to 92 are the wet surfaces',
+    // 93 the aberration's four-frame strip.
     files.emplace_back("Levels/Crypt/Map/lights/lights.ini", "; The crypt's projected light pictures and its wet surfaces.\n"
                                                              "[Light51]\nTexture=spot.tga\nTile=no\n\n"
                                                              "[Light91]\nTexture=wet_puddle.tga\nTile=yes\n\n"
                                                              "[Light92]\nTexture=wet_ripple.tga\nTile=yes\n\n"
-                                                             "[Light93]\nTexture=wet_streak.tga\nTile=yes\n");
+                                                             "[Light93]\nTexture=wet_streak.tga\nTile=yes\n\n"
+                                                             "[Light94]\nTexture=aberration.000.tga\nTile=yes\n");
+    for (int f = 0; f < 4; ++f) {
+        char frame[64];
+        std::snprintf(frame, sizeof(frame), "Levels/Crypt/Map/lights/aberration.%03d.tga", f);
+        files.emplace_back(frame, Targa(32, 32, [f](int x, int y) { return AberrationFrame(f, x, y); }));
+    }
+    files.emplace_back("Levels/Crypt/Map/lights/aberration.000.txa", "[anim]\nfps=2\n");
     files.emplace_back("Levels/Crypt/Map/lights/spot.tga", Targa(32, 32, Spot));
     files.emplace_back("Levels/Crypt/Map/lights/wet_puddle.tga", Targa(64, 64, WetPuddle));
     files.emplace_back("Levels/Crypt/Map/lights/wet_ripple.tga", Targa(64, 64, WetRipple));

@@ -9,6 +9,7 @@
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/HDR.h"
 #include "Engine3d/Render/Passes/ModelFXRender.h"
+#include "Engine3d/Render/Passes/MotionEffects.h"
 #include "Engine3d/Render/Passes/PostEffects.h"
 #include "Engine3d/Render/Passes/Reflection.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
@@ -225,6 +226,7 @@ void InstallRenderPasses() {
     RegisterRenderEffect(62, RenderEffectEntry{MakeWaves, WavesOn});
     RegisterRenderEffect(26, RenderEffectEntry{MakeTerrain, TerrainOn});
     SetSplitTerrainHook(SplitTerrainEntry);
+    InstallMotionEffects();
 
     SetMaterialShaderEffect(RT::RENDEREFFECT_SELFILUM, CreateSelfIlumMaterialShader, DestroySelfIlumMaterialShader);
     SetMaterialShaderEffect(RT::RENDEREFFECT_GBUFFER, CreateMaterialShader, DestroyMaterialShader);

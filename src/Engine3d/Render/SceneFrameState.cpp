@@ -1,4 +1,4 @@
-// Minimal per-frame render state (see SceneFrameState.h).
+// Per-frame render state (see SceneFrameState.h).
 #include "Engine3d/Render/SceneFrameState.h"
 
 uint32_t CurrentPassMask = 0;

@@ -1,0 +1,80 @@
+// Composite of the pixel motion blur: s0 velocities (alpha 1: object motion,
+// else the camera's motion rebuilt from the linear depth s2 and the last
+// view-projection), s1 the scene, s3 the distortion the particles drew
+// (red and green around 0.5 shift the picture, scaled by DeformationScale,
+// and add DeformationVelScale to the motion). The scene is averaged along
+// the motion, 8 taps (HQ: 16), VelocityPower setting the reach. DEBUG shows
+// the motion vectors.
+//#include <Common>
+#ifdef VERTEX_SHADER
+layout(location = 0) in vec4 inPos;
+layout(location = 4) in vec2 inTex;
+out vec2 vTex;
+void PixelMotionBlurVS() {
+    gl_Position = vec4(inPos.x, -inPos.y, inPos.z, 1.0);
+    vTex = inTex;
+}
+#endif
+#ifdef PIXEL_SHADER
+in vec2 vTex;
+uniform sampler2D s0;
+uniform sampler2D s1;
+uniform sampler2D s2;
+uniform sampler2D s3;
+uniform vec4 VelocityPower;
+uniform vec4 DeformationScale;
+uniform vec4 DeformationVelScale;
+uniform vec4 DepthPlanes;
+uniform vec4 matViewProjectionInv[4];
+uniform vec4 CurrentViewProj[4];
+uniform vec4 LastViewProj[4];
+uniform vec4 VelocityScale;
+void PixelMotionBlur_PS() {
+    vec4 vel = texture(s0, vTex);
+    vec2 v;
+    if (vel.a > 0.5) {
+        v = vel.rg * 2.0 - 1.0;
+    } else if (all(equal(LastViewProj[0], CurrentViewProj[0])) && all(equal(LastViewProj[1], CurrentViewProj[1])) &&
+               all(equal(LastViewProj[2], CurrentViewProj[2])) && all(equal(LastViewProj[3], CurrentViewProj[3]))) {
+        // The camera did not move: no depth to read.
+        v = vec2(0.0);
+    } else {
+        float z = min(texture(s2, vTex).r, 0.999999);
+        vec4 w = TransformRowMajor(vec4(vTex.x * 2.0 - 1.0, 1.0 - vTex.y * 2.0, z, 1.0), matViewProjectionInv);
+        vec3 P = w.xyz / (abs(w.w) > 1e-6 ? w.w : 1e-6);
+        vec4 a = TransformRowMajor(vec4(P, 1.0), CurrentViewProj);
+        vec4 b = TransformRowMajor(vec4(P, 1.0), LastViewProj);
+        v = (a.xy / max(abs(a.w), 1e-4) - b.xy / max(abs(b.w), 1e-4)) * vec2(0.5, -0.5) * VelocityScale.x;
+        v = clamp(v, vec2(-1.0), vec2(1.0));
+    }
+    vec2 d = vec2(0.0);
+    if (DeformationScale.x != 0.0 || DeformationVelScale.x != 0.0) {
+        vec4 dist = texture(s3, vTex);
+        d = dist.a > 0.0 ? dist.rg * 2.0 - 1.0 : vec2(0.0);
+    }
+    vec2 uv = vTex + d * DeformationScale.x * 0.1;
+    vec2 reach = (v + d * DeformationVelScale.x) * VelocityPower.x * 10.0;
+#ifdef DEBUG
+    dx_FragColor = vec4(0.5 + v * 0.5, length(d), 1.0);
+#else
+#ifdef HQ
+    const int taps = 16;
+#else
+    const int taps = 8;
+#endif
+    vec4 centre = texture(s1, uv);
+    // Less than half a texel of motion: nothing to spread.
+    vec2 texels = reach * vec2(textureSize(s1, 0));
+    if (dot(texels, texels) < 0.25) {
+        dx_FragColor = centre;
+        return;
+    }
+    vec3 sum = vec3(0.0);
+    for (int i = 0; i < taps; ++i) {
+        float t = float(i) / float(taps - 1) - 0.5;
+        sum += texture(s1, clamp(uv - reach * t, vec2(0.0), vec2(1.0))).rgb;
+    }
+    dx_FragColor = vec4(sum / float(taps), centre.a);
+#endif
+}
+#endif
