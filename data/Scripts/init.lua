@@ -697,6 +697,9 @@ end
 
 init.lycanRoute = {}
 init.lycanLeg = 0
+-- Whether the crypt makes its lycanthrope (runs that test Kestrel's recorded
+-- walk leave it out: its blows would move him off his road).
+init.cryptLycan = true
 
 local function lycanWalkTo(index)
     local at = init.lycanRoute[index]
@@ -887,7 +890,10 @@ local function readyPlayer(kestrel)
     if not placed then
         print("Areas: not placed: " .. tostring(failure))
     end
-    local lycanPlaced, lycanFailure = pcall(placeLycan, kestrel)
+    local lycanPlaced, lycanFailure = true, nil
+    if init.cryptLycan then
+        lycanPlaced, lycanFailure = pcall(placeLycan, kestrel)
+    end
     if not lycanPlaced then
         print("Enemy: Lycan not placed: " .. tostring(lycanFailure))
     end

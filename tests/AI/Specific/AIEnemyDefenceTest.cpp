@@ -14,9 +14,14 @@
 
 namespace {
 
-int g_lightPower = 0;
-// The HUD declares it; the AI library alone does not link the HUD.
-cIGvar ScorerLightPowerUseForTests("ScorerLightPowerUse", &g_lightPower, 0, "Number indicating the Light boxes in use");
+// The HUD declares it; a test executable without the HUD declares its own.
+void SetLightPowerUse(int value) {
+    if (!FindGvar("ScorerLightPowerUse"))
+        static cIGvar own("ScorerLightPowerUse", 0, 0, "Number indicating the Light boxes in use");
+    auto* v = dynamic_cast<cIGvar*>(FindGvar("ScorerLightPowerUse"));
+    ASSERT_NE(v, nullptr);
+    v->SetValue(value);
+}
 
 std::vector<std::string>& Blinded() {
     static std::vector<std::string> names;
@@ -202,7 +207,7 @@ TEST_F(AIEnemyDefenceTest, BlockedAttackSynchronisedBlindsAroundThePlayer) {
     cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
     stats->blockTime = 0.1f;
     stats->rapidBlock = false;
-    g_lightPower = 1;
+    SetLightPowerUse(1);
     EXPECT_EQ(ai->AttackFailReaction(), 2);
     EXPECT_EQ(Action(), "AttackFail");
     const auto blinded = [](const char* name) {
@@ -211,7 +216,7 @@ TEST_F(AIEnemyDefenceTest, BlockedAttackSynchronisedBlindsAroundThePlayer) {
     EXPECT_TRUE(blinded("Ogre")) << "500 from the player";
     EXPECT_FALSE(blinded("Far")) << "beyond the blind distance";
     // Without the light power in use nobody is blinded.
-    g_lightPower = 0;
+    SetLightPowerUse(0);
     Blinded().clear();
     Set("Relax");
     EXPECT_EQ(ai->AttackFailReaction(), 2);

@@ -1226,6 +1226,7 @@ TEST_F(ProgramRun, CryptRunsThroughTheHDRChain) {
 TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
+    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << "init.cryptLycan = false\n";
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: control Walk -0.50 Str 0.00 HRot 0.00\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
@@ -1285,6 +1286,7 @@ TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
 TEST_F(ProgramRun, CryptKestrelHangsFromTheLedgeShufflesAndClimbsOntoIt) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
+    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << "init.cryptLycan = false\n";
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: control Walk 0.50 Str 0.00 HRot 0.00\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
