@@ -142,6 +142,10 @@ sCtrlButton* cAICharDoActionEnt::Button() const {
                                    sWalkCharControl::B_SHOT, sWalkCharControl::B_SPECIAL};
     if (!m_control || m_params.iMode < 0 || m_params.iMode > 4)
         return nullptr;
+    // A character being destroyed lets its AI go after its own members (the
+    // control among them) are gone; by then it no longer answers as one.
+    if (!WalkCharOf(m_owner))
+        return nullptr;
     return &m_control->Button(kButtons[m_params.iMode]);
 }
 
