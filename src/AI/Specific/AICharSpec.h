@@ -37,8 +37,8 @@ enum { AI_SIDE_NONE = 0, AI_SIDE_RIGHT = 1, AI_SIDE_LEFT = 2, AI_SIDE_UP = 3, AI
 // Sector codes of a point around a character.
 enum { AI_SECTOR_FRONT = 0, AI_SECTOR_BACK = 1, AI_SECTOR_LEFT = 2, AI_SECTOR_RIGHT = 3 };
 
-// The description scripts and state requests name the class by ("SPEC" for
-// specialised).
+// The description scripts and state requests name the specialised
+// character class by.
 constexpr const char* kSpecialisedCharDesc = "AI CHAR SPEC";
 
 class cAICharSpec : public cAIChar {

@@ -329,8 +329,8 @@ void cAICharStChaseLycanthropeLesser::SideStep(float dt) {
     sideTimer += dt;
     if (sideTimer > sidePeriod) {
         sideTimer = 0.0f;
-        auto* spec = dynamic_cast<cAICharSpec*>(ai);
-        side = (Rand() % 5 != 0 && spec) ? spec->FindFreeDirection(200.0f, side) : SIDE_NONE;
+        auto* specialised = dynamic_cast<cAICharSpec*>(ai);
+        side = (Rand() % 5 != 0 && specialised) ? specialised->FindFreeDirection(200.0f, side) : SIDE_NONE;
         if (side != SIDE_RIGHT && side != SIDE_LEFT)
             side = SIDE_NONE;
     }

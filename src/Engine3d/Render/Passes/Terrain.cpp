@@ -433,8 +433,8 @@ void CTerrain::SetMaterial(CMaterial* material) {
     if (!diffuse)
         diffuse = material->maps[MAT_SLOT_DIFFUSE];
     CMapaMat* normal = block ? Map(material, P_BUMP) : material->maps[MAT_SLOT_BUMP];
-    CMapaMat* spec = block ? Map(material, P_SPECULAR) : material->maps[MAT_SLOT_SPECULAR];
-    BindGBufferTextures(0, diffuse, bump ? 1 : -1, normal, specular ? 2 : -1, spec);
+    CMapaMat* specularMap = block ? Map(material, P_SPECULAR) : material->maps[MAT_SLOT_SPECULAR];
+    BindGBufferTextures(0, diffuse, bump ? 1 : -1, normal, specular ? 2 : -1, specularMap);
     BindGBufferTextures(3, block ? Map(material, P_DIFFUSE2) : nullptr, bump ? 4 : -1,
                         block ? Map(material, P_BUMP2) : nullptr, specular ? 5 : -1,
                         block ? Map(material, P_SPECULAR2) : nullptr);
