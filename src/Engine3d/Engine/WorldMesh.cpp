@@ -1,6 +1,6 @@
 // World meshes: the set's construction, its ".msh" file (versions 102 to
-// 106), the build from the map build's list, layers, keys, the per-frame
-// pre-test, group drawing, holders and debug views.
+// 106, with the scene's CRC after the groups), the build from the map
+// build's list, layers, keys, the per-frame pre-test, group drawing, holders and debug views.
 #include "Engine3d/Engine/WorldMesh.h"
 #include "Engine3d/Engine/Grass.h"
 
@@ -50,6 +50,8 @@ const int kMinMeshFileVersion = 102;
 const char* const kNoPortals = "_noportals_";
 const char* const kElementsLayer = "_Elements_";
 const char* const kMapLayer = "_MapLayer0_";
+// Tags the scene CRC written after the groups; readers of the groups stop before it.
+const char kSourceTag[] = "SRC";
 // More materials than this in one file is damage.
 const int32_t kMaxFileMaterials = 65536;
 
@@ -131,6 +133,7 @@ void CWorldMeshSet::Clear() {
             delete m;
     groups.clear();
     buildFlags = 0;
+    sceneCrc = 0;
 }
 
 int CWorldMeshSet::MeshCount() const {
@@ -188,11 +191,30 @@ int CWorldMeshSet::ReadMeshFile() {
     cChunkStream s;
     if (s.Open(path, "rb") != 0)
         return -1;
-    const int result = ReadMeshStream(&s);
-    s.Close();
-    if (result != 0)
+    int result = ReadMeshStream(&s);
+    if (result != 0) {
+        s.Close();
         DebugPrintf("WARNING : World meshes: '%s' is damaged, building again\n", path);
-    return result;
+        return result;
+    }
+    // File times alone miss a scene copied or restored with an older time:
+    // the scene's CRC kept after the groups decides. A shipped set without
+    // its scene is used as it stands.
+    int32_t tag = 0, kept = 0;
+    s.ReadIntTo(&tag);
+    s.ReadIntTo(&kept);
+    const bool recorded = s.GetStatus() == 0 && uint32_t(tag) == ChunkTagWord(kSourceTag);
+    s.Close();
+    uint32_t crc = 0;
+    if (DataFileExists(scene) && SceneFileCrc(scene, &crc)) {
+        if (!recorded || uint32_t(kept) != crc) {
+            DebugPrintf("World meshes: '%s' was built from another '%s', building again\n", path, scene);
+            Clear();
+            return -1;
+        }
+        sceneCrc = crc;
+    }
+    return 0;
 }
 
 int CWorldMeshSet::ReadMeshStream(cChunkStream* s) {
@@ -329,6 +351,8 @@ void CWorldMeshSet::WriteMeshStream(cChunkStream* s) {
             s->EndChunk("MESH");
         }
     }
+    s->WriteInt(int32_t(ChunkTagWord(kSourceTag)));
+    s->WriteInt(int32_t(sceneCrc));
     s->EndChunk("MAP");
 }
 
@@ -339,6 +363,7 @@ bool CWorldMeshSet::Build(bool requested) {
     const char* scene = name.c_str() ? name.c_str() : "";
     sMapBuildParams params;
     SceneFileCrc(scene, &params.sceneCrc);
+    sceneCrc = params.sceneCrc;
     params.flags = 0;
     params.groupCount = 0;
     CSceneMeshList list;

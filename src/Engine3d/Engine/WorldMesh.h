@@ -4,9 +4,10 @@
 //
 // The set is kept in "&U&D&N.msh" beside the level scene and rebuilt through
 // the map build when that file is missing, older than the scene or than
-// "BuildMap.mpc", or damaged. Each frame the pre-test fills every group's
-// visible list once by layer flags, sector visibility and view volume; every
-// pass of the frame reuses it. Layers: a mesh named with "(+lod)" or
+// "BuildMap.mpc", made from another scene (its kept CRC differs), or
+// damaged. Each frame the pre-test fills every group's visible list once
+// by layer flags, sector visibility and view volume; every pass of the
+// frame reuses it. Layers: a mesh named with "(+lod)" or
 // "(+layer)" lands in the layer named by its name without the bracketed
 // tags ("(+lod)" layers start hidden), any other in "_MapLayer0_". Limits:
 // 127 sectors (128 layer tables), 32 layers per table, 32 groups and 4096
@@ -135,6 +136,8 @@ public:
     MapBuildMaterials materials;
     MapBuildMaterials extras;
     uint32_t buildFlags = 0;
+    // CRC of the scene file the set was built from, kept in the mesh file.
+    uint32_t sceneCrc = 0;
     uint8_t flagA[kWorldLayerTables][kWorldLayers] = {};
     uint8_t flagB[kWorldLayerTables][kWorldLayers] = {};
     std::vector<CWorldMesh*> lastDrawn;

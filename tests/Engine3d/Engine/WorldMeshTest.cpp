@@ -1,5 +1,5 @@
 // World meshes: the set a level load builds and writes, the same set read
-// back from its mesh file, the rebuild of a stale or damaged file, older
+// back from its mesh file, the rebuild of a stale, damaged or other scene's file, older
 // file versions, the layer rules and limits, and the near-to-far order.
 #include "Engine3d/Engine/WorldMesh.h"
 #include "Engine3d/Engine/M3DKit.h"
@@ -137,6 +137,44 @@ TEST_F(WorldMeshTest, StaleOrDamagedMeshFileIsBuiltAgain) {
     CWorldMeshSet again;
     again.Construct(kLevel);
     EXPECT_EQ(Describe(again), expected);
+}
+
+// A scene replaced by one with an older time (a copy keeping times, a restored
+// backup) still makes the mesh file stale; so does a file without the kept CRC.
+TEST_F(WorldMeshTest, MeshFileOfAnotherSceneIsBuiltAgainWhateverTheTimes) {
+    const char* const mesh = "Levels/T/Map/Map3D.msh";
+    WriteDataFile(kLevel, m3dw::Write(Level(), kBinary));
+    {
+        CWorldMeshSet first;
+        first.Construct(kLevel);
+    }
+    m3dw::Scene edited = Level();
+    edited.objects.push_back(Quad("Extra", 800));
+    WriteDataFile(kLevel, m3dw::Write(edited, kBinary));
+    const auto older = std::filesystem::last_write_time(mesh) - std::chrono::seconds(60);
+    std::filesystem::last_write_time(kLevel, older);
+    std::filesystem::last_write_time("Levels/T/Map/BuildMap.mpc", older);
+    CWorldMeshSet rebuilt;
+    rebuilt.Construct(kLevel);
+    const std::string expected = Describe(rebuilt);
+    EXPECT_NE(expected.find("Extra"), std::string::npos) << expected;
+    EXPECT_EQ(log.Count("was built from another"), 1);
+    EXPECT_EQ(log.Count("groups, built"), 2);
+    {
+        CWorldMeshSet same;
+        same.Construct(kLevel);
+        EXPECT_EQ(Describe(same), expected);
+        EXPECT_EQ(log.Count("read from the mesh file"), 1);
+    }
+    // a file written before the CRC was kept: its last eight bytes are the record
+    std::ifstream in(mesh, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    WriteFileBytes(mesh, bytes.substr(0, bytes.size() - 8));
+    CWorldMeshSet old;
+    old.name = kLevel;
+    EXPECT_EQ(old.ReadMeshFile(), -1);
+    EXPECT_TRUE(old.groups.empty());
 }
 
 // An older mesh file: the fields each version lacks are absent from the bytes.
