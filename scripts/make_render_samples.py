@@ -19,7 +19,11 @@
 - "bmp/mtl/Waves.mtl", "Glass.mtl", "Mist.mtl": the crypt's pool ("Pool",
   its surface the reflection plane), chapel pane ("Pane") and ossuary mist
   ("Ossuary") presets, with "bmp/mtl/waterbump.tga" (a ripple normal map,
-  64 x 64) and "bmp/mtl/mist.tga" (soft grey puffs, 64 x 64);
+  64 x 64), the pool's bump strip "bmp/mtl/waterbump.000.tga" to ".015.tga"
+  (the ripples moved a sixteenth of their period per frame) with its
+  "waterbump.000.txa" (10 frames per second), and "bmp/mtl/mist.tga" (soft
+  grey puffs, 64 x 64);
+- "bmp/mtl/Ice.mtl": the cloister's ice ("Cloister", no reflection plane);
 - "bmp/mtl/Snow.mtl": the cloister's snow ("Cloister") with its second
   layer "bmp/mtl/snow.tga" (bluish white, 16 x 16).
 Everything is computed, so the output is the same on every run. Files are
@@ -146,12 +150,13 @@ def spot(x, y):
     return (g, g, g, 255)
 
 
-def ripple(x, y):
-    """A tiling normal map of crossing ripples."""
+def ripple(x, y, phase=0.0):
+    """A tiling normal map of crossing ripples; phase (0..1) moves them one period."""
     import math
     k = 2 * math.pi / 64
-    dx = 0.35 * math.cos(3 * k * x) + 0.2 * math.cos(2 * k * (x + y))
-    dy = 0.35 * math.cos(2 * k * y) + 0.2 * math.cos(2 * k * (x + y))
+    w = 2 * math.pi * phase
+    dx = 0.35 * math.cos(3 * k * x + w) + 0.2 * math.cos(2 * k * (x + y) + w)
+    dy = 0.35 * math.cos(2 * k * y + w) + 0.2 * math.cos(2 * k * (x + y) + w)
     n = (dx * dx + dy * dy + 1) ** 0.5
     return (int(round((dx / n * 0.5 + 0.5) * 255)), int(round((dy / n * 0.5 + 0.5) * 255)),
             int(round((1 / n * 0.5 + 0.5) * 255)), 255)
@@ -200,8 +205,12 @@ def main(argv):
                      b"GrassSizeVariance=0.4\r\nGrassFrames=1\r\nGrassDistance=8000\r\n")
     write_if_changed(root, "bmp/mtl/waterbump.tga", tga(64, 64, ripple))
     write_if_changed(root, "bmp/mtl/mist.tga", tga(64, 64, mist))
+    for f in range(16):
+        write_if_changed(root, "bmp/mtl/waterbump.%03d.tga" % f,
+                         tga(64, 64, lambda x, y, f=f: ripple(x, y, f / 16.0)))
+    write_if_changed(root, "bmp/mtl/waterbump.000.txa", b"[anim]\r\nfps=10\r\n")
     write_if_changed(root, "bmp/mtl/Waves.mtl",
-                     b"[Pool]\r\nBumpMap=$waterbump.tga\r\nUVScroll=0.02 0.01\r\nUVScale=3 3\r\n"
+                     b"[Pool]\r\nBumpMap=$waterbump.000.tga\r\nUVScroll=0.02 0.01\r\nUVScale=3 3\r\n"
                      b"DeepColor=0.04 0.1 0.12 0.8\r\nShallowColor=0.15 0.25 0.25 0.2\r\n"
                      b"ReflectionColor=0.9 0.95 1 1\r\nReflectionGloss=64\r\nEnvColor=0.1 0.12 0.15 1\r\n"
                      b"FresnelBias=0.35\r\nFresnelPower=2\r\nRippleScale=5 0 0 0\r\nBumpFPS=0\r\n"
@@ -218,6 +227,10 @@ def main(argv):
                      b"SnowAccumBaseStartStop=0.3 0.7\r\nSnowAccumRockStartStop=0 0.5\r\n"
                      b"SnowNormalPlain=0.6\r\nSnowNormalBase=0.5\r\nSnowNormalDetail=0.2\r\n"
                      b"SnowLocalAccumVector=0\r\n")
+    write_if_changed(root, "bmp/mtl/Ice.mtl",
+                     b"[Cloister]\r\nIceAccumBaseStartStop=0.2 0.6\r\nIceAccumRockStartStop=0 0.4\r\n"
+                     b"IceEnvColor=0.5 0.6 0.7 1\r\nIceReflectionPlane=0 0 0 0\r\nIceDepthScale=0.0005\r\n"
+                     b"IceDepthWeightStart=0.5\r\nIceDepthWeightStep=0.1\r\nIceWorldUV=yes\r\n")
     write_if_changed(root, "bmp/mtl/Mist.mtl",
                      b"[Ossuary]\r\nMistMap=$mist.tga\r\nDeformationMap=$waterbump.tga\r\nUVScroll=0.01 0.005\r\n"
                      b"UVScale=2 2\r\nColor=0.8 0.85 0.9 1\r\nBumpSpeed=0.02 0.01 0\r\nBumpScale=1 1 0\r\n"

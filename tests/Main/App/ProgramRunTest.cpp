@@ -118,11 +118,13 @@ protected:
     void SetUp() override {
         game = home.Root() + "/game";
         fs::copy(DUSKMIRE_SAMPLE_DATA, game, fs::copy_options::recursive);
-        // Earlier runs in the source folder leave compiled scripts and lists
-        // there; the test starts from the data as shipped.
+        // Earlier runs in the source folder leave compiled scripts, lists and
+        // map caches there; the test starts from the data as shipped.
         for (const auto& entry : fs::recursive_directory_iterator(game)) {
             const std::string ext = entry.path().extension().string();
-            if (entry.is_regular_file() && (ext == ".lc" || ext == ".lbt" || ext == ".2Bpack"))
+            if (entry.is_regular_file() && (ext == ".lc" || ext == ".lbt" || ext == ".2Bpack" || ext == ".msh" ||
+                                            ext == ".mpc" || ext == ".SM3" || ext == ".amc" || ext == ".dum" ||
+                                            ext == ".pxm"))
                 stale.push_back(entry.path());
         }
         for (const fs::path& p : stale)
@@ -2232,8 +2234,15 @@ TEST_F(ProgramRun, CryptPoolHandsItsPlaneToTheReflection) {
     EXPECT_NE(At(r, "RTTerrain: triangles without snow or moss moved to 'CloisterSnow [BLACKRED]'"),
               std::string::npos)
         << r.log;
+    // The cloister's ice finds its mask by its standard diffuse map's name.
+    EXPECT_NE(At(r, "FILE LOAD: Levels/Crypt/Textures/ice-ICEMASK.tga\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "RTTerrain: material 'CloisterIce': ice mask 'Levels/Crypt/Textures/ice-ICEMASK.bmp'\n"),
+              std::string::npos)
+        << r.log;
     const size_t water = At(r, "RTWaves: first water surface drawn");
     ASSERT_NE(water, std::string::npos) << r.log;
+    // The pool's ripples run through their sixteen-frame strip.
+    EXPECT_NE(r.log.find("RTWaves: the water's bump map runs 16 frame(s)\n", water), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("RTReflection: first image about the plane (0.000, 1.000, 0.000, -6.000)", water),
               std::string::npos)
         << r.log;

@@ -687,6 +687,19 @@ uint32_t WetStreak(int x, int y) {
     return Rgb(v, v, v);
 }
 
+// The cloister's ice: pale blue with darker cracks; its mask keeps the ice
+// thick in the middle and thin towards the edges.
+uint32_t Ice(int x, int y) {
+    const bool crack = (x + 2 * y) % 29 == 0 || (3 * x - y + 64) % 37 == 0;
+    const int v = crack ? 150 : 205 + Hash(x, y) / 16;
+    return Rgb(v - 25, v - 5, std::min(v + 30, 255));
+}
+uint32_t IceMask(int x, int y) {
+    const float dx = (float(x) - 31.5f) / 32.0f, dy = (float(y) - 31.5f) / 32.0f;
+    const int v = int(255.0f * std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy)));
+    return Rgb(v, v, v);
+}
+
 // The aberration's strip: a wave drifting a quarter of the picture per frame
 // (red and green around the middle grey give the shift).
 uint32_t AberrationFrame(int frame, int x, int y) {
@@ -824,9 +837,12 @@ Scene CryptMap() {
     // Snow lies on the cloister's stones where the vertex colours' red allows it.
     Material snow = Textured("CloisterSnow", "floor.tga");
     snow.extended = {{"ShaderType", "Snow", {}}, {"ShaderPreset", "$Cloister", {}}};
-    for (Material* m : {&pool, &pane, &mist, &snow})
+    // The ice beside it: its standard diffuse name "ice-D." gives its mask "ice-ICEMASK.".
+    Material ice = Textured("CloisterIce", "ice.tga");
+    ice.extended = {{"ShaderType", "Ice", {}}, {"ShaderPreset", "$Cloister", {}}};
+    for (Material* m : {&pool, &pane, &mist, &snow, &ice})
         m->materialClass = "VAV_Material";
-    s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga"), runes, grate, pool, pane, mist, snow};
+    s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga"), runes, grate, pool, pane, mist, snow, ice};
     // The nave's roof has fallen: it lies under the sky like the cloister.
     const char* const sectors[] = {"Nave(+sky_sector)", "Aisle", "Chapel", "Ossuary", "Cloister(+sky_sector)"};
     const float height = 400;
@@ -916,6 +932,12 @@ Scene CryptMap() {
     for (const auto& f : snowMesh.faces)
         snowMesh.vertexColors.faces.push_back({f[0], f[1], f[2]});
     s.objects.push_back(Geometry("CloisterSnow(pass:+TERRAIN)", snowMesh, sectors[4]));
+    Mesh iceMesh = Surface({4200, -800, 2}, {4800, -800, 2}, {4800, -300, 2}, {4200, -300, 2}, 2, 2, 1, 1, 9);
+    iceMesh.vertexColors.values.assign(iceMesh.vertices.size(), {1.0f, 1.0f, 1.0f});
+    iceMesh.vertexColors.faces.clear();
+    for (const auto& f : iceMesh.faces)
+        iceMesh.vertexColors.faces.push_back({f[0], f[1], f[2]});
+    s.objects.push_back(Geometry("CloisterIce(pass:+TERRAIN)", iceMesh, sectors[4]));
 
     // A stone ledge against the ossuary's north wall, 230 high, for hanging and climbing.
     const Vec3 ledgeAt{3500, 900, 0};
@@ -1247,6 +1269,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Levels/Crypt/Textures/wall-S.tga", Targa(64, 64, BrickSpecular));
     files.emplace_back("Levels/Crypt/Textures/runes.tga", Targa(64, 64, Runes));
     files.emplace_back("Levels/Crypt/Textures/grate.tga", Targa32(32, 32, Grate));
+    files.emplace_back("Levels/Crypt/Textures/ice.tga", Targa(64, 64, Ice));
+    files.emplace_back("Levels/Crypt/Textures/ice-ICEMASK.tga", Targa(64, 64, IceMask));
     // Sections count from 51: light textures 90 to 92 are the wet surfaces',
     // 93 the aberration's four-frame strip.
     files.emplace_back("Levels/Crypt/Map/lights/lights.ini", "; The crypt's projected light pictures and its wet surfaces.\n"

@@ -434,9 +434,11 @@ void CTerrain::SetMaterial(CMaterial* material) {
         diffuse = material->maps[MAT_SLOT_DIFFUSE];
     CMapaMat* normal = block ? Map(material, P_BUMP) : material->maps[MAT_SLOT_BUMP];
     CMapaMat* specularMap = block ? Map(material, P_SPECULAR) : material->maps[MAT_SLOT_SPECULAR];
-    BindGBufferTextures(0, diffuse, bump ? 1 : -1, normal, specular ? 2 : -1, specularMap);
-    BindGBufferTextures(3, block ? Map(material, P_DIFFUSE2) : nullptr, bump ? 4 : -1,
-                        block ? Map(material, P_BUMP2) : nullptr, specular ? 5 : -1,
+    // The programs read every stage: a map the material lacks takes its slot's
+    // default (flat normal, black specular), never what an earlier draw left bound.
+    BindGBufferTextures(0, diffuse, 1, bump ? normal : nullptr, 2, specular ? specularMap : nullptr);
+    BindGBufferTextures(3, block ? Map(material, P_DIFFUSE2) : nullptr, 4,
+                        block && bump2 ? Map(material, P_BUMP2) : nullptr, 5,
                         block ? Map(material, P_SPECULAR2) : nullptr);
     // 8
     const float limit = mv.R_ParallaxLimit * mv.R_Parallax;
@@ -551,8 +553,11 @@ bool CreateTerrainMaterialShader(CMaterial* material) {
                 DebugPrintf("WARNING : RTTerrain: material '%s': no ice mask (the diffuse map '%s' has no \"-D.\")\n",
                             material->GetName() ? material->GetName() : "", diffuseName ? diffuseName : "");
         }
-        if (!maskName.empty())
+        if (!maskName.empty()) {
             block->SetMapParam(P_10, nullptr, maskName.c_str(), 1, nullptr, 0);
+            DebugPrintf("RTTerrain: material '%s': ice mask '%s'\n", material->GetName() ? material->GetName() : "",
+                        maskName.c_str());
+        }
         auto* env = static_cast<Render::CMatParamMapaMat*>(block->GetParam(P_11));
         const std::string envName = env->map.name.c_str() ? env->map.name.c_str() : "";
         if (!envName.empty())

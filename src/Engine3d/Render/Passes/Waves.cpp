@@ -555,6 +555,10 @@ void CWaves::SetMaterial(CMaterial* material) {
             BindMap(2, bump, kNormal);
             BindMap(3, bump, kNormal);
         }
+        if (!m_bumpLogged) {
+            m_bumpLogged = true;
+            DebugPrintf("RTWaves: the water's bump map runs %d frame(s)\n", frames);
+        }
         SetVector(p->framePhase, phase, phase, phase, phase);
         BindMap(6, Map(material, "FoamMap"), kBlack);
         BindMap(7, Map(material, "FallMap"), kBlack);

@@ -92,6 +92,7 @@ private:
     int m_savedReceiveMode = -1;
     bool m_receiveSaved = false;
     bool m_kindLogged[3] = {};
+    bool m_bumpLogged = false;
 };
 
 // The frame's waves effect (slot 62), or null.

@@ -1,11 +1,16 @@
 // The reflection, terrain and waves programs through OpenGL on EGL
-// (surfaceless): every program compiles and links, and a red quad above the
-// plane y = 0 shows below the horizon in the reflection image. Skipped where
-// no context starts.
+// (surfaceless): every program compiles and links, a red quad above the
+// plane y = 0 shows below the horizon in the reflection image, snow
+// whitens a face turned up but not one turned aside (with no normal map of
+// its own), and bars behind a glass pane shift with its deformation scale.
+// Skipped where no context starts.
 #include "../RenderCoreKit.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
+#include "Engine3d/Render/MeshDraw.h"
+#include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/Reflection.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/Passes/Terrain.h"
@@ -14,6 +19,7 @@
 #include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/RenderServices.h"
 
+#include <cstring>
 #include <vector>
 
 using namespace RT;
@@ -28,6 +34,39 @@ struct LitVertex {
 };
 constexpr uint32_t kLitFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
+IDirect3DTexture9* Solid(IDirect3DDevice9* device, uint32_t argb) {
+    IDirect3DTexture9* t = nullptr;
+    if (FAILED(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t)))
+        return nullptr;
+    D3DLOCKED_RECT r;
+    t->LockRect(0, &r, nullptr, 0);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(r.pBits) + y * r.Pitch)[x] = argb;
+    t->UnlockRect(0);
+    return t;
+}
+
+void GiveTexture(CMapaMat* map, const char* name, IDirect3DTexture9* texture) {
+    if (name)
+        map->name = name;
+    map->own.device = texture;
+    map->current = &map->own;
+    map->state = 0;
+}
+
+CMaterial* g_terrainMaterial = nullptr;
+std::vector<LitVertex> g_terrainQuads;
+
+void DrawTerrainQuads() {
+    if (GetCurrentRenderPass() != RENDERPASS_TERRAIN || g_terrainQuads.empty())
+        return;
+    SetWorldMatrix(g_IdentityMatrix);
+    ApplyMaterial(g_terrainMaterial);
+    GetRenderPipeline()->ApplyTransforms();
+    DrawUserPrimitives(2, g_terrainQuads.data(), kLitFVF, sizeof(LitVertex), uint32_t(g_terrainQuads.size() / 3));
+}
+
 struct ReflectionWavesGL : RenderCoreTest {
     IDirect3DTexture9* red = nullptr;
     std::vector<uint32_t> pixels;
@@ -37,6 +76,7 @@ struct ReflectionWavesGL : RenderCoreTest {
         InstallRenderPasses();
         ResetReflectionVars();
         GetWavesVars() = WavesVars();
+        ResetGBufferVars();
         GetRenderPipelineVars() = RenderPipelineVars();
         if (!UseGL(size, size))
             return false;
@@ -46,6 +86,9 @@ struct ReflectionWavesGL : RenderCoreTest {
     }
     void TearDown() override {
         ResetReflectionVars();
+        GetGBufferSceneDraws() = GBufferSceneDraws();
+        g_terrainQuads.clear();
+        g_terrainMaterial = nullptr;
         RenderCoreTest::TearDown();
         if (red)
             red->Release();
@@ -139,4 +182,172 @@ TEST_F(ReflectionWavesGL, AQuadAboveThePlaneShowsBelowTheHorizonInTheReflection)
     // Rows run downwards: the mirrored quad lies in the lower half, nothing in the upper.
     EXPECT_GT(redAt(w / 2, h * 3 / 4), 200);
     EXPECT_LT(redAt(w / 2, h / 4), 40);
+}
+
+TEST_F(ReflectionWavesGL, SnowWhitensAFaceTurnedUpAndNotOneTurnedAside) {
+    if (!Start(128))
+        GTEST_SKIP() << "no OpenGL context";
+    CGBuffer* g = GetGBuffer();
+    auto* t = static_cast<CTerrain*>(g_pRenderFrame->GetEffect(26));
+    ASSERT_NE(g, nullptr);
+    ASSERT_NE(t, nullptr);
+    // The slots' default maps (flat normal, black specular): a material
+    // without maps of its own must read these, not what an earlier draw left.
+    std::vector<IDirect3DTexture9*> textures = {Solid(device, 0xFF000000u), Solid(device, 0xFF8080FFu),
+                                                Solid(device, 0xFF505050u), Solid(device, 0xFFFFFFFFu)};
+    GiveTexture(GetDefaultMaterial(1)->maps[MAT_SLOT_DIFFUSE], nullptr, textures[0]);
+    GiveTexture(GetDefaultMaterial(5)->maps[MAT_SLOT_DIFFUSE], nullptr, textures[1]);
+    CMaterial snow;
+    snow.shaderType = SHADER_TYPE_SNOW;
+    snow.shaderTypeName = "Snow";
+    snow.flags |= MATF_TWO_SIDED;
+    ASSERT_TRUE(CreateTerrainMaterialShader(&snow));
+    ASSERT_NE(snow.shaderData, nullptr);
+    auto map = [&](const char* name) {
+        return &static_cast<Render::CMatParamMapaMat*>(snow.shaderData->FindParam(name))->map;
+    };
+    GiveTexture(map("DiffuseMap"), "stone.tga", textures[2]);
+    GiveTexture(map("DiffuseMap2"), "snow.tga", textures[3]);
+    const float base[2] = {0.3f, 0.7f}, rock[2] = {0.0f, 0.5f};
+    std::memcpy(snow.shaderData->FindParam("SnowAccumBaseStartStop")->GetData(), base, sizeof(base));
+    std::memcpy(snow.shaderData->FindParam("SnowAccumRockStartStop")->GetData(), rock, sizeof(rock));
+
+    // The floor and the wall reach the terrain pass as the world's terrain surfaces.
+    const LitVertex a{-8, 3, 10, 0, 0, -1, 0xFFFFFFFFu, 0, 0}, b{-2, 3, 10, 0, 0, -1, 0xFFFFFFFFu, 1, 0},
+        c{-8, -3, 10, 0, 0, -1, 0xFFFFFFFFu, 0, 1}, d{-2, -3, 10, 0, 0, -1, 0xFFFFFFFFu, 1, 1};
+    const LitVertex f0{2, -3, 14, 0, 1, 0, 0xFFFFFFFFu, 0, 0}, f1{8, -3, 14, 0, 1, 0, 0xFFFFFFFFu, 1, 0},
+        f2{2, -3, 6, 0, 1, 0, 0xFFFFFFFFu, 0, 1}, f3{8, -3, 6, 0, 1, 0, 0xFFFFFFFFu, 1, 1};
+    g_terrainQuads = {a, b, c, c, b, d, f0, f1, f2, f2, f1, f3};
+    g_terrainMaterial = &snow;
+    GetGBufferVars().RT_GBufferCull = 0;
+    SetScenePassBits(0, RENDERPASS_TERRAIN);
+    SetScenePassBits(1, 0);
+    GetGBufferSceneDraws().world = DrawTerrainQuads;
+    ASSERT_TRUE(cache->BeginScene());
+    RenderCore_BeginFrame();
+    M4D view, proj;
+    ASSERT_EQ(MatrixPerspectiveFov(&proj, 1.5707964f, 1, 1, 100), D3D_OK);
+    cache->SetTransform(RT_VIEW, view);
+    cache->SetTransform(RT_PROJECTION, proj);
+    SetNearFar(1, 100);
+    ASSERT_TRUE(g->IsActive());
+    g->Fill();
+    g->Render();
+    GetGBufferSceneDraws() = GBufferSceneDraws();
+    cache->RestoreBackBuffer();
+    ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFFFF00FFu, 1, 0));
+    GetRenderPipelineVars().RT_GBufferDebug = 4;
+    g->DrawDebugViews();
+    FlushQueuedDraws();
+    cache->EndScene();
+    device->Present();
+    const uint32_t* p = nullptr;
+    ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &p));
+    pixels.assign(p, p + size_t(w) * h);
+    auto green = [&](uint32_t x, uint32_t y) { return int((pixels[size_t(y) * w + x] >> 8) & 0xFF); };
+    // The colour target: the wall keeps its stone, the floor is snow.
+    EXPECT_NEAR(green(w / 4, h / 2), 0x50, 8) << "wall";
+    EXPECT_GT(green(w * 3 / 4, h * 2 / 3), 0xF0) << "floor";
+    EXPECT_FALSE(Logged("ERROR")) << "a program failed on the GL device";
+    for (const char* name : {"DiffuseMap", "DiffuseMap2"})
+        map(name)->own.device = nullptr;
+    DestroyTerrainMaterialShader(&snow);
+    for (int index : {1, 5})
+        GetDefaultMaterial(index)->maps[MAT_SLOT_DIFFUSE]->own.device = nullptr;
+    for (IDirect3DTexture9* texture : textures)
+        texture->Release();
+}
+
+TEST_F(ReflectionWavesGL, StripesBehindAGlassPaneShiftWithItsDeformationScale) {
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    CWaves* waves = GetWaves();
+    ASSERT_NE(waves, nullptr);
+    IDirect3DTexture9* bump = Solid(device, 0xFFFF8080u); // every normal leans along +x
+    CMaterial glass;
+    glass.shaderType = SHADER_TYPE_GLASS;
+    glass.shaderTypeName = "Glass";
+    ASSERT_TRUE(CreateWavesMaterialShader(&glass));
+    auto* bumpParam = static_cast<Render::CMatParamMapaMat*>(glass.shaderData->FindParam("BumpMap"));
+    ASSERT_NE(bumpParam, nullptr);
+    GiveTexture(&bumpParam->map, "lean.tga", bump);
+    auto set = [&](const char* name, std::vector<float> v) {
+        std::memcpy(glass.shaderData->FindParam(name)->GetData(), v.data(), sizeof(float) * v.size());
+    };
+    // Only the refracted picture: no tint, no reflection, no highlight.
+    set("Color", {1, 1, 1, 0});
+    set("ReflectionColor", {0, 0, 0, 0});
+    set("EnvColor", {0, 0, 0, 0});
+    set("NormalScale", {1});
+    set("UVScale", {1, 1});
+    auto quad = [](float x0, float x1, float y, float z) {
+        const LitVertex a{x0, y, z, 0, 0, -1, 0xFFFFFFFFu, 0, 0}, b{x1, y, z, 0, 0, -1, 0xFFFFFFFFu, 1, 0},
+            c{x0, -y, z, 0, 0, -1, 0xFFFFFFFFu, 0, 1}, d{x1, -y, z, 0, 0, -1, 0xFFFFFFFFu, 1, 1};
+        return std::vector<LitVertex>{a, b, c, c, b, d};
+    };
+    // Upright bars 4 wide every 8 at distance 20 (about 6 of 13 pixels lit).
+    std::vector<LitVertex> bars;
+    for (float x = -24; x < 24; x += 8) {
+        const std::vector<LitVertex> q = quad(x, x + 4, 20, 20);
+        bars.insert(bars.end(), q.begin(), q.end());
+    }
+    const std::vector<LitVertex> pane = quad(-12, 12, 12, 10);
+    auto draw = [&](const std::vector<LitVertex>& v) {
+        RenderPipelineMatCache().valid = false;
+        SetWorldMatrix(g_IdentityMatrix);
+        waves->SetMaterial(&glass);
+        waves->ApplyTransforms();
+        DrawUserPrimitives(2, v.data(), kLitFVF, sizeof(LitVertex), uint32_t(v.size() / 3));
+        FlushQueuedDraws();
+    };
+    auto row = [&](float deformation) {
+        set("DeformationScale", {deformation});
+        EXPECT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        M4D view, proj;
+        MatrixPerspectiveFov(&proj, 1.5707964f, 1, 1, 100);
+        SetViewMatrix(view);
+        SetProjectionMatrix(proj);
+        SetNearFar(1, 100);
+        CRenderTarget* scene = g_pRenderFrame->GetTarget(8);
+        scene->Activate(true);
+        cache->SetCullMode(D3DCULL_NONE);
+        cache->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0);
+        GetWavesVars().RT_WavesDebugColor = 1; // the bars in cyan
+        draw(bars);
+        GetWavesVars().RT_WavesDebugColor = 0;
+        waves->BeginPass(RENDERPASS_DEFORMATION);
+        cache->SetCullMode(D3DCULL_NONE);
+        draw(pane);
+        waves->Render();
+        scene->Resolve();
+        cache->RestoreBackBuffer();
+        cache->SetZEnable(false);
+        g_pRenderFrame->DrawTarget(scene, D3DTEXF_POINT, true);
+        FlushQueuedDraws();
+        cache->EndScene();
+        device->Present();
+        const uint32_t* p = nullptr;
+        EXPECT_TRUE(device->GetPresentedFrame(&w, &h, &p));
+        std::vector<bool> lit;
+        for (uint32_t x = 0; p && x < w; ++x)
+            lit.push_back(((p[size_t(h / 2) * w + x] >> 8) & 0xFF) > 128);
+        return lit;
+    };
+    const std::vector<bool> still = row(0), bent = row(0.5f);
+    ASSERT_EQ(still.size(), size_t(w));
+    ASSERT_EQ(bent.size(), size_t(w));
+    int litStill = 0, moved = 0;
+    for (uint32_t x = 0; x < w; ++x) {
+        litStill += still[x];
+        moved += still[x] != bent[x];
+    }
+    EXPECT_GT(litStill, int(w) / 3) << "the bars show through the pane";
+    EXPECT_LT(litStill, int(w) * 2 / 3);
+    // A shift of 0.05 of the view (3 pixels) moves about half the bars' edges' pixels.
+    EXPECT_GT(moved, int(w) / 5) << "the deformation shifts the bars";
+    EXPECT_FALSE(Logged("ERROR")) << "a program failed on the GL device";
+    bumpParam->map.own.device = nullptr;
+    DestroyWavesMaterialShader(&glass);
+    bump->Release();
 }
