@@ -2,12 +2,14 @@
 // their scare scans (each crow's think and, in flight, its control's two
 // updates), beside a plain loop that makes the same sphere queries and
 // integrations directly (target: at most 1.5x).
+#include "AI/Generic/AIBehavParam.h"
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/AIChar.h"
 #include "AI/Generic/AIState.h"
 #include "AI/Specific/AICrowA.h"
 #include "Actions/ActClass.h"
 #include "Actions/ActClassList.h"
+#include "Actions/ActCtrl.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Main/Debug/DebugOutput.h"
@@ -43,6 +45,9 @@ struct Flock {
         for (const char* a : {"FlyInit", "Fly", "FlyEnd", "Walk"})
             c->CreateAction(a);
         cAIBehaviourManager::GetInstance()->CreateAIBehav("CrowA");
+        // Flights long enough to stay outbound for the whole run.
+        cAIBehavParamManager::GetInstance()->SetBehavParamValue("CrowA", "MinFlyingTime", 1000, 0, 1000);
+        cAIBehavParamManager::GetInstance()->SetBehavParamValue("CrowA", "MaxFlyingTime", 1000, 0, 1000);
         player = static_cast<cWalkCharEntity*>(world->CreateEntity("Kestrel", 0, 0, 0, EntityType::WalkChar));
         player->SetActClass("Kestrel");
         for (int i = 0; i < CROWS; ++i) {
@@ -81,7 +86,7 @@ void BM_CrowStep200(benchmark::State& state) {
         for (cAICrowA* crow : f.crows) {
             benchmark::DoNotOptimize(crow->Think(kStep));
             if (cAICrowASteerCtrl* c = crow->GetSteeringControl()) {
-                c->flightTimer = 0.6f; // keeps the outbound leg running
+                c->flightTimer = 0.6f; // past the take-off burst
                 c->Integrate(kStep);
                 c->ApplyVelocity(kStep);
             }
