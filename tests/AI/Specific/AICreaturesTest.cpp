@@ -327,8 +327,8 @@ TEST_F(AICreaturesTest, PartridgeDestroyedInFlightDetachesItsCallback) {
     bird->Scared(V3D(0, 0, 300));
     ASSERT_NE(bird->GetFlight(), nullptr);
     cWalkCharEntity* w = bird->GetWalkChar();
-    w->SetAIChar(nullptr);
-    delete bird;
+    // Another AI takes the entity: the partridge's is released mid-flight.
+    w->SetAIChar(new cAIRat(w, nullptr, "Rat"));
     for (int i = 0; i < 200; ++i)
         Steps(1);
     EXPECT_FALSE(w->IgnoresCollision() && w->GetGhostTime() <= 0.0f);
