@@ -872,6 +872,86 @@ function init.HandsCheck()
     end
 end
 
+-- The crypt's ambient creatures beside Kestrel's road, away from the
+-- lycanthrope's and the guard's routes: a perching crow (class "CrowA") near
+-- Kestrel's start, which takes off when he is near and lands back at home
+-- after its flight ("CrowA" flight times 3 to 6 s), a rat and a sparrow
+-- farther along. Each change of their channel-0 action is logged.
+local function loadCreatureClass(name, actions, flying)
+    if Act.CreateClass(name) == nil then
+        return
+    end
+    local path = "Models/Characters/" .. name .. "/"
+    Act.SetCls("ModelFilePath", path .. name .. ".M3D")
+    Act.SetCls("Life", 10)
+    if flying then
+        -- in flight it moves by its AI's velocity alone: no fall pull
+        Act.SetCls("FlyFallAccel", 0)
+    end
+    for _, a in ipairs(actions) do
+        Act.CreateAction(a)
+        Act.SetAct("AnmFilePath", path .. a .. ".M3D")
+        Act.SetAct("UseUserControl", 1)
+        if flying and (a == "FlyInit" or a == "Fly") then
+            Act.SetAct("CanFly", 1)
+            Act.SetAct("UseFlyFall", 1)
+        end
+        if a == "FlyInit" then
+            Act.SetAct("NextToLaunch", "Fly")
+        end
+        if a == "Fly" then
+            Act.SetAct("IsLoop", 1)
+        end
+        if a == "FlyEnd" then
+            Act.SetAct("NextToLaunch", "Relax")
+        end
+    end
+    Act.SetCls("DefAction", "Relax")
+end
+
+init.creatureActions = {}
+
+function init.CreatureWatch()
+    for _, name in ipairs({ "Crow", "Rat", "Sparrow" }) do
+        local creature = Game.GetEntity(name)
+        local action = creature ~= nil and creature.oActCtrl ~= nil and creature.oActCtrl.Action or nil
+        if action ~= nil and action ~= init.creatureActions[name] then
+            init.creatureActions[name] = action
+            if name == "Crow" then
+                local at = creature.Pos
+                print(string.format("Creature: Crow %s at (%.0f, %.0f, %.0f)", action, at.x, at.y, at.z))
+            else
+                print(string.format("Creature: %s %s", name, action))
+            end
+        end
+    end
+    -- every frame: a crow that lands beside the player takes off again on its next think
+    Game.AddScheduledFunc(Game.GetTime() + 0.01, "creaturewatch", "init.CreatureWatch")
+end
+
+-- Whether the crypt makes its ambient creatures.
+init.cryptCreatures = true
+
+local function placeCreatures(kestrel)
+    AIBehav.SetBehavParamValue("CrowA", "MinFlyingTime", 3, 0, 60)
+    AIBehav.SetBehavParamValue("CrowA", "MaxFlyingTime", 6, 0, 60)
+    loadCreatureClass("Crow", { "FlyInit", "Fly", "FlyEnd", "Relax", "Walk" }, true)
+    loadCreatureClass("Rat", { "Relax", "Run" }, false)
+    loadCreatureClass("Sparrow", { "Relax", "Walk", "Fly0" }, false)
+    local at = kestrel.Pos
+    local spots = { { "Crow", "CrowA", V3D(at.x + 150, 60, at.z + 350) },
+                    { "Rat", "Rat", V3D(700, 60, 300) },
+                    { "Sparrow", "Sparrow", V3D(900, 60, -300) } }
+    for _, c in ipairs(spots) do
+        local creature = Game.CreateEntity(c[1], "WalkChar", c[3])
+        creature.ActCtrl = c[1]
+        AISpec.CreateAIBehavSpec(c[2])
+        AISpec.CreateAI(c[1], 1, c[2])
+    end
+    print("Creatures: Crow, Rat and Sparrow placed")
+    Game.AddScheduledFunc(Game.GetTime() + 0.1, "creaturewatch", "init.CreatureWatch")
+end
+
 -- In the crypt Kestrel is the player, standing at the level's start.
 -- The crypt's graph build measures the player's class before Kestrel arrives.
 init.LoadKestrelClass = loadKestrelClass
@@ -896,6 +976,13 @@ local function readyPlayer(kestrel)
     end
     if not lycanPlaced then
         print("Enemy: Lycan not placed: " .. tostring(lycanFailure))
+    end
+    local creaturesPlaced, creaturesFailure = true, nil
+    if init.cryptCreatures then
+        creaturesPlaced, creaturesFailure = pcall(placeCreatures, kestrel)
+    end
+    if not creaturesPlaced then
+        print("Creatures: not placed: " .. tostring(creaturesFailure))
     end
     kestrel.UsrControl = 0
     print(string.format("Player: Kestrel ready (player %d, FloorDist %.0f, masks %d/%d)", kestrel.UsrControl,

@@ -1,6 +1,9 @@
 #include "AI/Specific/AIFactory.h"
 
+#include "AI/Specific/AICrowA.h"
+#include "AI/Specific/AIGroundCreatures.h"
 #include "AI/Specific/AIKestrel.h"
+#include "AI/Specific/AISparrow.h"
 #include "AI/Specific/AILycanthropeLesser.h"
 #include "Entities/CharacterNames.h"
 #include "Entities/Entity.h"
@@ -37,7 +40,7 @@ const sFactoryRow kRows[] = {
     {&CN_SwordMaster, "cAISwordMaster", "cAISwordMasterDLC", nullptr, nullptr},
     {&CN_WitchChild, "cAIWitchChild", nullptr, nullptr, nullptr},
     {&CN_Fairy, "cAIFairy", nullptr, nullptr, nullptr},
-    {&CN_CrowA, "cAICrowA", nullptr, nullptr, nullptr},
+    {&CN_CrowA, "cAICrowA", nullptr, &Make<cAICrowA>, nullptr},
     {&CN_CrowB, "cAICrowB", nullptr, nullptr, nullptr},
     {&CN_CrowE, "cAICrowE", nullptr, nullptr, nullptr},
     {&CN_CrowF, "cAICrowF", nullptr, nullptr, nullptr},
@@ -85,11 +88,11 @@ const sFactoryRow kRows[] = {
     {&CN_FloatingHeads, "cAIFloatingHeads", nullptr, nullptr, nullptr},
     {&CN_Necromancer, "cAINecromancer", nullptr, nullptr, nullptr},
     {&CN_Archfiend, "cAIArchfiend", nullptr, nullptr, nullptr},
-    {&CN_Rat, "cAIRat", nullptr, nullptr, nullptr},
-    {&CN_Sapo, "cAISapo", nullptr, nullptr, nullptr},
-    {&CN_Partridge, "cAIPartridge", nullptr, nullptr, nullptr},
-    {&CN_Sparrow, "cAISparrow", nullptr, nullptr, nullptr},
-    {&CN_SparrowB, "cAISparrowB", nullptr, nullptr, nullptr},
+    {&CN_Rat, "cAIRat", nullptr, &Make<cAIRat>, nullptr},
+    {&CN_Sapo, "cAISapo", nullptr, &Make<cAISapo>, nullptr},
+    {&CN_Partridge, "cAIPartridge", nullptr, &Make<cAIPartridge>, nullptr},
+    {&CN_Sparrow, "cAISparrow", nullptr, &Make<cAISparrow>, nullptr},
+    {&CN_SparrowB, "cAISparrowB", nullptr, &Make<cAISparrowB>, nullptr},
     {&CN_SkeletonWarrior, "cAISkeletonWarrior", "cAISkeletonWarriorDLC", nullptr, nullptr},
     {&CN_SkeletonFlame, "cAISkeletonFlame", nullptr, nullptr, nullptr},
     {&CN_Mirela, "cAIMirela", nullptr, nullptr, nullptr},

@@ -1,5 +1,6 @@
 // The character rows of "AI", "AIBehav" with the "AI_BEHAV" type, and the
 // "AIWarGame", "GameSpec" and "SteeringBehaviours" tables from Lua.
+#include "AI/Generic/AIBehavParam.h"
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/AIChar.h"
 #include "AI/Generic/AICharStChase.h"
@@ -147,6 +148,17 @@ TEST_F(AILibTest, BehaviourValuesReadWriteAndOutliveTheirBehaviour) {
     cAIBehaviourManager::Destroy();
     EXPECT_EQ(m.Eval("tostring(c)"), "Error: AI Behaviour not exist");
     EXPECT_EQ(m.Eval("b == c"), "true"); // two values always compare equal
+}
+
+TEST_F(AILibTest, BehaviourParametersSetReadAndTest) {
+    EXPECT_EQ(m.Eval("AIBehav.GetBehavParamValue('CrowA', 'MinFlyingTime')"), "0"); // no section
+    EXPECT_EQ(m.Eval("AIBehav.IsBehavParamDefined('CrowA', 'MinFlyingTime')"), "false");
+    ASSERT_EQ(m.Run("AIBehav.SetBehavParamValue('CrowA', 'MinFlyingTime', 3, 0, 60)"), "");
+    ASSERT_EQ(m.Run("AIBehav.SetBehavParamValue('CrowA', 'MinFlyingTime', 4, 0, 60)"), "");
+    EXPECT_EQ(m.Eval("AIBehav.GetBehavParamValue('CrowA', 'MinFlyingTime')"), "4");
+    EXPECT_EQ(m.Eval("AIBehav.IsBehavParamDefined('CrowA', 'MinFlyingTime')"), "true");
+    EXPECT_NE(m.Run("AIBehav.SetBehavParamValue('CrowA', 'MinFlyingTime')"), ""); // missing numbers
+    cAIBehavParamManager::Destroy();
 }
 
 TEST_F(AILibTest, SteeringBehavioursWrapTheEntityLayer) {

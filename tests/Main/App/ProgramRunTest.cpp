@@ -457,6 +457,35 @@ TEST_F(ProgramRun, CryptGuardPatrolsSeesKestrelChasesAndLosesThePath) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's perching crow: Kestrel stands within its scare distance, so it
+// takes off, flies out for its flight time, comes back along its crumbs and
+// lands where it took off.
+TEST_F(ProgramRun, CryptCrowTakesOffFromKestrelAndLandsBackAtHome) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Creature: Crow FlyEnd"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Creatures: Crow, Rat and Sparrow placed\n",
+        "Creature: Crow FlyInit at (",
+        "Creature: Crow FlyEnd at (",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    // It lands within reach of where it took off.
+    float x0 = 0, y0 = 0, z0 = 0, x1 = 0, y1 = 0, z1 = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + r.log.find("Creature: Crow FlyInit at ("),
+                          "Creature: Crow FlyInit at (%f, %f, %f)", &x0, &y0, &z0),
+              3);
+    ASSERT_EQ(std::sscanf(r.log.c_str() + last, "Creature: Crow FlyEnd at (%f, %f, %f)", &x1, &y1, &z1), 3);
+    EXPECT_LT(std::hypot(x1 - x0, z1 - z0), 300.0f) << r.log;
+    EXPECT_EQ(r.log.find("Creatures: not placed"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("CreateAI: "), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The sample level's projectiles: a guard's bolt strikes the player and
 // explodes, and a steered seeker reaches the player.
 TEST_F(ProgramRun, SampleLevelBoltStrikesThePlayerAndTheSeekerArrives) {

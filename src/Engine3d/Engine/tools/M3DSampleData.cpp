@@ -441,6 +441,30 @@ Scene LycanthropeModel() {
     return s;
 }
 
+// An ambient creature: a small body box on a root at its middle, with two
+// wing boxes for the birds. Black for the crow, grey for the rat and the
+// sparrow; the sizes are the creatures' own.
+Scene CreatureModel(const std::string& name, const std::string& bitmap, float length, float width, float height,
+                    bool wings) {
+    Scene s;
+    s.sceneName = name + ".max";
+    s.materials = {Textured("Body", bitmap)};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, height * 0.5f}));
+    s.objects.push_back(Node("DC_Floor", "DC_Root", {0, 0, 0}));
+    Object body = Node("Body", "DC_Root", {0, 0, 0});
+    body.kind = "Geometria";
+    body.mesh = Box(width * 0.5f, length * 0.5f, height, 0);
+    s.objects.push_back(body);
+    if (wings)
+        for (int side = -1; side <= 1; side += 2) {
+            Object wing = Node(side < 0 ? "WingL" : "WingR", "DC_Root", {float(side) * width, 0, height * 0.6f});
+            wing.kind = "Geometria";
+            wing.mesh = Box(width * 0.5f, length * 0.3f, height * 0.15f, 0);
+            s.objects.push_back(wing);
+        }
+    return s;
+}
+
 // The idle: the spine rises and falls one unit over a 50-frame breath.
 void BreatheSpine(Object* o) {
     if (o->name == "Bip01 Spine")
@@ -1184,6 +1208,40 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                                              10 * std::sin(3.1415927f * float(f) / 24);
                                              }),
                                  binary));
+    }
+    // The crypt's ambient creatures: the perching crow, the rat and the
+    // sparrow, each with the actions its AI plays; the flight actions beat
+    // the wings up and down.
+    struct sCreature {
+        const char* name;
+        const char* bitmap;
+        float length, width, height;
+        bool wings;
+        std::vector<const char*> actions;
+    };
+    const sCreature creatures[] = {
+        {"Crow", "rgb_black.tga", 40, 14, 24, true, {"FlyInit", "Fly", "FlyEnd", "Relax", "Walk"}},
+        {"Rat", "rgb_grey.tga", 30, 10, 10, false, {"Relax", "Run"}},
+        {"Sparrow", "rgb_grey.tga", 16, 6, 10, true, {"Relax", "Walk", "Fly0"}},
+    };
+    for (const sCreature& c : creatures) {
+        const Scene creature = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, c.wings);
+        const std::string folder = std::string("Models/Characters/") + c.name + "/";
+        files.emplace_back(folder + c.name + ".M3D", Write(creature, binary));
+        files.emplace_back(folder + c.name + ".INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+        for (const char* action : c.actions) {
+            const bool flap = std::string(action).rfind("Fly", 0) == 0;
+            const float rise = c.height * 0.6f;
+            files.emplace_back(folder + action + ".M3D",
+                               Write(AnimationOf(creature, 25,
+                                                 [flap, rise](Object* o) {
+                                                     if (flap && o->name.rfind("Wing", 0) == 0)
+                                                         for (int f = 0; f < 25; ++f)
+                                                             o->transform[2].values[size_t(f)] =
+                                                                 rise * (1 + std::sin(6.2831853f * float(f) / 12));
+                                                 }),
+                                     binary));
+        }
     }
     // The front-end menu's travel book and the intro book, with their state animations.
     const float shut = 3.1415927f;

@@ -1,0 +1,63 @@
+// What the ambient creatures share: their entity set-up, the scare scan
+// (one sphere query answered through a single native callback), the
+// steering controls' motion step (velocity, heading, orientation written
+// straight into the angles), the floor walk test and the point searches'
+// small helpers.
+#pragma once
+
+#include "AI/Generic/AISteeringControl.h"
+#include "AI/Generic/NodesWorld2D.h"
+#include "Global/Math/Vector.h"
+
+class cAIChar;
+class cEntity;
+
+// The hostility team the ground creatures and the perching crow join.
+constexpr int kCreatureTeam = 2;
+
+struct sCreatureSetUp {
+    bool team2;
+    bool endlessGhost;
+    bool lifeProtection;
+    bool ignoreCollision;
+};
+void CreatureSetUp(cEntity* entity, const sCreatureSetUp& setUp);
+
+// Uniform in [0, 1]: one draw of Rand over 32767.
+float CreatureRand01();
+float CreatureGameTime();
+float CreatureWrapAngle(float a);
+V3D CreaturePosition(const cEntity* entity);
+float CreatureDistanceSq(const V3D& a, const V3D& b);
+// The player within distance of the entity (strict).
+bool CreaturePlayerWithin(const cEntity* entity, float distance);
+
+// Another walking character with an enabled AI whose behaviour name is not
+// ownBehaviour, within 200 of the entity; the last one found, or null.
+cEntity* CreatureScareScan(const cEntity* entity, const char* ownBehaviour);
+
+// The floor walk test of the entity (its class, mask, size and heights).
+PathQueryParams CreatureWalkTest(const cEntity* entity);
+// The candidate moved to the floor and walkable from the entity's position.
+bool CreatureWalkableCandidate(const cEntity* entity, const V3D& candidate, V3D* floor);
+
+// The character is given "GO TO ORIENT CHAR STATE" (point, face, 1.0, 0, 1).
+bool CreatureGoToOrient(cAIChar* ai, const V3D& point, const V3D& face);
+// The character is given a state of that description without parameters.
+cAIComponent* CreatureChangeState(cAIChar* ai, const char* desc);
+
+// The shared second update of the creature controls: the entity gets the
+// velocity, the heading follows it (half way when smoothing and the turn
+// exceeds 0.05), and the orientation goes straight into the angles.
+void CreatureUpdateMotion(cAISteeringControl* control, bool smoothing);
+// pitch = atan2(h.y, |h.xz|), yaw = -atan2(h.z, h.x) - 1.57, roll 0, wrapped.
+V3D CreatureOrientation(const V3D& heading);
+
+// Base of the creature controls: no walk value is written to the entity's
+// controls (the creatures fly by velocity alone).
+class cAICreatureSteerCtrl : public cAISteeringControl {
+public:
+    cAICreatureSteerCtrl(cEntity* entity, cAIComponent* creator) : cAISteeringControl(entity, creator) {}
+    void ApplyToControl() override {}
+    void DebugDraw() override {}
+};
