@@ -9,6 +9,7 @@
 #include "World/WorldServices.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -55,6 +56,7 @@ protected:
         f->SetAIChar(new cAIEnemy(f, nullptr, "Ghouls"));
         return f;
     }
+    static std::string Target(const cAIEnemy* e) { return e->targetName.c_str() ? e->targetName.c_str() : ""; }
     cTestDLCEnemy* a = nullptr;
 };
 
@@ -91,22 +93,22 @@ TEST_F(AIEnemyDLCTest, FairyRetargetTable) {
     Fairy("Fay2");
     // alone against the player: the fairy is ignored (n = 1)
     EXPECT_FALSE(a->SetAttackTargetByName("Fay", false));
-    EXPECT_STREQ(a->targetName.c_str(), "");
+    EXPECT_EQ(Target(a), "");
     // a second free enemy: it turns to the fairy
     cTestDLCEnemy* b = Enemy("GhoulB", 100, 500);
     EXPECT_TRUE(a->SetAttackTargetByName("Fay", false));
-    EXPECT_STREQ(a->targetName.c_str(), "Fay");
+    EXPECT_EQ(Target(a), "Fay");
     // within 2 s nothing changes
     EXPECT_FALSE(a->SetAttackTargetByName("Fay2", false));
     // every enemy busy with a fairy (n = 0): the next fairy sends it back to the player
     b->targetName = "Fay2";
     Steps(150);
     EXPECT_TRUE(a->SetAttackTargetByName("Fay2", false));
-    EXPECT_STREQ(a->targetName.c_str(), "Kestrel");
+    EXPECT_EQ(Target(a), "Kestrel");
     // the current player's own name clears the target
     Steps(150);
     EXPECT_TRUE(a->SetAttackTargetByName("Kestrel", false));
-    EXPECT_STREQ(a->targetName.c_str(), "");
+    EXPECT_EQ(Target(a), "");
     EXPECT_FALSE(a->SetAttackTargetByName("Nobody", false));
 }
 

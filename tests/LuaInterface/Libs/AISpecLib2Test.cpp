@@ -68,13 +68,16 @@ TEST_F(AISpecLib2Test, NoFunctionIsRegisteredTwice) {
 }
 
 TEST_F(AISpecLib2Test, NameListsKeepMemberOrderAndTheEnabledFilter) {
-    // Ghoul1 and Ghoul2 enabled, Ghoul3 made disabled
+    // Ghoul1 and Ghoul2 enabled, Ghoul3 disabled
+    EXPECT_EQ(m.Run("AISpec.CreateAIBehavSpec('LycanthropeLesser')"), "");
     EXPECT_EQ(m.Eval("AISpec.CreateAI('Ghoul1', 1, 'LycanthropeLesser')"), "1");
     EXPECT_EQ(m.Eval("AISpec.CreateAI('Ghoul2', 1, 'LycanthropeLesser')"), "1");
     EXPECT_EQ(m.Eval("AISpec.CreateAI('Ghoul3', 0, 'LycanthropeLesser')"), "1");
     cAITeamList* teams = cAITeamList::GetInstance();
-    for (const char* n : {"Ghoul1", "Ghoul2", "Ghoul3"})
+    for (const char* n : {"Ghoul1", "Ghoul2", "Ghoul3"}) {
         ASSERT_TRUE(teams->AddMember("Pack", "ENEMIES", n));
+        world->FindEntity(n)->GetAIChar()->SetEnable(std::string(n) != "Ghoul3");
+    }
     const std::string all = m.Eval("table.concat(AISpec.GetEnemyNameList('LycanthropeLesser'), ',')");
     const std::string enabled = m.Eval("table.concat(AISpec.GetActiveEnemyNameList('LycanthropeLesser'), ',')");
     const std::string allFalse = m.Eval("table.concat(AISpec.GetEnemyNameList('LycanthropeLesser', false), ',')");
