@@ -1669,6 +1669,12 @@ function AISpecific.ValidateEnemiesNearGraph()
 end
 
 function init.CryptAICheck()
+    -- once the lycanthrope is placed (a few tries; runs without it go on)
+    init.aiCheckTries = (init.aiCheckTries or 0) + 1
+    if init.cryptLycan and Game.GetEntity("Lycan") == nil and init.aiCheckTries < 40 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "aicheck", "init.CryptAICheck")
+        return
+    end
     AISpec.ValidateMap()
     local names = AISpec.GetEnemyNameList("LycanthropeLesser")
     print(string.format("AI: %d enemies of LycanthropeLesser: %s", #names, table.concat(names, ",")))
