@@ -1745,12 +1745,42 @@ function init.EndCameraScene()
     print("Scene: ended, view 0 shows " .. Game.GetCam(0))
 end
 
+-- The crypt's AI check: the map validator's warnings go to the graph log
+-- (ToolMode 0), then the enemy queries and the validator's lookups.
+AISpecific = AISpecific or {}
+function AISpecific.ValidateEnemiesNearGraph()
+    for _, name in ipairs(AISpec.GetEnemyNameList("LycanthropeLesser")) do
+        local at = Game.GetEntity(name).Pos
+        AISpec.AddGraphWarning(name .. ": enemy checked near the graph", at.x, at.y, at.z, false)
+    end
+end
+
+function init.CryptAICheck()
+    -- once the lycanthrope is placed (a few tries; runs without it go on)
+    init.aiCheckTries = (init.aiCheckTries or 0) + 1
+    if init.cryptLycan and Game.GetEntity("Lycan") == nil and init.aiCheckTries < 40 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "aicheck", "init.CryptAICheck")
+        return
+    end
+    AISpec.ValidateMap()
+    local names = AISpec.GetEnemyNameList("LycanthropeLesser")
+    print(string.format("AI: %d enemies of LycanthropeLesser: %s", #names, table.concat(names, ",")))
+    local at = dummyAt("DM_Lycan")
+    if at ~= nil then
+        local hit = AISpec.CollidesWithGeom(Game.GetLevelPath(), "Lycan", "LycanthropeLesser", at.x, at.y, at.z)
+        print(string.format("AI: Lycan body collides %d", hit or -1))
+    end
+    print("AI: RightWarg excluded " .. tostring(AISpec.IsInExclusionListTestGraph("Levels/1_4_Haunting_Path", "rightwarg")))
+    AISpec.ValidateMapAtLoad()
+end
+
 local function scheduleSecondLevel()
     if string.lower(Game.GetLevelPath()) ~= "levels/menu" then
         print("init: second level " .. Game.GetLevelPath() .. " running")
         buildCryptLift()
         buildCryptLines()
         Game.AddScheduledFunc(Game.GetTime() + 0.2, "walls", "init.ProbeWalls")
+        Game.AddScheduledFunc(Game.GetTime() + 0.3, "aicheck", "init.CryptAICheck")
         return
     end
     -- The menu's background: its level's loading picture.

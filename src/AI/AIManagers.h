@@ -3,7 +3,7 @@
 // statistics manager's, team manager's and table's releases are the enemy
 // library's: GetInstance, then Destroy).
 //
-// The grenade controller is minimal until it is built: it is never made.
+// The grenade controller (AI/Specific/AIGrenadeController.h) is made on first use.
 #pragma once
 
 void ReleaseGrenadeController();

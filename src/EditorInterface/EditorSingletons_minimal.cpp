@@ -10,3 +10,11 @@ CEditorHelperManager* CEditorHelperManager::GetInstance() {
     static CEditorHelperManager* instance = new CEditorHelperManager;
     return instance;
 }
+
+namespace {
+IEditorHost* g_host = nullptr;
+}
+
+IEditorHost* GetEditorHost() { return g_host; }
+
+void SetEditorHostForTests(IEditorHost* host) { g_host = host; }

@@ -3,6 +3,8 @@
 // descriptions. A method answers only its exact argument letters.
 #include "AI/Generic/NodesWorldSup.h"
 
+#include "Main/Debug/DebugOutput.h"
+
 #include <cmath>
 #include <cstring>
 
@@ -23,9 +25,12 @@ int GraphNumber(float value) {
 
 } // namespace
 
+// The graph log is the AI channel of the debug log; the colour only matters
+// to a host that draws it.
 void CNodesWorldSup::GraphScriptLog(const char* text, uint32_t colour) {
-    (void)text;
     (void)colour;
+    if (text)
+        DebugPrintfCh(DEBUG_CH_AI, "Graph log: %s", text);
 }
 
 GraphInfo* CNodesWorldSup::FindInfoById(int number) {

@@ -241,6 +241,9 @@ public:
 
     // Graphs and groups.
     int GetNumGraphs() const { return m_numGraphs; }
+    // The last graph check's count of graphs and its version verdict per graph number.
+    int GetCheckedGraphCount() const { return m_checkCount; }
+    bool IsCheckedVersionOk(int graph) const { return graph >= 0 && graph < GRAPH_MAX_GRAPHS && m_checkGraphs[graph]; }
     const GraphSlot& GetGraphSlot(int index) const { return m_graphs[index]; }
     int GetGraphOfPoint(const PointVis* point) const;
     int GetCommonGraph(PointVis* const* points, int n) const;

@@ -99,6 +99,9 @@ public:
 
     // Added operations, in slot order.
     virtual bool CanSayTaunt();
+    // The player the combat and area rules consult: the main player here, the
+    // current player in the later content.
+    virtual cEntity* RulesPlayer() { return GetPlayerEntity(); }
     virtual bool IsPlayerInDeadlyAttack();
     virtual bool ShouldReactNow();
     virtual bool CounterGauntletAttacks() { return false; }

@@ -162,7 +162,7 @@ void cAIEnemy::UpdateArea(float dt) {
 }
 
 void cAIEnemy::ResolveAreaState() {
-    if (!GetPlayerEntity() || !areaSetUp)
+    if (!RulesPlayer() || !areaSetUp)
         return;
     if (IsPlayerInMyArea()) {
         SetAreaState(AREA_IN);
@@ -202,7 +202,7 @@ void cAIEnemy::UpdateNotInArea(float dt) {
     if (cAITeamManager* teams = Teams())
         teams->RemoveAttacker(this);
     stOrientEntParams p;
-    p.Set(GetPlayerEntity(), 3.0f);
+    p.Set(RulesPlayer(), 3.0f);
     const char* desc = "ORIENT WAIT ENEMY CHAR STATE";
     cAIComponent* state = CreateState(&desc, &p, this);
     if (state && !(states && states->ChangeState(state)))
@@ -268,7 +268,7 @@ void cAIEnemy::UpdateReturnToArea(float dt) {
 
 void cAIEnemy::StartReturnToArea() {
     V3D face;
-    if (cEntity* player = GetPlayerEntity())
+    if (cEntity* player = RulesPlayer())
         player->GetPosition(&face);
     stGoToOrientParams p;
     p.Set(areaPoint, face, returnGoToValue, false, true);
@@ -301,7 +301,7 @@ bool cAIEnemy::OnChildEvent(int event, cAIComponent* child) {
 }
 
 bool cAIEnemy::IsPlayerInMyArea() {
-    cEntity* player = GetPlayerEntity();
+    cEntity* player = RulesPlayer();
     if (!player || !area)
         return true;
     V3D at;
@@ -310,7 +310,7 @@ bool cAIEnemy::IsPlayerInMyArea() {
 }
 
 bool cAIEnemy::IsPlayerInSameArea() {
-    cEntity* player = GetPlayerEntity();
+    cEntity* player = RulesPlayer();
     if (!player)
         return false;
     V3D p, e;
@@ -456,7 +456,7 @@ bool cAIEnemy::JumpToPlayer(const V3D& point) {
     jump->SetDuration(0.8f);
     m_jump = jump;
     jump->SetEndCallback(new cJumpLanding(this));
-    if (cEntity* player = GetPlayerEntity()) {
+    if (cEntity* player = RulesPlayer()) {
         V3D p, angles;
         player->GetPosition(&p);
         V3DToAngles(&angles, e - p);

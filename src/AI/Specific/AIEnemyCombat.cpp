@@ -101,7 +101,7 @@ bool cAIEnemy::CanEngage() {
     } else if (areaState != AREA_IN) {
         return false;
     }
-    cEntity* player = GetPlayerEntity();
+    cEntity* player = RulesPlayer();
     if (!IsPlayerInMyArea() && !(player && AIIsInViewCone(GetEntity(), player, float(M_PI), -1.0f)))
         return false;
     if (!GetAssignedSmartData())
@@ -196,8 +196,8 @@ float SquaredDistance(const cEntity* a, const cEntity* b) {
     return d.x * d.x + d.y * d.y + d.z * d.z;
 }
 
-const char* PlayerAction() {
-    const cWalkCharEntity* w = dynamic_cast<const cWalkCharEntity*>(cAICharSpec::GetPlayerEntity());
+const char* PlayerAction(const cEntity* player) {
+    const cWalkCharEntity* w = dynamic_cast<const cWalkCharEntity*>(player);
     const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
     const char* n = ctrl ? ctrl->GetChannelActionName(0) : nullptr;
     return n ? n : "";
@@ -208,7 +208,7 @@ const char* PlayerAction() {
 bool cAIEnemy::IsSyncBlockWindowOpen() const { return GetWorldTime() - syncWindowStart < syncWindowLength; }
 
 cEntity* cAIEnemy::GetTargetEntity() {
-    cEntity* player = GetPlayerEntity();
+    cEntity* player = RulesPlayer();
     if (bOnlyAttackPlayer)
         return player;
     if (targetName.c_str() && *targetName.c_str()) {
@@ -374,7 +374,7 @@ cAIComponent* cAIEnemy::UpdateGauntletFlag() {
 bool cAIEnemy::AttackBack() {
     cWalkCharEntity* w = GetWalkChar();
     const cActClass* cls = w && w->GetActCtrl() ? w->GetActCtrl()->GetActClass() : nullptr;
-    cEntity* player = GetPlayerEntity();
+    cEntity* player = RulesPlayer();
     if (!cls || !cls->FindAction("AttackBack") || !player)
         return false;
     if (Teams()->IsStopped() || bIsCrazy || IsDifficultToBlendDefense() || !IsAttackBackReady() ||
@@ -412,7 +412,7 @@ bool cAIEnemy::AttackBack() {
 }
 
 bool cAIEnemy::IsPlayerBehindAndAlone() {
-    cEntity* player = GetPlayerEntity();
+    cEntity* player = RulesPlayer();
     if (!player)
         return false;
     V3D p;
@@ -425,10 +425,10 @@ bool cAIEnemy::IsPlayerBehindAndAlone() {
 }
 
 bool cAIEnemy::IsPlayerSomersaultingBehind() {
-    const cWalkCharEntity* w = dynamic_cast<const cWalkCharEntity*>(GetPlayerEntity());
+    const cWalkCharEntity* w = dynamic_cast<const cWalkCharEntity*>(RulesPlayer());
     const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
     const cActChannel* ch = ctrl ? ctrl->GetChannel(0) : nullptr;
-    if (!ch || !ch->action || std::strcmp(PlayerAction(), "WhipBlockSommerJump") != 0)
+    if (!ch || !ch->action || std::strcmp(PlayerAction(RulesPlayer()), "WhipBlockSommerJump") != 0)
         return false;
     const float length = ch->action->AnmTotalTime > 0.0f ? ch->action->AnmTotalTime : -1.0f;
     if (!(ch->time / length > 0.7f))
@@ -467,20 +467,20 @@ bool cAIEnemy::IsIdleOrMoving() {
 
 // Actions carry no "DeadlyCone" property yet: only the player's deadly combos count.
 bool cAIEnemy::IsPlayerInDeadlyAttack() {
-    if (!GetPlayerEntity())
+    if (!RulesPlayer())
         return false;
-    const char* a = PlayerAction();
+    const char* a = PlayerAction(RulesPlayer());
     return !std::strcmp(a, "WhipComboADLhInit") || !std::strcmp(a, "WhipComboADLhEnd") || !std::strcmp(a, "WhipComboADLh");
 }
 
 bool cAIEnemy::IsPlayerInAttackRange() {
-    cEntity* player = GetPlayerEntity();
+    cEntity* player = RulesPlayer();
     if (!player)
         return attackMode;
     return attackMode && SquaredDistance(player, GetEntity()) < attackRange;
 }
 
-bool cAIEnemy::IsPlayerSyncing() { return IsSyncBlockWindowOpen() && std::strstr(PlayerAction(), "Sync") != nullptr; }
+bool cAIEnemy::IsPlayerSyncing() { return IsSyncBlockWindowOpen() && std::strstr(PlayerAction(RulesPlayer()), "Sync") != nullptr; }
 
 bool cAIEnemy::IsPathBlockedByTeammate() {
     cAITeam* team = GetTeam();
@@ -504,7 +504,7 @@ bool cAIEnemy::CancelAttackDuringGrab() {
         return false;
     cWalkCharEntity* w = GetWalkChar();
     cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
-    const cWalkCharEntity* player = dynamic_cast<const cWalkCharEntity*>(GetPlayerEntity());
+    const cWalkCharEntity* player = dynamic_cast<const cWalkCharEntity*>(RulesPlayer());
     const cActCtrl* playerCtrl = player ? player->GetActCtrl() : nullptr;
     if (!ctrl || ctrl->IsBlockedBySync())
         return false;

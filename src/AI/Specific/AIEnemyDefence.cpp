@@ -242,7 +242,7 @@ void cAIEnemy::BlockResolution() {
         EndResolution(this);
         return;
     }
-    cEntity* player = GetPlayerEntity();
+    cEntity* player = RulesPlayer();
     V3D here, there;
     GetAIPosition(&here, GetEntity());
     if (player)
@@ -433,7 +433,7 @@ int cAIEnemy::AttackFailReaction() {
             usable.PushString("LightFlash");
             answer = usable.Call(true);
         }
-        cEntity* player = GetPlayerEntity();
+        cEntity* player = RulesPlayer();
         cWorld* world = GetWorld();
         if (answer == 1 && player && world) {
             V3D at;

@@ -4,6 +4,7 @@
 #pragma once
 
 struct lua_State;
+struct luaL_Reg;
 class cAIBehaviour;
 
 // The "AI" table with the graph rows and these, "AIBehav" and "AI_BEHAV".
@@ -29,5 +30,11 @@ void LuaOpenGameSpecLib(lua_State* state);
 void LuaOpenSteeringBehavioursLib(lua_State* state);
 // The "AISpec" library (its first half: factory, names, attack settings).
 void LuaOpenAISpecLib(lua_State* state);
+// Its second half (AISpecLib2.cpp): map checks, doors, smart objects,
+// triggers, statistics, enemy queries and grenades; the two function tables
+// for the check that no name is registered twice.
+void LuaOpenAISpecLib2(lua_State* state);
+const luaL_Reg* AISpecLib1Functions();
+const luaL_Reg* AISpecLib2Functions();
 // Pushes an "AI_BEHAV" reference to the behaviour (one result).
 int LuaPushAIBehaviour(lua_State* state, cAIBehaviour* behaviour);

@@ -185,8 +185,11 @@ const luaL_Reg kAISpec[] = {
 
 } // namespace
 
+const luaL_Reg* AISpecLib1Functions() { return kAISpec; }
+
 void LuaOpenAISpecLib(lua_State* state) {
     LuaOpenFiniteLibrary(state, "AISpec", kAISpec);
+    LuaOpenAISpecLib2(state);
     // Getters an earlier library put into the table stay as they are.
     lua_getglobal(state, "AISpec");
     if (!lua_istable(state, -1)) {

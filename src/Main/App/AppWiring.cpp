@@ -87,6 +87,7 @@
 #include "AI/Specific/AIEnemyStates.h"
 #include "AI/Specific/AITeamManager.h"
 #include "AI/Specific/AISmartObjectUsers.h"
+#include "AI/Specific/AIDoorManager.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
@@ -590,6 +591,7 @@ void InstallLandedServices() {
     CSmartObjectManager::InstallWorldServices();
     CAIConvexTriggerList::InstallWorldServices();
     InstallSmartObjectUsers(); // the specialised characters take, use and lose smart data
+    InstallAIMapValidator();   // the map validator reaches the graphs, smart objects and level script
     SmartObjectHooks().levelResetting = IsLevelResetting;
     SmartObjectHooks().currentLevel = [] { return GetApp() ? GetApp()->GetCurrentLevel() : ""; };
     SmartObjectHooks().setDynamicElementGroup = [](cEntity* e, int group) {

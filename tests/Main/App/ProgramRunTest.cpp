@@ -430,6 +430,29 @@ TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's AI check: the map validator's printout and its report at load
+// go to the log, then the enemy name list, the body test and the exclusion
+// lookup of the script's check.
+TEST_F(ProgramRun, CryptAICheckLogsTheValidatorAndEnemyQueries) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"AI: RightWarg excluded ", "There are errors on AI graph!"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "init: second level Levels/Crypt running\n",
+        ": Lycan: enemy checked near the graph\n",
+        "AI: 1 enemies of LycanthropeLesser: Lycan\n",
+        "AI: Lycan body collides 0\n",
+        "AI: RightWarg excluded true\n",
+        "MessageBox [Message]: There are errors on AI graph! Please check them... -> OK\n",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The crypt's guard: made with its behaviour, AI and team, it walks to its
 // first patrol point, sees Kestrel there and chases him, and the chase loses
 // its path when Kestrel stands where the floor graph does not reach. The AI

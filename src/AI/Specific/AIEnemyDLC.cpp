@@ -1,0 +1,162 @@
+#include "AI/Specific/AIEnemyDLC.h"
+
+#include "AI/Generic/AICharStChase.h"
+#include "AI/Generic/AICharStChaseDoAction.h"
+#include "AI/Generic/AITeam.h"
+#include "AI/Specific/AITeamManager.h"
+#include "Actions/ActClass.h"
+#include "Actions/ActCtrl.h"
+#include "Entities/WithLifeEntity.h"
+#include "World/World.h"
+#include "World/WorldClock.h"
+#include "character/WalkChar/WalkCharEntity.h"
+
+#include <cstring>
+
+namespace {
+
+EntityRef& CurrentPlayer() {
+    static EntityRef* ref = new EntityRef;
+    return *ref;
+}
+
+bool IsFairy(const cEntity* e) {
+    const auto* w = dynamic_cast<const cWalkCharEntity*>(e);
+    const cActClass* cls = w && w->GetActCtrl() ? w->GetActCtrl()->GetActClass() : nullptr;
+    return cls && std::strcmp(cls->GetName(), "Fairy") == 0;
+}
+
+float Squared(const cEntity* a, const cEntity* b) {
+    V3D pa, pb;
+    a->GetPosition(&pa);
+    b->GetPosition(&pb);
+    return (pa - pb).LengthSq();
+}
+
+bool HasText(const CName& name) {
+    return name.c_str() && *name.c_str();
+}
+
+cAITeamManager* Teams() {
+    return cAITeamManager::GetInstance();
+}
+
+} // namespace
+
+void SetCurrentPlayerEntity(cEntity* entity) {
+    CurrentPlayer().Reset();
+    if (entity)
+        entity->AttachRef(&CurrentPlayer());
+}
+
+cEntity* cAIEnemyDLC::GetCurrentPlayerEntity() {
+    if (cEntity* e = CurrentPlayer().Get())
+        return e;
+    cWorld* world = GetWorld();
+    return world ? world->FindEntity("Kestrel") : nullptr;
+}
+
+int cAIEnemyDLC::CountFreeEnemies() {
+    std::vector<cAIInfoMemberTeam*> members;
+    cAITeamList::GetInstance()->GetMetaTeamMembers("ENEMIES", &members);
+    int n = 0;
+    for (cAIInfoMemberTeam* m : members) {
+        cEntity* e = m ? m->GetEntity() : nullptr;
+        const auto* life = dynamic_cast<const cWithLifeEntity*>(e);
+        const cAIObject* ai = e ? e->GetAIChar() : nullptr;
+        // Every entity is in group 0 until the world keeps group indices.
+        if (!e || !e->IsActive() || !ai || !ai->IsEnabled() || !life || life->GetLife() <= 0)
+            continue;
+        const auto* enemy = dynamic_cast<const cAIEnemy*>(ai);
+        if (enemy && HasText(enemy->targetName))
+            continue;
+        ++n;
+    }
+    return n;
+}
+
+bool cAIEnemyDLC::SetAttackTargetByName(const char* name, bool requestAttack) {
+    cWorld* world = GetWorld();
+    cEntity* e = world && name ? world->FindEntity(name) : nullptr;
+    if (!e)
+        return false;
+    cEntity* player = GetCurrentPlayerEntity();
+    if (e != player) {
+        if (!dynamic_cast<cWalkCharEntity*>(e) || e == GetEntity() || !e->GetAIChar() || !IsFairy(e))
+            return false;
+        if (GetWorldTime() - lastRetargetTime <= 2.0f)
+            return false;
+        const int n = CountFreeEnemies();
+        const bool hasTarget = HasText(targetName);
+        if ((!hasTarget && n > 1) || (hasTarget && n > 0)) {
+            lastRetargetTime = GetWorldTime();
+            targetName = name;
+        } else if (hasTarget && n == 0 && player) {
+            lastRetargetTime = GetWorldTime();
+            targetName = player->GetName();
+        } else {
+            return false;
+        }
+        if (requestAttack)
+            RequestAttack();
+        return true;
+    }
+    if (HasText(targetName)) {
+        targetName = "";
+        if (requestAttack)
+            RequestAttack();
+        return true;
+    }
+    return false;
+}
+
+bool cAIEnemyDLC::IsChaseTargetInReach(cAIComponent* chaseState) {
+    auto* chase = dynamic_cast<cAICharStChase*>(chaseState);
+    cEntity* player = GetCurrentPlayerEntity();
+    if (!chase || !player)
+        return false;
+    cEntity* target = chase->GetTargetEntity();
+    const cWalkCharEntity* w = GetWalkChar();
+    if (!target || target == player || !w)
+        return false;
+    const float dP = GetDistanceTo(player), dT = GetDistanceTo(target);
+    // The chase's near-target flag is not kept by the framework's chase yet.
+    if (!candidate || Teams()->IsStopped() || bIsAttacking || chase->GetTimeInState() <= 2.0f)
+        return false;
+    if (!(dP < 1.5f * w->GetRadius() && dP < dT) || !TwoSecondsSinceStamp() || IsAttacking())
+        return false;
+    if (!Teams()->IsStopped() && Squared(player, GetEntity()) < 90000.0f)
+        SetAttackTargetByName(player->GetName(), false);
+    return true;
+}
+
+bool cAIEnemyDLC::ChaseDoActionTargetTest(cAIComponent* state) {
+    auto* chase = dynamic_cast<cAICharStChaseDoActionEnt*>(state);
+    cEntity* player = GetCurrentPlayerEntity();
+    if (!chase || !player)
+        return false;
+    stChaseDoActionParams params;
+    chase->GetParams(&params);
+    cEntity* target = params.pTarget;
+    const cWalkCharEntity* w = GetWalkChar();
+    if (!target || target == player || !w)
+        return false;
+    const float dP = GetDistanceTo(player), dT = GetDistanceTo(target);
+    if (!candidate || Teams()->IsStopped() || chase->GetTimeInState() <= 2.0f)
+        return false;
+    if (!(dP < 1.5f * w->GetRadius() && dP < dT) || !TwoSecondsSinceStamp() || IsAttacking())
+        return false;
+    SetAttackTargetByName(player->GetName(), false);
+    return true;
+}
+
+void cAIEnemyDLC::OnChaseDoActionThink(cAIComponent* state) {
+    cAIEnemy::OnChaseDoActionThink(state);
+    if (!ChaseDoActionTargetTest(state))
+        return;
+    auto* chase = dynamic_cast<cAICharStChaseDoActionEnt*>(state);
+    stChaseDoActionParams params;
+    chase->GetParams(&params);
+    params.pTarget = GetCurrentPlayerEntity();
+    chase->SetParams(params);
+}
