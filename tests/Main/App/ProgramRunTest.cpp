@@ -1213,6 +1213,18 @@ TEST_F(ProgramRun, CryptDrawsTheSkyLightsShaftsAndTheGodRays) {
     EXPECT_NE(r.log.find(rays, set), std::string::npos) << r.log;
 }
 
+// The menu level's book script puts a candle in the book's light slot 0; the
+// menu frame draws that light over the book in the G-buffer.
+TEST_F(ProgramRun, MenuFrameDrawsTheCandleOfTheBooksLightSlot) {
+    const char* drawn = "Menu frame: the light of slot 0 drawn over the book";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {drawn});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t start = At(r, "Menu: start, book fades in");
+    ASSERT_NE(start, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(drawn, start), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Menu: CreateLight"), std::string::npos) << r.log;
+}
+
 // The frame builds the deferred lighting and the ambient occlusion after the
 // G-buffer, and the crypt's light programs build on the GL device.
 TEST_F(ProgramRun, CryptIsLitThroughTheDeferredLighting) {
