@@ -1077,6 +1077,9 @@ function init.CryptPostEffects()
     Game.Set("RT_VFogRange", 2000)
     Game.Set("RT_VFogColor", V3D(0.45, 0.47, 0.55))
     Game.Set("RT_GodRaysValue", 0.6)
+    -- The low moon's rays come from just above the view wherever it turns,
+    -- as the halls' cameras rarely face the cloister.
+    Game.Set("RT_GodRaysFixAngle", 0.35)
     -- Moving models blur along their motion.
     Game.Set("RT_PixelMotionBlur", 1)
     print("Crypt: fog and rays set")

@@ -15,6 +15,9 @@
 #include "Engine3d/Engine/DebugDisplays.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/LoadingScreens.h"
+#include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Engine/ModelCamera.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/RenderStatistics.h"
@@ -772,6 +775,40 @@ void MenuForwardScene() {
     SetCurrentRenderPass(0);
 }
 
+// The book lies in the G-buffer like any model, so each light slot's light
+// is drawn over it as one deferred light; without them the book stays black.
+void MenuLights() {
+    Step("menu lights");
+    ModelManagerHooks& h = GetModelManagerHooks();
+    if (!h.menuModels)
+        return;
+    CModelo* menu[5] = {};
+    h.menuModels(menu);
+    const bool deferred = Effect(RENDEREFFECT_DEFERREDLIGHTING) && GetRenderPassHooks().renderSingleLightPass;
+    for (int slot = 0; slot < 3; ++slot) {
+        CModelo* m = menu[2 + slot];
+        if (!m)
+            continue;
+        for (int i = 0; i < m->nodeCount; ++i) {
+            IObjeto3D* o = m->nodeTable[i].objectCopy;
+            if (!o || o->typeCode != OBJ3D_LUZ)
+                continue;
+            CLuz* light = static_cast<CLuz*>(o);
+            light->Update(&m->nodeTable[i]);
+            if (deferred) {
+                GetRenderPassHooks().renderSingleLightPass(slot, light);
+                static bool s_logged = false;
+                if (!s_logged) {
+                    s_logged = true;
+                    DebugPrintf("Menu frame: the light of slot %d drawn over the book\n", slot);
+                }
+            }
+            break;
+        }
+    }
+    Flush();
+}
+
 void DrawMenuFrame() {
     EngineAppState().lastMenuFrame = RenderFrameCounter();
     CRenderStateCache* c = Cache();
@@ -805,7 +842,7 @@ void DrawMenuFrame() {
         RenderEffect(RENDEREFFECT_GBUFFER);
     ActivateAndClear(8);
     if (V.RP_Lighting_Menu)
-        Step("menu lights");
+        MenuLights();
     if (!Effect(RENDEREFFECT_DEFERREDLIGHTING))
         MenuForwardScene();
     FixedPipeline();

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+class CLuz;
+
 struct RenderPassHooks {
     // Fills the G-buffer's targets for the current camera (after its IsActive).
     void (*gbufferFill)() = nullptr;
@@ -19,6 +21,9 @@ struct RenderPassHooks {
     void (*renderSkyLights)() = nullptr;
     // Every visible light of the active-light table over the G-buffer.
     void (*renderLightPasses)() = nullptr;
+    // One light over the G-buffer outside the active-light table (the menu
+    // book's light slots 0 to 2).
+    void (*renderSingleLightPass)(int slot, CLuz* light) = nullptr;
     // One occlusion query per light (while light queries are on).
     void (*drawLightQueryDebug)() = nullptr;
     // The reflection image over the screen (its debug setting), after the post effects.

@@ -147,6 +147,10 @@ public:
     float GetFadeRemaining() const { return m_fadeRemaining; }
     float GetStep() const { return m_step; }
     bool IsPageSoundPending() const { return m_pageSoundPending; }
+    // Set by an accept and cleared by a cancel in a HUD layer while the book
+    // is open over the game.
+    void SetAccept(bool on) { m_accept = on; }
+    bool GetAccept() const { return m_accept; }
     CModeloHandle* GetBook() const { return m_book; }
     CModeloHandle* GetIntro() const { return m_intro; }
     int GetBookAnimation(int state) const { return m_bookAnims[state]; }
@@ -192,6 +196,7 @@ private:
     bool m_ready;
     int m_readyCountdown;
     bool m_pageSoundPending;
+    bool m_accept = false;
     cPy_Function* m_onFadeIn;
     cPy_Function* m_onFadeOut;
     cPy_Function* m_onLoop;

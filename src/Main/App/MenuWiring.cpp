@@ -1,11 +1,13 @@
 // The menu's hooks in the render side, the texture effects and the Game library.
 #include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/ModelCamera.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/TextureEffects.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "LuaInterface/Libs/GameLibApp.h"
 #include "Main/App/App.h"
 #include "Main/App/Menu.h"
+#include "hud/core/Scorer.h"
 
 void InstallMenuWiring() {
     FrontEndHooks& front = GetFrontEndHooks();
@@ -23,6 +25,12 @@ void InstallMenuWiring() {
         return menu && menu->SceneShowing() ? menu->GetPageSide(page) : -1;
     };
     GetGameAppHooks().menuObject = []() -> cBaseScriptType* { return GetMenu(); };
+    // While the book is on screen the cameras keep the display's whole aspect.
+    GetModelCameraHooks().menuKeepsAspect = [] { return GetMenu() && GetMenu()->IsActive(); };
+    GetHudShellHooks().menuSetAccept = [](bool on) {
+        if (GetMenu())
+            GetMenu()->SetAccept(on);
+    };
 }
 
 void AttachMenuRenderRequest(CMenu* menu) {

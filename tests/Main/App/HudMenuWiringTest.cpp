@@ -4,10 +4,13 @@
 // controls while shown and an injected accept press acknowledges it.
 #include "AppTestUtil.h"
 
+#include "Engine3d/Engine/ModelCamera.h"
+
 #include "FileSys/AbstractFile/FileMem.h"
 #include "Global/Language/Language.h"
 #include "Input/IDevice/InputActions.h"
 #include "LuaInterface/LuaMachine.h"
+#include "Main/App/Menu.h"
 #include "World/WorldServices.h"
 #include "hud/core/Scorer.h"
 #include "hud/items/InfoScorers.h"
@@ -151,6 +154,38 @@ TEST(HudMenuWiring, InjectedAcceptAcknowledgesTheModalAndOpensTheCredits) {
         SetApp(nullptr);
     }
     ResetAppServices();
+}
+
+} // namespace
+
+namespace {
+
+// The game's book as the wiring hands it to the cameras and the HUD: on
+// screen it keeps the cameras' whole aspect, and a HUD accept or cancel over
+// the game sets or clears its accept flag.
+TEST(HudMenuWiring, TheBookKeepsTheCameraAspectAndTakesTheHudsAccept) {
+    ResetAppState();
+    TempUserHome home;
+    TestApp app;
+    SetApp(&app);
+    ASSERT_TRUE(app.Init());
+    // The menu's part of the landed wiring.
+    InstallMenuWiring();
+    CMenu* menu = GetMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_NE(GetModelCameraHooks().menuKeepsAspect, nullptr);
+    ASSERT_NE(GetHudShellHooks().menuSetAccept, nullptr);
+    menu->DoHide();
+    menu->EnterState(CMenu::STATE_LOOP);
+    EXPECT_FALSE(GetModelCameraHooks().menuKeepsAspect());
+    menu->EnterState(CMenu::STATE_OPEN);
+    EXPECT_TRUE(GetModelCameraHooks().menuKeepsAspect());
+    GetHudShellHooks().menuSetAccept(true);
+    EXPECT_TRUE(menu->GetAccept());
+    GetHudShellHooks().menuSetAccept(false);
+    EXPECT_FALSE(menu->GetAccept());
+    app.Shutdown();
+    SetApp(nullptr);
 }
 
 } // namespace

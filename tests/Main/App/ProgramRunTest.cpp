@@ -1252,6 +1252,33 @@ TEST_F(ProgramRun, CryptSkyLightDrawsItsCascadesFromItsSceneSettings) {
     EXPECT_EQ(r.log.find("RTShadowMap: the light's farthest split cannot be fitted"), std::string::npos) << r.log;
 }
 
+// The crypt's sky light, placed from its node when the level loads, draws
+// its shafts through the volumetric light, and the moon's god rays the
+// crypt's script asks for are composed over the frame.
+TEST_F(ProgramRun, CryptDrawsTheSkyLightsShaftsAndTheGodRays) {
+    const char* rays = "RTGodRays: first rays composed from the sun at (";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {rays});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t crypt = At(r, "Loading level at 'Levels/Crypt'");
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Light passes: first sky volumetric light drawn in ", crypt), std::string::npos) << r.log;
+    const size_t set = r.log.find("Crypt: fog and rays set", crypt);
+    ASSERT_NE(set, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(rays, set), std::string::npos) << r.log;
+}
+
+// The menu level's book script puts a candle in the book's light slot 0; the
+// menu frame draws that light over the book in the G-buffer.
+TEST_F(ProgramRun, MenuFrameDrawsTheCandleOfTheBooksLightSlot) {
+    const char* drawn = "Menu frame: the light of slot 0 drawn over the book";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {drawn});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t start = At(r, "Menu: start, book fades in");
+    ASSERT_NE(start, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(drawn, start), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Menu: CreateLight"), std::string::npos) << r.log;
+}
+
 // The frame builds the deferred lighting and the ambient occlusion after the
 // G-buffer, and the crypt's light programs build on the GL device.
 TEST_F(ProgramRun, CryptIsLitThroughTheDeferredLighting) {

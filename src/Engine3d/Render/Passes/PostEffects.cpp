@@ -495,6 +495,12 @@ bool CGodRays::Compose(float x0, float y0, float x1, float y1) {
     Unbind(c, 2);
     c->SetShaderProgram(nullptr, true, true);
     c->SetZEnable(true);
+    static bool s_logged = false;
+    if (!s_logged) {
+        s_logged = true;
+        DebugPrintf("RTGodRays: first rays composed from the sun at (%.2f, %.2f), value %.2f\n", double(params[0]),
+                    double(params[1]), double(g->value));
+    }
     return true;
 }
 

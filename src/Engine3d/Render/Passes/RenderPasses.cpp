@@ -1,5 +1,6 @@
 #include "Engine3d/Render/Passes/RenderPasses.h"
 
+#include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/SceneHelpers.h"
 #include "Engine3d/Render/MapBuildServices.h"
 #include "Engine3d/Render/MaterialShader.h"
@@ -242,6 +243,10 @@ void InstallRenderPasses() {
     h.gbufferDrawDebugViews = DebugViews;
     h.renderSkyLights = RenderSkyLights;
     h.renderLightPasses = RenderLightPasses;
+    h.renderSingleLightPass = [](int slot, CLuz* light) {
+        if (light)
+            RenderSingleLightPass(slot, light, LightStencilKindForGroup(light->stencilGroup), nullptr, false);
+    };
     h.drawLightQueryDebug = DrawLightQueryDebug;
     h.reflectionDrawDebug = ReflectionDrawDebug;
     h.wavesBeginPass = WavesBeginPass;
