@@ -64,6 +64,15 @@ int KeptCount(const cEntity* e) {
 }
 
 
+// A walking character moves by its own controls, not by its velocity: a
+// fairy (which ignores collision) is carried along it here.
+void SetEntityVelocity(cEntity* e, cObjEntity* obj, const V3D& v, float step) {
+    if (obj)
+        obj->SetVelocity(v);
+    if (e && e->IsTypeHash(EntityType::WalkChar))
+        e->SetPosition(PositionOf(e) + v * step);
+}
+
 } // namespace
 
 // cAIFairy ----------------------------------------------------------------------------------------
@@ -734,14 +743,12 @@ void cAIFairySteerCtrl::UpdateMotion(float step) {
         if (bobPhase > 6.2832f)
             bobPhase -= 6.2832f;
         if (hover) {
-            if (obj)
-                obj->SetVelocity(V3D(0.0f, std::sin(bobPhase) * 100.0f, 0.0f));
+            SetEntityVelocity(e, obj, V3D(0.0f, std::sin(bobPhase) * 100.0f, 0.0f), step);
             return;
         }
         v.y += std::sin(bobPhase) * 300.0f;
     }
-    if (obj)
-        obj->SetVelocity(v);
+    SetEntityVelocity(e, obj, v, step);
     const V3D h = velocity.Normalized();
     auto wrap = [](float a) {
         while (a > 3.14159265f)
