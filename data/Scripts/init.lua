@@ -794,6 +794,147 @@ local function placeLycan(kestrel)
     Game.AddScheduledFunc(Game.GetTime() + 0.5, "lycanlook", "init.LycanLooks")
 end
 
+-- The crypt's friends: after the lycanthrope dies a villager ("Villager",
+-- behaviour "Villager01") is made beside Kestrel and follows him; every
+-- second the script logs what it does. Kestrel sends out a fairy: with no
+-- enemy left it wanders and flies home.
+Fairy = Fairy or {}
+function Fairy.OnSwitchToNormal(name)
+    print("Fairy: " .. name .. " in normal mode")
+end
+function Fairy.OnSwitchToLightMagic(name)
+    print("Fairy: " .. name .. " in light magic")
+end
+function Fairy.OnStartFairyAttack(name)
+    print("Fairy: " .. name .. " enthrals")
+end
+function Fairy.OnEndFairyAttack(name)
+    print(string.format("Fairy: %s goes home", name))
+end
+function Fairy.PerformDamage(name, target)
+    print("Fairy: " .. name .. " strikes " .. target)
+end
+function Fairy.OnFairyDelete(name)
+    print("Fairy: " .. name .. " is gone")
+end
+function Fairy.PlayScreamSound(name, index)
+    print("Fairy: " .. name .. " screams")
+end
+function Fairy.FXFrightened(name)
+    print("Fairy: " .. name .. " is frightened")
+end
+
+local function loadVillagerClass()
+    local cls = Act.CreateClass("Villager")
+    if cls == nil then
+        return
+    end
+    local path = "Models/Characters/Walker/"
+    Act.SetCls("ModelFilePath", path .. "Walker.M3D")
+    Act.SetCls("Life", 100)
+    for _, a in ipairs({ { "Walk", 200 }, { "Run", 400 } }) do
+        Act.CreateAction(a[1])
+        Act.SetAct("AnmFilePath", path .. "Walk.M3D")
+        Act.SetAct("UseUserControl", 1)
+        Act.SetAct("RotSpeed", 360)
+        Act.SetAct("UseDisp", 1)
+        Act.SetAct("DispType", 1)
+        local act = cls:GetAct(a[1])
+        act.InitVel = V3D(0, 0, -a[2])
+        act.EndVel = V3D(0, 0, -a[2])
+    end
+    for _, name in ipairs({ "Relax", "HitSoftFront", "HitMedFront", "HitHardFront", "HitSoftBack", "HitMedBack",
+                            "HitHardBack" }) do
+        Act.CreateAction(name)
+        Act.SetAct("AnmFilePath", path .. "Idle.M3D")
+        Act.SetAct("UseUserControl", 1)
+        Act.SetAct("RotSpeed", 360)
+    end
+    for _, name in ipairs({ "Attack", "Attack0", "Attack1" }) do
+        Act.CreateAction(name)
+        Act.SetAct("AnmFilePath", path .. "Idle.M3D")
+        Act.SetAct("UseUserControl", 1)
+        Act.SetAct("RotSpeed", 360)
+        Act.SetAct("NextToLaunch", "Relax")
+        local event = cls:GetAct(name):NewEvent(0.96)
+        event.Name = "AfterAttack"
+        event.Func = "init.VillagerAfterAttack"
+    end
+    Act.SetCls("DefAction", "Relax")
+end
+
+function init.VillagerAfterAttack(name)
+    local villager = Game.GetEntity(name)
+    if villager ~= nil and villager.oAI ~= nil then
+        pcall(function() villager.oAI:OnAfterAttack() end)
+    end
+end
+
+function init.VillagerLooks()
+    local villager, kestrel = Game.GetEntity("Villager"), Game.GetEntity("Kestrel")
+    if villager == nil or kestrel == nil then
+        return
+    end
+    local action = villager.oActCtrl and villager.oActCtrl.Action or ""
+    local a, b = villager.Pos, kestrel.Pos
+    local dx, dz = a.x - b.x, a.z - b.z
+    print(string.format("Friend: Villager %s, %.0f from Kestrel", action, math.sqrt(dx * dx + dz * dz)))
+    if string.find(action, "Attack") ~= nil and action ~= init.villagerAttack then
+        print("Friend: Villager attacks with " .. action)
+    end
+    init.villagerAttack = action
+    if Game.GetTime() - (init.kestrelBorn or Game.GetTime()) < 60 then
+        Game.AddScheduledFunc(Game.GetTime() + 1, "villagerlook", "init.VillagerLooks")
+    end
+end
+
+-- Once the lycanthrope is gone, the villager comes and one fairy goes out;
+-- the script waits for the fairy in the pocket. (Made only then, the
+-- villager leaves the lycanthrope's fight with Kestrel as it was.)
+local function placeVillager(kestrel)
+    loadVillagerClass()
+    AISpec.CreateAIBehavSpec("Villager01")
+    local at = kestrel.Pos
+    local villager = Game.CreateEntity("Villager", "WalkChar", V3D(at.x - 250, at.y, at.z + 250))
+    villager.ActCtrl = "Villager"
+    villager.oActCtrl.RotSpeed = 360
+    AISpec.CreateAI("Villager", 1, "Villager01")
+    villager.oAI.MaxVelRot = 3
+    print("Friend: Villager made")
+    Game.AddScheduledFunc(Game.GetTime() + 1, "villagerlook", "init.VillagerLooks")
+end
+
+function init.FairyWatch()
+    local kestrel, lycan = Game.GetEntity("Kestrel"), Game.GetEntity("Lycan")
+    if kestrel == nil or kestrel.oAI == nil then
+        return
+    end
+    local record = kestrel.oAI
+    if not init.fairyOut then
+        if lycan == nil or lycan.Life <= 0 then
+            init.fairyOut = true
+            local placed, failure = pcall(placeVillager, kestrel)
+            if not placed then
+                print("Friend: not placed: " .. tostring(failure))
+            end
+            record:SwitchFairies()
+            print(string.format("Fairy: out, %d in the pocket", record:GetNumFairiesInPocket()))
+        end
+    elseif record:GetNumFairiesInPocket() == record:NumFairies() then
+        print("Fairy: LilFairy0 back in the pocket")
+        return
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 0.25, "fairywatch", "init.FairyWatch")
+end
+
+local function placeFriends(kestrel)
+    if AISpec.SetBehavParamValue ~= nil then
+        AISpec.SetBehavParamValue("Fairy", "Energy", 10, 0, 100)
+        AISpec.SetBehavParamValue("Fairy", "LightConsume", 5, 0, 100)
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 0.25, "fairywatch", "init.FairyWatch")
+end
+
 -- Kestrel's first-person hands: the hands class (two forearms) whose name
 -- both weapon types give as "FPName", and the hands entity of player 0.
 -- After the crypt's demo the view goes to first person for a few seconds;
@@ -983,6 +1124,12 @@ local function readyPlayer(kestrel)
     end
     if not creaturesPlaced then
         print("Creatures: not placed: " .. tostring(creaturesFailure))
+    end
+    if init.cryptLycan then
+        local friendsPlaced, friendsFailure = pcall(placeFriends, kestrel)
+        if not friendsPlaced then
+            print("Friend: not placed: " .. tostring(friendsFailure))
+        end
     end
     kestrel.UsrControl = 0
     print(string.format("Player: Kestrel ready (player %d, FloorDist %.0f, masks %d/%d)", kestrel.UsrControl,

@@ -274,6 +274,8 @@ public:
     bool bIgnoredByBerserkFairy = false;
     bool bIgnoredByFairy = false;
     float fairyPoints = 0.0f;
+    // How many friends of the player have this enemy as their target; only friends change it.
+    int friendAttackers = 0;
     bool canJoinAttacks = true;
     bool candidate = false;
     bool bIsAttacking = false;

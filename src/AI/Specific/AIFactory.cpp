@@ -1,6 +1,8 @@
 #include "AI/Specific/AIFactory.h"
 
 #include "AI/Specific/AICrowA.h"
+#include "AI/Specific/AIFairy.h"
+#include "AI/Specific/AIFriend.h"
 #include "AI/Specific/AIGroundCreatures.h"
 #include "AI/Specific/AIKestrel.h"
 #include "AI/Specific/AISparrow.h"
@@ -31,15 +33,15 @@ struct sFactoryRow {
 // Classes not built yet have no maker.
 const sFactoryRow kRows[] = {
     {&CN_Kestrel, "cAIKestrel", nullptr, &Make<cAIKestrel>, nullptr},
-    {&CN_Villager01, "cAIVillager", nullptr, nullptr, nullptr},
-    {&CN_Villager02, "cAIVillager", nullptr, nullptr, nullptr},
-    {&CN_Villager03, "cAIVillager", nullptr, nullptr, nullptr},
+    {&CN_Villager01, "cAIVillager", nullptr, &Make<cAIVillager>, nullptr},
+    {&CN_Villager02, "cAIVillager", nullptr, &Make<cAIVillager>, nullptr},
+    {&CN_Villager03, "cAIVillager", nullptr, &Make<cAIVillager>, nullptr},
     {&CN_TrollSmall, "cAITrollSmall", nullptr, nullptr, nullptr},
     {&CN_TrollBig, "cAITrollBig", nullptr, nullptr, nullptr},
     {&CN_TrollBigSwamp, "cAITrollBigSwamp", nullptr, nullptr, nullptr},
     {&CN_SwordMaster, "cAISwordMaster", "cAISwordMasterDLC", nullptr, nullptr},
     {&CN_WitchChild, "cAIWitchChild", nullptr, nullptr, nullptr},
-    {&CN_Fairy, "cAIFairy", nullptr, nullptr, nullptr},
+    {&CN_Fairy, "cAIFairy", nullptr, &Make<cAIFairy>, nullptr},
     {&CN_CrowA, "cAICrowA", nullptr, &Make<cAICrowA>, nullptr},
     {&CN_CrowB, "cAICrowB", nullptr, nullptr, nullptr},
     {&CN_CrowE, "cAICrowE", nullptr, nullptr, nullptr},

@@ -23,27 +23,6 @@ bool InPocket(const cAIFairy* fairy) {
 
 } // namespace
 
-// Fairy and friend least forms -----------------------------------------------------------------
-
-cAIFairy::~cAIFairy() {
-    if (cAIKestrel* record = PlayerAIRecord())
-        record->RemoveFairy(this);
-}
-
-void cAIFairy::DestroyFairy() {
-    ++destroys;
-    if (cAIKestrel* record = PlayerAIRecord())
-        record->RemoveFairy(this);
-}
-
-bool cAIFriend::OnActivate() {
-    if (!cAICharSpec::OnActivate())
-        return false;
-    if (cAIKestrel* record = PlayerAIRecord())
-        record->AddFriend(this);
-    return true;
-}
-
 cAIKestrel* PlayerAIRecord() {
     cEntity* player = GetPlayerEntity();
     return player ? dynamic_cast<cAIKestrel*>(player->GetAIChar()) : nullptr;
@@ -86,6 +65,11 @@ void cAIKestrel::AddFriend(cAIFriend* friendAI) {
     m_friends.PushBack(friendAI);
 }
 
+void cAIKestrel::RemoveFriend(cAIFriend* friendAI) {
+    if (friendAI)
+        m_friends.Remove(friendAI);
+}
+
 void cAIKestrel::RemoveFairy(cAIFairy* fairy) {
     if (!fairy)
         return;
@@ -96,13 +80,13 @@ void cAIKestrel::RemoveFairy(cAIFairy* fairy) {
 
 void cAIKestrel::ClearFriendsTarget(cEntity* entity) {
     for (auto* n = m_friends.GetFirst(); n; n = n->next)
-        n->value->DropTarget(entity);
+        n->value->OnEnemyGone(entity);
 }
 
 void cAIKestrel::StopFriends() {
     for (auto* n = m_friends.GetFirst(); n; n = n->next) {
         cAIFriend* f = n->value;
-        f->StopFighting();
+        f->Disengage();
         auto* w = dynamic_cast<cWithLifeEntity*>(f->GetEntity());
         if (!w || !w->GetActCtrl())
             continue;
@@ -114,7 +98,7 @@ void cAIKestrel::StopFriends() {
 
 void cAIKestrel::RestoreFriends() {
     for (auto* n = m_friends.GetFirst(); n; n = n->next)
-        n->value->ResumeFighting();
+        n->value->Engage();
 }
 
 void cAIKestrel::StartFairies() {
@@ -134,7 +118,7 @@ void cAIKestrel::StartFairies() {
         e->SetAIChar(fairy);
         e->SetActive(false);
         fairy->index = i;
-        fairy->owner = GetPlayerEntity();
+        fairy->SetOwner(GetPlayerEntity());
         m_fairies.PushBack(fairy);
     }
 }

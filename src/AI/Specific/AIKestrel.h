@@ -27,6 +27,7 @@ public:
     void UpdateEntityFlags() override {}
 
     void AddFriend(cAIFriend* friendAI);
+    void RemoveFriend(cAIFriend* friendAI);
     void RemoveFairy(cAIFairy* fairy);
     void ClearFriendsTarget(cEntity* entity);
     void StopFriends();

@@ -39,9 +39,17 @@ protected:
         EnemyArena::TearDown();
     }
     std::string Name(const cAIFairy* f) const { return f && f->GetEntity() ? f->GetEntity()->GetName() : ""; }
-    cAIFriend* Friend(const char* name, const char* cls) {
+    // A friend that counts what the record asks of it.
+    struct CountingFriend : cAIFriend {
+        using cAIFriend::cAIFriend;
+        void Disengage() override { ++stops; }
+        void Engage() override { ++resumes; }
+        int stops = 0;
+        int resumes = 0;
+    };
+    CountingFriend* Friend(const char* name, const char* cls) {
         cWalkCharEntity* w = Walker(name, cls);
-        auto* f = new cAIFriend(w, nullptr, cls);
+        auto* f = new CountingFriend(w, nullptr, cls);
         w->SetAIChar(f);
         return f;
     }
@@ -75,13 +83,13 @@ TEST_F(AIKestrelTest, FairyEdgeCases) {
     for (auto* n = record->GetFairies().GetFirst(); n; n = n->next, ++i) {
         EXPECT_EQ(Name(n->value), "LilFairy" + std::to_string(i));
         EXPECT_EQ(n->value->index, i);
-        EXPECT_EQ(n->value->owner, player);
+        EXPECT_EQ(n->value->GetOwner(), player);
         EXPECT_FALSE(n->value->GetEntity()->IsActive());
         EXPECT_STREQ(static_cast<cWithLifeEntity*>(n->value->GetEntity())->GetActClassName(), "Fairy");
     }
     // Nothing to call back before a launch.
     record->ForceReturnFairies();
-    EXPECT_EQ(record->GetFairyAt(0)->returns, 0);
+    EXPECT_EQ(record->GetFairyAt(0)->Steering()->state, int(cAIFairySteerCtrl::ST_IDLE));
 
     struct Lookup {
         float at;
@@ -99,8 +107,9 @@ TEST_F(AIKestrelTest, FairyEdgeCases) {
     for (const char* launched : {"LilFairy0", "LilFairy1", "LilFairy2"}) {
         record->SwitchFairies();
         cAIFairy* f = record->GetFairyByName(launched);
-        EXPECT_EQ(f->launches, 1) << launched;
-        EXPECT_TRUE(f->lightMode);
+        // No enemy about: launched, it wanders near the player, in light magic.
+        EXPECT_EQ(f->Steering()->state, int(cAIFairySteerCtrl::ST_WANDER)) << launched;
+        EXPECT_EQ(f->Steering()->mode, 1);
         EXPECT_TRUE(f->GetEntity()->IsActive());
         EXPECT_TRUE(record->bFairiesOut);
     }
@@ -109,11 +118,11 @@ TEST_F(AIKestrelTest, FairyEdgeCases) {
     record->SwitchFairies();
     record->SwitchFairies(); // every fairy out: nothing launched, the flag drops
     EXPECT_FALSE(record->bFairiesOut);
-    EXPECT_EQ(record->GetFairyAt(4)->launches, 1);
+    EXPECT_TRUE(record->GetFairyAt(4)->GetEntity()->IsActive());
     record->bFairiesOut = true;
     record->ForceReturnFairies();
     for (auto* n = record->GetFairies().GetFirst(); n; n = n->next)
-        EXPECT_EQ(n->value->returns, 1);
+        EXPECT_EQ(n->value->Steering()->state, int(cAIFairySteerCtrl::ST_RETURN));
     EXPECT_FALSE(record->bFairiesOut);
 
     // Deleting: an unknown name does nothing; the last fairy gone clears the flag.
@@ -148,8 +157,8 @@ TEST_F(AIKestrelTest, AddedFairyTakesTheCountAsIndexAndSetsTheHud) {
 }
 
 TEST_F(AIKestrelTest, FriendsAreListedOnceStoppedRestoredAndToldOfGoneEnemies) {
-    cAIFriend* villager = Friend("Ally", "Villager");
-    cAIFriend* tarrin = Friend("Tarrin", "Tarrin");
+    CountingFriend* villager = Friend("Ally", "Villager");
+    CountingFriend* tarrin = Friend("Tarrin", "Tarrin");
     villager->OnActivate();
     villager->OnActivate();
     tarrin->OnActivate();
@@ -166,9 +175,21 @@ TEST_F(AIKestrelTest, FriendsAreListedOnceStoppedRestoredAndToldOfGoneEnemies) {
     EXPECT_EQ(villager->resumes, 1);
     EXPECT_EQ(tarrin->resumes, 1);
     cWalkCharEntity* enemy = Walker("Enemy", "Villager");
+    villager->SetTarget(enemy);
+    tarrin->SetTarget(player);
+    villager->wait = tarrin->wait = 3.0f;
     record->ClearFriendsTarget(enemy);
-    EXPECT_EQ(villager->lastDropped, enemy);
-    EXPECT_EQ(tarrin->drops, 1);
+    EXPECT_EQ(villager->GetTarget(), nullptr);
+    EXPECT_EQ(villager->wait, 0.0f);
+    EXPECT_EQ(villager->stops, 2) << "the gone target disengages";
+    EXPECT_EQ(tarrin->GetTarget(), player);
+    EXPECT_EQ(tarrin->wait, 3.0f);
+    // Death and destruction leave the list.
+    villager->OnDeath("");
+    EXPECT_EQ(record->GetFriends().GetCount(), 1u);
+    cEntity* t = tarrin->GetEntity();
+    t->SetAIChar(new cAICharSpec(t, nullptr, "Tarrin")); // releases the friend
+    EXPECT_EQ(record->GetFriends().GetCount(), 0u);
 }
 
 TEST_F(AIKestrelTest, ScriptMethodsByTheirLetters) {

@@ -453,6 +453,41 @@ TEST_F(ProgramRun, CryptAICheckLogsTheValidatorAndEnemyQueries) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// After the crypt's lycanthrope dies a villager with the villager's AI comes
+// to Kestrel and keeps near him, and one of Kestrel's fairies goes out: with
+// no enemy left it wanders, flies home and is back in the pocket.
+TEST_F(ProgramRun, CryptVillagerFollowsKestrelAndTheFairyFliesHome) {
+#if defined(__SANITIZE_ADDRESS__)
+    // Both wait for the lycanthrope's death, which the normal build runs.
+    GTEST_SKIP() << "lycanthrope cycle runs in the normal build only";
+#endif
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Fairy: LilFairy0 back in the pocket\n", " from Kestrel\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Enemy: Lycan dies\n",
+        "Friend: Villager made\n",
+        "Fairy: LilFairy0 in normal mode\n",
+        "Fairy: out, 2 in the pocket\n",
+        "Fairy: LilFairy0 back in the pocket\n",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_NE(r.log.find("Fairy: LilFairy0 goes home\n"), std::string::npos) << r.log;
+    const size_t seen = r.log.find("Friend: Villager ", r.log.find("Friend: Villager made\n") + 1);
+    ASSERT_NE(seen, std::string::npos) << r.log;
+    char action[32] = {};
+    double distance = -1;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + seen, "Friend: Villager %31[^,], %lf from Kestrel", action, &distance), 2);
+    EXPECT_GT(distance, 0.0);
+    EXPECT_EQ(r.log.find("Friend: not placed"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("CreateAI: "), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The crypt's guard: made with its behaviour, AI and team, it walks to its
 // first patrol point, sees Kestrel there and chases him, and the chase loses
 // its path when Kestrel stands where the floor graph does not reach. The AI
