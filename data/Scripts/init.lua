@@ -608,7 +608,7 @@ end
 
 -- The crypt's first enemy: a lesser lycanthrope ("Lycan") with the AI of its
 -- kind, in the team "Lycans" of "ENEMIES". Its attacks are held while it
--- patrols between two dummies on Kestrel's road; every 0.5 s it looks for
+-- patrols between two points east of Kestrel's start; every 0.5 s it looks for
 -- Kestrel and, once it sees him, the attacks are let go. After its first
 -- attack the script strikes it three times as Kestrel.
 AIEnemy = AIEnemy or {}
