@@ -608,7 +608,7 @@ end
 
 -- The crypt's first enemy: a lesser lycanthrope ("Lycan") with the AI of its
 -- kind, in the team "Lycans" of "ENEMIES". Its attacks are held while it
--- patrols between two dummies on Kestrel's road; every 0.5 s it looks for
+-- patrols between two points east of Kestrel's start; every 0.5 s it looks for
 -- Kestrel and, once it sees him, the attacks are let go. After its first
 -- attack the script strikes it three times as Kestrel.
 AIEnemy = AIEnemy or {}
@@ -672,6 +672,16 @@ local function loadLycanClass()
         -- the body turns towards its view at up to 360 degrees a second
         Act.SetAct("RotSpeed", 360)
     end
+    -- Its side steps carry it sideways (left is +x of its own frame), so the
+    -- chase can step round a figure that stands in its road.
+    for name, x in pairs({ StrLeft = 200, StrRight = -200 }) do
+        Act.GetAction(name)
+        Act.SetAct("UseDisp", 1)
+        Act.SetAct("DispType", 1)
+        local act = cls:GetAct(name)
+        act.InitVel = V3D(x, 0, 0)
+        act.EndVel = V3D(x, 0, 0)
+    end
     for _, name in ipairs({ "Attack", "Attack0", "Attack1", "RunAttack" }) do
         Act.CreateAction(name)
         Act.SetAct("AnmFilePath", path .. name .. ".M3D")
@@ -702,8 +712,8 @@ init.lycanLeg = 0
 init.cryptLycan = true
 
 local function lycanWalkTo(index)
-    local at = init.lycanRoute[index]
-    AI.SetStateChar(3, "Lycan", at.x, at.y, at.z, at.x, at.y, at.z - 1000, 1)
+    local at, look = init.lycanRoute[index], init.lycanLook
+    AI.SetStateChar(3, "Lycan", at.x, at.y, at.z, look.x, look.y, look.z, 1)
 end
 
 function init.LycanArrived(name)
@@ -775,8 +785,13 @@ local function placeLycan(kestrel)
     AISpec.CreateAI("Kestrel", 0, "Kestrel")
     kestrel.oAI:StartFairies()
     print(string.format("Player: %d fairies in the pocket", kestrel.oAI:GetNumFairiesInPocket()))
-    init.lycanRoute = { dummyAt("DM_LycanPatrol1"), dummyAt("DM_LycanPatrol2") }
-    local lycan = Game.CreateEntity("Lycan", "WalkChar", dummyAt("DM_Lycan"))
+    -- It patrols east of Kestrel's start, looking his way: the figures the
+    -- crypt raises round him (the whip's statue before him, the nave's behind)
+    -- stand off its road to him.
+    local k, floor = kestrel.Pos, dummyAt("DM_Lycan").y
+    init.lycanLook = V3D(k.x, floor, k.z)
+    init.lycanRoute = { V3D(k.x + 800, floor, k.z - 20), V3D(k.x + 1000, floor, k.z - 20) }
+    local lycan = Game.CreateEntity("Lycan", "WalkChar", V3D(k.x + 1000, floor, k.z - 20))
     lycan.ActCtrl = "LycanthropeLesser"
     lycan.VRadius = 60
     lycan.OnDamage = "init.LycanHurt"

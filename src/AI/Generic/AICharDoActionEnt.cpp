@@ -246,7 +246,10 @@ bool cAICharDoActionEnt::IsInPosition() {
         return true;
     V3D aim;
     cAI::GetAIPosition(&aim, target);
-    return AngleToPoint(m_owner, aim) < m_params.fAngle;
+    // The vertical window above already judges the heights; a character whose
+    // view does not tilt, close to a target whose AI point stands higher or
+    // lower than its eye, is judged across the floor, else it never acts.
+    return AngleToPoint(m_owner, aim) < m_params.fAngle || AngleToPointXZ(m_owner, aim) < m_params.fAngle;
 }
 
 bool cAICharDoActionEnt::CanDoAction() {

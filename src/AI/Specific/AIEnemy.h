@@ -130,6 +130,8 @@ public:
     virtual bool CanBlockAttack();
     virtual bool IsPlayerInAttackRange();
     virtual cEntity* GetAttackTarget(void* parameters);
+    // The turning value the attack turn's chase takes when the record holds none.
+    static constexpr float kChaseDoActionTurn = 3.0f;
     virtual bool StartChaseDoAction();
     virtual bool TrySpecialAttack() { return false; }
     virtual bool SetAttackTargetByName(const char* name, bool requestAttack);

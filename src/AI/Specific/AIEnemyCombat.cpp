@@ -237,10 +237,15 @@ bool cAIEnemy::StartChaseDoAction() {
     cEntity* target = GetAttackTarget(&m_doAction);
     if (!target)
         return false;
+    // The record's turning value is cleared, and every action start resets the
+    // character's own turn limit: a chase with no turning value of its own could
+    // never face its target, and an attack that wants the target ahead would
+    // never start. It keeps the record's first turning value then.
+    const float turn = m_doAction.value2 > 0.0f ? m_doAction.value2 : kChaseDoActionTurn;
     stChaseDoActionParams p;
     p.Set(target, m_doAction.minDistance, m_doAction.distance, m_doAction.minDistance, m_doAction.distance,
-          m_doAction.value1, m_doAction.value2, m_doAction.action.c_str(), m_doAction.flag != 0, m_doAction.angle,
-          m_doAction.mode, m_doAction.action2.c_str(), false, 0.0f, 0.0f);
+          m_doAction.value1, turn, m_doAction.action.c_str(), m_doAction.flag != 0, m_doAction.angle, m_doAction.mode,
+          m_doAction.action2.c_str(), false, 0.0f, 0.0f);
     const char* desc = "CHASE DO ACTION ENT ENEMY CHAR STATE";
     cAIComponent* state = CreateState(&desc, &p, this);
     cAIStateController* states = GetStateController();

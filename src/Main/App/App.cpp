@@ -74,6 +74,20 @@ bool TipControlName(char* out, int size, const char* set, const char* action) {
     return APP_SERVICE(getActionControlName, out, size, set, action, "Pad1");
 }
 
+// The clock seeds the game's draws; DUSKMIRE_SEED fixes them so that a
+// recorded run plays the same way every time.
+uint32_t StartSeed() {
+    const char* text = std::getenv("DUSKMIRE_SEED");
+    if (text && *text) {
+        char* end = nullptr;
+        const unsigned long long seed = std::strtoull(text, &end, 10);
+        if (end && !*end && seed <= 0xffffffffull)
+            return uint32_t(seed);
+        DebugPrintf("WARNING : DUSKMIRE_SEED='%s' is not a number from 0 to 4294967295; the clock seeds\n", text);
+    }
+    return uint32_t(std::time(nullptr));
+}
+
 } // namespace
 
 CApp* GetApp() {
@@ -93,7 +107,7 @@ CApp::CApp(const char* commandLine)
     : m_commandLine(nullptr), m_now(0), m_last(0), m_totalTime(0), m_active(true), m_netFlags(0), m_loadPending(true),
       m_paused(false), m_quit(false), m_history{0, 0, 0}, m_lastStep(0), m_timeOutAccumulator(0),
       m_dashboardLatch(false), m_disconnectLatch(false), m_enchantedForest(false) {
-    SRand(uint32_t(std::time(nullptr)));
+    SRand(StartSeed());
     APP_SERVICE(buildGvarIndex);
     BuildScorerPosIndex();
     SetEmbeddedGvars();
@@ -190,7 +204,7 @@ bool CApp::InitPhase1() {
     for (const char* p = std::strchr(GetCommandLine(), '-'); p; p = std::strchr(p + 1, '-'))
         if (!strncasecmp(p, "-window", 7))
             GetRenderVars().FullScreen = 0;
-    SRand(uint32_t(std::time(nullptr)));
+    SRand(StartSeed());
     MountPacks();
     GetTime();
     APP_SERVICE(loadLanguage, SelectedLanguage.GetValue());

@@ -474,6 +474,29 @@ TEST_F(AICharStChaseTest, DoActionRecordsAreCheckedAsAWhole) {
     }
 }
 
+// A walking character's view does not tilt: close to a target whose AI point
+// stands well above its eye it still faces the target across the floor, and
+// the vertical window, not the view angle, judges the heights.
+TEST_F(AICharStChaseTest, DoActionJudgesTheFacingOfACloseTargetAcrossTheFloor) {
+    Guard();
+    stDoActionParams p;
+    p.Set(target, 0, 100, "", false, 0.2f, 3, "", false, 0, 200);
+    auto* act = Adopt(new cAICharDoActionEnt(guard, parent, p));
+    ASSERT_TRUE(act->OnActivate());
+    const float ahead = radii + 30.0f;
+    target->SetPosition(V3D(0, 90, -ahead));
+    ASSERT_GT(std::atan2(90.0f, ahead), 0.2f) << "the straight line to it leaves the view angle";
+    EXPECT_TRUE(act->IsInPosition());
+    // Beside, at the same height and gap, it is still out of the view angle.
+    target->SetPosition(V3D(ahead * 0.5f, 90, -ahead * 0.866f));
+    EXPECT_FALSE(act->IsInPosition());
+    // Above the vertical window it is out of position whatever the facing.
+    p.Set(target, 0, 100, "", false, 0.2f, 3, "", false, 0, 10);
+    ASSERT_TRUE(act->SetParams(p));
+    target->SetPosition(V3D(0, 400, -ahead));
+    EXPECT_FALSE(act->IsInPosition());
+}
+
 TEST_F(AICharStChaseTest, DoActionHoldsTheButtonInPositionAndHonoursNotShootAIAndTheWeaponSlot) {
     Guard();
     TargetAtGap(50);

@@ -173,6 +173,25 @@ TEST_F(AILycanthropeLesserTest, CloseAndRunWindowsAndTheShortRunAttack) {
     EXPECT_FALSE(ai->TrySpecialAttack());
 }
 
+// The enemy's record clears its turning value and every action start resets
+// the character's own turn limit: the attack turn's chase must keep a turning
+// value of its own, else it never faces its target and never attacks. A
+// value the record holds is kept.
+TEST_F(AILycanthropeLesserTest, TheAttackTurnsChaseCanTurn) {
+    ASSERT_EQ(ai->GetDoActionParams()->value2, 0.0f);
+    cAICharStChaseDoActionEnt* turn = Turn();
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(Record(turn).fTurnSpeed, cAIEnemy::kChaseDoActionTurn);
+    ASSERT_NE(turn->GetChase(), nullptr);
+    stChaseParams c;
+    turn->GetChase()->GetParams(&c);
+    EXPECT_EQ(c.fTurnSpeed, cAIEnemy::kChaseDoActionTurn);
+    ai->GetDoActionParams()->value2 = 1.5f;
+    turn = Turn();
+    ASSERT_NE(turn, nullptr);
+    EXPECT_EQ(Record(turn).fTurnSpeed, 1.5f);
+}
+
 TEST_F(AILycanthropeLesserTest, SameTeamSameWeightHitIsIgnored) {
     cWalkCharEntity* other = Walker("Lycan2", "LycanthropeLesser", 100, 0, 300);
     other->SetLife(100);

@@ -79,6 +79,8 @@ RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, 
             ::setenv("DUSKMIRE_SCREENSHOT", screenshot.c_str(), 1);
         ::setenv("DUSKMIRE_SCREENSHOT_KIND", screenshotKind, 1);
         ::setenv("DUSKMIRE_FRAME_RATE", std::to_string(kFrameRate).c_str(), 1);
+        // A fixed seed, so that runs differ only by their threads' timing.
+        ::setenv("DUSKMIRE_SEED", "1", 1);
         if (seconds > 0)
             ::setenv("DUSKMIRE_FRAMES", std::to_string(int(seconds * kFrameRate)).c_str(), 1);
         ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
@@ -2109,6 +2111,8 @@ pid_t StartProgram(const std::string& folder, const std::string& root, int frame
         ::setenv("DUSKMIRE_RENDER", "recording", 1);
         ::setenv("DUSKMIRE_FRAMES", std::to_string(frames).c_str(), 1);
         ::setenv("DUSKMIRE_FRAME_RATE", std::to_string(kFrameRate).c_str(), 1);
+        // A fixed seed, so that runs differ only by their threads' timing.
+        ::setenv("DUSKMIRE_SEED", "1", 1);
         ::setenv("DUSKMIRE_CONSOLE", console.c_str(), 1);
         ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
         ::_exit(121);
