@@ -191,6 +191,9 @@ bool CMundo::Load(const char* path) {
         light->SetEnabled(kLightLevel, true);
         light->worldLight = 1;
         ApplyLightSettings(light, n->properties, n->GetName());
+        // The level model is not animated, so its transforms never run again:
+        // the light takes its matrices and spot frustum from its node here.
+        light->Update(nullptr);
         int sector = FindSectorOfNode(n);
         if (!cached)
             light->sector = sector;

@@ -172,6 +172,39 @@ TEST_F(MundoTest, LevelLightsTakeTheirSettingsFromTheirProperties) {
     }
 }
 
+// The level model never animates, so a level spot light would otherwise keep
+// no frustum and never count as visible: the load places it from its node.
+TEST_F(MundoTest, LevelSpotLightsArePlacedFromTheirNodesAtLoad) {
+    m3dw::Scene level = Level();
+    m3dw::Object spot = Dummy("Spot01", {0, 0, 900});
+    spot.kind = "Luz";
+    spot.light.kind = "spot";
+    spot.light.target = "Spot01.Target";
+    spot.light.hotspot = 30;
+    spot.light.falloff = 50;
+    spot.light.attenuation = true;
+    spot.light.attStart = 100;
+    spot.light.attEnd = 1500;
+    level.objects.push_back(spot);
+    m3dw::Object target = Dummy("Spot01.Target", {0, 0, 0});
+    target.kind = "Objetivo";
+    level.objects.push_back(target);
+    WriteDataFile("Levels/S/Map/Map3D.m3d", m3dw::Write(level, kBinary));
+    for (int pass = 0; pass < 2; ++pass) {
+        CMundo w;
+        ASSERT_TRUE(w.Load("Levels/S/Map/Map3D.m3d"));
+        EXPECT_EQ(w.levelScene->fromCache, pass);
+        CLuz* l = static_cast<CLuz*>(w.FindLevelNode("Spot01")->object);
+        ASSERT_EQ(l->kind, CLuz::KIND_SPOT);
+        EXPECT_TRUE(l->spotFrustumValid) << pass;
+        EXPECT_NEAR(l->device.position.y, 900.0f, 0.01f) << pass;
+        EXPECT_LT(l->device.direction.y, 0.0f) << pass;
+        // The frustum reaches down from the light towards its target.
+        EXPECT_TRUE(l->InSpotFrustum(V3D(0, 450, 0), 1.0f)) << pass;
+        EXPECT_FALSE(l->InSpotFrustum(V3D(0, 1800, 0), 1.0f)) << pass;
+    }
+}
+
 TEST_F(MundoTest, SkyDrawKeepsThePassAndFollowsTheCamera) {
     WriteDataFile("Models/Skies/S/Sky.M3D", m3dw::Write(Level(), kBinary));
     CMundo w;
