@@ -893,7 +893,7 @@ function init.VillagerLooks()
     local action = villager.oActCtrl and villager.oActCtrl.Action or ""
     local a, b = villager.Pos, kestrel.Pos
     local dx, dz = a.x - b.x, a.z - b.z
-    print(string.format("Friend: Villager %s, %.0f from Kestrel", action, math.sqrt(dx * dx + dz * dz)))
+    print(string.format("Friend: Villager %s, %.0f units from Kestrel", action, math.sqrt(dx * dx + dz * dz)))
     if string.find(action, "Attack") ~= nil and action ~= init.villagerAttack then
         print("Friend: Villager attacks with " .. action)
     end
