@@ -47,7 +47,7 @@ public:
     void SetTarget(cEntity* entity);
     // An enemy leaves: the friend lets it go when it was its target.
     void OnEnemyGone(cEntity* entity);
-    cEntity* GetTarget() const;
+    cEntity* GetTarget() const override;
     stChaseDoActionParams& DoActionParams() { return *m_doAction; }
 
     bool engaged = false;
