@@ -25,7 +25,7 @@ protected:
         helpers.push_back({"Logic", "Door", "Gate", false, 0, ""});           // not a physic object
     }
     void TearDown() override {
-        CEditorHelperManager::GetInstance()->GetHelpers().clear();
+        std::vector<sEditorHelper>().swap(CEditorHelperManager::GetInstance()->GetHelpers());
         EnemyArena::TearDown();
     }
     std::string Action(const char* name) {

@@ -1,6 +1,7 @@
 // The "AISpec" library's second half from Lua: map checks, name lists and
 // queries, the floor distance, and the table holding each name once.
 #include "AI/AIMapValidator.h"
+#include "AI/Generic/AIBehavParam.h"
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Generic/LevelAIObjects.h"
@@ -48,6 +49,7 @@ protected:
         cAIAttackParamsTable::Destroy();
         cAIStatisticsManager::Destroy();
         cAIBehaviourManager::Destroy();
+        cAIBehavParamManager::Destroy();
         ReleaseAITeamList();
         UnregisterActClasses();
         cAIMapValidator::ReleaseInstance();
