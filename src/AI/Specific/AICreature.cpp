@@ -135,6 +135,27 @@ bool CreatureWalkableCandidate(const cEntity* entity, const V3D& candidate, V3D*
     return CNodesWorld2D::CanWalkBetween(CreaturePosition(entity), at, CreatureWalkTest(entity), nullptr);
 }
 
+V3D CreatureFarthestFloorPoint(const cEntity* entity, const V3D& scarePoint, int count) {
+    const V3D position = CreaturePosition(entity);
+    V3D best = position;
+    float bestSq = 0.0f;
+    float a = CreatureRand01() * 6.28f;
+    float d = 800.0f;
+    for (int i = 1; i <= count; ++i, a += 0.2f) {
+        if (i % 10 == 0)
+            d -= 100.0f;
+        V3D floor;
+        if (!CreatureWalkableCandidate(entity, position - V3D(d * std::sin(a), 0.0f, d * std::cos(a)), &floor))
+            continue;
+        const float sq = CreatureDistanceSq(floor, scarePoint);
+        if (sq > bestSq) {
+            bestSq = sq;
+            best = floor;
+        }
+    }
+    return best;
+}
+
 bool CreatureGoToOrient(cAIChar* ai, const V3D& point, const V3D& face) {
     cAIStateController* controller = ai ? ai->GetStateController() : nullptr;
     if (!controller)

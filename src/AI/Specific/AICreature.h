@@ -40,6 +40,10 @@ cEntity* CreatureScareScan(const cEntity* entity, const char* ownBehaviour);
 PathQueryParams CreatureWalkTest(const cEntity* entity);
 // The candidate moved to the floor and walkable from the entity's position.
 bool CreatureWalkableCandidate(const cEntity* entity, const V3D& candidate, V3D* floor);
+// Of count walkable floor points round the entity (800 out, 100 nearer every
+// ten, 0.2 rad apart from a random start), the one farthest from scarePoint;
+// the entity's own position when none is walkable.
+V3D CreatureFarthestFloorPoint(const cEntity* entity, const V3D& scarePoint, int count);
 
 // The character is given "GO TO ORIENT CHAR STATE" (point, face, 1.0, 0, 1).
 bool CreatureGoToOrient(cAIChar* ai, const V3D& point, const V3D& face);

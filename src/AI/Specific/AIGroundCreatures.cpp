@@ -199,25 +199,7 @@ cAIPartridge::~cAIPartridge() {
 CBezierModifier* cAIPartridge::GetFlight() const { return static_cast<CBezierModifier*>(m_flight.Get()); }
 
 V3D cAIPartridge::PickFarPoint(const V3D& scarePoint) {
-    cEntity* e = GetEntity();
-    const V3D position = CreaturePosition(e);
-    V3D best = position;
-    float bestSq = 0.0f;
-    float a = CreatureRand01() * 6.28f;
-    float d = 800.0f;
-    for (int i = 1; i <= 40; ++i, a += 0.2f) {
-        if (i % 10 == 0)
-            d -= 100.0f;
-        V3D floor;
-        if (!CreatureWalkableCandidate(e, Ray(position, d, a), &floor))
-            continue;
-        const float sq = CreatureDistanceSq(floor, scarePoint);
-        if (sq > bestSq) {
-            bestSq = sq;
-            best = floor;
-        }
-    }
-    return best;
+    return CreatureFarthestFloorPoint(GetEntity(), scarePoint, 40);
 }
 
 void cAIPartridge::RunFrom(const V3D& scarePoint) {

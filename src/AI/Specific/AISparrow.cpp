@@ -103,25 +103,7 @@ void cAISparrow::ScanNearby() {
 }
 
 V3D cAISparrow::PickFarPoint(const V3D& scarePoint) {
-    cEntity* e = GetEntity();
-    const V3D position = CreaturePosition(e);
-    V3D best = position;
-    float bestSq = 0.0f;
-    float a = CreatureRand01() * 6.28f;
-    float d = 800.0f;
-    for (int i = 1; i <= 30; ++i, a += 0.2f) {
-        if (i % 10 == 0)
-            d -= 100.0f;
-        V3D floor;
-        if (!CreatureWalkableCandidate(e, position - V3D(d * std::sin(a), 0.0f, d * std::cos(a)), &floor))
-            continue;
-        const float sq = CreatureDistanceSq(floor, scarePoint);
-        if (sq > bestSq) {
-            bestSq = sq;
-            best = floor;
-        }
-    }
-    return best;
+    return CreatureFarthestFloorPoint(GetEntity(), scarePoint, 30);
 }
 
 void cAISparrow::WalkAwayFrom(const V3D& scarePoint) {

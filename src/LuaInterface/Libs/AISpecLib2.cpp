@@ -184,10 +184,10 @@ int GoToPickSmartObject(lua_State* L) {
         return 0;
     Smart()->GoToPickSmartObject(objectName, characterName);
     cEntity* e = FindEntity(characterName);
-    auto* spec = e ? dynamic_cast<cAICharSpec*>(e->GetAIChar()) : nullptr;
-    if (spec)
-        if (CSmartData* d = o->FindSmartDataForEnemy(spec))
-            spec->GoToSmartData(d, 1.0f, true);
+    auto* specialised = e ? dynamic_cast<cAICharSpec*>(e->GetAIChar()) : nullptr;
+    if (specialised)
+        if (CSmartData* d = o->FindSmartDataForEnemy(specialised))
+            specialised->GoToSmartData(d, 1.0f, true);
     return 0;
 }
 

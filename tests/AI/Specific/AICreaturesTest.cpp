@@ -73,7 +73,7 @@ TEST_F(AICreaturesTest, DescriptionsChainsAndEntitySetUp) {
     };
     for (const Row& r : rows) {
         EXPECT_STREQ(r.ai->GetDesc(), r.desc);
-        for (const char* d : {r.desc, "AI CHAR SPEC", "AI CHAR", "AI MOVE", "AI BASE"}) {
+        for (const char* d : {r.desc, kSpecialisedCharDesc, "AI CHAR", "AI MOVE", "AI BASE"}) {
             const char* desc = d;
             EXPECT_TRUE(r.ai->IsThisYourDesc(&desc)) << r.desc << " " << d;
         }
