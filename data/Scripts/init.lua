@@ -919,6 +919,110 @@ local function placeVillager(kestrel)
     Game.AddScheduledFunc(Game.GetTime() + 1, "villagerlook", "init.VillagerLooks")
 end
 
+-- The crypt's companion: once the lycanthrope is gone Mirela (behaviour and
+-- class "Mirela", on the walker model) is made near "DM_Start" and follows
+-- Kestrel; every 2 s the script logs how far she is. Her "DisappearToPlayer"
+-- ends by calling FirstAppear, which places her near Kestrel again. Six
+-- seconds after she is made the script sends her to "DM_MirelaSpot".
+Mirela = Mirela or {}
+function Mirela.StunMirela(name)
+    print("Companion: " .. name .. " stunned")
+end
+function Mirela.CamOn(speed, time)
+end
+
+local function loadMirelaClass()
+    local cls = Act.CreateClass("Mirela")
+    if cls == nil then
+        return
+    end
+    local path = "Models/Characters/Walker/"
+    Act.SetCls("ModelFilePath", path .. "Walker.M3D")
+    Act.SetCls("Life", 100)
+    for _, a in ipairs({ { "Walk", 200 }, { "Run", 400 } }) do
+        Act.CreateAction(a[1])
+        Act.SetAct("AnmFilePath", path .. "Walk.M3D")
+        Act.SetAct("UseUserControl", 1)
+        Act.SetAct("RotSpeed", 360)
+        Act.SetAct("UseDisp", 1)
+        Act.SetAct("DispType", 1)
+        local act = cls:GetAct(a[1])
+        act.InitVel = V3D(0, 0, -a[2])
+        act.EndVel = V3D(0, 0, -a[2])
+    end
+    for _, name in ipairs({ "Relax", "AttackD", "AttackAreaAI", "WhipDodgeFront", "WhipDodgeRight", "WhipDodgeLeft",
+                            "WhipDodgeBack", "DisappearToPlayer", "Disappear", "Appear", "Float", "HitSoftFront",
+                            "HitMedFront", "HitHardFront", "HitSoftBack", "HitMedBack", "HitHardBack" }) do
+        Act.CreateAction(name)
+        Act.SetAct("AnmFilePath", path .. "Idle.M3D")
+        Act.SetAct("UseUserControl", 1)
+        Act.SetAct("RotSpeed", 360)
+        if name ~= "Relax" then
+            Act.SetAct("NextToLaunch", "Relax")
+        end
+    end
+    cls:GetAct("DisappearToPlayer"):NewEvent(0.96).Func = "init.MirelaVanished"
+    cls:GetAct("Appear"):NewEvent(0.1).Func = "init.MirelaAppeared"
+    Act.SetCls("DefAction", "Relax")
+end
+
+function init.MirelaVanished(name)
+    print("Companion: Mirela disappears")
+    local mirela = Game.GetEntity(name)
+    if mirela ~= nil and mirela.oAI ~= nil then
+        pcall(function() mirela.oAI:FirstAppear() end)
+    end
+end
+
+function init.MirelaAppeared(name)
+    local p = Game.GetEntity(name).Pos
+    print(string.format("Companion: Mirela appears at (%.0f, %.0f, %.0f)", p.x, p.y, p.z))
+end
+
+function init.MirelaLooks()
+    local mirela, kestrel = Game.GetEntity("Mirela"), Game.GetEntity("Kestrel")
+    if mirela == nil or kestrel == nil then
+        return
+    end
+    local a, b = mirela.Pos, kestrel.Pos
+    local dx, dz = a.x - b.x, a.z - b.z
+    print(string.format("Companion: Mirela follows Kestrel (%.0f away)", math.sqrt(dx * dx + dz * dz)))
+    if Game.GetTime() - init.mirelaBorn < 60 then
+        Game.AddScheduledFunc(Game.GetTime() + 2, "mirelalook", "init.MirelaLooks")
+    end
+end
+
+function init.MirelaGoesToSpot()
+    local mirela = Game.GetEntity("Mirela")
+    local at = dummyAt("DM_MirelaSpot")
+    if mirela == nil or mirela.oAI == nil or at == nil then
+        return
+    end
+    local from = mirela.Pos
+    print(string.format("Companion: Mirela goes to (%.0f, %.0f, %.0f) from (%.0f, %.0f, %.0f)", at.x, at.y, at.z,
+                        from.x, from.y, from.z))
+    mirela.oAI:GoAndAction(at.x, at.y, at.z, 0, 0, 0, "Relax", 0, "init.MirelaAtSpot")
+end
+
+function init.MirelaAtSpot(name)
+    print("Companion: Mirela reached her spot")
+end
+
+local function placeMirela()
+    loadMirelaClass()
+    AISpec.CreateAIBehavSpec("Mirela")
+    local start = dummyAt("DM_Start")
+    local mirela = Game.CreateEntity("Mirela", "WalkChar", V3D(start.x + 250, start.y, start.z + 250))
+    mirela.ActCtrl = "Mirela"
+    mirela.oActCtrl.RotSpeed = 360
+    AISpec.CreateAI("Mirela", 1, "Mirela")
+    mirela.oAI.MaxVelRot = 3
+    init.mirelaBorn = Game.GetTime()
+    print("Companion: Mirela made")
+    Game.AddScheduledFunc(Game.GetTime() + 2, "mirelalook", "init.MirelaLooks")
+    Game.AddScheduledFunc(Game.GetTime() + 6, "mirelaspot", "init.MirelaGoesToSpot")
+end
+
 function init.FairyWatch()
     local kestrel, lycan = Game.GetEntity("Kestrel"), Game.GetEntity("Lycan")
     if kestrel == nil or kestrel.oAI == nil then
@@ -931,6 +1035,10 @@ function init.FairyWatch()
             local placed, failure = pcall(placeVillager, kestrel)
             if not placed then
                 print("Friend: not placed: " .. tostring(failure))
+            end
+            local mirelaPlaced, mirelaFailure = pcall(placeMirela)
+            if not mirelaPlaced then
+                print("Companion: not placed: " .. tostring(mirelaFailure))
             end
             record:SwitchFairies()
             print(string.format("Fairy: out, %d in the pocket", record:GetNumFairiesInPocket()))

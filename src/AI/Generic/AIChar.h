@@ -97,6 +97,7 @@ public:
     float GetThinkTimer() const { return m_thinkTimer; }
     void SetThinkTimer(float t) { m_thinkTimer = t; }
     bool GetIgnoreAnimRot() const { return m_ignoreAnimRot; }
+    void SetIgnoreAnimRot(bool on) { m_ignoreAnimRot = on; }
     bool IsFrozen() const { return m_frozen; }
     bool IsEntityBound() const { return m_entityBound; }
     void SetFrozen(bool on) { m_frozen = on; }

@@ -9,6 +9,7 @@
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
+#include "Global/Gvar/Gvar.h"
 #include "Global/Math/Random.h"
 #include "Global/Script/ScriptHooks.h"
 #include "World/World.h"
@@ -28,6 +29,15 @@ sAISmartDataHooks& AISmartDataHooks() {
 namespace {
 
 const float kPi = 3.14159265358979f;
+
+// Read by scripts and the console only.
+cFGvar AIBuildGraph3DWRadGvar("AIBuildGraph3DWRad", -1.0f, GV_COMMAND, "Collision radius to build graph 3D.\n");
+cFGvar AIBuildGraph2DWRadGvar("AIBuildGraph2DWRad", -1.0f, GV_COMMAND, "Collision radius to build graph 2D.\n");
+cFGvar AIBuildGraph2DSRadGvar("AIBuildGraph2DSRad", -1.0f, GV_COMMAND, "Support radius to build graph 2D.\n");
+cFGvar AIBuildGraph2DMaxFloorDistTestWalkGvar("AIBuildGraph2DMaxFloorDistTestWalk", -1.0f, GV_COMMAND,
+                                              "Max. floor test walk to build graph 2D.\n");
+cFGvar AIBuildGraph2DMinFloorDistTestWalkGvar("AIBuildGraph2DMinFloorDistTestWalk", -1.0f, GV_COMMAND,
+                                              "Min. floor test walk to build graph 2D.\n");
 
 bool Is(const char* a, const char* b) { return !std::strcmp(a, b); }
 

@@ -26,6 +26,9 @@ namespace {
 int g_showObstacleCheck = 0;
 cIGvar ShowAIObstacleCheckGvar("ShowAIObstacleCheck", &g_showObstacleCheck, GV_COMMAND,
                                "0 = No Show, 1 = Show Breakable obstacle check output");
+cIGvar EnableLanternAlertGvar("EnableLanternAlert", 0, 0,
+                              "1: Enemies can be alerted by lantern presence, 0: Will not be alerted by lantern");
+cIGvar BlockDebugOutputGvar("BlockDebugOutput", 0, GV_COMMAND, "0 = No Show, 1 = Show DebugBlock Output");
 
 sEnemyStateRow& Row(int i) {
     static sEnemyStateRow rows[ENEMY_ROW_COUNT];
@@ -46,11 +49,8 @@ void SetEnemyStateRow(eEnemyStateRow row, const sEnemyStateRow& value) {
 }
 
 cPy_Function* cAIEnemy::BlindEntityByBlockFunc() {
-    static cPy_Function* shared = nullptr;
-    if (!shared) {
-        shared = new cPy_Function;
-        shared->SetFunc("WeaponsAttacks.BlindEntityByBlock");
-    }
+    // Empty until the first enemy binds it.
+    static cPy_Function* shared = new cPy_Function;
     return shared;
 }
 
@@ -65,7 +65,8 @@ cAIEnemy::cAIEnemy(cEntity* entity, cAIComponent* creator, const char* behaviour
     m_doAction.value1 = 0.0f;
     m_doAction.value2 = 0.0f;
     m_doAction.flag = 1;
-    BlindEntityByBlockFunc();
+    if (!BlindEntityByBlockFunc()->IsSet())
+        BlindEntityByBlockFunc()->SetFunc("WeaponsAttacks.BlindEntityByBlock");
     if (UsesAreaStates()) {
         areaState = AREA_NONE;
         outsideTimer = 0.0f;

@@ -231,7 +231,8 @@ public:
     CBezierModifier* GetJumpModifier() const { return m_jump; }
     // The area state's debug text.
     const char* AreaStateText(char* buffer, size_t size) const;
-    // The handle every enemy shares ("WeaponsAttacks.BlindEntityByBlock").
+    // The handle every enemy shares: empty until the first enemy binds it to
+    // "WeaponsAttacks.BlindEntityByBlock".
     static cPy_Function* BlindEntityByBlockFunc();
 
     // Fields, in declaration order.

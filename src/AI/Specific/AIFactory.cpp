@@ -5,6 +5,7 @@
 #include "AI/Specific/AIFriend.h"
 #include "AI/Specific/AIGroundCreatures.h"
 #include "AI/Specific/AIKestrel.h"
+#include "AI/Specific/AIMirela.h"
 #include "AI/Specific/AISparrow.h"
 #include "AI/Specific/AILycanthropeLesser.h"
 #include "Entities/CharacterNames.h"
@@ -97,7 +98,7 @@ const sFactoryRow kRows[] = {
     {&CN_SparrowB, "cAISparrowB", nullptr, &Make<cAISparrowB>, nullptr},
     {&CN_SkeletonWarrior, "cAISkeletonWarrior", "cAISkeletonWarriorDLC", nullptr, nullptr},
     {&CN_SkeletonFlame, "cAISkeletonFlame", nullptr, nullptr, nullptr},
-    {&CN_Mirela, "cAIMirela", nullptr, nullptr, nullptr},
+    {&CN_Mirela, "cAIMirela", nullptr, &Make<cAIMirela>, nullptr},
     {&CN_Vizavo, "cAILegion", nullptr, nullptr, nullptr},
 };
 

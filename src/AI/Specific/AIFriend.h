@@ -64,6 +64,8 @@ protected:
     // The damage steps both kinds share: the attacker, or null when the hit is ignored.
     cEntity* DamageAttacker(const char* attacker) const;
     void ForgetTarget();
+    // The target without the enemies' friend attacker counts.
+    void AssignTarget(cEntity* entity) { m_target = entity; }
 
 private:
     void Unregister();

@@ -2401,3 +2401,30 @@ TEST_F(ProgramRun, CryptBlursMotionAndShimmersAsTheChestOpens) {
         EXPECT_EQ(r.log.find(std::string("ERROR : ") + file), std::string::npos) << file << "\n" << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
+
+// The crypt's companion: made once the lycanthrope is gone, Mirela follows
+// Kestrel (the script logs how far she is every 2 s), then walks to her spot
+// when the script sends her there with a go-and-act move.
+TEST_F(ProgramRun, CryptCompanionFollowsKestrelAndReachesHerSpot) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "lycanthrope cycle runs in the normal build only";
+#endif
+    RunResult r = RunLycanFight({"Companion: Mirela reached her spot\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Enemy: Lycan dies\n",
+        "Companion: Mirela made\n",
+        "Companion: Mirela follows Kestrel (",
+        "Companion: Mirela goes to (",
+        "Companion: Mirela reached her spot\n",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(r.log.find("Companion: not placed"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("CreateAI: "), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
