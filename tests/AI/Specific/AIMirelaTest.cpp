@@ -560,6 +560,20 @@ TEST_F(AIMirelaTest, ScriptedMovesAndPlatformTeleports) {
         EXPECT_EQ(m->CallFunction("GoAndAction", &args, nullptr), 0);
         EXPECT_FALSE(m->move.active);
     }
+    {
+        SCOPED_TRACE("other letters go on to the talking friend; the first-crazy flag is armed again");
+        sArgCollection args{};
+        cScriptArgsWriter w(&args);
+        w.WriteString("Ledge");
+        Act(Self(), "Relax");
+        m->CallFunction("PlatformTeleportTo", &args, nullptr);
+        EXPECT_EQ(m->teleportSmartObject.Length(), 0);
+        EXPECT_EQ(Action(), "Relax");
+        cAIMirela::FirstCrazy() = false;
+        sArgCollection none{};
+        EXPECT_EQ(m->CallFunction("FirstCrazyReset", &none, nullptr), 0);
+        EXPECT_TRUE(cAIMirela::FirstCrazy());
+    }
     struct Teleport {
         const char* what;
         const char* loop;
