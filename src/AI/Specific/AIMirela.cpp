@@ -82,9 +82,9 @@ std::vector<cEntity*> EnemyMembers() {
     return out;
 }
 
-// A script flag passed as a number.
+// A script flag passed as a number (clamped into int first: NaN reads as 0).
 bool FlagOf(float value) {
-    return int(value) == 1;
+    return ScriptNumberToInt(value) == 1;
 }
 
 } // namespace

@@ -559,6 +559,19 @@ TEST_F(AIMirelaTest, ScriptedMovesAndPlatformTeleports) {
         w.WriteString("Test.Arrived");
         EXPECT_EQ(m->CallFunction("GoAndAction", &args, nullptr), 0);
         EXPECT_FALSE(m->move.active);
+        // A flag that is not a number counts as false.
+        sArgCollection flagArgs{};
+        cScriptArgsWriter f(&flagArgs);
+        for (float v : {-600.0f, 50.0f, 900.0f, 0.0f, 0.0f, 0.0f})
+            f.WriteFloat(v);
+        f.WriteString("Wave");
+        f.WriteFloat(NAN);
+        f.WriteString("Test.Arrived");
+        EXPECT_EQ(m->CallFunction("GoAndAction", &flagArgs, nullptr), 0);
+        EXPECT_TRUE(m->move.active);
+        EXPECT_FALSE(m->move.waitForCompletion);
+        m->NormalNonAttackBehaviour();
+        EXPECT_FALSE(m->move.active) << "following clears the move";
     }
     {
         SCOPED_TRACE("other letters go on to the talking friend; the first-crazy flag is armed again");
