@@ -955,8 +955,8 @@ end
 -- fight) Tarrin ("Tarrin", behaviour "Tarrin", the walker model) is made east
 -- of Kestrel, on the lycanthrope's road, and follows him. A "tarrin_point"
 -- stands farther east; the script sends him there ("GoToStatue"), he plays the
--- point's "Search", then the script lets him go ("LeaveStick") and he follows
--- Kestrel again. Every second the script logs what he does.
+-- point's "Search", then the script lets him go ("LeaveStick") and he comes
+-- back to Kestrel. Every second the script logs what he does.
 local function loadTarrinClass()
     local cls = Act.CreateClass("Tarrin")
     if cls == nil then
@@ -1001,6 +1001,9 @@ function init.TarrinLooks()
         print("Ally: Tarrin searches at the statue")
         tarrin.oAI:LeaveStick()
         print("Ally: Tarrin leaves the statue")
+    elseif init.tarrinSearched and not init.tarrinBack and dx * dx + dz * dz < 500 * 500 then
+        init.tarrinBack = true
+        print("Ally: Tarrin follows Kestrel again")
     end
     if Game.GetTime() - (init.kestrelBorn or Game.GetTime()) < 90 then
         Game.AddScheduledFunc(Game.GetTime() + 1, "tarrinlook", "init.TarrinLooks")
