@@ -1056,6 +1056,113 @@ local function placeFriends(kestrel)
         AISpec.SetBehavParamValue("Fairy", "LightConsume", 5, 0, 100)
     end
     Game.AddScheduledFunc(Game.GetTime() + 0.25, "fairywatch", "init.FairyWatch")
+    Game.AddScheduledFunc(Game.GetTime() + 0.25, "tarrinwatch", "init.TarrinWatch")
+end
+
+-- The crypt's ally: once the lycanthrope is gone (so he never joins its
+-- fight) Tarrin ("Tarrin", behaviour "Tarrin", the walker model) is made east
+-- of Kestrel, on the lycanthrope's road, and follows him. A "tarrin_point"
+-- stands farther east; the script sends him there ("GoToStatue"), he plays the
+-- point's "Search", then the script lets him go ("LeaveStick") and he comes
+-- back to Kestrel. Every second the script logs what he does.
+local function loadTarrinClass()
+    local cls = Act.CreateClass("Tarrin")
+    if cls == nil then
+        return
+    end
+    local path = "Models/Characters/Walker/"
+    Act.SetCls("ModelFilePath", path .. "Walker.M3D")
+    Act.SetCls("Life", 100)
+    for _, a in ipairs({ { "Walk", 200 }, { "Run", 400 } }) do
+        Act.CreateAction(a[1])
+        Act.SetAct("AnmFilePath", path .. "Walk.M3D")
+        Act.SetAct("UseUserControl", 1)
+        Act.SetAct("RotSpeed", 360)
+        Act.SetAct("UseDisp", 1)
+        Act.SetAct("DispType", 1)
+        local act = cls:GetAct(a[1])
+        act.InitVel = V3D(0, 0, -a[2])
+        act.EndVel = V3D(0, 0, -a[2])
+    end
+    for _, name in ipairs({ "Relax", "Search", "SearchEnd", "DodgeLeft", "DodgeRight", "HitSoftFront",
+                            "HitMedFront", "HitHardFront", "HitSoftBack", "HitMedBack", "HitHardBack",
+                            "Attack", "Attack0", "Attack1", "Attack2" }) do
+        Act.CreateAction(name)
+        Act.SetAct("AnmFilePath", path .. "Idle.M3D")
+        Act.SetAct("UseUserControl", 1)
+        Act.SetAct("RotSpeed", 360)
+    end
+    Act.SetCls("DefAction", "Relax")
+end
+
+function init.TarrinLooks()
+    local tarrin, kestrel = Game.GetEntity("Tarrin"), Game.GetEntity("Kestrel")
+    if tarrin == nil or kestrel == nil or tarrin.oAI == nil then
+        return
+    end
+    local action = tarrin.oActCtrl and tarrin.oActCtrl.Action or ""
+    local a, b = tarrin.Pos, kestrel.Pos
+    local dx, dz = a.x - b.x, a.z - b.z
+    print(string.format("Ally: Tarrin %s, %.0f units from Kestrel", action, math.sqrt(dx * dx + dz * dz)))
+    if action == "Search" and not init.tarrinSearched then
+        init.tarrinSearched = true
+        print("Ally: Tarrin searches at the statue")
+        tarrin.oAI:LeaveStick()
+        print("Ally: Tarrin leaves the statue")
+    elseif init.tarrinSearched and not init.tarrinBack and dx * dx + dz * dz < 500 * 500 then
+        init.tarrinBack = true
+        print("Ally: Tarrin follows Kestrel again")
+    end
+    if Game.GetTime() - (init.kestrelBorn or Game.GetTime()) < 90 then
+        Game.AddScheduledFunc(Game.GetTime() + 1, "tarrinlook", "init.TarrinLooks")
+    end
+end
+
+function init.TarrinToStatue()
+    local tarrin = Game.GetEntity("Tarrin")
+    if tarrin == nil or tarrin.oAI == nil then
+        return
+    end
+    tarrin.oAI:GoToStatue()
+    print("Ally: Tarrin goes to the statue")
+end
+
+local function placeTarrin(kestrel)
+    loadTarrinClass()
+    AISpec.CreateAIBehavSpec("Tarrin")
+    local at = kestrel.Pos
+    local tarrin = Game.CreateEntity("Tarrin", "WalkChar", V3D(at.x + 300, at.y, at.z - 20))
+    tarrin.ActCtrl = "Tarrin"
+    tarrin.oActCtrl.RotSpeed = 360
+    AISpec.CreateAI("Tarrin", 1, "Tarrin")
+    tarrin.oAI.MaxVelRot = 3
+    local statue = AISpec.CreateSmartObject()
+    statue.Name = "TarrinStatue"
+    statue.RawType = "tarrin_point"
+    local point = statue:CreateSmartData()
+    point.UsableBy = "Tarrin"
+    point.PickAction = "Search"
+    point.Pos = V3D(at.x + 700, at.y, at.z - 20)
+    point.Ang = V3D(0, 90, 0)
+    AISpec.ActivateSmartObject("TarrinStatue")
+    print("Ally: Tarrin made")
+    Game.AddScheduledFunc(Game.GetTime() + 1, "tarrinlook", "init.TarrinLooks")
+    Game.AddScheduledFunc(Game.GetTime() + 3, "tarrinstatue", "init.TarrinToStatue")
+end
+
+function init.TarrinWatch()
+    local kestrel, lycan = Game.GetEntity("Kestrel"), Game.GetEntity("Lycan")
+    if kestrel == nil then
+        return
+    end
+    if lycan == nil or lycan.Life <= 0 then
+        local placed, failure = pcall(placeTarrin, kestrel)
+        if not placed then
+            print("Ally: not placed: " .. tostring(failure))
+        end
+        return
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 0.25, "tarrinwatch", "init.TarrinWatch")
 end
 
 -- Kestrel's first-person hands: the hands class (two forearms) whose name

@@ -114,6 +114,8 @@ protected:
     // The smart object of the assigned smart data, or null.
     cBaseScriptType* AssignedObject() const;
     void ClearAssignment() { m_smartData.Reset(); }
+    // The approach's stand-still timer starts again.
+    void ResetIdleTime() { m_idleTime = 0.0f; }
     // The facing vector's sector tests against a reference vector.
     int SectorAgainst(const V3D& reference, const V3D& point) const;
     bool IsSideBlocked(cAIComponent* mov, int side, float distance);

@@ -7,6 +7,7 @@
 #include "AI/Specific/AIKestrel.h"
 #include "AI/Specific/AIMirela.h"
 #include "AI/Specific/AISparrow.h"
+#include "AI/Specific/AITarrin.h"
 #include "AI/Specific/AILycanthropeLesser.h"
 #include "Entities/CharacterNames.h"
 #include "Entities/Entity.h"
@@ -65,7 +66,7 @@ const sFactoryRow kRows[] = {
     {&CN_BlackKnight, "cAIBlackKnight", nullptr, nullptr, nullptr},
     {&CN_SwampThing, "cAISwampThing", nullptr, nullptr, nullptr},
     {&CN_IceElemental, "cAIIceElemental", nullptr, nullptr, nullptr},
-    {&CN_Tarrin, "cAITarrin", nullptr, nullptr, nullptr},
+    {&CN_Tarrin, "cAITarrin", nullptr, &Make<cAITarrin>, nullptr},
     {&CN_AnimArmour, "cAIAnimArmour", nullptr, nullptr, nullptr},
     {&CN_EliteVampA, "cAIEliteVampA", nullptr, nullptr, nullptr},
     {&CN_EliteVampB, "cAIEliteVampB", nullptr, nullptr, nullptr},

@@ -356,19 +356,51 @@ void cAIFairySteerCtrl::DestroyFairy() {
         e->Delete();
 }
 
+// What stays the same over one search: the player, its area and the crazy
+// limit of the behaviour last asked (a parameter lookup costs four hashings).
+struct cAIFairySteerCtrl::sRateContext {
+    cEntity* player = nullptr;
+    const cTriggerAreaEntity* playerArea = nullptr;
+    bool anyArea = false;
+    bool areaKnown = false;
+    const cAIBehaviour* behaviour = nullptr;
+    float crazyLimit = 0.0f;
+    bool limitKnown = false;
+};
+
 int cAIFairySteerCtrl::RateTarget(cAIEnemy* enemy) const {
+    sRateContext context;
+    context.player = cAICharSpec::GetPlayerEntity();
+    return Rate(enemy, &context);
+}
+
+int cAIFairySteerCtrl::Rate(cAIEnemy* enemy, sRateContext* context) const {
     cEntity* e = enemy ? enemy->GetEntity() : nullptr;
-    cEntity* player = cAICharSpec::GetPlayerEntity();
-    if (!e || GroupOf(e) != 0 || !player || KeptCount(e) != 0 ||
-        FindTriggerAreaAt(PositionOf(e)) != FindTriggerAreaAt(PositionOf(player)))
+    cEntity* player = context->player;
+    // An entity driven by this enemy is no fairy: its group is 0 without the type test.
+    if (!e || (e->GetAIChar() != enemy && GroupOf(e) != 0) || !player || KeptCount(e) != 0)
+        return RATE_NONE;
+    if (!context->areaKnown) {
+        context->anyArea = GetFirstTriggerArea() != nullptr;
+        context->playerArea = context->anyArea ? FindTriggerAreaAt(PositionOf(player)) : nullptr;
+        context->areaKnown = true;
+    }
+    // Without any area both answers are "outside": no position is needed.
+    if (context->anyArea && FindTriggerAreaAt(PositionOf(e)) != context->playerArea)
         return RATE_NONE;
     if (mode == 0) {
         if (enemy->bIgnoredByFairy)
             return RATE_IGNORED;
         if (enemy->bInvulnerableToFairy)
             return RATE_INVULNERABLE;
-        if (!e->IsActive() || !enemy->IsEnabled() || enemy->bIsCrazy ||
-            !(enemy->fairyPoints < enemy->GetEnemyParam("TimeToSetCrazyByFairy")))
+        if (!e->IsActive() || !enemy->IsEnabled() || enemy->bIsCrazy)
+            return RATE_NONE;
+        if (!context->limitKnown || context->behaviour != enemy->GetBehaviour()) {
+            context->behaviour = enemy->GetBehaviour();
+            context->crazyLimit = enemy->GetEnemyParam("TimeToSetCrazyByFairy");
+            context->limitKnown = true;
+        }
+        if (!(enemy->fairyPoints < context->crazyLimit))
             return RATE_NONE;
         return RATE_ELIGIBLE;
     }
@@ -386,10 +418,13 @@ cAIEnemy* cAIFairySteerCtrl::FindBestTarget(bool allowBusy, int* status) const {
     if (!cAITeamList::Exists())
         return nullptr;
     std::vector<cAIInfoMemberTeam*> members;
+    members.reserve(64);
     cAITeamList::GetInstance()->GetMetaTeamMembers("ENEMIES", &members);
     const V3D self = Position();
     const float maxDist = fairy ? fairy->maxActionDist : 5000.0f;
     cAIAttackParamsTable* weights = cAIAttackParamsTable::GetInstance();
+    sRateContext context;
+    context.player = cAICharSpec::GetPlayerEntity();
     cAIEnemy* best = nullptr;
     float bestScore = 0.0f;
     for (cAIInfoMemberTeam* m : members) {
@@ -401,7 +436,7 @@ cAIEnemy* cAIFairySteerCtrl::FindBestTarget(bool allowBusy, int* status) const {
             *status = RATE_NONE;
             continue;
         }
-        *status = RateTarget(enemy);
+        *status = Rate(enemy, &context);
         if (*status == RATE_ELIGIBLE && !allowBusy && !enemy->fairies.empty())
             *status = RATE_NONE;
         if (*status != RATE_ELIGIBLE)

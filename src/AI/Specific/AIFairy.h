@@ -108,6 +108,8 @@ public:
     float frightenedTime = 0.0f;
 
 private:
+    struct sRateContext;
+    int Rate(cAIEnemy* enemy, sRateContext* context) const;
     V3D Position() const;
     cEntity* Owner() const;
     void PickHoverPoint(float low, float high, float height);

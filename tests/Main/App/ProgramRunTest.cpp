@@ -505,6 +505,42 @@ TEST_F(ProgramRun, CryptVillagerFollowsKestrelAndTheFairyFliesHome) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's ally: made once the lycanthrope is dead, Tarrin follows Kestrel,
+// walks to the "tarrin_point" the script sends him to, plays its "Search"
+// there, and comes back to Kestrel when the script lets him go.
+TEST_F(ProgramRun, CryptAllyTarrinFollowsKestrelAndSearchesAtTheStatue) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "lycanthrope cycle runs in the normal build only";
+#endif
+    RunResult r = RunLycanFight({"Ally: Tarrin follows Kestrel again\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Enemy: Lycan dies\n",
+        "Ally: Tarrin made\n",
+        "Ally: Tarrin goes to the statue\n",
+        "Ally: Tarrin Search, ",
+        "Ally: Tarrin searches at the statue\n",
+        "Ally: Tarrin leaves the statue\n",
+        "Ally: Tarrin follows Kestrel again\n",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    const size_t seen = r.log.find("Ally: Tarrin ", r.log.find("Ally: Tarrin made\n") + 1);
+    ASSERT_NE(seen, std::string::npos) << r.log;
+    char action[32] = {};
+    double distance = -1;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + seen, "Ally: Tarrin %31[^,], %lf units from Kestrel", action, &distance), 2)
+        << r.log;
+    EXPECT_GT(distance, 0.0);
+    EXPECT_EQ(r.log.find("Ally: not placed"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("CreateAI: "), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The crypt's guard: made with its behaviour, AI and team, it walks to its
 // first patrol point, sees Kestrel there and chases him, and the chase loses
 // its path when Kestrel stands where the floor graph does not reach. The AI
