@@ -840,10 +840,13 @@ void DrawMenuFrame() {
     UpdateModelVisibility();
     if (StartGBuffer())
         RenderEffect(RENDEREFFECT_GBUFFER);
-    ActivateAndClear(8);
+    // The lights' volumes test against the book's G-buffer depth and
+    // stencil: clearing them as well would leave every light pass empty.
+    const bool deferred = Effect(RENDEREFFECT_DEFERREDLIGHTING) && Effect(RENDEREFFECT_GBUFFER);
+    ActivateAndClear(8, deferred ? D3DCLEAR_TARGET : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
     if (V.RP_Lighting_Menu)
         MenuLights();
-    if (!Effect(RENDEREFFECT_DEFERREDLIGHTING))
+    if (!deferred)
         MenuForwardScene();
     FixedPipeline();
     TextureFilters();

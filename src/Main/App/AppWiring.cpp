@@ -24,6 +24,7 @@
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MovieQueue.h"
 #include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/Passes/MotionEffects.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Engine/Engine3D.h"
@@ -727,6 +728,7 @@ void InstallLandedServices() {
     scene.menuExists = [] { return GetMenu() != nullptr; };
     scene.menuOpen = [] { return GetMenu() && GetMenu()->GetActive(); };
     scene.menuOpenProgress = [] { return GetMenu() ? GetMenu()->GetOpenProgress() : 0.0f; };
+    SetMenuFadeWeightHook([] { return GetMenu() ? GetMenu()->GetFadeWeight() : 0.0f; });
     scene.physicsDisplay = DrawLevelMapCollisionDebug;
     // The captured menu background is kept over device resets; scene controllers show pictures.
     scene.saveMenuBackground = SaveMenuBackground;

@@ -1367,6 +1367,66 @@ TEST_F(ProgramRun, MenuFrameDrawsTheCandleOfTheBooksLightSlot) {
     EXPECT_EQ(r.log.find("Menu: CreateLight"), std::string::npos) << r.log;
 }
 
+// On OpenGL the open book shows in the candle's light: its two pages bright
+// either side of the darker spine, the room around it black. (A black book
+// here meant the light passes found the G-buffer's depth and stencil
+// cleared, or the book's surface colour was zero.)
+TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
+    const std::string shot = home.Root() + "/menu.bmp";
+    // Held open, and the menu level does not hand over to the crypt.
+    ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'open' init.LoadSecondLevel = function() end", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: open, held\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "Menu frame: the light of slot 0 drawn over the book"), std::string::npos) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    std::ifstream in(shot, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 54u);
+    int32_t width = 0, height = 0;
+    uint32_t offset = 0;
+    uint16_t bits = 0;
+    std::memcpy(&offset, &bytes[10], 4);
+    std::memcpy(&width, &bytes[18], 4);
+    std::memcpy(&height, &bytes[22], 4);
+    std::memcpy(&bits, &bytes[28], 2);
+    ASSERT_GT(width, 0);
+    ASSERT_GE(bits, 24);
+    const int h = height < 0 ? -height : height;
+    const int stride = ((width * bits / 8) + 3) & ~3;
+    ASSERT_GE(bytes.size(), size_t(offset) + size_t(stride) * h);
+    // The brightness (least channel) at a point given as fractions of the frame.
+    auto light = [&](float fx, float fy) {
+        const int x = int(fx * float(width)), y = int(fy * float(h));
+        const int row = height < 0 ? y : h - 1 - y;
+        const auto* p = reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
+        return std::min({int(p[0]), int(p[1]), int(p[2])});
+    };
+    EXPECT_GT(light(0.35f, 0.5f), 100) << "left page";
+    EXPECT_GT(light(0.65f, 0.5f), 100) << "right page";
+    EXPECT_LT(light(0.5f, 0.5f), light(0.35f, 0.5f) - 40) << "the spine's cover between the pages";
+    EXPECT_LT(light(0.05f, 0.9f), 10) << "the room around the book";
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// While the book fades in, the menu frame's motion blur reaches only as far
+// as the menu's fade weight leaves it: 1 minus the weight.
+TEST_F(ProgramRun, MenuFadeWeightScalesTheMenuFramesMotionBlur) {
+    const std::string tag = "RTPixelMotionBlur: the menu's fade weight ";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {tag});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t start = At(r, "Menu: start, book fades in\n");
+    ASSERT_NE(start, std::string::npos) << r.log;
+    const size_t at = r.log.find(tag, start);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    float weight = -1, factor = -1;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + at + tag.size(), "%f scales the velocity power by %f", &weight, &factor), 2)
+        << r.log;
+    EXPECT_GT(weight, 0.0f);
+    EXPECT_LE(weight, 1.0f);
+    EXPECT_NEAR(factor, 1.0f - weight, 0.011f);
+}
+
 // The frame builds the deferred lighting and the ambient occlusion after the
 // G-buffer, and the crypt's light programs build on the GL device.
 TEST_F(ProgramRun, CryptIsLitThroughTheDeferredLighting) {

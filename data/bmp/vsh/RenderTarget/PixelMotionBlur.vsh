@@ -69,10 +69,13 @@ void PixelMotionBlur_PS() {
         dx_FragColor = centre;
         return;
     }
+    // The clamped sampler keeps the taps on the picture's edge.
+    vec2 step = reach / float(taps - 1);
+    vec2 at = uv + reach * 0.5;
     vec3 sum = vec3(0.0);
     for (int i = 0; i < taps; ++i) {
-        float t = float(i) / float(taps - 1) - 0.5;
-        sum += texture(s1, clamp(uv - reach * t, vec2(0.0), vec2(1.0))).rgb;
+        sum += texture(s1, at).rgb;
+        at -= step;
     }
     dx_FragColor = vec4(sum / float(taps), centre.a);
 #endif

@@ -225,6 +225,12 @@ Scene TravelBookModel(const std::string& sceneName) {
         if (p.half[0] > 0) {
             o.kind = "Geometria";
             o.mesh = Box(p.half[0], p.half[1], p.half[2], p.material);
+            // White vertex colours: a mesh without them has a black colour
+            // channel, and the G-buffer's surface colour is the picture times it.
+            for (size_t v = 0; v < o.mesh.vertices.size(); ++v)
+                o.mesh.vertexColors.values.push_back({1, 1, 1});
+            for (const auto& f : o.mesh.faces)
+                o.mesh.vertexColors.faces.push_back({f[0], f[1], f[2]});
         }
         s.objects.push_back(o);
     }

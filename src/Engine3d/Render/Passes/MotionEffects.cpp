@@ -155,10 +155,11 @@ bool MenuRenderRequest() {
     return h.menuCaptureRequest && *h.menuCaptureRequest;
 }
 
-float MenuTransition() {
-    const EngineSceneHooks& h = GetEngineSceneHooks();
-    const float p = h.menuOpenProgress ? h.menuOpenProgress() : 0.0f;
-    return std::max(0.0f, std::min(1.0f, p));
+float (*g_menuFadeWeight)() = nullptr;
+
+float MenuFadeWeight() {
+    const float w = g_menuFadeWeight ? g_menuFadeWeight() : 0.0f;
+    return std::max(0.0f, std::min(1.0f, w));
 }
 
 // The distortion particles' target: 10 with 8-bit scene targets, else 6.
@@ -202,6 +203,10 @@ CMapaMat* DiffuseLayer(CMaterial* m) {
 }
 
 } // namespace
+
+void SetMenuFadeWeightHook(float (*weight)()) {
+    g_menuFadeWeight = weight;
+}
 
 MotionEffectVars& GetMotionEffectVars() {
     return MV;
@@ -447,8 +452,14 @@ bool CPixelMotionBlur::Render() {
     const bool prePass = PrePassFrame();
     float m = 1;
     if (prePass) {
-        const float p = MenuTransition();
-        m = 1 - p * p;
+        const float w = MenuFadeWeight();
+        m = 1 - w;
+        static bool s_fadeLogged = false;
+        if (w > 0 && !s_fadeLogged) {
+            s_fadeLogged = true;
+            DebugPrintf("RTPixelMotionBlur: the menu's fade weight %.2f scales the velocity power by %.2f\n",
+                        double(w), double(m));
+        }
     }
     const float d = GetSceneSettingVars().RT_Deformation != 0 && !prePass ? 1.0f : 0.0f;
     lastVelocityPower = m * MV.RT_PixelMotionBlurVelPower * MV.RT_PixelMotionBlurValue;

@@ -216,5 +216,10 @@ struct MotionEffectVars {
 };
 MotionEffectVars& GetMotionEffectVars();
 
+// The front-end menu's fade weight (0 at rest, else the squared fade
+// progress), which the program installs; unset reads 0. In a menu frame the
+// blur's velocity power is scaled by 1 minus it.
+void SetMenuFadeWeightHook(float (*weight)());
+
 // The frame-slot rows of these effects (InstallRenderPasses calls it).
 void InstallMotionEffects();

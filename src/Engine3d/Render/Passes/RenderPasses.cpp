@@ -243,9 +243,10 @@ void InstallRenderPasses() {
     h.gbufferDrawDebugViews = DebugViews;
     h.renderSkyLights = RenderSkyLights;
     h.renderLightPasses = RenderLightPasses;
+    // The menu frame lights only what the G-buffer marked as a model (stencil 4 or 12).
     h.renderSingleLightPass = [](int slot, CLuz* light) {
         if (light)
-            RenderSingleLightPass(slot, light, LightStencilKindForGroup(light->stencilGroup), nullptr, false);
+            RenderSingleLightPass(slot, light, 4, nullptr, false);
     };
     h.drawLightQueryDebug = DrawLightQueryDebug;
     h.reflectionDrawDebug = ReflectionDrawDebug;

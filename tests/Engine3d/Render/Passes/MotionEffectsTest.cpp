@@ -55,7 +55,7 @@ struct MotionEffectsTest : RenderCoreTest {
         GetRenderVars().RT_PixelMotionBlur = 1;
         GetSceneSettingVars().RT_Deformation = 1;
         GetEngineSceneHooks().menuCaptureRequest = nullptr;
-        GetEngineSceneHooks().menuOpenProgress = nullptr;
+        SetMenuFadeWeightHook(nullptr);
         g_pCurrentModelRecord = nullptr;
         g_pCurrentMeshNode = nullptr;
         RenderClock() = sRenderClock();
@@ -177,7 +177,7 @@ TEST_F(MotionEffectsTest, MotionCounterAdvancesEveryFrameWhetherOrNotTheBlurRuns
     Bind(8);
     EXPECT_FALSE(d->IsActive());
     EngineAppState().lastMenuFrame = GlobalFrameCounter();
-    GetEngineSceneHooks().menuOpenProgress = [] { return 0.5f; };
+    SetMenuFadeWeightHook([] { return 0.25f; });
     Bind(8);
     ASSERT_TRUE(b->IsActive());
     b->Render();
