@@ -86,8 +86,8 @@ TEST_F(AIDoorManagerTest, CollisionFollowsTheOpenFlagAndBlockersComeBack) {
     cObjEntity* other = blocker("Other", "Trigger", true);       // another logic
     // A blocker without a model never has its map collision on: not recorded either.
     world->CreateEntity("Bare", 0, 0, 0, EntityType::Obj);
-    CEditorHelperManager::GetInstance()->GetHelpers().push_back({"PhysicObject", "Logic", "Bare", true, 12,
-                                                                 "InvisibleBlocker"});
+    CEditorHelperManager::GetInstance()->GetHelpers().push_back(
+        {"PhysicObject", "Logic", "Bare", true, 12, "InvisibleBlocker"});
 
     cAIDoorManager* doors = cAIDoorManager::GetInstance();
     doors->OpenAllDoors();
