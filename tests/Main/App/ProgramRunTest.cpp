@@ -561,14 +561,15 @@ TEST_F(ProgramRun, CryptCrowTakesOffFromKestrelAndLandsBackAtHome) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
-// The crypt's rat wakes once the lycanthrope is down, off its road, and runs
-// to floor points it can reach.
-TEST_F(ProgramRun, CryptRatWakesAfterTheLycanthropeAndRuns) {
+// The crypt's rat runs to floor points it can reach. Without the
+// lycanthrope it has its AI from the start (with it, it wakes once the
+// lycanthrope is down, off its road).
+TEST_F(ProgramRun, CryptRatRunsToFloorPointsItCanReach) {
+    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << "init.cryptLycan = false\n";
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Creature: Rat ran "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
-        "Enemy: Lycan dies",
-        "Creatures: Rat wakes",
+        "Creatures: Crow, Rat and Sparrow placed\n",
         "Creature: Rat Run\n",
         "Creature: Rat ran ",
     };
@@ -581,6 +582,7 @@ TEST_F(ProgramRun, CryptRatWakesAfterTheLycanthropeAndRuns) {
     float ran = 0;
     ASSERT_EQ(std::sscanf(r.log.c_str() + last, "Creature: Rat ran %f units", &ran), 1);
     EXPECT_GT(ran, 200.0f) << r.log;
+    EXPECT_EQ(r.log.find("Enemy: Lycan patrols"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
