@@ -1249,7 +1249,8 @@ end
 -- after its flight ("CrowA" flight times 3 to 6 s), a rat and a sparrow
 -- farther along. Each change of their channel-0 action is logged.
 local function loadCreatureClass(name, actions, flying)
-    if Act.CreateClass(name) == nil then
+    local cls = Act.CreateClass(name)
+    if cls == nil then
         return
     end
     local path = "Models/Characters/" .. name .. "/"
@@ -1276,6 +1277,15 @@ local function loadCreatureClass(name, actions, flying)
         if a == "FlyEnd" then
             Act.SetAct("NextToLaunch", "Relax")
         end
+        if a == "Run" then
+            -- the rat's run carries it at 400 a second
+            Act.SetAct("RotSpeed", 360)
+            Act.SetAct("UseDisp", 1)
+            Act.SetAct("DispType", 1)
+            local act = cls:GetAct(a)
+            act.InitVel = V3D(0, 0, -400)
+            act.EndVel = V3D(0, 0, -400)
+        end
     end
     Act.SetCls("DefAction", "Relax")
 end
@@ -1287,6 +1297,15 @@ function init.CreatureWatch()
         local creature = Game.GetEntity(name)
         local action = creature ~= nil and creature.oActCtrl ~= nil and creature.oActCtrl.Action or nil
         if action ~= nil and action ~= init.creatureActions[name] then
+            if name == "Rat" then
+                -- how far each run carried it
+                local at = creature.Pos
+                if init.creatureActions[name] == "Run" and init.ratFrom ~= nil then
+                    local dx, dz = at.x - init.ratFrom.x, at.z - init.ratFrom.z
+                    print(string.format("Creature: Rat ran %.0f units", math.sqrt(dx * dx + dz * dz)))
+                end
+                init.ratFrom = action == "Run" and V3D(at.x, at.y, at.z) or nil
+            end
             init.creatureActions[name] = action
             if name == "Crow" then
                 local at = creature.Pos
@@ -1298,6 +1317,16 @@ function init.CreatureWatch()
     end
     -- every frame: a crow that lands beside the player takes off again on its next think
     Game.AddScheduledFunc(Game.GetTime() + 0.01, "creaturewatch", "init.CreatureWatch")
+end
+
+function init.RatWakes()
+    local lycan = Game.GetEntity("Lycan")
+    if lycan ~= nil and lycan.Life > 0 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.5, "ratwakes", "init.RatWakes")
+    elseif Game.GetEntity("Rat") ~= nil then
+        AISpec.CreateAI("Rat", 1, "Rat")
+        print("Creatures: Rat wakes")
+    end
 end
 
 -- Whether the crypt makes its ambient creatures.
@@ -1317,7 +1346,13 @@ local function placeCreatures(kestrel)
         local creature = Game.CreateEntity(c[1], "WalkChar", c[3])
         creature.ActCtrl = c[1]
         AISpec.CreateAIBehavSpec(c[2])
-        AISpec.CreateAI(c[1], 1, c[2])
+        -- the rat roams the halls: it wakes once the lycanthrope is down, off its road
+        if c[1] ~= "Rat" or not init.cryptLycan then
+            AISpec.CreateAI(c[1], 1, c[2])
+        end
+    end
+    if init.cryptLycan then
+        Game.AddScheduledFunc(Game.GetTime() + 0.5, "ratwakes", "init.RatWakes")
     end
     print("Creatures: Crow, Rat and Sparrow placed")
     Game.AddScheduledFunc(Game.GetTime() + 0.1, "creaturewatch", "init.CreatureWatch")

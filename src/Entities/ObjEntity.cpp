@@ -360,6 +360,11 @@ void cObjEntity::SetVelocity(const V3D& velocity) {
         m_velocity = velocity;
 }
 
+void cObjEntity::StartTimedMove(int easeType, float duration, const V3D& position) {
+    m_coldWork |= COLD_MOVE;
+    m_move.StartMove(*this, easeType, duration, position);
+}
+
 void cObjEntity::MoveBodyWrite(const V3D& position, const V3D& velocity, const V3D& angles, const V3D& angular) {
     cEntity::SetPosition(position);
     m_velocity = velocity;

@@ -149,6 +149,8 @@ public:
         m_coldWork |= COLD_MOVE;
         return m_move;
     }
+    // The timed, eased move of "MoveMePos" (easing type, seconds, target).
+    void StartTimedMove(int easeType, float duration, const V3D& position);
     cModMover& GetMover() {
         m_coldWork |= COLD_MOVER;
         return m_mover;
@@ -184,6 +186,10 @@ public:
 
     // Extrapolation applies ("ActiveExtrapolation" on and no follow camera).
     bool Extrapolating() const;
+
+    // The map collision the door keeps while open (the door manager reads it);
+    // only a level script sets it.
+    bool bOpenCollision = false;
 
 private:
     // The timed move reads and writes here.

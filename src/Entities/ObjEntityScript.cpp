@@ -155,6 +155,13 @@ bool cObjEntity::AccessBool(const char* name, bool* value, bool set) {
             *value = m_mapCollision;
         return true;
     }
+    if (Is(name, "bOpenCollision")) {
+        if (set)
+            bOpenCollision = *value;
+        else
+            *value = bOpenCollision;
+        return true;
+    }
     if (!set && Is(name, "bMapCollisionUseAnim")) {
         *value = m_useAnim;
         return true;
@@ -716,7 +723,7 @@ int cObjEntity::CallFunction(const char* name, const sArgCollection* args, lua_S
     if (Is(name, "MoveMePos") && in.Match("fffff")) {
         m_coldWork |= COLD_MOVE;
         if (floats(5))
-            m_move.StartMove(*this, ScriptNumberToInt(f[0]), f[1], V3D(f[2], f[3], f[4]));
+            StartTimedMove(ScriptNumberToInt(f[0]), f[1], V3D(f[2], f[3], f[4]));
         return 0;
     }
     if (Is(name, "MoveMePosAng") && in.Match("ffffffff")) {

@@ -110,6 +110,12 @@ cEntity* CreatureScareScan(const cEntity* entity, const char* ownBehaviour) {
     return g_scanFound;
 }
 
+float CreatureFloorHeight(const cEntity* entity) {
+    return entity && entity->IsTypeHash(EntityType::WalkChar)
+               ? static_cast<const cWalkCharEntity*>(entity)->GetFloorDist()
+               : 0.0f;
+}
+
 PathQueryParams CreatureWalkTest(const cEntity* entity) {
     PathQueryParams t;
     t.radius = entity ? AIEntitySize(entity) : 0.0f;
@@ -126,10 +132,10 @@ PathQueryParams CreatureWalkTest(const cEntity* entity) {
 }
 
 bool CreatureWalkableCandidate(const cEntity* entity, const V3D& candidate, V3D* floor) {
-    const cWalkCharEntity* w =
-        entity && entity->IsTypeHash(EntityType::WalkChar) ? static_cast<const cWalkCharEntity*>(entity) : nullptr;
     V3D at = candidate;
-    AIProbeFloorForEntity(entity, candidate, &at, w ? w->AIBodyHeight : 0.0f, 5000.0f);
+    // At the height the creature's own position would have there, so that the
+    // rat's height comparison holds on level floor.
+    AIProbeFloorForEntity(entity, candidate, &at, CreatureFloorHeight(entity), 5000.0f);
     if (floor)
         *floor = at;
     return CNodesWorld2D::CanWalkBetween(CreaturePosition(entity), at, CreatureWalkTest(entity), nullptr);

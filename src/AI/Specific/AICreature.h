@@ -36,6 +36,10 @@ bool CreaturePlayerWithin(const cEntity* entity, float distance);
 // ownBehaviour, within 200 of the entity; the last one found, or null.
 cEntity* CreatureScareScan(const cEntity* entity, const char* ownBehaviour);
 
+// A walking character's root height above the floor (its FloorDist): where
+// its position stands over a floor point; 0 for any other entity.
+float CreatureFloorHeight(const cEntity* entity);
+
 // The floor walk test of the entity (its class, mask, size and heights).
 PathQueryParams CreatureWalkTest(const cEntity* entity);
 // The candidate moved to the floor and walkable from the entity's position.

@@ -55,7 +55,11 @@ void cAICrowA::OnDamage(int damage, const char* attacker) {
 }
 
 bool cAICrowA::Think(float step) {
-    if (GetPlayerEntity()) {
+    // The states run before the think of the same pass: a crow that landed in
+    // this pass watches again from its next think, or it would never touch down.
+    const bool landedThisPass = m_landedThisPass;
+    m_landedThisPass = false;
+    if (!landedThisPass && GetPlayerEntity()) {
         if (CreaturePlayerWithin(GetEntity(), scareDistance))
             TakeOff();
         else if (CheckNearbyCharacters())
@@ -134,6 +138,8 @@ void cAICrowA::Land() {
     }
     CreatureChangeState(this, "STATIC STATE");
     m_control = nullptr;
+    // Only a pass whose think is still to come.
+    m_landedThisPass = IsUpdating() && GetUpdateCount() < GetUpdateLimit();
 }
 
 cAICrowASteerCtrl::cAICrowASteerCtrl(cEntity* entity, cAIComponent* creator) : cAICreatureSteerCtrl(entity, creator) {

@@ -38,6 +38,7 @@ public:
 private:
     cAICrowASteerCtrl* m_control = nullptr; // owned by the state controller
     V3D m_takeOffPoint;
+    bool m_landedThisPass = false;
 };
 
 class cAICrowASteerCtrl : public cAICreatureSteerCtrl {

@@ -16,12 +16,6 @@
 
 namespace {
 
-// The map collision an open door keeps; no door entity carries the flag yet.
-bool OpenCollision(const cObjEntity* door) {
-    (void)door;
-    return false;
-}
-
 bool IsDoorCategory(const std::string& category) {
     return category == "Door" || category == "Scene";
 }
@@ -74,7 +68,7 @@ void cAIDoorManager::OpenAllDoors() {
                 continue;
             m_doors.emplace(h.name, RunningAction(door));
             Play(door, "Closed", "Opened", 0.0f);
-            door->ResetStaticMapCollision(OpenCollision(door), false, true);
+            door->ResetStaticMapCollision(door->bOpenCollision, false, true);
             DebugPrintf("Opening %s - type:%s\n", h.name.c_str(), h.category.c_str());
         } else if (h.category == "Logic") {
             // A helper without its logic object is passed over.
@@ -114,7 +108,7 @@ void cAIDoorManager::RestoreAllDoors() {
                 e->ResetStaticMapCollision(true, false, false);
             } else {
                 Play(e, "Closed", "Opened", 1.0f);
-                e->ResetStaticMapCollision(OpenCollision(e), false, false);
+                e->ResetStaticMapCollision(e->bOpenCollision, false, false);
             }
         }
         DebugPrintf("%s was %s\n", door.first.c_str(), door.second.c_str());

@@ -25,12 +25,6 @@ V3D Ray(const V3D& position, float d, float a) { return position - V3D(d * std::
 
 V3D PlayerPosition() { return CreaturePosition(cAICharSpec::GetPlayerEntity()); }
 
-float HeightOf(const cEntity* e) {
-    const cWalkCharEntity* w =
-        e && e->IsTypeHash(EntityType::WalkChar) ? static_cast<const cWalkCharEntity*>(e) : nullptr;
-    return w ? w->AIBodyHeight : 0.0f;
-}
-
 void SetIgnoreCollision(cEntity* e, bool on) {
     if (e)
         e->AccessBool("bIgnoreCollision", &on, true);
@@ -231,7 +225,7 @@ bool cAIPartridge::TryFly(const V3D& scarePoint) {
     V3D end = position + dir * 1500.0f;
     const V3D middle = (position + end) * 0.5f + V3D(0.0f, 800.0f, 0.0f);
     V3D floor = end + V3D(0.0f, 200.0f, 0.0f);
-    AIProbeFloorForEntity(e, end + V3D(0.0f, 200.0f, 0.0f), &floor, HeightOf(e), 5000.0f);
+    AIProbeFloorForEntity(e, end + V3D(0.0f, 200.0f, 0.0f), &floor, CreatureFloorHeight(e), 5000.0f);
     end = floor;
     modifier->AddControlPoint(position);
     modifier->AddControlPoint(middle);
@@ -308,7 +302,7 @@ void cAIPartridge::OnFlightEnd(CBezierModifier* modifier) {
     if (e) {
         V3D floor;
         const V3D from = CreaturePosition(e) + V3D(0.0f, 300.0f, 0.0f);
-        if (AIProbeFloorForEntity(e, from, &floor, HeightOf(e), 5000.0f))
+        if (AIProbeFloorForEntity(e, from, &floor, CreatureFloorHeight(e), 5000.0f))
             e->SetPosition(floor);
     }
     if (GetPlayerEntity())

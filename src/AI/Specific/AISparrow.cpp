@@ -29,12 +29,6 @@ float StateTime(const cAIChar* ai) {
     return state ? state->GetTimeInState() : 0.0f;
 }
 
-float HeightOf(const cEntity* e) {
-    const cWalkCharEntity* w =
-        e && e->IsTypeHash(EntityType::WalkChar) ? static_cast<const cWalkCharEntity*>(e) : nullptr;
-    return w ? w->AIBodyHeight : 0.0f;
-}
-
 void SetIgnoreCollision(cEntity* e, bool on) {
     if (e)
         e->AccessBool("bIgnoreCollision", &on, true);
@@ -165,7 +159,7 @@ void cAISparrow::TakeOff() {
     m_control = control;
     const V3D position = CreaturePosition(e);
     V3D floor = position;
-    AIProbeFloorForEntity(e, position, &floor, HeightOf(e), 5000.0f);
+    AIProbeFloorForEntity(e, position, &floor, CreatureFloorHeight(e), 5000.0f);
     e->SetPosition(position + V3D(0.0f, 10.0f, 0.0f));
     control->home = floor + V3D(0.0f, 10.0f, 0.0f);
     control->target = target;
@@ -177,17 +171,17 @@ void cAISparrow::Land() {
         return;
     const V3D position = CreaturePosition(e);
     V3D floor = position;
-    AIProbeFloorForEntity(e, position, &floor, HeightOf(e), 5000.0f);
+    AIProbeFloorForEntity(e, position, &floor, CreatureFloorHeight(e), 5000.0f);
     if (e->IsTypeHash(EntityType::Obj)) {
         cObjEntity* obj = static_cast<cObjEntity*>(e);
         const V3D angles(0.0f, obj->GetAngles().y, 0.0f);
         obj->SetLogicAngles(angles);
         if (cWalkCharEntity* w = GetWalkChar())
             w->SetViewAng(angles);
-        // The timed move's body interface is private to the entity: placed at once.
-        obj->SetPosition(floor);
-        PlayAction("Relax");
+        // Still before the move starts: a running move keeps the velocity it writes.
         obj->SetVelocity(V3D());
+        obj->StartTimedMove(1, 0.3f, floor);
+        PlayAction("Relax");
     }
     m_control = nullptr;
     CreatureChangeState(this, "STATIC STATE");

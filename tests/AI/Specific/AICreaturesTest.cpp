@@ -9,6 +9,7 @@
 #include "AI/Specific/AIFactory.h"
 #include "AI/Specific/AIGroundCreatures.h"
 #include "AI/Specific/AISparrow.h"
+#include "Engine3d/Engine/LevelWorld.h"
 #include "EnemyArena.h"
 #include "World/BezierModifier.h"
 #include "World/WorldServices.h"
@@ -16,9 +17,23 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 
 namespace {
+
+// A floor plane at y = -100 for the line checks while it lives.
+struct FloorPlane {
+    FloorPlane() { SetWorldLine3DTestHook(&Hit); }
+    ~FloorPlane() { SetWorldLine3DTestHook(nullptr); }
+    static bool Hit(const V3D& start, const V3D& end, V3D* point, sWorldLineHit*, unsigned) {
+        if (start.y < -100.0f || end.y >= -100.0f)
+            return false;
+        if (point)
+            *point = start + (end - start) * ((start.y + 100.0f) / (start.y - end.y));
+        return true;
+    }
+};
 
 class AICreaturesTest : public EnemyArena {
 protected:
@@ -236,6 +251,35 @@ TEST_F(AICreaturesTest, CrowTakesOffFliesOutComesBackAlongCrumbsAndLands) {
         << (CreaturePosition(crow->GetEntity()) - CreaturePosition(player)).Length();
 }
 
+// The landing comes from the flight control, which runs before the crow's
+// think in the same pass: that think must not send it up again.
+TEST_F(AICreaturesTest, CrowLandingBesideThePlayerTouchesDownForOneThink) {
+    cAIBehavParamManager::GetInstance()->SetBehavParamValue("CrowA", "MinFlyingTime", 1, 0, 10);
+    cAIBehavParamManager::GetInstance()->SetBehavParamValue("CrowA", "MaxFlyingTime", 1, 0, 10);
+    auto* crow = Make<cAICrowA>("Crow", "Crow", "CrowA", 0, 0);
+    player->SetPosition(V3D(0, 0, 300));
+    Steps(2);
+    cAICrowASteerCtrl* c = crow->GetSteeringControl();
+    ASSERT_NE(c, nullptr);
+    // Back at home with no crumbs left and Kestrel still 300 away.
+    c->outbound = false;
+    while (c->crumbs.GetHead())
+        c->crumbs.FreeFirst();
+    c->velocity = V3D();
+    crow->GetWalkChar()->SetVelocity(V3D());
+    crow->GetEntity()->SetPosition(c->home);
+    player->SetPosition(c->home + V3D(0, 0, 300));
+    const int changes = crow->GetStateController()->GetChangeCount();
+    for (int i = 0; i < 10 && crow->GetStateController()->GetChangeCount() == changes; ++i)
+        Steps(1);
+    EXPECT_TRUE(RunsA(crow, "STATIC CROW_A STATE CHAR")) << (Running(crow) ? Running(crow)->GetDesc() : "none");
+    EXPECT_EQ(crow->GetSteeringControl(), nullptr);
+    // A later think sees Kestrel and takes off.
+    for (int i = 0; i < 10 && !RunsA(crow, "CROW A STEERING CONTROL CHAR"); ++i)
+        Steps(1);
+    EXPECT_TRUE(RunsA(crow, "CROW A STEERING CONTROL CHAR"));
+}
+
 TEST_F(AICreaturesTest, CrowSpeedAtHalfASecondAndMissingSection) {
     cWalkCharEntity* w = Walker("Bird", "Crow", 0, 0, 0);
     cAICrowASteerCtrl c(w, nullptr);
@@ -274,6 +318,26 @@ TEST_F(AICreaturesTest, RatReplansOnlyAfterItsDelays) {
     // The scan waits 0.5 s between scans.
     rat->lastScanTime = CreatureGameTime();
     EXPECT_FALSE(rat->ScanNearby());
+}
+
+// The flee point is probed at the height the rat's own position would have
+// there (its root above the floor), so on level floor it passes the rat's
+// height check and the rat runs.
+TEST_F(AICreaturesTest, RatOnLevelFloorFindsAFleePointAndRuns) {
+    FloorPlane plane;
+    auto* rat = Make<cAIRat>("Rat", "Rat", "Rat", 0, 0);
+    cWalkCharEntity* w = rat->GetWalkChar();
+    w->SetPosition(V3D(0, -100.0f + w->GetFloorDist(), 0));
+    const V3D at = CreaturePosition(w);
+    const V3D flee = rat->PickFleePoint();
+    EXPECT_NE(flee, at);
+    EXPECT_NEAR(flee.y, at.y, 1e-3f);
+    EXPECT_NEAR((flee - at).Length(), 1200.0f, 1e-2f) << "the first candidate qualifies";
+    player->SetPosition(at + V3D(0, 0, 300));
+    rat->lastRunTime = -10.0f;
+    for (int i = 0; i < 10 && !RunsA(rat, "GO TO ORIENT CHAR STATE"); ++i)
+        Steps(1);
+    EXPECT_TRUE(RunsA(rat, "GO TO ORIENT CHAR STATE")) << (Running(rat) ? Running(rat)->GetDesc() : "none");
 }
 
 TEST_F(AICreaturesTest, ToadTriggerDistanceAtRest) {
@@ -357,6 +421,34 @@ TEST_F(AICreaturesTest, SparrowDamageWalksAndHomeWithPlayerNearTakesOffAgain) {
     cAIComponent* now = Running(sparrow);
     EXPECT_NE(now, c);
     EXPECT_TRUE(RunsA(sparrow, "SPARROW STEERING CONTROL CHAR"));
+}
+
+TEST_F(AICreaturesTest, SparrowLandsByItsTimedMove) {
+    FloorPlane plane;
+    auto* sparrow = Make<cAISparrow>("Sparrow", "Sparrow", "Sparrow", 0, 0);
+    Steps(1);
+    cWalkCharEntity* w = sparrow->GetWalkChar();
+    w->SetPosition(V3D(0, 300, 0));
+    sparrow->Land();
+    const float floor = -100.0f + w->GetFloorDist();
+    const sCharObjMove& move = w->GetCharObjMove();
+    EXPECT_TRUE(move.Active);
+    EXPECT_EQ(move.EaseType, 1);
+    EXPECT_EQ(move.Duration, 0.3f);
+    EXPECT_EQ(move.TargetPos, V3D(0, floor, 0));
+    EXPECT_EQ(Action(sparrow), "Relax");
+    // Eased down over several updates, at the floor when the move ends.
+    std::set<float> between;
+    float y = CreaturePosition(w).y;
+    for (int i = 0; i < 60 && move.Active; ++i) {
+        Steps(1);
+        y = CreaturePosition(w).y;
+        if (y > floor + 1.0f && y < 299.0f)
+            between.insert(y);
+    }
+    EXPECT_FALSE(move.Active);
+    EXPECT_NEAR(y, floor, 1e-3f);
+    EXPECT_GE(between.size(), 3u) << "not there at once";
 }
 
 TEST_F(AICreaturesTest, FreeSparrowHidesAfterFiveSecondsOffScreenAndHovers) {

@@ -2,6 +2,7 @@
 // actions the doors end in.
 #include "AI/Specific/AIDoorManager.h"
 #include "EditorInterface/EditorSingletons.h"
+#include "Engine3d/Engine/ModeloHandle.h"
 #include "EnemyArena.h"
 
 namespace {
@@ -26,6 +27,7 @@ protected:
     }
     void TearDown() override {
         std::vector<sEditorHelper>().swap(CEditorHelperManager::GetInstance()->GetHelpers());
+        ClearMemoryModels();
         EnemyArena::TearDown();
     }
     std::string Action(const char* name) {
@@ -55,6 +57,60 @@ TEST_F(AIDoorManagerTest, OpenCloseRestoreEndsOpen) {
     doors->RestoreAllDoors();
     EXPECT_EQ(Action("Hatch"), "Opened");
     EXPECT_EQ(doors->GetDoorStates().size(), 2u);
+}
+
+// The map collision changes only on entities with a loaded model: the doors
+// and blockers here carry a one-node model.
+TEST_F(AIDoorManagerTest, CollisionFollowsTheOpenFlagAndBlockersComeBack) {
+    RegisterMemoryModel("Models/Block.m3d", {{"DC_Root", M4D()}});
+    auto model = [&](const char* name) {
+        auto* o = static_cast<cObjEntity*>(world->FindEntity(name));
+        o->LoadModel("Models/Block.m3d", 1, 1, 1, 1, 0);
+        return o;
+    };
+    cObjEntity* gate = model("Gate");
+    cObjEntity* hatch = model("Hatch");
+    bool on = true;
+    ASSERT_TRUE(gate->AccessBool("bOpenCollision", &on, true)); // a level script's write
+    EXPECT_FALSE(hatch->bOpenCollision);
+    auto blocker = [&](const char* name, const char* logic, bool collides) {
+        cObjEntity* o = static_cast<cObjEntity*>(world->CreateEntity(name, 0, 0, 0, EntityType::Obj));
+        o->LoadModel("Models/Block.m3d", 1, 1, 1, 1, 0);
+        o->SetStaticMapCollision(collides);
+        CEditorHelperManager::GetInstance()->GetHelpers().push_back({"PhysicObject", "Logic", name, true, 12, logic});
+        return o;
+    };
+    cObjEntity* wall = blocker("Wall", "InvisibleBlocker", true);
+    cObjEntity* low = blocker("Low", "InvisibleBlockerH", true);
+    cObjEntity* off = blocker("Off", "InvisibleBlocker", false); // already off: not recorded
+    cObjEntity* other = blocker("Other", "Trigger", true);       // another logic
+    // A blocker without a model never has its map collision on: not recorded either.
+    world->CreateEntity("Bare", 0, 0, 0, EntityType::Obj);
+    CEditorHelperManager::GetInstance()->GetHelpers().push_back(
+        {"PhysicObject", "Logic", "Bare", true, 12, "InvisibleBlocker"});
+
+    cAIDoorManager* doors = cAIDoorManager::GetInstance();
+    doors->OpenAllDoors();
+    EXPECT_TRUE(gate->GetMapCollision());
+    EXPECT_FALSE(hatch->GetMapCollision());
+    EXPECT_EQ(doors->GetBlockers(), (std::vector<std::string>{"Wall", "Low"}));
+    EXPECT_FALSE(wall->GetMapCollision());
+    EXPECT_FALSE(low->GetMapCollision());
+    EXPECT_TRUE(other->GetMapCollision());
+
+    doors->CloseAllDoors();
+    EXPECT_TRUE(gate->GetMapCollision());
+    EXPECT_TRUE(hatch->GetMapCollision());
+    EXPECT_EQ(doors->GetBlockers().size(), 2u) << "closing keeps the blockers";
+    EXPECT_FALSE(wall->GetMapCollision());
+
+    // Close recorded "Opened": the doors open again with their open flag; the blockers come back.
+    doors->RestoreAllDoors();
+    EXPECT_TRUE(gate->GetMapCollision());
+    EXPECT_FALSE(hatch->GetMapCollision());
+    EXPECT_TRUE(wall->GetMapCollision());
+    EXPECT_TRUE(low->GetMapCollision());
+    EXPECT_FALSE(off->GetMapCollision());
 }
 
 } // namespace

@@ -597,6 +597,31 @@ TEST_F(ProgramRun, CryptCrowTakesOffFromKestrelAndLandsBackAtHome) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's rat runs to floor points it can reach. Without the
+// lycanthrope it has its AI from the start (with it, it wakes once the
+// lycanthrope is down, off its road).
+TEST_F(ProgramRun, CryptRatRunsToFloorPointsItCanReach) {
+    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << "init.cryptLycan = false\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Creature: Rat ran "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Creatures: Crow, Rat and Sparrow placed\n",
+        "Creature: Rat Run\n",
+        "Creature: Rat ran ",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    float ran = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + last, "Creature: Rat ran %f units", &ran), 1);
+    EXPECT_GT(ran, 200.0f) << r.log;
+    EXPECT_EQ(r.log.find("Enemy: Lycan patrols"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The sample level's projectiles: a guard's bolt strikes the player and
 // explodes, and a steered seeker reaches the player.
 TEST_F(ProgramRun, SampleLevelBoltStrikesThePlayerAndTheSeekerArrives) {
