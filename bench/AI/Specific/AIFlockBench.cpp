@@ -6,6 +6,7 @@
 #include "AI/Specific/AICrowFlocks.h"
 #include "Actions/ActClass.h"
 #include "Actions/ActClassList.h"
+#include "Actions/ActCtrl.h"
 #include "Entities/ObjEntity.h"
 #include "Main/Debug/DebugOutput.h"
 #include "RatioReporter.h"

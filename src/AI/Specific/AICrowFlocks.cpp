@@ -6,6 +6,7 @@
 #include "AI/Generic/GameHelper.h"
 #include "Actions/ActCtrl.h"
 #include "Entities/ObjEntity.h"
+#include "Entities/WithLifeEntity.h"
 #include "Global/Math/Geometry.h"
 #include "Global/Math/Random.h"
 #include "Global/Script/ScriptHooks.h"
@@ -716,7 +717,8 @@ void cAICrowBSteerCtrl::ApplyVelocity(float step) {
     if (!crow || !e)
         return;
     crow->UpdateSonSlots();
-    if (!damageDone && (Rand() & 1)) {
+    // A zero radius reaches nobody: no draw and no look-up.
+    if (!damageDone && damageRadius > 0.0f && (Rand() & 1)) {
         cEntity* victim = crow->target.Get();
         if (!victim)
             victim = cAICharSpec::GetPlayerEntity();
@@ -736,9 +738,8 @@ void cAICrowBSteerCtrl::ApplyVelocity(float step) {
     }
     if (cinematic)
         return;
-    double r = 0.0;
-    if (!e->AccessFloat("Radius", &r, false))
-        r = 0.0;
+    const float r =
+        e->IsTypeHash(EntityType::WithLife) ? static_cast<const cWithLifeEntity*>(e)->GetRadius() : 0.0f;
     const V3D p = CreaturePosition(e);
     if (p.y + float(r) < crow->flightHeight)
         e->SetPosition(V3D(p.x, crow->flightHeight, p.z));

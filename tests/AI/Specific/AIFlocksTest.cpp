@@ -656,6 +656,18 @@ TEST_F(AIFlocksTest, PathGroupFollowersLeaveOutOfViewAndTheLeaderCleansUp) {
     EXPECT_EQ(world->FindEntity("AttrezzoBat14"), nullptr);
 }
 
+TEST_F(AIFlocksTest, PathGroupOnALoopedChainFliesItOnce) {
+    auto* leader = Make<cAIBatC>("BatLeader", "BatC", 0, 0, 0);
+    cHelperFPS a, b;
+    a.SetNextPatrolPoint(&b);
+    b.SetNextPatrolPoint(&a);
+    cBaseScriptType* o = &a;
+    ASSERT_TRUE(leader->AccessObject("oPatrolPoint", &o, true));
+    leader->CreateSons();
+    EXPECT_EQ(leader->path.GetCount(), 2u);
+    EXPECT_EQ(leader->bats.GetCount(), 15u);
+}
+
 TEST_F(AIFlocksTest, FactoryRowsMakeTheFlockClasses) {
     const char* const kinds[][2] = {{"CrowB", "CROW B CHAR"}, {"CrowE", "CROW E CHAR"}, {"CrowF", "CROW F CHAR"},
                                     {"BatC", "BAT C CHAR"},   {"Bat", "BAT CHAR"},      {"BatB", "BAT B CHAR"}};
