@@ -73,7 +73,9 @@ void BM_FormationStep63(benchmark::State& state) {
             }
 }
 
-V3D Along(float a) { return V3D(std::sin(a), 0.0f, std::cos(a)); }
+V3D Along(float a) {
+    return V3D(std::sin(a), 0.0f, std::cos(a));
+}
 
 // The same slots, formation points, seek forces and integrations, directly.
 void BM_PlainSlots63(benchmark::State& state) {

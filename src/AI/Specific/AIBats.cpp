@@ -16,19 +16,29 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && !std::strcmp(a, b); }
+bool Is(const char* a, const char* b) {
+    return a && b && !std::strcmp(a, b);
+}
 
-bool Within(const V3D& a, const V3D& b, float d) { return CreatureDistanceSq(a, b) < d * d; }
+bool Within(const V3D& a, const V3D& b, float d) {
+    return CreatureDistanceSq(a, b) < d * d;
+}
 
-V3D Along(float angle) { return V3D(std::sin(angle), 0.0f, std::cos(angle)); }
+V3D Along(float angle) {
+    return V3D(std::sin(angle), 0.0f, std::cos(angle));
+}
 
-const cAISteeringHelper& Helper() { return *GetSteeringHelper(); }
+const cAISteeringHelper& Helper() {
+    return *GetSteeringHelper();
+}
 
 bool IsSteeringMember(const char* name) {
     return Is(name, "SteeringSpeed") || Is(name, "SteeringMass") || Is(name, "SteeringRadius");
 }
 
-template <class Control> Control* LiveControl(const cWeakRef& ref) { return dynamic_cast<Control*>(ref.Get()); }
+template <class Control> Control* LiveControl(const cWeakRef& ref) {
+    return dynamic_cast<Control*>(ref.Get());
+}
 
 template <class Control> Control* InstallControl(cAIChar* ai, const char* desc, cWeakRef* keep) {
     auto* made = dynamic_cast<Control*>(ai->RequestComponent(&desc, nullptr));
@@ -102,8 +112,12 @@ cAIBatC::~cAIBatC() {
         leader->bats.Remove(this);
 }
 
-cAIBatCSteerCtrl* cAIBatC::GetSteeringControl() const { return LiveControl<cAIBatCSteerCtrl>(m_steering); }
-cHelperFPS* cAIBatC::GetPatrolPoint() const { return dynamic_cast<cHelperFPS*>(m_patrolPoint.Get()); }
+cAIBatCSteerCtrl* cAIBatC::GetSteeringControl() const {
+    return LiveControl<cAIBatCSteerCtrl>(m_steering);
+}
+cHelperFPS* cAIBatC::GetPatrolPoint() const {
+    return dynamic_cast<cHelperFPS*>(m_patrolPoint.Get());
+}
 
 void cAIBatC::CreateSteeringControl() {
     InstallControl<cAIBatCSteerCtrl>(this, "BAT C STEERING CONTROL CHAR", &m_steering);
@@ -237,7 +251,9 @@ cAIBatCSteerCtrl::cAIBatCSteerCtrl(cEntity* entity, cAIComponent* creator)
     mass = 0.5f;
 }
 
-void cAIBatCSteerCtrl::Bind() { bat = CreatureAIOf<cAIBatC>(GetMovedEntity()); }
+void cAIBatCSteerCtrl::Bind() {
+    bat = CreatureAIOf<cAIBatC>(GetMovedEntity());
+}
 
 V3D cAIBatCSteerCtrl::ComputeSteering(float step) {
     cEntity* e = GetMovedEntity();
@@ -280,9 +296,15 @@ cAIBat::cAIBat(cEntity* entity, cAIComponent* creator, const char* behaviourName
     CreatureSetUp(entity, {false, false, false, true});
 }
 
-cAIBatSteerCtrl* cAIBat::GetSteeringControl() const { return LiveControl<cAIBatSteerCtrl>(m_steering); }
-cAIBat* cAIBat::PreviousBat() const { return CreatureAIOf<cAIBat>(previous.Get()); }
-cAIBat* cAIBat::NextBat() const { return CreatureAIOf<cAIBat>(next.Get()); }
+cAIBatSteerCtrl* cAIBat::GetSteeringControl() const {
+    return LiveControl<cAIBatSteerCtrl>(m_steering);
+}
+cAIBat* cAIBat::PreviousBat() const {
+    return CreatureAIOf<cAIBat>(previous.Get());
+}
+cAIBat* cAIBat::NextBat() const {
+    return CreatureAIOf<cAIBat>(next.Get());
+}
 
 cAIBat* cAIBat::Tail() {
     cAIBat* b = this;
@@ -291,7 +313,9 @@ cAIBat* cAIBat::Tail() {
     return b;
 }
 
-void cAIBat::CreateSteeringControl() { InstallControl<cAIBatSteerCtrl>(this, "BAT STEERING CONTROL CHAR", &m_steering); }
+void cAIBat::CreateSteeringControl() {
+    InstallControl<cAIBatSteerCtrl>(this, "BAT STEERING CONTROL CHAR", &m_steering);
+}
 
 bool cAIBat::Think(float step) {
     if (!GetSteeringControl())
@@ -356,7 +380,7 @@ bool cAIBat::AccessVector3(const char* name, double* x, double* y, double* z, bo
 }
 
 int cAIBat::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    static const char* const kMethods[] = {"SetSteerState", "LocateAt", "LocateAllAt", "Show",
+    static const char* const kMethods[] = {"SetSteerState", "LocateAt",  "LocateAllAt", "Show",
                                            "Hide",          "DeleteAll", "CreateSons"};
     bool known = false;
     for (const char* m : kMethods)
@@ -458,7 +482,9 @@ cAIBatSteerCtrl::cAIBatSteerCtrl(cEntity* entity, cAIComponent* creator) : cAICr
     mass = 0.25f;
 }
 
-void cAIBatSteerCtrl::Bind() { bat = CreatureAIOf<cAIBat>(GetMovedEntity()); }
+void cAIBatSteerCtrl::Bind() {
+    bat = CreatureAIOf<cAIBat>(GetMovedEntity());
+}
 
 V3D cAIBatSteerCtrl::ComputeSteering(float step) {
     cEntity* e = GetMovedEntity();
@@ -508,7 +534,8 @@ V3D cAIBatSteerCtrl::ComputeSteering(float step) {
         }
         return force;
     }
-    default: return V3D();
+    default:
+        return V3D();
     }
 }
 
@@ -538,9 +565,15 @@ cAIBatB::cAIBatB(cEntity* entity, cAIComponent* creator, const char* behaviourNa
     CreatureSetUp(entity, {false, false, false, true});
 }
 
-cAIBatBSteerCtrl* cAIBatB::GetSteeringControl() const { return LiveControl<cAIBatBSteerCtrl>(m_steering); }
-cAIBatB* cAIBatB::PreviousBat() const { return CreatureAIOf<cAIBatB>(previous.Get()); }
-cAIBatB* cAIBatB::NextBat() const { return CreatureAIOf<cAIBatB>(next.Get()); }
+cAIBatBSteerCtrl* cAIBatB::GetSteeringControl() const {
+    return LiveControl<cAIBatBSteerCtrl>(m_steering);
+}
+cAIBatB* cAIBatB::PreviousBat() const {
+    return CreatureAIOf<cAIBatB>(previous.Get());
+}
+cAIBatB* cAIBatB::NextBat() const {
+    return CreatureAIOf<cAIBatB>(next.Get());
+}
 
 void cAIBatB::CreateSteeringControl() {
     InstallControl<cAIBatBSteerCtrl>(this, "BAT B STEERING CONTROL CHAR", &m_steering);
@@ -684,7 +717,9 @@ cAIBatBSteerCtrl::cAIBatBSteerCtrl(cEntity* entity, cAIComponent* creator) : cAI
     mass = 0.25f;
 }
 
-void cAIBatBSteerCtrl::Bind() { bat = CreatureAIOf<cAIBatB>(GetMovedEntity()); }
+void cAIBatBSteerCtrl::Bind() {
+    bat = CreatureAIOf<cAIBatB>(GetMovedEntity());
+}
 
 V3D cAIBatBSteerCtrl::ComputeSteering(float step) {
     cEntity* e = GetMovedEntity();
@@ -716,8 +751,8 @@ V3D cAIBatBSteerCtrl::ComputeSteering(float step) {
         } else if (player) {
             force = h.SteerSeek(*this, CreaturePosition(player));
             if (attackTimer < 0.7f)
-                force = force + (bat->leftie ? h.SteerCircleRightXZ(*this, bat->home)
-                                             : h.SteerCircleLeftXZ(*this, bat->home));
+                force = force +
+                        (bat->leftie ? h.SteerCircleRightXZ(*this, bat->home) : h.SteerCircleLeftXZ(*this, bat->home));
         }
         if (player && Within(p, CreaturePosition(player), 300.0f))
             bat->SetSteerState(2, false);
@@ -732,7 +767,8 @@ V3D cAIBatBSteerCtrl::ComputeSteering(float step) {
             bat->CallFunction("DeleteAll", &none, nullptr);
         }
         return V3D(0.0f, 400.0f, 0.0f);
-    default: return V3D();
+    default:
+        return V3D();
     }
 }
 

@@ -67,8 +67,7 @@ public:
 
     const char* GetDesc() const override { return "BAT C STEERING CONTROL CHAR"; }
     bool IsThisYourDesc(const char** desc) override {
-        return (desc && AIDescEquals(*desc, "BAT C STEERING CONTROL CHAR")) ||
-               cAISteeringControl::IsThisYourDesc(desc);
+        return (desc && AIDescEquals(*desc, "BAT C STEERING CONTROL CHAR")) || cAISteeringControl::IsThisYourDesc(desc);
     }
     V3D ComputeSteering(float step) override;
     void ApplyVelocity(float) override { CreatureUpdateMotion(this, true); }
@@ -182,8 +181,7 @@ public:
 
     const char* GetDesc() const override { return "BAT B STEERING CONTROL CHAR"; }
     bool IsThisYourDesc(const char** desc) override {
-        return (desc && AIDescEquals(*desc, "BAT B STEERING CONTROL CHAR")) ||
-               cAISteeringControl::IsThisYourDesc(desc);
+        return (desc && AIDescEquals(*desc, "BAT B STEERING CONTROL CHAR")) || cAISteeringControl::IsThisYourDesc(desc);
     }
     V3D ComputeSteering(float step) override;
     void ApplyVelocity(float step) override;

@@ -20,15 +20,25 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && !std::strcmp(a, b); }
+bool Is(const char* a, const char* b) {
+    return a && b && !std::strcmp(a, b);
+}
 
-bool Within(const V3D& a, const V3D& b, float d) { return CreatureDistanceSq(a, b) < d * d; }
+bool Within(const V3D& a, const V3D& b, float d) {
+    return CreatureDistanceSq(a, b) < d * d;
+}
 
-V3D Along(float angle) { return V3D(std::sin(angle), 0.0f, std::cos(angle)); }
+V3D Along(float angle) {
+    return V3D(std::sin(angle), 0.0f, std::cos(angle));
+}
 
-const cAISteeringHelper& Helper() { return *GetSteeringHelper(); }
+const cAISteeringHelper& Helper() {
+    return *GetSteeringHelper();
+}
 
-cEntity* EntityArg(cBaseScriptType* o) { return dynamic_cast<cEntity*>(o); }
+cEntity* EntityArg(cBaseScriptType* o) {
+    return dynamic_cast<cEntity*>(o);
+}
 
 bool IsSteeringMember(const char* name) {
     return Is(name, "SteeringSpeed") || Is(name, "SteeringMass") || Is(name, "SteeringRadius");
@@ -49,7 +59,9 @@ bool WriteEntity(cCreatureRef* ref, cBaseScriptType* value, bool nullAllowed) {
     return true;
 }
 
-template <class Control> Control* LiveControl(const cWeakRef& ref) { return dynamic_cast<Control*>(ref.Get()); }
+template <class Control> Control* LiveControl(const cWeakRef& ref) {
+    return dynamic_cast<Control*>(ref.Get());
+}
 
 // Installs a new control of that description; the weak reference keeps it.
 template <class Control> Control* InstallControl(cAIChar* ai, const char* desc, cWeakRef* keep) {
@@ -107,10 +119,18 @@ cAICrowB::cAICrowB(cEntity* entity, cAIComponent* creator, const char* behaviour
     CreatureSetUp(entity, {false, false, false, true});
 }
 
-cAICrowBSteerCtrl* cAICrowB::GetSteeringControl() const { return LiveControl<cAICrowBSteerCtrl>(m_steering); }
-cAICrowB* cAICrowB::FatherCrow() const { return CreatureAIOf<cAICrowB>(father.Get()); }
-cAICrowB* cAICrowB::LeftCrow() const { return CreatureAIOf<cAICrowB>(leftSon.Get()); }
-cAICrowB* cAICrowB::RightCrow() const { return CreatureAIOf<cAICrowB>(rightSon.Get()); }
+cAICrowBSteerCtrl* cAICrowB::GetSteeringControl() const {
+    return LiveControl<cAICrowBSteerCtrl>(m_steering);
+}
+cAICrowB* cAICrowB::FatherCrow() const {
+    return CreatureAIOf<cAICrowB>(father.Get());
+}
+cAICrowB* cAICrowB::LeftCrow() const {
+    return CreatureAIOf<cAICrowB>(leftSon.Get());
+}
+cAICrowB* cAICrowB::RightCrow() const {
+    return CreatureAIOf<cAICrowB>(rightSon.Get());
+}
 
 const V3D& cAICrowB::SlotInFather() const {
     static const V3D none;
@@ -187,9 +207,10 @@ bool cAICrowB::AccessObject(const char* name, cBaseScriptType** value, bool set)
 }
 
 int cAICrowB::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    static const char* const kMethods[] = {"CreateSons", "SetSteerState", "SetCinematicSteerState", "SetTarget",
-                                           "SetTargetAttack2", "SetOwner", "SetCinematicOwner", "HideAll",
-                                           "ShowAll", "SetRawPosition", "SetToDelete"};
+    static const char* const kMethods[] = {"CreateSons",        "SetSteerState",    "SetCinematicSteerState",
+                                           "SetTarget",         "SetTargetAttack2", "SetOwner",
+                                           "SetCinematicOwner", "HideAll",          "ShowAll",
+                                           "SetRawPosition",    "SetToDelete"};
     bool known = false;
     for (const char* m : kMethods)
         known = known || Is(name, m);
@@ -433,12 +454,19 @@ void cAICrowB::CatchByState() {
         } else {
             switch (crow->steerState) {
             case 0:
-            case 5: allowed = r + 1 == crow->ranks; break;
-            case 1: allowed = r % 2 == 1; break;
+            case 5:
+                allowed = r + 1 == crow->ranks;
+                break;
+            case 1:
+                allowed = r % 2 == 1;
+                break;
             case 2:
             case 4:
-            case 6: allowed = upper; break;
-            default: break;
+            case 6:
+                allowed = upper;
+                break;
+            default:
+                break;
             }
         }
         if (allowed)
@@ -738,8 +766,7 @@ void cAICrowBSteerCtrl::ApplyVelocity(float step) {
     }
     if (cinematic)
         return;
-    const float r =
-        e->IsTypeHash(EntityType::WithLife) ? static_cast<const cWithLifeEntity*>(e)->GetRadius() : 0.0f;
+    const float r = e->IsTypeHash(EntityType::WithLife) ? static_cast<const cWithLifeEntity*>(e)->GetRadius() : 0.0f;
     const V3D p = CreaturePosition(e);
     if (p.y + float(r) < crow->flightHeight)
         e->SetPosition(V3D(p.x, crow->flightHeight, p.z));
@@ -755,12 +782,24 @@ cAICrowE::cAICrowE(cEntity* entity, cAIComponent* creator, const char* behaviour
     CreatureSetUp(entity, {false, false, false, true});
 }
 
-cAICrowESteerCtrl* cAICrowE::GetSteeringControl() const { return LiveControl<cAICrowESteerCtrl>(m_steering); }
-cAICrowE* cAICrowE::FatherCrow() const { return CreatureAIOf<cAICrowE>(father.Get()); }
-cAICrowE* cAICrowE::LeftCrow() const { return CreatureAIOf<cAICrowE>(leftSon.Get()); }
-cAICrowE* cAICrowE::RightCrow() const { return CreatureAIOf<cAICrowE>(rightSon.Get()); }
-cHelperFPS* cAICrowE::GetPatrolPoint() const { return dynamic_cast<cHelperFPS*>(m_patrolPoint.Get()); }
-void cAICrowE::SetPatrolPoint(cHelperFPS* point) { m_patrolPoint = point; }
+cAICrowESteerCtrl* cAICrowE::GetSteeringControl() const {
+    return LiveControl<cAICrowESteerCtrl>(m_steering);
+}
+cAICrowE* cAICrowE::FatherCrow() const {
+    return CreatureAIOf<cAICrowE>(father.Get());
+}
+cAICrowE* cAICrowE::LeftCrow() const {
+    return CreatureAIOf<cAICrowE>(leftSon.Get());
+}
+cAICrowE* cAICrowE::RightCrow() const {
+    return CreatureAIOf<cAICrowE>(rightSon.Get());
+}
+cHelperFPS* cAICrowE::GetPatrolPoint() const {
+    return dynamic_cast<cHelperFPS*>(m_patrolPoint.Get());
+}
+void cAICrowE::SetPatrolPoint(cHelperFPS* point) {
+    m_patrolPoint = point;
+}
 
 void cAICrowE::ForSubtree(const std::function<void(cAICrowE*)>& fn) {
     fn(this);
@@ -919,7 +958,9 @@ void cAICrowE::CatchOddLeft() {
     });
 }
 
-void cAICrowESteerCtrl::Bind() { crow = CreatureAIOf<cAICrowE>(GetMovedEntity()); }
+void cAICrowESteerCtrl::Bind() {
+    crow = CreatureAIOf<cAICrowE>(GetMovedEntity());
+}
 
 V3D cAICrowESteerCtrl::ComputeSteering(float step) {
     (void)step;
@@ -969,10 +1010,18 @@ cAICrowF::cAICrowF(cEntity* entity, cAIComponent* creator, const char* behaviour
         requestedName = entity->GetName();
 }
 
-cAICrowFSteerCtrl* cAICrowF::GetSteeringControl() const { return LiveControl<cAICrowFSteerCtrl>(m_steering); }
-cAICrowF* cAICrowF::FatherCrow() const { return CreatureAIOf<cAICrowF>(father.Get()); }
-cAICrowF* cAICrowF::LeftCrow() const { return CreatureAIOf<cAICrowF>(leftSon.Get()); }
-cAICrowF* cAICrowF::RightCrow() const { return CreatureAIOf<cAICrowF>(rightSon.Get()); }
+cAICrowFSteerCtrl* cAICrowF::GetSteeringControl() const {
+    return LiveControl<cAICrowFSteerCtrl>(m_steering);
+}
+cAICrowF* cAICrowF::FatherCrow() const {
+    return CreatureAIOf<cAICrowF>(father.Get());
+}
+cAICrowF* cAICrowF::LeftCrow() const {
+    return CreatureAIOf<cAICrowF>(leftSon.Get());
+}
+cAICrowF* cAICrowF::RightCrow() const {
+    return CreatureAIOf<cAICrowF>(rightSon.Get());
+}
 
 cEntity* cAICrowF::TargetEntity() const {
     cWorld* world = GetWorld();
@@ -1179,13 +1228,15 @@ void cAICrowF::SetSteerState(int state, bool subtree) {
     case 0: {
         arrived = false;
         PlayAction("FlyInit");
-        risePoint = CreaturePosition(e) +
-                    V3D(CreatureRand01() * 400.0f - 200.0f, -200.0f, CreatureRand01() * 400.0f - 200.0f);
+        risePoint =
+            CreaturePosition(e) + V3D(CreatureRand01() * 400.0f - 200.0f, -200.0f, CreatureRand01() * 400.0f - 200.0f);
         if (root)
             CreatureCallScript("CrowF.OnElevate", me);
         break;
     }
-    case 1: PlayAction("Fly"); break;
+    case 1:
+        PlayAction("Fly");
+        break;
     case LANDED: {
         PlayAction("FlyEnd");
         arrived = true;
@@ -1203,7 +1254,8 @@ void cAICrowF::SetSteerState(int state, bool subtree) {
             CreatureCallScript("CrowF.PlaySound", me, "Landing");
         }
         break;
-    default: break;
+    default:
+        break;
     }
     if (!subtree)
         return;
@@ -1236,7 +1288,9 @@ void cAICrowF::UpdateSonSlots() {
 cAICrowFSteerCtrl::cAICrowFSteerCtrl(cEntity* entity, cAIComponent* creator)
     : cAICreatureSteerCtrl(entity, creator), scareTimer(CreatureRand01() * 0.5f) {}
 
-void cAICrowFSteerCtrl::Bind() { crow = CreatureAIOf<cAICrowF>(GetMovedEntity()); }
+void cAICrowFSteerCtrl::Bind() {
+    crow = CreatureAIOf<cAICrowF>(GetMovedEntity());
+}
 
 V3D cAICrowFSteerCtrl::PostGoal() const {
     cEntity* post = (postPhase == 1 ? crow->post1 : crow->post2).Get();
@@ -1299,7 +1353,7 @@ V3D cAICrowFSteerCtrl::RootForce(float step) {
         maxSpeed = 1500.0f;
         mass = 0.5f;
         V3D force = CreatureDistanceSqXZ(p, crow->risePoint) < 400.0f * 400.0f ? h.SteerFlee(*this, crow->risePoint)
-                                                                                : h.SteerSeek(*this, crow->risePoint);
+                                                                               : h.SteerSeek(*this, crow->risePoint);
         force = force + h.SteerCircleRightXZ(*this, crow->risePoint);
         if (stateTimer < 0.5f)
             force.y += 300.0f;
@@ -1396,7 +1450,8 @@ V3D cAICrowFSteerCtrl::RootForce(float step) {
             crow->SetSteerState(1, true);
         return force;
     }
-    default: return V3D();
+    default:
+        return V3D();
     }
 }
 

@@ -45,8 +45,8 @@ protected:
         for (const char* cls : {"CrowB", "CrowE", "CrowF", "BatC", "Bat", "BatB"}) {
             cActClass* c = RegisterActClass(cls);
             c->DefAction = c->CreateAction("Fly");
-            for (const char* a : {"StaticFly", "StaticFly0", "StaticFly1", "FlyInit", "FlyEnd", "Relax", "Scare",
-                                  "Scare0", "Scare1"})
+            for (const char* a :
+                 {"StaticFly", "StaticFly0", "StaticFly1", "FlyInit", "FlyEnd", "Relax", "Scare", "Scare0", "Scare1"})
                 c->CreateAction(a);
             cAIBehaviourManager::GetInstance()->CreateAIBehav(cls);
         }
@@ -162,9 +162,9 @@ TEST_F(AIFlocksTest, FlockCatchSoundsByStateAndLimit) {
         bool cinematic;
         int catches;
         int rank; // the rank every caught crow has, -1 for ranks 0 and 1
-    } cases[] = {{0, false, 4, 2},  {5, false, 4, 2},  {1, false, 2, 1}, {2, false, 3, -1}, {4, false, 3, -1},
-                 {6, false, 3, -1}, {3, false, 0, 0},  {9, false, 0, 0}, {0, true, 3, -1},  {1, true, 3, -1},
-                 {2, true, 0, 0},   {4, true, 0, 0}};
+    } cases[] = {{0, false, 4, 2},  {5, false, 4, 2},  {1, false, 2, 1}, {2, false, 3, -1},
+                 {4, false, 3, -1}, {6, false, 3, -1}, {3, false, 0, 0}, {9, false, 0, 0},
+                 {0, true, 3, -1},  {1, true, 3, -1},  {2, true, 0, 0},  {4, true, 0, 0}};
     for (const Case& c : cases) {
         Calls();
         if (c.cinematic)
@@ -207,7 +207,11 @@ TEST_F(AIFlocksTest, FlockStatesSpeedsMassesAndTheVHold) {
                  {4, 2000, 0.5f, 2000, 0.5f}, {5, 5000, 0.2f, 5000, 0.2f}, {6, 2000, 0.5f, 2000, 0.5f}};
     cAICrowB* leaf = root->LeftCrow()->LeftCrow();
     for (cAICrowB* crow : Tree(root))
-        ASSERT_NE(crow->GetSteeringControl(), nullptr) << crow->rank << " " << crow->IsEnabled() << " " << (crow->GetStateController()->GetState() ? crow->GetStateController()->GetState()->GetDesc() : "none") << (crow->GetStateController()->GetPendingState() ? crow->GetStateController()->GetPendingState()->GetDesc() : "-");
+        ASSERT_NE(crow->GetSteeringControl(), nullptr)
+            << crow->rank << " " << crow->IsEnabled() << " "
+            << (crow->GetStateController()->GetState() ? crow->GetStateController()->GetState()->GetDesc() : "none")
+            << (crow->GetStateController()->GetPendingState() ? crow->GetStateController()->GetPendingState()->GetDesc()
+                                                              : "-");
     for (const Case& c : cases) {
         root->SetSteerState(c.state);
         for (cAICrowB* crow : Tree(root))
@@ -328,8 +332,8 @@ TEST_F(AIFlocksTest, SwarmSpacingSlotAnglesAndCatches) {
         }
         if (cAICrowE* f = crow->FatherCrow()) {
             // rank x the crow's own drawn spacing from its father
-            const float d = std::sqrt(CreatureDistanceSq(CreaturePosition(crow->GetEntity()),
-                                                         CreaturePosition(f->GetEntity())));
+            const float d =
+                std::sqrt(CreatureDistanceSq(CreaturePosition(crow->GetEntity()), CreaturePosition(f->GetEntity())));
             EXPECT_NEAR(d, float(crow->rank) * crow->spacing, 1e-1f);
         }
     }
@@ -388,12 +392,8 @@ TEST_F(AIFlocksTest, PerchingFlockNamesIndicesAndEnemySetUp) {
         cAICrowF* crow;
         int index;
         const char* name;
-    } cases[] = {{root, 0, "Crow0"},
-                 {l, 1, "Crow0"},
-                 {l->LeftCrow(), 2, "Crow1"},
-                 {l->RightCrow(), 3, "Crow1"},
-                 {r, 4, "Crow0"},
-                 {r->LeftCrow(), 5, "Crow1"},
+    } cases[] = {{root, 0, "Crow0"},           {l, 1, "Crow0"}, {l->LeftCrow(), 2, "Crow1"},
+                 {l->RightCrow(), 3, "Crow1"}, {r, 4, "Crow0"}, {r->LeftCrow(), 5, "Crow1"},
                  {r->RightCrow(), 6, "Crow1"}};
     for (const Case& c : cases) {
         EXPECT_EQ(c.crow->index, c.index);
