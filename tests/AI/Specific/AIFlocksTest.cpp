@@ -648,9 +648,11 @@ TEST_F(AIFlocksTest, PathGroupFollowersLeaveOutOfViewAndTheLeaderCleansUp) {
         }
     for (int i = 0; i < 400 && world->FindEntity("BatLeader"); ++i)
         Steps(1);
+    // The leader (and its list) is gone once its entity is.
     int active = 0;
-    for (auto* n = leader->bats.GetFirst(); n && world->FindEntity("BatLeader"); n = n->next)
-        active += n->value->GetEntity()->IsActive();
+    if (world->FindEntity("BatLeader"))
+        for (auto* n = leader->bats.GetFirst(); n; n = n->next)
+            active += n->value->GetEntity()->IsActive();
     EXPECT_EQ(active, 0);
     EXPECT_EQ(world->FindEntity("BatLeader"), nullptr);
     EXPECT_EQ(world->FindEntity("AttrezzoBat14"), nullptr);
