@@ -1358,6 +1358,134 @@ local function placeCreatures(kestrel)
     Game.AddScheduledFunc(Game.GetTime() + 0.1, "creaturewatch", "init.CreatureWatch")
 end
 
+-- The crypt's flocks, far from the lycanthrope's road: a bat group
+-- ("BatLeader", class "BatC") at the far end of the halls flying three
+-- helper points towards the cloister, a perching crow flock ("Crow0", class
+-- "CrowF") on two posts in the cloister that flies from one to the other 10 s
+-- after the level starts, and a crow swarm ("Swarm", class "CrowE") flying
+-- once over the cloister on a patrol chain.
+local function loadFlockClass(cls, model, actions)
+    if Act.CreateClass(cls) == nil then
+        return
+    end
+    local path = "Models/Characters/" .. model .. "/"
+    Act.SetCls("ModelFilePath", path .. model .. ".M3D")
+    Act.SetCls("Life", 10)
+    Act.SetCls("FlyFallAccel", 0)
+    for _, a in ipairs(actions) do
+        Act.CreateAction(a)
+        Act.SetAct("AnmFilePath", path .. a .. ".M3D")
+        Act.SetAct("UseUserControl", 1)
+        if a ~= "Relax" then
+            Act.SetAct("CanFly", 1)
+            Act.SetAct("UseFlyFall", 1)
+        end
+        if a == "Fly" then
+            Act.SetAct("IsLoop", 1)
+        end
+        if a == "FlyInit" then
+            Act.SetAct("NextToLaunch", "Fly")
+        end
+        if a == "FlyEnd" then
+            Act.SetAct("NextToLaunch", "Relax")
+        end
+    end
+    Act.SetCls("DefAction", "Fly")
+end
+
+-- The flocks' script calls (the sounds are not played in the crypt).
+BatC = BatC or {}
+function BatC.CatchSound(name)
+    print(string.format("Creature: %s squeaks", name))
+end
+CrowE = CrowE or {}
+function CrowE.CatchSound(name) end
+function CrowE.ReleaseSound(name) end
+CrowF = CrowF or {}
+function CrowF.OnElevate(name)
+    print("Creature: crow flock rises")
+end
+function CrowF.OnAllCrowsArrived(post)
+    print("Creature: crow flock arrived at " .. post)
+end
+function CrowF.PlaySound(name, sound) end
+SoundUtils = SoundUtils or {}
+SoundUtils.StopObjectSoundLoopByIndex = SoundUtils.StopObjectSoundLoopByIndex or function(name, index) end
+
+function init.FlockWatch()
+    local bat = Game.GetEntity("BatLeader")
+    if bat ~= nil then
+        local at = bat.Pos
+        print(string.format("Creature: BatLeader at (%.0f, %.0f, %.0f)", at.x, at.y, at.z))
+    elseif not init.batsGone then
+        init.batsGone = true
+        print("Creature: bat group gone")
+    end
+    if not init.swarmDone and Game.GetEntity("Swarm") == nil then
+        init.swarmDone = true
+        print("Creature: crow swarm done")
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 2, "flockwatch", "init.FlockWatch")
+end
+
+function init.CrowFlockGoes()
+    local crow = Game.GetEntity("Crow0")
+    if crow ~= nil and crow.oAI ~= nil then
+        crow.oAI:GoTo(Game.GetEntity("CrowPostA"), Game.GetEntity("CrowPostB"))
+    end
+end
+
+-- A patrol chain of helper points through the positions.
+local function patrolChain(positions)
+    local manager = Game.GetAreaManager()
+    local points = {}
+    for i, at in ipairs(positions) do
+        local point = manager.oNewHelper
+        point.Pos = at
+        point.bIsPatrolPoint = true
+        points[i] = point
+        if i > 1 then
+            points[i - 1].oNextPatrolPoint = point
+        end
+    end
+    return points[1]
+end
+
+local function flockMember(name, cls, behaviour, at)
+    local creature = Game.CreateEntity(name, "WalkChar", at)
+    creature.ActCtrl = cls
+    AISpec.CreateAIBehavSpec(behaviour)
+    AISpec.CreateAI(name, 1, behaviour)
+    return creature
+end
+
+-- Whether the crypt makes its flocks.
+init.cryptFlocks = true
+
+local function placeFlocks()
+    loadFlockClass("BatC", "Bat", { "Fly" })
+    loadFlockClass("CrowF", "Crow", { "FlyInit", "Fly", "FlyEnd", "Relax" })
+    loadFlockClass("CrowE", "Crow", { "Fly" })
+    AIBehav.SetBehavParamValue("CrowF", "ScareOtherCrowsDist", 300, 0, 5000)
+    local bat = flockMember("BatLeader", "BatC", "BatC", V3D(3800, 250, 0))
+    -- the followers line up behind the leader, towards the halls
+    bat.Ang = V3D(0, -90, 0)
+    bat.oAI.oPatrolPoint = patrolChain({ V3D(4100, 300, 300), V3D(4400, 350, 0), V3D(4700, 300, -300) })
+    bat.oAI:CreateSons()
+    local postA = placeProp("CrowPostA", 4300, 0, -600)
+    local postB = placeProp("CrowPostB", 4700, 0, 600)
+    postA.Mesh = "Models/Props/CrowPost/CrowPost.M3D"
+    postB.Mesh = "Models/Props/CrowPost/CrowPost.M3D"
+    local crow = flockMember("Crow0", "CrowF", "CrowF", V3D(4700, 340, 600))
+    crow.oAI:CreateSons()
+    Game.AddScheduledFunc(Game.GetTime() + 10, "crowflock", "init.CrowFlockGoes")
+    local swarm = flockMember("Swarm", "CrowE", "CrowE", V3D(4200, 600, -800))
+    swarm.oAI.oPatrolPoint = patrolChain({ V3D(4300, 600, -300), V3D(4800, 650, 200), V3D(4300, 600, 700) })
+    swarm.oAI:CreateAttrezzoSwarm(3, 700, 150, 0.4, 60)
+    print("Creatures: flocks placed")
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, "flockwatch", "init.FlockWatch")
+end
+
 -- In the crypt Kestrel is the player, standing at the level's start.
 -- The crypt's graph build measures the player's class before Kestrel arrives.
 init.LoadKestrelClass = loadKestrelClass
@@ -1389,6 +1517,12 @@ local function readyPlayer(kestrel)
     end
     if not creaturesPlaced then
         print("Creatures: not placed: " .. tostring(creaturesFailure))
+    end
+    if init.cryptFlocks then
+        local flocksPlaced, flocksFailure = pcall(placeFlocks)
+        if not flocksPlaced then
+            print("Creatures: flocks not placed: " .. tostring(flocksFailure))
+        end
     end
     if init.cryptLycan then
         local friendsPlaced, friendsFailure = pcall(placeFriends, kestrel)

@@ -10,6 +10,7 @@
 #include "Entities/ObjEntity.h"
 #include "Entities/WithLifeEntity.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
+#include "Global/Math/Matrix.h"
 #include "Global/Math/Random.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "World/World.h"
@@ -221,4 +222,58 @@ void CreatureUpdateMotion(cAISteeringControl* c, bool smoothing) {
         obj->SetLogicAngles(angles);
     if (e->IsTypeHash(EntityType::WalkChar))
         static_cast<cWalkCharEntity*>(e)->SetJustViewAng(angles);
+}
+
+cEntity* cCreatureRef::Get() const {
+    cEntity* e = m_ref.Get();
+    return e && !e->IsQueuedForDeletion() ? e : nullptr;
+}
+
+void cCreatureRef::Set(cEntity* entity) {
+    m_ref.Reset();
+    if (entity)
+        entity->AttachRef(&m_ref);
+}
+
+float CreatureYaw(const cEntity* e) {
+    return e && e->IsTypeHash(EntityType::Obj) ? static_cast<const cObjEntity*>(e)->GetAngles().y : 0.0f;
+}
+
+void CreatureSetAngles(cEntity* e, const V3D& angles) {
+    if (!e || !e->IsTypeHash(EntityType::Obj))
+        return;
+    static_cast<cObjEntity*>(e)->SetLogicAngles(angles);
+    if (e->IsTypeHash(EntityType::WalkChar))
+        static_cast<cWalkCharEntity*>(e)->SetJustViewAng(angles);
+}
+
+void CreatureCallScript(const char* function, const char* first, const char* second, const float* number) {
+    cPy_Function fn;
+    if (!fn.SetFunc(function))
+        return;
+    fn.PushString(first ? first : "");
+    if (second)
+        fn.PushString(second);
+    if (number)
+        fn.PushFloat(*number);
+    fn.Call(true);
+}
+
+cEntity* CreatureSpawn(const char* name, const char* actClass, const V3D& at) {
+    cWorld* world = GetWorld();
+    cEntity* e = world ? world->CreateEntity(name, at.x, at.y, at.z, EntityType::WalkChar) : nullptr;
+    if (e && actClass)
+        static_cast<cWalkCharEntity*>(e)->SetActClass(actClass);
+    return e;
+}
+
+float CreatureDistanceSqXZ(const V3D& a, const V3D& b) {
+    const float dx = a.x - b.x, dz = a.z - b.z;
+    return dx * dx + dz * dz;
+}
+
+V3D CreatureAnglesOf(const V3D& direction) {
+    V3D angles;
+    V3DToAngles(&angles, direction);
+    return angles;
 }

@@ -7,6 +7,7 @@
 
 #include "AI/Generic/AISteeringControl.h"
 #include "AI/Generic/NodesWorld2D.h"
+#include "Entities/Entity.h"
 #include "Global/Math/Vector.h"
 
 class cAIChar;
@@ -60,6 +61,40 @@ cAIComponent* CreatureChangeState(cAIChar* ai, const char* desc);
 void CreatureUpdateMotion(cAISteeringControl* control, bool smoothing);
 // pitch = atan2(h.y, |h.xz|), yaw = -atan2(h.z, h.x) - 1.57, roll 0, wrapped.
 V3D CreatureOrientation(const V3D& heading);
+
+// A flock's link to another creature (father, son, post, owner, chain
+// neighbour, target): it reads as none once that entity is destroyed or
+// queued for deletion, so walks over a flock stop at a deleted crow.
+class cCreatureRef {
+public:
+    cCreatureRef() = default;
+    cCreatureRef(const cCreatureRef&) = delete;
+    cCreatureRef& operator=(const cCreatureRef&) = delete;
+    cEntity* Get() const;
+    void Set(cEntity* entity);
+
+private:
+    EntityRef m_ref;
+};
+
+// The entity's yaw (0 for an entity without angles).
+float CreatureYaw(const cEntity* entity);
+// Writes the angles into the entity's angles and the walking character's heading angles.
+void CreatureSetAngles(cEntity* entity, const V3D& angles);
+// Calls the script function with the texts, then the number when given; nothing without it.
+void CreatureCallScript(const char* function, const char* first, const char* second = nullptr,
+                        const float* number = nullptr);
+// The creature AI of the entity when it is of class T, else null.
+template <class T> T* CreatureAIOf(const cEntity* entity) {
+    return entity ? dynamic_cast<T*>(entity->GetAIChar()) : nullptr;
+}
+// A new "WalkChar" entity asking for the name, with the action class; the
+// AI is given to it. Null when the world refuses the entity.
+cEntity* CreatureSpawn(const char* name, const char* actClass, const V3D& at);
+// The squared horizontal distance.
+float CreatureDistanceSqXZ(const V3D& a, const V3D& b);
+// The direction's angles (V3DToAngles).
+V3D CreatureAnglesOf(const V3D& direction);
 
 // Base of the creature controls: no walk value is written to the entity's
 // controls (the creatures fly by velocity alone).

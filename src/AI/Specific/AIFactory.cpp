@@ -1,6 +1,8 @@
 #include "AI/Specific/AIFactory.h"
 
+#include "AI/Specific/AIBats.h"
 #include "AI/Specific/AICrowA.h"
+#include "AI/Specific/AICrowFlocks.h"
 #include "AI/Specific/AIFairy.h"
 #include "AI/Specific/AIFriend.h"
 #include "AI/Specific/AIGroundCreatures.h"
@@ -45,9 +47,9 @@ const sFactoryRow kRows[] = {
     {&CN_WitchChild, "cAIWitchChild", nullptr, nullptr, nullptr},
     {&CN_Fairy, "cAIFairy", nullptr, &Make<cAIFairy>, nullptr},
     {&CN_CrowA, "cAICrowA", nullptr, &Make<cAICrowA>, nullptr},
-    {&CN_CrowB, "cAICrowB", nullptr, nullptr, nullptr},
-    {&CN_CrowE, "cAICrowE", nullptr, nullptr, nullptr},
-    {&CN_CrowF, "cAICrowF", nullptr, nullptr, nullptr},
+    {&CN_CrowB, "cAICrowB", nullptr, &Make<cAICrowB>, nullptr},
+    {&CN_CrowE, "cAICrowE", nullptr, &Make<cAICrowE>, nullptr},
+    {&CN_CrowF, "cAICrowF", nullptr, &Make<cAICrowF>, nullptr},
     {&CN_WargGreat, "cAIWarg", "cAIWargGreat", nullptr, nullptr},
     {&CN_Warthog, "cAIWarthog", nullptr, nullptr, nullptr},
     {&CN_Ogre, "cAIOgre", nullptr, nullptr, nullptr},
@@ -72,9 +74,9 @@ const sFactoryRow kRows[] = {
     {&CN_EliteVampB, "cAIEliteVampB", nullptr, nullptr, nullptr},
     {&CN_Mandrake, "cAIMandrake", nullptr, nullptr, nullptr},
     {&CN_Butcher, "cAIButcher", nullptr, nullptr, nullptr},
-    {&CN_Bat, "cAIBat", nullptr, nullptr, nullptr},
-    {&CN_BatB, "cAIBatB", nullptr, nullptr, nullptr},
-    {&CN_BatC, "cAIBatC", nullptr, nullptr, nullptr},
+    {&CN_Bat, "cAIBat", nullptr, &Make<cAIBat>, nullptr},
+    {&CN_BatB, "cAIBatB", nullptr, &Make<cAIBatB>, nullptr},
+    {&CN_BatC, "cAIBatC", nullptr, &Make<cAIBatC>, nullptr},
     {&CN_MechanicalM, "cAIMechanicalM", nullptr, nullptr, nullptr},
     {&CN_StoneIdol, "cAIStoneIdol", nullptr, nullptr, nullptr},
     {&CN_RagDoll, "cAIRagDoll", nullptr, nullptr, nullptr},

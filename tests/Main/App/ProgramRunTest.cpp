@@ -2549,3 +2549,22 @@ TEST_F(ProgramRun, CryptCompanionFollowsKestrelAndReachesHerSpot) {
     EXPECT_EQ(r.log.find("CreateAI: "), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
+
+// The crypt's flocks: the bat group's squeaking followers, the perching crow
+// flock that rises 10 s in and settles on its second post, and the crow
+// swarm deleted at the end of its patrol chain.
+TEST_F(ProgramRun, CryptFlocksSqueakArriveAndFinish) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"Creature: AttrezzoBat0 squeaks", "Creature: crow flock arrived at",
+                              "Creature: crow swarm done"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Creatures: flocks placed\n", "Creature: AttrezzoBat0 squeaks\n",
+                             "Creature: AttrezzoBat12 squeaks\n", "Creature: BatLeader at (",
+                             "Creature: crow swarm done\n"})
+        EXPECT_NE(r.log.find(line), std::string::npos) << line << r.log;
+    const size_t rises = r.log.find("Creature: crow flock rises\n");
+    ASSERT_NE(rises, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Creature: crow flock arrived at CrowPostB\n", rises), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Creatures: flocks not placed"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}

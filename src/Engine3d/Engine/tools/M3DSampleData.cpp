@@ -471,6 +471,29 @@ Scene CreatureModel(const std::string& name, const std::string& bitmap, float le
     return s;
 }
 
+// The perching crows' post: a wooden pole with a crossbar on top and the
+// seven perch nodes "DC_Crow_00" to "DC_Crow_06" along the bar.
+Scene CrowPostModel() {
+    Scene s;
+    s.sceneName = "CrowPost.max";
+    s.materials = {Textured("Wood", "rgb_ground.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object pole = Node("Pole", "DC_Root", {0, 0, 0});
+    pole.kind = "Geometria";
+    pole.mesh = Box(8, 8, 300, 0);
+    s.objects.push_back(pole);
+    Object bar = Node("Bar", "DC_Root", {0, 0, 300});
+    bar.kind = "Geometria";
+    bar.mesh = Box(110, 5, 8, 0);
+    s.objects.push_back(bar);
+    for (int i = 0; i < 7; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof(name), "DC_Crow_%.2i", i);
+        s.objects.push_back(Node(name, "DC_Root", {-90.0f + 30.0f * float(i), 0, 308}));
+    }
+    return s;
+}
+
 // The idle: the spine rises and falls one unit over a 50-frame breath.
 void BreatheSpine(Object* o) {
     if (o->name == "Bip01 Spine")
@@ -1215,8 +1238,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                              }),
                                  binary));
     }
-    // The crypt's ambient creatures: the perching crow, the rat and the
-    // sparrow, each with the actions its AI plays; the flight actions beat
+    // The crypt's ambient creatures: the perching crow, the rat, the
+    // sparrow and the bat, each with the actions its AI plays; the flight actions beat
     // the wings up and down.
     struct sCreature {
         const char* name;
@@ -1229,6 +1252,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
         {"Crow", "rgb_black.tga", 40, 14, 24, true, {"FlyInit", "Fly", "FlyEnd", "Relax", "Walk"}},
         {"Rat", "rgb_grey.tga", 30, 10, 10, false, {"Relax", "Run"}},
         {"Sparrow", "rgb_grey.tga", 16, 6, 10, true, {"Relax", "Walk", "Fly0"}},
+        {"Bat", "rgb_black.tga", 16, 16, 10, true, {"Fly"}},
     };
     for (const sCreature& c : creatures) {
         const Scene creature = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, c.wings);
@@ -1249,6 +1273,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                      binary));
         }
     }
+    files.emplace_back("Models/Props/CrowPost/CrowPost.M3D", Write(CrowPostModel(), binary));
+    files.emplace_back("Models/Props/CrowPost/CrowPost.INI", "[Model]\nTexturePath=bmp/\n");
     // The front-end menu's travel book and the intro book, with their state animations.
     const float shut = 3.1415927f;
     for (const char* bookName : {"InGame", "Intro"}) {

@@ -1,0 +1,289 @@
+// The crow flocks. "CrowB" is a flock an owner summons: a tree of crows in
+// a V before its owner that swirls, dives at the player on curves and flies
+// back, or flies a scripted scene round a cinematic owner. "CrowE" is a
+// decorative swarm that flies once along a patrol chain and is deleted at its
+// end. "CrowF" is an enemy that never attacks: seven crows perching on the
+// nodes of a post, flying between two posts, harassing a named target and
+// settling again.
+#pragma once
+
+#include "AI/Specific/AICharSpec.h"
+#include "AI/Specific/AICreature.h"
+#include "AI/Specific/AIEnemy.h"
+#include "Global/Script/BaseScriptType.h"
+
+#include <functional>
+#include <string>
+
+class cAICrowBSteerCtrl;
+class cAICrowESteerCtrl;
+class cAICrowFSteerCtrl;
+class cHelperFPS;
+
+// Crow flock in formation -------------------------------------------------------------
+
+class cAICrowB : public cAICharSpec {
+public:
+    enum { CATCH_LIMIT = 4 };
+
+    cAICrowB(cEntity* entity, cAIComponent* creator, const char* behaviourName);
+
+    bool AccessBool(const char* name, bool* value, bool set) override;
+    bool AccessInt(const char* name, int* value, bool set) override;
+    bool AccessFloat(const char* name, double* value, bool set) override;
+    bool AccessObject(const char* name, cBaseScriptType** value, bool set) override;
+    int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
+    const char* GetDesc() const override { return "CROW B CHAR"; }
+    bool IsThisYourDesc(const char** desc) override {
+        return (desc && AIDescEquals(*desc, "CROW B CHAR")) || cAICharSpec::IsThisYourDesc(desc);
+    }
+    bool OnActivate() override;
+    void DebugDraw() override {}
+    cAIComponent* CreateState(const char** desc, void* parameters, cAIComponent* owner) override;
+    virtual void CreateSteeringControl();
+    // The control is (re)made on the first think after activation: activating the
+    // state controller drops the state installed before it.
+    bool Think(float step) override;
+
+    void CreateSons(int ranks, int rank, cEntity* ownerEntity, float spacing, float height);
+    void UpdateSonSlots();
+    void UpdateFormationPoint();
+    V3D AttackPoint();
+    void SetTarget(cEntity* targetEntity);
+    void SetTargetAttack2(cEntity* targetEntity);
+    void SetSteerState(int state);
+    void SetCinematicSteerState(int state, cEntity* cinematic);
+    void Catch();
+    void ReleaseAll();
+    void CatchByState();
+    // This crow, then its left son's subtree, then its right son's.
+    void ForSubtree(const std::function<void(cAICrowB*)>& fn);
+
+    cAICrowBSteerCtrl* GetSteeringControl() const;
+    cAICrowB* FatherCrow() const;
+    cAICrowB* LeftCrow() const;
+    cAICrowB* RightCrow() const;
+    bool HasSons() const { return LeftCrow() || RightCrow(); }
+    const V3D& SlotInFather() const;
+
+    static int nameCounter;
+    static int catchCounter;
+    static float fanAngle;
+
+    bool caught = false;
+    V3D leftSlot, rightSlot;
+    cCreatureRef father, leftSon, rightSon, owner, target, cinematicOwner;
+    V3D curveStart, curveEnd, curveMiddle;
+    bool leftie = false;
+    float flightHeight = 0.0f;
+    bool slotsValid = false;
+    V3D formationPoint;
+    float halfSpacing = 0.0f;
+    int rank = 0;
+    int ranks = 0;
+    float heightOffset = 0.0f;
+    int steerState = 0;
+    int cinematicState = 0;
+    V3D attackPoint;
+
+private:
+    cWeakRef m_steering; // owned by the state controller
+};
+
+class cAICrowBSteerCtrl : public cAICreatureSteerCtrl {
+public:
+    cAICrowBSteerCtrl(cEntity* entity, cAIComponent* creator) : cAICreatureSteerCtrl(entity, creator) {}
+
+    const char* GetDesc() const override { return "CROW B STEERING CONTROL CHAR"; }
+    bool IsThisYourDesc(const char** desc) override {
+        return (desc && AIDescEquals(*desc, "CROW B STEERING CONTROL CHAR")) ||
+               cAISteeringControl::IsThisYourDesc(desc);
+    }
+    V3D ComputeSteering(float step) override;
+    void ApplyVelocity(float step) override;
+    void Bind();
+    void Reset();
+
+    V3D SteeringForce(float step);
+    V3D CinematicForce(float step);
+    V3D Weave(const V3D& point);
+    V3D CurveRun(float step);
+    V3D FanRun(float step);
+
+    cAICrowB* crow = nullptr;
+    bool passedMiddle = false;
+    bool reachedTarget = false;
+    float phaseTimer = 0.0f;
+    float secondTimer = 0.0f;
+    float damageRadius = 0.0f;
+    bool coverEnded = false;
+    float nodeTimer = 0.0f;
+    V3D nodePoint;
+    bool damageDone = false;
+};
+
+// Crow swarm on a patrol path ---------------------------------------------------------
+
+class cAICrowE : public cAICharSpec {
+public:
+    enum { CATCH_LIMIT = 8 };
+
+    cAICrowE(cEntity* entity, cAIComponent* creator, const char* behaviourName);
+
+    bool AccessObject(const char* name, cBaseScriptType** value, bool set) override;
+    int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
+    const char* GetDesc() const override { return "CROW E CHAR"; }
+    bool IsThisYourDesc(const char** desc) override {
+        return (desc && AIDescEquals(*desc, "CROW E CHAR")) || cAICharSpec::IsThisYourDesc(desc);
+    }
+    bool OnActivate() override;
+    void DebugDraw() override {}
+    cAIComponent* CreateState(const char** desc, void* parameters, cAIComponent* owner) override;
+    virtual void CreateSteeringControl();
+    // The control is (re)made on the first think after activation: activating the
+    // state controller drops the state installed before it.
+    bool Think(float step) override;
+
+    void CreateSwarm(int ranks, int rank, float speed, float spacing, float angle, float spread);
+    void UpdateSlots();
+    void DeleteSwarm();
+    void Catch();
+    void ReleaseAll();
+    void CatchOddLeft();
+    void ForSubtree(const std::function<void(cAICrowE*)>& fn);
+
+    cAICrowESteerCtrl* GetSteeringControl() const;
+    cAICrowE* FatherCrow() const;
+    cAICrowE* LeftCrow() const;
+    cAICrowE* RightCrow() const;
+    cHelperFPS* GetPatrolPoint() const;
+    void SetPatrolPoint(cHelperFPS* point);
+
+    static int nameCounter;
+    static int catchCounter;
+
+    bool caught = false;
+    V3D leftSlot, rightSlot;
+    float spacing = 0.0f;
+    float slotAngle = 0.0f;
+    cCreatureRef father, leftSon, rightSon;
+    bool leftie = false;
+    float speed = 100.0f;
+    int rank = 0;
+    int ranks = 0;
+    float heightOffset = 0.0f;
+    bool slotsValid = false;
+
+private:
+    cWeakRef m_patrolPoint;
+    cWeakRef m_steering;
+};
+
+class cAICrowESteerCtrl : public cAICreatureSteerCtrl {
+public:
+    cAICrowESteerCtrl(cEntity* entity, cAIComponent* creator) : cAICreatureSteerCtrl(entity, creator) {}
+
+    const char* GetDesc() const override { return "CROW E STEERING CONTROL CHAR"; }
+    bool IsThisYourDesc(const char** desc) override {
+        return (desc && AIDescEquals(*desc, "CROW E STEERING CONTROL CHAR")) ||
+               cAISteeringControl::IsThisYourDesc(desc);
+    }
+    V3D ComputeSteering(float step) override;
+    void ApplyVelocity(float step) override;
+    void Bind();
+
+    cAICrowE* crow = nullptr;
+};
+
+// Perching crow flock -----------------------------------------------------------------
+
+class cAICrowF : public cAIEnemy {
+public:
+    enum { LANDED = -1 };
+
+    cAICrowF(cEntity* entity, cAIComponent* creator, const char* behaviourName);
+
+    bool AccessBool(const char* name, bool* value, bool set) override;
+    bool AccessInt(const char* name, int* value, bool set) override;
+    bool AccessFloat(const char* name, double* value, bool set) override;
+    bool AccessObject(const char* name, cBaseScriptType** value, bool set) override;
+    int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
+    const char* GetDesc() const override { return "CROW F CHAR"; }
+    bool IsThisYourDesc(const char** desc) override {
+        return (desc && AIDescEquals(*desc, "CROW F CHAR")) || cAIEnemy::IsThisYourDesc(desc);
+    }
+    bool OnActivate() override;
+    void OnDamage(int, const char*) override {}
+    cAIComponent* CreateState(const char** desc, void* parameters, cAIComponent* owner) override;
+    virtual void CreateSteeringControl();
+    // The control is (re)made on the first think after activation: activating the
+    // state controller drops the state installed before it.
+    bool Think(float step) override;
+
+    void CreateSons();
+    void SetSteerState(int state, bool subtree);
+    void SetTargetName(const char* name);
+    void UpdateSonSlots();
+    void SetPosts(cEntity* first, cEntity* second);
+    // This crow, then its right son's subtree, then its left son's, each son enabled on the way.
+    void ForSubtree(const std::function<void(cAICrowF*)>& fn);
+    cAICrowF* Root();
+    bool AllArrived();
+
+    cAICrowFSteerCtrl* GetSteeringControl() const;
+    cAICrowF* FatherCrow() const;
+    cAICrowF* LeftCrow() const;
+    cAICrowF* RightCrow() const;
+    cEntity* TargetEntity() const;
+
+    static int sonCounter;
+
+    int index = 0;
+    cCreatureRef father, leftSon, rightSon, post1, post2;
+    V3D slot;
+    int steerState = LANDED;
+    V3D risePoint;
+    bool arrived = false;
+    char targetName[128] = {};
+    V3D specialPoint;
+    // The name the crow asked for ("Crow%i"); the world may have given the next free one.
+    std::string requestedName;
+
+private:
+    void CreateSon(int level, bool left);
+    cWeakRef m_steering;
+};
+
+class cAICrowFSteerCtrl : public cAICreatureSteerCtrl {
+public:
+    cAICrowFSteerCtrl(cEntity* entity, cAIComponent* creator);
+
+    const char* GetDesc() const override { return "CROW F STEERING CONTROL CHAR"; }
+    bool IsThisYourDesc(const char** desc) override {
+        return (desc && AIDescEquals(*desc, "CROW F STEERING CONTROL CHAR")) ||
+               cAISteeringControl::IsThisYourDesc(desc);
+    }
+    V3D ComputeSteering(float step) override;
+    void ApplyVelocity(float step) override;
+    void Bind();
+
+    V3D RootForce(float step);
+    V3D LandingGoal() const;
+    bool PerchNode(V3D* at) const;
+    V3D PostGoal() const;
+    void ScareCheck(float step);
+
+    cAICrowF* crow = nullptr;
+    int postPhase = 1;
+    float stateTimer = 0.0f;
+    float scareTimer;
+};
+
+// The flock owner's calls (the witch's). Until the witch is built they are
+// only counted; the flock makes them only when its owner's AI is a witch.
+struct sCrowOwnerCalls {
+    int crowsReturned = 0;
+    int endAllCoverAnimations = 0;
+};
+sCrowOwnerCalls& CrowOwnerCalls();
+bool CrowOwnerIsWitch(const cEntity* owner);
