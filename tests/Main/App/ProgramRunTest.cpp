@@ -409,11 +409,6 @@ TEST_F(ProgramRun, CryptAreasLinkTheirHallsAndTheManagerMovesTheMainArea) {
 // it sees Kestrel, is let go, is admitted by the team manager, chases him
 // and attacks through its own do-action; the script's three blows kill it.
 TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
-#if defined(__SANITIZE_ADDRESS__)
-    // In the clang sanitizer build the lycanthrope keeps strafing and never
-    // attacks within the run (cause not found); the normal build runs it.
-    GTEST_SKIP() << "lycanthrope cycle runs in the normal build only";
-#endif
     RunResult r = RunLycanFight({"Enemy: Lycan dies\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
@@ -474,10 +469,6 @@ TEST_F(ProgramRun, CryptAICheckLogsTheValidatorAndEnemyQueries) {
 // to Kestrel and keeps near him, and one of Kestrel's fairies goes out: with
 // no enemy left it wanders, flies home and is back in the pocket.
 TEST_F(ProgramRun, CryptVillagerFollowsKestrelAndTheFairyFliesHome) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Both wait for the lycanthrope's death, which the normal build runs.
-    GTEST_SKIP() << "lycanthrope cycle runs in the normal build only";
-#endif
     RunResult r = RunLycanFight({"Fairy: LilFairy0 back in the pocket\n", " units from Kestrel\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
