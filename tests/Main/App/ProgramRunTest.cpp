@@ -407,7 +407,8 @@ TEST_F(ProgramRun, CryptAreasLinkTheirHallsAndTheManagerMovesTheMainArea) {
 // The crypt's lesser lycanthrope: Kestrel gets his AI record and fairies,
 // the lycanthrope is made by the AI factory and patrols with its attacks held;
 // it sees Kestrel, is let go, is admitted by the team manager, chases him
-// and attacks through its own do-action; the script's three blows kill it.
+// and attacks through its own do-action; the script's three blows, each
+// announced as a pre-hit, make it dodge and kill it.
 TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
     RunResult r = RunLycanFight({"Enemy: Lycan dies\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -437,6 +438,12 @@ TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
     ASSERT_EQ(std::sscanf(r.log.c_str() + attack, "Enemy: Lycan attacks with %31s", action), 1);
     static const std::set<std::string> attacks = {"Attack", "Attack0", "Attack1", "RunAttack"};
     EXPECT_EQ(attacks.count(action), 1u) << action;
+    // Kestrel's blows come through the "PreHit" native: its defence dodges one.
+    const size_t dodge = r.log.find("Enemy: Lycan dodges with ", attack);
+    ASSERT_LT(dodge, r.log.find("Enemy: Lycan dies\n")) << r.log;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + dodge, "Enemy: Lycan dodges with %31s", action), 1);
+    static const std::set<std::string> dodges = {"DodgeRight", "DodgeLeft", "DodgeBack"};
+    EXPECT_EQ(dodges.count(action), 1u) << action;
     EXPECT_EQ(r.log.find("Enemy: Lycan not placed"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("CreateAI: "), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
