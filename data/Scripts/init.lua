@@ -693,8 +693,9 @@ local function loadLycanClass()
         event.Name = "AfterAttack"
         event.Func = "init.LycanAfterAttack"
     end
-    -- Its dodges and hit reactions run out before its chase moves it again.
-    for _, name in ipairs({ "DodgeRight", "DodgeLeft", "DodgeBack", "HitSoftFront", "HitMedFront", "HitHardFront" }) do
+    -- Its attacks, dodges and hit reactions run out before its chase moves it again.
+    for _, name in ipairs({ "Attack", "Attack0", "Attack1", "RunAttack", "DodgeRight", "DodgeLeft", "DodgeBack",
+                            "HitSoftFront", "HitMedFront", "HitHardFront" }) do
         Act.GetAction(name)
         Act.SetAct("PriorityLevel", 1)
     end

@@ -410,7 +410,10 @@ TEST_F(ProgramRun, CryptAreasLinkTheirHallsAndTheManagerMovesTheMainArea) {
 // and attacks through its own do-action; the script's three blows, each
 // announced as a pre-hit, make it dodge and kill it.
 TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
+    // The defender's choice is written to the AI trace channel, silent by default.
+    ::setenv("DUSKMIRE_LOG_AI_TRACE", "1", 1);
     RunResult r = RunLycanFight({"Enemy: Lycan dies\n"});
+    ::unsetenv("DUSKMIRE_LOG_AI_TRACE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
         "init: second level Levels/Crypt running\n",
@@ -438,9 +441,12 @@ TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
     ASSERT_EQ(std::sscanf(r.log.c_str() + attack, "Enemy: Lycan attacks with %31s", action), 1);
     static const std::set<std::string> attacks = {"Attack", "Attack0", "Attack1", "RunAttack"};
     EXPECT_EQ(attacks.count(action), 1u) << action;
-    // Kestrel's blows come through the "PreHit" native: its defence dodges one.
+    // Kestrel's blows come through the "PreHit" native to its defence, which
+    // chooses to dodge, and the dodge plays.
+    const size_t dies = r.log.find("Enemy: Lycan dies\n");
+    EXPECT_LT(r.log.find("Trying to dodge", attack), dies) << r.log;
     const size_t dodge = r.log.find("Enemy: Lycan dodges with ", attack);
-    ASSERT_LT(dodge, r.log.find("Enemy: Lycan dies\n")) << r.log;
+    ASSERT_LT(dodge, dies) << r.log;
     ASSERT_EQ(std::sscanf(r.log.c_str() + dodge, "Enemy: Lycan dodges with %31s", action), 1);
     static const std::set<std::string> dodges = {"DodgeRight", "DodgeLeft", "DodgeBack"};
     EXPECT_EQ(dodges.count(action), 1u) << action;
