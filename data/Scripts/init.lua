@@ -693,6 +693,17 @@ local function loadLycanClass()
         event.Name = "AfterAttack"
         event.Func = "init.LycanAfterAttack"
     end
+    -- Its attacks, dodges and hit reactions run out before its chase moves it again.
+    for _, name in ipairs({ "Attack", "Attack0", "Attack1", "RunAttack", "DodgeRight", "DodgeLeft", "DodgeBack",
+                            "HitSoftFront", "HitMedFront", "HitHardFront" }) do
+        Act.GetAction(name)
+        Act.SetAct("PriorityLevel", 1)
+    end
+    for _, name in ipairs({ "DodgeRight", "DodgeLeft", "DodgeBack" }) do
+        local event = cls:GetAct(name):NewEvent(0.05)
+        event.Name = "Dodge"
+        event.Func = "init.LycanDodges"
+    end
     Act.SetCls("MinTimeWalking", 0.3)
     -- It stands in its combat pose, in which its turn rate holds.
     Act.SetCls("DefAction", "RelaxCombat")
@@ -732,7 +743,38 @@ function init.LycanDied(name, attacker)
     print("Enemy: Lycan dies")
 end
 
+-- Each blow is announced to the lycanthrope as his attacks' pre-hits are:
+-- through Kestrel's class pre-hit callback, which for these names the game's
+-- "PreHit", so that the lycanthrope's defence reacts (its dodges log a line).
+-- Kestrel waits for an opening, up to two seconds, while it attacks; the
+-- blow then lands, dodged or not.
+local function announceLycanBlow(kestrel, lycan, time)
+    local at = lycan.Pos
+    Act.GetClass("Kestrel")
+    Act.SetCls("OnPreHit", "!PreHit")
+    -- the time, the point, three unused numbers, the dodge value for each
+    -- body size and the extra value
+    kestrel:CallPreHit("Kestrel", "Lycan", time, at.x, at.y, at.z, 0, 0, 0, 1, 1, 1, 1, 0)
+    Act.SetCls("OnPreHit", "init.WhipPreHit")
+end
+
 function init.LycanStrike()
+    local lycan, kestrel = Game.GetEntity("Lycan"), Game.GetEntity("Kestrel")
+    if lycan == nil or lycan.Life <= 0 or kestrel == nil then
+        return
+    end
+    local action = lycan.oActCtrl and lycan.oActCtrl.Action or ""
+    init.lycanWait = (init.lycanWait or 0) + 1
+    if string.find(action, "Attack") ~= nil and init.lycanWait < 20 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.1, "lycanstrike", "init.LycanStrike")
+        return
+    end
+    init.lycanWait = 0
+    announceLycanBlow(kestrel, lycan, 0.3)
+    Game.AddScheduledFunc(Game.GetTime() + 0.3, "lycanblow", "init.LycanBlow")
+end
+
+function init.LycanBlow()
     local lycan = Game.GetEntity("Lycan")
     if lycan == nil or lycan.Life <= 0 then
         return
@@ -741,7 +783,15 @@ function init.LycanStrike()
     lycan.Life = lycan.Life - 40
     init.lycanBlows = init.lycanBlows + 1
     if init.lycanBlows < 3 then
-        Game.AddScheduledFunc(Game.GetTime() + 2, "lycanstrike", "init.LycanStrike")
+        Game.AddScheduledFunc(Game.GetTime() + 1.7, "lycanstrike", "init.LycanStrike")
+    end
+end
+
+-- Its dodges' first frames.
+function init.LycanDodges(name)
+    local lycan = Game.GetEntity(name)
+    if lycan ~= nil then
+        print("Enemy: Lycan dodges with " .. (lycan.oActCtrl.Action or ""))
     end
 end
 

@@ -266,15 +266,20 @@ void cAILycanthropeLesser::OnDamage(int damage, const char* attacker) {
     }
     if (!self || self->GetLife() <= 0)
         return;
+    CancelBlindnessOnHit();
+    SetAttackTargetByName(attacker, true);
     if (!TiredReaction())
         return;
     cAIChar::OnDamage(damage, attacker);
+    // The strength is the hit's own (soft, medium, hard), not the life it took.
+    cWalkCharEntity* w = GetWalkChar();
+    const int strength = w ? w->GetHitRecord().Reaction : 1;
     V3D at;
     from->GetPosition(&at);
     if (IsFalling(GetEntity()))
-        FallReaction(damage);
+        FallReaction(strength);
     else
-        PlayHitReaction(GetSectorOfPoint(at), damage);
+        PlayHitReaction(GetSectorOfPoint(at), strength);
 }
 
 bool cAILycanthropeLesser::Dodge(int sector, float time, int dodgeValue) {

@@ -11,6 +11,7 @@
 #include "World/WorldServices.h"
 
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -207,6 +208,51 @@ TEST_F(AILycanthropeLesserTest, SameTeamSameWeightHitIsIgnored) {
     ai->OnDamage(30, "Lycan2");
     EXPECT_EQ(lycan->GetLife(), 100);
     EXPECT_EQ(lines.size(), before) << "no reaction";
+}
+
+// A hit ends a blindness (unless its type is "light"), turns the lycanthrope
+// back to the player that struck it, and plays the reaction of the hit's own
+// strength (soft, medium, hard; a fall reaction while falling), whatever life it took.
+TEST_F(AILycanthropeLesserTest, HitsEndBlindnessTurnToTheAttackerAndReactWithTheHitsStrength) {
+    cActClass* c = FindActClass("LycanthropeLesser");
+    ASSERT_NE(c, nullptr);
+    for (const char* kind : {"Soft", "Med", "Hard"})
+        for (const char* side : {"Front", "Back", "Left", "Right"})
+            c->CreateAction((std::string("Hit") + kind + side).c_str());
+    for (const char* a : {"HitFall", "HitFallDown", "BlindInit", "Blind", "BlindEnd"})
+        c->CreateAction(a);
+    cWalkCharEntity* fay = Walker("Fay", "Fairy", 0, 0, 600);
+    fay->SetAIChar(new cAIEnemy(fay, nullptr, "SwordMaster"));
+    struct Case {
+        int strength;
+        bool falling;
+        const char* reaction; // the start of the action it plays
+    } cases[] = {{1, false, "HitSoft"}, {2, false, "HitMed"}, {3, false, "HitHard"},
+                 {2, true, "HitFall"},  {4, true, "HitFallDown"}};
+    for (const Case& k : cases) {
+        Play(lycan, "RelaxCombat");
+        lycan->SetFalling(k.falling, false);
+        ai->SetSpecialState(true, 2);
+        ASSERT_EQ(ai->iCrazyState, 2);
+        ai->targetName = "Fay";
+        lycan->GetHitRecord().SetAttacker("Kestrel");
+        lycan->GetHitRecord().Type = "WhipGauntlet";
+        lycan->GetHitRecord().Reaction = k.strength;
+        ai->OnDamage(40, "Kestrel");
+        EXPECT_EQ(ai->iCrazyState, -1) << k.strength;
+        EXPECT_STREQ(ai->targetName.c_str(), "") << "the player struck it";
+        const std::string played = lycan->GetActCtrl()->GetChannelActionName(0);
+        EXPECT_EQ(played.rfind(k.reaction, 0), 0u) << k.strength << " " << played;
+        if (!k.falling) {
+            EXPECT_EQ(played.find("Fall"), std::string::npos) << played;
+        }
+    }
+    // A "light" hit keeps the blindness.
+    lycan->SetFalling(false, false);
+    ai->SetSpecialState(true, 2);
+    lycan->GetHitRecord().Type = "light";
+    ai->OnDamage(40, "Kestrel");
+    EXPECT_EQ(ai->iCrazyState, 2);
 }
 
 TEST_F(AILycanthropeLesserTest, DodgesOnlyAboveLevelOneAndNotTwice) {

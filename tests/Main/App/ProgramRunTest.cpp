@@ -407,14 +407,13 @@ TEST_F(ProgramRun, CryptAreasLinkTheirHallsAndTheManagerMovesTheMainArea) {
 // The crypt's lesser lycanthrope: Kestrel gets his AI record and fairies,
 // the lycanthrope is made by the AI factory and patrols with its attacks held;
 // it sees Kestrel, is let go, is admitted by the team manager, chases him
-// and attacks through its own do-action; the script's three blows kill it.
+// and attacks through its own do-action; the script's three blows, each
+// announced as a pre-hit, make it dodge and kill it.
 TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
-#if defined(__SANITIZE_ADDRESS__)
-    // In the clang sanitizer build the lycanthrope keeps strafing and never
-    // attacks within the run (cause not found); the normal build runs it.
-    GTEST_SKIP() << "lycanthrope cycle runs in the normal build only";
-#endif
+    // The defender's choice is written to the AI trace channel, silent by default.
+    ::setenv("DUSKMIRE_LOG_AI_TRACE", "1", 1);
     RunResult r = RunLycanFight({"Enemy: Lycan dies\n"});
+    ::unsetenv("DUSKMIRE_LOG_AI_TRACE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
         "init: second level Levels/Crypt running\n",
@@ -442,6 +441,15 @@ TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
     ASSERT_EQ(std::sscanf(r.log.c_str() + attack, "Enemy: Lycan attacks with %31s", action), 1);
     static const std::set<std::string> attacks = {"Attack", "Attack0", "Attack1", "RunAttack"};
     EXPECT_EQ(attacks.count(action), 1u) << action;
+    // Kestrel's blows come through the "PreHit" native to its defence, which
+    // chooses to dodge, and the dodge plays.
+    const size_t dies = r.log.find("Enemy: Lycan dies\n");
+    EXPECT_LT(r.log.find("Trying to dodge", attack), dies) << r.log;
+    const size_t dodge = r.log.find("Enemy: Lycan dodges with ", attack);
+    ASSERT_LT(dodge, dies) << r.log;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + dodge, "Enemy: Lycan dodges with %31s", action), 1);
+    static const std::set<std::string> dodges = {"DodgeRight", "DodgeLeft", "DodgeBack"};
+    EXPECT_EQ(dodges.count(action), 1u) << action;
     EXPECT_EQ(r.log.find("Enemy: Lycan not placed"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("CreateAI: "), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
@@ -474,10 +482,6 @@ TEST_F(ProgramRun, CryptAICheckLogsTheValidatorAndEnemyQueries) {
 // to Kestrel and keeps near him, and one of Kestrel's fairies goes out: with
 // no enemy left it wanders, flies home and is back in the pocket.
 TEST_F(ProgramRun, CryptVillagerFollowsKestrelAndTheFairyFliesHome) {
-#if defined(__SANITIZE_ADDRESS__)
-    // Both wait for the lycanthrope's death, which the normal build runs.
-    GTEST_SKIP() << "lycanthrope cycle runs in the normal build only";
-#endif
     RunResult r = RunLycanFight({"Fairy: LilFairy0 back in the pocket\n", " units from Kestrel\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
