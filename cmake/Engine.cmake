@@ -90,7 +90,7 @@ function(engine_leak_check_defaults target)
     if(ENGINE_SANITIZE)
         target_sources(${target} PRIVATE ${CMAKE_SOURCE_DIR}/cmake/LeakCheckDefaults.cpp)
         set_source_files_properties(${CMAKE_SOURCE_DIR}/cmake/LeakCheckDefaults.cpp TARGET_DIRECTORY ${target}
-                                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+                                    PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
     endif()
 endfunction()
 
@@ -107,6 +107,14 @@ function(engine_test target)
     # Every test file includes the framework. One precompiled header serves
     # all test programs: built once per program, it cost more than it saved.
     target_precompile_headers(${target} REUSE_FROM engine_test_pch)
+    # Each test file alone spends seconds on the framework's templates and the
+    # engine's headers; compiled in batches, that cost is paid once per batch.
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 8)
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # A batch includes the test files, so GCC takes each file's fixture in
+        # an anonymous namespace for one declared in a header.
+        target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+    endif()
     engine_leak_check_defaults(${target})
     # Test data made by the build (or committed text fixtures) lives beside the sources.
     target_compile_definitions(${target} PRIVATE ENGINE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")

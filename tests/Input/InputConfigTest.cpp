@@ -87,7 +87,7 @@ TEST_F(InputTest, KeyboardTokensShowTheBoundKey) {
     EXPECT_STREQ(out, "[--]");
 }
 
-std::string Block(cAbstractIDevice& device) {
+std::string ConfigBlock(cAbstractIDevice& device) {
     char buffer[16384];
     device.GetBindingVariable()->WriteText(buffer, sizeof(buffer));
     return buffer;
@@ -102,8 +102,8 @@ TEST_F(InputTest, BindingBlocksSurviveTheConfigurationFile) {
 
     cPcKeyboard& kb = GetKeyboardDevice();
     ASSERT_EQ(AssignControlBinding("Kb", "P", 0, "Walk", "Jump"), 0);
-    const std::string kbBlock = Block(kb);
-    const std::string mouseBlock = Block(GetMouseDevice());
+    const std::string kbBlock = ConfigBlock(kb);
+    const std::string mouseBlock = ConfigBlock(GetMouseDevice());
     // The configuration text carries each block byte for byte after its begin line.
     std::vector<char> text(CONFIG_TEXT_SIZE);
     char* end = WriteGvarText(text.data(), text.data() + text.size(), GV_PRG_CFG);
@@ -116,10 +116,10 @@ TEST_F(InputTest, BindingBlocksSurviveTheConfigurationFile) {
 
     ASSERT_TRUE(SaveConfig());
     ResetAllBindings();
-    ASSERT_NE(Block(kb), kbBlock) << "the changed binding is not a default";
+    ASSERT_NE(ConfigBlock(kb), kbBlock) << "the changed binding is not a default";
     LoadConfig(nullptr);
-    EXPECT_EQ(Block(kb), kbBlock);
-    EXPECT_EQ(Block(GetMouseDevice()), mouseBlock);
+    EXPECT_EQ(ConfigBlock(kb), kbBlock);
+    EXPECT_EQ(ConfigBlock(GetMouseDevice()), mouseBlock);
     EXPECT_FALSE(Logged("not found")) << "every line of a block is read by the block";
 
     SteamShutdown();

@@ -92,9 +92,9 @@ bool GlobalBool(const char* name) {
     return b;
 }
 
-std::string g_log;
-void Sink(DebugChannel, const char* text, void*) {
-    g_log += text;
+std::string g_machineLog;
+void MachineSink(DebugChannel, const char* text, void*) {
+    g_machineLog += text;
 }
 
 class DataFolder : public ::testing::Test {
@@ -108,8 +108,8 @@ protected:
         ASSERT_EQ(0, system("mkdir -p Scripts"));
         UnmountPacks();
         ASSERT_FALSE(LoadPackFile("Data", ".")); // no pack here: loose files, as in development
-        g_log.clear();
-        SetDebugSink(Sink, nullptr);
+        g_machineLog.clear();
+        SetDebugSink(MachineSink, nullptr);
     }
     void TearDown() override {
         LuaClose();
@@ -198,7 +198,7 @@ TEST_F(DataFolder, BundleWrittenAndReadBack) {
                                  "dofile = nil\n");
     LuaStart();
     ASSERT_NE(nullptr, GetLuaState());
-    EXPECT_NE(std::string::npos, g_log.find("Compiling LUA file: Scripts/init.lua\n"));
+    EXPECT_NE(std::string::npos, g_machineLog.find("Compiling LUA file: Scripts/init.lua\n"));
     EXPECT_STREQ("", LuaGetLastError());
     // The compiled chunk and a bundle holding exactly the used module.
     const std::string chunk = ReadAll("Scripts/init.lc") /* resolved into the existing folder */;
@@ -214,10 +214,10 @@ TEST_F(DataFolder, BundleWrittenAndReadBack) {
     LuaClose();
 
     // Second start: the module comes from the bundle (no compile, no open).
-    g_log.clear();
+    g_machineLog.clear();
     LuaStart();
-    EXPECT_EQ(std::string::npos, g_log.find("Compiling"));
-    EXPECT_EQ(std::string::npos, g_log.find("LUA Opening"));
+    EXPECT_EQ(std::string::npos, g_machineLog.find("Compiling"));
+    EXPECT_EQ(std::string::npos, g_machineLog.find("LUA Opening"));
     lua_getglobal(GetLuaState(), "Loaded");
     EXPECT_EQ(1, lua_tonumber(GetLuaState(), -1));
     lua_pop(GetLuaState(), 1);
@@ -244,7 +244,7 @@ TEST_F(DataFolder, CompileErrorsAndMissingMain) {
     WriteAll("Scripts/init.lua", "this is not lua\n");
     LuaStart();
     ASSERT_NE(nullptr, GetLuaState());
-    EXPECT_NE(std::string::npos, g_log.find("Error al precompilar el archivo de lua 'Scripts/init.lua'"));
+    EXPECT_NE(std::string::npos, g_machineLog.find("Error al precompilar el archivo de lua 'Scripts/init.lua'"));
     EXPECT_NE(std::string::npos, std::string(LuaGetLastError()).find("init.main()"));
     LuaClose();
     EXPECT_EQ(nullptr, LuaGetConsoleLineHook());
@@ -261,7 +261,7 @@ TEST_F(DataFolder, DamagedBundleIsRefusedAndRewritten) {
     WriteAll("Scripts/CompiledLua.lbt",
              std::string("\x03\x0C\x00\x00\x00scripts/init\x04\x05\x00\x00\x00\x08\x09", 25));
     LuaStart();
-    EXPECT_NE(std::string::npos, g_log.find("damaged bundle"));
+    EXPECT_NE(std::string::npos, g_machineLog.find("damaged bundle"));
     lua_getglobal(GetLuaState(), "Ran");
     EXPECT_TRUE(lua_toboolean(GetLuaState(), -1));
     lua_pop(GetLuaState(), 1);
@@ -314,7 +314,7 @@ TEST_F(DataFolder, NoBundleIsWrittenForALevelOutsideTheData) {
     LuaClose();
     LuaSetMachineServices(LuaMachineServices{});
     EXPECT_FALSE(std::ifstream("../evil/Scripts/CompiledLua.lbt").good());
-    EXPECT_NE(std::string::npos, g_log.find("refused")) << g_log;
+    EXPECT_NE(std::string::npos, g_machineLog.find("refused")) << g_machineLog;
     ASSERT_EQ(0, chdir(root.c_str()));
 }
 
@@ -330,20 +330,20 @@ TEST_F(DataFolder, SingleTableWritesStayInsideTheDataAndOffGameFiles) {
     const std::string names[] = {"../escape_st.bin", "/tmp/escape_st.bin", "Scripts/Keep.lua",
                                  "Saves/" + std::string(300, 'n') + ".bin"};
     for (const std::string& name : names) {
-        g_log.clear();
+        g_machineLog.clear();
         lua_pushstring(L, name.c_str());
         lua_setglobal(L, "name");
         ASSERT_EQ(0, luaL_dostring(L, "t.TargetFile = name t:OpenFileOut() t:WriteInteger(1) t:CloseFileOut()"))
             << lua_tostring(L, -1);
-        EXPECT_NE(std::string::npos, g_log.find("cSingleTable: cannot write")) << name << g_log;
-        EXPECT_NE(std::string::npos, g_log.find("refused")) << name << g_log;
+        EXPECT_NE(std::string::npos, g_machineLog.find("cSingleTable: cannot write")) << name << g_machineLog;
+        EXPECT_NE(std::string::npos, g_machineLog.find("refused")) << name << g_machineLog;
     }
     EXPECT_FALSE(std::ifstream("../escape_st.bin").good());
     EXPECT_EQ("-- kept\n", ReadAll("Scripts/Keep.lua"));
     // the read side's line for the same name
-    g_log.clear();
+    g_machineLog.clear();
     ASSERT_EQ(0, luaL_dostring(L, "t.TargetFile = '../escape_st.bin' t:Open()")) << lua_tostring(L, -1);
-    EXPECT_NE(std::string::npos, g_log.find("ERROR : Data name outside the data folder refused: '../escape_st.bin'"));
+    EXPECT_NE(std::string::npos, g_machineLog.find("ERROR : Data name outside the data folder refused: '../escape_st.bin'"));
     LuaClose();
 }
 
@@ -353,7 +353,7 @@ TEST_F(DataFolder, EmptyScriptsAreEmptyChunks) {
     WriteAll("Scripts/Empty.lua", "");
     LuaStart();
     ASSERT_NE(nullptr, GetLuaState());
-    EXPECT_EQ(std::string::npos, g_log.find("refused"));
+    EXPECT_EQ(std::string::npos, g_machineLog.find("refused"));
     EXPECT_NE(std::string::npos, std::string(LuaGetLastError()).find("init.main()")); // ran, found no main
     EXPECT_TRUE(LoadScriptModule(GetLuaState(), "Scripts/Empty.lua", "Empty", false));
     LuaClose();
@@ -396,9 +396,9 @@ TEST_F(DataFolder, DamagedCompiledScriptsAreRefusedAndBuiltFromTheirSource) {
         WriteAll("Scripts/init.lua", source);
         WriteAll("Scripts/init.lc", c.bytes); // not older than its source: read as it is
         std::remove("Scripts/CompiledLua.lbt");
-        g_log.clear();
+        g_machineLog.clear();
         LuaStart();
-        EXPECT_NE(std::string::npos, g_log.find("ERROR : LUA damaged compiled script refused: scripts/init.lc\n"));
+        EXPECT_NE(std::string::npos, g_machineLog.find("ERROR : LUA damaged compiled script refused: scripts/init.lc\n"));
         EXPECT_EQ(1, GlobalNumber("Ran"));
         EXPECT_EQ(good, ReadAll("Scripts/init.lc")); // compiled again from the source
         LuaClose();
@@ -409,9 +409,9 @@ TEST_F(DataFolder, DamagedCompiledScriptsAreRefusedAndBuiltFromTheirSource) {
     ASSERT_EQ(17 + 5 + 5 + good.size() + 1, bundle.size());
     bundle[bundle.size() - 10] ^= 0x20;
     WriteAll("Scripts/CompiledLua.lbt", bundle);
-    g_log.clear();
+    g_machineLog.clear();
     LuaStart();
-    EXPECT_NE(std::string::npos, g_log.find("ERROR : LUA damaged compiled script refused: scripts/init\n"));
+    EXPECT_NE(std::string::npos, g_machineLog.find("ERROR : LUA damaged compiled script refused: scripts/init\n"));
     EXPECT_EQ(1, GlobalNumber("Ran"));
     LuaClose();
     EXPECT_EQ(17 + 5 + 5 + good.size() + 1, ReadAll("Scripts/CompiledLua.lbt").size());
@@ -421,21 +421,21 @@ TEST_F(DataFolder, DamagedCompiledScriptsAreRefusedAndBuiltFromTheirSource) {
     std::remove("Scripts/init.lua");
     std::remove("Scripts/CompiledLua.lbt");
     WriteAll("Scripts/init.lc", flipped);
-    g_log.clear();
+    g_machineLog.clear();
     LuaStart();
-    EXPECT_NE(std::string::npos, g_log.find("refused: scripts/init.lc"));
+    EXPECT_NE(std::string::npos, g_machineLog.find("refused: scripts/init.lc"));
     EXPECT_EQ(0, GlobalNumber("Ran"));
     EXPECT_FALSE(LoadScriptModule(GetLuaState(), "Scripts/init.lua", "init", false));
     LuaClose();
 
     // Pack mode: the source in the pack runs in place of its damaged chunk.
     UsePack({{"Scripts/init.lc", flipped}, {"Scripts/init.lua", source}, {"Scripts/Lone.lc", bare}});
-    g_log.clear();
+    g_machineLog.clear();
     LuaStart();
-    EXPECT_NE(std::string::npos, g_log.find("refused: scripts/init.lc"));
+    EXPECT_NE(std::string::npos, g_machineLog.find("refused: scripts/init.lc"));
     EXPECT_EQ(1, GlobalNumber("Ran"));
     EXPECT_FALSE(LoadScriptModule(GetLuaState(), "Scripts/Lone.lua", "Lone", false));
-    EXPECT_NE(std::string::npos, g_log.find("refused: scripts/lone.lc"));
+    EXPECT_NE(std::string::npos, g_machineLog.find("refused: scripts/lone.lc"));
 }
 
 TEST_F(DataFolder, ScriptAllocatorRefusesSizesNoScriptCanUse) {
@@ -500,9 +500,9 @@ TEST_F(DataFolder, ErrorObjectsWithoutTextAreNamedByType) {
     LuaStart();
     ASSERT_NE(nullptr, GetLuaState());
     EXPECT_STREQ("LUA ERROR: Error at function init.main() : (error object is a table value)\n", LuaGetLastError());
-    g_log.clear();
+    g_machineLog.clear();
     LuaGetConsoleLineHook()("error(true)");
-    EXPECT_NE(std::string::npos, g_log.find("(error object is a boolean value)\n")) << g_log;
+    EXPECT_NE(std::string::npos, g_machineLog.find("(error object is a boolean value)\n")) << g_machineLog;
     EXPECT_EQ(0, lua_gettop(GetLuaState()));
 }
 

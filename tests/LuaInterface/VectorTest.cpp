@@ -9,12 +9,12 @@
 
 namespace {
 
-struct Case {
+struct VectorCase {
     const char* expr;
     const char* expect;
 };
 
-const Case kCases[] = {
+const VectorCase kVectorCases[] = {
     {"V3D()", "0.000000, 0.000000, 0.000000, 0.000000"},
     {"V3D(5)", "5.000000, 5.000000, 5.000000, 0.000000"},
     {"V3D(1, 2)", "1.000000, 2.000000, 2.000000, 0.000000"},
@@ -65,7 +65,7 @@ const Case kCases[] = {
 
 TEST(VectorTest, OperatorsAndMethods) {
     LuaTestState s;
-    for (const Case& c : kCases) {
+    for (const VectorCase& c : kVectorCases) {
         const std::string got = s.Eval(c.expr);
         if (std::string(c.expect).rfind("ERR:", 0) == 0) {
             ASSERT_EQ(0u, got.rfind("ERR:", 0)) << c.expr << " gave " << got;

@@ -28,11 +28,11 @@ namespace fs = std::filesystem;
 
 const char* const kScene = "Level/Map3D.m3d";
 
-struct Log {
+struct BuildLog {
     std::vector<std::string> lines;
-    Log() { SetDebugSink(&Sink, this); }
-    ~Log() { SetDebugSink(nullptr, nullptr); }
-    static void Sink(DebugChannel, const char* text, void* user) { static_cast<Log*>(user)->lines.push_back(text); }
+    BuildLog() { SetDebugSink(&Sink, this); }
+    ~BuildLog() { SetDebugSink(nullptr, nullptr); }
+    static void Sink(DebugChannel, const char* text, void* user) { static_cast<BuildLog*>(user)->lines.push_back(text); }
     int Count(const std::string& part) const {
         int n = 0;
         for (const std::string& l : lines)
@@ -131,7 +131,7 @@ sCollisionSectors TwoSectors() {
 
 struct MapCollisionBuild : ::testing::Test {
     LooseDataFolder folder;
-    Log log;
+    BuildLog log;
     void SetUp() override { ASSERT_TRUE(NxInitCooking()); }
     void TearDown() override {
         NxCloseCooking();

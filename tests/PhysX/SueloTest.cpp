@@ -12,7 +12,7 @@
 namespace {
 
 // A flat square floor at height h over x, z in 0..10, in its own mesh.
-std::unique_ptr<sCollisionMesh> Floor(float h, uint16_t sectorSlot, uint16_t surface) {
+std::unique_ptr<sCollisionMesh> SueloFloor(float h, uint16_t sectorSlot, uint16_t surface) {
     auto m = std::make_unique<sCollisionMesh>();
     m->sectorSlot = sectorSlot;
     m->vertices = {V3D(0, h, 0), V3D(10, h, 0), V3D(0, h, 10), V3D(10, h, 10)};
@@ -34,7 +34,7 @@ std::unique_ptr<sCollisionMesh> Floor(float h, uint16_t sectorSlot, uint16_t sur
 
 struct SueloFixture : ::testing::Test {
     CSuelo suelo;
-    std::unique_ptr<sCollisionMesh> low = Floor(0, 2, 7), high = Floor(5, 3, 9);
+    std::unique_ptr<sCollisionMesh> low = SueloFloor(0, 2, 7), high = SueloFloor(5, 3, 9);
     sCollisionQuad qLow, qHigh;
     void SetUp() override {
         suelo.grid.minimum = V3D(0, 0, 0);

@@ -32,14 +32,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double g_now = 0.0;
+double g_musicNow = 0.0;
 int g_sleeps = 0;
 int g_releaseHoldAfter = -1; // sleeps after which held stream opens go on
-double TestNow(void*) {
-    return g_now;
+double MusicNow(void*) {
+    return g_musicNow;
 }
-void TestSleep(void*, unsigned ms) {
-    g_now += ms / 1000.0;
+void MusicSleep(void*, unsigned ms) {
+    g_musicNow += ms / 1000.0;
     if (++g_sleeps == g_releaseHoldAfter)
         FMOD_Debug_HoldStreamOpens(false);
 }
@@ -81,10 +81,10 @@ protected:
         SetI("SoundInit", 1);
         SetS("S_SoundOutputType", "nosound");
         SetI("S_PauseGameSounds", 0);
-        g_now = 100.0;
+        g_musicNow = 100.0;
         g_sleeps = 0;
         g_releaseHoldAfter = -1;
-        FMOD_Clock_Install(TestNow, TestSleep, nullptr);
+        FMOD_Clock_Install(MusicNow, MusicSleep, nullptr);
         SoundHooks& h = GetSoundHooks();
         h = SoundHooks();
         h.frameStep = [] { return 0.1f; };
@@ -108,7 +108,7 @@ protected:
     // One rendered frame of 0.1 s.
     void Frame(int n = 1) {
         for (int i = 0; i < n; ++i) {
-            g_now += 0.1;
+            g_musicNow += 0.1;
             SoundSystemUpdateAll();
         }
     }
@@ -179,11 +179,11 @@ TEST_F(Streams, AFourthPieceWaitsForSlotZeroToStartThenReplacesIt) {
         EXPECT_EQ(GetMusicSlot(i).fadeTarget, 0.0f);
         EXPECT_EQ(GetMusicSlot(i).fadeRate, 0.5f);
     }
-    const double opened = g_now;
+    const double opened = g_musicNow;
     PlayMusicByName("Music/D.ogg");
     EXPECT_EQ(GetMusicLevels().current, 0);
-    EXPECT_GE(g_now - opened, 1.0); // waited for A to start before releasing it
-    EXPECT_LT(g_now - opened, 1.05);
+    EXPECT_GE(g_musicNow - opened, 1.0); // waited for A to start before releasing it
+    EXPECT_LT(g_musicNow - opened, 1.05);
     EXPECT_STREQ(GetMusicSlot(0).name, "Music/D.ogg");
     EXPECT_EQ(GetMusicSlot(0).fade, 1.0f);
     EXPECT_STREQ(GetMusicSlot(1).name, "Music/B.ogg");
@@ -246,16 +246,16 @@ TEST_F(Streams, WaitsForAStreamThatNeverOpensEndAfterFiveSeconds) {
     ASSERT_TRUE(Sys()->OpenVoice("Sounds/Voices/Gate", 2, false));
     EXPECT_FALSE(Sys()->IsVoiceReady(2));
     g_log.clear();
-    double start = g_now;
+    double start = g_musicNow;
     EXPECT_FALSE(Sys()->PlayVoice(2));
-    EXPECT_NEAR(g_now - start, 5.0, 0.02);
+    EXPECT_NEAR(g_musicNow - start, 5.0, 0.02);
     EXPECT_EQ(GetVoiceSlot(2).sound, nullptr);
     EXPECT_EQ(Count(g_log, "after 5 s"), 1);
     PlayMusicByName("Music/A.ogg");
-    start = g_now;
+    start = g_musicNow;
     g_log.clear();
     ReleaseMusicStreams();
-    EXPECT_NEAR(g_now - start, 5.0, 0.02);
+    EXPECT_NEAR(g_musicNow - start, 5.0, 0.02);
     EXPECT_EQ(GetMusicSlot(0).sound, nullptr);
     EXPECT_EQ(Count(g_log, "after 5 s"), 1);
 }
@@ -266,9 +266,9 @@ TEST_F(Streams, VoicesExpandTheirPathWaitWhileLoadingAndRefuseOtherSlots) {
     EXPECT_STREQ(GetVoiceSlot(0).name, "Sounds/Voices/Gate.ogg");
     EXPECT_FALSE(Sys()->IsVoiceReady(0));
     g_releaseHoldAfter = 3;
-    const double start = g_now;
+    const double start = g_musicNow;
     EXPECT_TRUE(Sys()->PlayVoice(0));
-    EXPECT_NEAR(g_now - start, 0.03, 1e-6);
+    EXPECT_NEAR(g_musicNow - start, 0.03, 1e-6);
     EXPECT_TRUE(Sys()->IsVoiceReady(0));
     EXPECT_EQ(GroupOf(GetVoiceSlot(0).channel), GetSoundGroup(SG_VOICE));
     FMOD_REVERB_CHANNELPROPERTIES reverb{};
@@ -335,7 +335,7 @@ TEST_F(Streams, StorySlotsPlayWithoutReverbAndThroughTheGamePause) {
     EXPECT_GE(storyAt, 390u);
     EXPECT_LE(voiceAt, 210u);
     // past the story voice's end its remaining time is 0
-    g_now += 1.0;
+    g_musicNow += 1.0;
     float remain = -1;
     EXPECT_TRUE(Sys()->GetVoiceRemain(6, remain));
     EXPECT_EQ(remain, 0.0f);

@@ -26,9 +26,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string g_log;
-void Sink(DebugChannel, const char* text, void*) {
-    g_log += text;
+std::string g_positionalLog;
+void PositionalSink(DebugChannel, const char* text, void*) {
+    g_positionalLog += text;
 }
 
 class PosSound : public ::testing::Test {
@@ -52,8 +52,8 @@ protected:
         for (const char* name : {"Sounds/Wind.wav", "Sounds/Drip.wav", "Sounds/Drop.wav", "Sounds/Plop.wav"})
             GetSoundSys()->LoadSound(name);
         GetSoundSys()->SetListener(0, V3D(), V3D(), V3D());
-        g_log.clear();
-        SetDebugSink(Sink, nullptr);
+        g_positionalLog.clear();
+        SetDebugSink(PositionalSink, nullptr);
     }
     void TearDown() override {
         SoundLevelReset();
@@ -109,7 +109,7 @@ TEST_F(PosSound, NamesAreUniqueAndARenameToATakenNameCountsOn) {
     EXPECT_TRUE(c->Rename("Plop"));
     EXPECT_EQ(FindPositionalSound("Plop"), c);
     EXPECT_TRUE(c->Rename(""));
-    EXPECT_NE(g_log.find("ERROR: '' invalid size name.\n"), std::string::npos);
+    EXPECT_NE(g_positionalLog.find("ERROR: '' invalid size name.\n"), std::string::npos);
     EXPECT_EQ(FindPositionalSound(""), c);
 }
 

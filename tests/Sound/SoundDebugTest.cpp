@@ -28,12 +28,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double g_now = 0.0;
-double TestNow(void*) {
-    return g_now;
+double g_debugNow = 0.0;
+double DebugNow(void*) {
+    return g_debugNow;
 }
-void TestSleep(void*, unsigned ms) {
-    g_now += ms / 1000.0;
+void DebugSleep(void*, unsigned ms) {
+    g_debugNow += ms / 1000.0;
 }
 
 struct Print {
@@ -64,7 +64,7 @@ void Sink(const V3D* p, int count, const uint32_t* colours) {
     g_rects.push_back({left, top, bottom, colours[0]});
 }
 
-void SetI(const char* name, int v) {
+void DebugSetI(const char* name, int v) {
     static_cast<cIGvar*>(FindGvar(name))->SetValue(v);
 }
 
@@ -90,10 +90,10 @@ protected:
         std::fputs("not an ogg stream at all, just some words", f);
         std::fclose(f);
         static_cast<cSGvar*>(FindGvar("S_SoundOutputType"))->SetValue("nosound");
-        SetI("S_Show", 0);
-        SetI("S_ShowVUMeters", 0);
-        g_now = 100.0;
-        FMOD_Clock_Install(TestNow, TestSleep, nullptr);
+        DebugSetI("S_Show", 0);
+        DebugSetI("S_ShowVUMeters", 0);
+        g_debugNow = 100.0;
+        FMOD_Clock_Install(DebugNow, DebugSleep, nullptr);
         TextOutputHooks text;
         text.stylePrintOutlined = Record;
         SetTextOutputHooks(text);
@@ -106,8 +106,8 @@ protected:
     void TearDown() override {
         FMOD_Debug_HoldStreamOpens(false);
         SoundSystemShutdown();
-        SetI("S_Show", 0);
-        SetI("S_ShowVUMeters", 0);
+        DebugSetI("S_Show", 0);
+        DebugSetI("S_ShowVUMeters", 0);
         SetTextOutputHooks(TextOutputHooks());
         SetDebug2DSink(nullptr);
         FMOD_Clock_Install(nullptr, nullptr, nullptr);
@@ -137,7 +137,7 @@ protected:
 };
 
 TEST_F(SoundDebug, SummaryLinesAreYellowInTheMessageStyle) {
-    SetI("S_Show", 3);
+    DebugSetI("S_Show", 3);
     DrawSoundDebug(10, 120);
     ASSERT_EQ(g_prints.size(), 6u);
     const char* starts[6] = {"memory: ", "playing: 0", "reverb: 0 1.00 1.00", "filter: ", "levels: 0.80 0.80 0.80",
@@ -158,7 +158,7 @@ TEST_F(SoundDebug, ChannelScreenLinesTheirColumnsAndColours) {
     FMOD_Channel_SetMode(channels[0], FMOD_LOOP_NORMAL);
     FMOD_Channel_SetPriority(channels[0], 0);
     FMOD_Channel_Stop(channels[3]);
-    SetI("S_Show", 1);
+    DebugSetI("S_Show", 1);
     DrawSoundDebug(10, 120);
     const Print* head = Find("SoundFMod:");
     ASSERT_NE(head, nullptr);
@@ -197,7 +197,7 @@ TEST_F(SoundDebug, ChannelScreenLinesTheirColumnsAndColours) {
 }
 
 TEST_F(SoundDebug, MusicAndVoiceScreensShowEveryStreamState) {
-    SetI("S_Show", 2);
+    DebugSetI("S_Show", 2);
     // slot 0: failed data; slot 1: still opening; slot 2: a "!" name whose stream does not exist
     PlayMusicByName("Music/Bad.ogg");
     EXPECT_EQ(MusicSlotReadiness(0), FMOD_OPENSTATE_ERROR); // its open has run
@@ -237,7 +237,7 @@ TEST_F(SoundDebug, MusicAndVoiceScreensShowEveryStreamState) {
     ASSERT_NE(Find("  waiting..."), nullptr);
     EXPECT_EQ(Find("  waiting...")->colour, 0x0000FFu);
     for (int i = 0; i < 12; ++i) {
-        g_now += 0.1;
+        g_debugNow += 0.1;
         SoundSystemUpdateAll();
     }
     g_prints.clear();
@@ -250,9 +250,9 @@ TEST_F(SoundDebug, MusicAndVoiceScreensShowEveryStreamState) {
 
 TEST_F(SoundDebug, NothingIsDrawnWithoutALibrarySystem) {
     SoundSystemShutdown();
-    SetI("S_ShowVUMeters", 1);
+    DebugSetI("S_ShowVUMeters", 1);
     for (int show : {1, 2, 3}) {
-        SetI("S_Show", show);
+        DebugSetI("S_Show", show);
         DrawSoundDebug(10, 120);
     }
     EXPECT_TRUE(g_prints.empty());
@@ -267,9 +267,9 @@ float LevelHeight(float x) {
 }
 
 TEST_F(SoundDebug, LevelMetersShowFullScaleAboveItAndSilence) {
-    SetI("S_ShowVUMeters", 1);
+    DebugSetI("S_ShowVUMeters", 1);
     FMOD_CHANNEL* c = PlayRaw("Full", 1.0f);
-    g_now += 0.5;
+    g_debugNow += 0.5;
     DrawSoundDebug(10, 120);
     // the output meter's first column: background, headroom, and the level at its full 60 pixels
     EXPECT_NEAR(LevelHeight(10.0f), 60.0f, 0.05f);

@@ -30,33 +30,33 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double g_now = 0.0;
-double TestNow(void*) {
-    return g_now;
+double g_systemNow = 0.0;
+double SystemNow(void*) {
+    return g_systemNow;
 }
-void TestSleep(void*, unsigned ms) {
-    g_now += ms / 1000.0;
+void SystemSleep(void*, unsigned ms) {
+    g_systemNow += ms / 1000.0;
 }
 bool g_quit = false, g_closing = false;
 int g_preload = 0;
-std::string g_log;
-void Sink(DebugChannel, const char* text, void*) {
-    g_log += text;
+std::string g_systemLog;
+void SystemSink(DebugChannel, const char* text, void*) {
+    g_systemLog += text;
     if (std::getenv("SOUND_TEST_LOG"))
         std::fputs(text, stderr);
 }
 
-void SetI(const char* name, int v) {
+void SystemSetI(const char* name, int v) {
     static_cast<cIGvar*>(FindGvar(name))->SetValue(v);
 }
 void SetF(const char* name, float v) {
     static_cast<cFGvar*>(FindGvar(name))->SetValue(v);
 }
-void SetS(const char* name, const char* v) {
+void SystemSetS(const char* name, const char* v) {
     static_cast<cSGvar*>(FindGvar(name))->SetValue(v);
 }
 
-int Count(const std::string& text, const std::string& what) {
+int SystemCount(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
@@ -83,11 +83,11 @@ protected:
         WriteWavFile("Sounds/Other/Step.wav", SineTone(22050, 0.3, 300, 0.5), 22050, 1);
         WriteWavFile("Sounds/Clip.xma", SineTone(22050, 0.3, 300, 0.5), 22050, 1);
         std::ofstream("Sounds/Bad.wav") << "RIFF this is not a wave file at all";
-        SetI("SoundInit", 1);
-        SetS("S_SoundOutputType", "nosound");
-        SetS("S_PlayMute", "");
+        SystemSetI("SoundInit", 1);
+        SystemSetS("S_SoundOutputType", "nosound");
+        SystemSetS("S_PlayMute", "");
         for (const char* v : {"S_SkipPlay", "S_SkipUpdates", "SndFakeLoad", "S_PauseGameSounds", "S_ReverbType"})
-            SetI(v, 0);
+            SystemSetI(v, 0);
         SetF("S_ReverbLevel", 1.0f);
         SetF("S_LowPassCutoff", 22000.0f);
         SetF("S_LowPassResonance", 1.0f);
@@ -101,10 +101,10 @@ protected:
         h.quitting = [] { return g_quit; };
         h.closing = [] { return g_closing; };
         h.preloadMode = [] { return g_preload; };
-        g_now = 50.0;
-        FMOD_Clock_Install(TestNow, TestSleep, nullptr);
-        g_log.clear();
-        SetDebugSink(Sink, nullptr);
+        g_systemNow = 50.0;
+        FMOD_Clock_Install(SystemNow, SystemSleep, nullptr);
+        g_systemLog.clear();
+        SetDebugSink(SystemSink, nullptr);
     }
     void TearDown() override {
         SoundSystemShutdown();
@@ -112,7 +112,7 @@ protected:
         FMOD_Clock_Install(nullptr, nullptr, nullptr);
         SetDebugSink(nullptr, nullptr);
         GetSoundHooks() = SoundHooks();
-        SetS("S_SoundOutputType", "");
+        SystemSetS("S_SoundOutputType", "");
         ::unsetenv("ALSOFT_DRIVERS");
         SetDataRoot("");
         ASSERT_EQ(::chdir(m_cwd.c_str()), 0);
@@ -170,9 +170,9 @@ TEST_F(SoundSystemTest, StartUpChoosesTheOutputAndFallsBackToNoSound) {
 
     // No device can open: the system still starts, silent, with 5.1 for "asio".
     ::setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
-    SetS("S_SoundOutputType", "Asio");
+    SystemSetS("S_SoundOutputType", "Asio");
     SoundSystemInit();
-    EXPECT_NE(g_log.find("Sound system initialized\n"), std::string::npos);
+    EXPECT_NE(g_systemLog.find("Sound system initialized\n"), std::string::npos);
     ASSERT_NE(GetSoundLibrarySystem(), nullptr);
     int output = -1, speakers = -1;
     FMOD_System_GetOutput(GetSoundLibrarySystem(), &output);
@@ -182,10 +182,10 @@ TEST_F(SoundSystemTest, StartUpChoosesTheOutputAndFallsBackToNoSound) {
     Sys()->LoadSound("Sounds/Tone.wav");
     EXPECT_NE(Play("Tone"), nullptr);
     SoundSystemShutdown();
-    EXPECT_NE(g_log.find("Sound system closed\n"), std::string::npos);
+    EXPECT_NE(g_systemLog.find("Sound system closed\n"), std::string::npos);
 
     // SoundInit 0: no library; loads keep keys, nothing plays.
-    SetI("SoundInit", 0);
+    SystemSetI("SoundInit", 0);
     SoundSystemInit();
     EXPECT_EQ(GetSoundLibrarySystem(), nullptr);
     Sys()->LoadSound("Sounds/Tone.wav");
@@ -203,17 +203,17 @@ TEST_F(SoundSystemTest, SampleLoadingEdgeCases) {
     CSoundFMod* s = Sys();
     s->LoadSound("Sounds/Tone.wav");
     s->LoadSound("Sounds/Tone.wav");
-    EXPECT_EQ(Count(g_log, "Loading sound: Sounds/Tone.wav\n"), 1);
+    EXPECT_EQ(SystemCount(g_systemLog, "Loading sound: Sounds/Tone.wav\n"), 1);
     // the same file name in another folder is the same key: the first stays
     s->LoadSound("Sounds/Step.wav");
     s->LoadSound("Sounds/Other/Step.wav");
-    EXPECT_EQ(Count(g_log, "Loading sound: Sounds/Other/Step.wav"), 0);
+    EXPECT_EQ(SystemCount(g_systemLog, "Loading sound: Sounds/Other/Step.wav"), 0);
     unsigned ms = 0;
     FMOD_Sound_GetLength(s->FindSample("STEP")->sound, &ms, FMOD_TIMEUNIT_MS);
     EXPECT_EQ(ms, 200u);
     // a missing file adds nothing and is tried again
     s->LoadSound("Sounds/Late.wav");
-    EXPECT_NE(g_log.find("MISSING : Sounds/Late.wav"), std::string::npos);
+    EXPECT_NE(g_systemLog.find("MISSING : Sounds/Late.wav"), std::string::npos);
     EXPECT_EQ(s->FindSample("Late"), nullptr);
     WriteWavFile("Sounds/Late.wav", SineTone(22050, 0.1, 300, 0.5), 22050, 1);
     s->LoadSound("Sounds/Late.wav");
@@ -223,8 +223,8 @@ TEST_F(SoundSystemTest, SampleLoadingEdgeCases) {
     for (const char* path : {"Sounds/Bad.wav", "Sounds/Clip.xma"}) {
         s->LoadSound(path);
         s->LoadSound(path);
-        EXPECT_EQ(Count(g_log, std::string("Loading sound: ") + path + "\n"), 1) << g_log;
-        EXPECT_EQ(Count(g_log, std::string("SOUND ERROR: ")), path[7] == 'B' ? 1 : 2) << g_log;
+        EXPECT_EQ(SystemCount(g_systemLog, std::string("Loading sound: ") + path + "\n"), 1) << g_systemLog;
+        EXPECT_EQ(SystemCount(g_systemLog, std::string("SOUND ERROR: ")), path[7] == 'B' ? 1 : 2) << g_systemLog;
     }
     for (const char* key : {"Bad", "Clip"}) {
         ASSERT_NE(s->FindSample(key), nullptr);
@@ -232,11 +232,11 @@ TEST_F(SoundSystemTest, SampleLoadingEdgeCases) {
         EXPECT_EQ(Play(key), nullptr);
     }
     // fake loads register keys only; the closing application loads nothing
-    SetI("SndFakeLoad", 1);
+    SystemSetI("SndFakeLoad", 1);
     s->LoadSound("Sounds/Half.wav");
     ASSERT_NE(s->FindSample("Half"), nullptr);
     EXPECT_EQ(s->FindSample("Half")->sound, nullptr);
-    SetI("SndFakeLoad", 0);
+    SystemSetI("SndFakeLoad", 0);
     g_closing = true;
     s->LoadSound("Sounds/Noise.wav");
     EXPECT_EQ(s->FindSample("Noise"), nullptr);
@@ -270,15 +270,15 @@ TEST_F(SoundSystemTest, WhatKeepsASoundFromPlaying) {
     quiet.volume = 0.004f;
     EXPECT_EQ(Play("Tone", quiet), nullptr);
     EXPECT_EQ(Play("Unknown"), nullptr);
-    SetS("S_PlayMute", "Step*");
+    SystemSetS("S_PlayMute", "Step*");
     EXPECT_EQ(Play("Tone"), nullptr);
     EXPECT_NE(Play("Step"), nullptr);
-    SetS("S_PlayMute", "H?lf");
+    SystemSetS("S_PlayMute", "H?lf");
     EXPECT_NE(Play("Half"), nullptr);
-    SetS("S_PlayMute", "");
-    SetI("S_SkipPlay", 1);
+    SystemSetS("S_PlayMute", "");
+    SystemSetI("S_SkipPlay", 1);
     EXPECT_EQ(Play("Tone"), nullptr);
-    SetI("S_SkipPlay", 0);
+    SystemSetI("S_SkipPlay", 0);
     g_quit = true;
     EXPECT_EQ(Play("Tone"), nullptr);
     g_quit = false;
@@ -366,7 +366,7 @@ TEST_F(SoundSystemTest, UpdateAppliesReverbAndTheLowPass) {
     FMOD_System_GetReverbProperties(GetSoundLibrarySystem(), &props);
     EXPECT_EQ(props.Room, -1000);
     EXPECT_EQ(props.DecayTime, 0.0f); // the all-zero entry
-    EXPECT_NE(g_log.find("update_reverb_prop: type=30, level=1.00, main=1.00\n"), std::string::npos);
+    EXPECT_NE(g_systemLog.find("update_reverb_prop: type=30, level=1.00, main=1.00\n"), std::string::npos);
     SoundReverbType() = 3;
     SoundReverbLevel() = 0.0f;
     Sys()->Update();
@@ -390,7 +390,7 @@ TEST_F(SoundSystemTest, UpdateAppliesReverbAndTheLowPass) {
     for (int i = 0; i < 12; ++i)
         Sys()->Update();
     EXPECT_FALSE(Sys()->IsLowPassActive());
-    EXPECT_EQ(Count(g_log, "update_lowpass_prop: active=0\n"), 2); // start-up and now
+    EXPECT_EQ(SystemCount(g_systemLog, "update_lowpass_prop: active=0\n"), 2); // start-up and now
 }
 
 TEST_F(SoundSystemTest, GamePauseSilencesAtOncePausesNextAndFadesBackIn) {
@@ -402,7 +402,7 @@ TEST_F(SoundSystemTest, GamePauseSilencesAtOncePausesNextAndFadesBackIn) {
     };
     bool paused = false;
     float volume = 0;
-    SetI("S_PauseGameSounds", 1);
+    SystemSetI("S_PauseGameSounds", 1);
     SoundSystemUpdateAll();
     state(&paused, &volume);
     EXPECT_FALSE(paused);
@@ -413,7 +413,7 @@ TEST_F(SoundSystemTest, GamePauseSilencesAtOncePausesNextAndFadesBackIn) {
     bool music = false;
     FMOD_ChannelGroup_GetPaused(GetSoundGroup(SG_MUSIC), &music);
     EXPECT_FALSE(music); // music is the shell's to pause
-    SetI("S_PauseGameSounds", 0);
+    SystemSetI("S_PauseGameSounds", 0);
     SoundSystemUpdateAll();
     state(&paused, &volume);
     EXPECT_TRUE(paused);
@@ -458,7 +458,7 @@ TEST_F(SoundSystemTest, LoopingEmittersStopAndRestartByAudibility) {
     once.SetSound("Half");
     ASSERT_TRUE(once.Play());
     EXPECT_TRUE(once.Update());
-    g_now += 0.6;
+    g_systemNow += 0.6;
     EXPECT_FALSE(once.Update());
     EXPECT_EQ(once.channel, nullptr);
     // a new key stops the old sound

@@ -20,7 +20,7 @@
 
 namespace {
 
-const float kPi = 3.14159265f;
+const float kObjPi = 3.14159265f;
 
 // Records the time each AI step receives.
 class RecordingAI : public cAIObject {
@@ -71,10 +71,10 @@ void RecordEndMove(cAbstractFile* args) {
     g_endedMoves.push_back(name.c_str());
 }
 
-struct Natives {
+struct ObjNatives {
     NativeScriptFuncEntry endMove;
-    Natives() { RegisterNativeScriptFunc(&endMove, "TestEndMove", &RecordEndMove); }
-} g_natives;
+    ObjNatives() { RegisterNativeScriptFunc(&endMove, "TestEndMove", &RecordEndMove); }
+} g_objNatives;
 
 class ObjEntityTest : public WorldTest {
 protected:
@@ -378,7 +378,7 @@ TEST_F(ObjEntityTest, ScriptMembersConvertAndRefuseBadValues) {
 
     double deg = 90;
     ASSERT_TRUE(o->AccessFloat("SelectedAng", &deg, true));
-    EXPECT_NEAR(o->GetSelectionAngle(), kPi / 2, 1e-6f);
+    EXPECT_NEAR(o->GetSelectionAngle(), kObjPi / 2, 1e-6f);
 
     const char* text = nullptr;
     EXPECT_FALSE(o->AccessString("ModelName", &text, false));

@@ -16,15 +16,15 @@
 
 namespace {
 
-struct Natives {
+struct MissileNatives {
     NativeScriptFuncEntry entries[2];
-    Natives() {
+    MissileNatives() {
         RegisterNativeScriptFunc(&entries[0], "SHit",
                                  [](cAbstractFile* a) { Callbacks().push_back("Hit:" + ReadArgs(a, "offfos")); });
         RegisterNativeScriptFunc(&entries[1], "SZero",
                                  [](cAbstractFile* a) { Callbacks().push_back("Zero:" + ReadArgs(a, "sfff")); });
     }
-} g_natives;
+} g_missileNatives;
 
 // The AI's level ray: the test planes too; counts the probes.
 int g_rays = 0;
@@ -37,7 +37,7 @@ bool PlaneRay(const V3D& start, const V3D& end, V3D* point, sWorldLineHit* hit, 
     return true;
 }
 
-void ExpectV3(const V3D& actual, const V3D& expected, float tolerance = 1e-3f) {
+void ExpectMissileV3(const V3D& actual, const V3D& expected, float tolerance = 1e-3f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
     EXPECT_NEAR(actual.y, expected.y, tolerance);
     EXPECT_NEAR(actual.z, expected.z, tolerance);
@@ -119,7 +119,7 @@ TEST(NodePoolTest, PushFrontWalkAndFreeKeepsSpareNodesUpToTheMaximum) {
     EXPECT_EQ(pool.GetHead()->Get().x, 3.0f);
     EXPECT_EQ(pool.GetHead()->next->Get().x, 2.0f);
     EXPECT_EQ(pool.GetHead()->prev->Get().x, 1.0f);
-    ExpectV3(pool.Sum(), V3D(6, 0, 0));
+    ExpectMissileV3(pool.Sum(), V3D(6, 0, 0));
     pool.FreeFirst();
     pool.FreeFirst();
     EXPECT_EQ(pool.GetSpareCount(), 1);
@@ -134,13 +134,13 @@ TEST(NodePoolTest, PushFrontWalkAndFreeKeepsSpareNodesUpToTheMaximum) {
 TEST_F(SphereTest, FirstStepFallsAndLongStepsAreClamped) {
     CSphereMissileEntity* s = Sphere(0, 1000, 0);
     s->UpdateTimers(0.04f);
-    ExpectV3(s->GetSphereVelocity(), V3D(0, -39.2f, 0));
+    ExpectMissileV3(s->GetSphereVelocity(), V3D(0, -39.2f, 0));
     EXPECT_NEAR(Pos(s).y, 1000 - 1.568f, 1e-3f);
     EXPECT_TRUE(Forces(s).empty());
 
     CSphereMissileEntity* t = Sphere(0, 1000, 500);
     t->UpdateTimers(0.1f);
-    ExpectV3(t->GetSphereVelocity(), V3D(0, -980 * 0.06666667f, 0));
+    ExpectMissileV3(t->GetSphereVelocity(), V3D(0, -980 * 0.06666667f, 0));
 }
 
 TEST_F(SphereTest, AFloorHitPlacesTheSphereAndBouncesThroughNextStepsForces) {
@@ -150,19 +150,19 @@ TEST_F(SphereTest, AFloorHitPlacesTheSphereAndBouncesThroughNextStepsForces) {
     s->UpdateTimers(0.04f);
     EXPECT_EQ(s->GetReboundCounter(), 1);
     EXPECT_NEAR(Pos(s).y, 20.01f, 1e-3f);
-    ExpectV3(s->GetSphereVelocity(), V3D());
+    ExpectMissileV3(s->GetSphereVelocity(), V3D());
     ASSERT_EQ(Callbacks().size(), 1u);
     EXPECT_EQ(Callbacks()[0], "Hit:Ball,0,0,0,none,STONE");
 
     // Weight on the surface and the rebound now, gravity again in the step.
     std::vector<V3D> forces = Forces(s);
     ASSERT_EQ(forces.size(), 2u);
-    ExpectV3(forces[0], V3D(0, 15000000, 0), 1);
-    ExpectV3(forces[1], V3D(0, 4900000, 0), 1);
+    ExpectMissileV3(forces[0], V3D(0, 15000000, 0), 1);
+    ExpectMissileV3(forces[1], V3D(0, 4900000, 0), 1);
     TestPlanes().clear();
     s->UpdateTimers(0.04f);
-    ExpectV3(s->GetSphereVelocity(), V3D(0, 120, 0), 1e-2f);
-    ExpectV3(s->GetAcceleration(), V3D(0, 3000, 0), 1e-1f);
+    ExpectMissileV3(s->GetSphereVelocity(), V3D(0, 120, 0), 1e-2f);
+    ExpectMissileV3(s->GetAcceleration(), V3D(0, 3000, 0), 1e-1f);
 }
 
 TEST_F(SphereTest, CharacterTestHonoursTheTeamAndTheGap) {
@@ -261,7 +261,7 @@ TEST_F(SphereTest, ApplyForceWakesASettledSphereWithTheKeptForces) {
     // Settled: nothing moves.
     const V3D at = Pos(s);
     s->UpdateTimers(0.04f);
-    ExpectV3(Pos(s), at);
+    ExpectMissileV3(Pos(s), at);
 
     EXPECT_EQ(CallF(s, "ApplyForce", {0, 1000000, 0}), 0);
     EXPECT_TRUE(s->IsEnabled());
@@ -271,7 +271,7 @@ TEST_F(SphereTest, ApplyForceWakesASettledSphereWithTheKeptForces) {
     CallF(s, "SetVelocity", {0, 0, 0});
     s->UpdateTimers(0.04f);
     // Kept gravity, the new force and this step's gravity.
-    ExpectV3(s->GetAcceleration(), V3D(0, 200 - 2 * 980, 0), 1e-2f);
+    ExpectMissileV3(s->GetAcceleration(), V3D(0, 200 - 2 * 980, 0), 1e-2f);
     // Wrong letters do nothing.
     EXPECT_EQ(Call(s, "ApplyForce", "ff", {"1", "2"}), 0);
     EXPECT_TRUE(Forces(s).empty());
@@ -296,7 +296,7 @@ TEST_F(SphereTest, MembersAndTypes) {
     EXPECT_EQ(s->GetParent(), parent);
     EXPECT_NE(s->CallFunction("SetAngRepositionOnStop", nullptr, nullptr), 0);
     EXPECT_TRUE(s->IsTypeHash(0x6CEA75E0) && s->IsTypeName("SphereMissile") && s->IsTypeName("WithLife"));
-    ExpectV3(CSphereMissileEntity::ReflectDirection(V3D(0, -3, 4), V3D(0, 1, 0)), V3D(0, 0.6f, 0.8f));
+    ExpectMissileV3(CSphereMissileEntity::ReflectDirection(V3D(0, -3, 4), V3D(0, 1, 0)), V3D(0, 0.6f, 0.8f));
 }
 
 TEST_F(SphereTest, RepositionStartsAtTheFirstHitAndEndsOnTheTarget) {
@@ -310,7 +310,7 @@ TEST_F(SphereTest, RepositionStartsAtTheFirstHitAndEndsOnTheTarget) {
     TestPlanes().clear();
     for (int i = 0; i < 3; ++i)
         s->UpdateTimers(0.04f);
-    ExpectV3(s->GetLogicAngles(), V3D(0, 1.0f, 0));
+    ExpectMissileV3(s->GetLogicAngles(), V3D(0, 1.0f, 0));
 }
 
 } // namespace

@@ -40,13 +40,13 @@ void Selected(cAbstractFile* a) {
     Seen().push_back(uint32_t(candidate));
 }
 
-struct Natives {
+struct TargetingNatives {
     NativeScriptFuncEntry entries[2];
-    Natives() {
+    TargetingNatives() {
         RegisterNativeScriptFunc(&entries[0], "TgtFilter", &Filter);
         RegisterNativeScriptFunc(&entries[1], "TgtSelected", &Selected);
     }
-} g_natives;
+} g_targetingNatives;
 
 // Every segment crossing x = 500 is blocked.
 bool WallAt500(const V3D& from, const V3D& to, bool) {

@@ -61,10 +61,10 @@ void OnEnd(cAbstractFile* args) {
         m->AccessBool("bDelete", &off, true);
     }
 }
-struct Natives {
+struct ModifierNatives {
     NativeScriptFuncEntry entry;
-    Natives() { RegisterNativeScriptFunc(&entry, "TestValueModifierEnd", &OnEnd); }
-} g_natives;
+    ModifierNatives() { RegisterNativeScriptFunc(&entry, "TestValueModifierEnd", &OnEnd); }
+} g_modifierNatives;
 
 TEST(ModifierCurve, Table) {
     struct Case {

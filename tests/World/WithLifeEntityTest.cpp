@@ -57,9 +57,9 @@ void Hurt5(cAbstractFile* a) {
     w->SetLife(w->GetLife() - 5);
 }
 
-struct Natives {
+struct WithLifeNatives {
     NativeScriptFuncEntry entries[10];
-    Natives() {
+    WithLifeNatives() {
         int i = 0;
         auto add = [&](const char* name, PyNativeFunc f) { RegisterNativeScriptFunc(&entries[i++], name, f); };
         add("LDamage", [](cAbstractFile* a) { Calls().push_back("Damage:" + Read(a, "ssi")); });
@@ -73,7 +73,7 @@ struct Natives {
         add("LAll", [](cAbstractFile* a) { Calls().push_back("All:" + Read(a, "s")); });
         add("LListDamage", [](cAbstractFile* a) { Calls().push_back("ListDamage:" + Read(a, "ssi")); });
     }
-} g_natives;
+} g_withLifeNatives;
 
 class WithLifeTest : public WorldTest {
 protected:

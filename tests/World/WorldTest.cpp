@@ -23,10 +23,10 @@ int g_scheduledCalls = 0;
 void CountScheduled(cAbstractFile*) {
     ++g_scheduledCalls;
 }
-struct Natives {
+struct WorldNatives {
     NativeScriptFuncEntry entry;
-    Natives() { RegisterNativeScriptFunc(&entry, "TestScheduled", &CountScheduled); }
-} g_natives;
+    WorldNatives() { RegisterNativeScriptFunc(&entry, "TestScheduled", &CountScheduled); }
+} g_worldNatives;
 
 std::vector<std::string> Order(cWorld* world) {
     std::vector<std::string> names;

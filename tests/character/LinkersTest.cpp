@@ -11,7 +11,7 @@
 
 namespace {
 
-const float kPi = 3.14159265f;
+const float kLinkersPi = 3.14159265f;
 
 int& LinkerCalls() {
     static int n = 0;
@@ -20,12 +20,12 @@ int& LinkerCalls() {
 void CountCall(cAbstractFile*) {
     ++LinkerCalls();
 }
-struct Natives {
+struct LinkersNatives {
     NativeScriptFuncEntry entry;
-    Natives() { RegisterNativeScriptFunc(&entry, "TestLinkerCall", &CountCall); }
-} g_natives;
+    LinkersNatives() { RegisterNativeScriptFunc(&entry, "TestLinkerCall", &CountCall); }
+} g_linkersNatives;
 
-void ExpectNear(const V3D& a, const V3D& b, float eps = 1e-3f) {
+void ExpectLinkersNear(const V3D& a, const V3D& b, float eps = 1e-3f) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
@@ -90,7 +90,7 @@ TEST_F(LinkersTest, SpeedLimit) {
         p.bFixPlatform = p.bFixPos = true;
         V3D d = c.d;
         EXPECT_EQ(p.ApplySpeedLimit(c.dt, &d), c.cut);
-        ExpectNear(d, c.expected);
+        ExpectLinkersNear(d, c.expected);
         EXPECT_EQ(p.bFixPlatform, !c.cut);
         EXPECT_EQ(p.bFixPos, !c.cut);
     }
@@ -119,20 +119,20 @@ TEST_F(LinkersTest, PlatformCarriesTheLinkPoint) {
     cObjEntity* lift = Obj("Lift", V3D(100, 0, 0));
     p.SetPlatform(lift);
     p.SetLinkPos(V3D(110, 50, 0));
-    ExpectNear(p.GetPlatformDisplacement(), V3D());
+    ExpectLinkersNear(p.GetPlatformDisplacement(), V3D());
     lift->MoveTo(V3D(100, 30, 0));
-    ExpectNear(p.GetPlatformDisplacement(), V3D(0, 30, 0));
-    ExpectNear(p.GetPlatformDisplacementActor(), V3D(0, 30, 0));
+    ExpectLinkersNear(p.GetPlatformDisplacement(), V3D(0, 30, 0));
+    ExpectLinkersNear(p.GetPlatformDisplacementActor(), V3D(0, 30, 0));
     // A turn carries the point around the platform's origin.
-    lift->SetLogicAngles(V3D(0, kPi, 0));
-    ExpectNear(p.GetLinkPos(), V3D(90, 80, 0));
+    lift->SetLogicAngles(V3D(0, kLinkersPi, 0));
+    ExpectLinkersNear(p.GetLinkPos(), V3D(90, 80, 0));
 
     // Both fix flags: the offset stays, so the displacement brings the character back.
     lift->SetLogicAngles(V3D());
     p.SetLinkPos(V3D(110, 80, 0));
     p.bFixPlatform = p.bFixPos = true;
     p.SetLinkPos(V3D(150, 80, 0));
-    ExpectNear(p.GetPlatformDisplacement(), V3D(-40, 0, 0));
+    ExpectLinkersNear(p.GetPlatformDisplacement(), V3D(-40, 0, 0));
 
     // A fixed platform survives the floor test but not the script.
     p.SetPlatform(nullptr);
@@ -150,7 +150,7 @@ TEST_F(LinkersTest, PlatformCarriesTheLinkPoint) {
     p.bFixPlatform = false;
     ASSERT_TRUE(p.AccessObject("oPlatform", &value, true));
     EXPECT_EQ(p.Platform.Get(), nullptr);
-    ExpectNear(p.GetPlatformDisplacement(), V3D());
+    ExpectLinkersNear(p.GetPlatformDisplacement(), V3D());
 
     // Only object entities are platforms; a non-finite link point is refused.
     p.SetPlatform(Make("T"));
@@ -245,7 +245,7 @@ TEST_F(LinkersTest, LineMembersAndBadInput) {
 
     double deg = 90;
     ASSERT_TRUE(l.AccessFloat("DeltaAngle", &deg, true));
-    EXPECT_NEAR(l.DeltaAngle, kPi / 2, 1e-6f);
+    EXPECT_NEAR(l.DeltaAngle, kLinkersPi / 2, 1e-6f);
     deg = 0;
     ASSERT_TRUE(l.AccessFloat("DeltaAngle", &deg, false));
     EXPECT_NEAR(deg, 90.0, 1e-4);
@@ -261,7 +261,7 @@ TEST_F(LinkersTest, LineMembersAndBadInput) {
     EXPECT_EQ(l.AddTime, 0.4f);
     V3D point, angles;
     l.ComputeLinePlacement(walker, &point, &angles);
-    ExpectNear(point, V3D(30, 0, 40));
+    ExpectLinkersNear(point, V3D(30, 0, 40));
 
     // SetLineGPos: only five finite numbers start a blend.
     l.AddFactor = 0;
@@ -291,7 +291,7 @@ TEST_F(LinkersTest, LineMembersAndBadInput) {
     walker->MoveTo(V3D(7, 7, 7));
     l.MoveOnLine(walker, V3D(0, 0, 100), 0.0f);
     EXPECT_EQ(l.LinePos, 0.5f);
-    ExpectNear(walker->GetLogicPosition(), V3D(7, 7, 7));
+    ExpectLinkersNear(walker->GetLogicPosition(), V3D(7, 7, 7));
 }
 
 } // namespace

@@ -27,7 +27,7 @@
 
 namespace {
 
-const float kPi = 3.14159265f;
+const float kLinesPi = 3.14159265f;
 
 // The pad prompt's variables belong to the HUD, which this test does not link.
 cSGvar g_prompt("PressTapNowMessage", "", 0, "Show the message desired...");
@@ -62,14 +62,14 @@ void RecordText(cAbstractFile* args) {
     args->ReadString(text, sizeof(text));
     Calls().push_back({"text", 0, 0, text});
 }
-struct Natives {
+struct LinesNatives {
     NativeScriptFuncEntry entries[3];
-    Natives() {
+    LinesNatives() {
         RegisterNativeScriptFunc(&entries[0], "TestRune", &RecordRune);
         RegisterNativeScriptFunc(&entries[1], "TestFall", &RecordFall);
         RegisterNativeScriptFunc(&entries[2], "TestText", &RecordText);
     }
-} g_natives;
+} g_linesNatives;
 
 cPy_Function& GvarFunction(const char* name) {
     return static_cast<cPyGvar*>(FindGvar(name))->GetFunction();
@@ -491,7 +491,7 @@ TEST_F(Beam, TheStickIsReadInTheBeamsFrame) {
     EXPECT_EQ(w->LineLink.LineIdx, 1);
     EXPECT_EQ(Playing(), "HangWallFromBalance");
     EXPECT_EQ(Loop(), "HangWall");
-    EXPECT_NEAR(w->LineLink.DeltaAngle, -kPi / 2, 1e-6f);
+    EXPECT_NEAR(w->LineLink.DeltaAngle, -kLinesPi / 2, 1e-6f);
     // Left asks for a parallel line above, and the one above is perpendicular.
     Hang(0, 0.5f, "Balance");
     Stick(0.0f, -1.0f);
@@ -501,7 +501,7 @@ TEST_F(Beam, TheStickIsReadInTheBeamsFrame) {
     cEntity* cam = world->CreateEntity("ViewCam", 0, 0, 0, EntityType::Cam);
     ASSERT_NE(cam, nullptr);
     world->SetCamera(0, "ViewCam");
-    static_cast<cCamControl*>(cam)->GetCamera()->angles = V3D(0.0f, -kPi / 2, 0.0f);
+    static_cast<cCamControl*>(cam)->GetCamera()->angles = V3D(0.0f, -kLinesPi / 2, 0.0f);
     Stick(0.0f, 1.0f);
     UpdateBalance(w);
     EXPECT_EQ(w->LineLink.LineIdx, 0);
@@ -524,7 +524,7 @@ TEST_F(Beam, AReversalTurnsOnlyThroughTheTurnLink) {
     EXPECT_EQ(Loop(), "BalanceRun");
     // The turn's end flips the facing on the line.
     BalanceEndTurn("K");
-    EXPECT_NEAR(w->LineLink.DeltaAngle, kPi, 1e-5f);
+    EXPECT_NEAR(w->LineLink.DeltaAngle, kLinesPi, 1e-5f);
     EXPECT_EQ(Playing(), "BalanceRun");
 }
 
@@ -532,7 +532,7 @@ TEST_F(Beam, SmallDifferencesAreBlendedAndTinyOnesLeftAlone) {
     struct Case {
         float facing;
         bool blended;
-    } cases[] = {{kPi / 2, true}, {kPi / 20 - 0.01f, false}};
+    } cases[] = {{kLinesPi / 2, true}, {kLinesPi / 20 - 0.01f, false}};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.facing);
         Hang(0, 0.5f, "Balance");

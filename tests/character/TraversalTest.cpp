@@ -25,7 +25,7 @@
 
 namespace {
 
-const float kPi = 3.14159265f;
+const float kTraversalPi = 3.14159265f;
 
 struct sBox {
     V3D lo, hi;
@@ -339,7 +339,7 @@ TEST_F(Probe, RunsOnTheStepAfterItsTimerRunsOutAndReportsTheHold) {
     w->ClimbTestFunc = &FakeHoldTest;
     g_fake.answer = [](const V3D&, float, V3D* hold, float* yaw, char* kind) {
         *hold = V3D(1, 2, 3);
-        *yaw = kPi / 2.0f;
+        *yaw = kTraversalPi / 2.0f;
         std::strcpy(kind, "Wall");
         return true;
     };
@@ -520,12 +520,12 @@ TEST_F(Traversal, HangMovesTakeTheKindRuleTheJumpAndTheSideBlock) {
         const char* chosen;
     } cases[] = {
         // At yaw pi a "Left" displacement of +x turns to -x (same kind), "Right" to +x (the other kind).
-        {"Left", false, 0, kPi, "HangLeft"},
-        {"Right", false, 0, kPi, "HangRightSwitch"},
-        {"Left", false, 1, kPi, ""},
-        {"Up", false, 1, kPi, "HangUp"},
+        {"Left", false, 0, kTraversalPi, "HangLeft"},
+        {"Right", false, 0, kTraversalPi, "HangRightSwitch"},
+        {"Left", false, 1, kTraversalPi, ""},
+        {"Up", false, 1, kTraversalPi, "HangUp"},
         // Up with Jump tries only the far moves.
-        {"Up", true, 0, kPi, "HangFarUp"},
+        {"Up", true, 0, kTraversalPi, "HangFarUp"},
     };
     int n = 0;
     for (const Case& k : cases) {
@@ -555,7 +555,7 @@ TEST_F(Traversal, CornersTurnByAQuarterEitherWayOrNotAtAll) {
         float holdAt; // the yaw (relative to the character) at which a hold faces
         float offset;
         bool found;
-    } cases[] = {{kPi / 2, kPi / 2, true}, {-kPi / 2, -kPi / 2, true}, {kPi, 0.0f, false}};
+    } cases[] = {{kTraversalPi / 2, kTraversalPi / 2, true}, {-kTraversalPi / 2, -kTraversalPi / 2, true}, {kTraversalPi, 0.0f, false}};
     static float s_holdAt = 0.0f;
     int n = 0;
     for (const Case& k : cases) {
@@ -568,7 +568,7 @@ TEST_F(Traversal, CornersTurnByAQuarterEitherWayOrNotAtAll) {
             kind[0] = 0;
             return std::fabs(WrapAngle(yaw - s_holdAt)) < 1e-4f;
         };
-        float o = kPi / 2;
+        float o = kTraversalPi / 2;
         sHangChoice choice;
         EXPECT_EQ(FindCornerMove(w, "Right", "", &o, &choice), k.found);
         EXPECT_NEAR(o, k.offset, 1e-5f);
@@ -633,7 +633,7 @@ TEST_F(Traversal, TheHangEventRefusesAParameterLongerThanItsBuffer) {
 
 TEST_F(Traversal, AMoveToAHoldPlaysAndTheRootMotionEndsOnTheHold) {
     Add("HangRight", V3D(-60, 0, 0))->UseDisp = 0;
-    cWalkCharEntity* w = Hanger("K", V3D(0, 155, 0), kPi);
+    cWalkCharEntity* w = Hanger("K", V3D(0, 155, 0), kTraversalPi);
     w->GetControl().Str = 1.0f;
     // The hold lies 2 units further than the displacement reaches.
     g_fake.answer = [](const V3D& at, float yaw, V3D* hold, float* holdYaw, char* kind) {
@@ -717,7 +717,7 @@ TEST_F(Traversal, ClimbWallChoosesItsEntryByTheVerticalSpeed) {
         const sCharObjMove& move = w->GetCharObjMove();
         EXPECT_TRUE(move.Active);
         EXPECT_EQ(move.TargetPos.z, 40.0f);
-        EXPECT_NEAR(move.TargetAng.y, kPi / 2, 1e-5f);
+        EXPECT_NEAR(move.TargetAng.y, kTraversalPi / 2, 1e-5f);
         w->Delete();
     }
 }

@@ -12,7 +12,7 @@
 
 namespace {
 
-const float kPi = 3.14159265f;
+const float kControlPi = 3.14159265f;
 const float kDt = 1.0f / 60.0f;
 
 class ControlUpdate : public WorldTest {
@@ -216,9 +216,9 @@ TEST_F(ControlUpdate, MovementDirectionFollowsTheStickAboveATenth) {
         float forward, right;
         float angle;
     } cases[] = {
-        {0.3f, 0.3f, 0.5f - (std::atan2(0.3f, 0.3f) + kPi / 2)},
-        {0.05f, 0.05f, 0.5f + kPi - 2 * kPi},
-        {1.0f, 0.0f, 0.5f - kPi},
+        {0.3f, 0.3f, 0.5f - (std::atan2(0.3f, 0.3f) + kControlPi / 2)},
+        {0.05f, 0.05f, 0.5f + kControlPi - 2 * kControlPi},
+        {1.0f, 0.0f, 0.5f - kControlPi},
     };
     for (const Case& k : cases) {
         ActionsClearAll();
@@ -248,7 +248,7 @@ TEST_F(ControlUpdate, DoubleTapNeedsTwoNearPushesInNearDirections) {
         ActionsClearAll();
         for (int i = 2; i < gap; ++i)
             Step();
-        const float a = k.degrees * kPi / 180.0f;
+        const float a = k.degrees * kControlPi / 180.0f;
         Set("Forward", std::cos(a));
         Set("StrafeRight", std::sin(a));
         Step();

@@ -20,7 +20,7 @@
 
 namespace {
 
-const float kDt = 1.0f / 60.0f;
+const float kMoveDt = 1.0f / 60.0f;
 const unsigned kFloorMask = 1050;
 
 class WalkOnFloor : public PhysicsLevel {
@@ -95,7 +95,7 @@ TEST_F(WalkOnFloor, AFallSettlesAtTheFloorDistanceAboveTheProbesRest) {
         w->FloorDist = k.floorDist;
         bool fell = false;
         for (int i = 0; i < 180; ++i) {
-            w->MoveStep(kDt);
+            w->MoveStep(kMoveDt);
             fell = fell || w->IsFalling();
         }
         EXPECT_TRUE(fell);
@@ -105,7 +105,7 @@ TEST_F(WalkOnFloor, AFallSettlesAtTheFloorDistanceAboveTheProbesRest) {
         // and it stays there
         const float y = Y(w);
         for (int i = 0; i < 30; ++i)
-            w->MoveStep(kDt);
+            w->MoveStep(kMoveDt);
         EXPECT_EQ(Y(w), y);
         w->Delete();
     }
@@ -114,7 +114,7 @@ TEST_F(WalkOnFloor, AFallSettlesAtTheFloorDistanceAboveTheProbesRest) {
 TEST_F(WalkOnFloor, AStepDownIsEasedAndStandingStillSkipsTheProbe) {
     cWalkCharEntity* w = Walker("K", 250, 400, 250);
     for (int i = 0; i < 180; ++i)
-        w->MoveStep(kDt);
+        w->MoveStep(kMoveDt);
     const float y = Y(w);
     // Standing still: a raised character stays, the floor is not asked.
     w->LastMoveSq = 0.0f;
@@ -142,7 +142,7 @@ TEST_F(WalkOnFloor, AStepDownIsEasedAndStandingStillSkipsTheProbe) {
 TEST_F(WalkOnFloor, AJumpRisesForItsTimeWithoutTestingTheFloor) {
     cWalkCharEntity* w = Walker("K", 250, 400, 250);
     for (int i = 0; i < 180; ++i)
-        w->MoveStep(kDt);
+        w->MoveStep(kMoveDt);
     w->FallVel = V3D(0, 1000, 0);
     w->SetVelocity(V3D(0, 1000, 0));
     ASSERT_TRUE(w->IsFalling());
@@ -306,12 +306,12 @@ TEST_F(WalkOnFloor, ExtrapolationLeadsTheViewOfACharacterWithoutAFollowCamera) {
     ObjEntityConfig().ActiveExtrapolation = 1;
     w->SetJustViewAng(V3D(0, 1, 0));
     w->ViewAngVel = V3D(0, 2, 0);
-    w->UpdateTimers(kDt);
+    w->UpdateTimers(kMoveDt);
     const float period = w->GetSlotController().GetCurrentPeriod();
     EXPECT_NEAR(w->ViewAngEnd.y, 1 + 2 * period, 1e-5f);
     w->SetFollowCamera(cam); // a player's camera: no lead
     const float start = w->GetViewAng().y;
-    w->UpdateTimers(kDt);
+    w->UpdateTimers(kMoveDt);
     EXPECT_EQ(w->ViewAngEnd.y, start);
     w->SetFollowCamera(nullptr);
     ObjEntityConfig().ActiveExtrapolation = saved;
@@ -325,9 +325,9 @@ TEST_F(WalkOnFloor, WantedAnglesFollowTheTurnTheControlAsksFor) {
     EXPECT_EQ(w->AIWantedAngles, V3D(0.1f, 0.5f, 0));
     w->DisplAng = 0.25f;
     w->GetControl().HRot = -1.5f;
-    w->MoveStep(kDt);
+    w->MoveStep(kMoveDt);
     const V3D view = w->GetViewAng();
-    EXPECT_NEAR(view.y, 0.5f - 2 * 1.5f * kDt, 1e-5f);
+    EXPECT_NEAR(view.y, 0.5f - 2 * 1.5f * kMoveDt, 1e-5f);
     EXPECT_NEAR(w->AIWantedAngles.y, view.y + 0.25f, 1e-5f);
     EXPECT_EQ(w->AIWantedAngles.x, view.x);
 }

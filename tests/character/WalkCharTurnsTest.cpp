@@ -18,7 +18,7 @@
 
 namespace {
 
-const float kPi = 3.14159265f;
+const float kTurnsPi = 3.14159265f;
 
 std::vector<std::string>& Heard() {
     static std::vector<std::string> heard;
@@ -73,12 +73,12 @@ protected:
 TEST_F(Commands, TheTurnEventTurnsBodyAndViewAndPlaysAtOnce) {
     w->GetActCtrl()->PlayAction("Walk", true, 1.0f);
     CharTurnEvent("K", "90  Spin");
-    EXPECT_NEAR(w->GetAngles().y, kPi / 2, 1e-5f);
-    EXPECT_NEAR(w->GetViewAng().y, kPi / 2, 1e-5f);
+    EXPECT_NEAR(w->GetAngles().y, kTurnsPi / 2, 1e-5f);
+    EXPECT_NEAR(w->GetViewAng().y, kTurnsPi / 2, 1e-5f);
     EXPECT_EQ(Playing(), "Spin");
     // The angle ends where the number does; a turn past half a circle wraps.
     CharTurnEvent("K", "180 Hop");
-    EXPECT_NEAR(std::fabs(w->GetAngles().y), kPi / 2, 1e-5f);
+    EXPECT_NEAR(std::fabs(w->GetAngles().y), kTurnsPi / 2, 1e-5f);
     EXPECT_EQ(Playing(), "Hop");
     const char* rest = nullptr;
     EXPECT_EQ(TurnAngleDegrees("12", &rest), 12.0f);
@@ -101,7 +101,7 @@ TEST_F(Commands, TheTurnActionNeedsItsBar) {
     // An unknown action plays "Relax".
     CharTurnAction("K", "45  Nothing|Run");
     EXPECT_EQ(Playing(), "Relax");
-    EXPECT_NEAR(w->DisplAng, kPi / 4, 1e-5f);
+    EXPECT_NEAR(w->DisplAng, kTurnsPi / 4, 1e-5f);
 }
 
 TEST_F(Commands, TheHalfTurnContinuesOnlyFromItsTurnAction) {
@@ -119,7 +119,7 @@ TEST_F(Commands, TheHalfTurnContinuesOnlyFromItsTurnAction) {
         CharTurn180Event("K", "Step", k.run);
         EXPECT_EQ(Playing(), k.expected);
         EXPECT_EQ(w->isWalking != 0, std::string(k.expected) != "Relax");
-        EXPECT_NEAR(std::fabs(WrapAngle(w->GetAngles().y - before)), kPi, 1e-5f);
+        EXPECT_NEAR(std::fabs(WrapAngle(w->GetAngles().y - before)), kTurnsPi, 1e-5f);
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(Commands, OverrideControlsSteersOnlyTowardsALivingTarget) {
     EXPECT_EQ(w->GetViewAng().y, 0.0f);
     target->SetLife(10);
     OverrideControlsFor(0);
-    EXPECT_NEAR(w->GetViewAng().y, kPi / 2, 1e-4f);
+    EXPECT_NEAR(w->GetViewAng().y, kTurnsPi / 2, 1e-4f);
     EXPECT_NEAR(w->GetControl().Walk, 0.0f, 1e-4f);
     EXPECT_NEAR(std::fabs(w->GetControl().Str), 1.0f, 1e-4f);
 }

@@ -23,7 +23,7 @@
 namespace {
 
 // A parent that records the events of its children.
-class EventParent : public cAIComponent {
+class GoToEventParent : public cAIComponent {
 public:
     using cAIComponent::cAIComponent;
     bool OnChildEvent(int event, cAIComponent* child) override {
@@ -59,7 +59,7 @@ void RecordPlacement(cWalkCharEntity* character, const V3D& point, const V3D* an
 }
 
 // The behaviour handlers' calls, as "handler:entity".
-std::vector<std::string>& HandlerCalls() {
+std::vector<std::string>& GoToHandlerCalls() {
     static std::vector<std::string> calls;
     return calls;
 }
@@ -67,16 +67,16 @@ std::vector<std::string>& HandlerCalls() {
 template <int N> void RecordHandler(cAbstractFile* args) {
     char name[64] = "";
     args->ReadString(name, sizeof(name));
-    HandlerCalls().push_back(std::string(N == 0 ? "reached:" : "end:") + name);
+    GoToHandlerCalls().push_back(std::string(N == 0 ? "reached:" : "end:") + name);
 }
 
-NativeScriptFuncEntry g_reachedEntry, g_endEntry;
-struct HandlerRegistration {
-    HandlerRegistration() {
-        RegisterNativeScriptFunc(&g_reachedEntry, "TestGoToReached", &RecordHandler<0>);
-        RegisterNativeScriptFunc(&g_endEntry, "TestGoToEnd", &RecordHandler<1>);
+NativeScriptFuncEntry g_goToReachedEntry, g_goToEndEntry;
+struct GoToHandlerRegistration {
+    GoToHandlerRegistration() {
+        RegisterNativeScriptFunc(&g_goToReachedEntry, "TestGoToReached", &RecordHandler<0>);
+        RegisterNativeScriptFunc(&g_goToEndEntry, "TestGoToEnd", &RecordHandler<1>);
     }
-} g_handlerRegistration;
+} g_goToHandlerRegistration;
 
 class AICharStGoToTest : public ::testing::Test {
 protected:
@@ -100,7 +100,7 @@ protected:
         CNodesWorld2D::Destroy();
         UnregisterActClasses();
         cAIBehaviourManager::Destroy();
-        HandlerCalls().clear();
+        GoToHandlerCalls().clear();
     }
     cWalkCharEntity* Walker(const char* name, float x = 0, float y = 0, float z = 0) {
         auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity(name, x, y, z, EntityType::WalkChar));
@@ -113,7 +113,7 @@ protected:
         ai = new cAIChar(guard, nullptr, behaviour);
         guard->SetAIChar(ai);
         ai->SetStep(0.1f);
-        parent = new EventParent(guard, nullptr);
+        parent = new GoToEventParent(guard, nullptr);
     }
     template <class T> T* Adopt(T* state) {
         EXPECT_TRUE(parent->AddLastSubComp(state));
@@ -128,7 +128,7 @@ protected:
     cWorld* world = nullptr;
     cWalkCharEntity* guard = nullptr;
     cAIChar* ai = nullptr;
-    EventParent* parent = nullptr;
+    GoToEventParent* parent = nullptr;
 };
 
 TEST_F(AICharStGoToTest, ParameterRecordsRefuseNegativeValuesAndNaN) {
@@ -500,7 +500,7 @@ TEST_F(AICharStGoToTest, GoToOrientCallsTheBehaviourHandlersAndTheEndOnlyOnce) {
     cAIComponent* go = state->FindSubComponent("GO TO CHAR STATE", true, 15);
     ASSERT_NE(go, nullptr);
     EXPECT_TRUE(state->OnChildEvent(EVENT_OBJECTIVE_REACHED, go));
-    EXPECT_EQ(HandlerCalls(), std::vector<std::string>({"reached:Guard"}));
+    EXPECT_EQ(GoToHandlerCalls(), std::vector<std::string>({"reached:Guard"}));
     EXPECT_EQ(Events(), std::vector<int>({EVENT_OBJECTIVE_REACHED}));
     stOrientPointParams face;
     face.Set(V3D(300, 0, -500), false, 1.0f);
@@ -510,7 +510,7 @@ TEST_F(AICharStGoToTest, GoToOrientCallsTheBehaviourHandlersAndTheEndOnlyOnce) {
         EXPECT_TRUE(state->OnChildEvent(EVENT_COMPLETED, &orient));
         EXPECT_EQ(state->GetStatus(), AI_STATUS_TERMINATE);
     }
-    EXPECT_EQ(HandlerCalls(), std::vector<std::string>({"reached:Guard", "end:Guard"}));
+    EXPECT_EQ(GoToHandlerCalls(), std::vector<std::string>({"reached:Guard", "end:Guard"}));
     EXPECT_EQ(Events(), std::vector<int>({EVENT_OBJECTIVE_REACHED, EVENT_COMPLETED, EVENT_COMPLETED}));
 }
 

@@ -15,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const m3dw::Options kBinary{true, false, "TXT"};
+const m3dw::Options kCacheBinary{true, false, "TXT"};
 
 void ShiftTime(const std::string& path, int seconds) {
     fs::last_write_time(path, fs::last_write_time(path) + std::chrono::seconds(seconds));
@@ -40,8 +40,8 @@ struct M3DCacheTest : ::testing::Test {
     // The sample model and its animation "walk", read once from text.
     ScenePtr LoadAnimation() {
         if (!model) {
-            WriteDataFile("Models/Prop/prop.M3D", m3dw::Write(m3dw::SampleModel(), kBinary));
-            WriteDataFile("Models/Prop/walk.M3D", m3dw::Write(m3dw::SampleAnimation(0, 9), kBinary));
+            WriteDataFile("Models/Prop/prop.M3D", m3dw::Write(m3dw::SampleModel(), kCacheBinary));
+            WriteDataFile("Models/Prop/walk.M3D", m3dw::Write(m3dw::SampleAnimation(0, 9), kCacheBinary));
             model = LoadM3D("Models/Prop/prop.M3D");
         }
         SetM3DAnimationModelScene(model.get());
@@ -53,7 +53,7 @@ struct M3DCacheTest : ::testing::Test {
 
 TEST_F(M3DCacheTest, SceneCacheRoundTrip) {
     for (const m3dw::Scene& sample : {m3dw::SampleModel(), m3dw::SampleSkinned()}) {
-        WriteDataFile("Models/S/s.M3D", m3dw::Write(sample, kBinary));
+        WriteDataFile("Models/S/s.M3D", m3dw::Write(sample, kCacheBinary));
         ScenePtr text = LoadM3D("Models/S/s.M3D");
         ASSERT_EQ(WriteSM3Cache("Models/S/s.M3D", text.get()), 0);
         std::string first = FileBytes("Models/S/s.SM3");
@@ -171,7 +171,7 @@ TEST_F(M3DCacheTest, DamagedCachesAreRejected) {
 // "b.SM3": a file that is no scene fails to load and leaves no cache, and a
 // cache stands only for the very file it was compiled from.
 TEST_F(M3DCacheTest, ACacheStandsOnlyForTheFileItWasCompiledFrom) {
-    WriteDataFile("Models/B/b.M3D", m3dw::Write(m3dw::SampleModel(), kBinary));
+    WriteDataFile("Models/B/b.M3D", m3dw::Write(m3dw::SampleModel(), kCacheBinary));
     WriteDataFile("Models/B/b.tc", std::string(64, '\x3f'));
     log.lines.clear();
     EXPECT_EQ(LoadM3D("Models/B/b.tc"), nullptr);
@@ -234,7 +234,7 @@ TEST_F(M3DCacheTest, TexCoordFile) {
     flat.mesh.vertices = {{0, 0, 0}, {4, 5, 0}, {2, 10, 0}}; // file z 0: engine y 0 everywhere
     flat.mesh.faces = {{0, 1, 2, 0}};
     scene.objects = {flat};
-    WriteDataFile("Models/T/t.M3D", m3dw::Write(scene, kBinary));
+    WriteDataFile("Models/T/t.M3D", m3dw::Write(scene, kCacheBinary));
     ScenePtr s = LoadM3D("Models/T/t.M3D");
     ASSERT_EQ(WriteTexCoordFile("Models/T/t.M3D", s.get()), 0);
     std::string bytes = FileBytes("Models/T/t.TC");

@@ -8,9 +8,9 @@
 
 namespace {
 
-const m3dw::Options kBinary{true, false, "TXT"};
+const m3dw::Options kDamageBinary{true, false, "TXT"};
 const m3dw::Options kBinaryLabelled{true, true, "TXT"};
-const m3dw::Options kText{false, true, "TXT"};
+const m3dw::Options kDamageText{false, true, "TXT"};
 const m3dw::Options kTextBare{false, false, "TXT"};
 
 struct M3DDamageTest : ::testing::Test {
@@ -39,7 +39,7 @@ m3dw::Scene Triangle() {
 TEST_F(M3DDamageTest, TruncatedFilesKeepWhatWasRead) {
     const m3dw::Scene scenes[] = {m3dw::SampleModel(), m3dw::SampleSkinned(), m3dw::SampleAnimation(0, 30)};
     for (const m3dw::Scene& scene : scenes)
-        for (const m3dw::Options& o : {kBinary, kBinaryLabelled, kText, kTextBare}) {
+        for (const m3dw::Options& o : {kDamageBinary, kBinaryLabelled, kDamageText, kTextBare}) {
             std::string bytes = m3dw::Write(scene, o);
             size_t step = bytes.size() / 97 + 1;
             for (size_t cut = 18; cut < bytes.size() - 1; cut += step) {
@@ -55,7 +55,7 @@ TEST_F(M3DDamageTest, TruncatedFilesKeepWhatWasRead) {
         }
     // the first object survives a cut in the second
     m3dw::Scene scene = m3dw::SampleModel();
-    std::string bytes = m3dw::Write(scene, kBinary);
+    std::string bytes = m3dw::Write(scene, kDamageBinary);
     size_t at = bytes.find("Lid(+collide)");
     ASSERT_NE(at, std::string::npos);
     WriteDataFile("Models/cut.M3D", bytes.substr(0, at + 20));
@@ -67,7 +67,7 @@ TEST_F(M3DDamageTest, TruncatedFilesKeepWhatWasRead) {
 }
 
 TEST_F(M3DDamageTest, BrokenIntegersAndCounts) {
-    std::string good = m3dw::Write(Triangle(), kBinary);
+    std::string good = m3dw::Write(Triangle(), kDamageBinary);
     struct Case {
         const char* what;
         std::string bytes;
@@ -88,7 +88,7 @@ TEST_F(M3DDamageTest, BrokenIntegersAndCounts) {
     // counts claiming more than the file holds
     m3dw::Scene big = Triangle();
     big.objects[0].mesh.vertices.resize(3);
-    std::string bytes = m3dw::Write(big, kBinary);
+    std::string bytes = m3dw::Write(big, kDamageBinary);
     std::string numVerts =
         m3dw::EncodeInt(3) + m3dw::EncodeInt(3) + m3dw::EncodeInt(2); // NumVerts, NumTVerts, NumCaras
     size_t at = bytes.find(numVerts);
@@ -136,7 +136,7 @@ TEST_F(M3DDamageTest, FacesOutsideTheirCountsAreDropped) {
          "face 0 names channel entries outside 1; face dropped"},
     };
     for (const Case& c : cases)
-        for (const m3dw::Options& o : {kBinary, kText}) {
+        for (const m3dw::Options& o : {kDamageBinary, kDamageText}) {
             m3dw::Scene scene = Triangle();
             c.damage(&scene.objects[0].mesh);
             log.lines.clear();
@@ -158,7 +158,7 @@ TEST_F(M3DDamageTest, WeightedVertexOutsideTheMeshIsIgnored) {
     m3dw::Mesh& m = scene.objects[1].mesh;
     m.physique = true;
     m.weights = {{{"Bone", 1}}, {{"Bone", 1}}, {{"Bone", 1}}, {}, {}, {}, {}, {{"Bone", 1}}};
-    ScenePtr s = WriteAndLoad(scene, kBinary);
+    ScenePtr s = WriteAndLoad(scene, kDamageBinary);
     auto* mesh = NodeObject<CMallaTri>(s.get(), "Tri");
     ASSERT_NE(mesh, nullptr);
     EXPECT_EQ(mesh->GetSkinRecord(2).influenceCount, 1);
@@ -187,7 +187,7 @@ TEST_F(M3DDamageTest, MaterialTableAndSceneArrayAreBounded) {
         mesh.faces.push_back({0, 1, 2, i});
         mesh.uvFaces.push_back({0, 1, 2});
     }
-    ScenePtr s = WriteAndLoad(scene, kBinary);
+    ScenePtr s = WriteAndLoad(scene, kDamageBinary);
     EXPECT_EQ(s->materialCount, 256);
     EXPECT_EQ(log.Count("more than 256 materials in use"), 1);
     auto* tri = NodeObject<CMallaTri>(s.get(), "Tri");
@@ -202,7 +202,7 @@ TEST_F(M3DDamageTest, MaterialTableAndSceneArrayAreBounded) {
         scene.materials[0].subMaterials.push_back(m);
     }
     log.lines.clear();
-    ScenePtr t = WriteAndLoad(scene, kText);
+    ScenePtr t = WriteAndLoad(scene, kDamageText);
     EXPECT_EQ(log.Count("more than 512 materials; the rest are left out"), 1);
     EXPECT_EQ(log.Count("ERROR : M3D"), 0);
     EXPECT_NE(Node(t.get(), "Tri"), nullptr);
@@ -220,12 +220,12 @@ TEST_F(M3DDamageTest, NestingAndLongNamesAreBounded) {
         deep = outer;
     }
     scene.materials = {deep};
-    ScenePtr s = WriteAndLoad(scene, kBinary);
+    ScenePtr s = WriteAndLoad(scene, kDamageBinary);
     EXPECT_EQ(log.Count("sub-materials nested too deep"), 1);
 
     m3dw::Scene named = Triangle();
     named.objects[0].name = std::string(400, 'n');
-    for (const m3dw::Options& o : {kBinary, kText}) {
+    for (const m3dw::Options& o : {kDamageBinary, kDamageText}) {
         log.lines.clear();
         ScenePtr t = WriteAndLoad(named, o);
         EXPECT_EQ(log.Count("text of 400 bytes cut to 255 at field 'Objeto:'"), 1);

@@ -12,7 +12,7 @@
 
 namespace {
 
-const m3dw::Options kBinary{true, false, "TXT"};
+const m3dw::Options kPostLoadBinary{true, false, "TXT"};
 
 m3dw::Object Dummy(const std::string& name, const std::string& parent = "_raiz_escena", m3dw::Vec3 at = {0, 0, 0}) {
     m3dw::Object o;
@@ -52,7 +52,7 @@ struct M3DPostLoadTest : ::testing::Test {
     ScenePtr Load(const m3dw::Scene& scene, const std::string& ini = "", const std::string& path = "Models/T/t.M3D") {
         if (!ini.empty())
             WriteDataFile(path.substr(0, path.size() - 4) + ".ini", ini);
-        return WriteAndLoad(scene, kBinary, path);
+        return WriteAndLoad(scene, kPostLoadBinary, path);
     }
 };
 

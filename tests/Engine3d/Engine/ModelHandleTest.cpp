@@ -27,15 +27,15 @@
 
 namespace {
 
-const char* kChest = "Models/Props/Chest/Chest.M3D";
-const char* kWalker = "Models/Characters/Walker/Walker.M3D";
+const char* kHandleChest = "Models/Props/Chest/Chest.M3D";
+const char* kHandleWalker = "Models/Characters/Walker/Walker.M3D";
 
-std::string& Log() {
+std::string& HandleLog() {
     static std::string text;
     return text;
 }
-void Sink(DebugChannel, const char* text, void*) {
-    Log() += text;
+void HandleSink(DebugChannel, const char* text, void*) {
+    HandleLog() += text;
 }
 
 struct HandleTest : ::testing::Test {
@@ -45,8 +45,8 @@ struct HandleTest : ::testing::Test {
 
     void SetUp() override {
         m3dw::WriteSampleData(".");
-        Log().clear();
-        SetDebugSink(Sink, nullptr);
+        HandleLog().clear();
+        SetDebugSink(HandleSink, nullptr);
     }
     void TearDown() override {
         SetDebugSink(nullptr, nullptr);
@@ -61,7 +61,7 @@ struct HandleTest : ::testing::Test {
         for (int i = 1; i <= 14; ++i)
             std::remove(("Models/Props/Chest/Chest.LOD" + std::to_string(i) + ".SM3").c_str());
     }
-    static bool Logged(const char* fragment) { return Log().find(fragment) != std::string::npos; }
+    static bool Logged(const char* fragment) { return HandleLog().find(fragment) != std::string::npos; }
     // The chest's ini replaced, and copies of the chest as LOD files 1..count.
     static void ChestWith(const std::string& modelSection, int lodFiles, const std::string& extra = "") {
         WriteText("Models/Props/Chest/Chest.INI", "[Model]\n" + modelSection + extra);
@@ -81,7 +81,7 @@ TEST_F(HandleTest, LevelOfDetailFilesFollowTheMinimumAndTheCount) {
         ChestWith("LOD_Group=Default\nLOD_Num=" + std::to_string(c.lodNum) + "\n", 14);
         GetModelVisVars().R_LoadModelLODMin = c.minimum;
         CModeloHandle h;
-        h.Load(kChest);
+        h.Load(kHandleChest);
         ASSERT_NE(h.GetModel(), nullptr);
         CModelo* m = h.GetModel();
         ASSERT_EQ(m->lodCount, int(c.files.size())) << "LOD_Num " << c.lodNum << " min " << c.minimum;
@@ -98,7 +98,7 @@ TEST_F(HandleTest, LevelOfDetailFilesFollowTheMinimumAndTheCount) {
 // and focus switch the model's own effects; a kind the model lacks is refused.
 TEST_F(HandleTest, ModelEffectSettersWriteTheRecords) {
     ChestWith("LOD_Num=0\n", 0, "[ModelFX]\nDisolve=YES\nGlow_A=YES\nSelected=YES\nFocus=YES\n");
-    CModeloHandle h(kChest);
+    CModeloHandle h(kHandleChest);
     CModelo* m = h.GetModel();
     ASSERT_NE(m, nullptr);
     EXPECT_TRUE(h.SetDisolve(true, 0.25f));
@@ -144,8 +144,8 @@ TEST_F(HandleTest, LodGroupFactor) {
                           {"", 2.0f, false}};
     for (const Case& c : cases) {
         ChestWith(c.model, 1);
-        Log().clear();
-        CModeloHandle h(kChest);
+        HandleLog().clear();
+        CModeloHandle h(kHandleChest);
         ASSERT_NE(h.GetModel(), nullptr);
         EXPECT_FLOAT_EQ(h.GetModel()->lodUnit, c.unit) << c.model;
         EXPECT_EQ(Logged("Model without LOD group: Chest.M3D\n"), c.warned) << c.model;
@@ -155,7 +155,7 @@ TEST_F(HandleTest, LodGroupFactor) {
 
 TEST_F(HandleTest, AnimationsAddOnceAndConvertFrames) {
     WriteText("Models/Characters/Walker/Walker.INI", "[Model]\nAnimBaseFPS=30\n");
-    CModeloHandle h(kWalker);
+    CModeloHandle h(kHandleWalker);
     ASSERT_NE(h.GetModel(), nullptr);
     EXPECT_FLOAT_EQ(h.GetAnimBaseRate(), 30.0f);
     const int walk = h.AddAnimation("Models/Characters/Walker/Walk.M3D");
@@ -188,7 +188,7 @@ TEST_F(HandleTest, AnimationsAddOnceAndConvertFrames) {
     // Without a base rate the frame must lie inside the animation.
     h.Release(true);
     WriteText("Models/Characters/Walker/Walker.INI", "[Model]\n");
-    CModeloHandle plain(kWalker);
+    CModeloHandle plain(kHandleWalker);
     const int a = plain.AddAnimation("Models/Characters/Walker/Walk.M3D");
     CAnimPlayer& q = plain.GetModel()->GetAnimation(a)->player;
     q.frameRate = 10.0f;
@@ -208,7 +208,7 @@ TEST_F(HandleTest, AnimationsAddOnceAndConvertFrames) {
 
 TEST_F(HandleTest, ChannelUpdateGivesRootMotionTurnedByTheExtraRotation) {
     WriteText("Models/Characters/Walker/Walker.INI", "[Model]\nRootNode=Bip01\n");
-    CModeloHandle h(kWalker);
+    CModeloHandle h(kHandleWalker);
     const int walk = h.AddAnimation("Models/Characters/Walker/Walk.M3D");
     ASSERT_GE(walk, 0);
     ASSERT_TRUE(h.PlayAnimation(walk, 0));
@@ -279,9 +279,9 @@ TEST_F(HandleTest, APlayingAnimationKeepsTheModelWhereItsStillPoseStands) {
 }
 
 TEST_F(HandleTest, BadIndicesAreLoggedAndFail) {
-    CModeloHandle h(kWalker);
+    CModeloHandle h(kHandleWalker);
     const int walk = h.AddAnimation("Models/Characters/Walker/Walk.M3D");
-    Log().clear();
+    HandleLog().clear();
     float f = 0;
     M4D m;
     EXPECT_STREQ(h.GetNodeName(h.GetNodeCount()), "");
@@ -304,7 +304,7 @@ TEST_F(HandleTest, BadIndicesAreLoggedAndFail) {
 }
 
 TEST_F(HandleTest, SwitchesAndNodes) {
-    CModeloHandle h(kChest);
+    CModeloHandle h(kHandleChest);
     ASSERT_NE(h.GetModel(), nullptr);
     EXPECT_TRUE(h.IsShown());
     h.Hide();
@@ -343,7 +343,7 @@ TEST_F(HandleTest, SwitchesAndNodes) {
 
 TEST_F(HandleTest, ModuleGroupRolls) {
     ChestWith("", 0, "[ModuleGroups]\nMaxGroupNumber=1\nLid=1,0,50\nLock=1,50,100\nBody=2,0,100\n");
-    CModeloHandle h(kChest);
+    CModeloHandle h(kHandleChest);
     ASSERT_NE(h.GetModel(), nullptr);
     const int lid = h.FindNode("Lid"), lock = h.FindNode("Lock"), body = h.FindNode("Body");
     // One of the two group-1 modules stays after loading.
@@ -370,7 +370,7 @@ TEST_F(HandleTest, ModuleGroupRolls) {
 
 TEST_F(HandleTest, EmptyAndMalformedModuleRanges) {
     ChestWith("", 0, "[ModuleGroups]\nMaxGroupNumber=1\nLid=1,100,100\nLock=1,x\n");
-    CModeloHandle h(kChest);
+    CModeloHandle h(kHandleChest);
     ASSERT_NE(h.GetModel(), nullptr);
     const int lid = h.FindNode("Lid");
     // The range 100..100 never holds a roll; the malformed entry ends the group with false.
@@ -380,7 +380,7 @@ TEST_F(HandleTest, EmptyAndMalformedModuleRanges) {
 
 TEST_F(HandleTest, ReleaseEmptiesTheHandleAndTheManager) {
     {
-        CModeloHandle h(kChest);
+        CModeloHandle h(kHandleChest);
         ASSERT_TRUE(h.IsLoaded());
         EXPECT_NE(FirstManagedModel(), nullptr);
         h.Release(true);
@@ -392,7 +392,7 @@ TEST_F(HandleTest, ReleaseEmptiesTheHandleAndTheManager) {
 }
 
 TEST_F(HandleTest, LightCopiesClampAndFollowTheBoxRules) {
-    CModeloHandle h(kChest);
+    CModeloHandle h(kHandleChest);
     ASSERT_EQ(h.GetLightCount(), 1);
     CLuz* light = h.GetLightCopy(0);
     ASSERT_NE(light, nullptr);
@@ -452,7 +452,7 @@ TEST_F(HandleTest, LightCopiesClampAndFollowTheBoxRules) {
     EXPECT_EQ(light->spareByte3, 1);
 
     // Light numbers are checked like every other index.
-    Log().clear();
+    HandleLog().clear();
     EXPECT_EQ(h.GetLightCopy(1), nullptr);
     EXPECT_FALSE(h.IsLightEnabled(-1));
     h.SetLightAttStart(3, 0.5f);
@@ -463,7 +463,7 @@ TEST_F(HandleTest, LightCopiesClampAndFollowTheBoxRules) {
 // Two placements of one scene each own their light copy; the scene's light
 // belongs to neither.
 TEST_F(HandleTest, ALightCopyIsTheInstanceLightOfItsOwnModelOnly) {
-    CModeloHandle a(kChest), b(kChest);
+    CModeloHandle a(kHandleChest), b(kHandleChest);
     CLuz* copyA = a.GetLightCopy(0);
     CLuz* copyB = b.GetLightCopy(0);
     ASSERT_NE(copyA, nullptr);
@@ -479,7 +479,7 @@ TEST_F(HandleTest, ALightCopyIsTheInstanceLightOfItsOwnModelOnly) {
 }
 
 TEST_F(HandleTest, NodeCameraPose) {
-    CModeloHandle h(kChest);
+    CModeloHandle h(kHandleChest);
     V3D position(7, 7, 7), angles(7, 7, 7);
     float fov = 7.0f;
     EXPECT_FALSE(h.GetNodeCameraPose("NoCamera", &position, &angles, &fov, false));
@@ -497,7 +497,7 @@ TEST_F(HandleTest, PresetsStopAtTheCapacity) {
     WriteText("Models/Props/Chest/Chest.INI", "[Model]\n[Preset:Winter]\n[Other]\n[Preset:Summer]\nTexturePath=summer/"
                                               "\n[Preset:Night]\nTexturePath=night/\n");
     CName names[2];
-    EXPECT_EQ(ReadModelPresets(kChest, names, 2), 2);
+    EXPECT_EQ(ReadModelPresets(kHandleChest, names, 2), 2);
     EXPECT_STREQ(names[0].c_str(), "Winter");
     EXPECT_STREQ(names[1].c_str(), "Summer");
     EXPECT_TRUE(Logged("'Night' left out"));
@@ -509,7 +509,7 @@ TEST_F(HandleTest, PresetsStopAtTheCapacity) {
 } // namespace
 
 TEST_F(HandleTest, SkinPointersMeshPartsAndDrawNow) {
-    CModeloHandle h(kChest);
+    CModeloHandle h(kHandleChest);
     ASSERT_NE(h.GetModel(), nullptr);
     h.AllocSkinMatrices(2);
     M4D m;
@@ -520,7 +520,7 @@ TEST_F(HandleTest, SkinPointersMeshPartsAndDrawNow) {
     ASSERT_NE(h.GetNodeMatrixPtr(1), nullptr);
     EXPECT_FLOAT_EQ(h.GetNodeMatrixPtr(1)->m[12], 7.0f);
     EXPECT_EQ(h.GetSkinMatrix2Ptr(1), h.GetModel()->skinMatricesCopy + 1);
-    Log().clear();
+    HandleLog().clear();
     EXPECT_FALSE(h.SetSkinMatrix(2, m));
     EXPECT_EQ(h.GetNodeMatrixPtr(-1), nullptr);
     EXPECT_EQ(h.GetSkinMatrix2Ptr(2), nullptr);
@@ -574,7 +574,7 @@ TEST_F(HandleTest, SkinPointersMeshPartsAndDrawNow) {
 }
 
 TEST_F(HandleTest, LightGroupsPairsTextAndSlots) {
-    CModeloHandle h(kChest);
+    CModeloHandle h(kHandleChest);
     CLuz* light = h.GetLightCopy(0);
     ASSERT_NE(light, nullptr);
 
@@ -620,7 +620,7 @@ TEST_F(HandleTest, LightGroupsPairsTextAndSlots) {
     ClearLightSlots();
     EXPECT_TRUE(h.AssignLightSlot(4, "Chest light"));
     EXPECT_EQ(GetLightSlotLight(4), light);
-    Log().clear();
+    HandleLog().clear();
     EXPECT_FALSE(h.AssignLightSlot(33, "x"));
     EXPECT_TRUE(Logged("slot 33 out of range"));
     ClearLightSlots();
@@ -631,7 +631,7 @@ TEST_F(HandleTest, LightGroupsPairsTextAndSlots) {
 // through the blend the node lies between both, and switching the ragdoll
 // off gives the animation back.
 TEST_F(HandleTest, RagdollBodiesDriveTheirNodes) {
-    CModeloHandle h(kWalker);
+    CModeloHandle h(kHandleWalker);
     ASSERT_NE(h.GetModel(), nullptr);
     h.SetPosition(V3D(10, 0, 20));
     const int pelvis = h.FindNode("Bip01 Pelvis"), spine = h.FindNode("Bip01 Spine");

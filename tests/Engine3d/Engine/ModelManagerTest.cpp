@@ -13,8 +13,8 @@
 
 namespace {
 
-const char* kChest = "Models/Props/Chest/Chest.M3D";
-const char* kWalker = "Models/Characters/Walker/Walker.M3D";
+const char* kManagerChest = "Models/Props/Chest/Chest.M3D";
+const char* kManagerWalker = "Models/Characters/Walker/Walker.M3D";
 
 struct SampleModels : ::testing::Test {
     LooseDataFolder folder;
@@ -24,11 +24,11 @@ struct SampleModels : ::testing::Test {
 
 TEST_F(SampleModels, OneFileAndPresetShareOneScene) {
     bool shared = true;
-    CModelo* a = CreateModel(kChest, MODEL_LOAD_SHARE, nullptr);
+    CModelo* a = CreateModel(kManagerChest, MODEL_LOAD_SHARE, nullptr);
     ASSERT_NE(a, nullptr);
     CEscena* scene = a->scene;
     EXPECT_STREQ(a->name.c_str(), "Chest.M3D");
-    EXPECT_EQ(LoadScene(kChest, MODEL_LOAD_SHARE, nullptr, &shared), scene);
+    EXPECT_EQ(LoadScene(kManagerChest, MODEL_LOAD_SHARE, nullptr, &shared), scene);
     EXPECT_TRUE(shared);
     CModelo* b = CreateModel("models/props/chest/CHEST.m3d", MODEL_LOAD_SHARE, "");
     EXPECT_EQ(b->scene, scene);
@@ -36,8 +36,8 @@ TEST_F(SampleModels, OneFileAndPresetShareOneScene) {
     EXPECT_EQ(LoadedSceneCount(), 1);
 
     // Another preset, or no share bit, gives a scene of its own.
-    CModelo* c = CreateModel(kChest, MODEL_LOAD_SHARE, "Winter");
-    CModelo* d = CreateModel(kChest, 0, nullptr);
+    CModelo* c = CreateModel(kManagerChest, MODEL_LOAD_SHARE, "Winter");
+    CModelo* d = CreateModel(kManagerChest, 0, nullptr);
     EXPECT_NE(c->scene, scene);
     EXPECT_NE(d->scene, scene);
     EXPECT_NE(d->scene, c->scene);
@@ -61,14 +61,14 @@ TEST_F(SampleModels, OneFileAndPresetShareOneScene) {
 
 TEST_F(SampleModels, ReleaseSceneWithOtherUsers) {
     LogCapture log;
-    CModelo* a = CreateModel(kChest, MODEL_LOAD_SHARE, nullptr);
-    CModelo* b = CreateModel(kChest, MODEL_LOAD_SHARE, nullptr);
+    CModelo* a = CreateModel(kManagerChest, MODEL_LOAD_SHARE, nullptr);
+    CModelo* b = CreateModel(kManagerChest, MODEL_LOAD_SHARE, nullptr);
     CEscena* scene = a->scene;
     ASSERT_EQ(scene->refCount, 3);
     EXPECT_FALSE(ReleaseScene(scene, false));
     EXPECT_EQ(log.Count("WARN: Trying to release a nonzero reference scene"), 0);
     EXPECT_TRUE(ReleaseScene(scene, true));
-    EXPECT_EQ(log.Count("WARN: Trying to release a nonzero reference scene: " + std::string(kChest)), 1);
+    EXPECT_EQ(log.Count("WARN: Trying to release a nonzero reference scene: " + std::string(kManagerChest)), 1);
     EXPECT_EQ(scene->refCount, 3); // only warned
     ReleaseModel(&a, false);
     ReleaseModel(&b, false);
@@ -77,8 +77,8 @@ TEST_F(SampleModels, ReleaseSceneWithOtherUsers) {
 
 TEST_F(SampleModels, ReleaseAllKeepsPersistentUnlessForcedAndDetachesUsers) {
     LogCapture log;
-    CModelo* kept = CreateModel(kChest, MODEL_LOAD_SHARE | MODEL_LOAD_PERSISTENT, nullptr);
-    CModelo* level = CreateModel(kWalker, MODEL_LOAD_SHARE, nullptr);
+    CModelo* kept = CreateModel(kManagerChest, MODEL_LOAD_SHARE | MODEL_LOAD_PERSISTENT, nullptr);
+    CModelo* level = CreateModel(kManagerWalker, MODEL_LOAD_SHARE, nullptr);
     ReleaseModel(&level, false);
     ReleaseAllModels(); // level clean-up
     EXPECT_EQ(LoadedSceneCount(), 1);
@@ -101,7 +101,7 @@ TEST_F(SampleModels, PresetTexturePathsAndUsageBits) {
         std::ofstream ini("Models/Props/Chest/Chest.INI", std::ios::app);
         ini << "\n[Preset:Winter]\nTexturePath=bmp/winter/\n";
     }
-    CEscena* scene = LoadScene(kChest, MODEL_LOAD_USAGE_2 | MODEL_LOAD_PERSISTENT, "Winter", nullptr);
+    CEscena* scene = LoadScene(kManagerChest, MODEL_LOAD_USAGE_2 | MODEL_LOAD_PERSISTENT, "Winter", nullptr);
     ASSERT_NE(scene, nullptr);
     ASSERT_GT(scene->materialCount, 0);
     ApplyScenePresets(scene, MODEL_LOAD_PERSISTENT, "Winter");
@@ -119,7 +119,7 @@ TEST_F(SampleModels, PresetTexturePathsAndUsageBits) {
 }
 
 TEST_F(SampleModels, ReferenceScenesOnlyDuringTheirLoad) {
-    CModelo* walker = CreateModel(kWalker, MODEL_LOAD_SHARE, nullptr);
+    CModelo* walker = CreateModel(kManagerWalker, MODEL_LOAD_SHARE, nullptr);
     CEscena* idle = LoadAnimationScene("Models/Characters/Walker/Idle.M3D", walker, MODEL_LOAD_SHARE);
     ASSERT_NE(idle, nullptr);
     ASSERT_NE(idle->animation, nullptr);
@@ -132,7 +132,7 @@ TEST_F(SampleModels, ReferenceScenesOnlyDuringTheirLoad) {
     walker->UpdateAnimation(0.1f);
     EXPECT_GT(walker->GetAnimation(a)->player.time, 0.0f);
 
-    CModelo* sub = CreateSubModel(kChest, walker, MODEL_LOAD_FULL, nullptr);
+    CModelo* sub = CreateSubModel(kManagerChest, walker, MODEL_LOAD_FULL, nullptr);
     EXPECT_FALSE(sub->visible);
     EXPECT_EQ(LODReferenceScene(), nullptr);
     EXPECT_EQ(GetM3DMainLodScene(), nullptr);
@@ -144,10 +144,10 @@ TEST_F(SampleModels, ReferenceScenesOnlyDuringTheirLoad) {
 // spellings lie in one bucket, the newest entry at the head of its chain.
 TEST_F(SampleModels, SceneCacheKeysIgnoreLetterCase) {
     EXPECT_EQ(g_SceneCache.bucketCount, 457u);
-    EXPECT_EQ(SceneCacheKey(kChest), SceneCacheKey("models/props/chest/CHEST.m3d"));
-    EXPECT_NE(SceneCacheKey(kChest), SceneCacheKey(kWalker));
+    EXPECT_EQ(SceneCacheKey(kManagerChest), SceneCacheKey("models/props/chest/CHEST.m3d"));
+    EXPECT_NE(SceneCacheKey(kManagerChest), SceneCacheKey(kManagerWalker));
     bool shared = false;
-    CEscena* a = LoadScene(kChest, 0, nullptr, &shared);
+    CEscena* a = LoadScene(kManagerChest, 0, nullptr, &shared);
     CEscena* b = LoadScene("models/props/chest/CHEST.m3d", 0, nullptr, &shared); // no share bit: a second copy
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
@@ -156,7 +156,7 @@ TEST_F(SampleModels, SceneCacheKeysIgnoreLetterCase) {
     ASSERT_TRUE(SceneCacheHolds(a, &ba));
     ASSERT_TRUE(SceneCacheHolds(b, &bb));
     EXPECT_EQ(ba, bb);
-    EXPECT_EQ(ba, SceneCacheKey(kChest) % 457u);
+    EXPECT_EQ(ba, SceneCacheKey(kManagerChest) % 457u);
     // The newer copy heads the chain.
     EXPECT_EQ(NextLoadedScene(nullptr, nullptr, nullptr) != nullptr, true);
     CEscena* head = nullptr;

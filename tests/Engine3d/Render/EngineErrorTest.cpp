@@ -12,7 +12,7 @@ namespace {
 
 std::vector<std::pair<std::string, int>> g_reports;
 
-int Capture(const char* message, int severity) {
+int CaptureError(const char* message, int severity) {
     g_reports.emplace_back(message, severity);
     return 7;
 }
@@ -21,7 +21,7 @@ struct ReportFixture : ::testing::Test {
     EngineReportHandler previous = nullptr;
     void SetUp() override {
         g_reports.clear();
-        previous = SetEngineReportHandler(&Capture);
+        previous = SetEngineReportHandler(&CaptureError);
     }
     void TearDown() override { SetEngineReportHandler(previous); }
 };
@@ -76,23 +76,23 @@ TEST(EngineErrorTable, RegistrationStartsAt54AndRunsOut) {
     EXPECT_EQ(RegisterEngineErrorText("more"), -1);
 }
 
-int g_exitCode = 0;
-void RecordExit(int code) {
-    g_exitCode = code;
+int g_errorExitCode = 0;
+void RecordErrorExit(int code) {
+    g_errorExitCode = code;
 }
 
 TEST(EngineErrorHandlers, GameHandlerDropsErrorsAndAnEmptySlotGetsTheDefault) {
     EngineReportHandler previous = SetEngineReportHandler(&ReportEngineWarning);
-    SetProcessExitHook(&RecordExit);
-    g_exitCode = 0;
+    SetProcessExitHook(&RecordErrorExit);
+    g_errorExitCode = 0;
     ReportEngineErrorText(1, "dropped");
-    EXPECT_EQ(g_exitCode, 0);
+    EXPECT_EQ(g_errorExitCode, 0);
     SetEngineReportHandler(nullptr);
     ReportEngineErrorText(0, "a warning only");
     EXPECT_EQ(GetEngineReportHandler(), &DefaultEngineErrorHandler);
-    EXPECT_EQ(g_exitCode, 0);
+    EXPECT_EQ(g_errorExitCode, 0);
     ReportEngineErrorText(1, "fatal");
-    EXPECT_EQ(g_exitCode, -1);
+    EXPECT_EQ(g_errorExitCode, -1);
     SetProcessExitHook(nullptr);
     SetEngineReportHandler(previous);
 }

@@ -58,7 +58,7 @@ TEST(Noise, TablesComeFromSeed30757AndRefillOnResize) {
 }
 
 namespace {
-void CaptureSink(DebugChannel, const char* text, void* user) {
+void NoiseCaptureSink(DebugChannel, const char* text, void* user) {
     *static_cast<std::string*>(user) += text;
 }
 } // namespace
@@ -66,7 +66,7 @@ void CaptureSink(DebugChannel, const char* text, void* user) {
 TEST(Noise, BadSizeRefusedAndOddInputsGiveZero) {
     SetNoiseTableSize(16);
     std::string log;
-    SetDebugSink(CaptureSink, &log);
+    SetDebugSink(NoiseCaptureSink, &log);
     SetNoiseTableSize(100);
     SetNoiseTableSize(0);
     SetNoiseTableSize(512);

@@ -21,7 +21,7 @@
 
 namespace {
 
-const float kPi = 3.14159265358979f;
+const float kEntitiesPi = 3.14159265358979f;
 
 std::vector<std::string> g_switches;
 void RecordSwitch(cAbstractFile* args) {
@@ -33,10 +33,10 @@ void RecordSwitch(cAbstractFile* args) {
     args->Read(&view, 4);
     g_switches.push_back(std::string(name.c_str()) + " " + std::to_string(view));
 }
-struct Natives {
+struct EntitiesNatives {
     NativeScriptFuncEntry sw;
-    Natives() { RegisterNativeScriptFunc(&sw, "TestCamSwitch", &RecordSwitch); }
-} g_natives;
+    EntitiesNatives() { RegisterNativeScriptFunc(&sw, "TestCamSwitch", &RecordSwitch); }
+} g_entitiesNatives;
 
 // A follow camera that counts the target's calls.
 class CountingCam : public cFollowCamEntity {
@@ -96,11 +96,11 @@ TEST_F(CameraTest, CameraMembersConvertAnglesAndRefuseBadNumbers) {
     EXPECT_EQ(cam->GetViewIndex(), -1);
     double fov = 90;
     ASSERT_TRUE(cam->AccessFloat("Fov", &fov, true));
-    EXPECT_FLOAT_EQ(cam->GetCamera()->fov, kPi / 2);
+    EXPECT_FLOAT_EQ(cam->GetCamera()->fov, kEntitiesPi / 2);
     EXPECT_DOUBLE_EQ(std::round(Float(cam, "Fov") * 1e4) / 1e4, 90.0);
     double x = 0, y = 90, z = 0;
     ASSERT_TRUE(cam->AccessVector3("camAng", &x, &y, &z, true));
-    EXPECT_NEAR(cam->GetCamera()->angles.y, kPi / 2, 1e-6);
+    EXPECT_NEAR(cam->GetCamera()->angles.y, kEntitiesPi / 2, 1e-6);
     double bad = std::nan("");
     EXPECT_FALSE(cam->AccessFloat("clipNear", &bad, true));
     EXPECT_FLOAT_EQ(cam->GetCamera()->nearPlane, 100.0f);
@@ -279,7 +279,7 @@ TEST_F(FollowCamTest, WithoutInterpolationTheCameraLooksAlongTheTargetWhateverAl
         SCOPED_TRACE(alpha);
         cam->StepCamera(0.02f);
         cam->PlaceCamera(alpha);
-        EXPECT_NEAR(cam->GetOutput().angles.y, 0.5f + kPi, 1e-5);
+        EXPECT_NEAR(cam->GetOutput().angles.y, 0.5f + kEntitiesPi, 1e-5);
         EXPECT_NEAR(cam->GetOutput().angles.x, -0.2f, 1e-5);
     }
     // Behind the target: away from the way it faces, at the full distance from the pivot.
@@ -290,7 +290,7 @@ TEST_F(FollowCamTest, WithoutInterpolationTheCameraLooksAlongTheTargetWhateverAl
     const V3D off = cam->GetOutput().position - pivot;
     EXPECT_NEAR(off.Length(), 500.0f, 1e-2);
     EXPECT_GT(off.z, 0.0f);
-    EXPECT_NEAR(off.y, 500.0f * std::sin(15.0f * kPi / 180.0f), 1e-2);
+    EXPECT_NEAR(off.y, 500.0f * std::sin(15.0f * kEntitiesPi / 180.0f), 1e-2);
 }
 
 TEST_F(FollowCamTest, AWallStopsTheCameraWhichThenGrowsBackAtRetSpd) {
@@ -304,7 +304,7 @@ TEST_F(FollowCamTest, AWallStopsTheCameraWhichThenGrowsBackAtRetSpd) {
     EXPECT_LT(cam->GetOutput().position.z, 400.0f - 20.0f);
     EXPECT_EQ(cam->CamDist, 500.0f);
     // Turned round, the way is free: the distance grows by (CamDist - d) × RetSpd × dt.
-    hero->SetAngles(V3D(0, kPi, 0));
+    hero->SetAngles(V3D(0, kEntitiesPi, 0));
     const float before = cam->GetCurrentDistance();
     const float dt = 0.02f;
     world->GetTimer().Update(dt);
@@ -445,7 +445,7 @@ TEST_F(FollowCamTest, QuakeModifierAndKickChangeOnlyWhileTheyRun) {
     ASSERT_TRUE(ScriptAccessFloat(modifier, "Zoom", &zoom, true));
     const float fov = cam->GetOutput().fov;
     cam->PlaceCamera(1.0f);
-    EXPECT_NEAR(cam->GetOutput().angles.x, plain.x + 10.0f * kPi / 180.0f, 1e-5);
+    EXPECT_NEAR(cam->GetOutput().angles.x, plain.x + 10.0f * kEntitiesPi / 180.0f, 1e-5);
     EXPECT_NEAR(cam->GetOutput().fov, fov / 2.0f, 1e-6);
     // A kick is stored for any target, but only a first-person walking camera plays it.
     EXPECT_EQ(Call(cam, "SetBackMove", "ff", {"0.3", "0.2"}), 0);

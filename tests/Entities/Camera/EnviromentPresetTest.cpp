@@ -280,7 +280,7 @@ TEST_F(EnvTest, RegistryKeepsExistingPresetsAndRanges) {
 }
 
 // A walker for the follow camera and fixed cameras to pass through.
-class Walker : public cObjEntity {
+class PresetWalker : public cObjEntity {
 public:
     using cObjEntity::cObjEntity;
     bool IsTypeHash(uint32_t hash) const override {
@@ -294,7 +294,7 @@ protected:
     void SetUp() override {
         EnvTest::SetUp();
         WorldServices().playerIndex = [](cEntity* e) { return std::strcmp(e->GetName(), "Hero") ? -1 : 0; };
-        hero = new Walker("Hero", 0, 0, 0);
+        hero = new PresetWalker("Hero", 0, 0, 0);
         cam = static_cast<cFollowCamEntity*>(world->CreateEntity("Eye", 0, 0, 0, EntityType::FCam));
         cam->SetTarget(hero);
         world->SetCamera(0, "Eye");
@@ -316,7 +316,7 @@ protected:
         cam->Update();
         env->Update();
     }
-    Walker* hero = nullptr;
+    PresetWalker* hero = nullptr;
     cFollowCamEntity* cam = nullptr;
 };
 

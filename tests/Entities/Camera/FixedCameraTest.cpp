@@ -20,7 +20,7 @@
 
 namespace {
 
-const float kPi = 3.14159265358979f;
+const float kFixedPi = 3.14159265358979f;
 
 class FixedCamTest : public WorldTest {
 protected:
@@ -74,10 +74,10 @@ TEST_F(FixedCamTest, BaseMembersStartAsDocumentedAndRefuseBadInput) {
     EXPECT_NEAR(Float(cam, "Fov"), 90.0, 1e-4);
     double sixty = 60;
     ASSERT_TRUE(cam->AccessFloat("Fov", &sixty, true));
-    EXPECT_NEAR(cam->Fov, kPi / 3, 1e-6);
+    EXPECT_NEAR(cam->Fov, kFixedPi / 3, 1e-6);
     ExpectNear(Vector(cam, "Tolerance"), V3D(360, 360, 0), 1e-3f, "Tolerance");
     ASSERT_TRUE(SetVector(cam, "Tolerance", V3D(10, 20, 30)));
-    EXPECT_NEAR(cam->AngYTolerance, 20 * kPi / 180, 1e-6);
+    EXPECT_NEAR(cam->AngYTolerance, 20 * kFixedPi / 180, 1e-6);
     EXPECT_EQ(cam->DistTolerance, 30.0f);
     ExpectNear(Vector(cam, "InterpolationRange"), V3D(0, 1, 0), 0, "InterpolationRange");
     EXPECT_EQ(Text(cam, "SectorPreset"), "default");
@@ -117,7 +117,7 @@ TEST_F(FixedCamTest, ViewAnglesFollowTheTargetUnlessTheFlagsHoldThem) {
         cam->GetView(&low);
         cam->LineEnd = V3D(500, 400, 500); // the target jumps
         cam->GetView(&high);
-        const float yaw = kPi / 4 + 0.2f;
+        const float yaw = kFixedPi / 4 + 0.2f;
         EXPECT_NEAR(low.angles.y, c.fixedDelta ? 0.2f : yaw, 1e-5);
         EXPECT_NEAR(high.angles.y, low.angles.y, 1e-5);
         EXPECT_NEAR(high.angles.z, 0.3f, 1e-6);
@@ -146,9 +146,9 @@ TEST_F(FixedCamTest, PathTextsGivePointsOrFailAtTheFirstBadLine) {
     } cases[] = {
         {"1,2,3\n4,5,6", true, 2, V3D(1, 2, 3), V3D(4, 5, 6), V3D(), V3D()},
         {"0.5,0,1!0,90,0|1,2,3\n0,0,0!0,0,0|4,5,6", true, 2, V3D(1, 2, 3), V3D(4, 5, 6), V3D(0, 0, 1),
-         V3D(0, kPi / 2, 0)},
+         V3D(0, kFixedPi / 2, 0)},
         // "|" in the first line only: the second line fails, the first point stays.
-        {"0,10,0|1,2,3\n4,5,6", false, 2, V3D(1, 2, 3), V3D(), V3D(), V3D(0, 10 * kPi / 180, 0)},
+        {"0,10,0|1,2,3\n4,5,6", false, 2, V3D(1, 2, 3), V3D(), V3D(), V3D(0, 10 * kFixedPi / 180, 0)},
         {"1,2\n4,5,6", false, 2, V3D(), V3D(), V3D(), V3D()},
     };
     for (const Case& c : cases) {
@@ -188,7 +188,7 @@ TEST_F(FixedCamTest, PathTextReadBackGivesTheSamePoints) {
         ExpectNear(a, b, 0.005f, "position");
         cam->GetPathAngles(i, &a);
         copy->GetPathAngles(i, &b);
-        ExpectNear(a, b, 0.005f * kPi / 180, "angles");
+        ExpectNear(a, b, 0.005f * kFixedPi / 180, "angles");
         cam->GetPathCurve(i, &a);
         copy->GetPathCurve(i, &b);
         ExpectNear(a, b, 0.005f, "curve");
@@ -218,7 +218,7 @@ TEST_F(FixedCamTest, IndexedPointMembersStayInsideThePath) {
     ExpectNear(Vector(cam, "Path01"), V3D(1, 2, 3), 0);
     V3D a;
     cam->GetPathAngles(2, &a);
-    EXPECT_NEAR(a.y, kPi / 2, 1e-6);
+    EXPECT_NEAR(a.y, kFixedPi / 2, 1e-6);
     // The curve clamps: the middle point's y against point 0's x, its x against point 2's y.
     ASSERT_TRUE(SetVector(cam, "PCurve01", V3D(1.5f, -1, 7)));
     ExpectNear(Vector(cam, "PCurve01"), V3D(1, 0, 7), 0);
@@ -364,9 +364,9 @@ TEST_F(FixedCamTest, PathAnglesEaseBetweenPoints) {
     SetText(cam, "CameraMode", "path");
     V3D a;
     cam->GetDeltaView(&a, V3D(0, 0, 500));
-    EXPECT_NEAR(a.y, kPi / 4, 1e-5);
+    EXPECT_NEAR(a.y, kFixedPi / 4, 1e-5);
     cam->GetDeltaView(&a, V3D(0, 0, 1000));
-    EXPECT_NEAR(a.y, kPi / 2, 1e-5);
+    EXPECT_NEAR(a.y, kFixedPi / 2, 1e-5);
 }
 
 std::vector<uint32_t> g_drawn; // colours of the debug lines (count 2) and triangles (count 3, high bit marks them)
@@ -403,7 +403,7 @@ TEST_F(FixedCamTest, DebugDrawingShowsThePyramidExceptForOffsetModesAndThePathSa
 // Follow camera: fixed mode -----------------------------------------------------------------
 
 // The camera treats it as a walking character; the tests' player.
-class Walker : public cObjEntity {
+class FixedWalker : public cObjEntity {
 public:
     using cObjEntity::cObjEntity;
     bool IsTypeHash(uint32_t hash) const override {
@@ -434,7 +434,7 @@ protected:
         FixedCamTest::SetUp();
         WorldServices().playerIndex = [](cEntity* e) { return std::strcmp(e->GetName(), "Hero") ? -1 : 0; };
         WorldServices().walkingLink = [](cEntity* e) { return &static_cast<Hostile*>(e)->walk; };
-        hero = new Walker("Hero", 0, 0, 0);
+        hero = new FixedWalker("Hero", 0, 0, 0);
         cam = static_cast<cFollowCamEntity*>(world->CreateEntity("Eye", 0, 0, 0, EntityType::FCam));
         cam->SetTarget(hero);
         Time(0.5f);
@@ -453,7 +453,7 @@ protected:
         f->SoftSwitch = group;
         return f;
     }
-    Walker* hero = nullptr;
+    FixedWalker* hero = nullptr;
     cFollowCamEntity* cam = nullptr;
 };
 
@@ -570,7 +570,7 @@ TEST_F(FixedModeTest, ALargeTurnAtBlendOneBecomesACut) {
     struct Case {
         float yawTolerance;
         bool cut;
-    } cases[] = {{2 * kPi, false}, {0.5f, true}};
+    } cases[] = {{2 * kFixedPi, false}, {0.5f, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.yawTolerance);
         Time(0.05f);
@@ -676,8 +676,8 @@ TEST_F(FixedModeTest, FocusTurnsTheViewToANodeOrDoesNothing) {
     EXPECT_NEAR(to.Length(), 100.0f, 1e-2); // moved up to the focus distance
     EXPECT_NEAR(s.angles.y, std::atan2(400.0f, 1000.0f), 1e-4);
     EXPECT_NEAR(s.angles.x, 0.0f, 1e-4);
-    EXPECT_NEAR(s.angles.z, 10 * kPi / 180, 1e-5);
-    EXPECT_NEAR(s.fov, 40 * kPi / 180, 1e-5);
+    EXPECT_NEAR(s.angles.z, 10 * kFixedPi / 180, 1e-5);
+    EXPECT_NEAR(s.fov, 40 * kFixedPi / 180, 1e-5);
 }
 
 TEST_F(FixedModeTest, FixedModeMemberAndDroppingStartASoftSwitch) {
@@ -724,12 +724,12 @@ TEST_F(FixedModeTest, EyefinityValuesReplaceOnlyThoseSetAndOnlyOnWideScreens) {
     EXPECT_TRUE(SetText(a, "EF_Path", "1,2,3\n4,5,6"));
     EXPECT_EQ(a->GetPathCount(), 2);
     cam->SetFixedCamera(a);
-    EXPECT_NEAR(a->Fov, 50 * kPi / 180, 1e-6);
+    EXPECT_NEAR(a->Fov, 50 * kFixedPi / 180, 1e-6);
     ExpectNear(Vector(a, "Pos"), V3D(1, 2, 3), 0, "unset position");
     ExpectNear(a->DeltaView, V3D(0.1f, 0, 0), 0, "unset delta view");
     cam->SetFixedCamera(b);
     ExpectNear(Vector(b, "Pos"), V3D(7, 8, 9), 0, "set position");
-    EXPECT_NEAR(b->Fov, kPi / 2, 1e-6);
+    EXPECT_NEAR(b->Fov, kFixedPi / 2, 1e-6);
     wide->SetValue(false);
 }
 

@@ -239,7 +239,7 @@ TEST_F(FollowCameraGL, TheFrameShowsTheTargetThroughViewZerosFollowCamera) {
 }
 
 // The player's walking character as the camera sees it.
-class Walker : public cObjEntity {
+class FollowGLWalker : public cObjEntity {
 public:
     using cObjEntity::cObjEntity;
     bool IsTypeHash(uint32_t hash) const override { return hash == EntityType::WalkChar || cObjEntity::IsTypeHash(hash); }
@@ -266,7 +266,7 @@ TEST_F(FollowCameraGL, AFixedCameraShowsTheTargetFromItsSideAndACutSwapsSides) {
     cWorld* world = new cWorld;
     SetWorld(world);
     const V3D box(-800, 50, 0);
-    Walker* hero = new Walker("Hero", box.x, box.y, box.z);
+    FollowGLWalker* hero = new FollowGLWalker("Hero", box.x, box.y, box.z);
     hero->SetPosition(box);
     cFollowCamEntity* cam = static_cast<cFollowCamEntity*>(world->CreateEntity("Eye", 0, 0, 0, EntityType::FCam));
     cam->SetTarget(hero);

@@ -20,8 +20,8 @@
 
 namespace {
 
-const float kPi = 3.14159265358979f;
-const float kToRad = kPi / 180.0f;
+const float kOverridesPi = 3.14159265358979f;
+const float kToRad = kOverridesPi / 180.0f;
 
 std::vector<V3D> g_moves;
 int g_exits = 0;
@@ -35,15 +35,15 @@ void RecordMove(cAbstractFile* args) {
 void RecordExit(cAbstractFile*) {
     ++g_exits;
 }
-struct Natives {
+struct OverridesNatives {
     NativeScriptFuncEntry move, exit;
-    Natives() {
+    OverridesNatives() {
         RegisterNativeScriptFunc(&move, "TestFreeObjMove", &RecordMove);
         RegisterNativeScriptFunc(&exit, "TestFreeCamExit", &RecordExit);
     }
-} g_natives;
+} g_overridesNatives;
 
-class Walker : public cObjEntity {
+class OverridesWalker : public cObjEntity {
 public:
     using cObjEntity::cObjEntity;
     bool IsTypeHash(uint32_t hash) const override {
@@ -51,7 +51,7 @@ public:
     }
 };
 
-void ExpectNear(const V3D& a, const V3D& b, float tolerance, const char* what = "") {
+void ExpectOverridesNear(const V3D& a, const V3D& b, float tolerance, const char* what = "") {
     EXPECT_NEAR(a.x, b.x, tolerance) << what;
     EXPECT_NEAR(a.y, b.y, tolerance) << what;
     EXPECT_NEAR(a.z, b.z, tolerance) << what;
@@ -117,7 +117,7 @@ TEST_F(OverrideTest, LinkBlendsToTheNodeViewAndBackOut) {
     // Blend-in 0: the node view at once; the near override applies while linked.
     EXPECT_EQ(Call(cam, "LinkToEntityCamera", "sfff", {"Rig", "0", "0", "7"}), 0);
     Step(0.02f);
-    ExpectNear(Model()->position, nodePos, 1e-3f, "blend-in 0");
+    ExpectOverridesNear(Model()->position, nodePos, 1e-3f, "blend-in 0");
     EXPECT_NEAR(Model()->fov, nodeFov, 1e-6);
     EXPECT_EQ(Model()->nearPlane, 7.0f);
     // Blend-out 0: the next step ends the link and the override no longer applies.
@@ -125,13 +125,13 @@ TEST_F(OverrideTest, LinkBlendsToTheNodeViewAndBackOut) {
     Step(0.02f);
     EXPECT_FALSE(cam->IsEntityCameraLinkRunning());
     Step(0.02f);
-    ExpectNear(Model()->position, normal, 1e-3f, "unlinked");
+    ExpectOverridesNear(Model()->position, normal, 1e-3f, "unlinked");
     EXPECT_NE(Model()->nearPlane, 7.0f);
 
     // Blend-in 2: half way after 1 s.
     Call(cam, "LinkToEntityCamera", "sfff", {"Rig", "2", "1", "0"});
     Step(1.0f);
-    ExpectNear(Model()->position, (normal + nodePos) * 0.5f, 1e-2f, "half way in");
+    ExpectOverridesNear(Model()->position, (normal + nodePos) * 0.5f, 1e-2f, "half way in");
     // A linked entity that is deleted blends the link out instead of being read.
     rig->Delete();
     world->Update(0.01f);
@@ -139,11 +139,11 @@ TEST_F(OverrideTest, LinkBlendsToTheNodeViewAndBackOut) {
     Step(0.5f);
     EXPECT_TRUE(cam->IsEntityCameraLinkRunning());
     // The world's own step may have started the blend-out 0.01 s earlier.
-    ExpectNear(Model()->position, (normal + nodePos) * 0.5f, 5.0f, "half way out");
+    ExpectOverridesNear(Model()->position, (normal + nodePos) * 0.5f, 5.0f, "half way out");
     Step(0.5f);
     Step(0.02f);
     EXPECT_FALSE(cam->IsEntityCameraLinkRunning());
-    ExpectNear(Model()->position, normal, 1e-3f, "out");
+    ExpectOverridesNear(Model()->position, normal, 1e-3f, "out");
 }
 
 TEST_F(OverrideTest, LinkToAnEntityWithoutAModelKeepsTheView) {
@@ -158,7 +158,7 @@ TEST_F(OverrideTest, LinkToAnEntityWithoutAModelKeepsTheView) {
     Call(cam, "LinkToEntityCamera", "sfff", {"Bare", "0", "0", "0"});
     EXPECT_TRUE(cam->IsEntityCameraLinkRunning());
     Step(0.02f);
-    ExpectNear(Model()->position, normal, 1e-4f);
+    ExpectOverridesNear(Model()->position, normal, 1e-4f);
 }
 
 // Forced parameters -----------------------------------------------------------------------
@@ -175,7 +175,7 @@ TEST_F(OverrideTest, ForcedViewBlendsInHoldsAndBlendsOutTheShortWay) {
     ASSERT_TRUE(cam->IsForcedParamsRunning());
     Step(0.5f);
     // Half way from -170 to 170 through 180, not through 0.
-    EXPECT_NEAR(std::fabs(Model()->angles.y), kPi, 1e-3);
+    EXPECT_NEAR(std::fabs(Model()->angles.y), kOverridesPi, 1e-3);
     EXPECT_NEAR(Model()->position.x, 50.0f, 1e-3);
     EXPECT_NEAR(Model()->fov, fov, 1e-6) << "a forced field of view of 0 keeps it";
     Step(1.0f); // held
@@ -200,7 +200,7 @@ TEST_F(OverrideTest, ForcedViewBlendsInHoldsAndBlendsOutTheShortWay) {
 // Free mode -------------------------------------------------------------------------------
 
 TEST_F(OverrideTest, FreeCamSwitchTakesTheMainTargetOnlyWhenItExists) {
-    Walker* hero = new Walker("Hero", 0, 0, 0);
+    OverridesWalker* hero = new OverridesWalker("Hero", 0, 0, 0);
     cam->SetTarget(hero);
     bool on = true;
     ASSERT_TRUE(cam->AccessBool("FreeCam", &on, true));
@@ -225,7 +225,7 @@ TEST_F(OverrideTest, FreeFlightMovesAndTurnsWithTheViewsActions) {
     Step(0.1f);
     // Turned by 2 × 0.1, then moved 8400 × 0.25 × 0.1 along the new heading.
     EXPECT_NEAR(Model()->angles.y, 0.2f, 1e-5);
-    ExpectNear(Model()->position, V3D(0, 100, -500) + V3D(std::sin(0.2f), 0, std::cos(0.2f)) * 210.0f, 0.05f);
+    ExpectOverridesNear(Model()->position, V3D(0, 100, -500) + V3D(std::sin(0.2f), 0, std::cos(0.2f)) * 210.0f, 0.05f);
     EXPECT_TRUE(IsInputFreeCamera());
     const int resets = InputHandlerResets();
     // A paused world flies on the application's frame step.
@@ -233,7 +233,7 @@ TEST_F(OverrideTest, FreeFlightMovesAndTurnsWithTheViewsActions) {
     Press("TurnRight", 0.0f);
     const V3D before = Model()->position;
     Step(0.1f);
-    ExpectNear(Model()->position, before, 1e-4f, "no frame step known");
+    ExpectOverridesNear(Model()->position, before, 1e-4f, "no frame step known");
     CameraHooks().appFrameStep = [] { return 0.05f; };
     Step(0.1f);
     EXPECT_NEAR((Model()->position - before).Length(), 105.0f, 0.05f);
@@ -255,11 +255,11 @@ TEST_F(OverrideTest, ObjectMovingLeavesTheCameraStillAndCallsTheScript) {
     Press("Forward", 1.0f);
     Press("TurnRight", 1.0f);
     Step(0.1f);
-    ExpectNear(Model()->position, position, 0, "still");
-    ExpectNear(Model()->angles, angles, 0, "still");
+    ExpectOverridesNear(Model()->position, position, 0, "still");
+    ExpectOverridesNear(Model()->angles, angles, 0, "still");
     ASSERT_EQ(g_moves.size(), 1u);
     // x = (t2 × 10 + strafe) × s with t2 = 0.1; z = forward × s.
-    ExpectNear(g_moves[0], V3D(2.0f, 0.0f, 2.0f), 1e-5f);
+    ExpectOverridesNear(g_moves[0], V3D(2.0f, 0.0f, 2.0f), 1e-5f);
 }
 
 TEST_F(OverrideTest, ExitCallbackOnlyOnTheReleaseOfFreeCamera) {
@@ -282,11 +282,11 @@ TEST_F(OverrideTest, ExitCallbackOnlyOnTheReleaseOfFreeCamera) {
 
 TEST_F(OverrideTest, ShotCyclesToTheNextActiveWalkingCharacter) {
     cam->SetViewIndex(0);
-    Walker* a = new Walker("A", 0, 0, 0);
+    OverridesWalker* a = new OverridesWalker("A", 0, 0, 0);
     world->CreateEntity("Prop", 0, 0, 0, EntityType::Obj);
-    Walker* sleeping = new Walker("Sleeping", 0, 0, 0);
+    OverridesWalker* sleeping = new OverridesWalker("Sleeping", 0, 0, 0);
     sleeping->SetActive(false);
-    Walker* b = new Walker("B", 0, 0, 0);
+    OverridesWalker* b = new OverridesWalker("B", 0, 0, 0);
     cam->SetFreeCam(true);
     std::vector<cEntity*> seen;
     for (int i = 0; i < 3; ++i) {

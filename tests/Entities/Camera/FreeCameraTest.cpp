@@ -16,7 +16,7 @@
 namespace {
 
 // The camera treats it as a walking character; the tests' player.
-class Walker : public cObjEntity {
+class FreeWalker : public cObjEntity {
 public:
     using cObjEntity::cObjEntity;
     bool IsTypeHash(uint32_t hash) const override {
@@ -26,9 +26,9 @@ public:
 };
 
 // A hostile walking character on the world's walking list.
-class Hostile : public cWithLifeEntity {
+class FreeHostile : public cWithLifeEntity {
 public:
-    Hostile(const char* name, float x, float y, float z) : cWithLifeEntity(name, x, y, z) {
+    FreeHostile(const char* name, float x, float y, float z) : cWithLifeEntity(name, x, y, z) {
         walk.element = this;
         SetLife(100);
         if (cWorld* w = GetWorld())
@@ -45,7 +45,7 @@ public:
 sWalkCharCameraInputs g_inputs;
 
 // A wall across z = -300: segments that cross it stop there.
-bool Wall(const V3D& a, const V3D& b, V3D* point, sWorldLineHit*, unsigned) {
+bool FreeWall(const V3D& a, const V3D& b, V3D* point, sWorldLineHit*, unsigned) {
     const float da = a.z + 300.0f, db = b.z + 300.0f;
     if (da * db >= 0.0f) {
         if (point)
@@ -64,12 +64,12 @@ protected:
         saved = CamV();
         g_inputs = sWalkCharCameraInputs();
         WorldServices().playerIndex = [](cEntity* e) { return std::strcmp(e->GetName(), "Hero") ? -1 : 0; };
-        WorldServices().walkingLink = [](cEntity* e) { return &static_cast<Hostile*>(e)->walk; };
+        WorldServices().walkingLink = [](cEntity* e) { return &static_cast<FreeHostile*>(e)->walk; };
         WorldServices().walkCharCameraInputs = [](cEntity*, sWalkCharCameraInputs* out) {
             *out = g_inputs;
             return true;
         };
-        hero = new Walker("Hero", 0, 0, 0);
+        hero = new FreeWalker("Hero", 0, 0, 0);
         follow = static_cast<cFollowCamEntity*>(world->CreateEntity("Eye", 0, 0, 0, EntityType::FCam));
         follow->SetTarget(hero);
         fc = static_cast<cFreeCameraEntity*>(world->CreateEntity("Free", 0, 0, -800, EntityType::FreeCam));
@@ -96,7 +96,7 @@ protected:
         fc->MinAngleSin = -1.0f;
     }
     CameraVars saved;
-    Walker* hero = nullptr;
+    FreeWalker* hero = nullptr;
     cFollowCamEntity* follow = nullptr;
     cFreeCameraEntity* fc = nullptr;
 };
@@ -167,7 +167,7 @@ TEST_F(FreeCamTest, DistanceIsHeldBetweenNearAndFar) {
 
 TEST_F(FreeCamTest, OrbitsOnlyWhenTheTargetLeavesTheFacingCone) {
     NoHeightLimits();
-    Hostile* guard = new Hostile("Guard", 0, 0, 0);
+    FreeHostile* guard = new FreeHostile("Guard", 0, 0, 0);
     fc->TargetName = "Guard";
     struct Case {
         V3D guardAt;
@@ -199,8 +199,8 @@ TEST_F(FreeCamTest, AutomaticChoiceWaitsBetweenChoices) {
     NoHeightLimits();
     fc->bAutoChooseTarget = true;
     CamV().ToNextAutoChooseTime = 0.5f;
-    Hostile* nearGuard = new Hostile("Near", 0, 0, 300);
-    new Hostile("Far", 0, 0, 900);
+    FreeHostile* nearGuard = new FreeHostile("Near", 0, 0, 300);
+    new FreeHostile("Far", 0, 0, 900);
     Step(0.1f);
     EXPECT_EQ(fc->TargetName, "Near") << "the nearest living hostile";
     nearGuard->SetLife(0);
@@ -237,7 +237,7 @@ TEST_F(FreeCamTest, CopiesTheFollowCameraWhileAnotherCameraIsCurrent) {
 
 TEST_F(FreeCamTest, AWallNearerThanNearDistanceLiftsTheCamera) {
     NoHeightLimits();
-    SetWorldLine3DTestHook(&Wall);
+    SetWorldLine3DTestHook(&FreeWall);
     fc->SetPosition(V3D(0, 0, -800));
     Step(0.02f);
     // The entity keeps the near distance behind the wall; the camera stands at

@@ -8,7 +8,7 @@
 #include <cmath>
 
 namespace {
-void ExpectV3DNear(const V3D& got, const V3D& want, float eps = 1e-5f) {
+void ExpectMatrixV3DNear(const V3D& got, const V3D& want, float eps = 1e-5f) {
     EXPECT_NEAR(got.x, want.x, eps);
     EXPECT_NEAR(got.y, want.y, eps);
     EXPECT_NEAR(got.z, want.z, eps);
@@ -53,8 +53,8 @@ TEST(Matrix, TranslationScaleAndTransforms) {
     V3D p;
     ASSERT_TRUE(M4DTransformPoint(&p, V3D(1, 0, 0), m));
     // Row vectors: (1, 0, 0)·Rz(90°) = (0, 1, 0), then the translation.
-    ExpectV3DNear(p, V3D(10, 1, 0));
-    ExpectV3DNear(*M4DTransformVector(&p, V3D(1, 0, 0), m), V3D(0, 1, 0));
+    ExpectMatrixV3DNear(p, V3D(10, 1, 0));
+    ExpectMatrixV3DNear(*M4DTransformVector(&p, V3D(1, 0, 0), m), V3D(0, 1, 0));
     float x, y, w;
     M4DTransformPointComponents(&x, &y, nullptr, &w, V3D(1, 0, 0), m);
     EXPECT_NEAR(x, 10, 1e-5f);
@@ -126,13 +126,13 @@ TEST(Matrix, ElementaryRotationsMatchTheEulerTurns) {
     const V3D v(0.3f, -1.2f, 2.5f);
     V3D got, want;
     M4DTransformVector(&got, v, rx);
-    ExpectV3DNear(got, *V3DRotateEuler(&want, v, V3D(a, 0, 0)));
+    ExpectMatrixV3DNear(got, *V3DRotateEuler(&want, v, V3D(a, 0, 0)));
     M4DTransformVector(&got, v, ry);
-    ExpectV3DNear(got, *V3DRotateEuler(&want, v, V3D(0, a, 0)));
-    ExpectV3DNear(got, *RotateAroundY(&want, v, a));
+    ExpectMatrixV3DNear(got, *V3DRotateEuler(&want, v, V3D(0, a, 0)));
+    ExpectMatrixV3DNear(got, *RotateAroundY(&want, v, a));
     M4DTransformVector(&got, v, rz);
-    ExpectV3DNear(got, *V3DRotateEuler(&want, v, V3D(0, 0, a)));
-    ExpectV3DNear(got, *Rotate2D(&want, v, a));
+    ExpectMatrixV3DNear(got, *V3DRotateEuler(&want, v, V3D(0, 0, a)));
+    ExpectMatrixV3DNear(got, *Rotate2D(&want, v, a));
 }
 
 TEST(Matrix, AxisAngleIsTheTransposedForm) {
@@ -156,12 +156,12 @@ TEST(Euler, RoundTrips) {
         V3D back = m.GetEuler();
         ExpectM4DNear(EulerMatrix(back), m, 2e-5f);
         if (std::fabs(e.x) < 1.55f)
-            ExpectV3DNear(back, e, 2e-5f);
+            ExpectMatrixV3DNear(back, e, 2e-5f);
         // The matrix and the direct turn agree.
         V3D v(1, 2, 3), a, b;
         M4DTransformVector(&a, v, m);
-        ExpectV3DNear(a, *V3DRotateEuler(&b, v, e), 1e-4f);
-        ExpectV3DNear(*V3DRotateEulerInverse(&b, a, e), v, 1e-4f);
+        ExpectMatrixV3DNear(a, *V3DRotateEuler(&b, v, e), 1e-4f);
+        ExpectMatrixV3DNear(*V3DRotateEulerInverse(&b, a, e), v, 1e-4f);
     }
 }
 
@@ -181,18 +181,18 @@ TEST(Euler, PositionAndDirectionAngles) {
     EXPECT_EQ(m.m[3], 0.0f);
     V3D dir = m.GetDirectionAngles();
     // The forward axis carries pitch and yaw, not roll.
-    ExpectV3DNear(dir, V3D(0.2f, -0.9f, 0.0f));
+    ExpectMatrixV3DNear(dir, V3D(0.2f, -0.9f, 0.0f));
     V3D a;
-    ExpectV3DNear(*V3DToAngles(&a, V3D(0, 0, 1)), V3D(0, 0, 0));
-    ExpectV3DNear(*V3DToAngles(&a, V3D(1, 0, 0)), V3D(0, 1.5707964f, 0));
-    ExpectV3DNear(*V3DToAngles(&a, V3D(0, -1, 0)), V3D(1.5707964f, 0, 0));
+    ExpectMatrixV3DNear(*V3DToAngles(&a, V3D(0, 0, 1)), V3D(0, 0, 0));
+    ExpectMatrixV3DNear(*V3DToAngles(&a, V3D(1, 0, 0)), V3D(0, 1.5707964f, 0));
+    ExpectMatrixV3DNear(*V3DToAngles(&a, V3D(0, -1, 0)), V3D(1.5707964f, 0, 0));
 }
 
 TEST(Euler, RotateXYAndCosSin) {
     const V3D v(0.5f, -2, 1.5f);
     V3D a, b;
-    ExpectV3DNear(*V3DRotateXY(&a, v, 0.3f, -1.1f), *V3DRotateEuler(&b, v, V3D(0.3f, -1.1f, 0)));
-    ExpectV3DNear(*V3DRotateXY(&a, v, 0.0f, -1.1f), *RotateAroundY(&b, v, -1.1f));
+    ExpectMatrixV3DNear(*V3DRotateXY(&a, v, 0.3f, -1.1f), *V3DRotateEuler(&b, v, V3D(0.3f, -1.1f, 0)));
+    ExpectMatrixV3DNear(*V3DRotateXY(&a, v, 0.0f, -1.1f), *RotateAroundY(&b, v, -1.1f));
     // Cosines and sines turn about Y, then X, then Z.
     const V3D ang(0.4f, 1.1f, -0.6f);
     V3DRotateByCosSin(&a, v, V3D(std::cos(ang.x), std::cos(ang.y), std::cos(ang.z)),
@@ -200,7 +200,7 @@ TEST(Euler, RotateXYAndCosSin) {
     M4D ry, rx, rz, m;
     M4DMultiply(*M4DRotationY(&ry, ang.y), &m, *M4DRotationX(&rx, ang.x));
     M4DMultiply(m, &m, *M4DRotationZ(&rz, ang.z));
-    ExpectV3DNear(a, *M4DTransformVector(&b, v, m));
+    ExpectMatrixV3DNear(a, *M4DTransformVector(&b, v, m));
 }
 
 TEST(Angle, Wrap) {
@@ -231,5 +231,5 @@ TEST(Angle, Wrap) {
         ASSERT_LE(w, pi) << a;
     }
     V3D out;
-    ExpectV3DNear(*V3DWrapAngles(&out, V3D(7, -pi, 1)), V3D(7 - 6.2831855f, pi, 1));
+    ExpectMatrixV3DNear(*V3DWrapAngles(&out, V3D(7, -pi, 1)), V3D(7 - 6.2831855f, pi, 1));
 }

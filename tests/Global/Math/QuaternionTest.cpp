@@ -12,7 +12,7 @@ void ExpectV4DNear(const V4D& got, const V4D& want, float eps = 1e-5f) {
         EXPECT_NEAR(got[i], want[i], eps) << "component " << i;
 }
 
-void ExpectM4DNear(const M4D& got, const M4D& want, float eps = 1e-5f) {
+void ExpectQuatM4DNear(const M4D& got, const M4D& want, float eps = 1e-5f) {
     for (int i = 0; i < 16; ++i)
         EXPECT_NEAR(got.m[i], want.m[i], eps) << "element " << i;
 }
@@ -72,12 +72,12 @@ TEST(Quaternion, MatrixRoundTrips) {
         QuatToMatrix(&m, q);
         QuatFromMatrix(&back, m);
         ExpectSameRotation(back, Conjugate(q), 2e-5f);
-        ExpectM4DNear(*QuatToMatrix(&again, back), Transposed(m), 2e-5f);
+        ExpectQuatM4DNear(*QuatToMatrix(&again, back), Transposed(m), 2e-5f);
 
         // An engine rotation (row-vector form) through a quaternion and back.
         M4D r, rb;
         M4DFromEuler(&r, V3D(RandRange(-3, 3), RandRange(-3, 3), RandRange(-3, 3)));
-        ExpectM4DNear(*QuatToMatrix(&rb, Conjugate(*QuatFromMatrix(&back, r))), r, 2e-5f);
+        ExpectQuatM4DNear(*QuatToMatrix(&rb, Conjugate(*QuatFromMatrix(&back, r))), r, 2e-5f);
     }
 }
 
@@ -89,7 +89,7 @@ TEST(Quaternion, ProductComposesMatrices) {
         QuatToMatrix(&ma, a);
         QuatToMatrix(&mb, b);
         QuatToMatrix(&mab, *QuatMultiply(&ab, a, b));
-        ExpectM4DNear(*M4DMultiply(ma, &prod, mb), mab, 2e-5f);
+        ExpectQuatM4DNear(*M4DMultiply(ma, &prod, mb), mab, 2e-5f);
     }
     V4D id(0, 0, 0, 1), q = V4D(0.1f, 0.2f, 0.3f, 0.927362f), out;
     ExpectV4DNear(*QuatMultiply(&out, id, q), q);
@@ -146,16 +146,16 @@ TEST(Quaternion, InterpolateMatrices) {
     M4D a, b, out;
     a.SetPositionAndEuler(V3D(0, 0, 0), V3D(0, 0.2f, 0));
     b.SetPositionAndEuler(V3D(10, -4, 2), V3D(0, 1.4f, 0));
-    ExpectM4DNear(*M4DInterpolate(&out, a, b, 0), a);
-    ExpectM4DNear(*M4DInterpolate(&out, a, b, 1), b);
+    ExpectQuatM4DNear(*M4DInterpolate(&out, a, b, 0), a);
+    ExpectQuatM4DNear(*M4DInterpolate(&out, a, b, 1), b);
     M4D want;
     want.SetPositionAndEuler(V3D(5, -2, 1), V3D(0, 0.8f, 0));
-    ExpectM4DNear(*M4DInterpolate(&out, a, b, 0.5f), want);
+    ExpectQuatM4DNear(*M4DInterpolate(&out, a, b, 0.5f), want);
 
     // General rotations come back at the ends.
     M4D c, d;
     c.SetPositionAndEuler(V3D(1, 2, 3), V3D(0.3f, -1.2f, 0.5f));
     d.SetPositionAndEuler(V3D(-1, 0, 3), V3D(-0.4f, 2.0f, -1.0f));
-    ExpectM4DNear(*M4DInterpolate(&out, c, d, 0), c, 2e-5f);
-    ExpectM4DNear(*M4DInterpolate(&out, c, d, 1), d, 2e-5f);
+    ExpectQuatM4DNear(*M4DInterpolate(&out, c, d, 0), c, 2e-5f);
+    ExpectQuatM4DNear(*M4DInterpolate(&out, c, d, 1), d, 2e-5f);
 }

@@ -11,13 +11,13 @@
 
 namespace {
 
-double g_now = 100;
+double g_scorerNow = 100;
 
 class ScorerLibTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        g_now = 100;
-        GetHudShellHooks().appTotalTime = [] { return g_now; };
+        g_scorerNow = 100;
+        GetHudShellHooks().appTotalTime = [] { return g_scorerNow; };
         ASSERT_TRUE(InitScorerSystem());
         LuaInstallScorerLibrary();
         m.Start();
@@ -29,7 +29,7 @@ protected:
         GetHudShellHooks() = sHudShellHooks();
     }
     void Step(double dt) {
-        g_now += dt;
+        g_scorerNow += dt;
         GetScorerLayer(0)->Update(0);
     }
     LibTestMachine m;

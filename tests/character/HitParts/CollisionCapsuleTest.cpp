@@ -50,7 +50,7 @@ protected:
     sCollisionCapsuleHooks saved;
 };
 
-void ExpectNear(const V3D& a, const V3D& b, float eps = 1e-3f) {
+void ExpectCapsuleNear(const V3D& a, const V3D& b, float eps = 1e-3f) {
     EXPECT_NEAR(a.x, b.x, eps);
     EXPECT_NEAR(a.y, b.y, eps);
     EXPECT_NEAR(a.z, b.z, eps);
@@ -111,19 +111,19 @@ TEST_F(CollisionCapsuleTest, TouchAndClipThroughTheEntity) {
     // The clip test treats the same body as a capsule: the wall at 40 above.
     V3D to(-100, 140, 0);
     EXPECT_TRUE(tall->CollideSegment(V3D(100, 140, 0), &to));
-    ExpectNear(to, V3D(20, 140, 0));
+    ExpectCapsuleNear(to, V3D(20, 140, 0));
     // Over the top cap.
     to = V3D(0, 155, 0);
     EXPECT_TRUE(tall->CollideSegment(V3D(0, 300, 0), &to));
-    ExpectNear(to, V3D(0, 170, 0));
+    ExpectCapsuleNear(to, V3D(0, 170, 0));
     // A miss leaves the end.
     to = V3D(-100, 300, 0);
     EXPECT_FALSE(tall->CollideSegment(V3D(100, 300, 0), &to));
-    ExpectNear(to, V3D(-100, 300, 0));
+    ExpectCapsuleNear(to, V3D(-100, 300, 0));
     // A movement that starts inside a spherical body stops at its start.
     to = V3D(700, 100, 0);
     EXPECT_TRUE(ball->CollideSegment(V3D(505, 100, 0), &to));
-    ExpectNear(to, V3D(505, 100, 0));
+    ExpectCapsuleNear(to, V3D(505, 100, 0));
 }
 
 TEST_F(CollisionCapsuleTest, TouchTellsTheOtherEntityWithTheAxisNormal) {
@@ -134,11 +134,11 @@ TEST_F(CollisionCapsuleTest, TouchTellsTheOtherEntityWithTheAxisNormal) {
     ASSERT_EQ(Collisions().size(), 1u);
     EXPECT_EQ(Collisions()[0].other, prober);
     EXPECT_EQ(Collisions()[0].owner, body);
-    ExpectNear(Collisions()[0].normal, V3D(0, 1, 0));
-    ExpectNear(Collisions()[0].point, V3D(0, 30, 0));
+    ExpectCapsuleNear(Collisions()[0].normal, V3D(0, 1, 0));
+    ExpectCapsuleNear(Collisions()[0].point, V3D(0, 30, 0));
     // Off the axis the normal points from the axis to the point.
     ASSERT_TRUE(body->TestSphereOverlap(prober, V3D(20, 50, 0), 5, nullptr));
-    ExpectNear(Collisions()[1].normal, V3D(1, 0, 0));
+    ExpectCapsuleNear(Collisions()[1].normal, V3D(1, 0, 0));
     // No prober, or a query that does not notify: only the answer.
     EXPECT_TRUE(body->TestSphereOverlap(nullptr, V3D(20, 50, 0), 5, nullptr));
     CollisionCapsuleHooks().queryNotifies = [] { return false; };
@@ -167,19 +167,19 @@ TEST_F(CollisionCapsuleTest, SeparateSetsTheFacingPointsApart) {
         SCOPED_TRACE(c.what);
         V3D p = c.p;
         a.Separate(&p, c.q, b, c.horizontal);
-        ExpectNear(p, c.expected);
+        ExpectCapsuleNear(p, c.expected);
     }
     // No body on either side: nothing moves.
     V3D p(10, 0, 0);
     a.Separate(&p, V3D(), Capsule(0, 0, 0), false);
-    ExpectNear(p, V3D(10, 0, 0));
+    ExpectCapsuleNear(p, V3D(10, 0, 0));
 }
 
 TEST_F(CollisionCapsuleTest, ClosestAxisPoint) {
-    ExpectNear(sCollisionCapsule::ClosestAxisPoint(V3D(5, 500, 5), 50, 20, V3D(0, 100, 0)), V3D(0, 150, 0));
-    ExpectNear(sCollisionCapsule::ClosestAxisPoint(V3D(5, -500, 5), 50, 20, V3D(0, 100, 0)), V3D(0, 80, 0));
-    ExpectNear(sCollisionCapsule::ClosestAxisPoint(V3D(5, 110, 5), 50, 20, V3D(0, 100, 0)), V3D(0, 110, 0));
-    ExpectNear(sCollisionCapsule::ClosestAxisPoint(V3D(5, 500, 5), 50, 50, V3D(0, 100, 0)), V3D(0, 100, 0));
+    ExpectCapsuleNear(sCollisionCapsule::ClosestAxisPoint(V3D(5, 500, 5), 50, 20, V3D(0, 100, 0)), V3D(0, 150, 0));
+    ExpectCapsuleNear(sCollisionCapsule::ClosestAxisPoint(V3D(5, -500, 5), 50, 20, V3D(0, 100, 0)), V3D(0, 80, 0));
+    ExpectCapsuleNear(sCollisionCapsule::ClosestAxisPoint(V3D(5, 110, 5), 50, 20, V3D(0, 100, 0)), V3D(0, 110, 0));
+    ExpectCapsuleNear(sCollisionCapsule::ClosestAxisPoint(V3D(5, 500, 5), 50, 50, V3D(0, 100, 0)), V3D(0, 100, 0));
 }
 
 } // namespace

@@ -33,8 +33,8 @@ template <int N> void Record(cAbstractFile* args) {
     Calls().push_back(line);
 }
 
-struct Natives {
-    Natives() {
+struct InputNatives {
+    InputNatives() {
         static NativeScriptFuncEntry e[9];
         RegisterNativeScriptFunc(&e[0], "InGain", &Record<0>);
         RegisterNativeScriptFunc(&e[1], "InLoose", &Record<1>);
@@ -46,7 +46,7 @@ struct Natives {
         RegisterNativeScriptFunc(&e[7], "InCancel", &Record<7>);
         RegisterNativeScriptFunc(&e[8], "InExit", &Record<8>);
     }
-} g_natives;
+} g_inputNatives;
 
 int Count(const std::string& prefix) {
     int n = 0;

@@ -19,16 +19,16 @@
 
 namespace {
 
-std::vector<std::vector<float>> g_calls;
+std::vector<std::vector<float>> g_extrasCalls;
 
 void RecordTwo(cAbstractFile* args) {
     float a = 0, b = 0;
     args->ReadFloat(&a);
     args->ReadFloat(&b);
-    g_calls.push_back({a, b});
+    g_extrasCalls.push_back({a, b});
 }
 void RecordNone(cAbstractFile*) {
-    g_calls.push_back({});
+    g_extrasCalls.push_back({});
 }
 
 struct Natives {
@@ -68,7 +68,7 @@ struct LifeBarExtrasTest : HudFixture {
         HudFixture::SetUp();
         ResetLifeBarSettings();
         LifeBarShared() = sLifeBarShared();
-        g_calls.clear();
+        g_extrasCalls.clear();
         bar = dynamic_cast<cLifeBarScorer*>(layer->NewItem("Panel", "lifebar", true, true));
         ASSERT_NE(bar, nullptr);
         SetLifeBarDrawTrace(&trace);
@@ -195,14 +195,14 @@ TEST_F(LifeBarExtrasTest, BurstGoesOrangeToRedThenFadesAndTheComboLightsOncePerC
     digits = Frames(cLifeBarScorer::SPR_HUD, 64 + 1);
     ASSERT_GE(digits.size(), 2u);
     EXPECT_EQ(digits[1].colour, 0x7FFF9742u);
-    EXPECT_EQ(g_calls.size(), 1u);
+    EXPECT_EQ(g_extrasCalls.size(), 1u);
     EXPECT_TRUE(Drawn(BuyComboIconGlowPos.BmpIdx));
     // below the threshold and back: lit again
     bar->experienceTotal = 9;
     bar->DrawExperience(0, 0, 0.01f);
     bar->experienceTotal = 11;
     bar->DrawExperience(0, 0, 0.01f);
-    EXPECT_EQ(g_calls.size(), 2u);
+    EXPECT_EQ(g_extrasCalls.size(), 2u);
     float bx, by;
     BuyComboIconPos.GetPos(&bx, &by);
     EXPECT_FLOAT_EQ(bar->experiencePos[0], bx + 17);
@@ -286,9 +286,9 @@ TEST_F(LifeBarExtrasTest, ColumnKeysGemsCylindersAndTrialLine) {
     s.ScorerTotalKeys[2] = 3;
     OnKeyRenderedFunction().SetFunc("!LBXNone");
     Column();
-    EXPECT_EQ(g_calls.size(), 2u); // the A keys only
+    EXPECT_EQ(g_extrasCalls.size(), 2u); // the A keys only
     OnKeyRenderedFunction().SetFunc("");
-    g_calls.clear();
+    g_extrasCalls.clear();
     s.ScorerTotalKeys[1] = s.ScorerTotalKeys[2] = 0;
     s.CylTaken[3] = true;
     s.GemTaken[1] = true;
@@ -321,10 +321,10 @@ TEST_F(LifeBarExtrasTest, ColumnKeysGemsCylindersAndTrialLine) {
     bar->trialEffect = true;
     Column();
     EXPECT_TRUE(Drawn(5, cLifeBarScorer::SPR_MG));
-    ASSERT_EQ(g_calls.size(), 1u);
+    ASSERT_EQ(g_extrasCalls.size(), 1u);
     EXPECT_FALSE(bar->trialEffect);
     Column();
-    EXPECT_EQ(g_calls.size(), 1u); // not again without a request
+    EXPECT_EQ(g_extrasCalls.size(), 1u); // not again without a request
     // second line below the first
     s.ScorerTrialText2ndLine = "Second";
     s.ScorerTrialIcon2ndLine = 6;
@@ -352,7 +352,7 @@ TEST_F(LifeBarExtrasTest, GemNumberStartsTheEffectAndAFourGemEffectCallsNoMedall
         bar->DrawGemsPhase(s.LBS_GemsPhase, 24);
     }
     EXPECT_EQ(s.LBS_GemsPhase, 0);
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_extrasCalls.empty());
     bar->StartGems();
     EXPECT_EQ(s.LBS_NumGems, 5);
     EXPECT_EQ(s.LBS_GemType, 2);
@@ -362,7 +362,7 @@ TEST_F(LifeBarExtrasTest, GemNumberStartsTheEffectAndAFourGemEffectCallsNoMedall
         bar->DrawGemsPhase(s.LBS_GemsPhase, 24);
     }
     EXPECT_EQ(s.LBS_GemsPhase, 0);
-    EXPECT_EQ(g_calls.size(), 3u);
+    EXPECT_EQ(g_extrasCalls.size(), 3u);
 }
 
 TEST(LifeBarStatusSettings, EveryVariableStartsAtItsDefault) {

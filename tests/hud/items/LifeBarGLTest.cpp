@@ -21,7 +21,7 @@
 
 namespace {
 
-IDirect3DDevice9* g_device = nullptr;
+IDirect3DDevice9* g_lifeBarDevice = nullptr;
 
 void Place(cScorerPos& pos, float x, float y) {
     pos.LocalPos[0] = x;
@@ -68,8 +68,8 @@ struct LifeBarGL : RenderCoreTest {
             return false;
         device->SetKeepPresentedFrame(true);
         Restore();
-        g_device = device;
-        GetTextureManagerHooks().device = [] { return g_device; };
+        g_lifeBarDevice = device;
+        GetTextureManagerHooks().device = [] { return g_lifeBarDevice; };
         InstallTextureImageDecoder();
         InstallMaterialTextureHooks();
         const char* none[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -20,13 +20,13 @@
 
 namespace {
 
-std::vector<std::vector<float>> g_calls;
+std::vector<std::vector<float>> g_lifeBarCalls;
 
 void RecordBossHit(cAbstractFile* args) {
     float a = 0, b = 0;
     args->ReadFloat(&a);
     args->ReadFloat(&b);
-    g_calls.push_back({a, b});
+    g_lifeBarCalls.push_back({a, b});
 }
 void RecordGem(cAbstractFile* args) {
     int32_t kind = 0;
@@ -34,7 +34,7 @@ void RecordGem(cAbstractFile* args) {
     args->ReadInt32(&kind);
     args->ReadFloat(&x);
     args->ReadFloat(&y);
-    g_calls.push_back({float(kind), x, y});
+    g_lifeBarCalls.push_back({float(kind), x, y});
 }
 void RecordKey(cAbstractFile* args) {
     int32_t layerIndex = 0, slot = 0;
@@ -44,23 +44,23 @@ void RecordKey(cAbstractFile* args) {
     args->ReadInt32(&slot);
     args->ReadFloat(&x);
     args->ReadFloat(&y);
-    g_calls.push_back({float(layerIndex), float(slot), x, y});
+    g_lifeBarCalls.push_back({float(layerIndex), float(slot), x, y});
 }
-void RecordNone(cAbstractFile*) {
-    g_calls.push_back({});
+void LifeBarRecordNone(cAbstractFile*) {
+    g_lifeBarCalls.push_back({});
 }
 
-struct Natives {
-    Natives() {
+struct LifeBarNatives {
+    LifeBarNatives() {
         static NativeScriptFuncEntry a, b, c, d;
         RegisterNativeScriptFunc(&a, "LBBossHit", &RecordBossHit);
         RegisterNativeScriptFunc(&b, "LBGem", &RecordGem);
         RegisterNativeScriptFunc(&c, "LBKey", &RecordKey);
-        RegisterNativeScriptFunc(&d, "LBNone", &RecordNone);
+        RegisterNativeScriptFunc(&d, "LBNone", &LifeBarRecordNone);
     }
-} g_natives;
+} g_lifeBarNatives;
 
-void Place(cScorerPos& pos, float x, float y) {
+void LifeBarPlace(cScorerPos& pos, float x, float y) {
     pos.LocalPos[0] = x;
     pos.LocalPos[1] = y;
     pos.Align = cScorerPos::ALIGN_X_NONE | cScorerPos::ALIGN_Y_NONE;
@@ -75,15 +75,15 @@ struct LifeBarTest : HudFixture {
         HudFixture::SetUp();
         ResetLifeBarSettings();
         LifeBarShared() = sLifeBarShared();
-        g_calls.clear();
+        g_lifeBarCalls.clear();
         GetRenderVars().CameraAspectRatio = 4.0f / 3.0f;
-        Place(LifeFramePos, 40, 30);
-        Place(LifeBarMaskPos, 20, 10);
-        Place(BossLifeFramePos, 400, 30);
-        Place(LightMagicFramePos, 40, 100);
-        Place(LightMagicBarMaskPos, 5, 6);
-        Place(DarkMagicFramePos, 580, 100);
-        Place(DarkMagicBarMaskPos, 5, 6);
+        LifeBarPlace(LifeFramePos, 40, 30);
+        LifeBarPlace(LifeBarMaskPos, 20, 10);
+        LifeBarPlace(BossLifeFramePos, 400, 30);
+        LifeBarPlace(LightMagicFramePos, 40, 100);
+        LifeBarPlace(LightMagicBarMaskPos, 5, 6);
+        LifeBarPlace(DarkMagicFramePos, 580, 100);
+        LifeBarPlace(DarkMagicBarMaskPos, 5, 6);
         bar = new cLifeBarScorer;
         SetLifeBarDrawTrace(&trace);
         Step(0.0);
@@ -383,13 +383,13 @@ TEST_F(LifeBarTest, BossBarNameOnlyMaximumOnlyInvulnerableAndDamageHandler) {
     EXPECT_FLOAT_EQ(body->scaleX, 60.5f);
     const sLifeBarDraw* frame = Draw(cLifeBarScorer::SPR_HUD, 0, BossLifeFramePos.BmpIdx);
     EXPECT_FLOAT_EQ(body->x, frame->x + 29 + 60.5f); // filled from the right
-    EXPECT_TRUE(g_calls.empty());
+    EXPECT_TRUE(g_lifeBarCalls.empty());
 
     s.ScorerBossLife = 50;
     Frame(0.1);
-    ASSERT_EQ(g_calls.size(), 1u);
-    EXPECT_FLOAT_EQ(g_calls[0][0], 0.5f);
-    EXPECT_FLOAT_EQ(g_calls[0][1], 0.25f);
+    ASSERT_EQ(g_lifeBarCalls.size(), 1u);
+    EXPECT_FLOAT_EQ(g_lifeBarCalls[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(g_lifeBarCalls[0][1], 0.25f);
     EXPECT_FLOAT_EQ(bar->bossShake, 0.4f);
     EXPECT_NEAR(bar->shown[cLifeBarScorer::BAR_BOSS], 95, 1e-3f); // 50 per second
 
@@ -610,19 +610,19 @@ TEST_F(LifeBarTest, KeyRowSlotsPositionsAndCallbacks) {
     EXPECT_EQ(keys, 3);
     EXPECT_EQ(trace[0].colour, 0x7FFFFFFFu); // the used key, half transparent
     EXPECT_EQ(trace[2].colour, 0xFFFFFFFFu);
-    ASSERT_EQ(g_calls.size(), 5u);
-    EXPECT_EQ(g_calls[4][1], 5);
-    EXPECT_FLOAT_EQ(g_calls[0][2], 295.75f);
+    ASSERT_EQ(g_lifeBarCalls.size(), 5u);
+    EXPECT_EQ(g_lifeBarCalls[4][1], 5);
+    EXPECT_FLOAT_EQ(g_lifeBarCalls[0][2], 295.75f);
     EXPECT_FLOAT_EQ(LifeBarShared().lastKey2[0], 296.75f);
     EXPECT_FLOAT_EQ(LifeBarShared().lastKey2[1], 102.25f);
     // Kinds 7 and 8 need the companion sheet: nothing drawn, x still moves.
     s.ScorerTotalKeys[8] = 2;
     trace.clear();
-    g_calls.clear();
+    g_lifeBarCalls.clear();
     bar->DrawKeys(x, 100, 1, 8);
     EXPECT_TRUE(trace.empty());
     EXPECT_FLOAT_EQ(x, 293);
-    EXPECT_EQ(g_calls.size(), 2u);
+    EXPECT_EQ(g_lifeBarCalls.size(), 2u);
 }
 
 TEST_F(LifeBarTest, MedallionWithThreeAndFiveGems) {
@@ -664,15 +664,15 @@ TEST_F(LifeBarTest, MedallionWithThreeAndFiveGems) {
     EXPECT_EQ(s.LBS_GemGlowTimer, 3);
     EXPECT_EQ(sound->GetPlayRequests() - plays, 1);
     EXPECT_STREQ(sound->GetLastPlayKey(), "lock");
-    ASSERT_EQ(g_calls.size(), 1u);
-    EXPECT_EQ(g_calls[0][0], 1); // the gem type
+    ASSERT_EQ(g_lifeBarCalls.size(), 1u);
+    EXPECT_EQ(g_lifeBarCalls[0][0], 1); // the gem type
     EXPECT_FALSE(bar->effectFlag);
 
     // Five gems: the all-gems sound for the fifth, then phases 2 and 3, and
     // the next rise uses the gem divisor once.
     s.BarSpeedModifierIncrGems = 0.25f;
     OnAllGemsRenderedFunction(0).SetFunc("!LBNone");
-    g_calls.clear();
+    g_lifeBarCalls.clear();
     s.LBS_NumGems = 5;
     s.LBS_GemsPhase = 1;
     plays = sound->GetPlayRequests();
@@ -693,7 +693,7 @@ TEST_F(LifeBarTest, MedallionWithThreeAndFiveGems) {
     EXPECT_EQ(sound->GetPlayRequests() - plays, 1);
     EXPECT_STREQ(sound->GetLastPlayKey(), "lockall");
     EXPECT_EQ(sound->GetLastPlayParams().groupKind, 2);
-    EXPECT_EQ(g_calls.size(), 2u); // the pre-callback and the fifth gem
+    EXPECT_EQ(g_lifeBarCalls.size(), 2u); // the pre-callback and the fifth gem
     EXPECT_EQ(bar->increaseDivisor, 0.25f);
     SoundSystemShutdown();
 }
@@ -741,9 +741,9 @@ TEST_F(LifeBarTest, TravelBookPeriodsFingerAndButtonGlow) {
     EXPECT_NEAR(frames, 41, 1);
     EXPECT_NEAR(s.FingerGlowTimer, 3.9f, 1e-3f);
     EXPECT_EQ(sound->GetPlayRequests() - plays, 1);
-    ASSERT_EQ(g_calls.size(), 1u);
-    EXPECT_EQ(g_calls[0][1], 320);
-    EXPECT_EQ(g_calls[0][2], 24 + 105);
+    ASSERT_EQ(g_lifeBarCalls.size(), 1u);
+    EXPECT_EQ(g_lifeBarCalls[0][1], 320);
+    EXPECT_EQ(g_lifeBarCalls[0][2], 24 + 105);
 
     // The button glow on a 21:9 display: at the side it maps out, at the
     // centre it stays.
@@ -754,15 +754,15 @@ TEST_F(LifeBarTest, TravelBookPeriodsFingerAndButtonGlow) {
     };
     const Glow glows[] = {{600, ScaleSideXForAspect(570)}, {320, 286}};
     for (const Glow& g : glows) {
-        g_calls.clear();
+        g_lifeBarCalls.clear();
         s.FingerGlowTimer = 4;
         bar->effectFlag = false;
         s.ButtonGlowPosX = g.posX;
         s.ShowButtonGlow = true;
         Step(0.1);
         bar->DrawButtonGlow(24);
-        ASSERT_EQ(g_calls.size(), 1u);
-        EXPECT_FLOAT_EQ(g_calls[0][1], g.x + 18) << g.posX;
+        ASSERT_EQ(g_lifeBarCalls.size(), 1u);
+        EXPECT_FLOAT_EQ(g_lifeBarCalls[0][1], g.x + 18) << g.posX;
     }
     EXPECT_NE(ScaleSideXForAspect(570), 570);
     // the menu on screen keeps it unscaled

@@ -27,12 +27,12 @@ int& SpeechEnds() {
     return n;
 }
 
-struct Natives {
-    Natives() {
+struct LoadingNatives {
+    LoadingNatives() {
         static NativeScriptFuncEntry e;
         RegisterNativeScriptFunc(&e, "LoadingSpeechEnded", [](cAbstractFile*) { ++SpeechEnds(); });
     }
-} g_natives;
+} g_loadingNatives;
 
 struct LoadingScorerTest : HudFixture {
     void SetUp() override {

@@ -125,16 +125,16 @@ TEST_F(VideoItemTest, StaysInvisibleAfterAFinishedFadeOut) {
 
 // Achievement banner -----------------------------------------------------------------------
 
-uint32_t g_ms = 0;
-uint32_t TestClock() {
-    return g_ms;
+uint32_t g_mediaMs = 0;
+uint32_t MediaClock() {
+    return g_mediaMs;
 }
 
 struct BannerTest : HudFixture {
     void SetUp() override {
         HudFixture::SetUp();
-        g_ms = 100000;
-        SetAchievementBannerClock(&TestClock);
+        g_mediaMs = 100000;
+        SetAchievementBannerClock(&MediaClock);
         ClearAchievementBannerQueue();
     }
     void TearDown() override {
@@ -144,7 +144,7 @@ struct BannerTest : HudFixture {
     }
     // One frame at the clock moved by ms: the layer's update then its second pass.
     void Frame(uint32_t ms) {
-        g_ms += ms;
+        g_mediaMs += ms;
         Step(ms / 1000.0);
         layer->Render(0);
     }
@@ -176,7 +176,7 @@ TEST_F(BannerTest, ThreeUnlocksShowOneAfterAnotherWithTheirTiming) {
         ASSERT_EQ(GetAchievementBanner(), b);
         EXPECT_EQ(b->trophy, trophy);
         EXPECT_EQ(b->state, 1);
-        const uint32_t start = g_ms;
+        const uint32_t start = g_mediaMs;
         Frame(0);
         EXPECT_FLOAT_EQ(b->bannerY, 480.0f);
         Frame(250); // half way in: s(0.5) = 0.5
@@ -191,7 +191,7 @@ TEST_F(BannerTest, ThreeUnlocksShowOneAfterAnotherWithTheirTiming) {
         Frame(125); // a quarter of the way out: s(0.25) = 0.15625
         EXPECT_FLOAT_EQ(b->bannerY, 420.0f + 60.0f * 0.15625f);
         Frame(375);
-        EXPECT_EQ(g_ms - start, 9001u);
+        EXPECT_EQ(g_mediaMs - start, 9001u);
         // out: the next entry starts at once, or the banner goes idle
         EXPECT_EQ(b->state, trophy < 3 ? 1 : 0);
     }

@@ -21,7 +21,7 @@
 
 namespace {
 
-IDirect3DDevice9* g_device = nullptr;
+IDirect3DDevice9* g_menuItemsDevice = nullptr;
 
 struct MenuGL : RenderCoreTest {
     const uint32_t* pixels = nullptr;
@@ -56,8 +56,8 @@ struct MenuGL : RenderCoreTest {
             return false;
         device->SetKeepPresentedFrame(true);
         Restore();
-        g_device = device;
-        GetTextureManagerHooks().device = [] { return g_device; };
+        g_menuItemsDevice = device;
+        GetTextureManagerHooks().device = [] { return g_menuItemsDevice; };
         InstallTextureImageDecoder();
         InstallMaterialTextureHooks();
         const char* none[4] = {nullptr, nullptr, nullptr, nullptr};

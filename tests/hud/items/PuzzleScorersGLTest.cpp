@@ -24,7 +24,7 @@
 
 namespace {
 
-IDirect3DDevice9* g_device = nullptr;
+IDirect3DDevice9* g_puzzleDevice = nullptr;
 
 void SetF(const char* name, float v) {
     static_cast<cFGvar*>(FindGvar(name))->SetValue(v);
@@ -65,8 +65,8 @@ struct PuzzleGL : RenderCoreTest {
             return false;
         device->SetKeepPresentedFrame(true);
         Restore();
-        g_device = device;
-        GetTextureManagerHooks().device = [] { return g_device; };
+        g_puzzleDevice = device;
+        GetTextureManagerHooks().device = [] { return g_puzzleDevice; };
         InstallTextureImageDecoder();
         InstallMaterialTextureHooks();
         const char* none[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -76,7 +76,7 @@ float F(const char* name) {
 int I(const char* name) {
     return static_cast<cIGvar*>(FindGvar(name))->GetValue();
 }
-void SetF(const char* name, float v) {
+void PuzzleSetF(const char* name, float v) {
     static_cast<cFGvar*>(FindGvar(name))->SetValue(v);
 }
 
@@ -361,7 +361,7 @@ TEST_F(EclipseTest, MovementEndsExactlyOneSymbolOnWhateverTheFrameSteps) {
     SetInt(rollers, "Setup", 1);
     Frames(1);
     // Uneven steps, and a shorter movement: only the duration changes.
-    SetF("EclipseTimer", 0.36f);
+    PuzzleSetF("EclipseTimer", 0.36f);
     SetInt(rollers, "MovementB", 1);
     SetInt(rollers, "Up", 1);
     const double steps[] = {0.013, 0.07, 0.031, 0.1, 0.09, 0.066};

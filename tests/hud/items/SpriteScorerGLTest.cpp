@@ -22,7 +22,7 @@
 
 namespace {
 
-IDirect3DDevice9* g_device = nullptr;
+IDirect3DDevice9* g_spriteDevice = nullptr;
 
 struct SpriteGL : RenderCoreTest {
     const uint32_t* pixels = nullptr;
@@ -53,8 +53,8 @@ struct SpriteGL : RenderCoreTest {
             return false;
         device->SetKeepPresentedFrame(true);
         Restore();
-        g_device = device;
-        GetTextureManagerHooks().device = [] { return g_device; };
+        g_spriteDevice = device;
+        GetTextureManagerHooks().device = [] { return g_spriteDevice; };
         InstallTextureImageDecoder();
         InstallMaterialTextureHooks();
         const char* none[4] = {nullptr, nullptr, nullptr, nullptr};

@@ -30,7 +30,7 @@
 
 namespace {
 
-IDirect3DDevice9* g_device = nullptr;
+IDirect3DDevice9* g_scorerDevice = nullptr;
 
 struct TextGL : RenderCoreTest {
     const uint32_t* pixels = nullptr;
@@ -64,8 +64,8 @@ struct TextGL : RenderCoreTest {
             return false;
         device->SetKeepPresentedFrame(true);
         Restore();
-        g_device = device;
-        GetTextureManagerHooks().device = [] { return g_device; };
+        g_scorerDevice = device;
+        GetTextureManagerHooks().device = [] { return g_scorerDevice; };
         InstallTextureImageDecoder();
         InstallMaterialTextureHooks();
         const char* none[4] = {nullptr, nullptr, nullptr, nullptr};

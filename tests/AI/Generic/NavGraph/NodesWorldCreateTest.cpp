@@ -16,12 +16,12 @@
 
 namespace {
 
-std::string ReadText(const std::string& path) {
+std::string ReadCreatedText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-bool BoxHits(const V3D& offset, const V3D& minimum, const V3D& maximum, unsigned) {
+bool CreateBoxHits(const V3D& offset, const V3D& minimum, const V3D& maximum, unsigned) {
     for (const WorldBox& b : WorldBoxes()) {
         bool overlap = true;
         for (int a = 0; a < 3; ++a)
@@ -45,7 +45,7 @@ protected:
         SetWorldLine3DTestHook(&BoxLine);
         WorldShapeQueryHooks hooks;
         hooks.sphereTest = &BoxSphere;
-        hooks.boxTest = &BoxHits;
+        hooks.boxTest = &CreateBoxHits;
         SetWorldShapeQueryHooks(hooks);
         SetLevelBoundingBox(V3D(0, 0, 0), V3D(1000, 400, 1000));
         GetNavGraphVars() = sNavGraphVars();
@@ -207,11 +207,11 @@ TEST_F(NodesWorldCreateTest, SealedRoomWithPillarBuildsSavesAndLoadsASearchableG
     }
 
     // The same request built again writes the same bytes.
-    const std::string pointFile = ReadText(std::string(folder.path) + "/Levels/Room/AI/PathAI1.pth");
+    const std::string pointFile = ReadCreatedText(std::string(folder.path) + "/Levels/Room/AI/PathAI1.pth");
     ASSERT_FALSE(pointFile.empty());
     Queue(Request(1));
     ASSERT_TRUE(graph->RunCreateAllGraphs());
-    EXPECT_EQ(ReadText(std::string(folder.path) + "/Levels/Room/AI/PathAI1.pth"), pointFile);
+    EXPECT_EQ(ReadCreatedText(std::string(folder.path) + "/Levels/Room/AI/PathAI1.pth"), pointFile);
 }
 
 TEST_F(NodesWorldCreateTest, ListFileKeepsBuiltAndUntouchedRequests) {
@@ -228,7 +228,7 @@ TEST_F(NodesWorldCreateTest, ListFileKeepsBuiltAndUntouchedRequests) {
         Queue(three);
         ASSERT_TRUE(graph->RunCreateAllGraphs());
         EXPECT_GE(Count(trace, "GRAFO SIN ENTIDADES asociadas. Id: 2"), 1);
-        const std::string list = ReadText(std::string(folder.path) + "/Levels/Room/AI/ListInfPath.pth");
+        const std::string list = ReadCreatedText(std::string(folder.path) + "/Levels/Room/AI/ListInfPath.pth");
         ASSERT_GE(list.size(), 4u);
         const int32_t count = *reinterpret_cast<const int32_t*>(list.data());
         EXPECT_EQ(count, fails ? 1 : 2) << fails;
@@ -250,7 +250,7 @@ TEST_F(NodesWorldCreateTest, AnalysisTellsOpenFromClosed) {
         GraphInfo r = Request(1, c.radius);
         Queue(r);
         ASSERT_TRUE(graph->RunCreateAllGraphs());
-        const std::string text = ReadText(std::string(folder.path) + "/Levels/Room/AI/AnalisisMap.txt");
+        const std::string text = ReadCreatedText(std::string(folder.path) + "/Levels/Room/AI/AnalisisMap.txt");
         EXPECT_EQ(text.rfind("PUNTOS TRIANGULOS NORMAL INVERTIDA\n\n", 0), 0u);
         EXPECT_NE(text.find(c.verdict), std::string::npos) << c.sealed << " " << c.radius;
         EXPECT_EQ(graph->IsOpenLevel(), std::string(c.verdict) == "ESCENARIO ABIERTO!");

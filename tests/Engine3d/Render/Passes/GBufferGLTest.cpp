@@ -17,33 +17,33 @@ using namespace RT;
 
 namespace {
 
-struct LitVertex {
+struct GBufLitVertex {
     float x, y, z;
     float nx, ny, nz;
     uint32_t colour;
     float u, v;
 };
-constexpr uint32_t kLitFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr uint32_t kGBufLitFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-struct Scene {
+struct GBufScene {
     CMaterial* material = nullptr;
-    std::vector<LitVertex> triangles;
+    std::vector<GBufLitVertex> triangles;
 };
-Scene& TheScene() {
-    static Scene s;
+GBufScene& TheGBufScene() {
+    static GBufScene s;
     return s;
 }
 
-void DrawTheScene() {
-    Scene& s = TheScene();
+void DrawTheGBufScene() {
+    GBufScene& s = TheGBufScene();
     SetWorldMatrix(g_IdentityMatrix);
     ApplyMaterial(s.material);
     GetRenderPipeline()->ApplyTransforms();
-    DrawUserPrimitives(2, s.triangles.data(), kLitFVF, sizeof(LitVertex), uint32_t(s.triangles.size() / 3));
+    DrawUserPrimitives(2, s.triangles.data(), kGBufLitFVF, sizeof(GBufLitVertex), uint32_t(s.triangles.size() / 3));
 }
 
 // A quad with corners a (top left), b (top right), c (bottom left), d, one normal.
-void Quad(std::vector<LitVertex>* out, const float a[3], const float b[3], const float c[3], const float d[3],
+void Quad(std::vector<GBufLitVertex>* out, const float a[3], const float b[3], const float c[3], const float d[3],
           float nx, float ny, float nz) {
     const float* corners[6] = {a, b, c, c, b, d};
     const float uv[6][2] = {{0, 0}, {1, 0}, {0, 1}, {0, 1}, {1, 0}, {1, 1}};
@@ -51,7 +51,7 @@ void Quad(std::vector<LitVertex>* out, const float a[3], const float b[3], const
         out->push_back({corners[i][0], corners[i][1], corners[i][2], nx, ny, nz, 0xFFFFFFFFu, uv[i][0], uv[i][1]});
 }
 
-IDirect3DTexture9* Solid(IDirect3DDevice9* device, uint32_t argb) {
+IDirect3DTexture9* GBufSolid(IDirect3DDevice9* device, uint32_t argb) {
     IDirect3DTexture9* t = nullptr;
     if (FAILED(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t)))
         return nullptr;
@@ -64,7 +64,7 @@ IDirect3DTexture9* Solid(IDirect3DDevice9* device, uint32_t argb) {
     return t;
 }
 
-void GiveTexture(CMapaMat* map, IDirect3DTexture9* texture) {
+void GiveGBufTexture(CMapaMat* map, IDirect3DTexture9* texture) {
     map->own.device = texture;
     map->current = &map->own;
     map->state = 0;
@@ -90,17 +90,17 @@ struct GBufferGL : RenderCoreTest {
             CMaterial* m = GetDefaultMaterial(index);
             if (!m || !m->maps[MAT_SLOT_DIFFUSE])
                 return false;
-            textures.push_back(Solid(device, index == 5 ? 0xFF8080FFu : 0xFF000000u));
-            GiveTexture(m->maps[MAT_SLOT_DIFFUSE], textures.back());
+            textures.push_back(GBufSolid(device, index == 5 ? 0xFF8080FFu : 0xFF000000u));
+            GiveGBufTexture(m->maps[MAT_SLOT_DIFFUSE], textures.back());
         }
         return GetGBuffer() != nullptr;
     }
     void TearDown() override {
         GetGBufferSceneDraws() = GBufferSceneDraws();
-        if (TheScene().material && TheScene().material->maps[MAT_SLOT_DIFFUSE])
-            TheScene().material->maps[MAT_SLOT_DIFFUSE]->own.device = nullptr;
-        delete TheScene().material;
-        TheScene() = Scene();
+        if (TheGBufScene().material && TheGBufScene().material->maps[MAT_SLOT_DIFFUSE])
+            TheGBufScene().material->maps[MAT_SLOT_DIFFUSE]->own.device = nullptr;
+        delete TheGBufScene().material;
+        TheGBufScene() = GBufScene();
         for (int index : {1, 5})
             if (CMaterial* m = GetDefaultMaterial(index))
                 m->maps[MAT_SLOT_DIFFUSE]->own.device = nullptr;
@@ -154,11 +154,11 @@ TEST_F(GBufferGL, QuadAndCubeFillColourNormalAndDepth) {
     GetGBufferVars().RT_GBufferCull = 0;
     SetScenePassBits(0, RENDERPASS_STANDARD);
     SetScenePassBits(1, 0);
-    Scene& s = TheScene();
+    GBufScene& s = TheGBufScene();
     s.material = new CMaterial;
     s.material->SetTexture(MAT_SLOT_DIFFUSE, "quad.tga");
-    textures.push_back(Solid(device, 0xFF3366CCu));
-    GiveTexture(s.material->maps[MAT_SLOT_DIFFUSE], textures.back());
+    textures.push_back(GBufSolid(device, 0xFF3366CCu));
+    GiveGBufTexture(s.material->maps[MAT_SLOT_DIFFUSE], textures.back());
     // The quad, left of the view's centre, facing the camera at distance 10.
     const float qa[3] = {-8, 3, 10}, qb[3] = {-2, 3, 10}, qc[3] = {-8, -3, 10}, qd[3] = {-2, -3, 10};
     Quad(&s.triangles, qa, qb, qc, qd, 0, 0, -1);
@@ -168,7 +168,7 @@ TEST_F(GBufferGL, QuadAndCubeFillColourNormalAndDepth) {
     Quad(&s.triangles, fa, fb, fc, fd, 0, 0, -1);
     const float la[3] = {4, 2, 14}, lb[3] = {4, 2, 10}, lc[3] = {4, -2, 14}, ld[3] = {4, -2, 10};
     Quad(&s.triangles, la, lb, lc, ld, -1, 0, 0);
-    GetGBufferSceneDraws().world = DrawTheScene;
+    GetGBufferSceneDraws().world = DrawTheGBufScene;
 
     // Colour target 1: the texture times the white vertex colour.
     Frame(4);
@@ -202,17 +202,17 @@ TEST_F(GBufferGL, OverdrawViewAddsASixteenthPerLayer) {
     GetGBufferVars().RT_GBufferCull = 0;
     SetScenePassBits(0, RENDERPASS_STANDARD);
     SetScenePassBits(1, 0);
-    Scene& s = TheScene();
+    GBufScene& s = TheGBufScene();
     s.material = new CMaterial;
     s.material->SetTexture(MAT_SLOT_DIFFUSE, "quad.tga");
-    textures.push_back(Solid(device, 0xFFFFFFFFu));
-    GiveTexture(s.material->maps[MAT_SLOT_DIFFUSE], textures.back());
+    textures.push_back(GBufSolid(device, 0xFFFFFFFFu));
+    GiveGBufTexture(s.material->maps[MAT_SLOT_DIFFUSE], textures.back());
     // Three stacked layers over the middle, one over the left edge only.
     for (float z : {10.0f, 12.0f, 14.0f}) {
         const float a[3] = {-z, z, z}, b[3] = {z * 0.5f, z, z}, c[3] = {-z, -z, z}, d[3] = {z * 0.5f, -z, z};
         Quad(&s.triangles, a, b, c, d, 0, 0, -1);
     }
-    GetGBufferSceneDraws().world = DrawTheScene;
+    GetGBufferSceneDraws().world = DrawTheGBufScene;
     ASSERT_TRUE(cache->BeginScene());
     RenderCore_BeginFrame();
     Camera();
@@ -250,13 +250,13 @@ TEST_F(GBufferGL, KeysOfEveryDefineCompileAndLink) {
     CGBuffer* g = GetGBuffer();
     ASSERT_TRUE(cache->BeginScene());
     g->depthTarget->Activate(true, g->colourTarget1, g->colourTarget2, g->colourTarget3);
-    LitVertex tri[3] = {{-1, -1, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0, 0},
+    GBufLitVertex tri[3] = {{-1, -1, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0, 0},
                         {1, -1, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 1, 0},
                         {-1, 1, 0.5f, 0, 0, -1, 0xFFFFFFFFu, 0, 1}};
     auto draw = [&](CShaderProgram* vs, CShaderProgram* ps) {
         cache->SetShaderProgram(vs, true, false);
         cache->SetShaderProgram(ps, false, true);
-        DrawUserPrimitives(2, tri, kLitFVF, sizeof(LitVertex), 1);
+        DrawUserPrimitives(2, tri, kGBufLitFVF, sizeof(GBufLitVertex), 1);
     };
     auto chosen = [](uint32_t k, int bits, bool (*built)(uint32_t)) {
         if (!built(k))

@@ -24,23 +24,23 @@ namespace {
 
 constexpr uint32_t kSize = 64;
 
-struct LitVertex {
+struct MotionLitVertex {
     float x, y, z;
     float nx, ny, nz;
     uint32_t colour;
     float u, v;
 };
-constexpr uint32_t kLitFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr uint32_t kMotionLitFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
 // A camera-facing quad at depth z from x0 to x1, full height.
-std::vector<LitVertex> Quad(float x0, float x1, float z) {
+std::vector<MotionLitVertex> MotionQuad(float x0, float x1, float z) {
     const float y0 = -z, y1 = z;
-    const LitVertex a{x0, y1, z, 0, 0, -1, 0xFFFFFFFFu, 0, 0}, b{x1, y1, z, 0, 0, -1, 0xFFFFFFFFu, 1, 0},
+    const MotionLitVertex a{x0, y1, z, 0, 0, -1, 0xFFFFFFFFu, 0, 0}, b{x1, y1, z, 0, 0, -1, 0xFFFFFFFFu, 1, 0},
         c{x0, y0, z, 0, 0, -1, 0xFFFFFFFFu, 0, 1}, d{x1, y0, z, 0, 0, -1, 0xFFFFFFFFu, 1, 1};
     return {a, b, c, c, b, d};
 }
 
-IDirect3DTexture9* Solid(IDirect3DDevice9* device, uint32_t argb) {
+IDirect3DTexture9* MotionSolid(IDirect3DDevice9* device, uint32_t argb) {
     IDirect3DTexture9* t = nullptr;
     if (FAILED(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t)))
         return nullptr;
@@ -92,7 +92,7 @@ struct MotionEffectsGL : RenderCoreTest {
         CMaterial* m = new CMaterial;
         materials.push_back(m);
         m->SetTexture(MAT_SLOT_DIFFUSE, "quad.tga");
-        textures.push_back(Solid(device, argb));
+        textures.push_back(MotionSolid(device, argb));
         CMapaMat* map = m->maps[MAT_SLOT_DIFFUSE];
         map->own.device = textures.back();
         map->current = &map->own;
@@ -121,7 +121,7 @@ struct MotionEffectsGL : RenderCoreTest {
         cache->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0);
         return t;
     }
-    void DrawLit(CMaterial* m, const std::vector<LitVertex>& quad) {
+    void DrawLit(CMaterial* m, const std::vector<MotionLitVertex>& quad) {
         cache->SetZEnable(true);
         cache->SetZWriteEnable(true);
         cache->SetZFunc(D3DCMP_LESSEQUAL);
@@ -130,7 +130,7 @@ struct MotionEffectsGL : RenderCoreTest {
         SetWorldMatrix(g_IdentityMatrix);
         ApplyMaterial(m);
         GetRenderPipeline()->ApplyTransforms();
-        DrawUserPrimitives(2, quad.data(), kLitFVF, sizeof(LitVertex), uint32_t(quad.size() / 3));
+        DrawUserPrimitives(2, quad.data(), kMotionLitFVF, sizeof(MotionLitVertex), uint32_t(quad.size() / 3));
         FlushQueuedDraws();
     }
     void Show(CRenderTarget* t) {
@@ -166,11 +166,11 @@ TEST_F(MotionEffectsGL, EveryProgramCompilesAndLinks) {
     BeginFrame();
     SceneTarget();
     cache->SetZEnable(false);
-    const std::vector<LitVertex> tri = Quad(-1, 1, 2);
+    const std::vector<MotionLitVertex> tri = MotionQuad(-1, 1, 2);
     auto mesh = [&](CShaderProgram* vs, CShaderProgram* ps) {
         cache->SetShaderProgram(vs, true, false);
         cache->SetShaderProgram(ps, false, true);
-        DrawUserPrimitives(2, tri.data(), kLitFVF, sizeof(LitVertex), 2);
+        DrawUserPrimitives(2, tri.data(), kMotionLitFVF, sizeof(MotionLitVertex), 2);
     };
     auto screen = [&](CShaderProgram* p, bool ownVertex) {
         cache->SetShaderProgram(p, ownVertex, true);
@@ -213,7 +213,7 @@ TEST_F(MotionEffectsGL, AMovedQuadSmearsAlongItsMotionAndAStillOneDoesNot) {
     CMaterial* white = Material(0xFFFFFFFFu);
     BeginFrame();
     SceneTarget();
-    const std::vector<LitVertex> moving = Quad(-8, -2, 10), still = Quad(2, 8, 10);
+    const std::vector<MotionLitVertex> moving = MotionQuad(-8, -2, 10), still = MotionQuad(2, 8, 10);
     DrawLit(white, moving);
     DrawLit(white, still);
     ASSERT_TRUE(blur->IsActive());
@@ -229,7 +229,7 @@ TEST_F(MotionEffectsGL, AMovedQuadSmearsAlongItsMotionAndAStillOneDoesNot) {
         blur->SetMaterial(white);
         cache->SetCullMode(1);
         blur->ApplyTransforms();
-        DrawUserPrimitives(2, draw.second->data(), kLitFVF, sizeof(LitVertex), 2);
+        DrawUserPrimitives(2, draw.second->data(), kMotionLitFVF, sizeof(MotionLitVertex), 2);
     }
     FlushQueuedDraws();
     g_pCurrentModelRecord = nullptr;
@@ -267,7 +267,7 @@ TEST_F(MotionEffectsGL, SilhouetteShowsThroughAWallOnlyWithItsOwnDepth) {
     record.model = &model;
     sMeshPieceDraw part;
     part.material = grey;
-    const std::vector<LitVertex> far = Quad(-20, 20, 20), near = Quad(-10, 0, 10);
+    const std::vector<MotionLitVertex> far = MotionQuad(-20, 20, 20), near = MotionQuad(-10, 0, 10);
     int red[3] = {};
     for (int mode : {1, 2}) {
         GetMotionEffectVars().RT_SilhouetteUseZ = mode;
@@ -283,7 +283,7 @@ TEST_F(MotionEffectsGL, SilhouetteShowsThroughAWallOnlyWithItsOwnDepth) {
         SetWorldMatrix(g_IdentityMatrix);
         sil->SetMaterial(grey);
         cache->SetCullMode(1);
-        DrawUserPrimitives(2, far.data(), kLitFVF, sizeof(LitVertex), 2);
+        DrawUserPrimitives(2, far.data(), kMotionLitFVF, sizeof(MotionLitVertex), 2);
         FlushQueuedDraws();
         g_pCurrentModelRecord = nullptr;
         g_pCurrentMeshNode = nullptr;
@@ -304,10 +304,10 @@ TEST_F(MotionEffectsGL, BlobCanvasComposesWhereItsMaskPassesTheThreshold) {
     CMaterial* grey = Material(0xFF404040u);
     BeginFrame();
     SceneTarget();
-    DrawLit(grey, Quad(-20, 20, 20));
+    DrawLit(grey, MotionQuad(-20, 20, 20));
     ASSERT_TRUE(blobs->IsActive());
     // A blob particle: the canvas darkened in the middle.
-    IDirect3DTexture9* black = Solid(device, 0xFF000000u);
+    IDirect3DTexture9* black = MotionSolid(device, 0xFF000000u);
     textures.push_back(black);
     cache->SetZEnable(false);
     cache->SetTexture(0, black);

@@ -21,7 +21,7 @@ using namespace RT;
 
 namespace {
 
-constexpr uint32_t kSize = 64;
+constexpr uint32_t kPostSize = 64;
 
 struct PostEffectsGL : RenderCoreTest {
     std::vector<uint32_t> pixels;
@@ -34,7 +34,7 @@ struct PostEffectsGL : RenderCoreTest {
         EngineAppState().lastMenuFrame = RenderFrameCounter() + 1000;
         RenderClock().measuredFps = 60;
         AntialiasLowFrameRate() = false;
-        if (!UseGL(kSize, kSize))
+        if (!UseGL(kPostSize, kPostSize))
             return false;
         device->SetKeepPresentedFrame(true);
         Restore();
@@ -53,11 +53,11 @@ struct PostEffectsGL : RenderCoreTest {
     // Fills frame target 8 with a pattern and leaves it bound.
     CRenderTarget* Scene(const std::function<uint32_t(int, int)>& pattern) {
         IDirect3DTexture9* tex = nullptr;
-        EXPECT_EQ(device->CreateTexture(kSize, kSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
+        EXPECT_EQ(device->CreateTexture(kPostSize, kPostSize, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &tex), D3D_OK);
         D3DLOCKED_RECT r;
         tex->LockRect(0, &r, nullptr, 0);
-        for (uint32_t y = 0; y < kSize; ++y)
-            for (uint32_t x = 0; x < kSize; ++x)
+        for (uint32_t y = 0; y < kPostSize; ++y)
+            for (uint32_t x = 0; x < kPostSize; ++x)
                 static_cast<uint32_t*>(r.pBits)[y * uint32_t(r.Pitch) / 4 + x] = pattern(int(x), int(y));
         tex->UnlockRect(0);
         CRenderTarget* t = g_pRenderFrame->GetTarget(8);

@@ -26,15 +26,15 @@ using namespace RT;
 
 namespace {
 
-struct LitVertex {
+struct WavesLitVertex {
     float x, y, z;
     float nx, ny, nz;
     uint32_t colour;
     float u, v;
 };
-constexpr uint32_t kLitFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+constexpr uint32_t kWavesLitFVF = D3DFVF_XYZ | D3DFVF_NORMAL | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
-IDirect3DTexture9* Solid(IDirect3DDevice9* device, uint32_t argb) {
+IDirect3DTexture9* WavesSolid(IDirect3DDevice9* device, uint32_t argb) {
     IDirect3DTexture9* t = nullptr;
     if (FAILED(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t)))
         return nullptr;
@@ -56,7 +56,7 @@ void GiveTexture(CMapaMat* map, const char* name, IDirect3DTexture9* texture) {
 }
 
 CMaterial* g_terrainMaterial = nullptr;
-std::vector<LitVertex> g_terrainQuads;
+std::vector<WavesLitVertex> g_terrainQuads;
 
 void DrawTerrainQuads() {
     if (GetCurrentRenderPass() != RENDERPASS_TERRAIN || g_terrainQuads.empty())
@@ -64,7 +64,7 @@ void DrawTerrainQuads() {
     SetWorldMatrix(g_IdentityMatrix);
     ApplyMaterial(g_terrainMaterial);
     GetRenderPipeline()->ApplyTransforms();
-    DrawUserPrimitives(2, g_terrainQuads.data(), kLitFVF, sizeof(LitVertex), uint32_t(g_terrainQuads.size() / 3));
+    DrawUserPrimitives(2, g_terrainQuads.data(), kWavesLitFVF, sizeof(WavesLitVertex), uint32_t(g_terrainQuads.size() / 3));
 }
 
 struct ReflectionWavesGL : RenderCoreTest {
@@ -161,10 +161,10 @@ TEST_F(ReflectionWavesGL, AQuadAboveThePlaneShowsBelowTheHorizonInTheReflection)
     r->ApplyTransforms();
     // Both windings: one of them faces the mirrored eye.
     const float z = 10, y0 = 2, y1 = 8;
-    const LitVertex a{-4, y1, z, 0, 0, -1, 0xFFFFFFFFu, 0, 0}, b{4, y1, z, 0, 0, -1, 0xFFFFFFFFu, 1, 0},
+    const WavesLitVertex a{-4, y1, z, 0, 0, -1, 0xFFFFFFFFu, 0, 0}, b{4, y1, z, 0, 0, -1, 0xFFFFFFFFu, 1, 0},
         c{-4, y0, z, 0, 0, -1, 0xFFFFFFFFu, 0, 1}, d{4, y0, z, 0, 0, -1, 0xFFFFFFFFu, 1, 1};
-    const std::vector<LitVertex> quad = {a, b, c, c, b, d, a, c, b, c, d, b};
-    DrawUserPrimitives(2, quad.data(), kLitFVF, sizeof(LitVertex), uint32_t(quad.size() / 3));
+    const std::vector<WavesLitVertex> quad = {a, b, c, c, b, d, a, c, b, c, d, b};
+    DrawUserPrimitives(2, quad.data(), kWavesLitFVF, sizeof(WavesLitVertex), uint32_t(quad.size() / 3));
     FlushQueuedDraws();
     ASSERT_TRUE(r->Render());
     ASSERT_TRUE(r->IsValid());
@@ -193,8 +193,8 @@ TEST_F(ReflectionWavesGL, SnowWhitensAFaceTurnedUpAndNotOneTurnedAside) {
     ASSERT_NE(t, nullptr);
     // The slots' default maps (flat normal, black specular): a material
     // without maps of its own must read these, not what an earlier draw left.
-    std::vector<IDirect3DTexture9*> textures = {Solid(device, 0xFF000000u), Solid(device, 0xFF8080FFu),
-                                                Solid(device, 0xFF505050u), Solid(device, 0xFFFFFFFFu)};
+    std::vector<IDirect3DTexture9*> textures = {WavesSolid(device, 0xFF000000u), WavesSolid(device, 0xFF8080FFu),
+                                                WavesSolid(device, 0xFF505050u), WavesSolid(device, 0xFFFFFFFFu)};
     GiveTexture(GetDefaultMaterial(1)->maps[MAT_SLOT_DIFFUSE], nullptr, textures[0]);
     GiveTexture(GetDefaultMaterial(5)->maps[MAT_SLOT_DIFFUSE], nullptr, textures[1]);
     CMaterial snow;
@@ -213,9 +213,9 @@ TEST_F(ReflectionWavesGL, SnowWhitensAFaceTurnedUpAndNotOneTurnedAside) {
     std::memcpy(snow.shaderData->FindParam("SnowAccumRockStartStop")->GetData(), rock, sizeof(rock));
 
     // The floor and the wall reach the terrain pass as the world's terrain surfaces.
-    const LitVertex a{-8, 3, 10, 0, 0, -1, 0xFFFFFFFFu, 0, 0}, b{-2, 3, 10, 0, 0, -1, 0xFFFFFFFFu, 1, 0},
+    const WavesLitVertex a{-8, 3, 10, 0, 0, -1, 0xFFFFFFFFu, 0, 0}, b{-2, 3, 10, 0, 0, -1, 0xFFFFFFFFu, 1, 0},
         c{-8, -3, 10, 0, 0, -1, 0xFFFFFFFFu, 0, 1}, d{-2, -3, 10, 0, 0, -1, 0xFFFFFFFFu, 1, 1};
-    const LitVertex f0{2, -3, 14, 0, 1, 0, 0xFFFFFFFFu, 0, 0}, f1{8, -3, 14, 0, 1, 0, 0xFFFFFFFFu, 1, 0},
+    const WavesLitVertex f0{2, -3, 14, 0, 1, 0, 0xFFFFFFFFu, 0, 0}, f1{8, -3, 14, 0, 1, 0, 0xFFFFFFFFu, 1, 0},
         f2{2, -3, 6, 0, 1, 0, 0xFFFFFFFFu, 0, 1}, f3{8, -3, 6, 0, 1, 0, 0xFFFFFFFFu, 1, 1};
     g_terrainQuads = {a, b, c, c, b, d, f0, f1, f2, f2, f1, f3};
     g_terrainMaterial = &snow;
@@ -263,7 +263,7 @@ TEST_F(ReflectionWavesGL, StripesBehindAGlassPaneShiftWithItsDeformationScale) {
         GTEST_SKIP() << "no OpenGL context";
     CWaves* waves = GetWaves();
     ASSERT_NE(waves, nullptr);
-    IDirect3DTexture9* bump = Solid(device, 0xFFFF8080u); // every normal leans along +x
+    IDirect3DTexture9* bump = WavesSolid(device, 0xFFFF8080u); // every normal leans along +x
     CMaterial glass;
     glass.shaderType = SHADER_TYPE_GLASS;
     glass.shaderTypeName = "Glass";
@@ -281,23 +281,23 @@ TEST_F(ReflectionWavesGL, StripesBehindAGlassPaneShiftWithItsDeformationScale) {
     set("NormalScale", {1});
     set("UVScale", {1, 1});
     auto quad = [](float x0, float x1, float y, float z) {
-        const LitVertex a{x0, y, z, 0, 0, -1, 0xFFFFFFFFu, 0, 0}, b{x1, y, z, 0, 0, -1, 0xFFFFFFFFu, 1, 0},
+        const WavesLitVertex a{x0, y, z, 0, 0, -1, 0xFFFFFFFFu, 0, 0}, b{x1, y, z, 0, 0, -1, 0xFFFFFFFFu, 1, 0},
             c{x0, -y, z, 0, 0, -1, 0xFFFFFFFFu, 0, 1}, d{x1, -y, z, 0, 0, -1, 0xFFFFFFFFu, 1, 1};
-        return std::vector<LitVertex>{a, b, c, c, b, d};
+        return std::vector<WavesLitVertex>{a, b, c, c, b, d};
     };
     // Upright bars 4 wide every 8 at distance 20 (about 6 of 13 pixels lit).
-    std::vector<LitVertex> bars;
+    std::vector<WavesLitVertex> bars;
     for (float x = -24; x < 24; x += 8) {
-        const std::vector<LitVertex> q = quad(x, x + 4, 20, 20);
+        const std::vector<WavesLitVertex> q = quad(x, x + 4, 20, 20);
         bars.insert(bars.end(), q.begin(), q.end());
     }
-    const std::vector<LitVertex> pane = quad(-12, 12, 12, 10);
-    auto draw = [&](const std::vector<LitVertex>& v) {
+    const std::vector<WavesLitVertex> pane = quad(-12, 12, 12, 10);
+    auto draw = [&](const std::vector<WavesLitVertex>& v) {
         RenderPipelineMatCache().valid = false;
         SetWorldMatrix(g_IdentityMatrix);
         waves->SetMaterial(&glass);
         waves->ApplyTransforms();
-        DrawUserPrimitives(2, v.data(), kLitFVF, sizeof(LitVertex), uint32_t(v.size() / 3));
+        DrawUserPrimitives(2, v.data(), kWavesLitFVF, sizeof(WavesLitVertex), uint32_t(v.size() / 3));
         FlushQueuedDraws();
     };
     auto row = [&](float deformation) {

@@ -55,7 +55,7 @@ void Quad(std::vector<LitVertex>* out, const V3D& a, const V3D& b, const V3D& c,
         out->push_back({corners[i]->x, corners[i]->y, corners[i]->z, n.x, n.y, n.z, 0xFFFFFFFFu, 0, 0});
 }
 
-IDirect3DTexture9* Solid(IDirect3DDevice9* device, uint32_t argb) {
+IDirect3DTexture9* VolumeSolid(IDirect3DDevice9* device, uint32_t argb) {
     IDirect3DTexture9* t = nullptr;
     if (FAILED(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &t)))
         return nullptr;
@@ -123,7 +123,7 @@ struct VolumetricGL : RenderCoreTest {
             CMaterial* m = GetDefaultMaterial(index);
             if (!m || !m->maps[MAT_SLOT_DIFFUSE])
                 return false;
-            textures.push_back(Solid(device, index == 5 ? 0xFF8080FFu : 0xFF000000u));
+            textures.push_back(VolumeSolid(device, index == 5 ? 0xFF8080FFu : 0xFF000000u));
             GiveTexture(m->maps[MAT_SLOT_DIFFUSE], textures.back());
         }
         GetGBufferVars().RT_GBufferCull = 0;
@@ -132,7 +132,7 @@ struct VolumetricGL : RenderCoreTest {
         Scene& s = TheScene();
         s.material = new CMaterial;
         s.material->SetTexture(MAT_SLOT_DIFFUSE, "wall.tga");
-        textures.push_back(Solid(device, 0xFFFFFFFFu));
+        textures.push_back(VolumeSolid(device, 0xFFFFFFFFu));
         GiveTexture(s.material->maps[MAT_SLOT_DIFFUSE], textures.back());
         GetGBufferSceneDraws().world = DrawTheScene;
         return GetGBuffer() != nullptr && g_pRenderFrame &&
