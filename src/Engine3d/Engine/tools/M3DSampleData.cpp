@@ -1384,7 +1384,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                                            "[DM_Exit]\nPos=4800 0 0\nRot=0 0 0\n\n"
                                                            "[DM_Lycan]\nPos=-100 128 -850\nRot=0 0 0\n\n"
                                                            "[DM_LycanPatrol1]\nPos=-100 128 -650\nRot=0 0 0\n\n"
-                                                           "[DM_LycanPatrol2]\nPos=-100 128 -900\nRot=0 0 0\n");
+                                                           "[DM_LycanPatrol2]\nPos=-100 128 -900\nRot=0 0 0\n\n"
+                                                           "[DM_MirelaSpot]\nPos=1400 160 650\nRot=0 0 0\n");
     files.emplace_back("Levels/Crypt/Map/BuildMap.ini",
                        "[BuildMap]\nocclusion=0\nvegetation=0\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
                        "numrays=1\ndistrays=800.0\nresolution=0.25\n");
