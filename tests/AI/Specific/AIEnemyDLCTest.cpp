@@ -153,8 +153,8 @@ TEST_F(AIEnemyDLCTest, PlayerSteppingBetweenTakesOverTheChaseDoAction) {
         fay->SetPosition(at + V3D(0, 0, -(2.0f + c.fairyGap) * r));
         a->targetName = "Fay";
         ASSERT_TRUE(a->StartChaseDoAction()) << c.what;
-        auto* state = dynamic_cast<cAICharStChaseDoActionEnt*>(
-            a->FindSubComponent("CHASE DO ACTION ENT CHAR STATE", false, 15));
+        auto* state =
+            dynamic_cast<cAICharStChaseDoActionEnt*>(a->FindSubComponent("CHASE DO ACTION ENT CHAR STATE", false, 15));
         ASSERT_NE(state, nullptr) << c.what;
         stChaseDoActionParams p;
         state->GetParams(&p);
