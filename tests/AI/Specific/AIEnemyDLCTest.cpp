@@ -210,6 +210,7 @@ TEST_F(AIEnemyDLCTest, ChaseTargetThatIsThePlayerIsNeverInReach) {
         ASSERT_NE(chase, nullptr) << c.what;
         ASSERT_TRUE(a->GetStateController()->ChangeState(chase)) << c.what;
         Steps(150);
+        ASSERT_EQ(a->FindSubComponent("CHASE CHAR STATE", false, AI_STATUS_ACTIVE), chase) << c.what;
         // the current player right beside the enemy, its chase target farther off
         a->GetEntity()->SetPosition(at);
         current->SetPosition(at + V3D(0, 0, -r));
