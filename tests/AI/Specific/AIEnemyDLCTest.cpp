@@ -112,14 +112,112 @@ TEST_F(AIEnemyDLCTest, FairyRetargetTable) {
     EXPECT_FALSE(a->SetAttackTargetByName("Nobody", false));
 }
 
+// The current player stepping between the enemy and its fairy: only once
+// the chase do-action has run 2 s, and only when the player is both closer
+// than the fairy and within 1.5 body radii, does the running do-action go on
+// against the player (and the fairy target is dropped).
+TEST_F(AIEnemyDLCTest, PlayerSteppingBetweenTakesOverTheChaseDoAction) {
+    const float r = static_cast<cWalkCharEntity*>(a->GetEntity())->GetRadius();
+    ASSERT_GT(r, 0.0f);
+    struct Case {
+        const char* what;
+        int steps;       // frames the do-action runs before the player steps in
+        float playerGap; // the body gap between the player and the enemy, in body radii
+        float fairyGap;  // the body gap between the fairy and the enemy, in body radii
+        bool candidate;
+        bool gwenIsCurrent; // another character is the current player and steps in
+        bool toPlayer;
+    } cases[] = {
+        {"steps between after 2 s", 150, 1.0f, 3.0f, true, false, true},
+        {"the current player, not Kestrel", 150, 1.0f, 3.0f, true, true, true},
+        {"steps between before 2 s", 90, 1.0f, 3.0f, true, false, false},
+        {"beyond 1.5 radii", 150, 1.6f, 3.0f, true, false, false},
+        {"farther than the fairy", 150, 1.2f, 1.0f, true, false, false},
+        {"not an attack candidate", 150, 1.0f, 3.0f, false, false, false},
+    };
+    cWalkCharEntity* gwen = Walker("Gwen", "Kestrel");
+    cWalkCharEntity* fay = static_cast<cWalkCharEntity*>(Fairy("Fay"));
+    fay->SetLife(100);
+    fay->GetAIChar()->SetEnable(false); // it stays where it is put
+    V3D at;
+    a->GetEntity()->GetPosition(&at);
+    for (const Case& c : cases) {
+        cAITeamManager* teams = cAITeamManager::GetInstance();
+        if (c.candidate)
+            teams->AddCandidate(a, false);
+        SetCurrentPlayerEntity(c.gwenIsCurrent ? gwen : nullptr);
+        cWalkCharEntity* stepper = c.gwenIsCurrent ? gwen : player;
+        // out of the way while the do-action starts
+        player->SetPosition(at + V3D(0, 0, -10.0f * r));
+        gwen->SetPosition(at + V3D(0, 0, 10.0f * r));
+        fay->SetPosition(at + V3D(0, 0, -(2.0f + c.fairyGap) * r));
+        a->targetName = "Fay";
+        ASSERT_TRUE(a->StartChaseDoAction()) << c.what;
+        auto* state =
+            dynamic_cast<cAICharStChaseDoActionEnt*>(a->FindSubComponent("CHASE DO ACTION ENT CHAR STATE", false, 15));
+        ASSERT_NE(state, nullptr) << c.what;
+        stChaseDoActionParams p;
+        state->GetParams(&p);
+        ASSERT_EQ(p.pTarget, fay) << c.what;
+        Steps(c.steps);
+        ASSERT_EQ(a->FindSubComponent("CHASE DO ACTION ENT CHAR STATE", false, AI_STATUS_ACTIVE), state) << c.what;
+        // the scene of the next think, set exactly (the world moves bodies
+        // between the AI's thinks); bodies of one radius each, so the centres
+        // lie two radii beyond the gap
+        a->GetEntity()->SetPosition(at);
+        stepper->SetPosition(at + V3D(-(2.0f + c.playerGap) * r, 0, 0));
+        fay->SetPosition(at + V3D(0, 0, -(2.0f + c.fairyGap) * r));
+        a->OnChaseDoActionThink(state);
+        state->GetParams(&p);
+        EXPECT_EQ(p.pTarget, c.toPlayer ? static_cast<cEntity*>(stepper) : fay) << c.what;
+        EXPECT_EQ(Target(a), c.toPlayer ? "" : "Fay") << c.what;
+        if (c.candidate)
+            teams->RemoveCandidate(a);
+    }
+}
+
+// A chase already after the current player never counts as in reach, while
+// the same chase after a fairy does once the player is between them.
 TEST_F(AIEnemyDLCTest, ChaseTargetThatIsThePlayerIsNeverInReach) {
     EXPECT_FALSE(a->IsChaseTargetInReach(nullptr));
     EXPECT_FALSE(a->ChaseDoActionTargetTest(nullptr));
-    cAIEnemyDLC::GetCurrentPlayerEntity();
-    SetCurrentPlayerEntity(nullptr);
-    player->SetActive(true);
-    // the base's answer for a chase state is exercised in the enemy tests; here only the refusals
     EXPECT_FALSE(a->FindJumpTarget(nullptr, 0.0f, 100.0f));
+    const float r = static_cast<cWalkCharEntity*>(a->GetEntity())->GetRadius();
+    cWalkCharEntity* fay = static_cast<cWalkCharEntity*>(Fairy("Fay"));
+    fay->SetLife(100);
+    cWalkCharEntity* gwen = Walker("Gwen", "Kestrel");
+    cAITeamManager::GetInstance()->AddCandidate(a, false);
+    V3D at;
+    a->GetEntity()->GetPosition(&at);
+    struct Case {
+        const char* what;
+        cEntity* current; // null: "Kestrel"
+        cEntity* target;
+        bool inReach;
+    } cases[] = {
+        {"after Kestrel", nullptr, player, false},
+        {"after the current player", gwen, gwen, false},
+        {"after a fairy", nullptr, fay, true},
+        {"after Kestrel while another is current", gwen, player, true},
+    };
+    for (const Case& c : cases) {
+        SetCurrentPlayerEntity(c.current);
+        cEntity* current = cAIEnemyDLC::GetCurrentPlayerEntity();
+        stChaseParams params;
+        params.pTarget = c.target;
+        const char* desc = "CHASE ENEMY STATE CHAR";
+        cAIComponent* chase = a->CreateState(&desc, &params, a);
+        ASSERT_NE(chase, nullptr) << c.what;
+        ASSERT_TRUE(a->GetStateController()->ChangeState(chase)) << c.what;
+        Steps(150);
+        ASSERT_EQ(a->FindSubComponent("CHASE CHAR STATE", false, AI_STATUS_ACTIVE), chase) << c.what;
+        // the current player right beside the enemy, its chase target farther off
+        a->GetEntity()->SetPosition(at);
+        current->SetPosition(at + V3D(0, 0, -r));
+        if (c.target != current)
+            c.target->SetPosition(at + V3D(0, 0, -4.0f * r));
+        EXPECT_EQ(a->IsChaseTargetInReach(chase), c.inReach) << c.what;
+    }
 }
 
 } // namespace
