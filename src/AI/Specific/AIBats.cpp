@@ -9,10 +9,12 @@
 #include "Global/Script/ScriptHooks.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -99,17 +101,28 @@ void SetShown(cAICharSpec* ai, bool shown) {
 
 bool (*cAIBatC::onScreen)(const V3D& point) = &RenderOnScreen;
 
+namespace {
+
+// Every live path bat: a follower that left keeps its own copy of the list, so
+// the copies are not symmetric and a bat going must be taken out of all of them.
+std::vector<cAIBatC*>& LiveBatCs() {
+    static std::vector<cAIBatC*> live;
+    return live;
+}
+
+} // namespace
+
 cAIBatC::cAIBatC(cEntity* entity, cAIComponent* creator, const char* behaviourName)
     : cAICharSpec(entity, creator, behaviourName) {
     CreatureSetUp(entity, {false, true, false, true});
+    LiveBatCs().push_back(this);
 }
 
 cAIBatC::~cAIBatC() {
-    for (auto* n = bats.GetFirst(); n; n = n->next)
-        if (n->value != this)
-            n->value->bats.Remove(this);
-    if (cAIBatC* leader = Leader())
-        leader->bats.Remove(this);
+    std::vector<cAIBatC*>& live = LiveBatCs();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
+    for (cAIBatC* other : live)
+        other->bats.Remove(this);
 }
 
 cAIBatCSteerCtrl* cAIBatC::GetSteeringControl() const {
