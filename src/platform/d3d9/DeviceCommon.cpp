@@ -21,6 +21,42 @@ bool IsRenderTargetFormat(D3DFORMAT f) {
     return !IsDepthFormat(f) && !IsCompressedFormat(f) && FormatBytesPerPixel(f) != 0;
 }
 
+// Fills columns x0..x2 of rows y0..y2 (ends excluded) of a 4-byte store.
+void FillRect32(uint8_t* base, uint32_t pitch, uint32_t x0, uint32_t y0, uint32_t x2, uint32_t y2, uint32_t color) {
+    const size_t rowBytes = size_t(x2 - x0) * 4;
+    uint8_t* first = base + size_t(y0) * pitch + size_t(x0) * 4;
+    const uint8_t b = uint8_t(color);
+    const bool oneByte = color == b * 0x01010101u;
+    if (rowBytes == pitch) {
+        // Rows are contiguous: one block.
+        const size_t total = rowBytes * (y2 - y0);
+        if (oneByte) {
+            std::memset(first, b, total);
+            return;
+        }
+        std::memcpy(first, &color, 4);
+        for (size_t done = 4; done < total;) {
+            const size_t n = std::min(done, total - done);
+            std::memcpy(first + done, first, n);
+            done += n;
+        }
+        return;
+    }
+    if (oneByte) {
+        for (uint32_t y = y0; y < y2; ++y)
+            std::memset(first + size_t(y - y0) * pitch, b, rowBytes);
+        return;
+    }
+    std::memcpy(first, &color, 4);
+    for (size_t done = 4; done < rowBytes;) {
+        const size_t n = std::min(done, rowBytes - done);
+        std::memcpy(first + done, first, n);
+        done += n;
+    }
+    for (uint32_t y = y0 + 1; y < y2; ++y)
+        std::memcpy(first + size_t(y - y0) * pitch, first, rowBytes);
+}
+
 } // namespace
 
 // Resources -------------------------------------------------------------
@@ -46,6 +82,7 @@ void PixelStore::Allocate(D3DFORMAT f, uint32_t w, uint32_t h, bool withBytes) {
     width = w;
     height = h;
     pitch = FormatRowPitch(f, w);
+    uniform = false;
     bytes.clear();
     if (withBytes)
         bytes.assign(FormatLevelBytes(f, w, h), 0);
@@ -194,6 +231,7 @@ HRESULT TextureImpl::LockStore(uint32_t level, D3DLOCKED_RECT* locked, const D3D
     }
     lockedLevels[level] = true;
     lockedRects[level] = rect ? *rect : D3DRECT{0, 0, int32_t(s.width), int32_t(s.height)};
+    s.uniform = false;
     locked->Pitch = int(s.pitch);
     locked->pBits = s.bytes.data() + offset;
     return D3D_OK;
@@ -279,7 +317,10 @@ HRESULT TextureImpl::GetSurfaceLevel(uint32_t level, IDirect3DSurface9** surface
 SurfaceImpl::SurfaceImpl(CommonDevice* device, SurfaceKind kind, uint32_t width, uint32_t height, D3DFORMAT format,
                          D3DPOOL pool, bool counted)
     : DeviceChild(device, pool, counted), kind(kind) {
-    store.Allocate(format, width, height, kind == SURFACE_PLAIN || !device || device->KeepsTargetPixels());
+    // Depth values are never written here (clears and draws leave them to a
+    // backend), so a depth surface keeps no bytes.
+    store.Allocate(format, width, height,
+                   kind == SURFACE_PLAIN || (kind != SURFACE_DEPTH && (!device || device->KeepsTargetPixels())));
 }
 
 SurfaceImpl::SurfaceImpl(TextureImpl* texture, uint32_t level)
@@ -323,6 +364,7 @@ HRESULT SurfaceImpl::LockRect(D3DLOCKED_RECT* lockedRect, const D3DRECT* rect, u
         offset = uint32_t(rect->y1) * store.pitch + FormatRowPitch(store.format, uint32_t(rect->x1));
     }
     locked = true;
+    store.uniform = false;
     lockedRect->Pitch = int(store.pitch);
     lockedRect->pBits = store.bytes.data() + offset;
     return D3D_OK;
@@ -391,6 +433,7 @@ uint32_t ReadPixelARGB(const PixelStore& s, uint32_t x, uint32_t y) {
 void WritePixelARGB(PixelStore& s, uint32_t x, uint32_t y, uint32_t argb) {
     if (x >= s.width || y >= s.height || FormatBytesPerPixel(s.format) != 4 || s.bytes.empty())
         return;
+    s.uniform = false;
     std::memcpy(s.bytes.data() + y * s.pitch + x * 4, &argb, 4);
 }
 
@@ -832,6 +875,7 @@ HRESULT CommonDevice::DoStretchRect(SurfaceImpl& s, const D3DRECT& sr, SurfaceIm
         return D3D_OK;
     uint32_t dw = uint32_t(dr.x2 - dr.x1), dh = uint32_t(dr.y2 - dr.y1);
     uint32_t sw = uint32_t(sr.x2 - sr.x1), sh = uint32_t(sr.y2 - sr.y1);
+    dst.uniform = false;
     if (sw == dw && sh == dh && src.format == dst.format) {
         for (uint32_t y = 0; y < dh; ++y)
             std::memcpy(dst.bytes.data() + size_t(dr.y1 + y) * dst.pitch + size_t(dr.x1) * 4,
@@ -857,6 +901,7 @@ HRESULT CommonDevice::GetRenderTargetData(IDirect3DSurface9* target, IDirect3DSu
 
 HRESULT CommonDevice::DoReadTarget(SurfaceImpl& target, SurfaceImpl& dest) {
     dest.store.bytes = target.Store().bytes;
+    dest.store.uniform = false;
     return D3D_OK;
 }
 
@@ -890,13 +935,15 @@ HRESULT CommonDevice::DoClear(uint32_t flags, uint32_t color, float, uint32_t) {
         PixelStore& s = m_targets[0]->Store();
         uint32_t x2 = std::min<uint32_t>(s.width, m_viewport.X + m_viewport.Width);
         uint32_t y2 = std::min<uint32_t>(s.height, m_viewport.Y + m_viewport.Height);
-        // Whole rows at a time: a per-pixel clear dominated headless frames.
-        if (FormatBytesPerPixel(s.format) == 4 && m_viewport.X < x2 && !s.bytes.empty()) {
-            for (uint32_t y = m_viewport.Y; y < y2; ++y) {
-                uint8_t* row = s.bytes.data() + size_t(y) * s.pitch + size_t(m_viewport.X) * 4;
-                for (uint32_t x = m_viewport.X; x < x2; ++x, row += 4)
-                    std::memcpy(row, &color, 4);
-            }
+        // Clears fill whole shadow maps every frame and dominated headless runs:
+        // the first row is built by doubling and copied down, so the work is
+        // block copies (or one memset for a colour of four equal bytes).
+        if (FormatBytesPerPixel(s.format) == 4 && m_viewport.X < x2 && m_viewport.Y < y2 && !s.bytes.empty()) {
+            const bool whole = m_viewport.X == 0 && m_viewport.Y == 0 && x2 == s.width && y2 == s.height;
+            if (!(whole && s.uniform && s.uniformColour == color))
+                FillRect32(s.bytes.data(), s.pitch, m_viewport.X, m_viewport.Y, x2, y2, color);
+            s.uniform = whole || (s.uniform && s.uniformColour == color);
+            s.uniformColour = color;
         }
     }
     return D3D_OK;

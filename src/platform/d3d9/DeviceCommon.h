@@ -42,6 +42,10 @@ struct PixelStore {
     uint32_t height = 0;
     uint32_t pitch = 0;
     std::vector<uint8_t> bytes; // empty for a target whose pixels live only in the backend
+    // Set by a clear of the whole store and dropped by every other write, so
+    // a frame's repeated clear to the same colour costs nothing.
+    bool uniform = false;
+    uint32_t uniformColour = 0;
     void Allocate(D3DFORMAT f, uint32_t w, uint32_t h, bool withBytes = true);
 };
 

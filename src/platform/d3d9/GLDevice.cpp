@@ -969,6 +969,7 @@ public:
         SurfaceImpl* src[4] = {&target, nullptr, nullptr, nullptr};
         glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer(src, 1, nullptr));
         glReadBuffer(GL_COLOR_ATTACHMENT0);
+        out.uniform = false;
         out.bytes.resize(FormatLevelBytes(target.Store().format, target.Store().width, target.Store().height));
         glReadPixels(0, 0, GLsizei(target.Store().width), GLsizei(target.Store().height), tf.format, tf.type,
                      out.bytes.data());

@@ -39,6 +39,9 @@ public:
         d.renderTarget0 = m_targets[0];
         std::memcpy(d.pixelConstant0, m_psConstants[0], sizeof(d.pixelConstant0));
         std::memcpy(d.vertexConstant0, m_vsConstants[0], sizeof(d.vertexConstant0));
+        // A long run would grow the list without end; its older half goes.
+        if (m_draws.size() >= kMaxRecordedDraws)
+            m_draws.erase(m_draws.begin(), m_draws.begin() + kMaxRecordedDraws / 2);
         m_draws.push_back(d);
         return D3D_OK;
     }

@@ -64,6 +64,8 @@ struct RecordedDraw {
     float vertexConstant0[4];
 };
 
+constexpr size_t kMaxRecordedDraws = 1u << 16;
+
 // Test controls of a recording device (null for other devices).
 class RecordingDeviceControl {
 public:
@@ -75,6 +77,7 @@ public:
     virtual void FailNextResets(int n) = 0;
     virtual int ResetCount() = 0;
     virtual int PresentCount() = 0;
+    // The newest draws: past kMaxRecordedDraws the older half is dropped.
     virtual const std::vector<RecordedDraw>& Draws() = 0;
     virtual void ClearDraws() = 0;
     // Objects in the default pool that the engine created and still holds.

@@ -224,6 +224,47 @@ TEST_F(RecordingFixture, ClearsShowInTheKeptPresentedFrame) {
     EXPECT_EQ(px[6 * 64 + 12], 0xFF102030u);
 }
 
+// A clear to the colour the whole target already has is skipped; a partial
+// clear or a locked write in between must still be cleared away.
+TEST_F(RecordingFixture, RepeatedClearsRefillWhatOtherWritesChanged) {
+    Create(false);
+    device->SetKeepPresentedFrame(true);
+    D3DVIEWPORT9 full{0, 0, 64, 32, 0, 1};
+    D3DVIEWPORT9 part{4, 2, 8, 4, 0, 1};
+    auto presented = [&](uint32_t x, uint32_t y) {
+        EXPECT_EQ(device->Present(), D3D_OK);
+        uint32_t w = 0, h = 0;
+        const uint32_t* px = nullptr;
+        EXPECT_TRUE(device->GetPresentedFrame(&w, &h, &px));
+        EXPECT_TRUE(x < w && y < h);
+        return px && x < w && y < h ? px[y * w + x] : 0xDEADu;
+    };
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0u, 1, 0);
+    EXPECT_EQ(presented(63, 31), 0xFF000000u); // no alpha in the format
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1, 0);
+    device->SetViewport(&part);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1, 0);
+    device->SetViewport(&full);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1, 0);
+    EXPECT_EQ(presented(5, 3), 0xFF102030u);
+
+    IDirect3DSurface9* back = nullptr;
+    IDirect3DSurface9* green = nullptr;
+    ASSERT_EQ(device->GetBackBuffer(0, 0, &back), D3D_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 1, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &green), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(green->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (int i = 0; i < 8; ++i)
+        static_cast<uint32_t*>(locked.pBits)[i] = 0xFF00FF00u;
+    green->UnlockRect();
+    ASSERT_EQ(device->StretchRect(green, nullptr, back, nullptr, D3DTEXF_POINT), D3D_OK);
+    green->Release();
+    back->Release();
+    EXPECT_EQ(presented(7, 0), 0xFF00FF00u);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1, 0);
+    EXPECT_EQ(presented(7, 0), 0xFF102030u);
+}
+
 TEST(Formats, LevelSizesAndFvfLayouts) {
     EXPECT_EQ(FormatLevelBytes(D3DFMT_DXT1, 8, 8), 32u);
     EXPECT_EQ(FormatLevelBytes(D3DFMT_DXT5, 1, 1), 16u);
