@@ -79,6 +79,15 @@ float cAICrowB::fanAngle = 0.0f;
 cAICrowB::cAICrowB(cEntity* entity, cAIComponent* creator, const char* behaviourName)
     : cAICrowTree(entity, creator, behaviourName, {false, false, false, true}, "StaticFly") {}
 
+float cAICrowB::Yaw() const {
+    const cEntity* e = GetEntity();
+    if (e != m_yawOf) {
+        m_yawOf = e;
+        m_yawBody = e && e->IsTypeHash(EntityType::Obj) ? static_cast<const cObjEntity*>(e) : nullptr;
+    }
+    return m_yawBody ? m_yawBody->GetAngles().y : 0.0f;
+}
+
 const V3D& cAICrowB::SlotInFather() const {
     static const V3D none;
     const cAICrowB* f = FatherCrow();
@@ -225,7 +234,7 @@ void cAICrowB::UpdateSonSlots() {
     if (cinematic4)
         distance = 300.0f;
     const V3D p = CreaturePosition(GetEntity());
-    const float y = CreatureWrapAngle(CreatureYaw(GetEntity()));
+    const float y = CreatureWrapAngle(Yaw());
     leftSlot = p + Along(y + angle) * distance;
     rightSlot = p + Along(y - angle) * distance;
     slotsValid = true;
@@ -238,7 +247,7 @@ void cAICrowB::UpdateSonSlots() {
 void cAICrowB::UpdateFormationPoint() {
     const float spacing = halfSpacing * 2.0f;
     if (const cAICrowB* f = FatherCrow()) {
-        const float b = CreatureWrapAngle(CreatureYaw(f->GetEntity())) + (leftie ? 0.5f : -0.5f);
+        const float b = CreatureWrapAngle(f->Yaw()) + (leftie ? 0.5f : -0.5f);
         formationPoint = f->formationPoint - Along(b) * spacing;
     } else {
         cEntity* o = owner.Get();
@@ -465,9 +474,9 @@ V3D cAICrowBSteerCtrl::SteeringForce(float step) {
         crow->UpdateFormationPoint();
         const float r = sons ? crow->halfSpacing : 4.0f * crow->halfSpacing;
         if (!Within(p, crow->formationPoint, r))
-            force = Helper().SteerSeek(*this, crow->formationPoint);
+            force = Helper().SteerSeekFrom(*this, p, crow->formationPoint);
         else
-            force = Helper().SteerSeek(*this, crow->formationPoint - Along(CreatureYaw(e)) * 500.0f);
+            force = Helper().SteerSeekFrom(*this, p, crow->formationPoint - Along(crow->Yaw()) * 500.0f);
         break;
     }
     case 1:
@@ -532,7 +541,7 @@ V3D cAICrowBSteerCtrl::SteeringForce(float step) {
         maxSpeed = 5000.0f;
         mass = 0.2f;
         crow->UpdateFormationPoint();
-        return Helper().SteerSeek(*this, crow->formationPoint) + Helper().RandomV3DInRange(1000.0f);
+        return Helper().SteerSeekFrom(*this, p, crow->formationPoint) + Helper().RandomV3DInRange(1000.0f);
     case 6:
         maxSpeed = 2000.0f;
         mass = 0.5f;
@@ -645,14 +654,14 @@ void cAICrowBSteerCtrl::ApplyVelocity(float step) {
     if (cinematic || (crow->steerState != 0 && crow->steerState != 5)) {
         CreatureUpdateMotion(this, true);
     } else {
-        if (e->IsTypeHash(EntityType::Obj))
-            static_cast<cObjEntity*>(e)->SetVelocity(velocity);
+        if (m_movedObj)
+            m_movedObj->SetVelocity(velocity);
         direction = velocity.LengthSq() > 0.0f ? velocity.Normalized() : V3D();
-        CreatureSetAngles(e, CreatureAnglesOf(CreaturePosition(e) - CreaturePosition(crow->owner.Get())));
+        SetMovedAngles(CreatureAnglesOf(CreaturePosition(e) - CreaturePosition(crow->owner.Get())));
     }
     if (cinematic)
         return;
-    const float r = e->IsTypeHash(EntityType::WithLife) ? static_cast<const cWithLifeEntity*>(e)->GetRadius() : 0.0f;
+    const float r = m_movedLife ? m_movedLife->GetRadius() : 0.0f;
     const V3D p = CreaturePosition(e);
     if (p.y + float(r) < crow->flightHeight)
         e->SetPosition(V3D(p.x, crow->flightHeight, p.z));

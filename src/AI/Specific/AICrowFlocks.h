@@ -51,6 +51,8 @@ public:
 
     bool HasSons() const { return LeftCrow() || RightCrow(); }
     const V3D& SlotInFather() const;
+    // CreatureYaw of the crow's entity; the flock asks it of every crow each step.
+    float Yaw() const;
 
     static int nameCounter;
     static int catchCounter;
@@ -70,6 +72,11 @@ public:
     float heightOffset = 0.0f;
     int cinematicState = 0;
     V3D attackPoint;
+
+private:
+    // The entity Yaw last asked for and that entity as an object (null when not one).
+    mutable const cEntity* m_yawOf = nullptr;
+    mutable const cObjEntity* m_yawBody = nullptr;
 };
 
 class cAICrowBSteerCtrl : public cAICreatureSteerCtrl {
