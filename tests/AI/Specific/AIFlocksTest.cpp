@@ -684,7 +684,8 @@ TEST_F(AIFlocksTest, FactoryRowsMakeTheFlockClasses) {
     }
 }
 
-// Each class runs its own control after a step; only the classes with steering states answer "SteerState", only the crows "oFather".
+// Each class runs its own control after a step; only the classes with steering
+// states answer "SteerState", only the crows "oFather".
 TEST_F(AIFlocksTest, FlockClassesRunTheirOwnControlAndAnswerTheirMembers) {
     struct Case {
         const char* kind;
