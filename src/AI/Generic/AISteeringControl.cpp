@@ -108,7 +108,7 @@ V3D cAISteeringHelper::SteerSeek(const cAISteeringControl& c, const V3D& point) 
     V3D position;
     if (c.GetMovedEntity())
         c.GetMovedEntity()->GetPosition(&position);
-    return (point - position).Normalized() * c.maxSpeed - c.velocity;
+    return SteerSeekFrom(c, position, point);
 }
 
 V3D cAISteeringHelper::SteerSeekXZ(const cAISteeringControl& c, const V3D& point) const {

@@ -55,6 +55,10 @@ private:
 class cAISteeringHelper {
 public:
     V3D SteerSeek(const cAISteeringControl& c, const V3D& point) const;
+    // SteerSeek with the moved entity's position already read.
+    V3D SteerSeekFrom(const cAISteeringControl& c, const V3D& position, const V3D& point) const {
+        return (point - position).Normalized() * c.maxSpeed - c.velocity;
+    }
     V3D SteerSeekXZ(const cAISteeringControl& c, const V3D& point) const;
     V3D SteerFlee(const cAISteeringControl& c, const V3D& point) const;
     V3D SteerFleeXZ(const cAISteeringControl& c, const V3D& point) const;

@@ -13,14 +13,9 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
 #include <vector>
 
 namespace {
-
-bool Is(const char* a, const char* b) {
-    return a && b && !std::strcmp(a, b);
-}
 
 bool Within(const V3D& a, const V3D& b, float d) {
     return CreatureDistanceSq(a, b) < d * d;
@@ -32,28 +27,6 @@ V3D Along(float angle) {
 
 const cAISteeringHelper& Helper() {
     return *GetSteeringHelper();
-}
-
-bool IsSteeringMember(const char* name) {
-    return Is(name, "SteeringSpeed") || Is(name, "SteeringMass") || Is(name, "SteeringRadius");
-}
-
-template <class Control> Control* LiveControl(const cWeakRef& ref) {
-    return dynamic_cast<Control*>(ref.Get());
-}
-
-template <class Control> Control* InstallControl(cAIChar* ai, const char* desc, cWeakRef* keep) {
-    auto* made = dynamic_cast<Control*>(ai->RequestComponent(&desc, nullptr));
-    if (!made)
-        return nullptr;
-    cAIStateController* states = ai->GetStateController();
-    if (!states || !states->ChangeState(made)) {
-        delete made;
-        return nullptr;
-    }
-    *keep = made;
-    made->Bind();
-    return made;
 }
 
 bool RenderOnScreen(const V3D& point) {
@@ -78,23 +51,6 @@ bool SegmentMeetsSphere(const V3D& a, const V3D& b, const V3D& centre, float r) 
     return PointToSegmentDistanceSq(a, b, centre, nullptr) <= r * r;
 }
 
-// The chain methods' common part: one argument check per method.
-bool ReadPoint(cScriptArgs& in, V3D* p) {
-    float x = 0, y = 0, z = 0;
-    if (!in.ReadFloat(&x) || !in.ReadFloat(&y) || !in.ReadFloat(&z))
-        return false;
-    if (!std::isfinite(x) || !std::isfinite(y) || !std::isfinite(z))
-        return false;
-    *p = V3D(x, y, z);
-    return true;
-}
-
-void SetShown(cAICharSpec* ai, bool shown) {
-    if (cEntity* e = ai->GetEntity())
-        e->SetActive(shown);
-    ai->SetEnable(shown);
-}
-
 } // namespace
 
 // cAIBatC -----------------------------------------------------------------------------
@@ -113,8 +69,7 @@ std::vector<cAIBatC*>& LiveBatCs() {
 } // namespace
 
 cAIBatC::cAIBatC(cEntity* entity, cAIComponent* creator, const char* behaviourName)
-    : cAICharSpec(entity, creator, behaviourName) {
-    CreatureSetUp(entity, {false, true, false, true});
+    : cAIFlockMember(entity, creator, behaviourName, {false, true, false, true}, "Fly") {
     LiveBatCs().push_back(this);
 }
 
@@ -125,41 +80,13 @@ cAIBatC::~cAIBatC() {
         other->bats.Remove(this);
 }
 
-cAIBatCSteerCtrl* cAIBatC::GetSteeringControl() const {
-    return LiveControl<cAIBatCSteerCtrl>(m_steering);
-}
 cHelperFPS* cAIBatC::GetPatrolPoint() const {
     return dynamic_cast<cHelperFPS*>(m_patrolPoint.Get());
 }
 
-void cAIBatC::CreateSteeringControl() {
-    InstallControl<cAIBatCSteerCtrl>(this, "BAT C STEERING CONTROL CHAR", &m_steering);
-}
-
-bool cAIBatC::Think(float step) {
-    if (!GetSteeringControl())
-        CreateSteeringControl();
-    return cAICharSpec::Think(step);
-}
-
-bool cAIBatC::OnActivate() {
-    if (!cAICharSpec::OnActivate())
-        return false;
-    if (!GetSteeringControl())
-        CreateSteeringControl();
-    PlayAction("Fly");
-    return true;
-}
-
-cAIComponent* cAIBatC::CreateState(const char** desc, void* parameters, cAIComponent* owner) {
-    if (desc && Is(*desc, "BAT C STEERING CONTROL CHAR"))
-        return new cAIBatCSteerCtrl(GetEntity(), owner);
-    return cAICharSpec::CreateState(desc, parameters, owner);
-}
-
 bool cAIBatC::AccessObject(const char* name, cBaseScriptType** value, bool set) {
-    if (!Is(name, "oPatrolPoint"))
-        return cAICharSpec::AccessObject(name, value, set);
+    if (!FlockNameIs(name, "oPatrolPoint"))
+        return cAIFlockMember::AccessObject(name, value, set);
     if (!set) {
         *value = GetPatrolPoint();
         return true;
@@ -172,12 +99,12 @@ bool cAIBatC::AccessObject(const char* name, cBaseScriptType** value, bool set) 
 }
 
 int cAIBatC::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    if (!Is(name, "CreateSons"))
-        return cAICharSpec::CallFunction(name, args, state);
+    if (!FlockNameIs(name, "CreateSons"))
+        return cAIFlockMember::CallFunction(name, args, state);
     if (!args)
         return 1;
     if (!cScriptArgs(args).Match(""))
-        return cAICharSpec::CallFunction(name, args, state);
+        return cAIFlockMember::CallFunction(name, args, state);
     CreateSons();
     return 0;
 }
@@ -305,19 +232,7 @@ V3D cAIBatCSteerCtrl::ComputeSteering(float step) {
 // cAIBat ------------------------------------------------------------------------------
 
 cAIBat::cAIBat(cEntity* entity, cAIComponent* creator, const char* behaviourName)
-    : cAICharSpec(entity, creator, behaviourName) {
-    CreatureSetUp(entity, {false, false, false, true});
-}
-
-cAIBatSteerCtrl* cAIBat::GetSteeringControl() const {
-    return LiveControl<cAIBatSteerCtrl>(m_steering);
-}
-cAIBat* cAIBat::PreviousBat() const {
-    return CreatureAIOf<cAIBat>(previous.Get());
-}
-cAIBat* cAIBat::NextBat() const {
-    return CreatureAIOf<cAIBat>(next.Get());
-}
+    : cAIBatChain(entity, creator, behaviourName, {false, false, false, true}, nullptr) {}
 
 cAIBat* cAIBat::Tail() {
     cAIBat* b = this;
@@ -326,33 +241,9 @@ cAIBat* cAIBat::Tail() {
     return b;
 }
 
-void cAIBat::CreateSteeringControl() {
-    InstallControl<cAIBatSteerCtrl>(this, "BAT STEERING CONTROL CHAR", &m_steering);
-}
-
-bool cAIBat::Think(float step) {
-    if (!GetSteeringControl())
-        CreateSteeringControl();
-    return cAICharSpec::Think(step);
-}
-
-bool cAIBat::OnActivate() {
-    if (!cAICharSpec::OnActivate())
-        return false;
-    if (!GetSteeringControl())
-        CreateSteeringControl();
-    return true;
-}
-
-cAIComponent* cAIBat::CreateState(const char** desc, void* parameters, cAIComponent* owner) {
-    if (desc && Is(*desc, "BAT STEERING CONTROL CHAR"))
-        return new cAIBatSteerCtrl(GetEntity(), owner);
-    return cAICharSpec::CreateState(desc, parameters, owner);
-}
-
 bool cAIBat::AccessBool(const char* name, bool* value, bool set) {
-    if (!Is(name, "bGoToDefinedPos"))
-        return cAICharSpec::AccessBool(name, value, set);
+    if (!FlockNameIs(name, "bGoToDefinedPos"))
+        return cAIBatChain::AccessBool(name, value, set);
     if (set)
         goToDefinedPoint = *value;
     else
@@ -360,26 +251,12 @@ bool cAIBat::AccessBool(const char* name, bool* value, bool set) {
     return true;
 }
 
-bool cAIBat::AccessInt(const char* name, int* value, bool set) {
-    if (!Is(name, "SteerState"))
-        return cAICharSpec::AccessInt(name, value, set);
-    if (set)
-        return false;
-    *value = steerState;
-    return true;
-}
-
-bool cAIBat::AccessFloat(const char* name, double* value, bool set) {
-    if (!IsSteeringMember(name))
-        return cAICharSpec::AccessFloat(name, value, set);
-    cAIBatSteerCtrl* c = GetSteeringControl();
-    return c && c->AccessFloat(name, value, set);
-}
-
 bool cAIBat::AccessVector3(const char* name, double* x, double* y, double* z, bool set) {
-    V3D* v = Is(name, "v3InvokePos") ? &invokePoint : Is(name, "v3DefinedPos") ? &definedPoint : nullptr;
+    V3D* v = FlockNameIs(name, "v3InvokePos")    ? &invokePoint
+             : FlockNameIs(name, "v3DefinedPos") ? &definedPoint
+                                                 : nullptr;
     if (!v)
-        return cAICharSpec::AccessVector3(name, x, y, z, set);
+        return cAIBatChain::AccessVector3(name, x, y, z, set);
     if (!set) {
         *x = v->x;
         *y = v->y;
@@ -390,69 +267,6 @@ bool cAIBat::AccessVector3(const char* name, double* x, double* y, double* z, bo
         return false;
     *v = V3D(float(*x), float(*y), float(*z));
     return true;
-}
-
-int cAIBat::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    static const char* const kMethods[] = {"SetSteerState", "LocateAt",  "LocateAllAt", "Show",
-                                           "Hide",          "DeleteAll", "CreateSons"};
-    bool known = false;
-    for (const char* m : kMethods)
-        known = known || Is(name, m);
-    if (!known)
-        return cAICharSpec::CallFunction(name, args, state);
-    if (!args)
-        return 1;
-    cScriptArgs in(args);
-    float f = 0.0f;
-    V3D p;
-    cBaseScriptType* o = nullptr;
-    if (Is(name, "SetSteerState") && in.Match("f")) {
-        if (in.ReadFloat(&f))
-            SetSteerState(ScriptNumberToInt(f), true);
-    } else if ((Is(name, "LocateAt") || Is(name, "LocateAllAt")) && in.Match("fff")) {
-        if (ReadPoint(in, &p))
-            LocateAt(p, 0.0f);
-    } else if ((Is(name, "Show") || Is(name, "Hide")) && in.Match("")) {
-        const bool shown = Is(name, "Show");
-        for (cAIBat* b = this; b; b = b->NextBat())
-            SetShown(b, shown);
-    } else if (Is(name, "DeleteAll") && in.Match("")) {
-        for (cAIBat* b = this; b;) {
-            cAIBat* after = b->NextBat();
-            if (cEntity* e = b->GetEntity())
-                e->Delete();
-            b = after;
-        }
-    } else if (Is(name, "CreateSons") && in.Match("fo")) {
-        if (in.ReadFloat(&f) && in.ReadObject(&o))
-            CreateChain(0, dynamic_cast<cEntity*>(o));
-    } else {
-        return cAICharSpec::CallFunction(name, args, state);
-    }
-    return 0;
-}
-
-void cAIBat::CreateChain(int n, cEntity* ownerEntity) {
-    owner.Set(ownerEntity);
-    if (n >= 15)
-        return;
-    cEntity* e = GetEntity();
-    if (!e)
-        return;
-    if (n % 3 == 0)
-        CreatureCallScript("Bat.CatchSound", e->GetName());
-    char name[32];
-    std::snprintf(name, sizeof(name), "Bat%i", n + 1);
-    cEntity* w = CreatureSpawn(name, "Bat", CreaturePosition(e));
-    if (!w)
-        return;
-    auto* ai = new cAIBat(w, nullptr, "Bat");
-    ai->previous.Set(e);
-    ai->SetEnable(true);
-    w->SetAIChar(ai);
-    w->SetActive(true);
-    next.Set(w);
-    ai->CreateChain(n + 1, ownerEntity);
 }
 
 void cAIBat::SetSteerState(int state, bool chain) {
@@ -574,131 +388,28 @@ void cAIBatSteerCtrl::ApplyVelocity(float step) {
 // cAIBatB -----------------------------------------------------------------------------
 
 cAIBatB::cAIBatB(cEntity* entity, cAIComponent* creator, const char* behaviourName)
-    : cAICharSpec(entity, creator, behaviourName), home(CreaturePosition(entity)) {
-    CreatureSetUp(entity, {false, false, false, true});
-}
-
-cAIBatBSteerCtrl* cAIBatB::GetSteeringControl() const {
-    return LiveControl<cAIBatBSteerCtrl>(m_steering);
-}
-cAIBatB* cAIBatB::PreviousBat() const {
-    return CreatureAIOf<cAIBatB>(previous.Get());
-}
-cAIBatB* cAIBatB::NextBat() const {
-    return CreatureAIOf<cAIBatB>(next.Get());
-}
-
-void cAIBatB::CreateSteeringControl() {
-    InstallControl<cAIBatBSteerCtrl>(this, "BAT B STEERING CONTROL CHAR", &m_steering);
-}
-
-bool cAIBatB::Think(float step) {
-    if (!GetSteeringControl())
-        CreateSteeringControl();
-    return cAICharSpec::Think(step);
-}
-
-bool cAIBatB::OnActivate() {
-    if (!cAICharSpec::OnActivate())
-        return false;
-    if (!GetSteeringControl())
-        CreateSteeringControl();
-    return true;
-}
-
-cAIComponent* cAIBatB::CreateState(const char** desc, void* parameters, cAIComponent* owner) {
-    if (desc && Is(*desc, "BAT B STEERING CONTROL CHAR"))
-        return new cAIBatBSteerCtrl(GetEntity(), owner);
-    return cAICharSpec::CreateState(desc, parameters, owner);
-}
+    : cAIBatChain(entity, creator, behaviourName, {false, false, false, true}, nullptr),
+      home(CreaturePosition(entity)) {}
 
 bool cAIBatB::AccessBool(const char* name, bool* value, bool set) {
-    return name && name[0] == 'b' && cAICharSpec::AccessBool(name, value, set);
-}
-
-bool cAIBatB::AccessInt(const char* name, int* value, bool set) {
-    if (!Is(name, "SteerState"))
-        return cAICharSpec::AccessInt(name, value, set);
-    if (set)
-        return false;
-    *value = steerState;
-    return true;
-}
-
-bool cAIBatB::AccessFloat(const char* name, double* value, bool set) {
-    if (!IsSteeringMember(name))
-        return cAICharSpec::AccessFloat(name, value, set);
-    cAIBatBSteerCtrl* c = GetSteeringControl();
-    return c && c->AccessFloat(name, value, set);
+    return name && name[0] == 'b' && cAIBatChain::AccessBool(name, value, set);
 }
 
 int cAIBatB::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    static const char* const kMethods[] = {"SetSteerState", "SetLeftie", "LocateAt",  "LocateAllAt",
-                                           "Show",          "Hide",      "DeleteAll", "CreateSons"};
-    bool known = false;
-    for (const char* m : kMethods)
-        known = known || Is(name, m);
-    if (!known)
-        return cAICharSpec::CallFunction(name, args, state);
+    if (!FlockNameIs(name, "SetLeftie"))
+        return cAIBatChain::CallFunction(name, args, state);
     if (!args)
         return 1;
     cScriptArgs in(args);
     float f = 0.0f;
-    V3D p;
-    cBaseScriptType* o = nullptr;
-    if (Is(name, "SetSteerState") && in.Match("f")) {
-        if (in.ReadFloat(&f))
-            SetSteerState(ScriptNumberToInt(f), true);
-    } else if (Is(name, "SetLeftie") && in.Match("f")) {
-        if (in.ReadFloat(&f)) {
-            const int v = ScriptNumberToInt(f) == 1 ? 1 : 0;
-            for (cAIBatB* b = this; b; b = b->NextBat())
-                b->leftie = v;
-        }
-    } else if ((Is(name, "LocateAt") || Is(name, "LocateAllAt")) && in.Match("fff")) {
-        if (ReadPoint(in, &p))
-            LocateAt(p, 0.0f);
-    } else if ((Is(name, "Show") || Is(name, "Hide")) && in.Match("")) {
-        const bool shown = Is(name, "Show");
+    if (!in.Match("f"))
+        return cAIBatChain::CallFunction(name, args, state);
+    if (in.ReadFloat(&f)) {
+        const int v = ScriptNumberToInt(f) == 1 ? 1 : 0;
         for (cAIBatB* b = this; b; b = b->NextBat())
-            SetShown(b, shown);
-    } else if (Is(name, "DeleteAll") && in.Match("")) {
-        for (cAIBatB* b = this; b;) {
-            cAIBatB* after = b->NextBat();
-            if (cEntity* e = b->GetEntity())
-                e->Delete();
-            b = after;
-        }
-    } else if (Is(name, "CreateSons") && in.Match("fo")) {
-        if (in.ReadFloat(&f) && in.ReadObject(&o))
-            CreateChain(0, dynamic_cast<cEntity*>(o));
-    } else {
-        return cAICharSpec::CallFunction(name, args, state);
+            b->leftie = v;
     }
     return 0;
-}
-
-void cAIBatB::CreateChain(int n, cEntity* ownerEntity) {
-    owner.Set(ownerEntity);
-    if (n >= 7)
-        return;
-    cEntity* e = GetEntity();
-    if (!e)
-        return;
-    if (n % 3 == 0)
-        CreatureCallScript("BatB.CatchSound", e->GetName());
-    char name[32];
-    std::snprintf(name, sizeof(name), "BatB%i", n + 1);
-    cEntity* w = CreatureSpawn(name, "BatB", CreaturePosition(e));
-    if (!w)
-        return;
-    auto* ai = new cAIBatB(w, nullptr, "BatB");
-    ai->previous.Set(e);
-    ai->SetEnable(true);
-    w->SetAIChar(ai);
-    w->SetActive(true);
-    next.Set(w);
-    ai->CreateChain(n + 1, ownerEntity);
 }
 
 void cAIBatB::SetSteerState(int state, bool chain) {

@@ -8,6 +8,7 @@
 
 #include "AI/Specific/AICharSpec.h"
 #include "AI/Specific/AICreature.h"
+#include "AI/Specific/AIFlockMember.h"
 #include "Global/Array/RntList.h"
 #include "Global/Script/BaseScriptType.h"
 
@@ -18,7 +19,7 @@ class cHelperFPS;
 
 // Path swarm --------------------------------------------------------------------------
 
-class cAIBatC : public cAICharSpec {
+class cAIBatC : public cAIFlockMember<cAICharSpec, cAIBatCSteerCtrl> {
 public:
     enum { FOLLOWERS = 15 };
 
@@ -32,20 +33,13 @@ public:
     bool IsThisYourDesc(const char** desc) override {
         return (desc && AIDescEquals(*desc, "BAT C CHAR")) || cAICharSpec::IsThisYourDesc(desc);
     }
-    bool OnActivate() override;
     void SetStep(float step) override;
-    cAIComponent* CreateState(const char** desc, void* parameters, cAIComponent* owner) override;
-    virtual void CreateSteeringControl();
-    // The control is (re)made on the first think after activation: activating the
-    // state controller drops the state installed before it.
-    bool Think(float step) override;
 
     void CreateSons();
     // Leaves its group: out of every other bat's list, entity inactive.
     void Leave();
     // The leader: when it still has followers and none is active, every entity of the group is deleted.
     void CleanUpIfDone();
-    cAIBatCSteerCtrl* GetSteeringControl() const;
     cAIBatC* Leader() const { return dynamic_cast<cAIBatC*>(m_leader.Get()); }
     cHelperFPS* GetPatrolPoint() const;
 
@@ -58,16 +52,17 @@ public:
 private:
     cWeakRef m_leader;
     cWeakRef m_patrolPoint;
-    cWeakRef m_steering;
 };
 
 class cAIBatCSteerCtrl : public cAICreatureSteerCtrl {
 public:
+    static constexpr const char* kDesc = "BAT C STEERING CONTROL CHAR";
+
     cAIBatCSteerCtrl(cEntity* entity, cAIComponent* creator);
 
-    const char* GetDesc() const override { return "BAT C STEERING CONTROL CHAR"; }
+    const char* GetDesc() const override { return kDesc; }
     bool IsThisYourDesc(const char** desc) override {
-        return (desc && AIDescEquals(*desc, "BAT C STEERING CONTROL CHAR")) || cAISteeringControl::IsThisYourDesc(desc);
+        return (desc && AIDescEquals(*desc, kDesc)) || cAISteeringControl::IsThisYourDesc(desc);
     }
     V3D ComputeSteering(float step) override;
     void ApplyVelocity(float) override { CreatureUpdateMotion(this, true); }
@@ -81,53 +76,39 @@ public:
 
 // Summoned chain ----------------------------------------------------------------------
 
-class cAIBat : public cAICharSpec {
+class cAIBat : public cAIBatChain<cAIBat, cAISteeredFlockMember<cAICharSpec, cAIBatSteerCtrl>> {
 public:
+    static constexpr sBatChainKind kChain = {15, "Bat", "Bat.CatchSound"};
+
     cAIBat(cEntity* entity, cAIComponent* creator, const char* behaviourName);
 
     bool AccessBool(const char* name, bool* value, bool set) override;
-    bool AccessInt(const char* name, int* value, bool set) override;
-    bool AccessFloat(const char* name, double* value, bool set) override;
     bool AccessVector3(const char* name, double* x, double* y, double* z, bool set) override;
-    int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
     const char* GetDesc() const override { return "BAT CHAR"; }
     bool IsThisYourDesc(const char** desc) override {
         return (desc && AIDescEquals(*desc, "BAT CHAR")) || cAICharSpec::IsThisYourDesc(desc);
     }
-    bool OnActivate() override;
-    cAIComponent* CreateState(const char** desc, void* parameters, cAIComponent* owner) override;
-    virtual void CreateSteeringControl();
-    // The control is (re)made on the first think after activation: activating the
-    // state controller drops the state installed before it.
-    bool Think(float step) override;
 
-    void CreateChain(int n, cEntity* ownerEntity);
     void SetSteerState(int state, bool chain);
     void AddSpeedBonus(float amount);
     void LocateAt(const V3D& point, float angle);
-    cAIBatSteerCtrl* GetSteeringControl() const;
-    cAIBat* PreviousBat() const;
-    cAIBat* NextBat() const;
     cAIBat* Tail();
 
-    cCreatureRef previous, next, owner;
-    int steerState = 0;
     V3D invokePoint;
     float speedBonus = 0.0f;
     bool goToDefinedPoint = false;
     V3D definedPoint;
-
-private:
-    cWeakRef m_steering;
 };
 
 class cAIBatSteerCtrl : public cAICreatureSteerCtrl {
 public:
+    static constexpr const char* kDesc = "BAT STEERING CONTROL CHAR";
+
     cAIBatSteerCtrl(cEntity* entity, cAIComponent* creator);
 
-    const char* GetDesc() const override { return "BAT STEERING CONTROL CHAR"; }
+    const char* GetDesc() const override { return kDesc; }
     bool IsThisYourDesc(const char** desc) override {
-        return (desc && AIDescEquals(*desc, "BAT STEERING CONTROL CHAR")) || cAISteeringControl::IsThisYourDesc(desc);
+        return (desc && AIDescEquals(*desc, kDesc)) || cAISteeringControl::IsThisYourDesc(desc);
     }
     V3D ComputeSteering(float step) override;
     void ApplyVelocity(float step) override;
@@ -140,48 +121,36 @@ public:
 
 // Hovering chain ----------------------------------------------------------------------
 
-class cAIBatB : public cAICharSpec {
+class cAIBatB : public cAIBatChain<cAIBatB, cAISteeredFlockMember<cAICharSpec, cAIBatBSteerCtrl>> {
 public:
+    static constexpr sBatChainKind kChain = {7, "BatB", "BatB.CatchSound"};
+
     cAIBatB(cEntity* entity, cAIComponent* creator, const char* behaviourName);
 
     bool AccessBool(const char* name, bool* value, bool set) override;
-    bool AccessInt(const char* name, int* value, bool set) override;
-    bool AccessFloat(const char* name, double* value, bool set) override;
+    // "SetLeftie" here; the chain methods in the chain.
     int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
     const char* GetDesc() const override { return "BAT B CHAR"; }
     bool IsThisYourDesc(const char** desc) override {
         return (desc && AIDescEquals(*desc, "BAT B CHAR")) || cAICharSpec::IsThisYourDesc(desc);
     }
-    bool OnActivate() override;
-    cAIComponent* CreateState(const char** desc, void* parameters, cAIComponent* owner) override;
-    virtual void CreateSteeringControl();
-    // The control is (re)made on the first think after activation: activating the
-    // state controller drops the state installed before it.
-    bool Think(float step) override;
 
-    void CreateChain(int n, cEntity* ownerEntity);
     void SetSteerState(int state, bool chain);
     void LocateAt(const V3D& point, float angle);
-    cAIBatBSteerCtrl* GetSteeringControl() const;
-    cAIBatB* PreviousBat() const;
-    cAIBatB* NextBat() const;
 
-    cCreatureRef previous, next, owner;
-    int steerState = 0;
     V3D home;
     int leftie = 1;
-
-private:
-    cWeakRef m_steering;
 };
 
 class cAIBatBSteerCtrl : public cAICreatureSteerCtrl {
 public:
+    static constexpr const char* kDesc = "BAT B STEERING CONTROL CHAR";
+
     cAIBatBSteerCtrl(cEntity* entity, cAIComponent* creator);
 
-    const char* GetDesc() const override { return "BAT B STEERING CONTROL CHAR"; }
+    const char* GetDesc() const override { return kDesc; }
     bool IsThisYourDesc(const char** desc) override {
-        return (desc && AIDescEquals(*desc, "BAT B STEERING CONTROL CHAR")) || cAISteeringControl::IsThisYourDesc(desc);
+        return (desc && AIDescEquals(*desc, kDesc)) || cAISteeringControl::IsThisYourDesc(desc);
     }
     V3D ComputeSteering(float step) override;
     void ApplyVelocity(float step) override;

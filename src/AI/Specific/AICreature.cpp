@@ -66,7 +66,9 @@ void CreatureSetUp(cEntity* entity, const sCreatureSetUp& setUp) {
     }
 }
 
-float CreatureRand01() { return float(Rand() & 0x7FFF) / 32767.0f; }
+float CreatureRand01() {
+    return float(Rand() & 0x7FFF) / 32767.0f;
+}
 
 float CreatureGameTime() {
     cWorld* world = GetWorld();
@@ -82,15 +84,6 @@ float CreatureWrapAngle(float a) {
         a += 2.0f * kPi;
     return a;
 }
-
-V3D CreaturePosition(const cEntity* entity) {
-    V3D p;
-    if (entity)
-        entity->GetPosition(&p);
-    return p;
-}
-
-float CreatureDistanceSq(const V3D& a, const V3D& b) { return (a - b).LengthSq(); }
 
 bool CreaturePlayerWithin(const cEntity* entity, float distance) {
     const cEntity* player = cAICharSpec::GetPlayerEntity();
@@ -224,11 +217,6 @@ void CreatureUpdateMotion(cAISteeringControl* c, bool smoothing) {
         static_cast<cWalkCharEntity*>(e)->SetJustViewAng(angles);
 }
 
-cEntity* cCreatureRef::Get() const {
-    cEntity* e = m_ref.Get();
-    return e && !e->IsQueuedForDeletion() ? e : nullptr;
-}
-
 void cCreatureRef::Set(cEntity* entity) {
     m_ref.Reset();
     if (entity)
@@ -276,4 +264,25 @@ V3D CreatureAnglesOf(const V3D& direction) {
     V3D angles;
     V3DToAngles(&angles, direction);
     return angles;
+}
+
+namespace {
+
+template <class T> T* MovedAs(cEntity* e, uint32_t type) {
+    return e && e->IsTypeHash(type) ? static_cast<T*>(e) : nullptr;
+}
+
+} // namespace
+
+cAICreatureSteerCtrl::cAICreatureSteerCtrl(cEntity* entity, cAIComponent* creator)
+    : cAISteeringControl(entity, creator), m_movedObj(MovedAs<cObjEntity>(entity, EntityType::Obj)),
+      m_movedWalker(MovedAs<cWalkCharEntity>(entity, EntityType::WalkChar)),
+      m_movedLife(MovedAs<cWithLifeEntity>(entity, EntityType::WithLife)) {}
+
+void cAICreatureSteerCtrl::SetMovedAngles(const V3D& angles) {
+    if (!m_movedObj)
+        return;
+    m_movedObj->SetLogicAngles(angles);
+    if (m_movedWalker)
+        m_movedWalker->SetJustViewAng(angles);
 }

@@ -5,13 +5,19 @@
 // small helpers.
 #pragma once
 
+#include "AI/Generic/AIObject/AIObject.h"
 #include "AI/Generic/AISteeringControl.h"
 #include "AI/Generic/NodesWorld2D.h"
 #include "Entities/Entity.h"
 #include "Global/Math/Vector.h"
 
+#include <typeinfo>
+
 class cAIChar;
 class cEntity;
+class cObjEntity;
+class cWalkCharEntity;
+class cWithLifeEntity;
 
 // The hostility team the ground creatures and the perching crow join.
 constexpr int kCreatureTeam = 2;
@@ -28,8 +34,15 @@ void CreatureSetUp(cEntity* entity, const sCreatureSetUp& setUp);
 float CreatureRand01();
 float CreatureGameTime();
 float CreatureWrapAngle(float a);
-V3D CreaturePosition(const cEntity* entity);
-float CreatureDistanceSq(const V3D& a, const V3D& b);
+inline V3D CreaturePosition(const cEntity* entity) {
+    V3D p;
+    if (entity)
+        entity->GetPosition(&p);
+    return p;
+}
+inline float CreatureDistanceSq(const V3D& a, const V3D& b) {
+    return (a - b).LengthSq();
+}
 // The player within distance of the entity (strict).
 bool CreaturePlayerWithin(const cEntity* entity, float distance);
 
@@ -70,7 +83,10 @@ public:
     cCreatureRef() = default;
     cCreatureRef(const cCreatureRef&) = delete;
     cCreatureRef& operator=(const cCreatureRef&) = delete;
-    cEntity* Get() const;
+    cEntity* Get() const {
+        cEntity* e = m_ref.Get();
+        return e && !e->IsQueuedForDeletion() ? e : nullptr;
+    }
     void Set(cEntity* entity);
 
 private:
@@ -86,7 +102,13 @@ void CreatureCallScript(const char* function, const char* first, const char* sec
                         const float* number = nullptr);
 // The creature AI of the entity when it is of class T, else null.
 template <class T> T* CreatureAIOf(const cEntity* entity) {
-    return entity ? dynamic_cast<T*>(entity->GetAIChar()) : nullptr;
+    cAIObject* ai = entity ? entity->GetAIChar() : nullptr;
+    if (!ai)
+        return nullptr;
+    // An AI of exactly that class needs no search of its bases (flocks ask for every link each step).
+    if (typeid(*ai) == typeid(T))
+        return static_cast<T*>(ai);
+    return dynamic_cast<T*>(ai);
 }
 // A new "WalkChar" entity asking for the name, with the action class; the
 // AI is given to it. Null when the world refuses the entity.
@@ -100,7 +122,17 @@ V3D CreatureAnglesOf(const V3D& direction);
 // controls (the creatures fly by velocity alone).
 class cAICreatureSteerCtrl : public cAISteeringControl {
 public:
-    cAICreatureSteerCtrl(cEntity* entity, cAIComponent* creator) : cAISteeringControl(entity, creator) {}
+    cAICreatureSteerCtrl(cEntity* entity, cAIComponent* creator);
     void ApplyToControl() override {}
     void DebugDraw() override {}
+
+protected:
+    // CreatureSetAngles on the moved entity.
+    void SetMovedAngles(const V3D& angles);
+
+    // The moved entity as an object, a walking character and a living entity
+    // (null when it is not one): its type asked once, not on every step.
+    cObjEntity* const m_movedObj;
+    cWalkCharEntity* const m_movedWalker;
+    cWithLifeEntity* const m_movedLife;
 };

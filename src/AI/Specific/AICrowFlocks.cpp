@@ -40,44 +40,6 @@ cEntity* EntityArg(cBaseScriptType* o) {
     return dynamic_cast<cEntity*>(o);
 }
 
-bool IsSteeringMember(const char* name) {
-    return Is(name, "SteeringSpeed") || Is(name, "SteeringMass") || Is(name, "SteeringRadius");
-}
-
-// A write of an object member that must be an entity (or null when allowed).
-bool WriteEntity(cCreatureRef* ref, cBaseScriptType* value, bool nullAllowed) {
-    if (!value) {
-        if (!nullAllowed)
-            return false;
-        ref->Set(nullptr);
-        return true;
-    }
-    cEntity* e = EntityArg(value);
-    if (!e)
-        return false;
-    ref->Set(e);
-    return true;
-}
-
-template <class Control> Control* LiveControl(const cWeakRef& ref) {
-    return dynamic_cast<Control*>(ref.Get());
-}
-
-// Installs a new control of that description; the weak reference keeps it.
-template <class Control> Control* InstallControl(cAIChar* ai, const char* desc, cWeakRef* keep) {
-    auto* made = dynamic_cast<Control*>(ai->RequestComponent(&desc, nullptr));
-    if (!made)
-        return nullptr;
-    cAIStateController* states = ai->GetStateController();
-    if (!states || !states->ChangeState(made)) {
-        delete made;
-        return nullptr;
-    }
-    *keep = made;
-    made->Bind();
-    return made;
-}
-
 void PlayVariant(cAICharSpec* ai, const char* base) {
     const int n = Rand() % 3;
     char name[32];
@@ -115,21 +77,15 @@ int cAICrowB::catchCounter = 0;
 float cAICrowB::fanAngle = 0.0f;
 
 cAICrowB::cAICrowB(cEntity* entity, cAIComponent* creator, const char* behaviourName)
-    : cAICharSpec(entity, creator, behaviourName) {
-    CreatureSetUp(entity, {false, false, false, true});
-}
+    : cAICrowTree(entity, creator, behaviourName, {false, false, false, true}, "StaticFly") {}
 
-cAICrowBSteerCtrl* cAICrowB::GetSteeringControl() const {
-    return LiveControl<cAICrowBSteerCtrl>(m_steering);
-}
-cAICrowB* cAICrowB::FatherCrow() const {
-    return CreatureAIOf<cAICrowB>(father.Get());
-}
-cAICrowB* cAICrowB::LeftCrow() const {
-    return CreatureAIOf<cAICrowB>(leftSon.Get());
-}
-cAICrowB* cAICrowB::RightCrow() const {
-    return CreatureAIOf<cAICrowB>(rightSon.Get());
+float cAICrowB::Yaw() const {
+    const cEntity* e = GetEntity();
+    if (e != m_yawOf) {
+        m_yawOf = e;
+        m_yawBody = e && e->IsTypeHash(EntityType::Obj) ? static_cast<const cObjEntity*>(e) : nullptr;
+    }
+    return m_yawBody ? m_yawBody->GetAngles().y : 0.0f;
 }
 
 const V3D& cAICrowB::SlotInFather() const {
@@ -138,71 +94,13 @@ const V3D& cAICrowB::SlotInFather() const {
     return f ? (leftie ? f->leftSlot : f->rightSlot) : none;
 }
 
-void cAICrowB::ForSubtree(const std::function<void(cAICrowB*)>& fn) {
-    fn(this);
-    if (cAICrowB* l = LeftCrow())
-        l->ForSubtree(fn);
-    if (cAICrowB* r = RightCrow())
-        r->ForSubtree(fn);
-}
-
-void cAICrowB::CreateSteeringControl() {
-    InstallControl<cAICrowBSteerCtrl>(this, "CROW B STEERING CONTROL CHAR", &m_steering);
-}
-
-bool cAICrowB::Think(float step) {
-    if (!GetSteeringControl())
-        CreateSteeringControl();
-    return cAICharSpec::Think(step);
-}
-
-bool cAICrowB::OnActivate() {
-    if (!cAICharSpec::OnActivate())
-        return false;
-    if (!GetSteeringControl())
-        CreateSteeringControl();
-    PlayAction("StaticFly");
-    return true;
-}
-
-cAIComponent* cAICrowB::CreateState(const char** desc, void* parameters, cAIComponent* owner) {
-    if (desc && Is(*desc, "CROW B STEERING CONTROL CHAR"))
-        return new cAICrowBSteerCtrl(GetEntity(), owner);
-    return cAICharSpec::CreateState(desc, parameters, owner);
-}
-
 bool cAICrowB::AccessBool(const char* name, bool* value, bool set) {
     if (!Is(name, "bLeftie"))
-        return cAICharSpec::AccessBool(name, value, set);
+        return cAICrowTree::AccessBool(name, value, set);
     if (set)
         leftie = *value;
     else
         *value = leftie;
-    return true;
-}
-
-bool cAICrowB::AccessInt(const char* name, int* value, bool set) {
-    if (!Is(name, "SteerState"))
-        return cAICharSpec::AccessInt(name, value, set);
-    if (set)
-        return false;
-    *value = steerState;
-    return true;
-}
-
-bool cAICrowB::AccessFloat(const char* name, double* value, bool set) {
-    if (!IsSteeringMember(name))
-        return cAICharSpec::AccessFloat(name, value, set);
-    cAICrowBSteerCtrl* c = GetSteeringControl();
-    return c && c->AccessFloat(name, value, set);
-}
-
-bool cAICrowB::AccessObject(const char* name, cBaseScriptType** value, bool set) {
-    if (!Is(name, "oFather"))
-        return cAICharSpec::AccessObject(name, value, set);
-    if (set)
-        return WriteEntity(&father, *value, true);
-    *value = father.Get();
     return true;
 }
 
@@ -211,11 +109,8 @@ int cAICrowB::CallFunction(const char* name, const sArgCollection* args, lua_Sta
                                            "SetTarget",         "SetTargetAttack2", "SetOwner",
                                            "SetCinematicOwner", "HideAll",          "ShowAll",
                                            "SetRawPosition",    "SetToDelete"};
-    bool known = false;
-    for (const char* m : kMethods)
-        known = known || Is(name, m);
-    if (!known)
-        return cAICharSpec::CallFunction(name, args, state);
+    if (!FlockNameIn(name, kMethods))
+        return cAICrowTree::CallFunction(name, args, state);
     if (!args)
         return 1;
     cScriptArgs in(args);
@@ -279,7 +174,7 @@ int cAICrowB::CallFunction(const char* name, const sArgCollection* args, lua_Sta
         };
         remove(this);
     } else {
-        return cAICharSpec::CallFunction(name, args, state);
+        return cAICrowTree::CallFunction(name, args, state);
     }
     return 0;
 }
@@ -339,7 +234,7 @@ void cAICrowB::UpdateSonSlots() {
     if (cinematic4)
         distance = 300.0f;
     const V3D p = CreaturePosition(GetEntity());
-    const float y = CreatureWrapAngle(CreatureYaw(GetEntity()));
+    const float y = CreatureWrapAngle(Yaw());
     leftSlot = p + Along(y + angle) * distance;
     rightSlot = p + Along(y - angle) * distance;
     slotsValid = true;
@@ -352,7 +247,7 @@ void cAICrowB::UpdateSonSlots() {
 void cAICrowB::UpdateFormationPoint() {
     const float spacing = halfSpacing * 2.0f;
     if (const cAICrowB* f = FatherCrow()) {
-        const float b = CreatureWrapAngle(CreatureYaw(f->GetEntity())) + (leftie ? 0.5f : -0.5f);
+        const float b = CreatureWrapAngle(f->Yaw()) + (leftie ? 0.5f : -0.5f);
         formationPoint = f->formationPoint - Along(b) * spacing;
     } else {
         cEntity* o = owner.Get();
@@ -579,9 +474,9 @@ V3D cAICrowBSteerCtrl::SteeringForce(float step) {
         crow->UpdateFormationPoint();
         const float r = sons ? crow->halfSpacing : 4.0f * crow->halfSpacing;
         if (!Within(p, crow->formationPoint, r))
-            force = Helper().SteerSeek(*this, crow->formationPoint);
+            force = Helper().SteerSeekFrom(*this, p, crow->formationPoint);
         else
-            force = Helper().SteerSeek(*this, crow->formationPoint - Along(CreatureYaw(e)) * 500.0f);
+            force = Helper().SteerSeekFrom(*this, p, crow->formationPoint - Along(crow->Yaw()) * 500.0f);
         break;
     }
     case 1:
@@ -646,7 +541,7 @@ V3D cAICrowBSteerCtrl::SteeringForce(float step) {
         maxSpeed = 5000.0f;
         mass = 0.2f;
         crow->UpdateFormationPoint();
-        return Helper().SteerSeek(*this, crow->formationPoint) + Helper().RandomV3DInRange(1000.0f);
+        return Helper().SteerSeekFrom(*this, p, crow->formationPoint) + Helper().RandomV3DInRange(1000.0f);
     case 6:
         maxSpeed = 2000.0f;
         mass = 0.5f;
@@ -759,14 +654,14 @@ void cAICrowBSteerCtrl::ApplyVelocity(float step) {
     if (cinematic || (crow->steerState != 0 && crow->steerState != 5)) {
         CreatureUpdateMotion(this, true);
     } else {
-        if (e->IsTypeHash(EntityType::Obj))
-            static_cast<cObjEntity*>(e)->SetVelocity(velocity);
+        if (m_movedObj)
+            m_movedObj->SetVelocity(velocity);
         direction = velocity.LengthSq() > 0.0f ? velocity.Normalized() : V3D();
-        CreatureSetAngles(e, CreatureAnglesOf(CreaturePosition(e) - CreaturePosition(crow->owner.Get())));
+        SetMovedAngles(CreatureAnglesOf(CreaturePosition(e) - CreaturePosition(crow->owner.Get())));
     }
     if (cinematic)
         return;
-    const float r = e->IsTypeHash(EntityType::WithLife) ? static_cast<const cWithLifeEntity*>(e)->GetRadius() : 0.0f;
+    const float r = m_movedLife ? m_movedLife->GetRadius() : 0.0f;
     const V3D p = CreaturePosition(e);
     if (p.y + float(r) < crow->flightHeight)
         e->SetPosition(V3D(p.x, crow->flightHeight, p.z));
@@ -778,22 +673,8 @@ int cAICrowE::nameCounter = 0;
 int cAICrowE::catchCounter = 0;
 
 cAICrowE::cAICrowE(cEntity* entity, cAIComponent* creator, const char* behaviourName)
-    : cAICharSpec(entity, creator, behaviourName) {
-    CreatureSetUp(entity, {false, false, false, true});
-}
+    : cAICrowTree(entity, creator, behaviourName, {false, false, false, true}, "Fly") {}
 
-cAICrowESteerCtrl* cAICrowE::GetSteeringControl() const {
-    return LiveControl<cAICrowESteerCtrl>(m_steering);
-}
-cAICrowE* cAICrowE::FatherCrow() const {
-    return CreatureAIOf<cAICrowE>(father.Get());
-}
-cAICrowE* cAICrowE::LeftCrow() const {
-    return CreatureAIOf<cAICrowE>(leftSon.Get());
-}
-cAICrowE* cAICrowE::RightCrow() const {
-    return CreatureAIOf<cAICrowE>(rightSon.Get());
-}
 cHelperFPS* cAICrowE::GetPatrolPoint() const {
     return dynamic_cast<cHelperFPS*>(m_patrolPoint.Get());
 }
@@ -801,46 +682,7 @@ void cAICrowE::SetPatrolPoint(cHelperFPS* point) {
     m_patrolPoint = point;
 }
 
-void cAICrowE::ForSubtree(const std::function<void(cAICrowE*)>& fn) {
-    fn(this);
-    if (cAICrowE* l = LeftCrow())
-        l->ForSubtree(fn);
-    if (cAICrowE* r = RightCrow())
-        r->ForSubtree(fn);
-}
-
-void cAICrowE::CreateSteeringControl() {
-    InstallControl<cAICrowESteerCtrl>(this, "CROW E STEERING CONTROL CHAR", &m_steering);
-}
-
-bool cAICrowE::Think(float step) {
-    if (!GetSteeringControl())
-        CreateSteeringControl();
-    return cAICharSpec::Think(step);
-}
-
-bool cAICrowE::OnActivate() {
-    if (!cAICharSpec::OnActivate())
-        return false;
-    if (!GetSteeringControl())
-        CreateSteeringControl();
-    PlayAction("Fly");
-    return true;
-}
-
-cAIComponent* cAICrowE::CreateState(const char** desc, void* parameters, cAIComponent* owner) {
-    if (desc && Is(*desc, "CROW E STEERING CONTROL CHAR"))
-        return new cAICrowESteerCtrl(GetEntity(), owner);
-    return cAICharSpec::CreateState(desc, parameters, owner);
-}
-
 bool cAICrowE::AccessObject(const char* name, cBaseScriptType** value, bool set) {
-    if (Is(name, "oFather")) {
-        if (set)
-            return WriteEntity(&father, *value, true);
-        *value = father.Get();
-        return true;
-    }
     if (Is(name, "oPatrolPoint")) {
         if (!set) {
             *value = GetPatrolPoint();
@@ -852,12 +694,12 @@ bool cAICrowE::AccessObject(const char* name, cBaseScriptType** value, bool set)
         SetPatrolPoint(point);
         return true;
     }
-    return cAICharSpec::AccessObject(name, value, set);
+    return cAICrowTree::AccessObject(name, value, set);
 }
 
 int cAICrowE::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
     if (!Is(name, "CreateAttrezzoSwarm") && !Is(name, "SetToDelete"))
-        return cAICharSpec::CallFunction(name, args, state);
+        return cAICrowTree::CallFunction(name, args, state);
     if (!args)
         return 1;
     cScriptArgs in(args);
@@ -876,7 +718,7 @@ int cAICrowE::CallFunction(const char* name, const sArgCollection* args, lua_Sta
         DeleteSwarm();
         return 0;
     }
-    return cAICharSpec::CallFunction(name, args, state);
+    return cAICrowTree::CallFunction(name, args, state);
 }
 
 void cAICrowE::CreateSwarm(int ranksIn, int rankIn, float speedIn, float spacingIn, float angle, float spread) {
@@ -1001,26 +843,13 @@ void cAICrowESteerCtrl::ApplyVelocity(float step) {
 int cAICrowF::sonCounter = 1;
 
 cAICrowF::cAICrowF(cEntity* entity, cAIComponent* creator, const char* behaviourName)
-    : cAIEnemy(entity, creator, behaviourName) {
-    CreatureSetUp(entity, {false, false, false, true});
+    : cAICrowTree(entity, creator, behaviourName, {false, false, false, true}, "Fly") {
+    steerState = LANDED;
     bInvulnerableToFairy = true;
     bInvulnerableToBerserkFairy = true;
     canJoinAttacks = false;
     if (entity)
         requestedName = entity->GetName();
-}
-
-cAICrowFSteerCtrl* cAICrowF::GetSteeringControl() const {
-    return LiveControl<cAICrowFSteerCtrl>(m_steering);
-}
-cAICrowF* cAICrowF::FatherCrow() const {
-    return CreatureAIOf<cAICrowF>(father.Get());
-}
-cAICrowF* cAICrowF::LeftCrow() const {
-    return CreatureAIOf<cAICrowF>(leftSon.Get());
-}
-cAICrowF* cAICrowF::RightCrow() const {
-    return CreatureAIOf<cAICrowF>(rightSon.Get());
 }
 
 cEntity* cAICrowF::TargetEntity() const {
@@ -1036,74 +865,18 @@ cAICrowF* cAICrowF::Root() {
     return c;
 }
 
-void cAICrowF::ForSubtree(const std::function<void(cAICrowF*)>& fn) {
-    fn(this);
-    for (cAICrowF* son : {RightCrow(), LeftCrow()})
-        if (son) {
-            son->SetEnable(true);
-            son->ForSubtree(fn);
-        }
-}
-
-void cAICrowF::CreateSteeringControl() {
-    InstallControl<cAICrowFSteerCtrl>(this, "CROW F STEERING CONTROL CHAR", &m_steering);
-}
-
-bool cAICrowF::Think(float step) {
-    if (!GetSteeringControl())
-        CreateSteeringControl();
-    return cAIEnemy::Think(step);
-}
-
-bool cAICrowF::OnActivate() {
-    if (!cAIChar::OnActivate())
-        return false;
-    if (!GetSteeringControl())
-        CreateSteeringControl();
-    PlayAction("Fly");
-    return true;
-}
-
-cAIComponent* cAICrowF::CreateState(const char** desc, void* parameters, cAIComponent* owner) {
-    if (desc && Is(*desc, "CROW F STEERING CONTROL CHAR"))
-        return new cAICrowFSteerCtrl(GetEntity(), owner);
-    return cAIEnemy::CreateState(desc, parameters, owner);
-}
-
 bool cAICrowF::AccessBool(const char* name, bool* value, bool set) {
-    return name && name[0] == 'b' && cAIEnemy::AccessBool(name, value, set);
-}
-
-bool cAICrowF::AccessInt(const char* name, int* value, bool set) {
-    if (!Is(name, "SteerState"))
-        return cAIEnemy::AccessInt(name, value, set);
-    if (set)
-        return false;
-    *value = steerState;
-    return true;
-}
-
-bool cAICrowF::AccessFloat(const char* name, double* value, bool set) {
-    if (!IsSteeringMember(name))
-        return cAIEnemy::AccessFloat(name, value, set);
-    cAICrowFSteerCtrl* c = GetSteeringControl();
-    return c && c->AccessFloat(name, value, set);
+    return name && name[0] == 'b' && cAICrowTree::AccessBool(name, value, set);
 }
 
 bool cAICrowF::AccessObject(const char* name, cBaseScriptType** value, bool set) {
-    if (Is(name, "oFather")) {
-        if (set)
-            return WriteEntity(&father, *value, true);
-        *value = father.Get();
-        return true;
-    }
     const cCreatureRef* ref = Is(name, "oPost1")      ? &post1
                               : Is(name, "oPost2")    ? &post2
                               : Is(name, "oLeftSon")  ? &leftSon
                               : Is(name, "oRightSon") ? &rightSon
                                                       : nullptr;
     if (!ref)
-        return cAIEnemy::AccessObject(name, value, set);
+        return cAICrowTree::AccessObject(name, value, set);
     if (set)
         return false;
     *value = ref->Get();
@@ -1113,11 +886,8 @@ bool cAICrowF::AccessObject(const char* name, cBaseScriptType** value, bool set)
 int cAICrowF::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
     static const char* const kMethods[] = {"SetSteerState", "LocateAllAt", "CreateSons",   "GoTo",
                                            "GoToSpecial",   "FakeDamage",  "SetTargetName"};
-    bool known = false;
-    for (const char* m : kMethods)
-        known = known || Is(name, m);
-    if (!known)
-        return cAIEnemy::CallFunction(name, args, state);
+    if (!FlockNameIn(name, kMethods))
+        return cAICrowTree::CallFunction(name, args, state);
     if (!args)
         return 1;
     cScriptArgs in(args);
@@ -1166,7 +936,7 @@ int cAICrowF::CallFunction(const char* name, const sArgCollection* args, lua_Sta
         if (in.ReadString(text, sizeof(text)))
             SetTargetName(text);
     } else {
-        return cAIEnemy::CallFunction(name, args, state);
+        return cAICrowTree::CallFunction(name, args, state);
     }
     return 0;
 }

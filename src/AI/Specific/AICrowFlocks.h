@@ -10,6 +10,7 @@
 #include "AI/Specific/AICharSpec.h"
 #include "AI/Specific/AICreature.h"
 #include "AI/Specific/AIEnemy.h"
+#include "AI/Specific/AIFlockMember.h"
 #include "Global/Script/BaseScriptType.h"
 
 #include <functional>
@@ -22,28 +23,19 @@ class cHelperFPS;
 
 // Crow flock in formation -------------------------------------------------------------
 
-class cAICrowB : public cAICharSpec {
+class cAICrowB : public cAICrowTree<cAICrowB, cAISteeredFlockMember<cAICharSpec, cAICrowBSteerCtrl>> {
 public:
     enum { CATCH_LIMIT = 4 };
 
     cAICrowB(cEntity* entity, cAIComponent* creator, const char* behaviourName);
 
     bool AccessBool(const char* name, bool* value, bool set) override;
-    bool AccessInt(const char* name, int* value, bool set) override;
-    bool AccessFloat(const char* name, double* value, bool set) override;
-    bool AccessObject(const char* name, cBaseScriptType** value, bool set) override;
     int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
     const char* GetDesc() const override { return "CROW B CHAR"; }
     bool IsThisYourDesc(const char** desc) override {
         return (desc && AIDescEquals(*desc, "CROW B CHAR")) || cAICharSpec::IsThisYourDesc(desc);
     }
-    bool OnActivate() override;
     void DebugDraw() override {}
-    cAIComponent* CreateState(const char** desc, void* parameters, cAIComponent* owner) override;
-    virtual void CreateSteeringControl();
-    // The control is (re)made on the first think after activation: activating the
-    // state controller drops the state installed before it.
-    bool Think(float step) override;
 
     void CreateSons(int ranks, int rank, cEntity* ownerEntity, float spacing, float height);
     void UpdateSonSlots();
@@ -56,15 +48,11 @@ public:
     void Catch();
     void ReleaseAll();
     void CatchByState();
-    // This crow, then its left son's subtree, then its right son's.
-    void ForSubtree(const std::function<void(cAICrowB*)>& fn);
 
-    cAICrowBSteerCtrl* GetSteeringControl() const;
-    cAICrowB* FatherCrow() const;
-    cAICrowB* LeftCrow() const;
-    cAICrowB* RightCrow() const;
     bool HasSons() const { return LeftCrow() || RightCrow(); }
     const V3D& SlotInFather() const;
+    // CreatureYaw of the crow's entity; the flock asks it of every crow each step.
+    float Yaw() const;
 
     static int nameCounter;
     static int catchCounter;
@@ -72,7 +60,7 @@ public:
 
     bool caught = false;
     V3D leftSlot, rightSlot;
-    cCreatureRef father, leftSon, rightSon, owner, target, cinematicOwner;
+    cCreatureRef owner, target, cinematicOwner;
     V3D curveStart, curveEnd, curveMiddle;
     bool leftie = false;
     float flightHeight = 0.0f;
@@ -82,22 +70,24 @@ public:
     int rank = 0;
     int ranks = 0;
     float heightOffset = 0.0f;
-    int steerState = 0;
     int cinematicState = 0;
     V3D attackPoint;
 
 private:
-    cWeakRef m_steering; // owned by the state controller
+    // The entity Yaw last asked for and that entity as an object (null when not one).
+    mutable const cEntity* m_yawOf = nullptr;
+    mutable const cObjEntity* m_yawBody = nullptr;
 };
 
 class cAICrowBSteerCtrl : public cAICreatureSteerCtrl {
 public:
+    static constexpr const char* kDesc = "CROW B STEERING CONTROL CHAR";
+
     cAICrowBSteerCtrl(cEntity* entity, cAIComponent* creator) : cAICreatureSteerCtrl(entity, creator) {}
 
-    const char* GetDesc() const override { return "CROW B STEERING CONTROL CHAR"; }
+    const char* GetDesc() const override { return kDesc; }
     bool IsThisYourDesc(const char** desc) override {
-        return (desc && AIDescEquals(*desc, "CROW B STEERING CONTROL CHAR")) ||
-               cAISteeringControl::IsThisYourDesc(desc);
+        return (desc && AIDescEquals(*desc, kDesc)) || cAISteeringControl::IsThisYourDesc(desc);
     }
     V3D ComputeSteering(float step) override;
     void ApplyVelocity(float step) override;
@@ -124,7 +114,7 @@ public:
 
 // Crow swarm on a patrol path ---------------------------------------------------------
 
-class cAICrowE : public cAICharSpec {
+class cAICrowE : public cAICrowTree<cAICrowE, cAIFlockMember<cAICharSpec, cAICrowESteerCtrl>> {
 public:
     enum { CATCH_LIMIT = 8 };
 
@@ -136,13 +126,7 @@ public:
     bool IsThisYourDesc(const char** desc) override {
         return (desc && AIDescEquals(*desc, "CROW E CHAR")) || cAICharSpec::IsThisYourDesc(desc);
     }
-    bool OnActivate() override;
     void DebugDraw() override {}
-    cAIComponent* CreateState(const char** desc, void* parameters, cAIComponent* owner) override;
-    virtual void CreateSteeringControl();
-    // The control is (re)made on the first think after activation: activating the
-    // state controller drops the state installed before it.
-    bool Think(float step) override;
 
     void CreateSwarm(int ranks, int rank, float speed, float spacing, float angle, float spread);
     void UpdateSlots();
@@ -150,12 +134,7 @@ public:
     void Catch();
     void ReleaseAll();
     void CatchOddLeft();
-    void ForSubtree(const std::function<void(cAICrowE*)>& fn);
 
-    cAICrowESteerCtrl* GetSteeringControl() const;
-    cAICrowE* FatherCrow() const;
-    cAICrowE* LeftCrow() const;
-    cAICrowE* RightCrow() const;
     cHelperFPS* GetPatrolPoint() const;
     void SetPatrolPoint(cHelperFPS* point);
 
@@ -166,7 +145,6 @@ public:
     V3D leftSlot, rightSlot;
     float spacing = 0.0f;
     float slotAngle = 0.0f;
-    cCreatureRef father, leftSon, rightSon;
     bool leftie = false;
     float speed = 100.0f;
     int rank = 0;
@@ -176,17 +154,17 @@ public:
 
 private:
     cWeakRef m_patrolPoint;
-    cWeakRef m_steering;
 };
 
 class cAICrowESteerCtrl : public cAICreatureSteerCtrl {
 public:
+    static constexpr const char* kDesc = "CROW E STEERING CONTROL CHAR";
+
     cAICrowESteerCtrl(cEntity* entity, cAIComponent* creator) : cAICreatureSteerCtrl(entity, creator) {}
 
-    const char* GetDesc() const override { return "CROW E STEERING CONTROL CHAR"; }
+    const char* GetDesc() const override { return kDesc; }
     bool IsThisYourDesc(const char** desc) override {
-        return (desc && AIDescEquals(*desc, "CROW E STEERING CONTROL CHAR")) ||
-               cAISteeringControl::IsThisYourDesc(desc);
+        return (desc && AIDescEquals(*desc, kDesc)) || cAISteeringControl::IsThisYourDesc(desc);
     }
     V3D ComputeSteering(float step) override;
     void ApplyVelocity(float step) override;
@@ -197,51 +175,37 @@ public:
 
 // Perching crow flock -----------------------------------------------------------------
 
-class cAICrowF : public cAIEnemy {
+class cAICrowF
+    : public cAICrowTree<cAICrowF, cAISteeredFlockMember<cAIEnemy, cAICrowFSteerCtrl>, eSonWalk::RightFirstEnabling> {
 public:
     enum { LANDED = -1 };
 
     cAICrowF(cEntity* entity, cAIComponent* creator, const char* behaviourName);
 
     bool AccessBool(const char* name, bool* value, bool set) override;
-    bool AccessInt(const char* name, int* value, bool set) override;
-    bool AccessFloat(const char* name, double* value, bool set) override;
     bool AccessObject(const char* name, cBaseScriptType** value, bool set) override;
     int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
     const char* GetDesc() const override { return "CROW F CHAR"; }
     bool IsThisYourDesc(const char** desc) override {
         return (desc && AIDescEquals(*desc, "CROW F CHAR")) || cAIEnemy::IsThisYourDesc(desc);
     }
-    bool OnActivate() override;
     void OnDamage(int, const char*) override {}
-    cAIComponent* CreateState(const char** desc, void* parameters, cAIComponent* owner) override;
-    virtual void CreateSteeringControl();
-    // The control is (re)made on the first think after activation: activating the
-    // state controller drops the state installed before it.
-    bool Think(float step) override;
 
     void CreateSons();
     void SetSteerState(int state, bool subtree);
     void SetTargetName(const char* name);
     void UpdateSonSlots();
     void SetPosts(cEntity* first, cEntity* second);
-    // This crow, then its right son's subtree, then its left son's, each son enabled on the way.
-    void ForSubtree(const std::function<void(cAICrowF*)>& fn);
     cAICrowF* Root();
     bool AllArrived();
 
-    cAICrowFSteerCtrl* GetSteeringControl() const;
-    cAICrowF* FatherCrow() const;
-    cAICrowF* LeftCrow() const;
-    cAICrowF* RightCrow() const;
     cEntity* TargetEntity() const;
 
     static int sonCounter;
 
     int index = 0;
-    cCreatureRef father, leftSon, rightSon, post1, post2;
+    cCreatureRef post1, post2;
     V3D slot;
-    int steerState = LANDED;
     V3D risePoint;
     bool arrived = false;
     char targetName[128] = {};
@@ -251,17 +215,17 @@ public:
 
 private:
     void CreateSon(int level, bool left);
-    cWeakRef m_steering;
 };
 
 class cAICrowFSteerCtrl : public cAICreatureSteerCtrl {
 public:
+    static constexpr const char* kDesc = "CROW F STEERING CONTROL CHAR";
+
     cAICrowFSteerCtrl(cEntity* entity, cAIComponent* creator);
 
-    const char* GetDesc() const override { return "CROW F STEERING CONTROL CHAR"; }
+    const char* GetDesc() const override { return kDesc; }
     bool IsThisYourDesc(const char** desc) override {
-        return (desc && AIDescEquals(*desc, "CROW F STEERING CONTROL CHAR")) ||
-               cAISteeringControl::IsThisYourDesc(desc);
+        return (desc && AIDescEquals(*desc, kDesc)) || cAISteeringControl::IsThisYourDesc(desc);
     }
     V3D ComputeSteering(float step) override;
     void ApplyVelocity(float step) override;

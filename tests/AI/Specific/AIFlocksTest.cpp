@@ -684,4 +684,44 @@ TEST_F(AIFlocksTest, FactoryRowsMakeTheFlockClasses) {
     }
 }
 
+// Each class runs its own control after a step; only the classes with steering
+// states answer "SteerState", only the crows "oFather".
+TEST_F(AIFlocksTest, FlockClassesRunTheirOwnControlAndAnswerTheirMembers) {
+    struct Case {
+        const char* kind;
+        const char* control;
+        bool steerMembers, father;
+    } cases[] = {
+        {"CrowB", "CROW B STEERING CONTROL CHAR", true, true}, {"CrowE", "CROW E STEERING CONTROL CHAR", false, true},
+        {"CrowF", "CROW F STEERING CONTROL CHAR", true, true}, {"BatC", "BAT C STEERING CONTROL CHAR", false, false},
+        {"Bat", "BAT STEERING CONTROL CHAR", true, false},     {"BatB", "BAT B STEERING CONTROL CHAR", true, false}};
+    for (const Case& c : cases) {
+        cWalkCharEntity* w = Walker(c.kind, c.kind, 0, 0, 0);
+        sCreateAIRequest request;
+        request.behaviour = c.kind;
+        ASSERT_EQ(CreateAIFor(w, request), CREATE_AI_CREATED) << c.kind;
+        auto* ai = dynamic_cast<cAICharSpec*>(w->GetAIChar());
+        ASSERT_NE(ai, nullptr) << c.kind;
+        ai->SetEnable(true);
+        // A swarm leader without a patrol point deletes its swarm.
+        cHelperFPS far;
+        far.SetPosition(V3D(0, 0, 50000));
+        cBaseScriptType* point = &far;
+        ai->AccessObject("oPatrolPoint", &point, true);
+        Steps(2);
+        const cAIComponent* state = ai->GetStateController()->GetState();
+        ASSERT_NE(state, nullptr) << c.kind;
+        EXPECT_STREQ(state->GetDesc(), c.control);
+        int steerState = 7;
+        double speed = 0;
+        EXPECT_EQ(ai->AccessInt("SteerState", &steerState, false), c.steerMembers) << c.kind;
+        EXPECT_TRUE(ai->AccessFloat("SteeringSpeed", &speed, false)) << c.kind; // the running control answers
+        cBaseScriptType* father = player;
+        EXPECT_EQ(ai->AccessObject("oFather", &father, false), c.father) << c.kind;
+        if (c.father) {
+            EXPECT_EQ(father, nullptr) << c.kind;
+        }
+    }
+}
+
 } // namespace
