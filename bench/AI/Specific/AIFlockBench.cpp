@@ -77,38 +77,59 @@ V3D Along(float a) {
     return V3D(std::sin(a), 0.0f, std::cos(a));
 }
 
-// The same slots, formation points, seek forces and integrations, directly.
+float Wrap(float a) {
+    while (a > 3.1415927f)
+        a -= 6.2831855f;
+    while (a <= -3.1415927f)
+        a += 6.2831855f;
+    return a;
+}
+
+// The same slots, formation points (from each father's yaw and side, the
+// root's from the owner's), seek forces, headings and integrations, directly.
 void BM_PlainSlots63(benchmark::State& state) {
     Formation& f = F();
     const size_t n = f.crows.size();
     std::vector<V3D> velocity(n), point(n);
     std::vector<int> father(n, -1);
-    for (size_t i = 0; i < n; ++i)
+    std::vector<float> side(n), lift(n);
+    for (size_t i = 0; i < n; ++i) {
         for (size_t j = 0; j < n; ++j)
             if (f.crows[i]->FatherCrow() == f.crows[j])
                 father[i] = int(j);
+        side[i] = f.crows[i]->leftie ? 0.5f : -0.5f;
+        lift[i] = f.crows[i]->heightOffset;
+    }
+    const float floorY = f.root->flightHeight;
     for (auto _ : state) {
         V3D o;
         f.owner->GetPosition(&o);
+        const float ownerYaw = Wrap(static_cast<cObjEntity*>(f.owner)->GetAngles().y);
         for (size_t i = 0; i < n; ++i) {
-            cEntity* e = f.crows[i]->GetEntity();
+            auto* e = static_cast<cObjEntity*>(f.crows[i]->GetEntity());
             V3D p;
             e->GetPosition(&p);
-            const float yaw = static_cast<cObjEntity*>(e)->GetAngles().y;
+            const float yaw = Wrap(e->GetAngles().y);
             benchmark::DoNotOptimize(p + Along(yaw + 0.78f) * 150.0f);
             benchmark::DoNotOptimize(p + Along(yaw - 0.78f) * 150.0f);
-            if (father[i] < 0)
-                point[i] = o + Along(0.0f) * (float(Formation::RANKS - 2) * 500.0f);
-            else
-                point[i] = point[size_t(father[i])] - Along(0.5f) * 500.0f;
+            if (father[i] < 0) {
+                point[i] = o + Along(ownerYaw) * (float(Formation::RANKS - 2) * 500.0f);
+            } else {
+                const size_t j = size_t(father[i]);
+                const float fatherYaw = Wrap(static_cast<cObjEntity*>(f.crows[j]->GetEntity())->GetAngles().y);
+                point[i] = point[j] - Along(fatherYaw + side[i]) * 500.0f;
+            }
+            point[i].y += lift[i];
             const V3D force = (point[i] - p).Normalized() * 3800.0f - velocity[i];
             velocity[i] = velocity[i] + force * (kStep / 0.2f);
             if (velocity[i].LengthSq() > 3800.0f * 3800.0f)
                 velocity[i] = velocity[i].Normalized() * 3800.0f;
-            static_cast<cObjEntity*>(e)->SetVelocity(velocity[i]);
+            e->SetVelocity(velocity[i]);
+            benchmark::DoNotOptimize(velocity[i].Normalized());
             const V3D d = p - o;
-            static_cast<cObjEntity*>(e)->SetLogicAngles(
-                V3D(std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)), std::atan2(d.x, d.z), 0.0f));
+            e->SetLogicAngles(V3D(std::atan2(d.y, std::sqrt(d.x * d.x + d.z * d.z)), std::atan2(d.x, d.z), 0.0f));
+            if (p.y < floorY)
+                e->SetPosition(V3D(p.x, floorY, p.z));
         }
     }
 }
