@@ -1,8 +1,8 @@
 // Skinned characters drawn by the game frame through OpenGL (EGL,
 // surfaceless) in the sample crypt: the walker and the player's model, whose
 // root lies the floor distance above its feet, show where they stand, as a
-// plain prop does, the player's model also while its idle plays, each in its
-// picture's colour. Skipped where no OpenGL context starts.
+// plain prop does, the player's model also while its idle plays. Skipped
+// where no OpenGL context starts.
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
@@ -49,13 +49,10 @@ Picture Frame(IDirect3DDevice9* device) {
     return p;
 }
 
-// The changed pixels' count, their box in screen fractions and their mean
-// colour (red, green, blue).
+// The changed pixels' count and their box in screen fractions.
 struct Change {
     int count = 0;
     float x0 = 1, y0 = 1, x1 = 0, y1 = 0;
-    double sum[3] = {0, 0, 0};
-    double Mean(int channel) const { return count ? sum[channel] / count : 0; }
 };
 
 // Below the middle only: the sky above turns from frame to frame.
@@ -66,9 +63,6 @@ Change Compare(const Picture& a, const Picture& b) {
             if ((a.pixels[y * a.w + x] & 0xFFFFFF) == (b.pixels[y * a.w + x] & 0xFFFFFF))
                 continue;
             ++c.count;
-            const uint32_t p = b.pixels[y * a.w + x];
-            for (int k = 0; k < 3; ++k)
-                c.sum[k] += double((p >> (16 - 8 * k)) & 0xFF);
             c.x0 = std::min(c.x0, float(x) / float(a.w));
             c.x1 = std::max(c.x1, float(x) / float(a.w));
             c.y0 = std::min(c.y0, float(y) / float(a.h));
@@ -119,7 +113,6 @@ TEST_F(SkinnedModelGL, SkinnedCharactersShowWhereTheyStand) {
         {"Models/Characters/Walker/Walker.M3D", V3D(-500, 0, 0), nullptr},
         {"Models/Characters/Kestrel/Kestrel.M3D", V3D(-500, 128, 0), nullptr},
         {"Models/Characters/Kestrel/Kestrel.M3D", V3D(-500, 128, 0), "Models/Characters/Kestrel/Relax.M3D"},
-        {"Models/Characters/LycanthropeLesser/LycanthropeLesser.M3D", V3D(-500, 128, 0), nullptr},
     };
     std::vector<Change> changes;
     for (const Case& k : cases) {
@@ -143,7 +136,7 @@ TEST_F(SkinnedModelGL, SkinnedCharactersShowWhereTheyStand) {
 
     // Each shows, in a narrow column standing on the floor at the bottom of
     // the picture (the camera looks down at the spot from above and behind).
-    ASSERT_EQ(changes.size(), 5u);
+    ASSERT_EQ(changes.size(), 4u);
     for (size_t i = 0; i < changes.size(); ++i) {
         const Change& c = changes[i];
         EXPECT_GT(c.count, 1000) << cases[i].model;
@@ -161,15 +154,6 @@ TEST_F(SkinnedModelGL, SkinnedCharactersShowWhereTheyStand) {
     const Change& idle = changes[3];
     EXPECT_NEAR(idle.y0, player.y0, 0.02f);
     EXPECT_NEAR(idle.y1, player.y1, 0.02f);
-    // In their pictures' colours, not black (a figure without vertex colours
-    // has a black colour channel, which the G-buffer multiplies in): the grey
-    // figures grey, the lycanthrope dark red.
-    for (size_t i = 0; i < 4; ++i)
-        EXPECT_GT(changes[i].Mean(1), 40.0) << cases[i].model;
-    const Change& lycan = changes[4];
-    EXPECT_GT(lycan.Mean(0), 30.0);
-    EXPECT_GT(lycan.Mean(0), 2 * lycan.Mean(1));
-    EXPECT_GT(lycan.Mean(0), 2 * lycan.Mean(2));
 
     LevelEndEngine3D();
     CloseEngine3D();

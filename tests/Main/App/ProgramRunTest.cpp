@@ -2574,29 +2574,42 @@ TEST_F(ProgramRun, CryptFlocksSqueakArriveAndFinish) {
 }
 
 // On OpenGL the crypt's lesser lycanthrope shows in its own dark red where
-// its entity projects, seen through the follow camera once it has seen
-// Kestrel. The run's script logs that point (in the 2D layer's 640 by 480
-// units, whose width the frame's aspect scales) and holds the world still,
-// so the last frame shows that moment. (Black there meant a figure without
-// vertex colours: the G-buffer's surface colour is its picture times them.)
+// its entity projects. Once it has seen Kestrel the run's script turns the
+// follow camera on it from 400 units towards Kestrel, then logs the point it
+// projects to (in the 2D layer's 640 by 480 units, whose width the frame's
+// aspect scales) and holds the world still, so the last frame shows that
+// moment. (Black there meant a figure without vertex colours: the G-buffer's
+// surface colour is its picture times them.)
 TEST_F(ProgramRun, CryptLycanthropeShowsDarkRedWhereItProjectsOnOpenGL) {
     std::ofstream(game + "/Scripts/init.lua", std::ios::app) << R"(
 local lycanLooks = init.LycanLooks
 function init.LycanLooks()
     lycanLooks()
-    local lycan = Game.GetEntity("Lycan")
-    if init.lycanFramed or lycan == nil or not init.lycanSaw or not lycan:IsInFrustum() then
+    local lycan, kestrel = Game.GetEntity("Lycan"), Game.GetEntity("Kestrel")
+    local cam = Game.GetEntity("PlayerCam")
+    if init.lycanFramed or lycan == nil or kestrel == nil or cam == nil or not init.lycanSaw then
         return
     end
     init.lycanFramed = true
+    -- On its clear line to Kestrel, 80 above it, looking at a point 70 above
+    -- its middle: it stands below the view's middle.
+    local p, k = lycan.Pos, kestrel.Pos
+    local dx, dz = k.x - p.x, k.z - p.z
+    local d = math.sqrt(dx * dx + dz * dz)
+    local yaw = math.deg(math.atan2(-dx, -dz))
+    cam:ForceCameraParams(p.x + 400 * dx / d, p.y + 80, p.z + 400 * dz / d, math.deg(math.atan2(10, 400)), yaw, 0,
+                          60, 60, 0, 0)
+    Game.AddScheduledFunc(Game.GetTime() + 0.05, "lycanframe", "init.LycanFrame")
+end
+function init.LycanFrame()
     Game.Pause(true)
-    local x, y = Scorer.Get2DPos(lycan.Pos)
+    local x, y = Scorer.Get2DPos(Game.GetEntity("Lycan").Pos)
     print(string.format("Frame: Lycan at %.2f %.2f", x, y))
 end
 )";
     const std::string shot = home.Root() + "/lycan.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
-    // A small frame keeps the software renderer quick.
+    // A smaller frame keeps the software renderer quicker.
     ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Frame: Lycan at "});
     ::unsetenv("DUSKMIRE_SCREEN");
