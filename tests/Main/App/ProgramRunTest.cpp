@@ -2572,3 +2572,91 @@ TEST_F(ProgramRun, CryptFlocksSqueakArriveAndFinish) {
     EXPECT_EQ(r.log.find("Creatures: flocks not placed"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
+
+// On OpenGL the crypt's lesser lycanthrope shows in its own dark red where
+// its entity projects. Once it has seen Kestrel the run's script turns the
+// follow camera on it from 400 units towards Kestrel, then logs the point it
+// projects to (in the 2D layer's 640 by 480 units, whose width the frame's
+// aspect scales) and holds the world still, so the last frame shows that
+// moment. (Black there meant a figure without vertex colours: the G-buffer's
+// surface colour is its picture times them.)
+TEST_F(ProgramRun, CryptLycanthropeShowsDarkRedWhereItProjectsOnOpenGL) {
+    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << R"(
+local lycanLooks = init.LycanLooks
+function init.LycanLooks()
+    lycanLooks()
+    local lycan, kestrel = Game.GetEntity("Lycan"), Game.GetEntity("Kestrel")
+    local cam = Game.GetEntity("PlayerCam")
+    if init.lycanFramed or lycan == nil or kestrel == nil or cam == nil or not init.lycanSaw then
+        return
+    end
+    init.lycanFramed = true
+    -- On its clear line to Kestrel, 80 above it, looking at a point 70 above
+    -- its middle: it stands below the view's middle.
+    local p, k = lycan.Pos, kestrel.Pos
+    local dx, dz = k.x - p.x, k.z - p.z
+    local d = math.sqrt(dx * dx + dz * dz)
+    local yaw = math.deg(math.atan2(-dx, -dz))
+    cam:ForceCameraParams(p.x + 400 * dx / d, p.y + 80, p.z + 400 * dz / d, math.deg(math.atan2(10, 400)), yaw, 0,
+                          60, 60, 0, 0)
+    Game.AddScheduledFunc(Game.GetTime() + 0.05, "lycanframe", "init.LycanFrame")
+end
+function init.LycanFrame()
+    Game.Pause(true)
+    local x, y = Scorer.Get2DPos(Game.GetEntity("Lycan").Pos)
+    print(string.format("Frame: Lycan at %.2f %.2f", x, y))
+end
+)";
+    const std::string shot = home.Root() + "/lycan.bmp";
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    // A smaller frame keeps the software renderer quicker.
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Frame: Lycan at "});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    const size_t framed = At(r, "Frame: Lycan at ");
+    ASSERT_NE(framed, std::string::npos) << r.log;
+    float vx = 0, vy = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + framed, "Frame: Lycan at %f %f", &vx, &vy), 2) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    std::ifstream in(shot, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 54u);
+    int32_t width = 0, height = 0;
+    uint32_t offset = 0;
+    uint16_t bits = 0;
+    std::memcpy(&offset, &bytes[10], 4);
+    std::memcpy(&width, &bytes[18], 4);
+    std::memcpy(&height, &bytes[22], 4);
+    std::memcpy(&bits, &bytes[28], 2);
+    ASSERT_GT(width, 0);
+    ASSERT_GE(bits, 24);
+    const int h = height < 0 ? -height : height;
+    const int stride = ((width * bits / 8) + 3) & ~3;
+    ASSERT_GE(bytes.size(), size_t(offset) + size_t(stride) * h);
+    // The 2D layer's x runs over the frame's width scaled by the 4:3 layer's
+    // aspect over the frame's; its y over the whole height.
+    const float aspect = (640.0f / 480.0f) / (float(width) / float(h));
+    const int px = int(((vx / 320.0f - 1.0f) * aspect + 1.0f) * 0.5f * float(width));
+    const int py = int(vy / 480.0f * float(h));
+    ASSERT_GE(px, 2);
+    ASSERT_LT(px, width - 2);
+    ASSERT_GE(py, 2);
+    ASSERT_LT(py, h - 2);
+    // The mean colour of the 5 by 5 pixels round the point.
+    int sum[3] = {0, 0, 0};
+    for (int y = py - 2; y <= py + 2; ++y)
+        for (int x = px - 2; x <= px + 2; ++x) {
+            const int row = height < 0 ? y : h - 1 - y;
+            const auto* p =
+                reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
+            for (int k = 0; k < 3; ++k)
+                sum[k] += p[2 - k];
+        }
+    const int red = sum[0] / 25, green = sum[1] / 25, blue = sum[2] / 25;
+    EXPECT_GT(red, 30) << px << "," << py << " rgb " << red << " " << green << " " << blue;
+    EXPECT_GT(red, 2 * green) << px << "," << py << " rgb " << red << " " << green << " " << blue;
+    EXPECT_GT(red, 2 * blue) << px << "," << py << " rgb " << red << " " << green << " " << blue;
+}

@@ -49,6 +49,21 @@ Object Node(const std::string& name, const std::string& parent, Vec3 position) {
     return o;
 }
 
+// White vertex colours on every mesh of a figure that has none: without them
+// the colour channel is black, and the G-buffer's surface colour is the
+// picture times it.
+Scene WhiteVertexColours(Scene s) {
+    for (Object& o : s.objects) {
+        Mesh& m = o.mesh;
+        if (m.vertices.empty() || !m.vertexColors.values.empty())
+            continue;
+        m.vertexColors.values.assign(m.vertices.size(), Vec3{1, 1, 1});
+        for (const auto& f : m.faces)
+            m.vertexColors.faces.push_back({f[0], f[1], f[2]});
+    }
+    return s;
+}
+
 // An animation file of a model: every node of the model (so it binds as a
 // node animation), static unless move() changes its tracks.
 template <class Move> Scene AnimationOf(const Scene& model, int frames, Move move) {
@@ -78,7 +93,7 @@ Scene UnknownModel() {
     box.kind = "Geometria";
     box.mesh = Box(25, 25, 50, 0);
     s.objects.push_back(box);
-    return s;
+    return WhiteVertexColours(s);
 }
 
 // A sky: a large box around the camera, its faces seen from inside.
@@ -91,13 +106,9 @@ Scene SkyModel(const std::string& bitmap) {
     Object dome = Node("Dome", "DC_Root", {0, 0, 0});
     dome.kind = "Geometria";
     dome.mesh = Box(4000, 4000, 4000, 0);
-    // White vertex colours: the picture shows as it is.
-    for (size_t v = 0; v < dome.mesh.vertices.size(); ++v)
-        dome.mesh.vertexColors.values.push_back({1, 1, 1});
-    for (const auto& f : dome.mesh.faces)
-        dome.mesh.vertexColors.faces.push_back({f[0], f[1], f[2]});
     s.objects.push_back(dome);
-    return s;
+    // The picture shows as it is.
+    return WhiteVertexColours(s);
 }
 
 Scene ChestModel() {
@@ -136,7 +147,7 @@ Scene ChestModel() {
     light.light.attStart = 20;
     light.light.attEnd = 150;
     s.objects.push_back(light);
-    return s;
+    return WhiteVertexColours(s);
 }
 
 // The first-person hands: two forearms reaching forward (+z) below the eye
@@ -157,7 +168,7 @@ Scene HandsModel() {
     Object cam = Node("Camera01", "DC_Root", {0, 0, 0});
     cam.kind = "Camara";
     s.objects.push_back(cam);
-    return s;
+    return WhiteVertexColours(s);
 }
 
 // The arms rising from below the view (show) or sinking out of it (hide).
@@ -189,7 +200,7 @@ Scene SpotLightModel() {
     beam.light.attStart = 5;
     beam.light.attEnd = 1600;
     s.objects.push_back(beam);
-    return s;
+    return WhiteVertexColours(s);
 }
 
 // The menu's travel book lying closed on the origin: the right cover and
@@ -225,12 +236,6 @@ Scene TravelBookModel(const std::string& sceneName) {
         if (p.half[0] > 0) {
             o.kind = "Geometria";
             o.mesh = Box(p.half[0], p.half[1], p.half[2], p.material);
-            // White vertex colours: a mesh without them has a black colour
-            // channel, and the G-buffer's surface colour is the picture times it.
-            for (size_t v = 0; v < o.mesh.vertices.size(); ++v)
-                o.mesh.vertexColors.values.push_back({1, 1, 1});
-            for (const auto& f : o.mesh.faces)
-                o.mesh.vertexColors.faces.push_back({f[0], f[1], f[2]});
         }
         s.objects.push_back(o);
     }
@@ -238,7 +243,7 @@ Scene TravelBookModel(const std::string& sceneName) {
     for (Object& o : s.objects)
         if (o.name == "BoB_TravelBook_Spine_L")
             o.pivot.rotation = {0, 1, 0, 3.1415927f};
-    return s;
+    return WhiteVertexColours(s);
 }
 
 // The left half's turn about the spine from one angle to another over the frames.
@@ -283,7 +288,7 @@ Scene CandleModel() {
     flame.light.attStart = 2;
     flame.light.attEnd = 60;
     s.objects.push_back(flame);
-    return s;
+    return WhiteVertexColours(s);
 }
 
 // The chest's far level of detail: body and lid only.
@@ -390,7 +395,7 @@ Scene WalkerModel() {
             m.normals.push_back({n, n, n});
         }
     s.objects.push_back(body);
-    return s;
+    return WhiteVertexColours(s);
 }
 
 // The player character: the walker rig with the floor dummy at its feet and
@@ -444,7 +449,7 @@ Scene LycanthropeModel() {
         o.mesh = Box(p.size[0], p.size[1], p.size[2], 0);
         s.objects.push_back(o);
     }
-    return s;
+    return WhiteVertexColours(s);
 }
 
 // An ambient creature: a small body box on a root at its middle, with two
@@ -468,7 +473,7 @@ Scene CreatureModel(const std::string& name, const std::string& bitmap, float le
             wing.mesh = Box(width * 0.5f, length * 0.3f, height * 0.15f, 0);
             s.objects.push_back(wing);
         }
-    return s;
+    return WhiteVertexColours(s);
 }
 
 // The perching crows' post: a wooden pole with a crossbar on top and the
@@ -491,7 +496,7 @@ Scene CrowPostModel() {
         std::snprintf(name, sizeof(name), "DC_Crow_%.2i", i);
         s.objects.push_back(Node(name, "DC_Root", {-90.0f + 30.0f * float(i), 0, 308}));
     }
-    return s;
+    return WhiteVertexColours(s);
 }
 
 // The idle: the spine rises and falls one unit over a 50-frame breath.
@@ -851,7 +856,7 @@ Scene DoorPartModel(const std::string& name, float hx, float hy, float hz) {
     for (Vec3& v : box.vertices)
         v[2] -= hz;
     s.objects.push_back(Geometry(name, box));
-    return s;
+    return WhiteVertexColours(s);
 }
 
 // The crypt, the sample game's first playable level (file axes, Z up): four
