@@ -58,6 +58,15 @@ float MinAngleSearchPointCharAIValue() {
     return MinAngleSearchPointCharAIGvar.GetValue();
 }
 
+void DrawWorldAIDebug() {
+    cWorld* world = GetWorld();
+    if (!world || ShowAIValue() == 0)
+        return;
+    for (cEntity* e = world->GetFirstEntity(); e; e = e->GetNextEntity())
+        if (cAI* ai = dynamic_cast<cAI*>(e->GetAIChar()))
+            ai->DebugDraw();
+}
+
 cAI::cAI(cEntity* entity, cAIComponent* creator, const char* behaviourName)
     : cAIComponent(entity, creator), m_ownEnable(true), m_scriptEnable(true), m_stepped(false), m_inHelper(false),
       m_team(nullptr) {

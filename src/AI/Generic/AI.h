@@ -139,3 +139,7 @@ int ShowAIValue();
 int& ShowAnimAIValue();
 const char* ShowAIFilterName();
 float MinAngleSearchPointCharAIValue();
+
+// The game frame's AI debug pass: while `ShowAI` is on, the AI of every
+// active entity of the world draws its debug view.
+void DrawWorldAIDebug();

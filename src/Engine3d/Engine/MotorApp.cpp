@@ -1223,6 +1223,8 @@ void DrawGameFrame() {
     DrawModelsDebug();
     DrawPortalsDebug();
     DrawDebugPoints();
+    if (H.gameDebugShapes)
+        H.gameDebugShapes();
     if (H.lifeBarScorerActive && H.lifeBarScorerActive() && !CaptureRequested())
         Particles(12);
     Step("ParticleSystem_EndFrame");

@@ -96,6 +96,9 @@ struct EngineSceneHooks {
     void (*particlePass)(int pass) = nullptr;
     // The physics display among the 2D layer's debug overlays.
     void (*physicsDisplay)() = nullptr;
+    // The game's own 3D debug shapes, drawn in the game frame with the
+    // models' debug display (the scene's camera, over the scene).
+    void (*gameDebugShapes)() = nullptr;
     // The front-end menu: exists, open, its capture request (may be null), opening progress.
     bool (*menuExists)() = nullptr;
     bool (*menuOpen)() = nullptr;

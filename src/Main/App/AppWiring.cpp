@@ -75,6 +75,7 @@
 #include "LuaInterface/Libs/AIGraphLib.h"
 #include "LuaInterface/Libs/AILib.h"
 #include "LuaInterface/Libs/AITeamListLib.h"
+#include "AI/Generic/AI.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Generic/AreaManager.h"
 #include "AI/Generic/TriggerArea.h"
@@ -730,6 +731,8 @@ void InstallLandedServices() {
     scene.menuOpenProgress = [] { return GetMenu() ? GetMenu()->GetOpenProgress() : 0.0f; };
     SetMenuFadeWeightHook([] { return GetMenu() ? GetMenu()->GetFadeWeight() : 0.0f; });
     scene.physicsDisplay = DrawLevelMapCollisionDebug;
+    // "ShowAI" 1 lets every AI draw its debug view in the game frame.
+    scene.gameDebugShapes = DrawWorldAIDebug;
     // The captured menu background is kept over device resets; scene controllers show pictures.
     scene.saveMenuBackground = SaveMenuBackground;
     GetRenderFrameHooks().restoreSavedFramePicture = RestoreMenuBackground;
