@@ -2,7 +2,9 @@
 // half the frame, then the composite) against one plain copy of the scene
 // target, at 1280 x 720 on OpenGL where a context starts (llvmpipe here),
 // else on the recording device. Target: the blur at most 3 x the copy. Each
-// side takes the fastest of five repetitions.
+// side takes the fastest of five repetitions, after an untimed warm-up (the
+// software rasteriser compiles its shader variants on the first frames) and
+// timed by the wall clock, since the drawing runs on the rasteriser's threads.
 #include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/SceneHelpers.h"
@@ -74,7 +76,7 @@ void BM_PixelMotionBlur(benchmark::State& state) {
         g_pRenderStateCache->WaitForGpu();
     }
 }
-BENCHMARK(BM_PixelMotionBlur)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_PixelMotionBlur)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2)->MinWarmUpTime(0.5)->UseRealTime();
 
 void BM_PlainCopy(benchmark::State& state) {
     for (auto _ : state) {
@@ -86,7 +88,7 @@ void BM_PlainCopy(benchmark::State& state) {
         g_pRenderStateCache->WaitForGpu();
     }
 }
-BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+BENCHMARK(BM_PlainCopy)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2)->MinWarmUpTime(0.5)->UseRealTime();
 
 bool MakeDevice() {
     IDirect3D9* d3d = nullptr;

@@ -30,28 +30,27 @@ uniform vec4 CurrentViewProj[4];
 uniform vec4 LastViewProj[4];
 uniform vec4 VelocityScale;
 void PixelMotionBlur_PS() {
+    // Straight-line reads and selects rather than branches: a software
+    // rasteriser runs every side of a branch anyway, and costs more when the
+    // reads sit inside one. Each value is computed as the branches did.
     vec4 vel = texture(s0, vTex);
-    vec2 v;
-    if (vel.a > 0.5) {
-        v = vel.rg * 2.0 - 1.0;
-    } else if (all(equal(LastViewProj[0], CurrentViewProj[0])) && all(equal(LastViewProj[1], CurrentViewProj[1])) &&
-               all(equal(LastViewProj[2], CurrentViewProj[2])) && all(equal(LastViewProj[3], CurrentViewProj[3]))) {
-        // The camera did not move: no depth to read.
-        v = vec2(0.0);
-    } else {
-        float z = min(texture(s2, vTex).r, 0.999999);
-        vec4 w = TransformRowMajor(vec4(vTex.x * 2.0 - 1.0, 1.0 - vTex.y * 2.0, z, 1.0), matViewProjectionInv);
-        vec3 P = w.xyz / (abs(w.w) > 1e-6 ? w.w : 1e-6);
-        vec4 a = TransformRowMajor(vec4(P, 1.0), CurrentViewProj);
-        vec4 b = TransformRowMajor(vec4(P, 1.0), LastViewProj);
-        v = (a.xy / max(abs(a.w), 1e-4) - b.xy / max(abs(b.w), 1e-4)) * vec2(0.5, -0.5) * VelocityScale.x;
-        v = clamp(v, vec2(-1.0), vec2(1.0));
-    }
-    vec2 d = vec2(0.0);
-    if (DeformationScale.x != 0.0 || DeformationVelScale.x != 0.0) {
-        vec4 dist = texture(s3, vTex);
-        d = dist.a > 0.0 ? dist.rg * 2.0 - 1.0 : vec2(0.0);
-    }
+    float depth = texture(s2, vTex).r;
+    vec4 dist = texture(s3, vTex);
+    // The camera did not move: its motion is not used.
+    bool cameraStill = all(equal(LastViewProj[0], CurrentViewProj[0])) &&
+                       all(equal(LastViewProj[1], CurrentViewProj[1])) &&
+                       all(equal(LastViewProj[2], CurrentViewProj[2])) &&
+                       all(equal(LastViewProj[3], CurrentViewProj[3]));
+    float z = min(depth, 0.999999);
+    vec4 w = TransformRowMajor(vec4(vTex.x * 2.0 - 1.0, 1.0 - vTex.y * 2.0, z, 1.0), matViewProjectionInv);
+    vec3 P = w.xyz / (abs(w.w) > 1e-6 ? w.w : 1e-6);
+    vec4 a = TransformRowMajor(vec4(P, 1.0), CurrentViewProj);
+    vec4 b = TransformRowMajor(vec4(P, 1.0), LastViewProj);
+    vec2 camera = (a.xy / max(abs(a.w), 1e-4) - b.xy / max(abs(b.w), 1e-4)) * vec2(0.5, -0.5) * VelocityScale.x;
+    camera = clamp(camera, vec2(-1.0), vec2(1.0));
+    vec2 v = vel.a > 0.5 ? vel.rg * 2.0 - 1.0 : (cameraStill ? vec2(0.0) : camera);
+    bool deform = DeformationScale.x != 0.0 || DeformationVelScale.x != 0.0;
+    vec2 d = deform && dist.a > 0.0 ? dist.rg * 2.0 - 1.0 : vec2(0.0);
     vec2 uv = vTex + d * DeformationScale.x * 0.1;
     vec2 reach = (v + d * DeformationVelScale.x) * VelocityPower.x * 10.0;
 #ifdef DEBUG
@@ -65,19 +64,19 @@ void PixelMotionBlur_PS() {
     vec4 centre = texture(s1, uv);
     // Less than half a texel of motion: nothing to spread.
     vec2 texels = reach * vec2(textureSize(s1, 0));
-    if (dot(texels, texels) < 0.25) {
-        dx_FragColor = centre;
-        return;
-    }
-    // The clamped sampler keeps the taps on the picture's edge.
+    bool still = dot(texels, texels) < 0.25;
+    // The clamped sampler keeps the taps on the picture's edge. No taps
+    // where nothing spreads: a loop is the one construct a software
+    // rasteriser leaves early, once none of the pixels it runs together go on.
     vec2 step = reach / float(taps - 1);
     vec2 at = uv + reach * 0.5;
     vec3 sum = vec3(0.0);
-    for (int i = 0; i < taps; ++i) {
+    int n = still ? 0 : taps;
+    for (int i = 0; i < n; ++i) {
         sum += texture(s1, at).rgb;
         at -= step;
     }
-    dx_FragColor = vec4(sum / float(taps), centre.a);
+    dx_FragColor = still ? centre : vec4(sum / float(taps), centre.a);
 #endif
 }
 #endif
