@@ -1668,11 +1668,17 @@ TEST_F(ProgramRun, PlayerCamFollowsKestrelInBothLevels) {
         EXPECT_NE(r.log.find("MatShaders: 16 types\n", from), std::string::npos) << r.log;
         const size_t follows = r.log.find("Camera: PlayerCam follows Kestrel\n", shows);
         ASSERT_NE(follows, std::string::npos) << r.log;
-        const std::string distance = "Camera: PlayerCam ";
-        const size_t at = r.log.find(" from Kestrel\n", follows);
+        // The camera's own distance line (other reports also end in " from Kestrel").
+        const std::string distance = "Camera: PlayerCam ", tail = " from Kestrel";
+        size_t at = std::string::npos;
+        for (size_t start = r.log.find(distance, follows + 1); start != std::string::npos && at == std::string::npos;
+             start = r.log.find(distance, start + 1)) {
+            const std::string line = r.log.substr(start, r.log.find('\n', start) - start);
+            if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+                at = start;
+        }
         ASSERT_NE(at, std::string::npos) << r.log;
-        const size_t start = r.log.rfind(distance, at) + distance.size();
-        const double d = std::atof(r.log.substr(start, at - start).c_str());
+        const double d = std::atof(r.log.c_str() + at + distance.size());
         // Behind him at about the camera distance (500 from the pivot above his view point).
         EXPECT_GT(d, 200.0) << r.log;
         EXPECT_LT(d, 700.0) << r.log;
