@@ -610,7 +610,8 @@ end
 -- kind, in the team "Lycans" of "ENEMIES". Its attacks are held while it
 -- patrols between two points east of Kestrel's start; every 0.5 s it looks for
 -- Kestrel and, once it sees him, the attacks are let go. After its first
--- attack the script strikes it three times as Kestrel.
+-- attack the script strikes it three times as Kestrel; the last blow waits
+-- for the villager to have joined the fight.
 AIEnemy = AIEnemy or {}
 function AIEnemy.ObtainEnemyLevelFor(name)
     print("AIEnemy: ObtainEnemyLevelFor " .. name)
@@ -769,7 +770,15 @@ function init.LycanStrike()
         Game.AddScheduledFunc(Game.GetTime() + 0.1, "lycanstrike", "init.LycanStrike")
         return
     end
+    -- The last blow waits, up to 15 s, until the villager has struck in this fight.
+    init.villagerWait = (init.villagerWait or 0) + 1
+    if init.lycanBlows == 2 and not init.villagerJoined and Game.GetEntity("Villager") ~= nil and
+        init.villagerWait < 150 then
+        Game.AddScheduledFunc(Game.GetTime() + 0.1, "lycanstrike", "init.LycanStrike")
+        return
+    end
     init.lycanWait = 0
+    init.villagerWait = 0
     announceLycanBlow(kestrel, lycan, 0.3)
     Game.AddScheduledFunc(Game.GetTime() + 0.3, "lycanblow", "init.LycanBlow")
 end
@@ -859,10 +868,12 @@ local function placeLycan(kestrel)
     Game.AddScheduledFunc(Game.GetTime() + 0.5, "lycanlook", "init.LycanLooks")
 end
 
--- The crypt's friends: after the lycanthrope dies a villager ("Villager",
--- behaviour "Villager01") is made beside Kestrel and follows him; every
--- second the script logs what it does. Kestrel sends out a fairy: with no
--- enemy left it wanders and flies home.
+-- The crypt's friends: a villager ("Villager", behaviour "Villager01") is
+-- made beside Kestrel at "DM_Start" and follows him; once the lycanthrope's
+-- attacks are let go its own AI picks it as target and attacks it. Every
+-- second the script logs what it does, and each attack as it starts. After
+-- the lycanthrope dies Kestrel sends out a fairy: with no enemy left it
+-- wanders and flies home.
 Fairy = Fairy or {}
 function Fairy.OnSwitchToNormal(name)
     print("Fairy: " .. name .. " in normal mode")
@@ -924,6 +935,10 @@ local function loadVillagerClass()
         local event = cls:GetAct(name):NewEvent(0.96)
         event.Name = "AfterAttack"
         event.Func = "init.VillagerAfterAttack"
+        -- Its blows carry no hit: the lycanthrope's life stays the script's.
+        event = cls:GetAct(name):NewEvent(0.05)
+        event.Name = "Attacks"
+        event.Func = "init.VillagerAttacks"
     end
     Act.SetCls("DefAction", "Relax")
 end
@@ -932,6 +947,16 @@ function init.VillagerAfterAttack(name)
     local villager = Game.GetEntity(name)
     if villager ~= nil and villager.oAI ~= nil then
         pcall(function() villager.oAI:OnAfterAttack() end)
+    end
+end
+
+-- Each attack's first frames, so that none is missed between two reports.
+function init.VillagerAttacks(name)
+    local villager = Game.GetEntity(name)
+    if villager ~= nil then
+        print("Friend: Villager attacks with " .. (villager.oActCtrl.Action or ""))
+        -- once the lycanthrope has attacked, Kestrel's last blow may come
+        init.villagerJoined = init.lycanAttack ~= nil
     end
 end
 
@@ -944,23 +969,18 @@ function init.VillagerLooks()
     local a, b = villager.Pos, kestrel.Pos
     local dx, dz = a.x - b.x, a.z - b.z
     print(string.format("Friend: Villager %s, %.0f units from Kestrel", action, math.sqrt(dx * dx + dz * dz)))
-    if string.find(action, "Attack") ~= nil and action ~= init.villagerAttack then
-        print("Friend: Villager attacks with " .. action)
-    end
-    init.villagerAttack = action
     if Game.GetTime() - (init.kestrelBorn or Game.GetTime()) < 60 then
         Game.AddScheduledFunc(Game.GetTime() + 1, "villagerlook", "init.VillagerLooks")
     end
 end
 
--- Once the lycanthrope is gone, the villager comes and one fairy goes out;
--- the script waits for the fairy in the pocket. (Made only then, the
--- villager leaves the lycanthrope's fight with Kestrel as it was.)
-local function placeVillager(kestrel)
+local function placeVillager()
     loadVillagerClass()
     AISpec.CreateAIBehavSpec("Villager01")
-    local at = kestrel.Pos
-    local villager = Game.CreateEntity("Villager", "WalkChar", V3D(at.x - 250, at.y, at.z + 250))
+    -- North of Kestrel's start: coming to the lycanthrope, which meets Kestrel
+    -- from the east, it does not wait behind Kestrel for him to step aside.
+    local at = dummyAt("DM_Start")
+    local villager = Game.CreateEntity("Villager", "WalkChar", V3D(at.x + 100, at.y, at.z + 350))
     villager.ActCtrl = "Villager"
     villager.oActCtrl.RotSpeed = 360
     AISpec.CreateAI("Villager", 1, "Villager01")
@@ -1082,10 +1102,6 @@ function init.FairyWatch()
     if not init.fairyOut then
         if lycan == nil or lycan.Life <= 0 then
             init.fairyOut = true
-            local placed, failure = pcall(placeVillager, kestrel)
-            if not placed then
-                print("Friend: not placed: " .. tostring(failure))
-            end
             local mirelaPlaced, mirelaFailure = pcall(placeMirela)
             if not mirelaPlaced then
                 print("Companion: not placed: " .. tostring(mirelaFailure))
@@ -1104,6 +1120,10 @@ local function placeFriends(kestrel)
     if AISpec.SetBehavParamValue ~= nil then
         AISpec.SetBehavParamValue("Fairy", "Energy", 10, 0, 100)
         AISpec.SetBehavParamValue("Fairy", "LightConsume", 5, 0, 100)
+    end
+    local placed, failure = pcall(placeVillager)
+    if not placed then
+        print("Friend: not placed: " .. tostring(failure))
     end
     Game.AddScheduledFunc(Game.GetTime() + 0.25, "fairywatch", "init.FairyWatch")
     Game.AddScheduledFunc(Game.GetTime() + 0.25, "tarrinwatch", "init.TarrinWatch")

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "AI/Specific/AICharSpec.h"
+#include "AI/Specific/AIPhrases.h"
 #include "Global/Name.h"
 
 #include <list>
@@ -62,11 +63,7 @@ public:
     enum { AREA_NONE = -1, AREA_NOT_IN = 0, AREA_IN = 1, AREA_ATTACK_OUT = 2, AREA_RETURN = 3 };
     enum { STOPPED_KEY_SIZE = 128 };
 
-    struct stPhrase {
-        CName name;
-        uint16_t said = 0;
-        float lastSaid = 0.0f;
-    };
+    using stPhrase = sAIPhrase;
 
     cAIEnemy(cEntity* entity, cAIComponent* creator, const char* behaviourName);
     ~cAIEnemy() override;
@@ -227,6 +224,8 @@ public:
     void SaySomething();
     void RemovePhrase(const char* name);
     void ClearPhrases() { phrases.clear(); }
+    // The phrase list as the shared phrase operations take it: names match without regard to case.
+    sAIPhraseRefs Phrases() { return {phrases, lastPhrase, lastTauntTime, eAIPhraseMatch::AnyCase}; }
     // The jump in flight, null when none (its arrival functor is bound to this enemy).
     CBezierModifier* GetJumpModifier() const { return m_jump; }
     // The area state's debug text.

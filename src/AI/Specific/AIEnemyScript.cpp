@@ -298,61 +298,13 @@ int cAIEnemy::CallFunction(const char* name, const sArgCollection* args, lua_Sta
 
 // Phrases --------------------------------------------------------------------------------------
 
-void cAIEnemy::AddPhrase(const char* name) {
-    if (!name)
-        return;
-    for (const stPhrase& p : phrases)
-        if (p.name == name)
-            return;
-    stPhrase p;
-    p.name = name;
-    phrases.push_back(p);
-}
+void cAIEnemy::AddPhrase(const char* name) { AIPhrases::Add(Phrases(), name); }
 
-void cAIEnemy::RemovePhrase(const char* name) {
-    if (name)
-        phrases.remove_if([name](const stPhrase& p) { return p.name == name; });
-}
+void cAIEnemy::RemovePhrase(const char* name) { AIPhrases::Remove(Phrases(), name); }
 
-void cAIEnemy::Say(const char* name, float interval) {
-    if (!name)
-        return;
-    const float now = GetWorldTime();
-    for (stPhrase& p : phrases) {
-        if (!(p.name == name) || !(interval == 0.0f || now - p.lastSaid > interval))
-            continue;
-        lastTauntTime = now;
-        lastPhrase = name;
-        ++p.said;
-        p.lastSaid = now;
-        cPy_Function fn;
-        if (fn.SetFunc("AIEnemy.Say")) {
-            fn.PushString(name);
-            fn.Call(true);
-        }
-    }
-}
+void cAIEnemy::Say(const char* name, float interval) { AIPhrases::Say(Phrases(), name, interval); }
 
-void cAIEnemy::SaySomething() {
-    const int count = int(phrases.size());
-    if (count == 0)
-        return;
-    const int start = Rand() % count;
-    const stPhrase* best = nullptr;
-    int fewest = 5000;
-    for (int k = 0; k < count; ++k) {
-        auto it = phrases.begin();
-        std::advance(it, (start + k) % count);
-        if (int(it->said) < fewest && !(it->name == lastPhrase.c_str())) {
-            fewest = it->said;
-            best = &*it;
-        }
-    }
-    if (best) {
-        const CName name = best->name;
-        Say(name.c_str(), 0.0f);
-    }
-}
+void cAIEnemy::SaySomething() { AIPhrases::SaySomething(Phrases()); }
 
 bool cAIEnemy::CanSayTaunt() {
     if (GetWorldTime() - lastTauntTime < GetEnemyParam("TimeToSayTaunts"))

@@ -465,67 +465,13 @@ float cAIFriendDLC::GetFriendParam(const char* name) const {
     return params->GetFloat(section, name);
 }
 
-void cAIFriendDLC::AddPhrase(const char* name) {
-    if (!name)
-        return;
-    for (const stPhrase& p : phrases)
-        if (Is(p.name.c_str(), name))
-            return;
-    stPhrase p;
-    p.name = name;
-    phrases.push_back(p);
-}
+void cAIFriendDLC::AddPhrase(const char* name) { AIPhrases::Add(Phrases(), name); }
 
-void cAIFriendDLC::SayPhrase(const char* name, float minInterval) {
-    if (!name)
-        return;
-    const float now = GetWorldTime();
-    for (stPhrase& p : phrases) {
-        if (!Is(p.name.c_str(), name))
-            continue;
-        if (!(minInterval == 0.0f || now - p.lastSaid > minInterval))
-            continue;
-        lastPhraseTime = now;
-        lastPhrase = p.name;
-        ++p.timesSaid;
-        p.lastSaid = now;
-        cPy_Function fn;
-        if (fn.SetFunc("AIEnemy.Say")) {
-            fn.PushString(name);
-            fn.Call(true);
-        }
-    }
-}
+void cAIFriendDLC::SayPhrase(const char* name, float minInterval) { AIPhrases::Say(Phrases(), name, minInterval); }
 
-void cAIFriendDLC::SaySomething() {
-    const int count = int(phrases.size());
-    if (count == 0)
-        return;
-    std::vector<stPhrase*> all;
-    for (stPhrase& p : phrases)
-        all.push_back(&p);
-    int index = Rand() % count;
-    int best = 5000;
-    const stPhrase* kept = nullptr;
-    const char* last = lastPhrase.c_str() ? lastPhrase.c_str() : "";
-    for (int k = 0; k < count; ++k, index = (index + 1) % count) {
-        const stPhrase* p = all[size_t(index)];
-        if (p->timesSaid < best && strcasecmp(p->name.c_str() ? p->name.c_str() : "", last) != 0) {
-            best = p->timesSaid;
-            kept = p;
-        }
-    }
-    if (kept) {
-        const CName name = kept->name;
-        SayPhrase(name.c_str(), 0.0f);
-    }
-}
+void cAIFriendDLC::SaySomething() { AIPhrases::SaySomething(Phrases()); }
 
-void cAIFriendDLC::RemovePhrase(const char* name) {
-    if (!name)
-        return;
-    phrases.remove_if([name](const stPhrase& p) { return Is(p.name.c_str(), name); });
-}
+void cAIFriendDLC::RemovePhrase(const char* name) { AIPhrases::Remove(Phrases(), name); }
 
 bool cAIFriendDLC::CanSayTaunt() {
     if (GetFriendParam("TimeToSayTaunts") > GetWorldTime() - lastPhraseTime)

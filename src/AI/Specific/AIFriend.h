@@ -8,6 +8,7 @@
 
 #include "AI/Generic/AICharStChaseDoAction.h"
 #include "AI/Specific/AICharSpec.h"
+#include "AI/Specific/AIPhrases.h"
 #include "Global/Name.h"
 
 #include <list>
@@ -102,11 +103,7 @@ public:
     // The longest phrase name taken.
     enum { MAX_PHRASE = 256 };
 
-    struct stPhrase {
-        CName name;
-        uint16_t timesSaid = 0;
-        float lastSaid = 0.0f;
-    };
+    using stPhrase = sAIPhrase;
 
     cAIFriendDLC(cEntity* entity, cAIComponent* creator, const char* behaviourName);
     ~cAIFriendDLC() override;
@@ -126,6 +123,8 @@ public:
     void SaySomething();
     void RemovePhrase(const char* name);
     void ClearPhrases() { phrases.clear(); }
+    // The phrase list as the shared phrase operations take it: names match exactly.
+    sAIPhraseRefs Phrases() { return {phrases, lastPhrase, lastPhraseTime, eAIPhraseMatch::Exact}; }
 
     float lastPhraseTime = 0.0f;
     CName lastPhrase;

@@ -130,7 +130,8 @@ TEST_F(AIEnemyScriptTest, MethodsExistAndRunWithTheirLetters) {
 TEST_F(AIEnemyScriptTest, PhrasesAndTaunts) {
     ai->AddPhrase("Grr");
     ai->AddPhrase("Grr");
-    EXPECT_EQ(ai->phrases.size(), 1u);
+    ai->AddPhrase("grr");
+    EXPECT_EQ(ai->phrases.size(), 1u) << "names match without regard to case";
     // One phrase that was the last one said: nothing more is said.
     ai->lastPhrase = "Grr";
     ai->SaySomething();
@@ -144,7 +145,7 @@ TEST_F(AIEnemyScriptTest, PhrasesAndTaunts) {
     }
     EXPECT_EQ(order, (std::vector<std::string>{"Rawr", "Grr", "Rawr", "Grr"}));
     for (const cAIEnemy::stPhrase& q : ai->phrases)
-        EXPECT_EQ(q.said, 2) << q.name.c_str();
+        EXPECT_EQ(q.timesSaid, 2) << q.name.c_str();
     // Say with an interval waits; an unknown name says nothing.
     const float before = ai->lastTauntTime;
     Steps(10);

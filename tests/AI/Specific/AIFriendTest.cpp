@@ -211,6 +211,13 @@ TEST_F(AIFriendTest, PhrasesAndTaunts) {
     EXPECT_EQ(f->phrases.size(), 1u);
     f->ClearPhrases();
     EXPECT_TRUE(f->phrases.empty());
+    // Names match exactly, unlike the enemies' phrases.
+    f->AddPhrase("Hey");
+    f->AddPhrase("hey");
+    f->RemovePhrase("HEY");
+    EXPECT_EQ(f->phrases.size(), 2u);
+    f->SayPhrase("HEY", 0.0f);
+    EXPECT_EQ(f->phrases.front().timesSaid, 0);
 }
 
 TEST_F(AIFriendTest, ScriptMethodsByTheirLetters) {

@@ -478,15 +478,20 @@ TEST_F(ProgramRun, CryptAICheckLogsTheValidatorAndEnemyQueries) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
-// After the crypt's lycanthrope dies a villager with the villager's AI comes
-// to Kestrel and keeps near him, and one of Kestrel's fairies goes out: with
-// no enemy left it wanders, flies home and is back in the pocket.
+// A villager with the villager's AI is made beside Kestrel and keeps near
+// him; once the lycanthrope's attacks are let go the villager's own target
+// and attack choice take it into the fight, and it attacks before the
+// lycanthrope dies. Then one of Kestrel's fairies goes out: with no enemy
+// left it wanders, flies home and is back in the pocket.
 TEST_F(ProgramRun, CryptVillagerFollowsKestrelAndTheFairyFliesHome) {
     RunResult r = RunLycanFight({"Fairy: LilFairy0 back in the pocket\n", " units from Kestrel\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
-        "Enemy: Lycan dies\n",
         "Friend: Villager made\n",
+        "Enemy: Lycan sees Kestrel at ",
+        "Enemy: Lycan attacks with ",
+        "Friend: Villager attacks with ",
+        "Enemy: Lycan dies\n",
         "Fairy: LilFairy0 in normal mode\n",
         "Fairy: out, 2 in the pocket\n",
         "Fairy: LilFairy0 back in the pocket\n",
@@ -498,9 +503,16 @@ TEST_F(ProgramRun, CryptVillagerFollowsKestrelAndTheFairyFliesHome) {
         last = at;
     }
     EXPECT_NE(r.log.find("Fairy: LilFairy0 goes home\n"), std::string::npos) << r.log;
-    const size_t seen = r.log.find("Friend: Villager ", r.log.find("Friend: Villager made\n") + 1);
-    ASSERT_NE(seen, std::string::npos) << r.log;
+    // one of its three attacks
+    const size_t attack = r.log.find("Friend: Villager attacks with ");
     char action[32] = {};
+    ASSERT_EQ(std::sscanf(r.log.c_str() + attack, "Friend: Villager attacks with %31s", action), 1);
+    static const std::set<std::string> attacks = {"Attack", "Attack0", "Attack1"};
+    EXPECT_EQ(attacks.count(action), 1u) << action;
+    const size_t report = r.log.find(" units from Kestrel\n");
+    ASSERT_NE(report, std::string::npos) << r.log;
+    const size_t seen = r.log.rfind("Friend: Villager ", report);
+    ASSERT_NE(seen, std::string::npos) << r.log;
     double distance = -1;
     ASSERT_EQ(std::sscanf(r.log.c_str() + seen, "Friend: Villager %31[^,], %lf units from Kestrel", action, &distance), 2);
     EXPECT_GT(distance, 0.0);
@@ -1656,11 +1668,17 @@ TEST_F(ProgramRun, PlayerCamFollowsKestrelInBothLevels) {
         EXPECT_NE(r.log.find("MatShaders: 16 types\n", from), std::string::npos) << r.log;
         const size_t follows = r.log.find("Camera: PlayerCam follows Kestrel\n", shows);
         ASSERT_NE(follows, std::string::npos) << r.log;
-        const std::string distance = "Camera: PlayerCam ";
-        const size_t at = r.log.find(" from Kestrel\n", follows);
+        // The camera's own distance line (other reports also end in " from Kestrel").
+        const std::string distance = "Camera: PlayerCam ", tail = " from Kestrel";
+        size_t at = std::string::npos;
+        for (size_t start = r.log.find(distance, follows + 1); start != std::string::npos && at == std::string::npos;
+             start = r.log.find(distance, start + 1)) {
+            const std::string line = r.log.substr(start, r.log.find('\n', start) - start);
+            if (line.size() > tail.size() && line.compare(line.size() - tail.size(), tail.size(), tail) == 0)
+                at = start;
+        }
         ASSERT_NE(at, std::string::npos) << r.log;
-        const size_t start = r.log.rfind(distance, at) + distance.size();
-        const double d = std::atof(r.log.substr(start, at - start).c_str());
+        const double d = std::atof(r.log.c_str() + at + distance.size());
         // Behind him at about the camera distance (500 from the pivot above his view point).
         EXPECT_GT(d, 200.0) << r.log;
         EXPECT_LT(d, 700.0) << r.log;
