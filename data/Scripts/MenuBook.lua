@@ -1,7 +1,9 @@
 -- The menu level's travel book: it fades in, opens, turns a page forward and
 -- one back, closes and fades out, telling the log at the start and at each
 -- callback. A start-up console line can hold the book at a step for a
--- picture: MenuBookHold = "closed" (faded in, not opened) or "open".
+-- picture: MenuBookHold = "closed" (faded in, not opened) or "open"; or,
+-- with "fadein", lay the book open before it fades in and end the program a
+-- few frames into the fade.
 local SOUNDS = { "PageFwd0", "PageFwd1", "PageFwd2", "PageBack0", "PageBack1", "PageBack2", "OpenBook", "CloseBook",
                  "BookFadeIn", "BookFadeOut", "BookFadeInLarge" }
 
@@ -26,11 +28,29 @@ function MenuBook.main()
     book.OnBeginClose = "MenuBook.Closing"
     book.OnBeginFadeOut = "MenuBook.FadeOutBegins"
     turns = 0
+    if MenuBookHold == "fadein" then
+        -- Open and faded out, the book glides in from the render camera's place.
+        book:DoLoop()
+        print("Menu: start, open book fades in")
+        book:DoFadeIn("MenuBook.FadedIn")
+        Game.AddScheduledFunc(Game.GetTime() + 0.05, "menushot", "MenuBook.FadeInShot")
+        return
+    end
     print("Menu: start, book fades in")
     book:DoFadeIn("MenuBook.FadedIn")
 end
 
+-- A few frames into the fade-in the program ends: its last frame is the picture.
+function MenuBook.FadeInShot()
+    print("Menu: fading in " .. tostring(menu():IsFading()) .. ", program ends")
+    Game.Exit()
+end
+
 function MenuBook.FadedIn()
+    if MenuBookHold == "fadein" then
+        print("Menu: faded in, open")
+        return
+    end
     if MenuBookHold == "closed" then
         print("Menu: faded in, held closed")
         return

@@ -345,6 +345,7 @@ bool CGodRays::Create() {
     fill.GetVSConstant("World", &fillWorld);
     fill.GetVSConstant("WorldViewProj", &fillWVP);
     fill.GetVSConstant("CameraPos", &fillCamera);
+    Build(occluder, "RenderTarget/GodRays", "", nullptr, "FillPS");
     Build(downSample, "RenderTarget/GodRays", "", nullptr, "DownSample");
     downSample.GetPSConstant("tcDownSampleOffsets", &dsOffsets);
     Build(blur, "RenderTarget/GodRays", "", nullptr, "GaussBlur5x5");
@@ -364,7 +365,7 @@ bool CGodRays::Release() {
     DeleteTarget(occlusion);
     DeleteTarget(half);
     DeleteTarget(quarter);
-    for (CShaderProgram* p : {&downSample, &blur, &radial, &finalPass, &finalMenu})
+    for (CShaderProgram* p : {&occluder, &downSample, &blur, &radial, &finalPass, &finalMenu})
         ReleaseProgram(*p);
     return true;
 }
@@ -436,6 +437,12 @@ void CGodRays::RadialParams(bool menu, float out[4]) const {
     out[1] = 1 - (sunY + 1) / 2;
     out[2] = m != 0 ? value / m : value;
     out[3] = extrude * (V.RT_GodRaysHQ ? 0.0125f : 0.05f);
+}
+
+void CGodRays::BindOccluder() {
+    if (CGodRays* g = ActiveGodRays())
+        if (Cache())
+            Cache()->SetShaderProgram(&g->occluder, true, true);
 }
 
 bool CGodRays::Compose(float x0, float y0, float x1, float y1) {
