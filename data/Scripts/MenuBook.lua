@@ -2,8 +2,8 @@
 -- one back, closes and fades out, telling the log at the start and at each
 -- callback. A start-up console line can hold the book at a step for a
 -- picture: MenuBookHold = "closed" (faded in, not opened) or "open"; or,
--- with "fadein", lay the book open before it fades in and end the program a
--- few frames into the fade.
+-- with "fadein", once faded in lay the book open, hide it, fade it in again
+-- and end the program a few frames into that fade.
 local SOUNDS = { "PageFwd0", "PageFwd1", "PageFwd2", "PageBack0", "PageBack1", "PageBack2", "OpenBook", "CloseBook",
                  "BookFadeIn", "BookFadeOut", "BookFadeInLarge" }
 
@@ -28,16 +28,12 @@ function MenuBook.main()
     book.OnBeginClose = "MenuBook.Closing"
     book.OnBeginFadeOut = "MenuBook.FadeOutBegins"
     turns = 0
-    if MenuBookHold == "fadein" then
-        -- Open and faded out, the book glides in from the render camera's place.
-        book:DoLoop()
-        print("Menu: start, open book fades in")
-        book:DoFadeIn("MenuBook.FadedIn")
-        Game.AddScheduledFunc(Game.GetTime() + 0.05, "menushot", "MenuBook.FadeInShot")
-        return
-    end
     print("Menu: start, book fades in")
     book:DoFadeIn("MenuBook.FadedIn")
+end
+
+function MenuBook.FadedInOpen()
+    print("Menu: faded in, open")
 end
 
 -- A few frames into the fade-in the program ends: its last frame is the picture.
@@ -48,7 +44,14 @@ end
 
 function MenuBook.FadedIn()
     if MenuBookHold == "fadein" then
-        print("Menu: faded in, open")
+        -- Laid open and put away, the book glides in again from the render
+        -- camera's place.
+        print("Menu: faded in, fading in again open")
+        local book = menu()
+        book:DoLoop()
+        book:DoHide()
+        book:DoFadeIn("MenuBook.FadedInOpen")
+        Game.AddScheduledFunc(Game.GetTime() + 0.05, "menushot", "MenuBook.FadeInShot")
         return
     end
     if MenuBookHold == "closed" then

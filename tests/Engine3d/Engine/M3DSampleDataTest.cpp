@@ -169,13 +169,16 @@ TEST(M3DSampleData, TheMenuBooksLeftHalfTurnsAboutItsSpine) {
             const V3D at = Place(cp, sq, sp);
             EXPECT_GT(at.y, -1e-3f) << "frame " << f;
             highest = std::max(highest, at.y);
-            if (f == 0)
+            if (f == 0) {
                 EXPECT_NEAR(at.x, c.firstX, 1e-3f);
-            if (f == frames - 1)
+            }
+            if (f == frames - 1) {
                 EXPECT_NEAR(at.x, c.lastX, 1e-3f);
+            }
         }
-        if (c.standsUp)
+        if (c.standsUp) {
             EXPECT_GT(highest, 5.0f);
+        }
     }
 }
 

@@ -1397,7 +1397,7 @@ TEST_F(ProgramRun, MenuFrameDrawsTheCandleOfTheBooksLightSlot) {
 }
 
 // On OpenGL the open book shows in the candle's light: its two pages bright
-// either side of the darker spine, the room around it black. (A black book
+// either side of the darker spine, the room around it lit by the god rays. (A black book
 // here meant the light passes found the G-buffer's depth and stencil
 // cleared, or the book's surface colour was zero.)
 TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
@@ -1434,7 +1434,9 @@ TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
     EXPECT_GT(light(0.35f, 0.5f), 100) << "left page";
     EXPECT_GT(light(0.65f, 0.5f), 100) << "right page";
     EXPECT_LT(light(0.5f, 0.5f), light(0.35f, 0.5f) - 40) << "the spine's cover between the pages";
-    EXPECT_LT(light(0.05f, 0.9f), 10) << "the room around the book";
+    // The open book lets the god rays past: the room around it is lit by them.
+    EXPECT_GT(light(0.05f, 0.9f), 100) << "the room around the book";
+    EXPECT_NE(At(r, "Menu frame: god rays of the book's opening"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
