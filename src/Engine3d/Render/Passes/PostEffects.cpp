@@ -502,11 +502,12 @@ bool CGodRays::Compose(float x0, float y0, float x1, float y1) {
     Unbind(c, 2);
     c->SetShaderProgram(nullptr, true, true);
     c->SetZEnable(true);
-    static bool s_logged = false;
-    if (!s_logged) {
-        s_logged = true;
-        DebugPrintf("RTGodRays: first rays composed from the sun at (%.2f, %.2f), value %.2f\n", double(params[0]),
-                    double(params[1]), double(g->value));
+    // The menu's rays and the level's are told apart: the menu composes first.
+    static bool s_logged[2] = {false, false};
+    if (!s_logged[menu ? 1 : 0]) {
+        s_logged[menu ? 1 : 0] = true;
+        DebugPrintf("RTGodRays: first %srays composed from the sun at (%.2f, %.2f), value %.2f\n", menu ? "menu " : "",
+                    double(params[0]), double(params[1]), double(g->value));
     }
     return true;
 }
