@@ -1,7 +1,9 @@
 -- The menu level's travel book: it fades in, opens, turns a page forward and
 -- one back, closes and fades out, telling the log at the start and at each
 -- callback. A start-up console line can hold the book at a step for a
--- picture: MenuBookHold = "closed" (faded in, not opened) or "open".
+-- picture: MenuBookHold = "closed" (faded in, not opened) or "open"; or,
+-- with "fadein", once faded in lay the book open, hide it, fade it in again
+-- and end the program a few frames into that fade.
 local SOUNDS = { "PageFwd0", "PageFwd1", "PageFwd2", "PageBack0", "PageBack1", "PageBack2", "OpenBook", "CloseBook",
                  "BookFadeIn", "BookFadeOut", "BookFadeInLarge" }
 
@@ -30,7 +32,28 @@ function MenuBook.main()
     book:DoFadeIn("MenuBook.FadedIn")
 end
 
+function MenuBook.FadedInOpen()
+    print("Menu: faded in, open")
+end
+
+-- A few frames into the fade-in the program ends: its last frame is the picture.
+function MenuBook.FadeInShot()
+    print("Menu: fading in " .. tostring(menu():IsFading()) .. ", program ends")
+    Game.Exit()
+end
+
 function MenuBook.FadedIn()
+    if MenuBookHold == "fadein" then
+        -- Laid open and put away, the book glides in again from the render
+        -- camera's place.
+        print("Menu: faded in, fading in again open")
+        local book = menu()
+        book:DoLoop()
+        book:DoHide()
+        book:DoFadeIn("MenuBook.FadedInOpen")
+        Game.AddScheduledFunc(Game.GetTime() + 0.05, "menushot", "MenuBook.FadeInShot")
+        return
+    end
     if MenuBookHold == "closed" then
         print("Menu: faded in, held closed")
         return

@@ -809,6 +809,41 @@ void MenuLights() {
     Flush();
 }
 
+// Light streams past the book from behind as it opens: the rays' strength
+// grows with the square of the book's opening, from none while it is closed.
+void MenuGodRays() {
+    RenderPassHooks& p = GetRenderPassHooks();
+    if (!Effect(RENDEREFFECT_GODRAYS) || !p.godRaysBegin)
+        return;
+    const float v = MenuActive() && H.menuOpenProgress ? H.menuOpenProgress() : 0.0f;
+    const float intensity = 0.9f * v * v;
+    Step("menu god rays");
+    if (!p.godRaysBegin(intensity, 0, 7, 15, -0.08f))
+        return;
+    CRenderStateCache* c = Cache();
+    // What the book did not cover shines: the white quad where the stencil is clear.
+    c->SetZEnable(false);
+    c->SetZWriteEnable(false);
+    c->SetStencilEnable(true);
+    c->SetStencilFunc(D3DCMP_EQUAL, 0, 0xFFFFFFFFu);
+    c->SetStencilOps(D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP);
+    if (p.godRaysOccluderMaterial)
+        p.godRaysOccluderMaterial();
+    c->SetAlphaBlendEnable(false);
+    if (g_pRenderFrame)
+        g_pRenderFrame->DrawScreenQuad(0, 0, 1, 1, 0, 0, 1, 1, true, 0xFFFFFFFFu);
+    c->SetZEnable(true);
+    c->SetStencilEnable(false);
+    if (p.godRaysFinish)
+        p.godRaysFinish();
+    static bool s_logged = false;
+    if (!s_logged) {
+        s_logged = true;
+        DebugPrintf("Menu frame: god rays of the book's opening %.3f at strength %.3f\n", double(v),
+                    double(intensity));
+    }
+}
+
 void DrawMenuFrame() {
     EngineAppState().lastMenuFrame = RenderFrameCounter();
     CRenderStateCache* c = Cache();
@@ -855,8 +890,7 @@ void DrawMenuFrame() {
     SetCurrentRenderPass(0);
     if (Active(RENDEREFFECT_PIXELMOTIONBLUR))
         EffectWithPass(RENDEREFFECT_PIXELMOTIONBLUR, 6, 0);
-    if (Active(RENDEREFFECT_GODRAYS))
-        RenderEffect(RENDEREFFECT_GODRAYS);
+    MenuGodRays();
     if (RV.RP_Antialias_Menu)
         RunIfActive(RENDEREFFECT_ANTIALIAS);
     ResolveFinal();

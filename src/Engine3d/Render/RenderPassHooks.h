@@ -30,5 +30,11 @@ struct RenderPassHooks {
     void (*reflectionDrawDebug)() = nullptr;
     // Prepares the water and glass (0x2000) or the mist (0x4000) pass after its IsActive.
     void (*wavesBeginPass)(uint32_t passBits) = nullptr;
+    // The menu frame's god rays: the occlusion pass begun with a strength, a
+    // sun point and an extrude (false when the effect declines), the white
+    // occluder's program bound, then the rays blurred and composed.
+    bool (*godRaysBegin)(float value, float x, float y, float z, float extrude) = nullptr;
+    void (*godRaysOccluderMaterial)() = nullptr;
+    bool (*godRaysFinish)() = nullptr;
 };
 RenderPassHooks& GetRenderPassHooks();

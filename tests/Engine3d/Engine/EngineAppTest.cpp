@@ -15,6 +15,7 @@
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderEffect.h"
 #include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderPassHooks.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "FileSys/FilePak/PackArchive.h"
@@ -598,6 +599,83 @@ TEST_F(EngineFixture, StencilStorageFollowsTheSettingAndTheDepthFormat) {
     EXPECT_NE(g_log.find("No stencil bits"), std::string::npos);
     SetStencilBitsSource(nullptr);
     v = StencilShadowVars();
+}
+
+// The menu frame's god rays: a sun fixed behind the book, a strength of 0.9
+// times the square of the book's opening, and the white occluder and the
+// composite only when the effect takes the pass.
+struct MenuGodRaysFixture : EngineFixture {
+    RenderPassHooks savedPasses;
+    void SetUp() override {
+        RegisterRenderEffect(RT::RenderEffectSlot(RT::RENDEREFFECT_GODRAYS), {MakeEffect<RT::RENDEREFFECT_GODRAYS>});
+        savedPasses = GetRenderPassHooks();
+        EngineFixture::SetUp();
+    }
+    void TearDown() override {
+        EngineFixture::TearDown();
+        GetRenderPassHooks() = savedPasses;
+        RegisterRenderEffect(RT::RenderEffectSlot(RT::RENDEREFFECT_GODRAYS), {});
+    }
+};
+
+float g_openProgress = 0;
+bool g_raysAccepted = false;
+std::vector<std::vector<float>> g_rayBegins;
+
+TEST_F(MenuGodRaysFixture, StrengthFollowsTheBooksOpeningAndADeclinedPassComposesNothing) {
+    GetEngineSceneHooks().menuOpenProgress = [] { return g_openProgress; };
+    RenderPassHooks& p = GetRenderPassHooks();
+    p.godRaysBegin = [](float value, float x, float y, float z, float extrude) {
+        g_rayBegins.push_back({value, x, y, z, extrude});
+        return g_raysAccepted;
+    };
+    p.godRaysOccluderMaterial = [] { Record("occluder"); };
+    p.godRaysFinish = [] {
+        Record("rays composed");
+        return true;
+    };
+    struct Case {
+        bool menu;
+        float progress;
+        bool accepted;
+        float strength;
+    };
+    const Case cases[] = {
+        {true, 0.0f, false, 0.0f}, // closed: nothing to shine, the effect declines
+        {true, 0.5f, true, 0.225f},
+        {true, 1.0f, true, 0.9f},
+        {false, 1.0f, true, -1.0f}, // a game frame: the menu's rays are not asked for
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.progress);
+        g_menu = g_menuOpen = c.menu;
+        g_openProgress = c.progress;
+        g_raysAccepted = c.accepted;
+        g_rayBegins.clear();
+        g_steps.clear();
+        App()->RenderFrame();
+        if (c.strength < 0) {
+            EXPECT_TRUE(g_rayBegins.empty());
+            EXPECT_LT(Index("occluder"), 0);
+            continue;
+        }
+        ASSERT_EQ(g_rayBegins.size(), 1u);
+        const std::vector<float>& b = g_rayBegins[0];
+        EXPECT_NEAR(b[0], c.strength, 1e-6f);
+        EXPECT_EQ(b[1], 0.0f);
+        EXPECT_EQ(b[2], 7.0f);
+        EXPECT_EQ(b[3], 15.0f);
+        EXPECT_FLOAT_EQ(b[4], -0.08f);
+        if (c.accepted) {
+            EXPECT_GE(Index("occluder"), 0);
+            EXPECT_GT(Index("rays composed"), Index("occluder"));
+        } else {
+            EXPECT_LT(Index("occluder"), 0);
+            EXPECT_LT(Index("rays composed"), 0);
+        }
+    }
+    EXPECT_NE(g_log.find("Menu frame: god rays of the book's opening 0.500 at strength 0.225"), std::string::npos)
+        << g_log;
 }
 
 } // namespace

@@ -5,9 +5,11 @@
 #include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Engine3d/Util/Cadenas/FileNameTemplate.h"
 #include "Engine3d/Util/LooseDataFolder.h"
+#include "Global/Math/Quaternion.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace {
@@ -105,6 +107,79 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
         EXPECT_NE(Node(kestrel.get(), whip), nullptr) << whip;
     EXPECT_EQ(log.Count("ERROR : M3D"), 0);
     EXPECT_EQ(reports.Count("Model file without model information"), 0);
+}
+
+// A point placed by a node's rotation and position (row vectors, as the
+// scene graph composes them).
+V3D Place(const V3D& p, const V4D& q, const V3D& t) {
+    M4D m;
+    QuatToMatrix(&m, q);
+    const float* r = m.m;
+    return V3D(p.x * r[0] + p.y * r[4] + p.z * r[8] + t.x, p.x * r[1] + p.y * r[5] + p.z * r[9] + t.y,
+               p.x * r[2] + p.y * r[6] + p.z * r[10] + t.z);
+}
+
+// The menu book's left half turns about its spine: closed at rest, folded
+// over the right half; in every frame of the book's animations the cover
+// keeps its place on the spine (its track adds no pose of its own), and it
+// opens and closes up through the vertical, never through the table.
+TEST(M3DSampleData, TheMenuBooksLeftHalfTurnsAboutItsSpine) {
+    LooseDataFolder folder;
+    m3dw::WriteSampleData(".");
+    ScenePtr book = LoadM3D("Models/Menu/InGame.m3d");
+    CNodo3D* spine = Node(book.get(), "BoB_TravelBook_Spine_L");
+    CNodo3D* cover = Node(book.get(), "BoB_TravelBook_Cover_L");
+    ASSERT_NE(spine, nullptr);
+    ASSERT_NE(cover, nullptr);
+    const V3D rest = Place(cover->position, spine->rotation, spine->position);
+    EXPECT_NEAR(rest.x, 6.0f, 1e-3f);
+    EXPECT_NEAR(rest.y, 1.4f, 1e-3f);
+    struct Case {
+        const char* file;
+        float firstX, lastX;
+        bool standsUp;
+    } cases[] = {
+        {"Models/Menu/Ingame_AnmLoopClosed.m3d", 6, 6, false},
+        {"Models/Menu/Ingame_AnmInit.m3d", 6, 6, false},
+        {"Models/Menu/Ingame_AnmOpen.m3d", 6, -6, true},
+        {"Models/Menu/Ingame_AnmClose.m3d", -6, 6, true},
+        {"Models/Menu/Ingame_AnmNext.m3d", -6, -6, false},
+        {"Models/Menu/Ingame_AnmLoop.m3d", -6, -6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        SetM3DAnimationModelScene(book.get());
+        ScenePtr a = LoadM3D(c.file);
+        SetM3DAnimationModelScene(nullptr);
+        ASSERT_NE(a->animation, nullptr);
+        CAnimNodo* spineTrack = a->animation->GetNodeTrack(spine->id);
+        CAnimNodo* coverTrack = a->animation->GetNodeTrack(cover->id);
+        ASSERT_NE(spineTrack, nullptr);
+        ASSERT_NE(coverTrack, nullptr);
+        const int frames = a->animation->frameCount;
+        ASSERT_GT(frames, 2);
+        float highest = -100;
+        for (int f = 0; f < frames; ++f) {
+            V3D sp, cp;
+            V4D sq, cq;
+            ASSERT_TRUE(spineTrack->SamplePosRot(&sp, &sq, spineTrack->firstFrame + f, 0.0f));
+            ASSERT_TRUE(coverTrack->SamplePosRot(&cp, &cq, coverTrack->firstFrame + f, 0.0f));
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(cp[k], cover->position[k], 1e-3f) << "frame " << f;
+            const V3D at = Place(cp, sq, sp);
+            EXPECT_GT(at.y, -1e-3f) << "frame " << f;
+            highest = std::max(highest, at.y);
+            if (f == 0) {
+                EXPECT_NEAR(at.x, c.firstX, 1e-3f);
+            }
+            if (f == frames - 1) {
+                EXPECT_NEAR(at.x, c.lastX, 1e-3f);
+            }
+        }
+        if (c.standsUp) {
+            EXPECT_GT(highest, 5.0f);
+        }
+    }
 }
 
 } // namespace

@@ -1409,7 +1409,7 @@ TEST_F(ProgramRun, MenuFrameDrawsTheCandleOfTheBooksLightSlot) {
 }
 
 // On OpenGL the open book shows in the candle's light: its two pages bright
-// either side of the darker spine, the room around it black. (A black book
+// either side of the darker spine, the room around it lit by the god rays. (A black book
 // here meant the light passes found the G-buffer's depth and stencil
 // cleared, or the book's surface colour was zero.)
 TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
@@ -1446,7 +1446,9 @@ TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
     EXPECT_GT(light(0.35f, 0.5f), 100) << "left page";
     EXPECT_GT(light(0.65f, 0.5f), 100) << "right page";
     EXPECT_LT(light(0.5f, 0.5f), light(0.35f, 0.5f) - 40) << "the spine's cover between the pages";
-    EXPECT_LT(light(0.05f, 0.9f), 10) << "the room around the book";
+    // The open book lets the god rays past: the room around it is lit by them.
+    EXPECT_GT(light(0.05f, 0.9f), 100) << "the room around the book";
+    EXPECT_NE(At(r, "Menu frame: god rays of the book's opening"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
@@ -2677,4 +2679,82 @@ end
     EXPECT_GT(red, 30) << px << "," << py << " rgb " << red << " " << green << " " << blue;
     EXPECT_GT(red, 2 * green) << px << "," << py << " rgb " << red << " " << green << " " << blue;
     EXPECT_GT(red, 2 * blue) << px << "," << py << " rgb " << red << " " << green << " " << blue;
+}
+
+namespace {
+
+// A screenshot the program saved: the colour at a point given as fractions
+// of the frame.
+struct Shot {
+    std::string bytes;
+    int32_t width = 0, height = 0;
+    uint32_t offset = 0;
+    uint16_t bits = 0;
+    int rows = 0, stride = 0;
+    bool Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() <= 54)
+            return false;
+        std::memcpy(&offset, &bytes[10], 4);
+        std::memcpy(&width, &bytes[18], 4);
+        std::memcpy(&height, &bytes[22], 4);
+        std::memcpy(&bits, &bytes[28], 2);
+        rows = height < 0 ? -height : height;
+        stride = ((width * bits / 8) + 3) & ~3;
+        return width > 0 && bits >= 24 && bytes.size() >= size_t(offset) + size_t(stride) * rows;
+    }
+    // Red, green and blue.
+    std::array<int, 3> At(float fx, float fy) const {
+        const int x = int(fx * float(width)), y = int(fy * float(rows));
+        const int row = height < 0 ? y : rows - 1 - y;
+        const auto* p = reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
+        return {p[2], p[1], p[0]};
+    }
+    int Least(float fx, float fy) const {
+        const std::array<int, 3> c = At(fx, fy);
+        return std::min({c[0], c[1], c[2]});
+    }
+};
+
+} // namespace
+
+// Held closed on OpenGL, the book shows its brown cover right of the spine
+// where the open book's right page lies, nothing left of it where the left
+// page would be, and no rays: a closed book lets no light past.
+TEST_F(ProgramRun, MenuBookShowsClosedOnOpenGL) {
+    const std::string shot = home.Root() + "/closed.bmp";
+    ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'closed' init.LoadSecondLevel = function() end", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: faded in, held closed\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    const std::array<int, 3> cover = s.At(0.65f, 0.5f);
+    EXPECT_GT(cover[0], cover[2] + 15) << "the cover's brown, not a page's white";
+    EXPECT_GT(cover[0], 20) << "the cover lit";
+    EXPECT_LT(s.Least(0.65f, 0.5f), 90) << "no page on top";
+    EXPECT_LT(s.Least(0.35f, 0.5f), 10) << "nothing left of the spine";
+    EXPECT_EQ(At(r, "Menu frame: god rays of the book's opening"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// A few frames into a fade-in of the open book the view is still near the
+// render camera's place, straight above the right page: the page fills the
+// middle of the frame where, at the loop position the fade ends in, the
+// darker spine lies (MenuBookShowsLitOnOpenGL).
+TEST_F(ProgramRun, MenuBookFadesInFromTheRenderCameraOnOpenGL) {
+    const std::string shot = home.Root() + "/fadein.bmp";
+    ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'fadein' init.LoadSecondLevel = function() end", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: fading in true, program ends\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "Menu: faded in, open"), std::string::npos) << "the shot is taken during the fade" << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    for (float fx : {0.4f, 0.5f, 0.6f})
+        EXPECT_GT(s.Least(fx, 0.5f), 100) << "the page across the middle at " << fx;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }

@@ -203,9 +203,47 @@ Scene SpotLightModel() {
     return WhiteVertexColours(s);
 }
 
+// The left half of the menu's travel book turns about the spine, a line
+// along the file's y axis half the closed book's height up; its parts, as
+// placed relative to the spine when the book lies open.
+const Vec3 kSpine = {0, 0, 0.7f};
+struct LeftHalfPart {
+    const char* name;
+    Vec3 offset;
+};
+const LeftHalfPart kLeftHalf[] = {
+    {"BoB_TravelBook_Cover_L", {-6, 0, -0.7f}},
+    {"BoB_TravelBook_Page_L", {-6, 0, -0.3f}},
+    {"OB_TravelBook_Adorno2_L", {-11, 7, 0.3f}},
+};
+// The closed book's spine angle; the book opens from it up through the
+// vertical to 0 (the other way round would swing the half through the table).
+const float kShut = -3.1415927f;
+
+// Files keep every node's place in the scene, not in its parent: the left
+// half's parts at a spine angle (the reader's sense of a file rotation).
+void PlaceOnSpine(Object* o, float angle, Vec3* at) {
+    *at = o->pivot.position;
+    for (const LeftHalfPart& part : kLeftHalf)
+        if (o->name == part.name) {
+            const float c = std::cos(angle), s = std::sin(angle);
+            const Vec3& d = part.offset;
+            *at = {kSpine[0] + d[0] * c - d[2] * s, kSpine[1] + d[1], kSpine[2] + d[0] * s + d[2] * c};
+        }
+}
+
+bool TurnsWithSpine(const Object& o) {
+    if (o.name == "BoB_TravelBook_Spine_L")
+        return true;
+    for (const LeftHalfPart& part : kLeftHalf)
+        if (o.name == part.name)
+            return true;
+    return false;
+}
+
 // The menu's travel book lying closed on the origin: the right cover and
-// page under the left ones, which turn about the spine (the file's y axis)
-// as the book opens; a clasp across the front edge and two corner ornaments.
+// page under the left ones, which turn about the spine as the book opens; a
+// clasp across the front edge and two corner ornaments.
 Scene TravelBookModel(const std::string& sceneName) {
     Scene s;
     s.sceneName = sceneName;
@@ -223,12 +261,11 @@ Scene TravelBookModel(const std::string& sceneName) {
     const Part parts[] = {
         {"BoB_TravelBook_Cover_R", "DC_Root", {6, 0, 0}, {6, 8, 0.4f}, 0},
         {"BoB_TravelBook_Page_R", "DC_Root", {6, 0, 0.4f}, {5.6f, 7.6f, 0.6f}, 1},
-        // Half the closed book's height up, so the folded half lands on top.
-        {"BoB_TravelBook_Spine_L", "DC_Root", {0, 0, 0.7f}, {0, 0, 0}, 0},
-        {"BoB_TravelBook_Cover_L", "BoB_TravelBook_Spine_L", {-6, 0, -0.7f}, {6, 8, 0.4f}, 0},
-        {"BoB_TravelBook_Page_L", "BoB_TravelBook_Spine_L", {-6, 0, -0.3f}, {5.6f, 7.6f, 0.6f}, 1},
+        {"BoB_TravelBook_Spine_L", "DC_Root", kSpine, {0, 0, 0}, 0},
+        {"BoB_TravelBook_Cover_L", "BoB_TravelBook_Spine_L", {}, {6, 8, 0.4f}, 0},
+        {"BoB_TravelBook_Page_L", "BoB_TravelBook_Spine_L", {}, {5.6f, 7.6f, 0.6f}, 1},
         {"BoB_TravelBook_Cierre", "DC_Root", {12, 0, 0}, {0.3f, 1.5f, 2.2f}, 2},
-        {"OB_TravelBook_Adorno2_L", "BoB_TravelBook_Spine_L", {-11, 7, 0.3f}, {0.8f, 0.8f, 0.3f}, 2},
+        {"OB_TravelBook_Adorno2_L", "BoB_TravelBook_Spine_L", {}, {0.8f, 0.8f, 0.3f}, 2},
         {"OB_TravelBook_Adorno2_R", "DC_Root", {11, 7, 1}, {0.8f, 0.8f, 0.3f}, 2},
     };
     for (const Part& p : parts) {
@@ -237,25 +274,32 @@ Scene TravelBookModel(const std::string& sceneName) {
             o.kind = "Geometria";
             o.mesh = Box(p.half[0], p.half[1], p.half[2], p.material);
         }
+        // Closed: the left half lies folded over the right one.
+        if (TurnsWithSpine(o)) {
+            PlaceOnSpine(&o, kShut, &o.pivot.position);
+            o.pivot.rotation = {0, 1, 0, kShut};
+        }
         s.objects.push_back(o);
     }
-    // Closed: the left half lies folded over the right one.
-    for (Object& o : s.objects)
-        if (o.name == "BoB_TravelBook_Spine_L")
-            o.pivot.rotation = {0, 1, 0, 3.1415927f};
     return WhiteVertexColours(s);
 }
 
-// The left half's turn about the spine from one angle to another over the frames.
+// The left half's turn about the spine from one angle to another over the
+// frames: the spine and, in the scene's places, every part it carries.
 void TurnSpine(Object* o, int frames, float from, float to) {
-    if (o->name != "BoB_TravelBook_Spine_L")
+    if (!TurnsWithSpine(*o))
         return;
     for (int f = 0; f < frames; ++f) {
-        const float t = float(f) / float(frames - 1);
+        const float t = frames > 1 ? float(f) / float(frames - 1) : 0.0f;
+        const float angle = from + (to - from) * t * t * (3 - 2 * t);
+        Vec3 at;
+        PlaceOnSpine(o, angle, &at);
+        for (int k = 0; k < 3; ++k)
+            o->transform[size_t(k)].values[size_t(f)] = at[size_t(k)];
         o->transform[4].values[size_t(f)] = 0;
         o->transform[5].values[size_t(f)] = 1;
         o->transform[6].values[size_t(f)] = 0;
-        o->transform[7].values[size_t(f)] = from + (to - from) * t * t * (3 - 2 * t);
+        o->transform[7].values[size_t(f)] = angle;
     }
 }
 
@@ -1281,7 +1325,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Props/CrowPost/CrowPost.M3D", Write(CrowPostModel(), binary));
     files.emplace_back("Models/Props/CrowPost/CrowPost.INI", "[Model]\nTexturePath=bmp/\n");
     // The front-end menu's travel book and the intro book, with their state animations.
-    const float shut = 3.1415927f;
+    const float shut = kShut;
     for (const char* bookName : {"InGame", "Intro"}) {
         const bool inGame = std::string(bookName) == "InGame";
         const std::string base = std::string("Models/Menu/") + (inGame ? "Ingame" : "Intro");

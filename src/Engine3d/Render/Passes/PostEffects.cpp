@@ -345,6 +345,7 @@ bool CGodRays::Create() {
     fill.GetVSConstant("World", &fillWorld);
     fill.GetVSConstant("WorldViewProj", &fillWVP);
     fill.GetVSConstant("CameraPos", &fillCamera);
+    Build(occluder, "RenderTarget/GodRays", "", nullptr, "FillPS");
     Build(downSample, "RenderTarget/GodRays", "", nullptr, "DownSample");
     downSample.GetPSConstant("tcDownSampleOffsets", &dsOffsets);
     Build(blur, "RenderTarget/GodRays", "", nullptr, "GaussBlur5x5");
@@ -364,7 +365,7 @@ bool CGodRays::Release() {
     DeleteTarget(occlusion);
     DeleteTarget(half);
     DeleteTarget(quarter);
-    for (CShaderProgram* p : {&downSample, &blur, &radial, &finalPass, &finalMenu})
+    for (CShaderProgram* p : {&occluder, &downSample, &blur, &radial, &finalPass, &finalMenu})
         ReleaseProgram(*p);
     return true;
 }
@@ -438,6 +439,12 @@ void CGodRays::RadialParams(bool menu, float out[4]) const {
     out[3] = extrude * (V.RT_GodRaysHQ ? 0.0125f : 0.05f);
 }
 
+void CGodRays::BindOccluder() {
+    if (CGodRays* g = ActiveGodRays())
+        if (Cache())
+            Cache()->SetShaderProgram(&g->occluder, true, true);
+}
+
 bool CGodRays::Compose(float x0, float y0, float x1, float y1) {
     CGodRays* g = ActiveGodRays();
     CRenderStateCache* c = Cache();
@@ -495,11 +502,12 @@ bool CGodRays::Compose(float x0, float y0, float x1, float y1) {
     Unbind(c, 2);
     c->SetShaderProgram(nullptr, true, true);
     c->SetZEnable(true);
-    static bool s_logged = false;
-    if (!s_logged) {
-        s_logged = true;
-        DebugPrintf("RTGodRays: first rays composed from the sun at (%.2f, %.2f), value %.2f\n", double(params[0]),
-                    double(params[1]), double(g->value));
+    // The menu's rays and the level's are told apart: the menu composes first.
+    static bool s_logged[2] = {false, false};
+    if (!s_logged[menu ? 1 : 0]) {
+        s_logged[menu ? 1 : 0] = true;
+        DebugPrintf("RTGodRays: first %srays composed from the sun at (%.2f, %.2f), value %.2f\n", menu ? "menu " : "",
+                    double(params[0]), double(params[1]), double(g->value));
     }
     return true;
 }

@@ -50,13 +50,15 @@ public:
 
     static bool BeginOcclusion(float x, float y, float z, float value, float extrude, bool facingTest);
     static bool Compose(float x0, float y0, float x1, float y1);
+    // Binds the white screen-space program of a begun pass's occluder quad.
+    static void BindOccluder();
     // "RadialBlurParams" for the current sun, value and extrude.
     void RadialParams(bool menu, float out[4]) const;
 
     CRenderTarget* occlusion = nullptr;
     CRenderTarget* half = nullptr;
     CRenderTarget* quarter = nullptr;
-    CShaderProgram fill, downSample, blur, radial, finalPass, finalMenu;
+    CShaderProgram fill, occluder, downSample, blur, radial, finalPass, finalMenu;
     CShaderConstant fillWorld, fillWVP, fillCamera, dsOffsets, blurWeights, blurOffsets, radialParams;
     CRenderTarget* source = nullptr;
     CRenderTarget* destination = nullptr;

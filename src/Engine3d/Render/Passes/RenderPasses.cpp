@@ -251,6 +251,12 @@ void InstallRenderPasses() {
     h.drawLightQueryDebug = DrawLightQueryDebug;
     h.reflectionDrawDebug = ReflectionDrawDebug;
     h.wavesBeginPass = WavesBeginPass;
+    // The menu's sun needs no facing test: it stands where the book is seen from.
+    h.godRaysBegin = [](float value, float x, float y, float z, float extrude) {
+        return RT::CGodRays::BeginOcclusion(x, y, z, value, extrude, false);
+    };
+    h.godRaysOccluderMaterial = RT::CGodRays::BindOccluder;
+    h.godRaysFinish = [] { return RT::CGodRays::Compose(0, 0, 1, 1); };
     RenderModuleHooks& m = GetRenderModuleHooks();
     m.restoreLightQueries = CreateLightQueries;
     m.invalidateLightQueries = DestroyLightQueries;
