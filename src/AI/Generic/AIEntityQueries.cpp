@@ -48,6 +48,24 @@ const cAIChar* AICharOf(const cEntity* e) {
 
 } // namespace
 
+int AIEntityLife(const cEntity* entity) {
+    const cWithLifeEntity* w = Living(entity);
+    return w ? w->GetLife() : 0;
+}
+
+const char* AIEntityChannel0Action(const cEntity* entity) {
+    const cWithLifeEntity* w = Living(entity);
+    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
+    const char* n = ctrl ? ctrl->GetChannelActionName(0) : nullptr;
+    return n ? n : "";
+}
+
+bool AIEntityHasSynced(const cEntity* entity) {
+    const cWithLifeEntity* w = Living(entity);
+    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
+    return ctrl && (!ctrl->GetFollowers().empty() || ctrl->GetMaster());
+}
+
 bool IsEntityGone(const cEntity* entity) {
     if (!entity || !entity->IsActive())
         return true;

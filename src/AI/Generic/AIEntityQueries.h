@@ -15,6 +15,12 @@ class cPy_Function;
 
 // Missing, inactive, or a living entity with no life left.
 bool IsEntityGone(const cEntity* entity);
+// A living entity's life, 0 for any other or none.
+int AIEntityLife(const cEntity* entity);
+// The action on channel 0 of a living entity's controller, "" when none.
+const char* AIEntityChannel0Action(const cEntity* entity);
+// Whether a living entity's action controller leads or follows a synchronised one.
+bool AIEntityHasSynced(const cEntity* entity);
 // min² ≤ squared distance between the two positions ≤ max².
 bool AIIsWithinDistanceRange(const cEntity* e1, const cEntity* e2, float min, float max);
 

@@ -1,6 +1,7 @@
 #include "AI/Specific/AIFairy.h"
 
 #include "AI/Generic/AIBehavParam.h"
+#include "AI/Generic/AIEntityQueries.h"
 #include "AI/Generic/AIState.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Generic/TriggerArea.h"
@@ -41,17 +42,6 @@ float BodyRange(const cEntity* e) {
     const cWithLifeEntity* w = dynamic_cast<const cWithLifeEntity*>(e);
     const float r = 2.0f * (w ? w->GetRadius() : 0.0f);
     return r > 200.0f ? r : 200.0f;
-}
-
-int LifeOf(const cEntity* e) {
-    const cWithLifeEntity* w = dynamic_cast<const cWithLifeEntity*>(e);
-    return w ? w->GetLife() : 0;
-}
-
-bool HasSyncedEntity(const cEntity* e) {
-    const cWithLifeEntity* w = dynamic_cast<const cWithLifeEntity*>(e);
-    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
-    return ctrl && (!ctrl->GetFollowers().empty() || ctrl->GetMaster());
 }
 
 // Fairies keep group 2, every other entity group 0.
@@ -504,7 +494,7 @@ void cAIFairySteerCtrl::EndFairyAttack() {
 
 void cAIFairySteerCtrl::PerformDamage() {
     cEntity* e = TargetEntity();
-    if (!e || !e->GetAIChar() || LifeOf(e) <= 0 || HasSyncedEntity(e))
+    if (!e || !e->GetAIChar() || AIEntityLife(e) <= 0 || AIEntityHasSynced(e))
         return;
     CallHook("Fairy.PerformDamage", e->GetName());
     if (energy <= 0.0f) {
@@ -602,7 +592,7 @@ V3D cAIFairySteerCtrl::AttackNormal(float step) {
             ChooseTarget(true);
             return V3D();
         }
-        if (HasSyncedEntity(e))
+        if (AIEntityHasSynced(e))
             return V3D();
         t->fairyPoints += step;
         if (Owner())
@@ -689,7 +679,7 @@ V3D cAIFairySteerCtrl::Return() {
     mass = 0.08f;
     const cAISteeringHelper* h = GetSteeringHelper();
     cEntity* owner = Owner();
-    if (owner && LifeOf(owner) > 0) {
+    if (owner && AIEntityLife(owner) > 0) {
         const V3D home = PositionOf(owner);
         const V3D force = h->SteerSeek(*this, home) + h->RandomV3DInRange(500.0f);
         if ((home - Position()).LengthSq() < 6400.0f) {

@@ -2,6 +2,7 @@
 
 #include "AI/Generic/AIBehavParam.h"
 #include "AI/Generic/AIBehaviour.h"
+#include "AI/Generic/AIEntityQueries.h"
 #include "AI/Generic/AIState.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Specific/AIEnemy.h"
@@ -30,31 +31,12 @@ float Rand01() { return float(Rand() & 0x7FFF) / 32767.0f; }
 
 cWithLifeEntity* Living(cEntity* e) { return dynamic_cast<cWithLifeEntity*>(e); }
 
-int LifeOf(cEntity* e) {
-    const cWithLifeEntity* w = Living(e);
-    return w ? w->GetLife() : 0;
-}
-
 cAIEnemy* EnemyAI(cEntity* e) { return e ? dynamic_cast<cAIEnemy*>(e->GetAIChar()) : nullptr; }
 
 const char* ActClassOf(cEntity* e) {
     const cWithLifeEntity* w = Living(e);
     const char* cls = w ? w->GetActClassName() : nullptr;
     return cls ? cls : "";
-}
-
-const char* Channel0Of(cEntity* e) {
-    const cWithLifeEntity* w = Living(e);
-    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
-    const char* n = ctrl ? ctrl->GetChannelActionName(0) : nullptr;
-    return n ? n : "";
-}
-
-// Whether the entity's action controller has an entity synchronised with it.
-bool HasSyncedEntity(cEntity* e) {
-    const cWithLifeEntity* w = Living(e);
-    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
-    return ctrl && (!ctrl->GetFollowers().empty() || ctrl->GetMaster());
 }
 
 float Distance(const cEntity* a, const cEntity* b) {
@@ -115,11 +97,11 @@ bool cAIFriend::OnActivate() {
 void cAIFriend::SetTarget(cEntity* entity) {
     timeWithTarget = 0.0f;
     cEntity* old = GetTarget();
-    if (cAIEnemy* ai = LifeOf(old) > 0 ? EnemyAI(old) : nullptr)
+    if (cAIEnemy* ai = AIEntityLife(old) > 0 ? EnemyAI(old) : nullptr)
         if (ai->friendAttackers > 0)
             --ai->friendAttackers;
     m_target = entity;
-    if (cAIEnemy* ai = LifeOf(entity) > 0 ? EnemyAI(entity) : nullptr)
+    if (cAIEnemy* ai = AIEntityLife(entity) > 0 ? EnemyAI(entity) : nullptr)
         ++ai->friendAttackers;
 }
 
@@ -177,7 +159,7 @@ cEntity* cAIFriend::BestEnemy() {
         cEntity* e = m ? m->GetEntity() : nullptr;
         auto* ai = e ? dynamic_cast<cAICharSpec*>(e->GetAIChar()) : nullptr;
         if (!e || !e->IsActive() || !ai || !ai->IsEnabled() || !ai->bCanBeAttackedByAI || e == self ||
-            e->GetTeam() == self->GetTeam() || LifeOf(e) <= 0)
+            e->GetTeam() == self->GetTeam() || AIEntityLife(e) <= 0)
             continue;
         const float d = Distance(self, e);
         float score = d > 1000.0f ? -1000.0f : 1000.0f / d;
@@ -220,7 +202,7 @@ bool cAIFriend::OnChildEvent(int event, cAIComponent* child) {
 
 cEntity* cAIFriend::DamageAttacker(const char* attacker) const {
     cEntity* self = GetEntity();
-    if (!self || LifeOf(self) <= 0)
+    if (!self || AIEntityLife(self) <= 0)
         return nullptr;
     cEntity* from = const_cast<cAIFriend*>(this)->FindUsableEntity(attacker);
     if (!from || from->GetTeam() == self->GetTeam() || from == GetPlayerEntity())
@@ -255,7 +237,7 @@ void cAIFriend::PlayHitReaction(int side, int strength) {
 }
 
 void cAIFriend::OnDeath(const char* attacker) {
-    if (LifeOf(GetTarget()) > 0 && EnemyAI(GetTarget()))
+    if (AIEntityLife(GetTarget()) > 0 && EnemyAI(GetTarget()))
         SetTarget(nullptr);
     Unregister();
     cAICharSpec::OnDeath(attacker);
@@ -301,7 +283,7 @@ bool cAIVillager::Think(float step) {
 void cAIVillager::OnAfterAttack() {
     cAIFriend::OnAfterAttack();
     const cAIEnemy* ai = EnemyAI(GetTarget());
-    if (LifeOf(GetTarget()) > 0 && ai && ai->friendAttackers > 1)
+    if (AIEntityLife(GetTarget()) > 0 && ai && ai->friendAttackers > 1)
         SetTarget(ChooseTarget());
     restTime = (Rand01() + 1.0f) * 5.0f;
 }
@@ -329,10 +311,10 @@ void cAIVillager::UpdateEngaged() {
         return;
     if (!chase->MayBackOff())
         DoActionParams().sAction = " ";
-    const char* now = Channel0Of(GetEntity());
+    const char* now = AIEntityChannel0Action(GetEntity());
     if (Is(now, "Attack") || Is(now, "Attack0") || Is(now, "Attack1"))
         return;
-    if (HasSyncedEntity(GetTarget()))
+    if (AIEntityHasSynced(GetTarget()))
         SetTarget(ChooseTarget());
     attackRequested = Is(DoActionParams().sAction.c_str(), " ") && GetTarget();
 }
@@ -377,7 +359,7 @@ void cAIVillager::Disengage() {
     cEntity* target = GetTarget();
     cEntity* chaseEntity = nullptr;
     float lo = 600.0f, hi = 800.0f;
-    if (target && LifeOf(target) > 0) {
+    if (target && AIEntityLife(target) > 0) {
         chaseEntity = target;
         const bool warg = Is(ActClassOf(target), "WargGreat");
         lo = warg ? 150.0f : 700.0f;

@@ -1,6 +1,7 @@
 #include "AI/Specific/AIMirela.h"
 
 #include "AI/Generic/AIBehaviour.h"
+#include "AI/Generic/AIEntityQueries.h"
 #include "AI/Generic/AIState.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Generic/TriggerArea.h"
@@ -40,24 +41,6 @@ bool Contains(const char* text, const char* part) {
 
 cWithLifeEntity* Living(cEntity* e) {
     return dynamic_cast<cWithLifeEntity*>(e);
-}
-
-int LifeOf(cEntity* e) {
-    const cWithLifeEntity* w = Living(e);
-    return w ? w->GetLife() : 0;
-}
-
-const char* Channel0Of(cEntity* e) {
-    const cWithLifeEntity* w = Living(e);
-    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
-    const char* n = ctrl ? ctrl->GetChannelActionName(0) : nullptr;
-    return n ? n : "";
-}
-
-bool HasSyncedEntity(cEntity* e) {
-    const cWithLifeEntity* w = Living(e);
-    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
-    return ctrl && (!ctrl->GetFollowers().empty() || ctrl->GetMaster());
 }
 
 V3D PositionOf(const cEntity* e) {
@@ -192,7 +175,7 @@ bool cAIMirela::Think(float step) {
     DisappearCheck(step);
     cEntity* target = GetTarget();
     if (target) {
-        const char* a = Channel0Of(target);
+        const char* a = AIEntityChannel0Action(target);
         if (Contains(a, "FakeDeath") || Contains(a, "Appear") || Contains(a, "StaticLoop"))
             SetTargetDirectly(nullptr);
     }
@@ -210,9 +193,9 @@ cEntity* cAIMirela::ChooseTarget() {
         const cWithLifeEntity* w = Living(e);
         const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
         if (!e->IsActive() || !ai || !ai->IsEnabled() || e == self || e->GetTeam() == self->GetTeam() || !ctrl ||
-            HasSyncedEntity(e) || LifeOf(e) <= 0)
+            AIEntityHasSynced(e) || AIEntityLife(e) <= 0)
             continue;
-        const char* a = Channel0Of(e);
+        const char* a = AIEntityChannel0Action(e);
         if (Contains(a, "FakeDeath") || Contains(a, "StaticLoop") || !ai->bCanBeAttackedByAI)
             continue;
         const float d = std::sqrt(DistanceSq(self, e));
@@ -259,7 +242,7 @@ void cAIMirela::NormalNonAttackBehaviour() {
     cEntity* player = GetPlayerEntity();
     cEntity* chase = nullptr;
     float lo, hi, speed = 1.0f;
-    if (self && target && target->IsActive() && LifeOf(target) > 0 &&
+    if (self && target && target->IsActive() && AIEntityLife(target) > 0 &&
         FindTriggerAreaAt(PositionOf(target)) == FindTriggerAreaAt(PositionOf(self))) {
         chase = target;
         lo = 400.0f;
@@ -327,13 +310,13 @@ void cAIMirela::UpdateEngaged() {
         return;
     if (!chase->MayBackOff())
         DoActionParams().sAction = " ";
-    const char* now = Channel0Of(GetEntity());
+    const char* now = AIEntityChannel0Action(GetEntity());
     if (Contains(now, "AttackD") || Is(now, "AttackAreaAI"))
         return;
     cEntity* target = GetTarget();
     if (target && target->GetAIChar()) {
         const float t = GetWorldTime();
-        if ((timeWithTarget > 3.0f && t - lastAttackTime > 3.0f) || HasSyncedEntity(target) ||
+        if ((timeWithTarget > 3.0f && t - lastAttackTime > 3.0f) || AIEntityHasSynced(target) ||
             DistanceSq(target, GetEntity()) > 490000.0f)
             SetTarget(ChooseTarget());
     }
@@ -363,14 +346,14 @@ void cAIMirela::OnBeforeAttack() {
     if (!target)
         return;
     attackTargetName = target->GetName();
-    attackTargetLife = LifeOf(target);
+    attackTargetLife = AIEntityLife(target);
 }
 
 void cAIMirela::OnAfterAttack() {
     cWorld* world = GetWorld();
     const char* name = attackTargetName.c_str() ? attackTargetName.c_str() : "";
     cEntity* last = world && *name ? world->FindEntity(name) : nullptr;
-    if (!last || LifeOf(last) != attackTargetLife)
+    if (!last || AIEntityLife(last) != attackTargetLife)
         lastAttackTime = GetWorldTime();
     wait = 0.0f;
     auto* state =
@@ -388,11 +371,11 @@ void cAIMirela::OnAfterAttack() {
 
 bool cAIMirela::IsReadyToAttack() {
     return !move.active && !pending && attackEnabled && cAIFriend::IsReadyToAttack() && !GetAssignedSmartData() &&
-           !Contains(Channel0Of(GetEntity()), "Stunned");
+           !Contains(AIEntityChannel0Action(GetEntity()), "Stunned");
 }
 
 void cAIMirela::PlayHitReaction(int side, int strength) {
-    const char* now = Channel0Of(GetEntity());
+    const char* now = AIEntityChannel0Action(GetEntity());
     if (Is(now, "Stunned") || Is(now, "StunnedInit") || Is(now, "StunnedEnd"))
         return;
     cWithLifeEntity* w = Living(GetEntity());
@@ -436,7 +419,7 @@ bool cAIMirela::OnChaseThink(cAIComponent* state) {
     if (GetTarget())
         return true;
     stChaseParams p;
-    if (Contains(Channel0Of(player), "Push"))
+    if (Contains(AIEntityChannel0Action(player), "Push"))
         p.Set(player, 700.0f, 800.0f, 0.4f, 3.0f, false);
     else if (!chase->GetPath().empty() && DistanceSq(player, GetEntity()) <= 640000.0f)
         p.Set(player, followMin, followMax, 0.4f, 3.0f, false);
@@ -453,7 +436,7 @@ void cAIMirela::NotifyEnemiesIAmStunned() {
         return;
     for (cEntity* e : EnemyMembers()) {
         auto* enemy = dynamic_cast<cAIEnemy*>(e->GetAIChar());
-        if (!e->IsActive() || !e->GetAIChar() || e == self || e->GetTeam() == self->GetTeam() || LifeOf(e) <= 0 ||
+        if (!e->IsActive() || !e->GetAIChar() || e == self || e->GetTeam() == self->GetTeam() || AIEntityLife(e) <= 0 ||
             !enemy)
             continue;
         const char* t = enemy->targetName.c_str();
@@ -672,7 +655,7 @@ bool cAICharDoActionEntMirela::CanDoAction() {
     auto* mirela = owner ? dynamic_cast<cAIMirela*>(owner->GetAIChar()) : nullptr;
     if (a && mirela && mirela->CountEnemiesAround(250.0f) > 1 && !Is(GetActionName(), "AttackAreaAI"))
         m_params.sAction = "AttackAreaAI";
-    return a && !Contains(Channel0Of(owner), "AttackD");
+    return a && !Contains(AIEntityChannel0Action(owner), "AttackD");
 }
 
 bool cAICharStChaseMirela::SetParams(const stChaseParams& params) {

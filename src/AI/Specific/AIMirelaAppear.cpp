@@ -36,13 +36,6 @@ V3D PositionOf(const cEntity* e) {
     return p;
 }
 
-const char* Channel0Of(cEntity* e) {
-    const auto* w = dynamic_cast<cWithLifeEntity*>(e);
-    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
-    const char* n = ctrl ? ctrl->GetChannelActionName(0) : nullptr;
-    return n ? n : "";
-}
-
 V3D Unit(const V3D& v) {
     const float l = v.Length();
     return l > 0.0f ? v * (1.0f / l) : V3D();
@@ -72,7 +65,7 @@ void cAIMirela::DisappearCheck(float dt) {
     cEntity* player = GetPlayerEntity();
     if (!self || !self->IsActive() || bStunned || platformMode || move.active || pending || !player || !bCanTeleport)
         return;
-    const char* playerAction = Channel0Of(player);
+    const char* playerAction = AIEntityChannel0Action(player);
     if (!OnScreen(PositionOf(player), nullptr) || Contains(playerAction, "Rappel") || Contains(playerAction, "Hang"))
         return;
     const bool seen = OnScreen(PositionOf(self), nullptr);

@@ -28,24 +28,6 @@ bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0;
 
 cWithLifeEntity* Living(cEntity* e) { return dynamic_cast<cWithLifeEntity*>(e); }
 
-int LifeOf(cEntity* e) {
-    const cWithLifeEntity* w = Living(e);
-    return w ? w->GetLife() : 0;
-}
-
-const char* Channel0Of(const cEntity* e) {
-    const cWithLifeEntity* w = dynamic_cast<const cWithLifeEntity*>(e);
-    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
-    const char* n = ctrl ? ctrl->GetChannelActionName(0) : nullptr;
-    return n ? n : "";
-}
-
-bool HasSyncedEntity(cEntity* e) {
-    const cWithLifeEntity* w = Living(e);
-    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
-    return ctrl && (!ctrl->GetFollowers().empty() || ctrl->GetMaster());
-}
-
 V3D PosOf(const cEntity* e) {
     V3D p;
     if (e)
@@ -128,7 +110,7 @@ void cAITarrin::Disengage() {
     cEntity* target = GetTarget();
     cEntity* chased = player;
     float speed = 1.0f;
-    if (target && target->IsActive() && LifeOf(target) > 0 &&
+    if (target && target->IsActive() && AIEntityLife(target) > 0 &&
         FindTriggerAreaAt(PosOf(target)) == FindTriggerAreaAt(PosOf(self))) {
         chased = target;
         followMin = 150.0f;
@@ -174,7 +156,7 @@ void cAITarrin::UpdateEngaged() {
     cEntity* self = GetEntity();
     if (target && self && target->GetAIChar()) {
         const bool dragging = timeWithTarget > 3.0f && GetWorldTime() - lastAttackTime > 3.0f;
-        if (dragging || HasSyncedEntity(target) || DistSq(target, self) > 490000.0f) {
+        if (dragging || AIEntityHasSynced(target) || DistSq(target, self) > 490000.0f) {
             const char* name = cAITeamList::Exists() ? cAITeamList::GetInstance()->GetNearestMemberToEntity(
                                                            "ENEMIES", AI_ANY_BEHAVIOUR, 400.0f, self)
                                                      : "";
@@ -205,7 +187,7 @@ void cAITarrin::ChooseAttack() {
 
 void cAITarrin::OnAfterAttack() {
     cEntity* hit = FindNamed(attackTargetName.c_str());
-    const bool changed = !hit || LifeOf(hit) != attackTargetLife;
+    const bool changed = !hit || AIEntityLife(hit) != attackTargetLife;
     const float kept = lastAttackTime;
     cAIFriend::OnAfterAttack();
     if (!changed) {
@@ -239,7 +221,7 @@ bool cAITarrin::OnChaseThink(cAIComponent* state) {
     if (!chase)
         return true;
     stChaseParams p;
-    if (std::strstr(Channel0Of(player), "Push")) {
+    if (std::strstr(AIEntityChannel0Action(player), "Push")) {
         p.Set(player, 700.0f, 800.0f, 0.4f, 3.0f, true);
     } else {
         const bool onPath = !chase->GetPath().empty();
@@ -265,7 +247,7 @@ cAIComponent* cAITarrin::CreateState(const char** desc, void* parameters, cAICom
 }
 
 void cAITarrin::Recover() {
-    if (GetAssignedSmartData() || LifeOf(GetEntity()) <= 1)
+    if (GetAssignedSmartData() || AIEntityLife(GetEntity()) <= 1)
         return;
     recoveryTime += GetStep();
     if (recoveryTime > 5.0f && Is(GetChannel0Action(), "Relax")) {
@@ -286,7 +268,7 @@ void cAITarrin::BeforeSmartDataAction() {
     CSmartObject* object = dynamic_cast<CSmartObject*>(AssignedObject());
     if (!object || !Is(object->GetModelName(), kStickModel))
         return;
-    if (!Is(Channel0Of(GetPlayerEntity()), "PushRelax")) {
+    if (!Is(AIEntityChannel0Action(GetPlayerEntity()), "PushRelax")) {
         ReleaseSmartData();
         Disengage();
     }
@@ -368,7 +350,7 @@ void cAITarrin::NotifyEnemiesIAmStunned() {
     for (cAIInfoMemberTeam* m : members) {
         cEntity* e = m ? m->GetEntity() : nullptr;
         cAIEnemy* enemy = e ? dynamic_cast<cAIEnemy*>(e->GetAIChar()) : nullptr;
-        if (!e || !e->IsActive() || !enemy || e == self || e->GetTeam() == self->GetTeam() || LifeOf(e) <= 0)
+        if (!e || !e->IsActive() || !enemy || e == self || e->GetTeam() == self->GetTeam() || AIEntityLife(e) <= 0)
             continue;
         if (Is(enemy->targetName.c_str(), self->GetName()))
             enemy->SetAttackTargetByName(player->GetName(), true);
@@ -413,7 +395,7 @@ int cAITarrin::CallFunction(const char* name, const sArgCollection* args, lua_St
     default:
         if (cEntity* target = GetTarget()) {
             attackTargetName = target->GetName();
-            attackTargetLife = LifeOf(target);
+            attackTargetLife = AIEntityLife(target);
         }
         break;
     }
@@ -511,7 +493,7 @@ void cAICharStGoToTarrin::OnArrive() {
     if (!w)
         return;
     const cActClass* cls = w->GetActClass();
-    const cActionMove* move = cls ? cls->FindAction(Channel0Of(w)) : nullptr;
+    const cActionMove* move = cls ? cls->FindAction(AIEntityChannel0Action(w)) : nullptr;
     const float length = move && move->AnmTotalTime > 0.0f ? move->AnmTotalTime : 0.0f;
     w->SetGhostTime(0.25f);
     const V3D angles = PlacementAngles();
