@@ -2593,6 +2593,44 @@ TEST_F(ProgramRun, CryptFlocksSqueakArriveAndFinish) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+namespace {
+
+// A screenshot the program saved: the colour at a pixel or at a point given
+// as fractions of the frame.
+struct Shot {
+    std::string bytes;
+    int32_t width = 0, height = 0;
+    uint32_t offset = 0;
+    uint16_t bits = 0;
+    int rows = 0, stride = 0;
+    bool Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() <= 54)
+            return false;
+        std::memcpy(&offset, &bytes[10], 4);
+        std::memcpy(&width, &bytes[18], 4);
+        std::memcpy(&height, &bytes[22], 4);
+        std::memcpy(&bits, &bytes[28], 2);
+        rows = height < 0 ? -height : height;
+        stride = ((width * bits / 8) + 3) & ~3;
+        return width > 0 && bits >= 24 && bytes.size() >= size_t(offset) + size_t(stride) * rows;
+    }
+    // Red, green and blue of pixel (x, y) from the top left.
+    std::array<int, 3> Pixel(int x, int y) const {
+        const int row = height < 0 ? y : rows - 1 - y;
+        const auto* p = reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
+        return {p[2], p[1], p[0]};
+    }
+    std::array<int, 3> At(float fx, float fy) const { return Pixel(int(fx * float(width)), int(fy * float(rows))); }
+    int Least(float fx, float fy) const {
+        const std::array<int, 3> c = At(fx, fy);
+        return std::min({c[0], c[1], c[2]});
+    }
+};
+
+} // namespace
+
 // On OpenGL the crypt's lesser lycanthrope shows in its own dark red where
 // its entity projects. Once it has seen Kestrel the run's script turns the
 // follow camera on it from 400 units towards Kestrel, then logs the point it
@@ -2641,21 +2679,9 @@ end
     float vx = 0, vy = 0;
     ASSERT_EQ(std::sscanf(r.log.c_str() + framed, "Frame: Lycan at %f %f", &vx, &vy), 2) << r.log;
     ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
-    std::ifstream in(shot, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 54u);
-    int32_t width = 0, height = 0;
-    uint32_t offset = 0;
-    uint16_t bits = 0;
-    std::memcpy(&offset, &bytes[10], 4);
-    std::memcpy(&width, &bytes[18], 4);
-    std::memcpy(&height, &bytes[22], 4);
-    std::memcpy(&bits, &bytes[28], 2);
-    ASSERT_GT(width, 0);
-    ASSERT_GE(bits, 24);
-    const int h = height < 0 ? -height : height;
-    const int stride = ((width * bits / 8) + 3) & ~3;
-    ASSERT_GE(bytes.size(), size_t(offset) + size_t(stride) * h);
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    const int width = s.width, h = s.rows;
     // The 2D layer's x runs over the frame's width scaled by the 4:3 layer's
     // aspect over the frame's; its y over the whole height.
     const float aspect = (640.0f / 480.0f) / (float(width) / float(h));
@@ -2669,55 +2695,15 @@ end
     int sum[3] = {0, 0, 0};
     for (int y = py - 2; y <= py + 2; ++y)
         for (int x = px - 2; x <= px + 2; ++x) {
-            const int row = height < 0 ? y : h - 1 - y;
-            const auto* p =
-                reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
+            const std::array<int, 3> p = s.Pixel(x, y);
             for (int k = 0; k < 3; ++k)
-                sum[k] += p[2 - k];
+                sum[k] += p[k];
         }
     const int red = sum[0] / 25, green = sum[1] / 25, blue = sum[2] / 25;
     EXPECT_GT(red, 30) << px << "," << py << " rgb " << red << " " << green << " " << blue;
     EXPECT_GT(red, 2 * green) << px << "," << py << " rgb " << red << " " << green << " " << blue;
     EXPECT_GT(red, 2 * blue) << px << "," << py << " rgb " << red << " " << green << " " << blue;
 }
-
-namespace {
-
-// A screenshot the program saved: the colour at a point given as fractions
-// of the frame.
-struct Shot {
-    std::string bytes;
-    int32_t width = 0, height = 0;
-    uint32_t offset = 0;
-    uint16_t bits = 0;
-    int rows = 0, stride = 0;
-    bool Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.size() <= 54)
-            return false;
-        std::memcpy(&offset, &bytes[10], 4);
-        std::memcpy(&width, &bytes[18], 4);
-        std::memcpy(&height, &bytes[22], 4);
-        std::memcpy(&bits, &bytes[28], 2);
-        rows = height < 0 ? -height : height;
-        stride = ((width * bits / 8) + 3) & ~3;
-        return width > 0 && bits >= 24 && bytes.size() >= size_t(offset) + size_t(stride) * rows;
-    }
-    // Red, green and blue.
-    std::array<int, 3> At(float fx, float fy) const {
-        const int x = int(fx * float(width)), y = int(fy * float(rows));
-        const int row = height < 0 ? y : rows - 1 - y;
-        const auto* p = reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
-        return {p[2], p[1], p[0]};
-    }
-    int Least(float fx, float fy) const {
-        const std::array<int, 3> c = At(fx, fy);
-        return std::min({c[0], c[1], c[2]});
-    }
-};
-
-} // namespace
 
 // Held closed on OpenGL, the book shows its brown cover right of the spine
 // where the open book's right page lies, nothing left of it where the left
