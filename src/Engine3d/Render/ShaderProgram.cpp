@@ -397,7 +397,7 @@ bool ComposeVariantSource(const char* name, const std::vector<std::string>& defi
 
 void WriteCache(const std::string& path, const void* code, uint32_t size) {
     char disk[FILE_PATH_SIZE * 2];
-    if (!ResolveDataName(path.c_str(), disk, sizeof(disk)) || !WriteFileAtomic(disk, code, size))
+    if (!ResolveDataName(path.c_str(), disk, sizeof(disk)) || !WriteCacheFileAtomic(disk, code, size))
         DebugPrintf("CShaderProgram::CreateShader (Cannot write shader cache %s; compiled code used)\n", path.c_str());
 }
 

@@ -105,7 +105,9 @@ bool IsPlainFileName(const char* name) {
     return true;
 }
 
-bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+namespace {
+
+bool WriteAtomic(const std::string& path, const void* data, size_t size, bool durable) {
     if (path.empty() || (size > 0 && !data))
         return false;
     size_t slash = path.rfind('/');
@@ -121,7 +123,7 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
         DebugPrintf("ERROR : can not create '%s' (%s)\n", temp.c_str(), std::strerror(errno));
         return false;
     }
-    bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size) && ::fsync(fd) == 0;
+    bool ok = WriteAll(fd, static_cast<const unsigned char*>(data), size) && (!durable || ::fsync(fd) == 0);
     int savedErrno = errno;
     if (::close(fd) != 0)
         ok = false;
@@ -135,12 +137,24 @@ bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
         return false;
     }
     // The rename itself must reach the disk before the new file counts as saved.
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirFd = durable ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
     if (dirFd >= 0) {
         ::fsync(dirFd);
         ::close(dirFd);
     }
     return true;
+}
+
+} // namespace
+
+bool WriteFileAtomic(const std::string& path, const void* data, size_t size) {
+    return WriteAtomic(path, data, size, true);
+}
+
+// A run that compiles its shaders writes hundreds of cache files; two disk
+// flushes each made the start of a level wait on the disk for seconds.
+bool WriteCacheFileAtomic(const std::string& path, const void* data, size_t size) {
+    return WriteAtomic(path, data, size, false);
 }
 
 bool IsAtomicTempName(const char* name, long* pid) {

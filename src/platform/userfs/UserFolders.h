@@ -27,6 +27,10 @@ bool MakeFolders(const std::string& path);
 // Replaces path with size bytes of data atomically. False (and a log line)
 // when any step fails; the previous file is then left as it was.
 bool WriteFileAtomic(const std::string& path, const void* data, size_t size);
+// The same replacement for files the game can make again (compiled shader
+// caches): nothing is flushed to the disk, so a power cut may leave the file
+// damaged, which its reader must refuse; a crash of the game cannot.
+bool WriteCacheFileAtomic(const std::string& path, const void* data, size_t size);
 
 // A file name that is safe to join to a folder: not empty, not "." or "..",
 // no '/', '\' or control characters, at most 255 bytes.

@@ -65,30 +65,38 @@ TEST(UserFolders, GameFolderIsCreatedWithTheDesignNames) {
     EXPECT_EQ(st.st_mode & 0777, 0700u);
 }
 
+// Saves and caches are replaced the same way; only the disk flush differs.
+using AtomicWriter = bool (*)(const std::string&, const void*, size_t);
+const AtomicWriter kAtomicWriters[] = {WriteFileAtomic, WriteCacheFileAtomic};
+
 TEST(UserFolders, AtomicWriteReplacesAndLeavesNoTemporaryFiles) {
-    TempUserHome home;
-    std::string folder = GetGameUserFolder(GetUserDataDir(), true);
-    std::string path = folder + "/file.bin";
-    ASSERT_TRUE(WriteFileAtomic(path, "first", 5));
-    ASSERT_TRUE(WriteFileAtomic(path, "second!", 7));
-    EXPECT_EQ(ReadAll(path), "second!");
-    ASSERT_TRUE(WriteFileAtomic(path, nullptr, 0));
-    EXPECT_EQ(ReadAll(path), "");
-    EXPECT_EQ(CountEntries(folder), 1);
+    for (AtomicWriter write : kAtomicWriters) {
+        TempUserHome home;
+        std::string folder = GetGameUserFolder(GetUserDataDir(), true);
+        std::string path = folder + "/file.bin";
+        ASSERT_TRUE(write(path, "first", 5));
+        ASSERT_TRUE(write(path, "second!", 7));
+        EXPECT_EQ(ReadAll(path), "second!");
+        ASSERT_TRUE(write(path, nullptr, 0));
+        EXPECT_EQ(ReadAll(path), "");
+        EXPECT_EQ(CountEntries(folder), 1);
+    }
 }
 
 TEST(UserFolders, FailedWriteKeepsTheOldFile) {
-    TempUserHome home;
-    std::string folder = GetGameUserFolder(GetUserDataDir(), true);
-    std::string path = folder + "/keep.bin";
-    ASSERT_TRUE(WriteFileAtomic(path, "old", 3));
-    // A folder in the way of the target: the rename fails after the temp file was written.
-    std::string blocked = folder + "/dir";
-    ASSERT_TRUE(MakeFolders(blocked + "/inner"));
-    EXPECT_FALSE(WriteFileAtomic(blocked, "new", 3));
-    EXPECT_FALSE(WriteFileAtomic(folder + "/missing/x.bin", "new", 3));
-    EXPECT_EQ(ReadAll(path), "old");
-    EXPECT_EQ(CountEntries(folder), 2); // keep.bin and dir, no temporaries
+    for (AtomicWriter write : kAtomicWriters) {
+        TempUserHome home;
+        std::string folder = GetGameUserFolder(GetUserDataDir(), true);
+        std::string path = folder + "/keep.bin";
+        ASSERT_TRUE(write(path, "old", 3));
+        // A folder in the way of the target: the rename fails after the temp file was written.
+        std::string blocked = folder + "/dir";
+        ASSERT_TRUE(MakeFolders(blocked + "/inner"));
+        EXPECT_FALSE(write(blocked, "new", 3));
+        EXPECT_FALSE(write(folder + "/missing/x.bin", "new", 3));
+        EXPECT_EQ(ReadAll(path), "old");
+        EXPECT_EQ(CountEntries(folder), 2); // keep.bin and dir, no temporaries
+    }
 }
 
 TEST(UserFolders, PlainFileNames) {
