@@ -4,9 +4,10 @@
 # recursively, skipping sub-folders that are libraries of their own (they hold
 # a CMakeLists.txt). Includes are written from src/: "Global/Malloc2/Malloc2.h".
 #
-# engine_test(<target> [TIMEOUT <seconds>] [DEPS <targets...>]) does the same
-# for a test folder and registers every GoogleTest case with CTest (each may
-# take TIMEOUT seconds, 300 unless given).
+# engine_test(<target> [TIMEOUT <seconds>] [CASE_SUITES <suites...>]
+# [DEPS <targets...>]) does the same for a test folder and registers its
+# GoogleTest suites with CTest, one entry per suite, or per case for the
+# CASE_SUITES (each case may take TIMEOUT seconds, 300 unless given).
 
 function(engine_add_subdirectories root)
     file(GLOB_RECURSE lists CONFIGURE_DEPENDS "${root}/*/CMakeLists.txt")
@@ -95,7 +96,7 @@ function(engine_leak_check_defaults target)
 endfunction()
 
 function(engine_test target)
-    cmake_parse_arguments(A "" "TIMEOUT" "DEPS" ${ARGN})
+    cmake_parse_arguments(A "" "TIMEOUT" "DEPS;CASE_SUITES" ${ARGN})
     if(NOT A_TIMEOUT)
         set(A_TIMEOUT 300)
     endif()
@@ -118,7 +119,19 @@ function(engine_test target)
     engine_leak_check_defaults(${target})
     # Test data made by the build (or committed text fixtures) lives beside the sources.
     target_compile_definitions(${target} PRIVATE ENGINE_TEST_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}")
-    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT ${A_TIMEOUT})
+    # One CTest entry per suite (per case for CASE_SUITES), written when the
+    # program is built: see cmake/SuiteTests.cmake.
+    set(ctest_file "${CMAKE_CURRENT_BINARY_DIR}/${target}_suites.cmake")
+    add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>" -D "CTEST_FILE=${ctest_file}"
+                -D "TIMEOUT=${A_TIMEOUT}" -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
+                -D "CASE_SUITES=${A_CASE_SUITES}" -P ${CMAKE_SOURCE_DIR}/cmake/SuiteTests.cmake
+        BYPRODUCTS ${ctest_file}
+        VERBATIM)
+    file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake"
+         "if(EXISTS \"${ctest_file}\")\n  include(\"${ctest_file}\")\nelse()\n"
+         "  add_test(${target}_NOT_BUILT ${target}_NOT_BUILT)\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake")
 endfunction()
 
 function(engine_bench target)
