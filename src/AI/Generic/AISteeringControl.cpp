@@ -75,7 +75,7 @@ void cAISteeringControl::Integrate(float step) {
     lastForce = ComputeSteering(dt);
     velocity = velocity + lastForce * (1.0f / mass) * dt;
     if (maxSpeed * maxSpeed < velocity.LengthSq())
-        velocity = velocity.Normalized() * maxSpeed;
+        velocity = V3DNormalizedInline(velocity) * maxSpeed;
     ApplyToControl();
 }
 

@@ -10,6 +10,7 @@
 
 #include "AI/Generic/AIState.h"
 #include "Global/Math/Vector.h"
+#include "Global/Math/VectorInline.h"
 
 struct sWalkCharControl;
 
@@ -57,7 +58,7 @@ public:
     V3D SteerSeek(const cAISteeringControl& c, const V3D& point) const;
     // SteerSeek with the moved entity's position already read.
     V3D SteerSeekFrom(const cAISteeringControl& c, const V3D& position, const V3D& point) const {
-        return (point - position).Normalized() * c.maxSpeed - c.velocity;
+        return V3DNormalizedInline(point - position) * c.maxSpeed - c.velocity;
     }
     V3D SteerSeekXZ(const cAISteeringControl& c, const V3D& point) const;
     V3D SteerFlee(const cAISteeringControl& c, const V3D& point) const;

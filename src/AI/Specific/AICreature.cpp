@@ -12,6 +12,7 @@
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "Global/Math/Matrix.h"
 #include "Global/Math/Random.h"
+#include "Global/Math/VectorInline.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "World/World.h"
 #include "character/WalkChar/WalkCharEntity.h"
@@ -22,8 +23,6 @@
 #include <string>
 
 namespace {
-
-const float kPi = 3.14159265358979f;
 
 // The scan's result and the behaviour it ignores: one scan runs at a time.
 cEntity* g_scanFound = nullptr;
@@ -73,16 +72,6 @@ float CreatureRand01() {
 float CreatureGameTime() {
     cWorld* world = GetWorld();
     return world ? world->GetTimer().GetTime() : 0.0f;
-}
-
-float CreatureWrapAngle(float a) {
-    if (!std::isfinite(a))
-        return 0.0f;
-    while (a > kPi)
-        a -= 2.0f * kPi;
-    while (a <= -kPi)
-        a += 2.0f * kPi;
-    return a;
 }
 
 bool CreaturePlayerWithin(const cEntity* entity, float distance) {
@@ -200,13 +189,13 @@ void CreatureUpdateMotion(cAISteeringControl* c, bool smoothing) {
     if (obj)
         obj->SetVelocity(c->velocity);
     const V3D previous = c->direction;
-    V3D heading = c->velocity.LengthSq() > 0.0f ? c->velocity.Normalized() : V3D();
+    V3D heading = c->velocity.LengthSq() > 0.0f ? V3DNormalizedInline(c->velocity) : V3D();
     if (smoothing && previous.LengthSq() > 0.0f && heading.LengthSq() > 0.0f) {
         float d = previous.x * heading.x + previous.y * heading.y + previous.z * heading.z;
         d = d > 1.0f ? 1.0f : (d < -1.0f ? -1.0f : d);
         if (std::acos(d) > 0.05f) {
             const V3D sum = previous + heading;
-            heading = sum.LengthSq() > 0.0f ? sum.Normalized() : heading;
+            heading = sum.LengthSq() > 0.0f ? V3DNormalizedInline(sum) : heading;
         }
     }
     c->direction = heading;
@@ -258,12 +247,6 @@ cEntity* CreatureSpawn(const char* name, const char* actClass, const V3D& at) {
 float CreatureDistanceSqXZ(const V3D& a, const V3D& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;
     return dx * dx + dz * dz;
-}
-
-V3D CreatureAnglesOf(const V3D& direction) {
-    V3D angles;
-    V3DToAngles(&angles, direction);
-    return angles;
 }
 
 namespace {

@@ -10,7 +10,9 @@
 #include "AI/Generic/NodesWorld2D.h"
 #include "Entities/Entity.h"
 #include "Global/Math/Vector.h"
+#include "Global/Math/VectorInline.h"
 
+#include <cmath>
 #include <typeinfo>
 
 class cAIChar;
@@ -33,7 +35,17 @@ void CreatureSetUp(cEntity* entity, const sCreatureSetUp& setUp);
 // Uniform in [0, 1]: one draw of Rand over 32767.
 float CreatureRand01();
 float CreatureGameTime();
-float CreatureWrapAngle(float a);
+// Into (-pi, pi]; a non-finite angle gives 0.
+inline float CreatureWrapAngle(float a) {
+    const float pi = 3.14159265358979f;
+    if (!std::isfinite(a))
+        return 0.0f;
+    while (a > pi)
+        a -= 2.0f * pi;
+    while (a <= -pi)
+        a += 2.0f * pi;
+    return a;
+}
 inline V3D CreaturePosition(const cEntity* entity) {
     V3D p;
     if (entity)
@@ -116,7 +128,9 @@ cEntity* CreatureSpawn(const char* name, const char* actClass, const V3D& at);
 // The squared horizontal distance.
 float CreatureDistanceSqXZ(const V3D& a, const V3D& b);
 // The direction's angles (V3DToAngles).
-V3D CreatureAnglesOf(const V3D& direction);
+inline V3D CreatureAnglesOf(const V3D& direction) {
+    return V3DToAnglesInline(direction);
+}
 
 // Base of the creature controls: no walk value is written to the entity's
 // controls (the creatures fly by velocity alone).

@@ -9,6 +9,7 @@
 #include "Entities/WithLifeEntity.h"
 #include "Global/Math/Geometry.h"
 #include "Global/Math/Random.h"
+#include "Global/Math/VectorInline.h"
 #include "Global/Script/ScriptHooks.h"
 #include "Main/Debug/DebugOutput.h"
 #include "World/World.h"
@@ -79,13 +80,10 @@ float cAICrowB::fanAngle = 0.0f;
 cAICrowB::cAICrowB(cEntity* entity, cAIComponent* creator, const char* behaviourName)
     : cAICrowTree(entity, creator, behaviourName, {false, false, false, true}, "StaticFly") {}
 
-float cAICrowB::Yaw() const {
+void cAICrowB::BindYawBody() const {
     const cEntity* e = GetEntity();
-    if (e != m_yawOf) {
-        m_yawOf = e;
-        m_yawBody = e && e->IsTypeHash(EntityType::Obj) ? static_cast<const cObjEntity*>(e) : nullptr;
-    }
-    return m_yawBody ? m_yawBody->GetAngles().y : 0.0f;
+    m_yawOf = e;
+    m_yawBody = e && e->IsTypeHash(EntityType::Obj) ? static_cast<const cObjEntity*>(e) : nullptr;
 }
 
 const V3D& cAICrowB::SlotInFather() const {
@@ -463,7 +461,6 @@ V3D cAICrowBSteerCtrl::FanRun(float step) {
 V3D cAICrowBSteerCtrl::SteeringForce(float step) {
     cEntity* e = GetMovedEntity();
     const V3D p = CreaturePosition(e);
-    const bool sons = crow->HasSons();
     const bool isRoot = !crow->father.Get();
     cEntity* o = crow->owner.Get();
     V3D force;
@@ -472,7 +469,7 @@ V3D cAICrowBSteerCtrl::SteeringForce(float step) {
         maxSpeed = 3800.0f;
         mass = 0.2f;
         crow->UpdateFormationPoint();
-        const float r = sons ? crow->halfSpacing : 4.0f * crow->halfSpacing;
+        const float r = crow->HasSons() ? crow->halfSpacing : 4.0f * crow->halfSpacing;
         if (!Within(p, crow->formationPoint, r))
             force = Helper().SteerSeekFrom(*this, p, crow->formationPoint);
         else
@@ -498,7 +495,7 @@ V3D cAICrowBSteerCtrl::SteeringForce(float step) {
     case 2:
         if (!o || !crow->target.Get())
             return V3D();
-        if (sons) {
+        if (crow->HasSons()) {
             cAICrowB* right = crow->RightCrow();
             cAICrowB* left = crow->LeftCrow();
             const cAICrowBSteerCtrl* rc = right ? right->GetSteeringControl() : nullptr;
@@ -640,14 +637,17 @@ void cAICrowBSteerCtrl::ApplyVelocity(float step) {
     if (!crow || !e)
         return;
     crow->UpdateSonSlots();
+    // Neither the slots, the velocity nor the angles move the crow; a script may.
+    V3D p = CreaturePosition(e);
     // A zero radius reaches nobody: no draw and no look-up.
     if (!damageDone && damageRadius > 0.0f && (Rand() & 1)) {
         cEntity* victim = crow->target.Get();
         if (!victim)
             victim = cAICharSpec::GetPlayerEntity();
-        if (victim && Within(CreaturePosition(victim), CreaturePosition(e), damageRadius)) {
+        if (victim && Within(CreaturePosition(victim), p, damageRadius)) {
             damageDone = true;
             CreatureCallScript("CrowB.DoDamage", e->GetName(), victim->GetName());
+            p = CreaturePosition(e);
         }
     }
     const bool cinematic = crow->cinematicOwner.Get() != nullptr;
@@ -656,13 +656,12 @@ void cAICrowBSteerCtrl::ApplyVelocity(float step) {
     } else {
         if (m_movedObj)
             m_movedObj->SetVelocity(velocity);
-        direction = velocity.LengthSq() > 0.0f ? velocity.Normalized() : V3D();
-        SetMovedAngles(CreatureAnglesOf(CreaturePosition(e) - CreaturePosition(crow->owner.Get())));
+        direction = velocity.LengthSq() > 0.0f ? V3DNormalizedInline(velocity) : V3D();
+        SetMovedAngles(CreatureAnglesOf(p - CreaturePosition(crow->owner.Get())));
     }
     if (cinematic)
         return;
     const float r = m_movedLife ? m_movedLife->GetRadius() : 0.0f;
-    const V3D p = CreaturePosition(e);
     if (p.y + float(r) < crow->flightHeight)
         e->SetPosition(V3D(p.x, crow->flightHeight, p.z));
 }

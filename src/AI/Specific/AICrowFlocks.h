@@ -11,6 +11,7 @@
 #include "AI/Specific/AICreature.h"
 #include "AI/Specific/AIEnemy.h"
 #include "AI/Specific/AIFlockMember.h"
+#include "Entities/ObjEntity.h"
 #include "Global/Script/BaseScriptType.h"
 
 #include <functional>
@@ -52,7 +53,11 @@ public:
     bool HasSons() const { return LeftCrow() || RightCrow(); }
     const V3D& SlotInFather() const;
     // CreatureYaw of the crow's entity; the flock asks it of every crow each step.
-    float Yaw() const;
+    float Yaw() const {
+        if (GetEntity() != m_yawOf)
+            BindYawBody();
+        return m_yawBody ? m_yawBody->GetAngles().y : 0.0f;
+    }
 
     static int nameCounter;
     static int catchCounter;
@@ -74,6 +79,8 @@ public:
     V3D attackPoint;
 
 private:
+    void BindYawBody() const;
+
     // The entity Yaw last asked for and that entity as an object (null when not one).
     mutable const cEntity* m_yawOf = nullptr;
     mutable const cObjEntity* m_yawBody = nullptr;

@@ -1,5 +1,6 @@
 // Matrix products, inversion, projection, rotations and the Euler convention.
 #include "Global/Math/Matrix.h"
+#include "Global/Math/VectorInline.h"
 
 #include <cmath>
 #include <cstring>
@@ -227,11 +228,7 @@ M4D* M4DFromEuler(M4D* M, const V3D& angles) {
 }
 
 V3D* V3DToAngles(V3D* out, const V3D& d) {
-    V3D r;
-    r.z = 0.0f;
-    r.y = std::atan2(d.x, d.z);
-    r.x = std::atan2(-d.y, std::sqrt(d.z * d.z + d.x * d.x));
-    *out = r;
+    *out = V3DToAnglesInline(d);
     return out;
 }
 

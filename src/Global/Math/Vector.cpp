@@ -1,5 +1,6 @@
 // Vector arithmetic, validity checks, colour packing and approach helpers.
 #include "Global/Math/Vector.h"
+#include "Global/Math/VectorInline.h"
 
 #include <cfloat>
 #include <cmath>
@@ -10,11 +11,7 @@ float V3D::Length() const {
 }
 
 V3D V3D::Normalized() const {
-    double len = std::sqrt(double(x) * x + double(y) * y + double(z) * z);
-    if (len == 0.0)
-        return *this;
-    double inv = 1.0 / len;
-    return V3D(static_cast<float>(x * inv), static_cast<float>(y * inv), static_cast<float>(z * inv));
+    return V3DNormalizedInline(*this);
 }
 
 V3D* V3DMin(V3D* out, const V3D& a, const V3D& b) {
