@@ -16,6 +16,7 @@
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderMath.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace RT;
@@ -294,5 +295,52 @@ TEST_F(DeferredGL, OcclusionWritesAlphaAndKeepsTheColour) {
     frame(4);
     for (int y : {8, 36, 56})
         EXPECT_GT(Red(32, y), 250) << "the colour is kept at row " << y;
+    GetRenderPipelineVars().RT_GBufferDebug = 0;
+}
+
+// A wall meeting a floor seen from the front at a size where the taps reach
+// about 12 % of the view: the crease darkens the alpha, the wall far above
+// it and the edges of the view stay open, and the colour stays everywhere.
+TEST_F(DeferredGL, OcclusionDarkensTheCreaseOnlyAndKeepsItsColour) {
+    if (!Start(192))
+        GTEST_SKIP() << "no OpenGL context";
+    Quad(&TheScene().triangles, V3D(-12, 12, 10), V3D(12, 12, 10), V3D(-12, -2, 10), V3D(12, -2, 10),
+         V3D(0, 0, -1));
+    Quad(&TheScene().triangles, V3D(-12, -2, 10), V3D(12, -2, 10), V3D(-12, -2, 1), V3D(12, -2, 1), V3D(0, 1, 0));
+    GetRenderVars().RT_AmbientOcclusion = 1;
+    auto* ao = static_cast<CAmbientOcclusion*>(g_pRenderFrame->GetEffect(23 + RENDEREFFECT_AMBIENTOCCLUSION));
+    ASSERT_NE(ao, nullptr);
+    auto frame = [&](int view) {
+        ASSERT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        Camera();
+        CGBuffer* g = GetGBuffer();
+        ASSERT_TRUE(g->IsActive());
+        g->Fill();
+        ASSERT_TRUE(ao->IsActive());
+        ao->Render();
+        g->Render();
+        cache->RestoreBackBuffer();
+        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFFFF00FFu, 1, 0));
+        GetRenderPipelineVars().RT_GBufferDebug = view;
+        g->DrawDebugViews();
+        FlushQueuedDraws();
+        cache->EndScene();
+        device->Present();
+        const uint32_t* p = nullptr;
+        ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &p));
+        pixels.assign(p, p + size_t(w) * h);
+    };
+    const int crease = 192 * 6 / 10; // view height -2 / 10 at distance 10
+    frame(5);
+    ASSERT_EQ(h, 192u);
+    const int creaseAlpha = std::min(Red(96, crease - 2), Red(96, crease + 2));
+    EXPECT_LT(creaseAlpha, 160) << "the crease is occluded";
+    for (int x : {4, 96, 188})
+        EXPECT_GT(Red(x, 24), 245) << "the open wall at column " << x;
+    EXPECT_GT(Red(4, crease - 40), 245) << "the wall near the view's edge";
+    frame(4);
+    for (int y : {24, crease - 2, crease + 2})
+        EXPECT_GT(Red(96, y), 250) << "the colour is kept at row " << y;
     GetRenderPipelineVars().RT_GBufferDebug = 0;
 }
