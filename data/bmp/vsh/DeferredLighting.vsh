@@ -65,14 +65,27 @@ vec4 RowMajor(vec4 p, vec4 m0, vec4 m1, vec4 m2, vec4 m3) {
 }
 
 // 1 lit, 0 in shadow: the map holds the caster's depth in the light's view.
-float ShadowAt(vec3 world) {
+// The sky light's strip holds one square per cascade, the nearest on top:
+// the cascade is the nearest split whose far distance reaches the point's
+// view distance; beyond the last one nothing is shadowed.
+float ShadowAt(vec3 world, float viewDist) {
 #if defined(NORMAL_SHADOWMAP)
     vec4 p = TransformRowMajor(vec4(world, 1.0), ShadowMap_Mat);
+    float row = 0.0, rows = 1.0;
 #elif defined(SPLIT_SHADOWMAP)
-    vec4 p = RowMajor(vec4(world, 1.0), ShadowMap_MatSplit[0], ShadowMap_MatSplit[1], ShadowMap_MatSplit[2],
-                      ShadowMap_MatSplit[3]);
+    int n = int(clamp(floor(ShadowMap_Size.y / max(ShadowMap_Size.x, 1.0) + 0.5), 1.0, 4.0));
+    int split = -1;
+    for (int s = 3; s >= 0; --s)
+        if (s < n && split < 0 && viewDist <= ShadowMap_SplitDist[s])
+            split = s;
+    if (split < 0)
+        return 1.0;
+    vec4 p = RowMajor(vec4(world, 1.0), ShadowMap_MatSplit[split * 4], ShadowMap_MatSplit[split * 4 + 1],
+                      ShadowMap_MatSplit[split * 4 + 2], ShadowMap_MatSplit[split * 4 + 3]);
+    float row = float(n - 1 - split), rows = float(n);
 #else
     vec4 p = vec4(0.0, 0.0, 0.0, 1.0);
+    float row = 0.0, rows = 1.0;
 #endif
 #if defined(NORMAL_SHADOWMAP) || defined(SPLIT_SHADOWMAP)
     if (p.w <= 0.0)
@@ -81,6 +94,7 @@ float ShadowAt(vec3 world) {
     vec2 uv = vec2(q.x * 0.5 + 0.5, 0.5 - q.y * 0.5);
     if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0)
         return 1.0;
+    uv.y = (row + uv.y) / rows;
     float stored = texture(s10, uv).r;
     return q.z - ShadowMap_Params.x * 0.001 > stored ? 0.0 : 1.0;
 #else
@@ -166,7 +180,8 @@ void MainPS() {
     float specular = pow(max(dot(N, H), 0.0), gloss) * min(Levels.w, 2.5) * step(0.0, ndl);
     float shadow = 1.0;
 #if defined(NORMAL_SHADOWMAP) || defined(SPLIT_SHADOWMAP)
-    shadow = ShadowAt(P);
+    // The view distance from the stored depth (DepthPlanes.w / (DepthPlanes.z - z/w)).
+    shadow = ShadowAt(P, DepthPlanes.z - depth > 0.0 ? DepthPlanes.w / (DepthPlanes.z - depth) : 1.0e6);
 #endif
 #ifdef SELFSHADOW
     shadow *= texture(s5, uv).r;

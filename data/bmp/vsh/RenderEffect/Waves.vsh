@@ -3,11 +3,15 @@
 // them; mist: s2 its map, s3 the deformation map), s5 the environment cube,
 // s6 foam, s7 falls, s8 the copy of the lit picture (refraction), s9 the
 // G-buffer depth (z/w; view distance = DepthPlanes.w / (DepthPlanes.z - r)),
-// s12 the planar reflection (REFLECTION). Water blends "shallowColor" to
-// "deepColor" over the depth behind it ("GradientDist" holds 1 / distance),
-// glass tints the bent picture by "deepColor"; both add the reflection by a
-// Fresnel term. Mist is blended by the caller with "Alpha", fading where
-// the scene lies close behind it.
+// s10 the shadow map (NORMAL_SHADOWMAP one square map, SPLIT_SHADOWMAP the
+// sky light's strip of cascades, nearest on top), s12 the planar reflection
+// (REFLECTION). Water blends "shallowColor" to "deepColor" over the depth
+// behind it ("GradientDist" holds 1 / distance), glass tints the bent picture
+// by "deepColor"; both add the reflection by a Fresnel term. Mist is blended
+// by the caller with "Alpha", fading where the scene lies close behind it.
+// In the sky light's shadow the water's own colour and the mist keep only
+// the ambient share, and the highlight goes; the refracted picture is lit
+// already.
 //#include <Common>
 #ifdef VERTEX_SHADER
 layout(location = 0) in vec4 inPos;
@@ -60,6 +64,7 @@ uniform sampler2D s6;
 uniform sampler2D s7;
 uniform sampler2D s8;
 uniform sampler2D s9;
+uniform sampler2D s10;
 uniform sampler2D s12;
 uniform vec4 CameraPosPS;
 uniform vec4 DepthPlanes;
@@ -77,6 +82,14 @@ uniform vec4 DeformationScale;
 uniform vec4 NormalScale;
 uniform vec4 Alpha;
 uniform vec4 GradientDist;
+uniform vec4 ShadowMap_Mat[4];
+uniform vec4 ShadowMap_Size;
+uniform vec4 ShadowMap_Params;
+uniform vec4 ShadowMap_SplitDist;
+uniform vec4 ShadowMap_MatSplit[16];
+
+// What a point in the light's shadow keeps of the light on it.
+const float kShadowAmbient = 0.5;
 
 vec2 ScreenUV() {
     vec2 ndc = vClip.xy / vClip.w;
@@ -91,7 +104,41 @@ float SceneDistance(vec2 uv) {
     return DepthPlanes.w / (DepthPlanes.z - r);
 }
 
+// 1 lit, 0 in shadow. The cascade is the nearest split whose far distance
+// reaches the point's view distance; beyond the last one nothing is shadowed.
+float ShadowAt(vec3 world, float viewDist) {
+#if defined(NORMAL_SHADOWMAP)
+    vec4 p = TransformRowMajor(vec4(world, 1.0), ShadowMap_Mat);
+    float row = 0.0, rows = 1.0;
+#elif defined(SPLIT_SHADOWMAP)
+    int n = int(clamp(floor(ShadowMap_Size.y / max(ShadowMap_Size.x, 1.0) + 0.5), 1.0, 4.0));
+    int split = -1;
+    for (int s = 3; s >= 0; --s)
+        if (s < n && split < 0 && viewDist <= ShadowMap_SplitDist[s])
+            split = s;
+    if (split < 0)
+        return 1.0;
+    vec4 p = TransformRowMajor(vec4(world, 1.0), vec4[4](ShadowMap_MatSplit[split * 4], ShadowMap_MatSplit[split * 4 + 1],
+                                                        ShadowMap_MatSplit[split * 4 + 2], ShadowMap_MatSplit[split * 4 + 3]));
+    float row = float(n - 1 - split), rows = float(n);
+#endif
+#if defined(NORMAL_SHADOWMAP) || defined(SPLIT_SHADOWMAP)
+    if (p.w <= 0.0)
+        return 1.0;
+    vec3 q = p.xyz / p.w;
+    vec2 uv = vec2(q.x * 0.5 + 0.5, 0.5 - q.y * 0.5);
+    if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0)
+        return 1.0;
+    uv.y = (row + uv.y) / rows;
+    return q.z - ShadowMap_Params.x * 0.001 > texture(s10, uv).r ? 0.0 : 1.0;
+#else
+    return 1.0;
+#endif
+}
+
 void MainPS() {
+    float lit = ShadowAt(vWorld, abs(vViewZ));
+    float shade = mix(kShadowAmbient, 1.0, lit);
 #ifdef DEBUGCOLOR
     dx_FragColor = vec4(0.0, 1.0, 1.0, 1.0);
 #elif defined(MIST)
@@ -103,7 +150,7 @@ void MainPS() {
 #ifdef VCOLOR_MASK
     a *= vColor.a;
 #endif
-    dx_FragColor = vec4(mist.rgb * deepColor.rgb * RenderMult.rgb, a);
+    dx_FragColor = vec4(mist.rgb * deepColor.rgb * RenderMult.rgb * shade, a);
 #else
 #ifdef WAVES
     vec3 b = mix(texture(s2, vTex2).rgb, texture(s3, vTex2).rgb, FramePhase.x) * 2.0 - 1.0;
@@ -120,7 +167,7 @@ void MainPS() {
 #ifdef WAVES
     float depth = SceneDistance(uv) - abs(vViewZ);
     float deep = clamp(depth * GradientDist.x, 0.0, 1.0);
-    vec3 water = mix(shallowColor.rgb, deepColor.rgb, deep);
+    vec3 water = mix(shallowColor.rgb, deepColor.rgb, deep) * shade;
     vec3 colour = mix(refracted, water, deep * deepColor.a + (1.0 - deep) * shallowColor.a);
     colour += texture(s6, vTex).rgb * (1.0 - deep) * RippleScale.x * 0.01;
     colour += texture(s7, vTex).rgb * RippleScale.y * 0.01;
@@ -135,7 +182,7 @@ void MainPS() {
     env = mirrored * RenderMult.rgb + env;
 #endif
     vec3 toLight = normalize(LightPos.xyz - vWorld);
-    float gloss = pow(clamp(dot(reflect(-toLight, n), eye), 0.0, 1.0), max(reflectionGloss.x, 1.0));
+    float gloss = pow(clamp(dot(reflect(-toLight, n), eye), 0.0, 1.0), max(reflectionGloss.x, 1.0)) * lit;
     colour = mix(colour, env * reflectionColor.rgb, fresnel * reflectionColor.a) + gloss * reflectionColor.rgb;
     float a = 1.0;
 #ifdef VCOLOR_MASK

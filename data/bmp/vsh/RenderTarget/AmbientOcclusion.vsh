@@ -1,9 +1,12 @@
 // Screen-space ambient occlusion. MainVS/MainPS (with SAMPLES12) compute the
 // term at half size from the G-buffer's depth (s0, z/w) and normals (s1,
-// rgb * 2 - 1): each of the twelve taps g_avSampleOffsets (two a register)
-// that lies in front of the surface's tangent plane and near it darkens the
-// pixel. The result is 1 open .. 0 closed, in every channel. Upscale writes
-// it (s0, linear) where the caller lets only alpha through.
+// rgb * 2 - 1): each tap that lies in front of the surface's tangent plane
+// and near it darkens the pixel. g_avSampleOffsets holds six taps, one a
+// register (xy); each is also taken mirrored, which gives the whole
+// symmetric twelve-tap table. Taps off the screen or where nothing was drawn
+// say nothing about the surface and are left out. The result is 1 open .. 0
+// closed, in every channel. Upscale writes it (s0, linear) where the caller
+// lets only alpha through.
 // Quads arrive with rows running downwards.
 //#include <Common>
 #ifdef VERTEX_SHADER
@@ -40,7 +43,7 @@ vec3 WorldAt(vec2 uv) {
 void MainPS() {
 #ifdef SAMPLES12
     float z = texture(s0, vTex).r;
-    if (z >= 1.0) {
+    if (z >= 1.0 || z <= 0.0) {
         dx_FragColor = vec4(1.0);
         return;
     }
@@ -48,10 +51,12 @@ void MainPS() {
     vec3 N = normalize(texture(s1, vTex).rgb * 2.0 - 1.0);
     float occlusion = 0.0;
     for (int i = 0; i < 12; ++i) {
-        vec4 reg = g_avSampleOffsets[i / 2];
-        vec2 off = (i % 2) == 0 ? reg.xy : reg.zw;
-        vec2 uv = vTex + off;
-        if (texture(s0, uv).r >= 1.0)
+        vec2 off = g_avSampleOffsets[i / 2].xy;
+        vec2 uv = vTex + ((i % 2) == 0 ? off : -off);
+        if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0)
+            continue;
+        float tz = texture(s0, uv).r;
+        if (tz >= 1.0 || tz <= 0.0)
             continue;
         vec3 d = WorldAt(uv) - P;
         float dist = length(d);

@@ -12,10 +12,12 @@
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
+#include "Engine3d/Render/Passes/ShadowMap.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderMath.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace RT;
@@ -295,4 +297,154 @@ TEST_F(DeferredGL, OcclusionWritesAlphaAndKeepsTheColour) {
     for (int y : {8, 36, 56})
         EXPECT_GT(Red(32, y), 250) << "the colour is kept at row " << y;
     GetRenderPipelineVars().RT_GBufferDebug = 0;
+}
+
+// A wall meeting a floor seen from the front at a size where the taps reach
+// about 12 % of the view: the crease darkens the alpha, the wall far above
+// it and the edges of the view stay open, and the colour stays everywhere.
+TEST_F(DeferredGL, OcclusionDarkensTheCreaseOnlyAndKeepsItsColour) {
+    if (!Start(192))
+        GTEST_SKIP() << "no OpenGL context";
+    Quad(&TheScene().triangles, V3D(-12, 12, 10), V3D(12, 12, 10), V3D(-12, -2, 10), V3D(12, -2, 10),
+         V3D(0, 0, -1));
+    Quad(&TheScene().triangles, V3D(-12, -2, 10), V3D(12, -2, 10), V3D(-12, -2, 1), V3D(12, -2, 1), V3D(0, 1, 0));
+    GetRenderVars().RT_AmbientOcclusion = 1;
+    auto* ao = static_cast<CAmbientOcclusion*>(g_pRenderFrame->GetEffect(23 + RENDEREFFECT_AMBIENTOCCLUSION));
+    ASSERT_NE(ao, nullptr);
+    auto frame = [&](int view) {
+        ASSERT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        Camera();
+        CGBuffer* g = GetGBuffer();
+        ASSERT_TRUE(g->IsActive());
+        g->Fill();
+        ASSERT_TRUE(ao->IsActive());
+        ao->Render();
+        g->Render();
+        cache->RestoreBackBuffer();
+        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFFFF00FFu, 1, 0));
+        GetRenderPipelineVars().RT_GBufferDebug = view;
+        g->DrawDebugViews();
+        FlushQueuedDraws();
+        cache->EndScene();
+        device->Present();
+        const uint32_t* p = nullptr;
+        ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &p));
+        pixels.assign(p, p + size_t(w) * h);
+    };
+    const int crease = 192 * 6 / 10; // view height -2 / 10 at distance 10
+    frame(5);
+    ASSERT_EQ(h, 192u);
+    const int creaseAlpha = std::min(Red(96, crease - 2), Red(96, crease + 2));
+    EXPECT_LT(creaseAlpha, 160) << "the crease is occluded";
+    for (int x : {4, 96, 188})
+        EXPECT_GT(Red(x, 24), 245) << "the open wall at column " << x;
+    EXPECT_GT(Red(4, crease - 40), 245) << "the wall near the view's edge";
+    frame(4);
+    for (int y : {24, crease - 2, crease + 2})
+        EXPECT_GT(Red(96, y), 250) << "the colour is kept at row " << y;
+    GetRenderPipelineVars().RT_GBufferDebug = 0;
+}
+
+namespace {
+
+std::vector<LitVertex>& SkyRoof() {
+    static std::vector<LitVertex> t;
+    return t;
+}
+
+void DrawSkyRoof(CLuz*) {
+    SetWorldMatrix(g_IdentityMatrix);
+    ApplyMaterial(GetDefaultMaterial(1));
+    GetRenderPipeline()->ApplyTransforms();
+    DrawUserPrimitives(2, SkyRoof().data(), kLitFVF, sizeof(LitVertex), uint32_t(SkyRoof().size() / 3));
+}
+
+// A left-handed view from `pos` with the given axes.
+M4D SkyTestView(const V3D& pos, const V3D& r, const V3D& u, const V3D& l) {
+    M4D v;
+    v.Set(r.x, u.x, l.x, 0, r.y, u.y, l.y, 0, r.z, u.z, l.z, 0, -V3DDot(pos, r), -V3DDot(pos, u), -V3DDot(pos, l), 1);
+    return v;
+}
+
+} // namespace
+
+// The sky light straight above a floor, a roof over the floor's +z half
+// drawn only into its cascades: the floor is dark under the roof and lit
+// beside it. The camera 10 above the floor looks along +x (screen left is
+// +z), so the floor lies in the nearest split, the top of the strip.
+TEST_F(DeferredGL, SkyLightCascadesShadowTheFloorUnderARoof) {
+    GetShadowMapVars() = ShadowMapVars();
+    GetRenderVars().R_ShadowMapsSize = 587;
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    CShadowMap* sm = GetShadowMap();
+    ASSERT_NE(sm, nullptr);
+    Quad(&TheScene().triangles, V3D(15, 0, 12), V3D(45, 0, 12), V3D(15, 0, -12), V3D(45, 0, -12), V3D(0, 1, 0));
+    for (const LitVertex& v : TheScene().triangles) {
+        LitVertex r = v;
+        r.y = 5;
+        r.z = std::max(0.0f, v.z);
+        r.x = v.x < 30 ? 10.0f : 50.0f;
+        SkyRoof().push_back(r);
+    }
+    GetShadowSceneDraws().world = DrawSkyRoof;
+    static CLuz sky;
+    MakeOmni(&sky, V3D(0, 100, 0), 200);
+    sky.kind = CLuz::KIND_SPOT;
+    sky.sky = 1;
+    sky.ortho = 1;
+    sky.castsShadow = 1;
+    sky.shadowActive = 1;
+    sky.ambientColour.intensity = 0; // the direct light alone
+    sky.attenuationStart = 1;
+    sky.spotView = SkyTestView(V3D(0, 100, 0), V3D(1, 0, 0), V3D(0, 0, 1), V3D(0, -1, 0));
+    M4D lightProj;
+    lightProj.m[0] = lightProj.m[5] = 1.0f / 200;
+    lightProj.m[10] = 1.0f / 200;
+    lightProj.m[14] = 0;
+    sky.spotProjection = lightProj;
+
+    const M4D view = SkyTestView(V3D(0, 10, 0), V3D(0, 0, -1), V3D(0, 1, 0), V3D(1, 0, 0));
+    M4D proj;
+    ASSERT_EQ(MatrixPerspectiveFov(&proj, 1.0f, 1, 10, 20000), D3D_OK);
+    auto camera = [&] {
+        SetCameraMatrices(view, proj);
+        cache->SetTransform(RT_VIEW, view);
+        cache->SetTransform(RT_PROJECTION, proj);
+        SetNearFar(10, 20000);
+    };
+    ASSERT_TRUE(cache->BeginScene());
+    RenderCore_BeginFrame();
+    camera();
+    CGBuffer* g = GetGBuffer();
+    ASSERT_TRUE(g->IsActive());
+    g->Fill();
+    g->Render();
+    sm->ResetFrameState();
+    CurrentLightPass().currentLight = &sky;
+    ASSERT_TRUE(sm->IsActive());
+    sm->SetShadowSettings(1);
+    EXPECT_TRUE(sm->RenderShadow(1, &sky, nullptr));
+    sm->Render();
+    ASSERT_TRUE(sm->hasShadow[1]);
+    camera();
+    cache->RestoreBackBuffer();
+    ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
+    RenderSingleLightPass(0, &sky, 0, nullptr, false);
+    FlushQueuedDraws();
+    cache->SetAlphaBlendEnable(false);
+    cache->EndScene();
+    device->Present();
+    const uint32_t* p = nullptr;
+    ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &p));
+    pixels.assign(p, p + size_t(w) * h);
+    EXPECT_FALSE(Logged("does not build")) << "the light program failed on the GL device";
+    const int row = int(h) * 17 / 20; // the floor about 26 ahead
+    EXPECT_GT(Red(int(w) * 3 / 4, row), 100) << "beside the roof";
+    EXPECT_LT(Red(int(w) / 4, row), Red(int(w) * 3 / 4, row) / 3) << "under the roof";
+    CurrentLightPass() = LightPassState();
+    GetShadowSceneDraws() = ShadowSceneDraws();
+    GetShadowMapVars() = ShadowMapVars();
+    SkyRoof().clear();
 }

@@ -2,9 +2,11 @@
 // (surfaceless): every program compiles and links, a red quad above the
 // plane y = 0 shows below the horizon in the reflection image, snow
 // whitens a face turned up but not one turned aside (with no normal map of
-// its own), and bars behind a glass pane shift with its deformation scale.
+// its own), bars behind a glass pane shift with its deformation scale, and
+// water darkens where the sky light's cascaded shadow falls on it.
 // Skipped where no context starts.
 #include "../RenderCoreKit.h"
+#include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/MaterialShader.h"
@@ -13,11 +15,13 @@
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/Reflection.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
+#include "Engine3d/Render/Passes/ShadowMap.h"
 #include "Engine3d/Render/Passes/Terrain.h"
 #include "Engine3d/Render/Passes/Waves.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/RenderServices.h"
+#include "Engine3d/Render/RenderTarget.h"
 
 #include <cstring>
 #include <vector>
@@ -67,6 +71,29 @@ void DrawTerrainQuads() {
     DrawUserPrimitives(2, g_terrainQuads.data(), kWavesLitFVF, sizeof(WavesLitVertex), uint32_t(g_terrainQuads.size() / 3));
 }
 
+std::vector<WavesLitVertex> g_casters;
+
+void DrawCasters(CLuz*) {
+    SetWorldMatrix(g_IdentityMatrix);
+    ApplyMaterial(GetDefaultMaterial(1));
+    GetRenderPipeline()->ApplyTransforms();
+    DrawUserPrimitives(2, g_casters.data(), kWavesLitFVF, sizeof(WavesLitVertex), uint32_t(g_casters.size() / 3));
+}
+
+// A left-handed view from `pos` with the given axes.
+M4D WavesViewOf(const V3D& pos, const V3D& r, const V3D& u, const V3D& l) {
+    M4D v;
+    v.Set(r.x, u.x, l.x, 0, r.y, u.y, l.y, 0, r.z, u.z, l.z, 0, -V3DDot(pos, r), -V3DDot(pos, u), -V3DDot(pos, l), 1);
+    return v;
+}
+
+// A horizontal quad at height y, facing up.
+std::vector<WavesLitVertex> WavesFlat(float x0, float z0, float x1, float z1, float y) {
+    const WavesLitVertex a{x0, y, z1, 0, 1, 0, 0xFFFFFFFFu, 0, 0}, b{x1, y, z1, 0, 1, 0, 0xFFFFFFFFu, 1, 0},
+        c{x0, y, z0, 0, 1, 0, 0xFFFFFFFFu, 0, 1}, d{x1, y, z0, 0, 1, 0, 0xFFFFFFFFu, 1, 1};
+    return {a, b, c, c, b, d, a, c, b, c, d, b};
+}
+
 struct ReflectionWavesGL : RenderCoreTest {
     IDirect3DTexture9* red = nullptr;
     std::vector<uint32_t> pixels;
@@ -87,6 +114,10 @@ struct ReflectionWavesGL : RenderCoreTest {
     void TearDown() override {
         ResetReflectionVars();
         GetGBufferSceneDraws() = GBufferSceneDraws();
+        GetShadowSceneDraws() = ShadowSceneDraws();
+        CurrentLightPass() = LightPassState();
+        GetShadowMapVars() = ShadowMapVars();
+        g_casters.clear();
         g_terrainQuads.clear();
         g_terrainMaterial = nullptr;
         RenderCoreTest::TearDown();
@@ -350,4 +381,103 @@ TEST_F(ReflectionWavesGL, StripesBehindAGlassPaneShiftWithItsDeformationScale) {
     bumpParam->map.own.device = nullptr;
     DestroyWavesMaterialShader(&glass);
     bump->Release();
+}
+
+TEST_F(ReflectionWavesGL, WaterDarkensInTheSkyLightsCascadedShadow) {
+    GetShadowMapVars() = ShadowMapVars();
+    GetRenderVars().R_ShadowMapsSize = 587;
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    CWaves* waves = GetWaves();
+    CShadowMap* sm = GetShadowMap();
+    ASSERT_NE(waves, nullptr);
+    ASSERT_NE(sm, nullptr);
+    // The camera 10 above the water looking along +x (screen left is +z); a
+    // roof at height 5 over the water's +z half, seen only by the light.
+    const M4D camView = WavesViewOf(V3D(0, 10, 0), V3D(0, 0, -1), V3D(0, 1, 0), V3D(1, 0, 0));
+    M4D camProj;
+    ASSERT_EQ(MatrixPerspectiveFov(&camProj, 1.0f, 1, 10, 20000), D3D_OK);
+    g_casters = WavesFlat(10, 0, 50, 12, 5);
+    GetShadowSceneDraws().world = DrawCasters;
+    CLuz sky;
+    sky.castsShadow = 1;
+    sky.sky = 1;
+    sky.ortho = 1;
+    sky.attenuationStart = 1;
+    sky.range = 200;
+    sky.spotView = WavesViewOf(V3D(0, 100, 0), V3D(1, 0, 0), V3D(0, 0, 1), V3D(0, -1, 0));
+    M4D lightProj;
+    lightProj.m[0] = lightProj.m[5] = 1.0f / 200;
+    lightProj.m[10] = 1.0f / 200;
+    lightProj.m[14] = 0;
+    sky.spotProjection = lightProj;
+    CurrentLightPass().currentLight = &sky;
+
+    CMaterial water;
+    water.shaderType = SHADER_TYPE_WAVES;
+    water.shaderTypeName = "Waves";
+    ASSERT_TRUE(CreateWavesMaterialShader(&water));
+    auto set = [&](const char* name, std::vector<float> v) {
+        std::memcpy(water.shaderData->FindParam(name)->GetData(), v.data(), sizeof(float) * v.size());
+    };
+    // Opaque white water: its own colour only, no reflection or highlight.
+    set("DeepColor", {1, 1, 1, 1});
+    set("ShallowColor", {1, 1, 1, 1});
+    set("ReflectionColor", {0, 0, 0, 0});
+    set("EnvColor", {0, 0, 0, 0});
+    const std::vector<WavesLitVertex> surface = WavesFlat(15, -12, 45, 12, 0);
+
+    auto frame = [&](bool shadowed) {
+        EXPECT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        SetCameraMatrices(camView, camProj);
+        SetNearFar(10, 20000);
+        sm->ResetFrameState();
+        if (shadowed) {
+            EXPECT_TRUE(sm->IsActive());
+            sm->SetShadowSettings(1);
+            EXPECT_TRUE(sm->RenderShadow(1, &sky, nullptr));
+            sm->Render();
+            EXPECT_TRUE(sm->hasShadow[1]);
+            SetCameraMatrices(camView, camProj);
+            SetNearFar(10, 20000);
+        }
+        CRenderTarget* scene = g_pRenderFrame->GetTarget(8);
+        scene->Activate(true);
+        cache->Clear(D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0);
+        ASSERT_TRUE(waves->IsActive());
+        waves->BeginPass(RENDERPASS_DEFORMATION);
+        EXPECT_EQ(sm->indexInUse, shadowed ? 1 : -1);
+        cache->SetCullMode(D3DCULL_NONE);
+        RenderPipelineMatCache().valid = false;
+        SetWorldMatrix(g_IdentityMatrix);
+        waves->SetMaterial(&water);
+        EXPECT_EQ(waves->pixelKey & (WPK_SPLIT_SHADOWMAP | WPK_NORMAL_SHADOWMAP), shadowed ? WPK_SPLIT_SHADOWMAP : 0u);
+        waves->ApplyTransforms();
+        DrawUserPrimitives(2, surface.data(), kWavesLitFVF, sizeof(WavesLitVertex), uint32_t(surface.size() / 3));
+        FlushQueuedDraws();
+        waves->Render();
+        scene->Resolve();
+        cache->RestoreBackBuffer();
+        cache->SetZEnable(false);
+        g_pRenderFrame->DrawTarget(scene, D3DTEXF_POINT, true);
+        FlushQueuedDraws();
+        cache->EndScene();
+        device->Present();
+        const uint32_t* p = nullptr;
+        ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &p));
+        pixels.assign(p, p + size_t(w) * h);
+    };
+    auto green = [&](uint32_t x, uint32_t y) { return int((pixels[size_t(y) * w + x] >> 8) & 0xFF); };
+    frame(false);
+    ASSERT_EQ(pixels.size(), size_t(w) * h);
+    const uint32_t row = h * 17 / 20; // the water about 26 ahead
+    EXPECT_GT(green(w / 4, row), 0xF0) << "no shadow map: the whole surface is lit";
+    EXPECT_GT(green(w * 3 / 4, row), 0xF0);
+    frame(true);
+    ASSERT_EQ(pixels.size(), size_t(w) * h);
+    EXPECT_LT(green(w / 4, row), 0xA0) << "under the roof";
+    EXPECT_GT(green(w * 3 / 4, row), 0xF0) << "beside the roof";
+    EXPECT_FALSE(Logged("ERROR")) << "a program failed on the GL device";
+    DestroyWavesMaterialShader(&water);
 }
