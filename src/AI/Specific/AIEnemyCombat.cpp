@@ -474,11 +474,12 @@ bool cAIEnemy::IsIdleOrMoving() {
 }
 
 bool cAIEnemy::IsPlayerInDeadlyAttack() {
-    if (!RulesPlayer())
-        return false;
-    const char* a = PlayerAction(RulesPlayer());
-    if (!std::strcmp(a, "WhipComboADLhInit") || !std::strcmp(a, "WhipComboADLhEnd") || !std::strcmp(a, "WhipComboADLh"))
-        return true;
+    if (cEntity* player = RulesPlayer()) {
+        const char* a = PlayerAction(player);
+        if (!std::strcmp(a, "WhipComboADLhInit") || !std::strcmp(a, "WhipComboADLhEnd") ||
+            !std::strcmp(a, "WhipComboADLh"))
+            return true;
+    }
     const cWalkCharEntity* w = GetWalkChar();
     const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
     return ctrl && ctrl->HasTrack(0, "DeadlyCone");
