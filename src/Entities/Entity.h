@@ -138,6 +138,9 @@ public:
     bool IsQueuedForDeletion() const { return m_deleteLink.owner != nullptr; }
     uint32_t GetCollisionMask() const { return m_collisionMask; }
     void SetCollisionMask(uint32_t mask) { m_collisionMask = mask; }
+    // The side an AI character fights on: 0 for enemies, 2 for friends and fairies.
+    int GetGroupIndex() const { return m_groupIndex; }
+    void SetGroupIndex(int group) { m_groupIndex = group; }
     void SuspendCollision();
     void RestoreCollision();
     bool GetCollAble() const { return m_collAble; }
@@ -202,6 +205,7 @@ private:
     cLinkNode m_gridLink;
     uint32_t m_keptCollisionMask;
     uint32_t m_collisionMask;
+    int m_groupIndex = 0;
     bool m_bActive;
     bool m_collAble;
     cLinkNode m_listLink;

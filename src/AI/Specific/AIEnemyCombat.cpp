@@ -185,8 +185,7 @@ bool cAIEnemy::IsInBigGroup() {
 
 namespace {
 
-// Entities carry no group index yet: every other entity counts as another group.
-bool SameGroup(const cEntity* a, const cEntity* b) { return a == b; }
+bool SameGroup(const cEntity* a, const cEntity* b) { return a && b && a->GetGroupIndex() == b->GetGroupIndex(); }
 
 float SquaredDistance(const cEntity* a, const cEntity* b) {
     V3D pa, pb;
@@ -296,18 +295,18 @@ bool cAIEnemy::OnChaseThink(cAIComponent* state) {
     return true;
 }
 
-// The chase state's running time and near-target flag are not exposed by the
-// framework's chase yet: the reach is judged by the body gap alone.
+// The chase's near-target flag is its direct mode: the target is near and in
+// sight or straight reach.
 bool cAIEnemy::IsChaseTargetInReach(cAIComponent* chaseState) {
     auto* chase = dynamic_cast<cAICharStChase*>(chaseState);
     if (!chase)
         return false;
-    stChaseParams params;
-    chase->GetParams(&params);
     cEntity* target = chase->GetTargetEntity();
     cAITeamManager* teams = Teams();
     const cWalkCharEntity* w = GetWalkChar();
     if (!target || !w || !candidate || teams->IsStopped() || bIsAttacking)
+        return false;
+    if (!(chase->GetTimeInState() > 2.0f) || !chase->IsDirectMode())
         return false;
     if (GetDistanceTo(target) >= 1.5f * w->GetRadius() || !TwoSecondsSinceStamp() || IsAttacking())
         return false;
@@ -369,9 +368,13 @@ bool cAIEnemy::ShouldReactNow() {
 }
 
 cAIComponent* cAIEnemy::UpdateGauntletFlag() {
-    // The walking character keeps no record of the last hit's type yet: no hit counts as a gauntlet's.
-    cAIStatisticsManager::GetInstance()->PushGauntletFlag(false);
-    return nullptr;
+    cWalkCharEntity* w = GetWalkChar();
+    const bool gauntlet = w && Contains(w->GetHitRecord().Type.c_str(), "Gauntlet");
+    cAIStatisticsManager::GetInstance()->PushGauntletFlag(gauntlet);
+    if (!gauntlet)
+        return nullptr;
+    return FindSubComponent("CHASE DO ACTION ENT CHAR STATE", false,
+                            AI_STATUS_ACTIVE | AI_STATUS_IDLE | AI_STATUS_TERMINATE | AI_STATUS_FAILED);
 }
 
 // The counter-attack from behind ------------------------------------------------------------------
@@ -470,12 +473,16 @@ bool cAIEnemy::IsIdleOrMoving() {
     return false;
 }
 
-// Actions carry no "DeadlyCone" property yet: only the player's deadly combos count.
 bool cAIEnemy::IsPlayerInDeadlyAttack() {
-    if (!RulesPlayer())
-        return false;
-    const char* a = PlayerAction(RulesPlayer());
-    return !std::strcmp(a, "WhipComboADLhInit") || !std::strcmp(a, "WhipComboADLhEnd") || !std::strcmp(a, "WhipComboADLh");
+    if (cEntity* player = RulesPlayer()) {
+        const char* a = PlayerAction(player);
+        if (!std::strcmp(a, "WhipComboADLhInit") || !std::strcmp(a, "WhipComboADLhEnd") ||
+            !std::strcmp(a, "WhipComboADLh"))
+            return true;
+    }
+    const cWalkCharEntity* w = GetWalkChar();
+    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
+    return ctrl && ctrl->HasTrack(0, "DeadlyCone");
 }
 
 bool cAIEnemy::IsPlayerInAttackRange() {

@@ -64,8 +64,7 @@ int cAIEnemyDLC::CountFreeEnemies() {
         cEntity* e = m ? m->GetEntity() : nullptr;
         const auto* life = dynamic_cast<const cWithLifeEntity*>(e);
         const cAIObject* ai = e ? e->GetAIChar() : nullptr;
-        // Every entity is in group 0 until the world keeps group indices.
-        if (!e || !e->IsActive() || !ai || !ai->IsEnabled() || !life || life->GetLife() <= 0)
+        if (!e || !e->IsActive() || !ai || !ai->IsEnabled() || e->GetGroupIndex() != 0 || !life || life->GetLife() <= 0)
             continue;
         const auto* enemy = dynamic_cast<const cAIEnemy*>(ai);
         if (enemy && HasText(enemy->targetName))
@@ -82,7 +81,8 @@ bool cAIEnemyDLC::SetAttackTargetByName(const char* name, bool requestAttack) {
         return false;
     cEntity* player = GetCurrentPlayerEntity();
     if (e != player) {
-        if (!dynamic_cast<cWalkCharEntity*>(e) || e == GetEntity() || !e->GetAIChar() || !IsFairy(e))
+        if (!dynamic_cast<cWalkCharEntity*>(e) || !GetEntity() || e->GetGroupIndex() == GetEntity()->GetGroupIndex() || !e->GetAIChar() ||
+            !IsFairy(e))
             return false;
         if (GetWorldTime() - lastRetargetTime <= 2.0f)
             return false;
@@ -120,8 +120,7 @@ bool cAIEnemyDLC::IsChaseTargetInReach(cAIComponent* chaseState) {
     if (!target || target == player || !w)
         return false;
     const float dP = GetDistanceTo(player), dT = GetDistanceTo(target);
-    // The chase's near-target flag is not kept by the framework's chase yet.
-    if (!candidate || Teams()->IsStopped() || bIsAttacking || chase->GetTimeInState() <= 2.0f)
+    if (!candidate || Teams()->IsStopped() || bIsAttacking || chase->GetTimeInState() <= 2.0f || !chase->IsDirectMode())
         return false;
     if (!(dP < 1.5f * w->GetRadius() && dP < dT) || !TwoSecondsSinceStamp() || IsAttacking())
         return false;

@@ -1,6 +1,8 @@
 #include "AI/Specific/AIEnemyStates.h"
 
+#include "AI/Generic/AICharStOrient.h"
 #include "AI/Generic/AIEntityQueries.h"
+#include "AI/Generic/AIObject/AIActionMove.h"
 #include "AI/Generic/AIPatrolControl.h"
 #include "AI/Generic/TriggerArea.h"
 #include "AI/Specific/AIEnemy.h"
@@ -234,8 +236,15 @@ bool AIEnemyPatrolTurn(cAICharStMov* state, const V3D& point) {
     return state->TryTurnInPlace(point - from, state->m_defaultTurn);
 }
 
+bool AIEnemyTurnRequestHolds(cAICharStMov* state) {
+    const cAIActionMove* settings = AICurrentActionAI(state);
+    if (!settings || !settings->bRot)
+        return false;
+    return !state->IsTurnStepAnim(Channel0(state->GetEntity())) && !settings->bForceEnableCtrlOrient;
+}
+
 void cAICharStChaseEnemy::SteerToTarget() {
-    if (AIEnemyPatrolTurn(this, TargetPosition()))
+    if (AIEnemyPatrolTurn(this, TargetPosition()) || AIEnemyTurnRequestHolds(this))
         return;
     cAICharStChaseSpec::SteerToTarget();
 }
@@ -276,7 +285,7 @@ void cAICharStGoToEnemy::OnArrive() {
 }
 
 void cAICharStGoToEnemy::SteerAlongPath() {
-    if (AIEnemyPatrolTurn(this, m_params.vDest))
+    if (AIEnemyPatrolTurn(this, m_params.vDest) || AIEnemyTurnRequestHolds(this))
         return;
     cAICharStGoTo::SteerAlongPath();
 }
@@ -290,7 +299,7 @@ void cAICharStLostPathChaseEnemy::RecoverStep() {
         cAI::GetAIPosition(&from, GetEntity());
         cAI::GetAIPosition(&to, target);
         const V3D v = to - from;
-        if (!TryTurnInPlace(v, m_defaultTurn)) {
+        if (!TryTurnInPlace(v, m_defaultTurn) && !AIEnemyTurnRequestHolds(this)) {
             // An in-place turn that plays keeps the movement state's turn rate.
             const bool turning = IsTurnInPlaceAnim(Channel0(GetEntity()));
             TurnTowards(v, turning ? m_defaultTurn : 3.0f);

@@ -150,5 +150,10 @@ private:
 // steers; true when it turned.
 bool AIEnemyPatrolTurn(cAICharStMov* state, const V3D& point);
 
+// The running action's AI settings may hold the steering: an action that
+// turns the body ("bRot") steers only while it is a turn step or lets the
+// control orient it ("bForceEnableCtrlOrient"). True when the step ends here.
+bool AIEnemyTurnRequestHolds(cAICharStMov* state);
+
 // Fills the enemy state factory's rows of these states.
 void InstallEnemyStateRows();

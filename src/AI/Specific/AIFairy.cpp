@@ -44,8 +44,7 @@ float BodyRange(const cEntity* e) {
     return r > 200.0f ? r : 200.0f;
 }
 
-// Fairies keep group 2, every other entity group 0.
-int GroupOf(const cEntity* e) { return e && dynamic_cast<const cAIFairy*>(e->GetAIChar()) ? 2 : 0; }
+int GroupOf(const cEntity* e) { return e ? e->GetGroupIndex() : 0; }
 
 // The entity count the target test asks to be 0: nothing an entity keeps counts yet.
 int KeptCount(const cEntity* e) {
@@ -72,6 +71,7 @@ cAIFairy::cAIFairy(cEntity* entity, cAIComponent* creator, const char* behaviour
     if (entity) {
         bool on = true;
         entity->AccessBool("bIgnoreCollision", &on, true);
+        entity->SetGroupIndex(2);
     }
     SetEnable(false);
 }
@@ -367,8 +367,7 @@ int cAIFairySteerCtrl::RateTarget(cAIEnemy* enemy) const {
 int cAIFairySteerCtrl::Rate(cAIEnemy* enemy, sRateContext* context) const {
     cEntity* e = enemy ? enemy->GetEntity() : nullptr;
     cEntity* player = context->player;
-    // An entity driven by this enemy is no fairy: its group is 0 without the type test.
-    if (!e || (e->GetAIChar() != enemy && GroupOf(e) != 0) || !player || KeptCount(e) != 0)
+    if (!e || GroupOf(e) != 0 || !player || KeptCount(e) != 0)
         return RATE_NONE;
     if (!context->areaKnown) {
         context->anyArea = GetFirstTriggerArea() != nullptr;

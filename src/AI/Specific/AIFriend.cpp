@@ -74,6 +74,8 @@ cAIFriend::cAIFriend(cEntity* entity, cAIComponent* creator, const char* behavio
     m_doAction->sAction = " ";
     if (cWithLifeEntity* w = Living(entity))
         w->GetArrowIndicator().TgType = 2;
+    if (entity)
+        entity->SetGroupIndex(2);
 }
 
 cAIFriend::~cAIFriend() {

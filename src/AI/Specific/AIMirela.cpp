@@ -111,6 +111,8 @@ cAIMirela::cAIMirela(cEntity* entity, cAIComponent* creator, const char* behavio
     attackRequested = false;
     if (cWithLifeEntity* w = Living(entity))
         w->GetArrowIndicator().TgType = 2;
+    if (entity)
+        entity->SetGroupIndex(2);
     lastAttackTime = 0.0f;
     wait = 0.0f;
     minWait = 1.0f;

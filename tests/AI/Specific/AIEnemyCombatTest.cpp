@@ -4,11 +4,13 @@
 // factory rows of the enemy states, the do-action's stopped and air-attack
 // rules, the idle release and the orient-wait side steps inside the area.
 #include "AI/Generic/AIBehavParam.h"
+#include "AI/Generic/AIObject/AIActionMove.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Generic/LevelAIObjects.h"
 #include "AI/Generic/TriggerArea.h"
 #include "AI/Specific/AIEnemy.h"
 #include "AI/Specific/AIEnemyStates.h"
+#include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
 #include "EnemyArena.h"
 #include "World/WorldServices.h"
@@ -133,6 +135,10 @@ TEST_F(AIEnemyCombatTest, ReactionPeriodRetargetAndActionTests) {
     cWalkCharEntity* fairy = Walker("Fay", "Fairy", 0, 0, 300);
     fairy->SetAIChar(new cAIEnemy(fairy, nullptr, "SwordMaster"));
     Steps(150);
+    // A "Fairy" of the enemy's own group is no target.
+    ai->SetAttackTargetByName("Fay", false);
+    EXPECT_EQ(ai->targetName.c_str(), nullptr);
+    fairy->SetGroupIndex(2);
     ai->SetAttackTargetByName("Fay", false);
     EXPECT_STREQ(ai->targetName.c_str(), "Fay");
     EXPECT_EQ(ai->GetTargetEntity(), fairy);
@@ -456,6 +462,104 @@ TEST_F(AIEnemyCombatTest, LostPathChaseInModeOneSteersTowardsTheChasedEntity) {
         lost.GetControl()->HRot = 0.0f;
         lost.RecoverStep();
         EXPECT_EQ(lost.GetControl()->HRot != 0.0f, mode == 1) << mode;
+    }
+}
+
+// The chase hands the target over only when it has run over 2 s, sees its
+// target near (direct mode) and the bodies almost touch.
+TEST_F(AIEnemyCombatTest, ChaseTargetInReachNeedsTimeNearFlagAndBodyGap) {
+    Steps(150); // past the pause after the last hit
+    cAITeamManager::GetInstance()->AddCandidate(ai, false);
+    const float r = ogre->GetRadius();
+    struct Case {
+        const char* what;
+        bool pastTwoSeconds, near;
+        float gapInRadii;
+        bool inReach;
+    } cases[] = {
+        {"all hold", true, true, 1.0f, true},
+        {"too soon", false, true, 1.0f, false},
+        {"not near", true, false, 1.0f, false},
+        {"bodies too far apart", true, true, 1.6f, false},
+    };
+    for (const Case& c : cases) {
+        stChaseParams p;
+        p.pTarget = player;
+        p.fMaxDist = 100000.0f;
+        auto* chase = new cAICharStChaseEnemy(ogre, ai, p);
+        ASSERT_TRUE(ai->AddLastSubComp(chase));
+        ai->lastStepTime = STEP;
+        if (c.pastTwoSeconds)
+            for (int i = 0; i < 1000 && chase->GetTimeInState() <= 2.0f; ++i)
+                chase->cAIState::PeriodicTick();
+        // bodies of one radius each: the centres lie two radii beyond the gap
+        ogre->SetPosition(V3D(0, 0, 500));
+        player->SetPosition(V3D(0, 0, 500.0f - (2.0f + c.gapInRadii) * r));
+        if (c.near) {
+            chase->SetDirectObjective(V3D(0, 0, 500.0f - (2.0f + c.gapInRadii) * r), false);
+            chase->Timer(cAICharStChase::T_ENTER_DIRECT).Trigger();
+            chase->Timer(cAICharStChase::T_NEAR_REPLAN).SetCountdown(1.0f); // no graph to plan on
+        chase->Timer(cAICharStChase::T_NEAR_REPLAN).SetCountdown(1.0f); // no graph to plan on
+            chase->ChaseUpdate();
+        }
+        ASSERT_EQ(chase->IsDirectMode(), c.near) << c.what;
+        EXPECT_EQ(ai->IsChaseTargetInReach(chase), c.inReach) << c.what;
+        delete chase; // leaves the AI's tree
+    }
+}
+
+// The type of the last hit feeds the gauntlet history; an own action with a
+// "DeadlyCone" property counts as a deadly attack.
+TEST_F(AIEnemyCombatTest, GauntletHitTypeAndDeadlyConeProperty) {
+    cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
+    stats->ResetGauntletHistory();
+    stChaseDoActionParams p;
+    p.Set(player, 0, 100, 0, 100, 1, 1, " ", false, 0.2f, 3, "", false, 0, 0);
+    const char* desc = "CHASE DO ACTION ENT ENEMY CHAR STATE";
+    cAIComponent* state = ai->CreateState(&desc, &p, ai);
+    ASSERT_TRUE(ai->GetStateController()->ChangeState(state));
+    ogre->GetHitRecord().Type = "WhipHard";
+    EXPECT_EQ(ai->UpdateGauntletFlag(), nullptr);
+    const float before = stats->GetGauntletRatio();
+    ogre->GetHitRecord().Type = "GauntletPunch";
+    EXPECT_EQ(ai->UpdateGauntletFlag(), state);
+    EXPECT_GT(stats->GetGauntletRatio(), before);
+
+    EXPECT_FALSE(ai->IsPlayerInDeadlyAttack());
+    FindActClass("Ogre")->FindAction("Attack")->GetTracks().AddTrack("DeadlyCone");
+    Play(ogre, "Attack");
+    EXPECT_TRUE(ai->IsPlayerInDeadlyAttack());
+}
+
+// An action that turns the body holds the enemy's steering unless it is a
+// turn step or lets the control orient it.
+TEST_F(AIEnemyCombatTest, TurnRequestOfTheRunningActionHoldsTheSteer) {
+    cActClass* cls = FindActClass("Ogre");
+    cls->CreateAction("TurnLeft");
+    player->SetPosition(V3D(500, 0, 500));
+    struct Case {
+        const char* action;
+        bool rot, forceOrient, steers;
+    } cases[] = {
+        {"Attack", false, false, true},
+        {"Attack", true, false, false},
+        {"Attack", true, true, true},
+        {"TurnLeft", true, false, true},
+    };
+    for (const Case& c : cases) {
+        cAIActionMove* settings = cls->FindAction(c.action)->GetAI();
+        settings->bRot = c.rot;
+        settings->bForceEnableCtrlOrient = c.forceOrient;
+        if (std::strcmp(ogre->GetActCtrl()->GetChannelActionName(0), c.action) != 0)
+            Play(ogre, c.action);
+        stLostPathChaseParams p;
+        p.Set(player, 1.0f, 100.0f, 1);
+        cAICharStLostPathChaseEnemy lost(ogre, ai, p);
+        ASSERT_TRUE(lost.GetControl());
+        lost.GetControl()->HRot = 0.0f;
+        lost.RecoverStep();
+        EXPECT_EQ(lost.GetControl()->HRot != 0.0f, c.steers) << c.action << c.rot << c.forceOrient;
+        EXPECT_EQ(AIEnemyTurnRequestHolds(&lost), !c.steers) << c.action << c.rot << c.forceOrient;
     }
 }
 

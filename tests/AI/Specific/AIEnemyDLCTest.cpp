@@ -54,7 +54,19 @@ protected:
     cEntity* Fairy(const char* name) {
         cWalkCharEntity* f = Walker(name, "Fairy", 0, 0, 300);
         f->SetAIChar(new cAIEnemy(f, nullptr, "Ghouls"));
+        f->SetGroupIndex(2); // as a fairy's own AI sets it
         return f;
+    }
+    // The chase sees its target near: straight at it, in direct mode.
+    static void NearTarget(cAIComponent* state) {
+        auto* chase = static_cast<cAICharStChase*>(state);
+        V3D p;
+        chase->GetTargetEntity()->GetPosition(&p);
+        chase->SetDirectObjective(p, false);
+        chase->Timer(cAICharStChase::T_ENTER_DIRECT).Trigger();
+        chase->Timer(cAICharStChase::T_NEAR_REPLAN).SetCountdown(1.0f); // no graph to plan on
+        chase->ChaseUpdate();
+        ASSERT_TRUE(chase->IsDirectMode());
     }
     static std::string Target(const cAIEnemy* e) { return e->targetName.c_str() ? e->targetName.c_str() : ""; }
     cTestDLCEnemy* a = nullptr;
@@ -205,6 +217,7 @@ TEST_F(AIEnemyDLCTest, ChaseTargetThatIsThePlayerIsNeverInReach) {
         cEntity* current = cAIEnemyDLC::GetCurrentPlayerEntity();
         stChaseParams params;
         params.pTarget = c.target;
+        params.fMaxDist = 100000.0f;
         const char* desc = "CHASE ENEMY STATE CHAR";
         cAIComponent* chase = a->CreateState(&desc, &params, a);
         ASSERT_NE(chase, nullptr) << c.what;
@@ -216,6 +229,7 @@ TEST_F(AIEnemyDLCTest, ChaseTargetThatIsThePlayerIsNeverInReach) {
         current->SetPosition(at + V3D(0, 0, -r));
         if (c.target != current)
             c.target->SetPosition(at + V3D(0, 0, -4.0f * r));
+        NearTarget(chase);
         EXPECT_EQ(a->IsChaseTargetInReach(chase), c.inReach) << c.what;
     }
 }
