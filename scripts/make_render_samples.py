@@ -15,7 +15,10 @@
 - "bmp/mtl/Standard.mtl": the preset file of the "Standard" shader type;
 - "bmp/mtl/Grass.mtl": the preset file of the "Grass" shader type with the
   "Meadow" preset the sample level's grass map names (blades 40 wide and 70
-  tall, facing the camera, swaying by the "Meadow" wind preset);
+  tall, facing the camera, swaying by the "Meadow" wind preset), which the
+  menu level's and the crypt's grass maps name;
+- "bmp/mtl/Tree.mtl", "bmp/mtl/Leaf.mtl": the cloister tree's bark and leaf
+  cards ("Canopy": leaves 60 across, swaying by the "Canopy" wind preset);
 - "bmp/mtl/Waves.mtl", "Glass.mtl", "Mist.mtl": the crypt's pool ("Pool",
   its surface the reflection plane), chapel pane ("Pane") and ossuary mist
   ("Ossuary") presets, with "bmp/mtl/waterbump.tga" (a ripple normal map,
@@ -203,6 +206,10 @@ def main(argv):
     write_if_changed(root, "bmp/mtl/Grass.mtl",
                      b"[Meadow]\r\nWindPreset=Meadow\r\nGrassSize=40 70\r\nGrassFacing=yes\r\nGrassBend=yes\r\n"
                      b"GrassSizeVariance=0.4\r\nGrassFrames=1\r\nGrassDistance=8000\r\n")
+    write_if_changed(root, "bmp/mtl/Tree.mtl", b"[Canopy]\r\nWindPreset=Canopy\r\n")
+    write_if_changed(root, "bmp/mtl/Leaf.mtl",
+                     b"[Canopy]\r\nWindPreset=Canopy\r\nLeafSize=60 60\r\nLeafSizeVariance=0.3\r\nLeafFrames=1\r\n"
+                     b"LeafBillboard=no\r\n")
     write_if_changed(root, "bmp/mtl/waterbump.tga", tga(64, 64, ripple))
     write_if_changed(root, "bmp/mtl/mist.tga", tga(64, 64, mist))
     for f in range(16):

@@ -1701,12 +1701,22 @@ function init.CryptPostEffects()
     print("Crypt: fog and rays set")
 end
 
+-- The crypt's vegetation: the environment's wind sways the nave's grass and
+-- the leaves of the tree standing in the cloister.
+function init.CryptVegetation()
+    Game.Set("VegetationNoWind", 1)
+    local tree = placeProp("CloisterTree", 4100, 0, -150)
+    tree.Mesh = "Models/Props/Tree/Tree.M3D"
+    print("Crypt: the wind sways the nave's grass and the cloister's tree")
+end
+
 function init.KestrelArrives()
     local kestrel = Game.CreateEntity("Kestrel", "WalkChar", V3D(0, 50, 300))
     kestrel.UsrControl = 0
     if inCrypt() then
         readyPlayer(kestrel)
         init.CryptPostEffects()
+        init.CryptVegetation()
     else
         -- The environment's wind sways the first room's grass.
         Game.Set("VegetationNoWind", 1)

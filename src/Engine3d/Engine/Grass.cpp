@@ -42,15 +42,37 @@ int GrassPresetCount() {
     return CountPresets(kGrassTypeIndex);
 }
 
-bool TakeFirst(CMaterial* material, int, void* user) {
-    *static_cast<CMaterial**>(user) = material;
-    return true;
+// The scene whose materials a preset's blades take while its map is built.
+const CEscena* g_materialScene = nullptr;
+
+bool InScene(const CMaterial* material, const CEscena* scene) {
+    for (int i = 0; scene && i < scene->materialCount; ++i)
+        if (scene->materials[i] == material)
+            return true;
+    return false;
 }
 
-CMaterial* GrassPresetMaterial(int preset) {
+struct PresetPick {
     CMaterial* first = nullptr;
-    ForEachPresetMaterial(kGrassTypeIndex, preset, &TakeFirst, &first);
-    return first;
+    CMaterial* own = nullptr;
+};
+
+bool TakeOwn(CMaterial* material, int, void* user) {
+    PresetPick* pick = static_cast<PresetPick*>(user);
+    if (!pick->first)
+        pick->first = material;
+    if (InScene(material, g_materialScene))
+        pick->own = material;
+    return pick->own != nullptr;
+}
+
+// An earlier level's material with the same preset can still be listed (the
+// menu level lives on beside the next one); its blades would lose their
+// material when that level goes, so the scene's own material comes first.
+CMaterial* GrassPresetMaterial(int preset) {
+    PresetPick pick;
+    ForEachPresetMaterial(kGrassTypeIndex, preset, &TakeOwn, &pick);
+    return pick.own ? pick.own : pick.first;
 }
 
 void GrassPresetName(int preset, char* buffer, int size) {
@@ -124,6 +146,7 @@ void GrassBuildMaterialList() {
         G.names.push_back(name);
         G.materials.push_back(s.material ? s.material(p) : nullptr);
     }
+
 }
 
 int GrassMaterialIndex(const CMaterial* material) {
@@ -213,6 +236,10 @@ bool LoadGrassMap() {
     if (!pointsRead)
         DebugPrintf("ERROR : LoadGrassMap: the points of '%s' are cut short\n", G.path);
     return pointsRead;
+}
+
+void SetGrassMaterialScene(const CEscena* scene) {
+    g_materialScene = scene;
 }
 
 bool LoadLevelGrass(const char* levelPath) {

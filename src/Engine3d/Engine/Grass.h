@@ -13,6 +13,7 @@
 
 #include <functional>
 
+class CEscena;
 class CMallaD3D;
 class CMallaTri;
 class CMaterial;
@@ -43,6 +44,9 @@ void GrassInit(const char* levelPath, const V3D& boxMin, const V3D& boxMax);
 bool LoadGrassMap();
 // GrassInit over the current world's level box, then LoadGrassMap.
 bool LoadLevelGrass(const char* levelPath);
+// The scene whose own materials the grass points take (null: the first
+// material of each preset), set while a level's map is built.
+void SetGrassMaterialScene(const CEscena* scene);
 // Written whole or not at all: a failed save keeps the previous file.
 bool SaveGrassMap();
 void GrassRelease();

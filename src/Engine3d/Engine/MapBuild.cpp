@@ -560,7 +560,9 @@ bool BuildMapMeshes(CSceneMeshList* list, MapBuildMaterials* materials, MapBuild
     for (int i = 0; i < scene->materialCount; ++i)
         if (CMaterial* m = scene->materials[i]; m && m->shaderType == SHADER_TYPE_GRASS && !m->shaderData)
             CreateShaderData(m);
+    SetGrassMaterialScene(scene);
     LoadLevelGrass(levelPath);
+    SetGrassMaterialScene(nullptr);
     // 3
     for (int i = 0; i < scene->materialCount; ++i)
         if (CMaterial* m = scene->materials[i]) {

@@ -3,8 +3,11 @@
 #include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/MallaTri.h"
 #include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/VegetationMesh.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
+#include "Main/Debug/DebugOutput.h"
 
 void CEscena::BuildVegetation() {
     for (CNodo3D* n = first; n; n = n->next) {
@@ -18,6 +21,12 @@ void CEscena::BuildVegetation() {
         CMallaTri* built = BuildSceneVegetationMesh(static_cast<CMallaTri*>(n->object), billboard, randomRotation, ao, keep);
         if (!built || built == n->object)
             continue;
+        int leafTriangles = 0;
+        for (int t = 0; t < built->GetTriangleCount(); ++t) {
+            const CMaterial* m = built->GetTriangle(t).material;
+            leafTriangles += m && m->shaderType == SHADER_TYPE_LEAF;
+        }
+        DebugPrintf("Vegetation: '%s' grew %d leaf cards\n", n->GetName(), leafTriangles / 2);
         n->DeleteObject();
         n->SetObject(built);
     }

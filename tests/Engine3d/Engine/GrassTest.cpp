@@ -2,6 +2,7 @@
 // with too many names, damaged counts, a failed save that keeps the old file,
 // the preview's early exits and the painter's entry points; the sample
 // level's own grass map against the grass material its scene brings.
+#include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/Grass.h"
 #include "Engine3d/Engine/M3DKit.h"
 #include "Engine3d/Engine/MaterialPresets.h"
@@ -222,6 +223,22 @@ TEST(GrassMaterials, TheListIsTheGrassPresetsOfTheLoadedMaterials) {
     EXPECT_EQ(GrassMaterialIndex(dry), 2);
     EXPECT_EQ(GrassMaterialIndex(standard), 0);
     EXPECT_EQ(GrassMaterialIndex(meadowAgain), 0); // not the preset's first material
+    // While a level builds its map, the preset's material in that level's
+    // scene comes first: an earlier level's material may still be listed.
+    {
+        CEscena scene;
+        CMaterial* own[1] = {meadowAgain};
+        scene.materials = own;
+        scene.materialCount = 1;
+        SetGrassMaterialScene(&scene);
+        GrassInit("Levels/A/Map/Map3D.m3d", V3D(0, 0, 0), V3D(100, 100, 100));
+        SetGrassMaterialScene(nullptr);
+        EXPECT_EQ(GrassMaterialIndex(meadowAgain), 1);
+        EXPECT_EQ(GrassMaterialIndex(meadow), 0);
+        EXPECT_EQ(GrassMaterialIndex(dry), 2); // none of its own: the first
+        scene.materials = nullptr;
+        scene.materialCount = 0;
+    }
     GrassRelease();
     for (CMaterial* m : {meadow, standard, dry, meadowAgain})
         GetGlobalMaterialList().Delete(m);

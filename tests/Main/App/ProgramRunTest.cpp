@@ -2744,3 +2744,31 @@ TEST_F(ProgramRun, MenuBookFadesInFromTheRenderCameraOnOpenGL) {
         EXPECT_GT(s.Least(fx, 0.5f), 100) << "the page across the middle at " << fx;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
+
+// The crypt's grass map grows blades on the nave's floor with the crypt's own
+// grass material (the menu level's material of the same preset is still
+// listed while the crypt builds its map), so the vegetation pass draws them;
+// the cloister's tree grows its leaf cards when its model loads.
+TEST_F(ProgramRun, CryptDrawsItsGrassAndTheCloisterTreeGrowsLeaves) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"Crypt: the wind sways the nave's grass and the cloister's tree\n",
+                              "RTVegetation: first pass drawn (", "Vegetation: 'Tree(+tree)' grew "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t crypt = At(r, "init: second level Levels/Crypt running");
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    // 400 points, a quad blade each, on the crypt's floor too.
+    EXPECT_NE(r.log.find("BuildMap: grass map grew 800 blade triangles\n", At(r, "FILE LOAD: Levels/Crypt/Map/Grass.bin")),
+              std::string::npos)
+        << r.log;
+    // The menu frames draw no world: the first vegetation draw is the crypt's grass.
+    const size_t drawn = At(r, "RTVegetation: first pass drawn (");
+    ASSERT_NE(drawn, std::string::npos) << r.log;
+    EXPECT_GT(drawn, crypt) << r.log;
+    EXPECT_NE(r.log.find("vertex key 0x8", drawn), std::string::npos) << r.log; // the grass bit with wet
+    const size_t tree = At(r, "Vegetation: 'Tree(+tree)' grew ");
+    ASSERT_NE(tree, std::string::npos) << r.log;
+    EXPECT_GT(std::atoi(r.log.c_str() + tree + std::strlen("Vegetation: 'Tree(+tree)' grew ")), 10) << r.log;
+    EXPECT_EQ(At(r, "ERROR : RTVegetation"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "ERROR : BuildVegetationMesh"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}

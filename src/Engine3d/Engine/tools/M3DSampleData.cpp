@@ -543,6 +543,61 @@ Scene CrowPostModel() {
     return WhiteVertexColours(s);
 }
 
+// The cloister's tree: a bark trunk and a crown of small bark twigs whose
+// vertex colours mark them as leaf anchors (blue above 0; red gives the
+// card's size), and one hidden triangle of the Leaf material that names the
+// cards' material. The "(+tree)" node grows a leaf card per anchor cell when
+// the model loads.
+Scene TreeModel() {
+    Scene s;
+    s.sceneName = "Tree.max";
+    Material bark = Textured("TreeBark", "bark.tga");
+    bark.materialClass = "VAV_Material";
+    bark.extended = {{"ShaderType", "Tree", {}}, {"ShaderPreset", "$Canopy", {}}};
+    Material leaf = Textured("TreeLeaf(+alpha_test)", "leaf.tga");
+    leaf.materialClass = "VAV_Material";
+    leaf.extended = {{"ShaderType", "Leaf", {}}, {"ShaderPreset", "$Canopy", {}}};
+    leaf.twoSided = true;
+    Material multi;
+    multi.name = "TreeMaterials";
+    multi.materialClass = "Multi/Sub-Object";
+    multi.subMaterials = {bark, leaf};
+    s.materials = {multi};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Mesh m = Box(18, 18, 260, 0);
+    // Trunk corners: brown, no anchor.
+    m.vertexColors.values.assign(m.vertices.size(), Vec3{1, 0.8f, 0});
+    auto add = [&m](Vec3 a, Vec3 b, Vec3 c, int sub, Vec3 colour) {
+        const int base = int(m.vertices.size());
+        m.vertices.insert(m.vertices.end(), {a, b, c});
+        m.vertexColors.values.insert(m.vertexColors.values.end(), {colour, colour, colour});
+        const int uv = int(m.uvs.size());
+        m.uvs.insert(m.uvs.end(), {{0, 0}, {1, 0}, {0, 1}});
+        m.faces.push_back({base, base + 1, base + 2, sub});
+        m.uvFaces.push_back({uv, uv + 1, uv + 2});
+        const Vec3 up{0, 0, 1};
+        m.normals.push_back({up, up, up});
+    };
+    for (const auto& f : m.faces)
+        m.vertexColors.faces.push_back({f[0], f[1], f[2]});
+    // Twigs on an ellipsoid around the crown's centre, 260 up.
+    for (int ring = 0; ring < 5; ++ring)
+        for (int k = 0; k < 10; ++k) {
+            const float lat = -1.1f + 0.55f * float(ring), lon = 0.6283185f * (float(k) + 0.5f * float(ring % 2));
+            const Vec3 p{150.0f * std::cos(lat) * std::cos(lon), 150.0f * std::cos(lat) * std::sin(lon),
+                         300.0f + 110.0f * std::sin(lat)};
+            add(p, {p[0] * 0.8f, p[1] * 0.8f, p[2] - 12}, {p[0] * 0.8f, p[1] * 0.8f, p[2] + 12}, 0, {1, 0.8f, 1});
+        }
+    add({0, 0, 250}, {2, 0, 250}, {0, 2, 250}, 1, {1, 1, 0});
+    for (size_t f = m.vertexColors.faces.size(); f < m.faces.size(); ++f)
+        m.vertexColors.faces.push_back({m.faces[f][0], m.faces[f][1], m.faces[f][2]});
+    Object tree = Node("Tree(+tree)", "DC_Root", {0, 0, 0});
+    tree.kind = "Geometria";
+    tree.mesh = m;
+    s.objects.push_back(tree);
+    return s;
+}
+
 // The idle: the spine rises and falls one unit over a 50-frame breath.
 void BreatheSpine(Object* o) {
     if (o->name == "Bip01 Spine")
@@ -789,6 +844,29 @@ uint32_t WetStreak(int x, int y) {
     return Rgb(v, v, v);
 }
 
+// The nave's grass blades: bright green, darker toward the root (the
+// picture's bottom rows), with a paler midrib.
+uint32_t GrassBlade(int x, int y) {
+    const int shade = 90 + (63 - y) * 2 + Hash(x, y) / 16;
+    const bool rib = x % 16 == 7 || x % 16 == 8;
+    return Rgb(shade / 4 + (rib ? 30 : 0), std::min(shade + 40, 255), shade / 5);
+}
+// The tree's bark: brown with dark vertical furrows.
+uint32_t Bark(int x, int y) {
+    const int v = (x % 8 < 2 ? 50 : 100) + Hash(x, y / 4) / 12;
+    return Rgb(v, v * 3 / 4, v / 2);
+}
+// A leaf card's picture: a green oval leaf with a midrib, clear (alpha 0)
+// around it.
+uint32_t LeafPicture(int x, int y) {
+    const float dx = (float(x) - 15.5f) / 10.0f, dy = (float(y) - 15.5f) / 15.0f;
+    if (dx * dx + dy * dy > 1.0f)
+        return 0u;
+    const bool rib = x == 15 || x == 16;
+    const int v = 120 + Hash(x, y) / 8;
+    return 0xFF000000u | Rgb(rib ? 140 : v / 3, rib ? 200 : v + 40, v / 5);
+}
+
 // The cloister's ice: pale blue with darker cracks; its mask keeps the ice
 // thick in the middle and thin towards the edges.
 uint32_t Ice(int x, int y) {
@@ -942,9 +1020,14 @@ Scene CryptMap() {
     // The ice beside it: its standard diffuse name "ice-D." gives its mask "ice-ICEMASK.".
     Material ice = Textured("CloisterIce", "ice.tga");
     ice.extended = {{"ShaderType", "Ice", {}}, {"ShaderPreset", "$Cloister", {}}};
-    for (Material* m : {&pool, &pane, &mist, &snow, &ice})
+    // Grass grows in the open nave ahead of the start: the grass map's points
+    // name this material's "Meadow" preset.
+    Material meadow = Textured("Meadow", "grass.tga");
+    meadow.extended = {{"ShaderType", "Grass", {}}, {"ShaderPreset", "$Meadow", {}}};
+    for (Material* m : {&pool, &pane, &mist, &snow, &ice, &meadow})
         m->materialClass = "VAV_Material";
-    s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga"), runes, grate, pool, pane, mist, snow, ice};
+    s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga"), runes, grate, pool, pane, mist, snow, ice,
+                   meadow};
     // The nave's roof has fallen: it lies under the sky like the cloister.
     const char* const sectors[] = {"Nave(+sky_sector)", "Aisle", "Chapel", "Ossuary", "Cloister(+sky_sector)"};
     const float height = 400;
@@ -1040,6 +1123,13 @@ Scene CryptMap() {
     for (const auto& f : iceMesh.faces)
         iceMesh.vertexColors.faces.push_back({f[0], f[1], f[2]});
     s.objects.push_back(Geometry("CloisterIce(pass:+TERRAIN)", iceMesh, sectors[4]));
+
+    // The grass map draws the blades; this face only brings their material
+    // into the level, so it is neither drawn nor collided with.
+    Object grass =
+        Geometry("Meadow(+grass)", Quad({450, 0, 1}, {950, 0, 1}, {950, 500, 1}, {450, 500, 1}, 10), sectors[0]);
+    grass.renderable = false;
+    s.objects.push_back(grass);
 
     // A stone ledge against the ossuary's north wall, 230 high, for hanging and climbing.
     const Vec3 ledgeAt{3500, 900, 0};
@@ -1324,6 +1414,10 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     }
     files.emplace_back("Models/Props/CrowPost/CrowPost.M3D", Write(CrowPostModel(), binary));
     files.emplace_back("Models/Props/CrowPost/CrowPost.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Props/Tree/Tree.M3D", Write(TreeModel(), binary));
+    files.emplace_back("Models/Props/Tree/Tree.INI", "[Model]\nTexturePath=Models/Props/Tree/\n");
+    files.emplace_back("Models/Props/Tree/bark.tga", Targa(32, 32, Bark));
+    files.emplace_back("Models/Props/Tree/leaf.tga", Targa32(32, 32, LeafPicture));
     // The front-end menu's travel book and the intro book, with their state animations.
     const float shut = kShut;
     for (const char* bookName : {"InGame", "Intro"}) {
@@ -1410,6 +1504,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Levels/Crypt/Textures/grate.tga", Targa32(32, 32, Grate));
     files.emplace_back("Levels/Crypt/Textures/ice.tga", Targa(64, 64, Ice));
     files.emplace_back("Levels/Crypt/Textures/ice-ICEMASK.tga", Targa(64, 64, IceMask));
+    files.emplace_back("Levels/Crypt/Textures/grass.tga", Targa(32, 64, GrassBlade));
     // Sections count from 51: light textures 90 to 92 are the wet surfaces',
     // 93 the aberration's four-frame strip.
     files.emplace_back("Levels/Crypt/Map/lights/lights.ini", "; The crypt's projected light pictures and its wet surfaces.\n"
@@ -1436,7 +1531,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                                            "[DM_LycanPatrol2]\nPos=-100 128 -900\nRot=0 0 0\n\n"
                                                            "[DM_MirelaSpot]\nPos=1400 160 650\nRot=0 0 0\n");
     files.emplace_back("Levels/Crypt/Map/BuildMap.ini",
-                       "[BuildMap]\nocclusion=0\nvegetation=0\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
+                       "[BuildMap]\nocclusion=0\nvegetation=1\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
                        "numrays=1\ndistrays=800.0\nresolution=0.25\n");
     files.emplace_back("Models/Cameras/CameraRig/CameraRig.M3D", Write(CameraRig(), binary));
     // The rig's scene: two seconds in which both cameras dolly 100 units inwards.

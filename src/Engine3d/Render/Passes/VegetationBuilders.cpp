@@ -39,8 +39,84 @@ const Corner kBladeTriangle[3] = {{1, 0, 0.7f}, {-1, 0, 0.5f}, {0, -1, 0.1f}};
 const Corner kLeaf[4] = {{-1, 1, 0}, {1, 1, 0.2f}, {1, -1, 0.7f}, {-1, -1, 0.5f}};
 const Corner kLeafBillboard[4] = {{-1, 0, 0}, {1, 0, 0.2f}, {1, -1, 0.7f}, {-1, -1, 0.5f}};
 
+// Room for `more` triangles of three corners each. Blades come one by one
+// (thousands per grass map), so their meshes double when full; a known count
+// is reserved exactly.
+void MakeRoom(CMallaTri* m, int more, bool exact) {
+    const int t = m->triangleCount + more, v = m->vertexCount + 3 * more, u = m->uvCount + 3 * more;
+    bool room = m->triangles && m->positions && m->uvs && t <= m->triangleCapacity && v <= m->vertexCapacity &&
+                u <= m->uvCapacity;
+    for (const CornerChannel* c : m->channels)
+        room = room && (!c || c->capacity >= t);
+    if (room)
+        return;
+    if (exact)
+        m->Reserve(std::max(t, m->triangleCapacity), std::max(v, m->vertexCapacity), std::max(u, m->uvCapacity));
+    else
+        m->Reserve(std::max({t, 2 * m->triangleCount, 64}), std::max({v, 2 * m->vertexCount, 192}),
+                   std::max({u, 2 * m->uvCount, 192}));
+}
+
+// The add-triangle operation for a mesh MakeRoom has made room in.
+void AppendTriangle(CMallaTri* m, const CornerRecord& c0, const CornerRecord& c1, const CornerRecord& c2,
+                    CMaterial* material) {
+    const int v = m->vertexCount, u = m->uvCount, t = m->triangleCount;
+    m->vertexCount = v + 3;
+    m->uvCount = u + 3;
+    m->triangleCount = t + 1;
+    const CornerRecord* c[3] = {&c0, &c1, &c2};
+    TriangleRecord& tri = m->triangles[t];
+    for (int k = 0; k < 3; ++k) {
+        m->positions[v + k] = V3D(c[k]->position[0], c[k]->position[1], c[k]->position[2]);
+        m->uvs[u + k][0] = c[k]->uv[0];
+        m->uvs[u + k][1] = c[k]->uv[1];
+        tri.vertices[k] = v + k;
+        tri.uvs[k] = u + k;
+        tri.normals[k] = V3D(c[k]->normal[0], c[k]->normal[1], c[k]->normal[2]);
+        for (int n = 0; n < MALLATRI_CHANNELS; ++n)
+            if (m->channels[n])
+                m->channels[n]->entries[t][k] = V3D(c[k]->channel[n][0], c[k]->channel[n][1], c[k]->channel[n][2]);
+    }
+    tri.material = material;
+    tri.flags = 0;
+}
+
 bool IsKind(const CMaterial* m, int kind) {
     return m && m->shaderType == kind;
+}
+
+// The tree triangles copied corner by corner into the fresh mesh (its two
+// channels made), as the add-triangle operation would, without the corner
+// records in between: trees run to tens of thousands of vertices.
+void CopyTreeTriangles(const CMallaTri* mesh, int count, CMallaTri* out) {
+    out->Reserve(count, 3 * count, 3 * count);
+    out->SetVertexCount(3 * count);
+    out->SetUVCount(3 * count);
+    out->SetTriangleCount(count);
+    const V3D zero(0.0f, 0.0f, 0.0f);
+    int i = 0;
+    for (int t = 0; t < mesh->triangleCount; ++t) {
+        const TriangleRecord& from = mesh->triangles[t];
+        if (!IsKind(from.material, SHADER_TYPE_TREE))
+            continue;
+        TriangleRecord& to = out->triangles[i];
+        for (int k = 0; k < 3; ++k) {
+            const int c = 3 * i + k;
+            out->positions[c] = mesh->positions[from.vertices[k]];
+            out->uvs[c][0] = mesh->uvs ? mesh->uvs[from.uvs[k]][0] : 0.0f;
+            out->uvs[c][1] = mesh->uvs ? mesh->uvs[from.uvs[k]][1] : 0.0f;
+            to.vertices[k] = c;
+            to.uvs[k] = c;
+            to.normals[k] = from.normals[k];
+            for (int n = 0; n < 2; ++n) {
+                const CornerChannel* src = mesh->channels[n];
+                out->channels[n]->entries[i][k] = src && src->entries ? src->entries[t][k] : zero;
+            }
+        }
+        to.material = from.material;
+        to.flags = from.flags;
+        ++i;
+    }
 }
 
 CornerRecord CardVertex(const V3D& root, const V3D& normal, float cx, float cy, float cornerValue, float size,
@@ -89,14 +165,15 @@ CMallaTri* BuildVegetationMesh(CMallaTri* mesh, bool billboard, bool randomRotat
     out->CreateChannel(0);
     out->CreateChannel(1);
     CMaterial* leaf = nullptr;
+    int treeTriangles = 0;
     for (int t = 0; t < mesh->triangleCount; ++t) {
         CMaterial* m = mesh->triangles[t].material;
-        if (IsKind(m, SHADER_TYPE_TREE) && keepTree)
-            out->AddTriangle(mesh->GetCorner(t, 0), mesh->GetCorner(t, 1), mesh->GetCorner(t, 2), m,
-                             mesh->triangles[t].flags);
-        else if (IsKind(m, SHADER_TYPE_LEAF))
+        treeTriangles += IsKind(m, SHADER_TYPE_TREE);
+        if (IsKind(m, SHADER_TYPE_LEAF))
             leaf = m;
     }
+    if (keepTree && treeTriangles > 0)
+        CopyTreeTriangles(mesh, treeTriangles, out);
     const CornerChannel* colours = mesh->GetChannel(0);
     if (!leaf || !colours)
         return out;
@@ -122,13 +199,16 @@ CMallaTri* BuildVegetationMesh(CMallaTri* mesh, bool billboard, bool randomRotat
             if (!(colours->entries[t][k].z > 0.0f))
                 continue;
             const V3D p = mesh->positions[mesh->triangles[t].vertices[k]];
+            // Inside the box rel is never negative, so truncation is the floor.
             const V3D rel = p - box.min;
-            const int ix = std::min(std::max(int(std::floor(rel.x / cell)), 0), cx - 1);
-            const int iy = std::min(std::max(int(std::floor(rel.y / cell)), 0), cy - 1);
-            const int iz = std::min(std::max(int(std::floor(rel.z / cell)), 0), cz - 1);
+            const int ix = std::min(std::max(int(rel.x / cell), 0), cx - 1);
+            const int iy = std::min(std::max(int(rel.y / cell), 0), cy - 1);
+            const int iz = std::min(std::max(int(rel.z / cell), 0), cz - 1);
             const V3D centre = box.min + V3D((float(ix) + 0.5f) * cell, (float(iy) + 0.5f) * cell,
                                              (float(iz) + 0.5f) * cell);
-            const float d = (p - centre).Length();
+            // Squared distances order the candidates as the distances do.
+            const V3D off = p - centre;
+            const float d = off.x * off.x + off.y * off.y + off.z * off.z;
             LeafCell& c = grid[(size_t(iz) * size_t(cy) + size_t(iy)) * size_t(cx) + size_t(ix)];
             if (d < c.distance)
                 c = {t, k, d};
@@ -139,6 +219,8 @@ CMallaTri* BuildVegetationMesh(CMallaTri* mesh, bool billboard, bool randomRotat
     const V3D half = extent * 0.5f;
     const Corner* table = billboard ? kLeafBillboard : kLeaf;
     const V3D zero(0.0f, 0.0f, 0.0f);
+    const auto occupied = std::count_if(grid.begin(), grid.end(), [](const LeafCell& c) { return c.triangle >= 0; });
+    MakeRoom(out, 2 * int(occupied), true);
     for (const LeafCell& c : grid) {
         if (c.triangle < 0)
             continue;
@@ -166,8 +248,8 @@ CMallaTri* BuildVegetationMesh(CMallaTri* mesh, bool billboard, bool randomRotat
             }
             v[i] = CardVertex(p, zero, x, y, table[i].value, size, random, ao);
         }
-        out->AddTriangle(v[0], v[1], v[2], leaf, 0);
-        out->AddTriangle(v[2], v[3], v[0], leaf, 0);
+        AppendTriangle(out, v[0], v[1], v[2], leaf);
+        AppendTriangle(out, v[2], v[3], v[0], leaf);
     }
     return out;
 }
@@ -223,17 +305,24 @@ void BuildGrassBlade(float x, float y, float z, CMaterial* material, const V3D& 
     // Seeded by the place, so a rebuilt level grows the same blades.
     SRand(uint32_t(int(x + y + z)));
     const float random = Steps127(NextUnit());
+    MakeRoom(mesh, singleTriangle ? 1 : 2, false);
     const V3D root(x, y, z);
     const Corner* table = singleTriangle ? kBladeTriangle : kBladeQuad;
+    // One record filled once; each corner changes only its corner values.
     CornerRecord v[4];
-    for (int i = 0; i < (singleTriangle ? 3 : 4); ++i)
-        v[i] = CardVertex(root, normal, table[i].x, table[i].y, table[i].value, scale, random, lightValue);
+    v[0] = CardVertex(root, normal, table[0].x, table[0].y, table[0].value, scale, random, lightValue);
+    for (int i = 1; i < (singleTriangle ? 3 : 4); ++i) {
+        v[i] = v[0];
+        v[i].uv[0] = table[i].x;
+        v[i].uv[1] = table[i].y;
+        v[i].channel[0][0] = table[i].value;
+    }
     if (singleTriangle) {
-        mesh->AddTriangle(v[2], v[0], v[1], material, 0);
+        AppendTriangle(mesh, v[2], v[0], v[1], material);
         return;
     }
-    mesh->AddTriangle(v[3], v[0], v[1], material, 0);
-    mesh->AddTriangle(v[1], v[2], v[3], material, 0);
+    AppendTriangle(mesh, v[3], v[0], v[1], material);
+    AppendTriangle(mesh, v[1], v[2], v[3], material);
 }
 
 bool PlaceGrassBlade(float x, float y, float z, CMaterial* material, const V3D& normal, float scale, CMallaTri* mesh,
