@@ -137,11 +137,11 @@ TEST_F(MundoTest, LevelLightsTakeTheirSettingsFromTheirProperties) {
     m3dw::Object sky = Dummy("Sky01", {0, 0, 900});
     sky.kind = "Luz";
     sky.light.kind = "omni";
-    sky.propLines = {"[Light]",           "Mode=3",           "ShadowCast = 3", "VolumetricMult=0.4",
-                     "EnvEnable=yes",     "ProjOrtho=1",      "AttStart=1.5",   "ShadowMapBias=-2",
-                     "SelfShadow=off",    "Colour=1",         "ShadowCast=7",   "VolumetricMult=nan",
-                     "DotAtt=0.25x",      "Mode=",            "StencilMask=4",  "ColorEnd=255, 51 0",
-                     "StencilMask=256",   "ColorEnd=1 2",     "[Other]",        "ShadowCast=0"};
+    sky.propLines = {"[Light]",         "Mode=3",       "ShadowCast = 3", "VolumetricMult=0.4",
+                     "EnvEnable=yes",   "ProjOrtho=1",  "AttStart=1.5",   "ShadowMapBias=-2",
+                     "SelfShadow=off",  "Colour=1",     "ShadowCast=7",   "VolumetricMult=nan",
+                     "DotAtt=0.25x",    "Mode=",        "StencilMask=4",  "ColorEnd=255, 51 0",
+                     "StencilMask=256", "ColorEnd=1 2", "[Other]",        "ShadowCast=0"};
     level.objects.push_back(sky);
     WriteDataFile("Levels/L/Map/Map3D.m3d", m3dw::Write(level, kBinary));
     for (int pass = 0; pass < 2; ++pass) {

@@ -79,8 +79,8 @@ V3D cObjectLight::RandomPoint() {
 cObjectLight::cObjectLight()
     : m_model(nullptr), m_light(-1), m_copyIndex(-1), m_fx(FX_NONE), m_baseIntensity(0.0f), m_sightTime(0.0f),
       m_torchPrevious(0.0f), m_torchNext(0.0f), m_torchTimer(0.0f), m_torchIntens(0.0f), m_torchFrequency(0.0f),
-      m_moveTimer(0.0f), m_moveRadius(0.0f), m_moveFrequency(0.0f), m_shadow(false), m_optMask(0),
-      m_envDiffuseID(0), m_envSpecularID(0), m_fixedIntensC(0.0f) {
+      m_moveTimer(0.0f), m_moveRadius(0.0f), m_moveFrequency(0.0f), m_shadow(false), m_optMask(0), m_envDiffuseID(0),
+      m_envSpecularID(0), m_fixedIntensC(0.0f) {
     for (V3D& p : m_move)
         p = RandomPoint();
 }

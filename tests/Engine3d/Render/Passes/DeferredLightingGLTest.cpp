@@ -212,8 +212,8 @@ struct DeferredGL : RenderCoreTest {
         pixels.resize(size_t(w) * h);
         for (uint32_t y = 0; y < h; ++y)
             for (uint32_t x = 0; x < w; ++x)
-                pixels[size_t(y) * w + x] =
-                    reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.pBits) + size_t(y) * size_t(r.Pitch))[x];
+                pixels[size_t(y) * w + x] = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.pBits) +
+                                                                              size_t(y) * size_t(r.Pitch))[x];
         copy->UnlockRect();
         copy->Release();
     }
