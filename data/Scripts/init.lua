@@ -1717,6 +1717,9 @@ function init.KestrelArrives()
         readyPlayer(kestrel)
         init.CryptPostEffects()
         init.CryptVegetation()
+        if TombView then
+            Game.AddScheduledFunc(Game.GetTime() + 0.5, "tombview", "init.ForceTombView")
+        end
     else
         -- The environment's wind sways the first room's grass.
         Game.Set("VegetationNoWind", 1)
@@ -2054,6 +2057,22 @@ function init.ForceChestView()
     cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 10, 0.3, 0.3)
     print("Camera: forced view")
     Game.AddScheduledFunc(Game.GetTime() + 1, "chestview", "init.ReleaseChestView")
+end
+
+-- The chapel's tomb under its spot light, seen from the aisle: the light's
+-- shafts in the dusty air, cut by its shadow map. Asked for by a start-up
+-- console line (TombView = true); the view stays.
+function init.ForceTombView()
+    local cam = Game.GetEntity("PlayerCam")
+    if cam == nil then
+        return
+    end
+    local eye, tomb = V3D(1900, 300, 0), V3D(2500, 100, 0)
+    local dx, dy, dz = tomb.x - eye.x, tomb.y - eye.y, tomb.z - eye.z
+    local yaw = math.deg(math.atan2(dx, dz))
+    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 10, 0.3, 0.3)
+    print("Camera: tomb view")
 end
 
 function init.ReleaseChestView()

@@ -91,6 +91,34 @@ bool Apply(CLuz* l, const char* key, const char* text, bool* known) {
         l->castsShadow = uint8_t(i);
         return true;
     }
+    if (!strcasecmp(key, "StencilMask")) {
+        // The stencil group: 1, 2, 4 or another value.
+        if (!ParseInt(text, &i) || i < 0 || i > 255)
+            return false;
+        l->stencilGroup = uint8_t(i);
+        return true;
+    }
+    if (!strcasecmp(key, "ColorEnd")) {
+        // Three components 0..255 as scripts give them; the end colour's intensity stays.
+        float c[3];
+        const char* p = text;
+        for (float& v : c) {
+            char* end = nullptr;
+            const double d = std::strtod(p, &end);
+            if (end == p || !std::isfinite(d) || d < 0 || d > 255)
+                return false;
+            v = float(d);
+            p = SkipBlanks(end);
+            if (*p == ',')
+                p = SkipBlanks(p + 1);
+        }
+        if (*p)
+            return false;
+        for (int k = 0; k < 3; ++k)
+            l->colourEndSetting.rgba[k] = uint8_t(std::lround(c[k]));
+        l->ApplyColourEnd();
+        return true;
+    }
     struct Flag {
         const char* name;
         uint8_t CLuz::*field;

@@ -146,7 +146,14 @@ void CLuz::CopySettings(const CLuz& o) {
     fadeBlack = o.fadeBlack;
     fixedDirection = o.fixedDirection;
     fixedDir = o.fixedDir;
+    colourEndSetting = o.colourEndSetting;
     std::memcpy(colourEnd, o.colourEnd, sizeof colourEnd);
+}
+
+void CLuz::ApplyColourEnd() {
+    for (int i = 0; i < 3; ++i)
+        colourEnd[i] = float(colourEndSetting.rgba[i]) / 255.0f * colourEndSetting.intensity;
+    colourEnd[3] = 0;
 }
 
 CLuz::CLuz(const CLuz& o) : IObjeto3D(OBJ3D_LUZ) {

@@ -166,7 +166,10 @@ public:
     uint8_t fadeBlack = 0;
     uint8_t fixedDirection = 0;
     V3D fixedDir;
+    // "ColorEnd" as set (bytes and intensity); colourEnd, their product, is what the passes read.
+    sColorIntensity colourEndSetting{{0, 0, 0, 0}, 1.0f};
     float colourEnd[4] = {0, 0, 0, 0};
+    void ApplyColourEnd();
 
     // Run-time state.
     sDeviceLight device;

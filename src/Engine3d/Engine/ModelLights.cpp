@@ -262,6 +262,29 @@ LIGHT_COLOUR(FourthColor, fourthColour)
 LIGHT_COLOUR(Ambient, ambientColour)
 LIGHT_COLOUR(Fixed, fixedColour)
 
+void CModeloHandle::GetLightColorEnd(int n, float rgb[3], float* intensity) const {
+    CLuz* l = LightCopy(n, "GetLightColorEnd");
+    ReadColour(l ? &l->colourEndSetting : nullptr, rgb, intensity);
+}
+
+void CModeloHandle::SetLightColorEnd(int n, const float rgb[3], float intensity) {
+    if (CLuz* l = LightCopy(n, "SetLightColorEnd")) {
+        WriteColour(&l->colourEndSetting, rgb, intensity);
+        l->ApplyColourEnd();
+    }
+}
+
+int CModeloHandle::GetLightStencilMask(int n) const {
+    CLuz* l = LightCopy(n, "GetLightStencilMask");
+    return l ? int(l->stencilGroup) : -1;
+}
+
+void CModeloHandle::SetLightStencilMask(int n, int v) {
+    // A wrapped value could land on another group: out of range stays "other".
+    if (CLuz* l = LightCopy(n, "SetLightStencilMask"))
+        l->stencilGroup = uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v));
+}
+
 #undef LIGHT_COLOUR
 
 #define LIGHT_BYTE(Name, field)                                                                                        \
@@ -282,6 +305,9 @@ LIGHT_BYTE(ByteE, spareByte4)
 LIGHT_BYTE(CastsShadow, castsShadow)
 LIGHT_BYTE(ShadowOnlyFrustum, shadowOnlyFrustum)
 LIGHT_BYTE(Ortho, ortho)
+LIGHT_BYTE(SelfShadow, selfShadow)
+LIGHT_BYTE(OverShoot, overshoot)
+LIGHT_BYTE(ShadowFadeBlack, fadeBlack)
 
 #undef LIGHT_BYTE
 

@@ -214,6 +214,18 @@ public:
     void SetLightAmbient(int n, const float rgb[3], float intensity);
     void GetLightFixed(int n, float rgb[3], float* intensity) const;
     void SetLightFixed(int n, const float rgb[3], float intensity);
+    // "ColorEnd": the colour the light reaches at its range.
+    void GetLightColorEnd(int n, float rgb[3], float* intensity) const;
+    void SetLightColorEnd(int n, const float rgb[3], float intensity);
+    // The stencil group ("StencilMask"): 1, 2, 4 or another value; stored clamped to 0..255.
+    int GetLightStencilMask(int n) const;
+    void SetLightStencilMask(int n, int v);
+    int GetLightSelfShadow(int n) const;
+    void SetLightSelfShadow(int n, int v);
+    int GetLightOverShoot(int n) const;
+    void SetLightOverShoot(int n, int v);
+    int GetLightShadowFadeBlack(int n) const;
+    void SetLightShadowFadeBlack(int n, int v);
     bool GetLightInfo(int n, char* buffer, int size) const;
     int GetLightByteA(int n) const;
     void SetLightByteA(int n, int v);

@@ -137,10 +137,11 @@ TEST_F(MundoTest, LevelLightsTakeTheirSettingsFromTheirProperties) {
     m3dw::Object sky = Dummy("Sky01", {0, 0, 900});
     sky.kind = "Luz";
     sky.light.kind = "omni";
-    sky.propLines = {"[Light]",           "Mode=3",           "ShadowCast = 3", "VolumetricMult=0.4",
-                     "EnvEnable=yes",     "ProjOrtho=1",      "AttStart=1.5",   "ShadowMapBias=-2",
-                     "SelfShadow=off",    "Colour=1",         "ShadowCast=7",   "VolumetricMult=nan",
-                     "DotAtt=0.25x",      "Mode=",            "[Other]",        "ShadowCast=0"};
+    sky.propLines = {"[Light]",         "Mode=3",       "ShadowCast = 3", "VolumetricMult=0.4",
+                     "EnvEnable=yes",   "ProjOrtho=1",  "AttStart=1.5",   "ShadowMapBias=-2",
+                     "SelfShadow=off",  "Colour=1",     "ShadowCast=7",   "VolumetricMult=nan",
+                     "DotAtt=0.25x",    "Mode=",        "StencilMask=4",  "ColorEnd=255, 51 0",
+                     "StencilMask=256", "ColorEnd=1 2", "[Other]",        "ShadowCast=0"};
     level.objects.push_back(sky);
     WriteDataFile("Levels/L/Map/Map3D.m3d", m3dw::Write(level, kBinary));
     for (int pass = 0; pass < 2; ++pass) {
@@ -159,10 +160,15 @@ TEST_F(MundoTest, LevelLightsTakeTheirSettingsFromTheirProperties) {
         EXPECT_FLOAT_EQ(l->shadowMapBias, 0.0f);
         EXPECT_EQ(l->selfShadow, 0);
         EXPECT_FLOAT_EQ(l->dotAtt, 0.0f);
-        EXPECT_EQ(log.Count("World light 'Sky01': 8 settings (sky spot, shadow cast 3, volumetric 0.40)"), 1);
+        EXPECT_EQ(l->stencilGroup, 4);
+        EXPECT_FLOAT_EQ(l->colourEnd[0], 1.0f);
+        EXPECT_FLOAT_EQ(l->colourEnd[1], 0.2f);
+        EXPECT_FLOAT_EQ(l->colourEnd[2], 0.0f);
+        EXPECT_EQ(log.Count("World light 'Sky01': 10 settings (sky spot, shadow cast 3, volumetric 0.40)"), 1);
         EXPECT_EQ(log.Count("World light 'Sky01': unknown setting 'Colour'"), 1);
         for (const char* bad : {"'ShadowCast' has a bad value '7'", "'VolumetricMult' has a bad value 'nan'",
-                                "'DotAtt' has a bad value '0.25x'", "'Mode' has a bad value ''"})
+                                "'DotAtt' has a bad value '0.25x'", "'Mode' has a bad value ''",
+                                "'StencilMask' has a bad value '256'", "'ColorEnd' has a bad value '1 2'"})
             EXPECT_EQ(log.Count(bad), 1) << bad;
         // A light without the section keeps its scene values and logs nothing.
         CLuz* omni = static_cast<CLuz*>(w.FindLevelNode("Omni01")->object);

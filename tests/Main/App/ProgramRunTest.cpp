@@ -2772,3 +2772,23 @@ TEST_F(ProgramRun, CryptDrawsItsGrassAndTheCloisterTreeGrowsLeaves) {
     EXPECT_EQ(At(r, "ERROR : BuildVegetationMesh"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
+
+// Seen from the aisle (a start-up console line asks the crypt's script for
+// the view) and with shadow maps on (this machine's video preset leaves them
+// off), the chapel's tomb light draws its shafts in the dusty air through its
+// own shadow map.
+TEST_F(ProgramRun, CryptTombLightDrawsItsShaftsThroughItsShadowMap) {
+    const char* shafts = "Light passes: first shadowed spot volumetric light 'Spot01' drawn in ";
+    // The line runs when the crypt's scripts start.
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('R_ShadowMaps', 1) Game.Set('InitLuaLine', 'TombView = true')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {shafts});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t crypt = At(r, "Loading level at 'Levels/Crypt'");
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("World light 'Spot01': ", crypt), std::string::npos) << r.log;
+    const size_t view = r.log.find("Camera: tomb view", crypt);
+    ASSERT_NE(view, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(shafts, view), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}

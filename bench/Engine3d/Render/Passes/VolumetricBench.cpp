@@ -1,9 +1,10 @@
-// One omni light's pass with four volumetric slices against the same light
+// One spot light's pass with four volumetric slices against the same light
 // without a volumetric value, at 1280 x 720 on OpenGL where a context starts
 // (llvmpipe here), else on the recording device. Target: at most 5 x. Each
 // side takes the fastest of five repetitions.
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
@@ -103,17 +104,25 @@ int main(int argc, char** argv) {
     RenderCore_RestoreDeviceObjects();
     if (!g_pRenderFrame || !g_pRenderFrame->GetEffect(23 + RT::RENDEREFFECT_VOLUMETRICLIGHTING))
         return 1;
-    // An omni light 8 in front of the camera, range 6: its volume spans view
-    // depths 2 to 14, cut into four slices.
-    g_light.kind = CLuz::KIND_OMNI;
-    g_light.range = 6;
-    g_light.world.SetTranslation(V3D(0, 0, 8));
-    g_light.device.position = V3D(0, 0, 8);
+    // A spot light placed by its node 4 above the view axis at depth 8,
+    // shining down with a 40 degree cone and reach 8: its frustum spans view
+    // depths 5.1 to 10.9, cut into four slices.
+    g_light.kind = CLuz::KIND_SPOT;
+    g_light.enableBits = 0x1;
+    g_light.localDirection = V3D(0, -1, 0);
+    g_light.attenuationStart = 0.5f;
+    g_light.range = 8;
+    g_light.hotspot = 30;
+    g_light.falloff = 40;
+    CNodoR entry;
+    entry.world.SetIdentity();
+    entry.world.SetTranslation(V3D(0, 4, 8));
+    g_light.Update(&entry);
     for (int i = 0; i < 4; ++i)
         g_light.device.diffuse[i] = 1;
     g_light.visible = 1;
-    g_light.cameraDistance = 8;
-    GetLightPassVars().volumetricStep = 3;
+    g_light.cameraDistance = 9;
+    GetLightPassVars().volumetricStep = 1.4f;
     RenderClock().elapsed = 1.0f / 60;
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter, "BM_");

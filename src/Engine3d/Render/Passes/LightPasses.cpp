@@ -539,6 +539,14 @@ void RenderLightPass(int /*index*/, CLuz* light, int stencilKind, CGpuQuery* /*q
             DebugPrintf("Light passes: first %s volumetric light drawn in %d slices\n", sky ? "sky" : light->KindName(),
                         slices);
         }
+        // A light's shafts cut by its own shadow map: the chapel's tomb light in the crypt.
+        static bool s_shadowedLogged = false;
+        if (slices > 0 && !sky && shadowIndex == 0 && !s_shadowedLogged) {
+            s_shadowedLogged = true;
+            DebugPrintf("Light passes: first shadowed %s volumetric light '%s' drawn in %d slices\n",
+                        light->KindName(), light->node && light->node->GetName() ? light->node->GetName() : "",
+                        slices);
+        }
     }
 
     if (V.R_LightScissor != 0)

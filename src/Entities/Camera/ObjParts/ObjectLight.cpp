@@ -79,8 +79,7 @@ V3D cObjectLight::RandomPoint() {
 cObjectLight::cObjectLight()
     : m_model(nullptr), m_light(-1), m_copyIndex(-1), m_fx(FX_NONE), m_baseIntensity(0.0f), m_sightTime(0.0f),
       m_torchPrevious(0.0f), m_torchNext(0.0f), m_torchTimer(0.0f), m_torchIntens(0.0f), m_torchFrequency(0.0f),
-      m_moveTimer(0.0f), m_moveRadius(0.0f), m_moveFrequency(0.0f), m_shadow(false), m_overShoot(false),
-      m_shadowFadeBlack(false), m_selfShadow(false), m_stencilMask(0), m_optMask(0), m_envDiffuseID(0),
+      m_moveTimer(0.0f), m_moveRadius(0.0f), m_moveFrequency(0.0f), m_shadow(false), m_optMask(0), m_envDiffuseID(0),
       m_envSpecularID(0), m_fixedIntensC(0.0f) {
     for (V3D& p : m_move)
         p = RandomPoint();
@@ -190,14 +189,9 @@ bool cObjectLight::Bool(const char* name, bool* value, bool set, bool entity) {
     bool* own = nullptr;
     if (Is(name, "Shadow"))
         own = &m_shadow;
-    else if (Is(name, "OverShoot"))
-        own = &m_overShoot;
-    else if (Is(name, "SelfShadow"))
-        own = &m_selfShadow;
-    else if (entity && Is(name, "ShadowFadeBlack"))
-        own = &m_shadowFadeBlack;
     const bool known = own || Is(name, "Enable") || Is(name, "ProjEnable") || Is(name, "EnvEnable") ||
-                       Is(name, "FresnelEnable") || (entity && (Is(name, "SectorEnable") || Is(name, "ProjOrtho")));
+                       Is(name, "FresnelEnable") || Is(name, "OverShoot") || Is(name, "SelfShadow") ||
+                       (entity && (Is(name, "SectorEnable") || Is(name, "ProjOrtho") || Is(name, "ShadowFadeBlack")));
     if (!known)
         return cBaseScriptType::AccessBool(name, value, set);
     if (!m_model)
@@ -239,6 +233,21 @@ bool cObjectLight::Bool(const char* name, bool* value, bool set, bool entity) {
         } else {
             *value = f.enabled;
         }
+    } else if (Is(name, "OverShoot")) {
+        if (set)
+            m.SetLightOverShoot(n, *value ? 1 : 0);
+        else
+            *value = m.GetLightOverShoot(n) > 0;
+    } else if (Is(name, "SelfShadow")) {
+        if (set)
+            m.SetLightSelfShadow(n, *value ? 1 : 0);
+        else
+            *value = m.GetLightSelfShadow(n) > 0;
+    } else if (Is(name, "ShadowFadeBlack")) {
+        if (set)
+            m.SetLightShadowFadeBlack(n, *value ? 1 : 0);
+        else
+            *value = m.GetLightShadowFadeBlack(n) > 0;
     } else if (Is(name, "SectorEnable")) {
         int sector = -1;
         if (set)
@@ -266,9 +275,8 @@ bool cObjectLight::Int(const char* name, int* value, bool set, bool entity) {
         own = &m_envDiffuseID;
     else if (Is(name, "EnvSpecularID"))
         own = &m_envSpecularID;
-    else if (entity && Is(name, "StencilMask"))
-        own = &m_stencilMask;
-    const bool known = own || Is(name, "Mode") || Is(name, "ShadowCast") || Is(name, "ProjID");
+    const bool known = own || Is(name, "Mode") || Is(name, "ShadowCast") || Is(name, "ProjID") ||
+                       (entity && Is(name, "StencilMask"));
     if (!known)
         return cBaseScriptType::AccessInt(name, value, set);
     if (!m_model)
@@ -290,6 +298,11 @@ bool cObjectLight::Int(const char* name, int* value, bool set, bool entity) {
             m.SetLightCastsShadow(n, *value);
         else
             *value = m.GetLightCastsShadow(n);
+    } else if (Is(name, "StencilMask")) {
+        if (set)
+            m.SetLightStencilMask(n, *value);
+        else
+            *value = m.GetLightStencilMask(n);
     } else { // ProjID, grouped with the projector's enable
         int id = 0;
         const bool on = m.GetLightProjection(n, &id);
@@ -363,6 +376,9 @@ bool cObjectLight::Float(const char* name, double* value, bool set, bool entity)
         m.GetLightColor(n, rgb, &a);
         if (set) {
             m.SetLightColor(n, rgb, v);
+            float end[3];
+            m.GetLightColorEnd(n, end, nullptr);
+            m.SetLightColorEnd(n, end, v);
             m_baseIntensity = v;
         }
         result = m_fx != FX_NONE ? m_baseIntensity : a;
@@ -454,9 +470,7 @@ bool cObjectLight::AccessString(const char* name, const char** value, bool set) 
 
 bool cObjectLight::Vector(const char* name, double* x, double* y, double* z, bool set, bool entity) {
     V3D* own = nullptr;
-    if (Is(name, "ColorEnd"))
-        own = &m_colorEnd;
-    else if (Is(name, "DirVector"))
+    if (Is(name, "DirVector"))
         own = &m_dirVector;
     else if (Is(name, "AmbientDirVector"))
         own = &m_ambientDirVector;
@@ -476,7 +490,8 @@ bool cObjectLight::Vector(const char* name, double* x, double* y, double* z, boo
                                          "ModelPos",
                                          "ModelRot",
                                          "Pos",
-                                         "Rot"};
+                                         "Rot",
+                                         "ColorEnd"};
     int which = -1;
     for (int i = 0; !own && i < int(sizeof(kLight) / sizeof(kLight[0])); ++i)
         if (Is(name, kLight[i]))
@@ -488,12 +503,10 @@ bool cObjectLight::Vector(const char* name, double* x, double* y, double* z, boo
     if (set && (!std::isfinite(*x) || !std::isfinite(*y) || !std::isfinite(*z)))
         return false;
     if (own) {
-        // ColorEnd reads and writes like Color: 0..255 in scripts.
-        const float scale = own == &m_colorEnd ? 255.0f : 1.0f;
         if (set)
-            *own = V3D(float(*x / scale), float(*y / scale), float(*z / scale));
+            *own = V3D(float(*x), float(*y), float(*z));
         else
-            Out(V3D(own->x * scale, own->y * scale, own->z * scale), x, y, z);
+            Out(*own, x, y, z);
         return true;
     }
     CModeloHandle& m = *m_model;
@@ -578,6 +591,15 @@ bool cObjectLight::Vector(const char* name, double* x, double* y, double* z, boo
         if (set)
             m.SetRotation(V3D(float(*x * kDegToRad), float(*y * kDegToRad), float(*z * kDegToRad)));
         result = m.GetRotation();
+        break;
+    case 15: // ColorEnd: 0..255 in scripts like Color, its intensity kept
+        m.GetLightColorEnd(n, rgb, &intensity);
+        if (set) {
+            Write3(rgb, *x, *y, *z, 1.0 / 255.0);
+            m.SetLightColorEnd(n, rgb, intensity);
+            m.GetLightColorEnd(n, rgb, &intensity);
+        }
+        result = Read3(rgb, 255.0f);
         break;
     default: // Pos, Rot: read only
         if (set)

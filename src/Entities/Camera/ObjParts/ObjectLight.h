@@ -78,10 +78,10 @@ private:
     float m_moveTimer;
     float m_moveRadius, m_moveFrequency;
     // Values the model's light has no field for.
-    bool m_shadow, m_overShoot, m_shadowFadeBlack, m_selfShadow;
-    int m_stencilMask, m_optMask, m_envDiffuseID, m_envSpecularID;
+    bool m_shadow;
+    int m_optMask, m_envDiffuseID, m_envSpecularID;
     float m_fixedIntensC;
-    V3D m_colorEnd, m_dirVector, m_ambientDirVector, m_fixedColorC, m_projUVScale, m_projUVScroll;
+    V3D m_dirVector, m_ambientDirVector, m_fixedColorC, m_projUVScale, m_projUVScroll;
     std::string m_descriptor;
 };
 

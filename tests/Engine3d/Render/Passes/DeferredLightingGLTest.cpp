@@ -5,6 +5,7 @@
 #include "../RenderCoreKit.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/Passes/AmbientOcclusion.h"
@@ -16,6 +17,7 @@
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderMath.h"
+#include "Engine3d/Render/RenderTarget.h"
 
 #include <algorithm>
 #include <vector>
@@ -161,8 +163,10 @@ struct DeferredGL : RenderCoreTest {
         cache->SetTransform(RT_PROJECTION, proj);
         SetNearFar(1, 100);
     }
-    // The G-buffer fill, then each light over the cleared back buffer.
-    void Frame(const std::vector<std::pair<CLuz*, int>>& lights) {
+    // The G-buffer fill, then each light over the cleared back buffer, or
+    // over frame target 8 as the game frame draws them (a shadow map drawn
+    // inside a light's pass hands back the target that was current).
+    void Frame(const std::vector<std::pair<CLuz*, int>>& lights, bool intoTarget8 = false) {
         ASSERT_TRUE(cache->BeginScene());
         RenderCore_BeginFrame();
         Camera();
@@ -171,16 +175,48 @@ struct DeferredGL : RenderCoreTest {
         g->Fill();
         g->Render();
         cache->RestoreBackBuffer();
+        CRenderTarget* t8 = intoTarget8 ? g_pRenderFrame->GetTarget(8) : nullptr;
+        if (intoTarget8) {
+            ASSERT_NE(t8, nullptr);
+            t8->Activate();
+        }
         ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
         for (const auto& l : lights)
             RenderSingleLightPass(0, l.first, l.second, nullptr, false);
         FlushQueuedDraws();
         cache->SetAlphaBlendEnable(false);
+        if (t8) {
+            t8->Resolve();
+            cache->RestoreBackBuffer();
+            cache->EndScene();
+            ReadTarget(t8);
+            return;
+        }
         cache->EndScene();
         device->Present();
         const uint32_t* p = nullptr;
         ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &p));
         pixels.assign(p, p + size_t(w) * h);
+    }
+    void ReadTarget(CRenderTarget* t) {
+        w = t->GetWidth();
+        h = t->GetHeight();
+        IDirect3DSurface9* copy = nullptr;
+        ASSERT_EQ(device->CreateOffscreenPlainSurface(w, h, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &copy), D3D_OK);
+        IDirect3DSurface9* level = nullptr;
+        ASSERT_EQ(t->GetTexture()->GetSurfaceLevel(0, &level), D3D_OK);
+        const HRESULT read = device->GetRenderTargetData(level, copy);
+        level->Release();
+        ASSERT_EQ(read, D3D_OK);
+        D3DLOCKED_RECT r;
+        ASSERT_EQ(copy->LockRect(&r, nullptr, 0), D3D_OK);
+        pixels.resize(size_t(w) * h);
+        for (uint32_t y = 0; y < h; ++y)
+            for (uint32_t x = 0; x < w; ++x)
+                pixels[size_t(y) * w + x] = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(r.pBits) +
+                                                                              size_t(y) * size_t(r.Pitch))[x];
+        copy->UnlockRect();
+        copy->Release();
     }
     int Red(int x, int y) const { return int((pixels[size_t(y) * w + size_t(x)] >> 16) & 0xFF); }
 };
@@ -447,4 +483,74 @@ TEST_F(DeferredGL, SkyLightCascadesShadowTheFloorUnderARoof) {
     GetShadowSceneDraws() = ShadowSceneDraws();
     GetShadowMapVars() = ShadowMapVars();
     SkyRoof().clear();
+}
+
+namespace {
+
+CLuz& ShadowSpot() {
+    static CLuz l;
+    return l;
+}
+
+void DrawShadowCasters(CLuz*) {
+    Scene& s = TheScene();
+    SetWorldMatrix(g_IdentityMatrix);
+    ApplyMaterial(GetDefaultMaterial(1));
+    GetRenderPipeline()->ApplyTransforms();
+    DrawUserPrimitives(2, s.triangles.data(), kLitFVF, sizeof(LitVertex), uint32_t(s.triangles.size() / 3));
+}
+
+} // namespace
+
+// A spot light 2 in front of the camera shines at the wall at distance 10
+// through a small plate 1 beyond it, drawn into frame target 8 as the game
+// frame does. With shadows the plate's shadow on the wall (half size 4) is
+// dark where the camera sees it past the plate, while the wall beside the
+// shadow stays lit; without shadows both are lit.
+TEST_F(DeferredGL, ASpotLightsPlateLeavesItsShadowOnTheWall) {
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    GetShadowMapVars() = ShadowMapVars();
+    Quad(&TheScene().triangles, V3D(-10, 10, 10), V3D(10, 10, 10), V3D(-10, -10, 10), V3D(10, -10, 10),
+         V3D(0, 0, -1));
+    Quad(&TheScene().triangles, V3D(-0.5f, 0.5f, 3), V3D(0.5f, 0.5f, 3), V3D(-0.5f, -0.5f, 3), V3D(0.5f, -0.5f, 3),
+         V3D(0, 0, -1));
+    GetShadowSceneDraws().world = DrawShadowCasters;
+    CLuz& l = ShadowSpot();
+    l.kind = CLuz::KIND_SPOT;
+    l.enableBits = 0x1;
+    l.localDirection = V3D(0, -1, 0);
+    l.attenuationStart = 0.5f;
+    l.range = 20;
+    l.hotspot = 80;
+    l.falloff = 90;
+    // The node turns the light's -y (its shining axis) onto +z.
+    CNodoR entry;
+    entry.world.Set(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 2, 1);
+    l.Update(&entry);
+    ASSERT_TRUE(l.spotFrustumValid);
+    ASSERT_GT(l.device.direction.z, 0.99f);
+    for (int i = 0; i < 4; ++i)
+        l.device.diffuse[i] = 3;
+    l.fixedColour.intensity = 0;
+    l.fourthColour.intensity = 0;
+    l.visible = 1;
+    l.cameraDistance = 2;
+    CurrentLightPass().currentLight = &l;
+
+    l.castsShadow = 0;
+    Frame({{&l, 0}}, true);
+    const int bareShadowed = Red(40, 32), bareBeside = Red(47, 32);
+    l.castsShadow = 3;
+    CurrentLightPass().currentLight = &l;
+    Frame({{&l, 0}}, true);
+    EXPECT_FALSE(Logged("does not build")) << "a shadowed light program failed on the GL device";
+    ASSERT_NE(GetShadowMap(), nullptr);
+    EXPECT_TRUE(GetShadowMap()->hasShadow[0]) << "the spot drew its map";
+    EXPECT_GT(bareShadowed, 40) << "the wall is lit there without shadows";
+    EXPECT_GT(bareBeside, 20);
+    EXPECT_LT(Red(40, 32), bareShadowed / 4) << "the plate's shadow";
+    EXPECT_GT(Red(47, 32), bareBeside * 3 / 4) << "beside the shadow the wall stays lit";
+    GetShadowSceneDraws() = ShadowSceneDraws();
+    GetShadowMapVars() = ShadowMapVars();
 }

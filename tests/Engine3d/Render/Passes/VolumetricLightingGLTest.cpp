@@ -4,6 +4,7 @@
 #include "../RenderCoreKit.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/Passes/AmbientOcclusion.h"
@@ -230,4 +231,60 @@ TEST_F(VolumetricGL, SelfShadowAndShadowVolumeProgramsBuild) {
         EXPECT_NE(v->pixelVariants[k]->GetPixelShader(), nullptr) << k;
     EXPECT_FALSE(Logged("does not build"));
     GetShadowVolumeVars() = ShadowVolumeVars();
+}
+
+namespace {
+
+CLuz& SpotLight() {
+    static CLuz l;
+    return l;
+}
+
+// A spot placed by its node's world matrix, as a level light is: pointing
+// down (its local direction) from `pos`, cone 40 degrees, reach 8.
+void PlaceSpot(CLuz* l, const V3D& pos) {
+    l->kind = CLuz::KIND_SPOT;
+    l->boxLight = 0;
+    l->sky = 0;
+    l->enableBits = 0x1;
+    l->localDirection = V3D(0, -1, 0);
+    l->attenuationStart = 0.5f;
+    l->range = 8;
+    l->hotspot = 30;
+    l->falloff = 40;
+    l->castsShadow = 0;
+    CNodoR entry;
+    entry.world.SetIdentity();
+    entry.world.SetTranslation(pos);
+    l->Update(&entry);
+    for (int i = 0; i < 4; ++i)
+        l->device.diffuse[i] = 3;
+    l->fixedColour.intensity = 0;
+    l->fourthColour.intensity = 0;
+    l->visible = 1;
+    l->cameraDistance = pos.Length();
+}
+
+} // namespace
+
+// The camera looks at a dark wall at distance 10; a spot hangs 4 above the
+// view axis at depth 6 and shines down. The air of its cone on the axis glows
+// only with a volumetric value; pixels beside the cone stay as they were.
+TEST_F(VolumetricGL, AirInsideASpotConeGlowsAndBesideItDoesNot) {
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    Quad(&TheScene().triangles, V3D(-10, 10, 10), V3D(10, 10, 10), V3D(-10, -10, 10), V3D(10, -10, 10),
+         V3D(0, 0, -1));
+    GetDeferredLightingVars().RT_DeferredLighting = 0;
+    PlaceSpot(&SpotLight(), V3D(0, 4, 6));
+    ASSERT_TRUE(SpotLight().spotFrustumValid);
+    SpotLight().volumetricMult = 0;
+    Frame({{&SpotLight(), 0}});
+    const int darkAxis = Red(32, 36), darkBeside = Red(6, 36), darkCorner = Red(2, 2);
+    SpotLight().volumetricMult = 1;
+    Frame({{&SpotLight(), 0}});
+    EXPECT_FALSE(Logged("does not build")) << "a volumetric program failed on the GL device";
+    EXPECT_GT(Red(32, 36), darkAxis + 8);
+    EXPECT_EQ(Red(6, 36), darkBeside);
+    EXPECT_EQ(Red(2, 2), darkCorner);
 }

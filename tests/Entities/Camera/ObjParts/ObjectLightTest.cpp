@@ -1,6 +1,7 @@
 // Object lights: effects on the model's light, conversions and grouped writes.
 #include "ObjectPartsTestUtil.h"
 
+#include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Engine3d/Util/LooseDataFolder.h"
@@ -187,6 +188,44 @@ TEST_F(ChestLightTest, EnvironmentAndBoxConversionsKeepTheirGroups) {
     const char* text = nullptr;
     ASSERT_TRUE(light.AccessString("Descriptor", &text, false));
     EXPECT_STRNE(text, "");
+    h.Release(true);
+}
+
+// The end colour, stencil group and shadow flags reach the scene graph's
+// light, which the light passes read; an intensity write scales both colours.
+TEST_F(ChestLightTest, EndColourStencilGroupAndFlagsReachTheLight) {
+    CModeloHandle h("Models/Props/Chest/Chest.M3D");
+    ASSERT_EQ(h.GetLightCount(), 1);
+    CLuz* l = h.GetLightCopy(0);
+    ASSERT_NE(l, nullptr);
+    cObjectLight light;
+    light.Attach(0, &h);
+    double intens = 1;
+    ASSERT_TRUE(light.AccessFloat("Intens", &intens, true));
+    double x = 255, y = 51, z = 0;
+    ASSERT_TRUE(light.AccessVector3("ColorEnd", &x, &y, &z, true));
+    EXPECT_FLOAT_EQ(l->colourEnd[0], 1.0f);
+    EXPECT_FLOAT_EQ(l->colourEnd[1], 0.2f);
+    intens = 0.5;
+    ASSERT_TRUE(light.AccessFloat("Intens", &intens, true));
+    EXPECT_FLOAT_EQ(l->colourEnd[0], 0.5f);
+    x = y = z = -1;
+    ASSERT_TRUE(light.AccessVector3("ColorEnd", &x, &y, &z, false));
+    EXPECT_NEAR(y, 51, 0.01) << "scripts read the colour, not its product with the intensity";
+
+    for (const auto& c : {std::pair<int, int>{4, 4}, {2, 2}, {-3, 0}, {300, 255}}) {
+        h.SetLightStencilMask(0, c.first);
+        EXPECT_EQ(l->stencilGroup, c.second) << c.first;
+    }
+    for (const char* flag : {"SelfShadow", "OverShoot"}) {
+        bool on = false;
+        ASSERT_TRUE(light.AccessBool(flag, &on, true)) << flag;
+        on = true;
+        ASSERT_TRUE(light.AccessBool(flag, &on, false)) << flag;
+        EXPECT_FALSE(on) << flag;
+    }
+    EXPECT_EQ(l->selfShadow, 0);
+    EXPECT_EQ(l->overshoot, 0);
     h.Release(true);
 }
 
