@@ -3,6 +3,7 @@
 #include "FileSysTestUtil.h"
 
 #include <algorithm>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -153,6 +154,47 @@ TEST_F(FolderOpsTest, DataNamesResolveWithoutCaseAndStayInsideTheRoot) {
     FlushDiskPathCache();
     EXPECT_TRUE(FileExists("DATA/LEVELS/LATER/z.txt"));
     EXPECT_FALSE(FileExists("data/levels/missing.txt"));
+}
+
+// A listing is reused for a missing name only while its folder provably
+// stayed the same: a later change, a change within the file clock's
+// coarseness of the listing, or another folder under the same name with
+// the same time must all be seen.
+TEST_F(FolderOpsTest, ListingsSeeEveryChangeOfTheirFolder) {
+    struct Case {
+        const char* folder;
+        bool settled;   // the folder's time set well before the first lookup
+        bool sameTime;  // the change keeps the folder's time (a coarse clock)
+        bool replaced;  // another folder takes the name
+    };
+    const Case cases[] = {
+        {"Settled", true, false, false},
+        {"Racy", false, true, false},
+        {"Replaced", true, true, true},
+    };
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    for (const Case& c : cases) {
+        const std::string folder = std::string("Data/") + c.folder;
+        ASSERT_TRUE(MakeDirectories((folder + "/").c_str()));
+        WriteBytes(folder + "/A.txt", {1});
+        if (c.settled) {
+            ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
+        }
+        struct stat before;
+        ASSERT_EQ(stat(folder.c_str(), &before), 0);
+        const std::string lower = "data/" + std::string(c.folder) + "/late.txt";
+        EXPECT_FALSE(FileExists(lower.c_str())) << c.folder;
+        if (c.replaced) {
+            ASSERT_EQ(rename(folder.c_str(), (folder + "Old").c_str()), 0);
+            ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        }
+        WriteBytes(folder + "/Late.TXT", {2});
+        if (c.sameTime) {
+            const timespec same[2] = {before.st_atim, before.st_mtim};
+            ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), same, 0), 0);
+        }
+        EXPECT_TRUE(FileExists(lower.c_str())) << c.folder;
+    }
 }
 
 } // namespace

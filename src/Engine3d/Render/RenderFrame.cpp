@@ -15,7 +15,9 @@
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 CRenderFrame* g_pRenderFrame = nullptr;
 
@@ -619,7 +621,68 @@ int BuildGaussianKernel(int radius, int minDistance, int maxDistance, float widt
     return n;
 }
 
+namespace {
+
+// The 2D shaders ask the same few kernels for every batch of every frame;
+// the last ones made are kept (per thread, as loading screens draw too).
+struct GaussianKernelEntry {
+    int taps = -1;
+    float width = 0, height = 0, scale = 0, s = 0;
+    int count = 0;
+    std::vector<float> offsets, weights;
+};
+
+constexpr int kKeptGaussianKernels = 8;
+
+const GaussianKernelEntry* KeptGaussianKernel(int taps, int radius, int maxDistance, float width, float height,
+                                              float scale, float s) {
+    thread_local GaussianKernelEntry kept[kKeptGaussianKernels];
+    thread_local int next = 0;
+    for (const GaussianKernelEntry& e : kept)
+        if (e.taps == taps && e.width == width && e.height == height && e.scale == scale && e.s == s)
+            return &e;
+    GaussianKernelEntry& e = kept[next];
+    next = (next + 1) % kKeptGaussianKernels;
+    const size_t most = size_t(2 * radius + 1) * size_t(2 * radius + 1) * 4;
+    e.offsets.assign(most, 0);
+    e.weights.assign(most, 0);
+    e.count = BuildGaussianKernel(radius, 0, maxDistance, width, height, e.offsets.data(), e.weights.data(), scale, s);
+    e.taps = taps;
+    e.width = width;
+    e.height = height;
+    e.scale = scale;
+    e.s = s;
+    return &e;
+}
+
+} // namespace
+
 int GetGaussianKernel(int taps, float width, float height, float* offsets, float* weights, float scale, float s) {
+    int radius = 0, maxDistance = 0;
+    switch (taps) {
+    case 13:
+        radius = 2, maxDistance = 2;
+        break;
+    case 25:
+        radius = 2, maxDistance = 4;
+        break;
+    case 77:
+        radius = 4, maxDistance = 7;
+        break;
+    case 169:
+        radius = 6, maxDistance = 12;
+        break;
+    default:
+        break;
+    }
+    if (radius > 0) {
+        const GaussianKernelEntry* e = KeptGaussianKernel(taps, radius, maxDistance, width, height, scale, s);
+        if (offsets)
+            std::copy(e->offsets.begin(), e->offsets.begin() + 4 * e->count, offsets);
+        if (weights)
+            std::copy(e->weights.begin(), e->weights.begin() + 4 * e->count, weights);
+        return e->count;
+    }
     switch (taps) {
     case 13:
         return BuildGaussianKernel(2, 0, 2, width, height, offsets, weights, scale, s);

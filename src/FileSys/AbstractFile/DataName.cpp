@@ -2,7 +2,11 @@
 //
 // The cache maps an absolute folder path to its sorted entry names. It is
 // only consulted when a path does not exist as written, so names that are
-// already right cost one access test and nothing more.
+// already right cost one access test and nothing more. A name missing from
+// a listing lists the folder again unless the folder is provably unchanged
+// since: the same folder (device and inode) with the same modification
+// time, a time set well before the listing was read, so a later change
+// cannot share it.
 #include "FileSys/AbstractFile/DataName.h"
 
 #include "FileSys/AbstractFile/AbstractFile.h"
@@ -11,19 +15,35 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 #include <dirent.h>
 #include <map>
 #include <mutex>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+// What identifies a folder's state: a changed entry changes its time.
+struct FolderStamp {
+    bool valid = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed{};
+};
+
+struct Listing {
+    std::vector<std::string> names;
+    FolderStamp stamp;
+    bool settled = false; // the stamp's time lies well before the listing
+};
+
 struct ListingCache {
     std::mutex lock;
-    std::map<std::string, std::vector<std::string>> folders;
+    std::map<std::string, Listing> folders;
 };
 
 ListingCache& Cache() {
@@ -31,18 +51,49 @@ ListingCache& Cache() {
     return cache;
 }
 
-std::vector<std::string> ListFolder(const std::string& folder) {
-    std::vector<std::string> names;
+FolderStamp StampOf(const std::string& folder) {
+    FolderStamp stamp;
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0)
+        return stamp;
+    stamp.valid = true;
+    stamp.device = st.st_dev;
+    stamp.inode = st.st_ino;
+    stamp.changed = st.st_mtim;
+    return stamp;
+}
+
+bool SameStamp(const FolderStamp& a, const FolderStamp& b) {
+    return a.valid && b.valid && a.device == b.device && a.inode == b.inode && a.changed.tv_sec == b.changed.tv_sec &&
+           a.changed.tv_nsec == b.changed.tv_nsec;
+}
+
+// File times come from a coarse clock (a few milliseconds); a folder
+// changed within this much before its listing may change again with the
+// same time.
+constexpr int64_t kSettledNanoseconds = 100 * 1000 * 1000;
+
+Listing ListFolder(const std::string& folder) {
+    Listing listing;
+    // Stamped before reading: a change during the read shows as a new time.
+    listing.stamp = StampOf(folder);
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    if (listing.stamp.valid) {
+        const int64_t age = (int64_t(now.tv_sec) - int64_t(listing.stamp.changed.tv_sec)) * 1000000000 +
+                            (int64_t(now.tv_nsec) - int64_t(listing.stamp.changed.tv_nsec));
+        listing.settled = age > kSettledNanoseconds;
+    }
     DIR* d = opendir(folder.c_str());
     if (!d)
-        return names;
+        return listing;
     while (dirent* e = readdir(d)) {
         if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
-            names.emplace_back(e->d_name);
+            listing.names.emplace_back(e->d_name);
     }
     closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
+    std::sort(listing.names.begin(), listing.names.end());
+    return listing;
 }
 
 // Finds the entry of folder that equals element, first exactly, then
@@ -52,9 +103,11 @@ std::string FindEntry(const std::string& folder, const std::string& element) {
     std::lock_guard<std::mutex> guard(c.lock);
     for (int pass = 0; pass < 2; ++pass) {
         auto it = c.folders.find(folder);
+        if (pass == 1 && it != c.folders.end() && it->second.settled && SameStamp(it->second.stamp, StampOf(folder)))
+            break;
         if (it == c.folders.end() || pass == 1)
             it = c.folders.insert_or_assign(folder, ListFolder(folder)).first;
-        const std::vector<std::string>& names = it->second;
+        const std::vector<std::string>& names = it->second.names;
         if (std::binary_search(names.begin(), names.end(), element))
             return element;
         for (const std::string& n : names)

@@ -5,7 +5,9 @@
 #include "Main/Debug/DebugOutput.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -77,15 +79,86 @@ void DeviceChild::Destroyed() {
         m_device->OnChildDestroyed(*this);
 }
 
+ZeroedBytes::ZeroedBytes(const ZeroedBytes& other) {
+    *this = other;
+}
+
+ZeroedBytes::ZeroedBytes(ZeroedBytes&& other) noexcept : m_data(other.m_data), m_size(other.m_size) {
+    other.m_data = nullptr;
+    other.m_size = 0;
+}
+
+ZeroedBytes& ZeroedBytes::operator=(const ZeroedBytes& other) {
+    if (this == &other)
+        return *this;
+    if (other.m_size != m_size) {
+        clear();
+        if (other.m_size) {
+            m_data = static_cast<uint8_t*>(std::malloc(other.m_size));
+            if (!m_data)
+                throw std::bad_alloc();
+            m_size = other.m_size;
+        }
+    }
+    if (m_size)
+        std::memcpy(m_data, other.m_data, m_size);
+    return *this;
+}
+
+ZeroedBytes& ZeroedBytes::operator=(ZeroedBytes&& other) noexcept {
+    if (this != &other) {
+        clear();
+        m_data = other.m_data;
+        m_size = other.m_size;
+        other.m_data = nullptr;
+        other.m_size = 0;
+    }
+    return *this;
+}
+
+ZeroedBytes::~ZeroedBytes() {
+    std::free(m_data);
+}
+
+void ZeroedBytes::clear() {
+    std::free(m_data);
+    m_data = nullptr;
+    m_size = 0;
+}
+
+void ZeroedBytes::assign(size_t n, uint8_t value) {
+    clear();
+    if (n == 0)
+        return;
+    m_data = static_cast<uint8_t*>(std::calloc(n, 1));
+    if (!m_data)
+        throw std::bad_alloc();
+    m_size = n;
+    if (value)
+        std::memset(m_data, value, n);
+}
+
+void ZeroedBytes::resize(size_t n) {
+    if (n == m_size)
+        return;
+    ZeroedBytes grown;
+    grown.assign(n, 0);
+    if (m_size && n)
+        std::memcpy(grown.m_data, m_data, std::min(n, m_size));
+    *this = std::move(grown);
+}
+
 void PixelStore::Allocate(D3DFORMAT f, uint32_t w, uint32_t h, bool withBytes) {
     format = f;
     width = w;
     height = h;
     pitch = FormatRowPitch(f, w);
-    uniform = false;
     bytes.clear();
     if (withBytes)
         bytes.assign(FormatLevelBytes(f, w, h), 0);
+    // Fresh bytes are all zero, so a first clear to 0 has nothing to write.
+    uniform = withBytes;
+    uniformColour = 0;
 }
 
 BufferCore::BufferCore(CommonDevice* device, BufferKind kind, uint32_t size, uint32_t usage, D3DPOOL pool,

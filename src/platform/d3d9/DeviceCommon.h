@@ -10,6 +10,8 @@
 
 #include "platform/d3d9/D3D9.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -36,12 +38,38 @@ private:
     bool m_counted;
 };
 
+// A pixel store's bytes, zero from the start. calloc hands large blocks out
+// as fresh pages that the system zeroes on first touch, so a big render
+// target that is never written costs neither a fill nor its memory.
+class ZeroedBytes {
+public:
+    ZeroedBytes() = default;
+    ZeroedBytes(const ZeroedBytes& other);
+    ZeroedBytes(ZeroedBytes&& other) noexcept;
+    ZeroedBytes& operator=(const ZeroedBytes& other);
+    ZeroedBytes& operator=(ZeroedBytes&& other) noexcept;
+    ~ZeroedBytes();
+    uint8_t* data() { return m_data; }
+    const uint8_t* data() const { return m_data; }
+    size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    void clear();
+    // n bytes of value (all zero without a fill when value is 0).
+    void assign(size_t n, uint8_t value);
+    // Keeps the first bytes; new bytes are zero.
+    void resize(size_t n);
+
+private:
+    uint8_t* m_data = nullptr;
+    size_t m_size = 0;
+};
+
 struct PixelStore {
     D3DFORMAT format = D3DFMT_UNKNOWN;
     uint32_t width = 0;
     uint32_t height = 0;
     uint32_t pitch = 0;
-    std::vector<uint8_t> bytes; // empty for a target whose pixels live only in the backend
+    ZeroedBytes bytes; // empty for a target whose pixels live only in the backend
     // Set by a clear of the whole store and dropped by every other write, so
     // a frame's repeated clear to the same colour costs nothing.
     bool uniform = false;

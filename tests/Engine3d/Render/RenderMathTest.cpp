@@ -1,10 +1,12 @@
 // The render modules' math at its edges.
+#include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderMath.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 TEST(RenderMath, MatrixEdgeCases) {
     M4D m;
@@ -112,4 +114,35 @@ TEST(RenderMath, ScalarsPlanesAndBoxes) {
     TransformAABB(&turned, box, turn);
     EXPECT_NEAR(turned.max.x, 3, 1e-5f);
     EXPECT_NEAR(ExpF(1), 2.7182817f, 1e-5f);
+}
+
+// The named kernels are kept between calls: each answer must equal a fresh
+// build for its own size and spread, whichever kernels were asked before it
+// and however many pushed it out.
+TEST(RenderMath, KeptGaussianKernelsEqualFreshBuilds) {
+    struct Ask {
+        int taps, radius, maxDistance;
+        float width, height, scale, s;
+    };
+    std::vector<Ask> asks = {{25, 2, 4, 64, 32, 1, 0.5f}, {25, 2, 4, 32, 64, 1, 0.5f}, {25, 2, 4, 64, 32, 2, 0.5f},
+                             {25, 2, 4, 64, 32, 1, 0.7f}, {13, 2, 2, 64, 32, 1, 0.5f}, {77, 4, 7, 16, 16, 1, 1},
+                             {169, 6, 12, 8, 8, 1, 2}};
+    for (int i = 0; i < 12; ++i) // more sizes than are kept
+        asks.push_back({25, 2, 4, float(100 + i), 50, 1, 0.5f});
+    for (int round = 0; round < 2; ++round)
+        for (const Ask& a : asks) {
+            const size_t most = size_t(2 * a.radius + 1) * (2 * a.radius + 1) * 4;
+            std::vector<float> wantO(most, -9), wantW(most, -9), gotO(most, -9), gotW(most, -9);
+            const int want = BuildGaussianKernel(a.radius, 0, a.maxDistance, a.width, a.height, wantO.data(),
+                                                 wantW.data(), a.scale, a.s);
+            ASSERT_EQ(GetGaussianKernel(a.taps, a.width, a.height, gotO.data(), gotW.data(), a.scale, a.s), want);
+            EXPECT_EQ(gotO, wantO) << a.taps << " " << a.width << "x" << a.height;
+            EXPECT_EQ(gotW, wantW) << a.taps << " " << a.width << "x" << a.height;
+            // One of the two tables alone leaves the other untouched.
+            std::vector<float> onlyO(most, -9), untouched(most, -9);
+            EXPECT_EQ(GetGaussianKernel(a.taps, a.width, a.height, onlyO.data(), nullptr, a.scale, a.s), want);
+            EXPECT_EQ(onlyO, wantO);
+            EXPECT_EQ(GetGaussianKernel(a.taps, a.width, a.height, nullptr, untouched.data(), a.scale, a.s), want);
+            EXPECT_EQ(untouched, wantW);
+        }
 }

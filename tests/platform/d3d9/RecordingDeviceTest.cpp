@@ -1,3 +1,4 @@
+#include "platform/d3d9/DeviceCommon.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/RecordingDevice.h"
 
@@ -263,6 +264,82 @@ TEST_F(RecordingFixture, RepeatedClearsRefillWhatOtherWritesChanged) {
     EXPECT_EQ(presented(7, 0), 0xFF00FF00u);
     device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1, 0);
     EXPECT_EQ(presented(7, 0), 0xFF102030u);
+}
+
+// Targets start all zero without being filled; a first clear to zero must
+// still wipe what a copy wrote into a fresh target.
+TEST_F(RecordingFixture, FreshTargetsReadZeroAndAFirstClearToZeroWipesACopy) {
+    Create(false);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(64, 32, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture),
+              D3D_OK);
+    IDirect3DSurface9* target = nullptr;
+    IDirect3DSurface9* readBack = nullptr;
+    IDirect3DSurface9* green = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &target), D3D_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(64, 32, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &readBack), D3D_OK);
+    ASSERT_EQ(device->CreateOffscreenPlainSurface(8, 1, D3DFMT_A8R8G8B8, D3DPOOL_SYSTEMMEM, &green), D3D_OK);
+    auto pixel = [&](int x, int y) {
+        EXPECT_EQ(device->GetRenderTargetData(target, readBack), D3D_OK);
+        D3DLOCKED_RECT locked{};
+        EXPECT_EQ(readBack->LockRect(&locked, nullptr, 0), D3D_OK);
+        uint32_t v = 0xDEADu;
+        if (locked.pBits)
+            std::memcpy(&v, static_cast<const uint8_t*>(locked.pBits) + y * locked.Pitch + x * 4, 4);
+        readBack->UnlockRect();
+        return v;
+    };
+    EXPECT_EQ(pixel(0, 0), 0u);
+    EXPECT_EQ(pixel(63, 31), 0u);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(green->LockRect(&locked, nullptr, 0), D3D_OK);
+    for (int i = 0; i < 8; ++i)
+        static_cast<uint32_t*>(locked.pBits)[i] = 0xFF00FF00u;
+    green->UnlockRect();
+    ASSERT_EQ(device->StretchRect(green, nullptr, target, nullptr, D3DTEXF_POINT), D3D_OK);
+    EXPECT_EQ(pixel(7, 0), 0xFF00FF00u);
+    ASSERT_EQ(device->SetRenderTarget(0, target), D3D_OK);
+    D3DVIEWPORT9 full{0, 0, 64, 32, 0, 1};
+    device->SetViewport(&full);
+    ASSERT_EQ(device->Clear(0, nullptr, D3DCLEAR_TARGET, 0u, 1, 0), D3D_OK);
+    EXPECT_EQ(pixel(7, 0), 0u);
+    green->Release();
+    readBack->Release();
+    target->Release();
+    texture->Release();
+}
+
+// A store's bytes: zero when made, the kept part kept and the rest zero
+// when resized, and copies that do not share.
+TEST(ZeroedBytes, StartZeroKeepTheirPrefixAndCopyApart) {
+    ZeroedBytes a;
+    EXPECT_TRUE(a.empty());
+    a.assign(16, 0);
+    ASSERT_EQ(a.size(), 16u);
+    for (size_t i = 0; i < a.size(); ++i)
+        EXPECT_EQ(a.data()[i], 0) << i;
+    a.assign(4, 7);
+    for (size_t i = 0; i < 4; ++i)
+        a.data()[i] = uint8_t(i + 1);
+    a.resize(8);
+    const uint8_t grown[8] = {1, 2, 3, 4, 0, 0, 0, 0};
+    ASSERT_EQ(a.size(), 8u);
+    EXPECT_EQ(std::memcmp(a.data(), grown, 8), 0);
+    a.resize(2);
+    ASSERT_EQ(a.size(), 2u);
+    EXPECT_EQ(a.data()[1], 2);
+    ZeroedBytes b = a;
+    b.data()[0] = 9;
+    EXPECT_EQ(a.data()[0], 1);
+    ZeroedBytes c;
+    c.assign(32, 0);
+    c = b;
+    ASSERT_EQ(c.size(), 2u);
+    EXPECT_EQ(c.data()[0], 9);
+    ZeroedBytes d = std::move(c);
+    EXPECT_EQ(d.size(), 2u);
+    a.resize(0);
+    EXPECT_TRUE(a.empty());
 }
 
 TEST(Formats, LevelSizesAndFvfLayouts) {
