@@ -56,7 +56,7 @@ endfunction()
 
 # Flags of every test program (and of the one that builds their shared
 # precompiled header, which must match them):
-# - each test case starts its program afresh, so the programs are linked at a
+# - each test suite starts its program afresh, so the programs are linked at a
 #   fixed address: a position-independent one spends a quarter of a
 #   sanitizer build's start-up relocating itself;
 # - the optimised tree tests the optimised engine; the test code itself builds
@@ -70,7 +70,7 @@ function(_engine_test_flags target)
     target_link_options(${target} PRIVATE -no-pie)
     target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo,Release>:-O1> $<$<CONFIG:Debug>:-O0>)
     if(ENGINE_BUILD_FUZZ)
-        target_compile_options(${target} PRIVATE -fno-sanitize=fuzzer-no-link)
+        target_compile_options(${target} PRIVATE -fno-sanitize-coverage=inline-8bit-counters,pc-table)
     endif()
 endfunction()
 
