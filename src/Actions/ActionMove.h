@@ -184,6 +184,9 @@ public:
     V3D InitVel, EndVel;
     float HAngFixSpeed = 0.0f;
     uint8_t ShelterAnm = 0, IgnoreFloor = 0, IgnoreAI = 0, IgnoreStraferInTurnAngles = 0;
+    // The action's lock byte: an action flagged so is not broken off for the
+    // enemies' attack turns. No member name or file field sets it.
+    uint8_t NonInterruptible = 0;
     int FKMethod = 0;
     uint8_t WhipWallCol = 0;
     int WhipPrecissionHit = 0;

@@ -76,10 +76,20 @@ bool cAIEnemy::CanBlendIntoDefence() {
     return track ? !IsDifficultToBlendAttack() : !IsAttacking();
 }
 
-// The action data carries no non-interruptible flag yet, so every action is
-// interruptible as far as that flag goes.
+namespace {
+
+// The action on channel 0 carries the action data's non-interruptible flag.
+bool Channel0ActionLocked(cEntity* e) {
+    const cWithLifeEntity* w = dynamic_cast<const cWithLifeEntity*>(e);
+    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
+    const cActChannel* channel = ctrl ? ctrl->GetChannel(0) : nullptr;
+    return channel && channel->action && channel->action->NonInterruptible;
+}
+
+} // namespace
+
 bool cAIEnemy::IsAttackInterruptible() {
-    if (!IsAttacking())
+    if (!IsAttacking() || Channel0ActionLocked(GetEntity()))
         return false;
     bool track = false;
     BlendSegment(GetWalkChar(), &track);
@@ -92,6 +102,8 @@ bool cAIEnemy::CanEngage() {
     if (!IsEnabled())
         return false;
     if (GetWorldTime() - syncWindowStart < syncWindowLength)
+        return false;
+    if (Channel0ActionLocked(GetEntity()))
         return false;
     if (!candidate || bIsCrazy)
         return false;

@@ -96,6 +96,24 @@ TEST_F(AIEnemyCombatTest, CanEngageOverAreaStates) {
     EXPECT_TRUE(ai->CanEngage());
 }
 
+// An attack whose action data is flagged non-interruptible keeps the enemy
+// out of engagement and out of the manager's interruptions.
+TEST_F(AIEnemyCombatTest, NonInterruptibleActionRefusesEngagementAndInterruption) {
+    cAITeamManager::GetInstance()->AddCandidate(ai, false);
+    ai->areaState = cAIEnemy::AREA_IN;
+    cActClass* cls = FindActClass("Ogre");
+    // A "DifficultToBlend" track without segments: the attack blends anywhere.
+    cls->FindAction("Attack")->GetTracks().AddTrack("DifficultToBlend");
+    Play(ogre, "Attack");
+    ASSERT_TRUE(ai->IsAttacking());
+    for (bool locked : {false, true}) {
+        cls->FindAction("Attack")->NonInterruptible = locked;
+        EXPECT_EQ(ai->CanEngage(), !locked) << locked;
+        EXPECT_EQ(ai->IsAttackInterruptible(), !locked) << locked;
+    }
+    cls->FindAction("Attack")->NonInterruptible = 0;
+}
+
 TEST_F(AIEnemyCombatTest, WholeTurnFromChaseToAdmissionCountedAttacksAndRequeue) {
     cAITeamManager* teams = cAITeamManager::GetInstance();
     ai->SetEnable(true);
