@@ -42,6 +42,13 @@ const cActionTrackSegment* BlendSegment(const cWalkCharEntity* w, bool* hasTrack
     return s && !s->bEmpty ? s : nullptr;
 }
 
+// The action on channel 0 carries the action data's non-interruptible flag.
+bool Channel0ActionLocked(const cWalkCharEntity* w) {
+    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
+    const cActChannel* ch = ctrl ? ctrl->GetChannel(0) : nullptr;
+    return ch && ch->action && ch->action->NonInterruptible;
+}
+
 cAITeamManager* Teams() { return cAITeamManager::GetInstance(); }
 
 } // namespace
@@ -76,20 +83,8 @@ bool cAIEnemy::CanBlendIntoDefence() {
     return track ? !IsDifficultToBlendAttack() : !IsAttacking();
 }
 
-namespace {
-
-// The action on channel 0 carries the action data's non-interruptible flag.
-bool Channel0ActionLocked(cEntity* e) {
-    const cWithLifeEntity* w = dynamic_cast<const cWithLifeEntity*>(e);
-    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
-    const cActChannel* channel = ctrl ? ctrl->GetChannel(0) : nullptr;
-    return channel && channel->action && channel->action->NonInterruptible;
-}
-
-} // namespace
-
 bool cAIEnemy::IsAttackInterruptible() {
-    if (!IsAttacking() || Channel0ActionLocked(GetEntity()))
+    if (!IsAttacking() || Channel0ActionLocked(GetWalkChar()))
         return false;
     bool track = false;
     BlendSegment(GetWalkChar(), &track);
@@ -103,7 +98,7 @@ bool cAIEnemy::CanEngage() {
         return false;
     if (GetWorldTime() - syncWindowStart < syncWindowLength)
         return false;
-    if (Channel0ActionLocked(GetEntity()))
+    if (Channel0ActionLocked(GetWalkChar()))
         return false;
     if (!candidate || bIsCrazy)
         return false;

@@ -193,10 +193,7 @@ struct DeferredGL : RenderCoreTest {
             return;
         }
         cache->EndScene();
-        device->Present();
-        const uint32_t* p = nullptr;
-        ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &p));
-        pixels.assign(p, p + size_t(w) * h);
+        KeepPresented();
     }
     void ReadTarget(CRenderTarget* t) {
         w = t->GetWidth();
@@ -217,6 +214,32 @@ struct DeferredGL : RenderCoreTest {
                                                                               size_t(y) * size_t(r.Pitch))[x];
         copy->UnlockRect();
         copy->Release();
+    }
+    // Presents the frame and keeps its pixels.
+    void KeepPresented() {
+        device->Present();
+        const uint32_t* p = nullptr;
+        ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &p));
+        pixels.assign(p, p + size_t(w) * h);
+    }
+    // The G-buffer with its ambient occlusion, shown through G-buffer debug view.
+    void OcclusionFrame(CAmbientOcclusion* ao, int view) {
+        ASSERT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        Camera();
+        CGBuffer* g = GetGBuffer();
+        ASSERT_TRUE(g->IsActive());
+        g->Fill();
+        ASSERT_TRUE(ao->IsActive());
+        ao->Render();
+        g->Render();
+        cache->RestoreBackBuffer();
+        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFFFF00FFu, 1, 0));
+        GetRenderPipelineVars().RT_GBufferDebug = view;
+        g->DrawDebugViews();
+        FlushQueuedDraws();
+        cache->EndScene();
+        KeepPresented();
     }
     int Red(int x, int y) const { return int((pixels[size_t(y) * w + size_t(x)] >> 16) & 0xFF); }
 };
@@ -302,34 +325,13 @@ TEST_F(DeferredGL, OcclusionWritesAlphaAndKeepsTheColour) {
     GetRenderVars().RT_AmbientOcclusion = 1;
     auto* ao = static_cast<CAmbientOcclusion*>(g_pRenderFrame->GetEffect(23 + RENDEREFFECT_AMBIENTOCCLUSION));
     ASSERT_NE(ao, nullptr);
-    auto frame = [&](int view) {
-        ASSERT_TRUE(cache->BeginScene());
-        RenderCore_BeginFrame();
-        Camera();
-        CGBuffer* g = GetGBuffer();
-        ASSERT_TRUE(g->IsActive());
-        g->Fill();
-        ASSERT_TRUE(ao->IsActive());
-        ao->Render();
-        g->Render();
-        cache->RestoreBackBuffer();
-        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFFFF00FFu, 1, 0));
-        GetRenderPipelineVars().RT_GBufferDebug = view;
-        g->DrawDebugViews();
-        FlushQueuedDraws();
-        cache->EndScene();
-        device->Present();
-        const uint32_t* p = nullptr;
-        ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &p));
-        pixels.assign(p, p + size_t(w) * h);
-    };
-    frame(5);
+    OcclusionFrame(ao, 5);
     EXPECT_FALSE(Logged("does not build"));
     int darkened = 0;
     for (int y = 0; y < 64; y += 4)
         darkened += Red(32, y) < 250 ? 1 : 0;
     EXPECT_GT(darkened, 0) << "the occlusion reached the alpha";
-    frame(4);
+    OcclusionFrame(ao, 4);
     for (int y : {8, 36, 56})
         EXPECT_GT(Red(32, y), 250) << "the colour is kept at row " << y;
     GetRenderPipelineVars().RT_GBufferDebug = 0;
@@ -347,36 +349,15 @@ TEST_F(DeferredGL, OcclusionDarkensTheCreaseOnlyAndKeepsItsColour) {
     GetRenderVars().RT_AmbientOcclusion = 1;
     auto* ao = static_cast<CAmbientOcclusion*>(g_pRenderFrame->GetEffect(23 + RENDEREFFECT_AMBIENTOCCLUSION));
     ASSERT_NE(ao, nullptr);
-    auto frame = [&](int view) {
-        ASSERT_TRUE(cache->BeginScene());
-        RenderCore_BeginFrame();
-        Camera();
-        CGBuffer* g = GetGBuffer();
-        ASSERT_TRUE(g->IsActive());
-        g->Fill();
-        ASSERT_TRUE(ao->IsActive());
-        ao->Render();
-        g->Render();
-        cache->RestoreBackBuffer();
-        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFFFF00FFu, 1, 0));
-        GetRenderPipelineVars().RT_GBufferDebug = view;
-        g->DrawDebugViews();
-        FlushQueuedDraws();
-        cache->EndScene();
-        device->Present();
-        const uint32_t* p = nullptr;
-        ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &p));
-        pixels.assign(p, p + size_t(w) * h);
-    };
     const int crease = 192 * 6 / 10; // view height -2 / 10 at distance 10
-    frame(5);
+    OcclusionFrame(ao, 5);
     ASSERT_EQ(h, 192u);
     const int creaseAlpha = std::min(Red(96, crease - 2), Red(96, crease + 2));
     EXPECT_LT(creaseAlpha, 160) << "the crease is occluded";
     for (int x : {4, 96, 188})
         EXPECT_GT(Red(x, 24), 245) << "the open wall at column " << x;
     EXPECT_GT(Red(4, crease - 40), 245) << "the wall near the view's edge";
-    frame(4);
+    OcclusionFrame(ao, 4);
     for (int y : {24, crease - 2, crease + 2})
         EXPECT_GT(Red(96, y), 250) << "the colour is kept at row " << y;
     GetRenderPipelineVars().RT_GBufferDebug = 0;
@@ -471,10 +452,7 @@ TEST_F(DeferredGL, SkyLightCascadesShadowTheFloorUnderARoof) {
     FlushQueuedDraws();
     cache->SetAlphaBlendEnable(false);
     cache->EndScene();
-    device->Present();
-    const uint32_t* p = nullptr;
-    ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &p));
-    pixels.assign(p, p + size_t(w) * h);
+    KeepPresented();
     EXPECT_FALSE(Logged("does not build")) << "the light program failed on the GL device";
     const int row = int(h) * 17 / 20; // the floor about 26 ahead
     EXPECT_GT(Red(int(w) * 3 / 4, row), 100) << "beside the roof";
