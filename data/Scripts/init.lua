@@ -1699,6 +1699,14 @@ function init.CryptPostEffects()
     -- Moving models blur along their motion.
     Game.Set("RT_PixelMotionBlur", 1)
     print("Crypt: fog and rays set")
+    -- A gentle depth of field: the halls around Kestrel stay sharp, only the
+    -- far ends of the long halls soften, and never all the way.
+    Game.Set("RT_DOFValue", 0.1)
+    Game.Set("RT_DOFNearDist", 40)
+    Game.Set("RT_DOFNearRange", 40)
+    Game.Set("RT_DOFFarDist", 1500)
+    Game.Set("RT_DOFFarRange", 2500)
+    print("Crypt: a gentle depth of field, sharp from 40 to 1500")
 end
 
 -- The crypt's vegetation: the environment's wind sways the nave's grass and
@@ -2633,11 +2641,41 @@ function init.CrashChest()
         Game.Set("RT_AberrationValue", 1)
         Game.AddScheduledFunc(Game.GetTime() + 3, "aberration", "init.CryptAberrationEnds")
         print("Crypt: aberration raised")
+        -- The burst blurs outwards from the chest and dies away in 1.5 s
+        -- (the screen effects carry the pulse from 0.6 down to 0).
+        Game.Set("RadialBlurPivotEntity", "Chest")
+        Game.Set("RadialBlurFactorBegin", 0.6)
+        Game.Set("RadialBlurFactorEnd", 0)
+        Game.Set("RadialBlurTime", 0)
+        Game.Set("RadialBlurEndTime", 1.5)
+        print("Crypt: the radial blur pulses from the chest")
     end
+end
+
+-- A second before it bursts the chest draws the eye: its model's "Focus"
+-- effect keeps it (and what lies within 120 of it) sharp while the rest
+-- blurs, until the air settles.
+function init.CryptFocusOnChest()
+    local chest = Game.GetEntity("Chest")
+    if chest == nil then
+        return
+    end
+    chest:FXFocusActive(1)
+    local p = chest.Pos
+    local point = V3D(p.x, p.y, p.z)
+    point.w = 120
+    Game.Set("RT_FocusPoint", point)
+    Game.Set("RT_FocusValue", 0.7)
+    print("Crypt: focus on the chest")
 end
 
 function init.CryptAberrationEnds()
     Game.Set("RT_AberrationValue", 0)
+    Game.Set("RT_FocusValue", 0)
+    local chest = Game.GetEntity("Chest")
+    if chest ~= nil then
+        chest:FXFocusActive(0)
+    end
     print("Crypt: aberration settled")
 end
 
@@ -2658,6 +2696,9 @@ local function buildBreakableChest()
         chest.LinkPiece = part
     end
     Game.AddScheduledFunc(Game.GetTime() + 3, "chest", "init.CrashChest")
+    if inCrypt() then
+        Game.AddScheduledFunc(Game.GetTime() + 2, "chestfocus", "init.CryptFocusOnChest")
+    end
 end
 
 -- A moving platform: a dynamic element whose slab comes from a physics

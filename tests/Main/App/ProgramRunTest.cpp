@@ -2792,3 +2792,26 @@ TEST_F(ProgramRun, CryptTombLightDrawsItsShaftsThroughItsShadowMap) {
     EXPECT_NE(r.log.find(shafts, view), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
+
+// The crypt keeps a gentle depth of field; a second before the chest bursts
+// the script raises the focus on it (the focus composite runs over its mask),
+// and as it bursts the screen effects pulse the radial blur about the chest.
+TEST_F(ProgramRun, CryptFocusesOnTheChestAndPulsesTheRadialBlur) {
+    const char* focus = "RTFocus: first composite, value 0.70, ";
+    const char* blur = "RTRadialBlur: first blur about (";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {focus, blur});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t crypt = At(r, "init: second level Levels/Crypt running\n");
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Crypt: a gentle depth of field, sharp from 40 to 1500\n", crypt), std::string::npos)
+        << r.log;
+    const size_t raised = r.log.find("Crypt: focus on the chest\n", crypt);
+    ASSERT_NE(raised, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(focus, raised), std::string::npos) << r.log;
+    const size_t pulse = r.log.find("Crypt: the radial blur pulses from the chest\n", raised);
+    ASSERT_NE(pulse, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(blur, pulse), std::string::npos) << r.log;
+    for (const char* file : {"RenderTarget/Focus", "RenderTarget/RadialBlur", "RenderTarget/DepthOfField"})
+        EXPECT_EQ(r.log.find(std::string("ERROR : ") + file), std::string::npos) << file << "\n" << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}

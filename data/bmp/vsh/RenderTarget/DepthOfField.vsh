@@ -35,12 +35,9 @@ void mainPS() {
     float far = clamp((d - g_ZDistFar.x) * g_ZRangeFarInv.x, 0.0, 1.0);
     float near = clamp((g_ZDistNear.x - d) * g_ZRangeNearInv.x, 0.0, 1.0);
     float amount = clamp(max(far, near) * g_Value.x * 4.0, 0.0, 1.0);
+    // One linear tap of the blurred quarter copy: its blur is wide enough
+    // that the magnification shows no steps.
     vec4 soft = texture(s1, vTex);
-    // The blurred copy from neighbouring texels smooths the quarter-size steps.
-    soft = 0.5 * soft + 0.125 * (texture(s1, vTex + vec2(g_avPixelSize.x * 2.0, 0.0)) +
-                                 texture(s1, vTex - vec2(g_avPixelSize.x * 2.0, 0.0)) +
-                                 texture(s1, vTex + vec2(0.0, g_avPixelSize.y * 2.0)) +
-                                 texture(s1, vTex - vec2(0.0, g_avPixelSize.y * 2.0)));
     dx_FragColor = vec4(mix(sharp.rgb, soft.rgb, amount), sharp.a);
 }
 #endif

@@ -1,19 +1,42 @@
-// FXAA: finds luma edges around each pixel and blends along them with a
-// sub-pixel search. INGAME searches fewer steps than INMENU.
-// g_fxaaQualityRcpFrame.xy = one texel of the source (s0).
+// FXAA. g_fxaaQualityRcpFrame.xy = one texel of the source (s0).
+// INMENU: finds luma edges around each pixel and blends along them with a
+// search of up to 12 steps each way and a sub-pixel blend (the menu's still
+// pictures can afford it). INGAME: the short form for the running game, in
+// nine fetches without branches (a software rasteriser runs every branch of
+// a block): the luma of four diagonal half-texel taps gives the edge's
+// direction, two and four taps along it blur the edge, and the wider blend
+// is kept only while it stays within the neighbourhood's luma range.
 //#include <Common>
 #ifdef PIXEL_SHADER
 in vec2 vTex;
 uniform sampler2D s0;
 uniform vec4 g_fxaaQualityRcpFrame;
-#ifdef INMENU
 const int kSteps = 12;
-#else
-const int kSteps = 6;
-#endif
 float Luma(vec3 c) {
     return dot(c, vec3(0.299, 0.587, 0.114));
 }
+#ifdef INGAME
+void FxaaPS() {
+    ivec2 at = ivec2(vTex / g_fxaaQualityRcpFrame.xy);
+    vec4 centre = texelFetch(s0, at, 0);
+    vec3 n = texelFetchOffset(s0, at, 0, ivec2(0, -1)).rgb;
+    vec3 so = texelFetchOffset(s0, at, 0, ivec2(0, 1)).rgb;
+    vec3 e = texelFetchOffset(s0, at, 0, ivec2(1, 0)).rgb;
+    vec3 w = texelFetchOffset(s0, at, 0, ivec2(-1, 0)).rgb;
+    float lM = Luma(centre.rgb), lN = Luma(n), lS = Luma(so), lE = Luma(e), lW = Luma(w);
+    float lMax = max(lM, max(max(lN, lS), max(lE, lW)));
+    float lMin = min(lM, min(min(lN, lS), min(lE, lW)));
+    float range = lMax - lMin;
+    // The edge runs across the axis with the larger second difference; the
+    // neighbour across it is the one further from the centre's luma.
+    bool horizontal = abs(lN + lS - 2.0 * lM) >= abs(lW + lE - 2.0 * lM);
+    vec3 across = horizontal ? (abs(lN - lM) >= abs(lS - lM) ? n : so) : (abs(lW - lM) >= abs(lE - lM) ? w : e);
+    float sub = clamp(abs(0.25 * (lN + lS + lE + lW) - lM) / max(range, 1e-4), 0.0, 1.0);
+    sub = smoothstep(0.0, 1.0, sub);
+    float blend = range < max(0.0312, lMax * 0.125) ? 0.0 : sub * sub * 0.75;
+    dx_FragColor = vec4(mix(centre.rgb, across, blend), centre.a);
+}
+#else
 void FxaaPS() {
     vec2 px = g_fxaaQualityRcpFrame.xy;
     vec4 centre = texture(s0, vTex);
@@ -85,4 +108,5 @@ void FxaaPS() {
         fin.x += blend * step;
     dx_FragColor = vec4(texture(s0, fin).rgb, centre.a);
 }
+#endif
 #endif

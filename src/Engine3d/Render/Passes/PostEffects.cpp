@@ -73,7 +73,8 @@ PE_VEC(RT_VFogColor, "Fog Color");
 PE_VEC(RT_VFogHorizonColor, "Fog Horizon Color");
 PE_INT(RT_SceneBlur, "Init Scene Blur Render target (0/1)");
 PE_FLOAT(RT_SceneBlurScale, "Scene Blur Scale");
-cIGvar RT_RadialBlurGvar("RT_RadialBlur", &V.RT_RadialBlur, &VD.RT_RadialBlur, 2, "Init RadialBlur Render target (0/1)");
+cIGvar RT_RadialBlurGvar("RT_RadialBlur", &V.RT_RadialBlur, &VD.RT_RadialBlur, 2,
+                         "Init RadialBlur Render target (0/1)");
 PE_FLOAT(RT_RadialBlurOff, "RadialBlur Offset");
 PE_FLOAT(RT_RadialBlurScale, "RadialBlur Scale");
 PE_VEC(RT_RadialBlurColor, "RadialBlur Color");
@@ -215,12 +216,12 @@ float RandUnit() {
 
 } // namespace
 
-const char* const kFogConstants[13] = {"RenderMult",     "DepthPlanes",      "VFogDistance",         "VFogDistanceInv",
-                                       "VFogRange",      "VFogRangeInv",     "VFogDensity",          "VFogHorizon",
-                                       "VFogOffset",     "VFogColor",        "VFogHorizonColor",     "matViewProjectionInv",
+const char* const kFogConstants[13] = {"RenderMult", "DepthPlanes",  "VFogDistance",     "VFogDistanceInv",
+                                       "VFogRange",  "VFogRangeInv", "VFogDensity",      "VFogHorizon",
+                                       "VFogOffset", "VFogColor",    "VFogHorizonColor", "matViewProjectionInv",
                                        "CameraPos"};
-const char* const kDOFConstants[10] = {"RenderMult",    "DepthPlanes", "g_Value",         "g_ZDistFar",
-                                       "g_ZRangeFar",   "g_ZRangeFarInv", "g_ZDistNear",   "g_ZRangeNear",
+const char* const kDOFConstants[10] = {"RenderMult",      "DepthPlanes",    "g_Value",     "g_ZDistFar",
+                                       "g_ZRangeFar",     "g_ZRangeFarInv", "g_ZDistNear", "g_ZRangeNear",
                                        "g_ZRangeNearInv", "g_avPixelSize"};
 
 PostEffectVars& GetPostEffectVars() {
@@ -614,7 +615,7 @@ void FocusPoint(float out[4]) {
     out[1] = V.RT_FocusPoint[1];
     out[2] = V.RT_FocusPoint[2];
     out[3] = V.RT_FocusPoint[3];
-    if (out[0] == 0 && out[1] == 0 && out[2] == 0) {
+    if (std::fabs(out[0]) < 0.01f && std::fabs(out[1]) < 0.01f && std::fabs(out[2]) < 0.01f) {
         const float* player = GetSceneSettingVars().VegetationCharPos;
         out[0] = player[0];
         out[1] = player[1];
@@ -678,13 +679,17 @@ bool CFocus::IsActive() {
     c->SetCullMode(D3DCULL_NONE);
     saved = SetRenderPipeline(this);
     ++RenderStats().pipelineInstalls;
+    maskParts = 0;
     return true;
 }
 
 bool CFocus::AcceptMaterial() {
     const sModelRenderRecord* r = g_pCurrentModelRecord;
     auto* model = r ? static_cast<CModelo*>(r->model) : nullptr;
-    return model && model->GetModelFX(11) != nullptr;
+    const bool focused = model && model->GetModelFX(11) != nullptr;
+    if (focused)
+        ++maskParts;
+    return focused;
 }
 
 void CFocus::SetMaterial(CMaterial* material) {
@@ -758,6 +763,12 @@ bool CFocus::Render() {
     Vec(focusPoint, fp[0], fp[1], fp[2], fp[3]);
     Vec(renderMult, RenderMultiplier, RenderMultiplier, RenderMultiplier, RenderMultiplier);
     g_pRenderFrame->DrawScreenQuadUV(0, 0, 1, 1, true);
+    static bool s_logged = false;
+    if (!s_logged) {
+        s_logged = true;
+        DebugPrintf("RTFocus: first composite, value %.2f, %d focus part(s) in the mask\n", double(V.RT_FocusValue),
+                    maskParts);
+    }
     Unbind(c, 4);
     c->SetShaderProgram(nullptr, true, true);
     c->SetZEnable(true);
@@ -857,8 +868,8 @@ bool CSceneBlur::Create() {
     CRenderTarget* t8 = FrameTarget(8);
     SceneBlurBase(t8 ? int(t8->GetWidth()) : 8, t8 ? int(t8->GetHeight()) : 8, &baseWidth, &baseHeight);
     half = MakeTarget(SceneFormat(), uint32_t(baseWidth / 2), uint32_t(baseHeight / 2), false, nullptr);
-    quarter = half ? MakeTarget(SceneFormat(), uint32_t(baseWidth / 4), uint32_t(baseHeight / 4), false, nullptr)
-                   : nullptr;
+    quarter =
+        half ? MakeTarget(SceneFormat(), uint32_t(baseWidth / 4), uint32_t(baseHeight / 4), false, nullptr) : nullptr;
     if (!quarter) {
         DebugPrintf("ERROR : RTSceneBlur: the blur targets cannot be made\n");
         DeleteTarget(half);
@@ -1004,6 +1015,12 @@ bool CRadialBlur::Render() {
     Vec(pivot, screenPivot[0], screenPivot[1]);
     g_pRenderFrame->DrawScreenQuadUV(0, 0, 1, 1, true);
     c->SetShaderProgram(nullptr, true, true);
+    static bool s_logged = false;
+    if (!s_logged) {
+        s_logged = true;
+        DebugPrintf("RTRadialBlur: first blur about (%.2f, %.2f), value %.2f\n", double(screenPivot[0]),
+                    double(screenPivot[1]), double(s.RT_RadialBlurValue));
+    }
     return true;
 }
 

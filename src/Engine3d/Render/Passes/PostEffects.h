@@ -111,6 +111,8 @@ public:
     CRenderTarget* destination = nullptr;
     CRenderPipeline* saved = nullptr;
     float lastView[16] = {}, currentView[16] = {};
+    // Parts drawn into the mask since IsActive.
+    int maskParts = 0;
 };
 // The focus point: RT_FocusPoint, or VegetationCharPos (the player) when it is the origin.
 void FocusPoint(float out[4]);

@@ -85,7 +85,8 @@ struct PostEffectsGL : RenderCoreTest {
         CRenderTarget* keep = g_pCurrentRenderTarget;
         g->depthTarget->Activate();
         const float c[4] = {z, z, z, z};
-        cache->Clear(D3DCLEAR_TARGET, z >= 1 ? 0xFFFFFFFFu : 0u, 1, 0, g->depthTarget->GetFormat() == RTF_ARGB_8 ? nullptr : c);
+        cache->Clear(D3DCLEAR_TARGET, z >= 1 ? 0xFFFFFFFFu : 0u, 1, 0,
+                     g->depthTarget->GetFormat() == RTF_ARGB_8 ? nullptr : c);
         g->depthTarget->Resolve();
         if (keep)
             keep->Activate();
@@ -122,21 +123,28 @@ TEST_F(PostEffectsGL, FxaaSoftensAHardDiagonalEdge) {
         GTEST_SKIP() << "no OpenGL context";
     auto* a = static_cast<CAntialias*>(g_pRenderFrame->GetEffect(36));
     ASSERT_NE(a, nullptr);
-    Scene(Diagonal);
-    ASSERT_TRUE(a->IsActive());
-    a->Render();
-    Show(a->destination);
-    int between = 0;
-    for (int i = 4; i < 60; ++i)
-        for (int d = -1; d <= 1; ++d) {
-            const int g = Green(i + d, i);
-            if (g > 10 && g < 245)
-                ++between;
-        }
-    EXPECT_GT(between, 20);
-    // Far from the edge the picture is untouched.
-    EXPECT_EQ(Green(50, 10), 255);
-    EXPECT_EQ(Green(10, 50), 0);
+    // The game's short program, then the menu's searching one.
+    for (int rp : {1, 2}) {
+        GetRenderVars().RP_Antialias = rp;
+        Scene(Diagonal);
+        ASSERT_TRUE(a->IsActive());
+        EXPECT_EQ(a->UsesMenuProgram(), rp == 2);
+        a->Render();
+        Show(a->destination);
+        int between = 0;
+        for (int i = 4; i < 60; ++i)
+            for (int d = -1; d <= 1; ++d) {
+                const int g = Green(i + d, i);
+                if (g > 10 && g < 245)
+                    ++between;
+            }
+        EXPECT_GT(between, 20) << rp;
+        // Far from the edge the picture is untouched.
+        EXPECT_EQ(Green(50, 10), 255) << rp;
+        EXPECT_EQ(Green(10, 50), 0) << rp;
+    }
+    GetRenderVars().RP_Antialias = 1;
+    EXPECT_FALSE(Logged("does not build"));
 }
 
 TEST_F(PostEffectsGL, FogTakesAFarPixelToItsColourAndLeavesANearOne) {

@@ -1,11 +1,15 @@
 // The post effects on the recording device: the antialias switch and its
 // ping-pong, the god rays' projection, facing test and parameters, the depth
 // of field's interpolators and floors, the fog's gate and colours, the scene
-// blur's sizes and gate, the radial pivots and the focus point and jitter.
+// blur's sizes and gate, the radial pivots, the focus point and jitter and
+// the focus mask's models.
 #include "../RenderCoreKit.h"
+#include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/SceneHelpers.h"
 #include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/MeshDraw.h"
+#include "Engine3d/Render/ModelFXSet.h"
 #include "Engine3d/Render/Passes/PostEffects.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderDevice.h"
@@ -60,8 +64,8 @@ TEST_F(PostEffectsTest, EveryEffectIsMadeInItsSlot) {
     Start();
     const struct {
         int slot, type;
-    } cases[] = {{36, RENDEREFFECT_ANTIALIAS}, {37, RENDEREFFECT_SCENEBLUR}, {38, RENDEREFFECT_FOG},
-                 {39, RENDEREFFECT_DOF},       {48, RENDEREFFECT_GODRAYS},   {49, RENDEREFFECT_FOCUS},
+    } cases[] = {{36, RENDEREFFECT_ANTIALIAS},  {37, RENDEREFFECT_SCENEBLUR}, {38, RENDEREFFECT_FOG},
+                 {39, RENDEREFFECT_DOF},        {48, RENDEREFFECT_GODRAYS},   {49, RENDEREFFECT_FOCUS},
                  {51, RENDEREFFECT_RADIALBLUR}, {54, RENDEREFFECT_EAGLEVIEW}};
     for (const auto& c : cases) {
         CRenderEffect* e = g_pRenderFrame->GetEffect(c.slot);
@@ -357,6 +361,12 @@ TEST_F(PostEffectsTest, FocusPointFallbackAndJitter) {
     EXPECT_FLOAT_EQ(p[0], 10);
     EXPECT_FLOAT_EQ(p[2], 30);
     EXPECT_FLOAT_EQ(p[3], 50);
+    // Within 0.01 of the origin the point is still the player's.
+    v.RT_FocusPoint[0] = 0.005f;
+    v.RT_FocusPoint[2] = -0.009f;
+    FocusPoint(p);
+    EXPECT_FLOAT_EQ(p[0], 10);
+    v.RT_FocusPoint[2] = 0;
     v.RT_FocusPoint[0] = 1;
     FocusPoint(p);
     EXPECT_FLOAT_EQ(p[0], 1);
@@ -387,4 +397,38 @@ TEST_F(PostEffectsTest, FocusPointFallbackAndJitter) {
     f->Render();
     for (int i = 0; i < 16; ++i)
         EXPECT_FLOAT_EQ(f->lastView[i], first[i]);
+}
+
+// The mask pass takes only models whose focus effect is switched on, and
+// counts them from the pass's start.
+TEST_F(PostEffectsTest, FocusMaskTakesOnlyFocusedModels) {
+    Start();
+    auto* f = static_cast<CFocus*>(g_pRenderFrame->GetEffect(49));
+    ASSERT_NE(f, nullptr);
+    GetPostEffectVars().RT_FocusValue = 1;
+    Bind(8);
+    ASSERT_TRUE(f->IsActive());
+    EXPECT_EQ(GetRenderPipeline(), static_cast<CRenderPipeline*>(f));
+    CModelo plain, focusable;
+    focusable.modelFX = new CModelFXSet;
+    focusable.modelFX->Init(1u << MODELFX_FOCUS);
+    sModelRenderRecord record;
+    const struct {
+        CModelo* model;
+        bool on, accepted;
+    } cases[] = {{nullptr, false, false}, {&plain, false, false}, {&focusable, false, false}, {&focusable, true, true}};
+    for (const auto& c : cases) {
+        record.model = c.model;
+        g_pCurrentModelRecord = c.model ? &record : nullptr;
+        if (c.model == &focusable)
+            focusable.SetModelFXEnabled(MODELFX_FOCUS, c.on);
+        EXPECT_EQ(f->AcceptMaterial(), c.accepted) << c.on;
+    }
+    g_pCurrentModelRecord = nullptr;
+    EXPECT_EQ(f->maskParts, 1);
+    EXPECT_TRUE(f->Render());
+    EXPECT_NE(GetRenderPipeline(), static_cast<CRenderPipeline*>(f));
+    ASSERT_TRUE(f->IsActive());
+    EXPECT_EQ(f->maskParts, 0);
+    f->Render();
 }
