@@ -8,7 +8,9 @@
 // again and runs the pass. Each side takes the fastest of five repetitions,
 // after an untimed warm-up (the software rasteriser compiles its shader
 // variants on the first frames), timed by the wall clock since the drawing
-// runs on the rasteriser's threads.
+// runs on the rasteriser's threads. The frame's scene targets are 8-bit
+// (RT_HDR 2), so llvmpipe draws the copy on its fast path for plain
+// texturing programs, which no pass with arithmetic can take.
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/SceneHelpers.h"
 #include "Engine3d/Render/CameraState.h"
@@ -32,6 +34,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -209,7 +212,14 @@ int main(int argc, char** argv) {
     v.RT_DOFValue = 0.25f;
     v.RT_DOFFarDist = 1200;
     v.RT_DOFFarRange = 2000;
-    benchmark::Initialize(&argc, argv);
+    // The repetitions of the passes and of the copy take turns, so a busy
+    // machine's swings fall on both sides of each ratio alike.
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    args.push_back(nullptr);
+    benchmark::Initialize(&count, args.data());
     if (!MakeDevice())
         return 1;
     RenderCore_RestoreDeviceObjects();
