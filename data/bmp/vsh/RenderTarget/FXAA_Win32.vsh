@@ -1,11 +1,11 @@
 // FXAA. g_fxaaQualityRcpFrame.xy = one texel of the source (s0).
 // INMENU: finds luma edges around each pixel and blends along them with a
 // search of up to 12 steps each way and a sub-pixel blend (the menu's still
-// pictures can afford it). INGAME: the short form for the running game, in
-// nine fetches without branches (a software rasteriser runs every branch of
-// a block): the luma of four diagonal half-texel taps gives the edge's
-// direction, two and four taps along it blur the edge, and the wider blend
-// is kept only while it stays within the neighbourhood's luma range.
+// pictures can afford it). INGAME: the short form for the running game, five
+// unfiltered taps and no search (a software rasteriser pays for every tap
+// and runs every branch of a block): where the cross around the pixel has
+// enough contrast, the pixel blends towards its neighbour across the edge by
+// how far it stands from the cross's mean, as the sub-pixel step does.
 //#include <Common>
 #ifdef PIXEL_SHADER
 in vec2 vTex;
