@@ -175,7 +175,6 @@ TEST_F(StatusGL, ExperienceDigitsAndTheMetersSlotsInOrange) {
     EXPECT_TRUE(WarmOrange(R(221, 300), G(221, 300), B(221, 300)));
 }
 
-
 // A gauge over a point 250 units ahead of the camera: the sheet's 64-texel
 // bar at its half size, filled to 0.6 of its width in the yellow of that
 // life ratio, the rest dark, centred on the point's projection, with its
