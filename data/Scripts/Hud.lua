@@ -472,8 +472,8 @@ end
 
 -- The front-end menu over the crypt (when Hud.menuAt names its second): the
 -- frame is captured as the menu fades in, and a render item on layer 0
--- shows that capture desaturated behind the book, its alpha following the
--- menu's slide; the menu then fades out again.
+-- shows that capture, its alpha following the menu's slide; the menu then
+-- fades out again (unless Hud.menuHold).
 local function backdropAlpha()
     local item = Scorer.GetItem(0, "HudBackdrop")
     return item ~= nil and math.floor(item.Color.a + 0.5) or -1
@@ -492,6 +492,9 @@ function Hud.OpenMenu()
         Scorer.Set(0, "HudBackdrop", "PivotX", 0.5)
         Scorer.Set(0, "HudBackdrop", "PivotY", 0.5)
         Scorer.Set(0, "HudBackdrop", "ShaderFilterMask", Scorer.SPR2D_FILTER_DESATURATE)
+        -- The menu frame clears its picture after the layer's first pass, so
+        -- the backdrop is drawn in the second.
+        Scorer.Set(0, "HudBackdrop", "Outside", 1)
     end
     menu:NeedRender()
     menu:DoFadeIn("Hud.MenuIn")
