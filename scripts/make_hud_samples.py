@@ -25,7 +25,11 @@
   button's nine 10 x 10 pieces (grey frame, dark blue centre) and 25-28 its
   white highlight corners; 29 the slider's 128 x 8 bar, 30 its 8 x 16 knob,
   31 the focused knob; 32 the torch-oil bar's orange fill, 33 its dark empty
-  part (100 x 10 each) and 34 its 112 x 22 back; 35-38 a flame strip (8 x 16).
+  part (100 x 10 each) and 34 its 112 x 22 back; 35-38 a flame strip (8 x 16);
+- "2D/Scenes/CryptPicture1.alpha.tga" and "2D/Scenes/CryptPicture2.alpha.tga":
+  the crypt's two full-screen scene pictures (128 x 96), a blue one with a
+  pale diagonal band and an orange one with a dark frame, so a read-back tells
+  them apart.
 
 Everything is computed, so each run writes the same files.
 
@@ -109,6 +113,20 @@ def main():
     write_bmp24(p("2D/HUD/HUDNoise.bmp"), 128, 20, rows)
     focus_sheet(p)
     menu_sheet(p)
+    scene_pictures(p)
+
+
+def scene_pictures(p):
+    def blue(i):
+        x, y = i % 128, i // 128
+        return (220, 230, 255, 255) if abs(x - y) < 6 else (30, 60, 200, 255)
+
+    def orange(i):
+        x, y = i % 128, i // 128
+        return (60, 30, 10, 255) if x < 4 or y < 4 or x > 123 or y > 91 else (240, 140, 30, 255)
+
+    write_tga(p("2D/Scenes/CryptPicture1.alpha.tga"), 128, 96, [blue(i) for i in range(128 * 96)])
+    write_tga(p("2D/Scenes/CryptPicture2.alpha.tga"), 128, 96, [orange(i) for i in range(128 * 96)])
 
 
 def menu_sheet(p):

@@ -178,7 +178,7 @@ local function lifeBar()
         print("HUD: focus meter on")
     end
     -- Kestrel's head in a box of its own at the top
-    Scorer.AddModel(0, "KestrelHead", "Models/Characters/Kestrel/Kestrel", "Models/Characters/Kestrel/Kestrel", 1, 40, 160)
+    Scorer.AddModel(0, "KestrelHead", "Models/Characters/Kestrel/Kestrel", "Models/Characters/Kestrel/Head", 1, 40, 160)
     if Scorer.NewItem(0, "HudHead", "Head", 1) ~= nil then
         Scorer.Set(0, "HudHead", "X", 270)
         Scorer.Set(0, "HudHead", "Y", 20)
@@ -418,6 +418,110 @@ local function opening()
     Scorer.AddChatMsg("Aldric: mind the steps", 160, 200, 255)
 end
 
+-- A picture scene over the crypt (when Hud.picturesAt names its second): a
+-- scene controller on the camera rig shows the blue picture at once, mixes
+-- the orange one in over a second, then fades it out and ends the scene.
+local PICTURES = {"2D/Scenes/CryptPicture1.alpha.tga", "2D/Scenes/CryptPicture2.alpha.tga"}
+-- The width the pictures count as: 128 texels drawn 600 units wide.
+local PICTURE_SIZE = 10240
+
+function Hud.ScenePictures()
+    if Act.CreateClass("SceneRig") ~= nil then
+        Act.SetCls("ModelFilePath", "Models/Cameras/CameraRig/CameraRig.M3D")
+        Act.CreateAction("Play")
+        Act.SetAct("AnmFilePath", "Models/Cameras/CameraRig/Scene.M3D")
+        Act.SetCls("DefAction", "Play")
+    end
+    local rig = Game.CreateEntity("PictureRig", "WithLife", V3D(-3000, 0, -3000))
+    rig.ActCtrl = "SceneRig"
+    local scene = Game.CreateSceneController("PictureRig")
+    if scene == nil then
+        print("HUD: no picture scene")
+        return
+    end
+    Hud.pictureScene = scene
+    Game.Set("HUDFullScreenPicPath", PICTURES[1])
+    scene:ImageAppear("None", 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, PICTURE_SIZE)
+    print("HUD: picture appears " .. tostring(Game.Get("HUDFullScreenPicActive")))
+    Scorer.AddScheduledFunc(0, 1, "picture2", "Hud.MixPicture")
+end
+
+function Hud.MixPicture()
+    Game.Set("HUDFullScreenAuxPicPath", PICTURES[1])
+    Game.Set("HUDFullScreenPicPath", PICTURES[2])
+    Hud.pictureScene:ImageMixAndAppear("FadeIn", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, PICTURE_SIZE)
+    print("HUD: second picture mixing in")
+    Scorer.AddScheduledFunc(0, 1.5, "picture3", "Hud.PictureShown")
+end
+
+function Hud.PictureShown()
+    print("HUD: second picture shown " .. tostring(Game.Get("HUDFullScreenPicAppearActive")))
+    Scorer.AddScheduledFunc(0, 1, "picture4", "Hud.PictureFades")
+end
+
+function Hud.PictureFades()
+    Hud.pictureScene:ImageDisappear(0.5)
+    Scorer.AddScheduledFunc(0, 1, "picture5", "Hud.EndPictures")
+end
+
+function Hud.EndPictures()
+    Game.DeleteSceneController()
+    Hud.pictureScene = nil
+    print("HUD: pictures done")
+end
+
+-- The front-end menu over the crypt (when Hud.menuAt names its second): the
+-- frame is captured as the menu fades in, and a render item on layer 0
+-- shows that capture, its alpha following the menu's slide; the menu then
+-- fades out again (unless Hud.menuHold).
+local function backdropAlpha()
+    local item = Scorer.GetItem(0, "HudBackdrop")
+    return item ~= nil and math.floor(item.Color.a + 0.5) or -1
+end
+
+function Hud.OpenMenu()
+    local menu = Game.GetMenu()
+    if menu == nil then
+        print("HUD: no menu over the game")
+        return
+    end
+    if Scorer.NewItem(0, "HudBackdrop", "Render", 1) ~= nil then
+        Scorer.Set(0, "HudBackdrop", "Unit", 1)
+        Scorer.Set(0, "HudBackdrop", "ScaleX", 640)
+        Scorer.Set(0, "HudBackdrop", "ScaleY", 480)
+        Scorer.Set(0, "HudBackdrop", "PivotX", 0.5)
+        Scorer.Set(0, "HudBackdrop", "PivotY", 0.5)
+        Scorer.Set(0, "HudBackdrop", "ShaderFilterMask", Scorer.SPR2D_FILTER_DESATURATE)
+        -- The menu frame clears its picture after the layer's first pass, so
+        -- the backdrop is drawn in the second.
+        Scorer.Set(0, "HudBackdrop", "Outside", 1)
+    end
+    menu:NeedRender()
+    menu:DoFadeIn("Hud.MenuIn")
+    print("HUD: menu over the game")
+    Scorer.AddScheduledFunc(0, 0.3, "menuhalf", "Hud.MenuHalfIn")
+end
+
+function Hud.MenuHalfIn()
+    print("HUD: menu sliding in, backdrop alpha " .. backdropAlpha())
+end
+
+function Hud.MenuIn()
+    print("HUD: menu in, backdrop alpha " .. backdropAlpha())
+    if Hud.menuHold then
+        return
+    end
+    Game.GetMenu():DoFadeOut("Hud.MenuOut")
+end
+
+function Hud.MenuOut()
+    print("HUD: menu out, backdrop alpha " .. backdropAlpha())
+    local item = Scorer.GetItem(0, "HudBackdrop")
+    if item ~= nil then
+        item:Del()
+    end
+end
+
 -- The mission badge at the left: the next mission's station from the save,
 -- two states set at the start, blinking for a second, shown in full for
 -- five.
@@ -576,6 +680,12 @@ function Hud.main()
     missionBadge()
     Hud.ModalMessage()
     padPrompts()
+    if Hud.picturesAt ~= nil then
+        Scorer.AddScheduledFunc(0, Hud.picturesAt, "pictures", "Hud.ScenePictures")
+    end
+    if Hud.menuAt ~= nil then
+        Scorer.AddScheduledFunc(0, Hud.menuAt, "menu", "Hud.OpenMenu")
+    end
     if Hud.creditsAt ~= nil then
         Scorer.AddScheduledFunc(0, Hud.creditsAt, "credits", "init.OpenCredits")
     end

@@ -6,6 +6,7 @@
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "Global/Gvar/Gvar.h"
 #include "LuaInterface/Functions/PyFunction.h"
+#include "Net/NetStatus.h"
 #include "Sound/SoundSystem.h"
 #include "hud/minigames/MiniGames.h"
 
@@ -60,11 +61,13 @@ TEST_F(ScorerTest, LayersExistOnlyBetweenSetUpAndShutdown) {
     EXPECT_NE(GetWhiteSprite(), nullptr);
     SetScorerIgnoreInputFrames(5);
     EXPECT_EQ(GetScorerLayer(3)->inputHoldOff, 5);
+    SetNetStatusText("Connecting");
     ShutdownScorerSystem();
     EXPECT_EQ(GetScorerLayer(0), nullptr);
     EXPECT_EQ(GetWhiteSprite(), nullptr);
     EXPECT_EQ(GetHudSprite(), nullptr);
     ASSERT_TRUE(InitScorerSystem()); // for TearDown
+    EXPECT_STREQ(GetNetStatusText(), "") << "a new level starts without the last network status";
 }
 
 TEST_F(ScorerTest, LongFrameGivesItemsATenthOfASecond) {

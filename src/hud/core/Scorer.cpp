@@ -17,6 +17,7 @@
 #include "Input/IDevice/InputActions.h"
 #include "LuaInterface/LuaMachine.h"
 #include "Main/Debug/DebugOutput.h"
+#include "Net/NetStatus.h"
 #include "Sound/SoundSystem.h"
 #include "World/World.h"
 #include "World/WorldServices.h"
@@ -436,6 +437,7 @@ bool InitScorerSystem() {
     SetLabelText("", 0);
     SetMessageBig("", 0, 255, 255, 255);
     SetSpeechCallback("", nullptr);
+    SetNetStatusText("");
     DebugPrintf("INFO: InitScorerSystem: four HUD layers\n");
     return true;
 }

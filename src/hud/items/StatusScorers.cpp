@@ -136,12 +136,9 @@ bool cEnemyStatusScorer::DrawWorldGauge(const V3D& anchor, float angle, float fx
     gauge->topV = uv0[1];
     gauge->rightU = uv1[0];
     gauge->bottomV = uv1[1];
-    gauge->sizeX = float(fw);
-    gauge->sizeY = float(fh);
     gauge->colour = 0xFF000000u;
     gauge->DrawCurrent();
     gauge->rightU = uv0[0] + (uv1[0] - uv0[0]) * fraction;
-    gauge->sizeX = float(fw) * fraction;
     gauge->colour = colour;
     gauge->DrawCurrent();
     gauge->colour = (colour & 0xFF000000u) | 0x00FFFFFFu;

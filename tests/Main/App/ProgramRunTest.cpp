@@ -2431,6 +2431,7 @@ TEST_F(ProgramRun, CryptLifeBarGivesExperienceAtStartAndWhenTheGuardIsHurt) {
     EXPECT_NE(At(r, "HUD: enemy status on\n"), std::string::npos) << r.log;
     EXPECT_NE(At(r, "HUD: focus meter on\n"), std::string::npos) << r.log;
     EXPECT_NE(At(r, "HUD: head 0\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "animation -1 out of range in model 'Kestrel.M3D'"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
@@ -2814,4 +2815,55 @@ TEST_F(ProgramRun, CryptFocusesOnTheChestAndPulsesTheRadialBlur) {
     for (const char* file : {"RenderTarget/Focus", "RenderTarget/RadialBlur", "RenderTarget/DepthOfField"})
         EXPECT_EQ(r.log.find(std::string("ERROR : ") + file), std::string::npos) << file << "\n" << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
+// A picture scene over the crypt: the HUD module's scene controller shows
+// the blue picture at once, then mixes the orange one in over a second; on
+// OpenGL the middle of the frame is the orange picture once it is shown.
+// The scene ends and hands the view back.
+TEST_F(ProgramRun, CryptScenePicturesAppearAndMixOnOpenGL) {
+    std::ofstream(game + "/Scripts/Hud.lua", std::ios::app) << "Hud.picturesAt = 2\n";
+    const std::string shot = home.Root() + "/pictures.bmp";
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: second picture shown false\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t first = At(r, "HUD: picture appears true\n");
+    ASSERT_NE(first, std::string::npos) << r.log;
+    EXPECT_GT(r.log.find("HUD: second picture mixing in\n", first), first) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    for (float fx : {0.4f, 0.5f, 0.6f}) {
+        const std::array<int, 3> c = s.At(fx, 0.5f);
+        EXPECT_GT(c[0], 200) << fx;
+        EXPECT_GT(c[1], 100) << fx;
+        EXPECT_LT(c[1], 180) << fx;
+        EXPECT_LT(c[2], 80) << fx;
+    }
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The front-end menu over the crypt: the frame is captured as it fades in,
+// and the HUD module's render item shows that capture, its alpha rising
+// with the menu's slide in and falling with its slide out.
+TEST_F(ProgramRun, CryptMenuShowsTheCapturedFrameFadingWithItsSlide) {
+    std::ofstream(game + "/Scripts/Hud.lua", std::ios::app) << "Hud.menuAt = 2\n";
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"HUD: menu out, backdrop alpha "});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    auto alpha = [&](const char* line) {
+        const size_t at = At(r, line);
+        return at == std::string::npos ? -1 : std::atoi(r.log.c_str() + at + std::strlen(line));
+    };
+    const int half = alpha("HUD: menu sliding in, backdrop alpha ");
+    EXPECT_GT(half, 0) << r.log;
+    EXPECT_LT(half, 255) << r.log;
+    EXPECT_GE(alpha("HUD: menu in, backdrop alpha "), 240) << r.log; // drawn a step before the end
+    const int out = alpha("HUD: menu out, backdrop alpha ");
+    EXPECT_GE(out, 0) << r.log;
+    EXPECT_LT(out, 64) << r.log;
+    EXPECT_LT(At(r, "HUD: menu over the game\n"), At(r, "HUD: menu in, backdrop alpha ")) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }

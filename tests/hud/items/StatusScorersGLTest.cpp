@@ -6,7 +6,9 @@
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Engine/TextureCache.h"
+#include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/RenderCoreKit.h"
+#include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/Screen2D.h"
@@ -171,6 +173,49 @@ TEST_F(StatusGL, ExperienceDigitsAndTheMetersSlotsInOrange) {
     EXPECT_TRUE(WarmOrange(R(419, 300), G(419, 300), B(419, 300)))
         << R(419, 300) << " " << G(419, 300) << " " << B(419, 300);
     EXPECT_TRUE(WarmOrange(R(221, 300), G(221, 300), B(221, 300)));
+}
+
+// A gauge over a point 250 units ahead of the camera: the sheet's 64-texel
+// bar at its half size, filled to 0.6 of its width in the yellow of that
+// life ratio, the rest dark, centred on the point's projection, with its
+// white outline. (It once took the frame's size in texels as its size
+// factor and ran off the screen.)
+TEST_F(StatusGL, EnemyGaugeShowsItsRatioColourCentredOverThePoint) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    auto* status = dynamic_cast<cEnemyStatusScorer*>(GetScorerLayer(0)->NewItem("Gauges", "EnemyStatus", true, true));
+    ASSERT_NE(status, nullptr);
+    M4D view, projection;
+    MatrixIdentity(&view);
+    MatrixPerspectiveFov(&projection, 1.5707964f, 640.0f / 480.0f, 1.0f, 10000.0f);
+    SetCameraMatrices(view, projection);
+    const uint32_t colour = EnemyGaugeColour(0.6f, false, 0);
+    ASSERT_EQ(colour, 0xFFFFFF00u);
+    bool drawn = false;
+    Frame([&] { drawn = status->DrawWorldGauge(V3D(0, 0, 250), 0, 0.5f, 0, 0.6f, colour); });
+    ASSERT_TRUE(drawn);
+    // The row through the middle of the frame: yellow, then dark, between white ends.
+    int firstYellow = -1, lastYellow = -1, firstDark = -1, lastDark = -1, white = 0;
+    for (int x = 0; x < 640; ++x) {
+        const int r = R(x, 240), g = G(x, 240), b = B(x, 240);
+        if (r > 240 && g > 240 && b < 16) {
+            lastYellow = x;
+            firstYellow = firstYellow < 0 ? x : firstYellow;
+        } else if (r < 16 && g < 16 && b < 16) {
+            lastDark = x;
+            firstDark = firstDark < 0 ? x : firstDark;
+        } else if (r > 240 && g > 240 && b > 240) {
+            ++white;
+        }
+    }
+    ASSERT_GE(firstYellow, 0);
+    ASSERT_GE(firstDark, 0);
+    EXPECT_LT(lastYellow, firstDark) << "the fill starts at the left";
+    const float filled = float(lastYellow - firstYellow + 1), empty = float(lastDark - firstDark + 1);
+    EXPECT_NEAR(filled / (filled + empty), 0.6f, 0.05f);
+    EXPECT_NEAR(0.5f * float(firstYellow + lastDark), 320.0f, 3.0f) << "centred over the point";
+    EXPECT_GE(white, 1) << "the outline's left end";
+    EXPECT_EQ(R(320, 200), 128) << "nothing above the gauge";
 }
 
 } // namespace

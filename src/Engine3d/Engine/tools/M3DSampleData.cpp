@@ -1311,6 +1311,9 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Characters/Kestrel/Kestrel.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
     files.emplace_back("Models/Characters/Kestrel/Relax.M3D",
                        Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
+    // The HUD's head item takes its one animation by the numbered name.
+    files.emplace_back("Models/Characters/Kestrel/Head.anim0.M3D",
+                       Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
     files.emplace_back("Models/Characters/Kestrel/WhipAttack.M3D",
                        Write(AnimationOf(kestrel, 25, [](Object* o) { SwingWhip(o, 25); }), binary));
     // Hanging from a ledge: the model's root (whose track gives an action its
