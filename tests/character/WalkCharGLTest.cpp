@@ -4,8 +4,10 @@
 // quad. Before it lands its lowest pixels are well above the floor's row at
 // its feet, after landing on that row; a crouch blend of -1 draws it higher
 // by the class's crouch displacement. With "CombatDebug" 3 the game frame's
-// debug pass draws a whip's curves and spheres along its chain. Skipped
-// where no OpenGL context starts.
+// debug pass draws a whip's curves and spheres along its chain. A player's
+// first-person hands cover the lower part of the picture and the torch sits
+// where its offset puts it, only while the view flag is on. Skipped where no
+// OpenGL context starts.
 #include "Engine3d/Render/RenderDataKit.h"
 
 #include "Actions/ActCtrl.h"
@@ -31,6 +33,7 @@
 #include "World/World.h"
 #include "World/WorldServices.h"
 #include "Actions/ActionMove.h"
+#include "Entities/FPEntity.h"
 #include "Global/Gvar/Gvar.h"
 #include "character/WalkChar/WalkCharEntity.h"
 #include "character/WalkChar/WeaponWhip.h"
@@ -337,6 +340,115 @@ TEST_F(WalkCharGL, CombatDebugThreeDrawsTheWhipsCurvesAndSpheresInTheGameFrame) 
     }
     level->SetValue(0);
     GetEngineSceneHooks().gameDebugShapes = nullptr;
+    EndLevel();
+}
+
+sFPPlayerState& HandsPlayer() {
+    static sFPPlayerState p;
+    return p;
+}
+bool ReadHandsPlayer(cEntity*, sFPPlayerState* out) {
+    *out = HandsPlayer();
+    return true;
+}
+
+// Changed pixels between two pictures: count and their rows' span.
+struct Change {
+    int count = 0, top = -1, bottom = -1;
+};
+Change Compare(const Picture& a, const Picture& b) {
+    Change c;
+    for (int y = 0; y < int(a.h); ++y)
+        for (int x = 0; x < int(a.w); ++x)
+            if ((a.At(x, y) & 0xFFFFFF) != (b.At(x, y) & 0xFFFFFF)) {
+                ++c.count;
+                if (c.top < 0)
+                    c.top = y;
+                c.bottom = y;
+            }
+    return c;
+}
+
+TEST_F(WalkCharGL, FirstPersonHandsAndTheFlashlightShowOnlyInFirstPersonView) {
+    setenv("DUSKMIRE_RENDER", "gl", 1);
+    GetRenderVars().FullScreen = 0;
+    if (!InitEngine3D() || GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
+        CloseEngine3D();
+        GTEST_SKIP() << "no OpenGL context";
+    }
+    CSuelo map;
+    StartLevel(&map);
+    sFPPlayerHooks hooks;
+    hooks.read = &ReadHandsPlayer;
+    SetFPPlayerHooks(hooks);
+    const Picture empty = Frame();
+
+    cActClass* cls = RegisterActClass("Hands");
+    cls->DefAction = cls->CreateAction("Relax");
+    auto* player = static_cast<cWalkCharEntity*>(world->CreateEntity("Kestrel", 0, 128, 600, EntityType::WalkChar));
+    player->SetPlayerIndex(0);
+    world->SetPlayerSlot(0, player);
+    auto* hands = static_cast<cFPEntity*>(world->CreateEntity("0Hands", 0, 0, 0, FPEntityTypeHash()));
+    ASSERT_NE(hands, nullptr);
+    int id = 0;
+    ASSERT_TRUE(hands->AccessInt("id", &id, true));
+    hands->SetActClass("Hands");
+    hands->LoadModel("Models/Characters/Hands/Hands.M3D", 1, 1, 1, 1, 0);
+    ASSERT_TRUE(hands->GetModel().IsLoaded());
+    sFPPlayerState& p = HandsPlayer();
+    p = sFPPlayerState();
+    p.hasWeaponCtrl = p.hasWeaponType = p.hasCamera = true;
+    p.fpName = "Hands";
+    p.viewPos = camera.position;
+    p.viewAng = camera.angles;
+
+    // The torch straight ahead of the eye, 80 before it (its offset turns with the view).
+    sFPEntityConfig& config = FPEntityConfig();
+    const sFPEntityConfig savedConfig = config;
+    config.FPSFlashLightAng[0] = config.FPSFlashLightAng[1] = config.FPSFlashLightAng[2] = 0.0f;
+    config.FPSFlashLightPos[0] = 0.0f;
+    config.FPSFlashLightPos[1] = -80.0f;
+    config.FPSFlashLightPos[2] = 0.0f;
+    struct Case {
+        bool firstPerson;
+    } cases[] = {{true}, {false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.firstPerson);
+        p.firstPerson = k.firstPerson;
+        for (int i = 0; i < 3; ++i) {
+            world->Update(1.0f / 60.0f);
+            hands->FollowView(player);
+        }
+        EXPECT_EQ(k.firstPerson, hands->IsActive());
+        const Picture pic = Frame();
+        ASSERT_FALSE(pic.pixels.empty());
+        const Change c = Compare(pic, empty);
+        if (!k.firstPerson) {
+            EXPECT_EQ(c.count, 0) << "neither the hands nor the torch";
+            continue;
+        }
+        // The arms rise from the bottom edge into the lower part of the picture;
+        // above the torch, in the middle, nothing changes.
+        EXPECT_GT(c.count, 2000);
+        EXPECT_GT(c.top, int(pic.h) / 3);
+        EXPECT_EQ(c.bottom, int(pic.h) - 1);
+        int low = 0;
+        for (int j = int(pic.h) * 3 / 4; j < int(pic.h); ++j)
+            for (int i = 0; i < int(pic.w); ++i)
+                low += (pic.At(i, j) & 0xFFFFFF) != (empty.At(i, j) & 0xFFFFFF);
+        EXPECT_GT(low, int(pic.w) * int(pic.h) / 40);
+        const V3D torch = hands->GetFlashlight().GetPosition();
+        EXPECT_NEAR((torch - (camera.position + V3D(0, 0, -80))).Length(), 0.0f, 0.01f);
+        float x = 0, y = 0;
+        ASSERT_TRUE(Project(torch, pic, &x, &y));
+        int drawn = 0;
+        for (int j = int(y) - 3; j <= int(y) + 3; ++j)
+            for (int i = int(x) - 3; i <= int(x) + 3; ++i)
+                drawn += (pic.At(i, j) & 0xFFFFFF) != (empty.At(i, j) & 0xFFFFFF);
+        EXPECT_GT(drawn, 40) << "the torch where its offset puts it";
+    }
+    config = savedConfig;
+    SetFPPlayerHooks(sFPPlayerHooks());
     EndLevel();
 }
 
