@@ -289,7 +289,9 @@ function init.KestrelJump(name)
     if kestrel == nil or kestrel.isFalling ~= 0 then
         return
     end
-    kestrel.isFalling = 1
+    -- An upward velocity starts the fall; the run's own speed is kept.
+    local v = kestrel.Vel
+    kestrel.Vel = V3D(v.x, 700, v.z)
     kestrel.oActCtrl:SetAction("Jump")
     print("Player: Kestrel jumps")
 end
