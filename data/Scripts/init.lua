@@ -184,7 +184,7 @@ local function loadKestrelClass()
     Act.SetCls("ClimbFloorDist", 100)
     Act.SetCls("ClimbWallFoot", 160)
     Act.SetCls("OnClimb", "!VazuruClimbWall")
-    Act.SetCls("JumpPress", "init.KestrelJumps")
+    Act.SetCls("JumpPress", "init.KestrelJump")
     -- His follow camera stays 500 behind him, walking, crouched or falling.
     Act.SetCls("CamNearDist", 500)
     Act.SetCls("CamDist", 500)
@@ -284,12 +284,14 @@ function init.KestrelToWallLine()
 end
 
 -- The "Jump" button's press: a hop off the floor.
-function init.KestrelJumps(name)
+function init.KestrelJump(name)
     local kestrel = Game.GetEntity(name)
     if kestrel == nil or kestrel.isFalling ~= 0 then
         return
     end
-    kestrel.isFalling = 1
+    -- An upward velocity starts the fall; the run's own speed is kept.
+    local v = kestrel.Vel
+    kestrel.Vel = V3D(v.x, 700, v.z)
     kestrel.oActCtrl:SetAction("Jump")
     print("Player: Kestrel jumps")
 end

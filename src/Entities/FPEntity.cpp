@@ -94,6 +94,7 @@ cFPEntity::cFPEntity(const char* name, float x, float y, float z) : cWithLifeEnt
     const std::string& model = FPEntityConfig().FPSFlashLightModel;
     if (!model.empty())
         m_flashlight.LoadWithFlags(model.c_str(), nullptr);
+    m_flashlight.Hide();
     m_flashlight.EnableLight(0, false);
 }
 
@@ -161,6 +162,8 @@ void cFPEntity::SyncWithPlayer() {
                        p.fpName == GetActClassName();
     cEntity* player = GetPlayerEntity();
     if (match) {
+        // The torch is drawn with the hands only, not left behind in a third-person view.
+        m_flashlight.Show();
         m_flashlight.EnableLight(0, FPEntityConfig().FPSFlashLightTimeOn > 0.0f);
         if (!IsActive())
             SetActive(true);
@@ -176,6 +179,7 @@ void cFPEntity::SyncWithPlayer() {
         m_handsPos = m_handsAng = V3D(0, 0, 0);
     }
     m_sway = m_prevSway = m_drawSway = V3D(0, 0, 0);
+    m_flashlight.Hide();
     m_flashlight.EnableLight(0, false);
     if (IsActive())
         SetActive(false);

@@ -106,6 +106,7 @@
 #include "Entities/Camera/PlayerPortalTest.h"
 #include "Main/App/Menu.h"
 #include "character/WalkChar/WalkCharEntity.h"
+#include "character/WalkChar/WeaponWhip.h"
 #include "PhysX/CheckLineJobs.h"
 #include "PhysX/LevelMapCollision.h"
 #include "PhysX/ModelPhysicsHooks.h"
@@ -731,8 +732,11 @@ void InstallLandedServices() {
     scene.menuOpenProgress = [] { return GetMenu() ? GetMenu()->GetOpenProgress() : 0.0f; };
     SetMenuFadeWeightHook([] { return GetMenu() ? GetMenu()->GetFadeWeight() : 0.0f; });
     scene.physicsDisplay = DrawLevelMapCollisionDebug;
-    // "ShowAI" 1 lets every AI draw its debug view in the game frame.
-    scene.gameDebugShapes = DrawWorldAIDebug;
+    // "ShowAI" 1 lets every AI draw its debug view in the game frame; "CombatDebug" 3 the whips theirs.
+    scene.gameDebugShapes = [] {
+        DrawWorldAIDebug();
+        DrawWalkCharWhipsDebug();
+    };
     // The captured menu background is kept over device resets; scene controllers show pictures.
     scene.saveMenuBackground = SaveMenuBackground;
     GetRenderFrameHooks().restoreSavedFramePicture = RestoreMenuBackground;

@@ -325,7 +325,8 @@ void cWalkCharEntity::PlaceCharacterModel(float time) {
     CModeloHandle& model = GetModel();
     if (!model.IsLoaded())
         return;
-    V3D p = GetDrawPosition();
+    // The render position: the crouch blend eases the drawn height.
+    V3D p = GetModelPosition();
     V3D q = GetDrawAngles();
     V3D e;
     V3DWrapAngles(&e, ViewAngDraw - q);

@@ -663,6 +663,20 @@ void cWeaponWhip::DebugDraw() {
         DrawSweep(action);
 }
 
+void DrawWalkCharWhipsDebug() {
+    cWorld* world = GetWorld();
+    if (!world || CombatDebugLevel() <= 2)
+        return;
+    for (cEntity* e = world->GetFirstEntity(); e; e = e->GetNextEntity()) {
+        if (!e->IsTypeHash(EntityType::WalkChar))
+            continue;
+        auto* w = static_cast<cWalkCharEntity*>(e);
+        const cActClass* c = w->GetActClass();
+        if (c && c->UseWhip)
+            w->GetWhip().DebugDraw();
+    }
+}
+
 // The character's step --------------------------------------------------------------------
 
 bool UpdateWalkCharWhip(cWalkCharEntity* character, float dt) {

@@ -108,3 +108,6 @@ private:
 // The whip's part of the character's step: runs the update while the class
 // has UseWhip and the channel-0 action IsWhip (false otherwise).
 bool UpdateWalkCharWhip(cWalkCharEntity* character, float dt);
+// The game frame's debug pass: every walking character's whip draws its
+// debug view (which shows only while "CombatDebug" is above 2).
+void DrawWalkCharWhipsDebug();

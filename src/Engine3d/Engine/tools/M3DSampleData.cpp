@@ -159,7 +159,9 @@ Scene HandsModel() {
     s.materials = {Textured("Skin", "rgb_grey.tga")};
     s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
     for (const auto& side : {std::make_pair("ArmL", -12.0f), std::make_pair("ArmR", 12.0f)}) {
-        Object arm = Node(side.first, "DC_Root", {side.second, -15, 20});
+        // Below the eye and before it (the file's -y is the view's forward), so
+        // the hands cover the lower part of a first-person picture.
+        Object arm = Node(side.first, "DC_Root", {side.second, -25, -40});
         arm.kind = "Geometria";
         arm.mesh = Box(4, 4, 30, 0);
         s.objects.push_back(arm);
@@ -177,7 +179,7 @@ void RaiseArms(Object* o, int frames, bool up) {
         return;
     for (int f = 0; f < frames; ++f) {
         const float t = float(f) / float(frames - 1);
-        o->transform[1].values[size_t(f)] = -15.0f - 25.0f * (up ? 1.0f - t : t);
+        o->transform[2].values[size_t(f)] = -40.0f - 25.0f * (up ? 1.0f - t : t);
     }
 }
 
