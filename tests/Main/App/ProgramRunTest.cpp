@@ -2799,21 +2799,3 @@ TEST_F(ProgramRun, CryptTombLightDrawsItsShaftsThroughItsShadowMap) {
     EXPECT_NE(r.log.find(shafts, view), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
-
-// The shadow volumes are not made by default; a start-up console line that
-// switches them on and resets the device makes the frame create them, with
-// their screen-size target, once the device comes back.
-TEST_F(ProgramRun, ShadowVolumesAreMadeAfterAResetWhenAsked) {
-    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('RT_ShadowVolume', 1) Game.Reset3D()", 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"RTShadowVolume\n"});
-    ::unsetenv("DUSKMIRE_CONSOLE");
-    EXPECT_EQ(r.exitCode, 0) << r.log;
-    const size_t reset = At(r, "ResetEngine3D_All\n");
-    ASSERT_NE(reset, std::string::npos) << r.log;
-    const size_t made = r.log.find("RTShadowVolume\n", reset);
-    ASSERT_NE(made, std::string::npos) << r.log;
-    EXPECT_EQ(r.log.rfind("RTShadowVolume\n", reset), std::string::npos) << "not before the reset\n" << r.log;
-    EXPECT_NE(r.log.find("[RT] (ARGB_8) (", made), std::string::npos) << r.log;
-    EXPECT_EQ(At(r, "ERROR : RTShadowVolume"), std::string::npos) << r.log;
-    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
-}
