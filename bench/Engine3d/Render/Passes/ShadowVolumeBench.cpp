@@ -245,13 +245,16 @@ int main(int argc, char** argv) {
         const uint32_t before = RenderStats().drawCalls;
         const bool drew = sv->RenderShadow(0, &g_light);
         const uint32_t volumeDraws = RenderStats().drawCalls - before;
-        std::printf("the casters: %u draws\n", volumeDraws);
+        std::printf("the casters: %u draws\n", unsigned(volumeDraws));
         sv->Render();
         SetRenderPipeline(nullptr);
         DrawScene();
         g_target->Resolve();
         g_pRenderStateCache->EndScene();
-        if (!drew || volumeDraws < uint32_t(kMaterials) || sv->skippedDraws != 0) {
+        uint32_t groups = 0;
+        for (int m = 0; m < kMaterials; ++m)
+            groups += g_firstOfMaterial[size_t(m) + 1] > g_firstOfMaterial[size_t(m)] ? 1u : 0u;
+        if (!drew || volumeDraws < groups || sv->skippedDraws != 0) {
             std::printf("the shadow-volume casters drew nothing\n");
             return 1;
         }
