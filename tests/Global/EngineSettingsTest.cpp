@@ -36,7 +36,7 @@ const GvarRow kRows[] = {
     {"Achievements1Status", I, GV_CONSOLE, "0"},
     {"Achievements2Status", I, GV_CONSOLE, "0"},
     {"R_ShadowMaps", I, GV_PRG_CFG, "1"},
-    {"R_ShadowMapsSize", I, GV_PRG_CFG, "1566"},
+    {"R_ShadowMapsSize", I, GV_PRG_CFG | GV_COMMAND, "587"},
     {"RT_PixelMotionBlur", I, GV_PRG_CFG, "1"},
     {"R_ShadowMapsSelfBias", F, 0, "0"},
     {"RT_AOIntensity", F, 0, "60"},

@@ -55,14 +55,33 @@ const int kSamples = 4;
 const int kSamples = 1;
 #endif
 
+vec4 RowMajor(vec4 p, vec4 m0, vec4 m1, vec4 m2, vec4 m3) {
+    return p.x * m0 + p.y * m1 + p.z * m2 + p.w * m3;
+}
+
+// 1 lit, 0 in shadow. The sky light's strip holds one square per cascade,
+// the nearest on top: a point of air reads the nearest split whose far
+// distance reaches its view distance, as the lit surfaces do; beyond the
+// last one nothing is shadowed.
 float ShadowAt(vec3 world) {
 #if defined(NORMAL_SHADOWMAP)
     vec4 p = TransformRowMajor(vec4(world, 1.0), ShadowMap_Mat);
+    float row = 0.0, rows = 1.0;
 #elif defined(SPLIT_SHADOWMAP)
-    vec4 p = world.x * ShadowMap_MatSplit[0] + world.y * ShadowMap_MatSplit[1] + world.z * ShadowMap_MatSplit[2] +
-             ShadowMap_MatSplit[3];
+    float viewDist = dot(world - CameraPos.xyz, normalize(CameraDir.xyz));
+    int n = int(clamp(floor(ShadowMap_Size.y / max(ShadowMap_Size.x, 1.0) + 0.5), 1.0, 4.0));
+    int split = -1;
+    for (int s = 3; s >= 0; --s)
+        if (s < n && split < 0 && viewDist <= ShadowMap_SplitDist[s])
+            split = s;
+    if (split < 0)
+        return 1.0;
+    vec4 p = RowMajor(vec4(world, 1.0), ShadowMap_MatSplit[split * 4], ShadowMap_MatSplit[split * 4 + 1],
+                      ShadowMap_MatSplit[split * 4 + 2], ShadowMap_MatSplit[split * 4 + 3]);
+    float row = float(n - 1 - split), rows = float(n);
 #else
     vec4 p = vec4(0.0, 0.0, 0.0, 1.0);
+    float row = 0.0, rows = 1.0;
 #endif
 #if defined(NORMAL_SHADOWMAP) || defined(SPLIT_SHADOWMAP)
     if (p.w <= 0.0)
@@ -71,6 +90,7 @@ float ShadowAt(vec3 world) {
     vec2 uv = vec2(q.x * 0.5 + 0.5, 0.5 - q.y * 0.5);
     if (uv.x < 0.0 || uv.x > 1.0 || uv.y < 0.0 || uv.y > 1.0)
         return 1.0;
+    uv.y = (row + uv.y) / rows;
     return q.z - ShadowMap_Params.x * 0.001 > texture(s10, uv).r ? 0.0 : 1.0;
 #else
     return 1.0;

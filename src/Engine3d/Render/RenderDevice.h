@@ -16,7 +16,7 @@
 // |------------------------|-------|-------|---------|------------------------------|
 // | (display and antialias rows: declared by the front end and the engine application) |
 // | R_ShadowMaps           | int   | 2     | 1       | "Shadow maps"                |
-// | R_ShadowMapsSize       | int   | 2     | 1566    | "Shadow map size"            |
+// | R_ShadowMapsSize       | int   | 6     | 587     | "Shadow maps size"           |
 // | RT_PixelMotionBlur     | int   | 2     | 1       | "Pixel motion blur"          |
 // | R_ShadowMapsSelfBias   | float | 0     | 0       | "Shadow map self bias"       |
 // | RT_AOIntensity         | float | 0     | 60      | "Ambient occlusion intensity"|
@@ -39,7 +39,7 @@ struct RenderVars {
     int RP_Antialias_Menu = 1;
     int RT_AmbientOcclusion = 1;
     int R_ShadowMaps = 1;
-    int R_ShadowMapsSize = 1566;
+    int R_ShadowMapsSize = 587;
     int RT_PixelMotionBlur = 1;
     float R_ShadowMapsSelfBias = 0;
     float RT_AOIntensity = 60;

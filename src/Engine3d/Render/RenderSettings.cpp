@@ -25,7 +25,7 @@ RenderVars& RD = GetRenderVarDefaults();
 #define RENDER_FLOAT(name, flags, text) cFGvar name##Gvar(#name, &R.name, &RD.name, flags, text)
 #define RENDER_TEXT(name, flags, text) cSGvar name##Gvar(#name, &R.name, &RD.name, flags, text)
 RENDER_INT(R_ShadowMaps, GV_PRG_CFG, "Shadow maps");
-RENDER_INT(R_ShadowMapsSize, GV_PRG_CFG, "Shadow map size");
+RENDER_INT(R_ShadowMapsSize, GV_PRG_CFG | GV_COMMAND, "Shadow maps size");
 RENDER_INT(RT_PixelMotionBlur, GV_PRG_CFG, "Pixel motion blur");
 RENDER_FLOAT(R_ShadowMapsSelfBias, 0, "Shadow map self bias");
 RENDER_FLOAT(RT_AOIntensity, 0, "Ambient occlusion intensity");

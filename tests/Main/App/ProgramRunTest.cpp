@@ -1341,8 +1341,8 @@ TEST_F(ProgramRun, CryptBuildsTheModelEffectPass) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
-// The frame builds the shadow map of slot 31: a square map of one of the
-// four snapped sides and the cascade strip three maps high, with its programs.
+// The frame builds the shadow map of slot 31: a square map of the snapped
+// side and the cascade strip three maps high, with its programs.
 TEST_F(ProgramRun, CryptBuildsTheShadowMaps) {
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: Kestrel ready (player "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -1353,7 +1353,14 @@ TEST_F(ProgramRun, CryptBuildsTheShadowMaps) {
     ASSERT_NE(first, std::string::npos) << r.log;
     ASSERT_EQ(std::sscanf(r.log.c_str() + first, "[RT] (R_32F) (%dx%d)", &side, &h), 2) << r.log;
     EXPECT_EQ(side, h);
-    EXPECT_TRUE(side == 391 || side == 587 || side == 783 || side == 1566) << side;
+    // The video preset's side, or the variable's own 587 where the preset sets none.
+    int power = -1;
+    const size_t preset = r.log.find("gvVideoCardPower = ");
+    ASSERT_NE(preset, std::string::npos) << r.log;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + preset, "gvVideoCardPower = %d", &power), 1) << r.log;
+    ASSERT_TRUE(power >= 0 && power <= 5) << power;
+    const int presetSides[6] = {587, 391, 587, 587, 783, 1566};
+    EXPECT_EQ(side, presetSides[power]) << "video preset " << power;
     const size_t strip = r.log.find("[RT] (R_32F) (", first + 1);
     ASSERT_NE(strip, std::string::npos) << r.log;
     ASSERT_EQ(std::sscanf(r.log.c_str() + strip, "[RT] (R_32F) (%dx%d)", &w, &h), 2) << r.log;

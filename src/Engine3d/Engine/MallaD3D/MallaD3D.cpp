@@ -4,8 +4,10 @@
 
 #include "Engine3d/Render/RenderPipeline.h"
 
+#include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/MallaTri.h"
 #include "Engine3d/Engine/MatrixOps.h"
+#include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Render/Material.h"
@@ -644,6 +646,12 @@ void CMallaD3D::Render(CNodoR* entry) {
     }
     if (entry) {
         record.model = entry->model;
+        // The shadow map draws only one of the two meshes of a model whose
+        // scene holds shadow-only parts.
+        const CModelo* model = entry->model;
+        const bool optMesh = model && model->scene && model->scene->hasShadowOnlyParts;
+        record.renderFlags = optMesh ? (record.renderFlags | RENDERPASS_SHADOWS_OPT)
+                                     : (record.renderFlags & ~uint32_t(RENDERPASS_SHADOWS_OPT));
         record.world = world;
         record.previousWorld = previous;
         QueueMeshParts(&draw, &record);

@@ -474,20 +474,29 @@ void RenderLightPass(int /*index*/, CLuz* light, int stencilKind, CGpuQuery* /*q
             shadowIndex = 0;
         shadowMap->indexInUse = shadowIndex;
     }
+    RT::CShadowVolume* volumeEffect =
+        volumes && volumes->GetType() == RT::RENDEREFFECT_SHADOWVOLUME ? static_cast<RT::CShadowVolume*>(volumes)
+                                                                         : nullptr;
+    const int volumeIndex = useVolumes && volumeEffect && volumeEffect->drawn[0] ? 0 : -1;
+    if (volumeEffect)
+        volumeEffect->volumeIndex = volumeIndex;
     if (V.R_LightScissor != 0)
         scissorOn();
     if (shadowIndex != -1)
         shadowMap->BindShadowMap(shadowIndex, true);
     if (V.R_ShadowVolumes != 0) {
         c->SetStencilEnable(true);
-        if (useVolumes) {
+        if (volumeIndex == 0) {
             c->SetStencilFunc(D3DCMP_GREATER, 1, 0xFF);
             c->SetStencilOps(D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP);
         } else {
             c->SetStencilFunc(D3DCMP_NOTEQUAL, 0, 0xFF);
         }
     }
-    SetLightStencilTest(stencilKind);
+    // The volumes' count took the stencil (cleared for it, the groups' marks
+    // gone): the group test would switch it off or replace it and undo the shadow.
+    if (volumeIndex != 0)
+        SetLightStencilTest(stencilKind);
     c->SetStencilOps(D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP, D3DSTENCILOP_KEEP);
     CurrentLightPass().kind = kLightPassDrawing;
     ResetDrawState();
@@ -560,6 +569,8 @@ void RenderLightPass(int /*index*/, CLuz* light, int stencilKind, CGpuQuery* /*q
         shadowMap->BindShadowMap(shadowIndex, false);
         shadowMap->indexInUse = -1;
     }
+    if (volumeEffect)
+        volumeEffect->volumeIndex = -1;
 }
 
 void RenderSingleLightPass(int index, CLuz* light, int stencilKind, CGpuQuery* query, bool mainPass) {

@@ -187,8 +187,9 @@ struct ShadowCasterList {
     int precalcSlot = 0;
 };
 ShadowCasterList& ShadowCasterCollector();
-// Stand-ins for the world and model draws of the shadow pass (null: the
-// scene's own draws); the pixel tests and the benchmark draw fixed meshes.
+// Stand-ins for the world and model draws of the shadow pass and of the
+// shadow volumes (null: the scene's own draws); the pixel tests and the
+// benchmarks draw fixed meshes.
 struct ShadowSceneDraws {
     void (*world)(CLuz* light) = nullptr;
     void (*models)() = nullptr;

@@ -10,6 +10,7 @@
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/SelfShadow.h"
+#include "Engine3d/Render/Passes/ShadowMap.h"
 #include "Engine3d/Render/Passes/VolumetricLighting.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderFrame.h"
@@ -274,7 +275,9 @@ bool CShadowVolume::DrawCasters(int /*m*/, CLuz* light, bool force) {
     }
     LightPassState& pass = CurrentLightPass();
     pass.shadowPassFlags = 1u | (force ? 2u : 0u);
-    if ((mask & 2) && !AnyVolumeCaster())
+    // The pixel tests and the benchmark hand in fixed meshes as the shadow map's do.
+    const ShadowSceneDraws& draws = GetShadowSceneDraws();
+    if ((mask & 2) && !draws.models && !AnyVolumeCaster())
         mask &= ~2;
     // The volumes are drawn with the camera's matrices.
     SetViewMatrix(g_cameraView);
@@ -282,8 +285,10 @@ bool CShadowVolume::DrawCasters(int /*m*/, CLuz* light, bool force) {
     bool result = false;
     if (mask) {
         if (mask & 1)
-            DrawWorldForLight(light);
-        if (mask & 2)
+            (draws.world ? draws.world : DrawWorldForLight)(light);
+        if ((mask & 2) && draws.models)
+            draws.models();
+        else if (mask & 2)
             DrawVisibleModels(DrawVolumeCaster);
         FlushQueuedDraws();
         result = true;

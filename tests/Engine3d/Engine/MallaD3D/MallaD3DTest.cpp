@@ -2,7 +2,9 @@
 #include "Engine3d/Render/MeshQueue.h"
 #include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/MallaTri.h"
+#include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Engine/Engine3D.h"
@@ -502,3 +504,29 @@ TEST(MallaD3DDevice, StaticBuffersHoldTheListBytes) {
 }
 
 } // namespace
+
+// A model's draw record tells the shadow map whether the model's scene holds
+// shadow-only parts, and forgets it for a scene without them.
+TEST(MallaD3DDevice, ModelRecordSaysWhetherTheSceneHasAShadowMesh) {
+    CMaterial mat;
+    CMallaTri m;
+    AddTriangles(m, 1, &mat, 0);
+    CMallaD3D d;
+    uint32_t mask = 0;
+    d.BuildFromTriangleMesh(&m, 0, 0, &mask, 0);
+    CEscena scene;
+    CModelo model;
+    model.scene = &scene; // not counted: taken back before the model goes
+    CNodoR entry;
+    entry.model = &model;
+    const uint32_t saved = CurrentPassMask;
+    CurrentPassMask = 0; // nothing queued: the record alone is looked at
+    for (uint8_t shadowOnly : {1, 0}) {
+        scene.hasShadowOnlyParts = shadowOnly;
+        d.Render(&entry);
+        EXPECT_EQ((d.ModelRecord().renderFlags & RENDERPASS_SHADOWS_OPT) != 0, shadowOnly == 1) << int(shadowOnly);
+        EXPECT_EQ(d.ModelRecord().model, &model);
+    }
+    CurrentPassMask = saved;
+    model.scene = nullptr;
+}

@@ -14,12 +14,14 @@
 #include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/Passes/ShadowMap.h"
+#include "Engine3d/Render/Passes/ShadowVolume.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/RenderTarget.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace RT;
@@ -531,4 +533,122 @@ TEST_F(DeferredGL, ASpotLightsPlateLeavesItsShadowOnTheWall) {
     EXPECT_GT(Red(47, 32), bareBeside * 3 / 4) << "beside the shadow the wall stays lit";
     GetShadowSceneDraws() = ShadowSceneDraws();
     GetShadowMapVars() = ShadowMapVars();
+}
+
+namespace {
+
+std::vector<LitVertex>& VolumeBox() {
+    static std::vector<LitVertex> t;
+    return t;
+}
+
+void DrawVolumeBox(CLuz*) {
+    SetWorldMatrix(g_IdentityMatrix);
+    ApplyMaterial(GetDefaultMaterial(1));
+    GetRenderPipeline()->ApplyTransforms();
+    DrawUserPrimitives(2, VolumeBox().data(), kLitFVF, sizeof(LitVertex), uint32_t(VolumeBox().size() / 3));
+}
+
+void PushCorner(std::vector<LitVertex>* out, const V3D& p, const V3D& n) {
+    out->push_back({p.x, p.y, p.z, n.x, n.y, n.z, 0xFFFFFFFFu, 0, 0});
+}
+
+// A triangle wound so that its cross product points along `outward`.
+void Facing(std::vector<LitVertex>* out, V3D a, V3D b, V3D c, const V3D& n, const V3D& outward) {
+    V3D cross;
+    V3DCross(&cross, b - a, c - a);
+    if (V3DDot(cross, outward) < 0)
+        std::swap(b, c);
+    PushCorner(out, a, n);
+    PushCorner(out, b, n);
+    PushCorner(out, c, n);
+}
+
+// A box ready for vertex extrusion: one normal per face, and along each edge
+// a zero-area quad joining the two faces' copies of the edge, which the
+// volume program stretches into the volume's side wherever the edge is a
+// silhouette seen from the light.
+void AddExtrusionBox(std::vector<LitVertex>* out, const V3D& lo, const V3D& hi) {
+    const V3D axes[3] = {V3D(1, 0, 0), V3D(0, 1, 0), V3D(0, 0, 1)};
+    auto corner = [&](int ix, int iy, int iz) { return V3D(ix ? hi.x : lo.x, iy ? hi.y : lo.y, iz ? hi.z : lo.z); };
+    // Faces: axis a, side s; its four corners.
+    for (int a = 0; a < 3; ++a)
+        for (int s = 0; s < 2; ++s) {
+            const V3D n = axes[a] * (s ? 1.0f : -1.0f);
+            V3D q[4];
+            int k = 0;
+            for (int u = 0; u < 2; ++u)
+                for (int v = 0; v < 2; ++v) {
+                    int idx[3];
+                    idx[a] = s;
+                    idx[(a + 1) % 3] = u;
+                    idx[(a + 2) % 3] = v;
+                    q[k++] = corner(idx[0], idx[1], idx[2]);
+                }
+            Facing(out, q[0], q[1], q[3], n, n);
+            Facing(out, q[0], q[3], q[2], n, n);
+        }
+    // Edges: along axis e, at the sides (s1, s2) of the other two axes.
+    for (int e = 0; e < 3; ++e)
+        for (int s1 = 0; s1 < 2; ++s1)
+            for (int s2 = 0; s2 < 2; ++s2) {
+                const int a1 = (e + 1) % 3, a2 = (e + 2) % 3;
+                const V3D nA = axes[a1] * (s1 ? 1.0f : -1.0f), nB = axes[a2] * (s2 ? 1.0f : -1.0f);
+                int i0[3], i1[3];
+                i0[e] = 0;
+                i1[e] = 1;
+                i0[a1] = i1[a1] = s1;
+                i0[a2] = i1[a2] = s2;
+                V3D e0 = corner(i0[0], i0[1], i0[2]), e1 = corner(i1[0], i1[1], i1[2]);
+                // Oriented so that the wall faces out whichever face is pushed away.
+                V3D nBxA;
+                V3DCross(&nBxA, nB, nA);
+                if (V3DDot(e1 - e0, nBxA) < 0)
+                    std::swap(e0, e1);
+                PushCorner(out, e0, nA);
+                PushCorner(out, e1, nA);
+                PushCorner(out, e1, nB);
+                PushCorner(out, e0, nA);
+                PushCorner(out, e1, nB);
+                PushCorner(out, e0, nB);
+            }
+}
+
+} // namespace
+
+// The wall at distance 10 is lit by an omni light off to the side, a box
+// between them drawn only as a shadow-volume caster (frame target 8, as the
+// game frame draws lights). Where the camera sees the box's shadow past the
+// box, the ray leaves the volume through a side wall behind the wall's depth:
+// the stencil count leaves the wall unlit there, while the wall beside the
+// shadow stays lit. Without the volumes both are lit.
+TEST_F(DeferredGL, ShadowVolumeOfABoxLeavesTheWallBehindItUnlit) {
+    GetShadowVolumeVars().RT_ShadowVolume = 1;
+    if (!Start(64)) {
+        GetShadowVolumeVars() = ShadowVolumeVars();
+        GTEST_SKIP() << "no OpenGL context";
+    }
+    ASSERT_NE(g_pRenderFrame->GetEffect(23 + RENDEREFFECT_SHADOWVOLUME), nullptr);
+    Quad(&TheScene().triangles, V3D(-10, 10, 10), V3D(10, 10, 10), V3D(-10, -10, 10), V3D(10, -10, 10),
+         V3D(0, 0, -1));
+    // The shadow spans about x -2.3 to 1.4 on the wall, around its centre.
+    AddExtrusionBox(&VolumeBox(), V3D(1, -0.5f, 7.5f), V3D(2, 0.5f, 8.5f));
+    GetShadowSceneDraws().world = DrawVolumeBox;
+    MakeOmni(&LightA(), V3D(3, 0, 6), 12);
+    LightA().castsShadow = 1;
+    GetLightPassVars().R_ShadowVolumes = 0;
+    Frame({{&LightA(), 0}}, true);
+    const int bareBehind = Red(32, 32), bareBeside = Red(32 + 14, 32);
+    GetLightPassVars().R_ShadowVolumes = 1;
+    CurrentLightPass().currentLight = &LightA();
+    Frame({{&LightA(), 0}}, true);
+    EXPECT_FALSE(Logged("does not build")) << "a program failed on the GL device";
+    EXPECT_GT(bareBehind, 40) << "lit without volumes";
+    EXPECT_GT(bareBeside, 20);
+    EXPECT_LT(Red(32, 32), bareBehind / 4) << "the box's shadow on the wall";
+    EXPECT_GT(Red(32 + 14, 32), bareBeside * 3 / 4) << "beside the shadow the wall stays lit";
+    GetShadowSceneDraws() = ShadowSceneDraws();
+    GetShadowVolumeVars() = ShadowVolumeVars();
+    GetLightPassVars() = LightPassVars();
+    VolumeBox().clear();
 }

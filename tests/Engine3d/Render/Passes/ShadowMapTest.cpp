@@ -360,3 +360,36 @@ TEST_F(ShadowMapTest, RenderShadowBiasesFadeAndCurrentLight) {
     EXPECT_FALSE(sm->RenderShadow(0, &light, nullptr) && !Seen().empty());
     sm->Render();
 }
+
+// A model whose record says it has an optimised shadow mesh draws only the
+// parts whose 0x800 bit matches modelsOpt; any other draw is accepted.
+TEST_F(ShadowMapTest, OptimisedShadowMeshChoosesOneOfTheTwoMeshes) {
+    const struct {
+        bool record;
+        uint32_t recordFlags, partMask;
+        int modelsOpt;
+        bool accepted;
+    } cases[] = {
+        {false, 0, RENDERPASS_SHADOWS, 1, true},
+        {true, 0, RENDERPASS_SHADOWS, 1, true},
+        {true, 0, RENDERPASS_SHADOWS_OPT, 0, true},
+        {true, RENDERPASS_SHADOWS_OPT, RENDERPASS_SHADOWS_OPT, 1, true},
+        {true, RENDERPASS_SHADOWS_OPT, RENDERPASS_STANDARD | RENDERPASS_SHADOWS, 1, false},
+        {true, RENDERPASS_SHADOWS_OPT, RENDERPASS_SHADOWS_OPT, 0, false},
+        {true, RENDERPASS_SHADOWS_OPT, RENDERPASS_STANDARD | RENDERPASS_SHADOWS, 0, true},
+    };
+    CShadowMap sm;
+    for (const auto& c : cases) {
+        sModelRenderRecord record;
+        record.renderFlags = c.recordFlags;
+        sMeshPieceDraw part;
+        part.passMask = c.partMask;
+        sm.modelsOpt = c.modelsOpt;
+        g_pCurrentModelRecord = c.record ? &record : nullptr;
+        g_pCurrentMeshNode = &part;
+        EXPECT_EQ(sm.AcceptMaterial(), c.accepted) << c.record << " " << c.recordFlags << " " << c.partMask << " "
+                                                   << c.modelsOpt;
+    }
+    g_pCurrentModelRecord = nullptr;
+    g_pCurrentMeshNode = nullptr;
+}

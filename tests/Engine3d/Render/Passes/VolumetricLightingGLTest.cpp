@@ -13,12 +13,14 @@
 #include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/Passes/SelfShadow.h"
+#include "Engine3d/Render/Passes/ShadowMap.h"
 #include "Engine3d/Render/Passes/ShadowVolume.h"
 #include "Engine3d/Render/Passes/VolumetricLighting.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderMath.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace RT;
@@ -287,4 +289,119 @@ TEST_F(VolumetricGL, AirInsideASpotConeGlowsAndBesideItDoesNot) {
     EXPECT_GT(Red(32, 36), darkAxis + 8);
     EXPECT_EQ(Red(6, 36), darkBeside);
     EXPECT_EQ(Red(2, 2), darkCorner);
+}
+
+namespace {
+
+std::vector<LitVertex>& VolumeRoof() {
+    static std::vector<LitVertex> t;
+    return t;
+}
+
+void DrawVolumeRoof(CLuz*) {
+    SetWorldMatrix(g_IdentityMatrix);
+    ApplyMaterial(GetDefaultMaterial(1));
+    GetRenderPipeline()->ApplyTransforms();
+    DrawUserPrimitives(2, VolumeRoof().data(), kLitFVF, sizeof(LitVertex), uint32_t(VolumeRoof().size() / 3));
+}
+
+// A left-handed view from `pos` with the given axes.
+M4D VolumeTestView(const V3D& pos, const V3D& r, const V3D& u, const V3D& l) {
+    M4D v;
+    v.Set(r.x, u.x, l.x, 0, r.y, u.y, l.y, 0, r.z, u.z, l.z, 0, -V3DDot(pos, r), -V3DDot(pos, u), -V3DDot(pos, l), 1);
+    return v;
+}
+
+} // namespace
+
+// The sky light straight above a floor, a roof 5 above the floor's +z half
+// drawn only into its three cascades. The camera 10 above the floor looks
+// along +x (screen left is +z), so the air it sees lies in the nearest split,
+// the top square of the strip: the air under the roof is dark, the air
+// beside it glows. Each point of air must read its own cascade's square.
+TEST_F(VolumetricGL, SkyShaftsReadTheNearCascadeOfTheStrip) {
+    GetShadowMapVars() = ShadowMapVars();
+    GetRenderVars().R_ShadowMapsSize = 587;
+    GetShadowMapVars().R_ShadowMapsCascades = 3;
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    CShadowMap* sm = GetShadowMap();
+    ASSERT_NE(sm, nullptr);
+    Quad(&TheScene().triangles, V3D(15, 0, 12), V3D(45, 0, 12), V3D(15, 0, -12), V3D(45, 0, -12), V3D(0, 1, 0));
+    for (const LitVertex& v : TheScene().triangles) {
+        LitVertex r = v;
+        r.y = 5;
+        r.z = std::max(0.0f, v.z);
+        r.x = v.x < 30 ? 0.0f : 50.0f;
+        VolumeRoof().push_back(r);
+    }
+    GetShadowSceneDraws().world = DrawVolumeRoof;
+    GetDeferredLightingVars().RT_DeferredLighting = 0; // the air alone
+    GetLightPassVars().volumetricSkyNear = 0;
+    GetLightPassVars().volumetricSkyFar = 100;
+    static CLuz sky;
+    MakeOmni(&sky, V3D(0, 100, 0), 200);
+    sky.kind = CLuz::KIND_SPOT;
+    sky.sky = 1;
+    sky.ortho = 1;
+    sky.castsShadow = 1;
+    sky.shadowActive = 1;
+    sky.ambientColour.intensity = 0;
+    sky.attenuationStart = 1;
+    sky.volumetricMult = 1;
+    sky.spotView = VolumeTestView(V3D(0, 100, 0), V3D(1, 0, 0), V3D(0, 0, 1), V3D(0, -1, 0));
+    M4D lightProj;
+    lightProj.m[0] = lightProj.m[5] = 1.0f / 200;
+    lightProj.m[10] = 1.0f / 200;
+    lightProj.m[14] = 0;
+    sky.spotProjection = lightProj;
+
+    // Later tests in this process read the camera: it is given back at the end.
+    const M4D savedView = GetViewMatrix(), savedProjection = GetProjectionMatrix();
+    const M4D view = VolumeTestView(V3D(0, 10, 0), V3D(0, 0, -1), V3D(0, 1, 0), V3D(1, 0, 0));
+    M4D proj;
+    ASSERT_EQ(MatrixPerspectiveFov(&proj, 1.0f, 1, 10, 20000), D3D_OK);
+    auto camera = [&] {
+        SetCameraMatrices(view, proj);
+        cache->SetTransform(RT_VIEW, view);
+        cache->SetTransform(RT_PROJECTION, proj);
+        SetNearFar(10, 20000);
+    };
+    ASSERT_TRUE(cache->BeginScene());
+    RenderCore_BeginFrame();
+    camera();
+    CGBuffer* g = GetGBuffer();
+    ASSERT_TRUE(g->IsActive());
+    g->Fill();
+    g->Render();
+    sm->ResetFrameState();
+    CurrentLightPass().currentLight = &sky;
+    ASSERT_TRUE(sm->IsActive());
+    sm->SetShadowSettings(1);
+    EXPECT_TRUE(sm->RenderShadow(1, &sky, nullptr));
+    sm->Render();
+    ASSERT_TRUE(sm->hasShadow[1]);
+    camera();
+    cache->RestoreBackBuffer();
+    ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1, 0));
+    RenderSingleLightPass(0, &sky, 0, nullptr, false);
+    FlushQueuedDraws();
+    cache->SetAlphaBlendEnable(false);
+    cache->EndScene();
+    device->Present();
+    const uint32_t* p = nullptr;
+    ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &p));
+    pixels.assign(p, p + size_t(w) * h);
+    EXPECT_FALSE(Logged("does not build")) << "a volumetric program failed on the GL device";
+    const int row = int(h) * 17 / 20; // the floor about 26 ahead
+    const int beside = Red(int(w) * 3 / 4, row), under = Red(int(w) / 4, row);
+    EXPECT_GT(beside, 30) << "the air beside the roof glows";
+    EXPECT_LT(under, beside * 3 / 4) << "the air under the roof is shadowed";
+    CurrentLightPass() = LightPassState();
+    GetShadowSceneDraws() = ShadowSceneDraws();
+    GetShadowMapVars() = ShadowMapVars();
+    GetLightPassVars() = LightPassVars();
+    SetViewMatrix(savedView);
+    SetProjectionMatrix(savedProjection);
+    VolumeRoof().clear();
 }
