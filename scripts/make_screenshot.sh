@@ -2,13 +2,15 @@
 # Writes the README's picture of the sample game's first playable level, the
 # crypt: the run starts the first level ("iMap", the menu level), whose first
 # frame asks for the crypt at once through a console line instead of after
-# the menu's few seconds; OpenGL draws a fixed number of frames and the last
-# one is kept as a PNG. Settings and saves go to a scratch folder, so the
-# user's own are untouched.
+# the menu's few seconds, and the crypt's script for its README view
+# (ReadmeView: the camera over the nave's pool, which mirrors the chest, the
+# HUD layers hidden); OpenGL draws a fixed number of frames, each counting a
+# sixtieth of a second, and the last one is kept as a PNG. Settings and saves
+# go to a scratch folder, so the user's own are untouched.
 #
 #     scripts/make_screenshot.sh [picture]      (default: docs/crypt.png)
 #
-# DUSKMIRE_FRAMES (default 150) sets how many frames run in all.
+# DUSKMIRE_FRAMES (default 240) sets how many frames run in all.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 OUT="${1:-$ROOT/docs/crypt.png}"
@@ -18,7 +20,8 @@ mkdir -p "$SCRATCH/config" "$SCRATCH/data" "$SCRATCH/state" "$SCRATCH/runtime"
 chmod 700 "$SCRATCH/runtime"
 XDG_CONFIG_HOME="$SCRATCH/config" XDG_DATA_HOME="$SCRATCH/data" XDG_STATE_HOME="$SCRATCH/state" \
     XDG_RUNTIME_DIR="$SCRATCH/runtime" DUSKMIRE_RENDER=gl DUSKMIRE_SCREENSHOT="$SCRATCH/shot.bmp" \
-    DUSKMIRE_CONSOLE='Game.LoadLevel("Levels/Crypt")' DUSKMIRE_FRAMES="${DUSKMIRE_FRAMES:-150}" "$ROOT/scripts/run.sh"
+    DUSKMIRE_CONSOLE='Game.LoadLevel("Levels/Crypt") Game.Set("InitLuaLine", "ReadmeView = true")' \
+    DUSKMIRE_FRAME_RATE=60 DUSKMIRE_SEED=1 DUSKMIRE_FRAMES="${DUSKMIRE_FRAMES:-240}" "$ROOT/scripts/run.sh"
 mkdir -p "$(dirname "$OUT")"
 # Half size, stripped of time stamps, so the same frame gives the same file.
 convert "$SCRATCH/shot.bmp" -resize 50% -strip -define png:exclude-chunks=date,time "$OUT"

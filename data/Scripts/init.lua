@@ -1730,6 +1730,9 @@ function init.KestrelArrives()
         if TombView then
             Game.AddScheduledFunc(Game.GetTime() + 0.5, "tombview", "init.ForceTombView")
         end
+        if ReadmeView then
+            Game.AddScheduledFunc(Game.GetTime() + 0.5, "readmeview", "init.ReadmeView")
+        end
     else
         -- The environment's wind sways the first room's grass.
         Game.Set("VegetationNoWind", 1)
@@ -2083,6 +2086,30 @@ function init.ForceTombView()
     local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
     cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 10, 0.3, 0.3)
     print("Camera: tomb view")
+end
+
+-- The README's picture (scripts/make_screenshot.sh asks for it with a
+-- start-up console line, ReadmeView = true): low over the nave's pool, which
+-- mirrors the chest standing past its far edge, with the halls fading into
+-- the fog beyond. The HUD layers, whose items other runs check, are hidden,
+-- and the chest is set there and stays whole.
+function init.ReadmeView()
+    local cam, chest = Game.GetEntity("PlayerCam"), Game.GetEntity("Chest")
+    if cam == nil then
+        return
+    end
+    for layer = 0, 7 do
+        Scorer.Hide(layer)
+    end
+    if chest ~= nil then
+        chest.Pos = V3D(330, 60, 30)
+    end
+    local eye, at = V3D(-180, 110, -70), V3D(330, 15, 30)
+    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
+    local yaw = math.deg(math.atan2(dx, dz))
+    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 50, 1000, 0, 0)
+    print("Camera: README view")
 end
 
 function init.ReleaseChestView()
@@ -2637,6 +2664,9 @@ function init.CrashChest()
         return
     end
     print("Chest: breakable " .. tostring(chest:IsBreakable()) .. ", first piece " .. chest.FirstLinkPiece)
+    if ReadmeView then
+        return
+    end
     chest.CrashObject = 400
     if inCrypt() then
         -- The crypt's air shimmers for a few seconds as the chest bursts open.

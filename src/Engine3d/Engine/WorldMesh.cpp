@@ -17,9 +17,12 @@
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/TextOutput.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Render/DebugFont.h"
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MaterialShader.h"
+#include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderPipeline.h"
@@ -559,6 +562,16 @@ bool CWorldMeshSet::IsWorldMeshVisible(const CWorldMesh* mesh) {
     const BBox3D& box = mesh->mesh->chainBox;
     const V3D centre = BoxCentre(box);
     const float radius = HalfDiagonal(box);
+    // Grass is not drawn past its material's draw distance.
+    const CMaterial* material = mesh->mesh->material;
+    if (material && material->shaderType == SHADER_TYPE_GRASS && material->shaderData) {
+        Render::CMatParam* p = material->shaderData->FindParam("GrassDistance");
+        const float distance = p && p->GetType() == Render::MATPARAM_FLOAT && p->GetData()
+                                   ? *static_cast<const float*>(p->GetData())
+                                   : 0.0f;
+        if (distance > 0.0f && (GetCameraPosition() - centre).Length() > distance + radius)
+            return false;
+    }
     if (V.WorldMeshesExtens) {
         V3D corners[8];
         for (int i = 0; i < 8; ++i)

@@ -6,6 +6,9 @@
 #include "Engine3d/Engine/MallaD3D/MallaD3D.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MaterialShader.h"
+#include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 #include "FileSys/FilePak/ChunkStream.h"
@@ -315,6 +318,44 @@ TEST_F(WorldMeshTest, SortedDrawGoesNearToFarAndEqualDistancesByHalfDiagonal) {
     EXPECT_STREQ(set.lastDrawn[2]->name.c_str(), "Far");
     SetCurrentRenderPass(RENDERPASS_SHADOWS_OPT);
     EXPECT_EQ(set.RenderGroup(0, nullptr), 0);
+}
+
+// A Grass mesh is cut once the camera is farther from its centre than its
+// material's draw distance plus its half-diagonal; without a distance, or
+// for another kind, only the view decides.
+TEST_F(WorldMeshTest, GrassPastItsDrawDistanceIsNotVisible) {
+    static const Render::MatParamDesc kDesc[] = {{"GrassDistance", Render::MATPARAM_FLOAT, {0, 0, 0, 1}, nullptr, nullptr},
+                                                 {nullptr, 0, {0, 0, 0, 0}, nullptr, nullptr}};
+    CMaterial grass;
+    grass.shaderType = SHADER_TYPE_GRASS;
+    grass.shaderData = new CMaterialShader(kDesc);
+    ASSERT_NE(grass.shaderData->FindParam("GrassDistance"), nullptr);
+    float* distance = static_cast<float*>(grass.shaderData->FindParam("GrassDistance")->GetData());
+    CWorldMeshSet set;
+    set.groups.resize(1);
+    // Centre (0, 0, 0.5), half-diagonal about 0.09: 0.5 from the camera at the origin.
+    CWorldMesh* m = PlainMesh("Grass", V3D(-0.05f, -0.05f, 0.45f), V3D(0.05f, 0.05f, 0.55f));
+    m->mesh->material = &grass;
+    set.groups[0].meshes = {m};
+    set.BuildLayers();
+    set.AssignKeys();
+    GetWorldMeshVars().WorldMeshesVis = 1;
+    GetWorldMeshVars().WorldMeshesExtens = 0;
+    SetCameraMatrices(M4D(), M4D());
+    struct Case {
+        int kind;
+        float distance;
+        bool visible;
+    } cases[] = {{SHADER_TYPE_GRASS, 0.0f, true},   {SHADER_TYPE_GRASS, 0.45f, true},
+                 {SHADER_TYPE_GRASS, 0.35f, false}, {SHADER_TYPE_TREE, 0.35f, true}};
+    for (const Case& c : cases) {
+        grass.shaderType = c.kind;
+        *distance = c.distance;
+        EXPECT_EQ(set.IsWorldMeshVisible(m), c.visible) << c.kind << " at " << c.distance;
+    }
+    m->mesh->material = nullptr;
+    delete grass.shaderData;
+    grass.shaderData = nullptr;
 }
 
 } // namespace

@@ -2874,3 +2874,59 @@ TEST_F(ProgramRun, CryptMenuShowsTheCapturedFrameFadingWithItsSlide) {
     EXPECT_LT(At(r, "HUD: menu over the game\n"), At(r, "HUD: menu in, backdrop alpha ")) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
+
+// On OpenGL the nave's grass shows green where its patch lies: the run's
+// script turns the follow camera down onto the patch from its near side,
+// hides the HUD layers and holds the world still, so the last frame shows
+// the blades the vegetation pass drew over the flagstones.
+TEST_F(ProgramRun, CryptGrassShowsGreenOverItsPatchOnOpenGL) {
+    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << R"(
+local kestrelArrives = init.KestrelArrives
+function init.KestrelArrives()
+    kestrelArrives()
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, "grassview", "init.GrassView")
+end
+function init.GrassView()
+    -- The grass map's patch: x 450 to 950, z 0 to 500, on the floor.
+    local eye, at = V3D(700, 260, -150), V3D(700, 0, 250)
+    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
+    local yaw = math.deg(math.atan2(dx, dz))
+    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    Game.GetEntity("PlayerCam"):ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 1000, 0, 0)
+    for layer = 0, 7 do
+        Scorer.Hide(layer)
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 0.3, "grassframe", "init.GrassFrame")
+end
+function init.GrassFrame()
+    Game.Pause(true)
+    print("Frame: over the grass")
+end
+)";
+    const std::string shot = home.Root() + "/grass.bmp";
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Frame: over the grass\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    ASSERT_NE(At(r, "RTVegetation: first pass drawn ("), std::string::npos) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    // Grass green: green well above red and blue (the flagstones are orange,
+    // the bricks red, the sky blue).
+    auto green = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const std::array<int, 3> p = s.Pixel(x, y);
+                n += p[1] > 60 && p[1] > p[0] + 25 && p[1] > p[2] + 25 ? 1 : 0;
+            }
+        return n;
+    };
+    const int w = s.width, h = s.rows;
+    const int middle = green(w / 4, h / 4, 3 * w / 4, 3 * h / 4);
+    EXPECT_GT(middle, w * h / 40) << "blades over the patch in the middle of the frame";
+}

@@ -3,7 +3,8 @@
 // 10,000 downward segment queries alone (target: at most 1.5 x), and the leaf
 // cards of a 50,000-vertex tree through BuildVegetationMesh beside one plain
 // pass reading its vertices (target: at most 4 x). Each side takes the
-// fastest of nine repetitions.
+// fastest of its repetitions: fifteen for the grass pair, whose two sides
+// run apart and each lose time to a busy machine, nine for the tree pair.
 #include "RatioReporter.h"
 
 #include "Engine3d/Engine/Engine3D.h"
@@ -107,7 +108,7 @@ void BM_PlaceGrassBlades(benchmark::State& state) {
     if (placed != kGrassPoints)
         state.SkipWithError("not every grass point found its ground");
 }
-BENCHMARK(BM_PlaceGrassBlades)->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK(BM_PlaceGrassBlades)->Unit(benchmark::kMillisecond)->Repetitions(15);
 
 void BM_RawSegmentQueries(benchmark::State& state) {
     const float reach = GetVegetationBuilderVars().GrassCheckDistance;
@@ -124,7 +125,7 @@ void BM_RawSegmentQueries(benchmark::State& state) {
     if (hits != kGrassPoints)
         state.SkipWithError("not every segment found the ground");
 }
-BENCHMARK(BM_RawSegmentQueries)->Unit(benchmark::kMillisecond)->Repetitions(9);
+BENCHMARK(BM_RawSegmentQueries)->Unit(benchmark::kMillisecond)->Repetitions(15);
 
 void BM_BuildVegetationMesh(benchmark::State& state) {
     int triangles = 0;

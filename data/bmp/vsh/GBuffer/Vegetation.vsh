@@ -116,7 +116,10 @@ void MainVS() {
                                           : 1.0;
         float width = GrassVector.x * 0.5 * scale * fade;
         float height = GrassVector.y * scale * fade;
-        float rise = corner.y + 1.0; // 0 at the root, 1 at the tip
+        // The corner table's y runs down the bent axis: 0 at the root, -1 at
+        // the tip, which keeps the blade's triangles facing the camera under
+        // the G-buffer's culling (as the leaf cards' table does).
+        float rise = -corner.y;
         root.y += GrassVector2.x;
         pos.xyz = root + across * corner.x * width + stem * rise * height;
         pos.xyz += WindSway(root, random, rise * rise) * height * 0.3;

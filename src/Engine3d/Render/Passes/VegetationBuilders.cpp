@@ -40,8 +40,8 @@ const Corner kLeaf[4] = {{-1, 1, 0}, {1, 1, 0.2f}, {1, -1, 0.7f}, {-1, -1, 0.5f}
 const Corner kLeafBillboard[4] = {{-1, 0, 0}, {1, 0, 0.2f}, {1, -1, 0.7f}, {-1, -1, 0.5f}};
 
 // Room for `more` triangles of three corners each. Blades come one by one
-// (thousands per grass map), so their meshes double when full; a known count
-// is reserved exactly.
+// (thousands per grass map), so their meshes grow fourfold when full, which
+// copies the arrays fewer times; a known count is reserved exactly.
 void MakeRoom(CMallaTri* m, int more, bool exact) {
     const int t = m->triangleCount + more, v = m->vertexCount + 3 * more, u = m->uvCount + 3 * more;
     bool room = m->triangles && m->positions && m->uvs && t <= m->triangleCapacity && v <= m->vertexCapacity &&
@@ -53,8 +53,8 @@ void MakeRoom(CMallaTri* m, int more, bool exact) {
     if (exact)
         m->Reserve(std::max(t, m->triangleCapacity), std::max(v, m->vertexCapacity), std::max(u, m->uvCapacity));
     else
-        m->Reserve(std::max({t, 2 * m->triangleCount, 64}), std::max({v, 2 * m->vertexCount, 192}),
-                   std::max({u, 2 * m->uvCount, 192}));
+        m->Reserve(std::max({t, 4 * m->triangleCount, 256}), std::max({v, 4 * m->vertexCount, 768}),
+                   std::max({u, 4 * m->uvCount, 768}));
 }
 
 // The add-triangle operation for a mesh MakeRoom has made room in.
@@ -308,21 +308,39 @@ void BuildGrassBlade(float x, float y, float z, CMaterial* material, const V3D& 
     MakeRoom(mesh, singleTriangle ? 1 : 2, false);
     const V3D root(x, y, z);
     const Corner* table = singleTriangle ? kBladeTriangle : kBladeQuad;
-    // One record filled once; each corner changes only its corner values.
-    CornerRecord v[4];
-    v[0] = CardVertex(root, normal, table[0].x, table[0].y, table[0].value, scale, random, lightValue);
-    for (int i = 1; i < (singleTriangle ? 3 : 4); ++i) {
-        v[i] = v[0];
-        v[i].uv[0] = table[i].x;
-        v[i].uv[1] = table[i].y;
-        v[i].channel[0][0] = table[i].value;
+    static const int kQuadOrder[6] = {3, 0, 1, 1, 2, 3};
+    static const int kTriangleOrder[3] = {2, 0, 1};
+    const int* order = singleTriangle ? kTriangleOrder : kQuadOrder;
+    const int triangles = singleTriangle ? 1 : 2;
+    // Written straight into the mesh's arrays: tens of thousands of blades
+    // per grass map, each corner differing only in its corner values.
+    const V3D light(lightValue, lightValue, lightValue);
+    const V3D zero(0.0f, 0.0f, 0.0f);
+    for (int n = 0; n < triangles; ++n) {
+        const int v = mesh->vertexCount, u = mesh->uvCount, t = mesh->triangleCount;
+        mesh->vertexCount = v + 3;
+        mesh->uvCount = u + 3;
+        mesh->triangleCount = t + 1;
+        TriangleRecord& tri = mesh->triangles[t];
+        for (int k = 0; k < 3; ++k) {
+            const Corner& c = table[order[3 * n + k]];
+            mesh->positions[v + k] = root;
+            mesh->uvs[u + k][0] = c.x;
+            mesh->uvs[u + k][1] = c.y;
+            tri.vertices[k] = v + k;
+            tri.uvs[k] = u + k;
+            tri.normals[k] = normal;
+            if (mesh->channels[0])
+                mesh->channels[0]->entries[t][k] = V3D(c.value, scale, random);
+            if (mesh->channels[1])
+                mesh->channels[1]->entries[t][k] = light;
+            for (int m = 2; m < MALLATRI_CHANNELS; ++m)
+                if (mesh->channels[m])
+                    mesh->channels[m]->entries[t][k] = zero;
+        }
+        tri.material = material;
+        tri.flags = 0;
     }
-    if (singleTriangle) {
-        AppendTriangle(mesh, v[2], v[0], v[1], material);
-        return;
-    }
-    AppendTriangle(mesh, v[3], v[0], v[1], material);
-    AppendTriangle(mesh, v[1], v[2], v[3], material);
 }
 
 bool PlaceGrassBlade(float x, float y, float z, CMaterial* material, const V3D& normal, float scale, CMallaTri* mesh,
