@@ -220,6 +220,8 @@ void CCameraEditor::Update() {
     m_camera.farPlane = m_wanted.clipFar;
     m_camera.nearPlane = m_wanted.clipNear;
     m_camera.fov = m_wanted.fov;
+    // Hands the view to the camera object the world draws through.
+    m_camera.GetCamera();
     Grass();
     Pan();
 }
@@ -419,6 +421,7 @@ bool CCameraEditor::EditFixedCamera() {
     m_camera.nearPlane = view.clipNear;
     m_camera.farPlane = view.clipFar;
     m_camera.fov = view.fov;
+    m_camera.GetCamera();
     ToggleCursor();
 
     const float dt = FrameStep();
