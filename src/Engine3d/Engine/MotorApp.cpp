@@ -286,6 +286,8 @@ void Hud2D(const char* const* overlays, int count) {
         else if (std::strcmp(overlays[i], "world pass line") == 0) {
             if (CMundo* world = GetWorld3D())
                 world->DrawDebugInfo();
+            if (H.gameDebugText)
+                H.gameDebugText();
             GetWind().DrawDebug();
             if (V.RP_WorldQuery == 2)
                 DrawLayerPixelStats();

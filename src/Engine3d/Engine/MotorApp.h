@@ -99,6 +99,9 @@ struct EngineSceneHooks {
     // The game's own 3D debug shapes, drawn in the game frame with the
     // models' debug display (the scene's camera, over the scene).
     void (*gameDebugShapes)() = nullptr;
+    // The game's own debug text among the 2D layer's overlays (the
+    // environment blend's lines), after the world's.
+    void (*gameDebugText)() = nullptr;
     // The front-end menu: exists, open, its capture request (may be null), opening progress.
     bool (*menuExists)() = nullptr;
     bool (*menuOpen)() = nullptr;

@@ -7,6 +7,7 @@
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Camera/CamPath.h"
+#include "Entities/Camera/EditorCamera.h"
 #include "Entities/Camera/FixedCamera.h"
 #include "Entities/Camera/FreeCamera.h"
 #include "Entities/Camera/ScenePresets.h"
@@ -285,6 +286,7 @@ void RegisterCameraEntities() {
     RegisterFixedCameras();
     RegisterFreeCamera();
     RegisterCameraPath();
+    RegisterEditorCamera();
     sWorldServices& s = WorldServices();
     s.followCamFixedCamera = &FollowFixedCamera;
     s.followCamSetFixedCamera = &FollowSetFixedCamera;

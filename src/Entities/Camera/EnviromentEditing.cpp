@@ -1,8 +1,14 @@
 // The environment manager's editing operations: the in-game editor changes
 // presets while the level runs; scripts write them back.
 #include "Entities/Camera/EnviromentManager.h"
+#include "Engine3d/Render/DebugFont.h"
+#include "Entities/Camera/CameraEntities.h"
+#include "Entities/Camera/FixedCamera.h"
 #include "Entities/Camera/ScenePresets.h"
 #include "LuaInterface/Functions/PyFunction.h"
+#include "World/World.h"
+
+#include <strings.h>
 
 #include <cstring>
 
@@ -138,4 +144,72 @@ bool CEnviromentManager::Save() {
         return false;
     save.Call(true);
     return true;
+}
+
+CEnviromentPreset* CEnviromentManager::CreatePresetFromDefault(const char* name) {
+    // Nothing without a camera of the current view.
+    if (!ActiveCamera())
+        return nullptr;
+    std::string wanted = name ? name : "";
+    if (cEntity* fixed = CurrentFixedCamera())
+        wanted = fixed->GetName();
+    if (wanted.empty())
+        wanted = "ModifyThisNameInLua";
+    if (CEnviromentPreset* existing = FindPreset(wanted.c_str()))
+        return existing;
+    CEnviromentPreset* made = CreatePreset(wanted.c_str(), false);
+    if (!made)
+        return nullptr;
+    made->bScenePreset = false;
+    if (const CEnviromentPreset* master = FindPreset("default"))
+        made->CopyFrom(*master);
+    return made;
+}
+
+void CEnviromentManager::DrawDebugInfo() {
+    if (!debugDisplay)
+        return;
+    const unsigned white = 0xFFFFFFFFu;
+    const bool forced = forcedName[0] && strcasecmp(forcedName, "NONE") != 0;
+    if (forced && !forcedBlend)
+        DebugFontPrint(100, 100, white, "No interpolation: (%s)", forcedName);
+    else if (!forced && !forcedBlend)
+        DebugFontPrint(100, 100, white, "Enviroment interpolation: (%s-> %.02f, %s-> %.02f", sourceName,
+                       double(1.0f - fraction), currentName, double(fraction));
+    else
+        DebugFontPrint(100, 100, white, "Enviroment interpolation(Forced): (%s-> %.02f, %s-> %.02f", sourceName,
+                       double(1.0f - fraction), forcedName, double(fraction));
+    cWorld* world = GetWorld();
+    if (!chain.empty()) {
+        cEntity* last = world ? world->FindEntity(chain.back().c_str()) : nullptr;
+        const float progress = last && last->IsTypeHash(EntityType::FixCam)
+                                   ? static_cast<cFixedViewCameraEntity*>(last)->GetPathProgress()
+                                   : 0.0f;
+        DebugFontPrint(100, 120, white, "Path Percentage: %.02f", double(progress));
+    }
+    float y = 140.0f;
+    if (returnBlend) {
+        DebugFontPrint(100, 140, white, "Backwards time interpolation value: %.02f", double(returnShown));
+        y = 160.0f;
+    }
+    cEntity* cam = ActiveCamera();
+    if (cam && cam->IsTypeHash(EntityType::FCam)) {
+        DebugFontPrint(100, y, white, "StateInterpol: %.02f",
+                       double(static_cast<cFollowCamEntity*>(cam)->GetBlendFactor()));
+        y += 20.0f;
+    }
+    float x = 100.0f;
+    for (const std::string& name : chain) {
+        DebugFontPrint(x, y, white, "%s ->", name.c_str());
+        x += 150.0f;
+        if (x > 400.0f) {
+            x = 100.0f;
+            y += 20.0f;
+        }
+    }
+}
+
+void DrawEnvironmentDebugInfo() {
+    if (CEnviromentManager* m = PeekEnvironmentPresetManager())
+        m->DrawDebugInfo();
 }

@@ -348,6 +348,10 @@ CEnviromentManager* GetEnvironmentPresetManager() {
     return g_manager;
 }
 
+CEnviromentManager* PeekEnvironmentPresetManager() {
+    return g_manager;
+}
+
 void DeleteEnvironmentPresetManager() {
     delete g_manager;
     g_manager = nullptr;

@@ -90,6 +90,13 @@ public:
     std::vector<std::string> AnnouncePresets() const;
     // Asks the scripts' "EnviromentSettings.Save" to write the presets.
     bool Save();
+    // A copy of "default" named after the follow camera's fixed camera when
+    // there is one ("ModifyThisNameInLua" for an empty name); the existing
+    // preset of that name stays. Null without a camera of the current view.
+    CEnviromentPreset* CreatePresetFromDefault(const char* name);
+    // The blend state as debug text at (100, 100) and below, while
+    // debugDisplay is on.
+    void DrawDebugInfo();
 
     // The steps of Update, open for the scene controller and the tests.
     void UpdateCameraDriven();
@@ -135,5 +142,9 @@ private:
 
 // The level's manager, created on first use.
 CEnviromentManager* GetEnvironmentPresetManager();
+// The level's manager, or null when none was made.
+CEnviromentManager* PeekEnvironmentPresetManager();
+// The frame's debug text of the level's manager, when there is one.
+void DrawEnvironmentDebugInfo();
 // Deletes the level's manager (the next use makes a fresh one).
 void DeleteEnvironmentPresetManager();

@@ -327,6 +327,9 @@ void CSceneController::PlaceCamera(int i, bool withEvents) {
     mc->fov = fov;
     mc->nearPlane = CamV().WalkCamNear;
     mc->farPlane = CamV().WalkCamFar;
+    // The world draws through the camera object the model camera fills: without this the
+    // picture would keep the first frame's pose.
+    mc->GetCamera();
 }
 
 const char* CSceneController::GetActualCamera() const {

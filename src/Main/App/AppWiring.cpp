@@ -103,6 +103,7 @@
 #include "Entities/ArrowIndicator.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/Camera/CameraHooks.h"
+#include "Entities/Camera/EnviromentManager.h"
 #include "Entities/Camera/PlayerPortalTest.h"
 #include "Main/App/Menu.h"
 #include "character/WalkChar/WalkCharEntity.h"
@@ -551,6 +552,14 @@ void InstallLandedServices() {
         cursor->SetProperty("Alpha", true, nullptr, nullptr, &alpha);
         layer->cursorItem = nullptr;
     };
+    cameras.hudCursorActive = [](int view) {
+        cScorer* layer = GetScorerLayer(view);
+        return layer && layer->cursorItem != nullptr;
+    };
+    cameras.useHudCursor = [](int view) {
+        if (cScorer* layer = GetScorerLayer(view))
+            layer->cursorItem = layer->GetItem("Cursor");
+    };
     cameras.findPath3D = [](const V3D& start, const V3D& end, std::vector<V3D>* points) {
         CAStar* search = CAStar::GetInstance();
         if (!search)
@@ -737,6 +746,7 @@ void InstallLandedServices() {
         DrawWorldAIDebug();
         DrawWalkCharWhipsDebug();
     };
+    scene.gameDebugText = DrawEnvironmentDebugInfo;
     // The captured menu background is kept over device resets; scene controllers show pictures.
     scene.saveMenuBackground = SaveMenuBackground;
     GetRenderFrameHooks().restoreSavedFramePicture = RestoreMenuBackground;

@@ -13,6 +13,9 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/Nodo3D.h"
+#include "Actions/ActClass.h"
+#include "Actions/ActCtrl.h"
+#include "Actions/ActionMove.h"
 #include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/tools/M3DWriter.h"
 #include "Engine3d/Render/ActiveCamera.h"
@@ -21,6 +24,10 @@
 #include "Entities/Camera/CamPath.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/Camera/FixedCamera.h"
+#include "Entities/Camera/ScenePresets.h"
+#include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/tools/M3DSamples.h"
+#include "Entities/WithLifeEntity.h"
 #include "Entities/ObjEntity.h"
 #include "PhysX/Suelo.h"
 #include "PhysX/WorldCollisionQueries.h"
@@ -367,6 +374,76 @@ TEST_F(FollowCameraGL, ACameraPathCarriesTheViewFromWaypointToWaypoint) {
 
     delete world;
     SetWorld(nullptr);
+    WorldServices() = sWorldServices{};
+    LevelEndEngine3D();
+    CloseEngine3D();
+}
+
+// The camera scene of the sample rig: its camera event at frame 25 cuts from
+// "Camera01" to "Camera02". The camera the frame draws through stands at the
+// rig's Camera01 until the cut and at its Camera02 after it.
+TEST_F(FollowCameraGL, TheSceneCameraLooksThroughTheRigsCameraOfEachFrame) {
+    setenv("DUSKMIRE_RENDER", "gl", 1);
+    GetRenderVars().FullScreen = 0;
+    if (!InitEngine3D() || GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
+        CloseEngine3D();
+        GTEST_SKIP() << "no OpenGL context";
+    }
+    IDirect3DDevice9* device = GetMotorApp()->GetDevice();
+    device->SetKeepPresentedFrame(true);
+    ASSERT_FALSE(m3dw::WriteSampleData(".").empty());
+    SetMapPath("Levels/Room");
+    ASSERT_TRUE(LevelInitEngine3D(false));
+
+    WorldServices() = sWorldServices{};
+    RegisterCameraEntities();
+    SetActiveCameraWorldHook(&ActiveCameraToWorld);
+    cWorld* world = new cWorld;
+    SetWorld(world);
+    cActClass* k = RegisterActClass("Rig");
+    cActionMove* play = k->CreateAction("Play");
+    play->AnmTotalTime = 2.0f;
+    play->AnmFPS = 25.0f;
+    auto* rig = static_cast<cWithLifeEntity*>(world->CreateEntity("Rig", 0, 0, 0, EntityType::WithLife));
+    rig->LoadModel("Models/Cameras/CameraRig/CameraRig.M3D", 1, 1, 1, 1, 0);
+    ASSERT_TRUE(rig->GetModel().IsLoaded());
+    const char* cls = "Rig";
+    ASSERT_TRUE(rig->AccessString("ActCtrl", &cls, true));
+    ASSERT_TRUE(rig->GetActCtrl()->PlayAction("Play", true, 0.0f));
+    world->CreateEntity("PlayerCam", 0, 300, 1500, EntityType::Cam);
+    ASSERT_EQ(world->SetCamera(0, "PlayerCam"), 0);
+    CSceneController* scene = CreateSceneController("Rig");
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(scene->SetFrameEvent(25, "Camera02", "none", "none", "default", 0.0f, 0), nullptr);
+    V3D poses[2];
+    const char* cameras[2] = {"Camera01", "Camera02"};
+    for (int i = 0; i < 2; ++i) {
+        V3D a;
+        float fov = 0;
+        ASSERT_TRUE(rig->GetModel().GetNodeCameraPose(cameras[i], &poses[i], &a, &fov, false)) << cameras[i];
+    }
+    ASSERT_GT((poses[1] - poses[0]).Length(), 100.0f);
+
+    struct Case {
+        int frame;
+        int camera;
+    } cases[] = {{10, 0}, {24, 0}, {30, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        rig->GetActCtrl()->SetChannelTime(0, float(c.frame) / 25.0f, false);
+        ASSERT_EQ(rig->GetActCtrl()->GetFrame(0), c.frame);
+        scene->Frame();
+        ASSERT_STREQ(world->GetCameraName(0), "SceneCamera");
+        ASSERT_FALSE(Frame(device).pixels.empty());
+        CModelCamera* drawn = GetRenderCamera();
+        ASSERT_NE(drawn, nullptr);
+        EXPECT_LT((drawn->position - poses[c.camera]).Length(), 0.5f) << cameras[c.camera];
+    }
+
+    DeleteSceneController();
+    delete world;
+    SetWorld(nullptr);
+    UnregisterActClasses();
     WorldServices() = sWorldServices{};
     LevelEndEngine3D();
     CloseEngine3D();

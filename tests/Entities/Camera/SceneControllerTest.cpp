@@ -3,6 +3,7 @@
 #include "Actions/ActCtrl.h"
 #include "Actions/ActClass.h"
 #include "Actions/ActionMove.h"
+#include "Engine3d/Render/DebugFont.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/Camera/EnviromentSettingsDefinitions.h"
 #include "Entities/Camera/SceneImage.h"
@@ -10,6 +11,7 @@
 #include "Entities/WithLifeEntity.h"
 #include "World/WorldTestUtil.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -349,6 +351,109 @@ TEST_F(SceneTest, PictureCommandsReachTheImageItem) {
     scene = nullptr;
     EXPECT_EQ(RecordedImage::Log(), "appear 0 3 5 1024;appear 200 3 5 1024;disappear 2;mix 2 1024;disappear 4;show;"
                                     "hide;editor 7;deleted;");
+}
+
+} // namespace
+
+namespace {
+
+// The debug font's prints as "x,y text".
+std::vector<std::string>& DebugPrints() {
+    static std::vector<std::string> prints;
+    return prints;
+}
+
+class EnvDebugTest : public EnvEditTest {
+protected:
+    void SetUp() override {
+        EnvEditTest::SetUp();
+        DeleteSceneController();
+        scene = nullptr;
+        DebugPrints().clear();
+        TextOutputHooks hooks;
+        hooks.debugPrint = [](float x, float y, unsigned, const char* text) {
+            DebugPrints().push_back(std::to_string(int(x)) + "," + std::to_string(int(y)) + " " + text);
+        };
+        SetTextOutputHooks(hooks);
+    }
+    void TearDown() override {
+        SetTextOutputHooks(TextOutputHooks());
+        EnvEditTest::TearDown();
+    }
+};
+
+TEST_F(EnvDebugTest, TheBlendLinesInTheirFormatsAndPlaces) {
+    CEnviromentManager* env = GetEnvironmentPresetManager();
+    env->DrawDebugInfo();
+    EXPECT_TRUE(DebugPrints().empty()) << "the display starts off";
+    env->debugDisplay = true;
+    struct Case {
+        const char* forced;
+        bool blend;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"GateCam", false, "100,100 No interpolation: (GateCam)"},
+        {"NONE", false, "100,100 Enviroment interpolation: (default-> 0.75, Hall-> 0.25"},
+        {"GateCam", true, "100,100 Enviroment interpolation(Forced): (default-> 0.75, GateCam-> 0.25"},
+    };
+    std::snprintf(env->sourceName, sizeof(env->sourceName), "default");
+    std::snprintf(env->currentName, sizeof(env->currentName), "Hall");
+    env->fraction = 0.25f;
+    for (const Case& c : cases) {
+        DebugPrints().clear();
+        std::snprintf(env->forcedName, sizeof(env->forcedName), "%s", c.forced);
+        env->forcedBlend = c.blend;
+        env->DrawDebugInfo();
+        ASSERT_EQ(DebugPrints().size(), 1u) << c.line;
+        EXPECT_EQ(DebugPrints()[0], c.line);
+    }
+    // The chain, a return blend and a follow camera in view 0: each line below the last.
+    world->CreateEntity("Follow", 0, 0, 0, EntityType::FCam);
+    ASSERT_EQ(world->SetCamera(0, "Follow"), 0);
+    env->forcedBlend = false;
+    env->chain = {"A", "B", "C", "D"};
+    env->returnBlend = true;
+    env->returnShown = 0.5f;
+    DebugPrints().clear();
+    env->DrawDebugInfo();
+    const std::vector<std::string> expected = {
+        "100,100 No interpolation: (GateCam)",
+        "100,120 Path Percentage: 0.00",
+        "100,140 Backwards time interpolation value: 0.50",
+        "100,160 StateInterpol: 0.00",
+        "100,180 A ->",
+        "250,180 B ->",
+        "400,180 C ->",
+        "100,200 D ->",
+    };
+    EXPECT_EQ(DebugPrints(), expected);
+}
+
+TEST_F(EnvDebugTest, APresetFromDefaultIsNamedAfterTheFixedCameraLookedThrough) {
+    CEnviromentManager* env = GetEnvironmentPresetManager();
+    Preset("default", false, false);
+    env->ModifyPropertyFloat("default", "EnvEditFloat", 4.0f);
+    // Without a camera of the current view nothing is made.
+    ASSERT_EQ(world->SetCamera(0, ""), 0);
+    EXPECT_EQ(env->CreatePresetFromDefault("Mine"), nullptr);
+    EXPECT_FALSE(env->HasPreset("Mine"));
+    ASSERT_EQ(world->SetCamera(0, "PlayerCam"), 0);
+    CEnviromentPreset* empty = env->CreatePresetFromDefault("");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(env->HasPreset("ModifyThisNameInLua"));
+    EXPECT_FLOAT_EQ(Float("ModifyThisNameInLua"), 4.0f);
+    EXPECT_EQ(env->CreatePresetFromDefault(""), empty) << "the existing preset stays";
+
+    auto* follow = static_cast<cFollowCamEntity*>(world->CreateEntity("Follow", 0, 0, 0, EntityType::FCam));
+    cEntity* fixed = world->CreateEntity("Nave", 0, 0, 0, EntityType::FixCam);
+    follow->SetFixedCamera(fixed);
+    ASSERT_EQ(follow->GetFixedCamera(), fixed);
+    ASSERT_EQ(world->SetCamera(0, "Follow"), 0);
+    ASSERT_NE(env->CreatePresetFromDefault("Mine"), nullptr);
+    EXPECT_FALSE(env->HasPreset("Mine"));
+    EXPECT_TRUE(env->HasPreset("Nave"));
+    EXPECT_FLOAT_EQ(Float("Nave"), 4.0f);
 }
 
 } // namespace

@@ -2930,3 +2930,30 @@ end
     const int middle = green(w / 4, h / 4, 3 * w / 4, 3 * h / 4);
     EXPECT_GT(middle, w * h / 40) << "blades over the patch in the middle of the frame";
 }
+}
+
+// The fill-rate benchmark asked for at the console: with the device objects
+// made again, the frame makes the benchmark's nine targets (three formats at
+// 256, 512 and 1024) and goes on running the level with the measurement on;
+// the last frame, with its table, is saved.
+TEST_F(ProgramRun, TheConsoleTurnsTheFillRateBenchmarkOn) {
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('RT_Benchmark', 1) Game.Set('RT_BenchmarkValue', 1) Game.Set('RT_BenchmarkCount', 1) "
+             "Game.Reset3D()",
+             1);
+    // On OpenGL: the recording device refuses the reset while a default-pool object lives.
+    const std::string shot = home.Root() + "/benchmark.bmp";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Scene: ended, view 0 shows PlayerCam\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    const size_t first = At(r, "End RenderFrame_Init\n");
+    ASSERT_NE(first, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.rfind("[RT] (ARGB_32F) (1024x1024)", first), std::string::npos) << "off until asked\n" << r.log;
+    const size_t again = r.log.find("\nRenderFrame_Init\n", first);
+    ASSERT_NE(again, std::string::npos) << r.log;
+    for (const char* target : {"[RT] (ARGB_8) (256x256)", "[RT] (ARGB_16F) (512x512)", "[RT] (ARGB_32F) (1024x1024)"})
+        EXPECT_NE(r.log.find(target, again), std::string::npos) << target << "\n" << r.log;
+    EXPECT_EQ(At(r, "ERROR : RTBenchmark"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
