@@ -131,6 +131,9 @@ protected:
         }
         for (const fs::path& p : stale)
             fs::remove(p);
+        // Nor the compiled shaders: the copy's fresh file times could make
+        // stages compiled from older sources look newer than them.
+        fs::remove_all(game + "/csh");
         // The one-copy lock lives in the runtime folder.
         std::string runtime = home.Root() + "/run";
         fs::create_directories(runtime);
