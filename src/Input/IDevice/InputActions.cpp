@@ -145,7 +145,12 @@ static_assert(sizeof(kEditorIn) / sizeof(kEditorIn[0]) == 42, "EditorIn");
 const int kSelectiveEntries[SELECTIVE_ENTRY_COUNT] = {6,  7,  12, 13, 87, 2,  3, 4,  5,  88, 19, 77,
                                                       76, 75, 20, 82, 21, 81, 0, 85, 47, 48, 49, 50};
 
-cInputActionSet g_sets[ACTIONSET_COUNT];
+// Devices made by other files' static objects bind through the sets before
+// this file's statics are made, so the sets are made on first use.
+cInputActionSet* Sets() {
+    static cInputActionSet sets[ACTIONSET_COUNT];
+    return sets;
+}
 bool g_built = false;
 int g_currentSet = -1;
 int g_pendingSet = -1;
@@ -171,7 +176,7 @@ void BuildActionTable() {
         return;
     g_built = true;
     for (int s = 0; s < ACTIONSET_COUNT; ++s) {
-        cInputActionSet& set = g_sets[s];
+        cInputActionSet& set = Sets()[s];
         set.name = kSets[s].name;
         set.count = kSets[s].count;
         set.actions = new cInputAction[set.count];
@@ -208,14 +213,14 @@ void SwitchActionSet(int index) {
 
 cInputActionSet* GetActionSets() {
     BuildActionTable();
-    return g_sets;
+    return Sets();
 }
 
 cInputActionSet* GetActionSet(int index) {
     if (index < 0 || index >= ACTIONSET_COUNT)
         return nullptr;
     BuildActionTable();
-    return &g_sets[index];
+    return &Sets()[index];
 }
 
 int FindActionSet(const char* name) {
@@ -223,7 +228,7 @@ int FindActionSet(const char* name) {
         return -1;
     BuildActionTable();
     for (int s = 0; s < ACTIONSET_COUNT; ++s) {
-        if (strcasecmp(g_sets[s].name.c_str(), name) == 0)
+        if (strcasecmp(Sets()[s].name.c_str(), name) == 0)
             return s;
     }
     return -1;
@@ -369,8 +374,8 @@ void ActionsBeginFrame() {
         GetVirtualKeyboard(k).BeginFrame();
     BuildActionTable();
     for (int s = 0; s < ACTIONSET_COUNT; ++s) {
-        for (int a = 0; a < g_sets[s].count; ++a) {
-            cInputAction& action = g_sets[s].actions[a];
+        for (int a = 0; a < Sets()[s].count; ++a) {
+            cInputAction& action = Sets()[s].actions[a];
             for (int k = 0; k < 4; ++k) {
                 action.previous[k] = action.current[k];
                 action.current[k] = 0.0f;
@@ -383,8 +388,8 @@ void ActionsBeginFrame() {
 void ActionsConsumeEdges() {
     BuildActionTable();
     for (int s = 0; s < ACTIONSET_COUNT; ++s) {
-        for (int a = 0; a < g_sets[s].count; ++a) {
-            cInputAction& action = g_sets[s].actions[a];
+        for (int a = 0; a < Sets()[s].count; ++a) {
+            cInputAction& action = Sets()[s].actions[a];
             for (int k = 0; k < 4; ++k)
                 action.previous[k] = action.current[k];
         }
