@@ -2933,7 +2933,6 @@ end
     const int middle = green(w / 4, h / 4, 3 * w / 4, 3 * h / 4);
     EXPECT_GT(middle, w * h / 40) << "blades over the patch in the middle of the frame";
 }
-}
 
 // The fill-rate benchmark asked for at the console: with the device objects
 // made again, the frame makes the benchmark's nine targets (three formats at
