@@ -326,6 +326,15 @@ bool RenderFrame_CleanUp() {
     if (!f)
         return true;
     DebugPrintf("RenderFrame_CleanUp\n");
+    // A reset can come between two passes, with the scene target still bound:
+    // the device's binding would keep that target alive and the reset be refused.
+    if (CRenderStateCache* c = Cache()) {
+        if (IDirect3DDevice9* device = c->GetDevice())
+            for (uint32_t i = 1; i < 4; ++i)
+                device->SetRenderTarget(i, nullptr);
+        c->RestoreBackBuffer();
+    }
+    g_pCurrentRenderTarget = nullptr;
     bool keeps = DeviceKeepsObjects();
     if (!keeps) {
         for (CShaderProgram*& p : f->m_programs) {

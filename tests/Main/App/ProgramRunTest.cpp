@@ -2959,3 +2959,28 @@ TEST_F(ProgramRun, TheConsoleTurnsTheFillRateBenchmarkOn) {
     EXPECT_EQ(At(r, "ERROR : RTBenchmark"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
+
+// The light pass's self-shadow and volumetric effects are made with the frame;
+// the shadow volumes only when RT_ShadowVolume is on, so the console line turns
+// it on and resets the device: on the recording device the reset goes through
+// (the frame gives the back buffer back before it drops its targets) and the
+// frame made again holds the third effect.
+TEST_F(ProgramRun, ShadowVolumesAfterAResetOnTheRecordingDevice) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('RT_ShadowVolume', 1) Game.Reset3D()", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"RTShadowVolume\n", "first level frame presented\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t first = At(r, "End RenderFrame_Init\n");
+    ASSERT_NE(first, std::string::npos) << r.log;
+    for (const char* effect : {"\nRTSelfShadow\n", "\nRTVolumetricLighting\n"})
+        EXPECT_NE(r.log.rfind(effect, first), std::string::npos) << effect << "\n" << r.log;
+    EXPECT_EQ(r.log.rfind("\nRTShadowVolume\n", first), std::string::npos) << "off until asked\n" << r.log;
+    EXPECT_EQ(At(r, "reset refused"), std::string::npos) << r.log;
+    const size_t again = r.log.find("\nRenderFrame_Init\n", first);
+    ASSERT_NE(again, std::string::npos) << r.log;
+    const size_t volumes = r.log.find("\nRTShadowVolume\n", again);
+    ASSERT_NE(volumes, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("End RenderFrame_Init\n", volumes), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "ERROR : RTShadowVolume"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}

@@ -302,3 +302,29 @@ TEST_F(LightVolumeTest, ShadowVolumeCastersRestoreTheCamera) {
     EXPECT_EQ(v->RenderForLight(0, l, false), 0);
     l->castsShadow = 0;
 }
+
+// A reset can come between passes with an effect's target still bound on the
+// device: the frame's clean-up gives the back buffer back first, so the device
+// holds no default-pool object and the reset goes through; the three effects
+// are made again after it.
+TEST_F(LightVolumeTest, ResetWithAnEffectTargetBoundGoesThrough) {
+    GetShadowVolumeVars().RT_ShadowVolume = 1;
+    Start();
+    CShadowVolume* v = Effect<CShadowVolume>(RENDEREFFECT_SHADOWVOLUME);
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->target, nullptr);
+    ASSERT_NE(Effect<CSelfShadow>(RENDEREFFECT_SELFSHADOW), nullptr);
+    ASSERT_NE(Effect<CVolumetricLighting>(RENDEREFFECT_VOLUMETRICLIGHTING), nullptr);
+    v->target->Activate(false);
+    ResetDeviceState();
+    D3DPRESENT_PARAMETERS pp;
+    ASSERT_EQ(device->GetPresentParameters(&pp), D3D_OK);
+    const int refusedBefore = Control()->InvalidCalls();
+    EXPECT_EQ(device->Reset(&pp), D3D_OK);
+    EXPECT_EQ(Control()->InvalidCalls(), refusedBefore);
+    cache->CaptureMainSurfaces();
+    Restore();
+    EXPECT_NE(Effect<CShadowVolume>(RENDEREFFECT_SHADOWVOLUME), nullptr);
+    EXPECT_NE(Effect<CSelfShadow>(RENDEREFFECT_SELFSHADOW), nullptr);
+    EXPECT_NE(Effect<CVolumetricLighting>(RENDEREFFECT_VOLUMETRICLIGHTING), nullptr);
+}
