@@ -10,6 +10,8 @@
 #include "Sound/SoundSystem.h"
 #include "hud/minigames/MiniGames.h"
 
+#include <functional>
+
 namespace {
 
 int g_onRenders = 0;
@@ -245,3 +247,91 @@ TEST_F(ScorerTest, StopMiniGamesClearsTheStickGames) {
 }
 
 } // namespace
+
+namespace {
+
+// Writes its name to the shared draw log; may run a change of the tree when drawn.
+struct LoggingItem : CountingItem {
+    std::vector<std::string>* drawn = nullptr;
+    std::function<void()> onDraw;
+    void Render(int l) override {
+        CountingItem::Render(l);
+        drawn->push_back(name.c_str());
+        if (onDraw)
+            onDraw();
+    }
+};
+
+struct ScorerWalkTest : ScorerTest {
+    std::vector<std::string> drawn;
+    LoggingItem* Log(const char* itemName, cScorerItem* parent = nullptr) {
+        auto* item = new LoggingItem;
+        item->drawn = &drawn;
+        item->name = itemName;
+        item->parent = parent;
+        cScorerItem** link = parent ? &parent->firstChild : &layer->firstItem;
+        while (*link)
+            link = &(*link)->next;
+        *link = item;
+        return item;
+    }
+    std::string Frame() {
+        drawn.clear();
+        layer->Update(0);
+        std::string s;
+        for (const std::string& n : drawn)
+            s += n + " ";
+        return s;
+    }
+};
+
+} // namespace
+
+// The layer keeps the walk's order between frames; every change of the links
+// or of visibility, between frames or inside one, still shows in that frame.
+TEST_F(ScorerWalkTest, TreeChangesShowInTheNextWalk) {
+    LoggingItem* a = Log("A");
+    LoggingItem* a1 = Log("A1", a);
+    Log("A2", a);
+    LoggingItem* b = Log("B");
+    Log("B1", b);
+    EXPECT_EQ(Frame(), "A A1 A2 B B1 ");
+    EXPECT_EQ(Frame(), "A A1 A2 B B1 ");
+
+    Log("A1x", a1); // a child under a former leaf
+    EXPECT_EQ(Frame(), "A A1 A1x A2 B B1 ");
+    a->visible = false;
+    EXPECT_EQ(Frame(), "B B1 ");
+    a->visible = true;
+    a1->visible = false;
+    EXPECT_EQ(Frame(), "A A2 B B1 ");
+    a1->visible = true;
+
+    // B moved to the front, A's last child deleted.
+    layer->firstItem = b;
+    b->next = a;
+    a->next = nullptr;
+    a->firstChild->next->MarkDelete();
+    EXPECT_EQ(Frame(), "B B1 A A1 A1x ");
+    EXPECT_EQ(Frame(), "B B1 A A1 A1x ");
+}
+
+TEST_F(ScorerWalkTest, ChangesMadeWhileDrawingShowInTheSameWalk) {
+    LoggingItem* a = Log("A");
+    Log("B");
+    LoggingItem* c = Log("C");
+    Log("C1", c);
+    EXPECT_EQ(Frame(), "A B C C1 ");
+    // A hides C and adds D at the end, then stops changing things.
+    bool once = true;
+    a->onDraw = [&] {
+        if (!once)
+            return;
+        once = false;
+        c->visible = false;
+        Log("D");
+    };
+    EXPECT_EQ(Frame(), "A B D ");
+    c->visible = true;
+    EXPECT_EQ(Frame(), "A B C C1 D ");
+}

@@ -23,11 +23,17 @@
 #include "Main/Debug/DebugOutput.h"
 
 #include <cstring>
+#include <vector>
 
 namespace {
 
 IDirect3DTexture9* g_white = nullptr;
 SharedBatchState g_batch;
+// The open batch's vertices, kept in memory and sent to the buffer in one
+// upload when the batch is drawn (one upload per sprite cost more than the draw).
+std::vector<Vertex2D> g_staged;
+// The first upload after a wrap discards the buffer's old contents.
+bool g_stagedDiscard = false;
 SharedBatchVars g_batchVars;
 cIGvar sr_vbGvar("sr_vb", &g_batchVars.sr_vb, 0, "Sprite Render Vertex Buffer Size (0 for no VB)");
 
@@ -82,6 +88,8 @@ void FreeSharedBuffers() {
         b = nullptr;
     }
     g_batch.capacity = 0;
+    g_staged.clear();
+    g_stagedDiscard = false;
     g_batch.writePosition = g_batch.batchStart = 0;
     g_batch.depth = 0;
     g_batch.material = nullptr;
@@ -145,11 +153,11 @@ void WrapSharedBuffer() {
         Cache()->WaitForGpu();
 }
 
-// Copies count vertices to the write position (discard after a wrap).
-bool WriteShared(const Vertex2D* vertices, uint32_t count, bool discard) {
+// Copies count vertices to the buffer from start (discard after a wrap).
+bool WriteShared(uint32_t start, const Vertex2D* vertices, uint32_t count, bool discard) {
     CVertexBufferD3D* buffer = SharedVertexBuffer();
     void* data = nullptr;
-    if (!buffer || !buffer->Lock(g_batch.writePosition * sizeof(Vertex2D), count * sizeof(Vertex2D), &data, discard))
+    if (!buffer || !buffer->Lock(start * sizeof(Vertex2D), count * sizeof(Vertex2D), &data, discard))
         return false;
     if (data)
         std::memcpy(data, vertices, count * sizeof(Vertex2D));
@@ -181,7 +189,7 @@ void DrawVertexPrimitives(uint32_t kind, const Vertex2D* vertices, uint32_t prim
         WrapSharedBuffer();
         discard = true;
     }
-    if (WriteShared(vertices, count, discard)) {
+    if (WriteShared(g_batch.writePosition, vertices, count, discard)) {
         DrawPrimitives(kind, SharedVertexBuffer(), kVertex2DFVF, sizeof(Vertex2D), 0, g_batch.writePosition,
                        primitiveCount);
         g_batch.writePosition += count;
@@ -216,8 +224,14 @@ void EndVertexBatch() {
     if (!HasSharedVertexBuffer() || g_batch.depth == 0)
         return;
     g_batch.depth = 0;
+    bool sent = true;
+    if (!g_staged.empty()) {
+        sent = WriteShared(g_batch.batchStart, g_staged.data(), uint32_t(g_staged.size()), g_stagedDiscard);
+        g_staged.clear();
+        g_stagedDiscard = false;
+    }
     const uint32_t triangles = (g_batch.writePosition - g_batch.batchStart) / 3;
-    if (triangles > 0) {
+    if (triangles > 0 && sent) {
         bool draw = true;
         if (g_batch.shader)
             draw = g_batch.shader->Begin(g_batch.material, nullptr);
@@ -254,8 +268,8 @@ void AddBatchTriangles(const Vertex2D* vertices, uint32_t triangleCount) {
         if (room == 0)
             return;
         const uint32_t n = triangleCount < room ? triangleCount : room;
-        if (!WriteShared(vertices, 3 * n, discard))
-            return;
+        g_stagedDiscard = g_stagedDiscard || discard;
+        g_staged.insert(g_staged.end(), vertices, vertices + 3 * n);
         g_batch.writePosition += 3 * n;
         vertices += 3 * n;
         triangleCount -= n;

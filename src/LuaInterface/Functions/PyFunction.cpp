@@ -144,7 +144,7 @@ void InstallPyFunctionHooks() {
     SetGvarFunctionFactory(MakeFunctionGvar);
 }
 
-cPy_Function::cPy_Function() : m_next(nullptr), m_prev(nullptr), m_target(nullptr), m_buffer(nullptr), m_flags(0) {
+cPy_Function::cPy_Function() : m_flags(0), m_next(nullptr), m_prev(nullptr), m_target(nullptr), m_buffer(nullptr) {
     m_letters[0] = 0;
     if (g_ringHead) {
         m_next = g_ringHead;

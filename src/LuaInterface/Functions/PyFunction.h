@@ -71,12 +71,14 @@ private:
     bool TakeBuffer();
     void ReleaseBuffer();
 
+    // First, so that a check of IsSet reads the handle's first bytes: the HUD
+    // walk tests one handle per item beside the item's own flags.
+    unsigned char m_flags;
     cPy_Function* m_next;
     cPy_Function* m_prev;
     void* m_target; // "library\0function\0" (script) or the native function
     char m_letters[MAX_LETTERS + 1];
     cFileMem* m_buffer;
-    unsigned char m_flags;
 };
 
 template <> struct IsScriptCallbackField<cPy_Function> : std::true_type {};

@@ -12,6 +12,7 @@
 #include "Entities/Camera/SceneController.h"
 #include "Entities/Camera/SceneImage.h"
 #include "Global/Gvar/Gvar.h"
+#include "Global/Gvar/GvarGeneration.h"
 #include "Global/Math/Random.h"
 #include "Global/Timer.h"
 #include "Input/IDevice/InputActions.h"
@@ -51,8 +52,7 @@ const char* Txt(const CName& n) {
     return n.c_str() ? n.c_str() : "";
 }
 
-int IntGvar(const char* name, int fallback) {
-    cGvar* g = FindGvar(name);
+int IntGvar(cGvar* g, int fallback) {
     if (g && g->GetType() == GVAR_TYPE_INT)
         return static_cast<cIGvar*>(g)->GetValue();
     if (g && g->GetType() == GVAR_TYPE_BOOL)
@@ -60,11 +60,44 @@ int IntGvar(const char* name, int fallback) {
     return fallback;
 }
 
-void SetIntGvar(const char* name, int value) {
-    cGvar* g = FindGvar(name);
+int IntGvar(const char* name, int fallback) {
+    return IntGvar(FindGvar(name), fallback);
+}
+
+void SetIntGvar(cGvar* g, int value) {
     if (g && g->GetType() == GVAR_TYPE_INT)
         static_cast<cIGvar*>(g)->SetValue(value);
 }
+
+void SetIntGvar(const char* name, int value) {
+    SetIntGvar(FindGvar(name), value);
+}
+
+// A variable of another subsystem kept between frames: looked up by name
+// again only when the variable list changed, so the per-frame update does
+// not hash names.
+class KeptGvar {
+public:
+    explicit KeptGvar(const char* name) : m_name(name) {}
+    cGvar* Get() {
+        const unsigned generation = GvarListGeneration();
+        if (!m_looked || generation != m_generation) {
+            m_var = FindGvar(m_name);
+            m_generation = GvarListGeneration();
+            m_looked = true;
+        }
+        return m_var;
+    }
+
+private:
+    const char* m_name;
+    cGvar* m_var = nullptr;
+    unsigned m_generation = 0;
+    bool m_looked = false;
+};
+
+KeptGvar g_toolMode("ToolMode");
+KeptGvar g_mouseExclusive("MouseExclusive");
 
 // The layer lock held for a scope; nothing when the layers do not exist.
 class LayerLock {
@@ -138,6 +171,50 @@ cScorer::cScorer() {
     v.CinemaBlackBandHeight = v.CinemaBlackBandHeightDefault;
     FullScreenConsoleFunction().Clear();
     ResetScreenEffects();
+}
+
+void cScorer::TakeWalkOrder() {
+    m_walkOrder.clear();
+    m_walkEnd.clear();
+    m_walkOpen.clear();
+    for (cScorerItem* item = firstItem; item; item = NextScorerItem(item, true)) {
+        const unsigned k = unsigned(m_walkOrder.size());
+        while (!m_walkOpen.empty() && m_walkOrder[m_walkOpen.back()] != item->parent) {
+            m_walkEnd[m_walkOpen.back()] = k;
+            m_walkOpen.pop_back();
+        }
+        m_walkOpen.push_back(k);
+        m_walkOrder.push_back(item);
+        m_walkEnd.push_back(k + 1);
+    }
+    for (unsigned open : m_walkOpen)
+        m_walkEnd[open] = unsigned(m_walkOrder.size());
+    m_walkStale = false;
+}
+
+template <class Visit> void cScorer::WalkItems(Visit&& visit) {
+    if (m_walkStale)
+        TakeWalkOrder();
+    const size_t n = m_walkOrder.size();
+    cScorerItem* expected = firstItem;
+    size_t k = 0;
+    while (expected) {
+        cScorerItem* item = k < n ? m_walkOrder[k] : nullptr;
+#if defined(__GNUC__)
+        // The listed pointer, not the equal linked one, is used from here on,
+        // so that no item's loads wait for the one before.
+        __asm__("" : "+r"(item));
+#endif
+        if (item != expected) {
+            m_walkStale = true;
+            for (item = expected; item; item = NextScorerItem(item, false))
+                visit(item);
+            return;
+        }
+        visit(item);
+        expected = NextScorerItem(item, false);
+        k = item->visible ? k + 1 : m_walkEnd[k];
+    }
 }
 
 cScorer::~cScorer() {
@@ -240,15 +317,16 @@ void cScorer::Update(int i) {
         step = 0.1f;
         prevTime = time - 0.1f;
     }
-    SetIntGvar("MouseExclusive", cursorItem && IntGvar("ToolMode", 0) != 0 ? 0 : 1);
+    SetIntGvar(g_mouseExclusive.Get(), cursorItem && IntGvar(g_toolMode.Get(), 0) != 0 ? 0 : 1);
     DeleteMarkedItems(i);
     clearing = false;
 
     if (visible) {
         LayerLock lock(i);
-        for (cScorerItem* item = firstItem; item; item = NextScorerItem(item, false))
+        WalkItems([&](cScorerItem* item) {
             if (item->visible && !item->outside && (item->needRender || !menuRunning) && (item->IsMarked() || !clearing))
                 DrawItem(item, i, step, v);
+        });
     }
     if (v.ScorerRenderSkipFrames > 0)
         --v.ScorerRenderSkipFrames;
@@ -300,9 +378,10 @@ void cScorer::Render(int i) {
     sHudMenuState menu;
     const bool menuRunning = ReadHudMenu(&menu) && menu.running;
     if (visible)
-        for (cScorerItem* item = firstItem; item; item = NextScorerItem(item, false))
+        WalkItems([&](cScorerItem* item) {
             if (item->visible && item->outside && (item->needRender || !menuRunning) && (item->IsMarked() || !clearing))
                 DrawItem(item, i, step, v);
+        });
     if (GetScorerVars().RenderDebugScorer != 0) {
         float fl, ft, fr, fb, vl, vt, vr, vb;
         GetValidRectForArea(1.0f, &fl, &ft, &fr, &fb);

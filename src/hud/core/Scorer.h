@@ -134,6 +134,19 @@ public:
 private:
     // The item's hint, or the special one when the layer's function says so.
     void ChooseHint(cScorerItem* item);
+    // The draw walk (NextScorerItem order, children of invisible items left
+    // out) over a kept list of the items, so that the next item's address
+    // does not wait for the last one's links. Each step is checked against
+    // the links; at the first difference the walk goes on by the links and
+    // the list is taken again before the next walk.
+    template <class Visit> void WalkItems(Visit&& visit);
+    void TakeWalkOrder();
+
+    std::vector<cScorerItem*> m_walkOrder;
+    // Per listed item: the list index after its descendants.
+    std::vector<unsigned> m_walkEnd;
+    std::vector<unsigned> m_walkOpen;
+    bool m_walkStale = true;
 };
 
 bool InitScorerSystem();

@@ -9,7 +9,9 @@
 #include "World/World.h"
 #include "hud/core/Scorer.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <new>
 #include <cstring>
 #include <strings.h>
 
@@ -42,6 +44,26 @@ void cScorerItem::MarkDelete() {
 }
 
 cScorerItem::cScorerItem() = default;
+
+namespace {
+constexpr uintptr_t kLine = 64;
+// Room for the block's own address before the aligned start.
+constexpr size_t kLead = 16;
+} // namespace
+
+void* cScorerItem::operator new(size_t size) {
+    void* block = MemAlloc(size + kLead + kLine, "hud/core", __LINE__, MEMORY_TYPE_cBaseScriptType);
+    if (!block)
+        throw std::bad_alloc();
+    const uintptr_t start = (uintptr_t(block) + kLead + kLine - 1) & ~(kLine - 1);
+    static_cast<void**>(reinterpret_cast<void*>(start))[-1] = block;
+    return reinterpret_cast<void*>(start);
+}
+
+void cScorerItem::operator delete(void* p) noexcept {
+    if (p)
+        MemFree(static_cast<void**>(p)[-1]);
+}
 
 namespace {
 void (*g_deleteHook)(cScorerItem*) = nullptr;

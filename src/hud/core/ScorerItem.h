@@ -22,6 +22,10 @@ public:
     ~cScorerItem() override;
     cScorerItem(const cScorerItem&) = delete;
     cScorerItem& operator=(const cScorerItem&) = delete;
+    // Items start on a cache line, so that the draw walk's fields and the
+    // OnRender check share one line, the one after the virtual table's.
+    static void* operator new(size_t size);
+    static void operator delete(void* p) noexcept;
 
     // "MIten" for every kind.
     const char* GetTypeName() const override;

@@ -87,6 +87,33 @@ TEST_F(SharedBatches, ABatchOutgrowingTheBufferIsDrawnInTwoParts) {
     EXPECT_FALSE(IsVertexBatchOpen());
 }
 
+// The batch's vertices are sent when it is drawn: adds made one by one all
+// reach the buffer, in order, before the one draw.
+TEST_F(SharedBatches, TrianglesAddedOneByOneAreInTheBufferWhenTheBatchIsDrawn) {
+    MakeBuffers(64);
+    ASSERT_TRUE(BeginVertexBatch(&batchMaterial, nullptr));
+    for (int t = 0; t < 4; ++t) {
+        const std::vector<Vertex2D> v = Triangles(t, 1);
+        AddBatchTriangles(v.data(), 1);
+    }
+    EXPECT_TRUE(Draws().empty());
+    EndVertexBatch();
+    ASSERT_EQ(Draws().size(), 1u);
+    EXPECT_EQ(Draws()[0].startIndex, 0u);
+    EXPECT_EQ(Draws()[0].primCount, 4u);
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(XAt(uint32_t(3 * t + 2)), float(t));
+    // The next batch follows the first in the buffer.
+    ASSERT_TRUE(BeginVertexBatch(&batchMaterial, nullptr));
+    const std::vector<Vertex2D> v = Triangles(7, 1);
+    AddBatchTriangles(v.data(), 1);
+    EndVertexBatch();
+    ASSERT_EQ(Draws().size(), 2u);
+    EXPECT_EQ(Draws()[1].startIndex, 12u);
+    EXPECT_EQ(XAt(12), 7.0f);
+    EXPECT_EQ(XAt(3), 1.0f);
+}
+
 TEST_F(SharedBatches, APrimitiveDrawnWhileABatchIsOpenKeepsTheBatchWhole) {
     MakeBuffers(16);
     ASSERT_TRUE(BeginVertexBatch(&batchMaterial, nullptr));
