@@ -28,6 +28,14 @@ bool IsIdentity(const M4D& m) {
     return std::memcmp(m.m, g_IdentityMatrix.m, sizeof(m.m)) == 0;
 }
 
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 V3D SphereCentre(const sMeshPieceDraw* node) {
     return (node->boxMin + node->boxMax) * 0.5f;
 }
@@ -125,7 +133,19 @@ void TransparentNodeList::SortAndDraw() {
     // queue: it sets no matrix, and the next part sets its own again.
     bool placed = false;
     int32_t previous = 0;
+    // Sorted order walks the entries and their nodes at random: fetching a
+    // few draws ahead keeps each draw from waiting on memory.
+    constexpr int kAhead = 4;
+    for (int i = 0; i < n && i < kAhead; ++i)
+        Prefetch(order[i]->node);
     for (int i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n)
+            Prefetch(order[i + 2 * kAhead]);
+        if (i + kAhead < n) {
+            const TransparentNodeEntry* ahead = order[i + kAhead];
+            Prefetch(ahead->node);
+            Prefetch(reinterpret_cast<const char*>(ahead) + 64);
+        }
         const TransparentNodeEntry* e = order[i];
         if (e->node->skinned && e->model) {
             placed = false;
