@@ -16,6 +16,12 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+// Byte shuffles for the index halves, chosen at run time where the
+// processor has them.
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define ENGINE_CLOTH_SSSE3 1
+#include <tmmintrin.h>
+#endif
 
 namespace {
 
@@ -35,6 +41,47 @@ template <class Buffer> void FreeBuffer(Buffer*& buffer) {
     MemFree(buffer);
     buffer = nullptr;
 }
+
+#if defined(ENGINE_CLOTH_SSSE3)
+__attribute__((target("ssse3"))) inline __m128i Low16Ssse3(const uint32_t* p, __m128i low) {
+    const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), low);
+    const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), low);
+    return _mm_unpacklo_epi64(a, b);
+}
+
+// The blocks of WriteIndexHalves with byte shuffles, where the processor
+// has them: the same bytes in fewer steps. Answers the entries done.
+__attribute__((target("ssse3"))) uint32_t WriteIndexBlocksSsse3(uint16_t* out, const uint32_t* in, uint32_t half,
+                                                                 __m128i last, __m128i* over) {
+    uint16_t* back = out + half;
+    // Low 16 bits of four 32-bit entries into the low eight bytes.
+    const __m128i low = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -128, -128, -128, -128, -128, -128, -128, -128);
+    // Corner 0 from the next lane, corner 1 from the previous one, in each of
+    // the three vectors of eight triangles; -128 lanes come from a neighbour.
+    const __m128i m0 = _mm_setr_epi8(2, 3, 0, 1, 4, 5, 8, 9, 6, 7, 10, 11, 14, 15, 12, 13);
+    const __m128i m1 = _mm_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 10, 11, 8, 9, 12, 13, -128, -128);
+    const __m128i m2 = _mm_setr_epi8(-128, -128, 2, 3, 6, 7, 4, 5, 8, 9, 12, 13, 10, 11, 14, 15);
+    __m128i seen = *over;
+    uint32_t t = 0;
+    for (; t + 24 <= half; t += 24) {
+        const __m128i f0 = Low16Ssse3(in + t, low), f1 = Low16Ssse3(in + t + 8, low),
+                      f2 = Low16Ssse3(in + t + 16, low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t), f0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t + 8), f1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t + 16), f2);
+        seen = _mm_or_si128(seen, _mm_subs_epu16(f0, last));
+        seen = _mm_or_si128(seen, _mm_subs_epu16(f1, last));
+        seen = _mm_or_si128(seen, _mm_subs_epu16(f2, last));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(back + t), _mm_shuffle_epi8(f0, m0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(back + t + 8),
+                         _mm_or_si128(_mm_shuffle_epi8(f1, m1), _mm_slli_si128(f2, 14)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(back + t + 16),
+                         _mm_or_si128(_mm_shuffle_epi8(f2, m2), _mm_srli_si128(f1, 14)));
+    }
+    *over = seen;
+    return t;
+}
+#endif
 
 // Writes both halves of the index buffer straight from the simulation's
 // indices (never reading the write-only buffer back): the low 16 bits of
@@ -68,6 +115,10 @@ bool WriteIndexHalves(uint16_t* out, const uint32_t* in, uint32_t half, uint32_t
     const bool check = front > 0 && front <= 0xFFFFu;
     const __m128i last = _mm_set1_epi16(static_cast<short>(check ? front - 1 : 0xFFFFu));
     __m128i over = _mm_setzero_si128();
+#if defined(ENGINE_CLOTH_SSSE3)
+    if (__builtin_cpu_supports("ssse3"))
+        t = WriteIndexBlocksSsse3(out, in, half, last, &over);
+#endif
     for (; t + 24 <= half; t += 24) {
         const __m128i f0 = pack8(in + t), f1 = pack8(in + t + 8), f2 = pack8(in + t + 16);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t), f0);
