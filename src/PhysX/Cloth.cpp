@@ -20,6 +20,7 @@
 // processor has them.
 #if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
 #define ENGINE_CLOTH_SSSE3 1
+#include <immintrin.h>
 #include <tmmintrin.h>
 #endif
 
@@ -158,6 +159,28 @@ bool WriteIndexHalves(uint16_t* out, const uint32_t* in, uint32_t half, uint32_t
     return beyond;
 }
 
+#if defined(ENGINE_CLOTH_SSSE3)
+// The simulated vertices of WriteCopy with 32-byte moves, where the
+// processor has them (vertices of 32 to 64 bytes, position first). Answers
+// the vertices done.
+__attribute__((target("avx2"))) uint32_t WriteVerticesAvx2(uint8_t* bytes, const uint8_t* templ, size_t step,
+                                                            uint32_t count, const float* from) {
+    uint32_t v = 0;
+    const size_t tail = step - 32;
+    for (; v + 1 < count; ++v) {
+        uint8_t* to = bytes + size_t(v) * step;
+        const uint8_t* t = templ + size_t(v) * step;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + tail),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + tail)));
+        const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
+        const __m256i p =
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size_t(v) * 3)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_blend_epi32(head, p, 0x07));
+    }
+    return v;
+}
+#endif
+
 // The template into one copy (slots vertices from first) with the simulated
 // positions over its first count vertices: the bytes of one block copy of
 // the template followed by the positions, one stride a step. Each simulated
@@ -171,7 +194,11 @@ void WriteCopy(uint8_t* bytes, const uint8_t* templ, size_t at, size_t step, uin
 #if defined(__SSE2__)
     // The last simulated vertex is left to the plain path, since its 16-byte
     // read would pass the caller's array.
-    if (at + 16 <= step) {
+#if defined(ENGINE_CLOTH_SSSE3)
+    if (at == 0 && step >= 32 && step <= 64 && __builtin_cpu_supports("avx2"))
+        v = WriteVerticesAvx2(bytes, templ, step, count, from);
+#endif
+    if (v + 1 < count && at + 16 <= step) {
         const __m128i keep = _mm_setr_epi32(0, 0, 0, -1);
         const size_t lastPiece = step - 16;
         const size_t firstPiece = at == 0 ? 16 : 0;
