@@ -13,6 +13,17 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+// Byte shuffles for the index halves, chosen at run time where the
+// processor has them.
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__)) && (defined(__x86_64__) || defined(__i386__))
+#define ENGINE_CLOTH_SSSE3 1
+#include <immintrin.h>
+#include <tmmintrin.h>
+#endif
+
 namespace {
 
 // The biggest slot count whose vertex list still fits a 32-bit byte size.
@@ -30,6 +41,189 @@ template <class Buffer> void FreeBuffer(Buffer*& buffer) {
     buffer->~Buffer();
     MemFree(buffer);
     buffer = nullptr;
+}
+
+#if defined(ENGINE_CLOTH_SSSE3)
+__attribute__((target("ssse3"))) inline __m128i Low16Ssse3(const uint32_t* p, __m128i low) {
+    const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), low);
+    const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4)), low);
+    return _mm_unpacklo_epi64(a, b);
+}
+
+// The blocks of WriteIndexHalves with byte shuffles, where the processor
+// has them: the same bytes in fewer steps. Answers the entries done.
+__attribute__((target("ssse3"))) uint32_t WriteIndexBlocksSsse3(uint16_t* out, const uint32_t* in, uint32_t half,
+                                                                 __m128i last, __m128i* over) {
+    uint16_t* back = out + half;
+    // Low 16 bits of four 32-bit entries into the low eight bytes.
+    const __m128i low = _mm_setr_epi8(0, 1, 4, 5, 8, 9, 12, 13, -128, -128, -128, -128, -128, -128, -128, -128);
+    // Corner 0 from the next lane, corner 1 from the previous one, in each of
+    // the three vectors of eight triangles; -128 lanes come from a neighbour.
+    const __m128i m0 = _mm_setr_epi8(2, 3, 0, 1, 4, 5, 8, 9, 6, 7, 10, 11, 14, 15, 12, 13);
+    const __m128i m1 = _mm_setr_epi8(0, 1, 4, 5, 2, 3, 6, 7, 10, 11, 8, 9, 12, 13, -128, -128);
+    const __m128i m2 = _mm_setr_epi8(-128, -128, 2, 3, 6, 7, 4, 5, 8, 9, 12, 13, 10, 11, 14, 15);
+    __m128i seen = *over;
+    uint32_t t = 0;
+    for (; t + 24 <= half; t += 24) {
+        const __m128i f0 = Low16Ssse3(in + t, low), f1 = Low16Ssse3(in + t + 8, low),
+                      f2 = Low16Ssse3(in + t + 16, low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t), f0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t + 8), f1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t + 16), f2);
+        seen = _mm_or_si128(seen, _mm_subs_epu16(f0, last));
+        seen = _mm_or_si128(seen, _mm_subs_epu16(f1, last));
+        seen = _mm_or_si128(seen, _mm_subs_epu16(f2, last));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(back + t), _mm_shuffle_epi8(f0, m0));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(back + t + 8),
+                         _mm_or_si128(_mm_shuffle_epi8(f1, m1), _mm_slli_si128(f2, 14)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(back + t + 16),
+                         _mm_or_si128(_mm_shuffle_epi8(f2, m2), _mm_srli_si128(f1, 14)));
+    }
+    *over = seen;
+    return t;
+}
+#endif
+
+// Writes both halves of the index buffer straight from the simulation's
+// indices (never reading the write-only buffer back): the low 16 bits of
+// each, then each triangle again with its first two corners swapped.
+// Answers whether any corner lies at or beyond the front slots.
+bool WriteIndexHalves(uint16_t* out, const uint32_t* in, uint32_t half, uint32_t front) {
+    uint16_t* back = out + half;
+    uint32_t t = 0;
+    bool beyond = front == 0 && half > 0;
+#if defined(__SSE2__)
+    // Eight triangles (24 indices, three vectors) a step. The low 16 bits
+    // survive the signed pack once sign-extended from bit 15.
+    const auto pack8 = [](const uint32_t* p) {
+        __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4));
+        a = _mm_srai_epi32(_mm_slli_epi32(a, 16), 16);
+        b = _mm_srai_epi32(_mm_slli_epi32(b, 16), 16);
+        return _mm_packs_epi32(a, b);
+    };
+    // Lane masks of corner 0, 1 and 2 within each of the three vectors.
+    const __m128i c0a = _mm_setr_epi16(-1, 0, 0, -1, 0, 0, -1, 0);
+    const __m128i c1a = _mm_setr_epi16(0, -1, 0, 0, -1, 0, 0, -1);
+    const __m128i c2a = _mm_setr_epi16(0, 0, -1, 0, 0, -1, 0, 0);
+    const __m128i c0b = _mm_setr_epi16(0, -1, 0, 0, -1, 0, 0, -1);
+    const __m128i c1b = _mm_setr_epi16(0, 0, -1, 0, 0, -1, 0, 0);
+    const __m128i c2b = _mm_setr_epi16(-1, 0, 0, -1, 0, 0, -1, 0);
+    const __m128i c0c = _mm_setr_epi16(0, 0, -1, 0, 0, -1, 0, 0);
+    const __m128i c1c = _mm_setr_epi16(-1, 0, 0, -1, 0, 0, -1, 0);
+    const __m128i c2c = _mm_setr_epi16(0, -1, 0, 0, -1, 0, 0, -1);
+    // An index is beyond the slots when it exceeds front - 1 (unsigned).
+    const bool check = front > 0 && front <= 0xFFFFu;
+    const __m128i last = _mm_set1_epi16(static_cast<short>(check ? front - 1 : 0xFFFFu));
+    __m128i over = _mm_setzero_si128();
+#if defined(ENGINE_CLOTH_SSSE3)
+    if (__builtin_cpu_supports("ssse3"))
+        t = WriteIndexBlocksSsse3(out, in, half, last, &over);
+#endif
+    for (; t + 24 <= half; t += 24) {
+        const __m128i f0 = pack8(in + t), f1 = pack8(in + t + 8), f2 = pack8(in + t + 16);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t), f0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t + 8), f1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + t + 16), f2);
+        over = _mm_or_si128(over, _mm_subs_epu16(f0, last));
+        over = _mm_or_si128(over, _mm_subs_epu16(f1, last));
+        over = _mm_or_si128(over, _mm_subs_epu16(f2, last));
+        // Corner 0 takes the next lane, corner 1 the previous one; the
+        // triangle split across vectors b and c borrows the neighbour's lane.
+        const __m128i b0 = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_si128(f0, 2), c0a),
+                                                     _mm_and_si128(_mm_slli_si128(f0, 2), c1a)),
+                                        _mm_and_si128(f0, c2a));
+        const __m128i b1 = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_si128(f1, 2), c0b),
+                                                     _mm_and_si128(_mm_slli_si128(f1, 2), c1b)),
+                                        _mm_or_si128(_mm_and_si128(f1, c2b), _mm_slli_si128(f2, 14)));
+        const __m128i b2 = _mm_or_si128(_mm_or_si128(_mm_and_si128(_mm_srli_si128(f2, 2), c0c),
+                                                     _mm_and_si128(_mm_slli_si128(f2, 2), c1c)),
+                                        _mm_or_si128(_mm_and_si128(f2, c2c), _mm_srli_si128(f1, 14)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(back + t), b0);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(back + t + 8), b1);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(back + t + 16), b2);
+    }
+    if (check && _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) != 0xFFFF)
+        beyond = true;
+#endif
+    for (uint32_t i = t; i < half; ++i) {
+        out[i] = uint16_t(in[i] & 0xFFFFu);
+        if (out[i] >= front)
+            beyond = true;
+    }
+    for (; t + 2 < half; t += 3) {
+        back[t] = out[t + 1];
+        back[t + 1] = out[t];
+        back[t + 2] = out[t + 2];
+    }
+    return beyond;
+}
+
+#if defined(ENGINE_CLOTH_SSSE3)
+// The simulated vertices of WriteCopy with 32-byte moves, where the
+// processor has them (vertices of 32 to 64 bytes, position first). Answers
+// the vertices done.
+__attribute__((target("avx2"))) uint32_t WriteVerticesAvx2(uint8_t* bytes, const uint8_t* templ, size_t step,
+                                                            uint32_t count, const float* from) {
+    uint32_t v = 0;
+    const size_t tail = step - 32;
+    for (; v + 1 < count; ++v) {
+        uint8_t* to = bytes + size_t(v) * step;
+        const uint8_t* t = templ + size_t(v) * step;
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + tail),
+                            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t + tail)));
+        const __m256i head = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(t));
+        const __m256i p =
+            _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size_t(v) * 3)));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(to), _mm256_blend_epi32(head, p, 0x07));
+    }
+    return v;
+}
+#endif
+
+// The template into one copy (slots vertices from first) with the simulated
+// positions over its first count vertices: the bytes of one block copy of
+// the template followed by the positions, one stride a step. Each simulated
+// vertex is written once, template and position together, instead of being
+// copied and then written over.
+void WriteCopy(uint8_t* bytes, const uint8_t* templ, size_t at, size_t step, uint32_t first, uint32_t slots,
+               uint32_t count, const float* from) {
+    bytes += size_t(first) * step;
+    templ += size_t(first) * step;
+    uint32_t v = 0;
+#if defined(__SSE2__)
+    // The last simulated vertex is left to the plain path, since its 16-byte
+    // read would pass the caller's array.
+#if defined(ENGINE_CLOTH_SSSE3)
+    if (at == 0 && step >= 32 && step <= 64 && __builtin_cpu_supports("avx2"))
+        v = WriteVerticesAvx2(bytes, templ, step, count, from);
+#endif
+    if (v + 1 < count && at + 16 <= step) {
+        const __m128i keep = _mm_setr_epi32(0, 0, 0, -1);
+        const size_t lastPiece = step - 16;
+        const size_t firstPiece = at == 0 ? 16 : 0;
+        for (; v + 1 < count; ++v) {
+            uint8_t* to = bytes + size_t(v) * step;
+            const uint8_t* t = templ + size_t(v) * step;
+            size_t k = firstPiece;
+            for (; k < lastPiece; k += 16)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(to + k),
+                                 _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + k)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + lastPiece),
+                             _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + lastPiece)));
+            // The position's three floats and the template's next four bytes,
+            // stored last so that the pieces above never cover the position.
+            const __m128i p = _mm_andnot_si128(keep, _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + size_t(v) * 3)));
+            const __m128i k4 = _mm_and_si128(keep, _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + at)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(to + at), _mm_or_si128(p, k4));
+        }
+    }
+#endif
+    const uint32_t plain = v;
+    if (plain < slots)
+        std::memcpy(bytes + size_t(plain) * step, templ + size_t(plain) * step, size_t(slots - plain) * step);
+    for (; v < count; ++v)
+        std::memcpy(bytes + size_t(v) * step + at, from + size_t(v) * 3, sizeof(float) * 3);
 }
 
 } // namespace
@@ -189,47 +383,32 @@ void CCloth::UpdateVertices(uint32_t count, const float* positions, const uint32
         uint16_t* out = static_cast<uint16_t*>(indexData);
         const uint32_t half = indexCount / 2;
         const uint32_t front = frontCount;
-        // The low 16 bits in one straight pass; the corners are checked
-        // against the slots only when the largest one is beyond them.
-        uint32_t largest = 0;
-        const uint32_t whole = half & ~15u; // blocks the compiler turns into vector steps
-        for (uint32_t t = 0; t < whole; ++t) {
-            const uint32_t v = current[t] & 0xFFFFu;
-            out[t] = uint16_t(v);
-            largest = v > largest ? v : largest;
-        }
-        for (uint32_t t = whole; t < half; ++t) {
-            const uint32_t v = current[t] & 0xFFFFu;
-            out[t] = uint16_t(v);
-            largest = v > largest ? v : largest;
-        }
-        if (largest >= front) {
-            // A corner beyond the slots would read another side's (or no) vertex.
+        if (WriteIndexHalves(out, current, half, front)) {
+            // A corner beyond the slots would read another side's (or no)
+            // vertex: such triangles collapse to vertex 0 in both halves.
             for (uint32_t t = 0; t + 2 < half; t += 3)
                 if (out[t] >= front || out[t + 1] >= front || out[t + 2] >= front)
                     out[t] = out[t + 1] = out[t + 2] = 0;
+            uint16_t* back = out + half;
+            for (uint32_t t = 0; t + 2 < half; t += 3) {
+                back[t] = out[t + 1];
+                back[t + 1] = out[t];
+                back[t + 2] = out[t + 2];
+            }
             if (!m_indexCutLogged)
                 DebugPrintf("WARNING : CCloth::UpdateVertices: triangles beyond the %u vertex slots ignored\n", front);
             m_indexCutLogged = true;
         }
-        uint16_t* back = out + half;
-        for (uint32_t t = 0; t + 2 < half; t += 3) {
-            back[t] = out[t + 1];
-            back[t + 1] = out[t];
-            back[t + 2] = out[t + 2];
-        }
         uint8_t* bytes = static_cast<uint8_t*>(vertexData);
-        std::memcpy(bytes, vertices.data, size_t(vertices.count) * size_t(stride));
+        const uint8_t* templ = static_cast<const uint8_t*>(vertices.data);
+        const size_t step = size_t(stride);
+        const uint32_t slots = vertices.count > 0 ? uint32_t(vertices.count) : 0;
         const int at = GetVertexElementOffset(vertices.kind, VE_POSITION);
-        if (at >= 0) {
-            const size_t step = size_t(stride);
-            uint8_t* frontAt = bytes + at;
-            uint8_t* backAt = bytes + size_t(front) * step + at;
-            const float* from = positions;
-            for (uint32_t j = 0; j < count; ++j, frontAt += step, backAt += step, from += 3) {
-                std::memcpy(frontAt, from, sizeof(float) * 3);
-                std::memcpy(backAt, from, sizeof(float) * 3);
-            }
+        if (at >= 0 && size_t(at) + sizeof(float) * 3 <= step && uint64_t(front) * 2 <= slots) {
+            WriteCopy(bytes, templ, size_t(at), step, 0, front, count, positions);
+            WriteCopy(bytes, templ, size_t(at), step, front, slots - front, count, positions);
+        } else {
+            std::memcpy(bytes, templ, size_t(slots) * step);
         }
         drawnVertexCount = count;
     }

@@ -408,3 +408,59 @@ TEST_F(ClothGL, TwoSidedClothShowsFromBothSidesUnderCulling) {
 }
 
 } // namespace
+
+// The update writes the bytes of the plain form (the template copied whole,
+// positions written over both copies, each triangle mirrored) for a cloth
+// big enough to take whole blocks and a tail, with a corner beyond the
+// slots once in the triangle that spans two blocks' lanes.
+TEST_F(ClothDevice, UpdateMatchesThePlainCopyOfTemplatePositionsAndMirroredTriangles) {
+    const Grid big(6); // 50 triangles a side: 150 indices
+    CCloth c;
+    ASSERT_TRUE(big.InitCloth(c, 1, &material));
+    c.RestoreDeviceObjects();
+    ASSERT_NE(c.vertexBuffer, nullptr);
+    const uint32_t half = c.indexCount / 2;
+    const uint32_t count = c.frontCount - 3;
+    std::vector<float> moved;
+    for (uint32_t v = 0; v < c.frontCount; ++v)
+        moved.insert(moved.end(), {float(v), -float(v) * 0.5f, 3.0f});
+    uint32_t seed = 12345;
+    std::vector<uint32_t> sim(half);
+    for (uint32_t& i : sim) {
+        seed = seed * 1664525u + 1013904223u;
+        i = ((seed >> 8) % c.frontCount) | ((seed & 7u) << 16); // upper bits are ignored
+    }
+    for (const bool beyond : {false, true}) {
+        SCOPED_TRACE(beyond ? "a corner beyond the slots" : "all corners inside");
+        std::vector<uint32_t> in = sim;
+        if (beyond)
+            in[24 + 16] = c.frontCount; // corner 1 of the triangle at entries 39 to 41
+        c.UpdateVertices(count, moved.data(), in.data());
+
+        std::vector<uint16_t> expect(c.indexCount);
+        for (uint32_t t = 0; t < half; t += 3) {
+            uint16_t tri[3] = {uint16_t(in[t]), uint16_t(in[t + 1]), uint16_t(in[t + 2])};
+            if (tri[0] >= c.frontCount || tri[1] >= c.frontCount || tri[2] >= c.frontCount)
+                tri[0] = tri[1] = tri[2] = 0;
+            std::memcpy(&expect[t], tri, sizeof(tri));
+            expect[half + t] = tri[1], expect[half + t + 1] = tri[0], expect[half + t + 2] = tri[2];
+        }
+        void* data = nullptr;
+        ASSERT_TRUE(c.indexBuffer->Lock(0, 0, &data, false));
+        EXPECT_EQ(std::vector<uint16_t>(static_cast<uint16_t*>(data), static_cast<uint16_t*>(data) + c.indexCount),
+                  expect);
+        c.indexBuffer->Unlock();
+
+        const size_t bytes = size_t(c.vertices.count) * size_t(c.stride);
+        std::vector<uint8_t> plain(static_cast<const uint8_t*>(c.vertices.data),
+                                   static_cast<const uint8_t*>(c.vertices.data) + bytes);
+        for (uint32_t v = 0; v < count; ++v) {
+            std::memcpy(&plain[size_t(v) * c.stride], &moved[size_t(v) * 3], 12);
+            std::memcpy(&plain[size_t(c.frontCount + v) * c.stride], &moved[size_t(v) * 3], 12);
+        }
+        ASSERT_TRUE(c.vertexBuffer->Lock(0, 0, &data, false));
+        EXPECT_EQ(0, std::memcmp(data, plain.data(), bytes));
+        c.vertexBuffer->Unlock();
+    }
+    c.InvalidateDeviceObjects();
+}

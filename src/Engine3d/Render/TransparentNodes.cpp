@@ -28,8 +28,58 @@ bool IsIdentity(const M4D& m) {
     return std::memcmp(m.m, g_IdentityMatrix.m, sizeof(m.m)) == 0;
 }
 
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__) || defined(__clang__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
 V3D SphereCentre(const sMeshPieceDraw* node) {
     return (node->boxMin + node->boxMax) * 0.5f;
+}
+
+// Orders the entry pointers by distance, larger first, with a radix sort
+// on the distances' bits: no comparisons to mispredict and no pointer
+// chased per comparison.
+void SortFarthestFirst(TransparentNodeEntry** order, int n) {
+    uint32_t keys[kTransparentListCapacity], keysOut[kTransparentListCapacity];
+    TransparentNodeEntry* out[kTransparentListCapacity];
+    uint32_t counts[4][256] = {};
+    for (int i = 0; i < n; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &order[i]->distance, sizeof(bits));
+        // Float bits into an unsigned order, then turned so the farthest is least.
+        bits = (bits & 0x80000000u) ? ~bits : bits | 0x80000000u;
+        keys[i] = ~bits;
+        for (int d = 0; d < 4; ++d)
+            ++counts[d][(keys[i] >> (8 * d)) & 0xFFu];
+    }
+    uint32_t* from = keys;
+    uint32_t* to = keysOut;
+    TransparentNodeEntry** fromOrder = order;
+    TransparentNodeEntry** toOrder = out;
+    for (int d = 0; d < 4; ++d) {
+        uint32_t* c = counts[d];
+        if (c[(from[0] >> (8 * d)) & 0xFFu] == uint32_t(n))
+            continue; // every key has this digit
+        uint32_t sum = 0;
+        for (int b = 0; b < 256; ++b) {
+            const uint32_t k = c[b];
+            c[b] = sum;
+            sum += k;
+        }
+        for (int i = 0; i < n; ++i) {
+            const uint32_t at = c[(from[i] >> (8 * d)) & 0xFFu]++;
+            to[at] = from[i];
+            toOrder[at] = fromOrder[i];
+        }
+        std::swap(from, to);
+        std::swap(fromOrder, toOrder);
+    }
+    if (fromOrder != order)
+        std::memcpy(order, fromOrder, sizeof(*order) * size_t(n));
 }
 
 void ShowEntry(const TransparentNodeEntry& e, const V3D& p) {
@@ -114,8 +164,7 @@ void TransparentNodeList::SortAndDraw() {
         if (e.node->material && (e.node->material->flags & MATF_SORT_HINT))
             e.distance += g_vars.R_TranspZBias;
     }
-    std::sort(order, order + count,
-              [](const TransparentNodeEntry* a, const TransparentNodeEntry* b) { return a->distance > b->distance; });
+    SortFarthestFirst(order, count);
     // Drawing may flush the draw queues again (a viewport change): the list
     // is emptied before it draws.
     const int n = count;
@@ -125,7 +174,19 @@ void TransparentNodeList::SortAndDraw() {
     // queue: it sets no matrix, and the next part sets its own again.
     bool placed = false;
     int32_t previous = 0;
+    // Sorted order walks the entries and their nodes at random: fetching a
+    // few draws ahead keeps each draw from waiting on memory.
+    constexpr int kAhead = 4;
+    for (int i = 0; i < n && i < kAhead; ++i)
+        Prefetch(order[i]->node);
     for (int i = 0; i < n; ++i) {
+        if (i + 2 * kAhead < n)
+            Prefetch(order[i + 2 * kAhead]);
+        if (i + kAhead < n) {
+            const TransparentNodeEntry* ahead = order[i + kAhead];
+            Prefetch(ahead->node);
+            Prefetch(reinterpret_cast<const char*>(ahead) + 64);
+        }
         const TransparentNodeEntry* e = order[i];
         if (e->node->skinned && e->model) {
             placed = false;

@@ -749,3 +749,40 @@ TEST_F(Materials, AddressModesKindsAndAnisotropy) {
 }
 
 } // namespace
+
+// A full list at distances of many magnitudes, a negative sort bias sending
+// the biased nodes below zero: the draws come out farthest first.
+TEST_F(TransparentLists, AFullListOfScatteredDistancesDrawsFarthestFirst) {
+    GetTransparentNodeVars().R_TranspZBias = -5000;
+    std::vector<sMeshPieceDraw> nodes;
+    std::vector<float> distance;
+    uint32_t seed = 99;
+    for (int i = 0; i < kTransparentListCapacity; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float z = std::pow(10.0f, float(seed >> 8) / float(1u << 24) * 6.0f - 2.0f); // 0.01 to 10^4
+        nodes.push_back(Node(0, (seed & 3u) == 0 ? &biased : &glass));
+        distance.push_back(std::sqrt(float(i) * float(i) + z * z) + ((seed & 3u) == 0 ? -5000.0f : 0.0f));
+    }
+    seed = 99;
+    for (int i = 0; i < kTransparentListCapacity; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        const float z = std::pow(10.0f, float(seed >> 8) / float(1u << 24) * 6.0f - 2.0f);
+        M4D world;
+        world.SetTranslation(V3D(float(i), 0, z)); // the world x names the node
+        QueueTransparentNode(&nodes[size_t(i)], world, false, nullptr);
+    }
+    FlushTransparentNodes(0);
+    std::vector<uint32_t> ids;
+    for (const TestPipeline::Draw& d : pipe.draws)
+        ids.push_back(uint32_t(d.worldX));
+    ASSERT_EQ(ids.size(), size_t(kTransparentListCapacity));
+    std::vector<bool> seen(ids.size(), false);
+    for (size_t k = 0; k < ids.size(); ++k) {
+        ASSERT_LT(ids[k], ids.size());
+        EXPECT_FALSE(seen[ids[k]]);
+        seen[ids[k]] = true;
+        if (k > 0) {
+            EXPECT_GE(distance[ids[k - 1]] + 0.01f + 1e-4f * std::fabs(distance[ids[k - 1]]), distance[ids[k]]) << "at draw " << k;
+        }
+    }
+}
