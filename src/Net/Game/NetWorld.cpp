@@ -46,21 +46,35 @@ void WriteOneDescriptor(cAbstractFile& file, cEntity* e) {
     NetWriteDword(file, obj ? obj->GetNetType() : 0);
 }
 
-// Whether name is a network name ("net" and more), with the number behind
-// the prefix as NetEntityNumber reads it: the snapshot asks this of every
-// entity, so it does without a library parse.
-bool NumberOfNetName(const char* name, int* number) {
-    if (name[0] != 'n' || name[1] != 'e' || name[2] != 't' || !name[3])
-        return false;
-    long long n = 0;
-    *number = -1;
-    if (name[3] < '0' || name[3] > '9')
-        return true;
-    for (const char* c = name + 3; *c >= '0' && *c <= '9'; ++c)
-        if ((n = n * 10 + (*c - '0')) > 0x7FFFFFFFLL)
-            return true;
-    *number = int(n);
-    return true;
+// The world's network entities in snapshot order (hittable ones, then the
+// others, each in world order), copied into an array while the world's
+// network list stays as it was: one pass over it makes a snapshot. Whether
+// an entity is hittable or an object entity is its class's answer, fixed
+// for its life.
+struct NetRecord {
+    cEntity* e;
+    cObjEntity* obj;
+    int number;
+};
+
+const std::vector<NetRecord>& NetRecordOrder() {
+    static std::vector<NetRecord> order;
+    static uint32_t stamp = 0;
+    cWorld* w = GetWorld();
+    if (!w) {
+        order.clear();
+        stamp = 0;
+        return order;
+    }
+    if (stamp == cWorld::GetNetListStamp())
+        return order;
+    order.clear();
+    for (int pass = 0; pass < 2; ++pass)
+        for (cEntity* e = w->GetFirstNetEntity(); e; e = e->GetNextNetEntity())
+            if (e->IsHittable() == (pass == 0))
+                order.push_back({e, AsObj(e), e->GetNetNumber()});
+    stamp = cWorld::GetNetListStamp();
+    return order;
 }
 
 bool IsDescribed(cEntity* e) {
@@ -83,6 +97,8 @@ int NthConnectedSlot(int n) {
 // seeks only inside its data, so the tail is read over).
 void StandAt(cAbstractFile& file, int end) {
     unsigned char skip[64];
+    if (end > file.Tell() && file.Seek(end - 1) == end - 1 && file.Read(skip, 1) == 1)
+        return;
     while (file.Tell() < end)
         if (file.Read(skip, end - file.Tell() < 64 ? end - file.Tell() : 64) <= 0)
             break;
@@ -180,53 +196,46 @@ void WriteSnapshot(cAbstractFile& file, int clientIndex, uint8_t* fullCounter, u
     V3D origin(0, 0, 0);
     if (own && own->IsActive())
         own->GetPosition(&origin);
-    NetPacketOrigin() = origin;
 
-    // The records are chosen before anything is written, so the header goes
-    // out whole and first: hittable entities, then the others, in world order.
-    struct Record {
-        cObjEntity* obj;
-        cEntity* e;
-        float d2;
-        int number;
-    };
-    static std::vector<Record> lists[2];
-    static std::vector<Record> chosen;
-    lists[0].clear();
-    lists[1].clear();
-    chosen.clear();
-    if (cWorld* w = GetWorld())
-        for (cEntity* e = w->GetFirstEntity(); e; e = e->GetNextEntity()) {
-            int number = -1;
-            if (!NumberOfNetName(e->GetName(), &number))
-                continue;
-            V3D p;
-            e->GetPosition(&p);
-            const V3D d = p - origin;
-            float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-            if (e == own && d2 > 100000000.0f)
-                d2 = 100000000.0f;
-            lists[e->IsHittable() ? 0 : 1].push_back({AsObj(e), e, d2, number});
-        }
-    uint16_t ownRecord = 0xFFFF;
-    for (const std::vector<Record>& list : lists)
-        for (const Record& r : list) {
-            if (!full && !(r.obj && r.obj->NeedsNetUpdate(r.d2)))
-                continue;
-            if (r.number <= 512 && r.e == own)
-                ownRecord = uint16_t(chosen.size());
-            chosen.push_back(r);
-        }
-    h.ownRecord = ownRecord;
-    h.count = uint16_t(chosen.size());
-    h.origin = origin;
+    // Placeholders and the previous origin first; the records stream out
+    // behind them and the header is rewritten once they are counted.
+    const int start = file.Tell();
+    h.origin = NetPacketOrigin();
     NetWriteSnapshotHeader(file, h);
-    for (const Record& r : chosen) {
+    NetPacketOrigin() = origin;
+    uint16_t count = 0;
+    uint16_t ownRecord = 0xFFFF;
+    const std::vector<NetRecord>& order = NetRecordOrder();
+    for (size_t i = 0; i < order.size(); ++i) {
+        const NetRecord& r = order[i];
+        // The entities lie far apart: the next one is fetched while this one writes.
+        if (i + 1 < order.size())
+            __builtin_prefetch(order[i + 1].e);
+        V3D p;
+        r.e->GetPosition(&p);
+        const V3D d = p - origin;
+        float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (r.e == own && d2 > 100000000.0f)
+            d2 = 100000000.0f;
+        if (!full && !(r.obj && r.obj->NeedsNetUpdate(d2)))
+            continue;
+        if (r.number <= 512 && r.e == own)
+            ownRecord = count;
         const unsigned char head[3] = {uint8_t(r.number), uint8_t(r.number >> 8),
                                        uint8_t(r.obj ? r.obj->GetNetResource() : 0)};
         file.Write(head, 3);
         if (r.obj)
-            r.obj->WriteNetData(r.d2, &file, full);
+            r.obj->WriteNetData(d2, &file, full);
+        ++count;
+    }
+
+    const int end = file.Tell();
+    h.ownRecord = ownRecord;
+    h.count = count;
+    h.origin = origin;
+    if (file.Seek(start) == start) {
+        NetWriteSnapshotHeader(file, h);
+        StandAt(file, end);
     }
 }
 
