@@ -46,6 +46,50 @@ void WriteOneDescriptor(cAbstractFile& file, cEntity* e) {
     NetWriteDword(file, obj ? obj->GetNetType() : 0);
 }
 
+// A snapshot's bytes before they go to the message: a record's head is
+// three stores here rather than a call of the message file.
+class SnapshotStream final : public cAbstractFile {
+public:
+    int Exist(const char*) override { return 0; }
+    int Read(void*, int) override { return 0; }
+    int Write(const void* buffer, int count) override {
+        if (!buffer || count <= 0)
+            return 0;
+        if (count > NET_MESSAGE_CAPACITY - m_size) {
+            m_cut = true;
+            return 0;
+        }
+        std::memcpy(m_data + m_size, buffer, size_t(count));
+        m_size += count;
+        return count;
+    }
+    int Seek(int) override { return -1; }
+    int Tell() override { return m_size; }
+    int GetSize() override { return m_size; }
+
+    void Reset(int size) {
+        m_size = size;
+        m_cut = false;
+    }
+    void Head(uint16_t number, uint8_t resource) {
+        if (3 > NET_MESSAGE_CAPACITY - m_size) {
+            m_cut = true;
+            return;
+        }
+        m_data[m_size] = uint8_t(number);
+        m_data[m_size + 1] = uint8_t(number >> 8);
+        m_data[m_size + 2] = resource;
+        m_size += 3;
+    }
+    unsigned char* Data() { return m_data; }
+    bool Cut() const { return m_cut; }
+
+private:
+    unsigned char m_data[NET_MESSAGE_CAPACITY];
+    int m_size = 0;
+    bool m_cut = false;
+};
+
 // The world's network entities in snapshot order (hittable ones, then the
 // others, each in world order), copied into an array while the world's
 // network list stays as it was: one pass over it makes a snapshot. Whether
@@ -97,8 +141,6 @@ int NthConnectedSlot(int n) {
 // seeks only inside its data, so the tail is read over).
 void StandAt(cAbstractFile& file, int end) {
     unsigned char skip[64];
-    if (end > file.Tell() && file.Seek(end - 1) == end - 1 && file.Read(skip, 1) == 1)
-        return;
     while (file.Tell() < end)
         if (file.Read(skip, end - file.Tell() < 64 ? end - file.Tell() : 64) <= 0)
             break;
@@ -197,11 +239,10 @@ void WriteSnapshot(cAbstractFile& file, int clientIndex, uint8_t* fullCounter, u
     if (own && own->IsActive())
         own->GetPosition(&origin);
 
-    // Placeholders and the previous origin first; the records stream out
-    // behind them and the header is rewritten once they are counted.
-    const int start = file.Tell();
-    h.origin = NetPacketOrigin();
-    NetWriteSnapshotHeader(file, h);
+    // The records gather behind room for the header, which is written once
+    // they are counted; then all goes to the file in one write.
+    static SnapshotStream stream;
+    stream.Reset(NET_SNAPSHOT_HEADER_SIZE);
     NetPacketOrigin() = origin;
     uint16_t count = 0;
     uint16_t ownRecord = 0xFFFF;
@@ -221,22 +262,22 @@ void WriteSnapshot(cAbstractFile& file, int clientIndex, uint8_t* fullCounter, u
             continue;
         if (r.number <= 512 && r.e == own)
             ownRecord = count;
-        const unsigned char head[3] = {uint8_t(r.number), uint8_t(r.number >> 8),
-                                       uint8_t(r.obj ? r.obj->GetNetResource() : 0)};
-        file.Write(head, 3);
+        stream.Head(uint16_t(r.number), r.obj ? r.obj->GetNetResource() : 0);
         if (r.obj)
-            r.obj->WriteNetData(d2, &file, full);
+            r.obj->WriteNetData(d2, &stream, full);
         ++count;
     }
-
-    const int end = file.Tell();
+    if (stream.Cut())
+        DebugPrintf("WARNING : snapshot for client %d passes %d bytes: its last records are cut\n", clientIndex,
+                    int(NET_MESSAGE_CAPACITY));
     h.ownRecord = ownRecord;
     h.count = count;
     h.origin = origin;
-    if (file.Seek(start) == start) {
-        NetWriteSnapshotHeader(file, h);
-        StandAt(file, end);
-    }
+    cFileMem header(nullptr, 0, 0);
+    header.Init(stream.Data(), NET_SNAPSHOT_HEADER_SIZE, 0, 0);
+    header.Open("", FILE_MODE_WRITE | FILE_MODE_NEW);
+    NetWriteSnapshotHeader(header, h);
+    file.Write(stream.Data(), stream.GetSize());
 }
 
 bool ReadSnapshot(const unsigned char* data, int length, int* ownRecord, NetMissingEntity missing,
