@@ -69,10 +69,12 @@ cEntity::cEntity(const char* name, float x, float y, float z)
     m_intensiveLink.element = this;
     m_gridLink.element = this;
     m_listLink.element = this;
+    m_netLink.element = this;
     m_refList.InitHead(this);
     RegisterName(name);
     if (cWorld* world = GetWorld()) {
         world->m_updateList.AddHead(&m_processLink);
+        world->PlaceNetLink(this);
         m_updateStamp = world->m_updateStamp;
     } else {
         DebugPrintf("ERROR : entity '%s' made without a world\n", GetName());
@@ -105,6 +107,7 @@ cEntity::~cEntity() {
     m_activeChangeLink.Unlink();
     m_deleteLink.Unlink();
     m_processLink.Unlink();
+    m_netLink.Unlink();
 }
 
 const char* cEntity::GetDescription() const {
@@ -120,6 +123,24 @@ bool cEntity::IsTypeName(const char* typeName) const {
 // Naming.
 
 bool cEntity::RegisterName(const char* text) {
+    const bool asAsked = RegisterNameEntry(text);
+    const char* name = GetName();
+    m_netNamed = std::strlen(name) > 3 && !std::strncmp(name, "net", 3);
+    m_netNumber = -1;
+    if (m_netNamed && name[3] >= '0' && name[3] <= '9') {
+        long long n = 0;
+        const char* c = name + 3;
+        for (; *c >= '0' && *c <= '9' && n <= 0x7FFFFFFFLL; ++c)
+            n = n * 10 + (*c - '0');
+        if (n <= 0x7FFFFFFFLL)
+            m_netNumber = int(n);
+    }
+    if (cWorld* world = GetWorld())
+        world->PlaceNetLink(this);
+    return asAsked;
+}
+
+bool cEntity::RegisterNameEntry(const char* text) {
     const size_t length = text ? std::strlen(text) : 0;
     if (length == 0 || length >= MAX_NAME) {
         DebugPrintf("ERROR: '%s' invalid size name.\n", text ? text : "");
@@ -308,6 +329,7 @@ bool cEntity::MoveInOrder(cLinkNode* where, bool after) {
         m_processLink.LinkAfter(where);
     else
         m_processLink.LinkBefore(where);
+    world->PlaceNetLink(this);
     world->NoteOrderMove();
     return true;
 }
@@ -361,6 +383,10 @@ const char* cEntity::GetEntityListName() const {
 
 cEntity* cEntity::GetNextEntity() const {
     return static_cast<cEntity*>(m_processLink.next->element);
+}
+
+cEntity* cEntity::GetNextNetEntity() const {
+    return static_cast<cEntity*>(m_netLink.next->element);
 }
 
 cEntity* cEntity::GetNextInList() const {

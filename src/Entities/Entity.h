@@ -167,6 +167,12 @@ public:
     bool SetEntityList(const char* listName);
     const char* GetEntityListName() const;
     cEntity* GetNextEntity() const;
+    // The next active entity with a network name, in update order (cWorld::GetFirstNetEntity).
+    cEntity* GetNextNetEntity() const;
+    // A network name is longer than 3 characters and starts with "net"; its
+    // number is the decimal behind the prefix (-1 for none, or past the int range).
+    bool HasNetName() const { return m_netNamed; }
+    int GetNetNumber() const { return m_netNumber; }
     cEntity* GetNextInList() const;
     cEntity* GetNextInCell() const;
     cPy_Function* GetOnDestroyHandler();
@@ -184,6 +190,7 @@ private:
     friend class cEntityList;
 
     bool RenameMember(const char* text);
+    bool RegisterNameEntry(const char* text);
     bool MoveInOrder(cLinkNode* where, bool after);
 
     // The update walk reads these two together: they come first.
@@ -210,6 +217,11 @@ private:
     bool m_collAble;
     cLinkNode m_listLink;
     int* m_listCounter;
+    // In the world's network list while active and network-named; the name's
+    // number is kept so the snapshot never parses names.
+    cLinkNode m_netLink;
+    int m_netNumber = -1;
+    bool m_netNamed = false;
     cLinkNode m_refList;
     cAIObject* m_ai;
     bool m_bIgnoreCollision;

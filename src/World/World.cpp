@@ -132,6 +132,8 @@ cWorld::cWorld()
     m_activeChangeQueue.InitHead(this);
     m_livingList.InitHead(this);
     m_walkingList.InitHead(this);
+    m_netList.InitHead(this);
+    NoteNetListChange();
     m_lastMapHit = sMapHitRecord{};
     if (WorldServices().createPhysicsScene)
         m_physicsScene = WorldServices().createPhysicsScene();
@@ -250,6 +252,21 @@ void cWorld::DestroyEntity(cEntity* entity) {
 
 cEntity* cWorld::GetFirstEntity() const {
     return EntityOf(m_updateList.next);
+}
+namespace {
+uint32_t g_netListStamp = 1;
+} // namespace
+
+void cWorld::NoteNetListChange() {
+    ++g_netListStamp;
+}
+
+uint32_t cWorld::GetNetListStamp() {
+    return g_netListStamp;
+}
+
+cEntity* cWorld::GetFirstNetEntity() const {
+    return static_cast<cEntity*>(m_netList.next->element);
 }
 cEntity* cWorld::GetFirstInactiveEntity() const {
     return EntityOf(m_inactiveList.next);

@@ -89,6 +89,12 @@ public:
     cEntity* GetFirstEntity() const;
     cEntity* GetFirstInactiveEntity() const;
     cEntity* GetFirstWithLifeEntity() const;
+    // The entities of GetFirstEntity's walk whose names are network names
+    // (cEntity::HasNetName), in the same order; next with GetNextNetEntity.
+    cEntity* GetFirstNetEntity() const;
+    // Changes with every change of that list, in any world, and with each new
+    // world: a copy of the list stays right while the stamp stays.
+    static uint32_t GetNetListStamp();
     // Living and walking entities link themselves at the front of their lists when made.
     void LinkLiving(cLinkNode* link) { m_livingList.AddHead(link); }
     void LinkWalking(cLinkNode* link) { m_walkingList.AddHead(link); }
@@ -216,6 +222,9 @@ private:
     // Process-link moves keep a running walk in place.
     void UnlinkProcess(cEntity* entity);
     void UnlinkIntensive(cEntity* entity);
+    // Files the entity's network link by its process link and name.
+    void PlaceNetLink(cEntity* entity);
+    static void NoteNetListChange();
     void NoteOrderMove() {
         if (m_walking)
             m_orderMoved = true;
@@ -243,6 +252,7 @@ private:
     cLinkNode m_activeChangeQueue;
     cLinkNode m_livingList;
     cLinkNode m_walkingList;
+    cLinkNode m_netList;
     int m_nameCounter;
     cScheduledFuncStack m_scheduled;
     int m_currentView;

@@ -70,6 +70,29 @@ void cWorld::UnlinkProcess(cEntity* entity) {
     if (m_walkNext == link)
         m_walkNext = link->next;
     link->Unlink();
+    if (entity->m_netLink.IsLinked()) {
+        entity->m_netLink.Unlink();
+        NoteNetListChange();
+    }
+}
+
+void cWorld::PlaceNetLink(cEntity* entity) {
+    if (entity->m_netLink.IsLinked()) {
+        entity->m_netLink.Unlink();
+        NoteNetListChange();
+    }
+    if (!entity->m_netNamed || entity->m_processLink.owner != this)
+        return;
+    NoteNetListChange();
+    // Behind the nearest network entity before it in the update order: the
+    // two lists keep one order.
+    cLinkNode* n = entity->m_processLink.prev;
+    while (n != &m_updateList && !EntityOf(n)->m_netLink.IsLinked())
+        n = n->prev;
+    if (n == &m_updateList)
+        m_netList.AddHead(&entity->m_netLink);
+    else
+        entity->m_netLink.LinkAfter(&EntityOf(n)->m_netLink);
 }
 
 void cWorld::UnlinkIntensive(cEntity* entity) {
@@ -100,6 +123,7 @@ void cWorld::ProcessActiveChanges() {
         UnlinkProcess(e);
         if (active) {
             m_updateList.AddHead(&e->m_processLink);
+            PlaceNetLink(e);
             NoteOrderMove();
         } else {
             e->UpdateInactive();

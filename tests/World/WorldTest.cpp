@@ -15,7 +15,9 @@
 
 #include <climits>
 #include <cmath>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -463,6 +465,72 @@ TEST_F(WorldTest, WorldOwnsTheClockAndTheScheduledCalls) {
     SetWorld(nullptr);
     EXPECT_NE(GetWorldTimer(), &mine->GetTimer());
     SetWorld(mine);
+}
+
+// The network list against the walk it mirrors: the active entities with
+// network names, in update order, each with the number behind its prefix.
+std::vector<std::string> NetWalk(const cWorld* w, bool fromList) {
+    std::vector<std::string> out;
+    if (fromList) {
+        for (cEntity* e = w->GetFirstNetEntity(); e; e = e->GetNextNetEntity())
+            out.push_back(std::string(e->GetName()) + "=" + std::to_string(e->GetNetNumber()));
+        return out;
+    }
+    for (cEntity* e = w->GetFirstEntity(); e; e = e->GetNextEntity()) {
+        const std::string name = e->GetName();
+        if (name.size() > 3 && name.compare(0, 3, "net") == 0)
+            out.push_back(name + "=" + std::to_string(e->GetNetNumber()));
+    }
+    return out;
+}
+
+TEST_F(WorldTest, TheNetworkListFollowsTheUpdateOrderAndTheNames) {
+    TestEntity* a = Make("net1");
+    TestEntity* crate = Make("Crate");
+    TestEntity* b = Make("net600");
+    Make("net");
+    Make("netx");
+    Make("net99999999999"); // past the int range: a network name without a number
+    TestEntity* c = Make("net07");
+    EXPECT_EQ(NetWalk(world, true),
+              (std::vector<std::string>{"net07=7", "net99999999999=-1", "netx=-1", "net600=600", "net1=1"}));
+    uint32_t stamp = cWorld::GetNetListStamp();
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"renamed in", [&] { crate->Rename("net5"); }},
+        {"renamed out", [&] { b->Rename("Box"); }},
+        {"renamed to a taken network name", [&] { b->Rename("net5"); }},
+        {"first", [&] { a->SetFirstProcess(); }},
+        {"last", [&] { c->SetLastProcess(); }},
+        {"after", [&] { a->ProcessAfter(crate); }},
+        {"before", [&] { c->ProcessBefore(a); }},
+        {"inactive",
+         [&] {
+             crate->SetActive(false);
+             world->Update(0.02f);
+         }},
+        {"active", [&] {
+             crate->SetActive(true);
+             world->Update(0.02f);
+         }},
+        {"deleted", [&] {
+             a->Delete();
+             world->Update(0.02f);
+         }},
+        {"destroyed directly", [&] { delete c; }},
+        {"made", [&] { Make("net8"); }},
+    };
+    for (const auto& step : steps) {
+        step.second();
+        EXPECT_EQ(NetWalk(world, true), NetWalk(world, false)) << step.first;
+        EXPECT_NE(cWorld::GetNetListStamp(), stamp) << step.first;
+        stamp = cWorld::GetNetListStamp();
+    }
+    // Entities without network names leave the stamp alone.
+    Make("Barrel")->SetFirstProcess();
+    EXPECT_EQ(cWorld::GetNetListStamp(), stamp);
+    world->ClearAll();
+    EXPECT_EQ(world->GetFirstNetEntity(), nullptr);
+    EXPECT_NE(cWorld::GetNetListStamp(), stamp);
 }
 
 } // namespace

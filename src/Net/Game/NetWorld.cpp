@@ -46,21 +46,79 @@ void WriteOneDescriptor(cAbstractFile& file, cEntity* e) {
     NetWriteDword(file, obj ? obj->GetNetType() : 0);
 }
 
-// Whether name is a network name ("net" and more), with the number behind
-// the prefix as NetEntityNumber reads it: the snapshot asks this of every
-// entity, so it does without a library parse.
-bool NumberOfNetName(const char* name, int* number) {
-    if (name[0] != 'n' || name[1] != 'e' || name[2] != 't' || !name[3])
-        return false;
-    long long n = 0;
-    *number = -1;
-    if (name[3] < '0' || name[3] > '9')
-        return true;
-    for (const char* c = name + 3; *c >= '0' && *c <= '9'; ++c)
-        if ((n = n * 10 + (*c - '0')) > 0x7FFFFFFFLL)
-            return true;
-    *number = int(n);
-    return true;
+// A snapshot's bytes before they go to the message: a record's head is
+// three stores here rather than a call of the message file.
+class SnapshotStream final : public cAbstractFile {
+public:
+    int Exist(const char*) override { return 0; }
+    int Read(void*, int) override { return 0; }
+    int Write(const void* buffer, int count) override {
+        if (!buffer || count <= 0)
+            return 0;
+        if (count > NET_MESSAGE_CAPACITY - m_size) {
+            m_cut = true;
+            return 0;
+        }
+        std::memcpy(m_data + m_size, buffer, size_t(count));
+        m_size += count;
+        return count;
+    }
+    int Seek(int) override { return -1; }
+    int Tell() override { return m_size; }
+    int GetSize() override { return m_size; }
+
+    void Reset(int size) {
+        m_size = size;
+        m_cut = false;
+    }
+    void Head(uint16_t number, uint8_t resource) {
+        if (3 > NET_MESSAGE_CAPACITY - m_size) {
+            m_cut = true;
+            return;
+        }
+        m_data[m_size] = uint8_t(number);
+        m_data[m_size + 1] = uint8_t(number >> 8);
+        m_data[m_size + 2] = resource;
+        m_size += 3;
+    }
+    unsigned char* Data() { return m_data; }
+    bool Cut() const { return m_cut; }
+
+private:
+    unsigned char m_data[NET_MESSAGE_CAPACITY];
+    int m_size = 0;
+    bool m_cut = false;
+};
+
+// The world's network entities in snapshot order (hittable ones, then the
+// others, each in world order), copied into an array while the world's
+// network list stays as it was: one pass over it makes a snapshot. Whether
+// an entity is hittable or an object entity is its class's answer, fixed
+// for its life.
+struct NetRecord {
+    cEntity* e;
+    cObjEntity* obj;
+    int number;
+};
+
+const std::vector<NetRecord>& NetRecordOrder() {
+    static std::vector<NetRecord> order;
+    static uint32_t stamp = 0;
+    cWorld* w = GetWorld();
+    if (!w) {
+        order.clear();
+        stamp = 0;
+        return order;
+    }
+    if (stamp == cWorld::GetNetListStamp())
+        return order;
+    order.clear();
+    for (int pass = 0; pass < 2; ++pass)
+        for (cEntity* e = w->GetFirstNetEntity(); e; e = e->GetNextNetEntity())
+            if (e->IsHittable() == (pass == 0))
+                order.push_back({e, AsObj(e), e->GetNetNumber()});
+    stamp = cWorld::GetNetListStamp();
+    return order;
 }
 
 bool IsDescribed(cEntity* e) {
@@ -180,54 +238,46 @@ void WriteSnapshot(cAbstractFile& file, int clientIndex, uint8_t* fullCounter, u
     V3D origin(0, 0, 0);
     if (own && own->IsActive())
         own->GetPosition(&origin);
-    NetPacketOrigin() = origin;
 
-    // The records are chosen before anything is written, so the header goes
-    // out whole and first: hittable entities, then the others, in world order.
-    struct Record {
-        cObjEntity* obj;
-        cEntity* e;
-        float d2;
-        int number;
-    };
-    static std::vector<Record> lists[2];
-    static std::vector<Record> chosen;
-    lists[0].clear();
-    lists[1].clear();
-    chosen.clear();
-    if (cWorld* w = GetWorld())
-        for (cEntity* e = w->GetFirstEntity(); e; e = e->GetNextEntity()) {
-            int number = -1;
-            if (!NumberOfNetName(e->GetName(), &number))
-                continue;
-            V3D p;
-            e->GetPosition(&p);
-            const V3D d = p - origin;
-            float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
-            if (e == own && d2 > 100000000.0f)
-                d2 = 100000000.0f;
-            lists[e->IsHittable() ? 0 : 1].push_back({AsObj(e), e, d2, number});
-        }
+    // The records gather behind room for the header, which is written once
+    // they are counted; then all goes to the file in one write.
+    static SnapshotStream stream;
+    stream.Reset(NET_SNAPSHOT_HEADER_SIZE);
+    NetPacketOrigin() = origin;
+    uint16_t count = 0;
     uint16_t ownRecord = 0xFFFF;
-    for (const std::vector<Record>& list : lists)
-        for (const Record& r : list) {
-            if (!full && !(r.obj && r.obj->NeedsNetUpdate(r.d2)))
-                continue;
-            if (r.number <= 512 && r.e == own)
-                ownRecord = uint16_t(chosen.size());
-            chosen.push_back(r);
-        }
-    h.ownRecord = ownRecord;
-    h.count = uint16_t(chosen.size());
-    h.origin = origin;
-    NetWriteSnapshotHeader(file, h);
-    for (const Record& r : chosen) {
-        const unsigned char head[3] = {uint8_t(r.number), uint8_t(r.number >> 8),
-                                       uint8_t(r.obj ? r.obj->GetNetResource() : 0)};
-        file.Write(head, 3);
+    const std::vector<NetRecord>& order = NetRecordOrder();
+    for (size_t i = 0; i < order.size(); ++i) {
+        const NetRecord& r = order[i];
+        // The entities lie far apart: the next one is fetched while this one writes.
+        if (i + 1 < order.size())
+            __builtin_prefetch(order[i + 1].e);
+        V3D p;
+        r.e->GetPosition(&p);
+        const V3D d = p - origin;
+        float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+        if (r.e == own && d2 > 100000000.0f)
+            d2 = 100000000.0f;
+        if (!full && !(r.obj && r.obj->NeedsNetUpdate(d2)))
+            continue;
+        if (r.number <= 512 && r.e == own)
+            ownRecord = count;
+        stream.Head(uint16_t(r.number), r.obj ? r.obj->GetNetResource() : 0);
         if (r.obj)
-            r.obj->WriteNetData(r.d2, &file, full);
+            r.obj->WriteNetData(d2, &stream, full);
+        ++count;
     }
+    if (stream.Cut())
+        DebugPrintf("WARNING : snapshot for client %d passes %d bytes: its last records are cut\n", clientIndex,
+                    int(NET_MESSAGE_CAPACITY));
+    h.ownRecord = ownRecord;
+    h.count = count;
+    h.origin = origin;
+    cFileMem header(nullptr, 0, 0);
+    header.Init(stream.Data(), NET_SNAPSHOT_HEADER_SIZE, 0, 0);
+    header.Open("", FILE_MODE_WRITE | FILE_MODE_NEW);
+    NetWriteSnapshotHeader(header, h);
+    file.Write(stream.Data(), stream.GetSize());
 }
 
 bool ReadSnapshot(const unsigned char* data, int length, int* ownRecord, NetMissingEntity missing,

@@ -4,6 +4,7 @@
 // world's entities.
 #include "World/WorldTestUtil.h"
 
+#include "Entities/ItemEntity.h"
 #include "Entities/WithLifeEntity.h"
 #include "FileSys/AbstractFile/FileMem.h"
 #include "Global/Gvar/Gvar.h"
@@ -14,6 +15,8 @@
 #include "Net/NetVars.h"
 #include "Net/msgman.h"
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,6 +126,106 @@ TEST_F(NetWorld, FreeNamesStepAroundTheWorldsEntities) {
     Make("net256");
     ASSERT_TRUE(NextNetBotName(name));
     EXPECT_STREQ(name, "net257");
+}
+
+// The snapshot as the plain walk over the world's whole entity list writes it
+// (full, no connections): network names only, hittable entities first, each
+// record's number, resource and data; the snapshot must keep these bytes.
+Bytes ReferenceSnapshot(cWorld* world, int client) {
+    char ownName[16];
+    std::snprintf(ownName, sizeof ownName, "net%d", client);
+    cEntity* own = world->FindEntity(ownName);
+    V3D origin(0, 0, 0);
+    if (own && own->IsActive())
+        own->GetPosition(&origin);
+    static unsigned char buffer[24000];
+    cFileMem body(nullptr, 0, 0);
+    body.Init(buffer, sizeof buffer, 0, 0);
+    body.Open("", FILE_MODE_WRITE | FILE_MODE_NEW);
+    uint16_t count = 0, ownRecord = 0xFFFF;
+    for (int pass = 0; pass < 2; ++pass)
+        for (cEntity* e = world->GetFirstEntity(); e; e = e->GetNextEntity()) {
+            const char* name = e->GetName();
+            if (std::strlen(name) <= 3 || std::strncmp(name, "net", 3) || e->IsHittable() != (pass == 0))
+                continue;
+            const int number = NetEntityNumber(name);
+            V3D p;
+            e->GetPosition(&p);
+            const V3D d = p - origin;
+            float d2 = d.x * d.x + d.y * d.y + d.z * d.z;
+            if (e == own && d2 > 100000000.0f)
+                d2 = 100000000.0f;
+            if (number <= 512 && e == own)
+                ownRecord = count;
+            cObjEntity* obj = e->IsTypeHash(EntityType::Obj) ? static_cast<cObjEntity*>(e) : nullptr;
+            const unsigned char head[3] = {uint8_t(number), uint8_t(number >> 8),
+                                           uint8_t(obj ? obj->GetNetResource() : 0)};
+            body.Write(head, 3);
+            if (obj)
+                obj->WriteNetData(d2, &body, true);
+            ++count;
+        }
+    static unsigned char headBuffer[64];
+    cFileMem head(nullptr, 0, 0);
+    head.Init(headBuffer, sizeof headBuffer, 0, 0);
+    head.Open("", FILE_MODE_WRITE | FILE_MODE_NEW);
+    sNetSnapshotHeader h;
+    h.ownRecord = ownRecord;
+    h.count = count;
+    h.origin = origin;
+    NetWriteSnapshotHeader(head, h);
+    Bytes out(headBuffer, headBuffer + head.Tell());
+    out.insert(out.end(), buffer, buffer + body.Tell());
+    return out;
+}
+
+TEST_F(NetWorld, SnapshotsKeepTheWorldOrderOverCreationRenamesMovesAndDeletion) {
+    cItemEntity* coin = static_cast<cItemEntity*>(world->CreateEntity("net600", 40, 0, 0, EntityType::Item));
+    ASSERT_NE(coin, nullptr);
+    ASSERT_NE(world->CreateEntity("net601", 90, 5, 0, EntityType::Item), nullptr);
+    Living("net3", 50);
+    TestEntity* crate = Make("Crate");
+    Make("netx");    // a network name without a number
+    Make("net");     // too short to be one
+    Make("network"); // starts like one: it is one
+    TestEntity* plain = Make("net702", 7);
+    Living("Guard");
+    // Each step changes the world order or the set of network names; after
+    // each, the snapshot holds the same bytes as the walk over every entity.
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"made", [] {}},
+        {"renamed into a network name", [&] { crate->Rename("net703"); }},
+        {"renamed out of one", [&] { coin->Rename("Coin"); }},
+        {"renamed back", [&] { coin->Rename("net600"); }},
+        {"moved first", [&] { plain->SetFirstProcess(); }},
+        {"moved last", [&] { crate->SetLastProcess(); }},
+        {"moved after another", [&] { plain->ProcessAfter(world->FindEntity("network")); }},
+        {"moved before another", [&] { crate->ProcessBefore(world->FindEntity("Guard")); }},
+        {"made inactive",
+         [&] {
+             plain->SetActive(false);
+             world->Update(0.02f);
+         }},
+        {"made active again",
+         [&] {
+             plain->SetActive(true);
+             world->Update(0.02f);
+         }},
+        {"deleted",
+         [&] {
+             coin->Delete();
+             world->Update(0.02f);
+         }},
+        {"made after a deletion", [&] { Living("net4", 20); }},
+        {"destroyed outside the world's deletion", [&] { delete world->FindEntity("netx"); }},
+    };
+    for (const auto& step : steps) {
+        step.second();
+        for (int client : {3, 4, 9}) {
+            uint8_t full = 0;
+            EXPECT_EQ(Snapshot(client, &full), ReferenceSnapshot(world, client)) << step.first << ", client " << client;
+        }
+    }
 }
 
 } // namespace
