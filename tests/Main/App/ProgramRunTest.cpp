@@ -2943,7 +2943,7 @@ TEST_F(ProgramRun, TheConsoleTurnsTheFillRateBenchmarkOn) {
              "Game.Set('RT_Benchmark', 1) Game.Set('RT_BenchmarkValue', 1) Game.Set('RT_BenchmarkCount', 1) "
              "Game.Reset3D()",
              1);
-    // On OpenGL: the recording device refuses the reset while a default-pool object lives.
+    // On OpenGL, so the last frame, with the table the benchmark prints, is saved.
     const std::string shot = home.Root() + "/benchmark.bmp";
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Scene: ended, view 0 shows PlayerCam\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
