@@ -2689,7 +2689,8 @@ end
 -- blurs, until the air settles.
 function init.CryptFocusOnChest()
     local chest = Game.GetEntity("Chest")
-    if chest == nil then
+    -- The README view keeps the chest whole, so there is no burst to focus on.
+    if chest == nil or ReadmeView then
         return
     end
     chest:FXFocusActive(1)
