@@ -54,8 +54,11 @@ std::string ReadLog(const std::string& path) {
 // reaches each line at the same frame as a fast one, only later. Runs draw
 // on the recording device, which keeps thousands of frames cheap on a
 // software GL; screenshot names a file to run on OpenGL and save the last
-// frame into.
+// frame into. Those runs count kOpenGLFrameRate frames a second: software
+// shading costs the same per frame whatever world time it counts, so a
+// slower rate reaches a scripted moment in a third of the frames.
 constexpr int kFrameRate = 60;
+constexpr int kOpenGLFrameRate = 20;
 
 RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, const std::string& screenshot = "",
                      const std::vector<std::string>& awaited = {}, const char* screenshotKind = "") {
@@ -78,11 +81,12 @@ RunResult RunProgram(const std::string& folder, int frames, double seconds = 0, 
         else
             ::setenv("DUSKMIRE_SCREENSHOT", screenshot.c_str(), 1);
         ::setenv("DUSKMIRE_SCREENSHOT_KIND", screenshotKind, 1);
-        ::setenv("DUSKMIRE_FRAME_RATE", std::to_string(kFrameRate).c_str(), 1);
+        const int rate = screenshot.empty() ? kFrameRate : kOpenGLFrameRate;
+        ::setenv("DUSKMIRE_FRAME_RATE", std::to_string(rate).c_str(), 1);
         // A fixed seed, so that runs differ only by their threads' timing.
         ::setenv("DUSKMIRE_SEED", "1", 1);
         if (seconds > 0)
-            ::setenv("DUSKMIRE_FRAMES", std::to_string(int(seconds * kFrameRate)).c_str(), 1);
+            ::setenv("DUSKMIRE_FRAMES", std::to_string(int(seconds * rate)).c_str(), 1);
         ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
         ::_exit(121);
     }
