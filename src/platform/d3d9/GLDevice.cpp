@@ -468,6 +468,10 @@ public:
             glDeleteProgram(p.program);
         for (auto& f : m_framebuffers)
             glDeleteFramebuffers(1, &f.second);
+        if (m_keptFramebuffer) {
+            glDeleteFramebuffers(1, &m_keptFramebuffer);
+            glDeleteRenderbuffers(1, &m_keptColor);
+        }
         glDeleteSamplers(kMaxSamplers, m_samplers);
         glDeleteBuffers(1, &m_upBuffer);
         glDeleteVertexArrays(1, &m_vao);
@@ -1315,17 +1319,67 @@ public:
         return D3D_OK;
     }
 
+    // The presented frame is copied on the device and read back only when
+    // asked for: a read-back at every present would wait for the frame's
+    // drawing to finish and cost a frame-sized copy each time.
+    void KeepPresentedOnDevice() {
+        const PixelStore& bb = m_backBuffer->store;
+        TexFormat tf;
+        if (!TextureFormat(bb.format, &tf) || tf.compressed)
+            return;
+        if (!m_keptFramebuffer || m_keptWidth != bb.width || m_keptHeight != bb.height || m_keptFormat != bb.format) {
+            if (!m_keptFramebuffer) {
+                glGenFramebuffers(1, &m_keptFramebuffer);
+                glGenRenderbuffers(1, &m_keptColor);
+            }
+            glBindRenderbuffer(GL_RENDERBUFFER, m_keptColor);
+            glRenderbufferStorage(GL_RENDERBUFFER, tf.internal, GLsizei(bb.width), GLsizei(bb.height));
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_keptFramebuffer);
+            glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_keptColor);
+            m_keptWidth = bb.width;
+            m_keptHeight = bb.height;
+            m_keptFormat = bb.format;
+        }
+        SurfaceImpl* src[4] = {m_backBuffer, nullptr, nullptr, nullptr};
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer(src, 1, nullptr));
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_keptFramebuffer);
+        glDisable(GL_SCISSOR_TEST);
+        glBlitFramebuffer(0, 0, GLint(bb.width), GLint(bb.height), 0, 0, GLint(bb.width), GLint(bb.height),
+                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        m_boundFramebuffer = ~0u;
+        m_appliedValid = false;
+        m_keptPending = true;
+    }
+
+    bool GetPresentedFrame(uint32_t* width, uint32_t* height, const uint32_t** pixels) override {
+        if (m_keptPending) {
+            MakeCurrent();
+            TexFormat tf;
+            if (TextureFormat(m_keptFormat, &tf)) {
+                PixelStore copy;
+                copy.format = m_keptFormat;
+                copy.width = m_keptWidth;
+                copy.height = m_keptHeight;
+                copy.pitch = copy.width * 4;
+                copy.uniform = false;
+                copy.bytes.resize(FormatLevelBytes(m_keptFormat, m_keptWidth, m_keptHeight));
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, m_keptFramebuffer);
+                glReadBuffer(GL_COLOR_ATTACHMENT0);
+                glReadPixels(0, 0, GLsizei(m_keptWidth), GLsizei(m_keptHeight), tf.format, tf.type,
+                             copy.bytes.data());
+                m_boundFramebuffer = ~0u;
+                KeepPresentedFrame(copy);
+            }
+            m_keptPending = false;
+        }
+        return CommonDevice::GetPresentedFrame(width, height, pixels);
+    }
+
     HRESULT DoPresent() override {
         MakeCurrent();
-        if (m_keepPresented && m_backBuffer) {
-            PixelStore copy;
-            copy.format = m_backBuffer->store.format;
-            copy.width = m_backBuffer->store.width;
-            copy.height = m_backBuffer->store.height;
-            copy.pitch = copy.width * 4;
-            if (ReadPixels(*m_backBuffer, copy))
-                KeepPresentedFrame(copy);
-        }
+        if (m_keepPresented && m_backBuffer)
+            KeepPresentedOnDevice();
         if (g_gl.window && m_backBuffer) {
             SurfaceImpl* src[4] = {m_backBuffer, nullptr, nullptr, nullptr};
             glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer(src, 1, nullptr));
@@ -1365,6 +1419,11 @@ public:
 private:
     GLuint m_vao = 0;
     GLuint m_upBuffer = 0;
+    GLuint m_keptFramebuffer = 0;
+    GLuint m_keptColor = 0;
+    uint32_t m_keptWidth = 0, m_keptHeight = 0;
+    D3DFORMAT m_keptFormat = D3DFMT_UNKNOWN;
+    bool m_keptPending = false;
     bool m_timestamps = false;
     GLuint m_samplers[kMaxSamplers] = {};
     std::vector<LinkedProgram> m_programs;
