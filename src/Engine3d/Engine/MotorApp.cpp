@@ -856,6 +856,24 @@ void DrawMenuFrame() {
     IssueVideoLockForMode();
     SetCurrentRenderPass(0);
     RenderCore_BeginFrame();
+    if (H.bookScenePicture && H.bookScenePicture()) {
+        // The scene code draws the level while the capture request stands;
+        // the picture is kept in the reduced target for the book's page.
+        Step("book scene picture");
+        bool* request = H.menuCaptureRequest;
+        if (request)
+            *request = true;
+        UpdateModels(0.0016f);
+        const int blur = RV.RT_PixelMotionBlur;
+        RV.RT_PixelMotionBlur = 0;
+        DrawMenuScenePass();
+        Flush();
+        if (g_pRenderFrame && g_pLastRenderTarget)
+            g_pRenderFrame->CopyTargetCentred(g_pLastRenderTarget, Target(23), true, true);
+        RV.RT_PixelMotionBlur = blur;
+        if (request)
+            *request = false;
+    }
     ViewAndProjection();
     if (V.RP_Grafico2D) {
         ActivateAndClear(8);
@@ -869,6 +887,18 @@ void DrawMenuFrame() {
         }
         End2DBatch();
         Flush();
+        // Target 8 is cleared for the book's scene below: what the 2D layer
+        // drew there lives on in target 10, the pages' picture.
+        if (CRenderTarget* layer = Target(8)) {
+            if (!layer->IsResolved())
+                layer->Resolve();
+            const int state = H.menuState ? H.menuState() : 0;
+            CRenderTarget* kept = Target(10);
+            if ((state == 0 || state == 1 || state == 6) && kept && g_pRenderFrame) {
+                Step("menu 2D layer kept");
+                g_pRenderFrame->CopyTarget(layer, kept, true, false);
+            }
+        }
     }
     // The 2D layer set transforms of its own: the book is tested and drawn
     // through the menu's camera again.

@@ -107,6 +107,12 @@ struct EngineSceneHooks {
     bool (*menuOpen)() = nullptr;
     bool* menuCaptureRequest = nullptr;
     float (*menuOpenProgress)() = nullptr;
+    // The menu's state: in 0, 1 and 6 the menu frame keeps a copy of its 2D
+    // layer in target 10, which the book's pages show (unset: state 0).
+    int (*menuState)() = nullptr;
+    // The book scene asks for a new picture of its world this frame
+    // ("ShowAldricOnBook", "RenderThisFrameAldricOnBook", a book scene shown).
+    bool (*bookScenePicture)() = nullptr;
     // The shell's state: a video playing, the application's pause flag, the world timer's speed.
     bool (*videoPlaying)() = nullptr;
     bool (*appPaused)() = nullptr;

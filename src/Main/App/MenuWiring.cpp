@@ -4,10 +4,14 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/TextureEffects.h"
 #include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderTarget.h"
 #include "LuaInterface/Libs/GameLibApp.h"
 #include "Main/App/App.h"
 #include "Main/App/Menu.h"
+#include "hud/BookScene.h"
 #include "hud/core/Scorer.h"
+#include "hud/items/BookSceneScorer.h"
 
 void InstallMenuWiring() {
     FrontEndHooks& front = GetFrontEndHooks();
@@ -23,6 +27,15 @@ void InstallMenuWiring() {
     GetTextureEffectHooks().menuPageTarget = [](int page) {
         CMenu* menu = GetMenu();
         return menu && menu->SceneShowing() ? menu->GetPageSide(page) : -1;
+    };
+    // Page picture 0 is the menu frame's kept copy of its 2D layer (target 10).
+    GetTextureEffectHooks().bookPageTexture = [](int target) -> IDirect3DTexture9* {
+        CRenderTarget* kept = target == 0 && g_pRenderFrame ? g_pRenderFrame->GetTarget(10) : nullptr;
+        return kept ? kept->GetTexture() : nullptr;
+    };
+    GetEngineSceneHooks().menuState = [] { return GetMenu() ? GetMenu()->GetState() : 0; };
+    GetEngineSceneHooks().bookScenePicture = [] {
+        return MenuVars().ShowAldricOnBook != 0 && RenderThisFrameAldricOnBook() != 0 && BookSceneActive != 0;
     };
     GetGameAppHooks().menuObject = []() -> cBaseScriptType* { return GetMenu(); };
     // While the book is on screen the cameras keep the display's whole aspect.

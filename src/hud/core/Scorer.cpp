@@ -192,6 +192,9 @@ void cScorer::TakeWalkOrder() {
     m_walkStale = false;
 }
 
+// How many listed items ahead the walk asks for their memory.
+constexpr size_t kWalkAhead = 8;
+
 template <class Visit> void cScorer::WalkItems(Visit&& visit) {
     if (m_walkStale)
         TakeWalkOrder();
@@ -200,17 +203,25 @@ template <class Visit> void cScorer::WalkItems(Visit&& visit) {
     size_t k = 0;
     while (expected) {
         cScorerItem* item = k < n ? m_walkOrder[k] : nullptr;
-#if defined(__GNUC__)
-        // The listed pointer, not the equal linked one, is used from here on,
-        // so that no item's loads wait for the one before.
-        __asm__("" : "+r"(item));
-#endif
         if (item != expected) {
             m_walkStale = true;
             for (item = expected; item; item = NextScorerItem(item, false))
                 visit(item);
             return;
         }
+#if defined(__GNUC__)
+        // From here on the listed pointer is used, not the equal linked one
+        // (the barrier stands after the check, so the compiler cannot swap
+        // them): no item's loads wait for the one before. The items lie
+        // apart in memory: the lines a few steps ahead are asked for now,
+        // so their loads overlap this item's work.
+        __asm__("" : "+r"(item));
+        if (k + kWalkAhead < n) {
+            const char* ahead = reinterpret_cast<const char*>(m_walkOrder[k + kWalkAhead]);
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(ahead + 64);
+        }
+#endif
         visit(item);
         expected = NextScorerItem(item, false);
         k = item->visible ? k + 1 : m_walkEnd[k];

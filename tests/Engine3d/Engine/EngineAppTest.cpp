@@ -679,3 +679,78 @@ TEST_F(MenuGodRaysFixture, StrengthFollowsTheBooksOpeningAndADeclinedPassCompose
 }
 
 } // namespace
+
+namespace {
+
+int g_menuState = 0;
+
+// The menu frame clears target 8 for the book's scene after the 2D layer's
+// first pass drew into it: in the menu's states 0, 1 and 6 that picture is
+// copied into target 10 first (the book pages' picture), in the page-turning
+// states the copy of the last such frame stays.
+TEST_F(EngineFixture, MenuFrameKeepsItsFirst2DPassInTarget10WhileNoPageTurns) {
+    GetEngineSceneHooks().menuState = [] { return g_menuState; };
+    SetEngineFrameCallback([] { Record("layer 0 first pass"); }, 2);
+    g_menu = g_menuOpen = true;
+    for (int state = 0; state <= 6; ++state) {
+        SCOPED_TRACE(state);
+        g_menuState = state;
+        g_steps.clear();
+        App()->RenderFrame();
+        ASSERT_GE(Index("menu frame"), 0);
+        const int pass = Index("layer 0 first pass"), kept = Index("menu 2D layer kept");
+        ASSERT_GE(pass, 0);
+        if (state == 0 || state == 1 || state == 6) {
+            EXPECT_GT(kept, pass);
+            EXPECT_LT(kept, Index("PrepareVisibleModels")); // before the scene's clear of target 8
+        } else {
+            EXPECT_LT(kept, 0);
+        }
+    }
+    SetEngineFrameCallback(nullptr, 2);
+}
+
+} // namespace
+
+namespace {
+
+bool g_bookPicture = false;
+bool g_requestDuringScene = false;
+
+// The book scene's picture: drawn before the menu's own 2D layer with the
+// capture request raised (the scene code then draws the level), copied into
+// the reduced target 23, and the request lowered again; nothing of it on a
+// frame that does not ask.
+TEST_F(EngineFixture, MenuFrameDrawsTheBookScenePictureOnlyWhenAsked) {
+    GetEngineSceneHooks().bookScenePicture = [] { return g_bookPicture; };
+    GetEngineSceneHooks().trace = [](const char* step) {
+        Record(step);
+        if (std::string(step) == "PrepareSceneFrame")
+            g_requestDuringScene = g_capture;
+    };
+    SetEngineFrameCallback([] { Record("layer 0 first pass"); }, 2);
+    g_menu = g_menuOpen = true;
+    for (bool asked : {false, true}) {
+        SCOPED_TRACE(asked);
+        g_bookPicture = asked;
+        g_requestDuringScene = false;
+        g_steps.clear();
+        App()->RenderFrame();
+        ASSERT_GE(Index("menu frame"), 0);
+        const int picture = Index("book scene picture");
+        if (asked) {
+            ASSERT_GE(picture, 0);
+            EXPECT_GT(Index("PrepareSceneFrame"), picture);
+            EXPECT_LT(Index("PrepareSceneFrame"), Index("layer 0 first pass"));
+            EXPECT_TRUE(g_requestDuringScene);
+        } else {
+            EXPECT_LT(picture, 0);
+            EXPECT_LT(Index("PrepareSceneFrame"), 0);
+        }
+        EXPECT_FALSE(g_capture);
+        EXPECT_EQ(GetRenderVars().RT_PixelMotionBlur, 1);
+    }
+    SetEngineFrameCallback(nullptr, 2);
+}
+
+} // namespace

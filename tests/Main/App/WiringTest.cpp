@@ -42,6 +42,9 @@
 #include "World/World.h"
 #include "hud/items/LoadingScorer.h"
 #include "hud/ScorerSystem.h"
+#include "hud/BookScene.h"
+#include "Main/App/Menu.h"
+#include "Engine3d/Engine/TextureEffects.h"
 #include "hud/settings/TextSettings.h"
 #include "Global/Language/Language.h"
 #include "FileSys/AbstractFile/FileMem.h"
@@ -452,3 +455,32 @@ TEST(Wiring, SmartObjectsAndSpecialisedCharactersReachEachOther) {
 }
 
 } // namespace
+
+
+// The menu frame draws the book's picture only with the menu's switch, the
+// item's request and a book scene shown; the pages' second picture is none.
+TEST(Wiring, TheBookScenePictureNeedsTheSwitchTheRequestAndTheItem) {
+    ResetAppState();
+    InstallLandedServices();
+    bool (*picture)() = GetEngineSceneHooks().bookScenePicture;
+    ASSERT_NE(picture, nullptr);
+    const int savedShow = MenuVars().ShowAldricOnBook, savedAsk = GetTextSettings().RenderThisFrameAldricOnBook;
+    const uint8_t savedActive = BookSceneActive;
+    const struct {
+        int show, ask;
+        uint8_t active;
+        bool drawn;
+    } cases[] = {{1, 1, 1, true}, {0, 1, 1, false}, {1, 0, 1, false}, {1, 1, 0, false}};
+    for (const auto& c : cases) {
+        MenuVars().ShowAldricOnBook = c.show;
+        GetTextSettings().RenderThisFrameAldricOnBook = c.ask;
+        BookSceneActive = c.active;
+        EXPECT_EQ(picture(), c.drawn) << c.show << c.ask << int(c.active);
+    }
+    MenuVars().ShowAldricOnBook = savedShow;
+    GetTextSettings().RenderThisFrameAldricOnBook = savedAsk;
+    BookSceneActive = savedActive;
+    ASSERT_NE(GetTextureEffectHooks().bookPageTexture, nullptr);
+    EXPECT_EQ(GetTextureEffectHooks().bookPageTexture(1), nullptr);
+    ResetAppServices();
+}
