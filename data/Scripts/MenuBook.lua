@@ -1,7 +1,8 @@
 -- The menu level's travel book: it fades in, opens, turns a page forward and
 -- one back, closes and fades out, telling the log at the start and at each
 -- callback. A start-up console line can hold the book at a step for a
--- picture: MenuBookHold = "closed" (faded in, not opened) or "open"; or,
+-- picture: MenuBookHold = "closed" (faded in, not opened), "open" or "away"
+-- (put away once faded in, so the level's own frames are drawn); or,
 -- with "fadein", once faded in lay the book open, hide it, fade it in again
 -- and end the program a few frames into that fade.
 local SOUNDS = { "PageFwd0", "PageFwd1", "PageFwd2", "PageBack0", "PageBack1", "PageBack2", "OpenBook", "CloseBook",
@@ -56,6 +57,12 @@ function MenuBook.FadedIn()
     end
     if MenuBookHold == "closed" then
         print("Menu: faded in, held closed")
+        return
+    end
+    if MenuBookHold == "away" then
+        -- Put away: the frames draw the level itself.
+        menu():DoHide()
+        print("Menu: book put away")
         return
     end
     print("Menu: faded in, opening")

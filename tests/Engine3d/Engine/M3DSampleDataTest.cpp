@@ -43,7 +43,7 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
         int nodes;
     } cases[] = {
         {"Models/Unknown/Unknown.M3D", {}, 3},
-        {"Models/Props/Chest/Chest.M3D", {"Models/Props/Chest/Chest_Open.M3D"}, 8},
+        {"Models/Props/Chest/Chest.M3D", {"Models/Props/Chest/Chest_Open.M3D"}, 9},
         {"Models/Characters/Walker/Walker.M3D",
          {"Models/Characters/Walker/Idle.M3D", "Models/Characters/Walker/Walk.M3D"},
          7},

@@ -241,7 +241,7 @@ TEST_F(GeometryTest, ClothReplacesEveryDeviceMeshButTheRoot) {
     for (CNodo3D* n = c.GetModel()->scene->first; n; n = n->next)
         meshes += n->GetObjectType() == OBJ3D_MALLAD3D;
     EXPECT_EQ(meshes, 0);
-    EXPECT_EQ(g_cloths.size(), 4u); // body, lid, lock and hull
+    EXPECT_EQ(g_cloths.size(), 5u); // body, lid, lock, hull and clasp
     EXPECT_NE(g_cloths.back()->material, nullptr);
     EXPECT_TRUE(c.ClothIsReady());
     EXPECT_TRUE(c.ClothCall(3, nullptr, nullptr));

@@ -2988,3 +2988,41 @@ TEST_F(ProgramRun, ShadowVolumesAfterAResetOnTheRecordingDevice) {
     EXPECT_EQ(At(r, "ERROR : RTShadowVolume"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
+
+// With the menu's book put away at once the menu level's own frames are
+// drawn: its first room's grass grows from the grass map, the vegetation pass
+// draws the blades and the environment's wind sways them, all before the
+// level hands over to the crypt.
+TEST_F(ProgramRun, MenuLevelDrawsItsSwayingGrassWithTheBookPutAway) {
+    ::setenv("DUSKMIRE_CONSOLE", "init.noCameraScene = true MenuBookHold = 'away'", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"RTVegetation: the wind sways the drawn blades ("});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t away = At(r, "Menu: book put away\n");
+    ASSERT_NE(away, std::string::npos) << r.log;
+    EXPECT_NE(At(r, "BuildMap: grass map grew 800 blade triangles\n"), std::string::npos) << r.log;
+    const size_t drawn = At(r, "RTVegetation: first pass drawn (");
+    ASSERT_NE(drawn, std::string::npos) << r.log;
+    const size_t sways = At(r, "RTVegetation: the wind sways the drawn blades (");
+    ASSERT_NE(sways, std::string::npos) << r.log;
+    EXPECT_LT(sways, At(r, "init: loading Levels/Crypt")) << "drawn on the menu level\n" << r.log;
+    EXPECT_EQ(At(r, "ERROR : RTVegetation"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// In the crypt the chest's torch is lit when the forced view comes near it;
+// the torch drives the model's first glow, which the model-effect pass draws.
+TEST_F(ProgramRun, CryptChestGlowsWhenTheViewComesNear) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"Crypt: the chest glows, the view ", "RTModelFXRender: first Glow pass drawn ("});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t crypt = At(r, "init: second level Levels/Crypt running");
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Lights: Chest has 1 light, torch off\n", crypt), std::string::npos) << r.log;
+    const size_t glows = r.log.find("Crypt: the chest glows, the view ", crypt);
+    ASSERT_NE(glows, std::string::npos) << r.log;
+    const size_t pass = r.log.find("RTModelFXRender: first Glow pass drawn (", glows);
+    EXPECT_NE(pass, std::string::npos) << "the glow is drawn once the torch is lit\n" << r.log;
+    EXPECT_EQ(At(r, "ModelFX: FX not found"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}

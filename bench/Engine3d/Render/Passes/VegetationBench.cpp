@@ -2,9 +2,10 @@
 // points set on a hilly floor through PlaceGrassBladeInGroup beside the same
 // 10,000 downward segment queries alone (target: at most 1.5 x), and the leaf
 // cards of a 50,000-vertex tree through BuildVegetationMesh beside one plain
-// pass reading its vertices (target: at most 4 x). Each side takes the
-// fastest of its repetitions: fifteen for the grass pair, whose two sides
-// run apart and each lose time to a busy machine, nine for the tree pair.
+// pass reading its vertices (target: at most 4 x). The grass ratio is the
+// median over turns that run both sides back to back (a busy machine slows
+// both alike); the sides' fastest runs apart are printed beside it. The tree
+// pair takes the fastest of nine repetitions of each side.
 #include "RatioReporter.h"
 
 #include "Engine3d/Engine/Engine3D.h"
@@ -15,6 +16,8 @@
 #include "Engine3d/Render/Passes/VegetationBuilders.h"
 #include "PhysX/Suelo.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -127,6 +130,40 @@ void BM_RawSegmentQueries(benchmark::State& state) {
 }
 BENCHMARK(BM_RawSegmentQueries)->Unit(benchmark::kMillisecond)->Repetitions(15);
 
+// Both sides back to back in each turn, so a busy machine slows the two alike:
+// the ratio is the median of the turns' ratios.
+std::vector<double> g_pairRatios;
+
+void BM_GrassPairTurns(benchmark::State& state) {
+    const float reach = GetVegetationBuilderVars().GrassCheckDistance;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        int hits = 0;
+        for (const V3D& p : g_points) {
+            sSegmentHitCache cache;
+            V3D hit;
+            hits += g_suelo->LineTest(p, V3D(p.x, p.y - reach, p.z), &hit, &cache, 0);
+        }
+        benchmark::DoNotOptimize(hits);
+        const auto t1 = Clock::now();
+        CMallaTri group;
+        group.CreateChannel(0);
+        group.CreateChannel(1);
+        CMallaTri* table[1] = {&group};
+        int placed = 0;
+        for (const V3D& p : g_points)
+            placed += PlaceGrassBladeInGroup(p.x, p.y, p.z, &g_grass, V3D(0, 1, 0), 1, table, 1, false);
+        benchmark::DoNotOptimize(group.triangleCount);
+        const auto t2 = Clock::now();
+        const double raw = std::chrono::duration<double>(t1 - t0).count();
+        const double place = std::chrono::duration<double>(t2 - t1).count();
+        if (hits == kGrassPoints && placed == kGrassPoints && raw > 0)
+            g_pairRatios.push_back(place / raw);
+    }
+}
+BENCHMARK(BM_GrassPairTurns)->Unit(benchmark::kMillisecond)->Iterations(60);
+
 void BM_BuildVegetationMesh(benchmark::State& state) {
     int triangles = 0;
     for (auto _ : state) {
@@ -170,8 +207,16 @@ int main(int argc, char** argv) {
 
     const double place = report.Fastest("BM_PlaceGrassBlades"), rays = report.Fastest("BM_RawSegmentQueries");
     if (place > 0 && rays > 0)
-        std::printf("10,000 grass points: PlaceGrassBladeInGroup at %.2f x the segment queries alone (target <= 1.5) %s\n",
-                    place / rays, place / rays <= 1.5 ? "ok" : "MISSED");
+        std::printf("10,000 grass points, fastest runs apart: PlaceGrassBladeInGroup at %.2f x the segment queries "
+                    "alone\n",
+                    place / rays);
+    if (!g_pairRatios.empty()) {
+        std::sort(g_pairRatios.begin(), g_pairRatios.end());
+        const double median = g_pairRatios[g_pairRatios.size() / 2];
+        std::printf("10,000 grass points: PlaceGrassBladeInGroup at %.2f x the segment queries alone, median of %zu "
+                    "turns that run both (target <= 1.5) %s\n",
+                    median, g_pairRatios.size(), median <= 1.5 ? "ok" : "MISSED");
+    }
     const double build = report.Fastest("BM_BuildVegetationMesh"), plain = report.Fastest("BM_PlainVertexPass");
     if (build > 0 && plain > 0)
         std::printf("a 50,000-vertex tree: BuildVegetationMesh at %.2f x one plain pass over its vertices "

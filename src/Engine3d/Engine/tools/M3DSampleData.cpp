@@ -115,7 +115,17 @@ Scene ChestModel() {
     Scene s;
     s.sceneName = "chest.max";
     s.ambient = {0.2f, 0.2f, 0.2f};
-    s.materials = {Textured("Wood", "rgb_ground.tga"), Textured("Iron", "rgb_grey.tga")};
+    // A clasp on the lid's front glows: a standard material in the glow pass
+    // with a glow map, which the model's glow effect scales.
+    Material claspGlow = Textured("ClaspGlow(+glow)", "rgb_grey.tga");
+    claspGlow.materialClass = "VAV_Material";
+    claspGlow.extended = {{"ShaderType", "Standard", {}}};
+    Map glowMap;
+    glowMap.mapClass = "selfillum";
+    glowMap.name = "Map #2";
+    glowMap.bitmap = "rgb_ground.tga";
+    claspGlow.maps.push_back(glowMap);
+    s.materials = {Textured("Wood", "rgb_ground.tga"), Textured("Iron", "rgb_grey.tga"), claspGlow};
     s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
     Object body = Node("Body", "DC_Root", {0, 0, 0});
     body.kind = "Geometria";
@@ -147,6 +157,11 @@ Scene ChestModel() {
     light.light.attStart = 20;
     light.light.attEnd = 150;
     s.objects.push_back(light);
+    // Last, so the other nodes keep their numbers.
+    Object clasp = Node("Clasp", "Lid", {0, -26, 20});
+    clasp.kind = "Geometria";
+    clasp.mesh = Box(10, 1, 4, 2);
+    s.objects.push_back(clasp);
     return WhiteVertexColours(s);
 }
 
@@ -337,12 +352,12 @@ Scene CandleModel() {
     return WhiteVertexColours(s);
 }
 
-// The chest's far level of detail: body and lid only.
+// The chest's far level of detail: body, lid and the glowing clasp only.
 Scene ChestLOD1() {
     Scene s = ChestModel();
     std::vector<Object> kept;
     for (const Object& o : s.objects)
-        if (o.name == "DC_Root" || o.name == "Body" || o.name == "Lid")
+        if (o.name == "DC_Root" || o.name == "Body" || o.name == "Lid" || o.name == "Clasp")
             kept.push_back(o);
     s.objects = kept;
     return s;

@@ -250,6 +250,12 @@ bool CVegetation::Render() {
         DebugPrintf("RTVegetation: first pass drawn (%d materials, %u draws, vertex key 0x%X, pixel key 0x%X)\n",
                     m_materialsThisPass, draws, vertexKey, pixelKey);
     }
+    // Once, when drawn blades move with a running wind clock.
+    if (draws > 0 && !m_swayLogged && windTime > 0.0f) {
+        m_swayLogged = true;
+        DebugPrintf("RTVegetation: the wind sways the drawn blades (wind %.2f %.2f %.2f, clock %.2f)\n", wind.x, wind.y,
+                    wind.z, windTime);
+    }
     SetRenderPipeline(m_previous == this ? nullptr : m_previous);
     m_previous = nullptr;
     return true;

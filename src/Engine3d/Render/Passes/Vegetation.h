@@ -139,6 +139,7 @@ private:
     bool m_pixelDrawable = false;
     bool m_programsTried = false;
     bool m_firstDrawLogged = false;
+    bool m_swayLogged = false;
     int m_materialsThisPass = 0;
 };
 

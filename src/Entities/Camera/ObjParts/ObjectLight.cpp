@@ -2,10 +2,13 @@
 #include "Entities/Camera/ObjParts/ObjectLight.h"
 
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Render/ModelFXSet.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Matrix.h"
 #include "Global/Math/Random.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -63,6 +66,21 @@ void Out(const V3D& v, double* x, double* y, double* z) {
     *z = v.z;
 }
 
+// The model's first glow follows the light's effect; it keeps the material it names.
+void SetTorchGlow(CModeloHandle* model, float value) {
+    if (!model->HasModelFX(MODELFX_GLOW_A))
+        return;
+    CMaterial* material = nullptr;
+    if (CModelo* m = model->GetModel())
+        if (auto* glow = static_cast<CModelFXGlow*>(m->FindModelFX(MODELFX_GLOW_A, false)))
+            material = glow->Material;
+    model->SetGlowA(true, value, material);
+}
+
+float GlowShare(float strength) {
+    return std::min(std::max(strength * V.TorchGlowMult, 0.0f), 1.0f);
+}
+
 } // namespace
 
 V3D cObjectLight::RandomPoint() {
@@ -115,6 +133,8 @@ void cObjectLight::Update(float dt) {
                 m_model->GetLightColor(m_light, rgb, &intensity);
                 m_model->SetLightColor(m_light, rgb, (t * m * 2.0f + 1.0f - t) * m_baseIntensity);
             }
+            const float g = GlowShare(t);
+            SetTorchGlow(m_model, m * g * 2.0f + 1.0f - g);
         }
     } else if (m_fx == FX_FLICK) {
         const float f = V.FlickIntensity;
@@ -123,6 +143,8 @@ void cObjectLight::Update(float dt) {
             m_model->GetLightColor(m_light, rgb, &intensity);
             m_model->SetLightColor(m_light, rgb, (1.0f - f + r * 2.0f * f) * m_baseIntensity);
         }
+        const float g = GlowShare(f);
+        SetTorchGlow(m_model, 1.0f - g + Random01() * 2.0f * g);
     } else if (m_fx == FX_SIGHT) {
         m_sightTime += dt;
         if (lights) {

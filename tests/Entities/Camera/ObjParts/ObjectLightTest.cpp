@@ -3,6 +3,9 @@
 
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/ModelFXSet.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 #include "Entities/Camera/ObjParts/ObjectLight.h"
@@ -230,3 +233,56 @@ TEST_F(ChestLightTest, EndColourStencilGroupAndFlagsReachTheLight) {
 }
 
 } // namespace
+
+// The torch and the flicker drive the chest model's first glow: its amount
+// stays within 1 - g and 1 + g (g the effect's strength times the glow
+// share), and it keeps the material it glows with.
+TEST_F(ChestLightTest, TorchAndFlickerDriveTheModelGlow) {
+    struct Case {
+        const char* what;
+        int fx;
+        float glowMult;
+        float low, high;
+    };
+    const Case cases[] = {
+        {"torch, no glow share: a steady glow", cObjectLight::FX_TORCH, 0.0f, 1.0f, 1.0f},
+        {"torch at strength 0.4, share 1", cObjectLight::FX_TORCH, 1.0f, 0.6f, 1.4f},
+        {"flicker at 0.3, share 2", cObjectLight::FX_FLICK, 2.0f, 0.4f, 1.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CModeloHandle h("Models/Props/Chest/Chest.M3D");
+        ASSERT_TRUE(h.HasModelFX(MODELFX_GLOW_A));
+        CModelo* model = h.GetModel();
+        ASSERT_NE(model, nullptr);
+        CMaterial marker;
+        h.SetGlowA(true, 0.5f, &marker);
+        h.SetGlowA(false, 0.0f, nullptr);
+        EXPECT_EQ(model->GetModelFX(MODELFX_GLOW_A), nullptr) << "off until the light's effect runs";
+        LightFxVars() = sLightFxVars();
+        LightFxVars().TorchFrequency = 8.0f;
+        LightFxVars().TorchIntensity = 0.4f;
+        LightFxVars().FlickIntensity = 0.3f;
+        LightFxVars().TorchGlowMult = c.glowMult;
+        cObjectLight light;
+        light.Attach(0, &h);
+        int fx = c.fx;
+        ASSERT_TRUE(light.AccessInt("iFX", &fx, true));
+        float lo = 10, hi = -10;
+        for (int i = 0; i < 200; ++i) {
+            light.Update(0.05f);
+            auto* glow = static_cast<CModelFXGlow*>(model->GetModelFX(MODELFX_GLOW_A));
+            ASSERT_NE(glow, nullptr);
+            EXPECT_EQ(glow->Material, &marker);
+            lo = std::min(lo, glow->Amount);
+            hi = std::max(hi, glow->Amount);
+        }
+        EXPECT_GE(lo, c.low - 1e-4f);
+        EXPECT_LE(hi, c.high + 1e-4f);
+        if (c.low < c.high) {
+            EXPECT_GT(hi - lo, 0.1f * (c.high - c.low)) << "the glow follows the light's changes";
+        }
+        h.Release(true);
+    }
+    LightFxVars() = sLightFxVars();
+}
