@@ -2109,6 +2109,11 @@ function init.ReadmeView()
     local yaw = math.deg(math.atan2(dx, dz))
     local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
     cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 50, 1000, 0, 0)
+    -- The depth of field shows plainly here: the halls past the chest
+    -- soften while the pool, its mirrored chest and the flagstones stay sharp.
+    Game.Set("RT_DOFValue", 0.25)
+    Game.Set("RT_DOFFarDist", 700)
+    Game.Set("RT_DOFFarRange", 1200)
     print("Camera: README view")
 end
 

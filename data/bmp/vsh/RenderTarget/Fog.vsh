@@ -35,12 +35,12 @@ void mainPS() {
     vec4 scene = texture(s0, vTex);
     float z = texture(s2, vTex).r;
     vec4 w = TransformRowMajor(vec4(vTex.x * 2.0 - 1.0, 1.0 - vTex.y * 2.0, min(z, 0.999999), 1.0), matViewProjectionInv);
-    vec3 P = w.xyz / w.w;
-    float dist = z >= 1.0 ? DepthPlanes.y : length(P - CameraPos.xyz);
-    float amount = clamp((dist - VFogDistance.x + VFogRange.x) * VFogRangeInv.x, 0.0, 1.0) * VFogDensity.x;
-    amount = clamp(amount * 2.0, 0.0, 1.0);
-    float below = clamp((VFogHorizon.x - P.y) * VFogRangeInv.x + VFogOffset.x, 0.0, 1.0);
-    vec3 fog = mix(VFogColor.rgb, VFogHorizonColor.rgb, below) / max(RenderMult.x, 1e-4);
+    float invW = 1.0 / w.w;
+    vec3 toPixel = w.xyz * invW - CameraPos.xyz;
+    float dist = z >= 1.0 ? DepthPlanes.y : sqrt(dot(toPixel, toPixel));
+    float amount = min(clamp((dist - VFogDistance.x + VFogRange.x) * VFogRangeInv.x, 0.0, 1.0) * (2.0 * VFogDensity.x), 1.0);
+    float below = clamp((VFogHorizon.x - w.y * invW) * VFogRangeInv.x + VFogOffset.x, 0.0, 1.0);
+    vec3 fog = mix(VFogColor.rgb, VFogHorizonColor.rgb, below) * (1.0 / max(RenderMult.x, 1e-4));
     dx_FragColor = vec4(mix(scene.rgb, fog, amount), scene.a);
 }
 #endif

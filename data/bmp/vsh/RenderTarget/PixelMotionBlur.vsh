@@ -41,12 +41,12 @@ void PixelMotionBlur_PS() {
                        all(equal(LastViewProj[1], CurrentViewProj[1])) &&
                        all(equal(LastViewProj[2], CurrentViewProj[2])) &&
                        all(equal(LastViewProj[3], CurrentViewProj[3]));
-    float z = min(depth, 0.999999);
-    vec4 w = TransformRowMajor(vec4(vTex.x * 2.0 - 1.0, 1.0 - vTex.y * 2.0, z, 1.0), matViewProjectionInv);
-    vec3 P = w.xyz / (abs(w.w) > 1e-6 ? w.w : 1e-6);
-    vec4 a = TransformRowMajor(vec4(P, 1.0), CurrentViewProj);
-    vec4 b = TransformRowMajor(vec4(P, 1.0), LastViewProj);
-    vec2 camera = (a.xy / max(abs(a.w), 1e-4) - b.xy / max(abs(b.w), 1e-4)) * vec2(0.5, -0.5) * VelocityScale.x;
+    // This frame's screen point is the pixel's own; the last frame's comes
+    // from the unprojected point, whose scale cancels in the division.
+    vec2 ndc = vec2(vTex.x * 2.0 - 1.0, 1.0 - vTex.y * 2.0);
+    vec4 w = TransformRowMajor(vec4(ndc, min(depth, 0.999999), 1.0), matViewProjectionInv);
+    vec4 b = TransformRowMajor(w, LastViewProj);
+    vec2 camera = (ndc - b.xy / (abs(b.w) > 1e-6 ? b.w : 1e-6)) * vec2(0.5, -0.5) * VelocityScale.x;
     camera = clamp(camera, vec2(-1.0), vec2(1.0));
     vec2 v = vel.a > 0.5 ? vel.rg * 2.0 - 1.0 : (cameraStill ? vec2(0.0) : camera);
     bool deform = DeformationScale.x != 0.0 || DeformationVelScale.x != 0.0;

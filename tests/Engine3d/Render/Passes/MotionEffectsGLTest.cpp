@@ -11,6 +11,7 @@
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/ModelFXSet.h"
+#include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/MotionEffects.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderDevice.h"
@@ -323,4 +324,56 @@ TEST_F(MotionEffectsGL, BlobCanvasComposesWhereItsMaskPassesTheThreshold) {
     EXPECT_LT(Channel(32, 32, 8), 30);
     EXPECT_NEAR(Channel(4, 4, 16), 0x40, 4) << "outside the blob the scene stays";
     EXPECT_NEAR(Channel(4, 4, 8), 0x40, 4);
+}
+
+// No model moves; the last view-projection is that of a camera 3 units to the
+// right, so the composite rebuilds each pixel's motion from the G-buffer's
+// depth and the picture smears sideways. With the camera where it was, the
+// same picture keeps its hard edges. Both composites read one scene.
+TEST_F(MotionEffectsGL, ACameraPanSmearsTheStillPictureAndAStillCameraDoesNot) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    auto* blur = static_cast<CPixelMotionBlur*>(g_pRenderFrame->GetEffect(43));
+    CGBuffer* g = GetGBuffer();
+    ASSERT_TRUE(blur && g && g->depthTarget);
+    GetMotionEffectVars().RT_PixelMotionBlurVelPower = 0.05f;
+    RenderClock().elapsed = 1.0f / 55;
+    CMaterial* white = Material(0xFFFFFFFFu);
+    BeginFrame();
+    const float nearZ = 1, farZ = 100, planes[4] = {nearZ, farZ, farZ / (farZ - nearZ), nearZ * farZ / (farZ - nearZ)};
+    std::copy(planes, planes + 4, g->depthPlanes);
+    const float z = planes[2] - planes[3] / 10, depth[4] = {z, z, z, z};
+    g->depthTarget->Activate();
+    cache->Clear(D3DCLEAR_TARGET, 0, 1, 0, depth);
+    g->depthTarget->Resolve();
+    SceneTarget();
+    DrawLit(white, MotionQuad(-2, 2, 10));
+    for (const bool panned : {false, true}) {
+        SCOPED_TRACE(panned ? "panned camera" : "still camera");
+        if (panned) {
+            BeginFrame();
+            g_pRenderFrame->GetTarget(8)->Activate(true);
+        }
+        ASSERT_TRUE(blur->IsActive());
+        M4D view = GetViewMatrix(), last;
+        if (panned)
+            view.m[12] = -3;
+        M4DMultiply(view, &last, GetProjectionMatrix());
+        std::copy(last.m, last.m + 16, blur->lastViewProj);
+        blur->lastFrame = int32_t(GlobalFrameCounter());
+        blur->Render();
+        Show(blur->destination);
+        int grey = 0;
+        for (int x = 0; x < 64; ++x) {
+            const int v = Channel(x, 32, 8);
+            grey += v > 20 && v < 235;
+        }
+        if (panned) {
+            EXPECT_GT(grey, 16) << "the stripe spreads sideways";
+            EXPECT_LT(Channel(32, 32, 8), 200);
+        } else {
+            EXPECT_EQ(grey, 0);
+            EXPECT_EQ(Channel(32, 32, 8), 255);
+        }
+    }
 }
