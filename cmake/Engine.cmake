@@ -125,7 +125,8 @@ function(engine_test target)
     add_custom_command(TARGET ${target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -D "TEST_EXECUTABLE=$<TARGET_FILE:${target}>" -D "CTEST_FILE=${ctest_file}"
                 -D "TIMEOUT=${A_TIMEOUT}" -D "WORKING_DIR=${CMAKE_CURRENT_BINARY_DIR}"
-                -D "CASE_SUITES=${A_CASE_SUITES}" -P ${CMAKE_SOURCE_DIR}/cmake/SuiteTests.cmake
+                -D "CASE_SUITES=${A_CASE_SUITES}" -D "SHADER_CACHE=${CMAKE_BINARY_DIR}/mesa-shader-cache"
+                -P ${CMAKE_SOURCE_DIR}/cmake/SuiteTests.cmake
         BYPRODUCTS ${ctest_file}
         VERBATIM)
     file(WRITE "${CMAKE_CURRENT_BINARY_DIR}/${target}_include.cmake"

@@ -7,7 +7,7 @@
 # one process per case, so they still spread over the cores.
 #
 # Inputs: TEST_EXECUTABLE, CTEST_FILE, TIMEOUT (seconds per case),
-# WORKING_DIR, CASE_SUITES (a ;-list).
+# WORKING_DIR, CASE_SUITES (a ;-list), SHADER_CACHE (a folder).
 cmake_policy(SET CMP0057 NEW)
 
 execute_process(COMMAND "${TEST_EXECUTABLE}" --gtest_list_tests
@@ -37,6 +37,11 @@ foreach(line IN LISTS lines)
     endif()
 endforeach()
 
+# Every test that starts the software OpenGL shares one shader cache: each
+# starts with empty user folders, and compiling the same programs again in
+# every test cost a tenth of an OpenGL program run.
+set(environment "ENVIRONMENT [==[MESA_SHADER_CACHE_DIR=${SHADER_CACHE}]==]")
+
 set(out "")
 foreach(suite IN LISTS suites)
     set(cases "")
@@ -54,7 +59,7 @@ foreach(suite IN LISTS suites)
             set(name "${suite}.${case}")
             string(APPEND out "add_test([=[${name}]=] [==[${TEST_EXECUTABLE}]==] [=[--gtest_filter=${name}]=])\n")
             string(APPEND out "set_tests_properties([=[${name}]=] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] "
-                              "TIMEOUT ${TIMEOUT} SKIP_REGULAR_EXPRESSION [=[\\[  SKIPPED \\]]=])\n")
+                              "TIMEOUT ${TIMEOUT} SKIP_REGULAR_EXPRESSION [=[\\[  SKIPPED \\]]=] ${environment})\n")
         endforeach()
     else()
         # A suite may take the cases' time together; a hang still ends.
@@ -62,7 +67,7 @@ foreach(suite IN LISTS suites)
         string(APPEND out "add_test([=[${suite}]=] [==[${TEST_EXECUTABLE}]==] [=[--gtest_filter=${suite}.*]=])\n")
         # No skip rule: a skipped case beside a failed one must not hide it.
         string(APPEND out "set_tests_properties([=[${suite}]=] PROPERTIES WORKING_DIRECTORY [==[${WORKING_DIR}]==] "
-                          "TIMEOUT ${suite_timeout})\n")
+                          "TIMEOUT ${suite_timeout} ${environment})\n")
     endif()
 endforeach()
 file(WRITE "${CTEST_FILE}" "${out}")
