@@ -131,6 +131,13 @@ int cCollisionGrid::GetCellOf(const cEntity* entity) const {
     return int(static_cast<const cLinkNode*>(owner) - m_cells);
 }
 
+bool cCollisionGrid::GetBoxCells(const V3D& minimum, const V3D& maximum, int start[3], int end[3]) const {
+    if (!m_cells || HasNaN(minimum) || HasNaN(maximum))
+        return false;
+    CellRange(minimum, maximum, start, end);
+    return true;
+}
+
 void cCollisionGrid::Unlink(cEntity* entity) {
     cLinkNode* link = &entity->m_gridLink;
     // A query walking this list goes on with the entity after it.

@@ -60,6 +60,9 @@ public:
     // The list an entity is filed in: a cell index, -1 for the outside list,
     // -2 for none.
     int GetCellOf(const cEntity* entity) const;
+    // The cell range a box query over minimum..maximum walks (an index of -1
+    // or GetDim means the outside list); false when it walks nothing.
+    bool GetBoxCells(const V3D& minimum, const V3D& maximum, int start[3], int end[3]) const;
 
 private:
     bool CellIndex(const V3D& p, int out[3]) const;

@@ -171,6 +171,10 @@ public:
     bool FindEntitiesInBox(cEntity* ignored, uint32_t mask, const V3D& centre, const V3D& halfSize, cEntity** out,
                            bool stopAtFirst, const V3D* second = nullptr, float reachUp = 0.0f, float reachDown = 0.0f,
                            cPy_Function* function = nullptr);
+    // The first centre, in order, at which FindEntitiesInBox (stopping at the
+    // first find) would find an entity, or -1; the candidates come from one
+    // grid walk over all the boxes.
+    int FindFirstOccupiedBox(cEntity* ignored, uint32_t mask, const V3D* centres, int count, const V3D& halfSize);
     bool FindEntityNearSegment(cEntity* ignored, uint32_t mask, const V3D& start, const V3D& end, float radius,
                                cEntity** out);
     // Nearest hit along the segment; the search never stops early.

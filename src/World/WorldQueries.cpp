@@ -154,6 +154,79 @@ bool cWorld::FindEntitiesInBox(cEntity* ignored, uint32_t mask, const V3D& centr
     return result;
 }
 
+int cWorld::FindFirstOccupiedBox(cEntity* ignored, uint32_t mask, const V3D* centres, int count, const V3D& halfSize) {
+    m_firstHit = true;
+    int first = -1;
+    if (centres && count > 0 && V3DIsFinite(halfSize)) {
+        const float m = Margin();
+        const V3D widen(halfSize.x + m, halfSize.y + m, halfSize.z + m);
+        V3D lo, hi;
+        bool any = false;
+        for (int i = 0; i < count; ++i) {
+            if (!V3DIsFinite(centres[i]))
+                continue;
+            const V3D a = centres[i] - widen, b = centres[i] + widen;
+            lo = any ? V3D(std::fmin(lo.x, a.x), std::fmin(lo.y, a.y), std::fmin(lo.z, a.z)) : a;
+            hi = any ? V3D(std::fmax(hi.x, b.x), std::fmax(hi.y, b.y), std::fmax(hi.z, b.z)) : b;
+            any = true;
+        }
+        // Each candidate with its cell (or outside: -1 on every axis) and
+        // whether the ignore list names it.
+        struct Candidate {
+            cEntity* entity;
+            int cell[3];
+            bool listed;
+        };
+        std::vector<Candidate> candidates;
+        if (any) {
+            std::vector<cEntity*> found;
+            CollectBox(m_grid, lo, hi, mask, &found);
+            candidates.reserve(found.size());
+            const int nx = m_grid.GetDim(0), ny = m_grid.GetDim(1);
+            for (cEntity* e : found) {
+                if (e == ignored || e->IgnoresCollision() ||
+                    (ignored && e->IsTypeHash(EntityType::PxBodyPhysics) && FindRagdollOwner(e)))
+                    continue;
+                Candidate k{e, {-1, -1, -1}, false};
+                for (cEntity* slot : m_ignoreList)
+                    k.listed = k.listed || slot == e;
+                const int list = m_grid.GetCellOf(e);
+                if (list >= 0) {
+                    k.cell[0] = list % nx;
+                    k.cell[1] = (list / nx) % ny;
+                    k.cell[2] = list / (nx * ny);
+                }
+                candidates.push_back(k);
+            }
+        }
+        const float size = std::fmax(std::fabs(halfSize.x), std::fmax(std::fabs(halfSize.y), std::fabs(halfSize.z)));
+        for (int i = 0; i < count && first < 0 && !candidates.empty(); ++i) {
+            const V3D& c = centres[i];
+            int start[3], end[3];
+            if (!V3DIsFinite(c) || !m_grid.GetBoxCells(c - widen, c + widen, start, end))
+                continue;
+            bool outside = false;
+            for (int a = 0; a < 3; ++a)
+                outside = outside || start[a] < 0 || end[a] >= m_grid.GetDim(a);
+            // Each box is a query of its own, so the ignore list holds for the first only.
+            for (const Candidate& k : candidates) {
+                if (i == 0 && k.listed)
+                    continue;
+                const bool walked = k.cell[0] < 0 ? outside
+                                                  : k.cell[0] >= start[0] && k.cell[0] <= end[0] &&
+                                                        k.cell[1] >= start[1] && k.cell[1] <= end[1] &&
+                                                        k.cell[2] >= start[2] && k.cell[2] <= end[2];
+                if (walked && k.entity->TestSphereOverlap(ignored, c, size, nullptr)) {
+                    first = i;
+                    break;
+                }
+            }
+        }
+    }
+    ClearIgnoreList();
+    return first;
+}
+
 // Near segment.
 
 bool cWorld::FindEntityNearSegment(cEntity* ignored, uint32_t mask, const V3D& start, const V3D& end, float radius,

@@ -247,3 +247,54 @@ TEST_F(WorldQueriesTest, CapsuleAndTriangleCalls) {
 }
 
 } // namespace
+
+namespace {
+
+// The first occupied box answers as the box queries one by one would: the
+// grid's cell ranges (with no widening, an entity filed in a cell the box does
+// not walk is not found even where its capsule reaches), the outside list, the
+// asking entity, the mask and an ignore list that holds for the first box only.
+TEST_F(WorldQueriesTest, FirstOccupiedBoxAnswersAsTheBoxQueriesInTurn) {
+    const float savedMargin = MaxRadObj();
+    MaxRadObj() = 0.0f;
+    cWithLifeEntity* asking = Body("Asking", -3000);
+    Body("EdgeOfCell", 990);
+    Body("Outside", 20000);
+    cWithLifeEntity* listed = Body("Listed", -6000);
+    cWithLifeEntity* masked = Body("Masked", 6000);
+    masked->SetCollisionMask(2);
+    const V3D half(10, 10, 10);
+    struct Case {
+        const char* name;
+        std::vector<V3D> centres;
+        int first;
+    };
+    const Case cases[] = {
+        {"cell not walked, then walked", {V3D(1010, 0, 0), V3D(5000, 0, 0), V3D(980, 0, 0)}, 2},
+        {"outside the grid", {V3D(9990, 0, 0), V3D(20010, 0, 0)}, 1},
+        {"asking entity and mask", {V3D(-3000, 0, 0), V3D(6000, 0, 0)}, -1},
+        {"listed only for the first", {V3D(-6000, 0, 0), V3D(-6010, 0, 0)}, 1},
+        {"not finite, then found", {V3D(std::nanf(""), 0, 0), V3D(990, 0, 0)}, 1},
+        {"nothing", {V3D(0, 5000, 0)}, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int oneByOne = -1;
+        for (size_t i = 0; i < c.centres.size() && oneByOne < 0; ++i) {
+            if (i == 0)
+                world->AddToIgnoreList(listed);
+            cEntity* out = nullptr;
+            if (world->FindEntitiesInBox(asking, 8, c.centres[i], half, &out, true))
+                oneByOne = int(i);
+        }
+        world->ClearIgnoreList();
+        EXPECT_EQ(oneByOne, c.first);
+        world->AddToIgnoreList(listed);
+        EXPECT_EQ(world->FindFirstOccupiedBox(asking, 8, c.centres.data(), int(c.centres.size()), half), c.first);
+        EXPECT_FALSE(world->IsIgnored(listed));
+        EXPECT_TRUE(world->GetFirstHit());
+    }
+    MaxRadObj() = savedMargin;
+}
+
+} // namespace

@@ -5,6 +5,7 @@
 #include "AI/Generic/AICharStMov.h"
 #include "AI/Generic/AIChar.h"
 #include "AI/Generic/AIEntityQueries.h"
+#include "AI/Generic/AIObject/AILineChecks.h"
 #include "AI/Generic/NodesWorld2D.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "Global/Gvar/Gvar.h"
@@ -12,7 +13,9 @@
 #include "World/World.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <cstddef>
 #include <cmath>
 #include <cstring>
 
@@ -55,6 +58,16 @@ struct GatherRegistration {
 } g_gatherRegistration;
 
 cSGvar NameDebugShirkAIGvar("NameDebugShirkAI", "", GV_COMMAND, "Name of the character whose avoidance is shown.\n");
+
+// The room test's points, kept between calls (AI updates run one at a time).
+struct RoomPoints {
+    std::vector<V3D> points, floors;
+};
+
+RoomPoints& RoomScratch() {
+    static RoomPoints scratch;
+    return scratch;
+}
 
 V3D Pos(const cEntity* e) {
     V3D p;
@@ -393,32 +406,54 @@ bool cAICharStMov::IsSideRouteFree(cEntity* blocker, int side, bool first, bool 
     const V3D radial = toMe.Normalized() * clearance;
     auto arcPoint = [&](float angle) { return b + Rotate(radial, axis, sign * angle); };
     const bool draw = ShowShirkAIValue() == 1;
+    // The level stays as it is through both tests: each floor point is probed once.
+    AIFloorProbeMemo probes;
     // Room around each arc point.
     if (roomTest && size > 0.0f) {
         const float step = 0.5f * std::atan2(size, clearance);
+        std::vector<V3D>& arcPoints = RoomScratch().points;
+        arcPoints.clear();
         for (float a = 0.0f;; a += step) {
             const float angle = a > arc ? arc : a;
-            const V3D p = arcPoint(angle);
-            if (draw)
-                m_debugCollisions.push_back(p);
-            if (!flying) {
-                V3D floor;
-                if (!AIProbeFloorForEntity(m_owner, p, &floor, 0.0f, 5000.0f))
-                    return false;
-                const cWalkCharEntity* w = GetWalkChar();
-                floor.y += w ? w->AIBodyHeight : 0.0f;
-                const float half = AIBodyOf(m_owner).radius + 1.0f - MarginCollCharAIValue();
-                cEntity* found = nullptr;
-                cWorld* world = GetWorld();
-                if (world && half > 0.0f &&
-                    world->FindEntitiesInBox(m_owner, 16u, floor, V3D(half, half, half), &found, true))
-                    return false;
-            } else if (AIIsPointOccupied(m_owner, &p, MarginCollCharAIValue(), nullptr, nullptr)) {
-                return false;
-            }
+            arcPoints.push_back(arcPoint(angle));
             if (angle >= arc)
                 break;
         }
+        // The first point that fails decides; a floor character's points are
+        // all probed first, so the entity test walks the world's grid once.
+        size_t failed = arcPoints.size();
+        if (!flying) {
+            const cWalkCharEntity* w = GetWalkChar();
+            const float height = w ? w->AIBodyHeight : 0.0f;
+            std::vector<V3D>& floors = RoomScratch().floors;
+            floors.clear();
+            for (size_t i = 0; i < arcPoints.size(); ++i) {
+                V3D floor;
+                if (!AIProbeFloorForEntity(m_owner, arcPoints[i], &floor, 0.0f, 5000.0f)) {
+                    failed = i;
+                    break;
+                }
+                floor.y += height;
+                floors.push_back(floor);
+            }
+            const float half = AIBodyOf(m_owner).radius + 1.0f - MarginCollCharAIValue();
+            cWorld* world = GetWorld();
+            if (world && half > 0.0f && !floors.empty()) {
+                const int hit = world->FindFirstOccupiedBox(m_owner, 16u, floors.data(), int(floors.size()),
+                                                            V3D(half, half, half));
+                if (hit >= 0)
+                    failed = size_t(hit);
+            }
+        } else {
+            for (size_t i = 0; i < arcPoints.size() && failed == arcPoints.size(); ++i)
+                if (AIIsPointOccupied(m_owner, &arcPoints[i], MarginCollCharAIValue(), nullptr, nullptr))
+                    failed = i;
+        }
+        if (draw)
+            m_debugCollisions.insert(m_debugCollisions.end(), arcPoints.begin(),
+                                     arcPoints.begin() + std::ptrdiff_t(std::min(failed + 1, arcPoints.size())));
+        if (failed < arcPoints.size())
+            return false;
     }
     // The graph's walk and corner tests along the arc.
     m_debugCanGo.clear();

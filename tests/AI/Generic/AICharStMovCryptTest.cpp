@@ -578,3 +578,62 @@ TEST_F(AICharStMovCryptTest, AChaserFollowsATargetRoundTheTombWithinItsBand) {
 
 } // namespace
 
+
+namespace {
+
+// A character standing on the arc of the side tried first closes that side
+// (its room test stops at the point beside it), drawn or not, and the
+// avoidance goes round the other side.
+TEST_F(AICharStMovCryptTest, ACharacterOnTheFirstSidesArcSendsTheAvoidanceRoundTheOther) {
+    auto walker = [&](const char* name, float x, float z) {
+        auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity(name, x, 128, z, EntityType::WalkChar));
+        w->SetActClass("Kestrel");
+        w->SetAIChar(new cAIChar(w, nullptr, ""));
+        return w;
+    };
+    cWalkCharEntity* guard = walker("Guard", 1000, 300);
+    mov = new WalkingMov(guard, nullptr);
+    ASSERT_TRUE(mov->OnActivate());
+    mov->m_moveMode = 1;
+    mov->SetObjective(V3D(1000, 128, -700));
+    cWalkCharEntity* other = walker("Other", 1000, 150);
+    bool blocking = false, wait = false;
+    auto judge = [&]() {
+        mov->SetNextPoint(V3D(1000, 128, -700));
+        mov->m_strafeSide = 0;
+        mov->m_debugCollisions.clear();
+        return mov->IsBlockingCandidate(other, &blocking, nullptr, &wait);
+    };
+    ASSERT_TRUE(judge());
+    ASSERT_EQ(mov->m_strafeSide, 2);
+    // Side 2 passes on +x: the bystander stands where its arc crosses x.
+    const float clearance = mov->GetPassClearance(other);
+    cWalkCharEntity* bystander = walker("Bystander", 1000 + clearance, 150);
+    const int savedShow = ShowShirkAIValue();
+    for (int show : {0, 1}) {
+        SCOPED_TRACE(show);
+        ShowShirkAIValue() = show;
+        EXPECT_TRUE(judge());
+        EXPECT_TRUE(blocking);
+        EXPECT_FALSE(wait);
+        EXPECT_EQ(mov->m_strafeSide, 1);
+    }
+    // Drawn: side 2's points (x beyond the start) end at the one beside the bystander.
+    const std::vector<V3D>& points = mov->m_debugCollisions;
+    size_t last = 0;
+    for (size_t i = 1; i < points.size() && points[i].x > 1000.5f; ++i)
+        last = i;
+    ASSERT_GT(last, 1u);
+    const V3D at = PositionOf(bystander);
+    auto flat = [&](const V3D& p) { return std::hypot(p.x - at.x, p.z - at.z); };
+    const float reach = AIBodyOf(bystander).radius + AIBodyOf(guard).radius;
+    EXPECT_LT(flat(points[last]), reach);
+    for (size_t i = 0; i < last; ++i)
+        EXPECT_GT(flat(points[i]), flat(points[last]));
+    EXPECT_GT(points.size(), last + 2);
+    for (size_t i = last + 1; i < points.size(); ++i)
+        EXPECT_LE(points[i].x, 1000.5f);
+    ShowShirkAIValue() = savedShow;
+}
+
+} // namespace

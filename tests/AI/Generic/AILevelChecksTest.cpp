@@ -109,3 +109,54 @@ TEST_F(AILevelChecks, PointsThatAreNotFiniteHitNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A floor at y = 40 everywhere, for a level that changed.
+bool RaisedFloor(const V3D& start, const V3D& end, V3D* point, sWorldLineHit*, unsigned mask) {
+    Masks().push_back(mask);
+    *point = end;
+    if (!(start.y >= 40.0f && end.y <= 40.0f))
+        return false;
+    *point = V3D(start.x, 40.0f, start.z);
+    return true;
+}
+
+// Within a memo each point, mask and depth is probed once, hits and misses
+// alike, with the same answers as without it; nested scopes share it and the
+// level is asked afresh once the outer one ends.
+TEST_F(AILevelChecks, TheFloorProbeMemoProbesEachPointOnceWithinItsScope) {
+    V3D plain[3];
+    EXPECT_TRUE(AIProbeFloorWithMask(6, V3D(0, 50, 0), &plain[0], 100.0f, 5000.0f));
+    EXPECT_FALSE(AIProbeFloorWithMask(6, V3D(30, -5, 0), &plain[1], 0.0f, 5000.0f));
+    EXPECT_TRUE(AIProbeFloorWithMask(6, V3D(60, 50, 0), &plain[2], 7.0f, 5000.0f));
+    Masks().clear();
+    {
+        AIFloorProbeMemo memo;
+        V3D out;
+        for (int pass = 0; pass < 2; ++pass) {
+            AIFloorProbeMemo nested;
+            EXPECT_TRUE(AIProbeFloorWithMask(6, V3D(0, 50, 0), &out, 100.0f, 5000.0f));
+            EXPECT_EQ(plain[0], out);
+            EXPECT_FALSE(AIProbeFloorWithMask(6, V3D(30, -5, 0), &out, 0.0f, 5000.0f));
+            EXPECT_EQ(plain[1], out);
+            EXPECT_TRUE(AIProbeFloorWithMask(6, V3D(60, 50, 0), &out, 7.0f, 5000.0f));
+            EXPECT_EQ(plain[2], out);
+        }
+        // Two rays over the hole, three below the floor, one beside: six in all.
+        EXPECT_EQ(6u, Masks().size());
+        // Another raise reads the same hit; another mask or depth is a new probe.
+        EXPECT_TRUE(AIProbeFloor(6, V3D(60, 50, 0), &out, 0.0f, 5000.0f));
+        EXPECT_EQ(V3D(60, 0, 0), out);
+        EXPECT_EQ(6u, Masks().size());
+        EXPECT_TRUE(AIProbeFloor(2, V3D(60, 50, 0), &out, 0.0f, 5000.0f));
+        EXPECT_TRUE(AIProbeFloor(6, V3D(60, 50, 0), &out, 0.0f, 4000.0f));
+        EXPECT_EQ(8u, Masks().size());
+    }
+    SetWorldLine3DTestHook(&RaisedFloor);
+    V3D out;
+    EXPECT_TRUE(AIProbeFloor(6, V3D(60, 50, 0), &out, 0.0f, 5000.0f));
+    EXPECT_EQ(V3D(60, 40, 0), out);
+}
+
+} // namespace

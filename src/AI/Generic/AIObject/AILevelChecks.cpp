@@ -2,6 +2,8 @@
 #include "AI/Generic/AIObject/AILineChecks.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 bool AILineCheck(const V3D& from, const V3D& to, unsigned mask, V3D* point, sWorldLineHit* hit) {
     if (!AIIsFinite(from) || !AIIsFinite(to))
@@ -50,9 +52,86 @@ bool AILineCheckBothWaysFixedMask(const V3D& a, const V3D& b, float radius, bool
     return AILineCheckBothWays(a, b, radius, AI_WALKER_MASK, bothWays, point);
 }
 
+namespace {
+
+// Open addressing over the exact bits of the probe; a full table just stops
+// remembering.
+struct FloorProbeMemo {
+    enum { SLOTS = 256, MAX_FILL = 192 };
+    struct Slot {
+        uint32_t key[5];
+        uint32_t generation;
+        bool struck;
+        V3D hit;
+    };
+    Slot slots[SLOTS] = {};
+    uint32_t generation = 1;
+    int fill = 0;
+    int scopes = 0;
+};
+
+FloorProbeMemo& Memo() {
+    static FloorProbeMemo memo;
+    return memo;
+}
+
+uint32_t Bits(float v) {
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof(b));
+    return b;
+}
+
+bool ProbeLine(unsigned mask, const V3D& point, float depth, V3D* hit) {
+    FloorProbeMemo& memo = Memo();
+    if (memo.scopes == 0)
+        return AILineCheck(point, point - V3D(0.0f, depth, 0.0f), mask, hit, nullptr);
+    const uint32_t key[5] = {mask, Bits(point.x), Bits(point.y), Bits(point.z), Bits(depth)};
+    uint32_t h = 2166136261u;
+    for (uint32_t k : key)
+        h = (h ^ k) * 16777619u;
+    for (uint32_t i = 0; i < FloorProbeMemo::SLOTS; ++i) {
+        FloorProbeMemo::Slot& slot = memo.slots[(h + i) % FloorProbeMemo::SLOTS];
+        if (slot.generation != memo.generation) {
+            const bool struck = AILineCheck(point, point - V3D(0.0f, depth, 0.0f), mask, hit, nullptr);
+            if (memo.fill < FloorProbeMemo::MAX_FILL) {
+                std::memcpy(slot.key, key, sizeof(key));
+                slot.generation = memo.generation;
+                slot.struck = struck;
+                slot.hit = *hit;
+                ++memo.fill;
+            }
+            return struck;
+        }
+        if (std::memcmp(slot.key, key, sizeof(key)) == 0) {
+            *hit = slot.hit;
+            return slot.struck;
+        }
+    }
+    return AILineCheck(point, point - V3D(0.0f, depth, 0.0f), mask, hit, nullptr);
+}
+
+} // namespace
+
+AIFloorProbeMemo::AIFloorProbeMemo() {
+    ++Memo().scopes;
+}
+
+AIFloorProbeMemo::~AIFloorProbeMemo() {
+    FloorProbeMemo& memo = Memo();
+    if (--memo.scopes == 0) {
+        memo.fill = 0;
+        // Generation 0 marks a slot never used; a wrap forgets every slot.
+        if (++memo.generation == 0) {
+            for (FloorProbeMemo::Slot& slot : memo.slots)
+                slot.generation = 0;
+            memo.generation = 1;
+        }
+    }
+}
+
 bool AIProbeFloor(unsigned mask, const V3D& point, V3D* out, float raise, float depth) {
     V3D hit;
-    if (AILineCheck(point, point - V3D(0.0f, depth, 0.0f), mask, &hit, nullptr)) {
+    if (ProbeLine(mask, point, depth, &hit)) {
         *out = hit + V3D(0.0f, raise, 0.0f);
         return true;
     }

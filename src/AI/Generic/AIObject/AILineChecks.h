@@ -46,6 +46,16 @@ bool AILineCheckBothWaysFixedMask(const V3D& a, const V3D& b, float radius, bool
 bool AIProbeFloor(unsigned mask, const V3D& point, V3D* out, float raise, float depth);
 // As AIProbeFloor, retried 15 units along +x and then along +z.
 bool AIProbeFloorWithMask(unsigned mask, const V3D& point, V3D* out, float raise, float depth);
+// While one lives, AIProbeFloor answers a point, mask and depth it has
+// already probed from that probe's hit; for a run of probes over a level
+// that does not change meanwhile (main thread only).
+class AIFloorProbeMemo {
+public:
+    AIFloorProbeMemo();
+    ~AIFloorProbeMemo();
+    AIFloorProbeMemo(const AIFloorProbeMemo&) = delete;
+    AIFloorProbeMemo& operator=(const AIFloorProbeMemo&) = delete;
+};
 
 // The world's entity line test run with the hit-box and weapon modes given,
 // ignoring one entity (the world installs it; none installed: no hit).
