@@ -18,19 +18,24 @@ ENTRIES = 24
 FORWARD, BACKWARD, TURN_LEFT, TURN_RIGHT, JUMP, DIRECTIONAL_ATTACK = 0, 1, 2, 3, 10, 12
 
 # (seconds, {entry: value 0..255}): rest, forward, forward while turning
-# right, rest, back, rest; then, once the crypt's script has put Kestrel
-# before the ossuary's ledge (19 s in), a run at it, a jump, the hang, a
-# shuffle right, the climb and a walk on along the ledge's top. Then, with
-# Kestrel hanging on the chapel's wall line (27 s in), a shuffle right onto
-# its rune, the strike, the climb up onto the beam and a run along it.
+# right, a jump on the spot and its landing, back, rest; once the crypt's
+# script has put Kestrel before the nave's north wall (17.6 s in), a run into
+# it; then, once the script has put Kestrel before the ossuary's ledge (19 s
+# in), a run at it, a jump, the hang, a shuffle right, the climb and a walk
+# on along the ledge's top. Then, with Kestrel hanging on the chapel's wall
+# line (27 s in), a shuffle right onto its rune, the strike, the climb up
+# onto the beam and a run along it.
 STEPS = [
     (1.0, {}),
     (1.5, {FORWARD: 255}),
     (1.0, {FORWARD: 255, TURN_RIGHT: 255}),
-    (0.5, {}),
-    (1.0, {BACKWARD: 128}),
-    (0.5, {}),
-    (14.0, {}),
+    (0.1, {}),
+    (0.1, {JUMP: 255}),
+    (1.9, {}),
+    (0.9, {BACKWARD: 128}),
+    (11.1, {}),
+    (1.3, {FORWARD: 255}),
+    (0.6, {}),
     (0.7, {FORWARD: 255}),
     (0.2, {FORWARD: 255, JUMP: 255}),
     (1.6, {}),

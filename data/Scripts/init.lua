@@ -296,6 +296,19 @@ function init.KestrelJump(name)
     print("Player: Kestrel jumps")
 end
 
+-- After the whip's blow: Kestrel in the nave, facing its north wall 120 away,
+-- for the recording's run into it.
+function init.KestrelToNorthWall()
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel == nil then
+        return
+    end
+    print("Player: Kestrel goes to the north wall")
+    kestrel.Pos = V3D(-500, kestrel.Pos.y, 880)
+    kestrel.Ang = V3D(0, 180, 0)
+    kestrel.ViewAng = V3D(0, 180, 0)
+end
+
 -- After the weapon demo: Kestrel in the ossuary, facing the ledge 55 away.
 function init.KestrelToLedge()
     local kestrel = Game.GetEntity("Kestrel")
@@ -1607,6 +1620,7 @@ local function readyPlayer(kestrel)
                         kestrel.FloorDist, kestrel.WorldCollisionMask, kestrel.WallCollisionMask))
     addHangEvents(kestrel)
     addStepEvents(kestrel)
+    Game.AddScheduledFunc(Game.GetTime() + 17.6, "kestrelnorth", "init.KestrelToNorthWall")
     Game.AddScheduledFunc(Game.GetTime() + 19, "kestrelledge", "init.KestrelToLedge")
     Game.AddScheduledFunc(Game.GetTime() + 27, "kestrelwall", "init.KestrelToWallLine")
     local ok, err = pcall(readyWhip, kestrel)

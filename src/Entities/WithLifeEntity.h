@@ -134,6 +134,10 @@ public:
     sCollisionCapsule& GetCapsule() { return m_capsule; }
     const sCollisionCapsule& GetCapsule() const { return m_capsule; }
     cSndInterface& GetLoopSounds() { return m_sdl; }
+    // The sound list ("sdd"). An entry's free values carry its loop mode ("int0"),
+    // blend time ("time0") and blend ("time1"), pitch bounds in semitones
+    // ("pitch0", "pitch1") and volume bounds ("vol0", "vol1").
+    cSndInterface& GetSoundList() { return m_sdd; }
     cLinkNode* GetLivingLink() { return &m_livingLink; }
     float GetFireRemainTime() const { return m_fireRemainTime; }
     const char* GetDescriptor() const { return m_descriptor.c_str(); }

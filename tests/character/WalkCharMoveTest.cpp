@@ -9,6 +9,7 @@
 #include "Actions/ActionTrack.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "PhysX/WorldCollisionQueries.h"
+#include "Sound/SndInterface.h"
 #include "World/World.h"
 #include "World/WorldServices.h"
 #include "character/WalkChar/WalkCharConfig.h"
@@ -16,6 +17,7 @@
 #include "character/WalkChar/WalkCharEntity.h"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -376,6 +378,67 @@ TEST_F(WalkOnFloor, AMovePushedIntoTheFloorReturnsToItsStart) {
     EXPECT_EQ(p, V3D(250, 70, 250));
     EXPECT_EQ(w->GetVelocity(), V3D());
     EXPECT_EQ(w->CollideEntity.Get(), above);
+}
+
+// The first entry of the sound list in loop mode 1 follows the stick speed at
+// most one blend time per unit, its pitch and volume between their bounds;
+// without a follow camera the volume takes the NPC multiplier. In flight the
+// blend is the speed over FlySpeed. A paused step changes nothing.
+TEST_F(WalkOnFloor, TheLoopSoundBlendsPitchAndVolumeBetweenItsBounds) {
+    WalkCharConfig().SndLoopCharNPCMul = 0.5f;
+    cls->FlySpeed = 400.0f;
+    cWalkCharEntity* w = Walker("K", 250, 128, 250);
+    cEntity* cam = world->CreateEntity("Eye", 0, 0, 0, EntityType::Obj);
+    cSndInterface& list = w->GetSoundList();
+    double v = 0;
+    const char* key = "walkloop";
+    ASSERT_TRUE(list.AccessString("sdd00_name", &key, true));
+    cSndInterface::Item* item = list.SoundTableAt(0);
+    ASSERT_NE(item, nullptr);
+    int mode = 1;
+    ASSERT_TRUE(list.AccessInt("sdd00_int0", &mode, true));
+    const std::pair<const char*, double> fields[] = {{"sdd00_time0", 0.5}, {"sdd00_pitch0", -2}, {"sdd00_pitch1", 4},
+                                                     {"sdd00_vol0", 0.2}, {"sdd00_vol1", 1.0}};
+    for (const auto& f : fields) {
+        v = f.second;
+        ASSERT_TRUE(list.AccessFloat(f.first, &v, true)) << f.first;
+    }
+    struct Case {
+        const char* what;
+        float stick, dt;
+        bool camera;
+        float blend, pitch, vol;
+    } cases[] = {
+        {"half way by the blend time", 1.0f, 0.25f, false, 0.5f, 1.0f, 0.3f},
+        {"paused", 1.0f, 0.0f, false, 0.5f, 1.0f, 0.3f},
+        {"capped at the stick speed", 1.0f, 1.0f, false, 1.0f, 4.0f, 0.5f},
+        {"the player's own at full volume", 1.0f, 0.0f, true, 1.0f, 4.0f, 1.0f},
+        {"back down", 0.0f, 0.1f, true, 0.8f, 2.8f, 0.84f},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        w->StickSpeed = k.stick;
+        w->SetFollowCamera(k.camera ? cam : nullptr);
+        w->UpdateLoopSound(k.dt);
+        EXPECT_NEAR(item->times[1], k.blend, 1e-5f);
+        EXPECT_NEAR(item->pitch, k.pitch, 1e-4f);
+        EXPECT_NEAR(item->vol, k.vol, 1e-5f);
+    }
+    // In flight: the speed over FlySpeed, clamped, without the multiplier.
+    w->SetFollowCamera(nullptr);
+    const std::pair<float, float> flights[] = {{100.0f, 0.25f}, {800.0f, 1.0f}};
+    for (const auto& f : flights) {
+        w->SetVelocity(V3D(f.first, 0, 0));
+        w->UpdateMoveSound(kMoveDt);
+        EXPECT_NEAR(item->times[1], f.second, 1e-5f) << f.first;
+        EXPECT_NEAR(item->vol, 0.2f + 0.8f * f.second, 1e-5f) << f.first;
+    }
+    // Another loop mode: left alone.
+    mode = 0;
+    ASSERT_TRUE(list.AccessInt("sdd00_int0", &mode, true));
+    w->StickSpeed = 0.0f;
+    w->UpdateLoopSound(1.0f);
+    EXPECT_NEAR(item->times[1], 1.0f, 1e-5f);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
+#include "Entities/Camera/CameraEntities.h"
 #include "Entities/FPEntity.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "LuaInterface/Functions/PyFunction.h"
@@ -281,6 +282,28 @@ TEST_F(WeaponTest, SemiBurstAndAutomaticFiring) {
     Slot(0)->ShootMode = 7;
     Step(true);
     EXPECT_GT(CountLines("Shoot Mode not supported 7"), 0);
+}
+
+// A shot kicks the follow camera that follows the shooter by the type's
+// BackMove (time) and BackMoveFactor; a shot the script takes over does not.
+TEST_F(WeaponTest, AShotKicksTheShootersFollowCamera) {
+    RegisterCameraEntities();
+    auto* cam = static_cast<cFollowCamEntity*>(world->CreateEntity("Eye", 0, 0, 0, EntityType::FCam));
+    ASSERT_NE(cam, nullptr);
+    cam->SetTarget(w);
+    ASSERT_EQ(w->GetFollowCamera(), cam);
+    Type(0)->BackMove = 0.3f;
+    Type(0)->BackMoveFactor = 2.0f;
+    ShotResult() = 1;
+    Step(true);
+    EXPECT_EQ(Shots().size(), 1u);
+    EXPECT_EQ(cam->GetKickTime(), 0.0f);
+    Step(false);
+    ShotResult() = 0;
+    Step(true);
+    EXPECT_EQ(Shots().size(), 2u);
+    EXPECT_FLOAT_EQ(cam->GetKickTime(), 0.3f);
+    cam->SetTarget(nullptr);
 }
 
 TEST_F(WeaponTest, ShotRateHandlerResultAndEmptyMagazine) {

@@ -236,7 +236,7 @@ void cAIChar::CheckAmmo(bool first, bool second) {
     if (!IsEnabled() || !(first || second))
         return;
     cWalkCharEntity* w = GetWalkChar();
-    if (!w || w->AICurrentSlotAmmo > 0)
+    if (!w || w->GetCurrentSlotAmmo() > 0)
         return;
     CallHandler(cAIBehaviour::ON_WITHOUT_AMMO);
 }

@@ -75,6 +75,7 @@
 #include "LuaInterface/Libs/AIGraphLib.h"
 #include "LuaInterface/Libs/AILib.h"
 #include "LuaInterface/Libs/AITeamListLib.h"
+#include "AI/Generic/AIChar.h"
 #include "AI/Generic/AI.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Generic/AreaManager.h"
@@ -107,6 +108,7 @@
 #include "Entities/Camera/PlayerPortalTest.h"
 #include "Main/App/Menu.h"
 #include "character/WalkChar/WalkCharEntity.h"
+#include "character/WalkChar/WeaponCtrl.h"
 #include "character/WalkChar/WeaponWhip.h"
 #include "PhysX/CheckLineJobs.h"
 #include "PhysX/LevelMapCollision.h"
@@ -420,6 +422,11 @@ void InstallLandedServices() {
 
     // walking characters: their factory row, walking list and player slots
     InstallWalkCharClass();
+    // A character's AI hears the fire button's state from its weapon controller.
+    WeaponCtrlHooks().ammoNotice = [](cWalkCharEntity* owner, bool fireDown) {
+        if (auto* ai = owner ? dynamic_cast<cAIChar*>(owner->GetAIChar()) : nullptr)
+            ai->CheckAmmo(fireDown, false);
+    };
 
     // the navigation graphs' settings, for the console and scripts
     RegisterNavGraphSettings();

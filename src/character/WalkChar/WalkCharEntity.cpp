@@ -77,6 +77,22 @@ cEntity* MakeWalkCharEntity(const char* name, float x, float y, float z) {
     return new cWalkCharEntity(name, x, y, z);
 }
 
+namespace {
+
+// The follow camera that follows the shooter kicks back.
+void ShotKick(cWalkCharEntity* owner, float time, float amplitude) {
+    cEntity* cam = owner ? owner->GetFollowCamera() : nullptr;
+    if (cam && cam->IsTypeHash(EntityType::FCam))
+        static_cast<cFollowCamEntity*>(cam)->StartKick(time, amplitude);
+}
+
+} // namespace
+
+int cWalkCharEntity::GetCurrentSlotAmmo() const {
+    const cWeaponSlot* slot = oWeapCtrl ? oWeapCtrl->GetCurrentSlot() : nullptr;
+    return slot ? slot->AmmoLoaded : 0;
+}
+
 void InstallWalkCharClass() {
     cWorld::RegisterEntityClass(EntityType::WalkChar, &MakeWalkCharEntity);
     sWorldServices& s = WorldServices();
@@ -86,6 +102,7 @@ void InstallWalkCharClass() {
     InstallFPHandsReader();
     WeaponCtrlHooks().turnFree = &MeleeTurnFree;
     WeaponCtrlHooks().turnTo = &MeleeTurnTo;
+    WeaponCtrlHooks().shotKick = &ShotKick;
     // The graphs' obstacle filter of a walking character uses its movement collision flags.
     SetAIMoveMaskHook([](const cEntity* e) -> unsigned {
         return e->IsTypeHash(EntityType::WalkChar)

@@ -458,11 +458,11 @@ public:
     float TurnRate = 0.0f;
     // What the AI reads: the wanted orientation angles (the view angles plus
     // the displacement turn, which the body turns towards), and until the
-    // player character gives them, the body height and the ammunition of the
-    // weapon controller's current slot.
+    // player character gives it, the body height.
     V3D AIWantedAngles;
     float AIBodyHeight = 180.0f;
-    int AICurrentSlotAmmo = 0;
+    // The rounds in the weapon controller's current slot; 0 without a slot.
+    int GetCurrentSlotAmmo() const;
 };
 
 cEntity* MakeWalkCharEntity(const char* name, float x, float y, float z);

@@ -5,11 +5,13 @@
 #include "Global/Math/Matrix.h"
 #include "Main/Debug/DebugOutput.h"
 #include "PhysX/RigidBody.h"
+#include "Sound/SndInterface.h"
 #include "Sound/SoundEmitter.h"
 #include "World/World.h"
 #include "character/WalkChar/WalkCharConfig.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -363,11 +365,48 @@ void cWalkCharEntity::UpdateLastStepSurface() {
         PendingSurface = record.material;
 }
 
+namespace {
+
+// The sound list's first entry when it is in loop mode 1.
+cSndInterface::Item* LoopEntry(cWalkCharEntity* c) {
+    cSndInterface::Item* item = c->GetSoundList().SoundTableAt(0);
+    return item && item->ints[0] == 1 ? item : nullptr;
+}
+
+// Pitch and volume between the entry's bounds at its blend.
+void ApplyLoopBlend(cWalkCharEntity* c, cSndInterface::Item* item, float volumeMul) {
+    const float blend = item->times[1];
+    item->pitch = item->pitches[0] + (item->pitches[1] - item->pitches[0]) * blend;
+    const float volume = (item->vols[0] + (item->vols[1] - item->vols[0]) * blend) * volumeMul;
+    c->GetSoundList().SetVolume(item, volume);
+}
+
+} // namespace
+
 void cWalkCharEntity::UpdateLoopSound(float dt) {
-    // The living entity's sound list holds no loop sound yet: nothing to pitch.
-    (void)dt;
+    cSndInterface::Item* item = LoopEntry(this);
+    if (!item)
+        return;
+    float& blend = item->times[1];
+    const float blendTime = item->times[0];
+    // No blend time: the blend is the stick speed at once.
+    if (blendTime <= 0.0f) {
+        blend = StickSpeed;
+    } else {
+        const float most = dt / blendTime;
+        blend += std::max(-most, std::min(most, StickSpeed - blend));
+    }
+    ApplyLoopBlend(this, item, GetFollowCamera() ? 1.0f : WalkCharConfig().SndLoopCharNPCMul);
 }
 
 void cWalkCharEntity::UpdateMoveSound(float dt) {
     (void)dt;
+    cSndInterface::Item* item = LoopEntry(this);
+    if (!item)
+        return;
+    const cActClass* cls = GetActClass();
+    const float top = cls ? cls->FlySpeed : 0.0f;
+    const float speed = GetVelocity().Length();
+    item->times[1] = top > 0.0f ? std::max(0.0f, std::min(1.0f, speed / top)) : (speed > 0.0f ? 1.0f : 0.0f);
+    ApplyLoopBlend(this, item, 1.0f);
 }

@@ -16,6 +16,7 @@
 #include "Global/Math/Matrix.h"
 #include "AI/Generic/AIEntityQueries.h"
 #include "character/WalkChar/WalkCharEntity.h"
+#include "character/WalkChar/WeaponCtrl.h"
 
 #include <cfloat>
 #include <cmath>
@@ -456,10 +457,23 @@ TEST_F(AICharTest, Bit0x20FollowsFlight) {
     EXPECT_EQ(w->GetWallCollisionMask(), 0);
 }
 
+// The count is the rounds in the current slot of the character's weapon
+// controller; a character without a slot has none.
 TEST_F(AICharTest, CheckAmmoCallsTheHandlerOnlyWhenAskedAndEmpty) {
     Handle("OnWithoutAmmoEvent", "!AIOne");
+    ASSERT_TRUE(world->SetWeaponTypeCount(1));
+    Class("Gunner")->WeaponSlots = 1;
     cWalkCharEntity* w = Walker("Guard");
     cAIChar* ai = Char(w);
+    Handled().clear();
+    ai->CheckAmmo(true, false);
+    EXPECT_FALSE(Handled().empty()) << "no slot";
+    w->SetActClass("Gunner");
+    ASSERT_NE(w->GetWeaponCtrl(), nullptr);
+    cWeaponSlot* slot = w->GetWeaponCtrl()->GetSlot(0);
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(slot->SetType(0));
+    ASSERT_EQ(w->GetWeaponCtrl()->GetCurrentSlot(), slot);
     struct Case {
         bool first, second;
         int ammo;
@@ -467,13 +481,13 @@ TEST_F(AICharTest, CheckAmmoCallsTheHandlerOnlyWhenAskedAndEmpty) {
     } cases[] = {{false, false, 0, false}, {true, false, 0, true}, {false, true, -1, true}, {true, true, 1, false}};
     for (const Case& c : cases) {
         Handled().clear();
-        w->AICurrentSlotAmmo = c.ammo;
+        slot->AmmoLoaded = c.ammo;
         ai->CheckAmmo(c.first, c.second);
         EXPECT_EQ(!Handled().empty(), c.called) << c.first << c.second << c.ammo;
     }
     ai->Disable();
     Handled().clear();
-    w->AICurrentSlotAmmo = 0;
+    slot->AmmoLoaded = 0;
     ai->CheckAmmo(true, true);
     EXPECT_TRUE(Handled().empty());
 }

@@ -35,6 +35,7 @@
 #include "World/WorldServices.h"
 #include "platform/d3d9/Direct3D.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -379,9 +380,34 @@ TEST_F(FollowCameraGL, ACameraPathCarriesTheViewFromWaypointToWaypoint) {
     CloseEngine3D();
 }
 
+bool IsGreen(uint32_t c) {
+    return G(c) > 100 && R(c) < G(c) / 3 && B(c) < G(c) / 3;
+}
+
+// The pixels around a point of the picture that pass a colour test.
+int CountAround(const Picture& p, int x, int y, int half, bool (*test)(uint32_t)) {
+    int n = 0;
+    for (int j = std::max(0, y - half); j < std::min(int(p.h), y + half + 1); ++j)
+        for (int i = std::max(0, x - half); i < std::min(int(p.w), x + half + 1); ++i)
+            n += test(p.At(i, j));
+    return n;
+}
+
+// A floating box of half size h around c (file axes) in one vertex colour.
+std::vector<m3dw::Object> ColourBox(const std::string& name, m3dw::Vec3 c, float h, m3dw::Vec3 colour) {
+    const float x0 = c[0] - h, x1 = c[0] + h, y0 = c[1] - h, y1 = c[1] + h, z0 = c[2] - h, z1 = c[2] + h;
+    return {Quad(name + " a", {x0, y0, z0}, {x1, y0, z0}, {x1, y0, z1}, {x0, y0, z1}, 1, colour),
+            Quad(name + " b", {x1, y1, z0}, {x0, y1, z0}, {x0, y1, z1}, {x1, y1, z1}, 1, colour),
+            Quad(name + " c", {x0, y1, z0}, {x0, y0, z0}, {x0, y0, z1}, {x0, y1, z1}, 1, colour),
+            Quad(name + " d", {x1, y0, z0}, {x1, y1, z0}, {x1, y1, z1}, {x1, y0, z1}, 1, colour),
+            Quad(name + " e", {x0, y0, z1}, {x1, y0, z1}, {x1, y1, z1}, {x0, y1, z1}, 1, colour),
+            Quad(name + " f", {x0, y1, z0}, {x1, y1, z0}, {x1, y0, z0}, {x0, y0, z0}, 1, colour)};
+}
+
 // The camera scene of the sample rig: its camera event at frame 25 cuts from
 // "Camera01" to "Camera02". The camera the frame draws through stands at the
-// rig's Camera01 until the cut and at its Camera02 after it.
+// rig's Camera01 until the cut and at its Camera02 after it, and shows the red
+// marker placed before Camera01, then the green one placed before Camera02.
 TEST_F(FollowCameraGL, TheSceneCameraLooksThroughTheRigsCameraOfEachFrame) {
     setenv("DUSKMIRE_RENDER", "gl", 1);
     GetRenderVars().FullScreen = 0;
@@ -392,6 +418,15 @@ TEST_F(FollowCameraGL, TheSceneCameraLooksThroughTheRigsCameraOfEachFrame) {
     IDirect3DDevice9* device = GetMotorApp()->GetDevice();
     device->SetKeepPresentedFrame(true);
     ASSERT_FALSE(m3dw::WriteSampleData(".").empty());
+    // The room with a red marker 200 before the rig's Camera01 and a green one
+    // 200 before its Camera02 (both look the same way; checked below).
+    const m3dw::Vec3 markAt[2] = {{-300, -586.4f, 77.5f}, {300, -586.4f, 77.5f}};
+    m3dw::Scene room = Room();
+    for (int i = 0; i < 2; ++i)
+        for (const m3dw::Object& o : ColourBox(i == 0 ? "red marker" : "green marker", markAt[i], 30,
+                                               i == 0 ? m3dw::Vec3{1, 0, 0} : m3dw::Vec3{0, 1, 0}))
+            room.objects.push_back(o);
+    ASSERT_TRUE(m3dw::WriteFile(room, m3dw::Options(), "Levels/Room/Map/Map3D.m3d"));
     SetMapPath("Levels/Room");
     ASSERT_TRUE(LevelInitEngine3D(false));
 
@@ -424,6 +459,18 @@ TEST_F(FollowCameraGL, TheSceneCameraLooksThroughTheRigsCameraOfEachFrame) {
     }
     ASSERT_GT((poses[1] - poses[0]).Length(), 100.0f);
 
+    // Both rig cameras look the same way: the markers stand 200 before each.
+    rig->GetActCtrl()->SetChannelTime(0, 0.0f, false);
+    scene->Frame();
+    M4D view;
+    GetRenderCamera()->GetViewMatrix(&view);
+    const V3D forward = V3D(view.m[2], view.m[6], view.m[10]).Normalized();
+    V3D marks[2];
+    for (int i = 0; i < 2; ++i) {
+        marks[i] = V3D(markAt[i][0], markAt[i][2], markAt[i][1]);
+        ASSERT_LT((marks[i] - (poses[i] + forward * 200.0f)).Length(), 1.0f) << cameras[i];
+    }
+
     struct Case {
         int frame;
         int camera;
@@ -434,10 +481,20 @@ TEST_F(FollowCameraGL, TheSceneCameraLooksThroughTheRigsCameraOfEachFrame) {
         ASSERT_EQ(rig->GetActCtrl()->GetFrame(0), c.frame);
         scene->Frame();
         ASSERT_STREQ(world->GetCameraName(0), "SceneCamera");
-        ASSERT_FALSE(Frame(device).pixels.empty());
+        Picture p = Frame(device);
+        ASSERT_FALSE(p.pixels.empty());
         CModelCamera* drawn = GetRenderCamera();
         ASSERT_NE(drawn, nullptr);
         EXPECT_LT((drawn->position - poses[c.camera]).Length(), 0.5f) << cameras[c.camera];
+        // This camera's marker where its projection puts it, in its colour; the other colour nowhere near the middle.
+        int x = 0, y = 0;
+        ASSERT_TRUE(Project(marks[c.camera], p, &x, &y));
+        EXPECT_NEAR(x, int(p.w) / 2, int(p.w) / 8);
+        const int half = int(p.h) / 40 + 1, wide = int(p.h) / 5;
+        bool (*own)(uint32_t) = c.camera == 0 ? &IsRed : &IsGreen;
+        bool (*other)(uint32_t) = c.camera == 0 ? &IsGreen : &IsRed;
+        EXPECT_GT(CountAround(p, x, y, half, own), (2 * half + 1) * (2 * half + 1) / 2) << std::hex << p.At(x, y);
+        EXPECT_EQ(CountAround(p, int(p.w) / 2, int(p.h) / 2, wide, other), 0);
     }
 
     DeleteSceneController();

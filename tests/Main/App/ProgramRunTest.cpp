@@ -1513,7 +1513,8 @@ TEST_F(ProgramRun, CryptRunsThroughTheHDRChain) {
 // Loaded at once from the console, the crypt drops Kestrel 100 units above
 // its floor: the log shows it high, then at one steady height with its
 // landing or idle action and then the run and the walk the recorded stick
-// asks for, while the recorded walk's controls arrive in order.
+// asks for, and the recorded jump up and down onto the same floor, while the
+// recorded walk's controls arrive in order.
 TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
@@ -1544,8 +1545,15 @@ TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
     ASSERT_GE(heights.size(), 3u) << r.log;
     // created 100 above its standing height (the floor at 0, FloorDist 128)
     EXPECT_EQ(heights[0], 228.0f) << r.log;
-    bool ran = false, walked = false;
+    bool ran = false, walked = false, rose = false, landed = false;
     for (size_t i = 1; i < heights.size(); ++i) {
+        // the recorded jump: up through "Jump" and "Fall", down again onto the same floor
+        if (actions[i] == "Jump" || actions[i] == "Fall") {
+            EXPECT_GT(heights[i], heights[1] + 20.0f) << i << r.log;
+            rose = true;
+            continue;
+        }
+        landed = landed || (rose && actions[i] == "FallEnd");
         EXPECT_NEAR(heights[i], 129.0f, 1.5f) << i << r.log;
         EXPECT_EQ(heights[i], heights[1]) << i << r.log;
         // the recorded stick plays the gait: the run at full stick, the walk at half;
@@ -1558,6 +1566,8 @@ TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
         walked = walked || (ran && actions[i].rfind("Walk", 0) == 0);
     }
     EXPECT_TRUE(ran && walked) << r.log;
+    EXPECT_NE(At(r, "Player: Kestrel jumps\n"), std::string::npos) << r.log;
+    EXPECT_TRUE(rose && landed) << r.log;
     const char* const controls[] = {"Player: control Walk 1.00 Str 0.00 HRot 0.00\n",
                                     "Player: control Walk 1.00 Str 1.00 HRot 1.00\n",
                                     "Player: control Walk -0.50 Str 0.00 HRot 0.00\n"};
@@ -1571,9 +1581,10 @@ TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
     EXPECT_EQ(At(r, "was trying to run at"), std::string::npos) << r.log;
 }
 
-// After the weapon demo the crypt's script puts Kestrel before the ossuary's
-// ledge (230 high); the recording jumps, and the climb probe catches the
-// ledge: he hangs, shuffles right at the hang event, climbs up and walks on.
+// After the weapon demo the crypt's script puts Kestrel before the nave's
+// north wall, which stops his recorded run, then before the ossuary's ledge
+// (230 high); the recording jumps, and the climb probe catches the ledge: he
+// hangs, shuffles right at the hang event, climbs up and walks on.
 TEST_F(ProgramRun, CryptKestrelHangsFromTheLedgeShufflesAndClimbsOntoIt) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
@@ -1584,6 +1595,26 @@ TEST_F(ProgramRun, CryptKestrelHangsFromTheLedgeShufflesAndClimbsOntoIt) {
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t ledge = At(r, "Player: Kestrel goes to the ledge\n");
     ASSERT_NE(ledge, std::string::npos) << r.log;
+    // Before the ledge, put before the nave's north wall (z 1000), the recording
+    // runs him into it: he stops at the wall while the stick still pushes.
+    const size_t north = At(r, "Player: Kestrel goes to the north wall\n");
+    ASSERT_NE(north, std::string::npos) << r.log;
+    ASSERT_LT(north, ledge) << r.log;
+    std::vector<float> wallZ;
+    for (size_t at = r.log.find("Player: Kestrel at (", north); at != std::string::npos && at < ledge;
+         at = r.log.find("Player: Kestrel at (", at + 1)) {
+        float x = 0, y = 0, z = 0;
+        ASSERT_EQ(std::sscanf(r.log.c_str() + at, "Player: Kestrel at (%f, %f, %f)", &x, &y, &z), 3) << r.log;
+        wallZ.push_back(z);
+    }
+    ASSERT_GE(wallZ.size(), 2u) << r.log;
+    for (float z : wallZ) {
+        EXPECT_GT(z, 900.0f) << r.log;
+        EXPECT_LT(z, 1000.0f) << r.log;
+    }
+    EXPECT_EQ(wallZ[wallZ.size() - 1], wallZ[wallZ.size() - 2]) << r.log;
+    const size_t push = r.log.find("Player: control Walk 1.00 Str 0.00 HRot 0.00\n", north);
+    EXPECT_LT(push, ledge) << r.log;
     EXPECT_NE(r.log.find("Player: Kestrel jumps\n", ledge), std::string::npos) << r.log;
     struct sLine {
         float x, y, z;
