@@ -234,7 +234,7 @@ void cObjEntity::Update() {
         for (cLinkNode* n = m_sounds.next; n != &m_sounds; n = n->next)
             static_cast<cPositionalSound*>(n->element)->Step(dt, position, velocity);
     }
-    if (m_sound.GetCount() > 0)
+    if (m_sound.HasItems())
         m_sound.Update(dt);
     if (m_model.IsLoaded())
         UpdateSelection(dt);
