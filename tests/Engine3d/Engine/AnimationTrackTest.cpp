@@ -605,7 +605,7 @@ TEST(AnimationTrack, PackedValuesDoNotDependOnSamplingOrder) {
     CAnimNodo walked, fresh;
     make(&walked);
     make(&fresh);
-    ASSERT_NE(walked.packedMask & ANIMCH_ROT, 0);
+    ASSERT_NE(walked.compressedMask & ANIMCH_ROT, 0); // a block of keys, decoded while sampling
     const float fractions[] = {0.0f, 0.25f, 0.9f};
     std::vector<std::pair<int, float>> order;
     for (int f = 0; f < kFrames; ++f)
