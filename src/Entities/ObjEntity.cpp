@@ -227,13 +227,15 @@ void cObjEntity::Update() {
     if (m_coldWork & COLD_LIGHTS)
         for (int i = 0; i < m_lights.GetCount(); ++i)
             m_lights.GetItem(i)->Update(dt);
-    if (IsActive()) {
+    // The getters are virtual calls: asked only when there are sounds to place.
+    if (!m_sounds.IsEmpty() && IsActive()) {
         const V3D position = GetSoundPosition();
         const V3D velocity = GetVelocity();
         for (cLinkNode* n = m_sounds.next; n != &m_sounds; n = n->next)
             static_cast<cPositionalSound*>(n->element)->Step(dt, position, velocity);
     }
-    m_sound.Update(dt);
+    if (m_sound.HasItems())
+        m_sound.Update(dt);
     if (m_model.IsLoaded())
         UpdateSelection(dt);
     sObjEntityServices& s = ObjEntityServices();

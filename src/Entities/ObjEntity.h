@@ -248,15 +248,17 @@ private:
     float m_radarCountdown;
     cLinkNode m_sounds;
     cSndInterface m_sound;
+    // Two cold vectors here line the clock's fields and the model's placement
+    // up into two cache lines.
+    V3D m_motionVector;
+    V3D m_actorOffset;
     cTimer m_clock;
     CModeloHandle m_model;
     cBaseScriptTypeArray<cObjectLight> m_lights;
     cPy_Function m_onFrame;
     cModMover m_mover;
 
-    V3D m_motionVector;
     CModeloHandle* m_collisionModel;
-    V3D m_actorOffset;
     uint8_t m_netResource;
     CName m_netUserName;
     uint32_t m_netType = 0;

@@ -51,6 +51,7 @@ void cSndInterface::FreeItems() {
     delete[] m_items;
     m_items = nullptr;
     m_count = 0;
+    m_filled = 0;
 }
 
 void cSndInterface::SetFourCC(const char* code) {
@@ -80,11 +81,14 @@ cSndInterface::Item* cSndInterface::SoundTableAt(int index) const {
 bool cSndInterface::ReplaceItem(int index, const char* key) {
     if (index < 0 || index >= m_count)
         return false;
+    if (m_items[index])
+        --m_filled;
     delete m_items[index];
     m_items[index] = nullptr;
     if (key && *key) {
         m_items[index] = new Item;
         m_items[index]->emitter.SetSound(key);
+        ++m_filled;
     }
     return true;
 }

@@ -49,6 +49,9 @@ public:
     void SetOwnerMotion(OwnerMotion motion) { m_motion = motion; }
     void* GetOwner() const { return m_owner; }
     int GetCount() const { return m_count; }
+    // Any slot filled: objects skip the update of an interface without items
+    // and so never touch its table.
+    bool HasItems() const { return m_filled > 0; }
     // Refused (false) below 0 or above 100: item numbers have two digits.
     bool SetCount(int n);
     // None outside 0..count-1 or for an empty slot.
@@ -76,6 +79,7 @@ private:
     int ParseName(const char* name, const char** field) const;
 
     int m_count = 0;
+    int m_filled = 0;
     Item** m_items = nullptr;
     cSndInterface* m_next = nullptr;
     cSndInterface** m_backLink = nullptr;

@@ -256,8 +256,12 @@ void UpdateObjectPool(cObjPool* pool, float dt) {
     };
     cObjElement** link = &pool->m_active;
     while (cObjElement* e = *link) {
-        // Elements are heap objects apart: the next one loads during this one's step.
-        __builtin_prefetch(e->link);
+        // Elements are heap objects apart: the next one loads during this
+        // one's step, both its lines (the flight and the model's placement).
+        if (const cObjElement* n = e->link) {
+            __builtin_prefetch(n);
+            __builtin_prefetch(&n->model);
+        }
         bool stays;
         if (e->behaviour) {
             placeWaiting();

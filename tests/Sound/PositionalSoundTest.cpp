@@ -348,4 +348,31 @@ TEST_F(PosSound, AOneShotStartsOnceByItsVolumeAndLoopsRestartAfterTheWorldsStop)
     EXPECT_EQ(loop->emitter.channel, nullptr);
 }
 
+// Objects skip the update of an interface without items, so the count of
+// filled slots must follow every way a slot is filled or emptied.
+TEST_F(PosSound, AnInterfaceHasItemsExactlyWhileASlotIsFilled) {
+    sMotion owner;
+    cSndInterface snd(&owner, 2, Motion);
+    struct Step {
+        const char* what;
+        int slot; // -1: set the count to `count`
+        const char* key;
+        int count;
+        bool has;
+    } steps[] = {
+        {"new", -1, nullptr, 0, false},     {"fill 0", 0, "Drip", 0, true},   {"fill 1", 1, "Wind", 0, true},
+        {"refill 0", 0, "Wind", 0, true},   {"empty 0", 0, "", 0, true},      {"empty 1", 1, nullptr, 0, false},
+        {"empty again", 1, "", 0, false},   {"fill 1", 1, "Drip", 0, true},   {"same count", -1, nullptr, 2, true},
+        {"new count", -1, nullptr, 3, false}, {"fill 2", 2, "Drip", 0, true}, {"bad slot", 5, "Drip", 0, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        if (s.slot < 0 && s.count > 0)
+            ASSERT_TRUE(snd.SetCount(s.count));
+        else if (s.slot >= 0)
+            snd.ReplaceItem(s.slot, s.key);
+        EXPECT_EQ(snd.HasItems(), s.has);
+    }
+}
+
 } // namespace

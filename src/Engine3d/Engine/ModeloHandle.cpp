@@ -184,16 +184,12 @@ void CModeloHandle::ReleaseModel(bool full) {
 
 // ---- Placement and switches ----
 
-void CModeloHandle::SetPosition(const V3D& position) {
-    m_position = position;
-    if (m_model)
-        m_model->position = position;
+void CModeloHandle::PlaceModelPosition(const V3D& position) {
+    m_model->position = position;
 }
 
-void CModeloHandle::SetRotation(const V3D& angles) {
-    m_rotation = angles;
-    if (m_model)
-        m_model->rotation = angles;
+void CModeloHandle::PlaceModelRotation(const V3D& angles) {
+    m_model->rotation = angles;
 }
 
 void CModeloHandle::SetExtraRotation(const V3D& angles) {

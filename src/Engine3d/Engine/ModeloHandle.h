@@ -104,9 +104,18 @@ public:
 
     void SetPivotNode(const char* node);
     const char* GetPivotNode() const { return m_pivot.c_str(); }
-    void SetPosition(const V3D& position);
+    // Inline: pools and objects place every element every step; only a loaded model needs the call.
+    void SetPosition(const V3D& position) {
+        m_position = position;
+        if (m_model)
+            PlaceModelPosition(position);
+    }
     V3D GetPosition() const { return m_position; }
-    void SetRotation(const V3D& angles);
+    void SetRotation(const V3D& angles) {
+        m_rotation = angles;
+        if (m_model)
+            PlaceModelRotation(angles);
+    }
     V3D GetRotation() const { return m_rotation; }
     // Pivot offset = -v, or with relative -(min + (max - min) * v) per axis of the box.
     void SetPivotOffset(const V3D& v, bool relative);
@@ -480,8 +489,14 @@ private:
     CLuz* LightCopy(int n, const char* op) const;
 
     void ReleaseCollision();
+    void PlaceModelPosition(const V3D& position);
+    void PlaceModelRotation(const V3D& angles);
 
     CModelo* m_model = nullptr;
+    // Placement beside the model pointer: pooled props and objects write it
+    // every step, after reading the loaded flag, in one cache line.
+    V3D m_position, m_rotation;
+    bool m_loaded = false, m_placeholder = false, m_shown = true, m_collision = false;
     IObjeto3D* m_cloth = nullptr; // owned by its node
     // The root position at an animation's first frame (GetAnimationDisplacement); gone with the model.
     struct sRootOrigin {
@@ -499,9 +514,6 @@ private:
     float m_animBaseRate = 0.0f;
 
 private:
-    // Placement first: pooled props and objects write it every step, after reading the loaded flag.
-    V3D m_position, m_rotation;
-    bool m_loaded = false, m_placeholder = false, m_shown = true, m_collision = false;
     std::string m_name, m_pivot;
     bool m_skyShadows = false, m_focus = false;
     int m_loadFlags = 0, m_immediateUpdates = 0;

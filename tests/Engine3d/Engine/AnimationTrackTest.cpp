@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -586,3 +588,42 @@ TEST_F(AnimationFile, DamagedInputFailsWithALogLine) {
 }
 
 } // namespace
+
+// Sampling keeps decoded keys between calls: the order of the samples must
+// never show in their values (forward, backward, jumping, across the key range's ends).
+TEST(AnimationTrack, PackedValuesDoNotDependOnSamplingOrder) {
+    constexpr int kFrames = 40;
+    auto make = [](CAnimNodo* t) {
+        t->Reset(kFrames, 0, ANIMCH_POS | ANIMCH_ROT);
+        for (int i = 0; i < kFrames; ++i) {
+            const float f = float(i);
+            t->Positions()[i] = V3D(std::sin(0.3f * f) * 50.0f, f * 2.0f, std::cos(0.2f * f) * 30.0f);
+            t->Rotations()[i] = Euler(0.1f * f, std::sin(0.25f * f), -0.05f * f);
+        }
+        t->Compact();
+    };
+    CAnimNodo walked, fresh;
+    make(&walked);
+    make(&fresh);
+    ASSERT_NE(walked.compressedMask & ANIMCH_ROT, 0); // a block of keys, decoded while sampling
+    const float fractions[] = {0.0f, 0.25f, 0.9f};
+    std::vector<std::pair<int, float>> order;
+    for (int f = 0; f < kFrames; ++f)
+        for (float t : fractions)
+            order.push_back({f, t});
+    for (int f = kFrames - 1; f >= 0; f -= 3)
+        order.push_back({f, 0.5f});
+    for (int s = 0; s < 60; ++s)
+        order.push_back({(s * 17) % kFrames, fractions[s % 3]});
+    for (const auto& [frame, t] : order) {
+        SCOPED_TRACE(frame);
+        V3D p, pFresh;
+        V4D q, qFresh;
+        ASSERT_TRUE(walked.SamplePosRot(&p, &q, frame, t));
+        // The other track jumps far away first, so nothing it kept fits this sample.
+        ASSERT_TRUE(fresh.SamplePosRot(&pFresh, &qFresh, (frame + kFrames / 2) % kFrames, 0.5f));
+        ASSERT_TRUE(fresh.SamplePosRot(&pFresh, &qFresh, frame, t));
+        EXPECT_EQ(std::memcmp(&p, &pFresh, sizeof p), 0);
+        EXPECT_EQ(std::memcmp(&q, &qFresh, sizeof q), 0);
+    }
+}

@@ -170,29 +170,9 @@ V4D QuatOfHalfAngles(float sx, float cx, float sy, float cy, float sz, float cz)
 }
 
 #if defined(__SSE2__)
-bool SinCos4(const float x[4], float s[4], float c[4]);
-#endif
-
-// The same rotation as QuatFromEuler, with the faster sine and cosine.
-V4D EulerToQuaternion(const V3D& a) {
-#if defined(__SSE2__)
-    const float x[4] = {a.x * 0.5f, a.y * 0.5f, a.z * 0.5f, 0.0f};
-    float s[4], c[4];
-    if (SinCos4(x, s, c))
-        return QuatOfHalfAngles(s[0], c[0], s[1], c[1], s[2], c[2]);
-#endif
-    float sx, cx, sy, cy, sz, cz;
-    SinCos(a.x * 0.5f, &sx, &cx);
-    SinCos(a.y * 0.5f, &sy, &cy);
-    SinCos(a.z * 0.5f, &sz, &cz);
-    return QuatOfHalfAngles(sx, cx, sy, cy, sz, cz);
-}
-
-#if defined(__SSE2__)
 // Four SinCos at once, lane for lane the same float operations, so the same
 // results; false when an angle is too large for the reduction.
-bool SinCos4(const float x[4], float s[4], float c[4]) {
-    const __m128 v = _mm_loadu_ps(x);
+ANIM_HOT bool SinCos4(__m128 v, float s[4], float c[4]) {
     const __m128 sign = _mm_set1_ps(-0.0f);
     const __m128 ax = _mm_andnot_ps(sign, v);
     if (_mm_movemask_ps(_mm_cmplt_ps(ax, _mm_set1_ps(8192.0f))) != 0xF)
@@ -225,6 +205,23 @@ bool SinCos4(const float x[4], float s[4], float c[4]) {
     return true;
 }
 #endif
+
+// The same rotation as QuatFromEuler, with the faster sine and cosine.
+V4D EulerToQuaternion(const V3D& a) {
+#if defined(__SSE2__)
+    // Lanes set from registers: an array written a float at a time and read
+    // as one vector stalls its load.
+    float s[4], c[4];
+    if (SinCos4(_mm_setr_ps(a.x * 0.5f, a.y * 0.5f, a.z * 0.5f, 0.0f), s, c))
+        return QuatOfHalfAngles(s[0], c[0], s[1], c[1], s[2], c[2]);
+#endif
+    float sx, cx, sy, cy, sz, cz;
+    SinCos(a.x * 0.5f, &sx, &cx);
+    SinCos(a.y * 0.5f, &sy, &cy);
+    SinCos(a.z * 0.5f, &sz, &cz);
+    return QuatOfHalfAngles(sx, cx, sy, cy, sz, cz);
+}
+
 
 // The bytes a packed key is decoded from, as one number; the base before the
 // keys (k = -1) has one no real key reaches.
@@ -276,10 +273,9 @@ V4D RotKey(const uint8_t* b, int k) {
 void RotKeyPair(const uint8_t* b, int kind, uint64_t rawA, uint64_t rawB, V4D* out) {
     V3D a = RotAnglesOfRaw(b, kind, rawA), c = RotAnglesOfRaw(b, kind, rawB);
 #if defined(__SSE2__)
-    const float x0[4] = {a.x * 0.5f, a.y * 0.5f, a.z * 0.5f, c.x * 0.5f};
-    const float x1[4] = {c.y * 0.5f, c.z * 0.5f, 0.0f, 0.0f};
     float s0[4], c0[4], s1[4], c1[4];
-    if (SinCos4(x0, s0, c0) && SinCos4(x1, s1, c1)) {
+    if (SinCos4(_mm_setr_ps(a.x * 0.5f, a.y * 0.5f, a.z * 0.5f, c.x * 0.5f), s0, c0) &&
+        SinCos4(_mm_setr_ps(c.y * 0.5f, c.z * 0.5f, 0.0f, 0.0f), s1, c1)) {
         out[0] = QuatOfHalfAngles(s0[0], c0[0], s0[1], c0[1], s0[2], c0[2]);
         out[1] = QuatOfHalfAngles(s0[3], c0[3], s1[0], c1[0], s1[1], c1[1]);
         return;
@@ -304,26 +300,6 @@ ANIM_HOT bool Cached(const sAnimKeyCache& c, uint64_t raw, V4D* out) {
             return true;
         }
     return false;
-}
-
-// Position keys k and k + 1 (k + 1 <= k for the last key alone) of a kind 1-3 block, each decoded once.
-void CachedPosKeys(sAnimKeyCache& c, const uint8_t* b, int kind, int k, int last, V3D* pa, V3D* pb) {
-    UseHead(c, b, 24);
-    const uint64_t raw[2] = {RawBytes(b, kind, k, false), RawBytes(b, kind, last, false)};
-    V3D* out[2] = {pa, pb};
-    V4D found[2];
-    for (int i = 0; i < 2; ++i) {
-        if (i == 1 && last == k) {
-            found[1] = found[0];
-        } else if (!Cached(c, raw[i], &found[i])) {
-            found[i] = V4D(Vec(b + 8) + F32(b + 20) * KeyOfRaw(kind, raw[i]), 0.0f);
-        }
-        *out[i] = found[i].XYZ();
-    }
-    c.raw[0] = raw[0];
-    c.value[0] = found[0];
-    c.raw[1] = raw[1];
-    c.value[1] = found[1];
 }
 
 // Rotation key k (or the base for k = -1) of a kind 1-3 block.
@@ -574,23 +550,15 @@ bool CAnimNodo::SamplePos(V3D* out, int i, float t) const {
     } else if (!(compressedMask & ANIMCH_POS)) {
         *out = Vec(p);
     } else {
-        int g = i - KeyStart(p), n = KeyCount(p), kind = BlockKind(p);
+        // Position keys are a multiply-add from their integers: decoding
+        // them again costs less than looking them up in a cache.
+        int g = i - KeyStart(p), n = KeyCount(p);
         if (g < 0) {
             *out = Vec(p + 8);
-        } else if (kind == 0) {
-            if (g + 1 >= n)
-                *out = PosKey(p, n - 1);
-            else {
-                V3D a = PosKey(p, g), b = PosKey(p, g + 1);
-                *out = a + t * (b - a);
-            }
         } else if (g + 1 >= n) {
-            V3D a, b;
-            CachedPosKeys(m_keyCache[0], p, kind, n - 1, n - 1, &a, &b);
-            *out = a;
+            *out = PosKey(p, n - 1);
         } else {
-            V3D a, b;
-            CachedPosKeys(m_keyCache[0], p, kind, g, g + 1, &a, &b);
+            V3D a = PosKey(p, g), b = PosKey(p, g + 1);
             *out = a + t * (b - a);
         }
     }
@@ -618,10 +586,10 @@ bool CAnimNodo::SamplePosRot(V3D* position, V4D* rotation, int frame, float t) c
                 else
                     *rotation = Slerp(RotKey(r, g), RotKey(r, g + 1), t);
             } else if (g < 0 || g + 1 >= n) {
-                *rotation = CachedRotKey(m_keyCache[1], r, kind, g < 0 ? -1 : n - 1);
+                *rotation = CachedRotKey(m_rotCache, r, kind, g < 0 ? -1 : n - 1);
             } else {
                 V4D a, b;
-                CachedRotPair(m_keyCache[1], r, kind, g, &a, &b);
+                CachedRotPair(m_rotCache, r, kind, g, &a, &b);
                 *rotation = Slerp(a, b, t);
             }
         }

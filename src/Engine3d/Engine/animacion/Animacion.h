@@ -48,7 +48,7 @@ struct CAnimVertices {
     void Resize(int n);
 };
 
-// The packed keys a channel decoded last, each beside the bytes it came
+// The packed rotation keys a channel decoded last, each beside the bytes it came
 // from, so sampling forward through time decodes every key once. A key is
 // taken from here only when its block's head (kind, base, range) and its own
 // bytes are the ones it was decoded from.
@@ -119,8 +119,8 @@ private:
     int BlockBytes(int slot) const;
     bool SamplePos(V3D* out, int i, float t) const;
 
-    // Position and rotation; sampling runs on one thread at a time.
-    mutable sAnimKeyCache m_keyCache[2];
+    // Rotation keys (sines and cosines to decode); sampling runs on one thread at a time.
+    mutable sAnimKeyCache m_rotCache;
 };
 
 class CAnimacion : public CObjNombre {

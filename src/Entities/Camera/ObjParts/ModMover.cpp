@@ -172,7 +172,7 @@ void cModMover::Update(float dt) {
         o.MoverSetDirection(o.MoverDrawAngles());
 }
 
-void cModMover::UpdateLinked() {
+void cModMover::StepLinked() {
     // Objects linked in a ring would follow each other for ever.
     if (m_stepping)
         return;

@@ -61,8 +61,12 @@ public:
     // An empty entity name (or one that names no object) removes the link.
     void SetTargetNode(const char* entity, const char* node);
     void Update(float dt);
-    // Linked objects that have arrived follow their target at once.
-    void UpdateLinked();
+    // Linked objects that have arrived follow their target at once (inline:
+    // every object runs it every frame, and few have anything linked).
+    void UpdateLinked() {
+        if (m_linkedHead)
+            StepLinked();
+    }
     void RestoreAbsPos();
     // Unlinked: the drawn angles start at fromAngles and blend back to the
     // owner's own as the progress falls from 1 at the (negative) rate; the
@@ -84,6 +88,7 @@ public:
     cPy_Function& EndFunction() { return m_onEnd; }
 
 private:
+    void StepLinked();
     void Unlink();
     void CallEnd();
 
