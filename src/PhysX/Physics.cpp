@@ -9,6 +9,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "PhysX/PhysicsScene.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -75,7 +76,17 @@ UserStream::UserStream(const char* name, bool read) : m_name(name ? name : ""), 
         m_failed = true;
         DebugPrintf("ERROR : UserStream: '%s' can not be opened for %s\n", m_name.c_str(),
                     read ? "reading" : "writing");
+        return;
     }
+    if (!read)
+        return;
+    // Read whole at once: meshes read word by word would go through the
+    // file layer for every word.
+    const int size = m_file.GetSize();
+    m_data.resize(size > 0 ? size_t(size) : 0);
+    const int got = size > 0 ? m_file.Read(m_data.data(), size) : 0;
+    m_data.resize(got > 0 ? size_t(got) : 0);
+    m_file.Close();
 }
 
 UserStream::~UserStream() {
@@ -87,7 +98,7 @@ bool UserStream::Close() {
         return !m_failed;
     m_open = false;
     if (m_read) {
-        m_file.Close();
+        m_data.clear();
         return true;
     }
     std::string temp = m_file.GetName() ? m_file.GetName() : "";
@@ -109,7 +120,12 @@ bool UserStream::Close() {
 void UserStream::readBuffer(void* buffer, NxU32 size) const {
     if (size == 0)
         return;
-    int got = m_open && m_read && !m_failed ? m_file.Read(buffer, int(size)) : 0;
+    int got = 0;
+    if (m_open && m_read && !m_failed) {
+        got = int(std::min<size_t>(size, m_data.size() - m_pos));
+        std::memcpy(buffer, m_data.data() + m_pos, size_t(got));
+        m_pos += size_t(got);
+    }
     if (got != int(size)) {
         std::memset(static_cast<char*>(buffer) + (got > 0 ? got : 0), 0, size - NxU32(got > 0 ? got : 0));
         if (!m_failed)
@@ -172,8 +188,7 @@ NxStream& UserStream::storeDouble(NxF64 f) {
 NxU32 UserStream::remaining() const {
     if (!m_open || !m_read)
         return 0;
-    int left = m_file.GetSize() - m_file.Tell();
-    return left > 0 ? NxU32(left) : 0;
+    return NxU32(m_data.size() - m_pos);
 }
 
 // ---------------------------------------------------------------- memory buffers

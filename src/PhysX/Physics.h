@@ -16,6 +16,7 @@
 #include "platform/physx/NxPhysics.h"
 
 #include <string>
+#include <vector>
 
 // Every allocation of the SDK goes to the engine's memory manager as
 // "MEMORY_TYPE_PhysX"; what the SDK says about the block is ignored.
@@ -68,6 +69,8 @@ public:
 
 private:
     mutable cFilePack m_file;
+    std::vector<unsigned char> m_data; // a read stream's whole file
+    mutable size_t m_pos = 0;
     std::string m_name;
     bool m_read;
     bool m_open = false;

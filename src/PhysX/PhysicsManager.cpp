@@ -108,16 +108,31 @@ bool cPhysicsManager::LoadLevelCollision(NxPhysicsSDK* sdk, const char* levelFol
     actor.name = kLevelActor;
     actor.userData = const_cast<char*>(kLevelActor);
     const char* folder = levelFolder ? levelFolder : "";
+    char mapFolder[1024];
+    if (std::snprintf(mapFolder, sizeof(mapFolder), "%s/Map", folder) >= int(sizeof(mapFolder)) - 16) {
+        DebugPrintf("ERROR : LoadLevelCollision: the level folder '%.64s...' is too long\n", folder);
+        return false;
+    }
+    // One look at the map folder tells which of the numbered files are there.
+    char names[kLevelFiles][16];
+    const char* nameList[kLevelFiles];
+    for (int n = 1; n <= kLevelFiles; ++n) {
+        std::snprintf(names[n - 1], sizeof(names[n - 1]), "Map3D_%d.pxm", n);
+        nameList[n - 1] = names[n - 1];
+    }
+    bool present[kLevelFiles] = {};
+    bool probed = false;
     for (int n = 1; n <= kLevelFiles; ++n) {
         char path[1024];
-        if (std::snprintf(path, sizeof(path), "%s/Map/Map3D_%d.pxm", folder, n) >= int(sizeof(path))) {
-            DebugPrintf("ERROR : LoadLevelCollision: the level folder '%.64s...' is too long\n", folder);
+        if (std::snprintf(path, sizeof(path), "%s/%s", mapFolder, names[n - 1]) >= int(sizeof(path)))
             return false;
-        }
         if (n == 1 && !CheckDataName(path))
             return false;
-        cFilePack probe;
-        if (!probe.Exist(path))
+        if (!probed) {
+            cFilePack::ExistInFolder(mapFolder, nameList, kLevelFiles, present);
+            probed = true;
+        }
+        if (!present[n - 1])
             continue;
         RecordUsedFile(path);
         NxTriangleMesh* mesh = nullptr;

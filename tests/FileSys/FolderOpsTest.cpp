@@ -1,5 +1,7 @@
 #include "FileSys/AbstractFile/DataName.h"
 #include "FileSys/AbstractFile/FolderOps.h"
+#include "FileSys/FilePak/FilePack.h"
+#include "FileSys/FilePak/PackArchive.h"
 #include "FileSysTestUtil.h"
 
 #include <algorithm>
@@ -195,6 +197,35 @@ TEST_F(FolderOpsTest, ListingsSeeEveryChangeOfTheirFolder) {
         }
         EXPECT_TRUE(FileExists(lower.c_str())) << c.folder;
     }
+}
+
+// One look at a folder answers for many names as each name's own test
+// would: any case, and files made or removed after an earlier look.
+TEST_F(FolderOpsTest, FolderLookAnswersLikeEachNamesOwnTest) {
+    MountGamePacks("", ""); // no packs here: loose files
+    ASSERT_TRUE(MakeDirectories("Data/Lv/Map/"));
+    WriteBytes("Data/Lv/Map/map3d_1.PXM", {1});
+    WriteBytes("Data/Lv/Map/Map3D_3.pxm", {3});
+    const char* names[] = {"Map3D_1.pxm", "Map3D_2.pxm", "Map3D_3.pxm", "Map3D_13.pxm"};
+    auto check = [&](const char* folder, const char* step) {
+        bool found[4];
+        cFilePack::ExistInFolder(folder, names, 4, found);
+        for (int i = 0; i < 4; ++i) {
+            const std::string one = std::string(folder) + "/" + names[i];
+            EXPECT_EQ(found[i], cFilePack().Exist(one.c_str()) != 0) << step << " " << one;
+        }
+        return std::vector<bool>(found, found + 4);
+    };
+    EXPECT_EQ(check("data/LV/map", "first"), (std::vector<bool>{true, false, true, false}));
+    WriteBytes("Data/Lv/Map/MAP3D_13.pxm", {13});
+    ASSERT_EQ(remove("Data/Lv/Map/Map3D_3.pxm"), 0);
+    EXPECT_EQ(check("data/LV/map", "changed"), (std::vector<bool>{true, false, false, true}));
+    EXPECT_EQ(check("Data/Lv/Nowhere", "missing folder"), (std::vector<bool>{false, false, false, false}));
+    std::vector<std::string> listing;
+    EXPECT_FALSE(ListDiskFolder("data/lv/nowhere", &listing));
+    ASSERT_TRUE(ListDiskFolder("DATA/lv/MAP", &listing));
+    EXPECT_EQ(listing, (std::vector<std::string>{"MAP3D_13.pxm", "map3d_1.PXM"}));
+    UnmountPacks();
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "Engine3d/Util/EngineError.h"
 #include "FileSys/AbstractFile/DataName.h"
 #include "FileSys/FilePak/ChunkStream.h"
+#include "FileSys/FilePak/PackArchive.h"
 #include "FileSys/FilePak/StdFile.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -64,15 +65,66 @@ struct sCacheSource {
 
 const char kSourceTag[] = "SRC";
 
-bool StatSource(const char* path, sCacheSource* out) {
+// The file tests of one cache read, each made once: the source is asked
+// about up to four times (its time, its presence, its record).
+class cFileFacts {
+public:
+    bool Exists(const char* path) {
+        Fact& f = Find(path);
+        if (f.exists < 0)
+            f.exists = DataFileExists(path) ? 1 : 0;
+        return f.exists == 1;
+    }
+    // FileStatChecked, remembered.
+    const cFileStatus* Stat(const char* path) {
+        Fact& f = Find(path);
+        if (f.stated < 0)
+            f.stated = FileStatChecked(path, &f.status) == 0 ? 1 : 0;
+        return f.stated == 1 ? &f.status : nullptr;
+    }
+    // FileTimeDiffers, with the remembered time.
+    bool TimeDiffers(uint32_t time, const char* path) {
+        if (PacksMounted())
+            return false;
+        const cFileStatus* st = Stat(path);
+        int64_t diff = int64_t(st ? uint32_t(st->modifiedTime) : 0u) - int64_t(time);
+        return diff > 2 || diff < -2;
+    }
+
+private:
+    struct Fact {
+        const char* path = nullptr;
+        int exists = -1, stated = -1;
+        cFileStatus status{};
+    };
+    Fact& Find(const char* path) {
+        for (int i = 0; i < m_count; ++i)
+            if (std::strcmp(m_facts[i].path, path) == 0)
+                return m_facts[i];
+        if (m_count == kFacts) { // never with the names a cache read asks about
+            m_facts[kFacts - 1] = Fact();
+            m_facts[kFacts - 1].path = path;
+            return m_facts[kFacts - 1];
+        }
+        m_facts[m_count].path = path;
+        return m_facts[m_count++];
+    }
+    static const int kFacts = 6;
+    Fact m_facts[kFacts];
+    int m_count = 0;
+};
+
+bool StatSource(const char* path, sCacheSource* out, cFileFacts* facts = nullptr) {
     std::snprintf(out->name, sizeof(out->name), "%s", FileNamePart(path));
-    cFileStatus st;
-    if (!*path || !DataFileExists(path) || FileStatChecked(path, &st) != 0) {
+    cFileFacts own;
+    cFileFacts& f = facts ? *facts : own;
+    const cFileStatus* st = nullptr;
+    if (!*path || !f.Exists(path) || !(st = f.Stat(path))) {
         out->size = out->time = 0;
         return false;
     }
-    out->size = st.size;
-    out->time = uint32_t(st.modifiedTime);
+    out->size = st->size;
+    out->time = uint32_t(st->modifiedTime);
     return true;
 }
 
@@ -100,19 +152,22 @@ bool ReadSource(cChunkStream& s, sCacheSource* out) {
 }
 
 // True when the kept record is the source's; logs why not otherwise.
-bool SameSource(const sCacheSource& kept, const char* cache, const char* source, bool checkTime) {
+bool SameSource(const sCacheSource& kept, const char* cache, const char* source, bool checkTime,
+                cFileFacts& facts) {
     if (strcasecmp(kept.name, FileNamePart(source)) != 0) {
         DebugPrintf("WARNING : cache '%s' was compiled from '%s', not from '%s'; it is not used\n", cache, kept.name,
                     FileNamePart(source));
         return false;
     }
     sCacheSource now;
-    if (checkTime && StatSource(source, &now) && (now.size != kept.size || FileTimeDiffers(kept.time, source)))
+    if (checkTime && StatSource(source, &now, &facts) &&
+        (now.size != kept.size || facts.TimeDiffers(kept.time, source)))
         return false;
     return true;
 }
 
 CEscena* ReadCache(const char* tag, const sCacheNames& n, bool checkTime, bool fromCacheFlag) {
+    cFileFacts facts;
     if (!DataFileExists(n.cache))
         return nullptr;
     cChunkStream s;
@@ -132,9 +187,9 @@ CEscena* ReadCache(const char* tag, const sCacheNames& n, bool checkTime, bool f
     }
     bool stale = version != kM3DCacheVersion;
     for (int i = 0; checkTime && !stale && i < n.timedCount; ++i)
-        stale = FileTimeDiffers(times[i], n.timed[i]);
+        stale = facts.TimeDiffers(times[i], n.timed[i]);
     if (stale) {
-        if (DataFileExists(n.source)) {
+        if (facts.Exists(n.source)) {
             s.Close();
             return nullptr;
         }
@@ -152,9 +207,9 @@ CEscena* ReadCache(const char* tag, const sCacheNames& n, bool checkTime, bool f
     // an old cache without the record is rebuilt like a stale one.
     sCacheSource kept;
     const bool recorded = ReadSource(s, &kept);
-    if (!recorded && DataFileExists(n.source))
+    if (!recorded && facts.Exists(n.source))
         DebugPrintf("WARNING : cache '%s' keeps no record of its source; the scene file is read instead\n", n.cache);
-    if (recorded ? !SameSource(kept, n.cache, n.source, checkTime) : DataFileExists(n.source)) {
+    if (recorded ? !SameSource(kept, n.cache, n.source, checkTime, facts) : facts.Exists(n.source)) {
         delete scene;
         s.Close();
         return nullptr;

@@ -316,6 +316,62 @@ void CModelo::GetNodeMatrix(M4D* out, int n, V3D* rootOffsetOut, CModelPose* giv
     PublishPose(outer);
 }
 
+void CModelo::GetNodeMatricesUncached(const int* nodes, int count, M4D* out, CModelPose* pose) {
+    CModelPose* outer = GetPublishedPose();
+    PublishPose(pose);
+    // The matrices computed so far in this call, by node index (kept
+    // between calls so that a step allocates nothing).
+    thread_local std::vector<M4D> world;
+    thread_local std::vector<uint8_t> done;
+    world.resize(size_t(nodeCount > 0 ? nodeCount : 0));
+    done.assign(world.size(), 0);
+    for (int i = 0; i < count; ++i) {
+        CNodoR* target = GetEntry(nodes[i]);
+        if (!target || !target->node) {
+            out[i].SetIdentity();
+            continue;
+        }
+        CNodo3D* shortChain[64];
+        std::vector<CNodo3D*> longChain;
+        size_t depth = 0;
+        for (CNodo3D* k = target->node; k; k = k->parent)
+            ++depth;
+        CNodo3D** chain = shortChain;
+        if (depth > 64) {
+            longChain.resize(depth);
+            chain = longChain.data();
+        }
+        // the chain up to the nearest node already computed
+        size_t at = 0;
+        M4D parentMatrix, m;
+        for (CNodo3D* k = target->node; k; k = k->parent) {
+            CNodoR* e = GetEntry(k->nodeIndex);
+            if (e && e->node == k && done[size_t(k->nodeIndex)]) {
+                parentMatrix = m = world[size_t(k->nodeIndex)];
+                break;
+            }
+            chain[at++] = k;
+        }
+        for (size_t c = at; c-- > 0;) {
+            CNodo3D* k = chain[c];
+            CNodoR* e = GetEntry(k->nodeIndex);
+            const bool inTable = e && e->node == k;
+            // As GetNodeMatrix: a node outside the table is evaluated from
+            // identity without an entry; one inside starts from the matrix before.
+            if (!inTable)
+                m.SetIdentity();
+            k->ComputeMatrix(inTable ? e : nullptr, &m, parentMatrix);
+            if (inTable) {
+                world[size_t(k->nodeIndex)] = m;
+                done[size_t(k->nodeIndex)] = 1;
+            }
+            parentMatrix = m;
+        }
+        out[i] = m;
+    }
+    PublishPose(outer);
+}
+
 void CModelo::GetNodeAnimMatrix(M4D* out, int index, bool sample, int channel, V3D* scaleOut, float* fovOut,
                                 bool withFraction) {
     CNodoR* e = GetEntry(index);

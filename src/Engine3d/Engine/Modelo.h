@@ -72,6 +72,9 @@ public:
     // Placement and matrices.
     void GetWorldMatrix(M4D* out) const;
     void GetNodeMatrix(M4D* out, int index, V3D* rootOffset, CModelPose* pose, bool useCache);
+    // GetNodeMatrix without the cache for count nodes (an index outside the
+    // table gives identity): a node shared by several chains is computed once.
+    void GetNodeMatricesUncached(const int* nodes, int count, M4D* out, CModelPose* pose);
     void GetNodeAnimMatrix(M4D* out, int index, bool sample, int channel, V3D* scaleOut, float* fovOut,
                            bool withFraction);
     void CapturePose(CModelPose* pose);

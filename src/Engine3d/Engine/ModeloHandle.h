@@ -388,6 +388,7 @@ public:
         std::vector<int> skin; // the model's skin slot of each slot, -1 without one
         std::vector<uint8_t> driven, hasSet;
         std::vector<M4D> animated, set;
+        std::vector<int> checkedNodes; // the nodes posed for the slots, -1 where none
         float blend = 0.0f;
         bool skinning = false;
     };

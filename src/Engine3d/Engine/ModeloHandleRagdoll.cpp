@@ -120,12 +120,12 @@ bool CModeloHandle::ComputeRagdollNodeMatrices() {
         // One pose for every node: nothing between the nodes changes what it captures.
         CModelPose pose;
         m_model->CapturePose(&pose);
-        for (size_t i = 0; i < r.nodes.size(); ++i) {
-            if (r.nodes[i] < 0 || !CheckedEntry(r.nodes[i], "GetNodeMatrix"))
-                r.animated[i].SetIdentity();
-            else
-                m_model->GetNodeMatrix(&r.animated[i], r.nodes[i], nullptr, &pose, false);
-        }
+        // the bodies' chains share their upper nodes: each is posed once
+        std::vector<int>& nodes = r.checkedNodes;
+        nodes.resize(r.nodes.size());
+        for (size_t i = 0; i < r.nodes.size(); ++i)
+            nodes[i] = r.nodes[i] >= 0 && CheckedEntry(r.nodes[i], "GetNodeMatrix") ? r.nodes[i] : -1;
+        m_model->GetNodeMatricesUncached(nodes.data(), int(nodes.size()), r.animated.data(), &pose);
     }
     r.skinning = skinning;
     if (skinning)

@@ -227,7 +227,7 @@ int cFileSys::Exist(const char* name) {
     if (access(name, F_OK) == 0)
         return 1;
     char disk[FILE_PATH_SIZE * 4];
-    return ResolveDiskPath(name, disk, sizeof(disk)) && access(disk, F_OK) == 0 ? 1 : 0;
+    return ResolveMissingDiskPath(name, disk, sizeof(disk)) == 1 && access(disk, F_OK) == 0 ? 1 : 0;
 }
 
 int cFileSys::Close() {
@@ -262,6 +262,11 @@ int cFileSys::Tell() {
 int cFileSys::GetSize() {
     if (!m_stream)
         return 0;
+    // A stream that only reads asks the file itself: seeking to the end and
+    // back would throw away what stdio has already read ahead.
+    struct stat st;
+    if (m_mode == FILE_MODE_READ && fstat(fileno(m_stream), &st) == 0 && S_ISREG(st.st_mode))
+        return st.st_size > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(st.st_size);
     long here = std::ftell(m_stream);
     if (here < 0 || std::fseek(m_stream, 0, SEEK_END) != 0)
         return 0;

@@ -197,13 +197,19 @@ bool IsGameDataKind(const char* name) {
     return false;
 }
 
-bool ResolveDiskPath(const char* path, char* out, int outSize) {
+namespace {
+
+// 1: resolved and every element found; 0: an element exists in no case
+// (the rest is kept as written); -1: out too small.
+int Resolve(const char* path, char* out, int outSize, bool missingAsWritten) {
     if (!path || !out || outSize <= 0)
-        return false;
+        return -1;
     std::string disk(path);
     std::replace(disk.begin(), disk.end(), '\\', '/');
 
-    if (!disk.empty() && disk[0] != '/' && access(disk.c_str(), F_OK) != 0) {
+    // '\\' turned to '/' may name what the written form did not
+    bool complete = !missingAsWritten || disk != path;
+    if (!disk.empty() && disk[0] != '/' && (missingAsWritten || access(disk.c_str(), F_OK) != 0)) {
         // Rebuild element by element; stop resolving at the first element
         // that exists in no case (a file or folder about to be made).
         std::string root = CurrentFolder();
@@ -227,10 +233,49 @@ bool ResolveDiskPath(const char* path, char* out, int outSize) {
             pos = slash + 1;
         }
         disk = resolved;
+        complete = resolving;
     }
     if (disk.size() >= static_cast<size_t>(outSize))
-        return false;
+        return -1;
     std::memcpy(out, disk.c_str(), disk.size() + 1);
+    return complete ? 1 : 0;
+}
+
+} // namespace
+
+bool ResolveDiskPath(const char* path, char* out, int outSize) {
+    return Resolve(path, out, outSize, false) >= 0;
+}
+
+int ResolveMissingDiskPath(const char* path, char* out, int outSize) {
+    return Resolve(path, out, outSize, true);
+}
+
+bool ListDiskFolder(const char* folder, std::vector<std::string>* names) {
+    if (!folder || !names)
+        return false;
+    names->clear();
+    char disk[FILE_PATH_SIZE * 4];
+    const char* written = *folder ? folder : ".";
+    if (access(written, F_OK) == 0) {
+        if (std::strlen(written) >= sizeof(disk))
+            return false;
+        std::strcpy(disk, written);
+    } else if (ResolveMissingDiskPath(written, disk, sizeof(disk)) != 1) {
+        return false;
+    }
+    std::string key = disk[0] == '/' ? std::string(disk) : CurrentFolder() + "/" + disk;
+    while (key.size() > 1 && key.back() == '/')
+        key.pop_back();
+    ListingCache& c = Cache();
+    std::lock_guard<std::mutex> guard(c.lock);
+    auto it = c.folders.find(key);
+    // A kept listing stands only while the folder is provably unchanged.
+    if (it == c.folders.end() || !it->second.settled || !SameStamp(it->second.stamp, StampOf(key)))
+        it = c.folders.insert_or_assign(key, ListFolder(key)).first;
+    if (!it->second.stamp.valid)
+        return false;
+    *names = it->second.names;
     return true;
 }
 

@@ -12,7 +12,11 @@
 #include "FileSys/FilePak/PackSettings.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <strings.h>
+#include <vector>
 
 namespace {
 
@@ -94,6 +98,35 @@ int cFilePack::Exist(const char* name) {
         return 1;
     DebugPrintf("WARNING at cFilePack::Exist : File not in pack: %s\n", path);
     return 0;
+}
+
+void cFilePack::ExistInFolder(const char* folder, const char* const* names, int count, bool* found) {
+    char path[FILE_PATH_SIZE];
+    std::vector<std::string> listing;
+    const bool listed = !PacksMounted() && folder && PrefixedPath(folder, path) && CheckDataName(path) &&
+                        ListDiskFolder(path, &listing);
+    for (int i = 0; i < count; ++i) {
+        found[i] = false;
+        if (!listed) {
+            // packs keep their own index; a folder that is not there has nothing
+            if (PacksMounted() && folder && names[i]) {
+                std::string name = std::string(folder) + "/" + names[i];
+                found[i] = cFilePack().Exist(name.c_str()) != 0;
+            }
+            continue;
+        }
+        if (!names[i])
+            continue;
+        if (std::binary_search(listing.begin(), listing.end(), std::string(names[i]))) {
+            found[i] = true;
+            continue;
+        }
+        for (const std::string& n : listing)
+            if (strcasecmp(n.c_str(), names[i]) == 0) {
+                found[i] = true;
+                break;
+            }
+    }
 }
 
 int cFilePack::Close() {

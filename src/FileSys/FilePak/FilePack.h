@@ -19,6 +19,9 @@ public:
 
     int Open(const char* name, int mode) override;
     int Exist(const char* name) override;
+    // Exist for count names of one folder ("folder/name"), into found: in
+    // loose mode one look at the folder answers for all of them.
+    static void ExistInFolder(const char* folder, const char* const* names, int count, bool* found);
     int Close() override;
     int Read(void* buffer, int count) override;
     int Write(const void* buffer, int count) override;

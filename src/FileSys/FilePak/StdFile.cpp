@@ -34,6 +34,21 @@ const char* DiskPath(const char* path, char* buffer, int size) {
     return ResolveDiskPath(path, buffer, size) ? buffer : path;
 }
 
+// The calls below try the name as written first and resolve it only when
+// that fails: a name that is right costs one call, a missing one no more
+// than its folder's check.
+int AccessResolved(const char* path, int accessMode) {
+    if (access(path, accessMode) == 0)
+        return 0;
+    if (errno != ENOENT && errno != ENOTDIR)
+        return -1;
+    char disk[FILE_PATH_SIZE * 4];
+    return ResolveMissingDiskPath(path, disk, sizeof(disk)) == 1 && std::strcmp(disk, path) != 0 &&
+                   access(disk, accessMode) == 0
+               ? 0
+               : -1;
+}
+
 cStdFile* NewHandle() {
     void* block = MEM_ALLOC(sizeof(cStdFile), MEMORY_TYPE_Unknown);
     return block ? new (block) cStdFile() : nullptr;
@@ -208,8 +223,7 @@ int FileAccessChecked(const char* path, int accessMode) {
 int FileAccessLocal(const char* path, int accessMode) {
     if (!path)
         return -1;
-    char disk[FILE_PATH_SIZE * 4];
-    return access(DiskPath(path, disk, sizeof(disk)), accessMode) == 0 ? 0 : -1;
+    return AccessResolved(path, accessMode);
 }
 
 bool DataFileExists(const char* path) {
@@ -229,10 +243,13 @@ int FileStatChecked(const char* path, cFileStatus* status) {
 int FileStatLocal(const char* path, cFileStatus* status) {
     if (!path)
         return -1;
-    char disk[FILE_PATH_SIZE * 4];
     struct stat st;
-    if (stat(DiskPath(path, disk, sizeof(disk)), &st) != 0)
-        return -1;
+    if (stat(path, &st) != 0) {
+        char disk[FILE_PATH_SIZE * 4];
+        if ((errno != ENOENT && errno != ENOTDIR) || ResolveMissingDiskPath(path, disk, sizeof(disk)) != 1 ||
+            std::strcmp(disk, path) == 0 || stat(disk, &st) != 0)
+            return -1;
+    }
     if (status) {
         status->mode = uint32_t(st.st_mode);
         status->size = uint32_t(st.st_size);

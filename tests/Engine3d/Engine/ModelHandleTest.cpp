@@ -684,3 +684,35 @@ TEST_F(HandleTest, RagdollBodiesDriveTheirNodes) {
     h.GetNodeMatrix(&m, pelvis, nullptr);
     EXPECT_NEAR((m.GetTranslation() - pelvisBefore.GetTranslation()).Length(), 0.0f, 1e-3f);
 }
+
+namespace {
+
+// Ragdoll slots whose chains share their upper nodes (and a slot repeated,
+// a missing bone) read the same matrices as posing each node on its own,
+// mid-walk and off the origin.
+TEST_F(HandleTest, RagdollSlotsSharingChainsReadEachNodesOwnPose) {
+    CModeloHandle h(kHandleWalker);
+    ASSERT_NE(h.GetModel(), nullptr);
+    h.SetPosition(V3D(-40, 5, 75));
+    const int walk = h.AddAnimation("Models/Characters/Walker/Walk.M3D");
+    ASSERT_GE(walk, 0);
+    ASSERT_TRUE(h.PlayAnimation(walk, 0));
+    h.UpdateAnimation(0.37f);
+    const char* bones[] = {"Bip01 Head", "Bip01 Pelvis", "No such bone", "Bip01 Spine", "Bip01", "Bip01 Head"};
+    h.AllocRagdollNodes(6);
+    for (const char* b : bones)
+        h.AddRagdollNode(b);
+    ASSERT_TRUE(h.ComputeRagdollNodeMatrices());
+    for (int i = 0; i < 6; ++i) {
+        M4D own;
+        const int node = h.FindNode(bones[i]);
+        if (node < 0)
+            own.SetIdentity();
+        else
+            h.GetModel()->GetNodeMatrix(&own, node, nullptr, nullptr, false);
+        for (int k = 0; k < 16; ++k)
+            EXPECT_NEAR(h.GetRagdollNodeMatrix(i)->m[k], own.m[k], 1e-4f) << bones[i] << " " << k;
+    }
+}
+
+} // namespace
