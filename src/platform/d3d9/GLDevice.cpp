@@ -1164,10 +1164,15 @@ public:
                 glDisable(GL_POLYGON_OFFSET_FILL);
             }
         }
-        if (changed(D3DRS_SCISSORTESTENABLE) || all || m_scissorDirty) {
+        // A new rectangle while the test stays on must reach GL too, or the
+        // next draw is clipped to the rectangle of an earlier one.
+        const bool rectChanged = m_scissor.x1 != m_appliedScissor.x1 || m_scissor.y1 != m_appliedScissor.y1 ||
+                                 m_scissor.x2 != m_appliedScissor.x2 || m_scissor.y2 != m_appliedScissor.y2;
+        if (changed(D3DRS_SCISSORTESTENABLE) || all || m_scissorDirty || (rs[D3DRS_SCISSORTESTENABLE] && rectChanged)) {
             if (rs[D3DRS_SCISSORTESTENABLE]) {
                 glEnable(GL_SCISSOR_TEST);
                 glScissor(m_scissor.x1, m_scissor.y1, m_scissor.x2 - m_scissor.x1, m_scissor.y2 - m_scissor.y1);
+                m_appliedScissor = m_scissor;
             } else {
                 glDisable(GL_SCISSOR_TEST);
             }
@@ -1434,6 +1439,7 @@ private:
     bool m_appliedHasDepth = false;
     bool m_appliedValid = false;
     bool m_scissorDirty = true;
+    D3DRECT m_appliedScissor = {0, 0, 0, 0};
     uint32_t m_appliedStates[kMaxRenderStates] = {};
     D3DVIEWPORT9 m_appliedViewport;
     GLuint m_boundTextures[kMaxSamplers];

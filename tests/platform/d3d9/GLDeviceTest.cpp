@@ -564,3 +564,38 @@ TEST_F(GLFixture, TargetCopiesToTheBackBufferAndTimestampsFollowTheRenderer) {
         stamp->Release();
     }
 }
+
+namespace {
+
+// A new scissor rectangle while the test stays on clips the next draw to the
+// new rectangle, not to the one of the draw before.
+TEST_F(GLFixture, ScissorRectangleChangedWhileTheTestStaysOnMovesTheClip) {
+    Start(16, 8);
+    IDirect3DShader9* ps = nullptr;
+    ShaderConstant table[] = {{"tint", 3, 1}};
+    ASSERT_EQ(device->CreatePixelShader(kTintShader, table, 1, &ps), D3D_OK);
+    device->SetPixelShader(ps);
+    device->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_EQ(device->BeginScene(), D3D_OK);
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, 1);
+    const float green[4] = {0, 1, 0, 1}, red[4] = {1, 0, 0, 1};
+    const D3DRECT left{0, 0, 4, 8}, right{8, 0, 16, 8};
+    device->SetScissorRect(&left);
+    device->SetPixelShaderConstantF(3, green, 1);
+    DrawQuad(16, 8);
+    device->SetScissorRect(&right);
+    device->SetPixelShaderConstantF(3, red, 1);
+    DrawQuad(16, 8);
+    device->SetRenderState(D3DRS_SCISSORTESTENABLE, 0);
+    device->EndScene();
+    std::vector<uint32_t> px = ReadBack();
+    ASSERT_EQ(px.size(), 16u * 8u);
+    EXPECT_EQ(px[4 * 16 + 2], 0x00FF00u) << "the first draw, in its rectangle";
+    EXPECT_EQ(px[4 * 16 + 6], 0x000000u) << "between the rectangles";
+    EXPECT_EQ(px[4 * 16 + 12], 0xFF0000u) << "the second draw, in the new rectangle";
+    device->SetPixelShader(nullptr);
+    ps->Release();
+}
+
+} // namespace

@@ -679,6 +679,16 @@ int CShadowMap::RenderCascades(int index, CLuz* light, bool split, bool force, C
         params[1] = V4D(V.R_ShadowMapsEpsilon, V.R_ShadowMapsSelfAddBias, V.R_ShadowMapsSplitFade, 0);
     }
     CRenderTarget* previousTarget = g_pCurrentRenderTarget;
+    // The surfaces bound now are handed back as they are: the current target
+    // may be bound with the main depth, or bound by the frame with no target
+    // object at all (then the map's target would stay bound after it).
+    IDirect3DDevice9* device = c ? c->GetDevice() : nullptr;
+    IDirect3DSurface9* boundColour = nullptr;
+    IDirect3DSurface9* boundDepth = nullptr;
+    if (device) {
+        device->GetRenderTarget(0, &boundColour);
+        device->GetDepthStencilSurface(&boundDepth);
+    }
     if (previousTarget && !previousTarget->IsResolved())
         previousTarget->Deactivate();
     ResetDrawState();
@@ -708,6 +718,15 @@ int CShadowMap::RenderCascades(int index, CLuz* light, bool split, bool force, C
     SetFrustumFromMatrices(savedView, savedProjection);
     if (previousTarget)
         previousTarget->Activate();
+    if (device) {
+        if (boundColour)
+            device->SetRenderTarget(0, boundColour);
+        device->SetDepthStencilSurface(boundDepth);
+    }
+    if (boundColour)
+        boundColour->Release();
+    if (boundDepth)
+        boundDepth->Release();
     if (c) {
         c->SetScissorTestEnable(false);
         c->SetViewport(savedViewport);

@@ -4,6 +4,9 @@
 // context starts.
 #include "../RenderCoreKit.h"
 #include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Engine/tools/M3DWriter.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Render/CameraState.h"
@@ -21,6 +24,7 @@
 #include "Engine3d/Render/RenderTarget.h"
 
 #include <algorithm>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -651,4 +655,113 @@ TEST_F(DeferredGL, ShadowVolumeOfABoxLeavesTheWallBehindItUnlit) {
     GetShadowVolumeVars() = ShadowVolumeVars();
     GetLightPassVars() = LightPassVars();
     VolumeBox().clear();
+}
+
+namespace {
+
+// A closed box between two corners in file axes (z up), each face two triangles.
+m3dw::Mesh FileBox(const m3dw::Vec3& lo, const m3dw::Vec3& hi) {
+    m3dw::Mesh m;
+    for (int i = 0; i < 8; ++i)
+        m.vertices.push_back({(i & 1) ? hi[0] : lo[0], (i & 2) ? hi[1] : lo[1], (i & 4) ? hi[2] : lo[2]});
+    const int quads[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+    const m3dw::Vec3 normals[6] = {{0, 0, -1}, {0, 0, 1}, {0, -1, 0}, {0, 1, 0}, {-1, 0, 0}, {1, 0, 0}};
+    m.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int q = 0; q < 6; ++q) {
+        m.faces.push_back({quads[q][0], quads[q][1], quads[q][2], 0});
+        m.faces.push_back({quads[q][0], quads[q][2], quads[q][3], 0});
+        m.uvFaces.push_back({0, 1, 2});
+        m.uvFaces.push_back({0, 2, 3});
+        m.normals.push_back({normals[q], normals[q], normals[q]});
+        m.normals.push_back({normals[q], normals[q], normals[q]});
+    }
+    return m;
+}
+
+m3dw::Object FileGeometry(const std::string& name, m3dw::Mesh mesh) {
+    m3dw::Object o;
+    o.name = name;
+    o.kind = "Geometria";
+    o.mesh = std::move(mesh);
+    return o;
+}
+
+void NoWorld() {}
+
+} // namespace
+
+// The self-shadow pre-pass on a real model: a plate 7 over a box's top (the
+// file's -y, here facing the camera and the spot light behind it), loaded
+// through the model manager and shown in the visible list. The light pass
+// fits the shadow map to the model, draws the model's self-shadow into frame
+// target 10 and reads it there: the box's top in the plate's shadow is 0,
+// the top beyond the shadow 1 (both drawn, alpha 1), and past the model the
+// target keeps its white clear with alpha 0.
+TEST_F(DeferredGL, APlateOverABoxPutsTheBoxTopInShadowInTarget10) {
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    GetShadowMapVars() = ShadowMapVars();
+    GetLightPassVars().R_LightSelfShadow = 1;
+    GetGBufferSceneDraws().world = NoWorld;
+    m3dw::Scene s;
+    s.sceneName = "plate.max";
+    m3dw::Material stone;
+    stone.name = "Stone";
+    stone.twoSided = true;
+    s.materials = {stone};
+    s.objects.push_back(FileGeometry("Box", FileBox({-8, 0, -8}, {8, 2, 8})));
+    s.objects.push_back(FileGeometry("Plate", FileBox({-0.5f, -7.05f, -0.5f}, {0.5f, -6.95f, 0.5f})));
+    ASSERT_TRUE(m3dw::WriteFile(s, m3dw::Options(), "Plate.M3D"));
+    CModelo* model = CreateModel("Plate.M3D", MODEL_LOAD_SHARE | MODEL_LOAD_FULL, nullptr);
+    ASSERT_NE(model, nullptr);
+    model->position = V3D(0, 0, 10);
+    model->selfShadow = true;
+    CModelo::SetVisible(model, true);
+    M4D view, proj;
+    ASSERT_EQ(MatrixPerspectiveFov(&proj, 1.5707964f, 1, 1, 100), D3D_OK);
+    SetCameraMatrices(view, proj);
+    BuildVisibleModelList();
+    SortVisibleModels();
+    UpdateModelVisibility();
+    PublishModelMasks();
+    ASSERT_EQ(VisibleModelCount(), 1);
+
+    CLuz& l = ShadowSpot();
+    l.kind = CLuz::KIND_SPOT;
+    l.enableBits = 0x1;
+    l.localDirection = V3D(0, -1, 0);
+    l.attenuationStart = 0.5f;
+    l.range = 20;
+    l.hotspot = 80;
+    l.falloff = 90;
+    CNodoR entry;
+    entry.world.Set(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 2, 1);
+    l.Update(&entry);
+    for (int i = 0; i < 4; ++i)
+        l.device.diffuse[i] = 3;
+    l.fixedColour.intensity = 0;
+    l.fourthColour.intensity = 0;
+    l.visible = 1;
+    l.cameraDistance = 2;
+    l.castsShadow = 3;
+    l.selfShadow = 1;
+    l.handleByte = 3;
+    CurrentLightPass().currentLight = &l;
+    Frame({{&l, 0}}, true);
+    EXPECT_FALSE(Logged("does not build")) << "a program failed on the GL device";
+    ReadTarget(g_pRenderFrame->GetTarget(10));
+    ASSERT_EQ(w, 64u);
+    // The plate hides x 27 to 37 of the top from the camera; its shadow (half
+    // size 4 from the light at 2) spans about x 19 to 45, the top x 6 to 58.
+    const auto at = [&](int x) { return pixels[size_t(32) * w + size_t(x)]; };
+    EXPECT_EQ(at(41) & 0xFFFFFFu, 0u) << std::hex << at(41) << " the top in the plate's shadow";
+    EXPECT_EQ(at(23) & 0xFFFFFFu, 0u) << std::hex << at(23);
+    EXPECT_EQ(at(52), 0xFFFFFFFFu) << std::hex << at(52) << " the top beyond the shadow, lit";
+    EXPECT_EQ(at(2), 0x00FFFFFFu) << std::hex << at(2) << " past the model: the clear";
+
+    CModelo::SetVisible(model, false);
+    ReleaseModel(&model, true);
+    ReleaseAllModels(true);
+    GetShadowMapVars() = ShadowMapVars();
+    GetLightPassVars() = LightPassVars();
 }

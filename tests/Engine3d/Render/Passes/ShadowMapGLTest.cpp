@@ -127,7 +127,7 @@ TEST_F(ShadowMapGL, TheBoxLiesNearerTheLightThanTheFloor) {
     EXPECT_TRUE(GetShadowMap()->hasShadow[0]);
 }
 
-TEST_F(ShadowMapGL, ABoxNearTheCameraFallsInTheTopSplitOnly) {
+TEST_F(ShadowMapGL, ABoxNearTheCameraFillsTheNearestSplitMost) {
     if (!Start())
         GTEST_SKIP() << "no OpenGL context";
     // The camera at the origin looking along +x over a floor; a box 30 units ahead.
@@ -148,14 +148,17 @@ TEST_F(ShadowMapGL, ABoxNearTheCameraFallsInTheTopSplitOnly) {
     light.range = 40000;
     Draw(1);
     ASSERT_EQ(h, w * 3);
-    // Texels still at the cleared 1.0 per split (rows: split 2 on top).
+    // Texels drawn (below the cleared 1.0) per split (rows: the nearest split
+    // on top). The middle split's square reaches back to the camera, so the
+    // box may touch its edge, at a coarser scale than in the nearest split;
+    // the farthest split's square lies beyond it.
     int marked[3] = {0, 0, 0};
     for (uint32_t y = 0; y < h; ++y)
         for (uint32_t x = 0; x < w; ++x)
             if (At(x, y) < 1.0f)
                 ++marked[y / w];
     EXPECT_GT(marked[0], 0);
-    EXPECT_EQ(marked[1], 0);
+    EXPECT_LT(marked[1], marked[0]);
     EXPECT_EQ(marked[2], 0);
 }
 

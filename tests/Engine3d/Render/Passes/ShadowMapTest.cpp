@@ -393,3 +393,60 @@ TEST_F(ShadowMapTest, OptimisedShadowMeshChoosesOneOfTheTwoMeshes) {
     g_pCurrentModelRecord = nullptr;
     g_pCurrentMeshNode = nullptr;
 }
+
+// A map drawn while the frame has bound its surfaces itself (no target object
+// current, as at the sky step) or bound a target with the main depth (as the
+// light passes do) hands back exactly those surfaces: the frame's next draws
+// land where they did before, not in the map's target, and keep their depth.
+TEST_F(ShadowMapTest, RenderShadowHandsBackTheSurfacesThatWereBound) {
+    InstallRenderPasses();
+    UseRecording(320, 240);
+    Restore();
+    CShadowMap* sm = GetShadowMap();
+    ASSERT_NE(sm, nullptr);
+    CLuz light;
+    light.castsShadow = 1;
+    light.attenuationStart = 1;
+    light.range = 100;
+    light.spotView.Set(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 10, 1);
+    ASSERT_EQ(MatrixPerspectiveFov(&light.spotProjection, 1.5707964f, 1, 1, 100), D3D_OK);
+    GetShadowSceneDraws().world = RecordWorldDraw;
+    CurrentLightPass().currentLight = &light;
+    struct Restore {
+        ~Restore() {
+            GetShadowSceneDraws() = ShadowSceneDraws();
+            CurrentLightPass() = LightPassState();
+            Seen().clear();
+        }
+    } restore;
+    const auto bound = [&](IDirect3DSurface9** colour, IDirect3DSurface9** depth) {
+        ASSERT_EQ(device->GetRenderTarget(0, colour), D3D_OK);
+        if (device->GetDepthStencilSurface(depth) != D3D_OK)
+            *depth = nullptr;
+        (*colour)->Release();
+        if (*depth)
+            (*depth)->Release();
+    };
+    CRenderTarget* scene = g_pRenderFrame->GetTarget(8);
+    ASSERT_NE(scene, nullptr);
+    for (bool targetObject : {false, true}) {
+        SCOPED_TRACE(targetObject ? "a target with the main depth" : "surfaces bound without a target object");
+        scene->Activate(true);
+        if (!targetObject)
+            scene->Deactivate();
+        IDirect3DSurface9 *colourBefore = nullptr, *depthBefore = nullptr;
+        bound(&colourBefore, &depthBefore);
+        ASSERT_NE(depthBefore, nullptr);
+        ASSERT_TRUE(sm->IsActive());
+        sm->SetShadowSettings(0);
+        Seen().clear();
+        EXPECT_TRUE(sm->RenderShadow(0, &light, nullptr));
+        EXPECT_EQ(Seen().size(), 1u) << "the map was drawn";
+        sm->Render();
+        IDirect3DSurface9 *colourAfter = nullptr, *depthAfter = nullptr;
+        bound(&colourAfter, &depthAfter);
+        EXPECT_EQ(colourAfter, colourBefore);
+        EXPECT_EQ(depthAfter, depthBefore);
+    }
+    cache->RestoreBackBuffer();
+}
