@@ -2901,24 +2901,8 @@ function init.GemOnLid(name)
     print("Mover: " .. name .. " on the chest lid")
 end
 
--- In the crypt the view is taken near the chest for a moment, and the
--- chest's torch is lit when the view comes near it; the torch drives the glow
--- of the chest's model ("Glow_A").
-function init.CryptChestView()
-    local cam, chest = Game.GetEntity("PlayerCam"), Game.GetEntity("Chest")
-    if cam == nil or chest == nil then
-        return
-    end
-    local p = chest.Pos
-    local eye = V3D(p.x + 250, p.y + 200, p.z + 300)
-    local dx, dy, dz = p.x - eye.x, p.y - eye.y, p.z - eye.z
-    local yaw = math.deg(math.atan2(dx, dz))
-    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
-    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 10, 0.3, 0.3)
-    print("Camera: forced view")
-    Game.AddScheduledFunc(Game.GetTime() + 0.7, "chestview", "init.ReleaseChestView")
-end
-
+-- In the crypt the chest's torch is lit when the view comes near it; the
+-- torch drives the glow of the chest's model ("Glow_A").
 function init.ChestGlowWhenNear()
     local chest = Game.GetEntity("Chest")
     local eye = Game.GetActiveCamPos()
@@ -2948,9 +2932,6 @@ local function startObjectParts()
         ", torch " .. (chest.LightiFX00 == 1 and "on" or "off"))
     if inCrypt() then
         Game.AddScheduledFunc(Game.GetTime() + 0.1, "chestglow", "init.ChestGlowWhenNear")
-        if not (ReadmeView or TombView or init.noMovingCameras) then
-            Game.AddScheduledFunc(Game.GetTime() + 1, "cryptchestview", "init.CryptChestView")
-        end
     else
         Game.AddScheduledFunc(Game.GetTime() + 1, "chestlight", "init.ChestLightReport")
         Game.AddScheduledFunc(Game.GetTime() + 1.1, "chestlight2", "init.ChestLightReport")

@@ -3044,12 +3044,14 @@ TEST_F(ProgramRun, MenuLevelDrawsItsSwayingGrassWithTheBookPutAway) {
 // In the crypt the chest's torch is lit when the forced view comes near it;
 // the torch drives the model's first glow, which the model-effect pass draws.
 TEST_F(ProgramRun, CryptChestGlowsWhenTheViewComesNear) {
+    // The README view holds the camera about 530 units from the chest.
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', 'ReadmeView = true')", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
                              {"Crypt: the chest glows, the view ", "RTModelFXRender: first Glow pass drawn ("});
+    ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
-    const size_t crypt = At(r, "init: second level Levels/Crypt running");
+    const size_t crypt = At(r, "Lights: Chest has 1 light, torch off\n");
     ASSERT_NE(crypt, std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("Lights: Chest has 1 light, torch off\n", crypt), std::string::npos) << r.log;
     const size_t glows = r.log.find("Crypt: the chest glows, the view ", crypt);
     ASSERT_NE(glows, std::string::npos) << r.log;
     const size_t pass = r.log.find("RTModelFXRender: first Glow pass drawn (", glows);
