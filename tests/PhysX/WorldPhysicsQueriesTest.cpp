@@ -8,6 +8,7 @@
 #include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Engine/M3DReader.h"
+#include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
@@ -183,6 +184,9 @@ TEST_F(WorldPhysicsQueries, ThePhysicsFormsHitTheCryptsCollision) {
 
     GetWorld3D()->mapCollision = nullptr;
     ReleaseWorld3D();
+    // The sample data beside the test lets the world load its sky, whose
+    // scenes stay in the model manager's table.
+    ReleaseAllModels(true);
 }
 
 } // namespace

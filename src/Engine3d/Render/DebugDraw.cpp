@@ -69,8 +69,10 @@ CMaterial* OverlayMaterial() {
     return material;
 }
 
+// Game logic may draw its debug shapes while it updates, outside any scene:
+// those reach the sinks only, as the device would refuse the draw.
 void DeviceDraw(uint32_t kind, const Vertex2D* v) {
-    if (!g_pRenderStateCache)
+    if (!g_pRenderStateCache || !g_pRenderStateCache->InScene())
         return;
     ApplyMaterial(OverlayMaterial());
     if (CRenderPipeline* p = GetRenderPipeline())

@@ -465,11 +465,13 @@ bool CRenderStateCache::Clear(uint32_t flags, uint32_t colour, float z, uint32_t
 bool CRenderStateCache::BeginScene() {
     if (!m_device || FAILED(m_device->BeginScene()))
         return false;
+    m_inScene = true;
     RenderStats() = RenderStatsCounters();
     return true;
 }
 
 bool CRenderStateCache::EndScene() {
+    m_inScene = false;
     return m_device && SUCCEEDED(m_device->EndScene());
 }
 

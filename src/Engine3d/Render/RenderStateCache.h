@@ -149,6 +149,8 @@ public:
     bool Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil, const float* floatColour = nullptr);
     bool BeginScene();
     bool EndScene();
+    // Between a BeginScene that went through and its EndScene.
+    bool InScene() const { return m_inScene; }
     void Present();
     void RestoreBackBuffer();
 
@@ -191,6 +193,7 @@ private:
     CShaderProgram* m_vertexProgram = nullptr;
     CShaderProgram* m_pixelProgram = nullptr;
     bool m_valid = false;
+    bool m_inScene = false;
     int m_lastStage = -1;
     IDirect3DTexture9* m_textures[kStages];
     uint8_t m_address[kStages][3];

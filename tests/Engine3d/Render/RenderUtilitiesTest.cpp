@@ -8,6 +8,7 @@
 #include "Engine3d/Render/RenderUtilities.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "RenderCoreKit.h"
+#include "platform/d3d9/DeviceCommon.h"
 
 #include <gtest/gtest.h>
 
@@ -352,6 +353,33 @@ TEST_F(GammaRamp, SetOnlyWhenASettingChangedAndAlwaysSeenAsAChange) {
     ResetGammaRamp();
     UpdateGammaRamp();
     EXPECT_EQ(Sets().size(), 6u);
+}
+
+// Game logic draws debug lines while it updates, outside any scene: the
+// device would refuse each one.
+struct DebugLineScene : RenderCoreTest {
+    void SetUp() override {
+        RenderCoreTest::SetUp();
+        UseRecording();
+    }
+    int Refused() {
+        auto* common = dynamic_cast<CommonDevice*>(device);
+        return common ? common->invalidCalls : -1;
+    }
+};
+
+TEST_F(DebugLineScene, ALineOutsideASceneReachesNoDeviceAndOneInsideIsDrawn) {
+    const size_t before = Control()->Draws().size();
+    const int refused = Refused();
+    ASSERT_GE(refused, 0);
+    DebugDrawLine(V3D(0, 0, 0), V3D(1, 0, 0), 0x800000u);
+    EXPECT_EQ(Control()->Draws().size(), before);
+    EXPECT_EQ(Refused(), refused);
+    ASSERT_TRUE(cache->BeginScene());
+    DebugDrawLine(V3D(0, 0, 0), V3D(1, 0, 0), 0x800000u);
+    EXPECT_EQ(Control()->Draws().size(), before + 1);
+    EXPECT_TRUE(cache->EndScene());
+    EXPECT_EQ(Refused(), refused);
 }
 
 } // namespace
