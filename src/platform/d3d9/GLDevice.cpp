@@ -966,19 +966,27 @@ public:
         return D3D_OK;
     }
 
+    // Reads the first colour attachment of a framebuffer into out's bytes.
+    bool ReadFramebuffer(GLuint framebuffer, D3DFORMAT format, uint32_t width, uint32_t height, PixelStore& out) {
+        TexFormat tf;
+        if (!TextureFormat(format, &tf) || tf.compressed)
+            return false;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
+        glReadBuffer(GL_COLOR_ATTACHMENT0);
+        out.uniform = false;
+        out.bytes.resize(FormatLevelBytes(format, width, height));
+        glReadPixels(0, 0, GLsizei(width), GLsizei(height), tf.format, tf.type, out.bytes.data());
+        m_boundFramebuffer = ~0u;
+        return true;
+    }
+
     bool ReadPixels(SurfaceImpl& target, PixelStore& out) {
         TexFormat tf;
         if (!TextureFormat(target.Store().format, &tf) || tf.compressed)
             return false;
         SurfaceImpl* src[4] = {&target, nullptr, nullptr, nullptr};
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, Framebuffer(src, 1, nullptr));
-        glReadBuffer(GL_COLOR_ATTACHMENT0);
-        out.uniform = false;
-        out.bytes.resize(FormatLevelBytes(target.Store().format, target.Store().width, target.Store().height));
-        glReadPixels(0, 0, GLsizei(target.Store().width), GLsizei(target.Store().height), tf.format, tf.type,
-                     out.bytes.data());
-        m_boundFramebuffer = ~0u;
-        return true;
+        const PixelStore& store = target.Store();
+        return ReadFramebuffer(Framebuffer(src, 1, nullptr), store.format, store.width, store.height, out);
     }
 
     HRESULT DoReadTarget(SurfaceImpl& target, SurfaceImpl& dest) override {
@@ -1360,22 +1368,13 @@ public:
     bool GetPresentedFrame(uint32_t* width, uint32_t* height, const uint32_t** pixels) override {
         if (m_keptPending) {
             MakeCurrent();
-            TexFormat tf;
-            if (TextureFormat(m_keptFormat, &tf)) {
-                PixelStore copy;
-                copy.format = m_keptFormat;
-                copy.width = m_keptWidth;
-                copy.height = m_keptHeight;
-                copy.pitch = copy.width * 4;
-                copy.uniform = false;
-                copy.bytes.resize(FormatLevelBytes(m_keptFormat, m_keptWidth, m_keptHeight));
-                glBindFramebuffer(GL_READ_FRAMEBUFFER, m_keptFramebuffer);
-                glReadBuffer(GL_COLOR_ATTACHMENT0);
-                glReadPixels(0, 0, GLsizei(m_keptWidth), GLsizei(m_keptHeight), tf.format, tf.type,
-                             copy.bytes.data());
-                m_boundFramebuffer = ~0u;
+            PixelStore copy;
+            copy.format = m_keptFormat;
+            copy.width = m_keptWidth;
+            copy.height = m_keptHeight;
+            copy.pitch = copy.width * 4;
+            if (ReadFramebuffer(m_keptFramebuffer, m_keptFormat, m_keptWidth, m_keptHeight, copy))
                 KeepPresentedFrame(copy);
-            }
             m_keptPending = false;
         }
         return CommonDevice::GetPresentedFrame(width, height, pixels);

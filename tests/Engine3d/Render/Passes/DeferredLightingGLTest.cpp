@@ -476,6 +476,23 @@ CLuz& ShadowSpot() {
     return l;
 }
 
+// The shadowed spot 2 units before the camera; its node turns the light's -y
+// (its shining axis) onto +z.
+CLuz& AimShadowSpot() {
+    CLuz& l = ShadowSpot();
+    l.kind = CLuz::KIND_SPOT;
+    l.enableBits = 0x1;
+    l.localDirection = V3D(0, -1, 0);
+    l.attenuationStart = 0.5f;
+    l.range = 20;
+    l.hotspot = 80;
+    l.falloff = 90;
+    CNodoR entry;
+    entry.world.Set(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 2, 1);
+    l.Update(&entry);
+    return l;
+}
+
 void DrawShadowCasters(CLuz*) {
     Scene& s = TheScene();
     SetWorldMatrix(g_IdentityMatrix);
@@ -500,18 +517,7 @@ TEST_F(DeferredGL, ASpotLightsPlateLeavesItsShadowOnTheWall) {
     Quad(&TheScene().triangles, V3D(-0.5f, 0.5f, 3), V3D(0.5f, 0.5f, 3), V3D(-0.5f, -0.5f, 3), V3D(0.5f, -0.5f, 3),
          V3D(0, 0, -1));
     GetShadowSceneDraws().world = DrawShadowCasters;
-    CLuz& l = ShadowSpot();
-    l.kind = CLuz::KIND_SPOT;
-    l.enableBits = 0x1;
-    l.localDirection = V3D(0, -1, 0);
-    l.attenuationStart = 0.5f;
-    l.range = 20;
-    l.hotspot = 80;
-    l.falloff = 90;
-    // The node turns the light's -y (its shining axis) onto +z.
-    CNodoR entry;
-    entry.world.Set(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 2, 1);
-    l.Update(&entry);
+    CLuz& l = AimShadowSpot();
     ASSERT_TRUE(l.spotFrustumValid);
     ASSERT_GT(l.device.direction.z, 0.99f);
     for (int i = 0; i < 4; ++i)
@@ -726,17 +732,7 @@ TEST_F(DeferredGL, APlateOverABoxPutsTheBoxTopInShadowInTarget10) {
     PublishModelMasks();
     ASSERT_EQ(VisibleModelCount(), 1);
 
-    CLuz& l = ShadowSpot();
-    l.kind = CLuz::KIND_SPOT;
-    l.enableBits = 0x1;
-    l.localDirection = V3D(0, -1, 0);
-    l.attenuationStart = 0.5f;
-    l.range = 20;
-    l.hotspot = 80;
-    l.falloff = 90;
-    CNodoR entry;
-    entry.world.Set(1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0, 0, 0, 2, 1);
-    l.Update(&entry);
+    CLuz& l = AimShadowSpot();
     for (int i = 0; i < 4; ++i)
         l.device.diffuse[i] = 3;
     l.fixedColour.intensity = 0;
