@@ -29,7 +29,7 @@ cScorerItem* Make(cScorer* layer, cScorerItem* parent, const std::string& name) 
     item->layer = 0;
     item->name = name.c_str();
     item->parent = parent;
-    cScorerItem** link = parent ? &parent->firstChild : &layer->firstItem;
+    ScorerLink* link = parent ? &parent->firstChild : &layer->firstItem;
     while (*link)
         link = &(*link)->next;
     *link = item;

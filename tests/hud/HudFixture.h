@@ -98,7 +98,7 @@ struct HudFixture : ::testing::Test {
         if (parent) {
             item->name = (std::string(parent->name.c_str()) + "/" + name).c_str();
             item->parent = parent;
-            cScorerItem** link = &parent->firstChild;
+            ScorerLink* link = &parent->firstChild;
             while (*link)
                 link = &(*link)->next;
             *link = item;
@@ -106,7 +106,7 @@ struct HudFixture : ::testing::Test {
             return item;
         }
         item->name = name;
-        cScorerItem** link = &l->firstItem;
+        ScorerLink* link = &l->firstItem;
         while (*link)
             link = &(*link)->next;
         *link = item;

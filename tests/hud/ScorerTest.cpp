@@ -269,7 +269,7 @@ struct ScorerWalkTest : ScorerTest {
         item->drawn = &drawn;
         item->name = itemName;
         item->parent = parent;
-        cScorerItem** link = parent ? &parent->firstChild : &layer->firstItem;
+        ScorerLink* link = parent ? &parent->firstChild : &layer->firstItem;
         while (*link)
             link = &(*link)->next;
         *link = item;

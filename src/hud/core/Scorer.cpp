@@ -190,40 +190,24 @@ void cScorer::TakeWalkOrder() {
     for (unsigned open : m_walkOpen)
         m_walkEnd[open] = unsigned(m_walkOrder.size());
     m_walkStale = false;
+    m_walkEdits = g_scorerLinkEdits;
 }
 
-// How many listed items ahead the walk asks for their memory.
-constexpr size_t kWalkAhead = 8;
-
 template <class Visit> void cScorer::WalkItems(Visit&& visit) {
-    if (m_walkStale)
+    if (m_walkStale || m_walkEdits != g_scorerLinkEdits)
         TakeWalkOrder();
+    // While no link changes the kept list is the links' order, and the items'
+    // loads do not wait on each other's links; after a change the walk goes on
+    // by the links from where it stands.
     const size_t n = m_walkOrder.size();
-    cScorerItem* expected = firstItem;
-    size_t k = 0;
-    while (expected) {
-        cScorerItem* item = k < n ? m_walkOrder[k] : nullptr;
-        if (item != expected) {
-            m_walkStale = true;
-            for (item = expected; item; item = NextScorerItem(item, false))
+    for (size_t k = 0; k < n;) {
+        cScorerItem* item = m_walkOrder[k];
+        visit(item);
+        if (m_walkEdits != g_scorerLinkEdits) {
+            for (item = NextScorerItem(item, false); item; item = NextScorerItem(item, false))
                 visit(item);
             return;
         }
-#if defined(__GNUC__)
-        // From here on the listed pointer is used, not the equal linked one
-        // (the barrier stands after the check, so the compiler cannot swap
-        // them): no item's loads wait for the one before. The items lie
-        // apart in memory: the lines a few steps ahead are asked for now,
-        // so their loads overlap this item's work.
-        __asm__("" : "+r"(item));
-        if (k + kWalkAhead < n) {
-            const char* ahead = reinterpret_cast<const char*>(m_walkOrder[k + kWalkAhead]);
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(ahead + 64);
-        }
-#endif
-        visit(item);
-        expected = NextScorerItem(item, false);
         k = item->visible ? k + 1 : m_walkEnd[k];
     }
 }
@@ -251,7 +235,7 @@ void cScorer::DeleteMarkedItems(int layerIndex) {
         return;
     seenMarks = marks;
     LayerLock lock(layerIndex);
-    cScorerItem** link = &firstItem;
+    ScorerLink* link = &firstItem;
     while (cScorerItem* item = *link) {
         if (item->IsMarked()) {
             *link = item->next;

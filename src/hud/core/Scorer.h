@@ -109,7 +109,7 @@ public:
     CName specialHintText;
     float focusTime = 0;
     int hintWidth = 255;
-    cScorerItem* firstItem = nullptr;
+    ScorerLink firstItem;
     bool visible = true;
     CName focusedName;
     CName defaultName;
@@ -136,9 +136,9 @@ private:
     void ChooseHint(cScorerItem* item);
     // The draw walk (NextScorerItem order, children of invisible items left
     // out) over a kept list of the items, so that the next item's address
-    // does not wait for the last one's links. Each step is checked against
-    // the links; at the first difference the walk goes on by the links and
-    // the list is taken again before the next walk.
+    // does not wait for the last one's links. The list holds while no link
+    // of any layer was set since it was taken; after a change the walk goes
+    // on by the links and the list is taken again before the next walk.
     template <class Visit> void WalkItems(Visit&& visit);
     void TakeWalkOrder();
 
@@ -147,6 +147,8 @@ private:
     std::vector<unsigned> m_walkEnd;
     std::vector<unsigned> m_walkOpen;
     bool m_walkStale = true;
+    // The link edit count when the list was taken.
+    uint64_t m_walkEdits = 0;
 };
 
 bool InitScorerSystem();

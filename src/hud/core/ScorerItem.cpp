@@ -377,7 +377,7 @@ cScorerItem* cScorerItem::GetChildItem(const char* childName) {
 
 void cScorerItem::DeleteMarkedChildren() {
     cScorer* owner = GetScorerLayer(layer);
-    cScorerItem** link = &firstChild;
+    ScorerLink* link = &firstChild;
     while (cScorerItem* c = *link) {
         if (c->m_delMe) {
             *link = c->next;

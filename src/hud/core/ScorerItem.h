@@ -15,6 +15,30 @@
 #include <cstdint>
 
 class CSprite2D;
+class cScorerItem;
+
+// How many times any link of any layer's item tree was set: a walk over a
+// kept list of the items knows the links are still as it took them.
+inline uint64_t g_scorerLinkEdits = 0;
+
+// A link of the item tree (a layer's first item, an item's next, first
+// child and parent); read as the pointer, and every assignment counts.
+class ScorerLink {
+public:
+    ScorerLink() = default;
+    ScorerLink(const ScorerLink&) = delete;
+    ScorerLink& operator=(cScorerItem* item) {
+        m_item = item;
+        ++g_scorerLinkEdits;
+        return *this;
+    }
+    ScorerLink& operator=(const ScorerLink& other) { return *this = other.m_item; }
+    operator cScorerItem*() const { return m_item; }
+    cScorerItem* operator->() const { return m_item; }
+
+private:
+    cScorerItem* m_item = nullptr;
+};
 
 class cScorerItem : public cBaseScriptType {
 public:
@@ -55,9 +79,9 @@ public:
     void LoadFrameSprite(uint32_t flags, const char* file);
 
     // The draw walk's fields first: a walk touches little more than these.
-    cScorerItem* next = nullptr;
-    cScorerItem* firstChild = nullptr;
-    cScorerItem* parent = nullptr;
+    ScorerLink next;
+    ScorerLink firstChild;
+    ScorerLink parent;
     bool visible = true;
     bool outside = false;
     bool needRender = false;

@@ -84,7 +84,7 @@ void ShowNextAchievementBanner() {
         // The factory leaves this kind unlinked: the banner goes last in the
         // top-level chain, where the layer's second pass draws it.
         LockScorerLayer(0);
-        cScorerItem** link = &layer->firstItem;
+        ScorerLink* link = &layer->firstItem;
         while (*link)
             link = &(*link)->next;
         *link = item;
@@ -100,7 +100,7 @@ void ReleaseAchievementBanner() {
         return;
     if (cScorer* layer = GetScorerLayer(banner->layer)) {
         LockScorerLayer(banner->layer);
-        for (cScorerItem** link = &layer->firstItem; *link; link = &(*link)->next)
+        for (ScorerLink* link = &layer->firstItem; *link; link = &(*link)->next)
             if (*link == banner) {
                 *link = banner->next;
                 break;
