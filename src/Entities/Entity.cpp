@@ -411,6 +411,10 @@ bool cEntity::TestSphereOverlap(cEntity*, const V3D&, float, const V3D*) {
     return false;
 }
 
+bool cEntity::GetSphereOverlapBounds(V3D*, V3D*) const {
+    return false;
+}
+
 void cEntity::OnTouch(cEntity*, const V3D&, const V3D&) {}
 
 void cEntity::LoadModel(const char*, int, int, int, int, int) {

@@ -113,6 +113,9 @@ public:
     virtual void SetActive(bool active);
     virtual bool CollideSegment(const V3D& start, V3D* end);
     virtual bool TestSphereOverlap(cEntity* prober, const V3D& centre, float radius, const V3D* second);
+    // A box that a sphere must reach for TestSphereOverlap without a second
+    // point to answer true; false when the entity gives none.
+    virtual bool GetSphereOverlapBounds(V3D* min, V3D* max) const;
     virtual void OnTouch(cEntity* other, const V3D& contact, const V3D& push);
     virtual void LoadModel(const char* file, int a, int b, int c, int d, int e);
     virtual const char* GetModelName();

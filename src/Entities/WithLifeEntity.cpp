@@ -571,6 +571,11 @@ bool cWithLifeEntity::TestSphereOverlap(cEntity* prober, const V3D& centre, floa
     return m_capsule.TouchTest(prober, centre, radius, second);
 }
 
+bool cWithLifeEntity::GetSphereOverlapBounds(V3D* min, V3D* max) const {
+    m_capsule.TouchBounds(min, max);
+    return true;
+}
+
 bool cWithLifeEntity::HitSelectionBox(const V3D& start, const V3D& end, V3D* point) const {
     const cActClass* c = GetActClass();
     if (c && c->SelectionBox.x > 0.0f && c->SelectionBox.y > 0.0f && c->SelectionBox.z > 0.0f) {

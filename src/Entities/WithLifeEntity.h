@@ -76,7 +76,9 @@ public:
     bool GetBoundingBox(V3D* min, V3D* max) const override;
     void SetActive(bool active) override;
     bool CollideSegment(const V3D& start, V3D* end) override;
-    bool TestSphereOverlap(cEntity* prober, const V3D& centre, float radius, const V3D* second) override;
+    // Final: the bounds below hold for this test only.
+    bool TestSphereOverlap(cEntity* prober, const V3D& centre, float radius, const V3D* second) final;
+    bool GetSphereOverlapBounds(V3D* min, V3D* max) const final;
     int GetTeam() const override { return m_arrow.TgType; }
     void DebugRender() override;
     int GetSurfaceType() const override { return m_surfaceType; }

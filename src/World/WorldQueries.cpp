@@ -70,6 +70,19 @@ V3D ClosestOnSegment(const V3D& a, const V3D& b, const V3D& p) {
     return closest;
 }
 
+// Every sphere of radius r centred in [lo, hi] misses the box [min, max] by
+// more than rounding could account for: the entity's sphere test cannot
+// answer true for any of them.
+bool SpheresMissBounds(const V3D& lo, const V3D& hi, float r, const V3D& min, const V3D& max) {
+    for (int a = 0; a < 3; ++a) {
+        const float slack =
+            1.0f + 1e-4f * (std::fabs(lo[a]) + std::fabs(hi[a]) + std::fabs(min[a]) + std::fabs(max[a]) + r);
+        if (hi[a] < min[a] - r - slack || lo[a] > max[a] + r + slack)
+            return true;
+    }
+    return false;
+}
+
 bool MakeHandle(cPy_Function* f, const char* name) {
     if (!name || !*name)
         return false;
@@ -160,14 +173,17 @@ int cWorld::FindFirstOccupiedBox(cEntity* ignored, uint32_t mask, const V3D* cen
     if (centres && count > 0 && V3DIsFinite(halfSize)) {
         const float m = Margin();
         const V3D widen(halfSize.x + m, halfSize.y + m, halfSize.z + m);
-        V3D lo, hi;
+        V3D lo, hi, centreLo, centreHi;
         bool any = false;
         for (int i = 0; i < count; ++i) {
             if (!V3DIsFinite(centres[i]))
                 continue;
-            const V3D a = centres[i] - widen, b = centres[i] + widen;
+            const V3D& c = centres[i];
+            const V3D a = c - widen, b = c + widen;
             lo = any ? V3D(std::fmin(lo.x, a.x), std::fmin(lo.y, a.y), std::fmin(lo.z, a.z)) : a;
             hi = any ? V3D(std::fmax(hi.x, b.x), std::fmax(hi.y, b.y), std::fmax(hi.z, b.z)) : b;
+            centreLo = any ? V3D(std::fmin(centreLo.x, c.x), std::fmin(centreLo.y, c.y), std::fmin(centreLo.z, c.z)) : c;
+            centreHi = any ? V3D(std::fmax(centreHi.x, c.x), std::fmax(centreHi.y, c.y), std::fmax(centreHi.z, c.z)) : c;
             any = true;
         }
         // Each candidate with its cell (or outside: -1 on every axis) and
@@ -176,8 +192,11 @@ int cWorld::FindFirstOccupiedBox(cEntity* ignored, uint32_t mask, const V3D* cen
             cEntity* entity;
             int cell[3];
             bool listed;
+            bool bounded;
+            V3D min, max;
         };
         std::vector<Candidate> candidates;
+        const float size = std::fmax(std::fabs(halfSize.x), std::fmax(std::fabs(halfSize.y), std::fabs(halfSize.z)));
         if (any) {
             std::vector<cEntity*> found;
             CollectBox(m_grid, lo, hi, mask, &found);
@@ -187,7 +206,11 @@ int cWorld::FindFirstOccupiedBox(cEntity* ignored, uint32_t mask, const V3D* cen
                 if (e == ignored || e->IgnoresCollision() ||
                     (ignored && e->IsTypeHash(EntityType::PxBodyPhysics) && FindRagdollOwner(e)))
                     continue;
-                Candidate k{e, {-1, -1, -1}, false};
+                Candidate k{e, {-1, -1, -1}, false, false, V3D(), V3D()};
+                k.bounded = e->GetSphereOverlapBounds(&k.min, &k.max);
+                // Out of reach of every box: never tested.
+                if (k.bounded && SpheresMissBounds(centreLo, centreHi, size, k.min, k.max))
+                    continue;
                 for (cEntity* slot : m_ignoreList)
                     k.listed = k.listed || slot == e;
                 const int list = m_grid.GetCellOf(e);
@@ -199,7 +222,6 @@ int cWorld::FindFirstOccupiedBox(cEntity* ignored, uint32_t mask, const V3D* cen
                 candidates.push_back(k);
             }
         }
-        const float size = std::fmax(std::fabs(halfSize.x), std::fmax(std::fabs(halfSize.y), std::fabs(halfSize.z)));
         for (int i = 0; i < count && first < 0 && !candidates.empty(); ++i) {
             const V3D& c = centres[i];
             int start[3], end[3];
@@ -216,7 +238,8 @@ int cWorld::FindFirstOccupiedBox(cEntity* ignored, uint32_t mask, const V3D* cen
                                                   : k.cell[0] >= start[0] && k.cell[0] <= end[0] &&
                                                         k.cell[1] >= start[1] && k.cell[1] <= end[1] &&
                                                         k.cell[2] >= start[2] && k.cell[2] <= end[2];
-                if (walked && k.entity->TestSphereOverlap(ignored, c, size, nullptr)) {
+                if (walked && !(k.bounded && SpheresMissBounds(c, c, size, k.min, k.max)) &&
+                    k.entity->TestSphereOverlap(ignored, c, size, nullptr)) {
                     first = i;
                     break;
                 }

@@ -276,6 +276,8 @@ TEST_F(WorldQueriesTest, FirstOccupiedBoxAnswersAsTheBoxQueriesInTurn) {
         {"listed only for the first", {V3D(-6000, 0, 0), V3D(-6010, 0, 0)}, 1},
         {"not finite, then found", {V3D(std::nanf(""), 0, 0), V3D(990, 0, 0)}, 1},
         {"nothing", {V3D(0, 5000, 0)}, -1},
+        // The body's reach (50) and the box's (10): one unit out, then one in.
+        {"at the edge of reach", {V3D(929, 0, 0), V3D(931, 0, 0)}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -3,6 +3,7 @@
 
 #include "Global/Math/Geometry.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -84,6 +85,20 @@ bool sCollisionCapsule::TouchTest(cEntity* other, const V3D& point, float extraR
     const V3D n = l2 <= 1.0f ? V3D(0.0f, 1.0f, 0.0f) : V3D(tx, ty, tz) * (1.0f / std::sqrt(l2));
     h.collide(other, Owner, OwnerPosition() + n * VRadius, n);
     return true;
+}
+
+void sCollisionCapsule::TouchBounds(V3D* min, V3D* max) const {
+    if (!Enabled || !(VRadius > 0.0f)) {
+        *min = V3D(FLT_MAX, FLT_MAX, FLT_MAX);
+        *max = V3D(-FLT_MAX, -FLT_MAX, -FLT_MAX);
+        return;
+    }
+    // The axis point lies on the owner's vertical between its two ends.
+    const V3D c = OwnerPosition();
+    const float top = c.y + HiCapsule, bottom = c.y - LoCapsule;
+    const float r = VRadius;
+    *min = V3D(c.x - r, std::fmin(c.y, std::fmin(top, bottom)) - r, c.z - r);
+    *max = V3D(c.x + r, std::fmax(c.y, std::fmax(top, bottom)) + r, c.z + r);
 }
 
 bool sCollisionCapsule::ClipSegment(const V3D& from, V3D* to) const {

@@ -43,6 +43,9 @@ struct sCollisionCapsule {
     // A sphere of extraRadius at point (swept to *sweepEnd when given) touches
     // the body; other, when given, is told of the contact.
     bool TouchTest(cEntity* other, const V3D& point, float extraRadius, const V3D* sweepEnd) const;
+    // The box a sphere must reach for TouchTest without a sweep to answer
+    // true (min above max when nothing touches).
+    void TouchBounds(V3D* min, V3D* max) const;
     // Pulls *to back to where the movement from `from` enters the body.
     bool ClipSegment(const V3D& from, V3D* to) const;
     bool ClipSegmentSphere(const V3D& centre, const V3D& from, V3D* to) const;

@@ -182,4 +182,40 @@ TEST_F(CollisionCapsuleTest, ClosestAxisPoint) {
     ExpectCapsuleNear(sCollisionCapsule::ClosestAxisPoint(V3D(5, 500, 5), 50, 50, V3D(0, 100, 0)), V3D(0, 100, 0));
 }
 
+// The world skips an entity whose overlap bounds a box's sphere misses, so
+// every touch must lie inside them: capsules of unequal, equal (a sphere at
+// the centre) and crossed lengths, and none at all, probed on a grid round
+// their ends.
+TEST_F(CollisionCapsuleTest, EveryTouchLiesInsideTheOverlapBounds) {
+    struct Case {
+        const char* what;
+        float radius, hi, lo;
+    };
+    const Case cases[] = {
+        {"tall", 20, 80, 30}, {"equal lengths", 20, 50, 50}, {"crossed lengths", 20, -60, 20}, {"sphere", 25, 0, 0},
+        {"no body", 0, 40, 10},
+    };
+    int touches = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cWalkCharEntity* w = Walker(c.what, V3D(300, 100, -200), c.radius, c.hi, c.lo);
+        V3D min, max;
+        ASSERT_TRUE(w->GetSphereOverlapBounds(&min, &max));
+        int outside = 0;
+        for (float extra : {0.0f, 7.5f})
+            for (float y = -40; y <= 240; y += 2.5f)
+                for (float x = 240; x <= 360; x += 2.5f) {
+                    const V3D p(x, y, -200 + 0.5f * (x - 300));
+                    if (!w->TestSphereOverlap(nullptr, p, extra, nullptr))
+                        continue;
+                    ++touches;
+                    const bool inside = p.x >= min.x - extra && p.x <= max.x + extra && p.y >= min.y - extra &&
+                                        p.y <= max.y + extra && p.z >= min.z - extra && p.z <= max.z + extra;
+                    outside += inside ? 0 : 1;
+                }
+        EXPECT_EQ(outside, 0);
+    }
+    EXPECT_GT(touches, 0);
+}
+
 } // namespace
