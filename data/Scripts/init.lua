@@ -2917,8 +2917,31 @@ function init.ChestGlowWhenNear()
     end
     chest.LightiFX00 = 1
     print(string.format("Crypt: the chest glows, the view %.0f away", d))
+    -- Later than the README picture's frame, which shows the chest whole.
+    Game.AddScheduledFunc(Game.GetTime() + 5, "chestdissolve", "init.ChestDissolves")
     Game.AddScheduledFunc(Game.GetTime() + 1, "chestlight", "init.ChestLightReport")
     Game.AddScheduledFunc(Game.GetTime() + 1.1, "chestlight2", "init.ChestLightReport")
+end
+
+-- The chest dissolves and comes back: a model effect of the effect system
+-- ramps the chest model's "Disolve" from 0 to 0.9 and switches it off at its end.
+local DISSOLVE_KEY = "EFFECT_MODELEFFECT\183Dissolve"
+
+function init.ChestDissolves()
+    if not FX.BeginEffect(DISSOLVE_KEY, "ChestDissolve", "2.5") then
+        print("Crypt: the chest cannot dissolve")
+        return
+    end
+    for _, command in ipairs({"EntityName Chest", "RenderEffect 2", "ValueRamp 2 0,0 1.5,0.9", "FadeIn"}) do
+        FX.SetEffect(DISSOLVE_KEY, "ChestDissolve", command)
+    end
+    print("Crypt: the chest dissolves")
+    Game.AddScheduledFunc(Game.GetTime() + 3, "chestwhole", "init.ChestWholeAgain")
+end
+
+function init.ChestWholeAgain()
+    local live = FX.IsEffectID("ChestDissolve") and "still dissolving" or "whole again"
+    print("Crypt: the chest is " .. live .. ", " .. FX.PoolEffect(DISSOLVE_KEY) .. " dissolve ready")
 end
 
 local function startObjectParts()
@@ -2931,6 +2954,7 @@ local function startObjectParts()
     print("Lights: Chest has " .. lights.n .. " light" .. (lights.n == 1 and "" or "s") ..
         ", torch " .. (chest.LightiFX00 == 1 and "on" or "off"))
     if inCrypt() then
+        FX.InitEffect(DISSOLVE_KEY, 1)
         Game.AddScheduledFunc(Game.GetTime() + 0.1, "chestglow", "init.ChestGlowWhenNear")
     else
         Game.AddScheduledFunc(Game.GetTime() + 1, "chestlight", "init.ChestLightReport")

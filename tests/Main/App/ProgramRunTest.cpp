@@ -3059,3 +3059,26 @@ TEST_F(ProgramRun, CryptChestGlowsWhenTheViewComesNear) {
     EXPECT_EQ(At(r, "ModelFX: FX not found"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
+
+// Five seconds after it glows, the script dissolves the chest through the
+// effect system's model effect: the G-buffer draws the chest dissolving, and
+// when the effect's time is up the chest is whole again and the effect back
+// in its pool. The README view also sees the cloister tree's leaf cards drawn.
+TEST_F(ProgramRun, CryptChestDissolvesThroughTheModelEffectAndTheCloisterLeavesAreDrawn) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', 'ReadmeView = true')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"Crypt: the chest is ", "RTVegetation: first leaf cards drawn ("});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t glows = At(r, "Crypt: the chest glows, the view ");
+    ASSERT_NE(glows, std::string::npos) << r.log;
+    const size_t dissolves = r.log.find("Crypt: the chest dissolves\n", glows);
+    ASSERT_NE(dissolves, std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "RTGBuffer: first dissolving model drawn ("), r.log.find("RTGBuffer: first dissolving model drawn (", dissolves))
+        << "nothing dissolves before the effect begins\n" << r.log;
+    EXPECT_NE(r.log.find("RTGBuffer: first dissolving model drawn (", dissolves), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Crypt: the chest is whole again, 1 dissolve ready\n", dissolves), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "RTVegetation: first leaf cards drawn ("), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "(EFFECT_MODELEFFECT"), std::string::npos) << "no warning about the dissolve\n" << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
