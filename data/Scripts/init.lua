@@ -1734,6 +1734,32 @@ function init.CryptVegetation()
     print("Crypt: the wind sways the nave's grass and the cloister's tree")
 end
 
+-- The ossuary's props, placed by the script rather than built into the map
+-- (its collision stays as it is): a cobweb in the south-east corner, a flame
+-- burning by the west wall and a phantom figure standing in the hall.
+local function placeOssuaryProps()
+    for _, p in ipairs({ { "OssuaryCobweb", "Cobweb", 3895, 170, -795 }, { "OssuaryFlame", "Flame", 3160, 40, -600 },
+                         { "OssuaryPhantom", "Phantom", 3500, 0, -400 } }) do
+        local prop = placeProp(p[1], p[3], p[4], p[5])
+        prop.Mesh = "Models/Props/" .. p[2] .. "/" .. p[2] .. ".M3D"
+    end
+    print("Crypt: a cobweb, a flame and a phantom in the ossuary")
+end
+
+-- A view over the ossuary's props (start-up console line, OssuaryView = true).
+function init.ForceOssuaryView()
+    local cam = Game.GetEntity("PlayerCam")
+    if cam == nil then
+        return
+    end
+    local eye, at = V3D(3500, 200, 250), V3D(3550, 80, -600)
+    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
+    local yaw = math.deg(math.atan2(dx, dz))
+    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 10, 0.3, 0.3)
+    print("Camera: ossuary view")
+end
+
 function init.KestrelArrives()
     local kestrel = Game.CreateEntity("Kestrel", "WalkChar", V3D(0, 50, 300))
     kestrel.UsrControl = 0
@@ -1741,6 +1767,10 @@ function init.KestrelArrives()
         readyPlayer(kestrel)
         init.CryptPostEffects()
         init.CryptVegetation()
+        placeOssuaryProps()
+        if OssuaryView then
+            Game.AddScheduledFunc(Game.GetTime() + 0.5, "ossuaryview", "init.ForceOssuaryView")
+        end
         if TombView then
             Game.AddScheduledFunc(Game.GetTime() + 0.5, "tombview", "init.ForceTombView")
         end
