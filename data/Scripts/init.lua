@@ -1734,6 +1734,32 @@ function init.CryptVegetation()
     print("Crypt: the wind sways the nave's grass and the cloister's tree")
 end
 
+-- The ossuary's props, placed by the script rather than built into the map
+-- (its collision stays as it is): a cobweb in the south-east corner, a flame
+-- burning by the west wall and a phantom figure standing in the hall.
+local function placeOssuaryProps()
+    for _, p in ipairs({ { "OssuaryCobweb", "Cobweb", 3895, 170, -795 }, { "OssuaryFlame", "Flame", 3160, 40, -600 },
+                         { "OssuaryPhantom", "Phantom", 3500, 0, -400 } }) do
+        local prop = placeProp(p[1], p[3], p[4], p[5])
+        prop.Mesh = "Models/Props/" .. p[2] .. "/" .. p[2] .. ".M3D"
+    end
+    print("Crypt: a cobweb, a flame and a phantom in the ossuary")
+end
+
+-- A view over the ossuary's props (start-up console line, OssuaryView = true).
+function init.ForceOssuaryView()
+    local cam = Game.GetEntity("PlayerCam")
+    if cam == nil then
+        return
+    end
+    local eye, at = V3D(3500, 200, 250), V3D(3550, 80, -600)
+    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
+    local yaw = math.deg(math.atan2(dx, dz))
+    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 10, 0.3, 0.3)
+    print("Camera: ossuary view")
+end
+
 function init.KestrelArrives()
     local kestrel = Game.CreateEntity("Kestrel", "WalkChar", V3D(0, 50, 300))
     kestrel.UsrControl = 0
@@ -1741,6 +1767,10 @@ function init.KestrelArrives()
         readyPlayer(kestrel)
         init.CryptPostEffects()
         init.CryptVegetation()
+        placeOssuaryProps()
+        if OssuaryView then
+            Game.AddScheduledFunc(Game.GetTime() + 0.5, "ossuaryview", "init.ForceOssuaryView")
+        end
         if TombView then
             Game.AddScheduledFunc(Game.GetTime() + 0.5, "tombview", "init.ForceTombView")
         end
@@ -2917,8 +2947,31 @@ function init.ChestGlowWhenNear()
     end
     chest.LightiFX00 = 1
     print(string.format("Crypt: the chest glows, the view %.0f away", d))
+    -- Later than the README picture's frame, which shows the chest whole.
+    Game.AddScheduledFunc(Game.GetTime() + 5, "chestdissolve", "init.ChestDissolves")
     Game.AddScheduledFunc(Game.GetTime() + 1, "chestlight", "init.ChestLightReport")
     Game.AddScheduledFunc(Game.GetTime() + 1.1, "chestlight2", "init.ChestLightReport")
+end
+
+-- The chest dissolves and comes back: a model effect of the effect system
+-- ramps the chest model's "Disolve" from 0 to 0.9 and switches it off at its end.
+local DISSOLVE_KEY = "EFFECT_MODELEFFECT\183Dissolve"
+
+function init.ChestDissolves()
+    if not FX.BeginEffect(DISSOLVE_KEY, "ChestDissolve", "2.5") then
+        print("Crypt: the chest cannot dissolve")
+        return
+    end
+    for _, command in ipairs({"EntityName Chest", "RenderEffect 2", "ValueRamp 2 0,0 1.5,0.9", "FadeIn"}) do
+        FX.SetEffect(DISSOLVE_KEY, "ChestDissolve", command)
+    end
+    print("Crypt: the chest dissolves")
+    Game.AddScheduledFunc(Game.GetTime() + 3, "chestwhole", "init.ChestWholeAgain")
+end
+
+function init.ChestWholeAgain()
+    local live = FX.IsEffectID("ChestDissolve") and "still dissolving" or "whole again"
+    print("Crypt: the chest is " .. live .. ", " .. FX.PoolEffect(DISSOLVE_KEY) .. " dissolve ready")
 end
 
 local function startObjectParts()
@@ -2931,6 +2984,7 @@ local function startObjectParts()
     print("Lights: Chest has " .. lights.n .. " light" .. (lights.n == 1 and "" or "s") ..
         ", torch " .. (chest.LightiFX00 == 1 and "on" or "off"))
     if inCrypt() then
+        FX.InitEffect(DISSOLVE_KEY, 1)
         Game.AddScheduledFunc(Game.GetTime() + 0.1, "chestglow", "init.ChestGlowWhenNear")
     else
         Game.AddScheduledFunc(Game.GetTime() + 1, "chestlight", "init.ChestLightReport")

@@ -489,7 +489,7 @@ void cWorld::ClearAll() {
         s.physicsFetch(m_physicsScene);
     m_scheduled.Clear();
     if (CEffectSystem* fx = CEffectSystem::GetInstance())
-        fx->EndAll();
+        fx->EndLevel();
     for (cLinkNode* list : {&m_updateList, &m_inactiveList}) {
         for (cLinkNode* n = list->next; n != list; n = n->next) {
             if (EntityOf(n)->IsTypeHash(EntityType::Cam) && s.cameraUnlinkFollow)

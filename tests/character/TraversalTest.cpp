@@ -797,8 +797,8 @@ protected:
     void SetUp() override {
         Traversal::SetUp();
         fx = CEffectSystem::CreateInstance();
-        fx->live.clear();
-        fx->enabled = true;
+        fx->Reset();
+        fx->InitEffect("EFFECT_SHAPEDGUIDE\xB7UlveyCS", 1, nullptr);
         shooter = Walker("Shooter", V3D(0, 130, 0));
         shooter->UsrControl = 0;
         shooter->GetArrowIndicator().TgType = 1;
@@ -813,8 +813,8 @@ protected:
         Traversal::TearDown();
     }
     std::vector<std::string> Parameters() {
-        auto it = fx->live.find("SG_Ulvey_CS");
-        return it == fx->live.end() ? std::vector<std::string>() : it->second.parameters;
+        auto* trace = dynamic_cast<Effects::CEffectNotBuilt*>(fx->FindByName("SG_Ulvey_CS"));
+        return trace ? trace->commands : std::vector<std::string>();
     }
     CEffectSystem* fx = nullptr;
     cWalkCharEntity* shooter = nullptr;
@@ -830,7 +830,7 @@ TEST_F(CornerShot, TwoCallsKeepOneTraceWhoseColourTellsWhetherTheWayIsClear) {
     EXPECT_EQ(shot.target, target);
     CornerShotDrawTrace(shooter);
     CornerShotDrawTrace(shooter);
-    EXPECT_EQ(fx->live.size(), 1u);
+    EXPECT_EQ(fx->LiveCount(), 1u);
     EXPECT_STREQ(name->GetValue(), "Target");
     EXPECT_TRUE(GetModelHalo(&target->GetModel()));
     std::vector<std::string> p = Parameters();
@@ -855,7 +855,7 @@ TEST_F(CornerShot, TwoCallsKeepOneTraceWhoseColourTellsWhetherTheWayIsClear) {
     EXPECT_EQ(Parameters().back(), "Color (128,0,0)");
     target->SetActive(false);
     CornerShotDrawTrace(shooter);
-    EXPECT_TRUE(fx->live.empty());
+    EXPECT_EQ(fx->LiveCount(), 0u);
     EXPECT_STREQ(name->GetValue(), "");
     EXPECT_FALSE(GetModelHalo(&target->GetModel()));
 }

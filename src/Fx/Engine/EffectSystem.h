@@ -1,11 +1,11 @@
-// The visual-effect manager as the application shell sees it: one instance
-// made at start-up, told when a level starts, destroyed at shutdown.
-//
-// Minimal until the effects are built: no effect exists; the instance is
-// plain state (steps counted, the on switch) and its calls are noted in the
-// log as "minimal: <call>".
+// The one manager of the visual effects: pools of ready instances by pool key
+// (a type name, optionally 0xB7 and a pool name), live effects by instance
+// name, one step of every live effect per world step.
 #pragma once
 
+#include "Fx/Engine/EffectBase.h"
+
+#include <list>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,27 +15,49 @@ public:
     static CEffectSystem* CreateInstance();
     static void DestroyInstance();
     static CEffectSystem* GetInstance();
+
+    // Level start: switches the system on.
     void LevelStart();
-    // Steps every live effect (the world step).
-    void UpdateAll(float step) {
-        (void)step;
-        ++updates;
-    }
-    // Ends and frees every live effect and switches the system off (the world's clearing).
-    void EndAll() { enabled = false; }
-    // An effect instance by name: begun (false while the system is off or the
-    // instance lives already), given parameter lines, ended. Minimal: an
-    // instance keeps its effect name and parameter lines; nothing is drawn.
-    bool BeginEffect(const char* effect, const char* instance);
-    void EffectSet(const char* instance, const char* parameter);
-    void EndEffect(const char* instance);
-    bool IsEffectLive(const char* instance) const { return instance && live.count(instance) != 0; }
-    struct sLiveEffect {
-        std::string effect;
-        std::vector<std::string> parameters;
-    };
-    std::map<std::string, sLiveEffect> live;
-    int levelStarts = 0;
-    int updates = 0;
-    bool enabled = true;
+    void Reset();
+    // Level end: live effects end, preloaded pools stay, the others go; off.
+    void EndLevel();
+
+    // name: null or empty means none.
+    bool InitEffect(const char* key, int count, const char* initText);
+    bool BeginEffect(const char* key, const char* name, const char* params = nullptr);
+    bool EndEffect(const char* key, const char* name);
+    bool EffectSet(const char* key, const char* name, const char* command);
+    // answer holds 256 bytes.
+    bool EffectGet(const char* key, const char* name, const char* query, char* answer);
+    bool EffectGetFrameTime(const char* key, const char* name, float* out);
+    Effects::CEffectBase* FindEffect(const char* key, const char* name);
+    Effects::CEffectBase* FindByName(const char* name) const;
+    // keyOut holds 256 bytes.
+    bool IsEffect(const char* name, char* keyOut);
+    bool PoolEffect(const char* key, int* inUse, int* waiting, int* total);
+    bool CleanUpEffect(const char* key);
+    void UpdateAll(float dt);
+
+    bool IsEnabled() const { return m_enabled; }
+    bool IsEffectLive(const char* name) const { return FindByName(name) != nullptr; }
+    size_t LiveCount() const { return m_live.size(); }
+
+private:
+    CEffectSystem();
+    ~CEffectSystem();
+    void SelectPool(const char* key);
+    Effects::CEffectPool* CreatePool(int type, const std::string& name, const char* initText);
+    Effects::CEffectBase* Addressed(const char* name) const;
+    void Retire(Effects::CEffectBase* effect);
+    std::string PoolKey(const Effects::CEffectPool* pool) const;
+
+    bool m_enabled = false;
+    std::list<Effects::CEffectBase*> m_live;
+    std::map<std::string, Effects::CEffectPool*> m_named[Effects::kEffectTypeCount + 1];
+    std::vector<Effects::CEffectPool*> m_pools[Effects::kEffectTypeCount + 1];
+    std::map<std::string, Effects::CEffectBase*> m_liveNames;
+    Effects::CEffectBase* m_last = nullptr;
+    int m_type = 0;
+    Effects::CEffectPool* m_pool = nullptr;
+    std::string m_typePart, m_poolPart;
 };

@@ -152,7 +152,7 @@ int EndCornerShot(lua_State* L) {
         return 0;
     CEffectSystem* fx = CEffectSystem::GetInstance();
     if (fx && fx->IsEffectLive(kBlackTraceInstance))
-        fx->EndEffect(kBlackTraceInstance);
+        fx->EndEffect("EFFECT_SHAPEDGUIDE\xB7" "BlackCS", kBlackTraceInstance);
     const cSGvar* name = dynamic_cast<cSGvar*>(FindGvar("CornerShotTargetName"));
     cWorld* world = GetWorld();
     const std::string remembered = name ? name->GetValue() : "";

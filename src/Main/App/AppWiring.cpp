@@ -40,6 +40,8 @@
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "LuaInterface/Libs/GameLibApp.h"
+#include "LuaInterface/Libs/FXLib.h"
+#include "World/EffectTargets.h"
 #include "Net/NetHooks.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/VideoDecoding.h"
@@ -479,6 +481,8 @@ void InstallLandedServices() {
     LuaInstallPhysicsLibrary();
     LuaInstallNetLibrary();
     LuaInstallSoundLibrary();
+    LuaInstallFXLibrary();
+    InstallEffectWorldHooks(); // the model effects reach entities' models
     InstallMemoryOverlays();
     GameLibSetAppClock(SaveClock);
     s.luaStart = [] {

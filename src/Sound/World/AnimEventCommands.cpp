@@ -333,7 +333,7 @@ void AnmStepEvent(cAbstractFile* args) {
         std::string text = "EFFECT_IMPACT";
         text += char(0xB7);
         text += effect;
-        fx->BeginEffect(text.c_str(), "DoFootStep");
+        fx->BeginEffect(text.c_str(), nullptr, "DoFootStep");
     }
 }
 

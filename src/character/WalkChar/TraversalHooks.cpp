@@ -375,6 +375,7 @@ void cWalkCharEntity::InstallSixClimbTests() {
 namespace {
 
 const char* const kTraceInstance = "SG_Ulvey_CS";
+const char* const kTraceKey = "EFFECT_SHAPEDGUIDE\xB7UlveyCS";
 
 void Halo(cEntity* e, bool on) {
     if (e && e->IsTypeHash(EntityType::Obj))
@@ -460,16 +461,16 @@ void CornerShotDrawTrace(cWalkCharEntity* w) {
             Halo(before, false);
             DebugPrintf("apagando el efecto de traza\n");
             if (fx)
-                fx->EndEffect(kTraceInstance);
+                fx->EndEffect(kTraceKey, kTraceInstance);
             CornerShotTargetNameGvar.SetValue("");
         }
         return;
     }
     if (stored.empty()) {
         Halo(shot.target, true);
-        if (fx && fx->BeginEffect("EFFECT_SHAPEDGUIDE\xB7UlveyCS", kTraceInstance)) {
+        if (fx && fx->BeginEffect(kTraceKey, kTraceInstance)) {
             DebugPrintf("inicializando el efecto de traza\n");
-            fx->EffectSet(kTraceInstance, "StepSize 0.01");
+            fx->EffectSet(kTraceKey, kTraceInstance, "StepSize 0.01");
         }
     } else if (before != shot.target) {
         Halo(before, false);
@@ -484,11 +485,11 @@ void CornerShotDrawTrace(cWalkCharEntity* w) {
     std::snprintf(line, sizeof(line), "Curve (%.0f,%.0f,%.0f),(%.0f,%.0f,%.0f),(%.0f,%.0f,%.0f)", double(start.x),
                   double(start.y), double(start.z), double(middle.x), double(middle.y), double(middle.z),
                   double(end.x), double(end.y), double(end.z));
-    fx->EffectSet(kTraceInstance, line);
+    fx->EffectSet(kTraceKey, kTraceInstance, line);
     const uint32_t colour = shot.clear ? 0x008000 : 0x800000;
     std::snprintf(line, sizeof(line), "Color (%d,%d,%d)", int((colour >> 16) & 0xff), int((colour >> 8) & 0xff),
                   int(colour & 0xff));
-    fx->EffectSet(kTraceInstance, line);
+    fx->EffectSet(kTraceKey, kTraceInstance, line);
 }
 
 void GhostHealDrawHalos() {

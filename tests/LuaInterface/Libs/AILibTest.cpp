@@ -188,6 +188,8 @@ TEST_F(AILibTest, CanJumpAnswersOnlyWhileTheActionsAreNotLocked) {
 TEST_F(AILibTest, EndCornerShotEndsTheBlackTrace) {
     CEffectSystem* fx = CEffectSystem::CreateInstance();
     ASSERT_NE(fx, nullptr);
+    fx->Reset();
+    fx->InitEffect("EFFECT_SHAPEDGUIDE\xB7" "BlackCS", 1, nullptr);
     ASSERT_TRUE(fx->BeginEffect("EFFECT_SHAPEDGUIDE\xB7" "BlackCS", "SG_Black_CS"));
     auto* remembered = dynamic_cast<cSGvar*>(FindGvar("CornerShotTargetName"));
     ASSERT_NE(remembered, nullptr);

@@ -3059,3 +3059,52 @@ TEST_F(ProgramRun, CryptChestGlowsWhenTheViewComesNear) {
     EXPECT_EQ(At(r, "ModelFX: FX not found"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
+
+// Five seconds after it glows, the script dissolves the chest through the
+// effect system's model effect: the G-buffer draws the chest dissolving, and
+// when the effect's time is up the chest is whole again and the effect back
+// in its pool. The README view also sees the cloister tree's leaf cards drawn.
+TEST_F(ProgramRun, CryptChestDissolvesThroughTheModelEffectAndTheCloisterLeavesAreDrawn) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', 'ReadmeView = true')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"Crypt: the chest is ", "RTVegetation: first leaf cards drawn ("});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t glows = At(r, "Crypt: the chest glows, the view ");
+    ASSERT_NE(glows, std::string::npos) << r.log;
+    const size_t dissolves = r.log.find("Crypt: the chest dissolves\n", glows);
+    ASSERT_NE(dissolves, std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "RTGBuffer: first dissolving model drawn ("), r.log.find("RTGBuffer: first dissolving model drawn (", dissolves))
+        << "nothing dissolves before the effect begins\n" << r.log;
+    EXPECT_NE(r.log.find("RTGBuffer: first dissolving model drawn (", dissolves), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Crypt: the chest is whole again, 1 dissolve ready\n", dissolves), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "RTVegetation: first leaf cards drawn ("), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "(EFFECT_MODELEFFECT"), std::string::npos) << "no warning about the dissolve\n" << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The ossuary's props, placed by the script apart from the map collision: the
+// cobweb's Blend material goes through the model-effect pass's blend mode,
+// the phantom's Phantom material lays its depth and then its colour, and the
+// flame's animated texture reads its four frames and their speed.
+TEST_F(ProgramRun, CryptOssuaryPropsDrawTheirBlendPhantomAndAnimatedMaterials) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', 'OssuaryView = true')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"RTModelFXRender: first Blend pass drawn (", "RTModelFXRender: first Phantom_Color pass drawn ("});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t placed = At(r, "Crypt: a cobweb, a flame and a phantom in the ossuary\n");
+    ASSERT_NE(placed, std::string::npos) << r.log;
+    const size_t view = r.log.find("Camera: ossuary view\n", placed);
+    ASSERT_NE(view, std::string::npos) << r.log;
+    EXPECT_GT(r.log.find("RTModelFXRender: first Blend pass drawn (", view), view) << r.log;
+    const size_t depth = r.log.find("RTModelFXRender: first Phantom_Depth pass drawn (", view);
+    ASSERT_NE(depth, std::string::npos) << r.log;
+    EXPECT_GT(At(r, "RTModelFXRender: first Phantom_Color pass drawn ("), depth) << r.log;
+    const size_t frames = At(r, "FILE LOAD: Models/Props/Flame/flame.003.tga\n");
+    ASSERT_NE(frames, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("FILE LOAD: Models/Props/Flame/flame.004.tga"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FILE LOAD: Models/Props/Flame/flame.000.txa\n", frames), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "WARN: Animated texture"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}

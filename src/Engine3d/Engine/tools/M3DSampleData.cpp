@@ -660,6 +660,51 @@ Object Geometry(const std::string& name, Mesh mesh, const std::string& parent = 
     return o;
 }
 
+// The ossuary's props, which the crypt's script places apart from the map
+// collision: a cobweb of a Blend material that the model-effect pass blends
+// by its picture's alpha ("(+blend_models)"), a flame strip whose picture is
+// an animated texture (frames "flame.000.tga" to "flame.003.tga", their speed
+// in "flame.000.txa") and a phantom figure of the Phantom material.
+Scene CobwebModel() {
+    Scene s;
+    s.sceneName = "Cobweb.max";
+    Material web = Textured("Cobweb(+blend_models)", "cobweb.tga");
+    web.materialClass = "VAV_Material";
+    web.extended = {{"ShaderType", "Blend", {}}};
+    web.twoSided = true;
+    s.materials = {web};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    // Spanning a corner: across the two walls' meeting, slanting down.
+    s.objects.push_back(Geometry("Web", Quad({-60, 0, 0}, {0, 60, 0}, {0, 60, 90}, {-60, 0, 90}, 0), "DC_Root"));
+    return WhiteVertexColours(s);
+}
+
+Scene FlameModel() {
+    Scene s;
+    s.sceneName = "Flame.max";
+    Material flame = Textured("Flame(+alpha_test)", "flame.000.tga");
+    flame.twoSided = true;
+    s.materials = {flame};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    s.objects.push_back(Geometry("Strip", Quad({-20, 0, 0}, {20, 0, 0}, {20, 0, 80}, {-20, 0, 80}, 0), "DC_Root"));
+    return WhiteVertexColours(s);
+}
+
+Scene PhantomModel() {
+    Scene s;
+    s.sceneName = "Phantom.max";
+    Material ghost = Textured("Ghost", "floor.tga");
+    ghost.materialClass = "VAV_Material";
+    ghost.extended = {{"ShaderType", "Phantom", {}}};
+    s.materials = {ghost};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    s.objects.push_back(Geometry("Body", Box(22, 14, 120, 0), "DC_Root"));
+    Object head = Geometry("Head", Box(12, 12, 26, 0), "DC_Root");
+    head.pivot.position = {0, 0, 128};
+    s.objects.push_back(head);
+    return WhiteVertexColours(s);
+}
+
 // A portal standing in the plane x = at (file axes) between two sectors,
 // as wide as the rooms (y) and as high as their walls (z).
 Object PortalAt(const std::string& name, float at, const std::string& side1, const std::string& side2) {
@@ -872,6 +917,27 @@ uint32_t GrassBlade(int x, int y) {
 uint32_t Bark(int x, int y) {
     const int v = (x % 8 < 2 ? 50 : 100) + Hash(x, y / 4) / 12;
     return Rgb(v, v * 3 / 4, v / 2);
+}
+// The cobweb: pale threads, radial and in rings, clear between them.
+uint32_t CobwebPicture(int x, int y) {
+    const float dx = float(x) - 31.5f, dy = float(y) - 31.5f;
+    const float r = std::sqrt(dx * dx + dy * dy);
+    const bool spoke = x == y || x + y == 63 || x == 31 || y == 31;
+    const bool ring = r < 31 && std::fabs(std::fmod(r, 9.0f) - 4.5f) > 4.0f;
+    return spoke || ring ? 0xC0000000u | Rgb(225, 225, 230) : 0u;
+}
+// A flame in four frames: a tongue narrowing upwards, yellow at its root and
+// red at its tip, its height and sway changing from frame to frame.
+uint32_t FlameFrame(int f, int x, int y) {
+    const float height = 22.0f + float((f * 5) % 4) * 3.0f, sway = float(f % 2 == 0 ? 1 : -1) * float(f) * 0.6f;
+    const float up = 31.0f - float(y);
+    if (up > height)
+        return 0u;
+    const float half = 7.0f * (1.0f - up / height), dx = float(x) - 7.5f - sway * up / height;
+    if (std::fabs(dx) > half)
+        return 0u;
+    const int heat = int(255.0f * (1.0f - up / height));
+    return 0xFF000000u | Rgb(255, 90 + heat * 2 / 3, heat / 3);
 }
 // A leaf card's picture: a green oval leaf with a midrib, clear (alpha 0)
 // around it.
@@ -1438,6 +1504,19 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Props/Tree/Tree.INI", "[Model]\nTexturePath=Models/Props/Tree/\n");
     files.emplace_back("Models/Props/Tree/bark.tga", Targa(32, 32, Bark));
     files.emplace_back("Models/Props/Tree/leaf.tga", Targa32(32, 32, LeafPicture));
+    files.emplace_back("Models/Props/Cobweb/Cobweb.M3D", Write(CobwebModel(), binary));
+    files.emplace_back("Models/Props/Cobweb/Cobweb.INI", "[Model]\nTexturePath=Models/Props/Cobweb/\n");
+    files.emplace_back("Models/Props/Cobweb/cobweb.tga", Targa32(64, 64, CobwebPicture));
+    files.emplace_back("Models/Props/Flame/Flame.M3D", Write(FlameModel(), binary));
+    files.emplace_back("Models/Props/Flame/Flame.INI", "[Model]\nTexturePath=Models/Props/Flame/\n");
+    for (int f = 0; f < 4; ++f) {
+        char frame[64];
+        std::snprintf(frame, sizeof(frame), "Models/Props/Flame/flame.%03d.tga", f);
+        files.emplace_back(frame, Targa32(16, 32, [f](int x, int y) { return FlameFrame(f, x, y); }));
+    }
+    files.emplace_back("Models/Props/Flame/flame.000.txa", "[anim]\nfps=8\nciclo=0\n");
+    files.emplace_back("Models/Props/Phantom/Phantom.M3D", Write(PhantomModel(), binary));
+    files.emplace_back("Models/Props/Phantom/Phantom.INI", "[Model]\nTexturePath=Levels/Crypt/Textures/\n");
     // The front-end menu's travel book and the intro book, with their state animations.
     const float shut = kShut;
     for (const char* bookName : {"InGame", "Intro"}) {

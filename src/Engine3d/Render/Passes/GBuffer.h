@@ -151,6 +151,7 @@ private:
     std::vector<const CMaterial*> m_loggedOutside;
     int m_materialsThisFrame = 0;
     bool m_firstFillLogged = false;
+    bool m_firstDissolveLogged = false;
 };
 
 // The G-buffer of the current render frame, or null.

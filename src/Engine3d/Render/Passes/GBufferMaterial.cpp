@@ -427,6 +427,10 @@ void CGBuffer::SetMaterial(CMaterial* material) {
     // 11
     if (vp && (vertexKey & GBVK_DISOLVE))
         SetDisolveConstants(&vp->program, &vp->disolveLevels, level, scale);
+    if (fade && facts.dissolveLevel > 0 && !m_firstDissolveLogged) {
+        m_firstDissolveLogged = true;
+        DebugPrintf("RTGBuffer: first dissolving model drawn (level %.2f)\n", double(level));
+    }
     // 12
     if (maskedPass) {
         pixelKey = 0;

@@ -240,7 +240,15 @@ bool CVegetation::IsActive() {
     RenderStats().pipelineInstalls += 1;
     m_snapshot = RenderStats();
     m_materialsThisPass = 0;
+    m_leafDraws = 0;
+    m_leafOpen = false;
     return true;
+}
+
+void CVegetation::CloseLeafCount() {
+    if (m_leafOpen)
+        m_leafDraws += RenderStats().drawCalls - m_leafDrawStart;
+    m_leafOpen = false;
 }
 
 bool CVegetation::Render() {
@@ -255,6 +263,11 @@ bool CVegetation::Render() {
         m_swayLogged = true;
         DebugPrintf("RTVegetation: the wind sways the drawn blades (wind %.2f %.2f %.2f, clock %.2f)\n", wind.x, wind.y,
                     wind.z, windTime);
+    }
+    CloseLeafCount();
+    if (m_leafDraws > 0 && !m_leafLogged) {
+        m_leafLogged = true;
+        DebugPrintf("RTVegetation: first leaf cards drawn (%u draws)\n", m_leafDraws);
     }
     SetRenderPipeline(m_previous == this ? nullptr : m_previous);
     m_previous = nullptr;
@@ -358,6 +371,7 @@ void CVegetation::SetMaterial(CMaterial* material) {
     if (!material)
         return;
     ++m_materialsThisPass;
+    CloseLeafCount();
     CRenderStateCache* c = g_pRenderStateCache;
     const GBufferVars& gv = GetGBufferVars();
     const RenderPipelineVars& pv = GetRenderPipelineVars();
@@ -396,6 +410,10 @@ void CVegetation::SetMaterial(CMaterial* material) {
     m_drawable = vp != nullptr;
     if (!vp)
         return;
+    if (leaf) {
+        m_leafOpen = true;
+        m_leafDrawStart = RenderStats().drawCalls;
+    }
     if (c)
         c->SetShaderProgram(&vp->program, true, false);
     if (vertexKey & VGVK_DISOLVE)

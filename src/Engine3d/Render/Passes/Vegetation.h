@@ -141,6 +141,12 @@ private:
     bool m_firstDrawLogged = false;
     bool m_swayLogged = false;
     int m_materialsThisPass = 0;
+    // Draws made while a leaf material was set, counted from the leaf's set-up to the next material.
+    uint32_t m_leafDrawStart = 0;
+    uint32_t m_leafDraws = 0;
+    bool m_leafOpen = false;
+    bool m_leafLogged = false;
+    void CloseLeafCount();
 };
 
 // Whether the frame makes the effect (`RT_Vegetation`).

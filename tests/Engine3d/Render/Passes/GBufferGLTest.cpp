@@ -36,6 +36,9 @@ GBufScene& TheGBufScene() {
 
 void DrawTheGBufScene() {
     GBufScene& s = TheGBufScene();
+    // Drawn outside any model: an earlier test's model record must not be read.
+    g_pCurrentModelRecord = nullptr;
+    g_pCurrentMeshNode = nullptr;
     SetWorldMatrix(g_IdentityMatrix);
     ApplyMaterial(s.material);
     GetRenderPipeline()->ApplyTransforms();

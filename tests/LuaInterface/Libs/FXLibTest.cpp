@@ -1,0 +1,56 @@
+// The FX library from Lua: results as true or none, the key the effect is
+// addressed by, the waiting count, the frame time, empty names as no name.
+#include "Fx/Engine/EffectSystem.h"
+#include "LibTestMachine.h"
+#include "LuaInterface/Libs/FXLib.h"
+
+namespace {
+
+class FXLibTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LuaInstallFXLibrary();
+        m.Start();
+        fx = CEffectSystem::CreateInstance();
+        fx->Reset();
+        ASSERT_EQ(m.Run("KEY = 'EFFECT_PARTICLES\\183Rain'"), "");
+    }
+    void TearDown() override {
+        CEffectSystem::DestroyInstance();
+        m.Stop();
+    }
+    LibTestMachine m;
+    CEffectSystem* fx = nullptr;
+};
+
+TEST_F(FXLibTest, ScriptsBeginQueryAndEndPooledEffects) {
+    EXPECT_EQ(m.Eval("(FX.BeginEffect(KEY, 'rain'))"), "nil") << "no pool yet";
+    EXPECT_EQ(m.Eval("(FX.PoolEffect(KEY))"), "nil");
+    ASSERT_EQ(m.Run("FX.InitEffect(KEY, 2, 'Rain.ps.xml')"), "");
+    EXPECT_EQ(m.Eval("(FX.PoolEffect(KEY))"), "2");
+    EXPECT_EQ(m.Eval("(FX.BeginEffect(KEY, 'rain', ''))"), "true");
+    EXPECT_EQ(m.Eval("(FX.IsEffect(KEY, 'rain')), (FX.IsEffect('EFFECT_PARTICLES', 'rain')), (FX.IsEffectID('rain'))"),
+              "true,nil,true");
+    fx->UpdateAll(0.25f);
+    EXPECT_EQ(m.Eval("(FX.GetEffectTime(KEY, 'rain'))"), "0.25");
+    EXPECT_EQ(m.Eval("(FX.GetEffectTime(KEY, 'snow'))"), "nil");
+    EXPECT_EQ(m.Eval("(FX.GetEffect(KEY, 'snow', 'BirthRate'))"), "") << "an empty answer when none is live";
+    ASSERT_EQ(m.Run("FX.SetEffect(KEY, 'rain', 'BirthRate 0,0,5')"), "");
+    auto* rain = dynamic_cast<Effects::CEffectNotBuilt*>(fx->FindByName("rain"));
+    ASSERT_NE(rain, nullptr);
+    EXPECT_EQ(rain->commands, std::vector<std::string>({"BirthRate 0,0,5"}));
+    // An unnamed effect is the last one begun: an empty name addresses it.
+    EXPECT_EQ(m.Eval("(FX.BeginEffect(KEY))"), "true");
+    EXPECT_EQ(m.Eval("(FX.IsEffectID(''))"), "true");
+    ASSERT_EQ(m.Run("FX.EndEffect(KEY, 'rain')"), "");
+    EXPECT_EQ(m.Eval("(FX.IsEffectID('rain')), (FX.PoolEffect(KEY))"), "nil,1");
+    ASSERT_EQ(m.Run("FX.EndEffect(KEY)"), "");
+    EXPECT_EQ(m.Eval("(FX.PoolEffect(KEY))"), "2") << "no name: every live effect of the pool ends";
+    ASSERT_EQ(m.Run("FX.CleanUpEffect(KEY)"), "");
+    EXPECT_EQ(m.Eval("(FX.PoolEffect(KEY))"), "nil");
+    EXPECT_TRUE(m.Logged("Effects CEffectSystem::BeginEffect - Effect not Initialized (EFFECT_PARTICLES"));
+    for (const char* bad : {"FX.InitEffect(KEY)", "FX.SetEffect(KEY, 'rain')", "FX.GetEffectTime(KEY)"})
+        EXPECT_NE(m.Run(bad), "") << bad;
+}
+
+} // namespace
