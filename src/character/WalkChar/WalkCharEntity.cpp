@@ -310,6 +310,12 @@ void cWalkCharEntity::RebuildActionPrefix() {
     ActionPrefix = prefix;
 }
 
+void cWalkCharEntity::RefreshWeapon() {
+    RebuildActionPrefix();
+    if (bPrefixChanged)
+        bWeaponPrefixChanged = 1;
+}
+
 std::string cWalkCharEntity::GetPrefixedActionName(const char* name, bool keepDuck) const {
     std::string prefix = ActionPrefix;
     if (!keepDuck && prefix.compare(0, 4, "Duck") == 0)
