@@ -96,7 +96,7 @@ bool CameraInputsOf(cEntity* e, sWalkCharCameraInputs* out) {
     const cWalkCharEntity* w = static_cast<const cWalkCharEntity*>(e);
     const sWalkCharControl& c = w->GetControl();
     *out = sWalkCharCameraInputs();
-    out->turnSpeed = w->GetViewAngVel().y;
+    out->turnSpeed = w->TurnRate;
     out->sideInput = c.Str;
     out->forwardInput = c.Walk;
     out->moving = w->isWalking != 0;
