@@ -379,3 +379,34 @@ TEST_F(ControlUpdate, AimBrakeWithoutAStepPullsNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// "NextAction" and "PrevAction" step the aim target's arrow options, wrapping,
+// on the press only, and only while the selection follows the automatic choice.
+TEST_F(ControlUpdate, NextAndPreviousActionStepTheAimTargetsOptions) {
+    auto* chest = static_cast<cWalkCharEntity*>(world->CreateEntity("Chest", 0, 0, 300, EntityType::WalkChar));
+    cArrowIndicator& arrow = chest->GetArrowIndicator();
+    for (const char* o : {"Open:1", "Kick:2", "Leave:3"})
+        ASSERT_TRUE(arrow.AddOption(o));
+    w->SetAimEntity("Chest");
+    struct {
+        const char* action;
+        float now, prev;
+        uint8_t autoSelect;
+        int option;
+    } const cases[] = {
+        {"NextAction", 1, 0, 1, 1}, {"NextAction", 1, 1, 1, 1}, // held: no second step
+        {"PrevAction", 1, 0, 1, 0}, {"PrevAction", 1, 0, 1, 2}, // wraps
+        {"NextAction", 1, 0, 0, 2},                             // no automatic selection
+    };
+    for (const auto& k : cases) {
+        ActionsClearAll();
+        w->AutoSelect = k.autoSelect;
+        Set(k.action, k.now, k.prev);
+        Step();
+        EXPECT_EQ(arrow.GetCurrentOption(), k.option) << k.action << " " << k.prev;
+    }
+}
+
+} // namespace

@@ -3,6 +3,7 @@
 // the action controller's questions and the references it holds.
 #include "Actions/ActCtrl.h"
 #include "Entities/Camera/CameraEntities.h"
+#include "Entities/Camera/CameraVars.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Entities/Camera/ObjParts/ModMover.h"
 #include "Global/Math/Matrix.h"
@@ -10,6 +11,7 @@
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "World/WorldGvars.h"
+#include "World/WorldServices.h"
 #include "character/WalkChar/WalkCharConfig.h"
 #include "World/WorldTestUtil.h"
 #include "character/WalkChar/WalkCharEntity.h"
@@ -445,3 +447,48 @@ TEST_F(WalkCharTest, LinkedObjectsFollowTheCharactersOwnPlacement) {
 }
 
 } // namespace
+
+// What the cameras read of the character: the stick, the walk, the target with
+// its time, the fixed-camera turn inputs, the radius, and during a combo the
+// class's follow speeds, which replace the follow camera's own.
+TEST_F(WalkCharTest, ItsCamerasReadTheStickTheTargetAndTheComboSpeeds) {
+    cActClass* c = Class("Kc");
+    c->CreateAction("Combo1")->isCombo = 1;
+    c->Camera.comboFollow[0] = 3.0f;
+    c->Camera.comboFollow[1] = 4.0f;
+    cWalkCharEntity* w = Walker("K");
+    w->SetActClass("Kc");
+    Walker("Foe", 0, 0, 500);
+    world->GetTimer().Update(0.25f);
+    w->SetTargetEntity("Foe");
+    sWalkCharControl& ctl = w->GetControl();
+    ctl.Str = 0.5f;
+    ctl.Walk = -1.0f;
+    ctl.FixedCamHRot = 0.75f;
+    w->isWalking = 1;
+
+    sWalkCharCameraInputs in;
+    ASSERT_NE(WorldServices().walkCharCameraInputs, nullptr);
+    ASSERT_TRUE(WorldServices().walkCharCameraInputs(w, &in));
+    EXPECT_EQ(in.sideInput, 0.5f);
+    EXPECT_EQ(in.forwardInput, -1.0f);
+    EXPECT_TRUE(in.moving);
+    EXPECT_TRUE(in.centring); // "WalkCameraCenter" is not 0 by default
+    EXPECT_EQ(in.targetEntity, world->FindEntity("Foe"));
+    EXPECT_EQ(in.aimTime, w->GetTargetTime());
+    EXPECT_EQ(in.cameraTurn, 0.75f);
+    EXPECT_EQ(in.radius, w->GetCapsule().VRadius);
+    EXPECT_FALSE(in.combo);
+    EXPECT_FALSE(WorldServices().walkCharCameraInputs(nullptr, &in));
+
+    RegisterCameraEntities();
+    auto* cam = static_cast<cFollowCamEntity*>(world->CreateEntity("Eye", 0, 0, 0, EntityType::FCam));
+    cam->SetTarget(w);
+    CamV().CamInterp = 1;
+    w->GetActCtrl()->PlayAction("Combo1", true, 0.0f);
+    cam->StepCamera(0.1f);
+    EXPECT_EQ(cam->HSpeed, 3.0f);
+    EXPECT_EQ(cam->VSpeed, 4.0f);
+    CamV().CamInterp = 0;
+    cam->SetTarget(nullptr);
+}

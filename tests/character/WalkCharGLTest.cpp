@@ -3,7 +3,8 @@
 // hips and its floor dummy at the feet, dropped 100 units onto a grey floor
 // quad. Before it lands its lowest pixels are well above the floor's row at
 // its feet, after landing on that row; a crouch blend of -1 draws it higher
-// by the class's crouch displacement. With "CombatDebug" 3 the game frame's
+// by the class's crouch displacement, and a strafing lean turns it as far as
+// the view is off its body. With "CombatDebug" 3 the game frame's
 // debug pass draws a whip's curves and spheres along its chain. A player's
 // first-person hands cover the lower part of the picture and the torch sits
 // where its offset puts it, only while the view flag is on. Skipped where no
@@ -33,6 +34,8 @@
 #include "World/World.h"
 #include "World/WorldServices.h"
 #include "Actions/ActionMove.h"
+#include "Actions/ActClass.h"
+#include "Actions/NodeModifier.h"
 #include "Entities/FPEntity.h"
 #include "Global/Gvar/Gvar.h"
 #include "character/WalkChar/WalkCharEntity.h"
@@ -251,6 +254,76 @@ TEST_F(WalkCharGL, ADroppedCharacterStandsOnTheFloorAndACrouchBlendDrawsItHigher
     ASSERT_TRUE(Row(V3D(0, head + 30.0f, -6), p, &rowUp));
     EXPECT_NEAR(float(standingTop - top), rowNow - rowUp, 2.0f);
     EXPECT_GT(standingTop - top, 10);
+
+    EndLevel();
+}
+
+// The first and last columns holding a model pixel (-1 when none).
+void ModelColumns(const Picture& p, int* left, int* right) {
+    *left = *right = -1;
+    for (int y = 0; y < int(p.h); ++y)
+        for (int x = 0; x < int(p.w); ++x)
+            if (IsModel(p.At(x, y))) {
+                if (*left < 0 || x < *left)
+                    *left = x;
+                if (x > *right)
+                    *right = x;
+            }
+}
+
+// The strafing lean reaches the drawn model through the class's angle
+// modifiers: with the whole model turned by the lean (gain 1), a character
+// facing the camera whose view is a quarter turn off its body is drawn side
+// on, as one whose body faces the view, and unlike one drawn without the lean.
+TEST_F(WalkCharGL, TheStrafingLeanTurnsTheDrawnModelByTheViewsOffset) {
+    setenv("DUSKMIRE_RENDER", "gl", 1);
+    GetRenderVars().FullScreen = 0;
+    if (!InitEngine3D() || GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
+        CloseEngine3D();
+        GTEST_SKIP() << "no OpenGL context";
+    }
+    CSuelo map;
+    StartLevel(&map);
+    cActClass* cls = RegisterActClass("Leaner");
+    cls->DefAction = cls->CreateAction("Relax");
+    for (const char* a : {"Fall", "FallInit", "FallEnd"})
+        cls->CreateAction(a);
+    for (const char* a : {"Relax", "Fall", "FallInit", "FallEnd"}) {
+        cActionMove* m = cls->FindAction(a);
+        m->NodeModifier = 0;
+        m->AngleModifierSpeed = 1000.0f;
+    }
+    CNodeAngleModifier* whole = cls->GetTurnNodes().GetItem(0);
+    whole->node = CNodeAngleModifier::WHOLE_MODEL;
+    whole->pairs[0][1] = 1.0f;
+    auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity("Leaner", 0, 128, 0, EntityType::WalkChar));
+    w->SetActClass("Leaner");
+    w->SetActive(true);
+    w->LoadModel("Models/Characters/LycanthropeLesser/LycanthropeLesser.M3D", 1, 1, 1, 1, 0);
+    ASSERT_TRUE(w->GetModel().IsLoaded());
+    for (int i = 0; i < 30; ++i)
+        world->Update(1.0f / 60.0f);
+    ASSERT_FALSE(w->IsFalling());
+
+    // Body yaw, view yaw and strafing blend, drawn at once.
+    const float view = 1.5707964f;
+    auto drawn = [&](float body, float blend, int* left, int* right) {
+        w->SetAngles(V3D(0, body, 0));
+        w->InterpolateAngles(false, 0.0f);
+        w->ViewAng = w->ViewAngEnd = w->ViewAngDraw = V3D(0, view, 0);
+        w->StraferBlend = blend;
+        w->PlaceModel(1.0f / 60.0f);
+        ModelColumns(Frame(), left, right);
+    };
+    int facing[2], leaning[2], plain[2];
+    drawn(view, 0.0f, &facing[0], &facing[1]);
+    drawn(0.0f, 1.0f, &leaning[0], &leaning[1]);
+    drawn(0.0f, 0.0f, &plain[0], &plain[1]);
+    ASSERT_GE(facing[0], 0) << "the model is drawn";
+    EXPECT_NEAR(leaning[0], facing[0], 2);
+    EXPECT_NEAR(leaning[1], facing[1], 2);
+    // Without the lean the body shows its front, more than twice as wide as its side.
+    EXPECT_GT(plain[1] - plain[0], 2 * (facing[1] - facing[0]));
 
     EndLevel();
 }

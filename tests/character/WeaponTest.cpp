@@ -427,6 +427,33 @@ TEST_F(WeaponTest, InstantChangeSwitchesInTwoShortSteps) {
     EXPECT_FLOAT_EQ(ctrl->SwitchTimer, 0.001f);
 }
 
+// An empty other weapon is asked for through the control state, which the
+// switch reads and clears; its show step gives the aiming character the new
+// weapon's action names in the same step.
+TEST_F(WeaponTest, AnEmptyOtherWeaponIsRequestedThroughTheControlAndShownAtOnce) {
+    WeaponConfig().AutoReload = 2;
+    ASSERT_TRUE(Slot(1)->SetType(1));
+    Type(0)->InstantChange = Type(1)->InstantChange = true;
+    Type(1)->AnmSufix = "Rifle";
+    Slot(1)->AmmoLoaded = 0;
+    ctrl->SetAmmo(1, 10);
+    sWalkCharControl& c = w->GetControl();
+    ctrl->UpdateControl();
+    EXPECT_TRUE(c.SwitchToSecond);
+    EXPECT_FALSE(c.SwitchToMain);
+
+    c.LShTimer = 1.0f; // aiming: the weapon's piece belongs to the prefix
+    w->RebuildActionPrefix();
+    EXPECT_STREQ(w->GetActionPrefix(), "");
+    EXPECT_TRUE(ctrl->UpdateSwitch(0.001f)); // hide
+    EXPECT_TRUE(ctrl->UpdateSwitch(0.001f)); // show
+    EXPECT_EQ(ctrl->iSlot, 1);
+    EXPECT_STREQ(w->GetActionPrefix(), "Rifle");
+    EXPECT_TRUE(ctrl->UpdateSwitch(0.001f));
+    EXPECT_FALSE(ctrl->UpdateSwitch(0.001f));
+    EXPECT_FALSE(c.SwitchToSecond);
+}
+
 TEST_F(WeaponTest, ASwitchWaitsForTheRechargeAndAMissingHideActionKeepsTheSlot) {
     ASSERT_TRUE(Slot(1)->SetType(1));
     ctrl->RechargeTime = 0.2f;

@@ -77,6 +77,7 @@
 #include "LuaInterface/Libs/AIGraphLib.h"
 #include "LuaInterface/Libs/AILib.h"
 #include "LuaInterface/Libs/AITeamListLib.h"
+#include "AI/Generic/AICharStGoTo.h"
 #include "AI/Generic/AIChar.h"
 #include "AI/Generic/AI.h"
 #include "AI/Generic/AITeam.h"
@@ -429,6 +430,15 @@ void InstallLandedServices() {
         if (auto* ai = owner ? dynamic_cast<cAIChar*>(owner->GetAIChar()) : nullptr)
             ai->CheckAmmo(fireDown, false);
     };
+    // An AI's arrival places its character through the character's timed mover (eased, over the time).
+    SetAIPlacementHook([](cWalkCharEntity* w, const V3D& point, const V3D* angles, float time) {
+        if (!w)
+            return;
+        if (angles)
+            w->GetCharObjMove().StartMoveAng(1, time, point, *angles);
+        else
+            w->StartTimedMove(1, time, point);
+    });
 
     // the navigation graphs' settings, for the console and scripts
     RegisterNavGraphSettings();

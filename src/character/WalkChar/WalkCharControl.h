@@ -144,6 +144,8 @@ struct sWalkCharControl : public cBaseScriptType {
     uint8_t BlockShot = 0, BlockReload = 0;
     float LShTimer = 0;
     uint8_t IsAiming = 0;
+    // Set and cleared by the weapon controller: switch toward the main or the secondary weapon.
+    bool SwitchToMain = false, SwitchToSecond = false;
 
     // Modes.
     uint8_t Shift = 0, Crouch = 0, Sprint = 0, LockUsrSprint = 0, UseFPS = 0, Lock = 0;

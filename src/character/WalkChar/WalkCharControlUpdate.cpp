@@ -427,7 +427,15 @@ void sWalkCharControl::Update(cWalkCharEntity* character, float dt) {
     // 19
     CameraRelativeMove(character, followCam, action);
 
-    // 20: the aim target's arrow indicator has no options to step through yet.
+    // 20: the aim target's arrow indicator steps through its options.
+    cEntity* aim = character->AimEntity.Get();
+    if (character->AutoSelect && aim && aim->IsTypeHash(EntityType::WithLife)) {
+        cArrowIndicator& arrow = static_cast<cWithLifeEntity*>(aim)->GetArrowIndicator();
+        if (pad.Pressed(A_NEXT_ACTION))
+            arrow.NextOption();
+        else if (pad.Pressed(A_PREV_ACTION))
+            arrow.PreviousOption();
+    }
     // 21
     if (weapons)
         weapons->ApplyZoomPulse(*this, dt);

@@ -4,7 +4,9 @@
 
 #include "AI/Generic/AIObject/AILineChecks.h"
 #include "AI/Generic/AIObject/AIObject.h"
+#include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
+#include "Actions/ActionMove.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Entities/WithLifeActOwner.h"
@@ -86,6 +88,36 @@ void ShotKick(cWalkCharEntity* owner, float time, float amplitude) {
         static_cast<cFollowCamEntity*>(cam)->StartKick(time, amplitude);
 }
 
+// What the follow camera and the fixed cameras read of the character. The
+// idle look offset and the fixed-mode exclusion stay 0: nothing sets them.
+bool CameraInputsOf(cEntity* e, sWalkCharCameraInputs* out) {
+    if (!e || !e->IsTypeHash(EntityType::WalkChar))
+        return false;
+    const cWalkCharEntity* w = static_cast<const cWalkCharEntity*>(e);
+    const sWalkCharControl& c = w->GetControl();
+    *out = sWalkCharCameraInputs();
+    out->turnSpeed = w->TurnRate;
+    out->sideInput = c.Str;
+    out->forwardInput = c.Walk;
+    out->moving = w->isWalking != 0;
+    out->centring = WalkCharConfig().WalkCameraCenter != 0.0f;
+    cActCtrl* ctrl = w->GetActCtrl();
+    const cActChannel* channel = ctrl ? ctrl->GetChannel(0) : nullptr;
+    const cActClass* cls = w->GetActClass();
+    if (channel && channel->action && channel->action->isCombo && cls) {
+        out->combo = true;
+        out->comboHSpeed = cls->Camera.comboFollow[0];
+        out->comboVSpeed = cls->Camera.comboFollow[1];
+    }
+    out->aimTime = w->GetTargetTime();
+    out->targetEntity = w->GetTargetEntity();
+    // On a fixed camera the control keeps the raw turn inputs for the camera.
+    out->cameraTurn = c.FixedCamHRot;
+    out->cameraTilt = c.FixedCamVRot;
+    out->radius = w->GetCapsule().VRadius;
+    return true;
+}
+
 } // namespace
 
 int cWalkCharEntity::GetCurrentSlotAmmo() const {
@@ -99,6 +131,7 @@ void InstallWalkCharClass() {
     s.walkingLink = &WalkingLinkOf;
     s.playerIndex = &PlayerIndexOf;
     s.walkCharWeaponHit = &WeaponHitOf;
+    s.walkCharCameraInputs = &CameraInputsOf;
     InstallFPHandsReader();
     WeaponCtrlHooks().turnFree = &MeleeTurnFree;
     WeaponCtrlHooks().turnTo = &MeleeTurnTo;
@@ -308,6 +341,12 @@ void cWalkCharEntity::RebuildActionPrefix() {
         prefix += "Duck";
     bPrefixChanged = prefix != ActionPrefix;
     ActionPrefix = prefix;
+}
+
+void cWalkCharEntity::RefreshWeapon() {
+    RebuildActionPrefix();
+    if (bPrefixChanged)
+        bWeaponPrefixChanged = 1;
 }
 
 std::string cWalkCharEntity::GetPrefixedActionName(const char* name, bool keepDuck) const {

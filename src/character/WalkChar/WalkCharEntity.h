@@ -90,6 +90,9 @@ public:
     const char* GetExtraSufix() const { return ExtraSufix.c_str(); }
     const char* GetActionPrefix() const { return ActionPrefix.c_str(); }
     void RebuildActionPrefix();
+    // A weapon's show step: the prefix takes the new weapon at once, and the
+    // next movement step still sees the change.
+    void RefreshWeapon();
     bool IsPrefixChanged() const { return bPrefixChanged; }
     std::string GetPrefixedActionName(const char* name, bool keepDuck) const;
     const char* StripPrefix(const char* name) const;
@@ -423,7 +426,7 @@ public:
     int JumpCounter = 0;
     std::string ActionPrefix;
     std::string ExtraSufix;
-    uint8_t bPrefixChanged = 0;
+    uint8_t bPrefixChanged = 0, bWeaponPrefixChanged = 0;
     float CornerBlend = 0.0f, AimBlend = 1.0f;
     uint8_t bFPSNear = 0;
     EntityRef FPSEntity;

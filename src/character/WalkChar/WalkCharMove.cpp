@@ -181,6 +181,10 @@ void cWalkCharEntity::MoveStep(float dt) {
     const bool flying = (cls && cls->CanFly) || (action && action->CanFly);
     UpdateViewRotation(dt);
     RebuildActionPrefix();
+    if (bWeaponPrefixChanged) {
+        bPrefixChanged = 1;
+        bWeaponPrefixChanged = 0;
+    }
     UpdateCrouch();
     V3D position;
     GetPosition(&position);

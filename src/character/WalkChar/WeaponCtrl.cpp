@@ -301,8 +301,8 @@ void cWeaponCtrl::UpdateControl() {
                 if (o && other != iDesiredSlot && ot && AutoReloadEnabled(ot) && o->AmmoLoaded < 1 &&
                     ot->AmmoLoad > 0 && o->GetAmmoSupply() > 0 && !c.Button(sWalkCharControl::B_SHOT).now &&
                     !c.MainWeaponShoot.now && !c.SecondWeaponShoot.now) {
-                    SwitchToSecond = mainCurrent;
-                    SwitchToMain = !mainCurrent;
+                    c.SwitchToSecond = mainCurrent;
+                    c.SwitchToMain = !mainCurrent;
                 }
             }
         }
@@ -543,11 +543,10 @@ void cWeaponCtrl::ReloadSecondary() {
 
 void cWeaponCtrl::StartSwitchStep(bool show) {
     cWeaponType* t = GetCurrentType();
-    sWeaponCtrlHooks& hooks = WeaponCtrlHooks();
     if (t && t->InstantChange) {
         SwitchTimer = 0.001f;
-        if (show && hooks.refreshWeapon)
-            hooks.refreshWeapon(m_owner);
+        if (show && m_owner)
+            m_owner->RefreshWeapon();
         return;
     }
     const std::string name = std::string(t ? t->GetText(t->AnmSufix) : "") + (show ? "ShowWeapon" : "HideWeapon");
@@ -557,8 +556,8 @@ void cWeaponCtrl::StartSwitchStep(bool show) {
         SwitchTimer = a->AnmTotalTime > 0.0f ? a->AnmTotalTime : 0.0f;
         PlayAction(name.c_str(), true, &length);
     }
-    if (show && hooks.refreshWeapon)
-        hooks.refreshWeapon(m_owner);
+    if (show && m_owner)
+        m_owner->RefreshWeapon();
     if (cFPEntity* fp = GetActiveFP()) {
         if (show)
             fp->ShowWeapon();
@@ -568,8 +567,9 @@ void cWeaponCtrl::StartSwitchStep(bool show) {
 }
 
 bool cWeaponCtrl::UpdateSwitch(float dt) {
-    if (!IsSecondaryFirstPerson()) {
-        const int wanted = SwitchToMain ? idMainWeapon : SwitchToSecond ? idSecondWeapon : -1;
+    sWalkCharControl* c = m_owner ? &m_owner->GetControl() : nullptr;
+    if (c && !IsSecondaryFirstPerson()) {
+        const int wanted = c->SwitchToMain ? idMainWeapon : c->SwitchToSecond ? idSecondWeapon : -1;
         if (wanted >= 0 && wanted != iDesiredSlot)
             SetDesiredSlot(wanted);
     }
@@ -581,7 +581,8 @@ bool cWeaponCtrl::UpdateSwitch(float dt) {
         return true;
     }
     if (SwitchTimer <= 0.0f) {
-        SwitchToMain = SwitchToSecond = false;
+        if (c)
+            c->SwitchToMain = c->SwitchToSecond = false;
         return false;
     }
     if (RechargeTime > 0.0f)

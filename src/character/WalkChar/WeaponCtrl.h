@@ -36,8 +36,6 @@ struct sWeaponCtrlHooks {
     // The character's turn controller: whether it is free, and a timed turn to angles.
     bool (*turnFree)(cWalkCharEntity* owner) = nullptr;
     void (*turnTo)(cWalkCharEntity* owner, const V3D& angles, float time, int mode) = nullptr;
-    // The character rebuilds its visible weapon after a show step.
-    void (*refreshWeapon)(cWalkCharEntity* owner) = nullptr;
 };
 sWeaponCtrlHooks& WeaponCtrlHooks();
 
@@ -166,9 +164,6 @@ public:
     int idSecondWeapon = 1;
     int FireCounter = 0;
     bool blocked = false;
-    // The switch requests toward the main and the secondary weapon (kept
-    // here until the control state carries them).
-    bool SwitchToMain = false, SwitchToSecond = false;
 
 private:
     void RestartZoomBlend();

@@ -5,6 +5,7 @@
 #include "AppTestUtil.h"
 
 #include "AI/Generic/AIObject/AILineChecks.h"
+#include "AI/Generic/AICharStGoTo.h"
 
 #include "Engine3d/Engine/Font2D.h"
 #include "Engine3d/Engine/FrontEndCommands.h"
@@ -451,6 +452,36 @@ TEST(Wiring, SmartObjectsAndSpecialisedCharactersReachEachOther) {
     delete world;
     SetWorld(nullptr);
     cAIBehaviourManager::Destroy();
+    ResetAppServices();
+}
+
+// An AI's arrival puts its character on the point through the character's
+// timed mover: eased over the time it gives, ending on the point with the
+// angles it asks for (no jump at once).
+TEST(Wiring, AnAIsArrivalEasesItsCharacterOntoThePoint) {
+    ResetAppState();
+    InstallLandedServices();
+    cWorld* world = new cWorld;
+    SetWorld(world);
+    auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity("Tarrin", 0, 0, 0, EntityType::WalkChar));
+    ASSERT_NE(w, nullptr);
+    const V3D angles(0, 1, 0);
+    GetAIPlacementHook()(w, V3D(300, 0, 0), &angles, 0.5f);
+    V3D p;
+    w->GetPosition(&p);
+    EXPECT_EQ(p.x, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        w->UpdateTimers(0.1f);
+    w->GetPosition(&p);
+    EXPECT_GT(p.x, 0.0f);
+    EXPECT_LT(p.x, 300.0f);
+    for (int i = 0; i < 3; ++i)
+        w->UpdateTimers(0.1f);
+    w->GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.x, 300.0f);
+    EXPECT_FLOAT_EQ(w->GetViewAng().y, 1.0f);
+    delete world;
+    SetWorld(nullptr);
     ResetAppServices();
 }
 
