@@ -498,6 +498,16 @@ void cHeadScorer::Render(int layerIndex) {
         camera->logicalAspect = VH > 0 ? VW / VH : camera->logicalAspect;
         SetActiveCamera(camera);
         model->model->UpdateAnimation(dt);
+        // The render core's matrices follow the item's camera for its draw only.
+        const M4D view = GetViewMatrix(), projection = GetProjectionMatrix();
+        float nearPlane = 1, farPlane = 1000;
+        GetNearFar(&nearPlane, &farPlane);
+        SetCamera(camera->GetCamera());
+        model->model->Show();
+        model->model->RenderPass(2);
+        model->model->Hide();
+        SetCameraMatrices(view, projection);
+        SetNearFar(nearPlane, farPlane);
         SetActiveCamera(kept);
     }
     ResetViewport();
