@@ -162,9 +162,11 @@ local function lifeBar()
     Hud.GiveExperience(25, nil)
     print("HUD: life bar ready")
     -- gauges over the guards and the player
-    local guards = Act.GetClass("Walker")
-    if guards ~= nil then
-        guards.bShowLifeBar = 1
+    for _, name in ipairs({ "Walker", "Kestrel" }) do
+        local cls = Act.GetClass(name)
+        if cls ~= nil then
+            cls.bShowLifeBar = true
+        end
     end
     local gauges = Scorer.NewItem(0, "HudEnemyStatus", "EnemyStatus", 1)
     if gauges ~= nil then

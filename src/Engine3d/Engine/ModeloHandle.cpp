@@ -829,8 +829,12 @@ void CModeloHandle::RenderPass(int pass) {
     }
     SetRenderPipeline(&GetFixedPipeline());
     SetCurrentRenderPass(uint32_t(pass));
-    // The model is outside the frame's visible list: its test is made here, in this camera.
+    // Asked for by name, outside the frame's visible list and the level's
+    // sectors: it counts as seen, and its pose is made ready here.
+    const bool always = m_model->alwaysVisible;
+    m_model->alwaysVisible = true;
     m_model->UpdateVisibility();
+    m_model->alwaysVisible = always;
     m_model->Draw();
     FlushQueuedDraws();
     SetCurrentRenderPass(keptPass);
