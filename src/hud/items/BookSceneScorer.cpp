@@ -9,6 +9,7 @@
 #include "Entities/Camera/EnviromentManager.h"
 #include "Entities/Camera/EnviromentSettingsDefinitions.h"
 #include "Global/Gvar/Gvar.h"
+#include "Main/Debug/DebugOutput.h"
 #include "Global/Math/Vector.h"
 #include "hud/BookScene.h"
 #include "hud/settings/TextSettings.h"
@@ -152,6 +153,11 @@ bool cBookSceneScorer::Composite() {
     float r[4];
     ScreenRect(r);
     g_pRenderFrame->DrawScreenQuad(r[0], r[1], r[2], r[3], 0, 0, 1, 1, false, 0xFFFFFFu);
+    static bool s_logged = false;
+    if (!s_logged) {
+        s_logged = true;
+        DebugPrintf("BookScene: the picture composited through its mask\n");
+    }
     c->SetShaderProgram(nullptr, true, true);
     c->SetTexture(0, nullptr);
     c->SetTexture(1, nullptr);

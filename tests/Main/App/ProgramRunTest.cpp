@@ -799,6 +799,7 @@ TEST_F(ProgramRun, MenuBookPageShowsTheBookScene) {
     const size_t turned = r.log.find("Menu: turned forward, turning back\n");
     ASSERT_NE(turned, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("HUD: book scene shown\n", turned), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("BookScene: the picture composited through its mask\n", turned), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
