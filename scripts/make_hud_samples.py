@@ -29,7 +29,11 @@
 - "2D/Scenes/CryptPicture1.alpha.tga" and "2D/Scenes/CryptPicture2.alpha.tga":
   the crypt's two full-screen scene pictures (128 x 96), a blue one with a
   pale diagonal band and an orange one with a dark frame, so a read-back tells
-  them apart.
+  them apart;
+- "2D/Menu/dds/PiPMask.alpha.dds": the book scene's picture mask, 64 x 64
+  A8R8G8B8 without mip levels: white, opaque inside the ellipse of radius
+  0.75 of the half sides round the centre, fading linearly to clear at the
+  half sides, clear beyond (the corners).
 
 Everything is computed, so each run writes the same files.
 
@@ -114,6 +118,7 @@ def main():
     focus_sheet(p)
     menu_sheet(p)
     scene_pictures(p)
+    pip_mask(p)
 
 
 def scene_pictures(p):
@@ -161,6 +166,27 @@ def focus_sheet(p):
     sheet, index = frame_sheet(128, 64, frames, colours)
     write_tga(p("2D/HUD/HUD2.alpha.tga"), 128, 64, sheet)
     write_index_bmp(p("2D/HUD/HUD2.alpha.index.bmp"), 128, 64, index)
+
+
+def pip_mask(p):
+    import struct
+    size = 64
+    texels = bytearray()
+    for y in range(size):
+        for x in range(size):
+            dx, dy = (x + 0.5 - size / 2) / (size / 2), (y + 0.5 - size / 2) / (size / 2)
+            r = (dx * dx + dy * dy) ** 0.5
+            a = 255 if r <= 0.75 else 0 if r >= 1 else int(round(255 * (1 - r) / 0.25))
+            texels += bytes((255, 255, 255, a))  # blue, green, red, alpha
+    flags = 0x1 | 0x2 | 0x4 | 0x8 | 0x1000
+    pixel_format = struct.pack("<II4sIIIII", 32, 0x41, b"\0\0\0\0", 32, 0x00FF0000, 0x0000FF00, 0x000000FF,
+                               0xFF000000)
+    header = struct.pack("<IIIIIII", 124, flags, size, size, size * 4, 0, 1) + b"\0" * 44
+    header += pixel_format + struct.pack("<IIIII", 0x1000, 0, 0, 0, 0)
+    path = p("2D/Menu/dds/PiPMask.alpha.dds")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb") as f:
+        f.write(b"DDS " + header + bytes(texels))
 
 
 def write_bmp24(path, w, h, rows):

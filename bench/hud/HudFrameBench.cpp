@@ -1,11 +1,15 @@
 // One frame of the sample's status display: the life bar with its bars,
-// experience counter, weapon panel, key row, gem and trial line, the stamina
-// meter and gauges over eight characters, drawn once through the 2D batch
+// experience counter, weapon panel, key row, gem and trial line, the title,
+// name, label and message text items in the sample's fonts, the mission
+// badge, the stamina meter and gauges over eight characters, drawn once
+// through the 2D batch
 // and once with one draw call per quad, on OpenGL (EGL, surfaceless) where a
 // context starts, else on the recording device (target: the batch at least
 // 2x faster). Each iteration ends when the device has finished; each side
 // takes the fastest of five repetitions; the time of one batched frame is
 // printed.
+#include "Engine3d/Engine/Font2D.h"
+#include "Engine3d/Engine/Fuente3.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Engine/Texture.h"
@@ -18,10 +22,12 @@
 #include "Engine3d/Render/ShaderProgram.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "Global/Gvar/Gvar.h"
+#include "Global/TextWrap.h"
 #include "Main/Debug/DebugOutput.h"
 #include "RatioReporter.h"
 #include "hud/core/Scorer.h"
 #include "hud/core/ScorerPos.h"
+#include "hud/items/InfoScorers.h"
 #include "hud/items/LifeBarScorer.h"
 #include "hud/items/StatusScorers.h"
 #include "hud/settings/LifeBarSettings.h"
@@ -38,6 +44,7 @@
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -46,6 +53,8 @@ double g_now = 0;
 cLifeBarScorer* g_bar = nullptr;
 cFocusScorer* g_focus = nullptr;
 cEnemyStatusScorer* g_gauges = nullptr;
+cMissionScorer* g_mission = nullptr;
+std::vector<cScorerItem*> g_texts;
 
 void Quiet(DebugChannel, const char*, void*) {}
 
@@ -59,6 +68,9 @@ void DrawFrame(bool batched) {
     g_bar->DrawExperience(40, 400, 0.016f);
     g_bar->DrawColumn(600, 25, 1, 24, false);
     g_bar->DrawWeapons(1, 0.016f);
+    for (cScorerItem* text : g_texts)
+        text->Render(0);
+    g_mission->Render(0);
     g_focus->Step(float(g_now), 0.016f);
     for (int i = 0; i < 8; ++i)
         g_gauges->DrawWorldGauge(V3D(float(i - 4) * 120, 0, 600 + float(i) * 100), 0, 0.5f, 0, 0.6f, 0xFF00FF00u);
@@ -117,6 +129,40 @@ bool BuildLayer() {
     g_gauges = dynamic_cast<cEnemyStatusScorer*>(layer->NewItem("Gauges", "EnemyStatus", true, true));
     if (!g_bar || !g_focus || !g_gauges)
         return false;
+    // the sample's text items: the title and name in Horatio, a label and a message
+    const struct {
+        const char *name, *kind, *font, *text;
+        float x, y;
+    } texts[] = {{"Title", "Text", "Horatio", "The Crypt", 320, 24},
+                 {"Name", "Text", "Horatio", "Kestrel", 260, 60},
+                 {"Label", "Label", nullptr, "The oil is running low", 40, 440},
+                 {"Msg", "Msg", nullptr, "Kestrel: the door is open", 320, 120}};
+    for (const auto& t : texts) {
+        cScorerItem* item = layer->NewItem(t.name, t.kind, true, true);
+        if (!item)
+            return false;
+        item->x = t.x;
+        item->y = t.y;
+        const char* font = t.font;
+        const char* text = t.text;
+        if (font)
+            item->SetProperty("Font", true, &font, nullptr, nullptr);
+        item->SetProperty("Text", true, &text, nullptr, nullptr);
+        g_texts.push_back(item);
+    }
+    g_mission = new cMissionScorer;
+    g_mission->IsMultiSprite = true;
+    g_mission->LoadSprite(0, "2D/HUD/HUDpcmg.alpha.tga");
+    g_mission->x = 560;
+    g_mission->y = 40;
+    int frame = 5;
+    g_mission->SetProperty("PrimaryIndex", true, nullptr, nullptr, &frame);
+    frame = 11;
+    g_mission->SetProperty("SecondaryIndex", true, nullptr, nullptr, &frame);
+    int on = 1;
+    g_mission->SetProperty("Status0", true, nullptr, nullptr, &on);
+    double solid = 1;
+    g_mission->SetProperty("SolidTime", true, nullptr, &solid, nullptr);
     g_bar->playerLife = 60;
     g_bar->playerMaxLife = 100;
     g_bar->experienceTotal = 75;
@@ -142,7 +188,8 @@ int main(int argc, char** argv) {
                              "2D/white.alpha.tga' 2D/ && cp '" + data + "2D/HUD/HUD.alpha.tga' '" + data +
                              "2D/HUD/HUD.alpha.index.bmp' '" + data + "2D/HUD/HUD2.alpha.tga' '" + data +
                              "2D/HUD/HUD2.alpha.index.bmp' '" + data + "2D/HUD/HUDpcmg.alpha.tga' '" + data +
-                             "2D/HUD/HUDpcmg.alpha.index.bmp' '" + data + "2D/HUD/HUDNoise.bmp' 2D/HUD/";
+                             "2D/HUD/HUDpcmg.alpha.index.bmp' '" + data + "2D/HUD/HUDNoise.bmp' 2D/HUD/ && cp -r '" +
+                             data + "2D/Fonts' 2D/ && mkdir -p 2d && cp -r '" + data + "2D/Fonts' 2d/fonts";
     if (std::system(copy.c_str()) != 0)
         return 1;
     SetDebugSink(Quiet, nullptr);
@@ -157,6 +204,8 @@ int main(int argc, char** argv) {
     SetTextureNameTemplates(none);
     RenderCore_RestoreDeviceObjects();
     SetVirtualScreenSize(640, 480);
+    InitFonts();
+    SetTextFontHooks({GetFontByName, Font2DTextWidth});
     RenderCore_BeginFrame();
     GetHudShellHooks().appTotalTime = [] { return g_now; };
     if (!InitScorerSystem() || !BuildLayer())
@@ -176,7 +225,10 @@ int main(int argc, char** argv) {
         std::printf("one HUD frame: %.1f us through the 2D batch; %.2f x faster than one draw per quad "
                     "(target >= 2) %s\n", batched * 1e6, r, r >= 2 ? "ok" : "MISSED");
     }
+    delete g_mission;
     ShutdownScorerSystem();
+    CloseFonts();
+    SetTextFontHooks({nullptr, nullptr});
     FreeTextureFrameTables();
     FreeAllTextures();
     ResetDeviceState();

@@ -162,9 +162,11 @@ local function lifeBar()
     Hud.GiveExperience(25, nil)
     print("HUD: life bar ready")
     -- gauges over the guards and the player
-    local guards = Act.GetClass("Walker")
-    if guards ~= nil then
-        guards.bShowLifeBar = 1
+    for _, name in ipairs({ "Walker", "Kestrel" }) do
+        local cls = Act.GetClass(name)
+        if cls ~= nil then
+            cls.bShowLifeBar = true
+        end
     end
     local gauges = Scorer.NewItem(0, "HudEnemyStatus", "EnemyStatus", 1)
     if gauges ~= nil then
@@ -178,7 +180,8 @@ local function lifeBar()
         print("HUD: focus meter on")
     end
     -- Kestrel's head in a box of its own at the top
-    Scorer.AddModel(0, "KestrelHead", "Models/Characters/Kestrel/Kestrel", "Models/Characters/Kestrel/Head", 1, 40, 160)
+    -- the model stands centred on its place: its head is about 20 above it
+    Scorer.AddModel(0, "KestrelHead", "Models/Characters/Kestrel/Kestrel", "Models/Characters/Kestrel/Head", 1, 40, 20)
     if Scorer.NewItem(0, "HudHead", "Head", 1) ~= nil then
         Scorer.Set(0, "HudHead", "X", 270)
         Scorer.Set(0, "HudHead", "Y", 20)

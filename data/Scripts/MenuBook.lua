@@ -88,6 +88,10 @@ function MenuBook.PageTurnEnds()
         if Scorer.GetItem(0, "MenuBookScene") == nil and Scorer.NewItem(0, "MenuBookScene", "BookScene", 1) ~= nil then
             Scorer.Set(0, "MenuBookScene", "X", 100)
             Scorer.Set(0, "MenuBookScene", "Y", 50)
+            Scorer.Set(0, "MenuBookScene", "W", 200)
+            Scorer.Set(0, "MenuBookScene", "H", 150)
+            -- drawn while the menu runs
+            Scorer.Set(0, "MenuBookScene", "NeedRender", 1)
             print("HUD: book scene shown")
         end
         book:DoPrev()

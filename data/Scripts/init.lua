@@ -137,6 +137,8 @@ local function loadKestrelClass()
     end
     Act.SetCls("MinTimeWalking", 0.3)
     Act.SetCls("bStopOnWall", 1)
+    -- the HUD's gauges stand over Kestrel and the crypt's guard, who shares the class
+    cls.bShowLifeBar = true
     -- The weapon actions borrow the idle animation.
     for _, name in ipairs({ "Shot", "Reload", "Punch" }) do
         Act.CreateAction(name)
@@ -666,6 +668,8 @@ local function loadLycanClass()
     local path = "Models/Characters/LycanthropeLesser/"
     Act.SetCls("ModelFilePath", path .. "LycanthropeLesser.M3D")
     Act.SetCls("Life", 100)
+    -- the HUD's gauge stands over it
+    cls.bShowLifeBar = true
     for _, a in ipairs({ { "WalkInit", 0, 200 }, { "Walk", 200, 200 }, { "WalkEnd", 200, 0 },
                          { "RunInit", 0, 500 }, { "Run", 500, 500 }, { "RunEnd", 500, 0 } }) do
         Act.CreateAction(a[1])

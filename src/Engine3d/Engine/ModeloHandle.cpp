@@ -19,6 +19,10 @@
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/ModelFXSet.h"
+#include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/RenderPipeline.h"
+#include "Engine3d/Render/RenderServices.h"
+#include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/TextureFrameAnim.h"
 #include "Engine3d/Util/Arch_dat/ArchDat.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
@@ -803,6 +807,45 @@ void CModeloHandle::DrawNow(int) {
     }
     m_model->alwaysVisible = alwaysVisible;
     m_model->dynamicLighting = dynamicLighting;
+}
+
+void CModeloHandle::RenderPass(int pass) {
+    if (!m_model || !m_model->visible)
+        return;
+    CRenderStateCache* c = g_pRenderStateCache;
+    EndVertexBatch();
+    const uint32_t keptPass = GetCurrentRenderPass();
+    CRenderPipeline* keptPipeline = GetRenderPipeline();
+    const uint32_t states[] = {D3DRS_ZENABLE, D3DRS_ZWRITEENABLE, D3DRS_ZFUNC, D3DRS_CULLMODE, D3DRS_ALPHABLENDENABLE};
+    uint32_t kept[5] = {};
+    if (c) {
+        for (int i = 0; i < 5; ++i)
+            kept[i] = c->GetDeviceState(int(states[i]));
+        c->SetZEnable(true);
+        c->SetZWriteEnable(true);
+        c->SetZFunc(D3DCMP_LESSEQUAL);
+        c->SetCullMode(D3DCULL_NONE);
+        c->SetAlphaBlendEnable(false);
+    }
+    SetRenderPipeline(&GetFixedPipeline());
+    SetCurrentRenderPass(uint32_t(pass));
+    // Asked for by name, outside the frame's visible list and the level's
+    // sectors: it counts as seen, and its pose is made ready here.
+    const bool always = m_model->alwaysVisible;
+    m_model->alwaysVisible = true;
+    m_model->UpdateVisibility();
+    m_model->alwaysVisible = always;
+    m_model->Draw();
+    FlushQueuedDraws();
+    SetCurrentRenderPass(keptPass);
+    SetRenderPipeline(keptPipeline);
+    if (c) {
+        c->SetZEnable(kept[0] != 0);
+        c->SetZWriteEnable(kept[1] != 0);
+        c->SetZFunc(kept[2]);
+        c->SetCullMode(kept[3]);
+        c->SetAlphaBlendEnable(kept[4] != 0);
+    }
 }
 
 M4D* CModeloHandle::GetNodeMatrixPtr(int i) const {

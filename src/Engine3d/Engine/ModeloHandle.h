@@ -468,6 +468,11 @@ public:
     int GetMeshPartCounts(int* out) const;
     // Draws nothing; a hidden model stays hidden with a clear last test.
     void DrawNow(int mode);
+    // Draws the model at once in the pass bits given, through the fixed
+    // pipeline with depth, in the current camera and viewport (a 2D batch
+    // open before is sent first); the pass, pipeline and depth states are
+    // handed back. A hidden model is not drawn.
+    void RenderPass(int pass);
     // Element i of the first and second skin matrix arrays; null for a bad slot.
     M4D* GetNodeMatrixPtr(int i) const;
     M4D* GetSkinMatrix2Ptr(int i) const;

@@ -126,6 +126,7 @@
 #include "Main/App/WinMain.h"
 #include "World/World.h"
 #include "World/WorldClock.h"
+#include "hud/items/BookSceneScorer.h"
 #include "hud/items/LoadingScorer.h"
 #include "World/WorldServices.h"
 #include "Net/NetModes.h"
@@ -771,6 +772,9 @@ void InstallLandedServices() {
     // The captured menu background is kept over device resets; scene controllers show pictures.
     scene.saveMenuBackground = SaveMenuBackground;
     GetRenderFrameHooks().restoreSavedFramePicture = RestoreMenuBackground;
+    // The book scene's mask goes and comes back with the device.
+    scene.deleteHudDeviceObjects = BookScene_InvalidateDeviceObjects;
+    scene.createHudDeviceObjects = BookScene_RestoreDeviceObjects;
     SetSceneImageMaker(NewTransitionItem);
     // The model manager works on the menu's models while the book covers the game.
     ModelManagerHooks& models = GetModelManagerHooks();

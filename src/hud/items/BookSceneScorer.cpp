@@ -1,9 +1,15 @@
 // The book scene item's state keeping, preset and redraw requests.
 #include "hud/items/BookSceneScorer.h"
 
+#include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderServices.h"
+#include "Engine3d/Render/RenderStateCache.h"
+#include "Engine3d/Render/RenderTarget.h"
 #include "Entities/Camera/EnviromentManager.h"
 #include "Entities/Camera/EnviromentSettingsDefinitions.h"
 #include "Global/Gvar/Gvar.h"
+#include "Main/Debug/DebugOutput.h"
 #include "Global/Math/Vector.h"
 #include "hud/BookScene.h"
 #include "hud/settings/TextSettings.h"
@@ -15,6 +21,8 @@ uint8_t BookSceneActive = 0;
 namespace {
 
 cBookSceneScorer* g_current = nullptr;
+
+const char* const kMask = "2D/Menu/dds/PiPMask.alpha.dds";
 
 int ReadInt(const char* name) {
     cGvar* g = FindGvar(name);
@@ -76,6 +84,7 @@ cBookSceneScorer::cBookSceneScorer() {
     g_current = this;
     BookSceneActive = 1;
     EnterSceneState();
+    AcquireMask();
     ReadSettings(lastSettings);
     GetTextSettings().RenderThisFrameAldricOnBook = 1;
 }
@@ -84,7 +93,75 @@ cBookSceneScorer::~cBookSceneScorer() {
     if (g_current == this)
         g_current = nullptr;
     BookSceneActive = 0;
+    ReleaseMask();
     LeaveSceneState();
+}
+
+void cBookSceneScorer::AcquireMask() {
+    // A missing mask leaves the slot empty: the composite then draws nothing.
+    CreateTextureObject(kMask, nullptr, 0, 288);
+    mask = AcquireTexture(kMask, nullptr);
+    maskDevice = mask ? CTextura::GetDeviceTexture(mask) : nullptr;
+}
+
+void cBookSceneScorer::ReleaseMask() {
+    if (!mask)
+        return;
+    while (CTextura::Release(mask) > 0) {
+    }
+    DeleteTexture(mask);
+    mask = nullptr;
+    maskDevice = nullptr;
+}
+
+void cBookSceneScorer::InvalidateDeviceObjects() {
+    ReleaseMask();
+}
+
+void cBookSceneScorer::RestoreDeviceObjects() {
+    if (!mask)
+        AcquireMask();
+}
+
+void BookScene_InvalidateDeviceObjects() {
+    if (g_current)
+        g_current->InvalidateDeviceObjects();
+}
+
+void BookScene_RestoreDeviceObjects() {
+    if (g_current)
+        g_current->RestoreDeviceObjects();
+}
+
+bool cBookSceneScorer::Composite() {
+    CRenderStateCache* c = g_pRenderStateCache;
+    CRenderTarget* picture = g_pRenderFrame ? g_pRenderFrame->GetTarget(23) : nullptr;
+    CShaderProgram* program = g_pRenderFrame ? g_pRenderFrame->GetProgram(14) : nullptr;
+    if (!c || !maskDevice || !picture || !picture->GetTexture() || !program)
+        return false;
+    EndVertexBatch();
+    c->SetTexture(0, maskDevice);
+    c->SetTexture(1, picture->GetTexture());
+    for (int stage = 0; stage < 2; ++stage) {
+        c->SetSamplerAddressUV(stage, 3, 3);
+        c->SetSamplerFilter(stage, 2, 0, 1);
+    }
+    c->SetZEnable(false);
+    c->SetAlphaBlendEnable(true);
+    c->SetBlendFunc(4, 5); // engine codes: source alpha, inverse source alpha
+    c->SetShaderProgram(program, true, true);
+    float r[4];
+    ScreenRect(r);
+    g_pRenderFrame->DrawScreenQuad(r[0], r[1], r[2], r[3], 0, 0, 1, 1, false, 0xFFFFFFu);
+    static bool s_logged = false;
+    if (!s_logged) {
+        s_logged = true;
+        DebugPrintf("BookScene: the picture composited through its mask\n");
+    }
+    c->SetShaderProgram(nullptr, true, true);
+    c->SetTexture(0, nullptr);
+    c->SetTexture(1, nullptr);
+    return true;
 }
 
 void cBookSceneScorer::EnterSceneState() {
@@ -129,6 +206,7 @@ void cBookSceneScorer::ScreenRect(float r[4]) const {
 }
 
 void cBookSceneScorer::Render(int) {
+    Composite();
     int now[4];
     ReadSettings(now);
     bool changed = false;

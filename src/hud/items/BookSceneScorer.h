@@ -8,6 +8,9 @@
 
 #include <cstdint>
 
+class CTextura;
+struct IDirect3DTexture9;
+
 class cBookSceneScorer : public cScorerItem {
 public:
     cBookSceneScorer();
@@ -17,6 +20,15 @@ public:
 
     // The item's rectangle in normalised screen units (x0, y0, x1, y1).
     void ScreenRect(float out[4]) const;
+    // The book picture (frame slot 23) grey under the mask over the item's
+    // rectangle; false (nothing drawn) without the mask, the slot or its program.
+    bool Composite();
+    // Around a device reset: the mask goes and comes back.
+    void InvalidateDeviceObjects();
+    void RestoreDeviceObjects();
+
+    CTextura* mask = nullptr;
+    IDirect3DTexture9* maskDevice = nullptr;
 
     int savedNoWind = 0;
     int savedRenderSky = 0;
@@ -28,7 +40,14 @@ private:
     void EnterSceneState();
     void LeaveSceneState();
     void ReadSettings(int out[4]) const;
+    void AcquireMask();
+    void ReleaseMask();
 };
+
+// Called by the render device before a reset and after its objects are
+// made again; nothing without a current book scene.
+void BookScene_InvalidateDeviceObjects();
+void BookScene_RestoreDeviceObjects();
 
 // The current book scene (null when none).
 cBookSceneScorer* CurrentBookScene();

@@ -162,8 +162,9 @@ void cEnemyStatusScorer::DrawStatus(cWithLifeEntity* ch) {
         return;
     const float ratio = float(ch->GetLife()) / float(cls->Life);
     const V3D at = ch->GetDrawPosition();
+    // Over the head: this world's y points up.
     const float h = walker->AIBodyHeight;
-    const V3D A(at.x, at.y - h, at.z);
+    const V3D A(at.x, at.y + h, at.z);
     cScorer* l = GetScorerLayer(layer);
     const float T = l ? l->time : 0;
     const LifeBarSettings& s = GetLifeBarSettings();
@@ -191,8 +192,8 @@ void cEnemyStatusScorer::DrawStatus(cWithLifeEntity* ch) {
         orbs->pivotX = orbs->pivotY = 0.5f;
         for (int k = 0; k < n; ++k) {
             const float a = float(k) * kPi / 4 + phi;
-            // (70, h, 0) turned about the vertical axis
-            const V3D d(70 * std::cos(a), h, -70 * std::sin(a));
+            // (70, -h, 0) turned about the vertical axis: a ring at the gauge's height
+            const V3D d(70 * std::cos(a), -h, -70 * std::sin(a));
             const V3D point(at.x - d.x, at.y - d.y, at.z - d.z);
             ScreenPoint sp;
             float inverseDepth = 0;
@@ -498,6 +499,16 @@ void cHeadScorer::Render(int layerIndex) {
         camera->logicalAspect = VH > 0 ? VW / VH : camera->logicalAspect;
         SetActiveCamera(camera);
         model->model->UpdateAnimation(dt);
+        // The render core's matrices follow the item's camera for its draw only.
+        const M4D view = GetViewMatrix(), projection = GetProjectionMatrix();
+        float nearPlane = 1, farPlane = 1000;
+        GetNearFar(&nearPlane, &farPlane);
+        SetCamera(camera->GetCamera());
+        model->model->Show();
+        model->model->RenderPass(2);
+        model->model->Hide();
+        SetCameraMatrices(view, projection);
+        SetNearFar(nearPlane, farPlane);
         SetActiveCamera(kept);
     }
     ResetViewport();

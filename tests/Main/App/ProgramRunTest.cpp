@@ -799,6 +799,7 @@ TEST_F(ProgramRun, MenuBookPageShowsTheBookScene) {
     const size_t turned = r.log.find("Menu: turned forward, turning back\n");
     ASSERT_NE(turned, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("HUD: book scene shown\n", turned), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("BookScene: the picture composited through its mask\n", turned), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
@@ -2676,6 +2677,38 @@ struct Shot {
 };
 
 } // namespace
+
+// On OpenGL, in the crypt's view when the lycanthrope is first hit: Kestrel's
+// life gauge stands over his head in the middle of the frame, full and green
+// with its white outline and the orange stamina orbs on both sides, and the
+// stamina meter's orange slots show at the left edge, halfway down.
+TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
+    const std::string shot = home.Root() + "/gauges.bmp";
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Enemy: Lycan hit by Kestrel, life 60\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_NE(At(r, "HUD: enemy status on\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "bShowLifeBar can't write"), std::string::npos) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    auto count = [&](float x0, float x1, float y0, float y1, auto test) {
+        int n = 0;
+        for (int y = int(y0 * float(s.rows)); y < int(y1 * float(s.rows)); ++y)
+            for (int x = int(x0 * float(s.width)); x < int(x1 * float(s.width)); ++x) {
+                const std::array<int, 3> c = s.Pixel(x, y);
+                n += test(c[0], c[1], c[2]) ? 1 : 0;
+            }
+        return n;
+    };
+    auto green = [](int r, int g, int b) { return g > 220 && r < 40 && b < 40; };
+    auto orange = [](int r, int g, int b) { return r > 220 && g > 90 && g < 170 && b < 100; };
+    // the slots' orange lit further by their glow
+    auto warm = [](int r, int g, int b) { return r > 220 && g > 100 && g < 230 && b < 110 && b < g - 40; };
+    EXPECT_GT(count(0.44f, 0.56f, 0.46f, 0.54f, green), 50) << "the gauge over Kestrel";
+    EXPECT_GT(count(0.35f, 0.7f, 0.46f, 0.54f, orange), 20) << "the stamina orbs round it";
+    EXPECT_GT(count(0.0f, 0.2f, 0.47f, 0.53f, warm), 6) << "the stamina meter's slots";
+}
 
 // On OpenGL the crypt's lesser lycanthrope shows in its own dark red where
 // its entity projects. Once it has seen Kestrel the run's script turns the

@@ -1,8 +1,15 @@
 // The experience counter and the stamina meter through OpenGL (EGL
 // surfaceless) over a grey clear: the counter's digits in their orange, and
-// the meter's slots in the orange tint of the normal mode. Skipped where no
-// OpenGL context starts.
+// the meter's slots in the orange tint of the normal mode; an enemy gauge;
+// the head item's model drawn in its own box. Skipped where no OpenGL
+// context starts.
+#include "Engine3d/Engine/Camara.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
+#include "Engine3d/Engine/ModelCamera.h"
+#include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/tools/M3DWriter.h"
+#include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Engine/TextureCache.h"
@@ -21,6 +28,7 @@
 #include "hud/settings/TextSettings.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -216,6 +224,78 @@ TEST_F(StatusGL, EnemyGaugeShowsItsRatioColourCentredOverThePoint) {
     EXPECT_NEAR(0.5f * float(firstYellow + lastDark), 320.0f, 3.0f) << "centred over the point";
     EXPECT_GE(white, 1) << "the outline's left end";
     EXPECT_EQ(R(320, 200), 128) << "nothing above the gauge";
+}
+
+// A red square facing the head item's camera, written as a model file and
+// held by the layer: the item draws it inside its box through its own
+// camera, and nothing outside the box; the kept camera and the frame's view
+// come back.
+TEST_F(StatusGL, TheHeadDrawsItsModelInsideItsBoxOnly) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    ASSERT_EQ(std::system(("cp '" + Data() + "bmp/rgb_white.tga' .").c_str()), 0);
+    m3dw::Scene scene;
+    scene.sceneName = "head.max";
+    m3dw::Material paint;
+    paint.name = "Paint";
+    paint.twoSided = true;
+    m3dw::Map map;
+    map.bitmap = "rgb_white.tga";
+    paint.maps.push_back(map);
+    scene.materials = {paint};
+    m3dw::Object square;
+    square.name = "Face";
+    square.kind = "Geometria";
+    // File axes: z up, the engine's z is the file's y.
+    square.mesh.vertices = {{-40, 0, -40}, {40, 0, -40}, {40, 0, 40}, {-40, 0, 40}};
+    square.mesh.faces = {{0, 1, 2, 0}, {0, 2, 3, 0}};
+    square.mesh.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    square.mesh.uvFaces = {{0, 1, 2}, {0, 2, 3}};
+    square.mesh.vertexColors.values = {{1, 0, 0}};
+    square.mesh.vertexColors.faces = {{0, 0, 0}, {0, 0, 0}};
+    scene.objects.push_back(square);
+    ASSERT_TRUE(m3dw::WriteFile(scene, m3dw::Options(), "Head.M3D"));
+    SetCameraObjectSource([](CCamara* camera, CameraObjectView* out) {
+        if (!camera->GetProjection(&out->projection))
+            return false;
+        camera->GetViewMatrix(&out->view);
+        out->nearPlane = camera->nearPlane;
+        out->farPlane = camera->farPlane;
+        return true;
+    });
+    cScorer* layer = GetScorerLayer(0);
+    ASSERT_NE(layer->AddModel("Face", "Head", "", 0, 40, 0, false), nullptr);
+    auto* head = dynamic_cast<cHeadScorer*>(layer->NewItem("HeadBox", "Head", true, true));
+    ASSERT_NE(head, nullptr);
+    ASSERT_TRUE(head->SetHeadModel("Face"));
+    head->x = 400;
+    head->y = 100;
+    head->VW = 160;
+    head->VH = 120;
+    CModelCamera world;
+    world.position = V3D(0, 0, -5000);
+    world.target = V3D(0, 0, 0);
+    SetActiveCamera(&world);
+    const M4D view = GetViewMatrix();
+    Frame([&] { head->Render(0); });
+    EXPECT_EQ(GetActiveCamera(), &world);
+    EXPECT_EQ(std::memcmp(&GetViewMatrix(), &view, sizeof(M4D)), 0) << "the frame's view comes back";
+    SetActiveCamera(nullptr);
+    SetCameraObjectSource(nullptr);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < 480; y += 2)
+        for (int x = 0; x < 640; x += 2) {
+            // the red square (its shade varies across it) over the grey clear
+            const bool red = G(x, y) < 8 && B(x, y) < 8;
+            const bool in = x >= 400 && x < 560 && y >= 100 && y < 220;
+            (in ? inside : outside) += red ? 1 : 0;
+        }
+    EXPECT_GT(inside, 600) << "the square fills much of the box";
+    EXPECT_LT(inside, 80 * 60 / 2) << "of the box's 80 x 60 samples, the square takes less than half";
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(G(480, 160), 0) << "the box's centre: the square";
+    EXPECT_EQ(R(100, 100), 128) << "the clear elsewhere";
+    ReleaseAllModels(true);
 }
 
 } // namespace

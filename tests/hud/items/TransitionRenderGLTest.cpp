@@ -1,7 +1,8 @@
 // Through OpenGL (EGL surfaceless) over a blue clear: the render item shows
 // the captured frame (target 11), whole without a shader filter and cropped
 // to the capture's aspect with one; a scene picture half-way through its
-// fade-in lies half over the clear. Skipped where no OpenGL context starts.
+// fade-in lies half over the clear; the book scene's picture (target 23)
+// grey under its mask. Skipped where no OpenGL context starts.
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Engine/Texture.h"
@@ -15,6 +16,7 @@
 #include "Input/IDevice/InputActions.h"
 #include "hud/core/Scorer.h"
 #include "hud/core/ScorerVars.h"
+#include "hud/items/BookSceneScorer.h"
 #include "hud/items/RenderScorer.h"
 #include "hud/items/TransitionScorer.h"
 
@@ -155,6 +157,49 @@ TEST_F(CaptureGL, ScenePictureHalfWayThroughItsFadeInLiesHalfOverTheClear) {
     EXPECT_NEAR(R(320, 240), 240 * a, 8);
     EXPECT_NEAR(G(320, 240), 140 * a, 8);
     EXPECT_NEAR(B(320, 240), 30 * a + 255 * (1 - a), 8);
+}
+
+// The book picture in target 23 (red) composited over the item's rectangle
+// (100, 100)-(300, 300) through the sample's mask: grey (red's luminance)
+// in the middle, where the mask is opaque; the blue clear in the rectangle's
+// corner, where the mask is clear, and outside the rectangle. Without the
+// mask file nothing is drawn.
+TEST_F(CaptureGL, BookScenePictureShowsGreyInsideItsMaskOnly) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    CRenderTarget* picture = g_pRenderFrame ? g_pRenderFrame->GetTarget(23) : nullptr;
+    ASSERT_NE(picture, nullptr);
+    ASSERT_TRUE(cache->BeginScene());
+    picture->Activate();
+    ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1, 0));
+    picture->Resolve();
+    cache->EndScene();
+    {
+        std::unique_ptr<cBookSceneScorer> none(new cBookSceneScorer);
+        EXPECT_EQ(none->mask, nullptr);
+        EXPECT_FALSE(none->Composite()) << "no mask file: nothing drawn";
+    }
+    ASSERT_EQ(std::system(("mkdir -p 2D/Menu/dds && cp '" + Data() + "2D/Menu/dds/PiPMask.alpha.dds' 2D/Menu/dds/").c_str()),
+              0);
+    std::unique_ptr<cBookSceneScorer> book(new cBookSceneScorer);
+    ASSERT_NE(book->maskDevice, nullptr);
+    book->x = book->y = 100;
+    book->w = book->h = 200;
+    bool drawn = false;
+    Frame([&] { drawn = book->Composite(); });
+    ASSERT_TRUE(drawn);
+    // 200 x 200 units on the 640 x 480 frame: the middle at (200, 200)
+    EXPECT_NEAR(R(200, 200), 76, 3) << G(200, 200) << " " << B(200, 200);
+    EXPECT_NEAR(G(200, 200), 76, 3);
+    EXPECT_NEAR(B(200, 200), 76, 3);
+    EXPECT_EQ(B(104, 104), 255) << "the rectangle's corner, outside the mask";
+    EXPECT_EQ(R(104, 104), 0);
+    EXPECT_EQ(B(350, 200), 255) << "outside the rectangle";
+    // a device reset takes the mask away and brings it back
+    BookScene_InvalidateDeviceObjects();
+    EXPECT_EQ(book->mask, nullptr);
+    BookScene_RestoreDeviceObjects();
+    EXPECT_NE(book->maskDevice, nullptr);
 }
 
 } // namespace

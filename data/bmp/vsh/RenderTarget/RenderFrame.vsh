@@ -1,6 +1,7 @@
 // The render frame's full-screen copies. Quads arrive with rows running
 // downwards. Copy samples stage 0, CopyColor multiplies the vertex colour in
-// (the cross-fade's alpha), CopyDesaturate turns it grey. CopySharpen
+// (the cross-fade's alpha), CopyDesaturate turns the picture on stage 1 grey
+// under the alpha of the mask on stage 0 (the book scene's page). CopySharpen
 // sharpens against the four neighbours (CopySharpenValues: 1/width,
 // 1/height, strength) and passes each channel through the gamma ramp on
 // stage 1 at row CopyRampValues.x.
@@ -36,8 +37,9 @@ void CopyColor() {
     dx_FragColor = texture(s0, vTex) * vColor;
 }
 void CopyDesaturate() {
-    vec4 c = texture(s0, vTex);
-    dx_FragColor = vec4(vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114))), c.a);
+    float mask = texture(s0, vTex).a;
+    vec4 c = texture(s1, vTex);
+    dx_FragColor = vec4(vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114))), mask);
 }
 void CopySharpenPS() {
     vec2 d = CopySharpenValues.xy;
