@@ -1387,7 +1387,7 @@ TEST_F(ProgramRun, CryptSkyLightDrawsItsCascadesFromItsSceneSettings) {
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t settings = At(r, "World light 'Sky01': 5 settings (sky spot, shadow cast 3, volumetric 0.30)");
     ASSERT_NE(settings, std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("World light 'Spot01': 2 settings (spot, shadow cast 3, volumetric 0.60)"),
+    EXPECT_NE(r.log.find("World light 'Spot01': 3 settings (spot, shadow cast 3, volumetric 0.60)"),
               std::string::npos)
         << r.log;
     EXPECT_NE(r.log.find(sky, settings), std::string::npos) << r.log;
