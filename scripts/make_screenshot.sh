@@ -3,9 +3,12 @@
 # crypt: the run starts the first level ("iMap", the menu level), whose first
 # frame asks for the crypt at once through a console line instead of after
 # the menu's few seconds, and the crypt's script for its README view
-# (ReadmeView: the camera over the nave's pool, which mirrors the chest, the
-# HUD layers hidden), with the shadow maps on (the video-card probe rates a
-# software OpenGL at the lowest level, whose preset turns them off); OpenGL
+# (ReadmeView: the camera in the aisle looking into the chapel, the tomb's
+# spot light throwing shadows and its shaft, a chest's red halo through a
+# pillar, the HUD layers hidden), with the shadow maps on (the video-card
+# probe rates a software OpenGL at the lowest level, whose preset turns them
+# off) and the silhouettes on (the frame makes that effect when it is set up,
+# so the line resets the device after setting it); OpenGL
 # draws a fixed number of frames, each counting a sixtieth of a second, and
 # the last one is kept as a PNG. Settings and saves go to a scratch folder,
 # so the user's own are untouched.
@@ -22,7 +25,7 @@ mkdir -p "$SCRATCH/config" "$SCRATCH/data" "$SCRATCH/state" "$SCRATCH/runtime"
 chmod 700 "$SCRATCH/runtime"
 XDG_CONFIG_HOME="$SCRATCH/config" XDG_DATA_HOME="$SCRATCH/data" XDG_STATE_HOME="$SCRATCH/state" \
     XDG_RUNTIME_DIR="$SCRATCH/runtime" DUSKMIRE_RENDER=gl DUSKMIRE_SCREENSHOT="$SCRATCH/shot.bmp" \
-    DUSKMIRE_CONSOLE='Game.Set("R_ShadowMaps", 1) Game.LoadLevel("Levels/Crypt") Game.Set("InitLuaLine", "ReadmeView = true")' \
+    DUSKMIRE_CONSOLE='Game.Set("R_ShadowMaps", 1) Game.Set("RT_Silhouette", 1) Game.Reset3D() Game.LoadLevel("Levels/Crypt") Game.Set("InitLuaLine", "ReadmeView = true")' \
     DUSKMIRE_FRAME_RATE=60 DUSKMIRE_SEED=1 DUSKMIRE_FRAMES="${DUSKMIRE_FRAMES:-240}" "$ROOT/scripts/run.sh"
 mkdir -p "$(dirname "$OUT")"
 # Half size, stripped of time stamps, so the same frame gives the same file.

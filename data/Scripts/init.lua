@@ -2137,10 +2137,17 @@ function init.ForceTombView()
 end
 
 -- The README's picture (scripts/make_screenshot.sh asks for it with a
--- start-up console line, ReadmeView = true): low over the nave's pool, which
--- mirrors the chest standing past its far edge, with the halls fading into
--- the fog beyond. The HUD layers, whose items other runs check, are hidden,
--- and the chest is set there and stays whole.
+-- start-up console line, ReadmeView = true): from the aisle into the chapel,
+-- where the tomb's spot light, hung past its east end, draws its shaft in the
+-- dusty air and throws the tomb's and the chest's shadows across the floor,
+-- the chest taking its own shadows too. On the left a pillar hides a second
+-- chest, standing for the level's antagonist, whose red halo shows through
+-- the stone; the moon's rays come down over the walls. The HUD layers, whose
+-- items other runs check, are hidden, and the chest is set there and stays
+-- whole.
+ReadmeEye = ReadmeEye or V3D(1650, 260, 300)
+ReadmeAt = ReadmeAt or V3D(2450, 50, 0)
+ReadmePillar = ReadmePillar or V3D(2190, 0, 330)
 function init.ReadmeView()
     local cam, chest = Game.GetEntity("PlayerCam"), Game.GetEntity("Chest")
     if cam == nil then
@@ -2150,17 +2157,36 @@ function init.ReadmeView()
         Scorer.Hide(layer)
     end
     if chest ~= nil then
-        chest.Pos = V3D(330, 60, 30)
+        chest.Pos = V3D(2100, 60, -150)
     end
-    local eye, at = V3D(-180, 110, -70), V3D(330, 15, 30)
+    local eye, at, p = ReadmeEye, ReadmeAt, ReadmePillar
+    local pillar = placeProp("ReadmePillar", p.x, 0, p.z)
+    if pillar ~= nil then
+        pillar.Mesh = "Models/Props/Pillar/Pillar.M3D"
+    end
+    -- The hidden chest stands a little beyond the pillar, seen from the eye.
+    local px, pz = p.x - eye.x, p.z - eye.z
+    local k = 130 / math.sqrt(px * px + pz * pz)
+    local hidden = placeProp("Antagonist", p.x + px * k, 0, p.z + pz * k)
+    if hidden ~= nil then
+        hidden.Mesh = "Models/Props/Chest/Chest.M3D"
+        -- The level's antagonist gets its halo from the ghost's heal.
+        Game.Set("GhostHealHack", 1)
+        Game.AddScheduledFunc(Game.GetTime() + 0.1, "halos", "!GhostHealDrawHalos", 0)
+    end
+    Game.Set("R_LightSelfShadow", 1)
     local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
     local yaw = math.deg(math.atan2(dx, dz))
     local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
-    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 50, 1000, 0, 0)
-    -- The depth of field shows plainly here: the halls past the chest
-    -- soften while the pool, its mirrored chest and the flagstones stay sharp.
+    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, ReadmeFov or 62, 1000, 0, 0)
+    -- Thinner air than the halls' usual, a brighter shaft, and the depth of
+    -- field softening only the halls past the chapel.
+    Game.Set("RT_VFogValue", ReadmeFog or 0.08)
+    Game.Set("RT_VolumetricMult", ReadmeShaft or 4)
+    Game.Set("RT_GodRaysValue", ReadmeRays or 2)
+    Game.Set("RT_GodRaysFixAngle", ReadmeRaysAngle or 0.3)
     Game.Set("RT_DOFValue", 0.25)
-    Game.Set("RT_DOFFarDist", 700)
+    Game.Set("RT_DOFFarDist", 1100)
     Game.Set("RT_DOFFarRange", 1200)
     print("Camera: README view")
 end

@@ -1,10 +1,14 @@
-// A model's halo: the flag that switches its outline drawing on or off.
-//
-// Minimal until the outline is drawn: the flag is kept per model handle
-// (by its address, never read through) and nothing is drawn.
+// A model's halo: the flag that switches its outline drawing on or off. A
+// model that carries the silhouette effect gets it switched with the flag,
+// in the halo's red, and the silhouette pass outlines it.
 #pragma once
+
+#include <cstdint>
 
 class CModeloHandle;
 
-void SetModelHalo(const CModeloHandle* model, bool on);
+// 0xRRGGBB of the halo's outline.
+constexpr uint32_t kModelHaloColour = 0xFF0000;
+
+void SetModelHalo(CModeloHandle* model, bool on);
 bool GetModelHalo(const CModeloHandle* model);

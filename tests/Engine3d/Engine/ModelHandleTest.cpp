@@ -3,6 +3,7 @@
 // updates with root motion, module-group rolls and the checks on every index
 // a script can hand in.
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/ModelHalo.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Engine/animacion/AnimPlayer.h"
@@ -129,6 +130,31 @@ TEST_F(HandleTest, ModelEffectSettersWriteTheRecords) {
     h.SetFocusFX(true);
     EXPECT_NE(m->GetModelFX(MODELFX_FOCUS), nullptr);
     h.Release(true);
+}
+
+// A halo switches the model's silhouette in red, and off again; a model
+// without the silhouette effect keeps only the flag.
+TEST_F(HandleTest, AHaloSwitchesTheRedSilhouetteWhenTheModelHasOne) {
+    for (bool withSilhouette : {true, false}) {
+        ChestWith("LOD_Num=0\n", 0, withSilhouette ? "[ModelFX]\nSilhouette=YES\n" : "[ModelFX]\nFocus=YES\n");
+        CModeloHandle h(kHandleChest);
+        CModelo* m = h.GetModel();
+        ASSERT_NE(m, nullptr);
+        SetModelHalo(&h, true);
+        EXPECT_TRUE(GetModelHalo(&h));
+        auto* s = static_cast<CModelFXSilhouette*>(m->GetModelFX(MODELFX_SILHOUETTE));
+        if (withSilhouette) {
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(s->Color, 0xFF0000u);
+            EXPECT_EQ(s->Material, nullptr);
+        } else {
+            EXPECT_EQ(s, nullptr);
+        }
+        SetModelHalo(&h, false);
+        EXPECT_FALSE(GetModelHalo(&h));
+        EXPECT_EQ(m->GetModelFX(MODELFX_SILHOUETTE), nullptr);
+        h.Release(true);
+    }
 }
 
 TEST_F(HandleTest, LodGroupFactor) {

@@ -1388,7 +1388,7 @@ TEST_F(ProgramRun, CryptSkyLightDrawsItsCascadesFromItsSceneSettings) {
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t settings = At(r, "World light 'Sky01': 5 settings (sky spot, shadow cast 3, volumetric 0.30)");
     ASSERT_NE(settings, std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("World light 'Spot01': 2 settings (spot, shadow cast 3, volumetric 0.60)"),
+    EXPECT_NE(r.log.find("World light 'Spot01': 3 settings (spot, shadow cast 3, volumetric 0.60)"),
               std::string::npos)
         << r.log;
     EXPECT_NE(r.log.find(sky, settings), std::string::npos) << r.log;
@@ -3000,6 +3000,61 @@ end
     const int w = s.width, h = s.rows;
     const int middle = green(w / 4, h / 4, 3 * w / 4, 3 * h / 4);
     EXPECT_GT(middle, w * h / 40) << "blades over the patch in the middle of the frame";
+}
+
+// The README view on OpenGL, asked for by the line scripts/make_screenshot.sh
+// gives (shadow maps and silhouettes on, the device reset so the frame makes
+// the silhouette effect): the chapel's spot light draws its shaft through its
+// shadow map and the chest's self-shadow, and the chest the script sets
+// behind the pillar, the level's stand-in antagonist, shows its red halo
+// through the stone.
+TEST_F(ProgramRun, CryptReadmeViewShowsTheHaloThroughThePillarOnOpenGL) {
+    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << R"(
+local readmeView = init.ReadmeView
+function init.ReadmeView()
+    readmeView()
+    Game.AddScheduledFunc(Game.GetTime() + 2, "readmeframe", "init.ReadmeFrame")
+end
+function init.ReadmeFrame()
+    Game.Pause(true)
+    print("Frame: README view held")
+end
+)";
+    const std::string shot = home.Root() + "/readme.bmp";
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('R_ShadowMaps', 1) Game.Set('RT_Silhouette', 1) Game.Reset3D() Game.LoadLevel('Levels/Crypt') "
+             "Game.Set('InitLuaLine', 'ReadmeView = true')",
+             1);
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Frame: README view held\n"});
+    ::unsetenv("DUSKMIRE_SCREEN");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    const size_t view = At(r, "Camera: README view\n");
+    ASSERT_NE(view, std::string::npos) << r.log;
+    for (const char* line : {"Light passes: first shadowed spot volumetric light 'Spot01' drawn in ",
+                             "Light passes: first self-shadow of the visible models drawn for 'Spot01'\n",
+                             "RTSilhouette: first composite (depth mode 2)\n"})
+        EXPECT_NE(r.log.find(line, view), std::string::npos) << line << "\n" << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    // The halo's red where the hidden chest lies behind the pillar, low on
+    // the left; none on the pillar above it, nor anywhere on the right half
+    // (the bricks are a duller red).
+    auto red = [&](float fx0, float fy0, float fx1, float fy1) {
+        int n = 0, all = 0;
+        for (int y = int(fy0 * float(s.rows)); y < int(fy1 * float(s.rows)); ++y)
+            for (int x = int(fx0 * float(s.width)); x < int(fx1 * float(s.width)); ++x, ++all) {
+                const std::array<int, 3> p = s.Pixel(x, y);
+                n += p[0] > 120 && p[0] > p[1] + 60 && p[0] > p[2] + 60 ? 1 : 0;
+            }
+        return all ? float(n) / float(all) : 0.0f;
+    };
+    EXPECT_GT(red(0.05f, 0.55f, 0.35f, 0.75f), 0.04f) << "the halo through the pillar";
+    EXPECT_LT(red(0.05f, 0.30f, 0.35f, 0.45f), 0.005f) << "the pillar above it";
+    EXPECT_LT(red(0.5f, 0.0f, 1.0f, 1.0f), 0.002f) << "the right half";
 }
 
 // The fill-rate benchmark asked for at the console: with the device objects

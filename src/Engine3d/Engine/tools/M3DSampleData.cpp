@@ -537,6 +537,20 @@ Scene CreatureModel(const std::string& name, const std::string& bitmap, float le
     return WhiteVertexColours(s);
 }
 
+// A free-standing pillar of the crypt's stone, as tall as its halls, that a
+// level script can set anywhere.
+Scene PillarModel() {
+    Scene s;
+    s.sceneName = "Pillar.max";
+    s.materials = {Textured("Pillar", "pillar.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object shaft = Node("Shaft", "DC_Root", {0, 0, 0});
+    shaft.kind = "Geometria";
+    shaft.mesh = Box(40, 40, 400, 0);
+    s.objects.push_back(shaft);
+    return WhiteVertexColours(s);
+}
+
 // The perching crows' post: a wooden pole with a crossbar on top and the
 // seven perch nodes "DC_Crow_00" to "DC_Crow_06" along the bar.
 Scene CrowPostModel() {
@@ -1224,14 +1238,21 @@ Scene CryptMap() {
 
     Object omni = LightAt("Omni01", "omni", {0, 0, 320}, {1.0f, 0.8f, 0.55f});
     s.objects.push_back(omni);
-    Object spot = LightAt("Spot01", "spot", {2500, 0, 390}, {0.7f, 0.8f, 1.0f});
+    // Hung low past the tomb's east end, so the tomb throws a long shadow
+    // across the lit floor towards the aisle.
+    Object spot = LightAt("Spot01", "spot", {2850, 0, 250}, {0.7f, 0.8f, 1.0f});
+    // Turned about the hall's width to face the tomb (the light shines along its own -z).
+    spot.pivot.rotation = {0, 1, 0, -0.9505468f};
     spot.light.target = "Spot01.Target";
-    spot.light.hotspot = 30;
-    spot.light.falloff = 50;
-    // The tomb's spot light casts the world's and the models' shadows and
-    // lights the chapel's dusty air.
+    spot.light.hotspot = 50;
+    spot.light.falloff = 80;
+    spot.light.intensity = 2;
+    spot.light.attStart = 200;
+    spot.light.attEnd = 1400;
+    // The tomb's spot light casts the world's and the models' shadows (the
+    // models' own too) and lights the chapel's dusty air.
     spot.light.shadow = "On";
-    spot.propLines = {"[Light]", "ShadowCast=3", "VolumetricMult=0.6"};
+    spot.propLines = {"[Light]", "ShadowCast=3", "VolumetricMult=0.6", "SelfShadow=1"};
     s.objects.push_back(spot);
     Object spotTarget = Node("Spot01.Target", "_raiz_escena", {2500, 0, 0});
     spotTarget.kind = "Objetivo";
@@ -1336,11 +1357,11 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     Scene chest = ChestModel();
     files.emplace_back("Models/Props/Chest/Chest.M3D", Write(chest, binary));
     files.emplace_back("Models/Props/Chest/Chest.INI",
-                       "[Model]\nTexturePath=bmp/\nCastShadows=SI\nRcvShadows=SI\nMeshScale=1\nReflection=1\n"
-                       "LOD_Num=1\nLOD_Group=Default\n"
+                       "[Model]\nTexturePath=bmp/\nCastShadows=SI\nRcvShadows=SI\nSelfShadow=YES\nMeshScale=1\n"
+                       "Reflection=1\nLOD_Num=1\nLOD_Group=Default\n"
                        "\n[RenameNodes]\nGlow=Light_Glow\n\n[AnimNodes]\nLid=1\nLock=1\n"
                        "\n[ModuleGroups]\nMaxGroupNumber=1\nLid=1,0,50\nLock=1,50,100\n"
-                       "\n[ModelFX]\nDisolve=YES\nGlow_A=YES\nSelected=YES\nFocus=YES\n");
+                       "\n[ModelFX]\nDisolve=YES\nGlow_A=YES\nSilhouette=YES\nSelected=YES\nFocus=YES\n");
     files.emplace_back("Models/Props/Chest/Chest.LOD1.M3D", Write(ChestLOD1(), binary));
     const int openFrames = 25;
     files.emplace_back("Models/Props/Chest/Chest_Open.M3D",
@@ -1500,6 +1521,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     }
     files.emplace_back("Models/Props/CrowPost/CrowPost.M3D", Write(CrowPostModel(), binary));
     files.emplace_back("Models/Props/CrowPost/CrowPost.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Props/Pillar/Pillar.M3D", Write(PillarModel(), binary));
+    files.emplace_back("Models/Props/Pillar/Pillar.INI", "[Model]\nTexturePath=Levels/Crypt/Textures/\n");
     files.emplace_back("Models/Props/Tree/Tree.M3D", Write(TreeModel(), binary));
     files.emplace_back("Models/Props/Tree/Tree.INI", "[Model]\nTexturePath=Models/Props/Tree/\n");
     files.emplace_back("Models/Props/Tree/bark.tga", Targa(32, 32, Bark));

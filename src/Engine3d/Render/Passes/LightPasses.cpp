@@ -416,6 +416,12 @@ void RenderLightPass(int /*index*/, CLuz* light, int stencilKind, CGpuQuery* /*q
         if (previous)
             previous->Activate();
         selfShadow = g_selfShadowDrawn;
+        static bool s_selfShadowLogged = false;
+        if (selfShadow && !s_selfShadowLogged) {
+            s_selfShadowLogged = true;
+            DebugPrintf("Light passes: first self-shadow of the visible models drawn for '%s'\n",
+                        light->node && light->node->GetName() ? light->node->GetName() : "");
+        }
     } else {
         selfShadow = false;
     }
