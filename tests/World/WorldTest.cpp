@@ -249,7 +249,11 @@ TEST_F(WorldTest, LaterWalksTakeTheOrderAsItIsNow) {
         {"queue one for deletion", [&] { all[2]->Delete(); }},
         {"destroy one outright", [&] { delete all[3]; }},
         {"deactivate one", [&] { all[1]->SetActive(false); }},
-        {"make two", [&] { make("F"), make("G"); }},
+        {"make two",
+         [&] {
+             make("F");
+             make("G");
+         }},
         {"reactivate one", [&] { all[1]->SetActive(true); }},
     };
     for (const Change& c : changes) {
@@ -598,11 +602,13 @@ TEST_F(WorldTest, TheNetworkListFollowsTheUpdateOrderAndTheNames) {
              crate->SetActive(false);
              world->Update(0.02f);
          }},
-        {"active", [&] {
+        {"active",
+         [&] {
              crate->SetActive(true);
              world->Update(0.02f);
          }},
-        {"deleted", [&] {
+        {"deleted",
+         [&] {
              a->Delete();
              world->Update(0.02f);
          }},
