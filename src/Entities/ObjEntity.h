@@ -71,7 +71,12 @@ public:
     // the end-of-step work (what is linked to the model follows it), which
     // must come after the subclass's placement.
     void PlaceModelStart(float time);
-    void PlaceModelEnd() { m_mover.UpdateLinked(); }
+    // The linked movers' list lies in a line no other part of an update
+    // reads: looked at only once some mover was linked to this one.
+    void PlaceModelEnd() {
+        if (m_coldWork & COLD_LINKED)
+            m_mover.UpdateLinked();
+    }
     virtual void InterpolateAngles(bool extrapolate, float fraction);
     virtual void Interpolate(bool extrapolate, float fraction);
     virtual void SetPlayerIndex(int index) { (void)index; }
@@ -216,6 +221,7 @@ private:
     V3D MoverAngles() const override { return m_angles; }
     cModMover& MoverOf() override { return m_mover; }
     void MoverStep(float dt) override { PlaceModel(dt); }
+    void MoverLinkedTo() override { m_coldWork |= COLD_LINKED; }
 
     void RunLogicSlots(float dt);
     void UpdateSelection(float dt);
@@ -226,8 +232,9 @@ private:
     bool SetSelectionMaterial(const char* name, bool fx);
 
     // Which of the colder parts may have work: lights, the mover's link, the
-    // scripted move and the script handlers (bits set when they are first used).
-    enum { COLD_LIGHTS = 1, COLD_MOVER = 2, COLD_MOVE = 4, COLD_HANDLERS = 8 };
+    // scripted move, the script handlers and the movers linked to this one's
+    // (bits set when they are first used).
+    enum { COLD_LIGHTS = 1, COLD_MOVER = 2, COLD_MOVE = 4, COLD_HANDLERS = 8, COLD_LINKED = 16 };
 
     // Read by every update: kept together, ahead of the colder state.
     float m_lastClockTick;

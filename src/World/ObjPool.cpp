@@ -165,6 +165,37 @@ inline bool Integrate(cObjElement* e, const StepSettings& s, const cObjPool* poo
     return true;
 }
 
+// The built-in step and placement of an element that does not collide, in
+// one pass over values still in registers: reading them back from the
+// stores just made waits for those stores. The same arithmetic as a step
+// followed by a placement.
+inline bool StepAndPlace(cObjElement* e, const StepSettings& s, const cObjPool* pool, float a) {
+    const float h = cObjPool::STEP;
+    if (s.maxDistanceSq != 0.0f && TooFar(pool, e->position))
+        return false;
+    const float left = e->timeLeft - h;
+    e->timeLeft = left;
+    if (left <= 0.0f)
+        return false;
+    const float wx = e->angularVelocity.x, wy = e->angularVelocity.y, wz = e->angularVelocity.z;
+    const float rx = e->rotation.x + h * wx, ry = e->rotation.y + h * wy, rz = e->rotation.z + h * wz;
+    const float vx0 = e->velocity.x, vy0 = e->velocity.y, vz0 = e->velocity.z;
+    const float tx = e->position.x + h * vx0, ty = e->position.y + h * vy0, tz = e->position.z + h * vz0;
+    const float vx = vx0 * s.keep, vy = (vy0 - h * s.gravity) * s.keep, vz = vz0 * s.keep;
+    e->rotation.x = rx;
+    e->rotation.y = ry;
+    e->rotation.z = rz;
+    e->velocity.x = vx;
+    e->velocity.y = vy;
+    e->velocity.z = vz;
+    e->position.x = tx;
+    e->position.y = ty;
+    e->position.z = tz;
+    e->model.SetPosition(V3D(tx + a * vx, ty + a * vy, tz + a * vz));
+    e->model.SetRotation(V3D(rx + a * wx, ry + a * wy, rz + a * wz));
+    return true;
+}
+
 StepSettings SettingsOf(const cObjPool* pool) {
     return StepSettings{pool->maxDistanceSq, pool->gravity, 1.0f - cObjPool::STEP * pool->drag, pool->collide};
 }
@@ -231,29 +262,6 @@ void UpdateObjectPool(cObjPool* pool, float dt) {
     // step over all followed by a placement of all gives (neither reads
     // another element).
     const StepSettings settings = SettingsOf(pool);
-    // Plain elements are placed a few at a time, after their steps: a
-    // placement read right after the step's stores, and handed on through
-    // a value just stored, waited for those stores every element.
-    // Behaviours and bounces may touch other elements, so the waiting ones
-    // are placed before either runs.
-    constexpr int kBatch = 16;
-    cObjElement* waiting[kBatch];
-    int count = 0;
-    auto placeWaiting = [&]() {
-        V3D p[kBatch], r[kBatch];
-        for (int i = 0; i < count; ++i) {
-            const cObjElement* w = waiting[i];
-            p[i] = V3D(w->position.x + a * w->velocity.x, w->position.y + a * w->velocity.y,
-                       w->position.z + a * w->velocity.z);
-            r[i] = V3D(w->rotation.x + a * w->angularVelocity.x, w->rotation.y + a * w->angularVelocity.y,
-                       w->rotation.z + a * w->angularVelocity.z);
-        }
-        for (int i = 0; i < count; ++i) {
-            waiting[i]->model.SetPosition(p[i]);
-            waiting[i]->model.SetRotation(r[i]);
-        }
-        count = 0;
-    };
     cObjElement** link = &pool->m_active;
     while (cObjElement* e = *link) {
         // Elements are heap objects apart: the next one loads during this
@@ -264,22 +272,16 @@ void UpdateObjectPool(cObjPool* pool, float dt) {
         }
         bool stays;
         if (e->behaviour) {
-            placeWaiting();
             stays = e->behaviour->Step(e, pool);
-        } else {
-            V3D from, target;
-            stays = Integrate(e, settings, pool, &from, &target);
-            if (stays && !settings.collide) {
-                waiting[count++] = e;
-                if (count == kBatch)
-                    placeWaiting();
+        } else if (!settings.collide) {
+            if (StepAndPlace(e, settings, pool, a)) {
                 link = &e->link;
                 continue;
             }
-            if (stays) {
-                placeWaiting();
-                stays = pool->Bounce(e, from, target);
-            }
+            stays = false;
+        } else {
+            V3D from, target;
+            stays = Integrate(e, settings, pool, &from, &target) && pool->Bounce(e, from, target);
         }
         if (stays) {
             Place(e, a);
@@ -290,7 +292,6 @@ void UpdateObjectPool(cObjPool* pool, float dt) {
         e->link = nullptr;
         pool->Release(e);
     }
-    placeWaiting();
 }
 
 void cObjPool::DrawDebug(float x, float y, float* nextY) {

@@ -27,8 +27,9 @@ public:
 };
 
 // The fields a pool step reads come first, so a walk over the flying
-// elements touches as few cache lines as it can.
-class cObjElement {
+// elements touches as few cache lines as it can: on a line boundary, the
+// flight fills the first line and the model's placement lies in the second.
+class alignas(64) cObjElement {
 public:
     cObjElement* link = nullptr;
     float timeLeft = 0.0f;

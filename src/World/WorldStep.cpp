@@ -194,14 +194,51 @@ void cWorld::AlignIntensiveSlots() {
 
 void cWorld::UpdateEntities() {
     m_walking = true;
+    // Held locally for the walk: an update cannot reach it, so its bounds stay in registers.
+    std::vector<cLinkNode*> order;
+    order.swap(m_walkOrder);
     bool again = true;
     while (again) {
         m_orderMoved = false;
         bool updated = false;
-        for (cLinkNode* n = m_updateList.next; n != &m_updateList; n = m_walkNext) {
+        cLinkNode* n = m_updateList.next;
+        // The hint is followed while each node it names is the one the list
+        // gives next. The node used is the hint's own, so each entity's
+        // address is known before the one before it is done, and the list
+        // is only compared against; from the first node that differs the
+        // rest comes from the list and the hint is rebuilt behind it.
+        const size_t count = order.size();
+        cLinkNode* const* hint = order.data();
+        size_t index = 0;
+        for (; index < count; ++index) {
+            cLinkNode* h = hint[index];
+            if (h != n)
+                break;
+            // Several entities ahead: their loads overlap this one's update.
+            // (the object's start with its virtual table a line before the
+            // link, the link, and the stamp behind it)
+            constexpr size_t kAhead = 16;
+            if (index + kAhead < count) {
+                const char* ahead = reinterpret_cast<const char*>(hint[index + kAhead]);
+                __builtin_prefetch(ahead - 64);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 40);
+            }
+            m_walkNext = h->next;
+            cEntity* e = EntityOf(h);
+            const uint32_t stamp = e->m_updateStamp;
+            if (stamp != m_updateStamp && stamp != cEntity::kQueuedStamp) {
+                e->m_updateStamp = m_updateStamp;
+                e->Update();
+                updated = true;
+            }
+            n = m_walkNext;
+        }
+        order.resize(index);
+        for (; n != &m_updateList; n = m_walkNext) {
+            order.push_back(static_cast<cLinkNode*>(n));
             m_walkNext = n->next;
             // The list is a chain of dependent loads: ask for the next entity early.
-            // (the link and, a line before it, the start of the object with its virtual table)
             __builtin_prefetch(m_walkNext);
             __builtin_prefetch(reinterpret_cast<const char*>(m_walkNext) - 64);
             cEntity* e = EntityOf(n);
@@ -214,6 +251,7 @@ void cWorld::UpdateEntities() {
         // An entity moved ahead of the walk has not had its turn yet.
         again = m_orderMoved && updated;
     }
+    m_walkOrder.swap(order);
     m_walkNext = nullptr;
     m_walking = false;
 }

@@ -5,6 +5,7 @@
 #include "World/ObjPool.h"
 
 #include <cmath>
+#include <vector>
 #include "WorldTestUtil.h"
 
 namespace {
@@ -139,6 +140,36 @@ TEST_F(ObjPoolTest, GravityDragAndTheBounce) {
     EXPECT_NEAR(f->position.x, 0.5f, 1e-5f);
     EXPECT_NEAR(f->velocity.y, -50.0f * (1.0f - 0.025f), 1e-3f);
     EXPECT_NEAR(f->velocity.x, 10.0f * (1.0f - 0.025f), 1e-4f);
+}
+
+// A flying element is drawn at its stepped flight plus the remainder, to the
+// bit, whichever elements around it leave the flight in the same step.
+TEST_F(ObjPoolTest, EachStepPlacesTheModelAtTheSteppedFlightPlusTheRemainder) {
+    pool->maxDistanceSq = 0.0f;
+    pool->gravity = 980.0f;
+    pool->drag = 0.3f;
+    std::vector<cObjElement*> flying;
+    for (int i = 0; i < 6; ++i) {
+        // Every third one leaves at the second step.
+        cObjElement* e = Throw(V3D(float(i), 10.0f * float(i), -3.0f), V3D(3.0f - float(i), 50.0f, 0.25f * float(i)),
+                               i % 3 == 1 ? 0.08f : 10.0f);
+        e->angularVelocity = V3D(0.5f * float(i), -1.0f, 2.0f);
+        flying.push_back(e);
+    }
+    for (float dt : {0.07f, 0.06f, 0.013f, 0.09f}) {
+        UpdateObjectPool(pool, dt);
+        const float a = pool->GetAccumulator();
+        int active = 0;
+        for (cObjElement* e = pool->GetFirstActive(); e; e = e->link, ++active) {
+            const V3D p = e->position + a * e->velocity;
+            const V3D r = e->rotation + a * e->angularVelocity;
+            EXPECT_EQ(e->model.GetPosition(), p);
+            EXPECT_EQ(e->model.GetRotation(), r);
+        }
+        EXPECT_EQ(active, pool->GetActiveCount());
+    }
+    EXPECT_EQ(pool->GetActiveCount(), 4);
+    EXPECT_EQ(pool->GetCacheCount(), 2);
 }
 
 TEST_F(ObjPoolTest, TheCacheWarningOnlyWhileElementsFly) {

@@ -219,6 +219,100 @@ TEST_F(WorldTest, UpdateWalkSurvivesEntitiesChangingOthers) {
     EXPECT_EQ(sleeper->updates, 1);
 }
 
+// Later walks follow the order the last one found while it holds; every
+// change between or during steps must still give the order as it is now.
+TEST_F(WorldTest, LaterWalksTakeTheOrderAsItIsNow) {
+    std::vector<std::string> walked;
+    std::vector<TestEntity*> all;
+    auto make = [&](const char* name) {
+        TestEntity* e = Make(name);
+        e->onUpdate = [&walked](TestEntity* self) { walked.push_back(self->GetName()); };
+        all.push_back(e);
+        return e;
+    };
+    for (const char* name : {"E", "D", "C", "B", "A"})
+        make(name);
+    auto step = [&]() {
+        walked.clear();
+        world->Update(0.02f);
+        return walked;
+    };
+    EXPECT_EQ(step(), (std::vector<std::string>{"A", "B", "C", "D", "E"}));
+    EXPECT_EQ(step(), Order(world));
+    // Changes between steps: each walk is the order the world now has.
+    struct Change {
+        const char* what;
+        std::function<void()> run;
+    } changes[] = {
+        {"move the last first", [&] { all[0]->SetFirstProcess(); }},
+        {"move the first last", [&] { static_cast<TestEntity*>(world->GetFirstEntity())->SetLastProcess(); }},
+        {"queue one for deletion", [&] { all[2]->Delete(); }},
+        {"destroy one outright", [&] { delete all[3]; }},
+        {"deactivate one", [&] { all[1]->SetActive(false); }},
+        {"make two",
+         [&] {
+             make("F");
+             make("G");
+         }},
+        {"reactivate one", [&] { all[1]->SetActive(true); }},
+    };
+    for (const Change& c : changes) {
+        c.run();
+        const std::vector<std::string> walk = step();
+        EXPECT_EQ(walk, Order(world)) << c.what;
+        EXPECT_EQ(step(), Order(world)) << c.what;
+    }
+}
+
+// The same changes made during a walk give the same updates on a later
+// walk as on the first.
+TEST_F(WorldTest, ChangesDuringALaterWalkActAsOnTheFirst) {
+    for (int warm : {0, 1, 3}) {
+        SCOPED_TRACE(warm);
+        TestEntity* last = Make("Last");
+        TestEntity* jumper = Make("Jumper");
+        TestEntity* victim = Make("Victim");
+        TestEntity* sleeper = Make("Sleeper");
+        TestEntity* maker = Make("Maker");
+        TestEntity* gone = Make("Gone");
+        TestEntity* mover = Make("Mover");
+        for (int i = 0; i < warm; ++i)
+            world->Update(0.02f);
+        TestEntity* made = nullptr;
+        int victimUpdates = 0; // the victim is gone after the step
+        victim->onUpdate = [&](TestEntity*) { ++victimUpdates; };
+        mover->onUpdate = [&](TestEntity*) {
+            jumper->SetLastProcess();
+            last->SetFirstProcess();
+            victim->Delete();
+            delete gone;
+            gone = nullptr;
+        };
+        maker->onUpdate = [&](TestEntity*) {
+            made = Make("Made");
+            sleeper->SetActive(false);
+        };
+        const int before = mover->updates;
+        world->Update(0.02f);
+        EXPECT_EQ(maker->updates - before, 1);
+        EXPECT_EQ(sleeper->updates - before, 1);
+        EXPECT_EQ(victimUpdates, 0);
+        EXPECT_EQ(jumper->updates - before, 1);
+        EXPECT_EQ(last->updates - before, 1);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->updates, 0);
+        mover->onUpdate = nullptr;
+        maker->onUpdate = nullptr;
+        world->Update(0.02f);
+        EXPECT_EQ(made->updates, 1);
+        EXPECT_EQ(last->updates - before, 2);
+        EXPECT_EQ(Order(world), (std::vector<std::string>{"Made", "Last", "Mover", "Maker", "Jumper"}));
+        delete world;
+        world = new cWorld;
+        SetWorld(world);
+    }
+}
+
 TEST_F(WorldTest, EntitiesDestroyedOrSubSteppedDuringTheWalks) {
     TestEntity* second = Make("Second");
     TestEntity* first = Make("First");
@@ -508,11 +602,13 @@ TEST_F(WorldTest, TheNetworkListFollowsTheUpdateOrderAndTheNames) {
              crate->SetActive(false);
              world->Update(0.02f);
          }},
-        {"active", [&] {
+        {"active",
+         [&] {
              crate->SetActive(true);
              world->Update(0.02f);
          }},
-        {"deleted", [&] {
+        {"deleted",
+         [&] {
              a->Delete();
              world->Update(0.02f);
          }},

@@ -105,16 +105,18 @@ public:
     void SetPivotNode(const char* node);
     const char* GetPivotNode() const { return m_pivot.c_str(); }
     // Inline: pools and objects place every element every step; only a loaded model needs the call.
+    // The call is handed the member, not the argument: a caller's temporary
+    // then never has its address taken and is written straight into place.
     void SetPosition(const V3D& position) {
         m_position = position;
         if (m_model)
-            PlaceModelPosition(position);
+            PlaceModelPosition(m_position);
     }
     V3D GetPosition() const { return m_position; }
     void SetRotation(const V3D& angles) {
         m_rotation = angles;
         if (m_model)
-            PlaceModelRotation(angles);
+            PlaceModelRotation(m_rotation);
     }
     V3D GetRotation() const { return m_rotation; }
     // Pivot offset = -v, or with relative -(min + (max - min) * v) per axis of the box.

@@ -87,6 +87,7 @@ void cModMover::SetTargetNode(const char* entity, const char* node) {
     if (m_next)
         m_next->m_prev = this;
     m_targetMover->m_linkedHead = this;
+    target->MoverLinkedTo();
 }
 
 void cModMover::CallEnd() {

@@ -28,6 +28,9 @@ public:
     virtual void MoverStep(float dt) = 0;
     // A walking character turns its direction with its model.
     virtual void MoverSetDirection(const V3D& angles) { (void)angles; }
+    // Another mover was linked to this owner's mover: from now on the
+    // owner's placement has linked movers to carry along.
+    virtual void MoverLinkedTo() {}
 
 protected:
     ~iModMoverOwner() = default;

@@ -100,6 +100,24 @@ TEST_F(ModMoverTest, RateTwoReachesTheNodeInHalfASecondAndRateMinusOneComesBack)
     ExpectNear(gem->GetDrawPosition(), gem->GetLogicPosition());
 }
 
+// Once a mover has reached the node it is linked to, the target's own
+// placement carries it along.
+TEST_F(ModMoverTest, AMoverAtItsNodeFollowsTheTargetsPlacement) {
+    SetS(gem, "LinkModel", "Chest,Lid");
+    SetF(gem, "DeltaOffMul", 4);
+    for (int i = 0; i < 6; ++i)
+        Step(gem, 0.05f);
+    ASSERT_FLOAT_EQ(gem->GetMover().GetProgress(), 1.0f);
+    ExpectNear(gem->GetDrawPosition(), LidPosition());
+    chest->SetPosition(V3D(300, 0, 40));
+    ExpectNear(gem->GetDrawPosition(), LidPosition());
+    chest->SetVelocity(V3D(0, 0, 500));
+    for (int i = 0; i < 3; ++i)
+        Step(chest, 0.04f);
+    EXPECT_GT(LidPosition().z, 60.0f);
+    ExpectNear(gem->GetDrawPosition(), LidPosition());
+}
+
 TEST_F(ModMoverTest, ModelAlignUnknownNodesAndBadLinkTexts) {
     int align = 1;
     ASSERT_TRUE(gem->AccessInt("UseModelAlign", &align, true));
