@@ -1778,6 +1778,9 @@ function init.KestrelArrives()
         if TombView then
             Game.AddScheduledFunc(Game.GetTime() + 0.5, "tombview", "init.ForceTombView")
         end
+        if AisleTurn then
+            Game.AddScheduledFunc(Game.GetTime() + 0.5, "aisleview", "init.ForceAisleView")
+        end
         if ReadmeView then
             Game.AddScheduledFunc(Game.GetTime() + 0.5, "readmeview", "init.ReadmeView")
         end
@@ -2134,6 +2137,43 @@ function init.ForceTombView()
     local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
     cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 10, 0.3, 0.3)
     print("Camera: tomb view")
+end
+
+-- The eye's adaptation, asked for by a start-up console line (AisleTurn =
+-- true; AisleTurn = "wall" stays): the view faces the dark aisle's wall, then
+-- a second later turns down the row to the cloister, and half a second after
+-- that says it has settled. The HUD layers are hidden.
+local function aisleLook(at)
+    local cam = Game.GetEntity("PlayerCam")
+    if cam == nil then
+        return
+    end
+    local eye = V3D(1500, 180, 0)
+    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
+    local yaw = math.deg(math.atan2(dx, dz))
+    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 1000, 0, 0)
+end
+
+function init.ForceAisleView()
+    for layer = 0, 7 do
+        Scorer.Hide(layer)
+    end
+    aisleLook(V3D(1500, 150, 1000))
+    print("Camera: the aisle's wall")
+    if AisleTurn ~= "wall" then
+        Game.AddScheduledFunc(Game.GetTime() + 1, "aisleturn", "init.TurnToCloister")
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 1.5, "aislesettled", "init.AisleViewSettled")
+end
+
+function init.TurnToCloister()
+    aisleLook(V3D(4500, 250, 0))
+    print("Camera: turned to the cloister")
+end
+
+function init.AisleViewSettled()
+    print("Camera: the aisle view settles")
 end
 
 -- The README's picture (scripts/make_screenshot.sh asks for it with a

@@ -2872,6 +2872,59 @@ TEST_F(ProgramRun, CryptTombLightDrawsItsShaftsThroughItsShadowMap) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The HDR chain on the crypt, on OpenGL. The luminance effect's debug column
+// (RT_HDRLuminance 2) shows this frame's measured luminance in its bottom
+// tile, the 1 x 1 target, through the final pass: once the view has turned
+// from the dark aisle's wall to the cloister it is far brighter than in a run
+// held on the wall. Beside a run whose bloom is off, the bloom lights the
+// view's brightest band and the rows just below it, not the dark floor at the
+// bottom of the frame.
+TEST_F(ProgramRun, CryptAdaptsFromTheAisleToTheCloisterAndBlooms) {
+    const char* settled = "Camera: the aisle view settles\n";
+    auto run = [&](const char* name, const std::string& line, Shot* s) {
+        const std::string shot = home.Root() + "/" + name + ".bmp";
+        const std::string console = "Game.LoadLevel('Levels/Crypt') Game.Set('RT_HDRLuminance', 2) " + line;
+        ::setenv("DUSKMIRE_CONSOLE", console.c_str(), 1);
+        RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {settled});
+        ::unsetenv("DUSKMIRE_CONSOLE");
+        EXPECT_EQ(r.exitCode, 0) << r.log;
+        EXPECT_NE(At(r, settled), std::string::npos) << r.log;
+        EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+        EXPECT_EQ(At(r, "RTHDR: "), std::string::npos) << r.log;
+        ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+        ASSERT_TRUE(s->Read(shot)) << name;
+    };
+    Shot wall, cloister, noBloom;
+    run("wall", "Game.Set('InitLuaLine', [[AisleTurn = 'wall']])", &wall);
+    run("cloister", "Game.Set('InitLuaLine', 'AisleTurn = true')", &cloister);
+    run("nobloom", "Game.Set('InitLuaLine', 'AisleTurn = true') Game.Set('RT_HDRBloomMultiplier', 0)", &noBloom);
+    if (HasFailure())
+        return;
+    // The bottom tile: x 0 to 1/6, y 5/6 to 1.
+    EXPECT_GT(cloister.Least(1 / 12.0f, 11 / 12.0f), wall.Least(1 / 12.0f, 11 / 12.0f) + 30);
+
+    // Rows' mean brightness right of the debug column.
+    auto row = [](const Shot& s, int y) {
+        int sum = 0, n = 0;
+        for (int x = s.width / 4; x < s.width * 19 / 20; x += 4, ++n) {
+            const std::array<int, 3> c = s.Pixel(x, y);
+            sum += c[0] + c[1] + c[2];
+        }
+        return float(sum) / float(3 * n);
+    };
+    const int h = noBloom.rows;
+    int band = h / 3;
+    for (int y = h / 3; y < h * 4 / 5; ++y)
+        if (row(noBloom, y) > row(noBloom, band))
+            band = y;
+    auto gain = [&](int y) { return row(cloister, y) - row(noBloom, y); };
+    EXPECT_GT(gain(band), 10.0f) << "the brightest band, row " << band;
+    const int below = band + h / 12;
+    EXPECT_LT(row(noBloom, below), row(noBloom, band) - 5) << "a darker row below the band";
+    EXPECT_GT(gain(below), 4.0f) << "the row below the band";
+    EXPECT_LT(std::fabs(gain(h * 9 / 10)), 2.0f) << "the floor at the bottom";
+}
+
 // The crypt keeps a gentle depth of field; a second before the chest bursts
 // the script raises the focus on it (the focus composite runs over its mask),
 // and as it bursts the screen effects pulse the radial blur about the chest.

@@ -20,6 +20,7 @@
 
 #include <GL/glcorearb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -261,19 +262,26 @@ int main(int argc, char** argv) {
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter, "BM_");
 
-    // One more measurement of each for the per-format rates.
-    g_pRenderStateCache->BeginScene();
-    g_effect->IsActive();
-    g_pRenderStateCache->EndScene();
-    double effectSeconds[9] = {};
-    for (int t = 0; t < 9; ++t)
-        for (int p = 0; p < 5; ++p)
-            for (int b = 0; b < 2; ++b)
-                effectSeconds[t] += g_effect->results[RT::CBenchmark::ResultIndex(t, p, b)];
-    g_direct.Measure();
+    // Five more measurements of each for the per-format rates, each target
+    // keeping its quickest: one measurement alone swings with the machine's load.
+    double effectSeconds[9] = {}, directSeconds[9] = {};
+    for (int k = 0; k < 5; ++k) {
+        g_pRenderStateCache->BeginScene();
+        g_effect->IsActive();
+        g_pRenderStateCache->EndScene();
+        g_direct.Measure();
+        for (int t = 0; t < 9; ++t) {
+            double e = 0;
+            for (int p = 0; p < 5; ++p)
+                for (int b = 0; b < 2; ++b)
+                    e += g_effect->results[RT::CBenchmark::ResultIndex(t, p, b)];
+            effectSeconds[t] = k == 0 ? e : std::min(effectSeconds[t], e);
+            directSeconds[t] = k == 0 ? g_direct.seconds[t] : std::min(directSeconds[t], g_direct.seconds[t]);
+        }
+    }
     for (int f = 0; f < 3; ++f)
         std::printf("%-8s fill rate: effect %.1f Mpixel/s, direct OpenGL %.1f Mpixel/s\n", kFormatNames[f],
-                    Rate(f, effectSeconds), Rate(f, g_direct.seconds));
+                    Rate(f, effectSeconds), Rate(f, directSeconds));
 
     g_direct.Destroy();
     ResetDeviceState();

@@ -1,7 +1,8 @@
 // The HDR chain (luminance, bloom and final pass) against one plain copy of
 // the scene target, at 1280 x 720 on OpenGL where a context starts (llvmpipe
 // here), else on the recording device. Target: the chain at most 3 x the
-// copy. Each side takes the fastest of five repetitions.
+// copy. Each side takes the fastest of five repetitions; each slot alone, the
+// bright pass alone and the scene clear are printed beside the copy too.
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/SceneHelpers.h"
 #include "Engine3d/Render/Passes/HDR.h"
@@ -45,6 +46,46 @@ void BM_HDRChain(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_HDRChain)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2);
+
+// One slot of the chain at a time (the others' results stay from earlier
+// iterations): where the chain's time goes.
+void BM_HDRSlot(benchmark::State& state) {
+    const int slot = int(state.range(0));
+    for (auto _ : state) {
+        g_pRenderStateCache->BeginScene();
+        Scene();
+        ++GlobalFrameCounter();
+        g_pRenderFrame->RenderSlot(slot);
+        g_pRenderStateCache->EndScene();
+        g_pRenderStateCache->WaitForGpu();
+    }
+}
+BENCHMARK(BM_HDRSlot)->Arg(45)->Arg(46)->Arg(47)->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.2);
+
+// The bright pass alone (slot 46 without its blur and bloom passes).
+void BM_HDRBrightPass(benchmark::State& state) {
+    RT::CRenderEffect* e = g_pRenderFrame->GetEffect(46);
+    for (auto _ : state) {
+        g_pRenderStateCache->BeginScene();
+        Scene();
+        ++GlobalFrameCounter();
+        e->IsActive();
+        g_pRenderStateCache->EndScene();
+        g_pRenderStateCache->WaitForGpu();
+    }
+}
+BENCHMARK(BM_HDRBrightPass)->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.2);
+
+// The scene target's clear alone, which every side above includes.
+void BM_SceneClear(benchmark::State& state) {
+    for (auto _ : state) {
+        g_pRenderStateCache->BeginScene();
+        Scene();
+        g_pRenderStateCache->EndScene();
+        g_pRenderStateCache->WaitForGpu();
+    }
+}
+BENCHMARK(BM_SceneClear)->Unit(benchmark::kMillisecond)->Repetitions(3)->MinTime(0.2);
 
 void BM_PlainCopy(benchmark::State& state) {
     for (auto _ : state) {
@@ -101,7 +142,7 @@ int main(int argc, char** argv) {
         return 1;
     RenderClock().elapsed = 1.0f / 60;
     RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter, "BM_");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     ResetDeviceState();
     delete g_pRenderFrame;
     ReleaseSharedVertexBuffers();
@@ -113,6 +154,15 @@ int main(int argc, char** argv) {
     if (chain > 0 && plain > 0)
         std::printf("1280 x 720: the HDR chain at %.2f x one plain copy of the scene target (target <= 3) %s\n",
                     chain / plain, chain / plain <= 3 ? "ok" : "MISSED");
+    // The pieces, each beside the same copy: the floor the chain's passes set.
+    if (plain > 0) {
+        const char* names[] = {"BM_HDRSlot/45", "BM_HDRSlot/46", "BM_HDRBrightPass", "BM_HDRSlot/47", "BM_SceneClear"};
+        const char* says[] = {"luminance (slot 45)", "bright pass and bloom (slot 46)", "bright pass alone",
+                              "final pass (slot 47)", "the scene clear every side includes"};
+        for (int i = 0; i < 5; ++i)
+            if (reporter.Fastest(names[i]) > 0)
+                std::printf("  %s: %.2f x the copy\n", says[i], reporter.Fastest(names[i]) / plain);
+    }
     if (chdir(old) != 0)
         return 1;
     std::string clean = std::string("rm -rf '") + folder + "'";

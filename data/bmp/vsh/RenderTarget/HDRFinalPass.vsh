@@ -29,7 +29,9 @@ void main() {
     c += texture(s2, vTex).rgb;
     c = clamp(c, 0.0, 1.0);
 #ifdef USE_LEVELS
-    c = pow(c, vec3(max(g_LevelsContrast.x, 0.0001)));
+    // pow costs a software rasteriser dearly; a contrast of 1 leaves c as it is.
+    if (g_LevelsContrast.x != 1.0)
+        c = pow(c, vec3(max(g_LevelsContrast.x, 0.0001)));
     float grey = dot(c, vec3(0.299, 0.587, 0.114));
     c = mix(c, vec3(grey), clamp(g_LevelsColorShift.w, 0.0, 1.0)) * g_LevelsColorShift.rgb;
 #endif

@@ -146,3 +146,32 @@ TEST_F(HDRGL, FinalPassWritesPastAStencilTestLeftOn) {
     EXPECT_GT(Red(32, 32), 0x40);
     cache->EndScene();
 }
+
+// The levels' contrast raises the colour to its power; a contrast of 1,
+// which the shader skips, leaves a mid grey where it was.
+TEST_F(HDRGL, LevelsContrastRaisesMidGreyToItsPower) {
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    auto* p = static_cast<CHDRPostProcessing*>(g_pRenderFrame->GetEffect(46));
+    auto* f = static_cast<CHDRFinalPass*>(g_pRenderFrame->GetEffect(47));
+    ASSERT_NE(f, nullptr);
+    GetHDRVars().RT_HDRToneMap = 0;
+    GetHDRVars().RT_HDRBrightPassThreshold = 10; // no bloom
+    const struct {
+        float contrast;
+        int red;
+    } cases[] = {{1, 0x80}, {2, 0x40}, {0.5f, 0xB5}};
+    for (const auto& c : cases) {
+        GetHDRVars().RT_HDRLevelsContrast = c.contrast;
+        ASSERT_TRUE(cache->BeginScene());
+        SceneOf(0xFF808080u);
+        ASSERT_TRUE(p->IsActive());
+        p->Render();
+        ASSERT_TRUE(f->IsActive());
+        f->Render();
+        FlushQueuedDraws();
+        Show(g_pRenderFrame->GetTarget(8));
+        EXPECT_NEAR(Red(32, 32), c.red, 3) << c.contrast;
+        cache->EndScene();
+    }
+}
