@@ -2199,6 +2199,13 @@ function init.ReadmeView()
     if chest ~= nil then
         chest.Pos = V3D(2100, 60, -150)
     end
+    -- Kestrel, his recording stopped, drops in before the chest and stands.
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel ~= nil then
+        Game.Set("InputFileStatus", 0)
+        local k = ReadmeKestrel or V3D(1980, 0, 60)
+        kestrel.Pos = V3D(k.x, k.y + kestrel.FloorDist + 40, k.z)
+    end
     local eye, at, p = ReadmeEye, ReadmeAt, ReadmePillar
     local pillar = placeProp("ReadmePillar", p.x, 0, p.z)
     if pillar ~= nil then

@@ -3090,6 +3090,12 @@ end
                              "Light passes: first self-shadow of the visible models drawn for 'Spot01'\n",
                              "RTSilhouette: first composite (depth mode 2)\n"})
         EXPECT_NE(r.log.find(line, view), std::string::npos) << line << "\n" << r.log;
+    // Kestrel, dropped before the chest with his recording stopped, lands and
+    // stands there.
+    const size_t stands = r.log.find("Player: Kestrel at (1980, 168, 60) FallEnd\n", view);
+    EXPECT_NE(stands, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Player: Kestrel at (1980, 168, 60) ", stands + 1), std::string::npos)
+        << "still standing half a second later\n" << r.log;
     ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
     Shot s;
     ASSERT_TRUE(s.Read(shot));
