@@ -523,6 +523,24 @@ void CollectShadowGroup(CSceneMeshList* list, CLuz* light, int group, std::vecto
     }
 }
 
+// A split moves triangles onto materials it made and put in the global list;
+// without them in the build's list the cache writes their triangles as having
+// no material and the pieces built from them draw with no shader. The global
+// list's reference is the one the build's list drops.
+void KeepSplitMaterials(const CMallaTri* mesh, MapBuildMaterials* materials) {
+    if (!mesh)
+        return;
+    const CMaterial* last = nullptr;
+    for (int t = 0; t < mesh->triangleCount; ++t) {
+        CMaterial* m = mesh->triangles[t].material;
+        if (!m || m == last)
+            continue;
+        last = m;
+        if (IndexOf(*materials, m) < 0)
+            materials->push_back(m);
+    }
+}
+
 void LightCorners(sMapBuildEntry* e) {
     CMallaTri* mesh = e->mesh;
     if (!mesh->GetChannel(0))
@@ -661,8 +679,8 @@ bool BuildMapMeshes(CSceneMeshList* list, MapBuildMaterials* materials, MapBuild
     if (settings.multitexture) {
         params->flags |= MAPBUILD_MULTITEXTURE;
         for (sMapBuildEntry& e : list->entries)
-            if (!SplitMultitextureMesh(&e))
-                SplitTerrainMesh(&e);
+            if (SplitMultitextureMesh(&e) || SplitTerrainMesh(&e))
+                KeepSplitMaterials(e.mesh, materials);
     }
     // 10
     if (settings.vcolorIlum) {

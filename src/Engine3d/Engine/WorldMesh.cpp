@@ -402,6 +402,11 @@ bool CWorldMeshSet::Build(bool requested) {
                 full = true;
                 delete piece;
             } else {
+                // Drawn anyway with the material state before it (a part without a
+                // material skips its material), which is never what was meant.
+                if (!piece->material)
+                    DebugPrintf("WARNING : World meshes: '%s' has a piece of %d triangles without a material\n",
+                                e.name.c_str() ? e.name.c_str() : "", piece->triangleCount);
                 piece->chainBox = piece->pieceBox;
                 CWorldMesh* m = new CWorldMesh();
                 m->passMask = e.passMask;

@@ -83,6 +83,7 @@ struct MapBuildTest : ::testing::Test {
     void TearDown() override {
         FreeWorldMeshes();
         SetLitTrianglesHook(nullptr);
+        SetSplitTerrainHook(nullptr);
         GetMapBuildHooks() = savedHooks;
         GetM3DVars() = saved;
         MapBuildRequest() = 0;
@@ -231,6 +232,45 @@ TEST_F(MapBuildTest, ShadowSlicesRunFromTheLightOutwardsAndEveryCutIsEmittedOnce
         EXPECT_EQ(order,
                   same ? "Far (+layer);Near (+layer);Mid (+layer);" : "Near (+layer);Mid (+layer);Far (+layer);");
     }
+}
+
+// Stands in for the terrain split: the snow quad's triangles move onto a
+// copy of their material that only the global material list knows.
+bool SplitSnowOntoCopy(sMapBuildEntry* e) {
+    if (!e->mesh || !e->name.c_str() || std::string(e->name.c_str()) != "Snow (+layer)")
+        return false;
+    CMaterial* copy = new CMaterial;
+    copy->CopyFrom(*e->mesh->GetTriangle(0).material);
+    copy->SetName("Snow [BLACKRED]");
+    GetGlobalMaterialList().Add(copy);
+    for (int t = 0; t < e->mesh->GetTriangleCount(); ++t)
+        e->mesh->SetTriangleMaterial(t, copy);
+    return true;
+}
+
+TEST_F(MapBuildTest, MaterialsMadeBySplitsStayWithTheirPiecesBuiltAndFromTheCache) {
+    m3dw::Scene level = Level(false);
+    level.objects.push_back(Quad("Snow (+layer)", 600));
+    WriteDataFile(kLevel, m3dw::Write(level, kBinary));
+    SetSplitTerrainHook(SplitSnowOntoCopy);
+    // the first set builds and writes the cache, the second reads it
+    for (const char* from : {"build", "cache"}) {
+        CWorldMeshSet set;
+        set.Construct(kLevel);
+        ASSERT_FALSE(set.groups.empty()) << from;
+        int snow = 0;
+        for (const CWorldMeshGroup& g : set.groups)
+            for (const CWorldMesh* m : g.meshes) {
+                ASSERT_NE(m->mesh->material, nullptr) << from << " " << m->name.c_str();
+                if (std::string(m->name.c_str()) == "Snow (+layer)") {
+                    ++snow;
+                    EXPECT_STREQ(m->mesh->material->GetName(), "Snow [BLACKRED]") << from;
+                }
+            }
+        EXPECT_EQ(snow, 1) << from;
+        SetSplitTerrainHook(nullptr);
+    }
+    EXPECT_EQ(log.Count("without a material"), 0);
 }
 
 CMallaTri* OneTriangle(const V3D& a, const V3D& b, const V3D& c, CMaterial* material) {

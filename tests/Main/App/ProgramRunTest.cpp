@@ -3084,6 +3084,9 @@ end
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    // every map part has its material, so every draw has its shaders
+    for (const char* bad : {"draw without both shaders", "without a material"})
+        EXPECT_EQ(At(r, bad), std::string::npos) << bad << "\n" << r.log;
     const size_t view = At(r, "Camera: README view\n");
     ASSERT_NE(view, std::string::npos) << r.log;
     for (const char* line : {"Light passes: first shadowed spot volumetric light 'Spot01' drawn in ",
