@@ -270,6 +270,7 @@ void CLuz::Update(CNodoR* entry) {
     if (!(enableBits & 0x1))
         return;
     BuildDeviceLight();
+    placed = 1;
     if (entry)
         world = entry->world;
     else if (node)
@@ -560,7 +561,8 @@ const float* CLuz::GetVolumeSphereBlock(int* divisions) const {
 }
 
 void CLuz::RestoreDeviceObjects() {
-    BuildDeviceLight();
+    if (!placed)
+        BuildDeviceLight();
     SetVisible(false);
     SetShadowActive(false);
 }

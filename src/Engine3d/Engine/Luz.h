@@ -142,6 +142,9 @@ public:
     uint8_t spareByte2 = 1;
     // Set on the level's own lights when the world loads (not saved nor copied).
     uint8_t worldLight = 0;
+    // Set once an update has placed the light: a device reset then keeps its
+    // placement and its adjusted colours (a level light is placed only once).
+    uint8_t placed = 0;
     float ambientDotAtt = 0;                                 // not copied
     V3D handleVector2;                                       // not copied
     sColorIntensity ambientColour{{255, 255, 255, 0}, 1.0f}; // not copied

@@ -193,6 +193,42 @@ TEST(LightPlacement, WorldPositionDirectionAndSpotView) {
     EXPECT_STREQ(l->KindName(), "box");
 }
 
+// A device reset keeps what the last update made of the light: a level
+// light is placed only once, so a rebuild from the file's values would leave
+// a turned spot light shining along its unturned axis, its colour without
+// its multiplier, until the level loads again.
+TEST(LightPlacement, ADeviceResetKeepsATurnedLightsPlacementAndColour) {
+    CEscena scene;
+    CNodo3D* n = AddNamedNode(scene, "spot");
+    n->position = V3D(0, 10, 0);
+    CLuz* l = new CLuz();
+    l->SetNode(n);
+    n->SetObject(l);
+    l->kind = CLuz::KIND_SPOT;
+    l->localDirection = V3D(0, -1, 0);
+    l->range = 50;
+    l->attenuationStart = 1;
+    l->falloff = 60;
+    l->multiplier = 2;
+    l->SetEnabled(0x1, true);
+    QuatFromAxisAngle(&n->rotation, V3D(0, 0, 1), 0.9505468f);
+    scene.UpdateAllTransforms();
+    const V3D dir = l->GetWorldDirection(), pos = l->GetWorldPosition();
+    const float red = l->device.diffuse[0];
+    ASSERT_GT(std::fabs(dir.x), 0.5f) << "the node turns the light";
+    l->InvalidateDeviceObjects();
+    l->RestoreDeviceObjects();
+    EXPECT_V3D_NEAR(l->GetWorldDirection(), dir, 1e-6f);
+    EXPECT_V3D_NEAR(l->GetWorldPosition(), pos, 1e-6f);
+    EXPECT_FLOAT_EQ(l->device.diffuse[0], red);
+    // A light never placed is still built from its own values.
+    CLuz loose;
+    loose.kind = CLuz::KIND_SPOT;
+    loose.localDirection = V3D(1, 0, 0);
+    loose.RestoreDeviceObjects();
+    EXPECT_V3D_NEAR(loose.GetWorldDirection(), V3D(1, 0, 0), 1e-6f);
+}
+
 TEST(LightVisibility, Cases) {
     LookAlongZ();
     struct Case {

@@ -545,6 +545,61 @@ TEST_F(DeferredGL, ASpotLightsPlateLeavesItsShadowOnTheWall) {
     GetShadowMapVars() = ShadowMapVars();
 }
 
+// A spot light turned by its node, not aimed straight along an axis: 2
+// above the camera and 4 ahead, its shining -y tipped 30 degrees forward
+// from straight down (a turn about x), or that turn then a quarter turn
+// about y with the light moved to keep the same spot. Its cone (half angle
+// 20) meets the floor 3 below the camera about 7 ahead: that patch is lit,
+// the floor well ahead and well to the side stay dark.
+TEST_F(DeferredGL, ATurnedSpotLightLightsTheFloorInsideItsCone) {
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    Quad(&TheScene().triangles, V3D(-30, -3, 40), V3D(30, -3, 40), V3D(-30, -3, 0.5f), V3D(30, -3, 0.5f),
+         V3D(0, 1, 0));
+    const float c = 0.8660254f, s = 0.5f;
+    struct Case {
+        const char* what;
+        M4D world;
+    } cases[2];
+    cases[0].what = "tipped about x";
+    cases[0].world.Set(1, 0, 0, 0, 0, c, -s, 0, 0, s, c, 0, 0, 2, 4, 1);
+    // The quarter turn about y sends x to -z and z to x, so the axes are
+    // those of the first case turned, and the light stands where the first
+    // one's cone would have to come from to meet the same patch.
+    cases[1].what = "tipped about x, then turned about y";
+    cases[1].world.Set(0, 0, -1, 0, -s, c, 0, 0, c, s, 0, 0, -2.886751f, 2, 6.886751f, 1);
+    for (Case& k : cases) {
+        CLuz& l = ShadowSpot();
+        l.kind = CLuz::KIND_SPOT;
+        l.enableBits = 0x1;
+        l.localDirection = V3D(0, -1, 0);
+        l.attenuationStart = 0.5f;
+        l.range = 30;
+        l.hotspot = 30;
+        l.falloff = 40;
+        CNodoR entry;
+        entry.world = k.world;
+        l.Update(&entry);
+        ASSERT_TRUE(l.spotFrustumValid) << k.what;
+        for (int i = 0; i < 4; ++i)
+            l.device.diffuse[i] = 3;
+        l.fixedColour.intensity = 0;
+        l.fourthColour.intensity = 0;
+        l.visible = 1;
+        l.castsShadow = 0;
+        l.cameraDistance = 4;
+        CurrentLightPass().currentLight = &l;
+        Frame({{&l, 0}});
+        EXPECT_FALSE(Logged("does not build")) << k.what;
+        // The lit patch about 7 ahead on the floor shows at 0.72 of the height.
+        const int lit = Red(int(w) / 2, int(h) * 72 / 100);
+        EXPECT_GT(lit, 60) << k.what << ": inside the cone";
+        EXPECT_LT(Red(int(w) / 2, int(h) * 56 / 100), lit / 4) << k.what << ": the floor far ahead";
+        EXPECT_LT(Red(int(w) / 20, int(h) * 72 / 100), lit / 4) << k.what << ": the floor to the side";
+    }
+    CurrentLightPass() = LightPassState();
+}
+
 namespace {
 
 std::vector<LitVertex>& VolumeBox() {
