@@ -9,7 +9,7 @@
 #include <cstdint>
 
 class CTextura;
-struct IDirect3DTexture9;
+class IDirect3DTexture9;
 
 class cBookSceneScorer : public cScorerItem {
 public:
