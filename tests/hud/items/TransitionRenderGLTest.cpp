@@ -13,6 +13,7 @@
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderTarget.h"
 #include "Engine3d/Render/Screen2D.h"
+#include "Entities/Camera/EnviromentManager.h"
 #include "Input/IDevice/InputActions.h"
 #include "hud/core/Scorer.h"
 #include "hud/core/ScorerVars.h"
@@ -41,6 +42,8 @@ struct CaptureGL : RenderCoreTest {
     }
     void TearDown() override {
         ShutdownScorerSystem();
+        // The book scene's preset lives in the environment manager.
+        DeleteEnvironmentPresetManager();
         GetHudShellHooks() = sHudShellHooks();
         GetTransitionVars() = TransitionVars();
         GetScorerVars() = ScorerVars();
