@@ -136,13 +136,19 @@ struct StepSettings {
 };
 
 // The built-in step up to the collision test; false when the element leaves the flight.
-inline bool Integrate(cObjElement* e, const StepSettings& s, const cObjPool* pool, V3D* from, V3D* target) {
-    const float h = cObjPool::STEP;
+// The flight's distance and time checks that open every step; false when the
+// element leaves the flight.
+inline bool StillFlying(cObjElement* e, const StepSettings& s, const cObjPool* pool) {
     if (s.maxDistanceSq != 0.0f && TooFar(pool, e->position))
         return false;
-    const float left = e->timeLeft - h;
+    const float left = e->timeLeft - cObjPool::STEP;
     e->timeLeft = left;
-    if (left <= 0.0f)
+    return !(left <= 0.0f);
+}
+
+inline bool Integrate(cObjElement* e, const StepSettings& s, const cObjPool* pool, V3D* from, V3D* target) {
+    const float h = cObjPool::STEP;
+    if (!StillFlying(e, s, pool))
         return false;
     // Plain floats: the step runs for every flying element of every pool.
     const float px = e->position.x, py = e->position.y, pz = e->position.z;
@@ -171,11 +177,7 @@ inline bool Integrate(cObjElement* e, const StepSettings& s, const cObjPool* poo
 // followed by a placement.
 inline bool StepAndPlace(cObjElement* e, const StepSettings& s, const cObjPool* pool, float a) {
     const float h = cObjPool::STEP;
-    if (s.maxDistanceSq != 0.0f && TooFar(pool, e->position))
-        return false;
-    const float left = e->timeLeft - h;
-    e->timeLeft = left;
-    if (left <= 0.0f)
+    if (!StillFlying(e, s, pool))
         return false;
     const float wx = e->angularVelocity.x, wy = e->angularVelocity.y, wz = e->angularVelocity.z;
     const float rx = e->rotation.x + h * wx, ry = e->rotation.y + h * wy, rz = e->rotation.z + h * wz;
