@@ -23,6 +23,7 @@
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
+#include "Engine3d/Render/MeshQueue.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderPipeline.h"
@@ -127,6 +128,8 @@ CWorldMeshSet::~CWorldMeshSet() {
 }
 
 void CWorldMeshSet::Clear() {
+    // A pass that queued these pieces and never flushed must not draw them freed.
+    DropMeshQueue();
     lastDrawn.clear();
     DropMaterials(&materials);
     DropMaterials(&extras);

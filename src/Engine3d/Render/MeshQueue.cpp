@@ -115,6 +115,10 @@ int FlushMeshQueue() {
     return 0;
 }
 
+void DropMeshQueue() {
+    g_count = 0;
+}
+
 void FreeMeshQueue() {
     MemFree(g_entries);
     g_entries = nullptr;

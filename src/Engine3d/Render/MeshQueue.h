@@ -30,6 +30,8 @@ int CompareQueuedMeshes(const MeshQueueEntry* a, const MeshQueueEntry* b);
 int GetMeshQueueCount();
 // Frees the entries (program exit).
 void FreeMeshQueue();
+// Forgets queued parts whose owner is going away before the pass flushes.
+void DropMeshQueue();
 
 struct MeshQueueVars {
     int R_MeshCache = 1;

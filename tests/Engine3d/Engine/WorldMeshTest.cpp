@@ -9,6 +9,7 @@
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
+#include "Engine3d/Render/MeshQueue.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 #include "FileSys/FilePak/ChunkStream.h"
@@ -103,8 +104,11 @@ TEST_F(WorldMeshTest, LevelLoadBuildsTheSetAndASecondLoadReadsTheSameFromItsFile
         EXPECT_FALSE(main || alternative);
         ASSERT_TRUE(SetSectorLayerFlags(-1, 2, true, false));
         EXPECT_EQ(set->RenderGroup(0, nullptr), 3);
+        EXPECT_GT(GetMeshQueueCount(), 0);
     }
     EXPECT_EQ(GetCurrentWorldMeshes(), nullptr);
+    // The pieces queued above and never flushed went with their set.
+    EXPECT_EQ(GetMeshQueueCount(), 0);
     const auto stamp = std::filesystem::last_write_time("Levels/T/Map/Map3D.msh");
     CMundo w;
     ASSERT_TRUE(w.Load(kLevel));

@@ -41,6 +41,8 @@ struct WorldPortalGL : RenderDataTest {
         ASSERT_TRUE(m3dw::WriteFile(m3dw::SectorChain(3), m3dw::Options(), "Levels/Chain/Map/Map3D.m3d"));
     }
     void TearDown() override {
+        // Later tests of this program start their own device.
+        CloseEngine3D();
         SetSectorFloorQuery(nullptr);
         GetSectorVars().R_UsePortals = 1;
         setenv("DUSKMIRE_RENDER", "recording", 1);
