@@ -331,34 +331,44 @@ void BuildGrassBlade(float x, float y, float z, CMaterial* material, const V3D& 
     const int* order = singleTriangle ? kTriangleOrder : kQuadOrder;
     const int triangles = singleTriangle ? 1 : 2;
     // Written straight into the mesh's arrays: tens of thousands of blades
-    // per grass map, each corner differing only in its corner values.
+    // per grass map, each corner differing only in its corner values. The
+    // arrays are taken once: a store through them could otherwise be the
+    // mesh's own fields, which would be read again after every corner.
     const V3D light(lightValue, lightValue, lightValue);
+    const V3D bladeNormal = normal;
     const V3D zero(0.0f, 0.0f, 0.0f);
+    const int v0 = mesh->vertexCount, u0 = mesh->uvCount, t0 = mesh->triangleCount;
+    mesh->vertexCount = v0 + 3 * triangles;
+    mesh->uvCount = u0 + 3 * triangles;
+    mesh->triangleCount = t0 + triangles;
+    V3D* const positions = mesh->positions + v0;
+    float(*const uvs)[2] = mesh->uvs + u0;
+    TriangleRecord* const tris = mesh->triangles + t0;
+    V3D(*const values)[3] = mesh->channels[0] ? mesh->channels[0]->entries + t0 : nullptr;
+    V3D(*const lights)[3] = mesh->channels[1] ? mesh->channels[1]->entries + t0 : nullptr;
     for (int n = 0; n < triangles; ++n) {
-        const int v = mesh->vertexCount, u = mesh->uvCount, t = mesh->triangleCount;
-        mesh->vertexCount = v + 3;
-        mesh->uvCount = u + 3;
-        mesh->triangleCount = t + 1;
-        TriangleRecord& tri = mesh->triangles[t];
+        TriangleRecord& tri = tris[n];
         for (int k = 0; k < 3; ++k) {
-            const Corner& c = table[order[3 * n + k]];
-            mesh->positions[v + k] = root;
-            mesh->uvs[u + k][0] = c.x;
-            mesh->uvs[u + k][1] = c.y;
-            tri.vertices[k] = v + k;
-            tri.uvs[k] = u + k;
-            tri.normals[k] = normal;
-            if (mesh->channels[0])
-                mesh->channels[0]->entries[t][k] = V3D(c.value, scale, random);
-            if (mesh->channels[1])
-                mesh->channels[1]->entries[t][k] = light;
-            for (int m = 2; m < MALLATRI_CHANNELS; ++m)
-                if (mesh->channels[m])
-                    mesh->channels[m]->entries[t][k] = zero;
+            const int i = 3 * n + k;
+            const Corner& c = table[order[i]];
+            positions[i] = root;
+            uvs[i][0] = c.x;
+            uvs[i][1] = c.y;
+            tri.vertices[k] = v0 + i;
+            tri.uvs[k] = u0 + i;
+            tri.normals[k] = bladeNormal;
+            if (values)
+                values[n][k] = V3D(c.value, scale, random);
+            if (lights)
+                lights[n][k] = light;
         }
         tri.material = material;
         tri.flags = 0;
     }
+    for (int m = 2; m < MALLATRI_CHANNELS; ++m)
+        if (CornerChannel* extra = mesh->channels[m])
+            for (int n = 0; n < triangles; ++n)
+                extra->entries[t0 + n][0] = extra->entries[t0 + n][1] = extra->entries[t0 + n][2] = zero;
 }
 
 bool PlaceGrassBlade(float x, float y, float z, CMaterial* material, const V3D& normal, float scale, CMallaTri* mesh,
