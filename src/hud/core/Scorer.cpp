@@ -112,14 +112,16 @@ private:
 };
 
 // Item OnRender then Render, as both drawing passes make them.
+// The common case (no OnRender, drawing on) runs straight through: a walk
+// over thousands of items is bound by its taken branches, not its loads.
 inline void DrawItem(cScorerItem* item, int layerIndex, float step, const ScorerVars& v) {
-    if (item->onRender.IsSet()) {
+    if (__builtin_expect(item->onRender.IsSet(), 0)) {
         item->onRender.PushInt(layerIndex);
         item->onRender.PushString(Txt(item->name));
         item->onRender.PushFloat(step);
         item->onRender.Call(false);
     }
-    if (v.ScorerRender != 0 && v.ScorerRenderSkipFrames < 1)
+    if (__builtin_expect((v.ScorerRender != 0) & (v.ScorerRenderSkipFrames < 1), 1))
         item->Render(layerIndex);
 }
 
@@ -193,6 +195,8 @@ void cScorer::TakeWalkOrder() {
     m_walkEdits = g_scorerLinkEdits;
 }
 
+constexpr size_t kWalkAhead = 8;
+
 template <class Visit> void cScorer::WalkItems(Visit&& visit) {
     if (m_walkStale || m_walkEdits != g_scorerLinkEdits)
         TakeWalkOrder();
@@ -201,14 +205,21 @@ template <class Visit> void cScorer::WalkItems(Visit&& visit) {
     // by the links from where it stands.
     const size_t n = m_walkOrder.size();
     for (size_t k = 0; k < n;) {
+        // The items are scattered: asking for later items' two lines (the
+        // virtual table's and the walk's flags) lets their loads overlap.
+        if (k + kWalkAhead < n) {
+            const cScorerItem* ahead = m_walkOrder[k + kWalkAhead];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->visible);
+        }
         cScorerItem* item = m_walkOrder[k];
         visit(item);
-        if (m_walkEdits != g_scorerLinkEdits) {
+        if (__builtin_expect(m_walkEdits != g_scorerLinkEdits, 0)) {
             for (item = NextScorerItem(item, false); item; item = NextScorerItem(item, false))
                 visit(item);
             return;
         }
-        k = item->visible ? k + 1 : m_walkEnd[k];
+        k = __builtin_expect(item->visible, 1) ? k + 1 : m_walkEnd[k];
     }
 }
 
@@ -319,7 +330,10 @@ void cScorer::Update(int i) {
     if (visible) {
         LayerLock lock(i);
         WalkItems([&](cScorerItem* item) {
-            if (item->visible && !item->outside && (item->needRender || !menuRunning) && (item->IsMarked() || !clearing))
+            // One test of the flags together, not a branch for each.
+            const bool draw = item->visible & !item->outside & (item->needRender | !menuRunning) &
+                              (item->IsMarked() | !clearing);
+            if (__builtin_expect(draw, 1))
                 DrawItem(item, i, step, v);
         });
     }

@@ -86,10 +86,9 @@ bool IsKind(const CMaterial* m, int kind) {
 }
 
 // The tree triangles copied corner by corner into the fresh mesh (its two
-// channels made), as the add-triangle operation would, without the corner
+// channels made, room reserved), as the add-triangle operation would, without the corner
 // records in between: trees run to tens of thousands of vertices.
 void CopyTreeTriangles(const CMallaTri* mesh, int count, CMallaTri* out) {
-    out->Reserve(count, 3 * count, 3 * count);
     out->SetVertexCount(3 * count);
     out->SetUVCount(3 * count);
     out->SetTriangleCount(count);
@@ -158,6 +157,52 @@ VegetationBuilderVars& GetVegetationBuilderVars() {
     return v;
 }
 
+namespace {
+
+// The anchor grid of a tree mesh: one cell per LeafMinDistance cube of its
+// box, each holding the candidate nearest its centre. False (logged) when
+// the cell size gives no usable grid.
+bool FindLeafAnchors(CMallaTri* mesh, const CornerChannel* colours, BBox3D* box, std::vector<LeafCell>* grid) {
+    mesh->GetBounds(box, true);
+    const V3D extent = box->max - box->min;
+    const float cell = GetVegetationBuilderVars().LeafMinDistance;
+    const double nx = cell > 0.0f ? std::floor(double(extent.x) / cell) + 1.0 : 0.0;
+    const double ny = cell > 0.0f ? std::floor(double(extent.y) / cell) + 1.0 : 0.0;
+    const double nz = cell > 0.0f ? std::floor(double(extent.z) / cell) + 1.0 : 0.0;
+    if (!(cell > 0.0f) || !(nx * ny * nz <= kMaxLeafCells)) {
+        DebugPrintf("ERROR : BuildVegetationMesh: LeafMinDistance %g gives no usable leaf grid; no leaves made\n",
+                    double(cell));
+        return false;
+    }
+    const int cx = int(nx), cy = int(ny), cz = int(nz);
+    grid->assign(size_t(cx) * size_t(cy) * size_t(cz), LeafCell());
+    for (int t = 0; t < mesh->triangleCount; ++t) {
+        if (!IsKind(mesh->triangles[t].material, SHADER_TYPE_TREE))
+            continue;
+        for (int k = 0; k < 3; ++k) {
+            if (!(colours->entries[t][k].z > 0.0f))
+                continue;
+            const V3D p = mesh->positions[mesh->triangles[t].vertices[k]];
+            // Inside the box rel is never negative, so truncation is the floor.
+            const V3D rel = p - box->min;
+            const int ix = std::min(std::max(int(rel.x / cell), 0), cx - 1);
+            const int iy = std::min(std::max(int(rel.y / cell), 0), cy - 1);
+            const int iz = std::min(std::max(int(rel.z / cell), 0), cz - 1);
+            const V3D centre = box->min + V3D((float(ix) + 0.5f) * cell, (float(iy) + 0.5f) * cell,
+                                              (float(iz) + 0.5f) * cell);
+            // Squared distances order the candidates as the distances do.
+            const V3D off = p - centre;
+            const float d = off.x * off.x + off.y * off.y + off.z * off.z;
+            LeafCell& c = (*grid)[(size_t(iz) * size_t(cy) + size_t(iy)) * size_t(cx) + size_t(ix)];
+            if (d < c.distance)
+                c = {t, k, d};
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 CMallaTri* BuildVegetationMesh(CMallaTri* mesh, bool billboard, bool randomRotated, float aoMult, bool keepTree) {
     if (!mesh)
         return nullptr;
@@ -172,55 +217,27 @@ CMallaTri* BuildVegetationMesh(CMallaTri* mesh, bool billboard, bool randomRotat
         if (IsKind(m, SHADER_TYPE_LEAF))
             leaf = m;
     }
-    if (keepTree && treeTriangles > 0)
-        CopyTreeTriangles(mesh, treeTriangles, out);
+    // The anchors are found before anything is copied, so that the new mesh
+    // is sized once for the tree triangles and the cards together.
     const CornerChannel* colours = mesh->GetChannel(0);
-    if (!leaf || !colours)
+    BBox3D box;
+    std::vector<LeafCell> grid;
+    const bool leaves = leaf && colours && FindLeafAnchors(mesh, colours, &box, &grid);
+    const int cards =
+        leaves ? int(std::count_if(grid.begin(), grid.end(), [](const LeafCell& c) { return c.triangle >= 0; })) : 0;
+    const int copied = keepTree ? treeTriangles : 0;
+    if (copied + 2 * cards > 0)
+        out->Reserve(copied + 2 * cards, 3 * (copied + 2 * cards), 3 * (copied + 2 * cards));
+    if (copied > 0)
+        CopyTreeTriangles(mesh, copied, out);
+    if (!leaves)
         return out;
 
-    BBox3D box;
-    mesh->GetBounds(&box, true);
-    const V3D extent = box.max - box.min;
-    const float cell = GetVegetationBuilderVars().LeafMinDistance;
-    const double nx = cell > 0.0f ? std::floor(double(extent.x) / cell) + 1.0 : 0.0;
-    const double ny = cell > 0.0f ? std::floor(double(extent.y) / cell) + 1.0 : 0.0;
-    const double nz = cell > 0.0f ? std::floor(double(extent.z) / cell) + 1.0 : 0.0;
-    if (!(cell > 0.0f) || !(nx * ny * nz <= kMaxLeafCells)) {
-        DebugPrintf("ERROR : BuildVegetationMesh: LeafMinDistance %g gives no usable leaf grid; no leaves made\n",
-                    double(cell));
-        return out;
-    }
-    const int cx = int(nx), cy = int(ny), cz = int(nz);
-    std::vector<LeafCell> grid(size_t(cx) * size_t(cy) * size_t(cz));
-    for (int t = 0; t < mesh->triangleCount; ++t) {
-        if (!IsKind(mesh->triangles[t].material, SHADER_TYPE_TREE))
-            continue;
-        for (int k = 0; k < 3; ++k) {
-            if (!(colours->entries[t][k].z > 0.0f))
-                continue;
-            const V3D p = mesh->positions[mesh->triangles[t].vertices[k]];
-            // Inside the box rel is never negative, so truncation is the floor.
-            const V3D rel = p - box.min;
-            const int ix = std::min(std::max(int(rel.x / cell), 0), cx - 1);
-            const int iy = std::min(std::max(int(rel.y / cell), 0), cy - 1);
-            const int iz = std::min(std::max(int(rel.z / cell), 0), cz - 1);
-            const V3D centre = box.min + V3D((float(ix) + 0.5f) * cell, (float(iy) + 0.5f) * cell,
-                                             (float(iz) + 0.5f) * cell);
-            // Squared distances order the candidates as the distances do.
-            const V3D off = p - centre;
-            const float d = off.x * off.x + off.y * off.y + off.z * off.z;
-            LeafCell& c = grid[(size_t(iz) * size_t(cy) + size_t(iy)) * size_t(cx) + size_t(ix)];
-            if (d < c.distance)
-                c = {t, k, d};
-        }
-    }
     const CornerChannel* second = mesh->GetChannel(1);
     const V3D centre = (box.min + box.max) * 0.5f;
-    const V3D half = extent * 0.5f;
+    const V3D half = (box.max - box.min) * 0.5f;
     const Corner* table = billboard ? kLeafBillboard : kLeaf;
     const V3D zero(0.0f, 0.0f, 0.0f);
-    const auto occupied = std::count_if(grid.begin(), grid.end(), [](const LeafCell& c) { return c.triangle >= 0; });
-    MakeRoom(out, 2 * int(occupied), true);
     for (const LeafCell& c : grid) {
         if (c.triangle < 0)
             continue;
@@ -248,6 +265,7 @@ CMallaTri* BuildVegetationMesh(CMallaTri* mesh, bool billboard, bool randomRotat
             }
             v[i] = CardVertex(p, zero, x, y, table[i].value, size, random, ao);
         }
+        MakeRoom(out, 2, true);
         AppendTriangle(out, v[0], v[1], v[2], leaf);
         AppendTriangle(out, v[2], v[3], v[0], leaf);
     }
@@ -313,34 +331,44 @@ void BuildGrassBlade(float x, float y, float z, CMaterial* material, const V3D& 
     const int* order = singleTriangle ? kTriangleOrder : kQuadOrder;
     const int triangles = singleTriangle ? 1 : 2;
     // Written straight into the mesh's arrays: tens of thousands of blades
-    // per grass map, each corner differing only in its corner values.
+    // per grass map, each corner differing only in its corner values. The
+    // arrays are taken once: a store through them could otherwise be the
+    // mesh's own fields, which would be read again after every corner.
     const V3D light(lightValue, lightValue, lightValue);
+    const V3D bladeNormal = normal;
     const V3D zero(0.0f, 0.0f, 0.0f);
+    const int v0 = mesh->vertexCount, u0 = mesh->uvCount, t0 = mesh->triangleCount;
+    mesh->vertexCount = v0 + 3 * triangles;
+    mesh->uvCount = u0 + 3 * triangles;
+    mesh->triangleCount = t0 + triangles;
+    V3D* const positions = mesh->positions + v0;
+    float(*const uvs)[2] = mesh->uvs + u0;
+    TriangleRecord* const tris = mesh->triangles + t0;
+    V3D(*const values)[3] = mesh->channels[0] ? mesh->channels[0]->entries + t0 : nullptr;
+    V3D(*const lights)[3] = mesh->channels[1] ? mesh->channels[1]->entries + t0 : nullptr;
     for (int n = 0; n < triangles; ++n) {
-        const int v = mesh->vertexCount, u = mesh->uvCount, t = mesh->triangleCount;
-        mesh->vertexCount = v + 3;
-        mesh->uvCount = u + 3;
-        mesh->triangleCount = t + 1;
-        TriangleRecord& tri = mesh->triangles[t];
+        TriangleRecord& tri = tris[n];
         for (int k = 0; k < 3; ++k) {
-            const Corner& c = table[order[3 * n + k]];
-            mesh->positions[v + k] = root;
-            mesh->uvs[u + k][0] = c.x;
-            mesh->uvs[u + k][1] = c.y;
-            tri.vertices[k] = v + k;
-            tri.uvs[k] = u + k;
-            tri.normals[k] = normal;
-            if (mesh->channels[0])
-                mesh->channels[0]->entries[t][k] = V3D(c.value, scale, random);
-            if (mesh->channels[1])
-                mesh->channels[1]->entries[t][k] = light;
-            for (int m = 2; m < MALLATRI_CHANNELS; ++m)
-                if (mesh->channels[m])
-                    mesh->channels[m]->entries[t][k] = zero;
+            const int i = 3 * n + k;
+            const Corner& c = table[order[i]];
+            positions[i] = root;
+            uvs[i][0] = c.x;
+            uvs[i][1] = c.y;
+            tri.vertices[k] = v0 + i;
+            tri.uvs[k] = u0 + i;
+            tri.normals[k] = bladeNormal;
+            if (values)
+                values[n][k] = V3D(c.value, scale, random);
+            if (lights)
+                lights[n][k] = light;
         }
         tri.material = material;
         tri.flags = 0;
     }
+    for (int m = 2; m < MALLATRI_CHANNELS; ++m)
+        if (CornerChannel* extra = mesh->channels[m])
+            for (int n = 0; n < triangles; ++n)
+                extra->entries[t0 + n][0] = extra->entries[t0 + n][1] = extra->entries[t0 + n][2] = zero;
 }
 
 bool PlaceGrassBlade(float x, float y, float z, CMaterial* material, const V3D& normal, float scale, CMallaTri* mesh,
