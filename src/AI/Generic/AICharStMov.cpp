@@ -201,8 +201,8 @@ PathQueryParams cAICharStMov::DescribeBody() const {
     t.mode = m_moveMode;
     if (w) {
         t.name = CName(w->GetActClassName());
-        t.rootHeight = w->AIBodyHeight;
-        t.sphereHeight = w->AIBodyHeight;
+        t.rootHeight = w->GetBodyHeight();
+        t.sphereHeight = w->GetBodyHeight();
         if (const cActClass* c = w->GetActClass())
             t.probeRadius = c->SRadius;
     }
@@ -483,7 +483,7 @@ bool cAICharStMov::CanReachPoint(const V3D& from, const V3D& to, float radius) {
     const float factor = GetNavGraphVars().FactorDistTestColCharAI;
     if (!FlyingChar()) {
         const cWalkCharEntity* w = GetWalkChar();
-        const float height = w ? w->AIBodyHeight : 0.0f;
+        const float height = w ? w->GetBodyHeight() : 0.0f;
         const float depth = GetNavGraphVars().AltPerpFloorAI;
         V3D a, b;
         if (!AIProbeFloorForEntity(m_owner, from, &a, 0.0f, depth) || !AIProbeFloorForEntity(m_owner, to, &b, 0.0f, depth))

@@ -145,7 +145,7 @@ bool cAICharStMov::IsEntityInWay(cEntity* other) {
         V3D floor;
         const cWalkCharEntity* w = GetWalkChar();
         if (!FlyingChar() && AIProbeFloorForEntity(m_owner, m_nextPoint, &floor, 0.0f, 5000.0f))
-            m_wayEnd = floor + V3D(0.0f, w ? w->AIBodyHeight : 0.0f, 0.0f);
+            m_wayEnd = floor + V3D(0.0f, w ? w->GetBodyHeight() : 0.0f, 0.0f);
     }
     const V3D next = m_wayEnd;
     const V3D at = NearestOnSegment(Pos(m_owner), next, Pos(other));
@@ -424,7 +424,7 @@ bool cAICharStMov::IsSideRouteFree(cEntity* blocker, int side, bool first, bool 
         size_t failed = arcPoints.size();
         if (!flying) {
             const cWalkCharEntity* w = GetWalkChar();
-            const float height = w ? w->AIBodyHeight : 0.0f;
+            const float height = w ? w->GetBodyHeight() : 0.0f;
             std::vector<V3D>& floors = RoomScratch().floors;
             floors.clear();
             for (size_t i = 0; i < arcPoints.size(); ++i) {

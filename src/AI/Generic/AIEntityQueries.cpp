@@ -302,7 +302,7 @@ void FillGraphDesc(const cEntity* entity, PathQueryParams* desc, bool floor) {
     desc->radius = AIEntitySize(entity);
     if (floor) {
         const cWalkCharEntity* walker = Walker(entity);
-        desc->rootHeight = desc->sphereHeight = walker ? walker->AIBodyHeight : 0.0f;
+        desc->rootHeight = desc->sphereHeight = walker ? walker->GetBodyHeight() : 0.0f;
         const cActClass* actClass = w ? w->GetActClass() : nullptr;
         desc->probeRadius = actClass ? actClass->SRadius : 0.0f;
     }
@@ -354,7 +354,7 @@ bool AICanJump(const cEntity* entity, const V3D& destination, float speed) {
         return false;
     const cWalkCharEntity* walker = Walker(entity);
     const float size = AIEntitySize(entity);
-    const float height = walker ? walker->AIBodyHeight : 0.0f;
+    const float height = walker ? walker->GetBodyHeight() : 0.0f;
     const float margin = std::min(25.0f, std::max(0.0f, height - size - 5.0f));
     AIObstacleFilter filter;
     AIWalkCharObstacleFilter(&filter, entity, entity->GetName(), size + margin);

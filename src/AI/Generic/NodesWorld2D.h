@@ -101,6 +101,7 @@ public:
     // One walk test both ways over the floor under both points.
     bool TestWalkSingle(const V3D& a, const V3D& b, float depth, const PathQueryParams& t, bool atRoot) const;
     // What the movement states ask: the single-test walk at twice the root
+    // height, its floor-visibility line raised by the record's own root
     // height; the flag and the length limit do not change the answer.
     bool TestWalkStraight(const V3D& a, const V3D& b, const PathQueryParams& t, bool flag, float limit) const;
     // A floor point every walk test agrees on within 1 unit.
@@ -169,6 +170,9 @@ private:
     int SlotOf(const GraphInfo* info) const;
     bool NeighbourInside(const V3D& n, int step) const;
     const GraphBox* GetRegionBox(const GraphBuildPoint* point) const;
+    bool VisibleAtHeight(const V3D& p, const V3D& q, unsigned mask, float raise) const;
+    bool WalkBothWays(const V3D& a, const V3D& b, float depth, const PathQueryParams& t, bool atRoot,
+                      float rootRaise) const;
 
     std::list<TestJump> m_jumpTests;
     std::list<GraphInfo> m_creation;

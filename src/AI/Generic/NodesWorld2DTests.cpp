@@ -98,28 +98,38 @@ bool CNodesWorld2D::TestWalkAll(const V3D& a, const V3D& b) {
     return true;
 }
 
-bool CNodesWorld2D::TestWalkSingle(const V3D& a, const V3D& b, float depth, const PathQueryParams& t,
-                                   bool atRoot) const {
+bool CNodesWorld2D::WalkBothWays(const V3D& a, const V3D& b, float depth, const PathQueryParams& t, bool atRoot,
+                                 float rootRaise) const {
     V3D fa, fb;
     if (!GetPointPerpNearFloor(a, &fa, depth, t) || !GetPointPerpNearFloor(b, &fb, depth, t))
         return false;
-    if (atRoot && (!ArePointsVisibleAtRoot(fa, fb, t) || !ArePointsVisibleAtRoot(fb, fa, t)))
+    const unsigned mask = unsigned(t.mask);
+    if (atRoot && (!VisibleAtHeight(fa, fb, mask, rootRaise) || !VisibleAtHeight(fb, fa, mask, rootRaise)))
         return false;
     return TestWalkSteps(fa, fb, depth, t) && TestWalkSteps(fb, fa, depth, t);
+}
+
+bool CNodesWorld2D::TestWalkSingle(const V3D& a, const V3D& b, float depth, const PathQueryParams& t,
+                                   bool atRoot) const {
+    return WalkBothWays(a, b, depth, t, atRoot, m_testRootHeight);
 }
 
 bool CNodesWorld2D::TestWalkStraight(const V3D& a, const V3D& b, const PathQueryParams& t, bool flag,
                                      float limit) const {
     (void)flag;
     (void)limit;
-    return TestWalkSingle(a, b, 2.0f * t.rootHeight, t, true);
+    // The build's root height is that of its last all-tests walk, 0 on a
+    // loaded graph: a line raised by 0 lies on the floor and grazes it.
+    return WalkBothWays(a, b, 2.0f * t.rootHeight, t, true, t.rootHeight);
 }
 
 bool CNodesWorld2D::ArePointsVisibleAtRoot(const V3D& p, const V3D& q, const PathQueryParams& t) const {
+    return VisibleAtHeight(p, q, unsigned(t.mask), m_testRootHeight);
+}
+
+bool CNodesWorld2D::VisibleAtHeight(const V3D& p, const V3D& q, unsigned mask, float raise) const {
     V3D pr, qr;
-    const unsigned mask = unsigned(t.mask);
-    if (!AIProbeFloor(mask, p, &pr, m_testRootHeight, kProbeDepth) ||
-        !AIProbeFloor(mask, q, &qr, m_testRootHeight, kProbeDepth))
+    if (!AIProbeFloor(mask, p, &pr, raise, kProbeDepth) || !AIProbeFloor(mask, q, &qr, raise, kProbeDepth))
         return false;
     return !AILineCheck(pr, qr, mask, nullptr, nullptr);
 }

@@ -168,7 +168,7 @@ void cAICharSpec::GoToSmartData(cBaseScriptType* smartData, float speedFactor, b
     const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
     const bool locked = ctrl && ctrl->IsBlockedBySync();
     V3D floor;
-    if (!locked && w && AIProbeFloorForEntity(w, position, &floor, w->AIBodyHeight, 5000.0f))
+    if (!locked && w && AIProbeFloorForEntity(w, position, &floor, w->GetBodyHeight(), 5000.0f))
         destination = floor;
     const V3D facing = AheadOf(angles.y);
     const V3D face(destination.x + 200000.0f * facing.x, destination.y, destination.z + 200000.0f * facing.z);

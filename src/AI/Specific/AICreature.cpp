@@ -106,8 +106,8 @@ PathQueryParams CreatureWalkTest(const cEntity* entity) {
     if (entity && entity->IsTypeHash(EntityType::WalkChar)) {
         const cWalkCharEntity* w = static_cast<const cWalkCharEntity*>(entity);
         t.name = CName(w->GetActClassName());
-        t.rootHeight = w->AIBodyHeight;
-        t.sphereHeight = w->AIBodyHeight;
+        t.rootHeight = w->GetBodyHeight();
+        t.sphereHeight = w->GetBodyHeight();
         if (const cActClass* c = w->GetActClass())
             t.probeRadius = c->SRadius;
     }

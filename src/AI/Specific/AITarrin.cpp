@@ -298,7 +298,7 @@ void cAITarrin::GoToPickStick() {
     data->Ang = V3D(0.0f, WrapAngle(a - 3.14f), 0.0f);
     cWalkCharEntity* w = GetWalkChar();
     V3D floor;
-    if (w && AIProbeFloorForEntity(w, point, &floor, w->AIBodyHeight, 5000.0f))
+    if (w && AIProbeFloorForEntity(w, point, &floor, w->GetBodyHeight(), 5000.0f))
         point = floor;
     data->Pos = point + V3D(0.0f, 10.0f, 0.0f);
     manager->ActivateSmartObject(m_stick->Name.c_str());

@@ -460,10 +460,11 @@ public:
     // The body's turn of the last step over its length (the old yaw minus the new), for the lean.
     float TurnRate = 0.0f;
     // What the AI reads: the wanted orientation angles (the view angles plus
-    // the displacement turn, which the body turns towards), and until the
-    // player character gives it, the body height.
+    // the displacement turn, which the body turns towards).
     V3D AIWantedAngles;
-    float AIBodyHeight = 180.0f;
+    // The body height of the AI's floor tests and the HUD's gauge: the root's
+    // height above the floor, as the floor graph's walk tests take it for the class.
+    float GetBodyHeight() const { return FloorDist; }
     // The rounds in the weapon controller's current slot; 0 without a slot.
     int GetCurrentSlotAmmo() const;
 };

@@ -163,7 +163,7 @@ void cEnemyStatusScorer::DrawStatus(cWithLifeEntity* ch) {
     const float ratio = float(ch->GetLife()) / float(cls->Life);
     const V3D at = ch->GetDrawPosition();
     // Over the head: this world's y points up.
-    const float h = walker->AIBodyHeight;
+    const float h = walker->GetBodyHeight();
     const V3D A(at.x, at.y + h, at.z);
     cScorer* l = GetScorerLayer(layer);
     const float T = l ? l->time : 0;

@@ -168,6 +168,11 @@ TEST_F(AICharStMovCryptTest, AGuardWalksAroundTheLedgeToItsFarSide) {
     w->SetAIChar(ai);
     mov = new WalkingMov(w, nullptr);
     ASSERT_TRUE(mov->OnActivate());
+    // The guard's body is the one the graph's walk test for its class describes.
+    PathQueryParams classTest;
+    ASSERT_TRUE(CNodesWorld2D::GetInstance()->FindTestWalkOfEntity("Kestrel", &classTest));
+    EXPECT_EQ(mov->DescribeBody().rootHeight, classTest.rootHeight);
+    EXPECT_EQ(mov->DescribeBody().sphereHeight, classTest.sphereHeight);
     mov->m_moveSpeed = 1.0f;
     const V3D objective(4000, 128, 900);
     ASSERT_TRUE(mov->CreatePath(objective));

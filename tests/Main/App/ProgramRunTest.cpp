@@ -2705,8 +2705,9 @@ TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
     auto orange = [](int r, int g, int b) { return r > 220 && g > 90 && g < 170 && b < 100; };
     // the slots' orange lit further by their glow
     auto warm = [](int r, int g, int b) { return r > 220 && g > 100 && g < 230 && b < 110 && b < g - 40; };
-    EXPECT_GT(count(0.44f, 0.56f, 0.46f, 0.54f, green), 50) << "the gauge over Kestrel";
-    EXPECT_GT(count(0.35f, 0.7f, 0.46f, 0.54f, orange), 20) << "the stamina orbs round it";
+    // The gauge stands the body height over Kestrel's root, below the frame's middle.
+    EXPECT_GT(count(0.44f, 0.56f, 0.58f, 0.68f, green), 50) << "the gauge over Kestrel";
+    EXPECT_GT(count(0.35f, 0.7f, 0.58f, 0.68f, orange), 20) << "the stamina orbs round it";
     EXPECT_GT(count(0.0f, 0.2f, 0.47f, 0.53f, warm), 6) << "the stamina meter's slots";
 }
 

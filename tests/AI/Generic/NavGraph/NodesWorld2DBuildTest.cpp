@@ -284,6 +284,29 @@ TEST_F(Floor2DTest, ExtraPointsComeOnlyWithTheWholeLevel) {
     ClearMapDummies();
 }
 
+// No build has run, as on a graph loaded from its files: the straight walk
+// of a movement state tests its floor-visibility line at the body's root
+// height, so a kerb the body steps over does not stop it and a wall does.
+TEST_F(Floor2DTest, AStraightWalkWithoutABuildTestsItsLineAtTheBodysRootHeight) {
+    Slab(-100, 2100);
+    ASSERT_EQ(graph->GetTestRootHeight(), 0.0f);
+    PathQueryParams body;
+    body.radius = 40.0f;
+    body.probeRadius = 10.0f;
+    body.mask = 1274;
+    body.rootHeight = body.sphereHeight = 100.0f;
+    struct Case {
+        float top;
+        bool walks;
+    } cases[] = {{20.0f, true}, {150.0f, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.top);
+        WorldBoxes().push_back(WorldBox{V3D(990, 0, -100), V3D(1010, c.top, 1100)});
+        EXPECT_EQ(graph->TestWalkStraight(V3D(600, 100, 500), V3D(1400, 100, 500), body, false, -1.0f), c.walks);
+        WorldBoxes().pop_back();
+    }
+}
+
 // A hall crossed by a wall that leaves a gap at its far end.
 TEST_F(Floor2DTest, BuiltFloorGraphLeadsAroundTheWallThroughTheGap) {
     Slab(-100, 2100);
