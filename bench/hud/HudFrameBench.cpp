@@ -6,8 +6,8 @@
 // and once with one draw call per quad, on OpenGL (EGL, surfaceless) where a
 // context starts, else on the recording device (target: the batch at least
 // 2x faster). Each iteration ends when the device has finished; each side
-// takes the fastest of five repetitions; the time of one batched frame is
-// printed.
+// takes the fastest of five repetitions; the time of one frame and the draw
+// calls of each side are printed.
 #include "Engine3d/Engine/Font2D.h"
 #include "Engine3d/Engine/Fuente3.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
@@ -211,9 +211,12 @@ int main(int argc, char** argv) {
     if (!InitScorerSystem() || !BuildLayer())
         return 1;
 
-    // The driver builds its state variants on first use: once, outside the timing.
+    // The driver builds its state variants on first use: once, outside the
+    // timing. The draw calls of each side are counted then.
     DrawFrame(true);
+    const uint32_t batchedDraws = RenderStats().drawCalls;
     DrawFrame(false);
+    const uint32_t singleDraws = RenderStats().drawCalls;
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
@@ -222,8 +225,9 @@ int main(int argc, char** argv) {
     const double single = reporter.Fastest("BM_HudFrameOneDrawEach");
     if (batched > 0 && single > 0) {
         const double r = single / batched;
-        std::printf("one HUD frame: %.1f us through the 2D batch; %.2f x faster than one draw per quad "
-                    "(target >= 2) %s\n", batched * 1e6, r, r >= 2 ? "ok" : "MISSED");
+        std::printf("one HUD frame: %.1f us through the 2D batch in %u draws, %.1f us in %u draws of one quad "
+                    "each; %.2f x faster (target >= 2) %s\n",
+                    batched * 1e6, batchedDraws, single * 1e6, singleDraws, r, r >= 2 ? "ok" : "MISSED");
     }
     delete g_mission;
     ShutdownScorerSystem();

@@ -830,9 +830,12 @@ void CModeloHandle::RenderPass(int pass) {
     SetRenderPipeline(&GetFixedPipeline());
     SetCurrentRenderPass(uint32_t(pass));
     // Asked for by name, outside the frame's visible list and the level's
-    // sectors: it counts as seen, and its pose is made ready here.
+    // sectors: it counts as seen, and its pose is taken and made ready here.
+    // Without its own pose it would be drawn where the last model sharing
+    // its scene was placed.
     const bool always = m_model->alwaysVisible;
     m_model->alwaysVisible = true;
+    m_model->pose.Capture(m_model);
     m_model->UpdateVisibility();
     m_model->alwaysVisible = always;
     m_model->Draw();

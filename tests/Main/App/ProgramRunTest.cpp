@@ -2681,7 +2681,9 @@ struct Shot {
 // On OpenGL, in the crypt's view when the lycanthrope is first hit: Kestrel's
 // life gauge stands over his head in the middle of the frame, full and green
 // with its white outline and the orange stamina orbs on both sides, and the
-// stamina meter's orange slots show at the left edge, halfway down.
+// stamina meter's orange slots show at the left edge, halfway down. The head
+// item's box at the top (x 270 to 370, y 20 to 120 of the 640 by 480 layer)
+// shows the sample figure's grey column over the sky behind it.
 TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
     const std::string shot = home.Root() + "/gauges.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
@@ -2709,6 +2711,12 @@ TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
     EXPECT_GT(count(0.44f, 0.56f, 0.58f, 0.68f, green), 50) << "the gauge over Kestrel";
     EXPECT_GT(count(0.35f, 0.7f, 0.58f, 0.68f, orange), 20) << "the stamina orbs round it";
     EXPECT_GT(count(0.0f, 0.2f, 0.47f, 0.53f, warm), 6) << "the stamina meter's slots";
+    auto grey = [](int r, int g, int b) {
+        return r > 90 && r < 170 && std::abs(r - g) < 8 && std::abs(g - b) < 8;
+    };
+    // The column takes about a quarter of the box's width over its height.
+    EXPECT_GT(count(0.43f, 0.57f, 0.05f, 0.24f, grey), int(0.08f * 0.14f * 0.19f * float(s.width * s.rows)))
+        << "the head's box shows the figure";
 }
 
 // On OpenGL the crypt's lesser lycanthrope shows in its own dark red where

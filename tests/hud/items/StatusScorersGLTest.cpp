@@ -229,7 +229,9 @@ TEST_F(StatusGL, EnemyGaugeShowsItsRatioColourCentredOverThePoint) {
 // A red square facing the head item's camera, written as a model file and
 // held by the layer: the item draws it inside its box through its own
 // camera, and nothing outside the box; the kept camera and the frame's view
-// come back.
+// come back. A second model of the same file, placed aside and made ready
+// by the frame's model lists between the head's frames (as the sample's
+// player is), shares its nodes: the head is still drawn at its own place.
 TEST_F(StatusGL, TheHeadDrawsItsModelInsideItsBoxOnly) {
     if (!Start())
         GTEST_SKIP() << "no OpenGL context";
@@ -276,7 +278,14 @@ TEST_F(StatusGL, TheHeadDrawsItsModelInsideItsBoxOnly) {
     world.position = V3D(0, 0, -5000);
     world.target = V3D(0, 0, 0);
     SetActiveCamera(&world);
+    SetCamera(world.GetCamera());
     const M4D view = GetViewMatrix();
+    Frame([&] { head->Render(0); });
+    // The world's own model of the file, seen by the frame's model lists.
+    CModeloHandle other("Head.M3D");
+    other.SetPosition(V3D(300, 0, 0));
+    BuildVisibleModelList();
+    UpdateModelVisibility();
     Frame([&] { head->Render(0); });
     EXPECT_EQ(GetActiveCamera(), &world);
     EXPECT_EQ(std::memcmp(&GetViewMatrix(), &view, sizeof(M4D)), 0) << "the frame's view comes back";
