@@ -5,6 +5,10 @@
 // side takes the fastest of five repetitions, after an untimed warm-up (the
 // software rasteriser compiles its shader variants on the first frames) and
 // timed by the wall clock, since the drawing runs on the rasteriser's threads.
+// Beside the target the composite is timed alone (no model in the velocity
+// target), and a trivial program that reads the scene twice shows what any
+// pass with more than one read costs off llvmpipe's fast path for plain
+// texturing, which the copy takes.
 #include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/SceneHelpers.h"
@@ -20,6 +24,7 @@
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderTarget.h"
+#include "Engine3d/Render/ShaderProgram.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "RatioReporter.h"
 #include "platform/d3d9/Direct3D.h"
@@ -34,6 +39,7 @@
 namespace {
 
 IDirect3DDevice9* g_device = nullptr;
+CShaderProgram g_twoReads;
 
 struct Vertex {
     float x, y, z;
@@ -77,6 +83,45 @@ void BM_PixelMotionBlur(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PixelMotionBlur)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2)->MinWarmUpTime(0.5)->UseRealTime();
+
+void BM_Composite(benchmark::State& state) {
+    auto* blur = static_cast<RT::CPixelMotionBlur*>(g_pRenderFrame->GetEffect(43));
+    for (auto _ : state) {
+        g_pRenderStateCache->BeginScene();
+        Scene();
+        ++GlobalFrameCounter();
+        if (blur->IsActive())
+            blur->Render();
+        g_pRenderStateCache->EndScene();
+        g_pRenderStateCache->WaitForGpu();
+    }
+}
+BENCHMARK(BM_Composite)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2)->MinWarmUpTime(0.5)->UseRealTime();
+
+void BM_TwoReads(benchmark::State& state) {
+    CRenderStateCache* c = g_pRenderStateCache;
+    for (auto _ : state) {
+        c->BeginScene();
+        CRenderTarget* scene = Scene();
+        CRenderTarget* out = g_pRenderFrame->GetTarget(9);
+        scene->Resolve();
+        out->Activate();
+        c->SetZEnable(false);
+        c->SetTexture(0, scene->GetTexture());
+        c->SetSamplerAddressUV(0, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
+        c->SetSamplerFilter(0, D3DTEXF_POINT, D3DTEXF_NONE, 1);
+        c->SetShaderProgram(&g_twoReads, true, true);
+        g_pRenderFrame->DrawScreenQuad(0, 0, 1, 1, 0, 0, 1, 1, true, 0xFFFFFFFFu);
+        FlushQueuedDraws();
+        c->SetShaderProgram(nullptr, true, true);
+        c->SetTexture(0, nullptr);
+        c->SetZEnable(true);
+        out->Resolve();
+        c->EndScene();
+        c->WaitForGpu();
+    }
+}
+BENCHMARK(BM_TwoReads)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2)->MinWarmUpTime(0.5)->UseRealTime();
 
 void BM_PlainCopy(benchmark::State& state) {
     for (auto _ : state) {
@@ -136,8 +181,13 @@ int main(int argc, char** argv) {
     MatrixPerspectiveFov(&proj, 1.5707964f, 1280.0f / 720.0f, 1, 100);
     SetCameraMatrices(view, proj);
     RenderClock().elapsed = 1.0f / 60;
+    if (!g_twoReads.CreateShader("RenderTarget/Benchmark", "", nullptr, "PS_3", nullptr, nullptr)) {
+        std::printf("the two-read program does not build\n");
+        return 1;
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter, "BM_");
+    g_twoReads.Release();
     ResetDeviceState();
     delete g_pRenderFrame;
     ReleaseSharedVertexBuffers();
@@ -149,6 +199,11 @@ int main(int argc, char** argv) {
     if (blur > 0 && plain > 0)
         std::printf("1280 x 720: the pixel motion blur at %.2f x one plain copy of the scene target (target <= 3) %s\n",
                     blur / plain, blur / plain <= 3 ? "ok" : "MISSED");
+    const double composite = reporter.Fastest("BM_Composite"), reads = reporter.Fastest("BM_TwoReads");
+    if (composite > 0 && plain > 0)
+        std::printf("1280 x 720: the composite alone (no model moved) at %.2f x one plain copy\n", composite / plain);
+    if (reads > 0 && plain > 0)
+        std::printf("1280 x 720: a program that only reads the scene twice at %.2f x one plain copy\n", reads / plain);
     if (chdir(old) != 0)
         return 1;
     std::string clean = std::string("rm -rf '") + folder + "'";

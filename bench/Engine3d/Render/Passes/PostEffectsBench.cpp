@@ -10,7 +10,10 @@
 // variants on the first frames), timed by the wall clock since the drawing
 // runs on the rasteriser's threads. The frame's scene targets are 8-bit
 // (RT_HDR 2), so llvmpipe draws the copy on its fast path for plain
-// texturing programs, which no pass with arithmetic can take.
+// texturing programs, which no pass with arithmetic can take. Beside the
+// targets the depth of field's two passes are timed alone, and a trivial
+// program that reads the scene twice shows what any pass with more than one
+// read costs off that path.
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/SceneHelpers.h"
 #include "Engine3d/Render/CameraState.h"
@@ -24,6 +27,7 @@
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderTarget.h"
+#include "Engine3d/Render/ShaderProgram.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "RatioReporter.h"
 #include "platform/d3d9/Direct3D.h"
@@ -40,6 +44,7 @@ namespace {
 
 constexpr uint32_t kWidth = 1280, kHeight = 720;
 IDirect3DDevice9* g_device = nullptr;
+CShaderProgram g_twoReads;
 
 // Diagonal stripes crossed by a coarse checkerboard: hard edges everywhere.
 uint32_t Pattern(uint32_t x, uint32_t y) {
@@ -123,6 +128,26 @@ void BM_PlainCopy(benchmark::State& state) {
     });
 }
 
+void BM_TwoReads(benchmark::State& state) {
+    Run(state, [] {
+        CRenderStateCache* c = g_pRenderStateCache;
+        CRenderTarget* scene = g_pCurrentRenderTarget;
+        CRenderTarget* out = g_pRenderFrame->GetTarget(9);
+        scene->Resolve();
+        out->Activate();
+        c->SetZEnable(false);
+        c->SetTexture(0, scene->GetTexture());
+        c->SetSamplerAddressUV(0, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
+        c->SetSamplerFilter(0, D3DTEXF_POINT, D3DTEXF_NONE, 1);
+        c->SetShaderProgram(&g_twoReads, true, true);
+        g_pRenderFrame->DrawScreenQuad(0, 0, 1, 1, 0, 0, 1, 1, true, 0xFFFFFFFFu);
+        FlushQueuedDraws();
+        c->SetShaderProgram(nullptr, true, true);
+        c->SetTexture(0, nullptr);
+        out->Resolve();
+    });
+}
+
 void BM_FXAA(benchmark::State& state) {
     Run(state, [] { RunEffect(g_pRenderFrame->GetEffect(36)); });
 }
@@ -136,6 +161,14 @@ void BM_DepthOfField(benchmark::State& state) {
         RunEffect(g_pRenderFrame->GetEffect(37));
         RunEffect(g_pRenderFrame->GetEffect(39));
     });
+}
+
+void BM_SceneBlur(benchmark::State& state) {
+    Run(state, [] { RunEffect(g_pRenderFrame->GetEffect(37)); });
+}
+
+void BM_DepthOfFieldComposite(benchmark::State& state) {
+    Run(state, [] { RunEffect(g_pRenderFrame->GetEffect(39)); });
 }
 
 // The occlusion target cleared, the sky seen through the upper third of the
@@ -155,9 +188,12 @@ void BM_GodRays(benchmark::State& state) {
 #define POST_BENCH(name)                                                                                               \
     BENCHMARK(name)->Unit(benchmark::kMillisecond)->Repetitions(5)->MinTime(0.2)->MinWarmUpTime(0.5)->UseRealTime()
 POST_BENCH(BM_PlainCopy);
+POST_BENCH(BM_TwoReads);
 POST_BENCH(BM_FXAA);
 POST_BENCH(BM_Fog);
 POST_BENCH(BM_DepthOfField);
+POST_BENCH(BM_SceneBlur);
+POST_BENCH(BM_DepthOfFieldComposite);
 POST_BENCH(BM_GodRays);
 
 bool MakeDevice() {
@@ -183,11 +219,16 @@ bool MakeDevice() {
     return true;
 }
 
+// A target of 0 prints the ratio alone.
 void Ratio(const RatioReporter& reporter, const char* name, const char* what, double target) {
     const double pass = reporter.Fastest(name), plain = reporter.Fastest("BM_PlainCopy");
-    if (pass > 0 && plain > 0)
+    if (pass <= 0 || plain <= 0)
+        return;
+    if (target > 0)
         std::printf("1280 x 720: %s at %.2f x one plain copy of the scene target (target <= %.0f) %s\n", what,
                     pass / plain, target, pass / plain <= target ? "ok" : "MISSED");
+    else
+        std::printf("1280 x 720: %s at %.2f x one plain copy of the scene target\n", what, pass / plain);
 }
 
 } // namespace
@@ -237,8 +278,13 @@ int main(int argc, char** argv) {
         std::printf("the scene or the G-buffer's depth cannot be made\n");
         return 1;
     }
+    if (!g_twoReads.CreateShader("RenderTarget/Benchmark", "", nullptr, "PS_3", nullptr, nullptr)) {
+        std::printf("the two-read program does not build\n");
+        return 1;
+    }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
+    g_twoReads.Release();
     ResetDeviceState();
     delete g_pRenderFrame;
     ReleaseSharedVertexBuffers();
@@ -250,6 +296,9 @@ int main(int argc, char** argv) {
     Ratio(reporter, "BM_Fog", "the fog", 2);
     Ratio(reporter, "BM_DepthOfField", "the depth of field with its scene blur", 3);
     Ratio(reporter, "BM_GodRays", "the god rays", 3);
+    Ratio(reporter, "BM_SceneBlur", "the scene blur alone", 0);
+    Ratio(reporter, "BM_DepthOfFieldComposite", "the depth of field's composite alone", 0);
+    Ratio(reporter, "BM_TwoReads", "a program that only reads the scene twice", 0);
     if (chdir(old) != 0)
         return 1;
     std::string clean = std::string("rm -rf '") + folder + "'";

@@ -36,11 +36,9 @@ void PixelMotionBlur_PS() {
     vec4 vel = texture(s0, vTex);
     float depth = texture(s2, vTex).r;
     vec4 dist = texture(s3, vTex);
-    // The camera did not move: its motion is not used.
-    bool cameraStill = all(equal(LastViewProj[0], CurrentViewProj[0])) &&
-                       all(equal(LastViewProj[1], CurrentViewProj[1])) &&
-                       all(equal(LastViewProj[2], CurrentViewProj[2])) &&
-                       all(equal(LastViewProj[3], CurrentViewProj[3]));
+    // The camera did not move (its two matrices are equal, as the engine
+    // found before the draw; y of VelocityScale): its motion is not used.
+    bool cameraStill = VelocityScale.y == 0.0;
     // This frame's screen point is the pixel's own; the last frame's comes
     // from the unprojected point, whose scale cancels in the division.
     vec2 ndc = vec2(vTex.x * 2.0 - 1.0, 1.0 - vTex.y * 2.0);

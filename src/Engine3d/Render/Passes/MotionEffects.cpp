@@ -448,7 +448,12 @@ bool CPixelMotionBlur::Render() {
     const float* last = PixelMotionBlurLast(*this, current, 1);
     std::copy(last, last + 16, lastComposedLast);
     Matrix(lastViewProjHandle[key], last);
-    SetShaderConstantFloat(compositeVelocityScale[key], PixelMotionBlurVelocityScale(RenderClock().elapsed));
+    // The camera's motion counts only when the two matrices differ; the
+    // program reads the answer (y) rather than comparing them at every pixel.
+    lastCameraMoved = !std::equal(current, current + 16, last);
+    const float scale[4] = {PixelMotionBlurVelocityScale(RenderClock().elapsed), lastCameraMoved ? 1.0f : 0.0f, 0, 0};
+    if (compositeVelocityScale[key].stage)
+        SetShaderConstantVector(compositeVelocityScale[key], scale);
     const bool prePass = PrePassFrame();
     float m = 1;
     if (prePass) {

@@ -64,6 +64,7 @@ public:
     float lastVelocityPower = 0, lastDeformationScale = 0, lastDeformationVelScale = 0;
     float lastComposedLast[16] = {};
     int lastCompositeKey = 0;
+    bool lastCameraMoved = false;
     // "LastWorldViewProj" of the last velocity draw.
     float lastVelocityLast[16] = {};
     bool lastBonesWritten = false;

@@ -129,6 +129,7 @@ TEST_F(MotionEffectsTest, LastMatrixSurvivesOneFrameAndAGapOrSkipDropsIt) {
     ASSERT_TRUE(b->IsActive());
     b->Render();
     EXPECT_FLOAT_EQ(b->lastComposedLast[12], stored);
+    EXPECT_TRUE(b->lastCameraMoved);
 
     // Two frames later the last matrix is the current one.
     GlobalFrameCounter() += 2;
@@ -139,6 +140,7 @@ TEST_F(MotionEffectsTest, LastMatrixSurvivesOneFrameAndAGapOrSkipDropsIt) {
     b->Render();
     EXPECT_FLOAT_EQ(b->lastComposedLast[12], b->lastViewProj[12]);
     EXPECT_NE(b->lastComposedLast[12], stored);
+    EXPECT_FALSE(b->lastCameraMoved);
 
     // A camera skip of one frame drops the last matrix once, and counts down.
     GetMotionEffectVars().RT_PixelMotionBlurSkipCamera = 1;
@@ -152,6 +154,7 @@ TEST_F(MotionEffectsTest, LastMatrixSurvivesOneFrameAndAGapOrSkipDropsIt) {
     b->Render();
     EXPECT_NE(b->lastComposedLast[12], before);
     EXPECT_FLOAT_EQ(b->lastComposedLast[12], b->lastViewProj[12]);
+    EXPECT_FALSE(b->lastCameraMoved);
 }
 
 TEST_F(MotionEffectsTest, MotionCounterAdvancesEveryFrameWhetherOrNotTheBlurRuns) {
