@@ -83,6 +83,35 @@ bool SpheresMissBounds(const V3D& lo, const V3D& hi, float r, const V3D& min, co
     return false;
 }
 
+// A candidate of the first occupied box: its cell (or outside: -1 on every
+// axis) and whether the ignore list names it.
+struct OccupiedBoxCandidate {
+    cEntity* entity;
+    int cell[3];
+    bool listed;
+    bool bounded;
+    V3D min, max;
+};
+
+struct OccupiedBoxScratch {
+    std::vector<cEntity*> found;
+    std::vector<OccupiedBoxCandidate> candidates;
+    bool busy = false;
+};
+
+// Marks the scratch in use and leaves it empty for the next query.
+struct ScratchUse {
+    explicit ScratchUse(OccupiedBoxScratch* s) : scratch(s) { scratch->busy = true; }
+    ~ScratchUse() {
+        scratch->found.clear();
+        scratch->candidates.clear();
+        scratch->busy = false;
+    }
+    ScratchUse(const ScratchUse&) = delete;
+    ScratchUse& operator=(const ScratchUse&) = delete;
+    OccupiedBoxScratch* scratch;
+};
+
 bool MakeHandle(cPy_Function* f, const char* name) {
     if (!name || !*name)
         return false;
@@ -186,27 +215,23 @@ int cWorld::FindFirstOccupiedBox(cEntity* ignored, uint32_t mask, const V3D* cen
             centreHi = any ? V3D(std::fmax(centreHi.x, c.x), std::fmax(centreHi.y, c.y), std::fmax(centreHi.z, c.z)) : c;
             any = true;
         }
-        // Each candidate with its cell (or outside: -1 on every axis) and
-        // whether the ignore list names it.
-        struct Candidate {
-            cEntity* entity;
-            int cell[3];
-            bool listed;
-            bool bounded;
-            V3D min, max;
-        };
-        std::vector<Candidate> candidates;
+        // Kept between calls so that a query allocates nothing once warm; a
+        // query made from within one (an entity's own test) takes fresh ones.
+        static OccupiedBoxScratch kept;
+        OccupiedBoxScratch fresh;
+        OccupiedBoxScratch& scratch = kept.busy ? fresh : kept;
+        const ScratchUse use(&scratch);
+        std::vector<OccupiedBoxCandidate>& candidates = scratch.candidates;
         const float size = std::fmax(std::fabs(halfSize.x), std::fmax(std::fabs(halfSize.y), std::fabs(halfSize.z)));
         if (any) {
-            std::vector<cEntity*> found;
+            std::vector<cEntity*>& found = scratch.found;
             CollectBox(m_grid, lo, hi, mask, &found);
-            candidates.reserve(found.size());
             const int nx = m_grid.GetDim(0), ny = m_grid.GetDim(1);
             for (cEntity* e : found) {
                 if (e == ignored || e->IgnoresCollision() ||
                     (ignored && e->IsTypeHash(EntityType::PxBodyPhysics) && FindRagdollOwner(e)))
                     continue;
-                Candidate k{e, {-1, -1, -1}, false, false, V3D(), V3D()};
+                OccupiedBoxCandidate k{e, {-1, -1, -1}, false, false, V3D(), V3D()};
                 k.bounded = e->GetSphereOverlapBounds(&k.min, &k.max);
                 // Out of reach of every box: never tested.
                 if (k.bounded && SpheresMissBounds(centreLo, centreHi, size, k.min, k.max))
@@ -231,7 +256,7 @@ int cWorld::FindFirstOccupiedBox(cEntity* ignored, uint32_t mask, const V3D* cen
             for (int a = 0; a < 3; ++a)
                 outside = outside || start[a] < 0 || end[a] >= m_grid.GetDim(a);
             // Each box is a query of its own, so the ignore list holds for the first only.
-            for (const Candidate& k : candidates) {
+            for (const OccupiedBoxCandidate& k : candidates) {
                 if (i == 0 && k.listed)
                     continue;
                 const bool walked = k.cell[0] < 0 ? outside
