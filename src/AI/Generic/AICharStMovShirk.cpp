@@ -47,9 +47,10 @@ void GatherCallback(cAbstractFile* args) {
     cEntity* e = world ? world->FindEntity(name) : nullptr;
     if (!e || e == b.asking || !e->IsTypeHash(EntityType::WalkChar) || b.count >= GATHER_MAX)
         return;
-    LinkEntityRefByName(&b.entries[b.count], e->GetName());
-    if (b.entries[b.count].Get() == e)
-        ++b.count;
+    // The entity was just found by this name: no second look-up.
+    b.entries[b.count].Reset();
+    e->AttachRef(&b.entries[b.count]);
+    ++b.count;
 }
 
 NativeScriptFuncEntry g_gatherEntry;

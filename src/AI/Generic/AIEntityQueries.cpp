@@ -289,7 +289,7 @@ bool AIFindEntitiesNearPoint(const cEntity* entity, unsigned mask, const V3D& po
         if (eMax.x < boxMin.x || eMin.x > boxMax.x || eMax.y < boxMin.y || eMin.y > boxMax.y || eMax.z < boxMin.z ||
             eMin.z > boxMax.z)
             continue;
-        if (AIBodyDistanceAt(entity, e, point, p) > distance)
+        if (AIBodyDistanceAt(body, AIBodyOf(e), point, p) > distance)
             continue;
         if (AILineCheck(p, point, moveMask, nullptr, nullptr))
             continue;
