@@ -75,9 +75,14 @@ V3D ClosestOnSegment(const V3D& a, const V3D& b, const V3D& p) {
 // answer true for any of them.
 bool SpheresMissBounds(const V3D& lo, const V3D& hi, float r, const V3D& min, const V3D& max) {
     for (int a = 0; a < 3; ++a) {
+        // The slack is at least 1: within that of the box the axis cannot
+        // miss, and the full slack is not worked out.
+        const float below = min[a] - r, above = max[a] + r;
+        if (!(hi[a] < below - 1.0f) && !(lo[a] > above + 1.0f))
+            continue;
         const float slack =
             1.0f + 1e-4f * (std::fabs(lo[a]) + std::fabs(hi[a]) + std::fabs(min[a]) + std::fabs(max[a]) + r);
-        if (hi[a] < min[a] - r - slack || lo[a] > max[a] + r + slack)
+        if (hi[a] < below - slack || lo[a] > above + slack)
             return true;
     }
     return false;

@@ -278,16 +278,17 @@ bool AIFindEntitiesNearPoint(const cEntity* entity, unsigned mask, const V3D& po
     std::vector<cEntity*>& counted = scratch.counted;
     cCollisionGrid& grid = world->GetCollisionGrid();
     for (cEntity* e = grid.BeginQuery(lo, hi); e; e = grid.NextQueryEntity()) {
-        if (e == entity || !(e->GetCollisionMask() & mask) || !e->IsTypeHash(EntityType::WithLife))
-            continue;
-        if (std::find(counted.begin(), counted.end(), e) != counted.end())
+        if (e == entity || !(e->GetCollisionMask() & mask))
             continue;
         const V3D p = PositionOf(e);
-        // The grid's box filter: the entity's box must overlap the query box.
+        // The grid's box filter first (the query's box is wide, so most
+        // entities leave here): the entity's box must overlap the query box.
         V3D eMin = p, eMax = p;
         e->GetBoundingBox(&eMin, &eMax);
         if (eMax.x < boxMin.x || eMin.x > boxMax.x || eMax.y < boxMin.y || eMin.y > boxMax.y || eMax.z < boxMin.z ||
             eMin.z > boxMax.z)
+            continue;
+        if (!e->IsTypeHash(EntityType::WithLife) || std::find(counted.begin(), counted.end(), e) != counted.end())
             continue;
         if (AIBodyDistanceAt(body, AIBodyOf(e), point, p) > distance)
             continue;
