@@ -254,22 +254,28 @@ int cWorld::FindFirstOccupiedBox(cEntity* ignored, uint32_t mask, const V3D* cen
         }
         for (int i = 0; i < count && first < 0 && !candidates.empty(); ++i) {
             const V3D& c = centres[i];
-            int start[3], end[3];
-            if (!V3DIsFinite(c) || !m_grid.GetBoxCells(c - widen, c + widen, start, end))
+            if (!V3DIsFinite(c))
                 continue;
+            // The box's cells are worked out once a candidate's bounds reach it.
+            int start[3] = {}, end[3] = {};
+            int cells = 0; // 0 not yet, 1 known, -1 refused
             bool outside = false;
-            for (int a = 0; a < 3; ++a)
-                outside = outside || start[a] < 0 || end[a] >= m_grid.GetDim(a);
             // Each box is a query of its own, so the ignore list holds for the first only.
             for (const OccupiedBoxCandidate& k : candidates) {
-                if (i == 0 && k.listed)
+                if ((i == 0 && k.listed) || (k.bounded && SpheresMissBounds(c, c, size, k.min, k.max)))
                     continue;
+                if (cells == 0) {
+                    cells = m_grid.GetBoxCells(c - widen, c + widen, start, end) ? 1 : -1;
+                    for (int a = 0; a < 3 && cells > 0; ++a)
+                        outside = outside || start[a] < 0 || end[a] >= m_grid.GetDim(a);
+                }
+                if (cells < 0)
+                    break;
                 const bool walked = k.cell[0] < 0 ? outside
                                                   : k.cell[0] >= start[0] && k.cell[0] <= end[0] &&
                                                         k.cell[1] >= start[1] && k.cell[1] <= end[1] &&
                                                         k.cell[2] >= start[2] && k.cell[2] <= end[2];
-                if (walked && !(k.bounded && SpheresMissBounds(c, c, size, k.min, k.max)) &&
-                    k.entity->TestSphereOverlap(ignored, c, size, nullptr)) {
+                if (walked && k.entity->TestSphereOverlap(ignored, c, size, nullptr)) {
                     first = i;
                     break;
                 }
