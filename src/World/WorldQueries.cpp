@@ -75,13 +75,47 @@ V3D ClosestOnSegment(const V3D& a, const V3D& b, const V3D& p) {
 // answer true for any of them.
 bool SpheresMissBounds(const V3D& lo, const V3D& hi, float r, const V3D& min, const V3D& max) {
     for (int a = 0; a < 3; ++a) {
+        // The slack is at least 1: within that of the box the axis cannot
+        // miss, and the full slack is not worked out.
+        const float below = min[a] - r, above = max[a] + r;
+        if (!(hi[a] < below - 1.0f) && !(lo[a] > above + 1.0f))
+            continue;
         const float slack =
             1.0f + 1e-4f * (std::fabs(lo[a]) + std::fabs(hi[a]) + std::fabs(min[a]) + std::fabs(max[a]) + r);
-        if (hi[a] < min[a] - r - slack || lo[a] > max[a] + r + slack)
+        if (hi[a] < below - slack || lo[a] > above + slack)
             return true;
     }
     return false;
 }
+
+// A candidate of the first occupied box: its cell (or outside: -1 on every
+// axis) and whether the ignore list names it.
+struct OccupiedBoxCandidate {
+    cEntity* entity;
+    int cell[3];
+    bool listed;
+    bool bounded;
+    V3D min, max;
+};
+
+struct OccupiedBoxScratch {
+    std::vector<cEntity*> found;
+    std::vector<OccupiedBoxCandidate> candidates;
+    bool busy = false;
+};
+
+// Marks the scratch in use and leaves it empty for the next query.
+struct ScratchUse {
+    explicit ScratchUse(OccupiedBoxScratch* s) : scratch(s) { scratch->busy = true; }
+    ~ScratchUse() {
+        scratch->found.clear();
+        scratch->candidates.clear();
+        scratch->busy = false;
+    }
+    ScratchUse(const ScratchUse&) = delete;
+    ScratchUse& operator=(const ScratchUse&) = delete;
+    OccupiedBoxScratch* scratch;
+};
 
 bool MakeHandle(cPy_Function* f, const char* name) {
     if (!name || !*name)
@@ -186,27 +220,23 @@ int cWorld::FindFirstOccupiedBox(cEntity* ignored, uint32_t mask, const V3D* cen
             centreHi = any ? V3D(std::fmax(centreHi.x, c.x), std::fmax(centreHi.y, c.y), std::fmax(centreHi.z, c.z)) : c;
             any = true;
         }
-        // Each candidate with its cell (or outside: -1 on every axis) and
-        // whether the ignore list names it.
-        struct Candidate {
-            cEntity* entity;
-            int cell[3];
-            bool listed;
-            bool bounded;
-            V3D min, max;
-        };
-        std::vector<Candidate> candidates;
+        // Kept between calls so that a query allocates nothing once warm; a
+        // query made from within one (an entity's own test) takes fresh ones.
+        static OccupiedBoxScratch kept;
+        OccupiedBoxScratch fresh;
+        OccupiedBoxScratch& scratch = kept.busy ? fresh : kept;
+        const ScratchUse use(&scratch);
+        std::vector<OccupiedBoxCandidate>& candidates = scratch.candidates;
         const float size = std::fmax(std::fabs(halfSize.x), std::fmax(std::fabs(halfSize.y), std::fabs(halfSize.z)));
         if (any) {
-            std::vector<cEntity*> found;
+            std::vector<cEntity*>& found = scratch.found;
             CollectBox(m_grid, lo, hi, mask, &found);
-            candidates.reserve(found.size());
             const int nx = m_grid.GetDim(0), ny = m_grid.GetDim(1);
             for (cEntity* e : found) {
                 if (e == ignored || e->IgnoresCollision() ||
                     (ignored && e->IsTypeHash(EntityType::PxBodyPhysics) && FindRagdollOwner(e)))
                     continue;
-                Candidate k{e, {-1, -1, -1}, false, false, V3D(), V3D()};
+                OccupiedBoxCandidate k{e, {-1, -1, -1}, false, false, V3D(), V3D()};
                 k.bounded = e->GetSphereOverlapBounds(&k.min, &k.max);
                 // Out of reach of every box: never tested.
                 if (k.bounded && SpheresMissBounds(centreLo, centreHi, size, k.min, k.max))
@@ -224,22 +254,28 @@ int cWorld::FindFirstOccupiedBox(cEntity* ignored, uint32_t mask, const V3D* cen
         }
         for (int i = 0; i < count && first < 0 && !candidates.empty(); ++i) {
             const V3D& c = centres[i];
-            int start[3], end[3];
-            if (!V3DIsFinite(c) || !m_grid.GetBoxCells(c - widen, c + widen, start, end))
+            if (!V3DIsFinite(c))
                 continue;
+            // The box's cells are worked out once a candidate's bounds reach it.
+            int start[3] = {}, end[3] = {};
+            int cells = 0; // 0 not yet, 1 known, -1 refused
             bool outside = false;
-            for (int a = 0; a < 3; ++a)
-                outside = outside || start[a] < 0 || end[a] >= m_grid.GetDim(a);
             // Each box is a query of its own, so the ignore list holds for the first only.
-            for (const Candidate& k : candidates) {
-                if (i == 0 && k.listed)
+            for (const OccupiedBoxCandidate& k : candidates) {
+                if ((i == 0 && k.listed) || (k.bounded && SpheresMissBounds(c, c, size, k.min, k.max)))
                     continue;
+                if (cells == 0) {
+                    cells = m_grid.GetBoxCells(c - widen, c + widen, start, end) ? 1 : -1;
+                    for (int a = 0; a < 3 && cells > 0; ++a)
+                        outside = outside || start[a] < 0 || end[a] >= m_grid.GetDim(a);
+                }
+                if (cells < 0)
+                    break;
                 const bool walked = k.cell[0] < 0 ? outside
                                                   : k.cell[0] >= start[0] && k.cell[0] <= end[0] &&
                                                         k.cell[1] >= start[1] && k.cell[1] <= end[1] &&
                                                         k.cell[2] >= start[2] && k.cell[2] <= end[2];
-                if (walked && !(k.bounded && SpheresMissBounds(c, c, size, k.min, k.max)) &&
-                    k.entity->TestSphereOverlap(ignored, c, size, nullptr)) {
+                if (walked && k.entity->TestSphereOverlap(ignored, c, size, nullptr)) {
                     first = i;
                     break;
                 }

@@ -47,9 +47,10 @@ void GatherCallback(cAbstractFile* args) {
     cEntity* e = world ? world->FindEntity(name) : nullptr;
     if (!e || e == b.asking || !e->IsTypeHash(EntityType::WalkChar) || b.count >= GATHER_MAX)
         return;
-    LinkEntityRefByName(&b.entries[b.count], e->GetName());
-    if (b.entries[b.count].Get() == e)
-        ++b.count;
+    // The entity was just found by this name: no second look-up.
+    b.entries[b.count].Reset();
+    e->AttachRef(&b.entries[b.count]);
+    ++b.count;
 }
 
 NativeScriptFuncEntry g_gatherEntry;
@@ -59,9 +60,9 @@ struct GatherRegistration {
 
 cSGvar NameDebugShirkAIGvar("NameDebugShirkAI", "", GV_COMMAND, "Name of the character whose avoidance is shown.\n");
 
-// The room test's points, kept between calls (AI updates run one at a time).
+// The side route test's points, kept between calls (AI updates run one at a time).
 struct RoomPoints {
-    std::vector<V3D> points, floors;
+    std::vector<V3D> points, floors, graph;
 };
 
 RoomPoints& RoomScratch() {
@@ -460,7 +461,8 @@ bool cAICharStMov::IsSideRouteFree(cEntity* blocker, int side, bool first, bool 
     const PathQueryParams t = DescribeBody();
     GraphSegmentList* rec = draw ? &m_debugCanGo : nullptr;
     const float step = size > 0.0f ? std::atan2(size, clearance) : arc;
-    std::vector<V3D> points;
+    std::vector<V3D>& points = RoomScratch().graph;
+    points.clear();
     for (float a = 0.0f;; a += step) {
         const float angle = a > arc || step <= 0.0f ? arc : a;
         points.push_back(arcPoint(angle));

@@ -230,6 +230,29 @@ bool AIIsEnemyInAction(const char* text) {
     return false;
 }
 
+namespace {
+
+struct NearScratch {
+    std::vector<cEntity*> counted;
+    std::vector<std::string> names;
+    bool busy = false;
+};
+
+// Marks the lists in use and leaves them empty for the next query.
+struct NearScratchUse {
+    explicit NearScratchUse(NearScratch* s) : scratch(s) { scratch->busy = true; }
+    ~NearScratchUse() {
+        scratch->counted.clear();
+        scratch->names.clear();
+        scratch->busy = false;
+    }
+    NearScratchUse(const NearScratchUse&) = delete;
+    NearScratchUse& operator=(const NearScratchUse&) = delete;
+    NearScratch* scratch;
+};
+
+} // namespace
+
 bool AIFindEntitiesNearPoint(const cEntity* entity, unsigned mask, const V3D& point, float distance, cEntity** found,
                              cPy_Function* function) {
     cWorld* world = GetWorld();
@@ -244,23 +267,30 @@ bool AIFindEntitiesNearPoint(const cEntity* entity, unsigned mask, const V3D& po
     const V3D hi =
         point + V3D(distance + body.above + 1500.0f, distance + body.above + 1500.0f, distance + body.above + 1500.0f);
     const unsigned moveMask = AIEntityMoveMask(entity);
+    // Kept between calls so that a query allocates nothing once warm; a
+    // query the script function makes meanwhile takes fresh lists.
+    static NearScratch kept;
+    NearScratch fresh;
+    NearScratch& scratch = kept.busy ? fresh : kept;
+    const NearScratchUse use(&scratch);
     // The grid runs one query at a time: the script function, which may
     // create, move or delete entities, runs only after the walk has ended.
-    std::vector<cEntity*> counted;
+    std::vector<cEntity*>& counted = scratch.counted;
     cCollisionGrid& grid = world->GetCollisionGrid();
     for (cEntity* e = grid.BeginQuery(lo, hi); e; e = grid.NextQueryEntity()) {
-        if (e == entity || !(e->GetCollisionMask() & mask) || !e->IsTypeHash(EntityType::WithLife))
-            continue;
-        if (std::find(counted.begin(), counted.end(), e) != counted.end())
+        if (e == entity || !(e->GetCollisionMask() & mask))
             continue;
         const V3D p = PositionOf(e);
-        // The grid's box filter: the entity's box must overlap the query box.
+        // The grid's box filter first (the query's box is wide, so most
+        // entities leave here): the entity's box must overlap the query box.
         V3D eMin = p, eMax = p;
         e->GetBoundingBox(&eMin, &eMax);
         if (eMax.x < boxMin.x || eMin.x > boxMax.x || eMax.y < boxMin.y || eMin.y > boxMax.y || eMax.z < boxMin.z ||
             eMin.z > boxMax.z)
             continue;
-        if (AIBodyDistanceAt(entity, e, point, p) > distance)
+        if (!e->IsTypeHash(EntityType::WithLife) || std::find(counted.begin(), counted.end(), e) != counted.end())
+            continue;
+        if (AIBodyDistanceAt(body, AIBodyOf(e), point, p) > distance)
             continue;
         if (AILineCheck(p, point, moveMask, nullptr, nullptr))
             continue;
@@ -275,7 +305,7 @@ bool AIFindEntitiesNearPoint(const cEntity* entity, unsigned mask, const V3D& po
         *found = counted.back();
     if (function) {
         // Names first: a call may delete an entity counted after it.
-        std::vector<std::string> names;
+        std::vector<std::string>& names = scratch.names;
         for (cEntity* e : counted)
             names.emplace_back(e->GetName());
         for (const std::string& name : names) {

@@ -5,6 +5,7 @@
 #include "AI/Generic/NodesWorldConfig.h"
 #include "AI/Generic/NodesWorldSearch.h"
 #include "Engine3d/Engine/LevelWorld.h"
+#include "Global/Math/VectorInline.h"
 #include "World/MapElements.h"
 #include "World/WorldGvars.h"
 
@@ -15,6 +16,15 @@ namespace {
 
 const float kProbeDepth = 5000.0f;
 const V3D kUp(0.0f, 1.0f, 0.0f);
+
+V3D Unit(const V3D& v) {
+    return V3DNormalizedInline(v);
+}
+
+// V3D::Length inline, computed alike (in double).
+float Len(const V3D& v) {
+    return static_cast<float>(std::sqrt(double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z));
+}
 
 bool Finite(const V3D& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
@@ -95,7 +105,7 @@ bool CNodesWorld2D::CanWalkBetween(const V3D& from, const V3D& to, const PathQue
     if (!LineFree(f, g, t))
         return false;
     bool degenerate = false;
-    if (!IsBodyLinesSweepFree(p1, g - f, (g - f).Length(), t, &degenerate, debug))
+    if (!IsBodyLinesSweepFree(p1, g - f, Len(g - f), t, &degenerate, debug))
         return false;
     if (degenerate)
         return true;
@@ -114,17 +124,17 @@ bool CNodesWorld2D::IsPassable(const V3D& a, const V3D& b, const PathQueryParams
     if (!LineFree(ab, bb, t))
         return false;
     const float r = t.radius;
-    const float distance = (bb - ab).Length();
+    const float distance = Len(bb - ab);
     const float length = std::min(r * GetNavGraphVars().FactorDistTestColCharAI, distance);
-    const V3D d = (bb - ab).Normalized();
+    const V3D d = Unit(bb - ab);
     V3D s(-d.z, 0.0f, d.x);
     if (!(s.LengthSq() > 0.0f))
         return true;
-    s = s.Normalized();
-    const V3D u = (kUp - s).Normalized(), w = (-1.0f * s - kUp).Normalized();
+    s = Unit(s);
+    const V3D u = Unit(kUp - s), w = Unit(-1.0f * s - kUp);
     const V3D starts[7] = {ac + s * r, ac - s * r, ac + kUp * r, ac + u * r, ac - u * r, ac + w * r, ac - w * r};
     for (const V3D& start : starts)
-        if (!LineFree(start, start + (b - start).Normalized() * length, t))
+        if (!LineFree(start, start + Unit(b - start) * length, t))
             return false;
     if (t.mode == 1) {
         bool degenerate = false;
@@ -141,19 +151,19 @@ bool CNodesWorld2D::CanStepToward(const V3D& p, const V3D& q, const PathQueryPar
     if (!BodyBottom(p, t, &a))
         return false;
     const V3D flat = Horizontal(q - a);
-    const float d = flat.Length();
-    const V3D dir = flat.Normalized();
+    const float d = Len(flat);
+    const V3D dir = Unit(flat);
     V3D hit;
     if (!AILineCheck(a, a + dir * d, Mask(t), &hit, nullptr))
         return true;
     float l = t.probeRadius + 5.0f;
-    const float toHit = (hit - a).Length();
+    const float toHit = Len(hit - a);
     if (toHit < l)
         l = toHit * 0.5f;
     V3D body;
     if (!BodyPoint(hit - dir * l, t, &body) || !SphereFits(body, t.radius, t))
         return false;
-    return StepIsFree(p, q - p, (q - p).Length(), t);
+    return StepIsFree(p, q - p, Len(q - p), t);
 }
 
 bool CNodesWorld2D::IsBodySweepFree(const V3D& a, const V3D& b, const PathQueryParams& t) {
@@ -181,16 +191,16 @@ bool CNodesWorld2D::IsBodyLinesSweepFree(const V3D& start, const V3D& direction,
                                          const PathQueryParams& t, bool* degenerate, GraphSegmentList* debug) {
     if (!Finite(start) || !Finite(direction) || !std::isfinite(length))
         return false;
-    const V3D d = direction.Normalized();
+    const V3D d = Unit(direction);
     V3D s(-d.z, 0.0f, d.x);
     if (!(s.LengthSq() > 0.0f)) {
         if (degenerate)
             *degenerate = true;
         return true;
     }
-    s = s.Normalized();
+    s = Unit(s);
     const float r = t.radius;
-    const V3D n1 = (d + kUp).Normalized(), n2 = (d - kUp).Normalized();
+    const V3D n1 = Unit(d + kUp), n2 = Unit(d - kUp);
     const V3D starts[7] = {start + s * r, start - s * r, start + kUp * r, start + n1 * r,
                            start - n1 * r, start + n2 * r, start - n2 * r};
     const bool record = Recording(debug);
@@ -211,19 +221,19 @@ bool CNodesWorld2D::CanTurnCorner(const V3D& a, const V3D& b, const V3D& n, cons
     V3D bc, ab, bb, nb;
     if (!BodyPoint(b, t, &bc) || !BodyBottom(a, t, &ab) || !BodyBottom(b, t, &bb) || !BodyBottom(n, t, &nb))
         return false;
-    const V3D e = (nb - bb).Normalized(), f = (bb - ab).Normalized();
+    const V3D e = Unit(nb - bb), f = Unit(bb - ab);
     V3D u(-e.z, 0.0f, e.x), o(-f.z, 0.0f, f.x);
     if (!(u.LengthSq() > 0.0f) || !(o.LengthSq() > 0.0f))
         return true;
-    u = u.Normalized();
-    o = o.Normalized();
+    u = Unit(u);
+    o = Unit(o);
     if (side == 0) {
         u = -u;
         o = -o;
     }
     const float r = t.radius;
-    const V3D from[3] = {bc + o * r, bc + (o + kUp).Normalized() * r, bc + (o - kUp).Normalized() * r};
-    const V3D to[3] = {bc + u * r, bc + (u + kUp).Normalized() * r, bc + (u - kUp).Normalized() * r};
+    const V3D from[3] = {bc + o * r, bc + Unit(o + kUp) * r, bc + Unit(o - kUp) * r};
+    const V3D to[3] = {bc + u * r, bc + Unit(u + kUp) * r, bc + Unit(u - kUp) * r};
     const bool record = Recording(debug);
     for (int i = 0; i < 3; ++i) {
         if (record)

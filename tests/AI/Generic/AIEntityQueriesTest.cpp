@@ -3,6 +3,8 @@
 #include "AITestUtil.h"
 #include "Entities/WithLifeEntity.h"
 
+#include <algorithm>
+
 namespace {
 
 class AIEntityQueries : public AITest {};
@@ -45,6 +47,7 @@ TEST_F(AIEntityQueries, DistanceRangeIncludesBothLimits) {
 #include "LuaInterface/Functions/PyFunction.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 
@@ -84,9 +87,35 @@ void NameAndSpawn(cAbstractFile* a) {
     e->UpdateInCollisionGrid();
 }
 
+cWalkCharEntity* g_asker = nullptr;
+std::vector<std::string> g_inner;
+
+void NameInner(cAbstractFile* a) {
+    char name[64];
+    a->ReadString(name, sizeof(name));
+    g_inner.push_back(name);
+}
+
+// Records the name and, on the first call, runs the same query again from
+// within the function.
+void NameAndAskAgain(cAbstractFile* a) {
+    char name[64];
+    a->ReadString(name, sizeof(name));
+    g_named.push_back(name);
+    if (g_named.size() == 1) {
+        cPy_Function inner;
+        if (inner.SetFunc("!TestNameInner"))
+            AIIsPointOccupied(g_asker, nullptr, 1.0f, nullptr, &inner);
+    }
+}
+
 struct Natives {
-    NativeScriptFuncEntry spawn;
-    Natives() { RegisterNativeScriptFunc(&spawn, "TestNameAndSpawn", &NameAndSpawn); }
+    NativeScriptFuncEntry spawn, askAgain, inner;
+    Natives() {
+        RegisterNativeScriptFunc(&spawn, "TestNameAndSpawn", &NameAndSpawn);
+        RegisterNativeScriptFunc(&askAgain, "TestNameAndAskAgain", &NameAndAskAgain);
+        RegisterNativeScriptFunc(&inner, "TestNameInner", &NameInner);
+    }
 } g_natives;
 
 class AIEntityForms : public ::testing::Test {
@@ -157,6 +186,29 @@ TEST_F(AIEntityForms, TheScriptFunctionRunsForEachFoundOnceTheWalkHasEnded) {
     EXPECT_NE(g_named[0], g_named[1]);
     for (const std::string& n : g_named)
         EXPECT_TRUE(n == "A" || n == "B") << n;
+}
+
+TEST_F(AIEntityForms, AQueryFromWithinTheScriptFunctionLeavesTheOuterNamesWhole) {
+    const float r = AIEntitySize(asker);
+    Walker("A", 2 * r, 0, 0);
+    Walker("B", -2 * r, 0, 0);
+    Walker("C", 0, 0, 2 * r);
+    g_asker = asker;
+    g_inner.clear();
+    cPy_Function function;
+    ASSERT_TRUE(function.SetFunc("!TestNameAndAskAgain"));
+    EXPECT_TRUE(AIIsPointOccupied(asker, nullptr, 1.0f, nullptr, &function));
+    std::sort(g_named.begin(), g_named.end());
+    std::sort(g_inner.begin(), g_inner.end());
+    const std::vector<std::string> all = {"A", "B", "C"};
+    EXPECT_EQ(g_named, all);
+    EXPECT_EQ(g_inner, all);
+    // Both queries are over: the next one starts empty.
+    g_named.clear();
+    ASSERT_TRUE(function.SetFunc("!TestNameAndSpawn"));
+    EXPECT_TRUE(AIIsPointOccupied(asker, nullptr, 1.0f, nullptr, &function));
+    std::sort(g_named.begin(), g_named.end());
+    EXPECT_EQ(g_named, all);
 }
 
 TEST_F(AIEntityForms, JumpsThatCannotBeTested) {

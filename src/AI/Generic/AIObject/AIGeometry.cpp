@@ -35,10 +35,6 @@ float Distance(const V3D& a, const V3D& b) {
 
 } // namespace
 
-bool AIIsFinite(const V3D& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
-}
-
 float AIBodyDistanceAt(const AIBody& b1, const AIBody& b2, const V3D& p1, const V3D& p2) {
     const float dx = p1.x - p2.x, dz = p1.z - p2.z;
     const float radii = b1.radius + b2.radius;

@@ -4,6 +4,7 @@
 
 #include "Global/Math/Vector.h"
 
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -78,4 +79,7 @@ bool PointInsideFaces(const V3D& point, const std::vector<AIFace>& faces);
 // it stands at a right angle to everything.
 float AngleBetweenV3D(const V3D& a, const V3D& b);
 
-bool AIIsFinite(const V3D& v);
+// Inline: every level check of the AI starts with it.
+inline bool AIIsFinite(const V3D& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}

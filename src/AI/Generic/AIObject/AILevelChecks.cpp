@@ -86,9 +86,10 @@ bool ProbeLine(unsigned mask, const V3D& point, float depth, V3D* hit) {
     if (memo.scopes == 0)
         return AILineCheck(point, point - V3D(0.0f, depth, 0.0f), mask, hit, nullptr);
     const uint32_t key[5] = {mask, Bits(point.x), Bits(point.y), Bits(point.z), Bits(depth)};
-    uint32_t h = 2166136261u;
-    for (uint32_t k : key)
-        h = (h ^ k) * 16777619u;
+    // Independent products, so the words mix side by side.
+    const uint64_t m = (uint64_t(key[1]) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(key[2]) * 0xC2B2AE3D27D4EB4Full) ^
+                       (uint64_t(key[3]) * 0x165667B19E3779F9ull) ^ (uint64_t(key[4]) * 0x27D4EB2F165667C5ull) ^ key[0];
+    const uint32_t h = uint32_t(m >> 32) ^ uint32_t(m);
     for (uint32_t i = 0; i < FloorProbeMemo::SLOTS; ++i) {
         FloorProbeMemo::Slot& slot = memo.slots[(h + i) % FloorProbeMemo::SLOTS];
         if (slot.generation != memo.generation) {
