@@ -97,6 +97,11 @@ function MenuBook.PageTurnEnds()
         book:DoPrev()
     else
         print("Menu: turned back, closing")
+        -- Leaving the page ends the book scene: the level's world comes back.
+        local scene = Scorer.GetItem(0, "MenuBookScene")
+        if scene ~= nil then
+            scene:Del()
+        end
         book:DoClose()
     end
 end

@@ -868,8 +868,16 @@ void DrawMenuFrame() {
         RV.RT_PixelMotionBlur = 0;
         DrawMenuScenePass();
         Flush();
-        if (g_pRenderFrame && g_pLastRenderTarget)
+        if (g_pRenderFrame && g_pLastRenderTarget && Target(23)) {
             g_pRenderFrame->CopyTargetCentred(g_pLastRenderTarget, Target(23), true, true);
+            static bool s_logged = false;
+            if (!s_logged) {
+                s_logged = true;
+                CMundo* world = GetWorld3D();
+                DebugPrintf("Menu frame: the book scene of '%s' drawn into slot 23 with %d lights\n",
+                            world ? world->mapFile.c_str() : "", GetActiveLightCount());
+            }
+        }
         RV.RT_PixelMotionBlur = blur;
         if (request)
             *request = false;

@@ -794,12 +794,25 @@ TEST_F(ProgramRun, MenuBookFadesInOpensTurnsClosesAndFadesOut) {
 }
 
 TEST_F(ProgramRun, MenuBookPageShowsTheBookScene) {
+    // The page's picture is drawn from the book's own world.
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('ShowAldricOnBook', 1)", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Menu: faded out\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t turned = r.log.find("Menu: turned forward, turning back\n");
     ASSERT_NE(turned, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("HUD: book scene shown\n", turned), std::string::npos) << r.log;
+    const size_t world = r.log.find("BookScene: world 'Levels/MenuBookScene/map/map3d.m3d' loaded, player posed, "
+                                    "bramble placed, 12 rig lights active\n",
+                                    turned);
+    EXPECT_NE(world, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23 "
+                         "with 12 lights\n",
+                         turned),
+              std::string::npos)
+        << r.log;
     EXPECT_NE(r.log.find("BookScene: the picture composited through its mask\n", turned), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("ERROR : BookScene"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
