@@ -1,6 +1,7 @@
 // The book scene item's state keeping, preset and redraw requests.
 #include "hud/items/BookSceneScorer.h"
 
+#include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Engine/Luz.h"
@@ -13,6 +14,7 @@
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Engine/WorldMesh.h"
+#include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/RenderServices.h"
@@ -226,13 +228,10 @@ CModeloHandle* LoadModel(const char* name) {
     return nullptr;
 }
 
-// What the item takes aside while it shows its world: one area, as one book
-// scene is current at a time.
+// What the item takes aside while it shows its world (the lights wait in
+// the light table's own aside list): one area, as one book scene is current at a time.
 struct SaveArea {
     sSavedModelLists lists;
-    int lightCount = 0;
-    CLuz* lights[CLuz::MAX_ACTIVE];
-    bool fully[CLuz::MAX_ACTIVE];
     V3D levelBox[2];
 };
 
@@ -320,6 +319,9 @@ cBookSceneScorer::cBookSceneScorer() {
         player->PlayAnimation(0, 0);
         player->InvalidateNodeCache();
     }
+    // The first picture may be drawn before the item's first render: the
+    // pose, the camera and the lights' device data are made ready here.
+    KeepSceneCurrent();
     ReadSettings(lastSettings);
     GetTextSettings().RenderThisFrameAldricOnBook = 1;
     int rig = 0;
@@ -442,6 +444,9 @@ void cBookSceneScorer::UnloadScene() {
     SetCurrentSectorTable(GetLevelSectorTable());
     SelectWorldMeshHolderA();
     SetCurrentWorld3D(GetLevelWorld3D());
+    // The active camera may have changed while the book's world was current.
+    if (CModelCamera* active = GetActiveCamera())
+        ActiveCameraToWorld(active);
     SetLevelBoundingBox(Saved().levelBox[0], Saved().levelBox[1]);
 }
 
@@ -515,14 +520,7 @@ bool cBookSceneScorer::Composite() {
 void cBookSceneScorer::EnterSceneState() {
     SaveArea& area = Saved();
     SaveAndEmptyModelLists(&area.lists);
-    // Clearing the first bit takes a light out of the table: copy it first.
-    area.lightCount = GetActiveLightCount();
-    for (int i = 0; i < area.lightCount; ++i) {
-        area.lights[i] = GetActiveLight(i);
-        area.fully[i] = (area.lights[i]->enableBits & 0x3) == 0x3;
-    }
-    for (int i = 0; i < area.lightCount; ++i)
-        area.lights[i]->SetEnabled(0x1, false);
+    SetAsideActiveLights();
     savedRenderSky = ReadInt("RenderSky");
     WriteInt("RenderSky", 0);
     savedNoWind = ReadInt("VegetationNoWind");
@@ -541,9 +539,7 @@ void cBookSceneScorer::LeaveSceneState() {
     if (stateSaved) {
         SaveArea& area = Saved();
         RestoreModelLists(area.lists);
-        for (int i = 0; i < area.lightCount; ++i)
-            area.lights[i]->SetEnabled(area.fully[i] ? 0x3 : 0x1, true);
-        area.lightCount = 0;
+        BringBackActiveLights();
         WriteInt("RenderSky", savedRenderSky);
         WriteInt("VegetationNoWind", savedNoWind);
         if (CEnviromentManager* m = GetEnvironmentPresetManager())
@@ -570,6 +566,18 @@ void cBookSceneScorer::ScreenRect(float r[4]) const {
 
 void cBookSceneScorer::Render(int) {
     Composite();
+    KeepSceneCurrent();
+    int now[4];
+    ReadSettings(now);
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) {
+        changed = changed || now[i] != lastSettings[i];
+        lastSettings[i] = now[i];
+    }
+    GetTextSettings().RenderThisFrameAldricOnBook = changed ? 1 : 0;
+}
+
+void cBookSceneScorer::KeepSceneCurrent() {
     // The channels are not advanced: the player keeps the relax animation's first pose.
     if (models[0] && models[0]->GetModel()) {
         CModelo* m = models[0]->GetModel();
@@ -594,12 +602,4 @@ void cBookSceneScorer::Render(int) {
             l->node->UpdateTransform(nullptr);
             l->Update(nullptr);
         }
-    int now[4];
-    ReadSettings(now);
-    bool changed = false;
-    for (int i = 0; i < 4; ++i) {
-        changed = changed || now[i] != lastSettings[i];
-        lastSettings[i] = now[i];
-    }
-    GetTextSettings().RenderThisFrameAldricOnBook = changed ? 1 : 0;
 }

@@ -60,6 +60,8 @@ private:
     void HideEquipment();
     void PlaceCamera();
     void UnloadScene();
+    // The pose refresh, the camera at 16:9 and the lights from their nodes.
+    void KeepSceneCurrent();
     void ReadSettings(int out[4]) const;
     void AcquireMask();
     void ReleaseMask();

@@ -57,6 +57,9 @@ TEST_F(BookSceneTest, CreationAndDestructionLeaveTheLevelStateAsItWas) {
     // A level light in the table and a shown level model in both lists.
     CLuz levelLight;
     levelLight.SetEnabled(0x3, true);
+    // A light whose entity goes while the book is shown is not brought back.
+    CLuz* gone = new CLuz;
+    gone->SetEnabled(0x3, true);
     CModelo levelModel;
     AddToModelList(&levelModel, 0);
     CModelo::SetVisible(&levelModel, true);
@@ -73,6 +76,7 @@ TEST_F(BookSceneTest, CreationAndDestructionLeaveTheLevelStateAsItWas) {
         EXPECT_EQ(GetWorld3D(), book->world);
         EXPECT_EQ(GetMenuWorld3D(), book->world);
         EXPECT_EQ(GetCurrentSectorTable(), GetMenuSectorTable());
+        delete gone;
         EXPECT_EQ(BookSceneActive, 1);
         EXPECT_EQ(Int("RenderSky"), 0);
         EXPECT_TRUE(!wind || Int("VegetationNoWind") == 0);

@@ -674,20 +674,26 @@ Object Geometry(const std::string& name, Mesh mesh, const std::string& parent = 
     return o;
 }
 
-// The menu book's page scene: a floor under the posed player and a wall behind
-// it, far from the origin where the page's camera looks (file axes: z up).
+// The menu book's page scene, far from the origin where the page's camera
+// looks (file axes: z up): a ledge under the posed player and, past its edge,
+// a cliff face down into the box of the rig's warm light, which lights it.
 Scene BookSceneMap() {
     Scene s;
     s.sceneName = "book_scene.max";
     s.materials = {Textured("Ground", "rgb_ground.tga"), Textured("Wall", "rgb_grey.tga")};
     s.objects.push_back(Node("Book", "_raiz_escena", {0, 0, 0}));
-    s.objects.push_back(Geometry("Ground(+collide)",
-                                 Quad({82000, 5500, -300}, {85500, 5500, -300}, {85500, 9000, -300},
-                                      {82000, 9000, -300}, 0),
+    s.objects.push_back(Geometry("Ledge(+collide)",
+                                 Quad({83300, 6500, -300}, {85500, 6500, -300}, {85500, 7800, -300},
+                                      {83300, 7800, -300}, 0),
                                  "Book"));
-    s.objects.push_back(Geometry("Wall(+collide:WALL)",
-                                 Quad({82900, 5500, -300}, {82900, 9000, -300}, {82900, 9000, 1500},
+    // Both faces: the cliff is seen from the ledge whichever way it winds.
+    s.objects.push_back(Geometry("Cliff(+collide:WALL)",
+                                 Quad({82900, 5500, -3000}, {82900, 9000, -3000}, {82900, 9000, 1500},
                                       {82900, 5500, 1500}, 1),
+                                 "Book"));
+    s.objects.push_back(Geometry("CliffBack(+no_collide)",
+                                 Quad({82900, 5500, -3000}, {82900, 5500, 1500}, {82900, 9000, 1500},
+                                      {82900, 9000, -3000}, 1),
                                  "Book"));
     return WhiteVertexColours(s);
 }
