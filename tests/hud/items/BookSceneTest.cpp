@@ -64,6 +64,11 @@ TEST_F(BookSceneTest, CreationAndDestructionLeaveTheLevelStateAsItWas) {
     AddToModelList(&levelModel, 0);
     CModelo::SetVisible(&levelModel, true);
     ASSERT_TRUE(AddVisibleModel(&levelModel));
+    // A model released while the book is shown is not put back.
+    CModelo* goneModel = new CModelo;
+    AddToModelList(goneModel, 0);
+    CModelo::SetVisible(goneModel, true);
+    ASSERT_TRUE(AddVisibleModel(goneModel));
     CMundo* world = GetWorld3D();
     {
         std::unique_ptr<cBookSceneScorer> book(new cBookSceneScorer);
@@ -77,6 +82,8 @@ TEST_F(BookSceneTest, CreationAndDestructionLeaveTheLevelStateAsItWas) {
         EXPECT_EQ(GetMenuWorld3D(), book->world);
         EXPECT_EQ(GetCurrentSectorTable(), GetMenuSectorTable());
         delete gone;
+        RemoveFromModelList(goneModel);
+        delete goneModel;
         EXPECT_EQ(BookSceneActive, 1);
         EXPECT_EQ(Int("RenderSky"), 0);
         EXPECT_TRUE(!wind || Int("VegetationNoWind") == 0);
