@@ -233,6 +233,9 @@ CModeloHandle* LoadModel(const char* name) {
 struct SaveArea {
     sSavedModelLists lists;
     V3D levelBox[2];
+    // The menu camera the item placed, and where it stood.
+    CModelCamera* cameraPlaced = nullptr;
+    V3D cameraPlace[2];
 };
 
 SaveArea& Saved() {
@@ -419,6 +422,9 @@ void cBookSceneScorer::PlaceCamera() {
     cameraAngles[2] = angles.z;
     if (!camera)
         return;
+    Saved().cameraPlace[0] = camera->position;
+    Saved().cameraPlace[1] = camera->angles;
+    Saved().cameraPlaced = camera;
     camera->position = V3D(cameraPosition[0], cameraPosition[1], cameraPosition[2]);
     camera->angles = angles;
 }
@@ -448,6 +454,14 @@ void cBookSceneScorer::UnloadScene() {
     if (CModelCamera* active = GetActiveCamera())
         ActiveCameraToWorld(active);
     SetLevelBoundingBox(Saved().levelBox[0], Saved().levelBox[1]);
+    // The menu's camera goes back to the place it had, if it is still the menu's.
+    const ModelManagerHooks& h = GetModelManagerHooks();
+    CModelCamera* camera = h.menuBookCamera ? h.menuBookCamera() : nullptr;
+    if (camera && camera == Saved().cameraPlaced) {
+        camera->position = Saved().cameraPlace[0];
+        camera->angles = Saved().cameraPlace[1];
+    }
+    Saved().cameraPlaced = nullptr;
 }
 
 void cBookSceneScorer::AcquireMask() {

@@ -2896,9 +2896,13 @@ TEST_F(ProgramRun, MenuBookFadesInFromTheRenderCameraOnOpenGL) {
 // listed while the crypt builds its map), so the vegetation pass draws them;
 // the cloister's tree grows its leaf cards when its model loads.
 TEST_F(ProgramRun, CryptDrawsItsGrassAndTheCloisterTreeGrowsLeaves) {
+    // Held closed, the menu keeps the first level's frames: once the book has
+    // faded out, the menu level would draw its own grass first.
+    ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'closed'", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
                              {"Crypt: the wind sways the nave's grass and the cloister's tree\n",
                               "RTVegetation: first pass drawn (", "Vegetation: 'Tree(+tree)' grew "});
+    ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t crypt = At(r, "init: second level Levels/Crypt running");
     ASSERT_NE(crypt, std::string::npos) << r.log;
