@@ -1,8 +1,9 @@
 -- The menu level's travel book: it fades in, opens, turns a page forward and
 -- one back, closes and fades out, telling the log at the start and at each
 -- callback. A start-up console line can hold the book at a step for a
--- picture: MenuBookHold = "closed" (faded in, not opened), "open" or "away"
--- (put away once faded in, so the level's own frames are drawn); or,
+-- picture: MenuBookHold = "closed" (faded in, not opened), "open", "page"
+-- (turned to the page with the book scene) or "away" (put away once faded
+-- in, so the level's own frames are drawn); or,
 -- with "fadein", once faded in lay the book open, hide it, fade it in again
 -- and end the program a few frames into that fade.
 local SOUNDS = { "PageFwd0", "PageFwd1", "PageFwd2", "PageBack0", "PageBack1", "PageBack2", "OpenBook", "CloseBook",
@@ -94,9 +95,18 @@ function MenuBook.PageTurnEnds()
             Scorer.Set(0, "MenuBookScene", "NeedRender", 1)
             print("HUD: book scene shown")
         end
+        if MenuBookHold == "page" then
+            print("Menu: book page held")
+            return
+        end
         book:DoPrev()
     else
         print("Menu: turned back, closing")
+        -- Leaving the page ends the book scene: the level's world comes back.
+        local scene = Scorer.GetItem(0, "MenuBookScene")
+        if scene ~= nil then
+            scene:Del()
+        end
         book:DoClose()
     end
 end

@@ -17,6 +17,7 @@
 #include "Global/Math/Quaternion.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -43,6 +44,10 @@ namespace {
 
 CLuz* g_active[CLuz::MAX_ACTIVE];
 int g_activeCount = 0;
+// The lights set aside, with whether both enable bits were set.
+CLuz* g_aside[CLuz::MAX_ACTIVE];
+bool g_asideFully[CLuz::MAX_ACTIVE];
+int g_asideCount = 0;
 sLightCounters g_counters;
 
 struct LightSlot {
@@ -83,6 +88,30 @@ bool CentreInLightBox(const CLuz& l, const V3D& centre, float r) {
 }
 
 } // namespace
+
+int SetAsideActiveLights() {
+    // Clearing the first bit takes a light out of the table: copy it first.
+    const int count = g_activeCount;
+    for (int i = 0; i < count && g_asideCount < CLuz::MAX_ACTIVE; ++i) {
+        g_aside[g_asideCount] = g_active[i];
+        g_asideFully[g_asideCount++] = (g_active[i]->enableBits & 0x3) == 0x3;
+    }
+    for (int i = 0; i < count; ++i)
+        g_aside[i]->SetEnabled(0x1, false);
+    return count;
+}
+
+int BringBackActiveLights() {
+    const int count = g_asideCount;
+    g_asideCount = 0;
+    for (int i = 0; i < count; ++i)
+        g_aside[i]->SetEnabled(g_asideFully[i] ? 0x3 : 0x1, true);
+    return count;
+}
+
+int SetAsideLightCount() {
+    return g_asideCount;
+}
 
 int GetActiveLightCount() {
     return g_activeCount;
@@ -170,6 +199,13 @@ CLuz::~CLuz() {
     SetCountedNode(&node, nullptr);
     SetCountedNode(&targetNode, nullptr);
     SetEnabled(0x3, false);
+    for (int i = 0; i < g_asideCount; ++i)
+        if (g_aside[i] == this) {
+            std::copy(g_aside + i + 1, g_aside + g_asideCount, g_aside + i);
+            std::copy(g_asideFully + i + 1, g_asideFully + g_asideCount, g_asideFully + i);
+            --g_asideCount;
+            break;
+        }
     --g_counters.existing;
     for (LightSlot& s : g_slots)
         if (s.light == this)

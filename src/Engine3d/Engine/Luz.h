@@ -211,6 +211,12 @@ private:
 
 int GetActiveLightCount();
 CLuz* GetActiveLight(int index);
+// The active lights taken out of the table (their first enable bit cleared)
+// while another world is lit in their place, and put back with the bits they
+// had; a light destroyed meanwhile is forgotten. Both answer the count.
+int SetAsideActiveLights();
+int BringBackActiveLights();
+int SetAsideLightCount();
 const sLightCounters& GetLightCounters();
 
 // Light slots 1 … 32 of the shadow-map renderer.

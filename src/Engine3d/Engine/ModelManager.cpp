@@ -28,6 +28,7 @@
 #include "Main/Debug/DebugOutput.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -680,6 +681,53 @@ void DeleteModelsDeviceObjects() {
         for (sSceneEntry* e = g_SceneCache.buckets[b]; e; e = e->next)
             if (e->flags & MODEL_LOAD_FULL)
                 e->scene->InvalidateNodeObjects();
+}
+
+void SaveAndEmptyModelLists(sSavedModelLists* out) {
+    out->activeCount = g_activeCount;
+    out->visibleCount = g_visibleCount;
+    for (int i = 0; i < g_activeCount; ++i) {
+        out->active[i] = g_active[i]->model;
+        g_active[i]->activeIndex = -1;
+        g_active[i] = nullptr;
+    }
+    for (int i = 0; i < g_visibleCount; ++i) {
+        out->visible[i] = g_visible[i]->model;
+        g_visible[i]->visibleIndex = -1;
+        g_visible[i] = nullptr;
+    }
+    g_activeCount = 0;
+    g_visibleCount = 0;
+}
+
+void RestoreModelLists(const sSavedModelLists& saved) {
+    // Only models still in the model list may be touched: the others are gone.
+    std::unordered_set<const CModelo*> managed;
+    for (sModelManagerEntry* e = g_head; e; e = e->next)
+        managed.insert(e->model);
+    for (int i = 0; i < saved.activeCount; ++i) {
+        CModelo* m = saved.active[i];
+        if (!managed.count(m) || !m->visible || m->managerEntry.activeIndex >= 0)
+            continue;
+        if (g_activeCount >= MODEL_LIST_MAX)
+            break;
+        m->managerEntry.activeIndex = g_activeCount;
+        g_active[g_activeCount++] = &m->managerEntry;
+    }
+    g_activeHighWater = std::max(g_activeHighWater, g_activeCount);
+    for (int i = 0; i < saved.visibleCount; ++i) {
+        CModelo* m = saved.visible[i];
+        if (managed.count(m) && m->managerEntry.activeIndex >= 0)
+            AddVisibleModel(m);
+    }
+}
+
+bool AddVisibleModel(CModelo* m) {
+    if (!m || !m->managerEntry.model || m->managerEntry.visibleIndex >= 0 || g_visibleCount >= MODEL_LIST_MAX)
+        return false;
+    m->managerEntry.visibleIndex = g_visibleCount;
+    g_visible[g_visibleCount++] = &m->managerEntry;
+    return true;
 }
 
 CModelo* FirstManagedModel() {

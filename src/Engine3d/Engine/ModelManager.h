@@ -107,6 +107,22 @@ int LoadedSceneCount();
 // start when null) with its scene and preset ("" for none), or null at the end.
 const void* NextLoadedScene(const void* previous, CEscena** scene, const char** preset);
 
+// The active and visible lists taken aside while another world is shown in
+// their place (the HUD's book scene); their models stay managed and shown.
+struct sSavedModelLists {
+    int activeCount = 0;
+    int visibleCount = 0;
+    CModelo* active[MODEL_LIST_MAX];
+    CModelo* visible[MODEL_LIST_MAX];
+};
+void SaveAndEmptyModelLists(sSavedModelLists* out);
+// Puts the saved models back after those listed meanwhile; a model released
+// or hidden meanwhile is left out.
+void RestoreModelLists(const sSavedModelLists& saved);
+// Appends a listed model to this frame's visible list; false when it is not
+// managed, already there or the list is full.
+bool AddVisibleModel(CModelo* model);
+
 // What the manager asks of layers above it (installed by the program).
 struct ModelManagerHooks {
     // The front-end menu exists, is open and has not asked for the game frame.

@@ -724,6 +724,8 @@ void DrawVideoFrame() {
     c->EndScene();
 }
 
+void MenuForwardScene();
+
 void DrawMenuScenePass() {
     SetCurrentRenderPass(0);
     ViewAndProjection();
@@ -732,7 +734,12 @@ void DrawMenuScenePass() {
         RunIfActive(RENDEREFFECT_AMBIENTOCCLUSION);
         RenderEffect(RENDEREFFECT_GBUFFER);
     }
-    ActivateAndClear(8);
+    // The light volumes test against the G-buffer's depth and stencil:
+    // clearing them too would leave every light pass empty, the picture black.
+    const bool deferred = Effect(RENDEREFFECT_DEFERREDLIGHTING) && Effect(RENDEREFFECT_GBUFFER);
+    ActivateAndClear(8, deferred ? D3DCLEAR_TARGET : D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER | D3DCLEAR_STENCIL);
+    if (!deferred)
+        MenuForwardScene();
     if (V.RP_SelfIlum >= 2 && Active(RENDEREFFECT_SELFILUM)) {
         SetCurrentRenderPass(RENDERPASS_SELFILUM);
         LevelScene();
@@ -864,12 +871,28 @@ void DrawMenuFrame() {
         if (request)
             *request = true;
         UpdateModels(0.0016f);
+        // The book's world is seen through the book's camera: its sectors,
+        // models and lights are tested from there, as a game frame tests the level's.
+        ViewAndProjection();
+        UpdateSectorVisibility();
+        UpdateWorldLevel();
+        UpdateModelVisibility();
+        UpdateActiveLights();
+        PublishModelMasks();
         const int blur = RV.RT_PixelMotionBlur;
         RV.RT_PixelMotionBlur = 0;
         DrawMenuScenePass();
         Flush();
-        if (g_pRenderFrame && g_pLastRenderTarget)
+        if (g_pRenderFrame && g_pLastRenderTarget && Target(23)) {
             g_pRenderFrame->CopyTargetCentred(g_pLastRenderTarget, Target(23), true, true);
+            static bool s_logged = false;
+            if (!s_logged) {
+                s_logged = true;
+                CMundo* world = GetWorld3D();
+                DebugPrintf("Menu frame: the book scene of '%s' drawn into slot 23 with %d lights\n",
+                            world ? world->mapFile.c_str() : "", GetActiveLightCount());
+            }
+        }
         RV.RT_PixelMotionBlur = blur;
         if (request)
             *request = false;

@@ -87,7 +87,7 @@ CMundo::CMundo() : m_view(new CModelCamera) {
 }
 
 CMundo::~CMundo() {
-    if (lightsLoaded)
+    if (lightTexturesOwned)
         CleanUpLightTextures(LIGHTS_LEVEL);
     FreeWorldMeshes();
     const MapCollisionHooks& h = GetMapCollisionHooks();
@@ -261,7 +261,6 @@ void CMundo::SetSkyYaw(float degrees) {
 
 void CMundo::LoadLights() {
     lightsLoaded = true;
-    CleanUpLightTextures(LIGHTS_LEVEL);
     // The folder is cut at the model's name: without a level model there is none.
     if (!levelModel || !levelScene || !levelScene->GetName())
         return;
@@ -271,8 +270,13 @@ void CMundo::LoadLights() {
     std::string folder(scenePath, cut ? size_t(cut - scenePath) : 0);
     std::string lights = folder + "lights/";
     std::string ini = lights + "lights.ini";
-    if (DataFileExists(ini.c_str()))
-        LoadLightTextures(LIGHTS_LEVEL, ini.c_str(), lights.c_str(), 50);
+    // A world without a light list leaves the table alone: a second world
+    // shown beside the level's must not strip the level's light textures.
+    if (!DataFileExists(ini.c_str()))
+        return;
+    CleanUpLightTextures(LIGHTS_LEVEL);
+    lightTexturesOwned = true;
+    LoadLightTextures(LIGHTS_LEVEL, ini.c_str(), lights.c_str(), 50);
 }
 
 // Cameras -----------------------------------------------------------------------

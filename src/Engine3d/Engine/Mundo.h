@@ -81,6 +81,8 @@ public:
     std::string mapFile;
     std::string skyPath;
     bool lightsLoaded = false;
+    // The level light textures in the table are this world's (its light list was read).
+    bool lightTexturesOwned = false;
 
 private:
     void TakeOutDummy(CNodo3D* node);

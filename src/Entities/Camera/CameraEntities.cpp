@@ -52,9 +52,12 @@ cCamControl::~cCamControl() {
     // The renderer must not keep drawing through a camera that is gone.
     if (GetActiveCamera() == &m_camera)
         SetActiveCamera(nullptr);
-    CMundo* world3D = GetWorld3D();
-    if (world3D && world3D->GetCurrentCamera() == m_camera.GetCamera())
-        world3D->SetCamera(nullptr);
+    // The level's world may be set aside (the menu book's world current) and
+    // still look through this camera: every world lets go of it.
+    CCamara* mine = m_camera.GetCamera();
+    for (CMundo* world3D : {GetWorld3D(), GetLevelWorld3D(), GetMenuWorld3D()})
+        if (world3D && world3D->GetCurrentCamera() == mine)
+            world3D->SetCamera(nullptr);
     m_camera.Release();
 }
 

@@ -8,6 +8,10 @@
 
 #include <cstdint>
 
+class CLuz;
+class CModeloHandle;
+class CMundo;
+class CNodo3D;
 class CTextura;
 class IDirect3DTexture9;
 
@@ -27,8 +31,20 @@ public:
     void InvalidateDeviceObjects();
     void RestoreDeviceObjects();
 
+    enum { kModels = 11, kLights = 40, kRigLights = 12 };
+
     CTextura* mask = nullptr;
     IDirect3DTexture9* maskDevice = nullptr;
+    // [0] the player, [1] the bramble prop; a model that did not load stays null.
+    CModeloHandle* models[kModels] = {};
+    CLuz* lights[kLights] = {};
+    CNodo3D* lightNodes[kLights] = {};
+    // The book's own world (current while the item exists).
+    CMundo* world = nullptr;
+    float cameraPosition[3] = {84499.02f, -180.79f, 7055.41f};
+    float cameraRotation[4] = {0.012152f, 0.669693f, -0.001992f, 0.742536f};
+    float cameraFov = 1.3962f;
+    float cameraAngles[3] = {0, 0, 0};
 
     int savedNoWind = 0;
     int savedRenderSky = 0;
@@ -39,6 +55,13 @@ public:
 private:
     void EnterSceneState();
     void LeaveSceneState();
+    void LoadScene();
+    void BuildLightRig();
+    void HideEquipment();
+    void PlaceCamera();
+    void UnloadScene();
+    // The pose refresh, the camera at 16:9 and the lights from their nodes.
+    void KeepSceneCurrent();
     void ReadSettings(int out[4]) const;
     void AcquireMask();
     void ReleaseMask();

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -252,6 +253,29 @@ TEST_F(MundoTest, WorldWithoutALevelLoadsNoLightTextures) {
     CMundo w;
     w.LoadLights();
     EXPECT_TRUE(w.lightsLoaded);
+    EXPECT_EQ(GetLightTexture(50), nullptr);
+}
+
+// A second world without a light list (the menu book's) keeps the level's
+// light textures while it loads and when it goes; the world that read them frees them.
+TEST_F(MundoTest, AWorldWithoutALightListLeavesTheLevelsLightTextures) {
+    WriteDataFile("Levels/A/Map/Map3D.m3d", m3dw::Write(Level(), kBinary));
+    WriteDataFile("Levels/A/Map/lights/lights.ini", "[Light51]\nTexture=a.tga\n");
+    WriteDataFile("Levels/B/Map/Map3D.m3d", m3dw::Write(Level(), kBinary));
+    auto level = std::make_unique<CMundo>();
+    ASSERT_TRUE(level->Load("Levels/A/Map/Map3D.m3d"));
+    level->LoadLights();
+    CMaterial* texture = GetLightTexture(50);
+    ASSERT_NE(texture, nullptr);
+    {
+        CMundo book;
+        ASSERT_TRUE(book.Load("Levels/B/Map/Map3D.m3d"));
+        book.LoadLights();
+        EXPECT_TRUE(book.lightsLoaded);
+        EXPECT_EQ(GetLightTexture(50), texture);
+    }
+    EXPECT_EQ(GetLightTexture(50), texture);
+    level.reset();
     EXPECT_EQ(GetLightTexture(50), nullptr);
 }
 

@@ -794,12 +794,25 @@ TEST_F(ProgramRun, MenuBookFadesInOpensTurnsClosesAndFadesOut) {
 }
 
 TEST_F(ProgramRun, MenuBookPageShowsTheBookScene) {
+    // The page's picture is drawn from the book's own world.
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('ShowAldricOnBook', 1)", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Menu: faded out\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t turned = r.log.find("Menu: turned forward, turning back\n");
     ASSERT_NE(turned, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("HUD: book scene shown\n", turned), std::string::npos) << r.log;
+    const size_t world = r.log.find("BookScene: world 'Levels/MenuBookScene/map/map3d.m3d' loaded, player posed, "
+                                    "bramble placed, 12 rig lights active\n",
+                                    turned);
+    EXPECT_NE(world, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23 "
+                         "with 12 lights\n",
+                         turned),
+              std::string::npos)
+        << r.log;
     EXPECT_NE(r.log.find("BookScene: the picture composited through its mask\n", turned), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("ERROR : BookScene"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
@@ -1464,6 +1477,60 @@ TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
     // The open book lets the god rays past: the room around it is lit by them.
     EXPECT_GT(light(0.05f, 0.9f), 100) << "the room around the book";
     EXPECT_NE(At(r, "Menu frame: god rays of the book's opening"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// On OpenGL the book's page shows its own world: grey (the picture is
+// desaturated) inside the mask's middle, not black and not one flat colour
+// there. (Black meant the pre-pass cleared the G-buffer's depth and stencil,
+// tested no world meshes or lights from the book's camera, or drew before the
+// rig's lights had their device data.)
+TEST_F(ProgramRun, MenuBookPageShowsTheBookWorldGreyOnOpenGL) {
+    const std::string shot = home.Root() + "/page.bmp";
+    ::setenv("DUSKMIRE_CONSOLE",
+             "MenuBookHold = 'page' Game.Set('ShowAldricOnBook', 1) init.LoadSecondLevel = function() end", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot,
+                             {"Menu: book page held\n", "BookScene: the picture composited through its mask\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23"),
+              std::string::npos)
+        << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    std::ifstream in(shot, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(bytes.size(), 54u);
+    int32_t width = 0, height = 0;
+    uint32_t offset = 0;
+    uint16_t bits = 0;
+    std::memcpy(&offset, &bytes[10], 4);
+    std::memcpy(&width, &bytes[18], 4);
+    std::memcpy(&height, &bytes[22], 4);
+    std::memcpy(&bits, &bytes[28], 2);
+    ASSERT_GT(width, 0);
+    ASSERT_GE(bits, 24);
+    const int h = height < 0 ? -height : height;
+    const int stride = ((width * bits / 8) + 3) & ~3;
+    ASSERT_GE(bytes.size(), size_t(offset) + size_t(stride) * h);
+    auto pixel = [&](float fx, float fy) {
+        const int x = int(fx * float(width)), y = int(fy * float(h));
+        const int row = height < 0 ? y : h - 1 - y;
+        return reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
+    };
+    // The item's rectangle is (100, 50) to (300, 200) of 640 x 480; its mask is
+    // opaque within three quarters of its half-size around the middle.
+    int least = 255, most = 0;
+    for (int i = -2; i <= 2; ++i)
+        for (int j = -2; j <= 2; ++j) {
+            const unsigned char* p = pixel(0.3125f + 0.035f * float(i), 0.2604f + 0.035f * float(j));
+            const int lo = std::min({int(p[0]), int(p[1]), int(p[2])});
+            const int hi = std::max({int(p[0]), int(p[1]), int(p[2])});
+            EXPECT_LE(hi - lo, 6) << "grey at " << i << ", " << j;
+            least = std::min(least, lo);
+            most = std::max(most, hi);
+        }
+    EXPECT_GT(most, 12) << "the book world lit, not black";
+    EXPECT_GE(most - least, 5) << "the book world, not a flat picture";
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
@@ -2838,9 +2905,13 @@ TEST_F(ProgramRun, MenuBookFadesInFromTheRenderCameraOnOpenGL) {
 // listed while the crypt builds its map), so the vegetation pass draws them;
 // the cloister's tree grows its leaf cards when its model loads.
 TEST_F(ProgramRun, CryptDrawsItsGrassAndTheCloisterTreeGrowsLeaves) {
+    // Held closed, the menu keeps the first level's frames: once the book has
+    // faded out, the menu level would draw its own grass first.
+    ::setenv("DUSKMIRE_CONSOLE", "MenuBookHold = 'closed'", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
                              {"Crypt: the wind sways the nave's grass and the cloister's tree\n",
                               "RTVegetation: first pass drawn (", "Vegetation: 'Tree(+tree)' grew "});
+    ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t crypt = At(r, "init: second level Levels/Crypt running");
     ASSERT_NE(crypt, std::string::npos) << r.log;

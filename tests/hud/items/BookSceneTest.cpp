@@ -1,13 +1,25 @@
-// The book scene item's state keeping: the level's sky, wind, preset and
-// particle switches come back, the book preset is made once, a watched
-// render setting asks for one fresh picture, the rectangle in screen units.
+// The book scene item's state keeping: the level's sky, wind, preset,
+// particle switches, lights, model lists and world come back, the book preset
+// is made once, a watched render setting asks for one fresh picture, the
+// rectangle in screen units; the book's own world, rig and camera.
 #include "../HudFixture.h"
 
+#include "Engine3d/Engine/Camara.h"
+#include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/ModelCamera.h"
+#include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Engine/SectorTable.h"
 #include "Entities/Camera/EnviromentManager.h"
 #include "Entities/Camera/EnviromentSettingsDefinitions.h"
 #include "Global/Gvar/Gvar.h"
 #include "hud/BookScene.h"
 #include "hud/items/BookSceneScorer.h"
+
+#include <cmath>
+#include <memory>
 
 namespace {
 
@@ -26,6 +38,8 @@ struct BookSceneTest : HudFixture {
     // The book's preset lives in the environment manager, which a level reset frees.
     void TearDown() override {
         DeleteEnvironmentPresetManager();
+        ClearMemoryModels();
+        GetModelManagerHooks().menuBookCamera = nullptr;
         HudFixture::TearDown();
     }
     cBookSceneScorer* Make() { return dynamic_cast<cBookSceneScorer*>(layer->NewItem("Book", "BookScene", true, true)); }
@@ -40,9 +54,36 @@ TEST_F(BookSceneTest, CreationAndDestructionLeaveTheLevelStateAsItWas) {
     CEnviromentManager* env = GetEnvironmentPresetManager();
     ASSERT_NE(env, nullptr);
     const std::string before = env->forcedName;
+    // A level light in the table and a shown level model in both lists.
+    CLuz levelLight;
+    levelLight.SetEnabled(0x3, true);
+    // A light whose entity goes while the book is shown is not brought back.
+    CLuz* gone = new CLuz;
+    gone->SetEnabled(0x3, true);
+    CModelo levelModel;
+    AddToModelList(&levelModel, 0);
+    CModelo::SetVisible(&levelModel, true);
+    ASSERT_TRUE(AddVisibleModel(&levelModel));
+    // A model released while the book is shown is not put back.
+    CModelo* goneModel = new CModelo;
+    AddToModelList(goneModel, 0);
+    CModelo::SetVisible(goneModel, true);
+    ASSERT_TRUE(AddVisibleModel(goneModel));
+    CMundo* world = GetWorld3D();
     {
         std::unique_ptr<cBookSceneScorer> book(new cBookSceneScorer);
         EXPECT_EQ(CurrentBookScene(), book.get());
+        // Only the rig is lit and nothing of the level is listed.
+        EXPECT_EQ(GetActiveLightCount(), 12);
+        EXPECT_EQ(levelLight.activeIndex, -1);
+        EXPECT_EQ(ActiveModelCount(), 0);
+        EXPECT_EQ(VisibleModelCount(), 0);
+        EXPECT_EQ(GetWorld3D(), book->world);
+        EXPECT_EQ(GetMenuWorld3D(), book->world);
+        EXPECT_EQ(GetCurrentSectorTable(), GetMenuSectorTable());
+        delete gone;
+        RemoveFromModelList(goneModel);
+        delete goneModel;
         EXPECT_EQ(BookSceneActive, 1);
         EXPECT_EQ(Int("RenderSky"), 0);
         EXPECT_TRUE(!wind || Int("VegetationNoWind") == 0);
@@ -61,6 +102,96 @@ TEST_F(BookSceneTest, CreationAndDestructionLeaveTheLevelStateAsItWas) {
     EXPECT_EQ(Int("RenderSky"), 1);
     EXPECT_TRUE(!wind || Int("VegetationNoWind") == 1);
     EXPECT_EQ(env->forcedName, before);
+    // The particle switches too live beside the game.
+    for (const char* name : {"ps_update", "ps_render"})
+        EXPECT_TRUE(!FindGvar(name) || Int(name) == 1) << name;
+    ASSERT_EQ(GetActiveLightCount(), 1);
+    EXPECT_EQ(GetActiveLight(0), &levelLight);
+    ASSERT_EQ(ActiveModelCount(), 1);
+    EXPECT_EQ(ActiveModel(0), &levelModel);
+    ASSERT_EQ(VisibleModelCount(), 1);
+    EXPECT_EQ(VisibleModel(0), &levelModel);
+    EXPECT_EQ(GetWorld3D(), world);
+    EXPECT_EQ(GetMenuWorld3D(), nullptr);
+    EXPECT_EQ(GetCurrentSectorTable(), GetLevelSectorTable());
+    CModelo::SetVisible(&levelModel, false);
+    RemoveFromModelList(&levelModel);
+    levelLight.SetEnabled(0x3, false);
+}
+
+// Missing files leave their slots empty: the rig still lights, nothing is posed.
+TEST_F(BookSceneTest, MissingModelsAndLevelLeaveTheirSlotsEmpty) {
+    std::unique_ptr<cBookSceneScorer> book(new cBookSceneScorer);
+    EXPECT_EQ(book->models[0], nullptr);
+    EXPECT_EQ(book->models[1], nullptr);
+    ASSERT_NE(book->world, nullptr);
+    EXPECT_EQ(book->world->levelScene, nullptr);
+    EXPECT_EQ(GetActiveLightCount(), 12);
+    EXPECT_TRUE(Logged("cannot load the model models/Chars/Kestrel/Kestrel.m3d"));
+    EXPECT_TRUE(Logged("cannot load the model models/Physics/Bramble_05/Bramble_05.m3d"));
+    EXPECT_TRUE(Logged("cannot load the level Levels/MenuBookScene/map/map3d.m3d"));
+    book->Render(0);
+}
+
+// The rig as built: the shadow light's packed colour, the player lights placed
+// back from the player along their directions, the sky spot's projector, the box lights.
+TEST_F(BookSceneTest, TheRigIsPlacedAroundThePlayerWithItsValues) {
+    RegisterMemoryModel("models/Chars/Kestrel/Kestrel.m3d", {{"Bip01", M4D()}});
+    std::unique_ptr<cBookSceneScorer> book(new cBookSceneScorer);
+    ASSERT_NE(book->models[0], nullptr);
+    book->Render(0);
+    const V3D player = book->models[0]->GetPosition();
+    EXPECT_NEAR(player.x, 83888.15f, 0.01f);
+    CLuz* shadows = book->lights[10];
+    ASSERT_NE(shadows, nullptr);
+    EXPECT_STREQ(shadows->label.c_str(), "ForShadows");
+    EXPECT_EQ(shadows->tint.rgba[0], 55);
+    EXPECT_EQ(shadows->tint.rgba[1], 63);
+    EXPECT_EQ(shadows->tint.rgba[2], 132);
+    EXPECT_FLOAT_EQ(shadows->tint.intensity, 0.1f);
+    EXPECT_EQ(shadows->castsShadow, 2);
+    for (int i : {10, 11}) {
+        const float back = i == 10 ? 1000.0f : 300.0f;
+        const V3D at = book->lights[i]->GetWorldPosition();
+        EXPECT_NEAR((at - player).Length(), back, 0.5f) << i;
+        EXPECT_NEAR(V3DDot(player - at, book->lights[i]->localDirection), back, 0.5f) << i;
+    }
+    for (int i = 0; i < 10; ++i)
+        EXPECT_EQ(book->lights[i]->castsShadow, 0) << i;
+    EXPECT_EQ(book->lights[3]->useProjection, 1);
+    EXPECT_EQ(book->lights[3]->projectionId, 20);
+    EXPECT_EQ(book->lights[3]->sky, 1);
+    EXPECT_EQ(book->lights[0]->boxLight, 1);
+    EXPECT_EQ(book->lights[9]->boxLight, 0);
+    EXPECT_EQ(book->lights[12], nullptr);
+}
+
+// Equipment nodes are hidden by name; a name the model lacks is skipped.
+TEST_F(BookSceneTest, EquipmentIsHiddenWhenTheEmptyStrapIsMissing) {
+    RegisterMemoryModel("models/Chars/Kestrel/Kestrel.m3d",
+                        {{"Bip01", M4D()}, {"OB_Aldric_Daga", M4D()}, {"CH_Aldric_Tarro", M4D()}});
+    std::unique_ptr<cBookSceneScorer> book(new cBookSceneScorer);
+    CModeloHandle* player = book->models[0];
+    ASSERT_NE(player, nullptr);
+    EXPECT_TRUE(player->IsNodeVisible(player->FindNode("Bip01")));
+    EXPECT_FALSE(player->IsNodeVisible(player->FindNode("OB_Aldric_Daga")));
+    EXPECT_FALSE(player->IsNodeVisible(player->FindNode("CH_Aldric_Tarro")));
+}
+
+// The menu's book camera is placed where it sees the posed player.
+TEST_F(BookSceneTest, TheBookCameraLooksAtThePlayer) {
+    static CModelCamera camera;
+    GetModelManagerHooks().menuBookCamera = [] { return &camera; };
+    std::unique_ptr<cBookSceneScorer> book(new cBookSceneScorer);
+    EXPECT_FLOAT_EQ(camera.position.x, 84499.02f);
+    book->Render(0);
+    CCamara* c = camera.Update();
+    ASSERT_NE(c, nullptr);
+    c->UpdateAxes();
+    V3D toPlayer = V3D(83888.15f, -290.97f, 7126.75f) - camera.position;
+    toPlayer = toPlayer * (1.0f / toPlayer.Length());
+    // Inside the 80-degree view.
+    EXPECT_GT(V3DDot(c->forward, toPlayer), std::cos(0.7f)) << c->forward.x << " " << c->forward.y << " " << c->forward.z;
 }
 
 TEST_F(BookSceneTest, PresetIsReusedAndAWatchedSettingAsksForOneFrame) {

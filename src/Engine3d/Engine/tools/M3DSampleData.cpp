@@ -674,6 +674,45 @@ Object Geometry(const std::string& name, Mesh mesh, const std::string& parent = 
     return o;
 }
 
+// The menu book's page scene, far from the origin where the page's camera
+// looks (file axes: z up): a ledge under the posed player and, past its edge,
+// a cliff face down into the box of the rig's warm light, which lights it.
+Scene BookSceneMap() {
+    Scene s;
+    s.sceneName = "book_scene.max";
+    s.materials = {Textured("Ground", "rgb_ground.tga"), Textured("Wall", "rgb_grey.tga")};
+    s.objects.push_back(Node("Book", "_raiz_escena", {0, 0, 0}));
+    s.objects.push_back(Geometry("Ledge(+collide)",
+                                 Quad({83300, 6500, -300}, {85500, 6500, -300}, {85500, 7800, -300},
+                                      {83300, 7800, -300}, 0),
+                                 "Book"));
+    // Both faces: the cliff is seen from the ledge whichever way it winds.
+    s.objects.push_back(Geometry("Cliff(+collide:WALL)",
+                                 Quad({82900, 5500, -3000}, {82900, 9000, -3000}, {82900, 9000, 1500},
+                                      {82900, 5500, 1500}, 1),
+                                 "Book"));
+    s.objects.push_back(Geometry("CliffBack(+no_collide)",
+                                 Quad({82900, 5500, -3000}, {82900, 5500, 1500}, {82900, 9000, 1500},
+                                      {82900, 9000, -3000}, 1),
+                                 "Book"));
+    return WhiteVertexColours(s);
+}
+
+// The bramble the book scene sets beside the player: a low tangle of boxes.
+Scene BrambleModel() {
+    Scene s;
+    s.sceneName = "bramble.max";
+    s.materials = {Textured("Bramble", "rgb_black.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    for (int i = 0; i < 3; ++i) {
+        Object part = Node("Bramble" + std::to_string(i + 1), "DC_Root", {20.0f * float(i) - 20, 10.0f * float(i), 0});
+        part.kind = "Geometria";
+        part.mesh = Box(25, 15, 30.0f + 10.0f * float(i), 0);
+        s.objects.push_back(part);
+    }
+    return WhiteVertexColours(s);
+}
+
 // The ossuary's props, which the crypt's script places apart from the map
 // collision: a cobweb of a Blend material that the model-effect pass blends
 // by its picture's alpha ("(+blend_models)"), a flame strip whose picture is
@@ -1415,6 +1454,14 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Characters/Kestrel/Kestrel.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
     files.emplace_back("Models/Characters/Kestrel/Relax.M3D",
                        Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
+    // The menu book's page scene poses the same figure, kept under its own names.
+    files.emplace_back("Models/Chars/Kestrel/Kestrel.m3d", Write(kestrel, binary));
+    files.emplace_back("Models/Chars/Kestrel/Kestrel.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Chars/Kestrel/Anm/B_Relax.m3d", Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
+    files.emplace_back("Models/Physics/Bramble_05/Bramble_05.m3d", Write(BrambleModel(), binary));
+    files.emplace_back("Models/Physics/Bramble_05/Bramble_05.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Levels/MenuBookScene/map/map3d.m3d", Write(BookSceneMap(), binary));
+    files.emplace_back("Levels/MenuBookScene/map/map3d.INI", "[Model]\nTexturePath = bmp/\n");
     // The HUD's head item takes its one animation by the numbered name.
     files.emplace_back("Models/Characters/Kestrel/Head.anim0.M3D",
                        Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
