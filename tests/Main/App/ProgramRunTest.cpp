@@ -3093,8 +3093,10 @@ end
     ASSERT_NE(view, std::string::npos) << r.log;
     for (const char* line : {"Light passes: first shadowed spot volumetric light 'Spot01' drawn in ",
                              "Light passes: first self-shadow of the visible models drawn for 'Spot01'\n",
-                             "RTSilhouette: first composite (depth mode 2)\n"})
+                             "RTSilhouette: first composite (depth mode 0)\n"})
         EXPECT_NE(r.log.find(line, view), std::string::npos) << line << "\n" << r.log;
+    // The sky reaches the god rays' occlusion target.
+    EXPECT_NE(At(r, "RTGodRays: first occluders drawn ("), std::string::npos) << r.log;
     // Kestrel, dropped before the chest with his recording stopped, lands and
     // stands there.
     const size_t stands = r.log.find("Player: Kestrel at (1980, 168, 60) FallEnd\n", view);
