@@ -3114,13 +3114,26 @@ end
         for (int y = int(fy0 * float(s.rows)); y < int(fy1 * float(s.rows)); ++y)
             for (int x = int(fx0 * float(s.width)); x < int(fx1 * float(s.width)); ++x, ++all) {
                 const std::array<int, 3> p = s.Pixel(x, y);
-                n += p[0] > 120 && p[0] > p[1] + 60 && p[0] > p[2] + 60 ? 1 : 0;
+                n += p[0] > 90 && p[0] > p[1] + 60 && p[0] > p[2] + 60 ? 1 : 0;
             }
         return all ? float(n) / float(all) : 0.0f;
     };
     EXPECT_GT(red(0.05f, 0.55f, 0.35f, 0.75f), 0.04f) << "the halo through the pillar";
     EXPECT_LT(red(0.05f, 0.30f, 0.35f, 0.45f), 0.005f) << "the pillar above it";
     EXPECT_LT(red(0.5f, 0.0f, 1.0f, 1.0f), 0.002f) << "the right half";
+    // The tomb, lit from past its far end, throws its shadow towards the
+    // view: the floor just before it is darker than the lit floor beside it.
+    auto grey = [&](float fx0, float fy0, float fx1, float fy1) {
+        int sum = 0, all = 0;
+        for (int y = int(fy0 * float(s.rows)); y < int(fy1 * float(s.rows)); ++y)
+            for (int x = int(fx0 * float(s.width)); x < int(fx1 * float(s.width)); ++x, ++all) {
+                const std::array<int, 3> p = s.Pixel(x, y);
+                sum += (p[0] + p[1] + p[2]) / 3;
+            }
+        return all ? float(sum) / float(all) : 0.0f;
+    };
+    const float shadow = grey(0.45f, 0.56f, 0.59f, 0.64f), lit = grey(0.31f, 0.56f, 0.41f, 0.64f);
+    EXPECT_LT(shadow, lit * 0.88f) << "the tomb's shadow " << shadow << " beside the lit floor " << lit;
 }
 
 // The fill-rate benchmark asked for at the console: with the device objects
