@@ -189,7 +189,8 @@ def main(argv):
     write_if_changed(root, "bmp/rgb_chkbrd.tga",
                      tga(64, 64, lambda x, y: (255, 255, 255, 255) if ((x // 8) + (y // 8)) % 2 == 0
                          else (64, 64, 64, 255)))
-    write_if_changed(root, "bmp/normaldxt.tga", tga(8, 8, solid((128, 128, 255, 255))))
+    # Flat whether read as red-green-blue or packed (x in alpha, y in green).
+    write_if_changed(root, "bmp/normaldxt.tga", tga(8, 8, solid((128, 128, 255, 128))))
     write_if_changed(root, "bmp/noise.volume.tga", tga(32, 32, noise))
     write_if_changed(root, "bmp/gammaramp.bmp", bmp_ramp())
     write_if_changed(root, "bmp/shadowmap_noise.bmp", bmp_noise(64, 20061))

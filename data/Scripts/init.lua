@@ -2222,6 +2222,10 @@ function init.ReadmeView()
         Game.AddScheduledFunc(Game.GetTime() + 0.1, "halos", "!GhostHealDrawHalos", 0)
     end
     Game.Set("R_LightSelfShadow", 1)
+    -- The halo's mask is drawn without depth: the default mode clears the
+    -- scene's depth and stencil, and the moon's rays find the sky by the
+    -- stencil the scene left.
+    Game.Set("RT_SilhouetteUseZ", 0)
     local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
     local yaw = math.deg(math.atan2(dx, dz))
     local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
@@ -2230,7 +2234,7 @@ function init.ReadmeView()
     -- field softening only the halls past the chapel.
     Game.Set("RT_VFogValue", ReadmeFog or 0.08)
     Game.Set("RT_VolumetricMult", ReadmeShaft or 4)
-    Game.Set("RT_GodRaysValue", ReadmeRays or 2)
+    Game.Set("RT_GodRaysValue", ReadmeRays or 0.3)
     Game.Set("RT_GodRaysFixAngle", ReadmeRaysAngle or 0.3)
     Game.Set("RT_DOFValue", 0.25)
     Game.Set("RT_DOFFarDist", 1100)

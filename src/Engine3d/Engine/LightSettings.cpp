@@ -66,7 +66,21 @@ float AtLeastZero(float v) {
     return v <= 0 ? 0.0f : v;
 }
 
-enum Kind { KIND_INT, KIND_BOOL, KIND_FLOAT };
+// Three components 0..255, apart by blanks or commas.
+bool ParseColour(const char* text, uint8_t out[3]) {
+    const char* p = text;
+    for (int k = 0; k < 3; ++k) {
+        char* end = nullptr;
+        const double d = std::strtod(p, &end);
+        if (end == p || !std::isfinite(d) || d < 0 || d > 255)
+            return false;
+        out[k] = uint8_t(std::lround(d));
+        p = SkipBlanks(end);
+        if (*p == ',')
+            p = SkipBlanks(p + 1);
+    }
+    return *p == 0;
+}
 
 // One setting: reads its value, refuses what is out of its range, stores it.
 bool Apply(CLuz* l, const char* key, const char* text, bool* known) {
@@ -98,25 +112,72 @@ bool Apply(CLuz* l, const char* key, const char* text, bool* known) {
         l->stencilGroup = uint8_t(i);
         return true;
     }
-    if (!strcasecmp(key, "ColorEnd")) {
-        // Three components 0..255 as scripts give them; the end colour's intensity stays.
-        float c[3];
-        const char* p = text;
-        for (float& v : c) {
-            char* end = nullptr;
-            const double d = std::strtod(p, &end);
-            if (end == p || !std::isfinite(d) || d < 0 || d > 255)
-                return false;
-            v = float(d);
-            p = SkipBlanks(end);
-            if (*p == ',')
-                p = SkipBlanks(p + 1);
-        }
-        if (*p)
+    struct Colour {
+        const char* name;
+        sColorIntensity* (*field)(CLuz*);
+    };
+    static const Colour kColours[] = {
+        {"ColorEnd", [](CLuz* c) { return &c->colourEndSetting; }},
+        {"AmbientColor", [](CLuz* c) { return &c->ambientColour; }},
+        {"FixedColor", [](CLuz* c) { return &c->fixedColour; }},
+        {"FixedColorC", [](CLuz* c) { return &c->fourthColour; }},
+        {"EnvDiffuseColor", [](CLuz* c) { return &c->environment.diffuse; }},
+        {"EnvSpecularColor", [](CLuz* c) { return &c->environment.specular; }},
+        {"FresnelInnerColor", [](CLuz* c) { return &c->fresnel.inner; }},
+        {"FresnelEdgeColor", [](CLuz* c) { return &c->fresnel.edge; }}};
+    for (const Colour& k : kColours) {
+        if (strcasecmp(key, k.name))
+            continue;
+        // Three components 0..255 as scripts give them; the colour's intensity stays.
+        uint8_t rgb[3];
+        if (!ParseColour(text, rgb))
             return false;
-        for (int k = 0; k < 3; ++k)
-            l->colourEndSetting.rgba[k] = uint8_t(std::lround(c[k]));
-        l->ApplyColourEnd();
+        sColorIntensity* c = k.field(l);
+        for (int n = 0; n < 3; ++n)
+            c->rgba[n] = rgb[n];
+        if (c == &l->colourEndSetting)
+            l->ApplyColourEnd();
+        return true;
+    }
+    struct Intensity {
+        const char* name;
+        float* (*field)(CLuz*);
+    };
+    static const Intensity kIntensities[] = {
+        {"AmbientIntens", [](CLuz* c) { return &c->ambientColour.intensity; }},
+        {"FixedIntens", [](CLuz* c) { return &c->fixedColour.intensity; }},
+        {"FixedIntensC", [](CLuz* c) { return &c->fourthColour.intensity; }},
+        {"EnvDiffuseMult", [](CLuz* c) { return &c->environment.diffuseMult; }},
+        {"EnvDiffuseMultC", [](CLuz* c) { return &c->environment.diffuseMultC; }},
+        {"EnvSpecularMult", [](CLuz* c) { return &c->environment.specularMult; }},
+        {"EnvSpecularMultC", [](CLuz* c) { return &c->environment.specularMultC; }},
+        {"FresnelInnerMult", [](CLuz* c) { return &c->fresnel.innerMult; }},
+        {"FresnelInnerMultC", [](CLuz* c) { return &c->fresnel.innerMultC; }},
+        {"FresnelInnerExp", [](CLuz* c) { return &c->fresnel.innerExp; }},
+        {"FresnelEdgeMult", [](CLuz* c) { return &c->fresnel.edgeMult; }},
+        {"FresnelEdgeMultC", [](CLuz* c) { return &c->fresnel.edgeMultC; }},
+        {"FresnelEdgeExp", [](CLuz* c) { return &c->fresnel.edgeExp; }}};
+    for (const Intensity& k : kIntensities) {
+        if (strcasecmp(key, k.name))
+            continue;
+        if (!ParseFloat(text, &f) || f < 0)
+            return false;
+        *k.field(l) = f;
+        return true;
+    }
+    struct Texture {
+        const char* name;
+        int32_t* (*field)(CLuz*);
+    };
+    // Light texture numbers, 1-based; 0 names none.
+    static const Texture kTextures[] = {{"EnvDiffuseID", [](CLuz* c) { return &c->environment.diffuseCount; }},
+                                        {"EnvSpecularID", [](CLuz* c) { return &c->environment.specularCount; }}};
+    for (const Texture& k : kTextures) {
+        if (strcasecmp(key, k.name))
+            continue;
+        if (!ParseInt(text, &i) || i < 0 || i > 100)
+            return false;
+        *k.field(l) = i;
         return true;
     }
     struct Flag {
@@ -135,10 +196,10 @@ bool Apply(CLuz* l, const char* key, const char* text, bool* known) {
         l->*k.field = b ? 1 : 0;
         return true;
     }
-    if (!strcasecmp(key, "EnvEnable")) {
+    if (!strcasecmp(key, "EnvEnable") || !strcasecmp(key, "FresnelEnable")) {
         if (!ParseBool(text, &b))
             return false;
-        l->environment.enabled = b ? 1 : 0;
+        (!strcasecmp(key, "EnvEnable") ? l->environment.enabled : l->fresnel.enabled) = b ? 1 : 0;
         return true;
     }
     struct Number {
@@ -149,6 +210,7 @@ bool Apply(CLuz* l, const char* key, const char* text, bool* known) {
     static const Number kNumbers[] = {{"VolumetricMult", &CLuz::volumetricMult, AtLeastZero},
                                       {"AttStart", &CLuz::attStart, Clamp01},
                                       {"DotAtt", &CLuz::dotAtt, Clamp01},
+                                      {"AmbientDotAtt", &CLuz::ambientDotAtt, Clamp01},
                                       {"LightAttDist", &CLuz::lightAttDist, AtLeastZero},
                                       {"ShadowAttDist", &CLuz::shadowAttDist, AtLeastZero},
                                       {"ShadowMapBias", &CLuz::shadowMapBias, AtLeastZero}};

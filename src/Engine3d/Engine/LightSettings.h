@@ -3,8 +3,9 @@
 // A level light takes its sky flag, shadow-cast kind, volumetric value and the
 // other settings of the light passes from its node's properties, section
 // "Light", each key named as the lights' script property ("Mode",
-// "ShadowCast", "VolumetricMult", "StencilMask", "ColorEnd" as three
-// components 0..255, ...), with the model handle's value rules.
+// "ShadowCast", "VolumetricMult", "StencilMask", "AmbientColor" and the other
+// colours as three components 0..255, "AmbientIntens", "EnvDiffuseID", ...),
+// with the model handle's value rules.
 // The properties travel in the compiled scene cache, so a level loaded from
 // its cache gets the same settings. A key the reader does not know or a value
 // that does not read is logged once and changes nothing.

@@ -185,6 +185,8 @@ void LevelScene() {
     Step("level scene");
     if (H.drawLevelScene)
         H.drawLevelScene();
+    else if (CMundo* world = GetWorld3D())
+        world->Render();
 }
 
 void Particles(int pass) {
@@ -1293,6 +1295,7 @@ void DrawGameFrame() {
         SetCurrentRenderPass(RENDERPASS_SELFILUM);
         c->SetZEnable(false);
         c->SetZWriteEnable(false);
+        c->SetStencilEnable(true);
         c->SetStencilFunc(D3DCMP_EQUAL, 0, 0xFFFFFFFFu);
         LevelScene();
         c->SetZEnable(true);

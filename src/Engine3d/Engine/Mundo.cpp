@@ -344,6 +344,13 @@ void CMundo::RenderSky() {
     SetCurrentRenderPass(savedPass);
 }
 
+void CMundo::Render() {
+    // The self-illuminated passes (the god rays' occlusion among them) take
+    // the sky where the stencil leaves it, as the level's far part.
+    RenderSky();
+    DrawWorldForPass();
+}
+
 void CMundo::PrepareLevelDraw() {
     if (!levelModel || !V.RenderWorld)
         return;

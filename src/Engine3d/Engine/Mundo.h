@@ -40,6 +40,9 @@ public:
     CCamara* GetSceneCamera(bool apply);
 
     void RenderSky();
+    // The level scene for the current pass bits and states: the sky, then
+    // the world geometry.
+    void Render();
     void PrepareLevelDraw();
     void UpdateLevelAnimation();
     void DrawDebugInfo();

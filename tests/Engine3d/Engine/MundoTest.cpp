@@ -142,7 +142,9 @@ TEST_F(MundoTest, LevelLightsTakeTheirSettingsFromTheirProperties) {
                      "EnvEnable=yes",   "ProjOrtho=1",  "AttStart=1.5",   "ShadowMapBias=-2",
                      "SelfShadow=off",  "Colour=1",     "ShadowCast=7",   "VolumetricMult=nan",
                      "DotAtt=0.25x",    "Mode=",        "StencilMask=4",  "ColorEnd=255, 51 0",
-                     "StencilMask=256", "ColorEnd=1 2", "[Other]",        "ShadowCast=0"};
+                     "StencilMask=256", "ColorEnd=1 2", "AmbientColor=40, 44 60", "AmbientIntens=0.5",
+                     "FixedIntens=0",   "EnvDiffuseID=3", "FresnelEnable=on", "AmbientIntens=-1",
+                     "EnvSpecularID=101", "[Other]",    "ShadowCast=0"};
     level.objects.push_back(sky);
     WriteDataFile("Levels/L/Map/Map3D.m3d", m3dw::Write(level, kBinary));
     for (int pass = 0; pass < 2; ++pass) {
@@ -165,11 +167,20 @@ TEST_F(MundoTest, LevelLightsTakeTheirSettingsFromTheirProperties) {
         EXPECT_FLOAT_EQ(l->colourEnd[0], 1.0f);
         EXPECT_FLOAT_EQ(l->colourEnd[1], 0.2f);
         EXPECT_FLOAT_EQ(l->colourEnd[2], 0.0f);
-        EXPECT_EQ(log.Count("World light 'Sky01': 10 settings (sky spot, shadow cast 3, volumetric 0.40)"), 1);
+        EXPECT_EQ(l->ambientColour.rgba[0], 40);
+        EXPECT_EQ(l->ambientColour.rgba[1], 44);
+        EXPECT_EQ(l->ambientColour.rgba[2], 60);
+        EXPECT_FLOAT_EQ(l->ambientColour.intensity, 0.5f);
+        EXPECT_FLOAT_EQ(l->fixedColour.intensity, 0.0f);
+        EXPECT_EQ(l->environment.diffuseCount, 3);
+        EXPECT_EQ(l->environment.specularCount, 0);
+        EXPECT_EQ(l->fresnel.enabled, 1);
+        EXPECT_EQ(log.Count("World light 'Sky01': 15 settings (sky spot, shadow cast 3, volumetric 0.40)"), 1);
         EXPECT_EQ(log.Count("World light 'Sky01': unknown setting 'Colour'"), 1);
         for (const char* bad : {"'ShadowCast' has a bad value '7'", "'VolumetricMult' has a bad value 'nan'",
                                 "'DotAtt' has a bad value '0.25x'", "'Mode' has a bad value ''",
-                                "'StencilMask' has a bad value '256'", "'ColorEnd' has a bad value '1 2'"})
+                                "'StencilMask' has a bad value '256'", "'ColorEnd' has a bad value '1 2'",
+                                "'AmbientIntens' has a bad value '-1'", "'EnvSpecularID' has a bad value '101'"})
             EXPECT_EQ(log.Count(bad), 1) << bad;
         // A light without the section keeps its scene values and logs nothing.
         CLuz* omni = static_cast<CLuz*>(w.FindLevelNode("Omni01")->object);

@@ -1399,9 +1399,9 @@ TEST_F(ProgramRun, CryptSkyLightDrawsItsCascadesFromItsSceneSettings) {
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {sky});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
-    const size_t settings = At(r, "World light 'Sky01': 5 settings (sky spot, shadow cast 3, volumetric 0.30)");
+    const size_t settings = At(r, "World light 'Sky01': 19 settings (sky spot, shadow cast 3, volumetric 0.30)");
     ASSERT_NE(settings, std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("World light 'Spot01': 3 settings (spot, shadow cast 3, volumetric 0.60)"),
+    EXPECT_NE(r.log.find("World light 'Spot01': 4 settings (spot, shadow cast 3, volumetric 0.60)"),
               std::string::npos)
         << r.log;
     EXPECT_NE(r.log.find(sky, settings), std::string::npos) << r.log;
@@ -2855,7 +2855,8 @@ end
                 sum[k] += p[k];
         }
     const int red = sum[0] / 25, green = sum[1] / 25, blue = sum[2] / 25;
-    EXPECT_GT(red, 30) << px << "," << py << " rgb " << red << " " << green << " " << blue;
+    // The halls are dim under the sky light's night-blue ambient: red enough to see, and red over the rest.
+    EXPECT_GT(red, 15) << px << "," << py << " rgb " << red << " " << green << " " << blue;
     EXPECT_GT(red, 2 * green) << px << "," << py << " rgb " << red << " " << green << " " << blue;
     EXPECT_GT(red, 2 * blue) << px << "," << py << " rgb " << red << " " << green << " " << blue;
 }
@@ -2998,7 +2999,8 @@ TEST_F(ProgramRun, CryptAdaptsFromTheAisleToTheCloisterAndBlooms) {
         if (row(noBloom, y) > row(noBloom, band))
             band = y;
     auto gain = [&](int y) { return row(cloister, y) - row(noBloom, y); };
-    EXPECT_GT(gain(band), 10.0f) << "the brightest band, row " << band;
+    // The halls are dim under the sky light's night-blue ambient, so the band is too.
+    EXPECT_GT(gain(band), 5.0f) << "the brightest band, row " << band;
     const int below = band + h / 12;
     EXPECT_LT(row(noBloom, below), row(noBloom, band) - 5) << "a darker row below the band";
     EXPECT_GT(gain(below), 4.0f) << "the row below the band";
@@ -3171,8 +3173,10 @@ end
     ASSERT_NE(view, std::string::npos) << r.log;
     for (const char* line : {"Light passes: first shadowed spot volumetric light 'Spot01' drawn in ",
                              "Light passes: first self-shadow of the visible models drawn for 'Spot01'\n",
-                             "RTSilhouette: first composite (depth mode 2)\n"})
+                             "RTSilhouette: first composite (depth mode 0)\n"})
         EXPECT_NE(r.log.find(line, view), std::string::npos) << line << "\n" << r.log;
+    // The sky reaches the god rays' occlusion target.
+    EXPECT_NE(At(r, "RTGodRays: first occluders drawn ("), std::string::npos) << r.log;
     // Kestrel, dropped before the chest with his recording stopped, lands and
     // stands there.
     const size_t stands = r.log.find("Player: Kestrel at (1980, 168, 60) FallEnd\n", view);
@@ -3190,13 +3194,26 @@ end
         for (int y = int(fy0 * float(s.rows)); y < int(fy1 * float(s.rows)); ++y)
             for (int x = int(fx0 * float(s.width)); x < int(fx1 * float(s.width)); ++x, ++all) {
                 const std::array<int, 3> p = s.Pixel(x, y);
-                n += p[0] > 120 && p[0] > p[1] + 60 && p[0] > p[2] + 60 ? 1 : 0;
+                n += p[0] > 90 && p[0] > p[1] + 60 && p[0] > p[2] + 60 ? 1 : 0;
             }
         return all ? float(n) / float(all) : 0.0f;
     };
     EXPECT_GT(red(0.05f, 0.55f, 0.35f, 0.75f), 0.04f) << "the halo through the pillar";
     EXPECT_LT(red(0.05f, 0.30f, 0.35f, 0.45f), 0.005f) << "the pillar above it";
     EXPECT_LT(red(0.5f, 0.0f, 1.0f, 1.0f), 0.002f) << "the right half";
+    // The tomb, lit from past its far end, throws its shadow towards the
+    // view: the floor just before it is darker than the lit floor beside it.
+    auto grey = [&](float fx0, float fy0, float fx1, float fy1) {
+        int sum = 0, all = 0;
+        for (int y = int(fy0 * float(s.rows)); y < int(fy1 * float(s.rows)); ++y)
+            for (int x = int(fx0 * float(s.width)); x < int(fx1 * float(s.width)); ++x, ++all) {
+                const std::array<int, 3> p = s.Pixel(x, y);
+                sum += (p[0] + p[1] + p[2]) / 3;
+            }
+        return all ? float(sum) / float(all) : 0.0f;
+    };
+    const float shadow = grey(0.45f, 0.56f, 0.59f, 0.64f), lit = grey(0.31f, 0.56f, 0.41f, 0.64f);
+    EXPECT_LT(shadow, lit * 0.88f) << "the tomb's shadow " << shadow << " beside the lit floor " << lit;
 }
 
 // The fill-rate benchmark asked for at the console: with the device objects

@@ -141,6 +141,8 @@ vec3 PerturbNormal(vec3 n, vec3 mapped, vec2 uv) {
 vec3 DecodeNormal(vec4 texel) {
     vec3 v = texel.rgb * 2.0 - 1.0;
 #ifdef DXTNORMAL
+    // Packed for block compression: x in alpha, y in green; z is rebuilt from them.
+    v.x = texel.a * 2.0 - 1.0;
     v.z = sqrt(max(0.0, 1.0 - dot(v.xy, v.xy)));
 #endif
     return dot(v, v) > 1e-6 ? normalize(v) : vec3(0.0, 0.0, 1.0);

@@ -1025,6 +1025,20 @@ uint32_t AberrationFrame(int frame, int x, int y) {
     return Rgb(r, g, 128);
 }
 
+// The sky light's environment pictures, looked up by a normal's x and z (the
+// middle faces up): the night sky's diffuse glow, pale overhead and dark at
+// the horizon, and the moon's glint low towards the cloister.
+uint32_t SkyGlow(int x, int y) {
+    const float dx = (float(x) - 15.5f) / 16.0f, dy = (float(y) - 15.5f) / 16.0f;
+    const float up = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+    return Rgb(int(24 + 60 * up), int(28 + 68 * up), int(44 + 96 * up));
+}
+uint32_t MoonGlint(int x, int y) {
+    const float dx = (float(x) - 26.0f) / 8.0f, dy = (float(y) - 20.0f) / 8.0f;
+    const float g = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+    return Rgb(int(16 + 200 * g * g), int(18 + 205 * g * g), int(30 + 215 * g * g));
+}
+
 uint32_t Spot(int x, int y) {
     const float dx = (float(x) - 15.5f) / 16.0f, dy = (float(y) - 15.5f) / 16.0f;
     const float d = std::sqrt(dx * dx + dy * dy);
@@ -1276,6 +1290,7 @@ Scene CryptMap() {
     s.objects.push_back(ledge);
 
     Object omni = LightAt("Omni01", "omni", {0, 0, 320}, {1.0f, 0.8f, 0.55f});
+    omni.propLines = {"[Light]", "FixedIntens=0.15"};
     s.objects.push_back(omni);
     // Hung low past the tomb's east end, so the tomb throws a long shadow
     // across the lit floor towards the aisle.
@@ -1291,7 +1306,8 @@ Scene CryptMap() {
     // The tomb's spot light casts the world's and the models' shadows (the
     // models' own too) and lights the chapel's dusty air.
     spot.light.shadow = "On";
-    spot.propLines = {"[Light]", "ShadowCast=3", "VolumetricMult=0.6", "SelfShadow=1"};
+    // No fixed share: the tomb's shadow stays dark in its pool.
+    spot.propLines = {"[Light]", "ShadowCast=3", "VolumetricMult=0.6", "SelfShadow=1", "FixedIntens=0"};
     s.objects.push_back(spot);
     Object spotTarget = Node("Spot01.Target", "_raiz_escena", {2500, 0, 0});
     spotTarget.kind = "Objetivo";
@@ -1306,13 +1322,37 @@ Scene CryptMap() {
     sky.light.falloff = 60;
     sky.light.attEnd = 12000;
     sky.light.shadow = "On";
-    sky.propLines = {"[Light]", "Mode=3", "ShadowCast=3", "ProjOrtho=1", "EnvEnable=1", "VolumetricMult=0.3"};
+    // Its ambient and fixed shares are a dim night blue, so the halls under
+    // roofs stay dark but for their own lights; its environment pictures and
+    // its Fresnel rim (light textures 52 and 53 of the crypt's list) give the
+    // stone a cold sheen.
+    sky.propLines = {"[Light]",
+                     "Mode=3",
+                     "ShadowCast=3",
+                     "ProjOrtho=1",
+                     "VolumetricMult=0.3",
+                     "AmbientColor=26 30 44",
+                     "AmbientIntens=1",
+                     "FixedColor=12 14 20",
+                     "FixedIntens=1",
+                     "EnvEnable=1",
+                     "EnvDiffuseID=52",
+                     "EnvSpecularID=53",
+                     "EnvDiffuseColor=255 255 255",
+                     "EnvDiffuseMult=0.6",
+                     "EnvSpecularColor=255 255 255",
+                     "EnvSpecularMult=0.8",
+                     "FresnelEnable=1",
+                     "FresnelEdgeColor=70 80 120",
+                     "FresnelEdgeMult=0.5",
+                     "FresnelEdgeExp=0.2"};
     s.objects.push_back(sky);
     Object skyTarget = Node("Sky01.Target", "_raiz_escena", {2500, 0, 0});
     skyTarget.kind = "Objetivo";
     s.objects.push_back(skyTarget);
     Object box = LightAt("Box01", "box", {3500, 0, 200}, {0.9f, 0.6f, 0.4f});
     box.light.boxSize = {900, 900, 400};
+    box.propLines = {"[Light]", "FixedIntens=0.15"};
     s.objects.push_back(box);
 
     Object camera = Node("Camera01", "_raiz_escena", {-800, -250, 230});
@@ -1676,8 +1716,10 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Levels/Crypt/Textures/grass.tga", Targa(32, 64, GrassBlade));
     // Sections count from 51: light textures 90 to 92 are the wet surfaces',
     // 93 the aberration's four-frame strip.
-    files.emplace_back("Levels/Crypt/Map/lights/lights.ini", "; The crypt's projected light pictures and its wet surfaces.\n"
+    files.emplace_back("Levels/Crypt/Map/lights/lights.ini", "; The crypt's projected light pictures, the sky light's environment and its wet surfaces.\n"
                                                              "[Light51]\nTexture=spot.tga\nTile=no\n\n"
+                                                             "[Light52]\nTexture=sky_glow.tga\nTile=no\n\n"
+                                                             "[Light53]\nTexture=moon_glint.tga\nTile=no\n\n"
                                                              "[Light91]\nTexture=wet_puddle.tga\nTile=yes\n\n"
                                                              "[Light92]\nTexture=wet_ripple.tga\nTile=yes\n\n"
                                                              "[Light93]\nTexture=wet_streak.tga\nTile=yes\n\n"
@@ -1689,6 +1731,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     }
     files.emplace_back("Levels/Crypt/Map/lights/aberration.000.txa", "[anim]\nfps=2\n");
     files.emplace_back("Levels/Crypt/Map/lights/spot.tga", Targa(32, 32, Spot));
+    files.emplace_back("Levels/Crypt/Map/lights/sky_glow.tga", Targa(32, 32, SkyGlow));
+    files.emplace_back("Levels/Crypt/Map/lights/moon_glint.tga", Targa(32, 32, MoonGlint));
     files.emplace_back("Levels/Crypt/Map/lights/wet_puddle.tga", Targa(64, 64, WetPuddle));
     files.emplace_back("Levels/Crypt/Map/lights/wet_ripple.tga", Targa(64, 64, WetRipple));
     files.emplace_back("Levels/Crypt/Map/lights/wet_streak.tga", Targa(64, 64, WetStreak));

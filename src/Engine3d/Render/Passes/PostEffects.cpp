@@ -428,6 +428,7 @@ bool CGodRays::BeginOcclusion(float x, float y, float z, float value, float extr
     c->Clear(D3DCLEAR_TARGET, 0, 1.0f, 0);
     g->saved = SetRenderPipeline(g);
     ++RenderStats().pipelineInstalls;
+    g->occluderDraws = 0;
     ActiveGodRays() = g;
     return true;
 }
@@ -510,6 +511,13 @@ bool CGodRays::Compose(float x0, float y0, float x1, float y1) {
         DebugPrintf("RTGodRays: first %srays composed from the sun at (%.2f, %.2f), value %.2f\n", menu ? "menu " : "",
                     double(params[0]), double(params[1]), double(g->value));
     }
+    // An empty occlusion target composes no rays: the first pass that drew
+    // into it is worth telling apart.
+    static bool s_occluded = false;
+    if (!menu && !s_occluded && g->occluderDraws > 0) {
+        s_occluded = true;
+        DebugPrintf("RTGodRays: first occluders drawn (%d draws)\n", g->occluderDraws);
+    }
     return true;
 }
 
@@ -523,6 +531,7 @@ void CGodRays::SetMaterial(CMaterial*) {
 }
 
 void CGodRays::ApplyTransforms() {
+    ++occluderDraws;
     SetShaderTransformConstants(&fill, &fillWorld, nullptr, nullptr, &fillWVP, &fillCamera);
 }
 

@@ -64,6 +64,8 @@ public:
     CRenderTarget* destination = nullptr;
     float sunX = 0, sunY = 0, value = 0, extrude = 0;
     CRenderPipeline* saved = nullptr;
+    // Draws that reached the occlusion target since the pass began.
+    int occluderDraws = 0;
 };
 CGodRays*& ActiveGodRays();
 

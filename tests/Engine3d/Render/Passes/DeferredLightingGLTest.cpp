@@ -130,7 +130,7 @@ struct DeferredGL : RenderCoreTest {
             CMaterial* m = GetDefaultMaterial(index);
             if (!m || !m->maps[MAT_SLOT_DIFFUSE])
                 return false;
-            textures.push_back(Solid(device, index == 5 ? 0xFF8080FFu : 0xFF000000u));
+            textures.push_back(Solid(device, index == 5 ? 0x808080FFu : 0xFF000000u));
             GiveTexture(m->maps[MAT_SLOT_DIFFUSE], textures.back());
         }
         GetGBufferVars().RT_GBufferCull = 0;

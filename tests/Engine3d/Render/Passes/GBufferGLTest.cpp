@@ -93,7 +93,7 @@ struct GBufferGL : RenderCoreTest {
             CMaterial* m = GetDefaultMaterial(index);
             if (!m || !m->maps[MAT_SLOT_DIFFUSE])
                 return false;
-            textures.push_back(GBufSolid(device, index == 5 ? 0xFF8080FFu : 0xFF000000u));
+            textures.push_back(GBufSolid(device, index == 5 ? 0x808080FFu : 0xFF000000u));
             GiveGBufTexture(m->maps[MAT_SLOT_DIFFUSE], textures.back());
         }
         return GetGBuffer() != nullptr;
@@ -184,6 +184,15 @@ TEST_F(GBufferGL, QuadAndCubeFillColourNormalAndDepth) {
     ExpectRGB(*this, 30, 64, 128, 128, 0, "quad normal");
     ExpectRGB(*this, 100, 64, 128, 128, 0, "cube front normal");
     ExpectRGB(*this, 86, 64, 0, 128, 128, "cube side normal");
+    // A flat normal map as the texture loader packs it for block compression
+    // (x in alpha, y in green, red and blue 0) keeps the faces' normals.
+    s.material->SetTexture(MAT_SLOT_BUMP, "quad-B.tga");
+    textures.push_back(GBufSolid(device, 0x80008000u));
+    GiveGBufTexture(s.material->maps[MAT_SLOT_BUMP], textures.back());
+    Frame(2);
+    ExpectRGB(*this, 30, 64, 128, 128, 0, "quad normal through a packed normal map");
+    ExpectRGB(*this, 86, 64, 0, 128, 128, "cube side normal through a packed normal map");
+    s.material->maps[MAT_SLOT_BUMP]->own.device = nullptr;
     // The depth target through the depth planes: view distance over far.
     Frame(1);
     EXPECT_NEAR(Channel(30, 64, 16), 26, 2) << "quad at distance 10";

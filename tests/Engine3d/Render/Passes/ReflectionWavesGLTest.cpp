@@ -224,7 +224,7 @@ TEST_F(ReflectionWavesGL, SnowWhitensAFaceTurnedUpAndNotOneTurnedAside) {
     ASSERT_NE(t, nullptr);
     // The slots' default maps (flat normal, black specular): a material
     // without maps of its own must read these, not what an earlier draw left.
-    std::vector<IDirect3DTexture9*> textures = {WavesSolid(device, 0xFF000000u), WavesSolid(device, 0xFF8080FFu),
+    std::vector<IDirect3DTexture9*> textures = {WavesSolid(device, 0xFF000000u), WavesSolid(device, 0x808080FFu),
                                                 WavesSolid(device, 0xFF505050u), WavesSolid(device, 0xFFFFFFFFu)};
     GiveTexture(GetDefaultMaterial(1)->maps[MAT_SLOT_DIFFUSE], nullptr, textures[0]);
     GiveTexture(GetDefaultMaterial(5)->maps[MAT_SLOT_DIFFUSE], nullptr, textures[1]);

@@ -126,7 +126,7 @@ struct VolumetricGL : RenderCoreTest {
             CMaterial* m = GetDefaultMaterial(index);
             if (!m || !m->maps[MAT_SLOT_DIFFUSE])
                 return false;
-            textures.push_back(VolumeSolid(device, index == 5 ? 0xFF8080FFu : 0xFF000000u));
+            textures.push_back(VolumeSolid(device, index == 5 ? 0x808080FFu : 0xFF000000u));
             GiveTexture(m->maps[MAT_SLOT_DIFFUSE], textures.back());
         }
         GetGBufferVars().RT_GBufferCull = 0;
