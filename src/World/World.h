@@ -287,11 +287,10 @@ private:
     bool m_orderMoved;
     cLinkNode* m_walkNext;
     // The update order as the last walk found it: a hint that lets the walk
-    // load entities ahead instead of waiting on each next link. Every
-    // entity's link is checked against the list before the entity is used,
-    // so a stale hint costs only its rebuild from the point it went wrong.
-    // Entities rather than their links: an entity is known without a load.
-    std::vector<cEntity*> m_walkOrder;
+    // load entities ahead instead of waiting on each next link. Every node is
+    // checked against the list before it is used, so a stale hint costs only
+    // its rebuild from the point it went wrong.
+    std::vector<cLinkNode*> m_walkOrder;
     cLinkNode* m_intensiveNext;
     uint32_t m_updateStamp;
     // Some entity asked for sub-steps (saves the scan of the update order otherwise).

@@ -195,36 +195,37 @@ void cWorld::AlignIntensiveSlots() {
 void cWorld::UpdateEntities() {
     m_walking = true;
     // Held locally for the walk: an update cannot reach it, so its bounds stay in registers.
-    std::vector<cEntity*> order;
+    std::vector<cLinkNode*> order;
     order.swap(m_walkOrder);
     bool again = true;
     while (again) {
         m_orderMoved = false;
         bool updated = false;
         cLinkNode* n = m_updateList.next;
-        // The hint is followed while the link of each entity it names is the
-        // node the list gives next. The entity is then known before the one
-        // before it is done, with no load from its link, and the list is only
-        // compared against; from the first node that differs the rest comes
-        // from the list and the hint is rebuilt behind it.
+        // The hint is followed while each node it names is the one the list
+        // gives next. The node used is the hint's own, so each entity's
+        // address is known before the one before it is done, and the list
+        // is only compared against; from the first node that differs the
+        // rest comes from the list and the hint is rebuilt behind it.
         const size_t count = order.size();
-        cEntity* const* hint = order.data();
+        cLinkNode* const* hint = order.data();
         size_t index = 0;
         for (; index < count; ++index) {
-            cEntity* e = hint[index];
-            cLinkNode* h = &e->m_processLink;
+            cLinkNode* h = hint[index];
             if (h != n)
                 break;
             // Several entities ahead: their loads overlap this one's update.
-            // (the object's start with its virtual table, and the line of
-            // its link with the stamp behind it)
+            // (the object's start with its virtual table a line before the
+            // link, the link, and the stamp behind it)
             constexpr size_t kAhead = 16;
             if (index + kAhead < count) {
-                const cEntity* ahead = hint[index + kAhead];
+                const char* ahead = reinterpret_cast<const char*>(hint[index + kAhead]);
+                __builtin_prefetch(ahead - 64);
                 __builtin_prefetch(ahead);
-                __builtin_prefetch(&ahead->m_processLink);
+                __builtin_prefetch(ahead + 40);
             }
             m_walkNext = h->next;
+            cEntity* e = EntityOf(h);
             const uint32_t stamp = e->m_updateStamp;
             if (stamp != m_updateStamp && stamp != cEntity::kQueuedStamp) {
                 e->m_updateStamp = m_updateStamp;
@@ -235,12 +236,12 @@ void cWorld::UpdateEntities() {
         }
         order.resize(index);
         for (; n != &m_updateList; n = m_walkNext) {
-            cEntity* e = EntityOf(n);
-            order.push_back(e);
+            order.push_back(static_cast<cLinkNode*>(n));
             m_walkNext = n->next;
             // The list is a chain of dependent loads: ask for the next entity early.
             __builtin_prefetch(m_walkNext);
             __builtin_prefetch(reinterpret_cast<const char*>(m_walkNext) - 64);
+            cEntity* e = EntityOf(n);
             if (e->m_updateStamp == m_updateStamp || e->m_updateStamp == cEntity::kQueuedStamp)
                 continue;
             e->m_updateStamp = m_updateStamp;
