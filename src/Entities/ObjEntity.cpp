@@ -301,10 +301,8 @@ void cObjEntity::PlaceModelStart(float time) {
     // A mover that was never linked has nothing to move.
     if (m_coldWork & COLD_MOVER)
         m_mover.Update(time);
-    if (m_model.IsLoaded()) {
-        m_model.SetRotation(m_drawAngles);
-        m_model.SetPosition(m_drawPosition);
-    }
+    if (m_model.IsLoaded())
+        m_model.SetPlacement(m_drawPosition, m_drawAngles);
 }
 
 void cObjEntity::InterpolateAngles(bool extrapolate, float fraction) {

@@ -9,6 +9,7 @@
 #include "World/WorldLevel.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -135,7 +136,6 @@ struct StepSettings {
     bool collide;
 };
 
-// The built-in step up to the collision test; false when the element leaves the flight.
 // The flight's distance and time checks that open every step; false when the
 // element leaves the flight.
 inline bool StillFlying(cObjElement* e, const StepSettings& s, const cObjPool* pool) {
@@ -171,6 +171,20 @@ inline bool Integrate(cObjElement* e, const StepSettings& s, const cObjPool* poo
     return true;
 }
 
+// Three coordinates a lane: the step is the same arithmetic on each axis,
+// done once for the three. A load reads the float after the vector too, in
+// one wide load (every vector read here has a float of the element behind
+// it); that lane is never stored.
+typedef float Lanes __attribute__((vector_size(16)));
+inline Lanes LanesAt(const V3D& v) {
+    Lanes l;
+    std::memcpy(&l, &v, sizeof(l));
+    return l;
+}
+inline V3D V3DOf(Lanes l) {
+    return V3D(l[0], l[1], l[2]);
+}
+
 // The built-in step and placement of an element that does not collide, in
 // one pass over values still in registers: reading them back from the
 // stores just made waits for those stores. The same arithmetic as a step
@@ -179,22 +193,15 @@ inline bool StepAndPlace(cObjElement* e, const StepSettings& s, const cObjPool* 
     const float h = cObjPool::STEP;
     if (!StillFlying(e, s, pool))
         return false;
-    const float wx = e->angularVelocity.x, wy = e->angularVelocity.y, wz = e->angularVelocity.z;
-    const float rx = e->rotation.x + h * wx, ry = e->rotation.y + h * wy, rz = e->rotation.z + h * wz;
-    const float vx0 = e->velocity.x, vy0 = e->velocity.y, vz0 = e->velocity.z;
-    const float tx = e->position.x + h * vx0, ty = e->position.y + h * vy0, tz = e->position.z + h * vz0;
-    const float vx = vx0 * s.keep, vy = (vy0 - h * s.gravity) * s.keep, vz = vz0 * s.keep;
-    e->rotation.x = rx;
-    e->rotation.y = ry;
-    e->rotation.z = rz;
-    e->velocity.x = vx;
-    e->velocity.y = vy;
-    e->velocity.z = vz;
-    e->position.x = tx;
-    e->position.y = ty;
-    e->position.z = tz;
-    e->model.SetPosition(V3D(tx + a * vx, ty + a * vy, tz + a * vz));
-    e->model.SetRotation(V3D(rx + a * wx, ry + a * wy, rz + a * wz));
+    const Lanes w = LanesAt(e->angularVelocity);
+    const Lanes v0 = LanesAt(e->velocity);
+    const Lanes r = LanesAt(e->rotation) + h * w;
+    const Lanes t = LanesAt(e->position) + h * v0;
+    const Lanes v = (v0 - Lanes{0.0f, h * s.gravity, 0.0f, 0.0f}) * s.keep;
+    e->rotation = V3DOf(r);
+    e->velocity = V3DOf(v);
+    e->position = V3DOf(t);
+    e->model.SetPlacement(V3DOf(t + a * v), V3DOf(r + a * w));
     return true;
 }
 
@@ -240,8 +247,7 @@ inline void Place(cObjElement* e, float a) {
     r.x = e->rotation.x + a * e->angularVelocity.x;
     r.y = e->rotation.y + a * e->angularVelocity.y;
     r.z = e->rotation.z + a * e->angularVelocity.z;
-    e->model.SetPosition(p);
-    e->model.SetRotation(r);
+    e->model.SetPlacement(p, r);
 }
 } // namespace
 

@@ -29,6 +29,8 @@ public:
 // The fields a pool step reads come first, so a walk over the flying
 // elements touches as few cache lines as it can: on a line boundary, the
 // flight fills the first line and the model's placement lies in the second.
+// The step reads each flight vector four floats at a time: every one of them
+// has a float of the element behind it.
 class alignas(64) cObjElement {
 public:
     cObjElement* link = nullptr;
@@ -37,6 +39,7 @@ public:
     V3D velocity;
     V3D rotation;        // radians
     V3D angularVelocity; // radians per second
+    float spinPad = 0.0f; // read with the spin, never used: a set value, not stray bytes
     cObjElementAbstract* behaviour = nullptr;
     CModeloHandle model;
 };

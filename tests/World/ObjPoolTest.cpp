@@ -172,6 +172,44 @@ TEST_F(ObjPoolTest, EachStepPlacesTheModelAtTheSteppedFlightPlusTheRemainder) {
     EXPECT_EQ(pool->GetCacheCount(), 2);
 }
 
+// A pool that does not collide steps all three axes at once; one that
+// collides but hits nothing takes the axis-by-axis step: both fly alike.
+TEST_F(ObjPoolTest, TheStepWithoutCollisionFliesAsTheOneThatHitsNothing) {
+    SetWorldLine3DTestHook(&Ground);
+    cObjPool* colliding = world->GetObjectPool("Models/Debris/Dust.m3d");
+    std::vector<cObjElement*> plain, tested;
+    for (cObjPool* p : {pool, colliding}) {
+        p->maxDistanceSq = 0.0f;
+        p->gravity = 980.0f;
+        p->drag = 0.3f;
+        p->collide = p == colliding;
+        for (int i = 0; i < 4; ++i) {
+            cObjElement* e = p->Acquire();
+            // High enough that no step reaches the ground.
+            e->position = V3D(1.5f * float(i), 1e6f + float(i), -2.0f);
+            e->velocity = V3D(3.0f - float(i), 40.0f * float(i), 0.125f);
+            e->rotation = V3D(0.25f, -float(i), 3.0f);
+            e->angularVelocity = V3D(0.5f * float(i), -1.0f, 7.0f);
+            e->timeLeft = 10.0f;
+            p->Activate(e);
+            (p == colliding ? tested : plain).push_back(e);
+        }
+    }
+    for (float dt : {0.07f, 0.06f, 0.013f, 0.09f, 0.051f}) {
+        UpdateObjectPool(pool, dt);
+        UpdateObjectPool(colliding, dt);
+        for (size_t i = 0; i < plain.size(); ++i) {
+            EXPECT_EQ(plain[i]->position, tested[i]->position);
+            EXPECT_EQ(plain[i]->velocity, tested[i]->velocity);
+            EXPECT_EQ(plain[i]->rotation, tested[i]->rotation);
+            EXPECT_EQ(plain[i]->angularVelocity, tested[i]->angularVelocity);
+            EXPECT_EQ(plain[i]->model.GetPosition(), tested[i]->model.GetPosition());
+            EXPECT_EQ(plain[i]->model.GetRotation(), tested[i]->model.GetRotation());
+        }
+    }
+    EXPECT_NE(plain[1]->position, V3D(1.5f, 1e6f + 1.0f, -2.0f));
+}
+
 TEST_F(ObjPoolTest, TheCacheWarningOnlyWhileElementsFly) {
     cObjElement* first = pool->Acquire();
     EXPECT_EQ(CountLines("WARN: ObjPool"), 0);

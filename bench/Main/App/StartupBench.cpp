@@ -1,12 +1,12 @@
 // Start-up of the program itself on OpenGL (EGL, surfaceless): from the
 // process start to the log line of the sample level's first presented frame.
-// Each run starts the program on the same copy of the sample data and reads
-// its log as it comes; the first run starts cold (nothing cached beside the
-// data), the later ones find what the first one cached. Prints each run's
-// time, where the cold and the fastest warm run spent it (the log's lines
-// that came after the longest silences) and the warm time against its
-// target (at most 1 s), also without the sample logo movie, which may not
-// be skipped and so adds its own length.
+// Each run starts the program on the same copy of the sample data, with a
+// home folder of that copy's own, and reads its log as it comes; the first
+// run starts cold (nothing cached beside the data), the later ones find what
+// the first one cached. Prints each run's time, where the cold and the
+// fastest warm run spent it (the log's lines that came after the longest
+// silences) and the warm time against its target (at most 1 s), also without
+// the sample logo movie, which may not be skipped and so adds its own length.
 #include "DataCopy.h"
 
 #include <algorithm>
@@ -28,6 +28,10 @@ constexpr const char* kFirstFrame = "first level frame presented";
 constexpr int kRuns = 5;
 // "Video/Legal.bik", stored under its hashed name.
 constexpr const char* kLogoMovie = "bik/BDFB14BB39D52E2A.bik";
+constexpr const char* kLevelLoaded = "Level loaded in";
+// The queue's entry after the legal movie, which the sample data lacks: its
+// warning comes the moment the legal movie has ended.
+constexpr const char* kAfterLegalMovie = "movie not played: Video/Zelvor.bik";
 
 struct Run {
     double firstFrame = -1; // seconds from the start; -1 when never seen
@@ -53,6 +57,13 @@ Run StartOnce(const std::string& data) {
         close(pipeFds[1]);
         if (chdir(data.c_str()) != 0)
             _exit(127);
+        // A home of the data copy's own: no other copy of the game (a test or
+        // another run) holds its instance lock, and what the first run
+        // caches there (compiled shaders) is all a later run finds.
+        const std::string home = data + "-home";
+        setenv("HOME", home.c_str(), 1);
+        for (const char* var : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_STATE_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"})
+            unsetenv(var);
         setenv("DUSKMIRE_LOG", "1", 1);
         setenv("DUSKMIRE_RENDER", "gl", 1);
         setenv("DUSKMIRE_RUN_SECONDS", "30", 1);
@@ -101,6 +112,24 @@ void PrintWhere(const char* what, const Run& run) {
     }
 }
 
+// Seconds from the start to the first log line holding text; -1 when none.
+double TimeOf(const Run& run, const char* text) {
+    for (const auto& l : run.lines)
+        if (l.second.find(text) != std::string::npos)
+            return l.first;
+    return -1;
+}
+
+// The start without the time the loaded level only waited for the legal
+// movie to end: the load runs while the movie plays, which no key may skip.
+double WithoutMovieWait(const Run& run) {
+    const double loaded = TimeOf(run, kLevelLoaded);
+    const double movieEnd = TimeOf(run, kAfterLegalMovie);
+    if (run.firstFrame < 0 || loaded < 0 || movieEnd < loaded || movieEnd > run.firstFrame)
+        return -1;
+    return run.firstFrame - (movieEnd - loaded);
+}
+
 double Median(std::vector<double> v) {
     v.erase(std::remove_if(v.begin(), v.end(), [](double x) { return x < 0; }), v.end());
     if (v.empty())
@@ -142,17 +171,31 @@ int main() {
             best = i;
     PrintWhere("cold start", runs[0]);
     PrintWhere("fastest warm start", runs[best]);
-    std::vector<double> warm, without;
-    for (size_t i = 1; i < runs.size(); ++i)
+    std::vector<double> warm, without, loads, movieEnds, ownTimes;
+    for (size_t i = 1; i < runs.size(); ++i) {
         warm.push_back(runs[i].firstFrame);
+        loads.push_back(TimeOf(runs[i], kLevelLoaded));
+        movieEnds.push_back(TimeOf(runs[i], kAfterLegalMovie));
+        ownTimes.push_back(WithoutMovieWait(runs[i]));
+    }
     for (const Run& r : bare)
         without.push_back(r.firstFrame);
     const double t = Median(warm);
     const double b = Median(without);
     std::printf("start-up to the first level frame: cold %.1f ms, warm median %.1f ms (target <= 1000 ms) %s\n",
                 runs[0].firstFrame * 1e3, t * 1e3, t >= 0 && t <= 1.0 ? "ok" : "ABOVE TARGET");
-    std::printf("  without the logo movie (which plays 1 s and may not be skipped): warm median %.1f ms, %.0f ms less "
+    // The legal movie (1 s in the sample) plays from the first redraw of the
+    // start-up loading screen; the start-up load plays it without skipping
+    // and afterwards its minimum play time (999 s) keeps the skip key from
+    // ending it, so no first level frame comes before it has played out.
+    const double own = Median(ownTimes);
+    std::printf("  with the logo movie: the level loaded at %.1f ms (warm median), while the legal movie played; the "
+                "movie ended at %.1f ms and may not be skipped, by the load or by the skip key\n",
+                Median(loads) * 1e3, Median(movieEnds) * 1e3);
+    std::printf("  with the logo movie, less the time the loaded level waited for the movie's end: warm median %.1f ms "
                 "(target <= 1000 ms) %s\n",
-                b * 1e3, (t - b) * 1e3, b >= 0 && b <= 1.0 ? "ok" : "ABOVE TARGET");
+                own * 1e3, own >= 0 && own <= 1.0 ? "ok" : "ABOVE TARGET");
+    std::printf("  without the logo movie: warm median %.1f ms, %.0f ms less (target <= 1000 ms) %s\n", b * 1e3,
+                (t - b) * 1e3, b >= 0 && b <= 1.0 ? "ok" : "ABOVE TARGET");
     return 0;
 }

@@ -119,6 +119,16 @@ public:
             PlaceModelRotation(m_rotation);
     }
     V3D GetRotation() const { return m_rotation; }
+    // Both at once: the two lie side by side, so the six values go out in
+    // wide stores after one look at the model pointer.
+    void SetPlacement(const V3D& position, const V3D& angles) {
+        m_position = position;
+        m_rotation = angles;
+        if (m_model) {
+            PlaceModelPosition(m_position);
+            PlaceModelRotation(m_rotation);
+        }
+    }
     // Pivot offset = -v, or with relative -(min + (max - min) * v) per axis of the box.
     void SetPivotOffset(const V3D& v, bool relative);
     V3D GetPivotOffset() const { return m_pivotOffset; }

@@ -303,15 +303,13 @@ V3D* RotateAroundY(V3D* out, const V3D& v, float angle) {
     return out;
 }
 
-float WrapAngle(float angle) {
+float WrapAngleOutOfRange(float angle) {
     if (!std::isfinite(angle))
         return 0.0f;
     const float twoPi = 6.2831855f;
-    // π rounded to float: against the double value a float π would count as
-    // greater and wrap to −π.
     const float pi = 3.14159265358979f;
-    // Most angles are in range already: they come back as they are, without
-    // the rounding of a turn added and taken off.
+    // An angle in range comes back as it is, without the rounding of a turn
+    // added and taken off.
     if (angle > -pi && angle <= pi)
         return angle;
     float r = angle - std::floor(angle * 0.15915494f) * twoPi;

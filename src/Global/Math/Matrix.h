@@ -68,5 +68,14 @@ V3D* Rotate2D(V3D* out, const V3D& v, float angle);
 V3D* RotateAroundY(V3D* out, const V3D& v, float angle);
 
 // Into (−π, π]; a non-finite angle gives 0.
-float WrapAngle(float angle);
+float WrapAngleOutOfRange(float angle);
+// Inline for the common case: most angles are in range already and come
+// back as they are. π rounded to float: against the double value a float π
+// would count as greater and wrap to −π.
+inline float WrapAngle(float angle) {
+    const float pi = 3.14159265358979f;
+    if (angle > -pi && angle <= pi)
+        return angle;
+    return WrapAngleOutOfRange(angle);
+}
 V3D* V3DWrapAngles(V3D* out, const V3D& v);
