@@ -531,6 +531,9 @@ void cBookSceneScorer::RestoreDeviceObjects() {
             l->RestoreDeviceObjects();
     if (!mask)
         AcquireMask();
+    // The book's picture went with the device's targets: draw it again.
+    GetTextSettings().RenderThisFrameAldricOnBook = 1;
+    DebugPrintf("BookScene: device objects made again for the book's world and the level's\n");
 }
 
 void BookScene_InvalidateDeviceObjects() {

@@ -245,7 +245,7 @@ struct CountingCamera : CCamara {
 
 // A reset while the book is shown reaches the current world, the book's; the
 // item takes the level's world, set aside with its meshes in the other holder,
-// through it as well, each world made again exactly once.
+// through it as well, each world made again exactly once, and asks for a new picture.
 TEST_F(BookSceneTest, ADeviceResetWhileTheBookIsShownReachesBothWorlds) {
     RegisterMemoryModel("models/Chars/Kestrel/Kestrel.m3d", {{"Bip01", M4D()}});
     CreateWorld3D();
@@ -264,6 +264,8 @@ TEST_F(BookSceneTest, ADeviceResetWhileTheBookIsShownReachesBothWorlds) {
         book->world->SetCamera(&bookCamera);
         bookCamera.invalidated = bookCamera.restored = 0;
         CWorldMeshSet* bookMeshes = GetCurrentWorldMeshes();
+        book->Render(0);
+        ASSERT_EQ(RenderThisFrameAldricOnBook(), 0);
         // The reset's own order: models, the current world, then the item.
         if (engineRestoresModels) {
             DeleteModelsDeviceObjects();
@@ -280,6 +282,8 @@ TEST_F(BookSceneTest, ADeviceResetWhileTheBookIsShownReachesBothWorlds) {
         EXPECT_EQ(levelCamera.restored, 1);
         EXPECT_GE(bookCamera.invalidated, 1);
         EXPECT_EQ(bookCamera.restored, 1);
+        // The picture went with the device: a fresh one is asked for.
+        EXPECT_EQ(RenderThisFrameAldricOnBook(), 1);
         // The book's world stays current, its meshes in their holder.
         EXPECT_EQ(GetWorld3D(), book->world);
         EXPECT_EQ(GetCurrentWorldMeshes(), bookMeshes);
