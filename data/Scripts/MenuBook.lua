@@ -97,6 +97,10 @@ function MenuBook.PageTurnEnds()
         end
         if MenuBookHold == "page" then
             print("Menu: book page held")
+            -- A start-up console line may act on the held page (a device reset, say).
+            if MenuBookPageHeld ~= nil then
+                MenuBookPageHeld()
+            end
             return
         end
         book:DoPrev()

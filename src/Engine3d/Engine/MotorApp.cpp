@@ -887,9 +887,10 @@ void DrawMenuFrame() {
         Flush();
         if (g_pRenderFrame && g_pLastRenderTarget && Target(23)) {
             g_pRenderFrame->CopyTargetCentred(g_pLastRenderTarget, Target(23), true, true);
-            static bool s_logged = false;
-            if (!s_logged) {
-                s_logged = true;
+            // Once for each making of the device objects: a reset loses the picture.
+            static uint32_t s_loggedFor = ~0u;
+            if (s_loggedFor != EngineAppState().deviceCreations) {
+                s_loggedFor = EngineAppState().deviceCreations;
                 CMundo* world = GetWorld3D();
                 DebugPrintf("Menu frame: the book scene of '%s' drawn into slot 23 with %d lights\n",
                             world ? world->mapFile.c_str() : "", GetActiveLightCount());

@@ -7,6 +7,7 @@
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/ModelCamera.h"
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Engine3d/Engine/Mundo.h"
@@ -481,13 +482,58 @@ void cBookSceneScorer::ReleaseMask() {
     maskDevice = nullptr;
 }
 
+namespace {
+
+// The level's world waits aside with its meshes in holder A: the reset
+// reaches only the current world, the book's, so the item takes the level's
+// through its own meshes and light textures.
+void LevelWorldDeviceObjects(CMundo* book, bool restore) {
+    CMundo* level = GetLevelWorld3D();
+    if (!level || level == book)
+        return;
+    SelectWorldMeshHolderA();
+    if (restore)
+        level->CreateDeviceObjects();
+    else
+        level->DeleteDeviceObjects();
+    SelectWorldMeshHolderB();
+}
+
+} // namespace
+
 void cBookSceneScorer::InvalidateDeviceObjects() {
+    // Releasing twice is harmless; the reset may already have reached these.
+    for (CModeloHandle* m : models)
+        if (m && m->GetModel())
+            m->GetModel()->InvalidateDeviceObjects(true);
+    for (CLuz* l : lights)
+        if (l)
+            l->InvalidateDeviceObjects();
+    if (world)
+        world->DeleteDeviceObjects();
+    LevelWorldDeviceObjects(world, false);
     ReleaseMask();
 }
 
 void cBookSceneScorer::RestoreDeviceObjects() {
+    // Made twice, buffers would leak: only what the reset itself did not remake.
+    const bool levelRestored = EngineAppState().levelObjectsPresent;
+    if (!levelRestored)
+        for (CModeloHandle* m : models)
+            if (m && m->GetModel())
+                m->GetModel()->RestoreDeviceObjects(true);
+    // Restored after the book's world, so the level's light textures hold the table.
+    if (world && (!levelRestored || GetWorld3D() != world))
+        world->CreateDeviceObjects();
+    LevelWorldDeviceObjects(world, true);
+    for (CLuz* l : lights)
+        if (l)
+            l->RestoreDeviceObjects();
     if (!mask)
         AcquireMask();
+    // The book's picture went with the device's targets: draw it again.
+    GetTextSettings().RenderThisFrameAldricOnBook = 1;
+    DebugPrintf("BookScene: device objects made again for the book's world and the level's\n");
 }
 
 void BookScene_InvalidateDeviceObjects() {

@@ -816,6 +816,33 @@ TEST_F(ProgramRun, MenuBookPageShowsTheBookScene) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// A device reset while the page is held: the item drops and remakes the
+// book's models, lights and world and the level's world set aside, and the
+// book's picture is drawn again; the level's light textures come back.
+TEST_F(ProgramRun, MenuBookPageKeepsBothWorldsThroughADeviceReset) {
+    ::setenv("DUSKMIRE_CONSOLE",
+             "MenuBookHold = 'page' Game.Set('ShowAldricOnBook', 1) init.LoadSecondLevel = function() end "
+             "BookReset = {} MenuBookPageHeld = function() "
+             "Game.AddScheduledFunc(Game.GetTime() + 0.3, 'bookreset', 'BookReset.Now') end "
+             "function BookReset.Now() Game.Reset3D() "
+             "Game.AddScheduledFunc(Game.GetTime() + 0.3, 'bookshown', 'BookReset.Shown') end "
+             "function BookReset.Shown() print('Menu: book page shown after the reset') end",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Menu: book page shown after the reset\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t reset = At(r, "ResetEngine3D_All\n");
+    ASSERT_NE(reset, std::string::npos) << r.log;
+    const size_t again = r.log.find("BookScene: device objects made again for the book's world and the level's\n", reset);
+    ASSERT_NE(again, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23", again),
+              std::string::npos)
+        << r.log;
+    EXPECT_EQ(At(r, "reset refused"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "ERROR : BookScene"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The level's environment and sector presets: listed at level start, and
 // once the player's camera looks through GateCam, the sky multiplier moves
 // from "default"'s 1 to GateCam's 0.4 in the two-second blend and stays.

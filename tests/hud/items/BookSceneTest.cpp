@@ -5,13 +5,16 @@
 #include "../HudFixture.h"
 
 #include "Engine3d/Engine/Camara.h"
+#include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/ModelCamera.h"
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/SectorTable.h"
+#include "Engine3d/Engine/WorldMesh.h"
 #include "Entities/Camera/EnviromentManager.h"
 #include "Entities/Camera/EnviromentSettingsDefinitions.h"
 #include "Global/Gvar/Gvar.h"
@@ -232,3 +235,64 @@ TEST_F(BookSceneTest, PresetIsReusedAndAWatchedSettingAsksForOneFrame) {
 }
 
 } // namespace
+
+// A camera that counts the device objects it is asked to drop and make.
+struct CountingCamera : CCamara {
+    int invalidated = 0, restored = 0;
+    void InvalidateDeviceObjects() override { ++invalidated; }
+    void RestoreDeviceObjects() override { ++restored; }
+};
+
+// A reset while the book is shown reaches the current world, the book's; the
+// item takes the level's world, set aside with its meshes in the other holder,
+// through it as well, each world made again exactly once, and asks for a new picture.
+TEST_F(BookSceneTest, ADeviceResetWhileTheBookIsShownReachesBothWorlds) {
+    RegisterMemoryModel("models/Chars/Kestrel/Kestrel.m3d", {{"Bip01", M4D()}});
+    CreateWorld3D();
+    CMundo* level = GetLevelWorld3D();
+    ASSERT_NE(level, nullptr);
+    CountingCamera levelCamera, bookCamera;
+    level->SetCamera(&levelCamera);
+    const bool levelPresent = EngineAppState().levelObjectsPresent;
+    EngineAppState().levelObjectsPresent = true;
+    for (bool engineRestoresModels : {true, false}) {
+        SCOPED_TRACE(engineRestoresModels ? "level objects present" : "no level objects");
+        EngineAppState().levelObjectsPresent = engineRestoresModels;
+        levelCamera.invalidated = levelCamera.restored = 0;
+        std::unique_ptr<cBookSceneScorer> book(new cBookSceneScorer);
+        ASSERT_EQ(GetWorld3D(), book->world);
+        book->world->SetCamera(&bookCamera);
+        bookCamera.invalidated = bookCamera.restored = 0;
+        CWorldMeshSet* bookMeshes = GetCurrentWorldMeshes();
+        book->Render(0);
+        ASSERT_EQ(RenderThisFrameAldricOnBook(), 0);
+        // The reset's own order: models, the current world, then the item.
+        if (engineRestoresModels) {
+            DeleteModelsDeviceObjects();
+            GetWorld3D()->DeleteDeviceObjects();
+        }
+        BookScene_InvalidateDeviceObjects();
+        EXPECT_EQ(book->mask, nullptr);
+        if (engineRestoresModels) {
+            CreateModelsDeviceObjects();
+            GetWorld3D()->CreateDeviceObjects();
+        }
+        BookScene_RestoreDeviceObjects();
+        EXPECT_GE(levelCamera.invalidated, 1);
+        EXPECT_EQ(levelCamera.restored, 1);
+        EXPECT_GE(bookCamera.invalidated, 1);
+        EXPECT_EQ(bookCamera.restored, 1);
+        // The picture went with the device: a fresh one is asked for.
+        EXPECT_EQ(RenderThisFrameAldricOnBook(), 1);
+        // The book's world stays current, its meshes in their holder.
+        EXPECT_EQ(GetWorld3D(), book->world);
+        EXPECT_EQ(GetCurrentWorldMeshes(), bookMeshes);
+        ASSERT_NE(book->models[0], nullptr);
+        book->Render(0);
+        book->world->SetCamera(nullptr);
+    }
+    EXPECT_EQ(GetWorld3D(), level);
+    EngineAppState().levelObjectsPresent = levelPresent;
+    level->SetCamera(nullptr);
+    ReleaseWorld3D();
+}
