@@ -24,6 +24,7 @@
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MovieQueue.h"
 #include "Engine3d/Render/RenderCore.h"
+#include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/MotionEffects.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderServices.h"
@@ -126,6 +127,7 @@
 #include "Main/App/WinMain.h"
 #include "World/World.h"
 #include "World/WorldClock.h"
+#include "hud/core/Scorer.h"
 #include "hud/items/BookSceneScorer.h"
 #include "hud/items/LoadingScorer.h"
 #include "World/WorldServices.h"
@@ -412,6 +414,7 @@ void InstallLandedServices() {
     GetRenderModuleHooks().flushTransparentNodes = FlushTransparentNodes;
     // the render passes: effect classes in their frame slots, material data, frame hooks
     InstallRenderPasses();
+    GetGBufferHooks().hudItemDrawing = IsHUDRenderItemDrawing;
     GetGrafico2DHooks().getVideoFrame = [](float rect[4], bool* second, bool* grayscale) {
         return GetVideoFrameInfo(rect, rect + 2, second, grayscale);
     };

@@ -556,6 +556,15 @@ void ShutdownScorerSystem() {
     DebugPrintf("INFO: ShutdownScorerSystem: HUD layers released\n");
 }
 
+cScorerItem*& HUDRenderItem() {
+    static cScorerItem* item = nullptr;
+    return item;
+}
+
+bool IsHUDRenderItemDrawing() {
+    return HUDRenderItem() != nullptr;
+}
+
 bool HasScorerSystem() {
     return g_layers[0] != nullptr;
 }

@@ -154,6 +154,10 @@ private:
 bool InitScorerSystem();
 void ShutdownScorerSystem();
 bool HasScorerSystem();
+// The item drawing its own 3D view right now (null otherwise): the wet
+// surfaces and the water's reflection read it.
+cScorerItem*& HUDRenderItem();
+bool IsHUDRenderItemDrawing();
 // Layer 0..3; null for any other number and while the layers do not exist.
 cScorer* GetScorerLayer(int index);
 // The layer's recursive lock (null outside 0..3 or without layers).

@@ -505,7 +505,10 @@ void cHeadScorer::Render(int layerIndex) {
         GetNearFar(&nearPlane, &farPlane);
         SetCamera(camera->GetCamera());
         model->model->Show();
+        cScorerItem* const drawing = HUDRenderItem();
+        HUDRenderItem() = this;
         model->model->RenderPass(2);
+        HUDRenderItem() = drawing;
         model->model->Hide();
         SetCameraMatrices(view, projection);
         SetNearFar(nearPlane, farPlane);

@@ -42,6 +42,9 @@
 #include "PhysX/Suelo.h"
 #include "World/World.h"
 #include "hud/items/LoadingScorer.h"
+#include "hud/items/StatusScorers.h"
+#include "hud/core/Scorer.h"
+#include "Engine3d/Render/Passes/GBuffer.h"
 #include "hud/ScorerSystem.h"
 #include "hud/BookScene.h"
 #include "Main/App/Menu.h"
@@ -56,6 +59,8 @@
 #include "Engine3d/Engine/ModelManager.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include <chrono>
 #include <filesystem>
@@ -266,6 +271,13 @@ TEST(Wiring, LowerLayersReachTheHigherOnesThroughTheirHooks) {
     EXPECT_EQ(LuaToolMode(), 1);
     GetAppVars().ToolMode = 0;
     EXPECT_EQ(LuaToolMode(), 0);
+    // The render passes ask the HUD whether an item is drawing its own 3D view.
+    ASSERT_NE(GetGBufferHooks().hudItemDrawing, nullptr);
+    EXPECT_FALSE(GetGBufferHooks().hudItemDrawing());
+    std::unique_ptr<cScorerItem> head(NewStatusItem("Head"));
+    HUDRenderItem() = head.get();
+    EXPECT_TRUE(GetGBufferHooks().hudItemDrawing());
+    HUDRenderItem() = nullptr;
     ResetFileSysHooks();
     SetTextFontHooks({nullptr, nullptr});
     ResetAppServices();

@@ -288,6 +288,7 @@ TEST_F(StatusGL, TheHeadDrawsItsModelInsideItsBoxOnly) {
     UpdateModelVisibility();
     Frame([&] { head->Render(0); });
     EXPECT_EQ(GetActiveCamera(), &world);
+    EXPECT_EQ(HUDRenderItem(), nullptr) << "no item draws its own view after the head";
     EXPECT_EQ(std::memcmp(&GetViewMatrix(), &view, sizeof(M4D)), 0) << "the frame's view comes back";
     SetActiveCamera(nullptr);
     SetCameraObjectSource(nullptr);
