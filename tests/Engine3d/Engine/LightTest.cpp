@@ -37,6 +37,22 @@ void LookAlongZ() {
     SetNearFar(1.0f, 1000.0f);
 }
 
+// A spot light of range 50 on a node named "spot" at (0, 10, 0), owned by the node.
+CLuz* AddSpot(CEscena& scene, const V3D& localDirection, CNodo3D** node) {
+    CNodo3D* n = AddNamedNode(scene, "spot");
+    n->position = V3D(0, 10, 0);
+    CLuz* l = new CLuz();
+    l->SetNode(n);
+    n->SetObject(l);
+    l->kind = CLuz::KIND_SPOT;
+    l->localDirection = localDirection;
+    l->range = 50;
+    l->attenuationStart = 1;
+    l->falloff = 60;
+    *node = n;
+    return l;
+}
+
 TEST(LightTable, EnterLeaveAndSwapRemoval) {
     int base = GetActiveLightCount();
     CLuz a, b, c;
@@ -147,16 +163,8 @@ TEST(LightDevice, ColourAdjustments) {
 
 TEST(LightPlacement, WorldPositionDirectionAndSpotView) {
     CEscena scene;
-    CNodo3D* n = AddNamedNode(scene, "spot");
-    n->position = V3D(0, 10, 0);
-    CLuz* l = new CLuz();
-    l->SetNode(n);
-    n->SetObject(l);
-    l->kind = CLuz::KIND_SPOT;
-    l->localDirection = V3D(0, 0, 1);
-    l->range = 50;
-    l->attenuationStart = 1;
-    l->falloff = 60;
+    CNodo3D* n = nullptr;
+    CLuz* l = AddSpot(scene, V3D(0, 0, 1), &n);
     l->SetEnabled(0x1, true);
     scene.UpdateAllTransforms();
     EXPECT_V3D_NEAR(l->GetWorldPosition(), V3D(0, 10, 0), 1e-6f);
@@ -199,16 +207,8 @@ TEST(LightPlacement, WorldPositionDirectionAndSpotView) {
 // its multiplier, until the level loads again.
 TEST(LightPlacement, ADeviceResetKeepsATurnedLightsPlacementAndColour) {
     CEscena scene;
-    CNodo3D* n = AddNamedNode(scene, "spot");
-    n->position = V3D(0, 10, 0);
-    CLuz* l = new CLuz();
-    l->SetNode(n);
-    n->SetObject(l);
-    l->kind = CLuz::KIND_SPOT;
-    l->localDirection = V3D(0, -1, 0);
-    l->range = 50;
-    l->attenuationStart = 1;
-    l->falloff = 60;
+    CNodo3D* n = nullptr;
+    CLuz* l = AddSpot(scene, V3D(0, -1, 0), &n);
     l->multiplier = 2;
     l->SetEnabled(0x1, true);
     QuatFromAxisAngle(&n->rotation, V3D(0, 0, 1), 0.9505468f);

@@ -1507,6 +1507,44 @@ TEST_F(ProgramRun, MenuBookShowsLitOnOpenGL) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+namespace {
+
+// A screenshot the program saved: the colour at a pixel or at a point given
+// as fractions of the frame.
+struct Shot {
+    std::string bytes;
+    int32_t width = 0, height = 0;
+    uint32_t offset = 0;
+    uint16_t bits = 0;
+    int rows = 0, stride = 0;
+    bool Read(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        if (bytes.size() <= 54)
+            return false;
+        std::memcpy(&offset, &bytes[10], 4);
+        std::memcpy(&width, &bytes[18], 4);
+        std::memcpy(&height, &bytes[22], 4);
+        std::memcpy(&bits, &bytes[28], 2);
+        rows = height < 0 ? -height : height;
+        stride = ((width * bits / 8) + 3) & ~3;
+        return width > 0 && bits >= 24 && bytes.size() >= size_t(offset) + size_t(stride) * rows;
+    }
+    // Red, green and blue of pixel (x, y) from the top left.
+    std::array<int, 3> Pixel(int x, int y) const {
+        const int row = height < 0 ? y : rows - 1 - y;
+        const auto* p = reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
+        return {p[2], p[1], p[0]};
+    }
+    std::array<int, 3> At(float fx, float fy) const { return Pixel(int(fx * float(width)), int(fy * float(rows))); }
+    int Least(float fx, float fy) const {
+        const std::array<int, 3> c = At(fx, fy);
+        return std::min({c[0], c[1], c[2]});
+    }
+};
+
+} // namespace
+
 // On OpenGL the book's page shows its own world: grey (the picture is
 // desaturated) inside the mask's middle, not black and not one flat colour
 // there. (Black meant the pre-pass cleared the G-buffer's depth and stencil,
@@ -1524,34 +1562,16 @@ TEST_F(ProgramRun, MenuBookPageShowsTheBookWorldGreyOnOpenGL) {
               std::string::npos)
         << r.log;
     ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
-    std::ifstream in(shot, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    ASSERT_GT(bytes.size(), 54u);
-    int32_t width = 0, height = 0;
-    uint32_t offset = 0;
-    uint16_t bits = 0;
-    std::memcpy(&offset, &bytes[10], 4);
-    std::memcpy(&width, &bytes[18], 4);
-    std::memcpy(&height, &bytes[22], 4);
-    std::memcpy(&bits, &bytes[28], 2);
-    ASSERT_GT(width, 0);
-    ASSERT_GE(bits, 24);
-    const int h = height < 0 ? -height : height;
-    const int stride = ((width * bits / 8) + 3) & ~3;
-    ASSERT_GE(bytes.size(), size_t(offset) + size_t(stride) * h);
-    auto pixel = [&](float fx, float fy) {
-        const int x = int(fx * float(width)), y = int(fy * float(h));
-        const int row = height < 0 ? y : h - 1 - y;
-        return reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
-    };
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
     // The item's rectangle is (100, 50) to (300, 200) of 640 x 480; its mask is
     // opaque within three quarters of its half-size around the middle.
     int least = 255, most = 0;
     for (int i = -2; i <= 2; ++i)
         for (int j = -2; j <= 2; ++j) {
-            const unsigned char* p = pixel(0.3125f + 0.035f * float(i), 0.2604f + 0.035f * float(j));
-            const int lo = std::min({int(p[0]), int(p[1]), int(p[2])});
-            const int hi = std::max({int(p[0]), int(p[1]), int(p[2])});
+            const std::array<int, 3> p = s.At(0.3125f + 0.035f * float(i), 0.2604f + 0.035f * float(j));
+            const int lo = std::min({p[0], p[1], p[2]});
+            const int hi = std::max({p[0], p[1], p[2]});
             EXPECT_LE(hi - lo, 6) << "grey at " << i << ", " << j;
             least = std::min(least, lo);
             most = std::max(most, hi);
@@ -2733,44 +2753,6 @@ TEST_F(ProgramRun, CryptFlocksSqueakArriveAndFinish) {
     EXPECT_EQ(r.log.find("Creatures: flocks not placed"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
-
-namespace {
-
-// A screenshot the program saved: the colour at a pixel or at a point given
-// as fractions of the frame.
-struct Shot {
-    std::string bytes;
-    int32_t width = 0, height = 0;
-    uint32_t offset = 0;
-    uint16_t bits = 0;
-    int rows = 0, stride = 0;
-    bool Read(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        bytes.assign((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        if (bytes.size() <= 54)
-            return false;
-        std::memcpy(&offset, &bytes[10], 4);
-        std::memcpy(&width, &bytes[18], 4);
-        std::memcpy(&height, &bytes[22], 4);
-        std::memcpy(&bits, &bytes[28], 2);
-        rows = height < 0 ? -height : height;
-        stride = ((width * bits / 8) + 3) & ~3;
-        return width > 0 && bits >= 24 && bytes.size() >= size_t(offset) + size_t(stride) * rows;
-    }
-    // Red, green and blue of pixel (x, y) from the top left.
-    std::array<int, 3> Pixel(int x, int y) const {
-        const int row = height < 0 ? y : rows - 1 - y;
-        const auto* p = reinterpret_cast<const unsigned char*>(&bytes[offset + size_t(row) * stride + x * (bits / 8)]);
-        return {p[2], p[1], p[0]};
-    }
-    std::array<int, 3> At(float fx, float fy) const { return Pixel(int(fx * float(width)), int(fy * float(rows))); }
-    int Least(float fx, float fy) const {
-        const std::array<int, 3> c = At(fx, fy);
-        return std::min({c[0], c[1], c[2]});
-    }
-};
-
-} // namespace
 
 // On OpenGL, in the crypt's view when the lycanthrope is first hit: Kestrel's
 // life gauge stands over his head in the middle of the frame, full and green

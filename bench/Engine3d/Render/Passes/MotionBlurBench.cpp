@@ -27,6 +27,7 @@
 #include "Engine3d/Render/ShaderProgram.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "RatioReporter.h"
+#include "TwoReadsPass.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
 #include "platform/d3d9/RecordingDevice.h"
@@ -39,7 +40,7 @@
 namespace {
 
 IDirect3DDevice9* g_device = nullptr;
-CShaderProgram g_twoReads;
+TwoReadsPass g_twoReads;
 
 struct Vertex {
     float x, y, z;
@@ -102,19 +103,8 @@ void BM_TwoReads(benchmark::State& state) {
     CRenderStateCache* c = g_pRenderStateCache;
     for (auto _ : state) {
         c->BeginScene();
-        CRenderTarget* scene = Scene();
         CRenderTarget* out = g_pRenderFrame->GetTarget(9);
-        scene->Resolve();
-        out->Activate();
-        c->SetZEnable(false);
-        c->SetTexture(0, scene->GetTexture());
-        c->SetSamplerAddressUV(0, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
-        c->SetSamplerFilter(0, D3DTEXF_POINT, D3DTEXF_NONE, 1);
-        c->SetShaderProgram(&g_twoReads, true, true);
-        g_pRenderFrame->DrawScreenQuad(0, 0, 1, 1, 0, 0, 1, 1, true, 0xFFFFFFFFu);
-        FlushQueuedDraws();
-        c->SetShaderProgram(nullptr, true, true);
-        c->SetTexture(0, nullptr);
+        g_twoReads.Draw(Scene(), out);
         c->SetZEnable(true);
         out->Resolve();
         c->EndScene();
@@ -181,7 +171,7 @@ int main(int argc, char** argv) {
     MatrixPerspectiveFov(&proj, 1.5707964f, 1280.0f / 720.0f, 1, 100);
     SetCameraMatrices(view, proj);
     RenderClock().elapsed = 1.0f / 60;
-    if (!g_twoReads.CreateShader("RenderTarget/Benchmark", "", nullptr, "PS_3", nullptr, nullptr)) {
+    if (!g_twoReads.Create()) {
         std::printf("the two-read program does not build\n");
         return 1;
     }

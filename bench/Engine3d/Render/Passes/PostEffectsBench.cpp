@@ -30,6 +30,7 @@
 #include "Engine3d/Render/ShaderProgram.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "RatioReporter.h"
+#include "TwoReadsPass.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
 #include "platform/d3d9/RecordingDevice.h"
@@ -44,7 +45,7 @@ namespace {
 
 constexpr uint32_t kWidth = 1280, kHeight = 720;
 IDirect3DDevice9* g_device = nullptr;
-CShaderProgram g_twoReads;
+TwoReadsPass g_twoReads;
 
 // Diagonal stripes crossed by a coarse checkerboard: hard edges everywhere.
 uint32_t Pattern(uint32_t x, uint32_t y) {
@@ -130,20 +131,8 @@ void BM_PlainCopy(benchmark::State& state) {
 
 void BM_TwoReads(benchmark::State& state) {
     Run(state, [] {
-        CRenderStateCache* c = g_pRenderStateCache;
-        CRenderTarget* scene = g_pCurrentRenderTarget;
         CRenderTarget* out = g_pRenderFrame->GetTarget(9);
-        scene->Resolve();
-        out->Activate();
-        c->SetZEnable(false);
-        c->SetTexture(0, scene->GetTexture());
-        c->SetSamplerAddressUV(0, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
-        c->SetSamplerFilter(0, D3DTEXF_POINT, D3DTEXF_NONE, 1);
-        c->SetShaderProgram(&g_twoReads, true, true);
-        g_pRenderFrame->DrawScreenQuad(0, 0, 1, 1, 0, 0, 1, 1, true, 0xFFFFFFFFu);
-        FlushQueuedDraws();
-        c->SetShaderProgram(nullptr, true, true);
-        c->SetTexture(0, nullptr);
+        g_twoReads.Draw(g_pCurrentRenderTarget, out);
         out->Resolve();
     });
 }
@@ -278,7 +267,7 @@ int main(int argc, char** argv) {
         std::printf("the scene or the G-buffer's depth cannot be made\n");
         return 1;
     }
-    if (!g_twoReads.CreateShader("RenderTarget/Benchmark", "", nullptr, "PS_3", nullptr, nullptr)) {
+    if (!g_twoReads.Create()) {
         std::printf("the two-read program does not build\n");
         return 1;
     }
