@@ -6,21 +6,27 @@
 // data written there, its first level's scene read and its map collision
 // built; only if that cooks nothing do four grid meshes of its own stand in.
 // Nothing an earlier run left beside the data is read. Prints the time
-// ratio layer / raw; the aim is at most 1.2.
+// ratio layer / raw; the aim is at most 1.2. A third run adds to the raw
+// build the plain reads of the same files (one look at their folder, then
+// open, size, read and close each): what no loader of these files can go
+// below, printed as the floor of the ratio.
 #include "PhysX/PhysicsScene.h"
 
 #include "FileSys/FilePak/PackArchive.h"
 #include "FreshLevel.h"
+#include "Global/Gvar/Gvar.h"
 #include "RatioReporter.h"
 
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -33,6 +39,7 @@ struct RawMesh {
     std::vector<int> triangles;
 };
 std::vector<RawMesh> g_meshes;
+std::vector<std::string> g_files;
 
 // A bumpy grid of cells × cells squares, 100 cm each.
 RawMesh Grid(int cells, float height) {
@@ -82,7 +89,30 @@ bool PrepareLevel() {
         g_meshes.push_back(std::move(m));
     }
     GetPhysicsManager()->Clear();
+    for (int n = 1; n <= 13; ++n) {
+        const std::string name = "Lv/Map/Map3D_" + std::to_string(n) + ".pxm";
+        if (fs::exists(name))
+            g_files.push_back(name);
+    }
     return true;
+}
+
+// The same files read with the fewest system calls a bounded read takes.
+void PlainReads() {
+    struct stat st;
+    benchmark::DoNotOptimize(::stat("Lv/Map", &st));
+    for (const std::string& name : g_files) {
+        const int fd = ::open(name.c_str(), O_RDONLY);
+        if (fd < 0 || ::fstat(fd, &st) != 0) {
+            if (fd >= 0)
+                ::close(fd);
+            continue;
+        }
+        std::vector<unsigned char> bytes(size_t(st.st_size));
+        benchmark::DoNotOptimize(::read(fd, bytes.data(), bytes.size()));
+        benchmark::DoNotOptimize(bytes.data());
+        ::close(fd);
+    }
 }
 
 void BM_LayerLevelCollision(benchmark::State& state) {
@@ -95,39 +125,56 @@ void BM_LayerLevelCollision(benchmark::State& state) {
     }
 }
 
-void BM_RawBulletMeshes(benchmark::State& state) {
+// What one raw build makes; released untimed, as the layer's actor is.
+struct RawBuild {
+    std::vector<std::unique_ptr<btTriangleIndexVertexArray>> arrays;
+    std::vector<std::vector<btScalar>> metres;
+    // the same kind of shape the layer's actor takes: one mesh alone,
+    // more in a compound with its own tree of children
+    btCompoundShape compound;
+    std::vector<std::unique_ptr<btBvhTriangleMeshShape>> shapes;
+    std::unique_ptr<btRigidBody> body;
+};
+
+void BM_RawBulletMeshes(benchmark::State& state, bool reads) {
     btDefaultCollisionConfiguration config;
     btCollisionDispatcher dispatcher(&config);
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
     btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
     for (auto _ : state) {
-        std::vector<std::unique_ptr<btTriangleIndexVertexArray>> arrays;
-        std::vector<std::vector<btScalar>> metres(g_meshes.size());
-        btCompoundShape compound(false);
-        std::vector<std::unique_ptr<btBvhTriangleMeshShape>> shapes;
+        if (reads)
+            PlainReads();
+        auto raw = std::make_unique<RawBuild>();
+        raw->metres.resize(g_meshes.size());
         for (size_t i = 0; i < g_meshes.size(); ++i) {
             const RawMesh& m = g_meshes[i];
-            metres[i].resize(m.points.size());
+            raw->metres[i].resize(m.points.size());
             for (size_t k = 0; k < m.points.size(); ++k)
-                metres[i][k] = btScalar(m.points[k]) * btScalar(0.01);
+                raw->metres[i][k] = btScalar(m.points[k]) * btScalar(0.01);
             btIndexedMesh part;
             part.m_numTriangles = int(m.triangles.size() / 3);
             part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(m.triangles.data());
             part.m_triangleIndexStride = 3 * sizeof(int);
             part.m_numVertices = int(m.points.size() / 3);
-            part.m_vertexBase = reinterpret_cast<const unsigned char*>(metres[i].data());
+            part.m_vertexBase = reinterpret_cast<const unsigned char*>(raw->metres[i].data());
             part.m_vertexStride = 3 * sizeof(btScalar);
-            arrays.emplace_back(new btTriangleIndexVertexArray());
-            arrays.back()->addIndexedMesh(part, PHY_INTEGER);
-            shapes.emplace_back(new btBvhTriangleMeshShape(arrays.back().get(), true));
-            compound.addChildShape(btTransform::getIdentity(), shapes.back().get());
+            raw->arrays.emplace_back(new btTriangleIndexVertexArray());
+            raw->arrays.back()->addIndexedMesh(part, PHY_INTEGER);
+            raw->shapes.emplace_back(new btBvhTriangleMeshShape(raw->arrays.back().get(), true));
         }
-        btRigidBody body(0, nullptr, &compound);
-        world.addRigidBody(&body);
-        benchmark::DoNotOptimize(body.getBroadphaseHandle());
+        btCollisionShape* use = &raw->compound;
+        if (raw->shapes.size() == 1)
+            use = raw->shapes[0].get();
+        else
+            for (auto& shape : raw->shapes)
+                raw->compound.addChildShape(btTransform::getIdentity(), shape.get());
+        raw->body.reset(new btRigidBody(0, nullptr, use));
+        world.addRigidBody(raw->body.get());
+        benchmark::DoNotOptimize(raw->body->getBroadphaseHandle());
         state.PauseTiming();
-        world.removeRigidBody(&body);
+        world.removeRigidBody(raw->body.get());
+        raw.reset();
         state.ResumeTiming();
     }
 }
@@ -140,20 +187,27 @@ int main(int argc, char** argv) {
     if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0)
         return 1;
     MountGamePacks("", "");
+    // the game indexes its variables at start-up, before any level loads
+    BuildGvarIndex();
     if (!InitPhysics() || !PrepareLevel()) {
         std::printf("the level collision could not be prepared\n");
         return 1;
     }
     benchmark::RegisterBenchmark("BM_LayerLevelCollision", BM_LayerLevelCollision)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_RawBulletMeshes", BM_RawBulletMeshes)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RawBulletMeshes", BM_RawBulletMeshes, false)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RawReadsAndMeshes", BM_RawBulletMeshes, true)->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     const double layer = reporter.Fastest("BM_LayerLevelCollision"), raw = reporter.Fastest("BM_RawBulletMeshes");
+    const double floor = reporter.Fastest("BM_RawReadsAndMeshes");
     if (raw > 0) {
         const double r = layer / raw;
         std::printf(
-            "\nLevel collision from cooked files / raw Bullet meshes (target <= 1.20): %.3f (%.2f ms, %.2f ms) %s\n", r,
+            "\nLevel collision from cooked files / raw Bullet meshes (target <= 1.20): %.3f (%.3f ms, %.3f ms) %s\n", r,
             layer * 1e3, raw * 1e3, r <= 1.2 ? "ok" : "ABOVE TARGET");
+        if (floor > 0)
+            std::printf("Floor: raw meshes with plain reads of the %zu files / raw Bullet meshes: %.3f (%.3f ms)\n",
+                        g_files.size(), floor / raw, floor * 1e3);
     }
     ShutdownPhysics();
     UnmountPacks();

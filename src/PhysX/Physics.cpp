@@ -81,7 +81,10 @@ UserStream::UserStream(const char* name, bool read) : m_name(name ? name : ""), 
     if (!read)
         return;
     // Read whole at once: meshes read word by word would go through the
-    // file layer for every word.
+    // file layer for every word. Unbuffered, the one read lands in m_data
+    // directly, without stdio's own block and the look at the file it takes
+    // to size it.
+    m_file.SetUnbuffered(0);
     const int size = m_file.GetSize();
     m_data.resize(size > 0 ? size_t(size) : 0);
     const int got = size > 0 ? m_file.Read(m_data.data(), size) : 0;

@@ -22,6 +22,10 @@ cPhysicsManager* g_manager = nullptr;
 const char kLevelActor[] = "ActorGeometriaColisionNivel";
 const char kTrigger[] = "CCDTrigger";
 const int kLevelFiles = 13;
+const char* const kLevelFileNames[kLevelFiles] = {
+    "Map3D_1.pxm", "Map3D_2.pxm", "Map3D_3.pxm",  "Map3D_4.pxm",  "Map3D_5.pxm",  "Map3D_6.pxm",  "Map3D_7.pxm",
+    "Map3D_8.pxm", "Map3D_9.pxm", "Map3D_10.pxm", "Map3D_11.pxm", "Map3D_12.pxm", "Map3D_13.pxm",
+};
 
 int UseCcd() {
     cGvar* var = FindGvar("PhysXUseCCD");
@@ -113,27 +117,18 @@ bool cPhysicsManager::LoadLevelCollision(NxPhysicsSDK* sdk, const char* levelFol
         DebugPrintf("ERROR : LoadLevelCollision: the level folder '%.64s...' is too long\n", folder);
         return false;
     }
+    char path[1024];
+    if (std::snprintf(path, sizeof(path), "%s/%s", mapFolder, kLevelFileNames[0]) >= int(sizeof(path)) ||
+        !CheckDataName(path))
+        return false;
     // One look at the map folder tells which of the numbered files are there.
-    char names[kLevelFiles][16];
-    const char* nameList[kLevelFiles];
-    for (int n = 1; n <= kLevelFiles; ++n) {
-        std::snprintf(names[n - 1], sizeof(names[n - 1]), "Map3D_%d.pxm", n);
-        nameList[n - 1] = names[n - 1];
-    }
     bool present[kLevelFiles] = {};
-    bool probed = false;
+    cFilePack::ExistInFolder(mapFolder, kLevelFileNames, kLevelFiles, present);
     for (int n = 1; n <= kLevelFiles; ++n) {
-        char path[1024];
-        if (std::snprintf(path, sizeof(path), "%s/%s", mapFolder, names[n - 1]) >= int(sizeof(path)))
-            return false;
-        if (n == 1 && !CheckDataName(path))
-            return false;
-        if (!probed) {
-            cFilePack::ExistInFolder(mapFolder, nameList, kLevelFiles, present);
-            probed = true;
-        }
         if (!present[n - 1])
             continue;
+        if (std::snprintf(path, sizeof(path), "%s/%s", mapFolder, kLevelFileNames[n - 1]) >= int(sizeof(path)))
+            return false;
         RecordUsedFile(path);
         NxTriangleMesh* mesh = nullptr;
         {

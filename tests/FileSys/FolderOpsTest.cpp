@@ -199,6 +199,38 @@ TEST_F(FolderOpsTest, ListingsSeeEveryChangeOfTheirFolder) {
     }
 }
 
+// A folder listed before is found again by its device and inode, not by
+// the name it was asked under: another folder taking that name (with the
+// same time), a change of the folder, or the same written name from
+// another working folder each get their own listing.
+TEST_F(FolderOpsTest, FolderListingsFollowTheFolderNotItsName) {
+    const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    auto make = [&](const std::string& folder, const char* file) {
+        ASSERT_TRUE(MakeDirectories((folder + "/").c_str()));
+        WriteBytes(folder + "/" + file, {1});
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), old, 0), 0); // settled
+    };
+    auto list = [](const char* folder) {
+        std::vector<std::string> names;
+        EXPECT_TRUE(ListDiskFolder(folder, &names)) << folder;
+        return names;
+    };
+    using Names = std::vector<std::string>;
+    make("Data/Map", "A.txt");
+    make("Data/Data/Map", "E.txt");
+    EXPECT_EQ(list("Data/Map"), (Names{"A.txt"}));
+    EXPECT_EQ(list("Data/Map"), (Names{"A.txt"}));
+    ASSERT_EQ(rename("Data/Map", "Data/MapOld"), 0);
+    make("Data/Map", "C.txt");
+    EXPECT_EQ(list("Data/Map"), (Names{"C.txt"}));
+    EXPECT_EQ(list("Data/MapOld"), (Names{"A.txt"}));
+    WriteBytes("Data/Map/D.txt", {1});
+    EXPECT_EQ(list("Data/Map"), (Names{"C.txt", "D.txt"}));
+    ASSERT_EQ(chdir("Data"), 0);
+    EXPECT_EQ(list("Data/Map"), (Names{"E.txt"}));
+    EXPECT_EQ(list("Map"), (Names{"C.txt", "D.txt"}));
+}
+
 // One look at a folder answers for many names as each name's own test
 // would: any case, and files made or removed after an earlier look.
 TEST_F(FolderOpsTest, FolderLookAnswersLikeEachNamesOwnTest) {

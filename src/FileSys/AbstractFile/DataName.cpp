@@ -1,12 +1,13 @@
 // Case-insensitive resolution of relative paths and the data-root fence.
 //
-// The cache maps an absolute folder path to its sorted entry names. It is
-// only consulted when a path does not exist as written, so names that are
-// already right cost one access test and nothing more. A name missing from
-// a listing lists the folder again unless the folder is provably unchanged
-// since: the same folder (device and inode) with the same modification
-// time, a time set well before the listing was read, so a later change
-// cannot share it.
+// The cache maps an absolute folder path to its sorted entry names, and a
+// folder's device and inode to that path, so a folder listed before is found
+// again by one look at it as written. It is only consulted when a path does
+// not exist as written, so names that are already right cost one access test
+// and nothing more. A name missing from a listing lists the folder again
+// unless the folder is provably unchanged since: the same folder (device and
+// inode) with the same modification time, a time set well before the
+// listing was read, so a later change cannot share it.
 #include "FileSys/AbstractFile/DataName.h"
 
 #include "FileSys/AbstractFile/AbstractFile.h"
@@ -44,6 +45,7 @@ struct Listing {
 struct ListingCache {
     std::mutex lock;
     std::map<std::string, Listing> folders;
+    std::map<std::pair<dev_t, ino_t>, std::string> pathOf;
 };
 
 ListingCache& Cache() {
@@ -51,16 +53,18 @@ ListingCache& Cache() {
     return cache;
 }
 
-FolderStamp StampOf(const std::string& folder) {
+FolderStamp StampOf(const struct stat& st) {
     FolderStamp stamp;
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0)
-        return stamp;
     stamp.valid = true;
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
     stamp.changed = st.st_mtim;
     return stamp;
+}
+
+FolderStamp StampOf(const std::string& folder) {
+    struct stat st;
+    return stat(folder.c_str(), &st) == 0 ? StampOf(st) : FolderStamp();
 }
 
 bool SameStamp(const FolderStamp& a, const FolderStamp& b) {
@@ -96,6 +100,13 @@ Listing ListFolder(const std::string& folder) {
     return listing;
 }
 
+// Called with the cache locked.
+std::map<std::string, Listing>::iterator Keep(ListingCache& c, const std::string& folder, Listing listing) {
+    if (listing.stamp.valid)
+        c.pathOf[{listing.stamp.device, listing.stamp.inode}] = folder;
+    return c.folders.insert_or_assign(folder, std::move(listing)).first;
+}
+
 // Finds the entry of folder that equals element, first exactly, then
 // without regard to case. Empty when there is none.
 std::string FindEntry(const std::string& folder, const std::string& element) {
@@ -106,7 +117,7 @@ std::string FindEntry(const std::string& folder, const std::string& element) {
         if (pass == 1 && it != c.folders.end() && it->second.settled && SameStamp(it->second.stamp, StampOf(folder)))
             break;
         if (it == c.folders.end() || pass == 1)
-            it = c.folders.insert_or_assign(folder, ListFolder(folder)).first;
+            it = Keep(c, folder, ListFolder(folder));
         const std::vector<std::string>& names = it->second.names;
         if (std::binary_search(names.begin(), names.end(), element))
             return element;
@@ -257,7 +268,20 @@ bool ListDiskFolder(const char* folder, std::vector<std::string>* names) {
     names->clear();
     char disk[FILE_PATH_SIZE * 4];
     const char* written = *folder ? folder : ".";
-    if (access(written, F_OK) == 0) {
+    struct stat st;
+    const bool asWritten = stat(written, &st) == 0;
+    ListingCache& c = Cache();
+    if (asWritten) {
+        // Known by its identity: no need to find where it lies.
+        std::lock_guard<std::mutex> guard(c.lock);
+        auto path = c.pathOf.find({st.st_dev, st.st_ino});
+        auto it = path != c.pathOf.end() ? c.folders.find(path->second) : c.folders.end();
+        if (it != c.folders.end() && it->second.settled && SameStamp(it->second.stamp, StampOf(st))) {
+            *names = it->second.names;
+            return true;
+        }
+    }
+    if (asWritten) {
         if (std::strlen(written) >= sizeof(disk))
             return false;
         std::strcpy(disk, written);
@@ -267,12 +291,11 @@ bool ListDiskFolder(const char* folder, std::vector<std::string>* names) {
     std::string key = disk[0] == '/' ? std::string(disk) : CurrentFolder() + "/" + disk;
     while (key.size() > 1 && key.back() == '/')
         key.pop_back();
-    ListingCache& c = Cache();
     std::lock_guard<std::mutex> guard(c.lock);
     auto it = c.folders.find(key);
     // A kept listing stands only while the folder is provably unchanged.
     if (it == c.folders.end() || !it->second.settled || !SameStamp(it->second.stamp, StampOf(key)))
-        it = c.folders.insert_or_assign(key, ListFolder(key)).first;
+        it = Keep(c, key, ListFolder(key));
     if (!it->second.stamp.valid)
         return false;
     *names = it->second.names;
@@ -287,4 +310,5 @@ void FlushDiskPathCache() {
     ListingCache& c = Cache();
     std::lock_guard<std::mutex> guard(c.lock);
     c.folders.clear();
+    c.pathOf.clear();
 }
