@@ -9,7 +9,9 @@
 // ratio layer / raw; the aim is at most 1.2. A third run adds to the raw
 // build the plain reads of the same files (one look at their folder, then
 // open, size, read and close each): what no loader of these files can go
-// below, printed as the floor of the ratio.
+// below, printed as the floor of the ratio. The printed ratios are medians
+// of rounds that run the three in turn, as a loaded machine moves the
+// separate runs of the table apart.
 #include "PhysX/PhysicsScene.h"
 
 #include "FileSys/FilePak/PackArchive.h"
@@ -19,6 +21,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -115,14 +119,19 @@ void PlainReads() {
     }
 }
 
-void BM_LayerLevelCollision(benchmark::State& state) {
-    for (auto _ : state) {
-        if (!GetPhysicsManager()->LoadLevelCollision(GetPhysicsSDK(), "Lv"))
-            state.SkipWithError("no level collision");
-        state.PauseTiming();
-        GetPhysicsManager()->Clear();
-        state.ResumeTiming();
-    }
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from) {
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+// One level collision load; the release that follows is not timed.
+double LayerOnce() {
+    const Clock::time_point start = Clock::now();
+    const bool made = GetPhysicsManager()->LoadLevelCollision(GetPhysicsSDK(), "Lv");
+    const double t = Seconds(start);
+    GetPhysicsManager()->Clear();
+    return made ? t : -1.0;
 }
 
 // What one raw build makes; released untimed, as the layer's actor is.
@@ -136,47 +145,87 @@ struct RawBuild {
     std::unique_ptr<btRigidBody> body;
 };
 
-void BM_RawBulletMeshes(benchmark::State& state, bool reads) {
+struct RawWorld {
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher(&config);
+    btCollisionDispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world(&dispatcher, &broadphase, &solver, &config);
-    for (auto _ : state) {
-        if (reads)
-            PlainReads();
-        auto raw = std::make_unique<RawBuild>();
-        raw->metres.resize(g_meshes.size());
-        for (size_t i = 0; i < g_meshes.size(); ++i) {
-            const RawMesh& m = g_meshes[i];
-            raw->metres[i].resize(m.points.size());
-            for (size_t k = 0; k < m.points.size(); ++k)
-                raw->metres[i][k] = btScalar(m.points[k]) * btScalar(0.01);
-            btIndexedMesh part;
-            part.m_numTriangles = int(m.triangles.size() / 3);
-            part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(m.triangles.data());
-            part.m_triangleIndexStride = 3 * sizeof(int);
-            part.m_numVertices = int(m.points.size() / 3);
-            part.m_vertexBase = reinterpret_cast<const unsigned char*>(raw->metres[i].data());
-            part.m_vertexStride = 3 * sizeof(btScalar);
-            raw->arrays.emplace_back(new btTriangleIndexVertexArray());
-            raw->arrays.back()->addIndexedMesh(part, PHY_INTEGER);
-            raw->shapes.emplace_back(new btBvhTriangleMeshShape(raw->arrays.back().get(), true));
-        }
-        btCollisionShape* use = &raw->compound;
-        if (raw->shapes.size() == 1)
-            use = raw->shapes[0].get();
-        else
-            for (auto& shape : raw->shapes)
-                raw->compound.addChildShape(btTransform::getIdentity(), shape.get());
-        raw->body.reset(new btRigidBody(0, nullptr, use));
-        world.addRigidBody(raw->body.get());
-        benchmark::DoNotOptimize(raw->body->getBroadphaseHandle());
-        state.PauseTiming();
-        world.removeRigidBody(raw->body.get());
-        raw.reset();
-        state.ResumeTiming();
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+};
+
+// One raw build of the same meshes, with the plain reads first when asked.
+double RawOnce(RawWorld& w, bool reads) {
+    const Clock::time_point start = Clock::now();
+    if (reads)
+        PlainReads();
+    auto raw = std::make_unique<RawBuild>();
+    raw->metres.resize(g_meshes.size());
+    for (size_t i = 0; i < g_meshes.size(); ++i) {
+        const RawMesh& m = g_meshes[i];
+        raw->metres[i].resize(m.points.size());
+        for (size_t k = 0; k < m.points.size(); ++k)
+            raw->metres[i][k] = btScalar(m.points[k]) * btScalar(0.01);
+        btIndexedMesh part;
+        part.m_numTriangles = int(m.triangles.size() / 3);
+        part.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(m.triangles.data());
+        part.m_triangleIndexStride = 3 * sizeof(int);
+        part.m_numVertices = int(m.points.size() / 3);
+        part.m_vertexBase = reinterpret_cast<const unsigned char*>(raw->metres[i].data());
+        part.m_vertexStride = 3 * sizeof(btScalar);
+        raw->arrays.emplace_back(new btTriangleIndexVertexArray());
+        raw->arrays.back()->addIndexedMesh(part, PHY_INTEGER);
+        raw->shapes.emplace_back(new btBvhTriangleMeshShape(raw->arrays.back().get(), true));
     }
+    btCollisionShape* use = &raw->compound;
+    if (raw->shapes.size() == 1)
+        use = raw->shapes[0].get();
+    else
+        for (auto& shape : raw->shapes)
+            raw->compound.addChildShape(btTransform::getIdentity(), shape.get());
+    raw->body.reset(new btRigidBody(0, nullptr, use));
+    w.world.addRigidBody(raw->body.get());
+    benchmark::DoNotOptimize(raw->body->getBroadphaseHandle());
+    const double t = Seconds(start);
+    w.world.removeRigidBody(raw->body.get());
+    return t;
+}
+
+void BM_LayerLevelCollision(benchmark::State& state) {
+    for (auto _ : state) {
+        const double t = LayerOnce();
+        if (t < 0)
+            state.SkipWithError("no level collision");
+        state.SetIterationTime(t);
+    }
+}
+
+void BM_RawBulletMeshes(benchmark::State& state, bool reads) {
+    RawWorld w;
+    for (auto _ : state)
+        state.SetIterationTime(RawOnce(w, reads));
+}
+
+double Median(std::vector<double>& v) {
+    std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+    return v[v.size() / 2];
+}
+
+// The three, round after round, so that a machine growing busier or quieter
+// moves them alike: their medians give the printed ratios.
+struct Interleaved {
+    double layer = 0, raw = 0, floor = 0;
+};
+Interleaved RunInterleaved(int rounds) {
+    RawWorld w;
+    std::vector<double> layer, raw, floor;
+    for (int i = 0; i < rounds; ++i) {
+        layer.push_back(LayerOnce());
+        raw.push_back(RawOnce(w, false));
+        floor.push_back(RawOnce(w, true));
+    }
+    Interleaved r;
+    r.layer = Median(layer), r.raw = Median(raw), r.floor = Median(floor);
+    return r;
 }
 
 } // namespace
@@ -193,21 +242,27 @@ int main(int argc, char** argv) {
         std::printf("the level collision could not be prepared\n");
         return 1;
     }
-    benchmark::RegisterBenchmark("BM_LayerLevelCollision", BM_LayerLevelCollision)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_RawBulletMeshes", BM_RawBulletMeshes, false)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("BM_RawReadsAndMeshes", BM_RawBulletMeshes, true)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_LayerLevelCollision", BM_LayerLevelCollision)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RawBulletMeshes", BM_RawBulletMeshes, false)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("BM_RawReadsAndMeshes", BM_RawBulletMeshes, true)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double layer = reporter.Fastest("BM_LayerLevelCollision"), raw = reporter.Fastest("BM_RawBulletMeshes");
-    const double floor = reporter.Fastest("BM_RawReadsAndMeshes");
-    if (raw > 0) {
-        const double r = layer / raw;
+    if (reporter.Fastest("BM_LayerLevelCollision") > 0 && reporter.Fastest("BM_RawBulletMeshes") > 0) {
+        const Interleaved t = RunInterleaved(3000);
+        const double r = t.layer / t.raw;
+        std::printf("\nMedians of 3000 interleaved rounds: layer %.1f us, raw %.1f us, raw with plain reads %.1f us\n",
+                    t.layer * 1e6, t.raw * 1e6, t.floor * 1e6);
         std::printf(
-            "\nLevel collision from cooked files / raw Bullet meshes (target <= 1.20): %.3f (%.3f ms, %.3f ms) %s\n", r,
-            layer * 1e3, raw * 1e3, r <= 1.2 ? "ok" : "ABOVE TARGET");
-        if (floor > 0)
-            std::printf("Floor: raw meshes with plain reads of the %zu files / raw Bullet meshes: %.3f (%.3f ms)\n",
-                        g_files.size(), floor / raw, floor * 1e3);
+            "Level collision from cooked files / raw Bullet meshes (target <= 1.20): %.3f (%.3f ms, %.3f ms) %s\n", r,
+            t.layer * 1e3, t.raw * 1e3, r <= 1.2 ? "ok" : "ABOVE TARGET");
+        std::printf("Floor: raw meshes with plain reads of the %zu files / raw Bullet meshes: %.3f\n", g_files.size(),
+                    t.floor / t.raw);
     }
     ShutdownPhysics();
     UnmountPacks();

@@ -14,11 +14,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <strings.h>
 #include <vector>
 
 namespace {
+
+int Compare(const std::string& a, const char* b) {
+    return std::strcmp(a.c_str(), b);
+}
+int Compare(const char* a, const std::string& b) {
+    return std::strcmp(a, b.c_str());
+}
 
 bool PrefixedPath(const char* name, char* path) {
     int n = std::snprintf(path, FILE_PATH_SIZE, "%s%s", GetPathInPackFile(), name);
@@ -117,7 +125,8 @@ void cFilePack::ExistInFolder(const char* folder, const char* const* names, int 
         }
         if (!names[i])
             continue;
-        if (std::binary_search(listing.begin(), listing.end(), std::string(names[i]))) {
+        if (std::binary_search(listing.begin(), listing.end(), names[i],
+                               [](const auto& a, const auto& b) { return Compare(a, b) < 0; })) {
             found[i] = true;
             continue;
         }
