@@ -111,6 +111,7 @@ bool cPhysicsManager::LoadLevelCollision(NxPhysicsSDK* sdk, const char* levelFol
     NxActorDesc actor;
     actor.name = kLevelActor;
     actor.userData = const_cast<char*>(kLevelActor);
+    actor.shapes.reserve(kLevelFiles);
     const char* folder = levelFolder ? levelFolder : "";
     char mapFolder[1024];
     if (std::snprintf(mapFolder, sizeof(mapFolder), "%s/Map", folder) >= int(sizeof(mapFolder)) - 16) {

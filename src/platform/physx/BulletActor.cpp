@@ -957,6 +957,8 @@ bool ActorImpl::Init(const NxActorDesc& desc) {
         sleepEnergy = b.sleepEnergyThreshold;
         sleepLinear = b.sleepLinearVelocity, sleepAngular = b.sleepAngularVelocity;
     }
+    shapes.reserve(desc.shapes.size());
+    nxShapes.reserve(desc.shapes.size());
     for (const NxShapeDesc* d : desc.shapes) {
         if (d->type == NX_SHAPE_MESH && IsMoving()) {
             Report(NXE_INVALID_OPERATION, "createActor: a triangle mesh cannot move with a dynamic actor");
