@@ -5,8 +5,11 @@
 #include "FileSysTestUtil.h"
 
 #include <algorithm>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -165,9 +168,9 @@ TEST_F(FolderOpsTest, DataNamesResolveWithoutCaseAndStayInsideTheRoot) {
 TEST_F(FolderOpsTest, ListingsSeeEveryChangeOfTheirFolder) {
     struct Case {
         const char* folder;
-        bool settled;   // the folder's time set well before the first lookup
-        bool sameTime;  // the change keeps the folder's time (a coarse clock)
-        bool replaced;  // another folder takes the name
+        bool settled;  // the folder's time set well before the first lookup
+        bool sameTime; // the change keeps the folder's time (a coarse clock)
+        bool replaced; // another folder takes the name
     };
     const Case cases[] = {
         {"Settled", true, false, false},
@@ -200,15 +203,16 @@ TEST_F(FolderOpsTest, ListingsSeeEveryChangeOfTheirFolder) {
 }
 
 // A folder listed before is found again by its device and inode, not by
-// the name it was asked under: another folder taking that name (with the
-// same time), a change of the folder, or the same written name from
-// another working folder each get their own listing.
+// the name it was asked under: a change whose time was put back, a folder
+// taking the inode of a removed one, another folder taking its name, or the
+// same written name from another working folder each get their own
+// listing, though every modification time here is the same.
 TEST_F(FolderOpsTest, FolderListingsFollowTheFolderNotItsName) {
     const timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
     auto make = [&](const std::string& folder, const char* file) {
         ASSERT_TRUE(MakeDirectories((folder + "/").c_str()));
         WriteBytes(folder + "/" + file, {1});
-        ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), old, 0), 0); // settled
+        ASSERT_EQ(utimensat(AT_FDCWD, folder.c_str(), old, 0), 0);
     };
     auto list = [](const char* folder) {
         std::vector<std::string> names;
@@ -218,8 +222,29 @@ TEST_F(FolderOpsTest, FolderListingsFollowTheFolderNotItsName) {
     using Names = std::vector<std::string>;
     make("Data/Map", "A.txt");
     make("Data/Data/Map", "E.txt");
+    // Several, so that the file system likely hands a removed one's inode
+    // to a new one.
+    const int kGone = 8;
+    for (int i = 0; i < kGone; ++i)
+        make("Data/Gone" + std::to_string(i), "G.txt");
+    // past the file clock's coarseness, so the listings below are kept
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(list("Data/Map"), (Names{"A.txt"}));
     EXPECT_EQ(list("Data/Map"), (Names{"A.txt"}));
+    EXPECT_EQ(list("Data/Data/Map"), (Names{"E.txt"}));
+    // a change whose modification time is put back, as archive tools do
+    WriteBytes("Data/Data/Map/F.txt", {1});
+    ASSERT_EQ(utimensat(AT_FDCWD, "Data/Data/Map", old, 0), 0);
+    EXPECT_EQ(list("Data/Data/Map"), (Names{"E.txt", "F.txt"}));
+    for (int i = 0; i < kGone; ++i)
+        EXPECT_EQ(list(("Data/Gone" + std::to_string(i)).c_str()), (Names{"G.txt"}));
+    for (int i = 0; i < kGone; ++i) {
+        const std::string gone = "Data/Gone" + std::to_string(i), added = "Data/New" + std::to_string(i);
+        ASSERT_EQ(remove((gone + "/G.txt").c_str()), 0);
+        ASSERT_EQ(rmdir(gone.c_str()), 0);
+        make(added, "N.txt");
+        EXPECT_EQ(list(added.c_str()), (Names{"N.txt"})) << added;
+    }
     ASSERT_EQ(rename("Data/Map", "Data/MapOld"), 0);
     make("Data/Map", "C.txt");
     EXPECT_EQ(list("Data/Map"), (Names{"C.txt"}));
@@ -227,7 +252,7 @@ TEST_F(FolderOpsTest, FolderListingsFollowTheFolderNotItsName) {
     WriteBytes("Data/Map/D.txt", {1});
     EXPECT_EQ(list("Data/Map"), (Names{"C.txt", "D.txt"}));
     ASSERT_EQ(chdir("Data"), 0);
-    EXPECT_EQ(list("Data/Map"), (Names{"E.txt"}));
+    EXPECT_EQ(list("Data/Map"), (Names{"E.txt", "F.txt"}));
     EXPECT_EQ(list("Map"), (Names{"C.txt", "D.txt"}));
 }
 

@@ -6,8 +6,8 @@
 // not exist as written, so names that are already right cost one access test
 // and nothing more. A name missing from a listing lists the folder again
 // unless the folder is provably unchanged since: the same folder (device and
-// inode) with the same modification time, a time set well before the
-// listing was read, so a later change cannot share it.
+// inode) with the same modification and status times, both set well before
+// the listing was read, so a later change cannot share them.
 #include "FileSys/AbstractFile/DataName.h"
 
 #include "FileSys/AbstractFile/AbstractFile.h"
@@ -28,18 +28,22 @@
 
 namespace {
 
-// What identifies a folder's state: a changed entry changes its time.
+// What identifies a folder's state: a changed entry changes its time. The
+// status time cannot be set back, so a folder that takes the inode of one
+// removed since its listing differs in it even when its modification time
+// was copied over.
 struct FolderStamp {
     bool valid = false;
     dev_t device = 0;
     ino_t inode = 0;
     timespec changed{};
+    timespec status{};
 };
 
 struct Listing {
     std::vector<std::string> names;
     FolderStamp stamp;
-    bool settled = false; // the stamp's time lies well before the listing
+    bool settled = false; // the stamp's times lie well before the listing
 };
 
 struct ListingCache {
@@ -59,6 +63,7 @@ FolderStamp StampOf(const struct stat& st) {
     stamp.device = st.st_dev;
     stamp.inode = st.st_ino;
     stamp.changed = st.st_mtim;
+    stamp.status = st.st_ctim;
     return stamp;
 }
 
@@ -67,9 +72,17 @@ FolderStamp StampOf(const std::string& folder) {
     return stat(folder.c_str(), &st) == 0 ? StampOf(st) : FolderStamp();
 }
 
+bool SameTime(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
 bool SameStamp(const FolderStamp& a, const FolderStamp& b) {
-    return a.valid && b.valid && a.device == b.device && a.inode == b.inode && a.changed.tv_sec == b.changed.tv_sec &&
-           a.changed.tv_nsec == b.changed.tv_nsec;
+    return a.valid && b.valid && a.device == b.device && a.inode == b.inode && SameTime(a.changed, b.changed) &&
+           SameTime(a.status, b.status);
+}
+
+int64_t NanosecondsBetween(const timespec& from, const timespec& to) {
+    return (int64_t(to.tv_sec) - int64_t(from.tv_sec)) * 1000000000 + (int64_t(to.tv_nsec) - int64_t(from.tv_nsec));
 }
 
 // File times come from a coarse clock (a few milliseconds); a folder
@@ -83,11 +96,9 @@ Listing ListFolder(const std::string& folder) {
     listing.stamp = StampOf(folder);
     timespec now{};
     clock_gettime(CLOCK_REALTIME, &now);
-    if (listing.stamp.valid) {
-        const int64_t age = (int64_t(now.tv_sec) - int64_t(listing.stamp.changed.tv_sec)) * 1000000000 +
-                            (int64_t(now.tv_nsec) - int64_t(listing.stamp.changed.tv_nsec));
-        listing.settled = age > kSettledNanoseconds;
-    }
+    if (listing.stamp.valid)
+        listing.settled = NanosecondsBetween(listing.stamp.changed, now) > kSettledNanoseconds &&
+                          NanosecondsBetween(listing.stamp.status, now) > kSettledNanoseconds;
     DIR* d = opendir(folder.c_str());
     if (!d)
         return listing;
