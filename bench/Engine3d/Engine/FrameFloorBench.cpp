@@ -8,7 +8,10 @@
 // frame at most 2 x the quad) and the game frame's time per pass.
 #define GL_GLEXT_PROTOTYPES 1
 #include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/ListaVert/VertexFormat.h"
+#include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/PassTiming.h"
 #include "Engine3d/Render/RenderDevice.h"
@@ -204,6 +207,9 @@ int main(int argc, char** argv) {
         return 1;
     MountGamePacks("", "");
     setenv("DUSKMIRE_RENDER", "gl", 1);
+    InstallTextureImageDecoder();
+    InstallMaterialTextureHooks();
+    InstallVertexDeclarations();
     RenderVars& rv = GetRenderVars();
     rv.FullScreen = 0;
     rv.WindowWidth = kWidth;
