@@ -13,6 +13,8 @@
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "RenderCoreKit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -192,7 +194,7 @@ TEST_F(GLScene, FinalCopyGoesThroughTheGammaRamp) {
 // With an identity ramp the sharpening copy computes the ramp instead of
 // reading it; every pixel must match the copy that reads it. The picture is
 // noise, so sharpening pushes many channels past 0 and 1 and between steps.
-TEST_F(GLScene, SharpeningCopyGivesTheSamePixelsWhenTheRampIsComputed) {
+TEST_F(GLScene, SharpeningCopyFollowsItsKernelAndGivesTheSamePixelsWhenTheRampIsComputed) {
     if (!Start(32))
         GTEST_SKIP() << "no OpenGL context";
     // 256 x 1 the identity; 256 x 2 the identity over an inverse row, which
@@ -264,6 +266,25 @@ TEST_F(GLScene, SharpeningCopyGivesTheSamePixelsWhenTheRampIsComputed) {
     }
     EXPECT_GT(sharpened, 512); // the copy did sharpen
     EXPECT_EQ(differ, 0);
+    // Against the kernel worked out here (edges repeat the border texel):
+    // within one step, for the GPU may round the products differently.
+    auto channel = [&](int x, int y, int shift) {
+        x = std::min(std::max(x, 0), 31);
+        y = std::min(std::max(y, 0), 31);
+        return float((noise[size_t(y * 32 + x)] >> shift) & 0xFF) / 255.0f;
+    };
+    int far = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            for (int shift : {0, 8, 16}) {
+                float n = channel(x + 1, y, shift) + channel(x - 1, y, shift) + channel(x, y + 1, shift) +
+                          channel(x, y - 1, shift);
+                float v = std::min(std::max(channel(x, y, shift) * 2.25f - n * 0.25f * 1.25f, 0.0f), 1.0f);
+                int want = std::min(int(std::floor(v * 256)), 255);
+                int got = int((shown[0][size_t(y * 32 + x)] >> shift) & 0xFF);
+                far += std::abs(got - want) > 1;
+            }
+    EXPECT_EQ(far, 0);
 }
 
 namespace {

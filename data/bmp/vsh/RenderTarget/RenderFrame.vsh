@@ -43,10 +43,11 @@ void CopyDesaturate() {
     dx_FragColor = vec4(vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114))), mask);
 }
 void CopySharpenPS() {
-    vec2 d = CopySharpenValues.xy;
+    // The neighbours as texel offsets: the same texels as stepping the
+    // coordinate by CopySharpenValues.xy, without the per-pixel sums.
     vec4 c = texture(s0, vTex);
-    vec4 n = texture(s0, vTex + vec2(d.x, 0.0)) + texture(s0, vTex - vec2(d.x, 0.0)) +
-             texture(s0, vTex + vec2(0.0, d.y)) + texture(s0, vTex - vec2(0.0, d.y));
+    vec4 n = textureOffset(s0, vTex, ivec2(1, 0)) + textureOffset(s0, vTex, ivec2(-1, 0)) +
+             textureOffset(s0, vTex, ivec2(0, 1)) + textureOffset(s0, vTex, ivec2(0, -1));
     float s = CopySharpenValues.z;
     vec3 sharp = clamp(c.rgb * (1.0 + s) - n.rgb * 0.25 * s, 0.0, 1.0);
 #ifdef IDENTITY_RAMP
