@@ -4,8 +4,11 @@
 // ends with the GPU done (a fence); the two sides take turns in rounds, so
 // both see the same load on a shared machine, and the fastest round of each
 // counts. The program's embedded settings apply (its final copy sharpens
-// and goes through the gamma ramp). Prints their ratio (target: the game
-// frame at most 2 x the quad) and the game frame's time per pass.
+// and goes through the gamma ramp), and textures and vertex declarations
+// are wired as the program wires them. The render passes are not installed:
+// the frame is the forward scene, not the G-buffer and post passes the
+// program adds. Prints their ratio (target: the game frame at most 2 x the
+// quad) and the game frame's time per pass.
 #define GL_GLEXT_PROTOTYPES 1
 #include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/ListaVert/VertexFormat.h"
