@@ -4,11 +4,17 @@
 // ends with the GPU done (a fence); the two sides take turns in rounds, so
 // both see the same load on a shared machine, and the fastest round of each
 // counts. The program's embedded settings apply (its final copy sharpens
-// and goes through the gamma ramp). Prints their ratio (target: the game
-// frame at most 2 x the quad) and the game frame's time per pass.
+// and goes through the gamma ramp), and textures and vertex declarations
+// are wired as the program wires them. The render passes are not installed:
+// the frame is the forward scene, not the G-buffer and post passes the
+// program adds. Prints their ratio (target: the game frame at most 2 x the
+// quad) and the game frame's time per pass.
 #define GL_GLEXT_PROTOTYPES 1
 #include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/ListaVert/VertexFormat.h"
+#include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/MotorApp.h"
+#include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/PassTiming.h"
 #include "Engine3d/Render/RenderDevice.h"
@@ -204,6 +210,9 @@ int main(int argc, char** argv) {
         return 1;
     MountGamePacks("", "");
     setenv("DUSKMIRE_RENDER", "gl", 1);
+    InstallTextureImageDecoder();
+    InstallMaterialTextureHooks();
+    InstallVertexDeclarations();
     RenderVars& rv = GetRenderVars();
     rv.FullScreen = 0;
     rv.WindowWidth = kWidth;

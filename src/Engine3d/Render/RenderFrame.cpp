@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 CRenderFrame* g_pRenderFrame = nullptr;
@@ -153,6 +154,12 @@ CRenderFrame::~CRenderFrame() {
     delete m_vsSharpen;
     delete m_psSharpen;
     delete m_psRamp;
+    delete m_vsSharpenIdentity;
+    delete m_psSharpenIdentity;
+    if (m_identitySharpen && Cache() &&
+        (Cache()->GetVertexProgram() == m_identitySharpen || Cache()->GetPixelProgram() == m_identitySharpen))
+        Cache()->SetShaderProgram(nullptr, true, true);
+    delete m_identitySharpen;
     for (CShaderProgram*& p : m_programs) {
         if (p && Cache() && (Cache()->GetVertexProgram() == p || Cache()->GetPixelProgram() == p))
             Cache()->SetShaderProgram(nullptr, true, true);
@@ -311,7 +318,18 @@ bool RenderFrame_Init() {
         f->m_programs[3]->GetVSConstant("CopySharpenValues", f->m_vsSharpen);
         f->m_programs[3]->GetPSConstant("CopySharpenValues", f->m_psSharpen);
         f->m_programs[3]->GetPSConstant("CopyRampValues", f->m_psRamp);
+        delete f->m_identitySharpen;
+        delete f->m_vsSharpenIdentity;
+        delete f->m_psSharpenIdentity;
+        f->m_identitySharpen = new CShaderProgram;
+        f->m_identitySharpen->CreateShader("RenderTarget/RenderFrame", "IDENTITY_RAMP", "CopySharpenVS",
+                                           "CopySharpenPS", nullptr, nullptr);
+        f->m_vsSharpenIdentity = new CShaderConstant;
+        f->m_psSharpenIdentity = new CShaderConstant;
+        f->m_identitySharpen->GetVSConstant("CopySharpenValues", f->m_vsSharpenIdentity);
+        f->m_identitySharpen->GetPSConstant("CopySharpenValues", f->m_psSharpenIdentity);
     }
+    f->m_rampChecked = nullptr;
     CMaterial templ;
     templ.SetName("CopySharpenRamp");
     templ.SetTexture(MAT_SLOT_DIFFUSE, "bmp/gammaramp.bmp");
@@ -345,7 +363,15 @@ bool RenderFrame_CleanUp() {
             delete p;
             p = nullptr;
         }
+        CShaderProgram*& p = f->m_identitySharpen;
+        if (p && Cache() && (Cache()->GetVertexProgram() == p || Cache()->GetPixelProgram() == p))
+            Cache()->SetShaderProgram(nullptr, true, true);
+        if (p)
+            p->Release();
+        delete p;
+        p = nullptr;
     }
+    f->m_rampChecked = nullptr;
     if (f->m_ramp) {
         GetGlobalMaterialList().Delete(f->m_ramp);
         f->m_ramp = nullptr;
@@ -523,6 +549,34 @@ static bool CopyToBackBuffer(CRenderTarget* t) {
     return copied;
 }
 
+// Point sampling such a ramp gives back what it is given, to the 8-bit step.
+// The answer is kept for the texture last asked about.
+bool CRenderFrame::RampIsIdentity(IDirect3DTexture9* ramp) {
+    if (ramp == m_rampChecked)
+        return m_rampIdentity;
+    m_rampChecked = ramp;
+    m_rampIdentity = false;
+    D3DSURFACE_DESC desc;
+    if (!ramp || FAILED(ramp->GetLevelDesc(0, &desc)) || desc.Width != 256 || (desc.Usage & D3DUSAGE_RENDERTARGET) ||
+        (desc.Format != D3DFMT_A8R8G8B8 && desc.Format != D3DFMT_X8R8G8B8))
+        return false;
+    D3DLOCKED_RECT locked;
+    if (FAILED(ramp->LockRect(0, &locked, nullptr, D3DLOCK_READONLY)))
+        return false;
+    bool identity = true;
+    for (uint32_t y = 0; y < desc.Height && identity; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(locked.pBits) + size_t(y) * size_t(locked.Pitch);
+        for (uint32_t x = 0; x < 256 && identity; ++x) {
+            uint32_t texel;
+            std::memcpy(&texel, row + x * 4, 4);
+            identity = (texel & 0xFFFFFFu) == (x << 16 | x << 8 | x);
+        }
+    }
+    ramp->UnlockRect(0);
+    m_rampIdentity = identity;
+    return identity;
+}
+
 void CRenderFrame::FinalCopy() {
     CRenderStateCache* c = Cache();
     CRenderTarget* t = g_pLastRenderTarget;
@@ -537,20 +591,25 @@ void CRenderFrame::FinalCopy() {
             DrawTarget(t, 2, true);
         return;
     }
-    if (m_programs[3])
-        c->SetShaderProgram(m_programs[3], true, true);
+    IDirect3DTexture9* ramp = MaterialDiffuseTexture(m_ramp);
+    const bool identity = m_identitySharpen && m_identitySharpen->GetPixelShader() && RampIsIdentity(ramp);
+    CShaderProgram* program = identity ? m_identitySharpen : m_programs[3];
+    if (program)
+        c->SetShaderProgram(program, true, true);
     float w = float(width > 0 ? width : 1), h = float(height > 0 ? height : 1);
     float sharpen[4] = {1 / w, 1 / h, s, (s - 1) * 0.25f};
-    if (m_vsSharpen)
-        SetShaderConstantVector(*m_vsSharpen, sharpen);
-    if (m_psSharpen)
-        SetShaderConstantVector(*m_psSharpen, sharpen);
-    c->SetTexture(1, MaterialDiffuseTexture(m_ramp));
+    CShaderConstant* vs = identity ? m_vsSharpenIdentity : m_vsSharpen;
+    CShaderConstant* ps = identity ? m_psSharpenIdentity : m_psSharpen;
+    if (vs)
+        SetShaderConstantVector(*vs, sharpen);
+    if (ps)
+        SetShaderConstantVector(*ps, sharpen);
+    c->SetTexture(1, ramp);
     c->SetSamplerAddressUV(1, 2, 2);
     c->SetSamplerFilter(1, 1, 0, 1);
-    float ramp[4] = {(FV.RT_CopyRamp + 1) * 0.5f - 0.0078125f, 1 / h, s, (s - 1) * 0.25f};
-    if (m_psRamp)
-        SetShaderConstantVector(*m_psRamp, ramp);
+    float rampValues[4] = {(FV.RT_CopyRamp + 1) * 0.5f - 0.0078125f, 1 / h, s, (s - 1) * 0.25f};
+    if (m_psRamp && !identity)
+        SetShaderConstantVector(*m_psRamp, rampValues);
     // Every tap falls on a texel centre: point sampling reads the same
     // values as filtering, at a fraction of a software renderer's cost.
     DrawTarget(t, 1, false);

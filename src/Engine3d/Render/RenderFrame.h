@@ -66,6 +66,9 @@ public:
     RT::CRenderEffect* GetEffect(int slot) const;
     CShaderProgram* GetProgram(int slot) const;
     CMaterial* GetRampMaterial() const { return m_ramp; }
+    // True when the ramp gives back what it reads (every row maps texel i of
+    // 256 to grey i): the sharpening copy then computes it instead.
+    bool RampIsIdentity(IDirect3DTexture9* ramp);
     // Runs a slot's effect when it holds one that is active; true when it ran.
     bool RenderSlot(int slot);
 
@@ -102,6 +105,13 @@ private:
     CShaderConstant* m_vsSharpen = nullptr;
     CShaderConstant* m_psSharpen = nullptr;
     CShaderConstant* m_psRamp = nullptr;
+    // The sharpening copy compiled for an identity ramp: the ramp's three
+    // dependent reads become arithmetic giving the same pixels.
+    CShaderProgram* m_identitySharpen = nullptr;
+    CShaderConstant* m_vsSharpenIdentity = nullptr;
+    CShaderConstant* m_psSharpenIdentity = nullptr;
+    const void* m_rampChecked = nullptr;
+    bool m_rampIdentity = false;
     RT::CRenderEffect* m_effects[kRenderFrameSlots] = {};
 };
 

@@ -13,7 +13,10 @@
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "RenderCoreKit.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -188,6 +191,102 @@ TEST_F(GLScene, FinalCopyGoesThroughTheGammaRamp) {
     ramp->Release();
 }
 
+// With an identity ramp the sharpening copy computes the ramp instead of
+// reading it; every pixel must match the copy that reads it. The picture is
+// noise, so sharpening pushes many channels past 0 and 1 and between steps.
+TEST_F(GLScene, SharpeningCopyFollowsItsKernelAndGivesTheSamePixelsWhenTheRampIsComputed) {
+    if (!Start(32))
+        GTEST_SKIP() << "no OpenGL context";
+    // 256 x 1 the identity; 256 x 2 the identity over an inverse row, which
+    // must be read (the ramp value picks row 0).
+    IDirect3DTexture9* ramps[2] = {};
+    for (uint32_t k = 0; k < 2; ++k) {
+        ASSERT_EQ(device->CreateTexture(256, k + 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &ramps[k]), D3D_OK);
+        D3DLOCKED_RECT locked;
+        ASSERT_EQ(ramps[k]->LockRect(0, &locked, nullptr, 0), D3D_OK);
+        for (uint32_t y = 0; y <= k; ++y)
+            for (uint32_t x = 0; x < 256; ++x) {
+                uint32_t i = y ? 255 - x : x;
+                reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch)[x] =
+                    0xFF000000u | i << 16 | i << 8 | i;
+            }
+        ramps[k]->UnlockRect(0);
+    }
+    EXPECT_TRUE(g_pRenderFrame->RampIsIdentity(ramps[0]));
+    EXPECT_FALSE(g_pRenderFrame->RampIsIdentity(ramps[1]));
+    EXPECT_FALSE(g_pRenderFrame->RampIsIdentity(nullptr));
+    CMapaMat* map = g_pRenderFrame->GetRampMaterial()->maps[MAT_SLOT_DIFFUSE];
+    ASSERT_NE(map, nullptr);
+    GetRenderFrameVars().RT_CopySharpen = 1.25f;
+    GetRenderFrameVars().RT_CopyRamp = -1;
+    std::vector<uint32_t> noise(32 * 32), shown[2];
+    uint32_t seed = 7;
+    for (uint32_t& p : noise) {
+        seed = seed * 1664525u + 1013904223u;
+        p = 0xFF000000u | seed >> 8;
+    }
+    IDirect3DTexture9* picture = nullptr;
+    ASSERT_EQ(device->CreateTexture(32, 32, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &picture), D3D_OK);
+    D3DLOCKED_RECT locked;
+    ASSERT_EQ(picture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    for (int y = 0; y < 32; ++y)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &noise[size_t(y * 32)], 32 * 4);
+    picture->UnlockRect(0);
+    for (int k = 0; k < 2; ++k) {
+        map->own.device = ramps[k];
+        ASSERT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        g_pRenderFrame->GetTarget(8)->Activate();
+        // The picture drawn 1:1 through the plain copy program.
+        cache->SetZEnable(false);
+        cache->SetAlphaTestEnable(false);
+        cache->SetAlphaBlendEnable(false);
+        cache->SetTexture(0, picture);
+        cache->SetSamplerAddressUV(0, 2, 2);
+        cache->SetSamplerFilter(0, 1, 0, 1);
+        cache->SetShaderProgram(g_pRenderFrame->GetProgram(12), true, true);
+        g_pRenderFrame->DrawScreenQuadUV(0, 0, 1, 1, true);
+        cache->SetShaderProgram(nullptr, true, true);
+        cache->SetTexture(0, nullptr);
+        g_pRenderFrame->GetTarget(8)->Resolve();
+        g_pRenderFrame->FinalCopy();
+        Show();
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x)
+                shown[k].push_back(At(x, y));
+    }
+    map->own.device = nullptr;
+    picture->Release();
+    for (IDirect3DTexture9* r : ramps)
+        r->Release();
+    int sharpened = 0, differ = 0;
+    for (size_t i = 0; i < noise.size(); ++i) {
+        sharpened += shown[1][i] != (noise[i] & 0xFFFFFFu);
+        differ += shown[0][i] != shown[1][i];
+    }
+    EXPECT_GT(sharpened, 512); // the copy did sharpen
+    EXPECT_EQ(differ, 0);
+    // Against the kernel worked out here (edges repeat the border texel):
+    // within one step, for the GPU may round the products differently.
+    auto channel = [&](int x, int y, int shift) {
+        x = std::min(std::max(x, 0), 31);
+        y = std::min(std::max(y, 0), 31);
+        return float((noise[size_t(y * 32 + x)] >> shift) & 0xFF) / 255.0f;
+    };
+    int far = 0;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            for (int shift : {0, 8, 16}) {
+                float n = channel(x + 1, y, shift) + channel(x - 1, y, shift) + channel(x, y + 1, shift) +
+                          channel(x, y - 1, shift);
+                float v = std::min(std::max(channel(x, y, shift) * 2.25f - n * 0.25f * 1.25f, 0.0f), 1.0f);
+                int want = std::min(int(std::floor(v * 256)), 255);
+                int got = int((shown[0][size_t(y * 32 + x)] >> shift) & 0xFF);
+                far += std::abs(got - want) > 1;
+            }
+    EXPECT_EQ(far, 0);
+}
+
 namespace {
 
 // A square of side 2 around the origin at depth 0, as one indexed part.
@@ -250,10 +349,10 @@ TEST_F(GLScene, BoxesDrawnThroughTheMeshDrawingShowTheirColoursAndCountTheirPixe
     ASSERT_TRUE(green.Make(device, 0xFF00FF00u));
     ASSERT_TRUE(hidden.Make(device, 0xFF0000FFu));
     ASSERT_TRUE(away.Make(device, 0xFFFFFF00u));
-    red.Place(-2, 0, 5);    // the left of the view
-    green.Place(2, 0, 5);   // the right
+    red.Place(-2, 0, 5);     // the left of the view
+    green.Place(2, 0, 5);    // the right
     hidden.Place(-6, 0, 15); // wholly behind the red one on screen
-    away.Place(0, 0, -20);  // behind the eye
+    away.Place(0, 0, -20);   // behind the eye
     ASSERT_TRUE(cache->BeginScene());
     ++RenderFrameCounter();
     RenderCore_BeginFrame();

@@ -4,7 +4,8 @@
 // under the alpha of the mask on stage 0 (the book scene's page). CopySharpen
 // sharpens against the four neighbours (CopySharpenValues: 1/width,
 // 1/height, strength) and passes each channel through the gamma ramp on
-// stage 1 at row CopyRampValues.x.
+// stage 1 at row CopyRampValues.x (IDENTITY_RAMP: a ramp that changes
+// nothing, computed instead of read).
 #ifdef VERTEX_SHADER
 layout(location = 0) in vec4 inPos;
 layout(location = 2) in vec4 inColor;
@@ -42,15 +43,21 @@ void CopyDesaturate() {
     dx_FragColor = vec4(vec3(dot(c.rgb, vec3(0.299, 0.587, 0.114))), mask);
 }
 void CopySharpenPS() {
-    vec2 d = CopySharpenValues.xy;
+    // The neighbours as texel offsets: the same texels as stepping the
+    // coordinate by CopySharpenValues.xy, without the per-pixel sums.
     vec4 c = texture(s0, vTex);
-    vec4 n = texture(s0, vTex + vec2(d.x, 0.0)) + texture(s0, vTex - vec2(d.x, 0.0)) +
-             texture(s0, vTex + vec2(0.0, d.y)) + texture(s0, vTex - vec2(0.0, d.y));
+    vec4 n = textureOffset(s0, vTex, ivec2(1, 0)) + textureOffset(s0, vTex, ivec2(-1, 0)) +
+             textureOffset(s0, vTex, ivec2(0, 1)) + textureOffset(s0, vTex, ivec2(0, -1));
     float s = CopySharpenValues.z;
     vec3 sharp = clamp(c.rgb * (1.0 + s) - n.rgb * 0.25 * s, 0.0, 1.0);
+#ifdef IDENTITY_RAMP
+    // Point sampling a 256-texel identity ramp reads texel floor(x * 256).
+    vec3 ramped = min(floor(sharp * 256.0), 255.0) / 255.0;
+#else
     float row = CopyRampValues.x;
     vec3 ramped = vec3(texture(s1, vec2(sharp.r, row)).r, texture(s1, vec2(sharp.g, row)).g,
                        texture(s1, vec2(sharp.b, row)).b);
+#endif
     dx_FragColor = vec4(ramped, c.a);
 }
 #endif
