@@ -1606,8 +1606,9 @@ TEST_F(ProgramRun, MenuBookPageKeepsItsPictureThroughADeviceResetOnOpenGL) {
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t again = At(r, "BookScene: device objects made again for the book's world and the level's\n");
     ASSERT_NE(again, std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23", again),
-              std::string::npos)
+    EXPECT_NE(
+        r.log.find("Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23", again),
+        std::string::npos)
         << r.log;
     ASSERT_NE(r.log.find("screenshot written: ", again), std::string::npos) << r.log;
     Shot s;
