@@ -1706,10 +1706,10 @@ function init.CheckCamera()
 end
 
 -- The crypt's air: a light fog over the ossuary and rays from the cloister's
--- sky light.
+-- sky light. The fog begins 500 out and is whole 2000 further on.
 function init.CryptPostEffects()
     Game.Set("RT_VFogValue", 0.35)
-    Game.Set("RT_VFogDistance", 2500)
+    Game.Set("RT_VFogDistance", 500)
     Game.Set("RT_VFogRange", 2000)
     Game.Set("RT_VFogColor", V3D(0.45, 0.47, 0.55))
     Game.Set("RT_GodRaysValue", 0.6)

@@ -588,8 +588,15 @@ void cBookSceneScorer::EnterSceneState() {
     CEnviromentManager* m = GetEnvironmentPresetManager();
     std::snprintf(savedPreset, sizeof(savedPreset), "%s", m ? m->forcedName : "");
     EnsureSceneInBookPreset();
-    if (m)
+    if (m) {
         m->SetPreset("SceneInBook", 0);
+        // The item is made inside the frame, after the manager's update, and
+        // the first picture is drawn in that frame; without a camera the
+        // manager would not apply a forced preset at all. A switch with no
+        // blend takes the preset's own values, so they go in now.
+        if (CEnviromentPreset* p = m->FindPreset("SceneInBook"))
+            p->ApplyAll(1.0f, nullptr);
+    }
     WriteInt("ps_update", 0);
     WriteInt("ps_render", 0);
     stateSaved = true;

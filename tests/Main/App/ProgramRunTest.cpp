@@ -1543,6 +1543,22 @@ struct Shot {
     }
 };
 
+// The book page's picture in a screenshot: its least and greatest channel
+// over a grid inside the mask, each point grey (the picture is desaturated).
+// The item's rectangle is (100, 50) to (300, 200) of 640 x 480; its mask is
+// opaque within three quarters of its half-size around the middle.
+void BookPicture(const Shot& s, int* least, int* most) {
+    for (int i = -2; i <= 2; ++i)
+        for (int j = -2; j <= 2; ++j) {
+            const std::array<int, 3> p = s.At(0.3125f + 0.035f * float(i), 0.2604f + 0.035f * float(j));
+            const int lo = std::min({p[0], p[1], p[2]});
+            const int hi = std::max({p[0], p[1], p[2]});
+            EXPECT_LE(hi - lo, 6) << "grey at " << i << ", " << j;
+            *least = std::min(*least, lo);
+            *most = std::max(*most, hi);
+        }
+}
+
 } // namespace
 
 // On OpenGL the book's page shows its own world: grey (the picture is
@@ -1564,20 +1580,43 @@ TEST_F(ProgramRun, MenuBookPageShowsTheBookWorldGreyOnOpenGL) {
     ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
     Shot s;
     ASSERT_TRUE(s.Read(shot));
-    // The item's rectangle is (100, 50) to (300, 200) of 640 x 480; its mask is
-    // opaque within three quarters of its half-size around the middle.
     int least = 255, most = 0;
-    for (int i = -2; i <= 2; ++i)
-        for (int j = -2; j <= 2; ++j) {
-            const std::array<int, 3> p = s.At(0.3125f + 0.035f * float(i), 0.2604f + 0.035f * float(j));
-            const int lo = std::min({p[0], p[1], p[2]});
-            const int hi = std::max({p[0], p[1], p[2]});
-            EXPECT_LE(hi - lo, 6) << "grey at " << i << ", " << j;
-            least = std::min(least, lo);
-            most = std::max(most, hi);
-        }
+    BookPicture(s, &least, &most);
     EXPECT_GT(most, 12) << "the book world lit, not black";
     EXPECT_GE(most - least, 5) << "the book world, not a flat picture";
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// A device reset while the page is held on OpenGL: the picture drawn again
+// is still the book's world, not one flat colour. (Flat meant the first
+// picture was drawn before the book's fog preset was in force and the one
+// after the reset under it, with a fog whole from its distance on.)
+TEST_F(ProgramRun, MenuBookPageKeepsItsPictureThroughADeviceResetOnOpenGL) {
+    const std::string shot = home.Root() + "/reset.bmp";
+    ::setenv("DUSKMIRE_CONSOLE",
+             "MenuBookHold = 'page' Game.Set('ShowAldricOnBook', 1) init.LoadSecondLevel = function() end "
+             "BookReset = {} MenuBookPageHeld = function() "
+             "Game.AddScheduledFunc(Game.GetTime() + 0.3, 'bookreset', 'BookReset.Now') end "
+             "function BookReset.Now() Game.Reset3D() "
+             "Game.AddScheduledFunc(Game.GetTime() + 0.3, 'bookshown', 'BookReset.Shown') end "
+             "function BookReset.Shown() print('Menu: book page shown after the reset') end",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Menu: book page shown after the reset\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t again = At(r, "BookScene: device objects made again for the book's world and the level's\n");
+    ASSERT_NE(again, std::string::npos) << r.log;
+    EXPECT_NE(
+        r.log.find("Menu frame: the book scene of 'Levels/MenuBookScene/map/map3d.m3d' drawn into slot 23", again),
+        std::string::npos)
+        << r.log;
+    ASSERT_NE(r.log.find("screenshot written: ", again), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    int least = 255, most = 0;
+    BookPicture(s, &least, &most);
+    EXPECT_GT(most, 12) << "the book world lit, not black";
+    EXPECT_GE(most - least, 10) << "the book world, not a flat picture";
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 

@@ -122,6 +122,37 @@ TEST_F(BookSceneTest, CreationAndDestructionLeaveTheLevelStateAsItWas) {
     levelLight.SetEnabled(0x3, false);
 }
 
+// The book's fog is in force for the first picture, drawn in the frame the
+// item is made: the manager, not yet initialised or with no camera to follow,
+// does not apply a forced preset by itself, and it ran before the item came.
+// (The render passes' variables live beside the HUD: stand-ins of their names.)
+TEST_F(BookSceneTest, TheBooksFogHoldsFromTheFirstFrameWithoutAReset) {
+    cFGvar value("RT_VFogValue", 0.5f, 0, ""), distance("RT_VFogDistance", 15000, 0, ""),
+        range("RT_VFogRange", 2500, 0, ""), farDist("RT_DOFFarDist", 1200, 0, "");
+    cVGvar colour("RT_VFogColor", 1, 1, 1, 1, 0, "");
+    for (bool initialised : {false, true}) {
+        SCOPED_TRACE(initialised ? "initialised, no camera" : "not initialised");
+        DeleteEnvironmentPresetManager();
+        CEnviromentManager* env = GetEnvironmentPresetManager();
+        if (initialised)
+            env->Initialize();
+        value.SetValue(0.5f);
+        distance.SetValue(15000);
+        range.SetValue(2500);
+        farDist.SetValue(1200);
+        colour.SetValue(1, 1, 1, 1);
+        std::unique_ptr<cBookSceneScorer> book(new cBookSceneScorer);
+        env->Update();
+        book->Render(0);
+        EXPECT_FLOAT_EQ(value.GetValue(), 0.7f);
+        EXPECT_FLOAT_EQ(distance.GetValue(), 80);
+        EXPECT_FLOAT_EQ(range.GetValue(), 3350);
+        EXPECT_FLOAT_EQ(farDist.GetValue(), 900);
+        EXPECT_FLOAT_EQ(colour.GetValue()[0], 0.337255f);
+        EXPECT_FLOAT_EQ(colour.GetValue()[3], 0.3f);
+    }
+}
+
 // Missing files leave their slots empty: the rig still lights, nothing is posed.
 TEST_F(BookSceneTest, MissingModelsAndLevelLeaveTheirSlotsEmpty) {
     std::unique_ptr<cBookSceneScorer> book(new cBookSceneScorer);

@@ -1,6 +1,7 @@
 // Distance and height fog over the scene (s0) from the G-buffer's depth (s2,
-// z/w; view distance = DepthPlanes.w / (DepthPlanes.z - z)). The amount grows
-// from VFogDistance over VFogRange, scaled by VFogDensity; below VFogHorizon
+// z/w; view distance = DepthPlanes.w / (DepthPlanes.z - z)). The amount starts
+// at VFogDistance and is whole at VFogDistance + VFogRange, its whole being
+// twice VFogDensity (at most 1); below VFogHorizon
 // (plus VFogOffset of the range) the horizon colour takes over. The sky
 // (depth 1) gets the full amount.
 // Quads arrive with rows running downwards.
@@ -38,7 +39,7 @@ void mainPS() {
     float invW = 1.0 / w.w;
     vec3 toPixel = w.xyz * invW - CameraPos.xyz;
     float dist = z >= 1.0 ? DepthPlanes.y : sqrt(dot(toPixel, toPixel));
-    float amount = min(clamp((dist - VFogDistance.x + VFogRange.x) * VFogRangeInv.x, 0.0, 1.0) * (2.0 * VFogDensity.x), 1.0);
+    float amount = clamp((dist - VFogDistance.x) * VFogRangeInv.x, 0.0, 1.0) * clamp(2.0 * VFogDensity.x, 0.0, 1.0);
     float below = clamp((VFogHorizon.x - w.y * invW) * VFogRangeInv.x + VFogOffset.x, 0.0, 1.0);
     vec3 fog = mix(VFogColor.rgb, VFogHorizonColor.rgb, below) * (1.0 / max(RenderMult.x, 1e-4));
     dx_FragColor = vec4(mix(scene.rgb, fog, amount), scene.a);

@@ -1,7 +1,7 @@
 // The post effects through OpenGL on EGL (surfaceless): FXAA softens a hard
-// diagonal edge; the fog takes a far pixel to its colour and leaves a near
-// one; the depth of field blurs a far checkerboard and keeps a near one
-// sharp. Skipped where no context starts.
+// diagonal edge; the fog ramps from its distance over its range; the depth of
+// field blurs a far checkerboard and keeps a near one sharp. Skipped where no
+// context starts.
 #include "../RenderCoreKit.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/SceneHelpers.h"
@@ -73,7 +73,8 @@ struct PostEffectsGL : RenderCoreTest {
         tex->Release();
         return t;
     }
-    // The G-buffer's depth (z/w) set to one value everywhere.
+    // The G-buffer's depth (z/w) set to one value everywhere. A clear packs
+    // its colour into bytes, so a float texture of the value is copied in.
     bool Depth(float z) {
         CGBuffer* g = GetGBuffer();
         if (!g || !g->depthTarget)
@@ -82,11 +83,26 @@ struct PostEffectsGL : RenderCoreTest {
         g->depthPlanes[1] = 10000;
         g->depthPlanes[2] = 10000.0f / 9999;
         g->depthPlanes[3] = 10000.0f / 9999;
+        IDirect3DTexture9* tex = nullptr;
+        if (device->CreateTexture(kPostSize, kPostSize, 1, 0, D3DFMT_R32F, D3DPOOL_MANAGED, &tex) != D3D_OK)
+            return false;
+        D3DLOCKED_RECT r;
+        tex->LockRect(0, &r, nullptr, 0);
+        for (uint32_t y = 0; y < kPostSize; ++y)
+            for (uint32_t x = 0; x < kPostSize; ++x)
+                static_cast<float*>(r.pBits)[y * uint32_t(r.Pitch) / 4 + x] = z;
+        tex->UnlockRect(0);
         CRenderTarget* keep = g_pCurrentRenderTarget;
         g->depthTarget->Activate();
-        const float c[4] = {z, z, z, z};
-        cache->Clear(D3DCLEAR_TARGET, z >= 1 ? 0xFFFFFFFFu : 0u, 1, 0,
-                     g->depthTarget->GetFormat() == RTF_ARGB_8 ? nullptr : c);
+        cache->SetZEnable(false);
+        cache->SetTexture(0, tex);
+        cache->SetSamplerFilter(0, D3DTEXF_POINT, D3DTEXF_NONE, 1);
+        cache->SetShaderProgram(g_pRenderFrame->GetProgram(12), true, true);
+        g_pRenderFrame->DrawScreenQuad(0, 0, 1, 1, 0, 0, 1, 1, true, 0xFFFFFFFFu);
+        FlushQueuedDraws();
+        cache->SetTexture(0, nullptr);
+        cache->SetShaderProgram(nullptr, true, true);
+        tex->Release();
         g->depthTarget->Resolve();
         if (keep)
             keep->Activate();
@@ -147,7 +163,9 @@ TEST_F(PostEffectsGL, FxaaSoftensAHardDiagonalEdge) {
     EXPECT_FALSE(Logged("does not build"));
 }
 
-TEST_F(PostEffectsGL, FogTakesAFarPixelToItsColourAndLeavesANearOne) {
+// The fog starts at its distance and is whole a range further on, its whole
+// twice the density at most 1; the sky takes it whole.
+TEST_F(PostEffectsGL, FogRampsFromItsDistanceOverItsRange) {
     if (!Start())
         GTEST_SKIP() << "no OpenGL context";
     auto* f = static_cast<CFog*>(g_pRenderFrame->GetEffect(38));
@@ -156,25 +174,35 @@ TEST_F(PostEffectsGL, FogTakesAFarPixelToItsColourAndLeavesANearOne) {
     PostEffectVars& v = GetPostEffectVars();
     v.RT_VFogDistance = 500;
     v.RT_VFogRange = 100;
-    v.RT_VFogValue = 1;
     v.RT_VFogHorizon = -100000;
     v.RT_VFogOffset = 0;
     const float blue[4] = {0, 0, 1, 1};
-    std::copy(blue, blue + 4, v.RT_VFogColor);
-    for (float z : {1.0f, 0.0f}) {
+    // The view distance of the middle pixel for a depth (z/w) of the test's planes.
+    auto depthAt = [](float distance) { return 10000.0f / 9999 * (1 - 1 / distance); };
+    const struct {
+        float z, density, fog;
+        const char* what;
+    } cases[] = {
+        {0.0f, 1, 0, "at the near plane"},
+        {depthAt(450), 1, 0, "short of the distance"},
+        {depthAt(550), 1, 0.5f, "half-way along the range"},
+        {depthAt(700), 1, 1, "past the range"},
+        {depthAt(700), 0.25f, 0.5f, "past the range, thin"},
+        {1.0f, 1, 1, "the sky"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        v.RT_VFogValue = c.density;
+        std::copy(blue, blue + 4, v.RT_VFogColor);
         Scene([](int, int) { return 0xFF00FF00u; });
-        ASSERT_TRUE(Depth(z));
+        ASSERT_TRUE(Depth(c.z));
         g_pRenderFrame->GetTarget(8)->Activate();
         ASSERT_TRUE(f->IsActive());
         f->Render();
         Show(f->destination);
-        if (z == 1.0f) {
-            EXPECT_GT(Blue(32, 32), 240);
-            EXPECT_LT(Green(32, 32), 15);
-        } else {
-            EXPECT_LT(Blue(32, 32), 15);
-            EXPECT_GT(Green(32, 32), 240);
-        }
+        EXPECT_NEAR(Blue(32, 32), 255 * c.fog, 12);
+        EXPECT_NEAR(Green(32, 32), 255 * (1 - c.fog), 12);
+        EXPECT_EQ(v.RT_VFogColor[3], 0);
     }
 }
 
