@@ -103,6 +103,25 @@ bool ReadValue(cGvar* g, V4D* v) {
     return true;
 }
 
+void ReadPresent(cGvar* g, bool* out) {
+    double c = 0;
+    if (ReadValue(g, &c))
+        *out = ScriptNumberToInt(c) != 0;
+}
+void ReadPresent(cGvar* g, int* out) {
+    double c = 0;
+    if (ReadValue(g, &c))
+        *out = ScriptNumberToInt(c);
+}
+void ReadPresent(cGvar* g, float* out) {
+    double c = 0;
+    if (ReadValue(g, &c))
+        *out = float(c);
+}
+void ReadPresent(cGvar* g, V4D* out) {
+    ReadValue(g, out);
+}
+
 // (1 - f)·a + f·b, truncated toward zero for integers.
 bool Mix(bool a, bool, float) {
     return a;
@@ -287,6 +306,10 @@ template <class T> void CEnviromentProperty<T>::Apply(float fraction, IEnviromen
         WriteValue(Variable(), value);
     else
         WriteValue(Variable(), Mix(s->value, value, fraction));
+}
+
+template <class T> void CEnviromentProperty<T>::TakeCurrent() {
+    ReadPresent(Variable(), &value);
 }
 
 template <class T> void CEnviromentProperty<T>::BlendFromCurrent(float fraction) {
@@ -540,6 +563,11 @@ bool CEnviromentPreset::GetPropertyInfo(int position, const char** propName, con
     if (kindName)
         *kindName = EnvPropertyKindName(p->kind);
     return true;
+}
+
+void CEnviromentPreset::TakeCurrentValues() {
+    for (IEnviromentProperty* p : properties)
+        p->TakeCurrent();
 }
 
 void CEnviromentPreset::CopyFrom(const CEnviromentPreset& source) {

@@ -35,6 +35,8 @@ public:
     virtual void Clone(IEnviromentProperty** property, cBaseScriptType** object) const = 0;
     // Takes the value of a property of the same class (others are ignored).
     virtual void CopyValue(const IEnviromentProperty* other) = 0;
+    // Takes the variable's present value as the own one (kept when there is none).
+    virtual void TakeCurrent() = 0;
 
     const char* GetName() const { return name; }
     void SetName(const char* text);
@@ -72,6 +74,7 @@ public:
     void BlendFromCurrent(float fraction) override;
     void Clone(IEnviromentProperty** property, cBaseScriptType** object) const override;
     void CopyValue(const IEnviromentProperty* other) override;
+    void TakeCurrent() override;
 
     T value;
 };
@@ -117,6 +120,9 @@ public:
     void CopyFrom(const CEnviromentPreset& source);
     void ApplyAll(float fraction, const CEnviromentPreset* source);
     void BlendAllFromCurrent(float fraction);
+    // Every property takes its variable's present value: a copy made this way
+    // and applied later puts those variables back.
+    void TakeCurrentValues();
     bool SetMasterPreset(const char* master);
     bool IsSceneOrDefault() const;
 

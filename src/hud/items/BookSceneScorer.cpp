@@ -594,8 +594,16 @@ void cBookSceneScorer::EnterSceneState() {
         // the first picture is drawn in that frame; without a camera the
         // manager would not apply a forced preset at all. A switch with no
         // blend takes the preset's own values, so they go in now.
-        if (CEnviromentPreset* p = m->FindPreset("SceneInBook"))
+        if (CEnviromentPreset* p = m->FindPreset("SceneInBook")) {
+            // The level's presets need not name every variable the book's
+            // sets, so switching back alone would leave the book's values
+            // in the level.
+            delete savedValues;
+            savedValues = new CEnviromentPreset("BookSceneSavedValues", false);
+            savedValues->CopyFrom(*p);
+            savedValues->TakeCurrentValues();
             p->ApplyAll(1.0f, nullptr);
+        }
     }
     WriteInt("ps_update", 0);
     WriteInt("ps_render", 0);
@@ -611,6 +619,10 @@ void cBookSceneScorer::LeaveSceneState() {
         WriteInt("VegetationNoWind", savedNoWind);
         if (CEnviromentManager* m = GetEnvironmentPresetManager())
             m->SetPreset(savedPreset, 0);
+        if (savedValues)
+            savedValues->ApplyAll(1.0f, nullptr);
+        delete savedValues;
+        savedValues = nullptr;
         stateSaved = false;
     }
     WriteInt("ps_update", 1);

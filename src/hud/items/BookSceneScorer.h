@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+class CEnviromentPreset;
 class CLuz;
 class CModeloHandle;
 class CMundo;
@@ -49,6 +50,8 @@ public:
     int savedNoWind = 0;
     int savedRenderSky = 0;
     char savedPreset[256] = "";
+    // The present values of the variables the book's preset writes.
+    CEnviromentPreset* savedValues = nullptr;
     bool stateSaved = false;
     int lastSettings[4] = {0, 0, 0, 0};
 

@@ -126,7 +126,7 @@ TEST_F(BookSceneTest, CreationAndDestructionLeaveTheLevelStateAsItWas) {
 // item is made: the manager, not yet initialised or with no camera to follow,
 // does not apply a forced preset by itself, and it ran before the item came.
 // (The render passes' variables live beside the HUD: stand-ins of their names.)
-TEST_F(BookSceneTest, TheBooksFogHoldsFromTheFirstFrameWithoutAReset) {
+TEST_F(BookSceneTest, TheBooksFogHoldsFromTheFirstFrameWithoutAResetAndGoesWithTheBook) {
     cFGvar value("RT_VFogValue", 0.5f, 0, ""), distance("RT_VFogDistance", 15000, 0, ""),
         range("RT_VFogRange", 2500, 0, ""), farDist("RT_DOFFarDist", 1200, 0, "");
     cVGvar colour("RT_VFogColor", 1, 1, 1, 1, 0, "");
@@ -150,6 +150,14 @@ TEST_F(BookSceneTest, TheBooksFogHoldsFromTheFirstFrameWithoutAReset) {
         EXPECT_FLOAT_EQ(farDist.GetValue(), 900);
         EXPECT_FLOAT_EQ(colour.GetValue()[0], 0.337255f);
         EXPECT_FLOAT_EQ(colour.GetValue()[3], 0.3f);
+        // The level's presets name none of these: once the book goes they
+        // hold the level's values again, not the book's.
+        book.reset();
+        EXPECT_FLOAT_EQ(value.GetValue(), 0.5f);
+        EXPECT_FLOAT_EQ(distance.GetValue(), 15000);
+        EXPECT_FLOAT_EQ(range.GetValue(), 2500);
+        EXPECT_FLOAT_EQ(farDist.GetValue(), 1200);
+        EXPECT_FLOAT_EQ(colour.GetValue()[0], 1.0f);
     }
 }
 
