@@ -172,7 +172,7 @@ V4D QuatOfHalfAngles(float sx, float cx, float sy, float cy, float sz, float cz)
 #if defined(__SSE2__)
 // Four SinCos at once, lane for lane the same float operations, so the same
 // results; false when an angle is too large for the reduction.
-ANIM_HOT bool SinCos4(__m128 v, float s[4], float c[4]) {
+ANIM_HOT bool SinCos4(__m128 v, __m128* s, __m128* c) {
     const __m128 sign = _mm_set1_ps(-0.0f);
     const __m128 ax = _mm_andnot_ps(sign, v);
     if (_mm_movemask_ps(_mm_cmplt_ps(ax, _mm_set1_ps(8192.0f))) != 0xF)
@@ -199,22 +199,27 @@ ANIM_HOT bool SinCos4(__m128 v, float s[4], float c[4]) {
     const __m128 flipC = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_add_epi32(j, two), four), four));
     rs = _mm_xor_ps(rs, _mm_and_ps(flipS, sign));
     rc = _mm_xor_ps(rc, _mm_and_ps(flipC, sign));
-    rs = _mm_xor_ps(rs, _mm_and_ps(_mm_cmplt_ps(v, _mm_setzero_ps()), sign));
-    _mm_storeu_ps(s, rs);
-    _mm_storeu_ps(c, rc);
+    *s = _mm_xor_ps(rs, _mm_and_ps(_mm_cmplt_ps(v, _mm_setzero_ps()), sign));
+    *c = rc;
     return true;
+}
+
+// QuatOfHalfAngles of lanes 0-2, all four parts at once: each part is the
+// same two products of three and the same add or subtract as the scalar form.
+ANIM_HOT __m128 QuatOfHalfAngles4(__m128 s, __m128 c) {
+    const __m128 sc = _mm_unpacklo_ps(s, c); // sx cx sy cy
+    const __m128 p = _mm_mul_ps(_mm_mul_ps(_mm_shuffle_ps(sc, sc, _MM_SHUFFLE(1, 0, 1, 0)),
+                                           _mm_shuffle_ps(sc, sc, _MM_SHUFFLE(3, 2, 2, 3))),
+                                _mm_shuffle_ps(c, c, _MM_SHUFFLE(2, 2, 2, 2)));
+    const __m128 q = _mm_mul_ps(_mm_mul_ps(_mm_shuffle_ps(sc, sc, _MM_SHUFFLE(0, 1, 0, 1)),
+                                           _mm_shuffle_ps(sc, sc, _MM_SHUFFLE(2, 3, 3, 2))),
+                                _mm_shuffle_ps(s, s, _MM_SHUFFLE(2, 2, 2, 2)));
+    return _mm_add_ps(p, _mm_xor_ps(q, _mm_setr_ps(-0.0f, 0.0f, 0.0f, -0.0f)));
 }
 #endif
 
 // The same rotation as QuatFromEuler, with the faster sine and cosine.
 V4D EulerToQuaternion(const V3D& a) {
-#if defined(__SSE2__)
-    // Lanes set from registers: an array written a float at a time and read
-    // as one vector stalls its load.
-    float s[4], c[4];
-    if (SinCos4(_mm_setr_ps(a.x * 0.5f, a.y * 0.5f, a.z * 0.5f, 0.0f), s, c))
-        return QuatOfHalfAngles(s[0], c[0], s[1], c[1], s[2], c[2]);
-#endif
     float sx, cx, sy, cy, sz, cz;
     SinCos(a.x * 0.5f, &sx, &cx);
     SinCos(a.y * 0.5f, &sy, &cy);
@@ -252,6 +257,36 @@ ANIM_HOT V3D KeyOfRaw(int kind, uint64_t raw) {
     return V3D(float(int8_t(uint8_t(raw))), float(int8_t(uint8_t(raw >> 8))), float(int8_t(uint8_t(raw >> 16))));
 }
 
+#if defined(__SSE2__)
+// KeyOfRaw in lanes 0-2, lane 3 zero; the integers are widened in the register.
+ANIM_HOT __m128 KeyOfRaw4(int kind, uint64_t raw) {
+    if (kind == 2) {
+        const V3D k = UnpackKey(uint32_t(raw));
+        return _mm_setr_ps(k.x, k.y, k.z, 0.0f);
+    }
+    __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&raw));
+    if (kind == 1)
+        return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
+    v = _mm_unpacklo_epi8(v, v);
+    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 24));
+}
+
+ANIM_HOT __m128 LowThreeLanes(__m128 v) {
+    return _mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+}
+
+// PosKey of a kind 1-3 block in lanes 0-2: the same multiply and add per part.
+ANIM_HOT __m128 PosKey4(const uint8_t* b, int kind, int k) {
+    const __m128 base = LowThreeLanes(_mm_loadu_ps(reinterpret_cast<const float*>(b + 8)));
+    return _mm_add_ps(base, _mm_mul_ps(_mm_set1_ps(F32(b + 20)), KeyOfRaw4(kind, RawBytes(b, kind, k, false))));
+}
+
+ANIM_HOT void StoreVec(V3D* out, __m128 v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(&out->x), v);
+    _mm_store_ss(&out->z, _mm_movehl_ps(v, v));
+}
+#endif
+
 // The angles a rotation key's bytes stand for in a kind 1-3 block.
 ANIM_HOT V3D RotAnglesOfRaw(const uint8_t* b, int kind, uint64_t raw) {
     V3D base = Vec(b + 8);
@@ -262,78 +297,89 @@ ANIM_HOT V3D RotAnglesOfRaw(const uint8_t* b, int kind, uint64_t raw) {
     return V3D(base.x + key.x * unit * range.x, base.y + key.y * unit * range.y, base.z + key.z * unit * range.z);
 }
 
+// The rotation a kind 1-3 key's bytes stand for, written to out.
+ANIM_HOT void DecodeRotKey(const uint8_t* b, int kind, uint64_t raw, V4D* out) {
+#if defined(__SSE2__)
+    // Angles, sines and cosines and the quaternion stay in registers: the
+    // parts written one float at a time and read back as a vector stall.
+    // Lane 3 is zero, as no angle there may send the whole key to the slow path.
+    __m128 angles = LowThreeLanes(_mm_loadu_ps(reinterpret_cast<const float*>(b + 8))); // base
+    if (raw != kBaseKey) {
+        const __m128 tail = _mm_loadu_ps(reinterpret_cast<const float*>(b + 16)); // base z, range xyz
+        const __m128 range = LowThreeLanes(_mm_shuffle_ps(tail, tail, _MM_SHUFFLE(0, 3, 2, 1)));
+        const float unit = kind == 1 ? 1.0f / 32767.0f : (kind == 3 ? 1.0f / 127.0f : 1.0f);
+        angles = _mm_add_ps(angles, _mm_mul_ps(_mm_mul_ps(KeyOfRaw4(kind, raw), _mm_set1_ps(unit)), range));
+    }
+    __m128 s, c;
+    if (SinCos4(_mm_mul_ps(angles, _mm_set1_ps(0.5f)), &s, &c)) {
+        _mm_storeu_ps(&out->x, QuatOfHalfAngles4(s, c));
+        return;
+    }
+#endif
+    *out = EulerToQuaternion(RotAnglesOfRaw(b, kind, raw));
+}
+
 V4D RotKey(const uint8_t* b, int k) {
     int kind = BlockKind(b);
     if (kind == 0)
         return Quat(b + 8 + 16 * k);
-    return EulerToQuaternion(RotAnglesOfRaw(b, kind, RawBytes(b, kind, k, true)));
-}
-
-// Two rotation keys of a kind 1-3 block, their six sines and cosines together.
-void RotKeyPair(const uint8_t* b, int kind, uint64_t rawA, uint64_t rawB, V4D* out) {
-    V3D a = RotAnglesOfRaw(b, kind, rawA), c = RotAnglesOfRaw(b, kind, rawB);
-#if defined(__SSE2__)
-    float s0[4], c0[4], s1[4], c1[4];
-    if (SinCos4(_mm_setr_ps(a.x * 0.5f, a.y * 0.5f, a.z * 0.5f, c.x * 0.5f), s0, c0) &&
-        SinCos4(_mm_setr_ps(c.y * 0.5f, c.z * 0.5f, 0.0f, 0.0f), s1, c1)) {
-        out[0] = QuatOfHalfAngles(s0[0], c0[0], s0[1], c0[1], s0[2], c0[2]);
-        out[1] = QuatOfHalfAngles(s0[3], c0[3], s1[0], c1[0], s1[1], c1[1]);
-        return;
-    }
-#endif
-    out[0] = EulerToQuaternion(a);
-    out[1] = EulerToQuaternion(c);
-}
-
-// Makes the cache answer for this block: a different head empties it.
-ANIM_HOT void UseHead(sAnimKeyCache& c, const uint8_t* b, int headBytes) {
-    if (std::memcmp(c.head, b, size_t(headBytes)) != 0) {
-        std::memcpy(c.head, b, size_t(headBytes));
-        c.raw[0] = c.raw[1] = ~0ull;
-    }
-}
-
-ANIM_HOT bool Cached(const sAnimKeyCache& c, uint64_t raw, V4D* out) {
-    for (int s = 0; s < 2; ++s)
-        if (c.raw[s] == raw) {
-            *out = c.value[s];
-            return true;
-        }
-    return false;
-}
-
-// Rotation key k (or the base for k = -1) of a kind 1-3 block.
-V4D CachedRotKey(sAnimKeyCache& c, const uint8_t* b, int kind, int k) {
-    UseHead(c, b, 32);
-    const uint64_t raw = RawBytes(b, kind, k, true);
     V4D q;
-    if (Cached(c, raw, &q))
-        return q;
-    q = EulerToQuaternion(RotAnglesOfRaw(b, kind, raw));
-    c.raw[0] = raw;
-    c.value[0] = q;
+    DecodeRotKey(b, kind, RawBytes(b, kind, k, true), &q);
     return q;
 }
 
-// Rotation keys k and k + 1 of a kind 1-3 block; a step on decodes one key.
-void CachedRotPair(sAnimKeyCache& c, const uint8_t* b, int kind, int k, V4D* qa, V4D* qb) {
-    UseHead(c, b, 32);
+// Makes the cache answer for this block: a different head empties it.
+ANIM_HOT void UseHead(sAnimKeyCache& c, const uint8_t* b) {
+#if defined(__SSE2__)
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+    const __m128i h0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.head));
+    const __m128i h1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.head + 16));
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(b0, h0), _mm_cmpeq_epi8(b1, h1))) == 0xFFFF)
+        return;
+#else
+    if (std::memcmp(c.head, b, sizeof c.head) == 0)
+        return;
+#endif
+    std::memcpy(c.head, b, sizeof c.head);
+    c.raw[0] = c.raw[1] = ~0ull;
+}
+
+// Rotation key k (or the base for k = -1) of a kind 1-3 block.
+ANIM_HOT const V4D& CachedRotKey(sAnimKeyCache& c, const uint8_t* b, int kind, int k) {
+    UseHead(c, b);
+    const uint64_t raw = RawBytes(b, kind, k, true);
+    for (int s = 0; s < 2; ++s)
+        if (c.raw[s] == raw)
+            return c.value[s];
+    DecodeRotKey(b, kind, raw, &c.value[0]);
+    c.raw[0] = raw;
+    return c.value[0];
+}
+
+// Rotation keys k and k + 1 of a kind 1-3 block, left in the cache's two
+// slots in that order; a step on or back decodes one key.
+ANIM_HOT void CachedRotPair(sAnimKeyCache& c, const uint8_t* b, int kind, int k) {
+    UseHead(c, b);
     const uint64_t ra = RawBytes(b, kind, k, true), rb = RawBytes(b, kind, k + 1, true);
-    bool hasA = Cached(c, ra, qa), hasB = Cached(c, rb, qb);
-    if (!hasA && !hasB) {
-        V4D q[2];
-        RotKeyPair(b, kind, ra, rb, q);
-        *qa = q[0];
-        *qb = q[1];
-    } else if (!hasA) {
-        *qa = EulerToQuaternion(RotAnglesOfRaw(b, kind, ra));
-    } else if (!hasB) {
-        *qb = EulerToQuaternion(RotAnglesOfRaw(b, kind, rb));
+    if (c.raw[0] == ra && c.raw[1] == rb)
+        return;
+    if (c.raw[1] == ra) {
+        c.value[0] = c.value[1];
+        DecodeRotKey(b, kind, rb, &c.value[1]);
+    } else if (c.raw[0] == rb) {
+        c.value[1] = c.value[0];
+        DecodeRotKey(b, kind, ra, &c.value[0]);
+    } else if (c.raw[0] == ra) {
+        DecodeRotKey(b, kind, rb, &c.value[1]);
+    } else if (c.raw[1] == rb) {
+        DecodeRotKey(b, kind, ra, &c.value[0]);
+    } else {
+        DecodeRotKey(b, kind, ra, &c.value[0]);
+        DecodeRotKey(b, kind, rb, &c.value[1]);
     }
     c.raw[0] = ra;
-    c.value[0] = *qa;
     c.raw[1] = rb;
-    c.value[1] = *qb;
 }
 
 V4D Slerp(const V4D& a, const V4D& b, float t) {
@@ -558,6 +604,13 @@ bool CAnimNodo::SamplePos(V3D* out, int i, float t) const {
         } else if (g + 1 >= n) {
             *out = PosKey(p, n - 1);
         } else {
+#if defined(__SSE2__)
+            if (const int kind = BlockKind(p)) {
+                const __m128 a = PosKey4(p, kind, g), b = PosKey4(p, kind, g + 1);
+                StoreVec(out, _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(t), _mm_sub_ps(b, a))));
+                return true;
+            }
+#endif
             V3D a = PosKey(p, g), b = PosKey(p, g + 1);
             *out = a + t * (b - a);
         }
@@ -588,9 +641,8 @@ bool CAnimNodo::SamplePosRot(V3D* position, V4D* rotation, int frame, float t) c
             } else if (g < 0 || g + 1 >= n) {
                 *rotation = CachedRotKey(m_rotCache, r, kind, g < 0 ? -1 : n - 1);
             } else {
-                V4D a, b;
-                CachedRotPair(m_rotCache, r, kind, g, &a, &b);
-                *rotation = Slerp(a, b, t);
+                CachedRotPair(m_rotCache, r, kind, g);
+                QuatSlerp(rotation, m_rotCache.value[0], m_rotCache.value[1], t);
             }
         }
     }
