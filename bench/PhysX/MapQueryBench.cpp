@@ -224,12 +224,35 @@ void BM_Batch(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(g_rays.size()));
 }
 
+// Jobs of arithmetic alone, about as long as a ray, through the same pool:
+// how far the machine and the pool scale with no memory or shared data in
+// the jobs, the ceiling the rays' batch is measured against.
+std::vector<float> g_computeOut;
+
+void ComputeJob(int job) {
+    float x = float(job & 255) * 0.001f + 1.0f;
+    for (int i = 0; i < 600; ++i)
+        x = x * 0.999f + 0.0005f;
+    g_computeOut[size_t(job)] = x;
+}
+
+void BM_PoolArithmetic(benchmark::State& state) {
+    ChecklineThreadsVar().SetValue(int(state.range(0)));
+    StartCheckLineThreads();
+    g_computeOut.assign(g_rays.size(), 0.0f);
+    for (auto _ : state)
+        RunCheckLineJobs(ComputeJob, int(g_rays.size()));
+    StopCheckLineThreads();
+    state.SetItemsProcessed(state.iterations() * int64_t(g_rays.size()));
+}
+
 BENCHMARK(BM_CheckSegment)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BruteForceSegment)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BulletRaycast)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SphereContact)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BruteForceSphere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Batch)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PoolArithmetic)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Quiet(DebugChannel, const char*, void*) {}
 
@@ -268,6 +291,13 @@ int main(int argc, char** argv) {
                         w == 4 ? (hw >= 5 ? (one / t >= 3 ? " (target >= 3) ok" : " (target >= 3) MISSED")
                                           : " (target needs 5 hardware threads)")
                                : "");
+    }
+    const double arithmeticOne = reporter.Fastest("BM_PoolArithmetic/0");
+    for (int w : {1, 2, 4, 8}) {
+        const double t = reporter.Fastest("BM_PoolArithmetic/" + std::to_string(w));
+        if (arithmeticOne > 0 && t > 0)
+            std::printf("batch of arithmetic jobs, %d workers and the caller: %.2f x the single-thread rate\n", w,
+                        arithmeticOne / t);
     }
     // CPU time of all threads per batch against one thread's: work the
     // workers add (shared lines, waiting) shows here, cores that others hold
