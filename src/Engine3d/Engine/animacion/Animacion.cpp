@@ -208,12 +208,12 @@ ANIM_HOT bool SinCos4(__m128 v, __m128* s, __m128* c) {
 // same two products of three and the same add or subtract as the scalar form.
 ANIM_HOT __m128 QuatOfHalfAngles4(__m128 s, __m128 c) {
     const __m128 sc = _mm_unpacklo_ps(s, c); // sx cx sy cy
-    const __m128 p = _mm_mul_ps(_mm_mul_ps(_mm_shuffle_ps(sc, sc, _MM_SHUFFLE(1, 0, 1, 0)),
-                                           _mm_shuffle_ps(sc, sc, _MM_SHUFFLE(3, 2, 2, 3))),
-                                _mm_shuffle_ps(c, c, _MM_SHUFFLE(2, 2, 2, 2)));
-    const __m128 q = _mm_mul_ps(_mm_mul_ps(_mm_shuffle_ps(sc, sc, _MM_SHUFFLE(0, 1, 0, 1)),
-                                           _mm_shuffle_ps(sc, sc, _MM_SHUFFLE(2, 3, 3, 2))),
-                                _mm_shuffle_ps(s, s, _MM_SHUFFLE(2, 2, 2, 2)));
+    const __m128 p = _mm_mul_ps(
+        _mm_mul_ps(_mm_shuffle_ps(sc, sc, _MM_SHUFFLE(1, 0, 1, 0)), _mm_shuffle_ps(sc, sc, _MM_SHUFFLE(3, 2, 2, 3))),
+        _mm_shuffle_ps(c, c, _MM_SHUFFLE(2, 2, 2, 2)));
+    const __m128 q = _mm_mul_ps(
+        _mm_mul_ps(_mm_shuffle_ps(sc, sc, _MM_SHUFFLE(0, 1, 0, 1)), _mm_shuffle_ps(sc, sc, _MM_SHUFFLE(2, 3, 3, 2))),
+        _mm_shuffle_ps(s, s, _MM_SHUFFLE(2, 2, 2, 2)));
     return _mm_add_ps(p, _mm_xor_ps(q, _mm_setr_ps(-0.0f, 0.0f, 0.0f, -0.0f)));
 }
 #endif
@@ -226,7 +226,6 @@ V4D EulerToQuaternion(const V3D& a) {
     SinCos(a.z * 0.5f, &sz, &cz);
     return QuatOfHalfAngles(sx, cx, sy, cy, sz, cz);
 }
-
 
 // The bytes a packed key is decoded from, as one number; the base before the
 // keys (k = -1) has one no real key reaches.
@@ -328,6 +327,39 @@ V4D RotKey(const uint8_t* b, int k) {
     return q;
 }
 
+// Four rotation keys of a kind 1-3 block decoded together: each angle
+// across the four keys in one register, so three sine-cosine passes serve
+// four keys; lane for lane the same operations as DecodeRotKey.
+void DecodeRotKeys4(const uint8_t* b, int kind, const uint64_t raw[4], V4D out[4]) {
+#if defined(__SSE2__)
+    __m128 k0 = KeyOfRaw4(kind, raw[0]), k1 = KeyOfRaw4(kind, raw[1]), k2 = KeyOfRaw4(kind, raw[2]),
+           k3 = KeyOfRaw4(kind, raw[3]);
+    _MM_TRANSPOSE4_PS(k0, k1, k2, k3); // k0: x of every key, k1: y, k2: z
+    const __m128 unit = _mm_set1_ps(kind == 1 ? 1.0f / 32767.0f : (kind == 3 ? 1.0f / 127.0f : 1.0f));
+    const __m128 half = _mm_set1_ps(0.5f);
+    auto angle = [&](__m128 key, int axis) {
+        const __m128 a = _mm_add_ps(_mm_set1_ps(F32(b + 8 + 4 * axis)),
+                                    _mm_mul_ps(_mm_mul_ps(key, unit), _mm_set1_ps(F32(b + 20 + 4 * axis))));
+        return _mm_mul_ps(a, half);
+    };
+    __m128 sx, cx, sy, cy, sz, cz;
+    if (SinCos4(angle(k0, 0), &sx, &cx) && SinCos4(angle(k1, 1), &sy, &cy) && SinCos4(angle(k2, 2), &sz, &cz)) {
+        __m128 qx = _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(sx, cy), cz), _mm_mul_ps(_mm_mul_ps(cx, sy), sz));
+        __m128 qy = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(cx, sy), cz), _mm_mul_ps(_mm_mul_ps(sx, cy), sz));
+        __m128 qz = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(sx, sy), cz), _mm_mul_ps(_mm_mul_ps(cx, cy), sz));
+        __m128 qw = _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(cx, cy), cz), _mm_mul_ps(_mm_mul_ps(sx, sy), sz));
+        _MM_TRANSPOSE4_PS(qx, qy, qz, qw);
+        _mm_storeu_ps(&out[0].x, qx);
+        _mm_storeu_ps(&out[1].x, qy);
+        _mm_storeu_ps(&out[2].x, qz);
+        _mm_storeu_ps(&out[3].x, qw);
+        return;
+    }
+#endif
+    for (int i = 0; i < 4; ++i)
+        DecodeRotKey(b, kind, raw[i], &out[i]);
+}
+
 // Makes the cache answer for this block: a different head empties it.
 ANIM_HOT void UseHead(sAnimKeyCache& c, const uint8_t* b) {
 #if defined(__SSE2__)
@@ -342,44 +374,76 @@ ANIM_HOT void UseHead(sAnimKeyCache& c, const uint8_t* b) {
         return;
 #endif
     std::memcpy(c.head, b, sizeof c.head);
-    c.raw[0] = c.raw[1] = ~0ull;
+    c.count = 0;
+}
+
+// The decoded key of these bytes when a slot holds it.
+ANIM_HOT const V4D* Slot(const sAnimKeyCache& c, uint64_t raw) {
+    for (int s = 0; s < c.count; ++s)
+        if (c.raw[s] == raw)
+            return &c.value[s];
+    return nullptr;
 }
 
 // Rotation key k (or the base for k = -1) of a kind 1-3 block.
 ANIM_HOT const V4D& CachedRotKey(sAnimKeyCache& c, const uint8_t* b, int kind, int k) {
     UseHead(c, b);
     const uint64_t raw = RawBytes(b, kind, k, true);
-    for (int s = 0; s < 2; ++s)
-        if (c.raw[s] == raw)
-            return c.value[s];
+    if (const V4D* q = Slot(c, raw))
+        return *q;
     DecodeRotKey(b, kind, raw, &c.value[0]);
     c.raw[0] = raw;
+    c.first = k;
+    c.count = 1;
     return c.value[0];
 }
 
-// Rotation keys k and k + 1 of a kind 1-3 block, left in the cache's two
-// slots in that order; a step on or back decodes one key.
-ANIM_HOT void CachedRotPair(sAnimKeyCache& c, const uint8_t* b, int kind, int k) {
+// Rotation keys k and k + 1 of a block of n kind 1-3 keys: the slot of key k,
+// key k + 1 in the next.
+ANIM_HOT int CachedRotPair(sAnimKeyCache& c, const uint8_t* b, int kind, int k, int n) {
     UseHead(c, b);
     const uint64_t ra = RawBytes(b, kind, k, true), rb = RawBytes(b, kind, k + 1, true);
-    if (c.raw[0] == ra && c.raw[1] == rb)
-        return;
-    if (c.raw[1] == ra) {
-        c.value[0] = c.value[1];
-        DecodeRotKey(b, kind, rb, &c.value[1]);
-    } else if (c.raw[0] == rb) {
-        c.value[1] = c.value[0];
+    const int i = k - c.first;
+    if (i >= 0 && i + 1 < c.count && c.raw[i] == ra && c.raw[i + 1] == rb)
+        return i;
+    if (i >= 0 && i + 1 == c.count && c.raw[i] == ra) {
+        // Stepped on past the last slot: keep key k, decode the next four.
+        const int ahead = n - 1 - k < kAnimKeySlots - 1 ? n - 1 - k : kAnimKeySlots - 1;
+        uint64_t raws[4];
+        for (int j = 0; j < 4; ++j)
+            raws[j] = j < ahead ? (j == 0 ? rb : RawBytes(b, kind, k + 1 + j, true)) : rb;
+        c.value[0] = c.value[i];
+        c.raw[0] = ra;
+        DecodeRotKeys4(b, kind, raws, &c.value[1]);
+        for (int j = 0; j < ahead; ++j)
+            c.raw[1 + j] = raws[j];
+        c.first = k;
+        c.count = 1 + ahead;
+        return 0;
+    }
+    // Anywhere else: the two keys alone, each from a slot when one holds it.
+    const V4D *ha = Slot(c, ra), *hb = Slot(c, rb);
+    if (!ha && !hb) {
         DecodeRotKey(b, kind, ra, &c.value[0]);
-    } else if (c.raw[0] == ra) {
         DecodeRotKey(b, kind, rb, &c.value[1]);
-    } else if (c.raw[1] == rb) {
-        DecodeRotKey(b, kind, ra, &c.value[0]);
     } else {
-        DecodeRotKey(b, kind, ra, &c.value[0]);
-        DecodeRotKey(b, kind, rb, &c.value[1]);
+        V4D qa, qb;
+        if (ha)
+            qa = *ha;
+        else
+            DecodeRotKey(b, kind, ra, &qa);
+        if (hb)
+            qb = *hb;
+        else
+            DecodeRotKey(b, kind, rb, &qb);
+        c.value[0] = qa;
+        c.value[1] = qb;
     }
     c.raw[0] = ra;
     c.raw[1] = rb;
+    c.first = k;
+    c.count = 2;
+    return 0;
 }
 
 V4D Slerp(const V4D& a, const V4D& b, float t) {
@@ -641,8 +705,8 @@ bool CAnimNodo::SamplePosRot(V3D* position, V4D* rotation, int frame, float t) c
             } else if (g < 0 || g + 1 >= n) {
                 *rotation = CachedRotKey(m_rotCache, r, kind, g < 0 ? -1 : n - 1);
             } else {
-                CachedRotPair(m_rotCache, r, kind, g);
-                QuatSlerp(rotation, m_rotCache.value[0], m_rotCache.value[1], t);
+                const int s = CachedRotPair(m_rotCache, r, kind, g, n);
+                QuatSlerp(rotation, m_rotCache.value[s], m_rotCache.value[s + 1], t);
             }
         }
     }
