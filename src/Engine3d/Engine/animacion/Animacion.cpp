@@ -274,10 +274,32 @@ ANIM_HOT __m128 LowThreeLanes(__m128 v) {
     return _mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
 }
 
-// PosKey of a kind 1-3 block in lanes 0-2: the same multiply and add per part.
-ANIM_HOT __m128 PosKey4(const uint8_t* b, int kind, int k) {
+// Position keys k and k + 1 of a kind 1-3 block in lanes 0-2, from the cache
+// when their bytes and the head are the ones they were decoded from; a key is
+// the base plus the scale times its integers, part for part as PosKey does it.
+ANIM_HOT void CachedPosPair(sAnimPosKeyCache& c, const uint8_t* b, int kind, int k, __m128* a, __m128* bk) {
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8));
+    const __m128i h0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.head));
+    const __m128i h1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.head + 8));
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(b0, h0), _mm_cmpeq_epi8(b1, h1))) != 0xFFFF) {
+        std::memcpy(c.head, b, sizeof c.head);
+        c.raw[0] = c.raw[1] = ~0ull;
+    }
+    const uint64_t ra = RawBytes(b, kind, k, false), rb = RawBytes(b, kind, k + 1, false);
+    if (c.raw[0] == ra && c.raw[1] == rb) {
+        *a = _mm_load_ps(c.value[0]);
+        *bk = _mm_load_ps(c.value[1]);
+        return;
+    }
     const __m128 base = LowThreeLanes(_mm_loadu_ps(reinterpret_cast<const float*>(b + 8)));
-    return _mm_add_ps(base, _mm_mul_ps(_mm_set1_ps(F32(b + 20)), KeyOfRaw4(kind, RawBytes(b, kind, k, false))));
+    const __m128 scale = _mm_set1_ps(F32(b + 20));
+    *a = c.raw[1] == ra ? _mm_load_ps(c.value[1]) : _mm_add_ps(base, _mm_mul_ps(scale, KeyOfRaw4(kind, ra)));
+    *bk = _mm_add_ps(base, _mm_mul_ps(scale, KeyOfRaw4(kind, rb)));
+    _mm_store_ps(c.value[0], *a);
+    _mm_store_ps(c.value[1], *bk);
+    c.raw[0] = ra;
+    c.raw[1] = rb;
 }
 
 ANIM_HOT void StoreVec(V3D* out, __m128 v) {
@@ -660,8 +682,7 @@ bool CAnimNodo::SamplePos(V3D* out, int i, float t) const {
     } else if (!(compressedMask & ANIMCH_POS)) {
         *out = Vec(p);
     } else {
-        // Position keys are a multiply-add from their integers: decoding
-        // them again costs less than looking them up in a cache.
+        // Kept like the rotation keys, so playing forward decodes each once.
         int g = i - KeyStart(p), n = KeyCount(p);
         if (g < 0) {
             *out = Vec(p + 8);
@@ -670,7 +691,8 @@ bool CAnimNodo::SamplePos(V3D* out, int i, float t) const {
         } else {
 #if defined(__SSE2__)
             if (const int kind = BlockKind(p)) {
-                const __m128 a = PosKey4(p, kind, g), b = PosKey4(p, kind, g + 1);
+                __m128 a, b;
+                CachedPosPair(m_posCache, p, kind, g, &a, &b);
                 StoreVec(out, _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(t), _mm_sub_ps(b, a))));
                 return true;
             }

@@ -62,6 +62,14 @@ struct sAnimKeyCache {
     V4D value[kAnimKeySlots];
 };
 
+// The two packed position keys a channel decoded last, beside their bytes and
+// their block's head, as the rotation keys are kept.
+struct sAnimPosKeyCache {
+    uint8_t head[24] = {};
+    uint64_t raw[2] = {~0ull, ~0ull};
+    alignas(16) float value[2][4] = {};
+};
+
 class CAnimNodo {
 public:
     static constexpr int kChannels = 7;
@@ -125,6 +133,7 @@ private:
 
     // Rotation keys (sines and cosines to decode); sampling runs on one thread at a time.
     mutable sAnimKeyCache m_rotCache;
+    mutable sAnimPosKeyCache m_posCache;
 };
 
 class CAnimacion : public CObjNombre {
