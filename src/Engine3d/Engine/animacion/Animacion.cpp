@@ -443,8 +443,10 @@ ANIM_HOT int CachedRotPair(sAnimKeyCache& c, const uint8_t* b, int kind, int k, 
         c.count = 1 + ahead;
         return 0;
     }
-    // Anywhere else: the two keys alone, each from a slot when one holds it.
-    const V4D *ha = Slot(c, ra), *hb = Slot(c, rb);
+    // Anywhere else: the two keys alone, each from a slot when one holds it
+    // (only worth looking next to the slots: a jump far off finds nothing).
+    const bool near = i >= -1 && i <= c.count;
+    const V4D *ha = near ? Slot(c, ra) : nullptr, *hb = near ? Slot(c, rb) : nullptr;
     if (!ha && !hb) {
         DecodeRotKey(b, kind, ra, &c.value[0]);
         DecodeRotKey(b, kind, rb, &c.value[1]);
