@@ -14,11 +14,13 @@
 #include "Global/Gvar/Gvar.h"
 
 #include <btBulletCollisionCommon.h>
+#include <sys/resource.h>
 
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <thread>
@@ -196,12 +198,50 @@ void BatchJob(int job) {
         g_suelo->CheckSegment(g_rays[size_t(job)].first, g_rays[size_t(job)].second, nullptr, 0, &cache, 0x40);
 }
 
+// Seconds of CPU every thread of the process has used.
+double ProcessCpuSeconds() {
+    rusage u;
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + 1e-6 * double(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+}
+
+// The least CPU time of all threads per batch, by worker count.
+std::map<int, double> g_batchCpu;
+
 void BM_Batch(benchmark::State& state) {
-    ChecklineThreadsVar().SetValue(int(state.range(0)));
+    const int workers = int(state.range(0));
+    ChecklineThreadsVar().SetValue(workers);
     StartCheckLineThreads();
     g_batchHits.assign(g_rays.size(), 0);
+    const double cpu = ProcessCpuSeconds();
     for (auto _ : state)
         RunCheckLineJobs(BatchJob, int(g_rays.size()));
+    const double perBatch = (ProcessCpuSeconds() - cpu) / double(state.iterations());
+    StopCheckLineThreads();
+    auto it = g_batchCpu.find(workers);
+    if (it == g_batchCpu.end() || perBatch < it->second)
+        g_batchCpu[workers] = perBatch;
+    state.SetItemsProcessed(state.iterations() * int64_t(g_rays.size()));
+}
+
+// Jobs of arithmetic alone, about as long as a ray, through the same pool:
+// how far the machine and the pool scale with no memory or shared data in
+// the jobs, the ceiling the rays' batch is measured against.
+std::vector<float> g_computeOut;
+
+void ComputeJob(int job) {
+    float x = float(job & 255) * 0.001f + 1.0f;
+    for (int i = 0; i < 600; ++i)
+        x = x * 0.999f + 0.0005f;
+    g_computeOut[size_t(job)] = x;
+}
+
+void BM_PoolArithmetic(benchmark::State& state) {
+    ChecklineThreadsVar().SetValue(int(state.range(0)));
+    StartCheckLineThreads();
+    g_computeOut.assign(g_rays.size(), 0.0f);
+    for (auto _ : state)
+        RunCheckLineJobs(ComputeJob, int(g_rays.size()));
     StopCheckLineThreads();
     state.SetItemsProcessed(state.iterations() * int64_t(g_rays.size()));
 }
@@ -212,6 +252,7 @@ BENCHMARK(BM_BulletRaycast)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SphereContact)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_BruteForceSphere)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Batch)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PoolArithmetic)->Arg(0)->Arg(1)->Arg(2)->Arg(4)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void Quiet(DebugChannel, const char*, void*) {}
 
@@ -251,6 +292,20 @@ int main(int argc, char** argv) {
                                           : " (target needs 5 hardware threads)")
                                : "");
     }
+    const double arithmeticOne = reporter.Fastest("BM_PoolArithmetic/0");
+    for (int w : {1, 2, 4, 8}) {
+        const double t = reporter.Fastest("BM_PoolArithmetic/" + std::to_string(w));
+        if (arithmeticOne > 0 && t > 0)
+            std::printf("batch of arithmetic jobs, %d workers and the caller: %.2f x the single-thread rate\n", w,
+                        arithmeticOne / t);
+    }
+    // CPU time of all threads per batch against one thread's: work the
+    // workers add (shared lines, waiting) shows here, cores that others hold
+    // only in the rates above.
+    if (g_batchCpu.count(0) && g_batchCpu[0] > 0)
+        for (const auto& [w, cpu] : g_batchCpu)
+            std::printf("batch CPU time, %d workers and the caller: %.1f ms, %.2f x one thread's\n", w, cpu * 1e3,
+                        cpu / g_batchCpu[0]);
     std::printf("hardware threads: %u\n", hw);
     return 0;
 }

@@ -1,6 +1,6 @@
 // The line-check worker pool. A batch wakes the sleeping workers once, lets
 // every participant spin on the shared job counter, and parks them again, so
-// the cost per job is one atomic add. Run states and stop requests are
+// the cost per run of jobs is one atomic add. Run states and stop requests are
 // atomics: the batch parameters are stored before a worker's state turns to
 // "run", so a worker that sees it sees them.
 #include "PhysX/CheckLineJobs.h"
@@ -38,19 +38,27 @@ int g_workerCount = 0;
 bool g_started = false;
 CheckLineJob g_job = nullptr;
 int g_jobCount = 0;
-std::atomic<int32_t> g_nextJob{0};
 int g_savedPriority = 0;
+// On a line of its own: every take of a run writes it, and beside the batch
+// parameters it made every participant's next read of them miss.
+struct alignas(64) JobCounter {
+    std::atomic<int32_t> next{0};
+};
+JobCounter g_jobCounter;
+std::atomic<int32_t>& g_nextJob = g_jobCounter.next;
 
 // Jobs are taken a run at a time: one shared add per job made the counter's
 // line bounce between the cores, and neighbouring jobs' results share lines.
 int g_jobRun = 1;
 
 void TakeJobs() {
-    const int run = g_jobRun;
-    for (int j = g_nextJob.fetch_add(run); j < g_jobCount; j = g_nextJob.fetch_add(run)) {
-        const int end = g_jobCount - j < run ? g_jobCount : j + run;
+    // Read once: the batch does not change while it runs.
+    const int run = g_jobRun, count = g_jobCount;
+    const CheckLineJob job = g_job;
+    for (int j = g_nextJob.fetch_add(run); j < count; j = g_nextJob.fetch_add(run)) {
+        const int end = count - j < run ? count : j + run;
         for (int k = j; k < end; ++k)
-            g_job(k);
+            job(k);
     }
 }
 
@@ -173,13 +181,14 @@ namespace {
 
 CSuelo* g_batchSuelo = nullptr;
 std::vector<std::pair<V3D, V3D>> g_batchSegments;
-std::atomic<int32_t> g_batchHits{0};
+// One answer per job, counted after the batch: a shared count of hits was
+// one more line every participant wrote.
+std::vector<uint8_t> g_batchHits;
 
 void SampleJob(int job) {
     sSegmentHitCache cache;
     const auto& seg = g_batchSegments[size_t(job)];
-    if (g_batchSuelo->CheckSegment(seg.first, seg.second, nullptr, 0, &cache, 0))
-        g_batchHits.fetch_add(1, std::memory_order_relaxed);
+    g_batchHits[size_t(job)] = g_batchSuelo->CheckSegment(seg.first, seg.second, nullptr, 0, &cache, 0) ? 1 : 0;
 }
 
 } // namespace
@@ -206,12 +215,15 @@ int CastLevelSegmentBatch(CSuelo& suelo, int count, unsigned seed, double* secon
         seg.second = V3D(next(lo.x, hi.x), lo.y - 1.0f, next(lo.z, hi.z));
     }
     g_batchSuelo = &suelo;
-    g_batchHits.store(0);
+    g_batchHits.assign(size_t(count), 0);
     const auto start = std::chrono::steady_clock::now();
     RunCheckLineJobs(SampleJob, count);
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     if (seconds)
         *seconds = took.count();
     g_batchSuelo = nullptr;
-    return g_batchHits.load();
+    int hits = 0;
+    for (uint8_t h : g_batchHits)
+        hits += h;
+    return hits;
 }

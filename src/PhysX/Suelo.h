@@ -232,7 +232,6 @@ public:
     // The counters the line-check workers bump sit on a line of their own:
     // beside the grid they made every worker's reads of it miss.
     alignas(64) std::atomic<int32_t> hitCacheHits{0}, hitCacheMisses{0};
-    std::atomic<int32_t> segmentQueries{0}; // visibility rays, counted apart from the stamp
     alignas(64) int32_t changeCounters[3] = {0, 0, 0};
 
     uint32_t queryStamp = 0;

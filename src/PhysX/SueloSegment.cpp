@@ -5,8 +5,8 @@
 // A walk visits the cells the segment crosses in order and stops once the
 // nearest hit lies inside the cells already walked. The line tests mark the
 // triangles they touch (stamps and run-time flags) and run on the main
-// thread; the visibility rays touch nothing shared but atomic counters, so
-// the line-check workers run them side by side.
+// thread; the visibility rays write nothing shared but the hit-cache
+// counters, so the line-check workers run them side by side.
 #include "PhysX/Physics.h"
 #include "PhysX/Suelo.h"
 
@@ -276,9 +276,9 @@ bool CSuelo::LineWalk(const V3D& a, const V3D& b, V3D* hit, sSegmentHitCache* ca
 
 bool CSuelo::CheckSegment(const V3D& a, const V3D& b, V3D* hit, float tolerance, sSegmentHitCache* cache,
                           uint32_t flagMask) {
-    // No query stamp here: the workers share this object, and the rays use no
-    // triangle stamps anyway.
-    segmentQueries.fetch_add(1, std::memory_order_relaxed);
+    // No query stamp or count here: the workers share this object, the rays
+    // use no triangle stamps, and a shared count bumped by every ray made each
+    // worker wait on the others for its line.
     if (!Finite(a) || !Finite(b))
         return false;
     sSegmentHitCache localCache;

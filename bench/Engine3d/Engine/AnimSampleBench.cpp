@@ -4,7 +4,9 @@
 // arrays) and the bytes per key of each form. Random times decode two
 // rotation keys (six sines and cosines) per sample, which the arrays never
 // pay; so it also times the way a game samples, every track playing forward
-// at 25 frames a second in steps of 1/60 s, where each key is decoded once.
+// at 25 frames a second in steps of 1/60 s, where each key is decoded once,
+// and a step of a whole frame per sample, whose extra time over the arrays
+// is what one decode per key costs: the floor this layout sets.
 #include "Engine3d/Engine/animacion/Animacion.h"
 #include "Global/Math/Quaternion.h"
 #include "RatioReporter.h"
@@ -80,16 +82,17 @@ void Run(benchmark::State& state, const std::vector<CAnimNodo>& tracks) {
     state.SetItemsProcessed(state.iterations() * kSamples);
 }
 
+constexpr float kGameStep = 25.0f / 60.0f;
+
 // Forty steps of every track, from a start that moves along the tracks.
-void Forward(benchmark::State& state, const std::vector<CAnimNodo>& tracks) {
+void Forward(benchmark::State& state, const std::vector<CAnimNodo>& tracks, float framesPerStep = kGameStep) {
     constexpr int kSteps = kSamples / kTracks;
-    constexpr float kFramesPerStep = 25.0f / 60.0f;
     float start = 0.0f;
     for (auto _ : state) {
         V3D p;
         V4D q;
         for (int s = 0; s < kSteps; ++s) {
-            const float t = start + float(s) * kFramesPerStep;
+            const float t = start + float(s) * framesPerStep;
             const int frame = int(t);
             for (const CAnimNodo& track : tracks) {
                 track.SamplePosRot(&p, &q, frame, t - float(frame));
@@ -97,8 +100,8 @@ void Forward(benchmark::State& state, const std::vector<CAnimNodo>& tracks) {
                 benchmark::DoNotOptimize(q);
             }
         }
-        start += float(kSteps) * kFramesPerStep;
-        if (start + float(kSteps) * kFramesPerStep >= float(kFrames - 1))
+        start += float(kSteps) * framesPerStep;
+        if (start + float(kSteps) * framesPerStep >= float(kFrames - 1))
             start = 0.0f;
     }
     state.SetItemsProcessed(state.iterations() * kSteps * kTracks);
@@ -116,10 +119,20 @@ void BM_ForwardPacked(benchmark::State& state) {
 void BM_ForwardArrays(benchmark::State& state) {
     Forward(state, Data().arrays);
 }
+// A whole frame per step: every sample passes one key, so the packed side
+// decodes one rotation key per sample and shows what decoding a key costs.
+void BM_KeyStepPacked(benchmark::State& state) {
+    Forward(state, Data().packed, 1.0f);
+}
+void BM_KeyStepArrays(benchmark::State& state) {
+    Forward(state, Data().arrays, 1.0f);
+}
 BENCHMARK(BM_SamplePacked)->Repetitions(3);
 BENCHMARK(BM_SampleArrays)->Repetitions(3);
 BENCHMARK(BM_ForwardPacked)->Repetitions(3);
 BENCHMARK(BM_ForwardArrays)->Repetitions(3);
+BENCHMARK(BM_KeyStepPacked)->Repetitions(3);
+BENCHMARK(BM_KeyStepArrays)->Repetitions(3);
 
 } // namespace
 
@@ -138,6 +151,16 @@ int main(int argc, char** argv) {
         std::printf("playing forward: packed %.3f ms, arrays %.3f ms; packed / arrays %.2f (target <= 1.5) %s\n",
                     forwardPacked * 1e3, forwardArrays * 1e3, forwardPacked / forwardArrays,
                     forwardPacked <= 1.5 * forwardArrays ? "ok" : "MISSED");
+    // The layout's floor for playing forward: the arrays' time plus one
+    // decode of every key the samples pass (a key lasts 60/25 samples).
+    double stepPacked = reporter.Fastest("BM_KeyStepPacked"), stepArrays = reporter.Fastest("BM_KeyStepArrays");
+    if (forwardArrays > 0 && stepPacked > 0 && stepArrays > 0) {
+        const double perKey = (stepPacked - stepArrays) / double(kSamples);
+        const double floor = forwardArrays + perKey * double(kSamples) * double(kGameStep);
+        std::printf("decoding a key: %.1f ns more than an array sample; floor for playing forward %.3f ms, "
+                    "%.2f x the arrays\n",
+                    perKey * 1e9, floor * 1e3, floor / forwardArrays);
+    }
     std::printf("bytes per key (position + rotation): packed %.2f, arrays %.2f\n", Data().packedBytesPerKey,
                 Data().arrayBytesPerKey);
     return 0;

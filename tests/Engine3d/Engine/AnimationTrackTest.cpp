@@ -590,10 +590,12 @@ TEST_F(AnimationFile, DamagedInputFailsWithALogLine) {
 } // namespace
 
 // Sampling keeps decoded keys between calls: the order of the samples must
-// never show in their values (forward, backward, jumping, across the key range's ends).
+// never show in their values (forward, backward, jumping, across the key range's
+// ends), nor whether keys were decoded one at a time or several together, for
+// compacted keys and for angles too large for the fast sine.
 TEST(AnimationTrack, PackedValuesDoNotDependOnSamplingOrder) {
     constexpr int kFrames = 40;
-    auto make = [](CAnimNodo* t) {
+    auto compacted = [](CAnimNodo* t) {
         t->Reset(kFrames, 0, ANIMCH_POS | ANIMCH_ROT);
         for (int i = 0; i < kFrames; ++i) {
             const float f = float(i);
@@ -602,28 +604,40 @@ TEST(AnimationTrack, PackedValuesDoNotDependOnSamplingOrder) {
         }
         t->Compact();
     };
-    CAnimNodo walked, fresh;
-    make(&walked);
-    make(&fresh);
-    ASSERT_NE(walked.compressedMask & ANIMCH_ROT, 0); // a block of keys, decoded while sampling
-    const float fractions[] = {0.0f, 0.25f, 0.9f};
-    std::vector<std::pair<int, float>> order;
-    for (int f = 0; f < kFrames; ++f)
-        for (float t : fractions)
-            order.push_back({f, t});
-    for (int f = kFrames - 1; f >= 0; f -= 3)
-        order.push_back({f, 0.5f});
-    for (int s = 0; s < 60; ++s)
-        order.push_back({(s * 17) % kFrames, fractions[s % 3]});
-    for (const auto& [frame, t] : order) {
-        SCOPED_TRACE(frame);
-        V3D p, pFresh;
-        V4D q, qFresh;
-        ASSERT_TRUE(walked.SamplePosRot(&p, &q, frame, t));
-        // The other track jumps far away first, so nothing it kept fits this sample.
-        ASSERT_TRUE(fresh.SamplePosRot(&pFresh, &qFresh, (frame + kFrames / 2) % kFrames, 0.5f));
-        ASSERT_TRUE(fresh.SamplePosRot(&pFresh, &qFresh, frame, t));
-        EXPECT_EQ(std::memcmp(&p, &pFresh, sizeof p), 0);
-        EXPECT_EQ(std::memcmp(&q, &qFresh, sizeof q), 0);
+    auto largeAngles = [](CAnimNodo* t) {
+        t->Reset(kFrames, 0, ANIMCH_ROT);
+        std::vector<uint8_t> d;
+        PutV3D(d, V3D(9000.0f, -0.5f, 20000.0f));
+        PutV3D(d, V3D(3.0f, 2.0f, 1.0f));
+        for (int k = 0; k < kFrames - 2; ++k)
+            for (int a = 0; a < 3; ++a)
+                Put(d, int16_t((k * 977 + a * 4001) % 65536 - 32768));
+        SetBlock(*t, 1, Block(1, 1, kFrames - 2, d));
+    };
+    for (auto make : {+compacted, +largeAngles}) {
+        CAnimNodo walked, fresh;
+        make(&walked);
+        make(&fresh);
+        ASSERT_NE(walked.compressedMask & ANIMCH_ROT, 0); // a block of keys, decoded while sampling
+        const float fractions[] = {0.0f, 0.25f, 0.9f};
+        std::vector<std::pair<int, float>> order;
+        for (int f = 0; f < kFrames; ++f)
+            for (float t : fractions)
+                order.push_back({f, t});
+        for (int f = kFrames - 1; f >= 0; f -= 3)
+            order.push_back({f, 0.5f});
+        for (int s = 0; s < 60; ++s)
+            order.push_back({(s * 17) % kFrames, fractions[s % 3]});
+        for (const auto& [frame, t] : order) {
+            SCOPED_TRACE(frame);
+            V3D p, pFresh;
+            V4D q, qFresh;
+            ASSERT_TRUE(walked.SamplePosRot(&p, &q, frame, t));
+            // The other track jumps far away first, so nothing it kept fits this sample.
+            ASSERT_TRUE(fresh.SamplePosRot(&pFresh, &qFresh, (frame + kFrames / 2) % kFrames, 0.5f));
+            ASSERT_TRUE(fresh.SamplePosRot(&pFresh, &qFresh, frame, t));
+            EXPECT_EQ(std::memcmp(&p, &pFresh, sizeof p), 0);
+            EXPECT_EQ(std::memcmp(&q, &qFresh, sizeof q), 0);
+        }
     }
 }

@@ -172,7 +172,7 @@ V4D QuatOfHalfAngles(float sx, float cx, float sy, float cy, float sz, float cz)
 #if defined(__SSE2__)
 // Four SinCos at once, lane for lane the same float operations, so the same
 // results; false when an angle is too large for the reduction.
-ANIM_HOT bool SinCos4(__m128 v, float s[4], float c[4]) {
+ANIM_HOT bool SinCos4(__m128 v, __m128* s, __m128* c) {
     const __m128 sign = _mm_set1_ps(-0.0f);
     const __m128 ax = _mm_andnot_ps(sign, v);
     if (_mm_movemask_ps(_mm_cmplt_ps(ax, _mm_set1_ps(8192.0f))) != 0xF)
@@ -199,29 +199,33 @@ ANIM_HOT bool SinCos4(__m128 v, float s[4], float c[4]) {
     const __m128 flipC = _mm_castsi128_ps(_mm_cmpeq_epi32(_mm_and_si128(_mm_add_epi32(j, two), four), four));
     rs = _mm_xor_ps(rs, _mm_and_ps(flipS, sign));
     rc = _mm_xor_ps(rc, _mm_and_ps(flipC, sign));
-    rs = _mm_xor_ps(rs, _mm_and_ps(_mm_cmplt_ps(v, _mm_setzero_ps()), sign));
-    _mm_storeu_ps(s, rs);
-    _mm_storeu_ps(c, rc);
+    *s = _mm_xor_ps(rs, _mm_and_ps(_mm_cmplt_ps(v, _mm_setzero_ps()), sign));
+    *c = rc;
     return true;
+}
+
+// QuatOfHalfAngles of lanes 0-2, all four parts at once: each part is the
+// same two products of three and the same add or subtract as the scalar form.
+ANIM_HOT __m128 QuatOfHalfAngles4(__m128 s, __m128 c) {
+    const __m128 sc = _mm_unpacklo_ps(s, c); // sx cx sy cy
+    const __m128 p = _mm_mul_ps(
+        _mm_mul_ps(_mm_shuffle_ps(sc, sc, _MM_SHUFFLE(1, 0, 1, 0)), _mm_shuffle_ps(sc, sc, _MM_SHUFFLE(3, 2, 2, 3))),
+        _mm_shuffle_ps(c, c, _MM_SHUFFLE(2, 2, 2, 2)));
+    const __m128 q = _mm_mul_ps(
+        _mm_mul_ps(_mm_shuffle_ps(sc, sc, _MM_SHUFFLE(0, 1, 0, 1)), _mm_shuffle_ps(sc, sc, _MM_SHUFFLE(2, 3, 3, 2))),
+        _mm_shuffle_ps(s, s, _MM_SHUFFLE(2, 2, 2, 2)));
+    return _mm_add_ps(p, _mm_xor_ps(q, _mm_setr_ps(-0.0f, 0.0f, 0.0f, -0.0f)));
 }
 #endif
 
 // The same rotation as QuatFromEuler, with the faster sine and cosine.
 V4D EulerToQuaternion(const V3D& a) {
-#if defined(__SSE2__)
-    // Lanes set from registers: an array written a float at a time and read
-    // as one vector stalls its load.
-    float s[4], c[4];
-    if (SinCos4(_mm_setr_ps(a.x * 0.5f, a.y * 0.5f, a.z * 0.5f, 0.0f), s, c))
-        return QuatOfHalfAngles(s[0], c[0], s[1], c[1], s[2], c[2]);
-#endif
     float sx, cx, sy, cy, sz, cz;
     SinCos(a.x * 0.5f, &sx, &cx);
     SinCos(a.y * 0.5f, &sy, &cy);
     SinCos(a.z * 0.5f, &sz, &cz);
     return QuatOfHalfAngles(sx, cx, sy, cy, sz, cz);
 }
-
 
 // The bytes a packed key is decoded from, as one number; the base before the
 // keys (k = -1) has one no real key reaches.
@@ -252,6 +256,58 @@ ANIM_HOT V3D KeyOfRaw(int kind, uint64_t raw) {
     return V3D(float(int8_t(uint8_t(raw))), float(int8_t(uint8_t(raw >> 8))), float(int8_t(uint8_t(raw >> 16))));
 }
 
+#if defined(__SSE2__)
+// KeyOfRaw in lanes 0-2, lane 3 zero; the integers are widened in the register.
+ANIM_HOT __m128 KeyOfRaw4(int kind, uint64_t raw) {
+    if (kind == 2) {
+        const V3D k = UnpackKey(uint32_t(raw));
+        return _mm_setr_ps(k.x, k.y, k.z, 0.0f);
+    }
+    __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(&raw));
+    if (kind == 1)
+        return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16));
+    v = _mm_unpacklo_epi8(v, v);
+    return _mm_cvtepi32_ps(_mm_srai_epi32(_mm_unpacklo_epi16(v, v), 24));
+}
+
+ANIM_HOT __m128 LowThreeLanes(__m128 v) {
+    return _mm_and_ps(v, _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0)));
+}
+
+// Position keys k and k + 1 of a kind 1-3 block in lanes 0-2, from the cache
+// when their bytes and the head are the ones they were decoded from; a key is
+// the base plus the scale times its integers, part for part as PosKey does it.
+ANIM_HOT void CachedPosPair(sAnimPosKeyCache& c, const uint8_t* b, int kind, int k, __m128* a, __m128* bk) {
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 8));
+    const __m128i h0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.head));
+    const __m128i h1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.head + 8));
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(b0, h0), _mm_cmpeq_epi8(b1, h1))) != 0xFFFF) {
+        std::memcpy(c.head, b, sizeof c.head);
+        c.raw[0] = c.raw[1] = ~0ull;
+    }
+    const uint64_t ra = RawBytes(b, kind, k, false), rb = RawBytes(b, kind, k + 1, false);
+    if (c.raw[0] == ra && c.raw[1] == rb) {
+        *a = _mm_load_ps(c.value[0]);
+        *bk = _mm_load_ps(c.value[1]);
+        return;
+    }
+    const __m128 base = LowThreeLanes(_mm_loadu_ps(reinterpret_cast<const float*>(b + 8)));
+    const __m128 scale = _mm_set1_ps(F32(b + 20));
+    *a = c.raw[1] == ra ? _mm_load_ps(c.value[1]) : _mm_add_ps(base, _mm_mul_ps(scale, KeyOfRaw4(kind, ra)));
+    *bk = _mm_add_ps(base, _mm_mul_ps(scale, KeyOfRaw4(kind, rb)));
+    _mm_store_ps(c.value[0], *a);
+    _mm_store_ps(c.value[1], *bk);
+    c.raw[0] = ra;
+    c.raw[1] = rb;
+}
+
+ANIM_HOT void StoreVec(V3D* out, __m128 v) {
+    _mm_storel_pi(reinterpret_cast<__m64*>(&out->x), v);
+    _mm_store_ss(&out->z, _mm_movehl_ps(v, v));
+}
+#endif
+
 // The angles a rotation key's bytes stand for in a kind 1-3 block.
 ANIM_HOT V3D RotAnglesOfRaw(const uint8_t* b, int kind, uint64_t raw) {
     V3D base = Vec(b + 8);
@@ -262,78 +318,156 @@ ANIM_HOT V3D RotAnglesOfRaw(const uint8_t* b, int kind, uint64_t raw) {
     return V3D(base.x + key.x * unit * range.x, base.y + key.y * unit * range.y, base.z + key.z * unit * range.z);
 }
 
+// The rotation a kind 1-3 key's bytes stand for, written to out.
+ANIM_HOT void DecodeRotKey(const uint8_t* b, int kind, uint64_t raw, V4D* out) {
+#if defined(__SSE2__)
+    // Angles, sines and cosines and the quaternion stay in registers: the
+    // parts written one float at a time and read back as a vector stall.
+    // Lane 3 is zero, as no angle there may send the whole key to the slow path.
+    __m128 angles = LowThreeLanes(_mm_loadu_ps(reinterpret_cast<const float*>(b + 8))); // base
+    if (raw != kBaseKey) {
+        const __m128 tail = _mm_loadu_ps(reinterpret_cast<const float*>(b + 16)); // base z, range xyz
+        const __m128 range = LowThreeLanes(_mm_shuffle_ps(tail, tail, _MM_SHUFFLE(0, 3, 2, 1)));
+        const float unit = kind == 1 ? 1.0f / 32767.0f : (kind == 3 ? 1.0f / 127.0f : 1.0f);
+        angles = _mm_add_ps(angles, _mm_mul_ps(_mm_mul_ps(KeyOfRaw4(kind, raw), _mm_set1_ps(unit)), range));
+    }
+    __m128 s, c;
+    if (SinCos4(_mm_mul_ps(angles, _mm_set1_ps(0.5f)), &s, &c)) {
+        _mm_storeu_ps(&out->x, QuatOfHalfAngles4(s, c));
+        return;
+    }
+#endif
+    *out = EulerToQuaternion(RotAnglesOfRaw(b, kind, raw));
+}
+
 V4D RotKey(const uint8_t* b, int k) {
     int kind = BlockKind(b);
     if (kind == 0)
         return Quat(b + 8 + 16 * k);
-    return EulerToQuaternion(RotAnglesOfRaw(b, kind, RawBytes(b, kind, k, true)));
-}
-
-// Two rotation keys of a kind 1-3 block, their six sines and cosines together.
-void RotKeyPair(const uint8_t* b, int kind, uint64_t rawA, uint64_t rawB, V4D* out) {
-    V3D a = RotAnglesOfRaw(b, kind, rawA), c = RotAnglesOfRaw(b, kind, rawB);
-#if defined(__SSE2__)
-    float s0[4], c0[4], s1[4], c1[4];
-    if (SinCos4(_mm_setr_ps(a.x * 0.5f, a.y * 0.5f, a.z * 0.5f, c.x * 0.5f), s0, c0) &&
-        SinCos4(_mm_setr_ps(c.y * 0.5f, c.z * 0.5f, 0.0f, 0.0f), s1, c1)) {
-        out[0] = QuatOfHalfAngles(s0[0], c0[0], s0[1], c0[1], s0[2], c0[2]);
-        out[1] = QuatOfHalfAngles(s0[3], c0[3], s1[0], c1[0], s1[1], c1[1]);
-        return;
-    }
-#endif
-    out[0] = EulerToQuaternion(a);
-    out[1] = EulerToQuaternion(c);
-}
-
-// Makes the cache answer for this block: a different head empties it.
-ANIM_HOT void UseHead(sAnimKeyCache& c, const uint8_t* b, int headBytes) {
-    if (std::memcmp(c.head, b, size_t(headBytes)) != 0) {
-        std::memcpy(c.head, b, size_t(headBytes));
-        c.raw[0] = c.raw[1] = ~0ull;
-    }
-}
-
-ANIM_HOT bool Cached(const sAnimKeyCache& c, uint64_t raw, V4D* out) {
-    for (int s = 0; s < 2; ++s)
-        if (c.raw[s] == raw) {
-            *out = c.value[s];
-            return true;
-        }
-    return false;
-}
-
-// Rotation key k (or the base for k = -1) of a kind 1-3 block.
-V4D CachedRotKey(sAnimKeyCache& c, const uint8_t* b, int kind, int k) {
-    UseHead(c, b, 32);
-    const uint64_t raw = RawBytes(b, kind, k, true);
     V4D q;
-    if (Cached(c, raw, &q))
-        return q;
-    q = EulerToQuaternion(RotAnglesOfRaw(b, kind, raw));
-    c.raw[0] = raw;
-    c.value[0] = q;
+    DecodeRotKey(b, kind, RawBytes(b, kind, k, true), &q);
     return q;
 }
 
-// Rotation keys k and k + 1 of a kind 1-3 block; a step on decodes one key.
-void CachedRotPair(sAnimKeyCache& c, const uint8_t* b, int kind, int k, V4D* qa, V4D* qb) {
-    UseHead(c, b, 32);
+// Four rotation keys of a kind 1-3 block decoded together: each angle
+// across the four keys in one register, so three sine-cosine passes serve
+// four keys; lane for lane the same operations as DecodeRotKey.
+void DecodeRotKeys4(const uint8_t* b, int kind, const uint64_t raw[4], V4D out[4]) {
+#if defined(__SSE2__)
+    __m128 k0 = KeyOfRaw4(kind, raw[0]), k1 = KeyOfRaw4(kind, raw[1]), k2 = KeyOfRaw4(kind, raw[2]),
+           k3 = KeyOfRaw4(kind, raw[3]);
+    _MM_TRANSPOSE4_PS(k0, k1, k2, k3); // k0: x of every key, k1: y, k2: z
+    const __m128 unit = _mm_set1_ps(kind == 1 ? 1.0f / 32767.0f : (kind == 3 ? 1.0f / 127.0f : 1.0f));
+    const __m128 half = _mm_set1_ps(0.5f);
+    auto angle = [&](__m128 key, int axis) {
+        const __m128 a = _mm_add_ps(_mm_set1_ps(F32(b + 8 + 4 * axis)),
+                                    _mm_mul_ps(_mm_mul_ps(key, unit), _mm_set1_ps(F32(b + 20 + 4 * axis))));
+        return _mm_mul_ps(a, half);
+    };
+    __m128 sx, cx, sy, cy, sz, cz;
+    if (SinCos4(angle(k0, 0), &sx, &cx) && SinCos4(angle(k1, 1), &sy, &cy) && SinCos4(angle(k2, 2), &sz, &cz)) {
+        __m128 qx = _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(sx, cy), cz), _mm_mul_ps(_mm_mul_ps(cx, sy), sz));
+        __m128 qy = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(cx, sy), cz), _mm_mul_ps(_mm_mul_ps(sx, cy), sz));
+        __m128 qz = _mm_add_ps(_mm_mul_ps(_mm_mul_ps(sx, sy), cz), _mm_mul_ps(_mm_mul_ps(cx, cy), sz));
+        __m128 qw = _mm_sub_ps(_mm_mul_ps(_mm_mul_ps(cx, cy), cz), _mm_mul_ps(_mm_mul_ps(sx, sy), sz));
+        _MM_TRANSPOSE4_PS(qx, qy, qz, qw);
+        _mm_storeu_ps(&out[0].x, qx);
+        _mm_storeu_ps(&out[1].x, qy);
+        _mm_storeu_ps(&out[2].x, qz);
+        _mm_storeu_ps(&out[3].x, qw);
+        return;
+    }
+#endif
+    for (int i = 0; i < 4; ++i)
+        DecodeRotKey(b, kind, raw[i], &out[i]);
+}
+
+// Makes the cache answer for this block: a different head empties it.
+ANIM_HOT void UseHead(sAnimKeyCache& c, const uint8_t* b) {
+#if defined(__SSE2__)
+    const __m128i b0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b));
+    const __m128i b1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + 16));
+    const __m128i h0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.head));
+    const __m128i h1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.head + 16));
+    if (_mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(b0, h0), _mm_cmpeq_epi8(b1, h1))) == 0xFFFF)
+        return;
+#else
+    if (std::memcmp(c.head, b, sizeof c.head) == 0)
+        return;
+#endif
+    std::memcpy(c.head, b, sizeof c.head);
+    c.count = 0;
+}
+
+// The decoded key of these bytes when a slot holds it.
+ANIM_HOT const V4D* Slot(const sAnimKeyCache& c, uint64_t raw) {
+    for (int s = 0; s < c.count; ++s)
+        if (c.raw[s] == raw)
+            return &c.value[s];
+    return nullptr;
+}
+
+// Rotation key k (or the base for k = -1) of a kind 1-3 block.
+ANIM_HOT const V4D& CachedRotKey(sAnimKeyCache& c, const uint8_t* b, int kind, int k) {
+    UseHead(c, b);
+    const uint64_t raw = RawBytes(b, kind, k, true);
+    if (const V4D* q = Slot(c, raw))
+        return *q;
+    DecodeRotKey(b, kind, raw, &c.value[0]);
+    c.raw[0] = raw;
+    c.first = k;
+    c.count = 1;
+    return c.value[0];
+}
+
+// Rotation keys k and k + 1 of a block of n kind 1-3 keys: the slot of key k,
+// key k + 1 in the next.
+ANIM_HOT int CachedRotPair(sAnimKeyCache& c, const uint8_t* b, int kind, int k, int n) {
+    UseHead(c, b);
     const uint64_t ra = RawBytes(b, kind, k, true), rb = RawBytes(b, kind, k + 1, true);
-    bool hasA = Cached(c, ra, qa), hasB = Cached(c, rb, qb);
-    if (!hasA && !hasB) {
-        V4D q[2];
-        RotKeyPair(b, kind, ra, rb, q);
-        *qa = q[0];
-        *qb = q[1];
-    } else if (!hasA) {
-        *qa = EulerToQuaternion(RotAnglesOfRaw(b, kind, ra));
-    } else if (!hasB) {
-        *qb = EulerToQuaternion(RotAnglesOfRaw(b, kind, rb));
+    const int i = k - c.first;
+    if (i >= 0 && i + 1 < c.count && c.raw[i] == ra && c.raw[i + 1] == rb)
+        return i;
+    if (i >= 0 && i + 1 == c.count && c.raw[i] == ra) {
+        // Stepped on past the last slot: keep key k, decode the next four.
+        const int ahead = n - 1 - k < kAnimKeySlots - 1 ? n - 1 - k : kAnimKeySlots - 1;
+        uint64_t raws[4];
+        for (int j = 0; j < 4; ++j)
+            raws[j] = j < ahead ? (j == 0 ? rb : RawBytes(b, kind, k + 1 + j, true)) : rb;
+        c.value[0] = c.value[i];
+        c.raw[0] = ra;
+        DecodeRotKeys4(b, kind, raws, &c.value[1]);
+        for (int j = 0; j < ahead; ++j)
+            c.raw[1 + j] = raws[j];
+        c.first = k;
+        c.count = 1 + ahead;
+        return 0;
+    }
+    // Anywhere else: the two keys alone, each from a slot when one holds it
+    // (only worth looking next to the slots: a jump far off finds nothing).
+    const bool near = i >= -1 && i <= c.count;
+    const V4D *ha = near ? Slot(c, ra) : nullptr, *hb = near ? Slot(c, rb) : nullptr;
+    if (!ha && !hb) {
+        DecodeRotKey(b, kind, ra, &c.value[0]);
+        DecodeRotKey(b, kind, rb, &c.value[1]);
+    } else {
+        V4D qa, qb;
+        if (ha)
+            qa = *ha;
+        else
+            DecodeRotKey(b, kind, ra, &qa);
+        if (hb)
+            qb = *hb;
+        else
+            DecodeRotKey(b, kind, rb, &qb);
+        c.value[0] = qa;
+        c.value[1] = qb;
     }
     c.raw[0] = ra;
-    c.value[0] = *qa;
     c.raw[1] = rb;
-    c.value[1] = *qb;
+    c.first = k;
+    c.count = 2;
+    return 0;
 }
 
 V4D Slerp(const V4D& a, const V4D& b, float t) {
@@ -550,14 +684,21 @@ bool CAnimNodo::SamplePos(V3D* out, int i, float t) const {
     } else if (!(compressedMask & ANIMCH_POS)) {
         *out = Vec(p);
     } else {
-        // Position keys are a multiply-add from their integers: decoding
-        // them again costs less than looking them up in a cache.
+        // Kept like the rotation keys, so playing forward decodes each once.
         int g = i - KeyStart(p), n = KeyCount(p);
         if (g < 0) {
             *out = Vec(p + 8);
         } else if (g + 1 >= n) {
             *out = PosKey(p, n - 1);
         } else {
+#if defined(__SSE2__)
+            if (const int kind = BlockKind(p)) {
+                __m128 a, b;
+                CachedPosPair(m_posCache, p, kind, g, &a, &b);
+                StoreVec(out, _mm_add_ps(a, _mm_mul_ps(_mm_set1_ps(t), _mm_sub_ps(b, a))));
+                return true;
+            }
+#endif
             V3D a = PosKey(p, g), b = PosKey(p, g + 1);
             *out = a + t * (b - a);
         }
@@ -588,9 +729,8 @@ bool CAnimNodo::SamplePosRot(V3D* position, V4D* rotation, int frame, float t) c
             } else if (g < 0 || g + 1 >= n) {
                 *rotation = CachedRotKey(m_rotCache, r, kind, g < 0 ? -1 : n - 1);
             } else {
-                V4D a, b;
-                CachedRotPair(m_rotCache, r, kind, g, &a, &b);
-                *rotation = Slerp(a, b, t);
+                const int s = CachedRotPair(m_rotCache, r, kind, g, n);
+                QuatSlerp(rotation, m_rotCache.value[s], m_rotCache.value[s + 1], t);
             }
         }
     }

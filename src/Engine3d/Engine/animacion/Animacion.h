@@ -51,11 +51,23 @@ struct CAnimVertices {
 // The packed rotation keys a channel decoded last, each beside the bytes it came
 // from, so sampling forward through time decodes every key once. A key is
 // taken from here only when its block's head (kind, base, range) and its own
-// bytes are the ones it was decoded from.
+// bytes are the ones it was decoded from. Playing forward past the last one
+// decodes the next four together, which costs less than four apart.
+constexpr int kAnimKeySlots = 5;
 struct sAnimKeyCache {
     uint8_t head[32] = {};
+    int32_t first = 0; // key index of slot 0: where to look, the bytes decide
+    int32_t count = 0; // slots in use
+    uint64_t raw[kAnimKeySlots] = {};
+    V4D value[kAnimKeySlots];
+};
+
+// The two packed position keys a channel decoded last, beside their bytes and
+// their block's head, as the rotation keys are kept.
+struct sAnimPosKeyCache {
+    uint8_t head[24] = {};
     uint64_t raw[2] = {~0ull, ~0ull};
-    V4D value[2];
+    alignas(16) float value[2][4] = {};
 };
 
 class CAnimNodo {
@@ -121,6 +133,7 @@ private:
 
     // Rotation keys (sines and cosines to decode); sampling runs on one thread at a time.
     mutable sAnimKeyCache m_rotCache;
+    mutable sAnimPosKeyCache m_posCache;
 };
 
 class CAnimacion : public CObjNombre {
