@@ -29,20 +29,6 @@ bool cSlotController::Tick(float dt) {
     return true;
 }
 
-bool cSlotController::CountDown(float dt) {
-    m_countdown -= dt;
-    return m_countdown <= 0.0f;
-}
-
-bool cSlotController::Poll(float* period) {
-    if (m_countdown > 0.0f)
-        return false;
-    if (period)
-        *period = m_currentPeriod;
-    Advance();
-    return true;
-}
-
 bool cSlotController::PollRestart(float* period) {
     if (m_countdown > 0.0f)
         return false;
