@@ -73,11 +73,6 @@ const float kDefaultParams[4] = {1.0f, 8.0f, 2.0f, 2.5f};
 
 } // namespace
 
-sObjEntityConfig& ObjEntityConfig() {
-    static sObjEntityConfig config;
-    return config;
-}
-
 sObjEntityServices& ObjEntityServices() {
     static sObjEntityServices services{};
     return services;
@@ -145,13 +140,9 @@ bool cObjEntity::IsTypeName(const char* typeName) const {
     return (typeName && !std::strcmp(typeName, "Obj")) || cEntity::IsTypeName(typeName);
 }
 
-bool cObjEntity::Extrapolating() const {
-    return C().ActiveExtrapolation != 0 && !m_followCam;
-}
-
 // Clock and update.
 
-void cObjEntity::ClockTick() {
+inline void cObjEntity::StepClock() {
     cTimer* world = GetWorldTimer();
     if (!world)
         return;
@@ -163,9 +154,11 @@ void cObjEntity::ClockTick() {
     m_lastClockTick = raw;
 }
 
+void cObjEntity::ClockTick() {
+    StepClock();
+}
+
 void cObjEntity::RunLogicSlots(float dt) {
-    if (!m_slots.CountDown(dt))
-        return;
     const bool extrapolate = Extrapolating();
     sObjEntityServices& s = ObjEntityServices();
     float acc = 0.0f;
@@ -213,11 +206,12 @@ void cObjEntity::RunLogicSlots(float dt) {
 }
 
 void cObjEntity::Update() {
-    ClockTick();
+    StepClock();
     const float dt = m_clock.GetDelta();
     if (!(dt > kMinStep))
         return;
-    RunLogicSlots(dt);
+    if (m_slots.CountDown(dt))
+        RunLogicSlots(dt);
     cEntity::Update();
     const bool extrapolate = Extrapolating();
     const float L = m_slots.GetCurrentPeriod();
@@ -236,11 +230,14 @@ void cObjEntity::Update() {
     }
     if (m_sound.HasItems())
         m_sound.Update(dt);
-    if (m_model.IsLoaded())
+    // Nothing to show or fade when neither kind nor own colour is set.
+    if (m_model.IsLoaded() && (m_ownSelectionColor != 0 || m_selectionKind >= 0))
         UpdateSelection(dt);
-    sObjEntityServices& s = ObjEntityServices();
-    if (m_followCam && s.followCamFrame)
-        s.followCamFrame(m_followCam, fraction);
+    if (m_followCam) {
+        sObjEntityServices& s = ObjEntityServices();
+        if (s.followCamFrame)
+            s.followCamFrame(m_followCam, fraction);
+    }
     OnUpdateEnd();
 }
 
@@ -313,8 +310,13 @@ void cObjEntity::InterpolateAngles(bool extrapolate, float fraction) {
     V3D base = m_angles;
     if (extrapolate)
         base = base + m_slots.GetCurrentPeriod() * m_angularVelocity;
+    // Worked out in registers and stored once: the model placement reads the
+    // angles back straight away, and a wide read of three separate narrow
+    // stores waits for them to reach the cache.
+    V3D drawn;
     for (int i = 0; i < 3; ++i)
-        m_drawAngles[i] = base[i] + fraction * WrapAngle(m_previousAngles[i] - base[i]);
+        drawn[i] = base[i] + fraction * WrapAngle(m_previousAngles[i] - base[i]);
+    m_drawAngles = drawn;
 }
 
 void cObjEntity::Interpolate(bool extrapolate, float fraction) {

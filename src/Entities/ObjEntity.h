@@ -190,7 +190,7 @@ public:
     void SetNetType(uint32_t type) { m_netType = type; }
 
     // Extrapolation applies ("ActiveExtrapolation" on and no follow camera).
-    bool Extrapolating() const;
+    inline bool Extrapolating() const;
 
     // The map collision the door keeps while open (the door manager reads it);
     // only a level script sets it.
@@ -223,6 +223,9 @@ private:
     void MoverStep(float dt) override { PlaceModel(dt); }
     void MoverLinkedTo() override { m_coldWork |= COLD_LINKED; }
 
+    // The clock's step; ClockTick for the other classes, inlined here.
+    inline void StepClock();
+    // Called once the slot countdown has run out.
     void RunLogicSlots(float dt);
     void UpdateSelection(float dt);
     void BuildStaticMapCollision();
@@ -314,7 +317,15 @@ struct sObjEntityConfig {
     float SelectedHintParams[4] = {1, 8, 2, 2.5f};
     float SelectedAngleSpeed = 2.0f;
 };
-sObjEntityConfig& ObjEntityConfig();
+// Inline, and constant-initialised (no guard): every update reads it.
+inline sObjEntityConfig& ObjEntityConfig() {
+    static sObjEntityConfig config;
+    return config;
+}
+
+inline bool cObjEntity::Extrapolating() const {
+    return ObjEntityConfig().ActiveExtrapolation != 0 && !m_followCam;
+}
 
 // Registers the native "CharObjMoveEndDrop" (once; the world does it at start-up).
 void RegisterCharObjMoveNatives();
