@@ -93,8 +93,8 @@ static void ObjSoundMotion(void* owner, V3D* position, V3D* velocity) {
 
 cObjEntity::cObjEntity(const char* name, float x, float y, float z)
     : cEntity(name, x, y, z), m_lastClockTick(-1.0f), m_useRealTime(false), m_objectVisible(true), m_coldWork(0),
-      m_selectionKind(SELECT_IDLE), m_ownSelectionColor(0), m_followCam(nullptr), m_net(nullptr), m_slots(kSlotLength),
-      m_radarShow(0), m_lastRadar(0), m_radarCountdown(0.0f), m_sound(this, 1, &ObjSoundMotion), m_collisionModel(nullptr),
+      m_selectionKind(SELECT_IDLE), m_ownSelectionColor(0), m_radarShow(0), m_lastRadar(0), m_radarCountdown(0.0f),
+      m_followCam(nullptr), m_net(nullptr), m_slots(kSlotLength), m_sound(this, 1, &ObjSoundMotion), m_collisionModel(nullptr),
       m_netResource(0), m_cameraOffset(0.0f, 50.0f, -50.0f), m_selectionPhase(0.0f),
       m_selectionColor(0), m_selectionParams{0, 0, 0, 0}, m_selectionMaterial(nullptr),
       m_selectionFXMaterial(nullptr), m_ownSelectionParams{1.0f, 8.0f, 2.0f, 2.5f}, m_selectionAngle(0.0f),
@@ -221,15 +221,17 @@ void cObjEntity::Update() {
     if (m_coldWork & COLD_LIGHTS)
         for (int i = 0; i < m_lights.GetCount(); ++i)
             m_lights.GetItem(i)->Update(dt);
-    // The getters are virtual calls: asked only when there are sounds to place.
-    if (!m_sounds.IsEmpty() && IsActive()) {
-        const V3D position = GetSoundPosition();
-        const V3D velocity = GetVelocity();
-        for (cLinkNode* n = m_sounds.next; n != &m_sounds; n = n->next)
-            static_cast<cPositionalSound*>(n->element)->Step(dt, position, velocity);
+    if (m_coldWork & COLD_SOUNDS) {
+        // The getters are virtual calls: asked only when there are sounds to place.
+        if (!m_sounds.IsEmpty() && IsActive()) {
+            const V3D position = GetSoundPosition();
+            const V3D velocity = GetVelocity();
+            for (cLinkNode* n = m_sounds.next; n != &m_sounds; n = n->next)
+                static_cast<cPositionalSound*>(n->element)->Step(dt, position, velocity);
+        }
+        if (m_sound.HasItems())
+            m_sound.Update(dt);
     }
-    if (m_sound.HasItems())
-        m_sound.Update(dt);
     // Nothing to show or fade when neither kind nor own colour is set.
     if (m_model.IsLoaded() && (m_ownSelectionColor != 0 || m_selectionKind >= 0))
         UpdateSelection(dt);
@@ -626,6 +628,7 @@ cBaseScriptTypeArray<cObjectLight>* cObjEntity::GetLights() {
 cPositionalSound* cObjEntity::AddPosSound() {
     cPositionalSound* sound = new cPositionalSound;
     sound->AttachTo(&m_sounds);
+    m_coldWork |= COLD_SOUNDS;
     return sound;
 }
 

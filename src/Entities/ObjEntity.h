@@ -161,7 +161,10 @@ public:
         return m_mover;
     }
     iModMoverOwner* AsMoverOwner() { return this; }
-    cSndInterface& GetSoundInterface() { return m_sound; }
+    cSndInterface& GetSoundInterface() {
+        m_coldWork |= COLD_SOUNDS;
+        return m_sound;
+    }
     cNetController* GetNetController() const { return m_net; }
     cStaticActor* GetStaticActor() const { return m_staticActor; }
     cEntity* GetFollowCamera() const { return m_followCam; }
@@ -235,17 +238,26 @@ private:
     bool SetSelectionMaterial(const char* name, bool fx);
 
     // Which of the colder parts may have work: lights, the mover's link, the
-    // scripted move, the script handlers and the movers linked to this one's
+    // scripted move, the script handlers, the movers linked to this one's,
+    // and the sounds (positional ones, or the sound items scripts fill)
     // (bits set when they are first used).
-    enum { COLD_LIGHTS = 1, COLD_MOVER = 2, COLD_MOVE = 4, COLD_HANDLERS = 8, COLD_LINKED = 16 };
+    enum { COLD_LIGHTS = 1, COLD_MOVER = 2, COLD_MOVE = 4, COLD_HANDLERS = 8, COLD_LINKED = 16, COLD_SOUNDS = 32 };
 
-    // Read by every update: kept together, ahead of the colder state.
+    // Read by every update: kept together, ahead of the colder state. The
+    // first few share a cache line with the entity's position; the clock's
+    // script base (64 bytes no update reads) then fills a line of its own so
+    // that the clock's fields start the next, and the model's pointer and
+    // placement start the line after the vectors: five lines in all.
     float m_lastClockTick;
     bool m_useRealTime;
     bool m_objectVisible;
     uint8_t m_coldWork;
     int m_selectionKind;
+    cTimer m_clock;
     uint32_t m_ownSelectionColor;
+    int m_radarShow;
+    int m_lastRadar;
+    float m_radarCountdown;
     cEntity* m_followCam;
     cNetController* m_net;
     cSlotController m_slots;
@@ -253,17 +265,11 @@ private:
     V3D m_drawAngles, m_drawPosition;
     V3D m_angles;
     V3D m_velocity, m_angularVelocity;
-    int m_radarShow;
-    int m_lastRadar;
-    float m_radarCountdown;
+    CModeloHandle m_model;
     cLinkNode m_sounds;
     cSndInterface m_sound;
-    // Two cold vectors here line the clock's fields and the model's placement
-    // up into two cache lines.
     V3D m_motionVector;
     V3D m_actorOffset;
-    cTimer m_clock;
-    CModeloHandle m_model;
     cBaseScriptTypeArray<cObjectLight> m_lights;
     cPy_Function m_onFrame;
     cModMover m_mover;
