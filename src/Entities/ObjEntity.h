@@ -244,15 +244,17 @@ private:
     enum { COLD_LIGHTS = 1, COLD_MOVER = 2, COLD_MOVE = 4, COLD_HANDLERS = 8, COLD_LINKED = 16, COLD_SOUNDS = 32 };
 
     // Read by every update: kept together, ahead of the colder state. The
-    // first few share a cache line with the entity's position; the clock's
-    // script base (64 bytes no update reads) then fills a line of its own so
-    // that the clock's fields start the next, and the model's pointer and
-    // placement start the line after the vectors: five lines in all.
+    // first few share a cache line with the entity's position; a cold
+    // pointer and the clock's script base (which no update reads) then fill a
+    // line of their own so that the clock's fields fall in the next, and the
+    // model's pointer and placement start the line after the vectors: five
+    // lines in all.
     float m_lastClockTick;
     bool m_useRealTime;
     bool m_objectVisible;
     uint8_t m_coldWork;
     int m_selectionKind;
+    CModeloHandle* m_collisionModel;
     cTimer m_clock;
     uint32_t m_ownSelectionColor;
     int m_radarShow;
@@ -274,7 +276,6 @@ private:
     cPy_Function m_onFrame;
     cModMover m_mover;
 
-    CModeloHandle* m_collisionModel;
     uint8_t m_netResource;
     CName m_netUserName;
     uint32_t m_netType = 0;
