@@ -174,12 +174,16 @@ void cObjEntity::RunLogicSlots(float dt) {
             break;
         }
         acc += L;
-        m_previousPosition = GetLogicPosition();
-        m_previousAngles = m_angles;
+        // Worked out in registers and stored once: a wide read of narrow
+        // stores just made waits for them to reach the cache.
+        V3D previousPosition = GetLogicPosition();
+        V3D previousAngles = m_angles;
         if (extrapolate) {
-            m_previousPosition = m_previousPosition + L * m_velocity;
-            m_previousAngles = m_previousAngles + L * m_angularVelocity;
+            previousPosition = previousPosition + L * m_velocity;
+            previousAngles = previousAngles + L * m_angularVelocity;
         }
+        m_previousPosition = previousPosition;
+        m_previousAngles = previousAngles;
         if (m_net)
             m_net->ResetSentFlags();
         OnLogicSlot(L);

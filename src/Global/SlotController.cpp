@@ -9,11 +9,6 @@ cSlotController::cSlotController(float period) : m_countdown(0.0f), m_currentPer
     cSlotController::Advance();
 }
 
-void cSlotController::Advance() {
-    m_countdown += m_currentPeriod;
-    m_currentPeriod = m_basePeriod;
-}
-
 void cSlotController::Reset(float period) {
     m_basePeriod = m_currentPeriod = period;
     m_countdown = -period * RandRange(0.0f, 1.0f);

@@ -13,7 +13,10 @@ public:
     virtual ~cSlotController() = default;
 
     // Starts the next slot: countdown += current period, then picks the period after it.
-    virtual void Advance();
+    virtual void Advance() {
+        m_countdown += m_currentPeriod;
+        m_currentPeriod = m_basePeriod;
+    }
 
     // New period and a new random phase.
     void Reset(float period);
