@@ -94,8 +94,8 @@ static void ObjSoundMotion(void* owner, V3D* position, V3D* velocity) {
 cObjEntity::cObjEntity(const char* name, float x, float y, float z)
     : cEntity(name, x, y, z), m_lastClockTick(-1.0f), m_useRealTime(false), m_objectVisible(true), m_coldWork(0),
       m_selectionKind(SELECT_IDLE), m_collisionModel(nullptr), m_ownSelectionColor(0), m_radarShow(0), m_lastRadar(0),
-      m_radarCountdown(0.0f), m_followCam(nullptr), m_net(nullptr), m_slots(kSlotLength), m_sound(this, 1, &ObjSoundMotion),
-      m_netResource(0), m_cameraOffset(0.0f, 50.0f, -50.0f), m_selectionPhase(0.0f),
+      m_radarCountdown(0.0f), m_followCam(nullptr), m_net(nullptr), m_slots(kSlotLength),
+      m_sound(this, 1, &ObjSoundMotion), m_netResource(0), m_cameraOffset(0.0f, 50.0f, -50.0f), m_selectionPhase(0.0f),
       m_selectionColor(0), m_selectionParams{0, 0, 0, 0}, m_selectionMaterial(nullptr),
       m_selectionFXMaterial(nullptr), m_ownSelectionParams{1.0f, 8.0f, 2.0f, 2.5f}, m_selectionAngle(0.0f),
       m_staticActor(nullptr), m_rebuildOnEnable(false), m_twoPass(false), m_mapCollision(false), m_useVisible(false),

@@ -583,7 +583,8 @@ TEST_F(ObjEntityTest, SoundItemsAndPositionalSoundsAreSteppedHoweverTheyCame) {
         const char* how;
         void (*fill)(cObjEntity* o);
     } cases[] = {
-        {"script member", [](cObjEntity* o) {
+        {"script member",
+         [](cObjEntity* o) {
              const char* key = "Bell";
              ASSERT_TRUE(o->AccessString("snd00_name", &key, true));
          }},
