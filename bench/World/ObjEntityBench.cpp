@@ -1,9 +1,13 @@
 // The update of 1,000 and of 10,000 object entities (logic slots, clock,
 // extrapolated interpolation and model placement) beside a plain loop over a
 // std::vector doing the same slot counting, interpolation and placement
-// arithmetic (target: the entities at most 2x the loop).
+// arithmetic (target: the entities at most 2x the loop). The loop's slots
+// start at random phases as the objects' do: with evenly spread phases its
+// slot test would follow a pattern the branch predictor learns, which the
+// objects' tests never follow.
 #include "Entities/ObjEntity.h"
 #include "Global/Math/Matrix.h"
+#include "Global/Math/Random.h"
 #include "World/World.h"
 
 #include <benchmark/benchmark.h>
@@ -63,7 +67,7 @@ void BM_PlainLoop(benchmark::State& state) {
     for (int i = 0; i < n; ++i) {
         Plain& e = elements[size_t(i)];
         e = Plain{};
-        e.countdown = kSlot * float(i % 10) / 10.0f;
+        e.countdown = kSlot * (1.0f - RandRange(0.0f, 1.0f));
         e.velocity = Velocity(i);
         e.angularVelocity = V3D(1, 2, 3);
     }

@@ -211,7 +211,6 @@ private:
     cLinkNode m_activeChangeLink;
     cLinkNode m_intensiveLink;
     bool m_updateWhenInactive;
-    V3D m_position;
     cLinkNode m_gridLink;
     uint32_t m_keptCollisionMask;
     uint32_t m_collisionMask;
@@ -231,6 +230,9 @@ private:
     bool m_selected;
     bool m_bIntensiveProcess;
     bool m_bdefIntensiveProcess;
+    // Last: a derived object's update reads it with the derived class's
+    // first members, in the same cache line.
+    V3D m_position;
 };
 
 // Segment relative to the centre of a box of the given half extents: true

@@ -73,11 +73,6 @@ const float kDefaultParams[4] = {1.0f, 8.0f, 2.0f, 2.5f};
 
 } // namespace
 
-sObjEntityConfig& ObjEntityConfig() {
-    static sObjEntityConfig config;
-    return config;
-}
-
 sObjEntityServices& ObjEntityServices() {
     static sObjEntityServices services{};
     return services;
@@ -98,9 +93,9 @@ static void ObjSoundMotion(void* owner, V3D* position, V3D* velocity) {
 
 cObjEntity::cObjEntity(const char* name, float x, float y, float z)
     : cEntity(name, x, y, z), m_lastClockTick(-1.0f), m_useRealTime(false), m_objectVisible(true), m_coldWork(0),
-      m_selectionKind(SELECT_IDLE), m_ownSelectionColor(0), m_followCam(nullptr), m_net(nullptr), m_slots(kSlotLength),
-      m_radarShow(0), m_lastRadar(0), m_radarCountdown(0.0f), m_sound(this, 1, &ObjSoundMotion), m_collisionModel(nullptr),
-      m_netResource(0), m_cameraOffset(0.0f, 50.0f, -50.0f), m_selectionPhase(0.0f),
+      m_selectionKind(SELECT_IDLE), m_collisionModel(nullptr), m_ownSelectionColor(0), m_radarShow(0), m_lastRadar(0),
+      m_radarCountdown(0.0f), m_followCam(nullptr), m_net(nullptr), m_slots(kSlotLength),
+      m_sound(this, 1, &ObjSoundMotion), m_netResource(0), m_cameraOffset(0.0f, 50.0f, -50.0f), m_selectionPhase(0.0f),
       m_selectionColor(0), m_selectionParams{0, 0, 0, 0}, m_selectionMaterial(nullptr),
       m_selectionFXMaterial(nullptr), m_ownSelectionParams{1.0f, 8.0f, 2.0f, 2.5f}, m_selectionAngle(0.0f),
       m_staticActor(nullptr), m_rebuildOnEnable(false), m_twoPass(false), m_mapCollision(false), m_useVisible(false),
@@ -145,13 +140,9 @@ bool cObjEntity::IsTypeName(const char* typeName) const {
     return (typeName && !std::strcmp(typeName, "Obj")) || cEntity::IsTypeName(typeName);
 }
 
-bool cObjEntity::Extrapolating() const {
-    return C().ActiveExtrapolation != 0 && !m_followCam;
-}
-
 // Clock and update.
 
-void cObjEntity::ClockTick() {
+inline void cObjEntity::StepClock() {
     cTimer* world = GetWorldTimer();
     if (!world)
         return;
@@ -163,9 +154,11 @@ void cObjEntity::ClockTick() {
     m_lastClockTick = raw;
 }
 
+void cObjEntity::ClockTick() {
+    StepClock();
+}
+
 void cObjEntity::RunLogicSlots(float dt) {
-    if (!m_slots.CountDown(dt))
-        return;
     const bool extrapolate = Extrapolating();
     sObjEntityServices& s = ObjEntityServices();
     float acc = 0.0f;
@@ -181,12 +174,16 @@ void cObjEntity::RunLogicSlots(float dt) {
             break;
         }
         acc += L;
-        m_previousPosition = GetLogicPosition();
-        m_previousAngles = m_angles;
+        // Worked out in registers and stored once: a wide read of narrow
+        // stores just made waits for them to reach the cache.
+        V3D previousPosition = GetLogicPosition();
+        V3D previousAngles = m_angles;
         if (extrapolate) {
-            m_previousPosition = m_previousPosition + L * m_velocity;
-            m_previousAngles = m_previousAngles + L * m_angularVelocity;
+            previousPosition = previousPosition + L * m_velocity;
+            previousAngles = previousAngles + L * m_angularVelocity;
         }
+        m_previousPosition = previousPosition;
+        m_previousAngles = previousAngles;
         if (m_net)
             m_net->ResetSentFlags();
         OnLogicSlot(L);
@@ -213,11 +210,12 @@ void cObjEntity::RunLogicSlots(float dt) {
 }
 
 void cObjEntity::Update() {
-    ClockTick();
+    StepClock();
     const float dt = m_clock.GetDelta();
     if (!(dt > kMinStep))
         return;
-    RunLogicSlots(dt);
+    if (m_slots.CountDown(dt))
+        RunLogicSlots(dt);
     cEntity::Update();
     const bool extrapolate = Extrapolating();
     const float L = m_slots.GetCurrentPeriod();
@@ -227,20 +225,25 @@ void cObjEntity::Update() {
     if (m_coldWork & COLD_LIGHTS)
         for (int i = 0; i < m_lights.GetCount(); ++i)
             m_lights.GetItem(i)->Update(dt);
-    // The getters are virtual calls: asked only when there are sounds to place.
-    if (!m_sounds.IsEmpty() && IsActive()) {
-        const V3D position = GetSoundPosition();
-        const V3D velocity = GetVelocity();
-        for (cLinkNode* n = m_sounds.next; n != &m_sounds; n = n->next)
-            static_cast<cPositionalSound*>(n->element)->Step(dt, position, velocity);
+    if (m_coldWork & COLD_SOUNDS) {
+        // The getters are virtual calls: asked only when there are sounds to place.
+        if (!m_sounds.IsEmpty() && IsActive()) {
+            const V3D position = GetSoundPosition();
+            const V3D velocity = GetVelocity();
+            for (cLinkNode* n = m_sounds.next; n != &m_sounds; n = n->next)
+                static_cast<cPositionalSound*>(n->element)->Step(dt, position, velocity);
+        }
+        if (m_sound.HasItems())
+            m_sound.Update(dt);
     }
-    if (m_sound.HasItems())
-        m_sound.Update(dt);
-    if (m_model.IsLoaded())
+    // Nothing to show or fade when neither kind nor own colour is set.
+    if (m_model.IsLoaded() && (m_ownSelectionColor != 0 || m_selectionKind >= 0))
         UpdateSelection(dt);
-    sObjEntityServices& s = ObjEntityServices();
-    if (m_followCam && s.followCamFrame)
-        s.followCamFrame(m_followCam, fraction);
+    if (m_followCam) {
+        sObjEntityServices& s = ObjEntityServices();
+        if (s.followCamFrame)
+            s.followCamFrame(m_followCam, fraction);
+    }
     OnUpdateEnd();
 }
 
@@ -313,8 +316,13 @@ void cObjEntity::InterpolateAngles(bool extrapolate, float fraction) {
     V3D base = m_angles;
     if (extrapolate)
         base = base + m_slots.GetCurrentPeriod() * m_angularVelocity;
+    // Worked out in registers and stored once: the model placement reads the
+    // angles back straight away, and a wide read of three separate narrow
+    // stores waits for them to reach the cache.
+    V3D drawn;
     for (int i = 0; i < 3; ++i)
-        m_drawAngles[i] = base[i] + fraction * WrapAngle(m_previousAngles[i] - base[i]);
+        drawn[i] = base[i] + fraction * WrapAngle(m_previousAngles[i] - base[i]);
+    m_drawAngles = drawn;
 }
 
 void cObjEntity::Interpolate(bool extrapolate, float fraction) {
@@ -624,6 +632,7 @@ cBaseScriptTypeArray<cObjectLight>* cObjEntity::GetLights() {
 cPositionalSound* cObjEntity::AddPosSound() {
     cPositionalSound* sound = new cPositionalSound;
     sound->AttachTo(&m_sounds);
+    m_coldWork |= COLD_SOUNDS;
     return sound;
 }
 

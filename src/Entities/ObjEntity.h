@@ -161,7 +161,10 @@ public:
         return m_mover;
     }
     iModMoverOwner* AsMoverOwner() { return this; }
-    cSndInterface& GetSoundInterface() { return m_sound; }
+    cSndInterface& GetSoundInterface() {
+        m_coldWork |= COLD_SOUNDS;
+        return m_sound;
+    }
     cNetController* GetNetController() const { return m_net; }
     cStaticActor* GetStaticActor() const { return m_staticActor; }
     cEntity* GetFollowCamera() const { return m_followCam; }
@@ -190,7 +193,7 @@ public:
     void SetNetType(uint32_t type) { m_netType = type; }
 
     // Extrapolation applies ("ActiveExtrapolation" on and no follow camera).
-    bool Extrapolating() const;
+    inline bool Extrapolating() const;
 
     // The map collision the door keeps while open (the door manager reads it);
     // only a level script sets it.
@@ -223,6 +226,9 @@ private:
     void MoverStep(float dt) override { PlaceModel(dt); }
     void MoverLinkedTo() override { m_coldWork |= COLD_LINKED; }
 
+    // The clock's step; ClockTick for the other classes, inlined here.
+    inline void StepClock();
+    // Called once the slot countdown has run out.
     void RunLogicSlots(float dt);
     void UpdateSelection(float dt);
     void BuildStaticMapCollision();
@@ -232,17 +238,28 @@ private:
     bool SetSelectionMaterial(const char* name, bool fx);
 
     // Which of the colder parts may have work: lights, the mover's link, the
-    // scripted move, the script handlers and the movers linked to this one's
+    // scripted move, the script handlers, the movers linked to this one's,
+    // and the sounds (positional ones, or the sound items scripts fill)
     // (bits set when they are first used).
-    enum { COLD_LIGHTS = 1, COLD_MOVER = 2, COLD_MOVE = 4, COLD_HANDLERS = 8, COLD_LINKED = 16 };
+    enum { COLD_LIGHTS = 1, COLD_MOVER = 2, COLD_MOVE = 4, COLD_HANDLERS = 8, COLD_LINKED = 16, COLD_SOUNDS = 32 };
 
-    // Read by every update: kept together, ahead of the colder state.
+    // Read by every update: kept together, ahead of the colder state. The
+    // first few share a cache line with the entity's position; a cold
+    // pointer and the clock's script base (which no update reads) then fill a
+    // line of their own so that the clock's fields fall in the next, and the
+    // model's pointer and placement start the line after the vectors: five
+    // lines in all.
     float m_lastClockTick;
     bool m_useRealTime;
     bool m_objectVisible;
     uint8_t m_coldWork;
     int m_selectionKind;
+    CModeloHandle* m_collisionModel;
+    cTimer m_clock;
     uint32_t m_ownSelectionColor;
+    int m_radarShow;
+    int m_lastRadar;
+    float m_radarCountdown;
     cEntity* m_followCam;
     cNetController* m_net;
     cSlotController m_slots;
@@ -250,22 +267,15 @@ private:
     V3D m_drawAngles, m_drawPosition;
     V3D m_angles;
     V3D m_velocity, m_angularVelocity;
-    int m_radarShow;
-    int m_lastRadar;
-    float m_radarCountdown;
+    CModeloHandle m_model;
     cLinkNode m_sounds;
     cSndInterface m_sound;
-    // Two cold vectors here line the clock's fields and the model's placement
-    // up into two cache lines.
     V3D m_motionVector;
     V3D m_actorOffset;
-    cTimer m_clock;
-    CModeloHandle m_model;
     cBaseScriptTypeArray<cObjectLight> m_lights;
     cPy_Function m_onFrame;
     cModMover m_mover;
 
-    CModeloHandle* m_collisionModel;
     uint8_t m_netResource;
     CName m_netUserName;
     uint32_t m_netType = 0;
@@ -314,7 +324,15 @@ struct sObjEntityConfig {
     float SelectedHintParams[4] = {1, 8, 2, 2.5f};
     float SelectedAngleSpeed = 2.0f;
 };
-sObjEntityConfig& ObjEntityConfig();
+// Inline, and constant-initialised (no guard): every update reads it.
+inline sObjEntityConfig& ObjEntityConfig() {
+    static sObjEntityConfig config;
+    return config;
+}
+
+inline bool cObjEntity::Extrapolating() const {
+    return ObjEntityConfig().ActiveExtrapolation != 0 && !m_followCam;
+}
 
 // Registers the native "CharObjMoveEndDrop" (once; the world does it at start-up).
 void RegisterCharObjMoveNatives();

@@ -213,8 +213,11 @@ bool cObjEntity::AccessInt(const char* name, int* value, bool set) {
         m_coldWork |= set ? COLD_MOVER : 0;
         return true;
     }
-    if (m_sound.AccessInt(name, value, set))
+    // A script that reaches the sound items may fill them: updates then look at them.
+    if (m_sound.AccessInt(name, value, set)) {
+        m_coldWork |= COLD_SOUNDS;
         return true;
+    }
     cObjectLight* light;
     const char* property;
     if (LightMember(name, kLightInts, Count(kLightInts), &light, &property))
@@ -310,8 +313,11 @@ bool cObjEntity::AccessFloat(const char* name, double* value, bool set) {
         m_coldWork |= set ? COLD_MOVER : 0;
         return true;
     }
-    if (m_sound.AccessFloat(name, value, set))
+    // A script that reaches the sound items may fill them: updates then look at them.
+    if (m_sound.AccessFloat(name, value, set)) {
+        m_coldWork |= COLD_SOUNDS;
         return true;
+    }
     if (set && !Finite(*value)) {
         DebugPrintf("WARNING : '%s' %s: not a finite number\n", GetName(), name);
         return false;
@@ -499,8 +505,11 @@ bool cObjEntity::AccessVector3(const char* name, double* x, double* y, double* z
         m_actorOffset = in;
         return true;
     }
-    if (m_sound.AccessVector3(name, x, y, z, set))
+    // A script that reaches the sound items may fill them: updates then look at them.
+    if (m_sound.AccessVector3(name, x, y, z, set)) {
+        m_coldWork |= COLD_SOUNDS;
         return true;
+    }
     return cEntity::AccessVector3(name, x, y, z, set);
 }
 
@@ -606,8 +615,11 @@ bool cObjEntity::AccessString(const char* name, const char** value, bool set) {
         *value = m_move.OnEnd.GetName();
         return true;
     }
-    if (m_sound.AccessString(name, value, set))
+    // A script that reaches the sound items may fill them: updates then look at them.
+    if (m_sound.AccessString(name, value, set)) {
+        m_coldWork |= COLD_SOUNDS;
         return true;
+    }
     return cEntity::AccessString(name, value, set);
 }
 

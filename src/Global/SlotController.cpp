@@ -9,11 +9,6 @@ cSlotController::cSlotController(float period) : m_countdown(0.0f), m_currentPer
     cSlotController::Advance();
 }
 
-void cSlotController::Advance() {
-    m_countdown += m_currentPeriod;
-    m_currentPeriod = m_basePeriod;
-}
-
 void cSlotController::Reset(float period) {
     m_basePeriod = m_currentPeriod = period;
     m_countdown = -period * RandRange(0.0f, 1.0f);
@@ -25,20 +20,6 @@ bool cSlotController::Tick(float dt) {
     if (m_countdown > 0.0f)
         return false;
     m_countdown = 0.0f;
-    Advance();
-    return true;
-}
-
-bool cSlotController::CountDown(float dt) {
-    m_countdown -= dt;
-    return m_countdown <= 0.0f;
-}
-
-bool cSlotController::Poll(float* period) {
-    if (m_countdown > 0.0f)
-        return false;
-    if (period)
-        *period = m_currentPeriod;
     Advance();
     return true;
 }

@@ -13,17 +13,32 @@ public:
     virtual ~cSlotController() = default;
 
     // Starts the next slot: countdown += current period, then picks the period after it.
-    virtual void Advance();
+    virtual void Advance() {
+        m_countdown += m_currentPeriod;
+        m_currentPeriod = m_basePeriod;
+    }
 
     // New period and a new random phase.
     void Reset(float period);
     // Fires when the countdown reaches 0; time carried past zero is dropped.
     bool Tick(float dt);
     // Counts down only; true when the countdown is at or below 0.
-    bool CountDown(float dt);
+    // Inline (and Poll): objects count down every frame, and an owner that
+    // embeds the controller gets Advance without the virtual call.
+    bool CountDown(float dt) {
+        m_countdown -= dt;
+        return m_countdown <= 0.0f;
+    }
     // Fires when the countdown is at or below 0, keeping the overshoot; period
     // (may be null) receives the length of the slot that begins now.
-    bool Poll(float* period);
+    bool Poll(float* period) {
+        if (m_countdown > 0.0f)
+            return false;
+        if (period)
+            *period = m_currentPeriod;
+        Advance();
+        return true;
+    }
     // As Poll, but the overshoot is dropped.
     bool PollRestart(float* period);
     // Makes the next Tick or Poll fire at once.

@@ -48,22 +48,6 @@ bool cTimer::AccessFloat(const char* name, double* value, bool set) {
     return cBaseScriptType::AccessFloat(name, value, set);
 }
 
-void cTimer::Advance(float realStep) {
-    m_delta = realStep * m_speed;
-    if (!m_paused) {
-        m_time += m_delta;
-        UpdateSpeedBlend(realStep);
-    }
-}
-
-void cTimer::Update(float step) {
-    if (m_last == -1.0f)
-        m_last = 0.0f;
-    m_previous = m_last;
-    m_last += step;
-    Advance(step);
-}
-
 void cTimer::UpdateAbsolute(float reading) {
     if (m_last == -1.0f)
         m_last = reading;
@@ -99,8 +83,6 @@ void cTimer::StartSpeedBlend(float duration) {
 // the scaled step divided by the speed) is the same number, except that a
 // blend that starts from speed 0 still advances instead of dividing by 0.
 void cTimer::UpdateSpeedBlend(float realStep) {
-    if (m_blendLeft == 0.0f)
-        return;
     m_blendLeft -= realStep;
     if (m_blendLeft < 0.0f || m_blendDuration <= 0.0f) {
         m_blendLeft = 0.0f;

@@ -23,7 +23,14 @@ public:
     virtual bool IsTypeHash(uint32_t hash) const;
     virtual bool IsTypeName(const char* name) const;
 
-    void Update(float step);
+    // Inline: every object's own clock takes a step each frame.
+    void Update(float step) {
+        if (m_last == -1.0f)
+            m_last = 0.0f;
+        m_previous = m_last;
+        m_last += step;
+        Advance(step);
+    }
     void UpdateAbsolute(float reading);
     float GetTime() const { return m_time; }
     // Setters ignore numbers that are not finite, with a log line.
@@ -51,7 +58,15 @@ public:
     void CopyFrom(const cTimer& other);
 
 private:
-    void Advance(float realStep);
+    void Advance(float realStep) {
+        m_delta = realStep * m_speed;
+        if (!m_paused) {
+            m_time += m_delta;
+            if (m_blendLeft != 0.0f)
+                UpdateSpeedBlend(realStep);
+        }
+    }
+    // Only while a blend runs (time left not 0).
     void UpdateSpeedBlend(float realStep);
 
     float m_last;

@@ -576,6 +576,37 @@ TEST_F(ObjEntityTest, PositionalSoundsBelongToTheirObject) {
     EXPECT_EQ(a->GetFirstPosSound(), nullptr);
 }
 
+// Updates skip the sounds of an object that never had any: each way a
+// sound comes to an object must still reach the update.
+TEST_F(ObjEntityTest, SoundItemsAndPositionalSoundsAreSteppedHoweverTheyCame) {
+    struct Case {
+        const char* how;
+        void (*fill)(cObjEntity* o);
+    } cases[] = {
+        {"script member",
+         [](cObjEntity* o) {
+             const char* key = "Bell";
+             ASSERT_TRUE(o->AccessString("snd00_name", &key, true));
+         }},
+        {"sound interface", [](cObjEntity* o) { ASSERT_TRUE(o->GetSoundInterface().ReplaceItem(0, "Bell")); }},
+    };
+    for (const Case& c : cases) {
+        cObjEntity* o = MakeObj("Bellhouse");
+        c.fill(o);
+        Step(o, 0.02f);
+        Step(o, 0.03f);
+        double time = 0.0;
+        EXPECT_TRUE(o->AccessFloat("snd00_time", &time, false)) << c.how;
+        EXPECT_NEAR(time, 0.05, 1e-6) << c.how;
+        delete o;
+    }
+    cObjEntity* o = MakeObj("Radio");
+    o->SetPosition(V3D(5, 6, 7));
+    cPositionalSound* sound = o->AddPosSound();
+    Step(o, 0.02f);
+    EXPECT_EQ(sound->Pos, V3D(5, 6, 7));
+}
+
 TEST_F(ObjEntityTest, FollowCameraGetsSlotAndFrameStepsAndLetsGo) {
     cObjEntity* o = MakeObj("Hero");
     cFollowCamEntity* cam = static_cast<cFollowCamEntity*>(world->CreateEntity("Eye", 0, 0, 0, EntityType::FCam));
