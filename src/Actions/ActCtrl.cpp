@@ -251,50 +251,50 @@ float cActCtrl::AdvanceChannel(int channel, float dt, V3D* rootDisp) {
         if (ch.weight == ch.weightTarget)
             ch.weightRate = 0.0f;
     }
-    // Each step asks for the clock value the previous step ended at: sampling the root track twice
-    // as often as needed was most of the controller's cost.
-    const int generation = ModelCounters().loads + ModelCounters().animationAdds;
-    auto disp = [&](float at, sDisplacementSample* slot) {
-        cActClass* c = GetActClass();
-        if (!c || !a)
-            return V3D();
-        for (const sDisplacementSample* k : {&ch.cache.last, &ch.cache.length})
-            if (k->action == a && k->animation == a->animation && k->generation == generation && k->at == at)
-                return k->value;
-        const V3D value = c->GetModel().GetAnimationDisplacement(a->animation, at);
-        *slot = sDisplacementSample{a, a->animation, generation, at, value};
-        return value;
-    };
-    V3D moved;
     if (len <= 0.0f) {
         t = 0.0f;
         if (!ch.animLoop)
             ch.animFinished = true;
-    } else if (ch.animLoop) {
-        int laps = 0;
+        ch.animTime = t;
+        return t;
+    }
+    int laps = 0;
+    if (ch.animLoop) {
         while (t >= len) {
             t -= len;
             ++laps;
         }
         ch.loopCount += laps;
-        if (rootDisp) {
-            const V3D atBefore = disp(before, &ch.cache.last);
-            const V3D atEnd = laps > 0 ? disp(len, &ch.cache.length) : V3D();
-            moved = disp(t, &ch.cache.last) - atBefore + atEnd * float(laps);
-        }
-    } else {
-        if (t >= len) {
-            t = len;
-            ch.animFinished = true;
-        }
-        if (rootDisp) {
-            const V3D atBefore = disp(before, &ch.cache.last);
-            moved = disp(t, &ch.cache.last) - atBefore;
-        }
+    } else if (t >= len) {
+        t = len;
+        ch.animFinished = true;
     }
     ch.animTime = t;
-    if (rootDisp)
-        *rootDisp = *rootDisp + moved;
+    if (!rootDisp)
+        return t;
+    // Each step asks for the clock value the previous step ended at: sampling the root track twice
+    // as often as needed was most of the controller's cost.
+    cActClass* c = GetActClass();
+    if (!c || !a || c->GetModel().IsAnimationRootStill(a->animation))
+        return t;
+    const int generation = ModelCounters().loads + ModelCounters().animationAdds;
+    auto disp = [&](float at, sDisplacementSample* slot) {
+        for (const sDisplacementSample* k : {&ch.cache.last, &ch.cache.length})
+            if (k->at == at && k->action == a && k->animation == a->animation && k->generation == generation)
+                return k->value;
+        const V3D value = c->GetModel().GetAnimationDisplacement(a->animation, at);
+        *slot = sDisplacementSample{a, a->animation, generation, at, value};
+        return value;
+    };
+    const V3D atBefore = disp(before, &ch.cache.last);
+    V3D moved;
+    if (ch.animLoop) {
+        const V3D atEnd = laps > 0 ? disp(len, &ch.cache.length) : V3D();
+        moved = disp(t, &ch.cache.last) - atBefore + atEnd * float(laps);
+    } else {
+        moved = disp(t, &ch.cache.last) - atBefore;
+    }
+    *rootDisp = *rootDisp + moved;
     return t;
 }
 
@@ -314,7 +314,7 @@ float cActCtrl::TrackNumber(cActionMove* a, const char* track, float frame, bool
 
 namespace {
 
-void ResolveStepTracks(sChannelStepCache& k, cActionMove* a) {
+inline void ResolveStepTracks(sChannelStepCache& k, cActionMove* a) {
     cTrackContainer* tracks = &a->GetTracks();
     if (k.container == tracks && k.stamp == TrackLayoutStamp())
         return;
@@ -351,11 +351,12 @@ const sParsedTrackText* ParsedSegment(cActionTrack* track, float frame, sParsedT
 
 } // namespace
 
-float cActCtrl::ChannelSpeed(int channel, cActionMove* a) const {
+float cActCtrl::ChannelSpeed(int channel, cActionMove* a, float frame) const {
     float speed = a->MinSpeed * (1.0f - AnimSpeed) + a->MaxSpeed * AnimSpeed;
-    const float frame = ChannelFrame(channel);
     sChannelStepCache& k = m_channels[channel].cache;
     ResolveStepTracks(k, a);
+    if (!k.animSpeed && !k.repetitionInc)
+        return speed;
     if (const sParsedTrackText* mul = ParsedSegment(k.animSpeed, frame, &k.speedText, false))
         speed *= mul->v[0];
     if (const sParsedTrackText* inc = ParsedSegment(k.repetitionInc, frame, &k.incText, false))
@@ -570,6 +571,16 @@ bool cActCtrl::IsFilteredOut(const char* name) const {
     return true;
 }
 
+// Whether FireChannelEvents would reach an event (to fire or to skip) at that time.
+bool cActCtrl::EventsDue(int channel, float time) const {
+    const cActChannel& ch = m_channels[channel];
+    const sActionEvent* e = ch.nextEvent;
+    if (!e)
+        return false;
+    const float len = ch.action ? Length(ch.action) : -1.0f;
+    return e->Time < (len <= time ? FLT_MAX : time);
+}
+
 void cActCtrl::FireChannelEvents(int channel, float time, bool skipDiscardable) {
     if (channel < 0 || channel >= NUM_CHANNELS)
         return;
@@ -646,15 +657,19 @@ void cActCtrl::UpdateChannels(float dt) {
         return;
     for (int i = 0; i < NUM_CHANNELS; ++i) {
         cActChannel& ch = m_channels[i];
-        if (!ch.active || !ch.action)
+        cActionMove* a = ch.action;
+        if (!ch.active || !a)
             continue;
         const bool lent = i == 0 && m_master;
-        ch.speed = lent ? m_master->m_channels[0].speed : ChannelSpeed(i, ch.action);
-        ch.animLoop = ch.action->isLoop;
+        const float frame = ch.time * a->AnmFPS + float(a->FirstFrame);
+        ch.speed = lent ? m_master->m_channels[0].speed : ChannelSpeed(i, a, frame);
+        ch.animLoop = a->isLoop;
         ch.loopCount = 0;
-        if (m_execTracks && !lent)
-            ch.tracks.Update(m_owner ? m_owner->GetActScriptObject() : nullptr, &ch.action->GetTracks(),
-                             ChannelFrame(i));
+        if (m_execTracks && !lent) {
+            cTrackContainer* tracks = &a->GetTracks();
+            if (!ch.tracks.UpdateQuiet(tracks, frame))
+                ch.tracks.Update(m_owner ? m_owner->GetActScriptObject() : nullptr, tracks, frame);
+        }
     }
     if (m_paused)
         return;
@@ -677,7 +692,7 @@ void cActCtrl::UpdateChannels(float dt) {
                 if (ch.action == a)
                     ch.nextEvent = a->GetFirstEvent();
             }
-            if (m_execEvents)
+            if (m_execEvents && EventsDue(i, ch.time))
                 FireChannelEvents(i, ch.time, false);
             if (!a->isLoop && ch.action == a && ch.animFinished && !m_editionMode) {
                 if (m_execEvents)
@@ -731,7 +746,8 @@ void cActCtrl::UpdateChannels(float dt) {
             } else {
                 sChannelStepCache& k = m_channels[0].cache;
                 ResolveStepTracks(k, a0);
-                const sParsedTrackText* d = ParsedSegment(k.animDisp, ChannelFrame(0), &k.dispText, true);
+                const sParsedTrackText* d =
+                    k.animDisp ? ParsedSegment(k.animDisp, ChannelFrame(0), &k.dispText, true) : nullptr;
                 if (d && d->fields == 3)
                     m_dispSum = m_dispSum + V3D(d->v[0], d->v[1], d->v[2]) * dt;
                 m_dispSum = m_dispSum + m_addDispVel * dt + rootDisp;

@@ -300,7 +300,8 @@ private:
     void PlayChannelAnim(int channel, cActionMove* a);
     float AdvanceChannel(int channel, float dt, V3D* rootDisp);
     float ChannelFrame(int channel) const;
-    float ChannelSpeed(int channel, cActionMove* a) const;
+    bool EventsDue(int channel, float time) const;
+    float ChannelSpeed(int channel, cActionMove* a, float frame) const;
     static float Length(const cActionMove* a) { return a && a->AnmTotalTime > 0.0f ? a->AnmTotalTime : 0.0f; }
     static float TrackNumber(cActionMove* a, const char* track, float frame, bool* found);
     bool RefuseChannel(int channel, const char* what) const;
