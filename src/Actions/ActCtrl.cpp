@@ -243,41 +243,22 @@ float cActCtrl::AdvanceChannel(int channel, float dt, V3D* rootDisp) {
     cActionMove* a = ch.action;
     const float len = Length(a);
     const float before = ch.animTime;
-    float t = before + dt * ch.speed;
-    if (ch.weightRate > 0.0f) {
-        const float step = ch.weightRate * dt;
-        ch.weight = ch.weight < ch.weightTarget ? std::fmin(ch.weightTarget, ch.weight + step)
-                                                : std::fmax(ch.weightTarget, ch.weight - step);
-        if (ch.weight == ch.weightTarget)
-            ch.weightRate = 0.0f;
-    }
-    if (len <= 0.0f) {
-        t = 0.0f;
-        if (!ch.animLoop)
-            ch.animFinished = true;
-        ch.animTime = t;
-        return t;
-    }
-    int laps = 0;
-    if (ch.animLoop) {
-        while (t >= len) {
-            t -= len;
-            ++laps;
-        }
-        ch.loopCount += laps;
-    } else if (t >= len) {
-        t = len;
-        ch.animFinished = true;
-    }
-    ch.animTime = t;
-    if (!rootDisp)
+    const int laps = StepClock(ch, len, dt);
+    const float t = ch.animTime;
+    if (len <= 0.0f || !rootDisp)
         return t;
     // Each step asks for the clock value the previous step ended at: sampling the root track twice
     // as often as needed was most of the controller's cost.
     cActClass* c = GetActClass();
-    if (!c || !a || c->GetModel().IsAnimationRootStill(a->animation))
+    if (!c || !a)
         return t;
+    // A root that never moves gives no displacement: nothing to sample.
     const int generation = ModelCounters().loads + ModelCounters().animationAdds;
+    sRootStillness& still = ch.cache.still;
+    if (still.action != a || still.animation != a->animation || still.generation != generation)
+        still = sRootStillness{a, a->animation, generation, c->GetModel().IsAnimationRootStill(a->animation)};
+    if (still.still)
+        return t;
     auto disp = [&](float at, sDisplacementSample* slot) {
         for (const sDisplacementSample* k : {&ch.cache.last, &ch.cache.length})
             if (k->at == at && k->action == a && k->animation == a->animation && k->generation == generation)
@@ -351,16 +332,20 @@ const sParsedTrackText* ParsedSegment(cActionTrack* track, float frame, sParsedT
 
 } // namespace
 
-float cActCtrl::ChannelSpeed(int channel, cActionMove* a, float frame) const {
-    float speed = a->MinSpeed * (1.0f - AnimSpeed) + a->MaxSpeed * AnimSpeed;
+inline float cActCtrl::ChannelSpeed(int channel, cActionMove* a, float frame) const {
+    const float speed = a->MinSpeed * (1.0f - AnimSpeed) + a->MaxSpeed * AnimSpeed;
     sChannelStepCache& k = m_channels[channel].cache;
     ResolveStepTracks(k, a);
-    if (!k.animSpeed && !k.repetitionInc)
-        return speed;
-    if (const sParsedTrackText* mul = ParsedSegment(k.animSpeed, frame, &k.speedText, false))
-        speed *= mul->v[0];
-    if (const sParsedTrackText* inc = ParsedSegment(k.repetitionInc, frame, &k.incText, false))
-        speed += inc->v[0] * float((m_owner ? m_owner->GetActRepetitionCount() : 1) - 1);
+    return k.animSpeed || k.repetitionInc ? TrackedSpeed(k, speed, frame) : speed;
+}
+
+float cActCtrl::TrackedSpeed(sChannelStepCache& k, float speed, float frame) const {
+    if (k.animSpeed)
+        if (const sParsedTrackText* mul = ParsedSegment(k.animSpeed, frame, &k.speedText, false))
+            speed *= mul->v[0];
+    if (k.repetitionInc)
+        if (const sParsedTrackText* inc = ParsedSegment(k.repetitionInc, frame, &k.incText, false))
+            speed += inc->v[0] * float((m_owner ? m_owner->GetActRepetitionCount() : 1) - 1);
     return speed;
 }
 
@@ -571,16 +556,6 @@ bool cActCtrl::IsFilteredOut(const char* name) const {
     return true;
 }
 
-// Whether FireChannelEvents would reach an event (to fire or to skip) at that time.
-bool cActCtrl::EventsDue(int channel, float time) const {
-    const cActChannel& ch = m_channels[channel];
-    const sActionEvent* e = ch.nextEvent;
-    if (!e)
-        return false;
-    const float len = ch.action ? Length(ch.action) : -1.0f;
-    return e->Time < (len <= time ? FLT_MAX : time);
-}
-
 void cActCtrl::FireChannelEvents(int channel, float time, bool skipDiscardable) {
     if (channel < 0 || channel >= NUM_CHANNELS)
         return;
@@ -677,10 +652,12 @@ void cActCtrl::UpdateChannels(float dt) {
     cActionMove* a0 = m_channels[0].action;
     const V3D rot0 = m_channels[0].startRotation;
     V3D rootDisp;
-    for (int i = 0; i < NUM_CHANNELS; ++i) {
-        if (!m_channels[i].active || (m_holdPrimary && i == 0))
-            continue;
-        AdvanceChannel(i, dt, i == 0 ? &rootDisp : nullptr);
+    if (m_channels[0].active && !m_holdPrimary)
+        AdvanceChannel(0, dt, &rootDisp);
+    for (int i = 1; i < NUM_CHANNELS; ++i) {
+        cActChannel& ch = m_channels[i];
+        if (ch.active)
+            StepClock(ch, Length(ch.action), dt);
     }
     for (int i = 0; i < NUM_CHANNELS && !m_destroyPending; ++i) {
         cActChannel& ch = m_channels[i];

@@ -723,8 +723,7 @@ bool RootStandsStill(const CAnimNodo* root) {
 bool CModeloHandle::IsAnimationRootStill(int animation) const {
     if (!m_model || animation < 0 || animation >= m_model->animCount || !m_model->animations[animation])
         return false;
-    const CAnimPlayer& p = m_model->animations[animation]->player;
-    return !(p.frameRate > 0.0f) || RootStandsStill(p.rootTrack);
+    return RootStandsStill(m_model->animations[animation]->player.rootTrack);
 }
 
 V3D CModeloHandle::GetAnimationDisplacement(int animation, float time) const {
