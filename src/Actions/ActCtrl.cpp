@@ -306,15 +306,15 @@ inline void ResolveStepTracks(sChannelStepCache& k, cActionMove* a) {
     k.animDisp = tracks->FindTrack("AnimDisp");
 }
 
-// The segment's text parsed as one number (atof) or three ("%f,%f,%f"), reusing the last parse of
-// the same text; null when the track has no non-empty segment with text at the frame.
-const sParsedTrackText* ParsedSegment(cActionTrack* track, float frame, sParsedTrackText* cache, bool vector) {
-    cActionTrackSegment* s = track ? track->SegmentAt(frame) : nullptr;
-    const char* text = s && !s->bEmpty ? s->Info.c_str() : nullptr;
-    if (!text || !*text)
-        return nullptr;
-    if (cache->valid && std::strcmp(cache->text, text) == 0)
-        return cache;
+// Equal texts (strcmp's zero) without a library call for a few characters.
+inline bool SameText(const char* a, const char* b) {
+    for (; *a == *b; ++a, ++b)
+        if (!*a)
+            return true;
+    return false;
+}
+
+const sParsedTrackText* ParseText(const char* text, sParsedTrackText* cache, bool vector) {
     sParsedTrackText parsed;
     if (vector) {
         parsed.fields = std::sscanf(text, "%f,%f,%f", &parsed.v[0], &parsed.v[1], &parsed.v[2]);
@@ -328,6 +328,18 @@ const sParsedTrackText* ParsedSegment(cActionTrack* track, float frame, sParsedT
         std::memcpy(parsed.text, text, n + 1);
     *cache = parsed;
     return cache;
+}
+
+// The segment's text parsed as one number (atof) or three ("%f,%f,%f"), reusing the last parse of
+// the same text; null when the track has no non-empty segment with text at the frame.
+inline const sParsedTrackText* ParsedSegment(cActionTrack* track, float frame, sParsedTrackText* cache, bool vector) {
+    cActionTrackSegment* s = track->SegmentAt(frame);
+    const char* text = s && !s->bEmpty ? s->Info.c_str() : nullptr;
+    if (!text || !*text)
+        return nullptr;
+    if (cache->valid && SameText(cache->text, text))
+        return cache;
+    return ParseText(text, cache, vector);
 }
 
 } // namespace
