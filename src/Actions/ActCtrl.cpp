@@ -639,6 +639,60 @@ void cActCtrl::StepFollowers(float dt) {
             delete f;
 }
 
+// A one-shot action that ran out: its last events, then channel 0 chains to the next action or the
+// default loop and the other channels fade out (or clear).
+void cActCtrl::EndChannelAction(int i, cActionMove* a) {
+    cActChannel& ch = m_channels[i];
+    if (m_execEvents)
+        FireChannelEvents(i, Length(a), false);
+    if (i == 0 && ch.action == a) {
+        cActClass* c = GetActClass();
+        cActionMove* next = c ? c->FindAction(Text(a->NextToLaunch)) : nullptr;
+        float start = 0.0f;
+        if (!next && a != m_defLoop) {
+            if (m_owner && m_defLoop && c) {
+                cActionMove* valid = c->FindAction(m_owner->ValidateDefLoop(m_defLoop->GetName()));
+                if (valid)
+                    m_defLoop = valid;
+            }
+            next = m_defLoop;
+            start = Length(next) * a->DefLoopRunFactor;
+        }
+        if (next) {
+            if (next->animation == a->animation)
+                StopChannelAnim(0);
+            if (StartAction(next, true, false, 1.0f) && start > 0.0f)
+                SetChannelTime(0, start, true);
+        }
+    } else if (i > 0 && ch.action == a) {
+        cActClass* c = GetActClass();
+        const float interp = c ? c->ChanInterp : 0.0f;
+        if (!ch.fading && interp > 0.000001f) {
+            ch.weightTarget = 0.0f;
+            ch.weightRate = 1.0f / interp;
+            ch.fading = 1;
+        } else if (!ch.fading || ch.weight <= 0.000001f) {
+            ClearChannel(i);
+            ch.fading = 0;
+        }
+    }
+}
+
+// The displacement velocity of an action that sets it by time (1) or by time and turn (2).
+V3D cActCtrl::TimedDispVel(const cActionMove* a0, float time0, const V3D& rot0) {
+    const float len = Length(a0);
+    const float r = len > 0.0f ? std::fmax(0.0f, std::fmin(1.0f, time0 / len)) : 0.0f;
+    V3D v = a0->InitVel + (a0->EndVel - a0->InitVel) * r;
+    if (a0->DispType == 2) {
+        CModeloHandle* model = m_owner ? m_owner->GetActModel() : nullptr;
+        const V3D turn = rot0 - (model ? model->GetRotation() : V3D());
+        V3D out;
+        V3DRotateEuler(&out, v, turn);
+        v = out;
+    }
+    return v;
+}
+
 void cActCtrl::UpdateChannels(float dt) {
     if (!GetActClass() || !(dt > 0.0f))
         return;
@@ -673,8 +727,7 @@ void cActCtrl::UpdateChannels(float dt) {
     }
     for (int i = 0; i < NUM_CHANNELS && !m_destroyPending; ++i) {
         cActChannel& ch = m_channels[i];
-        cActionMove* a = ch.action;
-        if (ch.active && a) {
+        if (cActionMove* a = ch.active ? ch.action : nullptr) {
             ch.time = ch.animTime;
             if (a->isLoop && ch.loopCount > 0 && m_execEvents) {
                 FireChannelEvents(i, Length(a), false);
@@ -683,55 +736,12 @@ void cActCtrl::UpdateChannels(float dt) {
             }
             if (m_execEvents && EventsDue(i, ch.time))
                 FireChannelEvents(i, ch.time, false);
-            if (!a->isLoop && ch.action == a && ch.animFinished && !m_editionMode) {
-                if (m_execEvents)
-                    FireChannelEvents(i, Length(a), false);
-                if (i == 0 && ch.action == a) {
-                    cActClass* c = GetActClass();
-                    cActionMove* next = c ? c->FindAction(Text(a->NextToLaunch)) : nullptr;
-                    float start = 0.0f;
-                    if (!next && a != m_defLoop) {
-                        if (m_owner && m_defLoop && c) {
-                            cActionMove* valid = c->FindAction(m_owner->ValidateDefLoop(m_defLoop->GetName()));
-                            if (valid)
-                                m_defLoop = valid;
-                        }
-                        next = m_defLoop;
-                        start = Length(next) * a->DefLoopRunFactor;
-                    }
-                    if (next) {
-                        if (next->animation == a->animation)
-                            StopChannelAnim(0);
-                        if (StartAction(next, true, false, 1.0f) && start > 0.0f)
-                            SetChannelTime(0, start, true);
-                    }
-                } else if (i > 0 && ch.action == a) {
-                    cActClass* c = GetActClass();
-                    const float interp = c ? c->ChanInterp : 0.0f;
-                    if (!ch.fading && interp > 0.000001f) {
-                        ch.weightTarget = 0.0f;
-                        ch.weightRate = 1.0f / interp;
-                        ch.fading = 1;
-                    } else if (!ch.fading || ch.weight <= 0.000001f) {
-                        ClearChannel(i);
-                        ch.fading = 0;
-                    }
-                }
-            }
+            if (!a->isLoop && ch.action == a && ch.animFinished && !m_editionMode)
+                EndChannelAction(i, a);
         }
         if (i == 0 && m_channels[0].active && a0) {
             if (a0->DispType == 1 || a0->DispType == 2) {
-                const float len = Length(a0);
-                const float r = len > 0.0f ? std::fmax(0.0f, std::fmin(1.0f, time0 / len)) : 0.0f;
-                V3D v = a0->InitVel + (a0->EndVel - a0->InitVel) * r;
-                if (a0->DispType == 2) {
-                    CModeloHandle* model = m_owner ? m_owner->GetActModel() : nullptr;
-                    const V3D turn = rot0 - (model ? model->GetRotation() : V3D());
-                    V3D out;
-                    V3DRotateEuler(&out, v, turn);
-                    v = out;
-                }
-                m_dispVel = v;
+                m_dispVel = TimedDispVel(a0, time0, rot0);
             } else {
                 sChannelStepCache& k = m_channels[0].cache;
                 ResolveStepTracks(k, a0);

@@ -349,6 +349,8 @@ private:
     }
     float ChannelSpeed(int channel, cActionMove* a, float frame) const;
     float TrackedSpeed(sChannelStepCache& k, float speed, float frame) const;
+    void EndChannelAction(int channel, cActionMove* a);
+    V3D TimedDispVel(const cActionMove* a0, float time0, const V3D& rot0);
     static float Length(const cActionMove* a) { return a && a->AnmTotalTime > 0.0f ? a->AnmTotalTime : 0.0f; }
     static float TrackNumber(cActionMove* a, const char* track, float frame, bool* found);
     bool RefuseChannel(int channel, const char* what) const;
