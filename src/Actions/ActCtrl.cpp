@@ -238,27 +238,31 @@ void cActCtrl::StopChannelAnim(int channel) {
 }
 
 // Advances the channel clock; returns the root displacement of the step through rootDisp.
-float cActCtrl::AdvanceChannel(int channel, float dt, V3D* rootDisp) {
+inline float cActCtrl::AdvanceChannel(int channel, float dt, V3D* rootDisp) {
     cActChannel& ch = m_channels[channel];
     cActionMove* a = ch.action;
     const float len = Length(a);
     const float before = ch.animTime;
     const int laps = StepClock(ch, len, dt);
-    const float t = ch.animTime;
-    if (len <= 0.0f || !rootDisp)
-        return t;
-    // Each step asks for the clock value the previous step ended at: sampling the root track twice
-    // as often as needed was most of the controller's cost.
     cActClass* c = GetActClass();
-    if (!c || !a)
-        return t;
+    if (len <= 0.0f || !rootDisp || !c || !a)
+        return ch.animTime;
     // A root that never moves gives no displacement: nothing to sample.
     const int generation = ModelCounters().loads + ModelCounters().animationAdds;
-    sRootStillness& still = ch.cache.still;
+    const sRootStillness& still = ch.cache.still;
     if (still.action != a || still.animation != a->animation || still.generation != generation)
-        still = sRootStillness{a, a->animation, generation, c->GetModel().IsAnimationRootStill(a->animation)};
-    if (still.still)
-        return t;
+        ch.cache.still = sRootStillness{a, a->animation, generation, c->GetModel().IsAnimationRootStill(a->animation)};
+    if (!still.still)
+        *rootDisp = *rootDisp + RootMoved(ch, c, generation, before, laps);
+    return ch.animTime;
+}
+
+// The root displacement of a channel's step from the clock value before it, over laps wraps.
+V3D cActCtrl::RootMoved(cActChannel& ch, cActClass* c, int generation, float before, int laps) {
+    cActionMove* a = ch.action;
+    const float len = Length(a), t = ch.animTime;
+    // Each step asks for the clock value the previous step ended at: sampling the root track twice
+    // as often as needed was most of the controller's cost.
     auto disp = [&](float at, sDisplacementSample* slot) {
         for (const sDisplacementSample* k : {&ch.cache.last, &ch.cache.length})
             if (k->at == at && k->action == a && k->animation == a->animation && k->generation == generation)
@@ -268,15 +272,11 @@ float cActCtrl::AdvanceChannel(int channel, float dt, V3D* rootDisp) {
         return value;
     };
     const V3D atBefore = disp(before, &ch.cache.last);
-    V3D moved;
     if (ch.animLoop) {
         const V3D atEnd = laps > 0 ? disp(len, &ch.cache.length) : V3D();
-        moved = disp(t, &ch.cache.last) - atBefore + atEnd * float(laps);
-    } else {
-        moved = disp(t, &ch.cache.last) - atBefore;
+        return disp(t, &ch.cache.last) - atBefore + atEnd * float(laps);
     }
-    *rootDisp = *rootDisp + moved;
-    return t;
+    return disp(t, &ch.cache.last) - atBefore;
 }
 
 float cActCtrl::ChannelFrame(int channel) const {

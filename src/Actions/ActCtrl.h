@@ -309,6 +309,7 @@ private:
     void StopChannelAnim(int channel);
     void PlayChannelAnim(int channel, cActionMove* a);
     float AdvanceChannel(int channel, float dt, V3D* rootDisp);
+    V3D RootMoved(cActChannel& ch, cActClass* c, int generation, float before, int laps);
     float ChannelFrame(int channel) const;
     // Whether FireChannelEvents would reach an event (to fire or to skip) at that time.
     bool EventsDue(int channel, float time) const {
