@@ -238,64 +238,45 @@ void cActCtrl::StopChannelAnim(int channel) {
 }
 
 // Advances the channel clock; returns the root displacement of the step through rootDisp.
-float cActCtrl::AdvanceChannel(int channel, float dt, V3D* rootDisp) {
+inline float cActCtrl::AdvanceChannel(int channel, float dt, V3D* rootDisp) {
     cActChannel& ch = m_channels[channel];
     cActionMove* a = ch.action;
     const float len = Length(a);
     const float before = ch.animTime;
-    float t = before + dt * ch.speed;
-    if (ch.weightRate > 0.0f) {
-        const float step = ch.weightRate * dt;
-        ch.weight = ch.weight < ch.weightTarget ? std::fmin(ch.weightTarget, ch.weight + step)
-                                                : std::fmax(ch.weightTarget, ch.weight - step);
-        if (ch.weight == ch.weightTarget)
-            ch.weightRate = 0.0f;
-    }
+    const int laps = StepClock(ch, len, dt);
+    cActClass* c = GetActClass();
+    if (len <= 0.0f || !rootDisp || !c || !a)
+        return ch.animTime;
+    // A root that never moves gives no displacement: nothing to sample.
+    const int generation = ModelCounters().loads + ModelCounters().animationAdds;
+    const sRootStillness& still = ch.cache.still;
+    if (still.action != a || still.animation != a->animation || still.generation != generation)
+        ch.cache.still = sRootStillness{a, a->animation, generation, c->GetModel().IsAnimationRootStill(a->animation)};
+    if (!still.still)
+        *rootDisp = *rootDisp + RootMoved(ch, c, generation, before, laps);
+    return ch.animTime;
+}
+
+// The root displacement of a channel's step from the clock value before it, over laps wraps.
+V3D cActCtrl::RootMoved(cActChannel& ch, cActClass* c, int generation, float before, int laps) {
+    cActionMove* a = ch.action;
+    const float len = Length(a), t = ch.animTime;
     // Each step asks for the clock value the previous step ended at: sampling the root track twice
     // as often as needed was most of the controller's cost.
-    const int generation = ModelCounters().loads + ModelCounters().animationAdds;
     auto disp = [&](float at, sDisplacementSample* slot) {
-        cActClass* c = GetActClass();
-        if (!c || !a)
-            return V3D();
         for (const sDisplacementSample* k : {&ch.cache.last, &ch.cache.length})
-            if (k->action == a && k->animation == a->animation && k->generation == generation && k->at == at)
+            if (k->at == at && k->action == a && k->animation == a->animation && k->generation == generation)
                 return k->value;
         const V3D value = c->GetModel().GetAnimationDisplacement(a->animation, at);
         *slot = sDisplacementSample{a, a->animation, generation, at, value};
         return value;
     };
-    V3D moved;
-    if (len <= 0.0f) {
-        t = 0.0f;
-        if (!ch.animLoop)
-            ch.animFinished = true;
-    } else if (ch.animLoop) {
-        int laps = 0;
-        while (t >= len) {
-            t -= len;
-            ++laps;
-        }
-        ch.loopCount += laps;
-        if (rootDisp) {
-            const V3D atBefore = disp(before, &ch.cache.last);
-            const V3D atEnd = laps > 0 ? disp(len, &ch.cache.length) : V3D();
-            moved = disp(t, &ch.cache.last) - atBefore + atEnd * float(laps);
-        }
-    } else {
-        if (t >= len) {
-            t = len;
-            ch.animFinished = true;
-        }
-        if (rootDisp) {
-            const V3D atBefore = disp(before, &ch.cache.last);
-            moved = disp(t, &ch.cache.last) - atBefore;
-        }
+    const V3D atBefore = disp(before, &ch.cache.last);
+    if (ch.animLoop) {
+        const V3D atEnd = laps > 0 ? disp(len, &ch.cache.length) : V3D();
+        return disp(t, &ch.cache.last) - atBefore + atEnd * float(laps);
     }
-    ch.animTime = t;
-    if (rootDisp)
-        *rootDisp = *rootDisp + moved;
-    return t;
+    return disp(t, &ch.cache.last) - atBefore;
 }
 
 float cActCtrl::ChannelFrame(int channel) const {
@@ -314,7 +295,7 @@ float cActCtrl::TrackNumber(cActionMove* a, const char* track, float frame, bool
 
 namespace {
 
-void ResolveStepTracks(sChannelStepCache& k, cActionMove* a) {
+inline void ResolveStepTracks(sChannelStepCache& k, cActionMove* a) {
     cTrackContainer* tracks = &a->GetTracks();
     if (k.container == tracks && k.stamp == TrackLayoutStamp())
         return;
@@ -325,15 +306,15 @@ void ResolveStepTracks(sChannelStepCache& k, cActionMove* a) {
     k.animDisp = tracks->FindTrack("AnimDisp");
 }
 
-// The segment's text parsed as one number (atof) or three ("%f,%f,%f"), reusing the last parse of
-// the same text; null when the track has no non-empty segment with text at the frame.
-const sParsedTrackText* ParsedSegment(cActionTrack* track, float frame, sParsedTrackText* cache, bool vector) {
-    cActionTrackSegment* s = track ? track->SegmentAt(frame) : nullptr;
-    const char* text = s && !s->bEmpty ? s->Info.c_str() : nullptr;
-    if (!text || !*text)
-        return nullptr;
-    if (cache->valid && std::strcmp(cache->text, text) == 0)
-        return cache;
+// Equal texts (strcmp's zero) without a library call for a few characters.
+inline bool SameText(const char* a, const char* b) {
+    for (; *a == *b; ++a, ++b)
+        if (!*a)
+            return true;
+    return false;
+}
+
+const sParsedTrackText* ParseText(const char* text, sParsedTrackText* cache, bool vector) {
     sParsedTrackText parsed;
     if (vector) {
         parsed.fields = std::sscanf(text, "%f,%f,%f", &parsed.v[0], &parsed.v[1], &parsed.v[2]);
@@ -349,17 +330,34 @@ const sParsedTrackText* ParsedSegment(cActionTrack* track, float frame, sParsedT
     return cache;
 }
 
+// The segment's text parsed as one number (atof) or three ("%f,%f,%f"), reusing the last parse of
+// the same text; null when the track has no non-empty segment with text at the frame.
+inline const sParsedTrackText* ParsedSegment(cActionTrack* track, float frame, sParsedTrackText* cache, bool vector) {
+    cActionTrackSegment* s = track->SegmentAt(frame);
+    const char* text = s && !s->bEmpty ? s->Info.c_str() : nullptr;
+    if (!text || !*text)
+        return nullptr;
+    if (cache->valid && SameText(cache->text, text))
+        return cache;
+    return ParseText(text, cache, vector);
+}
+
 } // namespace
 
-float cActCtrl::ChannelSpeed(int channel, cActionMove* a) const {
-    float speed = a->MinSpeed * (1.0f - AnimSpeed) + a->MaxSpeed * AnimSpeed;
-    const float frame = ChannelFrame(channel);
+inline float cActCtrl::ChannelSpeed(int channel, cActionMove* a, float frame) const {
+    const float speed = a->MinSpeed * (1.0f - AnimSpeed) + a->MaxSpeed * AnimSpeed;
     sChannelStepCache& k = m_channels[channel].cache;
     ResolveStepTracks(k, a);
-    if (const sParsedTrackText* mul = ParsedSegment(k.animSpeed, frame, &k.speedText, false))
-        speed *= mul->v[0];
-    if (const sParsedTrackText* inc = ParsedSegment(k.repetitionInc, frame, &k.incText, false))
-        speed += inc->v[0] * float((m_owner ? m_owner->GetActRepetitionCount() : 1) - 1);
+    return k.animSpeed || k.repetitionInc ? TrackedSpeed(k, speed, frame) : speed;
+}
+
+float cActCtrl::TrackedSpeed(sChannelStepCache& k, float speed, float frame) const {
+    if (k.animSpeed)
+        if (const sParsedTrackText* mul = ParsedSegment(k.animSpeed, frame, &k.speedText, false))
+            speed *= mul->v[0];
+    if (k.repetitionInc)
+        if (const sParsedTrackText* inc = ParsedSegment(k.repetitionInc, frame, &k.incText, false))
+            speed += inc->v[0] * float((m_owner ? m_owner->GetActRepetitionCount() : 1) - 1);
     return speed;
 }
 
@@ -641,20 +639,78 @@ void cActCtrl::StepFollowers(float dt) {
             delete f;
 }
 
+// A one-shot action that ran out: its last events, then channel 0 chains to the next action or the
+// default loop and the other channels fade out (or clear).
+void cActCtrl::EndChannelAction(int i, cActionMove* a) {
+    cActChannel& ch = m_channels[i];
+    if (m_execEvents)
+        FireChannelEvents(i, Length(a), false);
+    if (i == 0 && ch.action == a) {
+        cActClass* c = GetActClass();
+        cActionMove* next = c ? c->FindAction(Text(a->NextToLaunch)) : nullptr;
+        float start = 0.0f;
+        if (!next && a != m_defLoop) {
+            if (m_owner && m_defLoop && c) {
+                cActionMove* valid = c->FindAction(m_owner->ValidateDefLoop(m_defLoop->GetName()));
+                if (valid)
+                    m_defLoop = valid;
+            }
+            next = m_defLoop;
+            start = Length(next) * a->DefLoopRunFactor;
+        }
+        if (next) {
+            if (next->animation == a->animation)
+                StopChannelAnim(0);
+            if (StartAction(next, true, false, 1.0f) && start > 0.0f)
+                SetChannelTime(0, start, true);
+        }
+    } else if (i > 0 && ch.action == a) {
+        cActClass* c = GetActClass();
+        const float interp = c ? c->ChanInterp : 0.0f;
+        if (!ch.fading && interp > 0.000001f) {
+            ch.weightTarget = 0.0f;
+            ch.weightRate = 1.0f / interp;
+            ch.fading = 1;
+        } else if (!ch.fading || ch.weight <= 0.000001f) {
+            ClearChannel(i);
+            ch.fading = 0;
+        }
+    }
+}
+
+// The displacement velocity of an action that sets it by time (1) or by time and turn (2).
+V3D cActCtrl::TimedDispVel(const cActionMove* a0, float time0, const V3D& rot0) {
+    const float len = Length(a0);
+    const float r = len > 0.0f ? std::fmax(0.0f, std::fmin(1.0f, time0 / len)) : 0.0f;
+    V3D v = a0->InitVel + (a0->EndVel - a0->InitVel) * r;
+    if (a0->DispType == 2) {
+        CModeloHandle* model = m_owner ? m_owner->GetActModel() : nullptr;
+        const V3D turn = rot0 - (model ? model->GetRotation() : V3D());
+        V3D out;
+        V3DRotateEuler(&out, v, turn);
+        v = out;
+    }
+    return v;
+}
+
 void cActCtrl::UpdateChannels(float dt) {
     if (!GetActClass() || !(dt > 0.0f))
         return;
     for (int i = 0; i < NUM_CHANNELS; ++i) {
         cActChannel& ch = m_channels[i];
-        if (!ch.active || !ch.action)
+        cActionMove* a = ch.action;
+        if (!ch.active || !a)
             continue;
         const bool lent = i == 0 && m_master;
-        ch.speed = lent ? m_master->m_channels[0].speed : ChannelSpeed(i, ch.action);
-        ch.animLoop = ch.action->isLoop;
+        const float frame = ch.time * a->AnmFPS + float(a->FirstFrame);
+        ch.speed = lent ? m_master->m_channels[0].speed : ChannelSpeed(i, a, frame);
+        ch.animLoop = a->isLoop;
         ch.loopCount = 0;
-        if (m_execTracks && !lent)
-            ch.tracks.Update(m_owner ? m_owner->GetActScriptObject() : nullptr, &ch.action->GetTracks(),
-                             ChannelFrame(i));
+        if (m_execTracks && !lent) {
+            cTrackContainer* tracks = &a->GetTracks();
+            if (!ch.tracks.UpdateQuiet(tracks, frame))
+                ch.tracks.Update(m_owner ? m_owner->GetActScriptObject() : nullptr, tracks, frame);
+        }
     }
     if (m_paused)
         return;
@@ -662,76 +718,35 @@ void cActCtrl::UpdateChannels(float dt) {
     cActionMove* a0 = m_channels[0].action;
     const V3D rot0 = m_channels[0].startRotation;
     V3D rootDisp;
-    for (int i = 0; i < NUM_CHANNELS; ++i) {
-        if (!m_channels[i].active || (m_holdPrimary && i == 0))
-            continue;
-        AdvanceChannel(i, dt, i == 0 ? &rootDisp : nullptr);
+    if (m_channels[0].active && !m_holdPrimary)
+        AdvanceChannel(0, dt, &rootDisp);
+    for (int i = 1; i < NUM_CHANNELS; ++i) {
+        cActChannel& ch = m_channels[i];
+        if (ch.active)
+            StepClock(ch, Length(ch.action), dt);
     }
     for (int i = 0; i < NUM_CHANNELS && !m_destroyPending; ++i) {
         cActChannel& ch = m_channels[i];
-        cActionMove* a = ch.action;
-        if (ch.active && a) {
+        if (cActionMove* a = ch.active ? ch.action : nullptr) {
             ch.time = ch.animTime;
             if (a->isLoop && ch.loopCount > 0 && m_execEvents) {
                 FireChannelEvents(i, Length(a), false);
                 if (ch.action == a)
                     ch.nextEvent = a->GetFirstEvent();
             }
-            if (m_execEvents)
+            if (m_execEvents && EventsDue(i, ch.time))
                 FireChannelEvents(i, ch.time, false);
-            if (!a->isLoop && ch.action == a && ch.animFinished && !m_editionMode) {
-                if (m_execEvents)
-                    FireChannelEvents(i, Length(a), false);
-                if (i == 0 && ch.action == a) {
-                    cActClass* c = GetActClass();
-                    cActionMove* next = c ? c->FindAction(Text(a->NextToLaunch)) : nullptr;
-                    float start = 0.0f;
-                    if (!next && a != m_defLoop) {
-                        if (m_owner && m_defLoop && c) {
-                            cActionMove* valid = c->FindAction(m_owner->ValidateDefLoop(m_defLoop->GetName()));
-                            if (valid)
-                                m_defLoop = valid;
-                        }
-                        next = m_defLoop;
-                        start = Length(next) * a->DefLoopRunFactor;
-                    }
-                    if (next) {
-                        if (next->animation == a->animation)
-                            StopChannelAnim(0);
-                        if (StartAction(next, true, false, 1.0f) && start > 0.0f)
-                            SetChannelTime(0, start, true);
-                    }
-                } else if (i > 0 && ch.action == a) {
-                    cActClass* c = GetActClass();
-                    const float interp = c ? c->ChanInterp : 0.0f;
-                    if (!ch.fading && interp > 0.000001f) {
-                        ch.weightTarget = 0.0f;
-                        ch.weightRate = 1.0f / interp;
-                        ch.fading = 1;
-                    } else if (!ch.fading || ch.weight <= 0.000001f) {
-                        ClearChannel(i);
-                        ch.fading = 0;
-                    }
-                }
-            }
+            if (!a->isLoop && ch.action == a && ch.animFinished && !m_editionMode)
+                EndChannelAction(i, a);
         }
         if (i == 0 && m_channels[0].active && a0) {
             if (a0->DispType == 1 || a0->DispType == 2) {
-                const float len = Length(a0);
-                const float r = len > 0.0f ? std::fmax(0.0f, std::fmin(1.0f, time0 / len)) : 0.0f;
-                V3D v = a0->InitVel + (a0->EndVel - a0->InitVel) * r;
-                if (a0->DispType == 2) {
-                    CModeloHandle* model = m_owner ? m_owner->GetActModel() : nullptr;
-                    const V3D turn = rot0 - (model ? model->GetRotation() : V3D());
-                    V3D out;
-                    V3DRotateEuler(&out, v, turn);
-                    v = out;
-                }
-                m_dispVel = v;
+                m_dispVel = TimedDispVel(a0, time0, rot0);
             } else {
                 sChannelStepCache& k = m_channels[0].cache;
                 ResolveStepTracks(k, a0);
-                const sParsedTrackText* d = ParsedSegment(k.animDisp, ChannelFrame(0), &k.dispText, true);
+                const sParsedTrackText* d =
+                    k.animDisp ? ParsedSegment(k.animDisp, ChannelFrame(0), &k.dispText, true) : nullptr;
                 if (d && d->fields == 3)
                     m_dispSum = m_dispSum + V3D(d->v[0], d->v[1], d->v[2]) * dt;
                 m_dispSum = m_dispSum + m_addDispVel * dt + rootDisp;

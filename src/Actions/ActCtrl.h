@@ -21,6 +21,8 @@
 #include "Actions/AngleModifier.h"
 #include "Global/Math/Vector.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -83,8 +85,9 @@ public:
 
 // What a channel's step looks up again and again, kept between steps: the
 // tracks it reads by name (while the track layout is unchanged), the last
-// text parsed from each, and the root displacement at the last clock values
-// asked for (while no model or animation was loaded anywhere since).
+// text parsed from each, and whether the action's root moves at all and its
+// displacement at the last clock values asked for (while no model or
+// animation was loaded anywhere since).
 struct sParsedTrackText {
     char text[32] = {0};
     bool valid = false;
@@ -98,6 +101,12 @@ struct sDisplacementSample {
     float at = 0.0f;
     V3D value;
 };
+struct sRootStillness {
+    const void* action = nullptr;
+    int animation = -1;
+    int generation = -1;
+    bool still = false;
+};
 struct sChannelStepCache {
     const void* container = nullptr;
     uint32_t stamp = 0;
@@ -106,6 +115,7 @@ struct sChannelStepCache {
     cActionTrack* animDisp = nullptr;
     sParsedTrackText speedText, incText, dispText;
     sDisplacementSample last, length;
+    sRootStillness still;
 };
 
 struct cActChannel {
@@ -299,8 +309,49 @@ private:
     void StopChannelAnim(int channel);
     void PlayChannelAnim(int channel, cActionMove* a);
     float AdvanceChannel(int channel, float dt, V3D* rootDisp);
+    V3D RootMoved(cActChannel& ch, cActClass* c, int generation, float before, int laps);
     float ChannelFrame(int channel) const;
-    float ChannelSpeed(int channel, cActionMove* a) const;
+    // Whether FireChannelEvents would reach an event (to fire or to skip) at that time.
+    bool EventsDue(int channel, float time) const {
+        const cActChannel& ch = m_channels[channel];
+        const sActionEvent* e = ch.nextEvent;
+        if (!e)
+            return false;
+        const float len = ch.action ? Length(ch.action) : -1.0f;
+        return e->Time < (len <= time ? FLT_MAX : time);
+    }
+    // The clock part of a channel's advance (weight fade, time, laps, finished flag); the laps.
+    static int StepClock(cActChannel& ch, float len, float dt) {
+        float t = ch.animTime + dt * ch.speed;
+        if (ch.weightRate > 0.0f) {
+            const float step = ch.weightRate * dt;
+            ch.weight = ch.weight < ch.weightTarget ? std::fmin(ch.weightTarget, ch.weight + step)
+                                                    : std::fmax(ch.weightTarget, ch.weight - step);
+            if (ch.weight == ch.weightTarget)
+                ch.weightRate = 0.0f;
+        }
+        int laps = 0;
+        if (len <= 0.0f) {
+            t = 0.0f;
+            if (!ch.animLoop)
+                ch.animFinished = true;
+        } else if (ch.animLoop) {
+            while (t >= len) {
+                t -= len;
+                ++laps;
+            }
+            ch.loopCount += laps;
+        } else if (t >= len) {
+            t = len;
+            ch.animFinished = true;
+        }
+        ch.animTime = t;
+        return laps;
+    }
+    float ChannelSpeed(int channel, cActionMove* a, float frame) const;
+    float TrackedSpeed(sChannelStepCache& k, float speed, float frame) const;
+    void EndChannelAction(int channel, cActionMove* a);
+    V3D TimedDispVel(const cActionMove* a0, float time0, const V3D& rot0);
     static float Length(const cActionMove* a) { return a && a->AnmTotalTime > 0.0f ? a->AnmTotalTime : 0.0f; }
     static float TrackNumber(cActionMove* a, const char* track, float frame, bool* found);
     bool RefuseChannel(int channel, const char* what) const;

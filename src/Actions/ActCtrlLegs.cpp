@@ -54,7 +54,8 @@ bool cActCtrl::GetModifierOutput(int i, V3D* out) const {
 }
 
 void cActCtrl::UpdateLegs(float dt) {
-    dt = std::fmin(dt, kMaxLegStep);
+    // (a NaN step counts as the longest, as with fmin)
+    dt = dt < kMaxLegStep ? dt : kMaxLegStep;
     m_legTimer += dt;
     cActClass* c = GetActClass();
     if (!c || !c->HasFootLiftTables())

@@ -89,25 +89,6 @@ void cActionTrack::Resize(int n) {
         m_keys.clear();
 }
 
-int cActionTrack::SegmentIndexAt(float frame) const {
-    const int n = int(m_keys.size()) - 1;
-    if (n < 1)
-        return -1;
-    const float f = std::trunc(frame);
-    if (f < float(m_keys[0]))
-        return -1;
-    if (f > float(m_keys[size_t(n)]))
-        return n;
-    for (int i = 0; i < n; ++i)
-        if (float(m_keys[size_t(i) + 1]) >= f)
-            return i;
-    return n;
-}
-
-cActionTrackSegment* cActionTrack::SegmentAt(float frame) {
-    return GetItem(SegmentIndexAt(frame));
-}
-
 bool cActionTrack::SetOnSwitch(const char* text) {
     const bool ok = OnSwitch.SetFunc(text);
     if (container)
@@ -182,13 +163,7 @@ SCRIPT_CLASS_DEFINE(cTrackContainer, "cBaseScriptType") {
     SCRIPT_PROPERTY("NumActive", SCRIPT_KIND_INT_ACCESSOR, &cTrackContainer::GetNumActive, nullptr);
 }
 
-namespace {
 uint32_t g_trackLayoutStamp = 1;
-}
-
-uint32_t TrackLayoutStamp() {
-    return g_trackLayoutStamp;
-}
 
 cTrackContainer::~cTrackContainer() {
     ++g_trackLayoutStamp;

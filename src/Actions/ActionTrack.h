@@ -14,6 +14,7 @@
 #include "Global/Script/ScriptMembers.h"
 #include "LuaInterface/Functions/PyFunction.h"
 
+#include <cmath>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -36,7 +37,7 @@ public:
     CName Info;
 };
 
-class cActionTrack : public cBaseScriptTypeArray<cActionTrackSegment> {
+class cActionTrack final : public cBaseScriptTypeArray<cActionTrackSegment> {
     SCRIPT_CLASS_DECLARE(cActionTrack);
 
 public:
@@ -49,8 +50,21 @@ public:
 
     // The segment index of a frame: -1 before the first key or without keys,
     // count after the last key.
-    int SegmentIndexAt(float frame) const;
-    cActionTrackSegment* SegmentAt(float frame);
+    int SegmentIndexAt(float frame) const {
+        const int n = int(m_keys.size()) - 1;
+        if (n < 1)
+            return -1;
+        const float f = std::trunc(frame);
+        if (f < float(m_keys[0]))
+            return -1;
+        if (f > float(m_keys[size_t(n)]))
+            return n;
+        for (int i = 0; i < n; ++i)
+            if (float(m_keys[size_t(i) + 1]) >= f)
+                return i;
+        return n;
+    }
+    cActionTrackSegment* SegmentAt(float frame) { return GetItem(SegmentIndexAt(frame)); }
     int GetKey(int i) const { return i >= 0 && i < int(m_keys.size()) ? m_keys[size_t(i)] : 0; }
     void SetKey(int i, int value) {
         if (i >= 0 && i < int(m_keys.size()))
@@ -120,12 +134,23 @@ cActionTrackSegment* GetSegmentAt(cTrackContainer* container, const char* name, 
 
 // Advances whenever a container gains or loses a track or is destroyed: a
 // track found by name stays the right one while the stamp is unchanged.
-uint32_t TrackLayoutStamp();
+extern uint32_t g_trackLayoutStamp;
+inline uint32_t TrackLayoutStamp() {
+    return g_trackLayoutStamp;
+}
 
 class cTrackController : public cBaseScriptType {
 public:
     cTrackController() = default;
     void Update(cBaseScriptType* entity, cTrackContainer* container, float frame);
+    // The step of Update when it has nothing to report (the container is the last one and has no
+    // callback tracks); false, changing nothing, when Update has work to do.
+    bool UpdateQuiet(const cTrackContainer* container, float frame) {
+        if (!container || container != m_last.Get() || container->FirstActive() || container->GetNumActive() != 0)
+            return false;
+        m_lastFrame = frame;
+        return true;
+    }
     // Reports one move or switch of a track to its callbacks.
     static void Notify(cBaseScriptType* entity, cActionTrack* track, cActionTrackSegment* oldSegment,
                        cActionTrackSegment* newSegment, float frame);

@@ -162,6 +162,8 @@ public:
     bool GetAnimationInfo(int animation, float* length, float* fps, int* firstFrame) const;
     // Root displacement of an animation after time seconds (in-memory animations only; else none).
     V3D GetAnimationDisplacement(int animation, float time) const;
+    // True when every displacement of the (loaded) animation is zero: its root has no moving positions.
+    bool IsAnimationRootStill(int animation) const;
     void StopAllAnimations();
     // Extra rotation of a node on top of the animation (kind 1: first rotation set, second cleared).
     void SetNodeRotation(int node, int kind, const V3D& angles);

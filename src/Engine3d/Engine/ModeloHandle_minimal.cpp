@@ -706,12 +706,32 @@ bool CModeloHandle::GetAnimationInfo(int animation, float* length, float* fps, i
     return true;
 }
 
+namespace {
+// A root track without positions, or with one stored position, never moves: every displacement
+// it gives is zero, and sampling it (rotation included) is the cost of a character standing still.
+bool RootStandsStill(const CAnimNodo* root) {
+    if (!root || !root->channel[0])
+        return true;
+    if (!(root->packedMask & ANIMCH_POS) || (root->compressedMask & ANIMCH_POS))
+        return false;
+    float v[3];
+    std::memcpy(v, root->channel[0], sizeof(v));
+    return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
+}
+} // namespace
+
+bool CModeloHandle::IsAnimationRootStill(int animation) const {
+    if (!m_model || animation < 0 || animation >= m_model->animCount || !m_model->animations[animation])
+        return false;
+    return RootStandsStill(m_model->animations[animation]->player.rootTrack);
+}
+
 V3D CModeloHandle::GetAnimationDisplacement(int animation, float time) const {
     if (m_model) {
         if (!CheckedAnimation(animation, "GetAnimationDisplacement"))
             return V3D();
         CAnimPlayer& p = m_model->animations[animation]->player;
-        if (!(p.frameRate > 0.0f))
+        if (!(p.frameRate > 0.0f) || RootStandsStill(p.rootTrack))
             return V3D();
         V3D a, b;
         V4D q;

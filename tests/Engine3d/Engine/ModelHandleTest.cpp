@@ -276,6 +276,34 @@ TEST_F(HandleTest, ChannelUpdateGivesRootMotionTurnedByTheExtraRotation) {
     EXPECT_EQ(loops[0], 0);
 }
 
+// An animation whose root has no moving positions is reported still and gives no displacement
+// (the action controller then skips sampling it); a walking root is neither, and a bad index is
+// quietly not still.
+TEST_F(HandleTest, RootStillnessAgreesWithTheDisplacement) {
+    for (const bool walkingRoot : {false, true}) {
+        ManagerReset loadedAgain;
+        if (walkingRoot)
+            WriteText("Models/Characters/Walker/Walker.INI", "[Model]\nRootNode=Bip01\n");
+        CModeloHandle h(kHandleWalker);
+        const int walk = h.AddAnimation("Models/Characters/Walker/Walk.M3D");
+        ASSERT_GE(walk, 0);
+        HandleLog().clear();
+        EXPECT_EQ(h.IsAnimationRootStill(walk), !walkingRoot);
+        EXPECT_FALSE(h.IsAnimationRootStill(walk + 5));
+        EXPECT_FALSE(h.IsAnimationRootStill(-1));
+        EXPECT_EQ(HandleLog(), "");
+        for (const float t : {0.0f, 0.2f, 0.5f}) {
+            const V3D d = h.GetAnimationDisplacement(walk, t);
+            const float moved = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z);
+            if (!walkingRoot) {
+                EXPECT_EQ(moved, 0.0f) << t;
+            } else if (t > 0.0f) {
+                EXPECT_GT(moved, 1.0f) << t;
+            }
+        }
+    }
+}
+
 // The player's root stands 128 above its floor dummy; the loader keeps that
 // height in the scene and zeroes the node. A playing animation must leave the
 // model where its still pose puts it, not a root's height lower.
