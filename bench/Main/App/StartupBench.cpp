@@ -5,8 +5,9 @@
 // run starts cold (nothing cached beside the data), the later ones find what
 // the first one cached. Prints each run's time, where the cold and the
 // fastest warm run spent it (the log's lines that came after the longest
-// silences) and the warm time against its target (at most 1 s), also without
-// the sample logo movie, which may not be skipped and so adds its own length.
+// silences), how long after the legal movie's end the first level frame came,
+// and the warm time against its target (at most 1 s), also without the
+// sample logo movie, which may not be skipped and so adds its own length.
 #include "DataCopy.h"
 
 #include <algorithm>
