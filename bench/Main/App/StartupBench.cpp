@@ -5,8 +5,9 @@
 // run starts cold (nothing cached beside the data), the later ones find what
 // the first one cached. Prints each run's time, where the cold and the
 // fastest warm run spent it (the log's lines that came after the longest
-// silences) and the warm time against its target (at most 1 s), also without
-// the sample logo movie, which may not be skipped and so adds its own length.
+// silences), how long after the legal movie's end the first level frame came,
+// and the warm time against its target (at most 1 s), also without the
+// sample logo movie, which may not be skipped and so adds its own length.
 #include "DataCopy.h"
 
 #include <algorithm>
@@ -171,12 +172,14 @@ int main() {
             best = i;
     PrintWhere("cold start", runs[0]);
     PrintWhere("fastest warm start", runs[best]);
-    std::vector<double> warm, without, loads, movieEnds, ownTimes;
+    std::vector<double> warm, without, loads, movieEnds, ownTimes, afterMovie;
     for (size_t i = 1; i < runs.size(); ++i) {
         warm.push_back(runs[i].firstFrame);
         loads.push_back(TimeOf(runs[i], kLevelLoaded));
         movieEnds.push_back(TimeOf(runs[i], kAfterLegalMovie));
         ownTimes.push_back(WithoutMovieWait(runs[i]));
+        if (movieEnds.back() >= 0 && runs[i].firstFrame >= movieEnds.back())
+            afterMovie.push_back(runs[i].firstFrame - movieEnds.back());
     }
     for (const Run& r : bare)
         without.push_back(r.firstFrame);
@@ -192,6 +195,11 @@ int main() {
     std::printf("  with the logo movie: the level loaded at %.1f ms (warm median), while the legal movie played; the "
                 "movie ended at %.1f ms and may not be skipped, by the load or by the skip key\n",
                 Median(loads) * 1e3, Median(movieEnds) * 1e3);
+    // The floor with the movie: its end (the start of the program to the
+    // movie's first frame, plus its length), then the frames a loaded level
+    // needs before its first picture is presented.
+    std::printf("  the first level frame came %.1f ms (warm median) after the legal movie's end\n",
+                Median(afterMovie) * 1e3);
     std::printf("  with the logo movie, less the time the loaded level waited for the movie's end: warm median %.1f ms "
                 "(target <= 1000 ms) %s\n",
                 own * 1e3, own >= 0 && own <= 1.0 ? "ok" : "ABOVE TARGET");

@@ -10,7 +10,9 @@
 #include "Engine3d/Render/ShaderProgram.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 CRenderTarget* g_pCurrentRenderTarget = nullptr;
 CRenderTarget* g_pLastRenderTarget = nullptr;
@@ -31,6 +33,9 @@ void StateLog(const char*, ...) {}
 IDirect3DDevice9* Device() {
     return g_pRenderStateCache ? g_pRenderStateCache->GetDevice() : ShaderDevice();
 }
+
+// Targets whose texture was made and not yet preloaded, oldest first.
+std::vector<CRenderTarget*> g_awaitingPreLoad;
 
 } // namespace
 
@@ -119,10 +124,14 @@ bool CRenderTarget::Create(int format, uint32_t width, uint32_t height, bool use
     }
     m_countedBytes = GetFormatBytesPerPixel(kFormats[format].d3d) * float(width) * float(height);
     VideoRamUsed() += m_countedBytes;
+    if (std::find(g_awaitingPreLoad.begin(), g_awaitingPreLoad.end(), this) == g_awaitingPreLoad.end())
+        g_awaitingPreLoad.push_back(this);
     return true;
 }
 
 void CRenderTarget::Release() {
+    g_awaitingPreLoad.erase(std::remove(g_awaitingPreLoad.begin(), g_awaitingPreLoad.end(), this),
+                            g_awaitingPreLoad.end());
     VideoRamUsed() -= m_countedBytes;
     m_countedBytes = 0;
     if (m_texture)
@@ -216,4 +225,14 @@ void SetDeviceRenderTarget(int index, IDirect3DSurface9* surface) {
     }
     if (device)
         device->SetRenderTarget(uint32_t(index), surface);
+}
+
+bool PreLoadNextRenderTarget() {
+    if (g_awaitingPreLoad.empty())
+        return false;
+    CRenderTarget* target = g_awaitingPreLoad.front();
+    g_awaitingPreLoad.erase(g_awaitingPreLoad.begin());
+    if (IDirect3DTexture9* texture = target->GetTexture())
+        texture->PreLoad();
+    return true;
 }

@@ -72,6 +72,12 @@ private:
     float m_countedBytes = 0;
 };
 
+// Makes the texture of the oldest target not yet preloaded ready now (the
+// device may leave a target's storage to its first use); false when none
+// waits. Start-up calls it while its movie plays, so the first frame after
+// the movie finds its targets ready.
+bool PreLoadNextRenderTarget();
+
 extern CRenderTarget* g_pCurrentRenderTarget;
 extern CRenderTarget* g_pLastRenderTarget;
 

@@ -15,6 +15,7 @@
 #include "platform/video/VideoPlayer.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderTarget.h"
 #include "FileSys/AbstractFile/DataName.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Global/ConfigFile.h"
@@ -258,8 +259,10 @@ bool CApp::InitPhase2() {
     ProgressBarComplete();
     std::string first = v.iMap;
     LoadLevel(first.c_str(), true);
-    while (UpdateMovies(true) && !m_quit) {
-    }
+    // The loaded level waits for the movie's end; meanwhile its first frame's
+    // targets are made ready, one between two movie steps.
+    while (UpdateMovies(true) && !m_quit)
+        PreLoadNextRenderTarget();
     g_VideoPlayVars.PlayVideoSkippable = 1;
     return true;
 }

@@ -458,6 +458,8 @@ private:
 class IDirect3DResource9 : public IUnknown9 {
 public:
     virtual D3DPOOL GetPool() const = 0;
+    // Makes the resource ready for use now rather than at its first use.
+    virtual void PreLoad() {}
 };
 
 class IDirect3DSurface9 : public IDirect3DResource9 {

@@ -316,6 +316,12 @@ HRESULT TextureImpl::UnlockRect(uint32_t level) {
     return UnlockStore(level);
 }
 
+void TextureImpl::PreLoad() {
+    ++preLoads;
+    if (Device())
+        Device()->OnTexturePreLoad(*this);
+}
+
 HRESULT TextureImpl::UnlockStore(uint32_t level) {
     if (level >= levels.size() || !lockedLevels[level])
         return D3DERR_INVALIDCALL;

@@ -87,7 +87,7 @@ public:
     HRESULT DoUnlock();
     BufferKind kind;
     D3DBUFFER_DESC desc;
-    std::vector<uint8_t> bytes;
+    ZeroedBytes bytes; // calloc: a large buffer costs no fill before its first write
     bool locked = false;
     uint32_t lockOffset = 0;
     uint32_t lockSize = 0;
@@ -133,6 +133,7 @@ public:
     HRESULT LockRect(uint32_t level, D3DLOCKED_RECT* locked, const D3DRECT* rect, uint32_t flags) override;
     HRESULT UnlockRect(uint32_t level) override;
     HRESULT GetSurfaceLevel(uint32_t level, IDirect3DSurface9** surface) override;
+    void PreLoad() override;
     // On a store index (face * LevelCount() + level).
     HRESULT LockStore(uint32_t index, D3DLOCKED_RECT* locked, const D3DRECT* rect);
     HRESULT UnlockStore(uint32_t index);
@@ -151,6 +152,7 @@ public:
     uint32_t generation = 1;
     // The most detailed level sampled (SetTextureLOD).
     uint32_t lod = 0;
+    uint32_t preLoads = 0; // PreLoad calls, for a recording device's reader
 };
 
 class CubeTextureImpl final : public TextureImpl, public IDirect3DCubeTexture9 {
@@ -279,6 +281,7 @@ public:
     virtual void OnSurfaceCreated(SurfaceImpl&) {}
     virtual void OnTextureCreated(TextureImpl&) {}
     virtual void OnTextureLODChanged(TextureImpl&) {}
+    virtual void OnTexturePreLoad(TextureImpl&) {}
     virtual HRESULT DoClear(uint32_t flags, uint32_t color, float z, uint32_t stencil);
     virtual HRESULT DoDraw(int kind, D3DPRIMITIVETYPE type, int32_t baseVertex, uint32_t startVertexOrIndex,
                            uint32_t numVertices, uint32_t primCount, const void* upData, uint32_t upStride) = 0;

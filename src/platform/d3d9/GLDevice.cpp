@@ -496,25 +496,40 @@ public:
 
     // Resources ---------------------------------------------------------
 
+    // A surface's storage, like a target texture's, waits for its first use:
+    // a depth surface of an effect that is off, or the swap chain of the
+    // start-up's probing device, never costs the driver's fill.
     void OnSurfaceCreated(SurfaceImpl& s) override {
         MakeCurrent();
-        const PixelStore& p = s.store;
         if (s.kind == SURFACE_BACKBUFFER || s.kind == SURFACE_RENDERTARGET) {
-            TexFormat tf;
-            if (!TextureFormat(p.format, &tf))
-                TextureFormat(D3DFMT_A8R8G8B8, &tf);
             glGenTextures(1, &s.glName);
-            glBindTexture(GL_TEXTURE_2D, s.glName);
-            glTexImage2D(GL_TEXTURE_2D, 0, GLint(tf.internal), GLsizei(p.width), GLsizei(p.height), 0, tf.format,
-                         tf.type, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-            glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, tf.swizzle);
-            TextureUnitZeroChanged();
+            s.storagePending = true;
         } else if (s.kind == SURFACE_DEPTH) {
             glGenRenderbuffers(1, &s.glName);
-            glBindRenderbuffer(GL_RENDERBUFFER, s.glName);
-            glRenderbufferStorage(GL_RENDERBUFFER, DepthFormat(p.format), GLsizei(p.width), GLsizei(p.height));
+            s.storagePending = true;
         }
+    }
+
+    void EnsureSurfaceStorage(SurfaceImpl* s) {
+        if (!s || !s->storagePending)
+            return;
+        s->storagePending = false;
+        const PixelStore& p = s->store;
+        if (s->kind == SURFACE_DEPTH) {
+            glBindRenderbuffer(GL_RENDERBUFFER, s->glName);
+            glRenderbufferStorage(GL_RENDERBUFFER, DepthFormat(p.format), GLsizei(p.width), GLsizei(p.height));
+            return;
+        }
+        TexFormat tf;
+        if (!TextureFormat(p.format, &tf))
+            TextureFormat(D3DFMT_A8R8G8B8, &tf);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, s->glName);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(tf.internal), GLsizei(p.width), GLsizei(p.height), 0, tf.format,
+                     tf.type, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+        glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, tf.swizzle);
+        TextureUnitZeroChanged();
     }
 
     static GLenum Target(const TextureImpl& t) {
@@ -538,15 +553,11 @@ public:
         TextureUnitZeroChanged();
         glTexParameteri(target, GL_TEXTURE_MAX_LEVEL, GLint(t.levelCount - 1));
         glTexParameteriv(target, GL_TEXTURE_SWIZZLE_RGBA, tf.swizzle);
-        // A target's storage waits for its first use: the frame makes
+        // The storage waits for the first use or write: the frame makes
         // targets some settings never draw to, each a screen's worth of
-        // memory the driver would fill.
-        if (t.levels[0].bytes.empty()) {
-            t.storagePending = true;
-            return;
-        }
-        for (uint32_t index = 0; index < t.levels.size(); ++index)
-            Upload(t, index, tf);
+        // memory the driver would fill, and a texture's fresh levels are
+        // zeros its first write would send up again.
+        t.storagePending = true;
     }
 
     void OnTextureLODChanged(TextureImpl& t) override {
@@ -557,6 +568,11 @@ public:
         glBindTexture(Target(t), t.glName);
         TextureUnitZeroChanged();
         glTexParameteri(Target(t), GL_TEXTURE_BASE_LEVEL, GLint(t.lod));
+    }
+
+    void OnTexturePreLoad(TextureImpl& t) override {
+        MakeCurrent();
+        EnsureStorage(&t);
     }
 
     void EnsureStorage(TextureImpl* t) {
@@ -615,6 +631,10 @@ public:
         if (!t.glName || !TextureFormat(t.levels[0].format, &tf))
             return;
         MakeCurrent();
+        if (t.storagePending) { // the storage is made from the levels as they are now, this write's too
+            EnsureStorage(&t);
+            return;
+        }
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(Target(t), t.glName);
         TextureUnitZeroChanged();
@@ -863,6 +883,7 @@ public:
             EnsureStorage(s->texture);
             return s->texture->glName;
         }
+        EnsureSurfaceStorage(s);
         return s->glName;
     }
 
@@ -873,6 +894,7 @@ public:
             key.color[i] = ColorName(colors[i], &key.colorLevel[i]);
             key.colorIsTexture[i] = colors[i] != nullptr;
         }
+        EnsureSurfaceStorage(depth);
         key.depth = depth ? depth->glName : 0;
         for (auto& f : m_framebuffers)
             if (f.first == key)

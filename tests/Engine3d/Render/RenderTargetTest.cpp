@@ -2,6 +2,7 @@
 // targets and the two globals.
 #include "Engine3d/Render/D3DApp.h"
 #include "RenderCoreKit.h"
+#include "platform/d3d9/DeviceCommon.h"
 
 TEST_F(RenderCoreTest, TargetInfoTextAndMemoryAccounting) {
     UseRecording();
@@ -84,4 +85,36 @@ TEST_F(RenderCoreTest, ActivationBindsTargetsAndResolveKeepsTheLastTarget) {
     SetDeviceRenderTarget(4, nullptr);
     EXPECT_TRUE(Logged("index 4 out of range"));
     cache->RestoreBackBuffer();
+}
+
+// Targets wait for their preload oldest first, each once; one released or
+// sharing another's texture is never visited.
+TEST_F(RenderCoreTest, PreLoadVisitsEachLiveTargetOnceOldestFirst) {
+    UseRecording();
+    while (PreLoadNextRenderTarget()) {
+    }
+    auto preLoads = [](const CRenderTarget& t) { return dynamic_cast<TextureImpl*>(t.GetTexture())->preLoads; };
+    CRenderTarget a, shared, depth, e;
+    auto* released = new CRenderTarget;
+    ASSERT_TRUE(a.Create(RTF_ARGB_8, 16, 16, false, nullptr, 0, 0, nullptr, 0));
+    ASSERT_TRUE(shared.Create(RTF_ARGB_8, 16, 16, false, nullptr, 0, 0, &a, 0));
+    ASSERT_TRUE(released->Create(RTF_ARGB_8, 16, 16, false, nullptr, 0, 0, nullptr, 0));
+    ASSERT_TRUE(depth.Create(RTF_D24S8, 16, 16, false, nullptr, 0, 0, nullptr, 0));
+    ASSERT_TRUE(e.Create(RTF_R_32F, 16, 16, false, nullptr, 0, 0, nullptr, 0));
+    delete released;
+
+    ASSERT_TRUE(PreLoadNextRenderTarget());
+    EXPECT_EQ(preLoads(a), 1u);
+    EXPECT_EQ(preLoads(e), 0u);
+    ASSERT_TRUE(PreLoadNextRenderTarget());
+    EXPECT_EQ(preLoads(e), 1u);
+    EXPECT_FALSE(PreLoadNextRenderTarget());
+    EXPECT_EQ(preLoads(a), 1u);
+
+    // Made again after a release, it waits again.
+    a.Release();
+    ASSERT_TRUE(a.Create(RTF_ARGB_8, 16, 16, false, nullptr, 0, 0, nullptr, 0));
+    EXPECT_TRUE(PreLoadNextRenderTarget());
+    EXPECT_EQ(preLoads(a), 1u);
+    EXPECT_FALSE(PreLoadNextRenderTarget());
 }

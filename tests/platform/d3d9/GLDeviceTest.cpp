@@ -437,6 +437,72 @@ TEST_F(GLFixture, AlphaTestDiscardsInTheShader) {
     ps->Release();
 }
 
+// A texture's storage is made at its first write or use: whatever comes
+// first, every write shows, and levels never written sample as zero.
+TEST_F(GLFixture, TextureWritesShowWhicheverComesBeforeTheStorage) {
+    Start(4, 4);
+    IDirect3DShader9* ps = nullptr;
+    ASSERT_EQ(device->CreatePixelShader(kTextureShader, nullptr, 0, &ps), D3D_OK);
+    device->SetPixelShader(ps);
+    auto fill = [](IDirect3DTexture9* tex, const D3DRECT* rect, uint32_t colour) {
+        D3DLOCKED_RECT lr;
+        ASSERT_EQ(tex->LockRect(0, &lr, rect, 0), D3D_OK);
+        const uint32_t rows = rect ? uint32_t(rect->y2 - rect->y1) : 4;
+        const uint32_t columns = rect ? uint32_t(rect->x2 - rect->x1) : 4;
+        for (uint32_t y = 0; y < rows; ++y)
+            for (uint32_t x = 0; x < columns; ++x)
+                std::memcpy(static_cast<uint8_t*>(lr.pBits) + y * uint32_t(lr.Pitch) + x * 4, &colour, 4);
+        tex->UnlockRect(0);
+    };
+    auto draw = [&](IDirect3DTexture9* tex) {
+        device->SetTexture(0, tex);
+        device->BeginScene();
+        DrawQuad(4, 4);
+        device->EndScene();
+        device->SetTexture(0, nullptr);
+        return ReadBack();
+    };
+    const D3DRECT corner{0, 0, 2, 2};
+
+    IDirect3DTexture9* untouched = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &untouched), D3D_OK);
+    EXPECT_EQ(draw(untouched)[0], 0u);
+    fill(untouched, &corner, 0xFF112233u); // after the first use: only the corner goes up
+    std::vector<uint32_t> px = draw(untouched);
+    EXPECT_EQ(px[0], 0x112233u);
+    EXPECT_EQ(px[15], 0u);
+    untouched->Release();
+
+    IDirect3DTexture9* written = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &written), D3D_OK);
+    fill(written, &corner, 0xFF445566u); // before any use: a part of the level makes the storage
+    fill(written, nullptr, 0xFF778899u);
+    fill(written, &corner, 0xFFAABBCCu);
+    px = draw(written);
+    EXPECT_EQ(px[0], 0xAABBCCu);
+    EXPECT_EQ(px[15], 0x778899u);
+    written->Release();
+
+    // A preloaded target takes draws as one made at its first use.
+    IDirect3DTexture9* target = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &target), D3D_OK);
+    target->PreLoad();
+    IDirect3DSurface9* surface = nullptr;
+    IDirect3DSurface9* backBuffer = nullptr;
+    ASSERT_EQ(target->GetSurfaceLevel(0, &surface), D3D_OK);
+    ASSERT_EQ(device->GetRenderTarget(0, &backBuffer), D3D_OK);
+    device->SetRenderTarget(0, surface);
+    device->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    device->SetRenderTarget(0, backBuffer);
+    EXPECT_EQ(draw(target)[5], 0x0000FFu);
+    surface->Release();
+    backBuffer->Release();
+    target->Release();
+
+    device->SetPixelShader(nullptr);
+    ps->Release();
+}
+
 TEST_F(GLFixture, RenderTargetTopLeftLandsTopLeftOnTheBackBuffer) {
     Start(8, 8);
     IDirect3DTexture9* target = nullptr;
