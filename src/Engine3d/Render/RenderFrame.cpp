@@ -150,22 +150,26 @@ CRenderFrame::CRenderFrame() {
     g_pRenderFrame = this;
 }
 
+// Unbinds a program the cache still holds before it goes; a released one
+// gives its device objects back first.
+static void DropProgram(CShaderProgram*& p, bool release) {
+    if (p && Cache() && (Cache()->GetVertexProgram() == p || Cache()->GetPixelProgram() == p))
+        Cache()->SetShaderProgram(nullptr, true, true);
+    if (p && release)
+        p->Release();
+    delete p;
+    p = nullptr;
+}
+
 CRenderFrame::~CRenderFrame() {
     delete m_vsSharpen;
     delete m_psSharpen;
     delete m_psRamp;
     delete m_vsSharpenIdentity;
     delete m_psSharpenIdentity;
-    if (m_identitySharpen && Cache() &&
-        (Cache()->GetVertexProgram() == m_identitySharpen || Cache()->GetPixelProgram() == m_identitySharpen))
-        Cache()->SetShaderProgram(nullptr, true, true);
-    delete m_identitySharpen;
-    for (CShaderProgram*& p : m_programs) {
-        if (p && Cache() && (Cache()->GetVertexProgram() == p || Cache()->GetPixelProgram() == p))
-            Cache()->SetShaderProgram(nullptr, true, true);
-        delete p;
-        p = nullptr;
-    }
+    DropProgram(m_identitySharpen, false);
+    for (CShaderProgram*& p : m_programs)
+        DropProgram(p, false);
     if (g_pRenderFrame == this)
         g_pRenderFrame = nullptr;
 }
@@ -355,21 +359,9 @@ bool RenderFrame_CleanUp() {
     g_pCurrentRenderTarget = nullptr;
     bool keeps = DeviceKeepsObjects();
     if (!keeps) {
-        for (CShaderProgram*& p : f->m_programs) {
-            if (p && Cache() && (Cache()->GetVertexProgram() == p || Cache()->GetPixelProgram() == p))
-                Cache()->SetShaderProgram(nullptr, true, true);
-            if (p)
-                p->Release();
-            delete p;
-            p = nullptr;
-        }
-        CShaderProgram*& p = f->m_identitySharpen;
-        if (p && Cache() && (Cache()->GetVertexProgram() == p || Cache()->GetPixelProgram() == p))
-            Cache()->SetShaderProgram(nullptr, true, true);
-        if (p)
-            p->Release();
-        delete p;
-        p = nullptr;
+        for (CShaderProgram*& p : f->m_programs)
+            DropProgram(p, true);
+        DropProgram(f->m_identitySharpen, true);
     }
     f->m_rampChecked = nullptr;
     if (f->m_ramp) {
