@@ -33,10 +33,6 @@ float WorldTime() {
     return world ? world->GetTimer().GetTime() : 0.0f;
 }
 
-} // namespace
-
-namespace {
-
 // Who makes the fight: "" for none, the player's class, or the first hostile
 // character. Logged when it changes.
 std::string FightCause(cWorld* world) {
