@@ -171,10 +171,14 @@ TEST(MemAlloc, RenderShaderTypeBypassesArena) {
     EXPECT_FALSE(pool->InArena(p));
     pool->GetStats(&after);
     EXPECT_EQ(after.liveBlocks, before.liveBlocks);
+    EXPECT_EQ(after.allocations, before.allocations) << "the heap's blocks are not the arena's";
     MemFree(p);
     void* q = MemAlloc(500, __FILE__, __LINE__, MEMORY_TYPE_Name);
     EXPECT_TRUE(pool->InArena(q));
     MemFree(q);
+    // The statistics overlay's allocation count: one per arena block served, kept after its release.
+    pool->GetStats(&after);
+    EXPECT_EQ(after.allocations, before.allocations + 1);
     MemFree(nullptr);
 }
 

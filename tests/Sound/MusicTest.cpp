@@ -8,6 +8,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "Sound/Music.h"
 #include "Sound/SoundFMod.h"
+#include "Sound/SoundStreams.h"
 #include "Sound/SoundWorldHooks.h"
 #include "Sound/tools/SoundWriter.h"
 #include "platform/TempUserHome.h"
@@ -432,6 +433,8 @@ protected:
         LoadPackFile("NoData", nullptr);
         WriteOggFile("Music/A.ogg", SineTone(22050, 8.0, 220, 0.5), 22050, 1, 0.4);
         WriteOggFile("Sounds/Voices/Hush.ogg", SineTone(22050, 4.0, 440, 0.0), 22050, 1, 0.4);
+        fs::create_directories(game + "/Sounds/Loading");
+        WriteOggFile("Sounds/Loading/Loading_Crypt.ogg", SineTone(22050, 3.0, 330, 0.5), 22050, 1, 0.4);
         SetI("SoundInit", 1);
         GetSoundHooks() = SoundHooks();
         GetSoundHooks().frameStep = [] { return 1.0f / 50.0f; };
@@ -498,6 +501,31 @@ TEST_F(MusicRender, AMoviesSoundTrackIsHeard) {
     }
     const std::vector<double> l = Levels({{0.5, 1.9}});
     EXPECT_GT(l[0], 1500.0);
+}
+
+// The loading voice-over on stream 6: it is heard, its time left counts
+// down with the frames and, once it has ended, the question fails.
+TEST_F(MusicRender, TheLoadingVoiceOverStreamIsHeardAndItsTimeLeftAnswers) {
+    EXPECT_FALSE(SoundGetStreamTimeLeft(6, nullptr)) << "nothing opened";
+    EXPECT_FALSE(SoundOpenStream(6, "!Sounds/Loading/Loading_Nowhere.ogg", 1));
+    EXPECT_STREQ(SoundStreamName(6), "!Sounds/Loading/Loading_Nowhere.ogg");
+    EXPECT_FALSE(SoundPlayStream(6));
+    EXPECT_FALSE(SoundOpenStream(8, "!Sounds/Loading/Loading_Crypt.ogg", 1));
+    ASSERT_TRUE(SoundOpenStream(6, "!Sounds/Loading/Loading_Crypt.ogg", 1));
+    ASSERT_TRUE(SoundPlayStream(6));
+    float left = 0;
+    ASSERT_TRUE(SoundGetStreamTimeLeft(6, &left));
+    EXPECT_NEAR(left, 3.0f, 0.05f);
+    EXPECT_EQ(GetVoiceSlot(6).channel != nullptr, true);
+    Frames(100); // 2 s
+    ASSERT_TRUE(SoundGetStreamTimeLeft(6, &left));
+    EXPECT_NEAR(left, 1.0f, 0.1f);
+    Frames(75); // past its end: the slot is released
+    EXPECT_FALSE(SoundGetStreamTimeLeft(6, &left));
+    EXPECT_EQ(left, 0.0f);
+    const std::vector<double> l = Levels({{0.5, 2.5}, {3.2, 3.5}});
+    EXPECT_GT(l[0], 1000.0);
+    EXPECT_LT(l[1], 5.0);
 }
 
 TEST_F(MusicRender, ADuckingVoiceBringsTheMusicToTheVoiceoverLevel) {

@@ -16,6 +16,7 @@
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
+#include "Global/Malloc2/CMemPool.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 #include "Sound/Music.h"
@@ -171,10 +172,9 @@ bool WriteLevelMemoryLog(float loadSeconds) {
     SetIntLogged(ini, s, "build_info", int(src.sceneInfoFlags ? src.sceneInfoFlags() : 0));
     CMundo* world = GetWorld3D();
     SetIntLogged(ini, s, "sectors_count", world ? GetSectorCount() : 0);
-    uint64_t all = 0;
-    for (int type = 0; type <= 28; ++type)
-        all += TypeBytes(type);
-    SetIntLogged(ini, s, "game_memory_kb", int(all / 1024));
+    CMemPoolStats pool = {};
+    GetMemPool()->GetStats(&pool);
+    SetIntLogged(ini, s, "game_memory_kb", int(pool.bytesInUse / 1024));
     BufferStats& vb = VertexBufferStats();
     BufferStats& ib = IndexBufferStats();
     SetIntLogged(ini, s, "vertexbuffer_memory_kb", int((uint64_t(vb.staticHalf.bytes) + vb.dynamicHalf.bytes) / 1024));

@@ -25,10 +25,10 @@ bool VideoPlayerService();
 // By RetailType: 1 "Review", 2 "Preview", anything else "Retail".
 const char* GetBuildKindName();
 
-// What the level memory report and the statistics overlay read of modules
-// built elsewhere; unset members answer 0.
+// What the level memory report reads of modules built elsewhere; unset
+// members answer 0. "game_memory_kb" comes from the memory manager itself.
 struct FrontEndStatisticsSources {
-    uint32_t (*sceneInfoFlags)() = nullptr;
+    uint32_t (*sceneInfoFlags)() = nullptr; // the flags the level's map was built with
     uint32_t (*memoryTypeBytes)(int type) = nullptr; // current bytes of one memory type
     uint32_t (*textureMemoryKb)() = nullptr;
     uint32_t (*soundMemoryBytes)() = nullptr;

@@ -263,6 +263,15 @@ float& FrameTimeGraphWorldStep() {
     return g_worldStep;
 }
 
+void DrawStatisticsText(float x, float y, const char* text) {
+    char line[256];
+    std::snprintf(line, sizeof(line), "%s", text ? text : "");
+    const size_t n = std::strlen(line);
+    if (n && line[n - 1] == '\n')
+        line[n - 1] = 0;
+    Line(PRINT_PLAIN, x, y, kWhite, "%s", line);
+}
+
 void DrawFrameTimeGraph(float y) {
     FrameTimeGraph& g = g_graph;
     const sRenderClock& clock = RenderClock();

@@ -26,7 +26,7 @@ struct RenderStatisticsSources {
     // The map-triangle cache: compares, hits, misses, peak, total (reset by page 5).
     int* mapTriCache = nullptr;
     void (*packSeekCounters)(int out[4]) = nullptr;
-    void (*drawPackFileBars)(float x, float y) = nullptr;
+    void (*drawPackFileBars)(float x, float y) = nullptr; // their lines go to text too
     void (*drawTextureList)(int list, float x, float y) = nullptr;
     void (*drawSoundDebug)(float x, float y) = nullptr;
     // The texture loader's counters for page 4: loads, first uses this frame,
@@ -39,6 +39,9 @@ RenderStatisticsSources& GetRenderStatisticsSources();
 
 void DrawRenderStatistics();
 void DrawFrameTimeGraph(float y);
+// One white line of a page that another module lays out (the texture lists),
+// drawn and observed like the overlay's own; a final newline is dropped.
+void DrawStatisticsText(float x, float y, const char* text);
 
 // The frame-time graph's state.
 struct FrameTimeGraph {

@@ -132,6 +132,7 @@ void* CMemPool::Alloc(size_t size, const char*, int, int type) {
         void* p = ArenaAlloc(m_space, size);
         if (p) {
             Enter(p);
+            ++m_stats.allocations;
             return p;
         }
     }
@@ -208,7 +209,6 @@ void CMemPool::GetStats(CMemPoolStats* out) {
     }
     out->longestFreePageRun = uint32_t(best * kPageSize);
     out->arenaSize = uint32_t(m_arenaSize);
-    out->reserved = 0;
 }
 
 void CMemPool::DumpMemory() {

@@ -22,7 +22,7 @@ struct CMemPoolStats {
     uint32_t topChunkSize;
     uint32_t longestFreePageRun; // bytes of wholly unused 32 KB pages in a row
     uint32_t arenaSize;
-    uint32_t reserved;
+    uint32_t allocations; // arena allocations made since Init (wraps)
 };
 
 class CMemPool {

@@ -9,6 +9,7 @@
 #include "Actions/ActClassList.h"
 #include "EditorInterface/EditorServices.h"
 #include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/FrontEndCommands.h"
 #include "Engine3d/Engine/Fuente3.h"
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MovieQueue.h"
@@ -415,6 +416,8 @@ void CApp::LoadLevel(const char* name, bool initial) {
     EndLevelLoading();
     g_levelLoading = false;
     DebugPrintf("Level loaded in %.2f seconds\n", GetTime() - t0);
+    // With "LogLevelMemory" on, the level's memory report (off by default).
+    WriteLevelMemoryLog(float(GetTime() - t0));
     EndLoadingScreen();
     v.DrawNextFrame = 0;
 }

@@ -23,9 +23,16 @@
 #include "Engine3d/Engine/Font2D.h"
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/MovieQueue.h"
+#include "Engine3d/Engine/PackReaderOverlay.h"
+#include "Engine3d/Engine/WorldMesh.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
+#include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/MotionEffects.h"
+#include "Engine3d/Render/Passes/PostEffects.h"
+#include "Engine3d/Render/Passes/ShadowMap.h"
+#include "Global/Malloc2/CMemPool.h"
+#include "Main/Debug/DebugOutput.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Engine/Engine3D.h"
@@ -155,8 +162,36 @@
 #include "platform/window/sdl/WindowSdl.h"
 
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <utility>
 
 namespace {
+
+// ---- statistics overlay ----
+
+CMemPoolStats MemPoolStats() {
+    CMemPoolStats s = {};
+    GetMemPool()->GetStats(&s);
+    return s;
+}
+
+// One overlay line into the log when it changed, at most once a second per place.
+void LogStatisticsLine(float x, float y, uint32_t, const char* text) {
+    struct Seen {
+        std::string text;
+        uint32_t ms = 0;
+    };
+    static std::map<std::pair<int, int>, Seen> seen;
+    Seen& at = seen[{int(x), int(y)}];
+    const uint32_t now = PlatformTimeGetTime();
+    if (at.text == text || (at.ms && now - at.ms < 1000))
+        return;
+    at.text = text;
+    at.ms = now;
+    DebugPrintf("Statistics: %s\n", text);
+}
 
 // ---- script machine ----
 
@@ -379,6 +414,7 @@ void InstallHudWiring() {
     shell.appTime = [] { return GetApp() ? GetApp()->GetTime() : 0.0; };
     shell.appTotalTime = [] { return GetApp() ? GetApp()->GetTotalTime() : 0.0; };
     shell.levelPath = [] { return GetApp() ? GetApp()->GetCurrentLevel() : ""; };
+    shell.loadingLevelPath = [] { return GetApp() ? GetApp()->GetRequestedLevel() : ""; };
     shell.networkMode = [] { return IsServerActive() || IsClientActive(); };
     InputHost host = GetInputHost();
     host.modalWarning = SaveDLCWarningText;
@@ -794,12 +830,38 @@ void InstallLandedServices() {
     models.playerPortalTest = [] { return PlayerPortalTestEnabled != 0; };
     // Counters the statistics overlay and the level memory report read from their owners.
     RenderStatisticsSources& stats = GetRenderStatisticsSources();
+    stats.antialiasSuspended = [] { return RT::AntialiasLowFrameRate(); };
     stats.lightCounts = [](int out[6]) {
+        // The light and shadow passes count up; what they drew since the
+        // overlay's previous frame is this frame's.
+        static uint32_t frame = ~0u;
+        static int drawn = 0, shadowed = 0;
+        if (RenderFrameCounter() != frame) {
+            frame = RenderFrameCounter();
+            drawn = LightPassLightCount();
+            LightPassLightCount() = 0;
+            RT::CShadowMap* shadows = RT::GetShadowMap();
+            shadowed = shadows ? shadows->shadowMapsDrawn : 0;
+            if (shadows)
+                shadows->shadowMapsDrawn = 0;
+        }
         const sLightCounters& c = GetLightCounters();
-        const int counts[6] = {c.existing, c.active, c.visible, c.shadow, 0, 0};
+        const int counts[6] = {c.existing, c.active, c.visible, c.shadow, drawn, shadowed};
         for (int i = 0; i < 6; ++i)
             out[i] = counts[i];
     };
+    // The memory manager's totals: bytes and blocks in use, arena allocations made.
+    stats.memoryBytesUsed = [] { return MemPoolStats().bytesInUse; };
+    stats.memoryBlocks = [] { return MemPoolStats().liveBlocks; };
+    stats.memoryAllocations = [] { return MemPoolStats().allocations; };
+    stats.drawPackFileBars = DrawPackReaders;
+    stats.drawTextureList = [](int list, float x, float y) { DumpTextureUsage(int(x), int(y), list, false); };
+    GetTextureManagerHooks().drawText = [](int x, int y, const char* text) {
+        DrawStatisticsText(float(x), float(y), text);
+    };
+    // A run asked to log the overlay writes each of its lines as it changes, at most once a second a place.
+    if (const char* log = std::getenv("DUSKMIRE_LOG_STATISTICS"); log && *log && std::strcmp(log, "0") != 0)
+        stats.text = LogStatisticsLine;
     stats.textureMemoryBytes = [] { return uint32_t(GetTextureMemoryTotal()); };
     stats.drawSoundDebug = [](float x, float y) { DrawSoundDebug(int(x), int(y)); };
     stats.packSeekCounters = [](int out[4]) {
@@ -807,6 +869,10 @@ void InstallLandedServices() {
             out[i] = FileAlignSeekCounters()[i];
     };
     FrontEndStatisticsSources& levelMemory = GetFrontEndStatisticsSources();
+    levelMemory.sceneInfoFlags = [] {
+        CWorldMeshSet* meshes = GetCurrentWorldMeshes();
+        return meshes ? meshes->GetWorldBuildFlags() : 0u;
+    };
     levelMemory.textureMemoryKb = [] { return uint32_t(GetTextureMemoryTotal()) / 1024; };
     levelMemory.soundMemoryBytes = [] {
         int current = 0, maximum = 0;

@@ -3,8 +3,8 @@
 // installs them into the sound system's world hooks.
 #pragma once
 
-// True when player 0 is a walking character whose action class is not
-// "Kestrel", or when a hostile walking character is active, has an AI object
-// and is alive.
+// True when player 0 is a walking character with an action class other than
+// "Kestrel", or when a walking character hostile to the player (group index
+// 0 or 4) is active, has an AI object and is alive.
 bool SoundWorldFightDetected();
 void InstallSoundWorldHooks();

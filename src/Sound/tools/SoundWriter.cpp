@@ -318,6 +318,34 @@ std::vector<SampleSound> MakeSampleSounds() {
         }
         sounds.push_back({"Sounds/Voices/Gate.ogg", pcm, rate});
     }
+    // The crypt's loading voice-over: four seconds of murmured syllables, a
+    // low voice whose pitch sinks through each phrase.
+    {
+        const double length = 4.0;
+        std::vector<int16_t> pcm(size_t(rate * length));
+        double phase = 0.0;
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            const double t = double(i) / rate;
+            const double phrase = std::fmod(t, 2.0);
+            const double f0 = 120.0 - 12.0 * phrase + 10.0 * std::sin(2.0 * kPi * 1.3 * t);
+            phase += 2.0 * kPi * f0 / rate;
+            // Syllables five times a second, the vowel moving between them.
+            const double syllable = std::fmod(t * 5.0, 1.0);
+            const double vowel = 600.0 + 250.0 * std::sin(2.0 * kPi * 0.7 * t);
+            double v = 0.0;
+            for (int h = 1; h <= 14; ++h) {
+                const double f = f0 * h;
+                const double formant = std::exp(-std::pow((f - vowel) / 220.0, 2)) +
+                                       0.5 * std::exp(-std::pow((f - 1700.0) / 350.0, 2));
+                v += formant * std::sin(phase * h);
+            }
+            const double syllableEnv = std::sin(kPi * syllable);
+            const double env = std::min(1.0, t * 8.0) * std::min(1.0, (length - t) * 4.0) *
+                               (phrase < 1.8 ? 1.0 : 0.2);
+            pcm[i] = ToPcm(0.3 * v * syllableEnv * env);
+        }
+        sounds.push_back({"Sounds/Loading/Loading_Crypt.ogg", pcm, rate});
+    }
     // The menu book: page rustles (three each way, forward ones rising, back
     // ones falling), a soft thud for opening and closing, and airy swells for
     // the fades.

@@ -26,7 +26,8 @@ struct SampleSound {
 };
 // The sample sounds the sample data names ("Sounds/Chars/Walker/Step.wav", …,
 // the music "Music/Relax01.ogg" and "Music/Action01.ogg", the voice
-// "Sounds/Voices/Gate.ogg").
+// "Sounds/Voices/Gate.ogg", the crypt's loading voice-over
+// "Sounds/Loading/Loading_Crypt.ogg").
 std::vector<SampleSound> MakeSampleSounds();
 
 // Sets every page's stream serial number and recomputes the page checksums,

@@ -42,6 +42,8 @@ struct sHudShellHooks {
     double (*appTime)() = nullptr;      // application time, seconds
     double (*appTotalTime)() = nullptr; // the HUD layer clock, seconds
     const char* (*levelPath)() = nullptr;
+    // The level the running load brings in (unset: levelPath).
+    const char* (*loadingLevelPath)() = nullptr;
     bool (*networkMode)() = nullptr;
 };
 sHudShellHooks& GetHudShellHooks();

@@ -180,13 +180,17 @@ void SetLoadingScreenFadeColour(uint32_t colour) {
 
 void PlayLoadingSpeech() {
     sLoadingScorerState& s = GetLoadingScorerState();
-    const char* (*level)() = GetHudShellHooks().levelPath;
+    // The voice-over of the level being loaded, not of the one it replaces.
+    const sHudShellHooks& shell = GetHudShellHooks();
+    const char* (*level)() = shell.loadingLevelPath ? shell.loadingLevelPath : shell.levelPath;
     char file[300];
     ExpandPathTokens(file, level ? level() : "", "!Sounds/Loading/Loading_<N>.ogg", int(sizeof(file)));
     float left = 0;
     if (SoundOpenStream(kSpeechStream, file, 1) && SoundPlayStream(kSpeechStream) &&
-        SoundGetStreamTimeLeft(kSpeechStream, &left))
+        SoundGetStreamTimeLeft(kSpeechStream, &left)) {
         s.speechLength = left;
+        DebugPrintf("Loading: voice-over %.2f s\n", double(left));
+    }
     s.speechEnded = false;
     s.speechStart = AppTime();
 }

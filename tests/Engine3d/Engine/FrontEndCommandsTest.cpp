@@ -17,6 +17,7 @@
 #include "Engine3d/Render/VertexBufferD3D.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "Global/Gvar/Gvar.h"
+#include "Global/Malloc2/Malloc2.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include "../../platform/TempUserHome.h"
@@ -106,7 +107,12 @@ TEST(FrontEndCommands, TheLevelMemoryReportWritesEveryKeyInTheLevelsSection) {
         *bytes = 4096;
         return true;
     };
+    src.sceneInfoFlags = [] { return 0x1Au; };
+    // The engine allocator's whole use, whatever the types' own counts say.
+    void* block = MEM_ALLOC(3 << 20, MEMORY_TYPE_Temporary);
+    ASSERT_NE(block, nullptr);
     ASSERT_TRUE(WriteLevelMemoryLog(1.5f));
+    MemFree(block);
     CIniFile ini;
     ASSERT_EQ(ini.Load(LevelMemoryLogPath(), nullptr, false), 0);
     for (const char* key : {"datetime", "loadingtime", "build_info", "sectors_count", "game_memory_kb",
@@ -121,6 +127,8 @@ TEST(FrontEndCommands, TheLevelMemoryReportWritesEveryKeyInTheLevelsSection) {
     EXPECT_EQ(ini.GetInt("Levels/Crypt", "physx_memory_kb", -1), 38); // 19 x 2 KiB
     EXPECT_EQ(ini.GetInt("Levels/Crypt", "anim_memory_kb", -1), 72);  // (11 + 12 + 13) x 2
     EXPECT_EQ(ini.GetInt("Levels/Crypt", "collisiongrid_memory_kb", -1), 4);
+    EXPECT_GE(ini.GetInt("Levels/Crypt", "game_memory_kb", -1), 3 * 1024);
+    EXPECT_EQ(ini.GetInt("Levels/Crypt", "build_info", -1), 0x1A);
     EXPECT_FLOAT_EQ(ini.GetFloat("Levels/Crypt", "loadingtime", 0), 1.5f);
     GetFrontEndVars().LogLevelMemory = 0;
     EXPECT_FALSE(WriteLevelMemoryLog(1.0f));

@@ -2243,6 +2243,12 @@ TEST_F(ProgramRun, CryptPlaysStepsWindAndMusicIntoTheRecording) {
     EXPECT_NE(r.log.find("Sound: play StepStone", crypt), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Sound: play Wind\n", crypt), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Music: playing '", crypt), std::string::npos) << r.log;
+    // The crypt's loading voice-over plays on stream 6 and tells its length.
+    const size_t load = At(r, "Loading level at 'Levels/Crypt'");
+    ASSERT_NE(load, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Sound: stream 6 plays '!Sounds/Loading/Loading_Crypt.ogg'\n", load), std::string::npos)
+        << r.log;
+    EXPECT_NEAR(NumberAfter(r, "Loading: voice-over ", load), 4.0, 0.05) << r.log;
     EXPECT_EQ(At(r, "SOUND ERROR"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "ERROR!:Anm"), std::string::npos) << r.log;
     std::ifstream in(wav, std::ios::binary);
@@ -2255,6 +2261,129 @@ TEST_F(ProgramRun, CryptPlaysStepsWindAndMusicIntoTheRecording) {
         energy += v * v;
     }
     EXPECT_GT(std::sqrt(energy / double((bytes.size() - 68) / 2)), 100.0);
+}
+
+// Combat music hears only the player's enemies: in the crypt the lycanthrope
+// makes the fight, and once it and the guard are down the villager, the
+// companion, the ally and the fairies (all on the player's side) keep none
+// going, so the relax music comes back while they stand by Kestrel.
+TEST_F(ProgramRun, CryptFriendsStartNoActionMusic) {
+    std::ofstream(game + "/Scripts/init.lua", std::ios::app)
+        << "init.cryptCreatures = false\n"
+           "init.cryptFlocks = false\n"
+           "local lycanDied = init.LycanDied\n"
+           "function init.LycanDied(name, attacker)\n"
+           "    lycanDied(name, attacker)\n"
+           "    local guard = Game.GetEntity('CryptGuard')\n"
+           "    if guard ~= nil then\n"
+           "        guard.Life = 0\n"
+           "    end\n"
+           "    print('test: the guard falls with the lycanthrope')\n"
+           "    Game.AddScheduledFunc(Game.GetTime() + 30, 'testcalm', 'init.TestCalm')\n"
+           "end\n"
+           "function init.TestCalm()\n"
+           "    print('test: thirty seconds of calm')\n"
+           "end\n";
+    RunResult r = RunLycanFight({"test: thirty seconds of calm\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t made = At(r, "Friend: Villager made\n");
+    ASSERT_NE(made, std::string::npos) << r.log;
+    const size_t fight = r.log.find("Combat music: fight with Lycan\n", made);
+    ASSERT_NE(fight, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Music: playing 'Music/Action01.ogg'\n", fight), std::string::npos) << r.log;
+    const size_t down = At(r, "test: the guard falls with the lycanthrope\n");
+    ASSERT_NE(down, std::string::npos) << r.log;
+    const size_t calm = r.log.find("Combat music: no fight\n", down);
+    ASSERT_NE(calm, std::string::npos) << r.log;
+    // No friend ever makes a fight, and none comes back once the enemies are down.
+    for (const char* who : {"Villager", "Mirela", "Tarrin", "Kestrel", "LilFairy"})
+        EXPECT_EQ(r.log.find(std::string("Combat music: fight with ") + who), std::string::npos) << who << r.log;
+    EXPECT_EQ(r.log.find("Combat music: fight with ", calm), std::string::npos) << r.log;
+    const size_t relax = r.log.find("Music: playing 'Music/Relax01.ogg'\n", calm);
+    ASSERT_NE(relax, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Friend: Villager ", relax), std::string::npos) << "the villager is still there" << r.log;
+}
+
+namespace {
+
+// The numbers of every "Statistics: <prefix>..." line after from, read by format.
+template <int N>
+std::vector<std::array<double, N>> StatisticsLines(const RunResult& r, const char* format, size_t from) {
+    std::vector<std::array<double, N>> out;
+    const std::string prefix = std::string(format).substr(0, std::string(format).find('%'));
+    for (size_t at = r.log.find(prefix, from); at != std::string::npos; at = r.log.find(prefix, at + 1)) {
+        std::array<double, N> v{};
+        double a[6] = {};
+        if (std::sscanf(r.log.c_str() + at, format, &a[0], &a[1], &a[2], &a[3], &a[4], &a[5]) == N) {
+            std::copy(a, a + N, v.begin());
+            out.push_back(v);
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+// The statistics page in the crypt reads its counters from their owners: the
+// lights the level holds and the light passes draw, the memory manager's
+// totals; and the level memory report written at the load carries the map's
+// build flags and the engine's memory.
+TEST_F(ProgramRun, CryptStatisticsPageShowsLightsAndMemoryAndTheReportItsOwners) {
+    ::setenv("DUSKMIRE_LOG_STATISTICS", "1", 1);
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('R_ShowInfo', 2) Game.LoadLevel('Levels/Crypt')", 1);
+    RunResult r = RunProgram(game, 6 * kFrameRate);
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::unsetenv("DUSKMIRE_LOG_STATISTICS");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t crypt = At(r, "Loading level at 'Levels/Crypt'");
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    const auto lights = StatisticsLines<6>(
+        r, "Statistics: luz: (%lf total / %lf active)  (%lf visible / %lf shadow)  (%lf render / %lf shadow)", crypt);
+    ASSERT_FALSE(lights.empty()) << r.log;
+    bool drawn = false;
+    for (const auto& l : lights)
+        drawn = drawn || (l[0] > 0 && l[1] > 0 && l[4] > 0);
+    EXPECT_TRUE(drawn) << "the level's lights, and some drawn by the light passes" << r.log;
+    const auto memory = StatisticsLines<2>(r, "Statistics: mem: %lf %lf ", crypt);
+    ASSERT_FALSE(memory.empty()) << r.log;
+    EXPECT_GT(memory.back()[0], 1 << 20) << r.log;
+    EXPECT_GT(memory.back()[1], 1000) << r.log;
+
+    const size_t report = r.log.find("Log Level Memory: Levels/Crypt\n", crypt);
+    ASSERT_NE(report, std::string::npos) << r.log;
+    EXPECT_GT(NumberAfter(r, "build_info = ", report), 0) << r.log;
+    EXPECT_GT(NumberAfter(r, "game_memory_kb = ", report), 1024) << r.log;
+    std::string ini;
+    for (const auto& entry : fs::recursive_directory_iterator(home.Root()))
+        if (entry.path().filename() == "LogLevelMemory.ini")
+            ini = ReadLog(entry.path().string());
+    EXPECT_NE(ini.find("[Levels/Crypt]"), std::string::npos) << ini;
+}
+
+// With the game's data in a pack, the statistics page of the pack reader
+// draws a bar for the open pack while the crypt loads and runs.
+TEST_F(ProgramRun, CryptStatisticsPageDrawsThePackBars) {
+    cPackWriter writer;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(game))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    for (const fs::path& file : files) {
+        const std::string bytes = ReadLog(file.string());
+        writer.Add(fs::relative(file, game).string().c_str(), bytes.data(), bytes.size());
+    }
+    ASSERT_TRUE(writer.Write((game + "/Data00.dat").c_str()));
+    ::setenv("DUSKMIRE_LOG_STATISTICS", "1", 1);
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('R_ShowInfo', 5) Game.Set('ShowTSCMode', 2) Game.LoadLevel('Levels/Crypt')",
+             1);
+    RunResult r = RunProgram(game, 4 * kFrameRate);
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::unsetenv("DUSKMIRE_LOG_STATISTICS");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    ASSERT_NE(At(r, "Pack: Data00.dat"), std::string::npos) << r.log;
+    ASSERT_NE(At(r, "Loading level at 'Levels/Crypt'"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Statistics: Data00  ("), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Statistics: seek: "), std::string::npos) << r.log;
 }
 
 // The sample level's object parts: the chest's torch light flickers, the

@@ -153,6 +153,11 @@ TEST_F(LoadingScorerTest, MissingVoiceOverEndsTheSpeechAboutASecondLater) {
     SetLoadingScreenMode(0);
     BeginLoadingScreen(); // mode 0 starts the voice-over
     EXPECT_STREQ(SoundStreamName(6), "!Sounds/Loading/Loading_Crypt.ogg");
+    // During a level load the voice-over is the incoming level's.
+    GetHudShellHooks().loadingLevelPath = [] { return "Levels/Tower"; };
+    BeginLoadingScreen();
+    EXPECT_STREQ(SoundStreamName(6), "!Sounds/Loading/Loading_Tower.ogg");
+    GetHudShellHooks().loadingLevelPath = nullptr;
     const sLoadingScorerState& s = GetLoadingScorerState();
     EXPECT_EQ(s.speechLength, 0);
     Now() += 2;
