@@ -1,7 +1,9 @@
-// A copy of the sample data in a fresh temporary folder, removed when the
-// program ends, so a benchmark never writes beside the tracked files (the
-// script bundle, the shader cache, cooked meshes) and never reads what an
-// earlier run left there.
+// A benchmark's own temporary folder, made on first use in the system's
+// temporary directory ($TMPDIR) and removed when the program ends, so a
+// benchmark never writes beside the tracked files (the script bundle, the
+// shader cache, cooked meshes), never reads what an earlier run left there
+// and leaves nothing behind. Sample data a benchmark works on is copied in,
+// never linked: the engine writes its caches beside what it reads.
 #pragma once
 
 #include <cstdio>
@@ -10,26 +12,55 @@
 #include <string>
 #include <system_error>
 
-inline std::string CopySampleData(const std::string& source) {
+// The sample data folder a benchmark reads: the one it was built with, or
+// $DUSKMIRE_BENCH_DATA when set (the side-effect check points it at a copy).
+inline std::string SampleDataFolder(const std::string& builtIn) {
+    const char* chosen = std::getenv("DUSKMIRE_BENCH_DATA");
+    return chosen && *chosen ? std::string(chosen) : builtIn;
+}
+
+// Empty when no folder could be made.
+inline const std::string& ScratchFolder() {
     namespace fs = std::filesystem;
     static std::string root;
     if (root.empty()) {
-        std::string pattern = (fs::temp_directory_path() / "duskmire-bench-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            return std::string();
+        std::error_code ec;
+        std::string pattern = (fs::temp_directory_path(ec) / "duskmire-bench-XXXXXX").string();
+        if (ec || !mkdtemp(pattern.data())) {
+            std::fprintf(stderr, "cannot make a temporary folder from %s\n", pattern.c_str());
+            return root;
+        }
         root = pattern;
         std::atexit([] {
-            std::error_code ec;
-            fs::remove_all(root, ec);
+            std::error_code removeError;
+            fs::remove_all(root, removeError);
         });
     }
-    static int copies = 0;
-    fs::path target = fs::path(root) / ("data" + std::to_string(copies++));
+    return root;
+}
+
+// Copies the file or folder `source` to `target` (folders made as needed).
+inline bool CopyInto(const std::string& source, const std::string& target) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    fs::copy(source, target, fs::copy_options::recursive, ec);
+    const fs::path parent = fs::path(target).parent_path();
+    if (!parent.empty())
+        fs::create_directories(parent, ec);
+    if (!ec)
+        fs::copy(source, target, fs::copy_options::recursive, ec);
     if (ec) {
-        std::fprintf(stderr, "cannot copy the sample data to %s: %s\n", target.c_str(), ec.message().c_str());
-        return std::string();
+        std::fprintf(stderr, "cannot copy %s to %s: %s\n", source.c_str(), target.c_str(), ec.message().c_str());
+        return false;
     }
-    return target.string();
+    return true;
+}
+
+// A fresh copy of the whole sample data in the scratch folder; empty on failure.
+inline std::string CopySampleData(const std::string& source) {
+    const std::string& root = ScratchFolder();
+    if (root.empty())
+        return std::string();
+    static int copies = 0;
+    const std::string target = root + "/data" + std::to_string(copies++);
+    return CopyInto(source, target) ? target : std::string();
 }

@@ -9,6 +9,7 @@
 #include "PhysX/RigidBody.h"
 
 #include "Actions/ActCtrl.h"
+#include "DataCopy.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "RatioReporter.h"
@@ -78,10 +79,11 @@ void BM_AnimationAndRagdollFollow(benchmark::State& state) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    char tmpl[] = "/tmp/ragdollbenchXXXXXX";
-    if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0)
+    // The models are copied, not linked: the model loader writes its caches beside the files it reads.
+    const std::string& scratch = ScratchFolder();
+    if (scratch.empty() || ::chdir(scratch.c_str()) != 0 ||
+        !CopyInto(SampleDataFolder(BENCH_DATA_DIR) + "/Models", "Models"))
         return 1;
-    fs::create_directory_symlink(fs::path(BENCH_DATA_DIR) / "Models", "Models");
     MountGamePacks("", "");
     SetLevelBoundingBox(V3D(-5000, -1000, -5000), V3D(5000, 5000, 5000));
     if (!InitPhysics() || !WriteRagdoll()) {
@@ -134,7 +136,6 @@ int main(int argc, char** argv) {
     UnregisterActClasses();
     ShutdownPhysics();
     UnmountPacks();
-    fs::remove_all(tmpl);
     benchmark::Shutdown();
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "FileSys/FilePak/PackArchive.h"
 #include "FileSys/FilePak/StdFile.h"
 #include "Global/Gvar/Gvar.h"
+#include "DataCopy.h"
 #include "RatioReporter.h"
 #include "Sound/PositionalSound.h"
 #include "Sound/SoundEmitter.h"
@@ -89,13 +90,13 @@ BENCHMARK(BM_PlainEmitters)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    char pattern[] = "/tmp/duskmire-possoundbench-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (!made || ::chdir(made) != 0) {
+    // Everything the run writes (the tone, the pack list, the mixes) goes into
+    // the scratch folder, which is removed at exit.
+    g_folder = ScratchFolder();
+    if (g_folder.empty() || ::chdir(g_folder.c_str()) != 0) {
         std::printf("no scratch folder; nothing measured\n");
-        return 0;
+        return 1;
     }
-    g_folder = made;
     ::mkdir("Sounds", 0777);
     WriteWavFile("Sounds/Tone.wav", SineTone(22050, 1.0, 440, 0.5), 22050, 1);
     SetDataRoot((g_folder + "/").c_str());
@@ -111,9 +112,6 @@ int main(int argc, char** argv) {
         std::printf("256 free looping positional sounds per step vs 256 emitter records: %.2f x (target <= 1.5) %s\n",
                     r, r <= 1.5 ? "ok" : "ABOVE TARGET");
     }
-    std::remove("Sounds/Tone.wav");
-    ::rmdir("Sounds");
-    std::remove("NoData.lst");
     benchmark::Shutdown();
     return 0;
 }

@@ -5,6 +5,7 @@
 #include "FileSys/AbstractFile/DataName.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "FileSys/FilePak/StdFile.h"
+#include "DataCopy.h"
 #include "RatioReporter.h"
 #include "Sound/SoundEmitter.h"
 #include "Sound/SoundFMod.h"
@@ -115,13 +116,13 @@ BENCHMARK(BM_OpenALDirectFrame)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    char pattern[] = "/tmp/duskmire-soundbench-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (!made || ::chdir(made) != 0) {
+    // Everything the run writes (the tone, the pack list, the mixes) goes into
+    // the scratch folder, which is removed at exit.
+    g_folder = ScratchFolder();
+    if (g_folder.empty() || ::chdir(g_folder.c_str()) != 0) {
         std::printf("no scratch folder; nothing measured\n");
-        return 0;
+        return 1;
     }
-    g_folder = made;
     ::mkdir("Sounds", 0777);
     WriteWavFile("Sounds/Tone.wav", SineTone(22050, 1.0, 440, 0.5), 22050, 1);
     SetDataRoot((g_folder + "/").c_str());
@@ -137,11 +138,6 @@ int main(int argc, char** argv) {
         std::printf("32 positional channels per frame vs OpenAL sources set directly: %.2f x (target <= 1.25) %s\n",
                     r, r <= 1.25 ? "ok" : "ABOVE TARGET");
     }
-    std::remove((g_folder + "/ours.wav").c_str());
-    std::remove((g_folder + "/raw.wav").c_str());
-    std::remove("Sounds/Tone.wav");
-    ::rmdir("Sounds");
-    std::remove("NoData.lst");
     benchmark::Shutdown();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include "AI/Generic/NodesWorld2D.h"
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
+#include "DataCopy.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "Main/Debug/DebugOutput.h"
@@ -23,7 +24,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -134,15 +134,11 @@ struct Fixture {
         c->ForcedFloorDist = 128.0f;
         c->DefAction = c->CreateAction("Relax");
         c->CreateAction("Walk");
-        namespace fs = std::filesystem;
-        char folder[] = "/tmp/duskmire-stmov-bench-XXXXXX";
-        if (!mkdtemp(folder))
-            return;
-        const std::string root = folder;
-        std::error_code ec;
-        fs::create_directories(root + "/Levels/Crypt", ec);
-        fs::copy(ENGINE_SOURCE_DIR "/data/Levels/Crypt/AI", root + "/Levels/Crypt/AI", fs::copy_options::recursive, ec);
-        if (ec || chdir(folder) != 0)
+        // A copy of the crypt's graph in a scratch folder removed at exit.
+        const std::string& root = ScratchFolder();
+        if (root.empty() ||
+            !CopyInto(SampleDataFolder(ENGINE_SOURCE_DIR "/data") + "/Levels/Crypt/AI", root + "/Levels/Crypt/AI") ||
+            chdir(root.c_str()) != 0)
             return;
         MountGamePacks("", "");
         CNodesWorld2D* graph = CNodesWorld2D::Create(-1, "Levels/Crypt", V3D(), 1);

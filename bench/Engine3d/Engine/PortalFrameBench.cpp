@@ -18,10 +18,12 @@
 #include "FileSys/FilePak/PackArchive.h"
 #include "platform/d3d9/RecordingDevice.h"
 
+#include "../../DataCopy.h"
 #include "../../RatioReporter.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <unistd.h>
 
@@ -76,11 +78,12 @@ BENCHMARK(BM_AllSectors)->Repetitions(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    char old[4096], scratch[] = "/tmp/portalbenchXXXXXX";
-    if (!getcwd(old, sizeof(old)) || !mkdtemp(scratch) || chdir(scratch) != 0)
-        return 1;
-    const std::string link = "ln -s '" + std::string(ENGINE_SOURCE_DIR) + "/data/bmp' bmp && mkdir -p Levels/Chain/Map";
-    if (std::system(link.c_str()) != 0 ||
+    // The engine's textures are copied, not linked: it writes its caches beside what it reads.
+    const std::string& scratch = ScratchFolder();
+    std::error_code ec;
+    if (scratch.empty() || chdir(scratch.c_str()) != 0 ||
+        !CopyInto(SampleDataFolder(ENGINE_SOURCE_DIR "/data") + "/bmp", "bmp") ||
+        !std::filesystem::create_directories("Levels/Chain/Map", ec) ||
         !m3dw::WriteFile(m3dw::SectorChain(kRooms), m3dw::Options(), "Levels/Chain/Map/Map3D.m3d"))
         return 1;
     MountGamePacks("", "");
@@ -118,6 +121,5 @@ int main(int argc, char** argv) {
     LevelEndEngine3D();
     CloseEngine3D();
     UnmountPacks();
-    const std::string remove = "rm -rf '" + std::string(scratch) + "'";
-    return chdir(old) == 0 && std::system(remove.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

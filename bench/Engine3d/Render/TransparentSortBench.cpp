@@ -4,6 +4,7 @@
 // list (queued, sorted back to front and drawn) and, beside it, are drawn
 // at once in submission order with their world matrices, on the recording
 // device (target: the sorted list at most 1.3 x the submission order).
+#include "DataCopy.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MeshDraw.h"
@@ -65,11 +66,10 @@ BENCHMARK(BM_SubmissionOrder)->Unit(benchmark::kMicrosecond)->Repetitions(5);
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/transpbenchXXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0)
-        return 1;
-    std::string copy = std::string("mkdir -p bmp && cp -r '") + ENGINE_SOURCE_DIR + "/data/bmp/vsh' bmp/";
-    if (std::system(copy.c_str()) != 0)
+    // The shaders are copied into a scratch folder removed at exit.
+    const std::string& scratch = ScratchFolder();
+    if (scratch.empty() || chdir(scratch.c_str()) != 0 ||
+        !CopyInto(SampleDataFolder(ENGINE_SOURCE_DIR "/data") + "/bmp/vsh", "bmp/vsh"))
         return 1;
     LoadPackFile("NoData", nullptr);
     InstallRecordingBackend(MakeStandardRecordingSystem());
