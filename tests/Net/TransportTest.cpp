@@ -172,18 +172,18 @@ TEST_P(Transport, NamesResolveAndUnknownOnesFail) {
     EXPECT_FALSE(NetClientOpen("", 28086));
 }
 
-std::string g_log;
-void Sink(DebugChannel, const char* text, void*) {
-    g_log += text;
+std::string g_lookupLog;
+void LookupSink(DebugChannel, const char* text, void*) {
+    g_lookupLog += text;
 }
-int g_lookups = 0;
-bool NoNames(const char*, sNetSockAddr*, char*, size_t) {
-    ++g_lookups;
+int g_lookupCalls = 0;
+bool NoHostNames(const char*, sNetSockAddr*, char*, size_t) {
+    ++g_lookupCalls;
     NetSockSetLookupError("Name or service not known");
     return false;
 }
-bool NoAddresses(const sNetSockAddr&, char*, size_t) {
-    ++g_lookups;
+bool NoHostAddresses(const sNetSockAddr&, char*, size_t) {
+    ++g_lookupCalls;
     return false;
 }
 
@@ -192,13 +192,13 @@ bool NoAddresses(const sNetSockAddr&, char*, size_t) {
 // says which name failed and why.
 TEST(TransportNames, DottedAddressesNeedNoLookUpAndFailedLookUpsAreLogged) {
     sNetSocketBackend blind = LoopbackSocketBackend();
-    blind.lookupName = NoNames;
-    blind.lookupAddress = NoAddresses;
+    blind.lookupName = NoHostNames;
+    blind.lookupAddress = NoHostAddresses;
     LoopbackReset();
     SetNetSocketBackend(blind);
-    g_log.clear();
-    g_lookups = 0;
-    SetDebugSink(Sink, nullptr);
+    g_lookupLog.clear();
+    g_lookupCalls = 0;
+    SetDebugSink(LookupSink, nullptr);
 
     char ip[16] = {};
     sNetSockAddr a;
@@ -207,8 +207,8 @@ TEST(TransportNames, DottedAddressesNeedNoLookUpAndFailedLookUpsAreLogged) {
     EXPECT_EQ(NetSockAddrHostAddress(a), kLocalHost);
     EXPECT_TRUE(NetClientOpen("127.0.0.1", 28086));
     NetClientClose();
-    EXPECT_EQ(g_lookups, 0);
-    EXPECT_EQ(g_log, "");
+    EXPECT_EQ(g_lookupCalls, 0);
+    EXPECT_EQ(g_lookupLog, "");
 
     struct Case {
         const char* name;
@@ -221,10 +221,10 @@ TEST(TransportNames, DottedAddressesNeedNoLookUpAndFailedLookUpsAreLogged) {
         {"", "ERROR : Net: '' is no host: not a dotted address (four numbers 0-255)\n"},
     };
     for (const Case& c : cases) {
-        g_log.clear();
+        g_lookupLog.clear();
         EXPECT_FALSE(NetClientOpen(c.name, 28086)) << c.name;
         NetClientClose();
-        EXPECT_EQ(g_log, c.line);
+        EXPECT_EQ(g_lookupLog, c.line);
     }
     SetDebugSink(nullptr, nullptr);
     LoopbackReset();
