@@ -22,10 +22,16 @@ inline void RemoveFuzzScratch() {
 
 inline bool EnterFuzzScratch() {
     if (FuzzScratchFolder().empty()) {
-        char tmpl[] = "/tmp/fuzzfsXXXXXX";
-        if (!mkdtemp(tmpl) || chdir(tmpl) != 0)
+        // In memory where there is such a folder: every input is written
+        // and read back, and a disk makes that the whole cost of a run.
+        char memory[] = "/dev/shm/fuzzfsXXXXXX";
+        char disk[] = "/tmp/fuzzfsXXXXXX";
+        const char* made = mkdtemp(memory);
+        if (!made)
+            made = mkdtemp(disk);
+        if (!made || chdir(made) != 0)
             return false;
-        FuzzScratchFolder() = tmpl;
+        FuzzScratchFolder() = made;
         std::atexit(RemoveFuzzScratch);
     }
     return true;

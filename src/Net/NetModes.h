@@ -12,6 +12,8 @@ struct sNetModeState {
     int serverPort = 0;
     char clientAddress[NET_TEXT_FIELD] = {};
     int clientPort = 0;
+    // Serve and join commands that failed: a run started for one can tell.
+    int startFailures = 0;
 };
 
 sNetModeState& NetModeState();

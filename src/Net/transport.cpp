@@ -98,14 +98,16 @@ const char* NetResolveHost(const char* name, char* ipText, sNetSockAddr* address
     sNetSockAddr found;
     char official[sizeof T().hostName];
     uint32_t dotted = 0;
-    // A dotted address must name a host: its reverse look-up must succeed.
+    // A dotted address is used as written: no look-up, so it opens on a
+    // machine without a name service, and it is its own name.
     if (ParseDotted(name, &dotted)) {
         found = NetSockAddrFromHost(dotted, 0);
-        if (!NetSockLookupAddress(found, official, sizeof official))
-            return nullptr;
+        std::snprintf(official, sizeof official, "%s", name);
     } else if (std::strspn(name, "0123456789.") == std::strlen(name)) {
-        return nullptr; // numbers that are no dotted address are no name either
+        DebugPrintf("ERROR : Net: '%s' is no host: not a dotted address (four numbers 0-255)\n", name);
+        return nullptr;
     } else if (!NetSockLookupName(name, &found, official, sizeof official)) {
+        DebugPrintf("ERROR : Net: cannot look up host '%s': %s\n", name, NetSockLookupError());
         return nullptr;
     }
     const uint32_t h = NetSockAddrHostAddress(found);

@@ -56,7 +56,9 @@ sNetTransport& NetCurrentTransport();
 
 bool NetOpenSocket();
 // Host name or dotted address -> the host's official name (none on
-// failure); ipText (16 bytes) and address (network order) of its first address.
+// failure, with a log line naming the host and the reason); ipText (16
+// bytes) and address (network order) of its first address. A dotted address
+// is taken as written, without a look-up, and is its own name.
 const char* NetResolveHost(const char* name, char* ipText, sNetSockAddr* address);
 bool NetServerOpen(int maxClients, int port);
 void NetServerClose();

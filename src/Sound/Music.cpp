@@ -2,6 +2,7 @@
 #include "Sound/Music.h"
 
 #include "Engine3d/Util/Cadenas/FileNameTemplate.h"
+#include "FileSys/AbstractFile/DataName.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "FileSys/FilePak/StdFile.h"
 #include "Global/Gvar/Gvar.h"
@@ -125,9 +126,15 @@ FMOD_RESULT StreamSeek(void* handle, unsigned pos, void*) {
     return FMOD_OK;
 }
 
+// Stream names come from scripts and data: they stay inside the data root
+// like every other data name, whether read from disk, a pack or memory ('!').
+bool StreamNameAllowed(const char* name) {
+    return name && CheckDataName(name[0] == '!' ? name + 1 : name);
+}
+
 FMOD_SOUND* OpenStream(const char* pathIn, bool loop) {
     FMOD_SYSTEM* system = Lib();
-    if (!system || !pathIn || !*pathIn)
+    if (!system || !pathIn || !*pathIn || !StreamNameAllowed(pathIn))
         return nullptr;
     char path[STREAM_NAME_SIZE];
     std::snprintf(path, sizeof(path), "%s", pathIn);
@@ -387,6 +394,8 @@ int MusicSlotReadiness(int index) {
 bool PlayMusicByName(const char* name) {
     if (!name)
         return true;
+    if (*name && !StreamNameAllowed(name))
+        return false; // the music that plays goes on
     sMusicSlot* m = &g_music[g_levels.current];
     if (m->sound && !strcasecmp(m->name, name))
         return true;
@@ -524,6 +533,8 @@ bool VoiceOpen(const char* name, int slot, bool duck) {
         return false;
     char path[STREAM_NAME_SIZE];
     ExpandFileNameTemplate(path, name, "&U&D&N.ogg", sizeof(path));
+    if (!StreamNameAllowed(name) || !StreamNameAllowed(path))
+        return false;
     VoiceStop(slot);
     FMOD_SOUND* sound = OpenStream(path, false);
     if (!sound)

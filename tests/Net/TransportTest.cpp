@@ -4,7 +4,9 @@
 #include "NetTestUtil.h"
 
 #include "Global/Gvar/Gvar.h"
+#include "Main/Debug/DebugOutput.h"
 #include "Net/NetVars.h"
+#include "platform/NeedsLocalhost.h"
 
 #include <cstring>
 #include <string>
@@ -157,6 +159,8 @@ TEST_P(Transport, AClientTakesRefusalsFromItsServerOnly) {
 }
 
 TEST_P(Transport, NamesResolveAndUnknownOnesFail) {
+    if (GetParam() == &PosixSocketBackend())
+        SKIP_WITHOUT_LOCALHOST();
     char ip[16];
     sNetSockAddr a;
     ASSERT_NE(NetResolveHost("localhost", ip, &a), nullptr);
@@ -166,6 +170,65 @@ TEST_P(Transport, NamesResolveAndUnknownOnesFail) {
     for (const char* bad : {"127.0.0", "300.1.1.1", "1.2.3.4.5", ""})
         EXPECT_EQ(NetResolveHost(bad, ip, &a), nullptr) << bad;
     EXPECT_FALSE(NetClientOpen("", 28086));
+}
+
+std::string g_lookupLog;
+void LookupSink(DebugChannel, const char* text, void*) {
+    g_lookupLog += text;
+}
+int g_lookupCalls = 0;
+bool NoHostNames(const char*, sNetSockAddr*, char*, size_t) {
+    ++g_lookupCalls;
+    NetSockSetLookupError("Name or service not known");
+    return false;
+}
+bool NoHostAddresses(const sNetSockAddr&, char*, size_t) {
+    ++g_lookupCalls;
+    return false;
+}
+
+// A machine whose name service knows nothing (no hosts file, no resolver):
+// dotted addresses still open, without a look-up, and every failed look-up
+// says which name failed and why.
+TEST(TransportNames, DottedAddressesNeedNoLookUpAndFailedLookUpsAreLogged) {
+    sNetSocketBackend blind = LoopbackSocketBackend();
+    blind.lookupName = NoHostNames;
+    blind.lookupAddress = NoHostAddresses;
+    LoopbackReset();
+    SetNetSocketBackend(blind);
+    g_lookupLog.clear();
+    g_lookupCalls = 0;
+    SetDebugSink(LookupSink, nullptr);
+
+    char ip[16] = {};
+    sNetSockAddr a;
+    EXPECT_STREQ(NetResolveHost("127.0.0.1", ip, &a), "127.0.0.1");
+    EXPECT_STREQ(ip, "127.0.0.1");
+    EXPECT_EQ(NetSockAddrHostAddress(a), kLocalHost);
+    EXPECT_TRUE(NetClientOpen("127.0.0.1", 28086));
+    NetClientClose();
+    EXPECT_EQ(g_lookupCalls, 0);
+    EXPECT_EQ(g_lookupLog, "");
+
+    struct Case {
+        const char* name;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"localhost", "ERROR : Net: cannot look up host 'localhost': Name or service not known\n"},
+        {"crypt.example", "ERROR : Net: cannot look up host 'crypt.example': Name or service not known\n"},
+        {"300.1.1.1", "ERROR : Net: '300.1.1.1' is no host: not a dotted address (four numbers 0-255)\n"},
+        {"", "ERROR : Net: '' is no host: not a dotted address (four numbers 0-255)\n"},
+    };
+    for (const Case& c : cases) {
+        g_lookupLog.clear();
+        EXPECT_FALSE(NetClientOpen(c.name, 28086)) << c.name;
+        NetClientClose();
+        EXPECT_EQ(g_lookupLog, c.line);
+    }
+    SetDebugSink(nullptr, nullptr);
+    LoopbackReset();
+    SetNetSocketBackend(PosixSocketBackend());
 }
 
 INSTANTIATE_TEST_SUITE_P(Net, Transport, ::testing::Values(&PosixSocketBackend(), &LoopbackSocketBackend()),

@@ -242,6 +242,55 @@ TEST_F(Streams, StreamsThatCannotOpenLeaveTheSlotEmptyWithOneLogLine) {
     EXPECT_FALSE(Sys()->OpenVoice("Sounds/Voices/Nobody", 0, false));
 }
 
+// Stream and sound names from scripts and data keep to the data root: a
+// file beside the game folder is never opened, however it is named.
+TEST_F(Streams, StreamAndSoundNamesOutsideTheDataFolderAreRefusedWithALogLine) {
+    const std::string outside = home.Root() + "/Secret";
+    WriteOggFile(outside + ".ogg", SineTone(22050, 1.0, 330, 0.5), 22050, 1, 0.3);
+    ASSERT_TRUE(WriteWavFile(outside + ".wav", SineTone(22050, 0.2, 330, 0.5), 22050, 1));
+    WriteOggFile("Music/Inside.ogg", SineTone(22050, 1.0, 330, 0.5), 22050, 1, 0.3);
+    ASSERT_TRUE(WriteWavFile("Sounds/Inside.wav", SineTone(22050, 0.2, 330, 0.5), 22050, 1));
+    struct Case {
+        std::string name; // without its extension
+        bool allowed;
+    };
+    const Case cases[] = {
+        {outside, false},
+        {"../Secret", false},
+        {"Music/../../Secret", false},
+        {"Music\\..\\..\\Secret", false},
+        {"\\" + outside.substr(1), false},
+        {"C:/Secret", false},
+        {"Sounds/Voices/Gate", true},
+        {"./Sounds/Voices/Gate", true},
+        {"Music/Inside", true},
+    };
+    auto* fmod = static_cast<CSoundFMod*>(Sys());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_log.clear();
+        // voices
+        EXPECT_EQ(Sys()->OpenVoice(c.name.c_str(), 3, false), c.allowed);
+        EXPECT_EQ(GetVoiceSlot(3).sound != nullptr, c.allowed);
+        Sys()->StopVoice(3);
+        // music, from disk and through the memory reader
+        for (const char* prefix : {"", "!"}) {
+            const std::string music = prefix + c.name + ".ogg";
+            EXPECT_EQ(PlayMusicByName(music.c_str()), c.allowed);
+            for (int slot = 0; slot < MUSIC_SLOTS && !c.allowed; ++slot)
+                EXPECT_STRNE(GetMusicSlot(slot).name, music.c_str());
+            ReleaseMusicStreams();
+        }
+        // samples
+        const std::string sample = c.name + ".wav";
+        fmod->LoadSound(sample.c_str());
+        if (!c.allowed) {
+            EXPECT_EQ(Count(g_log, "Data name outside the data folder refused"), 4) << g_log;
+            EXPECT_EQ(Count(g_log, "Loading sound"), Count(g_log, "MISSING")) << g_log;
+        }
+    }
+}
+
 TEST_F(Streams, WaitsForAStreamThatNeverOpensEndAfterFiveSeconds) {
     FMOD_Debug_HoldStreamOpens(true);
     ASSERT_TRUE(Sys()->OpenVoice("Sounds/Voices/Gate", 2, false));

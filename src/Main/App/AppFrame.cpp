@@ -75,7 +75,14 @@ void RunStartConsoleLine() {
     if (done || !line || !*line || LoadingScreenActive() || !GetWorld())
         return;
     done = true;
+    const int failures = NetModeState().startFailures;
     ExecuteConsoleLine(line);
+    // A run started to serve or join is over when that fails.
+    if (NetModeState().startFailures != failures && GetApp()) {
+        DebugPrintf("ERROR : the start line '%s' could not start its network game; quitting\n", line);
+        GetApp()->SetExitCode(1);
+        GetApp()->Quit();
+    }
 }
 
 } // namespace

@@ -170,7 +170,9 @@ void CWinApp::Shutdown() {
     WaitSaveData();
     InhibitSystemSuspend(false);
     ReleaseInstanceLock();
-    PlatformExitProcess(0);
+    // The code a quit asked for (a failed map build or start line) is the
+    // process's.
+    PlatformExitProcess(GetExitCode());
 }
 
 void CWinApp::SoundHook() {

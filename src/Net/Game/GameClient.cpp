@@ -267,7 +267,21 @@ void cServerNetManager::OnReceive(const unsigned char* unreliable, int unreliabl
 
 // ---- module --------------------------------------------------------------
 
+namespace {
+bool OpenClient(const char* host, int port);
+}
+
 bool StartClient(const char* host, int port) {
+    if (OpenClient(host, port))
+        return true;
+    ++NetModeState().startFailures;
+    DebugPrintf("ERROR : Net: cannot join '%s' on port %d\n", host ? host : "", port ? port : NET_DEFAULT_PORT);
+    return false;
+}
+
+namespace {
+
+bool OpenClient(const char* host, int port) {
     sNetModeState& s = NetModeState();
     if (IsClientActive()) {
         DebugPrintf("Client already connected at '%s':%i\n", s.clientAddress, s.clientPort);
@@ -307,6 +321,8 @@ bool StartClient(const char* host, int port) {
     MasterOpen(MasterServerAddress.GetValue(), MasterServerPort.GetValue());
     return true;
 }
+
+} // namespace
 
 bool StopClient() {
     if (!IsClientActive())

@@ -41,6 +41,8 @@ cPyGvar OnChatString("OnChatString", "", 0, "");
 namespace {
 
 enum { HEARTBEAT_MAGIC = 52922 };
+// Most datagrams a step takes that are no client's packet.
+constexpr int kForeignDatagramsPerStep = 256;
 
 struct ServerState {
     std::vector<cNetConnection*> table;
@@ -89,9 +91,12 @@ void QueueBuilt(cNetConnection* c) {
 }
 
 bool IsJoin(const unsigned char* b, int n) {
-    // Every field is read only where the datagram holds it.
-    return n >= 9 && (b[0] & 0x7F) == 0x7F && (b[3] & 0x7F) == 0 && b[4] == NET_CL_JOIN && LoadLE16(b + 1) != 0 &&
-           LoadLE16(b + 5) == NET_DESCRIPTION_MAGIC && LoadLE16(b + 7) == NET_PROTOCOL_VERSION;
+    // Every field is read only where the datagram holds it, and the join is
+    // whole up to its password length: a join its link would refuse as cut
+    // short would hold a slot without ever joining.
+    return n >= 10 && (b[0] & 0x7F) == 0x7F && (b[3] & 0x7F) == 0 && b[4] == NET_CL_JOIN && LoadLE16(b + 1) != 0 &&
+           3 + LoadLE16(b + 1) <= n && LoadLE16(b + 5) == NET_DESCRIPTION_MAGIC &&
+           LoadLE16(b + 7) == NET_PROTOCOL_VERSION;
 }
 
 bool PasswordMatches(const unsigned char* b, int n) {
@@ -251,7 +256,21 @@ void cClientNetManager::SetLocalData() {
 
 // ---- module --------------------------------------------------------------
 
+namespace {
+bool OpenServer(const char* level, int maxClients, int port);
+}
+
 bool StartServer(const char* level, int maxClients, int port) {
+    if (OpenServer(level, maxClients, port))
+        return true;
+    ++NetModeState().startFailures;
+    DebugPrintf("ERROR : Net: server for '%s' on port %d not started\n", level ? level : "", port);
+    return false;
+}
+
+namespace {
+
+bool OpenServer(const char* level, int maxClients, int port) {
     sNetModeState& s = NetModeState();
     if (IsServerActive()) {
         DebugPrintf("Server already running at '%s' (%s:%i)\n", s.serverHostName, s.serverAddressText, s.serverPort);
@@ -272,6 +291,7 @@ bool StartServer(const char* level, int maxClients, int port) {
     }
     const char* host = NetResolveHost("localhost", nullptr, nullptr);
     if (!host) {
+        DebugPrintf("WARNING : the server names itself by \"localhost\", which does not resolve here\n");
         NetServerClose();
         return false;
     }
@@ -307,6 +327,8 @@ bool StartServer(const char* level, int maxClients, int port) {
     DeleteSaveVars("", true);
     return true;
 }
+
+} // namespace
 
 bool StopServer(const char* level) {
     if (!IsServerActive())
@@ -358,11 +380,15 @@ bool ServerUpdate() {
         now = NetNowMs();
         due = ServerPickDueClient(now, &wait);
     }
+    // Datagrams that are no client's packet (queries, strangers, refusals)
+    // are taken a bounded number a step: a flood neither holds the step for
+    // ever nor keeps a client's packet waiting behind one a step.
     int slot;
+    int foreign = 0;
     do
         slot = ServerReceive(now, g_server.unreliable.data(), NET_RECEIVE_BUFFER, g_server.reliable.data(),
                              NET_RECEIVE_BUFFER);
-    while (slot == -2);
+    while (slot == -2 && ++foreign < kForeignDatagramsPerStep);
     const int answer = slot >= 0 ? slot : (due >= 0 && wait == 0 ? due : -1);
     if (cNetConnection* c = GetServerConnection(answer))
         if (cUserNetManager* m = c->GetManager())
@@ -412,9 +438,20 @@ int ServerReceive(uint32_t now, unsigned char* unreliable, int unreliableLength,
     const int connectedBefore = NetConnectedCount();
     int size = int(capacity);
     const int slot = NetReceive(b, &size);
-    if (slot < 0 || size < 3)
-        return -1;
-    if (NetConnectedCount() > connectedBefore) {
+    // size -1: nothing waited; otherwise the transport answered or refused it.
+    if (slot < 0)
+        return size == -1 ? -1 : -2;
+    const bool stranger = NetConnectedCount() > connectedBefore;
+    // Too short to be a packet, or filling the whole buffer (so possibly cut
+    // short: no client sends that much). A stranger keeps no slot for one: a
+    // slot kept would fill the server and let its next datagram in without
+    // the join and password checks.
+    if (size < 3 || size >= int(capacity)) {
+        if (stranger)
+            NetFreeAddress(slot);
+        return -2;
+    }
+    if (stranger) {
         if (!IsJoin(b, size)) {
             NetFreeAddress(slot);
             return -2;

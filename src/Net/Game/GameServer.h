@@ -76,6 +76,8 @@ void ServerDeleteAll();
 // receives its time until the next send (the send interval with none).
 int ServerPickDueClient(uint32_t now, uint32_t* wait);
 int ServerSendRated(uint32_t now, int slot, int length, const void* data);
-// The slot that sent a packet, -1 (nothing) or -2 (a join refused).
+// The slot that sent a packet, -1 (nothing waited) or -2 (a datagram that
+// is no client's packet: a query, a refused join, a stranger's or a
+// client's too short to be one).
 int ServerReceive(uint32_t now, unsigned char* unreliable, int unreliableLength, unsigned char* reliable,
                   int reliableLength);

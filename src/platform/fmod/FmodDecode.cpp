@@ -51,6 +51,8 @@ sf_count_t ImageTell(void* user) {
 
 // Longest sample we decode whole (ten minutes at 48 kHz stereo).
 constexpr sf_count_t kMaxSamples = sf_count_t(48000) * 600 * 2;
+// Frames decoded at a time.
+constexpr sf_count_t kDecodeBlockFrames = 65536;
 
 } // namespace
 
@@ -76,8 +78,21 @@ FMOD_RESULT DecodeVirtual(void* ioPtr, void* user, FMOD_SOUND& out) {
     } else {
         out.channels = info.channels;
         out.rate = info.samplerate;
-        out.pcm.resize(size_t(info.frames) * size_t(info.channels));
-        const sf_count_t got = sf_readf_short(file, out.pcm.data(), info.frames);
+        // The header's frame count is only a claim: the samples grow with
+        // what really decodes, so a short file never takes the memory of a
+        // long one.
+        const size_t channels = size_t(info.channels);
+        sf_count_t got = 0;
+        while (got < info.frames) {
+            const sf_count_t want = std::min<sf_count_t>(kDecodeBlockFrames, info.frames - got);
+            out.pcm.resize(size_t(got + want) * channels);
+            const sf_count_t n = sf_readf_short(file, out.pcm.data() + size_t(got) * channels, want);
+            if (n <= 0)
+                break;
+            got += n;
+            if (n < want)
+                break;
+        }
         if (got <= 0) {
             result = FMOD_ERR_FILE_BAD;
         } else {

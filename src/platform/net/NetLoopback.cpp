@@ -155,8 +155,10 @@ void CopyName(char* out, size_t size, const char* text) {
 
 // Only this machine has a name here.
 bool LoopLookupName(const char* name, sNetSockAddr* address, char* official, size_t size) {
-    if (!name || (std::strcmp(name, "localhost") != 0 && std::strcmp(name, "127.0.0.1") != 0))
+    if (!name || (std::strcmp(name, "localhost") != 0 && std::strcmp(name, "127.0.0.1") != 0)) {
+        NetSockSetLookupError("unknown host on the loopback (only \"localhost\" is)");
         return false;
+    }
     if (address)
         *address = NetSockAddrFromHost(kLoopbackHost, 0);
     CopyName(official, size, "localhost");

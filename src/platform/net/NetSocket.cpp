@@ -140,8 +140,11 @@ bool PosixLookupName(const char* name, sNetSockAddr* address, char* official, si
     hints.ai_socktype = SOCK_DGRAM;
     hints.ai_flags = AI_CANONNAME;
     addrinfo* list = nullptr;
-    if (::getaddrinfo(name, nullptr, &hints, &list) != 0 || !list)
+    const int rc = ::getaddrinfo(name, nullptr, &hints, &list);
+    if (rc != 0 || !list) {
+        NetSockSetLookupError(rc == EAI_SYSTEM ? std::strerror(errno) : rc != 0 ? ::gai_strerror(rc) : "no address");
         return false;
+    }
     const sockaddr_in* sin = reinterpret_cast<const sockaddr_in*>(list->ai_addr);
     if (address) {
         address->address = sin->sin_addr.s_addr;
@@ -203,8 +206,26 @@ void NetSockClose(NetSocket s) {
 uint16_t NetSockLocalPort(NetSocket s) {
     return s > 0 ? g_backend->localPort(s) : 0;
 }
+namespace {
+thread_local char g_lookupError[128];
+} // namespace
+
+const char* NetSockLookupError() {
+    return g_lookupError;
+}
+void NetSockSetLookupError(const char* reason) {
+    CopyName(g_lookupError, sizeof g_lookupError, reason);
+}
 bool NetSockLookupName(const char* name, sNetSockAddr* address, char* official, size_t size) {
-    return g_backend->lookupName(name, address, official, size);
+    g_lookupError[0] = 0;
+    if (!name || !*name) {
+        NetSockSetLookupError("empty name");
+        return false;
+    }
+    const bool found = g_backend->lookupName(name, address, official, size);
+    if (!found && !g_lookupError[0])
+        NetSockSetLookupError("unknown host");
+    return found;
 }
 bool NetSockLookupAddress(const sNetSockAddr& address, char* name, size_t size) {
     return g_backend->lookupAddress(address, name, size);

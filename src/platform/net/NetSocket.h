@@ -66,4 +66,8 @@ int NetSockWaitReadable(NetSocket s, int milliseconds);
 void NetSockClose(NetSocket s);
 uint16_t NetSockLocalPort(NetSocket s);
 bool NetSockLookupName(const char* name, sNetSockAddr* address, char* official, size_t size);
+// Why the last failed NetSockLookupName of this thread failed ("" when none
+// has); backends record it with NetSockSetLookupError.
+const char* NetSockLookupError();
+void NetSockSetLookupError(const char* reason);
 bool NetSockLookupAddress(const sNetSockAddr& address, char* name, size_t size);

@@ -12,6 +12,7 @@
 #include "Net/NetModes.h"
 #include "Net/msgman.h"
 #include "Net/transport.h"
+#include "platform/NeedsLocalhost.h"
 #include "platform/net/NetSocket.h"
 
 #include <string>
@@ -90,6 +91,7 @@ TEST_F(NetLib, WithoutAModeEverythingAnswersEmpty) {
 }
 
 TEST_F(NetLib, AServerFromScripts) {
+    SKIP_WITHOUT_LOCALHOST(); // the server names itself by it
     const std::string port = std::to_string(FreePort());
     EXPECT_EQ(E("Net.InitServer('Levels/Crypt', 2, " + port + ")"), "1");
     EXPECT_EQ(E("Net.IsServer(), Net.IsClient()"), "1,0");

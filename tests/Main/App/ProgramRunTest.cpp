@@ -2,6 +2,7 @@
 // runs headless in a copy of the sample data, with its user folders in a
 // temporary home, for a few frames, and its log shows the start-up.
 #include "FileSys/tools/PackWriter.h"
+#include "platform/NeedsLocalhost.h"
 #include "platform/TempUserHome.h"
 
 #include <gtest/gtest.h>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -2625,6 +2627,7 @@ bool AwaitLine(pid_t pid, const std::string& logPath, const std::string& line, b
 } // namespace
 
 TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
+    SKIP_WITHOUT_LOCALHOST(); // the server names itself by it
     const int port = FreeUdpPort();
     ASSERT_GT(port, 0);
     const std::string serverRoot = home.Root() + "/server", clientRoot = home.Root() + "/client";
@@ -2666,6 +2669,96 @@ TEST_F(ProgramRun, TwoProgramsServeAndJoinTheCryptOnOneMachine) {
     EXPECT_NE(clientLog.find("Net: my entity is net0\n"), std::string::npos) << clientLog;
     EXPECT_EQ(serverLog.find("LUA ERROR"), std::string::npos) << serverLog;
     EXPECT_EQ(clientLog.find("LUA ERROR"), std::string::npos) << clientLog;
+}
+
+// Saves made again and again from the menu level, where the travel book
+// is up, each run killed at a random moment: every run loads the save the
+// one before last finished (or the one it was writing, when that reached
+// its end), never a damaged one, and a clean run loads the last.
+TEST_F(ProgramRun, KillsDuringSavesLoseNoEarlierSave) {
+    const std::string root = home.Root() + "/saver";
+    const std::string console =
+        "local r = Game.HardLoadGame() local s = Game.SoftLoadAutoSave() "
+        "local v = Game.GetSaveVar('Gold') local g = tonumber(v or 0) or 0 "
+        "print('Saver: loaded ' .. tostring(r) .. ' ' .. tostring(s) .. ' gold ' .. g) "
+        "for i = g + 1, g + 1000000 do Game.SetSaveVar('Gold', tostring(i)) Game.SoftSaveAutoSave() "
+        "local h = Game.HardSaveGame() if h ~= 0 then print('Saver: save failed ' .. tostring(h)) break end "
+        "print('Saver: saved ' .. i) end";
+    // The last number a run said it saved, from its log (0 when none).
+    auto lastSaved = [](const std::string& log) {
+        const size_t at = log.rfind("\nSaver: saved ");
+        return at == std::string::npos ? 0 : std::atoi(log.c_str() + at + 14);
+    };
+    auto loaded = [](const std::string& log, int* gold) {
+        const size_t at = log.find("Saver: loaded 0 true gold ");
+        if (at == std::string::npos)
+            return false;
+        *gold = std::atoi(log.c_str() + at + 26);
+        return true;
+    };
+    const unsigned seed = std::random_device()();
+    std::mt19937 random(seed);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    int saved = 0;
+    for (int run = 0; run < 6; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        // The last run's log must not answer for this one before it starts.
+        fs::remove(root + "/run.log");
+        const pid_t pid = StartProgram(game, root, int(kMaxRunSeconds * kFrameRate), console);
+        ASSERT_GT(pid, 0);
+        bool ended = false;
+        // The first run has no save to load.
+        const std::string first = run == 0 ? "Saver: saved 1\n" : "Saver: loaded ";
+        const bool started = AwaitLine(pid, root + "/run.log", first, &ended);
+        if (started && !ended) {
+            ::usleep(useconds_t(std::uniform_int_distribution<int>(0, 400)(random)) * 1000);
+            ::kill(pid, SIGKILL);
+        }
+        int status = 0;
+        if (!ended)
+            ::waitpid(pid, &status, 0);
+        const std::string log = ReadLog(root + "/run.log");
+        ASSERT_TRUE(started) << log;
+        EXPECT_EQ(log.find("Saver: save failed"), std::string::npos) << log;
+        EXPECT_EQ(log.find("Checksum differs"), std::string::npos) << log;
+        if (run > 0) {
+            int gold = -1;
+            ASSERT_TRUE(loaded(log, &gold)) << log;
+            // The save that was being written when the run before was killed
+            // may have reached its end; none before it is lost.
+            EXPECT_GE(gold, saved) << log;
+            EXPECT_LE(gold, saved + 1) << log;
+            saved = std::max(saved, gold);
+        }
+        saved = std::max(saved, lastSaved(log));
+    }
+    // A clean run loads the last save.
+    const pid_t pid = StartProgram(game, root, 2,
+                                   "local r = Game.HardLoadGame() local s = Game.SoftLoadAutoSave() "
+                                   "print('Saver: loaded ' .. tostring(r) .. ' ' .. tostring(s) .. ' gold ' .. "
+                                   "tostring(Game.GetSaveVar('Gold')))");
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    const std::string log = ReadLog(root + "/run.log");
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << log;
+    int gold = -1;
+    ASSERT_TRUE(loaded(log, &gold)) << log;
+    EXPECT_GE(gold, saved) << log;
+    EXPECT_LE(gold, saved + 1) << log;
+}
+
+// A run started to join a server that cannot be named ends at once with a
+// failure exit and says why, instead of running on alone.
+TEST_F(ProgramRun, AJoinThatCannotStartEndsTheRunWithAFailure) {
+    ::setenv("DUSKMIRE_CONSOLE", "Net.InitClient(\"300.1.1.1\", 28086)", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds);
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 1) << r.log;
+    for (const char* line : {"ERROR : Net: '300.1.1.1' is no host: not a dotted address (four numbers 0-255)\n",
+                             "ERROR : Net: cannot join '300.1.1.1' on port 28086\n",
+                             "ERROR : the start line 'Net.InitClient(\"300.1.1.1\", 28086)' could not start its "
+                             "network game; quitting\n"})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
 }
 
 // The puzzle pages, run from the start-up console in the first level: the

@@ -8,6 +8,7 @@
 #include "Entities/ObjEntity.h"
 #include "FileSys/AbstractFile/FileMem.h"
 #include "Global/SaveVars/SaveVars.h"
+#include "platform/NeedsLocalhost.h"
 
 #include <cstring>
 
@@ -15,6 +16,11 @@ namespace {
 
 class GameServer : public NetGameTest {
 protected:
+    // The server names itself by "localhost".
+    void SetUp() override {
+        NetGameTest::SetUp();
+        SKIP_WITHOUT_LOCALHOST();
+    }
     void Start(int slots = 2) {
         port = FreePort();
         ASSERT_TRUE(StartServer("Levels/Crypt", slots, port));

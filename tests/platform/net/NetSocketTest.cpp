@@ -4,6 +4,7 @@
 // datagrams.
 #include "platform/net/NetLoopback.h"
 #include "platform/net/NetSocket.h"
+#include "platform/NeedsLocalhost.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +65,8 @@ TEST_P(SocketBackends, DatagramsArriveWithTheirSender) {
 }
 
 TEST_P(SocketBackends, TheMachinesNamesResolveAndAnAddressWithoutANameDoesNot) {
+    if (GetParam() == &PosixSocketBackend())
+        SKIP_WITHOUT_LOCALHOST();
     sNetSockAddr a;
     char name[64];
     ASSERT_TRUE(NetSockLookupName("localhost", &a, name, sizeof name));
