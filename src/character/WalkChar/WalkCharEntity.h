@@ -439,8 +439,9 @@ public:
     float RunTimer = 0.0f, RunningTime = 0.0f;
     uint8_t CameraCenterLeft = 1, bEquilibriumMode = 0, bCheckRelaxStatus = 1;
     cPy_Function FuncDrawScorer;
-    // Called with the character's name each step while the corner view aims
-    // the corner shot ("InitCornerShot" sets it to "!CornerShotDrawTrace").
+    // The corner-shot drawing hook: called with the character's name each
+    // step while the corner view aims the corner shot ("InitCornerShot" sets
+    // it to "!CornerShotDrawTrace", "EndCornerShot" clears it); no script member.
     cPy_Function CornerShotDrawFunc;
     sWalkCharControl owc;
     uint8_t bCheckFPSVisible = 0, bWallMaskActive = 1, bForceWall = 0;

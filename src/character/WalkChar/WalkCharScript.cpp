@@ -947,7 +947,6 @@ SCRIPT_CLASS_DEFINE(cWalkCharEntity, "cWithLifeEntity") {
     WALK_FLOAT("PhyRadius", ScrPhyRadius);
     WALK_TEXT("ExtraSufix", ScrExtraSufix);
     SCRIPT_FIELD("FuncDrawScorer", SCRIPT_KIND_CALLBACK, FuncDrawScorer);
-    SCRIPT_FIELD("CornerShotDrawFunc", SCRIPT_KIND_CALLBACK, CornerShotDrawFunc);
     SCRIPT_FIELD("AbortSelectFunc", SCRIPT_KIND_CALLBACK, AbortSelectFunc);
     SCRIPT_FIELD("OutSelectFunc", SCRIPT_KIND_CALLBACK, OutSelectFunc);
     WALK_TEXT("WeaponType", ScrWeaponType);

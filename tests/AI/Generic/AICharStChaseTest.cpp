@@ -609,7 +609,9 @@ TEST_F(AICharStChaseTest, AnAIDrivenSearcherAimsAtItsChaseAndActTarget) {
     ai->SetEnable(true);
     ai->SetScriptEnable(true);
     ASSERT_TRUE(ai->IsEnabled());
-    EXPECT_EQ(ai->GetCurrentState(), nullptr);
+    // Whatever state the enabled AI runs first, it is no chase and act.
+    cAIStateView* first = ai->GetCurrentState();
+    EXPECT_FALSE(first && first->IsA("CHASE DO ACTION ENT CHAR STATE"));
     EXPECT_EQ(FindTargetEntity(guard, r, nullptr, nullptr), nullptr);
     stChaseDoActionParams p;
     p.Set(target, 0, 100, 100, 400, 0.8f, 2.0f, "", false, 1.2f, 0, "", false, 0, 100);

@@ -210,7 +210,6 @@ TEST_F(AILibTest, EndCornerShotEndsTheBlackTrace) {
     auto* guard = static_cast<cWalkCharEntity*>(GetWorld()->FindEntity("Guard"));
     ASSERT_TRUE(guard->CornerShotDrawFunc.IsSet());
     EXPECT_STREQ(guard->CornerShotDrawFunc.GetName(), "!CornerShotDrawTrace");
-    EXPECT_EQ(m.Eval("Game.GetEntity('Guard').CornerShotDrawFunc"), "!CornerShotDrawTrace");
     ASSERT_EQ(m.Run("GameSpec.EndCornerShot(Game.GetEntity('Guard'))"), "");
     EXPECT_FALSE(guard->CornerShotDrawFunc.IsSet());
     CEffectSystem::DestroyInstance();
