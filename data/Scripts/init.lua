@@ -617,7 +617,8 @@ local function placeAreas(start)
         print("Guard: not placed: " .. tostring(guardFailure))
     end
     if start ~= nil then
-        print("Areas: DM_Start lies in " .. tostring(Game.GetArea(start)))
+        local area = Game.GetArea(start)
+        print("Areas: DM_Start lies in " .. (area and area.Name or "nil"))
     end
     manager.onSwitchActual = "init.MainAreaSwitched"
     manager:SetActual(1500, 200, 0)
@@ -1422,8 +1423,8 @@ end
 init.cryptCreatures = true
 
 local function placeCreatures(kestrel)
-    AIBehav.SetBehavParamValue("CrowA", "MinFlyingTime", 3, 0, 60)
-    AIBehav.SetBehavParamValue("CrowA", "MaxFlyingTime", 6, 0, 60)
+    AISpec.SetBehavParamValue("CrowA", "MinFlyingTime", 3, 0, 60)
+    AISpec.SetBehavParamValue("CrowA", "MaxFlyingTime", 6, 0, 60)
     loadCreatureClass("Crow", { "FlyInit", "Fly", "FlyEnd", "Relax", "Walk" }, true)
     loadCreatureClass("Rat", { "Relax", "Run" }, false)
     loadCreatureClass("Sparrow", { "Relax", "Walk", "Fly0" }, false)
@@ -1555,7 +1556,7 @@ local function placeFlocks()
     loadFlockClass("BatC", "Bat", { "Fly" })
     loadFlockClass("CrowF", "Crow", { "FlyInit", "Fly", "FlyEnd", "Relax" })
     loadFlockClass("CrowE", "Crow", { "Fly" })
-    AIBehav.SetBehavParamValue("CrowF", "ScareOtherCrowsDist", 300, 0, 5000)
+    AISpec.SetBehavParamValue("CrowF", "ScareOtherCrowsDist", 300, 0, 5000)
     local bat = flockMember("BatLeader", "BatC", "BatC", V3D(3800, 250, 0))
     -- the followers line up behind the leader, towards the halls
     bat.Ang = V3D(0, -90, 0)
@@ -3265,6 +3266,7 @@ function init.main()
     Game.PreloadLibrary("Scripts/Puzzles.lua", "Puzzles", true)
     if inCrypt() then
         Game.PreloadLibrary("Levels/Crypt/Scripts/Graphs.lua", "CryptGraphs", true)
+        Game.PreloadLibrary("Levels/Crypt/Scripts/AIChecks.lua", "CryptAIChecks", true)
     end
     -- after the first census, which counts the level as built above
     Game.AddScheduledFunc(Game.GetTime() + 1, "imported", "init.BuildImportedProps")

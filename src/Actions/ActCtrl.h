@@ -139,6 +139,25 @@ struct cActChannel {
     mutable sChannelStepCache cache;
 };
 
+// The movement description the AI's movement states and do-action read of
+// the action running on channel 0: its AI record's control switches (AI
+// control, rotation, horizontal and vertical rotation, walking, strafing),
+// whether the AI may act ("bCanShoot") and the action's flight flag. No
+// action data gives the turn-in-place ban or the turn-step rule: they stay
+// clear. Without an action every switch allows.
+struct sAIMoveDesc {
+    bool noTurnInPlace = false;
+    bool turnOnlyFromStep = false;
+    bool aiControl = true;
+    bool rotation = true;
+    bool horizRot = true;
+    bool vertRot = true;
+    bool walking = true;
+    bool strafing = true;
+    bool aiActions = true;
+    bool flying = false;
+};
+
 class cActCtrl : public cBaseScriptType {
 public:
     enum { NUM_CHANNELS = 4, MAX_FOLLOWERS = 127 };
@@ -255,6 +274,7 @@ public:
     bool IsBlockedBySync() const { return m_synchronised && m_master; }
 
     // Queries.
+    sAIMoveDesc GetMoveDesc() const; // ActCtrlMoveDesc.cpp
     const cActChannel* GetChannel(int i) const { return i >= 0 && i < NUM_CHANNELS ? &m_channels[i] : nullptr; }
     const char* GetChannelActionName(int i) const;
     bool IsActionPlaying(const char* action) const;

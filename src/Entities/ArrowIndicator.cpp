@@ -607,7 +607,8 @@ cEntity* ArrowChooseTarget(cEntity* user, float userYaw, cEntity* excluded) {
         float score = 0.0f;
         bool consider = priority > bestPriority;
         if (!consider && priority == bestPriority) {
-            if (!best || !g_score) {
+            // Only a walking character's score breaks the tie; others take the later one.
+            if (!best || !g_score || !user || !user->IsTypeHash(EntityType::WalkChar)) {
                 consider = true;
             } else {
                 score = g_score(user, e);
@@ -618,7 +619,7 @@ cEntity* ArrowChooseTarget(cEntity* user, float userYaw, cEntity* excluded) {
             continue;
         best = e;
         bestPriority = priority;
-        bestScore = g_score ? g_score(user, e) : 0.0f;
+        bestScore = g_score && user ? g_score(user, e) : 0.0f;
     }
     if (cArrowIndicator* b = IndicatorOf(best))
         b->SetCurrentTarget(true);

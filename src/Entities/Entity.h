@@ -123,7 +123,10 @@ public:
     virtual V3D TraceLine(const V3D& angles, float length, cEntity** hit);
     virtual bool TraceWeaponLine(float yaw, float pitch, float* range, V3D* hitPoint, cEntity** hitEntity,
                                  uint32_t mask);
+    // The second output is the view angles from the object entity on; the
+    // velocity the entity moves at is GetMoveVelocity.
     virtual void GetPositionAndVelocity(V3D* position, V3D* velocity) const;
+    virtual V3D GetMoveVelocity() const { return V3D(); }
     virtual int GetTeam() const { return 3; }
     virtual void DebugRender();
     virtual int GetSurfaceType() const { return 0; }

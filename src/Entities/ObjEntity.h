@@ -90,6 +90,7 @@ public:
     virtual V3D GetAngles() const { return m_angles; }
     virtual void SetAngles(const V3D& angles);
     virtual V3D GetVelocity() const { return m_velocity; }
+    V3D GetMoveVelocity() const override { return GetVelocity(); }
     virtual void SetVelocity(const V3D& velocity);
     virtual V3D GetAngularVelocity() const { return m_angularVelocity; }
     virtual void SetAngularVelocity(const V3D& velocity) { m_angularVelocity = velocity; }

@@ -317,7 +317,7 @@ void cWithLifeEntity::FireUpdate(float step) {
         m_fireRemainTime -= k * step;
         if (!m_invulnerable) {
             cWorld* world = GetWorld();
-            C().NoFXDamage = world ? world->GetTotalTime() : 0.0f;
+            C().NoFXDamage = world ? world->GetTimer().GetTime() : 0.0f;
         }
         if (m_fireCountdown < 0.0f) {
             // Catch up in one go: a tiny delay must not loop once per point.
@@ -639,5 +639,15 @@ void InstallCollisionCapsuleOwnerHook() {
             V3D p;
             owner->GetPosition(&p);
             return p;
+        };
+    // A query that stops at its first hit only tests; the others tell the prober what it touched.
+    if (!capsule.queryNotifies)
+        capsule.queryNotifies = [] {
+            const cWorld* world = GetWorld();
+            return !(world && world->GetFirstHit());
+        };
+    if (!capsule.collide)
+        capsule.collide = [](cEntity* other, cEntity* owner, const V3D& point, const V3D& normal) {
+            other->OnTouch(owner, point, normal);
         };
 }

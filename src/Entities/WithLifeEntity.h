@@ -49,6 +49,7 @@ public:
     virtual float GetActCtrlSpeed() const { return m_actCtrlSpeed; }
     virtual void SetActCtrlSpeed(float speed) { m_actCtrlSpeed = speed; }
     virtual void ValidateDefLoop(const char* action) { (void)action; }
+    virtual void ClearSelection() {}
     virtual void OnArrowFunctionChanged() {}
     virtual void CallOnDeath();
     virtual void CallOnDamage(int damage);
@@ -205,7 +206,8 @@ private:
 };
 
 cEntity* MakeWithLifeEntity(const char* name, float x, float y, float z);
-// Lets the collision capsules of living entities and cloth find their owner's position.
+// Lets the collision capsules of living entities and cloth find their
+// owner's position and tell a prober what it touched.
 void InstallCollisionCapsuleOwnerHook();
 
 // Configuration of living entities.

@@ -432,8 +432,9 @@ void cWorld::UpdateListeners(float dt) {
         cEntity* target = s.cameraListenerTarget ? s.cameraListenerTarget(camera) : nullptr;
         if (sound) {
             if (target && GetWorldGvars().ListenerAllwaysInCam == 0) {
-                V3D at, speed;
-                target->GetPositionAndVelocity(&at, &speed);
+                V3D at, angles;
+                target->GetPositionAndVelocity(&at, &angles);
+                V3D speed = target->GetMoveVelocity();
                 if (s.renderedPlacement)
                     s.renderedPlacement(target, &at, &speed);
                 sound->SetListener(i, at, ListenerAngles(direction), speed);

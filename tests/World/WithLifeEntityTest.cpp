@@ -237,6 +237,47 @@ TEST_F(WithLifeTest, BurningCostsAPointPerDelay) {
     }
 }
 
+// A prober that records what the world's queries tell it it touched.
+class TouchProbe : public cEntity {
+public:
+    TouchProbe() : cEntity("Probe", 0, 0, 0) {}
+    void OnTouch(cEntity* other, const V3D& contact, const V3D& push) override {
+        touched.push_back(other);
+        lastContact = contact;
+        lastPush = push;
+    }
+    std::vector<cEntity*> touched;
+    V3D lastContact, lastPush;
+};
+
+TEST_F(WithLifeTest, TheCapsuleTellsTheProberOfANotifyingQuery) {
+    cWithLifeEntity* body = Living("Body", 0, 0, 0);
+    SetFloat(body, "VRadius", 30);
+    body->SetCollisionMask(0x10);
+    body->UpdateInCollisionGrid();
+    TouchProbe probe;
+    const V3D half(10, 10, 10);
+    ASSERT_TRUE(world->FindEntitiesInBox(&probe, 0x10, V3D(35, 0, 0), half, nullptr, false, nullptr, 0, 0, nullptr));
+    ASSERT_EQ(probe.touched, std::vector<cEntity*>{body});
+    EXPECT_NEAR(probe.lastPush.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(probe.lastContact.x, 30.0f, 1e-4f);
+    // A query that stops at its first hit only tests.
+    ASSERT_TRUE(world->FindEntitiesInBox(&probe, 0x10, V3D(35, 0, 0), half, nullptr, true, nullptr, 0, 0, nullptr));
+    EXPECT_EQ(probe.touched.size(), 1u);
+}
+
+TEST_F(WithLifeTest, BurningStampsNoFXDamageWithTheWorldTimer) {
+    // The timer runs apart from the world's play time (a slowed or set clock).
+    world->GetTimer().SetTime(42.5f);
+    ASSERT_NE(world->GetTotalTime(), 42.5f);
+    cWithLifeEntity* e = Living("Barrel");
+    SetFloat(e, "FireRemainTime", 5);
+    SetFloat(e, "FireDelayTime", 1);
+    WithLifeConfig().NoFXDamage = 0.0f;
+    e->UpdateTimers(0.0625f);
+    EXPECT_EQ(WithLifeConfig().NoFXDamage, 42.5f);
+}
+
 // The fire sound is the first "sdl" item: while burning its time is held
 // negative and it fades in to full; once the fire is out the time runs and
 // the last fade-out seconds of its length take it down to silence.

@@ -387,6 +387,16 @@ TEST_F(WorldTest, ListenersFollowTheViewCamera) {
     world->SetCamera(2, "Follow");
     world->Update(0.5f);
     EXPECT_EQ(GetSoundSys()->GetListener(2).position, V3D(7, 8, 9));
+    // The listener moves with the target's velocity, not its view angles.
+    cObjEntity* runner = static_cast<cObjEntity*>(world->CreateEntity("Runner", 7, 8, 9, EntityType::Obj));
+    runner->SetAngles(V3D(0.2f, 1.0f, 0.0f));
+    runner->SetVelocity(V3D(0, 0, 30));
+    cEntity* chaser = world->CreateEntity("Chaser", 0, 0, 0, EntityTypeHash("FCam"));
+    static_cast<cFollowCamEntity*>(chaser)->SetTarget(runner);
+    world->SetCamera(3, "Chaser");
+    world->Update(0.5f);
+    EXPECT_EQ(GetSoundSys()->GetListener(3).velocity, runner->GetVelocity());
+    EXPECT_NE(runner->GetVelocity(), V3D());
     // Linked to a model's camera node the camera is no longer the target's ear.
     cObjEntity* rig = static_cast<cObjEntity*>(world->CreateEntity("Rig", 0, 0, 0, EntityType::Obj));
     RegisterMemoryModel("Models/Test/EarRig.m3d", {{"DC_Root", M4D()}});

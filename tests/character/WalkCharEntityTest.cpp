@@ -492,3 +492,53 @@ TEST_F(WalkCharTest, ItsCamerasReadTheStickTheTargetAndTheComboSpeeds) {
     CamV().CamInterp = 0;
     cam->SetTarget(nullptr);
 }
+
+// Equal-priority use targets: a walking character keeps the one it scores
+// lower (nearer, straighter ahead), not the later one in the living list.
+TEST_F(WalkCharTest, EqualPriorityUseTargetsGoToTheBestScore) {
+    cWalkCharEntity* user = Walker("User");
+    user->SetActive(true);
+    auto living = [&](const char* name, float z) {
+        auto* w = static_cast<cWithLifeEntity*>(world->CreateEntity(name, 0, 0, z, EntityType::WithLife));
+        w->SetActive(true);
+        w->GetArrowIndicator().bArrowCanUse = true;
+        w->GetArrowIndicator().bUseMapCheck = false;
+        return w;
+    };
+    cWithLifeEntity* far = living("Far", 180);
+    cWithLifeEntity* near = living("Near", 80); // newest first: the far one is later in the list
+    ASSERT_LT(user->ScoreTarget(near), user->ScoreTarget(far));
+    EXPECT_EQ(ArrowChooseTarget(user, 0.0f, nullptr), near);
+    // A user that is not a walking character takes the later one.
+    cWithLifeEntity* plain = living("Plain", 0);
+    plain->GetArrowIndicator().bArrowCanUse = false;
+    EXPECT_EQ(ArrowChooseTarget(plain, 0.0f, nullptr), far);
+}
+
+TEST_F(WalkCharTest, ClearSelectionEmptiesTheSelectionAndItsTimer) {
+    cWalkCharEntity* w = Walker("K");
+    Walker("Other", 100, 0, 0);
+    w->SetSelectedEntity("Other");
+    w->AbortSelectTimer = 2.5f;
+    ASSERT_NE(w->SelectedEntity.Get(), nullptr);
+    static_cast<cWithLifeEntity*>(w)->ClearSelection();
+    EXPECT_EQ(w->SelectedEntity.Get(), nullptr);
+    EXPECT_EQ(w->AbortSelectTimer, 0.0f);
+}
+
+// A mover that turns the character's model turns the direction its body heads for.
+TEST_F(WalkCharTest, AMoverTurningTheModelSetsTheDirection) {
+    M4D root;
+    root.SetIdentity();
+    RegisterMemoryModel("Models/Test/Rig.M3D", {{"DC_Root", root}, {"DC_Floor", root}});
+    cWalkCharEntity* w = Walker("K", 0, 0, 0);
+    w->LoadModel("Models/Test/Rig.M3D", 1, 1, 1, 1, 0);
+    bool on = true, off = false;
+    ASSERT_TRUE(w->AccessBool("bUseLinkAng", &on, true));
+    ASSERT_TRUE(w->AccessBool("bUseLinkPos", &off, true));
+    double x = 0, y = 90, z = 0, one = 1;
+    ASSERT_TRUE(w->AccessVector3("TgModelAngle", &x, &y, &z, true));
+    ASSERT_TRUE(w->AccessFloat("OffMul", &one, true));
+    w->PlaceModel(0.02f);
+    EXPECT_NEAR(w->AIWantedAngles.y, 1.5707963f, 1e-5f);
+}

@@ -474,3 +474,9 @@ void cAIChar::DebugDraw() {
     }
     cAIMove::DebugDraw();
 }
+
+void InstallWalkCharDefaultAI() {
+    SetWalkCharDefaultAIMaker([](cWalkCharEntity* character, const char* description) -> cAIObject* {
+        return new cAIChar(character, nullptr, description);
+    });
+}

@@ -122,6 +122,10 @@ private:
     bool m_frozen;
 };
 
+// A walking character's default AI (EnableDefaultAI) is a cAIChar built
+// with the description as its behaviour.
+void InstallWalkCharDefaultAI();
+
 int& ShowOrientAIValue();
 int& ShowVisionAIValue();
 float MarginShirkCharAIValue();

@@ -307,15 +307,18 @@ bool cAICharDoActionEnt::PeriodicTick() {
     m_actionTime = acting ? m_actionTime + step : 0.0f;
 
     if (m_params.bActionStopped && m_owner) {
-        V3D p, v;
-        m_owner->GetPositionAndVelocity(&p, &v);
-        if (!IsZero(v)) {
+        if (!IsZero(m_owner->GetMoveVelocity())) {
             SetButton(false);
             return cAIComponent::PeriodicTick();
         }
     }
-    // The action controller carries no movement description yet: every
-    // class allows AI actions.
+    // The running action may forbid the AI to act.
+    if (const cWalkCharEntity* me = WalkCharOf(m_owner))
+        if (const cActCtrl* ctrl = me->GetActCtrl())
+            if (!ctrl->GetMoveDesc().aiActions) {
+                SetButton(false);
+                return cAIComponent::PeriodicTick();
+            }
 
     bool running = false;
     if (m_handler.IsSet())

@@ -167,9 +167,7 @@ bool cAICharStChase::PeriodicTick() {
     bool stop = false;
     if (!MovementTick(&stop) || stop)
         return false;
-    V3D p, v;
-    if (m_owner)
-        m_owner->GetPositionAndVelocity(&p, &v);
+    const V3D v = m_owner ? m_owner->GetMoveVelocity() : V3D();
     if (IsZero(v) && !m_directMode)
         m_stillTime += Step();
     else

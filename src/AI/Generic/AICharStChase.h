@@ -71,7 +71,7 @@ public:
     virtual bool ChaseUpdate();
     virtual bool UpdateSideStep();
 
-    cEntity* GetTargetEntity() const { return m_target.Get(); }
+    cEntity* GetTargetEntity() const override { return m_target.Get(); }
     void SetDirectDist(float distance) { m_directDist = distance; }
     float GetDirectDist() const { return m_directDist; }
     bool IsDirectMode() const { return m_directMode; }

@@ -60,7 +60,7 @@ public:
     virtual void UpdateDirectDist();
 
     void SetActionName(const char* name);
-    cEntity* GetTargetEntity() const { return m_target.Get(); }
+    cEntity* GetTargetEntity() const override { return m_target.Get(); }
     // The children while the tree still holds them, else null.
     cAICharStChase* GetChase();
     cAICharDoActionEnt* GetDoAction();

@@ -256,9 +256,7 @@ bool cAICharStGoTo::PeriodicTick() {
     if (!MovementTick(&stop) || stop)
         return false;
     if (!m_params.bStraight) {
-        V3D p, v;
-        if (m_owner)
-            m_owner->GetPositionAndVelocity(&p, &v);
+        const V3D v = m_owner ? m_owner->GetMoveVelocity() : V3D();
         if (IsZeroV3(v) && !m_arrived)
             m_stillTime += m_ai ? m_ai->GetStep() : 0.0f;
         else

@@ -87,7 +87,7 @@ public:
     }
     cAIComponent* CreateComponent(const char** desc, void* parameters) override;
     void DebugDraw() override;
-    virtual cEntity* GetTargetEntity() { return nullptr; }
+    cEntity* GetTargetEntity() const override { return nullptr; }
 
     virtual void GetParams(stGoToParams* out) const;
     virtual bool SetParams(const stGoToParams& params);
@@ -126,7 +126,7 @@ public:
     }
     bool OnChildEvent(int event, cAIComponent* child) override;
     cAIComponent* CreateComponent(const char** desc, void* parameters) override;
-    virtual cEntity* GetTargetEntity() { return nullptr; }
+    cEntity* GetTargetEntity() const override { return nullptr; }
     virtual void GetParams(stGoToOrientParams* out) const;
 
 protected:
@@ -149,7 +149,7 @@ public:
         return true;
     }
     cAIComponent* CreateComponent(const char** desc, void* parameters) override;
-    virtual cEntity* GetTargetEntity() { return nullptr; }
+    cEntity* GetTargetEntity() const override { return nullptr; }
 
 protected:
     cEntity* m_ownerEntity;
@@ -175,7 +175,7 @@ public:
         return true;
     }
     cAIComponent* CreateComponent(const char** desc, void* parameters) override;
-    virtual cEntity* GetTargetEntity() { return m_target.Get(); }
+    cEntity* GetTargetEntity() const override { return m_target.Get(); }
     virtual void RecoverStep();
 
     cAICharStGoTo* GetGoToChild() const { return m_child; }

@@ -575,8 +575,7 @@ void cAICharStMov::DebugDraw() {
     cEntity* e = m_owner;
     if (e && m_control && g_showMovCtrlAI != 0 && std::strcmp(e->GetName(), ShowCharAIGvar.GetValue()) == 0)
         if (CFont2D* font = GetDebugFontStyle()) {
-            V3D pos, vel;
-            e->GetPositionAndVelocity(&pos, &vel);
+            const V3D vel = e->GetMoveVelocity();
             font->colour = 0xFFFFFFu;
             font->Printf(10, 120, 0, "ENTIDAD: %s", e->GetName());
             font->colour = 0xFFFF00u;
@@ -588,8 +587,9 @@ void cAICharStMov::DebugDraw() {
             font->Printf(10, 240, 0, "Control Walk: %.5f", double(m_control->Walk));
         }
     if (e && g_showPathAI == 1) {
-        V3D pos, vel;
-        e->GetPositionAndVelocity(&pos, &vel);
+        V3D pos, angles;
+        e->GetPositionAndVelocity(&pos, &angles);
+        const V3D vel = e->GetMoveVelocity();
         if (m_ai)
             DrawLine3D(pos, pos + m_ai->GetViewDirection().Normalized() * 200.0f, 0xFF00FFu);
         if (IsSet(m_nextPoint))

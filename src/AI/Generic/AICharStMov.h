@@ -12,6 +12,7 @@
 
 #include "AI/Generic/AIState.h"
 #include "AI/Generic/NodesWorld.h"
+#include "Actions/ActCtrl.h"
 #include "Entities/Entity.h"
 #include "Global/SlotController.h"
 
@@ -24,18 +25,6 @@ class cWalkCharEntity;
 struct sWalkCharControl;
 
 
-// The movement description flags the state reads. The action controller
-// does not carry them yet: every state starts with all of them allowing.
-struct sAIMoveDesc {
-    bool noTurnInPlace = false;
-    bool turnOnlyFromStep = false;
-    bool aiControl = true;
-    bool rotation = true;
-    bool horizRot = true;
-    bool vertRot = true;
-    bool walking = true;
-    bool strafing = true;
-};
 
 // Side codes of the avoidance and the side tests.
 enum { SIDE_NONE = 0, SIDE_RIGHT = 1, SIDE_LEFT = 2, SIDE_UP = 3, SIDE_DOWN = 4, SIDE_BACK = 5 };
@@ -149,7 +138,10 @@ public:
     cWalkCharEntity* GetWalkChar() const;
     sWalkCharControl* GetControl() const { return m_control; }
     cAIChar* GetAI() const { return m_ai; }
-    sAIMoveDesc& MoveDesc() { return m_desc; }
+    // The running action's movement description (the action controller's),
+    // with the two turn rules no action data gives held by the state.
+    sAIMoveDesc MoveDesc() const;
+    sAIMoveDesc& TurnRules() { return m_desc; }
     const V3D& GetObjective() const { return m_objective; }
     const V3D& GetNextPoint() const { return m_nextPoint; }
     void SetNextPoint(const V3D& p) { m_nextPoint = p; }
@@ -215,7 +207,7 @@ protected:
     EntityRef m_shirked;
     cAIChar* m_ai;
     cEntity* m_nearestBlocker;
-    sAIMoveDesc m_desc;
+    sAIMoveDesc m_desc; // only its two turn rules are read: the rest is the action's
     V3D m_wayEnd;
     V3D m_wayEndFor;
     bool m_wayEndValid = false;

@@ -107,17 +107,30 @@ const char* cAICharStMov::CurrentAction() const {
 
 // Permissions.
 
+sAIMoveDesc cAICharStMov::MoveDesc() const {
+    const cWalkCharEntity* w = GetWalkChar();
+    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
+    sAIMoveDesc d = ctrl ? ctrl->GetMoveDesc() : sAIMoveDesc();
+    d.noTurnInPlace = m_desc.noTurnInPlace;
+    d.turnOnlyFromStep = m_desc.turnOnlyFromStep;
+    return d;
+}
+
 bool cAICharStMov::CanRotateVert() const {
-    return m_ai && m_ai->IsVertRotActive() && m_desc.aiControl && m_desc.rotation && m_desc.vertRot;
+    const sAIMoveDesc d = MoveDesc();
+    return m_ai && m_ai->IsVertRotActive() && d.aiControl && d.rotation && d.vertRot;
 }
 bool cAICharStMov::CanRotateHoriz() const {
-    return m_ai && m_ai->IsHorizRotActive() && m_desc.aiControl && m_desc.rotation && m_desc.horizRot;
+    const sAIMoveDesc d = MoveDesc();
+    return m_ai && m_ai->IsHorizRotActive() && d.aiControl && d.rotation && d.horizRot;
 }
 bool cAICharStMov::CanWalk() const {
-    return m_ai && m_ai->IsVelActive() && m_desc.aiControl && m_desc.walking;
+    const sAIMoveDesc d = MoveDesc();
+    return m_ai && m_ai->IsVelActive() && d.aiControl && d.walking;
 }
 bool cAICharStMov::CanStrafe() const {
-    return m_ai && m_ai->IsStrActive() && m_desc.aiControl && m_desc.strafing;
+    const sAIMoveDesc d = MoveDesc();
+    return m_ai && m_ai->IsStrActive() && d.aiControl && d.strafing;
 }
 
 bool cAICharStMov::IsWalkReversed() const {
@@ -139,7 +152,7 @@ void cAICharStMov::StopControls() {
 void cAICharStMov::ApplyControlLimits() {
     if (!m_control)
         return;
-    if (!m_desc.aiControl)
+    if (!MoveDesc().aiControl)
         StopControls();
     if (!CanRotateHoriz())
         m_control->HRot = 0.0f;

@@ -50,7 +50,7 @@ public:
         return true;
     }
     void DebugDraw() override;
-    virtual cEntity* GetTargetEntity() { return m_target.Get(); }
+    cEntity* GetTargetEntity() const override { return m_target.Get(); }
 
     virtual void GetParams(stOrientEntParams* out) const;
     virtual bool SetParams(const stOrientEntParams& params);
@@ -81,7 +81,7 @@ public:
         ApplyControlLimits();
         return true;
     }
-    virtual cEntity* GetTargetEntity() { return nullptr; }
+    cEntity* GetTargetEntity() const override { return nullptr; }
     virtual void SteerToPoint();
 
     const V3D& GetDirection() const { return m_direction; }
@@ -107,7 +107,7 @@ public:
         ApplyControlLimits();
         return true;
     }
-    virtual cEntity* GetTargetEntity() { return nullptr; }
+    cEntity* GetTargetEntity() const override { return nullptr; }
 };
 
 // Turns toward a direction as the orient states do: an in-place turn when

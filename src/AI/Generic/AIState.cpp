@@ -107,6 +107,8 @@ void cAIStateController::Install(cAIComponent* state) {
     ++m_changeCount;
     RemoveAllSubComponents();
     AddLastSubComp(state);
+    if (cAIObject* ai = GetAIObject())
+        ai->SetCurrentState(dynamic_cast<cAIStateView*>(state));
 }
 
 bool cAIStateController::ChangeState(cAIComponent* state) {

@@ -10,13 +10,16 @@
 #pragma once
 
 #include "AI/Generic/AIComponent.h"
+#include "AI/Generic/AIObject/AIObject.h"
 
 // ShowStAI (integer, default 0): states are drawn above their entities.
 int& ShowStAIValue();
 // States drawn for the current AI this frame; the AI base resets it.
 int& AIStateDrawCounter();
 
-class cAIState : public cAIComponent {
+// A state is also what the world asks of the AI's running state: its is-a
+// test is the description test, its target the state's own.
+class cAIState : public cAIComponent, public cAIStateView {
 public:
     cAIState(cEntity* owner, cAIComponent* creator);
 
@@ -28,6 +31,11 @@ public:
     void OnTerminate() override;
     bool PeriodicTick() override;
     void DebugDraw() override;
+
+    const char* GetStateName() const override { return GetDesc(); }
+    bool IsA(const char* stateName) const override {
+        return stateName && const_cast<cAIState*>(this)->IsThisYourDesc(&stateName);
+    }
 
     float GetTimeInState() const { return m_timeInState; }
     bool m_oneShot; // free for a state's own use
@@ -53,8 +61,8 @@ public:
     bool OnUpdateLimit() override { return ApplyPendingState(); }
     void DebugDraw() override;
 
-    // Takes the state. False (the state stays with the caller) when the
-    // entity has no AI object.
+    // Takes the state and publishes it as the AI object's current state.
+    // False (the state stays with the caller) when the entity has no AI object.
     bool ChangeState(cAIComponent* state);
     bool ApplyPendingState();
 

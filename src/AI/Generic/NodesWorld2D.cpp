@@ -296,6 +296,14 @@ void CNodesWorld2D::DebugDraw() {
             if (mode == 8)
                 DebugFontPrint3D(p.position - V3D(0.0f, 25.0f, 0.0f), 0xFFFFFFu, "%d", i);
         }
+        // The last build's inter-region points with the pair each joins, and its extra points.
+        for (const InterRegionRecord& r : m_interRegion) {
+            DrawDebugSphere(r.at, 25.0f, green, 8, 0);
+            DrawDebugLine(r.at, r.a, green);
+            DrawDebugLine(r.at, r.b, green);
+        }
+        for (const V3D& x : m_extraPoints)
+            DrawDebugSphere(x, 25.0f, Rgb(255, 255, 0), 8, 0);
         if (mode == 8 && m_grid) {
             const V3D size = m_grid->GetCellSize(), bottom = m_grid->GetBottom();
             for (int c = 0; c < m_grid->GetCellCount(); ++c) {
@@ -312,5 +320,11 @@ void CNodesWorld2D::DebugDraw() {
     if (s >= 0 && s < PointCount()) {
         DrawDebugSphere(m_points[s].position, 25.0f, Rgb(255, 0, 0), 8, 0);
         DebugFontPrint3D(m_points[s].position - V3D(0.0f, 25.0f, 0.0f), 0xFFFFFFu, "%d", s);
+        // Build points are kept newest first: the region of point s has build index count - 1 - s.
+        const int buildPoint = PointCount() - 1 - s;
+        for (const RegionDebug& region : m_regionDebug)
+            if (region.point == buildPoint)
+                for (const V3D& cell : region.cells)
+                    CellBox(cell, Rgb(255, 255, 255));
     }
 }

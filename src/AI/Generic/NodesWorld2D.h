@@ -148,10 +148,12 @@ public:
     void GetPairsNoLinked(std::list<GraphLinkEntry>* list);
     void GenPointsVisInterReg();
     void LinkPointsExtra();
+    // Kept as positions: the build points go with the build buffer.
     struct InterRegionRecord {
         int cell;
-        GraphBuildPoint* a;
-        GraphBuildPoint* b;
+        V3D at;
+        V3D a;
+        V3D b;
     };
     struct RegionDebug {
         int point;

@@ -629,7 +629,7 @@ void CNodesWorld2D::GenPointsVisInterReg() {
         }
         if (chosen >= 0) {
             if (RegionDebugOn())
-                m_interRegion.push_back(InterRegionRecord{chosen, a, b});
+                m_interRegion.push_back(InterRegionRecord{chosen, chosenAt, a->position, b->position});
             GraphBuildPoint* point = AddBuildPoint(chosenAt, true);
             ++made;
             BuildDebug("Creating Point of Visibility Inter-Region No Link Num: %d...\n", made);

@@ -12,6 +12,7 @@
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Render/DebugDraw.h"
+#include "Engine3d/Render/DebugFont.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Main/Debug/DebugOutput.h"
@@ -973,6 +974,8 @@ void CNodesWorld::DebugDraw() {
                 continue;
             const uint32_t colour = mode == 1 ? GraphColour(slot) : red;
             DebugDrawSphere(p.position, 50.0f, colour, 2, 2);
+            if (mode == 11)
+                DebugFontPrint3D(p.position - V3D(0.0f, 25.0f, 0.0f), white, "%d", i);
             for (int l = 0; l < p.numLinks; ++l)
                 DebugDrawLine(p.position, p.links[l]->position, colour);
         }

@@ -41,8 +41,7 @@ int SearchAdjacentPoints(const GraphShellSearch& s, const V3D& point, PointVis**
         return 0;
     const float minSq = s.distMin * s.distMin, maxSq = s.distMax * s.distMax, limitSq = s.limit * s.limit;
     auto examine = [&](int ix, int iy, int iz) {
-        const int index = (ix * grid->GetDim(1) + iy) * grid->GetDim(2) + iz;
-        const std::vector<PointVis*>* cell = grid->GetCell(index);
+        const std::vector<PointVis*>* cell = grid->GetListElemCoord(ix, iy, iz);
         if (!cell)
             return;
         for (PointVis* candidate : *cell) {

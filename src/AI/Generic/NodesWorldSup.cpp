@@ -147,6 +147,14 @@ const std::vector<PointVis*>* GridElements::GetCell(int index) const {
     return m_cells && index >= 0 && index < m_cellCount ? m_cells[index] : nullptr;
 }
 
+const std::vector<PointVis*>* GridElements::GetListElemCoord(int ix, int iy, int iz) const {
+    if (ix < 0 || iy < 0 || iz < 0 || ix >= m_n[0] || iy >= m_n[1] || iz >= m_n[2]) {
+        DebugPrintf("GetListElemCoord: COORD. FUERA DEL MAPA.\n");
+        return nullptr;
+    }
+    return GetCell((ix * m_n[1] + iy) * m_n[2] + iz);
+}
+
 // ---------------------------------------------------------------------------
 // CNodesWorldSup: life cycle and script access
 

@@ -60,6 +60,8 @@ public:
     bool Insert(const V3D& position, PointVis* element);
 
     const std::vector<PointVis*>* GetCell(int index) const;
+    // The cell at grid coordinates; coordinates outside the grid are logged and give none.
+    const std::vector<PointVis*>* GetListElemCoord(int ix, int iy, int iz) const;
     int GetCellCount() const { return m_cellCount; }
     const V3D& GetTop() const { return m_top; }
     const V3D& GetBottom() const { return m_bottom; }

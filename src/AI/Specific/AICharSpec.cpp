@@ -165,8 +165,7 @@ void cAICharSpec::GoToSmartData(cBaseScriptType* smartData, float speedFactor, b
         AISmartDataHooks().place(smartData, &position, &angles);
     V3D destination = position;
     cWalkCharEntity* w = GetWalkChar();
-    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
-    const bool locked = ctrl && ctrl->IsBlockedBySync();
+    const bool locked = IsEntityActionLocked();
     V3D floor;
     if (!locked && w && AIProbeFloorForEntity(w, position, &floor, w->GetBodyHeight(), 5000.0f))
         destination = floor;

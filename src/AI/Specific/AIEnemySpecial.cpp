@@ -3,6 +3,8 @@
 #include "AI/Generic/AIState.h"
 #include "AI/Specific/AIEnemy.h"
 #include "AI/Specific/AIFairy.h"
+#include "AI/Specific/AIFairyFriend.h"
+#include "AI/Specific/AIKestrel.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
 #include "Actions/ActClass.h"
@@ -240,12 +242,16 @@ void cAIEnemy::RemoveFairy(cAIFairy* fairy) { fairies.remove(fairy); }
 void cAIEnemy::ReleaseAllFairies() {
     // While the world clears, the fairies may be gone before this enemy.
     const cWorld* world = GetWorld();
-    if (!(world && world->IsClearing()))
+    const bool clearing = world && world->IsClearing();
+    if (!clearing)
         for (cAIFairy* fairy : fairies)
             if (fairy)
                 fairy->ClearTarget();
     fairies.clear();
-    // The player's AI tells its friends this enemy is gone once it is the player's own AI kind.
+    // The player's friends drop this enemy as their target (nobody is left to tell while the world clears).
+    if (!clearing)
+        if (cAIKestrel* player = PlayerAIRecord())
+            player->ClearFriendsTarget(GetEntity());
 }
 
 void cAIEnemy::FairyAttack(int ignored) {

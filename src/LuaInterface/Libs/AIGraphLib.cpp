@@ -10,6 +10,7 @@
 #include "LuaInterface/LuaArgs.h"
 #include "LuaInterface/LuaAux.h"
 #include "LuaInterface/LuaMachine.h"
+#include "Main/Debug/DebugOutput.h"
 #include "World/WorldGvars.h"
 
 #include <cmath>
@@ -137,8 +138,11 @@ int LogGraphs(lua_State* L) {
     float r = 255.0f, g = 255.0f, b = 255.0f;
     LuaReadArgs(L, "s|fff", &text, &r, &g, &b);
     auto inRange = [](float v) { return v >= 0.0f && v <= 255.0f; };
-    if (inRange(r) && inRange(g) && inRange(b))
-        CNodesWorldSup::GraphScriptLog(text, 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b));
+    if (!inRange(r) || !inRange(g) || !inRange(b)) {
+        DebugPrintf("ERROR LogGraphs RGB Incorrecto: %f %f %f\n", double(r), double(g), double(b));
+        return 0;
+    }
+    CNodesWorldSup::GraphScriptLog(text, 0xFF000000u | (uint32_t(r) << 16) | (uint32_t(g) << 8) | uint32_t(b));
     return 0;
 }
 

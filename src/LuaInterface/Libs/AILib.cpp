@@ -408,36 +408,10 @@ int GetAIBehav(lua_State* L) {
     return behaviour ? PushBehav(L, behaviour) : 0;
 }
 
-int SetBehavParamValue(lua_State* L) {
-    const char* section = nullptr;
-    const char* name = nullptr;
-    float value = 0.0f, low = 0.0f, high = 0.0f;
-    LuaReadArgs(L, "ssfff", &section, &name, &value, &low, &high);
-    cAIBehavParamManager::GetInstance()->SetBehavParamValue(section, name, value, low, high);
-    return 0;
-}
-
-int GetBehavParamValue(lua_State* L) {
-    const char* section = nullptr;
-    const char* name = nullptr;
-    LuaReadArgs(L, "ss", &section, &name);
-    return LuaPushResults(L, "f", double(cAIBehavParamManager::GetInstance()->GetFloat(section, name)));
-}
-
-int IsBehavParamDefined(lua_State* L) {
-    const char* section = nullptr;
-    const char* name = nullptr;
-    LuaReadArgs(L, "ss", &section, &name);
-    return LuaPushResults(L, "b", int(cAIBehavParamManager::GetInstance()->HasParam(section, name)));
-}
-
 const luaL_Reg kAIBehavFunctions[] = {
     {"CreateAIBehav", CreateAIBehav},
     {"DelAIBehav", DelAIBehav},
     {"GetAIBehav", GetAIBehav},
-    {"SetBehavParamValue", SetBehavParamValue},
-    {"GetBehavParamValue", GetBehavParamValue},
-    {"IsBehavParamDefined", IsBehavParamDefined},
     {nullptr, nullptr},
 };
 

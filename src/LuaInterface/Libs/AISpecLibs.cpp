@@ -121,8 +121,10 @@ void ForgetTraceTarget() {
 int InitCornerShot(lua_State* L) {
     cBaseScriptType* object = nullptr;
     LuaReadArgs(L, "o", &object);
-    if (WalkCharOf(object))
+    if (cWalkCharEntity* w = WalkCharOf(object)) {
+        w->CornerShotDrawFunc.SetFunc("!CornerShotDrawTrace");
         ForgetTraceTarget();
+    }
     return 0;
 }
 
@@ -148,8 +150,10 @@ const int kTraceModelEffect = 8;
 int EndCornerShot(lua_State* L) {
     cBaseScriptType* object = nullptr;
     LuaReadArgs(L, "o", &object);
-    if (!WalkCharOf(object))
+    cWalkCharEntity* w = WalkCharOf(object);
+    if (!w)
         return 0;
+    w->CornerShotDrawFunc.Clear();
     CEffectSystem* fx = CEffectSystem::GetInstance();
     if (fx && fx->IsEffectLive(kBlackTraceInstance))
         fx->EndEffect("EFFECT_SHAPEDGUIDE\xB7" "BlackCS", kBlackTraceInstance);

@@ -216,7 +216,7 @@ int GetArea(lua_State* L) {
     float* point = nullptr;
     LuaReadArgs(L, "v", &point);
     cTriggerAreaEntity* area = FindTriggerAreaAt(ToV3D(point));
-    return area ? LuaPushResults(L, "s", area->GetName()) : 0;
+    return area ? LuaPushResults(L, "o", static_cast<cBaseScriptType*>(area)) : 0;
 }
 
 int GetAreaManager(lua_State* L) {

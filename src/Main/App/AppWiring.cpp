@@ -674,6 +674,7 @@ void InstallLandedServices() {
     InstallAITeamManagerHooks(); // the world step's attack admission
     AITeamManagerHooks().levelResetting = IsLevelResetting;
     InstallEnemyStateRows(); // the enemy states the enemy base's factory builds
+    InstallWalkCharDefaultAI(); // EnableDefaultAI gives a walking character its AI
     WorldServices().releaseArrowIndicators = &ArrowModelPoolFree; // the use arrows' pool goes with the world
     // Render device: the shell's side of device loss and the window
     D3DAppHost render;

@@ -125,8 +125,26 @@ int cWalkCharEntity::GetCurrentSlotAmmo() const {
     return slot ? slot->AmmoLoaded : 0;
 }
 
+namespace {
+
+WalkCharDefaultAIMaker g_defaultAI = nullptr;
+
+// Equal-priority targets of the arrow indicators: a walking character keeps the lower score.
+float ScoreOf(cEntity* user, cEntity* candidate) {
+    return user && user->IsTypeHash(EntityType::WalkChar)
+               ? static_cast<const cWalkCharEntity*>(user)->ScoreTarget(candidate)
+               : 0.0f;
+}
+
+} // namespace
+
+void SetWalkCharDefaultAIMaker(WalkCharDefaultAIMaker make) {
+    g_defaultAI = make;
+}
+
 void InstallWalkCharClass() {
     cWorld::RegisterEntityClass(EntityType::WalkChar, &MakeWalkCharEntity);
+    SetArrowTargetScore(&ScoreOf);
     sWorldServices& s = WorldServices();
     s.walkingLink = &WalkingLinkOf;
     s.playerIndex = &PlayerIndexOf;
@@ -452,11 +470,17 @@ void cWalkCharEntity::SetYModelDisp(float y) {
 }
 
 void cWalkCharEntity::EnableDefaultAI(bool enable, const char* description) {
-    (void)description; // the default AI object takes no description yet
-    if (!GetAIChar())
-        SetAIChar(new cAIObject());
+    if (!GetAIChar()) {
+        cAIObject* ai = g_defaultAI ? g_defaultAI(this, description ? description : "") : nullptr;
+        SetAIChar(ai ? ai : new cAIObject());
+    }
     if (cAIObject* ai = GetAIChar())
         ai->SetEnable(enable);
+}
+
+void cWalkCharEntity::ClearSelection() {
+    SelectedEntity.Reset();
+    AbortSelectTimer = 0.0f;
 }
 
 cWalkCharEntity* cWalkCharEntity::GetNextWalkCharEntity() const {

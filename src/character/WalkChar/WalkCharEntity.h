@@ -63,6 +63,7 @@ public:
     void SetVelocity(const V3D& velocity) override;
     float GetRadius() const override;
     void ValidateDefLoop(const char* action) override;
+    void ClearSelection() override;
     void SetActClass(const char* name) override;
     void SetPlayerIndex(int index) override;
     // The character's death between the two death settings' script functions.
@@ -212,6 +213,8 @@ public:
     // Places the model with its offsets, shake and line tilt, and steps the strafing lean.
     void PlaceModel(float time) override;
     void PlaceCharacterModel(float time);
+    // A mover that turns the character's model sets the direction the body turns towards.
+    void MoverSetDirection(const V3D& angles) override { AIWantedAngles = angles; }
     // The view point with angles facing along the view: (-pitch, yaw + pi, roll).
     void GetPositionAndVelocity(V3D* position, V3D* angles) const override;
     // Target selection and the first-person link (WalkCharTargets.cpp).
@@ -436,6 +439,10 @@ public:
     float RunTimer = 0.0f, RunningTime = 0.0f;
     uint8_t CameraCenterLeft = 1, bEquilibriumMode = 0, bCheckRelaxStatus = 1;
     cPy_Function FuncDrawScorer;
+    // The corner-shot drawing hook: called with the character's name each
+    // step while the corner view aims the corner shot ("InitCornerShot" sets
+    // it to "!CornerShotDrawTrace", "EndCornerShot" clears it); no script member.
+    cPy_Function CornerShotDrawFunc;
     sWalkCharControl owc;
     uint8_t bCheckFPSVisible = 0, bWallMaskActive = 1, bForceWall = 0;
     int WorldCollisionMask = 1050, WallCollisionMask = 32;
@@ -472,6 +479,10 @@ public:
 cEntity* MakeWalkCharEntity(const char* name, float x, float y, float z);
 // The factory row "WalkChar" and the world's services for walking characters.
 void InstallWalkCharClass();
+// What EnableDefaultAI makes for a character without an AI object: the AI
+// framework installs its character AI; unset, a plain AI object.
+typedef cAIObject* (*WalkCharDefaultAIMaker)(cWalkCharEntity* character, const char* description);
+void SetWalkCharDefaultAIMaker(WalkCharDefaultAIMaker make);
 // The first-person hands' reader of their walking character (WalkCharFPHands.cpp).
 void InstallFPHandsReader();
 // The view-angle services the object entity's timed move reaches the character through.

@@ -248,6 +248,10 @@ void cWalkCharEntity::MoveStep(float dt) {
         cWithLifeEntity::SetVelocity(velocity);
     }
     UpdateButtonCallbacks(dt);
+    if (owc.CornerView != 0 && CornerShotDrawFunc.IsSet()) {
+        CornerShotDrawFunc.PushString(GetName());
+        CornerShotDrawFunc.Call(false);
+    }
     if (oWeapCtrl)
         oWeapCtrl->UpdateZoom(dt);
     owc.ResetSlot();

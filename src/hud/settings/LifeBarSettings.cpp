@@ -214,7 +214,7 @@ cFGvar KestrelBlindDistanceGvar("KestrelBlindDistance", &S.KestrelBlindDistance,
 cFGvar SyncBlockThresholdGvar("SyncBlockThreshold", &S.SyncBlockThreshold, 0,
                               "Time limit of a synchronized block");
 cFGvar RapidCoverAvoidanceLimitGvar("RapidCoverAvoidanceLimit", &S.RapidCoverAvoidanceLimit, 0,
-                                    "Time limit of continuous blocking");
+                                    "Tiempo umbral para considerar que este bloqueando en pulsaciones consecutivas");
 cIGvar RideTutorialPassedGvar("RideTutorialPassed", &S.RideTutorialPassed, 0, "Riding tutorial passed");
 cPyGvar OnShieldRenderedCallbackGvar("OnShieldRenderedCallback", "", 0,
                                      "If exist a function will be called when the combo shield is rendered");

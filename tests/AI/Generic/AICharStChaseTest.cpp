@@ -2,11 +2,14 @@
 #include "AI/Generic/AIChar.h"
 #include "AI/Generic/AICharStChaseDoAction.h"
 #include "AI/Generic/AIEntityQueries.h"
+#include "AI/Generic/AIObject/AIActionMove.h"
+#include "AI/Generic/AICharStOrient.h"
 #include "AITestUtil.h"
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
 #include "Engine3d/Engine/LevelWorld.h"
+#include "World/Targeting.h"
 #include "character/WalkChar/WalkCharControl.h"
 #include "character/WalkChar/WalkCharEntity.h"
 #include "character/WeaponType/WeaponType.h"
@@ -545,6 +548,92 @@ TEST_F(AICharStChaseTest, DoActionHoldsTheButtonInPositionAndHonoursNotShootAIAn
     stDoActionParams now;
     act->GetParams(&now);
     EXPECT_EQ(now.iMode, 3);
+}
+
+// The act-only-when-stopped mode reads the character's velocity, not its
+// view angles; the running action may forbid the AI to act at all.
+TEST_F(AICharStChaseTest, DoActionActsOnlyWhenStoppedAndWhereTheActionAllows) {
+    Guard();
+    TargetAtGap(50);
+    guard->SetViewAng(V3D(0.1f, 0.5f, 0.0f)); // a view that is no velocity
+    stDoActionParams p;
+    p.Set(target, 0, 100, "", true, 1.2f, 3, "", false, 0, 100);
+    auto* act = Adopt(new cAICharDoActionEnt(guard, parent, p));
+    ASSERT_TRUE(act->OnActivate());
+    sCtrlButton& shot = Ctrl().Button(sWalkCharControl::B_SHOT);
+    act->PeriodicTick();
+    EXPECT_TRUE(shot.now) << "standing";
+    guard->SetVelocity(V3D(80, 0, 0));
+    act->PeriodicTick();
+    EXPECT_FALSE(shot.now) << "moving";
+    guard->SetVelocity(V3D());
+    act->PeriodicTick();
+    EXPECT_TRUE(shot.now);
+    cAIActionMove* relax = guard->GetActClass()->FindAction("Relax")->GetAI();
+    ASSERT_STREQ(Running(guard), "Relax");
+    relax->bCanShoot = false;
+    act->PeriodicTick();
+    EXPECT_FALSE(shot.now) << "the running action forbids it";
+    relax->bCanShoot = true;
+}
+
+// The still time counts while the character itself stands, whatever way it looks.
+TEST_F(AICharStChaseTest, TheStillTimeGrowsWhileTheCharacterStands) {
+    Guard();
+    TargetAtGap(300);
+    guard->SetViewAng(V3D(0.1f, 0.5f, 0.0f));
+    TestChase* chase = Chase(100, 500);
+    ASSERT_TRUE(chase->OnActivate());
+    chase->QuietTimers();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(chase->PeriodicTick());
+    EXPECT_NEAR(chase->GetStillTime(), 0.3f, 1e-5f);
+    guard->SetVelocity(V3D(0, 0, -120));
+    EXPECT_TRUE(chase->PeriodicTick());
+    EXPECT_EQ(chase->GetStillTime(), 0.0f);
+}
+
+// The state controller publishes the running state as the AI's current
+// state: a searcher driven by a chase-and-act state aims at its target.
+TEST_F(AICharStChaseTest, AnAIDrivenSearcherAimsAtItsChaseAndActTarget) {
+    Guard();
+    delete parent;
+    parent = nullptr;
+    TargetAtGap(300);
+    sTgtData r;
+    r.mode = 1;
+    r.FarDist = 5000.0f;
+    r.NearDist = 100.0f;
+    r.MinorDistance = 5000.0f; // any angle
+    r.throughWalls = true;
+    ai->SetEnable(true);
+    ai->SetScriptEnable(true);
+    ASSERT_TRUE(ai->IsEnabled());
+    // Whatever state the enabled AI runs first, it is no chase and act.
+    cAIStateView* first = ai->GetCurrentState();
+    EXPECT_FALSE(first && first->IsA("CHASE DO ACTION ENT CHAR STATE"));
+    EXPECT_EQ(FindTargetEntity(guard, r, nullptr, nullptr), nullptr);
+    stChaseDoActionParams p;
+    p.Set(target, 0, 100, 100, 400, 0.8f, 2.0f, "", false, 1.2f, 0, "", false, 0, 100);
+    const char* desc = "CHASE DO ACTION ENT CHAR STATE";
+    cAIComponent* state = ai->CreateComponent(&desc, &p);
+    ASSERT_NE(state, nullptr);
+    cAIStateController* controller = ai->GetStateController();
+    ASSERT_NE(controller, nullptr);
+    ASSERT_TRUE(controller->ChangeState(state));
+    ASSERT_NE(ai->GetCurrentState(), nullptr);
+    EXPECT_TRUE(ai->GetCurrentState()->IsA("CHASE DO ACTION ENT CHAR STATE"));
+    EXPECT_TRUE(ai->GetCurrentState()->IsA("STATE"));
+    EXPECT_FALSE(ai->GetCurrentState()->IsA("CHASE CHAR STATE"));
+    EXPECT_EQ(FindTargetEntity(guard, r, nullptr, nullptr), target);
+    // A new state replaces it; the old one is gone from the record.
+    ASSERT_TRUE(controller->ChangeState(new cAICharStStatic(guard, controller)));
+    ASSERT_NE(ai->GetCurrentState(), nullptr);
+    EXPECT_TRUE(ai->GetCurrentState()->IsA("STATIC STATE"));
+    EXPECT_EQ(FindTargetEntity(guard, r, nullptr, nullptr), nullptr);
+    // The character goes with its AI and its states.
+    guard->Delete();
+    world->Update(0.02f);
 }
 
 TEST_F(AICharStChaseTest, TheHandlerRunsOnceAndTheLoopingActionEndsWithItsEndAction) {

@@ -317,6 +317,22 @@ TEST_F(AICharStGoToTest, ArrivalDistancesAndCompletion) {
     }
 }
 
+// The still time counts while the character itself stands, whatever way it looks.
+TEST_F(AICharStGoToTest, TheStillTimeGrowsWhileTheCharacterStands) {
+    Guard();
+    guard->SetViewAng(V3D(0.1f, 0.5f, 0.0f));
+    stGoToParams params;
+    params.Set(V3D(0, 0, -3000), 1.0f, false, false, 100.0f);
+    auto* go = Adopt(new cAICharStGoTo(guard, parent, params));
+    ASSERT_TRUE(go->OnActivate());
+    for (int i = 0; i < 3; ++i)
+        go->PeriodicTick();
+    EXPECT_NEAR(go->GetStillTime(), 0.3f, 1e-5f);
+    guard->SetVelocity(V3D(0, 0, -120));
+    go->PeriodicTick();
+    EXPECT_EQ(go->GetStillTime(), 0.0f);
+}
+
 TEST_F(AICharStGoToTest, ThePlacementOnArrivalTakesItsArguments) {
     Guard(0, 0, 0);
     stGoToParams params;

@@ -7,9 +7,11 @@
 #include "AI/Generic/AStar.h"
 #include "AI/Generic/NodesWorld2D.h"
 #include "AITestUtil.h"
+#include "Engine3d/Render/DebugDraw.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "Global/Gvar/Gvar.h"
 #include "LuaInterface/Functions/PyFunction.h"
+#include "AI/Generic/AIObject/AIActionMove.h"
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
@@ -222,8 +224,28 @@ TEST_F(AICharStMovTest, TurnsInPlaceByAngleAndSide) {
             EXPECT_EQ(Ctrl().HRot, 0.0f);
         }
     }
-    mov->MoveDesc().noTurnInPlace = true;
+    mov->TurnRules().noTurnInPlace = true;
     EXPECT_FALSE(mov->TryTurnInPlace(Turned(kPi), 1.0f));
+}
+
+// The path view draws the character's velocity (yellow), not its view angles.
+TEST_F(AICharStMovTest, ThePathViewDrawsTheCharactersVelocity) {
+    Mover();
+    guard->SetViewAng(V3D(0.1f, 0.5f, 0.0f));
+    static int yellow;
+    yellow = 0;
+    SetDebugPrimitiveSink([](const V3D*, int count, uint32_t colour) {
+        if (count == 2 && (colour & 0xFFFFFFu) == 0xFFFF00u)
+            ++yellow;
+    });
+    ShowPathAIValue() = 1;
+    mov->DebugDraw();
+    EXPECT_EQ(yellow, 0) << "standing";
+    guard->SetVelocity(V3D(0, 0, -100));
+    mov->DebugDraw();
+    EXPECT_EQ(yellow, 1) << "moving";
+    ShowPathAIValue() = 0;
+    SetDebugPrimitiveSink(nullptr);
 }
 
 TEST_F(AICharStMovTest, TurningRatesFollowTheAngleUpToTheLimit) {
@@ -285,9 +307,11 @@ TEST_F(AICharStMovTest, WalkSpeedBrakingSpeedFactorAndTheAIControlSwitch) {
     Ctrl().Walk = 0.8f;
     EXPECT_FLOAT_EQ(mov->GetSpeedFactor(), 0.2f);
 
-    // Without AI control every value is zeroed after the step.
+    // An action whose AI record takes the control away zeroes every value after the step.
     Play("DuckWalk");
-    mov->MoveDesc().aiControl = false;
+    cAIActionMove* record = guard->GetActClass()->FindAction("DuckWalk")->GetAI();
+    record->bControlMovEnabled = false;
+    EXPECT_FALSE(mov->MoveDesc().aiControl);
     Ctrl().Walk = 1.0f;
     Ctrl().HRot = 0.5f;
     Ctrl().Str = 0.3f;
@@ -296,6 +320,40 @@ TEST_F(AICharStMovTest, WalkSpeedBrakingSpeedFactorAndTheAIControlSwitch) {
     EXPECT_EQ(Ctrl().Walk, 0.0f);
     EXPECT_EQ(Ctrl().HRot, 0.0f);
     EXPECT_EQ(Ctrl().Str, 0.0f);
+    record->bControlMovEnabled = true;
+}
+
+// The movement description is the running action's: its AI record's
+// switches and its flight flag; no action at all allows everything.
+TEST_F(AICharStMovTest, TheMovementDescriptionFollowsTheRunningAction) {
+    Mover();
+    Play("DuckWalk");
+    cActionMove* walk = guard->GetActClass()->FindAction("DuckWalk");
+    cAIActionMove* record = walk->GetAI();
+    struct Case {
+        bool cAIActionMove::*flag;
+        bool sAIMoveDesc::*desc;
+    } cases[] = {{&cAIActionMove::bControlRotEnabled, &sAIMoveDesc::rotation},
+                 {&cAIActionMove::bControlHorizRotEnabled, &sAIMoveDesc::horizRot},
+                 {&cAIActionMove::bControlVertRotEnabled, &sAIMoveDesc::vertRot},
+                 {&cAIActionMove::bControlVelEnabled, &sAIMoveDesc::walking},
+                 {&cAIActionMove::bControlStrEnabled, &sAIMoveDesc::strafing},
+                 {&cAIActionMove::bCanShoot, &sAIMoveDesc::aiActions}};
+    for (const Case& c : cases) {
+        EXPECT_TRUE(mov->MoveDesc().*c.desc);
+        record->*c.flag = false;
+        EXPECT_FALSE(mov->MoveDesc().*c.desc);
+        record->*c.flag = true;
+    }
+    record->bControlVelEnabled = false;
+    Ctrl().Walk = 1.0f;
+    mov->ApplyControlLimits();
+    EXPECT_EQ(Ctrl().Walk, 0.0f) << "walking is the action's to allow";
+    record->bControlVelEnabled = true;
+    EXPECT_FALSE(mov->MoveDesc().flying);
+    walk->CanFly = 1;
+    EXPECT_TRUE(mov->MoveDesc().flying);
+    walk->CanFly = 0;
 }
 
 TEST_F(AICharStMovTest, SideDirectionsAndDisablingStopTheControls) {

@@ -117,6 +117,22 @@ public:
     std::vector<std::string> passes;
 };
 
+// The game installs the character AI as the walking character's default AI.
+TEST_F(AICharTest, EnableDefaultAIGivesTheCharacterACharacterAI) {
+    InstallWalkCharDefaultAI();
+    cWalkCharEntity* w = Walker("Villager");
+    w->EnableDefaultAI(false, "Guards");
+    auto* ai = dynamic_cast<cAIChar*>(w->GetAIChar());
+    ASSERT_NE(ai, nullptr);
+    EXPECT_EQ(ai->GetBehaviour(), static_cast<cAIBehaviour*>(behaviour));
+    EXPECT_EQ(ai->GetEntity(), w);
+    EXPECT_FALSE(ai->GetOwnEnable());
+    w->EnableDefaultAI(true, "Other");
+    EXPECT_EQ(w->GetAIChar(), ai) << "an AI it has is kept";
+    EXPECT_TRUE(ai->GetOwnEnable());
+    SetWalkCharDefaultAIMaker(nullptr);
+}
+
 TEST_F(AICharTest, EnableNeedsBothTheOwnAndTheScriptFlag) {
     cWalkCharEntity* w = Walker("Guard");
     cAIChar* ai = Char(w);

@@ -1,11 +1,13 @@
 // The specialised character base: sectors, wedges, free sides, hit-reaction
 // sides, random action variants, smart-data use and its time limits, the
 // tired reaction, script members and the hit action names.
+#include "AI/Generic/AICharStGoTo.h"
 #include "AI/Generic/AICharStMov.h"
 #include "AI/Generic/AIObject/AIActionMove.h"
 #include "AI/Generic/AIObject/AILineChecks.h"
 #include "AI/Specific/AICharSpec.h"
 #include "EnemyArena.h"
+#include "Engine3d/Engine/LevelWorld.h"
 #include "Global/Gvar/Gvar.h"
 
 #include <cmath>
@@ -216,6 +218,41 @@ TEST_F(AICharSpecTest, SmartDataReachedPlaysOnlyOnCompletion) {
         delete gone;
         EXPECT_EQ(ai->GetAssignedSmartData(), nullptr);
     }
+}
+
+// The use point's destination drops to the floor below it unless the AI's
+// action lock holds (a flying class): then it stays where the point is.
+TEST_F(AICharSpecTest, TheUsePointIsTakenToTheFloorUnlessTheActionsAreLocked) {
+    struct Floor {
+        Floor() { SetWorldLine3DTestHook(&Hit); }
+        ~Floor() { SetWorldLine3DTestHook(nullptr); }
+        static bool Hit(const V3D& start, const V3D& end, V3D* point, sWorldLineHit*, unsigned) {
+            if (start.y < 0.0f || end.y >= 0.0f)
+                return false;
+            if (point)
+                *point = start + (end - start) * (start.y / (start.y - end.y));
+            return true;
+        }
+    } floor;
+    FakeObject object;
+    FakeData data;
+    data.object = &object;
+    data.position = V3D(300, 400, 0);
+    struct Case {
+        bool flies;
+        float y;
+    } cases[] = {{false, guard->GetBodyHeight()}, {true, 400.0f}};
+    for (const Case& c : cases) {
+        FindActClass("Guard")->CanFly = c.flies;
+        ASSERT_EQ(ai->IsEntityActionLocked(), c.flies);
+        ai->GoToSmartData(&data, 1.0f, false);
+        auto* go = dynamic_cast<cAICharStGoToOrient*>(Controller()->GetState());
+        ASSERT_NE(go, nullptr);
+        stGoToOrientParams p;
+        go->GetParams(&p);
+        EXPECT_NEAR(p.vDest.y, c.y, 1e-3f) << "flies " << c.flies;
+    }
+    FindActClass("Guard")->CanFly = false;
 }
 
 TEST_F(AICharSpecTest, StandingStillGivesTheUsePointUpAfterTenSeconds) {

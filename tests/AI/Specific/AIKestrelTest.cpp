@@ -2,6 +2,7 @@
 // looked up, deleted), its friends (listed once, stopped and restored with
 // their actions, told of a gone enemy) and what it answers as an AI.
 #include "AI/Specific/AIFairyFriend.h"
+#include "AI/Specific/AIEnemy.h"
 #include "AI/Specific/AIKestrel.h"
 #include "AI/Specific/AITeamManager.h"
 #include "EnemyArena.h"
@@ -184,6 +185,12 @@ TEST_F(AIKestrelTest, FriendsAreListedOnceStoppedRestoredAndToldOfGoneEnemies) {
     EXPECT_EQ(villager->stops, 2) << "the gone target disengages";
     EXPECT_EQ(tarrin->GetTarget(), player);
     EXPECT_EQ(tarrin->wait, 3.0f);
+    // An enemy that lets its fairies go tells the record too.
+    auto* enemyAI = new cAIEnemy(enemy, nullptr, "Ogres");
+    enemy->SetAIChar(enemyAI);
+    tarrin->SetTarget(enemy);
+    enemyAI->ReleaseAllFairies();
+    EXPECT_EQ(tarrin->GetTarget(), nullptr);
     // Death and destruction leave the list.
     villager->OnDeath("");
     EXPECT_EQ(record->GetFriends().GetCount(), 1u);

@@ -112,6 +112,10 @@ TEST_F(AIGraphLibTest, LevelFoldersStayInsideTheDataFolderAndOutdoorsMakesNoFloo
     EXPECT_TRUE(floor->GetWalkTests().empty());
     EXPECT_EQ(floor->GetMaxSlope(), 0.5f);
     EXPECT_EQ(m.Eval("AI.AnalizeGraph2D(), AI.LogGraphs('x', 1, 2, 3), AI.LogGraphsError('y')"), "1,nil");
+    EXPECT_FALSE(m.Logged("ERROR LogGraphs RGB Incorrecto"));
+    // A colour outside 0..255 is refused with its line.
+    EXPECT_EQ(m.Run("AI.LogGraphs('x', 1, 256, 3)"), "");
+    EXPECT_TRUE(m.Logged("ERROR LogGraphs RGB Incorrecto: 1.000000 256.000000 3.000000\n"));
 }
 
 } // namespace

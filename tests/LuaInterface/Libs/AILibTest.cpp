@@ -150,14 +150,19 @@ TEST_F(AILibTest, BehaviourValuesReadWriteAndOutliveTheirBehaviour) {
     EXPECT_EQ(m.Eval("b == c"), "true"); // two values always compare equal
 }
 
+// The parameter functions are AISpec's; AIBehav holds only its three.
 TEST_F(AILibTest, BehaviourParametersSetReadAndTest) {
-    EXPECT_EQ(m.Eval("AIBehav.GetBehavParamValue('CrowA', 'MinFlyingTime')"), "0"); // no section
-    EXPECT_EQ(m.Eval("AIBehav.IsBehavParamDefined('CrowA', 'MinFlyingTime')"), "false");
-    ASSERT_EQ(m.Run("AIBehav.SetBehavParamValue('CrowA', 'MinFlyingTime', 3, 0, 60)"), "");
-    ASSERT_EQ(m.Run("AIBehav.SetBehavParamValue('CrowA', 'MinFlyingTime', 4, 0, 60)"), "");
-    EXPECT_EQ(m.Eval("AIBehav.GetBehavParamValue('CrowA', 'MinFlyingTime')"), "4");
-    EXPECT_EQ(m.Eval("AIBehav.IsBehavParamDefined('CrowA', 'MinFlyingTime')"), "true");
-    EXPECT_NE(m.Run("AIBehav.SetBehavParamValue('CrowA', 'MinFlyingTime')"), ""); // missing numbers
+    EXPECT_EQ(m.Eval("AISpec.GetBehavParamValue('CrowA', 'MinFlyingTime')"), "0"); // no section
+    EXPECT_EQ(m.Eval("AISpec.IsBehavParamDefined('CrowA', 'MinFlyingTime')"), "false");
+    ASSERT_EQ(m.Run("AISpec.SetBehavParamValue('CrowA', 'MinFlyingTime', 3, 0, 60)"), "");
+    ASSERT_EQ(m.Run("AISpec.SetBehavParamValue('CrowA', 'MinFlyingTime', 4, 0, 60)"), "");
+    EXPECT_EQ(m.Eval("AISpec.GetBehavParamValue('CrowA', 'MinFlyingTime')"), "4");
+    EXPECT_EQ(m.Eval("AISpec.IsBehavParamDefined('CrowA', 'MinFlyingTime')"), "true");
+    EXPECT_NE(m.Run("AISpec.SetBehavParamValue('CrowA', 'MinFlyingTime')"), ""); // missing numbers
+    EXPECT_EQ(m.Eval("AIBehav.SetBehavParamValue, AIBehav.GetBehavParamValue, AIBehav.IsBehavParamDefined"),
+              "nil,nil,nil");
+    EXPECT_EQ(m.Eval("type(AIBehav.CreateAIBehav), type(AIBehav.GetAIBehav), type(AIBehav.DelAIBehav)"),
+              "function,function,function");
     cAIBehavParamManager::Destroy();
 }
 
@@ -201,6 +206,12 @@ TEST_F(AILibTest, EndCornerShotEndsTheBlackTrace) {
     EXPECT_STREQ(remembered->GetValue(), "Target"); // kept until the next InitCornerShot
     ASSERT_EQ(m.Run("GameSpec.InitCornerShot(Game.GetEntity('Guard'))"), "");
     EXPECT_STREQ(remembered->GetValue(), "");
+    // The start hands the character its trace drawing; the end takes it back.
+    auto* guard = static_cast<cWalkCharEntity*>(GetWorld()->FindEntity("Guard"));
+    ASSERT_TRUE(guard->CornerShotDrawFunc.IsSet());
+    EXPECT_STREQ(guard->CornerShotDrawFunc.GetName(), "!CornerShotDrawTrace");
+    ASSERT_EQ(m.Run("GameSpec.EndCornerShot(Game.GetEntity('Guard'))"), "");
+    EXPECT_FALSE(guard->CornerShotDrawFunc.IsSet());
     CEffectSystem::DestroyInstance();
 }
 

@@ -221,11 +221,14 @@ TEST_F(GameLibEntitiesTest, FloorsDummiesElementsAndGrid) {
     EXPECT_EQ(E("Game.NextDummySearch()"), "");
     EXPECT_EQ(E("Game.SetGrid(500, 500, 500)"), "1");
     EXPECT_EQ(E("Game.GetAreaManager() ~= nil, Game.GetArea(V3D(0, 0, 0)) == nil"), "true,true");
-    // GetArea names the area; the manager's new helpers are filed in it.
+    // GetArea gives the area; the manager's new helpers are filed in it.
     EXPECT_EQ(m.Run("hall = Game.CreateEntity('Hall', 'Area', V3D(0, 0, 0)) hall.Boxes = '0,0,0#0,0,0#100,100,100' "
                     "point = Game.GetAreaManager().oNewHelper point.Pos = V3D(10, 0, 0)"),
               "");
-    EXPECT_EQ(E("Game.GetArea(V3D(0, 0, 0)), point.oArea == hall, hall.oFirstHelper == point"), "Hall,true,true");
+    // The area itself, not its name.
+    EXPECT_EQ(E("Game.GetArea(V3D(0, 0, 0)).Name, Game.GetArea(V3D(0, 0, 0)) == hall, point.oArea == hall, "
+                "hall.oFirstHelper == point"),
+              "Hall,true,true,true");
     EXPECT_EQ(E("Game.GetEditorInterface() == Game.GetEditorInterface(), Game.GetEditorHelperManager() ~= nil"),
               "true,true");
     EXPECT_EQ(m.Run("Game.NumWeapons(3)"), "");

@@ -460,6 +460,11 @@ TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
     static const std::set<std::string> dodges = {"DodgeRight", "DodgeLeft", "DodgeBack"};
     EXPECT_EQ(dodges.count(action), 1u) << action;
     EXPECT_EQ(r.log.find("Enemy: Lycan not placed"), std::string::npos) << r.log;
+    // Its AI's running state is what its own target search asks: the chase
+    // and act hands it Kestrel (the crypt's AI-check script logs it).
+    const size_t aims = r.log.find("AI: Lycan aims at Kestrel\n");
+    EXPECT_LT(aims, dies) << r.log;
+    EXPECT_EQ(r.log.find("AI: Lycan aims at "), aims) << "no other target first";
     EXPECT_EQ(r.log.find("CreateAI: "), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }

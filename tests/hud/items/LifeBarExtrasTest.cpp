@@ -397,6 +397,8 @@ TEST(LifeBarStatusSettings, EveryVariableStartsAtItsDefault) {
         EXPECT_EQ(Text(g), c.value) << c.name;
     }
     EXPECT_EQ(FindGvar("ShowExperienceMovement")->GetFlags(), GV_PRG_CFG | GV_COMMAND | GV_CONSOLE);
+    EXPECT_STREQ(FindGvar("RapidCoverAvoidanceLimit")->GetDescriptor(),
+                 "Tiempo umbral para considerar que este bloqueando en pulsaciones consecutivas");
 }
 
 } // namespace

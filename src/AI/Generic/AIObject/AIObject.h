@@ -22,13 +22,23 @@ class cEntity;
 class cBaseScriptType;
 
 // The AI's running state as the world asks about it: a test by state name
-// and the entity the state acts on. Minimal: tests derive their own states.
+// and the entity the state acts on. The AI's state machine publishes its
+// running state (cAIObject::SetCurrentState); a published state that dies
+// takes itself back out, and an AI that dies first forgets it.
+class cAIObject;
 class cAIStateView {
 public:
-    virtual ~cAIStateView() = default;
+    cAIStateView() = default;
+    cAIStateView(const cAIStateView&) = delete;
+    cAIStateView& operator=(const cAIStateView&) = delete;
+    virtual ~cAIStateView();
     virtual const char* GetStateName() const { return ""; }
-    bool IsA(const char* stateName) const { return stateName && !std::strcmp(GetStateName(), stateName); }
+    virtual bool IsA(const char* stateName) const { return stateName && !std::strcmp(GetStateName(), stateName); }
     virtual cEntity* GetTargetEntity() const { return nullptr; }
+
+private:
+    friend class cAIObject;
+    cAIObject* m_publishedBy = nullptr;
 };
 
 class cAIObject {
@@ -36,7 +46,7 @@ public:
     cAIObject() { userLink.SetOwner(this); }
     cAIObject(const cAIObject&) = delete;
     cAIObject& operator=(const cAIObject&) = delete;
-    virtual ~cAIObject() = default;
+    virtual ~cAIObject() { SetCurrentState(nullptr); }
 
     // Deletes the object, or marks it to go when its running update returns.
     virtual void Release() { delete this; }
@@ -57,8 +67,16 @@ public:
     virtual void OnEntityDeleted() { ++deletedNotices; }
     // The entity the AI is after (none while minimal).
     virtual cEntity* GetTarget() const { return nullptr; }
-    // The running state (none while minimal, unless a test sets one).
+    // The running state: what the AI's state machine published (a plain
+    // object has none unless a test sets one).
     virtual cAIStateView* GetCurrentState() const { return currentState; }
+    void SetCurrentState(cAIStateView* state) {
+        if (currentState && currentState->m_publishedBy == this)
+            currentState->m_publishedBy = nullptr;
+        currentState = state;
+        if (state)
+            state->m_publishedBy = this;
+    }
     // True while the AI's component tree runs its update pass.
     virtual bool IsTreeUpdating() const { return false; }
     // The time step of the AI's current update, seconds.
@@ -112,3 +130,8 @@ public:
     int preDamageNotices = 0, damageNotices = 0, deathNotices = 0, lastDamage = 0;
     int preHitNotices = 0;
 };
+
+inline cAIStateView::~cAIStateView() {
+    if (m_publishedBy && m_publishedBy->currentState == this)
+        m_publishedBy->currentState = nullptr;
+}

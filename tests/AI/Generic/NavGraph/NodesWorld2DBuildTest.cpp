@@ -8,12 +8,14 @@
 
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
+#include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Util/LooseDataFolder.h"
 #include "FileSys/AbstractFile/DataName.h"
 #include "NavGraphTestUtil.h"
 #include "NavGraphWorld.h"
 
 #include <cmath>
+#include <map>
 #include <fstream>
 #include <iterator>
 #include <sys/stat.h>
@@ -317,6 +319,28 @@ TEST_F(Floor2DTest, BuiltFloorGraphLeadsAroundTheWallThroughTheGap) {
     EXPECT_TRUE(reports.empty()) << (reports.empty() ? "" : reports.front());
     ASSERT_GT(graph->PointCount(), 2);
     EXPECT_FALSE(graph->GetRegionDebug().empty());
+    {
+        // The debug view shows each point's region cells (white boxes) and,
+        // with the points, the build's inter-region points (green) and extra points (yellow).
+        static std::map<uint32_t, int> drawn;
+        SetDebugPrimitiveSink([](const V3D*, int, uint32_t colour) { ++drawn[colour]; });
+        int regionCells = 0;
+        for (int s = 0; s < graph->PointCount(); ++s) {
+            drawn.clear();
+            GetNavGraphVars().ShowInfoRegAI = s;
+            graph->DebugDraw();
+            regionCells += drawn[0xFFFFFFFFu];
+        }
+        EXPECT_GT(regionCells, 0);
+        drawn.clear();
+        GetNavGraphVars().ShowInfoRegAI = -1;
+        GetNavGraphVars().ShowNodes2DAI = 1;
+        graph->DebugDraw();
+        EXPECT_EQ(drawn[0xFFFFFF00u] > 0, !graph->GetExtraPoints().empty());
+        EXPECT_EQ(drawn[0xFF00FF00u] > 0, !graph->GetInterRegionRecords().empty());
+        GetNavGraphVars().ShowNodes2DAI = 0;
+        SetDebugPrimitiveSink(nullptr);
+    }
     // Point 0 of the file is the last point made: its line comes first in the text dump too.
     const std::string text = ReadText("Levels/Hall/AI/Path2DAI.txt");
     const V3D p0 = graph->GetPointVis(0)->position;

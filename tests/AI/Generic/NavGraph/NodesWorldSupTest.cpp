@@ -155,6 +155,12 @@ TEST_F(NodesWorldSupTest, GridCellsBoundsAndRefusals) {
     }
     EXPECT_EQ(grid.GetLastOutside().y, INFINITY);
     EXPECT_EQ(Count(trace, "PUNTO TEST FUERA DEL MAPA"), 3);
+    // Cells by grid coordinates: outside the grid, one line and none.
+    EXPECT_EQ(grid.GetListElemCoord(0, 0, 0), grid.GetCell(0));
+    const int outside[3][3] = {{3, 0, 0}, {0, -1, 0}, {0, 0, 1}};
+    for (const auto& c : outside)
+        EXPECT_EQ(grid.GetListElemCoord(c[0], c[1], c[2]), nullptr);
+    EXPECT_EQ(Count(others, "GetListElemCoord: COORD. FUERA DEL MAPA.\n"), 3);
 
     // A box flat on an axis gets one cell there, and every point on it is in it.
     GridElements flat;
