@@ -1712,7 +1712,7 @@ function init.CryptPostEffects()
     Game.Set("RT_VFogValue", 0.35)
     Game.Set("RT_VFogDistance", 500)
     Game.Set("RT_VFogRange", 2000)
-    Game.Set("RT_VFogColor", V3D(0.45, 0.47, 0.55))
+    Game.Set("RT_VFogColor", V3D(0.1, 0.11, 0.16))
     Game.Set("RT_GodRaysValue", 0.6)
     -- The low moon's rays come from just above the view wherever it turns,
     -- as the halls' cameras rarely face the cloister.

@@ -49,9 +49,12 @@
 #include "Main/Debug/DebugOutput.h"
 #include "platform/d3d9/Direct3D.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using namespace RT;
@@ -377,6 +380,56 @@ void WriteScreenshotIfAsked(int reset) {
         DebugPrintf("screenshot not written: %s\n", shot);
 }
 
+// DUSKMIRE_SCREENSHOT_AT="12,25,40": the first frame presented at or after
+// each of these application times (seconds) is also written, beside the
+// screenshot as <name>-<seconds>.bmp, so one run shows several moments.
+struct TimedShots {
+    std::vector<double> times;
+    size_t next = 0;
+    bool parsed = false;
+};
+TimedShots g_timedShots;
+
+void WriteTimedScreenshots(IDirect3DDevice9* device) {
+    TimedShots& t = g_timedShots;
+    const char* shot = ScreenshotSetting();
+    if (!shot || !*shot || !device)
+        return;
+    if (!t.parsed) {
+        t.parsed = true;
+        const char* list = std::getenv("DUSKMIRE_SCREENSHOT_AT");
+        for (const char* c = list ? list : ""; *c;) {
+            char* end = nullptr;
+            const double v = std::strtod(c, &end);
+            if (end == c || !(v >= 0)) {
+                DebugPrintf("WARNING : DUSKMIRE_SCREENSHOT_AT='%s' is not a list of seconds; no timed shots\n", list);
+                t.times.clear();
+                break;
+            }
+            t.times.push_back(v);
+            c = *end == ',' ? end + 1 : end;
+        }
+        std::sort(t.times.begin(), t.times.end());
+    }
+    if (t.next >= t.times.size() || RenderClock().timeSeconds + 1e-6 < t.times[t.next])
+        return;
+    const double at = t.times[t.next];
+    while (t.next < t.times.size() && t.times[t.next] <= RenderClock().timeSeconds + 1e-6)
+        ++t.next;
+    uint32_t w = 0, h = 0;
+    const uint32_t* pixels = nullptr;
+    std::string path(shot);
+    const size_t dot = path.rfind('.');
+    const size_t slash = path.rfind('/');
+    char suffix[32];
+    std::snprintf(suffix, sizeof(suffix), "-%g", at);
+    path.insert(dot != std::string::npos && (slash == std::string::npos || dot > slash) ? dot : path.size(), suffix);
+    if (device->GetPresentedFrame(&w, &h, &pixels) && WriteBmpFile(path.c_str(), w, h, pixels))
+        DebugPrintf("screenshot written: %s (%u x %u) at %.2f s\n", path.c_str(), w, h, RenderClock().timeSeconds);
+    else
+        DebugPrintf("screenshot not written: %s\n", path.c_str());
+}
+
 constexpr uint32_t kShadeGouraud = 2;
 
 void EffectWithPass(int type, uint32_t bits, uint32_t filter) {
@@ -633,6 +686,8 @@ HRESULT CMotorApp::RenderFrame() {
             cache->Present();
         FlipSharedVertexBuffers();
         ++g_presents;
+        if (cache && levelFrame)
+            WriteTimedScreenshots(cache->GetDevice());
         // What a start-up measure waits for: the level's own picture is up.
         if (!g_levelFramePresented && levelFrame) {
             g_levelFramePresented = true;

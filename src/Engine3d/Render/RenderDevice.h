@@ -71,7 +71,8 @@ uint32_t& RenderFrameCounter();
 
 // The environment settings of a run: DUSKMIRE_RENDER ("gl" or "recording";
 // empty: OpenGL when it starts) and DUSKMIRE_SCREENSHOT (a .bmp path the
-// last presented frame is written to when the device objects go at shutdown).
+// last presented frame is written to when the device objects go at shutdown;
+// DUSKMIRE_SCREENSHOT_AT, seconds apart by commas, adds frames of those moments).
 const char* RenderBackendSetting();
 const char* ScreenshotSetting();
 // DUSKMIRE_SCREENSHOT_KIND: "loading" takes the last loading frame instead

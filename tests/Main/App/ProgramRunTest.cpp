@@ -3630,3 +3630,193 @@ TEST_F(ProgramRun, CryptOssuaryPropsDrawTheirBlendPhantomAndAnimatedMaterials) {
     EXPECT_EQ(At(r, "WARN: Animated texture"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
+
+namespace {
+
+// A frame's share of light: its mean luminance and the shares of nearly
+// white and nearly black pixels, read from the program's 24-bit BMP.
+struct FrameLight {
+    bool read = false;
+    double mean = 0, white = 0, black = 0;
+};
+
+FrameLight ReadFrameLight(const std::string& path) {
+    FrameLight f;
+    std::ifstream in(path, std::ios::binary);
+    std::string b((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    auto u32 = [&](size_t at) {
+        return uint32_t(uint8_t(b[at])) | uint32_t(uint8_t(b[at + 1])) << 8 | uint32_t(uint8_t(b[at + 2])) << 16 |
+               uint32_t(uint8_t(b[at + 3])) << 24;
+    };
+    if (b.size() < 54 || b.compare(0, 2, "BM") != 0 || uint8_t(b[28]) != 24)
+        return f;
+    const uint32_t offset = u32(10), w = u32(18), h = u32(22), row = (w * 3 + 3) & ~3u;
+    if (w == 0 || h == 0 || b.size() < offset + size_t(row) * h)
+        return f;
+    double sum = 0;
+    size_t white = 0, black = 0;
+    for (uint32_t y = 0; y < h; ++y)
+        for (uint32_t x = 0; x < w; ++x) {
+            const size_t at = offset + size_t(y) * row + x * 3;
+            const double l = (0.114 * uint8_t(b[at]) + 0.587 * uint8_t(b[at + 1]) + 0.299 * uint8_t(b[at + 2])) / 255;
+            sum += l;
+            white += l >= 0.9;
+            black += l <= 0.03;
+        }
+    const double n = double(w) * h;
+    f.read = true;
+    f.mean = sum / n;
+    f.white = white / n;
+    f.black = black / n;
+    return f;
+}
+
+} // namespace
+
+// The default run as scripts/run.sh starts it (the recording in the user's
+// data folder), drawn by OpenGL: at 12, 25 and 40 s, in the crypt, the frame
+// reads as a dim crypt under a night sky. Its mean luminance stays in a dim
+// band, and neither washed-out white nor crushed black covers more than a
+// small share (the sky once drew as a white flood through the moon's rays).
+TEST_F(ProgramRun, DefaultRunShowsADimCryptAtThreeMoments) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
+    const std::string shot = home.Root() + "/shot.bmp";
+    const int moments[] = {12, 25, 40};
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "12,25,40", 1);
+    RunResult r = RunProgram(game, 0, 40.1, shot);
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    ASSERT_NE(At(r, "Loading level at 'Levels/Crypt'"), std::string::npos) << r.log;
+    for (int s : moments) {
+        const std::string path = home.Root() + "/shot-" + std::to_string(s) + ".bmp";
+        const FrameLight f = ReadFrameLight(path);
+        ASSERT_TRUE(f.read) << path << "\n" << r.log;
+        EXPECT_GE(f.mean, 0.05) << s << " s: too dark";
+        EXPECT_LE(f.mean, 0.35) << s << " s: washed out";
+        EXPECT_LE(f.white, 0.05) << s << " s: nearly white share";
+        EXPECT_LE(f.black, 0.15) << s << " s: nearly black share";
+    }
+}
+
+namespace {
+
+// An X server of its own on a display number no other server holds (other
+// test runs may have theirs), stopped when the test ends.
+struct VirtualDisplay {
+    pid_t pid = -1;
+    std::string name;
+    VirtualDisplay() {
+        for (int n = 100 + ::getpid() % 800, tries = 0; tries < 20 && name.empty(); ++n, ++tries) {
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (fs::exists("/tmp/.X" + std::to_string(n) + "-lock") || fs::exists(socket))
+                continue;
+            const std::string display = ":" + std::to_string(n);
+            pid = ::fork();
+            if (pid == 0) {
+                int null = ::open("/dev/null", O_WRONLY);
+                ::dup2(null, 1);
+                ::dup2(null, 2);
+                ::execlp("Xvfb", "Xvfb", display.c_str(), "-nolisten", "tcp", "-screen", "0", "1024x768x24",
+                         static_cast<char*>(nullptr));
+                ::_exit(127);
+            }
+            for (int waited = 0; pid > 0 && waited < 100 && name.empty(); ++waited) {
+                if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+                    pid = -1;
+                    break;
+                }
+                if (fs::exists(socket))
+                    name = display;
+                else
+                    ::usleep(50 * 1000);
+            }
+        }
+    }
+    ~VirtualDisplay() {
+        if (pid > 0) {
+            ::kill(pid, SIGTERM);
+            ::waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+} // namespace
+
+// A person plays in a window: under a virtual display the program opens its
+// SDL window, and a W held down through the X server (as a keyboard sends it)
+// reaches the game through SDL and the default bindings, so Kestrel, standing
+// still in the crypt without a recording, runs forward.
+TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
+    VirtualDisplay display;
+    ASSERT_FALSE(display.name.empty()) << "Xvfb (package xvfb) did not start";
+    const std::string logPath = game + "/../window.log";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        int fd = ::open(logPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0 || ::chdir(game.c_str()) != 0)
+            ::_exit(120);
+        ::dup2(fd, 2);
+        ::setenv("DISPLAY", display.name.c_str(), 1);
+        ::unsetenv("WAYLAND_DISPLAY");
+        ::unsetenv("DUSKMIRE_HEADLESS");
+        ::unsetenv("DUSKMIRE_RUN_SECONDS");
+        ::unsetenv("DUSKMIRE_SCREENSHOT");
+        ::setenv("DUSKMIRE_WINDOW", "1", 1);
+        ::setenv("DUSKMIRE_LOG", "1", 1);
+        ::setenv("DUSKMIRE_RENDER", "recording", 1);
+        ::setenv("DUSKMIRE_FRAME_RATE", "60", 1);
+        ::setenv("DUSKMIRE_SEED", "1", 1);
+        ::setenv("DUSKMIRE_FRAMES", std::to_string(int(kMaxRunSeconds * 60)).c_str(), 1);
+        ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+        ::execl(DUSKMIRE_EXE, DUSKMIRE_EXE, static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ASSERT_GT(pid, 0);
+    // Waits (wall clock, at most limit seconds) for a line in the log.
+    auto waitFor = [&](const std::string& line, double limit) {
+        for (double waited = 0; waited < limit; waited += 0.1) {
+            if (ReadLog(logPath).find(line) != std::string::npos)
+                return true;
+            if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+                pid = -1;
+                return false;
+            }
+            ::usleep(100 * 1000);
+        }
+        return false;
+    };
+    const bool ready = waitFor("Player: Kestrel ready", 600);
+    const std::string xdotool = "env DISPLAY='" + display.name + "' xdotool ";
+    bool pressed = false, walked = false;
+    if (ready) {
+        // The window may still be mapping: a few tries.
+        const std::string press =
+            xdotool + "search --onlyvisible --name Duskmire windowfocus keydown w >>" + logPath + ".xdotool 2>&1";
+        for (int tries = 0; !pressed && tries < 20; ++tries)
+            pressed = std::system(press.c_str()) == 0 || (::usleep(500 * 1000), false);
+        walked = pressed && waitFor("Player: control Walk 1.00 Str 0.00 HRot 0.00\n", 300);
+        // A few more half-second reports while the key is held.
+        ::usleep(1500 * 1000);
+        std::system((xdotool + "keyup w").c_str());
+    }
+    if (pid > 0) {
+        ::kill(pid, SIGTERM);
+        ::waitpid(pid, nullptr, 0);
+    }
+    const std::string log = ReadLog(logPath);
+    ASSERT_NE(log.find("INFO: window backend: SDL2"), std::string::npos) << log;
+    ASSERT_TRUE(ready) << log;
+    ASSERT_TRUE(pressed) << "xdotool (package xdotool) could not press W in the window of "
+                         << display.name << ": " << ReadLog(logPath + ".xdotool");
+    EXPECT_TRUE(walked) << log;
+    // No recording drives him: before the key he stood where he landed.
+    const size_t firstControl = log.find("Player: control Walk");
+    EXPECT_EQ(log.find("Player: control", log.find("Player: Kestrel ready")), firstControl);
+    std::set<std::string> places;
+    ASSERT_NE(firstControl, std::string::npos);
+    for (size_t at = log.rfind("Player: Kestrel at ", firstControl); at != std::string::npos;
+         at = log.find("Player: Kestrel at ", at + 1))
+        places.insert(log.substr(at, log.find(')', at) - at));
+    EXPECT_GE(places.size(), 2u) << log;
+}

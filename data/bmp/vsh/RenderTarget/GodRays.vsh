@@ -1,7 +1,10 @@
-// God rays. FillVS/FillPS draw the shining geometry white into the occlusion
-// target; DownSample averages four texels (tcDownSampleOffsets);
+// God rays. FillVS/FillPS draw the shining geometry in its own picture's
+// colour (s0; white when it has none) into the occlusion target, so a night
+// sky gives faint rays and a bright one strong rays; OccluderPS is the white
+// of a screen-space occluder quad; DownSample averages four texels (tcDownSampleOffsets);
 // GaussBlur5x5 sums 13 weighted taps; RadialBlur smears towards the sun
-// (RadialBlurParams: sun x, y in 0..1 y down, strength, length); FinalPass
+// (RadialBlurParams: sun x, y in 0..1 y down, strength, length), a weighted
+// mean of its taps times the strength; FinalPass
 // adds the rays (s0) to the scene (s1). MENU keeps the scene's alpha.
 //#include <Common>
 #ifdef VERTEX_SHADER
@@ -25,6 +28,9 @@ uniform vec4 g_avSampleOffsets[13];
 uniform vec4 g_avSampleWeights[13];
 uniform vec4 RadialBlurParams;
 void FillPS() {
+    dx_FragColor = vec4(texture(s0, vTex).rgb, 1.0);
+}
+void OccluderPS() {
     dx_FragColor = vec4(1.0);
 }
 void DownSample() {
@@ -49,12 +55,16 @@ void RadialBlur() {
     vec2 uv = vTex;
     vec3 sum = vec3(0.0);
     float decay = 1.0;
+    float weight = 0.0;
     for (int i = 0; i < kTaps; ++i) {
         sum += texture(s0, uv).rgb * decay;
+        weight += decay;
         uv += towards;
         decay *= 0.96;
     }
-    dx_FragColor = vec4(sum * RadialBlurParams.z / float(kTaps) * 4.0, 1.0);
+    // A weighted mean: wholly shining taps give the shiner's colour times the
+    // strength, whatever the tap count (the high-quality variant included).
+    dx_FragColor = vec4(sum * RadialBlurParams.z / weight, 1.0);
 }
 void FinalPass() {
     vec4 scene = texture(s1, vTex);

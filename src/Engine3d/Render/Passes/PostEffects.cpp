@@ -7,6 +7,8 @@
 #include "Engine3d/Engine/SceneHelpers.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MaterialShader.h"
+#include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/HDR.h"
@@ -14,6 +16,7 @@
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
+#include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderTarget.h"
 #include "Engine3d/Render/ScreenEffectValues.h"
@@ -346,7 +349,7 @@ bool CGodRays::Create() {
     fill.GetVSConstant("World", &fillWorld);
     fill.GetVSConstant("WorldViewProj", &fillWVP);
     fill.GetVSConstant("CameraPos", &fillCamera);
-    Build(occluder, "RenderTarget/GodRays", "", nullptr, "FillPS");
+    Build(occluder, "RenderTarget/GodRays", "", nullptr, "OccluderPS");
     Build(downSample, "RenderTarget/GodRays", "", nullptr, "DownSample");
     downSample.GetPSConstant("tcDownSampleOffsets", &dsOffsets);
     Build(blur, "RenderTarget/GodRays", "", nullptr, "GaussBlur5x5");
@@ -525,9 +528,24 @@ bool CGodRays::Render() {
     return Compose(0, 0, 1, 1);
 }
 
-void CGodRays::SetMaterial(CMaterial*) {
+void CGodRays::SetMaterial(CMaterial* material) {
     if (Cache())
         Cache()->SetShaderProgram(&fill, true, true);
+    // The shining geometry shines in its own picture's colour: a dim night
+    // sky must not flood the frame as if it were a white one.
+    CMapaMat* diffuse = nullptr;
+    if (material) {
+        diffuse = material->maps[MAT_SLOT_DIFFUSE];
+        if (material->shaderType == SHADER_TYPE_SELFILUM && material->shaderData) {
+            Render::CMatParam* p = material->shaderData->GetParam(1);
+            if (p && p->GetType() == Render::MATPARAM_MAPAMAT) {
+                CMapaMat* map = &static_cast<Render::CMatParamMapaMat*>(p)->map;
+                if (map->name.c_str() && *map->name.c_str() && map->state != CMapaMat::STATE_NOT_FOUND)
+                    diffuse = map;
+            }
+        }
+    }
+    SetMaterialTextureStage(0, diffuse);
 }
 
 void CGodRays::ApplyTransforms() {
