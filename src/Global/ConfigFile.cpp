@@ -264,6 +264,10 @@ void SetGvarFloatListForm(const GvarFloatListForm* form) {
     g_floatListForm = form;
 }
 
+const char* LocalConfigFileName() {
+    return kLocalName;
+}
+
 const char* ConfigFolderPaths() {
     std::string folder = GetGameUserFolder(GetUserConfigDir(), true);
     g_localPath = folder.empty() ? std::string() : folder + "/" + kLocalName;

@@ -24,6 +24,8 @@ enum {
 // Builds (and creates) the local configuration folder; returns the path of
 // "Duskmire.localcfg" (empty when no user folder can be found).
 const char* ConfigFolderPaths();
+// The local settings file's name in the configuration folder.
+const char* LocalConfigFileName();
 
 // Writes the text for the variables whose flags share a bit with mask into
 // [buffer, end); returns the end of the text (NUL-terminated), or null (and

@@ -66,7 +66,7 @@ void OnBrowseReply(const char* ipText, int ping, const unsigned char* d, int por
     f.PushString(type);
     f.PushInt(ping);
     f.PushString(level);
-    f.Call(true);
+    f.Call(false);
 }
 
 int OnBrowsePing(const sNetSockAddr& from) {
@@ -258,5 +258,5 @@ void NetSetMasterCommand(NetMasterCommand command) {
 void CallMasterCommandFunc(const char* text) {
     cPy_Function& f = MasterCommandFunc.GetFunction();
     f.PushString(text);
-    f.Call(true);
+    f.Call(false);
 }

@@ -218,7 +218,7 @@ bool ReadResourceChunk(cAbstractFile& file) {
             cPy_Function& del = ClientDelRes.GetFunction();
             del.PushInt(index);
             del.PushString(g_resources[index]);
-            del.Call(true);
+            del.Call(false);
             std::free(g_resources[index]);
             g_resources[index] = nullptr;
         }
@@ -227,7 +227,7 @@ bool ReadResourceChunk(cAbstractFile& file) {
             cPy_Function& add = ClientAddRes.GetFunction();
             add.PushInt(index);
             add.PushString(names[i]);
-            add.Call(true);
+            add.Call(false);
         }
     }
     return true;

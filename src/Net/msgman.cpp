@@ -48,7 +48,7 @@ NetManagerFactory GetNetManagerFactory() {
 // ---- connection ----------------------------------------------------------
 
 cNetConnection::cNetConnection(int index)
-    : m_head(nullptr), m_tail(nullptr), m_nextSequence(0), m_ack(127), m_lastReceive(0), m_state(NET_CONNECTING),
+    : m_head(nullptr), m_tail(nullptr), m_pendingCount(0), m_pendingBytes(0), m_index(index), m_nextSequence(0), m_ack(127), m_lastReceive(0), m_state(NET_CONNECTING),
       m_pingStart(0), m_toggle(0), m_ping(0), m_lastSend(0), m_manager(nullptr) {
     if (g_factory)
         m_manager = g_factory(this, index);
@@ -66,15 +66,43 @@ void cNetConnection::PopHead() {
     m_head = p->next;
     if (!m_head)
         m_tail = nullptr;
+    --m_pendingCount;
+    m_pendingBytes -= p->length;
     std::free(p->bytes);
     delete p;
 }
 
 int cNetConnection::PendingCount() const {
-    int n = 0;
-    for (const Pending* p = m_head; p; p = p->next)
-        ++n;
-    return n;
+    return m_pendingCount;
+}
+
+int cNetConnection::DropUnsent(const std::function<bool(const unsigned char* message, int length)>& superseded) {
+    if (!m_head)
+        return 0;
+    int dropped = 0;
+    uint8_t sequence = m_head->bytes[0];
+    Pending* kept = m_head;
+    for (Pending* p = m_head->next; p;) {
+        Pending* next = p->next;
+        if (superseded(p->bytes + 1, p->length - 1)) {
+            --m_pendingCount;
+            m_pendingBytes -= p->length;
+            std::free(p->bytes);
+            delete p;
+            ++dropped;
+        } else {
+            // Never sent: the peer has seen none of these numbers.
+            sequence = uint8_t((sequence + 1) & 0x7F);
+            p->bytes[0] = sequence;
+            kept->next = p;
+            kept = p;
+        }
+        p = next;
+    }
+    kept->next = nullptr;
+    m_tail = kept;
+    m_nextSequence = uint8_t(sequence + 1);
+    return dropped;
 }
 
 const unsigned char* cNetConnection::PeekPending(int i, int* length) const {
@@ -91,6 +119,16 @@ bool cNetConnection::QueueReliable(const void* payload, int length) {
         DebugPrintf("net: reliable message of %d bytes refused\n", length);
         return false;
     }
+    if (m_state == NET_CLOSED)
+        return false;
+    if (m_pendingCount >= NET_MAX_PENDING || m_pendingBytes + length + 1 > NET_MAX_PENDING_BYTES) {
+        DebugPrintf("WARNING : net: link %d left %d messages (%d bytes) unacknowledged: closed\n", m_index,
+                    m_pendingCount, m_pendingBytes);
+        m_state = NET_CLOSED;
+        while (m_head)
+            PopHead();
+        return false;
+    }
     unsigned char* bytes = static_cast<unsigned char*>(std::malloc(size_t(length) + 1));
     if (!bytes)
         return false;
@@ -99,6 +137,8 @@ bool cNetConnection::QueueReliable(const void* payload, int length) {
         std::memcpy(bytes + 1, payload, size_t(length));
     ++m_nextSequence;
     Pending* p = new Pending{uint16_t(length + 1), bytes, nullptr};
+    ++m_pendingCount;
+    m_pendingBytes += length + 1;
     if (m_tail)
         m_tail->next = p;
     else

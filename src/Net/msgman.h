@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 class cNetConnection;
 
@@ -54,6 +55,9 @@ enum {
     NET_PACKET_HEADER = 3,
     // Longest message a packet can carry with its sequence byte.
     NET_MAX_RELIABLE = 65531,
+    // Unacknowledged reliable messages a connection keeps before it closes.
+    NET_MAX_PENDING = 1024,
+    NET_MAX_PENDING_BYTES = 1 << 20,
 };
 
 class cNetConnection {
@@ -63,8 +67,15 @@ public:
     cNetConnection(const cNetConnection&) = delete;
     cNetConnection& operator=(const cNetConnection&) = delete;
 
-    // False (logged) for a message too long for a packet.
+    // False (logged) for a message too long for a packet, and for one past
+    // the pending limit: a peer that leaves NET_MAX_PENDING messages or
+    // NET_MAX_PENDING_BYTES unacknowledged is closed (logged) and its queue
+    // emptied, so a silent peer cannot grow it without bound.
     bool QueueReliable(const void* payload, int length);
+    // Removes the pending messages not yet sent (all but the oldest, which may
+    // be on its way) that superseded answers for, and numbers the rest on
+    // from the oldest; how many were removed.
+    int DropUnsent(const std::function<bool(const unsigned char* message, int length)>& superseded);
     // Bytes sent, or 0.
     int SendPacket(uint32_t now, int slot, const void* unreliable, int length);
     // 1 when taken; 0 when the packet is damaged (logged, nothing changes).
@@ -100,6 +111,9 @@ private:
 
     Pending* m_head;
     Pending* m_tail;
+    int m_pendingCount;
+    int m_pendingBytes;
+    int m_index;
     uint8_t m_nextSequence;
     uint8_t m_ack;
     uint32_t m_lastReceive;

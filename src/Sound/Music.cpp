@@ -12,6 +12,7 @@
 #include "platform/fmod/FmodEx.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -132,6 +133,16 @@ bool StreamNameAllowed(const char* name) {
     return name && CheckDataName(name[0] == '!' ? name + 1 : name);
 }
 
+// A stream is read from a regular file with contents: a device or a special
+// file (which reads forever, blocks or reads another process) never is. A
+// missing file passes, for the library to report.
+bool IsStreamableFile(const char* path) {
+    struct stat st;
+    if (::stat(path, &st) != 0)
+        return true;
+    return S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
 FMOD_SOUND* OpenStream(const char* pathIn, bool loop) {
     FMOD_SYSTEM* system = Lib();
     if (!system || !pathIn || !*pathIn || !StreamNameAllowed(pathIn))
@@ -162,8 +173,12 @@ FMOD_SOUND* OpenStream(const char* pathIn, bool loop) {
             r = FMOD_System_CreateStream(system, MakeFullPath(full, pack, FILE_PATH_SIZE), mode, &info, &sound);
         } else if (PacksMounted()) {
             r = FMOD_ERR_FILE_NOTFOUND;
+        } else if (!IsStreamableFile(MakeFullPath(full, path, FILE_PATH_SIZE))) {
+            DebugPrintf("SOUND ERROR: stream '%s' refused: not a sound file (a device, folder or empty file)\n",
+                        pathIn);
+            return nullptr;
         } else {
-            r = FMOD_System_CreateStream(system, MakeFullPath(full, path, FILE_PATH_SIZE), mode, &info, &sound);
+            r = FMOD_System_CreateStream(system, full, mode, &info, &sound);
         }
     }
     if (r != FMOD_OK) {

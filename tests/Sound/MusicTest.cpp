@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -289,6 +290,27 @@ TEST_F(Streams, StreamAndSoundNamesOutsideTheDataFolderAreRefusedWithALogLine) {
             EXPECT_EQ(Count(g_log, "Loading sound"), Count(g_log, "MISSING")) << g_log;
         }
     }
+}
+
+// A music name inside the data folder that reaches a device (through a
+// link), a special file, a folder or an empty file is refused with one line
+// before anything opens it: such a file reads forever, blocks, or reads
+// another process. A real piece still plays.
+TEST_F(Streams, MusicNamesOfDevicesAndSpecialFilesAreRefused) {
+    ASSERT_EQ(::mkfifo("Music/Pipe.ogg", 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", "Music/Zero.ogg"), 0);
+    ASSERT_EQ(::symlink("/proc/self/mem", "Music/Mem.ogg"), 0);
+    std::ofstream("Music/Empty.ogg").close();
+    for (const char* name : {"Music/Zero.ogg", "Music/Mem.ogg", "Music/Pipe.ogg", "Music", "Music/Empty.ogg"}) {
+        g_log.clear();
+        PlayMusicByName(name);
+        Frame(2);
+        EXPECT_EQ(GetMusicSlot(0).sound, nullptr) << name;
+        EXPECT_EQ(Count(g_log, std::string("SOUND ERROR: stream '") + name + "' refused"), 1) << name << g_log;
+        ReleaseMusicStreams();
+    }
+    PlayMusicByName("Music/A.ogg");
+    EXPECT_NE(GetMusicSlot(0).sound, nullptr);
 }
 
 TEST_F(Streams, WaitsForAStreamThatNeverOpensEndAfterFiveSeconds) {

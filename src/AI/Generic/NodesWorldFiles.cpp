@@ -14,14 +14,18 @@
 #include "FileSys/AbstractFile/DataName.h"
 #include "FileSys/FilePak/FilePack.h"
 #include "FileSys/FilePak/PackSettings.h"
+#include "Global/ByteOrder.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,6 +112,86 @@ bool WriteName(cAbstractFile* file, const char* text) {
 }
 
 // A text of the format: i32 length, then the bytes; at most max characters.
+// A graph's points by exact position, in a table built once per file, so
+// each link finds its target at once; of equal positions the first point
+// answers. The hash is seeded per run, so no file can aim its positions at
+// one slot.
+// Little-endian fields from a file read whole; false past its end.
+struct ByteReader {
+    const uint8_t* at;
+    size_t left;
+    bool I32(int32_t* out) {
+        if (left < 4)
+            return false;
+        *out = int32_t(LoadLE32(at));
+        at += 4, left -= 4;
+        return true;
+    }
+    bool F32(float* out) {
+        if (left < 4)
+            return false;
+        *out = LoadLEFloat(at);
+        at += 4, left -= 4;
+        return true;
+    }
+    bool V3(V3D* out) { return F32(&out->x) && F32(&out->y) && F32(&out->z); }
+};
+
+class PointIndex {
+public:
+    PointIndex(const PointVis* points, int count) : m_points(points) {
+        size_t size = 16;
+        while (size < size_t(count) * 2)
+            size *= 2;
+        m_slots.assign(size, -1);
+        for (int i = 0; i < count; ++i) {
+            size_t slot = Slot(points[i].position);
+            while (m_slots[slot] >= 0 && !Same(points[m_slots[slot]].position, points[i].position))
+                slot = (slot + 1) & (m_slots.size() - 1);
+            if (m_slots[slot] < 0)
+                m_slots[slot] = i;
+        }
+    }
+    // The point at exactly this position, or -1.
+    int Find(const V3D& at) const {
+        if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z))
+            return -1;
+        for (size_t slot = Slot(at);; slot = (slot + 1) & (m_slots.size() - 1)) {
+            const int i = m_slots[slot];
+            if (i < 0 || Same(m_points[i].position, at))
+                return i;
+        }
+    }
+
+private:
+    // -0 equals 0, as the comparison of positions has it.
+    static uint64_t Bits(float f) {
+        if (f == 0.0f)
+            f = 0.0f;
+        uint32_t u;
+        std::memcpy(&u, &f, sizeof u);
+        return u;
+    }
+    static bool Same(const V3D& a, const V3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+    size_t Slot(const V3D& v) const {
+        uint64_t h = Seed();
+        for (uint64_t part : {Bits(v.x), Bits(v.y), Bits(v.z)}) {
+            h ^= part;
+            h *= 0x9E3779B97F4A7C15ull;
+            h ^= h >> 29;
+        }
+        h *= 0xBF58476D1CE4E5B9ull;
+        h ^= h >> 32;
+        return size_t(h) & (m_slots.size() - 1);
+    }
+    static uint64_t Seed() {
+        static const uint64_t seed = (uint64_t(std::random_device()()) << 32) ^ std::random_device()() ^ 0x5bd1e995u;
+        return seed;
+    }
+    const PointVis* m_points;
+    std::vector<int> m_slots;
+};
+
 bool ReadName(cAbstractFile* file, char* out, int max) {
     int32_t length = 0;
     if (!ReadI32(file, &length) || length < 0 || length > max || length > BytesLeft(file))
@@ -550,20 +634,30 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
             ReportGraphError("ERROR AI: damaged graph file: %s.\n", name);
             return false;
         };
+        // The whole file in one read; every field is then taken from memory.
+        const int fileSize = file.GetSize();
+        std::vector<uint8_t> bytes(size_t(fileSize > 0 ? fileSize : 0));
+        if (fileSize < 0 || (fileSize > 0 && file.Read(bytes.data(), fileSize) != fileSize))
+            return damaged();
+        ByteReader in{bytes.data(), bytes.size()};
         int32_t points = 0;
-        if (!ReadI32(&file, &points) || points != counts[g])
+        if (!in.I32(&points) || points != counts[g])
             return damaged();
         PointVis* first = m_points + base;
-        for (int i = 0; i < points; ++i)
-            if (!ReadV3D(&file, &first[i].position))
+        for (int i = 0; i < points; ++i) {
+            V3D& p = first[i].position;
+            // A point that is not finite would join every other point.
+            if (!in.V3(&p) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
                 return damaged();
+        }
+        const PointIndex index(first, points);
         m_graphs[g].first = first;
         m_graphs[g].group = int32_t(g);
         m_graphs[g].count = points;
         m_numGraphs = int32_t(g + 1);
         for (int i = 0; i < points; ++i) {
             int32_t links = 0;
-            if (!ReadI32(&file, &links) || links < 0 || links > BytesLeft(&file) / 16)
+            if (!in.I32(&links) || links < 0 || size_t(links) > in.left / 16)
                 return damaged();
             if (links == 0)
                 continue;
@@ -586,20 +680,17 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
             for (int l = 0; l < links; ++l) {
                 V3D at;
                 float value = 0.0f;
-                if (!ReadV3D(&file, &at) || !ReadF32(&file, &value))
+                if (!in.V3(&at) || !in.F32(&value))
                     return damaged();
-                PointVis* target = nullptr;
-                for (int k = 0; k < points && !target; ++k)
-                    if (first[k].position.x == at.x && first[k].position.y == at.y && first[k].position.z == at.z)
-                        target = &first[k];
-                if (!target) {
+                const int k = index.Find(at);
+                if (k < 0) {
                     // Logged, not reported: a report would close the file halfway. The link is dropped.
                     DebugPrintfCh(DEBUG_CH_AI, "ERROR: LoadPathAI - Error b\xC3\xBAsqueda links.\n");
                     continue;
                 }
                 if (values)
                     values[first[i].numLinks] = value;
-                first[i].links[first[i].numLinks] = target;
+                first[i].links[first[i].numLinks] = &first[k];
                 ++first[i].numLinks;
                 ++linksRead;
             }
@@ -614,7 +705,12 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
             ReadInfPathAI(header, int(g), number, listMode);
     }
 
-    StitchCoincidentPoints();
+    if (!StitchCoincidentPoints()) {
+        ReportGraphError("ERROR AI: graph %s refused: more than %d points within 10 of one point, or points "
+                         "more than ten million apart.\n",
+                         basePath, int(STITCH_MAX_PARTNERS));
+        return false;
+    }
     const long long pointBytes = (long long)sizeof(PointVis) * m_numPointVis;
     GraphLog("\nNUM. POINTS OF VISIBILITY LOADING GRAPH: %d\n", m_numPointVis);
     GraphLog("NUM. LINKS BETWEEN POINTS VIS. LOADING GRAPH: %d\n", int(linksRead / 2));

@@ -9,6 +9,8 @@
 #include "World/CollisionGrid.h"
 #include "World/WorldGvars.h"
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -17,6 +19,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -413,20 +417,97 @@ void CNodesWorldSup::MergeGroups(const PointVis* a, const PointVis* b) {
             m_graphs[i].group = to;
 }
 
-void CNodesWorldSup::StitchCoincidentPoints() {
+bool CNodesWorldSup::StitchCoincidentPoints() {
+    // Points closer than 10 are joined both ways. Each point goes into a cell
+    // of 10, so its partners lie in the 3x3x3 cells around its own; the
+    // cells, sorted once, are walked with one cursor per column of cells
+    // beside the point's, which only ever moves forward. A cube of 5 holds
+    // points all closer than 10, so a cell of more than eight times
+    // STITCH_MAX_PARTNERS + 1 points, or a point with more partners, is
+    // refused: the search near each point stays short whatever the file holds.
+    const double cellSize = 10.0;
     const int count = PointCount();
+    if (count <= 1)
+        return true;
+    double low[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
     for (int i = 0; i < count; ++i) {
-        for (int j = i + 1; j < count; ++j) {
-            const V3D d = m_points[i].position - m_points[j].position;
-            if (d.x * d.x + d.y * d.y + d.z * d.z >= 100.0f)
-                continue;
-            LinkPoints(&m_points[i], &m_points[j]);
-            LinkPoints(&m_points[j], &m_points[i]);
-            MergeGroups(&m_points[i], &m_points[j]);
-            FillInBufferLinkPointVis(i);
-            FillInBufferLinkPointVis(j);
+        const V3D& p = m_points[i].position;
+        const double c[3] = {std::floor(p.x / cellSize), std::floor(p.y / cellSize), std::floor(p.z / cellSize)};
+        for (int a = 0; a < 3; ++a)
+            low[a] = std::min(low[a], c[a]);
+    }
+    // Cell numbers of 20 bits per axis (with room for the columns beside them) pack into one key.
+    const double span = double(1 << 20) - 4;
+    struct Entry {
+        uint64_t key;
+        int point;
+        V3D at; // beside the key, so the walk reads the cells in order
+    };
+    std::vector<Entry> cells(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        const V3D& p = m_points[i].position;
+        const double c[3] = {std::floor(p.x / cellSize), std::floor(p.y / cellSize), std::floor(p.z / cellSize)};
+        uint64_t key = 0;
+        for (int a = 0; a < 3; ++a) {
+            const double at = c[a] - low[a];
+            if (!(at <= span))
+                return false;
+            key = (key << 21) | uint64_t(at + 2);
+        }
+        cells[size_t(i)] = Entry{key, i, p};
+    }
+    std::sort(cells.begin(), cells.end(),
+              [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.point < b.point; });
+    const size_t cellLimit = size_t(8) * (STITCH_MAX_PARTNERS + 1);
+    for (size_t run = 0; run < cells.size();) {
+        size_t end = run;
+        while (end < cells.size() && cells[end].key == cells[run].key)
+            ++end;
+        if (end - run > cellLimit)
+            return false;
+        run = end;
+    }
+    const uint64_t zStep = 1, yStep = uint64_t(1) << 21, xStep = uint64_t(1) << 42;
+    size_t cursor[9] = {};
+    std::vector<int> partners(static_cast<size_t>(count), 0);
+    std::vector<std::pair<int, int>> pairs;
+    for (const Entry& e : cells) {
+        const V3D& at = e.at;
+        int column = 0;
+        for (int dx = -1; dx <= 1; ++dx) {
+            for (int dy = -1; dy <= 1; ++dy, ++column) {
+                const uint64_t base = e.key + uint64_t(int64_t(dx)) * xStep + uint64_t(int64_t(dy)) * yStep;
+                const uint64_t first = base - zStep, last = base + zStep;
+                size_t& c = cursor[column];
+                while (c < cells.size() && cells[c].key < first)
+                    ++c;
+                for (size_t k = c; k < cells.size() && cells[k].key <= last; ++k) {
+                    const int j = cells[k].point;
+                    if (j <= e.point)
+                        continue; // each pair once, from its lower index
+                    const V3D d = at - cells[k].at;
+                    if (d.x * d.x + d.y * d.y + d.z * d.z < 100.0f) {
+                        pairs.push_back({e.point, j});
+                        if (++partners[size_t(e.point)] > STITCH_MAX_PARTNERS ||
+                            ++partners[size_t(j)] > STITCH_MAX_PARTNERS)
+                            return false;
+                    }
+                }
+            }
         }
     }
+    // Joined in the order of their indices, as a walk over every pair meets
+    // them; nothing is joined before every pair is known.
+    std::sort(pairs.begin(), pairs.end());
+    for (const auto& pair : pairs) {
+        const int i = pair.first, j = pair.second;
+        LinkPoints(&m_points[i], &m_points[j]);
+        LinkPoints(&m_points[j], &m_points[i]);
+        MergeGroups(&m_points[i], &m_points[j]);
+        FillInBufferLinkPointVis(i);
+        FillInBufferLinkPointVis(j);
+    }
+    return true;
 }
 
 bool CNodesWorldSup::CheckNodesInsideWorld() {

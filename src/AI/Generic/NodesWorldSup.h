@@ -84,6 +84,8 @@ private:
 };
 
 enum { GRAPH_MAX_GRAPHS = 20, GRAPH_NAME_MAX = 199, GRAPH_FOLDER_MAX = 255, GRAPH_TEXT_SIZE = 1024 };
+// Points a loaded point may be joined to by nearness (one in each other graph and some room).
+enum { STITCH_MAX_PARTNERS = 32 };
 
 const float GRAPH_FILE_VERSION = 6.0f;
 
@@ -251,7 +253,10 @@ public:
     int GetCommonGraph(PointVis* const* points, int n) const;
     bool SameGroup(int g1, int g2) const;
     void MergeGroups(const PointVis* a, const PointVis* b);
-    void StitchCoincidentPoints();
+    // Joins points closer than 10 both ways; false, with nothing joined, where
+    // a point would have more than STITCH_MAX_PARTNERS of them or the points
+    // span more than ten million units.
+    bool StitchCoincidentPoints();
     bool CheckNodesInsideWorld();
 
     // The grid of the loaded points.

@@ -4,9 +4,11 @@
 // script call passes and returns. Save and load results are numbers, never
 // script errors. File names that scripts give for the plain save-variable
 // files are names inside the user's save folder, never paths: anything that
-// could reach another folder is refused.
+// could reach another folder, or replace a file the game keeps there, is
+// refused.
 #include "Global/ConfigFile.h"
 #include "Global/SaveVars/SaveVars.h"
+#include "Input/IDevice/InputGvars.h"
 #include "LuaInterface/Libs/GameLib.h"
 #include "LuaInterface/LuaArgs.h"
 #include "Main/Debug/DebugOutput.h"
@@ -15,10 +17,26 @@
 
 #include <lua.hpp>
 
+#include <cstring>
 #include <string>
 #include <strings.h>
 
 namespace {
+
+// The user folders also hold the player's profile, the recorded walks (the
+// recording in use and every ".Input" file), the local store's folders and
+// the local settings (where the configuration folder is the data folder):
+// a script's file never replaces one, nor an atomic write's temporary file.
+bool IsGameOwnedName(const char* name) {
+    const char* const owned[] = {SaveProfileFileName(), GetInputFileName(), LocalConfigFileName(), "SteamCloud",
+                                 "SteamStats"};
+    for (const char* own : owned)
+        if (own && strcasecmp(name, own) == 0)
+            return true;
+    const char* dot = std::strrchr(name, '.');
+    long pid = 0;
+    return (dot && strcasecmp(dot, ".Input") == 0) || IsAtomicTempName(name, &pid);
+}
 
 // The path of a script's save file, or "" (logged) for a name that is not a
 // plain file name or when there is no user folder.
@@ -27,9 +45,7 @@ std::string ScriptSavePath(const char* function, const char* name) {
         DebugPrintf("ERROR : Game.%s: '%s' is not a file name of the save folder\n", function, name);
         return std::string();
     }
-    // The folder also holds the player's profile: a script's file never replaces it.
-    long pid = 0;
-    if (strcasecmp(name, SaveProfileFileName()) == 0 || IsAtomicTempName(name, &pid)) {
+    if (IsGameOwnedName(name)) {
         DebugPrintf("ERROR : Game.%s: '%s' is the game's own file of the save folder\n", function, name);
         return std::string();
     }

@@ -7,6 +7,7 @@
 #include "LuaInterface/LuaAux.h"
 #include "LuaInterface/LuaMachine.h"
 #include "Main/Debug/DebugOutput.h"
+#include "PhysX/SurfaceTable.h"
 #include "Sound/CombatMusic.h"
 #include "Sound/Music.h"
 #include "Sound/PositionalSound.h"
@@ -346,31 +347,43 @@ int VoiceIsReady(lua_State* L) {
     return LuaPushResults(L, "b", int(s && s->IsVoiceReady(slot)));
 }
 
+// Scripts number the hit kinds from 1; any other number is refused.
+bool HitKind(const char* function, int n, int* kind) {
+    if (n < 1 || n > SURFACE_HIT_COUNT) {
+        DebugPrintf("ERROR : Sound.%s: hit kind %d out of range (1..%d)\n", function, n, int(SURFACE_HIT_COUNT));
+        return false;
+    }
+    *kind = n - 1;
+    return true;
+}
+
 int PlayHitInfoSound(lua_State* L) {
-    int n = 0;
+    int n = 0, kind = 0;
     LuaReadArgs(L, "i", &n);
-    if (cWorld* world = GetWorld())
-        world->PlayHitSoundAtMapHit(n - 1);
+    cWorld* world = GetWorld();
+    if (HitKind("PlayHitInfoSound", n, &kind) && world)
+        world->PlayHitSoundAtMapHit(kind);
     return 0;
 }
 
 int PlayHitEntitySound(lua_State* L) {
     cBaseScriptType* object = nullptr;
-    int n = 0;
+    int n = 0, kind = 0;
     LuaReadArgs(L, "oi", &object, &n);
     cEntity* entity = dynamic_cast<cEntity*>(object);
     cWorld* world = GetWorld();
-    if (entity && world)
-        world->PlayHitSoundOnEntity(entity, n - 1);
+    if (HitKind("PlayHitEntitySound", n, &kind) && entity && world)
+        world->PlayHitSoundOnEntity(entity, kind);
     return 0;
 }
 
 int PlayHitSurfaceSound(lua_State* L) {
-    int n = 0, surface = 0;
+    int n = 0, surface = 0, kind = 0;
     float* position = nullptr;
     LuaReadArgs(L, "iiv", &n, &surface, &position);
-    if (cWorld* world = GetWorld())
-        world->PlayHitSoundAt(n - 1, surface, V3D(position[0], position[1], position[2]));
+    cWorld* world = GetWorld();
+    if (HitKind("PlayHitSurfaceSound", n, &kind) && world)
+        world->PlayHitSoundAt(kind, surface, V3D(position[0], position[1], position[2]));
     return 0;
 }
 

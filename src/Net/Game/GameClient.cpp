@@ -80,7 +80,7 @@ void CallWithName(cPyGvar& callback, const char* name, const char* resource) {
     f.PushString(name);
     if (resource)
         f.PushString(resource);
-    f.Call(true);
+    f.Call(false);
 }
 
 cEntity* MakeMissing(const char* name, int resource, int record, int ownRecord) {
@@ -244,7 +244,7 @@ void cServerNetManager::OnReceive(const unsigned char* unreliable, int unreliabl
         cPy_Function& f = (m.kind == NET_SV_CHAT ? OnChatString : OnUsrString).GetFunction();
         f.PushInt(-1);
         f.PushString(m.text);
-        f.Call(true);
+        f.Call(false);
         break;
     }
     case NET_SV_REMOVE_PLAYER: {

@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -118,7 +119,7 @@ void CallJoin(cPyGvar& callback, const char* entityName, const sNetClientDescrip
         f.PushString(motor);
     f.PushString(d.weaponBay);
     f.PushInt(int(d.tgtype));
-    f.Call(true);
+    f.Call(false);
 }
 
 // Real milliseconds since a start, for waits that must end even where the
@@ -126,6 +127,13 @@ void CallJoin(cPyGvar& callback, const char* entityName, const sNetClientDescrip
 uint32_t RealMsSince(std::chrono::steady_clock::time_point start) {
     return uint32_t(
         std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+// The connections of every client but the one of this index.
+void ForEachOtherConnection(int index, const std::function<void(cNetConnection*)>& visit) {
+    for (cNetConnection* c : g_server.table)
+        if (c && !(c->GetManager() && c->GetManager()->GetIndex() == index))
+            visit(c);
 }
 
 } // namespace
@@ -158,7 +166,7 @@ cClientNetManager::~cClientNetManager() {
     f.PushString(m_entityName);
     f.PushString(m_descriptor.modelName);
     f.PushString(m_descriptor.usrName);
-    f.Call(true);
+    f.Call(false);
     NetBuildRemovePlayer(NetBeginMessage(), m_index);
     ServerBroadcastExcept(NetMessageData(), NetMessageLength(), m_index);
     NetScratchDone(NET_MESSAGE_BUFFER);
@@ -184,8 +192,15 @@ void cClientNetManager::OnReceive(const unsigned char* unreliable, int unreliabl
     switch (m.kind) {
     case NET_CL_REJOIN:
     case NET_CL_JOIN: {
-        if (m.kind == NET_CL_REJOIN)
+        if (m.kind == NET_CL_REJOIN) {
+            // The level, resource table and descriptors sent again replace those still waiting.
+            if (m_connection)
+                m_connection->DropUnsent([](const unsigned char* message, int length) {
+                    return length > 0 && (message[0] == NET_SV_LEVEL || message[0] == NET_SV_RESOURCES ||
+                                          message[0] == NET_SV_DESCRIPTORS);
+                });
             SetUp();
+        }
         m_descriptor = m.descriptor;
         if (cObjEntity* obj = AsObj(FindEntity(m_entityName)))
             obj->SetNetUserName(m_descriptor.usrName);
@@ -198,7 +213,7 @@ void cClientNetManager::OnReceive(const unsigned char* unreliable, int unreliabl
         cPy_Function& f = (m.kind == NET_CL_CHAT ? OnChatString : OnUsrString).GetFunction();
         f.PushInt(m_index);
         f.PushString(m.text);
-        f.Call(true);
+        f.Call(false);
         break;
     }
     case NET_CL_FULL_UPDATE:
@@ -230,7 +245,16 @@ void cClientNetManager::SendDescriptors() {
     cFileMem& f = NetBeginMessage();
     NetWriteByte(f, NET_SV_DESCRIPTORS);
     WriteDescriptor(f, m_index);
-    ServerBroadcastExcept(NetMessageData(), NetMessageLength(), m_index);
+    // This player's newer descriptor replaces one the others have not been sent yet.
+    const unsigned char* message = NetMessageData();
+    const int length = NetMessageLength();
+    if (length >= 5)
+        ForEachOtherConnection(m_index, [&](cNetConnection* c) {
+            c->DropUnsent([&](const unsigned char* old, int oldLength) {
+                return oldLength >= 5 && std::memcmp(old, message, 5) == 0;
+            });
+        });
+    ServerBroadcastExcept(message, length, m_index);
     NetScratchDone(NET_MESSAGE_BUFFER);
 }
 

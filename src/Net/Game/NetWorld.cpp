@@ -215,7 +215,7 @@ bool ReadUsrDescriptor(cAbstractFile& file) {
         cPy_Function& f = ClientSetConfig.GetFunction();
         f.PushString(obj->GetName());
         f.PushInt(int(type));
-        f.Call(true);
+        f.Call(false);
     }
     return true;
 }

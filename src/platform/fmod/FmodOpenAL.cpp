@@ -15,9 +15,15 @@
 #include <AL/efx.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace fmodlayer;
 
@@ -42,6 +48,8 @@ struct AlOutput {
     ALuint slot = 0, effect = 0;
     int renderChannels = 2;
     FILE* wav = nullptr;
+    std::string wavPath;
+    bool wavFailed = false; // after the first failed write nothing more is written
     uint32_t dataBytes = 0;
     double carry = 0.0;
     std::vector<int16_t> scratch;
@@ -78,12 +86,25 @@ void PutU32(unsigned char* p, uint32_t v) {
         p[i] = (unsigned char)((v >> (8 * i)) & 0xFF);
 }
 
+uint32_t WavHeaderSize(const AlOutput& a) {
+    return a.renderChannels > 2 ? 68 : 44;
+}
+
+// Logs the wave file's first failure; the writes stop there.
+void WavFailed(AlOutput& a, const char* what, int error) {
+    if (a.wavFailed)
+        return;
+    a.wavFailed = true;
+    DebugPrintf("ERROR : sound: %s of the wave file '%s' failed (%s); the recording stops here\n", what,
+                a.wavPath.c_str(), std::strerror(error));
+}
+
 // RIFF header for 16-bit PCM (extensible with the speaker mask for 5.1).
-void WriteWavHeader(AlOutput& a) {
+bool WriteWavHeader(AlOutput& a) {
     unsigned char h[68] = {};
     const bool ext = a.renderChannels > 2;
     const uint32_t fmtSize = ext ? 40 : 16;
-    const uint32_t headerSize = 12 + 8 + fmtSize + 8;
+    const uint32_t headerSize = WavHeaderSize(a);
     std::memcpy(h, "RIFF", 4);
     PutU32(h + 4, headerSize - 8 + a.dataBytes);
     std::memcpy(h + 8, "WAVE", 4);
@@ -106,9 +127,33 @@ void WriteWavHeader(AlOutput& a) {
     }
     std::memcpy(data, "data", 4);
     PutU32(data + 4, a.dataBytes);
-    std::fseek(a.wav, 0, SEEK_SET);
-    std::fwrite(h, 1, headerSize, a.wav);
-    std::fseek(a.wav, 0, SEEK_END);
+    errno = 0;
+    return std::fseek(a.wav, 0, SEEK_SET) == 0 && std::fwrite(h, 1, headerSize, a.wav) == headerSize &&
+           std::fseek(a.wav, 0, SEEK_END) == 0;
+}
+
+// Ends the wave file. After a failure a file keeps the whole frames written
+// before it, under a header that counts them.
+void CloseWav(AlOutput& a) {
+    if (!a.wavFailed && !WriteWavHeader(a))
+        WavFailed(a, "the header", errno);
+    struct stat st;
+    const int fd = fileno(a.wav);
+    if (a.wavFailed && fd >= 0 && ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const uint32_t header = WavHeaderSize(a), frame = uint32_t(a.renderChannels * 2);
+        const int64_t written = int64_t(st.st_size) - int64_t(header);
+        if (written < int64_t(a.dataBytes))
+            a.dataBytes = written > 0 ? uint32_t(written) : 0;
+        a.dataBytes -= a.dataBytes % frame;
+        // The header is written over bytes the file already holds, so it needs no room.
+        if (written < 0 || ::ftruncate(fd, off_t(header + a.dataBytes)) != 0 || !WriteWavHeader(a))
+            DebugPrintf("ERROR : sound: the wave file '%s' is left without a header that matches its data\n",
+                        a.wavPath.c_str());
+    }
+    errno = 0;
+    if (std::fclose(a.wav) != 0)
+        WavFailed(a, "the close", errno);
+    a.wav = nullptr;
 }
 
 // High-frequency gain at EFX's 5 kHz reference of a resonant low-pass.
@@ -129,8 +174,16 @@ void RenderSeconds(AlOutput& a, double seconds) {
         const int64_t n = std::min(frames, chunk);
         alcRenderSamplesSOFT(a.device, a.scratch.data(), ALCsizei(n));
         const size_t bytes = size_t(n) * size_t(a.renderChannels) * 2;
-        if (a.wav && std::fwrite(a.scratch.data(), 1, bytes, a.wav) == bytes)
-            a.dataBytes += uint32_t(bytes);
+        if (a.wav && !a.wavFailed) {
+            errno = 0;
+            // The size fields hold 32 bits: the recording stops before they would wrap.
+            if (uint64_t(a.dataBytes) + bytes + WavHeaderSize(a) > UINT32_MAX)
+                WavFailed(a, "a write", EFBIG);
+            else if (std::fwrite(a.scratch.data(), 1, bytes, a.wav) == bytes)
+                a.dataBytes += uint32_t(bytes);
+            else
+                WavFailed(a, "a write", errno ? errno : EIO);
+        }
         frames -= n;
     }
 }
@@ -215,6 +268,10 @@ FMOD_RESULT AlOpen(FMOD_SYSTEM& s, int output, const char* wavPath) {
     }
     if (loopback) {
         a->wav = std::fopen(wavPath, "wb");
+        a->wavPath = wavPath;
+        // Unbuffered, so each write's result is what reached the file.
+        if (a->wav)
+            std::setvbuf(a->wav, nullptr, _IONBF, 0);
         if (!a->wav) {
             DebugPrintf("ERROR : sound: cannot write the wave file '%s'\n", wavPath);
             alcMakeContextCurrent(nullptr);
@@ -223,7 +280,8 @@ FMOD_RESULT AlOpen(FMOD_SYSTEM& s, int output, const char* wavPath) {
             delete a;
             return FMOD_ERR_OUTPUT_INIT;
         }
-        WriteWavHeader(*a);
+        if (!WriteWavHeader(*a))
+            WavFailed(*a, "the header", errno);
     }
     a->disconnectExt = alcIsExtensionPresent(a->device, "ALC_EXT_disconnect") == ALC_TRUE;
     a->radius = alIsExtensionPresent("AL_EXT_SOURCE_RADIUS") == AL_TRUE;
@@ -262,10 +320,8 @@ void AlClose(FMOD_SYSTEM& s) {
         alDeleteEffects(1, &a->effect);
         alDeleteAuxiliaryEffectSlots(1, &a->slot);
     }
-    if (a->wav) {
-        WriteWavHeader(*a);
-        std::fclose(a->wav);
-    }
+    if (a->wav)
+        CloseWav(*a);
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(a->context);
     alcCloseDevice(a->device);

@@ -7,6 +7,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "Global/Language/Language.h"
 #include "Global/SaveVars/SaveVars.h"
+#include "Input/IDevice/InputGvars.h"
 #include "platform/TempUserHome.h"
 #include "platform/savecipher/SaveDataThread.h"
 #include "platform/steam/SteamMemoryBackend.h"
@@ -137,6 +138,35 @@ TEST_F(GameLibSaveTest, SaveFilesStayInTheSaveFolder) {
     EXPECT_TRUE(m.Logged("is the game's own file of the save folder"));
     std::ifstream in(profile, std::ios::binary);
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "profile");
+}
+
+// The files the game keeps in the user folders are never a script's save
+// file: the recorded walks (the recording in use and every ".Input" file),
+// the profile, the local settings and the local store's folders. A refused
+// save leaves the recording as it was; other names still save.
+TEST_F(GameLibSaveTest, ScriptSavesNeverReplaceTheGamesOwnFiles) {
+    ASSERT_EQ("1", m.Eval("Game.SaveGameVars('first.sav')"));
+    const std::string folder = home.Root() + "/data/Quellworks/DuskmireVyr/";
+    { std::ofstream(folder + "CryptWalk.Input", std::ios::binary) << "walk"; }
+    const std::string recording = GetInputFileName();
+    SetInputFileName("MyWalk.rec");
+    struct Case {
+        const char* name;
+        bool saves;
+    } cases[] = {
+        {"CryptWalk.Input", false},   {"cryptwalk.INPUT", false},   {"InputFile.Input", false},
+        {"MyWalk.rec", false},        {"mywalk.REC", false},        {"Duskmire.profile", false},
+        {"Duskmire.localcfg", false}, {"SteamCloud", false},        {"steamstats", false},
+        {"walk.sav", true},           {"CryptWalk.Input.sav", true}, {"Input", true},
+    };
+    for (const Case& c : cases) {
+        LibTestMachine::Log().clear();
+        EXPECT_EQ(c.saves ? "1" : "0", m.Eval(std::string("Game.SaveGameVars('") + c.name + "')")) << c.name;
+        EXPECT_EQ(!c.saves, m.Logged("is the game's own file of the save folder")) << c.name;
+    }
+    SetInputFileName(recording.c_str());
+    std::ifstream in(folder + "CryptWalk.Input", std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()), "walk");
 }
 
 TEST_F(GameLibSaveTest, LanguageTextsAndFallbacks) {

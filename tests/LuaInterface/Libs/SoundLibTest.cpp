@@ -5,9 +5,12 @@
 #include "Global/Gvar/Gvar.h"
 #include "LibTestMachine.h"
 #include "LuaInterface/Libs/SoundLib.h"
+#include "PhysX/SurfaceTable.h"
 #include "Sound/CombatMusic.h"
 #include "Sound/PositionalSound.h"
 #include "Sound/SoundSystem.h"
+#include "World/World.h"
+#include "World/WorldServices.h"
 
 #include <string>
 #include <vector>
@@ -140,6 +143,54 @@ TEST_F(SoundLibTest, CombatMusicListsSplitAtCommas) {
     EXPECT_TRUE(CombatMusicIsActive());
     EXPECT_EQ(CombatMusicGetTimeFade(), 2.5f);
     ASSERT_EQ(m.Run("Sound.CombatMusicSetActive(0)"), "");
+}
+
+// The hit sounds take a kind numbered 1..4 from the script: any other
+// number, the integer limits among them, is refused with a line and plays
+// nothing; the kinds in range play the surface's sound of that kind.
+TEST_F(SoundLibTest, HitSoundKindsOutsideTheTableAreRefused) {
+    cWorld* world = new cWorld;
+    SetWorld(world);
+    CreateSurfaceTable();
+    sWorldServices& services = WorldServices();
+    auto* const installed = services.surfaceHitSound;
+    services.surfaceHitSound = &GetSurfaceHitSound;
+    for (int kind = 0; kind < SURFACE_HIT_COUNT; ++kind) {
+        cSurfaceHitData& hit = GetSurfaceData(3)->weaponHits.items[kind];
+        hit.file = ("Hit" + std::to_string(kind + 1) + "_").c_str();
+        hit.nsnd = 1;
+    }
+    world->CreateEntity("Barrel", 0, 0, 0, EntityType::WithLife);
+    struct Case {
+        const char* n;
+        bool plays;
+    } cases[] = {{"-2147483648", false}, {"-2147483649", false}, {"-1", false}, {"0", false}, {"1", true},
+                 {"4", true},            {"5", false},           {"2147483647", false}, {"1e300", false}};
+    for (const Case& c : cases) {
+        for (const char* call : {"Sound.PlayHitSurfaceSound(%s, 3, V3D(1, 2, 3))", "Sound.PlayHitInfoSound(%s)",
+                                 "Sound.PlayHitEntitySound(Game.GetEntity('Barrel'), %s)"}) {
+            char code[128];
+            std::snprintf(code, sizeof(code), call, c.n);
+            LibTestMachine::Log().clear();
+            const int before = GetSoundSys()->GetPlayRequests();
+            ASSERT_EQ(m.Run(code), "") << code;
+            EXPECT_EQ(m.Logged("hit kind "), !c.plays) << code << LibTestMachine::Log();
+            if (!c.plays) {
+                EXPECT_EQ(GetSoundSys()->GetPlayRequests(), before) << code;
+            }
+        }
+        if (c.plays) {
+            ASSERT_EQ(m.Run(std::string("Sound.PlayHitSurfaceSound(") + c.n + ", 3, V3D(1, 2, 3))"), "");
+            EXPECT_EQ(std::string(GetSoundSys()->GetLastPlayKey()), std::string("Hit") + c.n + "_1");
+        }
+    }
+    LibTestMachine::Log().clear();
+    ASSERT_EQ(m.Run("Sound.PlayHitInfoSound(5)"), "");
+    EXPECT_TRUE(m.Logged("ERROR : Sound.PlayHitInfoSound: hit kind 5 out of range (1..4)\n"));
+    services.surfaceHitSound = installed;
+    DestroySurfaceTable();
+    delete world;
+    SetWorld(nullptr);
 }
 
 } // namespace

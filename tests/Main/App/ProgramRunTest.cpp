@@ -2766,6 +2766,76 @@ TEST_F(ProgramRun, AJoinThatCannotStartEndsTheRunWithAFailure) {
         EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
 }
 
+// Two clients in the crypt at once, each chatting twice: the server's script
+// callbacks stay set, so it hears every join, chat and exit of both, each
+// client's in order.
+TEST_F(ProgramRun, TwoClientsAreHeardByTheServerScriptEveryTime) {
+    const int port = FreeUdpPort();
+    ASSERT_GT(port, 0);
+    const std::string serverRoot = home.Root() + "/server";
+    // Each client greets twice when it learns its entity.
+    const std::string twoChats = "\nfunction init.NetPlayer(name)\n"
+                                 "    print(\"Net: my entity is \" .. name)\n"
+                                 "    Net.SendChatString(-1, \"hello from \" .. name)\n"
+                                 "    Net.SendChatString(-1, \"bye from \" .. name)\n"
+                                 "end\n";
+    std::string clientRoots[2], clientGames[2];
+    for (int i = 0; i < 2; ++i) {
+        clientRoots[i] = home.Root() + "/client" + std::to_string(i);
+        clientGames[i] = clientRoots[i] + "/game";
+        fs::create_directories(clientRoots[i]);
+        fs::copy(game, clientGames[i], fs::copy_options::recursive);
+        std::ofstream(clientGames[i] + "/Scripts/init.lua", std::ios::app) << twoChats;
+    }
+
+    const std::string serverLogPath = serverRoot + "/run.log";
+    const pid_t server = StartProgram(game, serverRoot, int(kMaxRunSeconds * kFrameRate),
+                                      "Net.InitServer(\"Levels/Crypt\", 2, " + std::to_string(port) + ")");
+    bool serverEnded = false;
+    ASSERT_TRUE(AwaitLine(server, serverLogPath, "port " + std::to_string(port) + " binded!\n", &serverEnded))
+        << ReadLog(serverLogPath);
+
+    // The second client joins while the first is still in.
+    const std::string join = "Net.InitClient(\"127.0.0.1\", " + std::to_string(port) + ")";
+    pid_t clients[2];
+    clients[0] = StartProgram(clientGames[0], clientRoots[0], 20 * kFrameRate, join);
+    ASSERT_TRUE(AwaitLine(server, serverLogPath, "Net: net0 joined", &serverEnded)) << ReadLog(serverLogPath);
+    clients[1] = StartProgram(clientGames[1], clientRoots[1], 20 * kFrameRate, join);
+    for (int i = 0; i < 2; ++i) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(clients[i], &status, 0), clients[i]);
+        const std::string clientLog = ReadLog(clientRoots[i] + "/run.log");
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << clientLog;
+        EXPECT_EQ(clientLog.find("LUA ERROR"), std::string::npos) << clientLog;
+    }
+    bool gone = true;
+    for (const char* name : {"net0", "net1"})
+        gone = AwaitLine(server, serverLogPath, std::string("Client ") + name + " disconected!\n", &serverEnded) &&
+               gone;
+    if (!serverEnded) {
+        int status = 0;
+        ::kill(server, SIGTERM);
+        ::waitpid(server, &status, 0);
+    }
+    const std::string serverLog = ReadLog(serverLogPath);
+    EXPECT_TRUE(gone) << serverLog;
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = "net" + std::to_string(i), index = std::to_string(i);
+        size_t at = 0;
+        for (const std::string& line : {"Net: " + name + " joined (no name)\n", "Net: chat from " + index +
+                                                                                     ": hello from " + name + "\n",
+                                         "Net: chat from " + index + ": bye from " + name + "\n",
+                                         "Net: " + name + " left\n"}) {
+            const size_t found = serverLog.find(line, at);
+            EXPECT_NE(found, std::string::npos) << line << serverLog;
+            EXPECT_EQ(serverLog.find(line, found + 1), std::string::npos) << line << serverLog; // heard once
+            if (found != std::string::npos)
+                at = found + 1;
+        }
+    }
+    EXPECT_EQ(serverLog.find("LUA ERROR"), std::string::npos) << serverLog;
+}
+
 // The puzzle pages, run from the start-up console in the first level: the
 // factory makes every puzzle kind, the pages set them up through the
 // "Scorer" library and item members, and the solved runes call the module

@@ -10,6 +10,7 @@
 #include "Global/SaveVars/SaveVars.h"
 #include "platform/NeedsLocalhost.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -334,6 +335,80 @@ TEST_F(GameServer, AClientThatFallsSilentIsDroppedAndTheOthersAreTold) {
     for (const Bytes& b : got)
         told |= b == Bytes{NET_SV_REMOVE_PLAYER, 0};
     EXPECT_TRUE(told);
+}
+
+// A client that never acknowledges and keeps rejoining: each rejoin's
+// level, resources and descriptors replace the ones still waiting, so the
+// queue stays short; once it acknowledges, what is left arrives in order.
+TEST_F(GameServer, RejoinsOfASilentClientReplaceWhatTheySupersede) {
+    Start();
+    ASSERT_EQ(AddResource("Sword"), 0);
+    RawPeer silent;
+    auto drain = [&] {
+        while (!silent.TakeRaw(0).empty()) {
+        }
+    };
+    silent.Send(port, JoinMessage(""));
+    Update();
+    drain();
+    cNetConnection* c = GetServerConnection(0);
+    ASSERT_NE(c, nullptr);
+    int most = 0;
+    for (int i = 0; i < 1000; ++i) {
+        silent.Send(port, JoinMessage("", NET_CL_REJOIN));
+        Update();
+        drain();
+        most = std::max(most, c->PendingCount());
+    }
+    EXPECT_LE(most, 6);
+    std::vector<Bytes> got;
+    RawPacket p;
+    for (int i = 0; i < 40; ++i) {
+        if (!Exchange(silent, &p))
+            break;
+        if (!p.reliable.empty())
+            got.push_back(p.reliable);
+        if (c->PendingCount() == 0)
+            break;
+    }
+    EXPECT_EQ(c->PendingCount(), 0);
+    ASSERT_GE(got.size(), 3u);
+    EXPECT_LE(got.size(), 6u);
+    EXPECT_EQ(got.back()[0], NET_SV_DESCRIPTORS);
+    EXPECT_EQ(got[got.size() - 3][0], NET_SV_LEVEL);
+    EXPECT_EQ(got[got.size() - 2][0], NET_SV_RESOURCES);
+}
+
+// Past its pending limit, by messages or by bytes, a client that does not
+// acknowledge is closed with a line and dropped at the next step.
+TEST_F(GameServer, AClientThatLeavesTooMuchUnacknowledgedIsDropped) {
+    Start();
+    Callback(OnClientExit, "Rec.Exit");
+    struct Case {
+        int size;
+        int mostQueued; // broadcasts a link takes before its limit
+    } cases[] = {{10, NET_MAX_PENDING}, {60000, NET_MAX_PENDING_BYTES / 60001}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.size);
+        RawPeer silent;
+        silent.Send(port, JoinMessage(""));
+        Update();
+        cNetConnection* c = GetServerConnection(0);
+        ASSERT_NE(c, nullptr);
+        Bytes message(size_t(k.size), 'x');
+        message[0] = NET_SV_USER_STRING;
+        for (int i = 0; i < k.mostQueued + 10; ++i)
+            ServerBroadcast(message.data(), int(message.size()));
+        EXPECT_TRUE(Logged("WARNING : net: link 0 left ")) << Log();
+        EXPECT_EQ(c->PendingCount(), 0);
+        silent.Send(port);
+        Update();
+        EXPECT_EQ(GetServerConnection(0), nullptr);
+        EXPECT_EQ(NetConnectedCount(), 0);
+        EXPECT_EQ(Calls(), "Exit(net0,,)");
+        ASSERT_EQ(m.Run("Calls = {}"), "");
+        LibTestMachine::Log().clear();
+    }
 }
 
 TEST_F(GameServer, HeartbeatsReachTheMaster) {

@@ -1,15 +1,20 @@
 // The sound library layer: channel state and clock-driven positions of the
 // no-sound output, errors, and the OpenAL Soft device path.
+#include "Main/Debug/DebugOutput.h"
 #include "Sound/tools/SoundWriter.h"
 #include "platform/fmod/FmodEx.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -177,6 +182,41 @@ TEST_F(FmodLayer, SamplesThatDoNotDecodeAreRefused) {
     int current = 0, maximum = 0;
     FMOD_Memory_GetStats(&current, &maximum);
     EXPECT_GE(current, 22050 * 3 / 10 * 2);
+}
+
+// A FLAC file of 42 bytes, its stream information alone, claims ten minutes
+// of 48 kHz stereo: it is refused for holding no sound, and the five of them
+// leave the peak memory of a child process within a few megabytes, not the
+// 110 MB each claim would take.
+TEST_F(FmodLayer, ShortFilesThatClaimTenMinutesTakeOnlyWhatTheyHold) {
+    InitNoSound();
+    std::vector<uint8_t> flac(42, 0);
+    std::memcpy(flac.data(), "fLaC", 4);
+    flac[4] = 0x80; // the last block: stream information of 34 bytes
+    flac[7] = 34;
+    flac[8] = 0x10, flac[10] = 0x10; // blocks of 4096 samples
+    const uint64_t fields = (uint64_t(48000) << 44) | (uint64_t(1) << 41) | (uint64_t(15) << 36) | 28800000u;
+    for (int i = 0; i < 8; ++i)
+        flac[size_t(18 + i)] = uint8_t(fields >> (8 * (7 - i)));
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        int refused = 0;
+        for (int i = 0; i < 5; ++i) {
+            FMOD_SOUND* s = nullptr;
+            refused += Create(flac, &s, FMOD_SOUND_TYPE_UNKNOWN) != FMOD_OK && !s;
+        }
+        ::getrusage(RUSAGE_SELF, &after);
+        const long grownMb = (after.ru_maxrss - before.ru_maxrss) / 1024;
+        ::_exit(refused == 5 ? int(std::min(grownMb, 200L)) : 255);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 255) << "a claim of ten minutes was taken";
+    EXPECT_LT(WEXITSTATUS(status), 16) << "peak memory grew by this many MB";
 }
 
 TEST_F(FmodLayer, VersionAndUnknownOutputs) {
@@ -350,6 +390,76 @@ TEST_F(FmodLayer, WaveDataIsWhatTheOutputAndEachGroupPlay) {
     FMOD_Channel_SetPaused(c, true);
     FMOD_System_GetWaveData(system, w.data(), 2048, 0);
     EXPECT_EQ(Peak(w), 0.0f);
+}
+
+// The wave writer on a full disk (a file-size limit stands in for one, and
+// /dev/full): its first failure is one line, nothing more is written, and a
+// regular file keeps a header that counts the whole frames it holds. Each
+// case runs in a child process, whose exit code is the count of lines.
+int g_soundErrors = 0;
+void CountSoundErrors(DebugChannel, const char* text, void*) {
+    g_soundErrors += std::strstr(text, "ERROR : sound:") != nullptr;
+}
+
+TEST_F(FmodLayer, TheWaveWriterStopsAtItsFirstFailedWriteWithOneLine) {
+    char folder[] = "/tmp/wavwriterXXXXXX";
+    ASSERT_NE(::mkdtemp(folder), nullptr);
+    struct Case {
+        const char* path; // "" for a file in the folder
+        long limit;       // file-size limit in bytes, 0 for none
+        int lines;
+    } cases[] = {{"", 0, 0}, {"", 100001, 1}, {"", 40, 2}, {"/dev/full", 0, 1}};
+    for (const Case& c : cases) {
+        const std::string path = *c.path ? std::string(c.path) : std::string(folder) + "/out.wav";
+        SCOPED_TRACE(path + " limit " + std::to_string(c.limit));
+        ::unlink((std::string(folder) + "/out.wav").c_str());
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            if (c.limit > 0) {
+                const rlimit r{rlim_t(c.limit), rlim_t(c.limit)};
+                ::setrlimit(RLIMIT_FSIZE, &r);
+            }
+            SetDebugSink(CountSoundErrors, nullptr);
+            FMOD_SYSTEM* s = nullptr;
+            FMOD_System_Create(&s);
+            FMOD_System_SetOutput(s, FMOD_OUTPUTTYPE_WAVWRITER_NRT);
+            if (FMOD_System_Init(s, 32, 0, const_cast<char*>(path.c_str())) != FMOD_OK)
+                ::_exit(100);
+            for (int i = 0; i < 120; ++i) {
+                g_now += 1.0 / 60.0;
+                FMOD_System_Update(s);
+            }
+            FMOD_System_Release(s);
+            ::_exit(g_soundErrors);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.lines);
+        if (*c.path || c.limit == 40) // a device, or a file too short for its header
+            continue;
+        FILE* f = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(f, nullptr);
+        std::vector<unsigned char> b(4 << 20);
+        b.resize(std::fread(b.data(), 1, b.size(), f));
+        std::fclose(f);
+        ASSERT_GE(b.size(), 44u);
+        auto u32 = [&](size_t at) { return uint32_t(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | uint32_t(b[at + 3]) << 24); };
+        const size_t header = 20 + u32(16) + 8;
+        const unsigned frame = unsigned(b[22] | b[23] << 8) * 2u;
+        ASSERT_GE(b.size(), header);
+        EXPECT_EQ(u32(4), b.size() - 8);
+        EXPECT_EQ(u32(header - 4), b.size() - header);
+        EXPECT_EQ((b.size() - header) % frame, 0u);
+        if (c.limit > 0)
+            EXPECT_LE(b.size(), size_t(c.limit));
+        else
+            EXPECT_GE(b.size() - header, size_t(FMOD_WAV_RATE) * frame); // a second at least
+    }
+    ::unlink((std::string(folder) + "/out.wav").c_str());
+    ::rmdir(folder);
 }
 
 // OpenAL Soft's null backend stands in for a device: it opens, and channels

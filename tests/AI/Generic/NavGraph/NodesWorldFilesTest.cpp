@@ -9,6 +9,8 @@
 #include "FileSys/tools/PackWriter.h"
 #include "NavGraphTestUtil.h"
 
+#include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -387,6 +389,82 @@ TEST_F(NodesWorldFilesTest, DamagedFilesFailWithALine) {
         EXPECT_EQ(Load(&g), c.loads);
         EXPECT_EQ(Count(reports, c.line), 1);
         EXPECT_EQ(g.GetFileInUse(), nullptr);
+    }
+}
+
+// A well-formed floor graph of 200,000 points, each linked to the last one:
+// every link finds its target through the load's index, in seconds where a
+// search over every point took minutes.
+TEST_F(NodesWorldFilesTest, TwoHundredThousandPointsLinkedToTheLastLoad) {
+    const int n = 200000, side = 448;
+    auto at = [&](int i) { return V3D(float(i % side) * 20.0f, 0.0f, float(i / side) * 20.0f); };
+    Bytes b;
+    b.data.reserve(size_t(n) * 32 + 4);
+    b.I(n);
+    for (int i = 0; i < n; ++i)
+        b.V(at(i));
+    for (int i = 0; i < n; ++i)
+        b.I(1).V(at(n - 1)).F(1.0f);
+    ::mkdir("Levels/Test/AI", 0755);
+    WriteAll("Levels/Test/AI/Path2DAI.pth", b.data);
+    TestGraph g(kGraphFiles2D);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(Load(&g));
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_LT(seconds, 30.0);
+    ASSERT_EQ(g.GetNumPointVis(), n);
+    PointVis* last = g.GetPointVis(n - 1);
+    for (int i : {0, 1, n / 2, n - 2}) {
+        ASSERT_EQ(g.GetPointVis(i)->numLinks, 1) << i;
+        EXPECT_EQ(g.GetPointVis(i)->links[0], last) << i;
+    }
+    ASSERT_EQ(last->numLinks, 1);
+    EXPECT_EQ(last->links[0], last);
+    EXPECT_EQ(g.GetLinkValues(7)[0], 1.0f);
+    EXPECT_TRUE(reports.empty());
+}
+
+// Of points at one place the first takes the links, as it always has; -0
+// is 0; a point that is not finite is damage, and points crowded closer
+// than stitching allows refuse the graph, each with a line naming it.
+TEST_F(NodesWorldFilesTest, LinkTargetsAndRefusedPointFiles) {
+    ::mkdir("Levels/Test/AI", 0755);
+    const std::string point = "Levels/Test/AI/PathAI.pth";
+    Bytes twins;
+    twins.I(3).V(V3D(-0.0f, 5, 5)).V(V3D(0, 5, 5)).V(V3D(100, 0, 0));
+    twins.I(0).I(0).I(2).V(V3D(0, 5, 5)).F(0).V(V3D(100, 0, 0)).F(0);
+    WriteAll(point, twins.data);
+    TestGraph g;
+    ASSERT_TRUE(Load(&g));
+    PointVis* far = g.GetPointVis(2);
+    ASSERT_EQ(far->numLinks, 2);
+    EXPECT_EQ(far->links[0], g.GetPointVis(0));
+    EXPECT_EQ(far->links[1], far);
+
+    Bytes crowd;
+    crowd.I(STITCH_MAX_PARTNERS + 2);
+    for (int i = 0; i < STITCH_MAX_PARTNERS + 2; ++i)
+        crowd.V(V3D(float(i) * 0.1f, 0, 0));
+    for (int i = 0; i < STITCH_MAX_PARTNERS + 2; ++i)
+        crowd.I(0);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* line;
+    } cases[] = {
+        {"a point at NaN", Bytes().I(1).V(V3D(NAN, 0, 0)).I(0).data,
+         "ERROR AI: damaged graph file: Levels/Test/AI/PathAI.pth."},
+        {"a point at infinity", Bytes().I(2).V(V3D(0, 0, 0)).V(V3D(0, INFINITY, 0)).I(0).I(0).data,
+         "ERROR AI: damaged graph file: Levels/Test/AI/PathAI.pth."},
+        {"points crowded together", crowd.data, "ERROR AI: graph Levels/Test/AI/PathAI refused: more than 32"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteAll(point, c.bytes);
+        reports.clear();
+        TestGraph h;
+        EXPECT_FALSE(Load(&h));
+        EXPECT_EQ(Count(reports, c.line), 1);
     }
 }
 
