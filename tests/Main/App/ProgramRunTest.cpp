@@ -631,7 +631,7 @@ TEST_F(ProgramRun, CryptCrowTakesOffFromKestrelAndLandsBackAtHome) {
 // lycanthrope it has its AI from the start (with it, it wakes once the
 // lycanthrope is down, off its road).
 TEST_F(ProgramRun, CryptRatRunsToFloorPointsItCanReach) {
-    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << "init.cryptLycan = false\n";
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << "init.cryptLycan = false\n";
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Creature: Rat ran "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
@@ -965,6 +965,35 @@ TEST_F(ProgramRun, PacksAreMountedInOrderAndLaterPacksWin) {
     EXPECT_EQ(At(r, "from Data"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "Pack not found"), std::string::npos) << r.log;
     EXPECT_NE(At(r, "Level loaded in "), std::string::npos) << r.log;
+}
+
+// The sample data packed and the loose scripts gone: the start module still
+// finds each level's own script in the packs, so the menu's timeline and
+// then the crypt's play as they do on loose files.
+TEST_F(ProgramRun, EachLevelsOwnScriptRunsFromThePacks) {
+    cPackWriter writer;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(game))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    for (const fs::path& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        writer.Add(fs::relative(path, game).string().c_str(), bytes.data(), bytes.size());
+        if (path.extension() == ".lua")
+            fs::remove(path);
+    }
+    ASSERT_TRUE(writer.Write((game + "/Data00.dat").c_str()));
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: Kestrel ready (player "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    // the menu's own lines, then the crypt's
+    const size_t ledge = At(r, "Ledge: halfway along the second line");
+    const size_t crypt = At(r, "init: second level Levels/Crypt running\n");
+    ASSERT_NE(ledge, std::string::npos) << r.log;
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    EXPECT_LT(ledge, crypt) << r.log;
+    EXPECT_NE(r.log.find("Lines: 4 segments\n", crypt), std::string::npos) << r.log;
 }
 
 // What the player changes and saves in one run is in effect in the next:
@@ -1679,7 +1708,7 @@ TEST_F(ProgramRun, CryptRunsThroughTheHDRChain) {
 TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
-    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << "init.cryptLycan = false\n";
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << "init.cryptLycan = false\n";
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: control Walk -0.50 Str 0.00 HRot 0.00\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
@@ -1749,7 +1778,7 @@ TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
 TEST_F(ProgramRun, CryptKestrelHangsFromTheLedgeShufflesAndClimbsOntoIt) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
-    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << "init.cryptLycan = false\n";
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << "init.cryptLycan = false\n";
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: control Walk 0.50 Str 0.00 HRot 0.00\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
@@ -3069,7 +3098,7 @@ TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
 // moment. (Black there meant a figure without vertex colours: the G-buffer's
 // surface colour is its picture times them.)
 TEST_F(ProgramRun, CryptLycanthropeShowsDarkRedWhereItProjectsOnOpenGL) {
-    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << R"(
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << R"(
 local lycanLooks = init.LycanLooks
 function init.LycanLooks()
     lycanLooks()
@@ -3419,7 +3448,7 @@ end
 // behind the pillar, the level's stand-in antagonist, shows its red halo
 // through the stone.
 TEST_F(ProgramRun, CryptReadmeViewShowsTheHaloThroughThePillarOnOpenGL) {
-    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << R"(
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << R"(
 local readmeView = init.ReadmeView
 function init.ReadmeView()
     readmeView()
