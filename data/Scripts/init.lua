@@ -37,6 +37,33 @@ local function levelHook(name, ...)
     end
 end
 
+-- The showcase run: the console line "SampleShowcase = 1" (at start-up
+-- through DUSKMIRE_CONSOLE, or at any time) adds every HUD item and the
+-- sample's checks over the level (Hud.Showcase, Level.Showcase), and hands
+-- itself on to each level that follows: a level's machine is new, so the
+-- line waits in InitLuaLine, which runs after the next level's start.
+local function startShowcase()
+    if not init.started or init.showcased then
+        return
+    end
+    init.showcased = true
+    print("Showcase: on in " .. Game.GetLevelPath())
+    if Hud ~= nil and Hud.Showcase ~= nil then
+        Hud.Showcase()
+    end
+    levelHook("Showcase")
+end
+
+setmetatable(_G, {
+    __newindex = function(globals, name, value)
+        rawset(globals, name, value)
+        if name == "SampleShowcase" and value then
+            Game.Set("InitLuaLine", "SampleShowcase = 1")
+            startShowcase()
+        end
+    end,
+})
+
 local function loadLevelScript()
     Level = nil
     local path = Game.GetLevelPath() .. LEVEL_SCRIPT
@@ -505,7 +532,7 @@ local function loadWalkerClass()
         return
     end
     Act.SetCls("ModelFilePath", "Models/Characters/Walker/Walker.M3D")
-    for _, a in ipairs({ { "Relax", "Idle" }, { "Walk", "Walk" }, { "Run", "Walk" } }) do
+    for _, a in ipairs({ { "Relax", "Idle" }, { "Walk", "Walk" }, { "Run", "Walk" }, { "Fall", "Idle" } }) do
         Act.CreateAction(a[1])
         Act.SetAct("AnmFilePath", "Models/Characters/Walker/" .. a[2] .. ".M3D")
     end
@@ -979,6 +1006,9 @@ function init.main()
     end
     Game.PreloadLibrary("Scripts/Puzzles.lua", "Puzzles", true)
     levelHook("Ready")
+    if SampleShowcase then
+        startShowcase()
+    end
     -- after the first census, which counts the level as built above
     Game.AddScheduledFunc(Game.GetTime() + 1, "imported", "init.BuildImportedProps")
 end

@@ -122,7 +122,7 @@ function init.ArmMovingCameras()
     if road ~= nil then
         road.FixedCam = "DuelCam"
     end
-    Game.AddScheduledFunc(Game.GetTime() + 2.15, "chestview", "init.ForceChestView")
+    Game.AddScheduledFunc(Game.GetTime() + 2.55, "chestview", "init.ForceChestView")
 end
 
 -- The sample's first level hands over to the second one after a few seconds,
@@ -132,46 +132,6 @@ function init.LoadSecondLevel()
     Game.Set("LoadingScreenTitle", "Loading_Crypt_Title")
     Game.Set("LoadingScreenMessage", "Loading_Crypt_Story")
     Game.LoadLevel("Levels/Crypt")
-end
-
--- The menu's camera scene: the rig's two cameras over two seconds, with a
--- preset blend, a cut to the second camera and a slower clock on the way.
-function init.StartCameraScene()
-    if init.noCameraScene then
-        return
-    end
-    if Act.CreateClass("SceneRig") ~= nil then
-        Act.SetCls("ModelFilePath", "Models/Cameras/CameraRig/CameraRig.M3D")
-        Act.CreateAction("Play")
-        Act.SetAct("AnmFilePath", "Models/Cameras/CameraRig/Scene.M3D")
-        Act.SetCls("DefAction", "Play")
-    end
-    -- Away from the play area, where the level's sphere and segment probes look.
-    local rig = Game.CreateEntity("SceneRig", "WithLife", V3D(-3000, 0, -3000))
-    rig.ActCtrl = "SceneRig"
-    local scene = Game.CreateSceneController("SceneRig")
-    if scene == nil then
-        return
-    end
-    init.scene = scene
-    scene:CreateFrameEvent("10", "none", "none", "GateCam", 10, 0, "default")
-    scene:CreateFrameEvent("25", "Camera02", "none", "none", 0, 0, "default")
-    scene:CreateFrameEvent("30", "none", "none", "none", 0, 0.9, "default")
-    print(string.format("Scene: %d frames, events at %s", scene.FrameCount, table.concat(scene:GetEventFrames(), ", ")))
-    print("Scene: frame 25 " .. scene:GetEventParameterSimbols("25"))
-    Game.AddScheduledFunc(Game.GetTime() + 2.5, "sceneend", "init.EndCameraScene")
-end
-
-function Effects.OnSuddenCameraChangeScene()
-    if init.scene ~= nil then
-        print("Scene: camera " .. init.scene:GetSceneActualCamera())
-    end
-end
-
-function init.EndCameraScene()
-    Game.DeleteSceneController()
-    init.scene = nil
-    print("Scene: ended, view 0 shows " .. Game.GetCam(0))
 end
 
 -- Environment and sector presets: "default" holds on the open road (forced),
@@ -245,6 +205,50 @@ function init.CheckEnvironment()
     end
 end
 
+-- The menu's camera scene: the rig's two cameras over two seconds, with a
+-- preset blend, a cut to the second camera and a slower clock on the way.
+function init.StartCameraScene()
+    if init.noCameraScene then
+        return
+    end
+    if Act.CreateClass("SceneRig") ~= nil then
+        Act.SetCls("ModelFilePath", "Models/Cameras/CameraRig/CameraRig.M3D")
+        Act.CreateAction("Play")
+        Act.SetAct("AnmFilePath", "Models/Cameras/CameraRig/Scene.M3D")
+        Act.SetCls("DefAction", "Play")
+    end
+    -- Away from the play area, where the level's sphere and segment probes look.
+    local rig = Game.CreateEntity("SceneRig", "WithLife", V3D(-3000, 0, -3000))
+    rig.ActCtrl = "SceneRig"
+    local scene = Game.CreateSceneController("SceneRig")
+    if scene == nil then
+        return
+    end
+    init.scene = scene
+    -- The scene blends to a preset of its own: a frame event makes its
+    -- preset follow the master's values, which would leave GateCam's sky
+    -- as the open road's for the gate that comes after the scene.
+    makeEnvPreset("SceneCam", 4, {0.3, 0.35, 0.5, 1})
+    scene:CreateFrameEvent("10", "none", "none", "SceneCam", 10, 0, "default")
+    scene:CreateFrameEvent("25", "Camera02", "none", "none", 0, 0, "default")
+    scene:CreateFrameEvent("30", "none", "none", "none", 0, 0.9, "default")
+    print(string.format("Scene: %d frames, events at %s", scene.FrameCount, table.concat(scene:GetEventFrames(), ", ")))
+    print("Scene: frame 25 " .. scene:GetEventParameterSimbols("25"))
+    Game.AddScheduledFunc(Game.GetTime() + 2.5, "sceneend", "init.EndCameraScene")
+end
+
+function Effects.OnSuddenCameraChangeScene()
+    if init.scene ~= nil then
+        print("Scene: camera " .. init.scene:GetSceneActualCamera())
+    end
+end
+
+function init.EndCameraScene()
+    Game.DeleteSceneController()
+    init.scene = nil
+    print("Scene: ended, view 0 shows " .. Game.GetCam(0))
+end
+
 -- The menu page's video: the sample movie looping in a 128 x 72 picture.
 local function menuVideo()
     if Scorer.NewItem(0, "MenuVideo", "Video", 1) == nil then
@@ -264,7 +268,7 @@ function Level.main()
     Game.SetLoadingScreen("2D/Loading/Levels/Menu.dds")
     -- and its music, the relax theme
     Game.MusicPlayer("Music/Relax01.ogg")
-    Game.AddScheduledFunc(Game.GetTime() + 4.5, "nextlevel", "init.LoadSecondLevel")
+    Game.AddScheduledFunc(Game.GetTime() + 10.5, "nextlevel", "init.LoadSecondLevel")
 end
 
 -- The first room's ledge, laid out before the machinery.
@@ -272,11 +276,16 @@ function Level.BuildScene()
     buildLedge()
 end
 
--- Kestrel's walk to the gate and past the gem, and the moving cameras.
+-- The first room's scenes one after the other, each with view 0 to itself:
+-- the camera scene (from 0.05 s to 2.55 s), the view forced onto the chest
+-- as it bursts (2.6 s to 3.6 s), Kestrel's walk into the gate at 3.7 s,
+-- where GateCam takes the view and the sky blends to its preset, his walk on
+-- past the gem at 6.8 s into the duel camera, which orbits to keep the
+-- guard in view, and at 10.5 s the crypt.
 function Level.SceneBuilt()
     local now = Game.GetTime()
-    Game.AddScheduledFunc(now + 0.8, "gate", "init.WalkToGate")
-    Game.AddScheduledFunc(now + 1.6, "walk", "init.WalkOn")
+    Game.AddScheduledFunc(now + 3.7, "gate", "init.WalkToGate")
+    Game.AddScheduledFunc(now + 6.8, "walk", "init.WalkOn")
     buildCameraSetups()
 end
 
