@@ -80,6 +80,9 @@ local function textItems()
     textItem("HudHint", "Hint", 320, 450)
     textItem("HudMsg", "Msg", 320, 120)
     textItem("HudLabel", "Label", 40, 440)
+    if Scorer.GetItem(0, "HudTalk") == nil then
+        textItem("HudTalk", "Talk", 320, 400)
+    end
     print("HUD: text items ready " .. tostring(Scorer.Get(0, "HudTitle", "Text")))
 end
 
@@ -145,12 +148,15 @@ local function lifeBar()
     Game.Set("BossLifeBarOverlayColor", V4D(80, 20, 90, 120))
     Game.Set("LightMagicColor", V4D(210, 210, 240, 255))
     Game.Set("DarkMagicColor", V4D(120, 60, 160, 255))
-    -- the focus meter shows the player's stamina
-    if Scorer.NewItem(0, "HudFocus", "Focus", 1) ~= nil then
+    print("HUD: life bar ready")
+end
+
+-- The focus meter shows the player's stamina.
+local function focusMeter()
+    if Scorer.GetItem(0, "HudFocus") == nil and Scorer.NewItem(0, "HudFocus", "Focus", 1) ~= nil then
         Game.Set("ScorerStaminaLevel", 60)
         print("HUD: focus meter on")
     end
-    print("HUD: life bar ready")
 end
 
 -- The showcase's life bar: the magic bars filled, the first guard standing
@@ -193,6 +199,7 @@ local function lifeBarShowcase()
         gauges.bShowPlayer = 1
         print("HUD: enemy status on")
     end
+    focusMeter()
     -- Kestrel's head in a box of its own at the top
     -- the model stands centred on its place: its head is about 20 above it
     Scorer.AddModel(0, "KestrelHead", "Models/Characters/Kestrel/Kestrel", "Models/Characters/Kestrel/Head", 1, 40, 20)
@@ -422,11 +429,17 @@ end
 -- The level's opening: a fade in from black, cinema bars for the first
 -- seconds, a pop-up naming the level and a short spoken line on the talk line.
 local function opening()
+    if Hud.opened then
+        return
+    end
+    Hud.opened = true
     Scorer.Fade(0, Color(0, 0, 0, 255), Color(0, 0, 0, 0), 2)
     Scorer.SetCinema(0, 1, 0)
     Scorer.AddScheduledFunc(0, 1.5, "cinema", "Hud.CinemaOff")
     Scorer.PopUpMessage(0, 320, 150, "The Crypt\nThe lower halls", 2)
-    textItem("HudTalk", "Talk", 320, 400)
+    if Scorer.GetItem(0, "HudTalk") == nil then
+        textItem("HudTalk", "Talk", 320, 400)
+    end
     Scorer.SetSpeechText("Down we go.", 0.8)
     Scorer.SetSpeechCallback("Hud.SpeechEnded")
 end
@@ -663,9 +676,14 @@ local function padPrompts()
     Scorer.AddScheduledFunc(0, 8, "tutorial", "Hud.EndTutorial")
 end
 
--- Play's HUD, at level start.
+-- Play's HUD, at level start (the showcase's when it is on).
 function Hud.main()
+    if SampleShowcase then
+        Hud.Showcase()
+        return
+    end
     lifeBar()
+    focusMeter()
     opening()
     print("HUD: play's items ready")
 end
@@ -705,11 +723,15 @@ function Hud.Showcase()
     end
     Scorer.AddScheduledFunc(0, 3, "hudfade", "Hud.FadeRing")
     textItems()
+    if Scorer.GetItem(0, "HudLifeBar") == nil then
+        lifeBar()
+    end
     lifeBarShowcase()
     sparks(560, 300)
     padPicture()
     Hud.MenuPage()
     Hud.MenuWidgets()
+    opening()
     chat()
     missionBadge()
     Hud.ModalMessage()

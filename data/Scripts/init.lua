@@ -54,15 +54,32 @@ local function startShowcase()
     levelHook("Showcase")
 end
 
+-- The switch lives outside the globals, so every assignment is seen.
+local showcase = nil
 setmetatable(_G, {
+    __index = function(globals, name)
+        if name == "SampleShowcase" then
+            return showcase
+        end
+    end,
     __newindex = function(globals, name, value)
-        rawset(globals, name, value)
-        if name == "SampleShowcase" and value then
+        if name ~= "SampleShowcase" then
+            rawset(globals, name, value)
+            return
+        end
+        showcase = value
+        if value then
             Game.Set("InitLuaLine", "SampleShowcase = 1")
             startShowcase()
         end
     end,
 })
+-- Handed on from the level before, the line is taken up at once, so the
+-- HUD is built as the showcase's from the start.
+local waiting = Game.Get("InitLuaLine")
+if type(waiting) == "string" and string.find(waiting, "SampleShowcase", 1, true) then
+    showcase = 1
+end
 
 local function loadLevelScript()
     Level = nil
