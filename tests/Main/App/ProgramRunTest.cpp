@@ -714,9 +714,10 @@ TEST_F(ProgramRun, SampleLevelMachineryReportsItsEvents) {
                              {"Gem: back after its respawn time, rTime 0\n", "Gate: OnExit Gate slot 0 (north road)\n",
                               "Quake: OnHit Kestrel at radius ", "Carrier: path done, bench at (-300, 0, 600)\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
+    // The quake comes at one second, Kestrel's walk to the gate after the menu's camera scene.
     const char* const inOrder[] = {
-        "Kestrel: walks to the gate\n",
         "Quake: a shock wave from Guard\n",
+        "Kestrel: walks to the gate\n",
         "Gate: OnEnter Gate slot 0 (north road)\n",
         "Kestrel: walks on past the gem\n",
         "Gem: OnTake Gem by Kestrel\n",
