@@ -2387,7 +2387,7 @@ TEST_F(ProgramRun, CryptPlaysStepsWindAndMusicIntoTheRecording) {
 // companion, the ally and the fairies (all on the player's side) keep none
 // going, so the relax music comes back while they stand by Kestrel.
 TEST_F(ProgramRun, CryptFriendsStartNoActionMusic) {
-    std::ofstream(game + "/Scripts/init.lua", std::ios::app)
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app)
         << "init.cryptCreatures = false\n"
            "init.cryptFlocks = false\n"
            "local lycanDied = init.LycanDied\n"
