@@ -1,6 +1,12 @@
--- The level's HUD, built on layer 0 at level start: sprite items from the
--- HUD sheet placed at anchors that this module lays out, a sheet sprite
--- drawn every frame by an item's OnRender, and a timed fade-out.
+-- The level's HUD on layer 0. At level start only what play calls for: the
+-- player's life bar and stamina, the talk line that shows what is spoken,
+-- and the level's opening. The showcase (Hud.Showcase, started by the
+-- console line "SampleShowcase = 1") adds every other item: sprite items
+-- from the HUD sheet placed at anchors that this module lays out, a sheet
+-- sprite drawn every frame by an item's OnRender, a timed fade-out, the text
+-- items, the boss bar and gauges, sparks, the pad, a menu page and its
+-- widgets, the mission badge, a modal message, pad prompts, pictures, the
+-- menu over the game and the credits.
 local SHEET = "2D/HUD/HUD.alpha.tga"
 local ITEMS = {"HudBadge", "HudRing", "HudEmblemHost"}
 
@@ -74,7 +80,9 @@ local function textItems()
     textItem("HudHint", "Hint", 320, 450)
     textItem("HudMsg", "Msg", 320, 120)
     textItem("HudLabel", "Label", 40, 440)
-    textItem("HudTalk", "Talk", 320, 400)
+    if Scorer.GetItem(0, "HudTalk") == nil then
+        textItem("HudTalk", "Talk", 320, 400)
+    end
     print("HUD: text items ready " .. tostring(Scorer.Get(0, "HudTitle", "Text")))
 end
 
@@ -106,8 +114,7 @@ local function offset(name, x, y)
 end
 
 -- The player's life bar at the bottom left, the magic bars beside it and
--- the boss bar at the bottom right; the first guard stands as the boss, and
--- the travel book glows once at the top right.
+-- the boss bar's frame at the bottom right, and the stamina meter.
 local function lifeBar()
     place("LifeFrame", "left", "down", 8, -60)
     offset("LifeBarMask", 20, 4)
@@ -141,6 +148,25 @@ local function lifeBar()
     Game.Set("BossLifeBarOverlayColor", V4D(80, 20, 90, 120))
     Game.Set("LightMagicColor", V4D(210, 210, 240, 255))
     Game.Set("DarkMagicColor", V4D(120, 60, 160, 255))
+    print("HUD: life bar ready")
+end
+
+-- The focus meter shows the player's stamina.
+local function focusMeter()
+    if Scorer.GetItem(0, "HudFocus") == nil and Scorer.NewItem(0, "HudFocus", "Focus", 1) ~= nil then
+        Game.Set("ScorerStaminaLevel", 60)
+        print("HUD: focus meter on")
+    end
+end
+
+-- The showcase's life bar: the magic bars filled, the first guard standing
+-- as the boss, the travel book glowing once at the top right, the weapon
+-- panel, keys and gem, experience, gauges over the guards and the player,
+-- and Kestrel's head.
+local function lifeBarShowcase()
+    if Scorer.GetItem(0, "HudLifeBar") == nil then
+        return
+    end
     Game.Set("ScorerLightPowerMax", 3)
     Game.Set("ScorerLightPower", 3)
     Game.Set("ScorerDarkPowerMax", 2)
@@ -157,10 +183,9 @@ local function lifeBar()
     Game.Set("ScorerWeapon0", 3)
     Game.Set("ScorerTotalKeys", 3)
     Game.Set("ScorerKeys", 1)
-    Game.Set("RedGemTaken", 1)
+    Game.Set("RedGemTaken", true)
     Game.Set("NextComboExperience", 50)
     Hud.GiveExperience(25, nil)
-    print("HUD: life bar ready")
     -- gauges over the guards and the player
     for _, name in ipairs({ "Walker", "Kestrel" }) do
         local cls = Act.GetClass(name)
@@ -174,11 +199,7 @@ local function lifeBar()
         gauges.bShowPlayer = 1
         print("HUD: enemy status on")
     end
-    -- the focus meter shows the player's stamina
-    if Scorer.NewItem(0, "HudFocus", "Focus", 1) ~= nil then
-        Game.Set("ScorerStaminaLevel", 60)
-        print("HUD: focus meter on")
-    end
+    focusMeter()
     -- Kestrel's head in a box of its own at the top
     -- the model stands centred on its place: its head is about 20 above it
     Scorer.AddModel(0, "KestrelHead", "Models/Characters/Kestrel/Kestrel", "Models/Characters/Kestrel/Head", 1, 40, 20)
@@ -230,7 +251,7 @@ local function padPicture()
     Scorer.Set(0, "HudPad", "Y", 440)
     Scorer.Set(0, "HudPad", "W", 32)
     Scorer.Set(0, "HudPad", "H", 32)
-    Game.Set("ShowScorerPad", 1)
+    Game.Set("ShowScorerPad", true)
 end
 
 -- OnAccept of the menu page's entries.
@@ -406,14 +427,25 @@ function Hud.MenuWidgets()
 end
 
 -- The level's opening: a fade in from black, cinema bars for the first
--- seconds, a pop-up naming the level, a short spoken line and two chat lines.
+-- seconds, a pop-up naming the level and a short spoken line on the talk line.
 local function opening()
+    if Hud.opened then
+        return
+    end
+    Hud.opened = true
     Scorer.Fade(0, Color(0, 0, 0, 255), Color(0, 0, 0, 0), 2)
     Scorer.SetCinema(0, 1, 0)
     Scorer.AddScheduledFunc(0, 1.5, "cinema", "Hud.CinemaOff")
     Scorer.PopUpMessage(0, 320, 150, "The Crypt\nThe lower halls", 2)
+    if Scorer.GetItem(0, "HudTalk") == nil then
+        textItem("HudTalk", "Talk", 320, 400)
+    end
     Scorer.SetSpeechText("Down we go.", 0.8)
     Scorer.SetSpeechCallback("Hud.SpeechEnded")
+end
+
+-- The showcase's chat: two lines in a chat box.
+local function chat()
     if Scorer.NewItem(0, "HudChat", "Chat", 1) ~= nil then
         Scorer.Set(0, "HudChat", "NumMsg", 4)
     end
@@ -644,7 +676,24 @@ local function padPrompts()
     Scorer.AddScheduledFunc(0, 8, "tutorial", "Hud.EndTutorial")
 end
 
+-- Play's HUD, at level start (the showcase's when it is on).
 function Hud.main()
+    if SampleShowcase then
+        Hud.Showcase()
+        return
+    end
+    lifeBar()
+    focusMeter()
+    opening()
+    print("HUD: play's items ready")
+end
+
+-- The showcase: every other item of the HUD over the level (once).
+function Hud.Showcase()
+    if Hud.showcased then
+        return
+    end
+    Hud.showcased = true
     local badgeAt = place("LifeBack", "left", "up", 32, 32)
     local ringAt = place("TravelBook", "right", "up", -40, 40)
     place("BuyComboIcon", "right", "down", -40, -40)
@@ -674,12 +723,16 @@ function Hud.main()
     end
     Scorer.AddScheduledFunc(0, 3, "hudfade", "Hud.FadeRing")
     textItems()
-    lifeBar()
+    if Scorer.GetItem(0, "HudLifeBar") == nil then
+        lifeBar()
+    end
+    lifeBarShowcase()
     sparks(560, 300)
     padPicture()
     Hud.MenuPage()
     Hud.MenuWidgets()
     opening()
+    chat()
     missionBadge()
     Hud.ModalMessage()
     padPrompts()

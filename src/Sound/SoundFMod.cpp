@@ -170,7 +170,7 @@ bool StartLibrary() {
             g_started = -1;
             return false;
         }
-        DebugPrintf("WARNING : Sound: the output could not start, running without sound\n");
+        DebugPrintf("INFO: Sound: the output could not start, running without sound\n");
     }
     const char* names[SG_COUNT] = {"music", "voice", "story", nullptr, nullptr, nullptr};
     for (int i = 0; i < SG_COUNT; ++i)

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <strings.h>
 #include <memory>
 #include <string>
 
@@ -97,6 +98,11 @@ std::map<std::string, std::unique_ptr<CImageRGBA>>& KeptImages() {
 
 const CImageRGBA* GetImage(CTextura* texture, const char* path) {
     if (!texture || !path || !*path || !IsAcceptableTextureName(path))
+        return nullptr;
+    // Only the decoded formats have a picture in memory; a compressed one
+    // (".dds") is the device's alone.
+    const char* dot = std::strrchr(path, '.');
+    if (!dot || !(strcasecmp(dot, ".bmp") == 0 || strcasecmp(dot, ".tga") == 0 || strcasecmp(dot, ".tex") == 0))
         return nullptr;
     auto& images = KeptImages();
     auto found = images.find(path);

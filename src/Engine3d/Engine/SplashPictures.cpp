@@ -286,9 +286,17 @@ void PlayLogoVideos() {
     else if (FindBinkFile("Video/DLC1/Legal.bik", nullptr))
         legal = "Video/DLC1/Legal.bik";
     QueueMovie(legal, 999.0f);
-    QueueMovie("Video/Zelvor.bik", 999.0f);
-    QueueMovie("Video/Quellworks.bik", 0.5f);
-    QueueMovie("Video/Pellam_Title.bik", 0.5f);
+    // The logos the data does not carry stay out of the list.
+    const struct {
+        const char* name;
+        float minimum;
+    } logos[] = {{"Video/Zelvor.bik", 999.0f}, {"Video/Quellworks.bik", 0.5f}, {"Video/Pellam_Title.bik", 0.5f}};
+    for (const auto& logo : logos) {
+        if (FindBinkFile(logo.name, nullptr))
+            QueueMovie(logo.name, logo.minimum);
+        else
+            DebugPrintf("INFO: start-up movie %s is not in the data\n", logo.name);
+    }
     s.logosQueued = true;
 
     bool wasActive = LoadingScreenActive();

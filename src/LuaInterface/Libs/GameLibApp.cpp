@@ -197,7 +197,10 @@ int FileExist(lua_State* L) {
             return LuaPushResults(L, "b", true);
         char compiled[FILE_PATH_SIZE];
         ExpandPathTokens(compiled, path, "<U><D><N>.LC", int(sizeof(compiled)));
-        return LuaPushResults(L, "b", Exists(compiled, local));
+        if (Exists(compiled, local))
+            return LuaPushResults(L, "b", true);
+        // Without its compiled chunk the source itself counts: the loader
+        // compiles it (loose files) or runs it (packs).
     }
     return LuaPushResults(L, "b", Exists(path, local));
 }

@@ -248,7 +248,8 @@ FMOD_RESULT AlOpen(FMOD_SYSTEM& s, int output, const char* wavPath) {
         a->device = alcOpenDevice(nullptr);
     }
     if (!a->device) {
-        DebugPrintf("WARNING : sound: no OpenAL device could be opened\n");
+        // A machine without a sound device is no fault of the game: told once, as information.
+        DebugPrintf("INFO: sound: no OpenAL device could be opened\n");
         delete a;
         return FMOD_ERR_OUTPUT_INIT;
     }

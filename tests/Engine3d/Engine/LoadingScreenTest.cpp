@@ -10,6 +10,7 @@
 #include "FileSys/FilePak/PackArchive.h"
 #include "Global/Gvar/Gvar.h"
 #include "hud/items/LoadingScorer.h"
+#include "platform/video/VideoPlayer.h"
 #include "platform/window/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -280,16 +281,25 @@ TEST_F(LoadingFixture, LocalisedVariantsAreTriedPcAndLanguageFirst) {
     static_cast<cSGvar*>(language)->SetValue("English");
 }
 
+// The logos the data carries are queued after the legal movie; one it lacks
+// (here the title) stays out.
 TEST_F(LoadingFixture, LogosAreQueuedOnceHoweverManyLevelsLoad) {
+    TempData data;
+    for (const char* logo : {"Video/Zelvor.bik", "Video/Quellworks.bik"}) {
+        char hashed[64];
+        VideoHashedName(hashed, int(sizeof(hashed)), logo);
+        data.Write(hashed);
+    }
     GetFrontEndVars().ShowSplashScreen = 1;
     for (int level = 0; level < 3; ++level) {
         ShowLoadingScreen(0);
         if (level == 0) {
             EXPECT_STREQ(GetMovieQueue().names[0], "Video/Legal.bik");
             EXPECT_STREQ(GetMovieQueue().names[1], "Video/Zelvor.bik");
+            EXPECT_STREQ(GetMovieQueue().names[2], "Video/Quellworks.bik");
             EXPECT_FLOAT_EQ(GetMovieQueue().minimumTimes[0], 999.0f);
             EXPECT_FLOAT_EQ(GetMovieQueue().minimumTimes[2], 0.5f);
-            EXPECT_STREQ(GetMovieQueue().names[4], "");
+            EXPECT_STREQ(GetMovieQueue().names[3], "");
         }
         g_now += 100;
         EndLoadingScreen();

@@ -57,11 +57,13 @@ struct GameAppLib : ::testing::Test {
     }
 };
 
-TEST_F(GameAppLib, FileExistFindsAScriptByItsCompiledChunk) {
+TEST_F(GameAppLib, FileExistFindsAScriptByItsCompiledChunkOrItsSource) {
     Write("Scripts/Only.lc", "x");
+    Write("Scripts/Source.lua", "x");
     Write("Scripts/Plain.txt", "x");
     EXPECT_EQ(m.Eval("Game.FileExist('Scripts/Only.lua')"), "true");
     EXPECT_EQ(m.Eval("Game.FileExist('Scripts/Only.LUA', true)"), "true");
+    EXPECT_EQ(m.Eval("Game.FileExist('Scripts/Source.lua')"), "true");
     EXPECT_EQ(m.Eval("Game.FileExist('Scripts/Missing.lua')"), "false");
     EXPECT_EQ(m.Eval("Game.FileExist('Scripts/Plain.txt')"), "true");
 }

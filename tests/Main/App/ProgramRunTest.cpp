@@ -309,7 +309,7 @@ TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
     size_t preload = At(r, "Preload.main: shared resources ready");
     // The preload built and saved the walker's action class; the level built it again and loaded its events.
     size_t saved = At(r, "Preload: action class Walker saved (Relax, Walk, Run)");
-    size_t walker = At(r, "Action class Walker: Relax (0 events), Walk (3 events), Run (1 events); default Relax");
+    size_t walker = At(r, "Action class Walker: Relax (0 events), Walk (3 events), Run (1 events), Fall (0 events); default Relax");
     ASSERT_NE(saved, std::string::npos) << r.log;
     ASSERT_NE(walker, std::string::npos) << r.log;
     EXPECT_LT(saved, preload);
@@ -473,7 +473,9 @@ TEST_F(ProgramRun, CryptLycanthropeSeesKestrelAttacksAndDies) {
 // go to the log, then the enemy name list, the body test and the exclusion
 // lookup of the script's check.
 TEST_F(ProgramRun, CryptAICheckLogsTheValidatorAndEnemyQueries) {
+    ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"AI: RightWarg excluded ", "There are errors on AI graph!"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
         "init: second level Levels/Crypt running\n",
@@ -631,7 +633,7 @@ TEST_F(ProgramRun, CryptCrowTakesOffFromKestrelAndLandsBackAtHome) {
 // lycanthrope it has its AI from the start (with it, it wakes once the
 // lycanthrope is down, off its road).
 TEST_F(ProgramRun, CryptRatRunsToFloorPointsItCanReach) {
-    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << "init.cryptLycan = false\n";
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << "init.cryptLycan = false\n";
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Creature: Rat ran "});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
@@ -712,9 +714,10 @@ TEST_F(ProgramRun, SampleLevelMachineryReportsItsEvents) {
                              {"Gem: back after its respawn time, rTime 0\n", "Gate: OnExit Gate slot 0 (north road)\n",
                               "Quake: OnHit Kestrel at radius ", "Carrier: path done, bench at (-300, 0, 600)\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
+    // The quake comes at one second, Kestrel's walk to the gate after the menu's camera scene.
     const char* const inOrder[] = {
-        "Kestrel: walks to the gate\n",
         "Quake: a shock wave from Guard\n",
+        "Kestrel: walks to the gate\n",
         "Gate: OnEnter Gate slot 0 (north road)\n",
         "Kestrel: walks on past the gem\n",
         "Gem: OnTake Gem by Kestrel\n",
@@ -965,6 +968,115 @@ TEST_F(ProgramRun, PacksAreMountedInOrderAndLaterPacksWin) {
     EXPECT_EQ(At(r, "from Data"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "Pack not found"), std::string::npos) << r.log;
     EXPECT_NE(At(r, "Level loaded in "), std::string::npos) << r.log;
+}
+
+// The sample data packed and the loose scripts gone: the start module still
+// finds each level's own script in the packs, so the menu's timeline and
+// then the crypt's play as they do on loose files.
+TEST_F(ProgramRun, EachLevelsOwnScriptRunsFromThePacks) {
+    cPackWriter writer;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::recursive_directory_iterator(game))
+        if (entry.is_regular_file())
+            files.push_back(entry.path());
+    for (const fs::path& path : files) {
+        std::ifstream in(path, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        writer.Add(fs::relative(path, game).string().c_str(), bytes.data(), bytes.size());
+        if (path.extension() == ".lua")
+            fs::remove(path);
+    }
+    ASSERT_TRUE(writer.Write((game + "/Data00.dat").c_str()));
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: Kestrel ready (player "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    // the menu's own lines, then the crypt's
+    const size_t ledge = At(r, "Ledge: halfway along the second line");
+    const size_t crypt = At(r, "init: second level Levels/Crypt running\n");
+    ASSERT_NE(ledge, std::string::npos) << r.log;
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    EXPECT_LT(ledge, crypt) << r.log;
+    EXPECT_NE(r.log.find("Lines: 4 segments\n", crypt), std::string::npos) << r.log;
+}
+
+// The default run as scripts/run.sh starts it (the crypt's recording copied
+// into the user's data folder): the menu level, then the crypt until
+// Kestrel's first-person hands have come and gone. Each scene the sample
+// sets plays in turn, the HUD holds play's items only, and the log holds no
+// error or warning line but those allowed below, each for its reason.
+TEST_F(ProgramRun, TheDefaultRunPlaysItsScenesAndLogsNoErrorOrWarningOfItsOwn) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Hands: off\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    ASSERT_NE(At(r, "Hands: off\n"), std::string::npos) << r.log;
+    // the menu's camera scene, then the gate's camera and sky
+    const size_t scene = At(r, "Scene: ended, view 0 shows PlayerCam\n");
+    ASSERT_NE(scene, std::string::npos) << r.log;
+    const size_t gate = r.log.find("Camera: PlayerCam looks through GateCam at (", scene);
+    ASSERT_NE(gate, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Environment: SkyMult 0.40\n", gate), std::string::npos) << r.log;
+    // the crypt's walk: the shots, the blow, the whip, the rune and the hands
+    const size_t crypt = At(r, "init: second level Levels/Crypt running\n");
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    size_t last = crypt;
+    for (const char* line : {"Shot: Kestrel hits Statue at (", "Shot: Kestrel hits Statue at (",
+                             "Melee: Kestrel strikes Statue\n", "Whip: Kestrel hits Statue at (",
+                             "Rune 12 struck by Kestrel\n", "Hands: on\n", "Hands: off\n"}) {
+        const size_t at = r.log.find(line, last + 1);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(At(r, "Shot: Kestrel misses"), std::string::npos) << r.log;
+    // play's HUD, not the showcase
+    EXPECT_NE(r.log.find("HUD: play's items ready\n", crypt), std::string::npos) << r.log;
+    for (const char* showcase : {"Showcase: on", "HUD: layer 0 built", "HUD: mission badge", "HUD: menu over"})
+        EXPECT_EQ(At(r, showcase), std::string::npos) << showcase << r.log;
+    const struct {
+        const char* text;
+        const char* reason;
+    } allowed[] = {
+        {"Duskmire.localcfg' not found!", "a first run's user folder holds no local settings yet"},
+        {"'Duskmire.cfg' not found in Steam!", "this machine has no Steam cloud store"},
+        {"WARN: Texture not found: '", "the sample's materials name standard maps (-D, -S, -B, -A) that its texture "
+                                       "writer does not make yet"},
+        {"WARN: Material with alpha blending and normal map [", "the crypt's pool, pane, mist and cobweb materials "
+                                                                 "are written with both"},
+        {"WARN: Model still uses a released scene, detached: Candle.m3d",
+         "the book scene's candle outlives the book world it was drawn in"},
+        {"WARNING: cActCtrl::SetDefLoop 'Kestrel' has no action '",
+         "the recorded walk and the guard's chase (the guard shares Kestrel's class) strafe and step back; the rig "
+         "has no such animations, and gaits of their own would move Kestrel off the road the crypt's scenes are "
+         "set on"},
+        {"WARNING: cActCtrl::SetDefLoop 'Crow' has no action 'Fall'",
+         "the perching crow takes off and lands by its own actions; a fall of its own would take over its first "
+         "flight"},
+        {"ERROR CreatePath: GRAFO UTILIZADO NO CALCULADO para ENTIDAD: ",
+         "the committed graphs are built for Kestrel's class; the crypt's other walkers (the villager, Tarrin, the "
+         "rat) walk them too"},
+    };
+    std::istringstream lines(r.log);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t first = line.find_first_not_of(' ');
+        const std::string text = first == std::string::npos ? "" : line.substr(first);
+        std::string upper = text.substr(0, 9);
+        for (char& c : upper)
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+        const bool flagged = upper.rfind("ERROR", 0) == 0 || upper.rfind("WARN", 0) == 0 ||
+                             upper.rfind("LUA ERROR", 0) == 0 || text.rfind("MessageBox", 0) == 0;
+        if (!flagged)
+            continue;
+        bool known = false;
+        for (const auto& a : allowed)
+            known = known || text.find(a.text) != std::string::npos;
+        EXPECT_TRUE(known) << text;
+    }
+    // what this machine lacks is told once, as information
+    const size_t sound = At(r, "INFO: sound: no OpenAL device could be opened\n");
+    if (sound != std::string::npos) {
+        EXPECT_EQ(r.log.find("INFO: sound: no OpenAL device could be opened\n", sound + 1), std::string::npos);
+    }
 }
 
 // What the player changes and saves in one run is in effect in the next:
@@ -1679,7 +1791,7 @@ TEST_F(ProgramRun, CryptRunsThroughTheHDRChain) {
 TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
-    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << "init.cryptLycan = false\n";
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << "init.cryptLycan = false\n";
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: control Walk -0.50 Str 0.00 HRot 0.00\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
@@ -1749,7 +1861,7 @@ TEST_F(ProgramRun, CryptDropsKestrelOntoItsFloorAndPlaysTheRecordedWalk) {
 TEST_F(ProgramRun, CryptKestrelHangsFromTheLedgeShufflesAndClimbsOntoIt) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
-    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << "init.cryptLycan = false\n";
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << "init.cryptLycan = false\n";
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Player: control Walk 0.50 Str 0.00 HRot 0.00\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
@@ -1862,7 +1974,7 @@ TEST_F(ProgramRun, CryptKestrelHangsOnTheWallLineStrikesTheRuneAndWalksTheBeam) 
 // Both levels' scripts show view 0 through the follow camera "PlayerCam",
 // which follows Kestrel once he exists and keeps behind him.
 TEST_F(ProgramRun, PlayerCamFollowsKestrelInBothLevels) {
-    RunResult r = RunProgram(game, 0, 9.0);
+    RunResult r = RunProgram(game, 0, 16.0);
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t crypt = At(r, "init: second level Levels/Crypt running\n");
     ASSERT_NE(crypt, std::string::npos) << r.log;
@@ -2275,7 +2387,7 @@ TEST_F(ProgramRun, CryptPlaysStepsWindAndMusicIntoTheRecording) {
 // companion, the ally and the fairies (all on the player's side) keep none
 // going, so the relax music comes back while they stand by Kestrel.
 TEST_F(ProgramRun, CryptFriendsStartNoActionMusic) {
-    std::ofstream(game + "/Scripts/init.lua", std::ios::app)
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app)
         << "init.cryptCreatures = false\n"
            "init.cryptFlocks = false\n"
            "local lycanDied = init.LycanDied\n"
@@ -2420,7 +2532,7 @@ TEST_F(ProgramRun, SampleLevelLightsArrowsAndMover) {
 TEST_F(ProgramRun, CryptHudShowsItsSpritesAndTheAnchorCross) {
     const std::string shot = home.Root() + "/hud.bmp";
     ::setenv("DUSKMIRE_CONSOLE",
-             "Game.Set(\"RenderDebugScorer\", 1) Game.Set(\"ActualScorerPos\", \"FocusScorerPos\") "
+             "SampleShowcase = 1 Game.Set(\"RenderDebugScorer\", 1) Game.Set(\"ActualScorerPos\", \"FocusScorerPos\") "
              "Game.LoadLevel(\"Levels/Crypt\")",
              1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: ring fading out\n"});
@@ -2474,7 +2586,7 @@ TEST_F(ProgramRun, CryptHudShowsItsSpritesAndTheAnchorCross) {
 // panel's gold tiles and the buttons' grey frames at the right.
 TEST_F(ProgramRun, CryptMenuWidgetsRunTheOilBarAndDrawThePanel) {
     const std::string shot = home.Root() + "/widgets.bmp";
-    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: the torch is out\n", "HUD: ring fading out\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -2522,7 +2634,7 @@ TEST_F(ProgramRun, CryptMenuWidgetsRunTheOilBarAndDrawThePanel) {
 // guard's hurt reaches the boss bar's damage handler with both fractions.
 TEST_F(ProgramRun, CryptLifeBarShowsThePlayersAndTheBossBars) {
     const std::string shot = home.Root() + "/lifebar.bmp";
-    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: boss hit 1.00 -> 0.70\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -2864,8 +2976,10 @@ TEST_F(ProgramRun, PuzzlePagesRunInTheFirstLevel) {
 // shows the trophy's title; the crypt's HUD module launches its sparks and the
 // last one's end-of-step callback reports.
 TEST_F(ProgramRun, GateUnlocksTheBannerAndTheCryptsSparksEnd) {
+    ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
                              {"HUD: achievement banner 1 \"Into the Crypt\"\n", "HUD: sparks done\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     // the banner starts inside the unlock, before the script's line
     const size_t banner = At(r, "HUD: achievement banner 1 \"Into the Crypt\"\n");
@@ -2917,7 +3031,7 @@ TEST_F(ProgramRun, CryptRebuildsItsGraphsToTheCommittedBytes) {
 // flying from the guard when it is hurt; the gauges over the characters, the
 // stamina meter and Kestrel's head are on.
 TEST_F(ProgramRun, CryptLifeBarGivesExperienceAtStartAndWhenTheGuardIsHurt) {
-    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"HUD: experience 10\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -2935,7 +3049,7 @@ TEST_F(ProgramRun, CryptLifeBarGivesExperienceAtStartAndWhenTheGuardIsHurt) {
 // pop-up, builds its menu page with the chat lines and says a short line
 // whose end callback reports.
 TEST_F(ProgramRun, CryptOpeningSpeaksItsLineAndReportsTheEnd) {
-    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"HUD: speech ended\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -2952,7 +3066,7 @@ TEST_F(ProgramRun, CryptOpeningSpeaksItsLineAndReportsTheEnd) {
 // its exit function reports once.
 TEST_F(ProgramRun, CryptMissionBadgeModalMessagePadPromptsAndCredits) {
     std::ofstream(game + "/Scripts/Hud.lua", std::ios::app) << "Hud.modalAt = 2\nHud.acceptAt = 6\nHud.creditsAt = 1\n";
-    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"HUD: modal accepted\n", "HUD: credits done\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -3098,7 +3212,7 @@ TEST_F(ProgramRun, CryptFlocksSqueakArriveAndFinish) {
 // shows the sample figure's grey column over the sky behind it.
 TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
     const std::string shot = home.Root() + "/gauges.bmp";
-    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Enemy: Lycan hit by Kestrel, life 60\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_NE(At(r, "HUD: enemy status on\n"), std::string::npos) << r.log;
@@ -3139,7 +3253,7 @@ TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
 // moment. (Black there meant a figure without vertex colours: the G-buffer's
 // surface colour is its picture times them.)
 TEST_F(ProgramRun, CryptLycanthropeShowsDarkRedWhereItProjectsOnOpenGL) {
-    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << R"(
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << R"(
 local lycanLooks = init.LycanLooks
 function init.LycanLooks()
     lycanLooks()
@@ -3382,7 +3496,7 @@ TEST_F(ProgramRun, CryptFocusesOnTheChestAndPulsesTheRadialBlur) {
 TEST_F(ProgramRun, CryptScenePicturesAppearAndMixOnOpenGL) {
     std::ofstream(game + "/Scripts/Hud.lua", std::ios::app) << "Hud.picturesAt = 2\n";
     const std::string shot = home.Root() + "/pictures.bmp";
-    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"HUD: second picture shown false\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -3407,7 +3521,7 @@ TEST_F(ProgramRun, CryptScenePicturesAppearAndMixOnOpenGL) {
 // with the menu's slide in and falling with its slide out.
 TEST_F(ProgramRun, CryptMenuShowsTheCapturedFrameFadingWithItsSlide) {
     std::ofstream(game + "/Scripts/Hud.lua", std::ios::app) << "Hud.menuAt = 2\n";
-    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
+    ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"HUD: menu out, backdrop alpha "});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -3489,7 +3603,7 @@ end
 // behind the pillar, the level's stand-in antagonist, shows its red halo
 // through the stone.
 TEST_F(ProgramRun, CryptReadmeViewShowsTheHaloThroughThePillarOnOpenGL) {
-    std::ofstream(game + "/Scripts/init.lua", std::ios::app) << R"(
+    std::ofstream(game + "/Levels/Crypt/Scripts/Level.lua", std::ios::app) << R"(
 local readmeView = init.ReadmeView
 function init.ReadmeView()
     readmeView()

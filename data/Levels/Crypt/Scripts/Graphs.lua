@@ -63,6 +63,11 @@ local function build()
 end
 
 function CryptGraphs.main()
+    -- The graphs name the walking class they were built for: it must exist
+    -- before they are read.
+    if Act.GetClass(WALKER) == nil and init ~= nil and init.LoadKestrelClass ~= nil then
+        init.LoadKestrelClass()
+    end
     AI.IniGraphAI(FOLDER, 0)
     local n2, n3 = counts()
     if n2 == 0 and n3 == 0 then
