@@ -267,6 +267,10 @@ bool CLuz::HasShadow() const {
     return castsShadow && R_LightShadows.GetValue();
 }
 
+bool CLuz::HasSectorRestriction() const {
+    return R_LightSector.GetValue() != 0 && sector >= 0;
+}
+
 bool CLuz::TouchesSector(int s) const {
     if (R_LightSector.GetValue() == 0 || s < 0 || sector < 0)
         return true;

@@ -79,6 +79,8 @@ public:
     void SetLocalLights(uint8_t value) { localLights = value; }
     bool HasShadow() const;
     bool TouchesSector(int sector) const;
+    // False when the light reaches every sector (no sector, or sectors off).
+    bool HasSectorRestriction() const;
     // True when this light is the model's own copy of its light node.
     bool IsInstanceLightOf(CModelo* model) const;
     bool LightsModelBox(const M4D& modelMatrix, const BBox3D& localBox) const;

@@ -75,6 +75,7 @@ CModelo::~CModelo() {
     delete[] skinMatrices;
     delete[] skinMatricesCopy;
     delete[] skinEntries;
+    delete[] skeleton;
     FreeNodeTable();
     delete modelFX;
     FreeAnimations();
@@ -749,6 +750,18 @@ void CModelo::UpdateSkinMatrices() {
         if (ni < 0 || ni >= nodeCount)
             continue;
         skinMatrices[s] = skinMatricesCopy[s] = table[size_t(ni)];
+    }
+}
+
+void CModelo::CaptureSkeleton() {
+    if (nodeCount != skeletonCount) {
+        delete[] skeleton;
+        skeleton = nodeCount > 0 ? new M4D[size_t(nodeCount) * 2] : nullptr;
+        skeletonCount = skeleton ? nodeCount : 0;
+    }
+    for (int i = 0; i < skeletonCount; ++i) {
+        skeleton[i] = nodeTable[i].bindSpace;
+        skeleton[skeletonCount + i] = nodeTable[i].previousBindSpace;
     }
 }
 

@@ -116,6 +116,13 @@ public:
     int AddSkinNode(const char* name);
     void UpdateSkinMatrices();
     const M4D* GetSkinMatrix(int slot) const;
+    // The skeleton the graphics card bends skinned meshes with: each node's
+    // bind-space matrix (bind pose to world) and the previous frame's, in
+    // node-index order, taken from the node entries as they stand now.
+    void CaptureSkeleton();
+    const M4D* SkeletonBones() const { return skeleton; }
+    const M4D* SkeletonPreviousBones() const { return skeleton ? skeleton + skeletonCount : nullptr; }
+    int SkeletonCount() const { return skeletonCount; }
 
     void Show();
     void Hide();
@@ -194,6 +201,9 @@ public:
     M4D* skinMatrices = nullptr;
     M4D* skinMatricesCopy = nullptr;
     CNodoR** skinEntries = nullptr;
+    // CaptureSkeleton's matrices: the current ones, then the previous ones.
+    M4D* skeleton = nullptr;
+    int skeletonCount = 0;
     bool channel0Paused = false;
     uint32_t modelGroup = MODEL_GROUP_NONE;
     V3D boundCentre;

@@ -353,6 +353,8 @@ bool CModeloHandle::SetNodeModifier(int node, int kind, const V3D& v) {
         return false;
     }
     sNodeModifier* m = e->SetModifierKind(kMap[kind].kind);
+    // The node's matrices change with it: a still model's pose is made again.
+    m_model->pose.dirty = 1;
     if (!m || kMap[kind].vector < 0)
         return true;
     for (int i = 0; i < 2; ++i) {

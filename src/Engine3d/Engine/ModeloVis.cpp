@@ -43,9 +43,9 @@ cIGvar R_LightLimit("R_LightLimit", &MV.R_LightLimit, 0, "Max. enabled lights pe
 cIGvar R_DrawMLODMask("R_DrawMLODMask", &MV.R_DrawMLODMask, 0, "Draw model LOD Mask");
 cIGvar R_DrawMLODPart("R_DrawMLODPart", &MV.R_DrawMLODPart, 0, "Draw model LOD particles (0/1)");
 
+// Sets numbered past the 32 light slots exclude no model.
 uint32_t AltSetBit() {
-    int s = AltSectorVisibilitySet();
-    return s > 0 ? 1u << (s - 1) : 0u;
+    return AltSectorVisibilityBit();
 }
 
 bool PlayerPortalTest() {

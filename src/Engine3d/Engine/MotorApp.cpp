@@ -547,6 +547,7 @@ HRESULT CMotorApp::CreateDeviceObjects(int) {
     if (H.createHudDeviceObjects)
         H.createHudDeviceObjects();
     s.deviceObjectsDeleted = deviceObjectsDeleted = false;
+    SetTextureDeviceResetInProgress(false);
     return 0;
 }
 
@@ -556,6 +557,10 @@ HRESULT CMotorApp::DeleteDeviceObjects(int reset) {
     ClearDebugPoints();
     TextureFilters();
     GetGlobalMaterialList().ReleaseTexturesAll();
+    // An extended device keeps its textures through a reset; any other loss
+    // releases them, and they are made again when next drawn.
+    SetTextureDeviceResetInProgress(reset != 0 && ResetWithExtension());
+    ReleaseAllDeviceTextures();
     if (s.levelObjectsPresent)
         DeleteModelsDeviceObjects();
     if (s.levelObjectsPresent && H.deleteLevelDeviceObjects)

@@ -29,7 +29,16 @@ CAnimacion* AnimationOf(const sAnimInstance* instance) {
     return instance && instance->scene ? instance->scene->animation : nullptr;
 }
 
+void FreeRenderRecord(CNodoR* e) {
+    delete e->renderRecord;
+    delete[] e->renderSkins;
+    e->renderRecord = nullptr;
+    e->renderSkins = nullptr;
+    e->renderSkinCount = 0;
+}
+
 void FreeMeshParts(CNodoR* e) {
+    FreeRenderRecord(e);
     for (int i = 0; i < e->meshPartCount; ++i)
         delete e->meshParts[i];
     delete[] e->meshParts;
@@ -86,6 +95,19 @@ void CNodoR::SetNode(CNodo3D* n) {
         delete nodeEffect;
         nodeEffect = CloneNodeFX(n->nodeEffect);
     }
+}
+
+sModelRenderRecord* CNodoR::GetRenderRecord(int pieces) {
+    if (!renderRecord)
+        renderRecord = new sModelRenderRecord;
+    if (pieces != renderSkinCount) {
+        delete[] renderSkins;
+        renderSkins = pieces > 0 ? new sSkinEntry[size_t(pieces)] : nullptr;
+        renderSkinCount = renderSkins ? pieces : 0;
+    }
+    renderRecord->skins = renderSkins;
+    renderRecord->skinCount = renderSkinCount;
+    return renderRecord;
 }
 
 CNodoR* CNodoR::GetParentEntry() {

@@ -20,6 +20,8 @@ class CMallaD3DInstance;
 class CNodo3D;
 class IObjeto3D;
 class INodeFX;
+struct sModelRenderRecord;
+struct sSkinEntry;
 
 // Created on demand; the model handle and the node effects set the kind and
 // the two parameter blocks.
@@ -57,6 +59,9 @@ public:
     CNodoR* GetLODTwinEntry();
     // The model's rotation angles (node modifiers of kind 2 turn against them).
     V3D GetModelAngles() const;
+    // This instance's draw record for the node's mesh, with one skin entry
+    // per piece: instances of one scene must not share palettes or poses.
+    sModelRenderRecord* GetRenderRecord(int pieces);
 
     uint32_t word = 0;
     uint8_t hasSkinSlot = 0;
@@ -76,6 +81,9 @@ public:
     IObjeto3D* objectCopy = nullptr; // owned
     INodeFX* nodeEffect = nullptr;   // owned
     CNodo3D* node = nullptr;         // counted
+    sModelRenderRecord* renderRecord = nullptr; // owned, with renderSkins
+    sSkinEntry* renderSkins = nullptr;
+    int32_t renderSkinCount = 0;
 };
 
 // "R_NodoR_Count": entries alive.

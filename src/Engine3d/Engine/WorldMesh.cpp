@@ -675,7 +675,8 @@ int CWorldMeshSet::RenderGroup(int group, CLuz* light) {
         kept.push_back(m);
     };
     if (alt) {
-        for (CWorldMesh* m : g.listB)
+        // List B is made by the pre-test; without it every mesh is a candidate.
+        for (CWorldMesh* m : V.WorldMeshesVis ? g.listB : g.meshes)
             consider(m, IsWorldMeshVisible(m));
     } else if (V.WorldMeshesVis) {
         for (CWorldMesh* m : g.listA)

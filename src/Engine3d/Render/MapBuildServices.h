@@ -4,9 +4,9 @@
 // the light passes' "R_OneLight" and "R_SkipLight" selections.
 //
 // The triangle mesh, the light and the build entry live in the scene layer
-// above; this layer only passes them through. Minimal until the light and
-// vegetation passes are built: no light reaches anything unless a cut is
-// installed, no point is lit unless a sampler is installed, and nothing is split.
+// above; this layer only passes them through. The render passes install the
+// cut, the sampler and both splits; until then no light reaches anything, no
+// point is lit and nothing is split.
 #pragma once
 
 #include "Global/Math/Vector.h"
@@ -26,8 +26,9 @@ void SetSampleLightHook(SampleLightHook hook);
 // False when the entry was left as it was.
 bool SplitMultitextureMesh(sMapBuildEntry* entry);
 bool SplitTerrainMesh(sMapBuildEntry* entry);
-// The terrain split is the render passes' (unset: nothing is split).
+// Both splits are the render passes' (unset: nothing is split).
 typedef bool (*SplitMeshHook)(sMapBuildEntry* entry);
+void SetSplitMultitextureHook(SplitMeshHook hook);
 void SetSplitTerrainHook(SplitMeshHook hook);
 
 // The light passes' selections (their settings are registered by the light passes).

@@ -7,6 +7,7 @@ namespace {
 
 LitTrianglesHook g_litHook = nullptr;
 SampleLightHook g_sampleLightHook = nullptr;
+SplitMeshHook g_splitMultitextureHook = nullptr;
 SplitMeshHook g_splitTerrainHook = nullptr;
 
 } // namespace
@@ -32,8 +33,12 @@ void SetSampleLightHook(SampleLightHook hook) {
     g_sampleLightHook = hook;
 }
 
-bool SplitMultitextureMesh(sMapBuildEntry*) {
-    return false;
+bool SplitMultitextureMesh(sMapBuildEntry* entry) {
+    return g_splitMultitextureHook ? g_splitMultitextureHook(entry) : false;
+}
+
+void SetSplitMultitextureHook(SplitMeshHook hook) {
+    g_splitMultitextureHook = hook;
 }
 
 bool SplitTerrainMesh(sMapBuildEntry* entry) {

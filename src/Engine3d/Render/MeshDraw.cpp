@@ -180,13 +180,16 @@ int DrawMeshNode(const sMeshPieceDraw* part, const sModelRenderRecord* record) {
     }
     if (!PartIsSound(part, record))
         return 0;
+    const RenderPipelineVars& pv = GetRenderPipelineVars();
     const bool skinned = part->skinned && part->boneCount > 0 && record;
+    // Bent on the card only by a pipeline with skinning programs; any other
+    // draws the part rigidly where its node's bind-space matrix puts it.
+    const bool onCard = skinned && pv.R_UseSkin == 2 && pipeline->BendsSkinnedParts();
     sSkinEntry* skin = &part->defaultSkin;
     if (record && record->skins && part->skinIndex >= 0 && part->skinIndex < record->skinCount)
         skin = &record->skins[part->skinIndex];
 
-    const RenderPipelineVars& pv = GetRenderPipelineVars();
-    if (pv.R_UseSkin == 2 && part->skinned) {
+    if (onCard) {
         bool cached = pv.R_UseSkinCache != 0;
         SkinPalettePoolState& pool = SkinPalettePool();
         if (kSkinPalettePoolSize - pool.used < 2 * kSkinPaletteBones) {
@@ -225,13 +228,11 @@ int DrawMeshNode(const sMeshPieceDraw* part, const sModelRenderRecord* record) {
         ++RenderStats().materialChanges;
         PipelineSetMaterial(part->material);
     }
-    if (skinned) {
-        if (pv.R_UseSkin == 0) {
-            SetWorldMatrix(record->world);
-        } else if (pv.R_UseSkin == 2) {
-            SetWorldMatrix(g_IdentityMatrix);
-            PipelineSetObjectConstants(PaletteBones(part), skin->palette ? skin->palette[0].m : nullptr);
-        }
+    if (onCard) {
+        SetWorldMatrix(g_IdentityMatrix);
+        PipelineSetObjectConstants(PaletteBones(part), skin->palette ? skin->palette[0].m : nullptr);
+    } else if (skinned) {
+        SetWorldMatrix(record->world);
     }
     PipelineApplyTransforms();
     if (part->vertexBuffer && part->indexBuffer && part->triangleCount > 0)

@@ -41,6 +41,9 @@ public:
     virtual bool AcceptModel(void* model) { return (void)model, true; }
     virtual bool AcceptPart(void* model) { return (void)model, true; }
     virtual bool AcceptMaterial() { return true; }
+    // False for programs without a skinning variant: skinned parts then go
+    // to them rigidly, placed by their node's bind-space matrix.
+    virtual bool BendsSkinnedParts() const { return true; }
     virtual void SetMaterial(CMaterial* material) = 0;
     virtual void SetObjectConstants(int boneCount, const float* bones) = 0;
     virtual void ApplyTransforms() = 0;
@@ -89,6 +92,7 @@ struct CFixedProgram {
 
 class CRenderPipeline_Fixed : public CRenderPipeline {
 public:
+    bool BendsSkinnedParts() const override { return false; }
     void SetMaterial(CMaterial* material) override;
     void SetObjectConstants(int, const float*) override {}
     void ApplyTransforms() override;

@@ -435,6 +435,8 @@ void InstallLandedServices() {
     RegisterRenderSettings();
     InstallTextureImageDecoder(); // BMP, TGA and ".tex" files for the texture loader
     InstallMaterialTextureHooks();
+    // once the program is closing no texture file is read any more
+    GetTextureManagerHooks().abortRequested = [] { return GetApp() && GetApp()->IsQuit(); };
     // the vertex lists' declarations live and die with the device objects
     InstallVertexDeclarations();
     // video decoding lives between the render core's restore and invalidation;

@@ -9,6 +9,9 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/StencilShadows.h"
+#include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Util/ImageRGBA.h"
+#include "platform/d3d9/Direct3D.h"
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/RenderCore.h"
@@ -465,6 +468,51 @@ TEST_F(EngineFixture, GameFrameDrivesTheLevelWorldAndDeviceLossReachesIt) {
     SetCurrentWorld3D(GetLevelWorld3D());
     SetMenuWorld3D(nullptr);
     EXPECT_EQ(GetWorld3D(), nullptr);
+}
+
+// A reset of an extended device keeps the device textures (that device
+// keeps them itself); any other reset, and device objects deleted outside a
+// reset, release them, and the next draw makes them again. The recording
+// device is a plain one; OpenGL's is extended.
+void CheckTexturesThroughReset(CMotorApp* app, bool extended) {
+    DataFolder data;
+    InstallTextureImageDecoder();
+    CImageRGBA image;
+    ASSERT_TRUE(image.Resize(4, 4));
+    ASSERT_EQ(image.Save("wall.tga", IMAGE_SAVE_REPLACE), 0);
+    ASSERT_EQ(CreateTextureObject("wall.tga", nullptr, 0, TEX_CACHE), D3D_OK);
+    CTextura* t = AcquireTexture("wall.tga", nullptr);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(CTextura::GetDeviceTexture(t), nullptr);
+    ASSERT_EQ(app->UsesExtendedDevice(), extended);
+    IDirect3DTexture9* before = t->deviceTexture;
+    ASSERT_EQ(app->Reset3D(), 0);
+    if (extended)
+        EXPECT_EQ(t->deviceTexture, before);
+    else
+        EXPECT_EQ(t->deviceTexture, nullptr);
+    app->DeleteDeviceObjects(1);
+    EXPECT_EQ(t->deviceTexture, nullptr);
+    app->CreateDeviceObjects(1);
+    EXPECT_NE(CTextura::GetDeviceTexture(t), nullptr);
+    CTextura::Release(t);
+}
+
+TEST_F(EngineFixture, APlainDeviceResetReleasesTheDeviceTextures) {
+    CheckTexturesThroughReset(App(), false);
+}
+
+TEST(EngineDeviceReset, AnExtendedDeviceKeepsItsTexturesThroughAReset) {
+    setenv("DUSKMIRE_RENDER", "gl", 1);
+    GetRenderVars().FullScreen = 0;
+    if (!InitEngine3D() || GetDirect3DBackend().kind != RENDER_BACKEND_GL) {
+        CloseEngine3D();
+        setenv("DUSKMIRE_RENDER", "recording", 1);
+        GTEST_SKIP() << "no OpenGL context";
+    }
+    CheckTexturesThroughReset(GetMotorApp(), true);
+    CloseEngine3D();
+    setenv("DUSKMIRE_RENDER", "recording", 1);
 }
 
 TEST_F(EngineFixture, TextureFoldersAndTemplatesBeyondTenAreIgnoredWithALogLine) {

@@ -3123,6 +3123,11 @@ TEST_F(ProgramRun, CryptPoolHandsItsPlaneToTheReflection) {
     EXPECT_NE(At(r, "RTTerrain: triangles without snow or moss moved to 'CloisterSnow [BLACKRED]'"),
               std::string::npos)
         << r.log;
+    // The chapel mosaic's cells of one stone each draw with a one-layer copy.
+    for (const char* copy : {"ChapelMosaic [A]", "ChapelMosaic [B]"})
+        EXPECT_NE(At(r, std::string("GBuffer: one-layer multitexture triangles moved to '") + copy + "'\n"),
+                  std::string::npos)
+            << copy << r.log;
     // The cloister's ice finds its mask by its standard diffuse map's name.
     EXPECT_NE(At(r, "FILE LOAD: Levels/Crypt/Textures/ice-ICEMASK.tga\n"), std::string::npos) << r.log;
     EXPECT_NE(At(r, "RTTerrain: material 'CloisterIce': ice mask 'Levels/Crypt/Textures/ice-ICEMASK.bmp'\n"),

@@ -283,6 +283,24 @@ TEST(Wiring, LowerLayersReachTheHigherOnesThroughTheirHooks) {
     ResetAppServices();
 }
 
+// Once the program is closing, the texture manager reads no file any more.
+TEST(Wiring, TextureLoadsStopWhenTheProgramCloses) {
+    ResetAppState();
+    InstallLandedServices();
+    TextureManagerHooks& hooks = GetTextureManagerHooks();
+    ASSERT_NE(hooks.abortRequested, nullptr);
+    {
+        TestApp app;
+        SetApp(&app);
+        EXPECT_FALSE(hooks.abortRequested());
+        app.SetQuit(true);
+        EXPECT_TRUE(hooks.abortRequested());
+        SetApp(nullptr);
+    }
+    EXPECT_FALSE(hooks.abortRequested());
+    ResetAppServices();
+}
+
 // The network code reads the application's clock, net flags and level name
 // and asks it for levels through the hooks the wiring installs.
 TEST(Wiring, TheNetworkCodeReachesTheApplicationThroughItsHooks) {

@@ -28,8 +28,6 @@ void MainVS() {
     vec4 last = pos;
 #ifdef SKINNING
     vec4 bi = inIndices;
-    if (max(max(bi.x, bi.y), max(bi.z, bi.w)) <= 1.0)
-        bi *= 255.0;
     ivec4 idx = ivec4(bi + 0.5);
 #ifdef SKINNING_ONE
     pos = vec4(BoneApply(idx.x, pos), 1.0);

@@ -21,8 +21,6 @@ void FillVS() {
     vec4 pos = vec4(inPos.xyz, 1.0);
 #ifdef SKINNING
     vec4 bi = inIndices;
-    if (max(max(bi.x, bi.y), max(bi.z, bi.w)) <= 1.0)
-        bi *= 255.0;
     ivec4 idx = ivec4(bi + 0.5);
     vec4 w = inWeights;
     float rest = 1.0 - w.x - w.y - w.z;

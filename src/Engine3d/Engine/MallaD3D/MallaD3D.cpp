@@ -610,9 +610,10 @@ void CMallaD3D::InvalidateDeviceObjects() {
 void CMallaD3D::Render(CNodoR* entry) {
     static const M4D identity;
     // A skinned mesh's vertices were moved into the model's space at load,
-    // so its node's own world matrix would place them twice; the bind-space
-    // matrix carries them from there. The fixed pipeline bends no vertices,
-    // so the parts go to the renderer as rigid parts.
+    // so its node's own world matrix would place them twice. Drawn through a
+    // model entry, its pieces carry their bone palettes and the model's
+    // skeleton, and a pipeline that bends vertices places them bone by bone;
+    // the bind-space matrix places them rigidly for one that does not.
     M4D world = identity;
     M4D previous = identity;
     if (!skinned) {
@@ -625,7 +626,10 @@ void CMallaD3D::Render(CNodoR* entry) {
         MatrixMultiply(&world, owner->bindInverse, owner->world);
         previous = world;
     }
+    CModelo* model = entry ? entry->model : nullptr;
+    const bool bends = skinned && model;
     CMallaD3D* last = nullptr;
+    int pieces = 0;
     for (CMallaD3D* p = this; p; p = p->next) {
         sMeshPieceDraw& d = p->draw;
         d.next = nullptr;
@@ -640,21 +644,35 @@ void CMallaD3D::Render(CNodoR* entry) {
         d.nodeMatrix = world;
         d.boxMin = p->pieceBox.min;
         d.boxMax = p->pieceBox.max;
+        const bool bent = bends && p->skinned && p->palette && p->paletteCount > 0;
+        d.skinned = bent ? 1 : 0;
+        d.boneCount = bent ? p->paletteCount : 0;
+        d.boneIndices = bent ? p->palette : nullptr;
+        d.skinIndex = pieces++;
         if (last)
             last->draw.next = &d;
         last = p;
     }
     if (entry) {
-        record.model = entry->model;
+        sModelRenderRecord& r = *entry->GetRenderRecord(pieces);
+        r.model = model;
         // The shadow map draws only one of the two meshes of a model whose
         // scene holds shadow-only parts.
-        const CModelo* model = entry->model;
         const bool optMesh = model && model->scene && model->scene->hasShadowOnlyParts;
-        record.renderFlags = optMesh ? (record.renderFlags | RENDERPASS_SHADOWS_OPT)
-                                     : (record.renderFlags & ~uint32_t(RENDERPASS_SHADOWS_OPT));
-        record.world = world;
-        record.previousWorld = previous;
-        QueueMeshParts(&draw, &record);
+        r.renderFlags = optMesh ? (r.renderFlags | RENDERPASS_SHADOWS_OPT)
+                                : (r.renderFlags & ~uint32_t(RENDERPASS_SHADOWS_OPT));
+        r.world = world;
+        r.previousWorld = previous;
+        r.bones = nullptr;
+        r.previousBones = nullptr;
+        r.boneCount = 0;
+        if (bends) {
+            model->CaptureSkeleton();
+            r.bones = model->SkeletonBones();
+            r.previousBones = model->SkeletonPreviousBones();
+            r.boneCount = model->SkeletonCount();
+        }
+        QueueMeshParts(&draw, &r);
     } else {
         QueueMeshParts(&draw, nullptr);
     }

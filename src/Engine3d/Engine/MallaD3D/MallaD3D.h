@@ -104,8 +104,6 @@ public:
     CNodo3D* owner = nullptr;
     // The draw record the renderer last took (its pixel count included).
     const sMeshPieceDraw& DrawRecord() const { return draw; }
-    // The model record of the last draw through a model's entry.
-    const sModelRenderRecord& ModelRecord() const { return record; }
 
 private:
     void BuildChain(CMallaTri* mesh, unsigned flags, int forcedKind);
@@ -113,5 +111,4 @@ private:
     bool LoadBody(cChunkStream* s, sChunkContext* context, int depth);
     void FreeArrays();
     sMeshPieceDraw draw;
-    sModelRenderRecord record;
 };

@@ -1174,10 +1174,19 @@ Scene CryptMap() {
     // name this material's "Meadow" preset.
     Material meadow = Textured("Meadow", "grass.tga");
     meadow.extended = {{"ShaderType", "Grass", {}}, {"ShaderPreset", "$Meadow", {}}};
-    for (Material* m : {&pool, &pane, &mist, &snow, &ice, &meadow})
+    // A mosaic of two stones in the chapel's floor, blended by the mapping
+    // channel's value: the map build gives its one-stone triangles plain
+    // one-layer copies of the material.
+    Material mosaic = Textured("ChapelMosaic", "floor.tga");
+    Map second;
+    second.bitmap = "wall.tga";
+    Map first;
+    first.bitmap = "floor.tga";
+    mosaic.extended = {{"ShaderType", "Multitexture", {}}, {"Texture1", "", first}, {"Texture2", "", second}};
+    for (Material* m : {&pool, &pane, &mist, &snow, &ice, &meadow, &mosaic})
         m->materialClass = "VAV_Material";
     s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga"), runes, grate, pool, pane, mist, snow, ice,
-                   meadow};
+                   meadow, mosaic};
     // The nave's roof has fallen: it lies under the sky like the cloister.
     const char* const sectors[] = {"Nave(+sky_sector)", "Aisle", "Chapel", "Ossuary", "Cloister(+sky_sector)"};
     const float height = 400;
@@ -1257,6 +1266,17 @@ Scene CryptMap() {
         Geometry("ChapelPane(pass:+DEFORMATION)", Quad({2800, 350, 40}, {2800, 750, 40}, {2800, 750, 320}, {2800, 350, 320}, 6), "Chapel"));
     s.objects.push_back(
         Geometry("OssuaryMist(pass:+MIST)", Quad({3100, -800, 30}, {3900, -800, 30}, {3900, 800, 30}, {3100, 800, 30}, 7), "Ossuary"));
+    // The mosaic's west cell shows the first stone only, its east cell the
+    // second only, the middle cell blends them.
+    Mesh mosaicMesh = Surface({2100, -900, 2}, {2400, -900, 2}, {2400, -700, 2}, {2100, -700, 2}, 3, 1, 3, 2, 11);
+    Channel blend;
+    blend.number = 11;
+    for (const Vec3& v : mosaicMesh.vertices)
+        blend.values.push_back({v[0] < 2250 ? 0.0f : 1.0f, 0, 0});
+    for (const auto& f : mosaicMesh.faces)
+        blend.faces.push_back({f[0], f[1], f[2]});
+    mosaicMesh.channels = {blend};
+    s.objects.push_back(Geometry("ChapelMosaic", mosaicMesh, "Chapel"));
     // Red where snow lies; the last strip (x 4700 and on) has none, so the
     // map build moves it onto a plain copy of the material.
     Mesh snowMesh = Surface({4200, 300, 3}, {4800, 300, 3}, {4800, 800, 3}, {4200, 800, 3}, 6, 5, 3, 2.5f, 8);

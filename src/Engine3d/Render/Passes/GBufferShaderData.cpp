@@ -1,13 +1,18 @@
 // The material shader blocks of the kinds Standard, Multitexture, DualMap
 // and Wrinkles, and the split of two-layer Multitexture triangles.
+#include "Engine3d/Engine/MallaTri.h"
+#include "Engine3d/Engine/MapBuild.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/Passes/MultitextureSplit.h"
+#include "Main/Debug/DebugOutput.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -181,4 +186,50 @@ int SplitMultitextureMaterials(MultitextureSplitMesh* mesh, std::vector<CMateria
     if (countB)
         *countB = b;
     return made;
+}
+
+bool SplitMultitextureEntry(sMapBuildEntry* entry) {
+    CMallaTri* mesh = entry ? entry->mesh : nullptr;
+    if (!mesh || mesh->GetTriangleCount() <= 0)
+        return false;
+    const CornerChannel* blend = mesh->GetChannel(1);
+    if (!blend || !blend->entries || blend->capacity < mesh->GetTriangleCount())
+        return false;
+    const int count = mesh->GetTriangleCount();
+    std::vector<CMaterial*> source, triangleMaterials(size_t(count), nullptr);
+    std::vector<float> weights(size_t(count) * 9, 0.0f);
+    bool layered = false;
+    for (int t = 0; t < count; ++t) {
+        CMaterial* m = mesh->GetTriangle(t).material;
+        triangleMaterials[size_t(t)] = m;
+        if (m && std::find(source.begin(), source.end(), m) == source.end())
+            source.push_back(m);
+        layered = layered || (m && m->shaderType == SHADER_TYPE_MULTITEXTURE);
+        for (int k = 0; k < 3; ++k) {
+            const float first = blend->entries[t][k].x;
+            weights[size_t(t) * 9 + size_t(k) * 3] = first;
+            weights[size_t(t) * 9 + size_t(k) * 3 + 1] = 1.0f - first;
+        }
+    }
+    if (!layered)
+        return false;
+    MultitextureSplitMesh split;
+    split.triangleCount = count;
+    split.triangleMaterials = triangleMaterials.data();
+    split.blendWeights = weights.data();
+    split.hasTriangleData = mesh->GetChannel(3) != nullptr;
+    std::vector<CMaterial*> a, b;
+    int layeredCount = 0, countA = 0, countB = 0;
+    const int made = SplitMultitextureMaterials(&split, source, a, b, &layeredCount, &countA, &countB);
+    if (made <= 0)
+        return false;
+    for (int t = 0; t < count; ++t)
+        mesh->SetTriangleMaterial(t, triangleMaterials[size_t(t)]);
+    for (const std::vector<CMaterial*>* list : {&a, &b})
+        for (CMaterial* copy : *list)
+            if (copy) {
+                DebugPrintf("GBuffer: one-layer multitexture triangles moved to '%s'\n", copy->GetName());
+                GetGlobalMaterialList().Add(copy);
+            }
+    return made > 0;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 class CMaterial;
+struct sMapBuildEntry;
 
 // A mesh as the split sees it.
 struct MultitextureSplitMesh {
@@ -21,3 +22,10 @@ struct MultitextureSplitMesh {
 int SplitMultitextureMaterials(MultitextureSplitMesh* mesh, std::vector<CMaterial*>& source,
                                std::vector<CMaterial*>& materialsA, std::vector<CMaterial*>& materialsB,
                                int* layeredCount, int* countA, int* countB);
+
+// The map build's split of one scene mesh: a corner's layer weights are the
+// blend the G-buffer draws with (the first layer's share in the first value
+// of corner channel 1, the second layer's the rest); a mesh carrying its own
+// second coordinates (corner channel 3) is left as it is. New materials go
+// to the global material list; false when nothing was made.
+bool SplitMultitextureEntry(sMapBuildEntry* entry);

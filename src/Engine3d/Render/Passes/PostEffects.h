@@ -44,6 +44,8 @@ public:
     bool IsActive() override;
     bool Render() override;
     void Hook() override {}
+    // The occluder fill has no skinning program.
+    bool BendsSkinnedParts() const override { return false; }
     void SetMaterial(CMaterial* material) override;
     void SetObjectConstants(int, const float*) override {}
     void ApplyTransforms() override;

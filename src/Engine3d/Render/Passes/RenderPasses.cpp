@@ -11,6 +11,7 @@
 #include "Engine3d/Render/Passes/HDR.h"
 #include "Engine3d/Render/Passes/ModelFXRender.h"
 #include "Engine3d/Render/Passes/MotionEffects.h"
+#include "Engine3d/Render/Passes/MultitextureSplit.h"
 #include "Engine3d/Render/Passes/PostEffects.h"
 #include "Engine3d/Render/Passes/Reflection.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
@@ -226,6 +227,7 @@ void InstallRenderPasses() {
     GetGBufferHooks().reflectionTarget = ValidReflectionTarget;
     RegisterRenderEffect(62, RenderEffectEntry{MakeWaves, WavesOn});
     RegisterRenderEffect(26, RenderEffectEntry{MakeTerrain, TerrainOn});
+    SetSplitMultitextureHook(SplitMultitextureEntry);
     SetSplitTerrainHook(SplitTerrainEntry);
     InstallMotionEffects();
 

@@ -5,12 +5,15 @@
 #include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/MovieQueue.h"
 #include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Engine/SectorTable.h"
+#include "Engine3d/Engine/Engine3D.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
+#include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/Vegetation.h"
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderDevice.h"
@@ -106,12 +109,14 @@ bool LeafReplaces(const CMaterial& material, int split) {
 
 // The models the shadow pass draws: those the light's frustum (installed
 // as the current one) reaches.
+// A caster the camera did not see was never made ready this frame: its pass
+// test (against the light's sectors and frustum) prepares its pose.
 void DrawCasterModel(CModelo* model) {
     if (!model)
         return;
     V3D centre;
     model->GetBoundCenter(&centre);
-    if (IsSphereInView(centre, model->GetBoundRadius(), nullptr))
+    if (IsSphereInView(centre, model->GetBoundRadius(), nullptr) && model->TestPass())
         model->Draw();
 }
 
@@ -827,10 +832,8 @@ int CShadowMap::DrawSplits(int index, CLuz* light, bool split, bool force, CMode
         if (!model) {
             g_casters.nearDist = currentNear;
             g_casters.farDist = currentFar;
-            g_casters.light = light;
-            g_casters.force = force;
-            g_casters.precalcSlot = LightPrecalcSlot(light);
-            g_casters.current = true;
+            g_casters.Collect(light, force);
+            g_casters.MakeCurrent(LightPrecalcSlot(light));
         }
         SetCurrentRenderPass(uint32_t(V.R_ShadowMapsOpt & 3) << 10);
         CurrentPassMask = GetCurrentRenderPass();
@@ -878,8 +881,7 @@ int CShadowMap::DrawSplits(int index, CLuz* light, bool split, bool force, CMode
             FlushQueuedDraws();
             ++drawn;
         }
-        g_casters.current = false;
-        g_casters.precalcSlot = 0;
+        g_casters.ClearCurrent();
         CurrentLightPass().shadowPassFlags = 0;
         ShadowCasterPass = 0;
     }
@@ -939,8 +941,36 @@ ShadowCasterList& ShadowCasterCollector() {
     return g_casters;
 }
 
-int LightPrecalcSlot(const CLuz*) {
-    // The scene keeps no light-precalculation table yet.
-    return 0;
+void ShadowCasterList::Collect(CLuz* l, bool forced) {
+    light = l;
+    force = forced;
+    if (forced || !l || !l->HasSectorRestriction() || GetSectorCount() == 0) {
+        sectors.SetAll(true);
+        sectors.defaultVisible = 1;
+        return;
+    }
+    // The light's own matrices are installed: the portals are clipped as it sees them.
+    sectors.nearDistance = std::max(1.0f, l->attenuationStart) * 0.00390625f * GetFrontEndVars().R_PortalDist * 128.0f;
+    sectors.Compute(l->GetWorldPosition(), l->sector, true);
+}
+
+void ShadowCasterList::MakeCurrent(int slot) {
+    precalcSlot = slot;
+    current = true;
+    SetAltSectorVisibility(&sectors, slot > 0 ? slot : kShadowCasterSet);
+}
+
+void ShadowCasterList::ClearCurrent() {
+    if (current && GetAltSectorVisibility() == &sectors)
+        SetAltSectorVisibility(nullptr, 0);
+    current = false;
+    precalcSlot = 0;
+}
+
+int LightPrecalcSlot(const CLuz* light) {
+    // The light holds a slot of the table while its stored description matches.
+    if (!light || GetLightPassVars().R_LightPrecalc == 0)
+        return 0;
+    return FindCurrentLightSlot(light);
 }
 } // namespace RT

@@ -8,6 +8,7 @@
 // SetShadowConstants) through indexInUse.
 #pragma once
 
+#include "Engine3d/Engine/Sector.h"
 #include "Engine3d/Render/RenderEffect.h"
 #include "Engine3d/Render/RenderPipeline.h"
 #include "Engine3d/Render/ShaderProgram.h"
@@ -177,14 +178,23 @@ struct ShadowLineQuery {
 bool ShadowLineInView(const V3D& centre, float radius, const ShadowLineQuery& q, const sFrustum& cameraFrustum);
 
 // The visible-node list of the shadow pass: the depth range of the split
-// being drawn, the light, and the light-precalculation slot made current
-// with it.
+// being drawn, the light, the sectors seen from the light (walked through
+// the portals from its own sector, so casters the camera does not see still
+// throw their shadows into its view) and the light-precalculation slot made
+// current with them. While current, the sectors are the alternative
+// visibility set, numbered by the slot (kShadowCasterSet without one).
+constexpr int kShadowCasterSet = 33;
 struct ShadowCasterList {
     float nearDist = 0, farDist = 0;
     CLuz* light = nullptr;
     bool force = false;
     bool current = false;
     int precalcSlot = 0;
+    CSectorVisibility sectors;
+    // Every sector when forced or the light is bound to none.
+    void Collect(CLuz* light, bool force);
+    void MakeCurrent(int slot);
+    void ClearCurrent();
 };
 ShadowCasterList& ShadowCasterCollector();
 // Stand-ins for the world and model draws of the shadow pass and of the

@@ -524,8 +524,10 @@ TEST(MallaD3DDevice, ModelRecordSaysWhetherTheSceneHasAShadowMesh) {
     for (uint8_t shadowOnly : {1, 0}) {
         scene.hasShadowOnlyParts = shadowOnly;
         d.Render(&entry);
-        EXPECT_EQ((d.ModelRecord().renderFlags & RENDERPASS_SHADOWS_OPT) != 0, shadowOnly == 1) << int(shadowOnly);
-        EXPECT_EQ(d.ModelRecord().model, &model);
+        ASSERT_NE(entry.renderRecord, nullptr);
+        EXPECT_EQ((entry.renderRecord->renderFlags & RENDERPASS_SHADOWS_OPT) != 0, shadowOnly == 1)
+            << int(shadowOnly);
+        EXPECT_EQ(entry.renderRecord->model, &model);
     }
     CurrentPassMask = saved;
     model.scene = nullptr;

@@ -1,4 +1,6 @@
 // The split of two-layer Multitexture triangles into one-layer materials.
+#include "Engine3d/Engine/MallaTri.h"
+#include "Engine3d/Engine/MapBuild.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/Passes/MultitextureSplit.h"
@@ -73,4 +75,45 @@ TEST(MultitextureSplit, TrianglesOfOneLayerGetOneLayerMaterials) {
     delete a[1];
     delete b[1];
     delete glowing;
+}
+
+// The map build's split of a scene mesh: the first layer's share is the
+// first value of corner channel 1 (what the G-buffer blends with); the new
+// materials join the global list; a mesh with its own second coordinates
+// (corner channel 3) keeps its materials.
+TEST(MultitextureSplit, MapBuildEntriesSplitByTheirBlendChannel) {
+    for (bool ownCoordinates : {false, true}) {
+        CMaterial* layered = Layered("Mosaic", 0);
+        CMallaTri mesh;
+        mesh.SetVertexCount(3);
+        mesh.SetTriangleCount(3);
+        for (int t = 0; t < 3; ++t) {
+            mesh.SetTriangleVertices(t, 0, 1, 2);
+            mesh.SetTriangleMaterial(t, layered);
+        }
+        mesh.CreateChannel(1);
+        const float share[3][3] = {{1, 1, 1}, {0, 0, 0}, {1, 0.5f, 1}};
+        for (int t = 0; t < 3; ++t)
+            for (int k = 0; k < 3; ++k)
+                mesh.channels[1]->entries[t][k] = V3D(share[t][k], 0, 0);
+        if (ownCoordinates)
+            mesh.CreateChannel(3);
+        sMapBuildEntry entry;
+        entry.mesh = &mesh;
+        const int before = GetGlobalMaterialList().Count(false);
+        EXPECT_EQ(SplitMultitextureEntry(&entry), !ownCoordinates);
+        if (ownCoordinates) {
+            for (int t = 0; t < 3; ++t)
+                EXPECT_EQ(mesh.GetTriangle(t).material, layered);
+            EXPECT_EQ(GetGlobalMaterialList().Count(false), before);
+        } else {
+            EXPECT_STREQ(mesh.GetTriangle(0).material->GetName(), "Mosaic [A]");
+            EXPECT_STREQ(mesh.GetTriangle(1).material->GetName(), "Mosaic [B]");
+            EXPECT_EQ(mesh.GetTriangle(2).material, layered);
+            EXPECT_EQ(GetGlobalMaterialList().Count(false), before + 2);
+        }
+        entry.mesh = nullptr;
+        GetGlobalMaterialList().DeleteAll();
+        delete layered;
+    }
 }

@@ -1,7 +1,10 @@
 // The shadow map through OpenGL on EGL (surfaceless): a spot light looking
-// down on a floor with a box, the depth read back from the map; and the sky
+// down on a floor with a box, the depth read back from the map; the sky
 // light's cascade strip, where a box near the camera lands in the nearest
-// (top) split only. Skipped where no context starts.
+// (top) split only; and a model behind the camera, which the camera's own
+// test leaves out, still shading the floor before it. Skipped where no
+// context starts.
+#include "../../Engine/ModelKit.h"
 #include "../RenderCoreKit.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Render/CameraState.h"
@@ -13,6 +16,7 @@
 #include "Engine3d/Render/RenderMath.h"
 #include "Engine3d/Render/RenderTarget.h"
 
+#include <algorithm>
 #include <vector>
 
 using namespace RT;
@@ -160,6 +164,96 @@ TEST_F(ShadowMapGL, ABoxNearTheCameraFillsTheNearestSplitMost) {
     EXPECT_GT(marked[0], 0);
     EXPECT_LT(marked[1], marked[0]);
     EXPECT_EQ(marked[2], 0);
+}
+
+// A box standing on the floor at its node, drawn in world space.
+struct BoxCaster : IObjeto3D {
+    float half = 3, height = 8;
+    int drawn = 0;
+    BoxCaster() : IObjeto3D(OBJ3D_NONE) {}
+    void Update(CNodoR*) override {}
+    void Render(CNodoR* entry) override {
+        ++drawn;
+        const V3D at = entry ? entry->world.GetTranslation() : V3D();
+        const float x0 = at.x - half, x1 = at.x + half, z0 = at.z - half, z1 = at.z + half;
+        std::vector<PosVertex> box;
+        auto quad = [&](const PosVertex& a, const PosVertex& b, const PosVertex& c, const PosVertex& d) {
+            for (const PosVertex& p : {a, b, c, c, b, d})
+                box.push_back(p);
+        };
+        const float y0 = at.y, y1 = at.y + height;
+        quad({x0, y1, z0, 0, 0}, {x1, y1, z0, 1, 0}, {x0, y1, z1, 0, 1}, {x1, y1, z1, 1, 1});
+        quad({x0, y0, z0, 0, 0}, {x0, y1, z0, 1, 0}, {x0, y0, z1, 0, 1}, {x0, y1, z1, 1, 1});
+        quad({x1, y0, z0, 0, 0}, {x1, y1, z0, 1, 0}, {x1, y0, z1, 0, 1}, {x1, y1, z1, 1, 1});
+        quad({x0, y0, z0, 0, 0}, {x1, y0, z0, 1, 0}, {x0, y1, z0, 0, 1}, {x1, y1, z0, 1, 1});
+        quad({x0, y0, z1, 0, 0}, {x1, y0, z1, 1, 0}, {x0, y1, z1, 0, 1}, {x1, y1, z1, 1, 1});
+        SetWorldMatrix(g_IdentityMatrix);
+        ApplyMaterial(GetDefaultMaterial(1));
+        GetRenderPipeline()->ApplyTransforms();
+        DrawUserPrimitives(2, box.data(), kPosFVF, sizeof(PosVertex), uint32_t(box.size() / 3));
+    }
+    void RestoreDeviceObjects() override {}
+    void InvalidateDeviceObjects() override {}
+};
+
+TEST_F(ShadowMapGL, AModelBehindTheCameraShadesTheFloorBeforeIt) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    ManagerReset reset;
+    Flat(-60, -20, 60, 20, 0);
+    // The camera 5 above the origin looks along +x; the box stands 10 behind it.
+    M4D camView = ViewOf(V3D(0, 5, 0), V3D(0, 0, -1), V3D(0, 1, 0), V3D(1, 0, 0)), camProj;
+    ASSERT_EQ(MatrixPerspectiveFov(&camProj, 1.0f, 1, 1, 1000), D3D_OK);
+    ASSERT_TRUE(SetCameraMatrices(camView, camProj));
+    SetNearFar(1, 1000);
+    CEscena* scene = MakeModelScene("caster", 0);
+    CNodo3D* node = AddNamedNode(*scene, "box", scene->first);
+    BoxCaster* box = new BoxCaster;
+    node->object = box;
+    node->passMask = RENDERPASS_SHADOWS | 0x2;
+    NumberNodes(scene);
+    CModelo* model = MakeModel(scene);
+    model->position = V3D(-10, 0, 0);
+    model->boundCentre = V3D(0, 4, 0);
+    model->boundRadius = 6;
+    model->hasDrawableMesh = true;
+    AddToModelList(model, 0);
+    model->Show();
+    BuildVisibleModelList();
+    UpdateModelVisibility();
+    ASSERT_EQ(model->lastTest & 1, 0) << "the camera sees the box";
+    // A spot light low behind the box, looking along +x and a little down:
+    // the box's shadow runs forward along the floor past the camera. It casts
+    // the world's and the models' shadows.
+    light.castsShadow = 3;
+    const V3D eye(-30, 12, 0), look = V3D(1, -0.3f, 0).Normalized(), right(0, 0, -1);
+    V3D up;
+    V3DCross(&up, look, right);
+    light.spotView = ViewOf(eye, right, up, look);
+    ASSERT_EQ(MatrixPerspectiveFov(&light.spotProjection, 1.5707964f, 1, 1, 100), D3D_OK);
+    Draw(0);
+    EXPECT_GT(box->drawn, 0);
+    // The floor 20 before the camera, seen from the light: the map holds
+    // something nearer the light there than the floor itself.
+    M4D vp;
+    MatrixMultiply(&vp, light.spotView, light.spotProjection);
+    // The map texel a floor point lands on.
+    auto texel = [&](const V3D& point) {
+        V3D p;
+        TransformCoordProjective(&p, point, vp);
+        const float u = p.x * 0.5f + 0.5f, v = 0.5f - p.y * 0.5f;
+        EXPECT_TRUE(u > 0 && u < 1 && v > 0 && v < 1) << point.x << " " << point.z;
+        return At(uint32_t(std::min(std::max(u, 0.0f), 0.999f) * float(w)),
+                  uint32_t(std::min(std::max(v, 0.0f), 0.999f) * float(h)));
+    };
+    // The floor 20 before the camera lies in the box's shadow: the map holds
+    // the box there, nearer the light than the floor beside the shadow.
+    const float shaded = texel(V3D(20, 0, 0)), beside = texel(V3D(20, 0, 15));
+    EXPECT_LT(beside, 1.0f);
+    EXPECT_LT(shaded, beside - 0.01f);
+    CModelo::SetVisible(model, false);
+    RemoveFromModelList(model);
+    ReleaseModel(&model, true);
 }
 
 } // namespace
