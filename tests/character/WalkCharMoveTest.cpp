@@ -11,6 +11,7 @@
 #include "PhysX/DynamicElement.h"
 #include "Actions/ActionMove.h"
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/Modelo.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Engine3d/Engine/tools/M3DWriter.h"
@@ -517,6 +518,9 @@ TEST_F(WalkOnFloor, TheClassModelIsPosedWithTheActionsRootMotionFlag) {
     }
     swing->GetDisplacementAt(0.4f);
     EXPECT_EQ(player.verticalMotion, 1);
+    // the loaded scenes go with the class
+    UnregisterActClasses();
+    ReleaseAllModels(true);
 }
 
 } // namespace
