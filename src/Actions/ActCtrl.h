@@ -301,6 +301,10 @@ public:
     const char* GetPrevActionName() const;
     float GetPrevActionTime() const { return m_prevActionTime; }
     void SetHoldPrimary(bool on) { m_holdPrimary = on; }
+    // How far this step's platform has moved beyond where its physics actor
+    // stands (the walking character stores it before its floor test).
+    void SetPlatformDisp(const V3D& d) { m_platformDisp = d; }
+    V3D GetPlatformDisp() const { return m_platformDisp; }
 
     float AnimSpeed = 0.5f;
     float YModelDisp = 0.0f;
@@ -387,7 +391,7 @@ private:
     bool m_editionMode = false, m_execTracks = true, m_execEvents = true;
     std::string m_eventFilter;
     cActChannel m_channels[NUM_CHANNELS];
-    V3D m_dispSum, m_dispVel, m_addDispVel;
+    V3D m_dispSum, m_dispVel, m_addDispVel, m_platformDisp;
     float m_dispTime = 0.0f;
     bool m_holdPrimary = false, m_paused = false;
     int m_updateDepth = 0;

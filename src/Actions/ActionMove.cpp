@@ -169,11 +169,14 @@ bool cActionMove::SetAnimFile(const char* path) {
 }
 
 void cActionMove::PoseClassModel(float time, bool absolute) const {
-    (void)absolute;
     CModeloHandle& model = m_owner->GetModel();
     model.StopAllAnimations();
     model.PlayAnimation(animation, 0);
-    model.UpdateAnimation(time);
+    // Absolute root motion keeps the root's rise and fall in the pose.
+    if (model.GetModel())
+        model.UpdateAnimation(time, nullptr, nullptr, absolute);
+    else
+        model.UpdateAnimation(time);
 }
 
 V3D cActionMove::GetDisplacementAt(float time) const {

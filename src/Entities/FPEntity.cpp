@@ -96,6 +96,7 @@ cFPEntity::cFPEntity(const char* name, float x, float y, float z) : cWithLifeEnt
         m_flashlight.LoadWithFlags(model.c_str(), nullptr);
     m_flashlight.Hide();
     m_flashlight.EnableLight(0, false);
+    m_flashlight.SetLightSectorTracking(0, true);
 }
 
 cFPEntity::~cFPEntity() { m_flashlight.Unload(); }
@@ -477,18 +478,22 @@ void cFPEntity::UpdateSecondaryShot(float) {
 }
 
 void cFPEntity::PlaceModel(float fraction) {
-    cWithLifeEntity::PlaceModel(fraction);
     cActCtrl* ctrl = GetActCtrl();
     cActClass* cls = const_cast<cActClass*>(GetActClass());
     const cActClassFP* fp = cls ? cls->GetFirstPersonData() : nullptr;
-    if (!GetModel().IsLoaded() || !ctrl || !fp)
+    if (!GetModel().IsLoaded() || !ctrl || !fp) {
+        cWithLifeEntity::PlaceModel(fraction);
         return;
-    // The class's offsets move the drawn hands only, not the logic placement.
-    const V3D raised = GetDrawAngles() + fp->deltaAng;
+    }
+    // The class's offsets move the drawn hands only, not the logic placement;
+    // raised before the object placement, what is linked to the hands follows them.
+    const V3D angles = GetDrawAngles(), position = GetDrawPosition();
+    const V3D raised = angles + fp->deltaAng;
     V3D d;
     V3DRotateEuler(&d, fp->deltaPos, raised);
-    GetModel().SetRotation(raised);
-    GetModel().SetPosition(GetDrawPosition() + d);
+    SetDrawPlacement(position + d, raised);
+    cWithLifeEntity::PlaceModel(fraction);
+    SetDrawPlacement(position, angles);
 }
 
 void cFPEntity::FollowView(cEntity* player) {
@@ -521,10 +526,12 @@ void cFPEntity::FollowFlashlight(const sFPPlayerState& p) {
     m_flashlight.SetPosition(p.viewPos + off);
     m_flashlight.SetLightColor(0, c.FPSFlashLightColor, FPFlashlightIntensity(c));
     m_flashlight.SetLightAttStart(0, c.FPSFlashLightAttStart);
+    m_flashlight.SetLightShadowCast(0, c.FPSFlashLightShadowCast);
     m_flashlight.SetLightCone(0, 0.5f, c.FPSFlashLightICone);
     m_flashlight.SetLightRange(0, 5.0f, c.FPSFlashLightRange);
     m_flashlight.SetLightProjection(0, true, c.FPSFlashLightTexture);
     m_flashlight.SetLightDotAtt(0, c.FPSFlashLightDotAtt);
+    m_flashlight.SetLightShadow(0, c.FPSFlashLightShadows != 0);
 }
 
 void cFPEntity::FollowCameraAnimation(const sFPPlayerState& p) {

@@ -19,6 +19,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -769,7 +770,9 @@ void cObjEntity::BuildStaticMapCollision() {
             if (!m_staticActor)
                 return;
         }
-        s.addTriangleMeshShape(m_staticActor, source.GetSceneName(), desc, GetName(), pass == 0 ? m_collisionGroup : 2);
+        // The visible meshes are another mesh of the same model: cooked under a name of their own.
+        const std::string cookName = std::string(source.GetSceneName()) + (pass == 0 ? "" : "#visible");
+        s.addTriangleMeshShape(m_staticActor, cookName.c_str(), desc, GetName(), pass == 0 ? m_collisionGroup : 2);
     }
 }
 
@@ -856,6 +859,14 @@ void cObjEntity::DrawCollisionDebug() {
     const int shapes = s.shapeCount(m_staticActor);
     for (int i = 0; i < shapes; ++i)
         s.drawShapeDebug(m_staticActor, i);
+}
+
+void ObjEntityRenderedPlacement(cEntity* entity, V3D* position, V3D* velocity) {
+    if (!entity || !entity->IsTypeHash(EntityType::Obj))
+        return;
+    const auto* o = static_cast<const cObjEntity*>(entity);
+    *position = o->GetDrawPosition();
+    *velocity = o->GetVelocity();
 }
 
 // View point and aim line.

@@ -200,6 +200,13 @@ public:
     // only a level script sets it.
     bool bOpenCollision = false;
 
+protected:
+    // For a placement that draws the model elsewhere for a moment.
+    void SetDrawPlacement(const V3D& position, const V3D& angles) {
+        m_drawPosition = position;
+        m_drawAngles = angles;
+    }
+
 private:
     // The timed move reads and writes here.
     V3D MoveBodyPosition() const override { return GetLogicPosition(); }
@@ -305,6 +312,11 @@ private:
 
 // The factory row of "Obj".
 cEntity* MakeObjEntity(const char* name, float x, float y, float z);
+
+// Where an object is drawn and how fast it moves (the world's
+// renderedPlacement, for the sound listener that follows it); anything that
+// is not an object keeps what it is given.
+void ObjEntityRenderedPlacement(cEntity* entity, V3D* position, V3D* velocity);
 
 // Configuration of object entities.
 struct sObjEntityConfig {

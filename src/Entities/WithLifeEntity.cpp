@@ -7,8 +7,11 @@
 #include "Entities/WithLifeActOwner.h"
 
 #include "AI/Generic/AIObject/AIObject.h"
+#include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
+#include "Actions/ActionMove.h"
 #include "Engine3d/Render/ActiveCamera.h"
+#include "Engine3d/Render/DebugDraw.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Matrix.h"
 #include "Main/Debug/DebugOutput.h"
@@ -509,6 +512,24 @@ void cWithLifeEntity::UpdateTimers(float step) {
 int8_t cWithLifeEntity::OnLogicSlot(float step) {
     if (m_bCheckOnTrigger)
         CheckEntityOnTriggers(this);
+    if (m_actCtrl && m_bCallOnObjActFunc) {
+        for (int i = 0; i < cActCtrl::NUM_CHANNELS; ++i) {
+            const cActChannel* ch = m_actCtrl->GetChannel(i);
+            cActionMove* action = ch ? ch->action : nullptr;
+            if (!action || !action->OnObjSlot.IsSet())
+                continue;
+            // How far through its action the channel is; an action without length is at its start.
+            const float length = action->AnmTotalTime;
+            action->OnObjSlot.PushObject(this);
+            action->OnObjSlot.PushFloat(step);
+            action->OnObjSlot.PushFloat(length > 0.0f ? ch->time / length : 0.0f);
+            action->OnObjSlot.PushFloat(action->OnObjSlotParam);
+            action->OnObjSlot.Call(false);
+            // The call may have ended this entity's controller.
+            if (!m_actCtrl)
+                break;
+        }
+    }
     return cObjEntity::OnLogicSlot(step);
 }
 
@@ -626,9 +647,17 @@ void cWithLifeEntity::MoveTo(const V3D& position) {
 void cWithLifeEntity::DebugRender() {
     V3D p;
     GetPosition(&p);
-    const float r = m_capsule.VRadius;
-    if (r != 0.0f)
-        DrawWireSphere(p, r, 10, 10, 0xFF);
+    const cActClass* c = m_actCtrl ? GetActClass() : nullptr;
+    if (c && c->SelectionBox.x > 0.0f && c->SelectionBox.y > 0.0f && c->SelectionBox.z > 0.0f) {
+        const V3D centre(p.x, p.y + c->SelectionYDisp, p.z);
+        DrawDebugBox(centre - c->SelectionBox, centre + c->SelectionBox, 0xFF0000);
+    }
+    // The capsule lies along z: a quarter turn about x stands it up over its span.
+    const float hi = m_capsule.HiCapsule, lo = m_capsule.LoCapsule;
+    M4D capsule;
+    capsule.SetPositionAndEuler(V3D(p.x, p.y - ((hi + lo) * 0.5f - hi), p.z), V3D(1.5707963f, 0.0f, 0.0f));
+    DrawWireCapsule(capsule, hi + lo, m_capsule.VRadius, 0x80);
+    DrawWireSphere(p, m_capsule.VRadius, 10, 10, 0xFF);
     cObjEntity::DebugRender();
 }
 

@@ -7,8 +7,10 @@
 // bodies destroyable on contact and hands the rest to the first body's
 // collision handler. The contact modification lets kinematic bodies touch
 // the level collision and nothing else.
+#include "Actions/ActCtrl.h"
 #include "Main/Debug/DebugOutput.h"
 #include "PhysX/PhysicsScene.h"
+#include "PhysX/RagdollContainer.h"
 #include "PhysX/RigidBody.h"
 #include "World/World.h"
 
@@ -34,6 +36,39 @@ cPxBodyPhysics* BodyOfActor(cWorld* world, NxActor* actor) {
     return (e && e->IsTypeHash(EntityType::PxBodyPhysics)) ? static_cast<cPxBodyPhysics*>(e) : nullptr;
 }
 
+// The first player in slot order, or none.
+cEntity* FirstPlayer(cWorld* world) {
+    for (int i = 0; i < 4; ++i)
+        if (cEntity* player = world->GetPlayer(i))
+            return player;
+    return nullptr;
+}
+
+// A dynamic body touched by one of the player's own kinematic ragdoll parts
+// is pushed away from the player, level.
+void PushAwayFromPlayer(cWorld* world, cPxBodyPhysics* a, cPxBodyPhysics* b) {
+    cEntity* player = FirstPlayer(world);
+    cActCtrl* ctrl = player ? GetEntityActCtrl(player) : nullptr;
+    cPhysicsScene* scene = world->GetPhysicsScene();
+    if (!ctrl || !scene)
+        return;
+    cPxBodyPhysics* kinematic = a->IsKinematic() ? a : b;
+    cPxBodyPhysics* dynamic = kinematic == a ? b : a;
+    if (!kinematic->IsKinematic() || dynamic->IsKinematic() || dynamic->IsStatic() || !kinematic->IsRagdollPart() ||
+        kinematic->GetRagdoll()->GetOwner() != ctrl)
+        return;
+    V3D from, to;
+    player->GetPosition(&from);
+    dynamic->GetPosition(&to);
+    V3D direction = to - from;
+    direction.y = 0.0f;
+    const float length = direction.Length();
+    // Straight above or below the player there is no level way out.
+    if (!(length > 0.0f))
+        return;
+    scene->SetKinematicPush(dynamic, direction * (1.0f / length));
+}
+
 class ContactReport : public NxUserContactReport {
 public:
     void onContactNotify(NxContactPair& pair, NxU32 events) override {
@@ -45,7 +80,8 @@ public:
         cPxBodyPhysics* b = pair.isDeletedActor[1] ? nullptr : BodyOfActor(world, pair.actors[1]);
         if (a == b)
             return;
-        // the push away from the player's own ragdoll parts comes alive with ragdolls
+        if (a && b)
+            PushAwayFromPlayer(world, a, b);
         V3D point;
         NxContactStreamIterator it(pair.stream);
         if (it.goNextPair() && it.goNextPatch() && it.goNextPoint()) {

@@ -7,6 +7,7 @@
 #include "Global/Math/Quaternion.h"
 #include "Main/Debug/DebugOutput.h"
 #include "PhysX/CollisionGroups.h"
+#include "PhysX/EmbeddedActor.h"
 #include "PhysX/Physics.h"
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/RagdollContainer.h"
@@ -62,6 +63,7 @@ cPxDynamicElement::cPxDynamicElement(const char* name, float x, float y, float z
 cPxDynamicElement::~cPxDynamicElement() {
     if (m_ragdollPart)
         static_cast<cPxRagdollBase*>(m_ragdollPart)->ForgetPiece(this);
+    SetBodyModelNode(this, nullptr, M4D());
     if (m_actor)
         m_actor->getScene().releaseActor(*m_actor);
     m_actor = nullptr;

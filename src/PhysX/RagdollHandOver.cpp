@@ -15,6 +15,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 #include "PhysX/DynamicElement.h"
+#include "PhysX/EmbeddedActor.h"
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/RigidBody.h"
 #include "World/World.h"
@@ -84,6 +85,8 @@ void LinkRagdollBody(cEntity* piece, void* user) {
         V3D at;
         body->GetPosition(&at);
         body->SetNodeOffset(NodeOffset(body->GetLogicAngles(), at, model, index));
+        // a missile stuck in this body follows the limb's node
+        SetBodyModelNode(body, node.c_str(), body->GetNodeOffset());
     }
     body->SetKinematic(true);
     const cActClass* c = container->GetOwnerActClass();
@@ -106,6 +109,7 @@ void LinkDynamicRagdollBody(cEntity* piece, void* user) {
         V3D at;
         part->GetPosition(&at);
         part->SetNodeOffset(NodeOffset(part->GetAngles(), at, model, index));
+        SetBodyModelNode(part, node.c_str(), part->GetNodeOffset());
     } else {
         DebugPrintf("WARNING : ragdoll part '%s' names no node; it stays unlinked\n", part->GetName());
     }

@@ -8,6 +8,7 @@
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Quaternion.h"
 #include "Main/Debug/DebugOutput.h"
+#include "PhysX/EmbeddedActor.h"
 #include "PhysX/Physics.h"
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/RagdollContainer.h"
@@ -88,6 +89,7 @@ cPxBodyPhysics::cPxBodyPhysics(const char* name, float x, float y, float z) : cW
 cPxBodyPhysics::~cPxBodyPhysics() {
     if (m_ragdoll)
         m_ragdoll->ForgetPiece(this);
+    SetBodyModelNode(this, nullptr, M4D());
     ReleaseJoints();
     if (m_actor)
         m_actor->getScene().releaseActor(*m_actor);
@@ -103,6 +105,7 @@ cPxBodyPhysics::~cPxBodyPhysics() {
         m_pieceParent->m_pieceCursor = 0;
         m_pieceParent = nullptr;
     }
+    NotifyStandingEntities();
     m_standing.Clear();
     m_attachRef.Reset();
 }
@@ -112,6 +115,19 @@ void cPxBodyPhysics::AddStandingEntity(cWithLifeEntity* entity) {
         return;
     entity->GetFloorBody().Reset();
     LinkEntityRefInto(&entity->GetFloorBody(), &m_standing);
+}
+
+void cPxBodyPhysics::NotifyStandingEntities() {
+    cWorld* world = GetWorld();
+    if (m_standing.IsEmpty() || !world)
+        return;
+    // The standing list's nodes are the entities' own references: the living
+    // list names their owners.
+    for (cEntity* e = world->GetFirstWithLifeEntity(); e; e = static_cast<cWithLifeEntity*>(e)->GetNextWithLife()) {
+        auto* living = static_cast<cWithLifeEntity*>(e);
+        if (living->GetFloorBody().Get() == this)
+            living->OnFloorBodyChanged();
+    }
 }
 
 int cPxBodyPhysics::CountStandingEntities() const {
@@ -318,6 +334,8 @@ void cPxBodyPhysics::PullPositionFromActor(float span) {
     if (span > 0.0f)
         cObjEntity::SetVelocity((now - old) * (1.0f / span));
     MoveTo(now);
+    if (!(now == old))
+        NotifyStandingEntities();
 }
 
 void cPxBodyPhysics::PullOrientationFromActor(float span) {

@@ -163,6 +163,8 @@ public:
     // The entity's standing reference leaves the body it named and names this one.
     void AddStandingEntity(cWithLifeEntity* entity);
     int CountStandingEntities() const;
+    // Tells every entity standing on the body that its floor moved or goes.
+    void NotifyStandingEntities();
 
     NxActor* GetActor() const { return m_actor; }
     NxCCDSkeleton* GetSavedSkeleton() const { return m_savedSkeleton; }

@@ -2,9 +2,12 @@
 // static map collision is made of (triangle-mesh shapes, each with a
 // collision group and shape flags), and the cooked-mesh cache by name.
 //
-// Minimal until the physics layer is built: actors keep their name, pose and
-// shapes as state; cooking records the names it has cooked (a name already
-// cooked reuses its entry); debug drawing counts the shapes it would draw.
+// An actor keeps its name, pose and shapes (group, flags) as state and,
+// in a world with a physics scene, stands in it as a static SDK actor from
+// its first shape on, so bodies collide with it and the scene's queries
+// name it (its user data is the owner's name). A mesh is cooked once per
+// cook name; an actor whose shape could not be cooked keeps the shape's
+// state only.
 #pragma once
 
 #include "Global/Math/Vector.h"
@@ -13,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class NxActor;
+class NxShape;
 class cPhysicsScene;
 
 struct sStaticShape {
@@ -21,6 +26,7 @@ struct sStaticShape {
     int triangles = 0;
     int group = 0;
     uint32_t flags = 0;
+    NxShape* shape = nullptr; // in the scene's actor, or none
 };
 
 class cStaticActor {
@@ -28,9 +34,10 @@ public:
     std::string name;
     V3D position, angles;
     std::vector<sStaticShape> shapes;
+    NxActor* actor = nullptr; // made with the first shape the scene takes
 };
 
-// Live static actors, cooked meshes and debug-drawn shapes (for tests).
+// Live static actors, meshes cooked by name and debug-drawn shapes (for tests).
 int StaticActorCount();
 int CookedMeshCount();
 int& StaticShapeDebugDraws();

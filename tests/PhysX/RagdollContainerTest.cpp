@@ -17,6 +17,8 @@
 #include "Global/Math/Quaternion.h"
 #include "Global/Script/ScriptHooks.h"
 #include "PhysX/RagdollContainer.h"
+#include "World/MissilePhysicsServices.h"
+#include "PhysX/EmbeddedActor.h"
 #include "PhysX/RigidBody.h"
 #include "World/World.h"
 
@@ -165,6 +167,13 @@ TEST_F(Ragdoll, TheBodiesFollowTheirNodesUntilTheHandOver) {
     EXPECT_TRUE(model.IsRagdollNodeDriven(1));
     EXPECT_FALSE(model.IsRagdollNodeDriven(2));
     EXPECT_EQ(FindRagdollOwner(spine), troll);
+    // a missile stuck in a body finds its limb's node and the body's offset from it
+    InstallMissilePhysicsServices();
+    const char* node = nullptr;
+    M4D offset;
+    ASSERT_TRUE(MissilePhysicsServices().bodyModelNode(cape, &node, &offset));
+    EXPECT_STREQ(node, "Spine");
+    EXPECT_EQ(offset.GetTranslation(), cape->GetNodeOffset().GetTranslation());
 
     // the bodies keep their place against the moving nodes
     const V3D before = Pos(spine);

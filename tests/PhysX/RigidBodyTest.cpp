@@ -8,6 +8,11 @@
 #include "PhysicsLevelKit.h"
 
 #include "PhysX/RigidBody.h"
+#include "World/ObjEntityServices.h"
+#include "PhysX/StaticActor.h"
+#include "PhysX/RagdollContainer.h"
+#include "Actions/ActClass.h"
+#include "Actions/ActCtrl.h"
 #include "Global/Gvar/Gvar.h"
 #include "World/World.h"
 #include "World/WorldServices.h"
@@ -67,6 +72,86 @@ protected:
     }
     cWorld* world = nullptr;
 };
+
+// An object's static actor stands in the scene: a dropped box comes to rest
+// on it, the scene's segment test names the object, a move of the actor
+// moves what is hit, a shape kept out of queries is not hit, and a second
+// actor cooked under the same name shares the mesh.
+TEST_F(RigidBody, AnObjectsStaticActorStopsAFallingBodyAndIsNamedByTheQueries) {
+    InstallStaticActorServices();
+    sObjEntityServices& s = ObjEntityServices();
+    cEntity* slab = world->CreateEntity("Slab", 0, 0, 0, EntityType::Obj);
+    ASSERT_NE(slab, nullptr);
+    cPhysicsScene* scene = world->GetPhysicsScene();
+    const NxU32 before = scene->GetScene()->getNbActors();
+    const float points[] = {-200, 0, -200, 200, 0, -200, 200, 0, 200, -200, 0, 200};
+    const uint16_t triangles[] = {0, 1, 2, 0, 2, 3};
+    const sStaticMeshDesc mesh{4, 2, points, triangles};
+    cStaticActor* actor = s.createStaticActor(scene, "Slab", V3D(0, 100, 0), V3D());
+    ASSERT_TRUE(s.addTriangleMeshShape(actor, "SlabScene", mesh, "Slab", 10));
+    ASSERT_NE(actor->shapes[0].shape, nullptr);
+    EXPECT_EQ(scene->GetScene()->getNbActors(), before + 1);
+
+    // dropped from a little above: the slab is one face thick
+    cPxBodyBox* box = Box("Drop", 160.0f);
+    box->WakeUp();
+    for (int i = 0; i < 600 && !box->IsSleeping(); ++i)
+        Simulate(1.0f / 60.0f);
+    box->PullPositionFromActor(1.0f / 60.0f);
+    V3D at;
+    box->GetPosition(&at);
+    EXPECT_NEAR(at.y, 125.0f, 3.0f);
+
+    V3D point;
+    cPhysicsScene::sLineHit hit;
+    ASSERT_TRUE(scene->LineTest(0xFFFFFFFFu, V3D(100, 500, 0), V3D(100, -500, 0), &point, &hit));
+    EXPECT_NEAR(point.y, 100.0f, 0.5f);
+    EXPECT_EQ(hit.entity, slab);
+    const V3D lower(0, 50, 0);
+    s.setActorPose(actor, &lower, nullptr);
+    ASSERT_TRUE(scene->LineTest(0xFFFFFFFFu, V3D(100, 500, 0), V3D(100, -500, 0), &point, &hit));
+    EXPECT_NEAR(point.y, 50.0f, 0.5f);
+    s.setShapeFlag(actor, 0, SHAPE_FLAG_DISABLE_SCENE_QUERIES, true);
+    EXPECT_FALSE(scene->LineTest(0xFFFFFFFFu, V3D(100, 500, 0), V3D(100, -500, 0), &point, &hit));
+
+    cStaticActor* twin = s.createStaticActor(scene, "Twin", V3D(1000, 0, 0), V3D());
+    ASSERT_TRUE(s.addTriangleMeshShape(twin, "SlabScene", mesh, "Twin", 10));
+    ASSERT_NE(twin->shapes[0].shape, nullptr);
+    EXPECT_EQ(&twin->shapes[0].shape->isTriangleMesh()->getTriangleMesh(),
+              &actor->shapes[0].shape->isTriangleMesh()->getTriangleMesh());
+    s.releaseStaticActor(scene, twin);
+    s.releaseStaticActor(scene, actor);
+    EXPECT_EQ(scene->GetScene()->getNbActors(), before + 1); // the box
+}
+
+// A living entity that counts its floor's notices.
+class Stander : public cWithLifeEntity {
+public:
+    using cWithLifeEntity::cWithLifeEntity;
+    void OnFloorBodyChanged() override { ++notices; }
+    int notices = 0;
+};
+
+// A body tells the entities standing on it when it moves and when it goes;
+// one standing elsewhere hears nothing.
+TEST_F(RigidBody, ABodyTellsWhoStandsOnItWhenItMovesOrGoes) {
+    cPxBodyBox* floor = Box("Floor", 300.0f);
+    auto* on = new Stander("On", 0, 330, 0);
+    auto* off = new Stander("Off", 500, 0, 0);
+    floor->AddStandingEntity(on);
+    floor->PullPositionFromActor(1.0f / 60.0f); // still where it was
+    EXPECT_EQ(on->notices, 0);
+    floor->WakeUp();
+    Simulate(1.0f / 60.0f);
+    floor->PullPositionFromActor(1.0f / 60.0f);
+    EXPECT_EQ(on->notices, 1);
+    delete floor;
+    EXPECT_EQ(on->notices, 2);
+    EXPECT_EQ(on->GetFloorBody().Get(), nullptr);
+    EXPECT_EQ(off->notices, 0);
+    delete on;
+    delete off;
+}
 
 // A box that can say it follows a model node.
 class FollowingBox : public cPxBodyBox {
@@ -471,6 +556,56 @@ TEST_F(Contacts, TheFirstKinematicPushOfAStepWins) {
     EXPECT_EQ(other->GetLinearVelocity(), V3D(0, 0, 0));
     scene->ApplyKinematicPush(); // forgotten after use
     EXPECT_NEAR(box->GetLinearVelocity().x, 300.0f, 1e-2f);
+}
+
+// A dynamic body touched by one of the player's own kinematic ragdoll parts
+// is pushed level, away from the player, whichever actor the pair names
+// first; another character's part, or a part that is not kinematic, pushes
+// nothing.
+TEST_F(Contacts, ThePlayersKinematicRagdollPartPushesADynamicBodyAwayLevel) {
+    cActClass cls("Walker");
+    cActCtrl mine(nullptr, &cls), theirs(nullptr, &cls);
+    cPxBodyBox* player = Box("Player");
+    SetEntityActCtrl(player, &mine);
+    world->SetPlayerSlot(0, player);
+    cPxRagdollContainer own("RagDoll", 0, 0, 0), other("RagDoll2", 0, 0, 0);
+    own.SetOwner(&mine, player);
+    other.SetOwner(&theirs, nullptr);
+    cPxBodyBox* part = Box("Arm");
+    cPxBodyBox* crate = Box("Crate");
+    crate->SetPosition(V3D(30, 50, 40));
+    cPhysicsScene* scene = world->GetPhysicsScene();
+    struct Case {
+        const char* what;
+        cPxRagdollContainer* ragdoll;
+        bool kinematic, crateFirst;
+        V3D velocity;
+    } cases[] = {
+        {"the player's part", &own, true, false, V3D(180, 0, 240)},
+        {"named second", &own, true, true, V3D(180, 0, 240)},
+        {"another's part", &other, true, false, V3D()},
+        {"a dynamic part", &own, false, false, V3D()},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        crate->SetVelocity(V3D());
+        crate->SetLinearVelocity(V3D());
+        part->SetRagdoll(k.ragdoll);
+        part->SetKinematic(k.kinematic);
+        if (k.crateFirst)
+            Report(crate->GetActor(), part->GetActor(), V3D());
+        else
+            Report(part->GetActor(), crate->GetActor(), V3D());
+        scene->ApplyKinematicPush();
+        scene->ProcessContactPairs();
+        const V3D v = crate->GetLinearVelocity();
+        EXPECT_NEAR(v.x, k.velocity.x, 0.01f);
+        EXPECT_NEAR(v.y, k.velocity.y, 0.01f);
+        EXPECT_NEAR(v.z, k.velocity.z, 0.01f);
+    }
+    part->SetRagdoll(nullptr);
+    world->SetPlayerSlot(0, nullptr);
+    SetEntityActCtrl(player, nullptr);
 }
 
 class Queries : public RigidBody {

@@ -2,10 +2,14 @@
 // the sway, the wall push-back, the camera-animation weights and the refusal
 // of bad player indices and over-long action names.
 #include "Actions/ActClass.h"
+#include "Actions/ActClassCamera.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionFP.h"
 #include "Actions/ActionMove.h"
+#include "Entities/Camera/ObjParts/ModMover.h"
 #include "Entities/FPEntity.h"
+#include "Entities/ObjEntity.h"
+#include "Global/Script/ScriptHooks.h"
 #include "WorldTestUtil.h"
 
 #include <cmath>
@@ -234,6 +238,39 @@ protected:
     cActClass* cls = nullptr;
     cFPEntity* hands = nullptr;
 };
+
+// The class's first-person offsets raise the hands' drawn placement before
+// the object placement: an object linked to a node of the hands follows the
+// raised hands, and the hands' own drawn placement is put back after.
+TEST_F(FPActionsTest, ObjectsLinkedToTheHandsFollowTheClassOffsets) {
+    M4D at;
+    at.SetIdentity();
+    RegisterMemoryModel("Models/Test/Hands.M3D", {{"Hand", at}});
+    hands->LoadModel("Models/Test/Hands.M3D", 1, 1, 1, 1, 0);
+    ASSERT_TRUE(hands->GetModel().IsLoaded());
+    cls->GetFirstPersonData()->deltaPos = V3D(0, 0, 10);
+    ModMoverHooks().findObject = [](const char* name) -> iModMoverOwner* {
+        cEntity* e = GetWorld()->FindEntity(name);
+        return e && e->IsTypeHash(EntityType::Obj) ? static_cast<cObjEntity*>(e)->AsMoverOwner() : nullptr;
+    };
+    auto* torch = static_cast<cObjEntity*>(world->CreateEntity("Torch", 0, 0, 0, EntityType::Obj));
+    sArgCollection args{};
+    cScriptArgsWriter writer(&args);
+    writer.WriteString("0Hands");
+    writer.WriteString("Hand");
+    writer.WriteFloat(0.0f); // at once
+    torch->CallFunction("LinkModelToNode", &args, nullptr);
+    cModMover& mover = torch->AsMoverOwner()->MoverOf();
+    ASSERT_EQ(mover.GetTarget(), hands->AsMoverOwner());
+    hands->AsMoverOwner()->MoverSetDrawPosition(V3D(100, 0, 0));
+    hands->PlaceModel(0.0f);
+    EXPECT_EQ(hands->GetModel().GetPosition(), V3D(100, 0, 10));
+    EXPECT_EQ(hands->GetDrawPosition(), V3D(100, 0, 0));
+    EXPECT_EQ(torch->GetDrawPosition(), V3D(100, 0, 10));
+    mover.SetTargetNode("", "");
+    ModMoverHooks().findObject = nullptr;
+    ClearMemoryModels();
+}
 
 TEST_F(FPActionsTest, AnIdlePlayerGetsARelaxVariationAfter30Seconds) {
     hands->GetActCtrl()->PlayAction("Relax", true, 1.0f);

@@ -12,9 +12,16 @@
 #include "Net/NetGame.h"
 #include "World/EntityList.h"
 #include "WorldTestUtil.h"
+
+#include "Engine3d/Render/DebugDraw.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
 #include <lua.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -58,7 +65,7 @@ void Hurt5(cAbstractFile* a) {
 }
 
 struct WithLifeNatives {
-    NativeScriptFuncEntry entries[10];
+    NativeScriptFuncEntry entries[11];
     WithLifeNatives() {
         int i = 0;
         auto add = [&](const char* name, PyNativeFunc f) { RegisterNativeScriptFunc(&entries[i++], name, f); };
@@ -72,6 +79,7 @@ struct WithLifeNatives {
         add("LPush", [](cAbstractFile* a) { Calls().push_back("Push:" + Read(a, "sfffs")); });
         add("LAll", [](cAbstractFile* a) { Calls().push_back("All:" + Read(a, "s")); });
         add("LListDamage", [](cAbstractFile* a) { Calls().push_back("ListDamage:" + Read(a, "ssi")); });
+        add("LObjSlot", [](cAbstractFile* a) { Calls().push_back("ObjSlot:" + Read(a, "offf")); });
     }
 } g_withLifeNatives;
 
@@ -451,6 +459,75 @@ TEST_F(WithLifeTest, ActionsAreFoundByNameInTheEntitysClassOnly) {
     EXPECT_EQ(e->FindActionByName("Walk"), walk);
     EXPECT_EQ(e->FindActionByName("Run"), nullptr);
     EXPECT_EQ(e->FindActionByName(nullptr), nullptr);
+}
+
+// Each logic slot calls the "OnObjSlot" function of the playing action with
+// the entity, the step, how far through the action the channel is and the
+// action's parameter, unless "bCallOnObjActFunc" is off.
+TEST_F(WithLifeTest, EachSlotCallsThePlayingActionsObjSlotFunction) {
+    cActClass* k = RegisterActClass("Orc");
+    cActionMove* relax = k->CreateAction("Relax");
+    k->DefAction = relax;
+    relax->OnObjSlot.SetFunc("!LObjSlot");
+    relax->OnObjSlotParam = 7.0f;
+    cWithLifeEntity* e = Living("Orc2");
+    e->OnLogicSlot(0.04f);
+    EXPECT_TRUE(Calls().empty()); // no controller, no action
+    SetText(e, "ActCtrl", "Orc");
+    ASSERT_STREQ(e->GetActCtrl()->GetChannelActionName(0), "Relax");
+    e->OnLogicSlot(0.04f);
+    ASSERT_EQ(Calls().size(), 1u);
+    EXPECT_EQ(Calls()[0], "ObjSlot:obj,0.04,0,7");
+    SetBool(e, "bCallOnObjActFunc", false);
+    e->OnLogicSlot(0.04f);
+    EXPECT_EQ(Calls().size(), 1u);
+}
+
+std::vector<std::pair<uint32_t, V3D>>& DrawnLines() {
+    static std::vector<std::pair<uint32_t, V3D>> lines;
+    return lines;
+}
+
+// The debug view: the class's selection box (red) raised by its offset, the
+// capsule's outline standing over its span (0x80) and the sphere of its radius.
+TEST_F(WithLifeTest, TheDebugViewDrawsTheSelectionBoxTheCapsuleAndTheSphere) {
+    cActClass* k = RegisterActClass("Orc");
+    k->DefAction = k->CreateAction("Relax");
+    k->SelectionBox = V3D(40, 90, 40);
+    k->SelectionYDisp = 100.0f;
+    cWithLifeEntity* e = Living("Orc2", 0, 0, 0);
+    SetText(e, "ActCtrl", "Orc");
+    e->GetCapsule().VRadius = 30.0f;
+    e->GetCapsule().HiCapsule = 150.0f;
+    e->GetCapsule().LoCapsule = 10.0f;
+    DrawnLines().clear();
+    SetDebugPrimitiveSink([](const V3D* p, int n, uint32_t colour) {
+        for (int i = 0; i < n; ++i)
+            DrawnLines().push_back({colour, p[i]});
+    });
+    e->DebugRender();
+    SetDebugPrimitiveSink(nullptr);
+    // (the entity's own marks at its position are red too)
+    bool boxLow = false;
+    float boxHigh = -1e9f, capLow = 1e9f, capHigh = -1e9f;
+    bool sphere = false;
+    for (const auto& l : DrawnLines()) {
+        if (l.first == 0xFF0000u) {
+            boxLow = boxLow || std::fabs(l.second.y - 10.0f) < 0.01f;
+            boxHigh = std::max(boxHigh, l.second.y);
+        } else if (l.first == 0x80u) {
+            capLow = std::min(capLow, l.second.y);
+            capHigh = std::max(capHigh, l.second.y);
+        } else if (l.first == 0xFFu) {
+            sphere = true;
+        }
+    }
+    EXPECT_TRUE(boxLow);
+    EXPECT_NEAR(boxHigh, 190.0f, 0.01f);
+    // the span from LoCapsule below to HiCapsule above, rounded off by the radius
+    EXPECT_NEAR(capLow, -10.0f - 30.0f, 0.5f);
+    EXPECT_NEAR(capHigh, 150.0f + 30.0f, 0.5f);
+    EXPECT_TRUE(sphere);
 }
 
 TEST_F(WithLifeTest, RagdollIsBuiltAtSwitchOnWhenDeferred) {

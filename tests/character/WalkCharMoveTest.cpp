@@ -8,6 +8,13 @@
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionTrack.h"
 #include "Entities/Camera/CameraEntities.h"
+#include "PhysX/DynamicElement.h"
+#include "Actions/ActionMove.h"
+#include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Engine/tools/M3DSamples.h"
+#include "Engine3d/Engine/tools/M3DWriter.h"
 #include "PhysX/WorldCollisionQueries.h"
 #include "Sound/SndInterface.h"
 #include "World/World.h"
@@ -439,6 +446,81 @@ TEST_F(WalkOnFloor, TheLoopSoundBlendsPitchAndVolumeBetweenItsBounds) {
     w->StickSpeed = 0.0f;
     w->UpdateLoopSound(1.0f);
     EXPECT_NEAR(item->times[1], 1.0f, 1e-5f);
+}
+
+// A character on a kinematic slab rides it up and down at the slab's own top:
+// the slab's actor reaches each new pose only in the next simulation, and
+// the floor following makes up that lag instead of leaving the rider behind.
+TEST_F(WalkOnFloor, ARiderKeepsToTheTopOfAKinematicSlabThatRisesAndSinks) {
+    RegisterDynamicElementClass();
+    auto* slab = static_cast<cPxDynamicElement*>(world->CreateEntity("Slab", 100, 100, 100, EntityType::PxDynamicElement));
+    ASSERT_NE(slab, nullptr);
+    const float p[] = {0, 0, 0, 200, 0, 0, 200, 0, 200, 0, 0, 200};
+    const NxU32 t[] = {0, 2, 1, 0, 3, 2};
+    NxTriangleMeshDesc desc;
+    desc.numVertices = 4, desc.numTriangles = 2;
+    desc.pointStrideBytes = 12, desc.triangleStrideBytes = 12;
+    desc.points = p, desc.triangles = t;
+    ASSERT_TRUE(slab->CreateMeshShapeFromDesc(desc, "Slab"));
+    // standing on it from the start (a fall's end is told by the full update, not the movement step)
+    cWalkCharEntity* w = Walker("Rider", 200, 100.0f + 128.0f, 200);
+    cPhysicsScene* scene = world->GetPhysicsScene();
+    auto step = [&](float rise) {
+        V3D at;
+        slab->GetPosition(&at);
+        slab->MoveTo(at + V3D(0, rise, 0));
+        w->MoveStep(kMoveDt);
+        scene->Simulate(kMoveDt);
+        scene->FetchSimulation();
+    };
+    for (int i = 0; i < 120; ++i)
+        step(0.0f);
+    // The root stands FloorDist above the probe sphere's rest on the slab.
+    const float onTop = 100.0f + w->FloorDist;
+    ASSERT_FALSE(w->IsFalling());
+    ASSERT_NEAR(Y(w), onTop, 1.5f);
+    EXPECT_EQ(w->PlatformLink.Platform.Get(), slab);
+    const float offset = Y(w) - 100.0f;
+    for (int i = 0; i < 40; ++i)
+        step(3.0f);
+    EXPECT_EQ(w->PlatformLink.Platform.Get(), slab);
+    EXPECT_NEAR(w->GetActCtrl()->GetPlatformDisp().y, 3.0f, 0.01f);
+    EXPECT_NEAR(Y(w) - Y(slab), offset, 0.5f);
+    for (int i = 0; i < 60; ++i)
+        step(-3.0f);
+    EXPECT_FALSE(w->IsFalling());
+    EXPECT_NEAR(Y(w) - Y(slab), offset, 0.5f);
+    // Once the slab stops, its actor catches up and nothing is made up any more.
+    for (int i = 0; i < 5; ++i)
+        step(0.0f);
+    EXPECT_EQ(w->GetActCtrl()->GetPlatformDisp(), V3D());
+    EXPECT_NEAR(Y(w) - Y(slab), offset, 0.5f);
+}
+
+// The class model is posed for an action's hit check with the action's
+// absolute-root-motion flag, and for the displacement measure always with it.
+TEST_F(WalkOnFloor, TheClassModelIsPosedWithTheActionsRootMotionFlag) {
+    MakeFolders("Models/Test/Posed.M3D");
+    ASSERT_TRUE(m3dw::WriteFile(m3dw::SampleModel(), m3dw::Options(), "Models/Test/Posed.M3D"));
+    ASSERT_TRUE(m3dw::WriteFile(m3dw::SampleAnimation(0, 50), m3dw::Options(), "Models/Test/Swing.M3D"));
+    cActClass* c = RegisterActClass("Posed");
+    ASSERT_TRUE(c->SetModelFilePath("Models/Test/Posed.M3D"));
+    cActionMove* swing = c->CreateAction("Swing");
+    ASSERT_TRUE(swing->SetAnimFile("Models/Test/Swing.M3D"));
+    CModelo* model = c->GetModel().GetModel();
+    ASSERT_NE(model, nullptr);
+    // the instance keeps the flag of its last advance
+    const CAnimPlayer& player = model->animations[swing->animation]->player;
+    for (int absolute : {1, 0}) {
+        swing->AnimAbsMove = uint8_t(absolute);
+        swing->AddHitCheck(0.4f, 1, 2, 3, 4, 5);
+        EXPECT_EQ(player.verticalMotion, absolute);
+    }
+    swing->GetDisplacementAt(0.4f);
+    EXPECT_EQ(player.verticalMotion, 1);
+    // the loaded scenes go with the class
+    UnregisterActClasses();
+    ReleaseAllModels(true);
 }
 
 } // namespace

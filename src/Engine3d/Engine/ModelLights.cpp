@@ -389,6 +389,22 @@ void CModeloHandle::SetLightMultiSector(int n, bool on) {
     }
 }
 
+void CModeloHandle::SetLightShadowCast(int n, int v) {
+    if (CLuz* l = LightCopy(n, "SetLightShadowCast"))
+        l->castsShadow = uint8_t(v < 0 ? 0 : (v > 3 ? 3 : v));
+}
+
+void CModeloHandle::SetLightShadow(int n, bool on) {
+    CLuz* l = LightCopy(n, "SetLightShadow");
+    if (l && !on)
+        l->castsShadow = 0;
+}
+
+void CModeloHandle::SetLightSectorTracking(int n, bool on) {
+    if (LightCopy(n, "SetLightSectorTracking"))
+        SetLightMultiSector(n, on);
+}
+
 bool CModeloHandle::GetLightEnvironment(int n, sEnvironment* out) const {
     CLuz* l = LightCopy(n, "GetLightEnvironment");
     if (!l || !out)

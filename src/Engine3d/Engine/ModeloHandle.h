@@ -278,6 +278,15 @@ public:
     // The multi-sector switch and the light's sector; switching resets the sector to -1.
     bool GetLightMultiSector(int n, int* sector) const;
     void SetLightMultiSector(int n, bool on);
+    // What the light's shadow falls on ("ShadowCast": bit 0 the world, bit 1
+    // the models), stored clamped to 0..3.
+    void SetLightShadowCast(int n, int v);
+    // The light's shadow switch ("Shadow"): off, it casts no shadow; on, the
+    // kind its ShadowCast gives it.
+    void SetLightShadow(int n, bool on);
+    // On: the light finds its sector from its position at each update instead
+    // of keeping a fixed one (the cached sector is forgotten).
+    void SetLightSectorTracking(int n, bool on);
     struct sEnvironment {
         bool enabled = false;
         int diffuseCount = 1, specularCount = 1; // 1..100

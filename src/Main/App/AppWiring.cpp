@@ -117,6 +117,7 @@
 #include "Entities/Camera/CameraHooks.h"
 #include "Entities/Camera/EnviromentManager.h"
 #include "Entities/Camera/PlayerPortalTest.h"
+#include "Entities/ObjEntity.h"
 #include "Main/App/Menu.h"
 #include "character/WalkChar/WalkCharEntity.h"
 #include "character/WalkChar/WeaponCtrl.h"
@@ -653,6 +654,7 @@ void InstallLandedServices() {
     SetEnchantedForestQuery([] { return GetApp() && GetApp()->IsEnchantedForest(); });
     InstallWorldCollisionQueries();
     SetM3DSurfaceLookup(&FindSurfaceIndex); // material surface names of scene files
+    WorldServices().renderedPlacement = &ObjEntityRenderedPlacement; // the listener that follows a target
     WorldServices().menuUp = [] { return GetMenu() && GetMenu()->SceneShowing(); };
     WorldServices().menuBusy = WorldServices().menuUp;
     WorldServices().appTime = SaveClock;

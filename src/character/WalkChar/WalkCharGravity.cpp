@@ -131,8 +131,9 @@ void cWalkCharEntity::UpdateGravity(float dt) {
         }
         cWithLifeEntity::SetVelocity(velocity);
     } else {
-        // Keep the model root FloorDist above the floor contact, easing big steps.
-        float d = floor.y - (p.y - FloorDist + sr);
+        // Keep the model root FloorDist above the floor contact, easing big
+        // steps; a kinematic platform's actor lags its entity by the stored rise.
+        float d = floor.y - (p.y - FloorDist + sr) + ctrl->GetPlatformDisp().y;
         if (std::fabs(d) < 1.5f) {
             d = 0.0f;
         } else if (WalkCharConfig().CharMaxUpSpeed > 0.0f) {

@@ -3,6 +3,8 @@
 // the collision capsules).
 #include "character/WalkChar/WalkCharEntity.h"
 
+#include "Actions/ActCtrl.h"
+
 #include <cmath>
 
 cEntity* cWalkCharEntity::GetPlatform() const {
@@ -14,14 +16,22 @@ void cWalkCharEntity::ReleasePlatform() {
 }
 
 void cWalkCharEntity::ApplyPlatformDisplacement(float dt) {
-    if (!GetPlatform())
+    cActCtrl* ctrl = GetActCtrl();
+    if (!GetPlatform()) {
+        if (ctrl)
+            ctrl->SetPlatformDisp(V3D());
         return;
+    }
     V3D d = PlatformLink.GetPlatformDisplacement();
     PlatformLink.ApplySpeedLimit(dt, &d);
     V3D p;
     GetPosition(&p);
     MoveTo(p + d);
-    // The action controller takes no platform displacement of its own yet.
+    // A kinematic platform's actor reaches its new pose only in the next
+    // simulation: the floor test meets it that far behind, which the floor
+    // following makes up (unlimited, and zero for any other platform).
+    if (ctrl)
+        ctrl->SetPlatformDisp(PlatformLink.GetPlatformDisplacement() - PlatformLink.GetPlatformDisplacementActor());
 }
 
 void cWalkCharEntity::SetPlatformLinkPosition() {

@@ -627,6 +627,31 @@ TEST_F(HandleTest, SkinPointersMeshPartsAndDrawNow) {
     EXPECT_EQ(anim.state, FRAMEANIM_PAUSA);
 }
 
+// The light operations the first-person flashlight sets: what its shadow
+// falls on (clamped), the shadow switch over it, and sector tracking, which
+// forgets the fixed sector.
+TEST_F(HandleTest, ALightsShadowCastShadowSwitchAndSectorTracking) {
+    CModeloHandle h(kHandleChest);
+    CLuz* light = h.GetLightCopy(0);
+    ASSERT_NE(light, nullptr);
+    struct Case {
+        int cast;
+        bool shadow;
+        int expected;
+    } cases[] = {{3, true, 3}, {1, true, 1}, {3, false, 0}, {9, true, 3}, {-2, true, 0}};
+    for (const Case& k : cases) {
+        h.SetLightShadowCast(0, k.cast);
+        h.SetLightShadow(0, k.shadow);
+        EXPECT_EQ(light->castsShadow, k.expected) << k.cast << " " << k.shadow;
+    }
+    light->sector = 7;
+    h.SetLightSectorTracking(0, true);
+    EXPECT_EQ(light->multiSector, 1);
+    EXPECT_EQ(light->sector, -1);
+    h.SetLightSectorTracking(0, false);
+    EXPECT_EQ(light->multiSector, 0);
+}
+
 TEST_F(HandleTest, LightGroupsPairsTextAndSlots) {
     CModeloHandle h(kHandleChest);
     CLuz* light = h.GetLightCopy(0);

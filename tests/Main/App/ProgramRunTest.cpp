@@ -2084,10 +2084,12 @@ double NumberAfter(const RunResult& r, const std::string& text, size_t from = 0)
 
 // Each level's bounding box comes from its map collision before the physics
 // scene and the entity world are made, so the ground box and the grid fit it.
-// The crypt's lift rises and comes back down on its timed moves, its script
-// lays out the traversal lines, and the menu's lift still arrives first.
-TEST_F(ProgramRun, CryptLiftMovesAndItsLinesAreBuilt) {
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Crypt lift: down\n"});
+// The crypt's lift rises and comes back down, its script lays out the
+// traversal lines, and the menu's lift still arrives first. The walker on the
+// lift's slab rises and sinks with it, standing as high above it at the top
+// and back at the bottom as before it rose.
+TEST_F(ProgramRun, CryptLiftCarriesItsRiderAndItsLinesAreBuilt) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Crypt lift: down"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t menuLift = At(r, "Lift: Lift arrived at height 120\n");
     const size_t crypt = At(r, "init: second level Levels/Crypt running\n");
@@ -2095,10 +2097,18 @@ TEST_F(ProgramRun, CryptLiftMovesAndItsLinesAreBuilt) {
     ASSERT_NE(crypt, std::string::npos) << r.log;
     EXPECT_LT(menuLift, crypt);
     const size_t lines = r.log.find("Lines: 4 segments\n", crypt);
-    const size_t up = r.log.find("Crypt lift: up\n", crypt);
+    const size_t up = r.log.find("Crypt lift: up, the rider ", crypt);
     ASSERT_NE(lines, std::string::npos) << r.log;
     ASSERT_NE(up, std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("Crypt lift: down\n", up), std::string::npos) << r.log;
+    const size_t down = r.log.find("Crypt lift: down, the rider ", up);
+    ASSERT_NE(down, std::string::npos) << r.log;
+    const double before = NumberAfter(r, "(", up);
+    const double atTop = NumberAfter(r, "Crypt lift: up, the rider ", crypt);
+    const double atBottom = NumberAfter(r, "Crypt lift: down, the rider ", up);
+    // the walker's root stands its floor distance above the slab's top
+    EXPECT_GT(before, 100.0) << r.log;
+    EXPECT_NEAR(atTop, before, 2.0) << r.log;
+    EXPECT_NEAR(atBottom, before, 2.0) << r.log;
     EXPECT_EQ(r.log.find("LineLinker"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }

@@ -41,6 +41,7 @@
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/Suelo.h"
 #include "World/World.h"
+#include "World/WorldServices.h"
 #include "hud/items/LoadingScorer.h"
 #include "hud/items/StatusScorers.h"
 #include "hud/core/Scorer.h"
@@ -298,6 +299,22 @@ TEST(Wiring, TextureLoadsStopWhenTheProgramCloses) {
         SetApp(nullptr);
     }
     EXPECT_FALSE(hooks.abortRequested());
+    ResetAppServices();
+}
+
+// The sound listener that follows a target hears it where it is drawn, at
+// its speed.
+TEST(Wiring, TheFollowedListenerTakesAnObjectsDrawnPlacement) {
+    ResetAppState();
+    InstallLandedServices();
+    ASSERT_NE(WorldServices().renderedPlacement, nullptr);
+    cObjEntity o("Heard", 10, 20, 30);
+    o.SetVelocity(V3D(1, 2, 3));
+    V3D at(-1, -1, -1), speed;
+    WorldServices().renderedPlacement(&o, &at, &speed);
+    EXPECT_EQ(at, o.GetDrawPosition());
+    EXPECT_EQ(at, V3D(10, 20, 30));
+    EXPECT_EQ(speed, V3D(1, 2, 3));
     ResetAppServices();
 }
 

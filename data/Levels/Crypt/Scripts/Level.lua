@@ -1864,31 +1864,64 @@ function init.ProbeWalls()
     Game.AddScheduledFunc(Game.GetTime() + 1, "wallbolt", "init.WallBoltRests")
 end
 
--- The ossuary's lift: a slab raised and lowered once by its timed move.
-function init.CryptLiftUp(name)
-    print("Crypt lift: up")
-    -- The end call's binding is dropped once it returns: the way down starts after it.
-    Game.AddScheduledFunc(Game.GetTime() + 0.5, "cryptlift", "init.CryptLiftLower")
+-- The ossuary's lift: a kinematic slab raised 200 and lowered again once, a
+-- little each logic slot (its physics actor takes each pose in the next
+-- simulation), with a walker riding it.
+local cryptLift = { t = 0 }
+
+local function cryptRiderHeight(lift)
+    local rider = Game.GetEntity("LiftRider")
+    return rider ~= nil and rider.Pos.y - lift.Pos.y or 0
 end
 
-function init.CryptLiftLower()
-    local lift = Game.GetEntity("CryptLift")
-    lift:MoveMePos(3, 2, 3500, 0, 0)
-    lift.OnEndMove = "init.CryptLiftDown"
-end
-
-function init.CryptLiftDown(name)
-    print("Crypt lift: down")
+function init.CryptLiftSlot(name, step)
+    local lift = Game.GetEntity(name)
+    local s = cryptLift
+    if s.down then
+        return
+    end
+    -- the rider settles on the slab first; each end is measured once the slab has stood still a while
+    s.t = s.t + step
+    local t = s.t - 1
+    local y = 0
+    if t >= 0 and t < 2 then
+        y = 100 * t
+        s.start = s.start or cryptRiderHeight(lift)
+    elseif t >= 2 and t < 2.5 then
+        y = 200
+        if t >= 2.25 and not s.up then
+            s.up = true
+            print(string.format("Crypt lift: up, the rider %.0f above it (%.0f before it rose)",
+                                cryptRiderHeight(lift), s.start or 0))
+        end
+    elseif t >= 2.5 and t < 4.5 then
+        y = 200 - 100 * (t - 2.5)
+    elseif t >= 4.75 then
+        s.down = true
+        print(string.format("Crypt lift: down, the rider %.0f above it", cryptRiderHeight(lift)))
+        return
+    end
+    lift.Pos = V3D(3500, y, 0)
 end
 
 local function buildCryptLift()
-    local lift = Game.CreateEntity("CryptLift", "Obj", V3D(3500, 0, 0))
+    local lift = Game.CreateEntity("CryptLift", "PxDynamicElement", V3D(3500, 0, 0))
     if lift == nil then
         return
     end
     lift.Mesh = "Models/Props/CryptLift.m3d"
-    lift:MoveMePos(3, 2, 3500, 200, 0)
-    lift.OnEndMove = "init.CryptLiftUp"
+    lift.TriangleMesh = "Models/Props/CryptLift.pxs"
+    lift.OnObjSlot = "init.CryptLiftSlot"
+    -- the rider comes once the level's own characters are made and named
+    Game.AddScheduledFunc(Game.GetTime() + 0.1, "cryptrider", "init.CryptLiftRider")
+end
+
+function init.CryptLiftRider()
+    local rider = Game.CreateEntity("LiftRider", "WalkChar", V3D(3500, 150, 0))
+    if rider ~= nil then
+        rider.UsrControl = -1 -- no player steers it
+        rider.ActCtrl = "Walker"
+    end
 end
 
 -- The crypt's traversal lines along the chapel's north wall, run from east

@@ -171,6 +171,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pxswriter: could not write %s\n", (folder + "/Platform.pxs").c_str());
         return 1;
     }
+    // the crypt's lift, a slab 240 x 240 and 20 thick
+    NxuPhysicsCollection lift;
+    lift.triangleMeshes.push_back(Slab("CryptLift", 240, 240, 20));
+    if (!Write(std::string(argv[2]) + "/Models/Props/CryptLift.pxs", lift)) {
+        std::fprintf(stderr, "pxswriter: could not write the crypt's lift\n");
+        return 1;
+    }
     const std::string walker = std::string(argv[2]) + "/Models/Characters/Walker/Walker.pxs";
     ::mkdir((std::string(argv[2]) + "/Models/Characters").c_str(), 0755);
     ::mkdir((std::string(argv[2]) + "/Models/Characters/Walker").c_str(), 0755);
