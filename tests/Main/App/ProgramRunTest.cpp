@@ -3878,6 +3878,9 @@ FrameLight ReadFrameLight(const std::string& path) {
 // band, and neither washed-out white nor crushed black covers more than a
 // small share (the sky once drew as a white flood through the moon's rays).
 TEST_F(ProgramRun, DefaultRunShowsADimCryptAtThreeMoments) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "40 s of software-drawn frames run in the normal build only";
+#endif
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
     const std::string shot = home.Root() + "/shot.bmp";
