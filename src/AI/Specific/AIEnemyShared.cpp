@@ -30,7 +30,7 @@ int EnemyLifePercent(const cEntity* entity, float percent) {
     const cWithLifeEntity* life = dynamic_cast<const cWithLifeEntity*>(entity);
     const cActClass* cls = life ? life->GetActClass() : nullptr;
     const float full = cls ? float(cls->Life) : 100.0f;
-    return int(percent * 0.01f * full);
+    return int(percent * full * 0.01f);
 }
 
 void RaiseLifeToPercent(cAIEnemy* enemy, float percent) {
