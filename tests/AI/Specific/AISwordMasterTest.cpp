@@ -13,6 +13,7 @@
 #include "AI/Specific/AISwordMaster.h"
 #include "AI/Specific/AITeamManager.h"
 #include "Engine3d/Engine/LevelWorld.h"
+#include "Global/Sched/SchedFunctorManager.h"
 #include "EnemyArena.h"
 #include "Global/Script/ScriptHooks.h"
 #include "World/WorldServices.h"
@@ -289,7 +290,8 @@ TEST_F(AISwordMasterTest, ChargeRefusals) {
 }
 
 // A charge cut short before the sword lights gives the counter back; a
-// sword master that goes mid-charge gives it back too.
+// sword master that goes mid-charge gives it back too, and leaves no
+// scheduled call aimed at it.
 TEST_F(AISwordMasterTest, AbandonedChargesGiveTheCounterBack) {
     StartCharge(ai);
     master->GetActCtrl()->PlayAction("HitSoftFront", true, 0.0f);
@@ -302,10 +304,18 @@ TEST_F(AISwordMasterTest, AbandonedChargesGiveTheCounterBack) {
     Settle();
     StartCharge(ai);
     EXPECT_EQ(Count(), 1);
-    // Its AI replaced, as a level script may do.
+    // A block that schedules its resolution on this sword master.
+    FindActClass("SwordMaster")->CreateAction("BlockAttack");
+    Param("MaxTimeWithoutHit", 2.0f);
+    CSchedFunctorManager* sched = CSchedFunctorManager::GetInstance();
+    const int pending = sched->GetPendingCount();
+    ASSERT_TRUE(ai->StartBlock(AI_SECTOR_FRONT, 0.0f));
+    ASSERT_EQ(sched->GetPendingCount(), pending + 1);
+    // Its AI replaced, as a level script may do: no count and no scheduled call stays behind.
     ai = new cAISwordMaster(master, nullptr, "SwordMaster");
     master->SetAIChar(ai);
     EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(sched->GetPendingCount(), pending);
 }
 
 TEST_F(AISwordMasterTest, CrystalCrazyOnceUntilItEnds) {
