@@ -83,8 +83,7 @@ bool cAISwordMaster::Think(float step) {
 
 // The chase ------------------------------------------------------------------------------------------
 
-bool cAISwordMaster::ChangeToChase(cEntity* target) {
-    const float reach = 700.0f + float(Rand() % 200);
+bool cAISwordMaster::ChangeToChase(cEntity* target, float reach) {
     sEnemyDoActionParams* record = GetDoActionParams();
     record->target = target->GetName();
     record->minDistance = 500.0f;
@@ -108,16 +107,18 @@ bool cAISwordMaster::StartChase() {
     if (!cAIEnemy::StartChase())
         return false;
     cEntity* target = GetTargetEntity();
-    return target && ChangeToChase(target);
+    return target && ChangeToChase(target, 700.0f + float(Rand() % 200));
 }
 
 bool cAISwordMaster::RestartChase() {
     if (!IsEnabled())
         return false;
     const bool started = cAIEnemy::RestartChase();
+    // The same chase again, of the player whatever it chased; a crazy sword
+    // master whose restart refused keeps its standing state.
     cEntity* player = GetPlayerEntity();
-    if (player)
-        ChangeToChase(player);
+    if (started && player)
+        ChangeToChase(player, GetDoActionParams()->distance);
     return started;
 }
 

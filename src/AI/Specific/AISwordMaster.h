@@ -67,7 +67,7 @@ public:
 
 private:
     const char* Kind() const;
-    bool ChangeToChase(cEntity* target);
+    bool ChangeToChase(cEntity* target, float reach);
     // Ends the charge phase: the counter once, the sword out, the stamp.
     void EndChargePhase();
     // The record's mode, then the choice written and handed to the chase do-action.
