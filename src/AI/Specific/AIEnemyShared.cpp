@@ -6,9 +6,11 @@
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
 #include "Global/Math/Random.h"
+#include "Main/Debug/DebugOutput.h"
 #include "character/WalkChar/WalkCharControl.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -30,7 +32,15 @@ int EnemyLifePercent(const cEntity* entity, float percent) {
     const cWithLifeEntity* life = dynamic_cast<const cWithLifeEntity*>(entity);
     const cActClass* cls = life ? life->GetActClass() : nullptr;
     const float full = cls ? float(cls->Life) : 100.0f;
-    return int(percent * full * 0.01f);
+    const float value = percent * full * 0.01f;
+    // A tuning value out of all measure gives no life rather than an undefined one.
+    if (!std::isfinite(value) || value < 0.0f || value > 1.0e9f) {
+        if (!std::isfinite(value) || value > 1.0e9f)
+            DebugPrintf("WARNING : %s: a life of %g %% of %g refused\n", entity ? entity->GetName() : "(none)",
+                        double(percent), double(full));
+        return 0;
+    }
+    return int(value);
 }
 
 void RaiseLifeToPercent(cAIEnemy* enemy, float percent) {

@@ -597,6 +597,12 @@ TEST_F(AIWargTest, ScriptMethodsRestoreLife) {
     ai->CallFunction("RecoverFromCatch", &none, nullptr);
     EXPECT_FALSE(ai->bIsCrazy);
     EXPECT_EQ(warg->GetLife(), 60);
+    // A share out of all measure raises nothing.
+    cAIBehavParamManager::GetInstance()->SetBehavParamValue("WargGreat", "AfterCrazyRestorePercent", 1.0e30f,
+                                                              -1.0e38f, 1.0e38f);
+    warg->SetLife(7);
+    ai->CallFunction("OnCrazyEnd", &none, nullptr);
+    EXPECT_EQ(warg->GetLife(), 7);
     // A missing tuning value reads 0: the life stays.
     cAIBehavParamManager::Destroy();
     warg->SetLife(7);
