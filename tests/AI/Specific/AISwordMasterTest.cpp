@@ -1,6 +1,7 @@
 // The sword master: its chase, the charge phase and the kind's charge
 // counter, the pool, the attack windows, the block breaker, the special
 // attack after idling, the crystal, its defences and its script methods.
+#include "AI/AIWorldManagers.h"
 #include "AI/Generic/AIBehavParam.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Generic/LevelAIObjects.h"
@@ -16,6 +17,7 @@
 #include "Global/Sched/SchedFunctorManager.h"
 #include "EnemyArena.h"
 #include "Global/Script/ScriptHooks.h"
+#include "World/WorldClock.h"
 #include "World/WorldServices.h"
 #include "character/WalkChar/WalkCharControl.h"
 
@@ -67,6 +69,7 @@ protected:
         Settle();
     }
     void TearDown() override {
+        AITeamManagerWorldHooks().update = nullptr;
         cAITeamManager::Destroy();
         cAIAttackParamsTable::Destroy();
         CSmartObjectManager::ReleaseInstance();
@@ -561,6 +564,40 @@ TEST_F(AISwordMasterTest, FactoryMakesItOutsideTheDownloadableContent) {
             EXPECT_STREQ(made->GetBehaviour()->GetName(), "SwordMaster");
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// Two sword masters and the team manager for ten seconds of world steps: they
+// take attack turns, the counter never passes its limit and only a holder
+// keeps a count.
+TEST_F(AISwordMasterTest, TwoSwordMastersTakeTurnsThroughTheWorldSteps) {
+    cWalkCharEntity* second = Master("SwordMaster02", 400, 300);
+    auto* other = static_cast<cAISwordMaster*>(second->GetAIChar());
+    InstallAITeamManagerHooks();
+    // The frame events never come here: the first admission must find the spacing passed.
+    Param("MinTimeBetweenCharges", 0.001f);
+    for (cAISwordMaster* a : {ai, other})
+        ASSERT_TRUE(a->OnActivate());
+    Steps(2);
+    // Candidates once the charge spacing after activation has passed.
+    for (cAISwordMaster* a : {ai, other})
+        a->SetEnable(true);
+    int attacking = 0;
+    for (int i = 0; i < 600; ++i) {
+        Steps(1);
+        if (i % 30 == 0) {
+            Settle();
+            second->SetFalling(false, false);
+            second->SetPosition(V3D(400, 0, 300));
+        }
+        ASSERT_LE(Count(), 1) << i;
+        ASSERT_EQ(Count(), int(ai->HoldsCharge()) + int(other->HoldsCharge())) << i;
+        attacking += ai->bIsAttacking + other->bIsAttacking;
+    }
+    EXPECT_GT(attacking, 0) << "an attack turn ran";
 }
 
 } // namespace

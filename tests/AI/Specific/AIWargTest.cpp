@@ -2,6 +2,7 @@
 // bites and the third bite for a blocking player, the catch and its
 // conditions, the crystal, the rider's hits and death, its script methods
 // and the factory. The "WargGreat." hook is a Lua function that logs its calls.
+#include "AI/AIWorldManagers.h"
 #include "AI/Generic/AIBehavParam.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Generic/LevelAIObjects.h"
@@ -89,6 +90,7 @@ protected:
         warg->SetPosition(V3D(0, 0, 300));
     }
     void TearDown() override {
+        AITeamManagerWorldHooks().update = nullptr;
         SetWargIntGvar("VialProtection", 0);
         SetWargIntGvar("RideTutorialPassed", 0);
         cAITeamManager::Destroy();
@@ -636,6 +638,43 @@ TEST_F(AIWargTest, FactoryMakesTheWargOutsideTheBesiegedVillage) {
         ASSERT_NE(made->GetBehaviour(), nullptr);
         EXPECT_STREQ(made->GetBehaviour()->GetName(), "WargGreat") << "its tuning section";
     }
+}
+
+} // namespace
+
+namespace {
+
+// Two wargs and the team manager for ten seconds of world steps: they take
+// attack turns and bite.
+TEST_F(AIWargTest, TwoWargsTakeTurnsThroughTheWorldSteps) {
+    cWalkCharEntity* second = Walker("Warg02", "Warg", 400, 0, 300);
+    second->SetLife(100);
+    auto* other = new cAIWarg(second, nullptr, "WargGreat");
+    second->SetAIChar(other);
+    cAIAttackParamsTable::GetInstance()->SetParams("WargGreat", 1, 2, 2, 3, 1.0f);
+    InstallAITeamManagerHooks();
+    for (cAIWarg* a : {ai, other}) {
+        a->SetEnable(true);
+        ASSERT_TRUE(a->OnActivate());
+    }
+    int attacking = 0;
+    std::set<std::string> bites;
+    for (int i = 0; i < 600; ++i) {
+        Steps(1);
+        if (i % 30 == 0) {
+            Settle();
+            second->SetFalling(false, false);
+            second->SetPosition(V3D(400, 0, 300));
+        }
+        attacking += ai->bIsAttacking + other->bIsAttacking;
+        for (cAIWarg* a : {ai, other})
+            if (a->GetDoActionParams()->action.c_str() && a->GetDoActionParams()->action.c_str()[0] != ' ')
+                bites.insert(a->GetDoActionParams()->action.c_str());
+    }
+    EXPECT_GT(attacking, 0) << "an attack turn ran";
+    EXPECT_FALSE(bites.empty()) << "a bite was chosen";
+    for (const std::string& b : bites)
+        EXPECT_TRUE(b == "Attack" || b == "Attack1" || b == "Attack2") << b;
 }
 
 } // namespace
