@@ -436,7 +436,8 @@ V3D HeadingPoint(const cEntity* e, const V3D& pos, float distance, int side) {
     const cWalkCharEntity* w = e && e->IsTypeHash(EntityType::WalkChar) ? static_cast<const cWalkCharEntity*>(e) : nullptr;
     const float yaw = w ? w->AIWantedAngles.y : 0.0f;
     const V3D f(-std::sin(yaw), 0.0f, -std::cos(yaw));
-    const V3D left(f.z, 0.0f, -f.x);
+    // Left is (cos yaw, 0, -sin yaw), the side GetSideDirection and the side searches call left.
+    const V3D left(-f.z, 0.0f, f.x);
     const V3D d = side == SIDE_LEFT ? left : (side == SIDE_RIGHT ? -left : -f);
     return pos + d * distance;
 }

@@ -11,6 +11,8 @@
 #include "AI/Specific/AISparrow.h"
 #include "AI/Specific/AITarrin.h"
 #include "AI/Specific/AILycanthropeLesser.h"
+#include "AI/Specific/AISwordMaster.h"
+#include "AI/Specific/AIWarg.h"
 #include "Entities/CharacterNames.h"
 #include "Entities/Entity.h"
 #include "Main/Debug/DebugOutput.h"
@@ -24,6 +26,8 @@ namespace {
 typedef cAI* (*MakeAI)(cEntity* entity, const char* behaviour);
 
 template <class T> cAI* Make(cEntity* entity, const char* behaviour) { return new T(entity, nullptr, behaviour); }
+// A kind whose tuning section and choice memory go by its own spelling, whatever the case asked.
+template <class T> cAI* MakeKind(cEntity* entity, const char*) { return new T(entity, nullptr, T::kKind); }
 
 struct sFactoryRow {
     const CName* name;
@@ -43,14 +47,14 @@ const sFactoryRow kRows[] = {
     {&CN_TrollSmall, "cAITrollSmall", nullptr, nullptr, nullptr},
     {&CN_TrollBig, "cAITrollBig", nullptr, nullptr, nullptr},
     {&CN_TrollBigSwamp, "cAITrollBigSwamp", nullptr, nullptr, nullptr},
-    {&CN_SwordMaster, "cAISwordMaster", "cAISwordMasterDLC", nullptr, nullptr},
+    {&CN_SwordMaster, "cAISwordMaster", "cAISwordMasterDLC", &MakeKind<cAISwordMaster>, nullptr},
     {&CN_WitchChild, "cAIWitchChild", nullptr, nullptr, nullptr},
     {&CN_Fairy, "cAIFairy", nullptr, &Make<cAIFairy>, nullptr},
     {&CN_CrowA, "cAICrowA", nullptr, &Make<cAICrowA>, nullptr},
     {&CN_CrowB, "cAICrowB", nullptr, &Make<cAICrowB>, nullptr},
     {&CN_CrowE, "cAICrowE", nullptr, &Make<cAICrowE>, nullptr},
     {&CN_CrowF, "cAICrowF", nullptr, &Make<cAICrowF>, nullptr},
-    {&CN_WargGreat, "cAIWarg", "cAIWargGreat", nullptr, nullptr},
+    {&CN_WargGreat, "cAIWarg", "cAIWargGreat", &MakeKind<cAIWarg>, nullptr},
     {&CN_Warthog, "cAIWarthog", nullptr, nullptr, nullptr},
     {&CN_Ogre, "cAIOgre", nullptr, nullptr, nullptr},
     {&CN_Witch, "cAIWitch", nullptr, nullptr, nullptr},

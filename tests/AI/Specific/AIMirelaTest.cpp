@@ -708,6 +708,8 @@ TEST(AIEnemyLayerSettings, TypesDefaultsFlagsAndDescriptions) {
 class BlindHandleTest : public EnemyArena {};
 
 TEST_F(BlindHandleTest, BoundByTheFirstEnemyOnly) {
+    // As at start-up: the enemies of tests that ran earlier in this program bound it.
+    cAIEnemy::BlindEntityByBlockFunc()->SetFunc("");
     EXPECT_FALSE(cAIEnemy::BlindEntityByBlockFunc()->IsSet()) << "empty before any enemy";
     cAIBehaviourManager::GetInstance()->CreateAIBehav("Ogres");
     RegisterActClass("Ogre")->DefAction = nullptr;

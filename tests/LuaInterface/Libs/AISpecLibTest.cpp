@@ -88,10 +88,10 @@ TEST_F(AISpecLibTest, TwoClassKindsChooseByFlagAndLevel) {
     sCreateAIRequest r;
     r.behaviour = "wargGREAT";
     r.levelPath = "Levels/Crypt";
-    EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_NOT_BUILT);
+    EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_CREATED);
     EXPECT_STREQ(cls, "cAIWarg");
     r.levelPath = "Levels/1_1_BESIEGED_VILLAGE";
-    CreateAIFor(e, r, &cls);
+    EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_NOT_BUILT);
     EXPECT_STREQ(cls, "cAIWargGreat");
     // A level path longer than the lower-cased copy's buffer is cut, not overrun.
     const std::string longPath = std::string(5000, 'x') + "1_1_besieged_village";
@@ -101,7 +101,7 @@ TEST_F(AISpecLibTest, TwoClassKindsChooseByFlagAndLevel) {
     r.levelPath = "";
     r.behaviour = "SwordMaster";
     r.playingDLC = true;
-    CreateAIFor(e, r, &cls);
+    EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_NOT_BUILT);
     EXPECT_STREQ(cls, "cAISwordMasterDLC");
     ASSERT_EQ(m.Run("Game.Set('PlayingDLC', 0)"), "");
     EXPECT_EQ(m.Eval("AISpec.CreateAI('Other', 1, 'Reaper')"), "");

@@ -1,0 +1,27 @@
+// What the warg and the sword master share: a life raised to a share of the
+// action class's "Life", the test whether their chase stands idle (the only
+// time they sidestep or take a combat pose), the combat pose itself and the
+// "IgnoreAI" test of the running action.
+#pragma once
+
+class cAIEnemy;
+class cAICharStChaseEnemy;
+class cEntity;
+
+// Percent of the entity's action-class "Life" (100 without a class), truncated.
+int EnemyLifePercent(const cEntity* entity, float percent);
+
+// Raises the enemy's life to at least percent of its "Life"; never lowers it.
+void RaiseLifeToPercent(cAIEnemy* enemy, float percent);
+
+// True while the chase stands idle: no walk under way, no turn in place, no
+// strafe end, no do-action under the enemy, and at least 0.25 s in the state.
+bool EnemyChaseStandsIdle(cAICharStChaseEnemy* chase);
+
+// The running channel-0 action has its "IgnoreAI" flag set.
+bool EnemyActionIgnoresAI(const cEntity* entity);
+
+// The combat pose: no sideways input, and one of "RelaxCombat",
+// "RelaxCombat0", "RelaxCombat1" unless one already runs.
+void EnemyCombatIdle(cAICharStChaseEnemy* chase, bool forced);
+bool EnemyIsCombatIdle(const cEntity* entity);
