@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -676,11 +678,17 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
             return false;
         };
         // The whole file in one read; every field is then taken from memory.
+        // (Not zeroed first: the read fills it or the file is refused.)
         const int fileSize = file.GetSize();
-        std::vector<uint8_t> bytes(size_t(fileSize > 0 ? fileSize : 0));
-        if (fileSize < 0 || (fileSize > 0 && file.Read(bytes.data(), fileSize) != fileSize))
+        const size_t size = size_t(fileSize > 0 ? fileSize : 0);
+        std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
+        if (!bytes) {
+            ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Points Vis.\n");
+            return false;
+        }
+        if (fileSize < 0 || (fileSize > 0 && file.Read(bytes.get(), fileSize) != fileSize))
             return damaged();
-        ByteReader in{bytes.data(), bytes.size()};
+        ByteReader in{bytes.get(), size};
         int32_t points = 0;
         if (!in.I32(&points) || points != counts[g])
             return damaged();
