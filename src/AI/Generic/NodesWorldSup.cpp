@@ -433,14 +433,21 @@ bool CNodesWorldSup::StitchCoincidentPoints() {
     const int count = PointCount();
     if (count <= 1)
         return true;
-    double low[3] = {DBL_MAX, DBL_MAX, DBL_MAX}, high[3] = {-DBL_MAX, -DBL_MAX, -DBL_MAX};
+    // The cell of the smallest coordinate is the smallest cell: the cell
+    // number only grows with the coordinate.
+    float least[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, most[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
     for (int i = 0; i < count; ++i) {
         const V3D& p = m_points[i].position;
-        const double c[3] = {std::floor(p.x / cellSize), std::floor(p.y / cellSize), std::floor(p.z / cellSize)};
+        const float c[3] = {p.x, p.y, p.z};
         for (int a = 0; a < 3; ++a) {
-            low[a] = std::min(low[a], c[a]);
-            high[a] = std::max(high[a], c[a]);
+            least[a] = std::min(least[a], c[a]);
+            most[a] = std::max(most[a], c[a]);
         }
+    }
+    double low[3], high[3];
+    for (int a = 0; a < 3; ++a) {
+        low[a] = std::floor(least[a] / cellSize);
+        high[a] = std::floor(most[a] / cellSize);
     }
     // Cell numbers of at most 20 bits per axis, with room for the columns
     // beside them, pack into one key of mixed radix.
