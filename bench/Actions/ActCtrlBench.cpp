@@ -11,6 +11,7 @@
 #include "FileSys/FilePak/PackArchive.h"
 #include "Main/Debug/DebugOutput.h"
 #include "RatioReporter.h"
+#include "DataCopy.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -127,9 +128,9 @@ BENCHMARK(BM_ActCtrlUpdate1000)->Unit(benchmark::kMicrosecond);
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/actctrlbenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     MountGamePacks("", "");
     SetDebugSink(&Quiet, nullptr);
@@ -146,6 +147,5 @@ int main(int argc, char** argv) {
     UnmountPacks();
     if (chdir(old) != 0)
         return 1;
-    const std::string rm = std::string("rm -rf ") + folder;
-    return std::system(rm.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

@@ -9,6 +9,7 @@
 #include "FileSys/FilePak/FileZLib.h"
 
 #include "RatioReporter.h"
+#include "DataCopy.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -34,10 +35,9 @@ struct Fixture {
     std::vector<unsigned char> out;
 
     Fixture() {
-        char tmpl[] = "/tmp/filesysbenchXXXXXX";
-        if (!mkdtemp(tmpl))
+        dir = ScratchFolder();
+        if (dir.empty())
             std::abort();
-        dir = tmpl;
         zdatPath = dir + "/data.zdat";
         rawPath = dir + "/data.bin";
         // Text-like data: words from a small vocabulary with varying numbers,
@@ -79,7 +79,6 @@ struct Fixture {
     ~Fixture() {
         std::remove(zdatPath.c_str());
         std::remove(rawPath.c_str());
-        rmdir(dir.c_str());
     }
 };
 

@@ -12,6 +12,7 @@
 #include "Global/Malloc2/Malloc2.h"
 
 #include "RatioReporter.h"
+#include "DataCopy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -60,12 +61,11 @@ std::string MakeData(size_t size, uint32_t& seed) {
 }
 
 void Build() {
-    char tmpl[] = "/tmp/packbenchXXXXXX";
-    if (!mkdtemp(tmpl) || chdir(tmpl) != 0) {
+    g.folder = ScratchFolder();
+    if (g.folder.empty() || chdir(g.folder.c_str()) != 0) {
         std::perror("packbench");
         std::exit(1);
     }
-    g.folder = tmpl;
     cPackWriter w;
     uint32_t seed = 7;
     for (int i = 0; i < kEntries; ++i) {
@@ -166,8 +166,5 @@ int main(int argc, char** argv) {
                     "= %.3f\n",
                     index / kNames, map / kNames, map / index);
     UnmountPacks();
-    std::string cmd = "rm -rf '" + g.folder + "'";
-    if (std::system(cmd.c_str()) != 0)
-        std::fprintf(stderr, "packbench: cannot remove %s\n", g.folder.c_str());
     return 0;
 }

@@ -18,6 +18,7 @@
 #include "FreshLevel.h"
 #include "Global/Gvar/Gvar.h"
 #include "RatioReporter.h"
+#include "DataCopy.h"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -232,8 +233,8 @@ Interleaved RunInterleaved(int rounds) {
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    char tmpl[] = "/tmp/levelcollisionXXXXXX";
-    if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0)
+    const std::string& folder = ScratchFolder();
+    if (folder.empty() || ::chdir(folder.c_str()) != 0)
         return 1;
     MountGamePacks("", "");
     // the game indexes its variables at start-up, before any level loads
@@ -266,7 +267,6 @@ int main(int argc, char** argv) {
     }
     ShutdownPhysics();
     UnmountPacks();
-    fs::remove_all(tmpl);
     benchmark::Shutdown();
     return 0;
 }

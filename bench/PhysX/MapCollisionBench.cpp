@@ -12,6 +12,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "PhysX/Physics.h"
 #include "PhysX/Suelo.h"
+#include "DataCopy.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -70,9 +71,9 @@ BENCHMARK(BM_BuildFromScene)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/mapcollisionbenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     MountGamePacks("", "");
     SetDebugSink(&Quiet, nullptr);
@@ -98,6 +99,5 @@ int main(int argc, char** argv) {
     UnmountPacks();
     if (chdir(old) != 0)
         return 1;
-    std::string rm = std::string("rm -rf ") + folder;
-    return system(rm.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

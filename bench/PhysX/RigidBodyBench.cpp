@@ -17,6 +17,7 @@
 #include "FreshLevel.h"
 #include "RatioReporter.h"
 #include "World/World.h"
+#include "DataCopy.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -26,8 +27,6 @@
 #include <vector>
 
 namespace {
-
-namespace fs = std::filesystem;
 
 cWorld* g_world = nullptr;
 std::vector<cPxBodyBox*> g_boxes;
@@ -158,8 +157,8 @@ double Ratio(const RatioReporter& r, const char* a, const char* b, const char* w
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    char tmpl[] = "/tmp/rigidbodybenchXXXXXX";
-    if (!::mkdtemp(tmpl) || ::chdir(tmpl) != 0)
+    const std::string& folder = ScratchFolder();
+    if (folder.empty() || ::chdir(folder.c_str()) != 0)
         return 1;
     MountGamePacks("", "");
     SetLevelBoundingBox(V3D(0, 0, 0), V3D(9000, 1000, 9000));
@@ -196,7 +195,6 @@ int main(int argc, char** argv) {
     SetWorld(nullptr);
     ShutdownPhysics();
     UnmountPacks();
-    fs::remove_all(tmpl);
     benchmark::Shutdown();
     return 0;
 }

@@ -17,6 +17,7 @@
 #include "PhysX/Physics.h"
 #include "PhysX/Suelo.h"
 #include "PhysX/WorldCollisionQueries.h"
+#include "DataCopy.h"
 
 #include <cmath>
 #include <cstdio>
@@ -82,9 +83,9 @@ BENCHMARK(BM_SlideWithoutBoxCache)->Unit(benchmark::kMillisecond)->Repetitions(3
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/worldslidebenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     MountGamePacks("", "");
     SetDebugSink(&Quiet, nullptr);
@@ -129,6 +130,5 @@ int main(int argc, char** argv) {
     UnmountPacks();
     if (chdir(old) != 0)
         return 1;
-    std::string rm = std::string("rm -rf ") + folder;
-    return system(rm.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

@@ -6,6 +6,7 @@
 #include "RatioReporter.h"
 #include "Sound/tools/SoundWriter.h"
 #include "platform/fmod/FmodEx.h"
+#include "DataCopy.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -114,13 +115,11 @@ BENCHMARK(BM_DirectDecodeAndRender)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    char pattern[] = "/tmp/duskmire-musicbench-XXXXXX";
-    const char* made = ::mkdtemp(pattern);
-    if (!made) {
+    g_folder = ScratchFolder();
+    if (g_folder.empty()) {
         std::printf("no scratch folder; nothing measured\n");
         return 0;
     }
-    g_folder = made;
     g_ogg = g_folder + "/Music.ogg";
     std::vector<int16_t> stereo;
     const std::vector<int16_t> tone = SineTone(44100, 10.0, 220, 0.4);
@@ -141,7 +140,6 @@ int main(int argc, char** argv) {
                     r, r <= 1.3 ? "ok" : "ABOVE TARGET");
     }
     std::remove(g_ogg.c_str());
-    ::rmdir(made);
     benchmark::Shutdown();
     return 0;
 }

@@ -25,6 +25,7 @@
 #include "PhysX/WorldCollisionQueries.h"
 #include "World/World.h"
 #include "character/WalkChar/WalkCharEntity.h"
+#include "DataCopy.h"
 
 #include <cmath>
 #include <cstdio>
@@ -137,9 +138,9 @@ BENCHMARK(BM_Walk)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(1);
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/walkchargaitbenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     MountGamePacks("", "");
     SetDebugSink(&Quiet, nullptr);
@@ -198,6 +199,5 @@ int main(int argc, char** argv) {
     UnmountPacks();
     if (chdir(old) != 0)
         return 1;
-    std::string rm = std::string("rm -rf ") + folder;
-    return system(rm.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

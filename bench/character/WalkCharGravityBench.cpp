@@ -28,6 +28,7 @@
 #include "PhysX/WorldCollisionQueries.h"
 #include "World/World.h"
 #include "character/WalkChar/WalkCharEntity.h"
+#include "DataCopy.h"
 
 #include <cmath>
 #include <cstdio>
@@ -99,9 +100,9 @@ BENCHMARK(BM_PlainQueries)->Unit(benchmark::kMicrosecond)->Repetitions(3);
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/walkchargravitybenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     MountGamePacks("", "");
     SetDebugSink(&Quiet, nullptr);
@@ -191,6 +192,5 @@ int main(int argc, char** argv) {
     UnmountPacks();
     if (chdir(old) != 0)
         return 1;
-    std::string rm = std::string("rm -rf ") + folder;
-    return system(rm.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

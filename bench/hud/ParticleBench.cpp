@@ -23,6 +23,7 @@
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
 #include "platform/d3d9/RecordingDevice.h"
+#include "DataCopy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -136,9 +137,9 @@ bool MakeDevice() {
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/hudparticlebenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     const std::string data = std::string(ENGINE_SOURCE_DIR) + "/data/";
     const std::string copy = "mkdir -p bmp 2D/HUD && cp -r '" + data + "bmp/vsh' bmp/ && cp '" + data +
@@ -191,6 +192,5 @@ int main(int argc, char** argv) {
     SetDebugSink(nullptr, nullptr);
     if (chdir(old) != 0)
         return 1;
-    const std::string clean = std::string("rm -rf '") + folder + "'";
-    return std::system(clean.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

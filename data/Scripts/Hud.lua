@@ -201,8 +201,9 @@ local function lifeBarShowcase()
     end
     focusMeter()
     -- Kestrel's head in a box of its own at the top
-    -- the model stands centred on its place: its head is about 20 above it
-    Scorer.AddModel(0, "KestrelHead", "Models/Characters/Kestrel/Kestrel", "Models/Characters/Kestrel/Head", 1, 40, 20)
+    -- the model stands centred on its place, its top about 90 above it: the
+    -- camera looks at 75 above it from 5.5 x 14 away, so the box shows the head
+    Scorer.AddModel(0, "KestrelHead", "Models/Characters/Kestrel/Kestrel", "Models/Characters/Kestrel/Head", 1, 14, 75)
     if Scorer.NewItem(0, "HudHead", "Head", 1) ~= nil then
         Scorer.Set(0, "HudHead", "X", 270)
         Scorer.Set(0, "HudHead", "Y", 20)

@@ -14,6 +14,7 @@
 #include "FileSys/FilePak/PackArchive.h"
 #include "Main/Debug/DebugOutput.h"
 #include "RatioReporter.h"
+#include "DataCopy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -132,14 +133,14 @@ struct Fixture {
         c->ForcedFloorDist = 128.0f;
         // The graph's files in a loose data folder of their own.
         namespace fs = std::filesystem;
-        char folder[] = "/tmp/duskmire-crypt-graphs-XXXXXX";
-        if (!mkdtemp(folder))
+        const std::string folder = ScratchFolder();
+        if (folder.empty())
             return;
         root = folder;
         std::error_code ec;
         fs::create_directories(root + "/Levels/Crypt", ec);
         fs::copy(ENGINE_SOURCE_DIR "/data/Levels/Crypt/AI", root + "/Levels/Crypt/AI", fs::copy_options::recursive, ec);
-        if (ec || chdir(folder) != 0)
+        if (ec || chdir(folder.c_str()) != 0)
             return;
         MountGamePacks("", "");
         graph = CNodesWorld2D::Create(-1, "Levels/Crypt", V3D(), 1);

@@ -4,6 +4,7 @@
 #include "AI/Generic/NodesWorldSup.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "RatioReporter.h"
+#include "DataCopy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,10 +45,8 @@ std::string MakeFolder() {
     static std::string path;
     if (!path.empty())
         return path;
-    char t[] = "/tmp/navgraphbenchXXXXXX";
-    if (!mkdtemp(t))
-        return path;
-    if (chdir(t) != 0)
+    const std::string& folder = ScratchFolder();
+    if (folder.empty() || chdir(folder.c_str()) != 0)
         return path;
     ::mkdir("Levels", 0755);
     ::mkdir("Levels/Bench", 0755);
@@ -75,13 +74,8 @@ std::string MakeFolder() {
     FILE* f = std::fopen(file.c_str(), "wb");
     if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0)
         return path;
-    path = t;
-    std::atexit([] {
-        UnmountPacks();
-        std::string cmd = "rm -rf " + path;
-        if (std::system(cmd.c_str()) != 0)
-            std::fprintf(stderr, "could not remove %s\n", path.c_str());
-    });
+    path = folder;
+    std::atexit([] { UnmountPacks(); });
     return path;
 }
 

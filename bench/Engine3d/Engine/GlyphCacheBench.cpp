@@ -6,6 +6,7 @@
 #include "FileSys/FilePak/PackArchive.h"
 #include "Main/Debug/DebugOutput.h"
 #include "RatioReporter.h"
+#include "DataCopy.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -64,9 +65,9 @@ BENCHMARK(BM_CreateByScanning)->Repetitions(3);
 
 int main(int argc, char** argv) {
     SetDebugSink(&Quiet, nullptr);
-    char folder[] = "/tmp/glyphbenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     LoadPackFile("NoData", nullptr); // loose files
     MakeSheet("scan.tga");
@@ -80,6 +81,5 @@ int main(int argc, char** argv) {
     UnmountPacks();
     if (chdir(old) != 0)
         return 1;
-    std::system((std::string("rm -rf ") + folder).c_str());
     return 0;
 }

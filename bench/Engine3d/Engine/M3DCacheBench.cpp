@@ -11,6 +11,7 @@
 #include "Engine3d/Render/Material.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "Main/Debug/DebugOutput.h"
+#include "DataCopy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,9 +70,9 @@ BENCHMARK(BM_CharacterFromTextSceneFiles)->Unit(benchmark::kMicrosecond)->Repeti
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/m3dcachebenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     MountGamePacks("", "");
     SetDebugSink(&Quiet, nullptr);
@@ -106,6 +107,5 @@ int main(int argc, char** argv) {
     UnmountPacks();
     if (chdir(old) != 0)
         return 1;
-    std::string rm = std::string("rm -rf ") + folder;
-    return system(rm.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

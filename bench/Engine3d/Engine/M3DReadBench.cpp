@@ -12,6 +12,7 @@
 #include "Engine3d/Render/Material.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "Main/Debug/DebugOutput.h"
+#include "DataCopy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -92,9 +93,9 @@ bool Save(const char* name, const std::string& bytes) {
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/m3dbenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     MountGamePacks("", "");
     SetDebugSink(&Quiet, nullptr);
@@ -122,6 +123,5 @@ int main(int argc, char** argv) {
     UnmountPacks();
     if (chdir(old) != 0)
         return 1;
-    std::string rm = std::string("rm -rf ") + folder;
-    return system(rm.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

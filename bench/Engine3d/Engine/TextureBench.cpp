@@ -10,6 +10,7 @@
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/DxtCodec.h"
 #include "platform/d3d9/RecordingDevice.h"
+#include "DataCopy.h"
 
 #include <benchmark/benchmark.h>
 
@@ -78,9 +79,9 @@ bool MakeFiles() {
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/texbenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     MountGamePacks("", "");
     InstallRecordingBackend(MakeStandardRecordingSystem());
@@ -111,6 +112,5 @@ int main(int argc, char** argv) {
     UnmountPacks();
     if (chdir(old) != 0)
         return 1;
-    std::string rm = std::string("rm -rf ") + folder;
-    return system(rm.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

@@ -24,6 +24,7 @@
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
 #include "platform/d3d9/RecordingDevice.h"
+#include "DataCopy.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -140,9 +141,9 @@ int main(int argc, char** argv) {
         g_radii[size_t(i)] = next() * 50;
     }
 
-    char folder[] = "/tmp/meshbenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     std::string copy = std::string("mkdir -p bmp && cp -r '") + ENGINE_SOURCE_DIR + "/data/bmp/vsh' bmp/";
     if (std::system(copy.c_str()) != 0)
@@ -240,6 +241,5 @@ int main(int argc, char** argv) {
     delete g_pRenderStateCache;
     if (chdir(old) != 0)
         return 1;
-    std::string clean = std::string("rm -rf '") + folder + "'";
-    return std::system(clean.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

@@ -21,6 +21,7 @@
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
 #include "platform/d3d9/RecordingDevice.h"
+#include "DataCopy.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -182,9 +183,9 @@ void InstallTextures() {
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/renderbenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     std::string copy =
         std::string("mkdir -p bmp 2D && cp -r '") + ENGINE_SOURCE_DIR + "/data/bmp/vsh' bmp/ && echo x > 2D/sprite.tga";
@@ -258,6 +259,5 @@ int main(int argc, char** argv) {
     delete g_pRenderStateCache;
     if (chdir(old) != 0)
         return 1;
-    std::string rm = std::string("rm -rf ") + folder;
-    return std::system(rm.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

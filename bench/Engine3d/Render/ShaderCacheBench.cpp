@@ -8,6 +8,7 @@
 #include "RatioReporter.h"
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
+#include "DataCopy.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -75,8 +76,8 @@ bool WriteSource() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     SetDebugSink(&Quiet, nullptr);
-    char folder[] = "/tmp/shaderbenchXXXXXX";
-    if (!mkdtemp(folder) || chdir(folder) != 0 || !WriteSource()) {
+    const std::string folder = ScratchFolder();
+    if (folder.empty() || chdir(folder.c_str()) != 0 || !WriteSource()) {
         std::printf("no scratch folder; nothing measured\n");
         return 1;
     }
@@ -108,8 +109,5 @@ int main(int argc, char** argv) {
     g_device->Release();
     d3d->Release();
     benchmark::Shutdown();
-    std::string cmd = std::string("rm -rf '") + folder + "'";
-    if (std::system(cmd.c_str()) != 0)
-        std::printf("cannot remove %s\n", folder);
     return 0;
 }

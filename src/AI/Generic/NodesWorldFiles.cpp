@@ -25,6 +25,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <memory>
+#include <new>
 #include <random>
 #include <string>
 #include <sys/stat.h>
@@ -143,27 +145,49 @@ public:
         size_t size = 16;
         while (size < size_t(count) * 2)
             size *= 2;
-        m_slots.assign(size, -1);
+        m_mask = size - 1;
+        m_slots.assign(size, Entry{0, -1});
+        // Slots are fetched a few points ahead: the table is far larger than
+        // the cache, so each insertion would otherwise wait on memory.
+        const int ahead = 8;
+        uint64_t hashes[ahead];
+        for (int i = 0; i < count && i < ahead; ++i)
+            hashes[i] = Hash(points[i].position);
         for (int i = 0; i < count; ++i) {
-            size_t slot = Slot(points[i].position);
-            while (m_slots[slot] >= 0 && !Same(points[m_slots[slot]].position, points[i].position))
-                slot = (slot + 1) & (m_slots.size() - 1);
-            if (m_slots[slot] < 0)
-                m_slots[slot] = i;
+            const uint64_t h = hashes[i % ahead];
+            if (i + ahead < count) {
+                hashes[i % ahead] = Hash(points[i + ahead].position);
+                __builtin_prefetch(&m_slots[size_t(hashes[i % ahead]) & m_mask]);
+            }
+            const uint32_t tag = uint32_t(h >> 32);
+            size_t slot = size_t(h) & m_mask;
+            while (m_slots[slot].point >= 0 &&
+                   (m_slots[slot].tag != tag || !Same(points[m_slots[slot].point].position, points[i].position)))
+                slot = (slot + 1) & m_mask;
+            if (m_slots[slot].point < 0)
+                m_slots[slot] = Entry{tag, i};
         }
     }
     // The point at exactly this position, or -1.
     int Find(const V3D& at) const {
         if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z))
             return -1;
-        for (size_t slot = Slot(at);; slot = (slot + 1) & (m_slots.size() - 1)) {
-            const int i = m_slots[slot];
-            if (i < 0 || Same(m_points[i].position, at))
-                return i;
+        const uint64_t h = Hash(at);
+        const uint32_t tag = uint32_t(h >> 32);
+        for (size_t slot = size_t(h) & m_mask;; slot = (slot + 1) & m_mask) {
+            const Entry& e = m_slots[slot];
+            if (e.point < 0 || (e.tag == tag && Same(m_points[e.point].position, at)))
+                return e.point;
         }
     }
 
 private:
+    // A slot keeps the upper half of its point's hash, so a probe past
+    // another point rarely has to read that point.
+    struct Entry {
+        uint32_t tag;
+        int32_t point;
+    };
     // -0 equals 0, as the comparison of positions has it.
     static uint64_t Bits(float f) {
         if (f == 0.0f)
@@ -173,7 +197,7 @@ private:
         return u;
     }
     static bool Same(const V3D& a, const V3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-    size_t Slot(const V3D& v) const {
+    static uint64_t Hash(const V3D& v) {
         uint64_t h = Seed();
         for (uint64_t part : {Bits(v.x), Bits(v.y), Bits(v.z)}) {
             h ^= part;
@@ -182,14 +206,15 @@ private:
         }
         h *= 0xBF58476D1CE4E5B9ull;
         h ^= h >> 32;
-        return size_t(h) & (m_slots.size() - 1);
+        return h;
     }
     static uint64_t Seed() {
         static const uint64_t seed = (uint64_t(std::random_device()()) << 32) ^ std::random_device()() ^ 0x5bd1e995u;
         return seed;
     }
     const PointVis* m_points;
-    std::vector<int> m_slots;
+    size_t m_mask = 0;
+    std::vector<Entry> m_slots;
 };
 
 bool ReadName(cAbstractFile* file, char* out, int max) {
@@ -552,7 +577,7 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
 
     // Counting pass.
     std::vector<int> numbers, counts;
-    long long total = 0;
+    long long total = 0, linkRoom = 0;
     for (int g = 0; g < GRAPH_MAX_GRAPHS; ++g) {
         if (listMode && g >= listedCount)
             break;
@@ -583,6 +608,10 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
             ReportGraphError("ERROR AI: damaged graph file: %s.\n", name);
             return false;
         }
+        // Each point takes 12 bytes and a count of 4, each link 16: what is
+        // left bounds the file's links.
+        const long long linkBytes = (long long)BytesLeft(&file) - 16LL * points;
+        linkRoom += linkBytes > 0 ? linkBytes / 16 : 0;
         if (!CloseGraphFile(&file)) {
             ReportGraphError("ERROR AI: File Path AI no cerrado.\n");
             return false;
@@ -610,6 +639,20 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
         }
     }
 
+    // All links of all files in one block (and their values in another),
+    // each point taking its slice in turn.
+    m_blockSize = size_t(linkRoom);
+    if (m_blockSize > 0) {
+        m_linkBlock = static_cast<PointVis**>(std::malloc(sizeof(PointVis*) * m_blockSize));
+        if (m_linkValues)
+            m_valueBlock = static_cast<float*>(std::malloc(sizeof(float) * m_blockSize));
+        if (!m_linkBlock || (m_linkValues && !m_valueBlock)) {
+            ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Links Points Vis.\n");
+            return false;
+        }
+    }
+    size_t blockUsed = 0;
+
     // Reading pass.
     long long linksRead = 0, linkBytes = 0, valueBytes = 0;
     int base = 0;
@@ -635,11 +678,17 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
             return false;
         };
         // The whole file in one read; every field is then taken from memory.
+        // (Not zeroed first: the read fills it or the file is refused.)
         const int fileSize = file.GetSize();
-        std::vector<uint8_t> bytes(size_t(fileSize > 0 ? fileSize : 0));
-        if (fileSize < 0 || (fileSize > 0 && file.Read(bytes.data(), fileSize) != fileSize))
+        const size_t size = size_t(fileSize > 0 ? fileSize : 0);
+        std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
+        if (!bytes) {
+            ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Points Vis.\n");
+            return false;
+        }
+        if (fileSize < 0 || (fileSize > 0 && file.Read(bytes.get(), fileSize) != fileSize))
             return damaged();
-        ByteReader in{bytes.data(), bytes.size()};
+        ByteReader in{bytes.get(), size};
         int32_t points = 0;
         if (!in.I32(&points) || points != counts[g])
             return damaged();
@@ -661,21 +710,17 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
                 return damaged();
             if (links == 0)
                 continue;
-            first[i].links = static_cast<PointVis**>(std::malloc(sizeof(PointVis*) * size_t(links)));
-            if (!first[i].links) {
-                ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Links Points Vis.\n");
-                return false;
-            }
+            // A file grown since it was counted holds more than its room.
+            if (size_t(links) > m_blockSize - blockUsed)
+                return damaged();
+            first[i].links = m_linkBlock + blockUsed;
             float* values = nullptr;
             if (m_linkValues) {
-                values = static_cast<float*>(std::malloc(sizeof(float) * size_t(links)));
-                if (!values) {
-                    ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Inf. Links Points Vis.\n");
-                    return false;
-                }
+                values = m_valueBlock + blockUsed;
                 m_linkValues[base + i] = values;
                 valueBytes += (long long)sizeof(float) * links;
             }
+            blockUsed += size_t(links);
             linkBytes += (long long)sizeof(PointVis*) * links;
             for (int l = 0; l < links; ++l) {
                 V3D at;

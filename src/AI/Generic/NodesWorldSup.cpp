@@ -309,7 +309,8 @@ bool CNodesWorldSup::LinkPoints(PointVis* a, PointVis* b) {
     }
     if (a->numLinks > 0)
         std::memcpy(links, a->links, sizeof(PointVis*) * size_t(a->numLinks));
-    std::free(a->links);
+    if (!InLinkBlock(a->links))
+        std::free(a->links);
     links[a->numLinks] = b;
     a->links = links;
     ++a->numLinks;
@@ -332,7 +333,8 @@ bool CNodesWorldSup::FillInBufferLinkPointVis(int ind) {
         std::memcpy(values, m_linkValues[ind], sizeof(float) * size_t(count - 1));
     else if (count > 1)
         std::memset(values, 0, sizeof(float) * size_t(count - 1));
-    std::free(m_linkValues[ind]);
+    if (!InValueBlock(m_linkValues[ind]))
+        std::free(m_linkValues[ind]);
     values[count - 1] = 0.0f;
     m_linkValues[ind] = values;
     return true;
@@ -420,8 +422,10 @@ void CNodesWorldSup::MergeGroups(const PointVis* a, const PointVis* b) {
 bool CNodesWorldSup::StitchCoincidentPoints() {
     // Points closer than 10 are joined both ways. Each point goes into a cell
     // of 10, so its partners lie in the 3x3x3 cells around its own; the
-    // cells, sorted once, are walked with one cursor per column of cells
-    // beside the point's, which only ever moves forward. A cube of 5 holds
+    // cells, sorted once, form runs of one column (one x and y) each, and
+    // each run is walked beside the runs of the columns around it that hold
+    // points, found with one cursor per neighbour, which only ever moves
+    // forward, as does the cursor inside each neighbour run. A cube of 5 holds
     // points all closer than 10, so a cell of more than eight times
     // STITCH_MAX_PARTNERS + 1 points, or a point with more partners, is
     // refused: the search near each point stays short whatever the file holds.
@@ -429,35 +433,65 @@ bool CNodesWorldSup::StitchCoincidentPoints() {
     const int count = PointCount();
     if (count <= 1)
         return true;
-    double low[3] = {DBL_MAX, DBL_MAX, DBL_MAX};
+    // The cell of the smallest coordinate is the smallest cell: the cell
+    // number only grows with the coordinate.
+    float least[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, most[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
     for (int i = 0; i < count; ++i) {
         const V3D& p = m_points[i].position;
-        const double c[3] = {std::floor(p.x / cellSize), std::floor(p.y / cellSize), std::floor(p.z / cellSize)};
-        for (int a = 0; a < 3; ++a)
-            low[a] = std::min(low[a], c[a]);
+        const float c[3] = {p.x, p.y, p.z};
+        for (int a = 0; a < 3; ++a) {
+            least[a] = std::min(least[a], c[a]);
+            most[a] = std::max(most[a], c[a]);
+        }
     }
-    // Cell numbers of 20 bits per axis (with room for the columns beside them) pack into one key.
+    double low[3], high[3];
+    for (int a = 0; a < 3; ++a) {
+        low[a] = std::floor(least[a] / cellSize);
+        high[a] = std::floor(most[a] / cellSize);
+    }
+    // Cell numbers of at most 20 bits per axis, with room for the columns
+    // beside them, pack into one key of mixed radix.
     const double span = double(1 << 20) - 4;
+    uint64_t extent[3];
+    for (int a = 0; a < 3; ++a) {
+        if (!(high[a] - low[a] <= span))
+            return false;
+        extent[a] = uint64_t(high[a] - low[a]) + 4;
+    }
     struct Entry {
         uint64_t key;
         int point;
         V3D at; // beside the key, so the walk reads the cells in order
     };
     std::vector<Entry> cells(static_cast<size_t>(count));
+    uint64_t maxKey = 0;
     for (int i = 0; i < count; ++i) {
         const V3D& p = m_points[i].position;
         const double c[3] = {std::floor(p.x / cellSize), std::floor(p.y / cellSize), std::floor(p.z / cellSize)};
         uint64_t key = 0;
-        for (int a = 0; a < 3; ++a) {
-            const double at = c[a] - low[a];
-            if (!(at <= span))
-                return false;
-            key = (key << 21) | uint64_t(at + 2);
-        }
+        for (int a = 0; a < 3; ++a)
+            key = key * extent[a] + uint64_t(c[a] - low[a]) + 2;
         cells[size_t(i)] = Entry{key, i, p};
+        maxKey = std::max(maxKey, key);
     }
-    std::sort(cells.begin(), cells.end(),
-              [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.point < b.point; });
+    // By key, and by point within a key: a stable radix sort of entries
+    // made in point order, over only the key bits in use.
+    {
+        const int digitBits = 11;
+        const size_t digits = size_t(1) << digitBits;
+        std::vector<Entry> spare(cells.size());
+        std::vector<size_t> starts(digits + 1);
+        for (int shift = 0; shift < 64 && (maxKey >> shift) != 0; shift += digitBits) {
+            std::fill(starts.begin(), starts.end(), 0);
+            for (const Entry& e : cells)
+                ++starts[((e.key >> shift) & (digits - 1)) + 1];
+            for (size_t d = 1; d <= digits; ++d)
+                starts[d] += starts[d - 1];
+            for (const Entry& e : cells)
+                spare[starts[(e.key >> shift) & (digits - 1)]++] = e;
+            cells.swap(spare);
+        }
+    }
     const size_t cellLimit = size_t(8) * (STITCH_MAX_PARTNERS + 1);
     for (size_t run = 0; run < cells.size();) {
         size_t end = run;
@@ -467,30 +501,52 @@ bool CNodesWorldSup::StitchCoincidentPoints() {
             return false;
         run = end;
     }
-    const uint64_t zStep = 1, yStep = uint64_t(1) << 21, xStep = uint64_t(1) << 42;
-    size_t cursor[9] = {};
+    struct Run {
+        uint64_t column; // x * extent[1] + y
+        size_t begin, end;
+    };
+    std::vector<Run> runs;
+    for (size_t k = 0; k < cells.size();) {
+        const uint64_t column = cells[k].key / extent[2], next = (column + 1) * extent[2];
+        size_t end = k + 1;
+        while (end < cells.size() && cells[end].key < next)
+            ++end;
+        runs.push_back(Run{column, k, end});
+        k = end;
+    }
+    size_t runCursor[9] = {};
     std::vector<int> partners(static_cast<size_t>(count), 0);
     std::vector<std::pair<int, int>> pairs;
-    for (const Entry& e : cells) {
-        const V3D& at = e.at;
-        int column = 0;
+    for (const Run& run : runs) {
+        int n = 0;
         for (int dx = -1; dx <= 1; ++dx) {
-            for (int dy = -1; dy <= 1; ++dy, ++column) {
-                const uint64_t base = e.key + uint64_t(int64_t(dx)) * xStep + uint64_t(int64_t(dy)) * yStep;
-                const uint64_t first = base - zStep, last = base + zStep;
-                size_t& c = cursor[column];
-                while (c < cells.size() && cells[c].key < first)
-                    ++c;
-                for (size_t k = c; k < cells.size() && cells[k].key <= last; ++k) {
-                    const int j = cells[k].point;
-                    if (j <= e.point)
-                        continue; // each pair once, from its lower index
-                    const V3D d = at - cells[k].at;
-                    if (d.x * d.x + d.y * d.y + d.z * d.z < 100.0f) {
-                        pairs.push_back({e.point, j});
-                        if (++partners[size_t(e.point)] > STITCH_MAX_PARTNERS ||
-                            ++partners[size_t(j)] > STITCH_MAX_PARTNERS)
-                            return false;
+            for (int dy = -1; dy <= 1; ++dy, ++n) {
+                const uint64_t wanted = run.column + uint64_t(int64_t(dx)) * extent[1] + uint64_t(int64_t(dy));
+                size_t& r = runCursor[n];
+                while (r < runs.size() && runs[r].column < wanted)
+                    ++r;
+                if (r == runs.size() || runs[r].column != wanted)
+                    continue;
+                const Run& other = runs[r];
+                // Unsigned wrap-around gives the (maybe negative) key offset to the other column.
+                const uint64_t offset = wanted * extent[2] - run.column * extent[2];
+                size_t c = other.begin;
+                for (size_t i = run.begin; i < run.end; ++i) {
+                    const Entry& e = cells[i];
+                    const uint64_t first = e.key + offset - 1, last = e.key + offset + 1;
+                    while (c < other.end && cells[c].key < first)
+                        ++c;
+                    for (size_t k = c; k < other.end && cells[k].key <= last; ++k) {
+                        const int j = cells[k].point;
+                        if (j <= e.point)
+                            continue; // each pair once, from its lower index
+                        const V3D d = e.at - cells[k].at;
+                        if (d.x * d.x + d.y * d.y + d.z * d.z < 100.0f) {
+                            pairs.push_back({e.point, j});
+                            if (++partners[size_t(e.point)] > STITCH_MAX_PARTNERS ||
+                                ++partners[size_t(j)] > STITCH_MAX_PARTNERS)
+                                return false;
+                        }
                     }
                 }
             }
@@ -677,16 +733,34 @@ void CNodesWorldSup::FreePoints() {
         g_pointsReleased(this);
     if (m_points) {
         for (int i = 0; i < m_numPointVis; ++i)
-            std::free(m_points[i].links);
+            if (!InLinkBlock(m_points[i].links))
+                std::free(m_points[i].links);
         std::free(m_points);
         m_points = nullptr;
     }
     if (m_linkValues) {
         for (int i = 0; i < m_numPointVis; ++i)
-            std::free(m_linkValues[i]);
+            if (!InValueBlock(m_linkValues[i]))
+                std::free(m_linkValues[i]);
         std::free(m_linkValues);
         m_linkValues = nullptr;
     }
+    std::free(m_linkBlock);
+    std::free(m_valueBlock);
+    m_linkBlock = nullptr;
+    m_valueBlock = nullptr;
+    m_blockSize = 0;
+}
+
+// Compared as addresses, since a point's arrays may come from either place.
+bool CNodesWorldSup::InLinkBlock(const void* links) const {
+    const auto at = reinterpret_cast<uintptr_t>(links), first = reinterpret_cast<uintptr_t>(m_linkBlock);
+    return m_linkBlock && at >= first && at < first + m_blockSize * sizeof(PointVis*);
+}
+
+bool CNodesWorldSup::InValueBlock(const void* values) const {
+    const auto at = reinterpret_cast<uintptr_t>(values), first = reinterpret_cast<uintptr_t>(m_valueBlock);
+    return m_valueBlock && at >= first && at < first + m_blockSize * sizeof(float);
 }
 
 void CNodesWorldSup::ReleaseGraphMemory() {

@@ -13,6 +13,7 @@
 #include "Global/Name.h"
 #include "Global/Script/BaseScriptType.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -373,6 +374,14 @@ protected:
     // Point array and graph table.
     PointVis* m_points = nullptr;
     float** m_linkValues = nullptr;
+    // A loaded graph's links and link values, one block each for all its
+    // points; a point's arrays lie inside them until a later link moves
+    // them out into arrays of their own.
+    PointVis** m_linkBlock = nullptr;
+    float* m_valueBlock = nullptr;
+    size_t m_blockSize = 0;
+    bool InLinkBlock(const void* links) const;
+    bool InValueBlock(const void* values) const;
     uint8_t m_checkState = 0;
     uint8_t m_checkGraphs[GRAPH_MAX_GRAPHS] = {};
     int32_t m_checkCount = 0;

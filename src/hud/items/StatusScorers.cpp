@@ -10,6 +10,7 @@
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/RenderPipeline.h"
 #include "Entities/WithLifeEntity.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Random.h"
@@ -505,6 +506,11 @@ void cHeadScorer::Render(int layerIndex) {
         GetNearFar(&nearPlane, &farPlane);
         SetCamera(camera->GetCamera());
         model->model->Show();
+        // The 2D draws before it set programs and textures past the
+        // pipeline's material cache: a head whose material the cache still
+        // remembers would be drawn with them, black.
+        RenderPipelineMatCache().valid = false;
+        RenderPipelineMatCache().lastMaterial = nullptr;
         cScorerItem* const drawing = HUDRenderItem();
         HUDRenderItem() = this;
         model->model->RenderPass(2);

@@ -3260,7 +3260,7 @@ TEST_F(ProgramRun, DISABLED_CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
     auto grey = [](int r, int g, int b) {
         return r > 90 && r < 170 && std::abs(r - g) < 8 && std::abs(g - b) < 8;
     };
-    // The column takes about a quarter of the box's width over its height.
+    // The head box shows the top of the figure close up.
     EXPECT_GT(count(0.43f, 0.57f, 0.05f, 0.24f, grey), int(0.08f * 0.14f * 0.19f * float(s.width * s.rows)))
         << "the head's box shows the figure";
 }

@@ -8,6 +8,7 @@
 #include "Engine3d/Engine/ModelCamera.h"
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/ModeloHandle.h"
+#include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Engine3d/Engine/tools/M3DWriter.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Engine3d/Engine/Sprite2D.h"
@@ -27,8 +28,13 @@
 #include "hud/settings/LifeBarSettings.h"
 #include "hud/settings/TextSettings.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <regex>
+#include <string>
 
 namespace {
 
@@ -305,6 +311,76 @@ TEST_F(StatusGL, TheHeadDrawsItsModelInsideItsBoxOnly) {
     EXPECT_EQ(outside, 0);
     EXPECT_EQ(G(480, 160), 0) << "the box's centre: the square";
     EXPECT_EQ(R(100, 100), 128) << "the clear elsewhere";
+    ReleaseAllModels(true);
+}
+
+// The sample's player in the head item, with the distance and height the
+// sample HUD script gives it: at every turn of its swaying camera the box
+// shows the top of the figure close up, its upper end inside the box and its
+// body running out at the bottom, not the whole figure standing small in the
+// middle. (The figure's grey picture is replaced by a dark red one here, so
+// it stands out from the grey clear.)
+TEST_F(StatusGL, TheHeadBoxShowsTheTopOfTheSampleFigureCloseUp) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    std::ifstream script(Data() + "Scripts/Hud.lua");
+    const std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+    std::smatch numbers;
+    ASSERT_TRUE(std::regex_search(
+        text, numbers,
+        std::regex(R"re(AddModel\(0, "KestrelHead", "([^"]+)", "([^"]+)", 1, ([0-9.]+), ([0-9.]+)\))re")))
+        << "the HUD script's head model";
+    ASSERT_FALSE(m3dw::WriteSampleData(".").empty());
+    ASSERT_EQ(std::system(("mkdir -p bmp && cp '" + Data() + "bmp/rgb_darkred.tga' bmp/rgb_grey.tga").c_str()), 0);
+    SetCameraObjectSource([](CCamara* camera, CameraObjectView* out) {
+        if (!camera->GetProjection(&out->projection))
+            return false;
+        camera->GetViewMatrix(&out->view);
+        out->nearPlane = camera->nearPlane;
+        out->farPlane = camera->farPlane;
+        return true;
+    });
+    cScorer* layer = GetScorerLayer(0);
+    ASSERT_NE(layer->AddModel("KestrelHead", numbers[1].str().c_str(), numbers[2].str().c_str(), 1,
+                              std::stof(numbers[3].str()), std::stof(numbers[4].str()), false),
+              nullptr);
+    auto* head = dynamic_cast<cHeadScorer*>(layer->NewItem("HudHead", "Head", true, true));
+    ASSERT_NE(head, nullptr);
+    ASSERT_TRUE(head->SetHeadModel("KestrelHead"));
+    head->x = 270;
+    head->y = 20;
+    head->VW = 100;
+    head->VH = 100;
+    CModelCamera world;
+    world.position = V3D(0, 0, -5000);
+    world.target = V3D(0, 0, 0);
+    for (float phase : {0.0f, 1.6f, 3.1f, 4.7f, 6.3f, 9.4f}) {
+        SCOPED_TRACE(phase);
+        head->phase = phase;
+        // the frame's model lists, as every game frame makes them
+        BuildVisibleModelList();
+        UpdateModelVisibility();
+        SetActiveCamera(&world);
+        SetCamera(world.GetCamera());
+        Frame([&] { head->Render(0); });
+        SetActiveCamera(nullptr);
+        int top = -1, bottom = -1, widest = 0;
+        for (int y = 20; y < 120; ++y) {
+            int n = 0;
+            for (int x = 270; x < 370; ++x)
+                n += (R(x, y) > G(x, y) + 20 && G(x, y) < 60) ? 1 : 0;
+            if (n > 2) {
+                top = top < 0 ? y : top;
+                bottom = y;
+            }
+            widest = std::max(widest, n);
+        }
+        EXPECT_GT(top, 24) << "the figure's top inside the box";
+        EXPECT_LT(top, 70) << "in the box's upper part";
+        EXPECT_EQ(bottom, 119) << "the body runs out at the bottom";
+        EXPECT_GT(widest, 40) << "close up: the figure takes much of the box's width";
+    }
+    SetCameraObjectSource(nullptr);
     ReleaseAllModels(true);
 }
 

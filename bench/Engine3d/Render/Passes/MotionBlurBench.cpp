@@ -31,6 +31,7 @@
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
 #include "platform/d3d9/RecordingDevice.h"
+#include "DataCopy.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -151,9 +152,9 @@ bool MakeDevice() {
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/motionbenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     std::string copy = std::string("mkdir -p bmp && cp -r '") + ENGINE_SOURCE_DIR + "/data/bmp/vsh' bmp/";
     if (std::system(copy.c_str()) != 0)
@@ -196,6 +197,5 @@ int main(int argc, char** argv) {
         std::printf("1280 x 720: a program that only reads the scene twice at %.2f x one plain copy\n", reads / plain);
     if (chdir(old) != 0)
         return 1;
-    std::string clean = std::string("rm -rf '") + folder + "'";
-    return std::system(clean.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

@@ -34,6 +34,7 @@
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
 #include "platform/d3d9/RecordingDevice.h"
+#include "DataCopy.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -223,9 +224,9 @@ void Ratio(const RatioReporter& reporter, const char* name, const char* what, do
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/postbenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     std::string copy = std::string("mkdir -p bmp && cp -r '") + ENGINE_SOURCE_DIR + "/data/bmp/vsh' bmp/";
     if (std::system(copy.c_str()) != 0)
@@ -290,6 +291,5 @@ int main(int argc, char** argv) {
     Ratio(reporter, "BM_TwoReads", "a program that only reads the scene twice", 0);
     if (chdir(old) != 0)
         return 1;
-    std::string clean = std::string("rm -rf '") + folder + "'";
-    return std::system(clean.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

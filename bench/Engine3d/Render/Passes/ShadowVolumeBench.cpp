@@ -26,6 +26,7 @@
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
 #include "platform/d3d9/RecordingDevice.h"
+#include "DataCopy.h"
 
 #include <cmath>
 #include <cstdio>
@@ -190,9 +191,9 @@ M4D LookAt(const V3D& eye, const V3D& at) {
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/shadowvolumebenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     std::string copy = std::string("mkdir -p bmp && cp -r '") + ENGINE_SOURCE_DIR + "/data/bmp/vsh' bmp/";
     if (std::system(copy.c_str()) != 0)
@@ -272,6 +273,5 @@ int main(int argc, char** argv) {
                     kBoxes, casters / depth, casters / depth <= 2 ? "ok" : "MISSED");
     if (chdir(old) != 0)
         return 1;
-    std::string clean = std::string("rm -rf '") + folder + "'";
-    return std::system(clean.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

@@ -20,6 +20,7 @@
 #include "platform/d3d9/Direct3D.h"
 #include "platform/d3d9/GLDevice.h"
 #include "platform/d3d9/RecordingDevice.h"
+#include "DataCopy.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -89,9 +90,9 @@ bool MakeDevice() {
 } // namespace
 
 int main(int argc, char** argv) {
-    char folder[] = "/tmp/volbenchXXXXXX";
+    const std::string folder = ScratchFolder();
     char old[4096];
-    if (!mkdtemp(folder) || !getcwd(old, sizeof(old)) || chdir(folder) != 0)
+    if (folder.empty() || !getcwd(old, sizeof(old)) || chdir(folder.c_str()) != 0)
         return 1;
     std::string copy = std::string("mkdir -p bmp && cp -r '") + ENGINE_SOURCE_DIR + "/data/bmp/vsh' bmp/";
     if (std::system(copy.c_str()) != 0)
@@ -139,6 +140,5 @@ int main(int argc, char** argv) {
                     vol / plain, vol / plain <= 5 ? "ok" : "MISSED");
     if (chdir(old) != 0)
         return 1;
-    std::string clean = std::string("rm -rf '") + folder + "'";
-    return std::system(clean.c_str()) == 0 ? 0 : 1;
+    return 0;
 }

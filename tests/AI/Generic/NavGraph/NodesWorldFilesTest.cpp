@@ -424,6 +424,48 @@ TEST_F(NodesWorldFilesTest, TwoHundredThousandPointsLinkedToTheLastLoad) {
     EXPECT_TRUE(reports.empty());
 }
 
+// Loaded links share one block; a point stitched to its neighbour gets
+// arrays of its own holding the file's links and values and the new one,
+// and a second load over the first lets go of both kinds.
+TEST_F(NodesWorldFilesTest, StitchedPointsKeepTheirLoadedLinksAndValues) {
+    ::mkdir("Levels/Test/AI", 0755);
+    Bytes b;
+    b.I(4).V(V3D(0, 0, 0)).V(V3D(5, 0, 0)).V(V3D(300, 0, 0)).V(V3D(600, 0, 0));
+    b.I(2).V(V3D(300, 0, 0)).F(2.5f).V(V3D(600, 0, 0)).F(3.5f);
+    b.I(1).V(V3D(600, 0, 0)).F(4.5f);
+    b.I(1).V(V3D(0, 0, 0)).F(5.5f);
+    b.I(0);
+    WriteAll("Levels/Test/AI/Path2DAI.pth", b.data);
+    TestGraph g(kGraphFiles2D);
+    for (int load = 0; load < 2; ++load) {
+        SCOPED_TRACE(load);
+        ASSERT_TRUE(Load(&g));
+        PointVis* p[4];
+        for (int i = 0; i < 4; ++i)
+            p[i] = g.GetPointVis(i);
+        ASSERT_EQ(p[0]->numLinks, 3);
+        EXPECT_EQ(p[0]->links[0], p[2]);
+        EXPECT_EQ(p[0]->links[1], p[3]);
+        EXPECT_EQ(p[0]->links[2], p[1]);
+        ASSERT_EQ(p[1]->numLinks, 2);
+        EXPECT_EQ(p[1]->links[0], p[3]);
+        EXPECT_EQ(p[1]->links[1], p[0]);
+        ASSERT_EQ(p[2]->numLinks, 1);
+        EXPECT_EQ(p[2]->links[0], p[0]);
+        EXPECT_EQ(p[3]->numLinks, 0);
+        const float* v0 = g.GetLinkValues(0);
+        const float* v1 = g.GetLinkValues(1);
+        ASSERT_TRUE(v0 && v1 && g.GetLinkValues(2));
+        EXPECT_EQ(v0[0], 2.5f);
+        EXPECT_EQ(v0[1], 3.5f);
+        EXPECT_EQ(v0[2], 0.0f);
+        EXPECT_EQ(v1[0], 4.5f);
+        EXPECT_EQ(v1[1], 0.0f);
+        EXPECT_EQ(g.GetLinkValues(2)[0], 5.5f);
+    }
+    EXPECT_TRUE(reports.empty());
+}
+
 // Of points at one place the first takes the links, as it always has; -0
 // is 0; a point that is not finite is damage, and points crowded closer
 // than stitching allows refuse the graph, each with a line naming it.

@@ -1,8 +1,10 @@
 // Skinning on the graphics card through OpenGL (EGL, surfaceless), in the
-// game frame over the sample crypt with the render passes installed: a bone
-// turned by gameplay leans the skin it carries, where a rigid draw would
-// leave the body standing straight. Skipped where no OpenGL context starts.
+// game frame over the sample crypt with the render passes and the vertex
+// declarations installed, as the game has them: a bone turned by gameplay
+// leans the skin it carries, where a rigid draw would leave the body
+// standing straight. Skipped where no OpenGL context starts.
 #include "Engine3d/Engine/Engine3D.h"
+#include "Engine3d/Engine/ListaVert/VertexFormat.h"
 #include "Engine3d/Engine/LoadingScreens.h"
 #include "Engine3d/Engine/ModelCamera.h"
 #include "Engine3d/Engine/ModelManager.h"
@@ -13,7 +15,9 @@
 #include "Engine3d/Engine/SectorTable.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Engine3d/Render/Passes/RenderPasses.h"
+#include "Engine3d/Render/DeviceObjectHooks.h"
 #include "Engine3d/Render/RenderDataKit.h"
+#include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "platform/d3d9/Direct3D.h"
 
@@ -64,9 +68,13 @@ struct SkinningGL : RenderDataTest {
         ASSERT_FALSE(m3dw::WriteSampleData(".").empty());
         InstallMaterialTextureHooks();
         InstallRenderPasses();
+        // Without them the blend weights and indices reach no program.
+        InstallVertexDeclarations();
     }
     void TearDown() override {
         SetSectorFloorQuery(nullptr);
+        SetVertexDeclarationLookup(nullptr);
+        ClearDeviceObjectHooks();
         SetMaterialTextureHooks(MaterialTextureHooks());
         setenv("DUSKMIRE_RENDER", "recording", 1);
         RenderDataTest::TearDown();
@@ -103,36 +111,56 @@ TEST_F(SkinningGL, ATurnedBoneLeansTheSkinItCarries) {
     h.SetPosition(V3D(at.x, 0, at.z));
     h.GetModel()->UpdateSector();
     h.Show();
-    SkinFrame(device);
-    const SkinPicture straight = SkinFrame(device);
-    // The rig's first bone leans the body over across the view.
-    const int bone = h.FindNode("Bip01");
-    ASSERT_GE(bone, 0);
-    h.SetNodeRotation(bone, 1, V3D(1.2f, 0, 0));
-    SkinFrame(device);
-    const SkinPicture leaning = SkinFrame(device);
+
+    // What moved between two pictures, below the sky band whose shimmer
+    // changes from frame to frame: the walker alone.
+    auto changed = [](const SkinPicture& a, const SkinPicture& b) {
+        SkinChange moved;
+        if (a.pixels.size() != b.pixels.size())
+            return moved;
+        for (uint32_t y = a.h * 60 / 100; y < a.h; ++y)
+            for (uint32_t x = 0; x < a.w; ++x) {
+                const uint32_t p = a.pixels[y * a.w + x], q = b.pixels[y * a.w + x];
+                int d = 0;
+                for (int c = 0; c < 24; c += 8)
+                    d = std::max(d, std::abs(int((p >> c) & 0xFF) - int((q >> c) & 0xFF)));
+                if (d < 24)
+                    continue;
+                ++moved.count;
+                moved.x0 = std::min(moved.x0, float(x) / float(a.w));
+                moved.x1 = std::max(moved.x1, float(x) / float(a.w));
+                moved.y0 = std::min(moved.y0, float(y) / float(a.h));
+                moved.y1 = std::max(moved.y1, float(y) / float(a.h));
+            }
+        return moved;
+    };
+    // Each bone turned alone, the others straight. The skin hangs from the
+    // pelvis below 95 and from the spine above it: turning the root or the
+    // pelvis sweeps the whole column, turning the spine leaves the legs.
+    // Each picture is taken beside the straight one just before it, so the
+    // level's own slow changes stay out of the comparison.
+    SkinChange turned[3];
+    const char* const bones[3] = {"Bip01", "Bip01 Pelvis", "Bip01 Spine"};
+    for (int b = 0; b < 3; ++b) {
+        SCOPED_TRACE(bones[b]);
+        const int bone = h.FindNode(bones[b]);
+        ASSERT_GE(bone, 0);
+        SkinFrame(device);
+        const SkinPicture straight = SkinFrame(device);
+        h.SetNodeRotation(bone, 1, V3D(1.2f, 0, 0));
+        SkinFrame(device);
+        turned[b] = changed(straight, SkinFrame(device));
+        h.SetNodeRotation(bone, 1, V3D());
+        // The spine carries only the body's top third.
+        EXPECT_GT(turned[b].count, b < 2 ? 100 : 30);
+    }
     h.Hide();
     h.Release(true);
 
-    // What moved between the two pictures, below the sky band whose
-    // shimmer changes from frame to frame: the walker alone.
-    SkinChange moved;
-    ASSERT_EQ(straight.pixels.size(), leaning.pixels.size());
-    for (uint32_t y = straight.h * 60 / 100; y < straight.h; ++y)
-        for (uint32_t x = 0; x < straight.w; ++x) {
-            const uint32_t a = straight.pixels[y * straight.w + x], b = leaning.pixels[y * straight.w + x];
-            int d = 0;
-            for (int c = 0; c < 24; c += 8)
-                d = std::max(d, std::abs(int((a >> c) & 0xFF) - int((b >> c) & 0xFF)));
-            if (d < 24)
-                continue;
-            ++moved.count;
-            moved.x0 = std::min(moved.x0, float(x) / float(straight.w));
-            moved.x1 = std::max(moved.x1, float(x) / float(straight.w));
-        }
     // The leaning body sweeps across far more than the upright column's width.
-    EXPECT_GT(moved.count, 100);
-    EXPECT_GT(moved.x1 - moved.x0, 0.06f);
+    EXPECT_GT(turned[0].x1 - turned[0].x0, 0.06f);
+    // The spine bends the body above the legs, which stand where they stood.
+    EXPECT_LT(turned[2].y1, turned[1].y1 - 0.02f);
 
     LevelEndEngine3D();
     CloseEngine3D();
