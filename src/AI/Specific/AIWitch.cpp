@@ -11,9 +11,11 @@
 #include "Engine3d/Render/DebugDraw.h"
 #include "Global/Math/Matrix.h"
 #include "Global/Math/Random.h"
+#include "Global/Timer.h"
 #include "Global/Script/ScriptHooks.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Main/Debug/DebugOutput.h"
+#include "World/WorldClock.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
 #include <algorithm>
@@ -258,7 +260,9 @@ bool cAIWitch::OnActivate() {
         return false;
     if (!m_steer)
         CreateSteerCtrl();
-    RequestAttack();
+    // Her turn is asked for without the enemies' chase: her flight is her state.
+    if (CanEngage())
+        cAITeamManager::GetInstance()->AddAttacker(this);
     return true;
 }
 
@@ -298,7 +302,9 @@ bool cAIWitch::CanAttackNow() {
         return false;
     if (!engaged)
         return true;
-    if (CountChildren(GetStep()) == 0) {
+    // Asked on every world step while the manager hands out turns: the count keeps the world's clock.
+    const cTimer* clock = GetWorldTimer();
+    if (CountChildren(clock ? clock->GetDelta() : GetStep()) == 0) {
         eggMode = true;
         m_steer->eggFlag = true;
         return true;

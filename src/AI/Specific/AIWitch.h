@@ -52,6 +52,8 @@ public:
     bool BeginAttackTurn() override;
     bool StartChase() override;
     bool RestartChase() override;
+    // She flies where her circle takes her: no walk back into an area.
+    void StartReturnToArea() override {}
 
     virtual void CreateSteerCtrl();
 
