@@ -56,6 +56,18 @@ TEST_F(AIWitchTest, DescriptionsFactoryAndActivation) {
     EXPECT_FALSE(witch->StartChase());
 }
 
+TEST_F(AIWitchTest, ActivationAsksForHerTurnWithoutReplacingHerFlight) {
+    cAIWitchSteerCtrl* s = witch->GetSteerCtrl();
+    witch->SetAreaState(cAIEnemy::AREA_IN);
+    cAITeamManager::GetInstance()->AddCandidate(witch, false);
+    ASSERT_TRUE(witch->CanEngage());
+    EXPECT_TRUE(witch->OnActivate());
+    Steps(1);
+    EXPECT_TRUE(witch->bIsAttacking);
+    EXPECT_EQ(witch->GetSteerCtrl(), s);
+    EXPECT_EQ(witch->GetStateController()->GetState(), s);
+}
+
 TEST_F(AIWitchTest, FirstPreparedAttackLaunchesOnTheFirstStepAndTheOrderOfLaunches) {
     cAIWitchSteerCtrl* s = Fresh();
     EXPECT_EQ(s->mode, 1);
