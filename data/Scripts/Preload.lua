@@ -62,10 +62,83 @@ local function saveWalkerEvents(cls)
     print("Preload: action class Walker saved (Relax, Walk, Run)")
 end
 
+-- The witch and her children: flying classes with every action their AIs
+-- play, and the frame events a fight level answers (its "Witch" and
+-- "WitchChild" modules pass them on to the AIs). The events are saved beside
+-- the scripts as the walker's are; a level builds the same classes and loads them.
+local flyers = {
+    Witch = {
+        life = 1000, radius = 60,
+        actions = { "Relax", "Fly", "FlyInitLeft", "FlyInitRight", "AttackCrow", "ScreamInit", "Scream", "ThrowEgg",
+                    "CrazyInit", "Crazy", "CrazyEnd", "Stunned", "StunnedHit", "HitDeath" },
+        events = { { "AttackCrow", 0.5, "LaunchCrows", "Witch.LaunchCrows" },
+                   { "ScreamInit", 0.95, "AfterWitchAttack", "Witch.AfterWitchAttack" },
+                   { "ThrowEgg", 0.5, "Egg", "Witch.ThrowEgg" },
+                   { "ThrowEgg", 0.95, "AfterHit", "Witch.AfterHit" } },
+    },
+    WitchChild = {
+        life = 100, radius = 30,
+        actions = { "Relax", "Fly", "Walk", "Charge", "Attack", "Attack0", "Attack1", "AttackWing", "AttackWing0",
+                    "AttackWing1", "Kamikaze", "Breath", "AttackAir", "DodgeBack", "DodgeLeft", "DodgeRight",
+                    "CoverInit", "CoverCover", "CoverEnd", "Crazy", "CrazyEnd", "HitSoftFront", "HitMedFront",
+                    "HitHardFront", "HitDeath" },
+        events = { { "Charge", 0.95, "AfterCharge", "WitchChild.AfterCharge" },
+                   { "AttackWing", 0.95, "AfterSpecialAttack", "WitchChild.AfterSpecialAttack" },
+                   { "AttackWing0", 0.95, "AfterSpecialAttack", "WitchChild.AfterSpecialAttack" },
+                   { "AttackWing1", 0.95, "AfterSpecialAttack", "WitchChild.AfterSpecialAttack" } },
+    },
+}
+
+function Preload.BuildFlyerClass(name)
+    local spec = flyers[name]
+    local cls = spec and Act.CreateClass(name)
+    if cls == nil then
+        return nil
+    end
+    local path = "Models/Chars/" .. name .. "/"
+    Act.SetCls("ModelFilePath", path .. name .. ".M3D")
+    Act.SetCls("Life", spec.life)
+    Act.SetCls("Radius", spec.radius)
+    Act.SetCls("CanFly", 1)
+    for _, a in ipairs(spec.actions) do
+        Act.CreateAction(a)
+        Act.SetAct("AnmFilePath", path .. a .. ".M3D")
+        Act.SetAct("Chanel", 0)
+        Act.SetAct("isLoop", (a == "Relax" or a == "Fly" or a == "Scream" or a == "Crazy" or a == "Stunned"
+            or a == "CoverCover") and 1 or 0)
+    end
+    Act.SetCls("DefAction", "Relax")
+    return cls
+end
+
+local function saveFlyerEvents(name, cls)
+    for _, e in ipairs(flyers[name].events) do
+        local event = cls:GetAct(e[1]):NewEvent(e[2])
+        if event ~= nil then
+            event.Name = e[3]
+            event.Func = e[4]
+            event.bPersistent = true
+        end
+    end
+    local stream = Game.GetSingleTable()
+    stream.TargetFile = "Scripts/" .. name .. ".act"
+    stream:OpenFileOut()
+    cls:SavePersistentEvents()
+    stream:CloseFileOut()
+    print(string.format("Preload: action class %s saved (%d actions, %d events)", name, #flyers[name].actions,
+        #flyers[name].events))
+end
+
 function Preload.main()
     local walker = Preload.BuildWalkerClass()
     if walker ~= nil then
         saveWalkerEvents(walker)
+    end
+    for _, name in ipairs({ "Witch", "WitchChild" }) do
+        local cls = Preload.BuildFlyerClass(name)
+        if cls ~= nil then
+            saveFlyerEvents(name, cls)
+        end
     end
     -- The frame rate and the frame counters stay on screen, loading frames included.
     Game.Set("R_ShowInfo", 1)

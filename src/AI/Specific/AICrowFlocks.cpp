@@ -4,6 +4,7 @@
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Generic/GameHelper.h"
+#include "AI/Specific/AIWitch.h"
 #include "Actions/ActCtrl.h"
 #include "Entities/ObjEntity.h"
 #include "Entities/WithLifeEntity.h"
@@ -60,15 +61,8 @@ void DeleteEntity(cEntity* e) {
 
 } // namespace
 
-sCrowOwnerCalls& CrowOwnerCalls() {
-    static sCrowOwnerCalls calls;
-    return calls;
-}
-
-bool CrowOwnerIsWitch(const cEntity* owner) {
-    cAIComponent* ai = owner ? dynamic_cast<cAIComponent*>(owner->GetAIChar()) : nullptr;
-    const char* desc = "WITCH CHAR";
-    return ai && ai->IsThisYourDesc(&desc);
+cAIWitch* CrowOwnerWitch(const cEntity* owner) {
+    return owner ? dynamic_cast<cAIWitch*>(owner->GetAIChar()) : nullptr;
 }
 
 // cAICrowB ----------------------------------------------------------------------------
@@ -417,15 +411,15 @@ V3D cAICrowBSteerCtrl::CurveRun(float step) {
     if (phaseTimer <= 2.0f)
         return V3D(0.0f, 1000.0f, 0.0f);
     cEntity* o = crow->owner.Get();
-    const bool witch = CrowOwnerIsWitch(o);
+    cAIWitch* witch = CrowOwnerWitch(o);
     if (!coverEnded) {
         coverEnded = true;
         if (witch)
-            ++CrowOwnerCalls().endAllCoverAnimations;
+            EndAllCoverAnimations();
     }
     const V3D force = Helper().SteerSeek(*this, CreaturePosition(o));
     if (o && Within(p, CreaturePosition(o), 1000.0f) && witch)
-        ++CrowOwnerCalls().crowsReturned;
+        witch->OnCrowsReturned();
     return force;
 }
 
@@ -446,15 +440,15 @@ V3D cAICrowBSteerCtrl::FanRun(float step) {
     if (phaseTimer <= 0.5f)
         return Helper().SteerFlee(*this, attack) + V3D(0.0f, 1000.0f, 0.0f);
     cEntity* o = crow->owner.Get();
-    const bool witch = CrowOwnerIsWitch(o);
+    cAIWitch* witch = CrowOwnerWitch(o);
     if (!coverEnded) {
         coverEnded = true;
         if (witch)
-            ++CrowOwnerCalls().endAllCoverAnimations;
+            EndAllCoverAnimations();
     }
     const V3D force = Helper().SteerSeek(*this, crow->curveStart);
     if (Within(p, crow->curveStart, 400.0f) && witch)
-        ++CrowOwnerCalls().crowsReturned;
+        witch->OnCrowsReturned();
     return force;
 }
 

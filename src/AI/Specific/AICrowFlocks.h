@@ -250,11 +250,7 @@ public:
     float scareTimer;
 };
 
-// The flock owner's calls (the witch's). Until the witch is built they are
-// only counted; the flock makes them only when its owner's AI is a witch.
-struct sCrowOwnerCalls {
-    int crowsReturned = 0;
-    int endAllCoverAnimations = 0;
-};
-sCrowOwnerCalls& CrowOwnerCalls();
-bool CrowOwnerIsWitch(const cEntity* owner);
+class cAIWitch;
+// The flock owner's AI when it is a witch: the flock tells her when the crows
+// turn back (her children stop covering) and when they are back with her.
+cAIWitch* CrowOwnerWitch(const cEntity* owner);

@@ -13,6 +13,8 @@
 #include "AI/Specific/AILycanthropeLesser.h"
 #include "AI/Specific/AISwordMaster.h"
 #include "AI/Specific/AIWarg.h"
+#include "AI/Specific/AIWitch.h"
+#include "AI/Specific/AIWitchChild.h"
 #include "Entities/CharacterNames.h"
 #include "Entities/Entity.h"
 #include "Main/Debug/DebugOutput.h"
@@ -48,7 +50,7 @@ const sFactoryRow kRows[] = {
     {&CN_TrollBig, "cAITrollBig", nullptr, nullptr, nullptr},
     {&CN_TrollBigSwamp, "cAITrollBigSwamp", nullptr, nullptr, nullptr},
     {&CN_SwordMaster, "cAISwordMaster", "cAISwordMasterDLC", &MakeKind<cAISwordMaster>, nullptr},
-    {&CN_WitchChild, "cAIWitchChild", nullptr, nullptr, nullptr},
+    {&CN_WitchChild, "cAIWitchChild", nullptr, &MakeKind<cAIWitchChild>, nullptr},
     {&CN_Fairy, "cAIFairy", nullptr, &Make<cAIFairy>, nullptr},
     {&CN_CrowA, "cAICrowA", nullptr, &Make<cAICrowA>, nullptr},
     {&CN_CrowB, "cAICrowB", nullptr, &Make<cAICrowB>, nullptr},
@@ -57,7 +59,7 @@ const sFactoryRow kRows[] = {
     {&CN_WargGreat, "cAIWarg", "cAIWargGreat", &MakeKind<cAIWarg>, nullptr},
     {&CN_Warthog, "cAIWarthog", nullptr, nullptr, nullptr},
     {&CN_Ogre, "cAIOgre", nullptr, nullptr, nullptr},
-    {&CN_Witch, "cAIWitch", nullptr, nullptr, nullptr},
+    {&CN_Witch, "cAIWitch", nullptr, &MakeKind<cAIWitch>, nullptr},
     {&CN_Chupacabra, "cAIChupacabra", nullptr, nullptr, nullptr},
     {&CN_Goblin, "cAIGoblin", nullptr, nullptr, nullptr},
     {&CN_SpiderGiant, "cAISpiderGiant", nullptr, nullptr, nullptr},

@@ -53,7 +53,6 @@ protected:
         player->SetPosition(V3D(0, 0, 100000));
         cAICrowB::catchCounter = 0;
         cAICrowE::catchCounter = 0;
-        CrowOwnerCalls() = sCrowOwnerCalls();
     }
     void TearDown() override {
         cAIBatC::onScreen = saveOnScreen;

@@ -313,6 +313,13 @@ TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
     ASSERT_NE(saved, std::string::npos) << r.log;
     ASSERT_NE(walker, std::string::npos) << r.log;
     EXPECT_LT(saved, preload);
+    // The witch's and her children's flying classes with the frame events a fight level answers.
+    for (const char* flyer : {"Preload: action class Witch saved (14 actions, 4 events)",
+                              "Preload: action class WitchChild saved (25 actions, 4 events)"}) {
+        const size_t at = At(r, flyer);
+        ASSERT_NE(at, std::string::npos) << flyer << "\n" << r.log;
+        EXPECT_LT(at, preload);
+    }
     size_t loading = At(r, "Loading level at 'Levels/Menu'...\n");
     size_t init = At(r, "init.main: Duskmire: Oath of Cinders level scripts started\n");
     size_t loaded = At(r, "Level loaded in ");

@@ -1626,6 +1626,45 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                      binary));
         }
     }
+    // The witch and her children: winged flyers with every action their AIs
+    // and the arena's script play; their flights, attacks and screams beat the wings.
+    struct sFlyer {
+        const char* name;
+        const char* bitmap;
+        float length, width, height;
+        std::vector<const char*> actions;
+    };
+    const sFlyer flyers[] = {
+        {"Witch", "rgb_black.tga", 90, 60, 170,
+         {"Relax", "Fly", "FlyInitLeft", "FlyInitRight", "AttackCrow", "ScreamInit", "Scream", "ThrowEgg",
+          "CrazyInit", "Crazy", "CrazyEnd", "Stunned", "StunnedHit", "HitDeath"}},
+        {"WitchChild", "rgb_darkred.tga", 50, 30, 50,
+         {"Relax",      "Fly",        "Walk",        "Charge",      "Attack",    "Attack0",      "Attack1",
+          "AttackWing", "AttackWing0", "AttackWing1", "Kamikaze",   "Breath",    "AttackAir",    "DodgeBack",
+          "DodgeLeft",  "DodgeRight", "CoverInit",   "CoverCover", "CoverEnd",  "Crazy",        "CrazyEnd",
+          "HitSoftFront", "HitMedFront", "HitHardFront", "HitDeath"}},
+    };
+    for (const sFlyer& c : flyers) {
+        const Scene flyer = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, true);
+        const std::string folder = std::string("Models/Chars/") + c.name + "/";
+        files.emplace_back(folder + c.name + ".M3D", Write(flyer, binary));
+        files.emplace_back(folder + c.name + ".INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+        for (const char* action : c.actions) {
+            const std::string n = action;
+            const bool flap = n.find("Fly") != std::string::npos || n.find("Attack") != std::string::npos ||
+                              n.find("Scream") != std::string::npos || n == "Charge" || n == "Kamikaze";
+            const float rise = c.height * 0.3f;
+            files.emplace_back(folder + n + ".M3D",
+                               Write(AnimationOf(flyer, 25,
+                                                 [flap, rise](Object* o) {
+                                                     if (flap && o->name.rfind("Wing", 0) == 0)
+                                                         for (int f = 0; f < 25; ++f)
+                                                             o->transform[2].values[size_t(f)] =
+                                                                 rise * (1 + std::sin(6.2831853f * float(f) / 12));
+                                                 }),
+                                     binary));
+        }
+    }
     files.emplace_back("Models/Props/CrowPost/CrowPost.M3D", Write(CrowPostModel(), binary));
     files.emplace_back("Models/Props/CrowPost/CrowPost.INI", "[Model]\nTexturePath=bmp/\n");
     files.emplace_back("Models/Props/Pillar/Pillar.M3D", Write(PillarModel(), binary));
