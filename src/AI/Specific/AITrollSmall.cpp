@@ -528,7 +528,8 @@ void cAITrollSmall::OnDamage(int damage, const char* attacker) {
     const cWorld* world = GetWorld();
     cEntity* from = world && attacker && *attacker ? world->FindEntity(attacker) : nullptr;
     const auto* enemy = from ? dynamic_cast<const cAIEnemy*>(from->GetAIChar()) : nullptr;
-    if (enemy && enemy->GetTeam() && Is(enemy->GetTeam()->GetName(), "ENEMIES")) {
+    const cAITeam* team = enemy ? enemy->GetTeam() : nullptr;
+    if (team && (Is(team->GetMetaTeamName(), "ENEMIES") || Is(team->GetName(), "ENEMIES"))) {
         cAIAttackParamsTable* table = cAIAttackParamsTable::GetInstance();
         if (table->GetWeight(enemy) > table->GetWeight(this)) {
             if (IsEnabled())
@@ -603,7 +604,7 @@ bool sTrollSmallTurns::IsTurnInPlaceAnim(const cAICharStMov* state, const char* 
     const cWalkCharEntity* w = state ? state->GetWalkChar() : nullptr;
     if (!action)
         return false;
-    const char* set = w ? w->GetActionPrefix() : "";
+    const char* set = w ? w->GetExtraSufix() : "";
     const size_t n = std::strlen(set);
     if (std::strncmp(action, set, n) != 0)
         return false;
@@ -713,7 +714,7 @@ bool cAICharStChaseTrollSmall::IsRelaxAction(const char* name) const {
 bool cAICharStChaseTrollSmall::ChaseStep() {
     cAITrollSmall* troll = TrollOf(this);
     cWalkCharEntity* w = GetWalkChar();
-    if ((troll && troll->TryEscape()) || (w && Is(w->GetActionPrefix(), "Escape")))
+    if ((troll && troll->TryEscape()) || (w && Is(w->GetExtraSufix(), "Escape")))
         return false;
     cAICharStChase::ChaseStep();
     sWalkCharControl* control = GetControl();
