@@ -770,7 +770,9 @@ void cAICharStChaseTrollBig::SetSpeed(float speed) {
     cAIStateController* states = ai ? ai->GetStateController() : nullptr;
     cAIComponent* current = states ? states->GetState() : nullptr;
     const char* desc = "CHASE DO ACTION ENT ENEMY CHAR STATE";
-    SetTurnSpeed(current && current->IsThisYourDesc(&desc) ? 3.0f : 2.5f);
+    const float rate = current && current->IsThisYourDesc(&desc) ? 3.0f : 2.5f;
+    m_params.fTurnSpeed = rate;
+    SetTurnSpeed(rate);
 }
 
 bool cAICharStChaseTrollBig::ChaseStep() {
