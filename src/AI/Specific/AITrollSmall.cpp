@@ -228,6 +228,8 @@ bool cAITrollSmall::FindEscapePoint(const V3D& threat, V3D* out) {
     const float radius = Radius(self);
     const float selfToThreat = DistSq(t, p);
     const PathQueryParams walk = WalkDescription(self);
+    // The team's places and destinations are read once for the fifteen candidates.
+    GatherTeammatePoints(&m_teamPoints);
     static const float starts[3] = {-0.5f, -0.8f, 0.8f};
     const int passes = 1 + Rand() % 3;
     for (int pass = 0; pass < passes; ++pass) {
@@ -246,7 +248,7 @@ bool cAITrollSmall::FindEscapePoint(const V3D& threat, V3D* out) {
             escapeCandidates[i] = q;
             const float run = DistSq(q, t);
             const bool valid = DistSq(q, p) > selfToThreat && DistSq(q, p) > safeDistance * safeDistance &&
-                               run > minEscapeRun * minEscapeRun && !TeammateNearPoint(q) &&
+                               run > minEscapeRun * minEscapeRun && !IsNearAny(m_teamPoints, q) &&
                                CNodesWorld2D::CanWalkBetween(t, q, walk, nullptr);
             if (valid && run > bestDistance) {
                 best = i;
@@ -261,27 +263,37 @@ bool cAITrollSmall::FindEscapePoint(const V3D& threat, V3D* out) {
     return false;
 }
 
-bool cAITrollSmall::TeammateNearPoint(const V3D& point) {
+void cAITrollSmall::GatherTeammatePoints(std::vector<V3D>* points) {
+    points->clear();
     cAITeam* team = GetTeam();
     cEntity* self = GetEntity();
     if (!team || !self)
-        return false;
-    const float reach = 2.0f * Radius(self);
-    const float reach2 = reach * reach;
+        return;
     for (int i = 0; i < team->GetNumMembers(); ++i) {
         const cAIInfoMemberTeam* m = team->GetMemberAt(i);
         cEntity* e = m ? m->GetEntity() : nullptr;
         if (!e || e == self)
             continue;
-        if (DistSq(PosOf(e), point) < reach2)
-            return true;
+        points->push_back(PosOf(e));
         const auto* ai = dynamic_cast<const cAIChar*>(m->GetAI());
         cAIStateController* states = ai ? ai->GetStateController() : nullptr;
-        const auto* mov = dynamic_cast<const cAICharStMov*>(states ? states->GetState() : nullptr);
-        if (mov && DistSq(mov->GetObjective(), point) < reach2)
-            return true;
+        if (const auto* mov = dynamic_cast<const cAICharStMov*>(states ? states->GetState() : nullptr))
+            points->push_back(mov->GetObjective());
     }
+}
+
+bool cAITrollSmall::IsNearAny(const std::vector<V3D>& points, const V3D& point) const {
+    const float reach = 2.0f * Radius(GetEntity());
+    for (const V3D& p : points)
+        if (DistSq(p, point) < reach * reach)
+            return true;
     return false;
+}
+
+bool cAITrollSmall::TeammateNearPoint(const V3D& point) {
+    std::vector<V3D> points;
+    GatherTeammatePoints(&points);
+    return IsNearAny(points, point);
 }
 
 void cAITrollSmall::OnGoToOrientThink() {

@@ -9,6 +9,8 @@
 #include "AI/Specific/AIEnemy.h"
 #include "AI/Specific/AIEnemyStates.h"
 
+#include <vector>
+
 class cAITrollSmall : public cAIEnemy {
 public:
     // The escape candidates must lie this far from the troll and from the player.
@@ -72,6 +74,10 @@ protected:
     // Writes the attack into the record and the chase do-action state.
     bool WriteAttack(const char* action, float minimum, float maximum, float maxVertical, bool chase);
     const char* PickKey() const;
+    // The places and movement destinations of the other team members.
+    void GatherTeammatePoints(std::vector<V3D>* points);
+    bool IsNearAny(const std::vector<V3D>& points, const V3D& point) const;
+    std::vector<V3D> m_teamPoints;
 };
 
 // The small troll's turns on the spot: its own turn actions, the "Escape"
