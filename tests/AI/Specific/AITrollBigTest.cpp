@@ -435,9 +435,10 @@ TEST_F(AITrollBigTest, ATrollThatGoesWhileBlockingLeavesNoCallBehind) {
     ASSERT_TRUE(ai->StartBlock(AI_SECTOR_FRONT, 0.0f));
     ASSERT_TRUE(ai->IsBlockResolutionHeld());
     lines.clear();
-    troll->SetAIChar(nullptr);
-    delete ai;
+    ASSERT_TRUE(troll->Delete()); // its AI goes with it at the next step
+    troll = nullptr;
     ai = nullptr;
+    Steps(2);
     for (int i = 0; i < 5; ++i)
         CSchedFunctorManager::GetInstance()->Update(1000.0f + float(i));
     EXPECT_EQ(Count("BlockSlot"), 0);
