@@ -6,6 +6,7 @@
 #include "AI/Generic/SmartObjectManager.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
 #include "AI/Specific/AIEnemyAttackChoice.h"
+#include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
 #include "AI/Specific/AITrollSmall.h"
@@ -149,12 +150,8 @@ bool cAITrollBig::PlayerRidesMe() {
 }
 
 void cAITrollBig::RestoreLife(float percent) {
-    cWalkCharEntity* w = GetWalkChar();
-    if (!w || !std::isfinite(percent))
-        return;
-    const int target = int(float(MaxLife()) * percent * 0.01f);
-    if (target > w->GetLife())
-        w->SetLife(target);
+    if (std::isfinite(percent))
+        RaiseLifeToPercent(this, percent);
 }
 
 bool cAITrollBig::AccessBool(const char* name, bool* value, bool set) {
