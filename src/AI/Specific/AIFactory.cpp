@@ -15,6 +15,8 @@
 #include "AI/Specific/AIWarg.h"
 #include "AI/Specific/AIWitch.h"
 #include "AI/Specific/AIWitchChild.h"
+#include "AI/Specific/AITrollBig.h"
+#include "AI/Specific/AITrollSmall.h"
 #include "Entities/CharacterNames.h"
 #include "Entities/Entity.h"
 #include "Main/Debug/DebugOutput.h"
@@ -46,8 +48,8 @@ const sFactoryRow kRows[] = {
     {&CN_Villager01, "cAIVillager", nullptr, &Make<cAIVillager>, nullptr},
     {&CN_Villager02, "cAIVillager", nullptr, &Make<cAIVillager>, nullptr},
     {&CN_Villager03, "cAIVillager", nullptr, &Make<cAIVillager>, nullptr},
-    {&CN_TrollSmall, "cAITrollSmall", nullptr, nullptr, nullptr},
-    {&CN_TrollBig, "cAITrollBig", nullptr, nullptr, nullptr},
+    {&CN_TrollSmall, "cAITrollSmall", nullptr, &Make<cAITrollSmall>, nullptr},
+    {&CN_TrollBig, "cAITrollBig", nullptr, &Make<cAITrollBig>, nullptr},
     {&CN_TrollBigSwamp, "cAITrollBigSwamp", nullptr, nullptr, nullptr},
     {&CN_SwordMaster, "cAISwordMaster", "cAISwordMasterDLC", &MakeKind<cAISwordMaster>, nullptr},
     {&CN_WitchChild, "cAIWitchChild", nullptr, &MakeKind<cAIWitchChild>, nullptr},

@@ -58,6 +58,12 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
         {"Models/Characters/LycanthropeLesser/LycanthropeLesser.M3D",
          {"Models/Characters/LycanthropeLesser/Relax.M3D", "Models/Characters/LycanthropeLesser/RunAttack.M3D"},
          13},
+        {"Models/Chars/TrollSmall/TrollSmall.M3D",
+         {"Models/Chars/TrollSmall/EscapeTurn1800.M3D", "Models/Chars/TrollSmall/ThrowRock.M3D"},
+         14},
+        {"Models/Chars/TrollBig/TrollBig.M3D",
+         {"Models/Chars/TrollBig/BlockFrontInit.M3D", "Models/Chars/TrollBig/RunRage.M3D"},
+         14},
     };
     for (const Case& c : cases) {
         ScenePtr model = LoadM3D(c.model);

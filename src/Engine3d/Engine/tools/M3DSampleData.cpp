@@ -513,6 +513,41 @@ Scene LycanthropeModel() {
     return WhiteVertexColours(s);
 }
 
+// A troll: a squat, broad-shouldered figure of boxes on a small skeleton, its
+// size a factor of the small troll's (the big troll is twice as large); its
+// hands hold a node for the carried rock or object.
+Scene TrollModel(const std::string& name, const std::string& bitmap, float k) {
+    Scene s;
+    s.sceneName = name + ".max";
+    s.materials = {Textured("Hide", bitmap)};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 90 * k}));
+    const char* bones[4] = {"Bip01", "Bip01 Pelvis", "Bip01 Spine", "Bip01 Head"};
+    const float heights[4] = {90, 60, 85, 120};
+    for (int b = 0; b < 4; ++b)
+        s.objects.push_back(Node(bones[b], b == 0 ? "DC_Root" : bones[b - 1], {0, 0, heights[b] * k}));
+    s.objects.push_back(Node("DC_Floor", "DC_Root", {0, 0, 0}));
+    s.objects.push_back(Node("DC_Hand", "Bip01 Spine", {0, -40 * k, 70 * k}));
+    struct sPart {
+        const char* name;
+        const char* bone;
+        Vec3 at;
+        Vec3 size; // half width, half depth, height
+    };
+    const sPart parts[] = {{"LegL", "Bip01 Pelvis", {-16, 0, 0}, {11, 11, 58}},
+                           {"LegR", "Bip01 Pelvis", {16, 0, 0}, {11, 11, 58}},
+                           {"Trunk", "Bip01 Spine", {0, 0, 55}, {34, 24, 62}},
+                           {"ArmL", "Bip01 Spine", {-42, -8, 30}, {10, 10, 80}},
+                           {"ArmR", "Bip01 Spine", {42, -8, 30}, {10, 10, 80}},
+                           {"Head", "Bip01 Head", {0, -10, 115}, {15, 17, 24}}};
+    for (const sPart& p : parts) {
+        Object o = Node(p.name, p.bone, {p.at[0] * k, p.at[1] * k, p.at[2] * k});
+        o.kind = "Geometria";
+        o.mesh = Box(p.size[0] * k, p.size[1] * k, p.size[2] * k, 0);
+        s.objects.push_back(o);
+    }
+    return WhiteVertexColours(s);
+}
+
 // An ambient creature: a small body box on a root at its middle, with two
 // wing boxes for the birds. Black for the crow, grey for the rat and the
 // sparrow; the sizes are the creatures' own.
@@ -1590,6 +1625,57 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                                              10 * std::sin(3.1415927f * float(f) / 24);
                                              }),
                                  binary));
+    }
+    // The two trolls and every action their AIs play; attacks, throws,
+    // blocks and hits crouch the spine, the root stays (the AI moves them).
+    const char* const trollCommon[] = {
+        "Relax", "RelaxCombat", "RelaxCombat0", "Walk", "WalkEnd", "Run", "RunEnd", "StrLeft", "StrRight",
+        "StrLeftEnd", "StrRightEnd", "Back", "BackEnd", "TurnLeft", "TurnRight", "Turn90Left", "Turn90Right",
+        "Turn180", "Attack", "Attack1", "AttackTrollBig", "RunAttack", "RunAttack0", "HitSoftFront", "HitMedFront",
+        "HitHardFront", "HitSoftBack", "HitMedBack", "HitHardBack", "HitSoftLeft", "HitMedLeft", "HitHardLeft",
+        "HitSoftRight", "HitMedRight", "HitHardRight", "HitDeath", "HitFall", "Crazy", "CrazyEnd", "Jump"};
+    const char* const trollSmallOnly[] = {
+        "RelaxCombat1", "RelaxCombat2", "Attack2", "RunAttack1", "ThrowRock", "ThrowRockLeft", "ThrowRockRight",
+        "ThrowRockBack", "ThrowRockNoneLeft", "ThrowRockNoneLeft0", "ThrowRockNoneRight", "ThrowRockNoneRight0",
+        "ThrowRockNoneBack", "ThrowRockNoneBack0", "Panic", "PanicInit", "HitTrollBig", "HitTrollBig0",
+        "HitTrollBig1", "HitTrollBigSoft", "EscapeWalk", "EscapeRun", "EscapeRunEnd", "EscapeTurn180",
+        "EscapeTurn1800", "EscapeTurn90Left", "EscapeTurn90Right"};
+    const char* const trollBigOnly[] = {
+        "Attack0", "AttackTrollBig0", "AttackAir", "AttackGround", "RunRage", "PickAttack", "PickAttack0",
+        "PickAttack1", "PickHit", "PickHitCounter", "PickTurnLeft", "PickTurnRight", "BlockFrontInit",
+        "BlockFront", "BlockFrontEnd", "BlockFrontAttack", "BlockFrontAttack0", "BlockTurnLeft", "BlockTurnRight",
+        "BlockRelax", "TbCatchedInit", "HitCrazy", "HitMedBackTurn180", "HitBackTurn180", "WhipTbRideHitTb",
+        "WhipTbRideHitSoft", "WhipTbRideHitTbDeath", "FairyAttack"};
+    struct sTroll {
+        const char* name;
+        const char* bitmap;
+        float k;
+        const char* const* own;
+        size_t ownCount;
+    } trolls[] = {{"TrollSmall", "rgb_ground.tga", 1.0f, trollSmallOnly, sizeof(trollSmallOnly) / sizeof(char*)},
+                  {"TrollBig", "rgb_grey.tga", 2.0f, trollBigOnly, sizeof(trollBigOnly) / sizeof(char*)}};
+    for (const sTroll& t : trolls) {
+        const std::string folder = std::string("Models/Chars/") + t.name + "/";
+        const Scene troll = TrollModel(t.name, t.bitmap, t.k);
+        files.emplace_back(folder + t.name + ".M3D", Write(troll, binary));
+        files.emplace_back(folder + t.name + ".INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+        std::vector<std::string> names(std::begin(trollCommon), std::end(trollCommon));
+        names.insert(names.end(), t.own, t.own + t.ownCount);
+        for (const std::string& n : names) {
+            const bool crouch = n.find("Attack") != std::string::npos || n.find("Throw") != std::string::npos ||
+                                n.find("Block") != std::string::npos || n.rfind("Hit", 0) == 0 ||
+                                n.rfind("Panic", 0) == 0;
+            const float depth = 8.0f * t.k;
+            files.emplace_back(folder + n + ".M3D",
+                               Write(AnimationOf(troll, 25,
+                                                 [crouch, depth](Object* o) {
+                                                     if (crouch && o->name == "Bip01 Spine")
+                                                         for (int f = 0; f < 25; ++f)
+                                                             o->transform[2].values[size_t(f)] -=
+                                                                 depth * std::sin(3.1415927f * float(f) / 24);
+                                                 }),
+                                     binary));
+        }
     }
     // The crypt's ambient creatures: the perching crow, the rat, the
     // sparrow and the bat, each with the actions its AI plays; the flight actions beat

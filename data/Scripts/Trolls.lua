@@ -1,0 +1,157 @@
+-- The small and the big troll's action classes ("TrollSmall", "TrollBig"):
+-- every action their AIs play, on the scene writer's models, with the frame
+-- events of their throws, pushes, blocks and attacks. A level that fights
+-- trolls loads this module (Game.PreloadLibrary("Scripts/Trolls.lua",
+-- "Trolls", true)), whose main builds both; the frame events call
+-- Trolls.<method> with the entity's name, which runs the AI's script method.
+
+local METHODS = { "PushEvent", "OnAfterBlock", "CreateHitWindow", "OnAfterThrowRock", "OnThrowRock", "OnAfterEscape",
+                  "OnAfterPush", "OnAfterAttack" }
+
+for _, method in ipairs(METHODS) do
+    Trolls[method] = function(name)
+        local e = Game.GetEntity(name)
+        if e ~= nil and e.oAI ~= nil then
+            pcall(function() e.oAI[method](e.oAI) end)
+        end
+    end
+end
+
+local COMMON = { "Relax", "RelaxCombat", "RelaxCombat0", "StrLeftEnd", "StrRightEnd", "BackEnd", "WalkEnd", "RunEnd",
+                 "TurnLeft", "TurnRight", "Turn90Left", "Turn90Right", "Turn180", "Attack", "Attack1",
+                 "AttackTrollBig", "RunAttack", "RunAttack0", "HitSoftFront", "HitMedFront", "HitHardFront",
+                 "HitSoftBack", "HitMedBack", "HitHardBack", "HitSoftLeft", "HitMedLeft", "HitHardLeft",
+                 "HitSoftRight", "HitMedRight", "HitHardRight", "HitDeath", "HitFall", "Crazy", "CrazyEnd", "Jump" }
+local OWN = {
+    TrollSmall = { "RelaxCombat1", "RelaxCombat2", "Attack2", "RunAttack1", "ThrowRock", "ThrowRockLeft",
+                   "ThrowRockRight", "ThrowRockBack", "ThrowRockNoneLeft", "ThrowRockNoneLeft0", "ThrowRockNoneRight",
+                   "ThrowRockNoneRight0", "ThrowRockNoneBack", "ThrowRockNoneBack0", "Panic", "PanicInit",
+                   "HitTrollBig", "HitTrollBig0", "HitTrollBig1", "HitTrollBigSoft", "EscapeRunEnd", "EscapeTurn180",
+                   "EscapeTurn1800", "EscapeTurn90Left", "EscapeTurn90Right" },
+    TrollBig = { "Attack0", "AttackTrollBig0", "AttackAir", "AttackGround", "RunRage", "PickAttack", "PickAttack0",
+                 "PickAttack1", "PickHit", "PickHitCounter", "PickTurnLeft", "PickTurnRight", "BlockFrontInit",
+                 "BlockFront", "BlockFrontEnd", "BlockFrontAttack", "BlockFrontAttack0", "BlockTurnLeft",
+                 "BlockTurnRight", "BlockRelax", "TbCatchedInit", "HitCrazy", "HitMedBackTurn180", "HitBackTurn180",
+                 "WhipTbRideHitTb", "WhipTbRideHitSoft", "WhipTbRideHitTbDeath", "FairyAttack" },
+}
+-- Per class: life, radius, capsule height, walking and running speeds.
+local BODY = { TrollSmall = { 100, 35, 120, 180, 450 }, TrollBig = { 1000, 70, 240, 150, 500 } }
+local ATTACKS = { "Attack", "Attack0", "Attack1", "Attack2", "AttackTrollBig", "AttackTrollBig0", "RunAttack",
+                  "RunAttack0", "RunAttack1", "RunRage", "AttackAir", "AttackGround", "PickAttack", "PickAttack0",
+                  "PickAttack1" }
+
+local function event(cls, action, at, method)
+    local act = cls:GetAct(action)
+    if act ~= nil then
+        local e = act:NewEvent(at)
+        e.Name = method
+        e.Func = "Trolls." .. method
+    end
+end
+
+local function moving(cls, path, action, v)
+    Act.CreateAction(action)
+    Act.SetAct("AnmFilePath", path .. action .. ".M3D")
+    Act.SetAct("UseUserControl", 1)
+    Act.SetAct("RotSpeed", 300)
+    Act.SetAct("UseDisp", 1)
+    Act.SetAct("DispType", 1)
+    local act = cls:GetAct(action)
+    act.InitVel = v
+    act.EndVel = v
+end
+
+function Trolls.BuildClass(name)
+    local body = BODY[name]
+    if body == nil or Act.GetClass(name) ~= nil then
+        return Act.GetClass(name)
+    end
+    local cls = Act.CreateClass(name)
+    if cls == nil then
+        return nil
+    end
+    local path = "Models/Chars/" .. name .. "/"
+    Act.SetCls("ModelFilePath", path .. name .. ".M3D")
+    Act.SetCls("Life", body[1])
+    Act.SetCls("Radius", body[2])
+    Act.SetCls("HiCapsule", body[3])
+    cls.bShowLifeBar = true
+    -- Walking, running, the side steps and the step back carry the body
+    -- (left is +x of its own frame); the small troll escapes on its own walk and run.
+    moving(cls, path, "Walk", V3D(0, 0, -body[4]))
+    moving(cls, path, "Run", V3D(0, 0, -body[5]))
+    moving(cls, path, "StrLeft", V3D(body[4], 0, 0))
+    moving(cls, path, "StrRight", V3D(-body[4], 0, 0))
+    moving(cls, path, "Back", V3D(0, 0, body[4]))
+    if name == "TrollSmall" then
+        moving(cls, path, "EscapeWalk", V3D(0, 0, -body[4]))
+        moving(cls, path, "EscapeRun", V3D(0, 0, -body[5]))
+    end
+    for _, list in ipairs({ COMMON, OWN[name] }) do
+        for _, action in ipairs(list) do
+            Act.CreateAction(action)
+            Act.SetAct("AnmFilePath", path .. action .. ".M3D")
+            Act.SetAct("UseUserControl", 1)
+            Act.SetAct("RotSpeed", 300)
+            if action:find("Relax") ~= nil or action == "Panic" then
+                Act.SetAct("isLoop", 1)
+            else
+                -- every other action hands back to the combat pose when it ends
+                Act.SetAct("NextToLaunch", "RelaxCombat")
+            end
+            local steps = action:find("Turn") ~= nil or action:find("ThrowRockNone") ~= nil or action:sub(-3) == "End"
+            if action:find("Relax") == nil and action ~= "Panic" and not steps then
+                -- attacks, throws, blocks and hits run out before the chase moves it again
+                Act.SetAct("PriorityLevel", 1)
+            end
+        end
+    end
+    for _, action in ipairs(ATTACKS) do
+        event(cls, action, 0.96, "OnAfterAttack")
+    end
+    if name == "TrollSmall" then
+        for _, action in ipairs({ "ThrowRock", "ThrowRockLeft", "ThrowRockRight", "ThrowRockBack" }) do
+            event(cls, action, 0.5, "OnThrowRock")
+            event(cls, action, 0.96, "OnAfterThrowRock")
+        end
+        for _, action in ipairs({ "HitTrollBig", "HitTrollBig0", "HitTrollBig1", "HitTrollBigSoft" }) do
+            event(cls, action, 0.96, "OnAfterPush")
+        end
+        event(cls, "EscapeRunEnd", 0.9, "OnAfterEscape")
+        Act.GetAction("PanicInit")
+        Act.SetAct("NextToLaunch", "Panic")
+    else
+        for _, action in ipairs({ "Attack", "Attack0", "Attack1", "AttackTrollBig", "AttackTrollBig0", "PickAttack",
+                                  "PickAttack0", "PickAttack1", "AttackGround" }) do
+            event(cls, action, 0.1, "CreateHitWindow")
+            event(cls, action, 0.5, "PushEvent")
+        end
+        for _, action in ipairs({ "BlockFrontEnd", "BlockFrontAttack", "BlockFrontAttack0" }) do
+            event(cls, action, 0.96, "OnAfterBlock")
+        end
+        -- the block holds until its resolution ends it
+        Act.GetAction("BlockFrontInit")
+        Act.SetAct("NextToLaunch", "BlockFront")
+        Act.GetAction("BlockFront")
+        Act.SetAct("isLoop", 1)
+        Act.SetAct("NextToLaunch", "BlockFront")
+    end
+    Act.SetCls("MinTimeWalking", 0.3)
+    Act.SetCls("DefAction", "RelaxCombat")
+    return cls
+end
+
+function Trolls.BuildClasses()
+    local made = {}
+    for _, name in ipairs({ "TrollSmall", "TrollBig" }) do
+        if Trolls.BuildClass(name) ~= nil then
+            made[#made + 1] = name
+        end
+    end
+    print("Trolls: action classes " .. table.concat(made, ", "))
+    return #made
+end
+
+function Trolls.main()
+    Trolls.BuildClasses()
+end
