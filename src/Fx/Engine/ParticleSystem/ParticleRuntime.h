@@ -1,0 +1,137 @@
+// The particle runtime: start-up and shutdown, the pools, the shared sine and
+// cosine tables and random generator, the configuration variables, the
+// worker "PS_Thread", the active-system list and the frame driver the render
+// frame calls at fixed points of every frame:
+//   BeginFrame, SyncUpdate, WaitWorker, RenderPass (each pass), EndFrame,
+//   DrawStats (inside the debug overlay).
+// The worker updates the systems between BeginFrame and SyncUpdate and builds
+// the draw list (recording the deferrable renderers) between SyncUpdate and
+// WaitWorker; systems may be loaded, registered or deleted only while it is idle.
+#pragma once
+
+#include "Fx/Engine/VMemPool/VMemPool.h"
+#include "Global/Math/Matrix.h"
+
+#include <cstdint>
+
+class CModelo;
+class CMallaD3D;
+
+namespace PS {
+class CParticleSystem;
+}
+
+// Configuration values, read at each use.
+struct ParticleVars {
+    int ps_update = 1;
+    int ps_render = 1;
+    int ps_cb = 1;
+    int ps_sortgroups = 1;
+    int ps_hidefreeze = 1;
+    int ps_checkvisibility = 1;
+    int ps_CheckSectorsRoot = 1;
+    float ps_speed = 1.0f;
+    int ps_debug = 0;
+    int ps_pool = 0;
+    int ps_wire = 0;
+    float R_DistMStencil = 2500.0f;
+    int ps_checkbounding = 1;
+    int ps_checksectors = 1;
+    int ps_draw = 1;
+    int ps_flush = 1;
+    int ps_drawwire = 0;
+};
+ParticleVars& GetParticleVars();
+
+// Frame statistics, filled by the visibility pass, zeroed by an overlay frame.
+struct ParticlePassStats {
+    int32_t renderersActive = 0, renderersVisible = 0;
+    int32_t emittersActive = 0, emittersVisible = 0;
+    int32_t particlesActive = 0, particlesVisible = 0;
+};
+struct ParticleFrameStats {
+    int32_t systemsActive = 0, systemsVisible = 0, systemsFrozen = 0;
+    int32_t instancesActive = 0, instancesVisible = 0;
+    int32_t batchesActive = 0, batchesVisible = 0;
+    ParticlePassStats pass[13];
+};
+ParticleFrameStats& ParticleStats();
+
+// The pools, in report order.
+enum ParticlePool {
+    PSPOOL_VoidPtr,
+    PSPOOL_Static,
+    PSPOOL_Dynamic,
+    PSPOOL_DynamicSticky,
+    PSPOOL_DynamicModel,
+    PSPOOL_DynamicTrail,
+    PSPOOL_DynamicPhysics,
+    PSPOOL_Leaf,
+    PSPOOL_PointList,
+    PSPOOL_PointListPoint,
+    PSPOOL_Glass,
+    PSPOOL_COUNT
+};
+VMemPool& ParticlePoolAt(int pool);
+// Block sizes of the particle kinds' pools; the kinds set theirs before start-up.
+void SetParticlePoolBlockSize(int pool, uint32_t bytes);
+
+bool ParticleSystem_Init();
+bool ParticleSystem_CleanUp();
+bool ParticleSystem_InitRender();
+bool ParticleSystem_CleanUpRender();
+bool ParticleSystem_ClearFileCache();
+bool ParticleSystem_IsStarted();
+
+bool ParticleSystem_Register(PS::CParticleSystem* system);
+bool ParticleSystem_Unregister(PS::CParticleSystem* system);
+// The active list (registration order).
+int ParticleSystem_ActiveCount();
+PS::CParticleSystem* ParticleSystem_ActiveAt(int index);
+
+void ParticleSystem_BeginFrame();
+void ParticleSystem_SyncUpdate();
+void ParticleSystem_WaitWorker();
+void ParticleSystem_RenderPass(int pass);
+void ParticleSystem_EndFrame();
+void ParticleSystem_DrawStats();
+
+void ParticleSystem_SetFrameTime(float dt);
+float ParticleSystem_GetFrameTime();
+void ParticleSystem_UpdateAll(float dt);
+void ParticleSystem_BuildDrawList();
+void ParticleSystem_LogPoolInfo(bool onScreen);
+
+// The draw list the worker builds (systems sorted by group).
+struct ParticleDrawEntry {
+    PS::CParticleSystem* system;
+    int32_t group;
+    int32_t index;
+};
+constexpr int kParticleDrawListSize = 2048;
+int ParticleSystem_DrawListCount();
+const ParticleDrawEntry& ParticleSystem_DrawListAt(int index);
+int ParticleSystem_CompareDrawEntries(const void* a, const void* b);
+
+// True while the worker records passes (read by systems and renderers).
+bool ParticleRecording();
+// Identity moved to the camera position at the start of each frame.
+const M4D& ParticleViewFixedMatrix();
+// Whether the jobs run on the worker thread (false: on the main thread,
+// after the worker could not start).
+bool ParticleWorkerRunning();
+// Parsed memory of all systems (kept by the loader).
+int32_t& ParticleParsedMemoryTotal();
+
+// Table sine and cosine in steps of 0.25 degree.
+constexpr int kParticleSinCosCount = 1440;
+void BuildParticleSinCosTables();
+void FreeParticleSinCosTables();
+int ParticleSinCosIndex(float angle);
+void ParticleSinCos(float angle, float* sine, float* cosine);
+M4D* ParticleRotationYawPitchRoll(M4D* out, float yaw, float pitch, float roll);
+int ParticleRandomInt();
+float ParticleRandomRange(float a, float b);
+float* MultiplyColors(float* out, const float* a, const float* b);
+
+void CopyModelNodeMatrix(CModelo* model, int node, M4D* out);
