@@ -434,6 +434,10 @@ void ParticleRender_DrawQuad(float x, float y, float z, float d) {
     ParticleRender_Commit();
 }
 
+bool ParticleRender_BuffersLocked() {
+    return B().vbLocked && B().ibLocked;
+}
+
 int ParticleRender_CommandCount() {
     return B().commandCount;
 }

@@ -100,6 +100,8 @@ void ParticleRender_ReplayPass(int pass);
 void ParticleRender_DrawQuad(float x, float y, float z, float d);
 
 int ParticleRender_CommandCount();
+// Whether the current pair is mapped for writing.
+bool ParticleRender_BuffersLocked();
 bool ParticleRender_CommandOverflow();
 const ParticleCommand& ParticleRender_CommandAt(int index);
 void ParticleRender_PassRange(int pass, int* first, int* end);

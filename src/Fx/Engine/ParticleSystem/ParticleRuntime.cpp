@@ -363,9 +363,10 @@ void ParticleSystem_UpdateAll(float dt) {
 
 void ParticleSystem_SyncUpdate() {
     Runtime& r = R();
+    WaitForWorker();
+    // Named after the wait, so the log shows the worker's job before it.
     if (LogFrameCall())
         DebugPrintf("PS: ParticleSystem_SyncUpdate\n");
-    WaitForWorker();
     const float dt = r.frameTime;
     ForEachActive([dt](PS::CParticleSystem* s) { s->UpdateVisibility(dt); });
     r.drawListRequested = true;
@@ -404,9 +405,9 @@ void ParticleSystem_BuildDrawList() {
 }
 
 void ParticleSystem_WaitWorker() {
+    WaitForWorker();
     if (LogFrameCall())
         DebugPrintf("PS: ParticleSystem_WaitWorker\n");
-    WaitForWorker();
 }
 
 void ParticleSystem_RenderPass(int pass) {
@@ -469,10 +470,12 @@ void ParticleSystem_DrawStats() {
         g_pRenderStateCache->SetTransform(0, g_IdentityMatrix);
     if (V.ps_debug >= 2)
         ForEachActive([](PS::CParticleSystem* s) { s->DebugDraw(V.ps_debug - 1); });
-    // Without the debug font there is nothing to show; the counts keep accumulating.
+    // Without the debug font nothing is drawn; the overlay frame still ends the counting.
     CFuente3* font = DefaultFont(2);
-    if (!font)
+    if (!font) {
+        r.stats = ParticleFrameStats();
         return;
+    }
     int32_t activeMemory = 0;
     ForEachActive([&activeMemory](PS::CParticleSystem* s) { activeMemory += s->parsedMemory; });
     font->SetColor(0xFFFFFF);
