@@ -66,8 +66,6 @@ struct Runtime {
     int drawCount = 0;
     ParticleFrameStats stats;
     int32_t parsedTotal = 0;
-    float* sinTable = nullptr;
-    float* cosTable = nullptr;
     // The first frame after start-up names its calls in the log.
     int framesStarted = 0;
     bool jobLogged[2] = {false, false};
@@ -537,56 +535,36 @@ void ParticleSystem_LogPoolInfo(bool onScreen) {
 
 // Tables and random numbers -------------------------------------------------
 
-namespace {
-const float kSinCosFactor = 4.0f * 57.29578f;
-}
+float* g_particleSinTable = nullptr;
+float* g_particleCosTable = nullptr;
 
 void BuildParticleSinCosTables() {
-    Runtime& r = R();
     FreeParticleSinCosTables();
-    r.sinTable = static_cast<float*>(MEM_ALLOC(sizeof(float) * kParticleSinCosCount, MEMORY_TYPE_Unknown));
-    r.cosTable = static_cast<float*>(MEM_ALLOC(sizeof(float) * kParticleSinCosCount, MEMORY_TYPE_Unknown));
-    if (!r.sinTable || !r.cosTable) {
-        FreeParticleSinCosTables();
+    float* s = static_cast<float*>(MEM_ALLOC(sizeof(float) * kParticleSinCosCount, MEMORY_TYPE_Unknown));
+    float* c = static_cast<float*>(MEM_ALLOC(sizeof(float) * kParticleSinCosCount, MEMORY_TYPE_Unknown));
+    if (!s || !c) {
+        MemFree(s);
+        MemFree(c);
         return;
     }
-    for (int i = 0; i < kParticleSinCosCount; ++i) {
-        const float a = float(i) / float(kParticleSinCosCount) * 6.2831855f;
-        r.sinTable[i] = std::sin(a);
-        r.cosTable[i] = std::cos(a);
-    }
+    for (int i = 0; i < kParticleSinCosCount; ++i)
+        ParticleSinCosComputed(i, &s[i], &c[i]);
+    g_particleSinTable = s;
+    g_particleCosTable = c;
 }
 
 void FreeParticleSinCosTables() {
-    Runtime& r = R();
-    MemFree(r.sinTable);
-    MemFree(r.cosTable);
-    r.sinTable = r.cosTable = nullptr;
+    float* s = g_particleSinTable;
+    float* c = g_particleCosTable;
+    g_particleSinTable = g_particleCosTable = nullptr;
+    MemFree(s);
+    MemFree(c);
 }
 
-int ParticleSinCosIndex(float angle) {
-    const float product = angle * kSinCosFactor;
-    // Angles too large for an integer wrap as the table would.
-    if (!(std::fabs(product) < 2.0e9f))
-        return 0;
-    const int t = int(product);
-    if (angle >= 0)
-        return t % kParticleSinCosCount;
-    return (kParticleSinCosCount - 1) - ((-t) % kParticleSinCosCount);
-}
-
-void ParticleSinCos(float angle, float* sine, float* cosine) {
-    Runtime& r = R();
-    const int i = ParticleSinCosIndex(angle);
-    if (!r.sinTable) {
-        // Before start-up the tables do not exist: the same steps, computed.
-        const float a = float(i) / float(kParticleSinCosCount) * 6.2831855f;
-        *sine = std::sin(a);
-        *cosine = std::cos(a);
-        return;
-    }
-    *sine = r.sinTable[i];
-    *cosine = r.cosTable[i];
+void ParticleSinCosComputed(int index, float* sine, float* cosine) {
+    const float a = float(index) / float(kParticleSinCosCount) * 6.2831855f;
+    *sine = std::sin(a);
+    *cosine = std::cos(a);
 }
 
 M4D* ParticleRotationYawPitchRoll(M4D* out, float yaw, float pitch, float roll) {

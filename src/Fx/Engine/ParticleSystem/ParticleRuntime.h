@@ -125,10 +125,32 @@ int32_t& ParticleParsedMemoryTotal();
 
 // Table sine and cosine in steps of 0.25 degree.
 constexpr int kParticleSinCosCount = 1440;
+constexpr float kParticleSinCosFactor = 4.0f * 57.29578f; // table steps per radian
 void BuildParticleSinCosTables();
 void FreeParticleSinCosTables();
-int ParticleSinCosIndex(float angle);
-void ParticleSinCos(float angle, float* sine, float* cosine);
+// The tables (null before start-up and after shutdown).
+extern float* g_particleSinTable;
+extern float* g_particleCosTable;
+inline int ParticleSinCosIndex(float angle) {
+    const float product = angle * kParticleSinCosFactor;
+    // Angles too large for an integer land on the first entry.
+    if (!(product < 2.0e9f && product > -2.0e9f))
+        return 0;
+    // (N - 1) - ((-t) mod N) for a negative angle is (N - 1) + (t rem N).
+    const int t = int(product);
+    return t % kParticleSinCosCount + (angle < 0 ? kParticleSinCosCount - 1 : 0);
+}
+// The table's entry computed, for use before start-up.
+void ParticleSinCosComputed(int index, float* sine, float* cosine);
+inline void ParticleSinCos(float angle, float* sine, float* cosine) {
+    const int i = ParticleSinCosIndex(angle);
+    if (g_particleSinTable) {
+        *sine = g_particleSinTable[i];
+        *cosine = g_particleCosTable[i];
+    } else {
+        ParticleSinCosComputed(i, sine, cosine);
+    }
+}
 M4D* ParticleRotationYawPitchRoll(M4D* out, float yaw, float pitch, float roll);
 int ParticleRandomInt();
 float ParticleRandomRange(float a, float b);
