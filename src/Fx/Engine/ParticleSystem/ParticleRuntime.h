@@ -16,6 +16,7 @@
 
 class CModelo;
 class CMallaD3D;
+struct V3D;
 
 namespace PS {
 class CParticleSystem;
@@ -157,3 +158,13 @@ float ParticleRandomRange(float a, float b);
 float* MultiplyColors(float* out, const float* a, const float* b);
 
 void CopyModelNodeMatrix(CModelo* model, int node, M4D* out);
+// Chooses count vertices of the model's visible meshes (part -1: any node
+// that is shown, else that node alone): from the vertex list when given, at
+// random when firstVertex is -1, else from firstVertex on. The out arrays
+// may be null: the mesh, the vertex within it and the model-wide number of
+// each sample. False when no vertex takes part.
+bool PickModelVertices(CModelo* model, int count, CMallaD3D** meshes, int* vertexIndices, int part, int firstVertex,
+                       const int* vertexList, int* vertexNumbers);
+// One vertex of a mesh: the position always, the normal and the texture
+// coordinates when asked for. A vertex outside the mesh reads as zeros.
+void ReadMeshVertex(CModelo* model, CMallaD3D* mesh, int vertex, V3D* position, V3D* normal, float* uv);
