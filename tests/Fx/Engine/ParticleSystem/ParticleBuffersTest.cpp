@@ -4,6 +4,7 @@
 
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Render/RenderCoreKit.h"
 #include "Engine3d/Render/RenderMath.h"
 #include "Fx/Engine/ParticleSystem/ParticleVisibility.h"
@@ -293,6 +294,17 @@ TEST_F(BoxVisibility, Cases) {
     EXPECT_NEAR(ParticleLastTestedCentre().z, -30.0f, 1e-4f);
     GetParticleVars() = ParticleVars();
     EXPECT_TRUE(IsParticleBoxVisible(nullptr, Box(V3D(0, 0, -30), 1), nullptr, false, false, nullptr));
+    // "ps_checkbounding" 2 frames the tested rectangle: yellow when it is seen.
+    static std::vector<uint32_t> frames;
+    frames.clear();
+    SetDebug2DSink([](const V3D*, int, const uint32_t* colours) { frames.push_back(colours[0] & 0xFFFFFFu); });
+    GetParticleVars().ps_checkbounding = 2;
+    cache->SetViewport(D3DVIEWPORT9{0, 0, 640, 480, 0, 1});
+    EXPECT_TRUE(IsParticleBoxVisible(nullptr, Box(V3D(-20, 0, 20), 2), nullptr, true, false, nullptr));
+    SetDebug2DSink(nullptr);
+    ASSERT_EQ(frames.size(), 4u);
+    for (uint32_t c : frames)
+        EXPECT_EQ(c, 0xFFFF00u);
 }
 
 } // namespace

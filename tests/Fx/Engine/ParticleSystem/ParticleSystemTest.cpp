@@ -83,6 +83,14 @@ TEST_F(Systems, VisibilityStatisticsAndInstancesThatCountOrNot) {
     EXPECT_EQ(s.pass[3].emittersActive, 2);
     EXPECT_EQ(s.pass[3].particlesActive, 20);
     EXPECT_TRUE(off->visible); // untouched
+    // Per-pass counts do not wrap past 255 renderers.
+    for (int i = 0; i < 300; ++i) {
+        TestRender* r = new TestRender;
+        r->SetPass(3);
+        b.batch->AddRender(r);
+    }
+    b.system->CountPassRenderers();
+    EXPECT_EQ(b.system->passRenderers[3], 302);
     // Without instances a system with particles is never visible.
     EXPECT_TRUE(b.system->RemoveInstance(b.instance));
     EXPECT_TRUE(b.system->RemoveInstance(off));
