@@ -1,6 +1,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 
 #include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Engine/WorldDummies.h"
 #include "Engine3d/Render/DebugDraw.h"
@@ -240,6 +241,8 @@ void CParticleBatch::ReadXML(XML::Element& element) {
 CParticleInstance::CParticleInstance() : sector(new CSectorPos) {}
 
 CParticleInstance::~CParticleInstance() {
+    if (countedNode && countedNode->DecRef() == 0)
+        delete countedNode;
     MemFree(placement);
     MemFree(nodeMatrix);
     delete sector;
@@ -291,6 +294,7 @@ V3D CParticleInstance::GetRotation() const {
 
 void CParticleInstance::SetNode(CNodoR* entry) {
     node = entry;
+    countedNode = entry ? entry->node : nullptr;
     if (entry) {
         if (!nodeMatrix)
             nodeMatrix = NewMatrix();

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 class CNodoR;
+class CNodo3D;
 
 namespace XML {
 class Element;
@@ -75,7 +76,9 @@ public:
     V3D GetTranslation() const;
     void SetRotation(float x, float y, float z);
     V3D GetRotation() const;
-    // The caller counts (and later releases) the node entry.
+    // The caller has counted the entry's scene node; the instance releases
+    // that count when it dies. With null the entry is forgotten and the
+    // caller releases the count.
     void SetNode(CNodoR* entry);
     CNodoR* GetNode() const { return node; }
     // Copies the followed node's current world matrix into the node matrix.
@@ -84,6 +87,7 @@ public:
     bool visible = false;
     M4D* placement = nullptr;
     CNodoR* node = nullptr;
+    CNodo3D* countedNode = nullptr;
     M4D* nodeMatrix = nullptr;
     CSectorPos* sector = nullptr;
     bool enabled = true;

@@ -2,6 +2,8 @@
 // matrices, the XML round trip and file names named inside a system.
 #include "ParticleKit.h"
 
+#include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Render/RenderMath.h"
 
 #include <cmath>
@@ -121,6 +123,25 @@ TEST_F(Systems, InstanceMatricesFixViewAndTheTwoTranslations) {
     EXPECT_NEAR(std::fabs(a->GetTranslation().z), 1.0f, 1e-2f);
     delete pre;
     delete post;
+}
+
+TEST_F(Systems, AFollowedNodePlacesTheInstanceAndItsCountIsReleased) {
+    CNodoR entry;
+    CNodo3D* node = new CNodo3D;
+    entry.SetNode(node);
+    node->AddRef(); // the count the caller takes for the instance
+    Built b = MakeSystem("a", 5, false);
+    b.instance->SetTranslation(1, 0, 0);
+    b.instance->SetNode(&entry);
+    entry.world.SetTranslation(V3D(0, 10, 0));
+    b.system->UpdateVisibility(0.1f);
+    const M4D* w = PS::GetInstanceMatrix(b.system, b.instance);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->GetTranslation().x, 1.0f);
+    EXPECT_EQ(w->GetTranslation().y, 10.0f);
+    EXPECT_EQ(node->refCount, 2);
+    delete b.system;
+    EXPECT_EQ(node->refCount, 1);
 }
 
 TEST_F(Systems, XmlRoundTripAndBadInput) {
