@@ -71,7 +71,7 @@ int32_t VMemPool::TakeIndex() {
         return -1;
     const uint32_t index = m_ring[m_read];
     m_used.Set(index);
-    m_read = (m_read + 1) % (m_count + 1);
+    m_read = NextPosition(m_read);
     return int32_t(index);
 }
 
@@ -79,7 +79,7 @@ bool VMemPool::ReleaseIndex(uint32_t index) {
     if (!m_memory || index >= m_count || RingFull())
         return false;
     m_ring[m_write] = index;
-    m_write = (m_write + 1) % (m_count + 1);
+    m_write = NextPosition(m_write);
     m_used.Reset(index);
     return true;
 }

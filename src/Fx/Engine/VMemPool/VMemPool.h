@@ -66,8 +66,10 @@ public:
     static uint32_t TotalBytes(uint32_t blocks, uint32_t blockBytes);
 
 private:
+    // Ring positions run 0..N and wrap without a division.
+    uint32_t NextPosition(uint32_t p) const { return p == m_count ? 0 : p + 1; }
     bool RingEmpty() const { return m_read == m_write; }
-    bool RingFull() const { return (m_write + 1) % (m_count + 1) == m_read; }
+    bool RingFull() const { return NextPosition(m_write) == m_read; }
 
     uint8_t* m_memory = nullptr;
     uint32_t* m_ring = nullptr;
