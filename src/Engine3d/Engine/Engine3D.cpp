@@ -272,6 +272,8 @@ void LevelEndEngine3D() {
     if (!app || FAILED(app->InvalidateDeviceObjects()))
         ReportEngineErrorText(1, "ERROR: LevelEndEngine3D()");
     Step("release particle shaders");
+    if (GetLoadingScreenHooks().releaseParticleShaders)
+        GetLoadingScreenHooks().releaseParticleShaders();
     Step("release material parameter files");
 }
 

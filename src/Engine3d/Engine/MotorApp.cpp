@@ -301,6 +301,10 @@ void Hud2D(const char* const* overlays, int count) {
             DrawScreenMessages();
         else if (std::strcmp(overlays[i], "statistics") == 0)
             DrawRenderStatistics();
+        else if (std::strcmp(overlays[i], "particle stats") == 0) {
+            if (H.particleStats)
+                H.particleStats();
+        }
     }
     End2DBatch();
     Flush();
@@ -521,6 +525,8 @@ HRESULT CMotorApp::CheckDeviceCaps(const D3DCAPS9&, uint32_t behavior, D3DFORMAT
 HRESULT CMotorApp::InitOnce() {
     SetRenderPipeline(&GetFixedPipeline());
     Step("ParticleSystem_Init");
+    if (H.engineStart)
+        H.engineStart();
     return 0;
 }
 
@@ -583,6 +589,8 @@ HRESULT CMotorApp::FinalCleanup() {
     UpdateSplashPictures();
     ReleaseSplashPictures();
     Step("ParticleSystem_CleanUp");
+    if (H.engineEnd)
+        H.engineEnd();
     ReleaseAllModels(true);
     GetGlobalMaterialList().Dump();
     GetGlobalMaterialList().DeleteAll();
@@ -1099,6 +1107,8 @@ void DrawGameFrame() {
     Step("CollectPassMasks");
     PublishModelMasks();
     Step("ParticleSystem_BeginFrame");
+    if (H.particleBeginFrame)
+        H.particleBeginFrame();
     // 4
     PassTimingMark("reflection, g-buffer");
     if (Active(RENDEREFFECT_REFLECTION)) {
@@ -1121,6 +1131,8 @@ void DrawGameFrame() {
     }
     // 6
     Step("ParticleSystem_SyncUpdate");
+    if (H.particleSyncUpdate)
+        H.particleSyncUpdate();
     Step("RenderSkyLights");
     if (GetRenderPassHooks().renderSkyLights)
         GetRenderPassHooks().renderSkyLights();
@@ -1178,6 +1190,8 @@ void DrawGameFrame() {
             GetRenderPassHooks().renderLightPasses();
     }
     Step("ParticleSystem_WaitWorker");
+    if (H.particleWaitWorker)
+        H.particleWaitWorker();
     // 11
     if (V.RP_SelfIlum >= 2 && Active(RENDEREFFECT_SELFILUM)) {
         Particles(2);
@@ -1381,6 +1395,8 @@ void DrawGameFrame() {
     if (H.lifeBarScorerActive && H.lifeBarScorerActive() && !CaptureRequested())
         Particles(12);
     Step("ParticleSystem_EndFrame");
+    if (H.particleEndFrame)
+        H.particleEndFrame();
     // 35
     PassTimingMark("hud, overlays");
     if (V.RP_Grafico2D) {

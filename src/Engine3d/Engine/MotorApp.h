@@ -94,6 +94,17 @@ struct EngineSceneHooks {
     void (*drawModels)() = nullptr;
     void (*drawLevelScene)() = nullptr;
     void (*particlePass)(int pass) = nullptr;
+    // The particle runtime: started and stopped with the engine application,
+    // and the frame calls around the particle passes, in this order in a
+    // game frame: begin, sync update, wait for the worker, the passes, end;
+    // then its statistics among the overlays ("particle stats").
+    void (*engineStart)() = nullptr;
+    void (*engineEnd)() = nullptr;
+    void (*particleBeginFrame)() = nullptr;
+    void (*particleSyncUpdate)() = nullptr;
+    void (*particleWaitWorker)() = nullptr;
+    void (*particleEndFrame)() = nullptr;
+    void (*particleStats)() = nullptr;
     // The physics display among the 2D layer's debug overlays.
     void (*physicsDisplay)() = nullptr;
     // The game's own 3D debug shapes, drawn in the game frame with the

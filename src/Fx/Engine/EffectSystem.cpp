@@ -337,14 +337,24 @@ bool CEffectSystem::CleanUpEffect(const char* key) {
     return true;
 }
 
+namespace {
+void (*g_stepEndHook)(float dt) = nullptr;
+}
+
+void SetEffectStepEndHook(void (*hook)(float dt)) {
+    g_stepEndHook = hook;
+}
+
 void CEffectSystem::UpdateAll(float dt) {
-    if (g_fxUpdate == 0)
-        return;
-    for (auto it = m_live.begin(); it != m_live.end();) {
-        CEffectBase* effect = *it++;
-        if (!effect->Step(dt))
-            Retire(effect);
+    if (g_fxUpdate != 0) {
+        for (auto it = m_live.begin(); it != m_live.end();) {
+            CEffectBase* effect = *it++;
+            if (!effect->Step(dt))
+                Retire(effect);
+        }
     }
+    if (g_stepEndHook)
+        g_stepEndHook(dt);
 }
 
 void CEffectSystem::EndLevel() {

@@ -10,6 +10,10 @@
 #include <string>
 #include <vector>
 
+// Called at the end of every effect update step with its time step (the
+// particle update takes its frame time from it); unset: nothing.
+void SetEffectStepEndHook(void (*hook)(float dt));
+
 class CEffectSystem {
 public:
     static CEffectSystem* CreateInstance();

@@ -36,6 +36,8 @@
 #include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Engine/Engine3D.h"
+#include "Fx/Engine/EffectSystem.h"
+#include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/FrontEndCommands.h"
 #include "Engine3d/Engine/Luz.h"
@@ -424,6 +426,27 @@ void InstallHudWiring() {
     SetInputHost(host);
 }
 
+// The particle runtime: started and stopped with the engine application,
+// driven by the game frame's six calls (the menu frame draws pass 10 only),
+// its buffers made and released with the render core's device objects, its
+// file cache emptied at level end and after a level load; the effect update
+// hands it its time step.
+void InstallParticleWiring() {
+    EngineSceneHooks& scene = GetEngineSceneHooks();
+    scene.engineStart = [] { ParticleSystem_Init(); };
+    scene.engineEnd = [] { ParticleSystem_CleanUp(); };
+    scene.particleBeginFrame = ParticleSystem_BeginFrame;
+    scene.particleSyncUpdate = ParticleSystem_SyncUpdate;
+    scene.particleWaitWorker = ParticleSystem_WaitWorker;
+    scene.particlePass = ParticleSystem_RenderPass;
+    scene.particleEndFrame = ParticleSystem_EndFrame;
+    scene.particleStats = ParticleSystem_DrawStats;
+    GetRenderModuleHooks().restoreParticles = [] { ParticleSystem_InitRender(); };
+    GetRenderModuleHooks().invalidateParticles = [] { ParticleSystem_CleanUpRender(); };
+    GetLoadingScreenHooks().releaseParticleShaders = [] { ParticleSystem_ClearFileCache(); };
+    SetEffectStepEndHook(ParticleSystem_SetFrameTime);
+}
+
 void InstallPlatformBackends() {
     RegisterSdlWindowBackend();
     // Movies decode through FFmpeg; the headless video backend is for tests.
@@ -465,6 +488,7 @@ void InstallLandedServices() {
     files.loadingScreenMode = GetLoadingScreenMode;
     files.askFileAccessRetry = AskFileAccessRetry;
     InstallLoadingScreenWiring();
+    InstallParticleWiring();
 
     // walking characters: their factory row, walking list and player slots
     InstallWalkCharClass();

@@ -346,6 +346,41 @@ TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
     EXPECT_TRUE(fs::exists(home.Root() + "/config/Quellworks/DuskmireVyr/Duskmire.localcfg"));
 }
 
+// The particle runtime starts with the engine (its pool report), makes its
+// buffers with the device objects, and the first game frame makes its six
+// calls in order, the worker "PS_Thread" running both jobs between them.
+TEST_F(ProgramRun, ParticleRuntimeReportsItsPoolsAndTheGameFrameDrivesIt) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"PS: ParticleSystem_DrawStats\n"});
+    size_t report = At(r, "PS: LOG_PoolInfo\n");
+    ASSERT_NE(report, std::string::npos) << r.log;
+    size_t at = report;
+    for (const char* pool : {" (VoidPtr) [InPool:", " (CParticleStatic) [", " (CParticleDynamic) [",
+                             "  (CParticleDynamic_StickyInfo) [", "  (CParticleDynamic_ModelInfo) [", "  (CParticleDynamic_TrailInfo) [",
+                             "  (CParticleDynamic_PhysicsInfo) [", " (CParticleLeaf) [", " (CParticlePointList) [",
+                             " (CParticlePointList_Point) [", "  (CParticleGlass) ["}) {
+        const size_t next = r.log.find(pool, at);
+        ASSERT_NE(next, std::string::npos) << pool;
+        at = next;
+    }
+    EXPECT_NE(At(r, "  (CParticleDynamic_ModelInfo) [InPool:0 Extra:0] [Pool:0 Obj:"), std::string::npos);
+    size_t init = At(r, "ParticleRender_Init\n");
+    ASSERT_NE(init, std::string::npos) << r.log;
+    EXPECT_LT(report, init);
+    EXPECT_LT(init, At(r, " VB/IB Init (VertexBuffer: 2 of 1024 Kb) (IndexBuffer: 2 of 256 Kb)\n"));
+    EXPECT_NE(At(r, " CommandBuffer: (Count: 2048) (Size: "), std::string::npos);
+    EXPECT_EQ(At(r, "PS_Thread could not start"), std::string::npos) << r.log;
+    at = init;
+    for (const char* call :
+         {"PS: ParticleSystem_BeginFrame\n", "PS: update job on PS_Thread\n", "PS: ParticleSystem_SyncUpdate\n",
+          "PS: draw-list job on PS_Thread\n", "PS: ParticleSystem_WaitWorker\n", "PS: ParticleSystem_RenderPass 2\n",
+          "PS: ParticleSystem_RenderPass 1\n", "PS: ParticleSystem_RenderPass 3\n", "PS: ParticleSystem_RenderPass 5\n",
+          "PS: ParticleSystem_RenderPass 9\n", "PS: ParticleSystem_EndFrame\n", "PS: ParticleSystem_DrawStats\n"}) {
+        const size_t next = r.log.find(call, at);
+        ASSERT_NE(next, std::string::npos) << call << r.log;
+        at = next;
+    }
+}
+
 // The sample level's object props: a slot handler turns one, a lift ends its
 // scripted move, a lever is highlighted and released, an hourglass runs at
 // half speed.

@@ -1,0 +1,83 @@
+#include "Fx/Engine/ParticleSystem/PtrList.h"
+
+#include "Global/Malloc2/Malloc2.h"
+
+namespace PS {
+
+PtrList::Node* PtrList::NewNode() {
+    void* p = m_pooled ? VoidPtrPool().Alloc() : MEM_ALLOC(sizeof(Node), MEMORY_TYPE_PS_Systems);
+    return static_cast<Node*>(p);
+}
+
+void PtrList::FreeNode(Node* node) {
+    if (m_pooled)
+        VoidPtrPool().Free(node);
+    else
+        MemFree(node);
+}
+
+PtrList::Node* PtrList::Append(void* value) {
+    return InsertAfter(m_last ? m_last : nullptr, value) ;
+}
+
+PtrList::Node* PtrList::InsertAfter(Node* after, void* value) {
+    Node* node = NewNode();
+    if (!node)
+        return nullptr;
+    node->value = value;
+    node->prev = after;
+    node->next = after ? after->next : m_first;
+    if (node->next)
+        node->next->prev = node;
+    else
+        m_last = node;
+    if (after)
+        after->next = node;
+    else
+        m_first = node;
+    ++m_count;
+    return node;
+}
+
+void PtrList::Remove(Node* node) {
+    if (!node)
+        return;
+    if (node->prev)
+        node->prev->next = node->next;
+    else
+        m_first = node->next;
+    if (node->next)
+        node->next->prev = node->prev;
+    else
+        m_last = node->prev;
+    --m_count;
+    FreeNode(node);
+}
+
+PtrList::Node* PtrList::Find(const void* value) const {
+    for (Node* n = m_first; n; n = n->next)
+        if (n->value == value)
+            return n;
+    return nullptr;
+}
+
+void* PtrList::At(int32_t n) const {
+    if (n < 0)
+        return nullptr;
+    for (Node* node = m_first; node; node = node->next, --n)
+        if (n == 0)
+            return node->value;
+    return nullptr;
+}
+
+void PtrList::Clear() {
+    for (Node* n = m_first; n;) {
+        Node* next = n->next;
+        FreeNode(n);
+        n = next;
+    }
+    m_first = m_last = nullptr;
+    m_count = 0;
+}
+
+} // namespace PS

@@ -1,0 +1,54 @@
+// PtrList: the doubly linked list of pointers of the particle code. Nodes
+// come from the general allocator (lists of batches, instances, ramps,
+// renderers, emitters) or from the shared list-node pool (the active-system
+// list and the particle lists), as the list is made.
+#pragma once
+
+#include "Fx/Engine/VMemPool/VMemPool.h"
+
+#include <cstdint>
+
+namespace PS {
+
+class PtrList {
+public:
+    typedef VoidPtrNode Node;
+    explicit PtrList(bool pooled = false) : m_pooled(pooled) {}
+    ~PtrList() { Clear(); }
+    PtrList(const PtrList&) = delete;
+    PtrList& operator=(const PtrList&) = delete;
+
+    Node* Append(void* value);
+    // After the node; at the front for none.
+    Node* InsertAfter(Node* after, void* value);
+    // Unlinks and frees the node (it must be one of this list's).
+    void Remove(Node* node);
+    Node* Find(const void* value) const;
+    void* At(int32_t n) const;
+    void Clear();
+
+    Node* First() const { return m_first; }
+    Node* Last() const { return m_last; }
+    int32_t Count() const { return m_count; }
+    bool IsPooled() const { return m_pooled; }
+
+private:
+    Node* NewNode();
+    void FreeNode(Node* node);
+
+    Node* m_first = nullptr;
+    Node* m_last = nullptr;
+    int32_t m_count = 0;
+    bool m_pooled;
+};
+
+// Walks the values of a list as T*.
+template <class T, class F> void ForEach(const PtrList& list, F f) {
+    for (PtrList::Node* n = list.First(); n;) {
+        PtrList::Node* next = n->next;
+        f(static_cast<T*>(n->value));
+        n = next;
+    }
+}
+
+} // namespace PS

@@ -1,0 +1,99 @@
+// VMemPool: a fixed-size block pool.
+//
+// One allocation holds, in this order, a ring of (N + 1) free block indices,
+// the used-bit map and N blocks of S bytes. Blocks are handed out and taken
+// back in constant time through the ring; freed blocks queue behind those
+// already free, so a fresh pool hands its blocks out in address order. With
+// overflow allowed an empty pool (or one without blocks at all) serves single
+// blocks from the general allocator instead. No lock: each pool is used by one
+// thread at a time.
+#pragma once
+
+#include "Fx/Engine/BitSet/BitSet.h"
+
+#include <cstdint>
+
+struct VMemPoolInfo {
+    int32_t pool = 0;     // slots ("Pool")
+    int32_t inPool = 0;   // slots in use ("InPool")
+    int32_t obj = 0;      // block bytes ("Obj")
+    int32_t bs = 0;       // bit-map bytes ("BS")
+    int32_t fq = 0;       // ring bytes ("FQ")
+    int32_t total = 0;    // bytes of the pool's own allocation ("T")
+    int32_t extra = 0;    // blocks from the general allocator ("Extra")
+    bool hasBlock = false;
+};
+
+class VMemPool {
+public:
+    VMemPool() = default;
+    ~VMemPool();
+    VMemPool(const VMemPool&) = delete;
+    VMemPool& operator=(const VMemPool&) = delete;
+
+    // Whether an empty pool falls back to the general allocator; set before Init.
+    void SetOverflow(bool allowed) { m_overflow = allowed; }
+    bool OverflowAllowed() const { return m_overflow; }
+
+    // Lays out N blocks of S bytes, all free. False (pool empty) when the
+    // memory cannot be had; an empty pool with overflow still serves blocks.
+    bool Init(uint32_t blocks, uint32_t blockBytes);
+    // Init with overflow allowed.
+    bool Create(uint32_t blocks, uint32_t blockBytes);
+
+    void* Alloc();
+    // Null is ignored, so are blocks that are not handed out (a second free).
+    void Free(void* block);
+    // The next free index (its bit set), or -1 when the ring is empty.
+    int32_t TakeIndex();
+    // False when the ring is full; else the index is free again.
+    bool ReleaseIndex(uint32_t index);
+    int32_t IndexOf(const void* block) const;
+    void* BlockAt(uint32_t index) const;
+    // Frees the pool's memory; blocks handed out from it must be gone.
+    void Destroy();
+    void GetInfo(VMemPoolInfo* out) const;
+
+    bool Owns(const void* block) const;
+    bool HasMemory() const { return m_memory != nullptr; }
+    uint32_t BlockBytes() const { return m_blockBytes; }
+    uint32_t BlockCount() const { return m_count; }
+    int32_t InUse() const { return m_inUse; }
+    int32_t Extra() const { return m_extra; }
+
+    // Bytes of the used-bit map and of the whole allocation for N blocks of S bytes.
+    static uint32_t BitMapBytes(uint32_t blocks);
+    static uint32_t TotalBytes(uint32_t blocks, uint32_t blockBytes);
+
+private:
+    // Ring positions run 0..N and wrap without a division.
+    uint32_t NextPosition(uint32_t p) const { return p == m_count ? 0 : p + 1; }
+    bool RingEmpty() const { return m_read == m_write; }
+    bool RingFull() const { return NextPosition(m_write) == m_read; }
+
+    uint8_t* m_memory = nullptr;
+    uint32_t* m_ring = nullptr;
+    uint8_t* m_blocks = nullptr;
+    CBitSet m_used;
+    uint32_t m_count = 0;
+    uint32_t m_blockBytes = 0;
+    uint32_t m_total = 0;
+    uint32_t m_read = 0;
+    uint32_t m_write = 0;
+    int32_t m_inUse = 0;
+    int32_t m_extra = 0;
+    bool m_overflow = false;
+};
+
+// A node of the pooled pointer lists: value, previous, next.
+struct VoidPtrNode {
+    void* value;
+    VoidPtrNode* prev;
+    VoidPtrNode* next;
+};
+
+// The shared list-node pool ("VoidPtr", 16384 nodes, overflow allowed): the
+// particle runtime creates it at its start; the effect lists take their
+// nodes from it too.
+constexpr uint32_t kVoidPtrPoolSlots = 16384;
+VMemPool& VoidPtrPool();

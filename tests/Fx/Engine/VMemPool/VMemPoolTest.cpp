@@ -1,0 +1,134 @@
+// The fixed-size block pool: layout sizes, address and reuse order, the
+// overflow into the general allocator, and blocks freed twice or foreign.
+#include "Fx/Engine/VMemPool/VMemPool.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+uint8_t* At(VMemPool& p, uint32_t i) {
+    return static_cast<uint8_t*>(p.BlockAt(i));
+}
+
+} // namespace
+
+TEST(VMemPool, SizesFollowTheBitMapRule) {
+    struct Case {
+        uint32_t blocks, blockBytes, bitMap, total;
+    } cases[] = {{16384, 12, 2052, 264200}, {0, 12, 4, 8}, {4, 12, 4, 4 * 12 + 16 + 4 + 4}, {32, 8, 8, 256 + 132 + 8}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(VMemPool::BitMapBytes(c.blocks), c.bitMap) << c.blocks;
+        EXPECT_EQ(VMemPool::TotalBytes(c.blocks, c.blockBytes), c.total) << c.blocks;
+    }
+}
+
+TEST(VMemPool, HandsOutInAddressOrderAndReusesInFreeOrder) {
+    for (bool overflow : {false, true}) {
+        VMemPool p;
+        p.SetOverflow(overflow);
+        ASSERT_TRUE(p.Init(4, 12));
+        void* b[4];
+        for (uint32_t i = 0; i < 4; ++i) {
+            b[i] = p.Alloc();
+            EXPECT_EQ(b[i], p.BlockAt(i));
+            EXPECT_EQ(p.IndexOf(b[i]), int32_t(i));
+        }
+        EXPECT_EQ(p.InUse(), 4);
+        void* fifth = p.Alloc();
+        if (!overflow) {
+            EXPECT_EQ(fifth, nullptr);
+            EXPECT_EQ(p.Extra(), 0);
+        } else {
+            ASSERT_NE(fifth, nullptr);
+            EXPECT_FALSE(p.Owns(fifth));
+            EXPECT_EQ(p.Extra(), 1);
+        }
+        p.Free(b[2]);
+        p.Free(b[0]);
+        if (overflow) {
+            // With an overflow block outstanding array blocks still go back to the ring.
+            EXPECT_EQ(p.Extra(), 1);
+            p.Free(fifth);
+            EXPECT_EQ(p.Extra(), 0);
+        }
+        EXPECT_EQ(p.InUse(), 2);
+        EXPECT_EQ(p.Alloc(), b[2]);
+        EXPECT_EQ(p.Alloc(), b[0]);
+        p.Free(b[0]);
+        p.Free(b[1]);
+        p.Free(b[2]);
+        p.Free(b[3]);
+        EXPECT_EQ(p.InUse(), 0);
+    }
+}
+
+TEST(VMemPool, ZeroSlotsServeEverythingFromTheGeneralAllocator) {
+    VMemPool p;
+    ASSERT_TRUE(p.Create(0, 32));
+    VMemPoolInfo info;
+    std::vector<void*> blocks;
+    for (int i = 0; i < 3; ++i)
+        blocks.push_back(p.Alloc());
+    p.GetInfo(&info);
+    EXPECT_EQ(info.pool, 0);
+    EXPECT_EQ(info.bs, 4);
+    EXPECT_EQ(info.fq, 4);
+    EXPECT_EQ(info.total, 8);
+    EXPECT_EQ(info.extra, 3);
+    EXPECT_EQ(info.inPool, 0);
+    for (void* b : blocks)
+        p.Free(b);
+    EXPECT_EQ(p.Extra(), 0);
+}
+
+TEST(VMemPool, IndicesAndTheFullRing) {
+    VMemPool p;
+    ASSERT_TRUE(p.Init(3, 16));
+    // Every index is free: the ring is full and refuses one more.
+    EXPECT_FALSE(p.ReleaseIndex(0));
+    EXPECT_EQ(p.TakeIndex(), 0);
+    EXPECT_EQ(p.TakeIndex(), 1);
+    EXPECT_EQ(p.TakeIndex(), 2);
+    EXPECT_EQ(p.TakeIndex(), -1);
+    EXPECT_TRUE(p.ReleaseIndex(1));
+    EXPECT_EQ(p.TakeIndex(), 1);
+}
+
+TEST(VMemPool, SecondFreeAndForeignBlocksChangeNothing) {
+    VMemPool p;
+    ASSERT_TRUE(p.Init(4, 8));
+    void* a = p.Alloc();
+    void* b = p.Alloc();
+    p.Free(a);
+    p.Free(a); // a second free must not queue the block twice
+    EXPECT_EQ(p.InUse(), 1);
+    uint8_t foreign[8];
+    p.Free(foreign);
+    p.Free(At(p, 1) + 3); // inside the pool but not a block's start
+    EXPECT_EQ(p.InUse(), 1);
+    // The next allocations are the free blocks, each once.
+    void* c = p.Alloc();
+    void* d = p.Alloc();
+    void* e = p.Alloc();
+    EXPECT_NE(c, d);
+    EXPECT_NE(d, e);
+    EXPECT_NE(c, e);
+    EXPECT_EQ(p.Alloc(), nullptr);
+    for (void* x : {b, c, d, e})
+        p.Free(x);
+    EXPECT_EQ(p.InUse(), 0);
+}
+
+TEST(VMemPool, ListNodePoolIsSharedAndServesNodes) {
+    VMemPool& pool = VoidPtrPool();
+    EXPECT_EQ(&pool, &VoidPtrPool());
+    if (!pool.HasMemory()) {
+        ASSERT_TRUE(pool.Create(kVoidPtrPoolSlots, sizeof(VoidPtrNode)));
+    }
+    void* n = pool.Alloc();
+    ASSERT_NE(n, nullptr);
+    EXPECT_TRUE(pool.Owns(n));
+    pool.Free(n);
+}
