@@ -70,13 +70,14 @@ bool CGoblinGrenade::AccessBool(const char* name, bool* value, bool set) {
             *value = bCanExplode;
         return true;
     }
-    return cWithLifeEntity::AccessBool(name, value, set);
+    // The missile's own members stay reachable: the script that launches the grenade sets them.
+    return CSphereMissileEntity::AccessBool(name, value, set);
 }
 
 bool CGoblinGrenade::AccessObject(const char* name, cBaseScriptType** value, bool set) {
     if (!name || name[0] != 'o')
         return false;
-    return cWithLifeEntity::AccessObject(name, value, set);
+    return CSphereMissileEntity::AccessObject(name, value, set);
 }
 
 CSmartObject* CGoblinGrenade::GetBoundSmartObject() const { return dynamic_cast<CSmartObject*>(GetSmartObject()); }
