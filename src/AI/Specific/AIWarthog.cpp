@@ -104,7 +104,12 @@ void ClearSpecialAttackOnNewTeamManager() { g_specialAttack = false; }
 bool cAIWarthog::IsSpecialAttackRunning() { return g_specialAttack; }
 void cAIWarthog::SetSpecialAttackRunning(bool on) { g_specialAttack = on; }
 
-void InstallWarthogHooks() { AddAITeamManagerCreateHook(&ClearSpecialAttackOnNewTeamManager); }
+void InstallWarthogHooks() {
+    static bool installed = false;
+    if (!installed)
+        AddAITeamManagerCreateHook(&ClearSpecialAttackOnNewTeamManager);
+    installed = true;
+}
 
 // The warthog -------------------------------------------------------------------------------------
 
@@ -591,9 +596,11 @@ void cAIWarthog::OnMount() {
     SetRider(nullptr);
     if (bIsCrazy)
         SetSpecialState(false, 0);
+    cWalkCharEntity* w = GetWalkChar();
+    if (w)
+        w->GetClock().SetSpeed(1.0f);
     cAIStatisticsManager::GetInstance()->SetMountedEntity(GetEntity());
     const float p = GetEnemyParam("OnMountLifeRestorePerc") * 0.01f;
-    cWalkCharEntity* w = GetWalkChar();
     if (p != 0.0f && w) {
         const bool guarded = w->IsInvulnerable();
         w->SetInvulnerable(false);
