@@ -20,26 +20,26 @@
 
 namespace {
 
-const char* const kSurfaces[] = {"STONE", "QUICKSANDS", "MUDFOG", "MUD", "WATER"};
-int g_surface = -1;   // the material the physics test hits; -1: no hit
-cEntity* g_struck = nullptr;
+const char* const kGrenadeSurfaces[] = {"STONE", "QUICKSANDS", "MUDFOG", "MUD", "WATER"};
+int g_grenadeSurface = -1;   // the material the physics test hits; -1: no hit
+cEntity* g_grenadeStruck = nullptr;
 
-bool SurfaceHit(const V3D& start, const V3D&, V3D* point, sPhysicsLineHit* hit, bool, unsigned) {
-    if (g_surface < 0)
+bool GrenadeSurfaceHit(const V3D& start, const V3D&, V3D* point, sPhysicsLineHit* hit, bool, unsigned) {
+    if (g_grenadeSurface < 0)
         return false;
     *point = start;
     hit->plane = V4D(0.0f, 1.0f, 0.0f, 0.0f);
-    hit->material = g_surface;
+    hit->material = g_grenadeSurface;
     hit->entity = nullptr;
     return true;
 }
 
-bool StruckTrace(bool, bool, cEntity*, uint32_t, const V3D& start, const V3D&, V3D* point, cEntity** entity, bool,
+bool GrenadeStruckTrace(bool, bool, cEntity*, uint32_t, const V3D& start, const V3D&, V3D* point, cEntity** entity, bool,
                  V3D*, int) {
-    if (!g_struck)
+    if (!g_grenadeStruck)
         return false;
     *point = start;
-    *entity = g_struck;
+    *entity = g_grenadeStruck;
     return true;
 }
 
@@ -54,9 +54,9 @@ protected:
             "end\n");
         CSmartObjectManager::InstallWorldServices();
         InstallGoblinGrenadeClass();
-        WorldServices().surfaceName = [](int s) -> const char* { return s >= 0 && s < 5 ? kSurfaces[s] : "NONE"; };
-        g_surface = -1;
-        g_struck = nullptr;
+        WorldServices().surfaceName = [](int s) -> const char* { return s >= 0 && s < 5 ? kGrenadeSurfaces[s] : "NONE"; };
+        g_grenadeSurface = -1;
+        g_grenadeStruck = nullptr;
         grenade = dynamic_cast<CGoblinGrenade*>(world->CreateEntity("Grenade1", 0, 100, 0, EntityType::GoblinGrenade));
         ASSERT_NE(grenade, nullptr);
     }
@@ -176,10 +176,10 @@ TEST_F(AIGoblinGrenadeTest, StillFlyingAfterTwentySecondsItExplodes) {
 }
 
 TEST_F(AIGoblinGrenadeTest, WaterAndMudRemoveIt) {
-    SetWorldLine3DPhysicsTestHook(&SurfaceHit);
+    SetWorldLine3DPhysicsTestHook(&GrenadeSurfaceHit);
     grenade->SetSphereVelocity(V3D(0, -100, 0));
     for (int s = 0; s < 5; ++s) {
-        g_surface = s;
+        g_grenadeSurface = s;
         auto* g = dynamic_cast<CGoblinGrenade*>(
             world->CreateEntity(("G" + std::to_string(s)).c_str(), 0, 100, 0, EntityType::GoblinGrenade));
         ASSERT_NE(g, nullptr);
@@ -188,16 +188,16 @@ TEST_F(AIGoblinGrenadeTest, WaterAndMudRemoveIt) {
         Lua("calls = ''");
         const bool hit = g->TestCollision(STEP, &point, &normal);
         const bool invalid = s > 0;
-        EXPECT_EQ(hit, !invalid) << kSurfaces[s];
-        EXPECT_EQ(g->IsQueuedForDeletion(), invalid) << kSurfaces[s];
-        EXPECT_EQ(Calls(), invalid ? "NotifyInvalidGrenade G" + std::to_string(s) + " IN_WATER;" : "") << kSurfaces[s];
+        EXPECT_EQ(hit, !invalid) << kGrenadeSurfaces[s];
+        EXPECT_EQ(g->IsQueuedForDeletion(), invalid) << kGrenadeSurfaces[s];
+        EXPECT_EQ(Calls(), invalid ? "NotifyInvalidGrenade G" + std::to_string(s) + " IN_WATER;" : "") << kGrenadeSurfaces[s];
     }
 }
 
 TEST_F(AIGoblinGrenadeTest, TwoCharacterHitsWithinATenthOfASecond) {
     cWalkCharEntity* ogre = Walker("Ogre", nullptr, 0, 0, 300);
-    g_struck = ogre;
-    SetAIWorldTraceHook(&StruckTrace);
+    g_grenadeStruck = ogre;
+    SetAIWorldTraceHook(&GrenadeStruckTrace);
     int team = 99;
     ASSERT_TRUE(grenade->AccessInt("ColorToIgnore", &team, true));
     grenade->SetSphereVelocity(V3D(0, 0, 100));
@@ -205,16 +205,16 @@ TEST_F(AIGoblinGrenadeTest, TwoCharacterHitsWithinATenthOfASecond) {
     EXPECT_TRUE(grenade->TestCollision(STEP, &point, &normal));
     EXPECT_FALSE(grenade->TestCollision(STEP, &point, &normal));
     // The world's own steps of the grenade hit nothing meanwhile.
-    g_struck = nullptr;
+    g_grenadeStruck = nullptr;
     Steps(7);
-    g_struck = ogre;
+    g_grenadeStruck = ogre;
     EXPECT_TRUE(grenade->TestCollision(STEP, &point, &normal));
     // No character tests at all for a grenade without a thrower's team.
     team = -1;
     grenade->AccessInt("ColorToIgnore", &team, true);
-    g_struck = nullptr;
+    g_grenadeStruck = nullptr;
     Steps(7);
-    g_struck = ogre;
+    g_grenadeStruck = ogre;
     EXPECT_FALSE(grenade->TestCollision(STEP, &point, &normal));
 }
 

@@ -14,7 +14,7 @@ int g_rideTutorial = 0;
 cIGvar ChainModelGvar("ChainModelInUse", &g_chainModel, 0, "Chain model in use");
 cIGvar RideTutorialGvar("RideTutorialPassed", &g_rideTutorial, 0, "Riding tutorial passed");
 
-bool AlwaysHit(const V3D& start, const V3D&, V3D* point, sPhysicsLineHit* hit, bool, unsigned) {
+bool WarthogLaneBlocked(const V3D& start, const V3D&, V3D* point, sPhysicsLineHit* hit, bool, unsigned) {
     *point = start;
     hit->plane = V4D(0, 1, 0, 0);
     hit->material = 0;
@@ -106,7 +106,7 @@ TEST_F(AIWarthogTest, ChargesShareOneStampAlsoAfterABlockedLane) {
     EXPECT_TRUE(hog->CanCharge());
     EXPECT_FALSE(other->CanCharge());
     Steps(185);
-    SetWorldLine3DPhysicsTestHook(&AlwaysHit);
+    SetWorldLine3DPhysicsTestHook(&WarthogLaneBlocked);
     EXPECT_FALSE(hog->CanCharge()); // blocked, but the wait starts again
     SetWorldLine3DPhysicsTestHook(nullptr);
     EXPECT_FALSE(other->CanCharge());
