@@ -163,7 +163,7 @@ int cAIGoblin::CallFunction(const char* name, const sArgCollection* args, lua_St
     if (!args)
         return 1;
     if (!cScriptArgs(args).Match(""))
-        return 0;
+        return cAIEnemy::CallFunction(name, args, state);
     if (Is(name, "StartPanicMode")) {
         StartPanicMode();
     } else if (Is(name, "CancelGrenade")) {

@@ -235,10 +235,10 @@ int cAIWarthog::CallFunction(const char* name, const sArgCollection* args, lua_S
     cScriptArgs in(args);
     if (Is(name, "OnMounted")) {
         float f = 0.0f;
-        if (!in.Match("f") || !in.ReadFloat(&f)) {
-            DebugPrintf("WARNING : %s: OnMounted takes one number\n", GetEntity() ? GetEntity()->GetName() : "");
+        if (!in.Match("f"))
+            return cAIEnemy::CallFunction(name, args, state);
+        if (!in.ReadFloat(&f))
             return 0;
-        }
         if (!std::isfinite(f)) {
             DebugPrintf("WARNING : %s: OnMounted with a number that is not finite: ignored\n",
                         GetEntity() ? GetEntity()->GetName() : "");
@@ -248,7 +248,7 @@ int cAIWarthog::CallFunction(const char* name, const sArgCollection* args, lua_S
         return 0;
     }
     if (!in.Match(""))
-        return 0;
+        return cAIEnemy::CallFunction(name, args, state);
     if (Is(name, "CancelMount"))
         WithdrawMount();
     else if (Is(name, "OnBeginSpecialAttack"))

@@ -2,6 +2,7 @@
 // "ThrowGrenadeProbability", melee without repeats, the lead goblin, the
 // grenade reactions and the flee timer, a flee with nowhere to go, panic,
 // and the warthog offer up to the jump onto its back.
+#include "AI/Specific/AIFactory.h"
 #include "GoblinArena.h"
 
 #include <set>
@@ -286,6 +287,31 @@ TEST_F(AIGoblinTest, CancelMountWithdrawsTheOffer) {
     // Methods with other letters do nothing.
     EXPECT_EQ(Call(goblin, "StartPanicMode", {1.0f}), 0);
     EXPECT_FALSE(goblin->bInPanicMode);
+}
+
+} // namespace
+
+namespace {
+
+class AIGoblinFactoryTest : public GoblinArena {};
+
+TEST_F(AIGoblinFactoryTest, TheFactoryBuildsBothKinds) {
+    struct Case {
+        const char* behaviour;
+        const char* className;
+    };
+    for (const Case& c : {Case{"Warthog", "cAIWarthog"}, Case{"Goblin", "cAIGoblin"}}) {
+        cWalkCharEntity* w = Walker((std::string("Made") + c.behaviour).c_str(), c.behaviour, 0, 0, 900);
+        sCreateAIRequest r;
+        r.behaviour = c.behaviour;
+        r.enable = 1;
+        const char* cls = nullptr;
+        ASSERT_EQ(CreateAIFor(w, r, &cls), CREATE_AI_CREATED) << c.behaviour;
+        EXPECT_STREQ(cls, c.className);
+        cAIObject* ai = w->GetAIChar();
+        EXPECT_TRUE(c.behaviour[0] == 'W' ? dynamic_cast<cAIWarthog*>(ai) != nullptr
+                                          : dynamic_cast<cAIGoblin*>(ai) != nullptr);
+    }
 }
 
 } // namespace
