@@ -201,6 +201,37 @@ TEST_F(AIGoblinTest, ItsOwnGrenadeIsIgnoredAnotherOneIsFled) {
     EXPECT_EQ(GoToDestination(goblin), goblin->homePoint);
 }
 
+TEST_F(AIGoblinTest, ALooseGrenadeIsPickedUpHeldAndThrownAtOnce) {
+    Param("Goblin", "GrenadeDetectionRadius", 500.0f);
+    Param("Goblin", "PickGrenades", 1.0f);
+    Param("Goblin", "PickGrenadeProb", 0.0f);
+    Engaging(goblin);
+    goblin->lastPickUpCheck = -10.0f;
+    CSmartData* data = nullptr;
+    CGoblinGrenade* grenade = Grenade("Grenade1", 0, 900, &data);
+    // A failed roll waits a second before the next.
+    goblin->ReactToGrenades();
+    EXPECT_EQ(goblin->GetAssignedSmartData(), nullptr);
+    EXPECT_FALSE(goblin->fleeingGrenade);
+    EXPECT_GT(goblin->lastPickUpCheck, -10.0f);
+    Param("Goblin", "PickGrenadeProb", 100.0f);
+    goblin->ReactToGrenades();
+    EXPECT_EQ(goblin->GetAssignedSmartData(), nullptr);
+    goblin->lastPickUpCheck = -10.0f;
+    goblin->ReactToGrenades();
+    ASSERT_EQ(goblin->GetAssignedSmartData(), data);
+    EXPECT_FALSE(goblin->fleeingGrenade);
+    // Its own grenade in hand does not scare it.
+    goblin->ReactToGrenades();
+    EXPECT_EQ(goblin->GetAssignedSmartData(), data);
+    goblin->BeforeSmartDataAction();
+    EXPECT_TRUE(grenade->fuseHeld);
+    goblin->OnSmartObjectPicked();
+    EXPECT_EQ(Action(goblin), "ThrowGrenadeQuick");
+    EXPECT_EQ(Call(goblin, "OnThrowGrenade"), 0);
+    EXPECT_EQ(goblin->GetAssignedSmartData(), nullptr);
+}
+
 TEST_F(AIGoblinTest, TheFleeTimerRestartsOnlyForAnotherThreat) {
     const V3D first(0, 0, 800), second(300, 0, 800);
     goblin->AvoidGrenade(first, 100.0f); // too far: nothing
