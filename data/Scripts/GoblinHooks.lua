@@ -77,7 +77,9 @@ function Goblin.ExplodeGrenade(grenade)
         while e ~= nil do
             local p = e.Pos
             local dx, dy, dz = p.x - at.x, p.y - at.y, p.z - at.z
-            if e.Life ~= nil and e.Life > 0 and e.Life < 1000000 and dx * dx + dy * dy + dz * dz < BLAST_RADIUS * BLAST_RADIUS then
+            local near = dx * dx + dy * dy + dz * dz < BLAST_RADIUS * BLAST_RADIUS
+            -- grenades themselves (90000000) are left alone
+            if near and e.Life ~= nil and e.Life > 0 and e.Life < 1000000 then
                 e.Life = math.max(0, e.Life - BLAST_DAMAGE)
             end
             e = e.oNextWithLifeEntity

@@ -141,7 +141,9 @@ bool cAIGoblin::HoldsPickedKey() const { return HoldsPickedObject() && Is(Assign
 // Script members and methods -------------------------------------------------------------------------
 
 bool cAIGoblin::AccessBool(const char* name, bool* value, bool set) {
-    bool* field = Is(name, "bInPanicMode") ? &bInPanicMode : Is(name, "bIsMountingWarthog") ? &bIsMountingWarthog : nullptr;
+    bool* field = Is(name, "bInPanicMode")         ? &bInPanicMode
+                  : Is(name, "bIsMountingWarthog") ? &bIsMountingWarthog
+                                                   : nullptr;
     if (!field)
         return cAIEnemy::AccessBool(name, value, set);
     if (set)
@@ -378,7 +380,8 @@ void cAIGoblin::EvaluateAttackChoice() {
     if (HoldsPickedKey() || !(record->action == " "))
         return;
     const char* running = GetChannel0Action();
-    for (const char* a : {"Attack", "Attack0", "Attack1", "RunAttack", "RunAttack0", "ThrowGrenade", "ThrowGrenadeQuick"})
+    for (const char* a :
+         {"Attack", "Attack0", "Attack1", "RunAttack", "RunAttack0", "ThrowGrenade", "ThrowGrenadeQuick"})
         if (Is(running, a))
             return;
     if (jumpAction.c_str() && *jumpAction.c_str() && Is(running, jumpAction.c_str()))

@@ -148,8 +148,9 @@ bool CGoblinGrenade::TestCollision(float dt, V3D* point, V3D* normal) {
 void CGoblinGrenade::CallOnZeroSpeed() {
     CSphereMissileEntity::CallOnZeroSpeed();
     if (bCanExplode) {
-        const float timeOut =
-            cAIBehavParamManager::Exists() ? cAIBehavParamManager::GetInstance()->GetFloat("Goblin", "GrenadeTimeOut") : 0.0f;
+        const float timeOut = cAIBehavParamManager::Exists()
+                                  ? cAIBehavParamManager::GetInstance()->GetFloat("Goblin", "GrenadeTimeOut")
+                                  : 0.0f;
         fuse = std::max(timeOut, 3.0f);
     } else {
         fuse = 0.5f;

@@ -206,8 +206,8 @@ bool cAIWarthog::AccessObject(const char* name, cBaseScriptType** value, bool se
         }
         cEntity* rider = dynamic_cast<cEntity*>(*value);
         if (!rider) {
-            DebugPrintf("WARNING : %s: oMounter takes only an entity, not a %s\n", GetEntity() ? GetEntity()->GetName() : "",
-                        (*value)->GetTypeName());
+            DebugPrintf("WARNING : %s: oMounter takes only an entity, not a %s\n",
+                        GetEntity() ? GetEntity()->GetName() : "", (*value)->GetTypeName());
             return false;
         }
         SetRider(rider);

@@ -34,8 +34,8 @@ bool GrenadeSurfaceHit(const V3D& start, const V3D&, V3D* point, sPhysicsLineHit
     return true;
 }
 
-bool GrenadeStruckTrace(bool, bool, cEntity*, uint32_t, const V3D& start, const V3D&, V3D* point, cEntity** entity, bool,
-                 V3D*, int) {
+bool GrenadeStruckTrace(bool, bool, cEntity*, uint32_t, const V3D& start, const V3D&, V3D* point, cEntity** entity,
+                        bool, V3D*, int) {
     if (!g_grenadeStruck)
         return false;
     *point = start;
@@ -54,7 +54,9 @@ protected:
             "end\n");
         CSmartObjectManager::InstallWorldServices();
         InstallGoblinGrenadeClass();
-        WorldServices().surfaceName = [](int s) -> const char* { return s >= 0 && s < 5 ? kGrenadeSurfaces[s] : "NONE"; };
+        WorldServices().surfaceName = [](int s) -> const char* {
+            return s >= 0 && s < 5 ? kGrenadeSurfaces[s] : "NONE";
+        };
         g_grenadeSurface = -1;
         g_grenadeStruck = nullptr;
         grenade = dynamic_cast<CGoblinGrenade*>(world->CreateEntity("Grenade1", 0, 100, 0, EntityType::GoblinGrenade));
@@ -190,7 +192,8 @@ TEST_F(AIGoblinGrenadeTest, WaterAndMudRemoveIt) {
         const bool invalid = s > 0;
         EXPECT_EQ(hit, !invalid) << kGrenadeSurfaces[s];
         EXPECT_EQ(g->IsQueuedForDeletion(), invalid) << kGrenadeSurfaces[s];
-        EXPECT_EQ(Calls(), invalid ? "NotifyInvalidGrenade G" + std::to_string(s) + " IN_WATER;" : "") << kGrenadeSurfaces[s];
+        const std::string expected = invalid ? "NotifyInvalidGrenade G" + std::to_string(s) + " IN_WATER;" : "";
+        EXPECT_EQ(Calls(), expected) << kGrenadeSurfaces[s];
     }
 }
 

@@ -232,6 +232,32 @@ TEST_F(AIGoblinTest, ALooseGrenadeIsPickedUpHeldAndThrownAtOnce) {
     EXPECT_EQ(goblin->GetAssignedSmartData(), nullptr);
 }
 
+TEST_F(AIGoblinTest, TheKeyIsStolenCarriedAwayAndLost) {
+    Engaging(goblin);
+    CSmartObject* key = CSmartObjectManager::GetInstance()->CreateSmartObject();
+    key->Name = "DoorKey";
+    key->RawType = "mechanismdoora_key";
+    CSmartData* data = key->CreateSmartData();
+    data->UsableBy = "Goblin";
+    data->Pos = V3D(0, 0, 1500);
+    CSmartObjectManager::GetInstance()->Activate(key);
+    EXPECT_FALSE(goblin->Think(STEP));
+    ASSERT_EQ(goblin->GetAssignedSmartData(), data);
+    EXPECT_EQ(Action(goblin), "WalkInit");
+    // Picked: it runs from the player and fights no more.
+    goblin->OnSmartObjectPicked();
+    ASSERT_TRUE(goblin->HoldsPickedKey());
+    EXPECT_TRUE(Runs(goblin, "GO TO CHAR STATE"));
+    EXPECT_FALSE(goblin->CanEngage());
+    Calls();
+    goblin->OnDamage(1, "Kestrel");
+    EXPECT_EQ(Calls(), "Goblin.LoseKey(Goblin1);");
+    EXPECT_EQ(Call(goblin, "OnKeyLost"), 0);
+    EXPECT_EQ(goblin->GetAssignedSmartData(), nullptr);
+    EXPECT_FALSE(key->IsPicked());
+    EXPECT_FALSE(goblin->keyFlight);
+}
+
 TEST_F(AIGoblinTest, TheFleeTimerRestartsOnlyForAnotherThreat) {
     const V3D first(0, 0, 800), second(300, 0, 800);
     goblin->AvoidGrenade(first, 100.0f); // too far: nothing

@@ -223,7 +223,9 @@ TEST_F(AIWarthogTest, CrazyByThePlayerOnlyAfterTheRideTutorial) {
     g_rideTutorial = 1;
     hog->OnDamage(10, "Kestrel");
     EXPECT_GE(hog->GetWalkChar()->GetLife(), 100);
-    EXPECT_EQ(hog->bCrazyByPlayerDone, hog->bIsCrazy);
+    EXPECT_TRUE(hog->bIsCrazy);
+    EXPECT_TRUE(hog->bCrazyByPlayerDone);
+    EXPECT_EQ(hog->iCrazyState, 0);
 }
 
 TEST_F(AIWarthogTest, OMounterTakesOnlyEntities) {
@@ -283,6 +285,57 @@ TEST_F(AIWarthogTest, HitReactionsByWhoRides) {
     EXPECT_EQ(Action(hog), "WhipWtRideHitSoft");
     hog->PlayHitReaction(0, 3);
     EXPECT_EQ(Action(hog), "WhipWtRideHitMed");
+}
+
+} // namespace
+
+namespace {
+
+class AIWarthogChaseTest : public GoblinArena {};
+
+TEST_F(AIWarthogChaseTest, TurnActionsSetTheTurnAndIdlesVary) {
+    cAIWarthog* hog = Hog("Hog", 0, 1000);
+    hog->SetEnable(true);
+    Steps(1);
+    ASSERT_TRUE(hog->StartChase());
+    auto* chase = dynamic_cast<cAICharStChaseWarthog*>(hog->GetStateController()->GetState());
+    ASSERT_NE(chase, nullptr);
+    sWalkCharControl* control = chase->GetControl();
+    ASSERT_NE(control, nullptr);
+    struct Case {
+        const char* action;
+        float before, after;
+    };
+    for (const Case& c :
+         {Case{"Turn180", 0.5f, -0.9f}, Case{"Turn90Left", -0.2f, 0.8f}, Case{"Turn90Right", 0.0f, 0.8f}}) {
+        Play(hog->GetWalkChar(), c.action);
+        control->HRot = c.before;
+        control->VRot = 0.4f;
+        chase->SteerToTarget();
+        EXPECT_EQ(control->VRot, 0.0f) << c.action;
+        // The half turn is fixed; the quarter turns keep the sign the chase's own steering gave.
+        if (c.after == -0.9f) {
+            EXPECT_EQ(control->HRot, -0.9f);
+        } else {
+            EXPECT_EQ(std::fabs(control->HRot), 0.8f) << c.action;
+        }
+    }
+    // Idles: a rider keeps them off; "Relax" holds for two seconds.
+    Play(hog->GetWalkChar(), "Walk");
+    cBaseScriptType* rider = player;
+    hog->AccessObject("oMounter", &rider, true);
+    chase->IdleVariantStep();
+    EXPECT_EQ(Action(hog), "Walk");
+    rider = nullptr;
+    hog->AccessObject("oMounter", &rider, true);
+    chase->IdleVariantStep();
+    const std::string first = Action(hog);
+    EXPECT_TRUE(first == "Relax" || first.rfind("RelaxCombat", 0) == 0) << first;
+    Play(hog->GetWalkChar(), "Relax");
+    chase->idleTimer = 0.0f;
+    chase->IdleVariantStep();
+    EXPECT_EQ(Action(hog), "Relax");
+    EXPECT_LT(chase->idleTimer, 2.0f);
 }
 
 } // namespace
