@@ -499,6 +499,7 @@ bool cAIGoblin::BeginAttackTurn() {
         if (warthog && DistanceSq(PositionOf(hog), PositionOf(GetEntity())) < 640000.0f && warthog->OfferMount()) {
             CSmartData* data = Manager()->FindNearestSmartData(this, "warthog", 200.0f, 2000.0f, false, false);
             if (data) {
+                SetSmartDataTimeLimit(5.0f);
                 m_mountTarget.Reset();
                 hog->AttachRef(&m_mountTarget);
                 GoToSmartData(data, 0.4f, false);
@@ -567,6 +568,7 @@ void cAIGoblin::ReactToGrenades() {
         if (cWalkCharEntity* w = GetWalkChar())
             if (w->GetActCtrl())
                 w->GetActCtrl()->PlayAction("Relax", true, 0.5f);
+        SetSmartDataTimeLimit(10.0f);
         GoToSmartData(loose, 0.4f, true);
     } else {
         lastPickUpCheck = now;
