@@ -163,11 +163,17 @@ bool CSphereMissileEntity::TestCollision(float dt, V3D* point, V3D* normal) {
     }
     cWorld* world = GetWorld();
     const float now = world ? world->GetTimer().GetTime() : 0.0f;
+    if (!StampEntityHit(now))
+        return false;
+    NotifyHit(*point, *normal, struck, "");
+    return true;
+}
+
+bool CSphereMissileEntity::StampEntityHit(float now) {
     if (m_hadEntityHit && now - m_lastEntityHitTime < 0.1f)
         return false;
     m_hadEntityHit = true;
     m_lastEntityHitTime = now;
-    NotifyHit(*point, *normal, struck, "");
     return true;
 }
 

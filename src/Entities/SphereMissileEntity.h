@@ -60,6 +60,14 @@ public:
     bool IsEnabled() const { return m_bEnabled; }
     int GetReboundCounter() const { return m_reboundCounter; }
     bool IsRepositionActive() const { return m_repositionActive; }
+    float GetSphereRadius() const { return m_sphereRadius; }
+    // The thrower's team: -1 means the missile tests no characters.
+    int GetColorToIgnore() const { return m_colorToIgnore; }
+
+protected:
+    // The gap between two character hits: false (and nothing stamped) while
+    // the last one was less than 0.1 s ago; else the hit is stamped now.
+    bool StampEntityHit(float now);
 
 private:
     V3D m_gravityAcc{0.0f, -980.0f, 0.0f};

@@ -101,6 +101,8 @@ public:
     const char* GetChannel0Action() const;
     cBaseScriptType* GetAssignedSmartData() const { return m_smartData.Get(); }
     float GetApproachTime() const { return m_approachTime; }
+    // The time an approach to a smart data may take before it is given up.
+    void SetSmartDataTimeLimit(float seconds) { m_approachLimit = seconds; }
     float GetIdleTime() const { return m_idleTime; }
     float GetTimeOfLastHit() const { return m_lastHitTime; }
     bool GetGoToOption() const { return m_goToOption; }

@@ -5,11 +5,13 @@
 #include "AI/Specific/AICrowFlocks.h"
 #include "AI/Specific/AIFairy.h"
 #include "AI/Specific/AIFriend.h"
+#include "AI/Specific/AIGoblin.h"
 #include "AI/Specific/AIGroundCreatures.h"
 #include "AI/Specific/AIKestrel.h"
 #include "AI/Specific/AIMirela.h"
 #include "AI/Specific/AISparrow.h"
 #include "AI/Specific/AITarrin.h"
+#include "AI/Specific/AIWarthog.h"
 #include "AI/Specific/AILycanthropeLesser.h"
 #include "AI/Specific/AISwordMaster.h"
 #include "AI/Specific/AIWarg.h"
@@ -59,11 +61,11 @@ const sFactoryRow kRows[] = {
     {&CN_CrowE, "cAICrowE", nullptr, &Make<cAICrowE>, nullptr},
     {&CN_CrowF, "cAICrowF", nullptr, &Make<cAICrowF>, nullptr},
     {&CN_WargGreat, "cAIWarg", "cAIWargGreat", &MakeKind<cAIWarg>, nullptr},
-    {&CN_Warthog, "cAIWarthog", nullptr, nullptr, nullptr},
+    {&CN_Warthog, "cAIWarthog", nullptr, &MakeKind<cAIWarthog>, nullptr},
     {&CN_Ogre, "cAIOgre", nullptr, nullptr, nullptr},
     {&CN_Witch, "cAIWitch", nullptr, &MakeKind<cAIWitch>, nullptr},
     {&CN_Chupacabra, "cAIChupacabra", nullptr, nullptr, nullptr},
-    {&CN_Goblin, "cAIGoblin", nullptr, nullptr, nullptr},
+    {&CN_Goblin, "cAIGoblin", nullptr, &MakeKind<cAIGoblin>, nullptr},
     {&CN_SpiderGiant, "cAISpiderGiant", nullptr, nullptr, nullptr},
     {&CN_LycanthropeLesser, "cAILycanthropeLesser", nullptr, &Make<cAILycanthropeLesser>, nullptr},
     {&CN_Ghoul, "cAIGhoul", nullptr, nullptr, nullptr},

@@ -104,6 +104,8 @@
 #include "AI/Specific/AITeamManager.h"
 #include "AI/Specific/AISmartObjectUsers.h"
 #include "AI/Specific/AIDoorManager.h"
+#include "AI/Specific/AIGoblinGrenade.h"
+#include "AI/Specific/AIWarthog.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
@@ -702,6 +704,8 @@ void InstallLandedServices() {
     InstallAITeamManagerHooks(); // the world step's attack admission
     AITeamManagerHooks().levelResetting = IsLevelResetting;
     InstallEnemyStateRows(); // the enemy states the enemy base's factory builds
+    InstallGoblinGrenadeClass(); // scripts create the goblins' grenades by type
+    InstallWarthogHooks();       // a new team manager clears the warthogs' charge flag
     InstallWalkCharDefaultAI(); // EnableDefaultAI gives a walking character its AI
     WorldServices().releaseArrowIndicators = &ArrowModelPoolFree; // the use arrows' pool goes with the world
     // Render device: the shell's side of device loss and the window

@@ -4074,3 +4074,35 @@ TEST_F(ProgramRun, KeyPressesInTheWindowWalkKestrel) {
         places.insert(log.substr(at, log.find(')', at) - at));
     EXPECT_GE(places.size(), 2u) << log;
 }
+
+// The sample fighters: the action classes of their script module, the
+// factory's warthog and goblin, and a grenade the "Goblin" module throws by
+// its type, which comes to rest, warns once and explodes through its hooks.
+TEST_F(ProgramRun, SampleFightersAndAThrownGrenadeThatWarnsThenExplodes) {
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.PreloadLibrary('Scripts/Fighters.lua', 'Fighters', true) "
+             "Game.PreloadLibrary('Scripts/GoblinHooks.lua', 'Goblin', true) "
+             "Game.PreloadLibrary('Scripts/WarthogHooks.lua', 'Warthog', true) "
+             "Fighters.BuildWarthogClass() Fighters.BuildGoblinClass() "
+             "for _, k in ipairs({'Warthog', 'Goblin'}) do "
+             "  local e = Game.CreateEntity('Sample' .. k, 'WalkChar', V3D(0, 200, 400)) e.ActCtrl = k "
+             "  AISpec.CreateAI('Sample' .. k, 0, k) print('Sample fighter: ' .. k .. ' ' .. tostring(e.oAI ~= nil)) "
+             "end "
+             "Goblin.ThrowGrenade('SampleGoblin')",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena hook: Goblin.ExplodeGrenade(GoblinGrenade1)"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_NE(At(r, "Sample fighter: Warthog true\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Sample fighter: Goblin true\n"), std::string::npos) << r.log;
+    const size_t thrown = At(r, "Arena hook: Goblin.ThrowGrenade(SampleGoblin)\n");
+    const size_t warned = At(r, "Arena hook: Goblin.OnGrenadeAboutToExplode(GoblinGrenade1)\n");
+    const size_t exploded = At(r, "Arena hook: Goblin.ExplodeGrenade(GoblinGrenade1)\n");
+    ASSERT_NE(thrown, std::string::npos) << r.log;
+    ASSERT_NE(warned, std::string::npos) << r.log;
+    ASSERT_NE(exploded, std::string::npos) << r.log;
+    EXPECT_LT(thrown, warned);
+    EXPECT_LT(warned, exploded);
+    EXPECT_EQ(r.log.find("Goblin.OnGrenadeAboutToExplode", warned + 13), std::string::npos) << "warned once";
+    EXPECT_EQ(r.log.find("Goblin: ThrowGrenade failed"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}

@@ -1751,6 +1751,47 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                      binary));
         }
     }
+    // The arena's warthog and goblin, with every action their AIs play, and
+    // the goblins' grenade (its model name makes its smart object a
+    // "goblingrenade"). Attacks, hits and throws dip the body.
+    const sCreature fighters[] = {
+        {"Warthog", "rgb_darkred.tga", 160, 60, 90, false,
+         {"Relax", "RelaxCombat", "RelaxCombat0", "RelaxCombat1", "Walk", "WalkInit", "WalkEnd", "Run",
+          "RunInit", "RunEnd", "TurnLeft", "TurnRight", "Turn180", "Turn90Left", "Turn90Right", "Attack1",
+          "AttackSpecial", "RunAttack", "RunAttack0", "ThrowGrenade", "Unmount", "HitSoft", "HitMed",
+          "HitSoftFront", "HitMedFront", "HitHardFront", "HitDeath", "Crazy", "CrazyEnd", "WtRide",
+          "WhipWtRideHitSoft", "WhipWtRideHitMed", "WhipWtRideEnd"}},
+        {"Goblin", "rgb_grey.tga", 30, 40, 120, false,
+         {"Relax", "RelaxCombat", "RelaxCombat0", "RelaxCombat1", "Walk", "WalkInit", "WalkEnd", "Run",
+          "RunInit", "RunEnd", "StrLeft", "StrRight", "StrLeftEnd", "StrRightEnd", "TurnLeft", "TurnRight",
+          "Attack", "Attack0", "Attack1", "RunAttack", "RunAttack0", "ThrowGrenade", "ThrowGrenadeQuick",
+          "MovingBack", "Jump", "WtRideCatchedInit", "WtRide", "WtRideEnd", "HitSoftFront", "HitMedFront",
+          "HitHardFront", "HitDeath"}},
+    };
+    for (const sCreature& c : fighters) {
+        const Scene fighter = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
+        const std::string folder = std::string("Models/Chars/") + c.name + "/";
+        files.emplace_back(folder + c.name + ".M3D", Write(fighter, binary));
+        files.emplace_back(folder + c.name + ".INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+        for (const char* action : c.actions) {
+            const std::string n = action;
+            const bool dip = n.find("Attack") != std::string::npos || n.rfind("Hit", 0) == 0 ||
+                             n.find("Throw") != std::string::npos;
+            const float depth = c.height * 0.1f;
+            files.emplace_back(folder + n + ".M3D",
+                               Write(AnimationOf(fighter, 25,
+                                                 [dip, depth](Object* o) {
+                                                     if (dip && o->name == "Body")
+                                                         for (int f = 0; f < 25; ++f)
+                                                             o->transform[2].values[size_t(f)] -=
+                                                                 depth * std::sin(3.1415927f * float(f) / 24);
+                                                 }),
+                                     binary));
+        }
+    }
+    files.emplace_back("Models/Chars/Goblin/GoblinGrenade.M3D",
+                       Write(CreatureModel("GoblinGrenade", "rgb_black.tga", 20, 20, 20, false), binary));
+    files.emplace_back("Models/Chars/Goblin/GoblinGrenade.INI", "[Model]\nTexturePath=bmp/\n");
     files.emplace_back("Models/Props/CrowPost/CrowPost.M3D", Write(CrowPostModel(), binary));
     files.emplace_back("Models/Props/CrowPost/CrowPost.INI", "[Model]\nTexturePath=bmp/\n");
     files.emplace_back("Models/Props/Pillar/Pillar.M3D", Write(PillarModel(), binary));
