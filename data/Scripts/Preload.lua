@@ -9,7 +9,7 @@ function Preload.BuildWalkerClass()
     if cls == nil then
         return nil
     end
-    Act.SetCls("ModelFilePath", "Models/Characters/Walker/Walker.M3D")
+    Act.SetCls("ModelFilePath", "Models/Chars/Walker/Walker.M3D")
     Act.SetCls("Life", 120)
     Act.SetCls("Radius", 35)
     Act.SetCls("HiCapsule", 160)
@@ -18,9 +18,9 @@ function Preload.BuildWalkerClass()
     Act.SetCls("TurnAngLimit", 60)
     Act.SetCls("Size", "average")
     local actions = {
-        { "Relax", "Models/Characters/Walker/Idle.M3D", 1 },
-        { "Walk", "Models/Characters/Walker/Walk.M3D", 1 },
-        { "Run", "Models/Characters/Walker/Walk.M3D", 1 },
+        { "Relax", "Models/Chars/Walker/Idle.M3D", 1 },
+        { "Walk", "Models/Chars/Walker/Walk.M3D", 1 },
+        { "Run", "Models/Chars/Walker/Walk.M3D", 1 },
     }
     for _, a in ipairs(actions) do
         Act.CreateAction(a[1])

@@ -1515,23 +1515,23 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                              binary));
 
     Scene hands = HandsModel();
-    files.emplace_back("Models/Characters/Hands/Hands.M3D", Write(hands, binary));
-    files.emplace_back("Models/Characters/Hands/Hands.INI", "[Model]\nTexturePath=bmp/\n");
-    files.emplace_back("Models/Characters/Hands/Relax.M3D", Write(AnimationOf(hands, 25, [](Object*) {}), binary));
-    files.emplace_back("Models/Characters/Hands/Show.M3D",
+    files.emplace_back("Models/Chars/Hands/Hands.M3D", Write(hands, binary));
+    files.emplace_back("Models/Chars/Hands/Hands.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Chars/Hands/Relax.M3D", Write(AnimationOf(hands, 25, [](Object*) {}), binary));
+    files.emplace_back("Models/Chars/Hands/Show.M3D",
                        Write(AnimationOf(hands, 12, [](Object* o) { RaiseArms(o, 12, true); }), binary));
-    files.emplace_back("Models/Characters/Hands/Hide.M3D",
+    files.emplace_back("Models/Chars/Hands/Hide.M3D",
                        Write(AnimationOf(hands, 12, [](Object* o) { RaiseArms(o, 12, false); }), binary));
     files.emplace_back("Models/Physics/SpotLight/SpotLight.M3D", Write(SpotLightModel(), binary));
     files.emplace_back("Models/Physics/SpotLight/SpotLight.INI",
                        "[Model]\nTexturePath=bmp/\n\n[RenameNodes]\nBeam=Light_Beam\n");
 
     Scene walker = WalkerModel();
-    files.emplace_back("Models/Characters/Walker/Walker.M3D", Write(walker, binary));
-    files.emplace_back("Models/Characters/Walker/Walker.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
-    files.emplace_back("Models/Characters/Walker/Idle.M3D",
+    files.emplace_back("Models/Chars/Walker/Walker.M3D", Write(walker, binary));
+    files.emplace_back("Models/Chars/Walker/Walker.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Chars/Walker/Idle.M3D",
                        Write(AnimationOf(walker, 50, &BreatheSpine), binary));
-    files.emplace_back("Models/Characters/Walker/Walk.M3D",
+    files.emplace_back("Models/Chars/Walker/Walk.M3D",
                        Write(AnimationOf(walker, 25,
                                          [](Object* o) {
                                              // root motion: the root bone walks 100 units forward
@@ -1545,22 +1545,21 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                          }),
                              binary));
     Scene kestrel = KestrelModel();
-    files.emplace_back("Models/Characters/Kestrel/Kestrel.M3D", Write(kestrel, binary));
-    files.emplace_back("Models/Characters/Kestrel/Kestrel.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
-    files.emplace_back("Models/Characters/Kestrel/Relax.M3D",
-                       Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
-    // The menu book's page scene poses the same figure, kept under its own names.
+    // The player's one model file: his class, the HUD's head item and the menu
+    // book's page scene all load it (data names ignore case).
     files.emplace_back("Models/Chars/Kestrel/Kestrel.m3d", Write(kestrel, binary));
     files.emplace_back("Models/Chars/Kestrel/Kestrel.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Chars/Kestrel/Relax.M3D", Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
+    // The page scene's idle, under its own name.
     files.emplace_back("Models/Chars/Kestrel/Anm/B_Relax.m3d", Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
     files.emplace_back("Models/Physics/Bramble_05/Bramble_05.m3d", Write(BrambleModel(), binary));
     files.emplace_back("Models/Physics/Bramble_05/Bramble_05.INI", "[Model]\nTexturePath=bmp/\n");
     files.emplace_back("Levels/MenuBookScene/map/map3d.m3d", Write(BookSceneMap(), binary));
     files.emplace_back("Levels/MenuBookScene/map/map3d.INI", "[Model]\nTexturePath = bmp/\n");
     // The HUD's head item takes its one animation by the numbered name.
-    files.emplace_back("Models/Characters/Kestrel/Head.anim0.M3D",
+    files.emplace_back("Models/Chars/Kestrel/Head.anim0.M3D",
                        Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
-    files.emplace_back("Models/Characters/Kestrel/WhipAttack.M3D",
+    files.emplace_back("Models/Chars/Kestrel/WhipAttack.M3D",
                        Write(AnimationOf(kestrel, 25, [](Object* o) { SwingWhip(o, 25); }), binary));
     // Hanging from a ledge: the model's root (whose track gives an action its
     // displacement) moves sideways for the shuffles and up and in for the climb
@@ -1576,7 +1575,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                {"HangClimb", {0, -160, 203}}, {"Jump", {0, 0, 60}}, {"BalanceRun", {0, -100, 0}}};
     for (const sRootMove& hang : hangs) {
         const Vec3 move = hang.move;
-        files.emplace_back(std::string("Models/Characters/Kestrel/") + hang.name + ".M3D",
+        files.emplace_back(std::string("Models/Chars/Kestrel/") + hang.name + ".M3D",
                            Write(AnimationOf(kestrel, 25,
                                              [move](Object* o) {
                                                  if (o->name == "DC_Root")
@@ -1591,7 +1590,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     const std::pair<const char*, float> gaits[] = {{"Walk", 100.0f}, {"Run", 250.0f}};
     for (const auto& gait : gaits) {
         const float stride = gait.second;
-        files.emplace_back(std::string("Models/Characters/Kestrel/") + gait.first + ".M3D",
+        files.emplace_back(std::string("Models/Chars/Kestrel/") + gait.first + ".M3D",
                            Write(AnimationOf(kestrel, 25,
                                              [stride](Object* o) {
                                                  if (o->name == "Bip01")
@@ -1604,8 +1603,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     // through its controls, so the animations hold the root; the attacks,
     // hits and dodges crouch the spine.
     const Scene lycan = LycanthropeModel();
-    files.emplace_back("Models/Characters/LycanthropeLesser/LycanthropeLesser.M3D", Write(lycan, binary));
-    files.emplace_back("Models/Characters/LycanthropeLesser/LycanthropeLesser.INI",
+    files.emplace_back("Models/Chars/LycanthropeLesser/LycanthropeLesser.M3D", Write(lycan, binary));
+    files.emplace_back("Models/Chars/LycanthropeLesser/LycanthropeLesser.INI",
                        "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
     const char* const lycanActions[] = {"Relax",      "RelaxCombat", "RelaxCombat1", "Walk",        "WalkInit",
                                         "WalkEnd",    "Run",         "RunInit",      "RunEnd",      "StrLeft",
@@ -1616,7 +1615,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     for (const char* name : lycanActions) {
         const std::string n = name;
         const bool crouch = n.find("Attack") != std::string::npos || n.rfind("Hit", 0) == 0 || n.rfind("Dodge", 0) == 0;
-        files.emplace_back("Models/Characters/LycanthropeLesser/" + n + ".M3D",
+        files.emplace_back("Models/Chars/LycanthropeLesser/" + n + ".M3D",
                            Write(AnimationOf(lycan, 25,
                                              [crouch](Object* o) {
                                                  if (crouch && o->name == "Bip01 Spine")
@@ -1695,7 +1694,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     };
     for (const sCreature& c : creatures) {
         const Scene creature = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, c.wings);
-        const std::string folder = std::string("Models/Characters/") + c.name + "/";
+        const std::string folder = std::string("Models/Chars/") + c.name + "/";
         files.emplace_back(folder + c.name + ".M3D", Write(creature, binary));
         files.emplace_back(folder + c.name + ".INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
         for (const char* action : c.actions) {
