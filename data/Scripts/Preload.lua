@@ -129,6 +129,18 @@ local function saveFlyerEvents(name, cls)
         #flyers[name].events))
 end
 
+-- The arena's fighter classes ("Warg", "SwordMaster" and the kinds fought
+-- there), from the arena's table of fighters, so a class that cannot be
+-- built shows at start-up.
+local function buildFighterClasses()
+    Game.PreloadLibrary("Levels/Arena/Scripts/Fighters.lua", "ArenaFighters", true)
+    if ArenaFighters.BuildClasses == nil then
+        return
+    end
+    local built = ArenaFighters.BuildClasses()
+    print("Preload: action classes " .. table.concat(built, ", ") .. " built")
+end
+
 function Preload.main()
     local walker = Preload.BuildWalkerClass()
     if walker ~= nil then
@@ -140,6 +152,7 @@ function Preload.main()
             saveFlyerEvents(name, cls)
         end
     end
+    buildFighterClasses()
     -- The frame rate and the frame counters stay on screen, loading frames included.
     Game.Set("R_ShowInfo", 1)
     Game.Set("R_ShowFrame", 1)
