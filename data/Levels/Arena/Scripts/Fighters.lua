@@ -12,6 +12,7 @@ ArenaFighters.ALL_ENEMIES = {
     TimeCrazyByPlayer = 3,
     AfterCrazyRestorePercent = 40,
     AfterCatchRestorePercent = 40,
+    MinTimeBetweenBlock = 2,
 }
 
 -- Behaviour name -> class, body radius, tuning values, attack parameters
@@ -48,7 +49,8 @@ ArenaFighters.KINDS = {
 -- hold the idle pose.
 local MOVES = { "Relax", "RelaxCombat", "RelaxCombat0", "RelaxCombat1", "StrLeft", "StrRight", "TurnLeft",
                 "TurnRight", "Back", "HitSoftFront", "HitMedFront", "HitHardFront", "HitDeath", "DodgeRight",
-                "DodgeLeft", "DodgeBack", "AttackFail" }
+                "DodgeLeft", "DodgeBack", "AttackFail", "Crazy", "CrazyInit", "CrazyEnd", "Blind", "BlindInit",
+                "BlindEnd" }
 
 -- Class -> life, radius, its own actions and the AI script methods its
 -- actions' frame events call ({ action, method, moment }). Actions a class
@@ -59,7 +61,7 @@ ArenaFighters.CLASSES = {
         actions = { "Block", "Attack", "Attack1", "Attack2", "HitCrazy", "HitHardBack", "HitHardLeft",
                     "HitHardRight", "WhipWgRideHitSoft", "WhipWgRideHitMed", "WhipWgRideHitDeath" },
         events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack1", "OnAfterAttack", 0.95 },
-                   { "Attack2", "OnAfterAttack", 0.95 } },
+                   { "Attack2", "OnAfterAttack", 0.95 }, { "CrazyEnd", "OnCrazyEnd", 0.95 } },
     },
     SwordMaster = {
         life = 150, radius = 45, speed = { 200, 450 },
@@ -76,13 +78,16 @@ ArenaFighters.CLASSES = {
                    { "Attack0", "OnAfterAttack", 0.95 }, { "Attack1", "OnAfterAttack", 0.95 },
                    { "Attack2", "OnAfterAttack", 0.95 }, { "AttackAir", "OnAfterAttack", 0.95 },
                    { "BlockBreaker", "OnAfterAttack", 0.95 }, { "DodgeRightAttack", "OnAfterAttack", 0.95 },
-                   { "DodgeLeftAttack", "OnAfterAttack", 0.95 }, { "DodgeUpAttack", "OnAfterAttack", 0.95 } },
+                   { "DodgeLeftAttack", "OnAfterAttack", 0.95 }, { "DodgeUpAttack", "OnAfterAttack", 0.95 },
+                   { "CrazyEnd", "OnCrazyEnd", 0.95 } },
     },
     LycanthropeLesser = {
         life = 100, radius = 60, speed = { 200, 500 },
         actions = { "Attack", "Attack0", "Attack1", "RunAttack", "Jump" },
         files = { RelaxCombat0 = "RelaxCombat", HitCrazy = "HitHardFront", Back = "DodgeBack",
-                  HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront" },
+                  HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  Crazy = "HitHardFront", CrazyInit = "HitHardFront", CrazyEnd = "Relax", Blind = "HitHardFront",
+                  BlindInit = "HitHardFront", BlindEnd = "Relax" },
         events = { { "Attack", "OnAfterAttack", 0.96 }, { "Attack0", "OnAfterAttack", 0.96 },
                    { "Attack1", "OnAfterAttack", 0.96 }, { "RunAttack", "OnAfterAttack", 0.96 } },
     },
@@ -163,7 +168,7 @@ function ArenaFighters.BuildClass(name)
             end
         end
     end
-    for _, n in ipairs({ "Relax", "RelaxCombat", "RelaxCombat0", "RelaxCombat1" }) do
+    for _, n in ipairs({ "Relax", "RelaxCombat", "RelaxCombat0", "RelaxCombat1", "Crazy", "Blind" }) do
         Act.GetAction(n)
         Act.SetAct("isLoop", 1)
     end

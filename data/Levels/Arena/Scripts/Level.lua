@@ -13,8 +13,10 @@
 local FIGHT_VAR = "ArenaFight"
 local DEFAULT_FIGHT = "WargGreat,SwordMaster"
 local FIGHT_SECONDS = 30
-local BLOW_EVERY = 2.5
+local BLOW_EVERY = 1.5
 local BLOW_DAMAGE = 20
+-- The crystal's blow is lighter: it drives a fighter crazy rather than down.
+local CRYSTAL_DAMAGE = 10
 
 init.arena = { fighters = {}, kinds = {}, last = {}, life = {}, crystal = {}, next = 1, over = false }
 
@@ -42,7 +44,11 @@ for behaviour, kind in pairs(ArenaFighters.KINDS) do
     recordHooks(behaviour, kind.hooks)
 end
 recordHooks("WeaponsAttacks", { "BlindEntityByBlock" })
-recordHooks("FXDamage", { "OnDamage" })
+-- The damage effects are shown, not studied: they run quietly.
+FXDamage = FXDamage or {}
+for _, fn in ipairs({ "OnDamage", "StartCrazyFX", "StopCrazyFX" }) do
+    FXDamage[fn] = function() end
+end
 AIEnemy = AIEnemy or {}
 function AIEnemy.ObtainEnemyLevelFor(name)
     recordCall("AIEnemy", "ObtainEnemyLevelFor", name)
@@ -54,7 +60,7 @@ end
 
 -- The AI script methods the fighters' frame events call.
 for _, method in ipairs({ "OnCharge", "OnAfterCharge", "OnAfterSpecialAttack", "OnAfterGroundAttack",
-                          "OnAfterAttack" }) do
+                          "OnAfterAttack", "OnCrazyEnd" }) do
     init["Arena" .. method] = function(name)
         local e = Game.GetEntity(name)
         if e ~= nil and e.oAI ~= nil then
@@ -68,7 +74,7 @@ end
 -- frame events and from the watch.
 function init.ArenaPlays(name)
     local e = Game.GetEntity(name)
-    if e == nil or e.oActCtrl == nil or init.arena.kinds[name] == nil then
+    if e == nil or e.oActCtrl == nil or init.arena.kinds[name] == nil or init.arena.over then
         return
     end
     local action = e.oActCtrl.Action or ""
@@ -253,10 +259,16 @@ function init.ArenaWatch()
     end
     for _, name in ipairs(init.arena.fighters) do
         init.ArenaPlays(name)
+        -- life its AI gave back (the crazy state's floor) shows as well
+        local e = Game.GetEntity(name)
+        if e ~= nil and e.Life ~= init.arena.life[name] then
+            init.ArenaHurt(name)
+        end
     end
     local left = standing()
     if #left == 0 or Game.GetTime() - init.arena.start >= FIGHT_SECONDS then
         init.arena.over = true
+        AISpec.StopAllAttackers()
         print(string.format("Arena: fight over after %.0f s, standing: %s", Game.GetTime() - init.arena.start,
                             #left > 0 and table.concat(left, ", ") or "none"))
         return
@@ -311,7 +323,7 @@ function init.ArenaBlow(name)
     else
         print("Arena: Kestrel strikes " .. name)
     end
-    target.Life = target.Life - BLOW_DAMAGE
+    target.Life = target.Life - (crystal and CRYSTAL_DAMAGE or BLOW_DAMAGE)
 end
 
 -- The arena's start, before the shared scene is built.

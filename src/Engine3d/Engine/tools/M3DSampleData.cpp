@@ -2012,7 +2012,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                             "RelaxCombat0", "RelaxCombat1", "HitSoftFront", "HitMedFront",
                                             "HitHardFront", "HitHardBack", "HitHardLeft", "HitHardRight",
                                             "HitDeath", "DodgeRight", "DodgeLeft", "DodgeBack", "AttackFail",
-                                            "HitCrazy"};
+                                            "HitCrazy", "Crazy", "CrazyInit", "CrazyEnd", "Blind", "BlindInit",
+                                            "BlindEnd"};
     std::vector<sFighter> arenaFighters = {
         {"Warg", WargModel(), 80,
          {"Block", "Attack", "Attack1", "Attack2", "WhipWgRideHitSoft", "WhipWgRideHitMed", "WhipWgRideHitDeath"}},
