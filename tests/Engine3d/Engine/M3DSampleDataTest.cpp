@@ -64,7 +64,8 @@ TEST(M3DSampleData, CharacterModelsLiveUnderChars) {
         EXPECT_NE(Node(kestrel.get(), "DC_Camera"), nullptr) << spelt;
     }
     const std::string scripts[] = {"Scripts/init.lua", "Scripts/Preload.lua", "Scripts/Hud.lua",
-                                   "Levels/Crypt/Scripts/Level.lua", "Levels/Arena/Scripts/Arena.lua"};
+                                   "Levels/Crypt/Scripts/Level.lua", "Levels/Arena/Scripts/Level.lua",
+                                   "Levels/Arena/Scripts/Fighters.lua"};
     int checked = 0;
     for (const std::string& script : scripts) {
         const std::string text = FileBytes(kData + script);

@@ -14,11 +14,13 @@ local FIGHT_VAR = "ArenaFight"
 local DEFAULT_FIGHT = "WargGreat,SwordMaster"
 local FIGHT_SECONDS = 30
 local BLOW_EVERY = 1.5
-local BLOW_DAMAGE = 20
+local MAX_WAIT = 5
+local BLOW_DAMAGE = 25
 -- The crystal's blow is lighter: it drives a fighter crazy rather than down.
 local CRYSTAL_DAMAGE = 10
 
-init.arena = { fighters = {}, kinds = {}, last = {}, life = {}, crystal = {}, next = 1, over = false }
+init.arena = { fighters = {}, kinds = {}, last = {}, life = {}, crystal = {}, attacked = {}, blown = {}, next = 1,
+               over = false }
 
 Game.PreloadLibrary("Levels/Arena/Scripts/Fighters.lua", "ArenaFighters", true)
 
@@ -81,6 +83,9 @@ function init.ArenaPlays(name)
     if action ~= "" and init.arena.last[name] ~= action then
         init.arena.last[name] = action
         print("Arena: " .. name .. " plays " .. action)
+        if string.find(action, "Attack") ~= nil or action == "BlockBreaker" then
+            init.arena.attacked[name] = true
+        end
     end
 end
 
@@ -276,9 +281,17 @@ function init.ArenaWatch()
     Game.AddScheduledFunc(Game.GetTime() + 0.1, "arenawatch", "init.ArenaWatch")
 end
 
--- Kestrel's blows, one fighter after another: announced to its defence as
--- his attacks' pre-hits are, then landed through his hit record. The first
--- blow that finds a fighter below its crazy threshold is the crystal's.
+-- Kestrel's blows, one fighter after another: a fighter is struck once it
+-- has attacked since its last blow (or after MAX_WAIT seconds), never
+-- sooner than BLOW_EVERY after the blow before. Each blow is announced to
+-- its defence as his attacks' pre-hits are, then lands through his hit
+-- record. The first blow that finds a fighter below its crazy threshold is
+-- the crystal's.
+local function ready(name, now)
+    local last = init.arena.blown[name] or init.arena.start
+    return init.arena.attacked[name] or now - last >= MAX_WAIT
+end
+
 function init.ArenaStrike()
     if init.arena.over then
         return
@@ -288,16 +301,29 @@ function init.ArenaStrike()
     if #left == 0 or kestrel == nil then
         return
     end
-    local name = left[(init.arena.next - 1) % #left + 1]
-    init.arena.next = init.arena.next + 1
-    local target = Game.GetEntity(name)
-    local at = target.Pos
+    local now = Game.GetTime()
+    local name = nil
+    for i = 0, #left - 1 do
+        local candidate = left[(init.arena.next - 1 + i) % #left + 1]
+        if ready(candidate, now) then
+            name = candidate
+            init.arena.next = init.arena.next + i + 1
+            break
+        end
+    end
+    if name == nil then
+        Game.AddScheduledFunc(now + 0.2, "arenastrike", "init.ArenaStrike")
+        return
+    end
+    init.arena.attacked[name] = false
+    init.arena.blown[name] = now
+    local at = Game.GetEntity(name).Pos
     Act.GetClass("Kestrel")
     Act.SetCls("OnPreHit", "!PreHit")
     kestrel:CallPreHit("Kestrel", name, 0.3, at.x, at.y, at.z, 0, 0, 0, 1, 1, 1, 1, 0)
     Act.SetCls("OnPreHit", "")
-    Game.AddScheduledFunc(Game.GetTime() + 0.3, "arenablow", "init.ArenaBlow", name)
-    Game.AddScheduledFunc(Game.GetTime() + BLOW_EVERY, "arenastrike", "init.ArenaStrike")
+    Game.AddScheduledFunc(now + 0.3, "arenablow", "init.ArenaBlow", name)
+    Game.AddScheduledFunc(now + BLOW_EVERY, "arenastrike", "init.ArenaStrike")
 end
 
 local function crazyThreshold(name)
