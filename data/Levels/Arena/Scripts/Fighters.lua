@@ -61,7 +61,7 @@ ArenaFighters.CLASSES = {
         actions = { "Block", "Attack", "Attack1", "Attack2", "HitCrazy", "HitHardBack", "HitHardLeft",
                     "HitHardRight", "WhipWgRideHitSoft", "WhipWgRideHitMed", "WhipWgRideHitDeath" },
         events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack1", "OnAfterAttack", 0.95 },
-                   { "Attack2", "OnAfterAttack", 0.95 }, { "CrazyEnd", "OnCrazyEnd", 0.95 } },
+                   { "Attack2", "OnAfterAttack", 0.95 }, { "CrazyEnd", "OnCrazyEnd", 0.02 } },
     },
     SwordMaster = {
         life = 150, radius = 45, speed = { 200, 450 },
@@ -79,7 +79,7 @@ ArenaFighters.CLASSES = {
                    { "Attack2", "OnAfterAttack", 0.95 }, { "AttackAir", "OnAfterAttack", 0.95 },
                    { "BlockBreaker", "OnAfterAttack", 0.95 }, { "DodgeRightAttack", "OnAfterAttack", 0.95 },
                    { "DodgeLeftAttack", "OnAfterAttack", 0.95 }, { "DodgeUpAttack", "OnAfterAttack", 0.95 },
-                   { "CrazyEnd", "OnCrazyEnd", 0.95 } },
+                   { "CrazyEnd", "OnCrazyEnd", 0.02 } },
     },
     LycanthropeLesser = {
         life = 100, radius = 60, speed = { 200, 500 },
@@ -159,7 +159,8 @@ function ArenaFighters.BuildClass(name)
             Act.SetAct("UseUserControl", 1)
             Act.SetAct("RotSpeed", 360)
         end
-        if isAttack(n) or n:sub(1, 3) == "Hit" or n:sub(1, 5) == "Dodge" or n == "Block" or
+        local ending = n == "CrazyInit" or n == "CrazyEnd" or n == "BlindInit" or n == "BlindEnd"
+        if isAttack(n) or n:sub(1, 3) == "Hit" or n:sub(1, 5) == "Dodge" or n == "Block" or ending or
             n:find("RideHit") ~= nil then
             -- they run out before the chase moves it again
             Act.SetAct("PriorityLevel", 1)

@@ -180,6 +180,7 @@ local function placePool()
     point.PickAction = "AttackGround"
     point.Pos = at
     AISpec.ActivateSmartObject("ArenaPool")
+    print(string.format("Arena: pool at (%.0f, %.0f, %.0f) for SwordMaster", at.x, at.y, at.z))
 end
 
 local function placeFighter(behaviour, index, count)
