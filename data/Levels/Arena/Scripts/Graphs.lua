@@ -9,6 +9,10 @@ local WALKER = "Kestrel"
 -- The measured character gets the body the crypt's walkers have.
 AISpecific = AISpecific or {}
 function AISpecific.CreateAIToEnt(entity)
+    -- the fighters keep the bodies of their kinds
+    if init ~= nil and init.arena ~= nil and init.arena.kinds[entity.Name] ~= nil then
+        return
+    end
     entity.VRadius = 40
     entity.HiCapsule = 100
 end
