@@ -23,9 +23,9 @@
 namespace {
 
 constexpr float kStep = 1.0f / 60.0f;
-constexpr const char* kModel = "Models/Characters/Walker/Walker.M3D";
-constexpr const char* kIdle = "Models/Characters/Walker/Idle.M3D";
-constexpr const char* kWalk = "Models/Characters/Walker/Walk.M3D";
+constexpr const char* kModel = "Models/Chars/Walker/Walker.M3D";
+constexpr const char* kIdle = "Models/Chars/Walker/Idle.M3D";
+constexpr const char* kWalk = "Models/Chars/Walker/Walk.M3D";
 
 void Quiet(DebugChannel, const char*, void*) {}
 

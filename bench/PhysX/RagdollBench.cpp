@@ -25,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const char* kModel = "Models/Characters/Walker/Walker.M3D";
-const char* kWalk = "Models/Characters/Walker/Walk.M3D";
+const char* kModel = "Models/Chars/Walker/Walker.M3D";
+const char* kWalk = "Models/Chars/Walker/Walk.M3D";
 const float kStep = 1.0f / 60.0f;
 
 cObjEntity* g_character = nullptr;

@@ -203,7 +203,7 @@ local function lifeBarShowcase()
     -- Kestrel's head in a box of its own at the top
     -- the model stands centred on its place, its top about 90 above it: the
     -- camera looks at 75 above it from 5.5 x 14 away, so the box shows the head
-    Scorer.AddModel(0, "KestrelHead", "Models/Characters/Kestrel/Kestrel", "Models/Characters/Kestrel/Head", 1, 14, 75)
+    Scorer.AddModel(0, "KestrelHead", "Models/Chars/Kestrel/Kestrel", "Models/Chars/Kestrel/Head", 1, 14, 75)
     if Scorer.NewItem(0, "HudHead", "Head", 1) ~= nil then
         Scorer.Set(0, "HudHead", "X", 270)
         Scorer.Set(0, "HudHead", "Y", 20)

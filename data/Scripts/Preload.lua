@@ -9,7 +9,7 @@ function Preload.BuildWalkerClass()
     if cls == nil then
         return nil
     end
-    Act.SetCls("ModelFilePath", "Models/Characters/Walker/Walker.M3D")
+    Act.SetCls("ModelFilePath", "Models/Chars/Walker/Walker.M3D")
     Act.SetCls("Life", 120)
     Act.SetCls("Radius", 35)
     Act.SetCls("HiCapsule", 160)
@@ -18,9 +18,9 @@ function Preload.BuildWalkerClass()
     Act.SetCls("TurnAngLimit", 60)
     Act.SetCls("Size", "average")
     local actions = {
-        { "Relax", "Models/Characters/Walker/Idle.M3D", 1 },
-        { "Walk", "Models/Characters/Walker/Walk.M3D", 1 },
-        { "Run", "Models/Characters/Walker/Walk.M3D", 1 },
+        { "Relax", "Models/Chars/Walker/Idle.M3D", 1 },
+        { "Walk", "Models/Chars/Walker/Walk.M3D", 1 },
+        { "Run", "Models/Chars/Walker/Walk.M3D", 1 },
     }
     for _, a in ipairs(actions) do
         Act.CreateAction(a[1])
@@ -129,6 +129,18 @@ local function saveFlyerEvents(name, cls)
         #flyers[name].events))
 end
 
+-- The arena's fighter classes ("Warg", "SwordMaster" and the kinds fought
+-- there), from the arena's table of fighters, so a class that cannot be
+-- built shows at start-up.
+local function buildFighterClasses()
+    Game.PreloadLibrary("Levels/Arena/Scripts/Fighters.lua", "ArenaFighters", true)
+    if ArenaFighters.BuildClasses == nil then
+        return
+    end
+    local built = ArenaFighters.BuildClasses()
+    print("Preload: action classes " .. table.concat(built, ", ") .. " built")
+end
+
 function Preload.main()
     local walker = Preload.BuildWalkerClass()
     if walker ~= nil then
@@ -140,6 +152,7 @@ function Preload.main()
             saveFlyerEvents(name, cls)
         end
     end
+    buildFighterClasses()
     -- The frame rate and the frame counters stay on screen, loading frames included.
     Game.Set("R_ShowInfo", 1)
     Game.Set("R_ShowFrame", 1)

@@ -548,10 +548,10 @@ local function loadWalkerClass()
     if cls == nil then
         return
     end
-    Act.SetCls("ModelFilePath", "Models/Characters/Walker/Walker.M3D")
+    Act.SetCls("ModelFilePath", "Models/Chars/Walker/Walker.M3D")
     for _, a in ipairs({ { "Relax", "Idle" }, { "Walk", "Walk" }, { "Run", "Walk" }, { "Fall", "Idle" } }) do
         Act.CreateAction(a[1])
-        Act.SetAct("AnmFilePath", "Models/Characters/Walker/" .. a[2] .. ".M3D")
+        Act.SetAct("AnmFilePath", "Models/Chars/Walker/" .. a[2] .. ".M3D")
     end
     Act.SetCls("DefAction", "Relax")
     -- The ragdoll: every body takes double damage unless its part says otherwise.
@@ -559,7 +559,7 @@ local function loadWalkerClass()
     local head = cls:GetRagDollDamage("Bip01 Head_3")
     head.Damage = 4
     head.ShieldBreaker = true
-    Act.SetCls("RagDollFilePath", "Models/Characters/Walker/Walker.pxs")
+    Act.SetCls("RagDollFilePath", "Models/Chars/Walker/Walker.pxs")
     local stream = Game.GetSingleTable()
     stream.TargetFile = "Scripts/Walker.act"
     stream:Open()

@@ -213,7 +213,7 @@ TEST_F(WalkCharGL, ADroppedCharacterStandsOnTheFloorAndACrouchBlendDrawsItHigher
     auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity("Lycan", 0, 228, 0, EntityType::WalkChar));
     w->SetActClass("Lycan");
     w->SetActive(true);
-    w->LoadModel("Models/Characters/LycanthropeLesser/LycanthropeLesser.M3D", 1, 1, 1, 1, 0);
+    w->LoadModel("Models/Chars/LycanthropeLesser/LycanthropeLesser.M3D", 1, 1, 1, 1, 0);
     ASSERT_TRUE(w->GetModel().IsLoaded());
     ASSERT_EQ(w->FloorDist, 128.0f);
     auto step = [&](int n) {
@@ -299,7 +299,7 @@ TEST_F(WalkCharGL, TheStrafingLeanTurnsTheDrawnModelByTheViewsOffset) {
     auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity("Leaner", 0, 128, 0, EntityType::WalkChar));
     w->SetActClass("Leaner");
     w->SetActive(true);
-    w->LoadModel("Models/Characters/LycanthropeLesser/LycanthropeLesser.M3D", 1, 1, 1, 1, 0);
+    w->LoadModel("Models/Chars/LycanthropeLesser/LycanthropeLesser.M3D", 1, 1, 1, 1, 0);
     ASSERT_TRUE(w->GetModel().IsLoaded());
     for (int i = 0; i < 30; ++i)
         world->Update(1.0f / 60.0f);
@@ -466,7 +466,7 @@ TEST_F(WalkCharGL, FirstPersonHandsAndTheFlashlightShowOnlyInFirstPersonView) {
     int id = 0;
     ASSERT_TRUE(hands->AccessInt("id", &id, true));
     hands->SetActClass("Hands");
-    hands->LoadModel("Models/Characters/Hands/Hands.M3D", 1, 1, 1, 1, 0);
+    hands->LoadModel("Models/Chars/Hands/Hands.M3D", 1, 1, 1, 1, 0);
     ASSERT_TRUE(hands->GetModel().IsLoaded());
     sFPPlayerState& p = HandsPlayer();
     p = sFPPlayerState();

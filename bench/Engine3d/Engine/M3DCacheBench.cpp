@@ -22,8 +22,8 @@
 
 namespace {
 
-const char* kModel = "Models/Characters/Walker/Walker.M3D";
-const char* kAnimations[] = {"Models/Characters/Walker/Idle.M3D", "Models/Characters/Walker/Walk.M3D"};
+const char* kModel = "Models/Chars/Walker/Walker.M3D";
+const char* kAnimations[] = {"Models/Chars/Walker/Idle.M3D", "Models/Chars/Walker/Walk.M3D"};
 
 void Quiet(DebugChannel, const char*, void*) {}
 

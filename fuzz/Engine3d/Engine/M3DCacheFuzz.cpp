@@ -49,12 +49,12 @@ void WriteSeeds(const char* folder) {
     LoadPackFile("NoData", nullptr);
     m3dw::WriteSampleData(".");
     const char* models[] = {"Models/Unknown/Unknown.M3D", "Models/Props/Chest/Chest.M3D",
-                            "Models/Characters/Walker/Walker.M3D"};
+                            "Models/Chars/Walker/Walker.M3D"};
     int n = 0;
     for (const char* m : models) {
         CEscena* scene = LoadM3DScene(m);
         SetM3DAnimationModelScene(scene);
-        CEscena* walk = LoadM3DScene("Models/Characters/Walker/Walk.M3D");
+        CEscena* walk = LoadM3DScene("Models/Chars/Walker/Walk.M3D");
         SetM3DAnimationModelScene(nullptr);
         delete walk;
         // caches hold device meshes, as the model manager writes them
@@ -65,7 +65,7 @@ void WriteSeeds(const char* folder) {
         delete scene;
         ++n;
     }
-    Save(std::string(folder) + "/cm3_walk", std::string(1, '\1') + Bytes("Models/Characters/Walker/Walk.CM3"));
+    Save(std::string(folder) + "/cm3_walk", std::string(1, '\1') + Bytes("Models/Chars/Walker/Walk.CM3"));
     GetGlobalMaterialList().DeleteAll();
     std::string rm = std::string("rm -rf ") + work;
     if (std::system(rm.c_str()) != 0)

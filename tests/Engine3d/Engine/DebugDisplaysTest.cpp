@@ -187,9 +187,9 @@ struct WalkingCharacterTest : ::testing::Test {
 };
 
 TEST_F(WalkingCharacterTest, MatricesAtFractionalFramesAndTheRootTrajectory) {
-    CModelo* walker = CreateModel("Models/Characters/Walker/Walker.M3D", MODEL_LOAD_SHARE, nullptr);
+    CModelo* walker = CreateModel("Models/Chars/Walker/Walker.M3D", MODEL_LOAD_SHARE, nullptr);
     ASSERT_NE(walker, nullptr);
-    CEscena* walk = LoadAnimationScene("Models/Characters/Walker/Walk.M3D", walker, MODEL_LOAD_SHARE);
+    CEscena* walk = LoadAnimationScene("Models/Chars/Walker/Walk.M3D", walker, MODEL_LOAD_SHARE);
     ASSERT_NE(walk, nullptr);
     walker->PlayAnimation(walker->AddAnimation(walk), 0);
     sAnimInstance* a = walker->channels[0].current;

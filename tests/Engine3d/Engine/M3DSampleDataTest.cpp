@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -32,6 +34,60 @@ TEST(M3DSampleData, RepositoryFilesAreWhatTheWriterMakes) {
     }
 }
 
+std::string LowerName(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// Every character model lives under "Models/Chars/<Kind>/": the writer makes
+// nothing under the old folder, the player's figure is one file that his
+// class, the HUD's head item ("<name>.M3D") and the menu book's page scene
+// all load whatever case they spell it in, and every whole model or
+// animation name the sample scripts give is one the writer makes.
+TEST(M3DSampleData, CharacterModelsLiveUnderChars) {
+    LooseDataFolder folder;
+    const std::vector<std::string> names = m3dw::WriteSampleData(".");
+    std::set<std::string> lower;
+    int kestrels = 0;
+    for (const std::string& name : names) {
+        EXPECT_NE(name.rfind("Models/Characters/", 0), 0u) << name;
+        lower.insert(LowerName(name));
+        kestrels += LowerName(name) == "models/chars/kestrel/kestrel.m3d";
+    }
+    EXPECT_EQ(kestrels, 1);
+    EXPECT_EQ(lower.count("models/chars/kestrel/kestrel.ini"), 1u);
+    EXPECT_EQ(lower.count("models/chars/kestrel/head.anim0.m3d"), 1u);
+    for (const char* spelt : {"Models/Chars/Kestrel/Kestrel.m3d", "models/Chars/Kestrel/Kestrel.m3d",
+                              "Models/Chars/Kestrel/Kestrel.M3D"}) {
+        ScenePtr kestrel = LoadM3D(spelt);
+        ASSERT_NE(kestrel, nullptr) << spelt;
+        EXPECT_NE(Node(kestrel.get(), "DC_Camera"), nullptr) << spelt;
+    }
+    const std::string scripts[] = {"Scripts/init.lua", "Scripts/Preload.lua", "Scripts/Hud.lua",
+                                   "Levels/Crypt/Scripts/Level.lua", "Levels/Arena/Scripts/Level.lua",
+                                   "Levels/Arena/Scripts/Fighters.lua"};
+    int checked = 0;
+    for (const std::string& script : scripts) {
+        const std::string text = FileBytes(kData + script);
+        EXPECT_EQ(text.find("Models/Characters"), std::string::npos) << script;
+        for (size_t at = text.find("\"Models/Chars/"); at != std::string::npos;
+             at = text.find("\"Models/Chars/", at + 1)) {
+            const std::string name = text.substr(at + 1, text.find('"', at + 1) - at - 1);
+            const std::string l = LowerName(name);
+            // folders and names the script completes itself are left out
+            if (l.size() < 4 || l.compare(l.size() - 4, 4, ".m3d") != 0)
+                continue;
+            EXPECT_EQ(lower.count(l), 1u) << script << ": " << name;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 5);
+    // The HUD's head item: its model and its one animation by the numbered name.
+    const std::string hud = FileBytes(kData + "Scripts/Hud.lua");
+    EXPECT_NE(hud.find("\"KestrelHead\", \"Models/Chars/Kestrel/Kestrel\", \"Models/Chars/Kestrel/Head\""),
+              std::string::npos);
+}
+
 TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
     LooseDataFolder folder;
     ReportCapture reports;
@@ -44,19 +100,19 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
     } cases[] = {
         {"Models/Unknown/Unknown.M3D", {}, 3},
         {"Models/Props/Chest/Chest.M3D", {"Models/Props/Chest/Chest_Open.M3D"}, 9},
-        {"Models/Characters/Walker/Walker.M3D",
-         {"Models/Characters/Walker/Idle.M3D", "Models/Characters/Walker/Walk.M3D"},
+        {"Models/Chars/Walker/Walker.M3D",
+         {"Models/Chars/Walker/Idle.M3D", "Models/Chars/Walker/Walk.M3D"},
          7},
-        {"Models/Characters/Kestrel/Kestrel.M3D",
-         {"Models/Characters/Kestrel/Relax.M3D", "Models/Characters/Kestrel/Walk.M3D",
-          "Models/Characters/Kestrel/Run.M3D", "Models/Characters/Kestrel/WhipAttack.M3D"},
+        {"Models/Chars/Kestrel/Kestrel.m3d",
+         {"Models/Chars/Kestrel/Relax.M3D", "Models/Chars/Kestrel/Walk.M3D",
+          "Models/Chars/Kestrel/Run.M3D", "Models/Chars/Kestrel/WhipAttack.M3D"},
          13},
-        {"Models/Characters/Hands/Hands.M3D",
-         {"Models/Characters/Hands/Relax.M3D", "Models/Characters/Hands/Show.M3D", "Models/Characters/Hands/Hide.M3D"},
+        {"Models/Chars/Hands/Hands.M3D",
+         {"Models/Chars/Hands/Relax.M3D", "Models/Chars/Hands/Show.M3D", "Models/Chars/Hands/Hide.M3D"},
          5},
         {"Models/Physics/SpotLight/SpotLight.M3D", {}, 4},
-        {"Models/Characters/LycanthropeLesser/LycanthropeLesser.M3D",
-         {"Models/Characters/LycanthropeLesser/Relax.M3D", "Models/Characters/LycanthropeLesser/RunAttack.M3D"},
+        {"Models/Chars/LycanthropeLesser/LycanthropeLesser.M3D",
+         {"Models/Chars/LycanthropeLesser/Relax.M3D", "Models/Chars/LycanthropeLesser/RunAttack.M3D"},
          13},
         {"Models/Chars/TrollSmall/TrollSmall.M3D",
          {"Models/Chars/TrollSmall/EscapeTurn1800.M3D", "Models/Chars/TrollSmall/ThrowRock.M3D"},
@@ -69,7 +125,7 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
         ScenePtr model = LoadM3D(c.model);
         EXPECT_EQ(model->CountNodes(), c.nodes) << c.model;
         // The hands' camera animation follows this node.
-        if (std::string(c.model) == "Models/Characters/Hands/Hands.M3D") {
+        if (std::string(c.model) == "Models/Chars/Hands/Hands.M3D") {
             EXPECT_NE(model->FindNode("Camera01"), nullptr);
         }
         // the model manager makes device meshes of a text load before it
@@ -105,7 +161,7 @@ TEST(M3DSampleData, ModelsAndAnimationsLoadFromTextAndFromCache) {
         }
     }
     // The player's rig carries its floor and camera dummies.
-    ScenePtr kestrel = LoadM3D("Models/Characters/Kestrel/Kestrel.M3D");
+    ScenePtr kestrel = LoadM3D("Models/Chars/Kestrel/Kestrel.m3d");
     EXPECT_NE(Node(kestrel.get(), "DC_Floor"), nullptr);
     EXPECT_NE(Node(kestrel.get(), "DC_Camera"), nullptr);
     // and the four nodes of its whip's chain

@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const kSamples[] = {"Models/Props/Chest/Chest.M3D", "Models/Characters/Walker/Walker.M3D"};
+const char* const kSamples[] = {"Models/Props/Chest/Chest.M3D", "Models/Chars/Walker/Walker.M3D"};
 const uint32_t kLoad = MODEL_LOAD_SHARE | MODEL_LOAD_FULL;
 
 struct ModelDraw : RenderCoreTest {

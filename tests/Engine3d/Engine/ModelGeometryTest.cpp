@@ -26,7 +26,7 @@
 namespace {
 
 const char* kChest = "Models/Props/Chest/Chest.M3D";
-const char* kWalker = "Models/Characters/Walker/Walker.M3D";
+const char* kWalker = "Models/Chars/Walker/Walker.M3D";
 
 std::string& Log() {
     static std::string text;

@@ -29,7 +29,7 @@
 namespace {
 
 const char* kHandleChest = "Models/Props/Chest/Chest.M3D";
-const char* kHandleWalker = "Models/Characters/Walker/Walker.M3D";
+const char* kHandleWalker = "Models/Chars/Walker/Walker.M3D";
 
 std::string& HandleLog() {
     static std::string text;
@@ -56,8 +56,8 @@ struct HandleTest : ::testing::Test {
     // The scene caches would otherwise outlive an ini rewritten within the same second.
     static void WriteText(const std::string& path, const std::string& text) {
         std::ofstream(path) << text;
-        for (const char* cache : {"Models/Props/Chest/Chest.SM3", "Models/Characters/Walker/Walker.SM3",
-                                  "Models/Characters/Walker/Walk.CM3"})
+        for (const char* cache : {"Models/Props/Chest/Chest.SM3", "Models/Chars/Walker/Walker.SM3",
+                                  "Models/Chars/Walker/Walk.CM3"})
             std::remove(cache);
         for (int i = 1; i <= 14; ++i)
             std::remove(("Models/Props/Chest/Chest.LOD" + std::to_string(i) + ".SM3").c_str());
@@ -180,14 +180,14 @@ TEST_F(HandleTest, LodGroupFactor) {
 }
 
 TEST_F(HandleTest, AnimationsAddOnceAndConvertFrames) {
-    WriteText("Models/Characters/Walker/Walker.INI", "[Model]\nAnimBaseFPS=30\n");
+    WriteText("Models/Chars/Walker/Walker.INI", "[Model]\nAnimBaseFPS=30\n");
     CModeloHandle h(kHandleWalker);
     ASSERT_NE(h.GetModel(), nullptr);
     EXPECT_FLOAT_EQ(h.GetAnimBaseRate(), 30.0f);
-    const int walk = h.AddAnimation("Models/Characters/Walker/Walk.M3D");
+    const int walk = h.AddAnimation("Models/Chars/Walker/Walk.M3D");
     ASSERT_GE(walk, 0);
     const int count = h.GetAnimationCount();
-    EXPECT_EQ(h.AddAnimation("Models/Characters/Walker/Walk.M3D"), walk);
+    EXPECT_EQ(h.AddAnimation("Models/Chars/Walker/Walk.M3D"), walk);
     EXPECT_EQ(h.GetAnimationCount(), count);
     EXPECT_TRUE(Logged("INFO: Animation '"));
     EXPECT_EQ(h.FindAnimation(h.GetAnimationName(walk)), walk);
@@ -213,9 +213,9 @@ TEST_F(HandleTest, AnimationsAddOnceAndConvertFrames) {
 
     // Without a base rate the frame must lie inside the animation.
     h.Release(true);
-    WriteText("Models/Characters/Walker/Walker.INI", "[Model]\n");
+    WriteText("Models/Chars/Walker/Walker.INI", "[Model]\n");
     CModeloHandle plain(kHandleWalker);
-    const int a = plain.AddAnimation("Models/Characters/Walker/Walk.M3D");
+    const int a = plain.AddAnimation("Models/Chars/Walker/Walk.M3D");
     CAnimPlayer& q = plain.GetModel()->GetAnimation(a)->player;
     q.frameRate = 10.0f;
     q.SetRange(5, 11);
@@ -233,9 +233,9 @@ TEST_F(HandleTest, AnimationsAddOnceAndConvertFrames) {
 }
 
 TEST_F(HandleTest, ChannelUpdateGivesRootMotionTurnedByTheExtraRotation) {
-    WriteText("Models/Characters/Walker/Walker.INI", "[Model]\nRootNode=Bip01\n");
+    WriteText("Models/Chars/Walker/Walker.INI", "[Model]\nRootNode=Bip01\n");
     CModeloHandle h(kHandleWalker);
-    const int walk = h.AddAnimation("Models/Characters/Walker/Walk.M3D");
+    const int walk = h.AddAnimation("Models/Chars/Walker/Walk.M3D");
     ASSERT_GE(walk, 0);
     ASSERT_TRUE(h.PlayAnimation(walk, 0));
     EXPECT_FALSE(h.GetModel()->autoAnimate);
@@ -283,9 +283,9 @@ TEST_F(HandleTest, RootStillnessAgreesWithTheDisplacement) {
     for (const bool walkingRoot : {false, true}) {
         ManagerReset loadedAgain;
         if (walkingRoot)
-            WriteText("Models/Characters/Walker/Walker.INI", "[Model]\nRootNode=Bip01\n");
+            WriteText("Models/Chars/Walker/Walker.INI", "[Model]\nRootNode=Bip01\n");
         CModeloHandle h(kHandleWalker);
-        const int walk = h.AddAnimation("Models/Characters/Walker/Walk.M3D");
+        const int walk = h.AddAnimation("Models/Chars/Walker/Walk.M3D");
         ASSERT_GE(walk, 0);
         HandleLog().clear();
         EXPECT_EQ(h.IsAnimationRootStill(walk), !walkingRoot);
@@ -308,7 +308,7 @@ TEST_F(HandleTest, RootStillnessAgreesWithTheDisplacement) {
 // height in the scene and zeroes the node. A playing animation must leave the
 // model where its still pose puts it, not a root's height lower.
 TEST_F(HandleTest, APlayingAnimationKeepsTheModelWhereItsStillPoseStands) {
-    CModeloHandle h("Models/Characters/Kestrel/Kestrel.M3D");
+    CModeloHandle h("Models/Chars/Kestrel/Kestrel.m3d");
     ASSERT_NE(h.GetModel(), nullptr);
     const char* names[] = {"DC_Root", "DC_Floor", "DC_Whip1"};
     V3D still[3];
@@ -318,7 +318,7 @@ TEST_F(HandleTest, APlayingAnimationKeepsTheModelWhereItsStillPoseStands) {
         still[i] = m.GetTranslation();
     }
     EXPECT_NEAR(still[0].y - still[1].y, 128.0f, 0.5f);
-    for (const char* file : {"Models/Characters/Kestrel/Relax.M3D", "Models/Characters/Kestrel/Walk.M3D"}) {
+    for (const char* file : {"Models/Chars/Kestrel/Relax.M3D", "Models/Chars/Kestrel/Walk.M3D"}) {
         const int a = h.AddAnimation(file);
         ASSERT_GE(a, 0) << file;
         ASSERT_TRUE(h.PlayAnimation(a, 0));
@@ -334,7 +334,7 @@ TEST_F(HandleTest, APlayingAnimationKeepsTheModelWhereItsStillPoseStands) {
 
 TEST_F(HandleTest, BadIndicesAreLoggedAndFail) {
     CModeloHandle h(kHandleWalker);
-    const int walk = h.AddAnimation("Models/Characters/Walker/Walk.M3D");
+    const int walk = h.AddAnimation("Models/Chars/Walker/Walk.M3D");
     HandleLog().clear();
     float f = 0;
     M4D m;
@@ -773,7 +773,7 @@ TEST_F(HandleTest, RagdollSlotsSharingChainsReadEachNodesOwnPose) {
     CModeloHandle h(kHandleWalker);
     ASSERT_NE(h.GetModel(), nullptr);
     h.SetPosition(V3D(-40, 5, 75));
-    const int walk = h.AddAnimation("Models/Characters/Walker/Walk.M3D");
+    const int walk = h.AddAnimation("Models/Chars/Walker/Walk.M3D");
     ASSERT_GE(walk, 0);
     ASSERT_TRUE(h.PlayAnimation(walk, 0));
     h.UpdateAnimation(0.37f);

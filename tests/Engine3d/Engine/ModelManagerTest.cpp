@@ -14,7 +14,7 @@
 namespace {
 
 const char* kManagerChest = "Models/Props/Chest/Chest.M3D";
-const char* kManagerWalker = "Models/Characters/Walker/Walker.M3D";
+const char* kManagerWalker = "Models/Chars/Walker/Walker.M3D";
 
 struct SampleModels : ::testing::Test {
     LooseDataFolder folder;
@@ -120,7 +120,7 @@ TEST_F(SampleModels, PresetTexturePathsAndUsageBits) {
 
 TEST_F(SampleModels, ReferenceScenesOnlyDuringTheirLoad) {
     CModelo* walker = CreateModel(kManagerWalker, MODEL_LOAD_SHARE, nullptr);
-    CEscena* idle = LoadAnimationScene("Models/Characters/Walker/Idle.M3D", walker, MODEL_LOAD_SHARE);
+    CEscena* idle = LoadAnimationScene("Models/Chars/Walker/Idle.M3D", walker, MODEL_LOAD_SHARE);
     ASSERT_NE(idle, nullptr);
     ASSERT_NE(idle->animation, nullptr);
     EXPECT_EQ(AnimationReferenceScene(), nullptr);

@@ -17,7 +17,7 @@
 namespace {
 
 const char* kChest = "Models/Props/Chest/Chest.M3D";
-const char* kWalker = "Models/Characters/Walker/Walker.M3D";
+const char* kWalker = "Models/Chars/Walker/Walker.M3D";
 
 std::string TreeOf(HDLG d) {
     char text[65536];

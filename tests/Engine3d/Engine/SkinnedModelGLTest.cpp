@@ -110,9 +110,9 @@ TEST_F(SkinnedModelGL, SkinnedCharactersShowWhereTheyStand) {
         const char* animation;
     } cases[] = {
         {"Models/Props/CryptLift.m3d", V3D(-500, 0, 0), nullptr},
-        {"Models/Characters/Walker/Walker.M3D", V3D(-500, 0, 0), nullptr},
-        {"Models/Characters/Kestrel/Kestrel.M3D", V3D(-500, 128, 0), nullptr},
-        {"Models/Characters/Kestrel/Kestrel.M3D", V3D(-500, 128, 0), "Models/Characters/Kestrel/Relax.M3D"},
+        {"Models/Chars/Walker/Walker.M3D", V3D(-500, 0, 0), nullptr},
+        {"Models/Chars/Kestrel/Kestrel.m3d", V3D(-500, 128, 0), nullptr},
+        {"Models/Chars/Kestrel/Kestrel.m3d", V3D(-500, 128, 0), "Models/Chars/Kestrel/Relax.M3D"},
     };
     std::vector<Change> changes;
     for (const Case& k : cases) {

@@ -3382,6 +3382,161 @@ end
     EXPECT_GT(red, 2 * blue) << px << "," << py << " rgb " << red << " " << green << " " << blue;
 }
 
+// The arena's fight: the start line hands the fighters' names over through
+// InitLuaLine (a level load deletes every save variable), the arena's script
+// reads them at its first step and makes each fighter with its kind's AI.
+RunResult RunArena(const std::string& game, const std::string& fight, const std::vector<std::string>& awaited,
+                   const std::string& screenshot = "") {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"" + fight +
+                             "\")]]) Game.LoadLevel(\"Levels/Arena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, screenshot, awaited);
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    return r;
+}
+
+// The action a fighter's "plays" lines show, each in the order they come.
+std::vector<std::string> ArenaPlays(const RunResult& r, const std::string& fighter) {
+    std::vector<std::string> actions;
+    const std::string head = "Arena: " + fighter + " plays ";
+    for (size_t at = r.log.find(head); at != std::string::npos; at = r.log.find(head, at + 1)) {
+        const size_t from = at + head.size();
+        actions.push_back(r.log.substr(from, r.log.find('\n', from) - from));
+    }
+    return actions;
+}
+
+bool PlaysAnyOf(const std::vector<std::string>& played, const std::set<std::string>& wanted) {
+    return std::any_of(played.begin(), played.end(), [&](const std::string& a) { return wanted.count(a) > 0; });
+}
+
+// A kind built before the arena: the lesser lycanthrope comes out of its
+// corner, attacks Kestrel, takes his blows (the third leaves it below its
+// crazy threshold, so the fourth is the crystal's) and falls within the
+// fight's 30 s.
+TEST_F(ProgramRun, ArenaLesserLycanthropeFightsKestrelAndFalls) {
+    RunResult r = RunArena(game, "LycanthropeLesser", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Arena: level Levels/Arena running\n",
+        "Graphs: arena loaded 2D 1 3D 1\n",
+        "Player: Kestrel in the arena\n",
+        "Arena: fight LycanthropeLesser\n",
+        "Arena: LycanthropeLesser01 (LycanthropeLesser) enters, life 100\n",
+        "Arena hook: AIEnemy.ObtainEnemyLevelFor(LycanthropeLesser01)\n",
+        "Arena: Kestrel strikes LycanthropeLesser01\n",
+        "Arena: LycanthropeLesser01 life 75\n",
+        "Arena: Kestrel strikes LycanthropeLesser01 with the crystal\n",
+        "Arena: LycanthropeLesser01 dies\n",
+        "Arena: fight over after ",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_NE(At(r, "standing: none\n"), std::string::npos) << r.log;
+    const std::vector<std::string> played = ArenaPlays(r, "LycanthropeLesser01");
+    EXPECT_TRUE(PlaysAnyOf(played, {"Attack", "Attack0", "Attack1", "RunAttack"})) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(played, {"RelaxCombat", "RelaxCombat1"})) << r.log;
+    // each line a change of its action
+    for (size_t i = 1; i < played.size(); ++i)
+        EXPECT_NE(played[i], played[i - 1]) << i;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The warg and the sword master together: both attack Kestrel and stand in
+// their combat idles between attacks; the warg's catch is a hook the arena
+// records; the crystal's blow drives the warg crazy and lifts its life to
+// its crazy threshold (30 % of 120).
+TEST_F(ProgramRun, ArenaWargAndSwordMasterAttackAndIdle) {
+    RunResult r = RunArena(game, "WargGreat,SwordMaster", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Arena: fight WargGreat, SwordMaster\n", "Arena: WargGreat01 (Warg) enters, life 120\n",
+                             "Arena: SwordMaster01 (SwordMaster) enters, life 150\n",
+                             "Arena: Kestrel strikes WargGreat01 with the crystal\n", "Arena: fight over after "})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    const std::vector<std::string> warg = ArenaPlays(r, "WargGreat01");
+    const std::vector<std::string> master = ArenaPlays(r, "SwordMaster01");
+    EXPECT_TRUE(PlaysAnyOf(warg, {"Attack", "Attack1", "Attack2"})) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(master, {"Attack", "Attack0", "Attack1", "Attack2", "Attackb", "Attack1b", "AttackThrust",
+                                    "AttackWave", "AttackAir", "BlockBreaker"}))
+        << r.log;
+    const std::set<std::string> idles = {"RelaxCombat", "RelaxCombat0", "RelaxCombat1"};
+    EXPECT_TRUE(PlaysAnyOf(warg, idles)) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(master, idles)) << r.log;
+    const size_t crystal = At(r, "Arena: Kestrel strikes WargGreat01 with the crystal\n");
+    EXPECT_NE(r.log.find("Arena: WargGreat01 life 36\n", crystal), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena: WargGreat01 plays Crazy\n", crystal), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// On OpenGL the arena's warg shows its rust brown where its entity projects:
+// once it stands, the run's script turns the follow camera on it from 400
+// units and logs the point it projects to, holding the world still.
+TEST_F(ProgramRun, ArenaWargShowsItsBrownWhereItProjectsOnOpenGL) {
+    std::ofstream(game + "/Levels/Arena/Scripts/Level.lua", std::ios::app) << R"(
+local firstStep = init.ArenaFirstStep
+function init.ArenaFirstStep()
+    firstStep()
+    Game.AddScheduledFunc(Game.GetTime() + 1.5, "wargframe", "init.WargFrame")
+end
+function init.WargFrame()
+    local warg, cam = Game.GetEntity("WargGreat01"), Game.GetEntity("PlayerCam")
+    if warg == nil or cam == nil then
+        print("Frame: no warg")
+        return
+    end
+    -- 400 units from it along the courtyard's -z, 60 above its middle, looking at it
+    local p = warg.Pos
+    cam:ForceCameraParams(p.x, p.y + 60, p.z - 400, math.deg(math.atan2(60, 400)), 0, 0, 60, 60, 0, 0)
+    Game.AddScheduledFunc(Game.GetTime() + 0.05, "wargshot", "init.WargShot")
+end
+function init.WargShot()
+    Game.Pause(true)
+    local x, y = Scorer.Get2DPos(Game.GetEntity("WargGreat01").Pos)
+    print(string.format("Frame: WargGreat01 at %.2f %.2f", x, y))
+end
+)";
+    const std::string shot = home.Root() + "/warg.bmp";
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunArena(game, "WargGreat", {"Frame: WargGreat01 at "}, shot);
+    ::unsetenv("DUSKMIRE_SCREEN");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    const size_t framed = At(r, "Frame: WargGreat01 at ");
+    ASSERT_NE(framed, std::string::npos) << r.log;
+    float vx = 0, vy = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + framed, "Frame: WargGreat01 at %f %f", &vx, &vy), 2) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    const int width = s.width, h = s.rows;
+    const float aspect = (640.0f / 480.0f) / (float(width) / float(h));
+    const int px = int(((vx / 320.0f - 1.0f) * aspect + 1.0f) * 0.5f * float(width));
+    const int py = int(vy / 480.0f * float(h));
+    ASSERT_GE(px, 2);
+    ASSERT_LT(px, width - 2);
+    ASSERT_GE(py, 2);
+    ASSERT_LT(py, h - 2);
+    int sum[3] = {0, 0, 0};
+    for (int y = py - 2; y <= py + 2; ++y)
+        for (int x = px - 2; x <= px + 2; ++x) {
+            const std::array<int, 3> p = s.Pixel(x, y);
+            for (int k = 0; k < 3; ++k)
+                sum[k] += p[k];
+        }
+    const int red = sum[0] / 25, green = sum[1] / 25, blue = sum[2] / 25;
+    // Rust brown: red over green over blue, lit enough to see.
+    EXPECT_GT(red, 25) << px << "," << py << " rgb " << red << " " << green << " " << blue;
+    EXPECT_GT(red, green) << px << "," << py << " rgb " << red << " " << green << " " << blue;
+    EXPECT_GT(green, blue) << px << "," << py << " rgb " << red << " " << green << " " << blue;
+    EXPECT_GT(red, 2 * blue) << px << "," << py << " rgb " << red << " " << green << " " << blue;
+}
+
 // Held closed on OpenGL, the book shows its brown cover right of the spine
 // where the open book's right page lies, nothing left of it where the left
 // page would be, and no rays: a closed book lets no light past.

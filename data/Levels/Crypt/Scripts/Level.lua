@@ -12,10 +12,10 @@ local function loadKestrelClass()
     if cls == nil then
         return
     end
-    Act.SetCls("ModelFilePath", "Models/Characters/Kestrel/Kestrel.M3D")
+    Act.SetCls("ModelFilePath", "Models/Chars/Kestrel/Kestrel.m3d")
     for _, name in ipairs({ "Relax", "Walk", "Run" }) do
         Act.CreateAction(name)
-        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/" .. name .. ".M3D")
+        Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/" .. name .. ".M3D")
         Act.SetAct("UseUserControl", 1)
     end
     -- The gaits move him at set speeds along his facing (walk 200, run 500),
@@ -25,7 +25,7 @@ local function loadKestrelClass()
                          { "RunInit", "Run", 0, 500 }, { "Run", "Run", 500, 500 }, { "RunEnd", "Run", 500, 0 } }) do
         if Act.GetAction(a[1]) ~= 1 then
             Act.CreateAction(a[1])
-            Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/" .. a[2] .. ".M3D")
+            Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/" .. a[2] .. ".M3D")
             Act.SetAct("UseUserControl", 1)
         end
         Act.SetAct("UseDisp", 1)
@@ -41,7 +41,7 @@ local function loadKestrelClass()
     end
     for _, name in ipairs({ "TurnLeft", "TurnRight", "Relax1", "Relax2" }) do
         Act.CreateAction(name)
-        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/Relax.M3D")
+        Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/Relax.M3D")
         Act.SetAct("UseUserControl", 1)
     end
     Act.SetCls("MinTimeWalking", 0.3)
@@ -51,13 +51,13 @@ local function loadKestrelClass()
     -- The weapon actions borrow the idle animation.
     for _, name in ipairs({ "Shot", "Reload", "Punch" }) do
         Act.CreateAction(name)
-        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/Relax.M3D")
+        Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/Relax.M3D")
         Act.SetAct("UseUserControl", 1)
     end
     -- The fall and its landing hold the idle pose.
     for _, name in ipairs({ "Fall", "FallInit", "FallEnd" }) do
         Act.CreateAction(name)
-        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/Relax.M3D")
+        Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/Relax.M3D")
         Act.SetAct("UseUserControl", 1)
     end
     -- Hanging from the ossuary's ledge: the entries, the hang loop, the
@@ -68,7 +68,7 @@ local function loadKestrelClass()
     for _, name in ipairs({ "Hang", "HangInit", "HangMid", "HangLeft", "HangRight", "HangClimb", "HangFallInit",
                             "Jump" }) do
         Act.CreateAction(name)
-        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/" .. name .. ".M3D")
+        Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/" .. name .. ".M3D")
         Act.SetAct("IgnoreFloor", 1)
         Act.SetAct("UseDisp", 1)
         Act.SetAct("UseAnmDispInFly", 1)
@@ -113,7 +113,7 @@ local function loadKestrelClass()
                          { "Balance", "Relax" }, { "BalanceRunInit", "BalanceRun" },
                          { "BalanceRun", "BalanceRun" } }) do
         Act.CreateAction(a[1])
-        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/" .. a[2] .. ".M3D")
+        Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/" .. a[2] .. ".M3D")
         Act.SetAct("IgnoreFloor", 1)
         Act.SetAct("IgnoreCollision", 1)
         Act.SetAct("UseDisp", 1)
@@ -132,7 +132,7 @@ local function loadKestrelClass()
     Act.SetCls("OnPreHit", "init.WhipPreHit")
     Act.SetCls("HitPress", "init.KestrelWhips")
     Act.CreateAction("WhipAttack")
-    Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/WhipAttack.M3D")
+    Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/WhipAttack.M3D")
     Act.SetAct("IsWhip", 1)
     Act.SetAct("WhipControlPoints", 4)
     Act.SetAct("WhipWallHitAdapt", 1)
@@ -263,12 +263,12 @@ end
 -- The statue's class: a walking figure on Kestrel's rig and idle pose.
 local function statueClass()
     if Act.GetClass("Statue") == nil and Act.CreateClass("Statue") ~= nil then
-        Act.SetCls("ModelFilePath", "Models/Characters/Kestrel/Kestrel.M3D")
+        Act.SetCls("ModelFilePath", "Models/Chars/Kestrel/Kestrel.m3d")
         Act.CreateAction("Relax")
-        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/Relax.M3D")
+        Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/Relax.M3D")
         -- a raised statue drops onto the floor in its pose
         Act.CreateAction("Fall")
-        Act.SetAct("AnmFilePath", "Models/Characters/Kestrel/Relax.M3D")
+        Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/Relax.M3D")
         Act.SetCls("DefAction", "Relax")
     end
 end
@@ -585,7 +585,7 @@ local function loadLycanClass()
     if cls == nil then
         return
     end
-    local path = "Models/Characters/LycanthropeLesser/"
+    local path = "Models/Chars/LycanthropeLesser/"
     Act.SetCls("ModelFilePath", path .. "LycanthropeLesser.M3D")
     Act.SetCls("Life", 100)
     -- the HUD's gauge stands over it
@@ -781,10 +781,10 @@ end
 local function placeLycan(kestrel)
     loadLycanClass()
     if Act.CreateClass("Fairy") ~= nil then
-        Act.SetCls("ModelFilePath", "Models/Characters/Hands/Hands.M3D")
+        Act.SetCls("ModelFilePath", "Models/Chars/Hands/Hands.M3D")
         for _, name in ipairs({ "Relax", "Fall" }) do
             Act.CreateAction(name)
-            Act.SetAct("AnmFilePath", "Models/Characters/Hands/Relax.M3D")
+            Act.SetAct("AnmFilePath", "Models/Chars/Hands/Relax.M3D")
         end
         Act.SetCls("DefAction", "Relax")
     end
@@ -857,7 +857,7 @@ local function loadVillagerClass()
     if cls == nil then
         return
     end
-    local path = "Models/Characters/Walker/"
+    local path = "Models/Chars/Walker/"
     Act.SetCls("ModelFilePath", path .. "Walker.M3D")
     Act.SetCls("Life", 100)
     -- its gaits: forward, back and to either side (left is +x of its own frame)
@@ -960,7 +960,7 @@ local function loadMirelaClass()
     if cls == nil then
         return
     end
-    local path = "Models/Characters/Walker/"
+    local path = "Models/Chars/Walker/"
     Act.SetCls("ModelFilePath", path .. "Walker.M3D")
     Act.SetCls("Life", 100)
     for _, a in ipairs({ { "Walk", 200 }, { "Run", 400 } }) do
@@ -1094,7 +1094,7 @@ local function loadTarrinClass()
     if cls == nil then
         return
     end
-    local path = "Models/Characters/Walker/"
+    local path = "Models/Chars/Walker/"
     Act.SetCls("ModelFilePath", path .. "Walker.M3D")
     Act.SetCls("Life", 100)
     -- his gaits: forward, back and to either side (left is +x of his own frame)
@@ -1201,10 +1201,10 @@ end
 
 local function readyHands(kestrel)
     if Act.CreateClass("Hands") ~= nil then
-        Act.SetCls("ModelFilePath", "Models/Characters/Hands/Hands.M3D")
+        Act.SetCls("ModelFilePath", "Models/Chars/Hands/Hands.M3D")
         for _, name in ipairs({ "Relax", "Show", "Hide" }) do
             Act.CreateAction(name)
-            Act.SetAct("AnmFilePath", "Models/Characters/Hands/" .. name .. ".M3D")
+            Act.SetAct("AnmFilePath", "Models/Chars/Hands/" .. name .. ".M3D")
         end
     end
     Game.GetWeapon(0).FPName = "Hands"
@@ -1279,7 +1279,7 @@ local function loadCreatureClass(name, actions, flying)
     if cls == nil then
         return
     end
-    local path = "Models/Characters/" .. name .. "/"
+    local path = "Models/Chars/" .. name .. "/"
     Act.SetCls("ModelFilePath", path .. name .. ".M3D")
     Act.SetCls("Life", 10)
     if flying then
@@ -1399,7 +1399,7 @@ local function loadFlockClass(cls, model, actions)
     if Act.CreateClass(cls) == nil then
         return
     end
-    local path = "Models/Characters/" .. model .. "/"
+    local path = "Models/Chars/" .. model .. "/"
     Act.SetCls("ModelFilePath", path .. model .. ".M3D")
     Act.SetCls("Life", 10)
     Act.SetCls("FlyFallAccel", 0)

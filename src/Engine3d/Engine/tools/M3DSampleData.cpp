@@ -1427,6 +1427,214 @@ Scene CryptMap() {
     return s;
 }
 
+// A capsule standing on its lower end: a ring of eight sides swept from one
+// rounded end to the other, length tall and radius wide.
+Mesh Capsule(float radius, float length, int material) {
+    Mesh m;
+    m.material = material;
+    const int sides = 8, capRings = 3;
+    std::vector<std::pair<float, float>> rings; // height, radius
+    for (int k = 0; k <= capRings; ++k) {
+        const float a = 1.5707964f * float(k) / float(capRings);
+        rings.push_back({radius - radius * std::cos(a), radius * std::sin(a)});
+    }
+    for (int k = capRings; k >= 0; --k) {
+        const float a = 1.5707964f * float(k) / float(capRings);
+        rings.push_back({length - radius + radius * std::cos(a), radius * std::sin(a)});
+    }
+    for (const auto& r : rings)
+        for (int j = 0; j < sides; ++j) {
+            const float a = 6.2831853f * float(j) / float(sides);
+            m.vertices.push_back({r.second * std::cos(a), r.second * std::sin(a), r.first});
+        }
+    m.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (size_t r = 0; r + 1 < rings.size(); ++r)
+        for (int j = 0; j < sides; ++j) {
+            const int a = int(r) * sides + j, b = int(r) * sides + (j + 1) % sides, c = a + sides, d = b + sides;
+            m.faces.push_back({a, b, d, 0});
+            m.faces.push_back({a, d, c, 0});
+            m.uvFaces.push_back({0, 1, 2});
+            m.uvFaces.push_back({0, 2, 3});
+            const float mid = 6.2831853f * (float(j) + 0.5f) / float(sides);
+            const Vec3 n{std::cos(mid), std::sin(mid), 0};
+            m.normals.push_back({n, n, n});
+            m.normals.push_back({n, n, n});
+        }
+    return m;
+}
+
+// One body part of an arena fighter: a box (half width, half depth, height)
+// or, when round, a capsule (radius, unused, length) standing on its point
+// or lying along the figure's forward axis (+y).
+struct sBodyPart {
+    const char* name;
+    const char* bone;
+    Vec3 at;
+    Vec3 size;
+    bool round;
+    bool lying;
+};
+
+// An arena fighter: the small skeleton ("DC_Root" at the hips, "Bip01",
+// "Bip01 Spine", "Bip01 Head" and "DC_Floor" at the feet) with its parts hung
+// on the bones, white pictures coloured by the vertex colours. Positions are
+// the scene's, as the file keeps them.
+Scene FighterModel(const std::string& sceneName, float rootHeight, const float boneHeights[3],
+                   const std::vector<sBodyPart>& parts, const std::vector<Vec3>& colours) {
+    Scene s;
+    s.sceneName = sceneName;
+    s.materials = {Textured("Body", "rgb_white.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, rootHeight}));
+    const char* bones[4] = {"Bip01", "Bip01 Pelvis", "Bip01 Spine", "Bip01 Head"};
+    s.objects.push_back(Node(bones[0], "DC_Root", {0, 0, rootHeight}));
+    for (int b = 1; b < 4; ++b)
+        s.objects.push_back(Node(bones[b], bones[b - 1], {0, 0, boneHeights[b - 1]}));
+    s.objects.push_back(Node("DC_Floor", "DC_Root", {0, 0, 0}));
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const sBodyPart& p = parts[i];
+        Object o = Node(p.name, p.bone, p.at);
+        o.kind = "Geometria";
+        o.mesh = p.round ? Capsule(p.size[0], p.size[2], 0) : Box(p.size[0], p.size[1], p.size[2], 0);
+        if (p.round && p.lying)
+            for (Vec3& v : o.mesh.vertices) {
+                // laid down along +y, centred on its point
+                const float z = v[2];
+                v[2] = v[1];
+                v[1] = z - p.size[2] * 0.5f;
+            }
+        const Vec3 c = colours[std::min(i, colours.size() - 1)];
+        o.mesh.vertexColors.values.assign(o.mesh.vertices.size(), c);
+        for (const auto& f : o.mesh.faces)
+            o.mesh.vertexColors.faces.push_back({f[0], f[1], f[2]});
+        s.objects.push_back(o);
+    }
+    return s;
+}
+
+// The warg: a wolf-like beast on four legs, rust brown with a darker head.
+Scene WargModel() {
+    const float bones[3] = {70, 80, 95};
+    const std::vector<sBodyPart> parts = {
+        {"Trunk", "Bip01 Spine", {0, 0, 85}, {26, 0, 120}, true, true},
+        {"LegFL", "Bip01 Pelvis", {-18, 40, 0}, {7, 7, 70}, false, false},
+        {"LegFR", "Bip01 Pelvis", {18, 40, 0}, {7, 7, 70}, false, false},
+        {"LegBL", "Bip01 Pelvis", {-18, -40, 0}, {7, 7, 70}, false, false},
+        {"LegBR", "Bip01 Pelvis", {18, -40, 0}, {7, 7, 70}, false, false},
+        {"Head", "Bip01 Head", {0, 80, 100}, {14, 24, 26}, false, false},
+        {"Jaw", "Bip01 Head", {0, 110, 96}, {9, 14, 10}, false, false},
+        {"Tail", "Bip01 Spine", {0, -85, 90}, {5, 0, 50}, true, true},
+    };
+    const std::vector<Vec3> colours = {{0.62f, 0.32f, 0.12f}, {0.5f, 0.26f, 0.1f}, {0.5f, 0.26f, 0.1f},
+                                       {0.5f, 0.26f, 0.1f},   {0.5f, 0.26f, 0.1f}, {0.35f, 0.16f, 0.06f},
+                                       {0.35f, 0.16f, 0.06f}, {0.62f, 0.32f, 0.12f}};
+    return FighterModel("warg.max", 70, bones, parts, colours);
+}
+
+// The sword master: a tall figure in steel blue with a pale head and a
+// long gold blade held forward in the right hand.
+Scene SwordMasterModel() {
+    const float bones[3] = {95, 120, 160};
+    const std::vector<sBodyPart> parts = {
+        {"LegL", "Bip01 Pelvis", {-14, 0, 0}, {9, 9, 92}, false, false},
+        {"LegR", "Bip01 Pelvis", {14, 0, 0}, {9, 9, 92}, false, false},
+        {"Trunk", "Bip01 Spine", {0, 0, 90}, {22, 0, 75}, true, false},
+        {"ArmL", "Bip01 Spine", {-30, 0, 100}, {7, 0, 62}, true, false},
+        {"ArmR", "Bip01 Spine", {30, 0, 100}, {7, 0, 62}, true, false},
+        {"Head", "Bip01 Head", {0, 0, 166}, {11, 0, 26}, true, false},
+        {"Sword", "Bip01 Spine", {30, 75, 110}, {2, 0, 110}, true, true},
+    };
+    const std::vector<Vec3> colours = {{0.2f, 0.28f, 0.6f}, {0.2f, 0.28f, 0.6f}, {0.25f, 0.35f, 0.75f},
+                                       {0.2f, 0.28f, 0.6f}, {0.2f, 0.28f, 0.6f}, {0.85f, 0.75f, 0.6f},
+                                       {0.95f, 0.8f, 0.25f}};
+    return FighterModel("swordmaster.max", 128, bones, parts, colours);
+}
+
+// How an arena fighter's action moves it: attacks lunge the spine forward
+// and down, hits and dodges crouch, the charge rises, the rest breathe.
+void MoveFighter(Object* o, const std::string& action, float spineHeight, int frames) {
+    if (o->name != "Bip01 Spine")
+        return;
+    const bool attack = action.find("Attack") != std::string::npos || action == "BlockBreaker";
+    const bool crouch = action.rfind("Hit", 0) == 0 || action.rfind("Dodge", 0) == 0 || action == "Block" ||
+                        action.find("RideHit") != std::string::npos;
+    for (int f = 0; f < frames; ++f) {
+        const float t = std::sin(3.1415927f * float(f) / float(frames - 1));
+        float& z = o->transform[2].values[size_t(f)];
+        if (attack) {
+            o->transform[1].values[size_t(f)] += 25 * t;
+            z = spineHeight - 8 * t;
+        } else if (crouch) {
+            z = spineHeight - 12 * t;
+        } else if (action == "Charge") {
+            z = spineHeight + 10 * t;
+        } else {
+            z = spineHeight + std::sin(6.2831853f * float(f) / float(frames));
+        }
+    }
+}
+
+// The sample arena, where enemies are fought one kind after another (file
+// axes, Z up): a walled courtyard 6000 x 6000 under the night sky, its
+// flagstone floor, walls and eight pillars in the map collision, a shallow
+// pool south-east of the start whose edge is a point the sword master uses,
+// a moon light, and the dummies: "DM_Start" for the player, "DM_Fighter01"
+// to "DM_Fighter04" for the fighters before him and "DM_Pool" at the pool.
+Scene ArenaMap() {
+    Scene s;
+    s.sceneName = "arena_map.max";
+    s.ambient = {0.4f, 0.4f, 0.45f};
+    Material flagstones = Textured("Flagstones", "floor.tga");
+    Material bricks = Textured("Bricks", "wall.tga");
+    for (Material* m : {&flagstones, &bricks}) {
+        m->materialClass = "VAV_Material";
+        m->extended = {{"ShaderType", "Standard", {}}};
+    }
+    Material pool = Textured("ArenaPool", "floor.tga");
+    pool.materialClass = "VAV_Material";
+    pool.extended = {{"ShaderType", "Waves", {}}, {"ShaderPreset", "$Pool", {}}};
+    s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga"), pool};
+    const char* const sector = "Courtyard(+sky_sector)";
+    s.objects.push_back(Node(sector, "_raiz_escena", {0, 0, 0}));
+    const float half = 3000, height = 500;
+    const std::vector<BakedLight> lights = {{{0, -1500, 600}, {0.9f, 0.7f, 0.45f}, 2600},
+                                            {{0, 1500, 600}, {0.5f, 0.55f, 0.8f}, 2600}};
+    auto lit = [&](const std::string& name, Mesh mesh, Vec3 at = {0, 0, 0}) {
+        Bake(&mesh, lights, at);
+        Object o = Geometry(name, std::move(mesh), sector);
+        o.pivot.position = at;
+        return o;
+    };
+    s.objects.push_back(lit("Floor(+collide)", Surface({-half, -half, 0}, {half, -half, 0}, {half, half, 0},
+                                                       {-half, half, 0}, 24, 24, 24, 24, 0)));
+    const Vec3 corners[4] = {{-half, -half, 0}, {half, -half, 0}, {half, half, 0}, {-half, half, 0}};
+    const char* const walls[4] = {"WallS(+collide)", "WallE(+collide)", "WallN(+collide)", "WallW(+collide)"};
+    for (int w = 0; w < 4; ++w) {
+        const Vec3 a = corners[(w + 1) % 4], b = corners[w];
+        s.objects.push_back(lit(walls[w], Surface(a, b, {b[0], b[1], height}, {a[0], a[1], height}, 24, 2, 24, 4, 1)));
+    }
+    // Pillars on a ring round the middle, clear of the fighters' ground.
+    const Vec3 pillars[8] = {{-2200, -2200, 0}, {2200, -2200, 0}, {2200, 2200, 0}, {-2200, 2200, 0},
+                             {-2200, 0, 0},     {2200, 0, 0},     {0, 2200, 0},    {-1200, 1200, 0}};
+    for (int k = 0; k < 8; ++k)
+        s.objects.push_back(lit("Pillar" + std::to_string(k + 1) + "(+collide)", Box(60, 60, height, 2), pillars[k]));
+    // The pool: water a hand deep over the floor, its surface the reflection plane.
+    s.objects.push_back(Geometry("ArenaPool(pass:+DEFORMATION)",
+                                 Quad({600, -2500, 6}, {1600, -2500, 6}, {1600, -1700, 6}, {600, -1700, 6}, 3),
+                                 sector));
+    Object moon = LightAt("Moon01", "omni", {0, -1500, 900}, {0.9f, 0.8f, 0.65f});
+    moon.light.attEnd = 4000;
+    moon.propLines = {"[Light]", "FixedIntens=0.3"};
+    s.objects.push_back(moon);
+    s.objects.push_back(Node("DM_Start", "_raiz_escena", {0, -1500, 0}));
+    for (int k = 0; k < 4; ++k) {
+        Object fighter = Node("DM_Fighter0" + std::to_string(k + 1), "_raiz_escena",
+                              {-600.0f + 400.0f * float(k), -600.0f - 100.0f * float(k % 2), 0});
+        s.objects.push_back(fighter);
+    }
+    s.objects.push_back(Node("DM_Pool", "_raiz_escena", {600, -2100, 0}));
+    return s;
+}
+
 bool Save(const std::string& folder, const std::string& name, const std::string& bytes) {
     std::filesystem::path p = std::filesystem::path(folder) / name;
     std::error_code e;
@@ -1515,23 +1723,23 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                              binary));
 
     Scene hands = HandsModel();
-    files.emplace_back("Models/Characters/Hands/Hands.M3D", Write(hands, binary));
-    files.emplace_back("Models/Characters/Hands/Hands.INI", "[Model]\nTexturePath=bmp/\n");
-    files.emplace_back("Models/Characters/Hands/Relax.M3D", Write(AnimationOf(hands, 25, [](Object*) {}), binary));
-    files.emplace_back("Models/Characters/Hands/Show.M3D",
+    files.emplace_back("Models/Chars/Hands/Hands.M3D", Write(hands, binary));
+    files.emplace_back("Models/Chars/Hands/Hands.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Chars/Hands/Relax.M3D", Write(AnimationOf(hands, 25, [](Object*) {}), binary));
+    files.emplace_back("Models/Chars/Hands/Show.M3D",
                        Write(AnimationOf(hands, 12, [](Object* o) { RaiseArms(o, 12, true); }), binary));
-    files.emplace_back("Models/Characters/Hands/Hide.M3D",
+    files.emplace_back("Models/Chars/Hands/Hide.M3D",
                        Write(AnimationOf(hands, 12, [](Object* o) { RaiseArms(o, 12, false); }), binary));
     files.emplace_back("Models/Physics/SpotLight/SpotLight.M3D", Write(SpotLightModel(), binary));
     files.emplace_back("Models/Physics/SpotLight/SpotLight.INI",
                        "[Model]\nTexturePath=bmp/\n\n[RenameNodes]\nBeam=Light_Beam\n");
 
     Scene walker = WalkerModel();
-    files.emplace_back("Models/Characters/Walker/Walker.M3D", Write(walker, binary));
-    files.emplace_back("Models/Characters/Walker/Walker.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
-    files.emplace_back("Models/Characters/Walker/Idle.M3D",
+    files.emplace_back("Models/Chars/Walker/Walker.M3D", Write(walker, binary));
+    files.emplace_back("Models/Chars/Walker/Walker.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Chars/Walker/Idle.M3D",
                        Write(AnimationOf(walker, 50, &BreatheSpine), binary));
-    files.emplace_back("Models/Characters/Walker/Walk.M3D",
+    files.emplace_back("Models/Chars/Walker/Walk.M3D",
                        Write(AnimationOf(walker, 25,
                                          [](Object* o) {
                                              // root motion: the root bone walks 100 units forward
@@ -1545,22 +1753,21 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                          }),
                              binary));
     Scene kestrel = KestrelModel();
-    files.emplace_back("Models/Characters/Kestrel/Kestrel.M3D", Write(kestrel, binary));
-    files.emplace_back("Models/Characters/Kestrel/Kestrel.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
-    files.emplace_back("Models/Characters/Kestrel/Relax.M3D",
-                       Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
-    // The menu book's page scene poses the same figure, kept under its own names.
+    // The player's one model file: his class, the HUD's head item and the menu
+    // book's page scene all load it (data names ignore case).
     files.emplace_back("Models/Chars/Kestrel/Kestrel.m3d", Write(kestrel, binary));
     files.emplace_back("Models/Chars/Kestrel/Kestrel.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Chars/Kestrel/Relax.M3D", Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
+    // The page scene's idle, under its own name.
     files.emplace_back("Models/Chars/Kestrel/Anm/B_Relax.m3d", Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
     files.emplace_back("Models/Physics/Bramble_05/Bramble_05.m3d", Write(BrambleModel(), binary));
     files.emplace_back("Models/Physics/Bramble_05/Bramble_05.INI", "[Model]\nTexturePath=bmp/\n");
     files.emplace_back("Levels/MenuBookScene/map/map3d.m3d", Write(BookSceneMap(), binary));
     files.emplace_back("Levels/MenuBookScene/map/map3d.INI", "[Model]\nTexturePath = bmp/\n");
     // The HUD's head item takes its one animation by the numbered name.
-    files.emplace_back("Models/Characters/Kestrel/Head.anim0.M3D",
+    files.emplace_back("Models/Chars/Kestrel/Head.anim0.M3D",
                        Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
-    files.emplace_back("Models/Characters/Kestrel/WhipAttack.M3D",
+    files.emplace_back("Models/Chars/Kestrel/WhipAttack.M3D",
                        Write(AnimationOf(kestrel, 25, [](Object* o) { SwingWhip(o, 25); }), binary));
     // Hanging from a ledge: the model's root (whose track gives an action its
     // displacement) moves sideways for the shuffles and up and in for the climb
@@ -1576,7 +1783,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                {"HangClimb", {0, -160, 203}}, {"Jump", {0, 0, 60}}, {"BalanceRun", {0, -100, 0}}};
     for (const sRootMove& hang : hangs) {
         const Vec3 move = hang.move;
-        files.emplace_back(std::string("Models/Characters/Kestrel/") + hang.name + ".M3D",
+        files.emplace_back(std::string("Models/Chars/Kestrel/") + hang.name + ".M3D",
                            Write(AnimationOf(kestrel, 25,
                                              [move](Object* o) {
                                                  if (o->name == "DC_Root")
@@ -1591,7 +1798,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     const std::pair<const char*, float> gaits[] = {{"Walk", 100.0f}, {"Run", 250.0f}};
     for (const auto& gait : gaits) {
         const float stride = gait.second;
-        files.emplace_back(std::string("Models/Characters/Kestrel/") + gait.first + ".M3D",
+        files.emplace_back(std::string("Models/Chars/Kestrel/") + gait.first + ".M3D",
                            Write(AnimationOf(kestrel, 25,
                                              [stride](Object* o) {
                                                  if (o->name == "Bip01")
@@ -1604,8 +1811,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     // through its controls, so the animations hold the root; the attacks,
     // hits and dodges crouch the spine.
     const Scene lycan = LycanthropeModel();
-    files.emplace_back("Models/Characters/LycanthropeLesser/LycanthropeLesser.M3D", Write(lycan, binary));
-    files.emplace_back("Models/Characters/LycanthropeLesser/LycanthropeLesser.INI",
+    files.emplace_back("Models/Chars/LycanthropeLesser/LycanthropeLesser.M3D", Write(lycan, binary));
+    files.emplace_back("Models/Chars/LycanthropeLesser/LycanthropeLesser.INI",
                        "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
     const char* const lycanActions[] = {"Relax",      "RelaxCombat", "RelaxCombat1", "Walk",        "WalkInit",
                                         "WalkEnd",    "Run",         "RunInit",      "RunEnd",      "StrLeft",
@@ -1616,7 +1823,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     for (const char* name : lycanActions) {
         const std::string n = name;
         const bool crouch = n.find("Attack") != std::string::npos || n.rfind("Hit", 0) == 0 || n.rfind("Dodge", 0) == 0;
-        files.emplace_back("Models/Characters/LycanthropeLesser/" + n + ".M3D",
+        files.emplace_back("Models/Chars/LycanthropeLesser/" + n + ".M3D",
                            Write(AnimationOf(lycan, 25,
                                              [crouch](Object* o) {
                                                  if (crouch && o->name == "Bip01 Spine")
@@ -1695,7 +1902,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     };
     for (const sCreature& c : creatures) {
         const Scene creature = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, c.wings);
-        const std::string folder = std::string("Models/Characters/") + c.name + "/";
+        const std::string folder = std::string("Models/Chars/") + c.name + "/";
         files.emplace_back(folder + c.name + ".M3D", Write(creature, binary));
         files.emplace_back(folder + c.name + ".INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
         for (const char* action : c.actions) {
@@ -1792,6 +1999,44 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Chars/Goblin/GoblinGrenade.M3D",
                        Write(CreatureModel("GoblinGrenade", "rgb_black.tga", 20, 20, 20, false), binary));
     files.emplace_back("Models/Chars/Goblin/GoblinGrenade.INI", "[Model]\nTexturePath=bmp/\n");
+    // The arena's fighters and every action their AI plays (the warg's and
+    // the sword master's, and the moves every enemy makes).
+    struct sFighter {
+        const char* name;
+        Scene model;
+        float spine;
+        std::vector<const char*> actions;
+    };
+    const std::vector<const char*> moves = {"Relax", "Walk", "WalkInit", "WalkEnd", "Run", "RunInit", "RunEnd",
+                                            "StrLeft", "StrRight", "TurnLeft", "TurnRight", "Back", "RelaxCombat",
+                                            "RelaxCombat0", "RelaxCombat1", "HitSoftFront", "HitMedFront",
+                                            "HitHardFront", "HitHardBack", "HitHardLeft", "HitHardRight",
+                                            "HitDeath", "DodgeRight", "DodgeLeft", "DodgeBack", "AttackFail",
+                                            "HitCrazy", "Crazy", "CrazyInit", "CrazyEnd", "Blind", "BlindInit",
+                                            "BlindEnd"};
+    std::vector<sFighter> arenaFighters = {
+        {"Warg", WargModel(), 80,
+         {"Block", "Attack", "Attack1", "Attack2", "WhipWgRideHitSoft", "WhipWgRideHitMed", "WhipWgRideHitDeath"}},
+        {"SwordMaster", SwordMasterModel(), 120,
+         {"Charge", "Attack", "Attack0", "Attack1", "Attack2", "Attackb", "Attack1b", "AttackThrust", "AttackWave",
+          "AttackAir", "AttackGround", "BlockBreaker", "BlockAttack", "DodgeRightAttack", "DodgeLeftAttack",
+          "DodgeUpAttack"}},
+    };
+    for (sFighter& fighter : arenaFighters) {
+        const std::string folder = std::string("Models/Chars/") + fighter.name + "/";
+        files.emplace_back(folder + fighter.name + ".M3D", Write(fighter.model, binary));
+        files.emplace_back(folder + fighter.name + ".INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+        std::vector<const char*> all = moves;
+        all.insert(all.end(), fighter.actions.begin(), fighter.actions.end());
+        for (const char* action : all) {
+            const std::string a = action;
+            const float spine = fighter.spine;
+            files.emplace_back(folder + a + ".M3D",
+                               Write(AnimationOf(fighter.model, 20,
+                                                 [a, spine](Object* o) { MoveFighter(o, a, spine, 20); }),
+                                     binary));
+        }
+    }
     files.emplace_back("Models/Props/CrowPost/CrowPost.M3D", Write(CrowPostModel(), binary));
     files.emplace_back("Models/Props/CrowPost/CrowPost.INI", "[Model]\nTexturePath=bmp/\n");
     files.emplace_back("Models/Props/Pillar/Pillar.M3D", Write(PillarModel(), binary));
@@ -1931,6 +2176,17 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                                            "[DM_MirelaSpot]\nPos=1400 160 650\nRot=0 0 0\n");
     files.emplace_back("Levels/Crypt/Map/BuildMap.ini",
                        "[BuildMap]\nocclusion=0\nvegetation=1\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
+                       "numrays=1\ndistrays=800.0\nresolution=0.25\n");
+    // The arena, on the crypt's stones.
+    files.emplace_back("Levels/Arena/Map/Map3D.m3d", Write(ArenaMap(), binary));
+    files.emplace_back("Levels/Arena/Map/Map3D.ini",
+                       "; The sample arena: a walled courtyard where enemies are fought.\n[Map]\nName = Arena\n\n"
+                       "[cielo]\nruta_m3d = Models/Skies/Night/Sky.M3D\npos_scale = 0.5\nrotation = 30\n\n"
+                       "[texturas]\nruta1 = Levels/Crypt/Textures\nextens1 = tga\n\n"
+                       "; The map collision: grid cells of 250 units.\n[collision]\nquad_size = 250\n\n"
+                       "; The level scene's maps.\n[Model]\nTexturePath = Levels/Crypt/Textures/\n");
+    files.emplace_back("Levels/Arena/Map/BuildMap.ini",
+                       "[BuildMap]\nocclusion=0\nvegetation=0\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
                        "numrays=1\ndistrays=800.0\nresolution=0.25\n");
     files.emplace_back("Models/Cameras/CameraRig/CameraRig.M3D", Write(CameraRig(), binary));
     // The rig's scene: two seconds in which both cameras dolly 100 units inwards.

@@ -178,9 +178,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "pxswriter: could not write the crypt's lift\n");
         return 1;
     }
-    const std::string walker = std::string(argv[2]) + "/Models/Characters/Walker/Walker.pxs";
-    ::mkdir((std::string(argv[2]) + "/Models/Characters").c_str(), 0755);
-    ::mkdir((std::string(argv[2]) + "/Models/Characters/Walker").c_str(), 0755);
+    const std::string walker = std::string(argv[2]) + "/Models/Chars/Walker/Walker.pxs";
+    ::mkdir((std::string(argv[2]) + "/Models/Chars").c_str(), 0755);
+    ::mkdir((std::string(argv[2]) + "/Models/Chars/Walker").c_str(), 0755);
     if (!Write(walker, WalkerRagdoll())) {
         std::fprintf(stderr, "pxswriter: could not write %s\n", walker.c_str());
         return 1;

@@ -98,7 +98,7 @@ TEST_F(SkinningGL, ATurnedBoneLeansTheSkinItCarries) {
     ASSERT_FALSE(empty.pixels.empty());
 
     CModeloHandle h;
-    h.Load("Models/Characters/Walker/Walker.M3D");
+    h.Load("Models/Chars/Walker/Walker.M3D");
     ASSERT_NE(h.GetModel(), nullptr);
     h.SetPivotNode("DC_Root");
     // On the floor, well ahead of the level's camera.

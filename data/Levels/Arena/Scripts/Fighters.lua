@@ -1,0 +1,224 @@
+-- The arena's fighters: for each behaviour name the action class its body
+-- plays, its size, its tuning values (the behaviour's section of the
+-- parameter containers), its attack parameters and the hooks its AI calls.
+-- The preload builds the classes once at start-up, as it builds "Walker";
+-- the arena builds them again in its own machine (each level starts with no
+-- classes) and reads the rest. A new kind adds a row to KINDS and, when its
+-- class is new, a row to CLASSES; its model lives in Models/Chars/<Class>/.
+
+-- Every enemy's values where its own section has none.
+ArenaFighters.ALL_ENEMIES = {
+    CrazyThresholdPercent = 30,
+    TimeCrazyByPlayer = 3,
+    AfterCrazyRestorePercent = 40,
+    AfterCatchRestorePercent = 40,
+    MinTimeBetweenBlock = 2,
+}
+
+-- Behaviour name -> class, body radius, tuning values, attack parameters
+-- (most attackers, weight, longest run of attacks, big-group threshold,
+-- seconds between attacks) and the script hooks its AI calls.
+ArenaFighters.KINDS = {
+    WargGreat = {
+        class = "Warg",
+        radius = 60,
+        tuning = { Asshole = 0, MinTimeBetweenCatches = 8, CrazyThresholdPercent = 30, TimeCrazyByPlayer = 3,
+                   AfterCrazyRestorePercent = 50, AfterCatchRestorePercent = 40 },
+        attack = { 2, 2, 3, 3, 1.5 },
+        hooks = { "CatchPlayer" },
+    },
+    SwordMaster = {
+        class = "SwordMaster",
+        radius = 45,
+        tuning = { MinTimeBetweenCharges = 6, MinTimeBetweenPoolAttacks = 10, TimeBetweenWaterAttacks = 4,
+                   ReactTimeIfPlayerCovering = 1.5, CrazyThresholdPercent = 35, TimeCrazyByPlayer = 3,
+                   AfterCrazyRestorePercent = 50, AfterCatchRestorePercent = 40 },
+        attack = { 2, 2, 3, 2, 1.5 },
+        hooks = {},
+    },
+    LycanthropeLesser = {
+        class = "LycanthropeLesser",
+        radius = 60,
+        tuning = {},
+        attack = { 2, 1, 3, 3, 2.0 },
+        hooks = { "ShowPelboCatchTuto", "SchedulePelboSyncBlockTuto", "MakeIntangible" },
+    },
+}
+
+-- The moves every fighter class has besides its own actions; the falls
+-- hold the idle pose.
+local MOVES = { "Relax", "RelaxCombat", "RelaxCombat0", "RelaxCombat1", "StrLeft", "StrRight", "TurnLeft",
+                "TurnRight", "Back", "HitSoftFront", "HitMedFront", "HitHardFront", "HitDeath", "DodgeRight",
+                "DodgeLeft", "DodgeBack", "AttackFail", "Crazy", "CrazyInit", "CrazyEnd", "Blind", "BlindInit",
+                "BlindEnd" }
+
+-- Class -> life, radius, its own actions and the AI script methods its
+-- actions' frame events call ({ action, method, moment }). Actions a class
+-- lacks a file for play the nearest it has (files).
+ArenaFighters.CLASSES = {
+    Warg = {
+        life = 120, radius = 60, speed = { 250, 600 },
+        actions = { "Block", "Attack", "Attack1", "Attack2", "HitCrazy", "HitHardBack", "HitHardLeft",
+                    "HitHardRight", "WhipWgRideHitSoft", "WhipWgRideHitMed", "WhipWgRideHitDeath" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack1", "OnAfterAttack", 0.95 },
+                   { "Attack2", "OnAfterAttack", 0.95 }, { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
+    SwordMaster = {
+        life = 150, radius = 45, speed = { 200, 450 },
+        actions = { "Charge", "HitCrazy", "Attack", "Attack0", "Attack1", "Attack2", "Attackb", "Attack1b",
+                    "AttackThrust", "AttackWave", "AttackAir", "AttackGround", "BlockBreaker", "BlockAttack",
+                    "DodgeRightAttack", "DodgeLeftAttack", "DodgeUpAttack", "HitHardBack", "HitHardLeft",
+                    "HitHardRight" },
+        -- The charge lights the sword and then asks for a turn; the burning
+        -- attacks count towards the phase's end; the pool's strike frees it.
+        events = { { "Charge", "OnCharge", 0.2 }, { "Charge", "OnAfterCharge", 0.95 },
+                   { "AttackWave", "OnAfterSpecialAttack", 0.95 }, { "Attackb", "OnAfterSpecialAttack", 0.95 },
+                   { "Attack1b", "OnAfterSpecialAttack", 0.95 }, { "AttackThrust", "OnAfterSpecialAttack", 0.95 },
+                   { "AttackGround", "OnAfterGroundAttack", 0.95 }, { "Attack", "OnAfterAttack", 0.95 },
+                   { "Attack0", "OnAfterAttack", 0.95 }, { "Attack1", "OnAfterAttack", 0.95 },
+                   { "Attack2", "OnAfterAttack", 0.95 }, { "AttackAir", "OnAfterAttack", 0.95 },
+                   { "BlockBreaker", "OnAfterAttack", 0.95 }, { "DodgeRightAttack", "OnAfterAttack", 0.95 },
+                   { "DodgeLeftAttack", "OnAfterAttack", 0.95 }, { "DodgeUpAttack", "OnAfterAttack", 0.95 },
+                   { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
+    LycanthropeLesser = {
+        life = 100, radius = 60, speed = { 200, 500 },
+        actions = { "Attack", "Attack0", "Attack1", "RunAttack", "Jump" },
+        files = { RelaxCombat0 = "RelaxCombat", HitCrazy = "HitHardFront", Back = "DodgeBack",
+                  HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  Crazy = "HitHardFront", CrazyInit = "HitHardFront", CrazyEnd = "Relax", Blind = "HitHardFront",
+                  BlindInit = "HitHardFront", BlindEnd = "Relax" },
+        events = { { "Attack", "OnAfterAttack", 0.96 }, { "Attack0", "OnAfterAttack", 0.96 },
+                   { "Attack1", "OnAfterAttack", 0.96 }, { "RunAttack", "OnAfterAttack", 0.96 } },
+    },
+}
+
+-- The frame event that reports each action as it starts.
+ArenaFighters.PLAYS_EVENT = "init.ArenaPlays"
+
+local function isAttack(name)
+    return string.find(name, "Attack") ~= nil or name == "BlockBreaker" or name == "Charge"
+end
+
+-- Builds one fighter class with the Act library; nil when it cannot.
+function ArenaFighters.BuildClass(name)
+    local def = ArenaFighters.CLASSES[name]
+    if def == nil then
+        return nil
+    end
+    local cls = Act.CreateClass(name)
+    if cls == nil then
+        return nil
+    end
+    local path = "Models/Chars/" .. name .. "/"
+    local files = def.files or {}
+    Act.SetCls("ModelFilePath", path .. name .. ".M3D")
+    Act.SetCls("Life", def.life)
+    Act.SetCls("Radius", def.radius)
+    cls.bShowLifeBar = true
+    local walk, run = def.speed[1], def.speed[2]
+    for _, a in ipairs({ { "WalkInit", 0, walk }, { "Walk", walk, walk }, { "WalkEnd", walk, 0 },
+                         { "RunInit", 0, run }, { "Run", run, run }, { "RunEnd", run, 0 },
+                         { "StrLeft", walk, walk }, { "StrRight", walk, walk }, { "Back", 150, 150 } }) do
+        Act.CreateAction(a[1])
+        Act.SetAct("AnmFilePath", path .. (files[a[1]] or a[1]) .. ".M3D")
+        Act.SetAct("UseUserControl", 1)
+        Act.SetAct("RotSpeed", 360)
+        Act.SetAct("UseDisp", 1)
+        Act.SetAct("DispType", 1)
+        -- forward is -z of its own frame, its left +x
+        local act = cls:GetAct(a[1])
+        local function along(speed)
+            if a[1] == "StrLeft" then
+                return V3D(speed, 0, 0)
+            elseif a[1] == "StrRight" then
+                return V3D(-speed, 0, 0)
+            elseif a[1] == "Back" then
+                return V3D(0, 0, speed)
+            end
+            return V3D(0, 0, -speed)
+        end
+        act.InitVel = along(a[2])
+        act.EndVel = along(a[3])
+    end
+    local others = {}
+    for _, n in ipairs(MOVES) do
+        others[#others + 1] = n
+    end
+    for _, n in ipairs(def.actions) do
+        others[#others + 1] = n
+    end
+    for _, n in ipairs({ "Fall", "FallInit", "FallEnd" }) do
+        others[#others + 1] = n
+    end
+    for _, n in ipairs(others) do
+        if Act.GetAction(n) ~= 1 then
+            Act.CreateAction(n)
+            local file = files[n] or (n:sub(1, 4) == "Fall" and "Relax") or n
+            Act.SetAct("AnmFilePath", path .. file .. ".M3D")
+            Act.SetAct("UseUserControl", 1)
+            Act.SetAct("RotSpeed", 360)
+        end
+        local ending = n == "CrazyInit" or n == "CrazyEnd" or n == "BlindInit" or n == "BlindEnd"
+        if isAttack(n) or n:sub(1, 3) == "Hit" or n:sub(1, 5) == "Dodge" or n == "Block" or ending or
+            n:find("RideHit") ~= nil then
+            -- they run out before the chase moves it again
+            Act.SetAct("PriorityLevel", 1)
+            if n ~= "HitDeath" and n ~= "WhipWgRideHitDeath" then
+                Act.SetAct("NextToLaunch", "RelaxCombat")
+            end
+        end
+    end
+    for _, n in ipairs({ "Relax", "RelaxCombat", "RelaxCombat0", "RelaxCombat1", "Crazy", "Blind" }) do
+        Act.GetAction(n)
+        Act.SetAct("isLoop", 1)
+    end
+    -- Each action reports its start; the AI's script methods at their moments.
+    local a = cls.oFirstAction
+    while a ~= nil do
+        local event = a:NewEvent(0.01)
+        if event ~= nil then
+            event.Name = "Plays"
+            event.Func = ArenaFighters.PLAYS_EVENT
+        end
+        a = a.oNext
+    end
+    for _, e in ipairs(def.events) do
+        local act = cls:GetAct(e[1])
+        local event = act ~= nil and act:NewEvent(e[3]) or nil
+        if event ~= nil then
+            event.Name = e[2]
+            event.Func = "init.Arena" .. e[2]
+        end
+    end
+    Act.SetCls("MinTimeWalking", 0.3)
+    Act.SetCls("DefAction", "RelaxCombat")
+    return cls
+end
+
+-- The classes of the named behaviours (every kind when none is named).
+function ArenaFighters.BuildClasses(behaviours)
+    local built = {}
+    local wanted = {}
+    for _, b in ipairs(behaviours or {}) do
+        local kind = ArenaFighters.KINDS[b]
+        if kind ~= nil then
+            wanted[kind.class] = true
+        end
+    end
+    local names = {}
+    for name, _ in pairs(ArenaFighters.CLASSES) do
+        names[#names + 1] = name
+    end
+    table.sort(names)
+    for _, name in ipairs(names) do
+        if (behaviours == nil or wanted[name]) and Act.GetClass(name) == nil and
+            ArenaFighters.BuildClass(name) ~= nil then
+            built[#built + 1] = name
+        end
+    end
+    return built
+end
+
+function ArenaFighters.main()
+end
