@@ -3935,13 +3935,15 @@ FrameLight ReadFrameLight(const std::string& path) {
 } // namespace
 
 // The default run as scripts/run.sh starts it (the recording in the user's
-// data folder), drawn by OpenGL: at 12, 25 and 40 s, in the crypt, the frame
-// reads as a dim crypt under a night sky. Its mean luminance stays in a dim
-// band, and neither washed-out white nor crushed black covers more than a
-// small share (the sky once drew as a white flood through the moon's rays).
-// Off until the default run's frames are dim at its moments: since the menu
-// plays its scenes in turn the crypt loads after 10.5 s, the 12 s frame is
-// mostly grey, and the crypt's own frames cross a bright band.
+// data folder), drawn by OpenGL: at 15, 25 and 40 s, in the crypt (it loads
+// once the menu's scenes have played, at about 12.5 s), the frame reads as a
+// dim crypt under a night sky. Its mean luminance stays in a dim band, and
+// neither washed-out white nor crushed black covers more than a small share
+// (the sky once drew as a white flood through the moon's rays).
+// Off until the crypt's frames are dim: at 15, 18, 21 and 25 s their mean is
+// 0.37, 0.31, 0.37 and 0.37, under a day-blue sky and a grey band that runs
+// from the horizon line (the frame's middle) a sixth of the frame down over
+// the walls; the band stays with the waves or the volumetric lights off.
 TEST_F(ProgramRun, DISABLED_DefaultRunShowsADimCryptAtThreeMoments) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "40 s of software-drawn frames run in the normal build only";
@@ -3949,8 +3951,8 @@ TEST_F(ProgramRun, DISABLED_DefaultRunShowsADimCryptAtThreeMoments) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
     const std::string shot = home.Root() + "/shot.bmp";
-    const int moments[] = {12, 25, 40};
-    ::setenv("DUSKMIRE_SCREENSHOT_AT", "12,25,40", 1);
+    const int moments[] = {15, 25, 40};
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "15,25,40", 1);
     RunResult r = RunProgram(game, 0, 40.1, shot);
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     EXPECT_EQ(r.exitCode, 0) << r.log;
