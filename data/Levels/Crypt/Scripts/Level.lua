@@ -1093,7 +1093,7 @@ end
 -- of Kestrel, on the lycanthrope's road, and follows him. A "tarrin_point"
 -- stands farther east; the script sends him there ("GoToStatue"), he plays the
 -- point's "Search", then the script lets him go ("LeaveStick") and he comes
--- back to Kestrel. Every second the script logs what he does.
+-- back to Kestrel. The script logs what he does every second.
 local function loadTarrinClass()
     local cls = Act.CreateClass("Tarrin")
     if cls == nil then
@@ -1142,7 +1142,9 @@ end
 function init.TarrinLooks()
     tarrinLook()
     if Game.GetTime() - (init.kestrelBorn or Game.GetTime()) < 90 then
-        Game.AddScheduledFunc(Game.GetTime() + 1, "tarrinlook", "init.TarrinLooks")
+        -- Every quarter second while he comes back, so his return is seen.
+        local returning = init.tarrinSearched and not init.tarrinBack
+        Game.AddScheduledFunc(Game.GetTime() + (returning and 0.25 or 1), "tarrinlook", "init.TarrinLooks")
     end
 end
 
@@ -1178,7 +1180,7 @@ local function placeTarrin(kestrel)
     local point = statue:CreateSmartData()
     point.UsableBy = "Tarrin"
     point.PickAction = "Search"
-    point.Pos = V3D(at.x + 700, at.y, at.z - 20)
+    point.Pos = V3D(at.x + 600, at.y, at.z - 20)
     point.Ang = V3D(0, 90, 0)
     AISpec.ActivateSmartObject("TarrinStatue")
     print("Ally: Tarrin made")
