@@ -581,11 +581,9 @@ TEST_F(ProgramRun, CryptVillagerFollowsKestrelAndTheFairyFliesHome) {
 
 // The crypt's ally: made once the lycanthrope is dead, Tarrin follows Kestrel,
 // walks to the "tarrin_point" the script sends him to, plays its "Search"
-// there, and comes back to Kestrel when the script lets him go.
-// Off until Tarrin's class has a floor graph of its own: on an idle machine he
-// leaves the statue before his path back is made ("GRAFO UTILIZADO NO
-// CALCULADO") and never follows Kestrel again; under load he does.
-TEST_F(ProgramRun, DISABLED_CryptAllyTarrinFollowsKestrelAndSearchesAtTheStatue) {
+// there, and comes back to Kestrel when the script lets him go (as the search
+// begins), before Kestrel leaves for the chapel's wall line.
+TEST_F(ProgramRun, CryptAllyTarrinFollowsKestrelAndSearchesAtTheStatue) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "lycanthrope cycle runs in the normal build only";
 #endif
@@ -3270,8 +3268,11 @@ TEST_F(ProgramRun, CryptFlocksSqueakArriveAndFinish) {
 // stamina meter's orange slots show at the left edge, halfway down. The head
 // item's box at the top (x 270 to 370, y 20 to 120 of the 640 by 480 layer)
 // shows the sample figure's grey column over the sky behind it.
-// Off until the slots' glow is measured again: its count of warm pixels sits
-// at the floor (6 against 7), so runs pass or fail by a pixel.
+// Off until the sample sheet's slot frames are drawn to the meter's scale: its
+// slots (frames 9 to 16 of 2D/HUD/HUD2) are 8 by 8 texels, drawn at 0.35 of
+// half size, so each is a dot of one to three pixels; at the glow's pulse
+// height the dots turn yellow (green 247), out of the orange band, and which
+// frame is the last one decides between 6 and 16 warm pixels.
 TEST_F(ProgramRun, DISABLED_CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
     const std::string shot = home.Root() + "/gauges.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
@@ -3634,24 +3635,29 @@ TEST_F(ProgramRun, CryptTombLightDrawsItsShaftsThroughItsShadowMap) {
 // tile, the 1 x 1 target, through the final pass: once the view has turned
 // from the dark aisle's wall to the cloister it is far brighter than in a run
 // held on the wall. Beside a run whose bloom is off, the bloom lights the
-// view's brightest band and the rows just below it, not the dark floor at the
-// bottom of the frame.
-// Off until its rows are measured again: since the moon's rays no longer flood
-// the sky white, the bloom's gain over the band varies from run to run.
-TEST_F(ProgramRun, DISABLED_CryptAdaptsFromTheAisleToTheCloisterAndBlooms) {
+// view's brightest spot (the chest's glow) and the floor just below it, not
+// the dark floor at the bottom of the frame. Each run's frame is the one
+// presented at 12 s of the program's clock, after the view has settled: the
+// last frame before the close signal came a frame early or late, and the
+// chest's glow with it.
+TEST_F(ProgramRun, CryptAdaptsFromTheAisleToTheCloisterAndBlooms) {
     const char* settled = "Camera: the aisle view settles\n";
     auto run = [&](const char* name, const std::string& line, Shot* s) {
         const std::string shot = home.Root() + "/" + name + ".bmp";
+        const std::string timed = home.Root() + "/" + name + "-12.bmp";
         const std::string console = "Game.LoadLevel('Levels/Crypt') Game.Set('RT_HDRLuminance', 2) " + line;
         ::setenv("DUSKMIRE_CONSOLE", console.c_str(), 1);
-        RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {settled});
+        ::setenv("DUSKMIRE_SCREENSHOT_AT", "12", 1);
+        RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + timed});
+        ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
         ::unsetenv("DUSKMIRE_CONSOLE");
         EXPECT_EQ(r.exitCode, 0) << r.log;
-        EXPECT_NE(At(r, settled), std::string::npos) << r.log;
+        const size_t written = At(r, "screenshot written: " + timed);
+        ASSERT_NE(written, std::string::npos) << r.log;
+        EXPECT_LT(At(r, settled), written) << r.log;
         EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
         EXPECT_EQ(At(r, "RTHDR: "), std::string::npos) << r.log;
-        ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
-        ASSERT_TRUE(s->Read(shot)) << name;
+        ASSERT_TRUE(s->Read(timed)) << name;
     };
     Shot wall, cloister, noBloom;
     run("wall", "Game.Set('InitLuaLine', [[AisleTurn = 'wall']])", &wall);
@@ -3662,26 +3668,33 @@ TEST_F(ProgramRun, DISABLED_CryptAdaptsFromTheAisleToTheCloisterAndBlooms) {
     // The bottom tile: x 0 to 1/6, y 5/6 to 1.
     EXPECT_GT(cloister.Least(1 / 12.0f, 11 / 12.0f), wall.Least(1 / 12.0f, 11 / 12.0f) + 30);
 
-    // Rows' mean brightness right of the debug column.
-    auto row = [](const Shot& s, int y) {
+    // Mean brightness of a square block (its side a 24th of the height) from
+    // its top left corner, every other pixel.
+    const int side = noBloom.rows / 24;
+    auto block = [&](const Shot& s, int x0, int y0) {
         int sum = 0, n = 0;
-        for (int x = s.width / 4; x < s.width * 19 / 20; x += 4, ++n) {
-            const std::array<int, 3> c = s.Pixel(x, y);
-            sum += c[0] + c[1] + c[2];
-        }
+        for (int y = y0; y < y0 + side; y += 2)
+            for (int x = x0; x < x0 + side; x += 2, ++n) {
+                const std::array<int, 3> c = s.Pixel(x, y);
+                sum += c[0] + c[1] + c[2];
+            }
         return float(sum) / float(3 * n);
     };
-    const int h = noBloom.rows;
-    int band = h / 3;
-    for (int y = h / 3; y < h * 4 / 5; ++y)
-        if (row(noBloom, y) > row(noBloom, band))
-            band = y;
-    auto gain = [&](int y) { return row(cloister, y) - row(noBloom, y); };
-    // The halls are dim under the sky light's night-blue ambient, so the band is too.
-    EXPECT_GT(gain(band), 5.0f) << "the brightest band, row " << band;
-    const int below = band + h / 12;
-    EXPECT_LT(row(noBloom, below), row(noBloom, band) - 5) << "a darker row below the band";
-    EXPECT_GT(gain(below), 4.0f) << "the row below the band";
+    // The brightest block without bloom, right of the debug column, between
+    // the sky and the near floor.
+    const int w = noBloom.width, h = noBloom.rows;
+    int bx = w / 4, by = h / 3;
+    for (int y = h / 3; y + side < h * 4 / 5; y += side / 2)
+        for (int x = w / 4; x + side < w * 19 / 20; x += side / 2)
+            if (block(noBloom, x, y) > block(noBloom, bx, by)) {
+                bx = x;
+                by = y;
+            }
+    auto gain = [&](int y) { return block(cloister, bx, y) - block(noBloom, bx, y); };
+    EXPECT_GT(gain(by), 10.0f) << "the brightest spot at " << bx << ", " << by;
+    const int below = by + h / 12;
+    EXPECT_LT(block(noBloom, bx, below), block(noBloom, bx, by) - 10) << "a darker spot below it";
+    EXPECT_GT(gain(below), 5.0f) << "the floor just below it";
     EXPECT_LT(std::fabs(gain(h * 9 / 10)), 2.0f) << "the floor at the bottom";
 }
 
@@ -4077,13 +4090,15 @@ FrameLight ReadFrameLight(const std::string& path) {
 } // namespace
 
 // The default run as scripts/run.sh starts it (the recording in the user's
-// data folder), drawn by OpenGL: at 12, 25 and 40 s, in the crypt, the frame
-// reads as a dim crypt under a night sky. Its mean luminance stays in a dim
-// band, and neither washed-out white nor crushed black covers more than a
-// small share (the sky once drew as a white flood through the moon's rays).
-// Off until the default run's frames are dim at its moments: since the menu
-// plays its scenes in turn the crypt loads after 10.5 s, the 12 s frame is
-// mostly grey, and the crypt's own frames cross a bright band.
+// data folder), drawn by OpenGL: at 15, 25 and 40 s, in the crypt (it loads
+// once the menu's scenes have played, at about 12.5 s), the frame reads as a
+// dim crypt under a night sky. Its mean luminance stays in a dim band, and
+// neither washed-out white nor crushed black covers more than a small share
+// (the sky once drew as a white flood through the moon's rays).
+// Off until the crypt's frames are dim: at 15, 18, 21 and 25 s their mean is
+// 0.37, 0.31, 0.37 and 0.37, under a day-blue sky and a grey band that runs
+// from the horizon line (the frame's middle) a sixth of the frame down over
+// the walls; the band stays with the waves or the volumetric lights off.
 TEST_F(ProgramRun, DISABLED_DefaultRunShowsADimCryptAtThreeMoments) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "40 s of software-drawn frames run in the normal build only";
@@ -4091,8 +4106,8 @@ TEST_F(ProgramRun, DISABLED_DefaultRunShowsADimCryptAtThreeMoments) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
     const std::string shot = home.Root() + "/shot.bmp";
-    const int moments[] = {12, 25, 40};
-    ::setenv("DUSKMIRE_SCREENSHOT_AT", "12,25,40", 1);
+    const int moments[] = {15, 25, 40};
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "15,25,40", 1);
     RunResult r = RunProgram(game, 0, 40.1, shot);
     ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
     EXPECT_EQ(r.exitCode, 0) << r.log;

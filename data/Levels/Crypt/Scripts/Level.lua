@@ -12,7 +12,7 @@ local function loadKestrelClass()
     if cls == nil then
         return
     end
-    Act.SetCls("ModelFilePath", "Models/Chars/Kestrel/Kestrel.m3d")
+    Act.SetCls("ModelFilePath", "Models/Chars/Kestrel/Kestrel.M3D")
     for _, name in ipairs({ "Relax", "Walk", "Run" }) do
         Act.CreateAction(name)
         Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/" .. name .. ".M3D")
@@ -263,7 +263,7 @@ end
 -- The statue's class: a walking figure on Kestrel's rig and idle pose.
 local function statueClass()
     if Act.GetClass("Statue") == nil and Act.CreateClass("Statue") ~= nil then
-        Act.SetCls("ModelFilePath", "Models/Chars/Kestrel/Kestrel.m3d")
+        Act.SetCls("ModelFilePath", "Models/Chars/Kestrel/Kestrel.M3D")
         Act.CreateAction("Relax")
         Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/Relax.M3D")
         -- a raised statue drops onto the floor in its pose
@@ -852,15 +852,9 @@ function Fairy.FXFrightened(name)
     print("Fairy: " .. name .. " is frightened")
 end
 
-local function loadVillagerClass()
-    local cls = Act.CreateClass("Villager")
-    if cls == nil then
-        return
-    end
-    local path = "Models/Chars/Walker/"
-    Act.SetCls("ModelFilePath", path .. "Walker.M3D")
-    Act.SetCls("Life", 100)
-    -- its gaits: forward, back and to either side (left is +x of its own frame)
+-- The walker model's gaits for a class being made: forward, back and to
+-- either side (left is +x of the walker's own frame).
+local function addWalkerGaits(cls, path)
     for _, a in ipairs({ { "Walk", 0, -200 }, { "Run", 0, -400 }, { "Back", 0, 150 }, { "StrLeft", 150, 0 },
                          { "StrRight", -150, 0 } }) do
         Act.CreateAction(a[1])
@@ -873,6 +867,17 @@ local function loadVillagerClass()
         act.InitVel = V3D(a[2], 0, a[3])
         act.EndVel = V3D(a[2], 0, a[3])
     end
+end
+
+local function loadVillagerClass()
+    local cls = Act.CreateClass("Villager")
+    if cls == nil then
+        return
+    end
+    local path = "Models/Chars/Walker/"
+    Act.SetCls("ModelFilePath", path .. "Walker.M3D")
+    Act.SetCls("Life", 100)
+    addWalkerGaits(cls, path)
     for _, name in ipairs({ "Relax", "HitSoftFront", "HitMedFront", "HitHardFront", "HitSoftBack", "HitMedBack",
                             "HitHardBack" }) do
         Act.CreateAction(name)
@@ -1088,7 +1093,7 @@ end
 -- of Kestrel, on the lycanthrope's road, and follows him. A "tarrin_point"
 -- stands farther east; the script sends him there ("GoToStatue"), he plays the
 -- point's "Search", then the script lets him go ("LeaveStick") and he comes
--- back to Kestrel. Every second the script logs what he does.
+-- back to Kestrel. The script logs what he does every second.
 local function loadTarrinClass()
     local cls = Act.CreateClass("Tarrin")
     if cls == nil then
@@ -1097,19 +1102,7 @@ local function loadTarrinClass()
     local path = "Models/Chars/Walker/"
     Act.SetCls("ModelFilePath", path .. "Walker.M3D")
     Act.SetCls("Life", 100)
-    -- his gaits: forward, back and to either side (left is +x of his own frame)
-    for _, a in ipairs({ { "Walk", 0, -200 }, { "Run", 0, -400 }, { "Back", 0, 150 }, { "StrLeft", 150, 0 },
-                         { "StrRight", -150, 0 } }) do
-        Act.CreateAction(a[1])
-        Act.SetAct("AnmFilePath", path .. "Walk.M3D")
-        Act.SetAct("UseUserControl", 1)
-        Act.SetAct("RotSpeed", 360)
-        Act.SetAct("UseDisp", 1)
-        Act.SetAct("DispType", 1)
-        local act = cls:GetAct(a[1])
-        act.InitVel = V3D(a[2], 0, a[3])
-        act.EndVel = V3D(a[2], 0, a[3])
-    end
+    addWalkerGaits(cls, path)
     for _, name in ipairs({ "Relax", "Search", "SearchEnd", "DodgeLeft", "DodgeRight", "HitSoftFront",
                             "HitMedFront", "HitHardFront", "HitSoftBack", "HitMedBack", "HitHardBack",
                             "Attack", "Attack0", "Attack1", "Attack2" }) do
@@ -1118,10 +1111,15 @@ local function loadTarrinClass()
         Act.SetAct("UseUserControl", 1)
         Act.SetAct("RotSpeed", 360)
     end
+    local event = cls:GetAct("Search"):NewEvent(0.05)
+    event.Name = "Searches"
+    event.Func = "init.TarrinSearches"
     Act.SetCls("DefAction", "Relax")
 end
 
-function init.TarrinLooks()
+-- One report of what Tarrin does; once he plays the point's "Search" the
+-- script lets him go, and once back within 500 units he follows Kestrel again.
+local function tarrinLook()
     local tarrin, kestrel = Game.GetEntity("Tarrin"), Game.GetEntity("Kestrel")
     if tarrin == nil or kestrel == nil or tarrin.oAI == nil then
         return
@@ -1139,8 +1137,22 @@ function init.TarrinLooks()
         init.tarrinBack = true
         print("Ally: Tarrin follows Kestrel again")
     end
+end
+
+function init.TarrinLooks()
+    tarrinLook()
     if Game.GetTime() - (init.kestrelBorn or Game.GetTime()) < 90 then
-        Game.AddScheduledFunc(Game.GetTime() + 1, "tarrinlook", "init.TarrinLooks")
+        -- Every quarter second while he comes back, so his return is seen.
+        local returning = init.tarrinSearched and not init.tarrinBack
+        Game.AddScheduledFunc(Game.GetTime() + (returning and 0.25 or 1), "tarrinlook", "init.TarrinLooks")
+    end
+end
+
+-- The "Search" action's first frames: he is let go at once, not at the next
+-- report, so he is back before Kestrel leaves for the chapel's wall line.
+function init.TarrinSearches(name)
+    if not init.tarrinSearched then
+        tarrinLook()
     end
 end
 
@@ -1168,12 +1180,14 @@ local function placeTarrin(kestrel)
     local point = statue:CreateSmartData()
     point.UsableBy = "Tarrin"
     point.PickAction = "Search"
-    point.Pos = V3D(at.x + 700, at.y, at.z - 20)
+    point.Pos = V3D(at.x + 600, at.y, at.z - 20)
     point.Ang = V3D(0, 90, 0)
     AISpec.ActivateSmartObject("TarrinStatue")
     print("Ally: Tarrin made")
     Game.AddScheduledFunc(Game.GetTime() + 1, "tarrinlook", "init.TarrinLooks")
-    Game.AddScheduledFunc(Game.GetTime() + 3, "tarrinstatue", "init.TarrinToStatue")
+    -- His errand is over before Kestrel leaves for the chapel's wall line,
+    -- where he cannot follow him.
+    Game.AddScheduledFunc(Game.GetTime() + 1.2, "tarrinstatue", "init.TarrinToStatue")
 end
 
 function init.TarrinWatch()
