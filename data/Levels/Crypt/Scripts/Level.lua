@@ -12,7 +12,7 @@ local function loadKestrelClass()
     if cls == nil then
         return
     end
-    Act.SetCls("ModelFilePath", "Models/Chars/Kestrel/Kestrel.M3D")
+    Act.SetCls("ModelFilePath", "Models/Chars/Kestrel/Kestrel.m3d")
     for _, name in ipairs({ "Relax", "Walk", "Run" }) do
         Act.CreateAction(name)
         Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/" .. name .. ".M3D")
@@ -263,7 +263,7 @@ end
 -- The statue's class: a walking figure on Kestrel's rig and idle pose.
 local function statueClass()
     if Act.GetClass("Statue") == nil and Act.CreateClass("Statue") ~= nil then
-        Act.SetCls("ModelFilePath", "Models/Chars/Kestrel/Kestrel.M3D")
+        Act.SetCls("ModelFilePath", "Models/Chars/Kestrel/Kestrel.m3d")
         Act.CreateAction("Relax")
         Act.SetAct("AnmFilePath", "Models/Chars/Kestrel/Relax.M3D")
         -- a raised statue drops onto the floor in its pose
