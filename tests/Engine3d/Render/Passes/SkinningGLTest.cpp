@@ -113,12 +113,15 @@ TEST_F(SkinningGL, ATurnedBoneLeansTheSkinItCarries) {
     h.Show();
 
     // What moved between two pictures, below the sky band whose shimmer
-    // changes from frame to frame: the walker alone.
+    // changes from frame to frame: the walker alone. A row counts towards the
+    // vertical extent only with a few changed pixels, so a lone flicker of the
+    // level elsewhere does not stretch it.
     auto changed = [](const SkinPicture& a, const SkinPicture& b) {
         SkinChange moved;
         if (a.pixels.size() != b.pixels.size())
             return moved;
-        for (uint32_t y = a.h * 60 / 100; y < a.h; ++y)
+        for (uint32_t y = a.h * 60 / 100; y < a.h; ++y) {
+            int inRow = 0;
             for (uint32_t x = 0; x < a.w; ++x) {
                 const uint32_t p = a.pixels[y * a.w + x], q = b.pixels[y * a.w + x];
                 int d = 0;
@@ -127,11 +130,15 @@ TEST_F(SkinningGL, ATurnedBoneLeansTheSkinItCarries) {
                 if (d < 24)
                     continue;
                 ++moved.count;
+                ++inRow;
                 moved.x0 = std::min(moved.x0, float(x) / float(a.w));
                 moved.x1 = std::max(moved.x1, float(x) / float(a.w));
+            }
+            if (inRow >= 3) {
                 moved.y0 = std::min(moved.y0, float(y) / float(a.h));
                 moved.y1 = std::max(moved.y1, float(y) / float(a.h));
             }
+        }
         return moved;
     };
     // Each bone turned alone, the others straight. The skin hangs from the
