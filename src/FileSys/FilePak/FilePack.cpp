@@ -147,12 +147,18 @@ int cFilePack::Close() {
 }
 
 int cFilePack::Read(void* buffer, int count) {
+    // The loading screen's tick may itself read another entry of this pack:
+    // this entry then takes the shared reader back where it stood.
+    const bool current = IsEntry() && GetPackReaderGeneration(m_pack) == m_generation;
+    const int at = current ? Tell() : 0;
     int mode = GetFileSysHooks().loadingScreenMode();
     if (mode == 0 || mode == 4)
         GetFileSysHooks().loadingProgressTick(nullptr);
     if (!IsEntry())
         return cFile::Read(buffer, count);
     if (!buffer || count <= 0)
+        return 0;
+    if (current && GetPackReaderGeneration(m_pack) != m_generation && !Resume(at))
         return 0;
     cFile2* reader = GetPackReader(m_pack);
     if (!reader || GetPackReaderGeneration(m_pack) != m_generation) {
@@ -166,6 +172,26 @@ int cFilePack::Read(void* buffer, int count) {
     if (count <= 0)
         return 0;
     return reader->Read(buffer, count);
+}
+
+bool cFilePack::Resume(int at) {
+    cFile2* reader = GetPackReader(m_pack);
+    if (!reader)
+        return false;
+    m_generation = BumpPackReaderGeneration(m_pack);
+    if (!reader->OpenEntry(int(m_entryOffset), int(m_entrySize), GetName() ? GetName() : "")) {
+        DebugPrintf("ERROR : cFilePack::Read : entry can not be read again: %s\n", GetName() ? GetName() : "");
+        return false;
+    }
+    reader->SetPositionCount(int(m_entryOffset));
+    char skip[4096];
+    while (at > 0) {
+        const int n = reader->Read(skip, at < int(sizeof skip) ? at : int(sizeof skip));
+        if (n <= 0)
+            return false;
+        at -= n;
+    }
+    return true;
 }
 
 int cFilePack::Write(const void* buffer, int count) {

@@ -36,6 +36,8 @@ public:
 
 private:
     void ForgetEntry();
+    // Opens this entry again on its pack's reader and skips to at.
+    bool Resume(int at);
 
     uint32_t m_entryOffset;
     uint32_t m_entrySize;

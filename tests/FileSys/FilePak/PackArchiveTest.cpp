@@ -4,6 +4,7 @@
 
 #include "FileSys/FilePak/FilePack.h"
 #include "FileSys/FilePak/FileZLibPack.h"
+#include "FileSys/FileSysHooks.h"
 
 #include <cstring>
 
@@ -198,6 +199,38 @@ TEST_F(PackFolder, EntriesReadFrontToBackAndShareTheirPackReader) {
     EXPECT_EQ(one.Open("one.bin", FILE_MODE_WRITE | FILE_MODE_NEW), 0);
     EXPECT_EQ(one.Exist("missing.bin"), 0);
     EXPECT_TRUE(Logged("WARNING at cFilePack::Exist : File not in pack: missing.bin\n"));
+}
+
+// The loading screen's tick, run by every read, may read an entry of the same
+// pack itself (a picture of the screen): the entry being read goes on intact.
+TEST_F(PackFolder, AnEntryReadOnAfterTheLoadingTickReadsAnotherOne) {
+    std::string first, second(300, 'b');
+    for (int i = 0; i < 9000; ++i)
+        first += char('a' + i % 26);
+    MakePack("Data00.dat", {{"one.bin", first}, {"two.bin", second}});
+    ASSERT_TRUE(MountNumberedPacks("Data"));
+    const FileSysHooks saved = GetFileSysHooks();
+    static int ticks;
+    ticks = 0;
+    GetFileSysHooks().loadingScreenMode = [] { return 0; };
+    GetFileSysHooks().loadingProgressTick = [](const char* path) {
+        if (path || ticks++ % 2)
+            return;
+        cFilePack other;
+        char b[300];
+        if (other.Open("two.bin", FILE_MODE_READ) == 1)
+            EXPECT_EQ(other.Read(b, 300), 300);
+    };
+    cFilePack one;
+    ASSERT_EQ(one.Open("one.bin", FILE_MODE_READ), 1);
+    std::string read;
+    char buffer[1000];
+    for (int n; (n = one.Read(buffer, sizeof buffer)) > 0;)
+        read.append(buffer, size_t(n));
+    GetFileSysHooks() = saved;
+    EXPECT_GT(ticks, 4);
+    EXPECT_EQ(read, first);
+    EXPECT_FALSE(Logged("another entry of the pack was opened"));
 }
 
 TEST_F(PackFolder, PrefixAndCurrentFileSettings) {
