@@ -3475,6 +3475,37 @@ TEST_F(ProgramRun, ArenaWargAndSwordMasterAttackAndIdle) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Two small trolls and a big one: the small ones throw or run at Kestrel and
+// escape, the big one attacks and rages once its life falls below its
+// threshold.
+TEST_F(ProgramRun, ArenaTrollsEscapeAttackAndRage) {
+    RunResult r = RunArena(game, "TrollSmall,TrollSmall,TrollBig", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Arena: fight TrollSmall, TrollSmall, TrollBig\n",
+                             "Arena: TrollSmall01 (TrollSmall) enters, life 100\n",
+                             "Arena: TrollSmall02 (TrollSmall) enters, life 100\n",
+                             "Arena: TrollBig01 (TrollBig) enters, life 1000\n", "Arena: fight over after "})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    std::vector<std::string> small = ArenaPlays(r, "TrollSmall01");
+    const std::vector<std::string> second = ArenaPlays(r, "TrollSmall02");
+    small.insert(small.end(), second.begin(), second.end());
+    const auto starts = [&](const char* head) {
+        return std::any_of(small.begin(), small.end(), [&](const std::string& a) { return a.rfind(head, 0) == 0; });
+    };
+    EXPECT_TRUE(starts("ThrowRock") || starts("RunAttack")) << r.log;
+    EXPECT_TRUE(starts("Escape")) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "TrollBig01"), {"Attack", "Attack0", "Attack1", "AttackTrollBig",
+                                                        "AttackTrollBig0", "RunAttack", "RunAttack0", "RunRage",
+                                                        "AttackGround", "PickAttack", "BlockFrontAttack"}))
+        << r.log;
+    const std::string rageLine = "Arena hook: TrollBig.OnStartRageFX(TrollBig01)\n";
+    const size_t rage = At(r, rageLine);
+    EXPECT_NE(rage, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("TrollBig.OnStartRageFX", rage + rageLine.size()), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // On OpenGL the arena's warg shows its rust brown where its entity projects:
 // once it stands, the run's script turns the follow camera on it from 400
 // units and logs the point it projects to, holding the world still.

@@ -206,6 +206,9 @@ local function placeFighter(behaviour, index, count)
         print("Arena: " .. name .. " has no AI of its kind")
     else
         e.oAI.MaxVelRot = 3
+        if kind.checkCharge then
+            e.oAI.bCheckChargeEnabled = true
+        end
         AITeamList.InsertMember("Arena", "ENEMIES", name)
     end
     init.arena.fighters[#init.arena.fighters + 1] = name
@@ -225,7 +228,25 @@ function init.ArenaFirstStep()
     -- the crystal's crazy state waits for the ride tutorial
     Game.Set("RideTutorialPassed", 4)
     Game.CreateEntityList("Arena")
+    -- kinds whose classes their own module builds
+    local loaded = {}
+    for _, behaviour in ipairs(behaviours) do
+        local kind = ArenaFighters.KINDS[behaviour]
+        for _, lib in ipairs(kind ~= nil and kind.libraries or {}) do
+            if not loaded[lib[2]] then
+                loaded[lib[2]] = true
+                Game.PreloadLibrary(lib[1], lib[2], true)
+            end
+        end
+    end
     local built = ArenaFighters.BuildClasses(behaviours)
+    for _, behaviour in ipairs(behaviours) do
+        local kind = ArenaFighters.KINDS[behaviour]
+        if kind ~= nil and kind.build ~= nil and Act.GetClass(kind.class) == nil and
+            Fighters[kind.build]() ~= nil then
+            built[#built + 1] = kind.class
+        end
+    end
     if #built > 0 then
         print("Arena: classes " .. table.concat(built, ", "))
     end
@@ -332,7 +353,7 @@ local function crazyThreshold(name)
     local kind = ArenaFighters.KINDS[behaviour]
     local class = ArenaFighters.CLASSES[kind.class]
     local percent = kind.tuning.CrazyThresholdPercent or ArenaFighters.ALL_ENEMIES.CrazyThresholdPercent
-    return percent * 0.01 * class.life
+    return percent * 0.01 * (kind.life or class.life)
 end
 
 function init.ArenaBlow(name)
@@ -350,7 +371,8 @@ function init.ArenaBlow(name)
     else
         print("Arena: Kestrel strikes " .. name)
     end
-    target.Life = target.Life - (crystal and CRYSTAL_DAMAGE or BLOW_DAMAGE)
+    local kind = ArenaFighters.KINDS[init.arena.kinds[name]]
+    target.Life = target.Life - (crystal and CRYSTAL_DAMAGE or kind.blow or BLOW_DAMAGE)
 end
 
 -- The arena's start, before the shared scene is built.
