@@ -3506,6 +3506,31 @@ TEST_F(ProgramRun, ArenaTrollsEscapeAttackAndRage) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Two goblins and a warthog: the goblins strike and throw grenades that warn
+// before they blow, and the warthog fights beside them.
+TEST_F(ProgramRun, ArenaGoblinsThrowGrenadesBesideTheWarthog) {
+    RunResult r = RunArena(game, "Goblin,Goblin,Warthog", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Arena: fight Goblin, Goblin, Warthog\n", "Arena: Goblin01 (Goblin) enters, life 100\n",
+                             "Arena: Goblin02 (Goblin) enters, life 100\n",
+                             "Arena: Warthog01 (Warthog) enters, life 200\n", "Arena hook: Goblin.ThrowGrenade(Goblin0",
+                             "Arena: fight over after "})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    std::vector<std::string> goblins = ArenaPlays(r, "Goblin01");
+    const std::vector<std::string> second = ArenaPlays(r, "Goblin02");
+    goblins.insert(goblins.end(), second.begin(), second.end());
+    EXPECT_TRUE(PlaysAnyOf(goblins, {"Attack", "Attack0", "Attack1", "RunAttack", "RunAttack0"})) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(goblins, {"ThrowGrenade", "ThrowGrenadeQuick"})) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Warthog01"), {"Attack1", "RunAttack", "RunAttack0", "AttackSpecial"}))
+        << r.log;
+    // the first grenade warns before it blows
+    const size_t warned = At(r, "Arena hook: Goblin.OnGrenadeAboutToExplode(GoblinGrenade1)\n");
+    EXPECT_NE(warned, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena hook: Goblin.ExplodeGrenade(GoblinGrenade1)\n", warned), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // On OpenGL the arena's warg shows its rust brown where its entity projects:
 // once it stands, the run's script turns the follow camera on it from 400
 // units and logs the point it projects to, holding the world still.

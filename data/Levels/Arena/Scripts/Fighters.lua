@@ -96,7 +96,9 @@ ArenaFighters.KINDS = {
         tuning = { MinTimeBetweenCharges = 4, CrazyThresholdPercent = 30, TimeCrazyByPlayer = 3,
                    UnMountLifeThreshold = 50, OnMountLifeRestorePerc = 50, AfterCrazyRestorePercent = 40,
                    AfterCatchRestorePercent = 40 },
-        attack = { 2, 2, 3, 3, 1.5 },
+        -- one attack at a time and a long wait: it stands off between its
+        -- turns, far enough to charge or to offer its back
+        attack = { 1, 2, 1, 4, 5 },
         hooks = {},
         checkCharge = true,
     },
