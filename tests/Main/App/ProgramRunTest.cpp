@@ -3531,6 +3531,36 @@ TEST_F(ProgramRun, ArenaGoblinsThrowGrenadesBesideTheWarthog) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The witch: she flies out over the arena, launches her crows first,
+// reports to the scorer, is stunned at her landing once the level starts it
+// after her first crazy state, and recovers after the recover scene.
+TEST_F(ProgramRun, ArenaWitchFliesLaunchesAndIsStunned) {
+    RunResult r = RunArena(game, "Witch", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Arena: fight Witch\n", "Arena: Witchie (Witch) enters, life 1000\n",
+                             "Arena hook: Witch.UpdateScorer()", "Arena: fight over after "})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    const std::vector<std::string> witch = ArenaPlays(r, "Witchie");
+    EXPECT_TRUE(PlaysAnyOf(witch, {"FlyInitLeft", "FlyInitRight"})) << r.log;
+    EXPECT_NE(At(r, "Arena hook: Witch.LaunchCrows(Witchie"), std::string::npos) << r.log;
+    // her first launch is the crows
+    const auto launch = std::find_if(witch.begin(), witch.end(), [](const std::string& a) {
+        return a == "AttackCrow" || a == "ScreamInit" || a == "ThrowEgg";
+    });
+    ASSERT_NE(launch, witch.end()) << r.log;
+    EXPECT_EQ(*launch, "AttackCrow") << r.log;
+    const size_t crazy = At(r, "Arena: Witchie plays Crazy\n");
+    const size_t start = At(r, "Arena: Witchie StartStunning\n");
+    ASSERT_NE(crazy, std::string::npos) << r.log;
+    ASSERT_NE(start, std::string::npos) << r.log;
+    EXPECT_LT(crazy, start) << r.log;
+    const size_t stunned = r.log.find("Arena: Witchie plays Stunned\n", start);
+    EXPECT_NE(stunned, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena: Witchie recovers\n", stunned), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // On OpenGL the arena's warg shows its rust brown where its entity projects:
 // once it stands, the run's script turns the follow camera on it from 400
 // units and logs the point it projects to, holding the world still.

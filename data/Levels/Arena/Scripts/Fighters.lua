@@ -102,6 +102,29 @@ ArenaFighters.KINDS = {
         hooks = {},
         checkCharge = true,
     },
+    -- The witch flies over the fight and hatches her children from eggs;
+    -- the arena's witch module places her and answers her hooks.
+    Witch = {
+        class = "Witch",
+        name = "Witchie",
+        libraries = { { "Levels/Arena/Scripts/Witch.lua", "ArenaWitch" } },
+        place = "Place",
+        life = 1000,
+        radius = 60,
+        tuning = { FirstCrazyThreshold = 90, CrazyThreshold = 60, TimeCrazy = 3, FirstStunnedThreshold = 80,
+                   TimeStunned = 2, AfterCrazyRecoverPerc = 5 },
+        attack = { 3, 1, 3, 4, 1.5 },
+        hooks = {},
+    },
+    WitchChild = {
+        class = "WitchChild",
+        life = 100,
+        radius = 30,
+        tuning = { CrazyThresholdPercent = 30, AfterCrazyRestorePercent = 40, TimeCrazyByPlayer = 3,
+                   CheckPlayerJumpTime = 1, PlayerJumpRatioToAttack = 50, MinTimeBetweenCharges = 4 },
+        attack = { 3, 1, 3, 4, 1.5 },
+        hooks = {},
+    },
 }
 
 -- The moves every fighter class has besides its own actions; the falls
