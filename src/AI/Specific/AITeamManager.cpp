@@ -405,11 +405,15 @@ void cAITeamManager::StopAttackers() {
 void cAITeamManager::StopAttacker(cAIEnemy* enemy) {
     if (Guarded() || !enemy)
         return;
-    CRntDList<CName>::Node* n = FindNode(m_attackers, enemy);
-    if (!n)
+    if (!FindNode(m_attackers, enemy))
         return;
     enemy->RestartChase();
     enemy->bIsAttacking = false;
+    // The restart may let the enemy go from the attackers itself (and count it
+    // out): look its entry up again rather than touch one that may be gone.
+    CRntDList<CName>::Node* n = FindNode(m_attackers, enemy);
+    if (!n)
+        return;
     cAIAttackParamsTable::GetInstance()->DecrementAttackerCount(enemy);
     UnlinkNode(m_attackers, n);
 }

@@ -30,6 +30,8 @@ public:
     }
     bool RestartChase() override {
         ++restarts;
+        if (onRestart)
+            onRestart();
         return cAIEnemy::RestartChase();
     }
     bool canAttack = true;
@@ -37,6 +39,7 @@ public:
     int chases = 0;
     int restarts = 0;
     std::function<void()> onCanAttack;
+    std::function<void()> onRestart;
 };
 
 bool g_resetting = false;
@@ -337,6 +340,24 @@ TEST_F(AITeamManagerTest, WalksSurviveCandidatesLeavingDuringCalls) {
     c->onCanAttack = [this, a] { teams->RequeueCandidate(a); };
     teams->Update(STEP);
     EXPECT_TRUE(a->bIsAttacking);
+}
+
+// An attacker whose restart lets it go from the attackers itself is stopped
+// without touching its old entry, and is counted out once.
+TEST_F(AITeamManagerTest, StoppingAnAttackerThatLeavesDuringItsRestart) {
+    TestEnemy* a = Enemy("A", "SwordMaster");
+    teams->Update(STEP);
+    ASSERT_TRUE(a->bIsAttacking);
+    ASSERT_EQ(table->GetAttackerCountByName("SwordMaster"), 1);
+    a->onRestart = [this, a] {
+        a->onRestart = nullptr;
+        teams->RemoveAttacker(a);
+    };
+    teams->StopAttackers();
+    EXPECT_EQ(a->restarts, 1);
+    EXPECT_FALSE(a->bIsAttacking);
+    EXPECT_EQ(table->GetAttackerCountByName("SwordMaster"), 0);
+    EXPECT_EQ(teams->GetAttackers().GetFirst(), nullptr);
 }
 
 TEST_F(AITeamManagerTest, ReleaseAttackerInAndOutOfAreas) {

@@ -3475,6 +3475,92 @@ TEST_F(ProgramRun, ArenaWargAndSwordMasterAttackAndIdle) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Two small trolls and a big one: the small ones throw or run at Kestrel and
+// escape, the big one attacks and rages once its life falls below its
+// threshold.
+TEST_F(ProgramRun, ArenaTrollsEscapeAttackAndRage) {
+    RunResult r = RunArena(game, "TrollSmall,TrollSmall,TrollBig", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Arena: fight TrollSmall, TrollSmall, TrollBig\n",
+                             "Arena: TrollSmall01 (TrollSmall) enters, life 100\n",
+                             "Arena: TrollSmall02 (TrollSmall) enters, life 100\n",
+                             "Arena: TrollBig01 (TrollBig) enters, life 1000\n", "Arena: fight over after "})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    std::vector<std::string> small = ArenaPlays(r, "TrollSmall01");
+    const std::vector<std::string> second = ArenaPlays(r, "TrollSmall02");
+    small.insert(small.end(), second.begin(), second.end());
+    const auto starts = [&](const char* head) {
+        return std::any_of(small.begin(), small.end(), [&](const std::string& a) { return a.rfind(head, 0) == 0; });
+    };
+    EXPECT_TRUE(starts("ThrowRock") || starts("RunAttack")) << r.log;
+    EXPECT_TRUE(starts("Escape")) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "TrollBig01"), {"Attack", "Attack0", "Attack1", "AttackTrollBig",
+                                                        "AttackTrollBig0", "RunAttack", "RunAttack0", "RunRage",
+                                                        "AttackGround", "PickAttack", "BlockFrontAttack"}))
+        << r.log;
+    const std::string rageLine = "Arena hook: TrollBig.OnStartRageFX(TrollBig01)\n";
+    const size_t rage = At(r, rageLine);
+    EXPECT_NE(rage, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("TrollBig.OnStartRageFX", rage + rageLine.size()), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// Two goblins and a warthog: the goblins strike and throw grenades that warn
+// before they blow, and the warthog fights beside them.
+TEST_F(ProgramRun, ArenaGoblinsThrowGrenadesBesideTheWarthog) {
+    RunResult r = RunArena(game, "Goblin,Goblin,Warthog", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Arena: fight Goblin, Goblin, Warthog\n", "Arena: Goblin01 (Goblin) enters, life 100\n",
+                             "Arena: Goblin02 (Goblin) enters, life 100\n",
+                             "Arena: Warthog01 (Warthog) enters, life 200\n", "Arena hook: Goblin.ThrowGrenade(Goblin0",
+                             "Arena: fight over after "})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    std::vector<std::string> goblins = ArenaPlays(r, "Goblin01");
+    const std::vector<std::string> second = ArenaPlays(r, "Goblin02");
+    goblins.insert(goblins.end(), second.begin(), second.end());
+    EXPECT_TRUE(PlaysAnyOf(goblins, {"Attack", "Attack0", "Attack1", "RunAttack", "RunAttack0"})) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(goblins, {"ThrowGrenade", "ThrowGrenadeQuick"})) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Warthog01"), {"Attack1", "RunAttack", "RunAttack0", "AttackSpecial"}))
+        << r.log;
+    // the first grenade warns before it blows
+    const size_t warned = At(r, "Arena hook: Goblin.OnGrenadeAboutToExplode(GoblinGrenade1)\n");
+    EXPECT_NE(warned, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena hook: Goblin.ExplodeGrenade(GoblinGrenade1)\n", warned), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The witch: she flies out over the arena, launches her crows first,
+// reports to the scorer, is stunned at her landing once the level starts it
+// after her first crazy state, and recovers after the recover scene.
+TEST_F(ProgramRun, ArenaWitchFliesLaunchesAndIsStunned) {
+    RunResult r = RunArena(game, "Witch", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Arena: fight Witch\n", "Arena: Witchie (Witch) enters, life 1000\n",
+                             "Arena hook: Witch.UpdateScorer()", "Arena: fight over after "})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    const std::vector<std::string> witch = ArenaPlays(r, "Witchie");
+    EXPECT_TRUE(PlaysAnyOf(witch, {"FlyInitLeft", "FlyInitRight"})) << r.log;
+    EXPECT_NE(At(r, "Arena hook: Witch.LaunchCrows(Witchie"), std::string::npos) << r.log;
+    // her first launch is the crows
+    const auto launch = std::find_if(witch.begin(), witch.end(), [](const std::string& a) {
+        return a == "AttackCrow" || a == "ScreamInit" || a == "ThrowEgg";
+    });
+    ASSERT_NE(launch, witch.end()) << r.log;
+    EXPECT_EQ(*launch, "AttackCrow") << r.log;
+    const size_t crazy = At(r, "Arena: Witchie plays Crazy\n");
+    const size_t start = At(r, "Arena: Witchie StartStunning\n");
+    ASSERT_NE(crazy, std::string::npos) << r.log;
+    ASSERT_NE(start, std::string::npos) << r.log;
+    EXPECT_LT(crazy, start) << r.log;
+    const size_t stunned = r.log.find("Arena: Witchie plays Stunned\n", start);
+    EXPECT_NE(stunned, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena: Witchie recovers\n", stunned), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // On OpenGL the arena's warg shows its rust brown where its entity projects:
 // once it stands, the run's script turns the follow camera on it from 400
 // units and logs the point it projects to, holding the world still.

@@ -43,6 +43,88 @@ ArenaFighters.KINDS = {
         attack = { 2, 1, 3, 3, 2.0 },
         hooks = { "ShowPelboCatchTuto", "SchedulePelboSyncBlockTuto", "MakeIntangible" },
     },
+    -- The trolls' classes come from their own module (library); the big
+    -- troll weighs three small ones and rages early so a 30 s fight shows it.
+    TrollSmall = {
+        class = "TrollSmall",
+        libraries = { { "Scripts/Trolls.lua", "Trolls" } },
+        life = 100,
+        radius = 35,
+        -- lighter blows keep them standing to be pushed by the big one
+        blow = 10,
+        tuning = { EscapeDistance = 600, MinThrowRockDist = 300, MaxThrowRockDist = 1500 },
+        -- three trolls are no big group: the small ones still escape
+        attack = { 5, 1, 3, 4, 1.5 },
+        hooks = {},
+    },
+    TrollBig = {
+        class = "TrollBig",
+        libraries = { { "Scripts/Trolls.lua", "Trolls" } },
+        life = 1000,
+        radius = 70,
+        tuning = { AttackBackProb = 50, AttackBackFreq = 3, RageThresholdPercent = 95, TimeBetweenCatches = 8,
+                   PickSmartObjectProbability = 0, ReactTimeIfPlayerNotAttacked = 2, CrazyThresholdPercent = 20,
+                   TimeCrazyByPlayer = 3, AfterCrazyRestorePercent = 40, AfterCatchRestorePercent = 40,
+                   MinTimeBetweenBlock = 4, MaxTimeWithoutHit = 3, MinTimeWithoutHit = 1, MaxTimeBlocking = 2,
+                   MinTimeBlocking = 1 },
+        attack = { 5, 3, 3, 4, 1.5 },
+        hooks = { "OnStartRageFX" },
+    },
+    -- The goblins and the warthog: their classes from the shared fighters'
+    -- module, their hooks from their own modules, which log each call.
+    Goblin = {
+        class = "Goblin",
+        libraries = { { "Scripts/Fighters.lua", "Fighters" }, { "Scripts/GoblinHooks.lua", "Goblin" },
+                      { "Scripts/WarthogHooks.lua", "Warthog" } },
+        build = "BuildGoblinClass",
+        life = 100,
+        radius = 40,
+        tuning = { GrenadeTimeOut = 4, ThrowGrenadeProbability = 60, PickGrenades = 1, PickGrenadeProb = 50,
+                   MinDistToPlayer = 300, MaxDistToPlayer = 700, PlusMaxDistToPlayer = 200,
+                   MinThrowGrenadeDist = 300, MaxThrowGrenadeDist = 1500, TimeToExplodeInPanic = 2,
+                   GrenadeDetectionRadius = 400 },
+        attack = { 2, 1, 3, 3, 1.5 },
+        hooks = {},
+    },
+    Warthog = {
+        class = "Warthog",
+        libraries = { { "Scripts/Fighters.lua", "Fighters" }, { "Scripts/GoblinHooks.lua", "Goblin" },
+                      { "Scripts/WarthogHooks.lua", "Warthog" } },
+        build = "BuildWarthogClass",
+        life = 200,
+        radius = 60,
+        tuning = { MinTimeBetweenCharges = 4, CrazyThresholdPercent = 30, TimeCrazyByPlayer = 3,
+                   UnMountLifeThreshold = 50, OnMountLifeRestorePerc = 50, AfterCrazyRestorePercent = 40,
+                   AfterCatchRestorePercent = 40 },
+        -- one attack at a time and a long wait: it stands off between its
+        -- turns, far enough to charge or to offer its back
+        attack = { 1, 2, 1, 4, 5 },
+        hooks = {},
+        checkCharge = true,
+    },
+    -- The witch flies over the fight and hatches her children from eggs;
+    -- the arena's witch module places her and answers her hooks.
+    Witch = {
+        class = "Witch",
+        name = "Witchie",
+        libraries = { { "Levels/Arena/Scripts/Witch.lua", "ArenaWitch" } },
+        place = "Place",
+        life = 1000,
+        radius = 60,
+        tuning = { FirstCrazyThreshold = 90, CrazyThreshold = 60, TimeCrazy = 3, FirstStunnedThreshold = 80,
+                   TimeStunned = 2, AfterCrazyRecoverPerc = 5 },
+        attack = { 3, 1, 3, 4, 1.5 },
+        hooks = {},
+    },
+    WitchChild = {
+        class = "WitchChild",
+        life = 100,
+        radius = 30,
+        tuning = { CrazyThresholdPercent = 30, AfterCrazyRestorePercent = 40, TimeCrazyByPlayer = 3,
+                   CheckPlayerJumpTime = 1, PlayerJumpRatioToAttack = 50, MinTimeBetweenCharges = 4 },
+        attack = { 3, 1, 3, 4, 1.5 },
+        hooks = {},
+    },
 }
 
 -- The moves every fighter class has besides its own actions; the falls

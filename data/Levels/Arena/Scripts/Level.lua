@@ -83,6 +83,9 @@ function init.ArenaPlays(name)
     if action ~= "" and init.arena.last[name] ~= action then
         init.arena.last[name] = action
         print("Arena: " .. name .. " plays " .. action)
+        if init.arena.kinds[name] == "Witch" then
+            ArenaWitch.Watch(action)
+        end
         if string.find(action, "Attack") ~= nil or action == "BlockBreaker" then
             init.arena.attacked[name] = true
         end
@@ -185,14 +188,23 @@ end
 
 local function placeFighter(behaviour, index, count)
     local kind = ArenaFighters.KINDS[behaviour]
-    local name = string.format("%s%02d", behaviour, count)
     if kind == nil then
         print("Arena: no fighter of kind " .. behaviour)
         return
     end
+    local name = kind.name or string.format("%s%02d", behaviour, count)
     local at = dummyAt(string.format("DM_Fighter%02d", index)) or dummyAt("DM_Fighter01")
     if at == nil then
         print("Arena: the level has no DM_Fighter dummy")
+        return
+    end
+    if kind.place ~= nil then
+        -- a kind whose own module makes it
+        init.arena.kinds[name] = behaviour
+        local e = _G[kind.libraries[1][2]][kind.place](at)
+        init.arena.fighters[#init.arena.fighters + 1] = name
+        init.arena.life[name] = e.Life
+        print(string.format("Arena: %s (%s) enters, life %d", name, kind.class, e.Life))
         return
     end
     local e = Game.CreateEntity(name, "WalkChar", V3D(at.x, at.y + 150, at.z))
@@ -206,6 +218,9 @@ local function placeFighter(behaviour, index, count)
         print("Arena: " .. name .. " has no AI of its kind")
     else
         e.oAI.MaxVelRot = 3
+        if kind.checkCharge then
+            e.oAI.bCheckChargeEnabled = true
+        end
         AITeamList.InsertMember("Arena", "ENEMIES", name)
     end
     init.arena.fighters[#init.arena.fighters + 1] = name
@@ -225,11 +240,42 @@ function init.ArenaFirstStep()
     -- the crystal's crazy state waits for the ride tutorial
     Game.Set("RideTutorialPassed", 4)
     Game.CreateEntityList("Arena")
+    -- kinds whose classes their own module builds
+    local loaded = {}
+    for _, behaviour in ipairs(behaviours) do
+        local kind = ArenaFighters.KINDS[behaviour]
+        for _, lib in ipairs(kind ~= nil and kind.libraries or {}) do
+            if not loaded[lib[2]] then
+                loaded[lib[2]] = true
+                Game.PreloadLibrary(lib[1], lib[2], true)
+            end
+        end
+    end
     local built = ArenaFighters.BuildClasses(behaviours)
+    if loaded.ArenaWitch then
+        for _, name in ipairs(ArenaWitch.BuildClasses()) do
+            built[#built + 1] = name
+        end
+    end
+    for _, behaviour in ipairs(behaviours) do
+        local kind = ArenaFighters.KINDS[behaviour]
+        if kind ~= nil and kind.build ~= nil and Act.GetClass(kind.class) == nil and
+            Fighters[kind.build]() ~= nil then
+            built[#built + 1] = kind.class
+        end
+    end
     if #built > 0 then
         print("Arena: classes " .. table.concat(built, ", "))
     end
+    local kinds = {}
     for _, behaviour in ipairs(behaviours) do
+        kinds[#kinds + 1] = behaviour
+    end
+    -- the witch's children hatch during the fight
+    if loaded.ArenaWitch then
+        kinds[#kinds + 1] = "WitchChild"
+    end
+    for _, behaviour in ipairs(kinds) do
         local kind = ArenaFighters.KINDS[behaviour]
         if kind ~= nil then
             setUpKind(behaviour, kind)
@@ -332,7 +378,7 @@ local function crazyThreshold(name)
     local kind = ArenaFighters.KINDS[behaviour]
     local class = ArenaFighters.CLASSES[kind.class]
     local percent = kind.tuning.CrazyThresholdPercent or ArenaFighters.ALL_ENEMIES.CrazyThresholdPercent
-    return percent * 0.01 * class.life
+    return percent * 0.01 * (kind.life or class.life)
 end
 
 function init.ArenaBlow(name)
@@ -350,7 +396,8 @@ function init.ArenaBlow(name)
     else
         print("Arena: Kestrel strikes " .. name)
     end
-    target.Life = target.Life - (crystal and CRYSTAL_DAMAGE or BLOW_DAMAGE)
+    local kind = ArenaFighters.KINDS[init.arena.kinds[name]]
+    target.Life = target.Life - (crystal and CRYSTAL_DAMAGE or kind.blow or BLOW_DAMAGE)
 end
 
 -- The arena's start, before the shared scene is built.
