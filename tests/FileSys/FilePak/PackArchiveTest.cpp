@@ -218,8 +218,9 @@ TEST_F(PackFolder, AnEntryReadOnAfterTheLoadingTickReadsAnotherOne) {
             return;
         cFilePack other;
         char b[300];
-        if (other.Open("two.bin", FILE_MODE_READ) == 1)
+        if (other.Open("two.bin", FILE_MODE_READ) == 1) {
             EXPECT_EQ(other.Read(b, 300), 300);
+        }
     };
     cFilePack one;
     ASSERT_EQ(one.Open("one.bin", FILE_MODE_READ), 1);
