@@ -90,17 +90,17 @@ local flyers = {
 }
 
 function Preload.BuildFlyerClass(name)
-    local spec = flyers[name]
-    local cls = spec and Act.CreateClass(name)
+    local flyer = flyers[name]
+    local cls = flyer and Act.CreateClass(name)
     if cls == nil then
         return nil
     end
     local path = "Models/Chars/" .. name .. "/"
     Act.SetCls("ModelFilePath", path .. name .. ".M3D")
-    Act.SetCls("Life", spec.life)
-    Act.SetCls("Radius", spec.radius)
+    Act.SetCls("Life", flyer.life)
+    Act.SetCls("Radius", flyer.radius)
     Act.SetCls("CanFly", 1)
-    for _, a in ipairs(spec.actions) do
+    for _, a in ipairs(flyer.actions) do
         Act.CreateAction(a)
         Act.SetAct("AnmFilePath", path .. a .. ".M3D")
         Act.SetAct("Chanel", 0)

@@ -46,17 +46,17 @@ local function buildFlyer(name)
     if Act.GetClass(name) ~= nil then
         return Act.GetClass(name)
     end
-    local spec = FLYERS[name]
-    local cls = spec ~= nil and Act.CreateClass(name) or nil
+    local flyer = FLYERS[name]
+    local cls = flyer ~= nil and Act.CreateClass(name) or nil
     if cls == nil then
         return nil
     end
     local path = "Models/Chars/" .. name .. "/"
     Act.SetCls("ModelFilePath", path .. name .. ".M3D")
-    Act.SetCls("Life", spec.life)
-    Act.SetCls("Radius", spec.radius)
+    Act.SetCls("Life", flyer.life)
+    Act.SetCls("Radius", flyer.radius)
     Act.SetCls("CanFly", 1)
-    for _, a in ipairs(spec.actions) do
+    for _, a in ipairs(flyer.actions) do
         Act.CreateAction(a)
         Act.SetAct("AnmFilePath", path .. a .. ".M3D")
         Act.SetAct("Chanel", 0)
