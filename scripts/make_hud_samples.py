@@ -16,9 +16,10 @@
   bar pieces (green fill, white end pieces) and spinner steps (orange);
 - "2D/HUD/HUDNoise.bmp": the bars' 128 x 20 grey noise (24-bit);
 - "2D/HUD/HUD2.alpha.tga" with "2D/HUD/HUD2.alpha.index.bmp": the focus
-  meter's sheet: frames 1-8 the slot glows and 9-16 the slots (8 x 8 each),
-  17 the meter's left half (64 x 16), 18-20 its centre, shade and glows
-  (24 x 24), 25-27 the stamina rings (32 x 32);
+  meter's sheet (256 x 128): frames 1-8 the slot glows and 9-16 the slots
+  (24 x 24 each), 17 the meter's left half (112 x 24, a light rim round a dark
+  groove), 18-20 its centre, shade and glows (24 x 24), 25-27 the stamina
+  rings (32 x 32);
 - "2D/HUD/MenuWidgets.alpha.tga" with its index: the menu widgets' sheet
   (256 x 128): frames 1-9 the tab panel's 14 x 14 tiles (gold corners and
   edges, dark violet fill), 15 its large 98 x 70 corner piece; 16-24 the
@@ -155,17 +156,24 @@ def menu_sheet(p):
 
 
 def focus_sheet(p):
-    frames = [(8 * k, 0, 8, 8) for k in range(8)] + [(8 * k, 8, 8, 8) for k in range(8)]
-    frames += [(64, 0, 64, 16), (0, 16, 24, 24), (24, 16, 24, 24), (48, 16, 24, 24)]
-    frames += [(0, 0, 0, 0)] * 4 + [(0, 40, 32, 24), (32, 40, 32, 24), (64, 40, 32, 24)]
+    # The slots sit 24 to 99 units either side of the meter's centre and are
+    # drawn at about a third of their size, so the halves span 112 texels.
+    frames = [(24 * k, 0, 24, 24) for k in range(8)] + [(24 * k, 24, 24, 24) for k in range(8)]
+    frames += [(0, 48, 112, 24), (112, 48, 24, 24), (136, 48, 24, 24), (160, 48, 24, 24)]
+    frames += [(0, 0, 0, 0)] * 4 + [(0, 72, 32, 32), (32, 72, 32, 32), (64, 72, 32, 32)]
     colours = {k: (255, 255, 255, 200) for k in range(1, 9)}
     colours.update({k: (255, 255, 255, 255) for k in range(9, 17)})
     colours.update({17: (230, 230, 230, 255), 18: (255, 255, 255, 255), 19: (255, 255, 255, 160),
                     20: (255, 255, 255, 160), 25: (255, 255, 255, 120), 26: (255, 255, 255, 120),
                     27: (255, 255, 255, 120)})
-    sheet, index = frame_sheet(128, 64, frames, colours)
-    write_tga(p("2D/HUD/HUD2.alpha.tga"), 128, 64, sheet)
-    write_index_bmp(p("2D/HUD/HUD2.alpha.index.bmp"), 128, 64, index)
+    sheet, index = frame_sheet(256, 128, frames, colours)
+    # The meter's half is a light rim round a dark, half-clear groove the slots light.
+    for y in range(48, 72):
+        for x in range(0, 112):
+            if 2 <= y - 48 < 22 and 2 <= x < 110:
+                sheet[y * 256 + x] = (30, 30, 30, 140)
+    write_tga(p("2D/HUD/HUD2.alpha.tga"), 256, 128, sheet)
+    write_index_bmp(p("2D/HUD/HUD2.alpha.index.bmp"), 256, 128, index)
 
 
 def pip_mask(p):

@@ -3268,12 +3268,9 @@ TEST_F(ProgramRun, CryptFlocksSqueakArriveAndFinish) {
 // stamina meter's orange slots show at the left edge, halfway down. The head
 // item's box at the top (x 270 to 370, y 20 to 120 of the 640 by 480 layer)
 // shows the sample figure's grey column over the sky behind it.
-// Off until the sample sheet's slot frames are drawn to the meter's scale: its
-// slots (frames 9 to 16 of 2D/HUD/HUD2) are 8 by 8 texels, drawn at 0.35 of
-// half size, so each is a dot of one to three pixels; at the glow's pulse
-// height the dots turn yellow (green 247), out of the orange band, and which
-// frame is the last one decides between 6 and 16 warm pixels.
-TEST_F(ProgramRun, DISABLED_CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
+// (The sheet's slots were once 8 by 8 texels, dots of a few pixels whose
+// count passed or failed by one.)
+TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
     const std::string shot = home.Root() + "/gauges.bmp";
     ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1 Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Enemy: Lycan hit by Kestrel, life 60\n"});
@@ -3299,7 +3296,7 @@ TEST_F(ProgramRun, DISABLED_CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
     // The gauge stands the body height over Kestrel's root, below the frame's middle.
     EXPECT_GT(count(0.44f, 0.56f, 0.58f, 0.68f, green), 50) << "the gauge over Kestrel";
     EXPECT_GT(count(0.35f, 0.7f, 0.58f, 0.68f, orange), 20) << "the stamina orbs round it";
-    EXPECT_GT(count(0.0f, 0.2f, 0.47f, 0.53f, warm), 6) << "the stamina meter's slots";
+    EXPECT_GT(count(0.0f, 0.2f, 0.47f, 0.53f, warm), 30) << "the stamina meter's slots";
     auto grey = [](int r, int g, int b) {
         return r > 90 && r < 170 && std::abs(r - g) < 8 && std::abs(g - b) < 8;
     };
