@@ -190,9 +190,12 @@ end
 -- (x, z) that the small trolls pick up and throw, and a club the big troll
 -- carries. Each stands over a floor point of the graph (a "graphsupport"
 -- object at the same place), so they are made before the graph script runs
--- and the graph files are built with them in place. Their points lie a body's
+-- and a graph built then has them in place. The marks those objects stand on
+-- live only while the graph script builds (init.PlaceGraphMarks and
+-- init.ClearGraphMarks): a fight never meets them. The points lie a body's
 -- hip above DM_Start's floor, where the walk to them finds the floor below.
 local ABOVE_FLOOR = 60
+local graphMarks = {}
 local TROLL_ROCKS = { { -900, -250 }, { -350, -150 }, { 350, -150 }, { 900, -250 } }
 local TROLL_CLUB = { 1300, -700 }
 
@@ -204,10 +207,7 @@ local function trollObject(name, rawType, x, y, z)
     local support = AISpec.CreateSmartObject()
     support.Name = name .. "Graph"
     support.RawType = "graphsupport"
-    local mark = Game.CreateEntity(name .. "Graph", "Obj", V3D(x, y, z))
-    if mark ~= nil then
-        support.oObj = mark
-    end
+    graphMarks[#graphMarks + 1] = { support = support, at = V3D(x, y, z) }
     return object
 end
 
@@ -235,6 +235,22 @@ local function placeTrollObjects()
     point.Pos = V3D(TROLL_CLUB[1], y, TROLL_CLUB[2])
     AISpec.ActivateSmartObject("ArenaClub")
     print(string.format("Arena: %d rocks for TrollSmall, a club for TrollBig", #TROLL_ROCKS))
+end
+
+function init.PlaceGraphMarks()
+    for _, m in ipairs(graphMarks) do
+        local mark = Game.CreateEntity(m.support.Name, "Obj", m.at)
+        if mark ~= nil then
+            m.support.oObj = mark
+        end
+    end
+end
+
+function init.ClearGraphMarks()
+    for _, m in ipairs(graphMarks) do
+        AISpec.DeleteSmartObjectAndEntity(m.support.Name)
+    end
+    graphMarks = {}
 end
 
 local function placeFighter(behaviour, index, count)
