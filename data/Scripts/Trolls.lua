@@ -1,12 +1,12 @@
 -- The small and the big troll's action classes ("TrollSmall", "TrollBig"):
 -- every action their AIs play, on the scene writer's models, with the frame
--- events of their throws, pushes, blocks and attacks. A level that fights
+-- events of their pick-ups, throws, pushes, blocks and attacks. A level that fights
 -- trolls loads this module (Game.PreloadLibrary("Scripts/Trolls.lua",
 -- "Trolls", true)), whose main builds both; the frame events call
 -- Trolls.<method> with the entity's name, which runs the AI's script method.
 
 local METHODS = { "PushEvent", "OnAfterBlock", "CreateHitWindow", "OnAfterThrowRock", "OnThrowRock", "OnAfterEscape",
-                  "OnAfterPush", "OnAfterAttack" }
+                  "OnAfterPush", "OnAfterAttack", "OnSmartObjectPicked" }
 
 for _, method in ipairs(METHODS) do
     Trolls[method] = function(name)
@@ -27,12 +27,12 @@ local OWN = {
                    "ThrowRockRight", "ThrowRockBack", "ThrowRockNoneLeft", "ThrowRockNoneLeft0", "ThrowRockNoneRight",
                    "ThrowRockNoneRight0", "ThrowRockNoneBack", "ThrowRockNoneBack0", "Panic", "PanicInit",
                    "HitTrollBig", "HitTrollBig0", "HitTrollBig1", "HitTrollBigSoft", "EscapeRunEnd", "EscapeTurn180",
-                   "EscapeTurn1800", "EscapeTurn90Left", "EscapeTurn90Right" },
+                   "EscapeTurn1800", "EscapeTurn90Left", "EscapeTurn90Right", "PickRock" },
     TrollBig = { "Attack0", "AttackTrollBig0", "AttackAir", "AttackGround", "RunRage", "PickAttack", "PickAttack0",
                  "PickAttack1", "PickHit", "PickHitCounter", "PickTurnLeft", "PickTurnRight", "BlockFrontInit",
                  "BlockFront", "BlockFrontEnd", "BlockFrontAttack", "BlockFrontAttack0", "BlockTurnLeft",
                  "BlockTurnRight", "BlockRelax", "TbCatchedInit", "HitCrazy", "HitMedBackTurn180", "HitBackTurn180",
-                 "WhipTbRideHitTb", "WhipTbRideHitSoft", "WhipTbRideHitTbDeath", "FairyAttack" },
+                 "WhipTbRideHitTb", "WhipTbRideHitSoft", "WhipTbRideHitTbDeath", "FairyAttack", "PickClub" },
 }
 -- Per class: life, radius, capsule height, walking and running speeds.
 local BODY = { TrollSmall = { 100, 35, 120, 180, 450 }, TrollBig = { 1000, 70, 240, 150, 500 } }
@@ -59,6 +59,16 @@ local function moving(cls, path, action, v)
     local act = cls:GetAct(action)
     act.InitVel = v
     act.EndVel = v
+end
+
+-- An action of the list that moves the body, from one velocity to another over its length.
+local function carry(cls, action, from, to)
+    Act.GetAction(action)
+    Act.SetAct("UseDisp", 1)
+    Act.SetAct("DispType", 1)
+    local act = cls:GetAct(action)
+    act.InitVel = from
+    act.EndVel = to
 end
 
 function Trolls.BuildClass(name)
@@ -108,6 +118,20 @@ function Trolls.BuildClass(name)
     end
     for _, action in ipairs(ATTACKS) do
         event(cls, action, 0.96, "OnAfterAttack")
+    end
+    -- the pick-up of a level's rock or club (its smart data's action) takes the object in hand
+    event(cls, name == "TrollSmall" and "PickRock" or "PickClub", 0.6, "OnSmartObjectPicked")
+    if name == "TrollBig" then
+        -- its run attacks charge: they carry the body on from a run down to a walk,
+        -- through whatever small troll stands in the way
+        for _, action in ipairs({ "RunAttack", "RunAttack0", "RunRage" }) do
+            carry(cls, action, V3D(0, 0, -body[5]), V3D(0, 0, -body[4]))
+        end
+    else
+        -- a push throws it on, away from the big troll it was turned from
+        for _, action in ipairs({ "HitTrollBig", "HitTrollBig0", "HitTrollBig1", "HitTrollBigSoft" }) do
+            carry(cls, action, V3D(0, 0, -300), V3D(0, 0, 0))
+        end
     end
     if name == "TrollSmall" then
         for _, action in ipairs({ "ThrowRock", "ThrowRockLeft", "ThrowRockRight", "ThrowRockBack" }) do

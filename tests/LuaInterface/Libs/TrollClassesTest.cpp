@@ -9,6 +9,8 @@
 
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -66,12 +68,25 @@ TEST_F(TrollClassesTest, BothClassesWithTheirActionsAndEvents) {
     EXPECT_EQ(Events(small, "HitTrollBig1"), "Trolls.OnAfterPush");
     EXPECT_EQ(Events(small, "EscapeRunEnd"), "Trolls.OnAfterEscape");
     EXPECT_EQ(Events(big, "BlockFrontAttack0"), "Trolls.OnAfterBlock");
+    // The pick-ups of the level's rocks and club take the object in hand.
+    EXPECT_EQ(Events(small, "PickRock"), "Trolls.OnSmartObjectPicked");
+    EXPECT_EQ(Events(big, "PickClub"), "Trolls.OnSmartObjectPicked");
+    // The big troll's charges and a push's throw carry the body forward (-z of its frame).
+    const std::pair<const cActClass*, const char*> carried[] = {
+        {big, "RunRage"}, {big, "RunAttack0"}, {small, "HitTrollBig"}, {small, "HitTrollBigSoft"}};
+    for (const auto& [cls, name] : carried) {
+        const cActionMove* a = cls->FindAction(name);
+        ASSERT_NE(a, nullptr) << name;
+        EXPECT_EQ(a->DispType, 1) << name;
+        EXPECT_LT(a->InitVel.z, 0.0f) << name;
+    }
+    EXPECT_EQ(big->FindAction("Attack")->DispType, 0) << "a close blow stands";
     const std::string attack = Events(big, "Attack");
     for (const char* f : {"Trolls.CreateHitWindow", "Trolls.PushEvent", "Trolls.OnAfterAttack"})
         EXPECT_NE(attack.find(f), std::string::npos) << f << " in " << attack;
     // Every event function exists; a name without an entity does nothing.
     for (const char* f : {"PushEvent", "OnAfterBlock", "CreateHitWindow", "OnAfterThrowRock", "OnThrowRock",
-                          "OnAfterEscape", "OnAfterPush", "OnAfterAttack"})
+                          "OnAfterEscape", "OnAfterPush", "OnAfterAttack", "OnSmartObjectPicked"})
         EXPECT_EQ(m.Eval(std::string("type(Trolls.") + f + ")"), "function") << f;
     // A second build keeps the classes made.
     EXPECT_EQ(m.Eval("Trolls.BuildClasses()"), "2");

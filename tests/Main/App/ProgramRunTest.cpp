@@ -3472,13 +3472,15 @@ TEST_F(ProgramRun, ArenaWargAndSwordMasterAttackAndIdle) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
-// Two small trolls and a big one: the small ones throw or run at Kestrel and
-// escape, the big one attacks and rages once its life falls below its
+// Two small trolls and a big one: the small ones fetch the arena's rocks
+// and throw them or run at Kestrel, and escape; the big one attacks, knocks
+// small trolls out of its way and rages once its life falls below its
 // threshold.
 TEST_F(ProgramRun, ArenaTrollsEscapeAttackAndRage) {
     RunResult r = RunArena(game, "TrollSmall,TrollSmall,TrollBig", {"Arena: fight over"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
-    for (const char* line : {"Arena: fight TrollSmall, TrollSmall, TrollBig\n",
+    for (const char* line : {"Arena: 4 rocks for TrollSmall, a club for TrollBig\n",
+                             "Arena: fight TrollSmall, TrollSmall, TrollBig\n",
                              "Arena: TrollSmall01 (TrollSmall) enters, life 100\n",
                              "Arena: TrollSmall02 (TrollSmall) enters, life 100\n",
                              "Arena: TrollBig01 (TrollBig) enters, life 1000\n", "Arena: fight over after "})
@@ -3490,8 +3492,14 @@ TEST_F(ProgramRun, ArenaTrollsEscapeAttackAndRage) {
     const auto starts = [&](const char* head) {
         return std::any_of(small.begin(), small.end(), [&](const std::string& a) { return a.rfind(head, 0) == 0; });
     };
-    EXPECT_TRUE(starts("ThrowRock") || starts("RunAttack")) << r.log;
+    // a throw, not the idle that only names the rock
+    const bool thrown = std::any_of(small.begin(), small.end(), [](const std::string& a) {
+        return a.rfind("ThrowRock", 0) == 0 && a.rfind("ThrowRockNone", 0) != 0;
+    });
+    EXPECT_TRUE(thrown || starts("RunAttack")) << r.log;
     EXPECT_TRUE(starts("Escape")) << r.log;
+    // the big troll's push
+    EXPECT_TRUE(starts("HitTrollBig")) << r.log;
     EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "TrollBig01"), {"Attack", "Attack0", "Attack1", "AttackTrollBig",
                                                         "AttackTrollBig0", "RunAttack", "RunAttack0", "RunRage",
                                                         "AttackGround", "PickAttack", "BlockFrontAttack"}))

@@ -52,7 +52,9 @@ ArenaFighters.KINDS = {
         radius = 35,
         -- lighter blows keep them standing to be pushed by the big one
         blow = 10,
-        tuning = { EscapeDistance = 600, MinThrowRockDist = 300, MaxThrowRockDist = 1500 },
+        -- they fetch the arena's rocks and throw them from afar: Kestrel's
+        -- look reaches them far enough to make them run off now and then
+        tuning = { EscapeDistance = 900, MinThrowRockDist = 300, MaxThrowRockDist = 1500 },
         -- three trolls are no big group: the small ones still escape
         attack = { 5, 1, 3, 4, 1.5 },
         hooks = {},
@@ -63,10 +65,13 @@ ArenaFighters.KINDS = {
         life = 1000,
         radius = 70,
         tuning = { AttackBackProb = 50, AttackBackFreq = 3, RageThresholdPercent = 95, TimeBetweenCatches = 8,
-                   PickSmartObjectProbability = 0, ReactTimeIfPlayerNotAttacked = 2, CrazyThresholdPercent = 20,
+                   PickSmartObjectProbability = 0, ReactTimeIfPlayerNotAttacked = 10, CrazyThresholdPercent = 20,
                    TimeCrazyByPlayer = 3, AfterCrazyRestorePercent = 40, AfterCatchRestorePercent = 40,
                    MinTimeBetweenBlock = 4, MaxTimeWithoutHit = 3, MinTimeWithoutHit = 1, MaxTimeBlocking = 2,
                    MinTimeBlocking = 1 },
+        -- it leaves the arena's club lying (carrying, it would neither rage
+        -- nor push) and strikes the ground only after a long wait, so its
+        -- turns go to close and run attacks, which take it among the small ones
         attack = { 5, 3, 3, 4, 1.5 },
         hooks = { "OnStartRageFX" },
     },

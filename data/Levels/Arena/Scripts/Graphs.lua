@@ -52,6 +52,10 @@ local function build()
     local centre, size = Game.GetWorldCollisionBox()
     local lo = V3D(centre.x - size.x / 2, centre.y - size.y / 2, centre.z - size.z / 2)
     local hi = V3D(centre.x + size.x / 2, centre.y + size.y / 2, centre.z + size.z / 2)
+    -- the floor points the level's smart objects ask for
+    if init ~= nil and init.PlaceGraphMarks ~= nil then
+        init.PlaceGraphMarks()
+    end
     -- A little above the floor: the floor graph's start drops onto it.
     local above = V3D(start.x, start.y + 50, start.z)
     local floor, flying = AI.GetGraph2D(), AI.GetGraph3D()
@@ -61,6 +65,9 @@ local function build()
     -- The 3D graph's start cell must hold the body clear of the floor.
     if queue(flying, V3D(start.x, start.y + 300, start.z), 200, lo, hi) then
         flying:CreateAllGraphs()
+    end
+    if init ~= nil and init.ClearGraphMarks ~= nil then
+        init.ClearGraphMarks()
     end
     local n2, n3 = counts()
     print(string.format("Graphs: arena built 2D %d 3D %d", n2, n3))

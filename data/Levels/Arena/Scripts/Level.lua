@@ -186,6 +186,73 @@ local function placePool()
     print(string.format("Arena: pool at (%.0f, %.0f, %.0f) for SwordMaster", at.x, at.y, at.z))
 end
 
+-- The trolls' smart objects: rocks on the fighters' side of the courtyard
+-- (x, z) that the small trolls pick up and throw, and a club the big troll
+-- carries. Each stands over a floor point of the graph (a "graphsupport"
+-- object at the same place), so they are made before the graph script runs
+-- and a graph built then has them in place. The marks those objects stand on
+-- live only while the graph script builds (init.PlaceGraphMarks and
+-- init.ClearGraphMarks): a fight never meets them. The points lie a body's
+-- hip above DM_Start's floor, where the walk to them finds the floor below.
+local ABOVE_FLOOR = 60
+local graphMarks = {}
+local TROLL_ROCKS = { { -900, -250 }, { -350, -150 }, { 350, -150 }, { 900, -250 } }
+local TROLL_CLUB = { 1300, -700 }
+
+local function trollObject(name, rawType, x, y, z)
+    local object = AISpec.CreateSmartObject()
+    object.Name = name
+    object.RawType = rawType
+    -- the graph's floor point under it
+    local support = AISpec.CreateSmartObject()
+    support.Name = name .. "Graph"
+    support.RawType = "graphsupport"
+    graphMarks[#graphMarks + 1] = { support = support, at = V3D(x, y, z) }
+    return object
+end
+
+local function placeTrollObjects()
+    local start = dummyAt("DM_Start")
+    if start == nil then
+        return
+    end
+    local y = start.y + ABOVE_FLOOR
+    for i, at in ipairs(TROLL_ROCKS) do
+        local name = string.format("ArenaRock%02d", i)
+        local rock = trollObject(name, "rock", at[1], y, at[2])
+        local point = rock:CreateSmartData()
+        point.UsableBy = "TrollSmall"
+        point.PickAction = "PickRock"
+        point.Pos = V3D(at[1], y, at[2])
+        AISpec.ActivateSmartObject(name)
+    end
+    local club = trollObject("ArenaClub", "club", TROLL_CLUB[1], y, TROLL_CLUB[2])
+    local point = club:CreateSmartData()
+    point.UsableBy = "TrollBig"
+    point.PickAction = "PickClub"
+    -- carried, it swings and turns with the "Pick" actions
+    point.AnimSet = "Pick"
+    point.Pos = V3D(TROLL_CLUB[1], y, TROLL_CLUB[2])
+    AISpec.ActivateSmartObject("ArenaClub")
+    print(string.format("Arena: %d rocks for TrollSmall, a club for TrollBig", #TROLL_ROCKS))
+end
+
+function init.PlaceGraphMarks()
+    for _, m in ipairs(graphMarks) do
+        local mark = Game.CreateEntity(m.support.Name, "Obj", m.at)
+        if mark ~= nil then
+            m.support.oObj = mark
+        end
+    end
+end
+
+function init.ClearGraphMarks()
+    for _, m in ipairs(graphMarks) do
+        AISpec.DeleteSmartObjectAndEntity(m.support.Name)
+    end
+    graphMarks = {}
+end
+
 local function placeFighter(behaviour, index, count)
     local kind = ArenaFighters.KINDS[behaviour]
     if kind == nil then
@@ -426,7 +493,9 @@ function Level.KestrelArrives(kestrel)
     Game.AddScheduledFunc(Game.GetTime() + 0.2, "arenafirst", "init.ArenaFirstStep")
 end
 
--- After the shared libraries: the arena's navigation graphs.
+-- After the shared libraries: the trolls' smart objects, then the arena's
+-- navigation graphs built or read with them in place.
 function Level.Ready()
+    placeTrollObjects()
     Game.PreloadLibrary("Levels/Arena/Scripts/Graphs.lua", "ArenaGraphs", true)
 end

@@ -1834,7 +1834,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                  binary));
     }
     // The two trolls and every action their AIs play; attacks, throws,
-    // blocks and hits crouch the spine, the root stays (the AI moves them).
+    // blocks, hits and the pick-ups of a rock or a club crouch the spine,
+    // the root stays (the AI moves them).
     const char* const trollCommon[] = {
         "Relax", "RelaxCombat", "RelaxCombat0", "Walk", "WalkEnd", "Run", "RunEnd", "StrLeft", "StrRight",
         "StrLeftEnd", "StrRightEnd", "Back", "BackEnd", "TurnLeft", "TurnRight", "Turn90Left", "Turn90Right",
@@ -1846,13 +1847,13 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
         "ThrowRockBack", "ThrowRockNoneLeft", "ThrowRockNoneLeft0", "ThrowRockNoneRight", "ThrowRockNoneRight0",
         "ThrowRockNoneBack", "ThrowRockNoneBack0", "Panic", "PanicInit", "HitTrollBig", "HitTrollBig0",
         "HitTrollBig1", "HitTrollBigSoft", "EscapeWalk", "EscapeRun", "EscapeRunEnd", "EscapeTurn180",
-        "EscapeTurn1800", "EscapeTurn90Left", "EscapeTurn90Right"};
+        "EscapeTurn1800", "EscapeTurn90Left", "EscapeTurn90Right", "PickRock"};
     const char* const trollBigOnly[] = {
         "Attack0", "AttackTrollBig0", "AttackAir", "AttackGround", "RunRage", "PickAttack", "PickAttack0",
         "PickAttack1", "PickHit", "PickHitCounter", "PickTurnLeft", "PickTurnRight", "BlockFrontInit",
         "BlockFront", "BlockFrontEnd", "BlockFrontAttack", "BlockFrontAttack0", "BlockTurnLeft", "BlockTurnRight",
         "BlockRelax", "TbCatchedInit", "HitCrazy", "HitMedBackTurn180", "HitBackTurn180", "WhipTbRideHitTb",
-        "WhipTbRideHitSoft", "WhipTbRideHitTbDeath", "FairyAttack"};
+        "WhipTbRideHitSoft", "WhipTbRideHitTbDeath", "FairyAttack", "PickClub"};
     struct sTroll {
         const char* name;
         const char* bitmap;
@@ -1871,7 +1872,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
         for (const std::string& n : names) {
             const bool crouch = n.find("Attack") != std::string::npos || n.find("Throw") != std::string::npos ||
                                 n.find("Block") != std::string::npos || n.rfind("Hit", 0) == 0 ||
-                                n.rfind("Panic", 0) == 0;
+                                n.rfind("Panic", 0) == 0 || n == "PickRock" || n == "PickClub";
             const float depth = 8.0f * t.k;
             files.emplace_back(folder + n + ".M3D",
                                Write(AnimationOf(troll, 25,
