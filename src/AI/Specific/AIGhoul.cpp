@@ -314,7 +314,8 @@ void cAIGhoul::BeforeSmartDataAction() {
     cWorld* world = GetWorld();
     const float half = ActionClassRadius(GetWalkChar());
     cEntity* found = nullptr;
-    if (world && world->FindEntitiesInBox(nullptr, 16u, point, V3D(half, half, half), &found, true))
+    // The ghoul itself stands on the spot when it arrives: it never counts as the occupant.
+    if (world && world->FindEntitiesInBox(GetEntity(), 16u, point, V3D(half, half, half), &found, true))
         ReleaseSmartData();
 }
 

@@ -3566,6 +3566,56 @@ TEST_F(ProgramRun, ArenaWitchFliesLaunchesAndIsStunned) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Two ghouls and a gremlin: the ghouls feed at the arena's spots until the
+// pack is woken; the first falls, its corpse is placed where it fell, and
+// the second, hurt below its dinner threshold, eats it and turns berserker;
+// the gremlin spits or throws.
+TEST_F(ProgramRun, ArenaHurtGhoulEatsTheFallenAndTurnsBerserker) {
+    RunResult r = RunArena(game, "Ghoul,Ghoul,Gremlin", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Arena: fight Ghoul, Ghoul, Gremlin\n",
+        "Arena: hungerpoint ArenaHunger01 at ",
+        "Arena: Ghoul01 (Ghoul) enters, life 400\n",
+        "Arena: Ghoul02 (Ghoul) enters, life 400\n",
+        "Arena: Gremlin01 (Gremlin) enters, life 100\n",
+        "Arena hook: Ghoul.OnStopEating()\n",
+        "Arena: Ghoul01 dies\n",
+        "Arena: ghouldeath ArenaCorpse_Ghoul01 at ",
+        "Arena hook: Ghoul.OnEnterBerserker(Ghoul02)\n",
+        "Arena: fight over after ",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Ghoul02"), {"EatCorpse"})) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Gremlin01"), {"Throw", "Spit"})) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// Three greater lycanthropes round Kestrel: they slap him while he is
+// surrounded, the first walks to howl beside him, and the first death leaves
+// the pack at its big-group size, so each survivor is told to shout.
+TEST_F(ProgramRun, ArenaGreaterLycanthropesSurroundSlapAndShout) {
+    RunResult r = RunArena(game, "LycanthropeGreater,LycanthropeGreater,LycanthropeGreater", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Arena: fight LycanthropeGreater, LycanthropeGreater, LycanthropeGreater\n",
+                             "Arena: LycanthropeGreater01 (LycanthropeGreater) enters, life 80\n",
+                             "Arena: LycanthropeGreater01 goes to howl\n", "Arena: fight over after "})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    EXPECT_NE(At(r, " plays AttackSlap\n"), std::string::npos) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "LycanthropeGreater01"), {"Howl"})) << r.log;
+    const size_t death = r.log.find(" dies\n");
+    ASSERT_NE(death, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena hook: LycanthropeGreater.ScheduleShout(", death), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // On OpenGL the arena's warg shows its rust brown where its entity projects:
 // once it stands, the run's script turns the follow camera on it from 400
 // units and logs the point it projects to, holding the world still.
