@@ -3578,7 +3578,7 @@ TEST_F(ProgramRun, ArenaHurtGhoulEatsTheFallenAndTurnsBerserker) {
         "Arena: hungerpoint ArenaHunger01 at ",
         "Arena: Ghoul01 (Ghoul) enters, life 400\n",
         "Arena: Ghoul02 (Ghoul) enters, life 400\n",
-        "Arena: Gremlin01 (Gremlin) enters, life 100\n",
+        "Arena: Gremlin01 (Gremlin) enters, life 300\n",
         "Arena hook: Ghoul.OnStopEating()\n",
         "Arena: Ghoul01 dies\n",
         "Arena: ghouldeath ArenaCorpse_Ghoul01 at ",

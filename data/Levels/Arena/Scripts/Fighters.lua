@@ -219,7 +219,7 @@ ArenaFighters.CLASSES = {
                    { "CrazyEnd", "OnCrazyEnd", 0.02 } },
     },
     Gremlin = {
-        life = 100, radius = 30, speed = { 250, 550 },
+        life = 300, radius = 30, speed = { 250, 550 },
         actions = { "Attack", "Attack0", "Spit", "Throw", "PickRock" },
         files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
                   HitCrazy = "HitHardFront" },
