@@ -389,6 +389,7 @@ void cAIGhoul::CancelSmartData() {
     cWalkCharEntity* w = GetWalkChar();
     if (!w || w->GetLife() <= 0)
         return;
+    // Called as the spot's owner changes: the assignment goes, the spot is the changer's.
     ClearAssignment();
     if (PlaysEatCorpse()) {
         PlayAction("EatCorpseEnd");

@@ -407,10 +407,24 @@ void cAILycanthropeGreater::GoAndAction(const V3D& point, const V3D& angles, con
     stGoToOrientParams params;
     params.Set(destination, face, 1.0f, true, true);
     const char* desc = "GO TO ORIENT CHAR STATE";
-    if (cAIComponent* state = RequestComponent(&desc, &params))
-        if (cAIStateController* controller = GetStateController())
-            if (!controller->ChangeState(state))
-                delete state;
+    cAIComponent* state = RequestComponent(&desc, &params);
+    cAIStateController* controller = GetStateController();
+    if (state && controller && controller->ChangeState(state))
+        return;
+    delete state;
+    DebugPrintf("WARNING : %s: GoAndAction found no way to its point\n", GetEntity() ? GetEntity()->GetName() : "");
+    ClearGoAndAction();
+}
+
+bool cAILycanthropeGreater::OnChildEvent(int event, cAIComponent* child) {
+    const char* desc = "GO TO ORIENT CHAR STATE";
+    const bool failed = goAndActionActive && child && child->IsThisYourDesc(&desc) &&
+                        (event == EVENT_FAILED || event == EVENT_OBJECTIVE_NOT_FOUND);
+    const bool answer = cAIEnemy::OnChildEvent(event, child);
+    // Last: giving the attack place back may replace the state the child belongs to.
+    if (failed)
+        ClearGoAndAction();
+    return answer;
 }
 
 void cAILycanthropeGreater::OnSmartDataReached(int event) {

@@ -35,6 +35,8 @@ public:
     void OnDeath(const char* attacker) override;
     cAIComponent* CreateState(const char** desc, void* parameters, cAIComponent* owner) override;
     void OnSmartDataReached(int event) override;
+    // A walk-and-action whose walk fails ends there (else it would bar every attack turn).
+    bool OnChildEvent(int event, cAIComponent* child) override;
     bool OnChaseThink(cAIComponent* state) override;
     bool CounterGauntletAttacks() override;
     bool Dodge(int sector, float time, int dodgeValue) override;

@@ -225,6 +225,16 @@ TEST_F(AILycanthropeGreaterTest, WalkAndAction) {
     EXPECT_EQ(sched->GetPendingCount(), pending);
 }
 
+// A walk that finds no way ends the walk-and-action: the attack turns come back.
+TEST_F(AILycanthropeGreaterTest, FailedWalkEndsTheWalkAndAction) {
+    Engaging(lycan);
+    lycan->GoAndAction(V3D(500, 0, 500), V3D(0, 0, 0), "Howl", false);
+    ASSERT_TRUE(lycan->goAndActionActive);
+    lycan->OnChildEvent(EVENT_OBJECTIVE_NOT_FOUND, lycan->GetStateController()->GetState());
+    EXPECT_FALSE(lycan->goAndActionActive);
+    EXPECT_STREQ(lycan->goAndActionName.c_str(), "");
+}
+
 // "GoAndAction" reads "ffffffsf"; a name of 128 characters or more is cut
 // to 127 with one log line, and another signature goes to the base.
 TEST_F(AILycanthropeGreaterTest, GoAndActionScriptArguments) {
