@@ -3679,6 +3679,67 @@ end
     EXPECT_GT(red, 2 * blue) << px << "," << py << " rgb " << red << " " << green << " " << blue;
 }
 
+// On OpenGL the arena's ghoul shows its dark red where its body projects:
+// once it feeds at its spot, standing still, the run's script turns the
+// follow camera on it from 400 units and logs the point it projects to,
+// holding the world still.
+TEST_F(ProgramRun, ArenaGhoulShowsItsDarkRedWhereItProjectsOnOpenGL) {
+    std::ofstream(game + "/Levels/Arena/Scripts/Level.lua", std::ios::app) << R"(
+local firstStep = init.ArenaFirstStep
+function init.ArenaFirstStep()
+    firstStep()
+    Game.AddScheduledFunc(Game.GetTime() + 4, "ghoulframe", "init.GhoulFrame")
+end
+function init.GhoulFrame()
+    local ghoul, cam = Game.GetEntity("Ghoul01"), Game.GetEntity("PlayerCam")
+    if ghoul == nil or cam == nil then
+        print("Frame: no ghoul")
+        return
+    end
+    local p = ghoul.Pos
+    cam:ForceCameraParams(p.x, p.y + 60, p.z - 400, math.deg(math.atan2(60, 400)), 0, 0, 60, 60, 0, 0)
+    Game.AddScheduledFunc(Game.GetTime() + 0.05, "ghoulshot", "init.GhoulShot")
+end
+function init.GhoulShot()
+    Game.Pause(true)
+    local x, y = Scorer.Get2DPos(Game.GetEntity("Ghoul01").Pos)
+    print(string.format("Frame: Ghoul01 at %.2f %.2f", x, y))
+end
+)";
+    const std::string shot = home.Root() + "/ghoul.bmp";
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunArena(game, "Ghoul", {"Frame: Ghoul01 at "}, shot);
+    ::unsetenv("DUSKMIRE_SCREEN");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    const size_t framed = At(r, "Frame: Ghoul01 at ");
+    ASSERT_NE(framed, std::string::npos) << r.log;
+    float vx = 0, vy = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + framed, "Frame: Ghoul01 at %f %f", &vx, &vy), 2) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    const int width = s.width, h = s.rows;
+    const float aspect = (640.0f / 480.0f) / (float(width) / float(h));
+    const int px = int(((vx / 320.0f - 1.0f) * aspect + 1.0f) * 0.5f * float(width));
+    const int py = int(vy / 480.0f * float(h));
+    ASSERT_GE(px, 2);
+    ASSERT_LT(px, width - 2);
+    ASSERT_GE(py, 2);
+    ASSERT_LT(py, h - 2);
+    int sum[3] = {0, 0, 0};
+    for (int y = py - 2; y <= py + 2; ++y)
+        for (int x = px - 2; x <= px + 2; ++x) {
+            const std::array<int, 3> p = s.Pixel(x, y);
+            for (int k = 0; k < 3; ++k)
+                sum[k] += p[k];
+        }
+    const int red = sum[0] / 25, green = sum[1] / 25, blue = sum[2] / 25;
+    EXPECT_GT(red, 15) << px << "," << py << " rgb " << red << " " << green << " " << blue;
+    EXPECT_GT(red, 2 * green) << px << "," << py << " rgb " << red << " " << green << " " << blue;
+    EXPECT_GT(red, 2 * blue) << px << "," << py << " rgb " << red << " " << green << " " << blue;
+}
+
 // Held closed on OpenGL, the book shows its brown cover right of the spine
 // where the open book's right page lies, nothing left of it where the left
 // page would be, and no rays: a closed book lets no light past.
