@@ -73,7 +73,10 @@ public:
     virtual bool IsStrafeBlocked(const char* action);
     virtual bool IsLocomotionEndAnim(const char* action) const;
     virtual bool IsLocomotionBlocked(const char* action);
-    virtual bool IgnoresLocomotionBlock(const char* action) {
+    virtual bool IgnoresLocomotionBlock(const char* action) { return CanMoveDuringAction(action); }
+    // Whether the forward control stays while the channel-0 action plays (a
+    // kind that walks during some of its attacks answers true for them).
+    virtual bool CanMoveDuringAction(const char* action) {
         (void)action;
         return false;
     }

@@ -5,13 +5,16 @@
 #include "AI/Specific/AICrowFlocks.h"
 #include "AI/Specific/AIFairy.h"
 #include "AI/Specific/AIFriend.h"
+#include "AI/Specific/AIGhoul.h"
 #include "AI/Specific/AIGoblin.h"
+#include "AI/Specific/AIGremlin.h"
 #include "AI/Specific/AIGroundCreatures.h"
 #include "AI/Specific/AIKestrel.h"
 #include "AI/Specific/AIMirela.h"
 #include "AI/Specific/AISparrow.h"
 #include "AI/Specific/AITarrin.h"
 #include "AI/Specific/AIWarthog.h"
+#include "AI/Specific/AILycanthropeGreater.h"
 #include "AI/Specific/AILycanthropeLesser.h"
 #include "AI/Specific/AISwordMaster.h"
 #include "AI/Specific/AIWarg.h"
@@ -68,13 +71,13 @@ const sFactoryRow kRows[] = {
     {&CN_Goblin, "cAIGoblin", nullptr, &MakeKind<cAIGoblin>, nullptr},
     {&CN_SpiderGiant, "cAISpiderGiant", nullptr, nullptr, nullptr},
     {&CN_LycanthropeLesser, "cAILycanthropeLesser", nullptr, &Make<cAILycanthropeLesser>, nullptr},
-    {&CN_Ghoul, "cAIGhoul", nullptr, nullptr, nullptr},
+    {&CN_Ghoul, "cAIGhoul", nullptr, &Make<cAIGhoul>, nullptr},
     {&CN_GhoulDLC, "cAIGhoulDLC", nullptr, nullptr, nullptr},
     {&CN_VampireWarrior, "cAIVampireWarrior", nullptr, nullptr, nullptr},
     {&CN_Darklord1, "cAIDarklord1", nullptr, nullptr, nullptr},
     {&CN_Darklord1L, "cAIDarklord1L", nullptr, nullptr, nullptr},
-    {&CN_LycanthropeGreater, "cAILycanthropeGreater", nullptr, nullptr, nullptr},
-    {&CN_Gremlin, "cAIGremlin", nullptr, nullptr, nullptr},
+    {&CN_LycanthropeGreater, "cAILycanthropeGreater", nullptr, &Make<cAILycanthropeGreater>, nullptr},
+    {&CN_Gremlin, "cAIGremlin", nullptr, &Make<cAIGremlin>, nullptr},
     {&CN_BlackKnight, "cAIBlackKnight", nullptr, nullptr, nullptr},
     {&CN_SwampThing, "cAISwampThing", nullptr, nullptr, nullptr},
     {&CN_IceElemental, "cAIIceElemental", nullptr, nullptr, nullptr},

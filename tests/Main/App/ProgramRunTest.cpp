@@ -3566,6 +3566,56 @@ TEST_F(ProgramRun, ArenaWitchFliesLaunchesAndIsStunned) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Two ghouls and a gremlin: the ghouls feed at the arena's spots until the
+// pack is woken; the first falls, its corpse is placed where it fell, and
+// the second, hurt below its dinner threshold, eats it and turns berserker;
+// the gremlin spits or throws.
+TEST_F(ProgramRun, ArenaHurtGhoulEatsTheFallenAndTurnsBerserker) {
+    RunResult r = RunArena(game, "Ghoul,Ghoul,Gremlin", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Arena: fight Ghoul, Ghoul, Gremlin\n",
+        "Arena: hungerpoint ArenaHunger01 at ",
+        "Arena: Ghoul01 (Ghoul) enters, life 400\n",
+        "Arena: Ghoul02 (Ghoul) enters, life 400\n",
+        "Arena: Gremlin01 (Gremlin) enters, life 300\n",
+        "Arena hook: Ghoul.OnStopEating()\n",
+        "Arena: Ghoul01 dies\n",
+        "Arena: ghouldeath ArenaCorpse_Ghoul01 at ",
+        "Arena hook: Ghoul.OnEnterBerserker(Ghoul02)\n",
+        "Arena: fight over after ",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Ghoul02"), {"EatCorpse"})) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Gremlin01"), {"Throw", "Spit"})) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// Three greater lycanthropes round Kestrel: they slap him while he is
+// surrounded, the first walks to howl beside him, and the first death leaves
+// the pack at its big-group size, so each survivor is told to shout.
+TEST_F(ProgramRun, ArenaGreaterLycanthropesSurroundSlapAndShout) {
+    RunResult r = RunArena(game, "LycanthropeGreater,LycanthropeGreater,LycanthropeGreater", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Arena: fight LycanthropeGreater, LycanthropeGreater, LycanthropeGreater\n",
+                             "Arena: LycanthropeGreater01 (LycanthropeGreater) enters, life 80\n",
+                             "Arena: LycanthropeGreater01 goes to howl\n", "Arena: fight over after "})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    EXPECT_NE(At(r, " plays AttackSlap\n"), std::string::npos) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "LycanthropeGreater01"), {"Howl"})) << r.log;
+    const size_t death = r.log.find(" dies\n");
+    ASSERT_NE(death, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena hook: LycanthropeGreater.ScheduleShout(", death), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // On OpenGL the arena's warg shows its rust brown where its entity projects:
 // once it stands, the run's script turns the follow camera on it from 400
 // units and logs the point it projects to, holding the world still.
@@ -3626,6 +3676,67 @@ end
     EXPECT_GT(red, 25) << px << "," << py << " rgb " << red << " " << green << " " << blue;
     EXPECT_GT(red, green) << px << "," << py << " rgb " << red << " " << green << " " << blue;
     EXPECT_GT(green, blue) << px << "," << py << " rgb " << red << " " << green << " " << blue;
+    EXPECT_GT(red, 2 * blue) << px << "," << py << " rgb " << red << " " << green << " " << blue;
+}
+
+// On OpenGL the arena's ghoul shows its dark red where its body projects:
+// once it feeds at its spot, standing still, the run's script turns the
+// follow camera on it from 400 units and logs the point it projects to,
+// holding the world still.
+TEST_F(ProgramRun, ArenaGhoulShowsItsDarkRedWhereItProjectsOnOpenGL) {
+    std::ofstream(game + "/Levels/Arena/Scripts/Level.lua", std::ios::app) << R"(
+local firstStep = init.ArenaFirstStep
+function init.ArenaFirstStep()
+    firstStep()
+    Game.AddScheduledFunc(Game.GetTime() + 4, "ghoulframe", "init.GhoulFrame")
+end
+function init.GhoulFrame()
+    local ghoul, cam = Game.GetEntity("Ghoul01"), Game.GetEntity("PlayerCam")
+    if ghoul == nil or cam == nil then
+        print("Frame: no ghoul")
+        return
+    end
+    local p = ghoul.Pos
+    cam:ForceCameraParams(p.x, p.y + 60, p.z - 400, math.deg(math.atan2(60, 400)), 0, 0, 60, 60, 0, 0)
+    Game.AddScheduledFunc(Game.GetTime() + 0.05, "ghoulshot", "init.GhoulShot")
+end
+function init.GhoulShot()
+    Game.Pause(true)
+    local x, y = Scorer.Get2DPos(Game.GetEntity("Ghoul01").Pos)
+    print(string.format("Frame: Ghoul01 at %.2f %.2f", x, y))
+end
+)";
+    const std::string shot = home.Root() + "/ghoul.bmp";
+    ::setenv("DUSKMIRE_SCREEN", "800x450", 1);
+    RunResult r = RunArena(game, "Ghoul", {"Frame: Ghoul01 at "}, shot);
+    ::unsetenv("DUSKMIRE_SCREEN");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    const size_t framed = At(r, "Frame: Ghoul01 at ");
+    ASSERT_NE(framed, std::string::npos) << r.log;
+    float vx = 0, vy = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + framed, "Frame: Ghoul01 at %f %f", &vx, &vy), 2) << r.log;
+    ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
+    Shot s;
+    ASSERT_TRUE(s.Read(shot));
+    const int width = s.width, h = s.rows;
+    const float aspect = (640.0f / 480.0f) / (float(width) / float(h));
+    const int px = int(((vx / 320.0f - 1.0f) * aspect + 1.0f) * 0.5f * float(width));
+    const int py = int(vy / 480.0f * float(h));
+    ASSERT_GE(px, 2);
+    ASSERT_LT(px, width - 2);
+    ASSERT_GE(py, 2);
+    ASSERT_LT(py, h - 2);
+    int sum[3] = {0, 0, 0};
+    for (int y = py - 2; y <= py + 2; ++y)
+        for (int x = px - 2; x <= px + 2; ++x) {
+            const std::array<int, 3> p = s.Pixel(x, y);
+            for (int k = 0; k < 3; ++k)
+                sum[k] += p[k];
+        }
+    const int red = sum[0] / 25, green = sum[1] / 25, blue = sum[2] / 25;
+    EXPECT_GT(red, 15) << px << "," << py << " rgb " << red << " " << green << " " << blue;
+    EXPECT_GT(red, 2 * green) << px << "," << py << " rgb " << red << " " << green << " " << blue;
     EXPECT_GT(red, 2 * blue) << px << "," << py << " rgb " << red << " " << green << " " << blue;
 }
 

@@ -130,6 +130,35 @@ ArenaFighters.KINDS = {
         attack = { 3, 1, 3, 4, 1.5 },
         hooks = {},
     },
+    -- The second set's pack fighters. The ghouls feed at the arena's
+    -- "hungerpoint" spots until woken and eat their dead ("ghouldeath",
+    -- placed where one fell); a ghoul below its dinner threshold eats at once.
+    Ghoul = {
+        class = "Ghoul",
+        radius = 50,
+        tuning = { MaxBerserkGhouls = 2, BerserkLife = 100, LifeThresholdForDinner = 50, TimeBetweenDinner = 0,
+                   DistanceToForceDinner = 0 },
+        attack = { 3, 1, 3, 4, 1.5 },
+        hooks = { "OnEnterBerserker", "OnExitBerserker", "OnStopEating" },
+    },
+    -- The gremlin keeps 400 to 800 away until its turn and fetches the rocks.
+    Gremlin = {
+        class = "Gremlin",
+        radius = 30,
+        tuning = { MaxHeightChase = 300, MinDistNotAttack = 400, MaxDistNotAttack = 700,
+                   RandOffsetMaxDistNotAttack = 100, FrictionDodge = 5 },
+        attack = { 3, 1, 3, 4, 1.5 },
+        hooks = {},
+    },
+    -- A pack of three is a big group only at two: the first death shouts.
+    LycanthropeGreater = {
+        class = "LycanthropeGreater",
+        radius = 60,
+        tuning = { RageThresholdPercent = 50, ReactTimeIfPlayerCovering = 1.5, CrazyThresholdPercent = 30,
+                   TimeCrazyByPlayer = 3, AfterCrazyRestorePercent = 40, AfterCatchRestorePercent = 40 },
+        attack = { 3, 1, 3, 2, 1.0 },
+        hooks = { "OnStartRageFX", "ScheduleShout" },
+    },
 }
 
 -- The moves every fighter class has besides its own actions; the falls
@@ -177,6 +206,40 @@ ArenaFighters.CLASSES = {
                   BlindInit = "HitHardFront", BlindEnd = "Relax" },
         events = { { "Attack", "OnAfterAttack", 0.96 }, { "Attack0", "OnAfterAttack", 0.96 },
                    { "Attack1", "OnAfterAttack", 0.96 }, { "RunAttack", "OnAfterAttack", 0.96 } },
+    },
+    Ghoul = {
+        life = 400, radius = 50, speed = { 200, 450 },
+        actions = { "Attack", "Attack0", "Attack1", "Vomit", "EatCorpse", "EatCorpse0", "EatCorpseEnd" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        -- A corpse is picked as the meal starts and given up as it ends.
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
+                   { "Attack1", "OnAfterAttack", 0.95 }, { "Vomit", "OnAfterVomit", 0.95 },
+                   { "EatCorpse", "OnSmartObjectPicked", 0.1 }, { "EatCorpse", "CancelSmartObjectPick", 0.95 },
+                   { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
+    Gremlin = {
+        life = 300, radius = 30, speed = { 250, 550 },
+        actions = { "Attack", "Attack0", "Spit", "Throw", "PickRock" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
+                   { "Spit", "OnAfterAttack", 0.95 }, { "PickRock", "OnSmartObjectPicked", 0.5 },
+                   { "Throw", "OnAfterThrowRock", 0.9 }, { "Throw", "OnDeleteRock", 0.95 } },
+    },
+    LycanthropeGreater = {
+        life = 80, radius = 60, speed = { 200, 500 },
+        -- Its crazy state by the player ends without the restore: the next
+        -- blows bring it down.
+        actions = { "Attack", "Attack0", "Attack1", "Attack2", "AttackSlap", "AttackAir", "RunAttack", "BlockBreaker",
+                    "Shout", "Howl" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
+                   { "Attack1", "OnAfterAttack", 0.95 }, { "Attack2", "OnAfterAttack", 0.95 },
+                   { "AttackSlap", "OnAfterAttack", 0.95 }, { "AttackAir", "OnAfterAttack", 0.95 },
+                   { "RunAttack", "OnAfterAttack", 0.95 }, { "BlockBreaker", "OnAfterAttack", 0.95 },
+                   { "Howl", "DoShout", 0.9 } },
     },
 }
 

@@ -72,6 +72,19 @@ for _, method in ipairs({ "OnCharge", "OnAfterCharge", "OnAfterSpecialAttack", "
     end
 end
 
+-- The second set's frame events: the ghoul's vomit and meals, the gremlin's
+-- rocks and the greater lycanthrope's shout.
+for _, method in ipairs({ "OnAfterVomit", "OnSmartObjectPicked", "CancelSmartObjectPick", "OnAfterThrowRock",
+                          "OnDeleteRock", "DoShout" }) do
+    init["Arena" .. method] = function(name)
+        local e = Game.GetEntity(name)
+        if e ~= nil and e.oAI ~= nil then
+            local ai = e.oAI
+            pcall(function() ai[method](ai) end)
+        end
+    end
+end
+
 -- Each change of a fighter's channel-0 action, from its actions' first
 -- frame events and from the watch.
 function init.ArenaPlays(name)
@@ -102,6 +115,9 @@ end
 
 function init.ArenaDied(name, attacker)
     print("Arena: " .. name .. " dies")
+    if init.arena.kinds[name] == "Ghoul" then
+        init.ArenaGhoulCorpse(name)
+    end
 end
 
 local function dummyAt(name)
@@ -253,6 +269,111 @@ function init.ClearGraphMarks()
     graphMarks = {}
 end
 
+-- A smart object of one use point for a kind ("hungerpoint", "ghouldeath", "rock").
+local function placeSpot(name, type, usableBy, action, at)
+    local spot = AISpec.CreateSmartObject()
+    spot.Name = name
+    spot.RawType = type
+    local point = spot:CreateSmartData()
+    point.UsableBy = usableBy
+    point.PickAction = action
+    point.Pos = at
+    AISpec.ActivateSmartObject(name)
+    print(string.format("Arena: %s %s at (%.0f, %.0f, %.0f) for %s", type, name, at.x, at.y, at.z, usableBy))
+end
+
+-- The second set's spots, before its fighters come: two feeding spots for
+-- the ghouls, two rocks for the gremlins.
+local function placePackSpots(behaviours)
+    local ghouls, gremlins = false, false
+    for _, b in ipairs(behaviours) do
+        ghouls = ghouls or b == "Ghoul"
+        gremlins = gremlins or b == "Gremlin"
+    end
+    local at = dummyAt("DM_Fighter02")
+    if at == nil then
+        return
+    end
+    if ghouls then
+        placeSpot("ArenaHunger01", "hungerpoint", "Ghoul", "EatCorpse0", V3D(at.x - 300, at.y, at.z))
+        placeSpot("ArenaHunger02", "hungerpoint", "Ghoul", "EatCorpse0", V3D(at.x + 300, at.y, at.z))
+    end
+    if gremlins then
+        placeSpot("ArenaGremlinRock01", "rock", "Gremlin", "PickRock", V3D(at.x + 700, at.y, at.z))
+        placeSpot("ArenaGremlinRock02", "rock", "Gremlin", "PickRock", V3D(at.x - 700, at.y, at.z))
+    end
+end
+
+-- A fallen ghoul leaves its corpse beside its body for the hungry ones.
+function init.ArenaGhoulCorpse(name)
+    local e = Game.GetEntity(name)
+    if e == nil then
+        return
+    end
+    local p = e.Pos
+    placeSpot("ArenaCorpse_" .. name, "ghouldeath", "Ghoul", "EatCorpse", V3D(p.x + 150, p.y, p.z))
+end
+
+-- The second set's fight: the greater lycanthropes stand round Kestrel and
+-- the first is sent to howl beside him; of the ghouls the first falls and
+-- the second is hurt below its dinner threshold.
+local function packStep(behaviours)
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel == nil then
+        return
+    end
+    local k = kestrel.Pos
+    local lycans = {}
+    for _, name in ipairs(init.arena.fighters) do
+        if init.arena.kinds[name] == "LycanthropeGreater" then
+            lycans[#lycans + 1] = name
+        end
+    end
+    for i, name in ipairs(lycans) do
+        local a = 2 * math.pi * (i - 1) / #lycans
+        Game.GetEntity(name).Pos = V3D(k.x + 700 * math.sin(a), k.y + 100, k.z + 700 * math.cos(a))
+    end
+    if #lycans > 0 then
+        Game.AddScheduledFunc(Game.GetTime() + 1, "arenahowl", "init.ArenaHowl", lycans[1])
+    end
+    for _, b in ipairs(behaviours) do
+        if b == "Ghoul" then
+            Game.AddScheduledFunc(Game.GetTime() + 2, "arenaghouls", "init.ArenaGhoulsFall")
+            break
+        end
+    end
+end
+
+function init.ArenaHowl(name)
+    local e = Game.GetEntity(name)
+    local kestrel = Game.GetEntity("Kestrel")
+    if e == nil or e.oAI == nil or kestrel == nil or e.Life <= 0 then
+        return
+    end
+    local p = e.Pos
+    print("Arena: " .. name .. " goes to howl")
+    local ai = e.oAI
+    pcall(function() ai:GoAndAction(p.x + 200, p.y, p.z, 0, 0, 0, "Howl", 0) end)
+end
+
+function init.ArenaGhoulsFall()
+    local ghouls = {}
+    for _, name in ipairs(init.arena.fighters) do
+        local e = Game.GetEntity(name)
+        if init.arena.kinds[name] == "Ghoul" and e ~= nil and e.Life > 0 then
+            ghouls[#ghouls + 1] = e
+        end
+    end
+    if #ghouls < 2 or init.arena.over then
+        return
+    end
+    local ai = ghouls[1].oAI
+    pcall(function() ai:ForceAllGhoulsToAttack() end)
+    print("Arena: " .. ghouls[1].Name .. " falls, " .. ghouls[2].Name .. " is hurt")
+    ghouls[2].Life = 150
+    ghouls[1].Life = 0
+end
+
 local function placeFighter(behaviour, index, count)
     local kind = ArenaFighters.KINDS[behaviour]
     if kind == nil then
@@ -350,11 +471,13 @@ function init.ArenaFirstStep()
     end
     AISpec.CreateAI("Kestrel", 0, "Kestrel")
     placePool()
+    placePackSpots(behaviours)
     local counts = {}
     for i, behaviour in ipairs(behaviours) do
         counts[behaviour] = (counts[behaviour] or 0) + 1
         placeFighter(behaviour, i, counts[behaviour])
     end
+    packStep(behaviours)
     AISpec.RestoreAllAttackers()
     init.arena.start = Game.GetTime()
     Game.AddScheduledFunc(Game.GetTime() + 0.1, "arenawatch", "init.ArenaWatch")

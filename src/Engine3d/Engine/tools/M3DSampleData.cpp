@@ -2038,6 +2038,40 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                      binary));
         }
     }
+    // The second enemy set in the arena: each kind's figure, the moves every
+    // enemy makes and its own actions; attacks, hits, dodges and meals dip the body.
+    const sCreature secondSet[] = {
+        {"Ghoul", "rgb_darkred.tga", 50, 50, 150, false,
+         {"Attack", "Attack0", "Attack1", "Vomit", "EatCorpse", "EatCorpse0", "EatCorpseEnd"}},
+        {"Gremlin", "rgb_black.tga", 30, 30, 70, false, {"Attack", "Attack0", "Spit", "Throw", "PickRock"}},
+        {"LycanthropeGreater", "rgb_grey.tga", 70, 60, 220, false,
+         {"Attack", "Attack0", "Attack1", "Attack2", "AttackSlap", "AttackAir", "RunAttack", "BlockBreaker", "Shout",
+          "Howl"}},
+    };
+    for (const sCreature& c : secondSet) {
+        const Scene body = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
+        const std::string folder = std::string("Models/Chars/") + c.name + "/";
+        files.emplace_back(folder + c.name + ".M3D", Write(body, binary));
+        files.emplace_back(folder + c.name + ".INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+        std::vector<const char*> all = moves;
+        all.insert(all.end(), c.actions.begin(), c.actions.end());
+        for (const char* action : all) {
+            const std::string n = action;
+            const bool dip = n.find("Attack") != std::string::npos || n.rfind("Hit", 0) == 0 ||
+                             n.rfind("Dodge", 0) == 0 || n.find("Eat") != std::string::npos || n == "Vomit" ||
+                             n == "Spit" || n == "Throw" || n == "BlockBreaker";
+            const float depth = c.height * 0.1f;
+            files.emplace_back(folder + n + ".M3D",
+                               Write(AnimationOf(body, 25,
+                                                 [dip, depth](Object* o) {
+                                                     if (dip && o->name == "Body")
+                                                         for (int f = 0; f < 25; ++f)
+                                                             o->transform[2].values[size_t(f)] -=
+                                                                 depth * std::sin(3.1415927f * float(f) / 24);
+                                                 }),
+                                     binary));
+        }
+    }
     files.emplace_back("Models/Props/CrowPost/CrowPost.M3D", Write(CrowPostModel(), binary));
     files.emplace_back("Models/Props/CrowPost/CrowPost.INI", "[Model]\nTexturePath=bmp/\n");
     files.emplace_back("Models/Props/Pillar/Pillar.M3D", Write(PillarModel(), binary));
