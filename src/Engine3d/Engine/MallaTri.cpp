@@ -500,6 +500,7 @@ bool CMallaTri::Read(cChunkStream* s, const sChunkContext* context) {
             CreateChannel(c);
     const int reserve = std::min(n, kReadReserveLimit);
     Reserve(reserve, 3 * reserve, 3 * reserve);
+    bool badIndex = false;
     const int materialCount =
         context && context->materialCount && context->materials && *context->materials ? *context->materialCount : 0;
     for (int t = 0; t < n; ++t) {
@@ -511,11 +512,12 @@ bool CMallaTri::Read(cChunkStream* s, const sChunkContext* context) {
             Clear();
             return false;
         }
+        // No writer stores an index outside its table: such a triangle has no material.
         if (index < -1 || index >= materialCount) {
-            DebugPrintf("ERROR : CMallaTri: material %d outside the table of %d\n", index, materialCount);
-            s->SetError();
-            Clear();
-            return false;
+            if (!badIndex)
+                DebugPrintf("WARNING : CMallaTri: material %d outside the table of %d\n", index, materialCount);
+            badIndex = true;
+            index = -1;
         }
         AddTriangle(c[0], c[1], c[2], index < 0 ? nullptr : (*context->materials)[index], flags);
     }
