@@ -138,12 +138,8 @@ bool LightmapSettingsDialogProc(HDLG d, int message, int control, void* user) {
 }
 
 int OpenLightmapSettingsDialog() {
-    // Cancel changes nothing: the dialog edits a copy that OK hands back.
-    cLightmapSettings edited = GetLightmapSettings();
-    const int result = DialogRunModal(kDialog, LightmapSettingsDialogProc, &edited);
-    if (result == 1)
-        GetLightmapSettings() = edited;
-    return result == 1 ? 1 : 0;
+    // Only OK stores anything; a refused OK has stored the check boxes already.
+    return DialogRunModal(kDialog, LightmapSettingsDialogProc, &GetLightmapSettings()) == 1 ? 1 : 0;
 }
 
 int WriteLightmapSettingsIni(const char* levelPath) {
