@@ -374,6 +374,9 @@ bool CWorldMeshSet::Build(bool requested) {
     params.groupCount = 0;
     CMapPartList list;
     if (requested || !ReadBuildCache(&list, &materials, &extras, scene, &params)) {
+        // A build nobody asked for still takes the level's own options.
+        if (!requested)
+            ReadMapBuildSettings();
         if (!BuildMapMeshes(&list, &materials, &extras, scene, &params))
             return false;
         WriteBuildCache(list, materials, extras, scene, params);
