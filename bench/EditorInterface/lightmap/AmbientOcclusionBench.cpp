@@ -10,11 +10,13 @@
 #include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/M3DReader.h"
 #include "Engine3d/Engine/MallaTri.h"
+#include "Engine3d/Engine/MapBuild.h"
 #include "Engine3d/Engine/MapParts.h"
 #include "Engine3d/Engine/Nodo3D.h"
 #include "Engine3d/Engine/tools/M3DSamples.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
+#include "Engine3d/Render/RenderPipeline.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Random.h"
@@ -25,7 +27,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <set>
+#include <map>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -94,20 +96,19 @@ void BM_PlainSegments(benchmark::State& state) {
 BENCHMARK(BM_OcclusionPass)->Arg(0)->Arg(2)->Unit(benchmark::kMillisecond)->Repetitions(3);
 BENCHMARK(BM_PlainSegments)->Unit(benchmark::kMillisecond)->Repetitions(3);
 
-// The crypt's drawn meshes in world space, as the map build cuts them.
-bool MakeParts(CEscena* scene) {
-    scene->UpdateAllTransforms();
-    g_parts.Reserve(kMapPartsReserve);
-    std::set<std::string> seen;
+// The crypt's map parts as the map build makes them, and their distinct
+// corners in the pass's order.
+bool MakeParts() {
+    MapBuildMaterials materials, lightmaps;
+    sMapBuildParams params;
+    GetMapBuildSettings().occlusion = 0;
+    if (!BuildMapMeshes(&g_parts, &materials, &lightmaps, kMap, &params))
+        return false;
+    std::map<std::string, size_t> seen;
     char key[160];
-    for (CNodo3D* n = scene->first; n; n = n->next) {
-        if (n->GetObjectType() != OBJ3D_MALLATRI || (n->flags & NODO_NO_RENDER))
+    for (const sMapPart* p : g_parts) {
+        if (!p->mesh || p->passBits == RENDERPASS_SHADOWS_OPT)
             continue;
-        sMapPart* p = new sMapPart();
-        p->mesh = new CMallaTri(static_cast<CMallaTri*>(n->object));
-        p->mesh->Transform(n->world);
-        p->passBits = 2;
-        g_parts.Append(p);
         const CMallaTri* m = p->mesh;
         for (int t = 0; t < m->triangleCount; ++t) {
             const TriangleRecord& tri = m->triangles[t];
@@ -117,14 +118,14 @@ bool MakeParts(CEscena* scene) {
                                                         m->positions[tri.vertices[2]], kResolution);
             for (int k = 0; k < 3; ++k) {
                 AmbientOcclusionCornerKey(m->positions[tri.vertices[k]], tri.normals[k], key, int(sizeof(key)));
-                if (seen.insert(key).second)
+                auto found = seen.find(key);
+                if (found == seen.end()) {
+                    seen[key] = g_corners.size();
                     g_corners.push_back({m->positions[tri.vertices[k]], tri.normals[k], offset});
-                else
-                    for (Corner& c : g_corners) // the largest offset of the corner's triangles
-                        if (c.p.x == m->positions[tri.vertices[k]].x && c.p.y == m->positions[tri.vertices[k]].y &&
-                            c.p.z == m->positions[tri.vertices[k]].z && c.n.x == tri.normals[k].x &&
-                            c.n.y == tri.normals[k].y && c.n.z == tri.normals[k].z)
-                            c.offset = std::fmax(c.offset, offset);
+                } else {
+                    float& kept = g_corners[found->second].offset;
+                    kept = std::fmax(kept, offset);
+                }
             }
         }
     }
@@ -149,9 +150,8 @@ int main(int argc, char** argv) {
             n->flags |= 0x1000;
     g_map = new CSuelo();
     g_map->BuildFromScene(scene);
-    const bool parts = MakeParts(scene);
     delete scene;
-    if (!parts) {
+    if (!MakeParts()) {
         std::printf("the crypt has no occlusion-capable triangles\n");
         return 1;
     }

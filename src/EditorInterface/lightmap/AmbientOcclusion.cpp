@@ -8,7 +8,6 @@
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/RenderPipeline.h"
-#include "Engine3d/Util/Arch_dat/TablaHash.h"
 #include "Global/HashTable3.h"
 #include "Global/Math/Random.h"
 #include "Main/Debug/DebugOutput.h"
@@ -21,8 +20,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <deque>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -71,6 +72,24 @@ bool SkippedPart(const sMapPart* p) {
     // A light's shadow mesh alone; with other passes it is also drawn.
     return !p || !p->mesh || p->passBits == RENDERPASS_SHADOWS_OPT;
 }
+
+// A corner's floats, bit for bit: equal bits always make equal key texts.
+struct sCornerBits {
+    uint32_t v[6];
+    sCornerBits(const V3D& p, const V3D& n) {
+        const float f[6] = {p.x, p.y, p.z, n.x, n.y, n.z};
+        std::memcpy(v, f, sizeof(v));
+    }
+    bool operator==(const sCornerBits& o) const { return std::memcmp(v, o.v, sizeof(v)) == 0; }
+};
+struct sCornerBitsHash {
+    size_t operator()(const sCornerBits& c) const {
+        uint64_t h = 1469598103934665603ull;
+        for (uint32_t x : c.v)
+            h = (h ^ x) * 1099511628211ull;
+        return size_t(h);
+    }
+};
 
 float Clamp01(float v) {
     return v < 0.0f ? 0.0f : v > 1.0f ? 1.0f : v;
@@ -178,12 +197,35 @@ void LoadSceneAmbientOcclusion(CMapPartList* parts, bool moreRays, float distanc
     if (!collision && !CurrentMapCollision())
         DebugPrintf("WARNING : ambient occlusion: no map collision, every corner is open\n");
 
-    // Offsets: the largest of all triangles around each corner key. The
-    // table keeps pointers to its names, so the keys live in a deque.
-    CHashTable3 offsets(kTableBuckets, true);
+    // Corner keys: each distinct key text gets a number, the offset table
+    // (the largest offset of all triangles around the key) and the result
+    // table (the key's occlusion byte, -1 until sampled) are indexed by it.
+    // Corners of identical floats share their text, so the text is made once
+    // per distinct float sextuple.
+    CHashTable3 names(kTableBuckets, true); // the table keeps pointers to its names
     std::deque<std::string> keys;
-    std::vector<float> offsetValues;
+    std::vector<float> offsets;
+    std::unordered_map<sCornerBits, int, sCornerBitsHash> byBits;
     char key[160];
+    auto keyOf = [&](const V3D& position, const V3D& normal) {
+        const sCornerBits bits(position, normal);
+        auto found = byBits.find(bits);
+        if (found != byBits.end())
+            return found->second;
+        AmbientOcclusionCornerKey(position, normal, key, int(sizeof(key)));
+        void* slot = nullptr;
+        int index;
+        if (names.Lookup(key, &slot)) {
+            index = int(reinterpret_cast<uintptr_t>(slot));
+        } else {
+            index = int(offsets.size());
+            keys.emplace_back(key);
+            offsets.push_back(kMinOffset);
+            names.Insert(keys.back().c_str(), names.Hash(keys.back().c_str()), reinterpret_cast<void*>(uintptr_t(index)));
+        }
+        byBits.emplace(bits, index);
+        return index;
+    };
     for (sMapPart* p : *parts) {
         if (SkippedPart(p))
             continue;
@@ -196,22 +238,13 @@ void LoadSceneAmbientOcclusion(CMapPartList* parts, bool moreRays, float distanc
                 AmbientOcclusionOffset(mesh->positions[tri.vertices[0]], mesh->positions[tri.vertices[1]],
                                        mesh->positions[tri.vertices[2]], resolution);
             for (int k = 0; k < 3; ++k) {
-                AmbientOcclusionCornerKey(mesh->positions[tri.vertices[k]], tri.normals[k], key, int(sizeof(key)));
-                void* slot = nullptr;
-                if (offsets.Lookup(key, &slot)) {
-                    float& kept = offsetValues[size_t(reinterpret_cast<uintptr_t>(slot))];
-                    kept = std::max(kept, offset);
-                } else {
-                    keys.emplace_back(key);
-                    offsetValues.push_back(offset);
-                    offsets.Insert(keys.back().c_str(), offsets.Hash(keys.back().c_str()),
-                                   reinterpret_cast<void*>(uintptr_t(offsetValues.size() - 1)));
-                }
+                float& kept = offsets[size_t(keyOf(mesh->positions[tri.vertices[k]], tri.normals[k]))];
+                kept = std::max(kept, offset);
             }
         }
     }
 
-    CTablaHash results{int(kTableBuckets)};
+    std::vector<int> results(offsets.size(), -1);
     int sampled = 0;
     for (sMapPart* p : *parts) {
         if (SkippedPart(p) || !HasCapableTriangle(p->mesh))
@@ -228,17 +261,12 @@ void LoadSceneAmbientOcclusion(CMapPartList* parts, bool moreRays, float distanc
                 continue;
             for (int k = 0; k < 3; ++k) {
                 const V3D& position = mesh->positions[tri.vertices[k]];
-                AmbientOcclusionCornerKey(position, tri.normals[k], key, int(sizeof(key)));
-                intptr_t b = 0;
-                if (results.Find(key, &b) != 0) {
-                    void* slot = nullptr;
-                    const float offset = offsets.Lookup(key, &slot)
-                                             ? offsetValues[size_t(reinterpret_cast<uintptr_t>(slot))]
-                                             : kMinOffset;
-                    const float o = Clamp01(SampleAmbientOcclusion(position, tri.normals[k], offset, rays, distance,
-                                                                   collision));
-                    b = intptr_t(o * 255.0f);
-                    results.Insert(key, b, false);
+                const size_t index = size_t(keyOf(position, tri.normals[k]));
+                int& b = results[index];
+                if (b < 0) {
+                    const float o = Clamp01(
+                        SampleAmbientOcclusion(position, tri.normals[k], offsets[index], rays, distance, collision));
+                    b = int(o * 255.0f);
                     ++sampled;
                 }
                 float& stored = channel->entries[t][k].x;
