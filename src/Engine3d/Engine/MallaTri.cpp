@@ -482,7 +482,7 @@ void CMallaTri::Write(cChunkStream* s, const sChunkContext* context) const {
     }
 }
 
-bool CMallaTri::Read(cChunkStream* s, const sChunkContext* context) {
+bool CMallaTri::Read(cChunkStream* s, const sChunkContext* context, bool noneOutsideTable) {
     const int32_t n = s->ReadInt();
     s->ReadInt(); // record size: always the 96 bytes above
     int32_t flagged[MALLATRI_CHANNELS];
@@ -512,12 +512,18 @@ bool CMallaTri::Read(cChunkStream* s, const sChunkContext* context) {
             Clear();
             return false;
         }
-        // No writer stores an index outside its table: such a triangle has no material.
-        if (index < -1 || index >= materialCount) {
+        if ((index < -1 || index >= materialCount) && noneOutsideTable) {
             if (!badIndex)
-                DebugPrintf("WARNING : CMallaTri: material %d outside the table of %d\n", index, materialCount);
+                DebugPrintf("WARNING : CMallaTri: material %d outside the table of %d, none taken\n", index,
+                            materialCount);
             badIndex = true;
             index = -1;
+        }
+        if (index < -1 || index >= materialCount) {
+            DebugPrintf("ERROR : CMallaTri: material %d outside the table of %d\n", index, materialCount);
+            s->SetError();
+            Clear();
+            return false;
         }
         AddTriangle(c[0], c[1], c[2], index < 0 ? nullptr : (*context->materials)[index], flags);
     }

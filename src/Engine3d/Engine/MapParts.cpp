@@ -228,7 +228,8 @@ int CMapPartList::ReadSceneMaterialList(cChunkStream* s, MapBuildMaterials* mate
         sMapPart* p = new sMapPart();
         p->mesh = new CMallaTri();
         parts[count++] = p;
-        if (!p->mesh->Read(s, &context))
+        // The writer never stores a material index outside the table: read as none.
+        if (!p->mesh->Read(s, &context, true))
             return fail();
         char name[256];
         bool wasNull = false;
