@@ -69,22 +69,31 @@ void WriteSeeds(const char* folder) {
     LoadPackFile("NoData", nullptr);
     CMaterial* material = new CMaterial();
     GetGlobalMaterialList().Add(material);
-    CSceneMeshList list;
-    MapBuildMaterials materials = {material}, extras;
+    CMapPartList list;
+    list.Reserve(kMapPartsReserve);
+    // Light-mapped parts point at both images of a page, by position in the list.
+    MapBuildMaterials materials = {material},
+                      lightmaps = {CreateLightmapMaterial("Levels/T/Map/Page0.LMAP1.tga", 1),
+                                   CreateLightmapMaterial("Levels/T/Map/Page0.LMAP2.tga", 2)};
     for (int i = 0; i < 3; ++i) {
-        sMapBuildEntry e;
-        e.mesh = Mesh(material, float(i) * 4);
-        e.name = i == 2 ? "Tower (+lod)" : "Floor";
-        e.group = i == 1 ? 1 : 0;
-        e.sector = -1;
-        list.Push(std::move(e));
+        sMapPart* e = new sMapPart();
+        e->mesh = Mesh(material, float(i) * 4);
+        e->name = i == 2 ? "Tower (+lod)" : "Floor";
+        e->lightNumber = i == 1 ? 1 : 0;
+        e->passBits = i == 1 ? 2048u : 2u;
+        e->sector = -1;
+        if (i != 1) {
+            e->lightmap1 = lightmaps[0];
+            e->lightmap2 = i == 2 ? lightmaps[1] : nullptr;
+        }
+        list.Append(e);
     }
     sMapBuildParams params;
     params.sceneCrc = 0x1234u;
     params.flags = MAPBUILD_SHADOWS;
     params.groupCount = 2;
     params.groupNames[1] = "Spot01";
-    WriteBuildCache(list, materials, extras, kLevel, params);
+    WriteBuildCache(list, materials, lightmaps, kLevel, params);
     std::rename("BuildMap.mpc", "cache.mpc");
 
     CWorldMeshSet set;
@@ -104,6 +113,7 @@ void WriteSeeds(const char* folder) {
     set.buildFlags = MAPBUILD_SHADOWS;
     WriteMsh(&set, "world.msh");
     DropMaterials(&materials);
+    DropMaterials(&lightmaps);
 }
 
 } // namespace
@@ -129,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!WriteInput(input, data, size))
         return 0;
 #ifdef FUZZ_BUILD_CACHE
-    CSceneMeshList list;
+    CMapPartList list;
     MapBuildMaterials materials, extras;
     sMapBuildParams params;
     params.sceneCrc = 0x1234u;
@@ -141,7 +151,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (WriteBuildCache(list, materials, extras, kLevel, params) != 0)
         std::abort();
     const std::vector<uint8_t> first = ReadFuzzFile("BuildMap.mpc");
-    CSceneMeshList again;
+    CMapPartList again;
     MapBuildMaterials m2, e2;
     sMapBuildParams p2;
     p2.sceneCrc = params.sceneCrc;

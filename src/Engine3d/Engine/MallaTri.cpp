@@ -482,7 +482,7 @@ void CMallaTri::Write(cChunkStream* s, const sChunkContext* context) const {
     }
 }
 
-bool CMallaTri::Read(cChunkStream* s, const sChunkContext* context) {
+bool CMallaTri::Read(cChunkStream* s, const sChunkContext* context, bool noneOutsideTable) {
     const int32_t n = s->ReadInt();
     s->ReadInt(); // record size: always the 96 bytes above
     int32_t flagged[MALLATRI_CHANNELS];
@@ -500,6 +500,7 @@ bool CMallaTri::Read(cChunkStream* s, const sChunkContext* context) {
             CreateChannel(c);
     const int reserve = std::min(n, kReadReserveLimit);
     Reserve(reserve, 3 * reserve, 3 * reserve);
+    bool badIndex = false;
     const int materialCount =
         context && context->materialCount && context->materials && *context->materials ? *context->materialCount : 0;
     for (int t = 0; t < n; ++t) {
@@ -510,6 +511,13 @@ bool CMallaTri::Read(cChunkStream* s, const sChunkContext* context) {
         if (s->GetStatus() != 0) {
             Clear();
             return false;
+        }
+        if ((index < -1 || index >= materialCount) && noneOutsideTable) {
+            if (!badIndex)
+                DebugPrintf("WARNING : CMallaTri: material %d outside the table of %d, none taken\n", index,
+                            materialCount);
+            badIndex = true;
+            index = -1;
         }
         if (index < -1 || index >= materialCount) {
             DebugPrintf("ERROR : CMallaTri: material %d outside the table of %d\n", index, materialCount);

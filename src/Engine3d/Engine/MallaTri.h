@@ -103,8 +103,10 @@ public:
     void Merge(const CMallaTri* other);
 
     void Write(cChunkStream* s, const sChunkContext* context) const;
-    // False, with a log line and the mesh left empty, on a damaged body.
-    bool Read(cChunkStream* s, const sChunkContext* context);
+    // False, with a log line and the mesh left empty, on a damaged body. A
+    // material index outside the context's table is damage, or with
+    // noneOutsideTable a triangle without a material.
+    bool Read(cChunkStream* s, const sChunkContext* context, bool noneOutsideTable = false);
 
     void Update(CNodoR*) override {}
     void Render(CNodoR* entry) override;

@@ -1,11 +1,9 @@
-// The map build: settings and "BuildMap.ini", the build list and its "MLST"
-// chunk, the CRC-keyed "BuildMap.mpc" cache, the mesh collection and the
+// The map build: settings and "BuildMap.ini", the CRC-keyed "BuildMap.mpc" cache, the mesh collection and the
 // begin and end of a requested build.
 #include "Engine3d/Engine/MapBuild.h"
 #include "Engine3d/Engine/Grass.h"
 #include "Engine3d/Engine/SceneInfo.h"
 
-#include "EditorInterface/SceneOcclusion.h"
 #include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/FrontEndGeometry.h"
 #include "Engine3d/Engine/Luz.h"
@@ -47,8 +45,6 @@ const uint32_t kBuildLoadFlags = 0x20004;
 // Decals meet their support within this distance per corner.
 const float kDecalTolerance = 2.0f;
 const float kDecalBoxMargin = 8.0f;
-// More materials than this in one list is damage, not a level.
-const int32_t kMaxListMaterials = 65536;
 
 int g_request = 0;
 cIGvar RebuildWorldMeshGvar("RebuildWorldMesh", &g_request, 0, "Rebuild mpc file (0=no/1=dlg/2=full)");
@@ -58,6 +54,11 @@ int g_savedPriority = 0;
 bool g_loweredHere = false;
 std::chrono::steady_clock::time_point g_buildStart;
 uint32_t g_raysAtStart = 0;
+
+uint32_t MapBuildRays() {
+    const MapBuildHooks& h = GetMapBuildHooks();
+    return h.rayCounter ? h.rayCounter() : 0;
+}
 
 bool HasLayerTag(const char* name) {
     return name && (std::strstr(name, "(+lod)") || std::strstr(name, "(+layer)"));
@@ -72,28 +73,7 @@ int IndexOf(const MapBuildMaterials& list, const CMaterial* m) {
     return -1;
 }
 
-// Reads a count word and checks it against a bound; false on damage.
-bool ReadCount(cChunkStream* s, int32_t limit, int32_t* out, const char* what) {
-    *out = s->ReadInt();
-    if (s->GetStatus() != 0 || *out < 0 || *out > limit) {
-        DebugPrintf("ERROR : MLST: bad %s count %d\n", what, *out);
-        s->SetError();
-        return false;
-    }
-    return true;
-}
-
 } // namespace
-
-void DropMaterials(MapBuildMaterials* list) {
-    for (CMaterial* m : *list) {
-        if (!m)
-            continue;
-        if (--m->refCount <= 0)
-            GetGlobalMaterialList().Delete(m);
-    }
-    list->clear();
-}
 
 sMapBuildSettings& GetMapBuildSettings() {
     static sMapBuildSettings s;
@@ -111,137 +91,6 @@ MapBuildHooks& GetMapBuildHooks() {
 
 int MapBuildOneSector() {
     return g_oneSector;
-}
-
-// Build list --------------------------------------------------------------------
-
-bool CSceneMeshList::Push(sMapBuildEntry&& entry) {
-    if (int(entries.size()) >= kMapBuildMaxEntries) {
-        DebugPrintf("WARNING : BuildMap: more than %d meshes, '%s' left out\n", kMapBuildMaxEntries,
-                    entry.name.c_str() ? entry.name.c_str() : "");
-        delete entry.mesh;
-        entry.mesh = nullptr;
-        return false;
-    }
-    entries.push_back(std::move(entry));
-    return true;
-}
-
-void CSceneMeshList::Compact() {
-    entries.erase(std::remove_if(entries.begin(), entries.end(), [](const sMapBuildEntry& e) { return !e.mesh; }),
-                  entries.end());
-}
-
-void CSceneMeshList::Clear() {
-    for (sMapBuildEntry& e : entries)
-        delete e.mesh;
-    entries.clear();
-}
-
-int WriteSceneMaterialList(cChunkStream* s, const CSceneMeshList& list, const MapBuildMaterials& materials,
-                           const MapBuildMaterials& extras) {
-    s->BeginUnsizedChunk("MLST");
-    s->WriteInt(1);
-    s->WriteInt(int32_t(materials.size()));
-    for (CMaterial* m : materials)
-        m->Write(s);
-    s->WriteInt(int32_t(extras.size()));
-    for (CMaterial* m : extras) {
-        s->WriteString(m->GetName());
-        s->WriteInt(m->shaderType);
-    }
-    int32_t count = int32_t(materials.size());
-    CMaterial** array = const_cast<CMaterial**>(materials.data());
-    sChunkContext context = {&count, &array, nullptr};
-    s->WriteInt(list.Count());
-    for (const sMapBuildEntry& e : list.entries) {
-        e.mesh->Write(s, &context);
-        s->WriteString(e.name.c_str());
-        s->WriteInt(int32_t(e.passMask));
-        s->WriteInt(int32_t(e.nodeFlags));
-        s->WriteInt(e.sector);
-        s->WriteInt(e.group);
-        s->WriteInt(IndexOf(extras, e.extra1));
-        s->WriteInt(IndexOf(extras, e.extra2));
-    }
-    s->EndChunk("MLST");
-    return s->GetStatus();
-}
-
-bool ReadSceneMaterialList(cChunkStream* s, CSceneMeshList* list, MapBuildMaterials* materials,
-                           MapBuildMaterials* extras) {
-    list->Clear();
-    DropMaterials(materials);
-    DropMaterials(extras);
-    auto fail = [&]() {
-        list->Clear();
-        DropMaterials(materials);
-        DropMaterials(extras);
-        return false;
-    };
-    s->ReadChunkHeader("MLST");
-    s->ReadInt(); // format
-    int32_t n = 0;
-    if (!ReadCount(s, kMaxListMaterials, &n, "material"))
-        return fail();
-    for (int32_t i = 0; i < n; ++i) {
-        CMaterial* m = new CMaterial();
-        if (m->Read(s) != 0) {
-            delete m;
-            return fail();
-        }
-        GetGlobalMaterialList().Add(m);
-        materials->push_back(m);
-    }
-    if (!ReadCount(s, kMaxListMaterials, &n, "extra material"))
-        return fail();
-    for (int32_t i = 0; i < n; ++i) {
-        char name[256];
-        bool wasNull = false;
-        s->ReadStringOrNull(name, sizeof(name), &wasNull);
-        const int32_t type = s->ReadInt();
-        if (s->GetStatus() != 0)
-            return fail();
-        CMaterial* m = new CMaterial();
-        m->SetName(wasNull ? "" : name);
-        m->shaderType = type;
-        GetGlobalMaterialList().Add(m);
-        extras->push_back(m);
-    }
-    if (!ReadCount(s, kMapBuildMaxEntries, &n, "mesh"))
-        return fail();
-    int32_t count = int32_t(materials->size());
-    CMaterial** array = materials->data();
-    sChunkContext context = {&count, &array, nullptr};
-    for (int32_t i = 0; i < n; ++i) {
-        sMapBuildEntry e;
-        e.mesh = new CMallaTri();
-        if (!e.mesh->Read(s, &context)) {
-            delete e.mesh;
-            return fail();
-        }
-        char name[256];
-        bool wasNull = false;
-        s->ReadStringOrNull(name, sizeof(name), &wasNull);
-        e.name = wasNull ? nullptr : name;
-        e.passMask = uint32_t(s->ReadInt());
-        e.nodeFlags = uint32_t(s->ReadInt());
-        e.sector = s->ReadInt();
-        e.group = s->ReadInt();
-        const int32_t x1 = s->ReadInt();
-        const int32_t x2 = s->ReadInt();
-        const int32_t extraCount = int32_t(extras->size());
-        if (s->GetStatus() != 0 || e.group < 0 || e.group >= kMapBuildGroupNames || x1 < -1 || x1 >= extraCount ||
-            x2 < -1 || x2 >= extraCount) {
-            DebugPrintf("ERROR : MLST: damaged entry %d\n", i);
-            delete e.mesh;
-            return fail();
-        }
-        e.extra1 = x1 >= 0 ? (*extras)[size_t(x1)] : nullptr;
-        e.extra2 = x2 >= 0 ? (*extras)[size_t(x2)] : nullptr;
-        list->Push(std::move(e));
-    }
-    return s->GetStatus() == 0 ? true : fail();
 }
 
 // Settings ----------------------------------------------------------------------
@@ -338,7 +187,7 @@ bool SceneFileCrc(const char* path, uint32_t* crc) {
     return true;
 }
 
-bool ReadBuildCache(CSceneMeshList* list, MapBuildMaterials* materials, MapBuildMaterials* extras,
+bool ReadBuildCache(CMapPartList* list, MapBuildMaterials* materials, MapBuildMaterials* lightmaps,
                     const char* levelPath, sMapBuildParams* params) {
     char path[PATH_TEXT_SIZE];
     ExpandFileNameTemplate(path, levelPath, "&U&DBuildMap.mpc");
@@ -377,7 +226,7 @@ bool ReadBuildCache(CSceneMeshList* list, MapBuildMaterials* materials, MapBuild
         }
         read[i] = wasNull ? nullptr : text;
     }
-    if (!ReadSceneMaterialList(&s, list, materials, extras)) {
+    if (list->ReadSceneMaterialList(&s, materials, lightmaps, levelPath) != 0) {
         DebugPrintf("WARNING : BuildMap: the mesh list of '%s' is damaged\n", path);
         return false;
     }
@@ -388,7 +237,7 @@ bool ReadBuildCache(CSceneMeshList* list, MapBuildMaterials* materials, MapBuild
     return true;
 }
 
-int WriteBuildCache(const CSceneMeshList& list, const MapBuildMaterials& materials, const MapBuildMaterials& extras,
+int WriteBuildCache(const CMapPartList& list, const MapBuildMaterials& materials, const MapBuildMaterials& lightmaps,
                     const char* levelPath, const sMapBuildParams& params) {
     char path[PATH_TEXT_SIZE];
     ExpandFileNameTemplate(path, levelPath, "&U&DBuildMap.mpc");
@@ -401,7 +250,7 @@ int WriteBuildCache(const CSceneMeshList& list, const MapBuildMaterials& materia
         s.WriteInt(names);
         for (int i = 0; i < names; ++i)
             s.WriteString(params.groupNames[i].c_str());
-        WriteSceneMaterialList(&s, list, materials, extras);
+        list.WriteSceneMaterialList(&s, materials, lightmaps);
         s.EndChunk("MPC");
     });
 }
@@ -418,7 +267,7 @@ int ShadowSlice(float mid, float nearest, float farthest) {
     return f >= float(kShadowSlices - 1) ? kShadowSlices - 1 : int(f);
 }
 
-bool SnapDecalTriangle(CMallaTri* mesh, int triangle, const CSceneMeshList& list) {
+bool SnapDecalTriangle(CMallaTri* mesh, int triangle, const CMapPartList& list) {
     if (!mesh || triangle < 0 || triangle >= mesh->triangleCount)
         return false;
     BBox3D box = mesh->GetTriangleBounds(triangle);
@@ -428,8 +277,8 @@ bool SnapDecalTriangle(CMallaTri* mesh, int triangle, const CSceneMeshList& list
     const TriangleRecord& tri = mesh->GetTriangle(triangle);
     const V3D corners[3] = {mesh->positions[tri.vertices[0]], mesh->positions[tri.vertices[1]],
                             mesh->positions[tri.vertices[2]]};
-    for (const sMapBuildEntry& e : list.entries) {
-        CMallaTri* other = e.mesh;
+    for (const sMapPart* e : list) {
+        CMallaTri* other = e->mesh;
         if (!other || other->triangleCount <= 0)
             continue;
         BBox3D b;
@@ -469,16 +318,16 @@ bool QualifiesForShadowMesh(const CLuz* light) {
     return light->kind == CLuz::KIND_SPOT && light->HasShadow() && (light->handleByte & 1) && (light->spareByte4 & 1);
 }
 
-void CollectShadowGroup(CSceneMeshList* list, CLuz* light, int group, std::vector<sMapBuildEntry>* aside) {
+void CollectShadowGroup(CMapPartList* list, CLuz* light, int group, CMapPartList* aside) {
     std::vector<sShadowCut> cuts;
     float nearest = FLT_MAX, farthest = -FLT_MAX;
     const uint32_t skip = NODO_NO_CAST_SHADOWS | NODO_NO_RENDER | NODO_GRASS;
     for (int i = 0; i < list->Count(); ++i) {
-        const sMapBuildEntry& e = list->entries[size_t(i)];
-        if (!e.mesh || (e.nodeFlags & skip))
+        const sMapPart* e = (*list)[i];
+        if (!e->mesh || (e->nodeFlags & skip))
             continue;
         float lo = 0.0f, hi = 0.0f;
-        CMallaTri* cut = ComputeLitTriangles(e.mesh, light, &lo, &hi);
+        CMallaTri* cut = ComputeLitTriangles(e->mesh, light, &lo, &hi);
         if (!cut || cut->triangleCount <= 0) {
             delete cut;
             continue;
@@ -489,12 +338,12 @@ void CollectShadowGroup(CSceneMeshList* list, CLuz* light, int group, std::vecto
     }
     // Plain meshes of one sector and kind merge into the first such cut.
     for (size_t i = 0; i < cuts.size(); ++i) {
-        const sMapBuildEntry& a = list->entries[size_t(cuts[i].source)];
+        const sMapPart& a = *(*list)[cuts[i].source];
         if (!cuts[i].mesh || HasLayerTag(a.name.c_str()))
             continue;
         for (size_t j = i + 1; j < cuts.size(); ++j) {
-            const sMapBuildEntry& b = list->entries[size_t(cuts[j].source)];
-            if (!cuts[j].mesh || HasLayerTag(b.name.c_str()) || a.sector != b.sector || a.passMask != b.passMask ||
+            const sMapPart& b = *(*list)[cuts[j].source];
+            if (!cuts[j].mesh || HasLayerTag(b.name.c_str()) || a.sector != b.sector || a.passBits != b.passBits ||
                 a.nodeFlags != b.nodeFlags)
                 continue;
             cuts[i].mesh->Merge(cuts[j].mesh);
@@ -506,19 +355,19 @@ void CollectShadowGroup(CSceneMeshList* list, CLuz* light, int group, std::vecto
         for (sShadowCut& c : cuts) {
             if (!c.mesh || ShadowSlice(c.mid, nearest, farthest) != slice)
                 continue;
-            const sMapBuildEntry& src = list->entries[size_t(c.source)];
-            sMapBuildEntry e;
-            e.passMask = RENDERPASS_SHADOWS_OPT;
-            e.nodeFlags = src.nodeFlags;
-            e.sector = src.sector;
-            e.layer = src.layer;
-            e.extra1 = src.extra1;
-            e.extra2 = src.extra2;
-            e.mesh = c.mesh;
-            e.name = src.name;
-            e.group = group;
+            const sMapPart& src = *(*list)[c.source];
+            sMapPart* e = new sMapPart();
+            e->passBits = RENDERPASS_SHADOWS_OPT;
+            e->nodeFlags = src.nodeFlags;
+            e->sector = src.sector;
+            e->reserved = src.reserved;
+            e->lightmap1 = src.lightmap1;
+            e->lightmap2 = src.lightmap2;
+            e->mesh = c.mesh;
+            e->name = src.name;
+            e->lightNumber = group;
             c.mesh = nullptr;
-            aside->push_back(std::move(e));
+            aside->Append(e);
         }
     }
 }
@@ -541,7 +390,7 @@ void KeepSplitMaterials(const CMallaTri* mesh, MapBuildMaterials* materials) {
     }
 }
 
-void LightCorners(sMapBuildEntry* e) {
+void LightCorners(sMapPart* e) {
     CMallaTri* mesh = e->mesh;
     if (!mesh->GetChannel(0))
         mesh->CreateChannel(0);
@@ -558,11 +407,12 @@ void LightCorners(sMapBuildEntry* e) {
 
 } // namespace
 
-bool BuildMapMeshes(CSceneMeshList* list, MapBuildMaterials* materials, MapBuildMaterials* extras,
+bool BuildMapMeshes(CMapPartList* list, MapBuildMaterials* materials, MapBuildMaterials* lightmaps,
                     const char* levelPath, sMapBuildParams* params) {
     list->Clear();
     DropMaterials(materials);
-    DropMaterials(extras);
+    DropMaterials(lightmaps);
+    list->Reserve(kMapPartsReserve);
     // 1
     CModelo* model = CreateModel(levelPath, kBuildLoadFlags, nullptr);
     if (!model || !model->scene) {
@@ -597,21 +447,21 @@ bool BuildMapMeshes(CSceneMeshList* list, MapBuildMaterials* materials, MapBuild
     for (CNodo3D* n = scene->first; n; n = n->next) {
         if (n->GetObjectType() != OBJ3D_MALLATRI || (n->flags & NODO_NO_RENDER))
             continue;
-        sMapBuildEntry e;
-        e.mesh = new CMallaTri(static_cast<CMallaTri*>(n->object));
-        e.mesh->Transform(n->world);
-        e.mesh->ComputeBounds(nullptr, true);
-        e.passMask = n->passMask;
-        e.nodeFlags = n->flags;
-        e.sector = FindSectorOfNode(n);
-        e.name = n->GetName();
-        e.group = 0;
-        list->Push(std::move(e));
+        sMapPart* e = new sMapPart();
+        e->mesh = new CMallaTri(static_cast<CMallaTri*>(n->object));
+        e->mesh->Transform(n->world);
+        e->mesh->ComputeBounds(nullptr, true);
+        e->passBits = n->passMask;
+        e->nodeFlags = n->flags;
+        e->sector = FindSectorOfNode(n);
+        e->name = n->GetName();
+        list->Append(e);
     }
     const sMapBuildSettings& settings = GetMapBuildSettings();
     params->flags = 0;
     // 6: one mesh per sector plus one for the grass map's tufts.
-    std::vector<sMapBuildEntry> vegetation;
+    CMapPartList vegetation;
+    vegetation.Reserve(kMapPartsGrassReserve);
     if (settings.vegetation) {
         params->flags |= MAPBUILD_VEGETATION;
         std::vector<CMallaTri*> grass(size_t(std::max(GetSectorCount(), 0)) + 1);
@@ -631,24 +481,24 @@ bool BuildMapMeshes(CSceneMeshList* list, MapBuildMaterials* materials, MapBuild
                 delete grass[i];
                 continue;
             }
-            sMapBuildEntry e;
-            e.mesh = grass[i];
-            e.passMask = RENDERPASS_VEGETATION;
-            e.sector = int32_t(i) - 1;
-            e.name = "Grass";
-            e.group = 0;
-            vegetation.push_back(std::move(e));
+            sMapPart* e = new sMapPart();
+            e->mesh = grass[i];
+            e->passBits = RENDERPASS_VEGETATION;
+            e->sector = int32_t(i) - 1;
+            e->name = "Grass";
+            vegetation.Append(e);
         }
     }
     // 7: the grass map replaces the scene's own grass.
-    for (sMapBuildEntry& e : list->entries)
-        if (e.nodeFlags & NODO_GRASS) {
-            delete e.mesh;
-            e.mesh = nullptr;
+    for (sMapPart* e : *list)
+        if (e->nodeFlags & NODO_GRASS) {
+            delete e->mesh;
+            e->mesh = nullptr;
         }
-    list->Compact();
+    list->RemoveEmptyParts();
     // 8
-    std::vector<sMapBuildEntry> shadows;
+    CMapPartList shadows;
+    shadows.Reserve(kMapPartsShadowReserve);
     int shadowGroups = 0;
     if (settings.shadowMesh) {
         params->flags |= MAPBUILD_SHADOWS;
@@ -678,35 +528,37 @@ bool BuildMapMeshes(CSceneMeshList* list, MapBuildMaterials* materials, MapBuild
     // 9
     if (settings.multitexture) {
         params->flags |= MAPBUILD_MULTITEXTURE;
-        for (sMapBuildEntry& e : list->entries)
-            if (SplitMultitextureMesh(&e) || SplitTerrainMesh(&e))
-                KeepSplitMaterials(e.mesh, materials);
+        for (sMapPart* e : *list)
+            if (SplitMultitextureMesh(e) || SplitTerrainMesh(e))
+                KeepSplitMaterials(e->mesh, materials);
     }
     // 10
     if (settings.vcolorIlum) {
         params->flags |= MAPBUILD_VCOLOR_ILUM;
-        for (sMapBuildEntry& e : list->entries)
-            if (e.mesh && (e.nodeFlags & NODO_VCOLOR_ILUM))
-                LightCorners(&e);
+        for (sMapPart* e : *list)
+            if (e->mesh && (e->nodeFlags & NODO_VCOLOR_ILUM))
+                LightCorners(e);
     }
     // 11
-    for (sMapBuildEntry& e : vegetation)
-        list->Push(std::move(e));
-    for (sMapBuildEntry& e : shadows)
-        list->Push(std::move(e));
+    for (CMapPartList* aside : {&vegetation, &shadows})
+        for (sMapPart* e : *aside)
+            list->AppendCopy(e, true);
     // 12
     if (settings.occlusion) {
         params->flags |= MAPBUILD_OCCLUSION;
-        LoadSceneAmbientOcclusion(list, settings.numRays, settings.distRays, settings.resolution);
+        if (GetMapBuildHooks().ambientOcclusion)
+            GetMapBuildHooks().ambientOcclusion(list);
+        else
+            DebugPrintf("WARNING : BuildMap: no ambient-occlusion pass in this program, occlusion skipped\n");
     }
     // 13
-    for (sMapBuildEntry& e : list->entries) {
-        if (!(e.passMask & RENDERPASS_DECAL) || !e.mesh)
+    for (sMapPart* e : *list) {
+        if (!(e->passBits & RENDERPASS_DECAL) || !e->mesh)
             continue;
-        for (int t = 0; t < e.mesh->triangleCount; ++t) {
-            const CMaterial* m = e.mesh->GetTriangle(t).material;
+        for (int t = 0; t < e->mesh->triangleCount; ++t) {
+            const CMaterial* m = e->mesh->GetTriangle(t).material;
             if (m && (m->IsTransparent() || (m->flags & 0x1000) || (m->flags & 0x80)))
-                SnapDecalTriangle(e.mesh, t, *list);
+                SnapDecalTriangle(e->mesh, t, *list);
         }
     }
     // 14
@@ -721,7 +573,7 @@ bool BuildMapMeshes(CSceneMeshList* list, MapBuildMaterials* materials, MapBuild
 void BeginMapBuild() {
     SRand(30757);
     g_buildStart = std::chrono::steady_clock::now();
-    g_raysAtStart = SceneRayCounter();
+    g_raysAtStart = MapBuildRays();
     SetMainThreadAffinity(false);
     const MapBuildHooks& h = GetMapBuildHooks();
     if (h.beginWorkers) {
@@ -750,7 +602,7 @@ bool EndMapBuild() {
     char text[1024];
     std::snprintf(text, sizeof(text), "Map compilation finished in %ldh %02ldm %02lds \n\npath: %s \n\nrays: %u \n",
                   seconds / 3600, (seconds / 60) % 60, seconds % 60, cache,
-                  unsigned(SceneRayCounter() - g_raysAtStart));
+                  unsigned(MapBuildRays() - g_raysAtStart));
     DebugPrintf("%s", text);
     SetMainThreadAffinity(true);
     const MapBuildHooks& h = GetMapBuildHooks();

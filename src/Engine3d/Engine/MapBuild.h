@@ -6,20 +6,15 @@
 // keyed by the CRC-32 of the scene file: while the scene is unchanged a mesh
 // file rebuild skips the collection. The request variable `RebuildWorldMesh`
 // (0 none, 1 with the options, 2 everything on) lives until the next world
-// mesh construction. Steps whose owners are not built (grass, light cut,
-// multitexture split, light sampling, occlusion) go through their owners'
-// calls. Every file here is written through a temporary file and a rename.
+// mesh construction. Steps owned elsewhere (grass, light cut, multitexture
+// split, light sampling, occlusion) go through their owners' calls or hooks. Every file here is written through a temporary file and a rename.
 // Main thread only.
 #pragma once
 
+#include "Engine3d/Engine/MapParts.h"
 #include "Global/Name.h"
 
 #include <cstdint>
-#include <vector>
-
-class CMallaTri;
-class CMaterial;
-class cChunkStream;
 
 enum : uint32_t {
     MAPBUILD_SHADOWS = 0x1,
@@ -30,7 +25,6 @@ enum : uint32_t {
 };
 
 constexpr int kMapBuildGroupNames = 32;
-constexpr int kMapBuildMaxEntries = 4096;
 constexpr int kShadowSlices = 32;
 
 struct sMapBuildSettings {
@@ -55,50 +49,6 @@ struct sMapBuildParams {
     CName groupNames[kMapBuildGroupNames];
 };
 
-// One collected mesh. The entry owns its triangle mesh.
-struct sMapBuildEntry {
-    uint32_t passMask = 0;
-    uint32_t nodeFlags = 0;
-    int32_t sector = 0;
-    int32_t layer = 0;
-    CMaterial* extra1 = nullptr;
-    CMaterial* extra2 = nullptr;
-    CMallaTri* mesh = nullptr;
-    CName name;
-    int32_t group = 0;
-};
-
-// The build list: at most kMapBuildMaxEntries entries.
-class CSceneMeshList {
-public:
-    CSceneMeshList() { entries.reserve(kMapBuildMaxEntries); }
-    ~CSceneMeshList() { Clear(); }
-    CSceneMeshList(const CSceneMeshList&) = delete;
-    CSceneMeshList& operator=(const CSceneMeshList&) = delete;
-
-    // False, with a log line and the mesh deleted, once the list is full.
-    bool Push(sMapBuildEntry&& entry);
-    // Drops the entries whose triangle mesh was removed.
-    void Compact();
-    void Clear();
-    int Count() const { return int(entries.size()); }
-
-    std::vector<sMapBuildEntry> entries;
-};
-
-// The materials of a build: each holds one reference taken by the build.
-typedef std::vector<CMaterial*> MapBuildMaterials;
-// Drops the build's reference from each material (deleting those no
-// longer held) and empties the list.
-void DropMaterials(MapBuildMaterials* list);
-
-// The chunk "MLST": materials, extra materials (name and shader type) and
-// every entry. Reading is bounded by what the stream holds; false on damage.
-int WriteSceneMaterialList(cChunkStream* s, const CSceneMeshList& list, const MapBuildMaterials& materials,
-                           const MapBuildMaterials& extras);
-bool ReadSceneMaterialList(cChunkStream* s, CSceneMeshList* list, MapBuildMaterials* materials,
-                           MapBuildMaterials* extras);
-
 void PrepareMapBuildSettings(const char* levelPath);
 int ReadMapBuildSettings();
 // Saved only when a value differs from the file's.
@@ -107,14 +57,14 @@ int WriteMapBuildSettings();
 // zlib's CRC-32 of the whole file; false when it cannot be read.
 bool SceneFileCrc(const char* path, uint32_t* crc);
 
-bool ReadBuildCache(CSceneMeshList* list, MapBuildMaterials* materials, MapBuildMaterials* extras,
+bool ReadBuildCache(CMapPartList* list, MapBuildMaterials* materials, MapBuildMaterials* lightmaps,
                     const char* levelPath, sMapBuildParams* params);
-int WriteBuildCache(const CSceneMeshList& list, const MapBuildMaterials& materials, const MapBuildMaterials& extras,
+int WriteBuildCache(const CMapPartList& list, const MapBuildMaterials& materials, const MapBuildMaterials& lightmaps,
                     const char* levelPath, const sMapBuildParams& params);
 // False when the level scene cannot be loaded.
-bool BuildMapMeshes(CSceneMeshList* list, MapBuildMaterials* materials, MapBuildMaterials* extras,
+bool BuildMapMeshes(CMapPartList* list, MapBuildMaterials* materials, MapBuildMaterials* lightmaps,
                     const char* levelPath, sMapBuildParams* params);
-bool SnapDecalTriangle(CMallaTri* mesh, int triangle, const CSceneMeshList& list);
+bool SnapDecalTriangle(CMallaTri* mesh, int triangle, const CMapPartList& list);
 
 // The slice of a shadow cut: 0 when every cut lies at one distance, never
 // above kShadowSlices − 1.
@@ -134,6 +84,10 @@ struct MapBuildHooks {
     void (*endWorkers)() = nullptr;
     // Ends the program through its normal quit path with this exit status.
     void (*quit)(int exitCode) = nullptr;
+    // The ambient-occlusion pass over the parts (option "occlusion") and the
+    // count of rays it has cast. Unset, the step logs and is skipped.
+    void (*ambientOcclusion)(CMapPartList* parts) = nullptr;
+    uint32_t (*rayCounter)() = nullptr;
 };
 MapBuildHooks& GetMapBuildHooks();
 

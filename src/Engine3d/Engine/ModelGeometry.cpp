@@ -10,7 +10,6 @@
 // shared by the queries between BeginPrecalc and EndPrecalc (main thread).
 #include "Engine3d/Engine/ModeloHandle.h"
 
-#include "EditorInterface/LightMapSampling.h"
 #include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Engine/MallaD3D/MallaD3D.h"
@@ -345,12 +344,16 @@ bool CModeloHandle::PrecalcAmbientOcclusion(float* out) const {
     *out = 0.0f;
     if (!g_precalcMesh || g_precalcMesh->triangleCount == 0)
         return false;
+    const auto sample = GetModelHandleHooks().sampleOcclusion;
+    if (!sample) {
+        DebugPrintf("WARNING : BuildPrecalc_AmbientOcclusion: no occlusion sampler in this program\n");
+        return false;
+    }
     double sum = 0.0;
     for (int t = 0; t < g_precalcMesh->triangleCount; ++t) {
         double tri = 0.0;
         for (int k = 0; k < 3; ++k)
-            tri += SampleOcclusion(g_precalcMesh->positions[g_precalcMesh->triangles[t].vertices[k]],
-                                   V3D(0.0f, 1.0f, 0.0f), 40.0f, 10, 800.0f);
+            tri += sample(g_precalcMesh->positions[g_precalcMesh->triangles[t].vertices[k]]);
         sum += tri / 3.0;
     }
     *out = float(sum / double(g_precalcMesh->triangleCount));

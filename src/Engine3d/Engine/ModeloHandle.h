@@ -591,6 +591,8 @@ int ReadModelPresets(const char* file, CName* names, int capacity);
 // What the handle asks of the program: the preload phase keeps loaded scenes across levels.
 struct ModelHandleHooks {
     bool (*preloadPhase)() = nullptr;
+    // The light-map tools' occlusion at a point facing up (0 open, 1 closed).
+    float (*sampleOcclusion)(const V3D& point) = nullptr;
 };
 ModelHandleHooks& GetModelHandleHooks();
 

@@ -372,8 +372,11 @@ bool CWorldMeshSet::Build(bool requested) {
     sceneCrc = params.sceneCrc;
     params.flags = 0;
     params.groupCount = 0;
-    CSceneMeshList list;
+    CMapPartList list;
     if (requested || !ReadBuildCache(&list, &materials, &extras, scene, &params)) {
+        // A build nobody asked for still takes the level's own options.
+        if (!requested)
+            ReadMapBuildSettings();
         if (!BuildMapMeshes(&list, &materials, &extras, scene, &params))
             return false;
         WriteBuildCache(list, materials, extras, scene, params);
@@ -385,7 +388,8 @@ bool CWorldMeshSet::Build(bool requested) {
         groups[size_t(g)].name = params.groupNames[g];
     int total = 0;
     bool full = false;
-    for (sMapBuildEntry& e : list.entries) {
+    for (sMapPart* part : list) {
+        sMapPart& e = *part;
         if (!e.mesh)
             continue;
         CMallaD3D* chain = new CMallaD3D();
@@ -393,7 +397,7 @@ bool CWorldMeshSet::Build(bool requested) {
         chain->BuildFromTriangleMesh(e.mesh, 0, e.nodeFlags, &passMask, 0);
         delete e.mesh;
         e.mesh = nullptr;
-        const int group = e.group >= 0 && e.group < groupCount ? e.group : 0;
+        const int group = e.lightNumber >= 0 && e.lightNumber < groupCount ? e.lightNumber : 0;
         for (CMallaD3D* piece = chain; piece;) {
             CMallaD3D* next = piece->next;
             piece->next = nullptr;
@@ -412,12 +416,12 @@ bool CWorldMeshSet::Build(bool requested) {
                                 e.name.c_str() ? e.name.c_str() : "", piece->triangleCount);
                 piece->chainBox = piece->pieceBox;
                 CWorldMesh* m = new CWorldMesh();
-                m->passMask = e.passMask;
+                m->passMask = e.passBits;
                 m->nodeFlags = e.nodeFlags;
                 m->sector = e.sector;
-                m->layer = e.layer;
-                m->extra1 = e.extra1;
-                m->extra2 = e.extra2;
+                m->layer = e.reserved;
+                m->extra1 = e.lightmap1;
+                m->extra2 = e.lightmap2;
                 m->name = e.name;
                 m->mesh = piece;
                 m->group = group;

@@ -3,7 +3,7 @@
 // of the active lights at a point, the multitexture and terrain splits, and
 // the light passes' "R_OneLight" and "R_SkipLight" selections.
 //
-// The triangle mesh, the light and the build entry live in the scene layer
+// The triangle mesh, the light and the map part live in the scene layer
 // above; this layer only passes them through. The render passes install the
 // cut, the sampler and both splits; until then no light reaches anything, no
 // point is lit and nothing is split.
@@ -13,7 +13,7 @@
 
 class CLuz;
 class CMallaTri;
-struct sMapBuildEntry;
+struct sMapPart;
 
 // A new mesh of the lit part, or null when nothing is reached.
 CMallaTri* ComputeLitTriangles(CMallaTri* mesh, CLuz* light, float* nearest, float* farthest);
@@ -24,10 +24,10 @@ V3D SampleLightAtPoint(const V3D& point);
 typedef V3D (*SampleLightHook)(const V3D& point);
 void SetSampleLightHook(SampleLightHook hook);
 // False when the entry was left as it was.
-bool SplitMultitextureMesh(sMapBuildEntry* entry);
-bool SplitTerrainMesh(sMapBuildEntry* entry);
+bool SplitMultitextureMesh(sMapPart* entry);
+bool SplitTerrainMesh(sMapPart* entry);
 // Both splits are the render passes' (unset: nothing is split).
-typedef bool (*SplitMeshHook)(sMapBuildEntry* entry);
+typedef bool (*SplitMeshHook)(sMapPart* entry);
 void SetSplitMultitextureHook(SplitMeshHook hook);
 void SetSplitTerrainHook(SplitMeshHook hook);
 

@@ -33,7 +33,7 @@ void SetSampleLightHook(SampleLightHook hook) {
     g_sampleLightHook = hook;
 }
 
-bool SplitMultitextureMesh(sMapBuildEntry* entry) {
+bool SplitMultitextureMesh(sMapPart* entry) {
     return g_splitMultitextureHook ? g_splitMultitextureHook(entry) : false;
 }
 
@@ -41,7 +41,7 @@ void SetSplitMultitextureHook(SplitMeshHook hook) {
     g_splitMultitextureHook = hook;
 }
 
-bool SplitTerrainMesh(sMapBuildEntry* entry) {
+bool SplitTerrainMesh(sMapPart* entry) {
     return g_splitTerrainHook ? g_splitTerrainHook(entry) : false;
 }
 

@@ -147,7 +147,7 @@ void CMapaMat::CopySettings(const CMapaMat& o) {
     filter = o.filter;
     deviceGated = o.deviceGated;
     flag128 = o.flag128;
-    spare = o.spare;
+    lightmapNumber = o.lightmapNumber;
     tiling = o.tiling;
     mirroring = o.mirroring;
     effectKind = o.effectKind;
@@ -163,7 +163,7 @@ void CMapaMat::CopySettings(const CMapaMat& o) {
 
 bool CMapaMat::SettingsEqual(const CMapaMat& o) const {
     return SameText(name.c_str(), o.name.c_str()) && filter == o.filter && deviceGated == o.deviceGated &&
-           flag128 == o.flag128 && spare == o.spare && tiling == o.tiling && mirroring == o.mirroring &&
+           flag128 == o.flag128 && lightmapNumber == o.lightmapNumber && tiling == o.tiling && mirroring == o.mirroring &&
            effectKind == o.effectKind && offsetU == o.offsetU && offsetV == o.offsetV && scaleU == o.scaleU &&
            scaleV == o.scaleV && extra[0] == o.extra[0] && extra[1] == o.extra[1] && angle == o.angle &&
            amount == o.amount;

@@ -119,7 +119,7 @@ public:
     uint8_t filter = 1;
     uint8_t deviceGated = 0;
     uint8_t flag128 = 0;
-    uint8_t spare = 0;
+    uint8_t lightmapNumber = 0; // 1 or 2 on a light-map page's images
     uint8_t tiling = 3;
     uint8_t mirroring = 0;
     uint8_t effectKind = 0;

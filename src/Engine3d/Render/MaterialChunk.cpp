@@ -121,7 +121,7 @@ int CMaterial::Write(cChunkStream* s) const {
         s->WriteInt(1);
         s->WriteInt(3);
         s->WriteString(m->name.c_str());
-        uint8_t bytes[7] = {m->filter, m->deviceGated, m->flag128, m->spare, m->tiling, m->mirroring, m->effectKind};
+        uint8_t bytes[7] = {m->filter, m->deviceGated, m->flag128, m->lightmapNumber, m->tiling, m->mirroring, m->effectKind};
         s->WriteBytes(bytes, 7);
         s->WriteFloat(m->offsetU);
         s->WriteFloat(m->offsetV);
@@ -211,7 +211,7 @@ int CMaterial::Read(cChunkStream* s) {
         map->filter = bytes[0];
         map->deviceGated = bytes[1];
         map->flag128 = bytes[2];
-        map->spare = bytes[3];
+        map->lightmapNumber = bytes[3];
         map->tiling = bytes[4];
         map->mirroring = bytes[5];
         map->effectKind = bytes[6];

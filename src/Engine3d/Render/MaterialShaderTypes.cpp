@@ -56,6 +56,16 @@ const char* GetMaterialShaderTypeName(int type) {
     return type > 0 && type < kTypeCount ? kTypes[type].name : nullptr;
 }
 
+uint32_t GetMaterialShaderTypeFlags(int type) {
+    if (type == SHADER_TYPE_MULTITEXTURE)
+        return 19;
+    if (type == SHADER_TYPE_STANDARD || (type >= SHADER_TYPE_DUALMAP && type <= SHADER_TYPE_LEAF))
+        return 3;
+    if (type >= SHADER_TYPE_WAVES && type <= SHADER_TYPE_BLEND)
+        return 5;
+    return 0;
+}
+
 bool IsTransparentShaderType(int type) {
     return type >= SHADER_TYPE_WAVES && type <= SHADER_TYPE_BLEND;
 }

@@ -26,6 +26,10 @@ enum MaterialShaderType {
     SHADER_TYPE_PHANTOM = 16,
 };
 
+// Per-type flags: bit 1 for the types that take baked ambient occlusion.
+enum : uint32_t { SHADER_TYPE_FLAG_OCCLUSION = 0x2 };
+uint32_t GetMaterialShaderTypeFlags(int type);
+
 // 0 when the name is not in the table (any case matches).
 int ShaderTypeFromName(const char* name);
 const char* GetMaterialShaderTypeName(int type);

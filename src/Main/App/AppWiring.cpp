@@ -126,6 +126,8 @@
 #include "character/WalkChar/WalkCharEntity.h"
 #include "character/WalkChar/WeaponCtrl.h"
 #include "character/WalkChar/WeaponWhip.h"
+#include "EditorInterface/lightmap/AmbientOcclusion.h"
+#include "EditorInterface/lightmap/LightmapSettings.h"
 #include "PhysX/CheckLineJobs.h"
 #include "PhysX/LevelMapCollision.h"
 #include "PhysX/ModelPhysicsHooks.h"
@@ -1011,6 +1013,9 @@ void InstallLandedServices() {
     MapBuildHooks& mapBuild = GetMapBuildHooks();
     mapBuild.beginWorkers = BeginMapBuildJobs;
     mapBuild.endWorkers = EndMapBuildJobs;
+    // the occlusion pass, its ray counter and the model handle's occlusion query
+    InstallAmbientOcclusionHooks();
+    RegisterLightmapSettings(); // the light-map compiler's configuration variables
     mapBuild.quit = [](int exitCode) {
         if (GetApp()) {
             GetApp()->SetExitCode(exitCode);

@@ -165,9 +165,9 @@ TEST_F(MapBuildTest, CacheIsUsedOnlyForTheSameSceneAndInItsCompressedForm) {
     ASSERT_TRUE(SceneFileCrc(kLevel, &params.sceneCrc));
     size_t meshes = 3;
     auto accepted = [&](sMapBuildParams p) {
-        CSceneMeshList list;
-        MapBuildMaterials materials, extras;
-        const bool ok = ReadBuildCache(&list, &materials, &extras, kLevel, &p);
+        CMapPartList list;
+        MapBuildMaterials materials, lightmaps;
+        const bool ok = ReadBuildCache(&list, &materials, &lightmaps, kLevel, &p);
         EXPECT_EQ(ok, list.Count() == int(meshes)) << list.Count();
         for (CMaterial* m : materials)
             if (--m->refCount <= 0)
@@ -236,7 +236,7 @@ TEST_F(MapBuildTest, ShadowSlicesRunFromTheLightOutwardsAndEveryCutIsEmittedOnce
 
 // Stands in for the terrain split: the snow quad's triangles move onto a
 // copy of their material that only the global material list knows.
-bool SplitSnowOntoCopy(sMapBuildEntry* e) {
+bool SplitSnowOntoCopy(sMapPart* e) {
     if (!e->mesh || !e->name.c_str() || std::string(e->name.c_str()) != "Snow (+layer)")
         return false;
     CMaterial* copy = new CMaterial;
@@ -290,14 +290,15 @@ TEST_F(MapBuildTest, DecalCornersSnapToTheSolidTriangleBeneath) {
     CMaterial solid, glassLike;
     glassLike.flags = 0x20;
     for (CMaterial* support : {&solid, &glassLike}) {
-        CSceneMeshList list;
-        sMapBuildEntry floor;
-        floor.mesh = OneTriangle(V3D(0, 0, 0), V3D(100, 0, 0), V3D(0, 0, 100), support);
-        list.Push(std::move(floor));
-        sMapBuildEntry decal;
-        decal.mesh = OneTriangle(V3D(1, 1, 0), V3D(99, 0.5f, 1), V3D(0, 1.5f, 101), nullptr);
-        CMallaTri* mesh = decal.mesh;
-        list.Push(std::move(decal));
+        CMapPartList list;
+        list.Reserve(2);
+        sMapPart* floor = new sMapPart();
+        floor->mesh = OneTriangle(V3D(0, 0, 0), V3D(100, 0, 0), V3D(0, 0, 100), support);
+        list.Append(floor);
+        sMapPart* decal = new sMapPart();
+        decal->mesh = OneTriangle(V3D(1, 1, 0), V3D(99, 0.5f, 1), V3D(0, 1.5f, 101), nullptr);
+        CMallaTri* mesh = decal->mesh;
+        list.Append(decal);
         const bool snapped = SnapDecalTriangle(mesh, 0, list);
         EXPECT_EQ(snapped, support == &solid);
         EXPECT_EQ(mesh->GetVertex(1).y, support == &solid ? 0.0f : 0.5f);

@@ -260,9 +260,13 @@ TEST_F(GeometryTest, PrecalculationQueries) {
     bool occluded = false;
     EXPECT_FALSE(c.PrecalcAmbientOcclusion(&ao));
     ASSERT_TRUE(c.BeginPrecalc());
-    // The open sampler: every corner fully open.
+    // Without the light-map tools' sampler there is no answer; with it, the
+    // mean of the corners' occlusion (here a quarter closed everywhere).
+    EXPECT_FALSE(c.PrecalcAmbientOcclusion(&ao));
+    GetModelHandleHooks().sampleOcclusion = [](const V3D&) { return 0.25f; };
     ASSERT_TRUE(c.PrecalcAmbientOcclusion(&ao));
-    EXPECT_FLOAT_EQ(ao, 1.0f);
+    EXPECT_FLOAT_EQ(ao, 0.25f);
+    GetModelHandleHooks().sampleOcclusion = nullptr;
     // The chest's own light is an omni: no spot reaches the mesh, so it counts as occluded.
     ASSERT_TRUE(c.LightOccluded(&holder, &occluded));
     EXPECT_TRUE(occluded);

@@ -455,6 +455,22 @@ TEST_F(ProgramRun, CryptAreasLinkTheirHallsAndTheManagerMovesTheMainArea) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's map options turn ambient occlusion on: its first load, with no
+// map cache, builds the map with occlusion baked on the line-check workers.
+TEST_F(ProgramRun, CryptMapIsBuiltWithBakedOcclusion) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"time (ao): ", "World meshes: "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t options = At(r, "FILE LOAD: Levels/Crypt/Map/BuildMap.ini");
+    ASSERT_NE(options, std::string::npos) << r.log;
+    const size_t sampled = r.log.find("ambient occlusion: ", options);
+    const size_t ao = r.log.find("time (ao): ", options);
+    ASSERT_NE(sampled, std::string::npos) << r.log;
+    ASSERT_NE(ao, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(" corners sampled with 1000 rays each\n", sampled), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("World meshes: ", ao), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("no map collision, every corner is open"), std::string::npos) << r.log;
+}
+
 // The crypt's lesser lycanthrope: Kestrel gets his AI record and fairies,
 // the lycanthrope is made by the AI factory and patrols with its attacks held;
 // it sees Kestrel, is let go, is admitted by the team manager, chases him

@@ -58,9 +58,12 @@ template <typename T> T* AllocArray(int n, int type) {
     return static_cast<T*>(MemAlloc(size_t(n) * sizeof(T), kArraySource, __LINE__, type));
 }
 
+// alphaChannel -1: the alpha is the openness 1 - channel 1 (baked ambient
+// occlusion), so a corner without the channel, like a vertex without a
+// colour, stays open.
 uint32_t PackColour(const CornerRecord& c, int alphaChannel) {
     auto byte = [](float f) { return uint32_t(int32_t(f * 255.0f)) & 0xFFu; };
-    uint32_t a = byte(c.channel[alphaChannel][0]);
+    uint32_t a = alphaChannel < 0 ? 255u - byte(c.channel[1][0]) : byte(c.channel[alphaChannel][0]);
     return (a << 24) | (byte(c.channel[0][0]) << 16) | (byte(c.channel[0][1]) << 8) | byte(c.channel[0][2]);
 }
 
@@ -487,7 +490,10 @@ void CMallaD3D::BuildChain(CMallaTri* mesh, unsigned flags, int forcedKind) {
                 piece->sourceVertices[v] = uint16_t(members[size_t(c / 3)]->vertex[c % 3]);
             }
         }
-        const int alpha = (m && MaterialAlphaFromChannel2(m->shaderType)) ? 2 : 1;
+        // The G-buffer fill's types read their alpha as ambient openness.
+        const bool openness = m && (m->shaderType == SHADER_TYPE_STANDARD || m->shaderType == SHADER_TYPE_DUALMAP ||
+                                    m->shaderType == SHADER_TYPE_WRINKLES);
+        const int alpha = (m && MaterialAlphaFromChannel2(m->shaderType)) ? 2 : openness ? -1 : 1;
         ListaVert& list = piece->vertices;
         const bool writes = kind == VF_POS || kind == VF_POSSKIN || kind == VF_TEX1 || kind == VF_TEX1SKIN ||
                             kind == VF_TEX1TG || kind == VF_TEX1TGSKIN || kind == VF_TEX2TG;

@@ -2209,8 +2209,9 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                                            "[DM_LycanPatrol1]\nPos=-100 128 -650\nRot=0 0 0\n\n"
                                                            "[DM_LycanPatrol2]\nPos=-100 128 -900\nRot=0 0 0\n\n"
                                                            "[DM_MirelaSpot]\nPos=1400 160 650\nRot=0 0 0\n");
+    // The crypt's halls are built with baked ambient occlusion.
     files.emplace_back("Levels/Crypt/Map/BuildMap.ini",
-                       "[BuildMap]\nocclusion=0\nvegetation=1\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
+                       "[BuildMap]\nocclusion=1\nvegetation=1\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
                        "numrays=1\ndistrays=800.0\nresolution=0.25\n");
     // The arena, on the crypt's stones.
     files.emplace_back("Levels/Arena/Map/Map3D.m3d", Write(ArenaMap(), binary));

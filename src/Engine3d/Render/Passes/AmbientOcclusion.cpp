@@ -1,6 +1,7 @@
 #include "Engine3d/Render/Passes/AmbientOcclusion.h"
 
 #include "Engine3d/Engine/MovieQueue.h"
+#include "Engine3d/Render/Passes/BlendCodes.h"
 #include "Engine3d/Render/Passes/GBuffer.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Render/RenderFrame.h"
@@ -125,12 +126,16 @@ bool CAmbientOcclusion::Render() {
     if (g->colourTarget1)
         g->colourTarget1->Activate(false);
     c->SetTexture(1, nullptr);
+    // Into the G-buffer's openness (the map's baked occlusion), not over it.
     c->SetColorWriteMask(false, false, false, true);
+    c->SetAlphaBlendEnable(true);
+    c->SetBlendFunc(BLEND_ZERO, BLEND_SRCALPHA);
     c->SetShaderProgram(&upscaleProgram, true, true);
     c->SetTexture(0, target->GetTexture());
     c->SetSamplerFilter(0, D3DTEXF_LINEAR, D3DTEXF_NONE, 0);
     c->SetSamplerAddressUV(0, D3DTADDRESS_CLAMP, D3DTADDRESS_CLAMP);
     g_pRenderFrame->DrawScreenQuadUV(0, 0, 1, 1, false);
+    c->SetAlphaBlendEnable(false);
     c->SetColorWriteMask(true, true, true, true);
     if (g->colourTarget1)
         g->colourTarget1->Resolve(true);

@@ -1,7 +1,7 @@
 // The material shader blocks of the kinds Standard, Multitexture, DualMap
 // and Wrinkles, and the split of two-layer Multitexture triangles.
 #include "Engine3d/Engine/MallaTri.h"
-#include "Engine3d/Engine/MapBuild.h"
+#include "Engine3d/Engine/MapParts.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShader.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
@@ -188,7 +188,7 @@ int SplitMultitextureMaterials(MultitextureSplitMesh* mesh, std::vector<CMateria
     return made;
 }
 
-bool SplitMultitextureEntry(sMapBuildEntry* entry) {
+bool SplitMultitextureEntry(sMapPart* entry) {
     CMallaTri* mesh = entry ? entry->mesh : nullptr;
     if (!mesh || mesh->GetTriangleCount() <= 0)
         return false;

@@ -7,7 +7,7 @@
 #include <vector>
 
 class CMaterial;
-struct sMapBuildEntry;
+struct sMapPart;
 
 // A mesh as the split sees it.
 struct MultitextureSplitMesh {
@@ -28,4 +28,4 @@ int SplitMultitextureMaterials(MultitextureSplitMesh* mesh, std::vector<CMateria
 // of corner channel 1, the second layer's the rest); a mesh carrying its own
 // second coordinates (corner channel 3) is left as it is. New materials go
 // to the global material list; false when nothing was made.
-bool SplitMultitextureEntry(sMapBuildEntry* entry);
+bool SplitMultitextureEntry(sMapPart* entry);

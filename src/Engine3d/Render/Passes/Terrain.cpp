@@ -2,7 +2,7 @@
 
 #include "Engine3d/Engine/M3DReader.h"
 #include "Engine3d/Engine/MallaTri.h"
-#include "Engine3d/Engine/MapBuild.h"
+#include "Engine3d/Engine/MapParts.h"
 #include "Engine3d/Engine/MovieQueue.h"
 #include "Engine3d/Engine/Texture.h"
 #include "Engine3d/Render/CameraState.h"
@@ -614,7 +614,7 @@ int SplitBlackAccumulationMaterials(CMallaTri* mesh, const std::vector<CMaterial
     return made;
 }
 
-bool SplitTerrainEntry(sMapBuildEntry* entry) {
+bool SplitTerrainEntry(sMapPart* entry) {
     if (!entry || !entry->mesh)
         return false;
     std::vector<CMaterial*> materials;

@@ -19,7 +19,7 @@
 
 class CMallaTri;
 class CMaterial;
-struct sMapBuildEntry;
+struct sMapPart;
 
 namespace RT {
 
@@ -106,7 +106,7 @@ std::string IceMaskName(const char* diffuseName);
 int SplitBlackAccumulationMaterials(CMallaTri* mesh, const std::vector<CMaterial*>& materials,
                                     std::vector<CMaterial*>& copies);
 // The map build's terrain split of one entry; the copies join the global material list.
-bool SplitTerrainEntry(sMapBuildEntry* entry);
+bool SplitTerrainEntry(sMapPart* entry);
 
 struct TerrainVars {
     int RT_TerrainUseStandard = 0;

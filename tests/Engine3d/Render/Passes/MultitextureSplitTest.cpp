@@ -98,7 +98,7 @@ TEST(MultitextureSplit, MapBuildEntriesSplitByTheirBlendChannel) {
                 mesh.channels[1]->entries[t][k] = V3D(share[t][k], 0, 0);
         if (ownCoordinates)
             mesh.CreateChannel(3);
-        sMapBuildEntry entry;
+        sMapPart entry;
         entry.mesh = &mesh;
         const int before = GetGlobalMaterialList().Count(false);
         EXPECT_EQ(SplitMultitextureEntry(&entry), !ownCoordinates);
