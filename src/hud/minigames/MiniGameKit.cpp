@@ -44,6 +44,22 @@ uint32_t Alpha(float k) {
     return uint32_t(a) << 24;
 }
 
+// A text argument cut to fit size bytes; false when the bytes left do not
+// hold a text.
+bool ReadCutText(cAbstractFile* args, char* out, int size) {
+    out[0] = 0;
+    int32_t length = 0;
+    if (args->ReadInt32(&length) != 4 || length < 0 || length > args->GetSize() - args->Tell())
+        return false;
+    const int kept = length < size - 1 ? length : size - 1;
+    if (kept > 0 && args->Read(out, kept) != kept)
+        return false;
+    out[kept] = 0;
+    if (length > kept)
+        args->Seek(args->Tell() + (length - kept));
+    return args->Tell() <= args->GetSize();
+}
+
 struct Natives {
     Natives() { RegisterMiniGameNatives(); }
 } g_natives;
@@ -214,13 +230,11 @@ void SetMinGameNode(const char* entity, const char* node) {
 
 void SetMinGameNodeNative(cAbstractFile* args) {
     char entity[128], node[128];
-    if (!args || args->ReadString(entity, sizeof(entity)) < 0 || args->ReadString(node, sizeof(node)) < 0)
+    if (!args || !ReadCutText(args, entity, sizeof(entity)) || !ReadCutText(args, node, sizeof(node)))
         return;
     // Two texts and nothing after them.
     if (args->Tell() != args->GetSize())
         return;
-    entity[127] = 0;
-    node[127] = 0;
     SetMinGameNode(entity, node);
 }
 

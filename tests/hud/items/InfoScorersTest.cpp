@@ -324,8 +324,9 @@ TEST_F(InfoTest, LuaPadMethodsForwardToThePromptManager) {
     wrong.w.WriteString("x");
     EXPECT_EQ(pad->CallFunction("DrawStickDown", &wrong.c, nullptr), 0);
     EXPECT_EQ(stick.prompt, CStickDirectionRender::PROMPT_CENTRE);
-    // The members read the demonstration stick.
-    GetWorldTimer()->Update(0.1f);
+    // The members read the demonstration stick (set up afresh with the
+    // speed after a second unshown).
+    GetWorldTimer()->Update(1.5f);
     Args up;
     for (float v : {100.0f, 200.0f, 2.0f})
         up.w.WriteFloat(v);
