@@ -1,10 +1,13 @@
 // The mini-game drawing kit: prompt places, ring strips, circle effects,
 // the world anchor and its script native.
 #include "../HudFixture.h"
+#include "GvarTableCheck.h"
 
+#include "Entities/Entity.h"
 #include "Global/Timer.h"
 #include "Input/IDevice/PcPad.h"
 #include "LuaInterface/Functions/PyFunction.h"
+#include "World/World.h"
 #include "World/WorldClock.h"
 #include "hud/minigames/MiniGames.h"
 
@@ -200,7 +203,22 @@ TEST_F(KitTest, NoHUDFreezesEffectsWhichResumeWhereTheyWere) {
 }
 
 TEST_F(KitTest, MiniGameCenterFailsAndLeavesTheOutputs) {
-    for (const char* value : {"", "Guard#Head", "ENTITY=Guard", "ENTITY=NoSuchEntity#Head", "ENTITY=#"}) {
+    struct Plain : cEntity {
+        using cEntity::cEntity;
+    };
+    // Living, but without a model.
+    struct Living : cEntity {
+        using cEntity::cEntity;
+        bool IsTypeHash(uint32_t hash) const override {
+            return hash == EntityType::WithLife || cEntity::IsTypeHash(hash);
+        }
+    };
+    cWorld* world = new cWorld;
+    SetWorld(world);
+    new Plain("Rock", 1, 2, 3);
+    new Living("Guard", 10, 20, 30);
+    for (const char* value : {"", "Guard#Head", "ENTITY=Guard", "ENTITY=NoSuchEntity#Head", "ENTITY=#",
+                              "ENTITY=Rock#Head", "ENTITY=Guard#Head"}) {
         GetMiniGameVars().CenterNodeMiniGame = value;
         V3D world(1, 2, 3);
         float screen[2] = {7, 8};
@@ -211,6 +229,8 @@ TEST_F(KitTest, MiniGameCenterFailsAndLeavesTheOutputs) {
         EXPECT_EQ(screen[1], 8);
         EXPECT_FALSE(GetMiniGameCenter(nullptr, nullptr)) << value;
     }
+    SetWorld(nullptr);
+    delete world;
 }
 
 TEST_F(KitTest, SetMinGameNodeThroughAScriptHandle) {
@@ -240,6 +260,34 @@ TEST_F(KitTest, SetMinGameNodeThroughAScriptHandle) {
     EXPECT_EQ(GetMiniGameVars().CenterNodeMiniGame, "ENTITY=" + std::string(127, 'a') + "#b");
     ResetMiniGameCenter();
     EXPECT_EQ(GetMiniGameVars().CenterNodeMiniGame, "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(MiniGameVarsTest, SettingsAndTheirTexts) {
+    const GvarRow rows[] = {
+        {"HUDmgPath", GVAR_TYPE_STRING, 0, "2D/HUD/HUDpcmg.alpha.tga"},
+        {"PressGameType", GVAR_TYPE_INT, 0, "0"},
+        {"TurnStickScorerStatus", GVAR_TYPE_INT, 0, "0"},
+        {"CenterNodeMiniGame", GVAR_TYPE_STRING, 0, ""},
+    };
+    CheckGvarTable(rows);
+    const struct {
+        const char* name;
+        const char* text;
+    } texts[] = {
+        {"HUDmgPath", "Bitmap for the HUD in mg"},
+        {"PressGameType", "0 = Moment Game,  1=Speed Game"},
+        {"TurnStickScorerStatus", "Status of the turn the stick scorer..."},
+        {"CenterNodeMiniGame", "ENTITY=<entidad>#<nodo>"},
+    };
+    for (const auto& t : texts) {
+        cGvar* var = FindGvar(t.name);
+        ASSERT_NE(var, nullptr) << t.name;
+        EXPECT_STREQ(var->GetDescriptor(), t.text);
+    }
 }
 
 } // namespace
