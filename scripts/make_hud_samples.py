@@ -13,13 +13,18 @@
   the pad picture's white 16 x 16 frames 5, 11, 12, 28-31, 57, 66 and 67
   (lit by the vertex colour) fill the free rows; frames 37 and 38 the travel
   book and its glow (24 x 24) at the bottom; frames 68-92 the loading screen's
-  bar pieces (green fill, white end pieces) and spinner steps (orange);
+  bar pieces (green fill, white end pieces) and spinner steps (orange); the
+  mini-game prompts draw the stick's cap and base from frames 1 and 2, the
+  tap-now pad icon from 12 and the face-button glyphs from 28-31 and from
+  39-42 (16 x 16 along the top row: red, green, blue and yellow);
 - "2D/HUD/HUDNoise.bmp": the bars' 128 x 20 grey noise (24-bit);
 - "2D/HUD/HUD2.alpha.tga" with "2D/HUD/HUD2.alpha.index.bmp": the focus
   meter's sheet (256 x 128): frames 1-8 the slot glows and 9-16 the slots
   (24 x 24 each), 17 the meter's left half (112 x 24, a light rim round a dark
   groove), 18-20 its centre, shade and glows (24 x 24), 25-27 the stamina
-  rings (32 x 32);
+  rings (32 x 32); the prompts' frames 21 (the flash, orange) and 22 (the
+  ring, white), 24 x 24, and 23 (the turning arrow) and 24 (the arrow),
+  16 x 16 white;
 - "2D/HUD/MenuWidgets.alpha.tga" with its index: the menu widgets' sheet
   (256 x 128): frames 1-9 the tab panel's 14 x 14 tiles (gold corners and
   edges, dark violet fill), 15 its large 98 x 70 corner piece; 16-24 the
@@ -90,9 +95,11 @@ def main():
     pad = [5, 11, 12, 28, 29, 30, 31, 57, 66, 67]
     slots = [(x, 16) for x in range(0, 128, 16)] + [(x, 48) for x in range(0, 128, 16)]
     frames = {1: (0, 0, 14, 14), 2: (16, 0, 14, 14), 3: (32, 0, 14, 14), 4: (0, 32, 128, 16),
-              37: (0, 128, 24, 24), 38: (32, 128, 24, 24)}
+              37: (0, 128, 24, 24), 38: (32, 128, 24, 24),
+              39: (48, 0, 16, 16), 40: (64, 0, 16, 16), 41: (80, 0, 16, 16), 42: (96, 0, 16, 16)}
     colours = {1: (255, 0, 0, 255), 2: (0, 255, 0, 255), 3: (0, 0, 255, 255), 4: (255, 255, 0, 255),
-               37: (140, 90, 40, 255), 38: (255, 240, 160, 255)}
+               37: (140, 90, 40, 255), 38: (255, 240, 160, 255),
+               39: (255, 40, 40, 255), 40: (40, 255, 40, 255), 41: (40, 40, 255, 255), 42: (255, 255, 40, 255)}
     for n, (x, y) in zip(pad, slots):
         frames[n] = (x, y, 16, 16)
         colours[n] = (255, 255, 255, 255)
@@ -160,12 +167,14 @@ def focus_sheet(p):
     # drawn at about a third of their size, so the halves span 112 texels.
     frames = [(24 * k, 0, 24, 24) for k in range(8)] + [(24 * k, 24, 24, 24) for k in range(8)]
     frames += [(0, 48, 112, 24), (112, 48, 24, 24), (136, 48, 24, 24), (160, 48, 24, 24)]
-    frames += [(0, 0, 0, 0)] * 4 + [(0, 72, 32, 32), (32, 72, 32, 32), (64, 72, 32, 32)]
+    frames += [(184, 48, 24, 24), (208, 48, 24, 24), (232, 48, 16, 16), (96, 72, 16, 16)]
+    frames += [(0, 72, 32, 32), (32, 72, 32, 32), (64, 72, 32, 32)]
     colours = {k: (255, 255, 255, 200) for k in range(1, 9)}
     colours.update({k: (255, 255, 255, 255) for k in range(9, 17)})
     colours.update({17: (230, 230, 230, 255), 18: (255, 255, 255, 255), 19: (255, 255, 255, 160),
                     20: (255, 255, 255, 160), 25: (255, 255, 255, 120), 26: (255, 255, 255, 120),
-                    27: (255, 255, 255, 120)})
+                    27: (255, 255, 255, 120), 21: (255, 160, 0, 255), 22: (255, 255, 255, 255),
+                    23: (255, 255, 255, 255), 24: (255, 255, 255, 255)})
     sheet, index = frame_sheet(256, 128, frames, colours)
     # The meter's half is a light rim round a dark, half-clear groove the slots light.
     for y in range(48, 72):

@@ -480,7 +480,7 @@ void cScorer::StopMiniGames() {
 
 void cScorer::Reset() {
     scheduled.Clear();
-    CPadScorerManager::DeleteInstance();
+    CPadScorerManager::DestroyInstance();
     defaultName = "";
     cursorItem = nullptr;
     focusedName = "";

@@ -38,7 +38,7 @@ int cLuaPadScorer::AccessAny(const char* name, bool set, const char** text, doub
     }
     if (name && number && !set && (!std::strcmp(name, "StickXPos") || !std::strcmp(name, "StickYPos"))) {
         float px = 0, py = 0;
-        CPadScorerManager::GetInstance()->GetStickPromptPos(&px, &py);
+        CPadScorerManager::GetInstance()->GetStickValues(&px, &py);
         *number = name[5] == 'X' ? px : py;
         return 2;
     }
@@ -79,29 +79,31 @@ int cLuaPadScorer::CallFunction(const char* name, const sArgCollection* args, lu
     CPadScorerManager* pad = CPadScorerManager::GetInstance();
     float third = 0;
     in.ReadFloat(&third);
+    const float place[2] = {px, py};
     if (method == PUSHING_BUTTON) {
         float s = 0;
         in.ReadFloat(&s);
-        pad->DrawPushingButtonPrompt(px, py, int(third), s);
+        ShowMiniGameButtonFast(nullptr, place, int(third), s);
         return 0;
     }
+    // Without a speed the prompt follows the real stick.
     const float s = third;
-    const int flag = s <= 0 ? 1 : 0;
+    const bool real = s <= 0;
     switch (method) {
     case STICK_UP:
-        pad->DrawStickUp(px, py, flag, s);
+        pad->ShowStickUp(place, real, s);
         break;
     case STICK_DOWN:
-        pad->DrawStickDown(px, py, flag, s);
+        pad->ShowStickDown(place, real, s);
         break;
     case STICK_LEFT:
-        pad->DrawStickLeft(px, py, flag, s);
+        pad->ShowStickLeft(place, real, s);
         break;
     case STICK_RIGHT:
-        pad->DrawStickRight(px, py, flag, s);
+        pad->ShowStickRight(place, real, s);
         break;
     default:
-        pad->CenterStick(px, py, 0, s);
+        pad->ShowStickCentre(place, false, s);
         break;
     }
     return 0;

@@ -4494,3 +4494,24 @@ TEST_F(ProgramRun, SampleFightersAndAThrownGrenadeThatWarnsThenExplodes) {
     EXPECT_EQ(r.log.find("Goblin: ThrowGrenade failed"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
+
+// The crypt's mini-game tour "Prompts": the turn-stick item both ways, then
+// the script pad's pushing-button and up-stick prompts through the real
+// prompt manager, whose demonstration stick has moved up by the page's end.
+TEST_F(ProgramRun, CryptMiniGameTourShowsThePrompts) {
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", \"Prompts\")]]) "
+             "Game.LoadLevel(\"Levels/Crypt\")",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"MiniGames: prompts shown", "MiniGames: tour done"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "MiniGames: tour Prompts\n"), std::string::npos) << r.log;
+    const size_t at = At(r, "MiniGames: prompts shown, stick (");
+    ASSERT_NE(at, std::string::npos) << r.log;
+    float x = 0, y = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + at, "MiniGames: prompts shown, stick (%f, %f)", &x, &y), 2);
+    EXPECT_FLOAT_EQ(x, 0);
+    EXPECT_FLOAT_EQ(y, 1);
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}

@@ -11,6 +11,9 @@
 #include "Net/transport.h"
 #include "hud/items/InfoScorers.h"
 #include "hud/minigames/MiniGames.h"
+#include "hud/minigames/StickPrompt.h"
+#include "World/WorldClock.h"
+#include "Global/Timer.h"
 #include "hud/settings/LoadingSettings.h"
 #include "hud/settings/TextSettings.h"
 
@@ -36,7 +39,7 @@ struct InfoTest : HudFixture {
         GetLoadingSettings() = LoadingSettings();
         LuaPadRenderFunction().Clear();
         GetMissionState() = sMissionState();
-        CPadScorerManager::DeleteInstance();
+        CPadScorerManager::DestroyInstance();
         HudFixture::TearDown();
     }
     void Language(std::string table) {
@@ -273,46 +276,64 @@ struct Args {
 TEST_F(InfoTest, LuaPadMethodsForwardToThePromptManager) {
     auto* pad = Make<cLuaPadScorer>("Pad", "LuaPad");
     ASSERT_NE(pad, nullptr);
-    CPadScorerManager::DeleteInstance();
+    CPadScorerManager::DestroyInstance();
     double pos = -1;
     ASSERT_TRUE(pad->AccessFloat("StickXPos", &pos, false));
-    EXPECT_TRUE(CPadScorerManager::Exists());
+    EXPECT_NE(CPadScorerManager::PeekInstance(), nullptr);
     EXPECT_EQ(pos, 0);
     CPadScorerManager* manager = CPadScorerManager::GetInstance();
+    const CStickDirectionRender& stick = *manager->stickPrompt;
+    // A speed of 0 or less follows the real stick; the centre never does.
     const struct {
         const char* method;
         float s;
-        int kind, flag;
+        int prompt;
+        bool real;
     } cases[] = {
-        {"DrawStickUp", 0, CPadScorerManager::PROMPT_STICK_UP, 1},
-        {"DrawStickUp", 0.5f, CPadScorerManager::PROMPT_STICK_UP, 0},
-        {"DrawStickLeft", -1, CPadScorerManager::PROMPT_STICK_LEFT, 1},
-        {"DrawStickRight", 2, CPadScorerManager::PROMPT_STICK_RIGHT, 0},
-        {"CenterStick", 0, CPadScorerManager::PROMPT_CENTER_STICK, 0},
+        {"DrawStickUp", 0, CStickDirectionRender::PROMPT_UP, true},
+        {"DrawStickUp", 0.5f, CStickDirectionRender::PROMPT_UP, false},
+        {"DrawStickLeft", -1, CStickDirectionRender::PROMPT_LEFT, true},
+        {"DrawStickRight", 2, CStickDirectionRender::PROMPT_RIGHT, false},
+        {"DrawStickDown", 2, CStickDirectionRender::PROMPT_DOWN, false},
+        {"CenterStick", 0, CStickDirectionRender::PROMPT_CENTRE, false},
     };
     for (const auto& c : cases) {
+        // More than a second unshown: each call sets the prompt up afresh.
+        GetWorldTimer()->Update(1.5f);
         Args a;
         a.w.WriteFloat(100);
         a.w.WriteFloat(200);
         a.w.WriteFloat(c.s);
         EXPECT_EQ(pad->CallFunction(c.method, &a.c, nullptr), 0);
-        EXPECT_EQ(manager->lastPrompt.kind, c.kind) << c.method;
-        EXPECT_EQ(manager->lastPrompt.flag, c.flag) << c.method << c.s;
-        EXPECT_FLOAT_EQ(manager->lastPrompt.x, 100);
-        EXPECT_FLOAT_EQ(manager->lastPrompt.number, c.s);
+        EXPECT_EQ(stick.prompt, c.prompt) << c.method;
+        EXPECT_EQ(stick.useRealStick, c.real) << c.method << c.s;
+        EXPECT_FLOAT_EQ(stick.centre[0], 100);
+        EXPECT_FLOAT_EQ(stick.centre[1], 200);
+        EXPECT_FLOAT_EQ(stick.speed, c.s);
     }
+    // The pushing button: the third number truncated, through the kit's table.
     Args b;
     for (float v : {1.0f, 2.0f, 3.7f, 0.5f})
         b.w.WriteFloat(v);
     pad->CallFunction("DrawPushingButton", &b.c, nullptr);
-    EXPECT_EQ(manager->lastPrompt.button, 3);
+    EXPECT_EQ(manager->fastPrompt->glyphNumber, 41);
+    EXPECT_FLOAT_EQ(manager->fastPrompt->alpha, 0.5f);
     // Asked without arguments: known; other letters: nothing drawn.
     EXPECT_EQ(pad->CallFunction("DrawStickDown", nullptr, nullptr), 1);
-    const int calls = manager->promptCalls;
     Args wrong;
     wrong.w.WriteString("x");
     EXPECT_EQ(pad->CallFunction("DrawStickDown", &wrong.c, nullptr), 0);
-    EXPECT_EQ(manager->promptCalls, calls);
+    EXPECT_EQ(stick.prompt, CStickDirectionRender::PROMPT_CENTRE);
+    // The members read the demonstration stick (set up afresh with the
+    // speed after a second unshown).
+    GetWorldTimer()->Update(1.5f);
+    Args up;
+    for (float v : {100.0f, 200.0f, 2.0f})
+        up.w.WriteFloat(v);
+    pad->CallFunction("DrawStickUp", &up.c, nullptr);
+    pad->CallFunction("DrawStickUp", &up.c, nullptr);
+    ASSERT_TRUE(pad->AccessFloat("StickYPos", &pos, false));
+    EXPECT_GT(pos, 0);
 }
 
 TEST_F(InfoTest, LuaPadRenderTextPrintsLiterally) {

@@ -1598,7 +1598,10 @@ local function readyPlayer(kestrel)
     kestrel.Pos = V3D(p.x, p.y + kestrel.FloorDist + 100, p.z)
     Input.SetActionSet("Walk")
     Game.Set("InputFile", "CryptWalk.Input")
-    Game.Set("InputFileStatus", 1)
+    -- a mini-game tour keeps the recording off until it ends
+    if not init.miniGameTourRunning then
+        Game.Set("InputFileStatus", 1)
+    end
     init.kestrelBorn = Game.GetTime()
     kestrel.owc.OverrideControls = "init.KestrelWeaponDemo"
     init.KestrelReport()
@@ -2127,8 +2130,45 @@ function Level.ChestTorch(chest)
     Game.AddScheduledFunc(Game.GetTime() + 0.1, "chestglow", "init.ChestGlowWhenNear")
 end
 
--- After the shared libraries: the crypt's navigation graphs.
+-- After the shared libraries: the crypt's navigation graphs and the
+-- mini-game pages, whose tour starts at the first step.
 function Level.Ready()
     Game.PreloadLibrary("Levels/Crypt/Scripts/Graphs.lua", "CryptGraphs", true)
     Game.PreloadLibrary("Levels/Crypt/Scripts/AIChecks.lua", "CryptAIChecks", true)
+    Game.PreloadLibrary("Scripts/MiniGames.lua", "MiniGames", true)
+    Game.AddScheduledFunc(Game.GetTime() + 0.2, "minigametour", "init.MiniGameTourStart")
+end
+
+-- The mini-game tour: the pages the save variable "MiniGameTour" names (a
+-- comma list, made through InitLuaLine since a level load clears save
+-- variables), one after another; the demo recording stops while it runs.
+function init.MiniGameTourStart()
+    local list = Game.GetSaveVar("MiniGameTour")
+    if list == nil or list == "" then
+        return
+    end
+    init.miniGameTour = {}
+    for name in string.gmatch(list, "[^,%s]+") do
+        init.miniGameTour[#init.miniGameTour + 1] = name
+    end
+    init.miniGameTourRunning = true
+    Game.Set("InputFileStatus", 0)
+    print("MiniGames: tour " .. table.concat(init.miniGameTour, ", "))
+    init.MiniGameTourNext()
+end
+
+function init.MiniGameTourNext()
+    local name = table.remove(init.miniGameTour, 1)
+    if name == nil then
+        init.miniGameTourRunning = false
+        print("MiniGames: tour done")
+        return
+    end
+    local page = MiniGames ~= nil and MiniGames[name] or nil
+    if type(page) ~= "function" then
+        print("MiniGames: no page " .. name)
+        init.MiniGameTourNext()
+        return
+    end
+    page("init.MiniGameTourNext")
 end

@@ -1,0 +1,30 @@
+// The mini-games' settings and the factory rows of their kinds.
+#include "hud/minigames/MiniGames.h"
+
+#include "Global/Gvar/Gvar.h"
+#include "hud/minigames/StickPrompt.h"
+
+#include <strings.h>
+
+MiniGameVars& GetMiniGameVars() {
+    static MiniGameVars vars;
+    return vars;
+}
+
+namespace {
+MiniGameVars& M = GetMiniGameVars();
+cSGvar HUDmgPathGvar("HUDmgPath", &M.HUDmgPath, &M.HUDmgPathDefault, 0, "Bitmap for the HUD in mg");
+cIGvar PressGameTypeGvar("PressGameType", &M.PressGameType, 0, "0 = Moment Game,  1=Speed Game");
+cIGvar TurnStickScorerStatusGvar("TurnStickScorerStatus", &M.TurnStickScorerStatus, 0,
+                                 "Status of the turn the stick scorer...");
+cSGvar CenterNodeMiniGameGvar("CenterNodeMiniGame", &M.CenterNodeMiniGame, &M.CenterNodeMiniGameDefault, 0,
+                              "ENTITY=<entidad>#<nodo>");
+} // namespace
+
+cScorerItem* NewMiniGameItem(const char* type) {
+    if (!type)
+        return nullptr;
+    if (!strcasecmp(type, "TurnStick"))
+        return new cTurnStickScorer;
+    return NewMinimalMiniGameItem(type);
+}

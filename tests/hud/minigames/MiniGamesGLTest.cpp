@@ -1,0 +1,194 @@
+// The mini-game kit and prompts through OpenGL (EGL surfaceless) on a frame
+// whose pixels are the virtual screen's, over a grey clear: a ring's band
+// read back at chosen radii, a fast prompt's first frame at its place and
+// the stick arrow on the prompted side; the ring's three strips on the
+// recording device. The GL cases are skipped where no context starts.
+#include "Engine3d/Engine/MaterialTextureWiring.h"
+#include "Engine3d/Engine/Sprite2D.h"
+#include "Engine3d/Engine/Texture.h"
+#include "Engine3d/Engine/TextureCache.h"
+#include "Engine3d/Render/RenderCoreKit.h"
+#include "Engine3d/Render/RenderDevice.h"
+#include "Engine3d/Render/RenderServices.h"
+#include "Engine3d/Render/Screen2D.h"
+#include "Global/Timer.h"
+#include "Input/IDevice/PcPad.h"
+#include "World/WorldClock.h"
+#include "hud/core/Scorer.h"
+#include "hud/core/ScorerVars.h"
+#include "hud/minigames/MiniGames.h"
+#include "hud/minigames/StickPrompt.h"
+#include "platform/d3d9/RecordingDevice.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+IDirect3DDevice9* g_mgDevice = nullptr;
+
+struct MiniGameGL : RenderCoreTest {
+    const uint32_t* pixels = nullptr;
+    uint32_t w = 0, h = 0;
+    int savedPad = 0;
+
+    static std::string Data() { return std::string(ENGINE_TEST_SOURCE_DIR) + "/../../data/"; }
+    void SetUp() override {
+        RenderDataTest::SetUp();
+        const std::string cmd = "mkdir -p bmp && cp -r '" + Data() + "bmp/vsh' bmp/";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        GetRenderFrameVars() = RenderFrameVars();
+        GetRenderCoreVars() = RenderCoreVars();
+        savedPad = GetPCPadConnected();
+    }
+    void TearDown() override {
+        CPadScorerManager::DestroyInstance();
+        ShutdownScorerSystem();
+        SetPCPadConnected(savedPad);
+        GetScorerVars() = ScorerVars();
+        FreeTextureFrameTables();
+        FreeAllTextures();
+        GetTextureManagerHooks() = TextureManagerHooks();
+        SetMaterialTextureHooks(MaterialTextureHooks());
+        RenderCoreTest::TearDown();
+    }
+    bool Start(bool gl) {
+        const std::string copy = "mkdir -p 2D/HUD && cp '" + Data() + "2D/white.alpha.tga' 2D/ && cp '" + Data() +
+                                 "2D/HUD/HUD2.alpha.tga' '" + Data() + "2D/HUD/HUD2.alpha.index.bmp' '" + Data() +
+                                 "2D/HUD/HUDpcmg.alpha.tga' '" + Data() + "2D/HUD/HUDpcmg.alpha.index.bmp' 2D/HUD/";
+        if (std::system(copy.c_str()) != 0)
+            return false;
+        if (gl) {
+            if (!UseGL(640, 480))
+                return false;
+            device->SetKeepPresentedFrame(true);
+        } else {
+            UseRecording(640, 480);
+        }
+        Restore();
+        g_mgDevice = device;
+        GetTextureManagerHooks().device = [] { return g_mgDevice; };
+        InstallTextureImageDecoder();
+        InstallMaterialTextureHooks();
+        const char* none[4] = {nullptr, nullptr, nullptr, nullptr};
+        SetTextureNameTemplates(none);
+        GetRenderVars().CameraAspectRatio = 640.0f / 480.0f;
+        GetRenderVars().PhysicalAspectRatio = 640.0f / 480.0f;
+        SetVirtualScreenSize(640, 480);
+        return InitScorerSystem();
+    }
+    template <class Draw> void Frame(Draw draw) {
+        ASSERT_TRUE(cache->BeginScene());
+        RenderCore_BeginFrame();
+        cache->RestoreBackBuffer();
+        ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFF808080u, 1, 0));
+        draw();
+        EndVertexBatch();
+        cache->EndScene();
+        device->Present();
+        ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &pixels));
+        ASSERT_EQ(w, 640u);
+    }
+    int R(int x, int y) const { return (pixels[y * w + x] >> 16) & 0xFF; }
+    int G(int x, int y) const { return (pixels[y * w + x] >> 8) & 0xFF; }
+    int B(int x, int y) const { return pixels[y * w + x] & 0xFF; }
+    bool Grey(int x, int y) const {
+        return std::abs(R(x, y) - 128) < 4 && std::abs(G(x, y) - 128) < 4 && std::abs(B(x, y) - 128) < 4;
+    }
+    bool White(int x, int y) const { return R(x, y) > 230 && G(x, y) > 230 && B(x, y) > 230; }
+};
+
+TEST_F(MiniGameGL, RingBandShowsBetweenItsRadiiFadingInward) {
+    if (!Start(true))
+        GTEST_SKIP() << "no OpenGL context";
+    Frame([] { DrawMiniGameRing(320, 240, 40, 80, 0x00FF0000u, 0xFFFF0000u); });
+    const float kRad = 3.14159265f / 180;
+    for (int deg : {10, 100, 200, 300}) {
+        const float c = std::cos(deg * kRad), s = std::sin(deg * kRad);
+        auto at = [&](float r, int* x, int* y) {
+            *x = int(std::lround(320 + r * c));
+            *y = int(std::lround(240 + r * s));
+        };
+        int x, y;
+        at(30, &x, &y);
+        EXPECT_TRUE(Grey(x, y)) << deg;
+        at(90, &x, &y);
+        EXPECT_TRUE(Grey(x, y)) << deg;
+        // Opaque red at the outer edge, nearly clear at the inner one.
+        at(77, &x, &y);
+        EXPECT_GT(R(x, y), 225) << deg;
+        EXPECT_LT(G(x, y), 30) << deg;
+        at(43, &x, &y);
+        EXPECT_LT(R(x, y), 150) << deg;
+        EXPECT_GT(G(x, y), 105) << deg;
+        int mx, my;
+        at(60, &mx, &my);
+        EXPECT_GT(R(mx, my), R(x, y)) << deg;
+        EXPECT_LT(G(mx, my), G(x, y)) << deg;
+    }
+}
+
+TEST_F(MiniGameGL, FastPromptsFirstFrameFlashesAroundTheEnlargedGlyph) {
+    if (!Start(true))
+        GTEST_SKIP() << "no OpenGL context";
+    SetPCPadConnected(1);
+    GetWorldTimer()->Update(0.005f);
+    const float place[2] = {200, 300};
+    Frame([&] { CPadScorerManager::GetInstance()->DrawButtonFast(40, place, 1); });
+    // The green glyph over the orange flash at the place.
+    EXPECT_GT(G(200, 300), 200);
+    EXPECT_LT(R(200, 300), 140);
+    EXPECT_LT(B(200, 300), 140);
+    // The flash shows round the glyph; nothing far from it.
+    int orange = 0;
+    for (int d = 4; d <= 8; ++d)
+        for (int p : {200 - d, 200 + d - 1})
+            if (R(p, 300) > 200 && G(p, 300) > 110 && G(p, 300) < 220 && B(p, 300) < 100)
+                ++orange;
+    EXPECT_GT(orange, 0);
+    EXPECT_TRUE(Grey(200, 330));
+    EXPECT_TRUE(Grey(230, 300));
+    // Without a pad the glyph gives way: no green at the place.
+    SetPCPadConnected(0);
+    Frame([&] { CPadScorerManager::GetInstance()->DrawButtonFast(40, place, 1); });
+    EXPECT_LT(G(200, 300), 230);
+    EXPECT_GT(R(200, 300), 150);
+}
+
+TEST_F(MiniGameGL, StickArrowShowsOnThePromptedSide) {
+    if (!Start(true))
+        GTEST_SKIP() << "no OpenGL context";
+    SetPCPadConnected(0);
+    GetWorldTimer()->Update(0.5f);
+    const float place[2] = {320, 240};
+    Frame([&] { CPadScorerManager::GetInstance()->ShowStickRight(place, false, 0); });
+    // 25 x 0.9 to the right: white there, grey at the other sides.
+    EXPECT_TRUE(White(342, 240));
+    EXPECT_TRUE(Grey(297, 240));
+    EXPECT_TRUE(Grey(320, 217));
+    EXPECT_TRUE(Grey(320, 263));
+    EXPECT_TRUE(Grey(320, 240));
+    Frame([&] { CPadScorerManager::GetInstance()->ShowStickUp(place, false, 0); });
+    // Up's arrow stands below the centre.
+    EXPECT_TRUE(White(320, 262));
+    EXPECT_TRUE(Grey(320, 217));
+}
+
+TEST_F(MiniGameGL, RingIsThreeStripsOfSixtyTrianglesOnTheRecordingDevice) {
+    ASSERT_TRUE(Start(false));
+    ASSERT_NE(Control(), nullptr);
+    ASSERT_TRUE(cache->BeginScene());
+    RenderCore_BeginFrame();
+    Control()->ClearDraws();
+    DrawMiniGameRing(320, 240, 40, 80, 0x00FFFFFFu, 0xFFFFFFFFu);
+    EndVertexBatch();
+    cache->EndScene();
+    int strips = 0;
+    for (const RecordedDraw& d : Control()->Draws())
+        if (d.type == D3DPT_TRIANGLESTRIP && d.primCount == 60)
+            ++strips;
+    EXPECT_EQ(strips, 3);
+    EXPECT_EQ(Control()->InvalidCalls(), 0);
+}
+
+} // namespace
