@@ -280,14 +280,16 @@ void CParticlePoint::GetParameterInfo(int index, char* name, char* typeName) con
 
 void CParticlePoint::SetParameter(const char* name, const void* value) {
     int n = 0;
-    const ParamRow* row = FindRow(GetParamRows(&n), n, name);
+    const ParamRow* rows = GetParamRows(&n);
+    const ParamRow* row = FindRow(rows, n, name);
     if (row && value)
         SetField(row->field, value);
 }
 
 void CParticlePoint::GetParameter(const char* name, void* value) const {
     int n = 0;
-    const ParamRow* row = FindRow(GetParamRows(&n), n, name);
+    const ParamRow* rows = GetParamRows(&n);
+    const ParamRow* row = FindRow(rows, n, name);
     if (row && value)
         GetField(row->field, value);
 }
