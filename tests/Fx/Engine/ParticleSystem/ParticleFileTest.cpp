@@ -4,7 +4,11 @@
 #include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
 #include "Fx/Engine/ParticleSystem/ParticleFile.h"
 #include "Fx/Engine/ParticleSystem/ValueRamp.h"
+#include "Fx/Engine/ParticleSystem/tools/ParticleSamples.h"
 #include "ParticleKit.h"
+
+#include <fstream>
+#include <iterator>
 
 using namespace PS;
 
@@ -142,4 +146,19 @@ TEST_F(ParticleFile, WholeSystemWritesReadsAndWritesTheSameBytes) {
     ASSERT_EQ(e->GetLiveCount(), 2);
     EXPECT_EQ(static_cast<CParticleDynamic*>(e->GetParticles().At(1))->ColorRamp, back->ramps.At(0));
     delete back;
+}
+
+TEST_F(ParticleFile, SampleFilesAreTheWritersBytesAndLoadBackUnchanged) {
+    ASSERT_GE(ParticleSamples().size(), 2u);
+    for (const ParticleSample& sample : ParticleSamples()) {
+        const std::string path = std::string(RENDER_TEST_DATA_DIR) + sample.path;
+        std::ifstream in(path, std::ios::binary);
+        ASSERT_TRUE(in) << path << " (run scripts/make_sample_particles.sh)";
+        const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(file, ParticleSampleText(sample)) << sample.path;
+        CParticleSystem* s = new CParticleSystem;
+        ASSERT_TRUE(ReadText(s, file)) << sample.path;
+        EXPECT_EQ(WriteText(s), file) << sample.path;
+        delete s;
+    }
 }
