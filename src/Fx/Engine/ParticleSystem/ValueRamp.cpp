@@ -6,6 +6,7 @@
 #include "Global/Math/Vector.h"
 #include "Main/Debug/DebugOutput.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace PS {
@@ -19,11 +20,20 @@ void CValueRamp::FreeChannels() {
     for (int i = 0; i < m_channelCount; ++i)
         ClearChannel(i);
     MemFree(m_channels);
-    MemFree(m_segmentStart);
-    MemFree(m_segmentEnd);
+    MemFree(m_segments);
     m_channels = nullptr;
-    m_segmentStart = m_segmentEnd = nullptr;
+    m_segments = nullptr;
     m_channelCount = 0;
+    m_vectorFrom = 1.0f;
+    m_vectorTo = -1.0f;
+}
+
+void CValueRamp::ForgetSegment(int channel) {
+    Segment& g = m_segments[channel];
+    g.from = 1.0f;
+    g.to = -1.0f;
+    m_vectorFrom = 1.0f;
+    m_vectorTo = -1.0f;
 }
 
 void CValueRamp::SetName(const char* text) {
@@ -47,17 +57,17 @@ bool CValueRamp::SetChannelCount(int count) {
     if (count == 0)
         return true;
     m_channels = static_cast<Channel*>(MEM_ALLOC_ZERO(sizeof(Channel) * size_t(count), MEMORY_TYPE_Unknown));
-    m_segmentStart = static_cast<const Key**>(MEM_ALLOC_ZERO(sizeof(Key*) * size_t(count), MEMORY_TYPE_Unknown));
-    m_segmentEnd = static_cast<const Key**>(MEM_ALLOC_ZERO(sizeof(Key*) * size_t(count), MEMORY_TYPE_Unknown));
-    if (!m_channels || !m_segmentStart || !m_segmentEnd) {
+    m_segments = static_cast<Segment*>(MEM_ALLOC_ZERO(sizeof(Segment) * size_t(count), MEMORY_TYPE_Unknown));
+    if (!m_channels || !m_segments) {
         MemFree(m_channels);
-        MemFree(m_segmentStart);
-        MemFree(m_segmentEnd);
+        MemFree(m_segments);
         m_channels = nullptr;
-        m_segmentStart = m_segmentEnd = nullptr;
+        m_segments = nullptr;
         return false;
     }
     m_channelCount = count;
+    for (int i = 0; i < count; ++i)
+        ForgetSegment(i);
     return true;
 }
 
@@ -79,7 +89,7 @@ void CValueRamp::AddKey(int channel, float time, float value) {
     c.last = k;
     ++c.count;
     // The cached segment may no longer be the one a walk would find.
-    m_segmentStart[channel] = m_segmentEnd[channel] = nullptr;
+    ForgetSegment(channel);
 }
 
 void CValueRamp::ClearChannel(int channel) {
@@ -93,55 +103,75 @@ void CValueRamp::ClearChannel(int channel) {
     }
     c.first = c.last = nullptr;
     c.count = 0;
-    m_segmentStart[channel] = m_segmentEnd[channel] = nullptr;
+    ForgetSegment(channel);
 }
 
 int CValueRamp::GetKeyCount(int channel) const {
     return ValidChannel(channel) ? m_channels[channel].count : 0;
 }
 
-float CValueRamp::GetValue(int channel, float t) {
-    if (!ValidChannel(channel))
-        return 0.0f;
+float CValueRamp::GetValueWalk(int channel, float t) {
     const Channel& c = m_channels[channel];
-    if (c.count < 2)
-        return c.first ? c.first->value : 0.0f;
-    const Key* s = m_segmentStart[channel];
-    const Key* e = m_segmentEnd[channel];
-    if (!s || !(s->time <= t && t <= e->time)) {
-        if (t <= c.first->time) {
-            s = e = c.first;
-        } else if (t >= c.last->time) {
-            s = e = c.last;
-        } else {
-            s = c.first;
-            e = s->next;
-            while (e && !(s->time <= t && t <= e->time)) {
-                s = e;
-                e = e->next;
-            }
-            // Keys out of time order may leave no pair around t: hold the last value.
-            if (!e)
-                s = e = c.last;
-        }
-        m_segmentStart[channel] = s;
-        m_segmentEnd[channel] = e;
+    Segment& g = m_segments[channel];
+    constexpr float kLargest = 3.4028235e38f;
+    const Key* s = nullptr;
+    const Key* e = nullptr;
+    if (c.count < 2) {
+        // No key reads 0 and one key its value, at every time.
+        g = Segment{-kLargest, kLargest, 0.0f, c.first ? c.first->value : 0.0f, 0.0f, 0.0f};
+        return g.v0;
     }
-    if (s == e)
-        return s->value;
+    if (t <= c.first->time) {
+        s = e = c.first;
+        g.from = -kLargest;
+        g.to = s->time;
+    } else if (t >= c.last->time) {
+        s = e = c.last;
+        g.from = s->time;
+        g.to = kLargest;
+    } else {
+        s = c.first;
+        e = s->next;
+        while (e && !(s->time <= t && t <= e->time)) {
+            s = e;
+            e = e->next;
+        }
+        // Keys out of time order may leave no pair around t: hold the last value.
+        if (!e) {
+            g = Segment{t, t, t, c.last->value, 0.0f, 0.0f};
+            return g.v0;
+        }
+        g.from = s->time;
+        g.to = e->time;
+    }
+    g.t0 = s->time;
+    g.v0 = s->value;
     const float span = e->time - s->time;
-    const float a = span != 0.0f ? (t - s->time) / span : 0.0f;
-    if (!m_interpolate)
-        return s->value + a * (e->value - s->value);
-    const float a2 = a * a, a3 = a2 * a;
-    return s->value * (2.0f * a3 - 3.0f * a2 + 1.0f) + e->value * (3.0f * a2 - 2.0f * a3);
+    if (s == e || span == 0.0f) {
+        // The segment that ends at an inner key of equal times: that key's value.
+        g.v0 = e->value;
+        g.dv = 0.0f;
+        g.inv = 0.0f;
+    } else {
+        g.dv = e->value - s->value;
+        g.inv = 1.0f / span;
+    }
+    return Blend(g, t);
 }
 
-V4D* CValueRamp::GetVector4(V4D* out, float time) {
+V4D* CValueRamp::GetVector4Walk(V4D* out, float time) {
     out->x = GetValue(0, time);
     out->y = GetValue(1, time);
     out->z = GetValue(2, time);
     out->w = GetValue(3, time);
+    if (m_channelCount >= 4) {
+        m_vectorFrom = m_segments[0].from;
+        m_vectorTo = m_segments[0].to;
+        for (int i = 1; i < 4; ++i) {
+            m_vectorFrom = std::max(m_vectorFrom, m_segments[i].from);
+            m_vectorTo = std::min(m_vectorTo, m_segments[i].to);
+        }
+    }
     return out;
 }
 

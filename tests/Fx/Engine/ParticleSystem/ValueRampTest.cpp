@@ -154,3 +154,34 @@ TEST(ValueRamp, KeysOutOfOrderEvaluateWithoutFault) {
     EXPECT_FLOAT_EQ(r.GetValue(0, 0.9f), 9.0f);
     EXPECT_FLOAT_EQ(r.GetValue(0, 1.5f), 20.0f);
 }
+
+TEST(ValueRamp, VectorSweepsMatchChannelValuesAndSeeNewKeys) {
+    CValueRamp a, b;
+    for (CValueRamp* r : {&a, &b}) {
+        r->SetChannelCount(4);
+        for (int c = 0; c < 4; ++c) {
+            r->AddKey(c, 0, float(c));
+            r->AddKey(c, 0.4f + 0.1f * float(c), 1);
+            r->AddKey(c, 1, 0.5f);
+        }
+    }
+    for (bool smooth : {false, true}) {
+        a.SetInterpolate(smooth);
+        b.SetInterpolate(smooth);
+        for (float t = -0.5f; t < 1.5f; t += 0.01f) {
+            V4D v;
+            a.GetVector4(&v, t);
+            for (int c = 0; c < 4; ++c)
+                EXPECT_FLOAT_EQ(v[c], b.GetValue(c, t)) << t << " " << c;
+        }
+    }
+    V4D v;
+    a.GetVector4(&v, 0.95f);
+    a.AddKey(2, 1.0f, 7); // ends on a jump: the cached segment must go
+    b.AddKey(2, 1.0f, 7);
+    a.GetVector4(&v, 0.97f);
+    EXPECT_FLOAT_EQ(v.z, b.GetValue(2, 0.97f));
+    a.SetChannelCount(2); // the vector cache goes with the channels
+    a.GetVector4(&v, 0.5f);
+    EXPECT_EQ(v.z, 0.0f);
+}
