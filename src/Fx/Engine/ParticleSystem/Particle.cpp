@@ -247,14 +247,17 @@ const CParticle::ParamRow* CParticle::FindRow(const ParamRow* rows, int count, c
 // CParticlePoint -------------------------------------------------------------
 
 namespace {
-const char kV3D[] = "V3D", kV2D[] = "V2D", kColor[] = "FXColor", kFloat[] = "float", kInt[] = "int",
-           kBool[] = "bool";
+const char kV3D[] = "V3D", kV2D[] = "V2D", kColor[] = "FXColor", kFloat[] = "float", kInt[] = "int", kBool[] = "bool";
 } // namespace
 
 const CParticle::ParamRow* CParticlePoint::GetParamRows(int* count) const {
     static const ParamRow rows[] = {
-        {"Position", kV3D, F_Position}, {"FloatColor", kColor, F_Color},     {"Size", kFloat, F_Size},
-        {"Scale", kV2D, F_Scale},       {"Rotation", kFloat, F_Rotation},    {"Orientation", kV3D, F_Orientation},
+        {"Position", kV3D, F_Position},
+        {"FloatColor", kColor, F_Color},
+        {"Size", kFloat, F_Size},
+        {"Scale", kV2D, F_Scale},
+        {"Rotation", kFloat, F_Rotation},
+        {"Orientation", kV3D, F_Orientation},
         {"SpriteIndex", kInt, F_SpriteIndex},
     };
     *count = int(sizeof(rows) / sizeof(rows[0]));
@@ -297,36 +300,62 @@ void CParticlePoint::GetParameter(const char* name, void* value) const {
 bool CParticlePoint::SetField(int field, const void* value) {
     const float* f = static_cast<const float*>(value);
     switch (field) {
-    case F_Position: SetPosition(V3D(f[0], f[1], f[2])); return true;
-    case F_Color: SetColor(V4D(f[0], f[1], f[2], f[3])); return true;
-    case F_Size: SetSize(f[0]); return true;
-    case F_Scale: SetScale(V2D{f[0], f[1]}); return true;
-    case F_Rotation: SetRotation(f[0]); return true;
-    case F_Orientation: SetOrientation(V3D(f[0], f[1], f[2])); return true;
+    case F_Position:
+        SetPosition(V3D(f[0], f[1], f[2]));
+        return true;
+    case F_Color:
+        SetColor(V4D(f[0], f[1], f[2], f[3]));
+        return true;
+    case F_Size:
+        SetSize(f[0]);
+        return true;
+    case F_Scale:
+        SetScale(V2D{f[0], f[1]});
+        return true;
+    case F_Rotation:
+        SetRotation(f[0]);
+        return true;
+    case F_Orientation:
+        SetOrientation(V3D(f[0], f[1], f[2]));
+        return true;
     case F_SpriteIndex: {
         int32_t i;
         std::memcpy(&i, value, sizeof(i));
         SpriteIndex = int8_t(i);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
 bool CParticlePoint::GetField(int field, void* value) const {
     switch (field) {
-    case F_Position: CopyOut(value, &Position, 12); return true;
-    case F_Color: CopyOut(value, &Color, 16); return true;
-    case F_Size: CopyOut(value, &Size, 4); return true;
-    case F_Scale: CopyOut(value, &Scale, 8); return true;
-    case F_Rotation: CopyOut(value, &Rotation, 4); return true;
-    case F_Orientation: CopyOut(value, &Orientation, 12); return true;
+    case F_Position:
+        CopyOut(value, &Position, 12);
+        return true;
+    case F_Color:
+        CopyOut(value, &Color, 16);
+        return true;
+    case F_Size:
+        CopyOut(value, &Size, 4);
+        return true;
+    case F_Scale:
+        CopyOut(value, &Scale, 8);
+        return true;
+    case F_Rotation:
+        CopyOut(value, &Rotation, 4);
+        return true;
+    case F_Orientation:
+        CopyOut(value, &Orientation, 12);
+        return true;
     case F_SpriteIndex: {
         const int32_t i = SpriteIndex;
         CopyOut(value, &i, 4);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -483,19 +512,46 @@ bool CParticleDynamic::SetField(int field, const void* value) {
     const float* f = static_cast<const float*>(value);
     int32_t i = 0;
     switch (field) {
-    case F_SizeSpeed: SizeSpeed = f[0]; return true;
-    case F_ScaleSpeed: ScaleSpeed = V2D{f[0], f[1]}; return true;
-    case F_RotationSpeed: RotationSpeed = f[0]; return true;
-    case F_Life: Life = f[0]; return true;
-    case F_LifeTime: LifeTime = f[0]; return true;
-    case F_Velocity: Velocity = V3D(f[0], f[1], f[2]); return true;
-    case F_Acceleration: Acceleration = V3D(f[0], f[1], f[2]); return true;
-    case F_SpriteIndexMin: std::memcpy(&i, value, 4); SpriteIndexMin = int8_t(i); return true;
-    case F_SpriteIndexMax: std::memcpy(&i, value, 4); SpriteIndexMax = int8_t(i); return true;
-    case F_LoopCounter: LoopCounter = f[0]; return true;
-    case F_StickyInfo: SetStickyInfo(*static_cast<const uint8_t*>(value) != 0); return true;
-    case F_HasPhysicsInfo: SetPhysicsInfo(*static_cast<const uint8_t*>(value) != 0); return true;
-    default: return CParticlePoint::SetField(field, value);
+    case F_SizeSpeed:
+        SizeSpeed = f[0];
+        return true;
+    case F_ScaleSpeed:
+        ScaleSpeed = V2D{f[0], f[1]};
+        return true;
+    case F_RotationSpeed:
+        RotationSpeed = f[0];
+        return true;
+    case F_Life:
+        Life = f[0];
+        return true;
+    case F_LifeTime:
+        LifeTime = f[0];
+        return true;
+    case F_Velocity:
+        Velocity = V3D(f[0], f[1], f[2]);
+        return true;
+    case F_Acceleration:
+        Acceleration = V3D(f[0], f[1], f[2]);
+        return true;
+    case F_SpriteIndexMin:
+        std::memcpy(&i, value, 4);
+        SpriteIndexMin = int8_t(i);
+        return true;
+    case F_SpriteIndexMax:
+        std::memcpy(&i, value, 4);
+        SpriteIndexMax = int8_t(i);
+        return true;
+    case F_LoopCounter:
+        LoopCounter = f[0];
+        return true;
+    case F_StickyInfo:
+        SetStickyInfo(*static_cast<const uint8_t*>(value) != 0);
+        return true;
+    case F_HasPhysicsInfo:
+        SetPhysicsInfo(*static_cast<const uint8_t*>(value) != 0);
+        return true;
+    default:
+        return CParticlePoint::SetField(field, value);
     }
 }
 
@@ -503,19 +559,48 @@ bool CParticleDynamic::GetField(int field, void* value) const {
     int32_t i = 0;
     uint8_t b = 0;
     switch (field) {
-    case F_SizeSpeed: CopyOut(value, &SizeSpeed, 4); return true;
-    case F_ScaleSpeed: CopyOut(value, &ScaleSpeed, 8); return true;
-    case F_RotationSpeed: CopyOut(value, &RotationSpeed, 4); return true;
-    case F_Life: CopyOut(value, &Life, 4); return true;
-    case F_LifeTime: CopyOut(value, &LifeTime, 4); return true;
-    case F_Velocity: CopyOut(value, &Velocity, 12); return true;
-    case F_Acceleration: CopyOut(value, &Acceleration, 12); return true;
-    case F_SpriteIndexMin: i = SpriteIndexMin; CopyOut(value, &i, 4); return true;
-    case F_SpriteIndexMax: i = SpriteIndexMax; CopyOut(value, &i, 4); return true;
-    case F_LoopCounter: CopyOut(value, &LoopCounter, 4); return true;
-    case F_StickyInfo: b = StickyInfo != nullptr; CopyOut(value, &b, 1); return true;
-    case F_HasPhysicsInfo: b = PhysicsInfo != nullptr; CopyOut(value, &b, 1); return true;
-    default: return CParticlePoint::GetField(field, value);
+    case F_SizeSpeed:
+        CopyOut(value, &SizeSpeed, 4);
+        return true;
+    case F_ScaleSpeed:
+        CopyOut(value, &ScaleSpeed, 8);
+        return true;
+    case F_RotationSpeed:
+        CopyOut(value, &RotationSpeed, 4);
+        return true;
+    case F_Life:
+        CopyOut(value, &Life, 4);
+        return true;
+    case F_LifeTime:
+        CopyOut(value, &LifeTime, 4);
+        return true;
+    case F_Velocity:
+        CopyOut(value, &Velocity, 12);
+        return true;
+    case F_Acceleration:
+        CopyOut(value, &Acceleration, 12);
+        return true;
+    case F_SpriteIndexMin:
+        i = SpriteIndexMin;
+        CopyOut(value, &i, 4);
+        return true;
+    case F_SpriteIndexMax:
+        i = SpriteIndexMax;
+        CopyOut(value, &i, 4);
+        return true;
+    case F_LoopCounter:
+        CopyOut(value, &LoopCounter, 4);
+        return true;
+    case F_StickyInfo:
+        b = StickyInfo != nullptr;
+        CopyOut(value, &b, 1);
+        return true;
+    case F_HasPhysicsInfo:
+        b = PhysicsInfo != nullptr;
+        CopyOut(value, &b, 1);
+        return true;
+    default:
+        return CParticlePoint::GetField(field, value);
     }
 }
 
@@ -668,24 +753,47 @@ const CParticle::ParamRow* CParticleLeaf::GetParamRows(int* count) const {
 bool CParticleLeaf::SetField(int field, const void* value) {
     const float* f = static_cast<const float*>(value);
     switch (field) {
-    case F_Motion: Motion = *static_cast<const uint8_t*>(value) != 0; return true;
-    case F_Angle: Angle = f[0]; return true;
-    case F_AnglePhase: AnglePhase = f[0]; return true;
-    case F_AngleRange: AngleRange = f[0]; return true;
-    case F_AngleSpeed: AngleSpeed = f[0]; return true;
-    default: return CParticleDynamic::SetField(field, value);
+    case F_Motion:
+        Motion = *static_cast<const uint8_t*>(value) != 0;
+        return true;
+    case F_Angle:
+        Angle = f[0];
+        return true;
+    case F_AnglePhase:
+        AnglePhase = f[0];
+        return true;
+    case F_AngleRange:
+        AngleRange = f[0];
+        return true;
+    case F_AngleSpeed:
+        AngleSpeed = f[0];
+        return true;
+    default:
+        return CParticleDynamic::SetField(field, value);
     }
 }
 
 bool CParticleLeaf::GetField(int field, void* value) const {
     uint8_t b = 0;
     switch (field) {
-    case F_Motion: b = Motion; CopyOut(value, &b, 1); return true;
-    case F_Angle: CopyOut(value, &Angle, 4); return true;
-    case F_AnglePhase: CopyOut(value, &AnglePhase, 4); return true;
-    case F_AngleRange: CopyOut(value, &AngleRange, 4); return true;
-    case F_AngleSpeed: CopyOut(value, &AngleSpeed, 4); return true;
-    default: return CParticleDynamic::GetField(field, value);
+    case F_Motion:
+        b = Motion;
+        CopyOut(value, &b, 1);
+        return true;
+    case F_Angle:
+        CopyOut(value, &Angle, 4);
+        return true;
+    case F_AnglePhase:
+        CopyOut(value, &AnglePhase, 4);
+        return true;
+    case F_AngleRange:
+        CopyOut(value, &AngleRange, 4);
+        return true;
+    case F_AngleSpeed:
+        CopyOut(value, &AngleSpeed, 4);
+        return true;
+    default:
+        return CParticleDynamic::GetField(field, value);
     }
 }
 

@@ -77,8 +77,7 @@ float CParticleEmitterCorona::EdgeFade(float sx, float sy, float screenSize) {
     return 1.0f - std::min(std::max(out, 0.0f), 1.0f);
 }
 
-float CParticleEmitterCorona::VisibilityFromPixels(uint32_t pixels, float screenSize, uint32_t width,
-                                                   uint32_t height) {
+float CParticleEmitterCorona::VisibilityFromPixels(uint32_t pixels, float screenSize, uint32_t width, uint32_t height) {
     const float area = float(width) * float(height) * screenSize * screenSize;
     if (!(area > 0))
         return 1.0f;

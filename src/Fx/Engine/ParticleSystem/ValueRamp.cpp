@@ -50,8 +50,7 @@ void CValueRamp::SetName(const char* text) {
 bool CValueRamp::SetChannelCount(int count) {
     FreeChannels();
     if (count < 0 || count > kMaxChannels) {
-        DebugPrintf("PS: ValueRamp (%s): ChannelCount %d refused (0..%d)\n", m_name ? m_name : "", count,
-                    kMaxChannels);
+        DebugPrintf("PS: ValueRamp (%s): ChannelCount %d refused (0..%d)\n", m_name ? m_name : "", count, kMaxChannels);
         return false;
     }
     if (count == 0)

@@ -58,10 +58,14 @@ TEST_F(Emitters, TypeParserFactoryAndIsTypeFollowTheTable) {
         bool made;
         int particle;
     } cases[] = {
-        {"PARTICLE_EMITTER_STATIC", 1, true, 2},       {"particle_emitter_corona", 2, true, 2},
-        {"particle_emitter_dynamic", 3, false, 0},     {"PARTICLE_EMITTER_SUPERDYNAMIC", 4, false, 0},
-        {"PARTICLE_EMITTER_LEAF", 5, false, 0},        {"PARTICLE_EMITTER_POINTLIST", 6, false, 0},
-        {"PARTICLE_EMITTER_GLASS", 7, false, 0},       {"PARTICLE_EMITTER_NONE", 0, false, 0},
+        {"PARTICLE_EMITTER_STATIC", 1, true, 2},
+        {"particle_emitter_corona", 2, true, 2},
+        {"particle_emitter_dynamic", 3, false, 0},
+        {"PARTICLE_EMITTER_SUPERDYNAMIC", 4, false, 0},
+        {"PARTICLE_EMITTER_LEAF", 5, false, 0},
+        {"PARTICLE_EMITTER_POINTLIST", 6, false, 0},
+        {"PARTICLE_EMITTER_GLASS", 7, false, 0},
+        {"PARTICLE_EMITTER_NONE", 0, false, 0},
         {"", 0, false, 0},
     };
     for (const Case& c : cases) {
@@ -117,14 +121,13 @@ TEST_F(Emitters, CloneOfAnInactiveStaticKeepsActiveOnly) {
 }
 
 TEST_F(Emitters, ElementReadsActiveSeedAndParticlesAndSkipsTheRest) {
-    CParticleEmitter* e = ReadEmitterText(
-        "<ParticleEmitter Type=\"PARTICLE_EMITTER_STATIC\">"
-        "<ParticleSeed Size=\"3\"/>"
-        "<Unknown><Particle Type=\"PARTICLE_STATIC\"/></Unknown>"
-        "<Particle Type=\"PARTICLE_FOO\" Size=\"9\"/>"
-        "<Particle Type=\"PARTICLE_STATIC\" Size=\"1\"/>"
-        "<Particle Type=\"PARTICLE_STATIC\" Size=\"2\"/>"
-        "</ParticleEmitter>");
+    CParticleEmitter* e = ReadEmitterText("<ParticleEmitter Type=\"PARTICLE_EMITTER_STATIC\">"
+                                          "<ParticleSeed Size=\"3\"/>"
+                                          "<Unknown><Particle Type=\"PARTICLE_STATIC\"/></Unknown>"
+                                          "<Particle Type=\"PARTICLE_FOO\" Size=\"9\"/>"
+                                          "<Particle Type=\"PARTICLE_STATIC\" Size=\"1\"/>"
+                                          "<Particle Type=\"PARTICLE_STATIC\" Size=\"2\"/>"
+                                          "</ParticleEmitter>");
     ASSERT_NE(e, nullptr);
     EXPECT_TRUE(e->IsActive()); // "Active" absent
     EXPECT_EQ(static_cast<CParticlePoint*>(e->GetSeedParticle())->Size, 3.0f);

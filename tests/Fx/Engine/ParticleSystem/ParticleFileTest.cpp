@@ -68,7 +68,8 @@ TEST_F(ParticleFile, UnknownChildrenAndTypesAreSkippedAndTheRestLoads) {
 }
 
 TEST_F(ParticleFile, DamagedDocumentsFailWithALineAndTextNumbersReadLeniently) {
-    for (const char* text : {"<ParticleSystem", "<<>", "<ParticleSystem><ParticleBatch Active=\"True></ParticleBatch></ParticleSystem>"}) {
+    for (const char* text :
+         {"<ParticleSystem", "<<>", "<ParticleSystem><ParticleBatch Active=\"True></ParticleBatch></ParticleSystem>"}) {
         CParticleSystem* s = new CParticleSystem;
         log.clear();
         EXPECT_FALSE(ReadText(s, text)) << text;
@@ -118,8 +119,7 @@ TEST_F(ParticleFile, WholeSystemWritesReadsAndWritesTheSameBytes) {
 
     const std::string first = WriteText(s);
     EXPECT_EQ(first.rfind("<?xml version=\"1.0\" encoding=\"US-ASCII\" standalone=\"yes\"?>\n", 0), 0u) << first;
-    EXPECT_NE(first.find("\t<ValueRamp Name=\"Pulse\" ChannelCount=\"1\" Interpolate=\"False\">\n"),
-              std::string::npos);
+    EXPECT_NE(first.find("\t<ValueRamp Name=\"Pulse\" ChannelCount=\"1\" Interpolate=\"False\">\n"), std::string::npos);
     EXPECT_NE(first.find("\t\t<ParticleRender Type=\"PARTICLE_RENDER_TEST\" Pass=\"0\">\n"
                          "\t\t</ParticleRender>\n"),
               std::string::npos)
