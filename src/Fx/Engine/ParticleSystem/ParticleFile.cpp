@@ -29,10 +29,14 @@ bool ReadParticleSystemDocument(XML::InputStream& input, CParticleSystem* system
     if (!system)
         return false;
     RootRead read{system, false};
+    // Particles find their ramps in the last constructed system: make it this one.
+    CParticleSystem* const last = LastConstructedSystem();
+    LastConstructedSystem() = system;
     XML::Reader reader(input);
     XML::HandlerEntry table[2] = {};
     table[0].Set("ParticleSystem", ReadRoot, &read);
     const int status = reader.Parse(table, &read);
+    LastConstructedSystem() = last;
     if (status != XML_STATUS_OK) {
         XML::ParseException error(reader.GetContext(), status);
         DebugPrintf("PS: %s: %s at line %d, column %d\n", label ? label : "", error.What(), error.GetLine(),

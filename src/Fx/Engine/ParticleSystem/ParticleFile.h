@@ -13,9 +13,9 @@ namespace PS {
 
 class CParticleSystem;
 
-// Reads the document into the system (which should be the last one
-// constructed, so particles find its ramps). False, with a log line, for
-// malformed XML or a document without a "ParticleSystem" root.
+// Reads the document into the system (its particles find their ramps in
+// it). False, with a log line, for malformed XML or a document without a
+// "ParticleSystem" root.
 bool ReadParticleSystemDocument(XML::InputStream& input, CParticleSystem* system, const char* label);
 bool ReadParticleSystemFile(const char* path, CParticleSystem* system);
 void WriteParticleSystemDocument(CParticleSystem* system, XML::OutputStream& output);

@@ -162,3 +162,18 @@ TEST_F(ParticleFile, SampleFilesAreTheWritersBytesAndLoadBackUnchanged) {
         delete s;
     }
 }
+
+TEST_F(ParticleFile, ParticlesFindTheRampsOfTheSystemBeingRead) {
+    CParticleSystem* s = new CParticleSystem;
+    CParticleSystem* later = new CParticleSystem; // constructed after: not the one read
+    ASSERT_TRUE(ReadText(s, "<ParticleSystem><ValueRamp Name=\"Heat\" ChannelCount=\"4\"/><ParticleBatch>"
+                            "<ParticleEmitter Type=\"PARTICLE_EMITTER_STATIC\">"
+                            "<Particle Type=\"PARTICLE_DYNAMIC\" ColorRamp=\"Heat\"/></ParticleEmitter>"
+                            "</ParticleBatch></ParticleSystem>"));
+    CParticleEmitter* e = static_cast<CParticleBatch*>(s->batches.At(0))->GetEmitter(0);
+    ASSERT_EQ(e->GetLiveCount(), 1);
+    EXPECT_EQ(static_cast<CParticleDynamic*>(e->GetParticles().At(0))->ColorRamp, s->ramps.At(0));
+    EXPECT_EQ(LastConstructedSystem(), later);
+    delete later;
+    delete s;
+}
