@@ -38,6 +38,7 @@
 #include "Engine3d/Engine/Engine3D.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
+#include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/FrontEndCommands.h"
 #include "Engine3d/Engine/Luz.h"
@@ -131,6 +132,7 @@
 #include "PhysX/CheckLineJobs.h"
 #include "PhysX/LevelMapCollision.h"
 #include "PhysX/ModelPhysicsHooks.h"
+#include "PhysX/ParticleBody.h"
 #include "PhysX/PhysicsScene.h"
 #include "PhysX/ClothEntity.h"
 #include "PhysX/DynamicElement.h"
@@ -449,6 +451,8 @@ void InstallParticleWiring() {
     GetRenderModuleHooks().invalidateParticles = [] { ParticleSystem_CleanUpRender(); };
     GetLoadingScreenHooks().releaseParticleShaders = [] { ParticleSystem_ClearFileCache(); };
     SetEffectStepEndHook(ParticleSystem_SetFrameTime);
+    PS::GetParticleBodyHooks().request = RequestParticleBody;
+    PS::GetParticleBodyHooks().release = ReleaseParticleBody;
 }
 
 void InstallPlatformBackends() {

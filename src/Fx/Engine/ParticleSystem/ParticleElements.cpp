@@ -1,10 +1,15 @@
 #include "Fx/Engine/ParticleSystem/ParticleElements.h"
 
+#include "Fx/Engine/ParticleSystem/Particle.h"
+#include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
 #include "Fx/xmlio/xmlinput/XmlParser.h"
 #include "Fx/xmlio/xmlinput/XmlWriter.h"
 
+#include "Main/Debug/DebugOutput.h"
+
 #include <algorithm>
+#include <new>
 #include <strings.h>
 
 namespace PS {
@@ -42,23 +47,186 @@ void CParticleRender::DetachFromList(PtrList& list) {
     list.Remove(list.Find(this));
 }
 
-CParticleEmitter::~CParticleEmitter() = default;
+// Emitter base ------------------------------------------------------------------
 
-void CParticleEmitter::WriteXML(const char* name, XML::Writer& writer) {
-    writer.BeginElement(name);
-    writer.WriteAttribute("Type", GetTypeName());
-    writer.CloseStartTag(0);
-    writer.EndElement(0);
+CParticleEmitter::CParticleEmitter(int particleKind) : m_seed(CreateHeapParticle(particleKind)) {
+    m_bounds = static_cast<ParticleBox*>(MEM_ALLOC(sizeof(ParticleBox), MEMORY_TYPE_PS_Systems));
+    if (m_bounds)
+        new (m_bounds) ParticleBox();
 }
 
-void CParticleEmitter::ReadXML(XML::Element&) {}
+CParticleEmitter::~CParticleEmitter() {
+    DetachFromList();
+    DeleteHeapParticle(m_seed);
+    while (m_particles.First())
+        DeleteParticle(static_cast<CParticle*>(m_particles.First()->value));
+    MemFree(m_bounds);
+}
+
+CParticle* CParticleEmitter::SetParticleType(int kind) {
+    DeleteHeapParticle(m_seed);
+    m_seed = CreateHeapParticle(kind);
+    return m_seed;
+}
+
+CParticleEmitter* CParticleEmitter::Clone() const {
+    CParticleEmitter* e = CreateParticleEmitter(GetType());
+    if (e)
+        e->SetActive(m_active);
+    return e;
+}
+
+CParticle* CParticleEmitter::NewParticle() {
+    CParticle* p = CreateParticle(GetNewParticleType());
+    if (!p)
+        return nullptr;
+    if (!p->AttachToList(m_particles)) {
+        ReleaseParticle(p);
+        return nullptr;
+    }
+    return p;
+}
+
+void CParticleEmitter::DeleteParticle(CParticle* particle) {
+    if (!particle)
+        return;
+    particle->DetachFromList();
+    ReleaseParticle(particle);
+}
+
+void CParticleEmitter::SubmitToRender(float dt, CParticleRender* renderer, const M4D* placement) {
+    if (renderer)
+        renderer->Render(dt, m_particles, placement);
+}
+
+void CParticleEmitter::DebugDraw(int level, CParticleRender* renderer, const M4D* placement) {
+    if (renderer)
+        renderer->DebugDraw(level, m_particles, m_bounds, placement);
+}
+
+void CParticleEmitter::UpdateBounds() {
+    if (!m_bounds)
+        return;
+    m_bounds->SetEmpty();
+    for (PtrList::Node* n = m_particles.First(); n; n = n->next) {
+        const CParticle* p = static_cast<const CParticle*>(n->value);
+        const int t = p->GetType();
+        if (t < PARTICLE_POINT || t > PARTICLE_LEAF)
+            continue;
+        const CParticlePoint* q = static_cast<const CParticlePoint*>(p);
+        const V3D& at = q->GetPosition();
+        const float h = q->GetSize() * std::max(q->GetScale().x, q->GetScale().y) * 0.5f;
+        ParticleBox b;
+        b.min = V3D(at.x - h, at.y - h, at.z - h);
+        b.max = V3D(at.x + h, at.y + h, at.z + h);
+        m_bounds->Grow(b);
+    }
+}
 
 void CParticleEmitter::AttachToList(PtrList& list) {
-    list.Append(this);
+    InsertIntoList(list, list.Last());
+}
+
+void CParticleEmitter::InsertIntoList(PtrList& list, PtrList::Node* after) {
+    DetachFromList();
+    m_ownerNode = list.InsertAfter(after, this);
+    m_ownerList = m_ownerNode ? &list : nullptr;
+}
+
+void CParticleEmitter::DetachFromList() {
+    if (m_ownerList && m_ownerNode)
+        m_ownerList->Remove(m_ownerNode);
+    m_ownerList = nullptr;
+    m_ownerNode = nullptr;
 }
 
 void CParticleEmitter::DetachFromList(PtrList& list) {
-    list.Remove(list.Find(this));
+    if (m_ownerList == &list) {
+        DetachFromList();
+        return;
+    }
+    if (PtrList::Node* n = list.Find(this))
+        list.Remove(n);
+}
+
+void CParticleEmitter::WriteAttributes(XML::Writer& writer) {
+    writer.WriteAttribute("Type", GetTypeName());
+    writer.WriteAttributeBool("Active", m_active);
+}
+
+void CParticleEmitter::WriteChildren(XML::Writer& writer) {
+    if (m_seed)
+        m_seed->WriteXML("ParticleSeed", writer);
+    for (PtrList::Node* n = m_particles.First(); n; n = n->next)
+        static_cast<CParticle*>(n->value)->WriteXML("Particle", writer);
+}
+
+void CParticleEmitter::WriteElement(const char* name, XML::Writer& writer, bool withKind) {
+    writer.BeginElement(name);
+    CParticleEmitter::WriteAttributes(writer);
+    if (withKind)
+        WriteAttributes(writer);
+    writer.CloseStartTag(0);
+    CParticleEmitter::WriteChildren(writer);
+    if (withKind)
+        WriteChildren(writer);
+    writer.EndElement(0);
+}
+
+void CParticleEmitter::WriteXML(const char* name, XML::Writer& writer) {
+    WriteElement(name, writer, false);
+}
+
+void CParticleEmitter::ReadAttributes(XML::Element& element) {
+    m_active = element.GetAttributeBool("Active", nullptr, true);
+}
+
+int CParticleEmitter::ReadSeed(XML::Element& element, void* data) {
+    CParticleEmitter* e = static_cast<CParticleEmitter*>(data);
+    if (e->m_seed) {
+        e->m_seed->ReadXML(element);
+        return XML_STATUS_OK;
+    }
+    static const XML::HandlerEntry none[1] = {};
+    return element.ParseChildren(none, nullptr);
+}
+
+int CParticleEmitter::ReadParticle(XML::Element& element, void* data) {
+    CParticleEmitter* e = static_cast<CParticleEmitter*>(data);
+    const char* typeName = element.GetAttribute("Type", "");
+    CParticle* p = CreateParticle(ParseParticleType(typeName));
+    if (!p || !p->AttachToList(e->m_particles)) {
+        if (p)
+            ReleaseParticle(p);
+        else
+            DebugPrintf("PS: unknown particle type \"%s\" skipped\n", typeName);
+        static const XML::HandlerEntry none[1] = {};
+        return element.ParseChildren(none, nullptr);
+    }
+    p->ReadXML(element);
+    return XML_STATUS_OK;
+}
+
+int CParticleEmitter::AddChildHandlers(XML::HandlerEntry* table, int count, int capacity) {
+    if (count + 2 > capacity)
+        return count;
+    table[count++].Set("ParticleSeed", ReadSeed, this);
+    table[count++].Set("Particle", ReadParticle, this);
+    return count;
+}
+
+void CParticleEmitter::ReadElement(XML::Element& element, bool withKind) {
+    CParticleEmitter::ReadAttributes(element);
+    if (withKind)
+        ReadAttributes(element);
+    constexpr int kCapacity = 16;
+    XML::HandlerEntry table[kCapacity + 1] = {};
+    AddChildHandlers(table, 0, kCapacity);
+    element.ParseChildren(table, this);
+}
+
+void CParticleEmitter::ReadXML(XML::Element& element) {
+    ReadElement(element, false);
 }
 
 namespace {
@@ -71,8 +239,24 @@ template <class Maker> struct TypeRow {
 constexpr int kMaxTypes = 64;
 TypeRow<ParticleRenderMaker> g_renderTypes[kMaxTypes];
 int g_renderTypeCount = 0;
-TypeRow<ParticleEmitterMaker> g_emitterTypes[kMaxTypes];
-int g_emitterTypeCount = 0;
+CParticleEmitter* MakeStatic() {
+    return new CParticleEmitterStatic;
+}
+CParticleEmitter* MakeCorona() {
+    return new CParticleEmitterCorona;
+}
+// The seven kinds in number order, so names parse in that order; a kind
+// whose class is not built has no maker yet (the factory makes nothing).
+TypeRow<ParticleEmitterMaker> g_emitterTypes[kMaxTypes] = {
+    {PARTICLE_EMITTER_STATIC, "PARTICLE_EMITTER_STATIC", MakeStatic},
+    {PARTICLE_EMITTER_CORONA, "PARTICLE_EMITTER_CORONA", MakeCorona},
+    {PARTICLE_EMITTER_DYNAMIC, "PARTICLE_EMITTER_DYNAMIC", nullptr},
+    {PARTICLE_EMITTER_SUPERDYNAMIC, "PARTICLE_EMITTER_SUPERDYNAMIC", nullptr},
+    {PARTICLE_EMITTER_LEAF, "PARTICLE_EMITTER_LEAF", nullptr},
+    {PARTICLE_EMITTER_POINTLIST, "PARTICLE_EMITTER_POINTLIST", nullptr},
+    {PARTICLE_EMITTER_GLASS, "PARTICLE_EMITTER_GLASS", nullptr},
+};
+int g_emitterTypeCount = 7;
 
 template <class Maker> bool Register(TypeRow<Maker>* rows, int& count, int type, const char* name, Maker make) {
     if (type <= 0 || !name || !make)

@@ -9,6 +9,7 @@
 #include "Engine3d/Render/RenderCore.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Util/RandomState.h"
+#include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "Fx/xmlio/xmlinput/XmlFileStreams.h"
@@ -234,6 +235,7 @@ bool ParticleSystem_Init() {
     if (r.started)
         ParticleSystem_CleanUp();
     BuildParticleSinCosTables();
+    PS::SetParticleKindPoolSizes();
     for (int i = 0; i < PSPOOL_COUNT; ++i) {
         VMemPool& pool = PoolObject(i);
         // A pool kept by the last shutdown (blocks still alive) stays as it is.

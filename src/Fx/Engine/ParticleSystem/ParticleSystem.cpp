@@ -9,6 +9,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/ParticleVisibility.h"
+#include "Fx/Engine/ParticleSystem/ValueRamp.h"
 #include "Fx/xmlio/xmlinput/XmlParser.h"
 #include "Fx/xmlio/xmlinput/XmlValueFormat.h"
 #include "Fx/xmlio/xmlinput/XmlWriter.h"
@@ -370,6 +371,7 @@ CParticleSystem::~CParticleSystem() {
     batches.Clear();
     ForEach<CParticleInstance>(instances, [](CParticleInstance* i) { delete i; });
     instances.Clear();
+    ForEach<CValueRamp>(ramps, [](CValueRamp* r) { delete r; });
     ramps.Clear();
     MemFree(bounds);
     MemFree(fixedExtents);
@@ -721,6 +723,7 @@ void CParticleSystem::WriteXML(const char* elementName, XML::Writer& writer) {
         writer.WriteAttribute("FixedExtensMax", text);
     }
     writer.CloseStartTag(0);
+    ForEach<CValueRamp>(ramps, [&writer](CValueRamp* r) { r->WriteXML("ValueRamp", writer); });
     ForEach<CParticleBatch>(batches, [&writer](CParticleBatch* b) { b->WriteXML("ParticleBatch", writer); });
     ForEach<CParticleInstance>(instances, [&writer](CParticleInstance* i) { i->WriteXML("ParticleInstance", writer); });
     writer.EndElement(0);
@@ -730,6 +733,13 @@ namespace {
 
 int ReadBatch(XML::Element& e, void* data) {
     static_cast<CParticleSystem*>(data)->AddBatch()->ReadXML(e);
+    return XML_STATUS_OK;
+}
+
+int ReadRamp(XML::Element& e, void* data) {
+    CValueRamp* ramp = new CValueRamp;
+    static_cast<CParticleSystem*>(data)->ramps.Append(ramp);
+    ramp->ReadXML(e);
     return XML_STATUS_OK;
 }
 
@@ -761,10 +771,10 @@ void CParticleSystem::ReadXML(XML::Element& element) {
             fixedExtents->max = mx;
         }
     }
-    // Value ramps are read by their own module once it exists.
-    XML::HandlerEntry table[3] = {};
-    table[0].Set("ParticleBatch", ReadBatch, this);
-    table[1].Set("ParticleInstance", ReadInstance, this);
+    XML::HandlerEntry table[4] = {};
+    table[0].Set("ValueRamp", ReadRamp, this);
+    table[1].Set("ParticleBatch", ReadBatch, this);
+    table[2].Set("ParticleInstance", ReadInstance, this);
     element.ParseChildren(table, this);
 }
 

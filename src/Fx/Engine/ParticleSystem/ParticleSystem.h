@@ -125,7 +125,7 @@ public:
     bool visible = true;
     PtrList batches;
     PtrList instances;
-    PtrList ramps; // value ramps, owned by their own code (not built here)
+    PtrList ramps; // CValueRamp, owned; read before the batches that name them
     bool updateActive = true;
     bool renderActive = true;
     // Renderers of all batches per pass; 32-bit, so no count wraps.

@@ -2,17 +2,29 @@
 // frame: two quads in packed colours recorded on the worker for pass 5 and
 // replayed, and a quad drawn at once with colour word 0, land where they
 // should, drawn through the fixed sprite program (positions in clip space).
+// A corona's occlusion query over the depth buffer fades it one frame late.
 // Skipped where no OpenGL context starts.
+#include "Fx/Engine/ParticleSystem/Particle.h"
+#include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
 #include "ParticleKit.h"
 
 #include "Engine3d/Render/RenderCoreKit.h"
 #include "Engine3d/Render/RenderPipeline.h"
 
+#include <cmath>
 #include <cstdlib>
 
 using namespace ptest;
 
 namespace {
+
+bool IsIdentity(const M4D& m) {
+    const M4D identity;
+    for (int i = 0; i < 16; ++i)
+        if (std::fabs(m.m[i] - identity.m[i]) > 1e-6f)
+            return false;
+    return true;
+}
 
 struct ParticleGL : RenderCoreTest {
     const uint32_t* pixels = nullptr;
@@ -49,6 +61,7 @@ struct ParticleGL : RenderCoreTest {
         return e;
     }
     uint32_t Rgb(int x, int y) const { return pixels[y * w + x] & 0xFFFFFFu; }
+    float CoronaAlphaAfterTwoFrames(bool covered);
 };
 
 TEST_F(ParticleGL, RecordedAndImmediateQuadsLandAtTheirPixels) {
@@ -94,6 +107,53 @@ TEST_F(ParticleGL, RecordedAndImmediateQuadsLandAtTheirPixels) {
     EXPECT_EQ(Rgb(16, 48), 0xFFFFFFu);
     EXPECT_EQ(Rgb(48, 16), 0xFFFFFFu);
     EXPECT_EQ(Rgb(32, 22), 0xFFFFFFu);
+}
+
+// A corona at the centre, 0.5 deep, seen through a frame whose depth holds a
+// nearer square (covered) or nothing: its alpha after the second frame.
+float ParticleGL::CoronaAlphaAfterTwoFrames(bool covered) {
+    PS::CParticleEmitterCorona corona;
+    corona.SetOcclusionQuery(true);
+    corona.OcclusionScreenSize = 0.25f;
+    corona.Alpha = 0.8f;
+    PS::CParticlePoint* p = static_cast<PS::CParticlePoint*>(corona.NewParticle());
+    p->Color = V4D(1, 1, 1, 1);
+    M4D placement;
+    placement.SetTranslation(V3D(0, 0, 0.5f));
+    TestRender render;
+    for (int frame = 0; frame < 2; ++frame) {
+        if (!cache->BeginScene())
+            return -1;
+        RenderCore_BeginFrame();
+        cache->RestoreBackBuffer();
+        ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFFFFFFFFu, 1, 0);
+        CFixedProgram* sprite = GetFixedProgram(FIXED_SPRITE);
+        cache->SetShaderProgram(sprite->program, sprite->hasVertex, sprite->hasPixel);
+        cache->SetTexture(0, WhiteTexture());
+        cache->SetCullMode(1);
+        ParticleSystem_BeginFrame();
+        ParticleSystem_SyncUpdate();
+        ParticleSystem_WaitWorker();
+        if (covered) {
+            cache->SetZEnable(true);
+            cache->SetZWriteEnable(true);
+            cache->SetZFunc(4);
+            ParticleRender_DrawQuad(0, 0, 0.2f, 0.5f);
+        }
+        corona.SubmitToRender(0, &render, &placement);
+        ParticleSystem_EndFrame();
+        cache->EndScene();
+        device->Present();
+    }
+    return p->Color.w;
+}
+
+TEST_F(ParticleGL, CoronaBehindANearerSquareFadesOneFrameLater) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    ASSERT_TRUE(IsIdentity(ParticleRender_Camera().viewProjection)) << "the test places the corona in clip space";
+    EXPECT_NEAR(CoronaAlphaAfterTwoFrames(true), 0.0f, 0.05f);
+    EXPECT_NEAR(CoronaAlphaAfterTwoFrames(false), 0.8f, 0.05f);
 }
 
 } // namespace

@@ -1,0 +1,304 @@
+// Particle kinds: the sprite kinds (static, dynamic, leaf) and their base
+// classes, the extension records a dynamic particle may carry, and the two
+// factories. Particles made by CreateParticle come from their kind's pool
+// (overflowing into the heap) and go back with ReleaseParticle; seeds and
+// clones of the dynamic kinds come from the heap (CreateHeapParticle /
+// DeleteHeapParticle). Each particle keeps a stable identity: its pool slot,
+// or a serial number for a block from the heap. No locks: the runtime keeps
+// the loading, editing and worker threads apart in time.
+#pragma once
+
+#include "Fx/Engine/ParticleSystem/PtrList.h"
+#include "Global/Math/Vector.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace XML {
+class Element;
+class Writer;
+} // namespace XML
+
+namespace PS {
+class CParticle;
+class CValueRamp;
+} // namespace PS
+
+namespace PSI {
+
+// The generic parameter interface; name buffers take kParameterNameSize bytes.
+class IParticle {
+public:
+    static constexpr size_t kParameterNameSize = 64;
+    virtual int GetType() const = 0;
+    virtual PS::CParticle* Clone() const = 0;
+    virtual int GetParameterCount() const = 0;
+    // Nothing is written for an index outside the count.
+    virtual void GetParameterInfo(int index, char* name, char* typeName) const = 0;
+    // By exact name; an unknown name does nothing.
+    virtual void SetParameter(const char* name, const void* value) = 0;
+    virtual void GetParameter(const char* name, void* value) const = 0;
+    virtual ~IParticle() = default;
+};
+
+} // namespace PSI
+
+namespace PS {
+
+// Two floats: a sprite's x and y scale and their speeds.
+struct V2D {
+    float x = 0, y = 0;
+};
+
+enum ParticleKind {
+    PARTICLE_NONE = 0,
+    PARTICLE_POINT = 1,
+    PARTICLE_STATIC = 2,
+    PARTICLE_DYNAMIC = 3,
+    PARTICLE_LEAF = 4,
+    PARTICLE_POINTLIST = 5,
+    PARTICLE_GLASS = 6,
+};
+
+class CParticle : public PSI::IParticle {
+public:
+    CParticle() = default;
+    CParticle(const CParticle&) = delete;
+    CParticle& operator=(const CParticle&) = delete;
+    ~CParticle() override;
+
+    int GetType() const override { return PARTICLE_NONE; }
+    CParticle* Clone() const override { return nullptr; }
+    virtual const char* GetTypeName() const { return "PARTICLE_NONE"; }
+    virtual bool IsType(int kind) const { return kind == GetType(); }
+    virtual void CopyFrom(const CParticle& source) = 0;
+    virtual void WriteXML(const char* name, XML::Writer& writer) const = 0;
+    virtual void WriteAttributes(XML::Writer& writer) const = 0;
+    virtual void ReadXML(XML::Element& element) = 0;
+    virtual void ReadAttributes(XML::Element& element) = 0;
+
+    // Tail of the list; false (not linked) when no node could be had.
+    bool AttachToList(PtrList& list);
+    // After the node (at the head for none).
+    bool InsertIntoList(PtrList& list, PtrList::Node* after);
+    void DetachFromList();
+    PtrList* GetOwnerList() const { return m_ownerList; }
+    PtrList::Node* GetListNode() const { return m_listNode; }
+
+    uint32_t GetIdentity() const { return m_identity; }
+
+protected:
+    // The parameter rows of the sprite kinds: name, value type, field.
+    struct ParamRow {
+        const char* name;
+        const char* type;
+        int field;
+    };
+    static const ParamRow* FindRow(const ParamRow* rows, int count, const char* name);
+
+private:
+    PtrList* m_ownerList = nullptr;
+    PtrList::Node* m_listNode = nullptr;
+    uint32_t m_identity = 0;
+    bool m_fromHeap = false;
+
+    friend CParticle* CreateParticle(int kind);
+    friend CParticle* CreateHeapParticle(int kind);
+    friend void ReleaseParticle(CParticle* particle);
+    friend void DeleteHeapParticle(CParticle* particle);
+};
+
+// The look of a sprite (kinds 1 to 4).
+class CParticlePoint : public CParticle {
+public:
+    int GetType() const override { return PARTICLE_POINT; }
+    const char* GetTypeName() const override { return "PARTICLE_POINT"; }
+    bool IsType(int kind) const override { return kind == PARTICLE_POINT || GetType() == 0; }
+    int GetParameterCount() const override;
+    void GetParameterInfo(int index, char* name, char* typeName) const override;
+    void SetParameter(const char* name, const void* value) override;
+    void GetParameter(const char* name, void* value) const override;
+    void CopyFrom(const CParticle& source) override;
+    void WriteAttributes(XML::Writer& writer) const override;
+    void ReadAttributes(XML::Element& element) override;
+
+    void SetPosition(const V3D& v) { Position = v; }
+    const V3D& GetPosition() const { return Position; }
+    void SetColor(const V4D& c) { Color = c; }
+    const V4D& GetColor() const { return Color; }
+    void SetSize(float s) { Size = s; }
+    float GetSize() const { return Size; }
+    void SetScale(const V2D& s) { Scale = s; }
+    const V2D& GetScale() const { return Scale; }
+    void SetRotation(float r) { Rotation = r; }
+    float GetRotation() const { return Rotation; }
+    void SetOrientation(const V3D& o) { Orientation = o; }
+    const V3D& GetOrientation() const { return Orientation; }
+
+    V3D Position;
+    V4D Color{0, 0, 0, 0};
+    float Size = 0;
+    V2D Scale{1, 1};
+    float Rotation = 0;
+    V3D Orientation;
+    int8_t SpriteIndex = 0;
+
+protected:
+    enum Field {
+        F_Position,
+        F_Color,
+        F_Size,
+        F_Scale,
+        F_Rotation,
+        F_Orientation,
+        F_SpriteIndex,
+        F_SizeSpeed,
+        F_ScaleSpeed,
+        F_RotationSpeed,
+        F_Life,
+        F_LifeTime,
+        F_Velocity,
+        F_Acceleration,
+        F_SpriteIndexMin,
+        F_SpriteIndexMax,
+        F_LoopCounter,
+        F_StickyInfo,
+        F_HasPhysicsInfo,
+        F_Motion,
+        F_Angle,
+        F_AnglePhase,
+        F_AngleRange,
+        F_AngleSpeed,
+    };
+    virtual const ParamRow* GetParamRows(int* count) const;
+    virtual bool SetField(int field, const void* value);
+    virtual bool GetField(int field, void* value) const;
+
+public:
+    // The six look values and the sprite frame.
+    void CopyLook(const CParticlePoint& source);
+};
+
+class CParticleStatic : public CParticlePoint {
+public:
+    int GetType() const override { return PARTICLE_STATIC; }
+    const char* GetTypeName() const override { return "PARTICLE_STATIC"; }
+    bool IsType(int) const override { return true; }
+    CParticle* Clone() const override;
+    void WriteXML(const char* name, XML::Writer& writer) const override;
+    void WriteAttributes(XML::Writer&) const override {}
+    void ReadXML(XML::Element& element) override;
+    void ReadAttributes(XML::Element&) override {}
+};
+
+struct CParticleDynamic_ModelInfo {
+    int32_t mesh = 0;
+    int32_t vertex = 0;
+    V3D position;
+    bool fromHeap = false;
+};
+
+struct CParticleDynamic_TrailInfo {
+    static constexpr int kMaxPoints = 32;
+    int32_t count = 0;
+    V3D points[kMaxPoints]; // newest first
+    V3D last;
+    bool fromHeap = false;
+    void AddPoint(const V3D& p);
+    void RemovePoints(int n);
+};
+
+struct CParticleDynamic_PhysicsInfo {
+    V3D vector;
+    float orientation[4] = {0, 0, 0, 1};
+    void* body = nullptr;
+    bool fromHeap = false;
+};
+
+struct CParticleDynamic_StickyInfo {
+    V3D a, b;
+    bool fromHeap = false;
+};
+
+class CParticleDynamic : public CParticlePoint {
+public:
+    ~CParticleDynamic() override;
+    int GetType() const override { return PARTICLE_DYNAMIC; }
+    const char* GetTypeName() const override { return "PARTICLE_DYNAMIC"; }
+    bool IsType(int) const override { return true; }
+    CParticle* Clone() const override;
+    void CopyFrom(const CParticle& source) override;
+    void WriteXML(const char* name, XML::Writer& writer) const override;
+    void WriteAttributes(XML::Writer& writer) const override;
+    void ReadXML(XML::Element& element) override;
+    void ReadAttributes(XML::Element& element) override;
+
+    // Give the record when asked and there is none; drop it when not asked.
+    void SetModelInfo(bool on);
+    void SetTrailInfo(bool on);
+    void SetPhysicsInfo(bool on);
+    void SetStickyInfo(bool on);
+
+    CValueRamp* ColorRamp = nullptr;
+    CValueRamp* SizeRamp = nullptr;
+    float SizeSpeed = 0;
+    V2D ScaleSpeed{0, 0};
+    CValueRamp* RotationRamp = nullptr;
+    float RotationSpeed = 0;
+    float Life = 0;
+    float LifeTime = 0;
+    V3D Velocity;
+    V3D Acceleration;
+    int8_t SpriteIndexMin = 0;
+    int8_t SpriteIndexMax = 0;
+    float LoopCounter = 0;
+    CParticleDynamic_ModelInfo* ModelInfo = nullptr;
+    CParticleDynamic_TrailInfo* TrailInfo = nullptr;
+    CParticleDynamic_PhysicsInfo* PhysicsInfo = nullptr;
+    CParticleDynamic_StickyInfo* StickyInfo = nullptr;
+
+protected:
+    const ParamRow* GetParamRows(int* count) const override;
+    bool SetField(int field, const void* value) override;
+    bool GetField(int field, void* value) const override;
+    void CloneInto(CParticleDynamic* out) const;
+};
+
+class CParticleLeaf : public CParticleDynamic {
+public:
+    int GetType() const override { return PARTICLE_LEAF; }
+    const char* GetTypeName() const override { return "PARTICLE_LEAF"; }
+    void WriteAttributes(XML::Writer&) const override {}
+    void ReadAttributes(XML::Element&) override {}
+
+    bool Motion = true;
+    float Angle = 0;
+    float AnglePhase = 0;
+    float AngleRange = 0;
+    float AngleSpeed = 0;
+
+protected:
+    const ParamRow* GetParamRows(int* count) const override;
+    bool SetField(int field, const void* value) override;
+    bool GetField(int field, void* value) const override;
+};
+
+// Kinds 2 to 6 (those whose class is built); none otherwise.
+CParticle* CreateParticle(int kind);
+void ReleaseParticle(CParticle* particle);
+CParticle* CreateHeapParticle(int kind);
+void DeleteHeapParticle(CParticle* particle);
+// Case ignored; 0 for anything but the five kinds that can be made.
+int ParseParticleType(const char* text);
+// The block sizes of the kinds' and records' pools, set before the pools start.
+void SetParticleKindPoolSizes();
+
+// The physics layer's particle bodies; unset, no particle gets a body.
+struct ParticleBodyHooks {
+    void* (*request)() = nullptr;
+    void (*release)(void* body) = nullptr;
+};
+ParticleBodyHooks& GetParticleBodyHooks();
+void* RequestParticleBody();
+
+} // namespace PS

@@ -1,0 +1,7 @@
+#include "PhysX/ParticleBody.h"
+
+void* RequestParticleBody() {
+    return nullptr;
+}
+
+void ReleaseParticleBody(void*) {}
