@@ -111,16 +111,10 @@ bool CSpiderMissile::TestCollision(float dt, V3D* point, V3D* normal) {
     const V3D velocity = GetSphereVelocity();
     const V3D next = P + velocity * dt;
     const V3D v = next - P;
-    double x = v.x, y = v.y, z = v.z;
-    AccessVector3("v3DirVector", &x, &y, &z, true);
-    double ax = 0, ay = 0, az = 0;
-    AccessVector3("v3DirAng", &ax, &ay, &az, false);
-    V3D angles(-std::atan2(-v.y, std::sqrt(v.x * v.x + v.z * v.z)), -std::atan2(v.z, v.x) - 1.57f, float(az));
+    V3D angles(-std::atan2(-v.y, std::sqrt(v.x * v.x + v.z * v.z)), -std::atan2(v.z, v.x) - 1.57f,
+               GetDirectionAngles().z);
     V3DWrapAngles(&angles, angles);
-    ax = angles.x;
-    ay = angles.y;
-    az = angles.z;
-    AccessVector3("v3DirAng", &ax, &ay, &az, true);
+    SetStepDirection(v, angles);
 
     const V3D d = velocity.Normalized();
     const float radius = GetSphereRadius();

@@ -49,8 +49,10 @@ ArenaFighters.CLASSES.SpiderGiant = {
               BlindEnd = "CrazyEnd" },
     events = { { "Attack", "CreateHitWindow", 0.2 }, { "Attack0", "CreateHitWindow", 0.2 },
                { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
-               { "SpitInit", "OnPrepareSpit", 0.1 }, { "SpitLoop", "SpitWeb", 0.5 }, { "SpitEnd", "OnEndSpit", 0.9 },
-               { "AirSpitInit", "SpitWeb", 0.5 }, { "WhipSgCatchedInit", "RecoverFromCatch", 0.95 },
+               -- the spit's turn ends with its first part; the loop and the end follow by themselves
+               { "SpitInit", "OnPrepareSpit", 0.1 }, { "SpitInit", "OnAfterAttack", 0.9 },
+               { "SpitLoop", "SpitWeb", 0.5 }, { "SpitEnd", "OnEndSpit", 0.9 },
+               { "AirSpitInit", "SpitWeb", 0.5 }, { "AirSpitInit", "OnAfterAttack", 0.9 }, { "WhipSgCatchedInit", "RecoverFromCatch", 0.95 },
                { "CrazyEnd", "OnCrazyEnd", 0.02 } },
 }
 ArenaFighters.CLASSES.Chupacabra = {
