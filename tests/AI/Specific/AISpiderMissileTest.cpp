@@ -62,8 +62,6 @@ protected:
         SetAIWorldTraceHook(nullptr);
         SetDebugPrimitiveSink(nullptr);
         Setting("IsKestrelUsingPowerCrystal", 0);
-        player->SetAIChar(nullptr);
-        delete playerAI;
         SpiderArena::TearDown();
     }
     CSpiderMissile* Missile(bool withThrower = true) {
@@ -82,7 +80,7 @@ protected:
     }
     cAISpiderGiant* thrower = nullptr;
     cAISpiderGiant* target = nullptr;
-    cAICharSpec* playerAI = nullptr;
+    cAICharSpec* playerAI = nullptr; // owned by the player's entity
     int made = 0;
 };
 
