@@ -107,6 +107,25 @@ TEST_F(AISpiderMissileTest, MadeByItsHashWithTheSphereMissilesTypeAndValues) {
     EXPECT_NEAR(restitution, 0.000001, 1e-9);
 }
 
+TEST_F(AISpiderMissileTest, EachStepKeepsItsDisplacementAndDirectionAngles) {
+    CSpiderMissile* m = Missile();
+    m->SetSphereVelocity(V3D(600, 600, 0));
+    Step(m);
+    double x = 0, y = 0, z = 0;
+    ASSERT_TRUE(m->AccessVector3("v3DirVector", &x, &y, &z, false));
+    EXPECT_NEAR(x, 600 * STEP, 1e-4);
+    EXPECT_NEAR(y, 600 * STEP, 1e-4);
+    ASSERT_TRUE(m->AccessVector3("v3DirAng", &x, &y, &z, false));
+    EXPECT_NEAR(x, 0.7853982, 1e-5) << "rising at 45 degrees";
+    EXPECT_NEAR(y, -1.57, 1e-5);
+    // Straight down -z the heading wraps into (-pi, pi].
+    m->SetSphereVelocity(V3D(0, 0, -600));
+    Step(m);
+    ASSERT_TRUE(m->AccessVector3("v3DirAng", &x, &y, &z, false));
+    EXPECT_NEAR(x, 0.0, 1e-6);
+    EXPECT_NEAR(y, 1.5707963 - 1.57, 1e-5);
+}
+
 TEST_F(AISpiderMissileTest, IgnoringEveryColourItPassesEverythingUntilItTimesOut) {
     CSpiderMissile* m = Missile();
     int ignore = -1;
