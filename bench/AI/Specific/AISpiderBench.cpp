@@ -26,7 +26,9 @@ namespace {
 constexpr float kStep = 1.0f / 30.0f;
 const V3D kVelocity(0.0f, 0.0f, -900.0f);
 
-V3D Start(size_t i) { return V3D(float(i) * 200.0f, 150.0f, 0.0f); }
+V3D Start(size_t i) {
+    return V3D(float(i) * 200.0f, 150.0f, 0.0f);
+}
 
 struct Arena {
     enum { WEBS = 100 };
@@ -51,9 +53,8 @@ struct Arena {
         }
         // Characters beside the lanes, for the trace to look at.
         for (int i = 0; i < 20; ++i) {
-            auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity(("Walker" + std::to_string(i)).c_str(),
-                                                                        float(i) * 1000.0f + 100.0f, 0, -300,
-                                                                        EntityType::WalkChar));
+            auto* w = static_cast<cWalkCharEntity*>(world->CreateEntity(
+                ("Walker" + std::to_string(i)).c_str(), float(i) * 1000.0f + 100.0f, 0, -300, EntityType::WalkChar));
             w->SetActClass("BenchSpider");
         }
     }

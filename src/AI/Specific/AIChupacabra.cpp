@@ -27,8 +27,12 @@ namespace {
 
 cBGvar HasChupiKestrelPowersGvar("HasChupiKestrelPowers", false, 0, "If chupacabras has stolen the player powers");
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-bool Contains(const char* text, const char* part) { return text && part && std::strstr(text, part) != nullptr; }
+bool Is(const char* a, const char* b) {
+    return a && b && std::strcmp(a, b) == 0;
+}
+bool Contains(const char* text, const char* part) {
+    return text && part && std::strstr(text, part) != nullptr;
+}
 
 const char* Channel0(const cEntity* e) {
     const cActCtrl* ctrl = GetEntityActCtrl(e);
@@ -64,7 +68,9 @@ bool ScriptNumberToInt(const char* who, const char* what, double value, int* out
 
 } // namespace
 
-cBGvar& HasChupiKestrelPowersSetting() { return HasChupiKestrelPowersGvar; }
+cBGvar& HasChupiKestrelPowersSetting() {
+    return HasChupiKestrelPowersGvar;
+}
 
 // The chat --------------------------------------------------------------------------------------------
 

@@ -48,8 +48,12 @@ bool g_spitLock = false;
 constexpr const char* kLastSpit = "SpiderLastSpitAttack";
 constexpr const char* kLastCatch = "SpiderLastCatchAttack";
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-bool Contains(const char* text, const char* part) { return text && part && std::strstr(text, part) != nullptr; }
+bool Is(const char* a, const char* b) {
+    return a && b && std::strcmp(a, b) == 0;
+}
+bool Contains(const char* text, const char* part) {
+    return text && part && std::strstr(text, part) != nullptr;
+}
 
 bool Playing(const char* running, std::initializer_list<const char*> names) {
     for (const char* n : names)
@@ -96,16 +100,26 @@ bool IsEnemyPlayingAction(const char* part) {
     return false;
 }
 
-bool PlayerRidesEnemy() { return cAIStatisticsManager::GetInstance()->GetMountedEntity() != nullptr; }
+bool PlayerRidesEnemy() {
+    return cAIStatisticsManager::GetInstance()->GetMountedEntity() != nullptr;
+}
 
-float MaxLife(const cEntity* e) { return float(EnemyLifePercent(e, 100.0f)); }
+float MaxLife(const cEntity* e) {
+    return float(EnemyLifePercent(e, 100.0f));
+}
 
-void ClearSpitLockOnNewTeamManager() { g_spitLock = false; }
+void ClearSpitLockOnNewTeamManager() {
+    g_spitLock = false;
+}
 
 } // namespace
 
-bool cAISpiderGiant::IsSpitLocked() { return g_spitLock; }
-void cAISpiderGiant::SetSpitLock(bool on) { g_spitLock = on; }
+bool cAISpiderGiant::IsSpitLocked() {
+    return g_spitLock;
+}
+void cAISpiderGiant::SetSpitLock(bool on) {
+    g_spitLock = on;
+}
 
 void InstallSpiderGiantHooks() {
     static bool installed = false;
@@ -271,7 +285,9 @@ void cAISpiderGiant::WriteAttack(const char* action, float minimum, float maximu
     own->distance = maximum;
 }
 
-void cAISpiderGiant::SetupSpitAttack() { WriteAttack("SpitInit", 400.0f, 600.0f, false); }
+void cAISpiderGiant::SetupSpitAttack() {
+    WriteAttack("SpitInit", 400.0f, 600.0f, false);
+}
 
 void cAISpiderGiant::StartMeleeAttack() {
     if (!ChaseDoActionOf(this) || IsBlocking())
@@ -396,10 +412,14 @@ bool cAISpiderGiant::Dodge(int sector, float time, int dodgeValue) {
     if (Playing(GetChannel0Action(), {"DodgeBack", "DodgeLeft", "DodgeRight", "Attack0"}))
         return false;
     switch (MoveForHitReaction(300.0f, sector, dodgeValue)) {
-    case AI_SIDE_RIGHT: return PlayAction("DodgeRight");
-    case AI_SIDE_LEFT: return PlayAction("DodgeLeft");
-    case AI_SIDE_BACK: return PlayAction("DodgeBack");
-    default: return false;
+    case AI_SIDE_RIGHT:
+        return PlayAction("DodgeRight");
+    case AI_SIDE_LEFT:
+        return PlayAction("DodgeLeft");
+    case AI_SIDE_BACK:
+        return PlayAction("DodgeBack");
+    default:
+        return false;
     }
 }
 
@@ -412,7 +432,8 @@ void cAISpiderGiant::OnChaseDoActionThink(cAIComponent* state) {
         return;
     stChaseDoActionParams p;
     doAction->GetParams(&p);
-    if (!Is(p.sAction.c_str(), "Attack0") || Playing(GetChannel0Action(), {"Attack0", "SpitInit", "SpitLoop", "SpitEnd"}))
+    if (!Is(p.sAction.c_str(), "Attack0") ||
+        Playing(GetChannel0Action(), {"Attack0", "SpitInit", "SpitLoop", "SpitEnd"}))
         return;
     if (GetDistanceTo(player) < w->GetRadius() && doAction->GetTimeInState() > 0.7f)
         PlayAction("Attack");
@@ -560,8 +581,7 @@ bool cAICharDoActionEntSpiderGiant::CanDoAction() {
             stats->SetTimeStamp(key);
         } else if (now - stats->GetTimeStamp(key) > spider->GetEnemyParam("MinTimeBetweenAirAttacks")) {
             const V3D gap = PositionOf(p.pTarget) - PositionOf(GetEntity());
-            const float ratio =
-                stats->GetRecentRatio(float(int(spider->GetEnemyParam("CheckPlayerJumpTime"))));
+            const float ratio = stats->GetRecentRatio(float(int(spider->GetEnemyParam("CheckPlayerJumpTime"))));
             if (p.pTarget && gap.x * gap.x + gap.z * gap.z < 2250000.0f &&
                 ratio > spider->GetEnemyParam("PlayerJumpRatioToAttack") * 0.01f) {
                 stats->SetTimeStamp(key);

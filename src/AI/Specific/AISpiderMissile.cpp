@@ -19,7 +19,9 @@
 
 namespace {
 
-bool IsPlayerEntity(const cEntity* e) { return e && std::strcmp(e->GetName(), "Kestrel") == 0; }
+bool IsPlayerEntity(const cEntity* e) {
+    return e && std::strcmp(e->GetName(), "Kestrel") == 0;
+}
 
 // Any numeric or bool setting read as a number (0 when it does not exist).
 int SettingValue(const char* name) {
@@ -43,7 +45,9 @@ void CallHook(const char* hook, cBaseScriptType* missile, cBaseScriptType* other
     f.Call(true);
 }
 
-cEntity* MountedEntity() { return cAIStatisticsManager::GetInstance()->GetMountedEntity(); }
+cEntity* MountedEntity() {
+    return cAIStatisticsManager::GetInstance()->GetMountedEntity();
+}
 
 } // namespace
 
@@ -61,9 +65,13 @@ CSpiderMissile::CSpiderMissile(const char* name, float x, float y, float z) : CS
     SetMass(500.0f);
 }
 
-cEntity* MakeSpiderMissile(const char* name, float x, float y, float z) { return new CSpiderMissile(name, x, y, z); }
+cEntity* MakeSpiderMissile(const char* name, float x, float y, float z) {
+    return new CSpiderMissile(name, x, y, z);
+}
 
-void InstallSpiderMissileClass() { cWorld::RegisterEntityClass(EntityType::SpiderMissile, &MakeSpiderMissile); }
+void InstallSpiderMissileClass() {
+    cWorld::RegisterEntityClass(EntityType::SpiderMissile, &MakeSpiderMissile);
+}
 
 bool CSpiderMissile::AccessBool(const char* name, bool* value, bool set) {
     if (name && std::strcmp(name, "SearchForDoor") == 0) {

@@ -160,8 +160,7 @@ TEST_F(AISpiderMissileTest, WebHitsMakeAnEnemyCrazyThenCountAgain) {
             EXPECT_EQ(target->fMaxTimeCrazy, 3.0f);
             EXPECT_EQ(target->spiderWebHits, 0u);
         } else {
-            EXPECT_EQ(calls, "SpiderGiant.DoDamage(userdata,userdata);SpiderGiant.MissileDeleted(0,userdata);")
-                << hit;
+            EXPECT_EQ(calls, "SpiderGiant.DoDamage(userdata,userdata);SpiderGiant.MissileDeleted(0,userdata);") << hit;
             EXPECT_EQ(target->spiderWebHits, 1u) << hit;
         }
     }

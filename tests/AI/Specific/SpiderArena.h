@@ -50,18 +50,34 @@ protected:
             "end\n");
         cActClass* s = RegisterActClass("SpiderGiant");
         s->DefAction = s->CreateAction("Relax");
-        for (const char* a : {"Walk", "Attack", "Attack0", "SpitInit", "SpitLoop", "SpitEnd", "AirSpitInit",
-                              "AirSpitEnd", "DodgeRight", "DodgeLeft", "DodgeBack", "WhipSgCatchedInit",
-                              "WhipSgRideHitSoft", "WhipSgRideHitMed", "WhipSgRideHitDeath", "HitSoftFront",
-                              "HitHardLeft", "HitDeath", "Crazy", "CrazyEnd"})
+        for (const char* a : {"Walk",
+                              "Attack",
+                              "Attack0",
+                              "SpitInit",
+                              "SpitLoop",
+                              "SpitEnd",
+                              "AirSpitInit",
+                              "AirSpitEnd",
+                              "DodgeRight",
+                              "DodgeLeft",
+                              "DodgeBack",
+                              "WhipSgCatchedInit",
+                              "WhipSgRideHitSoft",
+                              "WhipSgRideHitMed",
+                              "WhipSgRideHitDeath",
+                              "HitSoftFront",
+                              "HitHardLeft",
+                              "HitDeath",
+                              "Crazy",
+                              "CrazyEnd"})
             s->CreateAction(a)->AnmTotalTime = 10.0f;
         s->DefAction->AnmTotalTime = 10.0f;
         s->Life = 1000;
         cActClass* c = RegisterActClass("Chupacabra");
         c->DefAction = c->CreateAction("Relax");
         for (const char* a : {"Walk", "Appear", "Disappear", "Attack0", "StopDagger", "StopDagger1", "StopDagger2",
-                              "StopDagger3", "StopDagger4", "PanicLoop", "PanicHit", "PanicHit0", "PanicHit1", "FairyAttack",
-                              "Crazy", "CrazyEnd", "Blind", "Hidden"})
+                              "StopDagger3", "StopDagger4", "PanicLoop", "PanicHit", "PanicHit0", "PanicHit1",
+                              "FairyAttack", "Crazy", "CrazyEnd", "Blind", "Hidden"})
             c->CreateAction(a)->AnmTotalTime = 10.0f;
         c->DefAction->AnmTotalTime = 10.0f;
         c->Life = 300;
