@@ -76,6 +76,10 @@ void BM_SpiderWebs100(benchmark::State& state) {
             web->age = 0.0f;
             web->UpdateTimers(kStep);
         }
+    // A ball that hit something would be deleted and step for nothing.
+    for (CSpiderMissile* web : a.webs)
+        if (web->IsQueuedForDeletion())
+            state.SkipWithError("a web ball hit something");
 }
 
 // The same segments, traced and tested directly.
