@@ -130,7 +130,7 @@ ArenaFighters.KINDS = {
         place = "PlaceSpider",
         life = 1000,
         radius = 90,
-        tuning = { MinTimeBetweenSpitAttacks = 3, MinTimeBetweenCatchAttacks = 8, MinTimeBetweenAirAttacks = 6,
+        tuning = { MinTimeBetweenSpitAttacks = 1, MinTimeBetweenCatchAttacks = 8, MinTimeBetweenAirAttacks = 6,
                    CheckPlayerJumpTime = 10, PlayerJumpRatioToAttack = 50, CrazyThresholdPercent = 20,
                    TimeCrazyByPlayer = 3, AfterCrazyRestorePercent = 40, AfterCatchRestorePercent = 40,
                    NumSpiderHitsForCrazy = 3, TimeCrazyBySpiderWeb = 3 },
