@@ -1,8 +1,7 @@
 // Whether the chupacabra holds the player character's powers: level scripts
-// set the configuration variable "HasChupiKestrelPowers"; the gong meter
-// reads it every frame.
-//
-// Minimal until the chupacabra enemy is built: nothing but scripts sets it.
+// set the configuration variable "HasChupiKestrelPowers" (declared with the
+// chupacabra); the gong meter reads it every frame. False when no program
+// part declares it.
 #pragma once
 
 bool ChupacabraHasKestrelPowers();

@@ -65,6 +65,12 @@ public:
     int GetColorToIgnore() const { return m_colorToIgnore; }
 
 protected:
+    // The last step's displacement and the flight direction as angles, for the kinds' own sweeps.
+    void SetStepDirection(const V3D& vector, const V3D& angles) {
+        m_dirVector = vector;
+        m_dirAng = angles;
+    }
+    V3D GetDirectionAngles() const { return m_dirAng; }
     // The gap between two character hits: false (and nothing stamped) while
     // the last one was less than 0.1 s ago; else the hit is stamped now.
     bool StampEntityHit(float now);

@@ -89,7 +89,7 @@ public:
     bool AccessString(const char* name, const char** value, bool set) override;
     bool AccessObject(const char* name, cBaseScriptType** value, bool set) override;
     int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
-    void ReactToPreHit(const char* attacker, float time, const V3D& point, int dodgeValue, int extra);
+    virtual void ReactToPreHit(const char* attacker, float time, const V3D& point, int dodgeValue, int extra);
     void LeaveEngagement() override;
     void DropSmartData() override;
     void OnStaticThink() override;
@@ -313,6 +313,8 @@ public:
     CName jumpAction;
     // Read by the generic side-step state.
     float sideStepDistance = 200.0f;
+    // Web balls of the giant spider that hit this enemy since its last web-made crazy state.
+    unsigned spiderWebHits = 0;
 
 private:
     // Clears the pending action of the chase do-action and of the record.

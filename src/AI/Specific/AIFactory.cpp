@@ -15,6 +15,8 @@
 #include "AI/Specific/AITarrin.h"
 #include "AI/Specific/AIWarthog.h"
 #include "AI/Specific/AILycanthropeGreater.h"
+#include "AI/Specific/AIChupacabra.h"
+#include "AI/Specific/AISpiderGiant.h"
 #include "AI/Specific/AILycanthropeLesser.h"
 #include "AI/Specific/AISwordMaster.h"
 #include "AI/Specific/AIWarg.h"
@@ -67,9 +69,9 @@ const sFactoryRow kRows[] = {
     {&CN_Warthog, "cAIWarthog", nullptr, &MakeKind<cAIWarthog>, nullptr},
     {&CN_Ogre, "cAIOgre", nullptr, nullptr, nullptr},
     {&CN_Witch, "cAIWitch", nullptr, &MakeKind<cAIWitch>, nullptr},
-    {&CN_Chupacabra, "cAIChupacabra", nullptr, nullptr, nullptr},
+    {&CN_Chupacabra, "cAIChupacabra", nullptr, &MakeKind<cAIChupacabra>, nullptr},
     {&CN_Goblin, "cAIGoblin", nullptr, &MakeKind<cAIGoblin>, nullptr},
-    {&CN_SpiderGiant, "cAISpiderGiant", nullptr, nullptr, nullptr},
+    {&CN_SpiderGiant, "cAISpiderGiant", nullptr, &MakeKind<cAISpiderGiant>, nullptr},
     {&CN_LycanthropeLesser, "cAILycanthropeLesser", nullptr, &Make<cAILycanthropeLesser>, nullptr},
     {&CN_Ghoul, "cAIGhoul", nullptr, &Make<cAIGhoul>, nullptr},
     {&CN_GhoulDLC, "cAIGhoulDLC", nullptr, nullptr, nullptr},

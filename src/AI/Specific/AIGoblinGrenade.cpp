@@ -8,6 +8,7 @@
 #include "AI/Generic/SmartObjectManager.h"
 #include "AI/Specific/AIGoblin.h"
 #include "AI/Specific/AIGrenadeController.h"
+#include "AI/Specific/AISpiderMissile.h"
 #include "Actions/ActCtrl.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Global/Script/ScriptHooks.h"
@@ -56,7 +57,11 @@ CGoblinGrenade::~CGoblinGrenade() {
 
 cEntity* MakeGoblinGrenade(const char* name, float x, float y, float z) { return new CGoblinGrenade(name, x, y, z); }
 
-void InstallGoblinGrenadeClass() { cWorld::RegisterEntityClass(EntityType::GoblinGrenade, &MakeGoblinGrenade); }
+void InstallGoblinGrenadeClass() {
+    cWorld::RegisterEntityClass(EntityType::GoblinGrenade, &MakeGoblinGrenade);
+    // The enemies' other missile shares the row set-up.
+    InstallSpiderMissileClass();
+}
 
 bool CGoblinGrenade::IsTypeName(const char* typeName) const {
     return (typeName && std::strcmp(typeName, "GoblinGrenade") == 0) || CSphereMissileEntity::IsTypeName(typeName);

@@ -56,5 +56,5 @@ private:
 };
 
 cEntity* MakeGoblinGrenade(const char* name, float x, float y, float z);
-// Registers the grenade with the world's create-by-type operation.
+// Registers the grenade and the spider missile with the world's create-by-type operation.
 void InstallGoblinGrenadeClass();

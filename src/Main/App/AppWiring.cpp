@@ -107,6 +107,7 @@
 #include "AI/Specific/AIDoorManager.h"
 #include "AI/Specific/AIGoblinGrenade.h"
 #include "AI/Specific/AIWarthog.h"
+#include "AI/Specific/AISpiderGiant.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
 #include "hud/MemoryOverlay.h"
 #include "LuaInterface/Libs/InputLib.h"
@@ -710,8 +711,9 @@ void InstallLandedServices() {
     InstallAITeamManagerHooks(); // the world step's attack admission
     AITeamManagerHooks().levelResetting = IsLevelResetting;
     InstallEnemyStateRows(); // the enemy states the enemy base's factory builds
-    InstallGoblinGrenadeClass(); // scripts create the goblins' grenades by type
+    InstallGoblinGrenadeClass(); // scripts create the goblins' grenades and the spiders' web balls by type
     InstallWarthogHooks();       // a new team manager clears the warthogs' charge flag
+    InstallSpiderGiantHooks();   // ... and the giant spiders' spit lock
     InstallWalkCharDefaultAI(); // EnableDefaultAI gives a walking character its AI
     WorldServices().releaseArrowIndicators = &ArrowModelPoolFree; // the use arrows' pool goes with the world
     // Render device: the shell's side of device loss and the window

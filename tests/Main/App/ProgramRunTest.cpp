@@ -3488,6 +3488,37 @@ TEST_F(ProgramRun, ArenaWargAndSwordMasterAttackAndIdle) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The giant spider and the chupacabra: the spider bites or spits web balls
+// (each ends through "SpiderGiant.MissileDeleted"); the chupacabra shows
+// itself and vanishes along its chain of points, then hides at its end and
+// taunts Kestrel through team-talk lines.
+TEST_F(ProgramRun, ArenaSpiderSpitsAndChupacabraHidesAndTaunts) {
+    RunResult r = RunArena(game, "SpiderGiant,Chupacabra", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Arena: fight SpiderGiant, Chupacabra\n",
+                             "Arena: SpiderGiant01 (SpiderGiant) enters, life 1000\n",
+                             "Arena: Chupacabra01's chain of 4 points\n",
+                             "Arena: Chupacabra01 (Chupacabra) enters, life 300\n", "Arena: fight over after "})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    const std::vector<std::string> spider = ArenaPlays(r, "SpiderGiant01");
+    EXPECT_TRUE(PlaysAnyOf(spider, {"SpitInit", "Attack", "Attack0"})) << r.log;
+    // A spit is one chance in two at each decision: every web ball it throws ends with the hook.
+    if (At(r, "Arena: SpiderGiant01 spits SpiderWeb1\n") != std::string::npos) {
+        EXPECT_NE(At(r, "Arena hook: SpiderGiant.MissileDeleted("), std::string::npos) << r.log;
+    }
+    // Along the chain: shown and gone at each point before it hides.
+    const std::vector<std::string> chupi = ArenaPlays(r, "Chupacabra01");
+    EXPECT_GE(std::count(chupi.begin(), chupi.end(), "Appear"), 2) << r.log;
+    EXPECT_GE(std::count(chupi.begin(), chupi.end(), "Disappear"), 2) << r.log;
+    const size_t taunt = At(r, "Arena hook: TeamTalk.PlaySingleChat(CHUPACABRA_0");
+    ASSERT_NE(taunt, std::string::npos) << r.log;
+    EXPECT_LT(r.log.rfind("Arena: Chupacabra01 plays Disappear\n", taunt), taunt) << r.log;
+    EXPECT_EQ(r.log.find("Arena: Chupacabra01 plays Disappear\n", taunt), std::string::npos)
+        << "hidden, it stays" << r.log;
+}
+
 // Two small trolls and a big one: the small ones fetch the arena's rocks
 // and throw them or run at Kestrel, and escape; the big one attacks, knocks
 // small trolls out of its way and rages once its life falls below its

@@ -3,6 +3,7 @@
 // scroll, sweep and stored coordinates; the eclipse movement, its snap and
 // set-up; the rune panel's fades, fairy gate, success calls and refusals.
 #include "../HudFixture.h"
+#include "AI/Specific/AIChupacabra.h"
 
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Entities/Entity.h"
@@ -216,7 +217,7 @@ TEST_F(GongTest, StolenPowersShowTheMessageNearBothGongsInsteadOfTheMeter) {
     cFileMem file(&table[0], int(table.size()), 0);
     ASSERT_EQ(file.Open("lang", FILE_MODE_READ), 1);
     ASSERT_TRUE(LoadLanguageFile("Test", &file));
-    static_cast<cBGvar*>(FindGvar("HasChupiKestrelPowers"))->SetValue(true);
+    HasChupiKestrelPowersSetting().SetValue(true); // the chupacabra's own setting
     SetInt(gong, "LeftGongActive", 1);
     Frames(3);
     EXPECT_TRUE(MatchesCurrentMessageText("The gongs are silent"));

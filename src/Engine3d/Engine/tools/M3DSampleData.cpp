@@ -1975,6 +1975,16 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
           "Attack", "Attack0", "Attack1", "RunAttack", "RunAttack0", "ThrowGrenade", "ThrowGrenadeQuick",
           "MovingBack", "Jump", "WtRideCatchedInit", "WtRide", "WtRideEnd", "HitSoftFront", "HitMedFront",
           "HitHardFront", "HitDeath"}},
+        {"SpiderGiant", "rgb_black.tga", 220, 180, 110, false,
+         {"Relax", "RelaxCombat", "RelaxCombat0", "RelaxCombat1", "Walk", "WalkInit", "WalkEnd", "Run",
+          "RunInit", "RunEnd", "StrLeft", "StrRight", "TurnLeft", "TurnRight", "Attack", "Attack0", "SpitInit",
+          "SpitLoop", "SpitEnd", "AirSpitInit", "AirSpitEnd", "DodgeRight", "DodgeLeft", "DodgeBack",
+          "WhipSgCatchedInit", "WhipSgRideHitSoft", "WhipSgRideHitMed", "WhipSgRideHitDeath", "HitSoftFront",
+          "HitMedFront", "HitHardFront", "HitDeath", "Crazy", "CrazyEnd"}},
+        {"Chupacabra", "rgb_darkred.tga", 60, 40, 90, false,
+         {"Relax", "RelaxCombat", "Walk", "Appear", "Disappear", "Attack0", "StopDagger", "StopDagger1",
+          "StopDagger2", "StopDagger3", "StopDagger4", "PanicLoop", "PanicHit", "PanicHit0", "PanicHit1",
+          "FairyAttack", "Crazy", "CrazyEnd", "Blind", "HitDeath"}},
     };
     for (const sCreature& c : fighters) {
         const Scene fighter = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
@@ -2000,6 +2010,11 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Chars/Goblin/GoblinGrenade.M3D",
                        Write(CreatureModel("GoblinGrenade", "rgb_black.tga", 20, 20, 20, false), binary));
     files.emplace_back("Models/Chars/Goblin/GoblinGrenade.INI", "[Model]\nTexturePath=bmp/\n");
+    // The giant spider's web ball.
+    files.emplace_back("Models/Chars/SpiderGiant/SpiderGiantAttackA/SpiderGiantAttackA.m3d",
+                       Write(CreatureModel("SpiderGiantAttackA", "rgb_grey.tga", 40, 40, 40, false), binary));
+    files.emplace_back("Models/Chars/SpiderGiant/SpiderGiantAttackA/SpiderGiantAttackA.INI",
+                       "[Model]\nTexturePath=bmp/\n");
     // The arena's fighters and every action their AI plays (the warg's and
     // the sword master's, and the moves every enemy makes).
     struct sFighter {
