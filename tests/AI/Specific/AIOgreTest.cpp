@@ -20,7 +20,7 @@
 
 namespace {
 
-cIGvar* IntGvar(const char* name) {
+cIGvar* OgreIntGvar(const char* name) {
     if (!FindGvar(name))
         new cIGvar(name, 0, 0, "");
     return dynamic_cast<cIGvar*>(FindGvar(name));
@@ -49,7 +49,7 @@ protected:
         ogre->SetLife(1000);
         ai = new cAIOgre(ogre, nullptr, "Ogre");
         ogre->SetAIChar(ai);
-        IntGvar("ScorerBossInvulnerable")->SetValue(0);
+        OgreIntGvar("ScorerBossInvulnerable")->SetValue(0);
     }
     void TearDown() override {
         for (int i = 0; i < ENEMY_ROW_COUNT; ++i)
@@ -254,7 +254,7 @@ TEST_F(AIOgreTest, SetWaveRefusesBadNumbersAndWaveThreeSmells) {
     while (Action() == "Wave3Relax" && t < 2.0f) {
         ai->Think(STEP);
         t += STEP;
-        EXPECT_EQ(IntGvar("ScorerBossInvulnerable")->GetValue(), 1);
+        EXPECT_EQ(OgreIntGvar("ScorerBossInvulnerable")->GetValue(), 1);
     }
     EXPECT_EQ(Action(), "Wave3Smell");
     EXPECT_GT(t, 0.5f);
@@ -263,10 +263,10 @@ TEST_F(AIOgreTest, SetWaveRefusesBadNumbersAndWaveThreeSmells) {
     Call("SetWave", "f", 1.0f);
     Idle("Wave1SpecialLeft");
     ai->Think(STEP);
-    EXPECT_EQ(IntGvar("ScorerBossInvulnerable")->GetValue(), 1);
+    EXPECT_EQ(OgreIntGvar("ScorerBossInvulnerable")->GetValue(), 1);
     Idle("Wave1PunchLeft");
     ai->Think(STEP);
-    EXPECT_EQ(IntGvar("ScorerBossInvulnerable")->GetValue(), 0);
+    EXPECT_EQ(OgreIntGvar("ScorerBossInvulnerable")->GetValue(), 0);
 }
 
 TEST_F(AIOgreTest, OnlyTheMetalGoddessBlindsItAndItNeverReactsToHits) {

@@ -14,6 +14,13 @@ int g_rideTutorial = 0;
 cIGvar ChainModelGvar("ChainModelInUse", &g_chainModel, 0, "Chain model in use");
 cIGvar RideTutorialGvar("RideTutorialPassed", &g_rideTutorial, 0, "Riding tutorial passed");
 
+// Another test program file registers the same setting: the one found by name is set too.
+void SetRideTutorial(int value) {
+    g_rideTutorial = value;
+    if (cIGvar* v = dynamic_cast<cIGvar*>(FindGvar("RideTutorialPassed")))
+        v->SetValue(value);
+}
+
 bool WarthogLaneBlocked(const V3D& start, const V3D&, V3D* point, sPhysicsLineHit* hit, bool, unsigned) {
     *point = start;
     hit->plane = V4D(0, 1, 0, 0);
@@ -27,7 +34,7 @@ protected:
     void SetUp() override {
         GoblinArena::SetUp();
         g_chainModel = 1;
-        g_rideTutorial = 0;
+        SetRideTutorial(0);
         hog = Hog("Hog", 0, 1000);
         Steps(1);
     }
@@ -220,7 +227,7 @@ TEST_F(AIWarthogTest, CrazyByThePlayerOnlyAfterTheRideTutorial) {
     hog->OnDamage(10, "Kestrel");
     EXPECT_FALSE(hog->bIsCrazy);
     EXPECT_FALSE(hog->bCrazyByPlayerDone);
-    g_rideTutorial = 1;
+    SetRideTutorial(1);
     hog->OnDamage(10, "Kestrel");
     EXPECT_GE(hog->GetWalkChar()->GetLife(), 100);
     EXPECT_TRUE(hog->bIsCrazy);
