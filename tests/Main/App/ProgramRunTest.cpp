@@ -3632,6 +3632,29 @@ TEST_F(ProgramRun, ArenaGreaterLycanthropesSurroundSlapAndShout) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The ogre in the arena: it turns to Kestrel, waits its first moment, then
+// strikes with wave-1 palms or punches; its module switches its waves from
+// the values it offers as Kestrel's blows bring its life down.
+TEST_F(ProgramRun, ArenaOgreFightsInWaves) {
+    RunResult r = RunArena(game, "Ogre", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Arena: fight Ogre\n", "Arena: Ogre01 (Ogre) enters, life 200\n",
+                             "Arena: Kestrel strikes Ogre01\n", "Arena: Ogre01 CurrentWave 2\n"})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    const std::vector<std::string> ogre = ArenaPlays(r, "Ogre01");
+    EXPECT_TRUE(PlaysAnyOf(ogre, {"Wave1PalmLeft", "Wave1PalmRight", "Wave1DoublePalm", "Wave1PunchLeft",
+                                  "Wave1PunchRight", "Wave1DoublePunch"}))
+        << r.log;
+    // Wave 1 comes first: its blows before the first change.
+    const auto first = std::find_if(ogre.begin(), ogre.end(), [](const std::string& a) {
+        return a.rfind("Wave1P", 0) == 0 || a.rfind("Wave1D", 0) == 0 || a.rfind("Wave2", 0) == 0;
+    });
+    ASSERT_NE(first, ogre.end()) << r.log;
+    EXPECT_EQ(first->rfind("Wave1", 0), 0u) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // On OpenGL the arena's warg shows its rust brown where its entity projects:
 // once it stands, the run's script turns the follow camera on it from 400
 // units and logs the point it projects to, holding the world still.

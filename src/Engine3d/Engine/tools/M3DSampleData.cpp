@@ -2000,6 +2000,43 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Chars/Goblin/GoblinGrenade.M3D",
                        Write(CreatureModel("GoblinGrenade", "rgb_black.tga", 20, 20, 20, false), binary));
     files.emplace_back("Models/Chars/Goblin/GoblinGrenade.INI", "[Model]\nTexturePath=bmp/\n");
+    // The ogre: a huge stationary body holding a stone ("OB_OgreStoneA", hidden
+    // when the stone is knocked away), with every wave action of its AI. Its
+    // blows and smashes dip the body, its hits and the smell lean it.
+    {
+        Scene ogre = CreatureModel("Ogre", "rgb_ground.tga", 160, 200, 420, false);
+        Object stone = Node("OB_OgreStoneA", "DC_Root", {90, -40, 180});
+        stone.kind = "Geometria";
+        stone.mesh = Box(40, 40, 40, 0);
+        ogre.objects.push_back(stone);
+        ogre = WhiteVertexColours(ogre);
+        files.emplace_back("Models/Chars/Ogre/Ogre.M3D", Write(ogre, binary));
+        files.emplace_back("Models/Chars/Ogre/Ogre.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+        const char* const ogreActions[] = {
+            "Relax", "HitDeath", "BlindInit", "BlindEnd", "Wave1Relax", "Wave1PalmLeft", "Wave1PalmRight",
+            "Wave1DoublePalm", "Wave1PunchLeft", "Wave1PunchRight", "Wave1DoublePunch", "Wave1HitLeft",
+            "Wave1HitRight", "Wave1HitCenter", "Wave1SpecialLeft", "Wave1SpecialRight", "Wave1HitCenterToSpecial",
+            "Wave2Relax", "Wave2PalmLeft", "Wave2PalmRight", "Wave2DoublePalm", "Wave2PunchLeft", "Wave2PunchRight",
+            "Wave2DoublePunch", "Wave2Relax0", "Wave2Relax1", "Wave2PickRock", "Wave2HitLeft", "Wave2HitRight",
+            "Wave2HitCenter", "Wave2SpecialLeft", "Wave2SpecialRight", "Wave2HitCenterToSpecial", "Wave22Relax",
+            "Wave22Relax0", "Wave22Relax1", "Wave22Smash", "Wave22Smash0", "Wave22HitLeft",
+            "Wave22HitLeftToSpecialLeft", "Wave3Relax", "Wave3Smell", "Wave3Alert"};
+        for (const char* action : ogreActions) {
+            const std::string n = action;
+            const bool dip = n.find("Palm") != std::string::npos || n.find("Punch") != std::string::npos ||
+                             n.find("Smash") != std::string::npos || n.find("Special") != std::string::npos ||
+                             n.find("Hit") != std::string::npos || n.find("Smell") != std::string::npos;
+            files.emplace_back("Models/Chars/Ogre/" + n + ".M3D",
+                               Write(AnimationOf(ogre, 25,
+                                                 [dip](Object* o) {
+                                                     if (dip && o->name == "Body")
+                                                         for (int f = 0; f < 25; ++f)
+                                                             o->transform[2].values[size_t(f)] -=
+                                                                 40 * std::sin(3.1415927f * float(f) / 24);
+                                                 }),
+                                     binary));
+        }
+    }
     // The arena's fighters and every action their AI plays (the warg's and
     // the sword master's, and the moves every enemy makes).
     struct sFighter {
