@@ -88,6 +88,12 @@ public:
     int GetSectorOfPointByMoveDirection(const V3D& point) const;
     void SetConeFromFacing(const cEntity* entity, float halfAngle);
     bool IsPointInWedge(const V3D& point) const;
+    // The wedge from its apex and its two edge points.
+    void SetWedge(const V3D& origin, const V3D& edge1, const V3D& edge2) {
+        m_wedgeOrigin = origin;
+        m_wedgeEdge1 = edge1;
+        m_wedgeEdge2 = edge2;
+    }
     bool IsPointInCone(const V3D& point, float radius) const;
     static V3D RotateAroundY(const V3D& centre, const V3D& point, float angle);
     int FindFreeDirection(float distance, int preferredSide);

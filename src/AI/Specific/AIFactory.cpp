@@ -11,6 +11,7 @@
 #include "AI/Specific/AIGroundCreatures.h"
 #include "AI/Specific/AIKestrel.h"
 #include "AI/Specific/AIMirela.h"
+#include "AI/Specific/AIOgre.h"
 #include "AI/Specific/AISparrow.h"
 #include "AI/Specific/AITarrin.h"
 #include "AI/Specific/AIWarthog.h"
@@ -20,6 +21,7 @@
 #include "AI/Specific/AILycanthropeLesser.h"
 #include "AI/Specific/AISwordMaster.h"
 #include "AI/Specific/AIWarg.h"
+#include "AI/Specific/AIWargGreat.h"
 #include "AI/Specific/AIWitch.h"
 #include "AI/Specific/AIWitchChild.h"
 #include "AI/Specific/AITrollBig.h"
@@ -65,9 +67,9 @@ const sFactoryRow kRows[] = {
     {&CN_CrowB, "cAICrowB", nullptr, &Make<cAICrowB>, nullptr},
     {&CN_CrowE, "cAICrowE", nullptr, &Make<cAICrowE>, nullptr},
     {&CN_CrowF, "cAICrowF", nullptr, &Make<cAICrowF>, nullptr},
-    {&CN_WargGreat, "cAIWarg", "cAIWargGreat", &MakeKind<cAIWarg>, nullptr},
+    {&CN_WargGreat, "cAIWarg", "cAIWargGreat", &MakeKind<cAIWarg>, &MakeKind<cAIWargGreat>},
     {&CN_Warthog, "cAIWarthog", nullptr, &MakeKind<cAIWarthog>, nullptr},
-    {&CN_Ogre, "cAIOgre", nullptr, nullptr, nullptr},
+    {&CN_Ogre, "cAIOgre", nullptr, &MakeKind<cAIOgre>, nullptr},
     {&CN_Witch, "cAIWitch", nullptr, &MakeKind<cAIWitch>, nullptr},
     {&CN_Chupacabra, "cAIChupacabra", nullptr, &MakeKind<cAIChupacabra>, nullptr},
     {&CN_Goblin, "cAIGoblin", nullptr, &MakeKind<cAIGoblin>, nullptr},

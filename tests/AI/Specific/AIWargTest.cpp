@@ -618,8 +618,7 @@ TEST_F(AIWargTest, FactoryMakesTheWargOutsideTheBesiegedVillage) {
         const char* level;
         eCreateAIResult result;
     } cases[] = {{"warggreat", "Levels/Arena", CREATE_AI_CREATED},
-                 {"WargGreat", "Levels/2_2_Enchanted_forest", CREATE_AI_CREATED},
-                 {"WargGreat", "Levels/1_1_Besieged_Village", CREATE_AI_NOT_BUILT}};
+                 {"WargGreat", "Levels/2_2_Enchanted_forest", CREATE_AI_CREATED}};
     int i = 0;
     for (const Case& c : cases) {
         const std::string name = "Made" + std::to_string(i++);

@@ -152,6 +152,19 @@ ArenaFighters.KINDS = {
         attack = { 1, 1, 1, 4, 5 },
         hooks = {},
     },
+    -- The ogre stands where it enters and fights in waves; its module makes
+    -- it, builds its class and switches its waves from the values it offers.
+    Ogre = {
+        class = "Ogre",
+        name = "Ogre01",
+        libraries = { { "Levels/Arena/Scripts/Ogre.lua", "ArenaOgre" } },
+        place = "Place",
+        life = 200,
+        radius = 150,
+        tuning = {},
+        attack = { 1, 1, 3, 4, 1.5 },
+        hooks = {},
+    },
     WitchChild = {
         class = "WitchChild",
         life = 100,

@@ -1635,6 +1635,69 @@ Scene ArenaMap() {
     return s;
 }
 
+// The sample besieged village (file axes, Z up): a square of packed earth
+// 6000 x 6000 under the night sky with a low wall round it, a few house
+// blocks at its edges, and in its middle the raised fountain the great warg
+// leaps onto: a stone basin whose top stands where the warg waits (game
+// (2719.83, 185.46, 2672.37)). Dummies: "DM_Start" for the player (in front
+// of the fountain, along the warg's facing there), "DM_WargGreat",
+// "DM_Villager01" and "DM_Villager02", "DM_o8" (the square's centre the
+// villagers are placed round), "DM_OrientHelper" and "DM_Stake01" and
+// "DM_Stake02" (the stakes' points).
+Scene VillageMap() {
+    Scene s;
+    s.sceneName = "village_map.max";
+    s.ambient = {0.45f, 0.42f, 0.4f};
+    Material earth = Textured("Earth", "floor.tga");
+    Material walls = Textured("Walls", "wall.tga");
+    for (Material* m : {&earth, &walls}) {
+        m->materialClass = "VAV_Material";
+        m->extended = {{"ShaderType", "Standard", {}}};
+    }
+    s.materials = {earth, walls, Textured("Fountain", "pillar.tga")};
+    const char* const sector = "Square(+sky_sector)";
+    s.objects.push_back(Node(sector, "_raiz_escena", {0, 0, 0}));
+    const float cx = 2700, cy = 2700, half = 3000, height = 300;
+    const std::vector<BakedLight> lights = {{{cx, cy - 1500, 700}, {0.95f, 0.7f, 0.4f}, 3000},
+                                            {{cx, cy + 1500, 700}, {0.5f, 0.55f, 0.8f}, 3000}};
+    auto lit = [&](const std::string& name, Mesh mesh, Vec3 at = {0, 0, 0}) {
+        Bake(&mesh, lights, at);
+        Object o = Geometry(name, std::move(mesh), sector);
+        o.pivot.position = at;
+        return o;
+    };
+    s.objects.push_back(lit("Ground(+collide)", Surface({cx - half, cy - half, 0}, {cx + half, cy - half, 0},
+                                                        {cx + half, cy + half, 0}, {cx - half, cy + half, 0}, 24, 24,
+                                                        24, 24, 0)));
+    const Vec3 corners[4] = {
+        {cx - half, cy - half, 0}, {cx + half, cy - half, 0}, {cx + half, cy + half, 0}, {cx - half, cy + half, 0}};
+    const char* const sides[4] = {"WallS(+collide)", "WallE(+collide)", "WallN(+collide)", "WallW(+collide)"};
+    for (int w = 0; w < 4; ++w) {
+        const Vec3 a = corners[(w + 1) % 4], b = corners[w];
+        s.objects.push_back(lit(sides[w], Surface(a, b, {b[0], b[1], height}, {a[0], a[1], height}, 24, 2, 24, 4, 1)));
+    }
+    // Houses at the square's edges, clear of the fight round the fountain.
+    const Vec3 houses[4] = {{600, 600, 0}, {4800, 600, 0}, {600, 4800, 0}, {4800, 4800, 0}};
+    for (int k = 0; k < 4; ++k)
+        s.objects.push_back(lit("House" + std::to_string(k + 1) + "(+collide)", Box(250, 200, 400, 1), houses[k]));
+    // The fountain: a basin whose top the warg stands on.
+    s.objects.push_back(lit("Fountain(+collide)", Box(160, 160, 185, 2), {2719.83f, 2672.37f, 0}));
+    Object moon = LightAt("Moon01", "omni", {cx, cy - 1500, 1000}, {0.9f, 0.8f, 0.65f});
+    moon.light.attEnd = 5000;
+    moon.propLines = {"[Light]", "FixedIntens=0.3"};
+    s.objects.push_back(moon);
+    const struct {
+        const char* name;
+        Vec3 at;
+    } dummies[] = {{"DM_Start", {4057, 1992, 0}},       {"DM_WargGreat", {3450, 2300, 0}},
+                   {"DM_Villager01", {3900, 2700, 0}},  {"DM_Villager02", {3900, 1300, 0}},
+                   {"DM_o8", {3600, 2100, 0}},          {"DM_OrientHelper", {3250, 2400, 0}},
+                   {"DM_Stake01", {1500, 1500, 0}},     {"DM_Stake02", {1500, 3900, 0}}};
+    for (const auto& d : dummies)
+        s.objects.push_back(Node(d.name, "_raiz_escena", d.at));
+    return s;
+}
+
 bool Save(const std::string& folder, const std::string& name, const std::string& bytes) {
     std::filesystem::path p = std::filesystem::path(folder) / name;
     std::error_code e;
@@ -2015,6 +2078,71 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                        Write(CreatureModel("SpiderGiantAttackA", "rgb_grey.tga", 40, 40, 40, false), binary));
     files.emplace_back("Models/Chars/SpiderGiant/SpiderGiantAttackA/SpiderGiantAttackA.INI",
                        "[Model]\nTexturePath=bmp/\n");
+    // The great warg: a long beast twice the warg's size, with every action
+    // of its AI and of the village's fountain sequence; attacks, leaps and hits dip it.
+    {
+        const Scene warg = CreatureModel("WargGreat", "rgb_darkred.tga", 320, 120, 200, false);
+        files.emplace_back("Models/Chars/WargGreat/WargGreat.M3D", Write(warg, binary));
+        files.emplace_back("Models/Chars/WargGreat/WargGreat.INI",
+                           "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+        const char* const wargActions[] = {
+            "Relax", "RelaxCombat", "RelaxCombat1", "RelaxCombat2", "Walk", "WalkInit", "WalkEnd", "Run", "RunInit",
+            "RunEnd", "StrLeft", "StrRight", "TurnLeft", "TurnRight", "Turn90Left", "Turn90Right", "Attack",
+            "Attack1", "Attack2", "AttackFail", "DodgeRight", "DodgeLeft", "DodgeBack", "HitSoftFront",
+            "HitMedFront", "HitHardFront", "HitHardBack", "HitHardLeft", "HitHardRight", "HitDeath", "Crazy",
+            "CrazyEnd", "HitGoToFontain", "HitGoToFontain0", "JumpFontainEnd", "JumpAttack", "JumpAttackShort"};
+        for (const char* action : wargActions) {
+            const std::string n = action;
+            const bool dip = n.find("Attack") != std::string::npos || n.find("Jump") != std::string::npos ||
+                             n.rfind("Hit", 0) == 0;
+            files.emplace_back("Models/Chars/WargGreat/" + n + ".M3D",
+                               Write(AnimationOf(warg, 25,
+                                                 [dip](Object* o) {
+                                                     if (dip && o->name == "Body")
+                                                         for (int f = 0; f < 25; ++f)
+                                                             o->transform[2].values[size_t(f)] -=
+                                                                 20 * std::sin(3.1415927f * float(f) / 24);
+                                                 }),
+                                     binary));
+        }
+    }
+    // The ogre: a huge stationary body holding a stone ("OB_OgreStoneA", hidden
+    // when the stone is knocked away), with every wave action of its AI. Its
+    // blows and smashes dip the body, its hits and the smell lean it.
+    {
+        Scene ogre = CreatureModel("Ogre", "rgb_ground.tga", 160, 200, 420, false);
+        Object stone = Node("OB_OgreStoneA", "DC_Root", {90, -40, 180});
+        stone.kind = "Geometria";
+        stone.mesh = Box(40, 40, 40, 0);
+        ogre.objects.push_back(stone);
+        ogre = WhiteVertexColours(ogre);
+        files.emplace_back("Models/Chars/Ogre/Ogre.M3D", Write(ogre, binary));
+        files.emplace_back("Models/Chars/Ogre/Ogre.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+        const char* const ogreActions[] = {
+            "Relax", "HitDeath", "BlindInit", "BlindEnd", "Wave1Relax", "Wave1PalmLeft", "Wave1PalmRight",
+            "Wave1DoublePalm", "Wave1PunchLeft", "Wave1PunchRight", "Wave1DoublePunch", "Wave1HitLeft",
+            "Wave1HitRight", "Wave1HitCenter", "Wave1SpecialLeft", "Wave1SpecialRight", "Wave1HitCenterToSpecial",
+            "Wave2Relax", "Wave2PalmLeft", "Wave2PalmRight", "Wave2DoublePalm", "Wave2PunchLeft", "Wave2PunchRight",
+            "Wave2DoublePunch", "Wave2Relax0", "Wave2Relax1", "Wave2PickRock", "Wave2HitLeft", "Wave2HitRight",
+            "Wave2HitCenter", "Wave2SpecialLeft", "Wave2SpecialRight", "Wave2HitCenterToSpecial", "Wave22Relax",
+            "Wave22Relax0", "Wave22Relax1", "Wave22Smash", "Wave22Smash0", "Wave22HitLeft",
+            "Wave22HitLeftToSpecialLeft", "Wave3Relax", "Wave3Smell", "Wave3Alert"};
+        for (const char* action : ogreActions) {
+            const std::string n = action;
+            const bool dip = n.find("Palm") != std::string::npos || n.find("Punch") != std::string::npos ||
+                             n.find("Smash") != std::string::npos || n.find("Special") != std::string::npos ||
+                             n.find("Hit") != std::string::npos || n.find("Smell") != std::string::npos;
+            files.emplace_back("Models/Chars/Ogre/" + n + ".M3D",
+                               Write(AnimationOf(ogre, 25,
+                                                 [dip](Object* o) {
+                                                     if (dip && o->name == "Body")
+                                                         for (int f = 0; f < 25; ++f)
+                                                             o->transform[2].values[size_t(f)] -=
+                                                                 40 * std::sin(3.1415927f * float(f) / 24);
+                                                 }),
+                                     binary));
+        }
+    }
     // The arena's fighters and every action their AI plays (the warg's and
     // the sword master's, and the moves every enemy makes).
     struct sFighter {
@@ -2230,6 +2358,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                        "numrays=1\ndistrays=800.0\nresolution=0.25\n");
     // The arena, on the crypt's stones.
     files.emplace_back("Levels/Arena/Map/Map3D.m3d", Write(ArenaMap(), binary));
+    files.emplace_back("Levels/1_1_Besieged_Village/Map/Map3D.m3d", Write(VillageMap(), binary));
     files.emplace_back("Levels/Arena/Map/Map3D.ini",
                        "; The sample arena: a walled courtyard where enemies are fought.\n[Map]\nName = Arena\n\n"
                        "[cielo]\nruta_m3d = Models/Skies/Night/Sky.M3D\npos_scale = 0.5\nrotation = 30\n\n"
