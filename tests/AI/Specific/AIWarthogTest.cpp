@@ -338,4 +338,33 @@ TEST_F(AIWarthogChaseTest, TurnActionsSetTheTurnAndIdlesVary) {
     EXPECT_LT(chase->idleTimer, 2.0f);
 }
 
+// A quarter turn chosen on this very step leaves no turn value behind: the
+// turn turns to its own side, so a warthog whose target stands at its left
+// turns left (negative), and one with its target at its right turns right,
+// rather than swinging away and choosing a half turn back on the next step.
+TEST_F(AIWarthogChaseTest, QuarterTurnsTurnTowardsTheirTarget) {
+    cAIWarthog* hog = Hog("Hog", 0, 1000);
+    hog->SetEnable(true);
+    Steps(1);
+    ASSERT_TRUE(hog->StartChase());
+    auto* chase = dynamic_cast<cAICharStChaseWarthog*>(hog->GetStateController()->GetState());
+    ASSERT_NE(chase, nullptr);
+    sWalkCharControl* control = chase->GetControl();
+    ASSERT_NE(control, nullptr);
+    struct Case {
+        float playerX;
+        const char* turn;
+        float value;
+    };
+    // it faces -z; its left lies along +x
+    for (const Case& c : {Case{1000.0f, "Turn90Left", -0.8f}, Case{-1000.0f, "Turn90Right", 0.8f}}) {
+        Play(hog->GetWalkChar(), "Walk");
+        player->SetPosition(V3D(c.playerX, 0.0f, 1000.0f));
+        control->HRot = 0.0f;
+        chase->SteerToTarget();
+        EXPECT_EQ(Action(hog), c.turn);
+        EXPECT_EQ(control->HRot, c.value) << c.turn;
+    }
+}
+
 } // namespace
