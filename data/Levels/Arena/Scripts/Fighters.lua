@@ -120,9 +120,9 @@ ArenaFighters.KINDS = {
         -- heavier blows: she is open to them only while an attack of hers runs
         blow = 50,
         -- she recovers above her next crazy threshold
-        tuning = { FirstCrazyThreshold = 90, CrazyThreshold = 60, TimeCrazy = 3, FirstStunnedThreshold = 80,
-                   TimeStunned = 2, AfterCrazyRecoverPerc = 70 },
-        attack = { 3, 2, 1, 4, 1.5 },
+        tuning = { FirstCrazyThreshold = 90, CrazyThreshold = 60, TimeCrazy = 2, FirstStunnedThreshold = 80,
+                   TimeStunned = 1, AfterCrazyRecoverPerc = 70 },
+        attack = { 3, 2, 1, 4, 0.5 },
         hooks = {},
     },
     WitchChild = {

@@ -7,7 +7,9 @@ local WITCH = "Witchie"
 local CROWS = "WitchCrows"
 -- her flight circle's radius, and the seconds she circles before a prepared attack
 local RADIUS = 1000
-local PREPARE_SECONDS = 1
+local PREPARE_SECONDS = 0.5
+-- the recover scene's length
+local RECOVER_SECONDS = 0.5
 local SCREAM_SECONDS = 2
 local children = 0
 local recovering = false
@@ -151,7 +153,7 @@ function ArenaWitch.main()
             end
         end
     end
-    -- the recover scene plays for a second, then she recovers
+    -- the recover scene plays for a moment, then she recovers
     -- (she asks on every update until she has recovered)
     function Witch.LaunchRecoverScene(...)
         if recovering then
@@ -159,7 +161,7 @@ function ArenaWitch.main()
         end
         recovering = true
         log("Witch", "LaunchRecoverScene", ...)
-        Game.AddScheduledFunc(Game.GetTime() + 1, "witchrecover", "init.ArenaWitchRecover")
+        Game.AddScheduledFunc(Game.GetTime() + RECOVER_SECONDS, "witchrecover", "init.ArenaWitchRecover")
     end
     -- her scream rings on a while before her attack is over
     function Witch.AfterWitchAttack(name)
