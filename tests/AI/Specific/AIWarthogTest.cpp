@@ -14,6 +14,14 @@ int g_rideTutorial = 0;
 cIGvar ChainModelGvar("ChainModelInUse", &g_chainModel, 0, "Chain model in use");
 cIGvar RideTutorialGvar("RideTutorialPassed", &g_rideTutorial, 0, "Riding tutorial passed");
 
+// Another test of this program registers the same setting: the one the
+// warthog finds by name is set.
+void SetGvarInt(int* own, const char* name, int value) {
+    *own = value;
+    if (cIGvar* v = dynamic_cast<cIGvar*>(FindGvar(name)))
+        v->SetValue(value);
+}
+
 bool WarthogLaneBlocked(const V3D& start, const V3D&, V3D* point, sPhysicsLineHit* hit, bool, unsigned) {
     *point = start;
     hit->plane = V4D(0, 1, 0, 0);
@@ -26,8 +34,8 @@ class AIWarthogTest : public GoblinArena {
 protected:
     void SetUp() override {
         GoblinArena::SetUp();
-        g_chainModel = 1;
-        g_rideTutorial = 0;
+        SetGvarInt(&g_chainModel, "ChainModelInUse", 1);
+        SetGvarInt(&g_rideTutorial, "RideTutorialPassed", 0);
         hog = Hog("Hog", 0, 1000);
         Steps(1);
     }
@@ -213,14 +221,14 @@ TEST_F(AIWarthogTest, AFatalHitsRiderThatIsGoneIsNotHurt) {
 TEST_F(AIWarthogTest, CrazyByThePlayerOnlyAfterTheRideTutorial) {
     Param("Warthog", "CrazyThresholdPercent", 50.0f);
     Param("Warthog", "TimeCrazyByPlayer", 5.0f);
-    g_chainModel = 3;
+    SetGvarInt(&g_chainModel, "ChainModelInUse", 3);
     hog->GetWalkChar()->SetLife(120);
     hog->OnDamage(40, "Kestrel");
     hog->GetWalkChar()->SetLife(80);
     hog->OnDamage(10, "Kestrel");
     EXPECT_FALSE(hog->bIsCrazy);
     EXPECT_FALSE(hog->bCrazyByPlayerDone);
-    g_rideTutorial = 1;
+    SetGvarInt(&g_rideTutorial, "RideTutorialPassed", 1);
     hog->OnDamage(10, "Kestrel");
     EXPECT_GE(hog->GetWalkChar()->GetLife(), 100);
     EXPECT_TRUE(hog->bIsCrazy);
