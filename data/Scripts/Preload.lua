@@ -68,13 +68,15 @@ end
 -- the scripts as the walker's are; a level builds the same classes and loads them.
 local flyers = {
     Witch = {
-        life = 1000, radius = 60,
+        -- she hovers where her attacks hold her, and flies as fast as she steers
+        life = 1000, radius = 60, hovers = true, flySpeed = 3000,
         actions = { "Relax", "Fly", "FlyInitLeft", "FlyInitRight", "AttackCrow", "ScreamInit", "Scream", "ThrowEgg",
                     "CrazyInit", "Crazy", "CrazyEnd", "Stunned", "StunnedHit", "HitDeath" },
+        -- her next throw starts 1.7 s in, past both egg events: they fire on that jump too
         events = { { "AttackCrow", 0.5, "LaunchCrows", "Witch.LaunchCrows" },
                    { "ScreamInit", 0.95, "AfterWitchAttack", "Witch.AfterWitchAttack" },
-                   { "ThrowEgg", 0.5, "Egg", "Witch.ThrowEgg" },
-                   { "ThrowEgg", 0.95, "AfterHit", "Witch.AfterHit" } },
+                   { "ThrowEgg", 0.5, "Egg", "Witch.ThrowEgg", true },
+                   { "ThrowEgg", 0.95, "AfterHit", "Witch.AfterHit", true } },
     },
     WitchChild = {
         life = 100, radius = 30,
@@ -100,6 +102,12 @@ function Preload.BuildFlyerClass(name)
     Act.SetCls("Life", flyer.life)
     Act.SetCls("Radius", flyer.radius)
     Act.SetCls("CanFly", 1)
+    if flyer.hovers then
+        Act.SetCls("FlyFallAccel", 0)
+    end
+    if flyer.flySpeed ~= nil then
+        Act.SetCls("FlySpeed", flyer.flySpeed)
+    end
     for _, a in ipairs(flyer.actions) do
         Act.CreateAction(a)
         Act.SetAct("AnmFilePath", path .. a .. ".M3D")
@@ -118,6 +126,9 @@ local function saveFlyerEvents(name, cls)
             event.Name = e[3]
             event.Func = e[4]
             event.bPersistent = true
+            if e[5] then
+                event.bDiscardable = false
+            end
         end
     end
     local stream = Game.GetSingleTable()

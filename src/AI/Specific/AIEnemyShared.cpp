@@ -17,16 +17,25 @@ namespace {
 
 const cWalkCharEntity* WalkOf(const cEntity* e) { return dynamic_cast<const cWalkCharEntity*>(e); }
 
-const char* Channel0(const cEntity* e) {
-    const cWalkCharEntity* w = WalkOf(e);
-    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
-    const char* n = ctrl ? ctrl->GetChannelActionName(0) : nullptr;
-    return n ? n : "";
-}
-
 const char* const kCombatIdles[] = {"RelaxCombat", "RelaxCombat0", "RelaxCombat1"};
 
 } // namespace
+
+bool EnemyNameIs(const char* name, const char* wanted) { return name && wanted && std::strcmp(name, wanted) == 0; }
+
+bool EnemyNameIsOneOf(const char* name, std::initializer_list<const char*> wanted) {
+    for (const char* w : wanted)
+        if (EnemyNameIs(name, w))
+            return true;
+    return false;
+}
+
+const char* EnemyChannel0(const cEntity* entity) {
+    const cWalkCharEntity* w = WalkOf(entity);
+    const cActCtrl* ctrl = w ? w->GetActCtrl() : (entity ? GetEntityActCtrl(entity) : nullptr);
+    const char* n = ctrl ? ctrl->GetChannelActionName(0) : nullptr;
+    return n ? n : "";
+}
 
 int EnemyLifePercent(const cEntity* entity, float percent) {
     const cWithLifeEntity* life = dynamic_cast<const cWithLifeEntity*>(entity);
@@ -63,7 +72,7 @@ bool EnemyChaseStandsIdle(cAICharStChaseEnemy* chase) {
     if (!chase)
         return false;
     const sWalkCharControl* control = chase->GetControl();
-    const char* action = Channel0(chase->GetEntity());
+    const char* action = EnemyChannel0(chase->GetEntity());
     const bool strafeEnd = chase->IsEndAnim(action) && chase->IsStrafeAnim(action);
     cAIEnemy* enemy = dynamic_cast<cAIEnemy*>(chase->GetAI());
     const bool doAction = enemy && enemy->FindSubComponent("DO ACTION ENT CHAR", false, AI_STATUS_ACTIVE);
@@ -72,7 +81,7 @@ bool EnemyChaseStandsIdle(cAICharStChaseEnemy* chase) {
 }
 
 bool EnemyIsCombatIdle(const cEntity* entity) {
-    const char* running = Channel0(entity);
+    const char* running = EnemyChannel0(entity);
     for (const char* idle : kCombatIdles)
         if (!std::strcmp(running, idle))
             return true;

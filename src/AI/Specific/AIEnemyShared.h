@@ -1,8 +1,11 @@
 // What the warg and the sword master share: a life raised to a share of the
 // action class's "Life", the test whether their chase stands idle (the only
 // time they sidestep or take a combat pose), the combat pose itself and the
-// "IgnoreAI" test of the running action.
+// "IgnoreAI" test of the running action. And what every enemy kind's source
+// needs: name tests and the action running on channel 0.
 #pragma once
+
+#include <initializer_list>
 
 class cAIEnemy;
 class cAICharStChaseEnemy;
@@ -25,3 +28,11 @@ bool EnemyActionIgnoresAI(const cEntity* entity);
 // "RelaxCombat0", "RelaxCombat1" unless one already runs.
 void EnemyCombatIdle(cAICharStChaseEnemy* chase, bool forced);
 bool EnemyIsCombatIdle(const cEntity* entity);
+
+// Action and model names compared whole; a missing name matches nothing.
+bool EnemyNameIs(const char* name, const char* wanted);
+bool EnemyNameIsOneOf(const char* name, std::initializer_list<const char*> wanted);
+
+// The name of the action on channel 0 of the entity's action controller; ""
+// without an entity, a controller or an action there.
+const char* EnemyChannel0(const cEntity* entity);

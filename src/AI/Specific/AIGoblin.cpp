@@ -9,6 +9,7 @@
 #include "AI/Generic/SmartObjectManager.h"
 #include "AI/Generic/TriggerArea.h"
 #include "AI/Specific/AICreature.h"
+#include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIGoblinGrenade.h"
 #include "AI/Specific/AIGrenadeController.h"
 #include "AI/Specific/AIStatisticsManager.h"
@@ -31,7 +32,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 bool Contains(const char* text, const char* part) { return text && part && std::strstr(text, part) != nullptr; }
 
 // The lead goblin every goblin shares: a reference, so a destroyed lead reads as none.
@@ -48,12 +48,6 @@ V3D PositionOf(const cEntity* e) {
 }
 
 float DistanceSq(const V3D& a, const V3D& b) { return (a - b).LengthSq(); }
-
-const char* Channel0(const cEntity* e) {
-    const cActCtrl* ctrl = GetEntityActCtrl(e);
-    const char* n = ctrl ? ctrl->GetChannelActionName(0) : nullptr;
-    return n ? n : "";
-}
 
 void CallHook(const char* hook, const char* a, const char* b = nullptr) {
     cPy_Function f;
@@ -136,13 +130,15 @@ bool cAIGoblin::HoldsPickedObject() const {
     return object && object->IsPicked();
 }
 
-bool cAIGoblin::HoldsPickedKey() const { return HoldsPickedObject() && Is(AssignedModel(), "mechanismdoora_key"); }
+bool cAIGoblin::HoldsPickedKey() const {
+    return HoldsPickedObject() && EnemyNameIs(AssignedModel(), "mechanismdoora_key");
+}
 
 // Script members and methods -------------------------------------------------------------------------
 
 bool cAIGoblin::AccessBool(const char* name, bool* value, bool set) {
-    bool* field = Is(name, "bInPanicMode")         ? &bInPanicMode
-                  : Is(name, "bIsMountingWarthog") ? &bIsMountingWarthog
+    bool* field = EnemyNameIs(name, "bInPanicMode")         ? &bInPanicMode
+                  : EnemyNameIs(name, "bIsMountingWarthog") ? &bIsMountingWarthog
                                                    : nullptr;
     if (!field)
         return cAIEnemy::AccessBool(name, value, set);
@@ -159,38 +155,38 @@ int cAIGoblin::CallFunction(const char* name, const sArgCollection* args, lua_St
                                            "OnAfterThrowGrenade", "OnKeyLost"};
     bool known = false;
     for (const char* m : kMethods)
-        known = known || Is(name, m);
+        known = known || EnemyNameIs(name, m);
     if (!known)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;
     if (!cScriptArgs(args).Match(""))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "StartPanicMode")) {
+    if (EnemyNameIs(name, "StartPanicMode")) {
         StartPanicMode();
-    } else if (Is(name, "CancelGrenade")) {
+    } else if (EnemyNameIs(name, "CancelGrenade")) {
         CancelGrenade();
-    } else if (Is(name, "CancelMount")) {
+    } else if (EnemyNameIs(name, "CancelMount")) {
         ReleaseSmartData();
-    } else if (Is(name, "OnEndMount")) {
+    } else if (EnemyNameIs(name, "OnEndMount")) {
         OnEndMount();
-    } else if (Is(name, "CancelGrenadeThrow")) {
-        if (Is(AssignedModel(), "goblingrenade")) {
+    } else if (EnemyNameIs(name, "CancelGrenadeThrow")) {
+        if (EnemyNameIs(AssignedModel(), "goblingrenade")) {
             Manager()->ReturnSmartObject(AssignedSmartObject());
             ClearAssignment();
         }
-    } else if (Is(name, "OnThrowGrenade")) {
+    } else if (EnemyNameIs(name, "OnThrowGrenade")) {
         lastPickUpCheck = GetWorldTime();
-        if (Is(GetChannel0Action(), "ThrowGrenadeQuick") && Is(AssignedModel(), "goblingrenade")) {
+        if (EnemyNameIs(GetChannel0Action(), "ThrowGrenadeQuick") && EnemyNameIs(AssignedModel(), "goblingrenade")) {
             Manager()->ReturnSmartObject(AssignedSmartObject());
             ClearAssignment();
         }
-    } else if (Is(name, "OnAfterThrowGrenade")) {
+    } else if (EnemyNameIs(name, "OnAfterThrowGrenade")) {
         if (ChaseDoActionOf(this))
             OnAttackDone();
         else if (cAITeamManager* teams = cAITeamManager::GetInstance())
             teams->ReleaseAttacker(this);
-    } else if (Is(name, "OnKeyLost")) {
+    } else if (EnemyNameIs(name, "OnKeyLost")) {
         if (cWalkCharEntity* w = GetWalkChar())
             w->SetActionSet("");
         if (GetAssignedSmartData()) {
@@ -342,7 +338,7 @@ cEntity* cAIGoblin::GetAttackTarget(void* parameters) {
 }
 
 bool cAIGoblin::CanEngage() {
-    if (Is(AssignedModel(), "warthog") || HoldsPickedKey() || bInPanicMode || fleeingGrenade)
+    if (EnemyNameIs(AssignedModel(), "warthog") || HoldsPickedKey() || bInPanicMode || fleeingGrenade)
         return false;
     return cAIEnemy::CanEngage();
 }
@@ -364,7 +360,7 @@ bool cAIGoblin::RequestAttack() {
 }
 
 bool cAIGoblin::PlayHitReaction(int direction, int strength) {
-    if (Is(AssignedModel(), "warthog"))
+    if (EnemyNameIs(AssignedModel(), "warthog"))
         return false;
     return cAIEnemy::PlayHitReaction(direction, strength);
 }
@@ -382,9 +378,9 @@ void cAIGoblin::EvaluateAttackChoice() {
     const char* running = GetChannel0Action();
     for (const char* a :
          {"Attack", "Attack0", "Attack1", "RunAttack", "RunAttack0", "ThrowGrenade", "ThrowGrenadeQuick"})
-        if (Is(running, a))
+        if (EnemyNameIs(running, a))
             return;
-    if (jumpAction.c_str() && *jumpAction.c_str() && Is(running, jumpAction.c_str()))
+    if (jumpAction.c_str() && *jumpAction.c_str() && EnemyNameIs(running, jumpAction.c_str()))
         return;
     decisionPending = true;
     const int roll = Rand() % 100 + 1;
@@ -439,7 +435,7 @@ bool cAIGoblin::TrySpecialAttack() {
     cAICharStChaseDoActionEnt* state = ChaseDoActionOf(this);
     if (!state || GetEnemyParam("ThrowGrenadeProbability") == 0.0f)
         return false;
-    if (Contains(Channel0(state->GetTargetEntity()), "Mud"))
+    if (Contains(EnemyChannel0(state->GetTargetEntity()), "Mud"))
         return false;
     stChaseDoActionParams held;
     state->GetParams(&held);
@@ -548,7 +544,7 @@ void cAIGoblin::ReactToGrenades() {
     const V3D at = PositionOf(grenade);
     if (GetAssignedSmartData()) {
         CSmartObject* object = AssignedSmartObject();
-        if ((object && object->FindObjectEntity() == grenade) || Is(AssignedModel(), "mechanismdoora_key"))
+        if ((object && object->FindObjectEntity() == grenade) || EnemyNameIs(AssignedModel(), "mechanismdoora_key"))
             return;
         ReleaseSmartData();
         AvoidGrenade(at, radius + 500.0f);
@@ -593,7 +589,7 @@ void cAIGoblin::AvoidGrenade(const V3D& point, float radius) {
     const char* running = GetChannel0Action();
     for (const char* a : {"Attack", "Attack0", "Attack1", "RunAttack", "RunAttack0", "RelaxCombat", "RelaxCombat0",
                           "RelaxCombat1", "RelaxCombat2"})
-        if (Is(running, a)) {
+        if (EnemyNameIs(running, a)) {
             PlayAction("Relax");
             break;
         }
@@ -672,13 +668,13 @@ bool cAIGoblin::FindFleePoint(const V3D& threat, V3D* out) {
 
 void cAIGoblin::BeforeSmartDataAction() {
     const char* model = AssignedModel();
-    if (Is(model, "mechanismdoora_key")) {
+    if (EnemyNameIs(model, "mechanismdoora_key")) {
         cEntity* player = GetPlayerEntity();
         if (player && DistanceSq(PositionOf(player), PositionOf(GetEntity())) < 22500.0f) {
             ReleaseSmartData();
             RequestAttack();
         }
-    } else if (Is(model, "goblingrenade")) {
+    } else if (EnemyNameIs(model, "goblingrenade")) {
         CSmartObject* object = AssignedSmartObject();
         if (auto* grenade = dynamic_cast<CGoblinGrenade*>(object ? object->FindObjectEntity() : nullptr))
             grenade->HoldFuse(true);
@@ -702,10 +698,10 @@ void cAIGoblin::OnSmartObjectPicked() {
     }
     const char* model = object->GetModelName();
     cEntity* player = GetPlayerEntity();
-    if (Is(model, "mechanismdoora_key")) {
+    if (EnemyNameIs(model, "mechanismdoora_key")) {
         if (player)
             StartFlee(PositionOf(player));
-    } else if (Is(model, "goblingrenade")) {
+    } else if (EnemyNameIs(model, "goblingrenade")) {
         cWalkCharEntity* w = GetWalkChar();
         if (!w || !player)
             return;
@@ -718,7 +714,7 @@ void cAIGoblin::OnSmartObjectPicked() {
 }
 
 void cAIGoblin::ReleaseSmartData() {
-    if (Is(AssignedModel(), "warthog")) {
+    if (EnemyNameIs(AssignedModel(), "warthog")) {
         CSmartData* data = dynamic_cast<CSmartData*>(GetAssignedSmartData());
         if (cAITeamList::Exists()) {
             cAIEntityList hogs;
@@ -779,7 +775,7 @@ bool cAIGoblin::OnChildEvent(int event, cAIComponent* child) {
                 fleeingGrenade = false;
                 cAITeamManager::GetInstance()->ReleaseAttacker(this);
             }
-        } else if (IsState(child, "GO TO ORIENT CHAR STATE") && Is(AssignedModel(), "warthog")) {
+        } else if (IsState(child, "GO TO ORIENT CHAR STATE") && EnemyNameIs(AssignedModel(), "warthog")) {
             if (playerSq < 90000.0f)
                 ReleaseSmartData();
             else
@@ -856,13 +852,13 @@ bool cAICharStChaseGoblin::ChaseStep() {
     cAIChar* ai = GetAI();
     if (!control || !ai)
         return result;
-    const char* running = Channel0(GetEntity());
+    const char* running = EnemyChannel0(GetEntity());
     const auto* walker = dynamic_cast<const cWalkCharEntity*>(GetEntity());
     const char* prefix = walker ? walker->GetExtraSufix() : "";
     bool ending = false;
     for (const char* end : {"StrLeftEnd", "StrRightEnd", "StrUpEnd", "StrDownEnd", "WalkEnd", "RunEnd", "BackEnd"}) {
         const size_t n = std::strlen(prefix);
-        ending = ending || (std::strncmp(running, prefix, n) == 0 && Is(running + n, end));
+        ending = ending || (std::strncmp(running, prefix, n) == 0 && EnemyNameIs(running + n, end));
     }
     if (ai->FindSubComponent("DO ACTION ENT CHAR", false, AI_STATUS_ACTIVE) || ending) {
         control->Str = 0.0f;
@@ -912,9 +908,9 @@ void cAICharStChaseGoblin::ChooseRelaxCombat() {
     control->Str = 0.0f;
     if (control->Walk != 0.0f || DistanceSq(PositionOf(player), PositionOf(GetEntity())) < 160000.0f)
         return;
-    const char* running = Channel0(GetEntity());
+    const char* running = EnemyChannel0(GetEntity());
     for (const char* a : {"RelaxCombat", "RelaxCombat0", "RelaxCombat1", "RelaxCombat2"})
-        if (Is(running, a))
+        if (EnemyNameIs(running, a))
             return;
     cActCtrl* ctrl = GetEntityActCtrl(GetEntity());
     if (!ctrl)
@@ -929,7 +925,7 @@ void cAICharStChaseGoblin::ChooseRelaxCombat() {
 
 bool cAICharDoActionEntGoblin::CanDoAction() {
     cEntity* player = cAICharSpec::GetPlayerEntity();
-    if (!player || Contains(Channel0(player), "Mud"))
+    if (!player || Contains(EnemyChannel0(player), "Mud"))
         return false;
     const cAICharSpec* record = dynamic_cast<const cAICharSpec*>(player->GetAIChar());
     if (record && record->bCanBeAttackedByAI)

@@ -9,6 +9,7 @@
 #include "AI/Generic/SmartObject.h"
 #include "AI/Generic/SmartObjectManager.h"
 #include "AI/Specific/AIEnemyAttackChoice.h"
+#include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
 #include "Actions/ActClass.h"
@@ -35,7 +36,6 @@ bool g_specialAttack = false;
 // The charging warthog's entity while the sphere call runs.
 cEntity* g_pushingWarthog = nullptr;
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
 
 float WrapPi(float a) {
     a = std::fmod(a + float(M_PI), 2.0f * float(M_PI));
@@ -184,7 +184,7 @@ void cAIWarthog::RaiseLifeTo(float percent) {
 // Script members and methods ------------------------------------------------------------------------
 
 bool cAIWarthog::AccessBool(const char* name, bool* value, bool set) {
-    if (Is(name, "bCheckChargeEnabled")) {
+    if (EnemyNameIs(name, "bCheckChargeEnabled")) {
         if (set)
             bCheckChargeEnabled = *value;
         else
@@ -195,7 +195,7 @@ bool cAIWarthog::AccessBool(const char* name, bool* value, bool set) {
 }
 
 bool cAIWarthog::AccessObject(const char* name, cBaseScriptType** value, bool set) {
-    if (Is(name, "oMounter")) {
+    if (EnemyNameIs(name, "oMounter")) {
         if (!set) {
             *value = GetRider();
             return true;
@@ -213,7 +213,7 @@ bool cAIWarthog::AccessObject(const char* name, cBaseScriptType** value, bool se
         SetRider(rider);
         return true;
     }
-    if (Is(name, "oWarthogSmartData")) {
+    if (EnemyNameIs(name, "oWarthogSmartData")) {
         if (set)
             return false;
         *value = GetMountData();
@@ -227,13 +227,13 @@ int cAIWarthog::CallFunction(const char* name, const sArgCollection* args, lua_S
                                            "OnCrazyEnd", "RecoverFromCatch"};
     bool known = false;
     for (const char* m : kMethods)
-        known = known || Is(name, m);
+        known = known || EnemyNameIs(name, m);
     if (!known)
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;
     cScriptArgs in(args);
-    if (Is(name, "OnMounted")) {
+    if (EnemyNameIs(name, "OnMounted")) {
         float f = 0.0f;
         if (!in.Match("f"))
             return cAIEnemy::CallFunction(name, args, state);
@@ -249,17 +249,17 @@ int cAIWarthog::CallFunction(const char* name, const sArgCollection* args, lua_S
     }
     if (!in.Match(""))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "CancelMount"))
+    if (EnemyNameIs(name, "CancelMount"))
         WithdrawMount();
-    else if (Is(name, "OnBeginSpecialAttack"))
+    else if (EnemyNameIs(name, "OnBeginSpecialAttack"))
         g_specialAttack = true;
-    else if (Is(name, "OnAfterSpecialAttack")) {
+    else if (EnemyNameIs(name, "OnAfterSpecialAttack")) {
         GetDoActionParams()->action = " ";
         g_specialAttack = false;
-    } else if (Is(name, "OnCrazyEnd")) {
+    } else if (EnemyNameIs(name, "OnCrazyEnd")) {
         RaiseLifeTo(GetEnemyParam("AfterCrazyRestorePercent"));
         bCrazyByPlayerDone = false;
-    } else if (Is(name, "RecoverFromCatch")) {
+    } else if (EnemyNameIs(name, "RecoverFromCatch")) {
         SetSpecialState(false, 0);
         if (cWalkCharEntity* w = GetWalkChar())
             w->SetInvulnerable(false);
@@ -305,7 +305,7 @@ bool cAIWarthog::StartChase() {
 }
 
 bool cAIWarthog::RestartChase() {
-    if (Is(GetChannel0Action(), "AttackSpecial"))
+    if (EnemyNameIs(GetChannel0Action(), "AttackSpecial"))
         PlayAction("RunEnd");
     return cAIEnemy::RestartChase();
 }
@@ -344,7 +344,7 @@ void cAIWarthog::PushEntitiesAhead(float step) {
     pushTimer = 0.0f;
     cWorld* world = GetWorld();
     cEntity* e = GetEntity();
-    if (!world || !e || !Is(GetChannel0Action(), "AttackSpecial"))
+    if (!world || !e || !EnemyNameIs(GetChannel0Action(), "AttackSpecial"))
         return;
     const float a = YawOf(e);
     const V3D centre = PositionOf(e) - V3D(std::sin(a), 0.0f, std::cos(a)) * 400.0f;
@@ -426,7 +426,7 @@ void cAIWarthog::EvaluateAttackChoice() {
         return;
     const char* running = GetChannel0Action();
     for (const char* a : {"RunAttack", "RunAttack0", "Attack1", "ThrowGrenade", "AttackSpecial"})
-        if (Is(running, a))
+        if (EnemyNameIs(running, a))
             return;
     cEntity* target = GetTargetEntity();
     if (!target)
@@ -711,10 +711,15 @@ void cAICharStChaseWarthog::SteerToTarget() {
         return;
     control->VRot = 0.0f;
     const char* running = w->GetActCtrl()->GetChannelActionName(0);
-    if (Is(running, "Turn180"))
+    if (EnemyNameIs(running, "Turn180"))
         control->HRot = -0.9f;
-    else if (Is(running, "Turn90Right") || Is(running, "Turn90Left"))
-        control->HRot = control->HRot < 0.0f ? -0.8f : 0.8f;
+    else if (EnemyNameIs(running, "Turn90Right") || EnemyNameIs(running, "Turn90Left")) {
+        // The step that chooses the turn leaves no turn value: the turn's own side
+        // gives it then (a left turn turns negative, as the chase's steering does),
+        // or a left turn would swing away and the next step pick a half turn back.
+        const bool left = control->HRot < 0.0f || (control->HRot == 0.0f && EnemyNameIs(running, "Turn90Left"));
+        control->HRot = left ? -0.8f : 0.8f;
+    }
 }
 
 bool cAICharStChaseWarthog::ChaseStep() {
@@ -732,9 +737,9 @@ void cAICharStChaseWarthog::IdleVariantStep() {
     const char* running = ctrl->GetChannelActionName(0);
     if (IsTurnInPlaceAnim(running))
         return;
-    if (Is(running, "RelaxCombat") || Is(running, "RelaxCombat0") || Is(running, "RelaxCombat1"))
+    if (EnemyNameIsOneOf(running, {"RelaxCombat", "RelaxCombat0", "RelaxCombat1"}))
         return;
-    if (Is(running, "Relax")) {
+    if (EnemyNameIs(running, "Relax")) {
         idleTimer += warthog->GetStep();
         if (idleTimer < 2.0f)
             return;

@@ -324,14 +324,16 @@ bool cAIWitch::BeginAttackTurn() {
 }
 
 bool cAIWitch::StartChase() {
-    if (!m_steer)
+    // A stun takes her out of the attack turns: that must not send her circling
+    // again (a fly-start over "Stunned", and the circle's protection back on).
+    if (!m_steer || stunned)
         return false;
     m_steer->SetMode(cAIWitchSteerCtrl::MODE_CIRCLE);
     return true;
 }
 
 bool cAIWitch::RestartChase() {
-    if (m_steer)
+    if (m_steer && !stunned)
         m_steer->SetMode(cAIWitchSteerCtrl::MODE_CIRCLE);
     return true;
 }

@@ -329,6 +329,28 @@ TEST_F(AIWitchTest, CrazyClampsToTheTruncatedThresholdAndProtectsHerLife) {
     EXPECT_FALSE(witch->bIsCrazy);
 }
 
+// A stun that takes away the attack turn she holds does not send her
+// circling again: "Stunned" stays, and so does her open guard.
+TEST_F(AIWitchTest, StunDuringHerAttackTurnKeepsHerStunnedAndOpen) {
+    witch->SetAreaState(cAIEnemy::AREA_IN);
+    cAITeamManager::GetInstance()->AddCandidate(witch, false);
+    ASSERT_TRUE(witch->OnActivate());
+    Steps(1);
+    ASSERT_TRUE(witch->bIsAttacking);
+    Calls();
+    witch->StartStunning(cAIWitch::kStunPoint);
+    EXPECT_FALSE(witch->bIsAttacking);
+    EXPECT_EQ(ActionOf(witchEntity), "Stunned");
+    EXPECT_FALSE(witchEntity->IsInvulnerable());
+    EXPECT_EQ(Calls(), "UpdateScorer;");
+    Steps(1);
+    EXPECT_EQ(ActionOf(witchEntity), "Stunned");
+    // Recovering sends her circling again.
+    witch->Recover();
+    ASSERT_NE(witch->GetSteerCtrl(), nullptr);
+    EXPECT_EQ(witch->GetSteerCtrl()->mode, 1);
+}
+
 TEST_F(AIWitchTest, StunRecoverySceneAndPhaseThree) {
     Calls();
     witch->StartStunning(cAIWitch::kStunPoint);

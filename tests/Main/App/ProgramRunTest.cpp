@@ -3559,7 +3559,9 @@ TEST_F(ProgramRun, ArenaTrollsEscapeAttackAndRage) {
 }
 
 // Two goblins and a warthog: the goblins strike and throw grenades that warn
-// before they blow, and the warthog fights beside them.
+// before they blow; the warthog charges down its free lane, and once Kestrel
+// has stepped away from it (500 units or more) it offers its back and a
+// goblin climbs on.
 TEST_F(ProgramRun, ArenaGoblinsThrowGrenadesBesideTheWarthog) {
     RunResult r = RunArena(game, "Goblin,Goblin,Warthog", {"Arena: fight over"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -3573,19 +3575,27 @@ TEST_F(ProgramRun, ArenaGoblinsThrowGrenadesBesideTheWarthog) {
     const std::vector<std::string> second = ArenaPlays(r, "Goblin02");
     goblins.insert(goblins.end(), second.begin(), second.end());
     EXPECT_TRUE(PlaysAnyOf(goblins, {"Attack", "Attack0", "Attack1", "RunAttack", "RunAttack0"})) << r.log;
-    EXPECT_TRUE(PlaysAnyOf(goblins, {"ThrowGrenade", "ThrowGrenadeQuick"})) << r.log;
-    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Warthog01"), {"Attack1", "RunAttack", "RunAttack0", "AttackSpecial"}))
-        << r.log;
     // the first grenade warns before it blows
     const size_t warned = At(r, "Arena hook: Goblin.OnGrenadeAboutToExplode(GoblinGrenade1)\n");
     EXPECT_NE(warned, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Arena hook: Goblin.ExplodeGrenade(GoblinGrenade1)\n", warned), std::string::npos) << r.log;
+    // the charge, and a goblin on the warthog's back after Kestrel stepped away
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Warthog01"), {"AttackSpecial"})) << r.log;
+    const size_t stepped = At(r, "Arena: Kestrel steps away from Warthog01 to (");
+    ASSERT_NE(stepped, std::string::npos) << r.log;
+    const size_t caught = r.log.find("Arena hook: Goblin.CatchWarthog(Goblin0", stepped);
+    ASSERT_NE(caught, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(", Warthog01)\n", caught), std::string::npos) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(goblins, {"WtRideCatchedInit"})) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
-// The witch: she flies out over the arena, launches her crows first,
-// reports to the scorer, is stunned at her landing once the level starts it
-// after her first crazy state, and recovers after the recover scene.
+// The witch: she flies out round her pivot over the arena, launches her crows
+// (they fly at Kestrel and back to her), throws eggs until three children
+// have hatched, launches her crows again and then screams; the children
+// attack Kestrel. She reports to the scorer, is stunned at her landing once
+// the level starts it after her first crazy state, and recovers after the
+// recover scene.
 TEST_F(ProgramRun, ArenaWitchFliesLaunchesAndIsStunned) {
     RunResult r = RunArena(game, "Witch", {"Arena: fight over"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -3596,12 +3606,30 @@ TEST_F(ProgramRun, ArenaWitchFliesLaunchesAndIsStunned) {
     const std::vector<std::string> witch = ArenaPlays(r, "Witchie");
     EXPECT_TRUE(PlaysAnyOf(witch, {"FlyInitLeft", "FlyInitRight"})) << r.log;
     EXPECT_NE(At(r, "Arena hook: Witch.LaunchCrows(Witchie"), std::string::npos) << r.log;
-    // her first launch is the crows
-    const auto launch = std::find_if(witch.begin(), witch.end(), [](const std::string& a) {
-        return a == "AttackCrow" || a == "ScreamInit" || a == "ThrowEgg";
-    });
-    ASSERT_NE(launch, witch.end()) << r.log;
-    EXPECT_EQ(*launch, "AttackCrow") << r.log;
+    // her launches in their order: the crows twice, then the scream, with the
+    // eggs (no child left) after the first (her throws run into one another)
+    std::vector<std::string> launches;
+    for (const std::string& a : witch)
+        if ((a == "AttackCrow" || a == "ScreamInit" || a == "ThrowEgg") && (launches.empty() || launches.back() != a))
+            launches.push_back(a);
+    const std::vector<std::string> order = {"AttackCrow", "ThrowEgg", "AttackCrow", "ScreamInit"};
+    ASSERT_GE(launches.size(), order.size()) << r.log;
+    EXPECT_TRUE(std::equal(order.begin(), order.end(), launches.begin())) << r.log;
+    // each egg hatches a child until three live; her crows come back to her
+    const size_t egg = At(r, "Arena hook: Witch.ThrowEgg(Witchie)\n");
+    ASSERT_NE(egg, std::string::npos) << r.log;
+    const size_t third = r.log.find("Arena: WitchChild03 hatches, life 100\n", egg);
+    EXPECT_NE(third, std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Arena: WitchChild04 hatches"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena hook: Witch.RestoreCam()\n", third), std::string::npos) << r.log;
+    std::vector<std::string> children;
+    for (const char* child : {"WitchChild01", "WitchChild02", "WitchChild03"}) {
+        const std::vector<std::string> played = ArenaPlays(r, child);
+        children.insert(children.end(), played.begin(), played.end());
+    }
+    EXPECT_TRUE(PlaysAnyOf(children, {"Charge", "Attack", "Attack0", "Attack1", "AttackWing", "AttackWing0",
+                                      "AttackWing1", "Kamikaze", "Breath", "AttackAir"}))
+        << r.log;
     const size_t crazy = At(r, "Arena: Witchie plays Crazy\n");
     const size_t start = At(r, "Arena: Witchie StartStunning\n");
     ASSERT_NE(crazy, std::string::npos) << r.log;

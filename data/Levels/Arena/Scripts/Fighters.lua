@@ -84,7 +84,7 @@ ArenaFighters.KINDS = {
         build = "BuildGoblinClass",
         life = 100,
         radius = 40,
-        tuning = { GrenadeTimeOut = 4, ThrowGrenadeProbability = 60, PickGrenades = 1, PickGrenadeProb = 50,
+        tuning = { GrenadeTimeOut = 4, ThrowGrenadeProbability = 80, PickGrenades = 1, PickGrenadeProb = 50,
                    MinDistToPlayer = 300, MaxDistToPlayer = 700, PlusMaxDistToPlayer = 200,
                    MinThrowGrenadeDist = 300, MaxThrowGrenadeDist = 1500, TimeToExplodeInPanic = 2,
                    GrenadeDetectionRadius = 400 },
@@ -93,17 +93,18 @@ ArenaFighters.KINDS = {
     },
     Warthog = {
         class = "Warthog",
+        -- Kestrel's footwork brings it to charge and to offer its back
         libraries = { { "Scripts/Fighters.lua", "Fighters" }, { "Scripts/GoblinHooks.lua", "Goblin" },
-                      { "Scripts/WarthogHooks.lua", "Warthog" } },
+                      { "Scripts/WarthogHooks.lua", "Warthog" }, { "Levels/Arena/Scripts/Warthog.lua", "ArenaWarthog" } },
         build = "BuildWarthogClass",
         life = 200,
         radius = 60,
-        tuning = { MinTimeBetweenCharges = 4, CrazyThresholdPercent = 30, TimeCrazyByPlayer = 3,
+        tuning = { MinTimeBetweenCharges = 0, CrazyThresholdPercent = 30, TimeCrazyByPlayer = 3,
                    UnMountLifeThreshold = 50, OnMountLifeRestorePerc = 50, AfterCrazyRestorePercent = 40,
                    AfterCatchRestorePercent = 40 },
         -- one attack at a time and a long wait: it stands off between its
         -- turns, far enough to charge or to offer its back
-        attack = { 1, 2, 1, 4, 5 },
+        attack = { 2, 2, 1, 4, 5 },
         hooks = {},
         checkCharge = true,
     },
@@ -116,9 +117,12 @@ ArenaFighters.KINDS = {
         place = "Place",
         life = 1000,
         radius = 60,
-        tuning = { FirstCrazyThreshold = 90, CrazyThreshold = 60, TimeCrazy = 3, FirstStunnedThreshold = 80,
-                   TimeStunned = 2, AfterCrazyRecoverPerc = 5 },
-        attack = { 3, 1, 3, 4, 1.5 },
+        -- heavier blows: she is open to them only while an attack of hers runs
+        blow = 50,
+        -- she recovers above her next crazy threshold
+        tuning = { FirstCrazyThreshold = 90, CrazyThreshold = 60, TimeCrazy = 2, FirstStunnedThreshold = 80,
+                   TimeStunned = 1, AfterCrazyRecoverPerc = 70 },
+        attack = { 3, 2, 1, 4, 0.5 },
         hooks = {},
     },
     -- The giant spider and the chupacabra: their module adds their classes,

@@ -4,6 +4,13 @@
 -- the preload's flying classes with the frame events it saved; her hooks log
 -- their calls as "Arena hook: Witch.<hook>(...)".
 local WITCH = "Witchie"
+local CROWS = "WitchCrows"
+-- her flight circle's radius, and the seconds she circles before a prepared attack
+local RADIUS = 1000
+local PREPARE_SECONDS = 0.5
+-- the recover scene's length
+local RECOVER_SECONDS = 0.5
+local SCREAM_SECONDS = 2
 local children = 0
 local recovering = false
 
@@ -28,41 +35,22 @@ local function callAI(name, method, ...)
     end
 end
 
--- The preload's flying classes (it builds them in its own machine only),
--- with the frame events it saved beside the scripts.
-local FLYERS = {
-    Witch = { life = 1000, radius = 60,
-              actions = { "Relax", "Fly", "FlyInitLeft", "FlyInitRight", "AttackCrow", "ScreamInit", "Scream",
-                          "ThrowEgg", "CrazyInit", "Crazy", "CrazyEnd", "Stunned", "StunnedHit", "HitDeath" } },
-    WitchChild = { life = 100, radius = 30,
-                   actions = { "Relax", "Fly", "Walk", "Charge", "Attack", "Attack0", "Attack1", "AttackWing",
-                               "AttackWing0", "AttackWing1", "Kamikaze", "Breath", "AttackAir", "DodgeBack",
-                               "DodgeLeft", "DodgeRight", "CoverInit", "CoverCover", "CoverEnd", "Crazy", "CrazyEnd",
-                               "HitSoftFront", "HitMedFront", "HitHardFront", "HitDeath" } },
-}
-local LOOPS = { Relax = true, Fly = true, Scream = true, Crazy = true, Stunned = true, CoverCover = true }
-
+-- The preload's flying classes: it builds them in its own machine only, so
+-- the arena loads its module without running it and builds them the same
+-- way, then reads the frame events it saved beside the scripts.
 local function buildFlyer(name)
     if Act.GetClass(name) ~= nil then
         return Act.GetClass(name)
     end
-    local flyer = FLYERS[name]
-    local cls = flyer ~= nil and Act.CreateClass(name) or nil
+    if Preload == nil then
+        -- a module loaded without its main gets no table of its own
+        Preload = {}
+        Game.PreloadLibrary("Scripts/Preload.lua", "Preload", false)
+    end
+    local cls = Preload ~= nil and Preload.BuildFlyerClass ~= nil and Preload.BuildFlyerClass(name) or nil
     if cls == nil then
         return nil
     end
-    local path = "Models/Chars/" .. name .. "/"
-    Act.SetCls("ModelFilePath", path .. name .. ".M3D")
-    Act.SetCls("Life", flyer.life)
-    Act.SetCls("Radius", flyer.radius)
-    Act.SetCls("CanFly", 1)
-    for _, a in ipairs(flyer.actions) do
-        Act.CreateAction(a)
-        Act.SetAct("AnmFilePath", path .. a .. ".M3D")
-        Act.SetAct("Chanel", 0)
-        Act.SetAct("isLoop", LOOPS[a] and 1 or 0)
-    end
-    Act.SetCls("DefAction", "Relax")
     local stream = Game.GetSingleTable()
     stream.TargetFile = "Scripts/" .. name .. ".act"
     stream:Open()
@@ -91,6 +79,8 @@ local function crowClass()
     Act.SetCls("ModelFilePath", path .. "Crow.M3D")
     Act.SetCls("Life", 10)
     Act.SetCls("FlyFallAccel", 0)
+    -- as fast as their attack run steers them
+    Act.SetCls("FlySpeed", 2500)
     for _, a in ipairs({ "FlyInit", "Fly", "FlyEnd", "Relax", "Fall" }) do
         Act.CreateAction(a)
         Act.SetAct("AnmFilePath", path .. (a == "Fall" and "Fly" or a) .. ".M3D")
@@ -106,9 +96,12 @@ local function crowClass()
     Act.SetCls("DefAction", "Fly")
 end
 
--- Witchie over the fighters' ground, her crows behind her.
+-- Witchie flies round a pivot over the fighters' ground, her crows behind
+-- her. She starts on her circle: within 0.8 of its radius of the pivot she
+-- takes no attack turn, and a launched attack holds her where she is.
 function ArenaWitch.Place(at)
-    local witch = Game.CreateEntity(WITCH, "WalkChar", V3D(at.x, at.y + 600, at.z))
+    local pivot = V3D(at.x, at.y + 600, at.z)
+    local witch = Game.CreateEntity(WITCH, "WalkChar", V3D(pivot.x, pivot.y, pivot.z - RADIUS))
     witch.ActCtrl = "Witch"
     witch.OnDamage = "init.ArenaHurt"
     witch.OnDeath = "init.ArenaDied"
@@ -116,14 +109,16 @@ function ArenaWitch.Place(at)
         print("Arena: " .. WITCH .. " has no AI of its kind")
         return witch
     end
-    witch.oAI.v3PivotPos = V3D(at.x, at.y + 600, at.z)
-    witch.oAI.fActionRadius = 1000
+    witch.oAI.v3PivotPos = pivot
+    witch.oAI.fActionRadius = RADIUS
+    witch.oAI.fMaxTimePreparingAttack = PREPARE_SECONDS
     crowClass()
     AISpec.CreateAIBehavSpec("CrowB")
-    local crows = Game.CreateEntity("WitchCrows", "WalkChar", V3D(at.x, at.y + 700, at.z + 300))
+    local crows = Game.CreateEntity(CROWS, "WalkChar", V3D(at.x, at.y + 700, at.z + 300))
     crows.ActCtrl = "CrowB"
-    if AISpec.CreateAI("WitchCrows", 1, "CrowB") ~= nil then
-        pcall(function() crows.oAI:CreateSons(2, 600, witch) end)
+    if AISpec.CreateAI(CROWS, 1, "CrowB") ~= nil then
+        -- no flight height to keep: they come down to Kestrel when they attack
+        pcall(function() crows.oAI:CreateSons(2, 0, witch) end)
         witch.oAI.oCrowLeader = crows
     end
     AITeamList.InsertMember("Arena", "ENEMIES", WITCH)
@@ -135,13 +130,30 @@ function ArenaWitch.main()
     CrowB = CrowB or {}
     CrowB.CatchSound = function() end
     CrowB.ReleaseSound = function() end
+    function CrowB.DoDamage(...)
+        log("CrowB", "DoDamage", ...)
+    end
     Witch = Witch or {}
     WitchChild = WitchChild or {}
     for _, fn in ipairs({ "RestoreCam", "UpdateScorer", "OnPhase3StartHook", "SetKamikazeCamera",
-                          "SetPrepareAttackCamera", "LaunchCrows" }) do
+                          "SetPrepareAttackCamera" }) do
         Witch[fn] = function(...) log("Witch", fn, ...) end
     end
-    -- the recover scene plays for a second, then she recovers
+    -- her crows fly at Kestrel and back to her: their return ends her crow attack
+    function Witch.LaunchCrows(...)
+        log("Witch", "LaunchCrows", ...)
+        local crows, kestrel = Game.GetEntity(CROWS), Game.GetEntity("Kestrel")
+        if crows ~= nil and crows.oAI ~= nil and kestrel ~= nil then
+            local ok, err = pcall(function()
+                crows.oAI:SetTarget(kestrel)
+                crows.oAI:SetSteerState(1)
+            end)
+            if not ok then
+                print("Arena: " .. CROWS .. " cannot attack: " .. tostring(err))
+            end
+        end
+    end
+    -- the recover scene plays for a moment, then she recovers
     -- (she asks on every update until she has recovered)
     function Witch.LaunchRecoverScene(...)
         if recovering then
@@ -149,15 +161,18 @@ function ArenaWitch.main()
         end
         recovering = true
         log("Witch", "LaunchRecoverScene", ...)
-        Game.AddScheduledFunc(Game.GetTime() + 1, "witchrecover", "init.ArenaWitchRecover")
+        Game.AddScheduledFunc(Game.GetTime() + RECOVER_SECONDS, "witchrecover", "init.ArenaWitchRecover")
     end
+    -- her scream rings on a while before her attack is over
     function Witch.AfterWitchAttack(name)
         log("Witch", "AfterWitchAttack", name)
-        callAI(name, "OnAfterWitchAttack")
+        Game.AddScheduledFunc(Game.GetTime() + SCREAM_SECONDS, "witchafterattack", "init.ArenaWitchAfterAttack",
+                              name)
     end
+    -- the egg lands once the throw is over: her next throw can start then
     function Witch.AfterHit(name)
         log("Witch", "AfterHit", name)
-        callAI(name, "OnAfterHit")
+        Game.AddScheduledFunc(Game.GetTime() + 0.2, "witchafterhit", "init.ArenaWitchAfterHit", name)
     end
     -- the egg hatches below her: a child joins her team
     function Witch.ThrowEgg(name)
@@ -191,18 +206,44 @@ function ArenaWitch.main()
     end
 end
 
+function init.ArenaWitchAfterAttack(name)
+    callAI(name, "OnAfterWitchAttack")
+end
+
+function init.ArenaWitchAfterHit(name)
+    callAI(name, "OnAfterHit")
+end
+
 function init.ArenaWitchRecover()
     print("Arena: " .. WITCH .. " recovers")
     callAI(WITCH, "Recover")
     recovering = false
 end
 
--- Once her first crazy state has ended she is stunned at her landing.
+-- Her launches ready her for Kestrel's next blow (the arena counts only
+-- actions named "Attack..." as attacks). Once her first crazy state has
+-- ended she is stunned at her landing.
 local crazySeen, stunned = false, false
+local function isCrazy()
+    local e = Game.GetEntity(WITCH)
+    local ok, crazy = pcall(function() return e.oAI.bIsCrazy end)
+    return ok and crazy == true
+end
 function ArenaWitch.Watch(action)
+    if action == "ScreamInit" or action == "ThrowEgg" then
+        init.arena.attacked[WITCH] = true
+    end
+    -- her scream turns Kestrel on her: his next blow is hers
+    if action == "ScreamInit" then
+        for i, name in ipairs(init.arena.fighters) do
+            if name == WITCH then
+                init.arena.next = i
+            end
+        end
+    end
     if action == "Crazy" or action == "CrazyInit" then
         crazySeen = true
-    elseif crazySeen and not stunned and action ~= "CrazyEnd" then
+    elseif crazySeen and not stunned and action ~= "CrazyEnd" and not isCrazy() then
         stunned = true
         print("Arena: " .. WITCH .. " StartStunning")
         callAI(WITCH, "StartStunning")
