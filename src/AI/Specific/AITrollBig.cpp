@@ -30,22 +30,6 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-
-bool IsOneOf(const char* name, std::initializer_list<const char*> names) {
-    for (const char* n : names)
-        if (Is(name, n))
-            return true;
-    return false;
-}
-
-const char* Channel0(const cEntity* entity) {
-    const cWalkCharEntity* w = dynamic_cast<const cWalkCharEntity*>(entity);
-    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
-    const char* n = ctrl ? ctrl->GetChannelActionName(0) : nullptr;
-    return n ? n : "";
-}
-
 V3D PosOf(const cEntity* e) {
     V3D p;
     if (e)
@@ -102,7 +86,7 @@ void PushCallback(cAbstractFile* args) {
         return;
     auto* troll = dynamic_cast<cAITrollSmall*>(e->GetAIChar());
     const cAIBehaviour* behaviour = troll ? troll->GetBehaviour() : nullptr;
-    if (!troll || !troll->IsEnabled() || !behaviour || !Is(behaviour->GetName(), "TrollSmall"))
+    if (!troll || !troll->IsEnabled() || !behaviour || !EnemyNameIs(behaviour->GetName(), "TrollSmall"))
         return;
     troll->OnPushed(g_pusher);
 }
@@ -157,7 +141,7 @@ void cAITrollBig::RestoreLife(float percent) {
 bool cAITrollBig::AccessBool(const char* name, bool* value, bool set) {
     if (!name || name[0] != 'b')
         return false;
-    if (Is(name, "bInRage")) {
+    if (EnemyNameIs(name, "bInRage")) {
         if (set || !value)
             return false;
         *value = IsInRage();
@@ -167,7 +151,7 @@ bool cAITrollBig::AccessBool(const char* name, bool* value, bool set) {
 }
 
 int cAITrollBig::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    if (!IsOneOf(name, {"PushEvent", "OnAfterBlock", "CreateHitWindow", "OnCrazyEnd", "RecoverFromCatch",
+    if (!EnemyNameIsOneOf(name, {"PushEvent", "OnAfterBlock", "CreateHitWindow", "OnCrazyEnd", "RecoverFromCatch",
                         "OnBeamCrash"}))
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
@@ -175,21 +159,21 @@ int cAITrollBig::CallFunction(const char* name, const sArgCollection* args, lua_
     cScriptArgs in(args);
     if (!in.Match(""))
         return cAIEnemy::CallFunction(name, args, state);
-    if (Is(name, "PushEvent")) {
+    if (EnemyNameIs(name, "PushEvent")) {
         const float yaw = WrappedYaw(GetEntity());
         PushSmallTrolls(PosOf(GetEntity()) - V3D(std::sin(yaw) * 200.0f, 100.0f, std::cos(yaw) * 200.0f), 300.0f);
-    } else if (Is(name, "OnAfterBlock")) {
+    } else if (EnemyNameIs(name, "OnAfterBlock")) {
         SetActionSet(GetEntity(), "");
         if (cAITeamManager* teams = cAITeamManager::GetInstance())
             teams->ReleaseAttacker(this);
-    } else if (Is(name, "CreateHitWindow")) {
+    } else if (EnemyNameIs(name, "CreateHitWindow")) {
         hitPauseStamp = GetWorldTime();
-    } else if (Is(name, "OnCrazyEnd")) {
+    } else if (EnemyNameIs(name, "OnCrazyEnd")) {
         if (AIGvarInt("ScorerBossInvulnerable", 0) == 1)
             SetGvarInt("ScorerBossInvulnerable", 0);
         RestoreLife(GetEnemyParam("AfterCrazyRestorePercent"));
         bCrazyByPlayerDone = false;
-    } else if (Is(name, "RecoverFromCatch")) {
+    } else if (EnemyNameIs(name, "RecoverFromCatch")) {
         SetSpecialState(false, 0);
         RestoreLife(GetEnemyParam("AfterCatchRestorePercent"));
         bCrazyByPlayerDone = false;
@@ -321,7 +305,7 @@ bool cAITrollBig::BeginAttackTurn() {
     if (!(teams && teams->IsStopped())) {
         cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
         const float since = GetWorldTime() - stats->GetTimeStamp("PlayerAttackedByTrollBig");
-        if (!IsCarrying() && !bIsCrazy && !Is(GetChannel0Action(), "FairyAttack") &&
+        if (!IsCarrying() && !bIsCrazy && !EnemyNameIs(GetChannel0Action(), "FairyAttack") &&
             since > GetEnemyParam("ReactTimeIfPlayerNotAttacked")) {
             PlayOn(GetEntity(), "AttackGround", true, 1.0f);
             stats->SetTimeStamp("PlayerAttackedByTrollBig");
@@ -337,11 +321,11 @@ void cAITrollBig::EvaluateAttackChoice() {
     if (!attackMode)
         return;
     decisionPending = false;
-    if (IsOneOf(GetChannel0Action(),
+    if (EnemyNameIsOneOf(GetChannel0Action(),
                 {"RunAttack", "RunAttack0", "RunRage", "Attack", "Attack0", "Attack1", "AttackTrollBig",
                  "AttackTrollBig0", "PickAttack", "PickAttack0", "PickAttack1", "BlockFrontAttack",
                  "BlockFrontAttack0", "AttackGround", "AttackGroundTuto", "BlockFrontEnd", "AttackBack"}) ||
-        (extraAttackAction.c_str() && Is(GetChannel0Action(), extraAttackAction.c_str())))
+        (extraAttackAction.c_str() && EnemyNameIs(GetChannel0Action(), extraAttackAction.c_str())))
         return;
     sEnemyDoActionParams* record = GetDoActionParams();
     const cWorld* world = GetWorld();
@@ -480,7 +464,7 @@ bool cAITrollBig::RestartChase() {
 
 void cAITrollBig::OnChaseDoActionThink(cAIComponent* state) {
     cAIEnemy::OnChaseDoActionThink(state);
-    if (!IsOneOf(GetChannel0Action(), {"Walk", "Run", "RunAttack", "RunAttack0", "RunRage"}))
+    if (!EnemyNameIsOneOf(GetChannel0Action(), {"Walk", "Run", "RunAttack", "RunAttack0", "RunRage"}))
         return;
     const float yaw = WrappedYaw(GetEntity());
     PushSmallTrolls(PosOf(GetEntity()) - V3D(std::sin(yaw) * 100.0f, 100.0f, std::cos(yaw) * 100.0f), 180.0f);
@@ -602,7 +586,7 @@ bool cAITrollBig::BlockAttack() {
 
 void cAITrollBig::OnDamage(int damage, const char* attacker) {
     cWalkCharEntity* w = GetWalkChar();
-    if (w && Is(w->GetHitRecord().Type.c_str(), "Crystal"))
+    if (w && EnemyNameIs(w->GetHitRecord().Type.c_str(), "Crystal"))
         return;
     CancelBlindnessOnHit();
     SetAttackTargetByName(attacker, true);
@@ -652,7 +636,7 @@ bool cAITrollBig::PlayHitReaction(int direction, int strength) {
         return false;
     if (IsCarrying()) {
         if (player && DistSq(PosOf(player), PosOf(GetEntity())) < 160000.0f && IsInViewAngle(player, 0.5f)) {
-            const int n = Is(GetChannel0Action(), "PickHitCounter") ? 5 : 2;
+            const int n = EnemyNameIs(GetChannel0Action(), "PickHitCounter") ? 5 : 2;
             return PlayOn(GetEntity(), Rand() % n != 0 ? "PickHitCounter" : "PickHit", true, 1.0f);
         }
         return PlayOn(GetEntity(), "PickHit", true, 1.0f);
@@ -682,7 +666,7 @@ void cAITrollBig::OnRiddenHit(const char* attacker) {
         return;
     const auto* ai = dynamic_cast<const cAI*>(from->GetAIChar());
     const cAIBehaviour* behaviour = ai ? ai->GetBehaviour() : nullptr;
-    const bool otherKind = behaviour && !Is(behaviour->GetName(), "TrollBig");
+    const bool otherKind = behaviour && !EnemyNameIs(behaviour->GetName(), "TrollBig");
     PlayOn(GetEntity(), otherKind ? "WhipTbRideHitSoft" : "WhipTbRideHitTb", true, 1.0f);
 }
 
@@ -725,12 +709,12 @@ void cAITrollBig::OnDeath(const char* killer) {
 // The states -----------------------------------------------------------------------------------------
 
 bool sTrollBigTurns::IsTurnStepAnim(const char* action) {
-    return IsOneOf(action, {"TurnLeft", "TurnRight", "BlockTurnLeft", "BlockTurnRight", "PickTurnLeft", "PickTurnRight"});
+    return EnemyNameIsOneOf(action, {"TurnLeft", "TurnRight", "BlockTurnLeft", "BlockTurnRight", "PickTurnLeft", "PickTurnRight"});
 }
 
 bool sTrollBigTurns::TryTurnInPlace(cAICharStMov* state, const V3D& direction, float value) {
-    const char* running = Channel0(state ? state->GetEntity() : nullptr);
-    if (!Is(running, "TurnLeft") && !Is(running, "TurnRight"))
+    const char* running = EnemyChannel0(state ? state->GetEntity() : nullptr);
+    if (!EnemyNameIs(running, "TurnLeft") && !EnemyNameIs(running, "TurnRight"))
         if (const cAIActionMove* settings = AICurrentActionAI(state))
             if (settings->bDisplacement || settings->bRot)
                 return false;
@@ -821,8 +805,8 @@ void cAICharStChaseTrollBig::PlayCombatIdle() {
         return;
     if (sWalkCharControl* control = GetControl())
         control->Str = 0.0f;
-    const char* running = Channel0(GetEntity());
-    if (Is(running, "RelaxCombat") || Is(running, "RelaxCombat0"))
+    const char* running = EnemyChannel0(GetEntity());
+    if (EnemyNameIs(running, "RelaxCombat") || EnemyNameIs(running, "RelaxCombat0"))
         return;
     PlayOn(GetEntity(), (Rand() & 1) ? "RelaxCombat0" : "RelaxCombat", false, 1.0f);
 }

@@ -9,6 +9,7 @@
 #include "AI/Generic/NodesWorld2D.h"
 #include "AI/Generic/SmartObjectManager.h"
 #include "AI/Specific/AIEnemyAttackChoice.h"
+#include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
 #include "Actions/ActClass.h"
@@ -27,22 +28,6 @@
 #include <cstring>
 
 namespace {
-
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-
-bool IsOneOf(const char* name, std::initializer_list<const char*> names) {
-    for (const char* n : names)
-        if (Is(name, n))
-            return true;
-    return false;
-}
-
-const char* Channel0(const cEntity* entity) {
-    const cWalkCharEntity* w = dynamic_cast<const cWalkCharEntity*>(entity);
-    const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;
-    const char* n = ctrl ? ctrl->GetChannelActionName(0) : nullptr;
-    return n ? n : "";
-}
 
 V3D PosOf(const cEntity* e) {
     V3D p;
@@ -350,7 +335,7 @@ bool cAITrollSmall::OnOrientEntThink(cAIComponent* state) {
             if (!IsPointInWedge(here)) {
                 if (TryStartAttack())
                     return true;
-            } else if (!Is(GetChannel0Action(), "Panic") && !Is(GetChannel0Action(), "PanicInit")) {
+            } else if (!EnemyNameIs(GetChannel0Action(), "Panic") && !EnemyNameIs(GetChannel0Action(), "PanicInit")) {
                 V3D angles;
                 V3DToAngles(&angles, here - PosOf(player));
                 if (cWalkCharEntity* w = GetWalkChar())
@@ -422,7 +407,7 @@ void cAITrollSmall::EvaluateAttackChoice() {
     sEnemyDoActionParams* record = GetDoActionParams();
     if (!attackMode || !(record->action == " "))
         return;
-    if (IsOneOf(GetChannel0Action(), {"ThrowRock", "ThrowRockLeft", "ThrowRockRight", "ThrowRockBack", "RunAttack",
+    if (EnemyNameIsOneOf(GetChannel0Action(), {"ThrowRock", "ThrowRockLeft", "ThrowRockRight", "ThrowRockBack", "RunAttack",
                                       "RunAttack0", "RunAttack1", "Attack", "Attack1", "Attack2", "AttackTrollBig"}))
         return;
     const bool teammatesMoving = IsPathBlockedByTeammate();
@@ -541,7 +526,7 @@ void cAITrollSmall::OnDamage(int damage, const char* attacker) {
     cEntity* from = world && attacker && *attacker ? world->FindEntity(attacker) : nullptr;
     const auto* enemy = from ? dynamic_cast<const cAIEnemy*>(from->GetAIChar()) : nullptr;
     const cAITeam* team = enemy ? enemy->GetTeam() : nullptr;
-    if (team && (Is(team->GetMetaTeamName(), "ENEMIES") || Is(team->GetName(), "ENEMIES"))) {
+    if (team && (EnemyNameIs(team->GetMetaTeamName(), "ENEMIES") || EnemyNameIs(team->GetName(), "ENEMIES"))) {
         cAIAttackParamsTable* table = cAIAttackParamsTable::GetInstance();
         if (table->GetWeight(enemy) > table->GetWeight(this)) {
             if (IsEnabled())
@@ -566,12 +551,12 @@ cAIComponent* cAITrollSmall::CreateState(const char** desc, void* parameters, cA
 }
 
 int cAITrollSmall::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    if (!IsOneOf(name, {"OnAfterThrowRock", "OnThrowRock", "OnAfterEscape", "OnPushed", "OnAfterPush"}))
+    if (!EnemyNameIsOneOf(name, {"OnAfterThrowRock", "OnThrowRock", "OnAfterEscape", "OnPushed", "OnAfterPush"}))
         return cAIEnemy::CallFunction(name, args, state);
     if (!args)
         return 1;
     cScriptArgs in(args);
-    if (Is(name, "OnPushed")) {
+    if (EnemyNameIs(name, "OnPushed")) {
         if (!in.Match("fff"))
             return cAIEnemy::CallFunction(name, args, state);
         float x = 0.0f, y = 0.0f, z = 0.0f;
@@ -582,7 +567,7 @@ int cAITrollSmall::CallFunction(const char* name, const sArgCollection* args, lu
     if (!in.Match(""))
         return cAIEnemy::CallFunction(name, args, state);
     cAITeamManager* teams = cAITeamManager::GetInstance();
-    if (Is(name, "OnAfterThrowRock")) {
+    if (EnemyNameIs(name, "OnAfterThrowRock")) {
         if (cAICharStChaseDoActionEnt* doAction = ChaseDoActionOf(this)) {
             GetDoActionParams()->action = " ";
             stChaseDoActionParams record;
@@ -593,13 +578,13 @@ int cAITrollSmall::CallFunction(const char* name, const sArgCollection* args, lu
         } else {
             teams->ReleaseAttacker(this);
         }
-    } else if (Is(name, "OnThrowRock")) {
+    } else if (EnemyNameIs(name, "OnThrowRock")) {
         if (cBaseScriptType* object = GetAssignedSmartData() ? AssignedObject() : nullptr) {
             if (AISmartDataHooks().returnObject)
                 AISmartDataHooks().returnObject(object);
             ClearAssignment();
         }
-    } else if (Is(name, "OnAfterEscape")) {
+    } else if (EnemyNameIs(name, "OnAfterEscape")) {
         EndEscape();
     } else {
         SetActionSet(GetEntity(), "");
@@ -620,7 +605,7 @@ bool sTrollSmallTurns::IsTurnInPlaceAnim(const cAICharStMov* state, const char* 
     const size_t n = std::strlen(set);
     if (std::strncmp(action, set, n) != 0)
         return false;
-    return IsOneOf(action + n, {"Turn180", "Turn90Left", "Turn90Right", "Turn1800"});
+    return EnemyNameIsOneOf(action + n, {"Turn180", "Turn90Left", "Turn90Right", "Turn1800"});
 }
 
 bool sTrollSmallTurns::TryTurnInPlace(cAICharStMov* state, const V3D& direction, float value) {
@@ -656,7 +641,7 @@ bool sTrollSmallTurns::ChooseTurn(cAICharStMov* state, const V3D& direction, flo
         std::snprintf(name, sizeof(name), "%sTurn90%s", prefix, cross.y < 0.0f ? "Left" : "Right");
     } else {
         std::snprintf(name, sizeof(name), "%sTurn180", prefix);
-        if (Is(name, "EscapeTurn180") && (Rand() & 1) == 0)
+        if (EnemyNameIs(name, "EscapeTurn180") && (Rand() & 1) == 0)
             std::snprintf(name, sizeof(name), "EscapeTurn1800");
     }
     cWalkCharEntity* w = state->GetWalkChar();
@@ -726,7 +711,7 @@ bool cAICharStChaseTrollSmall::IsRelaxAction(const char* name) const {
 bool cAICharStChaseTrollSmall::ChaseStep() {
     cAITrollSmall* troll = TrollOf(this);
     cWalkCharEntity* w = GetWalkChar();
-    if ((troll && troll->TryEscape()) || (w && Is(w->GetExtraSufix(), "Escape")))
+    if ((troll && troll->TryEscape()) || (w && EnemyNameIs(w->GetExtraSufix(), "Escape")))
         return false;
     cAICharStChase::ChaseStep();
     sWalkCharControl* control = GetControl();
@@ -738,7 +723,7 @@ bool cAICharStChaseTrollSmall::ChaseStep() {
     }
     if (m_strafeSide != 0)
         return true;
-    const char* running = Channel0(GetEntity());
+    const char* running = EnemyChannel0(GetEntity());
     if (IsLocomotionEndAnim(running) || (IsStrafeAnim(running) && IsEndAnim(running))) {
         control->Str = 0.0f;
         return true;
@@ -790,7 +775,7 @@ void cAICharStChaseTrollSmall::PlayCombatIdle() {
     control->Str = 0.0f;
     if (control->Walk != 0.0f)
         return;
-    if (IsOneOf(Channel0(GetEntity()),
+    if (EnemyNameIsOneOf(EnemyChannel0(GetEntity()),
                 {"RelaxCombat", "RelaxCombat0", "RelaxCombat1", "RelaxCombat2", "ThrowRockNoneBack",
                  "ThrowRockNoneBack0", "ThrowRockNoneLeft", "ThrowRockNoneLeft0", "ThrowRockNoneRight",
                  "ThrowRockNoneRight0"}))

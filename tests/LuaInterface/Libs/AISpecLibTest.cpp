@@ -66,7 +66,7 @@ TEST_F(AISpecLibTest, FactoryTable) {
     } refused[] = {
         {"AISpec.CreateAI('Other', 1, 'Dragon')", "BEHAVIOUR AI NOT DEFINED: Dragon"},
         {"AISpec.CreateAI('Other', 1, 'ENEMIES')", "BEHAVIOUR AI NOT DEFINED: ENEMIES"},
-        {"AISpec.CreateAI('Other', 1, 'Ogre')", "cAIOgre for Other is not built"},
+        {"AISpec.CreateAI('Other', 1, 'Zombie')", "cAIZombie for Other is not built"},
         {"AISpec.CreateAI('Other', 1, 'Vizavo')", "cAILegion for Other is not built"},
         {"AISpec.CreateAI('Barrel', 1, 'LycanthropeLesser')", "Barrel is not a walking character"},
         {"AISpec.CreateAI('Nobody', 1, 'LycanthropeLesser')", ""},
@@ -91,7 +91,7 @@ TEST_F(AISpecLibTest, TwoClassKindsChooseByFlagAndLevel) {
     EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_CREATED);
     EXPECT_STREQ(cls, "cAIWarg");
     r.levelPath = "Levels/1_1_BESIEGED_VILLAGE";
-    EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_NOT_BUILT);
+    EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_CREATED);
     EXPECT_STREQ(cls, "cAIWargGreat");
     // A level path longer than the lower-cased copy's buffer is cut, not overrun.
     const std::string longPath = std::string(5000, 'x') + "1_1_besieged_village";
