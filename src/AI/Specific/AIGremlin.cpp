@@ -270,8 +270,8 @@ bool cAICharStChaseGremlin::ChaseStep() {
     strafeTimer += ai ? ai->GetStep() : 0.0f;
     if (strafeTimer > strafePeriod) {
         strafeTimer = 0.0f;
-        auto* spec = dynamic_cast<cAICharSpec*>(ai);
-        strafeSide = (Rand() % 7 == 0 || !spec) ? AI_SIDE_NONE : spec->FindFreeDirection(200.0f, strafeSide);
+        auto* aiSpec = dynamic_cast<cAICharSpec*>(ai);
+        strafeSide = (Rand() % 7 == 0 || !aiSpec) ? AI_SIDE_NONE : aiSpec->FindFreeDirection(200.0f, strafeSide);
     }
     if (strafeSide == AI_SIDE_NONE) {
         EnemyCombatIdle(this, false);
