@@ -2,10 +2,13 @@
 
 #include "AI/Generic/AIComponent.h"
 #include "AI/Generic/SmartObject.h"
+#include "AI/Specific/AICharSpec.h"
 #include "AI/Specific/AIEnemy.h"
+#include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIEnemyStates.h"
 #include "Actions/ActClass.h"
 #include "Entities/WithLifeEntity.h"
+#include "Global/Math/Random.h"
 #include "Global/Sched/SchedFunctorManager.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Main/Debug/DebugOutput.h"
@@ -88,6 +91,28 @@ bool EnemyTryStrafe(cAICharStChaseEnemy* chase, int side, float distance) {
     if (sWalkCharControl* control = chase->GetControl())
         control->Str = right ? 0.7f : -0.7f;
     return true;
+}
+
+void EnemyStrafeStep(cAICharStChaseEnemy* chase, float* timer, float period, int* side, int noneOneIn,
+                     float retryMin, float retryMax) {
+    cAIChar* ai = chase->GetAI();
+    *timer += ai ? ai->GetStep() : 0.0f;
+    if (*timer > period) {
+        *timer = 0.0f;
+        auto* aiSpec = dynamic_cast<cAICharSpec*>(ai);
+        *side = (Rand() % noneOneIn == 0 || !aiSpec) ? AI_SIDE_NONE : aiSpec->FindFreeDirection(200.0f, *side);
+    }
+    if (*side == AI_SIDE_NONE) {
+        EnemyCombatIdle(chase, false);
+        return;
+    }
+    if (*side != AI_SIDE_RIGHT && *side != AI_SIDE_LEFT)
+        return;
+    if (EnemyTryStrafe(chase, *side, 200.0f))
+        return;
+    *side = AI_SIDE_NONE;
+    *timer = RandRange(retryMin, retryMax);
+    EnemyCombatIdle(chase, false);
 }
 
 void EnemyRemoveScheduledCalls(const void* target) {

@@ -61,6 +61,12 @@ void EnemyCallScript(const char* function, const char* text, int number);
 // The side taken when free (true): +0.7 right, -0.7 left on the chase's control.
 bool EnemyTryStrafe(cAICharStChaseEnemy* chase, int side, float distance);
 
+// The idle chase's side steps: every `period` a side is drawn afresh (none one
+// time in `noneOneIn`, else the free direction); no side plays the combat
+// pose, and a side found blocked waits a random retryMin..retryMax first.
+void EnemyStrafeStep(cAICharStChaseEnemy* chase, float* timer, float period, int* side, int noneOneIn,
+                     float retryMin, float retryMax);
+
 void EnemyRemoveScheduledCalls(const void* target);
 
 // False (and one log line naming the method) for a NaN or an infinity.

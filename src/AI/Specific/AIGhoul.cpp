@@ -570,24 +570,7 @@ bool cAICharStChaseGhoul::ChaseStep() {
     cAICharStChaseEnemy::ChaseStep();
     if (!EnemyChaseStandsIdle(this))
         return true;
-    cAIChar* ai = GetAI();
-    strafeTimer += ai ? ai->GetStep() : 0.0f;
-    if (strafeTimer > strafePeriod) {
-        strafeTimer = 0.0f;
-        auto* aiSpec = dynamic_cast<cAICharSpec*>(ai);
-        strafeSide = (Rand() % 4 == 0 || !aiSpec) ? AI_SIDE_NONE : aiSpec->FindFreeDirection(200.0f, strafeSide);
-    }
-    if (strafeSide == AI_SIDE_NONE) {
-        EnemyCombatIdle(this, false);
-        return true;
-    }
-    if (strafeSide != AI_SIDE_RIGHT && strafeSide != AI_SIDE_LEFT)
-        return true;
-    if (EnemyTryStrafe(this, strafeSide, 200.0f))
-        return true;
-    strafeSide = AI_SIDE_NONE;
-    strafeTimer = RandRange(2.0f, 3.0f);
-    EnemyCombatIdle(this, false);
+    EnemyStrafeStep(this, &strafeTimer, strafePeriod, &strafeSide, 4, 2.0f, 3.0f);
     return true;
 }
 
