@@ -1151,14 +1151,27 @@ void DrawGameFrame() {
     c->SetStencilEnable(false);
     c->SetStencilFunc(D3DCMP_ALWAYS, 0, 0xFFFFFFFFu);
     // The sky goes first, behind everything, in the full scene pass; it keeps
-    // only the self-illumination part of it.
+    // only the self-illumination part of it. With a G-buffer the
+    // self-illumination step below draws it where the stencil shows no
+    // geometry; drawn here as well, a sky model nearer than the far walls
+    // would cover them.
     Step("RenderSky");
     PassTimingMark("sky");
-    if (CMundo* world = GetWorld3D()) {
+    const bool selfIlumDrawsSky = deferred && V.RP_SelfIlum >= 2 && Effect(RENDEREFFECT_SELFILUM);
+    CMundo* skyWorld = GetWorld3D();
+    if (skyWorld && !selfIlumDrawsSky) {
         SetCurrentRenderPass(RENDERPASS_SELFILUM | RENDERPASS_STANDARD | RENDERPASS_VEGETATION);
-        if (forward)
-            c->SetZEnable(false);
-        world->RenderSky();
+        c->SetZEnable(false);
+        if (deferred) {
+            c->SetStencilEnable(true);
+            c->SetStencilFunc(D3DCMP_EQUAL, 0, 0xFFFFFFFFu);
+        }
+        skyWorld->RenderSky();
+        if (deferred) {
+            c->SetStencilEnable(false);
+            c->SetStencilFunc(D3DCMP_ALWAYS, 0, 0xFFFFFFFFu);
+            c->SetZEnable(true);
+        }
         SetCurrentRenderPass(0);
     }
     // Without the G-buffer (and the light passes that read it) the level and

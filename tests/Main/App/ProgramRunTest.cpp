@@ -4433,12 +4433,10 @@ FrameLight ReadFrameLight(const std::string& path) {
 // once the menu's scenes have played, at about 12.5 s), the frame reads as a
 // dim crypt under a night sky. Its mean luminance stays in a dim band, and
 // neither washed-out white nor crushed black covers more than a small share
-// (the sky once drew as a white flood through the moon's rays).
-// Off until the crypt's frames are dim: at 15, 18, 21 and 25 s their mean is
-// 0.37, 0.31, 0.37 and 0.37, under a day-blue sky and a grey band that runs
-// from the horizon line (the frame's middle) a sixth of the frame down over
-// the walls; the band stays with the waves or the volumetric lights off.
-TEST_F(ProgramRun, DISABLED_DefaultRunShowsADimCryptAtThreeMoments) {
+// (the sky once drew as a white flood through the moon's rays, and then as
+// a grey band over the walls below the horizon: the sky box drawn a second
+// time without the stencil, in front of the far halls).
+TEST_F(ProgramRun, DefaultRunShowsADimCryptAtThreeMoments) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "40 s of software-drawn frames run in the normal build only";
 #endif

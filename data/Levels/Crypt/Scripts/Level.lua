@@ -1645,7 +1645,8 @@ function init.CryptPostEffects()
     Game.Set("RT_VFogDistance", 500)
     Game.Set("RT_VFogRange", 2000)
     Game.Set("RT_VFogColor", V3D(0.1, 0.11, 0.16))
-    Game.Set("RT_GodRaysValue", 0.6)
+    -- Faint, so the night sky behind them stays dark.
+    Game.Set("RT_GodRaysValue", 0.25)
     -- The low moon's rays come from just above the view wherever it turns,
     -- as the halls' cameras rarely face the cloister.
     Game.Set("RT_GodRaysFixAngle", 0.35)
