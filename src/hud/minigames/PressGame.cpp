@@ -179,6 +179,8 @@ cPressGameBase::cPressGameBase() {
     sprite->scaleX = sprite->scaleY = 1;
     x = 160;
     y = 400;
+    // Scripts move it through its local position, as any item.
+    UpdateLocalPos();
     P.PressTapNowMessage.clear();
 }
 
