@@ -63,8 +63,12 @@ struct SpecialTest : HudFixture {
         CSpecialSpeedMiniGame::UpdateCallBack().Clear();
         Press(false, false);
         SetMiniGameDrawTrace(nullptr);
-        if (cGvar* v = FindGvar("Platform"))
-            static_cast<cSGvar*>(v)->SetValue(static_cast<cSGvar*>(v)->GetDefault());
+        // Back to its default, or to the PC's name where this program made it.
+        if (cGvar* v = FindGvar("Platform")) {
+            cSGvar* text = static_cast<cSGvar*>(v);
+            const std::string fallback = text->GetDefault()[0] ? text->GetDefault() : "PC";
+            text->SetValue(fallback.c_str());
+        }
         HudFixture::TearDown();
     }
     static void Press(bool left, bool right) {
@@ -170,12 +174,17 @@ TEST_F(SpecialTest, BarAndKeyCapsByPlatform) {
     EXPECT_FLOAT_EQ(caps[1].x, 365);
     EXPECT_FLOAT_EQ(caps[1].y, 395);
     EXPECT_EQ(Labels(), (std::vector<std::string>{"LB", "RB"}));
+    // The shell declares "Platform"; this program makes it when it is missing.
     cGvar* platform = FindGvar("Platform");
-    if (platform) {
-        static_cast<cSGvar*>(platform)->SetValue("PS3");
-        Frame(0);
-        EXPECT_EQ(Labels(), (std::vector<std::string>{"L1", "R1"}));
-    }
+    if (!platform)
+        platform = CreateGvar("Platform", "STRING", "Current running platform.", 0);
+    ASSERT_NE(platform, nullptr);
+    static_cast<cSGvar*>(platform)->SetValue("PS3");
+    Frame(0);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"L1", "R1"}));
+    static_cast<cSGvar*>(platform)->SetValue("PC");
+    Frame(0);
+    EXPECT_EQ(Labels(), (std::vector<std::string>{"LB", "RB"}));
 }
 
 } // namespace specialspeed_test
