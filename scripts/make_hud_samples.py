@@ -17,6 +17,11 @@
   mini-game prompts draw the stick's cap and base from frames 1 and 2, the
   tap-now pad icon from 12 and the face-button glyphs from 28-31 and from
   39-42 (16 x 16 along the top row: red, green, blue and yellow);
+- "2D/Veldane/PCQTE.alpha.tga" and "2D/Veldane/X360QTE.alpha.tga", each with
+  its index: the quick-time event's keyboard and pad sheets (192 x 64, drawn
+  at half size): frames 1-4 the up, down, left and right pictures (32 x 32;
+  keyboard: cyan, magenta, yellow, green; pad: the same hues darker) and
+  frame 5 the flash behind them (64 x 64, white);
 - "2D/HUD/HUDNoise.bmp": the bars' 128 x 20 grey noise (24-bit);
 - "2D/HUD/HUD2.alpha.tga" with "2D/HUD/HUD2.alpha.index.bmp": the focus
   meter's sheet (256 x 128): frames 1-8 the slot glows and 9-16 the slots
@@ -113,6 +118,14 @@ def main():
     mg, mg_index = frame_sheet(128, 160, [frames.get(n, (0, 0, 0, 0)) for n in range(1, max(frames) + 1)], colours)
     write_tga(p("2D/HUD/HUDpcmg.alpha.tga"), 128, 160, mg)
     write_index_bmp(p("2D/HUD/HUDpcmg.alpha.index.bmp"), 128, 160, mg_index)
+
+    qte_frames = [(0, 0, 32, 32), (32, 0, 32, 32), (64, 0, 32, 32), (96, 0, 32, 32), (128, 0, 64, 64)]
+    for name, level in (("PCQTE", 255), ("X360QTE", 160)):
+        qte, qte_index = frame_sheet(192, 64, qte_frames,
+                                     {1: (0, level, level, 255), 2: (level, 0, level, 255),
+                                      3: (level, level, 0, 255), 4: (0, level, 0, 255), 5: (255, 255, 255, 255)})
+        write_tga(p("2D/Veldane/%s.alpha.tga" % name), 192, 64, qte)
+        write_index_bmp(p("2D/Veldane/%s.alpha.index.bmp" % name), 192, 64, qte_index)
 
     seed, rows = 777, []
     for _ in range(20):

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Writes the sample's recorded input "data/Input/CryptWalk.Input".
+"""Writes the sample's recorded inputs "data/Input/CryptWalk.Input" and
+"data/Input/MiniGames.Input" (the presses of the crypt's mini-game tour).
 
 The recorded-input format: a run of 28-byte records, each the 24 selective
 entries' values (one byte each, 0..255 for 0..1) followed by the seconds
@@ -16,6 +17,7 @@ import sys
 
 ENTRIES = 24
 FORWARD, BACKWARD, TURN_LEFT, TURN_RIGHT, JUMP, DIRECTIONAL_ATTACK = 0, 1, 2, 3, 10, 12
+SPECIAL, SPECIAL_PLUS = 14, 16
 
 # (seconds, {entry: value 0..255}): rest, forward, forward while turning
 # right, a jump on the spot and its landing, back, rest; once the crypt's
@@ -57,9 +59,29 @@ STEPS = [
 ]
 
 
-def records():
+
+def taps(count, *entries):
+    """count presses of 0.04 s, each followed by 0.04 s up, cycling over entries."""
+    out = []
+    for i in range(count):
+        out += [(0.04, {entries[i % len(entries)]: 255}), (0.04, {})]
+    return out
+
+
+# The mini-game tour's presses, from the first page's start: a rest while
+# Kestrel lands; "Jump" in the moment game's window (5.4-6 s); at 7 s
+# "DirectionalAttack" tapped every 0.08 s for 1.2 s, then rest; at 10 s
+# "Special" and "SpecialPlus" in turn every 0.08 s for 1.2 s; at 12 s taps for
+# 0.6 s, then a pause through the quick-time event.
+MINI_GAME_STEPS = ([(5.85, {}), (0.1, {JUMP: 255}), (1.05, {})]
+                   + taps(15, DIRECTIONAL_ATTACK) + [(1.8, {})]
+                   + taps(15, SPECIAL, SPECIAL_PLUS) + [(0.8, {})]
+                   + taps(7, DIRECTIONAL_ATTACK) + [(0.04, {DIRECTIONAL_ATTACK: 255}), (2.36, {})])
+
+
+def records(steps=STEPS):
     out = bytearray()
-    for seconds, values in STEPS:
+    for seconds, values in steps:
         row = bytearray(ENTRIES)
         for entry, value in values.items():
             row[entry] = value
@@ -74,6 +96,8 @@ def main():
     os.makedirs(folder, exist_ok=True)
     with open(os.path.join(folder, "CryptWalk.Input"), "wb") as f:
         f.write(records())
+    with open(os.path.join(folder, "MiniGames.Input"), "wb") as f:
+        f.write(records(MINI_GAME_STEPS))
 
 
 if __name__ == "__main__":

@@ -10,13 +10,16 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SETUP_NO_BUILD=1 "$ROOT/scripts/setup.sh"
 "$ROOT/scripts/build.sh" release --target duskmire
 cd "$ROOT/data"
-# The crypt plays its recorded input from the user's data folder; a recording
-# the user made there under the same name is kept.
+# The crypt plays its recorded inputs (the walk and the mini-game tour's
+# presses) from the user's data folder; a recording the user made there under
+# the same name is kept.
 USER_DATA="${XDG_DATA_HOME:-$HOME/.local/share}/Quellworks/DuskmireVyr"
-if [ ! -e "$USER_DATA/CryptWalk.Input" ]; then
-    mkdir -p "$USER_DATA"
-    cp "$ROOT/data/Input/CryptWalk.Input" "$USER_DATA/CryptWalk.Input"
-fi
+for recording in CryptWalk.Input MiniGames.Input; do
+    if [ ! -e "$USER_DATA/$recording" ]; then
+        mkdir -p "$USER_DATA"
+        cp "$ROOT/data/Input/$recording" "$USER_DATA/$recording"
+    fi
+done
 export DUSKMIRE_LOG="${DUSKMIRE_LOG:-1}"
 if [ "${DUSKMIRE_WINDOW:-0}" != "1" ] || [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
     # Long enough for the first level's timed events and the crypt's walk it hands over to, unless a frame count is given.

@@ -3,6 +3,7 @@
 #include "HudFixture.h"
 
 #include "hud/minigames/MiniGames.h"
+#include "hud/minigames/PressGame.h"
 
 namespace {
 
@@ -185,9 +186,12 @@ TEST_F(ScorerItemTest, FactoryMatchesKindsInAnyCaseAndRefusesDuplicates) {
     EXPECT_EQ(ScorerKindIndex("qte"), 42);
     EXPECT_EQ(ScorerKindIndex("Nope"), -1);
 
-    cScorerItem* a = layer->NewItem("Alpha", "speedexplodegame", false, true);
+    cScorerItem* a = layer->NewItem("Alpha", "synchronizedgame", false, true);
     ASSERT_NE(a, nullptr);
-    EXPECT_STREQ(static_cast<cMiniGameItem*>(a)->Kind(), "SpeedExplodeGame");
+    EXPECT_STREQ(static_cast<cMiniGameItem*>(a)->Kind(), "SynchronizedGame");
+    cScorerItem* built = layer->NewItem("Delta", "speedexplodegame", false, false);
+    EXPECT_NE(dynamic_cast<cSpeedExplodeGame*>(built), nullptr);
+    delete built;
     EXPECT_EQ(layer->NewItem("ALPHA", "Aim", false, true), nullptr);
     EXPECT_TRUE(Logged("Item 'ALPHA' duplicated at scorer\n"));
     EXPECT_EQ(layer->NewItem("X/Y", "Aim", false, true), nullptr);

@@ -221,7 +221,7 @@ cQTEScorer* Qte() {
 
 int QTELaunchSequence(lua_State* L) {
     if (cQTEScorer* q = Fits(L, "s") ? Qte() : nullptr)
-        q->LaunchSequence(Str(L, 1));
+        q->QTELaunchSequence(Str(L, 1));
     return 0;
 }
 
@@ -229,18 +229,18 @@ int QTEIsSequenceOK(lua_State* L) {
     cQTEScorer* q = Qte();
     if (!q)
         return 0;
-    return LuaPushResults(L, "b", q->IsSequenceOK() ? 1 : 0);
+    return LuaPushResults(L, "b", QTESequenceAnswersOK(q) ? 1 : 0);
 }
 
 int QTESequenceFailed(lua_State*) {
     if (cQTEScorer* q = Qte())
-        q->SequenceFailed();
+        q->QTESequenceFailed();
     return 0;
 }
 
 int QTEClearSequence(lua_State*) {
     if (cQTEScorer* q = Qte())
-        q->ClearSequence();
+        q->QTEClearSequence();
     return 0;
 }
 
@@ -273,8 +273,8 @@ int QTESetIndicatorsFunctions(lua_State* L) {
     cQTEScorer* q = Fits(L, "ssss") ? Qte() : nullptr;
     if (!q)
         return 0;
-    // The item keeps them first, second, fourth, third.
-    static const int kOrder[4] = {0, 1, 3, 2};
+    // Given up, down, right, left; the item keeps up, down, left, right.
+    static const int kOrder[4] = {cQTEScorer::UP, cQTEScorer::DOWN, cQTEScorer::RIGHT, cQTEScorer::LEFT};
     for (int i = 0; i < 4; ++i)
         q->indicators[kOrder[i]].SetFunc(Str(L, i + 1));
     return 0;
@@ -353,10 +353,10 @@ const luaL_Reg kMessageFunctions[] = {
     {"QTESetShowTime", QTESetShowTime},
     {"QTEGetErrorsCurrentSequence", QTEGetErrorsCurrentSequence},
     {"QTEResetErrorsCurrentSequence", QTEResetErrorsCurrentSequence},
-    {"QTESetOnWrongAction", QTESetHandler<0>},
-    {"QTESetOnWrongSequence", QTESetHandler<1>},
-    {"QTESetOnRightAction", QTESetHandler<2>},
-    {"QTESetOnRightSequence", QTESetHandler<3>},
+    {"QTESetOnWrongAction", QTESetHandler<cQTEScorer::WRONG_ACTION>},
+    {"QTESetOnWrongSequence", QTESetHandler<cQTEScorer::WRONG_SEQUENCE>},
+    {"QTESetOnRightAction", QTESetHandler<cQTEScorer::RIGHT_ACTION>},
+    {"QTESetOnRightSequence", QTESetHandler<cQTEScorer::RIGHT_SEQUENCE>},
     {"QTESetIndicatorsFunctions", QTESetIndicatorsFunctions},
     {"SplitString", SplitString},
     {"GetTextArea", GetTextArea},

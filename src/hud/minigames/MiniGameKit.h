@@ -80,7 +80,10 @@ void RegisterMiniGameNatives();
 // What the prompts and rings draw, for tests and tools: each sprite frame
 // drawn by the kit's prompts and each ring (frame -1) and text (frame -2).
 struct sMiniGameDraw {
-    const char* what = "";   // "ring", "glyph", "flash", "arrow", "pad", "stick", "cap", "turn", "key", "keyBack"
+    // "ring", "glyph", "flash", "arrow", "pad", "stick", "cap", "turn", "key",
+    // "keyBack"; the press games' "rect", "tapNow", "tapNowIcon", "tutorial",
+    // "label"; the quick-time event's "qteFlash" and "qte".
+    const char* what = "";
     int frame = 0;
     float x = 0, y = 0;
     float scaleX = 1, scaleY = 1;
@@ -91,6 +94,8 @@ struct sMiniGameDraw {
     uint32_t innerColour = 0, outerColour = 0;
     const char* text = "";
     V3D corners[4];
+    float w = 0, h = 0;  // a rectangle's size
+    float gap = 0;       // a tap-now text's gap
 };
 typedef void (*MiniGameDrawTrace)(const sMiniGameDraw& draw);
 void SetMiniGameDrawTrace(MiniGameDrawTrace trace);

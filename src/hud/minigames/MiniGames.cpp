@@ -2,6 +2,9 @@
 #include "hud/minigames/MiniGames.h"
 
 #include "Global/Gvar/Gvar.h"
+#include "hud/minigames/PressGame.h"
+#include "hud/minigames/QTEScorer.h"
+#include "hud/minigames/SpecialSpeed.h"
 #include "hud/minigames/StickPrompt.h"
 
 #include <strings.h>
@@ -26,5 +29,13 @@ cScorerItem* NewMiniGameItem(const char* type) {
         return nullptr;
     if (!strcasecmp(type, "TurnStick"))
         return new cTurnStickScorer;
+    if (!strcasecmp(type, "PressGame"))
+        return new cPressGameScorer;
+    if (!strcasecmp(type, "SpeedExplodeGame"))
+        return new cSpeedExplodeGame;
+    if (!strcasecmp(type, "SpeedSpecial"))
+        return new CSpecialSpeedMiniGame;
+    if (!strcasecmp(type, "QTE"))
+        return new cQTEScorer;
     return NewMinimalMiniGameItem(type);
 }

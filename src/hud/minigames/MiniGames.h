@@ -2,7 +2,9 @@
 // team displays) as the HUD core meets them.
 //
 // Built: the drawing kit (MiniGameKit.h), the pad-prompt manager
-// (PadPrompts.h) and the turn-stick item (StickPrompt.h). Minimal until their
+// (PadPrompts.h), the turn-stick item (StickPrompt.h), the press games
+// (PressGame.h), the shoulder-button speed game (SpecialSpeed.h) and the
+// quick-time event (QTEScorer.h). Minimal until their
 // games are built: the other kinds are items that draw nothing and have no
 // stop of their own.
 #pragma once

@@ -9,14 +9,9 @@ namespace {
 MiniGameVars& M = GetMiniGameVars();
 cIGvar StickGameAActiveGvar("StickGameAActive", &M.StickGameAActive, 0, "Stick game A active");
 cIGvar StickGameBActiveGvar("StickGameBActive", &M.StickGameBActive, 0, "Stick game B active");
-// The pad prompt that the traversal shows (text and seconds; -1 keeps it until changed).
-cSGvar PressTapNowMessageGvar("PressTapNowMessage", "", 0, "Show the message desired...");
-cFGvar PressTapNowRemainTimeGvar("PressTapNowRemainTime", -1.0f, 0, "Time to show de message...");
 
-const char* const kKinds[] = {"PressGame",        "SpeedExplodeGame", "StickGameA",       "StickGameB",
-                              "SpeedSpecial",     "SynchronizedGame", "AccumulationGame",
-                              "MantainGame",      "Weapon",           "QTE",              "TeamStatus",
-                              "Aim",              "Ammo"};
+const char* const kKinds[] = {"StickGameA", "StickGameB", "SynchronizedGame", "AccumulationGame",
+                              "MantainGame", "Weapon", "TeamStatus", "Aim", "Ammo"};
 } // namespace
 
 float StickGameSharedTimer() {

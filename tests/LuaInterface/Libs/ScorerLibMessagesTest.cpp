@@ -6,6 +6,7 @@
 #include "hud/core/Scorer.h"
 #include "hud/items/ChatScorer.h"
 #include "hud/items/TextScorer.h"
+#include "hud/minigames/QTEScorer.h"
 #include "hud/settings/TextSettings.h"
 
 #include <string>
@@ -87,6 +88,44 @@ TEST_F(ScorerLibMessagesTest, QuickTimeEventFunctionsFindNoItem) {
     };
     for (const char* c : calls)
         EXPECT_EQ("", m.Eval(c)) << c;
+}
+
+TEST_F(ScorerLibMessagesTest, QuickTimeEventFunctionsReachTheItem) {
+    ASSERT_EQ("1", m.Eval("Scorer.Add(0, 'QTE', 'QTE')"));
+    cQTEScorer* q = FindQTEScorer(0);
+    ASSERT_NE(q, nullptr);
+    m.Eval("Scorer.QTESetShowTime(0.25)");
+    EXPECT_FLOAT_EQ(q->showTime, 0.25f);
+    q->restartPending = false;
+    m.Eval("Scorer.QTELaunchSequence('UDLR')");
+    EXPECT_EQ(q->sequence, "UDLR");
+    EXPECT_TRUE(q->restartPending);
+    EXPECT_EQ("false", m.Eval("Scorer.QTEIsSequenceOK()"));
+    GetQTEVars().QTEMode = 3;
+    EXPECT_EQ("true", m.Eval("Scorer.QTEIsSequenceOK()"));
+    GetQTEVars().QTEMode = 1;
+    q->complete = true;
+    EXPECT_EQ("true", m.Eval("Scorer.QTEIsSequenceOK()"));
+    // Given up, down, right, left.
+    m.Eval("Scorer.QTESetIndicatorsFunctions('Lib.Up', 'Lib.Down', 'Lib.Right', 'Lib.Left')");
+    EXPECT_STREQ(q->indicators[cQTEScorer::UP].GetName(), "Lib.Up");
+    EXPECT_STREQ(q->indicators[cQTEScorer::RIGHT].GetName(), "Lib.Right");
+    EXPECT_STREQ(q->indicators[cQTEScorer::LEFT].GetName(), "Lib.Left");
+    m.Eval("Scorer.QTESetOnWrongAction('Lib.Wrong')");
+    m.Eval("Scorer.QTESetOnRightSequence('Lib.Done')");
+    EXPECT_STREQ(q->handlers[cQTEScorer::WRONG_ACTION].GetName(), "Lib.Wrong");
+    EXPECT_STREQ(q->handlers[cQTEScorer::RIGHT_SEQUENCE].GetName(), "Lib.Done");
+    q->errors = 3;
+    EXPECT_EQ("3", m.Eval("Scorer.QTEGetErrorsCurrentSequence()"));
+    m.Eval("Scorer.QTEResetErrorsCurrentSequence()");
+    EXPECT_EQ(q->errors, 0);
+    m.Eval("Scorer.QTESequenceFailed()");
+    EXPECT_TRUE(q->failed);
+    EXPECT_EQ(GetQTEVars().isQTESuccess, 0);
+    GetQTEVars().isQTESuccess = 1;
+    m.Eval("Scorer.QTEClearSequence()");
+    EXPECT_EQ(q->sequence, "");
+    EXPECT_TRUE(q->complete) << "the outcome is kept";
 }
 
 } // namespace

@@ -4614,6 +4614,49 @@ TEST_F(ProgramRun, SampleFightersAndAThrownGrenadeThatWarnsThenExplodes) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's mini-game tour of the button-press games, playing the tour's
+// recording from the user's data folder: the moment game pressed in its
+// window, the speed game falling while tapped and rising at rest, the
+// shoulder-button game falling under alternating presses, the explode game
+// collapsing once the player stops, and a quick-time event that shows its
+// four prompts and, with no presses, is declared failed.
+TEST_F(ProgramRun, CryptMiniGameTourPlaysThePressGames) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/MiniGames.Input", home.DataFolder() + "/MiniGames.Input");
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", "
+             "\"Moment,Speed,SpeedSpecial,SpeedExplode,QTE\")]]) Game.LoadLevel(\"Levels/Crypt\")",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"MiniGames: tour done"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "MiniGames: moment result 2 still 1\n"), std::string::npos) << r.log;
+    const size_t speed = At(r, "MiniGames: speed position ");
+    ASSERT_NE(speed, std::string::npos) << r.log;
+    float tapped = 0, rested = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + speed, "MiniGames: speed position %f after tapping, %f after resting",
+                          &tapped, &rested),
+              2);
+    EXPECT_LT(tapped, 0.45f);
+    EXPECT_GT(rested, tapped + 0.2f);
+    const size_t special = At(r, "MiniGames: special speed ");
+    ASSERT_NE(special, std::string::npos) << r.log;
+    float position = 1;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + special, "MiniGames: special speed %f", &position), 1);
+    EXPECT_LT(position, 0.45f);
+    EXPECT_NE(At(r, "MiniGames: explode collapsed to 0.00\n"), std::string::npos) << r.log;
+    size_t last = At(r, "MiniGames: explode collapsed to");
+    for (const char* line : {"QTE: prompt U\n", "QTE: prompt D\n", "QTE: prompt L\n", "QTE: prompt R\n",
+                             "QTE: failed, errors 0, isQTESuccess 0\n", "QTE: Kestrel plays Reload\n",
+                             "QTE: back to Walk\n", "MiniGames: tour done\n"}) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "STRING NOT FOUND"), std::string::npos) << r.log;
+}
+
 // The crypt's mini-game tour "Prompts": the turn-stick item both ways, then
 // the script pad's pushing-button and up-stick prompts through the real
 // prompt manager, whose demonstration stick has moved up by the page's end.

@@ -1,8 +1,10 @@
 // The mini-game kit and prompts through OpenGL (EGL surfaceless) on a frame
 // whose pixels are the virtual screen's, over a grey clear: a ring's band
 // read back at chosen radii, a fast prompt's first frame at its place and
-// the stick arrow on the prompted side; the ring's three strips on the
-// recording device. The GL cases are skipped where no context starts.
+// the stick arrow on the prompted side; the press games' rings and bar, a
+// shoulder-button key cap and a quick-time prompt over its flash; the ring's
+// three strips and the moment game's fifteen on the recording device. The GL
+// cases are skipped where no context starts.
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Engine/Texture.h"
@@ -16,7 +18,11 @@
 #include "World/WorldClock.h"
 #include "hud/core/Scorer.h"
 #include "hud/core/ScorerVars.h"
+#include "Input/IDevice/InputActions.h"
 #include "hud/minigames/MiniGames.h"
+#include "hud/minigames/PressGame.h"
+#include "hud/minigames/QTEScorer.h"
+#include "hud/minigames/SpecialSpeed.h"
 #include "hud/minigames/StickPrompt.h"
 #include "platform/d3d9/RecordingDevice.h"
 
@@ -55,7 +61,8 @@ struct MiniGameGL : RenderCoreTest {
     bool Start(bool gl) {
         const std::string copy = "mkdir -p 2D/HUD && cp '" + Data() + "2D/white.alpha.tga' 2D/ && cp '" + Data() +
                                  "2D/HUD/HUD2.alpha.tga' '" + Data() + "2D/HUD/HUD2.alpha.index.bmp' '" + Data() +
-                                 "2D/HUD/HUDpcmg.alpha.tga' '" + Data() + "2D/HUD/HUDpcmg.alpha.index.bmp' 2D/HUD/";
+                                 "2D/HUD/HUDpcmg.alpha.tga' '" + Data() + "2D/HUD/HUDpcmg.alpha.index.bmp' 2D/HUD/" +
+                                 " && cp -r '" + Data() + "2D/Veldane' 2D/";
         if (std::system(copy.c_str()) != 0)
             return false;
         if (gl) {
@@ -188,6 +195,128 @@ TEST_F(MiniGameGL, RingIsThreeStripsOfSixtyTrianglesOnTheRecordingDevice) {
         if (d.type == D3DPT_TRIANGLESTRIP && d.primCount == 60)
             ++strips;
     EXPECT_EQ(strips, 3);
+    EXPECT_EQ(Control()->InvalidCalls(), 0);
+}
+
+void Quiet(cAbstractFile*) {}
+
+// The moment game 0.97 s into its second: the moving ring has shrunk to 35
+// pixels, the target band glows white at 120, the shade between them darkens.
+struct PressGL : MiniGameGL {
+    void TearDown() override {
+        PressMomentGameCallback().Clear();
+        PressSpeedGameCallback().Clear();
+        GetPressGameVars() = saved;
+        GetMiniGameVars().PressGameType = 0;
+        MiniGameGL::TearDown();
+    }
+    PressGameVars saved = GetPressGameVars();
+};
+
+TEST_F(PressGL, MomentRingsNearTheWindowsEnd) {
+    if (!Start(true))
+        GTEST_SKIP() << "no OpenGL context";
+    GetWorldTimer()->Update(2.0f);
+    PressMomentGameCallback().SetNative(&Quiet);
+    GetPressGameVars().PressMomentGameStartTime = GetWorldTimer()->GetRealTime() - 0.97f;
+    GetMiniGameVars().PressGameType = 0;
+    cPressGameScorer game;
+    Frame([&] { game.Render(0); });
+    EXPECT_TRUE(White(320 + 118, 240));
+    EXPECT_TRUE(White(320, 240 - 118));
+    EXPECT_TRUE(White(320 - 118, 240));
+    // The shade between the rings: darker than the clear grey.
+    EXPECT_LT(R(320 + 75, 240), 110);
+    EXPECT_GT(R(320 + 75, 240), 70);
+    EXPECT_TRUE(Grey(320 + 160, 240));
+    EXPECT_TRUE(Grey(320, 240));
+}
+
+TEST_F(PressGL, SpeedBarSplitsAtThePosition) {
+    if (!Start(true))
+        GTEST_SKIP() << "no OpenGL context";
+    SetPCPadConnected(1);
+    PressSpeedGameCallback().SetNative(&Quiet);
+    PressGameVars& v = GetPressGameVars();
+    v.PressSpeedGameShowBar = 1;
+    v.PressSpeedAcceleration = 0;
+    v.PressSpeedGamePos = 0.25f;
+    GetMiniGameVars().PressGameType = 1;
+    cPressGameScorer game;
+    GetScorerLayer(0)->step = 0;
+    Frame([&] { game.Render(0); });
+    // Green to 160 + 79, red on to 476, a white frame round both.
+    EXPECT_GT(G(200, 405), 200);
+    EXPECT_LT(R(200, 405), 60);
+    EXPECT_GT(R(300, 405), 200);
+    EXPECT_LT(G(300, 405), 60);
+    EXPECT_GT(R(470, 405), 200);
+    EXPECT_TRUE(White(300, 398));
+    EXPECT_TRUE(White(300, 413));
+    EXPECT_TRUE(Grey(300, 420));
+    EXPECT_TRUE(Grey(490, 405));
+}
+
+TEST_F(MiniGameGL, SpecialSpeedKeyCapOverItsBacking) {
+    if (!Start(true))
+        GTEST_SKIP() << "no OpenGL context";
+    CSpecialSpeedMiniGame game;
+    CSpecialSpeedMiniGame::LogicPos = 0.5f;
+    GetScorerLayer(0)->time = 0;
+    // At time 0 the left cap sits low (215, 400), covering its backing but for
+    // the backing's right edge; the right cap sits high (365, 395).
+    Frame([&] { game.Draw(0); });
+    EXPECT_TRUE(White(220, 403));
+    EXPECT_LT(R(268, 410), 30);
+    EXPECT_TRUE(White(380, 398));
+    EXPECT_LT(R(418, 412), 30);
+    EXPECT_TRUE(Grey(240, 425));
+    // The bar: red then green, split at the middle.
+    EXPECT_GT(G(260, 354), 200);
+    EXPECT_GT(R(360, 354), 200);
+    EXPECT_LT(G(360, 354), 60);
+}
+
+TEST_F(MiniGameGL, QuickTimeUpPromptOverItsFlash) {
+    if (!Start(true))
+        GTEST_SKIP() << "no OpenGL context";
+    SetPCPadConnected(0);
+    const int set = GetCurrentActionSet();
+    ASSERT_TRUE(SetCurrentActionSet(ACTIONSET_INACTIVE));
+    cQTEScorer qte;
+    qte.QTELaunchSequence("U");
+    // A time at which the flash is opaque.
+    GetWorldTimer()->SetTime(512.0f + 1.5f / 1024.0f);
+    Frame([&] { qte.Render(0); });
+    SetCurrentActionSet(set);
+    // Up's picture (cyan, 16 pixels) at (320, 100) over the white flash (32).
+    EXPECT_LT(R(320, 100), 40);
+    EXPECT_GT(G(320, 100), 215);
+    EXPECT_GT(B(320, 100), 215);
+    EXPECT_TRUE(White(332, 100));
+    EXPECT_TRUE(White(320, 112));
+    EXPECT_TRUE(Grey(350, 100));
+    EXPECT_TRUE(Grey(320, 240));
+}
+
+TEST_F(PressGL, MomentDrawsFiveRingsOnTheRecordingDevice) {
+    ASSERT_TRUE(Start(false));
+    ASSERT_NE(Control(), nullptr);
+    PressMomentGameCallback().SetNative(&Quiet);
+    GetPressGameVars().PressMomentGameStartTime = GetWorldTimer()->GetRealTime() - 0.5f;
+    GetMiniGameVars().PressGameType = 0;
+    cPressGameScorer game;
+    ASSERT_TRUE(cache->BeginScene());
+    RenderCore_BeginFrame();
+    Control()->ClearDraws();
+    game.Render(0);
+    EndVertexBatch();
+    cache->EndScene();
+    int strips = 0;
+    for (const RecordedDraw& d : Control()->Draws())
+        if (d.type == D3DPT_TRIANGLESTRIP && d.primCount == 60)
+            ++strips;
+    EXPECT_EQ(strips, 15);
     EXPECT_EQ(Control()->InvalidCalls(), 0);
 }
 

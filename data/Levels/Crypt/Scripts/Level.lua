@@ -1597,9 +1597,9 @@ local function readyPlayer(kestrel)
     local p = kestrel.Pos
     kestrel.Pos = V3D(p.x, p.y + kestrel.FloorDist + 100, p.z)
     Input.SetActionSet("Walk")
-    Game.Set("InputFile", "CryptWalk.Input")
-    -- a mini-game tour keeps the recording off until it ends
+    -- a mini-game tour plays its own recording and keeps the walk's off
     if not init.miniGameTourRunning then
+        Game.Set("InputFile", "CryptWalk.Input")
         Game.Set("InputFileStatus", 1)
     end
     init.kestrelBorn = Game.GetTime()
@@ -2137,6 +2137,8 @@ function Level.Ready()
     Game.PreloadLibrary("Levels/Crypt/Scripts/Graphs.lua", "CryptGraphs", true)
     Game.PreloadLibrary("Levels/Crypt/Scripts/AIChecks.lua", "CryptAIChecks", true)
     Game.PreloadLibrary("Scripts/MiniGames.lua", "MiniGames", true)
+    -- the crypt's own pages join the shared ones
+    Game.PreloadLibrary("Levels/Crypt/Scripts/PressGames.lua", "CryptPressGames", true)
     Game.AddScheduledFunc(Game.GetTime() + 0.2, "minigametour", "init.MiniGameTourStart")
 end
 
