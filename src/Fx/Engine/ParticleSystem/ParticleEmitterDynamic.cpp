@@ -291,8 +291,22 @@ void CParticleEmitterDynamic::Update(float dt, bool computeBounds, bool systemVi
             AlphaFadeOutAccum += s * AlphaFadeOutEmitterSpeed;
             AlphaFadeEmitter = std::max(0.0f, 1.0f - AlphaFadeOutAccum);
         }
+        // The walk is bound by memory: ask for the particle a few places
+        // ahead while this one is worked on. Only the current particle is
+        // ever deleted, so the look-ahead node stays valid.
+        constexpr int kAhead = 6;
+        PtrList::Node* ahead = m_particles.First();
+        for (int k = 0; k < kAhead && ahead; ++k)
+            ahead = ahead->next;
         for (PtrList::Node* node = m_particles.First(); node;) {
             PtrList::Node* next = node->next;
+            if (ahead) {
+                const char* block = static_cast<const char*>(ahead->value);
+                __builtin_prefetch(block);
+                __builtin_prefetch(block + 64);
+                __builtin_prefetch(block + 128);
+                ahead = ahead->next;
+            }
             CParticle* p = static_cast<CParticle*>(node->value);
             if (!UpdateParticle(p, s))
                 DeleteParticle(p);
@@ -416,7 +430,9 @@ bool CParticleEmitterDynamic::UpdateParticle(CParticle* particle, float s) {
     p->Life += s;
     if (lifeTime < p->Life)
         return false;
-    const float f = p->Life / lifeTime;
+    // Over the largest float an endless life's fraction is 0 or a denormal,
+    // which every ramp reads as 0 and which costs dearly in arithmetic.
+    const float f = p->LifeTime == 0 ? 0.0f : p->Life / lifeTime;
 
     bool after = false;
     if (Motions) {
@@ -431,10 +447,9 @@ bool CParticleEmitterDynamic::UpdateParticle(CParticle* particle, float s) {
     }
     if (UpdateMotion) {
         const ParticleBodyHooks& hooks = GetParticleBodyHooks();
-        CParticleDynamic_PhysicsInfo* body = p->PhysicsInfo && p->PhysicsInfo->body && hooks.readBody &&
-                                                     hooks.setBodyVelocity
-                                                 ? p->PhysicsInfo
-                                                 : nullptr;
+        CParticleDynamic_PhysicsInfo* body =
+            hooks.readBody && hooks.setBodyVelocity && p->PhysicsInfo && p->PhysicsInfo->body ? p->PhysicsInfo
+                                                                                                 : nullptr;
         if (body) {
             float q[4] = {0, 0, 0, 1};
             hooks.readBody(body->body, &p->Position, &p->Velocity, q);
