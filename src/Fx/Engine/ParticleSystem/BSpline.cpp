@@ -7,6 +7,7 @@
 #include "Main/Debug/DebugOutput.h"
 
 #include <algorithm>
+#include <new>
 #include <vector>
 
 namespace {

@@ -143,15 +143,14 @@ CParticleDirection* CParticleDirectionVector::Clone() const {
 // Offset align -------------------------------------------------------------------
 
 V3D* CParticleDirectionOffsetAlign::GenerateVelocity(V3D* out, const V3D& offset, const V3D& at) {
-    const float m =
-        VelocityMultiplierMin + ParticleRandomRange(0, 1) * (VelocityMultiplierMax - VelocityMultiplierMin);
+    const float m = VelocityMultiplierMin + ParticleRandomRange(0, 1) * (VelocityMultiplierMax - VelocityMultiplierMin);
     *out = m * (at - offset);
     return out;
 }
 
 V3D* CParticleDirectionOffsetAlign::GenerateAcceleration(V3D* out, const V3D& offset, const V3D& at, const V3D&) {
-    const float m = AccelerationMultiplierMin +
-                    ParticleRandomRange(0, 1) * (AccelerationMultiplierMax - AccelerationMultiplierMin);
+    const float m =
+        AccelerationMultiplierMin + ParticleRandomRange(0, 1) * (AccelerationMultiplierMax - AccelerationMultiplierMin);
     *out = m * (at - offset);
     return out;
 }
@@ -183,8 +182,7 @@ void CParticleDirectionOffsetAlign::ReadAttributes(XML::Element& element) {
 }
 
 CParticleDirection* CParticleDirectionOffsetAlign::Clone() const {
-    CParticleDirectionOffsetAlign* c =
-        static_cast<CParticleDirectionOffsetAlign*>(CreateParticleDirection(GetType()));
+    CParticleDirectionOffsetAlign* c = static_cast<CParticleDirectionOffsetAlign*>(CreateParticleDirection(GetType()));
     if (c) {
         c->VelocityMultiplierMin = VelocityMultiplierMin;
         c->VelocityMultiplierMax = VelocityMultiplierMax;

@@ -292,7 +292,8 @@ void CParticleDistributionCilinder::ReadAttributes(XML::Element& element) {
 }
 
 CParticleDistribution* CParticleDistributionCilinder::Clone() const {
-    CParticleDistributionCilinder* c = static_cast<CParticleDistributionCilinder*>(CloneRadial<CParticleDistributionCilinder>());
+    CParticleDistributionCilinder* c =
+        static_cast<CParticleDistributionCilinder*>(CloneRadial<CParticleDistributionCilinder>());
     if (c) {
         c->LengthMin = LengthMin;
         c->LengthMax = LengthMax;
@@ -392,8 +393,8 @@ CParticleDistribution* CParticleDistributionBSpline::Clone() const {
 
 namespace {
 const char* const kDistributionNames[8] = {
-    "PARTICLE_DISTRIBUTION_POINT",  "PARTICLE_DISTRIBUTION_LINE",      "PARTICLE_DISTRIBUTION_CIRCLE",
-    "PARTICLE_DISTRIBUTION_CILINDER", "PARTICLE_DISTRIBUTION_BOX",     "PARTICLE_DISTRIBUTION_SPHERE",
+    "PARTICLE_DISTRIBUTION_POINT",      "PARTICLE_DISTRIBUTION_LINE",    "PARTICLE_DISTRIBUTION_CIRCLE",
+    "PARTICLE_DISTRIBUTION_CILINDER",   "PARTICLE_DISTRIBUTION_BOX",     "PARTICLE_DISTRIBUTION_SPHERE",
     "PARTICLE_DISTRIBUTION_HEMISPHERE", "PARTICLE_DISTRIBUTION_BSPLINE",
 };
 } // namespace

@@ -313,8 +313,8 @@ void CParticleEmitterDynamic::Update(float dt, bool computeBounds, bool systemVi
             node = next;
         }
         Life += s;
-        if (BirthEnable && (LifeDelay == 0 || Life >= LifeDelay) &&
-            (LifeTime == 0 || (Life > 0 && Life < LifeTime)) && (BirthMax == 0 || BirthCount < BirthMax))
+        if (BirthEnable && (LifeDelay == 0 || Life >= LifeDelay) && (LifeTime == 0 || (Life > 0 && Life < LifeTime)) &&
+            (BirthMax == 0 || BirthCount < BirthMax))
             BirthStep(s, systemVisible);
     }
     if (computeBounds && m_bounds)
@@ -391,8 +391,8 @@ bool CParticleEmitterDynamic::InitParticle(CParticle* particle, const M4D* birth
     if (m_seed)
         particle->CopyFrom(*m_seed);
     const int t = particle->GetType();
-    CParticleDynamic* d = (t == PARTICLE_DYNAMIC || t == PARTICLE_LEAF) ? static_cast<CParticleDynamic*>(particle)
-                                                                       : nullptr;
+    CParticleDynamic* d =
+        (t == PARTICLE_DYNAMIC || t == PARTICLE_LEAF) ? static_cast<CParticleDynamic*>(particle) : nullptr;
     if (Distribution && d) {
         V3D b;
         Distribution->GeneratePosition(&b);
@@ -449,7 +449,7 @@ bool CParticleEmitterDynamic::UpdateParticle(CParticle* particle, float s) {
         const ParticleBodyHooks& hooks = GetParticleBodyHooks();
         CParticleDynamic_PhysicsInfo* body =
             hooks.readBody && hooks.setBodyVelocity && p->PhysicsInfo && p->PhysicsInfo->body ? p->PhysicsInfo
-                                                                                                 : nullptr;
+                                                                                              : nullptr;
         if (body) {
             float q[4] = {0, 0, 0, 1};
             hooks.readBody(body->body, &p->Position, &p->Velocity, q);
@@ -791,35 +791,64 @@ namespace {
 
 void* ParamField(CParticleEmitterDynamic* e, int index) {
     switch (index) {
-    case 0: return &e->BirthEnable;
-    case 1: return &e->Gravity;
-    case 2: return &e->BirthRate;
-    case 3: return &e->BirthTimeAccum;
-    case 4: return &e->BirthCount;
-    case 5: return &e->BirthMax;
-    case 6: return &e->ParticleLimit;
-    case 7: return &e->ParticleLimitOnHide;
-    case 8: return &e->LifeTime;
-    case 9: return &e->LifeDelay;
-    case 10: return &e->OrientationMotionAlign;
-    case 11: return &e->OrientationFromEmitterSpeed;
-    case 12: return &e->AlphaFade;
-    case 13: return &e->AlphaFadeInTime;
-    case 14: return &e->AlphaFadeOutTime;
-    case 15: return &e->AlphaFadeEmitter;
-    case 16: return &e->AlphaFadeInEmitter;
-    case 17: return &e->AlphaFadeOutEmitter;
-    case 18: return &e->AlphaFadeOutEmitterSpeed;
-    case 19: return &e->BirthFadeIn;
-    case 20: return &e->BirthFadeOut;
-    case 21: return &e->BirthFadeOutSpeed;
-    case 22: return &e->MotionRotation;
-    case 23: return &e->MotionSize;
-    case 24: return &e->LerpPos;
-    case 25: return &e->StickyBirth;
-    case 26: return &e->UpdateAfterBirth;
-    case 27: return &e->UpdateMotion;
-    default: return nullptr;
+    case 0:
+        return &e->BirthEnable;
+    case 1:
+        return &e->Gravity;
+    case 2:
+        return &e->BirthRate;
+    case 3:
+        return &e->BirthTimeAccum;
+    case 4:
+        return &e->BirthCount;
+    case 5:
+        return &e->BirthMax;
+    case 6:
+        return &e->ParticleLimit;
+    case 7:
+        return &e->ParticleLimitOnHide;
+    case 8:
+        return &e->LifeTime;
+    case 9:
+        return &e->LifeDelay;
+    case 10:
+        return &e->OrientationMotionAlign;
+    case 11:
+        return &e->OrientationFromEmitterSpeed;
+    case 12:
+        return &e->AlphaFade;
+    case 13:
+        return &e->AlphaFadeInTime;
+    case 14:
+        return &e->AlphaFadeOutTime;
+    case 15:
+        return &e->AlphaFadeEmitter;
+    case 16:
+        return &e->AlphaFadeInEmitter;
+    case 17:
+        return &e->AlphaFadeOutEmitter;
+    case 18:
+        return &e->AlphaFadeOutEmitterSpeed;
+    case 19:
+        return &e->BirthFadeIn;
+    case 20:
+        return &e->BirthFadeOut;
+    case 21:
+        return &e->BirthFadeOutSpeed;
+    case 22:
+        return &e->MotionRotation;
+    case 23:
+        return &e->MotionSize;
+    case 24:
+        return &e->LerpPos;
+    case 25:
+        return &e->StickyBirth;
+    case 26:
+        return &e->UpdateAfterBirth;
+    case 27:
+        return &e->UpdateMotion;
+    default:
+        return nullptr;
     }
 }
 
@@ -951,7 +980,8 @@ void SkipElement(XML::Element& element) {
 
 int CParticleEmitterDynamic::ReadDistribution(XML::Element& element, void* data) {
     CParticleEmitterDynamic* e = static_cast<CParticleEmitterDynamic*>(data);
-    CParticleDistribution* d = CreateParticleDistribution(ParseParticleDistributionType(element.GetAttribute("Type", "")));
+    CParticleDistribution* d =
+        CreateParticleDistribution(ParseParticleDistributionType(element.GetAttribute("Type", "")));
     if (!d) {
         SkipElement(element);
         return XML_STATUS_OK;
@@ -1081,9 +1111,12 @@ void CParticleEmitterDynamic::DebugDraw(int level, CParticleRender* renderer, co
             for (int k = 0; k < kArcs; ++k) {
                 const float around = 3.1415927f * float(k) / kArcs;
                 for (int i = 0; i < kSteps * 2; ++i) {
-                    const float b0 = 3.1415927f * float(i) / (kSteps * 2), b1 = 3.1415927f * float(i + 1) / (kSteps * 2);
-                    const V3D p0(r * std::cos(b0) * std::cos(around), r * std::sin(b0), r * std::cos(b0) * std::sin(around));
-                    const V3D p1(r * std::cos(b1) * std::cos(around), r * std::sin(b1), r * std::cos(b1) * std::sin(around));
+                    const float b0 = 3.1415927f * float(i) / (kSteps * 2),
+                                b1 = 3.1415927f * float(i + 1) / (kSteps * 2);
+                    const V3D p0(r * std::cos(b0) * std::cos(around), r * std::sin(b0),
+                                 r * std::cos(b0) * std::sin(around));
+                    const V3D p1(r * std::cos(b1) * std::cos(around), r * std::sin(b1),
+                                 r * std::cos(b1) * std::sin(around));
                     DrawLineTransformed(frame, p0, p1, kGreen);
                 }
             }

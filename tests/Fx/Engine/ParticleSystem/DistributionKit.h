@@ -40,10 +40,13 @@ inline bool ReadElementText(const std::string& text, const std::function<void(XM
     XML::MemoryInputStream in(text.data(), text.size());
     XML::Reader reader(in);
     XML::HandlerEntry table[2] = {};
-    table[0].Set(nullptr, [](XML::Element& e, void* data) {
-        (*static_cast<Ctx*>(data)->read)(e);
-        return int(XML_STATUS_OK);
-    }, &ctx);
+    table[0].Set(
+        nullptr,
+        [](XML::Element& e, void* data) {
+            (*static_cast<Ctx*>(data)->read)(e);
+            return int(XML_STATUS_OK);
+        },
+        &ctx);
     return reader.Parse(table, &ctx) == XML_STATUS_OK;
 }
 

@@ -105,7 +105,8 @@ TEST(ParticleDirection, ReadOnlyAttributesWinOverTheirPair) {
     const float old[3] = {5, 5, 5};
     v->SetParameter("MinVelocity", old);
     EXPECT_EQ(v->VelocityMin, V3D(5, 5, 5));
-    ASSERT_TRUE(ReadDirection(v, "<ParticleDirection VelocityMin=\"(1,1,1)\" Velocity=\"(0,10,0)\" Acceleration=\"(0,-1,0)\"/>"));
+    ASSERT_TRUE(ReadDirection(
+        v, "<ParticleDirection VelocityMin=\"(1,1,1)\" Velocity=\"(0,10,0)\" Acceleration=\"(0,-1,0)\"/>"));
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(DrawVelocity(v), V3D(0, 10, 0));
     EXPECT_EQ(v->AccelerationMax, V3D(0, -1, 0));
@@ -113,7 +114,7 @@ TEST(ParticleDirection, ReadOnlyAttributesWinOverTheirPair) {
     OwnedDirection align(CreateParticleDirection(PARTICLE_DIRECTION_OFFSETALIGN));
     auto* o = static_cast<CParticleDirectionOffsetAlign*>(align.get());
     ASSERT_TRUE(ReadDirection(o, "<D VelocityMultiplierMin=\"1\" VelocityMultiplierMax=\"2\" VelocityMultiplier=\"0\" "
-                        "AccelerationMultiplier=\"4\"/>"));
+                                 "AccelerationMultiplier=\"4\"/>"));
     EXPECT_EQ(o->VelocityMultiplierMin, 1);
     EXPECT_EQ(o->VelocityMultiplierMax, 2);
     EXPECT_EQ(o->AccelerationMultiplierMin, 4);
@@ -131,12 +132,14 @@ TEST(ParticleDirection, ReadOnlyAttributesWinOverTheirPair) {
 TEST(ParticleDirection, ClonesGiveTheSameResultsFromTheSameGeneratorState) {
     for (int kind = 1; kind <= 4; ++kind) {
         OwnedDirection d(CreateParticleDirection(kind));
-        ASSERT_TRUE(ReadDirection(d.get(), "<D VelocityMin=\"(1,2,3)\" VelocityMax=\"(2,2,2)\" AccelerationMax=\"(0,9,0)\" "
+        ASSERT_TRUE(ReadDirection(d.get(),
+                                  "<D VelocityMin=\"(1,2,3)\" VelocityMax=\"(2,2,2)\" AccelerationMax=\"(0,9,0)\" "
                                   "VelocityMultiplierMin=\"1\" VelocityMultiplierMax=\"3\" "
                                   "AccelerationMultiplierMax=\"2\" Vector=\"(1,1,0)\" Angle=\"0.4\" "
                                   "LengthMin=\"1\" LengthMax=\"2\"/>"));
         if (kind == PARTICLE_DIRECTION_RANDOM) {
-            ASSERT_TRUE(ReadDirection(d.get(), "<D VelocityMin=\"1\" VelocityMax=\"2\" AccelerationMin=\"1\" AccelerationMax=\"3\"/>"));
+            ASSERT_TRUE(ReadDirection(
+                d.get(), "<D VelocityMin=\"1\" VelocityMax=\"2\" AccelerationMin=\"1\" AccelerationMax=\"3\"/>"));
         }
         OwnedDirection clone(d->Clone());
         ASSERT_NE(clone, nullptr);

@@ -40,11 +40,16 @@ TEST(ParticleDistribution, ParserFactoryAndDrawsPerCallAsOneTable) {
         int draws;
         int parameters;
     } cases[] = {
-        {"PARTICLE_DISTRIBUTION_POINT", 1, 0, 2},     {"particle_distribution_line", 2, 1, 4},
-        {"PARTICLE_DISTRIBUTION_CIRCLE", 3, 2, 3},    {"Particle_Distribution_Cilinder", 4, 3, 4},
-        {"PARTICLE_DISTRIBUTION_BOX", 5, 3, 4},       {"PARTICLE_DISTRIBUTION_SPHERE", 6, 3, 3},
-        {"PARTICLE_DISTRIBUTION_HEMISPHERE", 7, 3, 3}, {"PARTICLE_DISTRIBUTION_BSPLINE", 8, 1, 2},
-        {"PARTICLE_DISTRIBUTION_CYLINDER", 0, 0, 0},  {"PARTICLE_DISTRIBUTION_NONE", 0, 0, 0},
+        {"PARTICLE_DISTRIBUTION_POINT", 1, 0, 2},
+        {"particle_distribution_line", 2, 1, 4},
+        {"PARTICLE_DISTRIBUTION_CIRCLE", 3, 2, 3},
+        {"Particle_Distribution_Cilinder", 4, 3, 4},
+        {"PARTICLE_DISTRIBUTION_BOX", 5, 3, 4},
+        {"PARTICLE_DISTRIBUTION_SPHERE", 6, 3, 3},
+        {"PARTICLE_DISTRIBUTION_HEMISPHERE", 7, 3, 3},
+        {"PARTICLE_DISTRIBUTION_BSPLINE", 8, 1, 2},
+        {"PARTICLE_DISTRIBUTION_CYLINDER", 0, 0, 0},
+        {"PARTICLE_DISTRIBUTION_NONE", 0, 0, 0},
         {"", 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -150,7 +155,8 @@ TEST(ParticleDistribution, XmlAbsentAttributesParametersAndClone) {
     circle->GetParameterInfo(3, name, type);
     EXPECT_STREQ(name, "Radius") << "out of range writes nothing";
     circle->Offset = V3D(4, 4, 4);
-    ASSERT_TRUE(ptest::ReadElementText("<D RadiusMax=\"5\" Euler=\"\"/>", [&](XML::Element& e) { circle->ReadXML(e); }));
+    ASSERT_TRUE(
+        ptest::ReadElementText("<D RadiusMax=\"5\" Euler=\"\"/>", [&](XML::Element& e) { circle->ReadXML(e); }));
     EXPECT_EQ(circle->RadiusMin, 0) << "an absent radius reads as 0";
     EXPECT_EQ(circle->RadiusMax, 5);
     EXPECT_EQ(circle->Offset, V3D(4, 4, 4)) << "an absent offset is kept";

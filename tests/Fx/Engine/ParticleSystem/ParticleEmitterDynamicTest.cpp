@@ -266,9 +266,7 @@ TEST_F(DynamicEmitter, AlphaFadesOfParticlesAndOfTheEmitter) {
     e->AlphaFade = 0.8f;
     e->AlphaFadeInTime = 0.2f;
     e->AlphaFadeOutTime = 0.5f;
-    const struct {
-        float life, alpha;
-    } cases[] = {{0.1f, 0.4f}, {0.3f, 0.8f}, {0.7f, 0.48f}};
+    const struct { float life, alpha; } cases[] = {{0.1f, 0.4f}, {0.3f, 0.8f}, {0.7f, 0.48f}};
     for (const auto& c : cases) {
         CParticleDynamic* p = AddLive(e);
         p->LifeTime = 1;
