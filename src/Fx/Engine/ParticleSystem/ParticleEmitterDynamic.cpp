@@ -743,9 +743,8 @@ CParticleDirection* CParticleEmitterDynamic::ReplaceDirection(CParticleDirection
     CParticleDirection* made = CreateParticleDirection(type);
     if (!made)
         return direction;
-    if (direction == Direction)
-        Direction = nullptr;
-    DeleteParticleDirection(&direction);
+    // Only the emitter's own direction is deleted: another one given here
+    // belongs to someone else.
     DeleteParticleDirection(&Direction);
     Direction = made;
     return made;
@@ -755,9 +754,6 @@ CParticleDistribution* CParticleEmitterDynamic::ReplaceDistribution(CParticleDis
     CParticleDistribution* made = CreateParticleDistribution(type);
     if (!made)
         return distribution;
-    if (distribution == Distribution)
-        Distribution = nullptr;
-    DeleteParticleDistribution(&distribution);
     DeleteParticleDistribution(&Distribution);
     Distribution = made;
     return made;
