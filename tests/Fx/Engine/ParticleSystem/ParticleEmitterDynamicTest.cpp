@@ -177,12 +177,12 @@ TEST_F(DynamicEmitter, LifeTimeBirthFadesAndLifeDelay) {
     CParticleEmitterDynamic* e = Make(10);
     e->LifeTime = 2;
     e->BirthFadeOut = 1;
-    for (int i = 0; i < 16; ++i) // Life 1.5 after the steps, the last fade at 1.5
+    for (int i = 0; i < 12; ++i) // Life 1.5 after these; the last fade ran at 1.375
         e->Update(0.125f, false, true);
-    EXPECT_NEAR(e->BirthRate, 10 * (2 - 1.875f), 1e-4f);
-    for (int i = 0; i < 8; ++i)
+    EXPECT_NEAR(e->BirthRate, 10 * (2 - 1.375f), 1e-4f) << "falling linearly over the last second";
+    for (int i = 0; i < 4; ++i)
         e->Update(0.125f, false, true);
-    EXPECT_GE(e->Life, 2.0f);
+    EXPECT_EQ(e->Life, 2.0f);
     const int count = e->BirthCount;
     e->Update(0.125f, false, true);
     EXPECT_EQ(e->BirthCount, count) << "births stop once Life reaches LifeTime";
