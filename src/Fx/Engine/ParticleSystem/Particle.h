@@ -297,6 +297,10 @@ void SetParticleKindPoolSizes();
 struct ParticleBodyHooks {
     void* (*request)() = nullptr;
     void (*release)(void* body) = nullptr;
+    // The body's global position, linear velocity and orientation (x, y, z, w);
+    // unset, a particle with a body moves as one without.
+    void (*readBody)(void* body, V3D* position, V3D* velocity, float* orientation) = nullptr;
+    void (*setBodyVelocity)(void* body, const V3D& velocity) = nullptr;
 };
 ParticleBodyHooks& GetParticleBodyHooks();
 void* RequestParticleBody();

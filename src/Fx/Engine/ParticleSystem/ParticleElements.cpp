@@ -1,6 +1,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleElements.h"
 
 #include "Fx/Engine/ParticleSystem/Particle.h"
+#include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
 #include "Fx/xmlio/xmlinput/XmlParser.h"
@@ -245,12 +246,15 @@ CParticleEmitter* MakeStatic() {
 CParticleEmitter* MakeCorona() {
     return new CParticleEmitterCorona;
 }
+CParticleEmitter* MakeDynamic() {
+    return new CParticleEmitterDynamic;
+}
 // The seven kinds in number order, so names parse in that order; a kind
 // whose class is not built has no maker yet (the factory makes nothing).
 TypeRow<ParticleEmitterMaker> g_emitterTypes[kMaxTypes] = {
     {PARTICLE_EMITTER_STATIC, "PARTICLE_EMITTER_STATIC", MakeStatic},
     {PARTICLE_EMITTER_CORONA, "PARTICLE_EMITTER_CORONA", MakeCorona},
-    {PARTICLE_EMITTER_DYNAMIC, "PARTICLE_EMITTER_DYNAMIC", nullptr},
+    {PARTICLE_EMITTER_DYNAMIC, "PARTICLE_EMITTER_DYNAMIC", MakeDynamic},
     {PARTICLE_EMITTER_SUPERDYNAMIC, "PARTICLE_EMITTER_SUPERDYNAMIC", nullptr},
     {PARTICLE_EMITTER_LEAF, "PARTICLE_EMITTER_LEAF", nullptr},
     {PARTICLE_EMITTER_POINTLIST, "PARTICLE_EMITTER_POINTLIST", nullptr},

@@ -582,6 +582,25 @@ M4D* ParticleRotationYawPitchRoll(M4D* out, float yaw, float pitch, float roll) 
     return out;
 }
 
+M4D* ParticleRotationYawPitchRollExact(M4D* out, float yaw, float pitch, float roll) {
+    const float sy = std::sin(yaw), cy = std::cos(yaw);
+    const float sp = std::sin(pitch), cp = std::cos(pitch);
+    const float sr = std::sin(roll), cr = std::cos(roll);
+    out->Set(cr * cy + sr * sp * sy, sr * cp, -cr * sy + sr * sp * cy, 0,   //
+             -sr * cy + cr * sp * sy, cr * cp, sr * sy + cr * sp * cy, 0,  //
+             cp * sy, -sp, cp * cy, 0,                                     //
+             0, 0, 0, 1);
+    return out;
+}
+
+void ParticleRandomSeed(uint32_t seed) {
+    ParticleRandom().Seed(seed);
+}
+
+int32_t ParticleRandomGetState() {
+    return ParticleRandom().GetState();
+}
+
 int ParticleRandomInt() {
     return ParticleRandom().NextInt(0, 32767);
 }

@@ -153,6 +153,11 @@ inline void ParticleSinCos(float angle, float* sine, float* cosine) {
     }
 }
 M4D* ParticleRotationYawPitchRoll(M4D* out, float yaw, float pitch, float roll);
+// The same rotation with the exact sine and cosine.
+M4D* ParticleRotationYawPitchRollExact(M4D* out, float yaw, float pitch, float roll);
+// The shared generator: reseeding repeats a sequence; the state tells how far it went.
+void ParticleRandomSeed(uint32_t seed);
+int32_t ParticleRandomGetState();
 int ParticleRandomInt();
 float ParticleRandomRange(float a, float b);
 float* MultiplyColors(float* out, const float* a, const float* b);

@@ -60,7 +60,7 @@ TEST_F(Emitters, TypeParserFactoryAndIsTypeFollowTheTable) {
     } cases[] = {
         {"PARTICLE_EMITTER_STATIC", 1, true, 2},
         {"particle_emitter_corona", 2, true, 2},
-        {"particle_emitter_dynamic", 3, false, 0},
+        {"particle_emitter_dynamic", 3, true, 3},
         {"PARTICLE_EMITTER_SUPERDYNAMIC", 4, false, 0},
         {"PARTICLE_EMITTER_LEAF", 5, false, 0},
         {"PARTICLE_EMITTER_POINTLIST", 6, false, 0},

@@ -156,6 +156,10 @@ TEST_F(ParticleFile, SampleFilesAreTheWritersBytesAndLoadBackUnchanged) {
         ASSERT_TRUE(in) << path << " (run scripts/make_sample_particles.sh)";
         const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         EXPECT_EQ(file, ParticleSampleText(sample)) << sample.path;
+        // A curve is not a particle system; a system naming its curve file
+        // loads through its folder (the dynamic emitter's tests read it).
+        if (sample.text || sample.curveFile)
+            continue;
         CParticleSystem* s = new CParticleSystem;
         ASSERT_TRUE(ReadText(s, file)) << sample.path;
         EXPECT_EQ(WriteText(s), file) << sample.path;

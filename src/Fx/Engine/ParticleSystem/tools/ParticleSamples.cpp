@@ -1,10 +1,14 @@
 #include "Fx/Engine/ParticleSystem/tools/ParticleSamples.h"
 
 #include "Fx/Engine/ParticleSystem/Particle.h"
+#include "Fx/Engine/ParticleSystem/ParticleDirection.h"
+#include "Fx/Engine/ParticleSystem/ParticleDistribution.h"
+#include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
 #include "Fx/Engine/ParticleSystem/ParticleFile.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
+#include "Fx/Engine/ParticleSystem/ValueRamp.h"
 #include "Fx/xmlio/xmlinput/XmlWriter.h"
 
 #include <cstdio>
@@ -65,6 +69,150 @@ PS::CParticleSystem* Lantern() {
     return s;
 }
 
+PS::CValueRamp* AddRamp(PS::CParticleSystem* s, const char* name, int channels) {
+    PS::CValueRamp* r = new PS::CValueRamp;
+    r->SetName(name);
+    r->SetChannelCount(channels);
+    s->ramps.Append(r);
+    return r;
+}
+
+void AddColourKey(PS::CValueRamp* r, float time, const V4D& c) {
+    for (int i = 0; i < 4; ++i)
+        r->AddKey(i, time, c[i]);
+}
+
+PS::CParticleEmitterDynamic* AddDynamic(PS::CParticleSystem* s) {
+    PS::CParticleBatch* b = s->AddBatch();
+    return static_cast<PS::CParticleEmitterDynamic*>(b->AddEmitterOfType(PS::PARTICLE_EMITTER_DYNAMIC));
+}
+
+PS::CParticleDynamic* Seed(PS::CParticleEmitterDynamic* e) {
+    return static_cast<PS::CParticleDynamic*>(e->GetSeedParticle());
+}
+
+// The fire: flames rising from a low disc inside a narrow cone, yellow
+// turning orange and fading out red as they grow; the births and each
+// flame's alpha fade in, so a lit fire swells rather than pops.
+PS::CParticleSystem* Fire() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CValueRamp* colour = AddRamp(s, "FireColor", 4);
+    AddColourKey(colour, 0.0f, V4D(1.0f, 0.9f, 0.2f, 1.0f));
+    AddColourKey(colour, 0.5f, V4D(1.0f, 0.5f, 0.1f, 0.8f));
+    AddColourKey(colour, 1.0f, V4D(0.8f, 0.1f, 0.0f, 0.0f));
+    PS::CValueRamp* size = AddRamp(s, "FireSize", 1);
+    size->AddKey(0, 0.0f, 0.3f);
+    size->AddKey(0, 1.0f, 0.8f);
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->ColorRamp = colour;
+    seed->SizeRamp = size;
+    seed->LifeTime = 1.0f;
+    seed->Size = 0.3f;
+    seed->Color = V4D(1, 0.9f, 0.2f, 1);
+    e->BirthRate = e->BaseBirthRate = 40;
+    e->ParticleLimit = 100;
+    e->BirthFadeIn = 0.5f;
+    e->AlphaFade = 1.0f;
+    e->AlphaFadeInTime = 0.1f;
+    e->AlphaFadeOutTime = 0.4f;
+    e->UpdateSlot = 1.0f / 30.0f;
+    e->SetTranslation(V3D(0, 0, 0));
+    auto* d = static_cast<PS::CParticleDistributionCilinder*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_CILINDER));
+    d->RadiusMin = 0;
+    d->RadiusMax = 0.3f;
+    d->LengthMin = 0;
+    d->LengthMax = 0.1f;
+    auto* c = static_cast<PS::CParticleDirectionCone*>(e->SetDirection(PS::PARTICLE_DIRECTION_CONE));
+    c->Vector = V3D(0, 1, 0);
+    c->Angle = 0.2f;
+    c->LengthMin = 1.0f;
+    c->LengthMax = 1.5f;
+    return s;
+}
+
+// The smoke: slow grey puffs from a small ball, drifting up for a long
+// time and spreading as they go.
+PS::CParticleSystem* Smoke() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 6.0f;
+    seed->Size = 0.5f;
+    seed->SizeSpeed = 0.25f;
+    seed->Color = V4D(0.45f, 0.45f, 0.45f, 0.4f);
+    e->BirthRate = e->BaseBirthRate = 3;
+    e->ParticleLimit = 40;
+    e->AlphaFade = 0.4f;
+    e->AlphaFadeInTime = 1.0f;
+    e->AlphaFadeOutTime = 2.0f;
+    e->SetTranslation(V3D(0, 0, 0));
+    auto* d = static_cast<PS::CParticleDistributionSphere*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_SPHERE));
+    d->RadiusMin = 0;
+    d->RadiusMax = 0.2f;
+    auto* v = static_cast<PS::CParticleDirectionVector*>(e->SetDirection(PS::PARTICLE_DIRECTION_VECTOR));
+    v->VelocityMin = V3D(0, 0.4f, 0);
+    v->VelocityMax = V3D(0, 0.7f, 0);
+    return s;
+}
+
+// The wisps: pale motes born along a closed loop round the altar, floating
+// slowly upwards.
+PS::CParticleSystem* Wisp() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 3.0f;
+    seed->Size = 0.15f;
+    seed->Color = V4D(0.7f, 0.85f, 1.0f, 0.8f);
+    e->BirthRate = e->BaseBirthRate = 8;
+    e->ParticleLimit = 40;
+    e->AlphaFade = 0.8f;
+    e->AlphaFadeInTime = 0.5f;
+    e->AlphaFadeOutTime = 1.0f;
+    e->SetTranslation(V3D(0, 0, 0));
+    e->SetDistribution(PS::PARTICLE_DISTRIBUTION_BSPLINE);
+    auto* v = static_cast<PS::CParticleDirectionVector*>(e->SetDirection(PS::PARTICLE_DIRECTION_VECTOR));
+    v->VelocityMin = V3D(0, 0.1f, 0);
+    v->VelocityMax = V3D(0, 0.3f, 0);
+    return s;
+}
+
+// A closed loop of radius 1.5 at height 1 round the altar: four knots whose
+// handles lie along the tangents (0.5523 of the radius makes near circles).
+std::string WispSpline() {
+    TextOutput out;
+    XML::Writer w(out);
+    w.WriteHeader("1.0", "US-ASCII", true);
+    w.BeginElement("Spline");
+    w.WriteAttributeInt("KnotCount", 4);
+    w.WriteAttributeBool("Closed", true);
+    w.CloseStartTag(0);
+    const float r = 1.5f, k = 0.5523f * 1.5f, y = 1.0f;
+    const float knots[4][9] = {
+        {r, y, 0, r, y, -k, r, y, k},
+        {0, y, r, k, y, r, -k, y, r},
+        {-r, y, 0, -r, y, k, -r, y, -k},
+        {0, y, -r, -k, y, -r, k, y, -r},
+    };
+    for (const auto& kn : knots) {
+        w.BeginElement("Knot");
+        w.WriteAttributeV3D("point", kn[0], kn[1], kn[2]);
+        w.WriteAttributeV3D("in", kn[3], kn[4], kn[5]);
+        w.WriteAttributeV3D("out", kn[6], kn[7], kn[8]);
+        w.CloseStartTag(0);
+        w.EndElement(0);
+    }
+    w.EndElement(0);
+    return out.text;
+}
+
 bool MakeFolders(const std::string& folder, const std::string& path) {
     for (size_t at = path.find('/'); at != std::string::npos; at = path.find('/', at + 1))
         ::mkdir((folder + "/" + path.substr(0, at)).c_str(), 0755);
@@ -77,15 +225,27 @@ const std::vector<ParticleSample>& ParticleSamples() {
     static const std::vector<ParticleSample> samples = {
         {"FX/Unknown/Unknown.ps.xml", Unknown},
         {"FX/Lantern/Lantern.ps.xml", Lantern},
+        {"FX/Fire/Fire.ps.xml", Fire},
+        {"FX/Smoke/Smoke.ps.xml", Smoke},
+        {"FX/Wisp/Wisp.spline.xml", nullptr, WispSpline},
+        {"FX/Wisp/Wisp.ps.xml", Wisp, nullptr, "Wisp.spline.xml"},
     };
     return samples;
 }
 
 std::string ParticleSampleText(const ParticleSample& sample) {
+    if (sample.text)
+        return sample.text();
     PS::CParticleSystem* s = sample.build();
     TextOutput out;
     PS::WriteParticleSystemDocument(s, out);
     delete s;
+    if (sample.curveFile) {
+        const std::string type = "Type=\"PARTICLE_DISTRIBUTION_BSPLINE\"";
+        const size_t at = out.text.find(type);
+        if (at != std::string::npos)
+            out.text.insert(at + type.size(), std::string(" Filename=\"") + sample.curveFile + "\"");
+    }
     return out.text;
 }
 

@@ -13,6 +13,12 @@ class CParticleSystem;
 struct ParticleSample {
     const char* path; // under the data folder
     PS::CParticleSystem* (*build)();
+    // Files that are not particle systems (a curve) give their text instead.
+    std::string (*text)() = nullptr;
+    // The curve file of the system's B-spline distribution, named in the
+    // text here: the writer keeps no curve file name, so reading such a
+    // file and writing it again loses the name.
+    const char* curveFile = nullptr;
 };
 
 const std::vector<ParticleSample>& ParticleSamples();
