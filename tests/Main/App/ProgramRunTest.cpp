@@ -3504,10 +3504,13 @@ TEST_F(ProgramRun, ArenaSpiderSpitsAndChupacabraHidesAndTaunts) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
     const std::vector<std::string> spider = ArenaPlays(r, "SpiderGiant01");
     EXPECT_TRUE(PlaysAnyOf(spider, {"SpitInit", "Attack", "Attack0"})) << r.log;
-    // A spit is one chance in two at each decision: every web ball it throws ends with the hook.
-    if (At(r, "Arena: SpiderGiant01 spits SpiderWeb1\n") != std::string::npos) {
-        EXPECT_NE(At(r, "Arena hook: SpiderGiant.MissileDeleted("), std::string::npos) << r.log;
-    }
+    // A turn each second, Kestrel's blows sparing its spits: a web ball flies
+    // within the fight, and its end comes through the hook.
+    const size_t spit = At(r, "Arena: SpiderGiant01 spits SpiderWeb1\n");
+    ASSERT_NE(spit, std::string::npos) << r.log;
+    const size_t hit = r.log.find("Arena hook: SpiderGiant.MissileDeleted(0, SpiderWeb1)\n", spit);
+    const size_t timedOut = r.log.find("Arena hook: SpiderGiant.MissileDeleted(1, SpiderWeb1)\n", spit);
+    EXPECT_TRUE(hit != std::string::npos || timedOut != std::string::npos) << r.log;
     // Along the chain: shown and gone at each point before it hides.
     const std::vector<std::string> chupi = ArenaPlays(r, "Chupacabra01");
     EXPECT_GE(std::count(chupi.begin(), chupi.end(), "Appear"), 2) << r.log;
