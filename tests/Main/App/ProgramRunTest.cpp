@@ -3647,7 +3647,8 @@ TEST_F(ProgramRun, ArenaWitchFliesLaunchesAndIsStunned) {
 // Two ghouls and a gremlin: the ghouls feed at the arena's spots until the
 // pack is woken; the first falls, its corpse is placed where it fell, and
 // the second, hurt below its dinner threshold, eats it and turns berserker;
-// the gremlin spits or throws.
+// the gremlin, entering on the raised ledge, sinks towards Kestrel's height
+// and spits or throws.
 TEST_F(ProgramRun, ArenaHurtGhoulEatsTheFallenAndTurnsBerserker) {
     RunResult r = RunArena(game, "Ghoul,Ghoul,Gremlin", {"Arena: fight over"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -3671,6 +3672,9 @@ TEST_F(ProgramRun, ArenaHurtGhoulEatsTheFallenAndTurnsBerserker) {
     }
     EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Ghoul02"), {"EatCorpse"})) << r.log;
     EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Gremlin01"), {"Throw", "Spit"})) << r.log;
+    // It enters on the raised ledge, more than its chase height above Kestrel.
+    const size_t gremlin = At(r, "Arena: Gremlin01 (Gremlin) enters, life 300\n");
+    EXPECT_NE(r.log.find("AI: Gremlin01 sinks towards Kestrel's height\n", gremlin), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }

@@ -196,9 +196,12 @@ ArenaFighters.KINDS = {
         hooks = { "OnEnterBerserker", "OnExitBerserker", "OnStopEating" },
     },
     -- The gremlin keeps 400 to 800 away until its turn and fetches the rocks.
+    -- It enters on the raised ledge, higher above Kestrel than it chases, and
+    -- sinks towards his height.
     Gremlin = {
         class = "Gremlin",
         radius = 30,
+        dummy = "DM_Ledge",
         tuning = { MaxHeightChase = 300, MinDistNotAttack = 400, MaxDistNotAttack = 700,
                    RandOffsetMaxDistNotAttack = 100, FrictionDodge = 5 },
         attack = { 3, 1, 3, 4, 1.5 },

@@ -381,7 +381,9 @@ local function placeFighter(behaviour, index, count)
         return
     end
     local name = kind.name or string.format("%s%02d", behaviour, count)
-    local at = dummyAt(string.format("DM_Fighter%02d", index)) or dummyAt("DM_Fighter01")
+    -- a kind may enter at its own dummy (the gremlin on the ledge)
+    local at = (kind.dummy ~= nil and dummyAt(kind.dummy)) or dummyAt(string.format("DM_Fighter%02d", index)) or
+                   dummyAt("DM_Fighter01")
     if at == nil then
         print("Arena: the level has no DM_Fighter dummy")
         return
