@@ -68,16 +68,31 @@ void CSphereMissileEntity::UpdateTimers(float step) {
     if (!m_bEnabled)
         return;
     const float dt = std::fmin(step, kMaxStep);
-    m_forces.PushPoint(m_gravityAcc * m_mass);
-    m_acceleration = m_forces.Sum() * (1.0f / m_mass);
+    // The weight is listed only when other forces are (the sum keeps its order) or
+    // when the step keeps its forces (a settle): a flight without forces then
+    // steps without taking and freeing a node.
+    const V3D weight = m_gravityAcc * m_mass;
+    const bool weightListed = m_forces.GetHead() != nullptr;
+    V3D forces;
+    if (weightListed) {
+        m_forces.PushPoint(weight);
+        forces = m_forces.Sum();
+    } else {
+        forces.Add(weight);
+    }
+    m_acceleration = forces * (1.0f / m_mass);
     m_velocity.Add(m_acceleration * dt);
     V3D H, N;
     const bool hit = TestCollision(dt, &H, &N);
     if (hit) {
         ++m_reboundCounter;
         cEntity::SetPosition(H + N * (m_sphereRadius * 1.0005f));
-        if (m_reboundCounter > m_reboundLimit && TrySettle())
+        if (m_reboundCounter > m_reboundLimit && TrySettle()) {
+            // Forces the hit added came after the weight.
+            if (!weightListed)
+                m_forces.AppendPoint(weight);
             return;
+        }
     } else {
         V3D p;
         GetPosition(&p);

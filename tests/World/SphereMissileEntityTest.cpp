@@ -131,6 +131,23 @@ TEST(NodePoolTest, PushFrontWalkAndFreeKeepsSpareNodesUpToTheMaximum) {
     EXPECT_EQ(pool.GetHead(), nullptr);
 }
 
+TEST(NodePoolTest, AppendLinksBehindTheLastAndKeepsTheHead) {
+    CNodePool pool(0);
+    ASSERT_TRUE(pool.AppendPoint(V3D(1, 0, 0)));
+    EXPECT_EQ(pool.GetHead()->Get().x, 1.0f) << "an empty list takes it as head";
+    ASSERT_TRUE(pool.PushPoint(V3D(2, 0, 0)));
+    ASSERT_TRUE(pool.AppendPoint(V3D(3, 0, 0)));
+    std::vector<float> order;
+    CNodePool::Node* n = pool.GetHead();
+    do {
+        order.push_back(n->Get().x);
+        n = n->next;
+    } while (n != pool.GetHead());
+    EXPECT_EQ(order, (std::vector<float>{2, 1, 3}));
+    EXPECT_EQ(pool.GetHead()->prev->Get().x, 3.0f);
+    EXPECT_EQ(pool.GetCount(), 3);
+}
+
 TEST_F(SphereTest, FirstStepFallsAndLongStepsAreClamped) {
     CSphereMissileEntity* s = Sphere(0, 1000, 0);
     s->UpdateTimers(0.04f);

@@ -8,6 +8,7 @@
 #include "Actions/ActCtrl.h"
 #include "Global/Math/Random.h"
 #include "Global/Script/ScriptHooks.h"
+#include "Main/Debug/DebugOutput.h"
 #include "character/WalkChar/WalkCharControl.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
@@ -255,10 +256,17 @@ void cAICharStChaseGremlin::FollowHeight() {
     V3D own, at;
     w->GetPosition(&own);
     target->GetPosition(&at);
+    int order = 0;
     if (own.y > at.y + gremlin->GetEnemyParam("MaxHeightChase"))
-        control->Up = -0.25f;
+        order = -1;
     else if (at.y - w->GetRadius() > own.y)
-        control->Up = 0.25f;
+        order = 1;
+    if (order == 0)
+        return;
+    control->Up = 0.25f * float(order);
+    if (order != heightOrder)
+        DebugPrintf("AI: %s %s towards %s's height\n", w->GetName(), order > 0 ? "rises" : "sinks", target->GetName());
+    heightOrder = order;
 }
 
 bool cAICharStChaseGremlin::ChaseStep() {

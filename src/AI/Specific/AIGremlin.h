@@ -69,4 +69,6 @@ public:
     int strafeSide = 0;
     float strafeTimer = 1.0f;
     float strafePeriod = 1.0f;
+    // The last vertical order (1 rising, -1 sinking, 0 none yet): a change is logged.
+    int heightOrder = 0;
 };

@@ -14,6 +14,7 @@
 #include "World/World.h"
 #include "World/WorldServices.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -47,6 +48,37 @@ void CallHook(const char* hook, cBaseScriptType* missile, cBaseScriptType* other
 
 cEntity* MountedEntity() {
     return cAIStatisticsManager::GetInstance()->GetMountedEntity();
+}
+
+// The arctangent of y / x in (-pi, pi], within 3e-7 of the library's: a ball's
+// two angles each step were a good part of its flight's cost. The octant is
+// reduced to [0, tan(pi/8)] for a short odd polynomial; an axis gives the
+// library's exact answers, and two zeros, infinities and NaN go to it.
+float DirectionAtan2(float y, float x) {
+    const float ax = std::fabs(x), ay = std::fabs(y);
+    if (!(ax <= FLT_MAX && ay <= FLT_MAX) || (ax == 0.0f && ay == 0.0f))
+        return std::atan2(y, x);
+    constexpr float kPi = 3.14159265f, kHalfPi = 1.57079633f;
+    if (ax == 0.0f)
+        return y < 0.0f ? -kHalfPi : kHalfPi;
+    if (ay == 0.0f)
+        return x < 0.0f ? std::copysign(kPi, y) : y;
+    const bool steep = ay > ax;
+    const float num = steep ? ax : ay, den = steep ? ay : ax;
+    float a = 0.0f, t;
+    if (num > 0.41421356f * den) {
+        a = 0.78539816f;
+        t = (num - den) / (num + den);
+    } else {
+        t = num / den;
+    }
+    const float z = t * t;
+    a += (((8.05374449538e-2f * z - 1.38776856032e-1f) * z + 1.99777106478e-1f) * z - 3.33329491539e-1f) * z * t + t;
+    if (steep)
+        a = kHalfPi - a;
+    if (x < 0.0f)
+        a = kPi - a;
+    return y < 0.0f ? -a : a;
 }
 
 } // namespace
@@ -119,7 +151,7 @@ bool CSpiderMissile::TestCollision(float dt, V3D* point, V3D* normal) {
     const V3D velocity = GetSphereVelocity();
     const V3D next = P + velocity * dt;
     const V3D v = next - P;
-    V3D angles(-std::atan2(-v.y, std::sqrt(v.x * v.x + v.z * v.z)), -std::atan2(v.z, v.x) - 1.57f,
+    V3D angles(-DirectionAtan2(-v.y, std::sqrt(v.x * v.x + v.z * v.z)), -DirectionAtan2(v.z, v.x) - 1.57f,
                GetDirectionAngles().z);
     V3DWrapAngles(&angles, angles);
     SetStepDirection(v, angles);

@@ -34,6 +34,16 @@ bool CNodePool::PushPoint(const V3D& point) {
     return true;
 }
 
+bool CNodePool::AppendPoint(const V3D& point) {
+    Node* head = m_head;
+    if (!PushPoint(point))
+        return false;
+    // In a ring, the node in front of the old head is its last one.
+    if (head)
+        m_head = head;
+    return true;
+}
+
 void CNodePool::FreeFirst() {
     Node* node = m_head;
     if (!node)

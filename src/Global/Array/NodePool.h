@@ -25,6 +25,8 @@ public:
 
     // False (list unchanged) when no node can be had.
     bool PushPoint(const V3D& point);
+    // Links the point behind the last one: the head stays (an empty list gets it as head).
+    bool AppendPoint(const V3D& point);
     void FreeFirst();
     // Frees every node, spare chain included.
     void ReleaseAll();

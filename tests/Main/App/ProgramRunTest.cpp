@@ -3504,10 +3504,13 @@ TEST_F(ProgramRun, ArenaSpiderSpitsAndChupacabraHidesAndTaunts) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
     const std::vector<std::string> spider = ArenaPlays(r, "SpiderGiant01");
     EXPECT_TRUE(PlaysAnyOf(spider, {"SpitInit", "Attack", "Attack0"})) << r.log;
-    // A spit is one chance in two at each decision: every web ball it throws ends with the hook.
-    if (At(r, "Arena: SpiderGiant01 spits SpiderWeb1\n") != std::string::npos) {
-        EXPECT_NE(At(r, "Arena hook: SpiderGiant.MissileDeleted("), std::string::npos) << r.log;
-    }
+    // A turn each second, Kestrel's blows sparing its spits: a web ball flies
+    // within the fight, and its end comes through the hook.
+    const size_t spit = At(r, "Arena: SpiderGiant01 spits SpiderWeb1\n");
+    ASSERT_NE(spit, std::string::npos) << r.log;
+    const size_t hit = r.log.find("Arena hook: SpiderGiant.MissileDeleted(0, SpiderWeb1)\n", spit);
+    const size_t timedOut = r.log.find("Arena hook: SpiderGiant.MissileDeleted(1, SpiderWeb1)\n", spit);
+    EXPECT_TRUE(hit != std::string::npos || timedOut != std::string::npos) << r.log;
     // Along the chain: shown and gone at each point before it hides.
     const std::vector<std::string> chupi = ArenaPlays(r, "Chupacabra01");
     EXPECT_GE(std::count(chupi.begin(), chupi.end(), "Appear"), 2) << r.log;
@@ -3644,7 +3647,8 @@ TEST_F(ProgramRun, ArenaWitchFliesLaunchesAndIsStunned) {
 // Two ghouls and a gremlin: the ghouls feed at the arena's spots until the
 // pack is woken; the first falls, its corpse is placed where it fell, and
 // the second, hurt below its dinner threshold, eats it and turns berserker;
-// the gremlin spits or throws.
+// the gremlin, entering on the raised ledge, sinks towards Kestrel's height
+// and spits or throws.
 TEST_F(ProgramRun, ArenaHurtGhoulEatsTheFallenAndTurnsBerserker) {
     RunResult r = RunArena(game, "Ghoul,Ghoul,Gremlin", {"Arena: fight over"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
@@ -3668,6 +3672,9 @@ TEST_F(ProgramRun, ArenaHurtGhoulEatsTheFallenAndTurnsBerserker) {
     }
     EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Ghoul02"), {"EatCorpse"})) << r.log;
     EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Gremlin01"), {"Throw", "Spit"})) << r.log;
+    // It enters on the raised ledge, more than its chase height above Kestrel.
+    const size_t gremlin = At(r, "Arena: Gremlin01 (Gremlin) enters, life 300\n");
+    EXPECT_NE(r.log.find("AI: Gremlin01 sinks towards Kestrel's height\n", gremlin), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }

@@ -134,11 +134,17 @@ ArenaFighters.KINDS = {
         place = "PlaceSpider",
         life = 1000,
         radius = 90,
-        tuning = { MinTimeBetweenSpitAttacks = 1, MinTimeBetweenCatchAttacks = 8, MinTimeBetweenAirAttacks = 6,
+        tuning = { MinTimeBetweenSpitAttacks = 0, MinTimeBetweenCatchAttacks = 8, MinTimeBetweenAirAttacks = 6,
                    CheckPlayerJumpTime = 10, PlayerJumpRatioToAttack = 50, CrazyThresholdPercent = 20,
                    TimeCrazyByPlayer = 3, AfterCrazyRestorePercent = 40, AfterCatchRestorePercent = 40,
                    NumSpiderHitsForCrazy = 3, TimeCrazyBySpiderWeb = 3 },
-        attack = { 2, 2, 3, 3, 1.5 },
+        -- one attack a turn and a turn each second: many decisions, several
+        -- made at spitting distance (a spit decided up close is redecided at
+        -- each step of its retreat, and a bite soon wins), a spit possible from
+        -- the first
+        attack = { 2, 2, 1, 3, 1 },
+        -- Kestrel's blows wait while it spits: each spit throws its web ball
+        spared = { "SpitInit", "SpitLoop" },
         hooks = {},
     },
     Chupacabra = {
@@ -190,9 +196,12 @@ ArenaFighters.KINDS = {
         hooks = { "OnEnterBerserker", "OnExitBerserker", "OnStopEating" },
     },
     -- The gremlin keeps 400 to 800 away until its turn and fetches the rocks.
+    -- It enters on the raised ledge, higher above Kestrel than it chases, and
+    -- sinks towards his height.
     Gremlin = {
         class = "Gremlin",
         radius = 30,
+        dummy = "DM_Ledge",
         tuning = { MaxHeightChase = 300, MinDistNotAttack = 400, MaxDistNotAttack = 700,
                    RandOffsetMaxDistNotAttack = 100, FrictionDodge = 5 },
         attack = { 3, 1, 3, 4, 1.5 },

@@ -381,7 +381,9 @@ local function placeFighter(behaviour, index, count)
         return
     end
     local name = kind.name or string.format("%s%02d", behaviour, count)
-    local at = dummyAt(string.format("DM_Fighter%02d", index)) or dummyAt("DM_Fighter01")
+    -- a kind may enter at its own dummy (the gremlin on the ledge)
+    local at = (kind.dummy ~= nil and dummyAt(kind.dummy)) or dummyAt(string.format("DM_Fighter%02d", index)) or
+                   dummyAt("DM_Fighter01")
     if at == nil then
         print("Arena: the level has no DM_Fighter dummy")
         return
@@ -518,6 +520,20 @@ function init.ArenaWatch()
     Game.AddScheduledFunc(Game.GetTime() + 0.1, "arenawatch", "init.ArenaWatch")
 end
 
+-- A kind may name actions during which it is spared (the spider's spit, so
+-- that each spit it starts throws its web ball).
+local function spared(name)
+    local kind = ArenaFighters.KINDS[init.arena.kinds[name] or ""]
+    local e = Game.GetEntity(name)
+    local action = e ~= nil and e.oActCtrl ~= nil and e.oActCtrl.Action or ""
+    for _, a in ipairs(kind ~= nil and kind.spared or {}) do
+        if a == action then
+            return true
+        end
+    end
+    return false
+end
+
 -- Kestrel's blows, one fighter after another: a fighter is struck once it
 -- has attacked since its last blow (or after MAX_WAIT seconds), never
 -- sooner than BLOW_EVERY after the blow before. Each blow is announced to
@@ -526,7 +542,7 @@ end
 -- the crystal's.
 local function ready(name, now)
     local last = init.arena.blown[name] or init.arena.start
-    return init.arena.attacked[name] or now - last >= MAX_WAIT
+    return (init.arena.attacked[name] or now - last >= MAX_WAIT) and not spared(name)
 end
 
 function init.ArenaStrike()
@@ -574,6 +590,10 @@ end
 function init.ArenaBlow(name)
     local target = Game.GetEntity(name)
     if target == nil or target.Life <= 0 or init.arena.over then
+        return
+    end
+    if spared(name) then
+        print("Arena: Kestrel's blow misses " .. name)
         return
     end
     local crystal = not init.arena.crystal[name] and target.Life < crazyThreshold(name)

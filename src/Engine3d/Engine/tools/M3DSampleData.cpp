@@ -1577,8 +1577,9 @@ void MoveFighter(Object* o, const std::string& action, float spineHeight, int fr
 // axes, Z up): a walled courtyard 6000 x 6000 under the night sky, its
 // flagstone floor, walls and eight pillars in the map collision, a shallow
 // pool south-east of the start whose edge is a point the sword master uses,
-// a moon light, and the dummies: "DM_Start" for the player, "DM_Fighter01"
-// to "DM_Fighter04" for the fighters before him and "DM_Pool" at the pool.
+// a raised ledge east of the start, a moon light, and the dummies: "DM_Start"
+// for the player, "DM_Fighter01" to "DM_Fighter04" for the fighters before
+// him, "DM_Pool" at the pool and "DM_Ledge" on the ledge's top.
 Scene ArenaMap() {
     Scene s;
     s.sceneName = "arena_map.max";
@@ -1617,6 +1618,12 @@ Scene ArenaMap() {
                              {-2200, 0, 0},     {2200, 0, 0},     {0, 2200, 0},    {-1200, 1200, 0}};
     for (int k = 0; k < 8; ++k)
         s.objects.push_back(lit("Pillar" + std::to_string(k + 1) + "(+collide)", Box(60, 60, height, 2), pillars[k]));
+    // A raised brick ledge east of the start, clear of the pool and out of
+    // Kestrel's view of the fighters: one that follows its target's height
+    // starts up there.
+    const Vec3 ledge = {1700, -1100, 0};
+    const float ledgeHeight = 450;
+    s.objects.push_back(lit("Ledge(+collide)", Box(200, 200, ledgeHeight, 1), ledge));
     // The pool: water a hand deep over the floor, its surface the reflection plane.
     s.objects.push_back(Geometry("ArenaPool(pass:+DEFORMATION)",
                                  Quad({600, -2500, 6}, {1600, -2500, 6}, {1600, -1700, 6}, {600, -1700, 6}, 3),
@@ -1632,6 +1639,7 @@ Scene ArenaMap() {
         s.objects.push_back(fighter);
     }
     s.objects.push_back(Node("DM_Pool", "_raiz_escena", {600, -2100, 0}));
+    s.objects.push_back(Node("DM_Ledge", "_raiz_escena", {ledge[0], ledge[1], ledgeHeight}));
     return s;
 }
 
