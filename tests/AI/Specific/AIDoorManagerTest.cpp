@@ -11,6 +11,7 @@ class AIDoorManagerTest : public EnemyArena {
 protected:
     void SetUp() override {
         EnemyArena::SetUp();
+        InstallEditorHooks();
         cActClass* d = RegisterActClass("Door");
         d->DefAction = d->CreateAction("Closed");
         d->CreateAction("Opened");

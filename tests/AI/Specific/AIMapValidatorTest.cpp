@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override {
         AIMapValidatorHooks() = saved;
-        SetEditorHostForTests(nullptr);
+        SetEditorHost(nullptr);
         cAIMapValidator::ReleaseInstance();
         MessageBoxResetState();
     }
@@ -163,7 +163,7 @@ TEST_F(MapValidatorTest, IdsRestartAfterClearAndFindWarningLooksThemUp) {
 
 TEST_F(MapValidatorTest, ReportAtLoadCountsOkLinesAndFillsTheHostList) {
     TestHost host;
-    SetEditorHostForTests(&host);
+    SetEditorHost(&host);
     v->AddWarning(2, "OK: GRAPHS 3D WITH COMMUTATIVE LINKS");
     v->AddWarning(2, "bad")->error = true;
     v->ReportAtLoad();
