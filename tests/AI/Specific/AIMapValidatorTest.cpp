@@ -2,7 +2,7 @@
 // checks, ids, the printout and the reports through the message box and the
 // editor host.
 #include "AI/AIMapValidator.h"
-#include "EditorInterface/EditorSingletons.h"
+#include "EditorInterface/Host/EditorHost.h"
 #include "platform/window/MessageBox.h"
 
 #include <gtest/gtest.h>

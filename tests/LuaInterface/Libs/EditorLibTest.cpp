@@ -251,4 +251,16 @@ TEST_F(EditorLibTest, CollisionGroupsOutsideOneToThirteenAreRefused) {
     EXPECT_EQ(host.Last(), "DialogsClosed()");
 }
 
+TEST_F(EditorLibTest, SavingTheConfigurationCallsTheEditorsModuleThenTellsTheHost) {
+    ASSERT_EQ(m.Run("EditorConfig = {} saved = 0 function EditorConfig.SaveConfig() saved = saved + 1 end"), "");
+    SetEditorHost(&host);
+    CEditorInterface::GetInstance()->SaveEditorConfig();
+    EXPECT_EQ(m.Eval("saved"), "1");
+    EXPECT_EQ(host.Last(), "ConfigSaved()");
+    // Without a host the module still runs.
+    SetEditorHost(nullptr);
+    CEditorInterface::GetInstance()->SaveEditorConfig();
+    EXPECT_EQ(m.Eval("saved"), "2");
+}
+
 } // namespace
