@@ -1022,6 +1022,11 @@ function init.main()
         end
     end
     Game.PreloadLibrary("Scripts/Puzzles.lua", "Puzzles", true)
+    -- The editor's modules; EditorIni reports the editor interface.
+    for _, name in ipairs({"EditorConfig", "MapCallbacks", "EditorIni"}) do
+        Game.PreloadLibrary("Scripts/Editor/" .. name .. ".lua", name, true)
+    end
+    EditorIni.Start()
     levelHook("Ready")
     if SampleShowcase then
         startShowcase()

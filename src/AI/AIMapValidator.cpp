@@ -1,6 +1,6 @@
 #include "AI/AIMapValidator.h"
 
-#include "EditorInterface/EditorSingletons.h"
+#include "EditorInterface/Host/EditorHost.h"
 #include "platform/window/MessageBox.h"
 
 #include <cctype>

@@ -4,7 +4,7 @@
 #include "PhysX/PhysicsScene.h"
 
 #include "Actions/RagDollDamagePart.h"
-#include "EditorInterface/EditorSingletons.h"
+#include "EditorInterface/Host/EditorHooks.h"
 #include "Engine3d/Engine/FrontEndGeometry.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/DebugDraw.h"
@@ -493,8 +493,11 @@ void DrawTriangleMeshShape(NxShape* shape, const M4D* matrix) {
     if (!meshShape)
         return;
     const int group = shape->getGroup();
-    if (ToolMode() == 1 && group >= 1 && group <= 13 && !CEditorInterface::GetInstance()->groupVisible[group])
-        return;
+    if (ToolMode() == 1 && group >= 1 && group <= 13) {
+        bool (*visible)(int) = GetEditorHooks().collisionGroupVisible;
+        if (!visible || !visible(group))
+            return;
+    }
     const uint32_t colour = GetCollisionGroupColour(group);
     M4D world;
     if (matrix)

@@ -6,7 +6,7 @@
 
 #include "AI/Generic/AIObject/AILineChecks.h"
 #include "Actions/ActCtrl.h"
-#include "EditorInterface/FXEditorController.h"
+#include "EditorInterface/Host/EditorHooks.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Entity.h"
@@ -481,7 +481,8 @@ void cWorld::DestroyAllOf(cLinkNode* list) {
 void cWorld::ClearAll() {
     m_clearing = true;
     sWorldServices& s = WorldServices();
-    DestroyFXEditorController();
+    if (GetEditorHooks().fxEditorRelease)
+        GetEditorHooks().fxEditorRelease();
     if (s.releaseCameraManagers)
         s.releaseCameraManagers();
     CSchedFunctorManager::DestroyInstance();

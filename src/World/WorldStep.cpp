@@ -7,7 +7,7 @@
 // one ordinary Update per step; an entity made during the walk waits for the
 // next step; one moved ahead of the walk is picked up by a second pass.
 #include "AI/AIWorldManagers.h"
-#include "EditorInterface/FXEditorController.h"
+#include "EditorInterface/Host/EditorHooks.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Entity.h"
 #include "Entities/ObjEntity.h"
@@ -387,8 +387,8 @@ void cWorld::Update(float dt) {
             s.updateAreaManager(m_areaManager, step);
         RunScheduledCalls();
         CSchedFunctorManager::GetInstance()->Update(m_timer.GetTime());
-        if (toolMode == 1)
-            GetFXEditorController()->Update(step);
+        if (toolMode == 1 && GetEditorHooks().fxEditorStep)
+            GetEditorHooks().fxEditorStep(step);
         if (s.updateSmartObjects)
             s.updateSmartObjects(step);
     } else {

@@ -6,7 +6,7 @@
 #include "AI/Generic/NodesWorld2D.h"
 #include "AI/Generic/SmartObjectManager.h"
 #include "Actions/ActCtrl.h"
-#include "EditorInterface/EditorSingletons.h"
+#include "EditorInterface/Host/EditorHooks.h"
 #include "Entities/WithLifeEntity.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "Main/Debug/DebugOutput.h"
@@ -49,6 +49,14 @@ cObjEntity* DoorOf(const sEditorHelper& h) {
     return door;
 }
 
+// The editor's helpers; none without an editor.
+const std::vector<sEditorHelper>& EditorHelpers() {
+    static const std::vector<sEditorHelper> none;
+    std::vector<sEditorHelper>* (*helpers)() = GetEditorHooks().helpers;
+    const std::vector<sEditorHelper>* list = helpers ? helpers() : nullptr;
+    return list ? *list : none;
+}
+
 } // namespace
 
 cAIDoorManager* cAIDoorManager::GetInstance() {
@@ -59,7 +67,7 @@ cAIDoorManager* cAIDoorManager::GetInstance() {
 void cAIDoorManager::OpenAllDoors() {
     m_doors.clear();
     m_blockers.clear();
-    for (const sEditorHelper& h : CEditorHelperManager::GetInstance()->GetHelpers()) {
+    for (const sEditorHelper& h : EditorHelpers()) {
         if (h.typeName != "PhysicObject")
             continue;
         if (IsDoorCategory(h.category)) {
@@ -86,7 +94,7 @@ void cAIDoorManager::OpenAllDoors() {
 
 void cAIDoorManager::CloseAllDoors() {
     m_doors.clear();
-    for (const sEditorHelper& h : CEditorHelperManager::GetInstance()->GetHelpers()) {
+    for (const sEditorHelper& h : EditorHelpers()) {
         if (h.typeName != "PhysicObject" || !IsDoorCategory(h.category))
             continue;
         cObjEntity* door = DoorOf(h);

@@ -1,7 +1,9 @@
 // The editor camera (see EditorCamera.h).
 #include "Entities/Camera/EditorCamera.h"
 
-#include "EditorInterface/EditorSingletons.h"
+#include "EditorInterface/Host/EditorHooks.h"
+#include "EditorInterface/Host/EditorView.h"
+#include "EditorInterface/Host/GrassBuilder.h"
 #include "Entities/Camera/CameraHooks.h"
 #include "Entities/Camera/CameraVars.h"
 #include "Entities/Camera/FixedCamera.h"
@@ -48,11 +50,6 @@ bool Finite(double v, const char* entity, const char* member) {
     return false;
 }
 } // namespace
-
-CGrassBuilder* GetGrassBuilder() {
-    static std::unique_ptr<CGrassBuilder> builder(new CGrassBuilder);
-    return builder.get();
-}
 
 CCameraEditor::CCameraEditor(const char* name, float x, float y, float z) : cCamControl(name, x, y, z) {
     const CameraVars& v = CamV();
@@ -238,7 +235,11 @@ void CCameraEditor::ToggleCursor() {
 void CCameraEditor::MoveStep() {
     const float dt = FrameStep();
     const int mode = EditorViewMode();
-    CEditorInterface* editor = CEditorInterface::GetInstance();
+    // Without an editor the stored position and the view centre are the camera's own.
+    static float ownPosition[3] = {0.0f, 0.0f, 0.0f}, ownCentre[3] = {0.0f, 0.0f, 0.0f};
+    const EditorHooks& hooks = GetEditorHooks();
+    float* storedPosition = hooks.storedCameraPosition ? hooks.storedCameraPosition() : ownPosition;
+    float* viewCentre = hooks.viewCentre ? hooks.viewCentre() : ownCentre;
     V3D& pos = m_wanted.position;
     if (mode == 0) {
         if (m_prevViewMode >= 1 && m_prevViewMode <= 3) {
@@ -255,27 +256,27 @@ void CCameraEditor::MoveStep() {
         m_savedAngles = m_wanted.angles;
         m_savedVelocity = velocity;
         for (int i = 0; i < 3; ++i)
-            editor->cameraPosition[i] = pos[i];
+            storedPosition[i] = pos[i];
         m_wanted.fov = float(CamV().EditorCameraFOV) * kToRadF;
     } else if (mode >= 1 && mode <= 3) {
         if (m_prevViewMode != mode)
-            pos = V3D(editor->cameraPosition[0], editor->cameraPosition[1], editor->cameraPosition[2]);
+            pos = V3D(storedPosition[0], storedPosition[1], storedPosition[2]);
         m_wanted.fov = kAxisFov;
         if (mode == 1) {
             pos.y = m_viewDistance;
             m_wanted.angles = V3D(1.57f, 0.0f, 0.0f);
-            editor->viewCentre[0] = pos.x;
-            editor->viewCentre[2] = pos.z;
+            viewCentre[0] = pos.x;
+            viewCentre[2] = pos.z;
         } else if (mode == 2) {
             pos.x = m_viewDistance;
             m_wanted.angles = V3D(0.0f, -1.57f, 0.0f);
-            editor->viewCentre[1] = pos.y;
-            editor->viewCentre[2] = pos.z;
+            viewCentre[1] = pos.y;
+            viewCentre[2] = pos.z;
         } else {
             pos.z = -m_viewDistance;
             m_wanted.angles = V3D(0.0f, 0.0f, 0.0f);
-            editor->viewCentre[0] = pos.x;
-            editor->viewCentre[1] = pos.y;
+            viewCentre[0] = pos.x;
+            viewCentre[1] = pos.y;
         }
     }
     m_prevViewMode = mode;
@@ -284,11 +285,12 @@ void CCameraEditor::MoveStep() {
     // Look.
     const float p = (In("Down") - In("Up")) * dt;
     const float y = (In("Right") - In("Left")) * dt;
-    const CEditorHelperManager* helpers = CEditorHelperManager::GetInstance();
+    float selection[3] = {0.0f, 0.0f, 0.0f};
+    const bool hasSelection = hooks.selectedHelperPosition && hooks.selectedHelperPosition(selection);
     bool orbit = false;
     if (!(InputToolMode() != 0 && CursorActive())) {
         const bool alt = PlatformIsKeyDown(kVkLeftAlt) || PlatformIsKeyDown(kVkRightAlt);
-        if (alt && mode == 0 && helpers->hasSelection) {
+        if (alt && mode == 0 && hasSelection) {
             orbit = true;
         } else {
             m_wanted.angles.x += 2.0f * p;
@@ -323,7 +325,7 @@ void CCameraEditor::MoveStep() {
     m_targetMode = orbit;
 
     if (orbit) {
-        const V3D s(helpers->selectionPosition[0], helpers->selectionPosition[1], helpers->selectionPosition[2]);
+        const V3D s(selection[0], selection[1], selection[2]);
         const V3D r = pos - s;
         if (m_orbitDistance == 0.0f)
             m_orbitDistance = r.Length();

@@ -8,8 +8,6 @@
 
 #include "Entities/Camera/CameraEntities.h"
 
-class CGrassBuilder;
-
 namespace EntityType {
 const uint32_t EditorCam = 0xEF460BF7;
 }
@@ -92,9 +90,6 @@ private:
     // The model camera's kind: target while orbiting, free otherwise.
     bool m_targetMode = false;
 };
-
-// The editor's grass painter, made on first use.
-CGrassBuilder* GetGrassBuilder();
 
 // The factory row of the editor camera.
 void RegisterEditorCamera();

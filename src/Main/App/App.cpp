@@ -505,6 +505,7 @@ void CApp::Shutdown() {
     ReleaseWorld3D();
     DestroySurfaceTable();
     APP_SERVICE(shutdownInputDevices);
+    APP_SERVICE(shutdownEditor);
     UnmountPacks();
     APP_SERVICE(saveConfig);
     const std::string params = GetAppVars().ReRunAtExitParams;

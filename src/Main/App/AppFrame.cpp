@@ -154,6 +154,7 @@ bool CApp::RunFrame(bool update) {
         // Recorded input runs on the world time of the frame's fixed steps.
         APP_SERVICE(advanceRecordedInput, m_paused ? 0.0f : step * v.WorldTimerSpeed);
         APP_SERVICE(inputUpdate, step);
+        APP_SERVICE(pollEditor);
         // The network modes step once a frame, ahead of the world.
         if (IsServerActive())
             ServerUpdate();

@@ -48,6 +48,9 @@ struct AppServices {
     // console runners of a running script machine
     void (*runConsoleLine)(const char* text);
     void (*runQuickConsole)(const char* text);
+    // the editor: its host's lines each frame, its release at shutdown
+    void (*pollEditor)();
+    void (*shutdownEditor)();
     // input
     void (*inputReset)();
     void (*createInputDevices)();

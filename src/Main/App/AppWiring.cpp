@@ -50,6 +50,7 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Render/D3DApp.h"
 #include "Engine3d/Render/RenderDevice.h"
+#include "LuaInterface/Libs/EditorLib.h"
 #include "LuaInterface/Libs/GameLibApp.h"
 #include "LuaInterface/Libs/FXLib.h"
 #include "World/EffectTargets.h"
@@ -128,6 +129,8 @@
 #include "character/WalkChar/WalkCharEntity.h"
 #include "character/WalkChar/WeaponCtrl.h"
 #include "character/WalkChar/WeaponWhip.h"
+#include "EditorInterface/EditorInterface.h"
+#include "EditorInterface/Host/RemoteEditorHost.h"
 #include "EditorInterface/lightmap/AmbientOcclusion.h"
 #include "EditorInterface/lightmap/LightmapSettings.h"
 #include "PhysX/CheckLineJobs.h"
@@ -568,15 +571,30 @@ void InstallLandedServices() {
     LuaInstallNetLibrary();
     LuaInstallSoundLibrary();
     LuaInstallFXLibrary();
+    LuaInstallEditorLibrary();
     InstallEffectWorldHooks(); // the model effects reach entities' models
     InstallMemoryOverlays();
     GameLibSetAppClock(SaveClock);
     s.luaStart = [] {
+        // The editor's host comes up with the first level that asks for it,
+        // before that level's scripts run.
+        StartRemoteEditorHost(GetAppVars().ToolMode == 1);
         LuaStart();
         return GetLuaState() != nullptr;
     };
     s.luaClose = LuaClose;
-    s.clearAllFunctions = ClearAllFunctions;
+    s.clearAllFunctions = [] {
+        ClearAllFunctions();
+        // A level reset closes what the editor's scripts opened.
+        if (CEditorInterface::HasInstance())
+            CEditorInterface::GetInstance()->CloseAll();
+    };
+    s.pollEditor = PollRemoteEditorHost;
+    s.shutdownEditor = [] {
+        ReleaseEditorInterface();
+        StopRemoteEditorHost();
+    };
+    InstallEditorHooks();
     s.collectGarbageStep = LuaCollectGarbageStep;
     s.lastScriptError = LuaGetLastError;
     s.callScriptFunction = CallScriptFunction;
@@ -585,6 +603,7 @@ void InstallLandedServices() {
     LuaSetConsoleFallback(ConsoleExecuteError);
     LuaMachineServices machine = {};
     machine.currentLevelName = CurrentLevelName;
+    machine.releaseEditorScriptObjects = ReleaseEditorObjects;
     machine.toolMode = [] { return GetAppVars().ToolMode; };
     machine.preloadMode = [] { return GetAppVars().PreloadMode; };
     GetModelHandleHooks().preloadPhase = [] { return GetAppVars().PreloadMode != 0; };

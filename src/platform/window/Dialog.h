@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-enum DialogButtonId { IDCANCEL = 2 }; // IDOK comes with the message boxes
+// IDOK and IDCANCEL come with the message boxes.
 
 enum DialogControlKind {
     DLGC_BUTTON = 0,

@@ -3,6 +3,8 @@
 // run without a window still shows what the user would have been asked.
 #include "platform/window/MessageBox.h"
 
+#include "platform/window/WindowBackend.h"
+
 #include "Main/Debug/DebugOutput.h"
 
 #include <deque>
@@ -24,8 +26,19 @@ BoxState& State() {
     return state;
 }
 
+MessageBoxDisplay g_display = nullptr;
+
 int DefaultAnswer(unsigned flags) {
-    return (flags & 0x000F) == MB_YESNO ? IDNO : IDOK;
+    switch (flags & MB_BUTTONS_MASK) {
+    case MB_OK:
+        return IDOK;
+    case MB_YESNO:
+        return IDNO;
+    case MB_ABORTRETRYIGNORE:
+        return IDIGNORE;
+    default:
+        return IDCANCEL;
+    }
 }
 
 } // namespace
@@ -42,14 +55,57 @@ int MessageBox(const char* text, const char* caption, unsigned flags) {
             answer = s.answers.front();
             s.answers.pop_front();
         } else {
-            answer = DefaultAnswer(flags);
+            answer = 0;
         }
     }
-    DebugPrintf("MessageBox [%s]: %s -> %s\n", caption ? caption : "", text ? text : "",
-                answer == IDYES  ? "Yes"
-                : answer == IDNO ? "No"
-                                 : "OK");
+    // A shown box only while a display window is up; a failed one counts as unanswered.
+    if (!answer && g_display && CurrentWindowBackend() != GetHeadlessWindowBackend())
+        answer = g_display(text ? text : "", caption ? caption : "", flags);
+    if (!answer)
+        answer = DefaultAnswer(flags);
+    DebugPrintf("MessageBox [%s]: %s -> %s\n", caption ? caption : "", text ? text : "", MessageBoxAnswerName(answer));
     return answer;
+}
+
+int MessageBoxButtons(unsigned flags, int answers[3]) {
+    static const int kSets[7][3] = {{IDOK, 0, 0},         {IDOK, IDCANCEL, 0},    {IDABORT, IDRETRY, IDIGNORE},
+                                    {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO, 0},      {IDRETRY, IDCANCEL, 0},
+                                    {IDCANCEL, IDTRYAGAIN, IDCONTINUE}};
+    const unsigned set = flags & MB_BUTTONS_MASK;
+    const int* row = kSets[set < 7 ? set : 0];
+    int count = 0;
+    for (int i = 0; i < 3 && row[i]; ++i)
+        answers[count++] = row[i];
+    return count;
+}
+
+const char* MessageBoxAnswerName(int answer) {
+    switch (answer) {
+    case IDOK:
+        return "OK";
+    case IDCANCEL:
+        return "Cancel";
+    case IDABORT:
+        return "Abort";
+    case IDRETRY:
+        return "Retry";
+    case IDIGNORE:
+        return "Ignore";
+    case IDYES:
+        return "Yes";
+    case IDNO:
+        return "No";
+    case IDTRYAGAIN:
+        return "Try Again";
+    case IDCONTINUE:
+        return "Continue";
+    default:
+        return "?";
+    }
+}
+
+void SetMessageBoxDisplay(MessageBoxDisplay display) {
+    g_display = display;
 }
 
 void MessageBoxQueueAnswer(int answer) {

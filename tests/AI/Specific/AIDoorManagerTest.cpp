@@ -1,20 +1,24 @@
 // The door manager over the editor helper list: the records it keeps and the
 // actions the doors end in.
 #include "AI/Specific/AIDoorManager.h"
-#include "EditorInterface/EditorSingletons.h"
+#include "EditorInterface/Host/EditorHooks.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "EnemyArena.h"
 
 namespace {
 
+// The editor's helper list as the hooks hand it to the door manager.
+std::vector<sEditorHelper> g_helpers;
+
 class AIDoorManagerTest : public EnemyArena {
 protected:
     void SetUp() override {
         EnemyArena::SetUp();
+        GetEditorHooks().helpers = [] { return &g_helpers; };
         cActClass* d = RegisterActClass("Door");
         d->DefAction = d->CreateAction("Closed");
         d->CreateAction("Opened");
-        auto& helpers = CEditorHelperManager::GetInstance()->GetHelpers();
+        auto& helpers = g_helpers;
         helpers.clear();
         for (const char* n : {"Gate", "Hatch"})
             Walker(n, "Door", 0, 0, 0);
@@ -26,7 +30,8 @@ protected:
         helpers.push_back({"Logic", "Door", "Gate", false, 0, ""});           // not a physic object
     }
     void TearDown() override {
-        std::vector<sEditorHelper>().swap(CEditorHelperManager::GetInstance()->GetHelpers());
+        std::vector<sEditorHelper>().swap(g_helpers);
+        GetEditorHooks().helpers = nullptr;
         ClearMemoryModels();
         EnemyArena::TearDown();
     }
@@ -77,7 +82,7 @@ TEST_F(AIDoorManagerTest, CollisionFollowsTheOpenFlagAndBlockersComeBack) {
         cObjEntity* o = static_cast<cObjEntity*>(world->CreateEntity(name, 0, 0, 0, EntityType::Obj));
         o->LoadModel("Models/Block.m3d", 1, 1, 1, 1, 0);
         o->SetStaticMapCollision(collides);
-        CEditorHelperManager::GetInstance()->GetHelpers().push_back({"PhysicObject", "Logic", name, true, 12, logic});
+        g_helpers.push_back({"PhysicObject", "Logic", name, true, 12, logic});
         return o;
     };
     cObjEntity* wall = blocker("Wall", "InvisibleBlocker", true);
@@ -86,7 +91,7 @@ TEST_F(AIDoorManagerTest, CollisionFollowsTheOpenFlagAndBlockersComeBack) {
     cObjEntity* other = blocker("Other", "Trigger", true);       // another logic
     // A blocker without a model never has its map collision on: not recorded either.
     world->CreateEntity("Bare", 0, 0, 0, EntityType::Obj);
-    CEditorHelperManager::GetInstance()->GetHelpers().push_back(
+    g_helpers.push_back(
         {"PhysicObject", "Logic", "Bare", true, 12, "InvisibleBlocker"});
 
     cAIDoorManager* doors = cAIDoorManager::GetInstance();

@@ -2,7 +2,7 @@
 // checks, ids, the printout and the reports through the message box and the
 // editor host.
 #include "AI/AIMapValidator.h"
-#include "EditorInterface/EditorSingletons.h"
+#include "EditorInterface/Host/EditorHost.h"
 #include "platform/window/MessageBox.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +50,7 @@ protected:
     }
     void TearDown() override {
         AIMapValidatorHooks() = saved;
-        SetEditorHostForTests(nullptr);
+        SetEditorHost(nullptr);
         cAIMapValidator::ReleaseInstance();
         MessageBoxResetState();
     }
@@ -163,7 +163,7 @@ TEST_F(MapValidatorTest, IdsRestartAfterClearAndFindWarningLooksThemUp) {
 
 TEST_F(MapValidatorTest, ReportAtLoadCountsOkLinesAndFillsTheHostList) {
     TestHost host;
-    SetEditorHostForTests(&host);
+    SetEditorHost(&host);
     v->AddWarning(2, "OK: GRAPHS 3D WITH COMMUTATIVE LINKS");
     v->AddWarning(2, "bad")->error = true;
     v->ReportAtLoad();

@@ -28,7 +28,8 @@ protected:
         saved = CamV();
         ActionsClearAll();
         PlatformClearKeyboard();
-        *CEditorInterface::GetInstance() = CEditorInterface();
+        InstallEditorHooks();
+        ReleaseEditorInterface();
         CEditorHelperManager::GetInstance()->hasSelection = false;
         cam = static_cast<CCameraEditor*>(world->CreateEntity("Ed", 0, 0, 0, EntityType::EditorCam));
         ASSERT_NE(cam, nullptr);

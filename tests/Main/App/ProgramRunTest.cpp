@@ -301,6 +301,70 @@ TEST_F(ProgramRun, TheLoadingScreenshotShowsTheLevelsPictureAndTheStatisticsText
         << "the bar's fill";
 }
 
+TEST_F(ProgramRun, ThePlainRunsEditorInterfaceAnswersTheLevelStart) {
+    RunResult r = RunProgram(game, 120);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Editor: interface Game BaseType: EditorInterface\n",
+        "Editor: GetMaxSectors 128\n",
+        "Editor: sector entry 5 = 12\n",
+        "Editor: callback made true, second of that name refused true\n",
+        "Editor: callback comment 'Runs when the level starts'\n",
+        "Editor: popup menu holds 3 items\n",
+        "MapCallbacks: OnLevelStarted Levels/Menu\n",
+    };
+    size_t at = 0;
+    for (const char* line : inOrder) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+    }
+    // Not in tool mode: no host, no tool-mode menu.
+    EXPECT_EQ(r.log.find("editor host:"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Editor: GetTabSize"), std::string::npos) << r.log;
+}
+
+TEST_F(ProgramRun, ToolModeTalksToOurEditorHostPeer) {
+    // The peer waits for the socket, which comes with the level the start
+    // line reloads in tool mode.
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    pid_t peer = ::fork();
+    if (peer == 0) {
+        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            ::_exit(120);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execlp("python3", "python3", peerScript.c_str(), "duskmire-editor", "--answer", "GetTabSize=4", "--seconds",
+                 "600", "--wait-socket", "600", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ASSERT_GT(peer, 0);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
+             "Game.LoadLevel(Game.GetLevelPath())",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Editor: GetTabSize 4\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t listening = At(r, "editor host: listening on '" + home.Root() + "/run/duskmire-editor'\n");
+    ASSERT_NE(listening, std::string::npos) << r.log;
+    const size_t connected = r.log.find("editor host: peer connected", listening);
+    ASSERT_NE(connected, std::string::npos) << r.log;
+    const size_t menu = r.log.find("Editor: tool mode menu true, item true\n", connected);
+    ASSERT_NE(menu, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Editor: GetTabSize 4\n", menu), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("no answer to"), std::string::npos) << r.log;
+    const std::string peerText = ReadLog(peerLog);
+    const size_t added = peerText.find("call AddMenu Level LevelMenu 0\n");
+    ASSERT_NE(added, std::string::npos) << peerText;
+    const size_t item = peerText.find("call AddSubMenuItem Level Reload level 1\n", added);
+    ASSERT_NE(item, std::string::npos) << peerText;
+    EXPECT_NE(peerText.find("call GetTabSize\n", item), std::string::npos) << peerText;
+}
+
 TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
     RunResult r = RunProgram(game, 5);
     EXPECT_EQ(r.exitCode, 0) << r.log;

@@ -9,6 +9,7 @@
 #include "platform/window/sdl/WindowSdl.h"
 
 #include "Main/Debug/DebugOutput.h"
+#include "platform/window/MessageBox.h"
 #include "platform/window/WindowBackend.h"
 
 #include <SDL.h>
@@ -217,6 +218,44 @@ const DisplayWindowBackend kDisplay = {DisplayPresent, Start};
 
 } // namespace
 
+namespace {
+
+// The message box over the window, through SDL's own box.
+int ShowSdlMessageBox(const char* text, const char* caption, unsigned flags) {
+    int answers[3];
+    const int count = MessageBoxButtons(flags, answers);
+    SDL_MessageBoxButtonData buttons[3];
+    for (int i = 0; i < count; ++i) {
+        buttons[i].flags = 0;
+        if (i == 0)
+            buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (answers[i] == IDCANCEL || count == 1)
+            buttons[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
+        buttons[i].buttonid = answers[i];
+        buttons[i].text = MessageBoxAnswerName(answers[i]);
+    }
+    const unsigned icon = flags & MB_ICON_MASK;
+    SDL_MessageBoxData data = {};
+    data.flags = icon == MB_ICONERROR                                   ? SDL_MESSAGEBOX_ERROR
+                 : icon == MB_ICONWARNING || icon == MB_ICONQUESTION ? SDL_MESSAGEBOX_WARNING
+                                                                       : SDL_MESSAGEBOX_INFORMATION;
+    data.window = g_window;
+    data.title = caption;
+    data.message = text;
+    data.numbuttons = count;
+    data.buttons = buttons;
+    int pressed = -1;
+    if (SDL_ShowMessageBox(&data, &pressed) != 0) {
+        DebugPrintf("SDL: message box not shown: %s\n", SDL_GetError());
+        return 0;
+    }
+    // Closed without a button: the box's default answer.
+    return pressed > 0 ? pressed : 0;
+}
+
+} // namespace
+
 void RegisterSdlWindowBackend() {
     RegisterDisplayWindowBackend(&kDisplay);
+    SetMessageBoxDisplay(ShowSdlMessageBox);
 }

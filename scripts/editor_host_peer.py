@@ -1,0 +1,159 @@
+#!/usr/bin/env python3
+"""Our editor host peer: connects to the game's editor host socket (tool mode
+with the setting EditorHostSocket) and speaks the lines of docs/editor-host.md.
+
+It prints every line the game sends, one per line on stdout, as
+"call <operation> <arguments...>" (fields joined by spaces, unescaped), and
+answers each call:
+  - a control handle (a counter from 1) for the operations that give one
+    (AddMenu, AddSubMenuItem, AddButtonToolBar, ...);
+  - the value given with --answer OPERATION=VALUE (several allowed), else 0
+    for the other questions the game waits for.
+
+Usage:
+  editor_host_peer.py SOCKET [--answer GetTabSize=4] [--seconds 30]
+                             [--send 'flag\tlookAtKey\t1'] [--wait-socket 30]
+SOCKET is a path, or a bare name under $XDG_RUNTIME_DIR. Standard library only.
+Exit status 0 when the game closed the connection or the time ran out, 1 when
+it could not connect.
+"""
+
+import argparse
+import os
+import socket
+import sys
+import time
+
+MAX_LINE = 64 * 1024
+
+CONTROL_OPERATIONS = {
+    "AddButtonToolBar", "AddComboBox", "AddComboBoxElement", "AddSplitElement", "AddMenu",
+    "AddSubMenuItem", "AddSubSubMenuItem", "AddToolStrip", "GetMenuItem", "AddSplitButtonToolBar",
+    "AddElementToSplit", "CreatePropertiesPanel", "CreateTrackItem",
+}
+# Operations the game sends without waiting for an answer.
+NOTICE_OPERATIONS = {
+    "AddSubMenuSeparator", "AddSubSubMenuSeparator", "AddTemplateControl", "AddPresetFunc",
+    "AddPresetFuncParam", "SetVisibleTemplateMembers", "SetPresetFuncParamLabel",
+    "UpdateCallbackControls", "ClearCallbackControls", "ShowConsoleError", "UpdateProperties",
+    "ClearProperties", "InitSectorPanels", "AddSectorToList", "SetPosGameWindow",
+    "SetPosSectorPresetWindow", "SetSizeGameWindow", "SetPosEditorWindow", "SetSizeEditorWindow",
+    "SetCustomColor", "SetTabSize", "SetConsoleSize", "AddShaderTypeName", "AddMaterialName",
+    "PrintConsole", "ConfigSaved", "DialogsClosed", "EditorObjectsReleased", "ClearMapWarnings",
+    "ShowMapWarnings", "HideMapWarnings", "AddMapWarning", "AskText", "ShowSectorPresetsDialog",
+    "AddTreeLink", "SetCameraItem", "SetCameraName", "AddEnvironmentPreset",
+    "RemoveEnvironmentPreset", "SelectEnvironmentPreset", "ClearEnvironmentPresets",
+    "ShowFXEditorWindow", "EnableTesterTool", "RefreshAnimTesterCombos", "SetAnimTesterAction",
+    "RefreshSelectedEventProperties", "DestroyTrackItem", "DestroyTrackRange", "TracksCleared",
+}
+
+
+def escape(field):
+    return field.replace("\\", "\\\\").replace("\t", "\\t").replace("\n", "\\n")
+
+
+def split(line):
+    """Unescaped fields of a line, or None when it is malformed."""
+    fields, field, i = [], [], 0
+    while i < len(line):
+        c = line[i]
+        if c == "\t":
+            fields.append("".join(field))
+            field = []
+        elif c == "\\":
+            i += 1
+            if i >= len(line) or line[i] not in "tn\\":
+                return None
+            field.append({"t": "\t", "n": "\n", "\\": "\\"}[line[i]])
+        else:
+            field.append(c)
+        i += 1
+    fields.append("".join(field))
+    return fields
+
+
+def resolve(name):
+    if "/" in name:
+        return name
+    runtime = os.environ.get("XDG_RUNTIME_DIR", "")
+    if not runtime:
+        sys.exit("editor_host_peer: XDG_RUNTIME_DIR is not set")
+    return os.path.join(runtime, name)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("socket")
+    parser.add_argument("--answer", action="append", default=[], help="OPERATION=VALUE")
+    parser.add_argument("--send", action="append", default=[], help="a line to send once connected (\\t for tabs)")
+    parser.add_argument("--seconds", type=float, default=60.0, help="how long to stay connected")
+    parser.add_argument("--wait-socket", type=float, default=30.0, help="how long to wait for the socket")
+    args = parser.parse_args()
+    answers = {}
+    for a in args.answer:
+        op, _, value = a.partition("=")
+        answers[op] = value
+    path = resolve(args.socket)
+
+    sock = None
+    deadline = time.monotonic() + args.wait_socket
+    while time.monotonic() < deadline:
+        try:
+            sock = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            sock.connect(path)
+            break
+        except OSError:
+            sock.close()
+            sock = None
+            time.sleep(0.05)
+    if sock is None:
+        print("peer: could not connect to " + path, flush=True)
+        return 1
+    print("peer: connected", flush=True)
+    for line in args.send:
+        sock.sendall((line.replace("\\t", "\t") + "\n").encode("utf-8"))
+
+    next_control = 1
+    buffer = b""
+    end = time.monotonic() + args.seconds
+    sock.settimeout(0.2)
+    while time.monotonic() < end:
+        try:
+            data = sock.recv(65536)
+        except socket.timeout:
+            continue
+        except OSError:
+            break
+        if not data:
+            break
+        buffer += data
+        while b"\n" in buffer:
+            raw, buffer = buffer.split(b"\n", 1)
+            if len(raw) > MAX_LINE:
+                print("peer: overlong line dropped", flush=True)
+                continue
+            fields = split(raw.decode("utf-8", "replace"))
+            if fields is None or len(fields) < 3 or fields[0] != "call":
+                print("peer: line dropped", flush=True)
+                continue
+            number, op, rest = fields[1], fields[2], fields[3:]
+            print("call " + " ".join([op] + rest), flush=True)
+            if op in NOTICE_OPERATIONS:
+                continue
+            if op in answers:
+                value = answers[op]
+            elif op in CONTROL_OPERATIONS:
+                value = str(next_control)
+                next_control += 1
+            else:
+                value = "0"
+            sock.sendall(("\t".join(["ret", number, escape(value)]) + "\n").encode("utf-8"))
+        if len(buffer) > MAX_LINE:
+            print("peer: overlong line dropped", flush=True)
+            buffer = b""
+    sock.close()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,6 @@
+#include "EditorInterface/Host/EditorHooks.h"
+
+EditorHooks& GetEditorHooks() {
+    static EditorHooks hooks = {};
+    return hooks;
+}

@@ -1,0 +1,89 @@
+// The editor host's operations over its two primitives.
+#include "EditorInterface/Host/EditorHost.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+IEditorHost* g_host = nullptr;
+}
+
+IEditorHost* GetEditorHost() {
+    return g_host;
+}
+
+void SetEditorHost(IEditorHost* host) {
+    g_host = host;
+}
+
+bool EditorHostRequests::SetFlag(const std::string& name, bool value) {
+    bool* flag = name == "showTree"           ? &showTree
+                 : name == "lookAtKey"        ? &lookAtKey
+                 : name == "bringToCameraKey" ? &bringToCameraKey
+                 : name == "selectKey"        ? &selectKey
+                 : name == "popupCommand"     ? &popupCommand
+                                              : nullptr;
+    if (!flag)
+        return false;
+    *flag = value;
+    return true;
+}
+
+std::string IEditorHost::Real(float f) {
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", double(f));
+    return text;
+}
+
+bool IEditorHost::ControlAccess(EditorControl control, char kind, const char* name, std::string* value, bool set) {
+    if (!control || !name)
+        return false;
+    const std::string kindText(1, kind);
+    Args answer;
+    if (set) {
+        return Ask("ControlSet", {Control(control), kindText, name, *value}, &answer) && !answer.empty() &&
+               answer[0] == "1";
+    }
+    if (!Ask("ControlGet", {Control(control), kindText, name}, &answer) || answer.size() < 2 || answer[0] != "1")
+        return false;
+    *value = answer[1];
+    return true;
+}
+
+int IEditorHost::GetSelectedMapWarning() {
+    Args answer;
+    if (!Ask("GetSelectedMapWarning", {}, &answer) || answer.empty())
+        return -1;
+    errno = 0;
+    char* end = nullptr;
+    const long n = std::strtol(answer[0].c_str(), &end, 10);
+    return errno || end == answer[0].c_str() || *end || n < -1 || n > 1000000 ? -1 : int(n);
+}
+
+EditorControl IEditorHost::AskControl(const char* operation, const Args& args) {
+    Args answer;
+    if (!Ask(operation, args, &answer) || answer.empty())
+        return 0;
+    errno = 0;
+    char* end = nullptr;
+    const long long n = std::strtoll(answer[0].c_str(), &end, 10);
+    return errno || end == answer[0].c_str() || *end || n < 0 ? 0 : n;
+}
+
+int IEditorHost::AskWhole(const char* operation, const Args& args) {
+    Args answer;
+    if (!Ask(operation, args, &answer) || answer.empty())
+        return 0;
+    errno = 0;
+    char* end = nullptr;
+    const long n = std::strtol(answer[0].c_str(), &end, 10);
+    return errno || end == answer[0].c_str() || *end || n < -2147483647L - 1 || n > 2147483647L ? 0 : int(n);
+}
+
+std::string IEditorHost::AskText1(const char* operation, size_t limit) {
+    Args answer;
+    if (!Ask(operation, {}, &answer) || answer.empty())
+        return "";
+    return answer[0].substr(0, limit);
+}

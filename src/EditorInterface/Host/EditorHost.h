@@ -1,0 +1,166 @@
+// The editor host: the outside program that owns the editor's windows
+// (menus, tool bars, panels), as this program sees it. Every layer asks it
+// through GetEditorHost(); with none set every request does nothing and a
+// value request gives its empty answer (0, false, "", no control, -1 for the
+// selected map warning).
+//
+// Each operation goes through two primitives, Send (no answer) and Ask (an
+// answer of text values), so a host needs to implement only those two:
+// the remote host speaks them over its socket, a test host records them.
+// Whole numbers travel as decimal text, reals as "%.9g".
+#pragma once
+
+#include <string>
+#include <vector>
+
+// A control of the host (a menu item, a tool-bar button, ...): 0 is none.
+using EditorControl = long long;
+
+// What the host asks of the engine by raising a flag; the engine reads and
+// clears them. Later tools add theirs.
+struct EditorHostRequests {
+    bool showTree = false;
+    bool lookAtKey = false;
+    bool bringToCameraKey = false;
+    bool selectKey = false;
+    // A popup menu's item was chosen: its script text, which the host runs.
+    bool popupCommand = false;
+    std::string popupText;
+
+    // Sets a flag by its name; false for a name that is not one of the above.
+    bool SetFlag(const std::string& name, bool value);
+};
+
+// A properties panel the host made (CreatePropertiesPanel); its rows come
+// with the dialogs' issue.
+class IPropertiesPanel {
+public:
+    virtual ~IPropertiesPanel() = default;
+    virtual EditorControl Handle() const = 0;
+};
+
+class IEditorHost {
+public:
+    using Args = std::vector<std::string>;
+    virtual ~IEditorHost() = default;
+
+    virtual void Send(const char* operation, const Args& args) {
+        (void)operation;
+        (void)args;
+    }
+    // False when no answer came; *answer then stays empty.
+    virtual bool Ask(const char* operation, const Args& args, Args* answer) {
+        (void)operation;
+        (void)args;
+        answer->clear();
+        return false;
+    }
+
+    // Typed member access of a control by name (kind 'b' boolean, 'i'
+    // integer, 'f' number, 's' text, 'v' four numbers "x y z w", 'o' a
+    // control); false when the control does not know the name.
+    bool ControlAccess(EditorControl control, char kind, const char* name, std::string* value, bool set);
+
+    EditorHostRequests& Requests() { return m_requests; }
+
+    // Menus and tool bars: the add and get operations give a control.
+    EditorControl AddButtonToolBar(const char* a, const char* b, float n) { return AskControl("AddButtonToolBar", {a, b, Real(n)}); }
+    EditorControl AddComboBox(const char* a, float n) { return AskControl("AddComboBox", {a, Real(n)}); }
+    EditorControl AddComboBoxElement(const char* a, const char* b, int n, int m) { return AskControl("AddComboBoxElement", {a, b, Whole(n), Whole(m)}); }
+    EditorControl AddSplitElement(const char* a, const char* b) { return AskControl("AddSplitElement", {a, b}); }
+    EditorControl AddMenu(const char* a, const char* b, int n) { return AskControl("AddMenu", {a, b, Whole(n)}); }
+    EditorControl AddSubMenuItem(const char* a, const char* b, int n) { return AskControl("AddSubMenuItem", {a, b, Whole(n)}); }
+    EditorControl AddSubSubMenuItem(const char* a, const char* b) { return AskControl("AddSubSubMenuItem", {a, b}); }
+    void AddSubMenuSeparator() { Send("AddSubMenuSeparator", {}); }
+    void AddSubSubMenuSeparator() { Send("AddSubSubMenuSeparator", {}); }
+    EditorControl AddToolStrip(int n) { return AskControl("AddToolStrip", {Whole(n)}); }
+    EditorControl GetMenuItem(const char* a, const char* b) { return AskControl("GetMenuItem", {a, b}); }
+    EditorControl AddSplitButtonToolBar(const char* a, const char* b, float n) { return AskControl("AddSplitButtonToolBar", {a, b, Real(n)}); }
+    EditorControl AddElementToSplit(const char* a, const char* b, float on, float n, float m) {
+        return AskControl("AddElementToSplit", {a, b, Real(on), Real(n), Real(m)});
+    }
+    // Templates, presets and callbacks.
+    void AddTemplateControl(bool flag, const char* a) { Send("AddTemplateControl", {Flag(flag), a}); }
+    void AddPresetFunc(const char* a, const char* b) { Send("AddPresetFunc", {a, b}); }
+    void AddPresetFuncParam(const char* a, int n) { Send("AddPresetFuncParam", {a, Whole(n)}); }
+    void SetVisibleTemplateMembers(bool flag, const char* a) { Send("SetVisibleTemplateMembers", {Flag(flag), a}); }
+    bool GetVisibleTemplateMembers(const char* a) { return AskWhole("GetVisibleTemplateMembers", {a}) != 0; }
+    void SetPresetFuncParamLabel(const char* a, int n) { Send("SetPresetFuncParamLabel", {a, Whole(n)}); }
+    void UpdateCallbackControls() { Send("UpdateCallbackControls", {}); }
+    void ClearCallbackControls() { Send("ClearCallbackControls", {}); }
+    void ShowConsoleError() { Send("ShowConsoleError", {}); }
+    void UpdateProperties(const char* helperName) { Send("UpdateProperties", {helperName}); }
+    void ClearProperties() { Send("ClearProperties", {}); }
+    void InitSectorPanels() { Send("InitSectorPanels", {}); }
+    void AddSectorToList(const char* a, bool flag) { Send("AddSectorToList", {a, Flag(flag)}); }
+    // Window geometry, in whole numbers.
+    void SetPosGameWindow(int x, int y) { Send("SetPosGameWindow", {Whole(x), Whole(y)}); }
+    void SetPosSectorPresetWindow(int x, int y) { Send("SetPosSectorPresetWindow", {Whole(x), Whole(y)}); }
+    void SetSizeGameWindow(int x, int y) { Send("SetSizeGameWindow", {Whole(x), Whole(y)}); }
+    void SetPosEditorWindow(int x, int y) { Send("SetPosEditorWindow", {Whole(x), Whole(y)}); }
+    void SetSizeEditorWindow(int x, int y) { Send("SetSizeEditorWindow", {Whole(x), Whole(y)}); }
+    void SetCustomColor(int i, int c) { Send("SetCustomColor", {Whole(i), Whole(c)}); }
+    void SetTabSize(int n) { Send("SetTabSize", {Whole(n)}); }
+    void SetConsoleSize(int n) { Send("SetConsoleSize", {Whole(n)}); }
+    // Any of the twelve "Get..." geometry questions by name ("GetTabSize", ...).
+    int GetGeometry(const char* operation) { return AskWhole(operation, {}); }
+    int GetCustomColor(int i) { return AskWhole("GetCustomColor", {Whole(i)}); }
+    // Console, configuration and release notices.
+    void AddShaderTypeName(const char* a) { Send("AddShaderTypeName", {a}); }
+    void AddMaterialName(const char* a) { Send("AddMaterialName", {a}); }
+    void PrintConsole(const char* a, int colour = 255, int flag = 1) { Send("PrintConsole", {a, Whole(colour), Whole(flag)}); }
+    void ConfigSaved() { Send("ConfigSaved", {}); }
+    void DialogsClosed() { Send("DialogsClosed", {}); }
+    void EditorObjectsReleased() { Send("EditorObjectsReleased", {}); }
+    // The map-warning list.
+    virtual void ClearMapWarnings() { Send("ClearMapWarnings", {}); }
+    virtual void ShowMapWarnings() { Send("ShowMapWarnings", {}); }
+    virtual void HideMapWarnings() { Send("HideMapWarnings", {}); }
+    virtual void AddMapWarning(const char* text, bool error) { Send("AddMapWarning", {text, Flag(error)}); }
+    virtual int GetSelectedMapWarning();
+    void AskText(const char* a, const char* b, const char* c) { Send("AskText", {a, b, c}); }
+    std::string GetAskedText() { return AskText1("GetAskedText"); }
+    void ShowSectorPresetsDialog() { Send("ShowSectorPresetsDialog", {}); }
+    void AddTreeLink(const char* parent, const char* child, bool f, bool g) {
+        Send("AddTreeLink", {parent, child ? child : "NULL", Flag(f), Flag(g)});
+    }
+    // Cameras and environment presets.
+    void SetCameraItem(const char* a) { Send("SetCameraItem", {a}); }
+    void SetCameraName(const char* a) { Send("SetCameraName", {a}); }
+    void AddEnvironmentPreset(const char* a) { Send("AddEnvironmentPreset", {a}); }
+    void RemoveEnvironmentPreset(const char* a) { Send("RemoveEnvironmentPreset", {a}); }
+    void SelectEnvironmentPreset(const char* a) { Send("SelectEnvironmentPreset", {a}); }
+    void ClearEnvironmentPresets() { Send("ClearEnvironmentPresets", {}); }
+    std::string GetSelectedEnvironmentPreset() { return AskText1("GetSelectedEnvironmentPreset", 255); }
+    // Effect editor, testers and tracks.
+    void ShowFXEditorWindow() { Send("ShowFXEditorWindow", {}); }
+    void EnableTesterTool(bool enable, int kind) { Send("EnableTesterTool", {Flag(enable), Whole(kind)}); }
+    void RefreshAnimTesterCombos() { Send("RefreshAnimTesterCombos", {}); }
+    void SetAnimTesterAction(const char* a) { Send("SetAnimTesterAction", {a}); }
+    std::string GetAnimTesterAction() { return AskText1("GetAnimTesterAction", 255); }
+    void RefreshSelectedEventProperties() { Send("RefreshSelectedEventProperties", {}); }
+    EditorControl CreatePropertiesPanel(const char* title) { return AskControl("CreatePropertiesPanel", {title}); }
+    EditorControl CreateTrackItem(const char* name, float start, float end, int n) {
+        return AskControl("CreateTrackItem", {name, Real(start), Real(end), Whole(n)});
+    }
+    void DestroyTrackItem(EditorControl c) { Send("DestroyTrackItem", {Control(c)}); }
+    void DestroyTrackRange(EditorControl c) { Send("DestroyTrackRange", {Control(c)}); }
+    void TracksCleared() { Send("TracksCleared", {}); }
+
+    static std::string Whole(int n) { return std::to_string(n); }
+    static std::string Flag(bool b) { return b ? "1" : "0"; }
+    static std::string Real(float f);
+    static std::string Control(EditorControl c) { return std::to_string(c); }
+
+protected:
+    EditorControl AskControl(const char* operation, const Args& args);
+    int AskWhole(const char* operation, const Args& args);
+    std::string AskText1(const char* operation, size_t limit = 1023);
+
+private:
+    EditorHostRequests m_requests;
+};
+
+// Null unless the program (or a test) set one.
+IEditorHost* GetEditorHost();
+void SetEditorHost(IEditorHost* host);

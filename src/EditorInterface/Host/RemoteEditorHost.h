@@ -1,0 +1,63 @@
+// The editor host over our local socket (platform/editorhost): while
+// "ToolMode" is 1 and the setting "EditorHostSocket" names a socket, the
+// program listens there and the host program, of the same user, connects.
+// The lines are documented in docs/editor-host.md.
+#pragma once
+
+#include "EditorInterface/Host/EditorHost.h"
+
+#include "platform/editorhost/EditorHostChannel.h"
+
+#include <deque>
+#include <string>
+
+// A notice a control of the host sent ("notify <control> <event> ...");
+// the editor's tools read them.
+struct sEditorHostNotice {
+    EditorControl control = 0;
+    std::string event;
+    std::vector<std::string> args;
+};
+
+class CRemoteEditorHost : public IEditorHost {
+public:
+    // Listens on the socket; false with a log line when it cannot.
+    bool Open(const std::string& path);
+    void Close();
+    bool IsOpen() const { return m_channel.IsListening(); }
+    bool HasPeer() const { return m_channel.HasPeer(); }
+    // Waits up to waitMs for the host program to connect.
+    bool WaitForPeer(int waitMs);
+
+    void Send(const char* operation, const Args& args) override;
+    bool Ask(const char* operation, const Args& args, Args* answer) override;
+
+    // Takes connections and the peer's lines without waiting (each frame).
+    void Poll();
+
+    std::deque<sEditorHostNotice>& Notices() { return m_notices; }
+    int TimeoutMs() const;
+
+private:
+    void HandleLines();
+    void HandleLine(const std::vector<std::string>& fields);
+    bool SendCall(long long number, const char* operation, const Args& args);
+
+    editorhost::HostChannel m_channel;
+    long long m_nextCall = 1;
+    int m_timeoutsInARow = 0;
+    size_t m_droppedSeen = 0;
+    std::deque<sEditorHostNotice> m_notices;
+    // An answer that came while another call waited: only the one asked for is kept.
+    long long m_waitingFor = 0;
+    bool m_answered = false;
+    Args m_answer;
+};
+
+// The settings and the program's one remote host: started when tool mode
+// and "EditorHostSocket" ask for it (the host is then set), polled each
+// frame, stopped at shutdown.
+bool StartRemoteEditorHost(bool toolMode);
+void PollRemoteEditorHost();
+void StopRemoteEditorHost();
+CRemoteEditorHost* GetRemoteEditorHost();
