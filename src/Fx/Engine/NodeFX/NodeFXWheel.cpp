@@ -109,7 +109,11 @@ int CNodeFX_Wheel::Apply(M4D* W, CNodo3D*, CNodoR* instance) {
     A = A + Roll * RenderClock().scaledElapsed;
 
     const float r = Radius * WheelRadiusScale();
-    if (r != 0.0f) {
+    // The stored position is only last frame's when the instance was built
+    // then: after a gap (off screen, or a node read without being drawn) the
+    // way travelled meanwhile would be rolled again at every call.
+    const bool builtLastFrame = instance->matrixFrame + 1 == frame;
+    if (r != 0.0f && builtLastFrame) {
         V3D d = W->GetTranslation() - instance->world.GetTranslation();
         // A wheel on a root node measures its motion in world axes.
         if (CNodoR* parent = instance->GetParentEntry())

@@ -248,6 +248,7 @@ TEST_F(NodeFXTest, WheelRollsByTheDistanceAndItsDirection) {
     ExpectNear(w.LastAngles, V3D(0, 0, 0.1f));
     EXPECT_FALSE(tipEntry->modifier->rotations[0].flags & EulerRotation::kZero);
     EXPECT_EQ(W.GetTranslation(), V3D(0, 0, 0)); // no jitter without noise speeds
+    tipEntry->matrixFrame = RenderFrameCounter(); // stored as the scene graph does
 
     // 10 forward along x: a turn of 10 / 5; 10 back: the same turn undone.
     NextFrame(50);
@@ -274,6 +275,12 @@ TEST_F(NodeFXTest, WheelRollsByTheDistanceAndItsDirection) {
     tipEntry->modifier->rotations[0].SetAngles(0, 0, 0);
     tipEntry->world = At(V3D(0, 0, 0));
     W = At(V3D(10, 0, 0));
+    w.Apply(&W, tip, tipEntry);
+    EXPECT_NEAR(w.LastAngles.x, -2.0f, 1e-4f);
+
+    // Not built in the frame before, its stored place is stale: no rolling.
+    tipEntry->matrixFrame = RenderFrameCounter() - 3;
+    W = At(V3D(30, 0, 0));
     w.Apply(&W, tip, tipEntry);
     EXPECT_NEAR(w.LastAngles.x, -2.0f, 1e-4f);
 
