@@ -152,6 +152,13 @@ void CNodeFX_Spring::SetEnabled(bool on) {
 }
 
 void CNodeFX_Spring::ConstrainToBox(V3D* x, const V3D& anchor, const M4D& W, bool bounce) {
+    // Without a box, a bounce or a per-axis scale the offset stays as it is
+    // (and a scaled node's offset is not scaled twice by the round trip).
+    if (!bounce || Bounce == 0.0f) {
+        if (MovDamp == V3D(1, 1, 1) && CBoxMin == V3D(-FLT_MAX, -FLT_MAX, -FLT_MAX) &&
+            CBoxMax == V3D(FLT_MAX, FLT_MAX, FLT_MAX))
+            return;
+    }
     V3D L = Mul(IntoAxes(*x - anchor, W), MovDamp);
     if (bounce && Bounce != 0.0f) {
         const V3D v = IntoAxes(Velocity, W);
@@ -266,17 +273,16 @@ int CNodeFX_Spring::Apply(M4D* W, CNodo3D* node, CNodoR* instance) {
             const float angle = -Torsion * std::acos(std::max(dot, -1.0f));
             const float sn = std::sin(angle * 0.5f);
             const float x = axis.x * sn, y = axis.y * sn, z = axis.z * sn, w = std::cos(angle * 0.5f);
-            M4D R;
-            R.m[0] = 1 - 2 * (y * y + z * z);
-            R.m[1] = 2 * (x * y - z * w);
-            R.m[2] = 2 * (x * z + y * w);
-            R.m[4] = 2 * (x * y + z * w);
-            R.m[5] = 1 - 2 * (x * x + z * z);
-            R.m[6] = 2 * (y * z - x * w);
-            R.m[8] = 2 * (x * z - y * w);
-            R.m[9] = 2 * (y * z + x * w);
-            R.m[10] = 1 - 2 * (x * x + y * y);
-            *W = Product(*W, R);
+            const float R[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                                   {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                                   {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+            // W x R with R's translation 0: the rotation rows turn; the
+            // translation row is replaced below.
+            for (int r = 0; r < 3; ++r) {
+                const float a = W->m[r * 4], b = W->m[r * 4 + 1], c = W->m[r * 4 + 2];
+                for (int k = 0; k < 3; ++k)
+                    W->m[r * 4 + k] = a * R[0][k] + b * R[1][k] + c * R[2][k];
+            }
         }
         W->SetTranslation(S);
     }
