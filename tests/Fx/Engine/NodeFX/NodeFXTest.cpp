@@ -3,9 +3,11 @@
 // override, the clocks and the settings.
 #include "Fx/Engine/NodeFX/NodeFXKinds.h"
 
+#include "Engine3d/Engine/DebugDisplays.h"
 #include "Engine3d/Engine/ModelKit.h"
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/Wind.h"
+#include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Render/RenderDevice.h"
 #include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "GvarTableCheck.h"
@@ -507,6 +509,64 @@ TEST_F(NodeFXTest, SpringSettingsAreDeclaredWithTheirDescriptions) {
         "NodeFX Spring override filter (ie: Node*)"};
     for (size_t i = 0; i < sizeof rows / sizeof rows[0]; ++i)
         EXPECT_STREQ(FindGvar(rows[i].name)->GetDescriptor(), descriptions[i]) << rows[i].name;
+}
+
+} // namespace
+
+namespace {
+
+std::vector<uint32_t> g_drawn;
+
+void Collect(const V3D*, int, uint32_t colour) {
+    g_drawn.push_back(colour & 0xFFFFFF);
+}
+
+bool Drew(uint32_t colour) {
+    for (uint32_t c : g_drawn)
+        if (c == colour)
+            return true;
+    return false;
+}
+
+TEST_F(NodeFXTest, DebugDisplayGrowsWithItsLevel) {
+    SetDebugPrimitiveSink(Collect);
+    armEntry->world = At(V3D(0, 0, 0));
+    tipEntry->world = At(V3D(0, -40, 0));
+    CNodeFX_Wheel wheel(0, nullptr);
+    CNodeFX_Spring spring(4, nullptr);
+    int& level = GetModelDebugVars().R_ShowNodeFX;
+    size_t previous = 0;
+    for (int l = 0; l <= 3; ++l) {
+        SCOPED_TRACE(l);
+        level = l;
+        g_drawn.clear();
+        wheel.DebugDraw(tipEntry);
+        if (l == 0) {
+            EXPECT_TRUE(g_drawn.empty());
+            continue;
+        }
+        EXPECT_GT(g_drawn.size(), previous);
+        previous = g_drawn.size();
+        EXPECT_TRUE(Drew(0x98FB98));
+        EXPECT_EQ(Drew(0xFF9912), l >= 3); // the rolling radius
+    }
+    // The spring: blue, yellow while the override applies to its node; its box at level 3 only.
+    tip->SetName("Board");
+    for (int debug : {0, 1}) {
+        GetNodeFXSpringVars().Debug = debug;
+        level = 3;
+        g_drawn.clear();
+        spring.DebugDraw(tipEntry);
+        EXPECT_EQ(Drew(0xFFFF00), debug == 1);
+        EXPECT_TRUE(Drew(0x0000FF)); // its sphere, or the triad's z axis
+        EXPECT_TRUE(Drew(0x00FFFF));
+        level = 2;
+        g_drawn.clear();
+        spring.DebugDraw(tipEntry);
+        EXPECT_FALSE(Drew(0x00FFFF));
+    }
+    level = 0;
+    SetDebugPrimitiveSink(nullptr);
 }
 
 } // namespace
