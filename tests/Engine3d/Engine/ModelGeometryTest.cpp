@@ -321,6 +321,13 @@ TEST_F(GeometryTest, NodeEffectCallsNeedAnEffect) {
     EXPECT_TRUE(c.SetNodeEffectValue(lid, 2.5f));
     EXPECT_FLOAT_EQ(c.GetNodeEffectValue(lid), 2.5f);
     EXPECT_EQ(fx->calls, (std::vector<int>{401, 400, 5, 1, 1}));
+    // The scripts' node switch ("bNodeFXEnabled_") is the effect's own.
+    c.SetNodeFXEnabled(lid, true);
+    EXPECT_TRUE(fx->on);
+    EXPECT_TRUE(c.IsNodeFXEnabled(lid));
+    c.SetNodeFXEnabled(lid, false);
+    EXPECT_FALSE(c.IsNodeFXEnabled(lid));
+    EXPECT_FALSE(c.IsNodeFXEnabled(c.FindNode("DC_Root")));
 }
 
 TEST_F(GeometryTest, ScaleIsTheModels) {
