@@ -443,8 +443,7 @@ local function buildScene()
     barrel.FireOff = "init.BarrelFireOff"
     barrel.FireDelayTime = 0.5
     barrel.FireRemainTime = 1
-    local bench = placeProp("Bench", -80, 0, 120)
-    bench.Mesh = "Models/Props/Bench/Bench.M3D" -- its wheels roll as the carrier moves it
+    placeProp("Bench", -80, 0, 120)
     local crate = placeProp("Crate", 0, 0, 200)
     crate.OnDestroy = "init.CrateGone"
     local guards = Game.CreateEntityList("Guards")

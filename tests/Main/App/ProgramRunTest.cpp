@@ -4457,9 +4457,9 @@ TEST_F(ProgramRun, CryptOssuaryPropsDrawTheirBlendPhantomAndAnimatedMaterials) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
-// The node effects in the crypt: the start script's bench rides the carrier
-// on its wheel nodes, which turn while it moves and stand once it rests; the
-// sign hung at the exit swings on its board's spring.
+// The node effects in the crypt: the start script's bench, given its model
+// there, rides the carrier on its wheel nodes, which turn while it moves and
+// stand once it rests; the sign hung at the exit swings on its board's spring.
 TEST_F(ProgramRun, CryptBenchWheelsRollWithTheCarrierAndTheExitSignSwings) {
     // The node effects' debug display is drawn all along (":R_ShowNodeFX 2").
     ::setenv("DUSKMIRE_CONSOLE",
@@ -4468,8 +4468,8 @@ TEST_F(ProgramRun, CryptBenchWheelsRollWithTheCarrierAndTheExitSignSwings) {
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const char* const inOrder[] = {
-        "FILE LOAD: Models/Props/Bench/Bench.M3D\n",
         "Crypt: a sign hangs at the exit\n",
+        "FILE LOAD: Models/Props/Bench/Bench.M3D\n",
         "Camera: bench view\n",
         "Bench: the wheels turn as the carrier moves it (",
         "Carrier: path done, bench at (-300, 0, 600)\n",

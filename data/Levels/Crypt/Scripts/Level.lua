@@ -2195,6 +2195,11 @@ function Level.KestrelArrives(kestrel)
     init.CryptVegetation()
     placeOssuaryProps()
     placeExitSign()
+    -- In the crypt the carrier's bench has its model: its wheels roll as it travels.
+    local bench = Game.GetEntity("Bench")
+    if bench ~= nil then
+        bench.Mesh = "Models/Props/Bench/Bench.M3D"
+    end
     if NodeFXView then
         Game.AddScheduledFunc(Game.GetTime() + 0.05, "nodefxview", "init.NodeFXBenchView")
     end
