@@ -1,4 +1,5 @@
 // Hash tables: name and number keys, duplicates, removal, walking and folding.
+#include "Global/HashTable.h"
 #include "Global/HashTable2.h"
 #include "Global/HashTable3.h"
 
@@ -170,4 +171,123 @@ TEST(CHashTable2b, SixtyFourBitKeys) {
     EXPECT_FALSE(table.Lookup(a & 0xFFFFFFFFull, out)); // the high half counts
     table.Clear();
     EXPECT_EQ(table.First(), nullptr);
+}
+
+namespace {
+
+// The bucket of a key in a table of that many buckets.
+uint32_t BucketOf(const char* key, bool caseSensitive, int buckets) {
+    CHashTable t;
+    t.Init(buckets, caseSensitive);
+    return t.HashKey(key);
+}
+
+} // namespace
+
+TEST(CHashTable, HashCasesAndFolding) {
+    const struct {
+        const char* key;
+        bool caseSensitive;
+        uint32_t raw, bucket;
+    } rows[] = {
+        {"", false, 0, 0},
+        {"abc", false, 26499, 450},
+        {"ABC", false, 26499, 450},
+        {"ABC", true, 17763, 397},
+        {"abcdefghij", true, 180004458, 384},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.key);
+        EXPECT_EQ(BucketOf(r.key, r.caseSensitive, 457), r.bucket);
+        // Seen through more buckets, the hash itself (below 2^28 after every fold).
+        EXPECT_EQ(BucketOf(r.key, r.caseSensitive, 1 << 20), r.raw % (1u << 20));
+        EXPECT_EQ(BucketOf(r.key, r.caseSensitive, 999983), r.raw % 999983u);
+    }
+    // Only ASCII letters fold: other bytes compare exactly.
+    CHashTable folded;
+    folded.Init(457, false);
+    ASSERT_TRUE(folded.Add("Name", 1, false));
+    uint32_t v = 0;
+    EXPECT_TRUE(folded.Find("NAME", &v));
+    EXPECT_EQ(v, 1u);
+    EXPECT_TRUE(folded.Add("\xC9t\xE9", 2, false));
+    EXPECT_FALSE(folded.Find("\xE9t\xE9", &v));
+    CHashTable exact;
+    exact.Init(457, true);
+    exact.Add("abc", 3, false);
+    EXPECT_FALSE(exact.Find("ABC", &v));
+}
+
+TEST(CHashTable, AddFindSetRemoveAndNumberKeys) {
+    LogCapture log;
+    CHashTable t;
+    t.Init(457, false);
+    EXPECT_TRUE(t.Add("Torch", 10, true));
+    EXPECT_FALSE(t.Add("torch", 20, false));
+    EXPECT_TRUE(log.lines.empty());
+    EXPECT_FALSE(t.Add("TORCH", 30, true));
+    ASSERT_EQ(log.lines.size(), 1u);
+    EXPECT_EQ(log.lines[0], "CHashTable: Symbol already defined: 'TORCH'\n");
+    uint32_t v = 0;
+    EXPECT_TRUE(t.Find("Torch", &v));
+    EXPECT_EQ(v, 10u); // the first value stays
+    EXPECT_TRUE(t.Set("Torch", 11));
+    EXPECT_FALSE(t.Set("Lamp", 1));
+    EXPECT_FALSE(t.Find("Lamp", &v));
+
+    EXPECT_TRUE(t.AddByInt(255, 7, false));
+    EXPECT_TRUE(t.FindByInt(255, &v));
+    EXPECT_EQ(v, 7u);
+    EXPECT_TRUE(t.Find("000000FF", &v));
+    EXPECT_TRUE(t.SetByInt(255, 8));
+    EXPECT_TRUE(t.Find("000000ff", &v));
+    EXPECT_EQ(v, 8u);
+    EXPECT_FALSE(t.AddByInt(255, 9, false));
+    EXPECT_TRUE(t.AddByInt(-1, 1, false));
+    EXPECT_TRUE(t.Find("FFFFFFFF", &v));
+
+    // Entries of one bucket: the newest at its head, each removable alone.
+    CHashTable one;
+    one.Init(1, true);
+    one.Add("a", 1, false);
+    one.Add("b", 2, false);
+    one.InsertAt("a", 0, 3); // no check: a second "a" ahead of the first
+    EXPECT_TRUE(one.Find("a", &v));
+    EXPECT_EQ(v, 3u);
+    EXPECT_TRUE(one.Remove("a"));
+    EXPECT_TRUE(one.Find("a", &v));
+    EXPECT_EQ(v, 1u);
+    EXPECT_TRUE(one.Remove("b"));
+    EXPECT_FALSE(one.Remove("b"));
+    EXPECT_TRUE(one.Find("a", &v));
+
+    t.RemoveAll();
+    EXPECT_EQ(t.GetBucketCount(), 457);
+    EXPECT_FALSE(t.Find("Torch", &v));
+    EXPECT_TRUE(t.Add("Torch", 1, false));
+    t.Destroy();
+    EXPECT_EQ(t.GetBucketCount(), 0);
+}
+
+TEST(CHashTable, TableWithoutBucketsAnswersFalse) {
+    CHashTable never;
+    CHashTable destroyed;
+    destroyed.Init(457, false);
+    destroyed.Add("x", 1, false);
+    destroyed.Destroy();
+    for (CHashTable* t : {&never, &destroyed}) {
+        uint32_t v = 5;
+        EXPECT_FALSE(t->Add("x", 1, true));
+        EXPECT_FALSE(t->Find("x", &v));
+        EXPECT_EQ(v, 5u);
+        EXPECT_FALSE(t->Set("x", 2));
+        EXPECT_FALSE(t->Remove("x"));
+        EXPECT_FALSE(t->AddByInt(3, 1, false));
+        EXPECT_EQ(t->InsertAt("x", 0, 1), nullptr);
+        EXPECT_EQ(t->HashKey("abc"), 0u);
+        t->RemoveAll();
+    }
+    CHashTable zero;
+    zero.Init(0, false);
+    EXPECT_FALSE(zero.Add("x", 1, false));
 }

@@ -16,6 +16,7 @@
 #include "Engine3d/Render/DebugDraw.h"
 #include "Engine3d/Render/DebugFont.h"
 #include "FileSys/FilePak/StdFile.h"
+#include "Fx/Engine/NodeFX.h"
 #include "Global/Gvar/Gvar.h"
 
 #include <cmath>
@@ -270,8 +271,11 @@ bool CNodo3D::DrawDebug(CNodoR* entry) {
         o->DrawDebug(entry);
         shown = true;
     }
-    // "R_ShowNodeFX": node effects have no drawing of their own yet, and
-    // running one here would change the scene, so nothing is drawn for them.
+    // "R_ShowNodeFX" is the node effects' own debug level (1 to 5).
+    if (DV.R_ShowNodeFX && entry && entry->nodeEffect) {
+        entry->nodeEffect->DebugDraw(entry);
+        shown = true;
+    }
     if (!DV.R_ShowLocalBox)
         return shown;
     if ((DV.R_ShowLBoxMin && id < DV.R_ShowLBoxMin) || (DV.R_ShowLBoxMax && id > DV.R_ShowLBoxMax))

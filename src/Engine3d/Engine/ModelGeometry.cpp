@@ -381,14 +381,15 @@ INodeFX* NodeEffectOf(CNodoR* e, int node, const char* op, const char* model) {
 bool CModeloHandle::NodeEffectCall(int node, int value) {
     INodeFX* fx = NodeEffectOf(CheckedEntry(node, "NodeEffectCall"), node, "NodeEffectCall", GetName());
     if (fx)
-        fx->Op4(value);
+        fx->SetEnabled(value != 0);
     return fx != nullptr;
 }
 
 bool CModeloHandle::NodeEffectReset(int node) {
     INodeFX* fx = NodeEffectOf(CheckedEntry(node, "NodeEffectReset"), node, "NodeEffectReset", GetName());
+    // Only asks: the effect keeps its state.
     if (fx)
-        fx->Op5();
+        (void)fx->IsEnabled();
     return fx != nullptr;
 }
 
@@ -396,7 +397,7 @@ bool CModeloHandle::SetNodeEffectValue(int node, float v) {
     INodeFX* fx = NodeEffectOf(CheckedEntry(node, "SetNodeEffectValue"), node, "SetNodeEffectValue", GetName());
     if (!fx)
         return false;
-    fx->Step(0.0f);
+    (void)fx->GetType();
     fx->value = v;
     return true;
 }
@@ -405,7 +406,7 @@ float CModeloHandle::GetNodeEffectValue(int node) {
     INodeFX* fx = NodeEffectOf(CheckedEntry(node, "GetNodeEffectValue"), node, "GetNodeEffectValue", GetName());
     if (!fx)
         return 0.0f;
-    fx->Step(0.0f);
+    (void)fx->GetType();
     return fx->value;
 }
 

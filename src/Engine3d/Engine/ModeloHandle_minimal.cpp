@@ -9,6 +9,7 @@
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Engine/animacion/AnimPlayer.h"
 #include "Engine3d/Render/ModelFXSet.h"
+#include "Fx/Engine/NodeFX.h"
 #include "Global/TextHelpers.h"
 #include "Engine3d/Engine/M3DReader.h"
 #include "Engine3d/Engine/animacion/Animacion.h"
@@ -340,11 +341,22 @@ bool CModeloHandle::IsNodeExtDisabled(int node) const {
 }
 
 void CModeloHandle::SetNodeFXEnabled(int node, bool on) {
+    // A loaded model's switch is its node's own effect (a node without one has none to switch).
+    if (m_model) {
+        CNodoR* e = CheckedEntry(node, "SetNodeFXEnabled");
+        if (e && e->nodeEffect)
+            e->nodeEffect->SetEnabled(on);
+        return;
+    }
     if (node >= 0 && node < int(m_nodeFlags.size()))
         m_nodeFlags[size_t(node)] = uint8_t(on ? (m_nodeFlags[size_t(node)] | 2) : (m_nodeFlags[size_t(node)] & ~2));
 }
 
 bool CModeloHandle::IsNodeFXEnabled(int node) const {
+    if (m_model) {
+        CNodoR* e = CheckedEntry(node, "IsNodeFXEnabled");
+        return e && e->nodeEffect && e->nodeEffect->IsEnabled();
+    }
     return node >= 0 && node < int(m_nodeFlags.size()) && (m_nodeFlags[size_t(node)] & 2);
 }
 

@@ -196,7 +196,7 @@ int CNodoR::RunNodeEffect(M4D* matrix) {
         return 0;
     if (!nodeEffect)
         return -1;
-    return nodeEffect->Update(matrix, node, this);
+    return nodeEffect->Apply(matrix, node, this);
 }
 
 void CNodoR::CopyFromLODParent() {

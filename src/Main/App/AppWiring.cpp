@@ -39,6 +39,8 @@
 #include "Fx/Engine/EffectSystem.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
+#include "Fx/Engine/ParticleSystem/EmitterRenderSettings.h"
+#include "Fx/Engine/NodeFX/NodeFXKinds.h"
 #include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/FrontEndCommands.h"
 #include "Engine3d/Engine/Luz.h"
@@ -457,6 +459,8 @@ void InstallParticleWiring() {
     SetEffectStepEndHook(ParticleSystem_SetFrameTime);
     PS::GetParticleBodyHooks().request = RequestParticleBody;
     PS::GetParticleBodyHooks().release = ReleaseParticleBody;
+    // the split-screen and credits settings the world and the render side find by name
+    RegisterEmitterRenderSettings();
 }
 
 void InstallPlatformBackends() {
@@ -501,6 +505,10 @@ void InstallLandedServices() {
     files.askFileAccessRetry = AskFileAccessRetry;
     InstallLoadingScreenWiring();
     InstallParticleWiring();
+    // node effects: the wheel and spring kinds behind every scene node that
+    // asks for one, the menu's clock for those that run on it
+    InstallNodeFXFactory();
+    SetNodeFXMenuClock([] { return GetMenu() ? GetMenu()->GetTotalTime() : 0.0f; });
 
     // walking characters: their factory row, walking list and player slots
     InstallWalkCharClass();

@@ -146,6 +146,8 @@ public:
     float GetFadeRate() const { return m_fadeRate; }
     float GetFadeRemaining() const { return m_fadeRemaining; }
     float GetStep() const { return m_step; }
+    // The menu's running clock in seconds (the sum of its steps).
+    float GetTotalTime() const { return m_totalTime; }
     bool IsPageSoundPending() const { return m_pageSoundPending; }
     // Set by an accept and cleared by a cancel in a HUD layer while the book
     // is open over the game.

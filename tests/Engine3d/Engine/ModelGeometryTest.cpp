@@ -286,11 +286,21 @@ TEST_F(GeometryTest, PrecalculationQueries) {
 }
 
 struct RecordingEffect : INodeFX {
-    std::vector<int> calls;
-    int Update(M4D*, CNodo3D*, CNodoR*) override { return 0; }
-    void Step(float) override { calls.push_back(1); }
-    void Op4(int v) override { calls.push_back(400 + v); }
-    void Op5() override { calls.push_back(5); }
+    mutable std::vector<int> calls;
+    bool on = true;
+    uint8_t GetType() const override {
+        calls.push_back(1);
+        return TYPE_NONE;
+    }
+    int Apply(M4D*, CNodo3D*, CNodoR*) override { return 0; }
+    void SetEnabled(bool enable) override {
+        on = enable;
+        calls.push_back(enable ? 401 : 400);
+    }
+    bool IsEnabled() const override {
+        calls.push_back(5);
+        return on;
+    }
 };
 
 TEST_F(GeometryTest, NodeEffectCallsNeedAnEffect) {
@@ -303,11 +313,21 @@ TEST_F(GeometryTest, NodeEffectCallsNeedAnEffect) {
 
     auto* fx = new RecordingEffect;
     c.GetModel()->GetEntry(lid)->nodeEffect = fx; // the entry owns it
+    // A call with a value switches the effect on (not 0) or off; the reset only asks.
     EXPECT_TRUE(c.NodeEffectCall(lid, 3));
+    EXPECT_TRUE(c.NodeEffectCall(lid, 0));
     EXPECT_TRUE(c.NodeEffectReset(lid));
+    EXPECT_FALSE(fx->on);
     EXPECT_TRUE(c.SetNodeEffectValue(lid, 2.5f));
     EXPECT_FLOAT_EQ(c.GetNodeEffectValue(lid), 2.5f);
-    EXPECT_EQ(fx->calls, (std::vector<int>{403, 5, 1, 1}));
+    EXPECT_EQ(fx->calls, (std::vector<int>{401, 400, 5, 1, 1}));
+    // The scripts' node switch ("bNodeFXEnabled_") is the effect's own.
+    c.SetNodeFXEnabled(lid, true);
+    EXPECT_TRUE(fx->on);
+    EXPECT_TRUE(c.IsNodeFXEnabled(lid));
+    c.SetNodeFXEnabled(lid, false);
+    EXPECT_FALSE(c.IsNodeFXEnabled(lid));
+    EXPECT_FALSE(c.IsNodeFXEnabled(c.FindNode("DC_Root")));
 }
 
 TEST_F(GeometryTest, ScaleIsTheModels) {

@@ -103,11 +103,13 @@ TEST(ModelEntries, LightCopiesAndLocalLights) {
 // A node effect that moves the node and counts its runs.
 struct NudgeFX : INodeFX {
     int runs = 0;
-    int Update(M4D* matrix, CNodo3D*, CNodoR*) override {
+    int Apply(M4D* matrix, CNodo3D*, CNodoR*) override {
         ++runs;
         matrix->m[13] += 5.0f;
         return 7;
     }
+    void SetEnabled(bool) override {}
+    bool IsEnabled() const override { return true; }
 };
 
 TEST(ModelEntries, TransformPathWithModelAnglesSkinAndEffect) {

@@ -4457,6 +4457,35 @@ TEST_F(ProgramRun, CryptOssuaryPropsDrawTheirBlendPhantomAndAnimatedMaterials) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The node effects in the crypt: the start script's bench, given its model
+// there, rides the carrier on its wheel nodes, which turn while it moves and
+// stand once it rests; the sign hung at the exit swings on its board's spring.
+TEST_F(ProgramRun, CryptBenchWheelsRollWithTheCarrierAndTheExitSignSwings) {
+    // The node effects' debug display is drawn all along (":R_ShowNodeFX 2").
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', 'NodeFXView = true') Game.Set('R_ShowNodeFX', 2)", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Sign: the exit's sign "});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Crypt: a sign hangs at the exit\n",
+        "FILE LOAD: Models/Props/Bench/Bench.M3D\n",
+        "Camera: bench view\n",
+        "Bench: the wheels turn as the carrier moves it (",
+        "Carrier: path done, bench at (-300, 0, 600)\n",
+        "Bench: the wheels stand while it rests\n",
+        "Camera: exit sign view\n",
+        "Sign: the exit's sign swings (",
+    };
+    size_t last = 0;
+    for (const char* line : inOrder) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 namespace {
 
 // A frame's share of light: its mean luminance and the shares of nearly

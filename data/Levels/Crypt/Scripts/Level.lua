@@ -1684,6 +1684,108 @@ local function placeOssuaryProps()
     print("Crypt: a cobweb, a flame and a phantom in the ossuary")
 end
 
+-- The exit's hanging sign: its board hangs on a spring node effect and
+-- swings under its weight and in the wind.
+local function placeExitSign()
+    local at = dummyAt("DM_Exit")
+    if at == nil then
+        print("Crypt: no exit for the sign")
+        return
+    end
+    local sign = placeProp("ExitSign", at.x, at.y, at.z)
+    sign.Mesh = "Models/Props/Sign.m3d"
+    print("Crypt: a sign hangs at the exit")
+end
+
+-- A look at the node effects (start-up console line, NodeFXView = true): the
+-- view follows the bench while the carrier moves it and once it rests, its
+-- wheels' turn read from their node angles, then the exit's swinging sign.
+local nodeFX = { rest = 0, samples = 0 }
+
+local function forceView(eye, at)
+    local cam = Game.GetEntity("PlayerCam")
+    if cam == nil then
+        return false
+    end
+    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
+    local yaw = math.deg(math.atan2(dx, dz))
+    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 10, 0, 0)
+    return true
+end
+
+local function turnBetween(a, b)
+    return math.abs(a.x - b.x) + math.abs(a.y - b.y) + math.abs(a.z - b.z)
+end
+
+function init.NodeFXBenchView()
+    if forceView(V3D(300, 350, -300), V3D(-180, 80, 360)) then
+        print("Camera: bench view")
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 0.1, "nodefxwheel", "init.NodeFXWheelCheck")
+end
+
+function init.NodeFXWheelCheck()
+    local bench = Game.GetEntity("Bench")
+    local a = bench and bench["NodeAng_Wheel_L"]
+    if a == nil then
+        print("Bench: no wheel to watch")
+        return
+    end
+    local moving = Game.GetEntity("Carrier") ~= nil
+    local last = nodeFX.wheel
+    nodeFX.wheel = a
+    if last ~= nil and moving and not nodeFX.turned and turnBetween(a, last) > 0.5 then
+        nodeFX.turned = true
+        print(string.format("Bench: the wheels turn as the carrier moves it (%.0f degrees)", turnBetween(a, last)))
+    end
+    if not moving then
+        nodeFX.rest = nodeFX.rest + 1
+        if nodeFX.rest == 3 then
+            nodeFX.restAngles = a
+        elseif nodeFX.rest == 6 then
+            local turn = turnBetween(a, nodeFX.restAngles)
+            print(turn < 0.01 and "Bench: the wheels stand while it rests"
+                or string.format("Bench: the wheels still turn at rest (%.2f degrees)", turn))
+            init.NodeFXSignView()
+            return
+        end
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 0.1, "nodefxwheel", "init.NodeFXWheelCheck")
+end
+
+function init.NodeFXSignView()
+    local at = dummyAt("DM_Exit")
+    if at == nil then
+        return
+    end
+    if forceView(V3D(at.x - 350, 220, at.z - 350), V3D(at.x + 60, 170, at.z)) then
+        print("Camera: exit sign view")
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, "nodefxsign", "init.NodeFXSignCheck")
+end
+
+function init.NodeFXSignCheck()
+    local sign = Game.GetEntity("ExitSign")
+    local p = sign and sign["NodePos_Board"]
+    if p == nil then
+        print("Sign: no board to watch")
+        return
+    end
+    nodeFX.board = nodeFX.board or p
+    nodeFX.samples = nodeFX.samples + 1
+    local moved = turnBetween(p, nodeFX.board)
+    if moved > 0.5 then
+        print(string.format("Sign: the exit's sign swings (%.1f from where it first hung)", moved))
+        return
+    end
+    if nodeFX.samples >= 40 then
+        print("Sign: the exit's sign hangs still")
+        return
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 0.1, "nodefxsign", "init.NodeFXSignCheck")
+end
+
 -- A view over the ossuary's props (start-up console line, OssuaryView = true).
 function init.ForceOssuaryView()
     local cam = Game.GetEntity("PlayerCam")
@@ -2092,6 +2194,15 @@ function Level.KestrelArrives(kestrel)
     init.CryptPostEffects()
     init.CryptVegetation()
     placeOssuaryProps()
+    placeExitSign()
+    -- In the crypt the carrier's bench has its model: its wheels roll as it travels.
+    local bench = Game.GetEntity("Bench")
+    if bench ~= nil then
+        bench.Mesh = "Models/Props/Bench/Bench.M3D"
+    end
+    if NodeFXView then
+        Game.AddScheduledFunc(Game.GetTime() + 0.05, "nodefxview", "init.NodeFXBenchView")
+    end
     if OssuaryView then
         Game.AddScheduledFunc(Game.GetTime() + 0.5, "ossuaryview", "init.ForceOssuaryView")
     end

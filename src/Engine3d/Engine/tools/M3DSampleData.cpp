@@ -748,6 +748,54 @@ Scene BrambleModel() {
     return WhiteVertexColours(s);
 }
 
+// A box of half sizes sx, sy, sz centred on its node's pivot.
+Mesh CentredBox(float sx, float sy, float sz, int material) {
+    Mesh m = Box(sx, sy, 2 * sz, material);
+    for (Vec3& v : m.vertices)
+        v[2] -= sz;
+    return m;
+}
+
+// The start script's bench: a seat on two wheels whose "NodeEffect" rolls
+// them as the bench travels.
+Scene BenchModel() {
+    Scene s;
+    s.sceneName = "Bench.max";
+    s.materials = {Textured("Wood", "rgb_ground.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object seat = Geometry("Seat", CentredBox(50, 18, 4, 0), "DC_Root");
+    seat.pivot.position = {0, 0, 32};
+    s.objects.push_back(seat);
+    for (const char* side : {"Wheel_L", "Wheel_R"}) {
+        Object wheel = Geometry(side, CentredBox(14, 3, 14, 0), "Seat");
+        wheel.pivot.position = {side[6] == 'L' ? -40.0f : 40.0f, 0, 15};
+        wheel.propLines = {"[NodeEffect]", "Type=Wheel", "Radius=15", "Rotation=1 0 0"};
+        s.objects.push_back(wheel);
+    }
+    return WhiteVertexColours(s);
+}
+
+// A hanging sign ("Cartel"): a post, an arm and a board hung from the arm's
+// end, whose spring lets it swing under its weight and in the wind.
+Scene SignModel() {
+    Scene s;
+    s.sceneName = "Sign.max";
+    s.materials = {Textured("Wood", "rgb_ground.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    s.objects.push_back(Geometry("Post", Box(5, 5, 230, 0), "DC_Root"));
+    Object arm = Geometry("Arm", CentredBox(45, 3, 3, 0), "DC_Root");
+    arm.pivot.position = {40, 0, 225};
+    s.objects.push_back(arm);
+    Mesh board = CentredBox(30, 2, 20, 0);
+    for (Vec3& v : board.vertices)
+        v[2] -= 20; // hangs below its pivot, the hook
+    Object sign = Geometry("Board", board, "Arm");
+    sign.pivot.position = {60, 0, 195};
+    sign.propLines = {"[NodeEffect]", "Type=Cartel"};
+    s.objects.push_back(sign);
+    return WhiteVertexColours(s);
+}
+
 // The ossuary's props, which the crypt's script places apart from the map
 // collision: a cobweb of a Blend material that the model-effect pass blends
 // by its picture's alpha ("(+blend_models)"), a flame strip whose picture is
@@ -2244,6 +2292,10 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Props/Flame/flame.000.txa", "[anim]\nfps=8\nciclo=0\n");
     files.emplace_back("Models/Props/Phantom/Phantom.M3D", Write(PhantomModel(), binary));
     files.emplace_back("Models/Props/Phantom/Phantom.INI", "[Model]\nTexturePath=Levels/Crypt/Textures/\n");
+    files.emplace_back("Models/Props/Bench/Bench.M3D", Write(BenchModel(), binary));
+    files.emplace_back("Models/Props/Bench/Bench.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Props/Sign.m3d", Write(SignModel(), binary));
+    files.emplace_back("Models/Props/Sign.INI", "[Model]\nTexturePath=bmp/\n");
     // The front-end menu's travel book and the intro book, with their state animations.
     const float shut = kShut;
     for (const char* bookName : {"InGame", "Intro"}) {
