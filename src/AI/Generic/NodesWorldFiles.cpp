@@ -18,6 +18,7 @@
 #include "Main/Debug/DebugOutput.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdarg>
 #include <climits>
@@ -113,110 +114,183 @@ bool WriteName(cAbstractFile* file, const char* text) {
     return length == 0 || file->Write(text, length) == length;
 }
 
-// A text of the format: i32 length, then the bytes; at most max characters.
-// A graph's points by exact position, in a table built once per file, so
-// each link finds its target at once; of equal positions the first point
-// answers. The hash is seeded per run, so no file can aim its positions at
-// one slot.
-// Little-endian fields from a file read whole; false past its end.
-struct ByteReader {
-    const uint8_t* at;
-    size_t left;
+// Little-endian fields of a file read through a small buffer, refilled as
+// the fields are taken; false past the file's end. The whole file is never
+// held at once, so a load takes no memory in proportion to its bytes beyond
+// what the graph keeps.
+class ByteStream {
+public:
+    explicit ByteStream(cAbstractFile* file) : m_file(file), m_buffer(new (std::nothrow) uint8_t[kSize]) {
+        const int left = file->GetSize() - file->Tell();
+        m_fileLeft = size_t(left > 0 ? left : 0);
+    }
+    bool Ok() const { return m_buffer != nullptr; }
+    // Bytes not yet taken, in the buffer and in the file.
+    size_t Left() const { return size_t(m_end - m_at) + m_fileLeft; }
     bool I32(int32_t* out) {
-        if (left < 4)
+        if (!Need(4))
             return false;
-        *out = int32_t(LoadLE32(at));
-        at += 4, left -= 4;
+        *out = int32_t(LoadLE32(m_at));
+        m_at += 4;
         return true;
     }
     bool F32(float* out) {
-        if (left < 4)
+        if (!Need(4))
             return false;
-        *out = LoadLEFloat(at);
-        at += 4, left -= 4;
+        *out = LoadLEFloat(m_at);
+        m_at += 4;
         return true;
     }
-    bool V3(V3D* out) { return F32(&out->x) && F32(&out->y) && F32(&out->z); }
+    bool V3(V3D* out) {
+        if (!Need(12))
+            return false;
+        out->x = LoadLEFloat(m_at);
+        out->y = LoadLEFloat(m_at + 4);
+        out->z = LoadLEFloat(m_at + 8);
+        m_at += 12;
+        return true;
+    }
+    // A link record: the target's position and the link's value.
+    bool Link(V3D* at, float* value) {
+        if (!Need(16))
+            return false;
+        at->x = LoadLEFloat(m_at);
+        at->y = LoadLEFloat(m_at + 4);
+        at->z = LoadLEFloat(m_at + 8);
+        *value = LoadLEFloat(m_at + 12);
+        m_at += 16;
+        return true;
+    }
+
+private:
+    static constexpr size_t kSize = 64 * 1024;
+    bool Need(size_t n) {
+        if (size_t(m_end - m_at) >= n)
+            return true;
+        return Refill(n);
+    }
+    bool Refill(size_t n) {
+        if (!m_buffer)
+            return false;
+        const size_t kept = size_t(m_end - m_at);
+        if (kept > 0)
+            std::memmove(m_buffer.get(), m_at, kept);
+        m_at = m_buffer.get();
+        m_end = m_buffer.get() + kept;
+        while (size_t(m_end - m_at) < n && m_fileLeft > 0) {
+            const size_t room = kSize - size_t(m_end - m_at);
+            const int want = int(std::min(room, m_fileLeft));
+            const int got = m_file->Read(m_end, want);
+            if (got <= 0)
+                return false;
+            m_end += got;
+            m_fileLeft -= size_t(got);
+        }
+        return size_t(m_end - m_at) >= n;
+    }
+    cAbstractFile* m_file;
+    std::unique_ptr<uint8_t[]> m_buffer;
+    const uint8_t* m_at = nullptr;
+    uint8_t* m_end = nullptr;
+    size_t m_fileLeft = 0;
 };
 
+// A graph's points by exact position, in a table filled as the points are
+// read, so each link finds its target at once; of equal positions the first
+// point answers. The hash multiplies each coordinate's bits by a number drawn
+// per run and keeps the sum's top bits, so no file can aim its positions at
+// one slot.
 class PointIndex {
 public:
     PointIndex(const PointVis* points, int count) : m_points(points) {
-        size_t size = 16;
-        while (size < size_t(count) * 2)
-            size *= 2;
-        m_mask = size - 1;
-        m_slots.assign(size, Entry{0, -1});
-        // Slots are fetched a few points ahead: the table is far larger than
-        // the cache, so each insertion would otherwise wait on memory.
-        const int ahead = 8;
-        uint64_t hashes[ahead];
-        for (int i = 0; i < count && i < ahead; ++i)
-            hashes[i] = Hash(points[i].position);
-        for (int i = 0; i < count; ++i) {
-            const uint64_t h = hashes[i % ahead];
-            if (i + ahead < count) {
-                hashes[i % ahead] = Hash(points[i + ahead].position);
-                __builtin_prefetch(&m_slots[size_t(hashes[i % ahead]) & m_mask]);
-            }
-            const uint32_t tag = uint32_t(h >> 32);
-            size_t slot = size_t(h) & m_mask;
-            while (m_slots[slot].point >= 0 &&
-                   (m_slots[slot].tag != tag || !Same(points[m_slots[slot].point].position, points[i].position)))
-                slot = (slot + 1) & m_mask;
-            if (m_slots[slot].point < 0)
-                m_slots[slot] = Entry{tag, i};
-        }
+        int bits = 4;
+        while ((size_t(1) << bits) < size_t(count) * 2)
+            ++bits;
+        m_shift = 64 - bits;
+        m_mask = (size_t(1) << bits) - 1;
+        m_slots.reset(new (std::nothrow) int32_t[m_mask + 1]);
+        if (m_slots)
+            std::memset(m_slots.get(), 0xFF, (m_mask + 1) * sizeof(int32_t));
+        const Seeds& seeds = RunSeeds();
+        std::memcpy(m_factor, seeds.factor, sizeof(m_factor));
+        m_add = seeds.add;
+    }
+    bool Ok() const { return m_slots != nullptr; }
+    // Takes the point just read; its slot is fetched now and filled a few
+    // points later: the table is far larger than the cache, so each
+    // insertion would otherwise wait on memory.
+    void Add(int point) {
+        const size_t slot = Hash(m_points[point].position);
+        __builtin_prefetch(&m_slots[slot]);
+        Pending& ring = m_pending[point % kAhead];
+        if (point >= kAhead)
+            Insert(ring.point, ring.slot);
+        ring = Pending{point, slot};
+    }
+    // Inserts the points still waiting; call once after the last Add.
+    void Finish(int count) {
+        for (int point = count > kAhead ? count - kAhead : 0; point < count; ++point)
+            Insert(m_pending[point % kAhead].point, m_pending[point % kAhead].slot);
     }
     // The point at exactly this position, or -1.
     int Find(const V3D& at) const {
-        if (!std::isfinite(at.x) || !std::isfinite(at.y) || !std::isfinite(at.z))
-            return -1;
-        const uint64_t h = Hash(at);
-        const uint32_t tag = uint32_t(h >> 32);
-        for (size_t slot = size_t(h) & m_mask;; slot = (slot + 1) & m_mask) {
-            const Entry& e = m_slots[slot];
-            if (e.point < 0 || (e.tag == tag && Same(m_points[e.point].position, at)))
-                return e.point;
+        for (size_t slot = Hash(at);; slot = (slot + 1) & m_mask) {
+            const int32_t point = m_slots[slot];
+            if (point < 0 || Same(m_points[point].position, at))
+                return point;
         }
     }
 
 private:
-    // A slot keeps the upper half of its point's hash, so a probe past
-    // another point rarely has to read that point.
-    struct Entry {
-        uint32_t tag;
-        int32_t point;
+    static constexpr int kAhead = 8;
+    struct Pending {
+        int point;
+        size_t slot;
     };
-    // -0 equals 0, as the comparison of positions has it.
+    struct Seeds {
+        uint64_t factor[3];
+        uint64_t add;
+    };
+    static const Seeds& RunSeeds() {
+        static const Seeds seeds = [] {
+            std::random_device device;
+            auto draw = [&] { return (uint64_t(device()) << 32) ^ device(); };
+            Seeds s;
+            for (uint64_t& f : s.factor)
+                f = draw();
+            s.add = draw();
+            return s;
+        }();
+        return seeds;
+    }
+    void Insert(int point, size_t slot) {
+        const V3D& at = m_points[point].position;
+        while (m_slots[slot] >= 0 && !Same(m_points[m_slots[slot]].position, at))
+            slot = (slot + 1) & m_mask;
+        if (m_slots[slot] < 0)
+            m_slots[slot] = point;
+    }
+    // Adding 0 makes -0 into 0, as the comparison of positions has it.
     static uint64_t Bits(float f) {
-        if (f == 0.0f)
-            f = 0.0f;
+        f += 0.0f;
         uint32_t u;
         std::memcpy(&u, &f, sizeof u);
         return u;
     }
     static bool Same(const V3D& a, const V3D& b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-    static uint64_t Hash(const V3D& v) {
-        uint64_t h = Seed();
-        for (uint64_t part : {Bits(v.x), Bits(v.y), Bits(v.z)}) {
-            h ^= part;
-            h *= 0x9E3779B97F4A7C15ull;
-            h ^= h >> 29;
-        }
-        h *= 0xBF58476D1CE4E5B9ull;
-        h ^= h >> 32;
-        return h;
-    }
-    static uint64_t Seed() {
-        static const uint64_t seed = (uint64_t(std::random_device()()) << 32) ^ std::random_device()() ^ 0x5bd1e995u;
-        return seed;
+    size_t Hash(const V3D& v) const {
+        return size_t((Bits(v.x) * m_factor[0] + Bits(v.y) * m_factor[1] + Bits(v.z) * m_factor[2] + m_add) >> m_shift);
     }
     const PointVis* m_points;
+    uint64_t m_factor[3];
+    uint64_t m_add;
+    int m_shift = 0;
     size_t m_mask = 0;
-    std::vector<Entry> m_slots;
+    Pending m_pending[kAhead] = {};
+    std::unique_ptr<int32_t[]> m_slots;
 };
 
+// A text of the format: i32 length, then the bytes; at most max characters.
 bool ReadName(cAbstractFile* file, char* out, int max) {
     int32_t length = 0;
     if (!ReadI32(file, &length) || length < 0 || length > max || length > BytesLeft(file))
@@ -560,6 +634,8 @@ bool CNodesWorldSup::ReadInfPathAI(const char* headerName, int slot, int graphNu
 // Loading all graphs of the kind
 
 bool CNodesWorldSup::LoadPathAI(const char* basePath) {
+    // Named ahead of the report, which may end a build's run.
+    auto refused = [](const char* file) { DebugPrintfCh(DEBUG_CH_AI, "ERROR AI: graph %s not loaded.\n", file); };
     m_loaded = 0;
     FreePoints();
     delete m_grid;
@@ -587,8 +663,10 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
         if (number >= 1)
             std::snprintf(digits, sizeof(digits), "%d", number);
         int n = std::snprintf(name, sizeof(name), "%s%s.pth", basePath, digits);
-        if (n < 0 || n >= int(sizeof(name)))
+        if (n < 0 || n >= int(sizeof(name))) {
+            refused(basePath);
             return false;
+        }
         if (!FileExists(name)) {
             if (listMode) {
                 ReportGraphError("ERROR AI: Fichero no encontrado: %s.\n", name);
@@ -600,6 +678,7 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
         }
         cFilePack file;
         if (!OpenGraphFile(&file, name, FILE_MODE_READ)) {
+            refused(name);
             ReportGraphError("ERROR AI: File Path AI no abierto.\n");
             return false;
         }
@@ -613,6 +692,7 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
         const long long linkBytes = (long long)BytesLeft(&file) - 16LL * points;
         linkRoom += linkBytes > 0 ? linkBytes / 16 : 0;
         if (!CloseGraphFile(&file)) {
+            refused(name);
             ReportGraphError("ERROR AI: File Path AI no cerrado.\n");
             return false;
         }
@@ -621,12 +701,14 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
         total += points;
     }
     if (total > INT_MAX / int(sizeof(PointVis))) {
+        refused(basePath);
         ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Points Vis.\n");
         return false;
     }
 
     m_points = static_cast<PointVis*>(std::calloc(size_t(total > 0 ? total : 1), sizeof(PointVis)));
     if (!m_points) {
+        refused(basePath);
         ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Points Vis.\n");
         return false;
     }
@@ -634,6 +716,7 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
     if (m_kind->keepLinkValues) {
         m_linkValues = static_cast<float**>(std::calloc(size_t(total > 0 ? total : 1), sizeof(float*)));
         if (!m_linkValues) {
+            refused(basePath);
             ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Link Points Vis.\n");
             return false;
         }
@@ -647,6 +730,7 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
         if (m_linkValues)
             m_valueBlock = static_cast<float*>(std::malloc(sizeof(float) * m_blockSize));
         if (!m_linkBlock || (m_linkValues && !m_valueBlock)) {
+            refused(basePath);
             ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Links Points Vis.\n");
             return false;
         }
@@ -656,6 +740,8 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
     // Reading pass.
     long long linksRead = 0, linkBytes = 0, valueBytes = 0;
     int base = 0;
+    // The box of all points, for the stitching after the last graph.
+    float least[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, most[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
     for (size_t g = 0; g < numbers.size(); ++g) {
         const int number = numbers[g];
         char digits[16] = "";
@@ -664,12 +750,15 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
         char name[FILE_PATH_SIZE];
         std::snprintf(name, sizeof(name), "%s%s.pth", basePath, digits);
         if (!FileExists(name)) {
-            if (g == 0)
+            if (g == 0) {
+                refused(name);
                 return false;
+            }
             break;
         }
         cFilePack file;
         if (!OpenGraphFile(&file, name, FILE_MODE_READ)) {
+            refused(name);
             ReportGraphError("ERROR AI: File Path AI no abierto.\n");
             return false;
         }
@@ -677,36 +766,40 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
             ReportGraphError("ERROR AI: damaged graph file: %s.\n", name);
             return false;
         };
-        // The whole file in one read; every field is then taken from memory.
-        // (Not zeroed first: the read fills it or the file is refused.)
-        const int fileSize = file.GetSize();
-        const size_t size = size_t(fileSize > 0 ? fileSize : 0);
-        std::unique_ptr<uint8_t[]> bytes(new (std::nothrow) uint8_t[size > 0 ? size : 1]);
-        if (!bytes) {
+        ByteStream in(&file);
+        if (!in.Ok()) {
+            refused(basePath);
             ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Points Vis.\n");
             return false;
         }
-        if (fileSize < 0 || (fileSize > 0 && file.Read(bytes.get(), fileSize) != fileSize))
-            return damaged();
-        ByteReader in{bytes.get(), size};
         int32_t points = 0;
         if (!in.I32(&points) || points != counts[g])
             return damaged();
         PointVis* first = m_points + base;
+        PointIndex index(first, points);
+        if (!index.Ok()) {
+            refused(basePath);
+            ReportGraphError("ERROR: LoadPathAI - Insuficiente memoria Buffer Points Vis.\n");
+            return false;
+        }
         for (int i = 0; i < points; ++i) {
             V3D& p = first[i].position;
             // A point that is not finite would join every other point.
             if (!in.V3(&p) || !std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
                 return damaged();
+            least[0] = std::min(least[0], p.x), most[0] = std::max(most[0], p.x);
+            least[1] = std::min(least[1], p.y), most[1] = std::max(most[1], p.y);
+            least[2] = std::min(least[2], p.z), most[2] = std::max(most[2], p.z);
+            index.Add(i);
         }
-        const PointIndex index(first, points);
+        index.Finish(points);
         m_graphs[g].first = first;
         m_graphs[g].group = int32_t(g);
         m_graphs[g].count = points;
         m_numGraphs = int32_t(g + 1);
         for (int i = 0; i < points; ++i) {
             int32_t links = 0;
-            if (!in.I32(&links) || links < 0 || size_t(links) > in.left / 16)
+            if (!in.I32(&links) || links < 0 || size_t(links) > in.Left() / 16)
                 return damaged();
             if (links == 0)
                 continue;
@@ -725,7 +818,7 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
             for (int l = 0; l < links; ++l) {
                 V3D at;
                 float value = 0.0f;
-                if (!in.V3(&at) || !in.F32(&value))
+                if (!in.Link(&at, &value))
                     return damaged();
                 const int k = index.Find(at);
                 if (k < 0) {
@@ -741,6 +834,7 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
             }
         }
         if (!CloseGraphFile(&file)) {
+            refused(name);
             ReportGraphError("ERROR AI: File Path AI no cerrado.\n");
             return false;
         }
@@ -750,7 +844,9 @@ bool CNodesWorldSup::LoadPathAI(const char* basePath) {
             ReadInfPathAI(header, int(g), number, listMode);
     }
 
-    if (!StitchCoincidentPoints()) {
+    // Points of a file gone since the count are not in the box.
+    const bool allRead = base == m_numPointVis;
+    if (!(allRead ? StitchPointsWithin(least, most) : StitchCoincidentPoints())) {
         ReportGraphError("ERROR AI: graph %s refused: more than %d points within 10 of one point, or points "
                          "more than ten million apart.\n",
                          basePath, int(STITCH_MAX_PARTNERS));

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 #include <utility>
 #include <vector>
@@ -313,6 +314,7 @@ bool CNodesWorldSup::LinkPoints(PointVis* a, PointVis* b) {
         std::free(a->links);
     links[a->numLinks] = b;
     a->links = links;
+    m_ownArrays = true;
     ++a->numLinks;
     return true;
 }
@@ -337,6 +339,7 @@ bool CNodesWorldSup::FillInBufferLinkPointVis(int ind) {
         std::free(m_linkValues[ind]);
     values[count - 1] = 0.0f;
     m_linkValues[ind] = values;
+    m_ownArrays = true;
     return true;
 }
 
@@ -419,110 +422,45 @@ void CNodesWorldSup::MergeGroups(const PointVis* a, const PointVis* b) {
             m_graphs[i].group = to;
 }
 
-bool CNodesWorldSup::StitchCoincidentPoints() {
-    // Points closer than 10 are joined both ways. Each point goes into a cell
-    // of 10, so its partners lie in the 3x3x3 cells around its own; the
-    // cells, sorted once, form runs of one column (one x and y) each, and
-    // each run is walked beside the runs of the columns around it that hold
-    // points, found with one cursor per neighbour, which only ever moves
-    // forward, as does the cursor inside each neighbour run. A cube of 5 holds
-    // points all closer than 10, so a cell of more than eight times
-    // STITCH_MAX_PARTNERS + 1 points, or a point with more partners, is
-    // refused: the search near each point stays short whatever the file holds.
-    const double cellSize = 10.0;
-    const int count = PointCount();
-    if (count <= 1)
-        return true;
-    // The cell of the smallest coordinate is the smallest cell: the cell
-    // number only grows with the coordinate.
-    float least[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, most[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-    for (int i = 0; i < count; ++i) {
-        const V3D& p = m_points[i].position;
-        const float c[3] = {p.x, p.y, p.z};
-        for (int a = 0; a < 3; ++a) {
-            least[a] = std::min(least[a], c[a]);
-            most[a] = std::max(most[a], c[a]);
-        }
-    }
-    double low[3], high[3];
-    for (int a = 0; a < 3; ++a) {
-        low[a] = std::floor(least[a] / cellSize);
-        high[a] = std::floor(most[a] / cellSize);
-    }
-    // Cell numbers of at most 20 bits per axis, with room for the columns
-    // beside them, pack into one key of mixed radix.
-    const double span = double(1 << 20) - 4;
-    uint64_t extent[3];
-    for (int a = 0; a < 3; ++a) {
-        if (!(high[a] - low[a] <= span))
-            return false;
-        extent[a] = uint64_t(high[a] - low[a]) + 4;
-    }
-    struct Entry {
-        uint64_t key;
-        int point;
-        V3D at; // beside the key, so the walk reads the cells in order
-    };
-    std::vector<Entry> cells(static_cast<size_t>(count));
-    uint64_t maxKey = 0;
-    for (int i = 0; i < count; ++i) {
-        const V3D& p = m_points[i].position;
-        const double c[3] = {std::floor(p.x / cellSize), std::floor(p.y / cellSize), std::floor(p.z / cellSize)};
-        uint64_t key = 0;
-        for (int a = 0; a < 3; ++a)
-            key = key * extent[a] + uint64_t(c[a] - low[a]) + 2;
-        cells[size_t(i)] = Entry{key, i, p};
-        maxKey = std::max(maxKey, key);
-    }
-    // By key, and by point within a key: a stable radix sort of entries
-    // made in point order, over only the key bits in use.
-    {
-        const int digitBits = 11;
-        const size_t digits = size_t(1) << digitBits;
-        std::vector<Entry> spare(cells.size());
-        std::vector<size_t> starts(digits + 1);
-        for (int shift = 0; shift < 64 && (maxKey >> shift) != 0; shift += digitBits) {
-            std::fill(starts.begin(), starts.end(), 0);
-            for (const Entry& e : cells)
-                ++starts[((e.key >> shift) & (digits - 1)) + 1];
-            for (size_t d = 1; d <= digits; ++d)
-                starts[d] += starts[d - 1];
-            for (const Entry& e : cells)
-                spare[starts[(e.key >> shift) & (digits - 1)]++] = e;
-            cells.swap(spare);
-        }
-    }
+namespace {
+
+// The pairs of points closer than 10 among points sorted by cell key (and by
+// point within a key), each pair once, lower index first; false where a cell
+// or a point holds too many. Each key's column (one x and y) forms a run,
+// walked beside the runs of the columns around it that hold points, found
+// with one cursor per neighbour, which only ever moves forward, as does the
+// cursor inside each neighbour run.
+template <class KeyAt, class PointAt>
+bool FindClosePairs(size_t n, KeyAt keyAt, PointAt pointAt, const PointVis* points, const uint64_t extent[3],
+                    std::vector<std::pair<int, int>>* pairs) {
     const size_t cellLimit = size_t(8) * (STITCH_MAX_PARTNERS + 1);
-    for (size_t run = 0; run < cells.size();) {
-        size_t end = run;
-        while (end < cells.size() && cells[end].key == cells[run].key)
-            ++end;
-        if (end - run > cellLimit)
-            return false;
-        run = end;
-    }
     struct Run {
         uint64_t column; // x * extent[1] + y
         size_t begin, end;
     };
     std::vector<Run> runs;
-    for (size_t k = 0; k < cells.size();) {
-        const uint64_t column = cells[k].key / extent[2], next = (column + 1) * extent[2];
-        size_t end = k + 1;
-        while (end < cells.size() && cells[end].key < next)
-            ++end;
+    for (size_t k = 0; k < n;) {
+        const uint64_t column = keyAt(k) / extent[2], next = (column + 1) * extent[2];
+        size_t end = k + 1, cell = k;
+        for (; end < n && keyAt(end) < next; ++end)
+            if (keyAt(end) != keyAt(cell)) {
+                if (end - cell > cellLimit)
+                    return false;
+                cell = end;
+            }
+        if (end - cell > cellLimit)
+            return false;
         runs.push_back(Run{column, k, end});
         k = end;
     }
     size_t runCursor[9] = {};
-    std::vector<int> partners(static_cast<size_t>(count), 0);
-    std::vector<std::pair<int, int>> pairs;
+    std::unique_ptr<uint8_t[]> partners(new uint8_t[n]());
     for (const Run& run : runs) {
-        int n = 0;
+        int neighbour = 0;
         for (int dx = -1; dx <= 1; ++dx) {
-            for (int dy = -1; dy <= 1; ++dy, ++n) {
+            for (int dy = -1; dy <= 1; ++dy, ++neighbour) {
                 const uint64_t wanted = run.column + uint64_t(int64_t(dx)) * extent[1] + uint64_t(int64_t(dy));
-                size_t& r = runCursor[n];
+                size_t& r = runCursor[neighbour];
                 while (r < runs.size() && runs[r].column < wanted)
                     ++r;
                 if (r == runs.size() || runs[r].column != wanted)
@@ -532,18 +470,18 @@ bool CNodesWorldSup::StitchCoincidentPoints() {
                 const uint64_t offset = wanted * extent[2] - run.column * extent[2];
                 size_t c = other.begin;
                 for (size_t i = run.begin; i < run.end; ++i) {
-                    const Entry& e = cells[i];
-                    const uint64_t first = e.key + offset - 1, last = e.key + offset + 1;
-                    while (c < other.end && cells[c].key < first)
+                    const uint64_t key = keyAt(i), first = key + offset - 1, last = key + offset + 1;
+                    while (c < other.end && keyAt(c) < first)
                         ++c;
-                    for (size_t k = c; k < other.end && cells[k].key <= last; ++k) {
-                        const int j = cells[k].point;
-                        if (j <= e.point)
+                    const int p = pointAt(i);
+                    for (size_t k = c; k < other.end && keyAt(k) <= last; ++k) {
+                        const int j = pointAt(k);
+                        if (j <= p)
                             continue; // each pair once, from its lower index
-                        const V3D d = e.at - cells[k].at;
+                        const V3D d = points[p].position - points[j].position;
                         if (d.x * d.x + d.y * d.y + d.z * d.z < 100.0f) {
-                            pairs.push_back({e.point, j});
-                            if (++partners[size_t(e.point)] > STITCH_MAX_PARTNERS ||
+                            pairs->push_back({p, j});
+                            if (++partners[size_t(p)] > STITCH_MAX_PARTNERS ||
                                 ++partners[size_t(j)] > STITCH_MAX_PARTNERS)
                                 return false;
                         }
@@ -551,6 +489,106 @@ bool CNodesWorldSup::StitchCoincidentPoints() {
                 }
             }
         }
+    }
+    return true;
+}
+
+int BitsFor(uint64_t value) {
+    int bits = 0;
+    while (bits < 64 && (value >> bits) != 0)
+        ++bits;
+    return bits;
+}
+
+} // namespace
+
+bool CNodesWorldSup::StitchCoincidentPoints() {
+    float least[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, most[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
+    for (int i = 0; i < PointCount(); ++i) {
+        const V3D& p = m_points[i].position;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return false; // no cell holds it
+        least[0] = std::min(least[0], p.x), most[0] = std::max(most[0], p.x);
+        least[1] = std::min(least[1], p.y), most[1] = std::max(most[1], p.y);
+        least[2] = std::min(least[2], p.z), most[2] = std::max(most[2], p.z);
+    }
+    return StitchPointsWithin(least, most);
+}
+
+bool CNodesWorldSup::StitchPointsWithin(const float least[3], const float most[3]) {
+    // Points closer than 10 are joined both ways. Each point goes into a cell
+    // of 10, so its partners lie in the 3x3x3 cells around its own; the
+    // points are sorted by cell once and walked column by column. A cube of
+    // 5 holds points all closer than 10, so a cell of more than eight times
+    // STITCH_MAX_PARTNERS + 1 points, or a point with more partners, is
+    // refused: the search near each point stays short whatever the file holds.
+    const int count = PointCount();
+    if (count <= 1)
+        return true;
+    // A point's cell on an axis is its coordinate's tenth less the smallest
+    // coordinate's cell, cut to a whole number: never negative, and growing
+    // with the coordinate. Cell numbers of at most 20 bits per axis, with
+    // room for the columns beside them, pack into one key of mixed radix.
+    const double tenth = 0.1, span = double(1 << 20) - 4;
+    double low[3];
+    uint64_t extent[3];
+    for (int a = 0; a < 3; ++a) {
+        low[a] = std::floor(double(least[a]) * tenth);
+        const double high = std::floor(double(most[a]) * tenth);
+        if (!(high - low[a] <= span))
+            return false;
+        extent[a] = uint64_t(high - low[a]) + 4;
+    }
+    auto keyOf = [&](const V3D& p) {
+        const uint64_t x = uint64_t(double(p.x) * tenth - low[0]) + 2;
+        const uint64_t y = uint64_t(double(p.y) * tenth - low[1]) + 2;
+        const uint64_t z = uint64_t(double(p.z) * tenth - low[2]) + 2;
+        return (x * extent[1] + y) * extent[2] + z;
+    };
+    const int pointBits = BitsFor(uint64_t(count - 1));
+    const int keyBits = BitsFor(extent[0] * extent[1] * extent[2] - 1);
+    std::vector<std::pair<int, int>> pairs;
+    if (keyBits + pointBits <= 64) {
+        // Key above point in one word, sorted by a stable radix sort over the
+        // key's bits alone, of words made in point order: by key, then point.
+        const size_t n = size_t(count);
+        std::unique_ptr<uint64_t[]> words(new uint64_t[n]), spare(new uint64_t[n]);
+        // Every digit's counts are taken in the pass that makes the words.
+        const int passes = (keyBits + 10) / 11;
+        const int digitBits = passes > 0 ? (keyBits + passes - 1) / passes : 1;
+        const size_t digits = size_t(1) << digitBits;
+        std::vector<size_t> starts(size_t(passes) * (digits + 1), 0);
+        for (int i = 0; i < count; ++i) {
+            const uint64_t key = keyOf(m_points[i].position);
+            words[size_t(i)] = (key << pointBits) | uint64_t(i);
+            for (int pass = 0; pass < passes; ++pass)
+                ++starts[size_t(pass) * (digits + 1) + ((key >> (pass * digitBits)) & (digits - 1)) + 1];
+        }
+        for (int pass = 0; pass < passes; ++pass) {
+            const int shift = pointBits + pass * digitBits;
+            size_t* start = &starts[size_t(pass) * (digits + 1)];
+            for (size_t d = 1; d <= digits; ++d)
+                start[d] += start[d - 1];
+            for (size_t i = 0; i < n; ++i)
+                spare[start[(words[i] >> shift) & (digits - 1)]++] = words[i];
+            words.swap(spare);
+        }
+        spare.reset();
+        const uint64_t pointMask = (uint64_t(1) << pointBits) - 1;
+        const uint64_t* w = words.get();
+        if (!FindClosePairs(
+                n, [&](size_t i) { return w[i] >> pointBits; }, [&](size_t i) { return int(w[i] & pointMask); },
+                m_points, extent, &pairs))
+            return false;
+    } else {
+        std::vector<std::pair<uint64_t, int>> cells(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i)
+            cells[size_t(i)] = {keyOf(m_points[i].position), i};
+        std::sort(cells.begin(), cells.end());
+        if (!FindClosePairs(
+                cells.size(), [&](size_t i) { return cells[i].first; }, [&](size_t i) { return cells[i].second; },
+                m_points, extent, &pairs))
+            return false;
     }
     // Joined in the order of their indices, as a walk over every pair meets
     // them; nothing is joined before every pair is known.
@@ -732,14 +770,14 @@ void CNodesWorldSup::FreePoints() {
     if (m_points && g_pointsReleased)
         g_pointsReleased(this);
     if (m_points) {
-        for (int i = 0; i < m_numPointVis; ++i)
+        for (int i = 0; m_ownArrays && i < m_numPointVis; ++i)
             if (!InLinkBlock(m_points[i].links))
                 std::free(m_points[i].links);
         std::free(m_points);
         m_points = nullptr;
     }
     if (m_linkValues) {
-        for (int i = 0; i < m_numPointVis; ++i)
+        for (int i = 0; m_ownArrays && i < m_numPointVis; ++i)
             if (!InValueBlock(m_linkValues[i]))
                 std::free(m_linkValues[i]);
         std::free(m_linkValues);
@@ -750,6 +788,7 @@ void CNodesWorldSup::FreePoints() {
     m_linkBlock = nullptr;
     m_valueBlock = nullptr;
     m_blockSize = 0;
+    m_ownArrays = false;
 }
 
 // Compared as addresses, since a point's arrays may come from either place.

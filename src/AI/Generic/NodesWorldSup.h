@@ -258,6 +258,8 @@ public:
     // a point would have more than STITCH_MAX_PARTNERS of them or the points
     // span more than ten million units.
     bool StitchCoincidentPoints();
+    // The same, given the smallest and largest coordinates of the points.
+    bool StitchPointsWithin(const float least[3], const float most[3]);
     bool CheckNodesInsideWorld();
 
     // The grid of the loaded points.
@@ -380,6 +382,9 @@ protected:
     PointVis** m_linkBlock = nullptr;
     float* m_valueBlock = nullptr;
     size_t m_blockSize = 0;
+    // Set once any point's links or values have arrays of their own, which
+    // the points' release must then free one by one.
+    bool m_ownArrays = false;
     bool InLinkBlock(const void* links) const;
     bool InValueBlock(const void* values) const;
     uint8_t m_checkState = 0;

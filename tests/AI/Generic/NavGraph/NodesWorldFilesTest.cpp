@@ -483,6 +483,20 @@ TEST_F(NodesWorldFilesTest, LinkTargetsAndRefusedPointFiles) {
     EXPECT_EQ(far->links[0], g.GetPointVis(0));
     EXPECT_EQ(far->links[1], far);
 
+    // Twins far apart in the file: still the first answers.
+    Bytes apart;
+    apart.I(20);
+    for (int i = 0; i < 20; ++i)
+        apart.V(i == 17 ? V3D(40, 0, 0) : V3D(float(i) * 20.0f, 0, 0));
+    for (int i = 0; i < 19; ++i)
+        apart.I(0);
+    apart.I(1).V(V3D(40, 0, 0)).F(0);
+    WriteAll(point, apart.data);
+    TestGraph t;
+    ASSERT_TRUE(Load(&t));
+    ASSERT_EQ(t.GetPointVis(19)->numLinks, 1);
+    EXPECT_EQ(t.GetPointVis(19)->links[0], t.GetPointVis(2));
+
     Bytes crowd;
     crowd.I(STITCH_MAX_PARTNERS + 2);
     for (int i = 0; i < STITCH_MAX_PARTNERS + 2; ++i)

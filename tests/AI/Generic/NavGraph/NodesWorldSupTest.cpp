@@ -46,43 +46,58 @@ TEST_F(NodesWorldSupTest, GraphOfPointAndCommonGraph) {
 // walk over every pair, in the same order: clusters, near misses at 10 and
 // points on cell edges, over three graphs.
 TEST_F(NodesWorldSupTest, StitchingMatchesAWalkOverEveryPair) {
-    std::vector<std::vector<V3D>> graphs(3);
-    unsigned seed = 7;
-    auto next = [&] {
-        seed = seed * 1103515245u + 12345u;
-        return float((seed >> 8) % 2000) / 10.0f - 100.0f;
-    };
-    for (int i = 0; i < 600; ++i) {
-        const V3D p(next(), next() * 0.1f, next());
-        graphs[size_t(i % 3)].push_back(p);
-        if (i % 7 == 0)
-            graphs[size_t((i + 1) % 3)].push_back(p + V3D(9.99f, 0, 0));
-        if (i % 11 == 0)
-            graphs[size_t((i + 2) % 3)].push_back(p + V3D(0, 10.0f, 0));
-    }
-    graphs[0].push_back(V3D(5.5f, 0, 0));
-    graphs[1].push_back(V3D(-4.4f, 0, 0));
-    TestGraph g;
-    g.SetGraphs(graphs, true);
-    std::vector<std::vector<int>> expected(size_t(g.PointCount()));
-    for (int i = 0; i < g.PointCount(); ++i)
-        for (int j = i + 1; j < g.PointCount(); ++j) {
-            const V3D d = g.At(i)->position - g.At(j)->position;
-            if (d.x * d.x + d.y * d.y + d.z * d.z < 100.0f) {
-                expected[size_t(i)].push_back(j);
-                expected[size_t(j)].push_back(i);
-            }
+    // Near the origin, and moved off it with a far pair at the other end of
+    // the widest level stitching takes, whose cells make keys too wide to
+    // share a word with the point numbers.
+    struct Case {
+        V3D shift;
+        bool farPair;
+    } cases[] = {{V3D(0, 0, 0), false}, {V3D(-3.0e6f, -2.0e6f, 1.0e6f), true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.farPair);
+        std::vector<std::vector<V3D>> graphs(3);
+        unsigned seed = 7;
+        auto next = [&] {
+            seed = seed * 1103515245u + 12345u;
+            return float((seed >> 8) % 2000) / 10.0f - 100.0f;
+        };
+        for (int i = 0; i < 600; ++i) {
+            const V3D p = V3D(next(), next() * 0.1f, next()) + c.shift;
+            graphs[size_t(i % 3)].push_back(p);
+            if (i % 7 == 0)
+                graphs[size_t((i + 1) % 3)].push_back(p + V3D(9.99f, 0, 0));
+            if (i % 11 == 0)
+                graphs[size_t((i + 2) % 3)].push_back(p + V3D(0, 10.0f, 0));
         }
-    ASSERT_TRUE(g.StitchCoincidentPoints());
-    int pairs = 0;
-    for (int i = 0; i < g.PointCount(); ++i) {
-        std::vector<int> got;
-        for (int k = 0; k < g.At(i)->numLinks; ++k)
-            got.push_back(int(g.At(i)->links[k] - g.At(0)));
-        EXPECT_EQ(got, expected[size_t(i)]) << i;
-        pairs += int(got.size());
+        graphs[0].push_back(V3D(5.5f, 0, 0) + c.shift);
+        graphs[1].push_back(V3D(-4.4f, 0, 0) + c.shift);
+        if (c.farPair) {
+            const V3D far = c.shift + V3D(1.0e7f, 1.0e7f, 1.0e7f);
+            graphs[2].push_back(far);
+            graphs[0].push_back(far + V3D(0, 0, 4.0f));
+        }
+        TestGraph g;
+        g.SetGraphs(graphs, true);
+        std::vector<std::vector<int>> expected(size_t(g.PointCount()));
+        for (int i = 0; i < g.PointCount(); ++i)
+            for (int j = i + 1; j < g.PointCount(); ++j) {
+                const V3D d = g.At(i)->position - g.At(j)->position;
+                if (d.x * d.x + d.y * d.y + d.z * d.z < 100.0f) {
+                    expected[size_t(i)].push_back(j);
+                    expected[size_t(j)].push_back(i);
+                }
+            }
+        ASSERT_TRUE(g.StitchCoincidentPoints());
+        int pairs = 0;
+        for (int i = 0; i < g.PointCount(); ++i) {
+            std::vector<int> got;
+            for (int k = 0; k < g.At(i)->numLinks; ++k)
+                got.push_back(int(g.At(i)->links[k] - g.At(0)));
+            EXPECT_EQ(got, expected[size_t(i)]) << i;
+            pairs += int(got.size());
+        }
+        EXPECT_GT(pairs, 100);
     }
-    EXPECT_GT(pairs, 100);
 }
 
 TEST_F(NodesWorldSupTest, StitchingJoinsPointsCloserThanTenUnits) {
