@@ -216,6 +216,39 @@ ArenaFighters.KINDS = {
         attack = { 3, 1, 3, 2, 1.0 },
         hooks = { "OnStartRageFX", "ScheduleShout" },
     },
+    -- The third set. A zombie far from Kestrel (beyond TooFarDist) rises near
+    -- him inside the level's "ZOMBIE_ZONE" after a second; close by it lunges.
+    Zombie = {
+        class = "Zombie",
+        radius = 50,
+        tuning = { MinTimeToDisappear = 1, MaxTimeToDisappear = 1, DisappearProbability = 100, MedFarDist = 0,
+                   TooFarDist = 700, AppearMaxDist = 900, AppearOnlyInConvexTriggers = 1,
+                   CheckCollisionsToAppear = 0, CheckCollisionsToAttack = 0 },
+        attack = { 3, 1, 3, 4, 1.5 },
+        hooks = {},
+    },
+    Reaper = {
+        class = "Reaper",
+        radius = 50,
+        tuning = {},
+        attack = { 3, 1, 1, 4, 1.0 },
+        hooks = {},
+    },
+    -- The necromancer's summoning values: a type-1 necromancer raises up to
+    -- six zombies at 2 % of its life each.
+    Necromancer = {
+        class = "Necromancer",
+        radius = 60,
+        tuning = { MaxZombiesAtATimeNecro1 = 6, MaxZombiesAtATimeNecro2 = 6, ZombieCostPercent = 2,
+                   MaxReapersAtATimeNecro2 = 3, ReaperCostPercent = 5, MinTimeBetweenAirAttacks = 5,
+                   CheckPlayerJumpTime = 20, PlayerJumpRatioToAttack = 50, AttackRevaluationTime = 20,
+                   CrazyThresholdPercent = 20, TimeCrazyByPlayer = 3, AfterCrazyRestorePercent = 30,
+                   AfterCatchRestorePercent = 30 },
+        attack = { 1, 3, 3, 1, 1.0 },
+        life = 1000,
+        hooks = { "CreateBall", "CreateReaperBall", "CreateLeechBall", "CreateLeechReaperBall", "EndChargeFX",
+                  "DoHitCenter" },
+    },
 }
 
 -- The moves every fighter class has besides its own actions; the falls
@@ -297,6 +330,46 @@ ArenaFighters.CLASSES = {
                    { "AttackSlap", "OnAfterAttack", 0.95 }, { "AttackAir", "OnAfterAttack", 0.95 },
                    { "RunAttack", "OnAfterAttack", 0.95 }, { "BlockBreaker", "OnAfterAttack", 0.95 },
                    { "Howl", "DoShout", 0.9 } },
+    },
+    -- A "Disappear" ends where its vanish check put the rising point.
+    Zombie = {
+        life = 100, radius = 50, speed = { 150, 300 },
+        actions = { "Attack", "Attackb", "Attack1", "Attack1b", "Attack3", "Attack3b", "Appear", "Disappear",
+                    "DeathDisappear" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attackb", "OnAfterAttack", 0.95 },
+                   { "Attack1", "OnAfterAttack", 0.95 }, { "Attack1b", "OnAfterAttack", 0.95 },
+                   { "Attack3", "OnAfterAttack", 0.95 }, { "Attack3b", "OnAfterAttack", 0.95 },
+                   { "Disappear", "OnAppear", 0.95 } },
+    },
+    Reaper = {
+        life = 100, radius = 50, speed = { 250, 550 },
+        actions = { "Attack", "Attackb" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attackb", "OnAfterAttack", 0.95 } },
+    },
+    -- The charge asks for a turn at its end; an invocation raises its crew
+    -- half-way and closes the special attack.
+    Necromancer = {
+        life = 1000, radius = 60, speed = { 200, 450 },
+        actions = { "Attack", "Attack0", "Attack1", "Attack2", "Attackb", "Attack0b", "Attack1b", "Attack2b",
+                    "AttackAir", "AttackAirb", "AttackWeb", "BlockBreaker", "BlockBreakerb", "BlockAttack",
+                    "BlockAttackb", "Charge", "HitCenter", "InvokeZombies", "InvokeReapers", "Leech",
+                    "DodgeRightAttack", "DodgeLeftAttack" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Charge", "OnAfterCharge", 0.95 }, { "InvokeZombies", "OnInvokeZombies", 0.5 },
+                   { "InvokeZombies", "OnAfterWave", 0.95 }, { "InvokeReapers", "OnInvokeReapers", 0.5 },
+                   { "InvokeReapers", "OnAfterWave", 0.95 }, { "AttackWeb", "OnAfterAttackWeb", 0.95 },
+                   { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
+                   { "Attack1", "OnAfterAttack", 0.95 }, { "Attack2", "OnAfterAttack", 0.95 },
+                   { "Attackb", "OnAfterAttack", 0.95 }, { "Attack0b", "OnAfterAttack", 0.95 },
+                   { "Attack1b", "OnAfterAttack", 0.95 }, { "Attack2b", "OnAfterAttack", 0.95 },
+                   { "AttackAir", "OnAfterAttack", 0.95 }, { "AttackAirb", "OnAfterAttack", 0.95 },
+                   { "BlockBreaker", "OnAfterAttack", 0.95 }, { "BlockBreakerb", "OnAfterAttack", 0.95 },
+                   { "CrazyEnd", "OnCrazyEnd", 0.02 } },
     },
 }
 

@@ -75,7 +75,8 @@ end
 -- The second set's frame events: the ghoul's vomit and meals, the gremlin's
 -- rocks and the greater lycanthrope's shout.
 for _, method in ipairs({ "OnAfterVomit", "OnSmartObjectPicked", "CancelSmartObjectPick", "OnAfterThrowRock",
-                          "OnDeleteRock", "DoShout" }) do
+                          "OnDeleteRock", "DoShout", "OnAppear", "OnAfterWave", "OnInvokeZombies",
+                          "OnInvokeReapers", "OnAfterAttackWeb" }) do
     init["Arena" .. method] = function(name)
         local e = Game.GetEntity(name)
         if e ~= nil and e.oAI ~= nil then
@@ -301,6 +302,32 @@ local function placePackSpots(behaviours)
     if gremlins then
         placeSpot("ArenaGremlinRock01", "rock", "Gremlin", "PickRock", V3D(at.x + 700, at.y, at.z))
         placeSpot("ArenaGremlinRock02", "rock", "Gremlin", "PickRock", V3D(at.x - 700, at.y, at.z))
+    end
+    for _, b in ipairs(behaviours) do
+        if b == "Zombie" then
+            init.PlaceZombieZone(dummyAt("DM_Start"))
+            break
+        end
+    end
+end
+
+-- The zombies rise only inside the "ZOMBIE_ZONE": a wide box round Kestrel's
+-- start, a convex trigger whose body neither shows nor collides.
+function init.PlaceZombieZone(at)
+    if at == nil or AISpec.GetConvexTriggerByName("ZOMBIE_ZONE") ~= nil then
+        return
+    end
+    local e = Game.CreateEntity("ZOMBIE_ZONE", "Obj", at)
+    if e == nil then
+        return
+    end
+    e.Mesh = "Models/Physics/COL_ZombieZone/COL_ZombieZone.m3d"
+    local zone = AISpec.CreateConvexTrigger(e)
+    e.bIgnoreCollision = true
+    e.bActive = false
+    if zone ~= nil then
+        zone.Name = "ZOMBIE_ZONE"
+        print(string.format("Arena: ZOMBIE_ZONE at (%.0f, %.0f, %.0f)", at.x, at.y, at.z))
     end
 end
 

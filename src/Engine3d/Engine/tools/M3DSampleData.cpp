@@ -2247,8 +2247,9 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
          {"Attack", "Attack0", "Attack1", "Attack2", "AttackSlap", "AttackAir", "RunAttack", "BlockBreaker", "Shout",
           "Howl"}},
     };
-    for (const sCreature& c : secondSet) {
-        const Scene body = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
+    // One enemy of the later sets: its figure, its class's files and each
+    // move's animation; attacks, hits, dodges and meals dip the body.
+    auto writeEnemy = [&](const sCreature& c, const Scene& body) {
         const std::string folder = std::string("Models/Chars/") + c.name + "/";
         files.emplace_back(folder + c.name + ".M3D", Write(body, binary));
         files.emplace_back(folder + c.name + ".INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
@@ -2258,7 +2259,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
             const std::string n = action;
             const bool dip = n.find("Attack") != std::string::npos || n.rfind("Hit", 0) == 0 ||
                              n.rfind("Dodge", 0) == 0 || n.find("Eat") != std::string::npos || n == "Vomit" ||
-                             n == "Spit" || n == "Throw" || n == "BlockBreaker";
+                             n == "Spit" || n == "Throw" || n == "BlockBreaker" || n.find("Invoke") == 0 ||
+                             n == "Charge" || n == "Leech" || n.find("Appear") != std::string::npos;
             const float depth = c.height * 0.1f;
             files.emplace_back(folder + n + ".M3D",
                                Write(AnimationOf(body, 25,
@@ -2270,6 +2272,51 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                                  }),
                                      binary));
         }
+    };
+    for (const sCreature& c : secondSet)
+        writeEnemy(c, CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false));
+    // The necromancer's hall: the boss, the reapers it raises and the zombies
+    // with their three loose pieces, whose visibility picks their attack.
+    const sCreature crews[] = {
+        {"Zombie", "rgb_ground.tga", 50, 50, 160, false,
+         {"Attack", "Attackb", "Attack1", "Attack1b", "Attack3", "Attack3b", "Appear", "Disappear", "DeathDisappear"}},
+        {"Reaper", "rgb_white.tga", 50, 50, 200, false, {"Attack", "Attackb"}},
+        {"Necromancer", "rgb_darkred.tga", 60, 60, 210, false,
+         {"Attack", "Attack0", "Attack1", "Attack2", "Attackb", "Attack0b", "Attack1b", "Attack2b", "AttackAir",
+          "AttackAirb", "AttackWeb", "BlockBreaker", "BlockBreakerb", "BlockAttack", "BlockAttackb", "Charge",
+          "HitCenter", "InvokeZombies", "InvokeReapers", "Leech", "DodgeRightAttack", "DodgeLeftAttack"}},
+    };
+    for (const sCreature& c : crews) {
+        Scene body = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
+        if (std::string(c.name) == "Zombie")
+            for (int i = 0; i < 3; ++i) {
+                Object piece = Node("XT_Piece_0" + std::to_string(i), "DC_Root",
+                                    {float(i - 1) * c.width * 0.6f, 0, c.height * 0.7f});
+                piece.kind = "Geometria";
+                piece.mesh = Box(c.width * 0.2f, c.length * 0.2f, c.height * 0.15f, 0);
+                body.objects.push_back(piece);
+            }
+        writeEnemy(c, WhiteVertexColours(body));
+    }
+    // The zombie's blocker, a box of its size that flags where it rises, and
+    // the wide box a level sets as its zombies' "ZOMBIE_ZONE".
+    const struct {
+        const char* name;
+        float half, height;
+    } volumes[] = {{"COL_Zombie", 40, 180}, {"COL_ZombieZone", 1500, 400}};
+    for (const auto& v : volumes) {
+        Scene col;
+        col.sceneName = std::string(v.name) + ".max";
+        col.materials = {Textured("Hull", "rgb_grey.tga")};
+        col.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+        // Its triangles are the collision set a convex trigger is made from.
+        Object hull = Node("Hull(+collide)", "DC_Root", {0, 0, 0});
+        hull.kind = "Geometria";
+        hull.mesh = Box(v.half, v.half, v.height, 0);
+        col.objects.push_back(hull);
+        const std::string folder = std::string("Models/Physics/") + v.name + "/";
+        files.emplace_back(folder + v.name + ".m3d", Write(WhiteVertexColours(col), binary));
+        files.emplace_back(folder + v.name + ".INI", "[Model]\nTexturePath=bmp/\n");
     }
     files.emplace_back("Models/Props/CrowPost/CrowPost.M3D", Write(CrowPostModel(), binary));
     files.emplace_back("Models/Props/CrowPost/CrowPost.INI", "[Model]\nTexturePath=bmp/\n");
