@@ -246,6 +246,8 @@ ArenaFighters.KINDS = {
                    AfterCatchRestorePercent = 30 },
         attack = { 1, 3, 3, 1, 1.0 },
         life = 1000,
+        -- its ball hooks bring the raised creatures to life
+        libraries = { { "Levels/BossHalls/Scripts/Necromancer.lua", "BossNecromancer" } },
         hooks = { "CreateBall", "CreateReaperBall", "CreateLeechBall", "CreateLeechReaperBall", "EndChargeFX",
                   "DoHitCenter" },
     },
@@ -380,6 +382,13 @@ local function isAttack(name)
     return string.find(name, "Attack") ~= nil or name == "BlockBreaker" or name == "Charge"
 end
 
+-- Actions that run out whole like attacks: a boss's invocations and leech,
+-- a zombie's rising and vanishing.
+local function runsOut(name)
+    return isAttack(name) or name:sub(1, 6) == "Invoke" or name == "Leech" or name == "Appear" or
+        name == "Disappear" or name == "DeathDisappear"
+end
+
 -- Builds one fighter class with the Act library; nil when it cannot.
 function ArenaFighters.BuildClass(name)
     local def = ArenaFighters.CLASSES[name]
@@ -440,7 +449,7 @@ function ArenaFighters.BuildClass(name)
             Act.SetAct("RotSpeed", 360)
         end
         local ending = n == "CrazyInit" or n == "CrazyEnd" or n == "BlindInit" or n == "BlindEnd"
-        if isAttack(n) or n:sub(1, 3) == "Hit" or n:sub(1, 5) == "Dodge" or n == "Block" or ending or
+        if runsOut(n) or n:sub(1, 3) == "Hit" or n:sub(1, 5) == "Dodge" or n == "Block" or ending or
             n:find("RideHit") ~= nil then
             -- they run out before the chase moves it again
             Act.SetAct("PriorityLevel", 1)
