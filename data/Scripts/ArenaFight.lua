@@ -333,7 +333,7 @@ function init.ArenaWatch()
         end
     end
     local left = standing()
-    if #left == 0 or Game.GetTime() - init.arena.start >= FIGHT_SECONDS then
+    if #left == 0 or Game.GetTime() - init.arena.start >= (init.arena.fightSeconds or FIGHT_SECONDS) then
         init.arena.over = true
         AISpec.StopAllAttackers()
         print(string.format("Arena: fight over after %.0f s, standing: %s", Game.GetTime() - init.arena.start,

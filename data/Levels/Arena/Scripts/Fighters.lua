@@ -235,13 +235,15 @@ ArenaFighters.KINDS = {
         hooks = {},
     },
     -- The necromancer's summoning values: a type-1 necromancer raises up to
-    -- six zombies at 2 % of its life each.
+    -- six zombies at 2 % of its life each. Its re-evaluation waits longer
+    -- than a fight: only the web attack, which type 1 never plays, stamps it
+    -- again, and once due it replaces every other choice.
     Necromancer = {
         class = "Necromancer",
         radius = 60,
         tuning = { MaxZombiesAtATimeNecro1 = 6, MaxZombiesAtATimeNecro2 = 6, ZombieCostPercent = 2,
                    MaxReapersAtATimeNecro2 = 3, ReaperCostPercent = 5, MinTimeBetweenAirAttacks = 5,
-                   CheckPlayerJumpTime = 20, PlayerJumpRatioToAttack = 50, AttackRevaluationTime = 20,
+                   CheckPlayerJumpTime = 20, PlayerJumpRatioToAttack = 50, AttackRevaluationTime = 60,
                    CrazyThresholdPercent = 20, TimeCrazyByPlayer = 3, AfterCrazyRestorePercent = 30,
                    AfterCatchRestorePercent = 30 },
         attack = { 1, 3, 3, 1, 1.0 },

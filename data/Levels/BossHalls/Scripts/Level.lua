@@ -11,6 +11,9 @@ local dummyAt = init.ArenaDummyAt
 local FIRST_HALL = "Necromancer"
 
 init.arena.defaultFight = FIRST_HALL
+-- A boss's cycle needs its time: the necromancer's second special attack
+-- (its first invocation) comes some 25 s in, 10 s after its charge ends.
+init.arena.fightSeconds = 45
 
 init.arena.fighterAt = function(behaviour)
     return dummyAt("DM_" .. behaviour)
