@@ -54,6 +54,11 @@ void cWithLifeEntity::SetupBodyPiecesRange(bool ignoreVisibility, int first, int
     }
 }
 
+void cWithLifeEntity::ResetBodyPieces(bool all) {
+    m_bodyPieces.clear();
+    SetupBodyPiecesRange(all, 0, 99);
+}
+
 void cWithLifeEntity::AddBodyPiece(int index) {
     const std::string piece = PieceName(index);
     const std::string node = NodeName(piece);

@@ -120,6 +120,9 @@ public:
     // Body pieces and ragdoll hand-over (BodyPieces.cpp).
     void SetupBodyPieces(bool ignoreVisibility);
     void SetupBodyPiecesRange(bool ignoreVisibility, int first, int last);
+    // The numbered pieces listed afresh: all of them, or (all false) only
+    // those whose nodes are shown.
+    void ResetBodyPieces(bool all);
     void AddBodyPiece(int index);
     void LaunchRandomBodyPiece(const V3D& direction);
     void LaunchBodyPieceId(int index, const V3D& direction);

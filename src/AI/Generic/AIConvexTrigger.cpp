@@ -512,6 +512,14 @@ void CAIConvexTriggerList::DeleteTrigger(CAIConvexTrigger* trigger) {
     delete trigger;
 }
 
+bool CAIConvexTriggerList::ReleaseConvexTrigger(CAIConvexTrigger* trigger) {
+    if (!trigger || std::find(m_triggers.begin(), m_triggers.end(), trigger) == m_triggers.end())
+        return false;
+    trigger->DetachEntity();
+    DeleteTrigger(trigger);
+    return true;
+}
+
 void CAIConvexTriggerList::DebugDrawAll() {
     for (CAIConvexTrigger* t : m_triggers)
         t->DebugDraw();

@@ -112,6 +112,9 @@ public:
     void Update(float step);
     void ProcessPendingDeletions();
     void DeleteTrigger(CAIConvexTrigger* trigger);
+    // Detaches the trigger from its entity, takes it out of the list and
+    // frees it; false for none or one the list does not hold.
+    bool ReleaseConvexTrigger(CAIConvexTrigger* trigger);
     void Remove(CAIConvexTrigger* trigger);
     void DebugDrawAll();
 

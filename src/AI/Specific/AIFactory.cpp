@@ -26,6 +26,9 @@
 #include "AI/Specific/AIWitchChild.h"
 #include "AI/Specific/AITrollBig.h"
 #include "AI/Specific/AITrollSmall.h"
+#include "AI/Specific/AINecromancer.h"
+#include "AI/Specific/AIReaper.h"
+#include "AI/Specific/AIZombie.h"
 #include "Entities/CharacterNames.h"
 #include "Entities/Entity.h"
 #include "Main/Debug/DebugOutput.h"
@@ -98,18 +101,18 @@ const sFactoryRow kRows[] = {
     {&CN_StoneIdol, "cAIStoneIdol", nullptr, nullptr, nullptr},
     {&CN_RagDoll, "cAIRagDoll", nullptr, nullptr, nullptr},
     {&CN_RagDollBugs, "cAIRagDollBugs", nullptr, nullptr, nullptr},
-    {&CN_Zombie, "cAIZombie", nullptr, nullptr, nullptr},
+    {&CN_Zombie, "cAIZombie", nullptr, &Make<cAIZombie>, nullptr},
     {&CN_Darklord2, "cAIDarklord2", nullptr, nullptr, nullptr},
     {&CN_Darklord2V, "cAIDarklord2V", nullptr, nullptr, nullptr},
     {&CN_GraveDigger, "cAIGraveDigger", nullptr, nullptr, nullptr},
-    {&CN_Reaper, "cAIReaper", "cAIReaperDLC", nullptr, nullptr},
+    {&CN_Reaper, "cAIReaper", "cAIReaperDLC", &Make<cAIReaper>, nullptr},
     {&CN_SilverWarrior, "cAISilverWarrior", nullptr, nullptr, nullptr},
     {&CN_Scarecrow, "cAIScarecrow", nullptr, nullptr, nullptr},
     {&CN_CreepingCoffin, "cAICreepingCoffin", nullptr, nullptr, nullptr},
     {&CN_CreepingCorpse, "cAICreepingCorpse", nullptr, nullptr, nullptr},
     {&CN_Heads, "cAIHeads", nullptr, nullptr, nullptr},
     {&CN_FloatingHeads, "cAIFloatingHeads", nullptr, nullptr, nullptr},
-    {&CN_Necromancer, "cAINecromancer", nullptr, nullptr, nullptr},
+    {&CN_Necromancer, "cAINecromancer", nullptr, &Make<cAINecromancer>, nullptr},
     {&CN_Archfiend, "cAIArchfiend", nullptr, nullptr, nullptr},
     {&CN_Rat, "cAIRat", nullptr, &Make<cAIRat>, nullptr},
     {&CN_Sapo, "cAISapo", nullptr, &Make<cAISapo>, nullptr},

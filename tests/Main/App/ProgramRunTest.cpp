@@ -3743,6 +3743,41 @@ TEST_F(ProgramRun, ArenaHurtGhoulEatsTheFallenAndTurnsBerserker) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Two zombies and a reaper: a zombie far from Kestrel rises near him inside
+// the arena's "ZOMBIE_ZONE", and the reaper attacks or counters.
+TEST_F(ProgramRun, ArenaZombiesRiseAndTheReaperAttacks) {
+    RunResult r = RunArena(game, "Zombie,Zombie,Reaper", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Arena: fight Zombie, Zombie, Reaper\n", "Arena: ZOMBIE_ZONE at ",
+                             "Arena: Zombie01 (Zombie) enters, life 100\n", "Arena: Reaper01 (Reaper) enters, life 100\n",
+                             "Arena: fight over after "})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Zombie01"), {"Appear"}) || PlaysAnyOf(ArenaPlays(r, "Zombie02"), {"Appear"}))
+        << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Reaper01"), {"Attack", "Attackb"})) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The boss halls' first hall: the necromancer charges, raises its zombies
+// and sends each a ball, which brings it to life.
+TEST_F(ProgramRun, BossHallsNecromancerChargesAndInvokes) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Necromancer\")]]) "
+                             "Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"BossHalls: Kestrel in the Necromancer hall\n", "Arena: fight Necromancer\n",
+                          "Arena: Necromancer01 (Necromancer) enters, life 1000\n",
+                          "Arena hook: Necromancer.CreateBall(Necromancer01, ", "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Necromancer01"), {"Charge"})) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Necromancer01"), {"InvokeZombies"})) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // Three greater lycanthropes round Kestrel: they slap him while he is
 // surrounded, the first walks to howl beside him, and the first death leaves
 // the pack at its big-group size, so each survivor is told to shout.

@@ -216,6 +216,43 @@ ArenaFighters.KINDS = {
         attack = { 3, 1, 3, 2, 1.0 },
         hooks = { "OnStartRageFX", "ScheduleShout" },
     },
+    -- The third set. A zombie far from Kestrel (beyond TooFarDist) rises near
+    -- him inside the level's "ZOMBIE_ZONE" after a second; close by it lunges.
+    Zombie = {
+        class = "Zombie",
+        radius = 50,
+        tuning = { MinTimeToDisappear = 1, MaxTimeToDisappear = 1, DisappearProbability = 100, MedFarDist = 0,
+                   TooFarDist = 700, AppearMaxDist = 900, AppearOnlyInConvexTriggers = 1,
+                   CheckCollisionsToAppear = 0, CheckCollisionsToAttack = 0 },
+        attack = { 3, 1, 3, 4, 1.5 },
+        hooks = {},
+    },
+    Reaper = {
+        class = "Reaper",
+        radius = 50,
+        tuning = {},
+        attack = { 3, 1, 1, 4, 1.0 },
+        hooks = {},
+    },
+    -- The necromancer's summoning values: a type-1 necromancer raises up to
+    -- six zombies at 2 % of its life each. Its re-evaluation waits longer
+    -- than a fight: only the web attack, which type 1 never plays, stamps it
+    -- again, and once due it replaces every other choice.
+    Necromancer = {
+        class = "Necromancer",
+        radius = 60,
+        tuning = { MaxZombiesAtATimeNecro1 = 6, MaxZombiesAtATimeNecro2 = 6, ZombieCostPercent = 2,
+                   MaxReapersAtATimeNecro2 = 3, ReaperCostPercent = 5, MinTimeBetweenAirAttacks = 5,
+                   CheckPlayerJumpTime = 20, PlayerJumpRatioToAttack = 50, AttackRevaluationTime = 60,
+                   CrazyThresholdPercent = 20, TimeCrazyByPlayer = 3, AfterCrazyRestorePercent = 30,
+                   AfterCatchRestorePercent = 30 },
+        attack = { 1, 3, 3, 1, 1.0 },
+        life = 1000,
+        -- its ball hooks bring the raised creatures to life
+        libraries = { { "Levels/BossHalls/Scripts/Necromancer.lua", "BossNecromancer" } },
+        hooks = { "CreateBall", "CreateReaperBall", "CreateLeechBall", "CreateLeechReaperBall", "EndChargeFX",
+                  "DoHitCenter" },
+    },
 }
 
 -- The moves every fighter class has besides its own actions; the falls
@@ -298,6 +335,46 @@ ArenaFighters.CLASSES = {
                    { "RunAttack", "OnAfterAttack", 0.95 }, { "BlockBreaker", "OnAfterAttack", 0.95 },
                    { "Howl", "DoShout", 0.9 } },
     },
+    -- A "Disappear" ends where its vanish check put the rising point.
+    Zombie = {
+        life = 100, radius = 50, speed = { 150, 300 },
+        actions = { "Attack", "Attackb", "Attack1", "Attack1b", "Attack3", "Attack3b", "Appear", "Disappear",
+                    "DeathDisappear" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attackb", "OnAfterAttack", 0.95 },
+                   { "Attack1", "OnAfterAttack", 0.95 }, { "Attack1b", "OnAfterAttack", 0.95 },
+                   { "Attack3", "OnAfterAttack", 0.95 }, { "Attack3b", "OnAfterAttack", 0.95 },
+                   { "Disappear", "OnAppear", 0.95 } },
+    },
+    Reaper = {
+        life = 100, radius = 50, speed = { 250, 550 },
+        actions = { "Attack", "Attackb" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attackb", "OnAfterAttack", 0.95 } },
+    },
+    -- The charge asks for a turn at its end; an invocation raises its crew
+    -- half-way and closes the special attack.
+    Necromancer = {
+        life = 1000, radius = 60, speed = { 200, 450 },
+        actions = { "Attack", "Attack0", "Attack1", "Attack2", "Attackb", "Attack0b", "Attack1b", "Attack2b",
+                    "AttackAir", "AttackAirb", "AttackWeb", "BlockBreaker", "BlockBreakerb", "BlockAttack",
+                    "BlockAttackb", "Charge", "HitCenter", "InvokeZombies", "InvokeReapers", "Leech",
+                    "DodgeRightAttack", "DodgeLeftAttack" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Charge", "OnAfterCharge", 0.95 }, { "InvokeZombies", "OnInvokeZombies", 0.5 },
+                   { "InvokeZombies", "OnAfterWave", 0.95 }, { "InvokeReapers", "OnInvokeReapers", 0.5 },
+                   { "InvokeReapers", "OnAfterWave", 0.95 }, { "AttackWeb", "OnAfterAttackWeb", 0.95 },
+                   { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
+                   { "Attack1", "OnAfterAttack", 0.95 }, { "Attack2", "OnAfterAttack", 0.95 },
+                   { "Attackb", "OnAfterAttack", 0.95 }, { "Attack0b", "OnAfterAttack", 0.95 },
+                   { "Attack1b", "OnAfterAttack", 0.95 }, { "Attack2b", "OnAfterAttack", 0.95 },
+                   { "AttackAir", "OnAfterAttack", 0.95 }, { "AttackAirb", "OnAfterAttack", 0.95 },
+                   { "BlockBreaker", "OnAfterAttack", 0.95 }, { "BlockBreakerb", "OnAfterAttack", 0.95 },
+                   { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
 }
 
 -- The frame event that reports each action as it starts.
@@ -305,6 +382,13 @@ ArenaFighters.PLAYS_EVENT = "init.ArenaPlays"
 
 local function isAttack(name)
     return string.find(name, "Attack") ~= nil or name == "BlockBreaker" or name == "Charge"
+end
+
+-- Actions that run out whole like attacks: a boss's invocations and leech,
+-- a zombie's rising and vanishing.
+local function runsOut(name)
+    return isAttack(name) or name:sub(1, 6) == "Invoke" or name == "Leech" or name == "Appear" or
+        name == "Disappear" or name == "DeathDisappear"
 end
 
 -- Builds one fighter class with the Act library; nil when it cannot.
@@ -367,7 +451,7 @@ function ArenaFighters.BuildClass(name)
             Act.SetAct("RotSpeed", 360)
         end
         local ending = n == "CrazyInit" or n == "CrazyEnd" or n == "BlindInit" or n == "BlindEnd"
-        if isAttack(n) or n:sub(1, 3) == "Hit" or n:sub(1, 5) == "Dodge" or n == "Block" or ending or
+        if runsOut(n) or n:sub(1, 3) == "Hit" or n:sub(1, 5) == "Dodge" or n == "Block" or ending or
             n:find("RideHit") ~= nil then
             -- they run out before the chase moves it again
             Act.SetAct("PriorityLevel", 1)

@@ -1691,6 +1691,64 @@ Scene ArenaMap() {
     return s;
 }
 
+// The sample boss halls (file axes, Z up): walled halls side by side under
+// the night sky, one per boss of the third group, each with its flagstone
+// floor, four walls, pillars as props and its dummies "DM_Kestrel_<Boss>"
+// (the player's start) and "DM_<Boss>". A later boss adds its row.
+Scene BossHallsMap() {
+    Scene s;
+    s.sceneName = "boss_halls_map.max";
+    s.ambient = {0.4f, 0.38f, 0.45f};
+    Material flagstones = Textured("Flagstones", "floor.tga");
+    Material bricks = Textured("Bricks", "wall.tga");
+    for (Material* m : {&flagstones, &bricks}) {
+        m->materialClass = "VAV_Material";
+        m->extended = {{"ShaderType", "Standard", {}}};
+    }
+    s.materials = {flagstones, bricks, Textured("Pillar", "pillar.tga")};
+    const struct {
+        const char* boss;
+        float x; // the hall's centre along x
+    } halls[] = {{"Necromancer", 0}};
+    const float half = 1800, height = 500;
+    for (const auto& h : halls) {
+        const std::string hall = std::string(h.boss) + "Hall";
+        const std::string sector = hall + "(+sky_sector)";
+        s.objects.push_back(Node(sector, "_raiz_escena", {0, 0, 0}));
+        const std::vector<BakedLight> lights = {{{h.x, -900, 600}, {0.8f, 0.65f, 0.5f}, 2200},
+                                                {{h.x, 900, 600}, {0.5f, 0.5f, 0.8f}, 2200}};
+        auto lit = [&](const std::string& name, Mesh mesh, Vec3 at = {0, 0, 0}) {
+            Bake(&mesh, lights, at);
+            Object o = Geometry(name, std::move(mesh), sector);
+            o.pivot.position = at;
+            return o;
+        };
+        const float x0 = h.x - half, x1 = h.x + half;
+        s.objects.push_back(lit(hall + "Floor(+collide)", Surface({x0, -half, 0}, {x1, -half, 0}, {x1, half, 0},
+                                                                  {x0, half, 0}, 16, 16, 16, 16, 0)));
+        const Vec3 corners[4] = {{x0, -half, 0}, {x1, -half, 0}, {x1, half, 0}, {x0, half, 0}};
+        const char* const sides[4] = {"WallS", "WallE", "WallN", "WallW"};
+        for (int w = 0; w < 4; ++w) {
+            const Vec3 a = corners[(w + 1) % 4], b = corners[w];
+            s.objects.push_back(lit(hall + sides[w] + "(+collide)",
+                                    Surface(a, b, {b[0], b[1], height}, {a[0], a[1], height}, 16, 2, 16, 4, 1)));
+        }
+        // Four pillars round the hall's middle, clear of the fight.
+        const Vec3 pillars[4] = {{h.x - 1300, -1300, 0}, {h.x + 1300, -1300, 0}, {h.x + 1300, 1300, 0},
+                                 {h.x - 1300, 1300, 0}};
+        for (int k = 0; k < 4; ++k)
+            s.objects.push_back(
+                lit(hall + "Pillar" + std::to_string(k + 1) + "(+collide)", Box(60, 60, height, 2), pillars[k]));
+        Object light = LightAt(hall + "Light", "omni", {h.x, 0, 900}, {0.85f, 0.75f, 0.65f});
+        light.light.attEnd = 3500;
+        light.propLines = {"[Light]", "FixedIntens=0.3"};
+        s.objects.push_back(light);
+        s.objects.push_back(Node(std::string("DM_Kestrel_") + h.boss, "_raiz_escena", {h.x, -1000, 0}));
+        s.objects.push_back(Node(std::string("DM_") + h.boss, "_raiz_escena", {h.x, 400, 0}));
+    }
+    return s;
+}
+
 // The sample besieged village (file axes, Z up): a square of packed earth
 // 6000 x 6000 under the night sky with a low wall round it, a few house
 // blocks at its edges, and in its middle the raised fountain the great warg
@@ -2247,8 +2305,9 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
          {"Attack", "Attack0", "Attack1", "Attack2", "AttackSlap", "AttackAir", "RunAttack", "BlockBreaker", "Shout",
           "Howl"}},
     };
-    for (const sCreature& c : secondSet) {
-        const Scene body = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
+    // One enemy of the later sets: its figure, its class's files and each
+    // move's animation; attacks, hits, dodges and meals dip the body.
+    auto writeEnemy = [&](const sCreature& c, const Scene& body) {
         const std::string folder = std::string("Models/Chars/") + c.name + "/";
         files.emplace_back(folder + c.name + ".M3D", Write(body, binary));
         files.emplace_back(folder + c.name + ".INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
@@ -2258,7 +2317,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
             const std::string n = action;
             const bool dip = n.find("Attack") != std::string::npos || n.rfind("Hit", 0) == 0 ||
                              n.rfind("Dodge", 0) == 0 || n.find("Eat") != std::string::npos || n == "Vomit" ||
-                             n == "Spit" || n == "Throw" || n == "BlockBreaker";
+                             n == "Spit" || n == "Throw" || n == "BlockBreaker" || n.find("Invoke") == 0 ||
+                             n == "Charge" || n == "Leech" || n.find("Appear") != std::string::npos;
             const float depth = c.height * 0.1f;
             files.emplace_back(folder + n + ".M3D",
                                Write(AnimationOf(body, 25,
@@ -2270,6 +2330,51 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                                  }),
                                      binary));
         }
+    };
+    for (const sCreature& c : secondSet)
+        writeEnemy(c, CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false));
+    // The necromancer's hall: the boss, the reapers it raises and the zombies
+    // with their three loose pieces, whose visibility picks their attack.
+    const sCreature crews[] = {
+        {"Zombie", "rgb_ground.tga", 50, 50, 160, false,
+         {"Attack", "Attackb", "Attack1", "Attack1b", "Attack3", "Attack3b", "Appear", "Disappear", "DeathDisappear"}},
+        {"Reaper", "rgb_white.tga", 50, 50, 200, false, {"Attack", "Attackb"}},
+        {"Necromancer", "rgb_darkred.tga", 60, 60, 210, false,
+         {"Attack", "Attack0", "Attack1", "Attack2", "Attackb", "Attack0b", "Attack1b", "Attack2b", "AttackAir",
+          "AttackAirb", "AttackWeb", "BlockBreaker", "BlockBreakerb", "BlockAttack", "BlockAttackb", "Charge",
+          "HitCenter", "InvokeZombies", "InvokeReapers", "Leech", "DodgeRightAttack", "DodgeLeftAttack"}},
+    };
+    for (const sCreature& c : crews) {
+        Scene body = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
+        if (std::string(c.name) == "Zombie")
+            for (int i = 0; i < 3; ++i) {
+                Object piece = Node("XT_Piece_0" + std::to_string(i), "DC_Root",
+                                    {float(i - 1) * c.width * 0.6f, 0, c.height * 0.7f});
+                piece.kind = "Geometria";
+                piece.mesh = Box(c.width * 0.2f, c.length * 0.2f, c.height * 0.15f, 0);
+                body.objects.push_back(piece);
+            }
+        writeEnemy(c, WhiteVertexColours(body));
+    }
+    // The zombie's blocker, a box of its size that flags where it rises, and
+    // the wide box a level sets as its zombies' "ZOMBIE_ZONE".
+    const struct {
+        const char* name;
+        float half, height;
+    } volumes[] = {{"COL_Zombie", 40, 180}, {"COL_ZombieZone", 1500, 400}};
+    for (const auto& v : volumes) {
+        Scene col;
+        col.sceneName = std::string(v.name) + ".max";
+        col.materials = {Textured("Hull", "rgb_grey.tga")};
+        col.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+        // Its triangles are the collision set a convex trigger is made from.
+        Object hull = Node("Hull(+collide)", "DC_Root", {0, 0, 0});
+        hull.kind = "Geometria";
+        hull.mesh = Box(v.half, v.half, v.height, 0);
+        col.objects.push_back(hull);
+        const std::string folder = std::string("Models/Physics/") + v.name + "/";
+        files.emplace_back(folder + v.name + ".m3d", Write(WhiteVertexColours(col), binary));
+        files.emplace_back(folder + v.name + ".INI", "[Model]\nTexturePath=bmp/\n");
     }
     files.emplace_back("Models/Props/CrowPost/CrowPost.M3D", Write(CrowPostModel(), binary));
     files.emplace_back("Models/Props/CrowPost/CrowPost.INI", "[Model]\nTexturePath=bmp/\n");
@@ -2425,6 +2530,16 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                        "[texturas]\nruta1 = Levels/Crypt/Textures\nextens1 = tga\n\n"
                        "; The map collision: grid cells of 250 units.\n[collision]\nquad_size = 250\n\n"
                        "; The level scene's maps.\n[Model]\nTexturePath = Levels/Crypt/Textures/\n");
+    files.emplace_back("Levels/BossHalls/Map/Map3D.m3d", Write(BossHallsMap(), binary));
+    files.emplace_back("Levels/BossHalls/Map/Map3D.ini",
+                       "; The sample boss halls: one walled hall per boss.\n[Map]\nName = BossHalls\n\n"
+                       "[cielo]\nruta_m3d = Models/Skies/Night/Sky.M3D\npos_scale = 0.5\nrotation = 30\n\n"
+                       "[texturas]\nruta1 = Levels/Crypt/Textures\nextens1 = tga\n\n"
+                       "; The map collision: grid cells of 250 units.\n[collision]\nquad_size = 250\n\n"
+                       "; The level scene's maps.\n[Model]\nTexturePath = Levels/Crypt/Textures/\n");
+    files.emplace_back("Levels/BossHalls/Map/BuildMap.ini",
+                       "[BuildMap]\nocclusion=0\nvegetation=0\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
+                       "numrays=1\ndistrays=800.0\nresolution=0.25\n");
     files.emplace_back("Levels/Arena/Map/BuildMap.ini",
                        "[BuildMap]\nocclusion=0\nvegetation=0\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"
                        "numrays=1\ndistrays=800.0\nresolution=0.25\n");

@@ -1,0 +1,458 @@
+-- The fight both the arena and the boss halls run: the fighters named by the
+-- save variable "ArenaFight" (behaviour names, comma-separated) stand where
+-- the level puts them, each with the AI of its kind, and fight Kestrel for
+-- 30 s of world time while he strikes them now and then. The start line
+-- hands the variable over through InitLuaLine (a level load deletes every
+-- save variable), which runs after the level module's main: it is read at
+-- the fight's first step.
+--
+-- The log: "Arena: <fighter> plays <action>" on each change of its channel-0
+-- action, "Arena: <entity> life <n>" on each hit, and "Arena hook: <Library.
+-- Function>(<arguments>)" from the hook modules the fighters' AI calls.
+local FIGHT_VAR = "ArenaFight"
+local FIGHT_SECONDS = 30
+local BLOW_EVERY = 1.5
+local MAX_WAIT = 5
+local BLOW_DAMAGE = 25
+-- The crystal's blow is lighter: it drives a fighter crazy rather than down.
+local CRYSTAL_DAMAGE = 10
+
+-- A level sets its default fight, where each fighter stands
+-- (fighterAt(behaviour, index, count)) and what it adds before and after the
+-- fighters come (beforeFighters, afterFighters, each given the behaviours).
+init.arena = { fighters = {}, kinds = {}, last = {}, life = {}, crystal = {}, attacked = {}, blown = {}, next = 1,
+               over = false, defaultFight = "WargGreat,SwordMaster" }
+
+Game.PreloadLibrary("Levels/Arena/Scripts/Fighters.lua", "ArenaFighters", true)
+
+-- Hook modules that record their calls; the enemy level keeps its effect.
+local function recordCall(module, fn, ...)
+    local args = {}
+    for i = 1, select("#", ...) do
+        args[#args + 1] = tostring((select(i, ...)))
+    end
+    print(string.format("Arena hook: %s.%s(%s)", module, fn, table.concat(args, ", ")))
+end
+
+init.ArenaRecordCall = recordCall
+
+local function recordHooks(module, names)
+    _G[module] = _G[module] or {}
+    for _, fn in ipairs(names) do
+        _G[module][fn] = function(...)
+            recordCall(module, fn, ...)
+        end
+    end
+end
+
+for behaviour, kind in pairs(ArenaFighters.KINDS) do
+    recordHooks(behaviour, kind.hooks)
+end
+recordHooks("WeaponsAttacks", { "BlindEntityByBlock" })
+-- The damage effects are shown, not studied: they run quietly.
+FXDamage = FXDamage or {}
+for _, fn in ipairs({ "OnDamage", "StartCrazyFX", "StopCrazyFX" }) do
+    FXDamage[fn] = function() end
+end
+AIEnemy = AIEnemy or {}
+-- The bosses set their dark fairies' values here; the fight has none.
+function AIEnemy.SetupDarkFairyValues(name)
+    recordCall("AIEnemy", "SetupDarkFairyValues", name)
+end
+function AIEnemy.ObtainEnemyLevelFor(name)
+    recordCall("AIEnemy", "ObtainEnemyLevelFor", name)
+    local e = Game.GetEntity(name)
+    if e ~= nil and e.oAI ~= nil then
+        pcall(function() e.oAI:SetEnemyLevel(2) end)
+    end
+end
+
+-- The AI script methods the fighters' frame events call.
+for _, method in ipairs({ "OnCharge", "OnAfterCharge", "OnAfterSpecialAttack", "OnAfterGroundAttack",
+                          "OnAfterAttack", "OnCrazyEnd" }) do
+    init["Arena" .. method] = function(name)
+        local e = Game.GetEntity(name)
+        if e ~= nil and e.oAI ~= nil then
+            local ai = e.oAI
+            pcall(function() ai[method](ai) end)
+        end
+    end
+end
+
+-- The second set's frame events: the ghoul's vomit and meals, the gremlin's
+-- rocks and the greater lycanthrope's shout.
+for _, method in ipairs({ "OnAfterVomit", "OnSmartObjectPicked", "CancelSmartObjectPick", "OnAfterThrowRock",
+                          "OnDeleteRock", "DoShout", "OnAppear", "OnAfterWave", "OnInvokeZombies",
+                          "OnInvokeReapers", "OnAfterAttackWeb" }) do
+    init["Arena" .. method] = function(name)
+        local e = Game.GetEntity(name)
+        if e ~= nil and e.oAI ~= nil then
+            local ai = e.oAI
+            pcall(function() ai[method](ai) end)
+        end
+    end
+end
+
+-- Each change of a fighter's channel-0 action, from its actions' first
+-- frame events and from the watch.
+function init.ArenaPlays(name)
+    local e = Game.GetEntity(name)
+    if e == nil or e.oActCtrl == nil or init.arena.kinds[name] == nil or init.arena.over then
+        return
+    end
+    local action = e.oActCtrl.Action or ""
+    if action ~= "" and init.arena.last[name] ~= action then
+        init.arena.last[name] = action
+        print("Arena: " .. name .. " plays " .. action)
+        if init.arena.kinds[name] == "Witch" then
+            ArenaWitch.Watch(action)
+        end
+        if string.find(action, "Attack") ~= nil or action == "BlockBreaker" then
+            init.arena.attacked[name] = true
+        end
+    end
+end
+
+function init.ArenaHurt(name, attacker, damage)
+    local e = Game.GetEntity(name)
+    if e ~= nil then
+        init.arena.life[name] = e.Life
+        print(string.format("Arena: %s life %d", name, e.Life))
+    end
+end
+
+function init.ArenaDied(name, attacker)
+    print("Arena: " .. name .. " dies")
+    if init.arena.kinds[name] == "Ghoul" and init.ArenaGhoulCorpse ~= nil then
+        init.ArenaGhoulCorpse(name)
+    end
+end
+
+local function dummyAt(name)
+    Game.StartDummySearch(name)
+    local _, at = Game.NextDummySearch()
+    return at
+end
+init.ArenaDummyAt = dummyAt
+
+local function split(list)
+    local names = {}
+    for name in string.gmatch(list or "", "[^,]+") do
+        name = name:match("^%s*(.-)%s*$")
+        if name ~= "" then
+            names[#names + 1] = name
+        end
+    end
+    return names
+end
+
+-- The player's class: his figure standing, walking and running.
+local function loadKestrelClass()
+    if Act.GetClass("Kestrel") ~= nil then
+        return
+    end
+    local cls = Act.CreateClass("Kestrel")
+    if cls == nil then
+        return
+    end
+    local path = "Models/Chars/Kestrel/"
+    Act.SetCls("ModelFilePath", path .. "Kestrel.m3d")
+    Act.SetCls("Life", 1000)
+    for _, a in ipairs({ { "Relax", "Relax" }, { "Walk", "Walk" }, { "Run", "Run" }, { "Fall", "Relax" },
+                         { "FallInit", "Relax" }, { "FallEnd", "Relax" }, { "Punch", "Relax" } }) do
+        Act.CreateAction(a[1])
+        Act.SetAct("AnmFilePath", path .. a[2] .. ".M3D")
+        Act.SetAct("UseUserControl", 1)
+    end
+    for _, a in ipairs({ { "Walk", 200 }, { "Run", 500 } }) do
+        Act.GetAction(a[1])
+        Act.SetAct("UseDisp", 1)
+        Act.SetAct("DispType", 1)
+        cls:GetAct(a[1]).InitVel = V3D(0, 0, -a[2])
+        cls:GetAct(a[1]).EndVel = V3D(0, 0, -a[2])
+    end
+    Act.GetAction("Relax")
+    Act.SetAct("isLoop", 1)
+    Act.SetCls("CamNearDist", 500)
+    Act.SetCls("CamDist", 500)
+    Act.SetCls("CamFarDist", 500)
+    Act.SetCls("DefAction", "Relax")
+    cls.bShowLifeBar = true
+end
+init.LoadKestrelClass = loadKestrelClass
+
+-- The tuning values every fighter reads, and its kind's own.
+local function setUpKind(behaviour, kind)
+    for name, value in pairs(ArenaFighters.ALL_ENEMIES) do
+        AISpec.SetBehavParamValue("AllEnemies", name, value, 0, 1000)
+    end
+    AISpec.CreateAIBehavSpec(behaviour)
+    for name, value in pairs(kind.tuning) do
+        AISpec.SetBehavParamValue(behaviour, name, value, 0, 1000)
+    end
+    local p = kind.attack
+    AISpec.SetupEnemy(behaviour, p[1], p[2], p[3], p[4], p[5])
+end
+init.ArenaSetUpKind = setUpKind
+
+local function placeFighter(behaviour, index, count)
+    local kind = ArenaFighters.KINDS[behaviour]
+    if kind == nil then
+        print("Arena: no fighter of kind " .. behaviour)
+        return
+    end
+    local name = kind.name or string.format("%s%02d", behaviour, count)
+    -- a kind may enter at its own dummy (the gremlin on the ledge)
+    local at = (kind.dummy ~= nil and dummyAt(kind.dummy)) or init.arena.fighterAt(behaviour, index, count)
+    if at == nil then
+        print("Arena: the level has no place for " .. name)
+        return
+    end
+    if kind.place ~= nil then
+        -- a kind whose own module makes it
+        init.arena.kinds[name] = behaviour
+        local e = _G[kind.libraries[1][2]][kind.place](at)
+        init.arena.fighters[#init.arena.fighters + 1] = name
+        init.arena.life[name] = e.Life
+        print(string.format("Arena: %s (%s) enters, life %d", name, kind.class, e.Life))
+        return
+    end
+    local e = Game.CreateEntity(name, "WalkChar", V3D(at.x, at.y + 150, at.z))
+    e.ActCtrl = kind.class
+    e.VRadius = kind.radius
+    e.OnDamage = "init.ArenaHurt"
+    e.OnDeath = "init.ArenaDied"
+    e.EntityList = "Arena"
+    init.arena.kinds[name] = behaviour
+    if AISpec.CreateAI(name, 1, behaviour) == nil then
+        print("Arena: " .. name .. " has no AI of its kind")
+    else
+        e.oAI.MaxVelRot = 3
+        if kind.checkCharge then
+            e.oAI.bCheckChargeEnabled = true
+        end
+        AITeamList.InsertMember("Arena", "ENEMIES", name)
+    end
+    init.arena.fighters[#init.arena.fighters + 1] = name
+    init.arena.life[name] = e.Life
+    print(string.format("Arena: %s (%s) enters, life %d", name, kind.class, e.Life))
+end
+
+-- The fight's first step: the fighters the save variable names.
+function init.ArenaFirstStep()
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel == nil then
+        return
+    end
+    local list = Game.GetSaveVar(FIGHT_VAR) or init.arena.defaultFight
+    local behaviours = split(list)
+    print("Arena: fight " .. table.concat(behaviours, ", "))
+    -- the crystal's crazy state waits for the ride tutorial
+    Game.Set("RideTutorialPassed", 4)
+    Game.CreateEntityList("Arena")
+    -- kinds whose classes their own module builds
+    local loaded = {}
+    for _, behaviour in ipairs(behaviours) do
+        local kind = ArenaFighters.KINDS[behaviour]
+        for _, lib in ipairs(kind ~= nil and kind.libraries or {}) do
+            if not loaded[lib[2]] then
+                loaded[lib[2]] = true
+                Game.PreloadLibrary(lib[1], lib[2], true)
+            end
+        end
+    end
+    local built = ArenaFighters.BuildClasses(behaviours)
+    if loaded.ArenaWitch then
+        for _, name in ipairs(ArenaWitch.BuildClasses()) do
+            built[#built + 1] = name
+        end
+    end
+    for _, behaviour in ipairs(behaviours) do
+        local kind = ArenaFighters.KINDS[behaviour]
+        if kind ~= nil and kind.build ~= nil and Act.GetClass(kind.class) == nil and
+            Fighters[kind.build]() ~= nil then
+            built[#built + 1] = kind.class
+        end
+    end
+    if #built > 0 then
+        print("Arena: classes " .. table.concat(built, ", "))
+    end
+    local kinds = {}
+    for _, behaviour in ipairs(behaviours) do
+        kinds[#kinds + 1] = behaviour
+    end
+    -- the witch's children hatch during the fight
+    if loaded.ArenaWitch then
+        kinds[#kinds + 1] = "WitchChild"
+    end
+    for _, behaviour in ipairs(kinds) do
+        local kind = ArenaFighters.KINDS[behaviour]
+        if kind ~= nil then
+            setUpKind(behaviour, kind)
+        end
+    end
+    AISpec.CreateAI("Kestrel", 0, "Kestrel")
+    if init.arena.beforeFighters ~= nil then
+        init.arena.beforeFighters(behaviours)
+    end
+    local counts = {}
+    for i, behaviour in ipairs(behaviours) do
+        counts[behaviour] = (counts[behaviour] or 0) + 1
+        placeFighter(behaviour, i, counts[behaviour])
+    end
+    if init.arena.afterFighters ~= nil then
+        init.arena.afterFighters(behaviours)
+    end
+    AISpec.RestoreAllAttackers()
+    init.arena.start = Game.GetTime()
+    Game.AddScheduledFunc(Game.GetTime() + 0.1, "arenawatch", "init.ArenaWatch")
+    Game.AddScheduledFunc(Game.GetTime() + BLOW_EVERY, "arenastrike", "init.ArenaStrike")
+end
+
+local function standing()
+    local names = {}
+    for _, name in ipairs(init.arena.fighters) do
+        local e = Game.GetEntity(name)
+        if e ~= nil and e.Life > 0 then
+            names[#names + 1] = name
+        end
+    end
+    return names
+end
+
+function init.ArenaWatch()
+    if init.arena.over then
+        return
+    end
+    for _, name in ipairs(init.arena.fighters) do
+        init.ArenaPlays(name)
+        -- life its AI gave back (the crazy state's floor) shows as well
+        local e = Game.GetEntity(name)
+        if e ~= nil and e.Life ~= init.arena.life[name] then
+            init.ArenaHurt(name)
+        end
+    end
+    local left = standing()
+    if #left == 0 or Game.GetTime() - init.arena.start >= (init.arena.fightSeconds or FIGHT_SECONDS) then
+        init.arena.over = true
+        AISpec.StopAllAttackers()
+        print(string.format("Arena: fight over after %.0f s, standing: %s", Game.GetTime() - init.arena.start,
+                            #left > 0 and table.concat(left, ", ") or "none"))
+        return
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 0.1, "arenawatch", "init.ArenaWatch")
+end
+
+-- A kind may name actions during which it is spared (the spider's spit, so
+-- that each spit it starts throws its web ball).
+local function spared(name)
+    local kind = ArenaFighters.KINDS[init.arena.kinds[name] or ""]
+    local e = Game.GetEntity(name)
+    local action = e ~= nil and e.oActCtrl ~= nil and e.oActCtrl.Action or ""
+    for _, a in ipairs(kind ~= nil and kind.spared or {}) do
+        if a == action then
+            return true
+        end
+    end
+    return false
+end
+
+-- Kestrel's blows, one fighter after another: a fighter is struck once it
+-- has attacked since its last blow (or after MAX_WAIT seconds), never
+-- sooner than BLOW_EVERY after the blow before. Each blow is announced to
+-- its defence as his attacks' pre-hits are, then lands through his hit
+-- record. The first blow that finds a fighter below its crazy threshold is
+-- the crystal's.
+local function ready(name, now)
+    local last = init.arena.blown[name] or init.arena.start
+    return (init.arena.attacked[name] or now - last >= MAX_WAIT) and not spared(name)
+end
+
+function init.ArenaStrike()
+    if init.arena.over then
+        return
+    end
+    local left = standing()
+    local kestrel = Game.GetEntity("Kestrel")
+    if #left == 0 or kestrel == nil then
+        return
+    end
+    local now = Game.GetTime()
+    local name = nil
+    for i = 0, #left - 1 do
+        local candidate = left[(init.arena.next - 1 + i) % #left + 1]
+        if ready(candidate, now) then
+            name = candidate
+            init.arena.next = init.arena.next + i + 1
+            break
+        end
+    end
+    if name == nil then
+        Game.AddScheduledFunc(now + 0.2, "arenastrike", "init.ArenaStrike")
+        return
+    end
+    init.arena.attacked[name] = false
+    init.arena.blown[name] = now
+    local at = Game.GetEntity(name).Pos
+    Act.GetClass("Kestrel")
+    Act.SetCls("OnPreHit", "!PreHit")
+    kestrel:CallPreHit("Kestrel", name, 0.3, at.x, at.y, at.z, 0, 0, 0, 1, 1, 1, 1, 0)
+    Act.SetCls("OnPreHit", "")
+    Game.AddScheduledFunc(now + 0.3, "arenablow", "init.ArenaBlow", name)
+    Game.AddScheduledFunc(now + BLOW_EVERY, "arenastrike", "init.ArenaStrike")
+end
+
+local function crazyThreshold(name)
+    local behaviour = init.arena.kinds[name]
+    local kind = ArenaFighters.KINDS[behaviour]
+    local class = ArenaFighters.CLASSES[kind.class]
+    local percent = kind.tuning.CrazyThresholdPercent or ArenaFighters.ALL_ENEMIES.CrazyThresholdPercent
+    return percent * 0.01 * (kind.life or class.life)
+end
+
+function init.ArenaBlow(name)
+    local target = Game.GetEntity(name)
+    if target == nil or target.Life <= 0 or init.arena.over then
+        return
+    end
+    if spared(name) then
+        print("Arena: Kestrel's blow misses " .. name)
+        return
+    end
+    local crystal = not init.arena.crystal[name] and target.Life < crazyThreshold(name)
+    local hit = target.oWeapHit
+    hit.Attacker = "Kestrel"
+    hit.Type = crystal and "Crystal" or "Fists"
+    if crystal then
+        init.arena.crystal[name] = true
+        print("Arena: Kestrel strikes " .. name .. " with the crystal")
+    else
+        print("Arena: Kestrel strikes " .. name)
+    end
+    local kind = ArenaFighters.KINDS[init.arena.kinds[name]]
+    target.Life = target.Life - (crystal and CRYSTAL_DAMAGE or kind.blow or BLOW_DAMAGE)
+end
+
+-- Kestrel stands at the start dummy facing the ahead dummy; the fight's
+-- first step follows.
+function init.ArenaKestrelArrives(kestrel, startDummy, aheadDummy)
+    loadKestrelClass()
+    kestrel.ActCtrl = "Kestrel"
+    kestrel.OnDamage = "init.ArenaHurt"
+    local start, ahead = dummyAt(startDummy), dummyAt(aheadDummy)
+    if start ~= nil then
+        kestrel.Pos = V3D(start.x, start.y + kestrel.FloorDist + 50, start.z)
+        if ahead ~= nil then
+            local yaw = math.deg((math.atan2 or math.atan)(-(ahead.x - start.x), -(ahead.z - start.z)))
+            kestrel.Ang = V3D(0, yaw, 0)
+            kestrel.ViewAng = V3D(0, yaw, 0)
+        end
+    end
+    kestrel.UsrControl = 0
+    Input.SetActionSet("Walk")
+    Game.AddScheduledFunc(Game.GetTime() + 0.2, "arenafirst", "init.ArenaFirstStep")
+end
+
+function ArenaFight.main()
+end
+

@@ -1,0 +1,96 @@
+-- The sample levels' navigation graphs: loaded from Levels/<Level>/AI on
+-- every visit; when none is there (scripts/make_sample_graphs.sh clears the
+-- folder), the floor graph and the 3D graph over the level's collision box
+-- are built for the sample walking class from the level's start dummy and
+-- written there. A level's graph script calls LevelGraphs.Run with its
+-- folder, its name in the log ("Graphs: <name> built ..."), its start dummy
+-- and the table of its fighters' kinds (by entity name), whose bodies stay
+-- as their kinds made them.
+-- The walking character the graphs are built for: the player's class.
+local WALKER = "Kestrel"
+
+local function startPoint(dummy)
+    Game.StartDummySearch(dummy, 0)
+    local name, pos = Game.NextDummySearch()
+    if name == nil then
+        return nil
+    end
+    return pos
+end
+
+local function counts()
+    local g2, g3 = AI.GetGraph2D(), AI.GetGraph3D()
+    return g2 and g2.NumGraphs or 0, g3 and g3.NumGraphs or 0
+end
+
+-- Queues graph 0 of one kind over the level box with the walker's type.
+local function queue(graph, start, cell, lo, hi)
+    local r = graph:SetInfoCreate(0, true, start.x, start.y, start.z, cell, "", lo.x, lo.y, lo.z, hi.x, hi.y, hi.z)
+    if r ~= 0 then
+        return false
+    end
+    return graph:PushInfoCreateEnt(0, WALKER) == 0
+end
+
+local function build(level)
+    if init ~= nil and init.LoadKestrelClass ~= nil then
+        init.LoadKestrelClass()
+    end
+    local start = startPoint(level.start)
+    if start == nil then
+        print("Graphs: " .. level.name .. " has no " .. level.start)
+        return
+    end
+    local centre, size = Game.GetWorldCollisionBox()
+    local lo = V3D(centre.x - size.x / 2, centre.y - size.y / 2, centre.z - size.z / 2)
+    local hi = V3D(centre.x + size.x / 2, centre.y + size.y / 2, centre.z + size.z / 2)
+    -- the floor points the level's smart objects ask for
+    if init ~= nil and init.PlaceGraphMarks ~= nil then
+        init.PlaceGraphMarks()
+    end
+    -- A little above the floor: the floor graph's start drops onto it.
+    local above = V3D(start.x, start.y + 50, start.z)
+    local floor, flying = AI.GetGraph2D(), AI.GetGraph3D()
+    if queue(floor, above, 155, lo, hi) then
+        floor:CreateAllGraphs()
+    end
+    -- The 3D graph's start cell must hold the body clear of the floor.
+    if queue(flying, V3D(start.x, start.y + 300, start.z), 200, lo, hi) then
+        flying:CreateAllGraphs()
+    end
+    if init ~= nil and init.ClearGraphMarks ~= nil then
+        init.ClearGraphMarks()
+    end
+    local n2, n3 = counts()
+    print(string.format("Graphs: %s built 2D %d 3D %d", level.name, n2, n3))
+end
+
+-- level: { folder = "Levels/<Level>", name = <log name>, start = <dummy>,
+-- kinds = function() return <entity name -> kind table or nil> end }.
+function LevelGraphs.Run(level)
+    -- The measured character gets the body the crypt's walkers have.
+    AISpecific = AISpecific or {}
+    function AISpecific.CreateAIToEnt(entity)
+        local kinds = level.kinds ~= nil and level.kinds() or nil
+        if kinds ~= nil and kinds[entity.Name] ~= nil then
+            return
+        end
+        entity.VRadius = 40
+        entity.HiCapsule = 100
+    end
+    -- The graphs name the walking class they were built for: it must exist
+    -- before they are read.
+    if Act.GetClass(WALKER) == nil and init ~= nil and init.LoadKestrelClass ~= nil then
+        init.LoadKestrelClass()
+    end
+    AI.IniGraphAI(level.folder, 0)
+    local n2, n3 = counts()
+    if n2 == 0 and n3 == 0 then
+        build(level)
+        n2, n3 = counts()
+    end
+    print(string.format("Graphs: %s loaded 2D %d 3D %d", level.name, n2, n3))
+end
+
+function LevelGraphs.main()
+end
