@@ -76,12 +76,15 @@ struct QuadEmitter : PS::CParticleEmitter {
     }
 };
 
+int g_recorded = 0;
+
 void Frame(bool recorded) {
     GetParticleVars().ps_cb = recorded ? 1 : 0;
     g_pRenderStateCache->BeginScene();
     ParticleSystem_BeginFrame();
     ParticleSystem_SyncUpdate();
     ParticleSystem_WaitWorker();
+    g_recorded = ParticleRender_CommandCount();
     ParticleSystem_RenderPass(5);
     ParticleSystem_EndFrame();
     g_pRenderStateCache->EndScene();
@@ -170,9 +173,8 @@ int main(int argc, char** argv) {
     // The driver builds its state variants on first use: once, outside the timing.
     Frame(true);
     Frame(false);
-    GetParticleVars().ps_cb = 1;
     Frame(true);
-    std::printf("recorded runs per frame: %d\n", ParticleRender_CommandCount());
+    std::printf("recorded runs per frame: %d\n", g_recorded);
 
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
