@@ -732,27 +732,30 @@ void CParticleRender::GetPropertyInfo(int index, char* name, char* typeName) con
 void CParticleRender::SetProperty(const char* name, const void* value) {
     if (!name || !value)
         return;
-    const int32_t i32 = *static_cast<const int32_t*>(value);
-    const uint8_t byte = *static_cast<const uint8_t*>(value);
-    char text[16];
-    std::snprintf(text, sizeof(text), "%i", int(i32));
-    const char* flag = byte ? "1" : "0";
+    // The value's type follows the property: read only what it holds.
+    auto i32 = [value] {
+        int32_t v;
+        std::memcpy(&v, value, sizeof(v));
+        return v;
+    };
+    const char* flag = *static_cast<const uint8_t*>(value) ? "1" : "0";
     if (std::strcmp(name, "Shader") == 0)
-        m_shader = i32;
+        m_shader = i32();
     else if (std::strcmp(name, "Pass") == 0)
-        m_pass = i32;
+        m_pass = i32();
     else if (std::strcmp(name, "AlphaTestCmp") == 0)
-        m_alphaTestCmp = i32;
+        m_alphaTestCmp = i32();
     else if (std::strcmp(name, "Stencil") == 0)
-        m_stencil = i32;
+        m_stencil = i32();
     else if (std::strcmp(name, "Reverse") == 0)
-        m_reverse = byte != 0;
+        m_reverse = flag[0] == '1';
     else if (std::strcmp(name, "AlphaTest") == 0)
-        m_alphaTest = byte != 0;
-    else if (std::strcmp(name, "AlphaTestRef") == 0)
-        m_alphaTestRef = uint8_t(i32 < 0 ? 0 : i32 > 255 ? 255 : i32);
-    else if (std::strcmp(name, "DiffuseMap") == 0 || std::strcmp(name, "EnvironmentMap") == 0 ||
-             std::strcmp(name, "BumpMap") == 0)
+        m_alphaTest = flag[0] == '1';
+    else if (std::strcmp(name, "AlphaTestRef") == 0) {
+        const int32_t v = i32();
+        m_alphaTestRef = uint8_t(v < 0 ? 0 : v > 255 ? 255 : v);
+    } else if (std::strcmp(name, "DiffuseMap") == 0 || std::strcmp(name, "EnvironmentMap") == 0 ||
+               std::strcmp(name, "BumpMap") == 0)
         SetMapPath(name, static_cast<const char*>(value));
     else if (std::strcmp(name, "DiffuseTileU") == 0)
         SetMaterialProperty("TileU", flag);
@@ -761,9 +764,11 @@ void CParticleRender::SetProperty(const char* name, const void* value) {
     else if (std::strcmp(name, "DiffuseMipMap") == 0)
         SetMaterialProperty("MipMap", flag);
     else if (std::strcmp(name, "ZCmp") == 0 || std::strcmp(name, "BlendSrc") == 0 ||
-             std::strcmp(name, "BlendDest") == 0)
+             std::strcmp(name, "BlendDest") == 0) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%i", int(i32()));
         SetMaterialProperty(name, text);
-    else {
+    } else {
         for (int k = 0; k < kBasePropertyCount; ++k)
             if (std::strcmp(name, kProperties[k].name) == 0 && std::strcmp(kProperties[k].typeName, "bool") == 0) {
                 SetMaterialProperty(name, flag);

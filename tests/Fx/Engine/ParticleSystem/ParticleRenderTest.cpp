@@ -167,27 +167,31 @@ TEST_F(ParticleRenderTest, CompareAlphaTestAndMaterialNames) {
             EXPECT_FALSE(Contains(log, "obsolete")) << log;
     }
 
-    BaseTestRender r;
-    ReadRenderer(&r, "MaterialName=\"Fire\" AlphaTestRef=\"300\"");
-    EXPECT_EQ(r.GetAlphaTestRef(), 255);
-    EXPECT_EQ(r.GetAlphaTestCmp(), 5);
-    std::string text = WriteRenderer(&r);
-    EXPECT_FALSE(Contains(text, "AlphaTestCmp")) << text;
-    EXPECT_TRUE(Contains(text, "AlphaTestRef=\"255\"")) << text;
-    // A number outside the compare table is logged and the default kept.
-    ReadRenderer(&r, "MaterialName=\"Fire\" AlphaTestCmp=\"12\"");
-    EXPECT_EQ(r.GetAlphaTestCmp(), 5);
+    {
+        BaseTestRender r;
+        ReadRenderer(&r, "MaterialName=\"Fire\" AlphaTestRef=\"300\"");
+        EXPECT_EQ(r.GetAlphaTestRef(), 255);
+        EXPECT_EQ(r.GetAlphaTestCmp(), 5);
+        std::string text = WriteRenderer(&r);
+        EXPECT_FALSE(Contains(text, "AlphaTestCmp")) << text;
+        EXPECT_TRUE(Contains(text, "AlphaTestRef=\"255\"")) << text;
+        // A number outside the compare table is logged and the default kept.
+        ReadRenderer(&r, "MaterialName=\"Fire\" AlphaTestCmp=\"12\"");
+        EXPECT_EQ(r.GetAlphaTestCmp(), 5);
+    }
 
     const struct {
         const char* given;
         const char* name;
     } names[] = {{"Fire", "PS_Fire"}, {"PS_Fire", "PS_Fire"}, {"ps_Fire", "PS_ps_Fire"}};
     for (const auto& n : names) {
-        BaseTestRender m;
-        ReadRenderer(&m, std::string("MaterialName=\"") + n.given + "\"");
-        ASSERT_NE(m.GetMaterial(), nullptr);
-        EXPECT_STREQ(m.GetMaterial()->GetName(), n.name);
-        EXPECT_TRUE(m.GetMaterial()->flags & PS::kParticleMaterialFromFile);
+        {
+            BaseTestRender m;
+            ReadRenderer(&m, std::string("MaterialName=\"") + n.given + "\"");
+            ASSERT_NE(m.GetMaterial(), nullptr);
+            EXPECT_STREQ(m.GetMaterial()->GetName(), n.name);
+            EXPECT_TRUE(m.GetMaterial()->flags & PS::kParticleMaterialFromFile);
+        }
         // Equal settings would share the material whatever its name.
         GetGlobalMaterialList().DeleteAll();
     }
