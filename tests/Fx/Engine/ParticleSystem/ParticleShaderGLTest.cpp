@@ -1,10 +1,13 @@
 // The particle shaders through OpenGL (EGL surfaceless): every variant
 // compiles and links with the constants its Apply writes, and a white quad
 // packed at the colour scale of "ps_colormod" 2 comes out of DEFAULT at full
-// brightness. Skipped where no OpenGL context starts.
+// brightness; SOFTZ fades a quad where it meets a wall of the G-buffer.
+// Skipped where no OpenGL context starts.
 #include "ParticleKit.h"
 
 #include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/Passes/GBuffer.h"
+#include "Engine3d/Render/Passes/RenderPasses.h"
 #include "Engine3d/Render/RenderCoreKit.h"
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "Fx/Engine/ParticleSystem/ParticleShader.h"
@@ -142,4 +145,68 @@ TEST_F(ParticleShaderGL, DefaultGivesThePackedColourItsRangeBack) {
     for (int shift : {0, 8, 16})
         EXPECT_GE((centre >> shift) & 0xFFu, 250u) << std::hex << centre;
     EXPECT_EQ(pixels[2 * w + 2] & 0xFFFFFFu, 0u);
+}
+
+// A quad leaning away from the camera through a wall of the G-buffer at a
+// view distance of about 100: SOFTZ (100 for a renderer other than the
+// point) fades it as it nears the wall, to nothing where it passes behind.
+TEST_F(ParticleShaderGL, SoftZFadesWhereTheQuadMeetsTheWall) {
+    InstallRenderPasses();
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    RT::CGBuffer* g = RT::GetGBuffer();
+    ASSERT_TRUE(g && g->depthTarget);
+    const float nearZ = 10, farZ = 1000;
+    M4D projection;
+    ASSERT_TRUE(projection.SetPerspective(1.2f, 1, nearZ, farZ));
+    const float z = farZ / (farZ - nearZ), w = nearZ * farZ / (farZ - nearZ);
+    const float planes[4] = {nearZ, farZ, z, w};
+    std::memcpy(g->depthPlanes, planes, sizeof(planes));
+    // The wall: z/w of a point 100 away, as the red of the target's clear colour.
+    const uint32_t wall = uint32_t((z - w / 100.0f) * 255.0f + 0.5f);
+
+    ASSERT_TRUE(cache->BeginScene());
+    RenderCore_BeginFrame();
+    RenderMultiplier = 1;
+    g->depthTarget->Activate();
+    ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET, 0xFF000000u | wall << 16, 1, 0));
+    cache->RestoreBackBuffer();
+    ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0));
+    ASSERT_TRUE(SetCameraMatrices(M4D(), projection));
+    SetWorldIdentity();
+    cache->SetCullMode(1);
+    GLShaderRender r;
+    r.SetShaderType(PS::PARTICLE_SHADER_SOFTZ);
+    r.SetMaterialProperty("BlendSrc", "4");
+    r.SetMaterialProperty("BlendDest", "5");
+    r.SetMaterialProperty("DiffuseAlpha", "1");
+    ASSERT_TRUE(r.Begin(nullptr));
+    cache->SetTexture(0, WhiteTexture());
+    const float white[3] = {1, 1, 1};
+    packed = PackParticleColor(white, 1.0f);
+    void* vp = nullptr;
+    uint16_t* ip = nullptr;
+    ASSERT_TRUE(ParticleRender_Reserve(kParticleVertexFVF, 24, 4, &vp, 6, &ip));
+    ParticleVertex* v = static_cast<ParticleVertex*>(vp);
+    v[0] = ParticleVertex(V3D(-25, 25, 50), packed, 0, 0);
+    v[1] = ParticleVertex(V3D(75, 75, 150), packed, 1, 0);
+    v[2] = ParticleVertex(V3D(-25, -25, 50), packed, 0, 1);
+    v[3] = ParticleVertex(V3D(75, -75, 150), packed, 1, 1);
+    const uint16_t idx[6] = {0, 1, 3, 3, 2, 0};
+    std::memcpy(ip, idx, sizeof(idx));
+    ParticleRender_DrawTriangles();
+    ParticleRender_Commit();
+    r.End();
+    cache->EndScene();
+    device->Present();
+    const uint32_t* pixels = nullptr;
+    uint32_t width = 0, height = 0;
+    ASSERT_TRUE(device->GetPresentedFrame(&width, &height, &pixels));
+    auto green = [&](int x) { return int((pixels[32 * width + uint32_t(x)] >> 8) & 0xFFu); };
+    // About 50 from the camera: half faded; about 90: nearly gone; past the wall: nothing.
+    EXPECT_NEAR(green(10), 128, 40);
+    EXPECT_LT(green(40), 60);
+    EXPECT_LT(green(40), green(10));
+    EXPECT_LE(green(52), 8);
+    SetCameraMatrices(M4D(), M4D());
 }
