@@ -3,7 +3,9 @@
 // fields directly.
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
 
+#include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/DebugDraw.h"
+#include "Engine3d/Render/DebugFont.h"
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/Passes/LightPasses.h"
 #include "Engine3d/Render/Passes/MotionEffects.h"
@@ -12,6 +14,7 @@
 #include "Engine3d/Render/RenderFrame.h"
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderStateCache.h"
+#include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleElements.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
@@ -416,17 +419,36 @@ void CParticleRender::End() {
 }
 
 void CParticleRender::DebugDraw(int level, PtrList& particles, const ParticleBox* bounds, const M4D* placement) {
-    (void)particles;
-    if (!bounds || level <= 0)
+    if (level <= 0)
         return;
     const M4D identity;
     const M4D& m = placement ? *placement : identity;
+    if (level > 2) {
+        int number = 0;
+        for (PtrList::Node* n = particles.First(); n; n = n->next) {
+            const CParticle* p = static_cast<const CParticle*>(n->value);
+            if (!p || !p->IsType(1))
+                continue;
+            V3D at = static_cast<const CParticlePoint*>(p)->Position;
+            if (placement)
+                M4DTransformPoint(&at, at, m);
+            // Only the particles that land on the screen are numbered.
+            if (IsSphereInView(at, 0.0f, nullptr))
+                DebugFontPrint3D(at, 0x0000FFu, "%d", number++);
+        }
+    }
+    if (!bounds)
+        return;
     if (level > 1) {
         const V3D centre((bounds->min.x + bounds->max.x) * 0.5f, (bounds->min.y + bounds->max.y) * 0.5f,
                          (bounds->min.z + bounds->max.z) * 0.5f);
         const float dx = bounds->max.x - bounds->min.x, dy = bounds->max.y - bounds->min.y,
                     dz = bounds->max.z - bounds->min.z;
         DrawAxesColoured(m, centre, 0.5f * std::sqrt(dx * dx + dy * dy + dz * dz), 0x405C805Cu);
+        V3D at = centre;
+        if (placement)
+            M4DTransformPoint(&at, centre, m);
+        DebugFontPrint3D(at, 0x00FF00u, "%d", int(particles.Count()));
     }
     DrawWireBox(m, bounds->min, bounds->max, 0x40404040u);
 }

@@ -3,6 +3,8 @@
 // map paths, properties and cloning, and the draw settings.
 #include "ParticleKit.h"
 
+#include "Engine3d/Render/DebugDraw.h"
+#include "Engine3d/Render/DebugFont.h"
 #include "Engine3d/Render/Material.h"
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "Fx/Engine/ParticleSystem/ParticleShader.h"
@@ -391,4 +393,36 @@ TEST_F(ParticleRenderTest, ListsKeepTheirNodes) {
     PS::CParticleRender* none = nullptr;
     PS::DeleteParticleRender(&none);
     delete b;
+}
+
+namespace {
+int g_debugLines = 0;
+void CountDebugLines(const V3D*, int count, uint32_t) {
+    g_debugLines += count == 2;
+}
+} // namespace
+
+TEST_F(ParticleRenderTest, DebugDrawShowsTheBoxThenItsAxesAndCount) {
+    BaseTestRender r;
+    PS::PtrList particles;
+    int dummy[3];
+    for (int& d : dummy)
+        particles.Append(&d);
+    PS::ParticleBox box;
+    box.min = V3D(-1, -2, -3);
+    box.max = V3D(1, 2, 3);
+    SetDebugPrimitiveSink(CountDebugLines);
+    const struct {
+        int level, lines, prints;
+    } cases[] = {{0, 0, 0}, {1, 12, 0}, {2, 15, 1}};
+    for (const auto& c : cases) {
+        g_debugLines = 0;
+        const int prints = DebugFontCounters().prints;
+        r.DebugDraw(c.level, particles, &box, nullptr);
+        EXPECT_EQ(g_debugLines, c.lines) << c.level;
+        EXPECT_EQ(DebugFontCounters().prints - prints, c.prints) << c.level;
+    }
+    EXPECT_STREQ(DebugFontCounters().lastText, "3");
+    SetDebugPrimitiveSink(nullptr);
+    particles.Clear();
 }

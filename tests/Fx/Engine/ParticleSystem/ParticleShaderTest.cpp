@@ -321,16 +321,13 @@ TEST_F(ParticleShaderTest, FrameEffectsBeginWithTheirPasses) {
 
     ShaderRender blobs;
     blobs.SetPass(PSI::PARTICLE_PASS_BLOBS);
-    if (blobs.Begin(nullptr)) {
-        EXPECT_TRUE(PS::ParticleBlobsBegun());
-        blobs.End();
-        // Stays begun for the frame's other blob renderers.
-        ASSERT_TRUE(blobs.Begin(nullptr));
-        blobs.End();
-        ParticleRender_BeginFrame();
-        EXPECT_FALSE(PS::ParticleBlobsBegun());
-        ParticleRender_EndFrame();
-    } else {
-        EXPECT_FALSE(PS::ParticleBlobsBegun());
-    }
+    ASSERT_TRUE(blobs.Begin(nullptr));
+    EXPECT_TRUE(PS::ParticleBlobsBegun());
+    blobs.End();
+    // Stays begun for the frame's other blob renderers, until the next frame.
+    ASSERT_TRUE(blobs.Begin(nullptr));
+    blobs.End();
+    ParticleRender_BeginFrame();
+    EXPECT_FALSE(PS::ParticleBlobsBegun());
+    ParticleRender_EndFrame();
 }
