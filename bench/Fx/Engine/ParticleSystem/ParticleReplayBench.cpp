@@ -183,8 +183,9 @@ int main(int argc, char** argv) {
     const double immediate = reporter.Fastest("BM_BoundAndDrawnAtOnce");
     if (replay > 0 && immediate > 0) {
         const double ratio = replay / immediate;
-        std::printf("2000 particle runs: recorded and replayed take %.2f x binding and drawing at once (target <= 1.0) %s\n",
-                    ratio, ratio <= 1.0 ? "ok" : "MISSED");
+        std::printf(
+            "2000 particle runs: recorded and replayed take %.2f x binding and drawing at once (target <= 1.0) %s\n",
+            ratio, ratio <= 1.0 ? "ok" : "MISSED");
     }
     ParticleSystem_Unregister(system);
     delete system;

@@ -56,23 +56,23 @@ namespace PS {
 
 namespace {
 
-const char* const kPassNames[] = {"PARTICLE_PASS_LIGHTING", "PARTICLE_PASS_SKY",      "PARTICLE_PASS_WORLD",
-                                  "PARTICLE_PASS_POSTDOF",  "PARTICLE_PASS_MODELS",   "PARTICLE_PASS_DUDV",
+const char* const kPassNames[] = {"PARTICLE_PASS_LIGHTING", "PARTICLE_PASS_SKY",       "PARTICLE_PASS_WORLD",
+                                  "PARTICLE_PASS_POSTDOF",  "PARTICLE_PASS_MODELS",    "PARTICLE_PASS_DUDV",
                                   "PARTICLE_PASS_BLOBS",    "PARTICLE_PASS_REDUCTION", "PARTICLE_PASS_SCORER",
-                                  "PARTICLE_PASS_BLOOM",    "PARTICLE_PASS_GODRAYS",  "PARTICLE_PASS_SCORER2D"};
-const char* const kBlendNames[] = {"BLEND_ZERO",        "BLEND_ONE",         "BLEND_SRCCOLOR",    "BLEND_INVSRCCOLOR",
-                                   "BLEND_SRCALPHA",    "BLEND_INVSRCALPHA", "BLEND_DESTALPHA",   "BLEND_INVDESTALPHA",
-                                   "BLEND_DESTCOLOR",   "BLEND_INVDESTCOLOR", "BLEND_SRCALPHASAT"};
+                                  "PARTICLE_PASS_BLOOM",    "PARTICLE_PASS_GODRAYS",   "PARTICLE_PASS_SCORER2D"};
+const char* const kBlendNames[] = {"BLEND_ZERO",      "BLEND_ONE",          "BLEND_SRCCOLOR",   "BLEND_INVSRCCOLOR",
+                                   "BLEND_SRCALPHA",  "BLEND_INVSRCALPHA",  "BLEND_DESTALPHA",  "BLEND_INVDESTALPHA",
+                                   "BLEND_DESTCOLOR", "BLEND_INVDESTCOLOR", "BLEND_SRCALPHASAT"};
 const char* const kCompareNames[] = {"CMP_NEVER",   "CMP_LESS",     "CMP_EQUAL",        "CMP_LESSEQUAL",
                                      "CMP_GREATER", "CMP_NOTEQUAL", "CMP_GREATEREQUAL", "CMP_ALWAYS"};
-const char* const kStencilNames[] = {"PARTICLE_STENCIL_NONE",   "PARTICLE_STENCIL_SKY",
-                                     "PARTICLE_STENCIL_WORLD",  "PARTICLE_STENCIL_MODELS",
+const char* const kStencilNames[] = {"PARTICLE_STENCIL_NONE",        "PARTICLE_STENCIL_SKY",
+                                     "PARTICLE_STENCIL_WORLD",       "PARTICLE_STENCIL_MODELS",
                                      "PARTICLE_STENCIL_WORLDMODELS", "PARTICLE_STENCIL_WORLDSKY"};
 const char* const kRenderTypeNames[] = {
-    "PARTICLE_RENDER_NONE",      "PARTICLE_RENDER_POINT",    "PARTICLE_RENDER_BEAM",   "PARTICLE_RENDER_FAN",
-    "PARTICLE_RENDER_POINTTRAIL", "PARTICLE_RENDER_MODEL",   "PARTICLE_RENDER_POINTLIST", "PARTICLE_RENDER_GLASS",
-    "PARTICLE_RENDER_SCORER",    "PARTICLE_RENDER_CORONA",   "PARTICLE_RENDER_LIGHT",  "PARTICLE_RENDER_DECAL",
-    "PARTICLE_RENDER_LIGHTING",  "PARTICLE_RENDER_BLOBS",    "PARTICLE_RENDER_REDUCTION"};
+    "PARTICLE_RENDER_NONE",       "PARTICLE_RENDER_POINT",  "PARTICLE_RENDER_BEAM",      "PARTICLE_RENDER_FAN",
+    "PARTICLE_RENDER_POINTTRAIL", "PARTICLE_RENDER_MODEL",  "PARTICLE_RENDER_POINTLIST", "PARTICLE_RENDER_GLASS",
+    "PARTICLE_RENDER_SCORER",     "PARTICLE_RENDER_CORONA", "PARTICLE_RENDER_LIGHT",     "PARTICLE_RENDER_DECAL",
+    "PARTICLE_RENDER_LIGHTING",   "PARTICLE_RENDER_BLOBS",  "PARTICLE_RENDER_REDUCTION"};
 
 template <size_t N> int Find(const char* const (&names)[N], const char* name) {
     if (!name)
@@ -479,8 +479,7 @@ void CParticleRender::ReadAttributes(XML::Element& e) {
     if (materialName && *materialName) {
         CMaterial templ;
         char name[256];
-        std::snprintf(name, sizeof(name), "%s%s", std::strncmp(materialName, "PS_", 3) == 0 ? "" : "PS_",
-                      materialName);
+        std::snprintf(name, sizeof(name), "%s%s", std::strncmp(materialName, "PS_", 3) == 0 ? "" : "PS_", materialName);
         templ.SetName(name);
         for (const SlotNames& s : kSlots) {
             const char* file = e.GetAttribute(s.map, "");
@@ -533,7 +532,8 @@ void CParticleRender::ReadAttributes(XML::Element& e) {
     if (m_pass == PSI::PARTICLE_PASS_DUDV && m_shader == PARTICLE_SHADER_DEFORMATION && m_material &&
         (m_material->srcBlend != BLEND_ONE || m_material->dstBlend != BLEND_ONE)) {
         CParticleSystem* s = SystemBeingRead();
-        DebugPrintfCh(DEBUG_CH_WARNING, "PS: Render BlendMode for DuDv Pass and Deformation Shader must be ONE+ONE. \"%s\"\n",
+        DebugPrintfCh(DEBUG_CH_WARNING,
+                      "PS: Render BlendMode for DuDv Pass and Deformation Shader must be ONE+ONE. \"%s\"\n",
                       s && s->GetName() ? s->GetName() : "");
     }
     m_alpha = e.GetAttributeFloat("Alpha", nullptr, 1.0f);
@@ -668,8 +668,7 @@ void CParticleRender::SetMaterialProperty(const char* name, const char* value) {
     for (int i = 0; i < 3; ++i) {
         const SlotNames& s = kSlots[i];
         char file[128];
-        std::snprintf(file, sizeof(file), "%s",
-                      std::strcmp(name, s.map) == 0 ? ResolveParticlePath(value) : files[i]);
+        std::snprintf(file, sizeof(file), "%s", std::strcmp(name, s.map) == 0 ? ResolveParticlePath(value) : files[i]);
         if (!file[0])
             continue;
         CMapaMat* map = templ.SetTexture(s.slot, file);

@@ -182,7 +182,9 @@ public:
     // skips the renderer for it and End is not called.
     virtual bool Begin(const M4D* placement);
     // Draws an emitter's live particles under the placement (null: identity).
-    virtual void Render(float dt, PtrList& particles, const M4D* placement) { (void)dt, (void)particles, (void)placement; }
+    virtual void Render(float dt, PtrList& particles, const M4D* placement) {
+        (void)dt, (void)particles, (void)placement;
+    }
     virtual void End();
     virtual void DebugDraw(int level, PtrList& particles, const ParticleBox* bounds, const M4D* placement);
     // The system stopped drawing (switched off).

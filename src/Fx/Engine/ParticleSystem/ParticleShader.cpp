@@ -60,11 +60,25 @@ const Variant kVariants[PARTICLE_SHADER_COUNT] = {
     {"PARTICLE_SHADER_WATERFALL", "ParticleRender/Waterfall", nullptr},
 };
 
-const char* const kConstantNames[PSC_COUNT] = {
-    "World",     "View",       "WorldView",         "WorldViewProj", "CameraPos",       "ColorMult",
-    "DepthPlanes", "matViewProjectionInv", "matProjector", "TexCoord", "LightPos",       "LightColor",
-    "LightRange", "SoftZDistance", "ShadowMap_Mat",   "ShadowMap_Size", "ShadowMap_Params", "ShadowMap_SplitDist",
-    "ShadowMap_MatSplit"};
+const char* const kConstantNames[PSC_COUNT] = {"World",
+                                               "View",
+                                               "WorldView",
+                                               "WorldViewProj",
+                                               "CameraPos",
+                                               "ColorMult",
+                                               "DepthPlanes",
+                                               "matViewProjectionInv",
+                                               "matProjector",
+                                               "TexCoord",
+                                               "LightPos",
+                                               "LightColor",
+                                               "LightRange",
+                                               "SoftZDistance",
+                                               "ShadowMap_Mat",
+                                               "ShadowMap_Size",
+                                               "ShadowMap_Params",
+                                               "ShadowMap_SplitDist",
+                                               "ShadowMap_MatSplit"};
 
 CParticleShader* g_table[PARTICLE_SHADER_COUNT] = {};
 bool (*g_softZ)(const CParticleRender*, float*) = nullptr;
@@ -181,11 +195,10 @@ bool CParticleShader::Create(const char* source, const char* defines) {
     if (!m_program->CreateShader(source, m_defineList, "mainVS", "mainPS", nullptr, nullptr))
         return false;
     static const int kVertex[] = {PSC_World, PSC_View, PSC_WorldViewProj, PSC_WorldView, PSC_CameraPos, PSC_ColorMult};
-    static const int kPixel[] = {PSC_SoftZDistance,   PSC_DepthPlanes,   PSC_matViewProjectionInv,
-                                 PSC_matProjector,    PSC_TexCoord,      PSC_LightPos,
-                                 PSC_LightColor,      PSC_LightRange,    PSC_ShadowMap_Mat,
-                                 PSC_ShadowMap_Size,  PSC_ShadowMap_Params, PSC_ShadowMap_SplitDist,
-                                 PSC_ShadowMap_MatSplit};
+    static const int kPixel[] = {
+        PSC_SoftZDistance,    PSC_DepthPlanes,         PSC_matViewProjectionInv, PSC_matProjector,  PSC_TexCoord,
+        PSC_LightPos,         PSC_LightColor,          PSC_LightRange,           PSC_ShadowMap_Mat, PSC_ShadowMap_Size,
+        PSC_ShadowMap_Params, PSC_ShadowMap_SplitDist, PSC_ShadowMap_MatSplit};
     for (int i : kVertex)
         m_program->GetVSConstant(kConstantNames[i], &m_handles[i]);
     for (int i : kPixel)

@@ -71,8 +71,9 @@ TEST(ParticleVocabulary, NamesAndNumbersWithTheirDefaults) {
     const struct {
         const char* text;
         int pass;
-    } passes[] = {{"PARTICLE_PASS_SKY", 2},       {"particle_pass_sky", 2}, {"PASS_SKY", 5},
-                  {"PARTICLE_PASS_SCORER2D", 12}, {"", 5},                  {"PARTICLE_PASS_DUDVX", 5}};
+    } passes[] = {
+        {"PARTICLE_PASS_SKY", 2},  {"particle_pass_sky", 2}, {"PASS_SKY", 5}, {"PARTICLE_PASS_SCORER2D", 12}, {"", 5},
+        {"PARTICLE_PASS_DUDVX", 5}};
     for (const auto& c : passes)
         EXPECT_EQ(PS::ParseParticlePass(c.text), c.pass) << c.text;
     for (int n : {0, 13, -1}) {
@@ -117,14 +118,13 @@ TEST(ParticleVocabulary, NamesAndNumbersWithTheirDefaults) {
 }
 
 TEST(ParticleDrawSettings, NamesDefaultsAndDescriptions) {
-    const GvarRow rows[] = {
-        {"ps_draw", GVAR_TYPE_INT, 0, "1"},         {"ps_drawwire", GVAR_TYPE_INT, 0, "0"},
-        {"ps_checkparticle", GVAR_TYPE_INT, 0, "0"}, {"ps_zbias", GVAR_TYPE_INT, 0, "1"},
-        {"ps_alphadistance", GVAR_TYPE_INT, 0, "1"}, {"ps_alphadot", GVAR_TYPE_INT, 0, "1"},
-        {"ps_lightcolor", GVAR_TYPE_INT, 0, "1"},    {"ps_forcemipmap", GVAR_TYPE_INT, 0, "-1"},
-        {"ps_colormod", GVAR_TYPE_FLOAT, 0, "2"},    {"ps_GodRaysMult", GVAR_TYPE_FLOAT, 0, "2"},
-        {"ps_flush", GVAR_TYPE_INT, 0, "0"},         {"ps_shaders", GVAR_TYPE_INT, 0, "1"},
-        {"ps_alphatest", GVAR_TYPE_INT, 0, "1"}};
+    const GvarRow rows[] = {{"ps_draw", GVAR_TYPE_INT, 0, "1"},          {"ps_drawwire", GVAR_TYPE_INT, 0, "0"},
+                            {"ps_checkparticle", GVAR_TYPE_INT, 0, "0"}, {"ps_zbias", GVAR_TYPE_INT, 0, "1"},
+                            {"ps_alphadistance", GVAR_TYPE_INT, 0, "1"}, {"ps_alphadot", GVAR_TYPE_INT, 0, "1"},
+                            {"ps_lightcolor", GVAR_TYPE_INT, 0, "1"},    {"ps_forcemipmap", GVAR_TYPE_INT, 0, "-1"},
+                            {"ps_colormod", GVAR_TYPE_FLOAT, 0, "2"},    {"ps_GodRaysMult", GVAR_TYPE_FLOAT, 0, "2"},
+                            {"ps_flush", GVAR_TYPE_INT, 0, "0"},         {"ps_shaders", GVAR_TYPE_INT, 0, "1"},
+                            {"ps_alphatest", GVAR_TYPE_INT, 0, "1"}};
     CheckGvarTable(rows);
     const struct {
         const char* name;
@@ -248,7 +248,8 @@ TEST_F(ParticleRenderTest, ForceMipMapAndTheDeformationBlendWarning) {
     for (const auto& c : cases) {
         GetParticleVars().ps_forcemipmap = c.force;
         BaseTestRender r;
-        ReadRenderer(&r, "MaterialName=\"Smoke" + std::to_string(c.force) + "_" + c.mip + "\" DiffuseMap=\"FX/Smoke/smoke.dds\" MipMap=\"" + c.mip + "\"");
+        ReadRenderer(&r, "MaterialName=\"Smoke" + std::to_string(c.force) + "_" + c.mip +
+                             "\" DiffuseMap=\"FX/Smoke/smoke.dds\" MipMap=\"" + c.mip + "\"");
         ASSERT_NE(r.GetMaterial(), nullptr);
         ASSERT_NE(r.GetMaterial()->maps[MAT_SLOT_DIFFUSE], nullptr);
         EXPECT_EQ(r.GetMaterial()->maps[MAT_SLOT_DIFFUSE]->filter, c.filter) << c.force;
@@ -262,7 +263,8 @@ TEST_F(ParticleRenderTest, ForceMipMapAndTheDeformationBlendWarning) {
     EXPECT_EQ(d.GetMaterial()->srcBlend, 4);
     log.clear();
     BaseTestRender ok;
-    ReadRenderer(&ok, "Pass=\"PARTICLE_PASS_DUDV\" MaterialName=\"Heat\" BlendSrc=\"BLEND_ONE\" BlendDest=\"BLEND_ONE\"");
+    ReadRenderer(&ok,
+                 "Pass=\"PARTICLE_PASS_DUDV\" MaterialName=\"Heat\" BlendSrc=\"BLEND_ONE\" BlendDest=\"BLEND_ONE\"");
     EXPECT_FALSE(Contains(log, "DuDv")) << log;
     // A numeric blend outside the table is logged; the material keeps the default.
     log.clear();
@@ -412,9 +414,7 @@ TEST_F(ParticleRenderTest, DebugDrawShowsTheBoxThenItsAxesAndCount) {
     box.min = V3D(-1, -2, -3);
     box.max = V3D(1, 2, 3);
     SetDebugPrimitiveSink(CountDebugLines);
-    const struct {
-        int level, lines, prints;
-    } cases[] = {{0, 0, 0}, {1, 12, 0}, {2, 15, 1}};
+    const struct { int level, lines, prints; } cases[] = {{0, 0, 0}, {1, 12, 0}, {2, 15, 1}};
     for (const auto& c : cases) {
         g_debugLines = 0;
         const int prints = DebugFontCounters().prints;
