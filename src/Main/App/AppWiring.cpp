@@ -37,6 +37,7 @@
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Fx/Engine/EffectSystem.h"
+#include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/EmitterRenderSettings.h"
@@ -457,6 +458,8 @@ void InstallParticleWiring() {
     GetRenderModuleHooks().invalidateParticles = [] { ParticleSystem_CleanUpRender(); };
     GetLoadingScreenHooks().releaseParticleShaders = [] { ParticleSystem_ClearFileCache(); };
     SetEffectStepEndHook(ParticleSystem_SetFrameTime);
+    // Renderer materials read while the application preloads stay for the game.
+    PS::SetParticlePreloadQuery([] { return GetAppVars().PreloadMode != 0; });
     PS::GetParticleBodyHooks().request = RequestParticleBody;
     PS::GetParticleBodyHooks().release = ReleaseParticleBody;
     // the split-screen and credits settings the world and the render side find by name

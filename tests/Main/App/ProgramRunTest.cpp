@@ -432,6 +432,11 @@ TEST_F(ProgramRun, ParticleRuntimeReportsItsPoolsAndTheGameFrameDrivesIt) {
     EXPECT_LT(report, init);
     EXPECT_LT(init, At(r, " VB/IB Init (VertexBuffer: 2 of 1024 Kb) (IndexBuffer: 2 of 256 Kb)\n"));
     EXPECT_NE(At(r, " CommandBuffer: (Count: 2048) (Size: "), std::string::npos);
+    // The particle shaders are made with the device objects, every variant compiled.
+    const size_t shaders = At(r, "ParticleShader_Init\n");
+    ASSERT_NE(shaders, std::string::npos) << r.log;
+    EXPECT_LT(init, shaders);
+    EXPECT_EQ(At(r, "did not compile; it draws without constants"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "PS_Thread could not start"), std::string::npos) << r.log;
     at = init;
     for (const char* call :

@@ -24,30 +24,6 @@ void ParticleBox::Grow(const ParticleBox& b) {
     max.z = std::max(max.z, b.max.z);
 }
 
-CParticleRender::~CParticleRender() = default;
-
-bool CParticleRender::Begin(const M4D*) {
-    ParticleRender_SetContextRenderer(this);
-    return true;
-}
-
-void CParticleRender::WriteXML(const char* name, XML::Writer& writer) {
-    writer.BeginElement(name);
-    writer.WriteAttribute("Type", GetTypeName());
-    writer.CloseStartTag(0);
-    writer.EndElement(0);
-}
-
-void CParticleRender::ReadXML(XML::Element&) {}
-
-void CParticleRender::AttachToList(PtrList& list) {
-    list.Append(this);
-}
-
-void CParticleRender::DetachFromList(PtrList& list) {
-    list.Remove(list.Find(this));
-}
-
 // Emitter base ------------------------------------------------------------------
 
 CParticleEmitter::CParticleEmitter(int particleKind) : m_seed(CreateHeapParticle(particleKind)) {
@@ -303,6 +279,9 @@ bool RegisterParticleEmitterType(int type, const char* name, ParticleEmitterMake
 }
 
 int ParseParticleRenderType(const char* name) {
+    for (int type = 1; name && type <= 14; ++type)
+        if (strcasecmp(GetParticleRenderTypeName(type), name) == 0)
+            return type;
     return Parse(g_renderTypes, g_renderTypeCount, name);
 }
 

@@ -5,6 +5,7 @@
 // type number, upper-case name and maker, so a file names them by type.
 #pragma once
 
+#include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "Fx/Engine/ParticleSystem/PtrList.h"
 #include "Global/Malloc2/Malloc2.h"
 #include "Global/Math/Matrix.h"
@@ -35,39 +36,6 @@ struct ParticleBox {
 };
 
 constexpr int kParticlePassCount = 13; // passes 0..12; the frame draws 1..12
-
-class CParticleRender : public CMemAlloc<MEMORY_TYPE_PS_Systems> {
-public:
-    virtual ~CParticleRender();
-    virtual int GetType() const { return 0; }
-    virtual const char* GetTypeName() const { return "PARTICLE_RENDER_NONE"; }
-    // Whether the worker may record this renderer's draws ahead of the pass.
-    virtual bool CanDefer() const { return false; }
-    // Ready to draw under the placement (null: identity); false skips the renderer.
-    virtual bool Begin(const M4D* placement);
-    virtual void End() {}
-    // The system stopped drawing (switched off).
-    virtual void OnHide() {}
-    // Draws an emitter's live particles under the placement (null: identity).
-    virtual void Render(float dt, PtrList& particles, const M4D* placement) { (void)dt, (void)particles, (void)placement; }
-    virtual void DebugDraw(int level, PtrList& particles, const ParticleBox* bounds, const M4D* placement) {
-        (void)level, (void)particles, (void)bounds, (void)placement;
-    }
-    virtual void WriteXML(const char* name, XML::Writer& writer);
-    virtual void ReadXML(XML::Element& element);
-
-    int GetPass() const { return m_pass; }
-    void SetPass(int pass) { m_pass = pass; }
-    bool IsActive() const { return m_active; }
-    void SetActive(bool active) { m_active = active; }
-
-    void AttachToList(PtrList& list);
-    void DetachFromList(PtrList& list);
-
-protected:
-    int m_pass = 0;
-    bool m_active = true;
-};
 
 } // namespace PS
 

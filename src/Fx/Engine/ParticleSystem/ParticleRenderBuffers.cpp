@@ -12,7 +12,9 @@
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Render/RenderStateCache.h"
 #include "Engine3d/Render/VertexBufferD3D.h"
+#include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
+#include "Fx/Engine/ParticleSystem/ParticleShader.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <cstring>
@@ -147,11 +149,6 @@ uint32_t PackChannel(float v) {
 
 } // namespace
 
-ParticleShaderHooks& GetParticleShaderHooks() {
-    static ParticleShaderHooks h;
-    return h;
-}
-
 bool ParticleRender_Init() {
     DebugPrintf("ParticleRender_Init\n");
     return ParticleRender_CreateBuffers();
@@ -252,6 +249,7 @@ void ParticleRender_BeginFrame() {
     b.camera.position = GetCameraPosition();
     b.camera.projection = GetProjectionMatrix();
     M4DMultiply(b.camera.view, &b.camera.viewProjection, b.camera.projection);
+    PS::ParticleRender_ResetFrameTargets();
     b.commandCount = 0;
     b.overflow = false;
     b.recordedIn[0] = b.recordedIn[1] = false;
@@ -387,7 +385,6 @@ void ParticleRender_ReplayPass(int pass) {
     Unlock();
     if (pass < 0 || pass > 12 || b.commandCount == 0 || b.passEnd[pass] <= b.passFirst[pass])
         return;
-    ParticleShaderHooks& h = GetParticleShaderHooks();
     PS::CParticleSystem* system = nullptr;
     PS::CParticleRender* renderer = nullptr;
     PS::CParticleShader* shader = nullptr;
@@ -396,10 +393,10 @@ void ParticleRender_ReplayPass(int pass) {
     for (int i = b.passFirst[pass]; i < b.passEnd[pass]; ++i) {
         const ParticleCommand& c = b.commands[i];
         if (first || c.system != system || c.renderer != renderer || c.shader != shader || c.material != material) {
-            if (shader && h.end)
-                h.end(shader);
-            if (c.shader && h.apply)
-                h.apply(c.shader, c.renderer, c.material);
+            if (shader)
+                shader->End();
+            if (c.shader)
+                c.shader->Apply(c.renderer, c.material);
             else if (c.material)
                 ApplyMaterialStates(c.material);
             ++b.replayBinds;
@@ -412,8 +409,8 @@ void ParticleRender_ReplayPass(int pass) {
         DrawIndexedBuffers(c.primitive, b.vb[c.vertexBuffer], b.ib[c.indexBuffer], c.fvf, c.stride, c.vertexOffset, 0,
                            c.vertexCount, c.indexOffset / 2, c.primitiveCount);
     }
-    if (shader && h.end)
-        h.end(shader);
+    if (shader)
+        shader->End();
 }
 
 void ParticleRender_DrawQuad(float x, float y, float z, float d) {

@@ -55,14 +55,6 @@ struct ParticleCommand {
     uint32_t primitiveCount;
 };
 
-// The particle shaders' binding during replay (their module installs it;
-// unset: a shader binds nothing and the material's states are used).
-struct ParticleShaderHooks {
-    void (*apply)(PS::CParticleShader* shader, PS::CParticleRender* renderer, CMaterial* material) = nullptr;
-    void (*end)(PS::CParticleShader* shader) = nullptr;
-};
-ParticleShaderHooks& GetParticleShaderHooks();
-
 bool ParticleRender_Init();
 bool ParticleRender_CleanUp();
 bool ParticleRender_CreateBuffers();

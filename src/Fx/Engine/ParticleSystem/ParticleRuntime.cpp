@@ -11,6 +11,7 @@
 #include "Engine3d/Util/RandomState.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
+#include "Fx/Engine/ParticleSystem/ParticleShader.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "Fx/xmlio/xmlinput/XmlFileStreams.h"
 #include "Global/Gvar/Gvar.h"
@@ -46,9 +47,6 @@ cIGvar g_psWire("ps_wire", &V.ps_wire, 0, "Particle System Wireframe (0/1)");
 cFGvar g_distMStencil("R_DistMStencil", &V.R_DistMStencil, 0, "Model Stencil distance when not visible");
 cIGvar g_psCheckBounding("ps_checkbounding", &V.ps_checkbounding, 0, "Particle System Check Bounding (0/1/2)");
 cIGvar g_psCheckSectors("ps_checksectors", &V.ps_checksectors, 0, "Particle System Check Sectors (0/1/2)");
-cIGvar g_psDraw("ps_draw", &V.ps_draw, 0, "Particle System Draw (0/1)");
-cIGvar g_psFlush("ps_flush", &V.ps_flush, 0, "Flush the particle render buffers when overflows(0/1)");
-cIGvar g_psDrawWire("ps_drawwire", &V.ps_drawwire, 0, "Particle System Draw Wire (0/1)");
 
 // The runtime's shared state.
 struct Runtime {
@@ -279,12 +277,15 @@ bool ParticleSystem_CleanUp() {
 }
 
 bool ParticleSystem_InitRender() {
-    // The particle shaders are made by their own module; only the buffers here.
-    return ParticleRender_Init();
+    const bool buffers = ParticleRender_Init();
+    PS::ParticleShader_Init();
+    return buffers;
 }
 
 bool ParticleSystem_CleanUpRender() {
-    return ParticleRender_CleanUp();
+    const bool buffers = ParticleRender_CleanUp();
+    PS::ParticleShader_CleanUp();
+    return buffers;
 }
 
 bool ParticleSystem_ClearFileCache() {

@@ -38,9 +38,18 @@ struct ParticleVars {
     float R_DistMStencil = 2500.0f;
     int ps_checkbounding = 1;
     int ps_checksectors = 1;
+    // The draw settings (registered with the renderers).
     int ps_draw = 1;
-    int ps_flush = 1;
     int ps_drawwire = 0;
+    int ps_checkparticle = 0;
+    int ps_zbias = 1;
+    int ps_alphadistance = 1;
+    int ps_alphadot = 1;
+    int ps_lightcolor = 1;
+    int ps_forcemipmap = -1;
+    float ps_colormod = 2.0f;
+    float ps_GodRaysMult = 2.0f;
+    int ps_flush = 0;
 };
 ParticleVars& GetParticleVars();
 

@@ -156,7 +156,7 @@ CParticleRender* CParticleBatch::ReplaceRender(CParticleRender* renderer, int ty
     PtrList::Node* before = node->prev;
     renderer->DetachFromList(renderers);
     DeleteParticleRender(renderer);
-    renderers.InsertAfter(before, made);
+    made->InsertIntoList(renderers, before);
     made->SetActive(false);
     return made;
 }

@@ -120,7 +120,7 @@ TEST_F(ParticleFile, WholeSystemWritesReadsAndWritesTheSameBytes) {
     const std::string first = WriteText(s);
     EXPECT_EQ(first.rfind("<?xml version=\"1.0\" encoding=\"US-ASCII\" standalone=\"yes\"?>\n", 0), 0u) << first;
     EXPECT_NE(first.find("\t<ValueRamp Name=\"Pulse\" ChannelCount=\"1\" Interpolate=\"False\">\n"), std::string::npos);
-    EXPECT_NE(first.find("\t\t<ParticleRender Type=\"PARTICLE_RENDER_TEST\" Pass=\"0\">\n"
+    EXPECT_NE(first.find("\t\t<ParticleRender Type=\"PARTICLE_RENDER_TEST\" Pass=\"5\">\n"
                          "\t\t</ParticleRender>\n"),
               std::string::npos)
         << first;
