@@ -66,7 +66,7 @@ TEST_F(AISpecLibTest, FactoryTable) {
     } refused[] = {
         {"AISpec.CreateAI('Other', 1, 'Dragon')", "BEHAVIOUR AI NOT DEFINED: Dragon"},
         {"AISpec.CreateAI('Other', 1, 'ENEMIES')", "BEHAVIOUR AI NOT DEFINED: ENEMIES"},
-        {"AISpec.CreateAI('Other', 1, 'Zombie')", "cAIZombie for Other is not built"},
+        {"AISpec.CreateAI('Other', 1, 'Butcher')", "cAIButcher for Other is not built"},
         {"AISpec.CreateAI('Other', 1, 'Vizavo')", "cAILegion for Other is not built"},
         {"AISpec.CreateAI('Barrel', 1, 'LycanthropeLesser')", "Barrel is not a walking character"},
         {"AISpec.CreateAI('Nobody', 1, 'LycanthropeLesser')", ""},
@@ -103,9 +103,12 @@ TEST_F(AISpecLibTest, TwoClassKindsChooseByFlagAndLevel) {
     r.playingDLC = true;
     EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_NOT_BUILT);
     EXPECT_STREQ(cls, "cAISwordMasterDLC");
-    ASSERT_EQ(m.Run("Game.Set('PlayingDLC', 0)"), "");
-    EXPECT_EQ(m.Eval("AISpec.CreateAI('Other', 1, 'Reaper')"), "");
-    EXPECT_TRUE(m.Logged("cAIReaper for Other")) << LibTestMachine::Log();
+    r.behaviour = "Reaper";
+    EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_NOT_BUILT);
+    EXPECT_STREQ(cls, "cAIReaperDLC");
+    r.playingDLC = false;
+    EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_CREATED);
+    EXPECT_STREQ(cls, "cAIReaper");
 }
 
 TEST_F(AISpecLibTest, SeventyNameGetters) {
