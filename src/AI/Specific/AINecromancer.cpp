@@ -517,9 +517,9 @@ bool cAICharStChaseNecromancer::ChaseStep() {
 }
 
 void cAICharStChaseNecromancer::ChooseStrafeSide() {
-    auto* spec = dynamic_cast<cAICharSpec*>(GetAI());
-    if ((Rand() & 1) == 0 && spec)
-        strafeSide = spec->FindFreeDirection(200.0f, strafeSide);
+    auto* specialised = dynamic_cast<cAICharSpec*>(GetAI());
+    if ((Rand() & 1) == 0 && specialised)
+        strafeSide = specialised->FindFreeDirection(200.0f, strafeSide);
     else
         strafeSide = AI_SIDE_NONE;
 }

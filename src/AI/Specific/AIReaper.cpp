@@ -171,8 +171,8 @@ bool cAICharStChaseReaper::ChaseStep() {
     redrawTimer += Step();
     if (redrawTimer > redrawPeriod) {
         redrawTimer = 0.0f;
-        if (auto* spec = dynamic_cast<cAICharSpec*>(ai))
-            strafeMode = spec->FindFreeDirection(200.0f, strafeMode);
+        if (auto* specialised = dynamic_cast<cAICharSpec*>(ai))
+            strafeMode = specialised->FindFreeDirection(200.0f, strafeMode);
     }
     float side = 0.0f;
     if (strafeMode == AI_SIDE_RIGHT || strafeMode == AI_SIDE_LEFT) {
