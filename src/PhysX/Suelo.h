@@ -154,6 +154,11 @@ enum : uint32_t {
     YSQ_SECOND_SKIP_MASK = 0x400,
 };
 
+// A caller bit of the visibility rays' flag mask, never a face flag: the ray
+// also hits the level's own static geometry (alpha-tested faces stay out).
+// Baked ambient occlusion needs it; the level's faces are all scene faces.
+constexpr uint32_t kSegmentHitsLevelGeometry = 0x80000000u;
+
 class CSuelo {
 public:
     CSuelo();
@@ -197,6 +202,8 @@ public:
     bool LineTest(const V3D& a, const V3D& b, V3D* hit, sSegmentHitCache* cache, int kind);
     bool LineTestHybrid(const V3D& a, const V3D& b, V3D* hit, sSegmentHitCache* cache);
     // Visibility rays; safe on several threads at once (touches no triangle).
+    // They skip the level's own faces (scene meshes and faces) unless the
+    // mask carries kSegmentHitsLevelGeometry.
     bool CheckSegment(const V3D& a, const V3D& b, V3D* hit, float backTolerance, sSegmentHitCache* cache,
                       uint32_t flagMask);
     bool CheckSegmentValue(const V3D& a, const V3D& b, V3D* hit, float backTolerance, sSegmentHitCache* cache,

@@ -297,6 +297,8 @@ bool CSuelo::CheckSegment(const V3D& a, const V3D& b, V3D* hit, float tolerance,
     }
     if (grid.columns <= 0 || grid.rows <= 0)
         return false;
+    const bool level = (flagMask & kSegmentHitsLevelGeometry) != 0;
+    flagMask &= ~kSegmentHitsLevelGeometry;
     int column, row, endColumn, endRow;
     grid.CellOfPoint(a.x, a.z, &column, &row);
     grid.CellOfPoint(b.x, b.z, &endColumn, &endRow);
@@ -316,7 +318,7 @@ bool CSuelo::CheckSegment(const V3D& a, const V3D& b, V3D* hit, float tolerance,
         column = std::min(std::max(column, 0), grid.columns - 1);
         row = std::min(std::max(row, 0), grid.rows - 1);
     }
-    const uint32_t excluded = flagMask | 0x0022u;
+    const uint32_t excluded = flagMask | (level ? 0x0020u : 0x0022u);
     float best = 2.0f;
     for (;;) {
         int nextColumn = column, nextRow = row;
@@ -326,7 +328,7 @@ bool CSuelo::CheckSegment(const V3D& a, const V3D& b, V3D* hit, float tolerance,
         const float low = std::min(entry.y, exit.y), high = std::max(entry.y, exit.y);
         for (sCollisionQuad* node = grid.cells[size_t(column + row * grid.columns)]; node; node = node->next) {
             const sCollisionMesh* mesh = node->mesh;
-            if (!mesh || (mesh->flags & COLMESH_KIND3) || NodeSkippedByHeight(node, low, high))
+            if (!mesh || ((mesh->flags & COLMESH_KIND3) && !level) || NodeSkippedByHeight(node, low, high))
                 continue;
             float nodeBest = best;
             int32_t nodeIndex = -1;

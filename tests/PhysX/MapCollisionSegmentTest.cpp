@@ -166,15 +166,15 @@ TEST_F(MapQueryFixture, FlagsChooseWhatEachQueryHits) {
         uint32_t triFlags;
         uint16_t meshFlags;
         bool withId;
-        bool kind0, kind1, kind2, hybrid, check, check40;
+        bool kind0, kind1, kind2, hybrid, check, check40, checkLevel;
     } cases[] = {
-        {"plain", 0, 0, false, true, true, false, true, true, true},
-        {"scene face in a scene mesh", 0x0002, COLMESH_KIND3, false, true, false, false, false, false, false},
-        {"no-collide face", 0x0001, 0, false, false, true, false, true, true, true},
-        {"alpha-tested face", 0x0020, 0, false, true, false, false, false, false, false},
-        {"light-blocker flag", 0x0040, 0, false, true, true, false, true, true, false},
-        {"kind-2 mesh", 0, COLMESH_KIND2, false, false, true, false, true, true, true},
-        {"model mesh with an id", 0, 0, true, true, true, true, true, true, true},
+        {"plain", 0, 0, false, true, true, false, true, true, true, true},
+        {"scene face in a scene mesh", 0x0002, COLMESH_KIND3, false, true, false, false, false, false, false, true},
+        {"no-collide face", 0x0001, 0, false, false, true, false, true, true, true, true},
+        {"alpha-tested face", 0x0020, 0, false, true, false, false, false, false, false, false},
+        {"light-blocker flag", 0x0040, 0, false, true, true, false, true, true, false, true},
+        {"kind-2 mesh", 0, COLMESH_KIND2, false, false, true, false, true, true, true, true},
+        {"model mesh with an id", 0, 0, true, true, true, true, true, true, true, true},
     };
     for (const auto& c : cases) {
         s.Clear();
@@ -191,6 +191,11 @@ TEST_F(MapQueryFixture, FlagsChooseWhatEachQueryHits) {
         EXPECT_EQ(s.CheckSegment(a, b, &hit, 0, &cache, 0), c.check) << c.what;
         sSegmentHitCache other;
         EXPECT_EQ(s.CheckSegment(a, b, &hit, 0, &other, 0x40), c.check40) << c.what;
+        // The baked occlusion's rays: the level's own faces occlude too.
+        sSegmentHitCache level;
+        float value = 0;
+        EXPECT_EQ(s.CheckSegmentValue(a, b, &hit, 0, &level, &value, 0x80 | kSegmentHitsLevelGeometry), c.checkLevel)
+            << c.what;
     }
 }
 

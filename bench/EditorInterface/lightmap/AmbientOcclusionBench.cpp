@@ -82,7 +82,7 @@ void BM_PlainSegments(benchmark::State& state) {
                 V3D hit;
                 float value = 0;
                 if (g_map->CheckSegmentValue(c.p + c.n * c.offset + d2 * c.offset, c.p + d1 * kLength, &hit, 0.0f,
-                                             &cache, &value, 128)) {
+                                             &cache, &value, 128 | kSegmentHitsLevelGeometry)) {
                     const V3D d = hit - c.p;
                     sum += (kLength - std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z)) / kLength;
                 }

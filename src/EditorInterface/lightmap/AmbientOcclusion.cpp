@@ -28,8 +28,9 @@
 
 namespace {
 
-// The map collision's query flags of an occlusion ray.
-const uint32_t kOcclusionRayFlags = 128;
+// The map collision's query flags of an occlusion ray: the level's own walls
+// and floors are what occlude.
+const uint32_t kOcclusionRayFlags = 128 | kSegmentHitsLevelGeometry;
 const uint32_t kTableBuckets = 3511;
 const float kMinOffset = 20.0f;
 const float kMaxOffset = 100.0f;

@@ -70,6 +70,10 @@ bool IsTransparentShaderType(int type) {
     return type >= SHADER_TYPE_WAVES && type <= SHADER_TYPE_BLEND;
 }
 
+bool ShaderTypeAlphaIsOpenness(int type) {
+    return type == SHADER_TYPE_STANDARD || type == SHADER_TYPE_DUALMAP || type == SHADER_TYPE_WRINKLES;
+}
+
 uint32_t GetShaderTypePasses(const CMaterial* material) {
     if (!material || material->shaderType <= 0 || material->shaderType >= kTypeCount)
         return 0;

@@ -34,6 +34,9 @@ uint32_t GetMaterialShaderTypeFlags(int type);
 int ShaderTypeFromName(const char* name);
 const char* GetMaterialShaderTypeName(int type);
 bool IsTransparentShaderType(int type);
+// The G-buffer fill's types: a map mesh's vertex alpha under them carries the
+// baked ambient openness.
+bool ShaderTypeAlphaIsOpenness(int type);
 uint32_t GetShaderTypePasses(const CMaterial* material);
 int GetShaderTypeVertexChannels(int type);
 // channels: bit k set when the mesh has its k-th optional vertex array.

@@ -5,9 +5,11 @@
 //   target 0 ("R_32F"): r = post-projection depth z/w in 0..1 (1 where nothing
 //     was drawn); view distance = DepthPlanes.w / (DepthPlanes.z - r).
 //   target 1 (colour):  rgb = surface colour (diffuse map x vertex colour);
-//     a = ambient openness, 1 here; the screen-space effect multiplies into it.
-//     (The map's baked openness rides in the world mesh's vertex alpha, but
-//     models' vertex alpha means other things, so it is not read here yet.)
+//     a = ambient openness (1 open .. 0 closed): for the world mesh
+//     (Levels2.z 1) its vertex alpha, the map's baked occlusion; 1 for
+//     everything else, whose vertex alpha means other things, and under the
+//     multitexture blend, which takes the alpha. The screen-space effect
+//     multiplies into it.
 //   target 2 (normal):  rgb = world normal * 0.5 + 0.5; a = gloss (0..1).
 //   target 3 (extra):   rgb = specular colour; a = wetness (0 dry .. 1 wet).
 // Constants arrive as vec4 registers; matrices row-major, one row a register.
@@ -259,7 +261,12 @@ void MainPS() {
 #endif
     float depth = vDepth.y != 0.0 ? vDepth.x / vDepth.y : 1.0;
     dx_FragColor = vec4(depth, 0.0, 0.0, 1.0);
-    dx_FragData1 = vec4(colour, 1.0);
+#ifdef MULTITEXTURE_2
+    float openness = 1.0;
+#else
+    float openness = mix(1.0, clamp(vColor.a, 0.0, 1.0), Levels2.z);
+#endif
+    dx_FragData1 = vec4(colour, openness);
     dx_FragData2 = vec4(n * 0.5 + 0.5, gloss);
     dx_FragData3 = vec4(shine, wet);
 }

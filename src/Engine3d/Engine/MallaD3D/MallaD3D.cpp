@@ -490,9 +490,7 @@ void CMallaD3D::BuildChain(CMallaTri* mesh, unsigned flags, int forcedKind) {
                 piece->sourceVertices[v] = uint16_t(members[size_t(c / 3)]->vertex[c % 3]);
             }
         }
-        // The G-buffer fill's types read their alpha as ambient openness.
-        const bool openness = m && (m->shaderType == SHADER_TYPE_STANDARD || m->shaderType == SHADER_TYPE_DUALMAP ||
-                                    m->shaderType == SHADER_TYPE_WRINKLES);
+        const bool openness = m && ShaderTypeAlphaIsOpenness(m->shaderType);
         const int alpha = (m && MaterialAlphaFromChannel2(m->shaderType)) ? 2 : openness ? -1 : 1;
         ListaVert& list = piece->vertices;
         const bool writes = kind == VF_POS || kind == VF_POSSKIN || kind == VF_TEX1 || kind == VF_TEX1SKIN ||

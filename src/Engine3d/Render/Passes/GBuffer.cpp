@@ -116,11 +116,24 @@ GBufferSceneDraws& GetGBufferSceneDraws() {
     return draws;
 }
 
+namespace {
+bool g_fillingWorld = false;
+}
+
+bool GBufferFillingWorld() {
+    return g_fillingWorld;
+}
+
 void DrawGBufferWorld() {
+    // The material cache must not carry the openness switch across.
+    RenderPipelineMatCache().valid = false;
+    g_fillingWorld = true;
     if (GetGBufferSceneDraws().world)
         GetGBufferSceneDraws().world();
     else
         DrawWorldForPass();
+    g_fillingWorld = false;
+    RenderPipelineMatCache().valid = false;
 }
 
 void DrawGBufferModels() {

@@ -194,6 +194,9 @@ struct GBufferSceneDraws {
 GBufferSceneDraws& GetGBufferSceneDraws();
 void DrawGBufferWorld();
 void DrawGBufferModels();
+// True while DrawGBufferWorld draws: only the world mesh's vertex alpha is
+// the map's baked openness (models' alpha means other things).
+bool GBufferFillingWorld();
 
 // What the material pipeline reads of the model being drawn. The default
 // source reads the current model record's CModelo; tests give their own.

@@ -504,7 +504,8 @@ void CGBuffer::SetMaterial(CMaterial* material) {
     // 19
     if (pp->levels2.stage) {
         const float p = mv.R_ParallaxLimit * mv.R_Parallax;
-        float levels2[4] = {parallax && height0 ? p : 0.0f, parallax && height1 ? p : 0.0f, 0,
+        float levels2[4] = {parallax && height0 ? p : 0.0f, parallax && height1 ? p : 0.0f,
+                            GBufferFillingWorld() && ShaderTypeAlphaIsOpenness(kind) ? 1.0f : 0.0f,
                             facts.present ? facts.ambientOcclusion * mv.R_ModelAO : 0.0f};
         SetShaderConstantVector(pp->levels2, levels2);
     }

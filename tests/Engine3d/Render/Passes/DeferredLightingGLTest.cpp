@@ -10,6 +10,7 @@
 #include "Engine3d/Engine/MotorApp.h"
 #include "Engine3d/Engine/NodoR.h"
 #include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/MeshDraw.h"
 #include "Engine3d/Render/Passes/AmbientOcclusion.h"
 #include "Engine3d/Render/Passes/DeferredLighting.h"
@@ -367,6 +368,47 @@ TEST_F(DeferredGL, OcclusionDarkensTheCreaseOnlyAndKeepsItsColour) {
     for (int y : {24, crease - 2, crease + 2})
         EXPECT_GT(Red(96, y), 250) << "the colour is kept at row " << y;
     GetRenderPipelineVars().RT_GBufferDebug = 0;
+}
+
+namespace {
+
+std::vector<LitVertex>& ModelQuad() {
+    static std::vector<LitVertex> t;
+    return t;
+}
+
+void DrawModelQuad() {
+    SetWorldMatrix(g_IdentityMatrix);
+    ApplyMaterial(TheScene().material);
+    GetRenderPipeline()->ApplyTransforms();
+    DrawUserPrimitives(2, ModelQuad().data(), kLitFVF, sizeof(LitVertex), uint32_t(ModelQuad().size() / 3));
+}
+
+} // namespace
+
+// The same quarter-open vertex alpha on the world's wall (the left half of
+// the view) and on a model's (the right half): the fill keeps the world's as
+// the surface's openness and takes the model's as fully open.
+TEST_F(DeferredGL, OnlyTheWorldMeshsVertexAlphaIsItsOpenness) {
+    if (!Start(64))
+        GTEST_SKIP() << "no OpenGL context";
+    Quad(&TheScene().triangles, V3D(-10, 10, 10), V3D(0, 10, 10), V3D(-10, -10, 10), V3D(0, -10, 10), V3D(0, 0, -1));
+    Quad(&ModelQuad(), V3D(0, 10, 10), V3D(10, 10, 10), V3D(0, -10, 10), V3D(10, -10, 10), V3D(0, 0, -1));
+    TheScene().material->shaderType = SHADER_TYPE_STANDARD;
+    for (auto* quad : {&TheScene().triangles, &ModelQuad()})
+        for (LitVertex& v : *quad)
+            v.colour = 0x40FFFFFFu;
+    GetGBufferSceneDraws().models = DrawModelQuad;
+    SetScenePassBits(1, RENDERPASS_STANDARD);
+    // The screen-space pass finds nothing to darken on the flat wall.
+    GetRenderVars().RT_AmbientOcclusion = 1;
+    auto* ao = static_cast<CAmbientOcclusion*>(g_pRenderFrame->GetEffect(23 + RENDEREFFECT_AMBIENTOCCLUSION));
+    ASSERT_NE(ao, nullptr);
+    OcclusionFrame(ao, 5);
+    GetRenderPipelineVars().RT_GBufferDebug = 0;
+    ModelQuad().clear();
+    EXPECT_NEAR(Red(16, 32), 0x40, 6) << "the world's wall keeps its baked openness";
+    EXPECT_GT(Red(48, 32), 250) << "the model's vertex alpha is not openness";
 }
 
 namespace {
