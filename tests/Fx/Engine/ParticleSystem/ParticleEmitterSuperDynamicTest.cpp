@@ -7,9 +7,14 @@
 #include "Fx/Engine/ParticleSystem/ParticleDistribution.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterSuperDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotionKinds.h"
+#include "Fx/Engine/ParticleSystem/ParticleFile.h"
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
+#include "Fx/Engine/ParticleSystem/ParticleSystem.h"
+#include "FileSys/FilePak/PackArchive.h"
+#include "Fx/xmlio/xmlinput/XmlFileStreams.h"
 
 #include <cmath>
+#include <unistd.h>
 
 using namespace PS;
 using ptest::ExpectV3D;
@@ -210,4 +215,65 @@ TEST_F(EmitterKinds, LeavesGetFlutterOnlyThroughADistribution) {
     const uint8_t off = 0;
     l->SetParameter("BirthEnable", &off);
     EXPECT_TRUE(l->BirthEnable) << "not one of the leaf emitter's six";
+}
+
+namespace superdynamic_test {
+// The sample data as the current folder, its packs mounted.
+struct SampleData {
+    SampleData() {
+        EXPECT_NE(getcwd(old, sizeof(old)), nullptr);
+        EXPECT_EQ(chdir(RENDER_TEST_DATA_DIR), 0);
+        MountGamePacks("", "");
+        XML::FlushXmlFileCache();
+    }
+    ~SampleData() {
+        XML::FlushXmlFileCache();
+        UnmountPacks();
+        EXPECT_EQ(chdir(old), 0);
+    }
+    char old[4096];
+};
+
+template <class T> T* FirstOf(CParticleSystem* s) {
+    auto* b = static_cast<CParticleBatch*>(s->batches.At(0));
+    return b ? dynamic_cast<T*>(b->GetEmitter(0)) : nullptr;
+}
+} // namespace superdynamic_test
+
+TEST_F(EmitterKinds, TheSampleLeavesFlutterDownAndTheEmbersShedSparks) {
+    SampleData data;
+    CParticleSystem* leaves = new CParticleSystem;
+    ASSERT_TRUE(ReadParticleSystemFile("FX/Leaves/Leaves.ps.xml", leaves)) << log;
+    auto* l = FirstOf<CParticleEmitterLeaf>(leaves);
+    ASSERT_NE(l, nullptr);
+    const float top = l->GetTranslation().y + 50;
+    for (int frame = 0; frame < 3 * 60; ++frame)
+        leaves->Update(1.0f / 60, true);
+    ASSERT_GT(l->GetLiveCount(), 5);
+    for (PtrList::Node* n = l->GetParticles().First(); n; n = n->next) {
+        auto* leaf = static_cast<CParticleLeaf*>(n->value);
+        ASSERT_EQ(leaf->GetType(), PARTICLE_LEAF);
+        EXPECT_GE(std::fabs(leaf->AngleSpeed), 1.2f);
+        EXPECT_NEAR(leaf->Orientation.Length(), 1.0f, 1e-4f);
+        if (leaf->Life > 1) {
+            EXPECT_LT(leaf->Position.y, top) << "it has fallen";
+        }
+    }
+    delete leaves;
+
+    CParticleSystem* embers = new CParticleSystem;
+    ASSERT_TRUE(ReadParticleSystemFile("FX/Embers/Embers.ps.xml", embers)) << log;
+    auto* e = FirstOf<CParticleEmitterSuperDynamic>(embers);
+    ASSERT_NE(e, nullptr);
+    for (int frame = 0; frame < 60; ++frame)
+        embers->Update(1.0f / 60, true);
+    ASSERT_GE(e->GetChildCount(), 2);
+    EXPECT_GT(e->GetChild(0)->GetLiveCount(), 0) << "each ember sheds sparks";
+    auto* carrier = static_cast<CParticleDynamic*>(e->GetChild(0)->GetSeedParticle());
+    EXPECT_GT(carrier->Position.y, 0) << "thrown up";
+    e->BirthRate = 0;
+    for (int frame = 0; frame < 3 * 60; ++frame)
+        embers->Update(1.0f / 60, true);
+    EXPECT_EQ(e->GetChildCount(), 0) << "every ember burnt out, its sparks with it";
+    delete embers;
 }
