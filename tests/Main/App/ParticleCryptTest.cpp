@@ -5,6 +5,7 @@
 // the nave's flagstones bounce off them and never fall through.
 #include "AppTestUtil.h"
 
+#include "Engine3d/Engine/ModelManager.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleFile.h"
@@ -86,6 +87,8 @@ TEST(ParticlesInTheCrypt, SparksBounceOffTheNaveFloorAndStayAboveIt) {
         app.Shutdown();
         SetApp(nullptr);
     }
+    // The level's scenes stay in the model manager's table.
+    ReleaseAllModels(true);
     ResetAppServices();
     ASSERT_EQ(::chdir(old), 0);
     fs::remove_all(game);

@@ -187,6 +187,14 @@ TEST_F(Randomizers, ValueRulesAsOneTable) {
              EXPECT_EQ(p->Color.w, 0);
              EXPECT_EQ(p->Color.x, 0.2f);
          }},
+        {"light with no light about: black, the alpha kept",
+         [](Randomizers* t, CParticleDynamic* p) {
+             p->Color = V4D(0.5f, 0.5f, 0.5f, 0.7f);
+             t->Randomizer<CParticleRandomize>(PARTICLE_RANDOMIZE_LIGHTING)->InitParticle(p);
+             EXPECT_EQ(p->Color.x, 0);
+             EXPECT_EQ(p->Color.z, 0);
+             EXPECT_EQ(p->Color.w, 0.7f);
+         }},
         {"\"InitRange\" and \"Min\" are the same value",
          [](Randomizers* t, CParticleDynamic*) {
              auto* r = t->Randomizer<CParticleRandomizeFloat>(PARTICLE_RANDOMIZE_ROTATION);
