@@ -30,12 +30,20 @@ namespace fs = std::filesystem;
 TEST(ParticlesInTheCrypt, SparksBounceOffTheNaveFloorAndStayAboveIt) {
     ResetAppState();
     TempUserHome home;
-    const fs::path game = fs::temp_directory_path() / ("duskmire-sparks-" + std::to_string(::getpid()));
-    fs::remove_all(game);
-    fs::copy(DUSKMIRE_SAMPLE_DATA, game, fs::copy_options::recursive);
-    char old[4096];
-    ASSERT_NE(::getcwd(old, sizeof(old)), nullptr);
-    ASSERT_EQ(::chdir(game.c_str()), 0);
+    // A copy of the sample data as the current folder, gone again however the test ends.
+    struct Folder {
+        fs::path game = fs::temp_directory_path() / ("duskmire-sparks-" + std::to_string(::getpid()));
+        fs::path old = fs::current_path();
+        Folder() {
+            fs::remove_all(game);
+            fs::copy(DUSKMIRE_SAMPLE_DATA, game, fs::copy_options::recursive);
+            fs::current_path(game);
+        }
+        ~Folder() {
+            fs::current_path(old);
+            fs::remove_all(game);
+        }
+    } folder;
     InstallLandedServices();
     CallRecorder rec;
     {
@@ -90,8 +98,6 @@ TEST(ParticlesInTheCrypt, SparksBounceOffTheNaveFloorAndStayAboveIt) {
     // The level's scenes stay in the model manager's table.
     ReleaseAllModels(true);
     ResetAppServices();
-    ASSERT_EQ(::chdir(old), 0);
-    fs::remove_all(game);
 }
 
 } // namespace
