@@ -40,6 +40,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
+#include "Fx/Engine/ParticleSystem/ParticleMotion.h"
 #include "Fx/Engine/ParticleSystem/EmitterRenderSettings.h"
 #include "Fx/Engine/NodeFX/NodeFXKinds.h"
 #include "Engine3d/Engine/ModelManager.h"
@@ -462,6 +463,18 @@ void InstallParticleWiring() {
     PS::SetParticlePreloadQuery([] { return GetAppVars().PreloadMode != 0; });
     PS::GetParticleBodyHooks().request = RequestParticleBody;
     PS::GetParticleBodyHooks().release = ReleaseParticleBody;
+    // Colliding particles and floor searches ask the current world's physics scene.
+    PS::GetParticleWorldHooks().raycast = [](uint32_t groups, const V3D& from, const V3D& to, V3D* point,
+                                             V3D* normal) {
+        cWorld* world = GetWorld();
+        cPhysicsScene* scene = world ? world->GetPhysicsScene() : nullptr;
+        cPhysicsScene::sLineHit hit;
+        if (!scene || !scene->LineTest(groups, from, to, nullptr, &hit))
+            return false;
+        *point = hit.point;
+        *normal = hit.normal;
+        return true;
+    };
     // the split-screen and credits settings the world and the render side find by name
     RegisterEmitterRenderSettings();
 }

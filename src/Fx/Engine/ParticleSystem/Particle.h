@@ -301,6 +301,10 @@ struct ParticleBodyHooks {
     // unset, a particle with a body moves as one without.
     void (*readBody)(void* body, V3D* position, V3D* velocity, float* orientation) = nullptr;
     void (*setBodyVelocity)(void* body, const V3D& velocity) = nullptr;
+    // A new body's place and linear velocity; its spin (radians per second
+    // about x, y, z) and orientation (x, y, z, w).
+    void (*placeBody)(void* body, const V3D& position, const V3D& velocity) = nullptr;
+    void (*setBodySpin)(void* body, const V3D& spin, const float* orientation) = nullptr;
 };
 ParticleBodyHooks& GetParticleBodyHooks();
 void* RequestParticleBody();

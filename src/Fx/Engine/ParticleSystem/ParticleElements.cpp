@@ -2,6 +2,7 @@
 
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
+#include "Fx/Engine/ParticleSystem/ParticleEmitterSuperDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
 #include "Fx/xmlio/xmlinput/XmlParser.h"
@@ -225,14 +226,20 @@ CParticleEmitter* MakeCorona() {
 CParticleEmitter* MakeDynamic() {
     return new CParticleEmitterDynamic;
 }
+CParticleEmitter* MakeSuperDynamic() {
+    return new CParticleEmitterSuperDynamic;
+}
+CParticleEmitter* MakeLeaf() {
+    return new CParticleEmitterLeaf;
+}
 // The seven kinds in number order, so names parse in that order; a kind
 // whose class is not built has no maker yet (the factory makes nothing).
 TypeRow<ParticleEmitterMaker> g_emitterTypes[kMaxTypes] = {
     {PARTICLE_EMITTER_STATIC, "PARTICLE_EMITTER_STATIC", MakeStatic},
     {PARTICLE_EMITTER_CORONA, "PARTICLE_EMITTER_CORONA", MakeCorona},
     {PARTICLE_EMITTER_DYNAMIC, "PARTICLE_EMITTER_DYNAMIC", MakeDynamic},
-    {PARTICLE_EMITTER_SUPERDYNAMIC, "PARTICLE_EMITTER_SUPERDYNAMIC", nullptr},
-    {PARTICLE_EMITTER_LEAF, "PARTICLE_EMITTER_LEAF", nullptr},
+    {PARTICLE_EMITTER_SUPERDYNAMIC, "PARTICLE_EMITTER_SUPERDYNAMIC", MakeSuperDynamic},
+    {PARTICLE_EMITTER_LEAF, "PARTICLE_EMITTER_LEAF", MakeLeaf},
     {PARTICLE_EMITTER_POINTLIST, "PARTICLE_EMITTER_POINTLIST", nullptr},
     {PARTICLE_EMITTER_GLASS, "PARTICLE_EMITTER_GLASS", nullptr},
 };

@@ -1004,8 +1004,10 @@ int CParticleEmitterDynamic::ReadDirection(XML::Element& element, void* data) {
 
 int CParticleEmitterDynamic::ReadRandomize(XML::Element& element, void* data) {
     CParticleEmitterDynamic* e = static_cast<CParticleEmitterDynamic*>(data);
-    CParticleRandomize* r = CreateParticleRandomize(ParseParticleRandomizeType(element.GetAttribute("Type", "")));
+    const char* typeName = element.GetAttribute("Type", "");
+    CParticleRandomize* r = CreateParticleRandomize(ParseParticleRandomizeType(typeName));
     if (!r) {
+        DebugPrintf("PS: unknown particle randomizer type \"%s\" skipped\n", typeName);
         SkipElement(element);
         return XML_STATUS_OK;
     }
@@ -1016,8 +1018,10 @@ int CParticleEmitterDynamic::ReadRandomize(XML::Element& element, void* data) {
 
 int CParticleEmitterDynamic::ReadMotion(XML::Element& element, void* data) {
     CParticleEmitterDynamic* e = static_cast<CParticleEmitterDynamic*>(data);
-    CParticleMotion* m = CreateParticleMotion(ParseParticleMotionType(element.GetAttribute("Type", "")));
+    const char* typeName = element.GetAttribute("Type", "");
+    CParticleMotion* m = CreateParticleMotion(ParseParticleMotionType(typeName));
     if (!m) {
+        DebugPrintf("PS: unknown particle motion type \"%s\" skipped\n", typeName);
         SkipElement(element);
         return XML_STATUS_OK;
     }

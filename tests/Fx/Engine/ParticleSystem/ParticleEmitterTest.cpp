@@ -61,8 +61,8 @@ TEST_F(Emitters, TypeParserFactoryAndIsTypeFollowTheTable) {
         {"PARTICLE_EMITTER_STATIC", 1, true, 2},
         {"particle_emitter_corona", 2, true, 2},
         {"particle_emitter_dynamic", 3, true, 3},
-        {"PARTICLE_EMITTER_SUPERDYNAMIC", 4, false, 0},
-        {"PARTICLE_EMITTER_LEAF", 5, false, 0},
+        {"PARTICLE_EMITTER_SUPERDYNAMIC", 4, true, 3},
+        {"PARTICLE_EMITTER_LEAF", 5, true, 4},
         {"PARTICLE_EMITTER_POINTLIST", 6, false, 0},
         {"PARTICLE_EMITTER_GLASS", 7, false, 0},
         {"PARTICLE_EMITTER_NONE", 0, false, 0},
@@ -79,8 +79,9 @@ TEST_F(Emitters, TypeParserFactoryAndIsTypeFollowTheTable) {
         ASSERT_NE(e->GetSeedParticle(), nullptr);
         EXPECT_EQ(e->GetSeedParticle()->GetType(), c.particle);
         EXPECT_EQ(e->GetNewParticleType(), c.particle);
+        // The super-dynamic and leaf kinds are dynamic emitters as well.
         for (int n = 0; n <= 7; ++n)
-            EXPECT_EQ(e->IsType(n), n == c.type) << c.name << " " << n;
+            EXPECT_EQ(e->IsType(n), n == c.type || (n == 3 && c.type > 3)) << c.name << " " << n;
         EXPECT_TRUE(e->IsActive());
         DeleteParticleEmitter(e);
     }

@@ -5,7 +5,10 @@
 #include "Fx/Engine/ParticleSystem/ParticleDistribution.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
+#include "Fx/Engine/ParticleSystem/ParticleEmitterSuperDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleFile.h"
+#include "Fx/Engine/ParticleSystem/ParticleMotionKinds.h"
+#include "Fx/Engine/ParticleSystem/ParticleRandomizeKinds.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "Fx/Engine/ParticleSystem/ValueRamp.h"
@@ -133,8 +136,20 @@ PS::CParticleSystem* Fire() {
     return s;
 }
 
-// The smoke: slow grey puffs from a small ball, drifting up for a long
-// time and spreading as they go.
+template <class T> T* AddMotion(PS::CParticleEmitterDynamic* e, int type) {
+    PS::CParticleMotion* m = PS::CreateParticleMotion(type);
+    e->AppendMotion(m);
+    return static_cast<T*>(m);
+}
+
+template <class T> T* AddRandomizer(PS::CParticleEmitterDynamic* e, int type) {
+    PS::CParticleRandomize* r = PS::CreateParticleRandomize(type);
+    e->AppendRandomizer(r);
+    return static_cast<T*>(r);
+}
+
+// The smoke: slow grey puffs from a small ball, rising and swirling in the
+// wind, each turning its own way, spreading fast at first and then slower.
 PS::CParticleSystem* Smoke() {
     PS::CParticleSystem* s = new PS::CParticleSystem;
     PS::CParticleEmitterDynamic* e = AddDynamic(s);
@@ -157,6 +172,118 @@ PS::CParticleSystem* Smoke() {
     auto* v = static_cast<PS::CParticleDirectionVector*>(e->SetDirection(PS::PARTICLE_DIRECTION_VECTOR));
     v->VelocityMin = V3D(0, 0.4f, 0);
     v->VelocityMax = V3D(0, 0.7f, 0);
+    auto* spin = AddRandomizer<PS::CParticleRandomizeFloat>(e, PS::PARTICLE_RANDOMIZE_ROTATIONSPEED);
+    spin->InitRange = -0.6f;
+    spin->EndRange = 0.6f;
+    // The wind sets the velocity; the rise is a steady push on top of it.
+    auto* chaos = AddMotion<PS::CParticleMotionChaos>(e, PS::PARTICLE_MOTION_CHAOS);
+    chaos->Power = 0.05f;
+    chaos->Speed = 1.5f;
+    chaos->TimeStep = 0.25f;
+    AddMotion<PS::CParticleMotionWind>(e, PS::PARTICLE_MOTION_WIND)->Strength = 0.3f;
+    AddMotion<PS::CParticleMotionVector>(e, PS::PARTICLE_MOTION_VECTOR)->Vector = V3D(0, 0.5f, 0);
+    auto* damp = AddMotion<PS::CParticleMotionSizeDamp>(e, PS::PARTICLE_MOTION_SIZEDAMP);
+    damp->MaxValue = 0.25f;
+    damp->MinValue = 0.05f;
+    damp->TimeToMinValue = 4.0f;
+    return s;
+}
+
+// The sparks (centimetres, as the crypt): hot sparks thrown every way from a
+// small ball, falling, bouncing off the floor and leaving trails.
+PS::CParticleSystem* Sparks() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 1.5f;
+    seed->Size = 2.0f;
+    seed->Color = V4D(1, 0.8f, 0.3f, 1);
+    seed->SetTrailInfo(true);
+    e->BirthRate = e->BaseBirthRate = 60;
+    e->ParticleLimit = 120;
+    e->Gravity = V3D(0, -980, 0);
+    e->AlphaFade = 1.0f;
+    e->AlphaFadeOutTime = 0.5f;
+    e->SetTranslation(V3D(0, 0, 0));
+    auto* d = static_cast<PS::CParticleDistributionSphere*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_SPHERE));
+    d->RadiusMin = 0;
+    d->RadiusMax = 5;
+    auto* r = static_cast<PS::CParticleDirectionRandom*>(e->SetDirection(PS::PARTICLE_DIRECTION_RANDOM));
+    r->VelocityMin = 100;
+    r->VelocityMax = 220;
+    auto* c = AddRandomizer<PS::CParticleRandomizeColor>(e, PS::PARTICLE_RANDOMIZE_COLOR);
+    c->InitRange = V4D(1, 0.55f, 0.1f, 1);
+    c->EndRange = V4D(1, 0.95f, 0.6f, 1);
+    auto* bounce = AddMotion<PS::CParticleMotionCollision>(e, PS::PARTICLE_MOTION_COLLISION);
+    bounce->Bounce = 0.5f;
+    bounce->TimeStep = 0.06f;
+    auto* trail = AddMotion<PS::CParticleMotionTrail>(e, PS::PARTICLE_MOTION_TRAIL);
+    trail->Distance = 3;
+    trail->MaxSize = 8;
+    return s;
+}
+
+// The leaves (centimetres): dry leaves drifting down over the crypt's open
+// cloister, fluttering as they fall and carried by the wind.
+PS::CParticleSystem* Leaves() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleBatch* b = s->AddBatch();
+    auto* e = static_cast<PS::CParticleEmitterLeaf*>(b->AddEmitterOfType(PS::PARTICLE_EMITTER_LEAF));
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 8.0f;
+    seed->Size = 6.0f;
+    seed->Color = V4D(0.65f, 0.45f, 0.2f, 1);
+    e->BirthRate = e->BaseBirthRate = 4;
+    e->ParticleLimit = 40;
+    e->Gravity = V3D(0, -30, 0);
+    e->AlphaFade = 1.0f;
+    e->AlphaFadeInTime = 0.5f;
+    e->AlphaFadeOutTime = 1.0f;
+    // High over the middle of the cloister.
+    e->SetTranslation(V3D(4500, 600, 0));
+    auto* d = static_cast<PS::CParticleDistributionBox*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_BOX));
+    d->SizeMin = V3D(-400, 0, -400);
+    d->SizeMax = V3D(400, 50, 400);
+    auto* spin = AddRandomizer<PS::CParticleRandomizeFloat>(e, PS::PARTICLE_RANDOMIZE_ROTATIONSPEED);
+    spin->InitRange = -2;
+    spin->EndRange = 2;
+    AddMotion<PS::CParticleMotionLeaf>(e, PS::PARTICLE_MOTION_LEAF)->Wind = 40;
+    return s;
+}
+
+// The embers (centimetres): glowing embers thrown up from a brazier, each
+// shedding a short trail of sparks as it flies and dies.
+PS::CParticleSystem* Embers() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleBatch* b = s->AddBatch();
+    auto* e = static_cast<PS::CParticleEmitterSuperDynamic*>(b->AddEmitterOfType(PS::PARTICLE_EMITTER_SUPERDYNAMIC));
+    if (!e || !e->EmitterSeed)
+        return s;
+    PS::CParticleDynamic* carrier = Seed(e);
+    carrier->LifeTime = 2.0f;
+    carrier->Size = 3.0f;
+    carrier->Color = V4D(1, 0.5f, 0.1f, 1);
+    e->BirthRate = e->BaseBirthRate = 3;
+    e->Gravity = V3D(0, -150, 0);
+    e->SetTranslation(V3D(0, 0, 0));
+    auto* d = static_cast<PS::CParticleDistributionCircle*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_CIRCLE));
+    d->RadiusMin = 0;
+    d->RadiusMax = 20;
+    auto* c = static_cast<PS::CParticleDirectionCone*>(e->SetDirection(PS::PARTICLE_DIRECTION_CONE));
+    c->Vector = V3D(0, 1, 0);
+    c->Angle = 0.5f;
+    c->LengthMin = 200;
+    c->LengthMax = 300;
+    // Each ember's sparks start where it is, a copy of it, and fall away.
+    PS::CParticleEmitterDynamic* sparks = e->EmitterSeed;
+    sparks->BirthRate = sparks->BaseBirthRate = 20;
+    sparks->Gravity = V3D(0, -400, 0);
+    sparks->AlphaFade = 1.0f;
+    sparks->AlphaFadeOutTime = 0.4f;
     return s;
 }
 
@@ -227,6 +354,9 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Lantern/Lantern.ps.xml", Lantern},
         {"FX/Fire/Fire.ps.xml", Fire},
         {"FX/Smoke/Smoke.ps.xml", Smoke},
+        {"FX/Sparks/Sparks.ps.xml", Sparks},
+        {"FX/Leaves/Leaves.ps.xml", Leaves},
+        {"FX/Embers/Embers.ps.xml", Embers},
         {"FX/Wisp/Wisp.spline.xml", nullptr, WispSpline},
         {"FX/Wisp/Wisp.ps.xml", Wisp, nullptr, "Wisp.spline.xml"},
     };

@@ -1,0 +1,368 @@
+// The particle motions. Forces, dampers and scalers (Vector, Chaos, Wind,
+// Helix, Attractor, the three damps, SpeedScale) push or steer the particle;
+// path motions (Collision, Leaf, Sticky, Vertex, Bezier, BSpline, Trail,
+// Physics) tie it to the world, its emitter, a model or a curve. Per-particle
+// state lives in the particle's records, so one motion serves every particle
+// of its emitter; a motion that needs a record leaves a particle without it
+// alone. Types 2 to 13 act before the emitter's integration, 15 to 21 after.
+#pragma once
+
+#include "Engine3d/Util/RandomState.h"
+#include "Fx/Engine/ParticleSystem/Particle.h"
+#include "Fx/Engine/ParticleSystem/ParticleMotion.h"
+#include "Global/Math/Matrix.h"
+
+#include <vector>
+
+class BSpline;
+class CModelo;
+
+namespace PS {
+
+enum ParticleMotionType {
+    PARTICLE_MOTION_NONE = 0,
+    PARTICLE_MOTION_VECTOR = 2,
+    PARTICLE_MOTION_COLLISION = 3,
+    PARTICLE_MOTION_CHAOS = 4,
+    PARTICLE_MOTION_LEAF = 5,
+    PARTICLE_MOTION_WIND = 6,
+    PARTICLE_MOTION_ROTATIONDAMP = 7,
+    PARTICLE_MOTION_SIZEDAMP = 8,
+    PARTICLE_MOTION_SPEEDDAMP = 9,
+    PARTICLE_MOTION_STICKYBEFORE = 10,
+    PARTICLE_MOTION_VERTEXBEFORE = 11,
+    PARTICLE_MOTION_HELIX = 12,
+    PARTICLE_MOTION_ATTRACTOR = 13,
+    PARTICLE_MOTION_VERTEXAFTER = 15,
+    PARTICLE_MOTION_STICKYAFTER = 16,
+    PARTICLE_MOTION_BEZIER = 17,
+    PARTICLE_MOTION_BSPLINE = 18,
+    PARTICLE_MOTION_TRAIL = 19,
+    PARTICLE_MOTION_PHYSICS = 20,
+    PARTICLE_MOTION_SPEEDSCALE = 21,
+};
+
+// Forces, dampers and scalers ------------------------------------------------------
+
+class CParticleMotionVector : public CParticleMotion {
+public:
+    int GetType() const override { return PARTICLE_MOTION_VECTOR; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_VECTOR"; }
+    void Step(float, CParticleEmitterDynamic*) override {}
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    void WriteAttributes(XML::Writer& writer) override;
+    void ReadAttributes(XML::Element& element) override;
+    V3D Vector;
+
+protected:
+    int Values(ParticleValueRef* out) const override;
+};
+
+// A random acceleration per particle that changes every Speed seconds of
+// (Life + Clock), drawn from a generator seeded by the particle's identity,
+// so the result does not depend on the order particles are updated in.
+class CParticleMotionChaos : public CParticleMotion {
+public:
+    static constexpr float kMinTimeStep = 0.1f;
+    CParticleMotionChaos() : Random(123456789u) {}
+    int GetType() const override { return PARTICLE_MOTION_CHAOS; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_CHAOS"; }
+    void Step(float dt, CParticleEmitterDynamic*) override { Clock += dt; }
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    void WriteAttributes(XML::Writer& writer) override;
+    void ReadAttributes(XML::Element& element) override;
+    float Power = 1.0f;
+    float Speed = 1.0f;
+    float TimeStep = 0;
+    float Clock = 0;
+    RandomState Random;
+
+protected:
+    int Values(ParticleValueRef* out) const override;
+};
+
+// Velocity = Strength x the scene's wind.
+class CParticleMotionWind : public CParticleMotion {
+public:
+    int GetType() const override { return PARTICLE_MOTION_WIND; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_WIND"; }
+    void Step(float, CParticleEmitterDynamic*) override {}
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    void WriteAttributes(XML::Writer& writer) override;
+    void ReadAttributes(XML::Element& element) override;
+    float Strength = 0;
+
+protected:
+    int Values(ParticleValueRef* out) const override;
+};
+
+// The velocity of a helix about a vertical axis, by Life.
+class CParticleMotionHelix : public CParticleMotion {
+public:
+    int GetType() const override { return PARTICLE_MOTION_HELIX; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_HELIX"; }
+    void Step(float, CParticleEmitterDynamic*) override {}
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    void WriteAttributes(XML::Writer& writer) override;
+    void ReadAttributes(XML::Element& element) override;
+    float Radius = 0, RadiusInc = 0, HeightInc = 0, Iterations = 0;
+
+protected:
+    int Values(ParticleValueRef* out) const override;
+};
+
+// Steers particles to Center in pulses every SlotTime seconds; a particle
+// inside MinRadius is sent into its fade-out.
+class CParticleMotionAttractor : public CParticleMotion {
+public:
+    int GetType() const override { return PARTICLE_MOTION_ATTRACTOR; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_ATTRACTOR"; }
+    void Step(float dt, CParticleEmitterDynamic* emitter) override;
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    void WriteAttributes(XML::Writer& writer) override;
+    void ReadAttributes(XML::Element& element) override;
+    V3D Center;
+    float MinRadius = 0, MaxSpeed = 0, Power = 0, SlotTime = 0;
+    float SlotClock = 0;
+    float FadeOutTime = 0;
+    bool Active = true;
+
+protected:
+    int Values(ParticleValueRef* out) const override;
+};
+
+// A limit falling from MaxValue at Life 0 to MinValue at TimeToMinValue,
+// applied in sub-steps of at most SubStepLength seconds.
+class CParticleMotionDamp : public CParticleMotion {
+public:
+    void Step(float dt, CParticleEmitterDynamic* emitter) override;
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    void WriteAttributes(XML::Writer& writer) override;
+    void ReadAttributes(XML::Element& element) override;
+    float DampCurve(float life) const;
+    float MaxValue = 0, MinValue = 0, TimeToMinValue = 0;
+    float SubStepRemainder = 0;
+    float SubStepLength = 0.05f;
+    int32_t SubStepCount = 0;
+
+protected:
+    int Values(ParticleValueRef* out) const override;
+    virtual void SubStep(CParticleDynamic* p, float limit, float h) = 0;
+};
+
+class CParticleMotionRotationDamp : public CParticleMotionDamp {
+public:
+    int GetType() const override { return PARTICLE_MOTION_ROTATIONDAMP; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_ROTATIONDAMP"; }
+    void Step(float dt, CParticleEmitterDynamic* emitter) override;
+
+protected:
+    void SubStep(CParticleDynamic* p, float limit, float h) override;
+};
+
+class CParticleMotionSizeDamp : public CParticleMotionDamp {
+public:
+    int GetType() const override { return PARTICLE_MOTION_SIZEDAMP; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_SIZEDAMP"; }
+    void Step(float dt, CParticleEmitterDynamic* emitter) override;
+
+protected:
+    void SubStep(CParticleDynamic* p, float limit, float h) override;
+};
+
+// Takes over the emitter's integration (switching its "UpdateMotion" off)
+// and holds the speed under the limit.
+class CParticleMotionSpeedDamp : public CParticleMotionDamp {
+public:
+    int GetType() const override { return PARTICLE_MOTION_SPEEDDAMP; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_SPEEDDAMP"; }
+    void Step(float dt, CParticleEmitterDynamic* emitter) override;
+    V3D Gravity;
+
+protected:
+    void SubStep(CParticleDynamic* p, float limit, float h) override;
+};
+
+// Stretches the sprite with its speed, within ScaleMin and ScaleMax.
+class CParticleMotionSpeedScale : public CParticleMotion {
+public:
+    int GetType() const override { return PARTICLE_MOTION_SPEEDSCALE; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_SPEEDSCALE"; }
+    void Step(float dt, CParticleEmitterDynamic* emitter) override;
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    void WriteAttributes(XML::Writer& writer) override;
+    void ReadAttributes(XML::Element& element) override;
+    V2D ScaleMultiplier{0, 0};
+    V2D ScaleMin{1, 1};
+    V2D ScaleMax{1, 1};
+    V2D BaseScale{1, 1};
+
+protected:
+    int Values(ParticleValueRef* out) const override;
+};
+
+// Paths and geometry ---------------------------------------------------------------
+
+// Bounces off the world's collision shapes (groups 1 and 2), testing once
+// per TimeStep of the particle's life along the way it will go.
+class CParticleMotionCollision : public CParticleMotion {
+public:
+    static constexpr float kMinTimeStep = 0.05f;
+    static constexpr uint32_t kGroups = 6;
+    int GetType() const override { return PARTICLE_MOTION_COLLISION; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_COLLISION"; }
+    void Step(float dt, CParticleEmitterDynamic* emitter) override;
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    void WriteAttributes(XML::Writer& writer) override;
+    void ReadAttributes(XML::Element& element) override;
+    float Bounce = 0;
+    float TimeStep = 0;
+    // The emitter's gravity, copied at each step (zero for the carriers of a
+    // super-dynamic emitter, whose motions are not stepped).
+    V3D Gravity;
+
+protected:
+    int Values(ParticleValueRef* out) const override;
+};
+
+// A leaf's fall: pushed along its tilting orientation, gliding sideways.
+class CParticleMotionLeaf : public CParticleMotion {
+public:
+    int GetType() const override { return PARTICLE_MOTION_LEAF; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_LEAF"; }
+    void Step(float dt, CParticleEmitterDynamic* emitter) override;
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    void WriteAttributes(XML::Writer& writer) override;
+    void ReadAttributes(XML::Element& element) override;
+    V3D Gravity;
+    float Wind = 0;
+
+protected:
+    int Values(ParticleValueRef* out) const override;
+};
+
+// Drifts with the emitter velocity recorded at birth, slowing by Decay.
+class CParticleMotionStickyBefore : public CParticleMotion {
+public:
+    int GetType() const override { return PARTICLE_MOTION_STICKYBEFORE; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_STICKYBEFORE"; }
+    void Step(float, CParticleEmitterDynamic*) override {}
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    void WriteAttributes(XML::Writer& writer) override;
+    void ReadAttributes(XML::Element& element) override;
+    float Decay = 0;
+
+protected:
+    int Values(ParticleValueRef* out) const override;
+};
+
+// Keeps the particle on the vertex position its model record holds.
+class CParticleMotionVertexBefore : public CParticleMotion {
+public:
+    int GetType() const override { return PARTICLE_MOTION_VERTEXBEFORE; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_VERTEXBEFORE"; }
+    void Step(float, CParticleEmitterDynamic*) override {}
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+};
+
+// Pulls the particle towards the current place of its vertex on the bound
+// model, less with distance or age. The model record's vertex is the
+// model-wide vertex number; nothing happens while no model is bound.
+class CParticleMotionVertexAfter : public CParticleMotion {
+public:
+    int GetType() const override { return PARTICLE_MOTION_VERTEXAFTER; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_VERTEXAFTER"; }
+    void Step(float, CParticleEmitterDynamic*) override {}
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    void WriteAttributes(XML::Writer& writer) override;
+    void ReadAttributes(XML::Element& element) override;
+    CModelo* Model = nullptr;
+    float DistanceDecay = 0;
+    float LifeDecay = 0;
+
+protected:
+    // The vertex's current position; false when the model has none such.
+    virtual bool ReadVertex(const CParticleDynamic_ModelInfo& record, V3D* out) const;
+};
+
+// Pulls the particle back to where its birth point now is on the moving
+// emitter, fully at birth and less until Life reaches LifeDecay x LifeTime.
+class CParticleMotionStickyAfter : public CParticleMotion {
+public:
+    int GetType() const override { return PARTICLE_MOTION_STICKYAFTER; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_STICKYAFTER"; }
+    void Step(float dt, CParticleEmitterDynamic* emitter) override;
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    void WriteAttributes(XML::Writer& writer) override;
+    void ReadAttributes(XML::Element& element) override;
+    float Factor = 0;
+    float LifeDecay = 0;
+    M4D EmitterMatrix;
+
+protected:
+    int Values(ParticleValueRef* out) const override;
+};
+
+// Places the particle on the Bezier curve of the control points (the first
+// 8 count) at Life / LifeTime. The points come from "Point" children and
+// are not written back.
+class CParticleMotionBezier : public CParticleMotion {
+public:
+    static constexpr int kMaxPoints = 8;
+    int GetType() const override { return PARTICLE_MOTION_BEZIER; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_BEZIER"; }
+    void Step(float dt, CParticleEmitterDynamic* emitter) override;
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    void ReadXML(XML::Element& element) override;
+    virtual void AddControlPoint(const V3D& point);
+    virtual const std::vector<V3D>& GetControlPoints() const { return ControlPoints; }
+    std::vector<V3D> ControlPoints;
+
+private:
+    static int ReadPoint(XML::Element& element, void* data);
+    V3D m_prepared[kMaxPoints];
+    int m_preparedCount = 0;
+};
+
+// Places the particle on a curve file at Life / LifeTime; the file name is
+// read only (not written back).
+class CParticleMotionBSpline : public CParticleMotion {
+public:
+    CParticleMotionBSpline() = default;
+    ~CParticleMotionBSpline() override;
+    int GetType() const override { return PARTICLE_MOTION_BSPLINE; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_BSPLINE"; }
+    void Step(float, CParticleEmitterDynamic*) override {}
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    void ReadAttributes(XML::Element& element) override;
+    BSpline* Curve = nullptr;
+};
+
+// Records where the particle was, a point every Distance units moved, into
+// its trail record (at most MaxSize + 1 points, never more than 32).
+class CParticleMotionTrail : public CParticleMotion {
+public:
+    int GetType() const override { return PARTICLE_MOTION_TRAIL; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_TRAIL"; }
+    void Step(float, CParticleEmitterDynamic*) override {}
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+    void WriteAttributes(XML::Writer& writer) override;
+    void ReadAttributes(XML::Element& element) override;
+    float Distance = 0;
+    bool Interpolate = false;
+    int32_t MaxSize = 32;
+
+protected:
+    int Values(ParticleValueRef* out) const override;
+};
+
+// Turns the physics record's orientation by its spin.
+class CParticleMotionPhysics : public CParticleMotion {
+public:
+    int GetType() const override { return PARTICLE_MOTION_PHYSICS; }
+    const char* GetTypeName() const override { return "PARTICLE_MOTION_PHYSICS"; }
+    void Step(float, CParticleEmitterDynamic*) override {}
+    void ApplyToParticle(float dt, CParticleDynamic* p) override;
+};
+
+} // namespace PS

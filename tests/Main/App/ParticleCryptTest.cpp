@@ -1,0 +1,103 @@
+// The sample sparks in the sample crypt: the level loaded through the game's
+// own level load (its world, physics scene and level collision), the sparks
+// read from their file, and the collision motion asking the world's physics
+// scene through the ray cast the game's wiring installs. Sparks thrown over
+// the nave's flagstones bounce off them and never fall through.
+#include "AppTestUtil.h"
+
+#include "Engine3d/Engine/ModelManager.h"
+#include "Fx/Engine/ParticleSystem/Particle.h"
+#include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
+#include "Fx/Engine/ParticleSystem/ParticleFile.h"
+#include "Fx/Engine/ParticleSystem/ParticleMotion.h"
+#include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
+#include "Fx/Engine/ParticleSystem/ParticleSystem.h"
+#include "PhysX/PhysicsScene.h"
+#include "World/World.h"
+#include "platform/TempUserHome.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(ParticlesInTheCrypt, SparksBounceOffTheNaveFloorAndStayAboveIt) {
+    ResetAppState();
+    TempUserHome home;
+    // A copy of the sample data as the current folder, gone again however the test ends.
+    struct Folder {
+        fs::path game = fs::temp_directory_path() / ("duskmire-sparks-" + std::to_string(::getpid()));
+        fs::path old = fs::current_path();
+        Folder() {
+            fs::remove_all(game);
+            fs::copy(DUSKMIRE_SAMPLE_DATA, game, fs::copy_options::recursive);
+            fs::current_path(game);
+        }
+        ~Folder() {
+            fs::current_path(old);
+            fs::remove_all(game);
+        }
+    } folder;
+    InstallLandedServices();
+    CallRecorder rec;
+    {
+        TestApp app;
+        SetApp(&app);
+        ASSERT_TRUE(app.Init());
+        app.LoadLevel("Levels/Crypt", false);
+        ASSERT_STREQ(app.GetCurrentLevel(), "Levels/Crypt");
+        ASSERT_NE(GetWorld(), nullptr);
+        ASSERT_TRUE(ParticleSystem_IsStarted());
+        // Straight down over the nave: the flagstones at 0.
+        V3D point, normal;
+        ASSERT_TRUE(PS::RaycastWorldClosest(6, V3D(0, 300, 0), V3D(0, -100, 0), &point, &normal));
+        EXPECT_NEAR(point.y, 0.0f, 0.5f);
+        EXPECT_NEAR(normal.y, 1.0f, 1e-3f);
+
+        PS::CParticleSystem* s = new PS::CParticleSystem;
+        ASSERT_TRUE(PS::ReadParticleSystemFile("FX/Sparks/Sparks.ps.xml", s));
+        auto* batch = static_cast<PS::CParticleBatch*>(s->batches.At(0));
+        ASSERT_NE(batch, nullptr);
+        auto* sparks = dynamic_cast<PS::CParticleEmitterDynamic*>(batch->GetEmitter(0));
+        ASSERT_NE(sparks, nullptr);
+        ASSERT_EQ(sparks->GetMotionCount(), 2);
+        sparks->SetTranslation(V3D(0, 150, 0));
+
+        float lowest = 1e9f;
+        int bounces = 0, trails = 0;
+        // Age and vertical speed by identity (a slot taken again starts younger).
+        std::map<uint32_t, std::pair<float, float>> last;
+        for (int frame = 0; frame < 4 * 60; ++frame) {
+            s->PreUpdate();
+            s->Update(1.0f / 60, true);
+            for (PS::PtrList::Node* n = sparks->GetParticles().First(); n; n = n->next) {
+                auto* p = static_cast<PS::CParticleDynamic*>(n->value);
+                lowest = std::min(lowest, p->Position.y);
+                // Gravity only ever lowers the vertical speed: a rise is a bounce.
+                auto seen = last.find(p->GetIdentity());
+                if (seen != last.end() && p->Life > seen->second.first && p->Velocity.y > seen->second.second + 50)
+                    ++bounces;
+                last[p->GetIdentity()] = {p->Life, p->Velocity.y};
+                if (p->TrailInfo && p->TrailInfo->count > 0)
+                    ++trails;
+            }
+        }
+        EXPECT_GT(bounces, 20) << "sparks bounce off the flagstones";
+        EXPECT_GE(lowest, 0.0f) << "and none falls through them";
+        EXPECT_GT(trails, 0) << "their trails are recorded";
+        delete s;
+        app.Shutdown();
+        SetApp(nullptr);
+    }
+    // The level's scenes stay in the model manager's table.
+    ReleaseAllModels(true);
+    ResetAppServices();
+}
+
+} // namespace
