@@ -3820,8 +3820,9 @@ TEST_F(ProgramRun, BossHallsButcherPicksUpAndPutsOnItsHelmet) {
                           "Arena: Butcher01 (Butcher) enters, life 1000\n",
                           "Arena hook: Butcher.OnWithHelmet(Butcher01)", "Arena: fight over after "})
         EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
-    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Butcher01"), {"PickCauldronLeft", "PickCauldronCenter", "PickCauldronRight",
-                                                        "BottleDrink", "BottleThrow", "KnifeThrow", "JamThrow"}))
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Butcher01"),
+                           {"PickBottle", "PickKnife", "PickJam", "PickCauldronLeft", "PickCauldronCenter",
+                            "PickCauldronRight", "BottleDrink", "BottleThrow", "KnifeThrow", "JamThrow"}))
         << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;

@@ -270,18 +270,20 @@ ArenaFighters.KINDS = {
         hooks = { "LaunchFirstRechargeScene", "OnGoToRechargeElectPhase", "PerformDamageOnSeekingSmartObject",
                   "HasTelekObjAbove", "OnMagnetObject", "OnThrowObject", "OnUnmagnetObject" },
     },
-    -- Its kitchen's bottles and knives draw it; heavy blows bring its helmet on.
+    -- Its kitchen's bottles and knives draw it whenever it is admitted to
+    -- attack (after each attack); firm blows bring its helmet on about
+    -- half-way through the fight.
     Butcher = {
         class = "Butcher",
         radius = 70,
-        blow = 100,
+        blow = 75,
         tuning = { AttackBackProb = 0.5, AttackBackFreq = 3, CheckPlayerJumpTime = 20, PlayerJumpRatioToAttack = 50,
                    NumDrinkBottle = 1, WithHelmetThresholdPerc = 40, WithHelmetMaxSeqAttacks = 2,
                    WithHelmetTimeWaitNextAttack = 1, WithHelmetTimeCrazyByPlayer = 3, TauntWithHelmetTime = 4,
                    ReactionReleaseJam = 3, EatJamMinThresholdPerc = 20, EatJamMaxThresholdPerc = 60,
-                   ProbNumHitsEatJamPerc = 3, EatJamPercRestore = 10, PercPieceCauldronProtect = 50,
+                   ProbNumHitsEatJamPerc = 3, EatJamPercRestore = 2, PercPieceCauldronProtect = 50,
                    LifePieceCauldron = 100 },
-        attack = { 1, 3, 3, 1, 1.0 },
+        attack = { 1, 3, 1, 1, 1.0 },
         life = 1000,
         libraries = { { "Levels/BossHalls/Scripts/Butcher.lua", "BossButcher" } },
         hooks = { "CreateBottle", "CreateKnife", "CreateJam", "OnWithHelmet" },
@@ -414,8 +416,9 @@ ArenaFighters.CLASSES = {
         life = 1000, radius = 70, speed = { 200, 450 },
         actions = { "Attack", "Attack0", "Attack1", "Attack2", "AttackAir", "AttackMagnet", "AttackThrowInit",
                     "AttackThrow", "AttackThrowEnd", "Block", "BlockInit", "BlockEnd", "Recharge", "RechargeEnd",
-                    "RechargeRelax", "RechargeWalk", "RechargeRun", "RechargeRunInit", "RechargeRunEnd",
-                    "Electrocuted", "HitCrazyInit", "HitCrazyEnd", "Death" },
+                    "RechargeRelax", "RechargeWalk", "RechargeWalkInit", "RechargeWalkEnd", "RechargeRun",
+                    "RechargeRunInit", "RechargeRunEnd", "RechargeTurnLeft", "RechargeTurnRight",
+                    "RechargeRelaxCombat", "Electrocuted", "HitCrazyInit", "HitCrazyEnd", "Death" },
         files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
                   HitCrazy = "HitHardFront" },
         events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },

@@ -33,7 +33,8 @@ local function spot(name, rawType, action, at)
     local data = object:CreateSmartData()
     data.UsableBy = "Butcher"
     data.PickAction = action
-    data.Pos = at
+    -- a hip above the floor, where the walk to it finds the floor below
+    data.Pos = V3D(at.x, at.y + 60, at.z)
     AISpec.ActivateSmartObject(name)
 end
 

@@ -31,19 +31,39 @@ local function aiOf(name)
     return e ~= nil and e.oAI or nil
 end
 
+-- The recharge run's moves carry the boss as its walk and run do.
+local function rechargeMoves()
+    local cls = Act.GetClass("MechanicalM")
+    if cls == nil then
+        return
+    end
+    for _, a in ipairs({ { "RechargeWalkInit", 0, 200 }, { "RechargeWalk", 200, 200 }, { "RechargeWalkEnd", 200, 0 },
+                         { "RechargeRunInit", 0, 450 }, { "RechargeRun", 450, 450 }, { "RechargeRunEnd", 450, 0 } }) do
+        if Act.GetAction(a[1]) == 1 then
+            Act.SetAct("UseDisp", 1)
+            Act.SetAct("DispType", 1)
+            local act = cls:GetAct(a[1])
+            act.InitVel = V3D(0, 0, -a[2])
+            act.EndVel = V3D(0, 0, -a[3])
+        end
+    end
+end
+
 -- The hall before its boss comes: the recharge point behind the boss and
 -- the pieces in a ring round it.
 function BossMechanicalM.SetUpHall(at)
     if at == nil then
         return
     end
+    rechargeMoves()
     local point = AISpec.CreateSmartObject()
     point.Name = "Smart_PosRechargeMech"
     point.RawType = "rechargemech"
     local data = point:CreateSmartData()
     data.UsableBy = "MechanicalM"
     data.PickAction = "Recharge"
-    data.Pos = V3D(at.x, at.y, at.z + 900)
+    -- a hip above the floor, where the walk to it finds the floor below
+    data.Pos = V3D(at.x, at.y + 60, at.z + 900)
     AISpec.ActivateSmartObject("Smart_PosRechargeMech")
     for i = 1, PIECES do
         local a = 2 * math.pi * i / PIECES
