@@ -271,12 +271,12 @@ ArenaFighters.KINDS = {
                   "HasTelekObjAbove", "OnMagnetObject", "OnThrowObject", "OnUnmagnetObject" },
     },
     -- Its kitchen's bottles and knives draw it whenever it is admitted to
-    -- attack (after each attack); firm blows bring its helmet on about
-    -- half-way through the fight.
+    -- attack (after each attack); heavy blows bring its helmet on well
+    -- within the fight.
     Butcher = {
         class = "Butcher",
         radius = 70,
-        blow = 75,
+        blow = 120,
         tuning = { AttackBackProb = 0.5, AttackBackFreq = 3, CheckPlayerJumpTime = 20, PlayerJumpRatioToAttack = 50,
                    NumDrinkBottle = 1, WithHelmetThresholdPerc = 40, WithHelmetMaxSeqAttacks = 2,
                    WithHelmetTimeWaitNextAttack = 1, WithHelmetTimeCrazyByPlayer = 3, TauntWithHelmetTime = 4,
