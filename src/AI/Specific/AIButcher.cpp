@@ -26,8 +26,12 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+bool Is(const char* a, const char* b) {
+    return a && b && std::strcmp(a, b) == 0;
+}
+bool Contains(const char* text, const char* part) {
+    return text && std::strstr(text, part) != nullptr;
+}
 
 const char* BehaviourKey(const cAIEnemy* enemy) {
     const cAIBehaviour* b = enemy->GetBehaviour();
@@ -46,9 +50,13 @@ void SetBossName(const char* name) {
 
 // A per-cent share of a life: percent x life / 100, so whole shares stay whole
 // (x 0.01 in single precision makes 40 % of 1000 come out as 399).
-float Share(float percent, float life) { return life * percent / 100.0f; }
+float Share(float percent, float life) {
+    return life * percent / 100.0f;
+}
 
-bool Blocking(const char* action) { return EnemyNameIsOneOf(action, {"Block", "BlockInit", "BlockEnd"}); }
+bool Blocking(const char* action) {
+    return EnemyNameIsOneOf(action, {"Block", "BlockInit", "BlockEnd"});
+}
 
 // Armour codes: model piece, carried node, pick action.
 struct sArmour {
@@ -108,7 +116,9 @@ cAIButcher::cAIButcher(cEntity* entity, cAIComponent* creator, const char* behav
     iArmourIndex = 2;
 }
 
-cAIButcher::~cAIButcher() { EnemyRemoveScheduledCalls(this); }
+cAIButcher::~cAIButcher() {
+    EnemyRemoveScheduledCalls(this);
+}
 
 int cAIButcher::FullLife() const {
     const cWalkCharEntity* w = GetWalkChar();
@@ -139,10 +149,9 @@ bool cAIButcher::AccessBool(const char* name, bool* value, bool set) {
 }
 
 int cAIButcher::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    static const char* const kNone[] = {"SetAttack0",          "OnCrazyEnd",       "CrazyReposition",
-                                        "OnAfterThrowSmartObject", "OnDeleteSmartObject", "OnEatJam",
-                                        "OnAfterEatJam",       "OnPushCauldronPiece", "OnCauldronCrash",
-                                        "RecoverFromCatchLose"};
+    static const char* const kNone[] = {
+        "SetAttack0", "OnCrazyEnd",    "CrazyReposition",     "OnAfterThrowSmartObject", "OnDeleteSmartObject",
+        "OnEatJam",   "OnAfterEatJam", "OnPushCauldronPiece", "OnCauldronCrash",         "RecoverFromCatchLose"};
     const char* letters = nullptr;
     for (const char* m : kNone)
         letters = Is(name, m) ? "" : letters;
@@ -288,8 +297,8 @@ bool cAIButcher::BeginAttackTurn() {
                 if (CSmartData* d = manager->FindNearestSmartData(this, knife, 0.0f, 10000.0f, false, true))
                     found[count++] = d;
                 if (iMissingCount > 0)
-                    if (CSmartData* d = manager->FindNearestSmartData(this, "butchercauldronb", 0.0f, 10000.0f,
-                                                                      false, true))
+                    if (CSmartData* d =
+                            manager->FindNearestSmartData(this, "butchercauldronb", 0.0f, 10000.0f, false, true))
                         found[count++] = cauldron = d;
             }
             if (count > 0)
@@ -331,9 +340,13 @@ bool cAIButcher::IsGoingToUnpickedSmartData() {
     return !IsAssignedSmartObjectPicked() || matchesSet;
 }
 
-bool cAIButcher::TiredReaction() { return IsGoingToUnpickedSmartData() ? false : cAIEnemy::TiredReaction(); }
+bool cAIButcher::TiredReaction() {
+    return IsGoingToUnpickedSmartData() ? false : cAIEnemy::TiredReaction();
+}
 
-bool cAIButcher::AttackBack() { return IsGoingToUnpickedSmartData() ? false : cAIEnemy::AttackBack(); }
+bool cAIButcher::AttackBack() {
+    return IsGoingToUnpickedSmartData() ? false : cAIEnemy::AttackBack();
+}
 
 void cAIButcher::DropSmartData() {
     if (!GetAssignedSmartData())
@@ -392,7 +405,9 @@ void cAIButcher::WriteRow(const char* action, float maximum) {
     EnemyApplyRecord(this, state, record);
 }
 
-void cAIButcher::SetAttack0() { WriteRow("Attack0", 100000.0f); }
+void cAIButcher::SetAttack0() {
+    WriteRow("Attack0", 100000.0f);
+}
 
 void cAIButcher::EvaluateAttackChoice() {
     decisionPending = false;
@@ -409,8 +424,8 @@ void cAIButcher::EvaluateAttackChoice() {
                                    jumpAction.c_str(), "JamEat", "JamThrow", "JamEatCam"}))
         return;
     decisionPending = true;
-    playerNotCovering = !IsCarryingBottle() && !IsCarryingKnife() &&
-                        ((!bEatingRequested && iHamStage < 3) || !IsCarryingHam());
+    playerNotCovering =
+        !IsCarryingBottle() && !IsCarryingKnife() && ((!bEatingRequested && iHamStage < 3) || !IsCarryingHam());
 }
 
 void cAIButcher::ChooseAttack() {
@@ -422,9 +437,15 @@ void cAIButcher::ChooseAttack() {
         return;
     }
     switch (RandomNoRepeat(0, 3, BehaviourKey(this))) {
-    case 0: WriteRow("Attack", 200.0f); break;
-    case 1: WriteRow("Attack1", 100000.0f); break;
-    default: WriteRow("Attack3", 150.0f); break;
+    case 0:
+        WriteRow("Attack", 200.0f);
+        break;
+    case 1:
+        WriteRow("Attack1", 100000.0f);
+        break;
+    default:
+        WriteRow("Attack3", 150.0f);
+        break;
     }
 }
 
@@ -457,11 +478,12 @@ bool cAIButcher::IsChaseTargetInReach(cAIComponent* chaseState) {
     const cWalkCharEntity* w = GetWalkChar();
     cEntity* target = chase ? chase->GetTargetEntity() : nullptr;
     return chase && w && target && candidate && !IsBlocking() && !bIsAttacking && chase->IsDirectMode() &&
-           GetDistanceTo(target) < w->GetRadius() && chase->GetTimeInState() > 2.0f &&
-           !Blocking(GetChannel0Action());
+           GetDistanceTo(target) < w->GetRadius() && chase->GetTimeInState() > 2.0f && !Blocking(GetChannel0Action());
 }
 
-bool cAIButcher::CanAttackNow() { return !Blocking(GetChannel0Action()) && cAIEnemy::CanAttackNow(); }
+bool cAIButcher::CanAttackNow() {
+    return !Blocking(GetChannel0Action()) && cAIEnemy::CanAttackNow();
+}
 
 // Damage, helmet and ham --------------------------------------------------------------------------------
 
@@ -631,8 +653,8 @@ bool cAIButcher::CanGoCrazy(int kind) {
         }
         auto* data = dynamic_cast<CSmartData*>(GetAssignedSmartData());
         if (data && w && !data->AnimSet.empty() && data->AnimSet == w->GetExtraSufix()) {
-            DebugPrintfCh(DEBUG_CH_AI_TRACE, "%s no se puede poner en crazy pq esta empezando a coger un smart object\n",
-                          EntityName());
+            DebugPrintfCh(DEBUG_CH_AI_TRACE,
+                          "%s no se puede poner en crazy pq esta empezando a coger un smart object\n", EntityName());
             return false;
         }
     }
@@ -748,7 +770,8 @@ int cAIButcher::ModifyDamage(cEntity* attacker, float damage) {
 void cAIButcher::CauldronCrash() {
     const CSmartObject* object = ObjectOf(GetAssignedSmartData());
     const cWorld* world = GetWorld();
-    auto* entity = dynamic_cast<cObjEntity*>(object && world ? world->FindEntity(object->GetObjectEntityName()) : nullptr);
+    auto* entity =
+        dynamic_cast<cObjEntity*>(object && world ? world->FindEntity(object->GetObjectEntityName()) : nullptr);
     if (!entity)
         return;
     entity->SetNodeVisibleByName("DC_Root", false);

@@ -25,8 +25,12 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+bool Is(const char* a, const char* b) {
+    return a && b && std::strcmp(a, b) == 0;
+}
+bool Contains(const char* text, const char* part) {
+    return text && std::strstr(text, part) != nullptr;
+}
 
 const char* BehaviourKey(const cAIEnemy* enemy) {
     const cAIBehaviour* b = enemy->GetBehaviour();
@@ -50,9 +54,13 @@ void SetBossName(const char* name) {
 
 // A per-cent share of a life: percent x life / 100, so whole shares stay whole
 // (x 0.01 in single precision makes 30 % of 1000 come out as 299).
-float Share(float percent, float life) { return life * percent / 100.0f; }
+float Share(float percent, float life) {
+    return life * percent / 100.0f;
+}
 
-bool Blocking(const char* action) { return EnemyNameIsOneOf(action, {"Block", "BlockInit", "BlockEnd"}); }
+bool Blocking(const char* action) {
+    return EnemyNameIsOneOf(action, {"Block", "BlockInit", "BlockEnd"});
+}
 
 } // namespace
 
@@ -75,7 +83,9 @@ int cAIMechanicalM::FullLife() const {
     return cls ? cls->Life : 100;
 }
 
-int cAIMechanicalM::Segment() const { return iRechargesTotal >= 1 ? FullLife() / iRechargesTotal : 0; }
+int cAIMechanicalM::Segment() const {
+    return iRechargesTotal >= 1 ? FullLife() / iRechargesTotal : 0;
+}
 
 bool cAIMechanicalM::IsProtected() const {
     const cWalkCharEntity* w = GetWalkChar();
@@ -119,9 +129,9 @@ bool cAIMechanicalM::AccessInt(const char* name, int* value, bool set) {
 }
 
 int cAIMechanicalM::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    static const char* const kNone[] = {"OnCrazyEnd",    "OnPhase2",          "GetPhase",
-                                        "OnAfterAttack", "RecoverFromCatchLose", "OnRechargeEnd",
-                                        "OnElectrocutedEnd", "GetSmartDataRecharge"};
+    static const char* const kNone[] = {
+        "OnCrazyEnd",           "OnPhase2",      "GetPhase",          "OnAfterAttack",
+        "RecoverFromCatchLose", "OnRechargeEnd", "OnElectrocutedEnd", "GetSmartDataRecharge"};
     static const char* const kFloat[] = {"ForceNearTypeAttack", "SetVelNextAttack"};
     static const char* const kObject[] = {"RemoveTelekObj", "InsertTelekObj", "OnAfterCreatePieceToThrow"};
     const char* letters = nullptr;
@@ -239,7 +249,9 @@ bool cAIMechanicalM::StartChase() {
     return true;
 }
 
-bool cAIMechanicalM::StartChaseDoAction() { return cAIEnemy::StartChaseDoAction(); }
+bool cAIMechanicalM::StartChaseDoAction() {
+    return cAIEnemy::StartChaseDoAction();
+}
 
 bool cAIMechanicalM::BeginAttackTurn() {
     if (!cAIEnemy::BeginAttackTurn())
@@ -258,7 +270,9 @@ cEntity* cAIMechanicalM::GetAttackTarget(void* parameters) {
     return target;
 }
 
-bool cAIMechanicalM::CanEngage() { return !GetAssignedSmartData() && cAIEnemy::CanEngage(); }
+bool cAIMechanicalM::CanEngage() {
+    return !GetAssignedSmartData() && cAIEnemy::CanEngage();
+}
 
 bool cAIMechanicalM::CanAttackNow() {
     if (Blocking(GetChannel0Action()) || GetAssignedSmartData())
@@ -350,7 +364,7 @@ void cAIMechanicalM::ChooseAttack() {
     }
     static const char* const kClose[] = {"Attack", "Attack0", "Attack1"};
     const int index = iForcedCloseAttack >= 0 && iForcedCloseAttack <= 2 ? iForcedCloseAttack
-                                                                          : RandomNoRepeat(0, 3, BehaviourKey(this));
+                                                                         : RandomNoRepeat(0, 3, BehaviourKey(this));
     WriteRow(kClose[index], 150.0f, false);
 }
 
@@ -367,15 +381,16 @@ void cAIMechanicalM::ChooseAttackAgainstCover() {
     }
 }
 
-void cAIMechanicalM::StartThrowAttack() { WriteRow("AttackThrowInit", 1250.0f, true); }
+void cAIMechanicalM::StartThrowAttack() {
+    WriteRow("AttackThrowInit", 1250.0f, true);
+}
 
 bool cAIMechanicalM::IsChaseTargetInReach(cAIComponent* chaseState) {
     auto* chase = dynamic_cast<cAICharStChase*>(chaseState);
     const cWalkCharEntity* w = GetWalkChar();
     cEntity* target = chase ? chase->GetTargetEntity() : nullptr;
     return chase && w && target && candidate && !IsBlocking() && !bIsAttacking && chase->IsDirectMode() &&
-           GetDistanceTo(target) < w->GetRadius() && chase->GetTimeInState() > 1.0f &&
-           !Blocking(GetChannel0Action());
+           GetDistanceTo(target) < w->GetRadius() && chase->GetTimeInState() > 1.0f && !Blocking(GetChannel0Action());
 }
 
 void cAIMechanicalM::OnChaseDoActionThink(cAIComponent* state) {
@@ -601,7 +616,9 @@ void cAIMechanicalM::OnGoToOrientThink() {
 
 // The chase ----------------------------------------------------------------------------------------------
 
-float cAICharStChaseMechanicalM::GetShirkCheckDistance() const { return AIEntitySize(GetEntity()) + 50.0f; }
+float cAICharStChaseMechanicalM::GetShirkCheckDistance() const {
+    return AIEntitySize(GetEntity()) + 50.0f;
+}
 
 bool cAICharStChaseMechanicalM::ChaseStep() {
     if (cAICharStChaseEnemy::ChaseStep())

@@ -13,11 +13,12 @@
 namespace {
 
 // The float height of a pulled piece: 75 to 250 above the boss.
-V3D PieceOffset() { return V3D(0.0f, 75.0f + 175.0f * (float(Rand() & 0x7FFF) / 32767.0f), 0.0f); }
+V3D PieceOffset() {
+    return V3D(0.0f, 75.0f + 175.0f * (float(Rand() & 0x7FFF) / 32767.0f), 0.0f);
+}
 
 CSteeringEntMechanicalM* AsPiece(cEntity* e) {
-    return e && e->IsTypeHash(EntityType::SteeringEntMechanicalM) ? static_cast<CSteeringEntMechanicalM*>(e)
-                                                                  : nullptr;
+    return e && e->IsTypeHash(EntityType::SteeringEntMechanicalM) ? static_cast<CSteeringEntMechanicalM*>(e) : nullptr;
 }
 
 } // namespace
@@ -29,7 +30,9 @@ void AIInsertTelekObjMech(const char* name) {
         InsertSteeringEntMechanicalM(e);
 }
 
-void AIRemoveTelekObj(cEntity* piece) { RemoveSteeringEntMechanicalM(piece); }
+void AIRemoveTelekObj(cEntity* piece) {
+    RemoveSteeringEntMechanicalM(piece);
+}
 
 bool cAIMechanicalM::IsAnyHeldPieceAtBoss() const {
     for (auto* node = GetGroup().GetFirst(); node; node = node->next)

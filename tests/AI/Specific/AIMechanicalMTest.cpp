@@ -34,7 +34,9 @@ protected:
         while (SteeringEntMechanicalMList().GetFirst())
             SteeringEntMechanicalMList().PopFront();
     }
-    CSmartData* RechargePoint() { return Spot("Smart_PosRechargeMech", "recharge", "MechanicalM", 0, 1500, "Recharge"); }
+    CSmartData* RechargePoint() {
+        return Spot("Smart_PosRechargeMech", "recharge", "MechanicalM", 0, 1500, "Recharge");
+    }
     cAIMechanicalM* mech = nullptr;
 };
 

@@ -34,11 +34,27 @@ protected:
             "for _, n in ipairs({'CreateBottle', 'CreateKnife', 'CreateJam', 'OnWithHelmet'}) do\n"
             "  Butcher[n] = record('Butcher', n) end\n");
         Class("MechanicalM", {"Attack", "Attack0", "Attack1", "Attack2", "AttackMagnet", "AttackThrowInit",
-                              "AttackThrow", "AttackThrowEnd", "Recharge", "RechargeEnd", "RechargeRun",
-                              "HitCrazyInit", "HitCrazyEnd", "Block", "BlockInit", "BlockEnd"});
-        Class("Butcher", {"Attack", "Attack0", "Attack1", "Attack3", "BottleDrink", "BottleThrow", "KnifeThrow",
-                          "JamEat", "JamThrow", "JamEatCam", "SmartAttack", "Taunt", "HitCam", "StunnedEnd",
-                          "PickCauldronLeft", "PickCauldronCenter", "PickCauldronRight", "Block", "BlockInit",
+                              "AttackThrow", "AttackThrowEnd", "Recharge", "RechargeEnd", "RechargeRun", "HitCrazyInit",
+                              "HitCrazyEnd", "Block", "BlockInit", "BlockEnd"});
+        Class("Butcher", {"Attack",
+                          "Attack0",
+                          "Attack1",
+                          "Attack3",
+                          "BottleDrink",
+                          "BottleThrow",
+                          "KnifeThrow",
+                          "JamEat",
+                          "JamThrow",
+                          "JamEatCam",
+                          "SmartAttack",
+                          "Taunt",
+                          "HitCam",
+                          "StunnedEnd",
+                          "PickCauldronLeft",
+                          "PickCauldronCenter",
+                          "PickCauldronRight",
+                          "Block",
+                          "BlockInit",
                           "BlockEnd"});
         for (const char* c : {"MechanicalM", "Butcher"}) {
             RegisterActClass(c)->Life = 1000;
