@@ -23,23 +23,29 @@ local function counts()
     return g2 and g2.NumGraphs or 0, g3 and g3.NumGraphs or 0
 end
 
--- Queues graph 0 of one kind over the level box with the walker's type.
-local function queue(graph, start, cell, lo, hi)
-    local r = graph:SetInfoCreate(0, true, start.x, start.y, start.z, cell, "", lo.x, lo.y, lo.z, hi.x, hi.y, hi.z)
+-- Queues graph `id` of one kind over the level box with the walker's type.
+local function queue(graph, id, start, cell, lo, hi)
+    local r = graph:SetInfoCreate(id, true, start.x, start.y, start.z, cell, "", lo.x, lo.y, lo.z, hi.x, hi.y, hi.z)
     if r ~= 0 then
         return false
     end
-    return graph:PushInfoCreateEnt(0, WALKER) == 0
+    return graph:PushInfoCreateEnt(id, WALKER) == 0
 end
 
 local function build(level)
     if init ~= nil and init.LoadKestrelClass ~= nil then
         init.LoadKestrelClass()
     end
-    local start = startPoint(level.start)
-    if start == nil then
-        print("Graphs: " .. level.name .. " has no " .. level.start)
-        return
+    -- A level of separate walled parts names one start in each (starts);
+    -- each part gets graphs of its own, numbered in that order.
+    local starts = {}
+    for _, dummy in ipairs(level.starts or { level.start }) do
+        local at = startPoint(dummy)
+        if at == nil then
+            print("Graphs: " .. level.name .. " has no " .. dummy)
+            return
+        end
+        starts[#starts + 1] = at
     end
     local centre, size = Game.GetWorldCollisionBox()
     local lo = V3D(centre.x - size.x / 2, centre.y - size.y / 2, centre.z - size.z / 2)
@@ -48,14 +54,18 @@ local function build(level)
     if init ~= nil and init.PlaceGraphMarks ~= nil then
         init.PlaceGraphMarks()
     end
-    -- A little above the floor: the floor graph's start drops onto it.
-    local above = V3D(start.x, start.y + 50, start.z)
     local floor, flying = AI.GetGraph2D(), AI.GetGraph3D()
-    if queue(floor, above, 155, lo, hi) then
+    local floorQueued, flyingQueued = true, true
+    for i, start in ipairs(starts) do
+        -- A little above the floor: the floor graph's start drops onto it.
+        floorQueued = queue(floor, i - 1, V3D(start.x, start.y + 50, start.z), 155, lo, hi) and floorQueued
+        -- The 3D graph's start cell must hold the body clear of the floor.
+        flyingQueued = queue(flying, i - 1, V3D(start.x, start.y + 300, start.z), 200, lo, hi) and flyingQueued
+    end
+    if floorQueued then
         floor:CreateAllGraphs()
     end
-    -- The 3D graph's start cell must hold the body clear of the floor.
-    if queue(flying, V3D(start.x, start.y + 300, start.z), 200, lo, hi) then
+    if flyingQueued then
         flying:CreateAllGraphs()
     end
     if init ~= nil and init.ClearGraphMarks ~= nil then
@@ -65,7 +75,7 @@ local function build(level)
     print(string.format("Graphs: %s built 2D %d 3D %d", level.name, n2, n3))
 end
 
--- level: { folder = "Levels/<Level>", name = <log name>, start = <dummy>,
+-- level: { folder = "Levels/<Level>", name = <log name>, start = <dummy>, starts = <dummies, optional>,
 -- kinds = function() return <entity name -> kind table or nil> end }.
 function LevelGraphs.Run(level)
     -- The measured character gets the body the crypt's walkers have.

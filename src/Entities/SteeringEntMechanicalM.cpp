@@ -46,6 +46,7 @@ CSteeringEntMechanicalM::CSteeringEntMechanicalM(const char* name, float x, floa
 
 CSteeringEntMechanicalM::~CSteeringEntMechanicalM() {
     RemoveSteeringEntMechanicalM(this);
+    cAIMechanicalMOwner::ForgetPiece(this);
 }
 
 cEntity* MakeSteeringEntMechanicalM(const char* name, float x, float y, float z) {
@@ -56,25 +57,28 @@ bool CSteeringEntMechanicalM::IsTypeName(const char* typeName) const {
     return (typeName && !std::strcmp(typeName, "SteeringEntMechanicalM")) || CSteeringEntity::IsTypeName(typeName);
 }
 
-cAIMechanicalM* CSteeringEntMechanicalM::GetOwner() const {
-    return static_cast<cAIMechanicalM*>(m_owner.Get());
+cAIMechanicalMOwner* CSteeringEntMechanicalM::GetOwner() const {
+    return m_owner.Get() ? m_ownerView : nullptr;
 }
 
-void CSteeringEntMechanicalM::Activate(bool on, cAIMechanicalM* owner, const V3D& offset) {
+void CSteeringEntMechanicalM::Activate(bool on, cAIMechanicalMOwner* owner, const V3D& offset) {
     if (on != m_active) {
         m_attached = false;
         m_near = false;
         SetSteeringVelocity(V3D());
     }
     m_active = on;
-    m_owner = owner;
+    m_owner = owner ? owner->GetPieceOwnerScriptObject() : nullptr;
+    m_ownerView = owner;
     m_offset = offset;
     if (on && !owner) {
         m_active = false;
         DebugPrintf("ERROR CSteeringEntMechanicalM Activate: Entidad = %s Activate = true AIMech = NULL.\n", GetName());
     }
-    if (!m_active)
+    if (!m_active) {
         m_owner.Reset();
+        m_ownerView = nullptr;
+    }
 }
 
 void CSteeringEntMechanicalM::UpdateTimers(float step) {
@@ -90,8 +94,8 @@ void CSteeringEntMechanicalM::UpdateTimers(float step) {
 
 V3D CSteeringEntMechanicalM::ComputeSteeringForce(float step) {
     (void)step;
-    cAIMechanicalM* owner = GetOwner();
-    cEntity* ownerEntity = owner ? owner->GetOwnerEntity() : nullptr;
+    cAIMechanicalMOwner* owner = GetOwner();
+    cEntity* ownerEntity = owner ? owner->GetPieceOwnerEntity() : nullptr;
     if (!ownerEntity)
         return V3D();
     const CSteeringBehaviours* b = GetSteeringBehaviours();

@@ -13,7 +13,7 @@
 #include "Entities/SteeringEntity.h"
 #include "Global/Array/RntList.h"
 
-class cAIMechanicalM;
+class cAIMechanicalMOwner;
 
 namespace EntityType {
 const uint32_t SteeringEntMechanicalM = 0x562653CF;
@@ -33,16 +33,18 @@ public:
     void UpdateTimers(float step) override;
     V3D ComputeSteeringForce(float step) override;
 
-    void Activate(bool on, cAIMechanicalM* owner, const V3D& offset);
+    void Activate(bool on, cAIMechanicalMOwner* owner, const V3D& offset);
     bool IsActivated() const { return m_active; }
     bool IsAttached() const { return m_attached; }
     bool IsNear() const { return m_near; }
     // Null once the owner AI is gone.
-    cAIMechanicalM* GetOwner() const;
+    cAIMechanicalMOwner* GetOwner() const;
+    const V3D& GetOffset() const { return m_offset; }
 
 private:
     bool m_active = false;
     cWeakRef m_owner;
+    cAIMechanicalMOwner* m_ownerView = nullptr; // read only while m_owner lives
     bool m_attached = false;
     V3D m_offset;
     bool m_near = false;

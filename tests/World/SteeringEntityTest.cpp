@@ -1,6 +1,7 @@
 // Steering entities and the steering behaviours, and the mechanically
 // steered entities with their global list.
 #include "AI/AIMechanicalM.h"
+#include "AI/Generic/AIObject/AIObject.h"
 #include "Entities/SteeringBehaviours.h"
 #include "Entities/SteeringEntMechanicalM.h"
 #include "Entities/SteeringEntity.h"
@@ -27,6 +28,15 @@ struct Natives {
     NativeScriptFuncEntry entries[1];
     Natives() { RegisterNativeScriptFunc(&entries[0], "StPushEast", &PushEast); }
 } g_natives;
+
+// The monster as its pieces see it: an entity, a group and a script object.
+class FakeMonster : public cBaseScriptType, public cAIObject, public cAIMechanicalMOwner {
+public:
+    const char* GetTypeName() const override { return "AI"; }
+    cBaseScriptType* GetScriptObject() override { return this; }
+    cEntity* GetPieceOwnerEntity() const override { return owner; }
+    cBaseScriptType* GetPieceOwnerScriptObject() override { return this; }
+};
 
 void ExpectV3(const V3D& actual, const V3D& expected, float tolerance = 1e-3f) {
     EXPECT_NEAR(actual.x, expected.x, tolerance);
@@ -154,7 +164,7 @@ TEST_F(SteeringTest, MechanicalEntitiesStayStillUntilActivatedWithAnOwner) {
 
 TEST_F(SteeringTest, MechanicalSteeringRisesThenSeeksCirclesAndMovesOut) {
     cEntity* monster = Make("Monster", 0, 0, 0);
-    cAIMechanicalM ai;
+    FakeMonster ai;
     ai.OnAssignToEnt(monster);
     const CSteeringBehaviours* b = GetSteeringBehaviours();
     struct Case {
@@ -211,7 +221,7 @@ TEST_F(SteeringTest, MechanicalSteeringRisesThenSeeksCirclesAndMovesOut) {
 
 TEST_F(SteeringTest, SpinFollowsTheSpeed) {
     cEntity* monster = Make("Monster", 0, 0, 0);
-    cAIMechanicalM ai;
+    FakeMonster ai;
     ai.OnAssignToEnt(monster);
     CSteeringEntMechanicalM* m = Mech("Rock", 0, 0, 5000);
     m->Activate(true, &ai, V3D(0, 0, 5000)); // at the target: no pull
@@ -227,7 +237,7 @@ TEST_F(SteeringTest, SpinFollowsTheSpeed) {
 
 TEST_F(SteeringTest, AnOwnerAIThatIsGoneNoLongerPulls) {
     cEntity* monster = Make("Monster", 0, 0, 0);
-    auto* ai = new cAIMechanicalM;
+    auto* ai = new FakeMonster;
     ai->OnAssignToEnt(monster);
     CSteeringEntMechanicalM* m = Mech("Rock", 0, 0, 2000);
     m->Activate(true, ai, V3D());
@@ -256,9 +266,23 @@ TEST_F(SteeringTest, TheGlobalListHoldsEachEntityOnceAndDropsTheDestroyed) {
     EXPECT_TRUE(SteeringEntMechanicalMList().IsEmpty());
 }
 
+// A held piece that is destroyed leaves its monster's group: no dangling entry.
+TEST_F(SteeringTest, ADestroyedPieceLeavesEveryGroup) {
+    FakeMonster first, second;
+    CSteeringEntMechanicalM* a = Mech("A", 0, 0, 0);
+    CSteeringEntMechanicalM* b = Mech("B", 0, 0, 0);
+    first.GetGroup().PushBack(a);
+    first.GetGroup().PushBack(b);
+    second.GetGroup().PushBack(a);
+    delete a;
+    EXPECT_EQ(first.GetGroup().GetCount(), 1u);
+    EXPECT_EQ(first.GetGroup().GetFirst()->value, b);
+    EXPECT_TRUE(second.GetGroup().IsEmpty());
+}
+
 TEST_F(SteeringTest, SeparationFleesCloseGroupMembersOnly) {
     cEntity* monster = Make("Monster", 0, 0, 0);
-    cAIMechanicalM ai;
+    FakeMonster ai;
     ai.OnAssignToEnt(monster);
     CSteeringEntMechanicalM* a = Mech("A", 0, 0, 0);
     CSteeringEntMechanicalM* near = Mech("Near", 30, 0, 0);

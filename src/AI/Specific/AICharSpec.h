@@ -122,6 +122,8 @@ protected:
     // The smart object of the assigned smart data, or null.
     cBaseScriptType* AssignedObject() const;
     void ClearAssignment() { m_smartData.Reset(); }
+    // The walk to the assigned smart data starts its time limit afresh.
+    void ResetApproachTime() { m_approachTime = 0.0f; }
     // The approach's stand-still timer starts again.
     void ResetIdleTime() { m_idleTime = 0.0f; }
     // The facing vector's sector tests against a reference vector.

@@ -1,6 +1,7 @@
 #include "AI/Specific/AIFactory.h"
 
 #include "AI/Specific/AIBats.h"
+#include "AI/Specific/AIButcher.h"
 #include "AI/Specific/AICrowA.h"
 #include "AI/Specific/AICrowFlocks.h"
 #include "AI/Specific/AIFairy.h"
@@ -16,6 +17,7 @@
 #include "AI/Specific/AITarrin.h"
 #include "AI/Specific/AIWarthog.h"
 #include "AI/Specific/AILycanthropeGreater.h"
+#include "AI/Specific/AIMechanicalM.h"
 #include "AI/Specific/AIChupacabra.h"
 #include "AI/Specific/AISpiderGiant.h"
 #include "AI/Specific/AILycanthropeLesser.h"
@@ -93,11 +95,11 @@ const sFactoryRow kRows[] = {
     {&CN_EliteVampA, "cAIEliteVampA", nullptr, nullptr, nullptr},
     {&CN_EliteVampB, "cAIEliteVampB", nullptr, nullptr, nullptr},
     {&CN_Mandrake, "cAIMandrake", nullptr, nullptr, nullptr},
-    {&CN_Butcher, "cAIButcher", nullptr, nullptr, nullptr},
+    {&CN_Butcher, "cAIButcher", nullptr, &Make<cAIButcher>, nullptr},
     {&CN_Bat, "cAIBat", nullptr, &Make<cAIBat>, nullptr},
     {&CN_BatB, "cAIBatB", nullptr, &Make<cAIBatB>, nullptr},
     {&CN_BatC, "cAIBatC", nullptr, &Make<cAIBatC>, nullptr},
-    {&CN_MechanicalM, "cAIMechanicalM", nullptr, nullptr, nullptr},
+    {&CN_MechanicalM, "cAIMechanicalM", nullptr, &Make<cAIMechanicalM>, nullptr},
     {&CN_StoneIdol, "cAIStoneIdol", nullptr, nullptr, nullptr},
     {&CN_RagDoll, "cAIRagDoll", nullptr, nullptr, nullptr},
     {&CN_RagDollBugs, "cAIRagDollBugs", nullptr, nullptr, nullptr},

@@ -12,10 +12,10 @@
 #include "AI/Specific/AICharSpec.h"
 #include "AI/Specific/AIDoorManager.h"
 #include "AI/Specific/AIGrenadeController.h"
+#include "AI/Specific/AIMechanicalM.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "Actions/ActClass.h"
 #include "Entities/ObjEntity.h"
-#include "Entities/SteeringEntMechanicalM.h"
 #include "LuaInterface/Libs/AILib.h"
 #include "LuaInterface/Libs/GameLibApp.h"
 #include "LuaInterface/LuaArgs.h"
@@ -382,9 +382,7 @@ int HideGrenades(lua_State* L) {
 int InsertTelekObjMech(lua_State* L) {
     const char* name = "";
     LuaReadArgs(L, "s", &name);
-    cEntity* e = FindEntity(name);
-    if (e && e->IsTypeHash(EntityType::SteeringEntMechanicalM))
-        InsertSteeringEntMechanicalM(e);
+    AIInsertTelekObjMech(name);
     return 0;
 }
 

@@ -3783,6 +3783,51 @@ TEST_F(ProgramRun, BossHallsNecromancerChargesAndInvokes) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The mechanical monster in its hall: its first segment boundary launches the
+// recharge scene, later ones send it running to its recharge point, and once
+// its hall module has switched on the second phase it pulls the hall's pieces.
+TEST_F(ProgramRun, BossHallsMechanicalMonsterRechargesAndPullsPieces) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"MechanicalM\")]]) "
+                             "Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"BossHalls: Kestrel in the MechanicalM hall\n", "Arena: fight MechanicalM\n",
+                          "Arena: MechanicalM01 (MechanicalM) enters, life 1000\n",
+                          "Arena hook: MechanicalM.LaunchFirstRechargeScene(MechanicalM01, ",
+                          "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "MechanicalM01"), {"RechargeRun", "Recharge"})) << r.log;
+    const size_t phase2 = At(r, "Arena hook: MechanicalM.OnPhase2(MechanicalM01)");
+    ASSERT_NE(phase2, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena hook: MechanicalM.OnMagnetObject(MechanicalM01, MechPiece", phase2), std::string::npos)
+        << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The butcher in its kitchen: it fetches what lies around and drinks, throws
+// or wears it, and below its threshold puts on its helmet.
+TEST_F(ProgramRun, BossHallsButcherPicksUpAndPutsOnItsHelmet) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Butcher\")]]) "
+                             "Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"BossHalls: Kestrel in the Butcher hall\n", "Arena: fight Butcher\n",
+                          "Arena: Butcher01 (Butcher) enters, life 1000\n",
+                          "Arena hook: Butcher.OnWithHelmet(Butcher01)", "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Butcher01"),
+                           {"PickBottle", "PickKnife", "PickJam", "PickCauldronLeft", "PickCauldronCenter",
+                            "PickCauldronRight", "BottleDrink", "BottleThrow", "KnifeThrow", "JamThrow"}))
+        << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // Three greater lycanthropes round Kestrel: they slap him while he is
 // surrounded, the first walks to howl beside him, and the first death leaves
 // the pack at its big-group size, so each survivor is told to shout.

@@ -253,6 +253,41 @@ ArenaFighters.KINDS = {
         hooks = { "CreateBall", "CreateReaperBall", "CreateLeechBall", "CreateLeechReaperBall", "EndChargeFX",
                   "DoHitCenter" },
     },
+    -- Four life segments; heavy blows reach its boundaries soon, a short
+    -- recharge ends them, and in its second phase it always pulls pieces.
+    MechanicalM = {
+        class = "MechanicalM",
+        radius = 70,
+        blow = 100,
+        tuning = { NumRestEnergyElectPhase = 4, PercRestEnergyElectPhase = 50, PercDamageEnergyElectPhase = 50,
+                   TimeRestEnergyElectPhase = 0.5, CrazyPercTelekPhase = 20, TimeCrazyTelekPhase = 3,
+                   AfterCrazyPercTelekPhase = 30, PercSpecialAttackElectPhase = 50,
+                   PercSpecialAttackTelekPhase = 100, PercElectVSTelekAttackTelekPhase = 0, DistObjToMagnet = 1500,
+                   MaxNumObjToMagnet = 4, CheckPlayerJumpTime = 20, PlayerJumpRatioToAttack = 50 },
+        attack = { 1, 3, 3, 1, 1.0 },
+        life = 1000,
+        libraries = { { "Levels/BossHalls/Scripts/MechanicalM.lua", "BossMechanicalM" } },
+        hooks = { "LaunchFirstRechargeScene", "OnGoToRechargeElectPhase", "PerformDamageOnSeekingSmartObject",
+                  "HasTelekObjAbove", "OnMagnetObject", "OnThrowObject", "OnUnmagnetObject" },
+    },
+    -- Its kitchen's bottles and knives draw it whenever it is admitted to
+    -- attack (after each attack); heavy blows bring its helmet on well
+    -- within the fight.
+    Butcher = {
+        class = "Butcher",
+        radius = 70,
+        blow = 120,
+        tuning = { AttackBackProb = 0.5, AttackBackFreq = 3, CheckPlayerJumpTime = 20, PlayerJumpRatioToAttack = 50,
+                   NumDrinkBottle = 1, WithHelmetThresholdPerc = 40, WithHelmetMaxSeqAttacks = 2,
+                   WithHelmetTimeWaitNextAttack = 1, WithHelmetTimeCrazyByPlayer = 3, TauntWithHelmetTime = 4,
+                   ReactionReleaseJam = 3, EatJamMinThresholdPerc = 20, EatJamMaxThresholdPerc = 60,
+                   ProbNumHitsEatJamPerc = 3, EatJamPercRestore = 2, PercPieceCauldronProtect = 50,
+                   LifePieceCauldron = 100 },
+        attack = { 1, 3, 1, 1, 1.0 },
+        life = 1000,
+        libraries = { { "Levels/BossHalls/Scripts/Butcher.lua", "BossButcher" } },
+        hooks = { "CreateBottle", "CreateKnife", "CreateJam", "OnWithHelmet" },
+    },
 }
 
 -- The moves every fighter class has besides its own actions; the falls
@@ -373,6 +408,42 @@ ArenaFighters.CLASSES = {
                    { "Attack1b", "OnAfterAttack", 0.95 }, { "Attack2b", "OnAfterAttack", 0.95 },
                    { "AttackAir", "OnAfterAttack", 0.95 }, { "AttackAirb", "OnAfterAttack", 0.95 },
                    { "BlockBreaker", "OnAfterAttack", 0.95 }, { "BlockBreakerb", "OnAfterAttack", 0.95 },
+                   { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
+    -- Its recharge's end is answered by its hall module; the throw's wind-up
+    -- leads into the throw.
+    MechanicalM = {
+        life = 1000, radius = 70, speed = { 200, 450 },
+        actions = { "Attack", "Attack0", "Attack1", "Attack2", "AttackAir", "AttackMagnet", "AttackThrowInit",
+                    "AttackThrow", "AttackThrowEnd", "Block", "BlockInit", "BlockEnd", "Recharge", "RechargeEnd",
+                    "RechargeRelax", "RechargeWalk", "RechargeWalkInit", "RechargeWalkEnd", "RechargeRun",
+                    "RechargeRunInit", "RechargeRunEnd", "RechargeTurnLeft", "RechargeTurnRight",
+                    "RechargeRelaxCombat", "Electrocuted", "HitCrazyInit", "HitCrazyEnd", "Death" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
+                   { "Attack1", "OnAfterAttack", 0.95 }, { "Attack2", "OnAfterAttack", 0.95 },
+                   { "AttackAir", "OnAfterAttack", 0.95 }, { "AttackMagnet", "OnAfterAttack", 0.95 },
+                   { "AttackThrowInit", "MechThrowInit", 0.95 }, { "AttackThrowEnd", "OnAfterAttack", 0.95 },
+                   { "RechargeEnd", "MechRechargeEnd", 0.9 }, { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
+    -- Its picks report the object picked, its throws make the thrown object.
+    Butcher = {
+        life = 1000, radius = 70, speed = { 200, 450 },
+        actions = { "Attack", "Attack0", "Attack1", "Attack3", "AttackBack", "BlockAttack", "Block", "BlockInit",
+                    "BlockEnd", "BottleDrink", "BottleThrow", "KnifeThrow", "JamEat", "JamThrow", "JamEatCam",
+                    "SmartAttack", "Taunt", "HitCam", "StunnedEnd", "PickBottle", "PickKnife", "PickJam",
+                    "PickCauldronLeft", "PickCauldronCenter", "PickCauldronRight", "Helmet" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
+                   { "Attack1", "OnAfterAttack", 0.95 }, { "Attack3", "OnAfterAttack", 0.95 },
+                   { "BottleDrink", "OnAfterAttack", 0.95 }, { "BottleThrow", "ButcherThrow", 0.5 },
+                   { "KnifeThrow", "ButcherThrow", 0.5 }, { "JamThrow", "ButcherThrow", 0.5 },
+                   { "JamEat", "OnEatJam", 0.5 }, { "JamEat", "OnAfterEatJam", 0.95 },
+                   { "PickBottle", "ButcherPick", 0.5 }, { "PickKnife", "ButcherPick", 0.5 },
+                   { "PickJam", "ButcherPick", 0.5 }, { "PickCauldronLeft", "ButcherPick", 0.5 },
+                   { "PickCauldronCenter", "ButcherPick", 0.5 }, { "PickCauldronRight", "ButcherPick", 0.5 },
                    { "CrazyEnd", "OnCrazyEnd", 0.02 } },
     },
 }

@@ -40,6 +40,11 @@ init.arena.beforeFighters = function(behaviours)
         print("BossHalls: Kestrel in the " .. (behaviours[1] or FIRST_HALL) .. " hall")
     end
     for _, b in ipairs(behaviours) do
+        -- a boss's hall module sets up its hall's objects
+        local hall = _G["Boss" .. b]
+        if hall ~= nil and hall.SetUpHall ~= nil then
+            hall.SetUpHall(dummyAt("DM_" .. b))
+        end
         if b == "Necromancer" then
             ArenaFighters.BuildClasses({ "Zombie", "Reaper" })
             for _, crew in ipairs({ "Zombie", "Reaper" }) do

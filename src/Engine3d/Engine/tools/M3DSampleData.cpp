@@ -1709,7 +1709,7 @@ Scene BossHallsMap() {
     const struct {
         const char* boss;
         float x; // the hall's centre along x
-    } halls[] = {{"Necromancer", 0}};
+    } halls[] = {{"Necromancer", 0}, {"MechanicalM", 20000}, {"Butcher", 24000}};
     const float half = 1800, height = 500;
     for (const auto& h : halls) {
         const std::string hall = std::string(h.boss) + "Hall";
@@ -2353,6 +2353,39 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                 piece.kind = "Geometria";
                 piece.mesh = Box(c.width * 0.2f, c.length * 0.2f, c.height * 0.15f, 0);
                 body.objects.push_back(piece);
+            }
+        writeEnemy(c, WhiteVertexColours(body));
+    }
+    // The mechanical monster's and the butcher's halls: the butcher wears three
+    // cauldron pieces (loose pieces "XT_Piece_00" to "_02", the ones it carries
+    // "CH_Butcher_Armadura_A2" to "_C2").
+    const sCreature halls[] = {
+        {"MechanicalM", "rgb_grey.tga", 70, 70, 230, false,
+         {"Attack", "Attack0", "Attack1", "Attack2", "AttackAir", "AttackMagnet", "AttackThrowInit", "AttackThrow",
+          "AttackThrowEnd", "Block", "BlockInit", "BlockEnd", "Recharge", "RechargeEnd", "RechargeRelax",
+          "RechargeWalk", "RechargeWalkInit", "RechargeWalkEnd", "RechargeRun", "RechargeRunInit", "RechargeRunEnd",
+          "RechargeTurnLeft", "RechargeTurnRight", "RechargeRelaxCombat", "Electrocuted", "HitCrazyInit",
+          "HitCrazyEnd", "Death"}},
+        {"Butcher", "rgb_darkred.tga", 70, 70, 220, false,
+         {"Attack", "Attack0", "Attack1", "Attack3", "AttackBack", "BlockAttack", "Block", "BlockInit", "BlockEnd",
+          "BottleDrink", "BottleThrow", "KnifeThrow", "JamEat", "JamThrow", "JamEatCam", "SmartAttack", "Taunt",
+          "HitCam", "StunnedEnd", "PickBottle", "PickKnife", "PickJam", "PickCauldronLeft", "PickCauldronCenter",
+          "PickCauldronRight", "Helmet"}},
+    };
+    for (const sCreature& c : halls) {
+        Scene body = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
+        if (std::string(c.name) == "Butcher")
+            for (int i = 0; i < 3; ++i) {
+                const float x = float(i - 1) * c.width * 0.7f;
+                Object worn = Node("XT_Piece_0" + std::to_string(i), "DC_Root", {x, 0, c.height * 0.5f});
+                worn.kind = "Geometria";
+                worn.mesh = Box(c.width * 0.3f, c.length * 0.3f, c.height * 0.2f, 0);
+                body.objects.push_back(worn);
+                Object carried = Node(std::string("CH_Butcher_Armadura_") + char('A' + i) + "2", "DC_Root",
+                                      {x, -c.length * 0.6f, c.height * 0.6f});
+                carried.kind = "Geometria";
+                carried.mesh = Box(c.width * 0.3f, c.length * 0.1f, c.height * 0.2f, 0);
+                body.objects.push_back(carried);
             }
         writeEnemy(c, WhiteVertexColours(body));
     }
