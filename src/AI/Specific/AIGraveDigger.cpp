@@ -71,8 +71,9 @@ void PlaceAt(cEntity* entity, const V3D& spot, const V3D* angles) {
         return;
     V3D at = spot;
     V3D floor;
+    // The body's centre stands its floor distance above the floor found.
     if (AIProbeFloorForEntity(w, spot, &floor, w->GetFloorDist(), 5000.0f))
-        at = floor;
+        at = floor + V3D(0.0f, w->GetFloorDist(), 0.0f);
     w->SetGhostTime(1.0f);
     if (angles)
         w->SetAnglesNoInterp(*angles);

@@ -253,13 +253,14 @@ ArenaFighters.KINDS = {
         hooks = { "CreateBall", "CreateReaperBall", "CreateLeechBall", "CreateLeechReaperBall", "EndChargeFX",
                   "DoHitCenter" },
     },
-    -- The crawlers: short-lived corpses (25 to 35 s) that catch close by and
-    -- crawl into the arena's coffins, and coffins that lose their legs to
-    -- Kestrel's blows, collapse and grow them back.
+    -- The crawlers: short-lived corpses (7 to 17 s, lighter blows keep them
+    -- that long) that catch close by and crawl into the arena's coffins, and
+    -- coffins that lose their legs to Kestrel's blows, collapse and grow them back.
     CreepingCorpse = {
         class = "CreepingCorpse",
         radius = 40,
-        tuning = { LifeTime = 30, FXBeforeDeathAdvise = 3, MinTimeBetweenCatch = 6, TimeBetweenCoffinCheck = 8 },
+        blow = 10,
+        tuning = { LifeTime = 12, FXBeforeDeathAdvise = 3, MinTimeBetweenCatch = 6, TimeBetweenCoffinCheck = 8 },
         attack = { 3, 1, 3, 4, 1.5 },
         libraries = { { "Levels/Arena/Scripts/Creeping.lua", "ArenaCreeping" } },
         hooks = { "FXBeforeDeathAdvise" },

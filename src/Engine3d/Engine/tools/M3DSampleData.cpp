@@ -1709,7 +1709,7 @@ Scene BossHallsMap() {
     const struct {
         const char* boss;
         float x; // the hall's centre along x
-        float y; // and along y (the game's z)
+        float y = 0; // and along y (the game's z)
     } halls[] = {{"Necromancer", -4000},
                  // Round the grave digger's crazy-phase spots, game (0, 1920) and (0, 1015).
                  {"GraveDigger", 0, 1000}};
