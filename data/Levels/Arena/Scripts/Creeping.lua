@@ -6,8 +6,10 @@
 -- "CreepingCoffin.FakeGlow" and the coffin class's crazy-state handler
 -- "CreepingCoffin.CrazySwitch") are logged by the fight.
 local dummyAt = init.ArenaDummyAt
--- Offsets (x, z) from the first fighter's place.
+-- Offsets (x, z) from the first fighter's place; a body's hip above the
+-- floor, where the way to them finds the floor below.
 local COFFINS = { { -700, 500 }, { 300, 700 }, { 1100, 500 } }
+local ABOVE_FLOOR = 60
 
 local function placeCoffins()
     local at = dummyAt("DM_Fighter01")
@@ -16,7 +18,7 @@ local function placeCoffins()
     end
     for i, offset in ipairs(COFFINS) do
         local name = string.format("ArenaCoffin%02d", i)
-        local point = V3D(at.x + offset[1], at.y, at.z + offset[2])
+        local point = V3D(at.x + offset[1], at.y + ABOVE_FLOOR, at.z + offset[2])
         local e = Game.CreateEntity(name, "Obj", point)
         local coffin = AISpec.CreateSmartObject()
         coffin.Name = name .. "Object"

@@ -253,14 +253,14 @@ ArenaFighters.KINDS = {
         hooks = { "CreateBall", "CreateReaperBall", "CreateLeechBall", "CreateLeechReaperBall", "EndChargeFX",
                   "DoHitCenter" },
     },
-    -- The crawlers: short-lived corpses (7 to 17 s, lighter blows keep them
+    -- The crawlers: short-lived corpses (11 to 21 s, lighter blows keep them
     -- that long) that catch close by and crawl into the arena's coffins, and
     -- coffins that lose their legs to Kestrel's blows, collapse and grow them back.
     CreepingCorpse = {
         class = "CreepingCorpse",
         radius = 40,
         blow = 10,
-        tuning = { LifeTime = 12, FXBeforeDeathAdvise = 3, MinTimeBetweenCatch = 6, TimeBetweenCoffinCheck = 8 },
+        tuning = { LifeTime = 16, FXBeforeDeathAdvise = 3, MinTimeBetweenCatch = 6, TimeBetweenCoffinCheck = 3 },
         attack = { 3, 1, 3, 4, 1.5 },
         libraries = { { "Levels/Arena/Scripts/Creeping.lua", "ArenaCreeping" } },
         hooks = { "FXBeforeDeathAdvise" },
@@ -279,7 +279,7 @@ ArenaFighters.KINDS = {
         class = "GraveDigger",
         radius = 70,
         tuning = { AttackBackProb = 0.3, AttackBackFreq = 4, FarAttackDistance = 500, AttackRevaluationTime = 3,
-                   InvokeFrequency = 8, DoorTime = 3, BerserkLifeThreshold = 20, FirstCrazyThreshold = 50,
+                   InvokeFrequency = 5, DoorTime = 3, BerserkLifeThreshold = 20, FirstCrazyThreshold = 50,
                    FirstCrazyTime = 4, FirstCrazyRecoverLife = 60, CrazyThresholdPercent = 10 },
         attack = { 1, 3, 3, 1, 1.0 },
         life = 1000,
@@ -408,7 +408,8 @@ ArenaFighters.CLASSES = {
                    { "BlockBreaker", "OnAfterAttack", 0.95 }, { "BlockBreakerb", "OnAfterAttack", 0.95 },
                    { "CrazyEnd", "OnCrazyEnd", 0.02 } },
     },
-    -- A catch ends with its time stamp; "JumpInside" brings the corpse into its coffin.
+    -- A catch ends with its time stamp; "JumpInside" brings the corpse into its
+    -- coffin; once "DeathTime" starts its time is up (an attack would cut it short).
     CreepingCorpse = {
         life = 100, radius = 40, speed = { 120, 250 },
         actions = { "Attack", "WhipCoCatchedInit", "JumpInside", "DeathTime", "HitSoftBack", "HitMedBack",
@@ -416,7 +417,7 @@ ArenaFighters.CLASSES = {
         files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
                   HitCrazy = "HitHardFront" },
         events = { { "Attack", "OnAfterAttack", 0.95 }, { "WhipCoCatchedInit", "OnAfterCatch", 0.95 },
-                   { "JumpInside", "OnJumpInside", 0.95 }, { "DeathTime", "OnDeathTime", 0.95 } },
+                   { "JumpInside", "OnJumpInside", 0.95 }, { "DeathTime", "OnDeathTime", 0.05 } },
     },
     -- Its crazy-state handler reports the collapse and the regrowth.
     CreepingCoffin = {

@@ -7,7 +7,7 @@
 -- ("NotifyDoorOpening") and closes it again, and the key is free.
 local dummyAt = init.ArenaDummyAt
 local BOSS = "GraveDigger01"
-local HURT_AFTER = 8
+local HURT_AFTER = 18
 local OPEN_AFTER = 1
 local PLATFORMS = { { -900, 300 }, { 900, 300 }, { 0, -500 } }
 
