@@ -340,9 +340,9 @@ TEST_F(AICreepingCoffinTest, DestroyedWhileWaitingLeavesNoCall) {
     Hit(55);
     Hit(20);
     EXPECT_EQ(sched->GetPendingCount(), before + 1);
-    coffin->GetWalkChar()->SetAIChar(nullptr);
-    delete coffin;
+    coffin->GetEntity()->Delete();
     coffin = nullptr;
+    Steps(1);
     EXPECT_EQ(sched->GetPendingCount(), before);
     Steps(int(2.1f / STEP));
 }

@@ -73,8 +73,8 @@ TEST_F(AIGraveDiggerTest, BornFromCheckPointNeverBreaks) {
 TEST_F(AIGraveDiggerTest, GoneLeavesNoCall) {
     CSchedFunctorManager* sched = CSchedFunctorManager::GetInstance();
     const int pending = sched->GetPendingCount();
-    digger->GetWalkChar()->SetAIChar(nullptr);
-    delete digger;
+    digger->GetEntity()->Delete();
+    Steps(1);
     EXPECT_EQ(sched->GetPendingCount(), pending - 1);
     Steps(int(1.0f / STEP));
 }
