@@ -135,6 +135,9 @@ public:
     void SetObjectVisible(bool visible);
     bool IsObjectVisible() const { return m_objectVisible; }
     bool GetNodeWorldPosition(const char* node, V3D* out);
+    // The grave digger's key byte: 1 once the oven door closed and the key is free;
+    // the key's level script reads it as "GraveDiggerKey".
+    uint8_t graveDiggerKey = 0;
     void SetStaticMapCollision(bool enable);
     void ResetStaticMapCollision(bool enable, bool useVisible, bool useAnim);
     void SetStaticMapCollisionGroup(int group);

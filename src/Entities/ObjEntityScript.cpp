@@ -222,6 +222,13 @@ bool cObjEntity::AccessInt(const char* name, int* value, bool set) {
     const char* property;
     if (LightMember(name, kLightInts, Count(kLightInts), &light, &property))
         return light && light->EntityInt(property, value, set);
+    if (std::strcmp(name, "GraveDiggerKey") == 0) {
+        if (set)
+            graveDiggerKey = uint8_t(*value != 0);
+        else
+            *value = graveDiggerKey;
+        return true;
+    }
     if (const char* node = After(name, "isNode_")) {
         if (set)
             return false;

@@ -28,6 +28,9 @@
 #include "AI/Specific/AIWitchChild.h"
 #include "AI/Specific/AITrollBig.h"
 #include "AI/Specific/AITrollSmall.h"
+#include "AI/Specific/AICreepingCoffin.h"
+#include "AI/Specific/AICreepingCorpse.h"
+#include "AI/Specific/AIGraveDigger.h"
 #include "AI/Specific/AINecromancer.h"
 #include "AI/Specific/AIReaper.h"
 #include "AI/Specific/AIZombie.h"
@@ -106,12 +109,12 @@ const sFactoryRow kRows[] = {
     {&CN_Zombie, "cAIZombie", nullptr, &Make<cAIZombie>, nullptr},
     {&CN_Darklord2, "cAIDarklord2", nullptr, nullptr, nullptr},
     {&CN_Darklord2V, "cAIDarklord2V", nullptr, nullptr, nullptr},
-    {&CN_GraveDigger, "cAIGraveDigger", nullptr, nullptr, nullptr},
+    {&CN_GraveDigger, "cAIGraveDigger", nullptr, &Make<cAIGraveDigger>, nullptr},
     {&CN_Reaper, "cAIReaper", "cAIReaperDLC", &Make<cAIReaper>, nullptr},
     {&CN_SilverWarrior, "cAISilverWarrior", nullptr, nullptr, nullptr},
     {&CN_Scarecrow, "cAIScarecrow", nullptr, nullptr, nullptr},
-    {&CN_CreepingCoffin, "cAICreepingCoffin", nullptr, nullptr, nullptr},
-    {&CN_CreepingCorpse, "cAICreepingCorpse", nullptr, nullptr, nullptr},
+    {&CN_CreepingCoffin, "cAICreepingCoffin", nullptr, &Make<cAICreepingCoffin>, nullptr},
+    {&CN_CreepingCorpse, "cAICreepingCorpse", nullptr, &Make<cAICreepingCorpse>, nullptr},
     {&CN_Heads, "cAIHeads", nullptr, nullptr, nullptr},
     {&CN_FloatingHeads, "cAIFloatingHeads", nullptr, nullptr, nullptr},
     {&CN_Necromancer, "cAINecromancer", nullptr, &Make<cAINecromancer>, nullptr},

@@ -3828,6 +3828,60 @@ TEST_F(ProgramRun, BossHallsButcherPicksUpAndPutsOnItsHelmet) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crawlers: two creeping corpses, told shortly before their time is up,
+// crawl into the arena's coffins or die of age; the creeping coffin loses a
+// leg to Kestrel's blows and then collapses.
+TEST_F(ProgramRun, ArenaCreepingCorpsesAgeAndTheCoffinCollapses) {
+    RunResult r = RunArena(game, "CreepingCorpse,CreepingCorpse,CreepingCoffin", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* line : {"Arena: fight CreepingCorpse, CreepingCorpse, CreepingCoffin\n",
+                             "Arena: coffin ArenaCoffin01 at ", "Arena: CreepingCorpse01 (CreepingCorpse) enters",
+                             "Arena: CreepingCoffin01 (CreepingCoffin) enters, life 100\n",
+                             "Arena hook: CreepingCorpse.FXBeforeDeathAdvise(", "Arena: fight over after "})
+        EXPECT_NE(At(r, line), std::string::npos) << line << r.log;
+    bool ended = false;
+    for (const char* corpse : {"CreepingCorpse01", "CreepingCorpse02"})
+        ended = ended || PlaysAnyOf(ArenaPlays(r, corpse), {"JumpInside", "DeathTime"});
+    EXPECT_TRUE(ended) << r.log;
+    // A leg first, then the collapse.
+    const std::vector<std::string> coffin = ArenaPlays(r, "CreepingCoffin01");
+    size_t leg = coffin.size(), collapse = coffin.size();
+    for (size_t i = 0; i < coffin.size(); ++i) {
+        if (leg == coffin.size() && coffin[i].rfind("HitHard", 0) == 0 && coffin[i].size() == 9)
+            leg = i;
+        if (leg < i && collapse == coffin.size() && coffin[i] == "HitDeath")
+            collapse = i;
+    }
+    EXPECT_LT(leg, coffin.size()) << r.log;
+    EXPECT_LT(collapse, coffin.size()) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The grave digger's hall: the boss breaks the platforms, invokes, and a
+// blow below its threshold sends it crazy at the hall's spots; the phase's
+// end is reported, the oven opens and the boss closes it again.
+TEST_F(ProgramRun, BossHallsGraveDiggerBreaksInvokesAndGoesCrazy) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"GraveDigger\")]]) "
+                             "Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"BossHalls: Kestrel in the GraveDigger hall\n", "Arena: fight GraveDigger\n",
+                          "Arena: GraveDigger01 (GraveDigger) enters, life 1000\n", "BossHalls: the oven Horno at ",
+                          "BossHalls: GraveDigger01 breaks 3 platforms\n",
+                          "BossHalls: Kestrel hurts GraveDigger01 below its crazy threshold\n",
+                          "Arena hook: Actions.OnCrazySwitch(GraveDigger01, 0, 0)\n", "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    const std::vector<std::string> plays = ArenaPlays(r, "GraveDigger01");
+    EXPECT_TRUE(PlaysAnyOf(plays, {"FirstAttack3"})) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(plays, {"Invoke"})) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(plays, {"CrazyWalk"})) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // Three greater lycanthropes round Kestrel: they slap him while he is
 // surrounded, the first walks to howl beside him, and the first death leaves
 // the pack at its big-group size, so each survivor is told to shout.

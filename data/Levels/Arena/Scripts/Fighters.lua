@@ -288,6 +288,39 @@ ArenaFighters.KINDS = {
         libraries = { { "Levels/BossHalls/Scripts/Butcher.lua", "BossButcher" } },
         hooks = { "CreateBottle", "CreateKnife", "CreateJam", "OnWithHelmet" },
     },
+    -- The crawlers: short-lived corpses (11 to 21 s, lighter blows keep them
+    -- that long) that catch close by and crawl into the arena's coffins, and
+    -- coffins that lose their legs to Kestrel's blows, collapse and grow them back.
+    CreepingCorpse = {
+        class = "CreepingCorpse",
+        radius = 40,
+        blow = 10,
+        tuning = { LifeTime = 16, FXBeforeDeathAdvise = 3, MinTimeBetweenCatch = 6, TimeBetweenCoffinCheck = 3 },
+        attack = { 3, 1, 3, 4, 1.5 },
+        libraries = { { "Levels/Arena/Scripts/Creeping.lua", "ArenaCreeping" } },
+        hooks = { "FXBeforeDeathAdvise" },
+    },
+    CreepingCoffin = {
+        class = "CreepingCoffin",
+        radius = 50,
+        tuning = { AttackRevaluationTime = 3, TimeWaitingForCatch = 6, OnRegrowthLifePercentage = 70 },
+        attack = { 3, 1, 3, 4, 1.5 },
+        libraries = { { "Levels/Arena/Scripts/Creeping.lua", "ArenaCreeping" } },
+        hooks = { "FakeGlow", "CrazySwitch" },
+    },
+    -- The grave digger's hall module places the oven, the key and the
+    -- platforms, hurts the boss into its crazy phase and answers its hooks.
+    GraveDigger = {
+        class = "GraveDigger",
+        radius = 70,
+        tuning = { AttackBackProb = 0.3, AttackBackFreq = 4, FarAttackDistance = 500, AttackRevaluationTime = 3,
+                   InvokeFrequency = 5, DoorTime = 3, BerserkLifeThreshold = 20, FirstCrazyThreshold = 50,
+                   FirstCrazyTime = 4, FirstCrazyRecoverLife = 60, CrazyThresholdPercent = 10 },
+        attack = { 1, 3, 3, 1, 1.0 },
+        life = 1000,
+        libraries = { { "Levels/BossHalls/Scripts/GraveDigger.lua", "BossGraveDigger" } },
+        hooks = {},
+    },
 }
 
 -- The moves every fighter class has besides its own actions; the falls
@@ -446,6 +479,50 @@ ArenaFighters.CLASSES = {
                    { "PickCauldronCenter", "ButcherPick", 0.5 }, { "PickCauldronRight", "ButcherPick", 0.5 },
                    { "CrazyEnd", "OnCrazyEnd", 0.02 } },
     },
+    -- A catch ends with its time stamp; "JumpInside" brings the corpse into its
+    -- coffin; once "DeathTime" starts its time is up (an attack would cut it short).
+    CreepingCorpse = {
+        life = 100, radius = 40, speed = { 120, 250 },
+        actions = { "Attack", "WhipCoCatchedInit", "JumpInside", "DeathTime", "HitSoftBack", "HitMedBack",
+                    "HitSoftLeft", "HitMedLeft", "HitSoftRight", "HitMedRight", "HitUp" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "WhipCoCatchedInit", "OnAfterCatch", 0.95 },
+                   { "JumpInside", "OnJumpInside", 0.95 }, { "DeathTime", "OnDeathTime", 0.05 } },
+    },
+    -- Its crazy-state handler reports the collapse and the regrowth.
+    CreepingCoffin = {
+        life = 100, radius = 50, speed = { 150, 350 },
+        crazySwitch = "CreepingCoffin.CrazySwitch",
+        actions = { "Attack", "Attack1", "Attack2", "AttackBack", "AttackAir", "BlockAttack", "HitDeathLoop",
+                    "Appear", "HitHardFR", "HitHardFL", "HitHardRL", "HitHardRR" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack1", "OnAfterAttack", 0.95 },
+                   { "Attack2", "OnAfterAttack", 0.95 }, { "AttackBack", "OnAfterAttack", 0.95 },
+                   { "AttackAir", "OnAfterAttack", 0.95 } },
+    },
+    -- "FirstAttack3" breaks the hall's platforms; the crazy phase ends with "OnCrazyEnd".
+    GraveDigger = {
+        life = 1000, radius = 70, speed = { 150, 350 },
+        actions = { "Attack", "Attack0", "Attack1", "Attack2", "Attack3", "Attack4", "FastAttack4", "FirstAttack3",
+                    "Invoke", "BlockAttack", "AttackBack", "CrazyWalk", "WhipGdCatchWin2" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
+                   { "Attack1", "OnAfterAttack", 0.95 }, { "Attack2", "OnAfterAttack", 0.95 },
+                   { "Attack3", "OnAfterAttack", 0.95 }, { "Attack4", "OnAfterAttack", 0.95 },
+                   { "Invoke", "OnAfterAttack", 0.95 }, { "FirstAttack3", "OnBrokePlatforms", 0.5 },
+                   { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
+    -- The grave digger's oven: its door opens ("NotifyDoorOpening") and closes.
+    Horno = {
+        life = 1000, radius = 100, speed = { 0, 0 },
+        actions = { "Open", "Close" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Open", "NotifyDoorOpening", 0.95 } },
+    },
 }
 
 -- The frame event that reports each action as it starts.
@@ -459,7 +536,8 @@ end
 -- a zombie's rising and vanishing.
 local function runsOut(name)
     return isAttack(name) or name:sub(1, 6) == "Invoke" or name == "Leech" or name == "Appear" or
-        name == "Disappear" or name == "DeathDisappear"
+        name == "Disappear" or name == "DeathDisappear" or name == "JumpInside" or name == "Open" or
+        name == "Close" or name == "CrazyWalk" or name == "WhipCoCatchedInit"
 end
 
 -- Builds one fighter class with the Act library; nil when it cannot.
@@ -477,6 +555,9 @@ function ArenaFighters.BuildClass(name)
     Act.SetCls("ModelFilePath", path .. name .. ".M3D")
     Act.SetCls("Life", def.life)
     Act.SetCls("Radius", def.radius)
+    if def.crazySwitch ~= nil then
+        Act.SetCls("OnCrazySwitch", def.crazySwitch)
+    end
     cls.bShowLifeBar = true
     local walk, run = def.speed[1], def.speed[2]
     for _, a in ipairs({ { "WalkInit", 0, walk }, { "Walk", walk, walk }, { "WalkEnd", walk, 0 },

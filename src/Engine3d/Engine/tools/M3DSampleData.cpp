@@ -1709,24 +1709,29 @@ Scene BossHallsMap() {
     const struct {
         const char* boss;
         float x; // the hall's centre along x
-    } halls[] = {{"Necromancer", 0}, {"MechanicalM", 20000}, {"Butcher", 24000}};
+        float y = 0; // and along y (the game's z)
+    } halls[] = {{"Necromancer", -4000},
+                 // Round the grave digger's crazy-phase spots, game (0, 1920) and (0, 1015).
+                 {"GraveDigger", 0, 1000},
+                 {"MechanicalM", 20000},
+                 {"Butcher", 24000}};
     const float half = 1800, height = 500;
     for (const auto& h : halls) {
         const std::string hall = std::string(h.boss) + "Hall";
         const std::string sector = hall + "(+sky_sector)";
         s.objects.push_back(Node(sector, "_raiz_escena", {0, 0, 0}));
-        const std::vector<BakedLight> lights = {{{h.x, -900, 600}, {0.8f, 0.65f, 0.5f}, 2200},
-                                                {{h.x, 900, 600}, {0.5f, 0.5f, 0.8f}, 2200}};
+        const std::vector<BakedLight> lights = {{{h.x, h.y - 900, 600}, {0.8f, 0.65f, 0.5f}, 2200},
+                                                {{h.x, h.y + 900, 600}, {0.5f, 0.5f, 0.8f}, 2200}};
         auto lit = [&](const std::string& name, Mesh mesh, Vec3 at = {0, 0, 0}) {
             Bake(&mesh, lights, at);
             Object o = Geometry(name, std::move(mesh), sector);
             o.pivot.position = at;
             return o;
         };
-        const float x0 = h.x - half, x1 = h.x + half;
-        s.objects.push_back(lit(hall + "Floor(+collide)", Surface({x0, -half, 0}, {x1, -half, 0}, {x1, half, 0},
-                                                                  {x0, half, 0}, 16, 16, 16, 16, 0)));
-        const Vec3 corners[4] = {{x0, -half, 0}, {x1, -half, 0}, {x1, half, 0}, {x0, half, 0}};
+        const float x0 = h.x - half, x1 = h.x + half, y0 = h.y - half, y1 = h.y + half;
+        s.objects.push_back(lit(hall + "Floor(+collide)",
+                                Surface({x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, 16, 16, 16, 16, 0)));
+        const Vec3 corners[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
         const char* const sides[4] = {"WallS", "WallE", "WallN", "WallW"};
         for (int w = 0; w < 4; ++w) {
             const Vec3 a = corners[(w + 1) % 4], b = corners[w];
@@ -1734,17 +1739,17 @@ Scene BossHallsMap() {
                                     Surface(a, b, {b[0], b[1], height}, {a[0], a[1], height}, 16, 2, 16, 4, 1)));
         }
         // Four pillars round the hall's middle, clear of the fight.
-        const Vec3 pillars[4] = {{h.x - 1300, -1300, 0}, {h.x + 1300, -1300, 0}, {h.x + 1300, 1300, 0},
-                                 {h.x - 1300, 1300, 0}};
+        const Vec3 pillars[4] = {{h.x - 1300, h.y - 1300, 0}, {h.x + 1300, h.y - 1300, 0},
+                                 {h.x + 1300, h.y + 1300, 0}, {h.x - 1300, h.y + 1300, 0}};
         for (int k = 0; k < 4; ++k)
             s.objects.push_back(
                 lit(hall + "Pillar" + std::to_string(k + 1) + "(+collide)", Box(60, 60, height, 2), pillars[k]));
-        Object light = LightAt(hall + "Light", "omni", {h.x, 0, 900}, {0.85f, 0.75f, 0.65f});
+        Object light = LightAt(hall + "Light", "omni", {h.x, h.y, 900}, {0.85f, 0.75f, 0.65f});
         light.light.attEnd = 3500;
         light.propLines = {"[Light]", "FixedIntens=0.3"};
         s.objects.push_back(light);
-        s.objects.push_back(Node(std::string("DM_Kestrel_") + h.boss, "_raiz_escena", {h.x, -1000, 0}));
-        s.objects.push_back(Node(std::string("DM_") + h.boss, "_raiz_escena", {h.x, 400, 0}));
+        s.objects.push_back(Node(std::string("DM_Kestrel_") + h.boss, "_raiz_escena", {h.x, h.y - 1000, 0}));
+        s.objects.push_back(Node(std::string("DM_") + h.boss, "_raiz_escena", {h.x, h.y + 400, 0}));
     }
     return s;
 }
@@ -2343,9 +2348,41 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
          {"Attack", "Attack0", "Attack1", "Attack2", "Attackb", "Attack0b", "Attack1b", "Attack2b", "AttackAir",
           "AttackAirb", "AttackWeb", "BlockBreaker", "BlockBreakerb", "BlockAttack", "BlockAttackb", "Charge",
           "HitCenter", "InvokeZombies", "InvokeReapers", "Leech", "DodgeRightAttack", "DodgeLeftAttack"}},
+        // The grave digger's hall and the arena's crawlers: the corpses, the
+        // coffins on four loose legs, the boss and its oven.
+        {"CreepingCorpse", "rgb_ground.tga", 70, 40, 60, false,
+         {"Attack", "WhipCoCatchedInit", "JumpInside", "DeathTime", "HitSoftBack", "HitMedBack", "HitSoftLeft",
+          "HitMedLeft", "HitSoftRight", "HitMedRight", "HitUp"}},
+        {"CreepingCoffin", "rgb_black.tga", 90, 40, 80, false,
+         {"Attack", "Attack1", "Attack2", "AttackBack", "AttackAir", "BlockAttack", "HitDeathLoop", "Appear",
+          "HitHardFR", "HitHardFL", "HitHardRL", "HitHardRR"}},
+        {"GraveDigger", "rgb_grey.tga", 80, 70, 260, false,
+         {"Attack", "Attack0", "Attack1", "Attack2", "Attack3", "Attack4", "FastAttack4", "FirstAttack3", "Invoke",
+          "BlockAttack", "AttackBack", "CrazyWalk", "WhipGdCatchWin2"}},
+        {"Horno", "rgb_darkred.tga", 120, 120, 220, false, {"Open", "Close"}},
     };
     for (const sCreature& c : crews) {
         Scene body = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
+        // The coffin's legs at its corners (its front is -y, its right -x), each
+        // with the node at its foot that finds the leg nearest to a blow.
+        if (std::string(c.name) == "CreepingCoffin") {
+            const struct {
+                const char* piece;
+                const char* end;
+                float sx, sy;
+            } legs[] = {{"XT_Piece_00", "BoB_CreepingCoffin_Pata_Skin_F_R_03", -1, -1},
+                        {"XT_Piece_01", "BoB_CreepingCoffin_Pata_Skin_F_L_03", 1, -1},
+                        {"XT_Piece_02", "BoB_CreepingCoffin_Pata_Skin_B_L_03", 1, 1},
+                        {"XT_Piece_03", "BoB_CreepingCoffin_Pata_Skin_B_R_03", -1, 1}};
+            for (const auto& leg : legs) {
+                const Vec3 at = {leg.sx * c.width * 1.1f, leg.sy * c.length * 0.8f, 0};
+                Object piece = Node(leg.piece, "DC_Root", at);
+                piece.kind = "Geometria";
+                piece.mesh = Box(c.width * 0.2f, c.width * 0.2f, c.height * 0.5f, 0);
+                body.objects.push_back(piece);
+                body.objects.push_back(Node(leg.end, "DC_Root", {at[0] * 1.2f, at[1] * 1.1f, 0}));
+            }
+        }
         if (std::string(c.name) == "Zombie")
             for (int i = 0; i < 3; ++i) {
                 Object piece = Node("XT_Piece_0" + std::to_string(i), "DC_Root",
