@@ -131,7 +131,6 @@ class cAimScorer : public cScorerItem {
 public:
     cAimScorer();
     ~cAimScorer() override;
-    const char* GetTypeName() const override { return "cAimScorer"; }
     int SetProperty(const char* name, bool set, const char** text, double* number, int* value) override;
     void Render(int view) override;
 
@@ -170,7 +169,6 @@ class cWeaponScorer : public cScorerItem {
 public:
     cWeaponScorer();
     ~cWeaponScorer() override;
-    const char* GetTypeName() const override { return "cWeaponScorer"; }
     bool AccessBool(const char* name, bool* value, bool set) override;
     void Render(int view) override;
     void TeamTest(cWalkCharEntity* player);
@@ -189,7 +187,6 @@ class cAmmoScorer : public cScorerItem {
 public:
     cAmmoScorer();
     ~cAmmoScorer() override;
-    const char* GetTypeName() const override { return "cAmmoScorer"; }
     int SetProperty(const char* name, bool set, const char** text, double* number, int* value) override;
     void Render(int view) override;
 
@@ -228,7 +225,6 @@ class cTeamStatusScorer : public cScorerItem {
 public:
     cTeamStatusScorer();
     ~cTeamStatusScorer() override;
-    const char* GetTypeName() const override { return "cTeamStatusScorer"; }
     int SetProperty(const char* name, bool set, const char** text, double* number, int* value) override;
     void Render(int view) override;
 
