@@ -36,6 +36,23 @@ end
 function MiniGames.Squad(done)
     state.done = done
     state.draws = 0
+    state.waits = 0
+    CryptSquad.Start()
+end
+
+-- The squad joins Kestrel once he stands in the crypt as its player.
+function CryptSquad.Start()
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel == nil or kestrel.UsrControl ~= 0 then
+        state.waits = state.waits + 1
+        if state.waits > 40 then
+            print("Squad: no Kestrel to join")
+            Game.AddScheduledFunc(Game.GetTime(), "mgdone", state.done)
+            return
+        end
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "squadstart", "CryptSquad.Start")
+        return
+    end
     local tavish = member("Tavish", "Alpha", 120, 0)
     member("Dree", "Alpha", -120, 0)
     member("Quorvin", "Omega", 0, 120)
