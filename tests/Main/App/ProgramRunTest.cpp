@@ -4899,8 +4899,8 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysThePressGames) {
 // The crypt's mini-game tour "Squad": Tavish takes the view with his two
 // weapons beside Kestrel, the squad stands in its halves and Ulvey lies dead
 // while the aim, weapon, ammo and team-status displays draw; the weapon
-// display calls Tavish's drawing function each frame, then Kestrel has the
-// view again.
+// display calls Tavish's drawing function each frame and the aim display
+// counts its cure hint down, then Kestrel has the view again.
 TEST_F(ProgramRun, CryptMiniGameTourShowsTheSquadDisplays) {
     ::setenv("DUSKMIRE_CONSOLE",
              "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", \"Squad\")]]) "
@@ -4918,6 +4918,13 @@ TEST_F(ProgramRun, CryptMiniGameTourShowsTheSquadDisplays) {
         ASSERT_NE(at, std::string::npos) << line << r.log;
         last = at;
     }
+    // the aim display's hint counted down while Ulvey lay dead
+    const size_t cure = At(r, "Squad: the cure hint has ");
+    ASSERT_NE(cure, std::string::npos) << r.log;
+    float left = 30;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + cure, "Squad: the cure hint has %f", &left), 1);
+    EXPECT_LT(left, 29.0f) << r.log.substr(cure, 60);
+    EXPECT_GT(left, 20.0f);
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "STRING NOT FOUND"), std::string::npos) << r.log;
 }

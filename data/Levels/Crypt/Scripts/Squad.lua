@@ -66,7 +66,14 @@ function CryptSquad.Start()
     weapons.Ammo02 = 12
     weapons.Ammo03 = 7
     tavish.FuncDrawScorer = "CryptSquad.DrawScorer"
-    Game.GetEntity("Kestrel").UsrControl = -1
+    -- whoever holds player slot 0 (Kestrel, or a walker that borrowed it) lets go
+    local other = tavish.oNextWalkCharEntity
+    while other ~= nil do
+        if other.UsrControl == 0 then
+            other.UsrControl = -1
+        end
+        other = other.oNextWalkCharEntity
+    end
     tavish.UsrControl = 0
     for _, d in ipairs(DISPLAYS) do
         if Scorer.GetItem(0, d[1]) == nil then
@@ -87,6 +94,8 @@ function CryptSquad.End()
     local weapon = Scorer.GetItem(0, "SquadWeapon")
     print(string.format("Squad: the weapon display shows ammo %s and called Tavish's drawing %s",
                         tostring(weapon ~= nil and weapon.bshowAmmo), state.draws > 0 and "each frame" or "never"))
+    -- the aim display counts the cure hint's seconds down while Ulvey lies dead
+    print(string.format("Squad: the cure hint has %.1f seconds left", Game.Get("CureCounterHint")))
     for _, d in ipairs(DISPLAYS) do
         local it = Scorer.GetItem(0, d[1])
         if it ~= nil then
