@@ -41,6 +41,22 @@
   the crypt's two full-screen scene pictures (128 x 96), a blue one with a
   pale diagonal band and an orange one with a dark frame, so a read-back tells
   them apart;
+- the squad displays' sheets: "2D/Veldane/AimWeapons.alpha.tga" (256 x 256,
+  16 x 16 cells numbered from 1 along the rows: 5 the dead-member arrow, 7 the
+  generic dead-member symbol, 6, 10, 14, 22, 28, 42 the members' symbols, 48
+  the white reticle cross; the ammo panels' brass cartridges 21, 26, 36, 37,
+  39, 47 (6 x 10), fire-mode bullet 38 and automatic 70, grenade triggers 57,
+  58, 61, 62; the panels' dark blue backgrounds 56, 59, 60, 63, 64, 66 are
+  96 x 32 in the lower half), "Sniper" and "2D/HUD/Sniper" (the scope: black
+  with a clear circle), "DreeHud" (the visor's quarter), "DreeMeter" (its side
+  meter), "DreeHudIcons" (frames 1 and 2 the target marks, 3 the life bar's
+  fill, 5 its back), "Threads" (33 the thread, 51 its light, 1 and 2 the
+  state marks), "alfa_omega" (2 and 4 Alpha off and on, 5 and 17 Omega on and
+  off, 15 follow, 19 hold, 44 hold with a member ready), "2D/HUD/Aim" (1 the
+  reticle, 2 and 4 the squad-half marks, 28 and 29 the half reticles),
+  "2D/HUD/Ammo" (frames 1-8 the 12 x 16 cartridges of weapon icons 0-7) and
+  "2D/HUD/Weapon" (frames 1-8 the 32 x 16 weapon icons, 252-255 the fire
+  modes), each with its index;
 - "2D/Menu/dds/PiPMask.alpha.dds": the book scene's picture mask, 64 x 64
   A8R8G8B8 without mip levels: white, opaque inside the ellipse of radius
   0.75 of the half sides round the centre, fading linearly to clear at the
@@ -140,6 +156,95 @@ def main():
     menu_sheet(p)
     scene_pictures(p)
     pip_mask(p)
+    squad_sheets(p)
+
+
+def sheet_from(p, name, w, h, frames, colours, shape=None):
+    """frames: frame -> (x, y, w, h); shape(frame, dx, dy, fw, fh) clears texels (False)."""
+    count = max(frames)
+    rects = [frames.get(n, (0, 0, 0, 0)) for n in range(1, count + 1)]
+    pixels, index = frame_sheet(w, h, rects, colours)
+    if shape:
+        for n, (fx, fy, fw, fh) in frames.items():
+            for y in range(fy, fy + fh):
+                for x in range(fx, fx + fw):
+                    if not shape(n, x - fx, y - fy, fw, fh):
+                        pixels[y * w + x] = (0, 0, 0, 0)
+    write_tga(p(name + ".tga"), w, h, pixels)
+    write_index_bmp(p(name + ".index.bmp"), w, h, index)
+
+
+def scope_picture(p, name):
+    w, h = 64, 48
+    pixels = []
+    for y in range(h):
+        for x in range(w):
+            dx, dy = (x - 31.5) / 24, (y - 23.5) / 22
+            d = dx * dx + dy * dy
+            pixels.append((0, 0, 0, 0) if d < 0.9 else (20, 20, 20, 255) if d > 1 else (0, 0, 0, 255))
+    write_tga(p(name), w, h, pixels)
+
+
+def squad_sheets(p):
+    white, brass, blue = (255, 255, 255, 255), (230, 190, 70, 255), (30, 40, 90, 230)
+    cell = lambda n: ((n - 1) % 16 * 16, (n - 1) // 16 * 16, 16, 16)
+    frames, colours = {}, {}
+    for n in (5, 6, 7, 10, 14, 22, 28, 42, 48):
+        frames[n], colours[n] = cell(n), white
+    colours.update({7: (255, 80, 80, 255), 6: (120, 200, 255, 255), 10: (255, 200, 120, 255),
+                    14: (200, 120, 255, 255), 22: (120, 255, 160, 255), 28: (255, 255, 120, 255),
+                    42: (255, 140, 200, 255)})
+    for n in (21, 26, 36, 37, 39, 47, 38):
+        x, y, _, _ = cell(n)
+        frames[n], colours[n] = (x + 5, y + 3, 6, 10), brass
+    x, y, _, _ = cell(70)
+    frames[70], colours[70] = (x, y + 4, 16, 8), brass
+    for n, c in ((57, (90, 200, 90, 255)), (58, (200, 90, 90, 255)), (61, (90, 90, 200, 255)),
+                 (62, (200, 200, 90, 255))):
+        x, y, _, _ = cell(n)
+        frames[n], colours[n] = (x + 2, y + 2, 12, 12), c
+    for k, n in enumerate((56, 59, 60, 63, 64, 66)):
+        frames[n], colours[n] = (k % 2 * 96, 128 + k // 2 * 32, 96, 32), blue
+
+    def aim_shape(n, dx, dy, fw, fh):
+        if n == 48:
+            return abs(dx - 7.5) < 1.5 or abs(dy - 7.5) < 1.5
+        if n == 5:
+            return dy <= 8 and abs(dx - 7.5) <= dy
+        return True
+
+    sheet_from(p, "2D/Veldane/AimWeapons.alpha", 256, 256, frames, colours, aim_shape)
+    scope_picture(p, "2D/Veldane/Sniper.alpha.tga")
+    scope_picture(p, "2D/HUD/Sniper.alpha.tga")
+    quarter = [(120, 130, 97, 110 if x < 3 or y < 3 else 40) for y in range(64) for x in range(64)]
+    write_tga(p("2D/Veldane/DreeHud.Alpha.tga"), 64, 64, quarter)
+    meter = [(121, 130, 97, 255 if y % 8 == 0 else 60) for y in range(64) for x in range(16)]
+    write_tga(p("2D/Veldane/DreeMeter.Alpha.tga"), 16, 64, meter)
+    sheet_from(p, "2D/Veldane/DreeHudIcons.Alpha", 64, 32,
+               {1: (0, 0, 16, 16), 2: (16, 0, 16, 16), 3: (0, 16, 64, 6), 5: (0, 24, 64, 6)},
+               {1: (121, 230, 97, 255), 2: (230, 230, 97, 255), 3: (121, 230, 97, 255), 5: (30, 40, 30, 255)},
+               lambda n, dx, dy, fw, fh: n > 2 or dx in (0, fw - 1) or dy in (0, fh - 1) or n == 2 and dx == dy)
+    sheet_from(p, "2D/Veldane/Threads.Alpha", 128, 64,
+               {1: (0, 0, 16, 16), 2: (16, 0, 16, 16), 33: (32, 0, 32, 32), 51: (64, 0, 32, 32)},
+               {1: (160, 80, 255, 255), 2: (90, 90, 90, 255), 33: (160, 80, 255, 200), 51: white})
+    sheet_from(p, "2D/Veldane/alfa_omega.alpha", 128, 64,
+               {2: (0, 0, 32, 32), 4: (32, 0, 32, 32), 5: (64, 0, 32, 32), 17: (96, 0, 32, 32),
+                15: (0, 32, 16, 16), 19: (16, 32, 16, 16), 44: (32, 32, 16, 16)},
+               {2: (90, 90, 90, 255), 4: (60, 120, 255, 255), 5: (255, 120, 60, 255), 17: (90, 90, 90, 255),
+                15: (60, 255, 90, 255), 19: (200, 200, 200, 255), 44: (255, 230, 40, 255)})
+
+    def cross(n, dx, dy, fw, fh):
+        return abs(dx - (fw - 1) / 2) < 1.5 or abs(dy - (fh - 1) / 2) < 1.5
+
+    sheet_from(p, "2D/HUD/Aim.alpha", 64, 16,
+               {1: (0, 0, 16, 16), 2: (16, 0, 16, 16), 4: (32, 0, 16, 16), 28: (48, 0, 8, 16), 29: (56, 0, 8, 16)},
+               {1: white, 2: (255, 120, 60, 255), 4: (60, 120, 255, 255), 28: white, 29: white}, cross)
+    sheet_from(p, "2D/HUD/Ammo.alpha", 96, 16, {n: ((n - 1) * 12, 0, 12, 16) for n in range(1, 9)},
+               {n: brass for n in range(1, 9)}, lambda n, dx, dy, fw, fh: 3 <= dx < 9)
+    weapon_frames = {n: ((n - 1) % 4 * 32, (n - 1) // 4 * 16, 32, 16) for n in range(1, 9)}
+    weapon_frames.update({252 + k: (k * 16, 32, 16, 8) for k in range(4)})
+    sheet_from(p, "2D/HUD/Weapon.alpha", 128, 48, weapon_frames,
+               {n: (180, 180, 200, 255) if n < 252 else brass for n in weapon_frames})
 
 
 def scene_pictures(p):

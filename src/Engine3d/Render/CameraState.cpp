@@ -492,6 +492,10 @@ bool ProjectToScreenClamped(const V3D& point, ScreenPoint* screen, float* invers
     return result;
 }
 
+bool IsInFrontOfCamera(const V3D& point) {
+    return ToClip(point).w > 0;
+}
+
 void ProjectToScreenUnclipped(const V3D& point, ScreenPoint* screen) {
     Clip c = ToClip(point);
     float x = 0, y = 0;

@@ -94,3 +94,5 @@ struct ScreenPoint {
 bool ProjectToScreen(const V3D& point, ScreenPoint* screen, float* inverseDepth, bool aspect);
 bool ProjectToScreenClamped(const V3D& point, ScreenPoint* screen, float* inverseDepth);
 void ProjectToScreenUnclipped(const V3D& point, ScreenPoint* screen);
+// Whether the point lies in front of the current camera's plane.
+bool IsInFrontOfCamera(const V3D& point);

@@ -5,6 +5,7 @@
 #include "hud/minigames/PressGame.h"
 #include "hud/minigames/QTEScorer.h"
 #include "hud/minigames/SpecialSpeed.h"
+#include "hud/minigames/SquadDisplays.h"
 #include "hud/minigames/StickPrompt.h"
 
 #include <strings.h>
@@ -37,5 +38,7 @@ cScorerItem* NewMiniGameItem(const char* type) {
         return new CSpecialSpeedMiniGame;
     if (!strcasecmp(type, "QTE"))
         return new cQTEScorer;
+    if (cScorerItem* squad = NewSquadDisplayItem(type))
+        return squad;
     return NewMinimalMiniGameItem(type);
 }

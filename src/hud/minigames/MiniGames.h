@@ -3,8 +3,8 @@
 //
 // Built: the drawing kit (MiniGameKit.h), the pad-prompt manager
 // (PadPrompts.h), the turn-stick item (StickPrompt.h), the press games
-// (PressGame.h), the shoulder-button speed game (SpecialSpeed.h) and the
-// quick-time event (QTEScorer.h). Minimal until their
+// (PressGame.h), the shoulder-button speed game (SpecialSpeed.h), the
+// quick-time event (QTEScorer.h) and the squad displays (SquadDisplays.h). Minimal until their
 // games are built: the other kinds are items that draw nothing and have no
 // stop of their own.
 #pragma once

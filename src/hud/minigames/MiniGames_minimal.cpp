@@ -11,7 +11,7 @@ cIGvar StickGameAActiveGvar("StickGameAActive", &M.StickGameAActive, 0, "Stick g
 cIGvar StickGameBActiveGvar("StickGameBActive", &M.StickGameBActive, 0, "Stick game B active");
 
 const char* const kKinds[] = {"StickGameA", "StickGameB", "SynchronizedGame", "AccumulationGame",
-                              "MantainGame", "Weapon", "TeamStatus", "Aim", "Ammo"};
+                              "MantainGame"};
 } // namespace
 
 float StickGameSharedTimer() {

@@ -4896,6 +4896,39 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysThePressGames) {
     EXPECT_EQ(At(r, "STRING NOT FOUND"), std::string::npos) << r.log;
 }
 
+// The crypt's mini-game tour "Squad": Tavish takes the view with his two
+// weapons beside Kestrel, the squad stands in its halves and Ulvey lies dead
+// while the aim, weapon, ammo and team-status displays draw; the weapon
+// display calls Tavish's drawing function each frame and the aim display
+// counts its cure hint down, then Kestrel has the view again.
+TEST_F(ProgramRun, CryptMiniGameTourShowsTheSquadDisplays) {
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", \"Squad\")]]) "
+             "Game.LoadLevel(\"Levels/Crypt\")",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"MiniGames: tour done"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    size_t last = At(r, "MiniGames: tour Squad\n");
+    ASSERT_NE(last, std::string::npos) << r.log;
+    for (const char* line : {"Squad: Tavish leads, shotgun 5/12, machinegun 31/7, Ulvey down\n",
+                             "Squad: the weapon display shows ammo true and called Tavish's drawing each frame\n",
+                             "Squad: Kestrel has the view again\n", "MiniGames: tour done\n"}) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    // the aim display's hint counted down while Ulvey lay dead
+    const size_t cure = At(r, "Squad: the cure hint has ");
+    ASSERT_NE(cure, std::string::npos) << r.log;
+    float left = 30;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + cure, "Squad: the cure hint has %f", &left), 1);
+    EXPECT_LT(left, 29.0f) << r.log.substr(cure, 60);
+    EXPECT_GT(left, 20.0f);
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "STRING NOT FOUND"), std::string::npos) << r.log;
+}
+
 // The crypt's mini-game tour "Prompts": the turn-stick item both ways, then
 // the script pad's pushing-button and up-stick prompts through the real
 // prompt manager, whose demonstration stick has moved up by the page's end.

@@ -288,9 +288,10 @@ local function readyWhip(kestrel)
     kestrel.oActCtrl:SetAction("Relax")
 end
 
--- The crypt's two weapon types: a bolt thrower of five rounds and the fists.
+-- The crypt's weapon types: a bolt thrower of five rounds and the fists,
+-- then the squad's shotgun and machinegun (Scripts/Squad.lua).
 local function defineWeapons()
-    Game.NumWeapons(2)
+    Game.NumWeapons(4)
     local bolt = Game.GetWeapon(0)
     bolt.Name = "Bolt"
     bolt.AmmoLoad = 5
@@ -302,6 +303,12 @@ local function defineWeapons()
     fists.Name = "Fists"
     fists.AmmoLoad = 0
     fists.OnMeleeHit = "init.KestrelStrikes"
+    local shotgun = Game.GetWeapon(2)
+    shotgun.Name = "Shotgun"
+    shotgun.AmmoLoad = 6
+    local machinegun = Game.GetWeapon(3)
+    machinegun.Name = "Machinegun"
+    machinegun.AmmoLoad = 31
 end
 
 local function armKestrel(kestrel)
@@ -2250,6 +2257,7 @@ function Level.Ready()
     Game.PreloadLibrary("Scripts/MiniGames.lua", "MiniGames", true)
     -- the crypt's own pages join the shared ones
     Game.PreloadLibrary("Levels/Crypt/Scripts/PressGames.lua", "CryptPressGames", true)
+    Game.PreloadLibrary("Levels/Crypt/Scripts/Squad.lua", "CryptSquad", true)
     Game.AddScheduledFunc(Game.GetTime() + 0.2, "minigametour", "init.MiniGameTourStart")
 end
 
