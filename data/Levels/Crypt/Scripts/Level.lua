@@ -2250,6 +2250,7 @@ function Level.Ready()
     Game.PreloadLibrary("Scripts/MiniGames.lua", "MiniGames", true)
     -- the crypt's own pages join the shared ones
     Game.PreloadLibrary("Levels/Crypt/Scripts/PressGames.lua", "CryptPressGames", true)
+    Game.PreloadLibrary("Levels/Crypt/Scripts/WarGame.lua", "CryptWarGame", true)
     Game.AddScheduledFunc(Game.GetTime() + 0.2, "minigametour", "init.MiniGameTourStart")
 end
 
