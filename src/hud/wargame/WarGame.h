@@ -164,7 +164,6 @@ class cNigPiece : public cPiece {
 public:
     cNigPiece() { SetKind(KIND_NECROMANCER); }
     void GetActionTiles(int type, std::vector<cTile*>& list) override;
-    void ResolveAttack() override;
 };
 
 class cZomPiece : public cPiece {

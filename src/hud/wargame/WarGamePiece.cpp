@@ -44,8 +44,6 @@ const sKindRow kKinds[] = {
     {"Zombie", "Zombie Piece", 50, 1, 10, {cPiece::ACTION_MOVE, cPiece::ACTION_ATTACK}, 2},
 };
 
-const char* kDescriptions[] = {"Lycanthrope Piece", "Vampire Piece", "Necromancer Piece", "Zombie Piece"};
-
 WarGameManager* Game() {
     return WarGameManager::Find();
 }
@@ -111,7 +109,7 @@ void cPiece::SetKind(int kind) {
 }
 
 const char* cPiece::GetDescription() const {
-    return Kind >= 0 && Kind < 4 ? kDescriptions[Kind] : "Unknown Piece";
+    return Kind >= 0 && Kind < 4 ? kKinds[Kind].description : "Unknown Piece";
 }
 
 bool cPiece::AccessInt(const char* name, int* value, bool set) {
@@ -183,9 +181,15 @@ bool cPiece::AccessObject(const char* name, cBaseScriptType** value, bool set) {
 }
 
 int cPiece::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    static const char* const kMethods[] = {"ComputeAllAvailableTiles", "CanMoveToTile", "CanAttackTile",
-                                           "CanInvokeOnTile",          "CanDrainLifeOnTile", "MoveTo",
-                                           "Attack",                   "TurnToOrigin",  "IsAvailable"};
+    static const char* const kMethods[] = {"ComputeAllAvailableTiles",
+                                           "CanMoveToTile",
+                                           "CanAttackTile",
+                                           "CanInvokeOnTile",
+                                           "CanDrainLifeOnTile",
+                                           "MoveTo",
+                                           "Attack",
+                                           "TurnToOrigin",
+                                           "IsAvailable"};
     if (!name)
         return 0;
     int method = -1;
@@ -223,8 +227,8 @@ int cPiece::CallFunction(const char* name, const sArgCollection* args, lua_State
         if (!tile)
             return 0;
         if (tile->GetPiece() && tile->GetPiece() != this) {
-            DebugPrintf("WARNING : WarGame: %s %s cannot move onto a tile that holds a piece\n", oOwner ? oOwner->sName.c_str() : "",
-                        PieceTypeName.c_str());
+            DebugPrintf("WARNING : WarGame: %s %s cannot move onto a tile that holds a piece\n",
+                        oOwner ? oOwner->sName.c_str() : "", PieceTypeName.c_str());
             return 0;
         }
         ClearTiles();
@@ -443,15 +447,7 @@ void cPiece::ResolveAttack() {
     cPiece* target = GetAttackTarget();
     if (!target)
         return;
-    StrikeTarget(target, false);
-    AttackTarget.Reset();
-}
-
-void cNigPiece::ResolveAttack() {
-    cPiece* target = GetAttackTarget();
-    if (!target)
-        return;
-    StrikeTarget(target, true); // the necromancer's bolt ignores armour
+    StrikeTarget(target, Kind == KIND_NECROMANCER); // the necromancer's bolt ignores armour
     AttackTarget.Reset();
 }
 

@@ -77,11 +77,21 @@ bool cGamePlayer::AccessString(const char* name, const char** value, bool set) {
 }
 
 int cGamePlayer::CallFunction(const char* name, const sArgCollection* args, lua_State* state) {
-    static const char* const kMethods[] = {
-        "HasAvailablePieces",           "NumAvailablePieces",      "GetSelectedTile", "SetSelectedTile",
-        "SelectTileN",                  "SelectTileS",             "SelectTileW",     "SelectTileE",
-        "GetSelectedPiece",             "SetSelectedPiece",        "GetNumberOf",     "CheckToKillZombies",
-        "SelectPreviousAvailablePiece", "SelectNextAvailablePiece", "InvokeZombie"};
+    static const char* const kMethods[] = {"HasAvailablePieces",
+                                           "NumAvailablePieces",
+                                           "GetSelectedTile",
+                                           "SetSelectedTile",
+                                           "SelectTileN",
+                                           "SelectTileS",
+                                           "SelectTileW",
+                                           "SelectTileE",
+                                           "GetSelectedPiece",
+                                           "SetSelectedPiece",
+                                           "GetNumberOf",
+                                           "CheckToKillZombies",
+                                           "SelectPreviousAvailablePiece",
+                                           "SelectNextAvailablePiece",
+                                           "InvokeZombie"};
     if (!name)
         return 0;
     int method = -1;

@@ -149,7 +149,9 @@ TEST_F(WarGameGL, LifeBarsShowTheirRatioOverTheirPiecesWhileParryIsHeld) {
     // a fifth of the energy: red; a piece without a maximum or without energy: nothing
     Frame(0.2f);
     int redFirst = -1;
-    EXPECT_GT(Run(320, 640, [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; }, &redFirst), 2);
+    EXPECT_GT(Run(
+                  320, 640, [](int r, int g, int b) { return r > 200 && g < 60 && b < 60; }, &redFirst),
+              2);
     WarGameManager* game = WarGameManager::Find();
     game->GetBottomPlayer()->Pieces[0]->iMaxEnergy = 0;
     game->GetTopPlayer()->Pieces[0]->iEnergy = -1;

@@ -161,8 +161,9 @@ struct WarGameTest : ::testing::Test {
             w.WriteObject(argument);
         lua_settop(L, 0);
         const int n = object->CallFunction(method, &args, L);
-        std::string r = n < 1 ? "none" : lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
-                                                                : std::to_string(lua_tonumber(L, -1));
+        std::string r = n < 1                  ? "none"
+                        : lua_isboolean(L, -1) ? (lua_toboolean(L, -1) ? "true" : "false")
+                                               : std::to_string(lua_tonumber(L, -1));
         lua_settop(L, 0);
         return r;
     }
@@ -187,7 +188,10 @@ TEST_F(WarGameTest, InitBuildsTheBoardAndGivesTheTopPlayerOneAction) {
         int row, column;
         float x, z;
         bool white;
-    } cases[] = {{0, 0, 0, 0, true}, {0, 1, 100, 0, false}, {5, 0, 0, 500, false}, {0, 5, 500, 0, false},
+    } cases[] = {{0, 0, 0, 0, true},
+                 {0, 1, 100, 0, false},
+                 {5, 0, 0, 500, false},
+                 {0, 5, 500, 0, false},
                  {3, 3, 300, 300, true}};
     for (const Case& c : cases) {
         cTile* t = Tile(c.row, c.column);
@@ -229,8 +233,9 @@ TEST_F(WarGameTest, ActionsAllowedFollowTheNextPlayersPiecesOtherThanZombies) {
     struct Case {
         std::vector<int> kinds;
         int previous, expected;
-    } cases[] = {{{2, 2, 3, 3}, 1, 3}, {{0}, 1, 3},          {{0, 1, 2}, 1, 2},         {{0, 1, 2, 2}, 3, 2},
-                 {{0, 1, 2, 2, 1}, 3, 1}, {{0, 1, 2, 2, 1, 0}, 3, 1}, {{3, 3}, 2, 2}};
+    } cases[] = {
+        {{2, 2, 3, 3}, 1, 3},       {{0}, 1, 3},   {{0, 1, 2}, 1, 2}, {{0, 1, 2, 2}, 3, 2}, {{0, 1, 2, 2, 1}, 3, 1},
+        {{0, 1, 2, 2, 1, 0}, 3, 1}, {{3, 3}, 2, 2}};
     for (const Case& c : cases) {
         WarGameManager* game = Start();
         ClearPieces();
@@ -472,7 +477,7 @@ TEST_F(WarGameTest, TheNecromancerRaisesZombiesFarFromTheEnemyNecromancer) {
     std::vector<cTile*> tiles;
     necro->GetActionTiles(cPiece::ACTION_INVOKE, tiles);
     ASSERT_EQ(tiles.size(), 34u);
-    EXPECT_EQ(tiles.front(), Tile(0, 1)); // farthest from (5, 5) after the taken (0, 0)
+    EXPECT_EQ(tiles.front(), Tile(0, 1));                         // farthest from (5, 5) after the taken (0, 0)
     EXPECT_EQ(Names({tiles[1], tiles[2], tiles[3]}), "10 02 20"); // equal distances keep board order
     EXPECT_EQ(Names({tiles[32], tiles[33]}), "45 54");
     // a human may raise a second zombie, the computer only one, on its fourth decisions
@@ -556,7 +561,7 @@ TEST_F(WarGameTest, AttacksAndDrainsReportTheirDamageAndKill) {
 TEST_F(WarGameTest, APieceTurnsWalksArrivesAndTurnsBack) {
     WarGameManager* game = Start();
     cGamePlayer* bottom = game->GetBottomPlayer();
-    cPiece* lycan = bottom->Pieces[0]; // row 5, column 0
+    cPiece* lycan = bottom->Pieces[0];                   // row 5, column 0
     auto* body = new cObjEntity("LycanBody", 0, 0, 500); // the world deletes it
     lycan->oObj = body;
     ClearEvents();
@@ -817,9 +822,11 @@ TEST_F(WarGameTest, ChoiceBySkillLevel) {
         int level;
         std::vector<int> scores;
         int chosen; // index, -1 for none
-    } cases[] = {{1, {1000, 500, 500}, 0}, {3, {1000, 500, 500}, 0}, {4, {1000, 500, 500}, 1},
-                 {4, {35}, 0},             {4, {7, 7}, 0},           {4, {}, -1},
-                 {1, {-1000}, -1},         {0, {1000}, -1},          {5, {1000}, -1}};
+    } cases[] = {{1, {1000, 500, 500}, 0}, {3, {1000, 500, 500}, 0},
+                 {4, {1000, 500, 500}, 1}, {4, {35}, 0},
+                 {4, {7, 7}, 0},           {4, {}, -1},
+                 {1, {-1000}, -1},         {0, {1000}, -1},
+                 {5, {1000}, -1}};
     for (const Case& c : cases) {
         player->iSkillLevel = c.level;
         with(c.scores);
