@@ -4913,22 +4913,23 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysTheWarGame) {
     EXPECT_NE(At(r, "WarGame: 36 tiles, 12 pieces\n"), std::string::npos) << r.log;
     const size_t first = At(r, "WarGame: turn 1 TopPlayer\n");
     ASSERT_NE(first, std::string::npos) << r.log;
-    int topTurns = 0, bottomTurns = 0;
+    int topTurns = 0, bottomTurns = 0, strikes = 0;
     std::istringstream lines(r.log.substr(first));
-    for (std::string line; std::getline(lines, line);)
+    for (std::string line; std::getline(lines, line);) {
         if (line.rfind("WarGame: turn ", 0) == 0) {
             topTurns += line.size() > 10 && line.compare(line.size() - 10, 10, " TopPlayer") == 0;
             bottomTurns += line.size() > 13 && line.compare(line.size() - 13, 13, " BottomPlayer") == 0;
         }
+        strikes += line.rfind("WarGame: ", 0) == 0 && line.find(" attacked ") != std::string::npos &&
+                   line.find(" for ") != std::string::npos;
+    }
     EXPECT_GT(topTurns, 1) << r.log;
     EXPECT_GT(bottomTurns, 0) << r.log;
-    const size_t attacked = r.log.find(" attacked ", first);
-    ASSERT_NE(attacked, std::string::npos) << r.log;
-    EXPECT_EQ(r.log.compare(r.log.rfind('\n', attacked) + 1, 9, "WarGame: "), 0) << r.log;
+    EXPECT_GT(strikes, 0) << r.log;
     EXPECT_NE(r.log.find(" piece has been attacked by ", first), std::string::npos) << r.log;
-    size_t end = r.log.find("WarGame: stopped after 30 turns\n", attacked);
+    size_t end = r.log.find("WarGame: stopped after 30 turns\n", first);
     if (end == std::string::npos)
-        end = r.log.find(" wins\n", attacked);
+        end = r.log.find(" wins\n", first);
     ASSERT_NE(end, std::string::npos) << r.log;
     const size_t closed = r.log.find("Closing WarGameManager\n", end);
     ASSERT_NE(closed, std::string::npos) << r.log;

@@ -139,11 +139,16 @@ TEST_F(WarGameGL, LifeBarsShowTheirRatioOverTheirPiecesWhileParryIsHeld) {
     ASSERT_GT(half, 4) << "the half bar over the right piece";
     // the outline, in the bar's colour, adds its ends to the half bar's count
     EXPECT_NEAR(float(half) / float(full), 0.5f, 0.1f) << full << " " << half;
-    // each bar starts a quarter of its width left of its point's projection
-    // (x = 320 -+ 160 x 320 / 250 on this camera)
-    const float left = 320 - 160 * 320.0f / 250, right = 320 + 160 * 320.0f / 250;
-    EXPECT_NEAR(float(greenFirst), left - float(full) / 4, 4.0f);
-    EXPECT_NEAR(float(yellowFirst), right - float(full) / 4, 4.0f);
+    // each bar starts a quarter of its frame's texel width (at scale 1 this
+    // near) left of its point's projection
+    ScreenPoint left, right;
+    float depth = 0;
+    ASSERT_TRUE(ProjectToScreen(V3D(-160, 0, 250), &left, &depth, true));
+    ASSERT_TRUE(ProjectToScreen(V3D(160, 0, 250), &right, &depth, true));
+    int frameW = 0, frameH = 0;
+    ASSERT_TRUE(GetHudSprite()->GetFrameRect(103, &frameW, &frameH));
+    EXPECT_NEAR(float(greenFirst), left.x - float(frameW) / 4, 2.0f);
+    EXPECT_NEAR(float(yellowFirst), right.x - float(frameW) / 4, 2.0f);
     EXPECT_TRUE(Grey(320, 200)) << "nothing between and above";
 
     // a fifth of the energy: red; a piece without a maximum or without energy: nothing
