@@ -17,7 +17,7 @@ import sys
 
 ENTRIES = 24
 FORWARD, BACKWARD, TURN_LEFT, TURN_RIGHT, JUMP, DIRECTIONAL_ATTACK = 0, 1, 2, 3, 10, 12
-SPECIAL, SPECIAL_PLUS = 14, 16
+SPECIAL, PARRY, SPECIAL_PLUS = 14, 15, 16
 
 # (seconds, {entry: value 0..255}): rest, forward, forward while turning
 # right, a jump on the spot and its landing, back, rest; once the crypt's
@@ -72,11 +72,13 @@ def taps(count, *entries):
 # Kestrel lands; "Jump" in the moment game's window (5.4-6 s); at 7 s
 # "DirectionalAttack" tapped every 0.08 s for 1.2 s, then rest; at 10 s
 # "Special" and "SpecialPlus" in turn every 0.08 s for 1.2 s; at 12 s taps for
-# 0.6 s, then a pause through the quick-time event.
+# 0.6 s, then a pause through the quick-time event; at 15.96 s "Parry" held
+# for a second (the war game's life bars).
 MINI_GAME_STEPS = ([(5.85, {}), (0.1, {JUMP: 255}), (1.05, {})]
                    + taps(15, DIRECTIONAL_ATTACK) + [(1.8, {})]
                    + taps(15, SPECIAL, SPECIAL_PLUS) + [(0.8, {})]
-                   + taps(7, DIRECTIONAL_ATTACK) + [(0.04, {DIRECTIONAL_ATTACK: 255}), (2.36, {})])
+                   + taps(7, DIRECTIONAL_ATTACK) + [(0.04, {DIRECTIONAL_ATTACK: 255}), (2.36, {})]
+                   + [(1.0, {}), (1.0, {PARRY: 255}), (0.5, {})])
 
 
 def records(steps=STEPS):

@@ -1,5 +1,5 @@
 // The HUD as the application shell sees it: the layers and their frame
-// callbacks, the anchor index, the achievement banner and the war game.
+// callbacks, the anchor index, the achievement banner.
 #pragma once
 
 #include "hud/core/Scorer.h"
@@ -7,7 +7,6 @@
 #include "hud/core/ScorerVars.h"
 #include "hud/items/AchievementBanner.h"
 #include "hud/minigames/MiniGames.h"
-#include "hud/wargame/WarGame.h"
 
 // At level load: the achievement banner's item is deleted (the queue stays).
 void ReleaseAchievementPopup();

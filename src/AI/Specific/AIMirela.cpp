@@ -29,8 +29,8 @@ namespace {
 int g_showInfMirelaTelep = 0;
 cIGvar ShowInfMirelaTelepAIGvar("ShowInfMirelaTelepAI", &g_showInfMirelaTelep, GV_COMMAND,
                                 "0 = No Show, 1 = Show info. to teleport Mirela");
-cIGvar ExtraGameNumPlayersGvar("ExtraGameNumPlayers", 1, 0, "Number of players for extra chess game");
-cIGvar ExtraGameSkillLevelGvar("ExtraGameSkillLevel", 1, 0, "AI skill level for extra chess game");
+cIGvar ExtraGameNumPlayersGvar("ExtraGameNumPlayers", 1, GV_PRG_CFG, "Number of players for extra chess game");
+cIGvar ExtraGameSkillLevelGvar("ExtraGameSkillLevel", 1, GV_PRG_CFG, "AI skill level for extra chess game");
 
 bool Is(const char* a, const char* b) {
     return a && b && std::strcmp(a, b) == 0;

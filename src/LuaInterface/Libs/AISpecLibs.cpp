@@ -30,9 +30,9 @@ struct Out4 {
 
 int WarInit(lua_State* L) {
     float x = 0, y = 0, z = 0;
-    int value = 0;
-    LuaReadArgs(L, "fffi", &x, &y, &z, &value);
-    WarGameManager::Init(V3D(x, y, z), value);
+    int spacing = 0;
+    LuaReadArgs(L, "fffi", &x, &y, &z, &spacing);
+    WarGameManager::RequestInit(V3D(x, y, z), spacing);
     return 0;
 }
 
@@ -41,31 +41,32 @@ int PushPlayer(lua_State* L, cGamePlayer* player) {
 }
 
 int WarCurrent(lua_State* L) {
-    WarGameManager* game = WarGameManager::GetInstance();
+    WarGameManager* game = WarGameManager::Find();
     return game ? PushPlayer(L, game->GetCurrentPlayer()) : 0;
 }
 
 int WarTop(lua_State* L) {
-    WarGameManager* game = WarGameManager::GetInstance();
+    WarGameManager* game = WarGameManager::Find();
     return game ? PushPlayer(L, game->GetTopPlayer()) : 0;
 }
 
 int WarBottom(lua_State* L) {
-    WarGameManager* game = WarGameManager::GetInstance();
+    WarGameManager* game = WarGameManager::Find();
     return game ? PushPlayer(L, game->GetBottomPlayer()) : 0;
 }
 
 int WarMoveDone(lua_State* L) {
-    if (WarGameManager* game = WarGameManager::GetInstance())
+    if (WarGameManager* game = WarGameManager::Find())
         game->OnMoveDone();
     (void)L;
     return 0;
 }
 
+// Die faces 1, 2, 3 select the kinds 0, 1, 2.
 int WarDiceThrown(lua_State* L) {
     int dice = 0;
     LuaReadArgs(L, "i", &dice);
-    WarGameManager* game = WarGameManager::GetInstance();
+    WarGameManager* game = WarGameManager::Find();
     if (!game || dice < 1 || dice > 6)
         return 0;
     return LuaPushResults(L, "i", game->OnDiceThrown(dice - 1) ? 1 : 0);
@@ -73,13 +74,13 @@ int WarDiceThrown(lua_State* L) {
 
 int WarEnd(lua_State* L) {
     (void)L;
-    WarGameClose();
+    WarGameManager::RequestClose();
     return 0;
 }
 
 int WarDeleteVisualObjects(lua_State* L) {
     (void)L;
-    if (WarGameManager* game = WarGameManager::GetInstance())
+    if (WarGameManager* game = WarGameManager::Find())
         game->DeleteVisualObjects();
     return 0;
 }
@@ -87,7 +88,7 @@ int WarDeleteVisualObjects(lua_State* L) {
 int WarDebugRender(lua_State* L) {
     int flag = 0;
     LuaReadArgs(L, "i", &flag);
-    if (WarGameManager* game = WarGameManager::GetInstance())
+    if (WarGameManager* game = WarGameManager::Find())
         game->debugRender = flag != 0;
     return 0;
 }

@@ -40,6 +40,7 @@
 #include "World/BezierModifier.h"
 #include "World/World.h"
 #include "hud/ScorerSystem.h"
+#include "hud/wargame/WarGame.h"
 #include "platform/steam/SteamServices.h"
 #include "platform/window/MessageBox.h"
 #include "platform/window/SystemInfo.h"

@@ -158,6 +158,7 @@
 #include "Net/NetModes.h"
 #include "hud/BookScene.h"
 #include "hud/ScorerSystem.h"
+#include "hud/wargame/WarGame.h"
 #include "hud/items/TalkScorer.h"
 #include "hud/items/RenderScorer.h"
 #include "hud/items/TransitionScorer.h"
@@ -412,8 +413,8 @@ void InstallHudWiring() {
     world.hudInputStep = [](float) { ProcessScorerInputLayer0(); };
     world.hudEntityDebugData = DrawEntityDebugData;
     world.warGameStep = [](float step) {
-        WarGameManager* war = WarGameManager::GetInstance();
-        if (war && war->IsRunning())
+        WarGameManager* war = WarGameManager::Find();
+        if (war && WarGameManager::IsRunning())
             war->Update(step);
     };
     sHudShellHooks& shell = GetHudShellHooks();
@@ -429,6 +430,11 @@ void InstallHudWiring() {
         return true;
     };
     shell.appTime = [] { return GetApp() ? GetApp()->GetTime() : 0.0; };
+    shell.warGameDraw = [] {
+        WarGameManager* war = WarGameManager::Find();
+        if (war && WarGameManager::IsRunning())
+            war->UpdatePlayers();
+    };
     shell.appTotalTime = [] { return GetApp() ? GetApp()->GetTotalTime() : 0.0; };
     shell.levelPath = [] { return GetApp() ? GetApp()->GetCurrentLevel() : ""; };
     shell.loadingLevelPath = [] { return GetApp() ? GetApp()->GetRequestedLevel() : ""; };

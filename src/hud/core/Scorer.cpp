@@ -29,7 +29,6 @@
 #include "hud/items/TalkScorer.h"
 #include "hud/items/TextScorer.h"
 #include "hud/minigames/MiniGames.h"
-#include "hud/wargame/WarGame.h"
 #include "platform/thread/Thread.h"
 
 #include <cstdio>
@@ -297,9 +296,8 @@ void cScorer::Update(int i) {
     const bool menuExists = ReadHudMenu(&menu);
     const bool menuOpen = menuExists && !menu.running && menu.open;
     const bool menuRunning = menuExists && menu.running;
-    WarGameManager* war = WarGameManager::GetInstance();
-    if (war && war->IsRunning())
-        war->UpdatePlayers();
+    if (void (*warGame)() = GetHudShellHooks().warGameDraw)
+        warGame();
     if (i == 0)
         EndScorerPosFrame();
     if (CSceneController* scene = GetActiveSceneController())

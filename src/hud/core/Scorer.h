@@ -45,6 +45,8 @@ struct sHudShellHooks {
     // The level the running load brings in (unset: levelPath).
     const char* (*loadingLevelPath)() = nullptr;
     bool (*networkMode)() = nullptr;
+    // The war game's life bars, drawn by the layer update while a game runs.
+    void (*warGameDraw)() = nullptr;
 };
 sHudShellHooks& GetHudShellHooks();
 // Reads the menu: false (and a default state) when there is none.

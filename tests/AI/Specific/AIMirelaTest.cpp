@@ -682,8 +682,8 @@ TEST(AIEnemyLayerSettings, TypesDefaultsFlagsAndDescriptions) {
         {"AIBuildGraph2DMinFloorDistTestWalk", GVAR_TYPE_FLOAT, -1, GV_COMMAND,
          "Min. floor test walk to build graph 2D.\n"},
         {"ShowInfMirelaTelepAI", GVAR_TYPE_INT, 0, GV_COMMAND, "0 = No Show, 1 = Show info. to teleport Mirela"},
-        {"ExtraGameNumPlayers", GVAR_TYPE_INT, 1, 0, "Number of players for extra chess game"},
-        {"ExtraGameSkillLevel", GVAR_TYPE_INT, 1, 0, "AI skill level for extra chess game"},
+        {"ExtraGameNumPlayers", GVAR_TYPE_INT, 1, GV_PRG_CFG, "Number of players for extra chess game"},
+        {"ExtraGameSkillLevel", GVAR_TYPE_INT, 1, GV_PRG_CFG, "AI skill level for extra chess game"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);

@@ -215,29 +215,45 @@ TEST_F(AILibTest, EndCornerShotEndsTheBlackTrace) {
     CEffectSystem::DestroyInstance();
 }
 
-TEST_F(AILibTest, WarGameTurnFlow) {
+TEST_F(AILibTest, WarGameFromLua) {
     EXPECT_EQ(m.Eval("AIWarGame.GetCurrentPlayer(), AIWarGame.OnDiceThrown(3)"), "nil"); // no game
-    ASSERT_EQ(m.Run("AIWarGame.Init(0, 0, 0, 1)"), "");
-    WarGameManager* game = WarGameManager::GetInstance();
+    ASSERT_EQ(m.Run("MapWarGame = { finished = 0 }\n"
+                    "function MapWarGame.OnGameFinished(winner)\n"
+                    "  MapWarGame.finished = MapWarGame.finished + 1\n"
+                    "  MapWarGame.winner = winner.sName\n"
+                    "  AIWarGame.End()\n"
+                    "  MapWarGame.alive = AIWarGame.GetTopPlayer() ~= nil\n"
+                    "end\n"
+                    "AIWarGame.Init(0, 0, 0, 100)"),
+              "");
+    WarGameManager* game = WarGameManager::Find();
     ASSERT_NE(game, nullptr);
-    EXPECT_EQ(game->GetCurrentPlayer(), game->GetTopPlayer());
-    EXPECT_EQ(game->GetCurrentPlayer()->allowedMoves, 1);
+    EXPECT_EQ(m.Eval("AIWarGame.GetTopPlayer().sName, AIWarGame.GetBottomPlayer().sName, "
+                     "AIWarGame.GetCurrentPlayer().ScriptType, AIWarGame.GetBottomPlayer().bCPUControlled"),
+              "TopPlayer,BottomPlayer,WarGamePlayer,true");
     for (const char* bad : {"AIWarGame.OnDiceThrown(0)", "AIWarGame.OnDiceThrown(7)"})
         EXPECT_EQ(m.Eval(bad), "") << bad;
-    EXPECT_EQ(game->GetTopPlayer()->failedThrows, 0);
-    EXPECT_EQ(m.Eval("AIWarGame.OnDiceThrown(1)"), "1"); // no piece can move: a failed throw
-    EXPECT_EQ(game->GetTopPlayer()->failedThrows, 1);
+    // face 1 is kind 0: the human's two lycanthropes
+    EXPECT_EQ(m.Eval("AIWarGame.OnDiceThrown(1)"), "1");
+    EXPECT_EQ(m.Eval("AIWarGame.GetTopPlayer():NumAvailablePieces(), "
+                     "AIWarGame.GetTopPlayer():GetSelectedPiece().PieceTypeName"),
+              "2,Lycan");
+    // face 4 is kind 3: no zombie yet, a human's failure
+    EXPECT_EQ(m.Eval("AIWarGame.OnDiceThrown(4), AIWarGame.GetTopPlayer().iConsecutiveFailures"), "1,1");
     ASSERT_EQ(m.Run("AIWarGame.OnMoveDone()"), "");
     EXPECT_EQ(game->GetCurrentPlayer(), game->GetBottomPlayer());
-    EXPECT_EQ(game->GetBottomPlayer()->allowedMoves, 3);
-    EXPECT_EQ(m.Eval("AIWarGame.GetTopPlayer() ~= nil"), "true");
-    struct Row {
-        int pieces, moves;
-    } rows[] = {{1, 3}, {2, 3}, {3, 2}, {4, 2}, {5, 1}, {6, 1}};
-    for (const Row& r : rows)
-        EXPECT_EQ(WarGameManager::MovesForPieces(r.pieces), r.moves) << r.pieces;
-    ASSERT_EQ(m.Run("AIWarGame.End()"), "");
-    EXPECT_EQ(WarGameManager::GetInstance(), nullptr);
+    EXPECT_EQ(game->GetBottomPlayer()->ActionsAllowed, 1);
+    // the top side loses its pieces; the script ends the game from its own event
+    for (cPiece* piece : game->GetTopPlayer()->Pieces) {
+        piece->oTile->SetPiece(nullptr);
+        delete piece;
+    }
+    game->GetTopPlayer()->Pieces.clear();
+    ASSERT_EQ(m.Run("AIWarGame.OnMoveDone()"), "");
+    EXPECT_EQ(m.Eval("MapWarGame.finished, MapWarGame.winner, MapWarGame.alive"), "1,BottomPlayer,true");
+    EXPECT_EQ(WarGameManager::Find(), nullptr); // closed once the call returned
+    EXPECT_TRUE(m.Logged("Closing WarGameManager\n"));
+    EXPECT_EQ(m.Eval("AIWarGame.GetTopPlayer() == nil"), "true");
 }
 
 } // namespace

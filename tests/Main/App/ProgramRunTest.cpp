@@ -4929,6 +4929,47 @@ TEST_F(ProgramRun, CryptMiniGameTourShowsTheSquadDisplays) {
     EXPECT_EQ(At(r, "STRING NOT FOUND"), std::string::npos) << r.log;
 }
 
+// The crypt's mini-game tour "WarGame": a board war game on the cloister's
+// floor between two computer players, whose turns alternate, whose pieces
+// fight, and which ends with a winner or after its 30 turns, the manager
+// closed and the tour going on.
+TEST_F(ProgramRun, CryptMiniGameTourPlaysTheWarGame) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/MiniGames.Input", home.DataFolder() + "/MiniGames.Input");
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", \"WarGame\")]]) "
+             "Game.LoadLevel(\"Levels/Crypt\")",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"MiniGames: tour done"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "WarGame: 36 tiles, 12 pieces\n"), std::string::npos) << r.log;
+    const size_t first = At(r, "WarGame: turn 1 TopPlayer\n");
+    ASSERT_NE(first, std::string::npos) << r.log;
+    int topTurns = 0, bottomTurns = 0, strikes = 0;
+    std::istringstream lines(r.log.substr(first));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("WarGame: turn ", 0) == 0) {
+            topTurns += line.size() > 10 && line.compare(line.size() - 10, 10, " TopPlayer") == 0;
+            bottomTurns += line.size() > 13 && line.compare(line.size() - 13, 13, " BottomPlayer") == 0;
+        }
+        strikes += line.rfind("WarGame: ", 0) == 0 && line.find(" attacked ") != std::string::npos &&
+                   line.find(" for ") != std::string::npos;
+    }
+    EXPECT_GT(topTurns, 1) << r.log;
+    EXPECT_GT(bottomTurns, 0) << r.log;
+    EXPECT_GT(strikes, 0) << r.log;
+    EXPECT_NE(r.log.find(" piece has been attacked by ", first), std::string::npos) << r.log;
+    size_t end = r.log.find("WarGame: stopped after 30 turns\n", first);
+    if (end == std::string::npos)
+        end = r.log.find(" wins\n", first);
+    ASSERT_NE(end, std::string::npos) << r.log;
+    const size_t closed = r.log.find("Closing WarGameManager\n", end);
+    ASSERT_NE(closed, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("MiniGames: tour done\n", closed), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The crypt's mini-game tour "Prompts": the turn-stick item both ways, then
 // the script pad's pushing-button and up-stick prompts through the real
 // prompt manager, whose demonstration stick has moved up by the page's end.

@@ -2258,6 +2258,7 @@ function Level.Ready()
     -- the crypt's own pages join the shared ones
     Game.PreloadLibrary("Levels/Crypt/Scripts/PressGames.lua", "CryptPressGames", true)
     Game.PreloadLibrary("Levels/Crypt/Scripts/Squad.lua", "CryptSquad", true)
+    Game.PreloadLibrary("Levels/Crypt/Scripts/WarGame.lua", "CryptWarGame", true)
     Game.AddScheduledFunc(Game.GetTime() + 0.2, "minigametour", "init.MiniGameTourStart")
 end
 
