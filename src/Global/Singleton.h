@@ -36,3 +36,25 @@ private:
 
     static inline T* s_instance = nullptr;
 };
+
+// ISingletonStatic: the one instance of a class that lives as a static
+// object, built before main and destroyed at program exit. The class
+// defines that object itself; the base only records where it is, so
+// GetInstance is null before it is built and after it is gone.
+template <class T> class ISingletonStatic {
+public:
+    static T* GetInstance() { return s_instance; }
+
+protected:
+    ISingletonStatic() { s_instance = static_cast<T*>(this); }
+    virtual ~ISingletonStatic() {
+        if (static_cast<ISingletonStatic*>(s_instance) == this)
+            s_instance = nullptr;
+    }
+
+private:
+    ISingletonStatic(const ISingletonStatic&) = delete;
+    ISingletonStatic& operator=(const ISingletonStatic&) = delete;
+
+    static inline T* s_instance = nullptr;
+};
