@@ -6,6 +6,7 @@
 #include "EditorInterface/Host/EditorHost.h"
 #include "Input/IDevice/InputActions.h"
 #include "LuaInterface/Functions/PyFunction.h"
+#include "LuaInterface/LuaMachine.h"
 #include "Main/Debug/DebugOutput.h"
 #include "World/WorldGvars.h"
 
@@ -45,7 +46,11 @@ int LoserMode() {
     return FindGvar("LoserMode") ? ReadIntGvar("LoserMode") : 1;
 }
 
+// Told to the scripts while a script machine runs; the shell's start-up
+// reset and the helpers' deletion at shutdown come without one.
 void Notify(const char* function, int available) {
+    if (!GetLuaState())
+        return;
     cPy_Function call;
     if (!call.SetFunc(function))
         return;
