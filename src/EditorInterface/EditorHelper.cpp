@@ -52,7 +52,7 @@ void SEditorHelperNode::Unlink() {
     list = nullptr;
 }
 
-SEditorHelperRing::SEditorHelperRing(void* ringOwner) : owner(ringOwner), count(new int(0)) {
+SEditorHelperRing::SEditorHelperRing(void* ringOwner) : owner(ringOwner), count(&m_count) {
     head.next = head.prev = &head;
     head.list = this;
 }
@@ -60,7 +60,6 @@ SEditorHelperRing::SEditorHelperRing(void* ringOwner) : owner(ringOwner), count(
 SEditorHelperRing::~SEditorHelperRing() {
     while (head.next != &head)
         head.next->Unlink();
-    delete count;
 }
 
 void SEditorHelperRing::PushFront(SEditorHelperNode* node) {

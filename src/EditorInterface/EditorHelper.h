@@ -49,7 +49,11 @@ struct SEditorHelperRing {
 
     SEditorHelperNode head;
     void* owner;
+    // The count every linked node shares, made with the ring.
     int* count;
+
+private:
+    int m_count = 0;
 };
 
 // Walks a ring from its first element; the next node is taken before the

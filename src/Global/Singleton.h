@@ -43,12 +43,13 @@ private:
 // GetInstance is null before it is built and after it is gone.
 template <class T> class ISingletonStatic {
 public:
-    static T* GetInstance() { return s_instance; }
+    static T* GetInstance() { return static_cast<T*>(s_instance); }
 
 protected:
-    ISingletonStatic() { s_instance = static_cast<T*>(this); }
+    // Recorded as the base: the object is not yet a T while the base is built.
+    ISingletonStatic() { s_instance = this; }
     virtual ~ISingletonStatic() {
-        if (static_cast<ISingletonStatic*>(s_instance) == this)
+        if (s_instance == this)
             s_instance = nullptr;
     }
 
@@ -56,5 +57,5 @@ private:
     ISingletonStatic(const ISingletonStatic&) = delete;
     ISingletonStatic& operator=(const ISingletonStatic&) = delete;
 
-    static inline T* s_instance = nullptr;
+    static inline ISingletonStatic* s_instance = nullptr;
 };
