@@ -10,9 +10,15 @@ answers each call:
   - the value given with --answer OPERATION=VALUE (several allowed), else 0
     for the other questions the game waits for.
 
+The lines given with --send go out once connected, or, with --send-after
+OPERATION, once the game has sent that call. The game's answers to the
+peer's "engine" lines are printed as "ret <n> <values...>" and
+"fail <n> <reason>".
+
 Usage:
   editor_host_peer.py SOCKET [--answer GetTabSize=4] [--seconds 30]
-                             [--send 'flag\tlookAtKey\t1'] [--wait-socket 30]
+                             [--send 'flag\tlookAtKey\t1'] [--send-after GetTabSize]
+                             [--wait-socket 30]
 SOCKET is a path, or a bare name under $XDG_RUNTIME_DIR. Standard library only.
 Exit status 0 when the game closed the connection or the time ran out, 1 when
 it could not connect.
@@ -86,6 +92,7 @@ def main():
     parser.add_argument("socket")
     parser.add_argument("--answer", action="append", default=[], help="OPERATION=VALUE")
     parser.add_argument("--send", action="append", default=[], help="a line to send once connected (\\t for tabs)")
+    parser.add_argument("--send-after", default="", help="send the --send lines once the game sent this call")
     parser.add_argument("--seconds", type=float, default=60.0, help="how long to stay connected")
     parser.add_argument("--wait-socket", type=float, default=30.0, help="how long to wait for the socket")
     args = parser.parse_args()
@@ -110,8 +117,14 @@ def main():
         print("peer: could not connect to " + path, flush=True)
         return 1
     print("peer: connected", flush=True)
-    for line in args.send:
-        sock.sendall((line.replace("\\t", "\t") + "\n").encode("utf-8"))
+
+    def send_lines():
+        for line in args.send:
+            sock.sendall((line.replace("\\t", "\t") + "\n").encode("utf-8"))
+
+    pending = bool(args.send_after)
+    if not pending:
+        send_lines()
 
     next_control = 1
     buffer = b""
@@ -133,12 +146,18 @@ def main():
                 print("peer: overlong line dropped", flush=True)
                 continue
             fields = split(raw.decode("utf-8", "replace"))
+            if fields is not None and len(fields) >= 2 and fields[0] in ("ret", "fail"):
+                print(" ".join(fields), flush=True)
+                continue
             if fields is None or len(fields) < 3 or fields[0] != "call":
                 print("peer: line dropped", flush=True)
                 continue
             number, op, rest = fields[1], fields[2], fields[3:]
             print("call " + " ".join([op] + rest), flush=True)
             if op in NOTICE_OPERATIONS:
+                if pending and op == args.send_after:
+                    pending = False
+                    send_lines()
                 continue
             if op in answers:
                 value = answers[op]
@@ -148,6 +167,9 @@ def main():
             else:
                 value = "0"
             sock.sendall(("\t".join(["ret", number, escape(value)]) + "\n").encode("utf-8"))
+            if pending and op == args.send_after:
+                pending = False
+                send_lines()
         if len(buffer) > MAX_LINE:
             print("peer: overlong line dropped", flush=True)
             buffer = b""

@@ -2,6 +2,7 @@
 #include "EditorInterface/EditorInterface.h"
 
 #include "AI/AIMapValidator.h"
+#include "EditorInterface/EditorEngineCalls.h"
 #include "EditorInterface/EditorSingletons.h"
 #include "EditorInterface/FXEditorController.h"
 #include "EditorInterface/Host/EditorHooks.h"
@@ -110,6 +111,30 @@ bool KnownMethod(const char* name) {
         return s;
     }();
     return known.count(name) != 0;
+}
+
+// A helper as the layers beneath read it (EditorHooks.h).
+sEditorHelper DescribeHelper(CEditorHelper* helper, bool selected) {
+    sEditorHelper h;
+    h.typeName = helper->GetHelperType();
+    h.category = helper->Shared().SubType;
+    h.name = helper->GetName();
+    if (CEditorHelperDataInterface* kind = helper->GetData("LogicKind")) {
+        int value = 0;
+        if (kind->AccessInt("Data", &value, false)) {
+            h.hasLogic = true;
+            h.logicKind = value;
+        }
+    }
+    if (CEditorHelperDataInterface* logic = helper->GetData("LogicName")) {
+        const char* text = nullptr;
+        if (logic->AccessString("Data", &text, false) && text)
+            h.logicName = text;
+    }
+    for (int i = 0; i < 3; ++i)
+        h.position[i] = helper->Pos()[i];
+    h.selected = selected;
+    return h;
 }
 
 } // namespace
@@ -568,10 +593,10 @@ int CEditorInterface::CallHost(const std::string& name, const sArgCollection* ar
         cBaseScriptType* helper = nullptr;
         if (!Exact(in, "o") || !in.ReadObject(&helper))
             return 0;
-        // The helper's shared part comes with the helpers; its name goes to the host meanwhile.
+        // The host finds the helper by its name.
         const char* helperName = "";
-        if (helper && host)
-            helper->AccessString("Name", &helperName, false);
+        if (auto* h = dynamic_cast<CEditorHelper*>(helper))
+            helperName = h->GetName();
         if (host)
             host->UpdateProperties(helperName ? helperName : "");
         return 0;
@@ -696,14 +721,23 @@ void InstallEditorHooks() {
     hooks.fxEditorRelease = DestroyFXEditorController;
     hooks.storedCameraPosition = [] { return CEditorInterface::GetInstance()->originalPositionUserView; };
     hooks.viewCentre = [] { return CEditorInterface::GetInstance()->viewCentre; };
-    hooks.helpers = [] { return &CEditorHelperManager::GetInstance()->GetHelpers(); };
+    hooks.helpers = [](std::vector<sEditorHelper>* out) {
+        out->clear();
+        if (!CEditorHelperManager::HasInstance())
+            return;
+        CEditorHelperManager* m = CEditorHelperManager::GetInstance();
+        FOR_EACH_EDITOR_HELPER(m->All(), helper) {
+            out->push_back(DescribeHelper(helper, helper == m->GetSelectedHelper()));
+        }
+    };
     hooks.selectedHelperPosition = [](float out[3]) {
-        const CEditorHelperManager* m = CEditorHelperManager::GetInstance();
-        if (!m->hasSelection)
+        const CEditorHelper* selected =
+            CEditorHelperManager::HasInstance() ? CEditorHelperManager::GetInstance()->GetSelectedHelper() : nullptr;
+        if (!selected)
             return false;
-        out[0] = m->selectionPosition[0];
-        out[1] = m->selectionPosition[1];
-        out[2] = m->selectionPosition[2];
+        for (int i = 0; i < 3; ++i)
+            out[i] = selected->Pos()[i];
         return true;
     };
+    InstallEditorEngineCalls();
 }

@@ -1,8 +1,10 @@
 // The editor's script-facing objects.
 #include "EditorInterface/EditorScriptObjects.h"
 
+#include "EditorInterface/EditorHelperManager.h"
 #include "EditorInterface/EditorSharedData/EditorSharedData.h"
 #include "Main/Debug/DebugOutput.h"
+#include "platform/input/PlatformInput.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -12,6 +14,11 @@
 namespace {
 
 cEditorScriptObjectInterface* g_firstWrapper = nullptr;
+
+// Either Shift key, as the system's key state has it.
+bool ShiftHeld() {
+    return PlatformIsKeyDown(0x10);
+}
 
 bool ParseDouble(const std::string& text, double* value) {
     char* end = nullptr;
@@ -240,10 +247,14 @@ void CEditorShared::CallOnChange() {
 }
 
 void CEditorShared::NotifyMoved() {
-    // A Shift-move duplicates the helper once the helper manager can; until
-    // then every move, Shift or not, queues OnMove.
-    if (skipNextMove)
+    if (skipNextMove) {
         skipNextMove = false;
+    } else if (ShiftHeld() && !duplicateLatch) {
+        // A Shift-move duplicates instead of moving.
+        duplicating = true;
+        CEditorHelperManager::GetInstance()->DuplicateSelection();
+        return;
+    }
     if (moveQueued)
         return;
     OnMove.ClearArgs();

@@ -1,17 +1,15 @@
-// The editor as the application shell sees it: the time-stamp store made at
-// start-up and the clipboard reset when tool mode is on.
-//
-// Minimal until the editor is built: the time stamp is kept, the clipboard
-// is a count of resets.
+// The editor as the application shell sees it: the time stamp stored at
+// start-up, the undo history (EditorClipBoard.h) and the editor's frame step.
 #pragma once
+
+#include "EditorInterface/EditorClipBoard.h"
 
 #include <cstdint>
 
+// Keeps a stamp of the monotonic clock. It seeds nothing: the save cipher's
+// random bytes come from the operating system.
 void StoreTimeStamp();
 uint64_t GetStoredTimeStamp();
 
-class CEditorClipBoard {
-public:
-    static void ResetClipBoard();
-    static int GetResetCount();
-};
+// The editor's step of a frame, run after the 3D scene while "ToolMode" is 1.
+void EditorFrame();

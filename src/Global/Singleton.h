@@ -36,3 +36,26 @@ private:
 
     static inline T* s_instance = nullptr;
 };
+
+// ISingletonStatic: the one instance of a class that lives as a static
+// object, built before main and destroyed at program exit. The class
+// defines that object itself; the base only records where it is, so
+// GetInstance is null before it is built and after it is gone.
+template <class T> class ISingletonStatic {
+public:
+    static T* GetInstance() { return static_cast<T*>(s_instance); }
+
+protected:
+    // Recorded as the base: the object is not yet a T while the base is built.
+    ISingletonStatic() { s_instance = this; }
+    virtual ~ISingletonStatic() {
+        if (s_instance == this)
+            s_instance = nullptr;
+    }
+
+private:
+    ISingletonStatic(const ISingletonStatic&) = delete;
+    ISingletonStatic& operator=(const ISingletonStatic&) = delete;
+
+    static inline ISingletonStatic* s_instance = nullptr;
+};

@@ -1,5 +1,8 @@
 // The remote editor host against a peer made here: questions and answers,
 // time-outs, the peer's lines, and bad lines.
+#include "EditorInterface/EditorEngineCalls.h"
+#include "EditorInterface/EditorHelperManager.h"
+#include "EditorInterface/EditorServices.h"
 #include "EditorInterface/Host/RemoteEditorHost.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
@@ -116,6 +119,33 @@ TEST_F(RemoteEditorHostTest, ThePeersLinesAndBadLines) {
         host.Poll();
     EXPECT_TRUE(host.Requests().showTree);
     EXPECT_NE(g_log.find("overlong line(s) dropped"), std::string::npos) << g_log;
+}
+
+// Engine lines wait for the frame's poll, then run in order; a question
+// asked meanwhile does not run them.
+TEST_F(RemoteEditorHostTest, EngineCallsRunAtThePollAndAreAnswered) {
+    InstallEditorEngineCalls();
+    SetEditorHost(&host);
+    CEditorHelperManager::DeleteInstance();
+    CEditorClipBoard::GetInstance()->ResetClipBoard();
+    CEditorHelper* lamp = CEditorHelperManager::GetInstance()->CreateHelper("Lamp", "Torch");
+    PeerSends("engine\t1\tSelectHelper\tLamp\nengine\t2\tMoveHelper\tLamp\t1\t2\t3.5\nret\t1\t4\n");
+    EXPECT_EQ(host.GetGeometry("GetTabSize"), 4);
+    EXPECT_EQ(lamp->Pos()[0], 0.0f); // not yet
+    EXPECT_EQ(PeerReads(), "call\t1\tGetTabSize\n");
+    host.Poll();
+    EXPECT_EQ(PeerReads(), "call\t2\tClearProperties\nret\t1\t1\nret\t2\tLamp\t1\t2\t3.5\n");
+    PeerSends("engine\t3\tUndo\nengine\t4\tMoveHelper\tLamp\tx\t0\t0\nengine\t5\tSelectHelper\tNone\n"
+              "engine\t6\tRedo\textra\nengine\t7\tNewCallback\tX\n");
+    host.Poll();
+    EXPECT_EQ(PeerReads(), "call\t3\tUpdateProperties\tLamp\nret\t3\t0\tLamp\t0\t0\t0\n"
+                           "fail\t4\tbad arguments\nfail\t5\tno helper None\nfail\t6\tbad arguments\n"
+                           "fail\t7\tunknown operation\n");
+    EXPECT_NE(g_log.find("Editor: host undo, Lamp at (0, 0, 0)\n"), std::string::npos) << g_log;
+    EXPECT_NE(g_log.find("editor host: engine call 'SelectHelper' failed: no helper None\n"), std::string::npos);
+    SetEditorEngineCalls(nullptr);
+    SetEditorHost(nullptr);
+    CEditorHelperManager::DeleteInstance();
 }
 
 TEST(RemoteEditorHostStart, OffUnlessToolModeAndTheSettingAskForIt) {

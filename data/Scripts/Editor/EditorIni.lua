@@ -42,5 +42,14 @@ function EditorIni.Start()
     MapCallbacks.OnLevelStarted(Game.GetLevelPath())
 end
 
+-- The undo history tells whether undo and redo are possible.
+function EditorIni.EnableUndo(available)
+    print("EditorIni: undo " .. tostring(available))
+end
+
+function EditorIni.EnableRedo(available)
+    print("EditorIni: redo " .. tostring(available))
+end
+
 function EditorIni.main()
 end

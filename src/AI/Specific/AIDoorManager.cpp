@@ -49,12 +49,12 @@ cObjEntity* DoorOf(const sEditorHelper& h) {
     return door;
 }
 
-// The editor's helpers; none without an editor.
-const std::vector<sEditorHelper>& EditorHelpers() {
-    static const std::vector<sEditorHelper> none;
-    std::vector<sEditorHelper>* (*helpers)() = GetEditorHooks().helpers;
-    const std::vector<sEditorHelper>* list = helpers ? helpers() : nullptr;
-    return list ? *list : none;
+// A copy of the editor's helpers; none without an editor.
+std::vector<sEditorHelper> EditorHelpers() {
+    std::vector<sEditorHelper> list;
+    if (void (*helpers)(std::vector<sEditorHelper>*) = GetEditorHooks().helpers)
+        helpers(&list);
+    return list;
 }
 
 } // namespace

@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
-// One editor helper of the loaded level; "Logic" helpers carry a logic
-// object (kind and name), the others none.
+// One editor helper as the layers beneath read it: a copy made for each
+// walk, so nothing there keeps a helper between calls. The category is the
+// helper's sub-type text (the manager's "AddSubPhysType"); a helper carries a
+// logic object when it has an integer property "LogicKind" (its name from a
+// text property "LogicName").
 struct sEditorHelper {
     std::string typeName; // "PhysicObject", "Logic", ...
     std::string category; // "Door", "Scene", "Logic", ...
@@ -15,6 +18,8 @@ struct sEditorHelper {
     bool hasLogic = false;
     int logicKind = 0;
     std::string logicName;
+    float position[3] = {0.0f, 0.0f, 0.0f};
+    bool selected = false;
 };
 
 struct EditorHooks {
@@ -26,8 +31,9 @@ struct EditorHooks {
     // The editor camera's stored user-view position and the axis views' centre (three floats each).
     float* (*storedCameraPosition)();
     float* (*viewCentre)();
-    // The helper manager's helpers, and its selected helper's position (false when none).
-    std::vector<sEditorHelper>* (*helpers)();
+    // A copy of the helper manager's helpers in creation order, and its
+    // selected helper's position (false when none).
+    void (*helpers)(std::vector<sEditorHelper>* out);
     bool (*selectedHelperPosition)(float out[3]);
 };
 

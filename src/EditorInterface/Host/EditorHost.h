@@ -26,6 +26,8 @@ struct EditorHostRequests {
     // A popup menu's item was chosen: its script text, which the host runs.
     bool popupCommand = false;
     std::string popupText;
+    // Set by the editor while a helper is the selected, highlighted one.
+    bool helperHighlighted = false;
 
     // Sets a flag by its name; false for a name that is not one of the above.
     bool SetFlag(const std::string& name, bool value);

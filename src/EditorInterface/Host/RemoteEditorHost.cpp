@@ -33,8 +33,13 @@ bool ParseNumber(const std::string& text, long long* value) {
 }
 
 CRemoteEditorHost* g_remote = nullptr;
+EditorEngineCalls g_engineCalls = nullptr;
 
 } // namespace
+
+void SetEditorEngineCalls(EditorEngineCalls calls) {
+    g_engineCalls = calls;
+}
 
 int CRemoteEditorHost::TimeoutMs() const {
     const int ms = EditorHostTimeout.GetValue();
@@ -121,6 +126,25 @@ void CRemoteEditorHost::Poll() {
     if (m_channel.HasPeer())
         m_channel.Receive(0);
     HandleLines();
+    RunEngineCalls();
+}
+
+void CRemoteEditorHost::RunEngineCalls() {
+    // Taken first: a call may ask the host something, which reads lines again.
+    std::deque<EngineCall> calls;
+    calls.swap(m_engineCalls);
+    for (const EngineCall& call : calls) {
+        Args answer;
+        std::string reason = "unknown operation";
+        if (g_engineCalls && g_engineCalls(call.operation, call.args, &answer, &reason)) {
+            std::vector<std::string> fields = {"ret", call.number};
+            fields.insert(fields.end(), answer.begin(), answer.end());
+            m_channel.SendLine(fields);
+            continue;
+        }
+        DebugPrintf("editor host: engine call '%s' failed: %s\n", Shown(call.operation).c_str(), reason.c_str());
+        m_channel.SendLine({"fail", call.number, reason});
+    }
 }
 
 void CRemoteEditorHost::HandleLines() {
@@ -165,10 +189,14 @@ void CRemoteEditorHost::HandleLine(const std::vector<std::string>& f) {
         return;
     }
     if (kind == "engine" && f.size() >= 3 && ParseNumber(f[1], &number)) {
-        // The engine's call table comes with its own tools; until then every
-        // call is answered as failed.
-        DebugPrintf("editor host: engine call '%s' not available\n", Shown(f[2]).c_str());
-        m_channel.SendLine({"fail", f[1], "unknown operation"});
+        // Run at the frame's poll, never inside a question the game waits on.
+        if (m_engineCalls.size() >= 256) {
+            DebugPrintf("editor host: engine call '%s' dropped, %zu waiting\n", Shown(f[2]).c_str(),
+                        m_engineCalls.size());
+            m_channel.SendLine({"fail", f[1], "busy"});
+            return;
+        }
+        m_engineCalls.push_back({f[1], f[2], Args(f.begin() + 3, f.end())});
         return;
     }
     DebugPrintf("editor host: unknown line dropped: '%s'\n", Shown(kind).c_str());

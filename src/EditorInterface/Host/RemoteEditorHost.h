@@ -39,8 +39,13 @@ public:
     int TimeoutMs() const;
 
 private:
+    struct EngineCall {
+        std::string number, operation;
+        Args args;
+    };
     void HandleLines();
     void HandleLine(const std::vector<std::string>& fields);
+    void RunEngineCalls();
     bool SendCall(long long number, const char* operation, const Args& args);
 
     editorhost::HostChannel m_channel;
@@ -48,11 +53,19 @@ private:
     int m_timeoutsInARow = 0;
     size_t m_droppedSeen = 0;
     std::deque<sEditorHostNotice> m_notices;
+    std::deque<EngineCall> m_engineCalls;
     // An answer that came while another call waited: only the one asked for is kept.
     long long m_waitingFor = 0;
     bool m_answered = false;
     Args m_answer;
 };
+
+// The engine's calls a peer makes ("engine" lines), installed by the editor:
+// true with the answer's values, or false with a reason ("unknown operation"
+// for an operation it does not have). Without one every call fails.
+using EditorEngineCalls = bool (*)(const std::string& operation, const std::vector<std::string>& args,
+                                   std::vector<std::string>* answer, std::string* reason);
+void SetEditorEngineCalls(EditorEngineCalls calls);
 
 // The settings and the program's one remote host: started when tool mode
 // and "EditorHostSocket" ask for it (the host is then set), polled each

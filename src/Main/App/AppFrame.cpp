@@ -195,6 +195,8 @@ bool CApp::RunFrame(bool update) {
     Render();
     if (!update)
         return true;
+    if (v.ToolMode == 1)
+        APP_SERVICE(editorFrame);
     v.FrameCounter += 1;
     GetRenderVars().R_DrawFrame = 1;
     APP_SERVICE(completeHardSave);

@@ -48,8 +48,10 @@ struct AppServices {
     // console runners of a running script machine
     void (*runConsoleLine)(const char* text);
     void (*runQuickConsole)(const char* text);
-    // the editor: its host's lines each frame, its release at shutdown
+    // the editor: its host's lines each frame, its frame step after the 3D
+    // scene while "ToolMode" is 1, its release at shutdown
     void (*pollEditor)();
+    void (*editorFrame)();
     void (*shutdownEditor)();
     // input
     void (*inputReset)();

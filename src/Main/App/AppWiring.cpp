@@ -133,7 +133,9 @@
 #include "character/WalkChar/WalkCharEntity.h"
 #include "character/WalkChar/WeaponCtrl.h"
 #include "character/WalkChar/WeaponWhip.h"
+#include "EditorInterface/EditorHelperManager.h"
 #include "EditorInterface/EditorInterface.h"
+#include "EditorInterface/EditorServices.h"
 #include "EditorInterface/Host/RemoteEditorHost.h"
 #include "EditorInterface/lightmap/AmbientOcclusion.h"
 #include "EditorInterface/lightmap/LightmapSettings.h"
@@ -620,8 +622,11 @@ void InstallLandedServices() {
             CEditorInterface::GetInstance()->CloseAll();
     };
     s.pollEditor = PollRemoteEditorHost;
+    s.editorFrame = EditorFrame;
     s.shutdownEditor = [] {
         ReleaseEditorInterface();
+        // The helpers go after the script machine, whose objects refer to them.
+        CEditorHelperManager::DeleteInstance();
         StopRemoteEditorHost();
     };
     InstallEditorHooks();

@@ -87,7 +87,8 @@ bool CWinApp::Init() {
     SetProcessPriorityFromConfig();
     SetMainThreadAffinity(true);
     if (GetAppVars().ToolMode != 0)
-        CEditorClipBoard::ResetClipBoard();
+        if (CEditorClipBoard* clipBoard = CEditorClipBoard::GetInstance())
+            clipBoard->ResetClipBoard();
     return true;
 }
 

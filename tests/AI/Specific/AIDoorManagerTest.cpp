@@ -14,7 +14,7 @@ class AIDoorManagerTest : public EnemyArena {
 protected:
     void SetUp() override {
         EnemyArena::SetUp();
-        GetEditorHooks().helpers = [] { return &g_helpers; };
+        GetEditorHooks().helpers = [](std::vector<sEditorHelper>* out) { *out = g_helpers; };
         cActClass* d = RegisterActClass("Door");
         d->DefAction = d->CreateAction("Closed");
         d->CreateAction("Opened");
@@ -22,12 +22,20 @@ protected:
         helpers.clear();
         for (const char* n : {"Gate", "Hatch"})
             Walker(n, "Door", 0, 0, 0);
-        helpers.push_back({"PhysicObject", "Door", "Gate", false, 0, ""});
-        helpers.push_back({"PhysicObject", "Scene", "Hatch", false, 0, ""});
-        helpers.push_back({"PhysicObject", "Door", "Missing", false, 0, ""}); // no entity: skipped
-        helpers.push_back({"PhysicObject", "door", "Gate2", false, 0, ""});   // category case differs
-        helpers.push_back({"PhysicObject", "Logic", "Block", false, 12, ""}); // no logic object
-        helpers.push_back({"Logic", "Door", "Gate", false, 0, ""});           // not a physic object
+        auto add = [&](const char* type, const char* category, const char* name, int kind) {
+            sEditorHelper h;
+            h.typeName = type;
+            h.category = category;
+            h.name = name;
+            h.logicKind = kind;
+            helpers.push_back(h);
+        };
+        add("PhysicObject", "Door", "Gate", 0);
+        add("PhysicObject", "Scene", "Hatch", 0);
+        add("PhysicObject", "Door", "Missing", 0); // no entity: skipped
+        add("PhysicObject", "door", "Gate2", 0);   // category case differs
+        add("PhysicObject", "Logic", "Block", 12); // no logic object
+        add("Logic", "Door", "Gate", 0);           // not a physic object
     }
     void TearDown() override {
         std::vector<sEditorHelper>().swap(g_helpers);

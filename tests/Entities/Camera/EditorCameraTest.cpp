@@ -30,7 +30,7 @@ protected:
         PlatformClearKeyboard();
         InstallEditorHooks();
         ReleaseEditorInterface();
-        CEditorHelperManager::GetInstance()->hasSelection = false;
+        CEditorHelperManager::DeleteInstance();
         cam = static_cast<CCameraEditor*>(world->CreateEntity("Ed", 0, 0, 0, EntityType::EditorCam));
         ASSERT_NE(cam, nullptr);
         ASSERT_EQ(world->SetCamera(0, "Ed"), 0);
@@ -41,7 +41,7 @@ protected:
         PlatformClearKeyboard();
         SetEditorViewMode(0);
         CameraHooks() = sCameraHooks();
-        CEditorHelperManager::GetInstance()->hasSelection = false;
+        CEditorHelperManager::DeleteInstance();
         CamV() = saved;
         WorldTest::TearDown();
     }
@@ -114,10 +114,8 @@ TEST_F(EditorCamTest, TopViewFliesSlowlyWithANarrowViewAndViewZeroComesBack) {
 
 TEST_F(EditorCamTest, AltOrbitsTheSelectedHelperAndNeverPitchesBeyondEightyDegrees) {
     CEditorHelperManager* helpers = CEditorHelperManager::GetInstance();
-    helpers->hasSelection = true;
-    helpers->selectionPosition[0] = 100;
-    helpers->selectionPosition[1] = 200;
-    helpers->selectionPosition[2] = 1300;
+    const float at[3] = {100, 200, 1300};
+    helpers->SetHelperSelected(helpers->CreateHelper("Lamp", "Torch", at));
     // Without Alt the camera only turns.
     Press("Down", 1, 1);
     Step(0.1f);

@@ -4,7 +4,10 @@
 #include "Actions/ActClass.h"
 #include "Actions/ActionMove.h"
 #include "Engine3d/Render/DebugFont.h"
+#include "EditorInterface/EditorHelperManager.h"
+#include "EditorInterface/Host/EditorHost.h"
 #include "Entities/Camera/CameraEntities.h"
+#include "Entities/Camera/FixedCamera.h"
 #include "Entities/Camera/EnviromentSettingsDefinitions.h"
 #include "Entities/Camera/SceneImage.h"
 #include "Entities/Camera/ScenePresets.h"
@@ -454,6 +457,39 @@ TEST_F(EnvDebugTest, APresetFromDefaultIsNamedAfterTheFixedCameraLookedThrough) 
     EXPECT_FALSE(env->HasPreset("Mine"));
     EXPECT_TRUE(env->HasPreset("Nave"));
     EXPECT_FLOAT_EQ(Float("Nave"), 4.0f);
+}
+
+// The editor's helper selection waits while a scene forbids it; a "Camera"
+// helper of a fixed camera tells the host the camera and its sector preset.
+TEST_F(SceneTest, TheSceneCanForbidHelperSelectionAndCameraHelpersNameTheirPreset) {
+    struct Host : IEditorHost {
+        void Send(const char* operation, const Args& args) override {
+            calls += std::string(operation) + (args.empty() ? "" : "(" + args[0] + ")") + " ";
+        }
+        std::string calls;
+    } host;
+    SetEditorHost(&host);
+    auto* camera = static_cast<cFixedViewCameraEntity*>(world->CreateEntity("Cam01", 0, 0, 0, EntityType::FixCam));
+    camera->SetSectorPreset("Crypt");
+    CEditorHelperManager* manager = CEditorHelperManager::GetInstance();
+    CEditorHelper* helper = manager->CreateHelper("Cam01", "Camera");
+    manager->SetHelperSelected(helper);
+    EXPECT_EQ(manager->GetSelectedHelper(), nullptr);
+    EXPECT_EQ(host.calls, "");
+    scene->canSelectOtherHelpers = true;
+    manager->SetHelperSelected(helper);
+    EXPECT_EQ(manager->GetSelectedHelper(), helper);
+    EXPECT_EQ(host.calls, "SetCameraItem(Cam01) SetCameraName(Crypt) ClearProperties ");
+    // A new preset reaches the camera entity.
+    manager->SetSelectedCameraSectorPreset("Cellar");
+    EXPECT_STREQ(camera->GetSectorPreset(), "Cellar");
+    // A flagged helper goes even while the scene refuses changes.
+    scene->canSelectOtherHelpers = false;
+    helper->Shared().bToBeDelete = true;
+    manager->DeleteFlaggedHelpers();
+    EXPECT_EQ(manager->GetSelectedHelper(), nullptr);
+    SetEditorHost(nullptr);
+    CEditorHelperManager::DeleteInstance();
 }
 
 } // namespace

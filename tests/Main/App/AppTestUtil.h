@@ -51,7 +51,8 @@ struct CallRecorder {
             static const char* const kPhysics[] = {"CreateSurfaceTable", "DestroySurfaceTable", "CreatePhysicsScene",
                                                    "ReleasePhysicsScene", "LoadLevelCollision",
                                                    "InitScorerSystem", "ShutdownScorerSystem", "CMenu::LoadModels",
-                                                   "CMenu::CreateCameras", "CMenu::CloseIntroBook", "CMenu", "~CMenu"};
+                                                   "CMenu::CreateCameras", "CMenu::CloseIntroBook", "CMenu", "~CMenu",
+                                                   "StoreTimeStamp"};
             for (const char* c : kPhysics)
                 if (t.compare(6, std::strlen(c) + 1, std::string(c) + ":") == 0)
                     self->calls.push_back(c);

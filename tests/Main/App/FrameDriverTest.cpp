@@ -134,6 +134,28 @@ TEST_F(FrameDriver, RecordedInputAdvancesByTheWorldStepBeforeInput) {
     EXPECT_EQ(advanced[1], 0.0f);
 }
 
+// The editor's step follows the frame's drawing, in tool mode 1 only.
+TEST_F(FrameDriver, TheEditorsStepRunsAfterTheSceneInToolModeOnly) {
+    static int steps = 0;
+    static uint32_t drawnBefore = 0;
+    steps = 0;
+    GetAppServices().editorFrame = [] {
+        ++steps;
+        drawnBefore = RenderFrameCounter();
+    };
+    const uint32_t drawn = RenderFrameCounter();
+    ASSERT_TRUE(Frame(0.016));
+    EXPECT_EQ(steps, 0);
+    GetAppVars().ToolMode = 1;
+    ASSERT_TRUE(Frame(0.016));
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(drawnBefore, drawn + 2);
+    GetAppVars().ToolMode = 2;
+    ASSERT_TRUE(Frame(0.016));
+    EXPECT_EQ(steps, 1);
+    GetAppVars().ToolMode = 0;
+}
+
 TEST_F(FrameDriver, EdgeEventsWaitForTheHardSave) {
     static bool savePending = true;
     static std::vector<std::string> lines;

@@ -318,6 +318,10 @@ TEST_F(ProgramRun, ThePlainRunsEditorInterfaceAnswersTheLevelStart) {
         at = r.log.find(line, at);
         ASSERT_NE(at, std::string::npos) << line << r.log;
     }
+    // The menu's torches: the first selected and placed, which the undo history tells the editor's scripts.
+    const size_t undo = r.log.find("EditorIni: undo 1\n", at);
+    ASSERT_NE(undo, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Editor: 2 helpers, selected Torch01, OldPos (0, 0, 0)\n", undo), std::string::npos) << r.log;
     // Not in tool mode: no host, no tool-mode menu.
     EXPECT_EQ(r.log.find("editor host:"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("Editor: GetTabSize"), std::string::npos) << r.log;
@@ -363,6 +367,63 @@ TEST_F(ProgramRun, ToolModeTalksToOurEditorHostPeer) {
     const size_t item = peerText.find("call AddSubMenuItem Level Reload level 1\n", added);
     ASSERT_NE(item, std::string::npos) << peerText;
     EXPECT_NE(peerText.find("call GetTabSize\n", item), std::string::npos) << peerText;
+}
+
+// The peer selects the menu's second torch, moves it as a gizmo drag would
+// and undoes the move; the game answers each engine line.
+TEST_F(ProgramRun, TheEditorPeerSelectsMovesAndUndoesAHelper) {
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    pid_t peer = ::fork();
+    if (peer == 0) {
+        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            ::_exit(120);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execlp("python3", "python3", peerScript.c_str(), "duskmire-editor", "--seconds", "600", "--wait-socket", "600",
+                 "--send-after", "GetTabSize", "--send", "engine\\t1\\tSelectHelper\\tTorch02", "--send",
+                 "engine\\t2\\tMoveHelper\\tTorch02\\t10\\t0\\t-5", "--send", "engine\\t3\\tUndo", "--send",
+                 "engine\\t4\\tSelectHelper\\tNoSuchTorch", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ASSERT_GT(peer, 0);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
+             "Game.LoadLevel(Game.GetLevelPath())",
+             1);
+    const std::string last = "editor host: engine call 'SelectHelper' failed: no helper NoSuchTorch\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {last});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t connected = r.log.find("editor host: peer connected");
+    ASSERT_NE(connected, std::string::npos) << r.log;
+    const char* const inOrder[] = {
+        "Editor: 2 helpers, selected Torch01, OldPos (0, 0, 0)\n",
+        "Editor: Torch02 selected\n",
+        "Editor: host selected Torch02\n",
+        "Editor: host moved Torch02 to (10, 0, -5)\n",
+        "EditorIni: redo 1\n",
+        "Editor: host undo, Torch02 at (0, 0, 0)\n",
+        last.c_str(),
+    };
+    size_t at = connected;
+    for (const char* line : inOrder) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+    }
+    const std::string peerText = ReadLog(peerLog);
+    const char* const answers[] = {"call ClearProperties\n", "ret 1 1\n", "ret 2 Torch02 10 0 -5\n",
+                                   "call UpdateProperties Torch02\n", "ret 3 2 Torch02 0 0 0\n",
+                                   "fail 4 no helper NoSuchTorch\n"};
+    size_t seen = peerText.find("call GetTabSize\n");
+    ASSERT_NE(seen, std::string::npos) << peerText;
+    for (const char* line : answers) {
+        seen = peerText.find(line, seen);
+        ASSERT_NE(seen, std::string::npos) << line << peerText;
+    }
 }
 
 TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {

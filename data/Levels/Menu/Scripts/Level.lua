@@ -298,6 +298,29 @@ function Level.SceneReady()
     Game.PreloadLibrary("Scripts/MenuBook.lua", "MenuBook", true)
 end
 
+-- Two torches as editor helpers once the editor's scripts are in: the first
+-- gets a radius, is selected and placed on a dummy of the map, which makes
+-- the first entry of the undo history. The helpers outlive a level reload,
+-- so a second start finds them instead of making two more.
+function Level.Ready()
+    local helpers = Game.GetEditorHelperManager()
+    local first = helpers:GetHelperByName("Torch01") or helpers:CreateHelper("Torch01", "Torch")
+    local second = helpers:GetHelperByName("Torch02") or helpers:CreateHelper("Torch02", "Torch")
+    second.OnSelect = "init.TorchSelected"
+    first:SetData(0, ESD_FLOAT or 3, "Radius").Data = 250
+    helpers:SetHelperSelected(first)
+    Game.StartDummySearch("Sector2")
+    local _, at = Game.NextDummySearch()
+    first.Pos = at
+    local old = first.OldPos
+    print(string.format("Editor: %d helpers, selected %s, OldPos (%g, %g, %g)", helpers:NumHelpers(),
+        helpers.oHelperSelected.Text, old.x, old.y, old.z))
+end
+
+function init.TorchSelected(helper)
+    print("Editor: " .. helper.Text .. " selected")
+end
+
 function Level.KestrelArrives(kestrel)
     -- The environment's wind sways the first room's grass.
     Game.Set("VegetationNoWind", 1)
