@@ -245,7 +245,9 @@ void cAIDarklord2V::OnDamage(int damage, const char* attacker) {
         return;
     const int L = w->GetLife();
     const float F = float(FullLife());
-    if (enemy->IsTypeHash(EntityType::WalkChar) && enemy->GetGroupIndex() == w->GetGroupIndex()) {
+    // Every entity starts in group 0, the player too: his blows are never its group's.
+    if (enemy != GetPlayerEntity() && enemy->IsTypeHash(EntityType::WalkChar) &&
+        enemy->GetGroupIndex() == w->GetGroupIndex()) {
         // Its own group's blows feed it.
         w->SetLife(L + damage);
         return;

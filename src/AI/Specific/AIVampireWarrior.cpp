@@ -575,7 +575,9 @@ void cAIVampireWarrior::OnDamage(int damage, const char* attacker) {
         FleeToSecurePoint(false);
         return;
     }
-    if (enemy->IsTypeHash(EntityType::WalkChar) && enemy->GetGroupIndex() == w->GetGroupIndex()) {
+    // Every entity starts in group 0, the player too: his blows are never a side's own.
+    if (enemy != GetPlayerEntity() && enemy->IsTypeHash(EntityType::WalkChar) &&
+        enemy->GetGroupIndex() == w->GetGroupIndex()) {
         auto* other = dynamic_cast<cAIEnemy*>(enemy->GetAIChar());
         cAIAttackParamsTable* table = cAIAttackParamsTable::GetInstance();
         if (!other || !(table->GetWeight(other) > table->GetWeight(this)))
