@@ -21,6 +21,7 @@
 #include "character/WalkChar/WalkCharControl.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -255,7 +256,8 @@ void cAIVampireWarrior::SetStep(float step) {
         iLightDrainedLife += damage;
     } else if (IsRecovering()) {
         const int gain = int(GetEnemyParam("ShadowRecovery"));
-        w->SetLife(w->GetLife() + gain);
+        // The shade gives back what the light took, never more than its full life.
+        w->SetLife(std::min(w->GetLife() + gain, std::max(FullLife(w), w->GetLife())));
         iShadowGainedLife += gain;
         if (iShadowGainedLife >= iLightDrainedLife) {
             PlayUnforced("RecoverEnd");
