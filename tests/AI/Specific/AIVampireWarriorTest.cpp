@@ -106,6 +106,12 @@ TEST_F(AIVampireWarriorTest, LightAndRecoveryTicks) {
     EXPECT_EQ(Calls(), "VampireWarrior.EndBurningFX(VW1);");
     vw->SetStep(0.26f);
     EXPECT_EQ(Life(vw), 100) << "nothing to win back";
+    // The shade never heals past the full life, whatever the light took.
+    SetLife(vw, 99);
+    vw->iLightDrainedLife = 10;
+    vw->SetStep(0.26f);
+    EXPECT_EQ(Life(vw), 100);
+    EXPECT_EQ(vw->iShadowGainedLife, 2);
 }
 
 // While recovering the team manager never admits it and a held warrior starts no attack.
