@@ -440,13 +440,15 @@ bool cAIVampireWarrior::TrySpecialAttack() {
 }
 
 void cAIVampireWarrior::OnAttackDone() {
+    // The team manager starts the count again once a sequence is over.
+    const int counted = attackCount + 1;
     cAIEnemy::OnAttackDone();
     cWalkCharEntity* w = GetWalkChar();
     if (w && w->GetLife() > 0 && ConvexTrigger()) {
         FleeToSecurePoint(false);
         return;
     }
-    if (attackCount >= cAIAttackParamsTable::GetInstance()->GetMaxSequenceOfAttacks(this) && !GetAssignedSmartData())
+    if (counted >= cAIAttackParamsTable::GetInstance()->GetMaxSequenceOfAttacks(this) && !GetAssignedSmartData())
         SetMoveMask(kAuxMask, kAuxWall);
 }
 

@@ -124,6 +124,12 @@ TEST_F(AIVampireWarriorTest, NoAdmissionWhileRecovering) {
     vw->iShadowGainedLife = 10;
     EXPECT_TRUE(vw->BeginAttackTurn());
     EXPECT_EQ(vw->GetWalkChar()->GetWorldCollisionMask(), 0x05FA);
+    // The chasing mask comes back when the sequence of three is over.
+    vw->OnAttackDone();
+    vw->OnAttackDone();
+    EXPECT_EQ(vw->GetWalkChar()->GetWorldCollisionMask(), 0x05FA);
+    vw->OnAttackDone();
+    EXPECT_EQ(vw->GetWalkChar()->GetWorldCollisionMask(), 0x15FA);
 }
 
 // One catch per "MinTimeBetweenCatches" for all warriors together.
