@@ -4004,6 +4004,12 @@ TEST_F(ProgramRun, BossHallsSecondDarkLordFiresItsRay) {
         EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
     const std::vector<std::string> lord = ArenaPlays(r, "Darklord201");
     EXPECT_TRUE(PlaysAnyOf(lord, {"Fly"})) << r.log;
+    const std::string hovers = "Arena: Darklord201 hovers ";
+    const size_t hover = At(r, hovers);
+    ASSERT_NE(hover, std::string::npos) << r.log;
+    const int height = std::atoi(r.log.c_str() + hover + hovers.size());
+    EXPECT_GE(height, 800) << r.log;
+    EXPECT_LT(height, 900) << "it stops rising once 800 above its start\n" << r.log;
     const size_t camera = At(r, "Arena hook: Darklord2.SetAttackCamera(Darklord201)\n");
     ASSERT_NE(camera, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Arena: Darklord201 plays ThrowRayEnd\n", camera), std::string::npos) << r.log;

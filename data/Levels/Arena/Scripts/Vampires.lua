@@ -89,7 +89,41 @@ function init.ArenaVampireRefuge(give)
     end
 end
 
+-- The flying dark lords: how high above their start each first hovers.
+local flyers = {}
+
+function init.ArenaVampireFlyers()
+    if init.arena.over then
+        return
+    end
+    local waiting = false
+    for _, name in ipairs(init.arena.fighters) do
+        local e = Game.GetEntity(name)
+        local f = flyers[name]
+        if init.arena.kinds[name] == "Darklord2" and e ~= nil and e.oAI ~= nil then
+            if f == nil then
+                f = { start = e.Pos.y }
+                flyers[name] = f
+            end
+            if not f.told and e.oAI.SteerState == 3 then
+                f.told = true
+                print(string.format("Arena: %s hovers %.0f above its start", name, e.Pos.y - f.start))
+            end
+            waiting = waiting or not f.told
+        end
+    end
+    if waiting then
+        Game.AddScheduledFunc(Game.GetTime() + 0.1, "arenavampireflyers", "init.ArenaVampireFlyers")
+    end
+end
+
 local function setUp(behaviours)
+    for _, b in ipairs(behaviours) do
+        if b == "Darklord2" then
+            init.ArenaVampireFlyers()
+            break
+        end
+    end
     local vampires = false
     for _, b in ipairs(behaviours) do
         vampires = vampires or b == "VampireWarrior"
