@@ -3964,32 +3964,6 @@ TEST_F(ProgramRun, ArenaVampireWarriorsBurnHealAndFlee) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
-// The vampire dark lord's hall: after its first crazy period the hall moves
-// it to wave 2; it summons its warriors, who appear, and at its wave-2
-// threshold takes Kestrel in its final grip.
-TEST_F(ProgramRun, BossHallsVampireDarkLordSummonsAndGrips) {
-    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Darklord2V\")]]) "
-                             "Game.LoadLevel(\"Levels/BossHalls\")";
-    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
-    ::unsetenv("DUSKMIRE_CONSOLE");
-    EXPECT_EQ(r.exitCode, 0) << r.log;
-    for (const char* l : {"BossHalls: Kestrel in the Darklord2V hall\n", "Arena: Darklord2V01 (Darklord2V) enters",
-                          "BossHalls: Darklord2V01 moves to wave 2\n", "Arena: fight over after "})
-        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
-    const std::vector<std::string> lord = ArenaPlays(r, "Darklord2V01");
-    EXPECT_TRUE(PlaysAnyOf(lord, {"Invoke"})) << r.log;
-    EXPECT_TRUE(PlaysAnyOf(lord, {"WhipDl2Catched2Init"})) << r.log;
-    bool appeared = false;
-    for (size_t at = r.log.find("Arena: VW"); at != std::string::npos && !appeared;
-         at = r.log.find("Arena: VW", at + 1)) {
-        const std::string l = r.log.substr(at, r.log.find('\n', at) - at);
-        appeared = l.size() > 13 && l.compare(l.size() - 13, 13, " plays Appear") == 0;
-    }
-    EXPECT_TRUE(appeared) << "a summoned warrior appears\n" << r.log;
-    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
-}
-
 // The second dark lord rises and hovers; its attack turn sinks it, the hall
 // switches to the attack camera, and its ray ends after its time.
 TEST_F(ProgramRun, BossHallsSecondDarkLordFiresItsRay) {

@@ -1717,8 +1717,6 @@ Scene BossHallsMap() {
                  {"GraveDigger", 0, 1000},
                  {"MechanicalM", 20000},
                  {"Butcher", 24000},
-                 // the vampire dark lord's hall stands where its summon points are
-                 {"Darklord2V", 13400, -85800, -6780},
                  // the flying dark lord's walls are higher than it hovers
                  {"Darklord2", 0, -12000, 0, 1200}};
     const float half = 1800;
