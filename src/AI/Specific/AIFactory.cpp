@@ -34,6 +34,9 @@
 #include "AI/Specific/AINecromancer.h"
 #include "AI/Specific/AIReaper.h"
 #include "AI/Specific/AIZombie.h"
+#include "AI/Specific/AIVampireWarrior.h"
+#include "AI/Specific/AIDarklord2V.h"
+#include "AI/Specific/AIDarklord2.h"
 #include "Entities/CharacterNames.h"
 #include "Entities/Entity.h"
 #include "Main/Debug/DebugOutput.h"
@@ -85,7 +88,7 @@ const sFactoryRow kRows[] = {
     {&CN_LycanthropeLesser, "cAILycanthropeLesser", nullptr, &Make<cAILycanthropeLesser>, nullptr},
     {&CN_Ghoul, "cAIGhoul", nullptr, &Make<cAIGhoul>, nullptr},
     {&CN_GhoulDLC, "cAIGhoulDLC", nullptr, nullptr, nullptr},
-    {&CN_VampireWarrior, "cAIVampireWarrior", nullptr, nullptr, nullptr},
+    {&CN_VampireWarrior, "cAIVampireWarrior", nullptr, &Make<cAIVampireWarrior>, nullptr},
     {&CN_Darklord1, "cAIDarklord1", nullptr, nullptr, nullptr},
     {&CN_Darklord1L, "cAIDarklord1L", nullptr, nullptr, nullptr},
     {&CN_LycanthropeGreater, "cAILycanthropeGreater", nullptr, &Make<cAILycanthropeGreater>, nullptr},
@@ -107,8 +110,8 @@ const sFactoryRow kRows[] = {
     {&CN_RagDoll, "cAIRagDoll", nullptr, nullptr, nullptr},
     {&CN_RagDollBugs, "cAIRagDollBugs", nullptr, nullptr, nullptr},
     {&CN_Zombie, "cAIZombie", nullptr, &Make<cAIZombie>, nullptr},
-    {&CN_Darklord2, "cAIDarklord2", nullptr, nullptr, nullptr},
-    {&CN_Darklord2V, "cAIDarklord2V", nullptr, nullptr, nullptr},
+    {&CN_Darklord2, "cAIDarklord2", nullptr, &Make<cAIDarklord2>, nullptr},
+    {&CN_Darklord2V, "cAIDarklord2V", nullptr, &Make<cAIDarklord2V>, nullptr},
     {&CN_GraveDigger, "cAIGraveDigger", nullptr, &Make<cAIGraveDigger>, nullptr},
     {&CN_Reaper, "cAIReaper", "cAIReaperDLC", &Make<cAIReaper>, nullptr},
     {&CN_SilverWarrior, "cAISilverWarrior", nullptr, nullptr, nullptr},

@@ -3943,6 +3943,53 @@ TEST_F(ProgramRun, BossHallsGraveDiggerBreaksInvokesAndGoesCrazy) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Two vampire warriors: the first burns in the light round its start and,
+// healed in the shade, ends its burning; the second flees to the secure
+// spots while it holds the refuge.
+TEST_F(ProgramRun, ArenaVampireWarriorsBurnHealAndFlee) {
+    RunResult r = RunArena(game, "VampireWarrior,VampireWarrior", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"Arena: fight VampireWarrior, VampireWarrior\n",
+                          "Arena: VampireWarrior01 (VampireWarrior) enters, life 100\n",
+                          "Arena: VampireWarrior01 burns in the light\n",
+                          "Arena hook: VampireWarrior.EndBurningFX(VampireWarrior01)\n", " holds the refuge\n",
+                          "Arena: fight over after 40 s"})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    const size_t refuge = r.log.find(" holds the refuge\n");
+    ASSERT_NE(refuge, std::string::npos) << r.log;
+    const std::string after = r.log.substr(refuge);
+    EXPECT_TRUE(after.find(" plays FleeDodge") != std::string::npos || after.find(" plays Run\n") != std::string::npos)
+        << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The second dark lord rises and hovers; its attack turn sinks it, the hall
+// switches to the attack camera, and its ray ends after its time.
+TEST_F(ProgramRun, BossHallsSecondDarkLordFiresItsRay) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", "
+                             "\"Darklord2,VampireWarrior,VampireWarrior\")]]) Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"BossHalls: Kestrel in the Darklord2 hall\n", "Arena: Darklord201 (Darklord2) enters",
+                          "Arena: VampireWarrior02 (VampireWarrior) enters", "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    const std::vector<std::string> lord = ArenaPlays(r, "Darklord201");
+    EXPECT_TRUE(PlaysAnyOf(lord, {"Fly"})) << r.log;
+    const std::string hovers = "Arena: Darklord201 hovers ";
+    const size_t hover = At(r, hovers);
+    ASSERT_NE(hover, std::string::npos) << r.log;
+    const int height = std::atoi(r.log.c_str() + hover + hovers.size());
+    EXPECT_GE(height, 800) << r.log;
+    EXPECT_LT(height, 900) << "it stops rising once 800 above its start\n" << r.log;
+    const size_t camera = At(r, "Arena hook: Darklord2.SetAttackCamera(Darklord201)\n");
+    ASSERT_NE(camera, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena: Darklord201 plays ThrowRayEnd\n", camera), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // Three greater lycanthropes round Kestrel: they slap him while he is
 // surrounded, the first walks to howl beside him, and the first death leaves
 // the pack at its big-group size, so each survivor is told to shout.

@@ -321,6 +321,44 @@ ArenaFighters.KINDS = {
         libraries = { { "Levels/BossHalls/Scripts/GraveDigger.lua", "BossGraveDigger" } },
         hooks = {},
     },
+    -- The vampires. A warrior burns in the light its module lights round its
+    -- start, heals out of it, and flees to the secure spots while the module
+    -- hands it the refuge's trigger; one catch per 10 s for all of them.
+    VampireWarrior = {
+        class = "VampireWarrior",
+        radius = 50,
+        tuning = { LightDamage = 2, ShadowRecovery = 4, MinTimeBetweenCatches = 10, CheckPlayerJumpTime = 20,
+                   PlayerJumpRatioToAttack = 50, ReactTimeIfPlayerCovering = 1.5, CrazyThresholdPercent = 30,
+                   TimeCrazyByPlayer = 3, AfterCatchRestorePercent = 40, AfterCrazyRestorePercent = 40 },
+        attack = { 2, 1, 2, 4, 1.5 },
+        libraries = { { "Levels/Arena/Scripts/Vampires.lua", "ArenaVampires" } },
+        hooks = { "EndBurningFX" },
+    },
+    -- Its waves come quickly in a fight: crazy below 80 %, the final grip at 60 %.
+    Darklord2V = {
+        class = "Darklord2V",
+        radius = 60,
+        tuning = { CrazyThresholdPercentWave1 = 80, CrazyThresholdPercentWave2 = 60, TimeCrazyWave1 = 3,
+                   RecoverPercentWave1 = 80, RecoverPercentWave2 = 60, MinTimeBetweenInvocations = 5,
+                   MinTimeBetweenCatches = 12, MaxVampWarriorsWave1 = 3, MaxVampWarriorsWave2 = 3 },
+        attack = { 1, 3, 3, 1, 1.0 },
+        life = 400,
+        libraries = { { "Levels/Arena/Scripts/Vampires.lua", "ArenaVampires" },
+                      { "Levels/BossHalls/Scripts/Darklord2V.lua", "BossDarklord2V" } },
+        hooks = {},
+    },
+    -- The flying dark lord: it fires its ray for 3 s.
+    Darklord2 = {
+        class = "Darklord2",
+        radius = 60,
+        tuning = { MaxTimeWithRay = 3 },
+        attack = { 1, 3, 1, 1, 1.0 },
+        life = 600,
+        libraries = { { "Levels/Arena/Scripts/Vampires.lua", "ArenaVampires" } },
+        hooks = { "SetPrepareAttackCamera", "SetStandardCamera", "SetAttackCamera" },
+        -- its module keeps it out of reach of Kestrel's blows while it hovers
+        spared = { "Fly", "Invoke", "ThrowRayInit" },
+    },
 }
 
 -- The moves every fighter class has besides its own actions; the falls
@@ -523,6 +561,43 @@ ArenaFighters.CLASSES = {
                   HitCrazy = "HitHardFront" },
         events = { { "Open", "NotifyDoorOpening", 0.95 } },
     },
+    -- A flee dodge sends it on to its spot; a catch ends by itself.
+    VampireWarrior = {
+        life = 100, radius = 50, speed = { 200, 500 },
+        actions = { "Attack", "Attack0", "Attack1", "RunAttack", "AttackAir", "AttackLight", "BlockBreaker",
+                    "RecoverInit", "RecoverEnd", "FleeDodgeBack", "FleeDodgeLeft", "FleeDodgeRight",
+                    "DodgeRightAttack", "DodgeLeftAttack", "WhipVwCatchedInit", "HitUp", "HitDeathSun", "Appear",
+                    "Hide" },
+        files = { HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
+                   { "Attack1", "OnAfterAttack", 0.95 }, { "RunAttack", "OnAfterAttack", 0.95 },
+                   { "AttackAir", "OnAfterAttack", 0.95 }, { "AttackLight", "OnAfterAttack", 0.95 },
+                   { "BlockBreaker", "OnAfterAttack", 0.95 }, { "FleeDodgeBack", "OnAfterDodge", 0.95 },
+                   { "FleeDodgeLeft", "OnAfterDodge", 0.95 }, { "FleeDodgeRight", "OnAfterDodge", 0.95 },
+                   { "WhipVwCatchedInit", "RecoverFromCatch", 0.9 }, { "WhipVwCatchedInit", "OnAfterCatch", 0.95 },
+                   { "Hide", "OnSmartObjectPicked", 0.5 },
+                   { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
+    -- Its invocation summons half-way; its grips end by themselves.
+    Darklord2V = {
+        life = 400, radius = 60, speed = { 200, 450 },
+        actions = { "Attack", "Attack0", "Attack1", "ThrowBats", "DarkJump", "Invoke", "BlockBreaker",
+                    "WhipDL2CatchedInit", "WhipDl2Catched2Init", "Appear", "Stunned", "StunnedEnd" },
+        files = { HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
+                   { "Attack1", "OnAfterAttack", 0.95 }, { "ThrowBats", "OnAfterAttack", 0.95 },
+                   { "DarkJump", "OnAfterAttack", 0.95 }, { "BlockBreaker", "OnAfterAttack", 0.95 },
+                   { "Invoke", "OnInvoke", 0.5 }, { "Invoke", "OnAfterAttack", 0.95 },
+                   { "WhipDL2CatchedInit", "RecoverFromCatch", 0.95 },
+                   { "WhipDl2Catched2Init", "RecoverFromFinalGrip", 0.95 } },
+    },
+    -- It flies: every action holds it in the air.
+    Darklord2 = {
+        life = 600, radius = 60, speed = { 200, 450 }, fly = true,
+        actions = { "Fly", "Invoke", "ThrowRayInit", "ThrowRayEnd" },
+        files = { HitCrazy = "HitHardFront" },
+        events = {},
+    },
 }
 
 -- The frame event that reports each action as it starts.
@@ -537,7 +612,8 @@ end
 local function runsOut(name)
     return isAttack(name) or name:sub(1, 6) == "Invoke" or name == "Leech" or name == "Appear" or
         name == "Disappear" or name == "DeathDisappear" or name == "JumpInside" or name == "Open" or
-        name == "Close" or name == "CrazyWalk" or name == "WhipCoCatchedInit"
+        name == "Close" or name == "CrazyWalk" or name:sub(1, 9) == "FleeDodge" or name:sub(1, 7) == "Recover" or
+        name:sub(1, 4) == "Whip" or name == "ThrowBats" or name == "DarkJump" or name == "ThrowRayEnd"
 end
 
 -- Builds one fighter class with the Act library; nil when it cannot.
@@ -633,6 +709,21 @@ function ArenaFighters.BuildClass(name)
             event.Name = e[2]
             event.Func = "init.Arena" .. e[2]
         end
+    end
+    if def.fly then
+        Act.SetCls("CanFly", 1)
+        Act.SetCls("FlyFallAccel", 0)
+        local f = cls.oFirstAction
+        while f ~= nil do
+            f.CanFly = 1
+            f = f.oNext
+        end
+        Act.GetAction("Fly")
+        Act.SetAct("isLoop", 1)
+        -- it rises playing "Invoke" until "Fly" takes over
+        Act.GetAction("Invoke")
+        Act.SetAct("PriorityLevel", 0)
+        Act.SetAct("isLoop", 1)
     end
     Act.SetCls("MinTimeWalking", 0.3)
     Act.SetCls("DefAction", "RelaxCombat")

@@ -15,8 +15,14 @@ init.arena.defaultFight = FIRST_HALL
 -- (its first invocation) comes some 25 s in, 10 s after its charge ends.
 init.arena.fightSeconds = 45
 
-init.arena.fighterAt = function(behaviour)
-    return dummyAt("DM_" .. behaviour)
+-- A fighter without a dummy of its own stands beside the first named boss.
+init.arena.fighterAt = function(behaviour, index)
+    local at = dummyAt("DM_" .. behaviour)
+    if at ~= nil or init.arena.firstBoss == nil then
+        return at
+    end
+    local boss = dummyAt("DM_" .. init.arena.firstBoss)
+    return boss ~= nil and V3D(boss.x + 300 * (index - 1), boss.y, boss.z - 300) or nil
 end
 
 -- A raised creature joins the watched fighters: its actions and life are logged.
@@ -34,6 +40,7 @@ end
 -- their kinds' classes and values before it makes its pool.
 init.arena.beforeFighters = function(behaviours)
     local kestrel = Game.GetEntity("Kestrel")
+    init.arena.firstBoss = behaviours[1] or FIRST_HALL
     local start = dummyAt("DM_Kestrel_" .. (behaviours[1] or FIRST_HALL))
     if kestrel ~= nil and start ~= nil then
         kestrel.Pos = V3D(start.x, start.y + kestrel.FloorDist + 50, start.z)
@@ -52,6 +59,10 @@ init.arena.beforeFighters = function(behaviours)
             end
             -- raised zombies rise where the necromancer's ring puts them
             AISpec.SetBehavParamValue("Zombie", "AppearOnlyInConvexTriggers", 0, 0, 1)
+        elseif b == "Darklord2V" then
+            -- the warriors it summons
+            ArenaFighters.BuildClasses({ "VampireWarrior" })
+            init.ArenaSetUpKind("VampireWarrior", ArenaFighters.KINDS.VampireWarrior)
         end
     end
 end

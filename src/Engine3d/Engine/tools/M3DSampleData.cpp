@@ -1709,29 +1709,34 @@ Scene BossHallsMap() {
     const struct {
         const char* boss;
         float x; // the hall's centre along x
-        float y = 0; // and along y (the game's z)
+        float y = 0;          // its centre along y (the game's z)
+        float floor = 0;      // its floor's height
+        float height = 500;   // its walls' height
     } halls[] = {{"Necromancer", -4000},
                  // Round the grave digger's crazy-phase spots, game (0, 1920) and (0, 1015).
                  {"GraveDigger", 0, 1000},
                  {"MechanicalM", 20000},
-                 {"Butcher", 24000}};
-    const float half = 1800, height = 500;
+                 {"Butcher", 24000},
+                 // the flying dark lord's walls are higher than it hovers
+                 {"Darklord2", 0, -12000, 0, 1200}};
+    const float half = 1800;
     for (const auto& h : halls) {
         const std::string hall = std::string(h.boss) + "Hall";
         const std::string sector = hall + "(+sky_sector)";
+        const float cy = h.y, z = h.floor, height = h.floor + h.height;
         s.objects.push_back(Node(sector, "_raiz_escena", {0, 0, 0}));
-        const std::vector<BakedLight> lights = {{{h.x, h.y - 900, 600}, {0.8f, 0.65f, 0.5f}, 2200},
-                                                {{h.x, h.y + 900, 600}, {0.5f, 0.5f, 0.8f}, 2200}};
+        const std::vector<BakedLight> lights = {{{h.x, cy - 900, z + 600}, {0.8f, 0.65f, 0.5f}, 2200},
+                                                {{h.x, cy + 900, z + 600}, {0.5f, 0.5f, 0.8f}, 2200}};
         auto lit = [&](const std::string& name, Mesh mesh, Vec3 at = {0, 0, 0}) {
             Bake(&mesh, lights, at);
             Object o = Geometry(name, std::move(mesh), sector);
             o.pivot.position = at;
             return o;
         };
-        const float x0 = h.x - half, x1 = h.x + half, y0 = h.y - half, y1 = h.y + half;
-        s.objects.push_back(lit(hall + "Floor(+collide)",
-                                Surface({x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}, 16, 16, 16, 16, 0)));
-        const Vec3 corners[4] = {{x0, y0, 0}, {x1, y0, 0}, {x1, y1, 0}, {x0, y1, 0}};
+        const float x0 = h.x - half, x1 = h.x + half, y0 = cy - half, y1 = cy + half;
+        s.objects.push_back(lit(hall + "Floor(+collide)", Surface({x0, y0, z}, {x1, y0, z}, {x1, y1, z},
+                                                                  {x0, y1, z}, 16, 16, 16, 16, 0)));
+        const Vec3 corners[4] = {{x0, y0, z}, {x1, y0, z}, {x1, y1, z}, {x0, y1, z}};
         const char* const sides[4] = {"WallS", "WallE", "WallN", "WallW"};
         for (int w = 0; w < 4; ++w) {
             const Vec3 a = corners[(w + 1) % 4], b = corners[w];
@@ -1739,17 +1744,17 @@ Scene BossHallsMap() {
                                     Surface(a, b, {b[0], b[1], height}, {a[0], a[1], height}, 16, 2, 16, 4, 1)));
         }
         // Four pillars round the hall's middle, clear of the fight.
-        const Vec3 pillars[4] = {{h.x - 1300, h.y - 1300, 0}, {h.x + 1300, h.y - 1300, 0},
-                                 {h.x + 1300, h.y + 1300, 0}, {h.x - 1300, h.y + 1300, 0}};
+        const Vec3 pillars[4] = {{h.x - 1300, cy - 1300, z}, {h.x + 1300, cy - 1300, z}, {h.x + 1300, cy + 1300, z},
+                                 {h.x - 1300, cy + 1300, z}};
         for (int k = 0; k < 4; ++k)
             s.objects.push_back(
-                lit(hall + "Pillar" + std::to_string(k + 1) + "(+collide)", Box(60, 60, height, 2), pillars[k]));
-        Object light = LightAt(hall + "Light", "omni", {h.x, h.y, 900}, {0.85f, 0.75f, 0.65f});
+                lit(hall + "Pillar" + std::to_string(k + 1) + "(+collide)", Box(60, 60, h.height, 2), pillars[k]));
+        Object light = LightAt(hall + "Light", "omni", {h.x, cy, z + 900}, {0.85f, 0.75f, 0.65f});
         light.light.attEnd = 3500;
         light.propLines = {"[Light]", "FixedIntens=0.3"};
         s.objects.push_back(light);
-        s.objects.push_back(Node(std::string("DM_Kestrel_") + h.boss, "_raiz_escena", {h.x, h.y - 1000, 0}));
-        s.objects.push_back(Node(std::string("DM_") + h.boss, "_raiz_escena", {h.x, h.y + 400, 0}));
+        s.objects.push_back(Node(std::string("DM_Kestrel_") + h.boss, "_raiz_escena", {h.x, cy - 1000, z}));
+        s.objects.push_back(Node(std::string("DM_") + h.boss, "_raiz_escena", {h.x, cy + 400, z}));
     }
     return s;
 }
@@ -2360,6 +2365,14 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
          {"Attack", "Attack0", "Attack1", "Attack2", "Attack3", "Attack4", "FastAttack4", "FirstAttack3", "Invoke",
           "BlockAttack", "AttackBack", "CrazyWalk", "WhipGdCatchWin2"}},
         {"Horno", "rgb_darkred.tga", 120, 120, 220, false, {"Open", "Close"}},
+        {"VampireWarrior", "rgb_darkred.tga", 50, 50, 190, false,
+         {"Attack", "Attack0", "Attack1", "RunAttack", "AttackAir", "AttackLight", "BlockBreaker", "RecoverInit",
+          "RecoverEnd", "FleeDodgeBack", "FleeDodgeLeft", "FleeDodgeRight", "DodgeRightAttack",
+          "DodgeLeftAttack", "WhipVwCatchedInit", "HitUp", "HitDeathSun", "Appear", "Hide"}},
+        {"Darklord2V", "rgb_black.tga", 60, 60, 220, false,
+         {"Attack", "Attack0", "Attack1", "ThrowBats", "DarkJump", "Invoke", "BlockBreaker", "WhipDL2CatchedInit",
+          "WhipDl2Catched2Init", "Appear", "Stunned", "StunnedEnd"}},
+        {"Darklord2", "rgb_white.tga", 60, 60, 220, false, {"Fly", "Invoke", "ThrowRayInit", "ThrowRayEnd"}},
     };
     for (const sCreature& c : crews) {
         Scene body = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
@@ -2431,7 +2444,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     const struct {
         const char* name;
         float half, height;
-    } volumes[] = {{"COL_Zombie", 40, 180}, {"COL_ZombieZone", 1500, 400}};
+    } volumes[] = {{"COL_Zombie", 40, 180}, {"COL_ZombieZone", 1500, 400}, {"COL_VampireRefuge", 200, 300}};
     for (const auto& v : volumes) {
         Scene col;
         col.sceneName = std::string(v.name) + ".max";
