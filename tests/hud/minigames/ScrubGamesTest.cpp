@@ -156,6 +156,19 @@ struct ScrubTest : HudFixture {
         return on;
     }
 
+    // A script machine for one test; the hooks it installs go with it, as
+    // the other tests of this program run without one.
+    lua_State* StartLua() {
+        savedHooks = ScriptHooks();
+        LuaStart();
+        return GetLuaState();
+    }
+    void CloseLua() {
+        LuaClose();
+        ScriptHooks() = savedHooks;
+    }
+
+    sScriptHooks savedHooks;
     cWorld* world = nullptr;
     cWalkCharEntity* hero = nullptr;
     Web* web = nullptr;
@@ -356,8 +369,7 @@ TEST_F(HoldTest, AWinCarriesItsRemainingFailTimeIntoTheNextGame) {
 }
 
 TEST_F(HoldTest, TheAreaWindowCallsTheAllyOnceAndOnlyWhenOpen) {
-    LuaStart();
-    lua_State* L = GetLuaState();
+    lua_State* L = StartLua();
     ASSERT_EQ(luaL_dostring(L, "Ally = { calls = 0 } function Ally.Call(n) Ally.calls = Ally.calls + n end"), 0);
     auto calls = [&] {
         luaL_dostring(L, "return Ally.calls");
@@ -386,7 +398,7 @@ TEST_F(HoldTest, TheAreaWindowCallsTheAllyOnceAndOnlyWhenOpen) {
     }
     EXPECT_EQ(calls(), 1);
     EXPECT_FLOAT_EQ(CPressMantainScorer::TimeToPushArea, -1);
-    LuaClose();
+    CloseLua();
 }
 
 TEST_F(HoldTest, EnableReadsEachGameAloneAndTheStopsAndResetClearThem) {
@@ -777,8 +789,7 @@ TEST_F(SyncTest, TheShiftKeepsEveryWindowInsideTheAnimation) {
 }
 
 TEST_F(SyncTest, WithTheBarTheTrackMakesSegmentsAndEachLoopReloadsTheEvents) {
-    LuaStart();
-    lua_State* L = GetLuaState();
+    lua_State* L = StartLua();
     ASSERT_EQ(luaL_dostring(L, "MiniGames = { loads = 0 } function MiniGames.PreloadSyncEvents(name) "
                                "MiniGames.loads = MiniGames.loads + 1 MiniGames.name = name end"),
               0);
@@ -821,7 +832,7 @@ TEST_F(SyncTest, WithTheBarTheTrackMakesSegmentsAndEachLoopReloadsTheEvents) {
     EXPECT_FALSE(Sync()->AddSyncEvent(4, 1, 2, false, "", 0));
     EXPECT_TRUE(Logged("AddSyncEvent kind 4"));
     EXPECT_EQ(Events(), 0);
-    LuaClose();
+    CloseLua();
 }
 
 TEST_F(SyncTest, ThePromptShowsTheAcceptedButtonWithAPulsingRing) {
