@@ -24,8 +24,7 @@ namespace {
 ButtonGameVars& B = GetButtonGameVars();
 cFGvar PressMantainFailTimeBonusGvar("PressMantainFailTimeBonus", &B.PressMantainFailTimeBonus, 0,
                                      "Bonus de tiempo por hacerlo bien");
-cSGvar TarrinCallGvar("TarrinCall", &B.TarrinCall, &B.TarrinCallDefault, 0,
-                      "Callback especifica de llamada a Tarrin");
+cSGvar TarrinCallGvar("TarrinCall", &B.TarrinCall, &B.TarrinCallDefault, 0, "Callback especifica de llamada a Tarrin");
 cBGvar IgnoreAreaPressGvar("IgnoreAreaPress", &B.IgnoreAreaPress, 0,
                            "Booleano que especifica si se ha de ignorar la pulsacion de area (pq ya se ha pulsado)");
 
@@ -121,8 +120,8 @@ int CPressAccumulationScorer::SharedProperty(const char* name, bool set, const c
         const char* name;
         std::string* field;
     };
-    const Text texts[] = {{"EntityName", &EntityName}, {"WinAnm", &WinAnm}, {"FailAnm", &FailAnm},
-                          {"RelaxAnm", &RelaxAnm}};
+    const Text texts[] = {
+        {"EntityName", &EntityName}, {"WinAnm", &WinAnm}, {"FailAnm", &FailAnm}, {"RelaxAnm", &RelaxAnm}};
     for (const Text& t : texts)
         if (!strcasecmp(name, t.name)) {
             // Write-only: a read finds nothing.

@@ -15,11 +15,12 @@
 
 class CSprite2D;
 
-// | name                      | type  | default | description                                                                              |
+// | name                      | type  | default | description |
 // |---------------------------|-------|---------|------------------------------------------------------------------------------------------|
-// | PressMantainFailTimeBonus | float | 0       | "Bonus de tiempo por hacerlo bien"                                                       |
-// | TarrinCall                | text  | ""      | "Callback especifica de llamada a Tarrin"                                                |
-// | IgnoreAreaPress           | bool  | true    | "Booleano que especifica si se ha de ignorar la pulsacion de area (pq ya se ha pulsado)" |
+// | PressMantainFailTimeBonus | float | 0       | "Bonus de tiempo por hacerlo bien" | | TarrinCall                |
+// text  | ""      | "Callback especifica de llamada a Tarrin"                                                | |
+// IgnoreAreaPress           | bool  | true    | "Booleano que especifica si se ha de ignorar la pulsacion de area (pq
+// ya se ha pulsado)" |
 struct ButtonGameVars {
     float PressMantainFailTimeBonus = 0;
     std::string TarrinCall;

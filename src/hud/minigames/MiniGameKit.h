@@ -102,8 +102,8 @@ struct sMiniGameDraw {
     uint32_t innerColour = 0, outerColour = 0;
     const char* text = "";
     V3D corners[4];
-    float w = 0, h = 0;  // a rectangle's size
-    float gap = 0;       // a tap-now text's gap
+    float w = 0, h = 0; // a rectangle's size
+    float gap = 0;      // a tap-now text's gap
 };
 typedef void (*MiniGameDrawTrace)(const sMiniGameDraw& draw);
 void SetMiniGameDrawTrace(MiniGameDrawTrace trace);

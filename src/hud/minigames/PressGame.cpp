@@ -189,7 +189,8 @@ void cPressGameBase::BeginFrame(int layerIndex, bool messageUnderNoHUD) {
     UpdateCircleEffects(&effects, layerIndex, sprite);
     const int slot = layerIndex < 0 || layerIndex > 3 ? 0 : layerIndex;
     for (int i = 0; i < BUTTON_COUNT; ++i)
-        curPressed[i] = MiniGameHeld("Walk", kButtonActions[i][0], slot) || MiniGameHeld("Inactive", kButtonActions[i][1], slot);
+        curPressed[i] =
+            MiniGameHeld("Walk", kButtonActions[i][0], slot) || MiniGameHeld("Inactive", kButtonActions[i][1], slot);
     moving = 0;
     for (const char* a : kMoveActions)
         moving = moving || MiniGameHeld("Walk", a, slot);
@@ -437,8 +438,7 @@ void cPressGameScorer::MomentLogic() {
 
     bool miss = timedOut;
     bool success = false;
-    if (callback.IsSet() && e > P.PressMomentGameIgnore && pressed &&
-        !(P.PressGameTutorial == 1 && !inWindow)) {
+    if (callback.IsSet() && e > P.PressMomentGameIgnore && pressed && !(P.PressGameTutorial == 1 && !inWindow)) {
         callback.PushInt(inWindow ? 2 : 1);
         callback.PushInt(moving ? 0 : 1);
         callback.Call(true);

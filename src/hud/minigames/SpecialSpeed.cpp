@@ -116,8 +116,10 @@ int CSpecialSpeedMiniGame::SetProperty(const char* name, bool set, const char** 
         const char* name;
         float* field;
     };
-    const Member members[] = {{"LogicPos", &LogicPos},         {"Acceleration", &Acceleration},
-                              {"Frecuency", &Frecuency},       {"TimeUp", &TimeUp},
+    const Member members[] = {{"LogicPos", &LogicPos},
+                              {"Acceleration", &Acceleration},
+                              {"Frecuency", &Frecuency},
+                              {"TimeUp", &TimeUp},
                               {"TimeDown", &TimeDown}};
     for (const Member& m : members)
         if (!strcasecmp(name, m.name)) {

@@ -197,9 +197,8 @@ int CStickGameScorer::GameProperty(const char* name, bool, const char** text, do
         const char* name;
         float* field;
     };
-    const Number numbers[] = {{"animSpeed", &S.animSpeed},
-                              {"returnToRelaxSpeed", &S.returnToRelaxSpeed},
-                              {"timeLeft", &S.timeLeft}};
+    const Number numbers[] = {
+        {"animSpeed", &S.animSpeed}, {"returnToRelaxSpeed", &S.returnToRelaxSpeed}, {"timeLeft", &S.timeLeft}};
     for (const Number& n : numbers)
         if (!strcasecmp(name, n.name)) {
             if (!number)
@@ -222,12 +221,9 @@ int CStickGameScorer::GameProperty(const char* name, bool, const char** text, do
         std::string* field;
         float* length;
     };
-    const Text texts[] = {{"relaxAnimation", &S.relaxAnimation, nullptr},
-                          {"winAnimation", &S.winAnimation, nullptr},
-                          {"loseAnimation", &S.loseAnimation, nullptr},
-                          {"animation1End", &S.animation1End, nullptr},
-                          {"animation2End", &S.animation2End, nullptr},
-                          {"animation1", &S.animation1, &S.anim1Length},
+    const Text texts[] = {{"relaxAnimation", &S.relaxAnimation, nullptr}, {"winAnimation", &S.winAnimation, nullptr},
+                          {"loseAnimation", &S.loseAnimation, nullptr},   {"animation1End", &S.animation1End, nullptr},
+                          {"animation2End", &S.animation2End, nullptr},   {"animation1", &S.animation1, &S.anim1Length},
                           {"animation2", &S.animation2, &S.anim2Length}};
     for (const Text& t : texts)
         if (!strcasecmp(name, t.name)) {
@@ -298,7 +294,7 @@ void CStickGameScorerA::ResetGame() {
 }
 
 int CStickGameScorerA::GameProperty(const char* name, bool set, const char** text, double* number, int* value) {
-    float* field = !strcasecmp(name, "anim1Speed") ? &S.anim1Speed
+    float* field = !strcasecmp(name, "anim1Speed")   ? &S.anim1Speed
                    : !strcasecmp(name, "anim2Speed") ? &S.anim2Speed
                                                      : nullptr;
     if (field) {

@@ -154,8 +154,8 @@ int CSynchronizedGameScorer::SetProperty(const char* name, bool set, const char*
     const bool numeric = number || value;
     const int numKind = value ? 3 : 2;
     auto readInt = [&]() { return value ? *value : int(std::trunc(*number)); };
-    if (numeric && (!strcasecmp(name, "Enable") || !strcasecmp(name, "ShowBar") ||
-                    !strcasecmp(name, "LaunchGameLose"))) {
+    if (numeric &&
+        (!strcasecmp(name, "Enable") || !strcasecmp(name, "ShowBar") || !strcasecmp(name, "LaunchGameLose"))) {
         bool on = readInt() != 0;
         AccessBool(name, &on, set);
         if (!set) {
@@ -195,8 +195,8 @@ int CSynchronizedGameScorer::SetProperty(const char* name, bool set, const char*
         std::string* field;
         bool readable;
     };
-    const Text texts[] = {{"EntityName", &G.EntityName, true}, {"WinAnm", &G.WinAnm, true},
-                          {"LoseAnm", &G.LoseAnm, false}};
+    const Text texts[] = {
+        {"EntityName", &G.EntityName, true}, {"WinAnm", &G.WinAnm, true}, {"LoseAnm", &G.LoseAnm, false}};
     for (const Text& t : texts)
         if (!strcasecmp(name, t.name)) {
             if (!text || (!set && !t.readable))
@@ -372,18 +372,14 @@ bool CSynchronizedGameScorer::EventPassed(ButtonEventInfo* e) {
         if (G.Iterations == 0)
             return true;
     }
-    if (G.showBar) {
-        float start = 0, end = 0, t = 0;
-        Timing tm;
-        if (GetTiming(&tm)) {
-            t = ScrubTime(tm.ctrl) / tm.length;
-            for (unsigned i = 0; i < G.segments.GetCount(); ++i) {
-                PulsableSegmentInfo& s = G.segments.At(i);
-                if (s.start <= t && t <= s.end)
-                    s.pulsed = 1;
-            }
+    Timing tm;
+    if (G.showBar && GetTiming(&tm)) {
+        const float t = ScrubTime(tm.ctrl) / tm.length;
+        for (unsigned i = 0; i < G.segments.GetCount(); ++i) {
+            PulsableSegmentInfo& s = G.segments.At(i);
+            if (s.start <= t && t <= s.end)
+                s.pulsed = 1;
         }
-        (void)start, (void)end;
     }
     const bool r = e->final != 0;
     G.events.Remove(e);

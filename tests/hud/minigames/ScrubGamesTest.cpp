@@ -74,9 +74,9 @@ struct ScrubTest : HudFixture {
         (void)webClass;
         cActClass* k = RegisterActClass("Struggler");
         k->DefAction = k->CreateAction("Relax");
-        for (const char* a : {"StruggleWin", "Struggle", "StruggleFail", "StruggleRelax", "DuckWalk", "Pull", "Push",
-                              "PullEnd", "PushEnd", "Won", "Lost", "Dance", "Other", "DanceFail", "DanceWin",
-                              "GripPostLoop"})
+        for (const char* a :
+             {"StruggleWin", "Struggle", "StruggleFail", "StruggleRelax", "DuckWalk", "Pull", "Push", "PullEnd",
+              "PushEnd", "Won", "Lost", "Dance", "Other", "DanceFail", "DanceWin", "GripPostLoop"})
             k->CreateAction(a);
         for (cActionMove* a = nullptr; (a = Next(k, a));) {
             a->AnmTotalTime = 2.0f;
@@ -107,9 +107,9 @@ struct ScrubTest : HudFixture {
         HudFixture::TearDown();
     }
     static cActionMove* Next(cActClass* k, cActionMove* after) {
-        static const char* names[] = {"Relax", "StruggleWin", "Struggle", "StruggleFail", "StruggleRelax",
-                                      "DuckWalk", "Pull", "Push", "PullEnd", "PushEnd", "Won", "Lost",
-                                      "Dance", "Other", "DanceFail", "DanceWin", "GripPostLoop"};
+        static const char* names[] = {"Relax", "StruggleWin", "Struggle",  "StruggleFail", "StruggleRelax", "DuckWalk",
+                                      "Pull",  "Push",        "PullEnd",   "PushEnd",      "Won",           "Lost",
+                                      "Dance", "Other",       "DanceFail", "DanceWin",     "GripPostLoop"};
         bool take = after == nullptr;
         for (const char* n : names) {
             cActionMove* a = k->FindAction(n);
@@ -389,8 +389,8 @@ TEST_F(HoldTest, TheAreaWindowCallsTheAllyOnceAndOnlyWhenOpen) {
     for (int f = 0; f < 120; ++f) {
         MiniGameAreaPromptShown = false;
         Frame(0.02f);
-        EXPECT_EQ(MiniGameAreaPromptShown, CPressMantainScorer::TimeToPushArea >= 0 &&
-                                               CPressMantainScorer::Elapsed >= 1.5f)
+        EXPECT_EQ(MiniGameAreaPromptShown,
+                  CPressMantainScorer::TimeToPushArea >= 0 && CPressMantainScorer::Elapsed >= 1.5f)
             << f;
         if (CPressMantainScorer::Elapsed < 1.5f) {
             EXPECT_EQ(calls(), 0);
@@ -415,7 +415,8 @@ TEST_F(HoldTest, EnableReadsEachGameAloneAndTheStopsAndResetClearThem) {
     Enable(&hold, false);
 
     // The HUD's stop-all stops both by name.
-    auto* m = static_cast<CPressAccumulationScorer*>(layer->NewItem("AccumulationGame", "AccumulationGame", true, true));
+    auto* m =
+        static_cast<CPressAccumulationScorer*>(layer->NewItem("AccumulationGame", "AccumulationGame", true, true));
     auto* h = static_cast<CPressMantainScorer*>(layer->NewItem("MantainGame", "MantainGame", true, true));
     ASSERT_NE(m, nullptr);
     ASSERT_NE(h, nullptr);
