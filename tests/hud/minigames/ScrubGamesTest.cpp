@@ -621,6 +621,22 @@ TEST_F(StickGameTest, SharedStateSurvivesANewItemWhileAGameIsActiveAndFadesToARe
     EXPECT_EQ(GetStickGameEntity(), nullptr);
 }
 
+TEST_F(StickGameTest, TheLinkedEntityIsSetByScriptAndEmptiesWhenItGoes) {
+    cBaseScriptType* target = web;
+    EXPECT_TRUE(hero->AccessObject("oLinkedEntity", &target, true));
+    EXPECT_EQ(hero->GetLinkedEntity(), web);
+    cBaseScriptType* read = nullptr;
+    EXPECT_TRUE(hero->AccessObject("oLinkedEntity", &read, false));
+    EXPECT_EQ(read, web);
+    // Not the character itself.
+    target = hero;
+    EXPECT_FALSE(hero->AccessObject("oLinkedEntity", &target, true));
+    EXPECT_EQ(hero->GetLinkedEntity(), web);
+    web->Delete();
+    world->Update(0.02f);
+    EXPECT_EQ(hero->GetLinkedEntity(), nullptr);
+}
+
 TEST_F(StickGameTest, GripAnimationsOfKestrelByName) {
     EXPECT_FALSE(IsPlayerInGripAnimation());
     cWalkCharEntity* kestrel = Walker("Kestrel");
