@@ -1,8 +1,8 @@
 -- The crypt's struggle pages for the mini-game tour (MiniGames.<Name>(done),
 -- as the shared pages): the mashing and holding games, stick games A and B
 -- and the synchronised-button game, each on a "Struggler" (the sample walker
--- with the struggle actions) made beside Kestrel, with a second walker as
--- its web for the stick games. The first of them starts the recording
+-- with the struggle actions) made beside Kestrel, linked to its web (the
+-- sample web model), which follows it through the stick games. The first of them starts the recording
 -- "Struggles.Input", whose presses the pages wait for at set times:
 --   1.5 s   "DirectionalAttack" tapped every 0.08 s for 1.2 s, then
 --           "AreaAttack" for 0.3 s (the mashing game, 1-5 s)
@@ -101,7 +101,30 @@ local function buildClass()
     end
 end
 
-local function walker(name, dx)
+-- The web the stick games' struggler is caught in: the sample web model
+-- with the stick games' actions, so it follows the struggler's.
+local function buildWebClass()
+    local cls = Act.CreateClass("StrugglerWeb")
+    if cls == nil then
+        return
+    end
+    local path = "Models/Props/Web/"
+    Act.SetCls("ModelFilePath", path .. "Web.M3D")
+    Act.SetCls("Life", 100)
+    for _, a in ipairs({ { "Relax", 1 }, { "Pull", 1 }, { "Push", 1 }, { "PullEnd", 0 }, { "PushEnd", 0 },
+                         { "StickWin", 0 }, { "StickLose", 0 } }) do
+        Act.CreateAction(a[1])
+        Act.SetAct("AnmFilePath", path .. "Idle.M3D")
+        Act.SetAct("isLoop", a[2])
+        Act.SetAct("Chanel", 0)
+        if a[2] == 0 then
+            Act.SetAct("NextToLaunch", "Relax")
+        end
+    end
+    Act.SetCls("DefAction", "Relax")
+end
+
+local function walker(name, class, dx)
     local who = Game.GetEntity(name)
     if who ~= nil then
         return who
@@ -109,7 +132,7 @@ local function walker(name, dx)
     local kestrel = Game.GetEntity("Kestrel")
     local p = kestrel ~= nil and kestrel.Pos or V3D(0, 0, 0)
     who = Game.CreateEntity(name, "WalkChar", V3D(p.x + dx, p.y, p.z + 200))
-    who.ActCtrl = "Struggler"
+    who.ActCtrl = class
     return who
 end
 
@@ -118,8 +141,9 @@ local function struggler()
     state.start = Game.GetTime()
     startRecording()
     buildClass()
-    local s = walker("Struggler", 0)
-    s.oLinkedEntity = walker("StrugglerWeb", 60)
+    buildWebClass()
+    local s = walker("Struggler", "Struggler", 0)
+    s.oLinkedEntity = walker("StrugglerWeb", "StrugglerWeb", 60)
     s.oActCtrl:SetAction("Relax")
     return s
 end
