@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Writes the sample's recorded inputs "data/Input/CryptWalk.Input" and
-"data/Input/MiniGames.Input" (the presses of the crypt's mini-game tour).
+"""Writes the sample's recorded inputs "data/Input/CryptWalk.Input",
+"data/Input/MiniGames.Input" (the presses of the crypt's mini-game tour) and
+"data/Input/Struggles.Input" (the presses of its struggle pages).
 
 The recorded-input format: a run of 28-byte records, each the 24 selective
 entries' values (one byte each, 0..255 for 0..1) followed by the seconds
@@ -18,6 +19,7 @@ import sys
 ENTRIES = 24
 FORWARD, BACKWARD, TURN_LEFT, TURN_RIGHT, JUMP, DIRECTIONAL_ATTACK = 0, 1, 2, 3, 10, 12
 SPECIAL, PARRY, SPECIAL_PLUS = 14, 15, 16
+AREA_ATTACK = 13
 
 # (seconds, {entry: value 0..255}): rest, forward, forward while turning
 # right, a jump on the spot and its landing, back, rest; once the crypt's
@@ -81,6 +83,16 @@ MINI_GAME_STEPS = ([(5.85, {}), (0.1, {JUMP: 255}), (1.05, {})]
                    + [(1.0, {}), (1.0, {PARRY: 255}), (0.5, {})])
 
 
+# The struggle pages' presses, from the first struggle page's start: taps of
+# "DirectionalAttack" from 1.5 s for 1.2 s and "AreaAttack" held 0.3 s after
+# them (the mashing game); rest through the holding game; "Backward" held
+# from 11 s for 1.2 s (stick game A's pull); rest through stick game B; then
+# "AreaAttack" at 22.6 s for 0.2 s (the dance's window).
+STRUGGLE_STEPS = ([(1.5, {})] + taps(15, DIRECTIONAL_ATTACK) + [(0.3, {AREA_ATTACK: 255}), (8.0, {}),
+                                                                  (1.2, {BACKWARD: 255}), (10.4, {}),
+                                                                  (0.2, {AREA_ATTACK: 255}), (4.0, {})])
+
+
 def records(steps=STEPS):
     out = bytearray()
     for seconds, values in steps:
@@ -100,6 +112,8 @@ def main():
         f.write(records())
     with open(os.path.join(folder, "MiniGames.Input"), "wb") as f:
         f.write(records(MINI_GAME_STEPS))
+    with open(os.path.join(folder, "Struggles.Input"), "wb") as f:
+        f.write(records(STRUGGLE_STEPS))
 
 
 if __name__ == "__main__":

@@ -14,7 +14,7 @@ cd "$ROOT/data"
 # presses) from the user's data folder; a recording the user made there under
 # the same name is kept.
 USER_DATA="${XDG_DATA_HOME:-$HOME/.local/share}/Quellworks/DuskmireVyr"
-for recording in CryptWalk.Input MiniGames.Input; do
+for recording in CryptWalk.Input MiniGames.Input Struggles.Input; do
     if [ ! -e "$USER_DATA/$recording" ]; then
         mkdir -p "$USER_DATA"
         cp "$ROOT/data/Input/$recording" "$USER_DATA/$recording"

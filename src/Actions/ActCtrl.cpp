@@ -514,8 +514,8 @@ bool cActCtrl::RestartAction() {
     return StartAction(r, true, true, 0.0f) || !r;
 }
 
-void cActCtrl::Pause() {
-    m_paused = true;
+void cActCtrl::ResetChannels() {
+    restartPending = true;
     m_addDispVel = m_dispVel = m_dispSum = V3D();
     m_dispTime = 0.0f;
 }
@@ -712,7 +712,7 @@ void cActCtrl::UpdateChannels(float dt) {
                 ch.tracks.Update(m_owner ? m_owner->GetActScriptObject() : nullptr, tracks, frame);
         }
     }
-    if (m_paused)
+    if (restartPending)
         return;
     const float time0 = m_channels[0].time;
     cActionMove* a0 = m_channels[0].action;

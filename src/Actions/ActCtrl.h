@@ -247,9 +247,12 @@ public:
     // Channels outside 0..3 are refused with a log line.
     bool ClearChannel(int channel);
     bool RestartAction();
-    void Pause();
-    void ContinuePlaying() { m_paused = false; }
-    bool IsPaused() const { return m_paused; }
+    // Holds the controller where a caller places it: clears the displacement
+    // state and sets restartPending.
+    void ResetChannels();
+    void Pause() { ResetChannels(); }
+    void ContinuePlaying() { restartPending = false; }
+    bool IsPaused() const { return restartPending; }
     cActionMove* SetChannelTime(int channel, float time, bool advance);
     void FireChannelEvents(int channel, float time, bool skipDiscardable);
     bool IsFilteredOut(const char* name) const;
@@ -306,6 +309,10 @@ public:
     void SetPlatformDisp(const V3D& d) { m_platformDisp = d; }
     V3D GetPlatformDisp() const { return m_platformDisp; }
 
+    // While set the update neither advances the channels nor applies their
+    // displacement (a caller scrubs them by hand); PlayAction, RestartAction
+    // and SetChannelTime still work. Clearing it lets the controller go on.
+    bool restartPending = false;
     float AnimSpeed = 0.5f;
     float YModelDisp = 0.0f;
     float ActionRotSpeed = 0.0f;
@@ -393,7 +400,7 @@ private:
     cActChannel m_channels[NUM_CHANNELS];
     V3D m_dispSum, m_dispVel, m_addDispVel, m_platformDisp;
     float m_dispTime = 0.0f;
-    bool m_holdPrimary = false, m_paused = false;
+    bool m_holdPrimary = false;
     int m_updateDepth = 0;
     bool m_destroyPending = false;
     std::string m_textOut;

@@ -62,7 +62,7 @@ TEST(WalkCharMemberTablesTest, ControlStateHasItsSeventySixMembersInOrder) {
     EXPECT_FALSE(ScriptAccessInt(&c, "ResetSlot", &i, true));
 }
 
-TEST(WalkCharMemberTablesTest, CharacterHasItsHundredAndEightMembersInOrder) {
+TEST(WalkCharMemberTablesTest, CharacterHasItsHundredAndNineMembersInOrder) {
     // Vectors are held as three or four floats: their kind is not compared.
     const char* const expected[] = {
         "iLastStepSurface:integer", "JumpCounter:integer", "UsrControl:integer", "ComboStatus:integer",
@@ -80,7 +80,7 @@ TEST(WalkCharMemberTablesTest, CharacterHasItsHundredAndEightMembersInOrder) {
         "BlockEnemy:string", "ForceEndWalkAction:string", "FPSEntity:string", "ExtraWalkAction:string", "DispVel:",
         "ViewPos:", "JustViewPos:", "RotateAng:", "ViewAng:", "JustViewAng:", "QuakePosFactor:", "QuakeAngFactor:",
         "DodgeFakePos:", "owc:object", "oPlatformLinker:object", "oLineLinker:object", "oWhip:object",
-        "oWeapCtrl:object", "oFPSEntity:object", "oSelectedEntity:object", "oAutoSelectedEntity:object",
+        "oWeapCtrl:object", "oFPSEntity:object", "oLinkedEntity:object", "oSelectedEntity:object", "oAutoSelectedEntity:object",
         "oNextWalkCharEntity:object", "bIsFalling:bool", "bIsWalking:bool", "bCharUseDisp:bool",
         "LocalTimerSpeed:float", "bDoAnimCrouch:bool", "bCheckFPSVisible:bool", "bCallFallEvent:bool",
         "bCallOnSwitchFall:bool", "bUsedAirAttack:bool", "bEquilibriumMode:bool", "bCheckRelaxStatus:bool",
@@ -94,9 +94,9 @@ TEST(WalkCharMemberTablesTest, CharacterHasItsHundredAndEightMembersInOrder) {
         "TeleportTo:function", "GetOnFloorPos:function", "TestCharPos:function", "SetOnFloor:function",
         "MergeCollision:function",
     };
-    static_assert(sizeof(expected) / sizeof(expected[0]) == 108, "the character's table");
+    static_assert(sizeof(expected) / sizeof(expected[0]) == 109, "the character's table");
     std::vector<std::string> actual = Members(cWalkCharEntity::GetScriptClass());
-    ASSERT_EQ(actual.size(), 108u);
+    ASSERT_EQ(actual.size(), 109u);
     for (size_t i = 0; i < actual.size(); ++i) {
         std::string want = expected[i];
         if (want.back() == ':')

@@ -4,6 +4,7 @@
 
 #include "hud/minigames/MiniGames.h"
 #include "hud/minigames/PressGame.h"
+#include "hud/minigames/SyncGame.h"
 
 namespace {
 
@@ -188,7 +189,7 @@ TEST_F(ScorerItemTest, FactoryMatchesKindsInAnyCaseAndRefusesDuplicates) {
 
     cScorerItem* a = layer->NewItem("Alpha", "synchronizedgame", false, true);
     ASSERT_NE(a, nullptr);
-    EXPECT_STREQ(static_cast<cMiniGameItem*>(a)->Kind(), "SynchronizedGame");
+    EXPECT_NE(dynamic_cast<CSynchronizedGameScorer*>(a), nullptr);
     cScorerItem* built = layer->NewItem("Delta", "speedexplodegame", false, false);
     EXPECT_NE(dynamic_cast<cSpeedExplodeGame*>(built), nullptr);
     delete built;

@@ -161,6 +161,7 @@
 #include "hud/BookScene.h"
 #include "hud/ScorerSystem.h"
 #include "hud/wargame/WarGame.h"
+#include "hud/minigames/MiniGames.h"
 #include "hud/items/TalkScorer.h"
 #include "hud/items/RenderScorer.h"
 #include "hud/items/TransitionScorer.h"
@@ -392,6 +393,7 @@ bool& VideoSceneOpen() {
 // step's layer clock, input and war game reach it through hooks; it reads the
 // menu and the application through its own.
 void InstallHudWiring() {
+    InstallMiniGameResets();
     LoadingScreenHooks& loading = GetLoadingScreenHooks();
     loading.hudSetMode = SetLoadingScreenMode;
     loading.hudGetMode = GetLoadingScreenMode;

@@ -309,6 +309,7 @@ private:
     bool ScrWhip(cBaseScriptType** v, bool set);
     bool ScrWeapCtrl(cBaseScriptType** v, bool set);
     bool ScrFPSEntityObj(cBaseScriptType** v, bool set);
+    bool ScrLinkedEntityObj(cBaseScriptType** v, bool set);
     bool ScrSelectedEntityObj(cBaseScriptType** v, bool set);
     bool ScrAutoSelectedEntityObj(cBaseScriptType** v, bool set);
     bool ScrNextWalkChar(cBaseScriptType** v, bool set);
@@ -433,6 +434,11 @@ public:
     float CornerBlend = 0.0f, AimBlend = 1.0f;
     uint8_t bFPSNear = 0;
     EntityRef FPSEntity;
+    // The entity that follows this character's animation in the scripted
+    // struggles (a web, a rope); set by scripts, empty once it goes.
+    EntityRef LinkedEntity;
+    cEntity* GetLinkedEntity() const { return LinkedEntity.Get(); }
+    void SetLinkedEntity(cEntity* e);
     uint8_t isCrouch = 0;
     float CrouchBlend = 0.0f;
     uint8_t bCharUseDisp = 1;

@@ -552,6 +552,27 @@ bool cWalkCharEntity::ScrFPSEntityObj(cBaseScriptType** v, bool set) {
     return ReadOnlyObject(FPSEntity.Get(), v, set);
 }
 
+void cWalkCharEntity::SetLinkedEntity(cEntity* e) {
+    LinkedEntity.Reset();
+    if (e && e != this)
+        e->AttachRef(&LinkedEntity);
+}
+
+// Nil, or any entity but the character itself.
+bool cWalkCharEntity::ScrLinkedEntityObj(cBaseScriptType** v, bool set) {
+    if (!set) {
+        *v = LinkedEntity.Get();
+        return true;
+    }
+    cEntity* e = *v ? dynamic_cast<cEntity*>(*v) : nullptr;
+    if (*v && (!e || e == this)) {
+        DebugPrintf("WARNING : '%s' oLinkedEntity: not another entity\n", GetName());
+        return false;
+    }
+    SetLinkedEntity(e);
+    return true;
+}
+
 bool cWalkCharEntity::ScrSelectedEntityObj(cBaseScriptType** v, bool set) {
     return ReadOnlyObject(SelectedEntity.Get(), v, set);
 }
@@ -977,6 +998,7 @@ SCRIPT_CLASS_DEFINE(cWalkCharEntity, "cWithLifeEntity") {
     WALK_OBJECT("oWhip", ScrWhip);
     WALK_OBJECT("oWeapCtrl", ScrWeapCtrl);
     WALK_OBJECT("oFPSEntity", ScrFPSEntityObj);
+    WALK_OBJECT("oLinkedEntity", ScrLinkedEntityObj);
     WALK_OBJECT("oSelectedEntity", ScrSelectedEntityObj);
     WALK_OBJECT("oAutoSelectedEntity", ScrAutoSelectedEntityObj);
     WALK_OBJECT("oNextWalkCharEntity", ScrNextWalkChar);

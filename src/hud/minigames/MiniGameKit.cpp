@@ -7,7 +7,9 @@
 #include "Engine3d/Render/CameraState.h"
 #include "Entities/Entity.h"
 #include "FileSys/AbstractFile/AbstractFile.h"
+#include "Global/Math/Random.h"
 #include "Global/Timer.h"
+#include "Input/IDevice/InputActions.h"
 #include "Input/IDevice/PcPad.h"
 #include "LuaInterface/Functions/PyFunction.h"
 #include "World/World.h"
@@ -291,4 +293,17 @@ void RegisterMiniGameNatives() {
     static NativeScriptFuncEntry entry;
     if (!FindNativeScriptFunc("SetMinGameNode"))
         RegisterNativeScriptFunc(&entry, "SetMinGameNode", SetMinGameNodeNative);
+}
+
+bool MiniGameHeld(const char* set, const char* action, int slot) {
+    float v = 0;
+    return action && GetActionValue(set, action, slot, &v) && v > 0.5f;
+}
+
+int MiniGameSlot(int layer) {
+    return layer < 0 || layer > 3 ? 0 : layer;
+}
+
+float MiniGameUniform(float lo, float hi) {
+    return lo + float(Rand() & 0x7FFF) / 32767.0f * (hi - lo);
 }

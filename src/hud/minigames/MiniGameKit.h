@@ -74,6 +74,14 @@ bool GetMiniGameCenter(V3D* world, float screen[2]);
 void ShowMiniGameButtonFast(void* unused, const float place[2], int index, float alpha);
 void ShowMiniGameButtonSlow(void* unused, const float place[2], int index, float alpha);
 
+// Whether the action of the set ("Walk", "Inactive") is held (value above
+// 0.5) in the player slot; a null action is never held.
+bool MiniGameHeld(const char* set, const char* action, int slot);
+// The player slot of a HUD layer: the layer's number, 0 outside 0..3.
+int MiniGameSlot(int layer);
+// A number in [lo, hi] from the game's generator (15 bits of it).
+float MiniGameUniform(float lo, float hi);
+
 // Registers "SetMinGameNode" (done before main as well).
 void RegisterMiniGameNatives();
 
@@ -94,8 +102,8 @@ struct sMiniGameDraw {
     uint32_t innerColour = 0, outerColour = 0;
     const char* text = "";
     V3D corners[4];
-    float w = 0, h = 0;  // a rectangle's size
-    float gap = 0;       // a tap-now text's gap
+    float w = 0, h = 0; // a rectangle's size
+    float gap = 0;      // a tap-now text's gap
 };
 typedef void (*MiniGameDrawTrace)(const sMiniGameDraw& draw);
 void SetMiniGameDrawTrace(MiniGameDrawTrace trace);

@@ -1,12 +1,16 @@
 // The mini-games' settings and the factory rows of their kinds.
 #include "hud/minigames/MiniGames.h"
 
+#include "AI/AIWorldManagers.h"
 #include "Global/Gvar/Gvar.h"
+#include "hud/minigames/ButtonGames.h"
 #include "hud/minigames/PressGame.h"
 #include "hud/minigames/QTEScorer.h"
 #include "hud/minigames/SpecialSpeed.h"
 #include "hud/minigames/SquadDisplays.h"
+#include "hud/minigames/StickGames.h"
 #include "hud/minigames/StickPrompt.h"
+#include "hud/minigames/SyncGame.h"
 
 #include <strings.h>
 
@@ -40,5 +44,23 @@ cScorerItem* NewMiniGameItem(const char* type) {
         return new cQTEScorer;
     if (cScorerItem* squad = NewSquadDisplayItem(type))
         return squad;
+    if (!strcasecmp(type, "AccumulationGame"))
+        return new CPressAccumulationScorer;
+    if (!strcasecmp(type, "MantainGame"))
+        return new CPressMantainScorer;
+    if (!strcasecmp(type, "StickGameA"))
+        return new CStickGameScorerA;
+    if (!strcasecmp(type, "StickGameB"))
+        return new CStickGameScorerB;
+    if (!strcasecmp(type, "SynchronizedGame"))
+        return new CSynchronizedGameScorer;
     return NewMinimalMiniGameItem(type);
+}
+
+void InstallMiniGameResets() {
+    static bool installed = false;
+    if (installed)
+        return;
+    installed = true;
+    AddAIStatsResetHook(AI_STATS_RESET_MINIGAMES, ResetMiniGameState);
 }

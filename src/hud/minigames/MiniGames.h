@@ -4,9 +4,10 @@
 // Built: the drawing kit (MiniGameKit.h), the pad-prompt manager
 // (PadPrompts.h), the turn-stick item (StickPrompt.h), the press games
 // (PressGame.h), the shoulder-button speed game (SpecialSpeed.h), the
-// quick-time event (QTEScorer.h) and the squad displays (SquadDisplays.h). Minimal until their
-// games are built: the other kinds are items that draw nothing and have no
-// stop of their own.
+// quick-time event (QTEScorer.h), the squad displays (SquadDisplays.h), the
+// mashing and holding struggles (ButtonGames.h), the stick struggles
+// (StickGames.h) and the synchronised button struggle (SyncGame.h): every
+// kind the factory names.
 #pragma once
 
 #include "hud/core/ScorerItem.h"
@@ -15,12 +16,12 @@
 
 #include <string>
 
-// Configuration variables (the stick games' in MiniGames_minimal.cpp, the
-// others in MiniGames.cpp):
+// Configuration variables (the stick games' in StickGames.cpp, the others
+// in MiniGames.cpp):
 // | name                  | type | flags | default                    | description                              |
 // |-----------------------|------|-------|----------------------------|------------------------------------------|
-// | StickGameAActive      | int  | 0     | 0                          | "Stick game A active"                    |
-// | StickGameBActive      | int  | 0     | 0                          | "Stick game B active"                    |
+// | StickGameAActive      | int  | 0     | 0                          | "True if this type of minigame is active" |
+// | StickGameBActive      | int  | 0     | 0                          | "True if this type of minigame is active" |
 // | HUDmgPath             | text | 0     | "2D/HUD/HUDpcmg.alpha.tga" | "Bitmap for the HUD in mg"               |
 // | PressGameType         | int  | 0     | 0                          | "0 = Moment Game,  1=Speed Game"         |
 // | TurnStickScorerStatus | int  | 0     | 0                          | "Status of the turn the stick scorer..." |
@@ -39,10 +40,13 @@ struct MiniGameVars {
 };
 MiniGameVars& GetMiniGameVars();
 
-// The stick games' shared timer (0 until the stick games are built) and
-// whether the player is held in a grip animation (false until then).
+// The stick games' shared timer (their time left) and whether "Kestrel"
+// plays a grip animation (StickGames.cpp).
 float StickGameSharedTimer();
 bool IsPlayerInGripAnimation();
+// Registers the mini-games' per-level reset with the statistics manager's
+// reset (once).
+void InstallMiniGameResets();
 
 // A mini-game kind of the factory not built yet: draws nothing.
 class cMiniGameItem : public cScorerItem {

@@ -82,11 +82,6 @@ const char* const kButtonActions[cPressGameBase::BUTTON_COUNT][2] = {
 const char* const kMoveActions[4] = {"Forward", "Backward", "StrafeTurnLeft", "StrafeTurnRight"};
 const uint32_t kTextDarkness = TEXT_FX_DARKNESS;
 
-bool Held(const char* set, const char* action, int slot) {
-    float v = 0;
-    return action && GetActionValue(set, action, slot, &v) && v > 0.5f;
-}
-
 float WorldClock() {
     cTimer* t = GetWorldTimer();
     return t ? t->GetRealTime() : 0.0f;
@@ -95,10 +90,6 @@ float WorldClock() {
 float WorldScaledStep() {
     cTimer* t = GetWorldTimer();
     return t ? t->GetDelta() : 0.0f;
-}
-
-float Uniform(float lo, float hi) {
-    return lo + float(Rand() & 0x7FFF) / 32767.0f * (hi - lo);
 }
 
 float Clamp01(float v) {
@@ -198,10 +189,11 @@ void cPressGameBase::BeginFrame(int layerIndex, bool messageUnderNoHUD) {
     UpdateCircleEffects(&effects, layerIndex, sprite);
     const int slot = layerIndex < 0 || layerIndex > 3 ? 0 : layerIndex;
     for (int i = 0; i < BUTTON_COUNT; ++i)
-        curPressed[i] = Held("Walk", kButtonActions[i][0], slot) || Held("Inactive", kButtonActions[i][1], slot);
+        curPressed[i] =
+            MiniGameHeld("Walk", kButtonActions[i][0], slot) || MiniGameHeld("Inactive", kButtonActions[i][1], slot);
     moving = 0;
     for (const char* a : kMoveActions)
-        moving = moving || Held("Walk", a, slot);
+        moving = moving || MiniGameHeld("Walk", a, slot);
 
     const float dt = Step(layerIndex);
     for (int i = 0; i < 4; ++i) {
@@ -295,9 +287,9 @@ void cPressGameBase::SpeedLogic(int layerIndex, bool explode) {
         float n = 0;
         if (std::isfinite(up) && std::isfinite(down))
             n = P.PressSpeedGameNoise * (velocity < 0 ? (down + velocity) / down : (up - velocity) / up);
-        pos += (velocity + Uniform(-n, n)) * dt + dt * dt * d * a / 2;
+        pos += (velocity + MiniGameUniform(-n, n)) * dt + dt * dt * d * a / 2;
         const float b = P.PressSpeedGameBaseNoise;
-        jitter = Uniform(-b, b) * 0.01f;
+        jitter = MiniGameUniform(-b, b) * 0.01f;
     } else {
         velocity = d > 0 ? d * up : d * down;
         if (dt != 0)
@@ -446,8 +438,7 @@ void cPressGameScorer::MomentLogic() {
 
     bool miss = timedOut;
     bool success = false;
-    if (callback.IsSet() && e > P.PressMomentGameIgnore && pressed &&
-        !(P.PressGameTutorial == 1 && !inWindow)) {
+    if (callback.IsSet() && e > P.PressMomentGameIgnore && pressed && !(P.PressGameTutorial == 1 && !inWindow)) {
         callback.PushInt(inWindow ? 2 : 1);
         callback.PushInt(moving ? 0 : 1);
         callback.Call(true);

@@ -26,15 +26,6 @@ float CSpecialSpeedMiniGame::SpeedSpecialNoise = 0.666f;
 
 namespace {
 
-bool Held(const char* action, int slot) {
-    float v = 0;
-    return GetActionValue("Walk", action, slot, &v) && v > 0.5f;
-}
-
-float Uniform(float lo, float hi) {
-    return lo + float(Rand() & 0x7FFF) / 32767.0f * (hi - lo);
-}
-
 float Rate(float seconds) {
     return seconds > 0 ? 1.0f / seconds : std::numeric_limits<float>::infinity();
 }
@@ -125,8 +116,10 @@ int CSpecialSpeedMiniGame::SetProperty(const char* name, bool set, const char** 
         const char* name;
         float* field;
     };
-    const Member members[] = {{"LogicPos", &LogicPos},         {"Acceleration", &Acceleration},
-                              {"Frecuency", &Frecuency},       {"TimeUp", &TimeUp},
+    const Member members[] = {{"LogicPos", &LogicPos},
+                              {"Acceleration", &Acceleration},
+                              {"Frecuency", &Frecuency},
+                              {"TimeUp", &TimeUp},
                               {"TimeDown", &TimeDown}};
     for (const Member& m : members)
         if (!strcasecmp(name, m.name)) {
@@ -171,8 +164,8 @@ void CSpecialSpeedMiniGame::UpdateGame(int layerIndex) {
     const cScorer* l = GetScorerLayer(layerIndex);
     const float dt = l ? l->step : 0.0f;
     const int slot = layerIndex < 0 || layerIndex > 3 ? 0 : layerIndex;
-    curLeft = Held("Special", slot);
-    curRight = Held("SpecialPlus", slot);
+    curLeft = MiniGameHeld("Walk", "Special", slot);
+    curRight = MiniGameHeld("Walk", "SpecialPlus", slot);
     sincePress += dt;
     const bool leftDown = curLeft && !prevLeft, rightDown = curRight && !prevRight;
     if (leftDown != rightDown) {
@@ -197,7 +190,7 @@ void CSpecialSpeedMiniGame::UpdateGame(int layerIndex) {
         float n = 0;
         if (std::isfinite(up) && std::isfinite(down))
             n = SpeedSpecialNoise * (velocity < 0 ? (down + velocity) / down : (up - velocity) / up);
-        LogicPos += dt * (velocity + Uniform(-n, n)) + dt * dt * d * a / 2;
+        LogicPos += dt * (velocity + MiniGameUniform(-n, n)) + dt * dt * d * a / 2;
     } else {
         velocity = d > 0 ? d * up : d * down;
         if (dt != 0)

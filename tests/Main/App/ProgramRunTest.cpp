@@ -5078,6 +5078,37 @@ TEST_F(ProgramRun, CryptMiniGameTourPlaysTheWarGame) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's struggle pages on a "Struggler" beside Kestrel, with their
+// recording from the user's data folder: the mashing game won by taps and an
+// area press, the holding game failed without presses (no bonus carried),
+// stick game A finished by one pull, stick game B run out and finished by its
+// page, and the synchronised-button game decided along the dance.
+TEST_F(ProgramRun, CryptMiniGameTourPlaysTheStruggles) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/Struggles.Input", home.DataFolder() + "/Struggles.Input");
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"MiniGameTour\", "
+             "\"Mash,Hold,StickA,StickB,Sync\")]]) Game.LoadLevel(\"Levels/Crypt\")",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"MiniGames: tour done"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    size_t last = At(r, "MiniGames: tour Mash, Hold, StickA, StickB, Sync\n");
+    ASSERT_NE(last, std::string::npos) << r.log;
+    for (const char* line : {"MiniGames: mash won\n", "MiniGames: hold failed, bonus 0.0\n",
+                             "MiniGames: stick A finished, won 1\n", "MiniGames: stick B finished\n",
+                             "MiniGames: sync ", "MiniGames: tour done\n"}) {
+        const size_t at = r.log.find(line, last);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+        last = at;
+    }
+    EXPECT_TRUE(At(r, "MiniGames: sync won\n") != std::string::npos ||
+                At(r, "MiniGames: sync lost\n") != std::string::npos)
+        << r.log;
+    EXPECT_EQ(At(r, "struggle step"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The crypt's mini-game tour "Prompts": the turn-stick item both ways, then
 // the script pad's pushing-button and up-stick prompts through the real
 // prompt manager, whose demonstration stick has moved up by the page's end.

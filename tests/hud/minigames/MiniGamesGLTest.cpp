@@ -3,8 +3,13 @@
 // read back at chosen radii, a fast prompt's first frame at its place and
 // the stick arrow on the prompted side; the press games' rings and bar, a
 // shoulder-button key cap and a quick-time prompt over its flash; the ring's
-// three strips and the moment game's fifteen on the recording device. The GL
+// three strips and the moment game's fifteen on the recording device; the
+// struggles' prompts: the mashing button at its place, the synchronised
+// ring's pulse round the accepted button and stick game A's arrow. The GL
 // cases are skipped where no context starts.
+#include "Actions/ActClass.h"
+#include "Actions/ActCtrl.h"
+#include "Actions/ActionMove.h"
 #include "Engine3d/Engine/MaterialTextureWiring.h"
 #include "Engine3d/Engine/Sprite2D.h"
 #include "Engine3d/Engine/Texture.h"
@@ -24,6 +29,11 @@
 #include "hud/minigames/QTEScorer.h"
 #include "hud/minigames/SpecialSpeed.h"
 #include "hud/minigames/StickPrompt.h"
+#include "World/World.h"
+#include "character/WalkChar/WalkCharEntity.h"
+#include "hud/minigames/ButtonGames.h"
+#include "hud/minigames/StickGames.h"
+#include "hud/minigames/SyncGame.h"
 #include "platform/d3d9/RecordingDevice.h"
 
 #include <cmath>
@@ -318,6 +328,103 @@ TEST_F(PressGL, MomentDrawsFiveRingsOnTheRecordingDevice) {
             ++strips;
     EXPECT_EQ(strips, 15);
     EXPECT_EQ(Control()->InvalidCalls(), 0);
+}
+
+// A world with one walking character "Hero" playing "Dance" (2 s at 25).
+struct StruggleGL : MiniGameGL {
+    void SetUp() override {
+        MiniGameGL::SetUp();
+        world = new cWorld;
+        SetWorld(world);
+        InstallWalkCharClass();
+        cActClass* k = RegisterActClass("StruggleGL");
+        k->DefAction = k->CreateAction("Relax");
+        for (const char* name : {"Relax", "Dance"}) {
+            cActionMove* a = k->FindAction(name) ? k->FindAction(name) : k->CreateAction(name);
+            a->AnmTotalTime = 2.0f;
+            a->AnmFPS = 25.0f;
+            a->isLoop = true;
+        }
+        hero = static_cast<cWalkCharEntity*>(world->CreateEntity("Hero", 0, 0, 0, EntityType::WalkChar));
+        hero->SetActClass("StruggleGL");
+    }
+    void TearDown() override {
+        CSynchronizedGameScorer().Reset();
+        CPressAccumulationScorer().Stop();
+        delete world;
+        SetWorld(nullptr);
+        UnregisterActClasses();
+        MiniGameGL::TearDown();
+    }
+    bool Near(float x, float y, bool white) const {
+        const int px = int(std::lround(x)), py = int(std::lround(y));
+        return white ? White(px, py) : !Grey(px, py);
+    }
+    cWorld* world = nullptr;
+    cWalkCharEntity* hero = nullptr;
+};
+
+TEST_F(StruggleGL, MashingPromptShowsAtTheMainButtonsPlace) {
+    if (!Start(true))
+        GTEST_SKIP() << "no OpenGL context";
+    SetPCPadConnected(1);
+    GetWorldTimer()->Update(0.005f);
+    CPressAccumulationScorer game;
+    CPressAccumulationScorer::EntityName = "Hero";
+    CPressAccumulationScorer::GameState = CPressAccumulationScorer::STATE_CHARGING;
+    float main[2], area[2];
+    GetMiniGameButtonPos(main, 0);
+    GetMiniGameButtonPos(area, 1);
+    Frame([&] { game.DrawPrompt(0); });
+    EXPECT_TRUE(Near(main[0], main[1], false));
+    EXPECT_TRUE(Grey(int(area[0]), int(area[1])));
+    EXPECT_TRUE(Grey(320, 240));
+}
+
+TEST_F(StruggleGL, SyncRingPulsesRoundTheAcceptedButtonWithItsGlyph) {
+    if (!Start(true))
+        GTEST_SKIP() << "no OpenGL context";
+    SetPCPadConnected(1);
+    GetWorldTimer()->Update(0.005f);
+    CSynchronizedGameScorer game;
+    sSyncGameState& g = GetSyncGameState();
+    g.EntityName = "Hero";
+    g.showBar = true;
+    g.enabled = true;
+    g.shift = 0;
+    hero->GetActCtrl()->PlayAction("Dance", true, 0);
+    hero->GetActCtrl()->SetChannelTime(0, 1.0f, false);
+    // Kind 0 takes the area button: its ring and glyph at button 1's place.
+    game.AddSyncEvent(0, 10, 40, true, "", 0);
+    float area[2], main[2];
+    GetMiniGameButtonPos(area, 1);
+    GetMiniGameButtonPos(main, 0);
+    auto ring = [&](float t) {
+        GetScorerLayer(0)->time = t;
+        Frame([&] { game.DrawPrompt(0); });
+        // Near the inner edge of the band, left of the glyph.
+        return R(int(area[0]) - 14, int(area[1]));
+    };
+    const int bright = ring(0.0f); // alpha 255 at the inner edge
+    const int dim = ring(0.125f);  // alpha 127
+    EXPECT_GT(bright, dim + 20);
+    EXPECT_GT(dim, 128);
+    EXPECT_TRUE(Near(area[0], area[1], false));
+    EXPECT_TRUE(Grey(int(area[0]) - 60, int(area[1])));
+    EXPECT_TRUE(Grey(int(main[0]), int(main[1])));
+}
+
+TEST_F(StruggleGL, StickGameAShowsTheUpArrowBelowItsPlace) {
+    if (!Start(true))
+        GTEST_SKIP() << "no OpenGL context";
+    SetPCPadConnected(0);
+    GetWorldTimer()->Update(0.5f);
+    CStickGameScorerA game;
+    GetStickGameState().phase = true;
+    GetStickGameState().fade = 1;
+    Frame([&] { game.DrawHint(); });
+    EXPECT_TRUE(White(320, 422));
+    EXPECT_TRUE(Grey(320, 377));
 }
 
 } // namespace

@@ -2259,6 +2259,7 @@ function Level.Ready()
     Game.PreloadLibrary("Levels/Crypt/Scripts/PressGames.lua", "CryptPressGames", true)
     Game.PreloadLibrary("Levels/Crypt/Scripts/Squad.lua", "CryptSquad", true)
     Game.PreloadLibrary("Levels/Crypt/Scripts/WarGame.lua", "CryptWarGame", true)
+    Game.PreloadLibrary("Levels/Crypt/Scripts/Struggles.lua", "CryptStruggles", true)
     Game.AddScheduledFunc(Game.GetTime() + 0.2, "minigametour", "init.MiniGameTourStart")
 end
 

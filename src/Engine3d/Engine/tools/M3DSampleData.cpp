@@ -609,6 +609,24 @@ Scene CrowPostModel() {
     return WhiteVertexColours(s);
 }
 
+// A spider's web to struggle in: a frame of three grey threads, the nodes
+// "OB_SpiderWebSplash_Hilo00" to "02" that the stick game hides one by one.
+Scene WebModel() {
+    Scene s;
+    s.sceneName = "Web.max";
+    s.materials = {Textured("Web", "rgb_grey.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    for (int i = 0; i < 3; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof(name), "OB_SpiderWebSplash_Hilo%.2i", i);
+        Object thread = Node(name, "DC_Root", {-40.0f + 40.0f * float(i), 0, 0});
+        thread.kind = "Geometria";
+        thread.mesh = Box(3, 3, 180, 0);
+        s.objects.push_back(thread);
+    }
+    return WhiteVertexColours(s);
+}
+
 // The cloister's tree: a bark trunk and a crown of small bark twigs whose
 // vertex colours mark them as leaf anchors (blue above 0; red gives the
 // card's size), and one hidden triangle of the Leaf material that names the
@@ -1920,6 +1938,11 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Physics/SpotLight/SpotLight.M3D", Write(SpotLightModel(), binary));
     files.emplace_back("Models/Physics/SpotLight/SpotLight.INI",
                        "[Model]\nTexturePath=bmp/\n\n[RenameNodes]\nBeam=Light_Beam\n");
+
+    Scene web = WebModel();
+    files.emplace_back("Models/Props/Web/Web.M3D", Write(web, binary));
+    files.emplace_back("Models/Props/Web/Web.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Props/Web/Idle.M3D", Write(AnimationOf(web, 50, [](Object*) {}), binary));
 
     Scene walker = WalkerModel();
     files.emplace_back("Models/Chars/Walker/Walker.M3D", Write(walker, binary));
