@@ -38,16 +38,6 @@ const char* BehaviourKey(const cAIEnemy* enemy) {
     return b && b->GetName() ? b->GetName() : "";
 }
 
-void SetBossInvulnerable(int value) {
-    if (cIGvar* v = dynamic_cast<cIGvar*>(FindGvar("ScorerBossInvulnerable")))
-        v->SetValue(value);
-}
-
-void SetBossName(const char* name) {
-    if (cSGvar* v = dynamic_cast<cSGvar*>(FindGvar("ScorerBossName")))
-        v->SetValue(name);
-}
-
 // A per-cent share of a life: percent x life / 100, so whole shares stay whole
 // (x 0.01 in single precision makes 40 % of 1000 come out as 399).
 float Share(float percent, float life) {

@@ -42,16 +42,6 @@ const char* BehaviourKey(const cAIEnemy* enemy) {
     return b && b->GetName() ? b->GetName() : "";
 }
 
-void SetBossInvulnerable(int value) {
-    if (cIGvar* v = dynamic_cast<cIGvar*>(FindGvar("ScorerBossInvulnerable")))
-        v->SetValue(value);
-}
-
-void SetBossName(const char* name) {
-    if (cSGvar* v = dynamic_cast<cSGvar*>(FindGvar("ScorerBossName")))
-        v->SetValue(name);
-}
-
 std::vector<cWalkCharEntity*> Warriors(bool enabledOnly) {
     std::vector<cWalkCharEntity*> out;
     if (!cAITeamList::Exists())

@@ -5,6 +5,7 @@
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
+#include "Global/Gvar/Gvar.h"
 #include "Global/Math/Random.h"
 #include "Main/Debug/DebugOutput.h"
 #include "character/WalkChar/WalkCharControl.h"
@@ -98,4 +99,14 @@ void EnemyCombatIdle(cAICharStChaseEnemy* chase, bool forced) {
     cWalkCharEntity* w = chase->GetWalkChar();
     if (cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr)
         ctrl->PlayAction(kCombatIdles[Rand() % 3], forced, 1.0f);
+}
+
+void SetBossName(const char* name) {
+    if (cSGvar* v = dynamic_cast<cSGvar*>(FindGvar("ScorerBossName")))
+        v->SetValue(name);
+}
+
+void SetBossInvulnerable(int value) {
+    if (cIGvar* v = dynamic_cast<cIGvar*>(FindGvar("ScorerBossInvulnerable")))
+        v->SetValue(value);
 }

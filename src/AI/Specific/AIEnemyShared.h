@@ -36,3 +36,8 @@ bool EnemyNameIsOneOf(const char* name, std::initializer_list<const char*> wante
 // The name of the action on channel 0 of the entity's action controller; ""
 // without an entity, a controller or an action there.
 const char* EnemyChannel0(const cEntity* entity);
+
+// The HUD's boss settings: the name over the boss's bar ("ScorerBossName")
+// and whether blows reach it ("ScorerBossInvulnerable").
+void SetBossName(const char* name);
+void SetBossInvulnerable(int value);

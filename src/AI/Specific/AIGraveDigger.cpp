@@ -45,16 +45,6 @@ const char* BehaviourKey(const cAIEnemy* enemy) {
 float Elapsed(const char* stamp) { return GetWorldTime() - cAIStatisticsManager::GetInstance()->GetTimeStamp(stamp); }
 void Stamp(const char* stamp) { cAIStatisticsManager::GetInstance()->SetTimeStamp(stamp); }
 
-void SetBossInvulnerable(int value) {
-    if (cIGvar* v = dynamic_cast<cIGvar*>(FindGvar("ScorerBossInvulnerable")))
-        v->SetValue(value);
-}
-
-void SetBossName(const char* name) {
-    if (cSGvar* v = dynamic_cast<cSGvar*>(FindGvar("ScorerBossName")))
-        v->SetValue(name);
-}
-
 cAITeamManager* Teams() { return cAITeamManager::GetInstance(); }
 
 cEntity* FindNamed(const char* name) {

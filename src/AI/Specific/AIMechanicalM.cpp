@@ -37,19 +37,9 @@ const char* BehaviourKey(const cAIEnemy* enemy) {
     return b && b->GetName() ? b->GetName() : "";
 }
 
-void SetBossInvulnerable(int value) {
-    if (cIGvar* v = dynamic_cast<cIGvar*>(FindGvar("ScorerBossInvulnerable")))
-        v->SetValue(value);
-}
-
 int BossInvulnerable() {
     const cIGvar* v = dynamic_cast<cIGvar*>(FindGvar("ScorerBossInvulnerable"));
     return v ? v->GetValue() : 0;
-}
-
-void SetBossName(const char* name) {
-    if (cSGvar* v = dynamic_cast<cSGvar*>(FindGvar("ScorerBossName")))
-        v->SetValue(name);
 }
 
 // A per-cent share of a life: percent x life / 100, so whole shares stay whole
