@@ -253,16 +253,7 @@ bool cAIButcher::StartChase() {
     const float r = float(Rand() & 0x7FFF) / 32767.0f;
     stChaseParams p;
     p.Set(target, 0.0f, 1000.0f + 500.0f * r, 1.0f, 3.0f, true);
-    const char* desc = "CHASE ENEMY STATE CHAR";
-    cAIStateController* states = GetStateController();
-    cAIComponent* state = states ? RequestComponent(&desc, &p) : nullptr;
-    if (!state)
-        return false;
-    if (!states->ChangeState(state)) {
-        delete state;
-        return false;
-    }
-    return true;
+    return EnterRequestedState("CHASE ENEMY STATE CHAR", &p);
 }
 
 // Picking things up -----------------------------------------------------------------------------------

@@ -94,16 +94,7 @@ bool cAICreepingCoffin::StartChase() {
         return false;
     stChaseParams p;
     p.Set(target, 300.0f, 500.0f + 100.0f * (float(Rand() & 0x7FFF) / 32767.0f), 1.0f, 0.7f, true);
-    const char* desc = cAICharStChaseCreepingCoffin::kDesc;
-    cAIStateController* states = GetStateController();
-    cAIComponent* state = states ? RequestComponent(&desc, &p) : nullptr;
-    if (!state)
-        return false;
-    if (!states->ChangeState(state)) {
-        delete state;
-        return false;
-    }
-    return true;
+    return EnterRequestedState(cAICharStChaseCreepingCoffin::kDesc, &p);
 }
 
 bool cAICreepingCoffin::BeginAttackTurn() {

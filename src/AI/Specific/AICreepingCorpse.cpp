@@ -125,16 +125,7 @@ bool cAICreepingCorpse::StartChase() {
         return false;
     stChaseParams p;
     p.Set(target, 200.0f, 600.0f, 1.0f, 3.0f, true);
-    const char* desc = cAICharStChaseCreepingCorpse::kDesc;
-    cAIStateController* states = GetStateController();
-    cAIComponent* state = states ? RequestComponent(&desc, &p) : nullptr;
-    if (!state)
-        return false;
-    if (!states->ChangeState(state)) {
-        delete state;
-        return false;
-    }
-    return true;
+    return EnterRequestedState(cAICharStChaseCreepingCorpse::kDesc, &p);
 }
 
 bool cAICreepingCorpse::CanEngage() {

@@ -194,16 +194,7 @@ bool cAIDarklord2V::StartChase() {
     const float r = float(Rand() & 0x7FFF) / 32767.0f;
     stChaseParams p;
     p.Set(target, 300.0f, 700.0f + r * 200.0f, 1.0f, 3.0f, true);
-    const char* desc = cAICharStChaseDarklord2V::kDesc;
-    cAIStateController* states = GetStateController();
-    cAIComponent* state = states ? RequestComponent(&desc, &p) : nullptr;
-    if (!state)
-        return false;
-    if (!states->ChangeState(state)) {
-        delete state;
-        return false;
-    }
-    return true;
+    return EnterRequestedState(cAICharStChaseDarklord2V::kDesc, &p);
 }
 
 bool cAIDarklord2V::BeginAttackTurn() {

@@ -186,6 +186,9 @@ public:
     virtual bool BeginAttackTurn();
     virtual bool StartChase();
     virtual bool RestartChase();
+    // Makes the state desc names with parameters and changes to it; false (and
+    // nothing made kept) when it cannot be made or entered.
+    bool EnterRequestedState(const char* desc, void* parameters);
     virtual void OnAttackDone();
 
     // Tuning values of the behaviour's section, else of "AllEnemies".

@@ -264,6 +264,18 @@ bool cAIEnemy::StartChaseDoAction() {
     return true;
 }
 
+bool cAIEnemy::EnterRequestedState(const char* desc, void* parameters) {
+    cAIStateController* states = GetStateController();
+    cAIComponent* state = states ? RequestComponent(&desc, parameters) : nullptr;
+    if (!state)
+        return false;
+    if (!states->ChangeState(state)) {
+        delete state;
+        return false;
+    }
+    return true;
+}
+
 bool cAIEnemy::SetAttackTargetByName(const char* name, bool requestAttack) {
     const cWorld* world = GetWorld();
     cEntity* e = world && name ? world->FindEntity(name) : nullptr;

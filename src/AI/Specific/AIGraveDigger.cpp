@@ -198,16 +198,7 @@ bool cAIGraveDigger::StartChase() {
     attackMode = false;
     stChaseParams p;
     p.Set(target, 350.0f, 800.0f + 200.0f * (float(Rand() & 0x7FFF) / 32767.0f), 1.0f, 0.7f, true);
-    const char* desc = cAICharStChaseGraveDigger::kDesc;
-    cAIStateController* states = GetStateController();
-    cAIComponent* state = states ? RequestComponent(&desc, &p) : nullptr;
-    if (!state)
-        return false;
-    if (!states->ChangeState(state)) {
-        delete state;
-        return false;
-    }
-    return true;
+    return EnterRequestedState(cAICharStChaseGraveDigger::kDesc, &p);
 }
 
 bool cAIGraveDigger::BeginAttackTurn() {

@@ -227,16 +227,7 @@ bool cAIMechanicalM::StartChase() {
     const float r = float(Rand() & 0x7FFF) / 32767.0f;
     stChaseParams p;
     p.Set(target, 200.0f, 1000.0f + 500.0f * r, 0.5f, 3.0f, true);
-    const char* desc = cAICharStChaseMechanicalM::kDesc;
-    cAIStateController* states = GetStateController();
-    cAIComponent* state = states ? RequestComponent(&desc, &p) : nullptr;
-    if (!state)
-        return false;
-    if (!states->ChangeState(state)) {
-        delete state;
-        return false;
-    }
-    return true;
+    return EnterRequestedState(cAICharStChaseMechanicalM::kDesc, &p);
 }
 
 bool cAIMechanicalM::StartChaseDoAction() {

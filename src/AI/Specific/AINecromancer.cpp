@@ -216,16 +216,7 @@ bool cAINecromancer::StartChase() {
     const float r = float(Rand() & 0x7FFF) / 32767.0f * 300.0f;
     stChaseParams p;
     p.Set(target, 450.0f + extra, 850.0f + extra + r, 1.0f, 3.0f, true);
-    const char* desc = cAICharStChaseNecromancer::kDesc;
-    cAIStateController* states = GetStateController();
-    cAIComponent* state = states ? RequestComponent(&desc, &p) : nullptr;
-    if (!state)
-        return false;
-    if (!states->ChangeState(state)) {
-        delete state;
-        return false;
-    }
-    return true;
+    return EnterRequestedState(cAICharStChaseNecromancer::kDesc, &p);
 }
 
 // Defence ----------------------------------------------------------------------------------------------

@@ -71,16 +71,7 @@ bool cAIReaper::StartChase() {
         w->SetGhostTime(FLT_MAX);
     stChaseParams p;
     p.Set(target, 400.0f, 700.0f + float(Rand() & 0x7FFF) / 32767.0f * 500.0f, 1.0f, 3.0f, true);
-    const char* desc = cAICharStChaseReaper::kDesc;
-    cAIStateController* states = GetStateController();
-    cAIComponent* state = states ? RequestComponent(&desc, &p) : nullptr;
-    if (!state)
-        return false;
-    if (!states->ChangeState(state)) {
-        delete state;
-        return false;
-    }
-    return true;
+    return EnterRequestedState(cAICharStChaseReaper::kDesc, &p);
 }
 
 bool cAIReaper::CanAttackNow() { return iColor != 0 || cAIEnemy::CanAttackNow(); }

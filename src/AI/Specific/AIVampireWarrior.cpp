@@ -287,16 +287,7 @@ bool cAIVampireWarrior::StartChase() {
         return false;
     stChaseParams p;
     p.Set(target, 500.0f, 700.0f + 400.0f * Fraction(), PlayerInTriggerArea() ? 0.5f : 1.0f, 3.0f, true);
-    const char* desc = cAICharStChaseVampireWarrior::kDesc;
-    cAIStateController* states = GetStateController();
-    cAIComponent* state = states ? RequestComponent(&desc, &p) : nullptr;
-    if (!state)
-        return false;
-    if (!states->ChangeState(state)) {
-        delete state;
-        return false;
-    }
-    return true;
+    return EnterRequestedState(cAICharStChaseVampireWarrior::kDesc, &p);
 }
 
 bool cAIVampireWarrior::RequestAttack() {
