@@ -31,9 +31,9 @@ const char* const kOrientationNames[] = {
     "PARTICLE_ORIENTATION_VECTOR", "PARTICLE_ORIENTATION_ALIGN",       "PARTICLE_ORIENTATION_VECTORFIXED",
     "PARTICLE_ORIENTATION_VECTORALIGNED", "PARTICLE_ORIENTATION_PHYSICS"};
 
-void PutName(char* out, const char* name) {
+void PutName(char* out, const char* name, int size = kParticleNameSize) {
     if (out)
-        std::snprintf(out, kParticleNameSize, "%s", name);
+        std::snprintf(out, size_t(size), "%s", name);
 }
 
 // The VIEW / Y axes of each class, rewritten by its Begin.
@@ -149,7 +149,7 @@ int ParseOrientation(const char* name) {
     return PARTICLE_ORIENTATION_VIEW;
 }
 void GetOrientationName(int mode, char* out) {
-    PutName(out, kOrientationNames[mode >= 2 && mode <= 8 ? mode - 1 : 0]);
+    PutName(out, kOrientationNames[mode >= 2 && mode <= 8 ? mode - 1 : 0], kParticleOrientationNameSize);
 }
 bool CanDefer(int pass) {
     return pass != PSI::PARTICLE_PASS_BLOBS && pass != PSI::PARTICLE_PASS_REDUCTION &&
@@ -412,29 +412,34 @@ void CParticleRenderPoint::RenderRuns(PtrList& particles, const M4D* placement, 
     sorted.Clear();
 }
 
-void CParticleRenderPoint::Render(float, PtrList& particles, const M4D* placement) {
+uint32_t CParticleRenderPoint::SpriteColour(const CParticlePoint& p, const Sprite& s) const {
     const ParticleVars& V = GetParticleVars();
+    const float rgb[3] = {p.Color.x, p.Color.y, p.Color.z};
+    uint32_t colour;
+    if (V.ps_lightcolor && LightColor != 0) {
+        float lit[4] = {0, 0, 0, 0};
+        AccumulateLightsAtPoint(lit, s.position.x, s.position.y, s.position.z, true, false, false);
+        const float scaled[3] = {lit[0] * LightColor, lit[1] * LightColor, lit[2] * LightColor};
+        colour = PackParticleColorLit(rgb, scaled, s.alpha);
+    } else {
+        colour = PackParticleColor(rgb, s.alpha);
+    }
+    if (m_shader == PARTICLE_SHADER_FAKELIGHT) {
+        // The rotation rides in red and green for the fake-light shader.
+        float sn, cs;
+        ParticleSinCos(-p.Rotation, &sn, &cs);
+        const uint32_t red = uint32_t(std::lround((sn + 1) * 0.5f * 255.0f)) & 0xFF;
+        const uint32_t green = uint32_t(std::lround((cs + 1) * 0.5f * 255.0f)) & 0xFF;
+        colour = (colour & 0xFF0000FFu) | red << 16 | green << 8;
+    }
+    return colour;
+}
+
+void CParticleRenderPoint::Render(float, PtrList& particles, const M4D* placement) {
     const bool quad = PointMode != PARTICLE_POINTMODE_TRIANGLE;
-    const bool fakeLight = m_shader == PARTICLE_SHADER_FAKELIGHT;
     RenderRuns(particles, placement, kParticleVertexFVF, int(sizeof(ParticleVertex)), false,
                [&](const CParticlePoint& p, const Sprite& s, uint8_t* at) {
-                   const float rgb[3] = {p.Color.x, p.Color.y, p.Color.z};
-                   uint32_t colour;
-                   if (V.ps_lightcolor && LightColor != 0) {
-                       float lit[4] = {0, 0, 0, 0};
-                       AccumulateLightsAtPoint(lit, s.position.x, s.position.y, s.position.z, true, false, false);
-                       const float scaled[3] = {lit[0] * LightColor, lit[1] * LightColor, lit[2] * LightColor};
-                       colour = PackParticleColorLit(rgb, scaled, s.alpha);
-                   } else {
-                       colour = PackParticleColor(rgb, s.alpha);
-                   }
-                   if (fakeLight) {
-                       float sn, cs;
-                       ParticleSinCos(-p.Rotation, &sn, &cs);
-                       const uint32_t red = uint32_t(std::lround((sn + 1) * 0.5f * 255.0f)) & 0xFF;
-                       const uint32_t green = uint32_t(std::lround((cs + 1) * 0.5f * 255.0f)) & 0xFF;
-                       colour = (colour & 0xFF0000FFu) | red << 16 | green << 8;
-                   }
+                   const uint32_t colour = SpriteColour(p, s);
                    ParticleVertex* v = reinterpret_cast<ParticleVertex*>(at);
                    if (quad) {
                        for (int i = 0; i < 4; ++i)
@@ -487,7 +492,7 @@ void CParticleRenderPoint::SortParticles(const PtrList& input, PtrList& output, 
 
 void CParticleRenderPoint::WriteAttributes(XML::Writer& w) {
     CParticleRender::WriteAttributes(w);
-    char text[kParticleNameSize];
+    char text[kParticleOrientationNameSize];
     GetPointModeName(PointMode, text);
     w.WriteAttribute("PointMode", text);
     GetSortModeName(Sort, text);

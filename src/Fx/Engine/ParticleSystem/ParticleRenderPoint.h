@@ -39,6 +39,9 @@ enum ParticleOrientation {
 };
 
 // Names compared whole, case ignored; unknown text gives QUAD, NONE, VIEW.
+// Orientation names are longer than other particle names: their buffers
+// hold kParticleOrientationNameSize bytes.
+constexpr int kParticleOrientationNameSize = 40;
 int ParsePointMode(const char* name);
 void GetPointModeName(int mode, char* out);
 int ParseSortMode(const char* name);
@@ -116,6 +119,8 @@ public:
     };
     // The sprite of one particle; false when it is skipped (the view test).
     bool BuildSprite(const CParticlePoint& particle, const M4D* placement, bool light, Sprite* out) const;
+    // The vertex colour word of a built sprite (light tint, fake-light bytes).
+    uint32_t SpriteColour(const CParticlePoint& particle, const Sprite& sprite) const;
     // The VIEW / Y axes of the last Begin.
     static void GetFrameAxes(V3D* right, V3D* up);
 
