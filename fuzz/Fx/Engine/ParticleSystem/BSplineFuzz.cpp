@@ -9,6 +9,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    InFuzzFolder inside;
     if (!WriteFuzzFile("fuzz.spline.xml", data, size))
         return 0;
     BSpline* spline = BSpline::ParseFromXML("fuzz.spline.xml");

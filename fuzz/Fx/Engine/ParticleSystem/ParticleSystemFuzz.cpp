@@ -12,6 +12,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    InFuzzFolder inside;
     if (!WriteFuzzFile("fuzz.ps.xml", data, size))
         return 0;
     IParticleSystem ps;
