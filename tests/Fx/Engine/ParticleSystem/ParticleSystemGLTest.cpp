@@ -1,14 +1,20 @@
 // A particle system loaded through IParticleSystem and drawn by the frame
 // driver on OpenGL (EGL surfaceless): one stored sprite in front of the
 // camera, recorded on the worker ("ps_cb" 1) or drawn at once ("ps_cb" 0),
-// lands at the middle of the frame and nowhere else. Skipped where no OpenGL
+// lands at the middle of the frame and nowhere else; a light-rendered sprite
+// is brighter on the side facing a point light. Skipped where no OpenGL
 // context starts.
 #include "ParticleKit.h"
 
+#include "Engine3d/Engine/Luz.h"
 #include "Engine3d/Render/CameraState.h"
 #include "Engine3d/Render/RenderCoreKit.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "Fx/Engine/ParticleSystem/IParticleSystem.h"
+#include "Fx/Engine/ParticleSystem/Particle.h"
+#include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderPoint.h"
+#include "Fx/Engine/ParticleSystem/ParticleShader.h"
 #include "Fx/xmlio/xmlinput/XmlFileStreams.h"
 
 #include <cstdio>
@@ -113,4 +119,52 @@ TEST_F(ParticleSystemGL, ALoadedSpriteLandsInTheMiddleRecordedOrDrawnAtOnce) {
     }
     ps.SetActive(false);
     UnmountPacks();
+}
+
+TEST_F(ParticleSystemGL, ALitSpriteIsBrighterOnTheSideFacingTheLight) {
+    if (!Start())
+        GTEST_SKIP() << "no OpenGL context";
+    static CLuz light;
+    light.device.position = V3D(0.45f, 0, 0.5f);
+    light.range = 1.0f;
+    for (int i = 0; i < 4; ++i)
+        light.device.diffuse[i] = 1.0f;
+    light.SetEnabled(3, true);
+    PS::CParticleEmitterStatic emitter;
+    PS::CParticlePoint* p = static_cast<PS::CParticlePoint*>(emitter.AddParticle());
+    ASSERT_NE(p, nullptr);
+    p->Position = V3D(0, 0, 0.5f);
+    p->Size = 1.6f;
+    p->Color = V4D(1, 1, 1, 1);
+    PS::CParticleRenderLight r;
+    r.SetShaderType(PS::PARTICLE_SHADER_LIGHT);
+    GetParticleVars().ps_cb = 0;
+
+    ASSERT_TRUE(cache->BeginScene());
+    RenderCore_BeginFrame();
+    RenderMultiplier = 1;
+    SetCameraMatrices(M4D(), M4D());
+    SetWorldIdentity();
+    cache->RestoreBackBuffer();
+    ASSERT_TRUE(ClearViewport(nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, 0xFF000000u, 1, 0));
+    cache->SetCullMode(1);
+    ParticleRender_BeginFrame();
+    ASSERT_TRUE(r.Begin(nullptr));
+    // White pictures for the sprite, its tint and its relief.
+    for (int stage : {0, 1, 2})
+        cache->SetTexture(stage, WhiteTexture());
+    r.Render(0, emitter.GetParticles(), nullptr);
+    r.End();
+    ParticleRender_EndFrame();
+    cache->EndScene();
+    device->Present();
+    light.SetEnabled(3, false);
+
+    const uint32_t* pixels = nullptr;
+    uint32_t w = 0, h = 0;
+    ASSERT_TRUE(device->GetPresentedFrame(&w, &h, &pixels));
+    const uint32_t lit = pixels[32 * w + 52] & 0xFFu, dark = pixels[32 * w + 12] & 0xFFu;
+    EXPECT_GT(lit, dark + 60) << lit << " against " << dark;
+    EXPECT_GT(dark, 0u) << "the far side keeps its ambient share";
+    EXPECT_EQ(pixels[2 * w + 2] & 0xFFFFFFu, 0u);
 }
