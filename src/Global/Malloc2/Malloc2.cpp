@@ -8,6 +8,7 @@
 #include "Global/Malloc2/Malloc2.h"
 
 #include "Global/Malloc2/CMemPool.h"
+#include "Global/Malloc2/MemAllocCounter.h"
 #include "Main/Debug/DebugVars.h"
 
 #include <cstring>
@@ -26,12 +27,24 @@ const char* const kTypeNames[] = {
     "MEMORY_TYPE_FX",
 };
 
+thread_local int32_t* t_counter = nullptr;
+
 } // namespace
+
+void SetMemAllocCounter(int32_t* counter) {
+    t_counter = counter;
+}
+
+int32_t* GetMemAllocCounter() {
+    return t_counter;
+}
 
 void* MemAlloc(size_t size, const char* file, int line, int type) {
     void* p = GetMemPool()->Alloc(size, file, line, type);
     if (!p)
         RaiseDebugLevel(1);
+    else if (t_counter)
+        *t_counter += int32_t(size);
     return p;
 }
 

@@ -1,4 +1,4 @@
-// The sample sparks in the sample crypt: the level loaded through the game's
+// The sample particles in the sample crypt. The sparks: the level loaded through the game's
 // own level load (its world, physics scene and level collision), the sparks
 // read from their file, and the collision motion asking the world's physics
 // scene through the ray cast the game's wiring installs. Sparks thrown over
@@ -6,6 +6,9 @@
 #include "AppTestUtil.h"
 
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Engine/WorldDummies.h"
+#include "Fx/Engine/ParticleSystem/IParticleSystem.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleFile.h"
@@ -96,6 +99,72 @@ TEST(ParticlesInTheCrypt, SparksBounceOffTheNaveFloorAndStayAboveIt) {
         SetApp(nullptr);
     }
     // The level's scenes stay in the model manager's table.
+    ReleaseAllModels(true);
+    ResetAppServices();
+}
+
+// The altar's fire, smoke and sparks: loaded through IParticleSystem after
+// the game's own level load, placed at the altar's dummy, switched on, and
+// run by the game's frames.
+TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
+    ResetAppState();
+    TempUserHome home;
+    struct Folder {
+        fs::path game = fs::temp_directory_path() / ("duskmire-altar-" + std::to_string(::getpid()));
+        fs::path old = fs::current_path();
+        Folder() {
+            fs::remove_all(game);
+            fs::copy(DUSKMIRE_SAMPLE_DATA, game, fs::copy_options::recursive);
+            fs::current_path(game);
+        }
+        ~Folder() {
+            fs::current_path(old);
+            fs::remove_all(game);
+        }
+    } folder;
+    InstallLandedServices();
+    CallRecorder rec;
+    {
+        TestApp app;
+        SetApp(&app);
+        ASSERT_TRUE(app.Init());
+        app.LoadLevel("Levels/Crypt", false);
+        ASSERT_STREQ(app.GetCurrentLevel(), "Levels/Crypt");
+        CMundo* world = GetWorld3D();
+        ASSERT_NE(world, nullptr);
+        CWorldDummy* altar = FindInNamedList(world->dummies, "DM_Altar", true, false);
+        ASSERT_NE(altar, nullptr);
+        const M4D at = altar->GetMatrix();
+        const int before = ParticleSystem_ActiveCount();
+        std::vector<IParticleSystem*> systems;
+        for (const char* name : {"FX/Fire/Fire.ps.xml", "FX/Smoke/Smoke.ps.xml", "FX/Sparks/Sparks.ps.xml"}) {
+            IParticleSystem* ps = new IParticleSystem;
+            ASSERT_TRUE(ps->ParseFromXML(name)) << name;
+            CParticleInstanceHandle* instance = ps->GetInstance(0);
+            if (!instance) {
+                ps->AddInstance();
+                instance = ps->GetInstance(0);
+            }
+            ASSERT_NE(instance, nullptr);
+            instance->SetMatrix(at);
+            delete instance;
+            ps->SetActive(true);
+            systems.push_back(ps);
+        }
+        EXPECT_TRUE(rec.Has("PS: ParseFromXML (FX/Fire/Fire.ps.xml)\n"));
+        EXPECT_EQ(ParticleSystem_ActiveCount(), before + 3);
+        for (int frame = 0; frame < 15; ++frame) {
+            app.clock += 1.0 / 15.0;
+            app.RunFrame(true);
+        }
+        for (IParticleSystem* ps : systems) {
+            EXPECT_GT(ps->GetSystem()->liveParticles, 0) << ps->GetSystem()->GetName() << " runs in the game frame";
+            delete ps;
+        }
+        EXPECT_EQ(ParticleSystem_ActiveCount(), before);
+        app.Shutdown();
+        SetApp(nullptr);
+    }
     ReleaseAllModels(true);
     ResetAppServices();
 }

@@ -5,6 +5,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleEmitterSuperDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderPoint.h"
 #include "Fx/xmlio/xmlinput/XmlParser.h"
 #include "Fx/xmlio/xmlinput/XmlWriter.h"
 
@@ -215,8 +216,17 @@ template <class Maker> struct TypeRow {
     Maker make;
 };
 constexpr int kMaxTypes = 64;
-TypeRow<ParticleRenderMaker> g_renderTypes[kMaxTypes];
-int g_renderTypeCount = 0;
+CParticleRender* MakePoint() {
+    return new CParticleRenderPoint;
+}
+CParticleRender* MakeLight() {
+    return new CParticleRenderLight;
+}
+TypeRow<ParticleRenderMaker> g_renderTypes[kMaxTypes] = {
+    {PARTICLE_RENDER_POINT, "PARTICLE_RENDER_POINT", MakePoint},
+    {PARTICLE_RENDER_LIGHT, "PARTICLE_RENDER_LIGHT", MakeLight},
+};
+int g_renderTypeCount = 2;
 CParticleEmitter* MakeStatic() {
     return new CParticleEmitterStatic;
 }

@@ -186,6 +186,13 @@ void CParticleEmitterDynamic::SetAttachment(CNodoR* entry) {
     }
 }
 
+void CParticleEmitterDynamic::ReleaseAttachment() {
+    CNodo3D* counted = NodeEntry ? m_countedNode : nullptr;
+    SetAttachment(nullptr);
+    if (counted && counted->DecRef() == 0)
+        delete counted;
+}
+
 void CParticleEmitterDynamic::FreeNodeMatrix() {
     MemFree(NodeMatrix);
     NodeMatrix = nullptr;

@@ -129,6 +129,8 @@ public:
     // the destructor gives back the reference of an emitter still attached.
     void SetAttachment(CNodoR* entry);
     CNodoR* GetAttachment() const { return NodeEntry; }
+    // Stops following the node and gives back the reference counted for it.
+    void ReleaseAttachment();
     const M4D* GetNodeMatrix() const { return NodeMatrix; }
 
     // Advances one live particle by s; false when it died.

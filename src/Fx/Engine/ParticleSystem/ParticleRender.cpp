@@ -342,6 +342,13 @@ void CParticleRender::SetMaterial(const CMaterial* templ, bool resolveTexture, b
         made->GetTextureObject(MAT_SLOT_DIFFUSE);
 }
 
+const char* CParticleRender::GetSpriteSheetPicture() const {
+    const CMapaMat* map = m_material ? m_material->maps[MAT_SLOT_DIFFUSE] : nullptr;
+    if (!map || m_material->reserved32 != int32_t(kMultiSpriteKey))
+        return nullptr;
+    return map->name.c_str();
+}
+
 void CParticleRender::ApplyStencil() const {
     // Modes 1..5 are the render core's stencil tests of the same numbers.
     SetLightStencilTest(m_stencil >= 1 && m_stencil <= 5 ? m_stencil : 0);

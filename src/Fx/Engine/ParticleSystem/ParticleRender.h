@@ -209,6 +209,8 @@ public:
     void SetMapPath(const char* mapName, const char* path);
     void SetMaterial(const CMaterial* templ, bool resolveTexture, bool share);
     void ApplyStencil() const;
+    // The diffuse picture whose frame table was asked for ("MultiSprite"), or null.
+    const char* GetSpriteSheetPicture() const;
 
     bool GetAlphaTest() const { return m_alphaTest; }
     void SetAlphaTest(bool on) { m_alphaTest = on; }

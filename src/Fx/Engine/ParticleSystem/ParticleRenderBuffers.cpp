@@ -34,6 +34,8 @@ struct Buffers {
     uint32_t indexUsed = 0;
     // The current run.
     uint32_t fvf = 0, stride = 0, vertexCount = 0, indexCount = 0, vertexBytes = 0, indexBytes = 0;
+    bool hasRunLight = false;
+    V3D runLight;
     bool runReady = false;
     ParticleCommand commands[kParticleCommandCount];
     int commandCount = 0;
@@ -127,6 +129,9 @@ void Submit(uint32_t kind) {
             c.indexOffset = b.indexUsed;
             c.indexCount = b.indexCount;
             c.primitiveCount = PrimitiveCount(kind, b.indexCount);
+            c.hasLightPoint = b.hasRunLight;
+            c.lightPoint = b.runLight;
+            b.hasRunLight = false;
             b.recordedIn[b.currentVB] = true;
         } else {
             b.overflow = true;
@@ -343,6 +348,13 @@ void ParticleRender_Commit() {
     b.runReady = false;
 }
 
+void ParticleRender_SetRunLight(const V3D* point) {
+    Buffers& b = B();
+    b.hasRunLight = point != nullptr;
+    if (point)
+        b.runLight = *point;
+}
+
 bool ParticleRender_Flush() {
     Buffers& b = B();
     const int target = (b.currentVB + 1) % 2;
@@ -406,6 +418,8 @@ void ParticleRender_ReplayPass(int pass) {
             shader = c.shader;
             material = c.material;
         }
+        if (c.hasLightPoint && c.shader)
+            c.shader->SetNearestLight(c.lightPoint);
         DrawIndexedBuffers(c.primitive, b.vb[c.vertexBuffer], b.ib[c.indexBuffer], c.fvf, c.stride, c.vertexOffset, 0,
                            c.vertexCount, c.indexOffset / 2, c.primitiveCount);
     }

@@ -53,6 +53,9 @@ struct ParticleCommand {
     uint32_t indexOffset;
     uint32_t indexCount;
     uint32_t primitiveCount;
+    // The point whose nearest light the shader takes before the run is drawn.
+    bool hasLightPoint;
+    V3D lightPoint;
 };
 
 bool ParticleRender_Init();
@@ -79,6 +82,9 @@ void ParticleRender_DrawTriangles();
 void ParticleRender_DrawLines();
 void ParticleRender_DrawFan();
 void ParticleRender_Commit();
+// The next recorded run carries this point: its replay has the run's shader
+// take the scene light nearest to it (null: none).
+void ParticleRender_SetRunLight(const V3D* point);
 // Switches to the other pair with empty buffers; false (overflow line) when
 // that pair holds runs recorded this frame.
 bool ParticleRender_Flush();

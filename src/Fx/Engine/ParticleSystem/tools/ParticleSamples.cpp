@@ -12,8 +12,12 @@
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "Fx/Engine/ParticleSystem/ValueRamp.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderPoint.h"
+#include "Fx/xmlio/xmlinput/XmlReader.h"
 #include "Fx/xmlio/xmlinput/XmlWriter.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <sys/stat.h>
 
@@ -39,6 +43,35 @@ PS::CParticlePoint* AddSprite(PS::CParticleEmitter* e, const V3D& at, const V4D&
     return q;
 }
 
+int ReadRenderInto(XML::Element& e, void* data) {
+    PS::CParticleBatch* b = static_cast<PS::CParticleBatch*>(data);
+    PS::CParticleRender* r = b->AddRenderOfType(PS::ParseParticleRenderType(e.GetAttribute("Type", "")));
+    if (r)
+        r->ReadXML(e);
+    return XML_STATUS_OK;
+}
+
+// A renderer read from its attributes, as a file gives them.
+void AddRender(PS::CParticleSystem* s, PS::CParticleBatch* b, const std::string& attributes) {
+    const std::string text = "<ParticleRender " + attributes + "/>";
+    XML::MemoryInputStream in(text.data(), text.size());
+    XML::Reader reader(in);
+    XML::HandlerEntry table[2] = {};
+    table[0].Set("ParticleRender", ReadRenderInto, b);
+    reader.Parse(table, b);
+    s->CountPassRenderers();
+}
+
+PS::CParticleBatch* FirstBatch(PS::CParticleSystem* s) {
+    return static_cast<PS::CParticleBatch*>(s->batches.At(0));
+}
+
+// Additive sprites of one picture (the glows, sparks and motes).
+std::string Additive(const char* material, const char* picture, const std::string& more = "") {
+    return std::string("Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"") + material +
+           "\" DiffuseMap=\"" + picture + "\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" " + more;
+}
+
 // The fallback for a missing file: one magenta sprite, plainly out of place.
 PS::CParticleSystem* Unknown() {
     PS::CParticleSystem* s = new PS::CParticleSystem;
@@ -46,6 +79,7 @@ PS::CParticleSystem* Unknown() {
     PS::CParticleEmitter* e = b->AddEmitterOfType(PS::PARTICLE_EMITTER_STATIC);
     if (e)
         AddSprite(e, V3D(0, 0, 0), V4D(1, 0, 1, 1), 50);
+    AddRender(s, b, "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\"");
     return s;
 }
 
@@ -69,6 +103,7 @@ PS::CParticleSystem* Lantern() {
         corona->Alpha = 0.8f;
         AddSprite(corona, V3D(0, 0, 0), V4D(1, 0.9f, 0.6f, 0.8f), 90);
     }
+    AddRender(s, b, Additive("LanternGlow", "FX/Sparks/spark.tga"));
     return s;
 }
 
@@ -133,6 +168,11 @@ PS::CParticleSystem* Fire() {
     c->Angle = 0.2f;
     c->LengthMin = 1.0f;
     c->LengthMax = 1.5f;
+    // The flame sheet's eight cells, played once over each flame's life.
+    seed->SpriteIndexMin = 1;
+    seed->SpriteIndexMax = 8;
+    AddRender(s, FirstBatch(s),
+              Additive("Fire", "FX/Fire/fire.tga", "StripSize=\"(0.250000,0.500000)\" Orientation=\"PARTICLE_ORIENTATION_VIEW\""));
     return s;
 }
 
@@ -186,6 +226,11 @@ PS::CParticleSystem* Smoke() {
     damp->MaxValue = 0.25f;
     damp->MinValue = 0.05f;
     damp->TimeToMinValue = 4.0f;
+    // Lit puffs, drawn back to front over one another.
+    AddRender(s, FirstBatch(s),
+              "Type=\"PARTICLE_RENDER_LIGHT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"Smoke\" "
+              "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\" "
+              "Shader=\"PARTICLE_SHADER_LIGHT\" Sort=\"PARTICLE_SORT_Z\" Reverse=\"True\" VolumeNormal=\"True\"");
     return s;
 }
 
@@ -222,6 +267,12 @@ PS::CParticleSystem* Sparks() {
     auto* trail = AddMotion<PS::CParticleMotionTrail>(e, PS::PARTICLE_MOTION_TRAIL);
     trail->Distance = 3;
     trail->MaxSize = 8;
+    // Streaks stretched along their flight.
+    e->OrientationMotionAlign = true;
+    AddRender(s, FirstBatch(s),
+              Additive("Spark", "FX/Sparks/spark.tga",
+                       "Orientation=\"PARTICLE_ORIENTATION_ALIGN\" OrientationFromParticle=\"True\" "
+                       "Scale=\"(0.500000,2.000000)\""));
     return s;
 }
 
@@ -252,6 +303,17 @@ PS::CParticleSystem* Leaves() {
     spin->InitRange = -2;
     spin->EndRange = 2;
     AddMotion<PS::CParticleMotionLeaf>(e, PS::PARTICLE_MOTION_LEAF)->Wind = 40;
+    // Four leaf shapes on one sheet, each leaf keeping its own.
+    seed->SpriteIndex = 1;
+    auto* shape = AddRandomizer<PS::CParticleRandomizeInteger>(e, PS::PARTICLE_RANDOMIZE_SPRITEINDEX);
+    if (shape) {
+        shape->InitRange = 1;
+        shape->EndRange = 4;
+    }
+    AddRender(s, b,
+              "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"Leaves\" "
+              "DiffuseMap=\"FX/Leaves/leaves.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\" "
+              "StripSize=\"(0.500000,0.500000)\"");
     return s;
 }
 
@@ -284,6 +346,7 @@ PS::CParticleSystem* Embers() {
     sparks->Gravity = V3D(0, -400, 0);
     sparks->AlphaFade = 1.0f;
     sparks->AlphaFadeOutTime = 0.4f;
+    AddRender(s, b, Additive("Ember", "FX/Sparks/spark.tga"));
     return s;
 }
 
@@ -308,6 +371,7 @@ PS::CParticleSystem* Wisp() {
     auto* v = static_cast<PS::CParticleDirectionVector*>(e->SetDirection(PS::PARTICLE_DIRECTION_VECTOR));
     v->VelocityMin = V3D(0, 0.1f, 0);
     v->VelocityMax = V3D(0, 0.3f, 0);
+    AddRender(s, FirstBatch(s), Additive("Wisp", "FX/Sparks/spark.tga"));
     return s;
 }
 
@@ -338,6 +402,103 @@ std::string WispSpline() {
     }
     w.EndElement(0);
     return out.text;
+}
+
+// Pictures, each computed from its coordinates (the same bytes on every run):
+// white shapes whose alpha carries the form, tinted by the particles.
+struct Rgba {
+    uint8_t r, g, b, a;
+};
+
+uint8_t Byte(float v) {
+    return uint8_t(v <= 0 ? 0 : v >= 1 ? 255 : int(v * 255.0f + 0.5f));
+}
+
+float Smooth(float edge0, float edge1, float x) {
+    float t = (x - edge0) / (edge1 - edge0);
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    return t * t * (3 - 2 * t);
+}
+
+// Eight flame cells of 64 x 64 (4 x 2): a tongue narrowing upward that
+// flickers from cell to cell.
+Rgba FirePixel(int x, int y) {
+    const int cell = (y / 64) * 4 + x / 64;
+    const float u = (float(x % 64) + 0.5f) / 32.0f - 1.0f, v = (float(y % 64) + 0.5f) / 32.0f - 1.0f;
+    const float sway = 0.15f * std::sin(float(cell) * 1.7f + v * 3.0f);
+    const float width = 0.55f * (0.6f + 0.4f * (v + 1) * 0.5f);
+    const float across = std::fabs(u - sway * (1 - v)) / width;
+    const float body = (1 - Smooth(0.6f, 1.0f, across)) * Smooth(-1.0f, -0.3f, v) * (1 - Smooth(0.7f, 1.0f, v));
+    const float core = 1 - Smooth(0.0f, 0.5f, across);
+    return {255, Byte(0.75f + 0.25f * core), Byte(0.5f + 0.5f * core), Byte(body)};
+}
+
+// A soft puff with lumps.
+Rgba SmokePixel(int x, int y) {
+    const float u = (float(x) + 0.5f) / 32.0f - 1.0f, v = (float(y) + 0.5f) / 32.0f - 1.0f;
+    const float r = std::sqrt(u * u + v * v);
+    const float lumps = 0.85f + 0.15f * std::sin(u * 9.0f) * std::cos(v * 7.0f);
+    return {255, 255, 255, Byte((1 - Smooth(0.3f, 1.0f, r)) * lumps * 0.9f)};
+}
+
+// A hot point with a soft halo.
+Rgba SparkPixel(int x, int y) {
+    const float u = (float(x) + 0.5f) / 16.0f - 1.0f, v = (float(y) + 0.5f) / 16.0f - 1.0f;
+    const float r = std::sqrt(u * u + v * v);
+    return {255, 255, 255, Byte((1 - Smooth(0.0f, 1.0f, r)) * (1 - Smooth(0.0f, 1.0f, r)) + (r < 0.25f ? 0.5f : 0.0f))};
+}
+
+// Four leaf shapes of 64 x 64 (2 x 2): pointed ovals of different widths
+// with a darker middle rib.
+Rgba LeafPixel(int x, int y) {
+    const int cell = (y / 64) * 2 + x / 64;
+    const float u = (float(x % 64) + 0.5f) / 32.0f - 1.0f, v = (float(y % 64) + 0.5f) / 32.0f - 1.0f;
+    const float width = 0.35f + 0.12f * float(cell);
+    const float half = width * (1 - v * v);
+    const float inside = half > 0 ? 1 - Smooth(half - 0.08f, half, std::fabs(u)) : 0.0f;
+    const float rib = std::fabs(u) < 0.04f ? 0.7f : 1.0f;
+    const float shade = (0.8f + 0.2f * v) * rib;
+    return {Byte(shade), Byte(shade * 0.9f), Byte(shade * 0.8f), Byte(inside * Smooth(-1.0f, -0.85f, v))};
+}
+
+struct Picture {
+    const char* path;
+    int width, height;
+    Rgba (*pixel)(int x, int y);
+};
+
+const Picture kPictures[] = {
+    {"FX/Fire/fire.tga", 256, 128, FirePixel},
+    {"FX/Smoke/smoke.tga", 64, 64, SmokePixel},
+    {"FX/Sparks/spark.tga", 32, 32, SparkPixel},
+    {"FX/Leaves/leaves.tga", 128, 128, LeafPixel},
+};
+
+// Uncompressed 32-bit Targa, rows from the top.
+std::string TgaBytes(const Picture& p) {
+    std::string out(18, '\0');
+    out[2] = 2;
+    out[12] = char(p.width & 0xFF);
+    out[13] = char(p.width >> 8);
+    out[14] = char(p.height & 0xFF);
+    out[15] = char(p.height >> 8);
+    out[16] = 32;
+    out[17] = 0x28;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            const Rgba c = p.pixel(x, y);
+            out += char(c.b);
+            out += char(c.g);
+            out += char(c.r);
+            out += char(c.a);
+        }
+    return out;
+}
+
+bool WriteBytes(const std::string& path, const std::string& bytes) {
+    FILE* f = std::fopen(path.c_str(), "wb");
+    const bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return f && std::fclose(f) == 0 && ok;
 }
 
 bool MakeFolders(const std::string& folder, const std::string& path) {
@@ -394,6 +555,12 @@ std::vector<std::string> WriteParticleSampleData(const std::string& folder) {
         if (f && std::fclose(f) != 0)
             failed.push_back(path);
         else if (!ok)
+            failed.push_back(path);
+    }
+    for (const Picture& picture : kPictures) {
+        MakeFolders(folder, picture.path);
+        const std::string path = folder + "/" + picture.path;
+        if (!WriteBytes(path, TgaBytes(picture)))
             failed.push_back(path);
     }
     if (!started)

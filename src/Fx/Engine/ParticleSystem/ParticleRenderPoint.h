@@ -1,0 +1,158 @@
+// The sprite renderers. The point renderer draws every particle as one flat
+// quad (or triangle) placed by a pivot, turned by one of eight orientation
+// modes and the particle's rotation, sized by the particle and the renderer,
+// textured by a rectangle, a strip cell or a sprite-sheet frame, coloured by
+// the particle with fades by distance and angle and an optional light tint;
+// it can sort by camera distance. The light renderer builds the same sprites
+// with a 48-byte vertex that carries corner normals and a tangent for its
+// lighting shader, and asks the shader for the light nearest the system.
+#pragma once
+
+#include "Fx/Engine/ParticleSystem/ParticleRender.h"
+#include "Global/Math/Vector.h"
+
+#include <cstdint>
+
+namespace PS {
+
+class CParticlePoint;
+
+enum ParticlePointMode {
+    PARTICLE_POINTMODE_QUAD = 1,
+    PARTICLE_POINTMODE_TRIANGLE = 2,
+};
+
+enum ParticleSortMode {
+    PARTICLE_SORT_NONE = 0,
+    PARTICLE_SORT_Z = 1,
+};
+
+enum ParticleOrientation {
+    PARTICLE_ORIENTATION_VIEW = 1,
+    PARTICLE_ORIENTATION_Y = 2,
+    PARTICLE_ORIENTATION_AIMED = 3,
+    PARTICLE_ORIENTATION_VECTOR = 4,
+    PARTICLE_ORIENTATION_ALIGN = 5,
+    PARTICLE_ORIENTATION_VECTORFIXED = 6,
+    PARTICLE_ORIENTATION_VECTORALIGNED = 7,
+    PARTICLE_ORIENTATION_PHYSICS = 8,
+};
+
+// Names compared whole, case ignored; unknown text gives QUAD, NONE, VIEW.
+// Orientation names are longer than other particle names: their buffers
+// hold kParticleOrientationNameSize bytes.
+constexpr int kParticleOrientationNameSize = 40;
+int ParsePointMode(const char* name);
+void GetPointModeName(int mode, char* out);
+int ParseSortMode(const char* name);
+void GetSortModeName(int mode, char* out);
+int ParseOrientation(const char* name);
+void GetOrientationName(int mode, char* out);
+// Whether a sprite renderer of that pass may be recorded ahead of it.
+bool CanDefer(int pass);
+
+// The light renderer's vertex (format 0x40252, 48 bytes).
+constexpr uint32_t kParticleLightVertexFVF = 0x40252;
+struct ParticleLightVertex {
+    float x, y, z;
+    float nx, ny, nz;
+    uint32_t colour;
+    float u, v;
+    float tx, ty, tz;
+    ParticleLightVertex() = default;
+    ParticleLightVertex(const V3D& p, const V3D& n, uint32_t c, float tu, float tv, const V3D& t)
+        : x(p.x), y(p.y), z(p.z), nx(n.x), ny(n.y), nz(n.z), colour(c), u(tu), v(tv), tx(t.x), ty(t.y), tz(t.z) {}
+};
+static_assert(sizeof(ParticleLightVertex) == 48, "the light particle vertex is 48 bytes");
+
+class CParticleRenderPoint : public CParticleRender, public PSI::IParticleRenderPoint {
+public:
+    static constexpr int kPropertyCount = 44;
+
+    CParticleRenderPoint() = default;
+
+    int GetType() const override { return PARTICLE_RENDER_POINT; }
+    const char* GetTypeName() const override { return "PARTICLE_RENDER_POINT"; }
+    bool SupportsParticleType(int kind) const override { return kind >= 1 && kind <= 3; }
+    bool CanDefer() const override { return PS::CanDefer(m_pass); }
+    bool Begin(const M4D* placement) override;
+    void Render(float dt, PtrList& particles, const M4D* placement) override;
+    void WriteAttributes(XML::Writer& writer) override;
+    void ReadAttributes(XML::Element& element) override;
+    int GetPropertyCount() const override { return kPropertyCount; }
+    void GetPropertyInfo(int index, char* name, char* typeName) const override;
+    void SetProperty(const char* name, const void* value) override;
+    void GetProperty(const char* name, void* value) const override;
+    CParticleRender* Clone() const override;
+
+    // The input in camera-distance order into output (emptied first): sixteen
+    // buckets from nearest to farthest, each keeping the input's order.
+    void SortParticles(const PtrList& input, PtrList& output, const M4D* placement) const;
+
+    int32_t PointMode = PARTICLE_POINTMODE_QUAD;
+    int32_t Sort = PARTICLE_SORT_NONE;
+    int32_t Orientation = PARTICLE_ORIENTATION_VIEW;
+    V3D OrientationVector;
+    bool OrientationTransform = false;
+    bool OrientationFromParticle = false;
+    V3D DirectionVector;
+    float Scale[2] = {1, 1};
+    float Pivot[2] = {0.5f, 0.5f};
+    bool ParticleScale = true;
+    float TileUV[2] = {1, 1};
+    float PivotUV[2] = {0.5f, 0.5f};
+    float StripSize[2] = {0, 0};
+    float ZBias = 0;
+    float AlphaDistance = 0;
+    float AlphaDot = 0;
+    float SoftZDistance = 100;
+    float LightColor = 0;
+
+    // One sprite as both renderers build it.
+    struct Sprite {
+        V3D position;
+        V3D corner[4]; // quad order: top-left, top-right, bottom-left, bottom-right
+        float u[4], v[4];
+        V3D right, up; // unrotated axes
+        V3D orientation; // the orientation vector after the mode's transform
+        float alpha;
+    };
+    // The sprite of one particle; false when it is skipped (the view test).
+    bool BuildSprite(const CParticlePoint& particle, const M4D* placement, bool light, Sprite* out) const;
+    // The vertex colour word of a built sprite (light tint, fake-light bytes).
+    uint32_t SpriteColour(const CParticlePoint& particle, const Sprite& sprite) const;
+    // The VIEW / Y axes of the last Begin.
+    static void GetFrameAxes(V3D* right, V3D* up);
+
+protected:
+    // The VIEW and Y axes into the pair (per Begin).
+    void ComputeFrameAxes(V3D* right, V3D* up) const;
+    void CopyPointFields(CParticleRenderPoint* to) const;
+    // Walks the list in runs of the given vertex; writeParticle fills one.
+    template <class Writer> void RenderRuns(PtrList& particles, const M4D* placement, uint32_t fvf, int stride,
+                                            bool light, Writer write);
+};
+
+class CParticleRenderLight : public CParticleRenderPoint, public PSI::IParticleRenderLight {
+public:
+    int GetType() const override { return PARTICLE_RENDER_LIGHT; }
+    const char* GetTypeName() const override { return "PARTICLE_RENDER_LIGHT"; }
+    bool Begin(const M4D* placement) override;
+    void Render(float dt, PtrList& particles, const M4D* placement) override;
+    void WriteAttributes(XML::Writer& writer) override;
+    void ReadAttributes(XML::Element& element) override;
+    int GetPropertyCount() const override { return kPropertyCount; }
+    void GetPropertyInfo(int index, char* name, char* typeName) const override {
+        CParticleRenderPoint::GetPropertyInfo(index, name, typeName);
+    }
+    void SetProperty(const char* name, const void* value) override { CParticleRenderPoint::SetProperty(name, value); }
+    void GetProperty(const char* name, void* value) const override { CParticleRenderPoint::GetProperty(name, value); }
+
+    // The four corner normals and the tangent of a built sprite, around the
+    // given system centre.
+    void LightFrame(const Sprite& sprite, const V3D& centre, V3D normals[4], V3D* tangent) const;
+
+    bool VolumeNormal = false;
+};
+
+} // namespace PS
