@@ -1,0 +1,1232 @@
+// The light-map compiler: charts, pages, outputs and the direct pass.
+#include "EditorInterface/lightmap/LightmapCompiler.h"
+
+#include "EditorInterface/lightmap/AmbientOcclusion.h"
+#include "EditorInterface/lightmap/LightmapSettings.h"
+#include "EditorInterface/lightmap/TxfWorkSet.h"
+#include "Engine3d/Engine/Escena.h"
+#include "Engine3d/Engine/Luz.h"
+#include "Engine3d/Engine/MapBuild.h"
+#include "Engine3d/Engine/MapParts.h"
+#include "Engine3d/Engine/Nodo3D.h"
+#include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MaterialShaderTypes.h"
+#include "Engine3d/Render/RenderPipeline.h"
+#include "Engine3d/Util/Cadenas/FileNameTemplate.h"
+#include "Global/Gvar/Gvar.h"
+#include "Global/Math/Random.h"
+#include "Main/Debug/DebugOutput.h"
+#include "PhysX/Suelo.h"
+#include "platform/window/MessageBox.h"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace {
+
+cLightmapCompiler* g_compiler = nullptr;
+std::atomic<uint64_t> g_segments{0};
+const uint32_t kShadowRayFlags = 128 | kSegmentHitsLevelGeometry;
+const uint32_t kLightmapSeed = 30757;
+const int kCompilerVersion = 8814;
+
+float Dot(const V3D& a, const V3D& b) {
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+V3D Cross(const V3D& a, const V3D& b) {
+    return V3D(a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x);
+}
+float Length(const V3D& v) {
+    return std::sqrt(Dot(v, v));
+}
+V3D Normalised(const V3D& v) {
+    const float l = Length(v);
+    return l > 0.0f ? v * (1.0f / l) : v;
+}
+float Axis(const V3D& v, int k) {
+    return k == 0 ? v.x : k == 1 ? v.y : v.z;
+}
+// The two axes of a chart's texel plane.
+void PlaneAxes(int axis, int* a, int* b) {
+    *a = axis == 0 ? 1 : 0;
+    *b = axis == 2 ? 1 : 2;
+}
+
+bool ComputePlane(sLmTriangle* t) {
+    const V3D n = Cross(t->corners[1] - t->corners[0], t->corners[2] - t->corners[0]);
+    const float l = Length(n);
+    if (!(l > 1e-12f))
+        return false;
+    const V3D u = n * (1.0f / l);
+    t->plane[0] = u.x;
+    t->plane[1] = u.y;
+    t->plane[2] = u.z;
+    t->plane[3] = -Dot(u, t->corners[0]);
+    const float ax = std::fabs(u.x), ay = std::fabs(u.y), az = std::fabs(u.z);
+    t->axis = (ax >= ay && ax >= az) ? 0 : (ay >= az ? 1 : 2);
+    return true;
+}
+
+// Barycentric weights of p in the triangle, in its texel plane.
+bool Barycentric(const sLmTriangle* t, const V3D& p, float w[3]) {
+    int a, b;
+    PlaneAxes(t->axis, &a, &b);
+    const float x0 = Axis(t->corners[0], a), y0 = Axis(t->corners[0], b);
+    const float x1 = Axis(t->corners[1], a), y1 = Axis(t->corners[1], b);
+    const float x2 = Axis(t->corners[2], a), y2 = Axis(t->corners[2], b);
+    const float px = Axis(p, a), py = Axis(p, b);
+    const float det = (y1 - y2) * (x0 - x2) + (x2 - x1) * (y0 - y2);
+    if (std::fabs(det) < 1e-20f)
+        return false;
+    w[0] = ((y1 - y2) * (px - x2) + (x2 - x1) * (py - y2)) / det;
+    w[1] = ((y2 - y0) * (px - x2) + (x0 - x2) * (py - y2)) / det;
+    w[2] = 1.0f - w[0] - w[1];
+    return true;
+}
+
+float Clamp(float v, float lo, float hi) {
+    return v < lo ? lo : v > hi ? hi : v;
+}
+
+void MaterialColours(const CMaterial* m, float diffuse[4], float ambient[4], float emissive[4]) {
+    for (int k = 0; k < 4; ++k) {
+        diffuse[k] = m ? float(m->diffuse[k]) / 255.0f : 1.0f;
+        ambient[k] = m ? float(m->ambient[k]) / 255.0f : 1.0f;
+        emissive[k] = m ? float(m->selfIllum[k]) / 255.0f : 0.0f;
+    }
+    diffuse[3] = ambient[3] = 1.0f;
+    emissive[3] = 0.0f;
+}
+
+bool ChartInSelectedSector(const sLmTriangle* chart) {
+    const int selected = GetLightmapSettings().selectedSector;
+    return selected < 0 || chart->sector == selected;
+}
+
+// The triangle owning chart texel (x, y), or null.
+const sLmTriangle* OwnerOf(const sLmTriangle* chart, int x, int y) {
+    const uint32_t id = chart->owner.empty() ? 0 : chart->owner[size_t(y) * size_t(chart->width) + size_t(x)];
+    return id ? chart->members[id - 1] : nullptr;
+}
+
+float TexelCoverage(const sLmTriangle* chart, const sLmTriangle* t, int ax, int ay, float s, V3D* centroid) {
+    int in = 0;
+    V3D sum(0, 0, 0);
+    for (int j = 0; j < 7; ++j)
+        for (int i = 0; i < 7; ++i) {
+            const V3D p = TexelToWorld(t, float(ax) + float(i) / 6.0f, float(ay) + float(j) / 6.0f, s);
+            bool inside = PointInTriangle(t, p);
+            if (!inside)
+                for (const sLmTriangle* o : chart->members)
+                    if (o != t && PointInTriangle(o, p)) {
+                        inside = true;
+                        break;
+                    }
+            if (inside) {
+                ++in;
+                if (PointInTriangle(t, p))
+                    sum = sum + p;
+            }
+        }
+    if (centroid)
+        *centroid = sum;
+    return float(in) / 49.0f;
+}
+
+// The point and normal a texel is lit at: its centre, or with subSamples the
+// mean of its covered samples, borrowing the best neighbour's when less than
+// 0.2 of it is covered.
+bool TexelPoint(const sLmTriangle* chart, int x, int y, bool subSamples, V3D* point, V3D* normal) {
+    const sLmTriangle* t = OwnerOf(chart, x, y);
+    if (!t)
+        return false;
+    const float s = LightmapTexelScale();
+    const int ax = chart->x0 + x, ay = chart->y0 + y;
+    *point = TexelToWorld(t, float(ax) + 0.5f, float(ay) + 0.5f, s);
+    if (subSamples) {
+        auto meanPoint = [&](const sLmTriangle* o, int px, int py, V3D* out) {
+            int n = 0;
+            V3D sum(0, 0, 0);
+            for (int j = 0; j < 7; ++j)
+                for (int i = 0; i < 7; ++i) {
+                    const V3D p = TexelToWorld(o, float(px) + float(i) / 6.0f, float(py) + float(j) / 6.0f, s);
+                    if (PointInTriangle(o, p)) {
+                        sum = sum + p;
+                        ++n;
+                    }
+                }
+            if (n)
+                *out = sum * (1.0f / float(n));
+            return float(n) / 49.0f;
+        };
+        V3D p = *point;
+        if (meanPoint(t, ax, ay, &p) >= 0.2f) {
+            *point = p;
+        } else {
+            float best = 0.0f;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int nx = x + dx, ny = y + dy;
+                    if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= chart->width || ny >= chart->height)
+                        continue;
+                    const sLmTriangle* o = OwnerOf(chart, nx, ny);
+                    V3D q;
+                    const float c = o ? meanPoint(o, chart->x0 + nx, chart->y0 + ny, &q) : 0.0f;
+                    if (c > best) {
+                        best = c;
+                        *point = q;
+                    }
+                }
+            if (best == 0.0f && p.x != point->x)
+                *point = p;
+        }
+    }
+    float w[3];
+    if (Barycentric(t, *point, w))
+        *normal = Normalised(t->normals[0] * w[0] + t->normals[1] * w[1] + t->normals[2] * w[2]);
+    else
+        *normal = V3D(t->plane[0], t->plane[1], t->plane[2]);
+    if (Length(*normal) < 0.5f)
+        *normal = V3D(t->plane[0], t->plane[1], t->plane[2]);
+    return true;
+}
+
+uint8_t PackChannel(float v) {
+    const float c = Clamp(v * 255.0f, 0.0f, 255.0f);
+    return uint8_t(c);
+}
+
+bool SaveTga(const CImageRGBA& image, const std::string& path) {
+    // Another process may write the same page: it appears whole or not at all.
+    std::vector<uint8_t> bytes;
+    if (!image.SaveToMemory(&bytes, IMAGE_FILE_TGA, IMAGE_SAVE_REPLACE))
+        return false;
+    char temp[4096];
+    std::snprintf(temp, sizeof(temp), "%s.%d.part", path.c_str(), int(::getpid()));
+    FILE* f = std::fopen(temp, "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    if (std::fclose(f) != 0 || !ok || std::rename(temp, path.c_str()) != 0) {
+        std::remove(temp);
+        DebugPrintf("ERROR : Lightmap: cannot write '%s'\n", path.c_str());
+        return false;
+    }
+    return true;
+}
+
+void FreePages(CLightmapPage* p) {
+    while (p) {
+        CLightmapPage* next = p->next;
+        delete p->second;
+        delete p;
+        p = next;
+    }
+}
+
+} // namespace
+
+float LightmapTexelScale() {
+    const cLightmapSettings& s = GetLightmapSettings();
+    return s.scale * s.resolution;
+}
+
+std::vector<sLmLight>& LightmapLights() {
+    static std::vector<sLmLight> lights;
+    return lights;
+}
+
+uint64_t LightmapSegmentCount() {
+    return g_segments.load();
+}
+
+bool LightmapSegmentBlocked(CSuelo* collision, const V3D& a, const V3D& b, float tolerance) {
+    if (!collision)
+        return false;
+    ++g_segments;
+    sSegmentHitCache cache;
+    V3D hit;
+    return collision->CheckSegment(a, b, &hit, tolerance, &cache, kShadowRayFlags);
+}
+
+// Pages ----------------------------------------------------------------------
+
+void CLightmapPage::Init(int width, int height, bool debugImage) {
+    colour.Resize(width, height);
+    colour.Fill(0xFFFF0000u);
+    if (debugImage) {
+        debug.Resize(width, height);
+        debug.Fill(0x00100020u);
+    }
+    failWidth = width + 1;
+    failHeight = height + 1;
+}
+
+std::string LightmapPagePath(const char* levelPath, int n, const char* suffix) {
+    char base[1024];
+    ExpandFileNameTemplate(base, levelPath ? levelPath : "", "&u&d&n", int(sizeof(base)));
+    char out[1200];
+    std::snprintf(out, sizeof(out), "%s.%04d%s", base, n, suffix);
+    return out;
+}
+
+// Compiler state ---------------------------------------------------------------
+
+cLightmapCompiler::cLightmapCompiler(const char* path) : levelPath(path ? path : "") {}
+
+cLightmapCompiler::~cLightmapCompiler() {
+    for (sLmTriangle* t : all)
+        delete t;
+    FreePages(pages);
+}
+
+sLmTriangle* cLightmapCompiler::NewTriangle() {
+    sLmTriangle* t = new sLmTriangle();
+    all.push_back(t);
+    return t;
+}
+
+cLightmapCompiler* LightmapCompiler() {
+    return g_compiler;
+}
+
+void DestroyLightmapCompiler() {
+    delete g_compiler;
+    g_compiler = nullptr;
+}
+
+void CreateLightmapCompiler(CMapPartList* parts, const char* levelPath, CSuelo* collision) {
+    DestroyLightmapCompiler();
+    g_compiler = new cLightmapCompiler(levelPath);
+    g_compiler->collision = collision;
+    cLightmapSettings& s = GetLightmapSettings();
+    if (!s.selectionOnly)
+        s.selectedSector = -1;
+    if (!parts)
+        return;
+    for (sMapPart* p : *parts)
+        if (p && (s.selectedSector < 0 || p->sector == s.selectedSector))
+            AddMapPartTriangles(p);
+}
+
+void AddMapPartTriangles(const sMapPart* part) {
+    cLightmapCompiler* c = g_compiler;
+    if (!c || !part || !part->mesh)
+        return;
+    const CMallaTri* mesh = part->mesh;
+    uint32_t mask = 0;
+    for (int n = 0; n < MALLATRI_CHANNELS; ++n)
+        if (mesh->GetChannel(n))
+            mask |= 1u << n;
+    for (int i = 0; i < mesh->triangleCount; ++i) {
+        CornerRecord r[3];
+        for (int k = 0; k < 3; ++k)
+            r[k] = mesh->GetCorner(i, k);
+        V3D p[3];
+        for (int k = 0; k < 3; ++k)
+            p[k] = V3D(r[k].position[0], r[k].position[1], r[k].position[2]);
+        if (p[0] == p[1] || p[1] == p[2] || p[0] == p[2])
+            continue;
+        sLmTriangle probe;
+        for (int k = 0; k < 3; ++k)
+            probe.corners[k] = p[k];
+        if (!ComputePlane(&probe))
+            continue;
+        sLmTriangle* t = c->NewTriangle();
+        const TriangleRecord& tr = mesh->triangles[i];
+        for (int k = 0; k < 3; ++k) {
+            t->corners[k] = p[k];
+            t->normals[k] = V3D(r[k].normal[0], r[k].normal[1], r[k].normal[2]);
+            t->uv[k][0] = r[k].uv[0];
+            t->uv[k][1] = r[k].uv[1];
+            t->vertex[k] = tr.vertices[k];
+            t->records[k] = r[k];
+        }
+        std::memcpy(t->plane, probe.plane, sizeof(t->plane));
+        t->axis = probe.axis;
+        t->material = tr.material;
+        t->sourceMesh = const_cast<CMallaTri*>(mesh);
+        t->nodeFlags = part->nodeFlags;
+        t->passBits = part->passBits;
+        t->sector = part->sector;
+        t->channelMask = mask;
+        const int shader = t->material ? t->material->shaderType : 0;
+        if ((part->nodeFlags & 0x8000000u) ||
+            (shader != SHADER_TYPE_STANDARD && shader != SHADER_TYPE_MULTITEXTURE && shader != SHADER_TYPE_SNOW))
+            t->flags |= 1;
+        else
+            t->passBits |= RENDERPASS_LIGHTMAP;
+        auto it = std::find(c->orderOf.begin(), c->orderOf.end(), t->material);
+        if (it == c->orderOf.end()) {
+            c->orderOf.push_back(t->material);
+            t->materialOrder = int(c->orderOf.size()) - 1;
+        } else {
+            t->materialOrder = int(it - c->orderOf.begin());
+        }
+        t->inputOrder = int(c->input.size());
+        c->input.push_back(t);
+    }
+}
+
+// Charts ---------------------------------------------------------------------
+
+V3D TexelToWorld(const sLmTriangle* t, float tx, float ty, float s) {
+    int a, b;
+    PlaneAxes(t->axis, &a, &b);
+    float v[3] = {0, 0, 0};
+    v[a] = tx / s;
+    v[b] = ty / s;
+    const float n[3] = {t->plane[0], t->plane[1], t->plane[2]};
+    v[t->axis] = -(t->plane[3] + n[a] * v[a] + n[b] * v[b]) / n[t->axis];
+    return V3D(v[0], v[1], v[2]);
+}
+
+bool PointInTriangle(const sLmTriangle* t, const V3D& p) {
+    float w[3];
+    const float e = -1e-5f;
+    return Barycentric(t, p, w) && w[0] >= e && w[1] >= e && w[2] >= e;
+}
+
+void TexelRect(const sLmTriangle* t, float s, int* x0, int* y0, int* x1, int* y1) {
+    int a, b;
+    PlaneAxes(t->axis, &a, &b);
+    float mina = 1e30f, minb = 1e30f, maxa = -1e30f, maxb = -1e30f;
+    for (const V3D& p : t->corners) {
+        mina = std::min(mina, Axis(p, a));
+        maxa = std::max(maxa, Axis(p, a));
+        minb = std::min(minb, Axis(p, b));
+        maxb = std::max(maxb, Axis(p, b));
+    }
+    *x0 = int(std::floor(s * mina - 0.5f));
+    *y0 = int(std::floor(s * minb - 0.5f));
+    *x1 = int(std::floor(s * maxa + 0.5f));
+    *y1 = int(std::floor(s * maxb + 0.5f));
+}
+
+namespace {
+
+struct sBox {
+    float mina = 1e30f, minb = 1e30f, maxa = -1e30f, maxb = -1e30f;
+};
+
+void GrowBounds(sBox* box, const sLmTriangle* t, int axis) {
+    int a, b;
+    PlaneAxes(axis, &a, &b);
+    for (const V3D& p : t->corners) {
+        box->mina = std::min(box->mina, Axis(p, a));
+        box->maxa = std::max(box->maxa, Axis(p, a));
+        box->minb = std::min(box->minb, Axis(p, b));
+        box->maxb = std::max(box->maxb, Axis(p, b));
+    }
+}
+
+void BoxRect(const sBox& box, float s, int* x0, int* y0, int* x1, int* y1) {
+    *x0 = int(std::floor(s * box.mina - 0.5f));
+    *y0 = int(std::floor(s * box.minb - 0.5f));
+    *x1 = int(std::floor(s * box.maxa + 0.5f));
+    *y1 = int(std::floor(s * box.maxb + 0.5f));
+}
+
+bool SameNormal(const V3D& a, const V3D& b) {
+    return std::fabs(a.x - b.x) <= 1e-4f && std::fabs(a.y - b.y) <= 1e-4f && std::fabs(a.z - b.z) <= 1e-4f;
+}
+
+bool SharesCorner(const sLmTriangle* chartTri, int k, const sLmTriangle* candidate) {
+    for (int j = 0; j < 3; ++j) {
+        const bool sameVertex =
+            chartTri->sourceMesh == candidate->sourceMesh && chartTri->vertex[k] == candidate->vertex[j];
+        const V3D d = chartTri->corners[k] - candidate->corners[j];
+        const bool samePlace = chartTri->corners[k] == candidate->corners[j] ||
+                               (j == 2 && std::fabs(d.x) < 1e-3f && std::fabs(d.y) < 1e-3f && std::fabs(d.z) < 1e-3f);
+        if ((sameVertex || samePlace) && SameNormal(chartTri->normals[k], candidate->normals[j]))
+            return true;
+    }
+    return false;
+}
+
+void SetChartRect(sLmTriangle* chart, int x0, int y0, int x1, int y1) {
+    const cLightmapSettings& s = GetLightmapSettings();
+    chart->x0 = x0;
+    chart->y0 = y0;
+    chart->x1 = x1;
+    chart->y1 = y1;
+    chart->width = std::min(std::max(x1 - x0 + 1, 0), s.pageWidth);
+    chart->height = std::min(std::max(y1 - y0 + 1, 0), s.pageHeight);
+}
+
+void RasterizeChartOwnership(sLmTriangle* chart) {
+    const float s = LightmapTexelScale();
+    const size_t n = size_t(chart->width) * size_t(chart->height);
+    chart->owner.assign(n, 0);
+    std::vector<int> coverage(n, -1);
+    for (size_t m = 0; m < chart->members.size(); ++m) {
+        const sLmTriangle* t = chart->members[m];
+        int x0, y0, x1, y1;
+        TexelRect(t, s, &x0, &y0, &x1, &y1);
+        x0 = std::max(x0, chart->x0);
+        y0 = std::max(y0, chart->y0);
+        x1 = std::min(x1, chart->x0 + chart->width - 1);
+        y1 = std::min(y1, chart->y0 + chart->height - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                int c;
+                if (PointInTriangle(t, TexelToWorld(t, float(x), float(y), s)) &&
+                    PointInTriangle(t, TexelToWorld(t, float(x + 1), float(y), s)) &&
+                    PointInTriangle(t, TexelToWorld(t, float(x), float(y + 1), s)) &&
+                    PointInTriangle(t, TexelToWorld(t, float(x + 1), float(y + 1), s)))
+                    c = 255;
+                else
+                    c = int(TexelCoverage(chart, t, x, y, s, nullptr) * 255.0f);
+                // An uncovered texel stays free for other charts.
+                if (c <= 0)
+                    continue;
+                const size_t i = size_t(y - chart->y0) * size_t(chart->width) + size_t(x - chart->x0);
+                if (c >= coverage[i]) {
+                    coverage[i] = c;
+                    chart->owner[i] = uint32_t(m + 1);
+                }
+            }
+    }
+}
+
+void BuildCharts(cLightmapCompiler* c) {
+    const cLightmapSettings& set = GetLightmapSettings();
+    const float s = LightmapTexelScale();
+    std::vector<sLmTriangle*> chain = c->input;
+    size_t head = 0;
+    std::vector<bool> used(chain.size(), false);
+    while (head < chain.size()) {
+        if (used[head]) {
+            ++head;
+            continue;
+        }
+        sLmTriangle* chart = chain[head];
+        used[head] = true;
+        chart->members.assign(1, chart);
+        sBox box;
+        GrowBounds(&box, chart, chart->axis);
+        for (size_t m = 0; m < chart->members.size(); ++m) {
+            const sLmTriangle* ct = chart->members[m];
+            for (size_t i = head + 1; i < chain.size(); ++i) {
+                if (used[i])
+                    continue;
+                sLmTriangle* cand = chain[i];
+                if (cand->sourceMesh != chart->sourceMesh)
+                    break;
+                if (cand->axis != chart->axis || cand->material != chart->material ||
+                    cand->Unlit() != chart->Unlit())
+                    continue;
+                int shared = 0;
+                for (int k = 0; k < 3; ++k)
+                    shared += SharesCorner(ct, k, cand) ? 1 : 0;
+                if (shared < 2)
+                    continue;
+                sBox grown = box;
+                GrowBounds(&grown, cand, chart->axis);
+                int x0, y0, x1, y1;
+                BoxRect(grown, s, &x0, &y0, &x1, &y1);
+                if (x1 - x0 + 1 >= set.pageWidth || y1 - y0 + 1 >= set.pageHeight)
+                    continue;
+                box = grown;
+                used[i] = true;
+                chart->members.back()->next = cand;
+                chart->members.push_back(cand);
+            }
+        }
+        int x0, y0, x1, y1;
+        BoxRect(box, s, &x0, &y0, &x1, &y1);
+        SetChartRect(chart, x0, y0, x1, y1);
+        RasterizeChartOwnership(chart);
+        for (sLmTriangle* t : chart->members) {
+            int a, b;
+            PlaneAxes(chart->axis, &a, &b);
+            for (int k = 0; k < 3; ++k) {
+                t->lightmapUV[k][0] = (s * Axis(t->corners[k], a) - float(x0)) / float(set.pageWidth);
+                t->lightmapUV[k][1] = (s * Axis(t->corners[k], b) - float(y0)) / float(set.pageHeight);
+            }
+        }
+        if (chart->Unlit()) {
+            std::vector<uint32_t>().swap(chart->owner);
+            c->unlit.push_back(chart);
+        } else if (int(c->charts.size()) >= kMaxLightmapCharts) {
+            DebugPrintf("WARNING : Lightmap: more than %d charts, the rest stay unlit\n", kMaxLightmapCharts);
+            std::vector<uint32_t>().swap(chart->owner);
+            for (sLmTriangle* t : chart->members)
+                t->flags |= 1;
+            c->unlit.push_back(chart);
+        } else {
+            c->charts.push_back(chart);
+        }
+        ++head;
+    }
+}
+
+} // namespace
+
+// Lights ---------------------------------------------------------------------
+
+sLmLight MakeLightRecord(const CLuz& l) {
+    sLmLight r;
+    r.position = l.GetWorldPosition();
+    r.direction = Normalised(l.GetWorldDirection());
+    if (l.kind == CLuz::KIND_OMNI)
+        r.direction = Normalised(V3D(2, -1, 1));
+    r.positional = l.kind != CLuz::KIND_DIRECTIONAL;
+    r.castsShadows = l.castsShadow != 0;
+    r.bounceFactor = l.radiusCoef;
+    r.type = l.kind == CLuz::KIND_SPOT ? 2 : l.kind == CLuz::KIND_DIRECTIONAL ? 3 : 1;
+    const float tint = l.tint.intensity;
+    for (int k = 0; k < 3; ++k)
+        r.diffuse[k] = float(l.colour.rgba[k]) / 255.0f * l.colour.intensity * l.multiplier *
+                       float(l.tint.rgba[k]) / 255.0f * tint;
+    r.diffuse[3] = 1.0f;
+    r.range = l.range > 0.0f ? l.range : 1000.0f;
+    r.c2 = 1.0f / (r.range * r.range);
+    r.inner = l.hotspot * 3.14159265f / 180.0f;
+    r.outer = l.falloff * 3.14159265f / 180.0f;
+    r.linearStart = r.range > 0.0f ? Clamp(l.attenuationStart / r.range, 0.0f, 1.0f) : 0.0f;
+    r.boxLight = l.boxLight != 0;
+    r.boxSize = l.boxSize;
+    return r;
+}
+
+bool CollectMapLights(CEscena* scene) {
+    std::vector<sLmLight>& lights = LightmapLights();
+    lights.clear();
+    if (scene)
+        for (CNodo3D* n = scene->first; n; n = n->next) {
+            if (n->GetObjectType() != OBJ3D_LUZ || !n->object)
+                continue;
+            if (int(lights.size()) >= kMaxLmLights) {
+                DebugPrintf("WARNING : Lightmap: more than %d lights, the rest left out\n", kMaxLmLights);
+                break;
+            }
+            lights.push_back(MakeLightRecord(*static_cast<CLuz*>(n->object)));
+        }
+    if (lights.empty() &&
+        MessageBox("No non-area lights in scene. Cancel?", "Message", MB_YESNO | MB_ICONWARNING | MB_TASKMODAL) ==
+            IDYES) {
+        LightmapCompileCancelled() = true;
+        return false;
+    }
+    return true;
+}
+
+int EvaluateLight(float acc[4], const V3D& P, const V3D& n, const float md[4], const float ma[4], const sLmLight& l,
+                  bool linear, V3D* outL) {
+    V3D L;
+    float u = 1.0f;
+    if (l.boxLight) {
+        V3D q;
+        M4DTransformPoint(&q, P, l.worldToBox);
+        float f = 1e30f;
+        for (int k = 0; k < 3; ++k) {
+            const float half = Axis(l.boxSize, k) * 0.5f;
+            f = std::min(f, half > 0.0f ? (half - std::fabs(Axis(q, k))) / half : 0.0f);
+        }
+        if (f <= 0.0f)
+            return 1;
+        L = Normalised(P - l.position);
+        u = f;
+    } else if (l.type == 3) {
+        L = l.direction;
+    } else {
+        const V3D d3 = P - l.position;
+        const float d = Length(d3);
+        if (d > l.range || d == 0.0f)
+            return 1;
+        if (linear) {
+            const float s0 = l.linearStart * l.range;
+            if (d > s0) {
+                const float w = (l.range - d) / (l.range - s0);
+                u = w * w * (3.0f - 2.0f * w);
+            }
+        } else {
+            u = 1.0f / (l.c0 + l.c1 * d + l.c2 * d * d);
+        }
+        L = d3 * (1.0f / d);
+    }
+    if (l.type == 2) {
+        const float c = Dot(L, l.direction);
+        const float co = std::cos(l.outer * 0.5f), ci = std::cos(l.inner * 0.5f);
+        if (c <= co)
+            return 1;
+        if (c < ci) {
+            float C = (c - co) / (ci - co);
+            if (l.falloff != 1.0f)
+                C = std::pow(C, l.falloff);
+            u *= linear ? C * C * (3.0f - 2.0f * C) : C;
+        }
+    }
+    if (!(l.overrideDirection == V3D(0, 0, 0)))
+        L = l.overrideDirection * -1.0f;
+    const float v = -Dot(n, L);
+    if (v <= 0.0f)
+        return 1;
+    for (int k = 0; k < 4; ++k)
+        acc[k] += u * (l.diffuse[k] * v * md[k] + l.ambient[k] * ma[k]);
+    if (outL)
+        *outL = L;
+    return 0;
+}
+
+// Passes ---------------------------------------------------------------------
+
+namespace {
+
+void ComputeChart(cLightmapCompiler* c, sLmTriangle* chart, int index) {
+    const cLightmapSettings& set = GetLightmapSettings();
+    const float s = LightmapTexelScale();
+    // Each chart draws from its own stream, so which process computes it does not matter.
+    SRand(kLightmapSeed + uint32_t(index));
+    float md[4], ma[4], me[4];
+    MaterialColours(chart->material, md, ma, me);
+    const float level = set.noAmbientLight ? 0.0f : 0.8f;
+    chart->image1.CreateFilled(chart->width, chart->height, 1, 0, 1, 0);
+    chart->image2.CreateFilled(chart->width, chart->height, 1, 0, 1, 0);
+    const bool linear = LightmapLinealAttenVar().GetValue() != 0;
+    const sMapBuildSettings& build = GetMapBuildSettings();
+    const int rays = build.numRays ? 1000 : 100;
+    for (int y = 0; y < chart->height; ++y)
+        for (int x = 0; x < chart->width; ++x) {
+            V3D P, n;
+            if (!TexelPoint(chart, x, y, false, &P, &n))
+                continue;
+            float first[4], second[4] = {0, 0, 0, 0}, fourth[4];
+            for (int k = 0; k < 3; ++k)
+                first[k] = level * ma[k] + me[k];
+            first[3] = 0.0f;
+            for (int k = 0; k < 4; ++k)
+                fourth[k] = first[k];
+            if (ChartInSelectedSector(chart))
+                for (const sLmLight& l : LightmapLights()) {
+                    float cl[4] = {0, 0, 0, 0};
+                    V3D L;
+                    if (EvaluateLight(cl, P, n, md, ma, l, linear, &L) != 0)
+                        continue;
+                    float b = 1.0f;
+                    if (l.castsShadows && !(chart->nodeFlags & 0x40)) {
+                        auto blocked = [&](const V3D& from) {
+                            const V3D start = from - L * (0.3f / set.scale);
+                            const V3D end = l.type == 3 ? from - L * c->reach : l.position;
+                            return LightmapSegmentBlocked(c->collision, start, end, 0.8f / s);
+                        };
+                        if (set.softShadows) {
+                            const sLmTriangle* t = OwnerOf(chart, x, y);
+                            const float ax = float(chart->x0 + x), ay = float(chart->y0 + y);
+                            int open = blocked(P) ? 0 : 1;
+                            const float corners[4][2] = {{ax, ay}, {ax + 1, ay}, {ax, ay + 1}, {ax + 1, ay + 1}};
+                            for (const auto& q : corners)
+                                open += blocked(TexelToWorld(t, q[0], q[1], s)) ? 0 : 1;
+                            b = 0.2f * float(open);
+                        } else if (blocked(P)) {
+                            b = 0.0f;
+                        }
+                    }
+                    for (int k = 0; k < 4; ++k) {
+                        first[k] += b * cl[k];
+                        second[k] += b * cl[k];
+                        fourth[k] += b * cl[k] * l.bounceFactor;
+                    }
+                }
+            if (!set.noAmbientLight) {
+                V3D q, qn;
+                TexelPoint(chart, x, y, true, &q, &qn);
+                // Stored as openness: an occluded texel is the darker one.
+                const float o = 1.0f - SampleAmbientOcclusion(q, qn, 0.8f / s, rays, build.distRays, c->collision);
+                first[0] = first[1] = first[2] = first[3] = o;
+            }
+            chart->image1.SetPixel(x, y, first[0], first[1], first[2], first[3]);
+            chart->image2.SetPixel(x, y, second[0], second[1], second[2], second[3]);
+            (void)fourth;
+            if (!chart->image4.IsEmpty())
+                chart->image4.SetPixel(x, y, fourth[0], fourth[1], fourth[2], fourth[3]);
+        }
+}
+
+} // namespace
+
+int DirectLightingPass() {
+    cLightmapCompiler* c = g_compiler;
+    if (!c)
+        return 0;
+    const cLightmapSettings& set = GetLightmapSettings();
+    cTxfWorkSet d0, d1, d9;
+    d0.Init(c->levelPath.c_str(), "dir", 0, true);
+    d1.Init(c->levelPath.c_str(), "dir", 1, set.secondLightmap);
+    d9.Init(c->levelPath.c_str(), "dir", 9, set.globalIllumination);
+    const int count = int(c->charts.size());
+    std::vector<sTxfObject> objects(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        sLmTriangle* ch = c->charts[size_t(i)];
+        objects[size_t(i)].images[1] = &ch->image1;
+        objects[size_t(i)].images[2] = &ch->image2;
+        objects[size_t(i)].images[4] = &ch->image4;
+        objects[size_t(i)].width = ch->width;
+        objects[size_t(i)].height = ch->height;
+    }
+    int sweeps = 0;
+    do {
+        d0.pending = d1.pending = d9.pending = false;
+        if (TxfCompileMode() == 0)
+            for (int i = 0; i < count; ++i) {
+                sLmTriangle* ch = c->charts[size_t(i)];
+                const bool a = d0.Claim(i, true);
+                const bool b = d1.Claim(i, a);
+                const bool e = d9.Claim(i, false);
+                if (LightmapCompileCancelled())
+                    return -1;
+                if (!(a || a != b || e))
+                    continue;
+                if (set.globalIllumination)
+                    ch->image4.CreateFilled(ch->width, ch->height, 1, 0, 1, 0);
+                ComputeChart(c, ch, i);
+                if (a)
+                    d0.Store(ch->image1);
+                if (b)
+                    d1.Store(ch->image2);
+                if (e)
+                    d9.Store(ch->image4);
+            }
+        d0.Gather(objects.data(), count, 1);
+        d1.Gather(objects.data(), count, 2);
+        d9.Gather(objects.data(), count, 4);
+        ++sweeps;
+    } while (TxfCompileMode() == 0 && (d0.pending || d1.pending || d9.pending) && !LightmapCompileCancelled());
+    DebugPrintf("Lightmap: direct pass, %d charts, %d sweeps (stored %d, taken %d, stale %d)\n", count, sweeps,
+                d0.stored, d0.taken, d0.stale);
+    return LightmapCompileCancelled() ? -1 : 0;
+}
+
+void FinishLightmaps() {
+    cLightmapCompiler* c = g_compiler;
+    if (!c)
+        return;
+    const cLightmapSettings& set = GetLightmapSettings();
+    auto finish = [&](CImageFloat& im) {
+        if (im.IsEmpty())
+            return;
+        im.Multiply(set.brightness);
+        if (set.gamma != 0.0f)
+            im.Gamma(1.0f / set.gamma, 1.0f);
+    };
+    for (sLmTriangle* ch : c->charts) {
+        if (!ch->image2.IsEmpty() && set.secondLightmap) {
+            for (int y = 0; y < ch->height; ++y)
+                for (int x = 0; x < ch->width; ++x) {
+                    float* p2 = ch->image2.PixelAddress(x, y);
+                    const float* p1 = ch->image1.PixelAddress(x, y);
+                    for (int k = 0; k < 4; ++k)
+                        p2[k] = p1[k] - p2[k];
+                }
+            finish(ch->image2);
+        }
+        finish(ch->image1);
+    }
+}
+
+void CornerOpennessPass() {
+    cLightmapCompiler* c = g_compiler;
+    if (!c)
+        return;
+    const float s = LightmapTexelScale();
+    const sMapBuildSettings& build = GetMapBuildSettings();
+    const int rays = build.numRays ? 1000 : 100;
+    std::unordered_map<std::string, uint32_t> cache;
+    cache.reserve(3511);
+    SRand(kLightmapSeed);
+    for (sLmTriangle* ch : c->charts)
+        for (sLmTriangle* t : ch->members)
+            for (int k = 0; k < 3; ++k) {
+                char key[256];
+                AmbientOcclusionCornerKey(t->corners[k], t->normals[k], key, int(sizeof(key)));
+                auto it = cache.find(key);
+                if (it == cache.end()) {
+                    const float o = Clamp(
+                        1.0f - SampleAmbientOcclusion(t->corners[k], t->normals[k], 0.8f / s, rays, build.distRays,
+                                                      c->collision),
+                        0.0f, 1.0f);
+                    it = cache.emplace(key, uint32_t(o * 255.0f) << 24).first;
+                }
+                t->cornerWords[k] = it->second;
+            }
+}
+
+// Packing --------------------------------------------------------------------
+
+bool CompareCharts(const sLmTriangle* a, const sLmTriangle* b) {
+    auto pageNo = [](const CLightmapPage* p) { return p ? p->number : 0; };
+    if (a->materialOrder != b->materialOrder)
+        return a->materialOrder < b->materialOrder;
+    if (pageNo(a->page) != pageNo(b->page))
+        return pageNo(a->page) < pageNo(b->page);
+    if (a->sector != b->sector)
+        return a->sector < b->sector;
+    const int areaA = a->width * a->height, areaB = b->width * b->height;
+    if (areaA != areaB)
+        return areaA > areaB;
+    return a->inputOrder < b->inputOrder;
+}
+
+bool FindFreePageSpot(const CImageRGBA& page, int w, int h, int* outX, int* outY) {
+    const int pw = page.GetWidth(), ph = page.GetHeight();
+    if (w <= 0 || h <= 0 || w > pw || h > ph)
+        return false;
+    auto freeBlock = [&](int x, int y) {
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                if ((page.GetPixel(x + i, y + j) >> 24) != 0xFF)
+                    return false;
+        return true;
+    };
+    if (h >= w) {
+        for (int y = 0; y + h <= ph; ++y)
+            for (int x = 0; x + w <= pw; ++x)
+                if (freeBlock(x, y)) {
+                    *outX = x;
+                    *outY = y;
+                    return true;
+                }
+    } else {
+        for (int x = 0; x + w <= pw; ++x)
+            for (int y = 0; y + h <= ph; ++y)
+                if (freeBlock(x, y)) {
+                    *outX = x;
+                    *outY = y;
+                    return true;
+                }
+    }
+    return false;
+}
+
+void BlitChartColours(const sLmTriangle* chart, const CImageFloat& image, CImageRGBA* page, int px, int py) {
+    const cLightmapSettings& set = GetLightmapSettings();
+    const float coef = set.ModulateCoef(), cap = set.ModulateMax();
+    for (int y = 0; y < chart->height; ++y)
+        for (int x = 0; x < chart->width; ++x) {
+            float r = 1, g = 0, b = 1;
+            if (!image.IsEmpty() && x < image.GetWidth() && y < image.GetHeight()) {
+                const float* p = image.GetPixel(x, y);
+                r = p[0];
+                g = p[1];
+                b = p[2];
+            }
+            r *= coef;
+            g *= coef;
+            b *= coef;
+            const float top = std::max(r, std::max(g, b));
+            if (top > cap) {
+                r *= cap / top;
+                g *= cap / top;
+                b *= cap / top;
+            }
+            uint32_t R = PackChannel(r), G = PackChannel(g), B = PackChannel(b);
+            uint32_t A = 0;
+            if (chart->owner.empty() || !chart->owner[size_t(y) * size_t(chart->width) + size_t(x)]) {
+                R = 255 - R;
+                G = 255 - G;
+                B = 255 - B;
+                A = 255;
+            }
+            page->SetPixel(px + x, py + y, A << 24 | B << 16 | G << 8 | R);
+        }
+}
+
+bool PlaceChart(sLmTriangle* chart, CLightmapPage* page, int w, int h) {
+    if (w >= page->failWidth && h >= page->failHeight)
+        return false;
+    int x = 0, y = 0;
+    if (!FindFreePageSpot(page->colour, w, h, &x, &y)) {
+        page->failWidth = w;
+        page->failHeight = h;
+        return false;
+    }
+    const cLightmapSettings& set = GetLightmapSettings();
+    BlitChartColours(chart, chart->image1, &page->colour, x, y);
+    if (set.secondLightmap) {
+        if (!page->second) {
+            page->second = new CLightmapPage();
+            page->second->Init(page->colour.GetWidth(), page->colour.GetHeight(), set.debugImages);
+        }
+        BlitChartColours(chart, chart->image2, &page->second->colour, x, y);
+    }
+    if (page->debug.GetPixels()) {
+        const uint32_t colour = 0xFF000000u | (uint32_t(chart->sector + 1) * 0x3F1F7Fu & 0xFFFFFFu);
+        for (int j = 0; j < h; ++j)
+            for (int i = 0; i < w; ++i)
+                page->debug.SetPixel(x + i, y + j, colour);
+    }
+    chart->page = page;
+    chart->pageX = x;
+    chart->pageY = y;
+    chart->image1.Free();
+    chart->image2.Free();
+    for (sLmTriangle* t : chart->members)
+        for (int k = 0; k < 3; ++k) {
+            t->lightmapUV[k][0] += float(x) / float(set.pageWidth);
+            t->lightmapUV[k][1] += float(y) / float(set.pageHeight);
+        }
+    return true;
+}
+
+void PackCharts() {
+    cLightmapCompiler* c = g_compiler;
+    if (!c)
+        return;
+    const cLightmapSettings& set = GetLightmapSettings();
+    FreePages(c->pages);
+    c->pages = new CLightmapPage();
+    c->pages->Init(set.pageWidth, set.pageHeight, set.debugImages);
+    std::stable_sort(c->charts.begin(), c->charts.end(), CompareCharts);
+    CLightmapPage* start = c->pages;
+    const sLmTriangle* previous = nullptr;
+    int pageCount = 1;
+    for (sLmTriangle* ch : c->charts) {
+        if (!previous || previous->materialOrder != ch->materialOrder || previous->sector != ch->sector) {
+            start = c->pages;
+            while (start->next)
+                start = start->next;
+        }
+        previous = ch;
+        bool placed = false;
+        for (CLightmapPage* p = start; p && !placed; p = p->next) {
+            placed = PlaceChart(ch, p, ch->width, ch->height);
+            if (!placed && !p->next) {
+                if (pageCount >= kMaxLightmapMaterials / 2) {
+                    DebugPrintf("WARNING : Lightmap: more than %d pages, a chart is left without one\n", pageCount);
+                    break;
+                }
+                p->next = new CLightmapPage();
+                p->next->Init(set.pageWidth, set.pageHeight, set.debugImages);
+                ++pageCount;
+            }
+        }
+    }
+    static const uint32_t palette[15] = {0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0xC0C0C0, 0x808080,
+                                         0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xFFFFFF};
+    int n = 1;
+    for (CLightmapPage* p = c->pages; p; p = p->next, ++n) {
+        p->number = n;
+        const std::string path1 = LightmapPagePath(c->levelPath.c_str(), n, ".LMAP1.tga");
+        if (set.compute)
+            SaveTga(p->colour, path1);
+        p->material = CreateLightmapMaterial(path1.c_str(), 1);
+        if (set.secondLightmap && p->second) {
+            const std::string path2 = LightmapPagePath(c->levelPath.c_str(), n, ".LMAP2.tga");
+            if (set.compute)
+                SaveTga(p->second->colour, path2);
+            p->second->material = CreateLightmapMaterial(path2.c_str(), 2);
+        }
+        if (set.debugImages && set.compute) {
+            const uint32_t e = palette[(n - 1) % 15];
+            const uint32_t swapped = (e & 0xFF00u) | ((e & 0xFFu) << 16) | ((e >> 16) & 0xFFu);
+            if (p->second && !p->second->debug.GetPixels())
+                p->second->debug.Resize(set.pageWidth, set.pageHeight);
+            if (p->second)
+                p->second->debug.Fill(0xFF000000u | swapped);
+            SaveTga(p->debug, LightmapPagePath(c->levelPath.c_str(), n, ".LMAP1.INFO.tga"));
+            if (p->second)
+                SaveTga(p->second->debug, LightmapPagePath(c->levelPath.c_str(), n, ".LMAP2.INFO.tga"));
+        }
+        p->colour.Free();
+        p->debug.Free();
+        if (p->second) {
+            p->second->colour.Free();
+            p->second->debug.Free();
+        }
+    }
+    std::stable_sort(c->charts.begin(), c->charts.end(), CompareCharts);
+}
+
+void MoveUnlitCharts() {
+    cLightmapCompiler* c = g_compiler;
+    if (!c)
+        return;
+    for (sLmTriangle* ch : c->unlit) {
+        ch->image1.Free();
+        ch->image2.Free();
+        c->charts.push_back(ch);
+    }
+    c->unlit.clear();
+}
+
+void MergeCharts() {
+    cLightmapCompiler* c = g_compiler;
+    if (!c)
+        return;
+    std::vector<sLmTriangle*> merged;
+    for (sLmTriangle* ch : c->charts) {
+        sLmTriangle* into = nullptr;
+        for (sLmTriangle* m : merged)
+            if (m->material == ch->material && m->page == ch->page && m->sector == ch->sector &&
+                m->channelMask == ch->channelMask && m->Unlit() == ch->Unlit() &&
+                m->members.size() + ch->members.size() < size_t(kMaxChartTriangles)) {
+                into = m;
+                break;
+            }
+        if (!into) {
+            merged.push_back(ch);
+            continue;
+        }
+        into->members.back()->next = ch;
+        into->members.insert(into->members.end(), ch->members.begin(), ch->members.end());
+        ch->members.clear();
+    }
+    c->charts = merged;
+    std::stable_sort(c->charts.begin(), c->charts.end(), CompareCharts);
+}
+
+int CollectLightmapMaterials(std::vector<CMaterial*>* list) {
+    cLightmapCompiler* c = g_compiler;
+    if (!c || !list)
+        return 0;
+    list->clear();
+    for (CLightmapPage* p = c->pages; p; p = p->next) {
+        for (CMaterial* m : {p->material, p->second ? p->second->material : nullptr}) {
+            if (!m)
+                continue;
+            if (int(list->size()) >= kMaxLightmapMaterials) {
+                DebugPrintf("WARNING : Lightmap: more than %d light-map materials\n", kMaxLightmapMaterials);
+                return int(list->size());
+            }
+            ++m->refCount;
+            list->push_back(m);
+        }
+    }
+    return int(list->size());
+}
+
+void ConvertChartsToMapParts(CMapPartList* parts) {
+    cLightmapCompiler* c = g_compiler;
+    if (!c || !parts)
+        return;
+    parts->Clear();
+    parts->Reserve(std::max(2048, int(c->charts.size())));
+    for (sLmTriangle* ch : c->charts) {
+        if (ch->members.empty())
+            continue;
+        CMallaTri* mesh = new CMallaTri();
+        for (int n = 0; n < MALLATRI_CHANNELS; ++n)
+            if ((ch->channelMask & (1u << n)) || n == 1 || (n == 3 && !ch->Unlit()))
+                mesh->CreateChannel(n);
+        for (sLmTriangle* t : ch->members) {
+            CornerRecord r[3];
+            for (int k = 0; k < 3; ++k) {
+                r[k] = t->records[k];
+                for (int j = 0; j < 3; ++j)
+                    r[k].normal[j] = std::round(r[k].normal[j] * 1000.0f) / 1000.0f;
+                r[k].channel[1][0] = float(t->cornerWords[k] >> 24) / 255.0f;
+                r[k].channel[1][1] = r[k].channel[1][2] = 0.0f;
+                r[k].channel[3][0] = ch->Unlit() ? 0.0f : t->lightmapUV[k][0];
+                r[k].channel[3][1] = ch->Unlit() ? 0.0f : t->lightmapUV[k][1];
+                r[k].channel[3][2] = 0.0f;
+            }
+            mesh->AddTriangle(r[0], r[1], r[2], t->material, 0);
+        }
+        sMapPart* part = new sMapPart();
+        part->mesh = mesh;
+        part->sector = ch->sector;
+        part->nodeFlags = ch->nodeFlags;
+        part->passBits = ch->passBits;
+        part->lightmap1 = ch->page ? ch->page->material : nullptr;
+        part->lightmap2 = ch->page && ch->page->second ? ch->page->second->material : nullptr;
+        parts->Append(part);
+    }
+    LightmapLights().clear();
+    DestroyLightmapCompiler();
+}
+
+std::string LightmapSummaryText(int seconds) {
+    char text[2048];
+    const char* path = g_compiler ? g_compiler->levelPath.c_str() : "";
+    const int mode = TxfCompileMode();
+    if (mode >= 1 && mode <= 3)
+        std::snprintf(text, sizeof(text), "TFX loading finished (%d)\n\n%s\n\npath: %s\n\nExit now?", mode,
+                      "written .EMI .TGA and .INI files", path);
+    else
+        std::snprintf(text, sizeof(text), "Map compilation finished in %dh %02dm %02ds\n\npath: %s\n\nhit: %d  miss: %d  peak: %d",
+                      seconds / 3600, (seconds / 60) % 60, seconds % 60, path, 0, 0, 0);
+    return text;
+}
+
+void ShowCompileSummary(int seconds) {
+    const std::string text = LightmapSummaryText(seconds);
+    DebugPrintf("%s\n", text.c_str());
+    MessageBox(text.c_str(), "Message", MB_OK | MB_ICONQUESTION | MB_TASKMODAL);
+}
+
+int CompileLightmaps() {
+    cLightmapCompiler* c = g_compiler;
+    if (!c)
+        return 0;
+    const auto start = std::chrono::steady_clock::now();
+    if (c->collision) {
+        c->reach = 2.0f * Length(c->collision->sceneBox[1] - c->collision->sceneBox[0]);
+    }
+    DebugPrintf("Compiling Map [%s] - Version %d\n", c->levelPath.c_str(), kCompilerVersion);
+    if (TXFCheckFilesVar().GetValue())
+        ChooseTxfCompileMode();
+    BuildCharts(c);
+    DebugPrintf("Lightmap: %d charts, %d unlit\n", int(c->charts.size()), int(c->unlit.size()));
+    if (DirectLightingPass() != 0)
+        return -1;
+    FinishLightmaps();
+    PackCharts();
+    MoveUnlitCharts();
+    CornerOpennessPass();
+    MergeCharts();
+    const int seconds =
+        int(std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count());
+    ShowCompileSummary(seconds);
+    return 0;
+}
+
+namespace {
+
+int RunCompile(CMapPartList* parts, CEscena* scene, std::vector<CMaterial*>* materials, const char* levelPath,
+               CSuelo* collision, bool ambientOnly) {
+    cLightmapSettings& set = GetLightmapSettings();
+    LightmapCompileCancelled() = false;
+    if (ambientOnly) {
+        const sMapBuildSettings& build = GetMapBuildSettings();
+        set.compute = build.occlusion != 0;
+        set.scale = 0.2f;
+        set.resolution = 0.8f / (0.2f * build.resolution);
+        set.noAmbientLight = false;
+    }
+    CreateLightmapCompiler(parts, levelPath, collision);
+    if (!CollectMapLights(scene)) {
+        DestroyLightmapCompiler();
+        return -1;
+    }
+    if (!set.noAmbientLight) {
+        LightmapLights().clear();
+        RadiosityMinDistVar().SetValue(16.0f);
+    }
+    if (CompileLightmaps() != 0) {
+        DestroyLightmapCompiler();
+        return -1;
+    }
+    if (materials)
+        CollectLightmapMaterials(materials);
+    ConvertChartsToMapParts(parts);
+    return 0;
+}
+
+} // namespace
+
+int RunLightmapCompile(CMapPartList* parts, CEscena* scene, std::vector<CMaterial*>* materials, const char* levelPath,
+                       CSuelo* collision) {
+    return RunCompile(parts, scene, materials, levelPath, collision, true);
+}
+
+int RunLightmapCompileWithSettings(CMapPartList* parts, CEscena* scene, std::vector<CMaterial*>* materials,
+                                   const char* levelPath, CSuelo* collision) {
+    return RunCompile(parts, scene, materials, levelPath, collision, false);
+}
