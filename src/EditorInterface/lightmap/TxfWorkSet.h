@@ -1,6 +1,6 @@
 // Work files of the light-map compiler, shared by every process that
 // compiles the same level at the same time: each object of a pass has one
-// file "<level dir>_TXF/<level>.<set>.<n>.NNNNN.TXF". A process claims an
+// file "<level dir>/_TXF/<level>.<set>.<n>.NNNNN.TXF". A process claims an
 // object by creating the empty file exclusively, computes it and replaces
 // the placeholder by its result (written under a temporary name and renamed
 // into place); at the end of a sweep every process reads all results. A

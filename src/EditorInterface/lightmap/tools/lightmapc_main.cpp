@@ -37,7 +37,7 @@ const char* kUsage =
     "  --rays N               the map build's \"numrays\" (0: 100 rays a sample, else 1000)\n"
     "  --distrays D           the map build's \"distrays\" (occlusion ray length)\n"
     "  --page N               page width and height in texels (default 512)\n"
-    "  --txf                  keep every result in the shared work files (<level dir>_TXF/)\n"
+    "  --txf                  keep every result in the shared work files (_TXF/ beside the level)\n"
     "  --check                ask for the work-file mode (TXF_CheckFiles)\n"
     "  --answer yes|no        answer the next question (repeatable; else the headless defaults)\n"
     "  --settings             compile with the scene's lights and dialog 162's settings; then:\n"
