@@ -495,7 +495,12 @@ void RasterizeChartOwnership(sLmTriangle* chart) {
     }
 }
 
-void BuildCharts(cLightmapCompiler* c) {
+} // namespace
+
+void BuildLightmapCharts() {
+    cLightmapCompiler* c = g_compiler;
+    if (!c)
+        return;
     const cLightmapSettings& set = GetLightmapSettings();
     const float s = LightmapTexelScale();
     std::vector<sLmTriangle*> chain = c->input;
@@ -566,8 +571,6 @@ void BuildCharts(cLightmapCompiler* c) {
         ++head;
     }
 }
-
-} // namespace
 
 // Lights ---------------------------------------------------------------------
 
@@ -678,6 +681,17 @@ int EvaluateLight(float acc[4], const V3D& P, const V3D& n, const float md[4], c
 
 // Passes ---------------------------------------------------------------------
 
+float ShadowVisibility(const V3D* starts, int count, const V3D& L, const sLmLight& l, CSuelo* collision, float reach,
+                       float scale, float s) {
+    int open = 0;
+    for (int i = 0; i < count; ++i) {
+        const V3D start = starts[i] - L * (0.3f / scale);
+        const V3D end = l.type == 3 ? starts[i] - L * reach : l.position;
+        open += LightmapSegmentBlocked(collision, start, end, 0.8f / s) ? 0 : 1;
+    }
+    return count == 1 ? float(open) : 0.2f * float(open);
+}
+
 namespace {
 
 void ComputeChart(cLightmapCompiler* c, sLmTriangle* chart, int index) {
@@ -712,22 +726,18 @@ void ComputeChart(cLightmapCompiler* c, sLmTriangle* chart, int index) {
                         continue;
                     float b = 1.0f;
                     if (l.castsShadows && !(chart->nodeFlags & 0x40)) {
-                        auto blocked = [&](const V3D& from) {
-                            const V3D start = from - L * (0.3f / set.scale);
-                            const V3D end = l.type == 3 ? from - L * c->reach : l.position;
-                            return LightmapSegmentBlocked(c->collision, start, end, 0.8f / s);
-                        };
+                        V3D starts[5] = {P, P, P, P, P};
+                        int count = 1;
                         if (set.softShadows) {
                             const sLmTriangle* t = OwnerOf(chart, x, y);
                             const float ax = float(chart->x0 + x), ay = float(chart->y0 + y);
-                            int open = blocked(P) ? 0 : 1;
-                            const float corners[4][2] = {{ax, ay}, {ax + 1, ay}, {ax, ay + 1}, {ax + 1, ay + 1}};
-                            for (const auto& q : corners)
-                                open += blocked(TexelToWorld(t, q[0], q[1], s)) ? 0 : 1;
-                            b = 0.2f * float(open);
-                        } else if (blocked(P)) {
-                            b = 0.0f;
+                            starts[1] = TexelToWorld(t, ax, ay, s);
+                            starts[2] = TexelToWorld(t, ax + 1, ay, s);
+                            starts[3] = TexelToWorld(t, ax, ay + 1, s);
+                            starts[4] = TexelToWorld(t, ax + 1, ay + 1, s);
+                            count = 5;
                         }
+                        b = ShadowVisibility(starts, count, L, l, c->collision, c->reach, set.scale, s);
                     }
                     for (int k = 0; k < 4; ++k) {
                         first[k] += b * cl[k];
@@ -1172,7 +1182,7 @@ int CompileLightmaps() {
     DebugPrintf("Compiling Map [%s] - Version %d\n", c->levelPath.c_str(), kCompilerVersion);
     if (TXFCheckFilesVar().GetValue())
         ChooseTxfCompileMode();
-    BuildCharts(c);
+    BuildLightmapCharts();
     DebugPrintf("Lightmap: %d charts, %d unlit\n", int(c->charts.size()), int(c->unlit.size()));
     if (DirectLightingPass() != 0)
         return -1;
@@ -1201,7 +1211,7 @@ int RunCompile(CMapPartList* parts, CEscena* scene, std::vector<CMaterial*>* mat
         set.noAmbientLight = false;
     }
     CreateLightmapCompiler(parts, levelPath, collision);
-    if (!CollectMapLights(scene)) {
+    if (scene && !CollectMapLights(scene)) {
         DestroyLightmapCompiler();
         return -1;
     }

@@ -131,6 +131,9 @@ cLightmapCompiler* LightmapCompiler();
 void CreateLightmapCompiler(CMapPartList* parts, const char* levelPath, CSuelo* collision);
 void DestroyLightmapCompiler();
 void AddMapPartTriangles(const sMapPart* part);
+// Groups the input triangles into charts with their rectangles, ownership
+// and light-map coordinates (the compile's charting step).
+void BuildLightmapCharts();
 // 0, or -1 when cancelled.
 int CompileLightmaps();
 void PackCharts();
@@ -148,7 +151,8 @@ void ShowCompileSummary(int seconds);
 // 0, or -1 when cancelled.
 int RunLightmapCompile(CMapPartList* parts, CEscena* scene, std::vector<CMaterial*>* lightmapMaterials,
                        const char* levelPath, CSuelo* collision);
-// The same with the current settings and the scene's lights.
+// The same with the current settings and the scene's lights (without a
+// scene, the lights already in LightmapLights()).
 int RunLightmapCompileWithSettings(CMapPartList* parts, CEscena* scene, std::vector<CMaterial*>* lightmapMaterials,
                                    const char* levelPath, CSuelo* collision);
 
@@ -166,5 +170,9 @@ void FinishLightmaps();
 void CornerOpennessPass();
 // The shadow test from P to the light; exposed for the benchmark.
 bool LightmapSegmentBlocked(CSuelo* collision, const V3D& a, const V3D& b, float tolerance);
+// The visibility of a light from one start point (0 or 1) or from five
+// (0.2 for each open segment).
+float ShadowVisibility(const V3D* starts, int count, const V3D& L, const sLmLight& light, CSuelo* collision,
+                       float reach, float scale, float s);
 // How many collision segments the passes tested.
 uint64_t LightmapSegmentCount();
