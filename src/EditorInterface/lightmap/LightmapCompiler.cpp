@@ -12,6 +12,7 @@
 #include "Engine3d/Render/Material.h"
 #include "Engine3d/Render/MaterialShaderTypes.h"
 #include "Engine3d/Render/RenderPipeline.h"
+#include "Engine3d/Util/Arch_dat/IniFile.h"
 #include "Engine3d/Util/Cadenas/FileNameTemplate.h"
 #include "Global/Gvar/Gvar.h"
 #include "Global/Math/Random.h"
@@ -25,6 +26,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
 #include <unistd.h>
 #include <unordered_map>
 
@@ -1186,6 +1188,9 @@ int CompileLightmaps() {
     DebugPrintf("Lightmap: %d charts, %d unlit\n", int(c->charts.size()), int(c->unlit.size()));
     if (DirectLightingPass() != 0)
         return -1;
+    const cLightmapSettings& set = GetLightmapSettings();
+    if (set.compute && set.radiosity && (AreaLightPass() != 0 || RadiosityBounces() != 0))
+        return -1;
     FinishLightmaps();
     PackCharts();
     MoveUnlitCharts();
@@ -1239,4 +1244,398 @@ int RunLightmapCompile(CMapPartList* parts, CEscena* scene, std::vector<CMateria
 int RunLightmapCompileWithSettings(CMapPartList* parts, CEscena* scene, std::vector<CMaterial*>* materials,
                                    const char* levelPath, CSuelo* collision) {
     return RunCompile(parts, scene, materials, levelPath, collision, false);
+}
+
+// Area lights and radiosity -----------------------------------------------------
+
+cAreaLightTable& AreaLightTable() {
+    static cAreaLightTable table;
+    return table;
+}
+
+void cAreaLightTable::Clear() {
+    files.clear();
+}
+
+void cAreaLightTable::Load(const char* levelPath) {
+    Clear();
+    char paths[3][1024];
+    ExpandFileNameTemplate(paths[0], levelPath ? levelPath : "", "&u&d&n.rad", int(sizeof(paths[0])));
+    ExpandFileNameTemplate(paths[1], levelPath ? levelPath : "", "&u&dluces.rad", int(sizeof(paths[1])));
+    std::snprintf(paths[2], sizeof(paths[2]), "luces.rad");
+    for (const char* p : paths) {
+        if (::access(p, R_OK) != 0)
+            continue;
+        auto ini = std::make_unique<CIniFile>();
+        if (ini->Load(p, nullptr, false) == 0)
+            files.push_back(std::move(ini));
+    }
+}
+
+bool cAreaLightTable::Has(const char* name) {
+    for (auto& f : files)
+        if (f->FindSection(name, 0) > 0)
+            return true;
+    return false;
+}
+
+void cAreaLightTable::Read(const char* name, sAreaLightRecord* r) {
+    for (auto& f : files) {
+        if (f->FindSection(name, 0) <= 0)
+            continue;
+        char text[128];
+        int cr, cg, cb;
+        float v, e;
+        if (f->ReadString(name, "rgbi", text, int(sizeof(text))) == 0 &&
+            std::sscanf(text, " %d%*[ ,] %d%*[ ,] %d%*[ ,] %f", &cr, &cg, &cb, &v) == 4) {
+            r->rgb[0] = uint8_t(std::min(std::max(cr, 0), 255));
+            r->rgb[1] = uint8_t(std::min(std::max(cg, 0), 255));
+            r->rgb[2] = uint8_t(std::min(std::max(cb, 0), 255));
+            r->intensity = v;
+        }
+        if (f->ReadString(name, "aten", text, int(sizeof(text))) == 0 &&
+            std::sscanf(text, " %f%*[ ,] %f", &v, &e) == 2) {
+            r->attenuationStart = v;
+            r->attenuationEnd = e;
+        }
+        float falloff;
+        if (f->ReadFloat(name, "falloff", &falloff) == 0)
+            r->falloff = falloff;
+        return;
+    }
+}
+
+bool ParseAreaLightName(const char* name, const uint8_t rgb[3], sAreaLightRecord* record) {
+    if (!name)
+        return false;
+    for (const char* p = std::strchr(name, '('); p; p = std::strchr(p + 1, '(')) {
+        const char* q = p + 1;
+        while (*q == ' ')
+            ++q;
+        if (*q != '+')
+            continue;
+        ++q;
+        if (strncasecmp(q, "area_light:", 11) == 0)
+            q += 11;
+        while (*q == ' ')
+            ++q;
+        char light[64];
+        int n = 0;
+        while (q[n] && q[n] != ' ' && q[n] != ')' && n < 63) {
+            light[n] = q[n];
+            ++n;
+        }
+        light[n] = 0;
+        if (n == 0 || !AreaLightTable().Has(light))
+            continue;
+        *record = sAreaLightRecord();
+        std::snprintf(record->name, sizeof(record->name), "%s", light);
+        for (int k = 0; k < 3; ++k)
+            record->rgb[k] = rgb ? rgb[k] : 255;
+        AreaLightTable().Read(light, record);
+        return true;
+    }
+    return false;
+}
+
+int SelectPatchLevel(float distance, float t, float c) {
+    c = Clamp(c, 0.25f, 10.0f);
+    return distance < 5.0f * t * c ? 0 : distance < 10.0f * t * c ? 1 : distance < 20.0f * t * c ? 2 : 3;
+}
+
+void CoarsenPatches(sLmTriangle* chart) {
+    for (int level = 1; level < 4; ++level) {
+        std::vector<sLmPatch>& out = chart->patches[level];
+        out.clear();
+        std::unordered_map<uint32_t, size_t> cell;
+        std::vector<int> counts;
+        for (const sLmPatch& p : chart->patches[0]) {
+            const uint32_t key = uint32_t(p.tx >> level) << 16 | uint32_t(p.ty >> level);
+            auto it = cell.find(key);
+            if (it == cell.end()) {
+                it = cell.emplace(key, out.size()).first;
+                out.push_back(sLmPatch());
+                out.back().position = V3D(0, 0, 0);
+                counts.push_back(0);
+            }
+            sLmPatch& m = out[it->second];
+            m.position = m.position + p.position;
+            m.energy += p.energy;
+            m.area += p.area;
+            m.tx = int16_t(m.tx + p.tx);
+            m.ty = int16_t(m.ty + p.ty);
+            ++counts[it->second];
+        }
+        for (size_t i = 0; i < out.size(); ++i) {
+            const float n = float(counts[i]);
+            out[i].position = out[i].position * (1.0f / n);
+            out[i].energy /= n;
+            out[i].tx = int16_t(out[i].tx / counts[i]);
+            out[i].ty = int16_t(out[i].ty / counts[i]);
+        }
+    }
+}
+
+void BuildRadiosityPatches() {
+    cLightmapCompiler* c = g_compiler;
+    if (!c)
+        return;
+    const float res = GetLightmapSettings().resolution;
+    for (sLmTriangle* ch : c->charts) {
+        for (sLmTriangle* t : ch->members) {
+            t->centre = (t->corners[0] + t->corners[1] + t->corners[2]) * (1.0f / 3.0f);
+            t->radius = 0.0f;
+            for (const V3D& p : t->corners)
+                t->radius = std::max(t->radius, Length(p - t->centre));
+            t->area = 0.5f * Length(Cross(t->corners[1] - t->corners[0], t->corners[2] - t->corners[0]));
+        }
+        ch->patches[0].clear();
+        const float s = LightmapTexelScale();
+        for (int y = 0; y < ch->height; ++y)
+            for (int x = 0; x < ch->width; ++x) {
+                const sLmTriangle* t = OwnerOf(ch, x, y);
+                if (!t)
+                    continue;
+                V3D p, n;
+                TexelPoint(ch, x, y, true, &p, &n);
+                int in = 0;
+                for (int j = 0; j < 7; ++j)
+                    for (int i = 0; i < 7; ++i)
+                        in += PointInTriangle(t, TexelToWorld(t, float(ch->x0 + x) + float(i) / 6.0f,
+                                                             float(ch->y0 + y) + float(j) / 6.0f, s))
+                                  ? 1
+                                  : 0;
+                sLmPatch patch;
+                patch.position = p;
+                patch.area = (float(in) / 49.0f) / (res * res);
+                patch.tx = int16_t(x);
+                patch.ty = int16_t(y);
+                ch->patches[0].push_back(patch);
+            }
+        CoarsenPatches(ch);
+    }
+}
+
+namespace {
+
+struct sEmitter {
+    sLmTriangle* chart;
+    V3D centre;
+    float radius;
+    V3D normal;
+    float d;
+};
+
+sEmitter MakeEmitter(sLmTriangle* ch) {
+    sEmitter e{ch, V3D(0, 0, 0), 0.0f, V3D(ch->plane[0], ch->plane[1], ch->plane[2]), ch->plane[3]};
+    V3D lo(1e30f, 1e30f, 1e30f), hi(-1e30f, -1e30f, -1e30f);
+    for (const sLmTriangle* t : ch->members)
+        for (const V3D& p : t->corners) {
+            lo = V3D(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+            hi = V3D(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+        }
+    e.centre = (lo + hi) * 0.5f;
+    e.radius = Length(hi - lo) * 0.5f;
+    return e;
+}
+
+// Whether some corner of the emitter lies in front of the receiver's plane.
+bool InFrontOf(const sEmitter& e, const sLmTriangle* receiver, float margin) {
+    for (const sLmTriangle* t : e.chart->members)
+        for (const V3D& p : t->corners)
+            if (receiver->plane[0] * p.x + receiver->plane[1] * p.y + receiver->plane[2] * p.z + receiver->plane[3] >
+                margin)
+                return true;
+    return false;
+}
+
+void AddImage(CImageFloat* to, const CImageFloat& from) {
+    if (to->IsEmpty() || from.IsEmpty() || to->GetWidth() != from.GetWidth() || to->GetHeight() != from.GetHeight())
+        return;
+    const size_t n = size_t(to->GetWidth()) * size_t(to->GetHeight()) * 4u;
+    for (size_t i = 0; i < n; ++i)
+        to->Data()[i] += from.Data()[i];
+}
+
+// One receiver chart's gather from the emitters into its third image.
+void GatherChart(cLightmapCompiler* c, sLmTriangle* r, const std::vector<sEmitter>& emitters, bool areaLights) {
+    const cLightmapSettings& set = GetLightmapSettings();
+    const float s = LightmapTexelScale(), t = 1.0f / s;
+    const float m = RadiosityMinDistVar().GetValue() / (s * s);
+    const bool bySector = RadSkipBySectorsVar().GetValue() != 0;
+    float md[4], ma[4], me[4];
+    MaterialColours(r->material, md, ma, me);
+    r->image3.CreateFilled(r->width, r->height, 1, 0, 1, 0);
+    for (int y = 0; y < r->height; ++y)
+        for (int x = 0; x < r->width; ++x) {
+            V3D P, n;
+            if (!TexelPoint(r, x, y, true, &P, &n))
+                continue;
+            if (areaLights && r->isAreaLight) {
+                const float k = r->areaLight.intensity / 255.0f * 2.0f;
+                r->image3.SetPixel(x, y, r->areaLight.rgb[0] * k, r->areaLight.rgb[1] * k, r->areaLight.rgb[2] * k, 0);
+                continue;
+            }
+            float acc[4] = {0, 0, 0, 0};
+            for (const sEmitter& e : emitters) {
+                const sLmTriangle* E = e.chart;
+                if (E == r || (bySector && E->sector != r->sector))
+                    continue;
+                const float lift = areaLights ? 0.1f * t : 0.25f * t;
+                const float dist = Dot(e.normal, P) + e.d;
+                if (dist < -t)
+                    continue;
+                const V3D Pp = dist < lift ? P + e.normal * (lift - dist) : P;
+                if (!InFrontOf(e, r, 0.02f * t))
+                    continue;
+                const float D = std::max(Length(Pp - e.centre) - e.radius, dist);
+                int level;
+                if (areaLights)
+                    level = D < 20.0f * t ? 0 : D < 40.0f * t ? 1 : D < 80.0f * t ? 2 : 3;
+                else
+                    level = SelectPatchLevel(D, t, E->maxPatch);
+                const float intensity = areaLights ? E->areaLight.intensity : 0.0f;
+                for (const sLmPatch& q : E->patches[level]) {
+                    const V3D d = Pp - q.position;
+                    const float r2 = Dot(d, d);
+                    const float a = -Dot(d, n), b = Dot(d, e.normal);
+                    if (a < 0.001f || b < 0.001f)
+                        continue;
+                    const float Dd = r2 * std::max(r2, m) * set.scale * set.scale * 0.2f;
+                    if (!(Dd * 1.25e-6f < a * b * (areaLights ? intensity : q.energy)))
+                        continue;
+                    const float len = std::sqrt(r2);
+                    const V3D dh = d * (1.0f / len);
+                    const float lead = 0.3f / set.scale;
+                    if (LightmapSegmentBlocked(c->collision, Pp - dh * lead, q.position + dh * (0.01f * lead), 0.8f / s))
+                        continue;
+                    if (areaLights) {
+                        const float w = E->areaLight.falloff == 1.0f
+                                            ? 2.0f * q.area * a * b / Dd
+                                            : 2.0f * q.area * std::pow(a / len, E->areaLight.falloff) * b * len / Dd;
+                        for (int k = 0; k < 3; ++k)
+                            acc[k] += float(E->areaLight.rgb[k]) / 255.0f * intensity * md[k] * w;
+                    } else {
+                        const float w = q.area * a * b / Dd * set.radiosityCoef;
+                        const float* src = E->image4.IsEmpty() ? nullptr : E->image4.GetPixel(q.tx, q.ty);
+                        for (int k = 0; k < 3 && src; ++k)
+                            acc[k] += src[k] * md[k] * w;
+                        acc[3] += md[3] * w;
+                    }
+                }
+            }
+            r->image3.SetPixel(x, y, acc[0], acc[1], acc[2], acc[3]);
+        }
+}
+
+// Sweeps of one gather pass over the work set; -1 when cancelled.
+int GatherSweeps(cLightmapCompiler* c, const char* setName, int setNumber, const std::vector<sEmitter>& emitters,
+                 bool areaLights) {
+    cTxfWorkSet work;
+    work.Init(c->levelPath.c_str(), setName, setNumber, true);
+    const int count = int(c->charts.size());
+    std::vector<sTxfObject> objects(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        objects[size_t(i)].images[3] = &c->charts[size_t(i)]->image3;
+        objects[size_t(i)].width = c->charts[size_t(i)]->width;
+        objects[size_t(i)].height = c->charts[size_t(i)]->height;
+    }
+    do {
+        work.pending = false;
+        if (TxfCompileMode() == 0)
+            for (int i = 0; i < count; ++i) {
+                if (!areaLights && !work.enabled && LightmapCancelKeysHeld() &&
+                    MessageBox("Skip current pass?", "Message", MB_YESNO | MB_ICONWARNING | MB_TASKMODAL) == IDYES)
+                    break;
+                const bool mine = work.Claim(i, true);
+                if (LightmapCompileCancelled())
+                    return -1;
+                if (!mine)
+                    continue;
+                GatherChart(c, c->charts[size_t(i)], emitters, areaLights);
+                work.Store(c->charts[size_t(i)]->image3);
+            }
+        work.Gather(objects.data(), count, 3);
+    } while (TxfCompileMode() == 0 && work.pending && !LightmapCompileCancelled());
+    return LightmapCompileCancelled() ? -1 : 0;
+}
+
+} // namespace
+
+int AreaLightPass() {
+    cLightmapCompiler* c = g_compiler;
+    if (!c)
+        return 0;
+    AreaLightTable().Load(c->levelPath.c_str());
+    std::vector<sEmitter> emitters;
+    for (sLmTriangle* ch : c->charts) {
+        ch->isAreaLight = false;
+        if (ch->material) {
+            const uint8_t rgb[3] = {ch->material->diffuse[0], ch->material->diffuse[1], ch->material->diffuse[2]};
+            ch->isAreaLight = ParseAreaLightName(ch->material->GetName(), rgb, &ch->areaLight);
+        }
+        ch->image3.CreateFilled(ch->width, ch->height, 0, 0, 0, 0);
+    }
+    BuildRadiosityPatches();
+    for (sLmTriangle* ch : c->charts)
+        if (ch->isAreaLight)
+            emitters.push_back(MakeEmitter(ch));
+    DebugPrintf("Lightmap: %d area lights from %d tables\n", int(emitters.size()), AreaLightTable().Files());
+    if (emitters.empty())
+        return 0;
+    return GatherSweeps(c, "loc", 0, emitters, true);
+}
+
+int RadiosityBounces() {
+    cLightmapCompiler* c = g_compiler;
+    if (!c)
+        return 0;
+    const cLightmapSettings& set = GetLightmapSettings();
+    if (set.globalIllumination && set.bounces >= 1) {
+        for (int k = 0; k < set.bounces; ++k) {
+            for (sLmTriangle* ch : c->charts) {
+                AddImage(&ch->image1, ch->image3);
+                if (k == 0)
+                    AddImage(&ch->image4, ch->image3);
+                else if (!ch->image3.IsEmpty())
+                    ch->image4.Assign(ch->image3);
+            }
+            std::vector<sEmitter> emitters;
+            for (sLmTriangle* ch : c->charts) {
+                // UpdatePatchEnergy and SumChartPatchLight
+                ch->sumColour[0] = ch->sumColour[1] = ch->sumColour[2] = 0.0f;
+                ch->maxPatch = 0.0f;
+                ch->patchCount = int(ch->patches[0].size());
+                for (sLmPatch& p : ch->patches[0]) {
+                    const float* src = ch->image4.IsEmpty() ? nullptr : ch->image4.GetPixel(p.tx, p.ty);
+                    if (!src)
+                        continue;
+                    p.energy = (src[0] + src[1] + src[2]) / 3.0f * 0.05f;
+                    for (int j = 0; j < 3; ++j) {
+                        ch->sumColour[j] += src[j];
+                        ch->maxPatch = std::max(ch->maxPatch, src[j]);
+                    }
+                }
+                CoarsenPatches(ch);
+                if (!ch->isAreaLight && ch->maxPatch != 0.0f)
+                    emitters.push_back(MakeEmitter(ch));
+                ch->image3.CreateFilled(ch->width, ch->height, 0, 0, 0, 0);
+            }
+            if (GatherSweeps(c, "rad", k, emitters, false) != 0)
+                return -1;
+        }
+        const int mode = TxfCompileMode();
+        if (mode == 1 || mode == 2) {
+            DebugPrintf("TFX checking finished\n");
+            MessageBox("TFX checking finished", "Message", MB_OK | MB_TASKMODAL);
+            LightmapCompileCancelled() = true;
+            return -1;
+        }
+    }
+    for (sLmTriangle* ch : c->charts) {
+        AddImage(&ch->image1, ch->image3);
+        ch->image3.Free();
+        ch->image4.Free();
+    }
+    return 0;
 }

@@ -12,6 +12,7 @@
 #include "Global/Math/Vector.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,8 +21,29 @@ class CMaterial;
 class CSuelo;
 class CEscena;
 class CLuz;
+class CIniFile;
 struct sMapPart;
 class CLightmapPage;
+
+// An emissive surface's light: named in its material's name, described in
+// the ".rad" files.
+struct sAreaLightRecord {
+    char name[64] = {};
+    uint8_t rgb[3] = {255, 255, 255};
+    float intensity = 1.0f;
+    float attenuationStart = 0.0f; // read, used by no pass
+    float attenuationEnd = 1.8446e19f;
+    float falloff = 1.0f;
+};
+
+// One owned texel's share of a chart's surface for the area-light and
+// radiosity gathers.
+struct sLmPatch {
+    V3D position;
+    float energy = 0.0f;
+    float area = 0.0f;
+    int16_t tx = 0, ty = 0;
+};
 
 constexpr int kMaxLightmapCharts = 120000;
 constexpr int kMaxLmLights = 512;
@@ -56,6 +78,15 @@ struct sLmTriangle {
     std::vector<sLmTriangle*> members;
     int pageX = 0, pageY = 0;
     int inputOrder = 0;
+    // Area lights and radiosity (chart heads).
+    bool isAreaLight = false;
+    sAreaLightRecord areaLight;
+    std::vector<sLmPatch> patches[4];
+    float sumColour[3] = {0, 0, 0};
+    int patchCount = 0;
+    float maxPatch = 0.0f;
+    V3D centre; // of the triangle
+    float radius = 0.0f, area = 0.0f;
 
     bool Unlit() const { return (flags & 1) != 0; }
 };
@@ -168,6 +199,32 @@ float LightmapTexelScale();
 int DirectLightingPass();
 void FinishLightmaps();
 void CornerOpennessPass();
+// The area-light table: "<level>.rad", "luces.rad" beside the level and
+// "luces.rad" in the data root; the first file naming a light wins.
+class cAreaLightTable {
+public:
+    void Load(const char* levelPath);
+    void Clear();
+    bool Has(const char* name);
+    // Fills rgbi, aten and falloff from the section, where present and readable.
+    void Read(const char* name, sAreaLightRecord* record);
+    int Files() const { return int(files.size()); }
+
+private:
+    std::vector<std::unique_ptr<CIniFile>> files;
+};
+cAreaLightTable& AreaLightTable();
+// True when the material name designates an area light of the table, as
+// "(+name)" or "(+area_light:name)"; the record then holds its values.
+bool ParseAreaLightName(const char* name, const uint8_t materialRgb[3], sAreaLightRecord* record);
+void BuildRadiosityPatches();
+void CoarsenPatches(sLmTriangle* chart);
+// The area-light pass and the radiosity bounces: 0, or -1 when cancelled
+// or when a check mode ends the compile.
+int AreaLightPass();
+int RadiosityBounces();
+int SelectPatchLevel(float distance, float texel, float largest);
+
 // The shadow test from P to the light; exposed for the benchmark.
 bool LightmapSegmentBlocked(CSuelo* collision, const V3D& a, const V3D& b, float tolerance);
 // The visibility of a light from one start point (0 or 1) or from five

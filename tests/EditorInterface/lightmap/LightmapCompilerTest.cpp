@@ -384,4 +384,72 @@ TEST_F(LightmapCompilerTest, SecondMapsAndTheSummaryOfACheckMode) {
     EXPECT_NE(LightmapSummaryText(3725).find("Map compilation finished in 1h 02m 05s"), std::string::npos);
 }
 
+TEST_F(LightmapCompilerTest, AreaLightNamesFollowTheTable) {
+    std::ofstream(dir / "level.rad") << "[lamp1]\nrgbi = 255 128 0 2.5\naten = 10 20\nfalloff = 2\n[lamp2]\nrgbi = junk\n";
+    AreaLightTable().Load(Level().c_str());
+    const uint8_t grey[3] = {10, 20, 30};
+    struct Case {
+        const char* name;
+        bool area;
+        const char* light;
+    };
+    for (const Case& c : {Case{"wall (+area_light:lamp1)", true, "lamp1"}, Case{"wall (+AREA_LIGHT: lamp1)", true, "lamp1"},
+                          Case{"wall ( +lamp1)", true, "lamp1"}, Case{"wall (lamp1)", false, ""},
+                          Case{"wall (+other) (+lamp2)", true, "lamp2"}, Case{"wall (+unknown)", false, ""}}) {
+        sAreaLightRecord r;
+        EXPECT_EQ(ParseAreaLightName(c.name, grey, &r), c.area) << c.name;
+        if (c.area) {
+            EXPECT_STREQ(r.name, c.light) << c.name;
+        }
+    }
+    sAreaLightRecord r;
+    ASSERT_TRUE(ParseAreaLightName("(+lamp1)", grey, &r));
+    EXPECT_EQ(r.rgb[1], 128);
+    EXPECT_FLOAT_EQ(r.intensity, 2.5f);
+    EXPECT_FLOAT_EQ(r.attenuationEnd, 20.0f);
+    EXPECT_FLOAT_EQ(r.falloff, 2.0f);
+    ASSERT_TRUE(ParseAreaLightName("(+lamp2)", grey, &r));
+    EXPECT_EQ(r.rgb[2], 30) << "an unreadable rgbi keeps the material's colour";
+    EXPECT_FLOAT_EQ(r.intensity, 1.0f);
+    // the emitter's largest value scales the distances, within 0.25..10
+    EXPECT_EQ(SelectPatchLevel(1.0f, 1.0f, 0.1f), 0);
+    EXPECT_EQ(SelectPatchLevel(4.0f, 1.0f, 0.1f), 2);
+    EXPECT_EQ(SelectPatchLevel(4.0f, 1.0f, 1.0f), 0);
+    EXPECT_EQ(SelectPatchLevel(7.0f, 1.0f, 1.0f), 1);
+    EXPECT_EQ(SelectPatchLevel(70.0f, 1.0f, 100.0f), 1);
+    EXPECT_EQ(SelectPatchLevel(21.0f, 1.0f, 1.0f), 3);
+}
+
+TEST_F(LightmapCompilerTest, AnAreaLightReachesTheFirstMapWithoutBounces) {
+    std::ofstream(dir / "level.rad") << "[lamp1]\nrgbi = 255 255 255 4\n";
+    CMaterial lamp;
+    lamp.shaderType = SHADER_TYPE_STANDARD;
+    lamp.SetName("lamp (+area_light:lamp1)");
+    // the floor, and a lamp 30 units above its middle facing down
+    Add(Mesh(Floor(0, 0, 100, 100, 0), {&stone}, V3D(0, 1, 0)));
+    std::vector<Tri> ceiling = Floor(40, 40, 60, 60, 30);
+    for (Tri& t : ceiling)
+        std::swap(t[1], t[2]);
+    Add(Mesh(ceiling, {&lamp}, V3D(0, -1, 0)));
+    cLightmapSettings& s = GetLightmapSettings();
+    s.noAmbientLight = true;
+    s.compute = true;
+    s.radiosity = true;
+    s.pageWidth = s.pageHeight = 32;
+    std::vector<CMaterial*> materials;
+    ASSERT_EQ(RunLightmapCompileWithSettings(&parts, nullptr, &materials, Level().c_str(), &collision), 0);
+    const std::vector<uint8_t> tga = Bytes(LightmapPagePath(Level().c_str(), 1, ".LMAP1.tga"));
+    CImageRGBA image;
+    ASSERT_EQ(image.LoadFromMemory(tga.data(), tga.size(), IMAGE_FILE_TGA, 0), 0);
+    const sMapPart* owner = nullptr;
+    float u, v, fu, fv;
+    ASSERT_TRUE(FloorUV(parts, 50, 50, &u, &v, &owner));
+    ASSERT_TRUE(FloorUV(parts, 2, 2, &fu, &fv, &owner));
+    const int under = int(image.GetPixel(int(u * 32.0f), int(v * 32.0f)) & 0xFF);
+    const int far = int(image.GetPixel(int(fu * 32.0f), int(fv * 32.0f)) & 0xFF);
+    EXPECT_GT(under, 20) << "lit by the lamp alone";
+    EXPECT_GT(under, far) << "nearer the lamp, brighter";
+    DropMaterials(&materials);
+}
+
 } // namespace lightmap_compiler_test
