@@ -452,4 +452,50 @@ TEST_F(LightmapCompilerTest, AnAreaLightReachesTheFirstMapWithoutBounces) {
     DropMaterials(&materials);
 }
 
+TEST_F(LightmapCompilerTest, ABounceBrightensAWallFacingALitFloor) {
+    // a wall at x = 100 facing the lit floor
+    auto wallRed = [&](bool bounce) {
+        parts.Clear();
+        parts.Reserve(4);
+        Add(Mesh(Floor(0, 0, 100, 100, 0), {&stone}, V3D(0, 1, 0)));
+        std::vector<Tri> wall = Wall(V3D(100, 0, 0), V3D(100, 0, 100), 60);
+        Add(Mesh(wall, {&wood}, V3D(-1, 0, 0)));
+        cLightmapSettings& s = GetLightmapSettings();
+        s.noAmbientLight = true;
+        s.compute = true;
+        s.radiosity = true;
+        s.globalIllumination = bounce;
+        s.radiosityCoef = 1.0f;
+        s.pageWidth = s.pageHeight = 32;
+        LightmapLights().clear();
+        sLmLight l;
+        l.position = V3D(50, 40, 50);
+        l.range = 1000.0f;
+        l.castsShadows = false;
+        LightmapLights().push_back(l);
+        std::vector<CMaterial*> materials;
+        EXPECT_EQ(RunLightmapCompileWithSettings(&parts, nullptr, &materials, Level().c_str(), &collision), 0);
+        const std::vector<uint8_t> tga = Bytes(LightmapPagePath(Level().c_str(), 1, ".LMAP1.tga"));
+        CImageRGBA image;
+        EXPECT_EQ(image.LoadFromMemory(tga.data(), tga.size(), IMAGE_FILE_TGA, 0), 0);
+        // the wall's texel at (100, 5, 50) from its channel 3
+        int red = -1;
+        for (const sMapPart* p : parts)
+            if (p->mesh->triangles[0].material == &wood) {
+                const CornerChannel* lm = p->mesh->GetChannel(3);
+                float u = 0, v = 0;
+                for (int k = 0; k < 3; ++k) {
+                    u += lm->entries[0][k].x / 3.0f;
+                    v += lm->entries[0][k].y / 3.0f;
+                }
+                red = int(image.GetPixel(int(u * 32.0f), int(v * 32.0f)) & 0xFF);
+            }
+        DropMaterials(&materials);
+        return red;
+    };
+    const int direct = wallRed(false), bounced = wallRed(true);
+    EXPECT_GE(direct, 0);
+    EXPECT_GT(bounced, direct) << "the floor's light reaches the wall";
+}
+
 } // namespace lightmap_compiler_test
