@@ -159,6 +159,21 @@ TEST_F(LightmapToolTest, TheCryptsPartsComeBackLightMapped) {
     DropMaterials(&lightmaps);
 }
 
+TEST_F(LightmapToolTest, WithSettingsTheScenesLightsLightTheCrypt) {
+    const fs::path root = Copy("lit");
+    const ToolRun r = Tool(root, {"--page", "64", "--settings", "--no-ambient", "--compute", "--res", "0.02", "--scale",
+                                  "1", "--gamma", "1.5"});
+    ASSERT_EQ(r.status, 0) << r.out;
+    const fs::path map = root / "Levels/Crypt/Map";
+    EXPECT_TRUE(fs::exists(map / "Map3D.0001.LMAP1.tga"));
+    std::ifstream ini(map / "Map3D.ini");
+    const std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+    for (const char* line : {"no_luz_amb = SI", "escala = 1.000", "resolucion = 0.020", "gamma = 1.50"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
+    // a refused setting stops before any compile
+    EXPECT_EQ(Tool(Copy("refused"), {"--settings", "--scale", "0.001"}).status, 2);
+}
+
 TEST_F(LightmapToolTest, TwoProcessesShareTheWorkAndMatchASingleRun) {
     const fs::path single = Copy("single"), shared = Copy("shared");
     ASSERT_EQ(Tool(single, kCoarse).status, 0);
