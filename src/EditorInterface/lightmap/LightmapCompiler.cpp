@@ -18,6 +18,8 @@
 #include "Global/Math/Random.h"
 #include "Main/Debug/DebugOutput.h"
 #include "PhysX/Suelo.h"
+#include "Engine3d/Util/EngineError.h"
+#include "platform/thread/ThreadPriority.h"
 #include "platform/window/MessageBox.h"
 
 #include <algorithm>
@@ -34,6 +36,8 @@ namespace {
 
 cLightmapCompiler* g_compiler = nullptr;
 std::atomic<uint64_t> g_segments{0};
+// The summary's counters: segments blocked and open, and the most segments one chart tested.
+uint64_t g_hits = 0, g_misses = 0, g_peak = 0;
 const uint32_t kShadowRayFlags = 128 | kSegmentHitsLevelGeometry;
 const uint32_t kLightmapSeed = 30757;
 const int kCompilerVersion = 8814;
@@ -254,7 +258,9 @@ bool LightmapSegmentBlocked(CSuelo* collision, const V3D& a, const V3D& b, float
     ++g_segments;
     sSegmentHitCache cache;
     V3D hit;
-    return collision->CheckSegment(a, b, &hit, tolerance, &cache, kShadowRayFlags);
+    const bool blocked = collision->CheckSegment(a, b, &hit, tolerance, &cache, kShadowRayFlags);
+    ++(blocked ? g_hits : g_misses);
+    return blocked;
 }
 
 // Pages ----------------------------------------------------------------------
@@ -798,7 +804,9 @@ int DirectLightingPass() {
                     continue;
                 if (set.globalIllumination)
                     ch->image4.CreateFilled(ch->width, ch->height, 1, 0, 1, 0);
+                const uint64_t before = LightmapSegmentCount();
                 ComputeChart(c, ch, i);
+                g_peak = std::max(g_peak, LightmapSegmentCount() - before);
                 if (a)
                     d0.Store(ch->image1);
                 if (b)
@@ -1163,7 +1171,7 @@ std::string LightmapSummaryText(int seconds) {
                       "written .EMI .TGA and .INI files", path);
     else
         std::snprintf(text, sizeof(text), "Map compilation finished in %dh %02dm %02ds\n\npath: %s\n\nhit: %d  miss: %d  peak: %d",
-                      seconds / 3600, (seconds / 60) % 60, seconds % 60, path, 0, 0, 0);
+                      seconds / 3600, (seconds / 60) % 60, seconds % 60, path, int(g_hits), int(g_misses), int(g_peak));
     return text;
 }
 
@@ -1173,6 +1181,10 @@ void ShowCompileSummary(int seconds) {
     MessageBox(text.c_str(), "Message", MB_OK | MB_ICONQUESTION | MB_TASKMODAL);
 }
 
+namespace {
+int CompileSteps(cLightmapCompiler* c, std::chrono::steady_clock::time_point start);
+} // namespace
+
 int CompileLightmaps() {
     cLightmapCompiler* c = g_compiler;
     if (!c)
@@ -1181,9 +1193,25 @@ int CompileLightmaps() {
     if (c->collision) {
         c->reach = 2.0f * Length(c->collision->sceneBox[1] - c->collision->sceneBox[0]);
     }
+    // Shadows come from the map collision only: models and props cast none.
+    ReportEngineErrorText(0, "USE_COLLIDE_VIS not defined, objects will not cast shadows");
     DebugPrintf("Compiling Map [%s] - Version %d\n", c->levelPath.c_str(), kCompilerVersion);
+    // The console's title (there is no main window in the tool).
+    if (::isatty(2))
+        std::fprintf(stderr, "\033]0;%s\007", c->levelPath.c_str());
+    g_hits = g_misses = g_peak = 0;
     if (TXFCheckFilesVar().GetValue())
         ChooseTxfCompileMode();
+    const int priority = LowerCurrentThreadPriority();
+    const int result = CompileSteps(c, start);
+    if (!RestoreCurrentThreadPriority(priority))
+        DebugPrintf("Lightmap: the thread's priority could not be restored\n");
+    return result;
+}
+
+namespace {
+
+int CompileSteps(cLightmapCompiler* c, std::chrono::steady_clock::time_point start) {
     BuildLightmapCharts();
     DebugPrintf("Lightmap: %d charts, %d unlit\n", int(c->charts.size()), int(c->unlit.size()));
     if (DirectLightingPass() != 0)
@@ -1201,6 +1229,8 @@ int CompileLightmaps() {
     ShowCompileSummary(seconds);
     return 0;
 }
+
+} // namespace
 
 namespace {
 
