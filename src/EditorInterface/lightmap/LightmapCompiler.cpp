@@ -1086,6 +1086,8 @@ void MergeCharts() {
         for (sLmTriangle* m : merged)
             if (m->material == ch->material && m->page == ch->page && m->sector == ch->sector &&
                 m->channelMask == ch->channelMask && m->Unlit() == ch->Unlit() &&
+                // A part keeps one set of passes and node flags: a shadow-only mesh stays apart.
+                m->passBits == ch->passBits && m->nodeFlags == ch->nodeFlags &&
                 m->members.size() + ch->members.size() < size_t(kMaxChartTriangles)) {
                 into = m;
                 break;

@@ -5,6 +5,7 @@
 #include "EditorInterface/lightmap/LightmapCompiler.h"
 #include "EditorInterface/lightmap/LightmapSettings.h"
 #include "EditorInterface/lightmap/TxfWorkSet.h"
+#include "Engine3d/Engine/Escena.h"
 #include "Engine3d/Engine/MallaTri.h"
 #include "Engine3d/Engine/MapParts.h"
 #include "Engine3d/Engine/SceneKit.h"
@@ -496,6 +497,29 @@ TEST_F(LightmapCompilerTest, ABounceBrightensAWallFacingALitFloor) {
     const int direct = wallRed(false), bounced = wallRed(true);
     EXPECT_GE(direct, 0);
     EXPECT_GT(bounced, direct) << "the floor's light reaches the wall";
+}
+
+TEST_F(LightmapCompilerTest, ChartsMergeIntoPartsOnlyWithTheSamePassesAndACancelStopsTheCompile) {
+    Add(Mesh(Floor(0, 0, 50, 50, 0), {&stone}, V3D(0, 1, 0)));
+    Add(Mesh(Floor(100, 0, 150, 50, 0), {&stone}, V3D(0, 1, 0)));
+    Add(Mesh(Floor(200, 0, 250, 50, 0), {&stone}, V3D(0, 1, 0)))->passBits = RENDERPASS_SHADOWS_OPT;
+    GetLightmapSettings().noAmbientLight = true;
+    std::vector<CMaterial*> materials;
+    ASSERT_EQ(RunLightmapCompileWithSettings(&parts, nullptr, &materials, Level().c_str(), &collision), 0);
+    ASSERT_EQ(parts.Count(), 2) << "the two drawn floors share a part; the shadow mesh keeps its own";
+    int shadowOnly = 0;
+    for (const sMapPart* p : parts)
+        shadowOnly += p->passBits == (RENDERPASS_SHADOWS_OPT | RENDERPASS_LIGHTMAP) ? 1 : 0;
+    EXPECT_EQ(shadowOnly, 1);
+    DropMaterials(&materials);
+
+    // a scene without lights: "No non-area lights in scene. Cancel?" answered Yes
+    CEscena empty;
+    MessageBoxQueueAnswer(IDYES);
+    EXPECT_EQ(RunLightmapCompileWithSettings(&parts, &empty, &materials, Level().c_str(), &collision), -1);
+    EXPECT_STREQ(MessageBoxLastText(), "No non-area lights in scene. Cancel?");
+    EXPECT_EQ(LightmapCompiler(), nullptr);
+    EXPECT_EQ(parts.Count(), 2) << "the parts are left as they were";
 }
 
 } // namespace lightmap_compiler_test
