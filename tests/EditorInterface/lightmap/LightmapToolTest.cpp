@@ -202,6 +202,16 @@ TEST_F(LightmapToolTest, TwoProcessesShareTheWorkAndMatchASingleRun) {
     EXPECT_GT(results, 1);
     for (const std::string& w : writers)
         EXPECT_TRUE(w == "alpha" || w == "beta") << w;
+
+    // "Generate .EMI from valid .TXF files?" Yes: the page again from the work files alone
+    fs::remove(shared / page);
+    std::vector<std::string> check = kCoarse;
+    for (const char* a : {"--check", "--answer", "yes"})
+        check.push_back(a);
+    const ToolRun loaded = Tool(shared, check, "gamma");
+    ASSERT_EQ(loaded.status, 0) << loaded.out;
+    EXPECT_NE(loaded.out.find("TFX loading finished (3)"), std::string::npos) << loaded.out;
+    EXPECT_EQ(Bytes(shared / page), one);
 }
 
 } // namespace lightmap_tool_test
