@@ -57,10 +57,18 @@ local function build(level)
     local floor, flying = AI.GetGraph2D(), AI.GetGraph3D()
     local floorQueued, flyingQueued = true, true
     for i, start in ipairs(starts) do
+        -- Separate parts far apart keep their graphs to their own box: over
+        -- the whole level the 3D graph would fill the air between them.
+        local plo, phi = lo, hi
+        if level.partHalfSize ~= nil then
+            local h = level.partHalfSize
+            plo = V3D(math.max(lo.x, start.x - h), math.max(lo.y, start.y - h), math.max(lo.z, start.z - h))
+            phi = V3D(math.min(hi.x, start.x + h), math.min(hi.y, start.y + h), math.min(hi.z, start.z + h))
+        end
         -- A little above the floor: the floor graph's start drops onto it.
-        floorQueued = queue(floor, i - 1, V3D(start.x, start.y + 50, start.z), 155, lo, hi) and floorQueued
+        floorQueued = queue(floor, i - 1, V3D(start.x, start.y + 50, start.z), 155, plo, phi) and floorQueued
         -- The 3D graph's start cell must hold the body clear of the floor.
-        flyingQueued = queue(flying, i - 1, V3D(start.x, start.y + 300, start.z), 200, lo, hi) and flyingQueued
+        flyingQueued = queue(flying, i - 1, V3D(start.x, start.y + 300, start.z), 200, plo, phi) and flyingQueued
     end
     if floorQueued then
         floor:CreateAllGraphs()
@@ -76,6 +84,7 @@ local function build(level)
 end
 
 -- level: { folder = "Levels/<Level>", name = <log name>, start = <dummy>, starts = <dummies, optional>,
+-- partHalfSize = <half the side of each start's graph box, optional>,
 -- kinds = function() return <entity name -> kind table or nil> end }.
 function LevelGraphs.Run(level)
     -- The measured character gets the body the crypt's walkers have.

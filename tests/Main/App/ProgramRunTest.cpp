@@ -3964,6 +3964,29 @@ TEST_F(ProgramRun, ArenaVampireWarriorsBurnHealAndFlee) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The vampire dark lord on its summon points' floor: it summons its
+// warriors, the hall moves it to wave 2 after its first crazy period, and
+// its whip catch plays.
+TEST_F(ProgramRun, BossHallsVampireDarkLordSummonsAndIsCaught) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", "
+                             "\"Darklord2V\")]]) Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"BossHalls: Kestrel in the Darklord2V hall\n", "Arena: Darklord2V01 (Darklord2V) enters",
+                          "BossHalls: Darklord2V01 moves to wave 2\n", "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    const size_t invoke = At(r, "Arena: Darklord2V01 plays Invoke\n");
+    ASSERT_NE(invoke, std::string::npos) << r.log;
+    const size_t appear = r.log.find(" plays Appear\n", invoke);
+    ASSERT_NE(appear, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.rfind("Arena: VW", appear), r.log.rfind("Arena: ", appear)) << "a summoned warrior appears\n"
+                                                                                  << r.log;
+    EXPECT_NE(At(r, "Arena: Darklord2V01 plays WhipDl2Catched2Init\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The second dark lord rises and hovers; its attack turn sinks it, the hall
 // switches to the attack camera, and its ray ends after its time.
 TEST_F(ProgramRun, BossHallsSecondDarkLordFiresItsRay) {

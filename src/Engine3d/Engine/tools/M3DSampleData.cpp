@@ -1736,7 +1736,9 @@ Scene BossHallsMap() {
                  {"MechanicalM", 20000},
                  {"Butcher", 24000},
                  // the flying dark lord's walls are higher than it hovers
-                 {"Darklord2", 0, -12000, 0, 1200}};
+                 {"Darklord2", 0, -12000, 0, 1200},
+                 // where the vampire dark lord summons its warriors, game (13000..14070, -6780, -85300..-85760)
+                 {"Darklord2V", 13500, -85500, -6780}};
     const float half = 1800;
     for (const auto& h : halls) {
         const std::string hall = std::string(h.boss) + "Hall";
