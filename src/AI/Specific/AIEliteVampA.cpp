@@ -132,8 +132,11 @@ int cAIEliteVampA::CallFunction(const char* name, const sArgCollection* args, lu
             !EnemyFiniteArgument(this, name, z))
             return 0;
         const V3D q(x, y, z);
-        if (Is(name, "IsBoomerangOutOfRange"))
-            return ScriptPushResults(state, "b", int(IsBoomerangOutOfRange(q)));
+        if (Is(name, "IsBoomerangOutOfRange")) {
+            const bool out = IsBoomerangOutOfRange(q);
+            // Without a script state (a native caller) there is nowhere to push the answer.
+            return state ? ScriptPushResults(state, "b", int(out)) : 0;
+        }
         if (auto* mov = dynamic_cast<cAICharStMov*>(FindSubComponent("MOV STATE", false, 15))) {
             const V3D v = PosOf(GetEntity());
             SetWedge(q + mov->GetSideDirection(5) * 20.0f, v + mov->GetSideDirection(2) * 500.0f,
@@ -214,7 +217,7 @@ void cAIEliteVampA::EvaluateAttackChoice() {
     if (!(record->action == " ")) {
         if (!(record->action == "AttackBoomInit") && !(record->action == "AttackBat"))
             return;
-        farAttackWait += GetStep();
+        farAttackWait += thinkStep;
         if (farAttackWait < kFarAttackWait)
             return;
         forceCloseAttack = true;

@@ -27,6 +27,11 @@ public:
     bool AccessInt(const char* name, int* value, bool set) override;
     int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
     bool OnActivate() override;
+    // Keeps the think step: a queued far attack waits by think time.
+    bool Think(float step) override {
+        thinkStep = step;
+        return cAIEnemy::Think(step);
+    }
     bool CanFly() const override;
     void OnDamage(int damage, const char* attacker) override;
     cAIComponent* CreateState(const char** desc, void* parameters, cAIComponent* owner) override;
@@ -59,6 +64,7 @@ public:
     bool bBoomThrown = false;
     float farAttackWait = 0.0f;
     int farAttackIndex = 0;
+    float thinkStep = 0.1f;
 
 private:
     bool PlayOn(const char* action, bool forced, float blend = 1.0f);

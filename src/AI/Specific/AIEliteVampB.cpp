@@ -192,7 +192,9 @@ int cAIEliteVampB::CallFunction(const char* name, const sArgCollection* args, lu
         if (!EnemyFiniteArgument(this, name, x) || !EnemyFiniteArgument(this, name, y) ||
             !EnemyFiniteArgument(this, name, z))
             return 0;
-        return ScriptPushResults(state, "b", int(IsBoomerangOutOfRange(V3D(x, y, z))));
+        const bool out = IsBoomerangOutOfRange(V3D(x, y, z));
+        // Without a script state (a native caller) there is nowhere to push the answer.
+        return state ? ScriptPushResults(state, "b", int(out)) : 0;
     } else if (Is(name, "OnThrowBoomerang")) {
         float which = 0;
         in.ReadFloat(&which);
@@ -474,8 +476,9 @@ bool cAIEliteVampB::SearchHop(const V3D& player, float radius, float first, floa
         const float a = first + step * float(i);
         V3D candidate(player.x + radius * std::sin(a), player.y, player.z + radius * std::cos(a));
         V3D floor;
+        // Standing on the floor there: the body's floor distance above it.
         if (AIProbeFloorForEntity(w, candidate, &floor, 0.0f, 5000.0f))
-            candidate = floor;
+            candidate = V3D(floor.x, floor.y + (w ? w->GetFloorDist() : 0.0f), floor.z);
         if (AcceptHop(player, candidate, reference)) {
             *out = candidate;
             return true;
@@ -515,7 +518,7 @@ void cAIEliteVampB::FindLastHopPoint() {
     V3D point(p.x - r * std::sin(yaw), p.y, p.z - r * std::cos(yaw));
     V3D floor;
     if (AIProbeFloorForEntity(w, point, &floor, 0.0f, 5000.0f))
-        point = floor;
+        point = V3D(floor.x, floor.y + w->GetFloorDist(), floor.z);
     V3D hit;
     if (DistSq(point, arenaCentre) < 640000.0f && !AILineCheckBothWaysForEntity(w, point, point, RadiusOf(w), true, &hit))
         hopPoint[2] = point;
@@ -574,6 +577,10 @@ void cAIEliteVampB::ThrowBoomerang(bool right) {
     V3DToAngles(&angles, PosOf(w) - p);
     if (auto* o = dynamic_cast<cObjEntity*>(boom))
         o->SetAngles(V3D(0.0f, angles.y, 0.0f));
+}
+
+CBezierModifier* cAIEliteVampB::GetFlight(bool right) const {
+    return dynamic_cast<CBezierModifier*>(m_flights[right ? 1 : 0].Get());
 }
 
 void cAIEliteVampB::PutBoomerangInHand(CBezierModifier* modifier) {

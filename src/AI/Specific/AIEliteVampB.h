@@ -85,6 +85,8 @@ public:
     cEntity* LeftBoom() const { return m_leftBoom.Get() ? static_cast<cEntity*>(m_leftBoom.Get()) : nullptr; }
     cEntity* RightBoom() const { return m_rightBoom.Get() ? static_cast<cEntity*>(m_rightBoom.Get()) : nullptr; }
     ISchedFunctor* GetReturnControlFunctor() const { return returnControl; }
+    // The last flight of that boomerang while it lasts, else null.
+    CBezierModifier* GetFlight(bool right) const;
     float FullLife() const;
 
     bool blockBreakerChoice = false;
