@@ -166,7 +166,7 @@ int cAIEliteVampB::CallFunction(const char* name, const sArgCollection* args, lu
                     {"IsBoomerangOutOfRange", "fff"}, {"OnThrowBoomerang", "f"}, {"OnCrazyEnd", ""},
                     {"IronMaidenDisappear", ""}, {"OnIronMaidenAppear", ""}, {"OnCenterAppear", ""},
                     {"OnAfterLeech", ""},       {"RecoverFromCatch", ""},   {"TeleportPlayerToCenter", "f"},
-                    {"OnLeechingDisappear", ""}};
+                    {"OnLeechingDisappear", ""}, {"SetArenaCentre", "fff"}, {"SetPlayerSpot", "fff"}};
     const char* letters = nullptr;
     for (const auto& m : kMethods)
         if (Is(name, m.name))
@@ -195,6 +195,12 @@ int cAIEliteVampB::CallFunction(const char* name, const sArgCollection* args, lu
         const bool out = IsBoomerangOutOfRange(V3D(x, y, z));
         // Without a script state (a native caller) there is nowhere to push the answer.
         return state ? ScriptPushResults(state, "b", int(out)) : 0;
+    } else if (Is(name, "SetArenaCentre") || Is(name, "SetPlayerSpot")) {
+        float x = 0, y = 0, z = 0;
+        in.ReadFloat(&x), in.ReadFloat(&y), in.ReadFloat(&z);
+        if (EnemyFiniteArgument(this, name, x) && EnemyFiniteArgument(this, name, y) &&
+            EnemyFiniteArgument(this, name, z))
+            (Is(name, "SetArenaCentre") ? arenaCentre : playerSpot) = V3D(x, y, z);
     } else if (Is(name, "OnThrowBoomerang")) {
         float which = 0;
         in.ReadFloat(&which);

@@ -97,6 +97,8 @@ public:
     bool teleporting = false;
     V3D arenaCentre{51566.0f, 387.0f, 1291.0f};
     V3D arenaAngles{0.0f, 3.0089476f, 0.0f};
+    // The player's fixed spot; a level may move it and the centre with its own arena ("SetArenaCentre", "SetPlayerSpot").
+    V3D playerSpot = kPlayerSpot;
     bool FirstLeechDone = false;
     bool Leeching = false;
     float leechTolerance = 0.0f;

@@ -166,7 +166,7 @@ void cAIEliteVampB::TeleportPlayerToCenter(bool schedule) {
         return;
     player->SetActive(true);
     EnemyCallScript("Kestrel.IgnoreUsrControl", nullptr);
-    player->SetPosition(kPlayerSpot);
+    player->SetPosition(playerSpot);
     player->SetAngles(FacingAngles(PosOf(player), PosOf(GetEntity())));
     PlayOnEntity(player, "Relax");
     if (schedule)
