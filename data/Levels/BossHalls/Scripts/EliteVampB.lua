@@ -9,7 +9,7 @@
 local HOP_EVERY = 0.4
 -- In the fight's first part Kestrel keeps away from the vampire now and then,
 -- as a player who would rather not close in: its boomerangs and hops answer.
-local KEEP_AWAY_EVERY = 2.5
+local KEEP_AWAY_EVERY = 1
 local KEEP_AWAY_UNTIL = 20
 
 local function text(v)
