@@ -36,6 +36,7 @@
 #include "AI/Specific/AIZombie.h"
 #include "AI/Specific/AIVampireWarrior.h"
 #include "AI/Specific/AIDarklord2V.h"
+#include "AI/Specific/AIEliteVampA.h"
 #include "AI/Specific/AIDarklord2.h"
 #include "Entities/CharacterNames.h"
 #include "Entities/Entity.h"
@@ -98,8 +99,8 @@ const sFactoryRow kRows[] = {
     {&CN_IceElemental, "cAIIceElemental", nullptr, nullptr, nullptr},
     {&CN_Tarrin, "cAITarrin", nullptr, &Make<cAITarrin>, nullptr},
     {&CN_AnimArmour, "cAIAnimArmour", nullptr, nullptr, nullptr},
-    {&CN_EliteVampA, "cAIEliteVampA", nullptr, nullptr, nullptr},
-    {&CN_EliteVampB, "cAIEliteVampB", nullptr, nullptr, nullptr},
+    {&CN_EliteVampA, "cAIEliteVampA", nullptr, &Make<cAIEliteVampA>, nullptr},
+    {&CN_EliteVampB, "cAIEliteVampB", nullptr, &Make<cAIEliteVampB>, nullptr},
     {&CN_Mandrake, "cAIMandrake", nullptr, nullptr, nullptr},
     {&CN_Butcher, "cAIButcher", nullptr, &Make<cAIButcher>, nullptr},
     {&CN_Bat, "cAIBat", nullptr, &Make<cAIBat>, nullptr},

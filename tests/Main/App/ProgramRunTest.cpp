@@ -3943,6 +3943,44 @@ TEST_F(ProgramRun, BossHallsGraveDiggerBreaksInvokesAndGoesCrazy) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The second elite vampire with its two lycanthrope allies: its boomerangs
+// come back to its hands, it vanishes and shows at its hops while Kestrel
+// keeps away, and below its first threshold it leaves for a lycanthrope.
+TEST_F(ProgramRun, BossHallsSecondEliteVampireThrowsHopsAndLeeches) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", "
+                             "\"EliteVampB,LycanthropeGreater,LycanthropeGreater\")]]) Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"BossHalls: Kestrel in the EliteVampB hall\n", "Arena: EliteVampB01 (EliteVampB) enters",
+                          "Arena hook: EliteVampB.PutBoomerangInHand(EliteVampB01, ",
+                          "Arena hook: EliteVampB.TeleportToLycanPos(EliteVampB01)", "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    const size_t gone = At(r, "Arena: EliteVampB01 plays Disappear\n");
+    ASSERT_NE(gone, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena: EliteVampB01 plays Appear\n", gone), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The first elite vampire: a far attack throws its boomerang, and below its
+// first threshold it hands over to the first wave's scene.
+TEST_F(ProgramRun, BossHallsFirstEliteVampireThrowsAndEndsItsFirstWave) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"EliteVampA\")]]) "
+                             "Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"BossHalls: Kestrel in the EliteVampA hall\n", "Arena: EliteVampA01 (EliteVampA) enters",
+                          "Arena hook: EliteVampA.LaunchWave1Morematic(EliteVampA01)", "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "EliteVampA01"), {"AttackBoomInit"})) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // Two vampire warriors: the first burns in the light round its start and,
 // healed in the shade, ends its burning; the second flees to the secure
 // spots while it holds the refuge.

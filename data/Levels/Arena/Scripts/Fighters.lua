@@ -359,6 +359,33 @@ ArenaFighters.KINDS = {
         -- its module keeps it out of reach of Kestrel's blows while it hovers
         spared = { "Fly", "Invoke", "ThrowRayInit" },
     },
+    -- The elite vampires in their halls, their thresholds close together so
+    -- a fight shows them: the first's waves at 80 % and 40 %, the second's
+    -- leech at 75 % and its final hit at 40 %.
+    EliteVampA = {
+        class = "EliteVampA",
+        radius = 55,
+        tuning = { ToWave2ThresholdPercent = 80, ToKillThresholdPercent = 40, AfterCrazyRestorePercent = 50,
+                   AfterCrazyRestoreWave2 = 40, MinTimeBetweenBoomerang = 3, MinTimeBetweenJumpBoom = 5,
+                   MinTimeBetweenAirAttacks = 5, ReactTimeIfPlayerCovering = 1.5, CheckPlayerJumpTime = 20,
+                   PlayerJumpRatioToAttack = 50, TimeCrazyByPlayer = 3 },
+        attack = { 1, 3, 3, 1, 1.0 },
+        life = 300,
+        libraries = { { "Levels/BossHalls/Scripts/EliteVampA.lua", "BossEliteVampA" } },
+        hooks = {},
+    },
+    EliteVampB = {
+        class = "EliteVampB",
+        radius = 55,
+        tuning = { NeedToDrainThresholdPercent = 75, CrazyThresholdPercent = 40, LeechDamageTolerance = 10,
+                   TimeCrazyByPlayer = 3, AfterCrazyRestorePercent = 40, MinTimeBetweenBoomerang = 2,
+                   MinTimeBetweenCatch = 8, ReactTimeIfPlayerCovering = 1.5, CheckPlayerJumpTime = 20,
+                   PlayerJumpRatioToAttack = 50 },
+        attack = { 1, 3, 3, 1, 1.0 },
+        life = 600,
+        libraries = { { "Levels/BossHalls/Scripts/EliteVampB.lua", "BossEliteVampB" } },
+        hooks = {},
+    },
 }
 
 -- The moves every fighter class has besides its own actions; the falls
@@ -598,6 +625,41 @@ ArenaFighters.CLASSES = {
         files = { HitCrazy = "HitHardFront" },
         events = {},
     },
+    -- Its boomerang is the hall module's to throw and catch; a dodge may end
+    -- in a jump boomerang; the second wave starts from the module.
+    EliteVampA = {
+        life = 300, radius = 55, speed = { 200, 500 },
+        actions = { "Attack", "Attack0", "Attack1", "Attack2", "AttackAir", "AttackBat", "AttackDash",
+                    "AttackBoomInit", "AttackBoom", "AttackBoomEnd", "AttackJumpBoomInit", "AttackJumpBoom",
+                    "AttackJumpBoomEnd", "BlockBreaker", "BlockAttack", "Block", "BlockEnd", "HitCrazy", "HitBoom",
+                    "HitSoftThrow", "WhipEvaCatchedInit" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack1", "OnAfterAttack", 0.95 },
+                   { "AttackAir", "OnAfterAttack", 0.95 }, { "AttackBat", "OnAfterAttack", 0.95 },
+                   { "AttackDash", "OnAfterAttack", 0.95 }, { "BlockBreaker", "OnAfterAttack", 0.95 },
+                   { "AttackBoomInit", "OnBeforeThrowBoom", 0.3 }, { "AttackBoomInit", "OnThrowBoomerang", 0.5 },
+                   { "AttackBoomInit", "OnAfterBoomAttack", 0.95 }, { "AttackJumpBoomInit", "OnThrowBoomerang", 0.5 },
+                   { "AttackJumpBoomInit", "OnAfterBoomAttack", 0.95 }, { "DodgeRight", "OnDuringDodge", 0.5 },
+                   { "DodgeLeft", "OnDuringDodge", 0.5 }, { "DodgeBack", "OnAfterDodge", 0.95 },
+                   { "DodgeRight", "OnAfterDodge", 0.95 }, { "DodgeLeft", "OnAfterDodge", 0.95 },
+                   { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
+    -- Its boomerangs fly on their own curves; its vanishing, hops, leech and
+    -- comebacks are driven by these events and the hall module.
+    EliteVampB = {
+        life = 600, radius = 55, speed = { 200, 500 },
+        actions = { "Attack", "Attack0", "Attack1", "Attack2", "AttackBoomInit", "AttackBoom", "AttackBoomEnd",
+                    "AttackDash", "BlockBreaker", "BlockAttack", "Disappear", "Appear", "Appear2", "HitCrazy",
+                    "WhipEvbCatchedInit", "FirstLeech", "LeechDisappear", "LeechHit", "FinalHit",
+                    "IronMaidenDisappear", "IronMaidenAppear", "OpenIronMaiden" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack1", "OnAfterAttack", 0.95 },
+                   { "BlockBreaker", "OnAfterAttack", 0.95 }, { "AttackBoomInit", "OnThrowBoomerang", 0.6 },
+                   { "AttackBoomEnd", "OnAfterBoomAttack", 0.9 }, { "Disappear", "OnEliteVampBHop", 0.9 },
+                   { "DodgeBack", "OnAfterDodge", 0.95 }, { "DodgeRight", "OnAfterDodge", 0.95 },
+                   { "DodgeLeft", "OnAfterDodge", 0.95 }, { "FirstLeech", "OnAfterLeech", 0.95 },
+                   { "LeechDisappear", "OnLeechingDisappear", 0.95 }, { "LeechHit", "OnLeechingDisappear", 0.95 },
+                   { "Appear2", "OnAfterLeech", 0.95 }, { "WhipEvbCatchedInit", "RecoverFromCatch", 0.95 },
+                   { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
 }
 
 -- The frame event that reports each action as it starts.
@@ -613,7 +675,9 @@ local function runsOut(name)
     return isAttack(name) or name:sub(1, 6) == "Invoke" or name == "Leech" or name == "Appear" or
         name == "Disappear" or name == "DeathDisappear" or name == "JumpInside" or name == "Open" or
         name == "Close" or name == "CrazyWalk" or name:sub(1, 9) == "FleeDodge" or name:sub(1, 7) == "Recover" or
-        name:sub(1, 4) == "Whip" or name == "ThrowBats" or name == "DarkJump" or name == "ThrowRayEnd"
+        name:sub(1, 4) == "Whip" or name == "ThrowBats" or name == "DarkJump" or name == "ThrowRayEnd" or
+        string.find(name, "Leech") ~= nil or string.find(name, "IronMaiden") ~= nil or name == "Appear2" or
+        name == "FinalHit"
 end
 
 -- Builds one fighter class with the Act library; nil when it cannot.

@@ -1735,6 +1735,9 @@ Scene BossHallsMap() {
                  {"GraveDigger", 0, 1000},
                  {"MechanicalM", 20000},
                  {"Butcher", 24000},
+                 // the elite vampires' round arenas (their floors are the square's middle)
+                 {"EliteVampA", 28000},
+                 {"EliteVampB", 32000},
                  // the flying dark lord's walls are higher than it hovers
                  {"Darklord2", 0, -12000, 0, 1200},
                  // where the vampire dark lord summons its warriors, game (13000..14070, -6780, -85300..-85760)
@@ -2398,6 +2401,18 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
          {"Attack", "Attack0", "Attack1", "ThrowBats", "DarkJump", "Invoke", "BlockBreaker", "WhipDL2CatchedInit",
           "WhipDl2Catched2Init", "Appear", "Stunned", "StunnedEnd"}},
         {"Darklord2", "rgb_white.tga", 60, 60, 220, false, {"Fly", "Invoke", "ThrowRayInit", "ThrowRayEnd"}},
+        // The elite vampires' halls: the two bosses, the second's boomerangs and its iron maiden.
+        {"EliteVampA", "rgb_darkred.tga", 55, 55, 200, false,
+         {"Attack", "Attack0", "Attack1", "Attack2", "AttackAir", "AttackBat", "AttackDash", "AttackBoomInit",
+          "AttackBoom", "AttackBoomEnd", "AttackJumpBoomInit", "AttackJumpBoom", "AttackJumpBoomEnd", "BlockBreaker",
+          "BlockAttack", "Block", "BlockEnd", "HitCrazy", "HitBoom", "HitSoftThrow", "WhipEvaCatchedInit"}},
+        {"EliteVampB", "rgb_black.tga", 55, 55, 200, false,
+         {"Attack", "Attack0", "Attack1", "Attack2", "AttackBoomInit", "AttackBoom", "AttackBoomEnd", "AttackDash",
+          "BlockBreaker", "BlockAttack", "Disappear", "Appear", "Appear2", "HitCrazy", "WhipEvbCatchedInit",
+          "FirstLeech", "LeechDisappear", "LeechHit", "FinalHit", "IronMaidenDisappear", "IronMaidenAppear",
+          "OpenIronMaiden"}},
+        {"Boomerang", "rgb_white.tga", 30, 60, 10, false, {}},
+        {"IronMaiden", "rgb_grey.tga", 80, 80, 230, false, {"Open", "Close"}},
     };
     for (const sCreature& c : crews) {
         Scene body = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
@@ -2421,6 +2436,15 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                 body.objects.push_back(Node(leg.end, "DC_Root", {at[0] * 1.2f, at[1] * 1.1f, 0}));
             }
         }
+        // The hands the second elite vampire throws its boomerangs from.
+        if (std::string(c.name) == "EliteVampB")
+            for (int side = -1; side <= 1; side += 2) {
+                Object hand = Node(side < 0 ? "Bip EliteVampireB L Hand" : "Bip EliteVampireB R Hand", "DC_Root",
+                                   {float(side) * c.width * 0.8f, -c.length * 0.3f, c.height * 0.2f});
+                hand.kind = "Geometria";
+                hand.mesh = Box(c.width * 0.15f, c.width * 0.15f, c.width * 0.15f, 0);
+                body.objects.push_back(hand);
+            }
         if (std::string(c.name) == "Zombie")
             for (int i = 0; i < 3; ++i) {
                 Object piece = Node("XT_Piece_0" + std::to_string(i), "DC_Root",
