@@ -55,6 +55,13 @@ bool IsArmourAttack(const char* action) {
     return false;
 }
 
+// A per-cent share of the action class's "Life": life x percent / 100, so
+// whole shares stay whole (x 0.01 in single precision makes 30 % of 1000 299.99998).
+float FullLifeShare(const cWalkCharEntity* w, float percent) {
+    const cActClass* cls = w ? w->GetActClass() : nullptr;
+    return (cls ? float(cls->Life) : 100.0f) * percent / 100.0f;
+}
+
 } // namespace
 
 // The armour ------------------------------------------------------------------------------------------
@@ -379,7 +386,7 @@ void cAIAnimArmour::OnDamage(int damage, const char* attacker) {
     cWalkCharEntity* w = GetWalkChar();
     if (w && !EnemyNameIs(w->GetHitRecord().Type.c_str(), "Crystal") && !HasShield() && iCrazyState != 0 &&
         AIGvarInt("ChainModelInUse", 0) > 2 && w->GetLife() > 0) {
-        const float threshold = EnemyLifeShare(w, GetEnemyParam("CrazyThresholdPercent"));
+        const float threshold = FullLifeShare(w, GetEnemyParam("CrazyThresholdPercent"));
         if (threshold > float(w->GetLife())) {
             w->SetLife(std::max(w->GetLife(), int(threshold)));
             StartSpecialStateFor(GetEnemyParam("TimeCrazyByPlayer"), 0);

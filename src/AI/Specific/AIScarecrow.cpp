@@ -105,6 +105,13 @@ void ApplyRow(cAIEnemy* enemy, const sRow& row) {
     EnemyApplyRecord(enemy, state, record);
 }
 
+// A per-cent share of the action class's "Life": life x percent / 100, so
+// whole shares stay whole (x 0.01 in single precision makes 30 % of 1000 299.99998).
+float FullLifeShare(const cWalkCharEntity* w, float percent) {
+    const cActClass* cls = w ? w->GetActClass() : nullptr;
+    return (cls ? float(cls->Life) : 100.0f) * percent / 100.0f;
+}
+
 } // namespace
 
 cAIScarecrow::cAIScarecrow(cEntity* entity, cAIComponent* creator, const char* behaviourName)
@@ -407,7 +414,7 @@ void cAIScarecrow::CreateStakes() {
 void cAIScarecrow::OnDamage(int damage, const char* attacker) {
     cWalkCharEntity* w = GetWalkChar();
     if (w && !crazyDone) {
-        const float threshold = EnemyLifeShare(w, GetEnemyParam("CrazyThresholdPerc"));
+        const float threshold = FullLifeShare(w, GetEnemyParam("CrazyThresholdPerc"));
         if (float(w->GetLife()) < threshold) {
             w->SetLife(int(threshold));
             w->SetInvulnerable(true);

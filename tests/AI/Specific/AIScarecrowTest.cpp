@@ -41,6 +41,14 @@ protected:
         cAIStatisticsManager::GetInstance()->blockTime = 0.0f;
         BossArena::TearDown();
     }
+    // The world's clock moves on without a step (the player stays on his feet).
+    static void Later(float seconds) { GetWorldTimer()->SetTime(GetWorldTime() + seconds); }
+    // Back at 1000 units facing the player, standing (the chase moves it between steps).
+    void Place() {
+        crow->GetEntity()->SetPosition(V3D(0, 0, 1000));
+        crow->GetWalkChar()->SetAngles(V3D(0, 0, 0));
+        crow->PlayAction("Relax");
+    }
     cAIScarecrow* crow = nullptr;
 };
 
@@ -67,17 +75,19 @@ TEST_F(AIScarecrowTest, CatchDistanceAndPause) {
     EXPECT_TRUE(crow->OnActivate());
     crow->PlayAction("Relax");
     EXPECT_FALSE(crow->CanCatch()) << "activation counts as a catch end";
-    Steps(60 * 10 + 1);
-    crow->PlayAction("Relax");
+    Later(10.01f);
+    Place();
     EXPECT_TRUE(crow->CanCatch());
     crow->GetEntity()->SetPosition(V3D(0, 0, 999));
     EXPECT_FALSE(crow->CanCatch());
     crow->GetEntity()->SetPosition(V3D(0, 0, 1000));
     EXPECT_EQ(Call(crow, "OnWhipScCatchedEnd"), 0);
     EXPECT_FALSE(crow->CanCatch());
-    Steps(60 * 9);
+    Later(9.0f);
+    Place();
     EXPECT_FALSE(crow->CanCatch());
-    Steps(60 * 1 + 1);
+    Later(1.01f);
+    Place();
     EXPECT_TRUE(crow->CanCatch());
     crow->PlayAction("AttackDash");
     EXPECT_FALSE(crow->CanCatch()) << "not while attacking";
@@ -128,31 +138,39 @@ TEST_F(AIScarecrowTest, DecisionOrder) {
     }
 }
 
+// A scarecrow that can lose its target.
+class cTargetlessScarecrow : public cAIScarecrow {
+public:
+    using cAIScarecrow::cAIScarecrow;
+    cEntity* GetTargetEntity() override { return noTarget ? nullptr : cAIScarecrow::GetTargetEntity(); }
+    bool noTarget = false;
+};
+
 // The wheel's damage once per choice; without a target the base's idle check waits.
 TEST_F(AIScarecrowTest, WheelDamageAndIdleCheck) {
-    cAICharStChaseDoActionEnt* state = Turn(crow);
+    auto* wheel = Enemy<cTargetlessScarecrow>("Wheel", "Scarecrow", 0, 60);
+    SetLife(wheel, 1000);
+    Engaging(wheel);
+    cAICharStChaseDoActionEnt* state = Turn(wheel);
     ASSERT_NE(state, nullptr);
-    crow->GetEntity()->SetPosition(V3D(0, 0, 60));
-    crow->PlayAction("AttackWheel");
-    crow->OnChaseDoActionThink(state);
-    crow->OnChaseDoActionThink(state);
-    EXPECT_EQ(Calls(), "Wheel(Crow,Kestrel);");
-    EXPECT_FALSE(crow->damageArmed);
+    wheel->PlayAction("AttackWheel");
+    wheel->OnChaseDoActionThink(state);
+    wheel->OnChaseDoActionThink(state);
+    EXPECT_EQ(Calls(), "Wheel(Wheel,Kestrel);");
+    EXPECT_FALSE(wheel->damageArmed);
 
-    // Without a player there is no target: the stamp of the idle check stays.
-    crow->damageArmed = true;
-    WorldServices().playerIndex = [](cEntity*) { return -1; };
-    ASSERT_EQ(crow->GetTargetEntity(), nullptr);
+    wheel->damageArmed = true;
+    wheel->noTarget = true;
     Steps(10);
-    const float before = crow->GetStoppedInChaseStamp();
-    crow->OnChaseDoActionThink(state);
-    EXPECT_FLOAT_EQ(crow->GetStoppedInChaseStamp(), before);
-    EXPECT_FALSE(crow->CanCatch());
-    crow->PlayAction("Attack1");
+    const float before = wheel->GetStoppedInChaseStamp();
+    wheel->OnChaseDoActionThink(state);
+    EXPECT_FLOAT_EQ(wheel->GetStoppedInChaseStamp(), before);
+    EXPECT_EQ(Calls(), "");
+    wheel->PlayAction("Attack1");
     Steps(10);
-    crow->OnChaseDoActionThink(state);
-    EXPECT_GT(crow->GetStoppedInChaseStamp(), before) << "not wheeling: the base's check runs";
-    crow->OnChaseDoActionThink(nullptr);
+    wheel->OnChaseDoActionThink(state);
+    EXPECT_GT(wheel->GetStoppedInChaseStamp(), before) << "not wheeling: the base's check runs";
+    wheel->OnChaseDoActionThink(nullptr);
 }
 
 TEST_F(AIScarecrowTest, StakesUnderTheTarget) {

@@ -52,6 +52,8 @@ protected:
         warrior->GetWalkChar()->GetHitRecord().Type = type;
         warrior->OnDamage(10, "Kestrel");
     }
+    // The world's clock moves on without a step (the states stay as they are).
+    static void Later(float seconds) { GetWorldTimer()->SetTime(GetWorldTime() + seconds); }
     cAISilverWarrior* warrior = nullptr;
 };
 
@@ -157,7 +159,7 @@ TEST_F(AISilverWarriorTest, ChoicesAndSpecialAttacks) {
         EXPECT_FLOAT_EQ(Record(state).fActMaxDist, 400.0f);
     }
     // The first main choice after 20 s without a hit is the block breaker.
-    Steps(60 * 21);
+    Later(21.0f);
     warrior->ChooseAttack();
     EXPECT_STREQ(Record(state).sAction.c_str(), "BlockBreaker");
     warrior->ChooseAttack();
@@ -166,10 +168,10 @@ TEST_F(AISilverWarriorTest, ChoicesAndSpecialAttacks) {
     // Wave 3, far and rested: eagle and horse in turn.
     warrior->iWave = 3;
     warrior->GetEntity()->SetPosition(V3D(0, 0, 900));
-    Steps(60 * 6);
+    Later(6.0f);
     warrior->ChooseAttack();
     EXPECT_STREQ(Record(state).sAction.c_str(), "AttackEagle");
-    Steps(60 * 6);
+    Later(6.0f);
     warrior->ChooseAttackAgainstCover();
     EXPECT_STREQ(Record(state).sAction.c_str(), "AttackHorse");
 }
@@ -177,10 +179,11 @@ TEST_F(AISilverWarriorTest, ChoicesAndSpecialAttacks) {
 // Light power in wave 1 changes nothing; in wave 2 the warrior turns to light once.
 TEST_F(AISilverWarriorTest, MagicSwitchBeforeReaction) {
     Gvar("ScorerLightPowerUse", 1);
-    Steps(120);
+    Later(5.0f);
     warrior->ReactToPreHit("Kestrel", 0.0f, V3D(0, 0, 0), 1, 0);
     EXPECT_EQ(warrior->iCurrentMagic, 0);
     warrior->iWave = 2;
+    Later(2.0f);
     warrior->ReactToPreHit("Kestrel", 0.0f, V3D(0, 0, 0), 1, 0);
     EXPECT_EQ(warrior->iCurrentMagic, 1);
     EXPECT_EQ(Calls(), "MagicChangeFX(Silver,1);");
@@ -188,7 +191,7 @@ TEST_F(AISilverWarriorTest, MagicSwitchBeforeReaction) {
     Gvar("ScorerLightPowerUse", 0);
     Gvar("ScorerDarkPowerUse", 1);
     warrior->iWave = 3;
-    Steps(120);
+    Later(5.0f);
     EXPECT_EQ(Call(warrior, "CreateHitWindow"), 0);
     warrior->ReactToPreHit("Kestrel", 0.0f, V3D(0, 0, 0), 1, 0);
     EXPECT_EQ(warrior->iCurrentMagic, 1);
