@@ -390,6 +390,11 @@ ArenaFighters.KINDS = {
         life = 1000,
         libraries = { { "Levels/Arena/Scripts/Knights.lua", "ArenaKnights" } },
         hooks = { "PerformDamageOnAttackDash", "PerformDamageOnAttackWheel" },
+        -- Kestrel's blows glance off the spinning wheel
+        spared = { "AttackWheelWalkInit", "AttackWheelWalk", "AttackWheelWalkEnd", "AttackWheelRunInit",
+                   "AttackWheelRun", "AttackWheelRunEnd", "AttackWheelStrLeft", "AttackWheelStrRight",
+                   "AttackWheelTurnLeft", "AttackWheelTurnRight", "AttackWheelRelax", "AttackWheelRelaxCombat",
+                   "AttackWheel" },
     },
     -- The silver warrior's hall module raises its waves and lends Kestrel
     -- his light power now and then.
@@ -674,16 +679,19 @@ ArenaFighters.CLASSES = {
                    { "BlockBreaker", "CreateHitWindow", 0.5 }, { "AttackFail", "OnAttackFail", 0.95 },
                    { "CrazyEnd", "OnCrazyEnd", 0.02 } },
     },
-    -- The wheel rolls in its own action set; a catch ends by itself.
+    -- The wheel rolls in its own action set (its "AttackWheelRelax" and
+    -- "AttackWheelAttackBlock" among them); a catch ends by itself.
     Scarecrow = {
         life = 1000, radius = 45, speed = { 250, 550 },
         sets = { "AttackWheel" },
         actions = { "Attack", "Attack0", "Attack1", "Attack2", "Attack3", "Attack4", "AttackAir", "AttackDash",
-                    "AttackWheel", "AttackWheelAttackBlock", "AttackWheelRelax", "AttackBlock", "BlockBreaker",
+                    "AttackWheel", "AttackBlock", "BlockBreaker",
                     "DodgeBreaker", "WhipScCatchedInit", "DodgeDown", "HitCrazy" },
         files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
                   HitCrazy = "HitHardFront" },
-        runOut = { AttackWheelRelax = true },
+        -- the wheel and the dash roll on into Kestrel; a dodge back leaps away
+        -- and Kestrel's blows knock it back
+        moves = { AttackWheel = 450, AttackDash = 600, DodgeBack = -700, HitSoftFront = -700, HitMedFront = -700 },
         events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack1", "OnAfterAttack", 0.95 },
                    { "Attack2", "OnAfterAttack", 0.95 }, { "Attack3", "OnAfterAttack", 0.95 },
                    { "Attack4", "CreateStakes", 0.5 }, { "Attack4", "OnAfterAttack", 0.95 },
@@ -782,7 +790,7 @@ function ArenaFighters.BuildClass(name)
             end
             local ending = plain == "CrazyInit" or plain == "CrazyEnd" or plain == "BlindInit" or plain == "BlindEnd"
             if runsOut(plain) or plain:sub(1, 3) == "Hit" or plain:sub(1, 5) == "Dodge" or plain == "Block" or
-                ending or plain:find("RideHit") ~= nil or (def.runOut ~= nil and def.runOut[plain]) then
+                ending or plain:find("RideHit") ~= nil then
                 -- they run out before the chase moves it again
                 Act.SetAct("PriorityLevel", 1)
                 if plain ~= "HitDeath" and plain ~= "WhipWgRideHitDeath" then
@@ -798,6 +806,18 @@ function ArenaFighters.BuildClass(name)
     build("")
     for _, set in ipairs(def.sets or {}) do
         build(set)
+    end
+    -- Actions that carry the body along their own frame (forward is -z), at
+    -- a steady speed: a wheel rolling on, a dodge leaping back.
+    for name, speed in pairs(def.moves or {}) do
+        local act = cls:GetAct(name)
+        if act ~= nil then
+            Act.GetAction(name)
+            Act.SetAct("UseDisp", 1)
+            Act.SetAct("DispType", 1)
+            act.InitVel = V3D(0, 0, -speed)
+            act.EndVel = V3D(0, 0, -speed)
+        end
     end
     -- Each action reports its start; the AI's script methods at their moments.
     local a = cls.oFirstAction
