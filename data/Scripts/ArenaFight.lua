@@ -430,7 +430,17 @@ function init.ArenaBlow(name)
         print("Arena: Kestrel strikes " .. name)
     end
     local kind = ArenaFighters.KINDS[init.arena.kinds[name]]
-    target.Life = target.Life - (crystal and CRYSTAL_DAMAGE or kind.blow or BLOW_DAMAGE)
+    local amount = crystal and CRYSTAL_DAMAGE or kind.blow or BLOW_DAMAGE
+    -- A kind that blocks (the armour behind its shield) takes a strong blow
+    -- on its guard: its AI is told the blow's amount, its life is spared.
+    if not crystal and kind.blocks ~= nil and kind.blocks(target) then
+        hit.Reaction = 2
+        print("Arena: " .. name .. " blocks Kestrel's blow")
+        local ai = target.oAI
+        pcall(function() ai:OnBlocked("Kestrel", amount) end)
+        return
+    end
+    target.Life = target.Life - amount
 end
 
 -- Kestrel stands at the start dummy facing the ahead dummy; the fight's

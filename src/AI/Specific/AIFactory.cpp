@@ -1,5 +1,6 @@
 #include "AI/Specific/AIFactory.h"
 
+#include "AI/Specific/AIAnimArmour.h"
 #include "AI/Specific/AIBats.h"
 #include "AI/Specific/AIButcher.h"
 #include "AI/Specific/AICrowA.h"
@@ -13,6 +14,8 @@
 #include "AI/Specific/AIKestrel.h"
 #include "AI/Specific/AIMirela.h"
 #include "AI/Specific/AIOgre.h"
+#include "AI/Specific/AIScarecrow.h"
+#include "AI/Specific/AISilverWarrior.h"
 #include "AI/Specific/AISparrow.h"
 #include "AI/Specific/AITarrin.h"
 #include "AI/Specific/AIWarthog.h"
@@ -98,7 +101,7 @@ const sFactoryRow kRows[] = {
     {&CN_SwampThing, "cAISwampThing", nullptr, nullptr, nullptr},
     {&CN_IceElemental, "cAIIceElemental", nullptr, nullptr, nullptr},
     {&CN_Tarrin, "cAITarrin", nullptr, &Make<cAITarrin>, nullptr},
-    {&CN_AnimArmour, "cAIAnimArmour", nullptr, nullptr, nullptr},
+    {&CN_AnimArmour, "cAIAnimArmour", nullptr, &Make<cAIAnimArmour>, nullptr},
     {&CN_EliteVampA, "cAIEliteVampA", nullptr, &Make<cAIEliteVampA>, nullptr},
     {&CN_EliteVampB, "cAIEliteVampB", nullptr, &Make<cAIEliteVampB>, nullptr},
     {&CN_Mandrake, "cAIMandrake", nullptr, nullptr, nullptr},
@@ -115,8 +118,8 @@ const sFactoryRow kRows[] = {
     {&CN_Darklord2V, "cAIDarklord2V", nullptr, &Make<cAIDarklord2V>, nullptr},
     {&CN_GraveDigger, "cAIGraveDigger", nullptr, &Make<cAIGraveDigger>, nullptr},
     {&CN_Reaper, "cAIReaper", "cAIReaperDLC", &Make<cAIReaper>, nullptr},
-    {&CN_SilverWarrior, "cAISilverWarrior", nullptr, nullptr, nullptr},
-    {&CN_Scarecrow, "cAIScarecrow", nullptr, nullptr, nullptr},
+    {&CN_SilverWarrior, "cAISilverWarrior", nullptr, &Make<cAISilverWarrior>, nullptr},
+    {&CN_Scarecrow, "cAIScarecrow", nullptr, &Make<cAIScarecrow>, nullptr},
     {&CN_CreepingCoffin, "cAICreepingCoffin", nullptr, &Make<cAICreepingCoffin>, nullptr},
     {&CN_CreepingCorpse, "cAICreepingCorpse", nullptr, &Make<cAICreepingCorpse>, nullptr},
     {&CN_Heads, "cAIHeads", nullptr, nullptr, nullptr},

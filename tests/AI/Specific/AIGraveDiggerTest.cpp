@@ -2,6 +2,7 @@
 // checkpoint), the close or far choice, the invocation's spacing, berserk
 // and the crazy phase at the hall's spots, the refusals while invulnerable,
 // the oven door and the key, and the tentacle at a hanging player.
+#include "AI/Specific/AIEnemyShared.h"
 #include "GraveArena.h"
 
 #include <cmath>
@@ -13,6 +14,8 @@ class AIGraveDiggerTest : public GraveArena {
 protected:
     void SetUp() override {
         GraveArena::SetUp();
+        // No boss of an earlier test (whose fixture made the HUD's boss name) is named.
+        SetBossName("");
         player->SetPosition(V3D(0, 0, 0));
         for (auto [name, value] : {std::pair<const char*, float>{"FarAttackDistance", 500}, {"AttackRevaluationTime", 2},
                                    {"InvokeFrequency", 5}, {"DoorTime", 1}, {"BerserkLifeThreshold", 50},

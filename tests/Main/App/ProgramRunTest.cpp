@@ -4051,6 +4051,57 @@ TEST_F(ProgramRun, BossHallsSecondDarkLordFiresItsRay) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The animated armour takes Kestrel's blows on its shield: below half of
+// it the catch window is told, the fourth strong blow breaks it, and the
+// armour fights on with its "Ns" actions.
+TEST_F(ProgramRun, ArenaAnimatedArmourLosesItsShield) {
+    RunResult r = RunArena(game, "AnimArmour", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"Arena: fight AnimArmour\n", "Arena: AnimArmour01 (AnimArmour) enters, life 1000\n",
+                          "Arena: AnimArmour01 blocks Kestrel's blow\n",
+                          "Arena hook: AnimArmour.OnCanCatchForShieldSwitch(AnimArmour01)",
+                          "Arena: AnimArmour01 plays ShieldBroken\n", "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    const std::vector<std::string> played = ArenaPlays(r, "AnimArmour01");
+    const size_t broken = At(r, "Arena: AnimArmour01 plays ShieldBroken\n");
+    EXPECT_NE(r.log.find("Arena: AnimArmour01 plays Ns", broken), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The scarecrow spins its wheel or breaks Kestrel's dodges, and the level
+// script deals the damage when it reaches him.
+TEST_F(ProgramRun, ArenaScarecrowWheelsAndDodgeBreaks) {
+    RunResult r = RunArena(game, "Scarecrow", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"Arena: fight Scarecrow\n", "Arena: Scarecrow01 (Scarecrow) enters, life 1000\n",
+                          "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Scarecrow01"), {"AttackWheel", "DodgeBreaker"})) << r.log;
+    EXPECT_NE(At(r, "Arena hook: Scarecrow.PerformDamageOn"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The silver warrior in its hall: its first wave starts with the fight, and
+// Kestrel's light power, lent by the hall from the second wave on, makes it
+// change its magic.
+TEST_F(ProgramRun, BossHallsSilverWarriorWavesAndMagic) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"SilverWarrior\")]]) "
+                             "Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"BossHalls: Kestrel in the SilverWarrior hall\n", "Arena: fight SilverWarrior\n",
+                          "Arena: SilverWarrior01 (SilverWarrior) enters, life 1000\n",
+                          "Arena hook: SilverWarrior.StartWave1(SilverWarrior01)",
+                          "Arena hook: SilverWarrior.MagicChangeFX(SilverWarrior01, ", "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // Three greater lycanthropes round Kestrel: they slap him while he is
 // surrounded, the first walks to howl beside him, and the first death leaves
 // the pack at its big-group size, so each survivor is told to shout.

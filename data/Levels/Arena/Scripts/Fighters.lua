@@ -386,6 +386,57 @@ ArenaFighters.KINDS = {
         libraries = { { "Levels/BossHalls/Scripts/EliteVampB.lua", "BossEliteVampB" } },
         hooks = {},
     },
+    -- The animated armour takes Kestrel's blows on its shield while it holds
+    -- (reported to its AI as blocked blows); four strong blows break it.
+    AnimArmour = {
+        class = "AnimArmour",
+        radius = 70,
+        blow = 25,
+        blocks = function(e)
+            local ok, shield = pcall(function() return e.oAI.bHasShield end)
+            return ok and shield == true
+        end,
+        tuning = { ShieldLife = 100, CanCatchForShieldLifeThreshold = 50, AttackBackProb = 0.5, AttackBackFreq = 3,
+                   AttackRevaluationTime = 2, CrazyThresholdPercent = 30, TimeCrazyByPlayer = 3,
+                   AfterCatchRestorePercent = 40, AfterCrazyRestorePercent = 40, MinTimeBetweenBlock = 2,
+                   MinTimeBetweenAirAttacks = 5, CheckPlayerJumpTime = 20, PlayerJumpRatioToAttack = 50,
+                   ReactionAgainstHitProb = 0.5, NSReactionAgainstHitProb = 0.3, BlockAgainstDodgeProb = 0.5 },
+        attack = { 1, 3, 3, 1, 1.0 },
+        life = 1000,
+        libraries = { { "Levels/Arena/Scripts/Knights.lua", "ArenaKnights" } },
+        hooks = { "OnCanCatchForShieldSwitch" },
+    },
+    -- The scarecrow: its wheel's and dash's damage and its stakes are the
+    -- module's (hooks of "Scarecrow" and "ScareCrowStakes").
+    Scarecrow = {
+        class = "Scarecrow",
+        radius = 45,
+        tuning = { CrazyThresholdPerc = 30, TimeCrazyByPlayer = 3, AfterCrazyRestPerc = 40,
+                   ReactTimeIfPlayerNotAttacked = 8, CheckPlayerJumpTime = 20, PlayerJumpRatioToAttack = 50 },
+        attack = { 1, 3, 3, 1, 1.0 },
+        life = 1000,
+        libraries = { { "Levels/Arena/Scripts/Knights.lua", "ArenaKnights" } },
+        hooks = { "PerformDamageOnAttackDash", "PerformDamageOnAttackWheel" },
+        -- Kestrel's blows glance off the spinning wheel
+        spared = { "AttackWheelWalkInit", "AttackWheelWalk", "AttackWheelWalkEnd", "AttackWheelRunInit",
+                   "AttackWheelRun", "AttackWheelRunEnd", "AttackWheelStrLeft", "AttackWheelStrRight",
+                   "AttackWheelTurnLeft", "AttackWheelTurnRight", "AttackWheelRelax", "AttackWheelRelaxCombat",
+                   "AttackWheel" },
+    },
+    -- The silver warrior's hall module raises its waves and lends Kestrel
+    -- his light power now and then.
+    SilverWarrior = {
+        class = "SilverWarrior",
+        radius = 60,
+        tuning = { Wave1To2ThresholdPercent = 70, Wave2To3ThresholdPercent = 45, Wave3To4ThresholdPercent = 20,
+                   Wave1To2RestorePercent = 75, Wave2To3RestorePercent = 50, Wave3To4RestorePercent = 25,
+                   MinTimeBetweenSwitches = 3, MinTimeBetweenSpecialAttack = 6, CheckPlayerJumpTime = 20,
+                   PlayerJumpRatioToAttack = 50 },
+        attack = { 1, 3, 3, 1, 1.0 },
+        life = 1000,
+        libraries = { { "Levels/BossHalls/Scripts/SilverWarrior.lua", "BossSilverWarrior" } },
+        hooks = { "StartWave1", "StartWave4", "MagicChangeFX", "PerformDamage" },
+    },
 }
 
 -- The moves every fighter class has besides its own actions; the falls
@@ -660,6 +711,57 @@ ArenaFighters.CLASSES = {
                    { "Appear2", "OnAfterLeech", 0.95 }, { "WhipEvbCatchedInit", "RecoverFromCatch", 0.95 },
                    { "CrazyEnd", "OnCrazyEnd", 0.02 } },
     },
+    -- Without its shield every action has its "Ns" form.
+    AnimArmour = {
+        life = 1000, radius = 70, speed = { 200, 450 },
+        sets = { "Ns" },
+        actions = { "Attack", "Attack0", "Attack1", "Attack2", "Attack3", "AttackAir", "AttackBack", "AttackFailSoft",
+                    "ObstacleBreaker", "Block", "BlockInit", "BlockEnd", "BlockHit", "BlockAttack", "ShieldBroken",
+                    "HitMedBack", "HitMedLeft", "HitMedRight", "HitUp", "WhipAaCatchShieldWin" },
+        files = { HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack1", "OnAfterAttack", 0.95 },
+                   { "Attack2", "OnAfterAttack", 0.95 }, { "Attack3", "OnAfterAttack", 0.95 },
+                   { "NsAttack", "OnAfterAttack", 0.95 }, { "NsAttack1", "OnAfterAttack", 0.95 },
+                   { "NsAttack2", "OnAfterAttack", 0.95 }, { "NsAttack3", "OnAfterAttack", 0.95 },
+                   { "ShieldBroken", "SetAttack0", 0.95 }, { "HitUp", "RecoverFromCatch", 0.95 },
+                   { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
+    -- Its combos swing the chain (on at their start, off at their end).
+    SilverWarrior = {
+        life = 1000, radius = 60, speed = { 220, 500 },
+        actions = { "Attack", "ComboA", "ComboAA", "ComboAAA", "ComboD", "ComboDD", "ComboDDD", "BlockBreaker",
+                    "DodgeBreaker", "AttackEagle", "AttackHorse", "DodgeLeftAttack", "DodgeRightAttack",
+                    "DodgeUpAttack", "BlockAttack", "Block", "BlockInit", "BlockEnd", "HitCrazy" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "ComboA", "ChainOn", 0.1 }, { "ComboA", "ChainOff", 0.9 },
+                   { "ComboA", "OnAfterAttack", 0.95 }, { "ComboD", "ChainOn", 0.1 }, { "ComboD", "ChainOff", 0.9 },
+                   { "ComboD", "OnAfterAttack", 0.95 }, { "BlockBreaker", "OnAfterAttack", 0.95 },
+                   { "DodgeBreaker", "OnAfterAttack", 0.95 }, { "AttackEagle", "OnAfterAttack", 0.95 },
+                   { "AttackHorse", "OnAfterAttack", 0.95 }, { "BlockEnd", "OnAfterBlock", 0.5 },
+                   { "BlockBreaker", "CreateHitWindow", 0.5 }, { "AttackFail", "OnAttackFail", 0.95 },
+                   { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
+    -- The wheel rolls in its own action set (its "AttackWheelRelax" and
+    -- "AttackWheelAttackBlock" among them); a catch ends by itself.
+    Scarecrow = {
+        life = 1000, radius = 45, speed = { 250, 550 },
+        sets = { "AttackWheel" },
+        actions = { "Attack", "Attack0", "Attack1", "Attack2", "Attack3", "Attack4", "AttackAir", "AttackDash",
+                    "AttackWheel", "AttackBlock", "BlockBreaker",
+                    "DodgeBreaker", "WhipScCatchedInit", "DodgeDown", "HitCrazy" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        -- the wheel and the dash roll on into Kestrel; a dodge back leaps away
+        -- and Kestrel's blows knock it back
+        moves = { AttackWheel = 450, AttackDash = 600, DodgeBack = -700, HitSoftFront = -700, HitMedFront = -700 },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack1", "OnAfterAttack", 0.95 },
+                   { "Attack2", "OnAfterAttack", 0.95 }, { "Attack3", "OnAfterAttack", 0.95 },
+                   { "Attack4", "CreateStakes", 0.5 }, { "Attack4", "OnAfterAttack", 0.95 },
+                   { "AttackAir", "OnAfterAttack", 0.95 }, { "AttackWheel", "OnAfterAttack", 0.95 },
+                   { "BlockBreaker", "OnAfterAttack", 0.95 }, { "DodgeBreaker", "OnAfterAttack", 0.95 },
+                   { "WhipScCatchedInit", "OnWhipScCatchedInit", 0.1 },
+                   { "WhipScCatchedInit", "OnWhipScCatchedEnd", 0.95 }, { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
 }
 
 -- The frame event that reports each action as it starts.
@@ -700,61 +802,86 @@ function ArenaFighters.BuildClass(name)
     end
     cls.bShowLifeBar = true
     local walk, run = def.speed[1], def.speed[2]
-    for _, a in ipairs({ { "WalkInit", 0, walk }, { "Walk", walk, walk }, { "WalkEnd", walk, 0 },
-                         { "RunInit", 0, run }, { "Run", run, run }, { "RunEnd", run, 0 },
-                         { "StrLeft", walk, walk }, { "StrRight", walk, walk }, { "Back", 150, 150 } }) do
-        Act.CreateAction(a[1])
-        Act.SetAct("AnmFilePath", path .. (files[a[1]] or a[1]) .. ".M3D")
-        Act.SetAct("UseUserControl", 1)
-        Act.SetAct("RotSpeed", 360)
-        Act.SetAct("UseDisp", 1)
-        Act.SetAct("DispType", 1)
-        -- forward is -z of its own frame, its left +x
-        local act = cls:GetAct(a[1])
-        local function along(speed)
-            if a[1] == "StrLeft" then
-                return V3D(speed, 0, 0)
-            elseif a[1] == "StrRight" then
-                return V3D(-speed, 0, 0)
-            elseif a[1] == "Back" then
-                return V3D(0, 0, speed)
-            end
-            return V3D(0, 0, -speed)
-        end
-        act.InitVel = along(a[2])
-        act.EndVel = along(a[3])
-    end
-    local others = {}
-    for _, n in ipairs(MOVES) do
-        others[#others + 1] = n
-    end
-    for _, n in ipairs(def.actions) do
-        others[#others + 1] = n
-    end
-    for _, n in ipairs({ "Fall", "FallInit", "FallEnd" }) do
-        others[#others + 1] = n
-    end
-    for _, n in ipairs(others) do
-        if Act.GetAction(n) ~= 1 then
-            Act.CreateAction(n)
-            local file = files[n] or (n:sub(1, 4) == "Fall" and "Relax") or n
-            Act.SetAct("AnmFilePath", path .. file .. ".M3D")
+    -- The plain actions, then those of each action set the class has (the
+    -- armour's "Ns", the scarecrow's "AttackWheel"): a set's actions play the
+    -- plain ones' files.
+    local function build(set)
+        for _, a in ipairs({ { "WalkInit", 0, walk }, { "Walk", walk, walk }, { "WalkEnd", walk, 0 },
+                             { "RunInit", 0, run }, { "Run", run, run }, { "RunEnd", run, 0 },
+                             { "StrLeft", walk, walk }, { "StrRight", walk, walk }, { "Back", 150, 150 } }) do
+            Act.CreateAction(set .. a[1])
+            Act.SetAct("AnmFilePath", path .. (files[a[1]] or a[1]) .. ".M3D")
             Act.SetAct("UseUserControl", 1)
             Act.SetAct("RotSpeed", 360)
+            Act.SetAct("UseDisp", 1)
+            Act.SetAct("DispType", 1)
+            -- forward is -z of its own frame, its left +x
+            local act = cls:GetAct(set .. a[1])
+            local function along(speed)
+                if a[1] == "StrLeft" then
+                    return V3D(speed, 0, 0)
+                elseif a[1] == "StrRight" then
+                    return V3D(-speed, 0, 0)
+                elseif a[1] == "Back" then
+                    return V3D(0, 0, speed)
+                end
+                return V3D(0, 0, -speed)
+            end
+            act.InitVel = along(a[2])
+            act.EndVel = along(a[3])
         end
-        local ending = n == "CrazyInit" or n == "CrazyEnd" or n == "BlindInit" or n == "BlindEnd"
-        if runsOut(n) or n:sub(1, 3) == "Hit" or n:sub(1, 5) == "Dodge" or n == "Block" or ending or
-            n:find("RideHit") ~= nil then
-            -- they run out before the chase moves it again
-            Act.SetAct("PriorityLevel", 1)
-            if n ~= "HitDeath" and n ~= "WhipWgRideHitDeath" then
-                Act.SetAct("NextToLaunch", "RelaxCombat")
+        local others = {}
+        for _, n in ipairs(MOVES) do
+            others[#others + 1] = n
+        end
+        for _, n in ipairs(def.actions) do
+            -- a set's own actions are named with it already
+            if set == "" or n:sub(1, #set) ~= set then
+                others[#others + 1] = n
             end
         end
+        for _, n in ipairs({ "Fall", "FallInit", "FallEnd" }) do
+            others[#others + 1] = n
+        end
+        for _, plain in ipairs(others) do
+            local n = set .. plain
+            if Act.GetAction(n) ~= 1 then
+                Act.CreateAction(n)
+                local file = files[plain] or (plain:sub(1, 4) == "Fall" and "Relax") or plain
+                Act.SetAct("AnmFilePath", path .. file .. ".M3D")
+                Act.SetAct("UseUserControl", 1)
+                Act.SetAct("RotSpeed", 360)
+            end
+            local ending = plain == "CrazyInit" or plain == "CrazyEnd" or plain == "BlindInit" or plain == "BlindEnd"
+            if runsOut(plain) or plain:sub(1, 3) == "Hit" or plain:sub(1, 5) == "Dodge" or plain == "Block" or
+                ending or plain:find("RideHit") ~= nil then
+                -- they run out before the chase moves it again
+                Act.SetAct("PriorityLevel", 1)
+                if plain ~= "HitDeath" and plain ~= "WhipWgRideHitDeath" then
+                    Act.SetAct("NextToLaunch", set .. "RelaxCombat")
+                end
+            end
+        end
+        for _, n in ipairs({ "Relax", "RelaxCombat", "RelaxCombat0", "RelaxCombat1", "Crazy", "Blind" }) do
+            Act.GetAction(set .. n)
+            Act.SetAct("isLoop", 1)
+        end
     end
-    for _, n in ipairs({ "Relax", "RelaxCombat", "RelaxCombat0", "RelaxCombat1", "Crazy", "Blind" }) do
-        Act.GetAction(n)
-        Act.SetAct("isLoop", 1)
+    build("")
+    for _, set in ipairs(def.sets or {}) do
+        build(set)
+    end
+    -- Actions that carry the body along their own frame (forward is -z), at
+    -- a steady speed: a wheel rolling on, a dodge leaping back.
+    for name, speed in pairs(def.moves or {}) do
+        local act = cls:GetAct(name)
+        if act ~= nil then
+            Act.GetAction(name)
+            Act.SetAct("UseDisp", 1)
+            Act.SetAct("DispType", 1)
+            act.InitVel = V3D(0, 0, -speed)
+            act.EndVel = V3D(0, 0, -speed)
+        end
     end
     -- Each action reports its start; the AI's script methods at their moments.
     local a = cls.oFirstAction

@@ -1741,7 +1741,8 @@ Scene BossHallsMap() {
                  // the flying dark lord's walls are higher than it hovers
                  {"Darklord2", 0, -12000, 0, 1200},
                  // where the vampire dark lord summons its warriors, game (13000..14070, -6780, -85300..-85760)
-                 {"Darklord2V", 13500, -85500, -6780}};
+                 {"Darklord2V", 13500, -85500, -6780},
+                 {"SilverWarrior", 40000}};
     const float half = 1800;
     for (const auto& h : halls) {
         const std::string hall = std::string(h.boss) + "Hall";
@@ -2470,9 +2471,34 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
           "BottleDrink", "BottleThrow", "KnifeThrow", "JamEat", "JamThrow", "JamEatCam", "SmartAttack", "Taunt",
           "HitCam", "StunnedEnd", "PickBottle", "PickKnife", "PickJam", "PickCauldronLeft", "PickCauldronCenter",
           "PickCauldronRight", "Helmet"}},
+        {"AnimArmour", "rgb_grey.tga", 70, 70, 210, false,
+         {"Attack", "Attack0", "Attack1", "Attack2", "Attack3", "AttackAir", "AttackBack", "AttackFailSoft",
+          "ObstacleBreaker", "Block", "BlockInit", "BlockEnd", "BlockHit", "BlockAttack", "ShieldBroken", "HitMedBack",
+          "HitMedLeft", "HitMedRight", "HitUp", "WhipAaCatchShieldWin"}},
+        {"SilverWarrior", "rgb_white.tga", 60, 60, 200, false,
+         {"Attack", "ComboA", "ComboAA", "ComboAAA", "ComboD", "ComboDD", "ComboDDD", "BlockBreaker", "DodgeBreaker",
+          "AttackEagle", "AttackHorse", "DodgeLeftAttack", "DodgeRightAttack", "DodgeUpAttack", "BlockAttack", "Block",
+          "BlockInit", "BlockEnd", "HitCrazy"}},
+        {"Scarecrow", "rgb_ground.tga", 40, 40, 190, false,
+         {"Attack", "Attack0", "Attack1", "Attack2", "Attack3", "Attack4", "AttackAir", "AttackDash", "AttackWheel",
+          "AttackWheelAttackBlock", "AttackWheelRelax", "AttackBlock", "BlockBreaker", "DodgeBreaker",
+          "WhipScCatchedInit", "DodgeDown"}},
     };
     for (const sCreature& c : halls) {
         Scene body = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
+        const std::string kind = c.name;
+        if (kind == "AnimArmour") {
+            // The shield on its left arm, in a colour of its own.
+            body.materials.push_back(Textured("Shield", "rgb_darkred.tga"));
+            Object shield = Node("OB_AniArmour_Escudo", "DC_Root", {c.width * 0.6f, -c.length * 0.4f, c.height * 0.5f});
+            shield.kind = "Geometria";
+            shield.mesh = Box(c.width * 0.1f, c.length * 0.5f, c.height * 0.4f, 1);
+            body.objects.push_back(shield);
+        } else if (kind == "SilverWarrior") {
+            // The chain's root in its right hand and the chain's tip ahead of it.
+            body.objects.push_back(Node("Bip SWarrior R Hand", "DC_Root", {-c.width * 0.6f, 0, c.height * 0.6f}));
+            body.objects.push_back(Node("CH_SWarrior_Latigo_Punta", "Bip SWarrior R Hand", {0, -250, 0}));
+        }
         if (std::string(c.name) == "Butcher")
             for (int i = 0; i < 3; ++i) {
                 const float x = float(i - 1) * c.width * 0.7f;
