@@ -359,6 +359,38 @@ ArenaFighters.KINDS = {
         -- its module keeps it out of reach of Kestrel's blows while it hovers
         spared = { "Fly", "Invoke", "ThrowRayInit" },
     },
+    -- The mandrake sinks when Kestrel, turned away, is more than 700 from it
+    -- and rises in front of him; its module deals the attack's damage.
+    Mandrake = {
+        class = "Mandrake",
+        radius = 40,
+        tuning = { MaxDistAttack = 200 },
+        attack = { 3, 1, 3, 4, 1.5 },
+        libraries = { { "Levels/Arena/Scripts/Mandrake.lua", "ArenaMandrake" } },
+        hooks = { "MandrakeJokerCreated" },
+    },
+    -- The stone idol stomps close by and throws from 600 on, with a pause of 3 s.
+    StoneIdol = {
+        class = "StoneIdol",
+        radius = 70,
+        tuning = { MinDistToStomp = 0, MaxDistToStomp = 250, MinDistToThrowRock = 600, MaxDistToThrowRock = 1000,
+                   DoNothingRadius = 150, MinTimeBetweenThrowRocks = 3, MinTimeBetweenAttacks = 2,
+                   MinStopFrame = 2, MaxStopFrame = 8 },
+        attack = { 1, 3, 1, 1, 1.0 },
+        libraries = { { "Levels/Arena/Scripts/Mandrake.lua", "ArenaMandrake" } },
+        hooks = {},
+    },
+    -- The ice elemental's hall module makes a hole at each punch and deletes
+    -- the oldest when asked; at most three stay.
+    IceElemental = {
+        class = "IceElemental",
+        radius = 80,
+        tuning = { HoleRadius = 150, MaxHolesAtATime = 3 },
+        attack = { 1, 3, 1, 1, 1.0 },
+        life = 1000,
+        libraries = { { "Levels/BossHalls/Scripts/IceElemental.lua", "BossIceElemental" } },
+        hooks = {},
+    },
 }
 
 -- The moves every fighter class has besides its own actions; the falls
@@ -598,6 +630,35 @@ ArenaFighters.CLASSES = {
         files = { HitCrazy = "HitHardFront" },
         events = {},
     },
+    -- It sinks and rises at the ends of "Disappear" and "Appear".
+    Mandrake = {
+        life = 150, radius = 40, speed = { 150, 300 },
+        actions = { "Appear", "Disappear", "AttackInit", "Attack", "AttackEnd", "FairyAttack", "HitCrazy" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront" },
+        events = { { "Disappear", "AfterDisappear", 0.95 }, { "Appear", "AfterAppear", 0.95 },
+                   { "Attack", "OnAfterAttack", 0.95 } },
+    },
+    -- A 25-frame walk cycle; its stomp and throw switch its mode, a hard hit recovers it.
+    StoneIdol = {
+        life = 600, radius = 70, speed = { 120, 200 }, idle = "Relax",
+        actions = { "Stomp", "Throw", "Turn45Left", "Turn45Right", "Turn90Left", "Turn90Right", "Turn180" },
+        files = { HitCrazy = "HitHardFront", HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront",
+                  HitHardRight = "HitHardFront" },
+        events = { { "Stomp", "OnAfterStomp", 0.95 }, { "Throw", "OnAfterThrow", 0.95 },
+                   { "HitHardFront", "Recover", 0.95 } },
+    },
+    -- Each punch reports its hole half-way.
+    IceElemental = {
+        life = 1000, radius = 80, speed = { 150, 300 },
+        actions = { "AttackClose", "AttackMid", "AttackFar", "AttackStuckInit", "AttackStuck", "AttackStuckClimb",
+                    "AttackStuckEnd", "AttackStuckShake" },
+        files = { HitCrazy = "HitHardFront", HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront",
+                  HitHardRight = "HitHardFront" },
+        events = { { "AttackClose", "IcePunch", 0.5 }, { "AttackMid", "IcePunch", 0.5 },
+                   { "AttackFar", "IcePunch", 0.5 }, { "AttackClose", "OnAfterAttack", 0.95 },
+                   { "AttackMid", "OnAfterAttack", 0.95 }, { "AttackFar", "OnAfterAttack", 0.95 },
+                   { "AttackStuckInit", "OnAfterAttack", 0.95 } },
+    },
 }
 
 -- The frame event that reports each action as it starts.
@@ -613,7 +674,9 @@ local function runsOut(name)
     return isAttack(name) or name:sub(1, 6) == "Invoke" or name == "Leech" or name == "Appear" or
         name == "Disappear" or name == "DeathDisappear" or name == "JumpInside" or name == "Open" or
         name == "Close" or name == "CrazyWalk" or name:sub(1, 9) == "FleeDodge" or name:sub(1, 7) == "Recover" or
-        name:sub(1, 4) == "Whip" or name == "ThrowBats" or name == "DarkJump" or name == "ThrowRayEnd"
+        name:sub(1, 4) == "Whip" or name == "ThrowBats" or name == "DarkJump" or name == "ThrowRayEnd" or
+        name == "Stomp" or name == "Throw" or name:sub(1, 6) == "Turn45" or name:sub(1, 6) == "Turn90" or
+        name == "Turn180"
 end
 
 -- Builds one fighter class with the Act library; nil when it cannot.
@@ -684,7 +747,7 @@ function ArenaFighters.BuildClass(name)
             -- they run out before the chase moves it again
             Act.SetAct("PriorityLevel", 1)
             if n ~= "HitDeath" and n ~= "WhipWgRideHitDeath" then
-                Act.SetAct("NextToLaunch", "RelaxCombat")
+                Act.SetAct("NextToLaunch", def.idle or "RelaxCombat")
             end
         end
     end
@@ -726,7 +789,8 @@ function ArenaFighters.BuildClass(name)
         Act.SetAct("isLoop", 1)
     end
     Act.SetCls("MinTimeWalking", 0.3)
-    Act.SetCls("DefAction", "RelaxCombat")
+    -- a class may idle in another pose (the stone idol decides only in "Relax")
+    Act.SetCls("DefAction", def.idle or "RelaxCombat")
     return cls
 end
 

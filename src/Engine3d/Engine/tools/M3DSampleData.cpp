@@ -1736,7 +1736,8 @@ Scene BossHallsMap() {
                  {"MechanicalM", 20000},
                  {"Butcher", 24000},
                  // the flying dark lord's walls are higher than it hovers
-                 {"Darklord2", 0, -12000, 0, 1200}};
+                 {"Darklord2", 0, -12000, 0, 1200},
+                 {"IceElemental", 44000}};
     const float half = 1800;
     for (const auto& h : halls) {
         const std::string hall = std::string(h.boss) + "Hall";
@@ -2396,6 +2397,15 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
          {"Attack", "Attack0", "Attack1", "ThrowBats", "DarkJump", "Invoke", "BlockBreaker", "WhipDL2CatchedInit",
           "WhipDl2Catched2Init", "Appear", "Stunned", "StunnedEnd"}},
         {"Darklord2", "rgb_white.tga", 60, 60, 220, false, {"Fly", "Invoke", "ThrowRayInit", "ThrowRayEnd"}},
+        // The sinking mandrake, the stone idol with its turns on the spot and
+        // the ice elemental, whose punching hand is the node "DC_Punch".
+        {"Mandrake", "rgb_ground.tga", 40, 40, 120, false,
+         {"Appear", "Disappear", "AttackInit", "Attack", "AttackEnd", "FairyAttack", "HitCrazy"}},
+        {"StoneIdol", "rgb_grey.tga", 70, 70, 260, false,
+         {"Stomp", "Throw", "Turn45Left", "Turn45Right", "Turn90Left", "Turn90Right", "Turn180"}},
+        {"IceElemental", "rgb_white.tga", 80, 80, 300, false,
+         {"AttackClose", "AttackMid", "AttackFar", "AttackStuckInit", "AttackStuck", "AttackStuckClimb",
+          "AttackStuckEnd", "AttackStuckShake"}},
     };
     for (const sCreature& c : crews) {
         Scene body = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
@@ -2427,6 +2437,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                 piece.mesh = Box(c.width * 0.2f, c.length * 0.2f, c.height * 0.15f, 0);
                 body.objects.push_back(piece);
             }
+        if (std::string(c.name) == "IceElemental")
+            body.objects.push_back(Node("DC_Punch", "DC_Root", {0, -c.length * 1.2f, c.height * 0.4f}));
         writeEnemy(c, WhiteVertexColours(body));
     }
     // The mechanical monster's and the butcher's halls: the butcher wears three
