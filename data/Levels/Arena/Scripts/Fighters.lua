@@ -638,14 +638,17 @@ ArenaFighters.CLASSES = {
         events = { { "Disappear", "AfterDisappear", 0.95 }, { "Appear", "AfterAppear", 0.95 },
                    { "Attack", "OnAfterAttack", 0.95 } },
     },
-    -- A 25-frame walk cycle; its stomp and throw switch its mode, a hard hit recovers it.
+    -- A 25-frame walk cycle; its stomp and throw switch its mode, a hard hit
+    -- recovers it, and its turns on the spot turn it as they start.
     StoneIdol = {
         life = 600, radius = 70, speed = { 120, 200 }, idle = "Relax",
         actions = { "Stomp", "Throw", "Turn45Left", "Turn45Right", "Turn90Left", "Turn90Right", "Turn180" },
         files = { HitCrazy = "HitHardFront", HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront",
                   HitHardRight = "HitHardFront" },
         events = { { "Stomp", "OnAfterStomp", 0.95 }, { "Throw", "OnAfterThrow", 0.95 },
-                   { "HitHardFront", "Recover", 0.95 } },
+                   { "HitHardFront", "Recover", 0.95 }, { "Turn45Left", "IdolTurned", 0.05 },
+                   { "Turn45Right", "IdolTurned", 0.05 }, { "Turn90Left", "IdolTurned", 0.05 },
+                   { "Turn90Right", "IdolTurned", 0.05 }, { "Turn180", "IdolTurned", 0.05 } },
     },
     -- Each punch reports its hole half-way.
     IceElemental = {

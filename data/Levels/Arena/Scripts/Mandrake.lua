@@ -1,6 +1,6 @@
 -- The mandrake's and the stone idol's arena module. The ends of their actions
 -- reach their AI ("AfterDisappear", "AfterAppear", "OnAfterStomp",
--- "OnAfterThrow", "Recover"); "Mandrake.DoDamage", which the mandrake calls on
+-- "OnAfterThrow", "Recover", the idol's turns); "Mandrake.DoDamage", which the mandrake calls on
 -- every step of its attack, is logged once a second of its attack; and three
 -- seconds in, the first mandrake is set down 1200 behind Kestrel, who faces
 -- away from it, so that it sinks and rises in front of him.
@@ -17,6 +17,21 @@ for _, method in ipairs({ "AfterDisappear", "AfterAppear", "OnAfterStomp", "OnAf
         if ai ~= nil then
             pcall(function() ai[method](ai) end)
         end
+    end
+end
+
+-- The sample turns carry no rotation of their own: the idol is turned by
+-- the turn's angle as it starts (a left turn lowers the yaw).
+local TURNS = { Turn45Left = -45, Turn45Right = 45, Turn90Left = -90, Turn90Right = 90, Turn180 = 180 }
+function init.ArenaIdolTurned(name)
+    local e = Game.GetEntity(name)
+    if e == nil or e.oActCtrl == nil then
+        return
+    end
+    local turn = TURNS[e.oActCtrl.Action or ""]
+    if turn ~= nil then
+        local a = e.Ang
+        e.Ang = V3D(a.x, a.y + turn, a.z)
     end
 end
 
