@@ -116,7 +116,7 @@ void BM_MandrakeTeleportChecks30(benchmark::State& state) {
 }
 
 // The same queries made directly: the facing test, the line to the player,
-// one candidate probed to the floor, the physics segment below it and the reach.
+// the player's lookup, one candidate probed to the floor, the physics segment below it and the reach.
 void BM_MandrakeCheckQueries30(benchmark::State& state) {
     Field& f = F();
     SRand(7);
@@ -136,7 +136,8 @@ void BM_MandrakeCheckQueries30(benchmark::State& state) {
             const bool wanted =
                 limit * limit < (at - me).LengthSq() || AILineCheckForEntity(self, me, at, &hitPoint, &line);
             bool found = false;
-            if (wanted) {
+            // the balance test asks for the player, as the mandrake does
+            if (wanted && cAIEnemy::GetPlayerEntity()) {
                 V3D v;
                 V3DRotateEuler(&v, V3D(0.0f, 0.0f, -1.0f), f.player->GetAngles());
                 const float turn = (2.0f * float(Rand() & 0x7FFF) / 32767.0f - 1.0f) * 0.7853982f;

@@ -51,9 +51,9 @@ cAICharStChaseDoActionEnt* ChaseDoActionOf(cAIComponent* ai) {
 }
 
 // The player balances on a rope or beam: no attack lands and no point is sought.
-bool PlayerInEquilibrium() {
-    auto* player = dynamic_cast<cWalkCharEntity*>(cAIEnemy::GetPlayerEntity());
-    return player && EnemyNameIs(player->GetExtraSufix(), "Equilibrium");
+bool InEquilibrium(const cEntity* player) {
+    auto* w = dynamic_cast<const cWalkCharEntity*>(player);
+    return w && EnemyNameIs(w->GetExtraSufix(), "Equilibrium");
 }
 
 } // namespace
@@ -261,7 +261,7 @@ void cAIMandrake::DamageStep() {
     cEntity* player = GetPlayerEntity();
     if (!player)
         return;
-    if (PlayerInEquilibrium()) {
+    if (InEquilibrium(player)) {
         StartChase();
         return;
     }
@@ -296,7 +296,8 @@ float cAIMandrake::SurfacingDistance(const cEntity* target) const {
 }
 
 bool cAIMandrake::FindRespawnPoint(cAICharStChase* chase, V3D* out) {
-    if (!chase || !GetPlayerEntity() || PlayerInEquilibrium())
+    cEntity* player = GetPlayerEntity();
+    if (!chase || !player || InEquilibrium(player))
         return false;
     cEntity* target = chase->GetTargetEntity();
     cWalkCharEntity* self = GetWalkChar();
