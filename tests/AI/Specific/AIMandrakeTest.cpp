@@ -1,16 +1,31 @@
 // The mandrake: when it sinks (the target's facing and distance, the timer),
 // where it surfaces (distances, the "Equilibrium" set, web surfaces), its
 // joker, its unset respawn point, what it refuses while under ground, its
-// light hits and the way it faces when it comes up.
+// light hits, the way it faces when it comes up and its debug sphere.
+#include "AI/Generic/AIEntityQueries.h"
 #include "AI/Specific/AIFactory.h"
+#include "Engine3d/Render/DebugDraw.h"
 #include "SinkArena.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
 namespace {
 
 constexpr float kPi = 3.14159265f;
+
+// The debug lines drawn in the respawn sphere's colour, and their farthest point from the respawn point.
+int g_sphereLines = 0;
+V3D g_sphereCentre;
+float g_sphereReach = 0.0f;
+void SphereSink(const V3D* points, int count, uint32_t colour) {
+    if ((colour & 0xFFFFFF) != 0xFF00FF)
+        return;
+    ++g_sphereLines;
+    for (int i = 0; i < count; ++i)
+        g_sphereReach = std::max(g_sphereReach, (points[i] - g_sphereCentre).Length());
+}
 
 class AIMandrakeTest : public SinkArena {
 protected:
@@ -195,6 +210,29 @@ TEST_F(AIMandrakeTest, ResurfacesFacingAwayFromItsTarget) {
     EXPECT_NEAR(p.z, 1000.0f, 1.0f);
     EXPECT_EQ(Action(mandrake), "Appear");
     EXPECT_FALSE(mandrake->bIgnoredByFairy);
+}
+
+// With "ShowMandrakeAI" 1 the respawn sphere is drawn, at the respawn point,
+// only once a teleport has set it.
+TEST_F(AIMandrakeTest, RespawnSphereOnlyAfterTheFirstTeleport) {
+    ShowMandrakeAIValue() = 1;
+    SetDebugPrimitiveSink(&SphereSink);
+    g_sphereLines = 0;
+    mandrake->DebugDraw();
+    EXPECT_EQ(g_sphereLines, 0);
+    ChasingAndDue();
+    mandrake->TeleportStep(0.0f);
+    ASSERT_TRUE(mandrake->HasRespawnPoint());
+    g_sphereCentre = mandrake->respawnPoint;
+    g_sphereReach = 0.0f;
+    mandrake->DebugDraw();
+    EXPECT_GT(g_sphereLines, 0);
+    EXPECT_LE(g_sphereReach, AIEntitySize(mandrake->GetEntity()) + 1.0f);
+    ShowMandrakeAIValue() = 0;
+    g_sphereLines = 0;
+    mandrake->DebugDraw();
+    EXPECT_EQ(g_sphereLines, 0);
+    SetDebugPrimitiveSink(nullptr);
 }
 
 // The joker goes with its mandrake, and a joker deleted before stays deleted once.
