@@ -37,6 +37,9 @@
 #include "AI/Specific/AINecromancer.h"
 #include "AI/Specific/AIReaper.h"
 #include "AI/Specific/AIZombie.h"
+#include "AI/Specific/AIIceElemental.h"
+#include "AI/Specific/AIMandrake.h"
+#include "AI/Specific/AIStoneIdol.h"
 #include "AI/Specific/AIVampireWarrior.h"
 #include "AI/Specific/AIDarklord2V.h"
 #include "AI/Specific/AIEliteVampA.h"
@@ -99,18 +102,18 @@ const sFactoryRow kRows[] = {
     {&CN_Gremlin, "cAIGremlin", nullptr, &Make<cAIGremlin>, nullptr},
     {&CN_BlackKnight, "cAIBlackKnight", nullptr, nullptr, nullptr},
     {&CN_SwampThing, "cAISwampThing", nullptr, nullptr, nullptr},
-    {&CN_IceElemental, "cAIIceElemental", nullptr, nullptr, nullptr},
+    {&CN_IceElemental, "cAIIceElemental", nullptr, &Make<cAIIceElemental>, nullptr},
     {&CN_Tarrin, "cAITarrin", nullptr, &Make<cAITarrin>, nullptr},
     {&CN_AnimArmour, "cAIAnimArmour", nullptr, &Make<cAIAnimArmour>, nullptr},
     {&CN_EliteVampA, "cAIEliteVampA", nullptr, &Make<cAIEliteVampA>, nullptr},
     {&CN_EliteVampB, "cAIEliteVampB", nullptr, &Make<cAIEliteVampB>, nullptr},
-    {&CN_Mandrake, "cAIMandrake", nullptr, nullptr, nullptr},
+    {&CN_Mandrake, "cAIMandrake", nullptr, &Make<cAIMandrake>, nullptr},
     {&CN_Butcher, "cAIButcher", nullptr, &Make<cAIButcher>, nullptr},
     {&CN_Bat, "cAIBat", nullptr, &Make<cAIBat>, nullptr},
     {&CN_BatB, "cAIBatB", nullptr, &Make<cAIBatB>, nullptr},
     {&CN_BatC, "cAIBatC", nullptr, &Make<cAIBatC>, nullptr},
     {&CN_MechanicalM, "cAIMechanicalM", nullptr, &Make<cAIMechanicalM>, nullptr},
-    {&CN_StoneIdol, "cAIStoneIdol", nullptr, nullptr, nullptr},
+    {&CN_StoneIdol, "cAIStoneIdol", nullptr, &Make<cAIStoneIdol>, nullptr},
     {&CN_RagDoll, "cAIRagDoll", nullptr, nullptr, nullptr},
     {&CN_RagDollBugs, "cAIRagDollBugs", nullptr, nullptr, nullptr},
     {&CN_Zombie, "cAIZombie", nullptr, &Make<cAIZombie>, nullptr},

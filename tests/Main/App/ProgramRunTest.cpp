@@ -3889,6 +3889,51 @@ TEST_F(ProgramRun, BossHallsButcherPicksUpAndPutsOnItsHelmet) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The mandrake, set down behind Kestrel, sinks and rises in front of him
+// behind its joker; the stone idol stomps or throws.
+TEST_F(ProgramRun, ArenaMandrakeSinksAndRisesAndTheIdolAttacks) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Mandrake,StoneIdol\")]]) "
+                             "Game.LoadLevel(\"Levels/Arena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, 40.0);
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"Arena: fight Mandrake, StoneIdol\n", "Arena: Mandrake01 (Mandrake) enters, life 150\n",
+                          "Arena: StoneIdol01 (StoneIdol) enters, life 600\n",
+                          "Arena hook: Mandrake.MandrakeJokerCreated(Joker)\n"})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    const std::vector<std::string> mandrake = ArenaPlays(r, "Mandrake01");
+    const auto sinks = std::find(mandrake.begin(), mandrake.end(), "Disappear");
+    ASSERT_NE(sinks, mandrake.end()) << r.log;
+    EXPECT_NE(std::find(sinks, mandrake.end(), "Appear"), mandrake.end()) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "StoneIdol01"), {"Stomp", "Throw"})) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The ice elemental's hall: its first attack is the far one, and its punches
+// open holes of which the oldest is handed back to the scripts to delete.
+TEST_F(ProgramRun, BossHallsIceElementalOpensFarAndDeletesOldHoles) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"IceElemental\")]]) "
+                             "Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, 40.0);
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"BossHalls: Kestrel in the IceElemental hall\n", "Arena: fight IceElemental\n",
+                          "Arena: IceElemental01 (IceElemental) enters, life 1000\n",
+                          "Arena hook: IceElemental.DeleteHole(IceHole01)\n"})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    std::vector<std::string> attacks;
+    for (const std::string& a : ArenaPlays(r, "IceElemental01"))
+        if (a.rfind("Attack", 0) == 0)
+            attacks.push_back(a);
+    ASSERT_FALSE(attacks.empty()) << r.log;
+    EXPECT_EQ(attacks.front(), "AttackFar") << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The crawlers: two creeping corpses, told shortly before their time is up,
 // crawl into the arena's coffins or die of age; the creeping coffin loses a
 // leg to Kestrel's blows and then collapses.

@@ -437,6 +437,38 @@ ArenaFighters.KINDS = {
         libraries = { { "Levels/BossHalls/Scripts/SilverWarrior.lua", "BossSilverWarrior" } },
         hooks = { "StartWave1", "StartWave4", "MagicChangeFX", "PerformDamage" },
     },
+    -- The mandrake sinks when Kestrel, turned away, is more than 700 from it
+    -- and rises in front of him; its module deals the attack's damage.
+    Mandrake = {
+        class = "Mandrake",
+        radius = 40,
+        tuning = { MaxDistAttack = 200 },
+        attack = { 3, 1, 3, 4, 1.5 },
+        libraries = { { "Levels/Arena/Scripts/Mandrake.lua", "ArenaMandrake" } },
+        hooks = { "MandrakeJokerCreated" },
+    },
+    -- The stone idol stomps close by and throws from 600 on, with a pause of 3 s.
+    StoneIdol = {
+        class = "StoneIdol",
+        radius = 70,
+        tuning = { MinDistToStomp = 0, MaxDistToStomp = 250, MinDistToThrowRock = 600, MaxDistToThrowRock = 1000,
+                   DoNothingRadius = 150, MinTimeBetweenThrowRocks = 3, MinTimeBetweenAttacks = 2,
+                   MinStopFrame = 2, MaxStopFrame = 8 },
+        attack = { 1, 3, 1, 1, 1.0 },
+        libraries = { { "Levels/Arena/Scripts/Mandrake.lua", "ArenaMandrake" } },
+        hooks = {},
+    },
+    -- The ice elemental's hall module makes a hole at each punch and deletes
+    -- the oldest when asked; at most three stay.
+    IceElemental = {
+        class = "IceElemental",
+        radius = 80,
+        tuning = { HoleRadius = 150, MaxHolesAtATime = 3 },
+        attack = { 1, 3, 1, 1, 1.0 },
+        life = 1000,
+        libraries = { { "Levels/BossHalls/Scripts/IceElemental.lua", "BossIceElemental" } },
+        hooks = {},
+    },
 }
 
 -- The moves every fighter class has besides its own actions; the falls
@@ -762,6 +794,38 @@ ArenaFighters.CLASSES = {
                    { "WhipScCatchedInit", "OnWhipScCatchedInit", 0.1 },
                    { "WhipScCatchedInit", "OnWhipScCatchedEnd", 0.95 }, { "CrazyEnd", "OnCrazyEnd", 0.02 } },
     },
+    -- It sinks and rises at the ends of "Disappear" and "Appear".
+    Mandrake = {
+        life = 150, radius = 40, speed = { 150, 300 },
+        actions = { "Appear", "Disappear", "AttackInit", "Attack", "AttackEnd", "FairyAttack", "HitCrazy" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront" },
+        events = { { "Disappear", "AfterDisappear", 0.95 }, { "Appear", "AfterAppear", 0.95 },
+                   { "Attack", "OnAfterAttack", 0.95 } },
+    },
+    -- A 25-frame walk cycle; its stomp and throw switch its mode, a hard hit
+    -- recovers it, and its turns on the spot turn it as they start.
+    StoneIdol = {
+        life = 600, radius = 70, speed = { 120, 200 }, idle = "Relax",
+        actions = { "Stomp", "Throw", "Turn45Left", "Turn45Right", "Turn90Left", "Turn90Right", "Turn180" },
+        files = { HitCrazy = "HitHardFront", HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront",
+                  HitHardRight = "HitHardFront" },
+        events = { { "Stomp", "OnAfterStomp", 0.95 }, { "Throw", "OnAfterThrow", 0.95 },
+                   { "HitHardFront", "Recover", 0.95 }, { "Turn45Left", "IdolTurned", 0.05 },
+                   { "Turn45Right", "IdolTurned", 0.05 }, { "Turn90Left", "IdolTurned", 0.05 },
+                   { "Turn90Right", "IdolTurned", 0.05 }, { "Turn180", "IdolTurned", 0.05 } },
+    },
+    -- Each punch reports its hole half-way.
+    IceElemental = {
+        life = 1000, radius = 80, speed = { 150, 300 },
+        actions = { "AttackClose", "AttackMid", "AttackFar", "AttackStuckInit", "AttackStuck", "AttackStuckClimb",
+                    "AttackStuckEnd", "AttackStuckShake" },
+        files = { HitCrazy = "HitHardFront", HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront",
+                  HitHardRight = "HitHardFront" },
+        events = { { "AttackClose", "IcePunch", 0.5 }, { "AttackMid", "IcePunch", 0.5 },
+                   { "AttackFar", "IcePunch", 0.5 }, { "AttackClose", "OnAfterAttack", 0.95 },
+                   { "AttackMid", "OnAfterAttack", 0.95 }, { "AttackFar", "OnAfterAttack", 0.95 },
+                   { "AttackStuckInit", "OnAfterAttack", 0.95 } },
+    },
 }
 
 -- The frame event that reports each action as it starts.
@@ -779,7 +843,8 @@ local function runsOut(name)
         name == "Close" or name == "CrazyWalk" or name:sub(1, 9) == "FleeDodge" or name:sub(1, 7) == "Recover" or
         name:sub(1, 4) == "Whip" or name == "ThrowBats" or name == "DarkJump" or name == "ThrowRayEnd" or
         string.find(name, "Leech") ~= nil or string.find(name, "IronMaiden") ~= nil or name == "Appear2" or
-        name == "FinalHit"
+        name == "FinalHit" or name == "Stomp" or name == "Throw" or name:sub(1, 6) == "Turn45" or
+        name:sub(1, 6) == "Turn90" or name == "Turn180"
 end
 
 -- Builds one fighter class with the Act library; nil when it cannot.
@@ -858,7 +923,7 @@ function ArenaFighters.BuildClass(name)
                 -- they run out before the chase moves it again
                 Act.SetAct("PriorityLevel", 1)
                 if plain ~= "HitDeath" and plain ~= "WhipWgRideHitDeath" then
-                    Act.SetAct("NextToLaunch", set .. "RelaxCombat")
+                    Act.SetAct("NextToLaunch", set .. (def.idle or "RelaxCombat"))
                 end
             end
         end
@@ -917,7 +982,8 @@ function ArenaFighters.BuildClass(name)
         Act.SetAct("isLoop", 1)
     end
     Act.SetCls("MinTimeWalking", 0.3)
-    Act.SetCls("DefAction", "RelaxCombat")
+    -- a class may idle in another pose (the stone idol decides only in "Relax")
+    Act.SetCls("DefAction", def.idle or "RelaxCombat")
     return cls
 end
 

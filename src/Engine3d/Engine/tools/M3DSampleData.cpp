@@ -1742,7 +1742,8 @@ Scene BossHallsMap() {
                  {"Darklord2", 0, -12000, 0, 1200},
                  // where the vampire dark lord summons its warriors, game (13000..14070, -6780, -85300..-85760)
                  {"Darklord2V", 13500, -85500, -6780},
-                 {"SilverWarrior", 40000}};
+                 {"SilverWarrior", 40000},
+                 {"IceElemental", 44000}};
     const float half = 1800;
     for (const auto& h : halls) {
         const std::string hall = std::string(h.boss) + "Hall";
@@ -2414,6 +2415,15 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
           "OpenIronMaiden"}},
         {"Boomerang", "rgb_white.tga", 30, 60, 10, false, {}},
         {"IronMaiden", "rgb_grey.tga", 80, 80, 230, false, {"Open", "Close"}},
+        // The sinking mandrake, the stone idol with its turns on the spot and
+        // the ice elemental, whose punching hand is the node "DC_Punch".
+        {"Mandrake", "rgb_ground.tga", 40, 40, 120, false,
+         {"Appear", "Disappear", "AttackInit", "Attack", "AttackEnd", "FairyAttack", "HitCrazy"}},
+        {"StoneIdol", "rgb_grey.tga", 70, 70, 260, false,
+         {"Stomp", "Throw", "Turn45Left", "Turn45Right", "Turn90Left", "Turn90Right", "Turn180"}},
+        {"IceElemental", "rgb_white.tga", 80, 80, 300, false,
+         {"AttackClose", "AttackMid", "AttackFar", "AttackStuckInit", "AttackStuck", "AttackStuckClimb",
+          "AttackStuckEnd", "AttackStuckShake"}},
     };
     for (const sCreature& c : crews) {
         Scene body = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
@@ -2454,6 +2464,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                 piece.mesh = Box(c.width * 0.2f, c.length * 0.2f, c.height * 0.15f, 0);
                 body.objects.push_back(piece);
             }
+        if (std::string(c.name) == "IceElemental")
+            body.objects.push_back(Node("DC_Punch", "DC_Root", {0, -c.length * 1.2f, c.height * 0.4f}));
         writeEnemy(c, WhiteVertexColours(body));
     }
     // The mechanical monster's and the butcher's halls: the butcher wears three
