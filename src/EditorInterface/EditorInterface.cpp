@@ -6,7 +6,7 @@
 #include "EditorInterface/EditorSingletons.h"
 #include "EditorInterface/FXEditorController.h"
 #include "EditorInterface/Host/EditorHooks.h"
-#include "EditorInterface/Host/GrassBuilder.h"
+#include "EditorInterface/GrassBuilder.h"
 #include "EditorInterface/PropertiesDialog.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Global/Gvar/Gvar.h"
@@ -328,7 +328,7 @@ void CEditorInterface::GoToSelectedMapWarning() {
 
 CPropertiesDialog* CEditorInterface::CreatePropertiesDialog(const char* name, int x, int y) {
     CPropertiesDialog* dialog = new CPropertiesDialog(name);
-    dialog->SetPosition(x, y);
+    dialog->SetLocation(x, y);
     m_dialogs.push_back(dialog);
     return dialog;
 }
@@ -717,7 +717,13 @@ void RegisterPropertyTypeConstants(lua_State* state) {
 void InstallEditorHooks() {
     EditorHooks& hooks = GetEditorHooks();
     hooks.collisionGroupVisible = [](int group) { return CEditorInterface::GetInstance()->IsCollisionGroupVisible(group); };
-    hooks.fxEditorStep = [](float step) { GetFXEditorController()->Update(step); };
+    hooks.fxEditorStep = [](float step) {
+        GetFXEditorController()->Update(step);
+        // The grass painter's frame step, while its window is open.
+        if (HasGrassBuilder())
+            if (CGrassBuilder* grass = dynamic_cast<CGrassBuilder*>(GetGrassBuilder()))
+                grass->Update();
+    };
     hooks.fxEditorRelease = DestroyFXEditorController;
     hooks.storedCameraPosition = [] { return CEditorInterface::GetInstance()->originalPositionUserView; };
     hooks.viewCentre = [] { return CEditorInterface::GetInstance()->viewCentre; };
@@ -740,4 +746,5 @@ void InstallEditorHooks() {
         return true;
     };
     InstallEditorEngineCalls();
+    InstallGrassBuilder();
 }
