@@ -717,13 +717,7 @@ void RegisterPropertyTypeConstants(lua_State* state) {
 void InstallEditorHooks() {
     EditorHooks& hooks = GetEditorHooks();
     hooks.collisionGroupVisible = [](int group) { return CEditorInterface::GetInstance()->IsCollisionGroupVisible(group); };
-    hooks.fxEditorStep = [](float step) {
-        GetFXEditorController()->Update(step);
-        // The grass painter's frame step, while its window is open.
-        if (HasGrassBuilder())
-            if (CGrassBuilder* grass = dynamic_cast<CGrassBuilder*>(GetGrassBuilder()))
-                grass->Update();
-    };
+    hooks.fxEditorStep = [](float step) { GetFXEditorController()->Update(step); };
     hooks.fxEditorRelease = DestroyFXEditorController;
     hooks.storedCameraPosition = [] { return CEditorInterface::GetInstance()->originalPositionUserView; };
     hooks.viewCentre = [] { return CEditorInterface::GetInstance()->viewCentre; };
