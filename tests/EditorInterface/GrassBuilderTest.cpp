@@ -13,15 +13,27 @@
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/PointGrid.h"
 #include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/DebugDraw.h"
 #include "Global/Math/Random.h"
 #include "PhysX/LevelMapCollision.h"
 #include "PhysX/WorldCollisionQueries.h"
 
 #include <cmath>
+#include <map>
 #include <set>
 #include <utility>
 
 namespace {
+
+// The debug lines drawn, by colour: their end points.
+std::map<uint32_t, std::vector<V3D>>& DrawnLines() {
+    static std::map<uint32_t, std::vector<V3D>> lines;
+    return lines;
+}
+void KeepLines(const V3D* points, int count, uint32_t colour) {
+    for (int i = 0; i < count; ++i)
+        DrawnLines()[colour & 0xFFFFFF].push_back(points[i]);
+}
 
 class GrassBuilderTest : public WorldTest {
 protected:
@@ -254,6 +266,32 @@ TEST_F(GrassBuilderTest, MembersLimitsAndPresetsWithoutAGrassType) {
     ASSERT_TRUE(grass->AccessFloat("previewFrequency", &f, false));
     EXPECT_EQ(f, 1.0);
     EXPECT_FALSE(grass->AccessFloat("brushsize", &f, false));
+}
+
+TEST_F(GrassBuilderTest, TheFrameStepDrawsTheGreenBrushAroundTheGroundPointAndTheSeedPreview) {
+    DrawnLines().clear();
+    SetDebugPrimitiveSink(&KeepLines);
+    grass->Update();
+    EXPECT_TRUE(DrawnLines().empty()) << "nothing while the window is closed";
+    Open();
+    grass->Update();
+    ASSERT_FALSE(DrawnLines()[0xFF00].empty());
+    for (const V3D& p : DrawnLines()[0xFF00]) {
+        const V3D d = p - V3D(100, 0, 200);
+        EXPECT_NEAR(std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z), 100.0f, 0.05f);
+    }
+    EXPECT_TRUE(DrawnLines()[0xBB].empty());
+    // With the seed points shown: a sphere of the cell's size at each of the nine grid points.
+    bool on = true;
+    ASSERT_TRUE(grass->AccessBool("showSBrusheedPoints", &on, true));
+    DrawnLines().clear();
+    grass->Update();
+    std::set<std::pair<int, int>> centres;
+    for (const V3D& p : DrawnLines()[0xBB])
+        if (std::fabs(p.y - 10.0f - 50.0f) < 0.05f) // the top of a sphere of radius 50 around y = 10
+            centres.insert({int(std::lround(p.x)), int(std::lround(p.z))});
+    EXPECT_EQ(centres.size(), 9u);
+    SetDebugPrimitiveSink(nullptr);
 }
 
 TEST_F(GrassBuilderTest, TheWindowCallsItsScriptPanelAndCloseAllStartsAgain) {
