@@ -73,6 +73,9 @@ uint64_t GetStoredTimeStamp() {
 void EditorFrame() {
     if (CEditorClipBoard* clipBoard = CEditorClipBoard::GetInstance())
         clipBoard->Update();
+}
+
+void EditorSceneStep() {
     // The grass painter's brush, preview and mesh rebuilds, while its window is open.
     if (HasGrassBuilder())
         if (CGrassBuilder* grass = dynamic_cast<CGrassBuilder*>(GetGrassBuilder()))
