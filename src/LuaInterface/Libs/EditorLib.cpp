@@ -26,6 +26,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <climits>
+#include <cstdlib>
 #include <dirent.h>
 #include <fstream>
 #include <string>
@@ -99,8 +101,22 @@ bool EditorPath(const char* function, const char* path, std::string* out) {
     if (!full.empty() && full[0] != '/' && full[0] != '\\')
         full = data + "/" + full;
     std::string normal;
-    const bool ok = !full.empty() && Normalise(full, &normal) &&
-                    (Inside(normal, data) || Inside(normal, GetGameUserFolder(GetUserDataDir(), false)));
+    const std::string userFolder = GetGameUserFolder(GetUserDataDir(), false);
+    bool ok = !full.empty() && Normalise(full, &normal) && (Inside(normal, data) || Inside(normal, userFolder));
+    if (ok) {
+        // Links are followed as the system would: the deepest part that
+        // exists must resolve inside a folder too.
+        std::string existing = normal;
+        char resolved[PATH_MAX];
+        while (!existing.empty() && !::realpath(existing.c_str(), resolved)) {
+            const size_t cut = existing.find_last_of('/');
+            existing = cut == std::string::npos || cut == 0 ? "" : existing.substr(0, cut);
+        }
+        char folder[PATH_MAX];
+        const bool inData = ::realpath(data.c_str(), folder) && Inside(resolved, folder);
+        const bool inUser = !userFolder.empty() && ::realpath(userFolder.c_str(), folder) && Inside(resolved, folder);
+        ok = !existing.empty() && (inData || inUser);
+    }
     if (!ok) {
         DebugPrintf("Editor.%s: '%s' is outside the data folders; refused\n", function, path ? path : "");
         return false;

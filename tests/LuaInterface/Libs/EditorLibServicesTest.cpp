@@ -175,8 +175,11 @@ TEST_F(EditorLibServicesTest, FileFunctionsWorkInTheUserFolderAndRefuseOthers) {
     }
     struct stat st;
     EXPECT_NE(::stat("/tmp/duskmire-edlib-outside", &st), 0);
-    // The user's folder's sibling is not inside it.
+    // The user's folder's sibling is not inside it, nor is a link that leads out of it.
     EXPECT_EQ(m.Eval("Editor.MakeDir(" + q + "Other')"), "-1");
+    ASSERT_EQ(::symlink("/etc", (user + "/Out").c_str()), 0);
+    EXPECT_EQ(m.Eval("Editor.ReadLineFromLua(" + q + "/Out/hostname')"), "");
+    EXPECT_EQ(m.Eval("Editor.MakeDir(" + q + "/Out/duskmire-made')"), "-1");
 }
 
 TEST_F(EditorLibServicesTest, FileDialogsAnswerAQueuedPathOrCancel) {
