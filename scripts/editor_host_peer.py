@@ -10,8 +10,16 @@ answers each call:
   - the value given with --answer OPERATION=VALUE (several allowed), else 0
     for the other questions the game waits for.
 
+Properties panels (CreatePropertiesPanel gives the handle; the dialogs'
+operations come as "Panel<operation> <handle> ..."): the peer keeps each
+row's value as the game adds and sets it and answers the value questions
+(PanelGetStringValue, PanelGetBoolValue, PanelGetIntValue, PanelGetFloatValue,
+PanelGetVectorValue) from it; the generic member questions (PanelAccess...)
+are answered "not handled" (0).
+
 The lines given with --send go out once connected, or, with --send-after
-OPERATION, once the game has sent that call. The game's answers to the
+OPERATION, once the game has sent that call; "{panel}" in them stands for
+the handle of the last panel made. The game's answers to the
 peer's "engine" lines are printed as "ret <n> <values...>" and
 "fail <n> <reason>".
 
@@ -52,6 +60,58 @@ NOTICE_OPERATIONS = {
     "ShowFXEditorWindow", "EnableTesterTool", "RefreshAnimTesterCombos", "SetAnimTesterAction",
     "RefreshSelectedEventProperties", "DestroyTrackItem", "DestroyTrackRange", "TracksCleared",
 }
+
+
+PANEL_QUESTIONS = {
+    "PanelGetStringValue", "PanelGetBoolValue", "PanelGetIntValue", "PanelGetFloatValue",
+    "PanelGetVectorValue", "PanelAccessControlString", "PanelAccessPanelString",
+    "PanelAccessControlBool", "PanelAccessPanelBool", "PanelAccessControlVector",
+    "PanelAccessPanelVector", "PanelAccessControlInt", "PanelAccessPanelInt",
+    "PanelAccessControlFloat", "PanelAccessPanelFloat",
+}
+
+
+def number_text(text, whole):
+    try:
+        value = float(text)
+    except ValueError:
+        return "0"
+    return str(int(value)) if whole else repr(value)
+
+
+class Panels:
+    """The rows' values of the game's properties panels."""
+
+    def __init__(self):
+        self.values = {}
+
+    def notice(self, op, rest):
+        if len(rest) < 1:
+            return
+        rows = self.values.setdefault(rest[0], {})
+        if op == "PanelClearControls" or op == "PanelDestroy":
+            rows.clear()
+        elif op in ("PanelAddEditText", "PanelAddComboBox", "PanelAddFileBrowser", "PanelAddCheckBox",
+                    "PanelAddFloat", "PanelAddInt", "PanelSetStringValue", "PanelSetIntValue",
+                    "PanelSetFloatValue") and len(rest) >= 3:
+            rows[rest[1]] = rest[2]
+        elif op in ("PanelAddVector3", "PanelAddVector4", "PanelAddColor", "PanelAddFloatColor",
+                    "PanelSetVectorValue") and len(rest) >= 3:
+            rows[rest[1]] = " ".join((rest[2:6] + ["0", "0", "0", "0"])[:4])
+
+    def answer(self, op, rest):
+        if not op.startswith("PanelGet") or len(rest) < 2:
+            return "0"
+        value = self.values.get(rest[0], {}).get(rest[1], "")
+        if op == "PanelGetStringValue":
+            return value
+        if op == "PanelGetBoolValue":
+            return "1" if value not in ("", "0") else "0"
+        if op == "PanelGetIntValue":
+            return number_text(value, True)
+        if op == "PanelGetFloatValue":
+            return number_text(value, False)
+        return value if value else "0 0 0 0"
 
 
 def escape(field):
@@ -118,8 +178,11 @@ def main():
         return 1
     print("peer: connected", flush=True)
 
+    last_panel = ["0"]
+
     def send_lines():
         for line in args.send:
+            line = line.replace("{panel}", last_panel[0])
             sock.sendall((line.replace("\\t", "\t") + "\n").encode("utf-8"))
 
     pending = bool(args.send_after)
@@ -127,6 +190,7 @@ def main():
         send_lines()
 
     next_control = 1
+    panels = Panels()
     buffer = b""
     end = time.monotonic() + args.seconds
     sock.settimeout(0.2)
@@ -154,16 +218,21 @@ def main():
                 continue
             number, op, rest = fields[1], fields[2], fields[3:]
             print("call " + " ".join([op] + rest), flush=True)
-            if op in NOTICE_OPERATIONS:
+            if op in NOTICE_OPERATIONS or (op.startswith("Panel") and op not in PANEL_QUESTIONS):
+                panels.notice(op, rest)
                 if pending and op == args.send_after:
                     pending = False
                     send_lines()
                 continue
             if op in answers:
                 value = answers[op]
+            elif op in PANEL_QUESTIONS:
+                value = panels.answer(op, rest)
             elif op in CONTROL_OPERATIONS:
                 value = str(next_control)
                 next_control += 1
+                if op == "CreatePropertiesPanel":
+                    last_panel[0] = value
             else:
                 value = "0"
             sock.sendall(("\t".join(["ret", number, escape(value)]) + "\n").encode("utf-8"))

@@ -7,6 +7,7 @@
 // an entry is a helper, a delta and the two operations that apply it.
 #pragma once
 
+#include "EditorInterface/Host/Functor.h"
 #include "Global/Math/Vector.h"
 #include "Global/ParamFunctor.h"
 #include "Global/Singleton.h"
@@ -16,30 +17,6 @@
 #include <vector>
 
 class CEditorHelper;
-
-// A call without arguments; both operations do the same.
-class IFunctor {
-public:
-    virtual ~IFunctor() = default;
-    virtual void operator()() = 0;
-    virtual void Call() = 0;
-};
-
-// A member function of one object; without an object it does nothing.
-template <class T> class CFunctor : public IFunctor {
-public:
-    using Member = void (T::*)();
-    CFunctor(T* target, Member member) : m_target(target), m_member(member) {}
-    void operator()() override { Call(); }
-    void Call() override {
-        if (m_target && m_member)
-            (m_target->*m_member)();
-    }
-
-private:
-    T* m_target;
-    Member m_member;
-};
 
 // One history entry: its redo and undo operations, owned.
 struct SClipBoardActionBase {

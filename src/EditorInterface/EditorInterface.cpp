@@ -6,7 +6,7 @@
 #include "EditorInterface/EditorSingletons.h"
 #include "EditorInterface/FXEditorController.h"
 #include "EditorInterface/Host/EditorHooks.h"
-#include "EditorInterface/Host/GrassBuilder.h"
+#include "EditorInterface/GrassBuilder.h"
 #include "EditorInterface/PropertiesDialog.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Global/Gvar/Gvar.h"
@@ -328,7 +328,7 @@ void CEditorInterface::GoToSelectedMapWarning() {
 
 CPropertiesDialog* CEditorInterface::CreatePropertiesDialog(const char* name, int x, int y) {
     CPropertiesDialog* dialog = new CPropertiesDialog(name);
-    dialog->SetPosition(x, y);
+    dialog->SetLocation(x, y);
     m_dialogs.push_back(dialog);
     return dialog;
 }
@@ -740,4 +740,5 @@ void InstallEditorHooks() {
         return true;
     };
     InstallEditorEngineCalls();
+    InstallGrassBuilder();
 }

@@ -3,6 +3,7 @@
 
 #include "EditorInterface/EditorHelperManager.h"
 #include "EditorInterface/EditorViewport.h"
+#include "EditorInterface/GrassBuilder.h"
 #include "EditorInterface/Host/EditorHost.h"
 #include "Input/IDevice/InputActions.h"
 #include "LuaInterface/Functions/PyFunction.h"
@@ -72,6 +73,13 @@ uint64_t GetStoredTimeStamp() {
 void EditorFrame() {
     if (CEditorClipBoard* clipBoard = CEditorClipBoard::GetInstance())
         clipBoard->Update();
+}
+
+void EditorSceneStep() {
+    // The grass painter's brush, preview and mesh rebuilds, while its window is open.
+    if (HasGrassBuilder())
+        if (CGrassBuilder* grass = dynamic_cast<CGrassBuilder*>(GetGrassBuilder()))
+            grass->Update();
 }
 
 // The history ------------------------------------------------------------------------------------

@@ -1,10 +1,11 @@
 // The editor's script-visible singletons: the editor interface
-// (EditorInterface.h) and the editor helper manager (EditorHelperManager.h),
-// each made on first use.
+// (EditorInterface.h), the editor helper manager (EditorHelperManager.h) and
+// the grass painter (GrassBuilder.h), each made on first use.
 #pragma once
 
 #include "EditorInterface/EditorHelperManager.h"
 #include "EditorInterface/EditorInterface.h"
+#include "EditorInterface/GrassBuilder.h"
 #include "EditorInterface/Host/EditorHooks.h"
 #include "EditorInterface/Host/EditorHost.h"
 #include "EditorInterface/Host/EditorView.h"

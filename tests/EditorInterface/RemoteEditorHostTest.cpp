@@ -3,7 +3,12 @@
 #include "EditorInterface/EditorEngineCalls.h"
 #include "EditorInterface/EditorHelperManager.h"
 #include "EditorInterface/EditorServices.h"
+#include "../LuaInterface/Libs/LibTestMachine.h"
+#include "EditorInterface/EditorInterface.h"
+#include "EditorInterface/Host/PropertiesPanel.h"
 #include "EditorInterface/Host/RemoteEditorHost.h"
+#include "EditorInterface/PropertiesDialog.h"
+#include "LuaInterface/Libs/EditorLib.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -146,6 +151,41 @@ TEST_F(RemoteEditorHostTest, EngineCallsRunAtThePollAndAreAnswered) {
     SetEditorEngineCalls(nullptr);
     SetEditorHost(nullptr);
     CEditorHelperManager::DeleteInstance();
+}
+
+// A dialog over the channel: its rows go out as panel calls on the handle
+// the peer gave, and the peer's change notice runs the script's on-change.
+TEST_F(RemoteEditorHostTest, ThePeersChangeNoticeRunsTheRowsOnChangeFunction) {
+    LuaInstallEditorLibrary();
+    ReleaseEditorInterface();
+    LibTestMachine m;
+    m.Start();
+    SetDebugSink(Sink, nullptr);
+    SetEditorHost(&host);
+    PeerSends("ret\t1\t9\n");
+    ASSERT_EQ(m.Run("Lib = {} function Lib.Changed(c) changed = c.Name end "
+                    "d = Editor.CreatePropertiesDialog('Torch', 1, 2) "
+                    "name = d:CreateEditTextProperty('Name', 'Torch01') name.OnChange = 'Lib.Changed'"),
+              "");
+    EXPECT_EQ(PeerReads(), "call\t1\tCreatePropertiesPanel\tTorch\ncall\t2\tPanelSetLocation\t9\t1\t2\n"
+                           "call\t3\tPanelAddEditText\t9\tName\tTorch01\n");
+    PeerSends("notify\t9\tchange\tName\nnotify\t12\tClicked\n");
+    host.Poll();
+    EXPECT_EQ(m.Eval("changed"), "Name");
+    // The other control's notice stays queued for the editor's tools.
+    ASSERT_EQ(host.Notices().size(), 1u);
+    EXPECT_EQ(host.Notices().front().control, 12);
+    // Once the dialog is gone, a late notice for its panel reaches nothing.
+    ReleaseEditorInterface();
+    EXPECT_NE(PeerReads().find("PanelDestroy\t9"), std::string::npos);
+    ASSERT_EQ(m.Run("changed = nil"), "");
+    PeerSends("notify\t9\tchange\tName\n");
+    host.Poll();
+    EXPECT_EQ(m.Eval("changed"), "nil");
+    SetEditorHost(nullptr);
+    m.Stop();
+    SetDebugSink(Sink, nullptr);
+    ClearDialogCallbacks();
 }
 
 TEST(RemoteEditorHostStart, OffUnlessToolModeAndTheSettingAskForIt) {

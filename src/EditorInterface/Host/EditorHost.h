@@ -33,13 +33,7 @@ struct EditorHostRequests {
     bool SetFlag(const std::string& name, bool value);
 };
 
-// A properties panel the host made (CreatePropertiesPanel); its rows come
-// with the dialogs' issue.
-class IPropertiesPanel {
-public:
-    virtual ~IPropertiesPanel() = default;
-    virtual EditorControl Handle() const = 0;
-};
+class IPropertiesPanel;
 
 class IEditorHost {
 public:
@@ -142,6 +136,9 @@ public:
     std::string GetAnimTesterAction() { return AskText1("GetAnimTesterAction", 255); }
     void RefreshSelectedEventProperties() { Send("RefreshSelectedEventProperties", {}); }
     EditorControl CreatePropertiesPanel(const char* title) { return AskControl("CreatePropertiesPanel", {title}); }
+    // A properties dialog's panel (PropertiesPanel.h): by default one over
+    // Send and Ask on the handle CreatePropertiesPanel gives; null without one.
+    virtual IPropertiesPanel* NewPropertiesPanel(const char* title);
     EditorControl CreateTrackItem(const char* name, float start, float end, int n) {
         return AskControl("CreateTrackItem", {name, Real(start), Real(end), Whole(n)});
     }

@@ -1,12 +1,17 @@
 #include "EditorInterface/Host/GrassBuilder.h"
 
 namespace {
-CGrassBuilder* g_builder = nullptr;
+IGrassBuilder* g_builder = nullptr;
+GrassBuilderMaker g_maker = nullptr;
+} // namespace
+
+void SetGrassBuilderMaker(GrassBuilderMaker maker) {
+    g_maker = maker;
 }
 
-CGrassBuilder* GetGrassBuilder() {
-    if (!g_builder)
-        g_builder = new CGrassBuilder;
+IGrassBuilder* GetGrassBuilder() {
+    if (!g_builder && g_maker)
+        g_builder = g_maker();
     return g_builder;
 }
 
@@ -15,6 +20,12 @@ bool HasGrassBuilder() {
 }
 
 void DestroyGrassBuilder() {
-    delete g_builder;
+    IGrassBuilder* b = g_builder;
     g_builder = nullptr;
+    delete b;
+}
+
+void ForgetGrassBuilder(IGrassBuilder* builder) {
+    if (g_builder == builder)
+        g_builder = nullptr;
 }

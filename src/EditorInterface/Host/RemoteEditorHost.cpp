@@ -1,6 +1,7 @@
 // The editor host over our local socket.
 #include "EditorInterface/Host/RemoteEditorHost.h"
 
+#include "EditorInterface/Host/PropertiesPanel.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -126,7 +127,23 @@ void CRemoteEditorHost::Poll() {
     if (m_channel.HasPeer())
         m_channel.Receive(0);
     HandleLines();
+    DispatchPanelNotices();
     RunEngineCalls();
+}
+
+void CRemoteEditorHost::DispatchPanelNotices() {
+    // Taken first: a notice runs script functions, which may ask the host.
+    std::deque<sEditorHostNotice> notices;
+    notices.swap(m_notices);
+    std::deque<sEditorHostNotice> kept;
+    for (const sEditorHostNotice& n : notices)
+        if (!DispatchPanelNotice(n.control, n.event, n.args))
+            kept.push_back(n);
+    for (sEditorHostNotice& n : m_notices)
+        kept.push_back(std::move(n));
+    m_notices.swap(kept);
+    while (m_notices.size() > 256)
+        m_notices.pop_front();
 }
 
 void CRemoteEditorHost::RunEngineCalls() {

@@ -46,6 +46,8 @@ private:
     void HandleLines();
     void HandleLine(const std::vector<std::string>& fields);
     void RunEngineCalls();
+    // The notices of the dialogs' panels become their callbacks; the rest stay queued.
+    void DispatchPanelNotices();
     bool SendCall(long long number, const char* operation, const Args& args);
 
     editorhost::HostChannel m_channel;

@@ -357,8 +357,8 @@ void CCameraEditor::MoveStep() {
 }
 
 void CCameraEditor::Grass() {
-    CGrassBuilder* grass = GetGrassBuilder();
-    if (!grass->IsEnabled())
+    IGrassBuilder* grass = GetGrassBuilder();
+    if (!grass || !grass->IsWindowOpen())
         return;
     float aspect = FindGvar("PhysicalAspectRatio") ? ReadFloatGvar("PhysicalAspectRatio") : 1.3333334f;
     if (!(aspect > 0.0f))

@@ -903,6 +903,8 @@ void InstallLandedServices() {
     scene.gameDebugShapes = [] {
         DrawWorldAIDebug();
         DrawWalkCharWhipsDebug();
+        if (GetAppVars().ToolMode == 1)
+            EditorSceneStep();
     };
     scene.gameDebugText = DrawEnvironmentDebugInfo;
     // The captured menu background is kept over device resets; scene controllers show pictures.

@@ -178,6 +178,51 @@ TEST_F(EditorCamTest, HeldCursorPansEachAxisViewByItsDistance) {
     }
 }
 
+// A painter that records what the camera reports.
+struct RecordingPainter : IGrassBuilder {
+    static RecordingPainter*& Last() {
+        static RecordingPainter* last = nullptr;
+        return last;
+    }
+    RecordingPainter() { Last() = this; }
+    ~RecordingPainter() override { Last() = nullptr; }
+    void ShowWindow() override { open = true; }
+    void CloseWindow() override { open = false; }
+    bool IsWindowOpen() const override { return open; }
+    void TrackCursor(int x, int y) override { calls.push_back("track " + std::to_string(x) + " " + std::to_string(y)); }
+    void BeginPaint() override { calls.push_back("begin"); }
+    void PaintAt(int x, int y, bool erase) override {
+        calls.push_back("paint " + std::to_string(x) + " " + std::to_string(y) + (erase ? " erase" : ""));
+    }
+    bool open = false;
+    std::vector<std::string> calls;
+};
+
+TEST_F(EditorCamTest, TheCameraReportsTheCursorAndStrokesToTheOpenPainter) {
+    SetGrassBuilderMaker([]() -> IGrassBuilder* { return new RecordingPainter; });
+    DestroyGrassBuilder();
+    cam->SetMousePosition(320, 200);
+    Step(0.02f);
+    RecordingPainter* painter = RecordingPainter::Last();
+    ASSERT_NE(painter, nullptr);
+    EXPECT_TRUE(painter->calls.empty()) << "the window is closed";
+    GetGrassBuilder()->ShowWindow();
+    Step(0.02f);
+    Press("Click1", 1, 0);
+    Step(0.02f);
+    Press("Click1", 1, 1);
+    Press("Ctrl", 1, 1);
+    Step(0.02f);
+    Press("Ctrl", 0, 1);
+    Press("Click1", 0, 1);
+    Step(0.02f);
+    const std::vector<std::string> expected = {"track 320 200", "track 320 200", "paint 320 200",
+                                               "track 320 200", "paint 320 200 erase", "track 320 200", "begin"};
+    EXPECT_EQ(painter->calls, expected);
+    DestroyGrassBuilder();
+    InstallGrassBuilder();
+}
+
 class EditorFixedCamTest : public EditorCamTest {
 protected:
     void SetUp() override {

@@ -10,6 +10,8 @@
 #include "platform/window/MessageBox.h"
 #include "platform/window/PopupMenu.h"
 
+#include <cstring>
+
 namespace {
 
 class EditorLibTest : public ::testing::Test {
@@ -226,28 +228,32 @@ TEST_F(EditorLibTest, ControlsAreWrappedAndReleasedWhenTheMachineCloses) {
     m.Start();
 }
 
-TEST_F(EditorLibTest, CollisionGroupsOutsideOneToThirteenAreRefused) {
-    ASSERT_EQ(m.Run("Editor.EnableCollisionGroupVisualization(1, true) "
-                    "Editor.EnableCollisionGroupVisualization(13, true) "
-                    "Editor.EnableCollisionGroupVisualization(14, true) "
-                    "Editor.EnableCollisionGroupVisualization(0, true)"),
+TEST_F(EditorLibTest, CollisionGroupsByNameOrNumberAndDialogsClosedWithTheRest) {
+    ASSERT_EQ(m.Run("Editor.EnableCollisionGroupVisualization('COLLISION_GROUP_GENERIC', true) "
+                    "Editor.EnableCollisionGroupVisualization('13', true) "
+                    "Editor.EnableCollisionGroupVisualization('COLLISION_GROUP_NONE', true) "
+                    "Editor.EnableCollisionGroupVisualization('14', true) "
+                    "Editor.EnableCollisionGroupVisualization('collision_group_wall', true)"),
               "");
     CEditorInterface* ed = CEditorInterface::GetInstance();
     EXPECT_TRUE(ed->IsCollisionGroupVisible(1));
     EXPECT_TRUE(ed->IsCollisionGroupVisible(13));
     EXPECT_FALSE(ed->IsCollisionGroupVisible(2));
+    EXPECT_FALSE(ed->IsCollisionGroupVisible(5)) << "names are compared exactly";
+    EXPECT_TRUE(m.Logged("collision group '14' unknown"));
     EXPECT_FALSE(ed->SetCollisionGroupVisible(14, true));
-    EXPECT_FALSE(ed->IsCollisionGroupVisible(14));
-    EXPECT_TRUE(m.Logged("collision group 14 refused"));
+    SetEditorHost(&host);
+    host.answers["CreatePropertiesPanel"] = "7";
     EXPECT_EQ(m.Eval("Editor.CreatePropertiesDialog('Door', 10.7, 20.2) ~= nil"), "true");
     ASSERT_EQ(ed->Dialogs().size(), 1u);
-    EXPECT_EQ(ed->Dialogs()[0]->X(), 10);
-    EXPECT_EQ(ed->Dialogs()[0]->Y(), 20);
-    SetEditorHost(&host);
+    EXPECT_EQ(host.calls[host.calls.size() - 2], "CreatePropertiesPanel(Door)");
+    EXPECT_EQ(host.Last(), "PanelSetLocation(7,10,20)");
     ed->NewCallback("Gone");
+    ed->Dialogs()[0]->OnShowNotify();
     ed->CloseAll();
     EXPECT_EQ(ed->CallbackCount(), 0);
-    EXPECT_FALSE(ed->Dialogs()[0]->IsVisible());
+    EXPECT_FALSE(ed->Dialogs()[0]->IsShown());
+    EXPECT_EQ(host.calls[host.calls.size() - 2], "PanelHide(7)");
     EXPECT_EQ(host.Last(), "DialogsClosed()");
 }
 

@@ -2,6 +2,7 @@
 // letters and defaults, named positional sounds and their members, the loop
 // and interval set-ups (a taken name changes nothing), results as nil or
 // numbers, voices without a stream and combat music's lists.
+#include "Entities/Entity.h"
 #include "Global/Gvar/Gvar.h"
 #include "LibTestMachine.h"
 #include "LuaInterface/Libs/SoundLib.h"

@@ -322,6 +322,20 @@ TEST_F(ProgramRun, ThePlainRunsEditorInterfaceAnswersTheLevelStart) {
     const size_t undo = r.log.find("EditorIni: undo 1\n", at);
     ASSERT_NE(undo, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Editor: 2 helpers, selected Torch01, OldPos (0, 0, 0)\n", undo), std::string::npos) << r.log;
+    // The torches' dialog without a host: its rows kept, its values empty; the painter's preset read back.
+    const char* const dialog[] = {
+        "Editor: dialog Torch rows Name true, Lit true, Actions true, button Close false\n",
+        "Editor: dialog Torch values Name '', Lit false, Name as INT 0\n",
+        "Editor: dialog Torch cut to Name true, Lit false, Actions false\n",
+        "Editor: grass preset bmp/mtl/Grass.mtl#Meadow\n",
+        "Editor: printable \"the \\\"Torch\\\" lit\"\n",
+        "Editor: CameraRig scene frames 0 to 50\n",
+    };
+    at = undo;
+    for (const char* line : dialog) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+    }
     // Not in tool mode: no host, no tool-mode menu.
     EXPECT_EQ(r.log.find("editor host:"), std::string::npos) << r.log;
     EXPECT_EQ(r.log.find("Editor: GetTabSize"), std::string::npos) << r.log;
@@ -367,6 +381,63 @@ TEST_F(ProgramRun, ToolModeTalksToOurEditorHostPeer) {
     const size_t item = peerText.find("call AddSubMenuItem Level Reload level 1\n", added);
     ASSERT_NE(item, std::string::npos) << peerText;
     EXPECT_NE(peerText.find("call GetTabSize\n", item), std::string::npos) << peerText;
+}
+
+// In tool mode the torches' dialog is a panel of the peer: the values read
+// back are the peer's, and the peer's change and show notices run the
+// script's functions.
+TEST_F(ProgramRun, TheTorchDialogIsAPanelOfTheEditorPeer) {
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    pid_t peer = ::fork();
+    if (peer == 0) {
+        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            ::_exit(120);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execlp("python3", "python3", peerScript.c_str(), "duskmire-editor", "--seconds", "600", "--wait-socket", "600",
+                 "--send-after", "PanelDeleteControlsFrom", "--send", "notify\\t{panel}\\tshow", "--send",
+                 "notify\\t{panel}\\tchange\\tName", static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ASSERT_GT(peer, 0);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
+             "Game.LoadLevel(Game.GetLevelPath())",
+             1);
+    const std::string last = "Editor: dialog Torch name changed to 'Torch02'\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {last});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t connected = r.log.find("editor host: peer connected");
+    ASSERT_NE(connected, std::string::npos) << r.log;
+    const char* const inOrder[] = {
+        "Editor: dialog Torch rows Name true, Lit true, Actions true, button Close false\n",
+        "Editor: dialog Torch values Name 'Torch02', Lit true, Name as INT 0\n",
+        "Editor: dialog Torch cut to Name true, Lit false, Actions false\n",
+        "Editor: dialog Torch shown\n",
+        last.c_str(),
+    };
+    size_t at = connected;
+    for (const char* line : inOrder) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+    }
+    EXPECT_EQ(r.log.find("no answer to"), std::string::npos) << r.log;
+    const std::string peerText = ReadLog(peerLog);
+    const char* const calls[] = {"call CreatePropertiesPanel Torch\n", "call PanelAddEditText ",
+                                 "call PanelAddCheckBox ", "call PanelAddButtonContainer ",
+                                 "call PanelAddContainerButton ", "call PanelAddButton ",
+                                 "call PanelSetStringValue ", "call PanelGetStringValue ",
+                                 "call PanelDeleteControlsFrom "};
+    size_t seen = 0;
+    for (const char* line : calls) {
+        seen = peerText.find(line, seen);
+        ASSERT_NE(seen, std::string::npos) << line << peerText;
+    }
 }
 
 // The peer selects the menu's second torch, moves it as a gizmo drag would

@@ -298,6 +298,51 @@ function Level.SceneReady()
     Game.PreloadLibrary("Scripts/MenuBook.lua", "MenuBook", true)
 end
 
+-- The torches' properties dialog through the Editor library: an edit text,
+-- a check box and a button row, its values set and read by kind (empty
+-- without an editor host; the host's in tool mode), then cut back to the
+-- name. The grass painter takes the meadow's grass.
+local function torchDialog()
+    local dialog = Editor.CreatePropertiesDialog("Torch", 40, 60)
+    dialog.OnShow = "init.TorchDialogShown"
+    local name = dialog:CreateEditTextProperty("Name", "Torch01")
+    name.OnChange = "init.TorchNameChanged"
+    dialog:CreateBoolProperty("Lit", true)
+    local actions = dialog:CreateButtonContainer("Actions")
+    actions:AddButton("Light", "Light it")
+    dialog:CreateButton("Close", "init.CloseTorchDialog")
+    dialog:SetPropertyValue("Name", "STRING", "Torch02")
+    print(string.format("Editor: dialog Torch rows Name %s, Lit %s, Actions %s, button Close %s",
+        tostring(dialog:ExistProperty("Name")), tostring(dialog:ExistProperty("Lit")),
+        tostring(dialog:ExistProperty("Actions")), tostring(dialog:ExistProperty("Close"))))
+    print(string.format("Editor: dialog Torch values Name '%s', Lit %s, Name as INT %s",
+        tostring(dialog:GetPropertyValue("Name", "STRING")), tostring(dialog:GetPropertyValue("Lit", "BOOL")),
+        tostring(dialog:GetPropertyValue("Name", "INT"))))
+    dialog:DeleteControlsFromIndexed(2)
+    print(string.format("Editor: dialog Torch cut to Name %s, Lit %s, Actions %s",
+        tostring(dialog:ExistProperty("Name")), tostring(dialog:ExistProperty("Lit")),
+        tostring(dialog:ExistProperty("Actions"))))
+    init.torchDialog = dialog
+    local grass = Editor.GetGrassBuilder()
+    grass.materialPreset = "bmp/mtl/Grass.mtl#Meadow"
+    print("Editor: grass preset " .. grass.materialPreset)
+    print("Editor: printable " .. Editor.GetPrintableString('the "Torch" lit'))
+    local first, last = Editor.GetM3DFrames("Models/Cameras/CameraRig/Scene.M3D")
+    print(string.format("Editor: CameraRig scene frames %s to %s", tostring(first), tostring(last)))
+end
+
+function init.TorchDialogShown()
+    print("Editor: dialog Torch shown")
+end
+
+function init.TorchNameChanged(control)
+    print("Editor: dialog Torch name changed to '" .. tostring(control.Value) .. "'")
+end
+
+function init.CloseTorchDialog()
+    init.torchDialog:Close()
+end
+
 -- Two torches as editor helpers once the editor's scripts are in: the first
 -- gets a radius, is selected and placed on a dummy of the map, which makes
 -- the first entry of the undo history. The helpers outlive a level reload,
@@ -315,6 +360,7 @@ function Level.Ready()
     local old = first.OldPos
     print(string.format("Editor: %d helpers, selected %s, OldPos (%g, %g, %g)", helpers:NumHelpers(),
         helpers.oHelperSelected.Text, old.x, old.y, old.z))
+    torchDialog()
 end
 
 function init.TorchSelected(helper)
