@@ -18,6 +18,12 @@ CEffectSystem* Fx() {
     return CEffectSystem::GetInstance();
 }
 
+// A yes answers with the script's own last argument (always a true value);
+// a no with nothing.
+int LastArgument(lua_State* L) {
+    return lua_gettop(L) > 0 ? 1 : 0;
+}
+
 int InitEffect(lua_State* L) {
     const char *key = "", *init = "";
     int count = 0;
@@ -40,7 +46,7 @@ int BeginEffect(lua_State* L) {
     LuaReadArgs(L, "s|ss", &key, &name, &params);
     CEffectSystem* fx = Fx();
     if (fx && fx->BeginEffect(key, name, params))
-        return LuaPushResults(L, "b", 1);
+        return LastArgument(L);
     return 0;
 }
 
@@ -76,7 +82,7 @@ int IsEffect(lua_State* L) {
     char written[256] = {};
     CEffectSystem* fx = Fx();
     if (fx && fx->IsEffect(name, written) && std::strcmp(written, key) == 0)
-        return LuaPushResults(L, "b", 1);
+        return LastArgument(L);
     return 0;
 }
 
@@ -86,7 +92,7 @@ int IsEffectID(lua_State* L) {
     char written[256] = {};
     CEffectSystem* fx = Fx();
     if (fx && fx->IsEffect(name, written))
-        return LuaPushResults(L, "b", 1);
+        return LastArgument(L);
     return 0;
 }
 
