@@ -164,6 +164,10 @@ function Preload.main()
         end
     end
     buildFighterClasses()
+    -- Effect pools made here outlive every level: two global light ramps and
+    -- the crypt's sky tint layer.
+    FX.InitEffect("EFFECT_GLOBALLIGHT", 2)
+    FX.InitEffect("EFFECT_SKYTINT\183Crypt", 1, "FX/Sky/SkyTint.ps.xml")
     -- The frame rate and the frame counters stay on screen, loading frames included.
     Game.Set("R_ShowInfo", 1)
     Game.Set("R_ShowFrame", 1)

@@ -3,8 +3,10 @@
 
 #include "Fx/Engine/ModelEffects.h"
 
+#include "Global/HashTable3.h"
+
+#include <cstdint>
 #include <cstring>
-#include <unordered_map>
 
 namespace Effects {
 namespace {
@@ -24,7 +26,9 @@ const char* const kTypeNames[kEffectTypeCount + 1] = {
     "EFFECT_DYNAMICTHREAD", "EFFECT_ARCHFIEND_RING", "EFFECT_ATTRACTOR",
 };
 
-std::unordered_map<std::string, int>* g_registry = nullptr;
+// Names are exact: "effect_particles" is no type.
+CHashTable3* g_registry = nullptr;
+EffectTypeFactory g_factories[kEffectTypeCount + 1] = {};
 
 } // namespace
 
@@ -62,9 +66,9 @@ bool CEffectBase::Step(float dt) {
 
 void CreateEffectTypeRegistry() {
     if (!g_registry)
-        g_registry = new std::unordered_map<std::string, int>;
+        g_registry = new CHashTable3(457, true);
     for (int i = 1; i <= kEffectTypeCount; ++i)
-        g_registry->emplace(kTypeNames[i], i);
+        g_registry->InsertUnique(kTypeNames[i], reinterpret_cast<void*>(intptr_t(i)), false);
 }
 
 void DestroyEffectTypeRegistry() {
@@ -76,8 +80,8 @@ int GetEffectTypeByName(const char* name) {
     if (!name || !*name)
         return EFFECT_NONE;
     if (g_registry) {
-        auto it = g_registry->find(name);
-        return it == g_registry->end() ? EFFECT_NONE : it->second;
+        void* value = nullptr;
+        return g_registry->Lookup(name, &value) ? int(reinterpret_cast<intptr_t>(value)) : EFFECT_NONE;
     }
     for (int i = 1; i <= kEffectTypeCount; ++i)
         if (std::strcmp(kTypeNames[i], name) == 0)
@@ -97,9 +101,16 @@ void WriteEffectTypeName(int type, char* buffer) {
 CEffectBase* CreateEffectByType(int type) {
     if (type < 1 || type > kEffectTypeCount)
         return nullptr;
+    if (g_factories[type])
+        return g_factories[type]();
     if (type == EFFECT_MODELEFFECT)
         return new CEffectModelEffect;
     return new CEffectNotBuilt(type);
+}
+
+void SetEffectTypeFactory(int type, EffectTypeFactory make) {
+    if (type >= 1 && type <= kEffectTypeCount)
+        g_factories[type] = make;
 }
 
 bool EffectCommandIs(const char* word, size_t wordLength, const char* command) {

@@ -2,6 +2,8 @@
 // system drives, the 46 type names and the factory by type number.
 #pragma once
 
+#include "Fx/Engine/EffectList.h"
+
 #include <string>
 #include <vector>
 
@@ -15,8 +17,10 @@ constexpr int kEffectTypeCount = 46;
 enum EffectType {
     EFFECT_NONE = 0,
     EFFECT_MODELEFFECT = 5,
+    EFFECT_SKYTINT = 11,
     EFFECT_SHAPEDGUIDE = 17,
     EFFECT_MODEL = 28,
+    EFFECT_GLOBALLIGHT = 41,
 };
 
 class CEffectBase {
@@ -75,7 +79,7 @@ public:
 struct CEffectPool {
     std::string Name; // empty for the type's default pool
     std::string InitText;
-    std::vector<CEffectBase*> waiting; // taken from the front, returned to the back
+    CEffectList waiting; // taken from the front, returned to the back
     bool Preloaded = false;
     int type = 0;
 };
@@ -87,6 +91,10 @@ int GetEffectTypeByName(const char* name);
 void WriteEffectTypeName(int type, char* buffer);
 const char* EffectTypeName(int type);
 CEffectBase* CreateEffectByType(int type);
+// The class behind a type number; unset types make CEffectNotBuilt (the model
+// effect its own class). The effects library fills the table at start-up.
+typedef CEffectBase* (*EffectTypeFactory)();
+void SetEffectTypeFactory(int type, EffectTypeFactory make);
 
 // Splits a command text into its word and its argument (after the first
 // blank); true when the given word is a prefix of the command name.

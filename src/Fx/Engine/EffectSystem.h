@@ -4,15 +4,21 @@
 #pragma once
 
 #include "Fx/Engine/EffectBase.h"
+#include "Fx/Engine/EffectList.h"
 
-#include <list>
-#include <map>
-#include <string>
 #include <vector>
+
+class CHashTable3;
 
 // Called at the end of every effect update step with its time step (the
 // particle update takes its frame time from it); unset: nothing.
 void SetEffectStepEndHook(void (*hook)(float dt));
+
+// Where the debug listing's lines go (the game's debug font); unset: nowhere.
+typedef void (*EffectDebugTextSink)(float x, float y, unsigned colour, const char* text);
+void SetEffectDebugTextSink(EffectDebugTextSink sink);
+// True while "fx_show" or "fx_showpool" asks for the listing.
+bool EffectDebugInfoWanted();
 
 class CEffectSystem {
 public:
@@ -41,27 +47,35 @@ public:
     bool PoolEffect(const char* key, int* inUse, int* waiting, int* total);
     bool CleanUpEffect(const char* key);
     void UpdateAll(float dt);
+    // The pool and live-effect listing chosen by "fx_showpool", "fx_show" and
+    // "fx_showtype", from (x, y) down; nextY gets the y below it.
+    void DrawDebugInfo(float x, float y, float* nextY);
 
     bool IsEnabled() const { return m_enabled; }
     bool IsEffectLive(const char* name) const { return FindByName(name) != nullptr; }
-    size_t LiveCount() const { return m_live.size(); }
+    size_t LiveCount() const { return m_live.Size(); }
 
 private:
     CEffectSystem();
     ~CEffectSystem();
     void SelectPool(const char* key);
-    Effects::CEffectPool* CreatePool(int type, const std::string& name, const char* initText);
+    Effects::CEffectPool* CreatePool(int type, const char* name, const char* initText);
     Effects::CEffectBase* Addressed(const char* name) const;
-    void Retire(Effects::CEffectBase* effect);
-    std::string PoolKey(const Effects::CEffectPool* pool) const;
+    void Retire(Effects::CEffectBase* effect, VoidPtrNode* liveNode);
+    // key holds 256 bytes.
+    static void WritePoolKey(const Effects::CEffectPool* pool, char* key);
+    int LiveCountOf(const Effects::CEffectPool* pool) const;
 
     bool m_enabled = false;
-    std::list<Effects::CEffectBase*> m_live;
-    std::map<std::string, Effects::CEffectPool*> m_named[Effects::kEffectTypeCount + 1];
+    Effects::CEffectList m_live;
+    CHashTable3* m_named[Effects::kEffectTypeCount + 1] = {};
     std::vector<Effects::CEffectPool*> m_pools[Effects::kEffectTypeCount + 1];
-    std::map<std::string, Effects::CEffectBase*> m_liveNames;
+    CHashTable3* m_liveNames = nullptr;
     Effects::CEffectBase* m_last = nullptr;
+    // Selection state of the last key.
     int m_type = 0;
     Effects::CEffectPool* m_pool = nullptr;
-    std::string m_typePart, m_poolPart;
+    bool m_keyUsable = false;
+    char m_typePart[64] = {};
+    char m_poolPart[64] = {};
 };

@@ -1,9 +1,13 @@
 // The "FX" script library. An empty instance-name text means no name.
 #include "LuaInterface/Libs/FXLib.h"
 
+#include "Engine3d/Engine/LevelWorld.h"
+#include "Engine3d/Engine/ModeloHandle.h"
 #include "Fx/Engine/EffectSystem.h"
+#include "Global/Math/Matrix.h"
 #include "LuaInterface/LuaArgs.h"
 #include "LuaInterface/LuaMachine.h"
+#include "World/World.h"
 
 #include <cstring>
 #include <lua.hpp>
@@ -12,6 +16,12 @@ namespace {
 
 CEffectSystem* Fx() {
     return CEffectSystem::GetInstance();
+}
+
+// A yes answers with the script's own last argument (always a true value);
+// a no with nothing.
+int LastArgument(lua_State* L) {
+    return lua_gettop(L) > 0 ? 1 : 0;
 }
 
 int InitEffect(lua_State* L) {
@@ -36,7 +46,7 @@ int BeginEffect(lua_State* L) {
     LuaReadArgs(L, "s|ss", &key, &name, &params);
     CEffectSystem* fx = Fx();
     if (fx && fx->BeginEffect(key, name, params))
-        return LuaPushResults(L, "b", 1);
+        return LastArgument(L);
     return 0;
 }
 
@@ -72,7 +82,7 @@ int IsEffect(lua_State* L) {
     char written[256] = {};
     CEffectSystem* fx = Fx();
     if (fx && fx->IsEffect(name, written) && std::strcmp(written, key) == 0)
-        return LuaPushResults(L, "b", 1);
+        return LastArgument(L);
     return 0;
 }
 
@@ -82,7 +92,7 @@ int IsEffectID(lua_State* L) {
     char written[256] = {};
     CEffectSystem* fx = Fx();
     if (fx && fx->IsEffect(name, written))
-        return LuaPushResults(L, "b", 1);
+        return LastArgument(L);
     return 0;
 }
 
@@ -106,17 +116,164 @@ int GetEffectTime(lua_State* L) {
     return 0;
 }
 
+// Vectors go to scripts as four floats.
+struct Out4 {
+    float v[4];
+    explicit Out4(const V3D& p) : v{p.x, p.y, p.z, 0.0f} {}
+};
+
+V3D Vec(const float* v) {
+    return v ? V3D(v[0], v[1], v[2]) : V3D();
+}
+
+// The world matrix of a node of an object entity's model; false for no
+// entity, no object entity, no model or no such node.
+bool NodeMatrix(const char* entity, const char* node, M4D* out) {
+    cWorld* world = GetWorld();
+    CModeloHandle* model = world ? world->GetModelOfEntity(entity) : nullptr;
+    if (!model || !node)
+        return false;
+    const int index = model->FindNode(node);
+    return index >= 0 && model->GetNodeMatrix(out, index, nullptr);
+}
+
+int PushPositionAndEuler(lua_State* L, const M4D& m) {
+    const Out4 position(m.GetTranslation());
+    const Out4 euler(m.GetEuler());
+    return LuaPushResults(L, "vv", position.v, euler.v);
+}
+
+// GetNodeMatrix, GetNodeLastMatrix and GetNodePreTransform answer alike.
+int GetNodeMatrix(lua_State* L) {
+    const char *entity = "", *node = "";
+    LuaReadArgs(L, "ss", &entity, &node);
+    M4D m;
+    if (!NodeMatrix(entity, node, &m))
+        return 0;
+    return PushPositionAndEuler(L, m);
+}
+
+int GetNodePosition(lua_State* L) {
+    const char *entity = "", *node = "";
+    LuaReadArgs(L, "ss", &entity, &node);
+    M4D m;
+    if (!NodeMatrix(entity, node, &m))
+        return 0;
+    const Out4 position(m.GetTranslation());
+    return LuaPushResults(L, "v", position.v);
+}
+
+int GetNodeEuler(lua_State* L) {
+    const char *entity = "", *node = "";
+    LuaReadArgs(L, "ss", &entity, &node);
+    M4D m;
+    if (!NodeMatrix(entity, node, &m))
+        return 0;
+    const Out4 euler(m.GetEuler());
+    return LuaPushResults(L, "v", euler.v);
+}
+
+// The offset turned by the angles and carried by the node: its position and
+// the node's up axis through that placement.
+int GetNodePositionDirection(lua_State* L) {
+    int unused = 0;
+    const char *entity = "", *node = "";
+    float *offset = nullptr, *angles = nullptr;
+    LuaReadArgs(L, "issvv", &unused, &entity, &node, &offset, &angles);
+    M4D nodeMatrix;
+    if (!NodeMatrix(entity, node, &nodeMatrix))
+        return 0;
+    M4D local;
+    M4DFromEuler(&local, Vec(angles));
+    M4D translation;
+    translation.SetTranslation(Vec(offset));
+    M4DMultiply(local, &local, translation);
+    M4D m;
+    M4DMultiply(local, &m, nodeMatrix);
+    V3D up;
+    M4DTransformVector(&up, V3D(0, 1, 0), m);
+    const Out4 position(m.GetTranslation());
+    const Out4 direction(up);
+    return LuaPushResults(L, "vv", position.v, direction.v);
+}
+
+int ToNodeCoords(lua_State* L) {
+    const char *entity = "", *node = "";
+    float *position = nullptr, *angles = nullptr;
+    LuaReadArgs(L, "ssvv", &entity, &node, &position, &angles);
+    M4D nodeMatrix, inverse;
+    if (!NodeMatrix(entity, node, &nodeMatrix) || !M4DInverseAffine(&inverse, nodeMatrix))
+        return 0;
+    M4D world;
+    world.SetPositionAndEuler(Vec(position), Vec(angles));
+    M4D m;
+    M4DMultiply(world, &m, inverse);
+    return PushPositionAndEuler(L, m);
+}
+
+// kind (1 a map hit, 2 an entity hit), position, normal, entity name,
+// surface or material, and the map hit's flag; nothing without a hit.
+int GetLastWeapInfo(lua_State* L) {
+    LuaReadArgs(L, "");
+    cWorld* world = GetWorld();
+    if (!world)
+        return 0;
+    V3D position, normal;
+    const char* name = "";
+    int surface = 0, flag = 0;
+    const int kind = world->GetLastWeaponHitInfo(&position, &normal, &name, &surface, &flag);
+    if (kind == 0)
+        return 0;
+    const Out4 p(position), n(normal);
+    return LuaPushResults(L, "ivvsib", kind, p.v, n.v, name ? name : "", surface, flag != 0);
+}
+
+// The surface under a segment: its number, the hit point and the hit
+// plane's normal; nothing when the segment hits nothing.
+int GetMaterial(lua_State* L) {
+    float *start = nullptr, *end = nullptr;
+    LuaReadArgs(L, "vv", &start, &end);
+    V3D point;
+    sPhysicsLineHit hit{};
+    if (!WorldLine3DPhysicsTest(Vec(start), Vec(end), &point, &hit, false, 6))
+        return 0;
+    const Out4 p(hit.point), n(V3D(hit.plane.x, hit.plane.y, hit.plane.z));
+    return LuaPushResults(L, "ivv", hit.material, p.v, n.v);
+}
+
 const luaL_Reg kFXFunctions[] = {
     {"InitEffect", InitEffect}, {"CleanUpEffect", CleanUpEffect}, {"BeginEffect", BeginEffect},
     {"SetEffect", SetEffect},   {"GetEffect", GetEffect},         {"EndEffect", EndEffect},
     {"IsEffect", IsEffect},     {"IsEffectID", IsEffectID},       {"PoolEffect", PoolEffect},
-    {"GetEffectTime", GetEffectTime}, {nullptr, nullptr},
+    {"GetEffectTime", GetEffectTime},
+    {"GetNodeMatrix", GetNodeMatrix}, {"GetNodeLastMatrix", GetNodeMatrix}, {"GetNodePreTransform", GetNodeMatrix},
+    {"GetNodePosition", GetNodePosition}, {"GetNodeEuler", GetNodeEuler},
+    {"GetNodePositionDirection", GetNodePositionDirection}, {"ToNodeCoords", ToNodeCoords},
+    {"GetLastWeapInfo", GetLastWeapInfo}, {"GetMaterial", GetMaterial}, {nullptr, nullptr},
+};
+
+const struct {
+    const char* name;
+    int value;
+} kModelEffectNumbers[] = {
+    {"MODELEFFECT_PHANTOM", 1}, {"MODELEFFECT_DISOLVE", 2},   {"MODELEFFECT_DISOLVEANDBURN", 3},
+    {"MODELEFFECT_BURN", 4},    {"MODELEFFECT_GLOW_A", 5},    {"MODELEFFECT_GLOW_B", 6},
+    {"MODELEFFECT_DUALMAP", 7}, {"MODELEFFECT_ANIMMAT", 8},   {"MODELEFFECT_SILHOUETTE", 9},
+    {"MODELEFFECT_BLEND", 10},  {"MODELEFFECT_FOCUS", 11},    {"MODELEFFECT_SELECTED", 12},
 };
 
 } // namespace
 
 void LuaOpenFXLib(lua_State* state) {
     LuaOpenFiniteLibrary(state, "FX", kFXFunctions);
+    lua_getglobal(state, "FX");
+    if (lua_istable(state, -1)) {
+        for (const auto& number : kModelEffectNumbers) {
+            lua_pushinteger(state, number.value);
+            lua_setfield(state, -2, number.name);
+        }
+    }
+    lua_pop(state, 1);
 }
 
 void LuaInstallFXLibrary() {

@@ -37,6 +37,7 @@
 #include "Engine3d/Render/RenderServices.h"
 #include "Engine3d/Engine/Engine3D.h"
 #include "Fx/Engine/EffectSystem.h"
+#include "Fx/Engine/Effects/EffectTypes.h"
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
@@ -607,6 +608,10 @@ void InstallLandedServices() {
     LuaInstallFXLibrary();
     LuaInstallEditorLibrary();
     InstallEffectWorldHooks(); // the model effects reach entities' models
+    RegisterEffectTypes();
+    SetEffectDebugTextSink([](float x, float y, unsigned colour, const char* text) {
+        DebugFontPrint(x, y, colour, "%s", text);
+    });
     InstallMemoryOverlays();
     GameLibSetAppClock(SaveClock);
     s.luaStart = [] {
@@ -906,7 +911,13 @@ void InstallLandedServices() {
         if (GetAppVars().ToolMode == 1)
             EditorSceneStep();
     };
-    scene.gameDebugText = DrawEnvironmentDebugInfo;
+    // "fx_show" and "fx_showpool" list the effect system's pools and live effects.
+    scene.gameDebugText = [] {
+        DrawEnvironmentDebugInfo();
+        if (EffectDebugInfoWanted())
+            if (CEffectSystem* fx = CEffectSystem::GetInstance())
+                fx->DrawDebugInfo(20, 60, nullptr);
+    };
     // The captured menu background is kept over device resets; scene controllers show pictures.
     scene.saveMenuBackground = SaveMenuBackground;
     GetRenderFrameHooks().restoreSavedFramePicture = RestoreMenuBackground;

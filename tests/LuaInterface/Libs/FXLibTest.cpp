@@ -28,9 +28,11 @@ TEST_F(FXLibTest, ScriptsBeginQueryAndEndPooledEffects) {
     EXPECT_EQ(m.Eval("(FX.PoolEffect(KEY))"), "nil");
     ASSERT_EQ(m.Run("FX.InitEffect(KEY, 2, 'Rain.ps.xml')"), "");
     EXPECT_EQ(m.Eval("(FX.PoolEffect(KEY))"), "2");
-    EXPECT_EQ(m.Eval("(FX.BeginEffect(KEY, 'rain', ''))"), "true");
+    // Yes is the script's own last argument, no is nil.
+    EXPECT_EQ(m.Eval("(FX.BeginEffect(KEY, 'rain', 'go'))"), "go");
     EXPECT_EQ(m.Eval("(FX.IsEffect(KEY, 'rain')), (FX.IsEffect('EFFECT_PARTICLES', 'rain')), (FX.IsEffectID('rain'))"),
-              "true,nil,true");
+              "rain,nil,rain");
+    EXPECT_EQ(m.Eval("(FX.IsEffect('effect_particles\\183Rain', 'rain'))"), "nil") << "the key's case counts";
     fx->UpdateAll(0.25f);
     EXPECT_EQ(m.Eval("(FX.GetEffectTime(KEY, 'rain'))"), "0.25");
     EXPECT_EQ(m.Eval("(FX.GetEffectTime(KEY, 'snow'))"), "nil");
@@ -40,8 +42,8 @@ TEST_F(FXLibTest, ScriptsBeginQueryAndEndPooledEffects) {
     ASSERT_NE(rain, nullptr);
     EXPECT_EQ(rain->commands, std::vector<std::string>({"BirthRate 0,0,5"}));
     // An unnamed effect is the last one begun: an empty name addresses it.
-    EXPECT_EQ(m.Eval("(FX.BeginEffect(KEY))"), "true");
-    EXPECT_EQ(m.Eval("(FX.IsEffectID(''))"), "true");
+    EXPECT_EQ(m.Eval("(FX.BeginEffect(KEY)) == KEY"), "true");
+    EXPECT_EQ(m.Eval("(FX.IsEffectID(''))"), "");
     ASSERT_EQ(m.Run("FX.EndEffect(KEY, 'rain')"), "");
     EXPECT_EQ(m.Eval("(FX.IsEffectID('rain')), (FX.PoolEffect(KEY))"), "nil,1");
     ASSERT_EQ(m.Run("FX.EndEffect(KEY)"), "");
@@ -51,6 +53,23 @@ TEST_F(FXLibTest, ScriptsBeginQueryAndEndPooledEffects) {
     EXPECT_TRUE(m.Logged("Effects CEffectSystem::BeginEffect - Effect not Initialized (EFFECT_PARTICLES"));
     for (const char* bad : {"FX.InitEffect(KEY)", "FX.SetEffect(KEY, 'rain')", "FX.GetEffectTime(KEY)"})
         EXPECT_NE(m.Run(bad), "") << bad;
+}
+
+TEST_F(FXLibTest, NumbersNodesHitsAndBadCounts) {
+    EXPECT_EQ(m.Eval("FX.MODELEFFECT_PHANTOM, FX.MODELEFFECT_DISOLVE, FX.MODELEFFECT_FOCUS, FX.MODELEFFECT_SELECTED"),
+              "1,2,11,12");
+    // No world, no entity, no model: nothing.
+    for (const char* call : {"FX.GetNodePosition('Chest', 'Lid')", "FX.GetNodeMatrix('Chest', 'Lid')",
+                             "FX.GetNodeEuler('Chest', 'Lid')",
+                             "FX.GetNodePositionDirection(0, 'Chest', 'Lid', V3D(0,0,0), V3D(0,0,0))",
+                             "FX.ToNodeCoords('Chest', 'Lid', V3D(0,0,0), V3D(0,0,0))",
+                             "FX.GetLastWeapInfo()"})
+        EXPECT_EQ(m.Eval(std::string("(") + call + ")"), "nil") << call;
+    // A count of 0 or less adds nothing; the pool itself is made.
+    ASSERT_EQ(m.Run("FX.InitEffect(KEY, -3)"), "");
+    EXPECT_EQ(m.Eval("(FX.PoolEffect(KEY))"), "0");
+    EXPECT_EQ(m.Eval("(FX.BeginEffect(KEY, 'x'))"), "nil");
+    EXPECT_TRUE(m.Logged("Effects CEffectSystem::BeginEffect - Out of Pool (EFFECT_PARTICLES"));
 }
 
 } // namespace

@@ -4906,6 +4906,27 @@ TEST_F(ProgramRun, CryptChestDissolvesThroughTheModelEffectAndTheCloisterLeavesA
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The preloaded effect pools outlive the menu level: the global light pool
+// is counted there and again in the crypt, whose sky tint fades while its
+// light dims to 0.7 over two seconds and the ramp then ends by itself.
+TEST_F(ProgramRun, CryptTintsItsSkyAndDimsItsLightFromThePreloadedPools) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"FX: CryptDim "});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const pool = "FX: pool EFFECT_GLOBALLIGHT has 2 waiting\n";
+    const size_t first = At(r, pool);
+    ASSERT_NE(first, std::string::npos) << r.log;
+    const size_t crypt = r.log.find("init: second level Levels/Crypt running\n", first);
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    const size_t again = r.log.find(pool, first + 1);
+    ASSERT_NE(again, std::string::npos) << "the crypt finds the preloaded pool\n" << r.log;
+    EXPECT_NE(r.log.find("FX: CryptDim done, R_GlobalMult 0.70\n", again), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Effects CEffectSystem::"), std::string::npos) << "no effect warning\n" << r.log;
+    EXPECT_EQ(At(r, "Effects CEffectSkyTint::"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The ossuary's props, placed by the script apart from the map collision: the
 // cobweb's Blend material goes through the model-effect pass's blend mode,
 // the phantom's Phantom material lays its depth and then its colour, and the

@@ -2181,9 +2181,31 @@ function init.ChestWholeAgain()
     print("Crypt: the chest is " .. live .. ", " .. FX.PoolEffect(DISSOLVE_KEY) .. " dissolve ready")
 end
 
+-- The crypt's sky turns cold and its light dims, both from pools the
+-- preload filled (they outlived the menu level).
+local SKY_KEY, LIGHT_KEY = "EFFECT_SKYTINT\183Crypt", "EFFECT_GLOBALLIGHT"
+
+function init.CryptSkyAndLight()
+    print(string.format("FX: pool %s has %d waiting", LIGHT_KEY, FX.PoolEffect(LIGHT_KEY) or -1))
+    if FX.BeginEffect(SKY_KEY, "CryptSky") then
+        FX.SetEffect(SKY_KEY, "CryptSky", "Color (0.55,0.6,0.75)")
+        FX.SetEffect(SKY_KEY, "CryptSky", "FadeTo 3,(0.2,0.25,0.45)")
+    end
+    if FX.BeginEffect(LIGHT_KEY, "CryptDim") then
+        FX.SetEffect(LIGHT_KEY, "CryptDim", "ValueRamp 1,0.7,2")
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 2.5, "cryptdim", "init.CryptDimDone")
+end
+
+function init.CryptDimDone()
+    local state = FX.IsEffectID("CryptDim") and "still ramping" or "done"
+    print(string.format("FX: CryptDim %s, R_GlobalMult %.2f", state, Game.Get("R_GlobalMult")))
+end
+
 -- The crypt's start, before the shared scene is built.
 function Level.main()
     print("init: second level " .. Game.GetLevelPath() .. " running")
+    init.CryptSkyAndLight()
     buildCryptLift()
     buildCryptLines()
     Game.AddScheduledFunc(Game.GetTime() + 0.2, "walls", "init.ProbeWalls")

@@ -262,6 +262,17 @@ local function menuVideo()
     Scorer.Set(0, "MenuVideo", "PlayLoop", "Video/Legal.bik")
 end
 
+-- The preloaded global light pool: counted, one ramp begun and ended at
+-- once (the menu keeps its full light), and counted again by the crypt.
+local function menuLight()
+    local key = "EFFECT_GLOBALLIGHT"
+    print(string.format("FX: pool %s has %d waiting", key, FX.PoolEffect(key) or -1))
+    if FX.BeginEffect(key, "MenuLight") then
+        FX.SetEffect(key, "MenuLight", "ValueRamp 1,1,0.5")
+        FX.EndEffect(key, "MenuLight")
+    end
+end
+
 -- The menu's start, before the shared scene is built: its background, its
 -- loading picture, its music, and the crypt after a few seconds.
 function Level.main()
@@ -269,6 +280,7 @@ function Level.main()
     -- and its music, the relax theme
     Game.MusicPlayer("Music/Relax01.ogg")
     Game.AddScheduledFunc(Game.GetTime() + 10.5, "nextlevel", "init.LoadSecondLevel")
+    menuLight()
 end
 
 -- The first room's ledge, laid out before the machinery.

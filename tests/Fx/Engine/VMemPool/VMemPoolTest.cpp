@@ -1,9 +1,11 @@
 // The fixed-size block pool: layout sizes, address and reuse order, the
 // overflow into the general allocator, and blocks freed twice or foreign.
 #include "Fx/Engine/VMemPool/VMemPool.h"
+#include "Main/Debug/DebugOutput.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -119,6 +121,31 @@ TEST(VMemPool, SecondFreeAndForeignBlocksChangeNothing) {
     for (void* x : {b, c, d, e})
         p.Free(x);
     EXPECT_EQ(p.InUse(), 0);
+}
+
+// Both refusals say so: a foreign address with no overflow block out would
+// clear a bit outside the map, a second free would hand a block out twice.
+TEST(VMemPool, RefusedFreesAreLogged) {
+    struct Capture {
+        std::string text;
+        static void Take(DebugChannel, const char* line, void* user) { static_cast<Capture*>(user)->text += line; }
+    } capture;
+    SetDebugSink(Capture::Take, &capture);
+    VMemPool p;
+    p.SetOverflow(true);
+    ASSERT_TRUE(p.Init(2, 16));
+    void* a = p.Alloc();
+    uint8_t foreign[16];
+    p.Free(foreign);
+    const bool foreignLogged = capture.text.find("is not one of this pool's") != std::string::npos;
+    p.Free(a);
+    p.Free(a);
+    const bool twiceLogged = capture.text.find("freed twice") != std::string::npos;
+    SetDebugSink(nullptr, nullptr);
+    EXPECT_TRUE(foreignLogged) << capture.text;
+    EXPECT_TRUE(twiceLogged) << capture.text;
+    EXPECT_EQ(p.InUse(), 0);
+    EXPECT_EQ(p.Extra(), 0);
 }
 
 TEST(VMemPool, ListNodePoolIsSharedAndServesNodes) {

@@ -176,6 +176,24 @@ PS::CParticleSystem* Fire() {
     return s;
 }
 
+// The sky tint: one wide, long-lived particle that the sky tint effect emits
+// by hand in the colour it is given; the emitter itself gives no births.
+PS::CParticleSystem* SkyTint() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 1.0e6f;
+    seed->Size = 4000.0f;
+    seed->Color = V4D(1, 1, 1, 1);
+    e->BirthRate = e->BaseBirthRate = 0;
+    e->ParticleLimit = 1;
+    e->AlphaFade = 0.35f;
+    e->SetTranslation(V3D(0, 1500, 0));
+    return s;
+}
+
 template <class T> T* AddMotion(PS::CParticleEmitterDynamic* e, int type) {
     PS::CParticleMotion* m = PS::CreateParticleMotion(type);
     e->AppendMotion(m);
@@ -518,6 +536,7 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Sparks/Sparks.ps.xml", Sparks},
         {"FX/Leaves/Leaves.ps.xml", Leaves},
         {"FX/Embers/Embers.ps.xml", Embers},
+        {"FX/Sky/SkyTint.ps.xml", SkyTint},
         {"FX/Wisp/Wisp.spline.xml", nullptr, WispSpline},
         {"FX/Wisp/Wisp.ps.xml", Wisp, nullptr, "Wisp.spline.xml"},
     };
