@@ -39,7 +39,11 @@ TEST_F(AIRagDollBugsTest, DescriptionsFactoryAndScriptMembers) {
     EXPECT_EQ(knights->GetSteerCtrl()->maxSpeed, 300.0f);
     EXPECT_EQ(knights->GetSteerCtrl()->mass, 10.0f);
     // Script methods: GetState, a refused non-finite ChangeState, SetParent.
-    EXPECT_EQ(Call(bug, "ChangeState", {std::numeric_limits<float>::quiet_NaN()}), 1);
+    EXPECT_EQ(Result(bug, "ChangeState", {std::numeric_limits<float>::quiet_NaN()}), 0);
+    // Beyond the integer range: clamped before the cut, and stored as written.
+    EXPECT_EQ(Result(bug, "ChangeState", {1e20f}), 1);
+    EXPECT_EQ(s->state, std::numeric_limits<int>::max());
+    s->state = Steer::WANDER_PLAYER;
     EXPECT_EQ(s->state, Steer::WANDER_PLAYER);
     cWalkCharEntity* doll = Walker("Doll1", "RagDoll", 0, 0, 900);
     sArgCollection args;
@@ -51,6 +55,7 @@ TEST_F(AIRagDollBugsTest, DescriptionsFactoryAndScriptMembers) {
     Steps(1);
     EXPECT_EQ(bug->GetParent(), nullptr);
     EXPECT_EQ(bug->CallFunction("GetState", nullptr, nullptr), 1);
+    EXPECT_EQ(Result(bug, "GetState"), 1);
     // The factory row makes a bug.
     cWalkCharEntity* w = Walker("Bug9", "RagDollBugs", 600, 0, 500);
     sCreateAIRequest r;
@@ -96,7 +101,7 @@ TEST_F(AIRagDollBugsTest, MatchingRulesAndTheAttackTurn) {
     cAIRagDollBugs* c = Bug("Bug3", -300, 800);
     // Within 2 s of a matching step: refused.
     cAIRagDollBugs::MatchCooldown = 1.9f;
-    EXPECT_EQ(Call(c, "ChangeState", {4.0f}), 1);
+    EXPECT_EQ(Result(c, "ChangeState", {4.0f}), 0);
     EXPECT_FALSE(c->GetSteerCtrl()->ChangeState(Steer::MATCH_PLAYER));
     // While the attackers are held back: refused.
     cAIRagDollBugs::MatchCooldown = 2.5f;
@@ -187,11 +192,11 @@ TEST_F(AIRagDollBugsTest, MatchingClosesInThenSnapsOntoThePlayer) {
     EXPECT_FLOAT_EQ(p.y, 40.0f);
     EXPECT_FLOAT_EQ(p.z, -300.0f);
     // Without ground under the player: the player's own point.
-    player->SetPosition(V3D(70, 0, -400));
+    player->SetPosition(V3D(900, 0, -1400));
     s->SteerStep(0.1f);
     bug->GetEntity()->GetPosition(&p);
-    EXPECT_FLOAT_EQ(p.x, 70.0f);
-    EXPECT_FLOAT_EQ(p.z, -400.0f);
+    EXPECT_FLOAT_EQ(p.x, 900.0f);
+    EXPECT_FLOAT_EQ(p.z, -1400.0f);
 }
 
 // The ball -------------------------------------------------------------------------------------------
@@ -245,7 +250,8 @@ TEST_F(CRagdollBallTest, MotionStepCapsAndPlacement) {
     EXPECT_NEAR(Pos(ball).y, 150.0f * 1.0005f, 1e-3f);
     EXPECT_EQ(ball->GetSphereVelocity().Length(), 0.0f);
     EXPECT_EQ(ball->GetForces().GetCount(), 2);
-    EXPECT_NE(Calls().find("RagDoll.HitBallFX(Ball,"), std::string::npos);
+    const std::string fx = Calls();
+    EXPECT_NE(fx.find("RagDoll.HitBallFX(Game BaseType: Entity 'Ball',"), std::string::npos) << fx;
 }
 
 // Bounces one and two keep the bounce; the third queues the pull towards the player too.
@@ -278,13 +284,17 @@ TEST_F(CRagdollBallTest, WalkersTeamThreeAndTheHitGap) {
     cWalkCharEntity* friendly = Walker("Doll2", "RagDoll", 5000, 0, 5000);
     friendly->GetArrowIndicator().TgType = 3;
     CRagdollBall* ball = Ball(5000, 50, 5000);
+    ball->SetSphereVelocity(V3D());
+    Steps(1);
     V3D h, n;
     Calls();
     EXPECT_FALSE(ball->TestCollision(0.01f, &h, &n));
     EXPECT_EQ(Calls(), "");
     friendly->GetArrowIndicator().TgType = 0;
     EXPECT_TRUE(ball->TestCollision(0.01f, &h, &n));
-    EXPECT_NE(Calls().find("RagDoll.DoBallDamage(Ball,Doll2);RagDoll.HitBallFX(Ball,"), std::string::npos);
+    const std::string hit = Calls();
+    EXPECT_NE(hit.find("RagDoll.DoBallDamage(Game BaseType: Entity 'Ball',Game BaseType: Entity 'Doll2');"
+                       "RagDoll.HitBallFX(Game BaseType: Entity 'Ball',"), std::string::npos) << hit;
     EXPECT_FALSE(ball->TestCollision(0.01f, &h, &n));
     Steps(7);
     EXPECT_TRUE(ball->TestCollision(0.01f, &h, &n));
@@ -358,6 +368,11 @@ TEST_F(AIRagDollTest, AttackChoiceAndTheReevaluation) {
     cAIRagDoll* doll = Doll("Doll1", 0, 500);
     Engaging(doll);
     player->SetPosition(V3D(0, 0, 0));
+    Param("RagDoll", "CheckPlayerJumpTime", 5.0f);
+    // Five samples of a player on the ground: a recent ratio of 0.
+    for (int i = 0; i < 5; ++i)
+        cAIStatisticsManager::GetInstance()->SampleAirborne(0.2f);
+    ASSERT_EQ(cAIStatisticsManager::GetInstance()->GetRecentRatio(5.0f), 0.0f);
     cAICharStChaseDoActionEnt* state = Turn(doll);
     ASSERT_NE(state, nullptr);
     Param("RagDoll", "PlayerJumpRatioToAttack", 0.0f); // 0 == the recent ratio of no jumps
@@ -396,7 +411,9 @@ TEST_F(AIRagDollTest, AttackChoiceAndTheReevaluation) {
 TEST_F(AIRagDollTest, FriendlyHitsAndTheCrazyThreshold) {
     cAIRagDoll* doll = Doll("Doll1", 0, 500);
     cAIRagDoll* mate = Doll("Doll2", 300, 500);
-    mate->GetWalkChar()->GetArrowIndicator().TgType = doll->GetWalkChar()->GetTeam();
+    doll->GetWalkChar()->GetArrowIndicator().TgType = 3;
+    mate->GetWalkChar()->GetArrowIndicator().TgType = 3;
+    player->GetArrowIndicator().TgType = 1;
     doll->GetWalkChar()->SetLife(10);
     const std::string before = Action(doll);
     doll->OnDamage(10, "Doll2");

@@ -46,6 +46,20 @@ protected:
         EXPECT_NE(b->GetSteerCtrl(), nullptr);
         return b;
     }
+    // A script method's single result, read off the script's stack (-1 when none).
+    int Result(cAIEnemy* ai, const char* name, std::initializer_list<float> numbers = {}) {
+        sArgCollection args;
+        cScriptArgsWriter w(&args);
+        for (float f : numbers)
+            w.WriteFloat(f);
+        lua_State* L = GetLuaState();
+        const int top = lua_gettop(L);
+        if (ai->CallFunction(name, &args, L) != 1 || lua_gettop(L) != top + 1)
+            return -1;
+        const int v = lua_isboolean(L, -1) ? int(lua_toboolean(L, -1)) : int(lua_tointeger(L, -1));
+        lua_settop(L, top);
+        return v;
+    }
     cAIRagDoll* Doll(const char* name, float x, float z) { return Enemy<cAIRagDoll>(name, "RagDoll", x, z); }
     cAIBlackKnight* Knight(const char* name, float x, float z) {
         return Enemy<cAIBlackKnight>(name, "BlackKnight", x, z);
