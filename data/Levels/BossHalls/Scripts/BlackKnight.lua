@@ -25,8 +25,10 @@ for _, method in ipairs({ "RecoverFromCatchWin", "RecoverFromCatchLose" }) do
     end
 end
 
-function init.BossKnightPhase(text)
-    local phase = tonumber(text) or 1
+local nextPhase = 1
+
+function init.BossKnightPhase()
+    local phase = nextPhase
     local e = knight ~= nil and Game.GetEntity(knight) or nil
     if e == nil or e.oAI == nil or e.Life <= 0 then
         return
@@ -34,7 +36,8 @@ function init.BossKnightPhase(text)
     e.oAI.ActualPhaseWhip = phase
     print(string.format("BossHalls: %s in phase %d", knight, phase))
     if phase < 4 then
-        Game.AddScheduledFunc(Game.GetTime() + PHASE_EVERY, "bossknightphase", "init.BossKnightPhase", tostring(phase + 1))
+        nextPhase = phase + 1
+        Game.AddScheduledFunc(Game.GetTime() + PHASE_EVERY, "bossknightphase" .. nextPhase, "init.BossKnightPhase")
     end
 end
 
@@ -70,7 +73,7 @@ function BossBlackKnight.SetUpHall(at)
     ArenaFighters.BuildClass("RagDollBugs")
     init.ArenaSetUpKind("RagDollBugs", ArenaFighters.KINDS.RagDollBugs)
     knight = "BlackKnight01"
-    Game.AddScheduledFunc(Game.GetTime() + 0.5, "bossknightphase", "init.BossKnightPhase", "1")
+    Game.AddScheduledFunc(Game.GetTime() + 0.5, "bossknightphase1", "init.BossKnightPhase")
 end
 
 function BossBlackKnight.main()
