@@ -311,17 +311,17 @@ void cAIRagDollBugsSteerCtrl::SteerStep(float step) {
     if (!player)
         return;
     cEntity* e = GetMovedEntity();
-    const V3D at = PositionOf(e);
-    const V3D target = PositionOf(player);
     switch (state) {
     case WANDER_FATHER:
     case WANDER_NEAR_PLAYER: ChangeState(WANDER_PLAYER); break;
     case WANDER_PLAYER: WanderPlayer(); break;
     case ATTACK_PLAYER:
-        output = (target - at).Normalized();
+        output = (PositionOf(player) - PositionOf(e)).Normalized();
         output.y = 0.0f;
         break;
     case MATCH_PLAYER: {
+        const V3D at = PositionOf(e);
+        const V3D target = PositionOf(player);
         cAIRagDollBugs::MatchCooldown = 0.0f;
         const V3D flat(target.x - at.x, 0.0f, target.z - at.z);
         const float d = flat.Length();
