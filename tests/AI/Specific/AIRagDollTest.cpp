@@ -1,6 +1,7 @@
 // The rag doll's bugs and their shared steering values, the ball a rag doll
 // turns into, and the rag doll itself: its shared bug budget and timer, the
 // attack choice with its re-evaluation and the hits it ignores.
+#include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIFactory.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "RagDollArena.h"
@@ -430,6 +431,34 @@ TEST_F(AIRagDollTest, FriendlyHitsAndTheCrazyThreshold) {
     // "OnCrazyEnd" restores to 50 per cent.
     EXPECT_EQ(Call(doll, "OnCrazyEnd"), 0);
     EXPECT_EQ(doll->GetWalkChar()->GetLife(), 50);
+}
+
+// A side found blocked leaves the doll in a relax pose and draws a new side within a second.
+TEST_F(AIRagDollTest, AFailedSideProbeRelaxesAndRetriesSoon) {
+    cAIRagDoll* doll = Doll("Doll1", 0, 500);
+    player->SetPosition(V3D(0, 0, 0));
+    ASSERT_TRUE(doll->StartChase());
+    Steps(30);
+    doll->GetEntity()->SetPosition(V3D(0, 0, 500));
+    auto* chase = dynamic_cast<cAICharStChaseRagDoll*>(doll->GetStateController()->GetState());
+    ASSERT_NE(chase, nullptr);
+    // Right of a doll facing -z lies along -x.
+    Walker("Blocker", "RagDoll", -100, 0, 500);
+    Steps(1);
+    doll->GetEntity()->SetPosition(V3D(0, 0, 500));
+    chase->GetControl()->Walk = 0.0f;
+    chase->m_moveMode = 0;
+    doll->PlayAction("Relax");
+    ASSERT_TRUE(EnemyChaseStandsIdle(chase));
+    chase->strafeSide = AI_SIDE_RIGHT;
+    chase->strafeTimer = 0.0f;
+    EXPECT_TRUE(chase->ChaseStep());
+    EXPECT_EQ(chase->strafeSide, AI_SIDE_NONE);
+    EXPECT_GE(chase->strafeTimer, 4.0f);
+    EXPECT_LE(chase->strafeTimer, 5.0f);
+    EXPECT_EQ(doll->GetWalkChar()->GetControl().Str, 0.0f);
+    const std::string pose = Action(doll);
+    EXPECT_TRUE(pose == "RelaxCombat" || pose == "RelaxCombat0") << pose;
 }
 
 TEST_F(AIRagDollTest, BallTransformHidesTheDollAndLaunchesTheBall) {
