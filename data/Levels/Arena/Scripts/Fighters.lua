@@ -675,7 +675,7 @@ ArenaFighters.CLASSES = {
                   HitCrazy = "HitHardFront" },
         events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
                    { "Attack1", "OnAfterAttack", 0.95 }, { "Attack2", "OnAfterAttack", 0.95 },
-                   { "Attack3", "OnAfterAttack", 0.95 }, { "Vomit", "RagDollVomit", 0.5 },
+                   { "Attack3", "OnAfterAttack", 0.95 }, { "Vomit", "RagDollVomit", 0.1 },
                    { "Vomit", "OnAfterAttack", 0.95 }, { "CrazyEnd", "OnCrazyEnd", 0.02 } },
     },
     RagDollBugs = {
