@@ -107,6 +107,11 @@ void CSphereMissileEntity::UpdateTimers(float step) {
         m_velocity = V3D();
     }
 
+    TurnStep(dt);
+    cWithLifeEntity::UpdateTimers(dt);
+}
+
+void CSphereMissileEntity::TurnStep(float dt) {
     V3D angles = GetLogicAngles();
     if (m_repositionActive) {
         if (m_repositionTime > 0.0f && m_repositionTimer < m_repositionTime) {
@@ -125,7 +130,6 @@ void CSphereMissileEntity::UpdateTimers(float step) {
         angles[m_spinAxis] = WrapAngle(angles[m_spinAxis] + m_velocity.Length() * m_spinFactor * dt);
     }
     SetLogicAngles(angles);
-    cWithLifeEntity::UpdateTimers(dt);
 }
 
 bool CSphereMissileEntity::TestCollision(float dt, V3D* point, V3D* normal) {

@@ -74,8 +74,10 @@ protected:
     // The gap between two character hits: false (and nothing stamped) while
     // the last one was less than 0.1 s ago; else the hit is stamped now.
     bool StampEntityHit(float now);
+    // The turn after a step: the armed stop angles, the flight direction or the spin.
+    void TurnStep(float dt);
 
-private:
+    // The kinds with a motion step of their own read and write these.
     V3D m_gravityAcc{0.0f, -980.0f, 0.0f};
     V3D m_dirVector;
     V3D m_dirAng;

@@ -235,6 +235,7 @@ public:
 
     // Owned; accepted only when the functor runs on this component or one of its ancestors.
     bool SetPeriodicFunctor(ISchedFunctor* functor, float period);
+    ISchedFunctor* GetPeriodicFunctor() const { return m_functor; }
 
     // Events and trace.
     bool ForwardChildEvent(int event, cAIComponent* child, int replacement);

@@ -44,6 +44,9 @@
 #include "AI/Specific/AIDarklord2V.h"
 #include "AI/Specific/AIEliteVampA.h"
 #include "AI/Specific/AIDarklord2.h"
+#include "AI/Specific/AIBlackKnight.h"
+#include "AI/Specific/AIRagDoll.h"
+#include "AI/Specific/AIRagDollBugs.h"
 #include "Entities/CharacterNames.h"
 #include "Entities/Entity.h"
 #include "Main/Debug/DebugOutput.h"
@@ -100,7 +103,7 @@ const sFactoryRow kRows[] = {
     {&CN_Darklord1L, "cAIDarklord1L", nullptr, nullptr, nullptr},
     {&CN_LycanthropeGreater, "cAILycanthropeGreater", nullptr, &Make<cAILycanthropeGreater>, nullptr},
     {&CN_Gremlin, "cAIGremlin", nullptr, &Make<cAIGremlin>, nullptr},
-    {&CN_BlackKnight, "cAIBlackKnight", nullptr, nullptr, nullptr},
+    {&CN_BlackKnight, "cAIBlackKnight", nullptr, &MakeKind<cAIBlackKnight>, nullptr},
     {&CN_SwampThing, "cAISwampThing", nullptr, nullptr, nullptr},
     {&CN_IceElemental, "cAIIceElemental", nullptr, &Make<cAIIceElemental>, nullptr},
     {&CN_Tarrin, "cAITarrin", nullptr, &Make<cAITarrin>, nullptr},
@@ -114,8 +117,8 @@ const sFactoryRow kRows[] = {
     {&CN_BatC, "cAIBatC", nullptr, &Make<cAIBatC>, nullptr},
     {&CN_MechanicalM, "cAIMechanicalM", nullptr, &Make<cAIMechanicalM>, nullptr},
     {&CN_StoneIdol, "cAIStoneIdol", nullptr, &Make<cAIStoneIdol>, nullptr},
-    {&CN_RagDoll, "cAIRagDoll", nullptr, nullptr, nullptr},
-    {&CN_RagDollBugs, "cAIRagDollBugs", nullptr, nullptr, nullptr},
+    {&CN_RagDoll, "cAIRagDoll", nullptr, &MakeKind<cAIRagDoll>, nullptr},
+    {&CN_RagDollBugs, "cAIRagDollBugs", nullptr, &MakeKind<cAIRagDollBugs>, nullptr},
     {&CN_Zombie, "cAIZombie", nullptr, &Make<cAIZombie>, nullptr},
     {&CN_Darklord2, "cAIDarklord2", nullptr, &Make<cAIDarklord2>, nullptr},
     {&CN_Darklord2V, "cAIDarklord2V", nullptr, &Make<cAIDarklord2V>, nullptr},

@@ -112,6 +112,7 @@
 #include "AI/Specific/AISmartObjectUsers.h"
 #include "AI/Specific/AIDoorManager.h"
 #include "AI/Specific/AIGoblinGrenade.h"
+#include "AI/Specific/AIRagDoll.h"
 #include "AI/Specific/AIWarthog.h"
 #include "AI/Specific/AISpiderGiant.h"
 #include "LuaInterface/Libs/DebugDrawLib.h"
@@ -773,6 +774,7 @@ void InstallLandedServices() {
     AITeamManagerHooks().levelResetting = IsLevelResetting;
     InstallEnemyStateRows(); // the enemy states the enemy base's factory builds
     InstallGoblinGrenadeClass(); // scripts create the goblins' grenades and the spiders' web balls by type
+    InstallRagdollBallClass();   // the rag doll's BallTransform makes its ball by type
     InstallWarthogHooks();       // a new team manager clears the warthogs' charge flag
     InstallSpiderGiantHooks();   // ... and the giant spiders' spit lock
     InstallWalkCharDefaultAI(); // EnableDefaultAI gives a walking character its AI

@@ -5378,3 +5378,59 @@ TEST_F(ProgramRun, CryptMiniGameTourShowsThePrompts) {
     EXPECT_FLOAT_EQ(y, 1);
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
+
+// Two rag dolls: each "Vomit" makes a bug that steers after Kestrel, and a
+// while in the first rag doll turns into its ball, whose hits reach the
+// "RagDoll" hook module.
+TEST_F(ProgramRun, ArenaRagDollsVomitBugsAndRollAsABall) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"RagDoll,RagDoll\")]]) "
+                             "Game.LoadLevel(\"Levels/Arena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, 40.0, "",
+                             {"Arena: RagDollBug1 plays ", "Arena: RagDoll01 turns into a ball",
+                              "Arena hook: RagDoll.HitBallFX("});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {"Arena: fight RagDoll, RagDoll\n", "Arena: RagDoll01 (RagDoll) enters, life 200\n",
+                                   "Arena: RagDoll01 plays Vomit\n", "Arena: RagDollBug1 (RagDollBugs) enters",
+                                   "Arena: RagDollBug1 plays "};
+    size_t last = 0;
+    for (const char* l : inOrder) {
+        const size_t at = r.log.find(l, last);
+        ASSERT_NE(at, std::string::npos) << l << r.log;
+        last = at;
+    }
+    const size_t ball = At(r, "Arena: RagDoll01 turns into a ball\n");
+    ASSERT_NE(ball, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena hook: RagDoll.HitBallFX(", ball), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The black knight's hall: the phases come one after another, the melee
+// camera is called at once, and once a "BugAttack" made its bugs the bug camera.
+TEST_F(ProgramRun, BossHallsBlackKnightCallsBugsAndSwitchesCameras) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"BlackKnight\")]]) "
+                             "Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, 40.0, "", {"Arena hook: MapInit.OnBugCam()"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {"BossHalls: Kestrel in the BlackKnight hall\n",
+                                   "Arena: BlackKnight01 (BlackKnight) enters, life 1000\n",
+                                   "BossHalls: BlackKnight01 in phase 1\n",
+                                   "Arena: BlackKnight01 plays BugAttack\n", "Arena: BlackNightBug1 (RagDollBugs) enters",
+                                   "Arena hook: MapInit.OnBugCam()\n"};
+    size_t last = 0;
+    for (const char* l : inOrder) {
+        const size_t at = r.log.find(l, last);
+        ASSERT_NE(at, std::string::npos) << l << r.log;
+        last = at;
+    }
+    // The first camera update (a second in, before any bug) calls the melee camera.
+    const size_t melee = At(r, "Arena hook: MapInit.OnMeleeCam()\n");
+    ASSERT_NE(melee, std::string::npos) << r.log;
+    EXPECT_LT(melee, At(r, "Arena hook: MapInit.OnBugCam()\n")) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}

@@ -288,6 +288,46 @@ ArenaFighters.KINDS = {
         libraries = { { "Levels/BossHalls/Scripts/Butcher.lua", "BossButcher" } },
         hooks = { "CreateBottle", "CreateKnife", "CreateJam", "OnWithHelmet" },
     },
+    -- Rag dolls vomit bugs ("RagDollBugs", made by the arena's rag doll
+    -- module on each "Vomit") and one turns into a rolling ball a while in.
+    RagDoll = {
+        class = "RagDoll",
+        radius = 40,
+        blow = 20,
+        tuning = { TimeBetweenBugGeneration = 4, CheckPlayerJumpTime = 5, PlayerJumpRatioToAttack = 50,
+                   CrazyThresholdPercent = 20, TimeCrazyByPlayer = 3, AfterCatchRestorePercent = 40,
+                   AfterCrazyRestorePercent = 40 },
+        attack = { 3, 1, 3, 4, 1.5 },
+        libraries = { { "Levels/Arena/Scripts/RagDoll.lua", "ArenaRagDoll" } },
+        hooks = { "DoBallDamage", "HitBallFX" },
+    },
+    RagDollBugs = {
+        class = "RagDollBugs",
+        radius = 15,
+        tuning = {},
+        attack = { 3, 1, 3, 4, 1.5 },
+        hooks = { "TimeDeath" },
+    },
+    -- Its hall's script sets its armour phases as the fight goes on and
+    -- makes its bugs on each "BugAttack".
+    BlackKnight = {
+        class = "BlackKnight",
+        radius = 70,
+        blow = 60,
+        life = 1000,
+        tuning = { AttackBackProb = 0.5, AttackBackFreq = 3, FarAttackMinFreq = 6, TimeBetweenBugGeneration = 3,
+                   Phase1Bugs = 1, Phase2Bugs = 2, Phase3Bugs = 3,
+                   CrazyThresholdPercFirstSeal = 80, CrazyThresholdPercSecSeal = 60,
+                   CrazyThresholdPercBreastplate = 40, CrazyThresholdPercHelmet = 20,
+                   TimeCrazyByPlayerFirstSeal = 2, TimeCrazyByPlayerSecSeal = 2, TimeCrazyByPlayerBreastplate = 2,
+                   TimeCrazyByPlayerHelmet = 2, AfterCrazyRestPercFirstSeal = 80, AfterCrazyRestPercSecSeal = 60,
+                   AfterCrazyRestPercBreastplate = 40, AfterCrazyRestPercHelmet = 20,
+                   AfterCatchRestPercFirstSeal = 70, AfterCatchRestPercSecSeal = 50,
+                   AfterCatchRestPercBreastplate = 30, AfterCatchRestPercHelmet = 10 },
+        attack = { 1, 3, 1, 1, 1.0 },
+        libraries = { { "Levels/BossHalls/Scripts/BlackKnight.lua", "BossBlackKnight" } },
+        hooks = {},
+    },
     -- The crawlers: short-lived corpses (11 to 21 s, lighter blows keep them
     -- that long) that catch close by and crawl into the arena's coffins, and
     -- coffins that lose their legs to Kestrel's blows, collapse and grow them back.
@@ -627,6 +667,35 @@ ArenaFighters.CLASSES = {
                    { "PickCauldronCenter", "ButcherPick", 0.5 }, { "PickCauldronRight", "ButcherPick", 0.5 },
                    { "CrazyEnd", "OnCrazyEnd", 0.02 } },
     },
+    -- The rag doll's own model is its ball's too.
+    RagDoll = {
+        life = 200, radius = 40, speed = { 200, 450 }, model = "RagDoll.m3d",
+        actions = { "Attack", "Attack0", "Attack1", "Attack2", "Attack3", "Vomit" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
+                   { "Attack1", "OnAfterAttack", 0.95 }, { "Attack2", "OnAfterAttack", 0.95 },
+                   { "Attack3", "OnAfterAttack", 0.95 }, { "Vomit", "RagDollVomit", 0.1 },
+                   { "Vomit", "OnAfterAttack", 0.95 }, { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
+    RagDollBugs = {
+        life = 20, radius = 15, speed = { 300, 700 },
+        actions = { "Attack" },
+        events = {},
+    },
+    BlackKnight = {
+        life = 1000, radius = 70, speed = { 200, 450 },
+        actions = { "Attack", "Attack0", "Attack1", "Attack2", "Attack3", "Attack4", "AttackAir", "AttackBack",
+                    "BlockAttack", "BugAttack", "HitCrazyInit", "HitCrazyHardInit", "HitCrazyEnd", "HitCrazyHardEnd" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
+                   { "Attack2", "OnAfterAttack", 0.95 }, { "Attack3", "OnAfterAttack", 0.95 },
+                   { "Attack4", "OnAfterAttack", 0.95 }, { "BugAttack", "BlackKnightBugs", 0.5 },
+                   { "BugAttack", "OnAfterAttack", 0.95 }, { "HitCrazyEnd", "OnCrazyEnd", 0.9 },
+                   { "HitCrazyHardEnd", "RecoverFromCatchLose", 0.9 },
+                   { "HitCrazyHardInit", "RecoverFromCatchWin", 0.95 } },
+    },
     -- A catch ends with its time stamp; "JumpInside" brings the corpse into its
     -- coffin; once "DeathTime" starts its time is up (an attack would cut it short).
     CreepingCorpse = {
@@ -859,7 +928,7 @@ function ArenaFighters.BuildClass(name)
     end
     local path = "Models/Chars/" .. name .. "/"
     local files = def.files or {}
-    Act.SetCls("ModelFilePath", path .. name .. ".M3D")
+    Act.SetCls("ModelFilePath", path .. (def.model or (name .. ".M3D")))
     Act.SetCls("Life", def.life)
     Act.SetCls("Radius", def.radius)
     if def.crazySwitch ~= nil then

@@ -10,6 +10,7 @@ function BossHallsGraphs.main()
                                  "DM_Kestrel_Butcher", "DM_Kestrel_Darklord2", "DM_Kestrel_Darklord2V",
                                  "DM_Kestrel_EliteVampA", "DM_Kestrel_EliteVampB",
                                  "DM_Kestrel_SilverWarrior",
-                                 "DM_Kestrel_IceElemental" },
+                                 "DM_Kestrel_IceElemental",
+                                 "DM_Kestrel_BlackKnight" },
                       kinds = function() return init ~= nil and init.arena ~= nil and init.arena.kinds or nil end })
 end

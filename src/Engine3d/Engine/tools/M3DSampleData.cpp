@@ -1738,6 +1738,7 @@ Scene BossHallsMap() {
                  // the elite vampires' round arenas (their floors are the square's middle)
                  {"EliteVampA", 28000},
                  {"EliteVampB", 32000},
+                 {"BlackKnight", 36000},
                  // the flying dark lord's walls are higher than it hovers
                  {"Darklord2", 0, -12000, 0, 1200},
                  // where the vampire dark lord summons its warriors, game (13000..14070, -6780, -85300..-85760)
@@ -2373,6 +2374,20 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     };
     for (const sCreature& c : secondSet)
         writeEnemy(c, CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false));
+    // The rag doll (its figure is also its ball's), its small quick bugs and
+    // the black knight with its armour phases' actions and bug call.
+    const sCreature dolls[] = {
+        {"RagDoll", "rgb_darkred.tga", 50, 40, 150, false,
+         {"Attack", "Attack0", "Attack1", "Attack2", "Attack3", "Vomit"}},
+        {"RagDollBugs", "rgb_black.tga", 25, 20, 25, false, {"Attack"}},
+        {"BlackKnight", "rgb_black.tga", 70, 70, 230, false,
+         {"Attack", "Attack0", "Attack1", "Attack2", "Attack3", "Attack4", "AttackAir", "AttackBack", "BlockAttack",
+          "BugAttack", "HitCrazyInit", "HitCrazyHardInit", "HitCrazyEnd", "HitCrazyHardEnd"}},
+    };
+    for (const sCreature& c : dolls)
+        writeEnemy(c, CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false));
+    files.emplace_back("Models/Chars/RagDoll/RagDoll.m3d",
+                       Write(CreatureModel("RagDoll", "rgb_darkred.tga", 50, 40, 150, false), binary));
     // The necromancer's hall: the boss, the reapers it raises and the zombies
     // with their three loose pieces, whose visibility picks their attack.
     const sCreature crews[] = {
