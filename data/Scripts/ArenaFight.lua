@@ -25,16 +25,26 @@ init.arena = { fighters = {}, kinds = {}, last = {}, life = {}, crystal = {}, at
 
 Game.PreloadLibrary("Levels/Arena/Scripts/Fighters.lua", "ArenaFighters", true)
 
+-- An argument as the log shows it: an object by its name.
+local function text(v)
+    if type(v) == "string" or type(v) == "number" or type(v) == "boolean" then
+        return tostring(v)
+    end
+    local ok, name = pcall(function() return v.Name end)
+    return (ok and type(name) == "string") and name or type(v)
+end
+
 -- Hook modules that record their calls; the enemy level keeps its effect.
 local function recordCall(module, fn, ...)
     local args = {}
     for i = 1, select("#", ...) do
-        args[#args + 1] = tostring((select(i, ...)))
+        args[#args + 1] = text((select(i, ...)))
     end
     print(string.format("Arena hook: %s.%s(%s)", module, fn, table.concat(args, ", ")))
 end
 
 init.ArenaRecordCall = recordCall
+init.ArenaText = text
 
 local function recordHooks(module, names)
     _G[module] = _G[module] or {}

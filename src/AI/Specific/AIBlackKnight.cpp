@@ -24,20 +24,12 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
+bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
 
-const char* BehaviourKey(const cAIEnemy* enemy) {
-    const cAIBehaviour* b = enemy->GetBehaviour();
-    return b && b->GetName() ? b->GetName() : "";
-}
+const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
 
-V3D PositionOf(const cEntity* e) {
-    V3D p;
-    if (e)
-        e->GetPosition(&p);
-    return p;
-}
+V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 
 void Play(cEntity* e, const char* action, bool force) {
     if (cActCtrl* ctrl = GetEntityActCtrl(e))

@@ -33,10 +33,7 @@ bool Contains(const char* text, const char* part) {
     return text && std::strstr(text, part) != nullptr;
 }
 
-const char* BehaviourKey(const cAIEnemy* enemy) {
-    const cAIBehaviour* b = enemy->GetBehaviour();
-    return b && b->GetName() ? b->GetName() : "";
-}
+const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
 
 // A per-cent share of a life: percent x life / 100, so whole shares stay whole
 // (x 0.01 in single precision makes 40 % of 1000 come out as 399).

@@ -40,12 +40,7 @@ const char* Channel0(const cEntity* e) {
     return n ? n : "";
 }
 
-V3D PositionOf(const cEntity* e) {
-    V3D p;
-    if (e)
-        e->GetPosition(&p);
-    return p;
-}
+V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 
 void CallWithText(const char* hook, const char* text) {
     cPy_Function f;

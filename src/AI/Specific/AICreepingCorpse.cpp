@@ -28,8 +28,8 @@ namespace {
 constexpr const char* kLastCatch = "LastCreepingAttack";
 constexpr const char* kChaseDoAction = "CHASE DO ACTION ENT ENEMY CHAR STATE";
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
+bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
 
 bool ActionLocked(const cWalkCharEntity* w) {
     const cActCtrl* ctrl = w ? w->GetActCtrl() : nullptr;

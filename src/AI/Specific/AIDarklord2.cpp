@@ -1,4 +1,5 @@
 #include "AI/Specific/AIDarklord2.h"
+#include "AI/Specific/AIEnemyShared.h"
 
 #include "AI/Generic/AIBehavParam.h"
 #include "AI/Generic/AIObject/AIGeometry.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 
 // The enabled vampire warriors of the meta-team.
 std::vector<cAIEnemy*> Warriors() {

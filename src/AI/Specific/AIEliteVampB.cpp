@@ -31,13 +31,10 @@ const V3D cAIEliteVampB::kPlayerSpot(51578.05f, 347.37f, 1516.07f);
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
+bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
 
-const char* BehaviourKey(const cAIEnemy* enemy) {
-    const cAIBehaviour* b = enemy->GetBehaviour();
-    return b && b->GetName() ? b->GetName() : "";
-}
+const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
 
 V3D PosOf(const cEntity* e) {
     V3D p;

@@ -24,7 +24,7 @@
 
 namespace {
 
-bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
 
 V3D PosOf(const cEntity* e) {
     V3D p;

@@ -1,4 +1,5 @@
 #include "AI/Specific/AIEnemy.h"
+#include "AI/Specific/AIEnemyShared.h"
 
 #include "AI/AIWorldManagers.h"
 #include "AI/Generic/AIBehavParam.h"
@@ -35,7 +36,7 @@ sEnemyStateRow& Row(int i) {
     return rows[i];
 }
 
-bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
 
 float Rand01() { return float(Rand() & 0x7FFF) / 32767.0f; }
 

@@ -6,6 +6,7 @@
 #include "AI/Generic/AITeam.h"
 #include "AI/Generic/TriggerArea.h"
 #include "AI/Specific/AIEnemy.h"
+#include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AITeamManager.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "Actions/ActClass.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
 
 // The "DifficultToBlend" segment of the channel-0 action at its current frame.
 const cActionTrackSegment* BlendSegment(const cWalkCharEntity* w, bool* hasTrack) {

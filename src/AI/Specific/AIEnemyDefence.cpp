@@ -2,6 +2,7 @@
 // hit, the block with its periodic resolution, dodges, hit and fall
 // reactions, death, and the reaction to its own blocked attack.
 #include "AI/Specific/AIEnemy.h"
+#include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
 #include "Actions/ActChannelEvents.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 
 float Rand01() { return float(Rand() & 0x7FFF) / 32767.0f; }
 

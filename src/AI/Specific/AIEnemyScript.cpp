@@ -4,6 +4,7 @@
 #include "AI/Generic/AIState.h"
 #include "AI/Generic/GameHelper.h"
 #include "AI/Specific/AIEnemy.h"
+#include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AITeamManager.h"
 #include "Actions/ActCtrl.h"
 #include "Global/Math/Random.h"
@@ -18,7 +19,7 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 
 // The longest text a script method reads.
 constexpr int kTextSize = 257;

@@ -1,5 +1,6 @@
 #include "AI/Specific/AIEnemyShared.h"
 
+#include "AI/Generic/AIBehaviour.h"
 #include "AI/Specific/AIEnemy.h"
 #include "AI/Specific/AIEnemyStates.h"
 #include "Actions/ActClass.h"
@@ -29,6 +30,20 @@ bool EnemyNameIsOneOf(const char* name, std::initializer_list<const char*> wante
         if (EnemyNameIs(name, w))
             return true;
     return false;
+}
+
+bool EnemyNameContains(const char* name, const char* part) { return name && part && std::strstr(name, part); }
+
+const char* EnemyBehaviourKey(const cAIEnemy* enemy) {
+    const cAIBehaviour* b = enemy ? enemy->GetBehaviour() : nullptr;
+    return b && b->GetName() ? b->GetName() : "";
+}
+
+V3D EnemyEntityPosition(const cEntity* entity) {
+    V3D p;
+    if (entity)
+        entity->GetPosition(&p);
+    return p;
 }
 
 const char* EnemyChannel0(const cEntity* entity) {

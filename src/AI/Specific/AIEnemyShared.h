@@ -5,6 +5,8 @@
 // needs: name tests and the action running on channel 0.
 #pragma once
 
+#include "Global/Math/Vector.h"
+
 #include <initializer_list>
 
 class cAIEnemy;
@@ -32,6 +34,14 @@ bool EnemyIsCombatIdle(const cEntity* entity);
 // Action and model names compared whole; a missing name matches nothing.
 bool EnemyNameIs(const char* name, const char* wanted);
 bool EnemyNameIsOneOf(const char* name, std::initializer_list<const char*> wanted);
+// Whether the name holds part; a missing name holds nothing.
+bool EnemyNameContains(const char* name, const char* part);
+
+// The name of the enemy's behaviour, "" without one.
+const char* EnemyBehaviourKey(const cAIEnemy* enemy);
+
+// The entity's position; the origin without an entity.
+V3D EnemyEntityPosition(const cEntity* entity);
 
 // The name of the action on channel 0 of the entity's action controller; ""
 // without an entity, a controller or an action there.

@@ -2,6 +2,7 @@
 // hold it, the fairy attack and the player's climb onto the enemy.
 #include "AI/Generic/AIState.h"
 #include "AI/Specific/AIEnemy.h"
+#include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIFairy.h"
 #include "AI/Specific/AIFairyFriend.h"
 #include "AI/Specific/AIKestrel.h"
@@ -25,7 +26,7 @@ namespace {
 
 const char* const kKindWords[6] = {"ByPlayer", "ByFary", "ByBlindness", "BySpiderWeb", "ByLight", "ByMetalGodness"};
 
-bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
 
 cAITeamManager* Teams() { return cAITeamManager::GetInstance(); }
 

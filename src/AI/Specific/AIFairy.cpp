@@ -1,4 +1,5 @@
 #include "AI/Specific/AIFairy.h"
+#include "AI/Specific/AIEnemyShared.h"
 
 #include "AI/Generic/AIBehavParam.h"
 #include "AI/Generic/AIEntityQueries.h"
@@ -22,7 +23,7 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 
 float Uniform(float low, float high) { return low + (high - low) * float(Rand() & 0x7FFF) / 32767.0f; }
 

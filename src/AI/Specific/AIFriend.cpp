@@ -1,4 +1,5 @@
 #include "AI/Specific/AIFriend.h"
+#include "AI/Specific/AIEnemyShared.h"
 
 #include "AI/Generic/AIBehavParam.h"
 #include "AI/Generic/AIBehaviour.h"
@@ -25,7 +26,7 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 
 float Rand01() { return float(Rand() & 0x7FFF) / 32767.0f; }
 

@@ -40,12 +40,7 @@ EntityRef& LeadRef() {
     return *ref;
 }
 
-V3D PositionOf(const cEntity* e) {
-    V3D p;
-    if (e)
-        e->GetPosition(&p);
-    return p;
-}
+V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 
 float DistanceSq(const V3D& a, const V3D& b) { return (a - b).LengthSq(); }
 

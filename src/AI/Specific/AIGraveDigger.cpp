@@ -34,13 +34,10 @@ constexpr float kPi = 3.14159265f;
 constexpr float kFacing = kPi / 16.0f;
 constexpr const char* kChaseDoAction = "CHASE DO ACTION ENT ENEMY CHAR STATE";
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
+bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
 
-const char* BehaviourKey(const cAIEnemy* enemy) {
-    const cAIBehaviour* b = enemy->GetBehaviour();
-    return b && b->GetName() ? b->GetName() : "";
-}
+const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
 
 float Elapsed(const char* stamp) { return GetWorldTime() - cAIStatisticsManager::GetInstance()->GetTimeStamp(stamp); }
 void Stamp(const char* stamp) { cAIStatisticsManager::GetInstance()->SetTimeStamp(stamp); }

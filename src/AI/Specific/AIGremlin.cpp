@@ -16,8 +16,8 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
+bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
 
 bool IsOneOf(const char* action, std::initializer_list<const char*> names) {
     for (const char* n : names)
@@ -33,10 +33,7 @@ const char* ActionOf(const cEntity* entity) {
     return n ? n : "";
 }
 
-const char* BehaviourKey(const cAIEnemy* enemy) {
-    const cAIBehaviour* b = enemy->GetBehaviour();
-    return b && b->GetName() ? b->GetName() : "";
-}
+const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
 
 // The far row: a throw when it carries a rock, else a spit.
 sEnemyAttackRow FarRow(bool rock) {

@@ -20,12 +20,7 @@
 
 namespace {
 
-V3D PositionOf(const cEntity* e) {
-    V3D p;
-    if (e)
-        e->GetPosition(&p);
-    return p;
-}
+V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 
 float GroundDistanceSq(const V3D& a, const V3D& b) {
     const float dx = a.x - b.x, dz = a.z - b.z;

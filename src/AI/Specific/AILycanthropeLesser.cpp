@@ -1,4 +1,5 @@
 #include "AI/Specific/AILycanthropeLesser.h"
+#include "AI/Specific/AIEnemyShared.h"
 
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/AIState.h"
@@ -26,8 +27,8 @@ cBGvar SyncBlockPelboAdvisorGvar("SyncBlockPelboAdvisor", &g_syncBlockPelboAdvis
                                  "Aviso de un mensaje de super pelboss para el bloqueo sincronizado");
 cBGvar ForceSyncBlockGvar("ForceSyncBlock", &g_forceSyncBlock, 0, "Fuerza el bloqueo sincronizado");
 
-bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 
 const char* Channel0(const cEntity* entity) {
     const cWalkCharEntity* w = dynamic_cast<const cWalkCharEntity*>(entity);

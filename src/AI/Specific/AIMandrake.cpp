@@ -27,12 +27,7 @@ cIGvar ShowMandrakeAIGvar("ShowMandrakeAI", &g_showMandrake, GV_COMMAND, "Show i
 
 float Fraction() { return float(Rand() & 0x7FFF) / 32767.0f; }
 
-V3D PositionOf(const cEntity* e) {
-    V3D p;
-    if (e)
-        e->GetPosition(&p);
-    return p;
-}
+V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 
 V3D AnglesOf(const cEntity* e) {
     auto* o = dynamic_cast<const cObjEntity*>(e);

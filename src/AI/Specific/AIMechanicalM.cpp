@@ -32,10 +32,7 @@ bool Contains(const char* text, const char* part) {
     return text && std::strstr(text, part) != nullptr;
 }
 
-const char* BehaviourKey(const cAIEnemy* enemy) {
-    const cAIBehaviour* b = enemy->GetBehaviour();
-    return b && b->GetName() ? b->GetName() : "";
-}
+const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
 
 int BossInvulnerable() {
     const cIGvar* v = dynamic_cast<cIGvar*>(FindGvar("ScorerBossInvulnerable"));

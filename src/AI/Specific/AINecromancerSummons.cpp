@@ -5,6 +5,7 @@
 #include "AI/Generic/AIEntityQueries.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Specific/AINecromancer.h"
+#include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIReaper.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
@@ -39,12 +40,7 @@ int CountAlive(const char* behaviour) {
     return cAITeamList::Exists() ? Teams()->CountMembersByBehaviour(kMeta, behaviour, true) : 0;
 }
 
-V3D PositionOf(const cEntity* e) {
-    V3D p;
-    if (e)
-        e->GetPosition(&p);
-    return p;
-}
+V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 
 float RingJitter() { return float(Rand() & 0x7FFF) * (300.0f / 32767.0f) - 150.0f; }
 

@@ -1,4 +1,5 @@
 #include "AI/Specific/AIOgre.h"
+#include "AI/Specific/AIEnemyShared.h"
 
 #include "AI/Generic/AICharStOrient.h"
 #include "AI/Generic/AIState.h"
@@ -17,7 +18,7 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 
 bool IsOneOf(const char* name, std::initializer_list<const char*> names) {
     for (const char* n : names)

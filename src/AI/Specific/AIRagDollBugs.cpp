@@ -1,4 +1,5 @@
 #include "AI/Specific/AIRagDollBugs.h"
+#include "AI/Specific/AIEnemyShared.h"
 
 #include "AI/Generic/AITeam.h"
 #include "AI/Specific/AIEnemyKindRules.h"
@@ -24,14 +25,9 @@ float cAIRagDollBugs::MatchCooldown = 0.0f;
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 
-V3D PositionOf(const cEntity* e) {
-    V3D p;
-    if (e)
-        e->GetPosition(&p);
-    return p;
-}
+V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 
 bool AttackersStopped() { return cAITeamManager::GetInstance()->IsStopped(); }
 

@@ -25,7 +25,7 @@
 
 namespace {
 
-bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
 
 bool SameLetters(const char* a, const char* b) {
     if (!a || !b)
@@ -43,17 +43,9 @@ bool ContainsAny(const char* text, std::initializer_list<const char*> parts) {
     return false;
 }
 
-const char* BehaviourKey(const cAIEnemy* enemy) {
-    const cAIBehaviour* b = enemy->GetBehaviour();
-    return b && b->GetName() ? b->GetName() : "";
-}
+const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
 
-V3D PositionOf(const cEntity* e) {
-    V3D p;
-    if (e)
-        e->GetPosition(&p);
-    return p;
-}
+V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 
 void CallWithTwoNames(const char* function, const char* first, const char* second) {
     cPy_Function f;

@@ -26,17 +26,9 @@
 
 namespace {
 
-const char* BehaviourKey(const cAIEnemy* enemy) {
-    const cAIBehaviour* b = enemy->GetBehaviour();
-    return b && b->GetName() ? b->GetName() : "";
-}
+const char* BehaviourKey(const cAIEnemy* enemy) { return EnemyBehaviourKey(enemy); }
 
-V3D PositionOf(const cEntity* e) {
-    V3D p;
-    if (e)
-        e->GetPosition(&p);
-    return p;
-}
+V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 
 // The box a walking character's action class gives it (its selection box's
 // half sizes, else its radius on every axis).

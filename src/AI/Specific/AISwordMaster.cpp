@@ -24,7 +24,7 @@ constexpr const char* kLastCharge = "SwordMasterLastCharge";
 constexpr const char* kAttackGround = "SwordMasterAttackGround";
 constexpr const char* kLastWater = "SMLastWaterAttack";
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 
 cAICharStChaseDoActionEnt* ChaseDoActionOf(cAIComponent* ai) {
     return dynamic_cast<cAICharStChaseDoActionEnt*>(

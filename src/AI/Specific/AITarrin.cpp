@@ -1,4 +1,5 @@
 #include "AI/Specific/AITarrin.h"
+#include "AI/Specific/AIEnemyShared.h"
 
 #include "AI/Generic/AIEntityQueries.h"
 #include "AI/Generic/AIState.h"
@@ -24,7 +25,7 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 
 cWithLifeEntity* Living(cEntity* e) { return dynamic_cast<cWithLifeEntity*>(e); }
 

@@ -21,7 +21,7 @@ namespace {
 
 constexpr const char* kLastCatch = "WargGreatLastCatch";
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 
 bool Playing(const char* running, std::initializer_list<const char*> names) {
     for (const char* n : names)

@@ -41,7 +41,7 @@ constexpr const char* kLastCatch = "WargGreatLastCatch";
 constexpr const char* kLastPush = "PlayerPushedByWargGreatOnSeek";
 constexpr const char* kStake = "wg_point2";
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 bool Has(const char* a, const char* part) { return a && part && std::strstr(a, part) != nullptr; }
 
 bool IsOneOf(const char* name, std::initializer_list<const char*> names) {

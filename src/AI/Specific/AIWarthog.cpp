@@ -44,12 +44,7 @@ float WrapPi(float a) {
     return a - float(M_PI);
 }
 
-V3D PositionOf(const cEntity* e) {
-    V3D p;
-    if (e)
-        e->GetPosition(&p);
-    return p;
-}
+V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 
 float YawOf(const cEntity* e) {
     const cWalkCharEntity* w = dynamic_cast<const cWalkCharEntity*>(e);

@@ -1,4 +1,5 @@
 #include "AI/Specific/AIWitch.h"
+#include "AI/Specific/AIEnemyShared.h"
 
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/AIObject/AIGeometry.h"
@@ -24,14 +25,9 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 
-V3D PositionOf(const cEntity* e) {
-    V3D p;
-    if (e)
-        e->GetPosition(&p);
-    return p;
-}
+V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 
 float DistanceSq(const V3D& a, const V3D& b) {
     const V3D d = a - b;

@@ -1,4 +1,5 @@
 #include "AI/Specific/AIWitchChild.h"
+#include "AI/Specific/AIEnemyShared.h"
 
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/AICharStChase.h"
@@ -19,7 +20,7 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 
 cActCtrl* ActCtrlOf(cEntity* e) {
     auto* w = dynamic_cast<cWalkCharEntity*>(e);

@@ -28,16 +28,11 @@
 
 namespace {
 
-bool Is(const char* a, const char* b) { return a && b && std::strcmp(a, b) == 0; }
-bool Contains(const char* text, const char* part) { return text && std::strstr(text, part) != nullptr; }
+bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
+bool Contains(const char* text, const char* part) { return EnemyNameContains(text, part); }
 float Fraction() { return float(Rand() & 0x7FFF) / 32767.0f; }
 
-V3D PositionOf(const cEntity* e) {
-    V3D p;
-    if (e)
-        e->GetPosition(&p);
-    return p;
-}
+V3D PositionOf(const cEntity* e) { return EnemyEntityPosition(e); }
 
 bool OnScreen(const V3D& point) {
     ScreenPoint screen;

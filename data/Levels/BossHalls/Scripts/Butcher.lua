@@ -5,20 +5,8 @@
 -- ("butchercauldronb"), the helmet scene point "Smart_oButcherBeforeScene"
 -- and the placement entities "oCrazyButcher" and "oCrazyKestrel". Its picks
 -- are reported to its AI, and what it throws is made and flies off.
-local function text(v)
-    if type(v) == "string" or type(v) == "number" or type(v) == "boolean" then
-        return tostring(v)
-    end
-    local ok, name = pcall(function() return v.Name end)
-    return (ok and type(name) == "string") and name or type(v)
-end
-
 local function log(fn, ...)
-    local args = {}
-    for i = 1, select("#", ...) do
-        args[#args + 1] = text((select(i, ...)))
-    end
-    init.ArenaRecordCall("Butcher", fn, unpack(args))
+    init.ArenaRecordCall("Butcher", fn, ...)
 end
 
 local function aiOf(name)

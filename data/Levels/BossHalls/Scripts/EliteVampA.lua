@@ -10,20 +10,8 @@ local SCENE_SECONDS = 2
 local KEEP_AWAY_EVERY = 3
 local KEEP_AWAY_DISTANCE = 1100
 
-local function text(v)
-    if type(v) == "string" or type(v) == "number" or type(v) == "boolean" then
-        return tostring(v)
-    end
-    local ok, name = pcall(function() return v.Name end)
-    return (ok and type(name) == "string") and name or type(v)
-end
-
 local function log(fn, ...)
-    local args = {}
-    for i = 1, select("#", ...) do
-        args[#args + 1] = text((select(i, ...)))
-    end
-    init.ArenaRecordCall("EliteVampA", fn, unpack(args))
+    init.ArenaRecordCall("EliteVampA", fn, ...)
 end
 
 local function aiOf(name)

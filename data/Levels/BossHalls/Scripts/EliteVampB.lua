@@ -12,20 +12,8 @@ local HOP_EVERY = 0.4
 local KEEP_AWAY_EVERY = 1
 local KEEP_AWAY_UNTIL = 20
 
-local function text(v)
-    if type(v) == "string" or type(v) == "number" or type(v) == "boolean" then
-        return tostring(v)
-    end
-    local ok, name = pcall(function() return v.Name end)
-    return (ok and type(name) == "string") and name or type(v)
-end
-
 local function log(module, fn, ...)
-    local args = {}
-    for i = 1, select("#", ...) do
-        args[#args + 1] = text((select(i, ...)))
-    end
-    init.ArenaRecordCall(module, fn, unpack(args))
+    init.ArenaRecordCall(module, fn, ...)
 end
 
 local function aiOf(name)

@@ -11,19 +11,11 @@ local LANDING = 1.5
 local recharges = 0
 
 local function text(v)
-    if type(v) == "string" or type(v) == "number" or type(v) == "boolean" then
-        return tostring(v)
-    end
-    local ok, name = pcall(function() return v.Name end)
-    return (ok and type(name) == "string") and name or type(v)
+    return init.ArenaText(v)
 end
 
 local function log(fn, ...)
-    local args = {}
-    for i = 1, select("#", ...) do
-        args[#args + 1] = text((select(i, ...)))
-    end
-    init.ArenaRecordCall("MechanicalM", fn, unpack(args))
+    init.ArenaRecordCall("MechanicalM", fn, ...)
 end
 
 local function aiOf(name)

@@ -7,19 +7,11 @@ local BALL_FLIGHT = 1.0
 local flying = {}
 
 local function text(v)
-    if type(v) == "string" or type(v) == "number" or type(v) == "boolean" then
-        return tostring(v)
-    end
-    local ok, name = pcall(function() return v.Name end)
-    return (ok and type(name) == "string") and name or type(v)
+    return init.ArenaText(v)
 end
 
 local function log(fn, ...)
-    local args = {}
-    for i = 1, select("#", ...) do
-        args[#args + 1] = text((select(i, ...)))
-    end
-    init.ArenaRecordCall("Necromancer", fn, unpack(args))
+    init.ArenaRecordCall("Necromancer", fn, ...)
 end
 
 function init.BossBallArrives(name)
