@@ -1,9 +1,8 @@
 #include "Fx/Engine/Effects/EffectSkyTint.h"
 
+#include "Fx/Engine/ParticleSystem/IParticleSystem.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
-#include "Fx/Engine/ParticleSystem/ParticleFile.h"
-#include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "Main/Debug/DebugOutput.h"
 
@@ -35,15 +34,11 @@ bool CEffectSkyTint::Init() {
         DebugPrintf("Effects CEffectSkyTint::Init - no particle system named\n");
         return false;
     }
-    system = new PS::CParticleSystem;
-    if (!PS::ReadParticleSystemFile(file, system)) {
-        // A missing file shows the default system rather than nothing.
-        delete system;
-        system = new PS::CParticleSystem;
-        PS::ReadParticleSystemFile("FX/Unknown/Unknown.ps.xml", system);
-    }
-    PS::CParticleBatch* batch = system->batches.Count() > 0 ? static_cast<PS::CParticleBatch*>(system->batches.At(0)) : nullptr;
-    PS::CParticleEmitter* first = batch && batch->GetEmitterCount() > 0 ? batch->GetEmitter(0) : nullptr;
+    particles = new IParticleSystem;
+    // A missing file loads the default system; one that does not parse does too.
+    if (!particles->ParseFromXML(file) && !particles->ParseFromXML(IParticleSystem::kFallbackFile))
+        DebugPrintf("Effects CEffectSkyTint::Init - %s could not be loaded\n", file);
+    PS::CParticleEmitter* first = particles->FindEmitter(0, 0);
     if (first && first->IsType(PS::PARTICLE_EMITTER_DYNAMIC)) {
         emitter = static_cast<PS::CParticleEmitterDynamic*>(first);
         seed = dynamic_cast<PS::CParticlePoint*>(emitter->GetSeedParticle());
@@ -53,18 +48,17 @@ bool CEffectSkyTint::Init() {
     return true;
 }
 
-void CEffectSkyTint::ResetEmitters() {
+PS::CParticleSystem* CEffectSkyTint::GetSystem() const {
+    return particles ? particles->GetSystem() : nullptr;
+}
+
+// The instances follow no node; the emitter keeps its own placement above the level.
+void CEffectSkyTint::DetachInstances() {
+    PS::CParticleSystem* system = GetSystem();
     if (!system)
         return;
-    for (int b = 0; b < system->batches.Count(); ++b) {
-        auto* batch = static_cast<PS::CParticleBatch*>(system->batches.At(b));
-        for (int e = 0; e < batch->GetEmitterCount(); ++e) {
-            PS::CParticleEmitter* em = batch->GetEmitter(e);
-            if (em && em->IsType(PS::PARTICLE_EMITTER_DYNAMIC))
-                em->Reset();
-        }
-    }
-    system->ResetParticleCount();
+    for (int i = 0; i < system->instances.Count(); ++i)
+        static_cast<PS::CParticleInstance*>(system->instances.At(i))->SetNode(nullptr);
 }
 
 bool CEffectSkyTint::Begin(const char* params) {
@@ -73,11 +67,10 @@ bool CEffectSkyTint::Begin(const char* params) {
     duration = 0;
     for (int i = 0; i < 3; ++i)
         start[i] = target[i] = 0;
-    if (system) {
-        for (int i = 0; i < system->instances.Count(); ++i)
-            static_cast<PS::CParticleInstance*>(system->instances.At(i))->SetNode(nullptr);
-        ResetEmitters();
-        ParticleSystem_Register(system);
+    if (particles) {
+        DetachInstances();
+        particles->ResetDynamicEmitters();
+        particles->SetActive(true);
     }
     if (emitter)
         emitter->Emit(0);
@@ -103,7 +96,7 @@ void CEffectSkyTint::Apply(const float rgb[3]) {
     const uint32_t word = PackColour(rgb);
     seed->SetColor(V4D(float((word >> 16) & 0xFF) / 255.0f, float((word >> 8) & 0xFF) / 255.0f,
                        float(word & 0xFF) / 255.0f, float(word >> 24) / 255.0f));
-    ResetEmitters();
+    particles->ResetDynamicEmitters();
     emitter->Emit(0);
 }
 
@@ -156,19 +149,18 @@ bool CEffectSkyTint::UpdateFrame(float dt) {
 
 bool CEffectSkyTint::End() {
     CEffectBase::End();
-    if (system) {
-        ResetEmitters();
-        for (int i = 0; i < system->instances.Count(); ++i)
-            static_cast<PS::CParticleInstance*>(system->instances.At(i))->SetNode(nullptr);
-        ParticleSystem_Unregister(system);
+    if (particles) {
+        particles->ResetDynamicEmitters();
+        DetachInstances();
+        particles->SetActive(false);
     }
     return true;
 }
 
 void CEffectSkyTint::Release() {
     // The emitter and seed belong to the system.
-    delete system;
-    system = nullptr;
+    delete particles;
+    particles = nullptr;
     emitter = nullptr;
     seed = nullptr;
 }

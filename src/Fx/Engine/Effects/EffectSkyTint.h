@@ -4,6 +4,8 @@
 
 #include "Fx/Engine/EffectBase.h"
 
+class IParticleSystem;
+
 namespace PS {
 class CParticleSystem;
 class CParticleEmitterDynamic;
@@ -25,10 +27,10 @@ public:
 
     // The seed's colour as the particle holds it (each channel a byte / 255).
     void GetColor(float rgb[3]) const;
-    PS::CParticleSystem* GetSystem() const { return system; }
+    PS::CParticleSystem* GetSystem() const;
     PS::CParticleEmitterDynamic* GetEmitter() const { return emitter; }
 
-    PS::CParticleSystem* system = nullptr;
+    IParticleSystem* particles = nullptr; // owns the loaded system
     PS::CParticleEmitterDynamic* emitter = nullptr;
     PS::CParticlePoint* seed = nullptr; // the emitter's seed, a point particle
     float remaining = 0;
@@ -38,7 +40,7 @@ public:
 
 private:
     void Apply(const float rgb[3]);
-    void ResetEmitters();
+    void DetachInstances();
 };
 
 } // namespace Effects

@@ -132,4 +132,20 @@ TEST_F(SceneTint, ASkyTintWithoutAFileIsNotMade) {
     EXPECT_EQ(waiting, 0);
 }
 
+TEST_F(SceneTint, AMissingSkyFileShowsTheDefaultSystemAndColoursNothing) {
+    SampleData data;
+    fx->InitEffect(kSky, 1, "FX/Sky/Missing.ps.xml");
+    ASSERT_TRUE(fx->BeginEffect(kSky, "sky"));
+    auto* sky = dynamic_cast<CEffectSkyTint*>(fx->FindByName("sky"));
+    ASSERT_NE(sky, nullptr);
+    ASSERT_NE(sky->GetSystem(), nullptr);
+    EXPECT_EQ(sky->GetSystem()->batches.Count(), 1) << "the default system's one batch";
+    EXPECT_NE(sky->GetSystem()->activeNode, nullptr) << "switched on";
+    EXPECT_EQ(sky->GetEmitter(), nullptr) << "it has no dynamic emitter to colour";
+    EXPECT_TRUE(fx->EffectSet(kSky, "sky", "Color (1,0,0)"));
+    fx->UpdateAll(0.25f);
+    EXPECT_TRUE(fx->EndEffect(kSky, "sky"));
+    EXPECT_EQ(sky->GetSystem()->activeNode, nullptr) << "switched off";
+}
+
 } // namespace

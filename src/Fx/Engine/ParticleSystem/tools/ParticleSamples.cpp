@@ -191,6 +191,10 @@ PS::CParticleSystem* SkyTint() {
     e->ParticleLimit = 1;
     e->AlphaFade = 0.35f;
     e->SetTranslation(V3D(0, 1500, 0));
+    // Drawn with the sky, in the plain white picture, so the colour shows as
+    // given; its own instance places it, as no node carries the sky.
+    AddRender(s, FirstBatch(s), "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_SKY\"");
+    s->AddInstance();
     return s;
 }
 
