@@ -6,6 +6,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderPoint.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderDecal.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderFrame.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderStrip.h"
 #include "Fx/xmlio/xmlinput/XmlParser.h"
@@ -233,6 +234,9 @@ CParticleRender* MakeFan() {
 CParticleRender* MakePointTrail() {
     return new CParticleRenderPointTrail;
 }
+CParticleRender* MakeDecal() {
+    return new CParticleRenderDecal;
+}
 CParticleRender* MakeLighting() {
     return new CParticleRenderLighting;
 }
@@ -248,11 +252,12 @@ TypeRow<ParticleRenderMaker> g_renderTypes[kMaxTypes] = {
     {PARTICLE_RENDER_FAN, "PARTICLE_RENDER_FAN", MakeFan},
     {PARTICLE_RENDER_POINTTRAIL, "PARTICLE_RENDER_POINTTRAIL", MakePointTrail},
     {PARTICLE_RENDER_LIGHT, "PARTICLE_RENDER_LIGHT", MakeLight},
+    {PARTICLE_RENDER_DECAL, "PARTICLE_RENDER_DECAL", MakeDecal},
     {PARTICLE_RENDER_LIGHTING, "PARTICLE_RENDER_LIGHTING", MakeLighting},
     {PARTICLE_RENDER_BLOBS, "PARTICLE_RENDER_BLOBS", MakeBlobs},
     {PARTICLE_RENDER_REDUCTION, "PARTICLE_RENDER_REDUCTION", MakeReduction},
 };
-int g_renderTypeCount = 8;
+int g_renderTypeCount = 9;
 CParticleEmitter* MakeStatic() {
     return new CParticleEmitterStatic;
 }

@@ -18,17 +18,17 @@ using namespace PS;
 
 namespace {
 
-constexpr float kEps = 1e-4f;
+constexpr float kStripEps = 1e-4f;
 
 void ExpectAt(const ParticleVertex& v, const V3D& p, const char* what) {
-    EXPECT_NEAR(v.x, p.x, kEps) << what;
-    EXPECT_NEAR(v.y, p.y, kEps) << what;
-    EXPECT_NEAR(v.z, p.z, kEps) << what;
+    EXPECT_NEAR(v.x, p.x, kStripEps) << what;
+    EXPECT_NEAR(v.y, p.y, kStripEps) << what;
+    EXPECT_NEAR(v.z, p.z, kStripEps) << what;
 }
 
 void ExpectUV(const ParticleVertex& v, float u, float t, const char* what) {
-    EXPECT_NEAR(v.u, u, kEps) << what;
-    EXPECT_NEAR(v.v, t, kEps) << what;
+    EXPECT_NEAR(v.u, u, kStripEps) << what;
+    EXPECT_NEAR(v.v, t, kStripEps) << what;
 }
 
 uint32_t Colour(const V4D& c, float alpha) {
@@ -150,13 +150,13 @@ TEST_F(StripRender, BeamSegmentsTakeHeadBodyAndTailRectangles) {
         ExpectAt(v[4 * k], V3D(v[4 * k - 2].x, v[4 * k - 2].y, v[4 * k - 2].z), "shared left");
         ExpectAt(v[4 * k + 1], V3D(v[4 * k - 1].x, v[4 * k - 1].y, v[4 * k - 1].z), "shared right");
     }
-    EXPECT_NEAR(v[7].y - v[6].y, 4.0f, kEps) << "width = size x scale at the third particle";
+    EXPECT_NEAR(v[7].y - v[6].y, 4.0f, kStripEps) << "width = size x scale at the third particle";
     EXPECT_EQ(idx[12], 8);
 
     // Reverse walks from the last particle.
     r.SetProperty("Reverse", "\1");
     ASSERT_EQ(r.Build(list, nullptr, 0, false, v, idx), 3);
-    EXPECT_NEAR(v[0].x, 6.0f, kEps);
+    EXPECT_NEAR(v[0].x, 6.0f, kStripEps);
 }
 
 TEST_F(StripRender, BeamMinSegmentTrimsTheRunAway) {
@@ -170,8 +170,8 @@ TEST_F(StripRender, BeamMinSegmentTrimsTheRunAway) {
     // A particle far enough joins the strip, the near ones are skipped.
     Add(V3D(8, 0, 0));
     ASSERT_EQ(r.Build(list, nullptr, 0, false, v, idx), 1);
-    EXPECT_NEAR(v[0].x, 0.0f, kEps);
-    EXPECT_NEAR(v[2].x, 8.0f, kEps);
+    EXPECT_NEAR(v[0].x, 0.0f, kStripEps);
+    EXPECT_NEAR(v[2].x, 8.0f, kStripEps);
     RenderOnce(r);
     EXPECT_EQ(Draws(), (std::vector<std::pair<int, uint32_t>>{{D3DPT_TRIANGLELIST, 2}}));
 }
@@ -194,8 +194,8 @@ TEST_F(StripRender, BeamSpaceMappingRepeatsScrollsAndStepsThroughStrips) {
     // The scroll: 0.25 repeats a second, 1.5 s in -> 0.375.
     r.SpaceMapUDisplaceSpeed = 0.25f;
     ASSERT_EQ(r.Build(list, nullptr, 1500, false, v, idx), 2);
-    EXPECT_NEAR(v[0].u, 0.375f, kEps);
-    EXPECT_NEAR(v[7].u, 2.875f, kEps);
+    EXPECT_NEAR(v[0].u, 0.375f, kStripEps);
+    EXPECT_NEAR(v[7].u, 2.875f, kStripEps);
 
     // Four strips of 0.25 s: one pass through the bands a second.
     r.SpaceMapVStripCount = 4;
@@ -206,14 +206,14 @@ TEST_F(StripRender, BeamSpaceMappingRepeatsScrollsAndStepsThroughStrips) {
     };
     for (const Step& s : {Step{0, 0}, Step{260, 0.25f}, Step{600, 0.5f}, Step{999, 0.75f}, Step{1000, 0}}) {
         ASSERT_EQ(r.Build(list, nullptr, s.ms, false, v, idx), 2);
-        EXPECT_NEAR(v[0].v, s.vMin, kEps) << s.ms;
-        EXPECT_NEAR(v[1].v, s.vMin + 0.25f, kEps) << s.ms;
+        EXPECT_NEAR(v[0].v, s.vMin, kStripEps) << s.ms;
+        EXPECT_NEAR(v[1].v, s.vMin + 0.25f, kStripEps) << s.ms;
     }
     // A strip time of 0 keeps the first band.
     r.SpaceMapVStripTime = 0;
     ASSERT_EQ(r.Build(list, nullptr, 600, false, v, idx), 2);
-    EXPECT_NEAR(v[0].v, 0.0f, kEps);
-    EXPECT_NEAR(v[1].v, 0.25f, kEps);
+    EXPECT_NEAR(v[0].v, 0.0f, kStripEps);
+    EXPECT_NEAR(v[1].v, 0.25f, kStripEps);
 }
 
 TEST_F(StripRender, BeamAlphaDotFadesAnEdgeOnBeam) {
@@ -348,7 +348,7 @@ TEST_F(StripRender, TrailRibbonsSharedEdgesWidthsAndRectangles) {
     // One point: the head segment at the head scale.
     p->TrailInfo->count = 1;
     ASSERT_EQ(r.Build(list, nullptr, false, v, idx), 1);
-    EXPECT_NEAR(v[3].y - v[2].y, 2.0f, kEps);
+    EXPECT_NEAR(v[3].y - v[2].y, 2.0f, kStripEps);
 
     // Missing scales in a file read as 0: no width.
     ptest::RegisterTestKinds();
@@ -362,7 +362,7 @@ TEST_F(StripRender, TrailRibbonsSharedEdgesWidthsAndRectangles) {
     CParticleRenderPointTrail zero;
     zero.HeadScale = zero.TailScale = 0;
     ASSERT_EQ(zero.Build(list, nullptr, false, v, idx), 1);
-    EXPECT_NEAR(v[3].y - v[2].y, 0.0f, kEps);
+    EXPECT_NEAR(v[3].y - v[2].y, 0.0f, kStripEps);
 }
 
 TEST_F(StripRender, TrailOverflowDropsOrFlushes) {
@@ -410,9 +410,9 @@ TEST_F(StripRender, LightingLightsFromParticles) {
     r.ZBias = 1;
     p->Position = V3D(0, 0, 0);
     GetParticleVars().ps_zbias = 0;
-    EXPECT_NEAR(r.LightOf(*p, nullptr).position.z, 0.0f, kEps);
+    EXPECT_NEAR(r.LightOf(*p, nullptr).position.z, 0.0f, kStripEps);
     GetParticleVars().ps_zbias = 1;
-    EXPECT_NEAR(r.LightOf(*p, nullptr).position.z, -1.0f, kEps);
+    EXPECT_NEAR(r.LightOf(*p, nullptr).position.z, -1.0f, kStripEps);
 
     const int before = CParticleRenderLighting::LightPassesDrawn();
     Add(V3D(0, 0, 0));
