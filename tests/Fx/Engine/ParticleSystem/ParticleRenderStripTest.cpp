@@ -97,8 +97,8 @@ struct StripRender : RenderCoreTest {
 
 TEST_F(StripRender, FactoryMakesEveryBuiltRendererByNumberAndName) {
     for (int type : {PARTICLE_RENDER_POINT, PARTICLE_RENDER_BEAM, PARTICLE_RENDER_FAN, PARTICLE_RENDER_POINTTRAIL,
-                     PARTICLE_RENDER_LIGHT, PARTICLE_RENDER_LIGHTING, PARTICLE_RENDER_BLOBS,
-                     PARTICLE_RENDER_REDUCTION}) {
+                     PARTICLE_RENDER_MODEL, PARTICLE_RENDER_LIGHT, PARTICLE_RENDER_DECAL, PARTICLE_RENDER_LIGHTING,
+                     PARTICLE_RENDER_BLOBS, PARTICLE_RENDER_REDUCTION}) {
         CParticleRender* r = CreateParticleRender(type);
         ASSERT_NE(r, nullptr) << type;
         EXPECT_EQ(r->GetType(), type);
