@@ -13,6 +13,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleFile.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotion.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderFrame.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "PhysX/PhysicsScene.h"
@@ -103,9 +104,10 @@ TEST(ParticlesInTheCrypt, SparksBounceOffTheNaveFloorAndStayAboveIt) {
     ResetAppServices();
 }
 
-// The altar's fire, smoke and sparks: loaded through IParticleSystem after
-// the game's own level load, placed at the altar's dummy, switched on, and
-// run by the game's frames.
+// The altar's fire, smoke and sparks, its scorch, rays and ooze, and the beam
+// from the altar to the lantern: loaded through IParticleSystem after the
+// game's own level load, placed at the altar's dummy, switched on, and run
+// by the game's frames. The fire's flames light the floor as deferred lights.
 TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
     ResetAppState();
     TempUserHome home;
@@ -137,7 +139,10 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
         const M4D at = altar->GetMatrix();
         const int before = ParticleSystem_ActiveCount();
         std::vector<IParticleSystem*> systems;
-        for (const char* name : {"FX/Fire/Fire.ps.xml", "FX/Smoke/Smoke.ps.xml", "FX/Sparks/Sparks.ps.xml"}) {
+        const char* const names[] = {"FX/Fire/Fire.ps.xml",      "FX/Smoke/Smoke.ps.xml",   "FX/Sparks/Sparks.ps.xml",
+                                     "FX/Scorch/Scorch.ps.xml",  "FX/Altar/Rays.ps.xml",    "FX/Altar/Ooze.ps.xml",
+                                     "FX/Beam/Beam.ps.xml"};
+        for (const char* name : names) {
             IParticleSystem* ps = new IParticleSystem;
             ASSERT_TRUE(ps->ParseFromXML(name)) << name;
             CParticleInstanceHandle* instance = ps->GetInstance(0);
@@ -146,13 +151,22 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
                 instance = ps->GetInstance(0);
             }
             ASSERT_NE(instance, nullptr);
-            instance->SetMatrix(at);
+            // The beam's points run in the level's axes from the altar to the lantern.
+            M4D place = at;
+            if (std::string(name) == "FX/Beam/Beam.ps.xml") {
+                place.SetIdentity();
+                place.SetTranslation(at.GetTranslation());
+            }
+            instance->SetMatrix(place);
             delete instance;
             ps->SetActive(true);
             systems.push_back(ps);
         }
         EXPECT_TRUE(rec.Has("PS: ParseFromXML (FX/Fire/Fire.ps.xml)\n"));
-        EXPECT_EQ(ParticleSystem_ActiveCount(), before + 3);
+        EXPECT_EQ(ParticleSystem_ActiveCount(), before + 7);
+        const int lightsBefore = PS::CParticleRenderLighting::LightPassesDrawn();
+        // The start camera faces away from the altar: every system is drawn.
+        GetParticleVars().ps_checkvisibility = 0;
         for (int frame = 0; frame < 15; ++frame) {
             app.clock += 1.0 / 15.0;
             app.RunFrame(true);
@@ -161,6 +175,8 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
             EXPECT_GT(ps->GetSystem()->liveParticles, 0) << ps->GetSystem()->GetName() << " runs in the game frame";
             delete ps;
         }
+        EXPECT_GT(PS::CParticleRenderLighting::LightPassesDrawn(), lightsBefore) << "the fire lights the floor";
+        GetParticleVars().ps_checkvisibility = 1;
         EXPECT_EQ(ParticleSystem_ActiveCount(), before);
         app.Shutdown();
         SetApp(nullptr);
