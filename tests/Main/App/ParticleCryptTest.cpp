@@ -6,6 +6,8 @@
 #include "AppTestUtil.h"
 
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Render/ModelFXSet.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/WorldDummies.h"
 #include "Fx/Engine/ParticleSystem/IParticleSystem.h"
@@ -14,6 +16,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleFile.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotion.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderFrame.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderModel.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "PhysX/PhysicsScene.h"
@@ -141,7 +144,7 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
         std::vector<IParticleSystem*> systems;
         const char* const names[] = {"FX/Fire/Fire.ps.xml",      "FX/Smoke/Smoke.ps.xml",   "FX/Sparks/Sparks.ps.xml",
                                      "FX/Scorch/Scorch.ps.xml",  "FX/Altar/Rays.ps.xml",    "FX/Altar/Ooze.ps.xml",
-                                     "FX/Beam/Beam.ps.xml"};
+                                     "FX/Beam/Beam.ps.xml",      "FX/Rubble/Rubble.ps.xml"};
         for (const char* name : names) {
             IParticleSystem* ps = new IParticleSystem;
             ASSERT_TRUE(ps->ParseFromXML(name)) << name;
@@ -163,7 +166,7 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
             systems.push_back(ps);
         }
         EXPECT_TRUE(rec.Has("PS: ParseFromXML (FX/Fire/Fire.ps.xml)\n"));
-        EXPECT_EQ(ParticleSystem_ActiveCount(), before + 7);
+        EXPECT_EQ(ParticleSystem_ActiveCount(), before + 8);
         const int lightsBefore = PS::CParticleRenderLighting::LightPassesDrawn();
         // The start camera faces away from the altar: every system is drawn.
         GetParticleVars().ps_checkvisibility = 0;
@@ -171,6 +174,18 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
             app.clock += 1.0 / 15.0;
             app.RunFrame(true);
         }
+        // The rubble's stones: six instances of the model, shown at the live
+        // particles, able to dissolve.
+        auto* rubbleBatch = static_cast<PS::CParticleBatch*>(systems.back()->GetSystem()->batches.At(0));
+        ASSERT_NE(rubbleBatch, nullptr);
+        auto* rubble = dynamic_cast<PS::CParticleRenderModel*>(static_cast<PS::CParticleRender*>(rubbleBatch->renderers.At(0)));
+        ASSERT_NE(rubble, nullptr);
+        ASSERT_EQ(rubble->GetLoadedCount(), 6);
+        int shown = 0;
+        for (int i = 0; i < 6; ++i)
+            shown += rubble->GetCachedModel(i)->visible ? 1 : 0;
+        EXPECT_GT(shown, 0);
+        EXPECT_NE(rubble->GetCachedModel(0)->FindModelFX(MODELFX_DISOLVE, false), nullptr);
         for (IParticleSystem* ps : systems) {
             EXPECT_GT(ps->GetSystem()->liveParticles, 0) << ps->GetSystem()->GetName() << " runs in the game frame";
             delete ps;

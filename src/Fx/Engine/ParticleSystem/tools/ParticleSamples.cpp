@@ -369,6 +369,38 @@ PS::CParticleSystem* Rays() {
     return s;
 }
 
+// The rubble (centimetres): a few stones thrown up, falling, bouncing off the
+// floor and dissolving as they fade, each particle carrying one rubble model.
+PS::CParticleSystem* Rubble() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 3.0f;
+    seed->Size = 1.0f;
+    seed->Color = V4D(1, 1, 1, 1);
+    seed->Orientation = V3D(0, 1, 0);
+    e->BirthRate = e->BaseBirthRate = 2;
+    e->ParticleLimit = 6;
+    e->Gravity = V3D(0, -980, 0);
+    e->AlphaFade = 1.0f;
+    e->AlphaFadeOutTime = 1.5f;
+    e->SetTranslation(V3D(0, 150, 0));
+    auto* c = static_cast<PS::CParticleDirectionCone*>(e->SetDirection(PS::PARTICLE_DIRECTION_CONE));
+    c->Vector = V3D(0, 1, 0);
+    c->Angle = 0.6f;
+    c->LengthMin = 150;
+    c->LengthMax = 250;
+    auto* bounce = AddMotion<PS::CParticleMotionCollision>(e, PS::PARTICLE_MOTION_COLLISION);
+    bounce->Bounce = 0.3f;
+    bounce->TimeStep = 0.06f;
+    AddRender(s, FirstBatch(s),
+              "Type=\"PARTICLE_RENDER_MODEL\" Pass=\"PARTICLE_PASS_MODELS\" ModelFile=\"Models/Props/Rubble.m3d\" "
+              "ModelCache=\"6\" UseAlpha=\"True\"");
+    return s;
+}
+
 // The ooze (centimetres, at the altar): slow green drops welling on the
 // altar's top, drawn into the blob canvas where they merge, which the blobs
 // renderer then lays over the scene.
@@ -667,6 +699,7 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Scorch/Scorch.ps.xml", Scorch},
         {"FX/Altar/Rays.ps.xml", Rays},
         {"FX/Altar/Ooze.ps.xml", Ooze},
+        {"FX/Rubble/Rubble.ps.xml", Rubble},
     };
     return samples;
 }
