@@ -42,7 +42,10 @@ struct DecalRender : RenderCoreTest {
     }
     void TearDown() override {
         ParticleRender_EndFrame();
+        // The camera and the frame's copy of it are process state: leave them as found.
         SetCameraMatrices(M4D(), M4D());
+        ParticleRender_BeginFrame();
+        ParticleRender_EndFrame();
         cache->EndScene();
         ParticleSystem_CleanUpRender();
         ParticleSystem_CleanUp();

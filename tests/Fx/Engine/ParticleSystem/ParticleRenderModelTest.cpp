@@ -37,7 +37,10 @@ struct ModelRender : RenderCoreTest {
         for (CParticle* p : made)
             DeleteHeapParticle(p);
         ParticleRender_EndFrame();
+        // The camera and the frame's copy of it are process state: leave them as found.
         SetCameraMatrices(M4D(), M4D());
+        ParticleRender_BeginFrame();
+        ParticleRender_EndFrame();
         ParticleSystem_CleanUpRender();
         ParticleSystem_CleanUp();
         GetParticleVars() = ParticleVars();
