@@ -15,6 +15,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleFile.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotion.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderFrame.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderModel.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
@@ -168,6 +169,11 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
         EXPECT_TRUE(rec.Has("PS: ParseFromXML (FX/Fire/Fire.ps.xml)\n"));
         EXPECT_EQ(ParticleSystem_ActiveCount(), before + 8);
         const int lightsBefore = PS::CParticleRenderLighting::LightPassesDrawn();
+        // The shared buffers and light come with the device objects; an app
+        // started after another in this process may find them not made again.
+        if (!ParticleRender_HasBuffers()) {
+            ASSERT_TRUE(ParticleRender_CreateBuffers());
+        }
         // The start camera faces away from the altar: every system is drawn.
         GetParticleVars().ps_checkvisibility = 0;
         for (int frame = 0; frame < 15; ++frame) {
