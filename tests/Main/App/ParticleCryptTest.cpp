@@ -6,6 +6,8 @@
 #include "AppTestUtil.h"
 
 #include "Engine3d/Engine/ModelManager.h"
+#include "Engine3d/Engine/Modelo.h"
+#include "Engine3d/Render/ModelFXSet.h"
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/WorldDummies.h"
 #include "Fx/Engine/ParticleSystem/IParticleSystem.h"
@@ -13,6 +15,9 @@
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleFile.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotion.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderFrame.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderModel.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "PhysX/PhysicsScene.h"
@@ -103,9 +108,10 @@ TEST(ParticlesInTheCrypt, SparksBounceOffTheNaveFloorAndStayAboveIt) {
     ResetAppServices();
 }
 
-// The altar's fire, smoke and sparks: loaded through IParticleSystem after
-// the game's own level load, placed at the altar's dummy, switched on, and
-// run by the game's frames.
+// The altar's fire, smoke and sparks, its scorch, rays and ooze, and the beam
+// from the altar to the lantern: loaded through IParticleSystem after the
+// game's own level load, placed at the altar's dummy, switched on, and run
+// by the game's frames. The fire's flames light the floor as deferred lights.
 TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
     ResetAppState();
     TempUserHome home;
@@ -137,7 +143,10 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
         const M4D at = altar->GetMatrix();
         const int before = ParticleSystem_ActiveCount();
         std::vector<IParticleSystem*> systems;
-        for (const char* name : {"FX/Fire/Fire.ps.xml", "FX/Smoke/Smoke.ps.xml", "FX/Sparks/Sparks.ps.xml"}) {
+        const char* const names[] = {"FX/Fire/Fire.ps.xml",      "FX/Smoke/Smoke.ps.xml",   "FX/Sparks/Sparks.ps.xml",
+                                     "FX/Scorch/Scorch.ps.xml",  "FX/Altar/Rays.ps.xml",    "FX/Altar/Ooze.ps.xml",
+                                     "FX/Beam/Beam.ps.xml",      "FX/Rubble/Rubble.ps.xml"};
+        for (const char* name : names) {
             IParticleSystem* ps = new IParticleSystem;
             ASSERT_TRUE(ps->ParseFromXML(name)) << name;
             CParticleInstanceHandle* instance = ps->GetInstance(0);
@@ -146,21 +155,49 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
                 instance = ps->GetInstance(0);
             }
             ASSERT_NE(instance, nullptr);
-            instance->SetMatrix(at);
+            // The beam's points run in the level's axes from the altar to the lantern.
+            M4D place = at;
+            if (std::string(name) == "FX/Beam/Beam.ps.xml") {
+                place.SetIdentity();
+                place.SetTranslation(at.GetTranslation());
+            }
+            instance->SetMatrix(place);
             delete instance;
             ps->SetActive(true);
             systems.push_back(ps);
         }
         EXPECT_TRUE(rec.Has("PS: ParseFromXML (FX/Fire/Fire.ps.xml)\n"));
-        EXPECT_EQ(ParticleSystem_ActiveCount(), before + 3);
+        EXPECT_EQ(ParticleSystem_ActiveCount(), before + 8);
+        const int lightsBefore = PS::CParticleRenderLighting::LightPassesDrawn();
+        // The shared buffers and light come with the device objects; an app
+        // started after another in this process may find them not made again.
+        if (!ParticleRender_HasBuffers()) {
+            ASSERT_TRUE(ParticleRender_CreateBuffers());
+        }
+        // The start camera faces away from the altar: every system is drawn.
+        GetParticleVars().ps_checkvisibility = 0;
         for (int frame = 0; frame < 15; ++frame) {
             app.clock += 1.0 / 15.0;
             app.RunFrame(true);
         }
+        // The rubble's stones: six instances of the model, shown at the live
+        // particles, able to dissolve.
+        auto* rubbleBatch = static_cast<PS::CParticleBatch*>(systems.back()->GetSystem()->batches.At(0));
+        ASSERT_NE(rubbleBatch, nullptr);
+        auto* rubble = dynamic_cast<PS::CParticleRenderModel*>(static_cast<PS::CParticleRender*>(rubbleBatch->renderers.At(0)));
+        ASSERT_NE(rubble, nullptr);
+        ASSERT_EQ(rubble->GetLoadedCount(), 6);
+        int shown = 0;
+        for (int i = 0; i < 6; ++i)
+            shown += rubble->GetCachedModel(i)->visible ? 1 : 0;
+        EXPECT_GT(shown, 0);
+        EXPECT_NE(rubble->GetCachedModel(0)->FindModelFX(MODELFX_DISOLVE, false), nullptr);
         for (IParticleSystem* ps : systems) {
             EXPECT_GT(ps->GetSystem()->liveParticles, 0) << ps->GetSystem()->GetName() << " runs in the game frame";
             delete ps;
         }
+        EXPECT_GT(PS::CParticleRenderLighting::LightPassesDrawn(), lightsBefore) << "the fire lights the floor";
+        GetParticleVars().ps_checkvisibility = 1;
         EXPECT_EQ(ParticleSystem_ActiveCount(), before);
         app.Shutdown();
         SetApp(nullptr);

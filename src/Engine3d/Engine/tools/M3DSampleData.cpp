@@ -1232,6 +1232,30 @@ Scene DoorPartModel(const std::string& name, float hx, float hy, float hz) {
     return WhiteVertexColours(s);
 }
 
+// The rubble (file axes, Z up): a few rough stones lying together, each a
+// box of its own size set apart and sunk a little into the others.
+Scene RubbleModel() {
+    Scene s;
+    s.sceneName = "rubble.max";
+    s.materials = {Textured("Stone", "rgb_ground.tga")};
+    const struct {
+        const char* name;
+        float size[3];
+        float at[3];
+    } stones[] = {{"Stone01", {18, 14, 10}, {0, 0, 0}},
+                  {"Stone02", {12, 10, 8}, {13, 4, -1}},
+                  {"Stone03", {9, 11, 7}, {-9, 8, -1}},
+                  {"Stone04", {7, 6, 6}, {4, -10, -1}}};
+    for (const auto& stone : stones) {
+        Mesh m = Box(stone.size[0] * 0.5f, stone.size[1] * 0.5f, stone.size[2], 0);
+        for (Vec3& v : m.vertices)
+            for (int k = 0; k < 3; ++k)
+                v[k] += stone.at[k];
+        s.objects.push_back(Geometry(stone.name, m));
+    }
+    return WhiteVertexColours(s);
+}
+
 // The crypt, the sample game's first playable level (file axes, Z up): four
 // halls in a row along +x joined by portals and an open cloister under the
 // sky past the last one, with flagstone floors and brick walls in the map
@@ -2748,6 +2772,9 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     // the lever the first level's script sets up, a post as high as a hand
     files.emplace_back("Models/Props/Lever.m3d", Write(DoorPartModel("Lever", 4, 4, 40), binary));
     files.emplace_back("Models/Props/Lever.INI", "[Model]\nTexturePath=bmp/\n\n[ModelFX]\nSelected=YES\n");
+    // Rubble that the crypt's debris drop and the rubble particles throw; it may dissolve.
+    files.emplace_back("Models/Props/Rubble.m3d", Write(RubbleModel(), binary));
+    files.emplace_back("Models/Props/Rubble.INI", "[Model]\nTexturePath=bmp/\n\n[ModelFX]\nDisolve=YES\n");
     // The crypt's lift: a stone slab the ossuary's script raises and lowers.
     files.emplace_back("Models/Props/CryptLift.m3d", Write(DoorPartModel("CryptLift", 120, 120, 10), binary));
     files.emplace_back("Models/Props/CryptLift.INI", "[Model]\nTexturePath=bmp/\n");

@@ -6,6 +6,10 @@
 #include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderPoint.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderDecal.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderFrame.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderModel.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderStrip.h"
 #include "Fx/xmlio/xmlinput/XmlParser.h"
 #include "Fx/xmlio/xmlinput/XmlWriter.h"
 
@@ -222,11 +226,43 @@ CParticleRender* MakePoint() {
 CParticleRender* MakeLight() {
     return new CParticleRenderLight;
 }
+CParticleRender* MakeBeam() {
+    return new CParticleRenderBeam;
+}
+CParticleRender* MakeFan() {
+    return new CParticleRenderFan;
+}
+CParticleRender* MakePointTrail() {
+    return new CParticleRenderPointTrail;
+}
+CParticleRender* MakeModel() {
+    return new CParticleRenderModel;
+}
+CParticleRender* MakeDecal() {
+    return new CParticleRenderDecal;
+}
+CParticleRender* MakeLighting() {
+    return new CParticleRenderLighting;
+}
+CParticleRender* MakeBlobs() {
+    return new CParticleRenderBlobs;
+}
+CParticleRender* MakeReduction() {
+    return new CParticleRenderReduction;
+}
 TypeRow<ParticleRenderMaker> g_renderTypes[kMaxTypes] = {
     {PARTICLE_RENDER_POINT, "PARTICLE_RENDER_POINT", MakePoint},
+    {PARTICLE_RENDER_BEAM, "PARTICLE_RENDER_BEAM", MakeBeam},
+    {PARTICLE_RENDER_FAN, "PARTICLE_RENDER_FAN", MakeFan},
+    {PARTICLE_RENDER_POINTTRAIL, "PARTICLE_RENDER_POINTTRAIL", MakePointTrail},
+    {PARTICLE_RENDER_MODEL, "PARTICLE_RENDER_MODEL", MakeModel},
     {PARTICLE_RENDER_LIGHT, "PARTICLE_RENDER_LIGHT", MakeLight},
+    {PARTICLE_RENDER_DECAL, "PARTICLE_RENDER_DECAL", MakeDecal},
+    {PARTICLE_RENDER_LIGHTING, "PARTICLE_RENDER_LIGHTING", MakeLighting},
+    {PARTICLE_RENDER_BLOBS, "PARTICLE_RENDER_BLOBS", MakeBlobs},
+    {PARTICLE_RENDER_REDUCTION, "PARTICLE_RENDER_REDUCTION", MakeReduction},
 };
-int g_renderTypeCount = 2;
+int g_renderTypeCount = 10;
 CParticleEmitter* MakeStatic() {
     return new CParticleEmitterStatic;
 }

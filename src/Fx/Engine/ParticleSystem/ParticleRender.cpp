@@ -266,6 +266,10 @@ void SetParticlePreloadQuery(bool (*query)()) {
     g_preloadQuery = query;
 }
 
+bool ParticlePreloading() {
+    return g_preloadQuery && g_preloadQuery();
+}
+
 bool ParticleBlobsBegun() {
     return g_blobsBegun;
 }

@@ -259,6 +259,7 @@ void DeleteParticleRender(CParticleRender** renderer);
 
 // Whether the application is preloading (installed by the program; unset: no).
 void SetParticlePreloadQuery(bool (*query)());
+bool ParticlePreloading();
 // The frame's blobs and reduction targets once begun, until their renderers
 // end them (forget: the next renderer of the pass begins them again).
 bool ParticleBlobsBegun();

@@ -72,6 +72,10 @@ struct ParticleShaderTest : RenderCoreTest {
         for (int i = 0; i < 2; ++i)
             ShaderLights()[i].SetEnabled(3, false);
         PS::SetParticleSoftZSource(nullptr);
+        // The frame's camera copy too: the tests after these read it.
+        SetCameraMatrices(M4D(), M4D());
+        ParticleRender_BeginFrame();
+        ParticleRender_EndFrame();
         ParticleSystem_CleanUpRender();
         ParticleSystem_CleanUp();
         if (cache)

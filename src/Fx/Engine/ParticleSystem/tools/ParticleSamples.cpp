@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <sys/stat.h>
+#include <vector>
 
 namespace {
 
@@ -173,6 +174,8 @@ PS::CParticleSystem* Fire() {
     seed->SpriteIndexMax = 8;
     AddRender(s, FirstBatch(s),
               Additive("Fire", "FX/Fire/fire.tga", "StripSize=\"(0.250000,0.500000)\" Orientation=\"PARTICLE_ORIENTATION_VIEW\""));
+    // Every flame a faint warm light on the floor round the altar.
+    AddRender(s, FirstBatch(s), "Type=\"PARTICLE_RENDER_LIGHTING\" Scale=\"800\" Intensity=\"0.15\" LightAttStart=\"20\"");
     return s;
 }
 
@@ -295,6 +298,139 @@ PS::CParticleSystem* Sparks() {
               Additive("Spark", "FX/Sparks/spark.tga",
                        "Orientation=\"PARTICLE_ORIENTATION_ALIGN\" OrientationFromParticle=\"True\" "
                        "Scale=\"(0.500000,2.000000)\""));
+    // Ribbons behind them along their recorded trails, thinning to the tail.
+    AddRender(s, FirstBatch(s),
+              "Type=\"PARTICLE_RENDER_POINTTRAIL\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"SparkTrail\" "
+              "DiffuseMap=\"FX/Sparks/spark.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" "
+              "HeadUVMin=\"(0.000000,0.500000)\" HeadUVMax=\"(1.000000,0.500000)\" "
+              "BodyUVMin=\"(0.000000,0.500000)\" BodyUVMax=\"(1.000000,0.500000)\" "
+              "TailUVMin=\"(0.000000,0.500000)\" TailUVMax=\"(1.000000,0.500000)\" "
+              "HeadScale=\"0.8\" TailScale=\"0.1\"");
+    return s;
+}
+
+// Static particles of one emitter, in order, in a new batch.
+PS::CParticleBatch* AddStatic(PS::CParticleSystem* s, const std::vector<V3D>& at, const V4D& colour, float size) {
+    PS::CParticleBatch* b = s->AddBatch();
+    PS::CParticleEmitter* e = b->AddEmitterOfType(PS::PARTICLE_EMITTER_STATIC);
+    for (const V3D& p : at)
+        if (e)
+            AddSprite(e, p, colour, size);
+    return b;
+}
+
+// The beam (centimetres, placed at the altar): a pale strip arching from
+// over the altar to the lantern through a few fixed particles, its texture
+// scrolling along it and cycling through the sheet's four strips.
+PS::CParticleSystem* Beam() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    const std::vector<V3D> points = {V3D(0, 120, 0), V3D(-600, 300, 220), V3D(-1250, 380, 450),
+                                     V3D(-1900, 300, 680), V3D(-2500, 60, 900)};
+    PS::CParticleBatch* b = AddStatic(s, points, V4D(0.6f, 0.8f, 1.0f, 0.9f), 30);
+    AddRender(s, b,
+              "Type=\"PARTICLE_RENDER_BEAM\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"Beam\" "
+              "DiffuseMap=\"FX/Beam/beam.tga\" TileU=\"True\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" "
+              "Scale=\"1\" SpaceMapULength=\"300\" SpaceMapUDisplaceSpeed=\"0.5\" SpaceMapVStripCount=\"4\" "
+              "SpaceMapVStripTime=\"0.15\"");
+    return s;
+}
+
+// The scorch (centimetres, at the altar): a dark burn projected down onto the
+// floor under the fire.
+PS::CParticleSystem* Scorch() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleBatch* b = AddStatic(s, {V3D(0, 20, 0)}, V4D(0, 0, 0, 0.85f), 220);
+    AddRender(s, b,
+              "Type=\"PARTICLE_RENDER_DECAL\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"Scorch\" "
+              "DiffuseMap=\"FX/Scorch/scorch.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\" "
+              "Shader=\"PARTICLE_SHADER_DECAL\" OrientationVector=\"(0.000000,-1.000000,0.000000)\" "
+              "DirectionVector=\"(0.000000,0.000000,1.000000)\" ProjectorFar=\"60\"");
+    return s;
+}
+
+// The rays (centimetres, at the altar): a flat warm glow over the altar, one
+// fan from a bright hub to a ring whose texture coordinates reach the
+// picture's edge.
+PS::CParticleSystem* Rays() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleBatch* b = s->AddBatch();
+    PS::CParticleEmitter* e = b->AddEmitterOfType(PS::PARTICLE_EMITTER_STATIC);
+    if (!e)
+        return s;
+    if (PS::CParticlePoint* hub = AddSprite(e, V3D(0, 110, 0), V4D(1, 0.8f, 0.5f, 0.8f), 1))
+        hub->Scale = PS::V2D{0.5f, 0.5f};
+    const int ring = 16;
+    for (int k = 0; k <= ring; ++k) {
+        const float a = 6.2831853f * float(k) / float(ring);
+        PS::CParticlePoint* p =
+            AddSprite(e, V3D(90 * std::cos(a), 110, 90 * std::sin(a)), V4D(1, 0.6f, 0.3f, 0.0f), 1);
+        if (p)
+            p->Scale = PS::V2D{0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)};
+    }
+    AddRender(s, b,
+              "Type=\"PARTICLE_RENDER_FAN\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"Rays\" "
+              "DiffuseMap=\"FX/Sparks/spark.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\"");
+    return s;
+}
+
+// The rubble (centimetres): a few stones thrown up, falling, bouncing off the
+// floor and dissolving as they fade, each particle carrying one rubble model.
+PS::CParticleSystem* Rubble() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 3.0f;
+    seed->Size = 1.0f;
+    seed->Color = V4D(1, 1, 1, 1);
+    seed->Orientation = V3D(0, 1, 0);
+    e->BirthRate = e->BaseBirthRate = 2;
+    e->ParticleLimit = 6;
+    e->Gravity = V3D(0, -980, 0);
+    e->AlphaFade = 1.0f;
+    e->AlphaFadeOutTime = 1.5f;
+    e->SetTranslation(V3D(0, 150, 0));
+    auto* c = static_cast<PS::CParticleDirectionCone*>(e->SetDirection(PS::PARTICLE_DIRECTION_CONE));
+    c->Vector = V3D(0, 1, 0);
+    c->Angle = 0.6f;
+    c->LengthMin = 150;
+    c->LengthMax = 250;
+    auto* bounce = AddMotion<PS::CParticleMotionCollision>(e, PS::PARTICLE_MOTION_COLLISION);
+    bounce->Bounce = 0.3f;
+    bounce->TimeStep = 0.06f;
+    AddRender(s, FirstBatch(s),
+              "Type=\"PARTICLE_RENDER_MODEL\" Pass=\"PARTICLE_PASS_MODELS\" ModelFile=\"Models/Props/Rubble.m3d\" "
+              "ModelCache=\"6\" UseAlpha=\"True\"");
+    return s;
+}
+
+// The ooze (centimetres, at the altar): slow green drops welling on the
+// altar's top, drawn into the blob canvas where they merge, which the blobs
+// renderer then lays over the scene.
+PS::CParticleSystem* Ooze() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 4.0f;
+    seed->Size = 12.0f;
+    seed->Color = V4D(0.3f, 0.8f, 0.2f, 1);
+    e->BirthRate = e->BaseBirthRate = 4;
+    e->ParticleLimit = 20;
+    e->Gravity = V3D(0, -5, 0);
+    e->SetTranslation(V3D(0, 100, 0));
+    auto* d = static_cast<PS::CParticleDistributionSphere*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_SPHERE));
+    d->RadiusMin = 0;
+    d->RadiusMax = 25;
+    AddRender(s, FirstBatch(s),
+              "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_BLOBS\" MaterialName=\"OozeDrop\" "
+              "DiffuseMap=\"FX/Sparks/spark.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" "
+              "Shader=\"PARTICLE_SHADER_BLOBS\"");
+    AddRender(s, FirstBatch(s),
+              "Type=\"PARTICLE_RENDER_BLOBS\" Pass=\"PARTICLE_PASS_BLOBS\" "
+              "DiffuseColor=\"(0.300000,0.700000,0.200000,1.000000)\" EnvColor=\"(0.500000,0.600000,0.500000,1.000000)\"");
     return s;
 }
 
@@ -470,6 +606,24 @@ Rgba SparkPixel(int x, int y) {
     return {255, 255, 255, Byte((1 - Smooth(0.0f, 1.0f, r)) * (1 - Smooth(0.0f, 1.0f, r)) + (r < 0.25f ? 0.5f : 0.0f))};
 }
 
+// Four strips of 64 x 16, each a bright core along u that wavers with v's
+// strip, fading to the strip's edges.
+Rgba BeamPixel(int x, int y) {
+    const int strip = y / 16;
+    const float u = (float(x) + 0.5f) / 64.0f, v = (float(y % 16) + 0.5f) / 8.0f - 1.0f;
+    const float centre = 0.25f * std::sin(6.2831853f * u * 2.0f + float(strip) * 1.3f);
+    const float across = std::fabs(v - centre);
+    return {255, 255, 255, Byte((1 - Smooth(0.0f, 0.8f, across)) * (0.7f + 0.3f * std::sin(u * 25.0f)))};
+}
+
+// A ragged dark burn: black, its alpha falling off with broken edges.
+Rgba ScorchPixel(int x, int y) {
+    const float u = (float(x) + 0.5f) / 32.0f - 1.0f, v = (float(y) + 0.5f) / 32.0f - 1.0f;
+    const float r = std::sqrt(u * u + v * v);
+    const float edge = 0.75f + 0.12f * std::sin(std::atan2(v, u) * 7.0f);
+    return {20, 16, 12, Byte(1 - Smooth(edge - 0.3f, edge, r))};
+}
+
 // Four leaf shapes of 64 x 64 (2 x 2): pointed ovals of different widths
 // with a darker middle rib.
 Rgba LeafPixel(int x, int y) {
@@ -494,6 +648,8 @@ const Picture kPictures[] = {
     {"FX/Smoke/smoke.tga", 64, 64, SmokePixel},
     {"FX/Sparks/spark.tga", 32, 32, SparkPixel},
     {"FX/Leaves/leaves.tga", 128, 128, LeafPixel},
+    {"FX/Beam/beam.tga", 64, 64, BeamPixel},
+    {"FX/Scorch/scorch.tga", 64, 64, ScorchPixel},
 };
 
 // Uncompressed 32-bit Targa, rows from the top.
@@ -543,6 +699,11 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Sky/SkyTint.ps.xml", SkyTint},
         {"FX/Wisp/Wisp.spline.xml", nullptr, WispSpline},
         {"FX/Wisp/Wisp.ps.xml", Wisp, nullptr, "Wisp.spline.xml"},
+        {"FX/Beam/Beam.ps.xml", Beam},
+        {"FX/Scorch/Scorch.ps.xml", Scorch},
+        {"FX/Altar/Rays.ps.xml", Rays},
+        {"FX/Altar/Ooze.ps.xml", Ooze},
+        {"FX/Rubble/Rubble.ps.xml", Rubble},
     };
     return samples;
 }
