@@ -876,6 +876,9 @@ ArenaFighters.CLASSES = {
     StoneIdol = {
         life = 600, radius = 70, speed = { 120, 200 }, idle = "Relax",
         actions = { "Stomp", "Throw", "Turn45Left", "Turn45Right", "Turn90Left", "Turn90Right", "Turn180" },
+        -- its attacks and turns play out (another kind's turns stay open to its chase)
+        runsOut = { Stomp = true, Throw = true, Turn45Left = true, Turn45Right = true, Turn90Left = true,
+                    Turn90Right = true, Turn180 = true },
         files = { HitCrazy = "HitHardFront", HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront",
                   HitHardRight = "HitHardFront" },
         events = { { "Stomp", "OnAfterStomp", 0.95 }, { "Throw", "OnAfterThrow", 0.95 },
@@ -912,8 +915,7 @@ local function runsOut(name)
         name == "Close" or name == "CrazyWalk" or name:sub(1, 9) == "FleeDodge" or name:sub(1, 7) == "Recover" or
         name:sub(1, 4) == "Whip" or name == "ThrowBats" or name == "DarkJump" or name == "ThrowRayEnd" or
         string.find(name, "Leech") ~= nil or string.find(name, "IronMaiden") ~= nil or name == "Appear2" or
-        name == "FinalHit" or name == "Stomp" or name == "Throw" or name:sub(1, 6) == "Turn45" or
-        name:sub(1, 6) == "Turn90" or name == "Turn180"
+        name == "FinalHit"
 end
 
 -- Builds one fighter class with the Act library; nil when it cannot.
@@ -987,8 +989,8 @@ function ArenaFighters.BuildClass(name)
                 Act.SetAct("RotSpeed", 360)
             end
             local ending = plain == "CrazyInit" or plain == "CrazyEnd" or plain == "BlindInit" or plain == "BlindEnd"
-            if runsOut(plain) or plain:sub(1, 3) == "Hit" or plain:sub(1, 5) == "Dodge" or plain == "Block" or
-                ending or plain:find("RideHit") ~= nil then
+            if runsOut(plain) or (def.runsOut or {})[plain] or plain:sub(1, 3) == "Hit" or plain:sub(1, 5) == "Dodge" or
+                plain == "Block" or ending or plain:find("RideHit") ~= nil then
                 -- they run out before the chase moves it again
                 Act.SetAct("PriorityLevel", 1)
                 if plain ~= "HitDeath" and plain ~= "WhipWgRideHitDeath" then
