@@ -132,7 +132,7 @@ protected:
             const std::string ext = entry.path().extension().string();
             if (entry.is_regular_file() && (ext == ".lc" || ext == ".lbt" || ext == ".2Bpack" || ext == ".msh" ||
                                             ext == ".mpc" || ext == ".SM3" || ext == ".amc" || ext == ".dum" ||
-                                            ext == ".pxm"))
+                                            ext == ".pxm" || ext == ".CM3"))
                 stale.push_back(entry.path());
         }
         for (const fs::path& p : stale)

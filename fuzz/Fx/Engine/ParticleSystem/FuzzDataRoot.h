@@ -19,14 +19,6 @@ inline std::string& FuzzFolder() {
     return folder;
 }
 
-inline void EnterFuzzDataRoot() {
-    char pattern[] = "/tmp/psfuzzXXXXXX";
-    if (!mkdtemp(pattern))
-        std::abort();
-    FuzzFolder() = pattern;
-    MountGamePacks("", "");
-}
-
 struct InFuzzFolder {
     InFuzzFolder() {
         if (!getcwd(old, sizeof(old)) || chdir(FuzzFolder().c_str()) != 0)
@@ -38,6 +30,17 @@ struct InFuzzFolder {
     }
     char old[4096];
 };
+
+inline void EnterFuzzDataRoot() {
+    char pattern[] = "/tmp/psfuzzXXXXXX";
+    if (!mkdtemp(pattern))
+        std::abort();
+    FuzzFolder() = pattern;
+    // Mounted from inside the folder: loose mode's used-file list goes there,
+    // never into the folder the fuzzer was started in.
+    InFuzzFolder inside;
+    MountGamePacks("", "");
+}
 
 // The input as the named file of the folder (the current folder).
 inline bool WriteFuzzFile(const char* name, const uint8_t* data, size_t size) {
