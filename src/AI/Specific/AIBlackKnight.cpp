@@ -377,14 +377,13 @@ bool cAICharStChaseBlackKnight::ChaseStep() {
     strafeTimer += ai ? ai->GetStep() : 0.0f;
     if (strafeTimer > strafePeriod) {
         strafeTimer = 0.0f;
-        auto* spec = dynamic_cast<cAICharSpec*>(ai);
         bool draw = (Rand() & 1) == 0;
         if (!draw) {
             cEntity* player = cAICharSpec::GetPlayerEntity();
             const V3D d = PositionOf(player) - PositionOf(GetEntity());
             draw = player && std::sqrt(d.x * d.x + d.z * d.z) < 350.0f;
         }
-        strafeSide = draw && spec ? spec->FindFreeDirection(200.0f, strafeSide) : AI_SIDE_NONE;
+        strafeSide = draw ? EnemyFreeStrafeSide(ai, strafeSide) : AI_SIDE_NONE;
     }
     if (strafeSide == AI_SIDE_RIGHT || strafeSide == AI_SIDE_LEFT) {
         const bool right = strafeSide == AI_SIDE_RIGHT;

@@ -177,16 +177,9 @@ cAIComponent* cAIEliteVampA::CreateState(const char** desc, void* parameters, cA
 bool cAIEliteVampA::StartChase() {
     if (!cAIEnemy::StartChase())
         return false;
-    cEntity* player = GetPlayerEntity();
-    if (!player)
-        return false;
-    const float r = float(Rand() & 0x7FFF) / 32767.0f;
-    const bool covering = GetEnemyParam("ReactTimeIfPlayerCovering") < cAIStatisticsManager::GetInstance()->blockTime;
     stChaseParams p;
-    if (covering)
-        p.Set(player, 100.0f, 300.0f + r * 300.0f, 1.0f, 3.0f, true);
-    else
-        p.Set(player, 300.0f, 800.0f + r * 300.0f, 1.0f, 3.0f, true);
+    if (!EliteVampChaseParams(this, &p))
+        return false;
     return EnterRequestedState(cAICharStChaseEliteVampA::kDesc, &p);
 }
 

@@ -4,6 +4,7 @@
 #include "AI/Generic/AICharStMov.h"
 #include "AI/Generic/AIEntityQueries.h"
 #include "AI/Generic/AIState.h"
+#include "AI/Specific/AIEnemyKindRules.h"
 #include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
@@ -75,8 +76,7 @@ bool EliteVampStrafeStep(cAICharStChaseEnemy* chase, int* side, float* timer, fl
     *timer += ai ? ai->GetStep() : 0.0f;
     if (*timer > period) {
         *timer = 0.0f;
-        auto* spec = dynamic_cast<cAICharSpec*>(ai);
-        *side = (Rand() % 3 != 0 && spec) ? spec->FindFreeDirection(200.0f, *side) : AI_SIDE_NONE;
+        *side = Rand() % 3 != 0 ? EnemyFreeStrafeSide(ai, *side) : AI_SIDE_NONE;
     }
     if (*side == AI_SIDE_RIGHT || *side == AI_SIDE_LEFT) {
         if (EnemyTryStrafe(chase, *side, 200.0f))
@@ -92,6 +92,20 @@ bool EliteVampStrafeStep(cAICharStChaseEnemy* chase, int* side, float* timer, fl
     const char* running = EnemyChannel0(w);
     if (w && w->GetActCtrl() && !EnemyNameIsOneOf(running, {"RelaxCombat", "RelaxCombat0"}))
         w->GetActCtrl()->PlayAction((Rand() & 1) ? "RelaxCombat0" : "RelaxCombat", false, 1.0f);
+    return true;
+}
+
+bool EliteVampChaseParams(cAIEnemy* enemy, stChaseParams* params) {
+    cEntity* player = cAICharSpec::GetPlayerEntity();
+    if (!player)
+        return false;
+    const float r = float(Rand() & 0x7FFF) / 32767.0f;
+    const bool covering =
+        enemy->GetEnemyParam("ReactTimeIfPlayerCovering") < cAIStatisticsManager::GetInstance()->blockTime;
+    if (covering)
+        params->Set(player, 100.0f, 300.0f + r * 300.0f, 1.0f, 3.0f, true);
+    else
+        params->Set(player, 300.0f, 800.0f + r * 300.0f, 1.0f, 3.0f, true);
     return true;
 }
 
@@ -265,16 +279,9 @@ cAIComponent* cAIEliteVampB::CreateState(const char** desc, void* parameters, cA
 bool cAIEliteVampB::StartChase() {
     if (!cAIEnemy::StartChase())
         return false;
-    cEntity* player = GetPlayerEntity();
-    if (!player)
-        return false;
-    const float r = float(Rand() & 0x7FFF) / 32767.0f;
-    const bool covering = GetEnemyParam("ReactTimeIfPlayerCovering") < cAIStatisticsManager::GetInstance()->blockTime;
     stChaseParams p;
-    if (covering)
-        p.Set(player, 100.0f, 300.0f + r * 300.0f, 1.0f, 3.0f, true);
-    else
-        p.Set(player, 300.0f, 800.0f + r * 300.0f, 1.0f, 3.0f, true);
+    if (!EliteVampChaseParams(this, &p))
+        return false;
     return EnterRequestedState(cAICharStChaseEliteVampB::kDesc, &p);
 }
 

@@ -19,6 +19,9 @@ class cAICharStChaseEnemy;
 
 // The strafing chase step both elite vampires run after the enemy chase step.
 bool EliteVampStrafeStep(cAICharStChaseEnemy* chase, int* side, float* timer, float period);
+// The chase both elite vampires start: nearer while the player covers; false
+// without a player.
+bool EliteVampChaseParams(cAIEnemy* enemy, stChaseParams* params);
 
 class cAIEliteVampB : public cAIEnemy {
 public:

@@ -93,14 +93,18 @@ bool EnemyTryStrafe(cAICharStChaseEnemy* chase, int side, float distance) {
     return true;
 }
 
+int EnemyFreeStrafeSide(cAIChar* ai, int preferred) {
+    auto* character = dynamic_cast<cAICharSpec*>(ai);
+    return character ? character->FindFreeDirection(200.0f, preferred) : AI_SIDE_NONE;
+}
+
 void EnemyStrafeStep(cAICharStChaseEnemy* chase, float* timer, float period, int* side, int noneOneIn,
                      float retryMin, float retryMax) {
     cAIChar* ai = chase->GetAI();
     *timer += ai ? ai->GetStep() : 0.0f;
     if (*timer > period) {
         *timer = 0.0f;
-        auto* aiSpec = dynamic_cast<cAICharSpec*>(ai);
-        *side = (Rand() % noneOneIn == 0 || !aiSpec) ? AI_SIDE_NONE : aiSpec->FindFreeDirection(200.0f, *side);
+        *side = Rand() % noneOneIn == 0 ? AI_SIDE_NONE : EnemyFreeStrafeSide(ai, *side);
     }
     if (*side == AI_SIDE_NONE) {
         EnemyCombatIdle(chase, false);

@@ -24,6 +24,7 @@
 
 #include "AI/Generic/AICharStChaseDoAction.h"
 
+class cAIChar;
 class cAIComponent;
 class cAIEnemy;
 class cAICharStChaseEnemy;
@@ -60,6 +61,9 @@ void EnemyCallScript(const char* function, const char* text, int number);
 
 // The side taken when free (true): +0.7 right, -0.7 left on the chase's control.
 bool EnemyTryStrafe(cAICharStChaseEnemy* chase, int side, float distance);
+// The side FindFreeDirection offers 200 units out, nearest the preferred one;
+// AI_SIDE_NONE for a character that is not a specialised one.
+int EnemyFreeStrafeSide(cAIChar* ai, int preferred);
 
 // The idle chase's side steps: every `period` a side is drawn afresh (none one
 // time in `noneOneIn`, else the free direction); no side plays the combat

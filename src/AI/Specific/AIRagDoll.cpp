@@ -362,8 +362,7 @@ bool cAICharStChaseRagDoll::ChaseStep() {
     strafeTimer += ai ? ai->GetStep() : 0.0f;
     if (strafeTimer > strafePeriod) {
         strafeTimer = 0.0f;
-        auto* spec = dynamic_cast<cAICharSpec*>(ai);
-        strafeSide = ((Rand() & 3) == 0 || !spec) ? AI_SIDE_NONE : spec->FindFreeDirection(200.0f, strafeSide);
+        strafeSide = (Rand() & 3) == 0 ? AI_SIDE_NONE : EnemyFreeStrafeSide(ai, strafeSide);
     }
     if (strafeSide == AI_SIDE_RIGHT || strafeSide == AI_SIDE_LEFT) {
         if (EnemyTryStrafe(this, strafeSide, 200.0f))

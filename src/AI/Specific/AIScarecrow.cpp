@@ -2,6 +2,7 @@
 
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/AIEntityQueries.h"
+#include "AI/Specific/AIEnemyKindRules.h"
 #include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
@@ -460,8 +461,7 @@ bool cAICharStChaseScarecrow::ChaseStep() {
 }
 
 void cAICharStChaseScarecrow::ChooseStrafeSide() {
-    auto* spec = dynamic_cast<cAICharSpec*>(GetAI());
-    strafeSide = (Rand() % 2 == 0 && spec) ? spec->FindFreeDirection(200.0f, strafeSide) : AI_SIDE_NONE;
+    strafeSide = Rand() % 2 == 0 ? EnemyFreeStrafeSide(GetAI(), strafeSide) : AI_SIDE_NONE;
 }
 
 void cAICharStChaseScarecrow::PlayRelaxCombat() {

@@ -4,6 +4,7 @@
 #include "AI/Generic/AIEntityQueries.h"
 #include "AI/Generic/NodesWorld2D.h"
 #include "AI/Specific/AICreature.h"
+#include "AI/Specific/AIEnemyKindRules.h"
 #include "AI/Specific/AIEnemyShared.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
@@ -530,11 +531,10 @@ bool cAICharStChaseSilverWarrior::ChaseStep() {
     if (cAICharStChaseEnemy::ChaseStep())
         return true;
     cAIChar* ai = GetAI();
-    auto* spec = dynamic_cast<cAICharSpec*>(ai);
     redrawTimer += ai ? ai->GetStep() : 0.0f;
     if (redrawTimer > redrawPeriod) {
         redrawTimer = 0.0f;
-        strafeMode = (Rand() % 4 == 0 || !spec) ? AI_SIDE_NONE : spec->FindFreeDirection(200.0f, strafeMode);
+        strafeMode = Rand() % 4 == 0 ? AI_SIDE_NONE : EnemyFreeStrafeSide(ai, strafeMode);
     }
     if (strafeMode == AI_SIDE_RIGHT || strafeMode == AI_SIDE_LEFT) {
         if (EnemyTryStrafe(this, strafeMode, 200.0f))
