@@ -271,8 +271,9 @@ ArenaFighters.KINDS = {
                   "HasTelekObjAbove", "OnMagnetObject", "OnThrowObject", "OnUnmagnetObject" },
     },
     -- Its kitchen's bottles and knives draw it whenever it is admitted to
-    -- attack (after each attack); heavy blows bring its helmet on well
-    -- within the fight.
+    -- attack (after each attack) and is not reeling from a blow: its wait
+    -- between turns outlasts the hit Kestrel answers each attack with.
+    -- Heavy blows bring its helmet on well within the fight.
     Butcher = {
         class = "Butcher",
         radius = 70,
@@ -283,7 +284,7 @@ ArenaFighters.KINDS = {
                    ReactionReleaseJam = 3, EatJamMinThresholdPerc = 20, EatJamMaxThresholdPerc = 60,
                    ProbNumHitsEatJamPerc = 3, EatJamPercRestore = 2, PercPieceCauldronProtect = 50,
                    LifePieceCauldron = 100 },
-        attack = { 1, 3, 1, 1, 1.0 },
+        attack = { 1, 3, 1, 1, 2.5 },
         life = 1000,
         libraries = { { "Levels/BossHalls/Scripts/Butcher.lua", "BossButcher" } },
         hooks = { "CreateBottle", "CreateKnife", "CreateJam", "OnWithHelmet" },

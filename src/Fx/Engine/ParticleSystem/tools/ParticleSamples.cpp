@@ -195,8 +195,11 @@ PS::CParticleSystem* SkyTint() {
     e->AlphaFade = 0.35f;
     e->SetTranslation(V3D(0, 1500, 0));
     // Drawn with the sky, in the plain white picture, so the colour shows as
-    // given; its own instance places it, as no node carries the sky.
-    AddRender(s, FirstBatch(s), "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_SKY\"");
+    // given; its own instance places it, as no node carries the sky. The sky
+    // stencil keeps the sprite off the level when the camera looks down and
+    // the sprite stands in front of the floor.
+    AddRender(s, FirstBatch(s),
+              "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_SKY\" Stencil=\"PARTICLE_STENCIL_SKY\"");
     s->AddInstance();
     return s;
 }
