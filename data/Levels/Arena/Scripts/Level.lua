@@ -34,6 +34,8 @@ end
 -- hip above DM_Start's floor, where the walk to them finds the floor below.
 local ABOVE_FLOOR = 60
 local graphMarks = {}
+local TROLL_WAY_EVERY = 2
+local TROLL_WAY_AHEAD = 150
 local TROLL_ROCKS = { { -900, -250 }, { -350, -150 }, { 350, -150 }, { 900, -250 } }
 local TROLL_CLUB = { 1300, -700 }
 
@@ -190,6 +192,41 @@ local function packStep(behaviours)
             break
         end
     end
+    if Game.GetEntity("TrollBig01") ~= nil and Game.GetEntity("TrollSmall01") ~= nil then
+        Game.AddScheduledFunc(Game.GetTime() + TROLL_WAY_EVERY, "arenatrollway", "init.ArenaTrollInTheWay")
+    end
+end
+
+-- The big troll's blows knock aside small trolls in its way, but on the
+-- arena's open ground the small ones keep off, throwing from afar: every few
+-- seconds, while the big one strikes at Kestrel and none has been knocked
+-- aside yet, a small one is caught between them.
+function init.ArenaTrollInTheWay()
+    local big, kestrel = Game.GetEntity("TrollBig01"), Game.GetEntity("Kestrel")
+    if init.arena.over or big == nil or kestrel == nil or big.Life <= 0 then
+        return
+    end
+    Game.AddScheduledFunc(Game.GetTime() + TROLL_WAY_EVERY, "arenatrollway", "init.ArenaTrollInTheWay")
+    local small = {}
+    for _, name in ipairs({ "TrollSmall01", "TrollSmall02" }) do
+        local e = Game.GetEntity(name)
+        if e ~= nil and e.Life > 0 then
+            local action = e.oActCtrl ~= nil and e.oActCtrl.Action or ""
+            if string.find(action, "HitTrollBig", 1, true) == 1 then
+                init.arena.trollPushed = true
+            end
+            small[#small + 1] = e
+        end
+    end
+    local action = big.oActCtrl ~= nil and big.oActCtrl.Action or ""
+    if init.arena.trollPushed or #small == 0 or string.find(action, "Attack", 1, true) == nil then
+        return
+    end
+    local b, k = big.Pos, kestrel.Pos
+    local dx, dz = k.x - b.x, k.z - b.z
+    local d = math.max(1, math.sqrt(dx * dx + dz * dz))
+    small[1].Pos = V3D(b.x + dx / d * TROLL_WAY_AHEAD, small[1].Pos.y, b.z + dz / d * TROLL_WAY_AHEAD)
+    print(string.format("Arena: %s is caught in TrollBig01's way", small[1].Name))
 end
 
 function init.ArenaHowl(name)
