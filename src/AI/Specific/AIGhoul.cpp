@@ -529,13 +529,13 @@ void cAIGhoul::OnDamage(int damage, const char* attacker) {
     cAIEnemy::OnDamage(damage, attacker);
 }
 
-void cAIGhoul::OnPreHit(const char* attacker, float time, const V3D& point, int sized, int last) {
+void cAIGhoul::ReactToPreHit(const char* attacker, float time, const V3D& point, int dodgeValue, int extra) {
     if (!IsEnabled())
         SetEnable(true);
     const bool force = hitsWhilePending >= 3;
     if (force)
         alwaysReact = true;
-    cAIEnemy::OnPreHit(attacker, time, point, sized, last);
+    cAIEnemy::ReactToPreHit(attacker, time, point, dodgeValue, extra);
     if (force)
         alwaysReact = false;
 }

@@ -30,8 +30,9 @@ public:
     int CallFunction(const char* name, const sArgCollection* args, lua_State* state) override;
     bool OnActivate() override;
     void DebugDraw() override;
-    // The player's attack announced: forced after three hits while a meal's berserker mode is pending.
-    void OnPreHit(const char* attacker, float time, const V3D& point, int sized, int last) override;
+    // The player's attack announced (at once or when a scheduled reaction falls due): forced after
+    // three hits while a meal's berserker mode is pending.
+    void ReactToPreHit(const char* attacker, float time, const V3D& point, int dodgeValue, int extra) override;
     void OnDamage(int damage, const char* attacker) override;
     bool Think(float step) override;
     cAIComponent* CreateState(const char** desc, void* parameters, cAIComponent* owner) override;

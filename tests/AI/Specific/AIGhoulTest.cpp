@@ -307,6 +307,24 @@ TEST_F(AIGhoulTest, CountedHitsTarrinAndDodges) {
     EXPECT_FALSE(ghoul->CanBlock());
 }
 
+// The reaction a pre-hit schedules asks the reaction chance again when it
+// falls due: after three counted hits it is forced there too, and a disabled
+// ghoul wakes to it.
+TEST_F(AIGhoulTest, ForcedReactionHoldsWhenTheScheduledReactionFallsDue) {
+    Param("Ghoul", "ReactionAgainstHitProb", -1.0f); // never by chance
+    for (int hits : {2, 3}) {
+        ghoul->PlayAction("Relax");
+        ghoul->SetEnable(false);
+        ghoul->hitsWhilePending = hits;
+        ghoul->hitPauseStamp = -100.0f;
+        lines.clear();
+        ghoul->ScheduleReaction("Kestrel", 0.0f, V3D(), 1, 0);
+        ghoul->UpdatePendingReaction();
+        EXPECT_TRUE(ghoul->IsEnabled()) << hits;
+        EXPECT_EQ(Count("Bad Luck!!"), hits < 3 ? 1 : 0) << hits;
+    }
+}
+
 // Cancelling the spot either way while the ghoul eats plays "EatCorpseEnd"
 // once and leaves it without a spot.
 TEST_F(AIGhoulTest, CancelsEndTheMealOnce) {
