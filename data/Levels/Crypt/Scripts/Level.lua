@@ -2248,7 +2248,7 @@ function init.CryptParticles()
     altar = altar or V3D(2500, 0, 90)
     if FX.BeginEffect(WISP_KEY, "AltarWisp", "Kestrel") then
         FX.SetEffect(WISP_KEY, "AltarWisp", string.format("MatrixTranslation (%f,%f,%f)", altar.x, altar.y + 120, altar.z))
-        FX.SetEffect(WISP_KEY, "AltarWisp", "Setup (100000,80,20,0)")
+        FX.SetEffect(WISP_KEY, "AltarWisp", "Setup (100000,80,150,0)")
         FX.SetEffect(WISP_KEY, "AltarWisp", "SetMode Direct")
         FX.SetEffect(WISP_KEY, "AltarWisp", "OnArriveCallback init.WispArrived Kestrel")
     end

@@ -72,8 +72,12 @@ bool CEffectFollower::Begin(const char* params) {
 void CEffectFollower::Arrive() {
     if (!callback[0])
         return;
+    // Once a use: the follower keeps arriving while its last particles die.
+    char name[kNameLimit + 1];
+    std::memcpy(name, callback, sizeof(name));
+    callback[0] = 0;
     const char* texts[1] = {callbackArgument};
-    CallScriptFunction(callback, nullptr, 0, texts, 1);
+    CallScriptFunction(name, nullptr, 0, texts, 1);
 }
 
 bool CEffectFollower::Move(const V3D& t, float dt) {

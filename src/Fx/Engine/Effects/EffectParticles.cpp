@@ -359,8 +359,12 @@ bool CEffectParticles::UpdateFrame(float dt) {
                     particles->ResetDynamicEmitters();
                 if (onCallback) {
                     V3D at;
-                    if (InstancePtr h = InstancePtr(particles->GetInstance(0)))
-                        at = h->GetWorldMatrix().GetTranslation();
+                    if (InstancePtr h = InstancePtr(particles->GetInstance(0))) {
+                        // The instance's own placement, carried by the node it follows.
+                        M4D world;
+                        M4DMultiply(h->GetMatrix(), &world, h->GetWorldMatrix());
+                        at = world.GetTranslation();
+                    }
                     const float floats[3] = {at.x, at.y, at.z};
                     const char* texts[2] = {Name.c_str(), pool};
                     CallScriptFunction(onCallback, floats, 3, texts, 2);
