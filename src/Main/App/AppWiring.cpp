@@ -38,6 +38,8 @@
 #include "Engine3d/Engine/Engine3D.h"
 #include "Fx/Engine/EffectSystem.h"
 #include "Fx/Engine/Effects/EffectTypes.h"
+#include "Fx/Engine/Effects/EffectHookDummy.h"
+#include "AI/ArchfiendRing.h"
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
@@ -610,6 +612,7 @@ void InstallLandedServices() {
     LuaInstallEditorLibrary();
     InstallEffectWorldHooks(); // the model effects reach entities' models
     RegisterEffectTypes();
+    SetArchfiendRingEffectHook(Effects::BindArchfiendRingToEffect); // the final boss sizes its ring effect
     SetEffectDebugTextSink([](float x, float y, unsigned colour, const char* text) {
         DebugFontPrint(x, y, colour, "%s", text);
     });

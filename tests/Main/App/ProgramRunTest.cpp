@@ -4927,6 +4927,25 @@ TEST_F(ProgramRun, CryptTintsItsSkyAndDimsItsLightFromThePreloadedPools) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's particle effects from its own pools: the torches on their
+// dummies, the dust puff's periodic callbacks (2 s on, then off), the wisp
+// reaching Kestrel and the sparks linked to his whip arm.
+TEST_F(ProgramRun, CryptParticleEffectsRunTheirCyclesAndTheWispReachesKestrel) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"FX: wisp reached Kestrel", "FX: dust off"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t lit = At(r, "FX: 3 torches lit\n");
+    ASSERT_NE(lit, std::string::npos) << r.log;
+    const size_t on = r.log.find("FX: dust on at (2350, 20, -50)\n", lit);
+    ASSERT_NE(on, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: dust off\n", on), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: wisp reached Kestrel\n", lit), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Object linked to FX System has been removed"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "could not be loaded"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The ossuary's props, placed by the script apart from the map collision: the
 // cobweb's Blend material goes through the model-effect pass's blend mode,
 // the phantom's Phantom material lays its depth and then its colour, and the

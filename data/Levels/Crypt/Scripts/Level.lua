@@ -2217,9 +2217,63 @@ function Level.Showcase()
     Game.AddScheduledFunc(Game.GetTime() + 0.3, "aicheck", "init.CryptAICheck")
 end
 
+-- The crypt's particle effects: three torch flames on the nave's torch
+-- dummies, a dust puff by the altar that rises for 2 s and rests for 3 s, a
+-- wisp that leaves the altar for Kestrel and sparks the altar throws towards
+-- his whip arm.
+local TORCH_KEY, DUST_KEY = "EFFECT_PARTICLES\183Torch", "EFFECT_PARTICLES\183Dust"
+local WISP_KEY, SPARKS_KEY = "EFFECT_FOLLOWER\183Wisp", "EFFECT_ATTRACTOR\183AltarSparks"
+
+function init.CryptParticles()
+    FX.InitEffect(TORCH_KEY, 4, "FX/Fire/Fire.ps.xml,-1,0")
+    FX.InitEffect(DUST_KEY, 1, "FX/Crypt/Dust.ps.xml")
+    FX.InitEffect(WISP_KEY, 1, "FX/Wisp/Wisp.ps.xml")
+    FX.InitEffect(SPARKS_KEY, 1, "FX/Crypt/AltarSparks.ps.xml")
+    local torches = 0
+    for i = 1, 3 do
+        local name = "CryptTorch" .. i
+        if FX.BeginEffect(TORCH_KEY, name) then
+            FX.SetEffect(TORCH_KEY, name, string.format("MatrixFromDummy DM_Torch%d", i))
+            torches = torches + 1
+        end
+    end
+    print(string.format("FX: %d torches lit", torches))
+    if FX.BeginEffect(DUST_KEY, "CryptDust") then
+        FX.SetEffect(DUST_KEY, "CryptDust", "MatrixTranslation (2350,20,-50)")
+        FX.SetEffect(DUST_KEY, "CryptDust", "Periodic 2,0,3,0")
+        FX.SetEffect(DUST_KEY, "CryptDust", "PeriodicCallback init.DustOn#init.DustOff")
+    end
+    Game.StartDummySearch("DM_Altar")
+    local _, altar = Game.NextDummySearch()
+    altar = altar or V3D(2500, 0, 90)
+    if FX.BeginEffect(WISP_KEY, "AltarWisp", "Kestrel") then
+        FX.SetEffect(WISP_KEY, "AltarWisp", string.format("MatrixTranslation (%f,%f,%f)", altar.x, altar.y + 120, altar.z))
+        FX.SetEffect(WISP_KEY, "AltarWisp", "Setup (100000,80,150,0)")
+        FX.SetEffect(WISP_KEY, "AltarWisp", "SetMode Direct")
+        FX.SetEffect(WISP_KEY, "AltarWisp", "OnArriveCallback init.WispArrived Kestrel")
+    end
+    if FX.BeginEffect(SPARKS_KEY, "AltarSparks") then
+        FX.SetEffect(SPARKS_KEY, "AltarSparks", string.format("SrcMatrixTranslation (%f,%f,%f)", altar.x, altar.y + 100, altar.z))
+        FX.SetEffect(SPARKS_KEY, "AltarSparks", "DstLinkToNode Kestrel#DC_Whip1")
+    end
+end
+
+function init.DustOn(x, y, z, name, pool)
+    print(string.format("FX: dust on at (%.0f, %.0f, %.0f)", x, y, z))
+end
+
+function init.DustOff(name, pool)
+    print("FX: dust off")
+end
+
+function init.WispArrived(who)
+    print("FX: wisp reached " .. tostring(who))
+end
+
 -- In the crypt Kestrel is the player, standing at the level's start.
 function Level.KestrelArrives(kestrel)
     readyPlayer(kestrel)
+    Game.AddScheduledFunc(Game.GetTime() + 0.3, "cryptparticles", "init.CryptParticles")
     init.CryptPostEffects()
     init.CryptVegetation()
     placeOssuaryProps()

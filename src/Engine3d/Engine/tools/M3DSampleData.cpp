@@ -2725,7 +2725,10 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                                                            "[DM_Lycan]\nPos=-100 128 -850\nRot=0 0 0\n\n"
                                                            "[DM_LycanPatrol1]\nPos=-100 128 -650\nRot=0 0 0\n\n"
                                                            "[DM_LycanPatrol2]\nPos=-100 128 -900\nRot=0 0 0\n\n"
-                                                           "[DM_MirelaSpot]\nPos=1400 160 650\nRot=0 0 0\n");
+                                                           "[DM_MirelaSpot]\nPos=1400 160 650\nRot=0 0 0\n\n"
+                                                           "[DM_Torch1]\nPos=2250 0 -250\nRot=0 0 0\n\n"
+                                                           "[DM_Torch2]\nPos=2450 0 -200\nRot=0 0 0\n\n"
+                                                           "[DM_Torch3]\nPos=2700 0 250\nRot=0 0 0\n");
     // The crypt's halls are built with baked ambient occlusion.
     files.emplace_back("Levels/Crypt/Map/BuildMap.ini",
                        "[BuildMap]\nocclusion=1\nvegetation=1\nshadowmesh=0\nmultitexture=1\nvcolorilum=0\n"

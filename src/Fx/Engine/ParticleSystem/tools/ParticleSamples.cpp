@@ -690,6 +690,67 @@ bool MakeFolders(const std::string& folder, const std::string& path) {
 
 } // namespace
 
+// The crypt's dust (centimetres): a grey puff rising slowly off the floor and
+// spreading before it settles.
+static PS::CParticleSystem* CryptDust() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 2.5f;
+    seed->Size = 25.0f;
+    seed->Color = V4D(0.55f, 0.5f, 0.45f, 0.5f);
+    e->BirthRate = e->BaseBirthRate = 12;
+    e->ParticleLimit = 40;
+    e->Gravity = V3D(0, -10, 0);
+    e->AlphaFade = 0.6f;
+    e->AlphaFadeInTime = 0.3f;
+    e->AlphaFadeOutTime = 1.0f;
+    e->SetTranslation(V3D(0, 0, 0));
+    auto* d = static_cast<PS::CParticleDistributionSphere*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_SPHERE));
+    d->RadiusMin = 0;
+    d->RadiusMax = 40;
+    auto* r = static_cast<PS::CParticleDirectionRandom*>(e->SetDirection(PS::PARTICLE_DIRECTION_RANDOM));
+    r->VelocityMin = 10;
+    r->VelocityMax = 40;
+    AddRender(s, FirstBatch(s),
+              "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"Dust\" "
+              "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+    return s;
+}
+
+// The altar's sparks (centimetres): sparks thrown off the altar and pulled
+// by an attractor towards wherever the effect sets its centre.
+static PS::CParticleSystem* AltarSparks() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 2.0f;
+    seed->Size = 3.0f;
+    seed->Color = V4D(0.6f, 0.8f, 1.0f, 1);
+    e->BirthRate = e->BaseBirthRate = 30;
+    e->ParticleLimit = 80;
+    e->AlphaFade = 1.0f;
+    e->AlphaFadeOutTime = 0.5f;
+    e->SetTranslation(V3D(0, 0, 0));
+    auto* d = static_cast<PS::CParticleDistributionSphere*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_SPHERE));
+    d->RadiusMin = 0;
+    d->RadiusMax = 10;
+    auto* r = static_cast<PS::CParticleDirectionRandom*>(e->SetDirection(PS::PARTICLE_DIRECTION_RANDOM));
+    r->VelocityMin = 50;
+    r->VelocityMax = 120;
+    if (auto* pull = AddMotion<PS::CParticleMotionAttractor>(e, PS::PARTICLE_MOTION_ATTRACTOR)) {
+        pull->MinRadius = 20;
+        pull->MaxSpeed = 600;
+        pull->Power = 800;
+    }
+    AddRender(s, FirstBatch(s), Additive("AltarSpark", "FX/Sparks/spark.tga"));
+    return s;
+}
+
 const std::vector<ParticleSample>& ParticleSamples() {
     static const std::vector<ParticleSample> samples = {
         {"FX/Unknown/Unknown.ps.xml", Unknown},
@@ -707,6 +768,8 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Altar/Rays.ps.xml", Rays},
         {"FX/Altar/Ooze.ps.xml", Ooze},
         {"FX/Rubble/Rubble.ps.xml", Rubble},
+        {"FX/Crypt/Dust.ps.xml", CryptDust},
+        {"FX/Crypt/AltarSparks.ps.xml", AltarSparks},
     };
     return samples;
 }
