@@ -71,25 +71,19 @@ const CParticlePointList_Point* PointOf(const PtrList::Node* n) {
 
 // Point list ------------------------------------------------------------------------
 
-void CParticleRenderPointList::Render(float, PtrList& particles, const M4D* placement) {
-    if (particles.Count() == 0)
-        return;
-    const bool wire = GetParticleVars().ps_drawwire != 0;
-    uint32_t vertices = 0, indices = 0;
+void CParticleRenderPointList::Count(PtrList& particles, bool wire, uint32_t* vertices, uint32_t* indices) const {
+    *vertices = *indices = 0;
     WalkList(particles, m_reverse, [&](CParticlePointList* p) {
         const uint32_t n = uint32_t(p->GetPoints().Count());
         if (n < 3)
             return;
-        vertices += n;
-        indices += wire ? 2 * n : 3 * (n - 2);
+        *vertices += n;
+        *indices += wire ? 2 * n : 3 * (n - 2);
     });
-    if (vertices == 0 || !RunFits(vertices, sizeof(ParticleVertex), indices))
-        return;
-    void* vp = nullptr;
-    uint16_t* ip = nullptr;
-    if (!ParticleRender_Reserve(kParticleVertexFVF, sizeof(ParticleVertex), vertices, &vp, indices, &ip))
-        return;
-    ParticleVertex* v = static_cast<ParticleVertex*>(vp);
+}
+
+void CParticleRenderPointList::Fill(PtrList& particles, const M4D* placement, bool wire, ParticleVertex* v,
+                                    uint16_t* ip) const {
     uint32_t base = 0;
     WalkList(particles, m_reverse, [&](CParticlePointList* p) {
         const uint32_t n = uint32_t(p->GetPoints().Count());
@@ -123,6 +117,21 @@ void CParticleRenderPointList::Render(float, PtrList& particles, const M4D* plac
         }
         base += n;
     });
+}
+
+void CParticleRenderPointList::Render(float, PtrList& particles, const M4D* placement) {
+    if (particles.Count() == 0)
+        return;
+    const bool wire = GetParticleVars().ps_drawwire != 0;
+    uint32_t vertices = 0, indices = 0;
+    Count(particles, wire, &vertices, &indices);
+    if (vertices == 0 || !RunFits(vertices, sizeof(ParticleVertex), indices))
+        return;
+    void* vp = nullptr;
+    uint16_t* ip = nullptr;
+    if (!ParticleRender_Reserve(kParticleVertexFVF, sizeof(ParticleVertex), vertices, &vp, indices, &ip))
+        return;
+    Fill(particles, placement, wire, static_cast<ParticleVertex*>(vp), ip);
     if (wire)
         ParticleRender_DrawLines();
     else
@@ -197,29 +206,22 @@ void CParticleRenderGlass::End() {
         shader->End();
 }
 
-void CParticleRenderGlass::Render(float, PtrList& particles, const M4D*) {
-    if (particles.Count() == 0)
-        return;
-    const bool wire = GetParticleVars().ps_drawwire != 0;
-    const float half = Thickness * 0.5f;
-    const bool thick = half > 0 && !wire;
-    const M4D& view = ParticleRender_Camera().view;
-    const V3D forward(view.m[2], view.m[6], view.m[10]);
-    uint32_t vertices = 0, indices = 0;
+void CParticleRenderGlass::Count(PtrList& particles, bool wire, uint32_t* vertices, uint32_t* indices) const {
+    const bool thick = Thickness * 0.5f > 0 && !wire;
+    *vertices = *indices = 0;
     WalkList(particles, m_reverse, [&](CParticlePointList* p) {
         const uint32_t n = uint32_t(p->GetPoints().Count());
         if (n < 3)
             return;
-        vertices += thick ? 5 * n : n;
-        indices += wire ? 2 * n : 3 * (n - 2) + (thick ? 6 * n : 0);
+        *vertices += thick ? 5 * n : n;
+        *indices += wire ? 2 * n : 3 * (n - 2) + (thick ? 6 * n : 0);
     });
-    if (vertices == 0 || !RunFits(vertices, sizeof(GlassVertex), indices))
-        return;
-    void* vp = nullptr;
-    uint16_t* ip = nullptr;
-    if (!ParticleRender_Reserve(kGlassVertexFVF, sizeof(GlassVertex), vertices, &vp, indices, &ip))
-        return;
-    GlassVertex* out = static_cast<GlassVertex*>(vp);
+}
+
+void CParticleRenderGlass::Fill(PtrList& particles, bool wire, const V3D& forward, GlassVertex* out,
+                                uint16_t* ip) const {
+    const float half = Thickness * 0.5f;
+    const bool thick = half > 0 && !wire;
     uint32_t b = 0;
     WalkList(particles, m_reverse, [&](CParticlePointList* particle) {
         const uint32_t n = uint32_t(particle->GetPoints().Count());
@@ -295,6 +297,24 @@ void CParticleRenderGlass::Render(float, PtrList& particles, const M4D*) {
         }
         b += n;
     });
+}
+
+void CParticleRenderGlass::Render(float, PtrList& particles, const M4D*) {
+    if (particles.Count() == 0)
+        return;
+    const bool wire = GetParticleVars().ps_drawwire != 0;
+    // The camera's viewing direction in the world: the view matrix's third column.
+    const M4D& view = ParticleRender_Camera().view;
+    const V3D forward(view.m[2], view.m[6], view.m[10]);
+    uint32_t vertices = 0, indices = 0;
+    Count(particles, wire, &vertices, &indices);
+    if (vertices == 0 || !RunFits(vertices, sizeof(GlassVertex), indices))
+        return;
+    void* vp = nullptr;
+    uint16_t* ip = nullptr;
+    if (!ParticleRender_Reserve(kGlassVertexFVF, sizeof(GlassVertex), vertices, &vp, indices, &ip))
+        return;
+    Fill(particles, wire, forward, static_cast<GlassVertex*>(vp), ip);
     if (wire)
         ParticleRender_DrawLines();
     else

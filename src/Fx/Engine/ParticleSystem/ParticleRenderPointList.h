@@ -8,6 +8,7 @@
 #pragma once
 
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
 
 #include <cstdint>
 
@@ -27,6 +28,11 @@ public:
     void SetProperty(const char* name, const void* value) override;
     void GetProperty(const char* name, void* value) const override;
     CParticleRender* Clone() const override;
+
+    // The run of the list (particles of fewer than three points left out),
+    // and its vertices and indices written in drawing order.
+    void Count(PtrList& particles, bool wire, uint32_t* vertices, uint32_t* indices) const;
+    void Fill(PtrList& particles, const M4D* placement, bool wire, ParticleVertex* vertices, uint16_t* indices) const;
 
     bool ScrollUV = false;
 };
@@ -63,6 +69,9 @@ public:
     void SetProperty(const char* name, const void* value) override;
     void GetProperty(const char* name, void* value) const override;
     CParticleRender* Clone() const override;
+    // As for the point list; forward is the camera's viewing direction.
+    void Count(PtrList& particles, bool wire, uint32_t* vertices, uint32_t* indices) const;
+    void Fill(PtrList& particles, bool wire, const V3D& forward, GlassVertex* vertices, uint16_t* indices) const;
     void SetColor(uint32_t argb) { Color = argb; }
     uint32_t GetColor() const { return Color; }
 
