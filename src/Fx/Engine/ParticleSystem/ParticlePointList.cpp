@@ -22,19 +22,23 @@ constexpr float kByteToUnit = 0.003921569f;
 CParticlePointList_Point* TakePoint() {
     VMemPool& pool = ParticlePoolAt(PSPOOL_PointListPoint);
     void* block = pool.BlockBytes() >= sizeof(CParticlePointList_Point) ? pool.Alloc() : nullptr;
+    const bool heap = block == nullptr;
     if (!block)
         block = MEM_ALLOC(sizeof(CParticlePointList_Point), MEMORY_TYPE_PS_vMemAlloc);
-    return block ? new (block) CParticlePointList_Point : nullptr;
+    if (!block)
+        return nullptr;
+    CParticlePointList_Point* point = new (block) CParticlePointList_Point;
+    point->fromHeap = heap;
+    return point;
 }
 
 void GivePoint(CParticlePointList_Point* point) {
     if (!point)
         return;
-    VMemPool& pool = ParticlePoolAt(PSPOOL_PointListPoint);
-    if (pool.Owns(point))
-        pool.Free(point);
-    else
+    if (point->fromHeap)
         MemFree(point);
+    else
+        ParticlePoolAt(PSPOOL_PointListPoint).Free(point);
 }
 
 // A channel times 255, truncated; out-of-range values cannot overflow the int.
@@ -93,8 +97,11 @@ CParticlePointList_Point* CParticlePointList::NewPoint() {
 
 CParticlePointList_Point* CParticlePointList::AddPoint(const CParticlePointList_Point& source) {
     CParticlePointList_Point* point = NewPoint();
-    if (point)
-        *point = source;
+    if (point) {
+        point->Position = source.Position;
+        point->u = source.u;
+        point->v = source.v;
+    }
     return point;
 }
 
@@ -142,14 +149,16 @@ void CParticlePointList::GetParameterInfo(int index, char* name, char* typeName)
 
 void CParticlePointList::SetParameter(const char* name, const void* value) {
     int n = 0;
-    const ParamRow* row = FindRow(GetParamRows(&n), n, name);
+    const ParamRow* rows = GetParamRows(&n);
+    const ParamRow* row = FindRow(rows, n, name);
     if (row && value)
         SetField(row->field, value);
 }
 
 void CParticlePointList::GetParameter(const char* name, void* value) const {
     int n = 0;
-    const ParamRow* row = FindRow(GetParamRows(&n), n, name);
+    const ParamRow* rows = GetParamRows(&n);
+    const ParamRow* row = FindRow(rows, n, name);
     if (row && value)
         GetField(row->field, value);
 }

@@ -13,6 +13,8 @@ namespace PS {
 struct CParticlePointList_Point {
     V3D Position;
     float u = 0, v = 0;
+    // Where the record's block came from (not one of the point's words).
+    bool fromHeap = false;
 };
 
 class CParticlePointList : public CParticle {
