@@ -11,6 +11,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleRenderFrame.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderModel.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderPointList.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderScreen.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderStrip.h"
 #include "Fx/xmlio/xmlinput/XmlParser.h"
 #include "Fx/xmlio/xmlinput/XmlWriter.h"
@@ -228,6 +229,12 @@ CParticleRender* MakePointList() {
 CParticleRender* MakeGlass() {
     return new CParticleRenderGlass;
 }
+CParticleRender* MakeScorer() {
+    return new CParticleRenderScorer;
+}
+CParticleRender* MakeCoronaRender() {
+    return new CParticleRenderCorona;
+}
 CParticleRender* MakePoint() {
     return new CParticleRenderPoint;
 }
@@ -271,8 +278,10 @@ TypeRow<ParticleRenderMaker> g_renderTypes[kMaxTypes] = {
     {PARTICLE_RENDER_REDUCTION, "PARTICLE_RENDER_REDUCTION", MakeReduction},
     {PARTICLE_RENDER_POINTLIST, "PARTICLE_RENDER_POINTLIST", MakePointList},
     {PARTICLE_RENDER_GLASS, "PARTICLE_RENDER_GLASS", MakeGlass},
+    {PARTICLE_RENDER_SCORER, "PARTICLE_RENDER_SCORER", MakeScorer},
+    {PARTICLE_RENDER_CORONA, "PARTICLE_RENDER_CORONA", MakeCoronaRender},
 };
-int g_renderTypeCount = 12;
+int g_renderTypeCount = 14;
 CParticleEmitter* MakeStatic() {
     return new CParticleEmitterStatic;
 }
