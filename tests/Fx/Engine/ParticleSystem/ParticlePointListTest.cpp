@@ -14,17 +14,17 @@ using namespace PS;
 
 namespace {
 
-constexpr float kEps = 1e-4f;
+constexpr float kListEps = 1e-4f;
 
 struct PointLists : ptest::ParticleRuntimeTest {};
 
-void ExpectNear(const V3D& a, const V3D& b, const char* what) {
-    EXPECT_NEAR(a.x, b.x, kEps) << what;
-    EXPECT_NEAR(a.y, b.y, kEps) << what;
-    EXPECT_NEAR(a.z, b.z, kEps) << what;
+void ExpectListNear(const V3D& a, const V3D& b, const char* what) {
+    EXPECT_NEAR(a.x, b.x, kListEps) << what;
+    EXPECT_NEAR(a.y, b.y, kListEps) << what;
+    EXPECT_NEAR(a.z, b.z, kListEps) << what;
 }
 
-CParticlePointList_Point Pt(float x, float y, float z, float u = 0, float v = 0) {
+CParticlePointList_Point ListPt(float x, float y, float z, float u = 0, float v = 0) {
     CParticlePointList_Point p;
     p.Position = V3D(x, y, z);
     p.u = u;
@@ -32,40 +32,40 @@ CParticlePointList_Point Pt(float x, float y, float z, float u = 0, float v = 0)
     return p;
 }
 
-std::vector<V3D> Positions(const CParticlePointList& p) {
+std::vector<V3D> ListPositions(const CParticlePointList& p) {
     std::vector<V3D> out;
     for (PtrList::Node* n = p.GetPoints().First(); n; n = n->next)
         out.push_back(static_cast<CParticlePointList_Point*>(n->value)->Position);
     return out;
 }
 
-int ReadElement(XML::Element& e, void* data) {
+int ReadListElement(XML::Element& e, void* data) {
     static_cast<CParticle*>(data)->ReadXML(e);
     return XML_STATUS_OK;
 }
 
-void ReadInto(CParticle* p, const std::string& text) {
+void ReadListParticle(CParticle* p, const std::string& text) {
     XML::MemoryInputStream in(text.data(), text.size());
     XML::Reader reader(in);
     XML::HandlerEntry table[2] = {};
-    table[0].Set("Particle", ReadElement, p);
+    table[0].Set("Particle", ReadListElement, p);
     reader.Parse(table, p);
 }
 
-int ReadEmitterElement(XML::Element& e, void* data) {
+int ReadListEmitterElement(XML::Element& e, void* data) {
     static_cast<CParticleEmitter*>(data)->ReadXML(e);
     return XML_STATUS_OK;
 }
 
-void ReadEmitter(CParticleEmitter* e, const std::string& text) {
+void ReadListEmitter(CParticleEmitter* e, const std::string& text) {
     XML::MemoryInputStream in(text.data(), text.size());
     XML::Reader reader(in);
     XML::HandlerEntry table[2] = {};
-    table[0].Set("ParticleEmitter", ReadEmitterElement, e);
+    table[0].Set("ParticleEmitter", ReadListEmitterElement, e);
     reader.Parse(table, e);
 }
 
-std::string WriteEmitter(CParticleEmitter& e) {
+std::string WriteListEmitter(CParticleEmitter& e) {
     ptest::StringOutput out;
     XML::Writer w(out);
     e.WriteXML("ParticleEmitter", w);
@@ -121,8 +121,8 @@ TEST_F(PointLists, ColourWordBothWays) {
 
 TEST_F(PointLists, CopyFromAppendsPointsAndCopiesState) {
     CParticlePointList a, b;
-    a.AddPoint(Pt(1, 0, 0));
-    a.AddPoint(Pt(2, 0, 0));
+    a.AddPoint(ListPt(1, 0, 0));
+    a.AddPoint(ListPt(2, 0, 0));
     a.Life = 0.5f;
     a.LifeTime = 2;
     a.SetColor(0.1f, 0.2f, 0.3f, 0.4f);
@@ -141,12 +141,12 @@ TEST_F(PointLists, CopyFromAppendsPointsAndCopiesState) {
 TEST_F(PointLists, XmlPointsWithAndWithoutPositionAndShortColour) {
     CParticlePointList p;
     p.SetColor(0.9f, 0.9f, 0.9f, 0.9f);
-    ReadInto(&p, "<Particle LifeTime=\"3\" Color=\"(0.5,0.25)\"><Point Position=\"(1,2,3)\"/><Point/>"
+    ReadListParticle(&p, "<Particle LifeTime=\"3\" Color=\"(0.5,0.25)\"><Point Position=\"(1,2,3)\"/><Point/>"
                  "<Other/><Point Position=\"(4,5,6)\"/></Particle>");
-    const std::vector<V3D> at = Positions(p);
+    const std::vector<V3D> at = ListPositions(p);
     ASSERT_EQ(at.size(), 3u) << "the unknown child is skipped";
-    ExpectNear(at[0], V3D(1, 2, 3), "with Position");
-    ExpectNear(at[1], V3D(0, 0, 0), "without Position");
+    ExpectListNear(at[0], V3D(1, 2, 3), "with Position");
+    ExpectListNear(at[1], V3D(0, 0, 0), "without Position");
     auto* second = static_cast<CParticlePointList_Point*>(p.GetPoints().First()->next->value);
     EXPECT_EQ(second->u, 0);
     EXPECT_EQ(second->v, 0);
@@ -161,13 +161,13 @@ TEST_F(PointLists, XmlPointsWithAndWithoutPositionAndShortColour) {
     p.WriteXML("Particle", w);
     EXPECT_NE(out.text.find("Type=\"PARTICLE_POINTLIST\""), std::string::npos);
     CParticlePointList q;
-    ReadInto(&q, out.text);
+    ReadListParticle(&q, out.text);
     EXPECT_EQ(q.GetPoints().Count(), 3);
     EXPECT_EQ(q.LifeTime, 3);
 
     // A shard reads its life values but no points.
     CParticleGlass g;
-    ReadInto(&g, "<Particle LifeTime=\"2\"><Point Position=\"(1,2,3)\"/></Particle>");
+    ReadListParticle(&g, "<Particle LifeTime=\"2\"><Point Position=\"(1,2,3)\"/></Particle>");
     EXPECT_EQ(g.LifeTime, 2);
     EXPECT_EQ(g.GetPoints().Count(), 0);
 }
@@ -181,30 +181,30 @@ TEST_F(PointLists, ShardSetUpFromPoints) {
 
     // A 1 x 1 triangle is too small: retired, untouched.
     CParticleGlass small;
-    small.AddPoint(Pt(0, 0, 0));
-    small.AddPoint(Pt(1, 0, 0));
-    small.AddPoint(Pt(0, 0, 1));
+    small.AddPoint(ListPt(0, 0, 0));
+    small.AddPoint(ListPt(1, 0, 0));
+    small.AddPoint(ListPt(0, 0, 1));
     small.SetUpFromPoints();
     EXPECT_EQ(small.Life, 1000.0f);
     EXPECT_EQ(small.LifeTime, 999.999f);
     EXPECT_LT(small.LifeTime, small.Life);
-    ExpectNear(Positions(small)[1], V3D(1, 0, 0), "points stay");
-    ExpectNear(small.Position, V3D(0, 0, 0), "position stays");
+    ExpectListNear(ListPositions(small)[1], V3D(1, 0, 0), "points stay");
+    ExpectListNear(small.Position, V3D(0, 0, 0), "position stays");
 
     // A square of side 4 around (10, 0, 10): centred, corners pulled in by 0.1.
     CParticleGlass square;
-    square.AddPoint(Pt(8, 0, 8));
-    square.AddPoint(Pt(12, 0, 8));
-    square.AddPoint(Pt(12, 0, 12));
-    square.AddPoint(Pt(8, 0, 12));
+    square.AddPoint(ListPt(8, 0, 8));
+    square.AddPoint(ListPt(12, 0, 8));
+    square.AddPoint(ListPt(12, 0, 12));
+    square.AddPoint(ListPt(8, 0, 12));
     square.SetUpFromPoints();
-    ExpectNear(square.Position, V3D(10, 0, 10), "centre");
-    ExpectNear(square.CurrentPosition, V3D(10, 0, 10), "current");
+    ExpectListNear(square.Position, V3D(10, 0, 10), "centre");
+    ExpectListNear(square.CurrentPosition, V3D(10, 0, 10), "current");
     const float in = 0.1f / std::sqrt(2.0f);
-    ExpectNear(Positions(square)[2], V3D(2 - in, 0, 2 - in), "corner moved inwards");
-    ExpectNear(Positions(square)[0], V3D(-2 + in, 0, -2 + in), "opposite corner");
-    ExpectNear(square.LocalToWorld(V3D(1, 0, 0)), V3D(11, 0, 10), "matrix places the shard");
-    ExpectNear(square.WorldToLocal(V3D(11, 0, 10)), V3D(1, 0, 0), "and back");
+    ExpectListNear(ListPositions(square)[2], V3D(2 - in, 0, 2 - in), "corner moved inwards");
+    ExpectListNear(ListPositions(square)[0], V3D(-2 + in, 0, -2 + in), "opposite corner");
+    ExpectListNear(square.LocalToWorld(V3D(1, 0, 0)), V3D(11, 0, 10), "matrix places the shard");
+    ExpectListNear(square.WorldToLocal(V3D(11, 0, 10)), V3D(1, 0, 0), "and back");
     EXPECT_EQ(square.CurrentRotation.w, 1.0f);
 }
 
@@ -221,7 +221,7 @@ TEST_F(PointLists, PointListEmitterFadesAgesAndDeletes) {
     } steps[] = {{0.25f, 0.5f}, {0.55f, 1.0f}, {0.7f, 0.5f}};
     for (const Step& s : steps) {
         e.UpdateParticle(s.dt, p);
-        EXPECT_NEAR(p->GetColor().w, s.alpha, kEps) << "at life " << p->Life;
+        EXPECT_NEAR(p->GetColor().w, s.alpha, kListEps) << "at life " << p->Life;
     }
     e.UpdateParticle(0.6f, p);
     EXPECT_EQ(e.GetParticles().Count(), 0) << "past its life span";
@@ -237,7 +237,7 @@ TEST_F(PointLists, EmittedStripWaitsOneUpdateAndBoundsStartFromZero) {
     CParticleEmitterPointList e;
     auto* seed = static_cast<CParticlePointList*>(e.GetSeedParticle());
     seed->LifeTime = 1;
-    seed->AddPoint(Pt(0, 0, 0));
+    seed->AddPoint(ListPt(0, 0, 0));
     CParticlePointList* p = e.Emit(0.1f);
     ASSERT_NE(p, nullptr);
     EXPECT_NEAR(p->Life, 0.1f, 1e-6f);
@@ -248,13 +248,13 @@ TEST_F(PointLists, EmittedStripWaitsOneUpdateAndBoundsStartFromZero) {
     e.Update(0.2f, true, true);
     EXPECT_NEAR(p->Life, 0.3f, 1e-6f);
     const ParticleBox* box = e.GetBounds();
-    ExpectNear(box->min, V3D(0, 0, 0), "points at the origin leave the box at zero");
-    ExpectNear(box->max, V3D(0, 0, 0), "max");
+    ExpectListNear(box->min, V3D(0, 0, 0), "points at the origin leave the box at zero");
+    ExpectListNear(box->max, V3D(0, 0, 0), "max");
     p->ClearPoints();
-    p->AddPoint(Pt(1, 2, 3));
+    p->AddPoint(ListPt(1, 2, 3));
     e.Update(0, true, true);
-    ExpectNear(box->min, V3D(1, 2, 3), "a first point is the box");
-    ExpectNear(box->max, V3D(1, 2, 3), "max");
+    ExpectListNear(box->min, V3D(1, 2, 3), "a first point is the box");
+    ExpectListNear(box->max, V3D(1, 2, 3), "max");
 }
 
 TEST_F(PointLists, GlassStepsAtTheFixedRateAndFades) {
@@ -278,7 +278,7 @@ TEST_F(PointLists, GlassStepsAtTheFixedRateAndFades) {
     for (const Age& a : ages) {
         g->Life = a.life;
         e.Update(0, false, false);
-        EXPECT_NEAR(g->Fade, a.fade, kEps) << a.life;
+        EXPECT_NEAR(g->Fade, a.fade, kListEps) << a.life;
     }
     e.Update(0.01f, false, false);
     EXPECT_EQ(e.GetParticles().Count(), 0);
@@ -292,7 +292,7 @@ TEST_F(PointLists, GlassStepsAtTheFixedRateAndFades) {
 
     const float two = 2;
     e.SetParameter("Gravity", &two);
-    ExpectNear(e.Gravity, V3D(2, 2, 2), "one float in all three");
+    ExpectListNear(e.Gravity, V3D(2, 2, 2), "one float in all three");
     float back = 0;
     e.GetParameter("Gravity", &back);
     EXPECT_EQ(back, 2);
@@ -308,18 +308,18 @@ TEST_F(PointLists, EmittersMadeByTypeAndReadBack) {
     EXPECT_FALSE(list->IsType(PARTICLE_EMITTER_GLASS));
     static_cast<CParticleEmitterGlass*>(glass)->Gravity = V3D(0, -980, 0);
     static_cast<CParticleEmitterGlass*>(glass)->AlphaFade = 0.5f;
-    const std::string text = WriteEmitter(*glass);
+    const std::string text = WriteListEmitter(*glass);
     CParticleEmitterGlass back;
-    ReadEmitter(&back, text);
-    ExpectNear(back.Gravity, V3D(0, -980, 0), "gravity");
+    ReadListEmitter(&back, text);
+    ExpectListNear(back.Gravity, V3D(0, -980, 0), "gravity");
     EXPECT_EQ(back.AlphaFade, 0.5f);
     // A glass emitter's stored seed is skipped.
     CParticleEmitterGlass seeded;
-    ReadEmitter(&seeded, "<ParticleEmitter><ParticleSeed LifeTime=\"9\"/></ParticleEmitter>");
+    ReadListEmitter(&seeded, "<ParticleEmitter><ParticleSeed LifeTime=\"9\"/></ParticleEmitter>");
     EXPECT_EQ(static_cast<CParticleGlass*>(seeded.GetSeedParticle())->LifeTime, 0);
     // A point-list emitter reads its seed and stored strips.
     CParticleEmitterPointList strips;
-    ReadEmitter(&strips, "<ParticleEmitter AlphaFade=\"1\"><ParticleSeed LifeTime=\"9\"/>"
+    ReadListEmitter(&strips, "<ParticleEmitter AlphaFade=\"1\"><ParticleSeed LifeTime=\"9\"/>"
                          "<Particle Type=\"PARTICLE_POINTLIST\"><Point Position=\"(1,1,1)\"/></Particle>"
                          "</ParticleEmitter>");
     EXPECT_EQ(static_cast<CParticlePointList*>(strips.GetSeedParticle())->LifeTime, 9);
@@ -344,8 +344,8 @@ TEST_F(PointLists, HandlesBuildShardsAndFillStrips) {
     ASSERT_NE(strips, nullptr);
     CParticlePointListHandle* strip = strips->Emit(0);
     ASSERT_NE(strip, nullptr);
-    EXPECT_TRUE(strip->AddPoint(Pt(1, 0, 0, 0.5f, 0.25f)));
-    EXPECT_TRUE(strip->AddPoint(Pt(2, 0, 0)));
+    EXPECT_TRUE(strip->AddPoint(ListPt(1, 0, 0, 0.5f, 0.25f)));
+    EXPECT_TRUE(strip->AddPoint(ListPt(2, 0, 0)));
     EXPECT_EQ(strip->GetPoints().Count(), 2);
     EXPECT_EQ(static_cast<CParticlePointList_Point*>(strip->GetPoints().First()->value)->u, 0.5f);
     EXPECT_EQ(strips->GetParticleCount(), 1);
@@ -362,10 +362,10 @@ TEST_F(PointLists, HandlesBuildShardsAndFillStrips) {
     ASSERT_NE(shard, nullptr);
     const float corners[4][2] = {{0, 0}, {4, 0}, {4, 4}, {0, 4}};
     for (const auto& c : corners)
-        shard->AddPoint(Pt(c[0], c[1], 5));
+        shard->AddPoint(ListPt(c[0], c[1], 5));
     shard->SetUpFromPoints();
-    ExpectNear(shard->GetPosition(), V3D(2, 2, 5), "centred");
-    ExpectNear(shard->LocalToWorld(V3D(0, 0, 0)), V3D(2, 2, 5), "placed");
+    ExpectListNear(shard->GetPosition(), V3D(2, 2, 5), "centred");
+    ExpectListNear(shard->LocalToWorld(V3D(0, 0, 0)), V3D(2, 2, 5), "placed");
     shard->SetLifeTime(2);
     shard->SetVelocity(V3D(0, 1, 0));
     shard->SetLevel(3);
