@@ -342,9 +342,12 @@ void CParticleRenderGlass::ParseColorWord(uint32_t* word, const char* text) {
         return;
     float c[4] = {0, 0, 0, 0};
     std::sscanf(text, "(%f,%f,%f,%f)", &c[0], &c[1], &c[2], &c[3]);
-    // Out-of-range components are held to a byte so they cannot spill into their neighbours.
+    // Out-of-range components are held to a byte so they cannot spill into
+    // their neighbours. The written text keeps three decimals, up to 0.1275 of
+    // a byte off: the small lift makes a saved colour read back to the same
+    // byte instead of one less on every save.
     auto byte = [](float v) {
-        const float s = v * 255.0f;
+        const float s = v * 255.0f + 0.13f;
         return s >= 255.0f ? 255u : (s > 0.0f ? uint32_t(s) : 0u);
     };
     *word = byte(c[3]) << 24 | byte(c[0]) << 16 | byte(c[1]) << 8 | byte(c[2]);

@@ -16,6 +16,7 @@
 #include "Global/Gvar/Gvar.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 using namespace PS;
@@ -284,6 +285,14 @@ TEST_F(PolygonRender, GlassColourRoundTrip) {
     XML::Writer w(out);
     r.WriteAttributes(w);
     EXPECT_NE(out.text.find("Color=\"(1.000,0.000,0.000,0.498)\""), std::string::npos) << out.text;
+    // Every byte survives being written with three decimals and read again.
+    for (uint32_t b = 0; b < 256; ++b) {
+        char text[64];
+        std::snprintf(text, sizeof(text), "(%.3f,%.3f,%.3f,%.3f)", float(b) / 255.0f, 0.0f, 0.0f, 1.0f);
+        uint32_t back = 0;
+        CParticleRenderGlass::ParseColorWord(&back, text);
+        ASSERT_EQ((back >> 16) & 0xFF, b) << text;
+    }
     uint32_t viaProperty = 0;
     r.GetProperty("Color", &viaProperty);
     EXPECT_EQ(viaProperty, 0x7FFF0000u);
