@@ -41,6 +41,7 @@
 #include "Fx/Engine/Effects/EffectHookDummy.h"
 #include "AI/ArchfiendRing.h"
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderScreen.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotion.h"
@@ -475,6 +476,12 @@ void InstallParticleWiring() {
     SetEffectStepEndHook(ParticleSystem_SetFrameTime);
     // Renderer materials read while the application preloads stay for the game.
     PS::SetParticlePreloadQuery([] { return GetAppVars().PreloadMode != 0; });
+    // The screen-space particles keep to 16:9 while the menu is up or the display spans monitors.
+    PS::GetParticleScreenHooks().menuInUse = [] {
+        CMenu* menu = GetMenu();
+        return menu && menu->IsActive();
+    };
+    PS::GetParticleScreenHooks().multiMonitor = [] { return GetAppVars().IsEyefinity; };
     PS::GetParticleBodyHooks().request = RequestParticleBody;
     PS::GetParticleBodyHooks().release = ReleaseParticleBody;
     // Colliding particles and floor searches ask the current world's physics scene.

@@ -15,6 +15,8 @@
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleFile.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotion.h"
+#include "Fx/Engine/ParticleSystem/ParticlePointList.h"
+#include "Fx/Engine/ParticleSystem/ParticlePointListHandles.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderFrame.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderModel.h"
@@ -199,6 +201,97 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
         EXPECT_GT(PS::CParticleRenderLighting::LightPassesDrawn(), lightsBefore) << "the fire lights the floor";
         GetParticleVars().ps_checkvisibility = 1;
         EXPECT_EQ(ParticleSystem_ActiveCount(), before);
+        app.Shutdown();
+        SetApp(nullptr);
+    }
+    ReleaseAllModels(true);
+    ResetAppServices();
+}
+
+TEST(ParticlesInTheCrypt, LanternFlareGlassShardsAndHudEmberRunInTheGameFrame) {
+    ResetAppState();
+    TempUserHome home;
+    struct Folder {
+        fs::path game = fs::temp_directory_path() / ("duskmire-glass-" + std::to_string(::getpid()));
+        fs::path old = fs::current_path();
+        Folder() {
+            fs::remove_all(game);
+            fs::copy(DUSKMIRE_SAMPLE_DATA, game, fs::copy_options::recursive);
+            fs::current_path(game);
+        }
+        ~Folder() {
+            fs::current_path(old);
+            fs::remove_all(game);
+        }
+    } folder;
+    InstallLandedServices();
+    CallRecorder rec;
+    {
+        TestApp app;
+        SetApp(&app);
+        ASSERT_TRUE(app.Init());
+        app.LoadLevel("Levels/Crypt", false);
+        CMundo* world = GetWorld3D();
+        ASSERT_NE(world, nullptr);
+        CWorldDummy* lantern = FindInNamedList(world->dummies, "DM_Lantern", true, false);
+        CWorldDummy* altar = FindInNamedList(world->dummies, "DM_Altar", true, false);
+        ASSERT_TRUE(lantern && altar);
+        std::vector<IParticleSystem*> systems;
+        const char* const names[] = {"FX/Lantern/Lantern.ps.xml", "FX/Glass/Glass.ps.xml", "FX/HUD/Ember.ps.xml"};
+        const M4D places[] = {lantern->GetMatrix(), altar->GetMatrix(), M4D()};
+        for (int i = 0; i < 3; ++i) {
+            IParticleSystem* ps = new IParticleSystem;
+            ASSERT_TRUE(ps->ParseFromXML(names[i])) << names[i];
+            if (!ps->GetInstance(0))
+                ps->AddInstance();
+            CParticleInstanceHandle* instance = ps->GetInstance(0);
+            ASSERT_NE(instance, nullptr);
+            instance->SetMatrix(places[i]);
+            delete instance;
+            ps->SetActive(true);
+            systems.push_back(ps);
+        }
+        // Three shards of a pane above the altar, built as the glass effect builds them.
+        CParticleGlassEmitterHandle* pane = systems[1]->GetGlassEmitter(0, 0);
+        ASSERT_NE(pane, nullptr);
+        pane->SetGravity(V3D(0, -980, 0));
+        const V3D base = altar->GetMatrix().GetTranslation();
+        std::vector<PS::CParticleGlass*> shards;
+        for (int k = 0; k < 3; ++k) {
+            CParticleGlassHandle* shard = pane->EmitParticle();
+            ASSERT_NE(shard, nullptr);
+            const float x = base.x + 40.0f * float(k);
+            const float corners[4][2] = {{0, 0}, {30, 0}, {30, 30}, {0, 30}};
+            for (const auto& c : corners) {
+                PS::CParticlePointList_Point p;
+                p.Position = V3D(x + c[0], base.y + 100 + c[1], base.z);
+                p.u = c[0] / 30;
+                p.v = c[1] / 30;
+                shard->AddPoint(p);
+            }
+            shard->SetUpFromPoints();
+            shard->SetVelocity(V3D(0, -50, 0));
+            shard->SetLifeTime(10);
+            shards.push_back(shard->Get());
+            delete shard;
+        }
+        delete pane;
+        const float startY = shards[0]->Position.y;
+        if (!ParticleRender_HasBuffers()) {
+            ASSERT_TRUE(ParticleRender_CreateBuffers());
+        }
+        GetParticleVars().ps_checkvisibility = 0;
+        for (int frame = 0; frame < 15; ++frame) {
+            app.clock += 1.0 / 15.0;
+            app.RunFrame(true);
+        }
+        EXPECT_LT(shards[0]->Position.y, startY) << "the shards fall at their fixed steps";
+        EXPECT_GT(shards[0]->Life, 0.5f);
+        for (IParticleSystem* ps : systems) {
+            EXPECT_GT(ps->GetSystem()->liveParticles, 0) << ps->GetSystem()->GetName() << " runs in the game frame";
+            delete ps;
+        }
+        GetParticleVars().ps_checkvisibility = 1;
         app.Shutdown();
         SetApp(nullptr);
     }

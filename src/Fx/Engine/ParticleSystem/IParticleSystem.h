@@ -14,6 +14,8 @@
 
 class CModeloHandle;
 class CMallaD3D;
+class CParticlePointListEmitterHandle;
+class CParticleGlassEmitterHandle;
 
 namespace PS {
 class CParticleSystem;
@@ -335,6 +337,11 @@ public:
     PS::CParticleEmitter* FindEmitter(int batch, int emitter) const;
     CParticleStaticEmitterHandle* GetStaticEmitter(int batch, int emitter) const;
     CParticleEmitterHandle* GetDynamicEmitter(int batch, int emitter) const;
+    // ParticlePointListHandles.h: handles on the point-list and glass kinds; a
+    // new glass emitter at the end of the batch (null past the last batch).
+    CParticlePointListEmitterHandle* GetPointListEmitter(int batch, int emitter) const;
+    CParticleGlassEmitterHandle* GetGlassEmitter(int batch, int emitter) const;
+    CParticleGlassEmitterHandle* AddGlassEmitter(int batch);
     // The handle passed is valid only during the call.
     void ForEachDynamicEmitter(void* context, void (*callback)(void* context, CParticleEmitterHandle* emitter));
     CParticleInstanceHandle* GetInstance(int index) const;

@@ -2,6 +2,7 @@
 
 #include "Engine3d/Engine/Mundo.h"
 #include "Engine3d/Engine/WorldDummies.h"
+#include "Fx/Engine/ParticleSystem/ParticlePointList.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/ValueRamp.h"
 #include "Fx/xmlio/xmlinput/XmlParser.h"
@@ -35,13 +36,13 @@ struct KindRow {
     CParticle* (*construct)(void* block);
 };
 
-// In parse order. The point-list kinds join with their classes.
+// In parse order.
 const KindRow kKinds[] = {
     {PARTICLE_STATIC, "PARTICLE_STATIC", PSPOOL_Static, sizeof(CParticleStatic), Construct<CParticleStatic>},
     {PARTICLE_DYNAMIC, "PARTICLE_DYNAMIC", PSPOOL_Dynamic, sizeof(CParticleDynamic), Construct<CParticleDynamic>},
     {PARTICLE_LEAF, "PARTICLE_LEAF", PSPOOL_Leaf, sizeof(CParticleLeaf), Construct<CParticleLeaf>},
-    {PARTICLE_POINTLIST, "PARTICLE_POINTLIST", PSPOOL_PointList, 0, nullptr},
-    {PARTICLE_GLASS, "PARTICLE_GLASS", PSPOOL_Glass, 0, nullptr},
+    {PARTICLE_POINTLIST, "PARTICLE_POINTLIST", PSPOOL_PointList, sizeof(CParticlePointList), ConstructPointListParticle},
+    {PARTICLE_GLASS, "PARTICLE_GLASS", PSPOOL_Glass, sizeof(CParticleGlass), ConstructGlassParticle},
 };
 
 const KindRow* FindKind(int kind) {
@@ -151,6 +152,7 @@ void SetParticleKindPoolSizes() {
     SetParticlePoolBlockSize(PSPOOL_DynamicTrail, sizeof(CParticleDynamic_TrailInfo));
     SetParticlePoolBlockSize(PSPOOL_DynamicPhysics, sizeof(CParticleDynamic_PhysicsInfo));
     SetParticlePoolBlockSize(PSPOOL_DynamicSticky, sizeof(CParticleDynamic_StickyInfo));
+    SetParticlePoolBlockSize(PSPOOL_PointListPoint, sizeof(CParticlePointList_Point));
 }
 
 // Factories ------------------------------------------------------------------

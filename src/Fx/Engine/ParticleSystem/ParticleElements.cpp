@@ -2,6 +2,7 @@
 
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
+#include "Fx/Engine/ParticleSystem/ParticleEmitterPointList.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterSuperDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderBuffers.h"
@@ -9,6 +10,8 @@
 #include "Fx/Engine/ParticleSystem/ParticleRenderDecal.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderFrame.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderModel.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderPointList.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderScreen.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderStrip.h"
 #include "Fx/xmlio/xmlinput/XmlParser.h"
 #include "Fx/xmlio/xmlinput/XmlWriter.h"
@@ -220,6 +223,18 @@ template <class Maker> struct TypeRow {
     Maker make;
 };
 constexpr int kMaxTypes = 64;
+CParticleRender* MakePointList() {
+    return new CParticleRenderPointList;
+}
+CParticleRender* MakeGlass() {
+    return new CParticleRenderGlass;
+}
+CParticleRender* MakeScorer() {
+    return new CParticleRenderScorer;
+}
+CParticleRender* MakeCoronaRender() {
+    return new CParticleRenderCorona;
+}
 CParticleRender* MakePoint() {
     return new CParticleRenderPoint;
 }
@@ -261,8 +276,12 @@ TypeRow<ParticleRenderMaker> g_renderTypes[kMaxTypes] = {
     {PARTICLE_RENDER_LIGHTING, "PARTICLE_RENDER_LIGHTING", MakeLighting},
     {PARTICLE_RENDER_BLOBS, "PARTICLE_RENDER_BLOBS", MakeBlobs},
     {PARTICLE_RENDER_REDUCTION, "PARTICLE_RENDER_REDUCTION", MakeReduction},
+    {PARTICLE_RENDER_POINTLIST, "PARTICLE_RENDER_POINTLIST", MakePointList},
+    {PARTICLE_RENDER_GLASS, "PARTICLE_RENDER_GLASS", MakeGlass},
+    {PARTICLE_RENDER_SCORER, "PARTICLE_RENDER_SCORER", MakeScorer},
+    {PARTICLE_RENDER_CORONA, "PARTICLE_RENDER_CORONA", MakeCoronaRender},
 };
-int g_renderTypeCount = 10;
+int g_renderTypeCount = 14;
 CParticleEmitter* MakeStatic() {
     return new CParticleEmitterStatic;
 }
@@ -278,16 +297,21 @@ CParticleEmitter* MakeSuperDynamic() {
 CParticleEmitter* MakeLeaf() {
     return new CParticleEmitterLeaf;
 }
-// The seven kinds in number order, so names parse in that order; a kind
-// whose class is not built has no maker yet (the factory makes nothing).
+CParticleEmitter* MakePointListEmitter() {
+    return new CParticleEmitterPointList;
+}
+CParticleEmitter* MakeGlassEmitter() {
+    return new CParticleEmitterGlass;
+}
+// The seven kinds in number order, so names parse in that order.
 TypeRow<ParticleEmitterMaker> g_emitterTypes[kMaxTypes] = {
     {PARTICLE_EMITTER_STATIC, "PARTICLE_EMITTER_STATIC", MakeStatic},
     {PARTICLE_EMITTER_CORONA, "PARTICLE_EMITTER_CORONA", MakeCorona},
     {PARTICLE_EMITTER_DYNAMIC, "PARTICLE_EMITTER_DYNAMIC", MakeDynamic},
     {PARTICLE_EMITTER_SUPERDYNAMIC, "PARTICLE_EMITTER_SUPERDYNAMIC", MakeSuperDynamic},
     {PARTICLE_EMITTER_LEAF, "PARTICLE_EMITTER_LEAF", MakeLeaf},
-    {PARTICLE_EMITTER_POINTLIST, "PARTICLE_EMITTER_POINTLIST", nullptr},
-    {PARTICLE_EMITTER_GLASS, "PARTICLE_EMITTER_GLASS", nullptr},
+    {PARTICLE_EMITTER_POINTLIST, "PARTICLE_EMITTER_POINTLIST", MakePointListEmitter},
+    {PARTICLE_EMITTER_GLASS, "PARTICLE_EMITTER_GLASS", MakeGlassEmitter},
 };
 int g_emitterTypeCount = 7;
 

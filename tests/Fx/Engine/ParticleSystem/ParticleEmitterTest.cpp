@@ -57,16 +57,17 @@ TEST_F(Emitters, TypeParserFactoryAndIsTypeFollowTheTable) {
         int type;
         bool made;
         int particle;
+        int also; // the family it belongs to as well (0: none)
     } cases[] = {
-        {"PARTICLE_EMITTER_STATIC", 1, true, 2},
-        {"particle_emitter_corona", 2, true, 2},
-        {"particle_emitter_dynamic", 3, true, 3},
-        {"PARTICLE_EMITTER_SUPERDYNAMIC", 4, true, 3},
-        {"PARTICLE_EMITTER_LEAF", 5, true, 4},
-        {"PARTICLE_EMITTER_POINTLIST", 6, false, 0},
-        {"PARTICLE_EMITTER_GLASS", 7, false, 0},
-        {"PARTICLE_EMITTER_NONE", 0, false, 0},
-        {"", 0, false, 0},
+        {"PARTICLE_EMITTER_STATIC", 1, true, 2, 0},
+        {"particle_emitter_corona", 2, true, 2, 0},
+        {"particle_emitter_dynamic", 3, true, 3, 0},
+        {"PARTICLE_EMITTER_SUPERDYNAMIC", 4, true, 3, 3},
+        {"PARTICLE_EMITTER_LEAF", 5, true, 4, 3},
+        {"PARTICLE_EMITTER_POINTLIST", 6, true, 5, 0},
+        {"PARTICLE_EMITTER_GLASS", 7, true, 6, 6},
+        {"PARTICLE_EMITTER_NONE", 0, false, 0, 0},
+        {"", 0, false, 0, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(ParseParticleEmitterType(c.name), c.type) << c.name;
@@ -79,9 +80,9 @@ TEST_F(Emitters, TypeParserFactoryAndIsTypeFollowTheTable) {
         ASSERT_NE(e->GetSeedParticle(), nullptr);
         EXPECT_EQ(e->GetSeedParticle()->GetType(), c.particle);
         EXPECT_EQ(e->GetNewParticleType(), c.particle);
-        // The super-dynamic and leaf kinds are dynamic emitters as well.
+        // The super-dynamic and leaf kinds are dynamic emitters as well, the glass a point list.
         for (int n = 0; n <= 7; ++n)
-            EXPECT_EQ(e->IsType(n), n == c.type || (n == 3 && c.type > 3)) << c.name << " " << n;
+            EXPECT_EQ(e->IsType(n), n == c.type || (c.also && n == c.also)) << c.name << " " << n;
         EXPECT_TRUE(e->IsActive());
         DeleteParticleEmitter(e);
     }

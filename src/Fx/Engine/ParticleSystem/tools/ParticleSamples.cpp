@@ -96,15 +96,55 @@ PS::CParticleSystem* Lantern() {
         seed->Size = 40;
         AddSprite(glow, V3D(0, 0, 0), V4D(1, 0.75f, 0.35f, 0.6f), 40);
     }
-    PS::CParticleEmitter* e = b->AddEmitterOfType(PS::PARTICLE_EMITTER_CORONA);
+    AddRender(s, b, Additive("LanternGlow", "FX/Sparks/spark.tga"));
+    // The flare: a screen-space quad (size in screen units) drawn at once on
+    // the render thread, where the occlusion query runs.
+    PS::CParticleBatch* flare = s->AddBatch();
+    PS::CParticleEmitter* e = flare->AddEmitterOfType(PS::PARTICLE_EMITTER_CORONA);
     if (e) {
         PS::CParticleEmitterCorona* corona = static_cast<PS::CParticleEmitterCorona*>(e);
         corona->SetOcclusionQuery(true);
         corona->OcclusionScreenSize = 0.03f;
         corona->Alpha = 0.8f;
-        AddSprite(corona, V3D(0, 0, 0), V4D(1, 0.9f, 0.6f, 0.8f), 90);
+        AddSprite(corona, V3D(0, 0, 0), V4D(1, 0.9f, 0.6f, 0.8f), 0.3f);
     }
-    AddRender(s, b, Additive("LanternGlow", "FX/Sparks/spark.tga"));
+    AddRender(s, flare,
+              "Type=\"PARTICLE_RENDER_CORONA\" Pass=\"PARTICLE_PASS_SCORER\" "
+              "Shader=\"PARTICLE_SHADER_DEFAULT_SCORER_Z\" MaterialName=\"LanternFlare\" "
+              "DiffuseMap=\"FX/Sparks/spark.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\"");
+    return s;
+}
+
+// Breakable glass: an empty glass emitter in batch 0, where the effects add
+// a glass emitter per pane, and the shard renderer with thick slabs.
+PS::CParticleSystem* Glass() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleBatch* b = s->AddBatch();
+    b->AddEmitterOfType(PS::PARTICLE_EMITTER_GLASS);
+    AddRender(s, b,
+              "Type=\"PARTICLE_RENDER_GLASS\" Pass=\"PARTICLE_PASS_MODELS\" Shader=\"PARTICLE_SHADER_GLASS\" "
+              "MaterialName=\"GlassShard\" DiffuseMap=\"FX/Glass/glass.tga\" BlendSrc=\"BLEND_SRCALPHA\" "
+              "BlendDest=\"BLEND_INVSRCALPHA\" Thickness=\"2\" Color=\"(0.8,0.9,1,0.6)\"");
+    return s;
+}
+
+// A HUD ember: two sprites of a four-frame sheet near the screen's top right
+// corner (screen units, rows downwards), drawn by the scorer after the frame.
+PS::CParticleSystem* HudEmber() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleBatch* b = s->AddBatch();
+    PS::CParticleEmitter* e = b->AddEmitterOfType(PS::PARTICLE_EMITTER_STATIC);
+    if (e) {
+        if (PS::CParticlePoint* p = AddSprite(e, V3D(0.8f, -0.8f, 0), V4D(1, 0.6f, 0.2f, 1), 0.12f))
+            p->SpriteIndex = 1;
+        if (PS::CParticlePoint* p = AddSprite(e, V3D(0.9f, -0.75f, 0), V4D(1, 0.5f, 0.1f, 0.8f), 0.08f))
+            p->SpriteIndex = 3;
+    }
+    AddRender(s, b,
+              "Type=\"PARTICLE_RENDER_SCORER\" Pass=\"PARTICLE_PASS_SCORER2D\" "
+              "Shader=\"PARTICLE_SHADER_DEFAULT_SCORER\" MaterialName=\"HudEmber\" "
+              "DiffuseMap=\"FX/HUD/ember.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" "
+              "StripSize=\"(0.25,1)\"");
     return s;
 }
 
@@ -640,6 +680,22 @@ Rgba LeafPixel(int x, int y) {
     return {Byte(shade), Byte(shade * 0.9f), Byte(shade * 0.8f), Byte(inside * Smooth(-1.0f, -0.85f, v))};
 }
 
+// Faintly frosted glass, a little denser towards the edges.
+Rgba GlassPixel(int x, int y) {
+    const float u = (float(x) + 0.5f) / 16.0f - 1.0f, v = (float(y) + 0.5f) / 16.0f - 1.0f;
+    const float edge = std::fmax(std::fabs(u), std::fabs(v));
+    return {230, 240, 255, Byte(0.35f + 0.4f * Smooth(0.6f, 1.0f, edge) + 0.05f * std::sin(u * 11.0f + v * 7.0f))};
+}
+
+// Four ember frames of 16 x 16: a glowing core that swells and cools.
+Rgba EmberPixel(int x, int y) {
+    const int frame = x / 16;
+    const float u = (float(x % 16) + 0.5f) / 8.0f - 1.0f, v = (float(y) + 0.5f) / 8.0f - 1.0f;
+    const float r = std::sqrt(u * u + v * v) / (0.6f + 0.1f * float(frame));
+    const float heat = 1 - 0.2f * float(frame);
+    return {255, Byte(0.4f + 0.5f * heat), Byte(0.2f * heat), Byte((1 - Smooth(0.0f, 1.0f, r)) * heat)};
+}
+
 struct Picture {
     const char* path;
     int width, height;
@@ -653,6 +709,8 @@ const Picture kPictures[] = {
     {"FX/Leaves/leaves.tga", 128, 128, LeafPixel},
     {"FX/Beam/beam.tga", 64, 64, BeamPixel},
     {"FX/Scorch/scorch.tga", 64, 64, ScorchPixel},
+    {"FX/Glass/glass.tga", 32, 32, GlassPixel},
+    {"FX/HUD/ember.tga", 64, 16, EmberPixel},
 };
 
 // Uncompressed 32-bit Targa, rows from the top.
@@ -770,6 +828,8 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Rubble/Rubble.ps.xml", Rubble},
         {"FX/Crypt/Dust.ps.xml", CryptDust},
         {"FX/Crypt/AltarSparks.ps.xml", AltarSparks},
+        {"FX/Glass/Glass.ps.xml", Glass},
+        {"FX/HUD/Ember.ps.xml", HudEmber},
     };
     return samples;
 }
