@@ -4,7 +4,7 @@
 #include "EditorInterface/EditorClipBoard.h"
 #include "EditorInterface/EditorHelperManager.h"
 #include "EditorInterface/EditorSharedData/EditorSharedTypes.h"
-#include "EditorInterface/EditorViewport.h"
+#include "EditorInterface/Viewport/EditorViewport.h"
 #include "EditorInterface/Host/EditorHost.h"
 #include "Engine3d/Engine/Font2D.h"
 #include "Global/Script/ScriptHooks.h"

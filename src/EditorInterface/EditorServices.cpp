@@ -2,7 +2,7 @@
 #include "EditorInterface/EditorServices.h"
 
 #include "EditorInterface/EditorHelperManager.h"
-#include "EditorInterface/EditorViewport.h"
+#include "EditorInterface/Viewport/EditorViewport.h"
 #include "EditorInterface/GrassBuilder.h"
 #include "EditorInterface/Host/EditorHost.h"
 #include "Input/IDevice/InputActions.h"
@@ -73,6 +73,11 @@ uint64_t GetStoredTimeStamp() {
 void EditorFrame() {
     if (CEditorClipBoard* clipBoard = CEditorClipBoard::GetInstance())
         clipBoard->Update();
+    if (GetEditorHost()) {
+        SyncEditorHost();
+        EditorViewportUpdate();
+    }
+    DrawEditorCameraReadout();
 }
 
 void EditorSceneStep() {

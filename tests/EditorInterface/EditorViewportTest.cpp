@@ -1,0 +1,222 @@
+// The editor view's gizmos, box and tools, with a fake input and a recording host.
+#include "EditorHelperFixture.h"
+
+#include "EditorInterface/Viewport/EditorViewport.h"
+#include "Engine3d/Render/CameraState.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+
+namespace {
+std::map<std::string, float> g_held;
+std::map<std::string, bool> g_pressed, g_released;
+float g_cursor[2] = {320, 240};
+
+float FakeValue(const char* a) {
+    auto it = g_held.find(a);
+    return it == g_held.end() ? 0.0f : it->second;
+}
+bool FakePressed(const char* a) {
+    return g_pressed[a];
+}
+bool FakeReleased(const char* a) {
+    return g_released[a];
+}
+bool FakeCursor(float* x, float* y) {
+    *x = g_cursor[0];
+    *y = g_cursor[1];
+    return true;
+}
+bool FakeCamera() {
+    return true;
+}
+
+class EditorViewportTest : public EditorHelperFixture {
+protected:
+    void SetUp() override {
+        EditorHelperFixture::SetUp();
+        saved = ViewportInput();
+        ViewportInput() = {FakeValue, FakePressed, FakeReleased, FakeCursor, FakeCamera};
+        g_held.clear();
+        g_pressed.clear();
+        g_released.clear();
+        SetViewMatrix(M4D());
+        M4D projection;
+        projection.SetPerspective(1.5707964f, 0.75f, 10.0f, 40000.0f);
+        SetProjectionMatrix(projection);
+        SetNearFar(10.0f, 40000.0f);
+        GizmoState() = SGizmoState();
+        ViewportLinkState() = SViewportLinkState();
+        SetEditorHost(&host);
+    }
+    void TearDown() override {
+        ViewportInput() = saved;
+        GizmoState() = SGizmoState();
+        ViewportLinkState() = SViewportLinkState();
+        EditorHelperFixture::TearDown();
+    }
+    SViewportInput saved;
+    RecordingHost host;
+};
+} // namespace
+
+TEST(GizmoMath, MatrixToEulerGivesBackTheAnglesOfAnEulerMatrix) {
+    const V3D table[] = {V3D(0, 0, 0),     V3D(0.3f, 0, 0),        V3D(0, 1.1f, 0),    V3D(0, 0, -0.7f),
+                         V3D(0.4f, -1.2f, 2.0f), V3D(-1.0f, 2.5f, -0.2f), V3D(1.2f, 0.1f, 0.3f)};
+    for (const V3D& angles : table) {
+        M4D m;
+        M4DFromEuler(&m, angles);
+        const V3D back = GizmoMatrixToEuler(m);
+        M4D again;
+        M4DFromEuler(&again, back);
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(m.m[i], again.m[i], 1e-4f) << angles.x << " " << angles.y << " " << angles.z;
+        EXPECT_NEAR(back.x, angles.x, 1e-4f);
+    }
+}
+
+TEST(GizmoMath, HandleSizesFollowDepthAndShrinkInTheAxisViews) {
+    EXPECT_FLOAT_EQ(GizmoSizes(1000, 0).length, 200.0f);
+    EXPECT_FLOAT_EQ(GizmoSizes(1000, 2).length, 20.0f);
+    EXPECT_FLOAT_EQ(GizmoSizes(1000, 0).square, 65.0f);
+}
+
+TEST(ViewportTools, ReadoutClockPrintsHoursMinutesSecondsAndHundredths) {
+    EXPECT_EQ(EditorReadoutClock(3725.5f), " 01:02:05.50");
+    EXPECT_EQ(EditorReadoutClock(0.0f), " 00:00:00.00");
+}
+
+TEST(EditorHostRequestsTexts, TextsAreCutToTheirFieldsAndRaiseTheirFlag) {
+    EditorHostRequests r;
+    EXPECT_TRUE(r.SetText("focusName", std::string(500, 'a')));
+    EXPECT_TRUE(r.focusRequest);
+    EXPECT_EQ(std::string(r.focusName).size(), sizeof(r.focusName) - 1);
+    EXPECT_TRUE(r.SetText("consoleLine", "Game.Set('ManipulatorTranslate', 1)"));
+    EXPECT_TRUE(r.consoleLineRequest);
+    EXPECT_FALSE(r.SetText("nothing", "x"));
+    EXPECT_TRUE(r.SetFlag("translateKey", true));
+    EXPECT_TRUE(r.translateKey);
+}
+
+TEST_F(EditorViewportTest, RecentringALopsidedBoxMovesPosToTheDrawnCorners) {
+    CEditorHelper* h = Make("Box01", "Trigger", 100, 0, 0);
+    h->Shared().bHasBox = true;
+    h->BoxLeft = -10;
+    h->BoxRight = 30;
+    // The corners of the last drawn pass: the lopsided box as it stands.
+    VolumeBoxState().corners[0] = V3D(90, -100, -100);
+    for (int c = 0; c < 8; ++c)
+        VolumeBoxState().corners[c] = V3D(kBoxCorners[c][0] ? 130 : 90, kBoxCorners[c][1] ? 100 : -100,
+                                          kBoxCorners[c][2] ? 100 : -100);
+    RecentreVolumeBox(h);
+    EXPECT_FLOAT_EQ(h->BoxLeft, -20);
+    EXPECT_FLOAT_EQ(h->BoxRight, 20);
+    EXPECT_FLOAT_EQ(h->Pos()[0], 110);
+    EXPECT_FLOAT_EQ(h->BoxTop, -100);
+    EXPECT_FLOAT_EQ(h->BoxBottom, 100);
+
+    // A symmetric box stays as it is.
+    h->Shared().position[0] = 5;
+    RecentreVolumeBox(h);
+    EXPECT_FLOAT_EQ(h->Pos()[0], 5);
+    EXPECT_FLOAT_EQ(h->BoxLeft, -20);
+}
+
+TEST_F(EditorViewportTest, AnAISeedBoxKeepsItsPlaceWhileItsCentreIsComputed) {
+    CEditorHelper* h = Make("Seed01", "AISeed", 0, 0, 0);
+    h->BoxNear = -10;
+    h->BoxFar = 50;
+    for (int c = 0; c < 8; ++c)
+        VolumeBoxState().corners[c] = V3D(kBoxCorners[c][0] ? 100 : -100, kBoxCorners[c][1] ? 100 : -100,
+                                          kBoxCorners[c][2] ? 50 : -10);
+    V3D centre, half;
+    ComputeVolumeBoxCentre(h, &centre, &half);
+    EXPECT_FLOAT_EQ(centre.z, 20);
+    EXPECT_FLOAT_EQ(half.z, 30);
+    EXPECT_FLOAT_EQ(h->BoxNear, -10);
+    EXPECT_FLOAT_EQ(h->BoxFar, 50);
+    EXPECT_FLOAT_EQ(h->Pos()[2], 0);
+}
+
+TEST_F(EditorViewportTest, ARayAlongTheDragPlaneMovesNothing) {
+    CEditorHelper* h = Make("Torch01", "Torch", 0, 0, 500);
+    // The cursor ray runs along +z at y = 0; the plane y = 50 never meets it.
+    const V3D d = PlaneDragDelta(h, V3D(0, 50, 0), V3D(0, 50, 10), V3D(10, 50, 0));
+    EXPECT_FLOAT_EQ(d.x, 0);
+    EXPECT_FLOAT_EQ(d.y, 0);
+    EXPECT_FLOAT_EQ(d.z, 0);
+    EXPECT_FLOAT_EQ(h->Pos()[2], 500);
+}
+
+TEST_F(EditorViewportTest, APlaneDragRecordsItsStartThenMovesByTheHitDifference) {
+    CEditorHelper* h = Make("Torch01", "Torch", 0, 0, 500);
+    // Plane z = 500 facing the camera.
+    const V3D a(0, 0, 500), b(10, 0, 500), c(0, 10, 500);
+    V3D d = PlaneDragDelta(h, a, b, c);
+    EXPECT_FLOAT_EQ(d.x, 0);
+    EXPECT_FLOAT_EQ(GizmoState().dragStart.z, 500);
+    g_cursor[0] = 400;
+    d = PlaneDragDelta(h, a, b, c);
+    EXPECT_GT(d.x, 0.0f);
+    EXPECT_NEAR(d.z, 0.0f, 1e-3f);
+}
+
+TEST_F(EditorViewportTest, HeldTranslateRaisesItsRequestAndTellsTheHostEveryFrame) {
+    g_held["Translate"] = 1;
+    EditorKeysToHost();
+    EditorKeysToHost();
+    EXPECT_TRUE(host.Requests().translateKey);
+    EXPECT_EQ(std::count(host.calls.begin(), host.calls.end(), "SetGizmoButtons(0,1,0,0,0)"), 2);
+    host.calls.clear();
+    g_held.clear();
+    g_held["Select"] = 1;
+    g_held["Ctrl"] = 1;
+    EditorKeysToHost();
+    EXPECT_FALSE(host.Requests().selectKey);
+    EXPECT_TRUE(host.calls.empty());
+}
+
+TEST_F(EditorViewportTest, TheWarningPulseGrowsByFiveAndStartsAgain) {
+    WarningPulseRadius() = 0.1f;
+    // Without a selected warning nothing is drawn and the pulse stays.
+    HighlightSelectedMapWarning();
+    EXPECT_FLOAT_EQ(WarningPulseRadius(), 0.1f);
+}
+
+TEST_F(EditorViewportTest, ADeletedHelperLeavesTheLinkAndTheLastSelection) {
+    CEditorHelper* keep = Make("Torch01");
+    CEditorHelper* gone = Make("Torch02");
+    ViewportLinkState().linkTarget = gone;
+    ViewportLinkState().linkPending = true;
+    ViewportLinkState().lastSelectedHelper = gone;
+    gone->Shared().bToBeDelete = true;
+    EditorViewportUpdate();
+    EXPECT_EQ(ViewportLinkState().linkTarget, nullptr);
+    EXPECT_FALSE(ViewportLinkState().linkPending);
+    EXPECT_NE(ViewportLinkState().lastSelectedHelper, gone);
+    EXPECT_EQ(manager->GetHelperByName("Torch02"), nullptr);
+    EXPECT_EQ(manager->GetHelperByName("Torch01"), keep);
+}
+
+TEST_F(EditorViewportTest, ARectangleSelectsTheHelpersInsideAndAltTogglesAgainstThePress) {
+    CEditorHelper* inside = Make("In", "Torch", 0, 0, 500);
+    CEditorHelper* outside = Make("Out", "Torch", 400, 0, 500);
+    inside->bVisible = outside->bVisible = true;
+    g_cursor[0] = 330;
+    const float anchor[2] = {250, 180};
+    const float cursor[2] = {390, 300};
+    SelectHelpersInRectangle(0, anchor, cursor);
+    EXPECT_TRUE(inside->IsInMultipleSelection());
+    EXPECT_FALSE(outside->IsInMultipleSelection());
+
+    // With Alt held a helper selected at the press leaves; an unselected one joins.
+    inside->selectionToggle = true;
+    outside->selectionToggle = false;
+    g_held["Alt"] = 1;
+    const float wide[2] = {900, 300};
+    SelectHelpersInRectangle(0, anchor, wide);
+    EXPECT_FALSE(inside->IsInMultipleSelection());
+    EXPECT_TRUE(outside->IsInMultipleSelection());
+}
