@@ -1,6 +1,7 @@
 // The editor view's gizmos, box and tools, with a fake input and a recording host.
 #include "EditorHelperFixture.h"
 
+#include "AI/AIMapValidator.h"
 #include "EditorInterface/Viewport/EditorViewport.h"
 #include "Engine3d/Render/CameraState.h"
 
@@ -8,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 std::map<std::string, float> g_held;
@@ -183,6 +185,22 @@ TEST_F(EditorViewportTest, TheWarningPulseGrowsByFiveAndStartsAgain) {
     // Without a selected warning nothing is drawn and the pulse stays.
     HighlightSelectedMapWarning();
     EXPECT_FLOAT_EQ(WarningPulseRadius(), 0.1f);
+
+    cAIMapValidator* validator = cAIMapValidator::GetInstance();
+    validator->ClearWarnings();
+    cAIMapValidator::sWarning* warning = validator->AddWarning(2, "two points");
+    ASSERT_NE(warning, nullptr);
+    cAIMapValidator::SetWarningPoints(warning, V3D(0, 0, 0), V3D(100, 0, 0));
+    host.answers["GetSelectedMapWarning"] = std::to_string(warning->id);
+    std::vector<float> radii;
+    for (int i = 0; i < 11; ++i) {
+        radii.push_back(WarningPulseRadius());
+        HighlightSelectedMapWarning();
+    }
+    for (int i = 0; i < 10; ++i)
+        EXPECT_NEAR(radii[size_t(i)], 0.1f + 5.0f * float(i), 1e-3f);
+    EXPECT_FLOAT_EQ(radii[10], 0.1f);
+    validator->ClearWarnings();
 }
 
 TEST_F(EditorViewportTest, ADeletedHelperLeavesTheLinkAndTheLastSelection) {
@@ -202,21 +220,29 @@ TEST_F(EditorViewportTest, ADeletedHelperLeavesTheLinkAndTheLastSelection) {
 
 TEST_F(EditorViewportTest, ARectangleSelectsTheHelpersInsideAndAltTogglesAgainstThePress) {
     CEditorHelper* inside = Make("In", "Torch", 0, 0, 500);
+    CEditorHelper* second = Make("In2", "Torch", 10, 0, 500);
     CEditorHelper* outside = Make("Out", "Torch", 400, 0, 500);
-    inside->bVisible = outside->bVisible = true;
-    g_cursor[0] = 330;
-    const float anchor[2] = {250, 180};
-    const float cursor[2] = {390, 300};
+    inside->bVisible = second->bVisible = outside->bVisible = true;
+    float px = 0, py = 0, ox = 0, oy = 0;
+    ProjectToHudInFront(V3D(0, 0, 500), &px, &py);
+    ProjectToHudInFront(V3D(400, 0, 500), &ox, &oy);
+    ASSERT_GT(ox, px + 50);
+    g_cursor[0] = px + 10;
+    const float anchor[2] = {px - 50, py - 50};
+    const float cursor[2] = {px + 50, py + 50};
     SelectHelpersInRectangle(0, anchor, cursor);
     EXPECT_TRUE(inside->IsInMultipleSelection());
+    EXPECT_TRUE(second->IsInMultipleSelection());
     EXPECT_FALSE(outside->IsInMultipleSelection());
 
     // With Alt held a helper selected at the press leaves; an unselected one joins.
     inside->selectionToggle = true;
+    second->selectionToggle = false;
     outside->selectionToggle = false;
     g_held["Alt"] = 1;
-    const float wide[2] = {900, 300};
+    const float wide[2] = {ox + 50, py + 50};
     SelectHelpersInRectangle(0, anchor, wide);
     EXPECT_FALSE(inside->IsInMultipleSelection());
+    EXPECT_TRUE(second->IsInMultipleSelection());
     EXPECT_TRUE(outside->IsInMultipleSelection());
 }

@@ -148,15 +148,17 @@ bool ManipulatorRotateOn() {
 }
 
 CFont2D* GetEditorTagFont() {
-    if (!g_tagFont) {
-        // The tag font is the debug style's glyphs under a style of its own,
-        // so the tags' flag word and placement never touch the debug text.
-        CFont2D* debug = GetDebugFontStyle();
-        if (!debug || !debug->GetGlyphFont())
-            return debug;
+    // The tag font is the debug style's glyphs under a style of its own, so
+    // the tags' flag word and placement never touch the debug text. The
+    // glyphs are taken again on every call: the debug style may have been
+    // reloaded since.
+    CFont2D* debug = GetDebugFontStyle();
+    if (!debug || !debug->GetGlyphFont())
+        return debug;
+    if (!g_tagFont)
         g_tagFont = new CFont2D("EditorTags");
+    if (g_tagFont->GetGlyphFont() != debug->GetGlyphFont())
         g_tagFont->WrapFont(debug->GetGlyphFont());
-    }
     return g_tagFont;
 }
 
