@@ -1,7 +1,12 @@
 // The editor view's gizmos, box and tools, with a fake input and a recording host.
 #include "EditorHelperFixture.h"
 
+#include "../Engine3d/Engine/TextKit.h"
 #include "AI/AIMapValidator.h"
+#include "Engine3d/Engine/Font2D.h"
+#include "Engine3d/Engine/Fuente3.h"
+#include "Engine3d/Render/Screen2D.h"
+#include "Engine3d/Util/LooseDataFolder.h"
 #include "EditorInterface/Viewport/EditorViewport.h"
 #include "Engine3d/Render/CameraState.h"
 
@@ -9,6 +14,7 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -245,4 +251,97 @@ TEST_F(EditorViewportTest, ARectangleSelectsTheHelpersInsideAndAltTogglesAgainst
     EXPECT_FALSE(inside->IsInMultipleSelection());
     EXPECT_TRUE(second->IsInMultipleSelection());
     EXPECT_TRUE(outside->IsInMultipleSelection());
+}
+
+namespace {
+// The raw cursor item position whose corrected position is on the helper's tag.
+void CursorOnTag(const CEditorHelper* h) {
+    float x = 0, y = 0;
+    ProjectToHudInFront(V3D(h->Pos()[0], h->Pos()[1], h->Pos()[2]), &x, &y);
+    const float k = GetAspectFactor() * 0.75f;
+    g_cursor[0] = k != 0 ? (x - 320.0f) / k + 320.0f : x;
+    g_cursor[1] = y;
+}
+
+struct TagFonts {
+    TagFonts() {
+        mkdir("bmp", 0755);
+        mkdir("bmp/fnt", 0755);
+        for (const char* sheet : {"bmp/fnt/Comic14.tga", "bmp/fnt/A_Comic14.tga"})
+            SaveGlyphSheet(sheet, {std::vector<int>(80, 4)}, 10, 512);
+        InitFonts();
+    }
+    ~TagFonts() { CloseFonts(); }
+    LooseDataFolder folder;
+};
+} // namespace
+
+TEST_F(EditorViewportTest, ClickingTagsPicksCtrlClickingBuildsASelectionAndOnlyTheFirstTagReacts) {
+    TagFonts fonts;
+    // Gamma's tag lies exactly under Beta's; the visible list holds the
+    // latest shown first, so Beta is seen first.
+    CEditorHelper* c = Make("Gamma", "Torch", 200, 0, 1000);
+    CEditorHelper* a = Make("Alpha", "Torch", -200, 0, 1000);
+    CEditorHelper* b = Make("Beta", "Torch", 200, 0, 1000);
+    for (CEditorHelper* h : {a, b, c})
+        h->bVisible = true;
+    ASSERT_EQ(m.Run("Game.Set('ManipulatorSelect', 1)"), "");
+
+    CursorOnTag(a);
+    g_released["Click1"] = true;
+    EditorViewportUpdate();
+    EXPECT_EQ(manager->GetSelectedHelper(), a);
+    EXPECT_EQ(host.Requests().cursorKind, 2);
+
+    // A Ctrl-click on another tag: a selection of two.
+    CursorOnTag(b);
+    g_held["Ctrl"] = 1;
+    EditorViewportUpdate();
+    EXPECT_EQ(ViewportLinkState().hoverCount, 2);
+    EXPECT_EQ(manager->GetSelectedHelper(), b);
+    EXPECT_TRUE(a->IsInMultipleSelection());
+    EXPECT_TRUE(b->IsInMultipleSelection());
+    EXPECT_FALSE(c->IsInMultipleSelection());
+    EXPECT_EQ(ViewportSettings().helpersInSelection, 1);
+    EXPECT_EQ(EditorMultiSelValue(), 2);
+    ASSERT_EQ(m.Run("Game.Set('ManipulatorSelect', 0) Game.Set('HelpersInSelection', 0)"), "");
+}
+
+TEST_F(EditorViewportTest, WithSelectionModeOneTheMoveToolAlonePicksNothing) {
+    TagFonts fonts;
+    CEditorHelper* a = Make("Alpha", "Torch", 0, 0, 1000);
+    a->bVisible = true;
+    ASSERT_EQ(m.Run("Game.Set('SelectionMode', 1) Game.Set('ManipulatorTranslate', 1)"), "");
+    CursorOnTag(a);
+    g_released["Click1"] = true;
+    EditorViewportUpdate();
+    EXPECT_EQ(manager->GetSelectedHelper(), nullptr);
+    ASSERT_EQ(m.Run("Game.Set('SelectionMode', 0)"), "");
+    EditorViewportUpdate();
+    EXPECT_EQ(manager->GetSelectedHelper(), a);
+    ASSERT_EQ(m.Run("Game.Set('ManipulatorTranslate', 0)"), "");
+}
+
+TEST_F(EditorViewportTest, ALinkRecordedOnReleaseRunsOnLinkOnTheNextFrame) {
+    TagFonts fonts;
+    ASSERT_EQ(m.Run("links = '' function OnLinkSample(h, t) links = links .. h.Text .. '>' .. t.Text return 0 end"), "");
+    CEditorHelper* a = Make("Alpha", "Torch", -200, 0, 1000);
+    CEditorHelper* b = Make("Beta", "Torch", 200, 0, 1000);
+    a->bVisible = b->bVisible = true;
+    ASSERT_EQ(m.Run("Game.GetEditorHelperManager():GetHelperByName('Alpha').OnLink = 'init.OnLinkSample' "
+                    "init = init or {} init.OnLinkSample = OnLinkSample"),
+              "");
+    manager->SetHelperSelected(a);
+    ASSERT_EQ(m.Run("Game.Set('ManipulatorLink', 1)"), "");
+    EditorViewportUpdate(); // arms the tool
+    CursorOnTag(b);
+    g_released["Click1"] = true;
+    EditorViewportUpdate();
+    EXPECT_EQ(m.Eval("links"), "");
+    g_released.clear();
+    EditorViewportUpdate();
+    EXPECT_EQ(m.Eval("links"), "Alpha>Beta");
+    EditorViewportUpdate();
+    EXPECT_EQ(m.Eval("links"), "Alpha>Beta");
+    ASSERT_EQ(m.Run("Game.Set('ManipulatorLink', 0)"), "");
 }

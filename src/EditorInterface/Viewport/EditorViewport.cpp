@@ -95,9 +95,12 @@ void PlaceCameraAt(CEditorHelper* helper) {
     cEntity* camera = CurrentCameraEntity();
     if (!camera)
         return;
-    camera->SetPosition(V3D(helper->Pos()[0], helper->Pos()[1], helper->Pos()[2] - 200.0f));
-    double x = 0, y = 0, z = 0, w = 0;
-    camera->AccessVector4("Ang", &x, &y, &z, &w, true);
+    const V3D at(helper->Pos()[0], helper->Pos()[1], helper->Pos()[2] - 200.0f);
+    camera->SetPosition(at);
+    double x = at.x, y = at.y, z = at.z;
+    camera->AccessVector3("Pos", &x, &y, &z, true);
+    double ax = 0, ay = 0, az = 0;
+    camera->AccessVector3("Ang", &ax, &ay, &az, true);
 }
 
 bool AnyTool(const SViewportSettings& s) {

@@ -203,7 +203,7 @@ void DrawEditorCameraReadout() {
     font->PrintfColor(0, 445, 0x20000, "%s", EditorReadoutClock(t).c_str());
     if (camera->IsTypeName("EditorCam")) {
         double speed = 0;
-        if (camera->AccessFloat("Speed", &speed, false))
+        if (camera->AccessFloat("fVelocity", &speed, false))
             font->PrintfColor(100, 445, 0x20000, "Cam speed = %.02f", speed * 0.0002);
     }
     const V3D p = GetWorld()->GetCurrentViewPosition();
