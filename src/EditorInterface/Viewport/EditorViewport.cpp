@@ -17,6 +17,7 @@
 #include "hud/core/Scorer.h"
 #include "hud/core/ScorerItem.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -294,8 +295,10 @@ void EditorViewportUpdate() {
     EditorHostRequests& requests = host->Requests();
     requests.cursorKind = 0;
     HighlightSelectedMapWarning();
+    const int before = manager->NumHelpers();
     manager->DeleteFlaggedHelpers();
-    ForgetDeletedViewportHelpers();
+    if (manager->NumHelpers() != before)
+        ForgetDeletedViewportHelpers();
     EditorKeysToHost();
 
     SViewportSettings s = ViewportSettings();
@@ -324,9 +327,17 @@ void EditorViewportUpdate() {
     const bool shift = Held("Shift");
     CFont2D* font = GetEditorTagFont();
     SGizmoState& gizmo = GizmoState();
+    // A one-line tag is one line high: tags whose line the cursor is not on
+    // are not measured.
+    float lineHeight = 0;
+    if (font) {
+        float size[2] = {0, 0};
+        font->printFlags = 4;
+        font->PrintfBox(nullptr, size, 320, 240, "%s", "W");
+        lineHeight = size[1];
+    }
 
     FOR_EACH_EDITOR_HELPER(manager->Visible(), d) {
-        s = ViewportSettings();
         const V3D pos(d->Pos()[0], d->Pos()[1], d->Pos()[2]);
         const float depth = ToCameraSpace(pos).z;
         const float limit = s.maxDistanceToShowTag;
@@ -374,7 +385,8 @@ void EditorViewportUpdate() {
             unsigned colour = WithAlpha(alpha, 0xFFFFFF);
             bool hoveredPickable = false;
             bool snapped = false;
-            if (d->IsTagHit(cursorX, cursorY)) {
+            const bool onLine = std::fabs(cursorY - fy) < lineHeight * 0.5f + 1.0f || std::strchr(d->GetName(), '\n');
+            if (onLine && d->IsTagHitAt(fx, fy, cursorX, cursorY)) {
                 requests.cursorKind = 2;
                 g_link.hoverCount += 1;
                 if (g_link.hoverCount == 1) {
@@ -410,6 +422,7 @@ void EditorViewportUpdate() {
                                 d->selectionToggle = true;
                                 manager->SetHelperSelected(d);
                                 HelpersInSelection.SetValue(1);
+                                s.helpersInSelection = 1;
                                 plain = false;
                             }
                         } else if (k && multi && click1Released && ctrl) {
@@ -426,8 +439,10 @@ void EditorViewportUpdate() {
                             }
                         }
                         if (plain && click1Released && (s.select || s.rotate || s.translate || s.scale || s.link)) {
-                            if (!d->IsInMultipleSelection())
+                            if (!d->IsInMultipleSelection()) {
                                 ClearMultiSelection();
+                                s.helpersInSelection = 0;
+                            }
                             if (manager->GetSelectedHelper() != d) {
                                 host->ClearProperties();
                                 manager->SetHelperSelected(d);
@@ -479,10 +494,9 @@ void EditorViewportUpdate() {
                     requests.lookAtKey = false;
                 }
                 g_link.lastSelectedHelper = d;
-                s = ViewportSettings();
                 if (AnyTool(s)) {
                     UpdateTransformGizmo(d);
-                    if (ViewportSettings().translate != 1)
+                    if (s.translate != 1)
                         ShowAutogridPlane.SetValue(0);
                 } else {
                     ShowAutogridPlane.SetValue(0);
