@@ -498,8 +498,9 @@ TEST_F(ProgramRun, TheEditorPeerSelectsMovesAndUndoesAHelper) {
 }
 
 // With the peer as host the editor view runs each frame: the host's console
-// line switches the move tool on, its focus request finds the second torch,
-// and every frame the host hears that a new frame began.
+// line switches the move tool on, its list adds the second torch to the
+// selection, its focus request finds that torch, and every frame the host
+// hears that a new frame began.
 TEST_F(ProgramRun, TheEditorViewAnswersTheHostsConsoleLineAndFocusRequest) {
     const std::string peerLog = home.Root() + "/peer.log";
     const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
@@ -514,7 +515,8 @@ TEST_F(ProgramRun, TheEditorViewAnswersTheHostsConsoleLineAndFocusRequest) {
                  "--send-after", "GetTabSize", "--send",
                  "flag\\tconsoleLine\\tGame.Set('ManipulatorTranslate', 1) "
                  "print('Editor: move tool ' .. Game.Get('ManipulatorTranslate'))",
-                 "--send", "flag\\tfocusName\\tTorch02", static_cast<char*>(nullptr));
+                 "--send", "flag\\tconfirmA\\tTorch02", "--send", "flag\\tfocusName\\tTorch02",
+                 static_cast<char*>(nullptr));
         ::_exit(121);
     }
     ASSERT_GT(peer, 0);
@@ -523,7 +525,8 @@ TEST_F(ProgramRun, TheEditorViewAnswersTheHostsConsoleLineAndFocusRequest) {
              "Game.LoadLevel(Game.GetLevelPath())",
              1);
     const std::string last = "Editor: camera to Torch02\n";
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {last});
+    const std::string picked = "Editor: Torch02 selected\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {last, picked});
     ::unsetenv("DUSKMIRE_CONSOLE");
     ::kill(peer, SIGTERM);
     ::waitpid(peer, nullptr, 0);
@@ -534,6 +537,8 @@ TEST_F(ProgramRun, TheEditorViewAnswersTheHostsConsoleLineAndFocusRequest) {
     ASSERT_NE(helpers, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Editor: move tool 1\n", helpers), std::string::npos) << r.log;
     EXPECT_NE(r.log.find(last, helpers), std::string::npos) << r.log;
+    // The host's list added the second torch to the selection and selected it.
+    EXPECT_NE(r.log.find(picked, helpers), std::string::npos) << r.log;
     const std::string peerText = ReadLog(peerLog);
     EXPECT_NE(peerText.find("call BeginFrameUpdate\n"), std::string::npos) << peerText;
 }
