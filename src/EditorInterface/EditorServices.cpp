@@ -73,11 +73,6 @@ uint64_t GetStoredTimeStamp() {
 void EditorFrame() {
     if (CEditorClipBoard* clipBoard = CEditorClipBoard::GetInstance())
         clipBoard->Update();
-    if (GetEditorHost()) {
-        SyncEditorHost();
-        EditorViewportUpdate();
-    }
-    DrawEditorCameraReadout();
 }
 
 void EditorSceneStep() {
@@ -85,6 +80,13 @@ void EditorSceneStep() {
     if (HasGrassBuilder())
         if (CGrassBuilder* grass = dynamic_cast<CGrassBuilder*>(GetGrassBuilder()))
             grass->Update();
+    // The editor view draws its tags and gizmos inside the frame's 3D debug
+    // step, so they land in the picture being drawn.
+    if (GetEditorHost()) {
+        SyncEditorHost();
+        EditorViewportUpdate();
+    }
+    DrawEditorCameraReadout();
 }
 
 // The history ------------------------------------------------------------------------------------
