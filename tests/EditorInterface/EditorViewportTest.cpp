@@ -345,3 +345,55 @@ TEST_F(EditorViewportTest, ALinkRecordedOnReleaseRunsOnLinkOnTheNextFrame) {
     EXPECT_EQ(m.Eval("links"), "Alpha>Beta");
     ASSERT_EQ(m.Run("Game.Set('ManipulatorLink', 0)"), "");
 }
+
+TEST_F(EditorViewportTest, TheRectanglesCornerFollowsTheCursorAndGoesToFourOnRelease) {
+    ASSERT_EQ(m.Run("Game.Set('ManipulatorSelect', 1)"), "");
+    g_cursor[0] = 300;
+    g_cursor[1] = 200;
+    g_pressed["Click1"] = true;
+    g_held["Click1"] = 1;
+    g_held["Ctrl"] = 1;
+    UpdateRectangleSelection(); // Ctrl held: the rectangle starts at the cursor
+    EXPECT_TRUE(host.Requests().rectangleActive);
+    g_pressed.clear();
+    float ax = 0, ay = 0;
+    GetCursorHudPos(&ax, &ay);
+    const float k = GetAspectFactor() * 0.75f;
+    struct Case {
+        float dx, dy;
+        int corner;
+    };
+    // Right and below 0, left and below 1, right and above 2, left and above 3; equal counts as left / above.
+    const Case cases[] = {{20, 20, 0}, {-20, 20, 1}, {20, -20, 2}, {-20, -20, 3}, {0, 0, 3}};
+    for (const Case& c : cases) {
+        g_cursor[0] = 300 + (k != 0 ? c.dx / k : c.dx);
+        g_cursor[1] = 200 + c.dy;
+        UpdateRectangleSelection();
+        EXPECT_EQ(RectangleSelection().corner, c.corner) << c.dx << "," << c.dy;
+    }
+    g_held.clear();
+    UpdateRectangleSelection();
+    EXPECT_EQ(RectangleSelection().corner, 4);
+    EXPECT_FALSE(host.Requests().rectangleActive);
+    ASSERT_EQ(m.Run("Game.Set('ManipulatorSelect', 0)"), "");
+}
+
+TEST_F(EditorViewportTest, TheBoxFillPulsesThroughItsBlueLevels) {
+    CEditorHelper* h = Make("Box01", "Trigger", 0, 0, 500);
+    h->Shared().bHasBox = true;
+    VolumeBoxState().fillPulse = 0;
+    std::vector<int> seen;
+    for (int i = 0; i < 40; ++i) {
+        UpdateVolumeBoxGizmo(h);
+        seen.push_back(VolumeBoxState().fillPulse);
+    }
+    // From 0 it climbs by 6 past 133 once, then cycles 59, 65, ... 137.
+    EXPECT_EQ(seen[0], 6);
+    const auto wrap = std::find(seen.begin(), seen.end(), 59);
+    ASSERT_NE(wrap, seen.end());
+    EXPECT_EQ(*(wrap - 1), 138);
+    for (auto it = wrap; it + 1 != seen.end(); ++it) {
+        EXPECT_TRUE(*(it + 1) == *it + 6 || (*it == 137 && *(it + 1) == 59)) << *it;
+        EXPECT_LE(*it, 137);
+    }
+}
