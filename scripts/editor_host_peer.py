@@ -59,6 +59,7 @@ NOTICE_OPERATIONS = {
     "RemoveEnvironmentPreset", "SelectEnvironmentPreset", "ClearEnvironmentPresets",
     "ShowFXEditorWindow", "EnableTesterTool", "RefreshAnimTesterCombos", "SetAnimTesterAction",
     "RefreshSelectedEventProperties", "DestroyTrackItem", "DestroyTrackRange", "TracksCleared",
+    "SetGizmoButtons", "BeginFrameUpdate",
 }
 
 

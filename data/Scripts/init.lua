@@ -1023,7 +1023,7 @@ function init.main()
     end
     Game.PreloadLibrary("Scripts/Puzzles.lua", "Puzzles", true)
     -- The editor's modules; EditorIni reports the editor interface.
-    for _, name in ipairs({"EditorConfig", "MapCallbacks", "EditorIni", "GrassBuilderWindow"}) do
+    for _, name in ipairs({"EditorConfig", "MapCallbacks", "EditorIni", "GrassBuilderWindow", "EditorViewport"}) do
         Game.PreloadLibrary("Scripts/Editor/" .. name .. ".lua", name, true)
     end
     EditorIni.Start()

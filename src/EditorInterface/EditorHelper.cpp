@@ -4,7 +4,7 @@
 #include "EditorInterface/EditorClipBoard.h"
 #include "EditorInterface/EditorHelperManager.h"
 #include "EditorInterface/EditorSharedData/EditorSharedTypes.h"
-#include "EditorInterface/EditorViewport.h"
+#include "EditorInterface/Viewport/EditorViewport.h"
 #include "EditorInterface/Host/EditorHost.h"
 #include "Engine3d/Engine/Font2D.h"
 #include "Global/Script/ScriptHooks.h"
@@ -263,13 +263,17 @@ bool CEditorHelper::IsTagHit(float x, float y) const {
     float centre[2] = {0, 0};
     ProjectToHudInFront(V3D(m_shared.position[0], m_shared.position[1], m_shared.position[2]), &centre[0],
                         &centre[1]);
+    return IsTagHitAt(centre[0], centre[1], x, y);
+}
+
+bool CEditorHelper::IsTagHitAt(float centreX, float centreY, float x, float y) const {
     CFont2D* font = GetEditorTagFont();
     if (!font)
         return false;
     float size[2] = {0, 0};
-    font->PrintfBox(nullptr, size, centre[0], centre[1], "%s", m_shared.Text);
-    return centre[0] - size[0] * 0.5f < x && x < centre[0] + size[0] * 0.5f && centre[1] - size[1] * 0.5f < y &&
-           y < centre[1] + size[1] * 0.5f;
+    font->PrintfBox(nullptr, size, centreX, centreY, "%s", m_shared.Text);
+    return centreX - size[0] * 0.5f < x && x < centreX + size[0] * 0.5f && centreY - size[1] * 0.5f < y &&
+           y < centreY + size[1] * 0.5f;
 }
 
 // Script members ---------------------------------------------------------------------------------

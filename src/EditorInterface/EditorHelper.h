@@ -131,6 +131,8 @@ public:
     // Whether a point of the editor's 640 x 480 screen lies strictly inside
     // the helper's name tag, centred on its projected position.
     bool IsTagHit(float x, float y) const;
+    // The same with the tag's projected centre already known.
+    bool IsTagHitAt(float centreX, float centreY, float x, float y) const;
 
     CEditorShared& Shared() { return m_shared; }
     const CEditorShared& Shared() const { return m_shared; }

@@ -2,7 +2,7 @@
 #include "EditorInterface/EditorHelperManager.h"
 
 #include "EditorInterface/EditorSharedData/EditorSharedTypes.h"
-#include "EditorInterface/EditorViewport.h"
+#include "EditorInterface/Viewport/EditorViewport.h"
 #include "EditorInterface/Host/EditorHost.h"
 #include "Entities/Camera/FixedCamera.h"
 #include "Entities/Camera/SceneController.h"

@@ -2,7 +2,7 @@
 #include "EditorInterface/EditorServices.h"
 
 #include "EditorInterface/EditorHelperManager.h"
-#include "EditorInterface/EditorViewport.h"
+#include "EditorInterface/Viewport/EditorViewport.h"
 #include "EditorInterface/GrassBuilder.h"
 #include "EditorInterface/Host/EditorHost.h"
 #include "Input/IDevice/InputActions.h"
@@ -80,6 +80,13 @@ void EditorSceneStep() {
     if (HasGrassBuilder())
         if (CGrassBuilder* grass = dynamic_cast<CGrassBuilder*>(GetGrassBuilder()))
             grass->Update();
+    // The editor view draws its tags and gizmos inside the frame's 3D debug
+    // step, so they land in the picture being drawn.
+    if (GetEditorHost()) {
+        SyncEditorHost();
+        EditorViewportUpdate();
+    }
+    DrawEditorCameraReadout();
 }
 
 // The history ------------------------------------------------------------------------------------

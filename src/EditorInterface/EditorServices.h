@@ -14,5 +14,6 @@ uint64_t GetStoredTimeStamp();
 // The editor's step of a frame, run after the 3D scene while "ToolMode" is 1.
 void EditorFrame();
 // The editor's part of the game frame's 3D debug shapes, inside the scene
-// (the grass painter's brush and preview), while "ToolMode" is 1.
+// (the grass painter's brush and preview; with an editor host, the host
+// exchange and the editor view; the camera readout), while "ToolMode" is 1.
 void EditorSceneStep();

@@ -8,7 +8,7 @@
 #include "Engine3d/Util/LooseDataFolder.h"
 
 #include "EditorInterface/EditorInterface.h"
-#include "EditorInterface/EditorViewport.h"
+#include "EditorInterface/Viewport/EditorViewport.h"
 #include "EditorInterface/Host/EditorHooks.h"
 #include "platform/input/PlatformInput.h"
 

@@ -18,15 +18,56 @@ void SetEditorHost(IEditorHost* host) {
 }
 
 bool EditorHostRequests::SetFlag(const std::string& name, bool value) {
-    bool* flag = name == "showTree"           ? &showTree
-                 : name == "lookAtKey"        ? &lookAtKey
-                 : name == "bringToCameraKey" ? &bringToCameraKey
-                 : name == "selectKey"        ? &selectKey
-                 : name == "popupCommand"     ? &popupCommand
-                                              : nullptr;
-    if (!flag)
+    struct Named {
+        const char* name;
+        bool EditorHostRequests::*flag;
+    };
+    static const Named kFlags[] = {
+        {"showTree", &EditorHostRequests::showTree},
+        {"selectKey", &EditorHostRequests::selectKey},
+        {"translateKey", &EditorHostRequests::translateKey},
+        {"rotateKey", &EditorHostRequests::rotateKey},
+        {"scaleKey", &EditorHostRequests::scaleKey},
+        {"linkKey", &EditorHostRequests::linkKey},
+        {"deleteKey", &EditorHostRequests::deleteKey},
+        {"copyKey", &EditorHostRequests::copyKey},
+        {"selectOrKey", &EditorHostRequests::selectOrKey},
+        {"selectXorKey", &EditorHostRequests::selectXorKey},
+        {"newKey", &EditorHostRequests::newKey},
+        {"lookAtKey", &EditorHostRequests::lookAtKey},
+        {"bringToCameraKey", &EditorHostRequests::bringToCameraKey},
+        {"contextMenuRequest", &EditorHostRequests::contextMenuRequest},
+        {"consoleLineRequest", &EditorHostRequests::consoleLineRequest},
+        {"rectangleActive", &EditorHostRequests::rectangleActive},
+        {"focusRequest", &EditorHostRequests::focusRequest},
+        {"inputResetRequest", &EditorHostRequests::inputResetRequest},
+        {"popupCommand", &EditorHostRequests::popupCommand},
+    };
+    for (const Named& n : kFlags)
+        if (name == n.name) {
+            this->*n.flag = value;
+            return true;
+        }
+    return false;
+}
+
+bool EditorHostRequests::SetText(const std::string& name, const std::string& text) {
+    char* field = nullptr;
+    size_t size = 0;
+    bool* flag = nullptr;
+    if (name == "consoleLine") {
+        field = consoleLine, size = sizeof(consoleLine), flag = &consoleLineRequest;
+    } else if (name == "focusName") {
+        field = focusName, size = sizeof(focusName), flag = &focusRequest;
+    } else if (name == "confirmA") {
+        field = confirmAName, size = sizeof(confirmAName), flag = &confirmARequest;
+    } else if (name == "confirmB") {
+        field = confirmBName, size = sizeof(confirmBName), flag = &confirmBRequest;
+    }
+    if (!field)
         return false;
-    *flag = value;
+    std::snprintf(field, size, "%s", text.c_str());
+    *flag = true;
     return true;
 }
 

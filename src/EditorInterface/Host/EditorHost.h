@@ -16,13 +16,28 @@
 // A control of the host (a menu item, a tool-bar button, ...): 0 is none.
 using EditorControl = long long;
 
-// What the host asks of the engine by raising a flag; the engine reads and
-// clears them. Later tools add theirs.
+// What the host asks of the engine by raising a flag, and what the editor
+// tells the host; each side reads and clears the other's. Texts are bounded
+// by their fields.
 struct EditorHostRequests {
+    // Set by the viewport: 0 none, 1 a gizmo handle, 2 a helper tag under the cursor.
+    int cursorKind = 0;
     bool showTree = false;
+    // The key bridge's requests.
+    bool selectKey = false, translateKey = false, rotateKey = false, scaleKey = false, linkKey = false;
+    bool deleteKey = false, copyKey = false, selectOrKey = false, selectXorKey = false, newKey = false;
     bool lookAtKey = false;
     bool bringToCameraKey = false;
-    bool selectKey = false;
+    bool contextMenuRequest = false;
+    bool consoleLineRequest = false;
+    char consoleLine[256] = {};
+    bool rectangleActive = false;
+    bool focusRequest = false;
+    char focusName[64] = {};
+    bool inputResetRequest = false;
+    // The host's list picked (A) or dropped (B) a helper of the multiple selection.
+    bool confirmARequest = false, confirmBRequest = false;
+    char confirmAName[64] = {}, confirmBName[64] = {};
     // A popup menu's item was chosen: its script text, which the host runs.
     bool popupCommand = false;
     std::string popupText;
@@ -31,6 +46,9 @@ struct EditorHostRequests {
 
     // Sets a flag by its name; false for a name that is not one of the above.
     bool SetFlag(const std::string& name, bool value);
+    // Sets a text request ("consoleLine", "focusName", "confirmA", "confirmB")
+    // and raises its flag; the text is cut to its field. False for another name.
+    bool SetText(const std::string& name, const std::string& text);
 };
 
 class IPropertiesPanel;
@@ -87,6 +105,10 @@ public:
     void ShowConsoleError() { Send("ShowConsoleError", {}); }
     void UpdateProperties(const char* helperName) { Send("UpdateProperties", {helperName}); }
     void ClearProperties() { Send("ClearProperties", {}); }
+    void SetGizmoButtons(bool select, bool translate, bool rotate, bool scale, bool link) {
+        Send("SetGizmoButtons", {Flag(select), Flag(translate), Flag(rotate), Flag(scale), Flag(link)});
+    }
+    void BeginFrameUpdate() { Send("BeginFrameUpdate", {}); }
     void InitSectorPanels() { Send("InitSectorPanels", {}); }
     void AddSectorToList(const char* a, bool flag) { Send("AddSectorToList", {a, Flag(flag)}); }
     // Window geometry, in whole numbers.

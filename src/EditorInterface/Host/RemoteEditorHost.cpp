@@ -195,7 +195,8 @@ void CRemoteEditorHost::HandleLine(const std::vector<std::string>& f) {
     }
     if (kind == "flag" && (f.size() == 2 || f.size() == 3)) {
         const bool value = f.size() == 2 || f[2] != "0";
-        if (!Requests().SetFlag(f[1], value))
+        const bool known = f.size() == 3 && Requests().SetText(f[1], f[2]) ? true : Requests().SetFlag(f[1], value);
+        if (!known)
             DebugPrintf("editor host: unknown flag '%s' dropped\n", Shown(f[1]).c_str());
         return;
     }

@@ -142,6 +142,7 @@
 #include "EditorInterface/EditorInterface.h"
 #include "EditorInterface/EditorServices.h"
 #include "EditorInterface/Host/RemoteEditorHost.h"
+#include "EditorInterface/Viewport/EditorViewport.h"
 #include "EditorInterface/lightmap/AmbientOcclusion.h"
 #include "EditorInterface/lightmap/LightmapSettings.h"
 #include "PhysX/CheckLineJobs.h"
@@ -641,6 +642,7 @@ void InstallLandedServices() {
     };
     s.pollEditor = PollRemoteEditorHost;
     s.editorFrame = EditorFrame;
+    SetEditorConsoleLineRunner(ExecuteConsoleLine);
     s.shutdownEditor = [] {
         ReleaseEditorInterface();
         // The helpers go after the script machine, whose objects refer to them.

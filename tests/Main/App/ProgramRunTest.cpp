@@ -321,7 +321,7 @@ TEST_F(ProgramRun, ThePlainRunsEditorInterfaceAnswersTheLevelStart) {
     // The menu's torches: the first selected and placed, which the undo history tells the editor's scripts.
     const size_t undo = r.log.find("EditorIni: undo 1\n", at);
     ASSERT_NE(undo, std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("Editor: 2 helpers, selected Torch01, OldPos (0, 0, 0)\n", undo), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Editor: 3 helpers, selected Torch01, OldPos (0, 0, 0)\n", undo), std::string::npos) << r.log;
     // The torches' dialog without a host: its rows kept, its values empty; the painter's preset read back.
     const char* const dialog[] = {
         "Editor: dialog Torch rows Name true, Lit true, Actions true, button Close false\n",
@@ -472,7 +472,7 @@ TEST_F(ProgramRun, TheEditorPeerSelectsMovesAndUndoesAHelper) {
     const size_t connected = r.log.find("editor host: peer connected");
     ASSERT_NE(connected, std::string::npos) << r.log;
     const char* const inOrder[] = {
-        "Editor: 2 helpers, selected Torch01, OldPos (0, 0, 0)\n",
+        "Editor: 3 helpers, selected Torch01, OldPos (0, 0, 0)\n",
         "Editor: Torch02 selected\n",
         "Editor: host selected Torch02\n",
         "Editor: host moved Torch02 to (10, 0, -5)\n",
@@ -495,6 +495,52 @@ TEST_F(ProgramRun, TheEditorPeerSelectsMovesAndUndoesAHelper) {
         seen = peerText.find(line, seen);
         ASSERT_NE(seen, std::string::npos) << line << peerText;
     }
+}
+
+// With the peer as host the editor view runs each frame: the host's console
+// line switches the move tool on, its list adds the second torch to the
+// selection, its focus request finds that torch, and every frame the host
+// hears that a new frame began.
+TEST_F(ProgramRun, TheEditorViewAnswersTheHostsConsoleLineAndFocusRequest) {
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    pid_t peer = ::fork();
+    if (peer == 0) {
+        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            ::_exit(120);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        ::execlp("python3", "python3", peerScript.c_str(), "duskmire-editor", "--seconds", "600", "--wait-socket", "600",
+                 "--send-after", "GetTabSize", "--send",
+                 "flag\\tconsoleLine\\tGame.Set('ManipulatorTranslate', 1) "
+                 "print('Editor: move tool ' .. Game.Get('ManipulatorTranslate'))",
+                 "--send", "flag\\tconfirmA\\tTorch02", "--send", "flag\\tfocusName\\tTorch02",
+                 static_cast<char*>(nullptr));
+        ::_exit(121);
+    }
+    ASSERT_GT(peer, 0);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
+             "Game.LoadLevel(Game.GetLevelPath())",
+             1);
+    const std::string last = "Editor: camera to Torch02\n";
+    const std::string picked = "Editor: Torch02 selected\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {last, picked});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t connected = r.log.find("editor host: peer connected");
+    ASSERT_NE(connected, std::string::npos) << r.log;
+    const size_t helpers = r.log.find("Editor: 3 helpers, selected Torch01", connected);
+    ASSERT_NE(helpers, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Editor: move tool 1\n", helpers), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(last, helpers), std::string::npos) << r.log;
+    // The host's list added the second torch to the selection and selected it.
+    EXPECT_NE(r.log.find(picked, helpers), std::string::npos) << r.log;
+    const std::string peerText = ReadLog(peerLog);
+    EXPECT_NE(peerText.find("call BeginFrameUpdate\n"), std::string::npos) << peerText;
 }
 
 TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {

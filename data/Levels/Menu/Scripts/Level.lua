@@ -364,6 +364,14 @@ function Level.Ready()
     local first = helpers:GetHelperByName("Torch01") or helpers:CreateHelper("Torch01", "Torch")
     local second = helpers:GetHelperByName("Torch02") or helpers:CreateHelper("Torch02", "Torch")
     second.OnSelect = "init.TorchSelected"
+    first.OnSelect = "init.TorchSelected"
+    for _, torch in ipairs({first, second}) do
+        torch.OnDrawHelper = "EditorViewport.OnDrawHelper"
+        torch.OnLink = "EditorViewport.OnLink"
+    end
+    -- A box helper: an AI seed keeps its place while its box is edited.
+    local seed = helpers:GetHelperByName("Seed01") or helpers:CreateHelper("Seed01", "AISeed")
+    seed.bHasBox = true
     first:SetData(0, ESD_FLOAT or 3, "Radius").Data = 250
     helpers:SetHelperSelected(first)
     Game.StartDummySearch("Sector2")
