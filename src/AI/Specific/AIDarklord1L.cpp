@@ -236,8 +236,15 @@ bool cAIDarklord1L::Dodge(int sector, float time, int dodgeValue) {
 bool cAIDarklord1L::Think(float step) {
     const bool result = cAIEnemy::Think(step);
     cWalkCharEntity* w = GetWalkChar();
-    if (w && iWave == 1 && w->GetLife() == InvokeThreshold() && !Has(GetChannel0Action(), "Hit") && !bIsCrazy)
+    // A running invocation is left to run: started again each step it would
+    // never reach its middle, where the monoliths are announced.
+    const char* a = GetChannel0Action();
+    if (w && iWave == 1 && w->GetLife() == InvokeThreshold() && !Has(a, "Hit") && !Is(a, "Invoke") && !bIsCrazy) {
+        // An attack turn still running would start its blow again over the invocation: it ends here.
+        if (FindSubComponent("DO ACTION ENT CHAR", false, AI_STATUS_ACTIVE))
+            RestartChase();
         Play(w, "Invoke", true);
+    }
     return result;
 }
 
@@ -510,8 +517,9 @@ bool cAICharStChaseDarklord1L::ChaseStep() {
     if (!control || !ai)
         return true;
     const char* a = EnemyChannel0(GetEntity());
+    // An invocation is not cut short by a side step or a pose.
     if (ai->FindSubComponent("DO ACTION ENT CHAR", false, AI_STATUS_ACTIVE) || m_moveMode != 0 ||
-        (IsEndAnim(a) && IsStrafeAnim(a))) {
+        (IsEndAnim(a) && IsStrafeAnim(a)) || Is(a, "Invoke")) {
         control->Str = 0.0f;
         return true;
     }
