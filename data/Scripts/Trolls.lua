@@ -34,8 +34,17 @@ local OWN = {
                  "BlockTurnRight", "BlockRelax", "TbCatchedInit", "HitCrazy", "HitMedBackTurn180", "HitBackTurn180",
                  "WhipTbRideHitTb", "WhipTbRideHitSoft", "WhipTbRideHitTbDeath", "FairyAttack", "PickClub" },
 }
+-- The swamp troll is the big troll with an obstacle attack on the second
+-- channel (its figure's "PickAttack"), on the big troll's figure.
+OWN.TrollBigSwamp = { "ObstacleBreaker" }
+for _, action in ipairs(OWN.TrollBig) do
+    OWN.TrollBigSwamp[#OWN.TrollBigSwamp + 1] = action
+end
+local FIGURE = { TrollBigSwamp = "TrollBig" }
+local FILES = { ObstacleBreaker = "PickAttack" }
 -- Per class: life, radius, capsule height, walking and running speeds.
-local BODY = { TrollSmall = { 100, 35, 120, 180, 450 }, TrollBig = { 1000, 70, 240, 150, 500 } }
+local BODY = { TrollSmall = { 100, 35, 120, 180, 450 }, TrollBig = { 1000, 70, 240, 150, 500 },
+               TrollBigSwamp = { 1000, 70, 240, 150, 500 } }
 local ATTACKS = { "Attack", "Attack0", "Attack1", "Attack2", "AttackTrollBig", "AttackTrollBig0", "RunAttack",
                   "RunAttack0", "RunAttack1", "RunRage", "AttackAir", "AttackGround", "PickAttack", "PickAttack0",
                   "PickAttack1" }
@@ -80,8 +89,9 @@ function Trolls.BuildClass(name)
     if cls == nil then
         return nil
     end
-    local path = "Models/Chars/" .. name .. "/"
-    Act.SetCls("ModelFilePath", path .. name .. ".M3D")
+    local figure = FIGURE[name] or name
+    local path = "Models/Chars/" .. figure .. "/"
+    Act.SetCls("ModelFilePath", path .. figure .. ".M3D")
     Act.SetCls("Life", body[1])
     Act.SetCls("Radius", body[2])
     Act.SetCls("HiCapsule", body[3])
@@ -100,9 +110,12 @@ function Trolls.BuildClass(name)
     for _, list in ipairs({ COMMON, OWN[name] }) do
         for _, action in ipairs(list) do
             Act.CreateAction(action)
-            Act.SetAct("AnmFilePath", path .. action .. ".M3D")
+            Act.SetAct("AnmFilePath", path .. (FILES[action] or action) .. ".M3D")
             Act.SetAct("UseUserControl", 1)
             Act.SetAct("RotSpeed", 300)
+            if action == "ObstacleBreaker" then
+                Act.SetAct("Chanel", 1)
+            end
             if action:find("Relax") ~= nil or action == "Panic" then
                 Act.SetAct("isLoop", 1)
             else
@@ -121,7 +134,7 @@ function Trolls.BuildClass(name)
     end
     -- the pick-up of a level's rock or club (its smart data's action) takes the object in hand
     event(cls, name == "TrollSmall" and "PickRock" or "PickClub", 0.6, "OnSmartObjectPicked")
-    if name == "TrollBig" then
+    if name ~= "TrollSmall" then
         -- its run attacks charge: they carry the body on from a run down to a walk,
         -- through whatever small troll stands in the way
         for _, action in ipairs({ "RunAttack", "RunAttack0", "RunRage" }) do

@@ -30,6 +30,7 @@
 #include "AI/Specific/AIWitch.h"
 #include "AI/Specific/AIWitchChild.h"
 #include "AI/Specific/AITrollBig.h"
+#include "AI/Specific/AITrollBigSwamp.h"
 #include "AI/Specific/AITrollSmall.h"
 #include "AI/Specific/AICreepingCoffin.h"
 #include "AI/Specific/AICreepingCorpse.h"
@@ -44,6 +45,8 @@
 #include "AI/Specific/AIDarklord2V.h"
 #include "AI/Specific/AIEliteVampA.h"
 #include "AI/Specific/AIDarklord2.h"
+#include "AI/Specific/AIDarklord1.h"
+#include "AI/Specific/AIDarklord1L.h"
 #include "AI/Specific/AIBlackKnight.h"
 #include "AI/Specific/AIRagDoll.h"
 #include "AI/Specific/AIRagDollBugs.h"
@@ -80,7 +83,7 @@ const sFactoryRow kRows[] = {
     {&CN_Villager03, "cAIVillager", nullptr, &Make<cAIVillager>, nullptr},
     {&CN_TrollSmall, "cAITrollSmall", nullptr, &Make<cAITrollSmall>, nullptr},
     {&CN_TrollBig, "cAITrollBig", nullptr, &Make<cAITrollBig>, nullptr},
-    {&CN_TrollBigSwamp, "cAITrollBigSwamp", nullptr, nullptr, nullptr},
+    {&CN_TrollBigSwamp, "cAITrollBigSwamp", nullptr, &Make<cAITrollBigSwamp>, nullptr},
     {&CN_SwordMaster, "cAISwordMaster", "cAISwordMasterDLC", &MakeKind<cAISwordMaster>, nullptr},
     {&CN_WitchChild, "cAIWitchChild", nullptr, &MakeKind<cAIWitchChild>, nullptr},
     {&CN_Fairy, "cAIFairy", nullptr, &Make<cAIFairy>, nullptr},
@@ -99,8 +102,8 @@ const sFactoryRow kRows[] = {
     {&CN_Ghoul, "cAIGhoul", nullptr, &Make<cAIGhoul>, nullptr},
     {&CN_GhoulDLC, "cAIGhoulDLC", nullptr, nullptr, nullptr},
     {&CN_VampireWarrior, "cAIVampireWarrior", nullptr, &Make<cAIVampireWarrior>, nullptr},
-    {&CN_Darklord1, "cAIDarklord1", nullptr, nullptr, nullptr},
-    {&CN_Darklord1L, "cAIDarklord1L", nullptr, nullptr, nullptr},
+    {&CN_Darklord1, "cAIDarklord1", nullptr, &Make<cAIDarklord1>, nullptr},
+    {&CN_Darklord1L, "cAIDarklord1L", nullptr, &Make<cAIDarklord1L>, nullptr},
     {&CN_LycanthropeGreater, "cAILycanthropeGreater", nullptr, &Make<cAILycanthropeGreater>, nullptr},
     {&CN_Gremlin, "cAIGremlin", nullptr, &Make<cAIGremlin>, nullptr},
     {&CN_BlackKnight, "cAIBlackKnight", nullptr, &MakeKind<cAIBlackKnight>, nullptr},

@@ -602,15 +602,8 @@ void cAITrollBig::OnDamage(int damage, const char* attacker) {
         return;
     cAICharSpec::OnDamage(damage, attacker);
     const int sector = GetSectorOfPoint(PosOf(from));
-    const float crazyShare = GetEnemyParam("CrazyThresholdPercent");
-    if (!bCrazyByPlayerDone && !IsCarrying() && float(MaxLife()) * crazyShare * 0.01f > float(w->GetLife()) &&
-        AIGvarInt("RideTutorialPassed", 0) >= 3) {
-        RestoreLife(crazyShare);
-        bCrazyByPlayerDone = true;
-        StartSpecialStateFor(GetEnemyParam("TimeCrazyByPlayer"), 0);
-    } else if (fairies.empty() && sector != AI_SECTOR_BACK && !TiredReaction()) {
+    if (!TryCrazyByPlayer() && fairies.empty() && sector != AI_SECTOR_BACK && !TiredReaction())
         return;
-    }
     const int strength = w->GetHitRecord().Reaction;
     const bool staminaHit = from == GetPlayerEntity() && AIGvarInt("IsKestrelUsingStamina", 0) != 0;
     if (strength == 3 && (Rand() & 1) && !staminaHit)
@@ -619,6 +612,18 @@ void cAITrollBig::OnDamage(int damage, const char* attacker) {
         PlayOn(GetEntity(), "HitBackTurn180", true, 1.0f);
     else
         PlayHitReaction(sector, strength);
+}
+
+bool cAITrollBig::TryCrazyByPlayer() {
+    const cWalkCharEntity* w = GetWalkChar();
+    const float crazyShare = GetEnemyParam("CrazyThresholdPercent");
+    if (!w || bCrazyByPlayerDone || IsCarrying() || !(float(MaxLife()) * crazyShare * 0.01f > float(w->GetLife())) ||
+        AIGvarInt("RideTutorialPassed", 0) < 3)
+        return false;
+    RestoreLife(crazyShare);
+    bCrazyByPlayerDone = true;
+    StartSpecialStateFor(GetEnemyParam("TimeCrazyByPlayer"), 0);
+    return true;
 }
 
 bool cAITrollBig::PlayHitReaction(int direction, int strength) {

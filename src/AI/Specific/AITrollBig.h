@@ -52,6 +52,8 @@ public:
     virtual bool IsCarrying();
     virtual bool PlayerRidesEnemy();
     virtual bool PlayerRidesMe();
+    // The threshold test of a hit: goes crazy (true) when the player has brought the life low enough.
+    virtual bool TryCrazyByPlayer();
 
     float GetDistanceToTarget() const { return distanceToTarget; }
     bool IsBlockResolutionHeld() const { return blockResolution != nullptr; }

@@ -5499,3 +5499,54 @@ TEST_F(ProgramRun, BossHallsBlackKnightCallsBugsAndSwitchesCameras) {
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
+
+// The lycan dark lord's hall: waking, it raises its monoliths; a blow below
+// its threshold leaves it protected, invoking, and the monoliths are chosen.
+TEST_F(ProgramRun, BossHallsLycanDarkLordInvokesOnItsMonoliths) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Darklord1L\")]]) "
+                             "Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"BossHalls: Kestrel in the Darklord1L hall\n", "Arena: Darklord1L01 (Darklord1L) enters",
+                          "Arena hook: Darklord1L.SetupMonoliths(Darklord1L01)",
+                          "BossHalls: Darklord1L01 stands on 3 monoliths\n",
+                          "Arena hook: Darklord1L.OnMonolithChosen(Darklord1L01, Monolith01)",
+                          "Arena: Darklord1L01 plays Invoke\n", "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// Its human form taunts as it wakes and charges itself up.
+TEST_F(ProgramRun, BossHallsLycanDarkLordInHumanFormTauntsAndCharges) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Darklord1\")]]) "
+                             "Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"BossHalls: Kestrel in the Darklord1 hall\n", "Arena: Darklord101 (Darklord1) enters",
+                          "Arena hook: AIEnemy.Say(Lycan_Dark_Lord_Human_Taunt_0)", "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Darklord101"), {"Charge"})) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The swamp troll's hall: crates in its way, and its rage calls its own effect.
+TEST_F(ProgramRun, BossHallsSwampTrollRages) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"TrollBigSwamp\")]]) "
+                             "Game.LoadLevel(\"Levels/BossHalls\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"BossHalls: Kestrel in the TrollBigSwamp hall\n", "BossHalls: 3 crates in the swamp troll's way\n",
+                          "Arena: TrollBigSwamp01 (TrollBigSwamp) enters",
+                          "Arena hook: TrollBigSwamp.OnStartRageFX(TrollBigSwamp01)", "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}

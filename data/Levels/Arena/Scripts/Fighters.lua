@@ -510,6 +510,45 @@ ArenaFighters.KINDS = {
         libraries = { { "Levels/BossHalls/Scripts/IceElemental.lua", "BossIceElemental" } },
         hooks = {},
     },
+    -- The lycan dark lord stops at 90 % of its life while its monoliths
+    -- stand, so a fight reaches its invocation; its hall module raises the
+    -- monoliths and logs its hooks.
+    Darklord1L = {
+        class = "Darklord1L",
+        radius = 60,
+        tuning = { AttackBackProb = 30, AttackBackFreq = 4, InvokeThresholdPercent = 90, MinTimeBetweenDashes = 6,
+                   CheckPlayerJumpTime = 20, PlayerJumpRatioToAttack = 50, MonolithLifeIncrement = 50 },
+        attack = { 1, 3, 3, 1, 1.0 },
+        life = 400,
+        libraries = { { "Levels/BossHalls/Scripts/Darklord1L.lua", "BossDarklord1L" } },
+        hooks = { "SetupMonoliths", "OnMonolithChosen" },
+    },
+    -- Its human form charges soon after each chase starts again.
+    Darklord1 = {
+        class = "Darklord1",
+        radius = 55,
+        tuning = { MinTimeBetweenCharges = 4, MinTimeBetweenDashes = 3, MaxTimeCharged = 8 },
+        attack = { 1, 3, 3, 1, 1.0 },
+        life = 400,
+        libraries = { { "Levels/BossHalls/Scripts/Darklord1.lua", "BossDarklord1" } },
+        hooks = { "EndChargeFX" },
+    },
+    -- The swamp troll: the big troll's body; its hall's crates stand in its
+    -- way and the second chain lets the crystal drive it crazy.
+    TrollBigSwamp = {
+        class = "TrollBigSwamp",
+        libraries = { { "Scripts/Trolls.lua", "Trolls" },
+                      { "Levels/BossHalls/Scripts/TrollBigSwamp.lua", "BossTrollBigSwamp" } },
+        life = 1000,
+        radius = 70,
+        tuning = { AttackBackProb = 50, AttackBackFreq = 3, RageThresholdPercent = 95, TimeBetweenCatches = 8,
+                   PickSmartObjectProbability = 0, ReactTimeIfPlayerNotAttacked = 10, CrazyThresholdPercent = 20,
+                   TimeCrazyByPlayer = 3, AfterCrazyRestorePercent = 40, AfterCatchRestorePercent = 40,
+                   MinTimeBetweenBlock = 4, MaxTimeWithoutHit = 3, MinTimeWithoutHit = 1, MaxTimeBlocking = 2,
+                   MinTimeBlocking = 1 },
+        attack = { 5, 3, 3, 4, 1.5 },
+        hooks = { "OnStartRageFX", "CrashIntoPieces" },
+    },
 }
 
 -- The moves every fighter class has besides its own actions; the falls
@@ -898,6 +937,27 @@ ArenaFighters.CLASSES = {
                    { "AttackFar", "IcePunch", 0.5 }, { "AttackClose", "OnAfterAttack", 0.95 },
                    { "AttackMid", "OnAfterAttack", 0.95 }, { "AttackFar", "OnAfterAttack", 0.95 },
                    { "AttackStuckInit", "OnAfterAttack", 0.95 } },
+    },
+    -- The monolith lord invokes protected at its threshold; its invocation's
+    -- middle announces the monoliths.
+    Darklord1L = {
+        life = 400, radius = 60, speed = { 200, 500 },
+        actions = { "Invoke", "Attack", "Attack0", "Attack1", "Attack2", "RunAttack", "AttackDash", "AttackBack",
+                    "BlockEnd", "HitVoodoo", "HitVoodoo0", "RelaxCombat2" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
+                   { "Attack1", "OnAfterAttack", 0.95 }, { "Attack2", "OnAfterAttack", 0.95 },
+                   { "RunAttack", "OnAfterAttack", 0.95 }, { "AttackDash", "OnAfterAttack", 0.95 },
+                   { "Invoke", "OnInvoke", 0.5 }, { "BlockEnd", "OnAfterBlock", 0.5 } },
+    },
+    -- The human form's charge makes it charged at its end.
+    Darklord1 = {
+        life = 400, radius = 55, speed = { 200, 500 },
+        actions = { "Charge", "Attack", "Attack1", "Attack2", "Attackb", "Attack1b", "Attack2b", "AttackAir",
+                    "DashFront", "DashFront2", "DashLeft", "DashRight" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack1", "OnAfterAttack", 0.95 },
+                   { "Attack2", "OnAfterAttack", 0.95 }, { "Attackb", "OnAfterAttack", 0.95 },
+                   { "Attack1b", "OnAfterAttack", 0.95 }, { "Attack2b", "OnAfterAttack", 0.95 },
+                   { "Attack", "CreateHitWindow", 0.1 }, { "Charge", "OnAfterCharge", 0.95 } },
     },
 }
 

@@ -9,6 +9,7 @@ function BossHallsGraphs.main()
                       starts = { "DM_Kestrel_Necromancer", "DM_Kestrel_GraveDigger", "DM_Kestrel_MechanicalM",
                                  "DM_Kestrel_Butcher", "DM_Kestrel_Darklord2", "DM_Kestrel_Darklord2V",
                                  "DM_Kestrel_EliteVampA", "DM_Kestrel_EliteVampB", "DM_Kestrel_SilverWarrior",
-                                 "DM_Kestrel_IceElemental", "DM_Kestrel_BlackKnight" },
+                                 "DM_Kestrel_IceElemental", "DM_Kestrel_BlackKnight",
+                                 "DM_Kestrel_Darklord1L", "DM_Kestrel_TrollBigSwamp" },
                       kinds = function() return init ~= nil and init.arena ~= nil and init.arena.kinds or nil end })
 end

@@ -1754,6 +1754,7 @@ Scene BossHallsMap() {
         float y = 0;          // its centre along y (the game's z)
         float floor = 0;      // its floor's height
         float height = 500;   // its walls' height
+        const char* twin = nullptr; // another boss fought in the same hall, with dummies of its own
     } halls[] = {{"Necromancer", -4000},
                  // Round the grave digger's crazy-phase spots, game (0, 1920) and (0, 1015).
                  {"GraveDigger", 0, 1000},
@@ -1768,7 +1769,10 @@ Scene BossHallsMap() {
                  // where the vampire dark lord summons its warriors, game (13000..14070, -6780, -85300..-85760)
                  {"Darklord2V", 13500, -85500, -6780},
                  {"SilverWarrior", 40000},
-                 {"IceElemental", 44000}};
+                 {"IceElemental", 44000},
+                 // the lycan dark lord's hall, also its human form's
+                 {"Darklord1L", 48000, 0, 0, 500, "Darklord1"},
+                 {"TrollBigSwamp", 52000}};
     const float half = 1800;
     for (const auto& h : halls) {
         const std::string hall = std::string(h.boss) + "Hall";
@@ -1805,6 +1809,10 @@ Scene BossHallsMap() {
         s.objects.push_back(light);
         s.objects.push_back(Node(std::string("DM_Kestrel_") + h.boss, "_raiz_escena", {h.x, cy - 1000, z}));
         s.objects.push_back(Node(std::string("DM_") + h.boss, "_raiz_escena", {h.x, cy + 400, z}));
+        if (h.twin) {
+            s.objects.push_back(Node(std::string("DM_Kestrel_") + h.twin, "_raiz_escena", {h.x, cy - 1000, z}));
+            s.objects.push_back(Node(std::string("DM_") + h.twin, "_raiz_escena", {h.x, cy + 400, z}));
+        }
     }
     return s;
 }
@@ -2442,6 +2450,13 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
          {"Attack", "Attack0", "Attack1", "ThrowBats", "DarkJump", "Invoke", "BlockBreaker", "WhipDL2CatchedInit",
           "WhipDl2Catched2Init", "Appear", "Stunned", "StunnedEnd"}},
         {"Darklord2", "rgb_white.tga", 60, 60, 220, false, {"Fly", "Invoke", "ThrowRayInit", "ThrowRayEnd"}},
+        // The lycan dark lord, held up by its monoliths, and its human form.
+        {"Darklord1L", "rgb_grey.tga", 70, 60, 230, false,
+         {"Invoke", "Attack", "Attack0", "Attack1", "Attack2", "RunAttack", "AttackDash", "AttackBack", "BlockEnd",
+          "HitVoodoo", "HitVoodoo0", "RelaxCombat2"}},
+        {"Darklord1", "rgb_black.tga", 55, 55, 200, false,
+         {"Charge", "Attack", "Attack1", "Attack2", "Attackb", "Attack1b", "Attack2b", "AttackAir", "DashFront",
+          "DashFront2", "DashLeft", "DashRight"}},
         // The elite vampires' halls: the two bosses, the second's boomerangs and its iron maiden.
         {"EliteVampA", "rgb_darkred.tga", 55, 55, 200, false,
          {"Attack", "Attack0", "Attack1", "Attack2", "AttackAir", "AttackBat", "AttackDash", "AttackBoomInit",
