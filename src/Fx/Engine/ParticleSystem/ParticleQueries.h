@@ -4,6 +4,7 @@
 // render core, the map collision, the world or the particle runtime.
 #pragma once
 
+#include "Engine3d/Engine/SceneInfo.h"
 #include "Global/Math/Vector.h"
 
 namespace PS {
@@ -29,4 +30,4 @@ bool LineHitsEntity(const V3D& from, const V3D& to, V3D* hit);
 // Live systems keep their pools across the restart.
 void RestartParticleSystem();
 void SetParticleFrameTime(float dt);
-// RadiansToDegrees is the scene information's (Engine3d/Engine/SceneInfo.h).
+// RadiansToDegrees comes with the scene information.
