@@ -3,6 +3,10 @@
 // object at a path. The editor's scripts call them through the FX library.
 #include "Fx/Engine/ParticleSystem/IParticleSystem.h"
 
+#include "Engine3d/Engine/Mundo.h"
+#include "Engine3d/Engine/WorldDummies.h"
+#include "Main/Debug/DebugOutput.h"
+
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleDirection.h"
 #include "Fx/Engine/ParticleSystem/ParticleDistribution.h"
@@ -256,7 +260,18 @@ void EditInstance(CParticleSystem* system, CParticleInstance* instance, Edit& e)
         e.done = true;
         return;
     }
-    if (e.Is("MatrixTranslation")) {
+    if (e.Is("MatrixFromDummy")) {
+        e.done = true;
+        if (!e.value || !*e.value)
+            return;
+        CMundo* world = GetWorld3D();
+        CWorldDummy* dummy = world ? FindInNamedList(world->dummies, e.value, true, true) : nullptr;
+        if (!dummy) {
+            DebugPrintf("PS: Missing MatrixFromDummy (%s)\n", e.value);
+            return;
+        }
+        instance->SetMatrix(dummy->GetMatrix());
+    } else if (e.Is("MatrixTranslation")) {
         V3D t = instance->GetTranslation();
         e.Vec3("MatrixTranslation", t);
         if (e.value)

@@ -190,6 +190,11 @@ TEST_F(ParticleEdit, CommandsAndTheirRefusals) {
     EXPECT_NE(emitter->GetSeedParticle(), nullptr);
     Set(kEditEmitter + "/ParticleDistribution" + kEditDot + "0", "Del", nullptr);
     EXPECT_EQ(emitter->GetDistribution(), nullptr);
+    // A dummy nobody carries: logged, the placement unchanged.
+    Set("/ParticleInstance" + kEditDot + "1", "MatrixTranslation", "(1,2,3)");
+    Set("/ParticleInstance" + kEditDot + "1", "MatrixFromDummy", "DM_Nowhere");
+    EXPECT_NE(log.find("PS: Missing MatrixFromDummy (DM_Nowhere)\n"), std::string::npos) << log;
+    EXPECT_EQ(Read("/ParticleInstance" + kEditDot + "1", "MatrixTranslation"), "(1.000000,2.000000,3.000000)");
     Set("/ParticleInstance" + kEditDot + "1", "Del", nullptr);
     EXPECT_EQ(system->instances.Count(), 0);
 }
