@@ -14,6 +14,7 @@
 #include "Fx/Engine/ParticleSystem/ParticleMotion.h"
 #include "Fx/Engine/ParticleSystem/ParticleRandomizeKinds.h"
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
+#include "Fx/Engine/ParticleSystem/ParticleRenderPoint.h"
 #include "Fx/Engine/ParticleSystem/ParticleShader.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "Fx/Engine/ParticleSystem/ValueRamp.h"
@@ -303,6 +304,8 @@ void EditBatch(CParticleSystem* system, CParticleBatch* batch, Edit& e) {
     }
 }
 
+void EditPointRender(CParticleRenderPoint* point, Edit& e);
+
 void EditRender(CParticleSystem* system, CParticleBatch* batch, CParticleRender* render, Edit& e) {
     if (e.Exact("Del")) {
         batch->RemoveRender(render);
@@ -341,6 +344,78 @@ void EditRender(CParticleSystem* system, CParticleBatch* batch, CParticleRender*
         const uint8_t flag = on ? 1 : 0;
         if (e.value)
             render->SetProperty("Reverse", &flag);
+    } else if (render->GetType() == 1) {
+        if (auto* point = dynamic_cast<CParticleRenderPoint*>(render))
+            EditPointRender(point, e);
+    }
+}
+
+// The point renderer's settings: three by name, the rest by their values'
+// types in the renderer's property table.
+void EditPointRender(CParticleRenderPoint* point, Edit& e) {
+    char name[128] = {};
+    if (e.Exact("Sort")) {
+        if (e.value)
+            point->Sort = ParseSortMode(e.value);
+        GetSortModeName(point->Sort, name);
+        e.Answer(name);
+        return;
+    }
+    if (e.Exact("Orientation")) {
+        if (e.value)
+            point->Orientation = ParseOrientation(e.value);
+        GetOrientationName(point->Orientation, name);
+        e.Answer(name);
+        return;
+    }
+    if (e.Exact("PointMode")) {
+        if (e.value)
+            point->PointMode = ParsePointMode(e.value);
+        GetPointModeName(point->PointMode, name);
+        e.Answer(name);
+        return;
+    }
+    static const char* const kNames[] = {"OrientationVector", "OrientationTransform", "OrientationFromParticle",
+                                         "Scale", "Pivot", "ParticleScale", "TileUV", "PivotUV", "StripSize",
+                                         "ZBias", "AlphaDistance", "AlphaDot"};
+    for (const char* wanted : kNames) {
+        if (!e.Is(wanted))
+            continue;
+        for (int k = 0; k < point->GetPropertyCount(); ++k) {
+            char pname[PSI::IParticleRenderProperties::kPropertyNameSize] = {};
+            char ptype[PSI::IParticleRenderProperties::kPropertyNameSize] = {};
+            point->GetPropertyInfo(k, pname, ptype);
+            if (std::strcmp(pname, wanted) != 0)
+                continue;
+            if (std::strcmp(ptype, "float") == 0) {
+                float v = 0;
+                point->GetProperty(pname, &v);
+                e.Float(wanted, v);
+                if (e.value)
+                    point->SetProperty(pname, &v);
+            } else if (std::strcmp(ptype, "bool") == 0) {
+                uint8_t byte = 0;
+                point->GetProperty(pname, &byte);
+                bool on = byte != 0;
+                e.Bool(wanted, on);
+                byte = on ? 1 : 0;
+                if (e.value)
+                    point->SetProperty(pname, &byte);
+            } else if (std::strcmp(ptype, "V3D") == 0) {
+                V3D v;
+                point->GetProperty(pname, &v);
+                e.Vec3(wanted, v);
+                if (e.value)
+                    point->SetProperty(pname, &v);
+            } else if (std::strcmp(ptype, "V2D") == 0) {
+                V2D v;
+                point->GetProperty(pname, &v);
+                e.Vec2(wanted, v);
+                if (e.value)
+                    point->SetProperty(pname, &v);
+            }
+            return;
+        }
     }
 }
 

@@ -131,6 +131,9 @@ TEST_F(ParticleEdit, EditsEachKindsMainProperties) {
         {particle3, "Life", "abc", "0.000000"}, // text that is no number reads as 0
         {kEditBatch + "/ParticleRender" + kEditDot + "1", "Pass", "PARTICLE_PASS_BLOOM", "PARTICLE_PASS_BLOOM"},
         {kEditBatch + "/ParticleRender" + kEditDot + "1", "Reverse", "1", "1"},
+        {kEditBatch + "/ParticleRender" + kEditDot + "1", "zbias", "2.5", "2.500000"},
+        {kEditBatch + "/ParticleRender" + kEditDot + "1", "Scale", "(2,3)", "(2.000000,3.000000)"},
+        {kEditBatch + "/ParticleRender" + kEditDot + "1", "Sort", "PARTICLE_SORT_Z", "PARTICLE_SORT_Z"},
         {"/ParticleInstance" + kEditDot + "1", "MatrixTranslation", "(4,5,6)", "(4.000000,5.000000,6.000000)"},
         // Names the object's type does not have: nothing, an empty answer.
         {kEditEmitter + "/ParticleMotion" + kEditDot + "1", "MaxValue", "3", ""},
