@@ -21,6 +21,7 @@
 #include "Global/Math/Quaternion.h"
 #include "Main/Debug/DebugOutput.h"
 #include "platform/window/MessageBox.h"
+#include "platform/window/TreeViewLine.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -31,7 +32,6 @@
 namespace {
 
 constexpr int kMaxInfoWindows = 4;
-constexpr int kItemText = 256;
 
 const char* Or(const char* text) {
     return text ? text : "";
@@ -141,12 +141,13 @@ const char* V3Text(const V3D& v, char* buffer, int size) {
 // Tree items with printf-style texts, cut to the item size.
 int Item(HDLG d, int parent, const char* format, ...) __attribute__((format(printf, 3, 4)));
 int Item(HDLG d, int parent, const char* format, ...) {
-    char text[kItemText];
+    TreeInsertRecord record;
+    record.parent = parent;
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof(text), format, args);
+    const int item = InsertTreeViewLineV(d, IDC_NODOS_TREE, &record, format, args);
     va_end(args);
-    return DialogTreeInsert(d, IDC_NODOS_TREE, parent, text);
+    return item;
 }
 
 const char* const kPassNames[] = {"SELFILUM",    "STANDARD",     "TERRAIN", "VEGETATION", "BLEND",

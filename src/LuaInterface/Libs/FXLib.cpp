@@ -4,12 +4,15 @@
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Fx/Engine/EffectSystem.h"
+#include "Fx/Engine/ParticleSystem/IParticleSystem.h"
+#include "Fx/Engine/ParticleSystem/ParticleQueries.h"
 #include "Global/Math/Matrix.h"
 #include "LuaInterface/LuaArgs.h"
 #include "LuaInterface/LuaMachine.h"
 #include "World/World.h"
 
 #include <cstring>
+#include <string>
 #include <lua.hpp>
 
 namespace {
@@ -241,6 +244,61 @@ int GetMaterial(lua_State* L) {
     return LuaPushResults(L, "ivv", hit.material, p.v, n.v);
 }
 
+// The particle editor's calls work on the system built last, borrowed for
+// the length of one call.
+int PS_PoolInfo(lua_State* L) {
+    LuaReadArgs(L, "");
+    ::PS_PoolInfo();
+    return 0;
+}
+
+int PS_Edit_GetInfo(lua_State* L) {
+    LuaReadArgs(L, "");
+    // With no system to borrow the list is empty.
+    IParticleSystem system;
+    if (!system.AttachCurrent()) {
+        lua_newtable(L);
+        return 1;
+    }
+    system.FindObjectByPath(L, nullptr, nullptr, nullptr);
+    return 1;
+}
+
+int PS_Edit_ValueChange(lua_State* L) {
+    const char *path = "", *name = "", *value = nullptr;
+    LuaReadArgs(L, "ss|s", &path, &name, &value);
+    IParticleSystem system;
+    if (!system.AttachCurrent())
+        return 0;
+    std::string answer;
+    system.EditValue(path, name, value ? nullptr : &answer, value);
+    if (value)
+        return 0;
+    return LuaPushResults(L, "s", answer.c_str());
+}
+
+int PS_Edit_SaveToXML(lua_State* L) {
+    const char* name = "";
+    LuaReadArgs(L, "s", &name);
+    IParticleSystem system;
+    if (system.AttachCurrent())
+        system.SaveToXML(name);
+    return 0;
+}
+
+int CheckSphereVisibility(lua_State* L) {
+    float* centre = nullptr;
+    float radius = 0;
+    LuaReadArgs(L, "vf", &centre, &radius);
+    return ::CheckSphereVisibility(Vec(centre), radius) ? LastArgument(L) : 0;
+}
+
+int CheckLineVisibility(lua_State* L) {
+    float *a = nullptr, *b = nullptr;
+    LuaReadArgs(L, "vv", &a, &b);
+    return ::CheckLineVisibility(Vec(a), Vec(b)) ? LastArgument(L) : 0;
+}
+
 const luaL_Reg kFXFunctions[] = {
     {"InitEffect", InitEffect}, {"CleanUpEffect", CleanUpEffect}, {"BeginEffect", BeginEffect},
     {"SetEffect", SetEffect},   {"GetEffect", GetEffect},         {"EndEffect", EndEffect},
@@ -249,7 +307,10 @@ const luaL_Reg kFXFunctions[] = {
     {"GetNodeMatrix", GetNodeMatrix}, {"GetNodeLastMatrix", GetNodeMatrix}, {"GetNodePreTransform", GetNodeMatrix},
     {"GetNodePosition", GetNodePosition}, {"GetNodeEuler", GetNodeEuler},
     {"GetNodePositionDirection", GetNodePositionDirection}, {"ToNodeCoords", ToNodeCoords},
-    {"GetLastWeapInfo", GetLastWeapInfo}, {"GetMaterial", GetMaterial}, {nullptr, nullptr},
+    {"GetLastWeapInfo", GetLastWeapInfo}, {"GetMaterial", GetMaterial},
+    {"PS_PoolInfo", PS_PoolInfo}, {"PS_Edit_GetInfo", PS_Edit_GetInfo}, {"PS_Edit_ValueChange", PS_Edit_ValueChange},
+    {"PS_Edit_SaveToXML", PS_Edit_SaveToXML}, {"CheckSphereVisibility", CheckSphereVisibility},
+    {"CheckLineVisibility", CheckLineVisibility}, {nullptr, nullptr},
 };
 
 const struct {

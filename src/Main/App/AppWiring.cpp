@@ -42,6 +42,7 @@
 #include "AI/ArchfiendRing.h"
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
 #include "Fx/Engine/ParticleSystem/ParticleRenderScreen.h"
+#include "Fx/Engine/ParticleSystem/ParticleQueries.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/Particle.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotion.h"
@@ -474,7 +475,7 @@ void InstallParticleWiring() {
     GetRenderModuleHooks().restoreParticles = [] { ParticleSystem_InitRender(); };
     GetRenderModuleHooks().invalidateParticles = [] { ParticleSystem_CleanUpRender(); };
     GetLoadingScreenHooks().releaseParticleShaders = [] { ParticleSystem_ClearFileCache(); };
-    SetEffectStepEndHook(ParticleSystem_SetFrameTime);
+    SetEffectStepEndHook(SetParticleFrameTime);
     // Renderer materials read while the application preloads stay for the game.
     PS::SetParticlePreloadQuery([] { return GetAppVars().PreloadMode != 0; });
     // The screen-space particles keep to 16:9 while the menu is up or the display spans monitors.

@@ -3,6 +3,11 @@
 #include "Fx/Engine/EffectSystem.h"
 #include "LibTestMachine.h"
 #include "LuaInterface/Libs/FXLib.h"
+#include "Engine3d/Render/CameraState.h"
+#include "Engine3d/Render/RenderMath.h"
+#include "Fx/Engine/ParticleSystem/ParticleSystem.h"
+
+#include <filesystem>
 
 namespace {
 
@@ -70,6 +75,38 @@ TEST_F(FXLibTest, NumbersNodesHitsAndBadCounts) {
     EXPECT_EQ(m.Eval("(FX.PoolEffect(KEY))"), "0");
     EXPECT_EQ(m.Eval("(FX.BeginEffect(KEY, 'x'))"), "nil");
     EXPECT_TRUE(m.Logged("Effects CEffectSystem::BeginEffect - Out of Pool (EFFECT_PARTICLES"));
+}
+
+// The editor's calls on the system built last, through a borrowing handle
+// each: its listing, a read and a change, and a save name outside the data
+// folder refused. The view tests answer with the last argument or nothing.
+TEST_F(FXLibTest, ParticleEditingAndViewTests) {
+    delete new PS::CParticleSystem; // none to borrow: an empty list
+    EXPECT_EQ(m.Eval("(next(FX.PS_Edit_GetInfo()))"), "nil");
+    auto* system = new PS::CParticleSystem;
+    system->AddBatch();
+    system->AddInstance();
+    ASSERT_EQ(m.Run("INFO = FX.PS_Edit_GetInfo()\n"
+                    "COUNT = 0 for k, v in pairs(INFO) do COUNT = COUNT + 1 end"),
+              "");
+    EXPECT_EQ(m.Eval("COUNT, INFO['/ParticleBatch\\1831'], INFO['/ParticleInstance\\1831']"), "2,,");
+    EXPECT_EQ(m.Eval("(FX.PS_Edit_ValueChange('/ParticleBatch\\1831', 'Active'))"), "1");
+    EXPECT_EQ(m.Eval("(FX.PS_Edit_ValueChange('/ParticleBatch\\1831', 'Active', '0'))"), "nil");
+    EXPECT_EQ(m.Eval("(FX.PS_Edit_ValueChange('/ParticleBatch\\1831', 'Active'))"), "0");
+    EXPECT_EQ(m.Eval("(FX.PS_Edit_ValueChange('/ParticleBatch\\1839', 'Active'))"), "") << "no such object";
+    ASSERT_EQ(m.Run("FX.PS_Edit_SaveToXML('../escaped.ps.xml')"), "");
+    EXPECT_FALSE(std::filesystem::exists("../escaped.ps.xml"));
+    delete system;
+
+    M4D projection;
+    MatrixPerspectiveFov(&projection, 1.5707964f, 1, 1, 100);
+    const sFrustum saved = CurrentFrustum;
+    ASSERT_TRUE(BuildFrustum(&CurrentFrustum, M4D(), projection));
+    EXPECT_EQ(m.Eval("(FX.CheckSphereVisibility(V3D(0, 0, 10), 1))"), "1");
+    EXPECT_EQ(m.Eval("(FX.CheckSphereVisibility(V3D(0, 0, -10), 1))"), "nil");
+    EXPECT_EQ(m.Eval("FX.CheckLineVisibility(V3D(0, 0, -5), V3D(0, 0, 10)) ~= nil"), "true");
+    EXPECT_EQ(m.Eval("(FX.CheckLineVisibility(V3D(0, 0, -5), V3D(1, 1, -10)))"), "nil");
+    CurrentFrustum = saved;
 }
 
 } // namespace

@@ -23,10 +23,12 @@
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/Engine/ParticleSystem/ParticleSystem.h"
 #include "PhysX/PhysicsScene.h"
+#include "LuaInterface/Libs/FXLib.h"
 #include "World/World.h"
 #include "platform/TempUserHome.h"
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
 
 #include <filesystem>
 #include <map>
@@ -110,6 +112,29 @@ TEST(ParticlesInTheCrypt, SparksBounceOffTheNaveFloorAndStayAboveIt) {
     ResetAppServices();
 }
 
+// The particle editor's script calls on the fire just read (the system built
+// last): its paths listed, its first emitter's birth rate halved.
+void EditFireThroughTheFXLibrary(IParticleSystem* fire) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    LuaOpenFXLib(L);
+    const char* const script =
+        "local info = FX.PS_Edit_GetInfo()\n"
+        "local emitter = '/ParticleBatch\\1831/ParticleEmitter\\1831'\n"
+        "assert(info[emitter] == 'PARTICLE_EMITTER_DYNAMIC', 'the fire lists its emitter')\n"
+        "local rate = tonumber(FX.PS_Edit_ValueChange(emitter, 'BirthRate'))\n"
+        "FX.PS_Edit_ValueChange(emitter, 'BirthRate', tostring(rate / 2))\n"
+        "return rate, tonumber(FX.PS_Edit_ValueChange(emitter, 'BirthRate'))\n";
+    ASSERT_EQ(luaL_dostring(L, script), 0) << lua_tostring(L, -1);
+    const double before = lua_tonumber(L, -2), after = lua_tonumber(L, -1);
+    lua_close(L);
+    EXPECT_GT(before, 0.0);
+    EXPECT_DOUBLE_EQ(after, before / 2);
+    auto* batch = static_cast<PS::CParticleBatch*>(fire->GetSystem()->batches.At(0));
+    auto* emitter = static_cast<PS::CParticleEmitterDynamic*>(batch->GetEmitter(0));
+    EXPECT_FLOAT_EQ(emitter->BaseBirthRate, float(before / 2));
+}
+
 // The altar's fire, smoke and sparks, its scorch, rays and ooze, and the beam
 // from the altar to the lantern: loaded through IParticleSystem after the
 // game's own level load, placed at the altar's dummy, switched on, and run
@@ -151,6 +176,8 @@ TEST(ParticlesInTheCrypt, TheAltarsFireSmokeAndSparksRunInTheGameFrame) {
         for (const char* name : names) {
             IParticleSystem* ps = new IParticleSystem;
             ASSERT_TRUE(ps->ParseFromXML(name)) << name;
+            if (std::string(name) == "FX/Fire/Fire.ps.xml")
+                EditFireThroughTheFXLibrary(ps);
             CParticleInstanceHandle* instance = ps->GetInstance(0);
             if (!instance) {
                 ps->AddInstance();

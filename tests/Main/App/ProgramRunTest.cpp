@@ -702,6 +702,20 @@ TEST_F(ProgramRun, CryptAreasLinkTheirHallsAndTheManagerMovesTheMainArea) {
     EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's script asks for the particle pools' report a second time and
+// prints what the view and the particle editor see.
+TEST_F(ProgramRun, CryptScriptReportsThePoolsAndAsksTheParticleQueries) {
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Particles: the editor lists "});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t first = At(r, "PS: LOG_PoolInfo\n");
+    ASSERT_NE(first, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("PS: LOG_PoolInfo\n", first + 1), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Particles: altar "), std::string::npos) << r.log;
+    EXPECT_NE(At(r, ", start to altar "), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Particles: the crypt's dummies are missing"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The crypt's map options turn ambient occlusion on: its first load, with no
 // map cache, builds the map with occlusion baked on the line-check workers.
 TEST_F(ProgramRun, CryptMapIsBuiltWithBakedOcclusion) {

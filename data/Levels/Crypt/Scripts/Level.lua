@@ -2202,6 +2202,27 @@ function init.CryptDimDone()
     print(string.format("FX: CryptDim %s, R_GlobalMult %.2f", state, Game.Get("R_GlobalMult")))
 end
 
+-- The particle pools' report, and what the view and the editor see of the
+-- crypt: the altar in view, the line from the start to the altar, and the
+-- objects of the particle system built last.
+function init.CryptParticleQueries()
+    FX.PS_PoolInfo()
+    local altar = dummyAt("DM_Altar")
+    local start = dummyAt("DM_Start")
+    if altar == nil or start == nil then
+        print("Particles: the crypt's dummies are missing")
+        return
+    end
+    local sphere = FX.CheckSphereVisibility(altar, 50) and "visible" or "hidden"
+    local line = FX.CheckLineVisibility(start, altar) and "visible" or "hidden"
+    print("Particles: altar " .. sphere .. ", start to altar " .. line)
+    local count = 0
+    for _ in pairs(FX.PS_Edit_GetInfo() or {}) do
+        count = count + 1
+    end
+    print(string.format("Particles: the editor lists %d objects", count))
+end
+
 -- The crypt's start, before the shared scene is built.
 function Level.main()
     print("init: second level " .. Game.GetLevelPath() .. " running")
@@ -2274,6 +2295,7 @@ end
 function Level.KestrelArrives(kestrel)
     readyPlayer(kestrel)
     Game.AddScheduledFunc(Game.GetTime() + 0.3, "cryptparticles", "init.CryptParticles")
+    Game.AddScheduledFunc(Game.GetTime() + 0.1, "cryptparticlequeries", "init.CryptParticleQueries")
     init.CryptPostEffects()
     init.CryptVegetation()
     placeOssuaryProps()

@@ -11,11 +11,13 @@
 #include "Global/Math/Vector.h"
 
 #include <cstdint>
+#include <string>
 
 class CModeloHandle;
 class CMallaD3D;
 class CParticlePointListEmitterHandle;
 class CParticleGlassEmitterHandle;
+struct lua_State;
 
 namespace PS {
 class CParticleSystem;
@@ -350,6 +352,16 @@ public:
     void ResetDynamicEmitters();
     // Every instance and dynamic emitter stops following its node and loses its placement.
     void DetachInstances();
+
+    // The editor's object paths ("/ParticleBatch\xB71/ParticleEmitter\xB72",
+    // the separator byte 0xB7). With a script state: pushes a table of every
+    // path and its listed value and answers false. Without: the first object
+    // whose path matches byte for byte, with its parent.
+    bool FindObjectByPath(lua_State* state, const char* path, void** object, void** parent);
+    // Reads (no value) or changes (a value) one named property of the object
+    // at a path, or runs a command; an empty path names the system. False
+    // only for a path that names no object; unknown names answer an empty text.
+    bool EditValue(const char* path, const char* name, std::string* out, const char* value);
 
     PS::CParticleSystem* GetSystem() const { return m_system; }
     bool IsBorrowed() const { return m_borrowed; }
