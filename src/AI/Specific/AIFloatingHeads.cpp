@@ -368,11 +368,10 @@ bool cAIFloatingHeads::CanReachPlayer() {
         return false;
     if (!AIProbeFloorForEntity(e, PositionOf(player), &theirs, BodyHeightOf(e), 5000.0f))
         return false;
-    // Both floor points lifted a little so the line runs over the floor, not along it.
-    const V3D up(0.0f, 10.0f, 0.0f);
+    // Both floor points come raised by the head's height, so the line runs over the floor.
     V3D hitPoint;
     sWorldLineHit hit{};
-    return !AILineCheckForEntity(e, mine + up, theirs + up, &hitPoint, &hit);
+    return !AILineCheckForEntity(e, mine, theirs, &hitPoint, &hit);
 }
 
 bool cAIFloatingHeads::IsPlayerInReach() {
@@ -645,7 +644,7 @@ void cAIFloatingHeadsSteerCtrl::ApplyToControl() {
     }
     V3D floor;
     if (AIProbeFloorForEntity(e, at, &floor, BodyHeightOf(e), 5000.0f))
-        e->SetPosition(V3D(at.x, floor.y + BodyHeightOf(e), at.z));
+        e->SetPosition(V3D(at.x, floor.y, at.z));
 }
 
 void cAIFloatingHeadsSteerCtrl::ApplyVelocity(float step) {
