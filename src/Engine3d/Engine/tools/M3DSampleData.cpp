@@ -2466,7 +2466,7 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
         // The floating heads with their appearances and whip catch, the heads
         // that burn themselves on the player, the archfiend's small swamp
         // spheres and the archfiend, whose left hand releases them.
-        {"FloatingHeads", "rgb_grey.tga", 40, 40, 40, false,
+        {"FloatingHeads", "rgb_darkred.tga", 40, 40, 40, false,
          {"Appear", "Appear0", "Disappear", "WhipFhCatchWin", "WhipFhCatchLoseEnd",
           "WhipFhCatchLoseEndHit"}},
         {"Heads", "rgb_darkred.tga", 40, 40, 40, false, {"Inmolation", "Attack", "Howl"}},
