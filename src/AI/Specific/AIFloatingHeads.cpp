@@ -23,6 +23,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 int cAIFloatingHeads::ActiveHeads = 0;
 int cAIFloatingHeads::CreatedHeads = 0;
@@ -30,6 +31,9 @@ bool cAIFloatingHeads::HeadSelected = false;
 bool cAIFloatingHeads::CreationEnabled = false;
 
 namespace {
+
+// Raised whenever a head is made or goes.
+unsigned g_headsVersion = 1;
 
 bool Is(const char* a, const char* b) { return EnemyNameIs(a, b); }
 bool Has(const char* a, const char* part) { return EnemyNameContains(a, part); }
@@ -133,6 +137,7 @@ cAIFloatingHeads::cAIFloatingHeads(cEntity* entity, cAIComponent* creator, const
         installed = true;
         AddAIStatsResetHook(AI_STATS_RESET_KINDS, &cAIFloatingHeads::ResetShared);
     }
+    ++g_headsVersion;
     SetEnable(true);
     if (cWalkCharEntity* w = GetWalkChar())
         w->GetArrowIndicator().TgType = 0;
@@ -143,6 +148,7 @@ cAIFloatingHeads::cAIFloatingHeads(cEntity* entity, cAIComponent* creator, const
 }
 
 cAIFloatingHeads::~cAIFloatingHeads() {
+    ++g_headsVersion;
     if (counted)
         ActiveHeads = ActiveHeads > 0 ? ActiveHeads - 1 : 0;
     if (selected)
@@ -318,15 +324,40 @@ void cAIFloatingHeads::StartAppearance() {
 
 namespace {
 
+// The group ("ENEMIES" members with the heads' behaviour), gathered once a
+// world step: every head walks it in its selection test. A head made or gone
+// gathers it again.
+struct sHeadGroup {
+    std::vector<cAIFloatingHeads*> heads;
+    float time = -1.0f;
+    unsigned version = 0;
+    const cAITeamList* teams = nullptr;
+};
+sHeadGroup g_group;
+
+const std::vector<cAIFloatingHeads*>& HeadGroup() {
+    const cAITeamList* teams = cAITeamList::Exists() ? cAITeamList::GetInstance() : nullptr;
+    const float now = GetWorldTime();
+    if (g_group.time != now || g_group.version != g_headsVersion || g_group.teams != teams) {
+        g_group.heads.clear();
+        g_group.time = now;
+        g_group.version = g_headsVersion;
+        g_group.teams = teams;
+        if (teams) {
+            cAIEntityList list;
+            cAITeamList::GetInstance()->GetMembersByBehaviour("ENEMIES", cAIFloatingHeads::kKind, &list, false);
+            for (cAI* ai : list.ais)
+                if (auto* head = dynamic_cast<cAIFloatingHeads*>(ai))
+                    g_group.heads.push_back(head);
+        }
+    }
+    return g_group.heads;
+}
+
 template <class F> void ForEachHead(F f) {
-    if (!cAITeamList::Exists())
-        return;
-    cAIEntityList list;
-    cAITeamList::GetInstance()->GetMembersByBehaviour("ENEMIES", cAIFloatingHeads::kKind, &list, false);
-    for (cAI* ai : list.ais)
-        if (auto* head = dynamic_cast<cAIFloatingHeads*>(ai))
-            if (head->IsEnabled())
-                f(head);
+    for (cAIFloatingHeads* head : HeadGroup())
+        if (head->IsEnabled())
+            f(head);
 }
 
 } // namespace
@@ -345,12 +376,10 @@ cAIFloatingHeads* cAIFloatingHeads::FindBestHead() {
     cAIFloatingHeads* best = nullptr;
     float bestSq = 0.0f;
     ForEachHead([&](cAIFloatingHeads* h) {
-        if (!Is(h->GetChannel0Action(), "Relax"))
-            return;
         const float d = (PositionOf(h->GetEntity()) - p).LengthSq();
-        if (best && !(d < bestSq))
+        if ((best && !(d < bestSq)) || !Is(h->GetChannel0Action(), "Relax"))
             return;
-        if (h->CanReachPlayer()) {
+        if (h->CanReachPlayer(player)) {
             best = h;
             bestSq = d;
         }
@@ -358,15 +387,17 @@ cAIFloatingHeads* cAIFloatingHeads::FindBestHead() {
     return best;
 }
 
-bool cAIFloatingHeads::CanReachPlayer() {
+bool cAIFloatingHeads::CanReachPlayer() { return CanReachPlayer(GetPlayerEntity()); }
+
+bool cAIFloatingHeads::CanReachPlayer(cEntity* player) {
     cEntity* e = GetEntity();
-    cEntity* player = GetPlayerEntity();
     if (!e || !player)
         return false;
     V3D mine, theirs;
-    if (!AIProbeFloorForEntity(e, PositionOf(e), &mine, BodyHeightOf(e), 5000.0f))
+    const float raise = BodyHeightOf(e);
+    if (!AIProbeFloorForEntity(e, PositionOf(e), &mine, raise, 5000.0f))
         return false;
-    if (!AIProbeFloorForEntity(e, PositionOf(player), &theirs, BodyHeightOf(e), 5000.0f))
+    if (!AIProbeFloorForEntity(e, PositionOf(player), &theirs, raise, 5000.0f))
         return false;
     // Both floor points come raised by the head's height, so the line runs over the floor.
     V3D hitPoint;

@@ -54,6 +54,7 @@ public:
     static bool AnyHeadAppearing();
     static cAIFloatingHeads* FindBestHead();
     bool CanReachPlayer();
+    bool CanReachPlayer(cEntity* player);
     bool IsPlayerInReach();
     void TrySelect();
     void UpdateSelection();
