@@ -238,6 +238,8 @@ int cAIFloatingHeads::CallFunction(const char* name, const sArgCollection* args,
 }
 
 cAIFloatingHeadsSteerCtrl* cAIFloatingHeads::CreateSteering() {
+    if (cAIFloatingHeadsSteerCtrl* old = GetSteerCtrl())
+        old->StopInputs();
     const char* desc = cAIFloatingHeadsSteerCtrl::kDesc;
     auto* steer = dynamic_cast<cAIFloatingHeadsSteerCtrl*>(RequestComponent(&desc, nullptr));
     if (!steer)
@@ -590,7 +592,9 @@ const char* cAIFloatingHeadsSteerCtrl::ModeName(int mode) {
 cAIFloatingHeadsSteerCtrl::cAIFloatingHeadsSteerCtrl(cEntity* entity, cAIComponent* creator)
     : cAISteeringControl(entity, creator) {}
 
-cAIFloatingHeadsSteerCtrl::~cAIFloatingHeadsSteerCtrl() { StopInputs(); }
+// The speed inputs are stopped by the head when it replaces its control (the
+// walking character's control may be gone when a dying head's control goes).
+cAIFloatingHeadsSteerCtrl::~cAIFloatingHeadsSteerCtrl() = default;
 
 void cAIFloatingHeadsSteerCtrl::StopInputs() {
     if (sWalkCharControl* control = GetControl()) {

@@ -108,11 +108,12 @@ public:
 
     bool SetMode(int mode);
     void SetParent(cEntity* parent);
+    // Both speed inputs of the character control to 0.
+    void StopInputs();
 
     int mode = WANDER_PLAYER;
 
 private:
-    void StopInputs();
     EntityRef m_parent;
 };
 

@@ -52,6 +52,9 @@ cAISwampThing::cAISwampThing(cEntity* entity, cAIComponent* creator, const char*
 }
 
 cAISwampThing::~cAISwampThing() {
+    // The control outlives this part of the sphere: it must not reach back.
+    if (m_steer)
+        m_steer->ai = nullptr;
     if (m_owner)
         m_owner->OnSphereDestroyed(this);
 }
@@ -166,7 +169,8 @@ cAISwampThingSteerCtrl::cAISwampThingSteerCtrl(cEntity* entity, cAIComponent* cr
 cAISwampThingSteerCtrl::~cAISwampThingSteerCtrl() {
     // Leaving the approach group or the strike releases them for the others.
     SetMode(HOVER);
-    CSchedFunctorManager::GetInstance()->RemoveTarget(this);
+    if (CSchedFunctorManager* sched = CSchedFunctorManager::PeekInstance())
+        sched->RemoveTarget(this);
     if (ai && ai->m_steer == this)
         ai->m_steer = nullptr;
 }
@@ -192,8 +196,10 @@ void cAISwampThingSteerCtrl::SetMode(int next) {
         --cAISwampThing::ApproachCount;
     if (next == APPROACH)
         ++cAISwampThing::ApproachCount;
-    if (mode == STRIKE)
-        CSchedFunctorManager::GetInstance()->AddFunctor(
+    // Without a scheduler (the level going) there is no next strike to hold back.
+    CSchedFunctorManager* sched = CSchedFunctorManager::PeekInstance();
+    if (mode == STRIKE && sched)
+        sched->AddFunctor(
             new CStaticSchedFunctor0(&cAISwampThingSteerCtrl::ResetAttackFlag, "ArchfiendSphere::ResetAttackFlag"),
             1.0f, false, false);
     if (next == STRIKE) {
