@@ -6,6 +6,7 @@
 #include "AI/Specific/AICrowA.h"
 #include "AI/Specific/AICrowFlocks.h"
 #include "AI/Specific/AIFairy.h"
+#include "AI/Specific/AIFloatingHeads.h"
 #include "AI/Specific/AIFriend.h"
 #include "AI/Specific/AIGhoul.h"
 #include "AI/Specific/AIGoblin.h"
@@ -17,6 +18,7 @@
 #include "AI/Specific/AIScarecrow.h"
 #include "AI/Specific/AISilverWarrior.h"
 #include "AI/Specific/AISparrow.h"
+#include "AI/Specific/AISwampThing.h"
 #include "AI/Specific/AITarrin.h"
 #include "AI/Specific/AIWarthog.h"
 #include "AI/Specific/AILycanthropeGreater.h"
@@ -107,7 +109,7 @@ const sFactoryRow kRows[] = {
     {&CN_LycanthropeGreater, "cAILycanthropeGreater", nullptr, &Make<cAILycanthropeGreater>, nullptr},
     {&CN_Gremlin, "cAIGremlin", nullptr, &Make<cAIGremlin>, nullptr},
     {&CN_BlackKnight, "cAIBlackKnight", nullptr, &MakeKind<cAIBlackKnight>, nullptr},
-    {&CN_SwampThing, "cAISwampThing", nullptr, nullptr, nullptr},
+    {&CN_SwampThing, "cAISwampThing", nullptr, &MakeKind<cAISwampThing>, nullptr},
     {&CN_IceElemental, "cAIIceElemental", nullptr, &Make<cAIIceElemental>, nullptr},
     {&CN_Tarrin, "cAITarrin", nullptr, &Make<cAITarrin>, nullptr},
     {&CN_AnimArmour, "cAIAnimArmour", nullptr, &Make<cAIAnimArmour>, nullptr},
@@ -131,10 +133,10 @@ const sFactoryRow kRows[] = {
     {&CN_Scarecrow, "cAIScarecrow", nullptr, &Make<cAIScarecrow>, nullptr},
     {&CN_CreepingCoffin, "cAICreepingCoffin", nullptr, &Make<cAICreepingCoffin>, nullptr},
     {&CN_CreepingCorpse, "cAICreepingCorpse", nullptr, &Make<cAICreepingCorpse>, nullptr},
-    {&CN_Heads, "cAIHeads", nullptr, nullptr, nullptr},
-    {&CN_FloatingHeads, "cAIFloatingHeads", nullptr, nullptr, nullptr},
+    {&CN_Heads, "cAIHeads", nullptr, &MakeKind<cAIHeads>, nullptr},
+    {&CN_FloatingHeads, "cAIFloatingHeads", nullptr, &MakeKind<cAIFloatingHeads>, nullptr},
     {&CN_Necromancer, "cAINecromancer", nullptr, &Make<cAINecromancer>, nullptr},
-    {&CN_Archfiend, "cAIArchfiend", nullptr, nullptr, nullptr},
+    {&CN_Archfiend, "cAIArchfiend", nullptr, &MakeKind<cAIArchfiend>, nullptr},
     {&CN_Rat, "cAIRat", nullptr, &Make<cAIRat>, nullptr},
     {&CN_Sapo, "cAISapo", nullptr, &Make<cAISapo>, nullptr},
     {&CN_Partridge, "cAIPartridge", nullptr, &Make<cAIPartridge>, nullptr},

@@ -5486,6 +5486,53 @@ TEST_F(ProgramRun, ArenaRagDollsVomitBugsAndRollAsABall) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Three floating heads and a head: the heads appear, one is selected and
+// announced while Kestrel keeps still, and its whip catch reaches the arena's
+// "FloatingHeads" module, which answers it; the head takes its attack turns.
+TEST_F(ProgramRun, ArenaFloatingHeadsSelectCatchAndHeadsTakeTheirTurn) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", "
+                             "\"FloatingHeads,FloatingHeads,FloatingHeads,Heads\")]]) Game.LoadLevel(\"Levels/Arena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, 40.0, "",
+                             {"Arena hook: FloatingHeads.OnWhipFhCathInit(", " wins its catch\n",
+                              "Arena hook: Heads.OnOrderToAttack("});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {"Arena: FloatingHeads01 (FloatingHeads) enters, life 100\n", " plays Appear\n",
+                                   "Arena hook: FloatingHeads.OnSelectToAttack(FloatingHeads0",
+                                   "Arena hook: FloatingHeads.OnWhipFhCathInit(FloatingHeads0", " wins its catch\n"};
+    size_t last = 0;
+    for (const char* l : inOrder) {
+        const size_t at = r.log.find(l, last);
+        ASSERT_NE(at, std::string::npos) << l << r.log;
+        last = at;
+    }
+    const size_t select = At(r, "Arena hook: FloatingHeads.OnSelectToAttack(");
+    ASSERT_NE(select, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find(", 1)\n", select), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Arena hook: Heads.OnOrderToAttack(Heads01)"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
+// The archfiend at the arena's far end sends volleys of swamp spheres; a
+// sphere touching Kestrel asks its "Archfiend" module to resolve the damage.
+TEST_F(ProgramRun, ArenaArchfiendSendsSwampSpheresThatReachKestrel) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"SwampThing\")]]) "
+                             "Game.LoadLevel(\"Levels/Arena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, 40.0, "", {"Arena hook: Archfiend.ResolvePlayerSphereDamage("});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t volley = At(r, "Arena: Archfiend01 sends its spheres\n");
+    ASSERT_NE(volley, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Arena hook: Archfiend.ResolvePlayerSphereDamage(Archfiend01, ArchfiendSphere", volley),
+              std::string::npos)
+        << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The black knight's hall: the phases come one after another, the melee
 // camera is called at once, and once a "BugAttack" made its bugs the bug camera.
 TEST_F(ProgramRun, BossHallsBlackKnightCallsBugsAndSwitchesCameras) {

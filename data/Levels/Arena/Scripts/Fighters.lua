@@ -309,6 +309,40 @@ ArenaFighters.KINDS = {
         attack = { 3, 1, 3, 4, 1.5 },
         hooks = { "TimeDeath" },
     },
+    -- Floating heads appear one after another, wander round Kestrel and,
+    -- while he keeps still, one flies at him and catches; their module
+    -- answers the catch. Heads wait for their turn and burn themselves on him.
+    FloatingHeads = {
+        class = "FloatingHeads",
+        radius = 30,
+        libraries = { { "Levels/Arena/Scripts/FloatingHeads.lua", "ArenaFloatingHeads" } },
+        tuning = { MinTimeBetwCreateHead = 1, MaxTimeBetwCreateHead = 3, NumTotalHeads = 4,
+                   TimePlayerInPlaceToCatch = 2, TimeInSignalToCatch = 1, TimeCrazyByPlayer = 3,
+                   CrazyThresholdPerc = 30, AfterCrazyRestPerc = 50 },
+        attack = { 2, 1, 3, 3, 1.5 },
+        hooks = { "OnSelectToAttack" },
+    },
+    Heads = {
+        class = "Heads",
+        radius = 30,
+        libraries = { { "Levels/Arena/Scripts/FloatingHeads.lua", "ArenaFloatingHeads" } },
+        tuning = {},
+        attack = { 2, 1, 3, 3, 1.5 },
+        hooks = { "OnOrderToAttack", "OnOrderNotToAttack" },
+    },
+    -- The archfiend stands far off and sends volleys of swamp spheres at
+    -- Kestrel; its module places it and calls its volleys.
+    SwampThing = {
+        class = "Archfiend",
+        name = "Archfiend01",
+        libraries = { { "Levels/Arena/Scripts/Archfiend.lua", "ArenaArchfiend" } },
+        place = "Place",
+        life = 1000,
+        radius = 90,
+        tuning = {},
+        attack = { 1, 1, 1, 1, 5 },
+        hooks = {},
+    },
     -- Its hall's script sets its armour phases as the fight goes on and
     -- makes its bugs on each "BugAttack".
     BlackKnight = {
@@ -721,6 +755,30 @@ ArenaFighters.CLASSES = {
     RagDollBugs = {
         life = 20, radius = 15, speed = { 300, 700 },
         actions = { "Attack" },
+        events = {},
+    },
+    -- The floating heads idle in "Relax" (the pose their selection and
+    -- appearances wait for); an appearance makes the head count as active.
+    FloatingHeads = {
+        life = 100, radius = 30, speed = { 100, 200 }, idle = "Relax",
+        actions = { "Appear", "Appear0", "Disappear", "WhipFhCatchWin", "WhipFhCatchLoseEnd",
+                    "WhipFhCatchLoseEndHit" },
+        runsOut = { Appear = true, Appear0 = true, WhipFhCatchLoseEnd = true, WhipFhCatchLoseEndHit = true },
+        events = { { "Appear", "OnInitAppear", 0.5 }, { "Appear0", "OnInitAppear", 0.5 } },
+    },
+    Heads = {
+        life = 100, radius = 30, speed = { 150, 300 },
+        actions = { "Inmolation", "Attack", "Howl" },
+        events = { { "Inmolation", "OnAfterAttack", 0.95 }, { "Attack", "OnAfterAttack", 0.95 } },
+    },
+    SwampThing = {
+        life = 10, radius = 20, speed = { 100, 200 }, idle = "Relax",
+        actions = {},
+        events = {},
+    },
+    Archfiend = {
+        life = 1000, radius = 90, speed = { 150, 300 },
+        actions = { "SphereAttack" },
         events = {},
     },
     BlackKnight = {

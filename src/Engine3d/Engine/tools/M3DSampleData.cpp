@@ -2478,6 +2478,15 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
         {"IceElemental", "rgb_white.tga", 80, 80, 300, false,
          {"AttackClose", "AttackMid", "AttackFar", "AttackStuckInit", "AttackStuck", "AttackStuckClimb",
           "AttackStuckEnd", "AttackStuckShake"}},
+        // The floating heads with their appearances and whip catch, the heads
+        // that burn themselves on the player, the archfiend's small swamp
+        // spheres and the archfiend, whose left hand releases them.
+        {"FloatingHeads", "rgb_darkred.tga", 40, 40, 40, false,
+         {"Appear", "Appear0", "Disappear", "WhipFhCatchWin", "WhipFhCatchLoseEnd",
+          "WhipFhCatchLoseEndHit"}},
+        {"Heads", "rgb_darkred.tga", 40, 40, 40, false, {"Inmolation", "Attack", "Howl"}},
+        {"SwampThing", "rgb_ground.tga", 20, 20, 20, false, {}},
+        {"Archfiend", "rgb_black.tga", 90, 90, 320, false, {"SphereAttack"}},
     };
     for (const sCreature& c : crews) {
         Scene body = CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false);
@@ -2518,6 +2527,12 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
                 piece.mesh = Box(c.width * 0.2f, c.length * 0.2f, c.height * 0.15f, 0);
                 body.objects.push_back(piece);
             }
+        if (std::string(c.name) == "Archfiend") {
+            Object hand = Node("Bip Archfiend L Hand", "DC_Root", {-c.width * 0.9f, -c.length * 0.3f, c.height * 0.6f});
+            hand.kind = "Geometria";
+            hand.mesh = Box(c.width * 0.15f, c.width * 0.15f, c.width * 0.15f, 0);
+            body.objects.push_back(hand);
+        }
         if (std::string(c.name) == "IceElemental")
             body.objects.push_back(Node("DC_Punch", "DC_Root", {0, -c.length * 1.2f, c.height * 0.4f}));
         writeEnemy(c, WhiteVertexColours(body));
