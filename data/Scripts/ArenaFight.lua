@@ -133,8 +133,10 @@ end
 
 function init.ArenaDied(name, attacker)
     print("Arena: " .. name .. " dies")
-    if init.arena.kinds[name] == "Ghoul" and init.ArenaGhoulCorpse ~= nil then
-        init.ArenaGhoulCorpse(name)
+    -- a kind that leaves remains places them ("init.Arena<kind>Corpse")
+    local corpse = init["Arena" .. (init.arena.kinds[name] or "") .. "Corpse"]
+    if corpse ~= nil then
+        corpse(name)
     end
 end
 

@@ -82,14 +82,14 @@ void EnemyCallScript(const char* function, const char* text) { CallWith(function
 
 void EnemyCallScript(const char* function, const char* text, int number) { CallWith(function, text, &number); }
 
-bool EnemyTryStrafe(cAICharStChaseEnemy* chase, int side, float distance) {
+bool EnemyTryStrafe(cAICharStChaseEnemy* chase, int side, float distance, float axis) {
     if (!chase || (side != AI_SIDE_RIGHT && side != AI_SIDE_LEFT))
         return false;
     const bool right = side == AI_SIDE_RIGHT;
     if (!(right ? chase->IsRightClear(distance) : chase->IsLeftClear(distance)))
         return false;
     if (sWalkCharControl* control = chase->GetControl())
-        control->Str = right ? 0.7f : -0.7f;
+        control->Str = right ? axis : -axis;
     return true;
 }
 

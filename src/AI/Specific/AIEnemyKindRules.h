@@ -59,8 +59,8 @@ bool EnemyApplyIfChanged(cAIEnemy* enemy, const stChaseDoActionParams& record);
 void EnemyCallScript(const char* function, const char* text);
 void EnemyCallScript(const char* function, const char* text, int number);
 
-// The side taken when free (true): +0.7 right, -0.7 left on the chase's control.
-bool EnemyTryStrafe(cAICharStChaseEnemy* chase, int side, float distance);
+// The side taken when free (true): +axis right, -axis left on the chase's control.
+bool EnemyTryStrafe(cAICharStChaseEnemy* chase, int side, float distance, float axis = 0.7f);
 // The side FindFreeDirection offers 200 units out, nearest the preferred one;
 // AI_SIDE_NONE for a character that is not a specialised one.
 int EnemyFreeStrafeSide(cAIChar* ai, int preferred);

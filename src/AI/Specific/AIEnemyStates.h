@@ -53,6 +53,16 @@ protected:
 class cAICharDoActionEntEnemyDLC : public cAICharDoActionEntEnemy {
 public:
     using cAICharDoActionEntEnemy::cAICharDoActionEntEnemy;
+    static constexpr const char* kDesc = "DO ACTION ENT ENEMY DLC";
+    const char* GetDesc() const override { return kDesc; }
+    bool IsThisYourDesc(const char** desc) override {
+        return (desc && AIDescEquals(*desc, kDesc)) || cAICharDoActionEntEnemy::IsThisYourDesc(desc);
+    }
+    // Its own text and every text the enemy do-action answers to.
+    static bool IsChainDesc(const char* desc);
+    // Something other than the target lies within 600 ahead, on the middle
+    // line or on one of the two lines 150 to either side.
+    bool IsAttackPathBlocked();
 
 protected:
     bool OffScreenOnlyForPlayer() const override { return true; }
@@ -82,6 +92,41 @@ public:
     // by its chase step instead of the path's.
     void PathStep() override;
     void SteerToTarget() override;
+};
+
+// The later content's chase: its kinds keep a strafe side, a timer and a
+// period here (each kind's constructor sets them), and share one strafing
+// step over a row of their own values.
+struct sEnemyStrafeRow {
+    float checkDistance = 200.0f;
+    float axis = 0.7f;
+    float resetMin = 2.0f;
+    float resetMax = 3.0f;
+};
+
+class cAICharStChaseEnemyDLC : public cAICharStChaseEnemy {
+public:
+    static constexpr const char* kDesc = "CHASE ENEMY STATE CHAR DLC";
+    cAICharStChaseEnemyDLC(cEntity* entity, cAIComponent* creator, const stChaseParams& params)
+        : cAICharStChaseEnemy(entity, creator, params) {}
+    const char* GetDesc() const override { return kDesc; }
+    bool IsThisYourDesc(const char** desc) override {
+        return (desc && AIDescEquals(*desc, kDesc)) || cAICharStChaseEnemy::IsThisYourDesc(desc);
+    }
+    // Its own text and the enemy chase's chase texts.
+    static bool IsChainDesc(const char* desc);
+    // Adds the step to the timer; past the period a side is drawn afresh.
+    // A free side sets the strafe axis; a blocked one falls back to no side
+    // and waits a reset value less than the period; no side runs the idle step.
+    void StrafeStep(const sEnemyStrafeRow& row);
+
+    int strafeSide = 0;
+    float strafeTimer = 0.0f;
+    float strafePeriod = 0.0f;
+
+protected:
+    virtual int ChooseStrafeSide();
+    virtual void StrafeIdle();
 };
 
 class cAICharStGoToEnemy : public cAICharStGoTo {

@@ -9,6 +9,7 @@
 #include "AI/Specific/AIFloatingHeads.h"
 #include "AI/Specific/AIFriend.h"
 #include "AI/Specific/AIGhoul.h"
+#include "AI/Specific/AIGhoulDLC.h"
 #include "AI/Specific/AIGoblin.h"
 #include "AI/Specific/AIGremlin.h"
 #include "AI/Specific/AIGroundCreatures.h"
@@ -39,6 +40,7 @@
 #include "AI/Specific/AIGraveDigger.h"
 #include "AI/Specific/AINecromancer.h"
 #include "AI/Specific/AIReaper.h"
+#include "AI/Specific/AIReaperDLC.h"
 #include "AI/Specific/AIZombie.h"
 #include "AI/Specific/AIIceElemental.h"
 #include "AI/Specific/AIMandrake.h"
@@ -102,7 +104,7 @@ const sFactoryRow kRows[] = {
     {&CN_SpiderGiant, "cAISpiderGiant", nullptr, &MakeKind<cAISpiderGiant>, nullptr},
     {&CN_LycanthropeLesser, "cAILycanthropeLesser", nullptr, &Make<cAILycanthropeLesser>, nullptr},
     {&CN_Ghoul, "cAIGhoul", nullptr, &Make<cAIGhoul>, nullptr},
-    {&CN_GhoulDLC, "cAIGhoulDLC", nullptr, nullptr, nullptr},
+    {&CN_GhoulDLC, "cAIGhoulDLC", nullptr, &Make<cAIGhoulDLC>, nullptr},
     {&CN_VampireWarrior, "cAIVampireWarrior", nullptr, &Make<cAIVampireWarrior>, nullptr},
     {&CN_Darklord1, "cAIDarklord1", nullptr, &Make<cAIDarklord1>, nullptr},
     {&CN_Darklord1L, "cAIDarklord1L", nullptr, &Make<cAIDarklord1L>, nullptr},
@@ -128,7 +130,7 @@ const sFactoryRow kRows[] = {
     {&CN_Darklord2, "cAIDarklord2", nullptr, &Make<cAIDarklord2>, nullptr},
     {&CN_Darklord2V, "cAIDarklord2V", nullptr, &Make<cAIDarklord2V>, nullptr},
     {&CN_GraveDigger, "cAIGraveDigger", nullptr, &Make<cAIGraveDigger>, nullptr},
-    {&CN_Reaper, "cAIReaper", "cAIReaperDLC", &Make<cAIReaper>, nullptr},
+    {&CN_Reaper, "cAIReaper", "cAIReaperDLC", &Make<cAIReaper>, &Make<cAIReaperDLC>},
     {&CN_SilverWarrior, "cAISilverWarrior", nullptr, &Make<cAISilverWarrior>, nullptr},
     {&CN_Scarecrow, "cAIScarecrow", nullptr, &Make<cAIScarecrow>, nullptr},
     {&CN_CreepingCoffin, "cAICreepingCoffin", nullptr, &Make<cAICreepingCoffin>, nullptr},

@@ -62,8 +62,6 @@ TEST_F(AIGhoulTest, DescriptionsStatesAndFactory) {
     r.behaviour = "Ghoul";
     EXPECT_EQ(CreateAIFor(w, r, &cls), CREATE_AI_CREATED);
     EXPECT_NE(dynamic_cast<cAIGhoul*>(w->GetAIChar()), nullptr);
-    r.behaviour = "GhoulDLC";
-    EXPECT_EQ(CreateAIFor(Walker("Ghoul8", "Ghoul", 600, 0, 500), r, &cls), CREATE_AI_NOT_BUILT);
 }
 
 // A feeding ghoul walks to its spot; the player within 400 units wakes every

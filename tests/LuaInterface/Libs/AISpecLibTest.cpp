@@ -104,7 +104,7 @@ TEST_F(AISpecLibTest, TwoClassKindsChooseByFlagAndLevel) {
     EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_NOT_BUILT);
     EXPECT_STREQ(cls, "cAISwordMasterDLC");
     r.behaviour = "Reaper";
-    EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_NOT_BUILT);
+    EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_CREATED);
     EXPECT_STREQ(cls, "cAIReaperDLC");
     r.playingDLC = false;
     EXPECT_EQ(CreateAIFor(e, r, &cls), CREATE_AI_CREATED);

@@ -3956,6 +3956,41 @@ TEST_F(ProgramRun, ArenaZombiesRiseAndTheReaperAttacks) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The later content in the arena: two later ghouls feed at their spots until
+// Kestrel's blow ends the meal in berserker mode, then vomit; the reaper is
+// the later content's, in colour.
+TEST_F(ProgramRun, ArenaLaterGhoulsFeedTurnBerserkerAndVomit) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaDLC\", \"1\") "
+                             "Game.CreateSaveVar(\"ArenaFight\", \"GhoulDLC,GhoulDLC,Reaper\")]]) "
+                             "Game.LoadLevel(\"Levels/Arena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {
+        "Arena: fight GhoulDLC, GhoulDLC, Reaper\n",
+        "Arena: the later content plays\n",
+        "Arena: hungerpoint ArenaHungerDLC01 at ",
+        "Arena: GhoulDLC01 (GhoulDLC) enters, life 400\n",
+        "Arena: Reaper01 (Reaper) enters, life 100\n",
+        "Arena: Reaper01 fights in colour 1\n",
+        "plays EatCorpse\n",
+        "Arena: Kestrel strikes GhoulDLC0",
+        "Arena hook: GhoulDLC.OnEnterBerserker(GhoulDLC0",
+        "plays Vomit\n",
+        "Arena: fight over after ",
+    };
+    size_t last = 0;
+    for (const char* l : inOrder) {
+        const size_t at = r.log.find(l, last);
+        ASSERT_NE(at, std::string::npos) << l << r.log;
+        last = at;
+    }
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "is not built"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The boss halls' first hall: the necromancer charges, raises its zombies
 // and sends each a ball, which brings it to life.
 TEST_F(ProgramRun, BossHallsNecromancerChargesAndInvokes) {

@@ -227,12 +227,26 @@ ArenaFighters.KINDS = {
         attack = { 3, 1, 3, 4, 1.5 },
         hooks = {},
     },
+    -- With "ArenaDLC" at "1" the reaper is the later content's.
     Reaper = {
         class = "Reaper",
+        libraries = { { "Levels/Arena/Scripts/LaterPack.lua", "ArenaLaterPack" } },
         radius = 50,
         tuning = {},
         attack = { 3, 1, 1, 4, 1.0 },
         hooks = {},
+    },
+    -- The later ghoul feeds at its own "hungerpoint" spots (LaterPack.lua)
+    -- until a blow or Kestrel's coming ends the meal in berserker mode.
+    GhoulDLC = {
+        class = "GhoulDLC",
+        libraries = { { "Levels/Arena/Scripts/LaterPack.lua", "ArenaLaterPack" } },
+        radius = 50,
+        tuning = { MaxBerserkGhouls = 2, BerserkLife = 100, LifeThresholdForDinner = 50, TimeBetweenDinner = 0,
+                   DistanceToForceDinner = 0, CrazyThresholdPercent = 20, TimeCrazyByPlayer = 2,
+                   AfterCrazyRestorePercent = 30 },
+        attack = { 3, 1, 3, 4, 1.5 },
+        hooks = { "OnEnterBerserker", "OnExitBerserker", "OnStopEating" },
     },
     -- The necromancer's summoning values: a type-1 necromancer raises up to
     -- six zombies at 2 % of its life each. Its re-evaluation waits longer
@@ -641,6 +655,18 @@ ArenaFighters.CLASSES = {
                    { "Attack1", "OnAfterAttack", 0.95 }, { "Vomit", "OnAfterVomit", 0.95 },
                    { "EatCorpse", "OnSmartObjectPicked", 0.1 }, { "EatCorpse", "CancelSmartObjectPick", 0.95 },
                    { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
+    GhoulDLC = {
+        life = 400, radius = 50, speed = { 200, 450 },
+        actions = { "Attack", "Attack0", "Attack1", "Vomit", "EatCorpse", "EatCorpse0", "EatCorpseEnd",
+                    "Electrocute_init", "Electrocute_end" },
+        files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
+                  HitCrazy = "HitHardFront" },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
+                   { "Attack1", "OnAfterAttack", 0.95 }, { "Vomit", "OnAfterVomit", 0.95 },
+                   { "EatCorpse", "OnSmartObjectPicked", 0.1 }, { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+        loops = { "EatCorpse" },
+        runsOut = { Vomit = true, EatCorpseEnd = true, Electrocute_init = true, Electrocute_end = true },
     },
     Gremlin = {
         life = 300, radius = 30, speed = { 250, 550 },
@@ -1118,6 +1144,11 @@ function ArenaFighters.BuildClass(name)
             end
         end
         for _, n in ipairs({ "Relax", "RelaxCombat", "RelaxCombat0", "RelaxCombat1", "Crazy", "Blind" }) do
+            Act.GetAction(set .. n)
+            Act.SetAct("isLoop", 1)
+        end
+        -- a class may loop more (the later ghoul's meal lasts until a blow ends it)
+        for _, n in ipairs(def.loops or {}) do
             Act.GetAction(set .. n)
             Act.SetAct("isLoop", 1)
         end

@@ -2406,6 +2406,14 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     };
     for (const sCreature& c : secondSet)
         writeEnemy(c, CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false));
+    // The later content's ghoul: a ghoul's figure that can also be electrocuted.
+    const sCreature laterSet[] = {
+        {"GhoulDLC", "rgb_black.tga", 50, 50, 150, false,
+         {"Attack", "Attack0", "Attack1", "Vomit", "EatCorpse", "EatCorpse0", "EatCorpseEnd", "Electrocute_init",
+          "Electrocute_end"}},
+    };
+    for (const sCreature& c : laterSet)
+        writeEnemy(c, CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false));
     // The rag doll (its figure is also its ball's), its small quick bugs and
     // the black knight with its armour phases' actions and bug call.
     const sCreature dolls[] = {
