@@ -2251,7 +2251,9 @@ function init.CryptParticles()
     FX.InitEffect(WISP_KEY, 1, "FX/Wisp/Wisp.ps.xml")
     FX.InitEffect(SPARKS_KEY, 1, "FX/Crypt/AltarSparks.ps.xml")
     local torches = 0
-    for i = 1, 3 do
+    -- The README view is lit by the chapel's spot alone: the torches' light
+    -- on its floor would wash out the tomb's shadow.
+    for i = 1, ReadmeView and 0 or 3 do
         local name = "CryptTorch" .. i
         if FX.BeginEffect(TORCH_KEY, name) then
             FX.SetEffect(TORCH_KEY, name, string.format("MatrixFromDummy DM_Torch%d", i))
