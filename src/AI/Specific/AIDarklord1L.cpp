@@ -557,13 +557,13 @@ void cAICharStChaseDarklord1L::PlayRelaxPose() {
 }
 
 bool cAICharStChaseDarklord1L::DodgeAwayFromSide() {
-    auto* spec = dynamic_cast<cAICharSpec*>(GetAI());
-    cEntity* player = spec ? spec->GetPlayerEntity() : nullptr;
+    auto* owner = dynamic_cast<cAICharSpec*>(GetAI());
+    cEntity* player = owner ? owner->GetPlayerEntity() : nullptr;
     if (!player)
         return false;
     V3D at;
     player->GetPosition(&at);
-    const int sector = spec->GetSectorOfPoint(at);
+    const int sector = owner->GetSectorOfPoint(at);
     if (sector == 2 && IsLeftClear(300.0f))
         return Play(GetEntity(), "DodgeLeft", false);
     if (sector == 3 && IsRightClear(300.0f))
