@@ -12,9 +12,11 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -64,12 +66,16 @@ FMOD_REVERB_CHANNELPROPERTIES g_channelReverb = {0, 0, 0};
 float g_mainFactor = 1.0f;
 float g_mainFactorTarget = 1.0f;
 std::string g_wavOutput;
-// A recorded run's sound follows the frames, not the wall clock.
+// A recorded run's sound, and that of a run on the frame clock, follows the
+// frames, not the wall clock.
+bool g_followFrames = false;
 double g_frameClock = 0.0;
 double FrameClock(void*) {
     return g_frameClock;
 }
+// The waits are for the stream threads, which keep the real clock.
 void FrameClockSleep(void*, unsigned milliseconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
     g_frameClock += milliseconds / 1000.0;
 }
 
@@ -236,10 +242,15 @@ int SoundOutputTypeFromName(const char* name) {
 
 void SetSoundWavOutput(const char* path) {
     g_wavOutput = path ? path : "";
-    if (g_wavOutput.empty())
-        FMOD_Clock_Install(nullptr, nullptr, nullptr);
-    else
+    SetSoundFollowsFrames(!g_wavOutput.empty());
+}
+
+void SetSoundFollowsFrames(bool on) {
+    g_followFrames = on || !g_wavOutput.empty();
+    if (g_followFrames)
         FMOD_Clock_Install(FrameClock, FrameClockSleep, nullptr);
+    else
+        FMOD_Clock_Install(nullptr, nullptr, nullptr);
 }
 
 int& SoundInitVar() {
@@ -692,7 +703,7 @@ void CSoundFMod::GamePause() {
 bool CSoundFMod::UpdateLibraryAndPause(bool frame) {
     if (g_created != 1 || !g_system)
         return false;
-    if (frame && !g_wavOutput.empty())
+    if (frame && g_followFrames)
         g_frameClock += FrameStep();
     FMOD_System_Update(g_system);
     if (frame && g_started == 1) {

@@ -18,6 +18,9 @@ int SoundOutputTypeFromName(const char* name);
 // A run that records its sound ("DUSKMIRE_SOUND_WAV"): the wave writer in
 // virtual time (type 5) into this file; empty: "S_SoundOutputType" decides.
 void SetSoundWavOutput(const char* path);
+// Sound positions run with the frames' steps instead of the wall clock (a
+// run whose frames keep no real-time pace).
+void SetSoundFollowsFrames(bool on);
 
 enum SoundGroupIndex { SG_MUSIC, SG_VOICE, SG_STORY, SG_UNPAUSED, SG_FILTERED, SG_UNFILTERED, SG_COUNT };
 

@@ -77,18 +77,35 @@ bool TipControlName(char* out, int size, const char* set, const char* action) {
     return APP_SERVICE(getActionControlName, out, size, set, action, "Pad1");
 }
 
+// DUSKMIRE_SEED, when it holds a seed.
+bool FixedSeed(uint32_t* seed, bool warn) {
+    const char* text = std::getenv("DUSKMIRE_SEED");
+    if (!text || !*text)
+        return false;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 10);
+    if (end && !*end && value <= 0xffffffffull) {
+        *seed = uint32_t(value);
+        return true;
+    }
+    if (warn)
+        DebugPrintf("WARNING : DUSKMIRE_SEED='%s' is not a number from 0 to 4294967295; the clock seeds\n", text);
+    return false;
+}
+
 // The clock seeds the game's draws; DUSKMIRE_SEED fixes them so that a
 // recorded run plays the same way every time.
 uint32_t StartSeed() {
-    const char* text = std::getenv("DUSKMIRE_SEED");
-    if (text && *text) {
-        char* end = nullptr;
-        const unsigned long long seed = std::strtoull(text, &end, 10);
-        if (end && !*end && seed <= 0xffffffffull)
-            return uint32_t(seed);
-        DebugPrintf("WARNING : DUSKMIRE_SEED='%s' is not a number from 0 to 4294967295; the clock seeds\n", text);
-    }
-    return uint32_t(std::time(nullptr));
+    uint32_t seed = 0;
+    return FixedSeed(&seed, true) ? seed : uint32_t(std::time(nullptr));
+}
+
+// A fixed seed starts each level's draws afresh: how many the menu and the
+// loading frames before it took depends on the machine's speed.
+void ReseedForLevel() {
+    uint32_t seed = 0;
+    if (FixedSeed(&seed, false))
+        SRand(seed);
 }
 
 } // namespace
@@ -411,6 +428,7 @@ void CApp::LoadLevel(const char* name, bool initial) {
         GetMiniGameVars().StickGameBActive = 0;
     }
     SteamFrame();
+    ReseedForLevel();
     StartLevel(level.c_str());
     if (IsClientActive())
         RequestServerFullUpdate();
@@ -420,6 +438,7 @@ void CApp::LoadLevel(const char* name, bool initial) {
     // With "LogLevelMemory" on, the level's memory report (off by default).
     WriteLevelMemoryLog(float(GetTime() - t0));
     EndLoadingScreen();
+    ReseedForLevel();
     v.DrawNextFrame = 0;
 }
 

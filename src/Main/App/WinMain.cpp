@@ -12,6 +12,7 @@
 #include "Main/App/WinApp.h"
 #include "Main/App/WindowRules.h"
 #include "Main/Debug/DebugOutput.h"
+#include "Sound/SoundFMod.h"
 #include "platform/bink/Bink.h"
 #include "platform/crash/CrashHandler.h"
 #include "platform/crash/ProcessSettings.h"
@@ -276,6 +277,11 @@ void InstallFrameClock() {
         return;
     }
     g_frameClock.step = int64_t(double(kFrameClockTicksPerSecond) / rate);
+    // These frames keep no real-time pace, so spacing their presents would
+    // only sleep, and sound that ran with the wall clock would end sooner or
+    // later in world time by the machine's speed.
+    PresentPacing() = false;
+    SetSoundFollowsFrames(true);
     FrameTimerSource source;
     source.frequency = [](int64_t* f) {
         *f = kFrameClockTicksPerSecond;
@@ -285,12 +291,23 @@ void InstallFrameClock() {
     // counter's frequency against it; the counter follows it then. While a
     // loading screen shows, each reading moves the counter by one tick, so
     // the loading frames (which skip a frame whose time stands still) are
-    // drawn; a load adds a few microseconds to the world time.
+    // drawn. How many a load draws depends on the machine's speed (they are
+    // spaced on the real clock), so when it ends the counter moves on to the
+    // next tenth of a second: the world's time after a load is the same on
+    // any machine.
     source.milliseconds = [] { return ++g_frameClock.ms; };
     source.counter = [] {
-        if (LoadingScreenActive())
+        static bool wasLoading = false;
+        const bool loading = LoadingScreenActive();
+        if (loading)
             ++g_frameClock.ticks;
-        return int64_t(g_frameClock.ms) * (kFrameClockTicksPerSecond / 1000) + g_frameClock.ticks;
+        constexpr int64_t kMsTicks = kFrameClockTicksPerSecond / 1000, kSnap = kFrameClockTicksPerSecond / 10;
+        if (wasLoading && !loading) {
+            const int64_t now = int64_t(g_frameClock.ms) * kMsTicks + g_frameClock.ticks;
+            g_frameClock.ticks += (kSnap - now % kSnap) % kSnap;
+        }
+        wasLoading = loading;
+        return int64_t(g_frameClock.ms) * kMsTicks + g_frameClock.ticks;
     };
     SetFrameTimerSource(source);
     DebugPrintf("INFO: frame clock: every frame counts %g s\n", 1.0 / rate);
