@@ -156,8 +156,9 @@ void cAIAnimArmour::SetShieldLife(float value) {
     if (!had || HasShield())
         return;
     cWalkCharEntity* w = GetWalkChar();
-    if (!EnemyNameIs(GetChannel0Action(), "WhipAaCatchShieldWin"))
-        PlayForced("ShieldBroken");
+    // The attack under way would take the channel back from the break.
+    if (!EnemyNameIs(GetChannel0Action(), "WhipAaCatchShieldWin") && PlayForced("ShieldBroken"))
+        ClearChaseAction();
     if (w) {
         w->SetNodeVisibleByName("OB_AniArmour_Escudo", false);
         w->SetActionSet("Ns");

@@ -256,8 +256,9 @@ void cAICreepingCoffin::LoseNearestLeg(const char* attacker) {
     }
     w->SetNodeVisibleByName(kLegPieces[chosen], false);
     legPresent[chosen] = false;
-    if (w->GetActCtrl())
-        w->GetActCtrl()->PlayAction(kLegHits[chosen], true, 1.0f);
+    // The attack under way would take the channel back from the stagger.
+    if (w->GetActCtrl() && w->GetActCtrl()->PlayAction(kLegHits[chosen], true, 1.0f))
+        ClearChaseAction();
 }
 
 void cAICreepingCoffin::WaitForCatch() {

@@ -318,10 +318,10 @@ public:
     float sideStepDistance = 200.0f;
     // Web balls of the giant spider that hit this enemy since its last web-made crazy state.
     unsigned spiderWebHits = 0;
-
-private:
     // Clears the pending action of the chase do-action and of the record.
     void ClearChaseAction();
+
+private:
     void FormatStoppedKey(char* key, size_t size) const;
     sEnemyDoActionParams m_doAction;
     friend class cJumpLanding;

@@ -140,6 +140,18 @@ TEST_F(AIAnimArmourTest, ScriptWriteBreaksTheShield) {
     EXPECT_EQ(armour->Prefixed("Attack"), "NsAttack");
 }
 
+// The blow that breaks the shield lands during an attack: the attack's chase
+// action is dropped, so it does not take the channel back from the break.
+TEST_F(AIAnimArmourTest, TheBreakEndsTheAttackUnderWay) {
+    cAICharStChaseDoActionEnt* state = Turn(armour);
+    ASSERT_NE(state, nullptr);
+    state->SetActionName("Attack2");
+    armour->PlayAction("Attack2");
+    Block(200.0f, 2);
+    EXPECT_EQ(Action(armour), "ShieldBroken");
+    EXPECT_STREQ(Record(state).sAction.c_str(), " ");
+}
+
 // With the shield only blows from behind cause a reaction.
 TEST_F(AIAnimArmourTest, HitsFromFrontAndBehind) {
     armour->PlayAction("Relax");
