@@ -422,6 +422,28 @@ local function crazyThreshold(name)
     return percent * 0.01 * (kind.life or class.life)
 end
 
+-- Kestrel's footwork against a fighter that acts only at some distance from
+-- him: when he stands nearer than near or farther than far from the living
+-- fighter, he is set down at distance to from it, on his side of it. True
+-- when he moved.
+function init.ArenaKestrelKeepsDistance(name, near, far, to)
+    local fighter, kestrel = Game.GetEntity(name), Game.GetEntity("Kestrel")
+    if fighter == nil or kestrel == nil or fighter.Life <= 0 then
+        return false
+    end
+    local f, k = fighter.Pos, kestrel.Pos
+    local dx, dz = k.x - f.x, k.z - f.z
+    local d = math.sqrt(dx * dx + dz * dz)
+    if d >= near and d <= far then
+        return false
+    end
+    if d < 1 then
+        dx, dz, d = 0, 1, 1
+    end
+    kestrel.Pos = V3D(f.x + dx / d * to, k.y, f.z + dz / d * to)
+    return true
+end
+
 function init.ArenaBlow(name)
     local target = Game.GetEntity(name)
     if target == nil or target.Life <= 0 or init.arena.over then

@@ -89,6 +89,11 @@ local function loadLevelScript()
     end
 end
 
+-- The weapons' list keeps no characters yet: one taken out of it (a ragdoll
+-- the physics found torn apart, Kestrel hidden) needs nothing done.
+Weapons = Weapons or {}
+Weapons.RemoveCharacter = Weapons.RemoveCharacter or function() end
+
 -- Entity-list callbacks.
 function init.GuardSwitched(name, active)
     print("Guards: " .. name .. (active == 1 and " on duty" or " off duty"))

@@ -65,9 +65,6 @@ function init.VillageCinematicEnd(name)
     print("Arena: " .. name .. " reaches the fountain")
     callAI(name, "OnAfterJumpFountain")
 end
--- Hiding Kestrel for the retreat takes him out of the weapons' list: nothing to do here.
-Weapons = Weapons or {}
-Weapons.RemoveCharacter = Weapons.RemoveCharacter or function() end
 FXDamage = FXDamage or {}
 for _, fn in ipairs({ "OnDamage", "StartCrazyFX", "StopCrazyFX" }) do
     FXDamage[fn] = function() end

@@ -84,11 +84,13 @@ ArenaFighters.KINDS = {
         build = "BuildGoblinClass",
         life = 100,
         radius = 40,
-        tuning = { GrenadeTimeOut = 4, ThrowGrenadeProbability = 80, PickGrenades = 1, PickGrenadeProb = 50,
+        tuning = { GrenadeTimeOut = 4, ThrowGrenadeProbability = 50, PickGrenades = 1, PickGrenadeProb = 50,
                    MinDistToPlayer = 300, MaxDistToPlayer = 700, PlusMaxDistToPlayer = 200,
                    MinThrowGrenadeDist = 300, MaxThrowGrenadeDist = 1500, TimeToExplodeInPanic = 2,
                    GrenadeDetectionRadius = 400 },
         attack = { 2, 1, 3, 3, 1.5 },
+        -- small blows, so that they last until the warthog offers its back
+        blow = 5,
         hooks = {},
     },
     Warthog = {
@@ -773,6 +775,8 @@ ArenaFighters.CLASSES = {
         actions = { "Attack", "Attack0", "Attack1", "Attack2", "Attack3", "Vomit" },
         files = { HitHardBack = "HitHardFront", HitHardLeft = "HitHardFront", HitHardRight = "HitHardFront",
                   HitCrazy = "HitHardFront" },
+        -- the bug comes out before the chase moves it on
+        runsOut = { Vomit = true },
         events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack0", "OnAfterAttack", 0.95 },
                    { "Attack1", "OnAfterAttack", 0.95 }, { "Attack2", "OnAfterAttack", 0.95 },
                    { "Attack3", "OnAfterAttack", 0.95 }, { "Vomit", "RagDollVomit", 0.1 },
@@ -944,6 +948,8 @@ ArenaFighters.CLASSES = {
                     "ObstacleBreaker", "Block", "BlockInit", "BlockEnd", "BlockHit", "BlockAttack", "ShieldBroken",
                     "HitMedBack", "HitMedLeft", "HitMedRight", "HitUp", "WhipAaCatchShieldWin" },
         files = { HitCrazy = "HitHardFront" },
+        -- the break plays out before the chase moves it on
+        runsOut = { ShieldBroken = true },
         events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack1", "OnAfterAttack", 0.95 },
                    { "Attack2", "OnAfterAttack", 0.95 }, { "Attack3", "OnAfterAttack", 0.95 },
                    { "NsAttack", "OnAfterAttack", 0.95 }, { "NsAttack1", "OnAfterAttack", 0.95 },

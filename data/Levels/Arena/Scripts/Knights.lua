@@ -46,5 +46,20 @@ function ScareCrowStakes.Create(x, y, z)
         string.format("%.0f", z))
 end
 
+-- The scarecrow rolls its wheel at a Kestrel who keeps his distance, but the
+-- arena's Kestrel fights up close: every few seconds he steps back from it.
+local STEP_BACK_EVERY = 3
+local STEP_BACK_TO = 800
+function init.ArenaStepBackFromScarecrow()
+    if init.arena.over then
+        return
+    end
+    Game.AddScheduledFunc(Game.GetTime() + STEP_BACK_EVERY, "arenastepback", "init.ArenaStepBackFromScarecrow")
+    if init.ArenaKestrelKeepsDistance("Scarecrow01", 500, math.huge, STEP_BACK_TO) then
+        print("Arena: Kestrel steps back from Scarecrow01")
+    end
+end
+Game.AddScheduledFunc(Game.GetTime() + STEP_BACK_EVERY, "arenastepback", "init.ArenaStepBackFromScarecrow")
+
 function ArenaKnights.main()
 end

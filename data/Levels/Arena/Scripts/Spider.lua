@@ -135,10 +135,11 @@ local function enter(name, behaviour, at)
     return e
 end
 
--- Now and then Kestrel steps back to the spider's spitting distance (400 to
--- 600), as a player wary of its bites would: a spit decided there is thrown
--- at once, where one decided up close loses to a bite on the way back.
-local STEP_EVERY = 3
+-- Now and then Kestrel steps to the spider's spitting distance (400 to 600),
+-- back from its bites or in from its circling, as a wary player would: a spit
+-- decided there is thrown at once, where one decided up close loses to a bite
+-- on the way back.
+local STEP_EVERY = 1
 local STEP_TO = 500
 
 function init.ArenaKestrelStepsBack()
@@ -146,21 +147,9 @@ function init.ArenaKestrelStepsBack()
         return
     end
     Game.AddScheduledFunc(Game.GetTime() + STEP_EVERY, "spidersteps", "init.ArenaKestrelStepsBack")
-    local spider, kestrel = Game.GetEntity(SPIDER), Game.GetEntity("Kestrel")
-    if spider == nil or kestrel == nil or spider.Life <= 0 then
-        return
+    if init.ArenaKestrelKeepsDistance(SPIDER, 400, 600, STEP_TO) then
+        print(string.format("Arena: Kestrel steps back from %s", SPIDER))
     end
-    local s, k = spider.Pos, kestrel.Pos
-    local dx, dz = k.x - s.x, k.z - s.z
-    local d = math.sqrt(dx * dx + dz * dz)
-    if d >= 400 then
-        return
-    end
-    if d < 1 then
-        dx, dz, d = 0, 1, 1
-    end
-    kestrel.Pos = V3D(s.x + dx / d * STEP_TO, k.y, s.z + dz / d * STEP_TO)
-    print(string.format("Arena: Kestrel steps back from %s", SPIDER))
 end
 
 function ArenaSpider.PlaceSpider(at)

@@ -8,7 +8,7 @@
 -- near enough to the warthog to climb on its back.
 local STEP_WHEN = 600
 local STEP_TO = 900
-local STEP_EVERY = 8
+local STEP_EVERY = 5
 -- the middle of the fighters' ground, and how far from it he stays
 local MIDDLE = V3D(0, 0, -750)
 local ROOM = 2000
@@ -57,6 +57,16 @@ function init.ArenaKestrelSteps()
     kestrel.Pos = V3D(x, k.y, z)
     lastStep = Game.GetTime()
     print(string.format("Arena: Kestrel steps away from %s to (%.0f, %.0f)", warthog.Name, x, z))
+    -- the goblins keep to the warthog's side, where its back is in reach
+    local side = 0
+    for name, behaviour in pairs(init.arena.kinds) do
+        local g = Game.GetEntity(name)
+        if behaviour == "Goblin" and g ~= nil and g.Life > 0 then
+            side = side + 1
+            local gx, gz = w.x - dz / d * 300 * (side % 2 == 0 and -1 or 1), w.z + dx / d * 300 * (side % 2 == 0 and -1 or 1)
+            g.Pos = V3D(gx, g.Pos.y, gz)
+        end
+    end
 end
 
 -- Loaded at the fight's first step, before the fighters stand.
