@@ -6,6 +6,10 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc)}"
+# The program-run tests spend most of their time waiting (on software GL's
+# threads, on the real-time parts of a start-up), so twice as many run at
+# once as there are cores.
+TEST_JOBS="${TEST_JOBS:-$((JOBS * 2))}"
 export ENGINE_WERROR=ON
 
 status=0
@@ -45,9 +49,9 @@ step packages python3 "$ROOT/scripts/check_packages.py" --cache "$ROOT/build/CMa
 step package-check-tests python3 "$ROOT/scripts/check_packages_test.py"
 step layers python3 "$ROOT/scripts/check_layers.py"
 step layer-check-tests python3 "$ROOT/scripts/check_layers_test.py"
-step tests-sanitizers ctest --test-dir "$ROOT/build-asan" -j "$JOBS" --output-on-failure
+step tests-sanitizers ctest --test-dir "$ROOT/build-asan" -j "$TEST_JOBS" --output-on-failure
 step fuzz-replay "$ROOT/scripts/fuzz_replay.sh"
-step tests ctest --test-dir "$ROOT/build" -j "$JOBS" --output-on-failure
+step tests ctest --test-dir "$ROOT/build" -j "$TEST_JOBS" --output-on-failure
 if [ "$status" != 0 ]; then
     echo "== FAILED steps: ${failed[*]}"
     for name in "${failed[@]}"; do
