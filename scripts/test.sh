@@ -6,7 +6,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="${JOBS:-$(nproc)}"
-# The program-run tests spend most of their time waiting (on software GL's
+# Many program-run tests spend part of their time waiting (on software GL's
 # threads, on the real-time parts of a start-up), so twice as many run at
 # once as there are cores.
 TEST_JOBS="${TEST_JOBS:-$((JOBS * 2))}"

@@ -68,6 +68,7 @@ float g_mainFactorTarget = 1.0f;
 std::string g_wavOutput;
 // A recorded run's sound, and that of a run on the frame clock, follows the
 // frames, not the wall clock.
+bool g_frameClockRun = false;
 bool g_followFrames = false;
 double g_frameClock = 0.0;
 double FrameClock(void*) {
@@ -242,10 +243,11 @@ int SoundOutputTypeFromName(const char* name) {
 
 void SetSoundWavOutput(const char* path) {
     g_wavOutput = path ? path : "";
-    SetSoundFollowsFrames(!g_wavOutput.empty());
+    SetSoundFollowsFrames(g_frameClockRun);
 }
 
 void SetSoundFollowsFrames(bool on) {
+    g_frameClockRun = on;
     g_followFrames = on || !g_wavOutput.empty();
     if (g_followFrames)
         FMOD_Clock_Install(FrameClock, FrameClockSleep, nullptr);

@@ -63,8 +63,8 @@ function init.ArenaKestrelSteps()
         local g = Game.GetEntity(name)
         if behaviour == "Goblin" and g ~= nil and g.Life > 0 then
             side = side + 1
-            local gx, gz = w.x - dz / d * 300 * (side % 2 == 0 and -1 or 1), w.z + dx / d * 300 * (side % 2 == 0 and -1 or 1)
-            g.Pos = V3D(gx, g.Pos.y, gz)
+            local off = side % 2 == 0 and -300 or 300
+            g.Pos = V3D(w.x - dz / d * off, g.Pos.y, w.z + dx / d * off)
         end
     end
 end
