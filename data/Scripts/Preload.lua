@@ -168,11 +168,6 @@ function Preload.main()
     -- the crypt's sky tint layer.
     FX.InitEffect("EFFECT_GLOBALLIGHT", 2)
     FX.InitEffect("EFFECT_SKYTINT\183Crypt", 1, "FX/Sky/SkyTint.ps.xml")
-    -- The frame rate and the frame counters stay on screen, loading frames included.
-    Game.Set("R_ShowInfo", 1)
-    Game.Set("R_ShowFrame", 1)
-    -- Every frame carries the version text at the top right.
-    Game.Set("RenderGameVersion", "1")
     Preload.ready = table.concat(shared, ", ")
     print(string.format("Preload.main: shared resources ready (%s)", Preload.ready))
 end

@@ -48,6 +48,11 @@ local function startShowcase()
     end
     init.showcased = true
     print("Showcase: on in " .. Game.GetLevelPath())
+    -- The frame rate, the frame counters and the version text are no part of
+    -- play: only the showcase puts them on screen.
+    Game.Set("R_ShowInfo", 1)
+    Game.Set("R_ShowFrame", 1)
+    Game.Set("RenderGameVersion", "1")
     if Hud ~= nil and Hud.Showcase ~= nil then
         Hud.Showcase()
     end

@@ -207,11 +207,13 @@ TEST_F(ProgramRun, SampleLevelDrawsThroughOpenGLIntoTheScreenshot) {
     EXPECT_NE(height, 0);
 }
 
-// The start script turns the version text on: the level's frames carry it at
+// The showcase run turns the version text on: the level's frames carry it at
 // the top right (x 560 of 640 lands further left on a wide frame).
-TEST_F(ProgramRun, TheLevelsFramesCarryTheVersionText) {
+TEST_F(ProgramRun, TheShowcasesFramesCarryTheVersionText) {
     const std::string shot = home.Root() + "/version.bmp";
+    ::setenv("DUSKMIRE_CONSOLE", "SampleShowcase = 1", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"Player: Kestrel ready"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
     ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
     std::ifstream in(shot, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -240,10 +242,12 @@ TEST_F(ProgramRun, TheLevelsFramesCarryTheVersionText) {
 
 // The README's loading screenshot: the second level's load draws its
 // loading picture (the PC variant of "Crypt.dds": purple with a light band)
-// under the frame-rate and frame-counter lines the start script turns on.
+// under the frame-rate and frame-counter lines, turned on from the console.
 TEST_F(ProgramRun, TheLoadingScreenshotShowsTheLevelsPictureAndTheStatisticsText) {
     const std::string shot = home.Root() + "/loading.bmp";
+    ::setenv("DUSKMIRE_CONSOLE", "Game.Set('R_ShowInfo', 1) Game.Set('R_ShowFrame', 1)", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"init: second level Levels/Crypt running"}, "loading");
+    ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     ASSERT_NE(At(r, "screenshot written: "), std::string::npos) << r.log;
     std::ifstream in(shot, std::ios::binary);
