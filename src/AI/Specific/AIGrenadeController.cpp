@@ -1,7 +1,15 @@
 #include "AI/Specific/AIGrenadeController.h"
 
 #include "AI/AIManagers.h"
+#include "AI/Generic/SmartObject.h"
+#include "AI/Generic/SmartObjectManager.h"
+#include "AI/Specific/AIGoblinGrenade.h"
 #include "Entities/Entity.h"
+#include "Entities/ObjEntity.h"
+#include "LuaInterface/Functions/PyFunction.h"
+#include "World/World.h"
+
+#include <iterator>
 
 namespace {
 cAIGrenadeController* g_grenades = nullptr;
@@ -23,9 +31,17 @@ cAIGrenadeController::~cAIGrenadeController() {
         g_grenades = nullptr;
 }
 
+void cAIGrenadeController::DropEmptyNodes() {
+    if (m_walking > 0)
+        return;
+    for (auto it = m_grenades.begin(); it != m_grenades.end();)
+        it = (*it)->Get() ? std::next(it) : m_grenades.erase(it);
+}
+
 void cAIGrenadeController::AddGrenade(cEntity* grenade) {
     if (!grenade)
         return;
+    DropEmptyNodes();
     for (const auto& ref : m_grenades)
         if (ref->Get() == grenade)
             return;
@@ -38,17 +54,49 @@ void cAIGrenadeController::RemoveGrenade(cEntity* grenade) {
     if (!grenade)
         return;
     for (auto it = m_grenades.begin(); it != m_grenades.end(); ++it) {
-        if ((*it)->Get() == grenade) {
+        if ((*it)->Get() != grenade)
+            continue;
+        // Inside a walk the node only empties; the walk's end drops it.
+        if (m_walking > 0)
+            (*it)->Reset();
+        else
             m_grenades.erase(it);
-            return;
-        }
+        return;
     }
 }
 
 void cAIGrenadeController::HideGrenades() {
-    for (const auto& ref : m_grenades)
-        if (cEntity* e = ref->Get())
-            e->SetActive(false);
+    ++m_walking;
+    // Nodes added by a hook go to the front, before the walk: they are not visited.
+    for (auto it = m_grenades.begin(); it != m_grenades.end();) {
+        auto next = std::next(it);
+        cEntity* e = (*it)->Get();
+        it = next;
+        if (!e)
+            continue;
+        e->SetActive(false);
+        CSmartObjectManager* objects = CSmartObjectManager::Existing();
+        const cObjEntity* obj = dynamic_cast<const cObjEntity*>(e);
+        if (objects && obj && *obj->GetSmartObjectName())
+            if (CSmartObject* so = objects->FindSmartObject(obj->GetSmartObjectName()))
+                objects->RemoveSmartObject(so);
+        cPy_Function hook;
+        if (hook.SetFunc("Goblin.HideGrenadeFX")) {
+            hook.PushObject(e);
+            hook.Call(true);
+        }
+    }
+    --m_walking;
+    DropEmptyNodes();
+
+    // Grenades never listed go too; deletion is queued, so the walk's nodes stay.
+    cWorld* world = GetWorld();
+    for (cEntity* e = world ? world->GetFirstEntity() : nullptr; e;) {
+        cEntity* next = e->GetNextEntity();
+        if (e->IsActive() && e->IsTypeHash(EntityType::GoblinGrenade))
+            e->Delete();
+        e = next;
+    }
 }
 
 cEntity* cAIGrenadeController::FindNearestGrenade(const V3D& point) const {
