@@ -374,7 +374,7 @@ cEntity* GrenadeArg(lua_State* L, const char* function) {
     LuaReadArgs(L, "o", &object);
     cEntity* grenade = EntityOf(object);
     if (!grenade)
-        DebugPrintf("WARNING : AISpec.%s: %s is no entity\n", function, object ? object->GetTypeName() : "a gone object");
+        DebugPrintf("WARNING : AISpec.%s: the object is no entity\n", function);
     return grenade;
 }
 
