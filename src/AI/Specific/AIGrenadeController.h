@@ -9,14 +9,11 @@
 // during that walk only empty their node, so the walk never meets a freed one.
 #pragma once
 
+#include "Entities/Entity.h"
 #include "Global/Math/Vector.h"
 #include "Global/Script/BaseScriptType.h"
 
 #include <list>
-#include <memory>
-
-class cEntity;
-class EntityRef;
 
 class cAIGrenadeController : public cBaseScriptType {
 public:
@@ -42,6 +39,7 @@ public:
 private:
     void DropEmptyNodes();
 
-    std::list<std::unique_ptr<EntityRef>> m_grenades;
+    // The references live in the nodes: one hop per grenade in a search.
+    std::list<EntityRef> m_grenades;
     int m_walking = 0;
 };

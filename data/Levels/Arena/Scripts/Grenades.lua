@@ -1,11 +1,10 @@
 -- The goblins' grenades in the arena: 20 s into a goblin fight every loose
 -- grenade is hidden at once, as a cut-scene would hide them; the "Goblin"
 -- module's "HideGrenadeFX" hook logs each listed one. So that one is listed
--- whatever the goblins threw, a grenade rolls onto the fighters' ground 2 s
--- before (its fuse, started at rest, outlasts the hiding). Loaded with the
--- goblins.
+-- whatever the goblins threw, the arena lists a grenade of its own just
+-- before (the goblins never see it, so the fight runs as before). Loaded with
+-- the goblins.
 local HIDE_AFTER = 20
-local ROLLS_IN_BEFORE = 2
 local ASIDE = 400
 
 local function layGrenade()
@@ -20,21 +19,15 @@ local function layGrenade()
     end
 end
 
-function init.ArenaLayGrenade()
-    if not init.arena.over then
-        layGrenade()
-    end
-end
-
 function init.ArenaHideGrenades()
     if init.arena.over then
         return
     end
+    layGrenade()
     AISpec.HideGrenades()
     print("Arena: grenades hidden")
 end
 
 function ArenaGrenades.main()
-    Game.AddScheduledFunc(Game.GetTime() + HIDE_AFTER - ROLLS_IN_BEFORE, "arenagrenade", "init.ArenaLayGrenade")
     Game.AddScheduledFunc(Game.GetTime() + HIDE_AFTER, "arenagrenades", "init.ArenaHideGrenades")
 end
