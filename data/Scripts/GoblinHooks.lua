@@ -87,6 +87,11 @@ function Goblin.ExplodeGrenade(grenade)
     end)
 end
 
+-- A hidden grenade's effect goes with it; the sample has none to stop.
+function Goblin.HideGrenadeFX(grenade)
+    log("HideGrenadeFX", grenade)
+end
+
 function Goblin.NotifyInvalidGrenade(name, why)
     log("NotifyInvalidGrenade", name, why)
 end

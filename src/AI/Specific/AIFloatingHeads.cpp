@@ -13,6 +13,7 @@
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Engine/TextOutput.h"
 #include "Entities/ObjEntity.h"
+#include "Global/Gvar/Gvar.h"
 #include "Global/Math/Random.h"
 #include "Global/Script/ScriptHooks.h"
 #include "LuaInterface/Functions/PyFunction.h"
@@ -31,6 +32,10 @@ bool cAIFloatingHeads::HeadSelected = false;
 bool cAIFloatingHeads::CreationEnabled = false;
 
 namespace {
+
+// The debug drawing's switches, read by name where it draws; commands only, never saved.
+cIGvar ShowAIFloatingHeadsGvar("ShowAIFloatingHeads", 0, GV_COMMAND, "0 = No Show, 1 = Show Inf. AI");
+cIGvar ShowAIFHeadsSelToAttackGvar("ShowAIFHeadsSelToAttack", 0, GV_COMMAND, "0 = No Show, 1 = Show Inf. AI");
 
 // Raised whenever a head is made or goes.
 unsigned g_headsVersion = 1;

@@ -1,7 +1,16 @@
 #include "AI/Specific/AIGrenadeController.h"
 
 #include "AI/AIManagers.h"
+#include "AI/Generic/SmartObject.h"
+#include "AI/Generic/SmartObjectManager.h"
+#include "AI/Specific/AIGoblinGrenade.h"
 #include "Entities/Entity.h"
+#include "Entities/ObjEntity.h"
+#include "LuaInterface/Functions/PyFunction.h"
+#include "World/World.h"
+
+#include <cmath>
+#include <iterator>
 
 namespace {
 cAIGrenadeController* g_grenades = nullptr;
@@ -23,47 +32,96 @@ cAIGrenadeController::~cAIGrenadeController() {
         g_grenades = nullptr;
 }
 
+void cAIGrenadeController::DropEmptyNodes() {
+    if (m_walking > 0)
+        return;
+    for (auto it = m_grenades.begin(); it != m_grenades.end();)
+        it = it->Get() ? std::next(it) : m_grenades.erase(it);
+}
+
 void cAIGrenadeController::AddGrenade(cEntity* grenade) {
     if (!grenade)
         return;
+    DropEmptyNodes();
     for (const auto& ref : m_grenades)
-        if (ref->Get() == grenade)
+        if (ref.Get() == grenade)
             return;
-    auto ref = std::make_unique<EntityRef>();
-    grenade->AttachRef(ref.get());
-    m_grenades.push_front(std::move(ref));
+    m_grenades.emplace_front();
+    grenade->AttachRef(&m_grenades.front());
 }
 
 void cAIGrenadeController::RemoveGrenade(cEntity* grenade) {
     if (!grenade)
         return;
     for (auto it = m_grenades.begin(); it != m_grenades.end(); ++it) {
-        if ((*it)->Get() == grenade) {
+        if (it->Get() != grenade)
+            continue;
+        // Inside a walk the node only empties; the walk's end drops it.
+        if (m_walking > 0)
+            it->Reset();
+        else
             m_grenades.erase(it);
-            return;
-        }
+        return;
     }
 }
 
 void cAIGrenadeController::HideGrenades() {
-    for (const auto& ref : m_grenades)
-        if (cEntity* e = ref->Get())
-            e->SetActive(false);
+    ++m_walking;
+    // Nodes added by a hook go to the front, before the walk: they are not visited.
+    for (auto it = m_grenades.begin(); it != m_grenades.end();) {
+        auto next = std::next(it);
+        cEntity* e = it->Get();
+        it = next;
+        if (!e)
+            continue;
+        e->SetActive(false);
+        CSmartObjectManager* objects = CSmartObjectManager::Existing();
+        const cObjEntity* obj = dynamic_cast<const cObjEntity*>(e);
+        if (objects && obj && *obj->GetSmartObjectName())
+            if (CSmartObject* so = objects->FindSmartObject(obj->GetSmartObjectName()))
+                objects->RemoveSmartObject(so);
+        cPy_Function hook;
+        if (hook.SetFunc("Goblin.HideGrenadeFX")) {
+            hook.PushObject(e);
+            hook.Call(true);
+        }
+    }
+    --m_walking;
+    DropEmptyNodes();
+
+    // Grenades never listed go too; deletion is queued, so the walk's nodes stay.
+    cWorld* world = GetWorld();
+    for (cEntity* e = world ? world->GetFirstEntity() : nullptr; e;) {
+        cEntity* next = e->GetNextEntity();
+        if (e->IsActive() && e->IsTypeHash(EntityType::GoblinGrenade))
+            e->Delete();
+        e = next;
+    }
 }
 
+// The distance is V3D::Length's (a double root rounded to float). Its square
+// is compared first: one not below the best square cannot give a smaller
+// distance, so the root is taken only for a possible new nearest, and the
+// first of equal distances still wins.
 cEntity* cAIGrenadeController::FindNearestGrenade(const V3D& point) const {
     cEntity* best = nullptr;
     float bestDist = 0.0f;
+    double bestSquare = 0.0;
     for (const auto& ref : m_grenades) {
-        cEntity* e = ref->Get();
+        cEntity* e = ref.Get();
         if (!e || !e->IsActive())
             continue;
         V3D p;
         e->GetPosition(&p);
-        const float d = (p - point).Length();
+        const V3D v = p - point;
+        const double square = double(v.x) * v.x + double(v.y) * v.y + double(v.z) * v.z;
+        if (best && !(square < bestSquare))
+            continue;
+        const float d = static_cast<float>(std::sqrt(square));
         if (!best || d < bestDist) {
             best = e;
             bestDist = d;
+            bestSquare = square;
         }
     }
     return best;
@@ -72,7 +130,7 @@ cEntity* cAIGrenadeController::FindNearestGrenade(const V3D& point) const {
 int cAIGrenadeController::GetCount() const {
     int n = 0;
     for (const auto& ref : m_grenades)
-        n += ref->Get() ? 1 : 0;
+        n += ref.Get() ? 1 : 0;
     return n;
 }
 

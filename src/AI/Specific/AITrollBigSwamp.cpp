@@ -6,6 +6,7 @@
 #include "Actions/ActCtrl.h"
 #include "Global/Math/Matrix.h"
 #include "LuaInterface/Functions/PyFunction.h"
+#include "Main/Debug/DebugOutput.h"
 #include "PhysX/RigidBody.h"
 #include "World/World.h"
 #include "character/WalkChar/WalkCharEntity.h"
@@ -103,6 +104,7 @@ void cAITrollBigSwamp::CheckObstacles() {
         return;
     }
     static_cast<cPxBodyPhysics*>(found)->SetLife(obstacleLife);
+    DebugPrintfCh(DEBUG_CH_AI_TRACE, "Trying to broke obstacle %s\n", found->GetName());
     obstacleFound = true;
     if (!IsAttacking())
         PlayObstacleBreaker();

@@ -20,6 +20,7 @@
 #include "LuaInterface/Libs/GameLibApp.h"
 #include "LuaInterface/LuaArgs.h"
 #include "LuaInterface/LuaMachine.h"
+#include "Main/Debug/DebugOutput.h"
 #include "World/World.h"
 
 #include <lua.hpp>
@@ -366,10 +367,26 @@ int GetEnemyNameList(lua_State* L) {
 
 // Grenades and other services ---------------------------------------------------------------------
 
-template <void (cAIGrenadeController::*Call)(cEntity*)> int GrenadeCall(lua_State* L) {
+// Scripts may hand over any object: one that is no entity (or one deleted
+// since) changes nothing and is named in the log.
+cEntity* GrenadeArg(lua_State* L, const char* function) {
     cBaseScriptType* object = nullptr;
     LuaReadArgs(L, "o", &object);
-    (cAIGrenadeController::GetInstance()->*Call)(EntityOf(object));
+    cEntity* grenade = EntityOf(object);
+    if (!grenade)
+        DebugPrintf("WARNING : AISpec.%s: the object is no entity\n", function);
+    return grenade;
+}
+
+int AddGrenade(lua_State* L) {
+    if (cEntity* grenade = GrenadeArg(L, "AddGrenade"))
+        cAIGrenadeController::GetInstance()->AddGrenade(grenade);
+    return 0;
+}
+
+int RemoveGrenade(lua_State* L) {
+    if (cEntity* grenade = GrenadeArg(L, "RemoveGrenade"))
+        cAIGrenadeController::GetInstance()->RemoveGrenade(grenade);
     return 0;
 }
 
@@ -448,8 +465,8 @@ const luaL_Reg kAISpec2[] = {
     {"DeleteEntitiesOfType", ByBehaviour<DeleteEntitiesOfType>},
     {"GetActiveEnemyNameList", GetActiveEnemyNameList},
     {"GetEnemyNameList", GetEnemyNameList},
-    {"AddGrenade", GrenadeCall<&cAIGrenadeController::AddGrenade>},
-    {"RemoveGrenade", GrenadeCall<&cAIGrenadeController::RemoveGrenade>},
+    {"AddGrenade", AddGrenade},
+    {"RemoveGrenade", RemoveGrenade},
     {"HideGrenades", HideGrenades},
     {"InsertTelekObjMech", InsertTelekObjMech},
     {"EnableAreaTeamsTo", EnableAreaTeamsToFn},

@@ -5,6 +5,7 @@
 #include "AI/Specific/AIEnemyKindRules.h"
 #include "AI/Specific/AIFactory.h"
 #include "AI/Generic/AICharStChase.h"
+#include "GvarTableCheck.h"
 #include "HeadsArena.h"
 
 #include <limits>
@@ -60,6 +61,15 @@ TEST_F(AIFloatingHeadsTest, DescriptionsFactoryAndSharedCounts) {
     h->GetEntity()->Delete();
     Steps(1);
     EXPECT_EQ(cAIFloatingHeads::ActiveHeads, 1);
+}
+
+// The debug drawing's two switches: command settings, off by default.
+TEST_F(AIFloatingHeadsTest, DebugSwitchesAreCommandSettings) {
+    const GvarRow rows[] = {{"ShowAIFloatingHeads", GVAR_TYPE_INT, GV_COMMAND, "0"},
+                            {"ShowAIFHeadsSelToAttack", GVAR_TYPE_INT, GV_COMMAND, "0"}};
+    CheckGvarTable(rows);
+    for (const GvarRow& row : rows)
+        EXPECT_STREQ(static_cast<cGvar*>(FindGvar(row.name))->GetDescriptor(), "0 = No Show, 1 = Show Inf. AI");
 }
 
 TEST_F(AIFloatingHeadsTest, AppearsAtOnceWhenNoHeadIsActiveAndWaitsOtherwise) {

@@ -4,6 +4,7 @@
 #include "AI/AIWorldManagers.h"
 #include "EnemyArena.h"
 #include "Global/Gvar/Gvar.h"
+#include "GvarTableCheck.h"
 
 #include <cmath>
 
@@ -143,6 +144,36 @@ TEST_F(AIStatisticsTest, CatchableTimeStopsForMovesAndShowsItsLine) {
     show->SetValue(0);
     EXPECT_EQ(Count("PLAYER ENABLE TO CATCH: Time: 0.2"), 1);
     EXPECT_EQ(Count("PLAYER NOT ENABLE TO CATCH\n"), 1);
+}
+
+// Each moving, dodging or hit action word and falling restart the catchable
+// time; standing and attacking let it grow. Its switch is a command setting.
+TEST_F(AIStatisticsTest, CatchableTimeByActionWordAndFall) {
+    const GvarRow rows[] = {{"ShowInfoCatchPlayerAI", GVAR_TYPE_INT, GV_COMMAND, "0"}};
+    CheckGvarTable(rows);
+    EXPECT_STREQ(static_cast<cGvar*>(FindGvar("ShowInfoCatchPlayerAI"))->GetDescriptor(),
+                 "0 = No Show, 1 = Show Inf. Catch To Player");
+    cActClass* k = player->GetActCtrl()->GetActClass();
+    struct Case {
+        const char* action;
+        bool falling;
+        bool grows;
+    } cases[] = {{"Relax", false, true},       {"WhipAttack", false, true},  {"Walk", false, false},
+                 {"RunFast", false, false},    {"SprintEnd", false, false},  {"WhipDodgeBack", false, false},
+                 {"WhipFhCatch", false, false}, {"HitMedFront", false, false}, {"Relax", true, false}};
+    cAIStatisticsManager* s = Stats();
+    for (const Case& c : cases) {
+        if (!k->FindAction(c.action))
+            k->CreateAction(c.action);
+        player->GetActCtrl()->PlayAction(c.action, true, 0.0f);
+        ASSERT_STREQ(player->GetActCtrl()->GetChannelActionName(0), c.action);
+        player->SetFalling(c.falling, false);
+        s->catchableTime = 1.0f;
+        s->TrackCatchable(0.25f);
+        EXPECT_FLOAT_EQ(s->catchableTime, c.grows ? 1.25f : 0.0f) << c.action << (c.falling ? " falling" : "");
+    }
+    player->SetFalling(false, false);
+    EXPECT_EQ(Count("CATCH"), 0) << "the lines only while the switch is on";
 }
 
 TEST_F(AIStatisticsTest, GauntletTimeStampsAndChoices) {

@@ -203,6 +203,7 @@ TEST_F(AITrollBigSwampTest, BreaksOnlyLivingUnprotectedBodies) {
         EXPECT_EQ(Action(), c.breaks ? "ObstacleBreaker" : "Relax") << c.what;
         EXPECT_EQ(crate->GetLife(), c.breaks ? 1 : c.life) << c.what;
     }
+    EXPECT_EQ(Count("Trying to broke obstacle Crate\n"), 1) << "a trace line for the one it breaks";
     // Nothing in the box: the flag clears.
     crate->SetPosition(V3D(800, 0, 800));
     crate->UpdateInCollisionGrid();

@@ -1,11 +1,13 @@
 // The "AISpec" library's second half from Lua: map checks, name lists and
 // queries, the floor distance, and the table holding each name once.
+#include "AI/AIManagers.h"
 #include "AI/AIMapValidator.h"
 #include "AI/Generic/AIBehavParam.h"
 #include "AI/Generic/AIBehaviour.h"
 #include "AI/Generic/AITeam.h"
 #include "AI/Generic/LevelAIObjects.h"
 #include "AI/Specific/AIEnemy.h"
+#include "AI/Specific/AIGrenadeController.h"
 #include "AI/Specific/AIStatisticsManager.h"
 #include "AI/Specific/AITeamManager.h"
 #include "Actions/ActClass.h"
@@ -54,6 +56,7 @@ protected:
         UnregisterActClasses();
         cAIMapValidator::ReleaseInstance();
         MessageBoxResetState();
+        ReleaseGrenadeController();
     }
     cWorld* world = nullptr;
     LibTestMachine m;
@@ -136,6 +139,27 @@ TEST_F(AISpecLib2Test, FloorDistanceAndOtherQueries) {
     EXPECT_EQ(m.Run("AISpec.SetBehavParamValue('S', 'P', 3, 0, 10)"), "");
     EXPECT_EQ(m.Eval("AISpec.GetBehavParamValue('S', 'P'), AISpec.IsBehavParamDefined('S', 'Q')"), "3,false");
     EXPECT_EQ(m.Run("AISpec.HideGrenades(); AISpec.InsertTelekObjMech('Ghoul1'); AISpec.EnableAreaTeamsTo(1)"), "");
+}
+
+// Grenades by script: an entity is listed once and removed; nil and other
+// letters raise the argument error and change nothing; an object that is no
+// entity (a smart object) changes nothing and is named in one line.
+TEST_F(AISpecLib2Test, GrenadeCallsTakeEntitiesOnly) {
+    auto count = [] { return cAIGrenadeController::GetInstance()->GetCount(); };
+    ASSERT_EQ(m.Run("g = Game.GetEntity('Ghoul1'); AISpec.AddGrenade(g); AISpec.AddGrenade(g)"), "");
+    EXPECT_EQ(count(), 1);
+    for (const char* call : {"AISpec.AddGrenade(nil)", "AISpec.AddGrenade(5)", "AISpec.AddGrenade('Ghoul2')",
+                             "AISpec.RemoveGrenade()", "AISpec.RemoveGrenade({})",
+                             "AISpec.AddGrenade(AISpec.CreateAIBehavSpec('Pack'))"})
+        EXPECT_NE(m.Run(call), "") << call;
+    EXPECT_EQ(count(), 1);
+    m.Log().clear();
+    ASSERT_EQ(m.Run("o = AISpec.CreateSmartObject(); AISpec.AddGrenade(o); AISpec.RemoveGrenade(o)"), "");
+    EXPECT_EQ(count(), 1);
+    EXPECT_TRUE(m.Logged("WARNING : AISpec.AddGrenade: the object is no entity\n")) << m.Log();
+    EXPECT_TRUE(m.Logged("WARNING : AISpec.RemoveGrenade: the object is no entity\n")) << m.Log();
+    EXPECT_EQ(m.Run("AISpec.RemoveGrenade(g)"), "");
+    EXPECT_EQ(count(), 0);
 }
 
 } // namespace

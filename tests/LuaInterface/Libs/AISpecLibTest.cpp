@@ -12,11 +12,15 @@
 #include "Actions/ActClass.h"
 #include "Actions/ActClassList.h"
 #include "Actions/ActCtrl.h"
+#include "Entities/CharacterNames.h"
 #include "LibTestMachine.h"
 #include "LuaInterface/Libs/AILib.h"
 #include "World/EntityList.h"
 #include "World/World.h"
 #include "character/WalkChar/WalkCharEntity.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -122,6 +126,62 @@ TEST_F(AISpecLibTest, SeventyNameGetters) {
     EXPECT_EQ(m.Eval("AISpec.GetVizavoNmBehavAI"), "nil");
 }
 
+// The seventy team and kind names by value, in the order the AI code lists
+// them: each a constant of the shared header, a row of the getters' table and
+// reachable from Lua through its getter.
+TEST_F(AISpecLibTest, TeamAndKindNamesByValue) {
+    const struct {
+        const CName& constant;
+        const char* text;
+    } rows[] = {
+        {CN_ENEMIES, "ENEMIES"}, {CN_TrollSmall, "TrollSmall"}, {CN_TrollBig, "TrollBig"},
+        {CN_TrollBigSwamp, "TrollBigSwamp"}, {CN_SwordMaster, "SwordMaster"}, {CN_WitchChild, "WitchChild"},
+        {CN_CrowA, "CrowA"}, {CN_CrowB, "CrowB"}, {CN_CrowE, "CrowE"}, {CN_CrowF, "CrowF"},
+        {CN_WargGreat, "WargGreat"}, {CN_Warthog, "Warthog"}, {CN_Ogre, "Ogre"}, {CN_Witch, "Witch"},
+        {CN_Chupacabra, "Chupacabra"}, {CN_Goblin, "Goblin"}, {CN_SpiderGiant, "SpiderGiant"},
+        {CN_LycanthropeLesser, "LycanthropeLesser"}, {CN_LycanthropeGreater, "LycanthropeGreater"},
+        {CN_Ghoul, "Ghoul"}, {CN_GhoulDLC, "GhoulDLC"}, {CN_VampireWarrior, "VampireWarrior"},
+        {CN_Darklord1, "Darklord1"}, {CN_Darklord1L, "Darklord1L"}, {CN_Gremlin, "Gremlin"},
+        {CN_BlackKnight, "BlackKnight"}, {CN_SwampThing, "SwampThing"}, {CN_IceElemental, "IceElemental"},
+        {CN_AnimArmour, "AnimArmour"}, {CN_EliteVampA, "EliteVampA"}, {CN_EliteVampB, "EliteVampB"},
+        {CN_Mandrake, "Mandrake"}, {CN_Butcher, "Butcher"}, {CN_Bat, "Bat"}, {CN_BatB, "BatB"},
+        {CN_BatC, "BatC"}, {CN_MechanicalM, "MechanicalM"}, {CN_StoneIdol, "StoneIdol"}, {CN_RagDoll, "RagDoll"},
+        {CN_RagDollBugs, "RagDollBugs"}, {CN_Zombie, "Zombie"}, {CN_Darklord2, "Darklord2"},
+        {CN_Darklord2V, "Darklord2V"}, {CN_GraveDigger, "GraveDigger"}, {CN_Reaper, "Reaper"},
+        {CN_SilverWarrior, "SilverWarrior"}, {CN_Scarecrow, "Scarecrow"}, {CN_CreepingCoffin, "CreepingCoffin"},
+        {CN_CreepingCorpse, "CreepingCorpse"}, {CN_Heads, "Heads"}, {CN_FloatingHeads, "FloatingHeads"},
+        {CN_Necromancer, "Necromancer"}, {CN_Archfiend, "Archfiend"}, {CN_Rat, "Rat"}, {CN_Sapo, "Sapo"},
+        {CN_Partridge, "Partridge"}, {CN_Sparrow, "Sparrow"}, {CN_SparrowB, "SparrowB"},
+        {CN_SkeletonWarrior, "SkeletonWarrior"}, {CN_SkeletonFlame, "SkeletonFlame"}, {CN_Mirela, "Mirela"},
+        {CN_Vizavo, "Vizavo"}, {CN_TeamPrevented, "TeamPrevented"}, {CN_PLAYER_METATEAM, "PLAYER_METATEAM"},
+        {CN_Kestrel, "Kestrel"}, {CN_Fairy, "Fairy"}, {CN_Villager01, "Villager01"},
+        {CN_Villager02, "Villager02"}, {CN_Villager03, "Villager03"}, {CN_Tarrin, "Tarrin"},
+    };
+    ASSERT_EQ(sizeof(rows) / sizeof(rows[0]), 70u);
+    int count = 0;
+    const sAIKindName* names = AIKindNames(&count);
+    for (const auto& row : rows) {
+        EXPECT_STREQ(row.constant.c_str(), row.text);
+        const sAIKindName* found = std::find_if(names, names + count, [&](const sAIKindName& n) {
+            return std::strcmp(n.name, row.text) == 0;
+        });
+        ASSERT_NE(found, names + count) << row.text;
+        EXPECT_EQ(std::count_if(names, names + count, [&](const sAIKindName& n) {
+                      return std::strcmp(n.name, row.text) == 0;
+                  }),
+                  1)
+            << row.text;
+        EXPECT_EQ(m.Eval(std::string("AISpec.") + found->getter + "()"), row.text) << found->getter;
+    }
+    // The getters named by their own words rather than the kind's.
+    EXPECT_EQ(m.Eval("AISpec.GetMetaTeamEnemies(), AISpec.GetPlayerMetaTeam(), AISpec.GetTeamPreventedNm(), "
+                     "AISpec.GetArchfiendNmBehavAI(), AISpec.GetKestrelNmBehavAI(), AISpec.GetFairyNmBehavAI(), "
+                     "AISpec.GetTarrinNmBehavAI(), AISpec.GetMirelaNmBehavAI(), AISpec.GetVillagerNmBehavAI(), "
+                     "AISpec.GetVillager2NmBehavAI(), AISpec.GetBatNmBehavAI(), AISpec.GetRatNmBehavAI()"),
+              "ENEMIES,PLAYER_METATEAM,TeamPrevented,Archfiend,Kestrel,Fairy,Tarrin,Mirela,Villager01,Villager02,"
+              "Bat,Rat");
+}
+
 TEST_F(AISpecLibTest, AttackSettingsAndTeamManager) {
     EXPECT_EQ(m.Eval("AISpec.GetWeight('Lycan'), AISpec.GetTimeToWaitUntilNextAttack('Lycan')"), "-1,-1");
     ASSERT_EQ(m.Run("AISpec.SetWeight('Lycan', 4)"), "");
@@ -168,6 +228,36 @@ TEST_F(AISpecLibTest, GroupMetaModeReachesActiveWalkingEnemiesOfTheList) {
     ASSERT_EQ(m.Run("AISpec.SetGroupMetaMode('Pack', 1); AISpec.SetGroupMetaMode('NoList', 2)"), "");
     EXPECT_EQ(static_cast<cAIEnemy*>(AIOf("Lycan"))->areaState, cAIEnemy::AREA_IN);
     EXPECT_EQ(static_cast<cAIEnemy*>(AIOf("Other"))->areaState, cAIEnemy::AREA_NONE);
+}
+
+// The specialised characters' behaviour is found by name in the behaviour
+// table and keeps a character behaviour's members and handlers; other
+// letters than a name give no behaviour.
+TEST_F(AISpecLibTest, BehaviourSpecHasTheCharacterBehavioursMembers) {
+    cAIBehaviourManager::GetInstance()->CreateAIBehav("Plain");
+    ASSERT_EQ(m.Run("s = AISpec.CreateAIBehavSpec('Spec')"), "");
+    cAIBehaviour* spec = cAIBehaviourManager::GetInstance()->GetAIBehav("Spec");
+    ASSERT_NE(dynamic_cast<cAIBehaviourSpec*>(spec), nullptr);
+    EXPECT_EQ(m.Eval("s.Name"), "Spec");
+    for (const char* name : {"Spec", "Plain"}) {
+        SCOPED_TRACE(name);
+        auto* b = dynamic_cast<cAICharBehaviour*>(cAIBehaviourManager::GetInstance()->GetAIBehav(name));
+        ASSERT_NE(b, nullptr);
+        EXPECT_FLOAT_EQ(b->hearingDetectionRadius, 400.0f);
+        double radius = 750.0;
+        ASSERT_TRUE(b->AccessFloat("HearingDetectionRadius", &radius, true));
+        EXPECT_FLOAT_EQ(b->hearingDetectionRadius, 750.0f);
+        const char* handler = "Level.NoAmmo";
+        ASSERT_TRUE(b->AccessString("OnWithoutAmmoEvent", &handler, true));
+        const char* read = nullptr;
+        ASSERT_TRUE(b->AccessString("OnWithoutAmmoEvent", &read, false));
+        EXPECT_STREQ(read, "Level.NoAmmo");
+    }
+    ASSERT_EQ(m.Run("s.HearingDetectionRadius = 900; s.OnWithoutAmmoEvent = 'Level.Out'"), "");
+    EXPECT_EQ(m.Eval("s.HearingDetectionRadius, s.OnWithoutAmmoEvent"), "900,Level.Out");
+    EXPECT_NE(m.Run("AISpec.CreateAIBehavSpec({})"), "");
+    EXPECT_NE(m.Run("AISpec.CreateAIBehavSpec()"), "");
+    EXPECT_EQ(cAIBehaviourManager::GetInstance()->GetCount(), 2);
 }
 
 TEST_F(AISpecLibTest, BehaviourSpecIsPushedOnceByName) {

@@ -3862,6 +3862,39 @@ TEST_F(ProgramRun, ArenaGoblinsThrowGrenadesBesideTheWarthog) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Two goblins with the catch information on: 20 s in the arena hides every
+// loose grenade, each listed one through the "Goblin" module's effect hook,
+// and the enemies' sampler shows Kestrel catchable while he stands and not
+// while he walks (the AI trace channel carries those lines).
+TEST_F(ProgramRun, ArenaGoblinFightHidesGrenadesAndShowsCatchTime) {
+    ::setenv("DUSKMIRE_LOG_AI_TRACE", "1", 1);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Goblin,Goblin\") "
+             "Game.CreateSaveVar(\"ArenaShowCatch\", \"1\")]]) Game.LoadLevel(\"Levels/Arena\")",
+             1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: grenades hidden"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::unsetenv("DUSKMIRE_LOG_AI_TRACE");
+    const size_t shown = At(r, "Arena: catch info shown\n");
+    ASSERT_NE(shown, std::string::npos) << r.log;
+    const size_t standing = r.log.find("PLAYER ENABLE TO CATCH: Time: ", shown);
+    const size_t walks = r.log.find("Arena: Kestrel plays Walk\n", shown);
+    ASSERT_NE(walks, std::string::npos) << r.log;
+    EXPECT_LT(standing, walks) << r.log;
+    EXPECT_NE(r.log.find("PLAYER NOT ENABLE TO CATCH\n", walks), std::string::npos) << r.log;
+    const size_t stands = r.log.find("Arena: Kestrel plays Relax\n", walks);
+    ASSERT_NE(stands, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("PLAYER ENABLE TO CATCH: Time: ", stands), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "Arena: catch info hidden\n"), std::string::npos) << r.log;
+
+    const size_t rolled = At(r, "Arena: a grenade rolls in at (");
+    const size_t hidden = At(r, "Arena: grenades hidden\n");
+    ASSERT_NE(hidden, std::string::npos) << r.log;
+    const size_t hook = r.log.find("Arena hook: Goblin.HideGrenadeFX(ArenaGrenade)\n", rolled);
+    EXPECT_LT(hook, hidden) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The witch: she flies out round her pivot over the arena, launches her crows
 // (they fly at Kestrel and back to her), throws eggs until three children
 // have hatched, launches her crows again and then screams; the children

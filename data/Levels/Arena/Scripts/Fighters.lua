@@ -80,7 +80,8 @@ ArenaFighters.KINDS = {
     Goblin = {
         class = "Goblin",
         libraries = { { "Scripts/Fighters.lua", "Fighters" }, { "Scripts/GoblinHooks.lua", "Goblin" },
-                      { "Scripts/WarthogHooks.lua", "Warthog" } },
+                      { "Scripts/WarthogHooks.lua", "Warthog" },
+                      { "Levels/Arena/Scripts/Grenades.lua", "ArenaGrenades" } },
         build = "BuildGoblinClass",
         life = 100,
         radius = 40,

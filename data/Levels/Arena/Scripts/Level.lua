@@ -164,10 +164,41 @@ function init.ArenaGhoulCorpse(name)
     placeSpot("ArenaCorpse_" .. name, "ghouldeath", "Ghoul", "EatCorpse", V3D(p.x + 150, p.y, p.z))
 end
 
+-- With the save variable "ArenaShowCatch" at "1" the enemies' view of
+-- Kestrel as catchable shows for a few seconds: he stands, walks a step,
+-- stands again.
+local CATCH_WALK_AT, CATCH_STAND_AT, CATCH_SHOWN = 2, 3, 5
+
+local function showCatchInfo()
+    if Game.GetSaveVar("ArenaShowCatch") ~= "1" then
+        return
+    end
+    Game.Set("ShowInfoCatchPlayerAI", 1)
+    print("Arena: catch info shown")
+    local now = Game.GetTime()
+    Game.AddScheduledFunc(now + CATCH_WALK_AT, "arenacatchwalk", "init.ArenaKestrelPlays", "Walk")
+    Game.AddScheduledFunc(now + CATCH_STAND_AT, "arenacatchstand", "init.ArenaKestrelPlays", "Relax")
+    Game.AddScheduledFunc(now + CATCH_SHOWN, "arenacatchoff", "init.ArenaHideCatchInfo")
+end
+
+function init.ArenaKestrelPlays(action)
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel ~= nil and kestrel.oActCtrl ~= nil then
+        kestrel.oActCtrl:SetAction(action)
+        print("Arena: Kestrel plays " .. action)
+    end
+end
+
+function init.ArenaHideCatchInfo()
+    Game.Set("ShowInfoCatchPlayerAI", 0)
+    print("Arena: catch info hidden")
+end
+
 -- The second set's fight: the greater lycanthropes stand round Kestrel and
 -- the first is sent to howl beside him; of the ghouls the first falls and
 -- the second is hurt below its dinner threshold.
 local function packStep(behaviours)
+    showCatchInfo()
     local kestrel = Game.GetEntity("Kestrel")
     if kestrel == nil then
         return
