@@ -327,8 +327,9 @@ bool cAISkeletonWarrior::CanTwister() {
         return false;
     cEntity* player = GetPlayerEntity();
     cEntity* self = GetEntity();
-    if (!player || !self ||
-        !CNodesWorld2D::CanWalkBetween(PositionOf(self), PositionOf(player), CreatureWalkTest(self), nullptr))
+    if (!player || !self)
+        return false;
+    if (!CNodesWorld2D::CanWalkBetween(PositionOf(self), PositionOf(player), CreatureWalkTest(self), nullptr))
         return false;
     stats->SetTimeStamp("SkeletonWarriorLastTwisterAttack");
     return true;
@@ -982,6 +983,9 @@ bool cAICharDoActionEntSkeletonWarrior::CanDoAction() {
 
 // The twister's steering ---------------------------------------------------------------------------------------------
 
+cAISkeletonWarriorSteerCtrl::cAISkeletonWarriorSteerCtrl(cEntity* entity, cAIComponent* creator)
+    : cAISteeringControl(entity, creator), fMaxTwisterTime(MaxTwisterTime()) {}
+
 cAISkeletonWarrior* cAISkeletonWarriorSteerCtrl::Warrior() const {
     cEntity* e = GetMovedEntity();
     return e ? dynamic_cast<cAISkeletonWarrior*>(e->GetAIChar()) : nullptr;
@@ -991,30 +995,34 @@ float cAISkeletonWarriorSteerCtrl::MaxTwisterTime() {
     return cAIBehavParamManager::GetInstance()->GetFloat("SkeletonWarrior", "MaxTimeDoingTwister");
 }
 
+void cAISkeletonWarriorSteerCtrl::AddWaypoint(const V3D& floor) {
+    const V3D at = PositionOf(GetMovedEntity());
+    if (Waypoints.IsEmpty()) {
+        Waypoints.PushBack(floor);
+        return;
+    }
+    if (DistanceSq(Waypoints.GetFirst()->value, at) < 10000.0f)
+        Waypoints.PopFront();
+    if (!Waypoints.IsEmpty() && DistanceSq(Waypoints.GetLast()->value, floor) < 22500.0f)
+        return;
+    if (Waypoints.GetCount() > 10)
+        Waypoints.PopFront();
+    Waypoints.PushBack(floor);
+}
+
 void cAISkeletonWarriorSteerCtrl::RefreshWaypoints(float step) {
     cEntity* self = GetMovedEntity();
     if (!self)
         return;
-    const V3D at = PositionOf(self);
     fWaypointTimer += step;
     if (fWaypointTimer > 0.3f) {
         fWaypointTimer = 0.0f;
         cEntity* player = cAICharSpec::GetPlayerEntity();
         V3D floor;
-        if (player && AIProbeFloorForEntity(self, PositionOf(player), &floor, 100.0f, 5000.0f)) {
-            if (Waypoints.IsEmpty()) {
-                Waypoints.PushBack(floor);
-            } else {
-                if (DistanceSq(Waypoints.GetFirst()->value, at) < 10000.0f)
-                    Waypoints.PopFront();
-                if (!(!Waypoints.IsEmpty() && DistanceSq(Waypoints.GetLast()->value, floor) < 22500.0f)) {
-                    if (Waypoints.GetCount() > 10)
-                        Waypoints.PopFront();
-                    Waypoints.PushBack(floor);
-                }
-            }
-        }
+        if (player && AIProbeFloorForEntity(self, PositionOf(player), &floor, 100.0f, 5000.0f))
+            AddWaypoint(floor);
     }
+    const V3D at = PositionOf(self);
     const PathQueryParams walk = CreatureWalkTest(self);
     while (Waypoints.GetCount() >= 3 &&
            CNodesWorld2D::CanWalkBetween(at, Waypoints.GetFirst()->next->next->value, walk, nullptr)) {
@@ -1035,7 +1043,7 @@ V3D cAISkeletonWarriorSteerCtrl::ComputeSteering(float step) {
 }
 
 void cAISkeletonWarriorSteerCtrl::ApplyToControl() {
-    if (!(fTwisterTime > MaxTwisterTime()))
+    if (!(fTwisterTime > fMaxTwisterTime))
         cAISteeringControl::ApplyToControl();
 }
 
@@ -1046,7 +1054,7 @@ void cAISkeletonWarriorSteerCtrl::ApplyVelocity(float step) {
         return;
     auto* obj = dynamic_cast<cObjEntity*>(self);
     fTwisterTime += step;
-    if (fTwisterTime > std::max(MaxTwisterTime(), 10.0f) || fBlockedTime > 1.0f ||
+    if (fTwisterTime > std::max(fMaxTwisterTime, 10.0f) || fBlockedTime > 1.0f ||
         cAIStatisticsManager::GetInstance()->GetMountedEntity()) {
         if (obj)
             obj->SetVelocity(V3D());

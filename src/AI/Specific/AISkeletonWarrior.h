@@ -146,7 +146,7 @@ private:
 class cAISkeletonWarriorSteerCtrl : public cAISteeringControl {
 public:
     static constexpr const char* kDesc = "SKELETON WARRIOR STEERING CONTROL CHAR";
-    cAISkeletonWarriorSteerCtrl(cEntity* entity, cAIComponent* creator) : cAISteeringControl(entity, creator) {}
+    cAISkeletonWarriorSteerCtrl(cEntity* entity, cAIComponent* creator);
     ~cAISkeletonWarriorSteerCtrl() override = default;
     static bool IsClassDesc(const char* desc) {
         return desc && (AIDescEquals(desc, kDesc) || AIDescEquals(desc, "AI STEERING CONTROL"));
@@ -162,8 +162,14 @@ public:
 
     // The waypoint refresh and the shortcut pass of one steering step.
     void RefreshWaypoints(float step);
+    // A floor point under the player: the first point dropped once the
+    // warrior is within 100 of it, none kept within 150 of the last, at
+    // most 11 kept.
+    void AddWaypoint(const V3D& floor);
     void HitCheck();
+    // "MaxTimeDoingTwister" of the section "SkeletonWarrior", read as the twister starts.
     static float MaxTwisterTime();
+    float fMaxTwisterTime = 0.0f;
 
     CRntDList<V3D> Waypoints;
     float fWaypointTimer = 1.0f;

@@ -47,17 +47,36 @@ Game.AddScheduledFunc(Game.GetTime() + SHIELD_AFTER, "arenaloseshield", "init.Ar
 
 -- The dash and the twister start only against a Kestrel 700 or more away,
 -- but the arena's Kestrel fights up close: every few seconds he steps back
--- from the first warrior.
-local STEP_BACK_EVERY = 4
-local STEP_BACK_TO = 900
+-- from the first warrior, towards the open middle of the arena (DM_Start),
+-- where the twister's walk to him is clear.
+local STEP_BACK_EVERY = 3
+local STEP_BACK_NEAR = 700
+local STEP_BACK_TO = 1000
 function init.ArenaStepBackFromWarrior()
     if init.arena.over then
         return
     end
     Game.AddScheduledFunc(Game.GetTime() + STEP_BACK_EVERY, "arenastepback", "init.ArenaStepBackFromWarrior")
-    if init.ArenaKestrelKeepsDistance("SkeletonWarrior01", 600, math.huge, STEP_BACK_TO) then
-        print("Arena: Kestrel steps back from SkeletonWarrior01")
+    local warrior, kestrel = Game.GetEntity("SkeletonWarrior01"), Game.GetEntity("Kestrel")
+    local home = init.ArenaDummyAt("DM_Start")
+    if warrior == nil or kestrel == nil or home == nil or warrior.Life <= 0 then
+        return
     end
+    local w, k = warrior.Pos, kestrel.Pos
+    if (k.x - w.x) ^ 2 + (k.z - w.z) ^ 2 >= STEP_BACK_NEAR ^ 2 then
+        return
+    end
+    local dx, dz = home.x - w.x, home.z - w.z
+    local d = math.sqrt(dx * dx + dz * dz)
+    if d >= STEP_BACK_TO then
+        kestrel.Pos = V3D(home.x, k.y, home.z)
+    else
+        if d < 1 then
+            dx, dz, d = 0, 1, 1
+        end
+        kestrel.Pos = V3D(w.x + dx / d * STEP_BACK_TO, k.y, w.z + dz / d * STEP_BACK_TO)
+    end
+    print("Arena: Kestrel steps back from SkeletonWarrior01")
 end
 Game.AddScheduledFunc(Game.GetTime() + STEP_BACK_EVERY, "arenastepback", "init.ArenaStepBackFromWarrior")
 
