@@ -1,7 +1,7 @@
 // The skeleton warrior's twister: one steering step with ten waypoints
 // (waypoint refresh, shortcut pass, the move's floor probe, body and area
-// tests, the hit check) beside a plain loop making the same floor probes,
-// body tests, area look-ups, floor-graph walks and sphere walk (target: at
+// tests, the hit check) beside a plain loop making the same player look-ups,
+// floor probes, body tests, area look-ups, floor-graph walks and sphere walk (target: at
 // most 1.3x); and its blocked-path test beside three direct traces (target:
 // at most 1.2x).
 #include "AI/Generic/AIBehaviour.h"
@@ -108,8 +108,9 @@ void BM_TwisterQueries(benchmark::State& state) {
         V3D at;
         y.body->GetPosition(&at);
         V3D under, floor;
+        // The player is looked up by name in both passes of a step, as the twister does.
         V3D kestrel;
-        y.player->GetPosition(&kestrel);
+        cAICharSpec::GetPlayerEntity()->GetPosition(&kestrel);
         benchmark::DoNotOptimize(AIProbeFloorForEntity(y.body, kestrel, &under, 100.0f, 5000.0f));
         benchmark::DoNotOptimize(
             CNodesWorld2D::CanWalkBetween(at, y.steer->Waypoints.GetFirst()->next->next->value, walk, nullptr));
@@ -118,6 +119,7 @@ void BM_TwisterQueries(benchmark::State& state) {
             benchmark::DoNotOptimize(AILineCheckBothWaysForEntity(y.body, floor, floor, 50.0f, true, nullptr));
             benchmark::DoNotOptimize(FindTriggerAreaAt(floor));
         }
+        benchmark::DoNotOptimize(cAICharSpec::GetPlayerEntity());
         cCountWalkChars walkers;
         y.world->ForEntitiesInSphere(0x10, at, 300.0f, nullptr, &walkers, false, 0);
         benchmark::DoNotOptimize(walkers.last);

@@ -984,11 +984,9 @@ bool cAICharDoActionEntSkeletonWarrior::CanDoAction() {
 // The twister's steering ---------------------------------------------------------------------------------------------
 
 cAISkeletonWarriorSteerCtrl::cAISkeletonWarriorSteerCtrl(cEntity* entity, cAIComponent* creator)
-    : cAISteeringControl(entity, creator), fMaxTwisterTime(MaxTwisterTime()) {}
-
-cAISkeletonWarrior* cAISkeletonWarriorSteerCtrl::Warrior() const {
-    cEntity* e = GetMovedEntity();
-    return e ? dynamic_cast<cAISkeletonWarrior*>(e->GetAIChar()) : nullptr;
+    : cAISteeringControl(entity, creator), fMaxTwisterTime(MaxTwisterTime()) {
+    m_warrior = entity ? dynamic_cast<cAISkeletonWarrior*>(entity->GetAIChar()) : nullptr;
+    m_walk = CreatureWalkTest(entity);
 }
 
 float cAISkeletonWarriorSteerCtrl::MaxTwisterTime() {
@@ -1023,9 +1021,8 @@ void cAISkeletonWarriorSteerCtrl::RefreshWaypoints(float step) {
             AddWaypoint(floor);
     }
     const V3D at = PositionOf(self);
-    const PathQueryParams walk = CreatureWalkTest(self);
     while (Waypoints.GetCount() >= 3 &&
-           CNodesWorld2D::CanWalkBetween(at, Waypoints.GetFirst()->next->next->value, walk, nullptr)) {
+           CNodesWorld2D::CanWalkBetween(at, Waypoints.GetFirst()->next->next->value, m_walk, nullptr)) {
         const V3D first = Waypoints.GetFirst()->value;
         Waypoints.PopFront();
         Waypoints.PopFront();

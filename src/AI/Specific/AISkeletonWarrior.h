@@ -15,6 +15,7 @@
 #pragma once
 
 #include "AI/Generic/AISteeringControl.h"
+#include "AI/Generic/NodesWorldSup.h"
 #include "AI/Specific/AIEnemy.h"
 #include "AI/Specific/AIEnemyKindRules.h"
 #include "AI/Specific/AIEnemyStates.h"
@@ -178,7 +179,10 @@ public:
     float fHitCheckTimer = 0.0f;
 
 private:
-    cAISkeletonWarrior* Warrior() const;
+    cAISkeletonWarrior* Warrior() const { return m_warrior; }
+    // The warrior and its walking parameters, fixed for the twister's run.
+    cAISkeletonWarrior* m_warrior = nullptr;
+    PathQueryParams m_walk;
     // True once EndTwister ran: the steps left in this frame do nothing.
     bool m_ended = false;
 };

@@ -8,7 +8,8 @@
 #include "BossArena.h"
 #include "character/WalkChar/WalkCharControl.h"
 
-#include <set>
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -97,6 +98,13 @@ TEST_F(AISkeletonWarriorTest, FactoryComponentsAndSettings) {
     EXPECT_STREQ(warrior->extraAttackAction.c_str(), "AttackAir");
     EXPECT_FLOAT_EQ(warrior->obstaclePeriod, 0.5f);
     EXPECT_FLOAT_EQ(warrior->fShieldLife, 100.0f);
+    double v = std::nan("");
+    EXPECT_TRUE(warrior->AccessFloat("fShieldLife", &v, true));
+    EXPECT_FLOAT_EQ(warrior->fShieldLife, 100.0f) << "a non-finite number is refused";
+    v = 30.0;
+    EXPECT_TRUE(warrior->AccessFloat("fShieldLife", &v, true));
+    EXPECT_FLOAT_EQ(warrior->fShieldLife, 30.0f);
+    EXPECT_TRUE(warrior->bHasShield) << "the shield's strength alone breaks nothing";
     stChaseParams chase;
     chase.Set(player, 800, 1200, 1, 3, true);
     stDoActionParams act;
@@ -410,6 +418,13 @@ TEST_F(AISkeletonWarriorTest, SpecialStates) {
     warrior->GetWalkChar()->SetInvulnerable(true);
     EXPECT_FALSE(warrior->CanGoCrazy(4));
     EXPECT_TRUE(warrior->CanGoCrazy(0));
+    warrior->GetWalkChar()->SetInvulnerable(false);
+    // The fake death's end raises the life to 40 % of 1000, never lowers it.
+    for (int life : {100, 700}) {
+        SetLife(warrior, life);
+        EXPECT_EQ(Call(warrior, "OnFakeDeathEnd"), 0);
+        EXPECT_EQ(Life(warrior), std::max(life, 400));
+    }
 }
 
 // Leaving the area in the fake death ends it; crazy for another cause it stays.
