@@ -377,8 +377,9 @@ TEST_F(AISkeletonWarriorTest, DeletedMidTwisterRestoresTheAttackers) {
     other->StartTwister();
     other->StartTwister();
     EXPECT_EQ(teams->GetStopDepth(), 1);
-    other->GetEntity()->SetAIChar(nullptr);
-    delete other;
+    // Another AI taken on by the body releases the warrior.
+    cEntity* body = other->GetEntity();
+    body->SetAIChar(new cAIEnemy(body, nullptr, "SkeletonWarrior"));
     EXPECT_EQ(teams->GetStopDepth(), 0);
     EXPECT_FALSE(teams->IsStopped());
 }
