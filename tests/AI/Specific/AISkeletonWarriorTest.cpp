@@ -5,6 +5,7 @@
 #include "AI/Generic/AIObject/AILineChecks.h"
 #include "AI/Specific/AIFactory.h"
 #include "AI/Specific/AISkeletonWarrior.h"
+#include "Engine3d/Render/CameraState.h"
 #include "BossArena.h"
 #include "character/WalkChar/WalkCharControl.h"
 
@@ -78,9 +79,10 @@ protected:
         warrior->StartTwisterSteering();
         return dynamic_cast<cAISkeletonWarriorSteerCtrl*>(warrior->GetStateController()->GetState());
     }
-    cAICharDoActionEntSkeletonWarrior Gate(const char* action, float minimum, float maximum) {
+    cAICharDoActionEntSkeletonWarrior Gate(const char* action, float minimum, float maximum,
+                                           cEntity* target = nullptr) {
         stDoActionParams p;
-        p.Set(player, minimum, maximum, action, false, 3.14f, 0, "", false, 0.0f, 0.0f);
+        p.Set(target ? target : player, minimum, maximum, action, false, 3.14f, 0, "", false, 0.0f, 0.0f);
         return cAICharDoActionEntSkeletonWarrior(warrior->GetEntity(), warrior, p);
     }
     cAISkeletonWarrior* warrior = nullptr;
@@ -250,6 +252,28 @@ TEST_F(AISkeletonWarriorTest, DoActionTest) {
     EXPECT_FALSE(Gate("AttackAir", 0, 500).CanDoAction());
     EXPECT_EQ(Action(warrior), "NsAttackAir");
     EXPECT_TRUE(Gate("NsAttackAir", 0, 500).CanDoAction());
+}
+
+// Off screen, an action whose window starts beyond 100 or ends beyond 400
+// gives the turn up; a near one goes on.
+TEST_F(AISkeletonWarriorTest, OffScreenGivesFarActionsUp) {
+    const V3D away(100000.0f, 0.0f, 0.0f);
+    ScreenPoint screen;
+    float depth = 0.0f;
+    ASSERT_FALSE(ProjectToScreen(away, &screen, &depth, true)) << "the test's point must lie off screen";
+    cWalkCharEntity* mark = Walker("Mark", "Kestrel", away.x, 0, 50);
+    const struct {
+        float minimum, maximum;
+        bool givesUp;
+    } rows[] = {{0, 100, false}, {0, 400, false}, {100, 400, false}, {101, 400, true}, {0, 401, true}};
+    for (const auto& row : rows) {
+        warrior->GetEntity()->SetPosition(away);
+        mark->SetPosition(V3D(away.x, 0, 50));
+        warrior->fLastAttackTimeStamp = -1000.0f;
+        warrior->PlayAction("Relax");
+        Gate("AttackDash", row.minimum, row.maximum, mark).CanDoAction();
+        EXPECT_EQ(warrior->fLastAttackTimeStamp > -1000.0f, row.givesUp) << row.minimum << ".." << row.maximum;
+    }
 }
 
 // A class name of any length gives a key within its 128 bytes.
