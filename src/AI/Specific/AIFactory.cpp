@@ -54,6 +54,7 @@
 #include "AI/Specific/AIBlackKnight.h"
 #include "AI/Specific/AIRagDoll.h"
 #include "AI/Specific/AIRagDollBugs.h"
+#include "AI/Specific/AISkeletonWarrior.h"
 #include "Entities/CharacterNames.h"
 #include "Entities/Entity.h"
 #include "Main/Debug/DebugOutput.h"
@@ -144,7 +145,7 @@ const sFactoryRow kRows[] = {
     {&CN_Partridge, "cAIPartridge", nullptr, &Make<cAIPartridge>, nullptr},
     {&CN_Sparrow, "cAISparrow", nullptr, &Make<cAISparrow>, nullptr},
     {&CN_SparrowB, "cAISparrowB", nullptr, &Make<cAISparrowB>, nullptr},
-    {&CN_SkeletonWarrior, "cAISkeletonWarrior", "cAISkeletonWarriorDLC", nullptr, nullptr},
+    {&CN_SkeletonWarrior, "cAISkeletonWarrior", "cAISkeletonWarriorDLC", &Make<cAISkeletonWarrior>, nullptr},
     {&CN_SkeletonFlame, "cAISkeletonFlame", nullptr, nullptr, nullptr},
     {&CN_Mirela, "cAIMirela", nullptr, &Make<cAIMirela>, nullptr},
     {&CN_Vizavo, "cAILegion", nullptr, nullptr, nullptr},

@@ -4321,6 +4321,24 @@ TEST_F(ProgramRun, ArenaAnimatedArmourLosesItsShield) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Two skeleton warriors: the second loses its shield 5 s in and fights on
+// with its "Ns" actions; a twister spins at Kestrel, reaches him or another
+// warrior, and ends.
+TEST_F(ProgramRun, ArenaSkeletonWarriorsShieldAndTwister) {
+    RunResult r = RunArena(game, "SkeletonWarrior,SkeletonWarrior", {"Arena: fight over"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"Arena: fight SkeletonWarrior, SkeletonWarrior\n",
+                          "Arena: SkeletonWarrior01 (SkeletonWarrior) enters, life 1000\n",
+                          "Arena: SkeletonWarrior02 plays ShieldBroken\n", " plays TwisterInit\n",
+                          " plays Twister\n", "Arena hook: SkeletonWarrior.TwisterHit(", " plays TwisterEnd\n",
+                          "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    const size_t broken = At(r, "Arena: SkeletonWarrior02 plays ShieldBroken\n");
+    EXPECT_NE(r.log.find("Arena: SkeletonWarrior02 plays Ns", broken), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The scarecrow spins its wheel or breaks Kestrel's dodges, and the level
 // script deals the damage when it reaches him.
 TEST_F(ProgramRun, ArenaScarecrowWheelsAndDodgeBreaks) {

@@ -498,6 +498,22 @@ ArenaFighters.KINDS = {
         libraries = { { "Levels/Arena/Scripts/Knights.lua", "ArenaKnights" } },
         hooks = { "OnCanCatchForShieldSwitch" },
     },
+    -- The skeleton warrior: short pauses between dashes and twisters so a
+    -- fight shows both; its module answers the actions' script calls and
+    -- breaks the second warrior's shield.
+    SkeletonWarrior = {
+        class = "SkeletonWarrior",
+        radius = 50,
+        tuning = { ShieldLife = 100, MinTimeBetweenAirAttacks = 5, CheckPlayerJumpTime = 20,
+                   PlayerJumpRatioToAttack = 50, TimeBetweenDashes = 4, TimeBetweenTwisters = 6,
+                   MaxTimeDoingTwister = 6,
+                   ReactionAgainstHitProb = 0.8, BlockAgainstDodgeProb = 0.5, FakeDeathRecoverPerc = 40,
+                   MinTimeBetweenBlock = 2 },
+        attack = { 2, 1, 3, 3, 1.0 },
+        life = 1000,
+        libraries = { { "Levels/Arena/Scripts/SkeletonWarrior.lua", "ArenaSkeletonWarrior" } },
+        hooks = { "TwisterHit" },
+    },
     -- The scarecrow: its wheel's and dash's damage and its stakes are the
     -- module's (hooks of "Scarecrow" and "ScareCrowStakes").
     Scarecrow = {
@@ -957,6 +973,28 @@ ArenaFighters.CLASSES = {
                    { "NsAttack2", "OnAfterAttack", 0.95 }, { "NsAttack3", "OnAfterAttack", 0.95 },
                    { "ShieldBroken", "SetAttack0", 0.95 }, { "HitUp", "RecoverFromCatch", 0.95 },
                    { "CrazyEnd", "OnCrazyEnd", 0.02 } },
+    },
+    -- Without its shield every action has its "Ns" form; the twister's spin
+    -- lasts until its steering ends it.
+    SkeletonWarrior = {
+        life = 1000, radius = 50, speed = { 200, 450 },
+        sets = { "Ns" },
+        actions = { "Attack", "Attack1", "AttackDash", "AttackAir", "BlockBreaker", "TwisterInit", "Twister",
+                    "TwisterEnd", "AttackFailSoft", "ShieldBroken", "Block", "BlockInit", "BlockEnd", "BlockHit",
+                    "HitSoftBack", "HitMedBack", "HitSoftLeft", "HitMedLeft", "HitSoftRight", "HitMedRight", "HitUp",
+                    "DodgeRightAttack", "DodgeLeftAttack", "FakeDeathInit", "FakeDeath", "FakeDeathEnd",
+                    "FakeDeathDeath", "Disappear", "Appear", "StaticLoop", "ObstacleBreaker" },
+        loops = { "Twister", "FakeDeath", "StaticLoop" },
+        -- the spin holds against the walk its steering asks for
+        runsOut = { ShieldBroken = true, TwisterInit = true, Twister = true, TwisterEnd = true, FakeDeathInit = true,
+                    FakeDeathEnd = true },
+        events = { { "Attack", "OnAfterAttack", 0.95 }, { "Attack1", "OnAfterAttack", 0.95 },
+                   { "AttackAir", "OnAfterAttack", 0.95 }, { "BlockBreaker", "OnAfterAttack", 0.95 },
+                   { "NsAttack", "OnAfterAttack", 0.95 }, { "NsAttack1", "OnAfterAttack", 0.95 },
+                   { "NsAttackAir", "OnAfterAttack", 0.95 }, { "NsBlockBreaker", "OnAfterAttack", 0.95 },
+                   { "AttackDash", "OnAfterDash", 0.95 }, { "NsAttackDash", "OnAfterDash", 0.95 },
+                   { "TwisterInit", "StartTwister", 0.9 }, { "NsTwisterInit", "StartTwister", 0.9 },
+                   { "FakeDeathEnd", "OnFakeDeathEnd", 0.9 }, { "NsFakeDeathEnd", "OnFakeDeathEnd", 0.9 } },
     },
     -- Its combos swing the chain (on at their start, off at their end).
     SilverWarrior = {

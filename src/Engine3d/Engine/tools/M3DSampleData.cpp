@@ -2414,6 +2414,18 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     };
     for (const sCreature& c : laterSet)
         writeEnemy(c, CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false));
+    // The skeleton warrior: its sword attacks, the twister's spin, the shield's
+    // break, the fake death and its vanishing; the "Ns" actions play these files.
+    const sCreature warriors[] = {
+        {"SkeletonWarrior", "rgb_white.tga", 50, 50, 190, false,
+         {"Attack", "Attack1", "AttackDash", "AttackAir", "BlockBreaker", "TwisterInit", "Twister", "TwisterEnd",
+          "AttackFailSoft", "ShieldBroken", "Block", "BlockInit", "BlockEnd", "BlockHit", "HitSoftBack",
+          "HitMedBack", "HitSoftLeft", "HitMedLeft", "HitSoftRight", "HitMedRight", "HitUp", "DodgeRightAttack",
+          "DodgeLeftAttack", "FakeDeathInit", "FakeDeath", "FakeDeathEnd", "FakeDeathDeath", "Disappear", "Appear",
+          "StaticLoop", "ObstacleBreaker"}},
+    };
+    for (const sCreature& c : warriors)
+        writeEnemy(c, CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false));
     // The rag doll (its figure is also its ball's), its small quick bugs and
     // the black knight with its armour phases' actions and bug call.
     const sCreature dolls[] = {
