@@ -102,10 +102,8 @@ template void AddFilter<EventTypeParamInfo>(FilterGroups<EventTypeParamInfo>&, c
                                             const char*, const char*);
 template void AddFilter<TrackTypeParamInfo>(FilterGroups<TrackTypeParamInfo>&, const char*, const char*, const char*,
                                             const char*, const char*);
-template TypeFilter<EventTypeParamInfo>* FirstFilter(const FilterGroups<EventTypeParamInfo>&, const char*,
-                                                     const char*);
-template TypeFilter<TrackTypeParamInfo>* FirstFilter(const FilterGroups<TrackTypeParamInfo>&, const char*,
-                                                     const char*);
+template TypeFilter<EventTypeParamInfo>* FirstFilter(const FilterGroups<EventTypeParamInfo>&, const char*, const char*);
+template TypeFilter<TrackTypeParamInfo>* FirstFilter(const FilterGroups<TrackTypeParamInfo>&, const char*, const char*);
 
 } // namespace testers
 
@@ -230,9 +228,9 @@ void IEditorAnimTester::AddEventTypeToFilter(const char* group, const char* filt
     f->types.push_back(std::move(t));
 }
 
-void IEditorAnimTester::AddEventParamsToType(const char* group, const char* filter, const char* type,
-                                             const char* param, const char* kind, const char* suffix,
-                                             const float values[3], const char* defaultValue) {
+void IEditorAnimTester::AddEventParamsToType(const char* group, const char* filter, const char* type, const char* param,
+                                             const char* kind, const char* suffix, const float values[3],
+                                             const char* defaultValue) {
     EventTypeParamInfo* t = FindEventType(filter, type, group);
     if (!t)
         return;

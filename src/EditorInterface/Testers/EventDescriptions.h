@@ -90,7 +90,9 @@ struct sTesterEventRecord {
 namespace testers {
 // Copies a text into a field of that size, cut to fit.
 void Copy(char* field, size_t size, const char* text);
-template <size_t N> void Copy(char (&field)[N], const char* text) { Copy(field, N, text); }
+template <size_t N> void Copy(char (&field)[N], const char* text) {
+    Copy(field, N, text);
+}
 bool Contains(const char* text, const char* part);
 // Calls a script function by name with texts; nothing for an empty name.
 int CallScript(const char* function, std::initializer_list<const char*> texts);

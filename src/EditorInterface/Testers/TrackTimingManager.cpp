@@ -195,7 +195,8 @@ cActionMove* CTrackTimingManager::TestedAction() const {
 }
 
 FilterGroups<TrackTypeParamInfo>& CTrackTimingManager::GroupsFor(const char* filter) {
-    return const_cast<FilterGroups<TrackTypeParamInfo>&>(static_cast<const CTrackTimingManager*>(this)->GroupsFor(filter));
+    return const_cast<FilterGroups<TrackTypeParamInfo>&>(
+        static_cast<const CTrackTimingManager*>(this)->GroupsFor(filter));
 }
 
 const FilterGroups<TrackTypeParamInfo>& CTrackTimingManager::GroupsFor(const char* filter) const {
@@ -508,7 +509,8 @@ CScriptedTrackItem* CTrackTimingManager::CreateTrackItem(const char* name, const
     const TrackTypeParamInfo* t = FindTrackType(m_trackFilter, name, nullptr);
     const float none[3] = {0, 0, 0};
     IEditorHost* host = GetEditorHost();
-    const EditorControl control = host ? host->CreateTrackItem(name, hostText ? hostText : "", name, t ? t->values : none) : 0;
+    const EditorControl control =
+        host ? host->CreateTrackItem(name, hostText ? hostText : "", name, t ? t->values : none) : 0;
     m_items.push_back(std::make_unique<CScriptedTrackItem>(name, control));
     return m_items.back().get();
 }
@@ -535,8 +537,8 @@ void CTrackTimingManager::ClearTrackItems() {
         host->TracksCleared();
 }
 
-EventParam* CTrackTimingManager::ComboParam(const char* filter, const char* type, const char* param,
-                                            const char* group, bool range) {
+EventParam* CTrackTimingManager::ComboParam(const char* filter, const char* type, const char* param, const char* group,
+                                            bool range) {
     for (int kind : {0, 1}) {
         SetTesterKind(kind);
         EventParam* p = range ? FindRangeParam(filter, type, param, group) : FindTrackParam(filter, type, param, group);
@@ -559,10 +561,10 @@ bool CTrackTimingManager::AccessString(const char* name, const char** value, boo
 }
 
 namespace {
-const char* const kMethods[] = {"CreateTrackItem",        "DeleteTrackItem",        "GetTrackItem",
-                                "ClearTrackItems",        "GetTrackCallbacks",      "AddFilter",
-                                "AddTrackTypeToFilter",   "AddTrackParamsToType",   "AddRangeParamsToTrack",
-                                "AddTrackParamComboItem", "AddRangeParamComboItem", "AddTrackComboCallBack",
+const char* const kMethods[] = {"CreateTrackItem",        "DeleteTrackItem",          "GetTrackItem",
+                                "ClearTrackItems",        "GetTrackCallbacks",        "AddFilter",
+                                "AddTrackTypeToFilter",   "AddTrackParamsToType",     "AddRangeParamsToTrack",
+                                "AddTrackParamComboItem", "AddRangeParamComboItem",   "AddTrackComboCallBack",
                                 "AddRangeComboCallBack",  "AddTrackComboIniCallBack", "AddRangeComboIniCallBack",
                                 "ClearTrackTypes"};
 } // namespace

@@ -102,15 +102,14 @@ public:
     virtual int ListTrackTypeNames(const char* filter, std::vector<std::string>* out) const = 0;
     virtual const char* FindFilterOfTrackType(const char* type) const = 0;
     virtual bool AddTrackToAction(const char* type) = 0;
-    virtual bool StoreTrackToAction(const char* type, const char* text, const std::vector<sTrackRangeRecord>& ranges) = 0;
+    virtual bool StoreTrackToAction(const char* type, const char* text,
+                                    const std::vector<sTrackRangeRecord>& ranges) = 0;
     virtual int ListActionTrackTypes(const char* action, std::vector<std::string>* out) const = 0;
     virtual bool RemoveTrackFromAction(const char* name) = 0;
     virtual void ClearTrackTypes() = 0;
 };
 
-class CTrackTimingManager : public cBaseScriptType,
-                            public ITrackTimingManager,
-                            public ISingleton<CTrackTimingManager> {
+class CTrackTimingManager : public cBaseScriptType, public ITrackTimingManager, public ISingleton<CTrackTimingManager> {
 public:
     CTrackTimingManager();
     ~CTrackTimingManager() override;
@@ -139,8 +138,7 @@ public:
                                const char* group) const override;
     const char* GetFirstTrackTypeName(const char* filter) const override;
     bool GetTrackCallbacks(const char* type, std::string* first, std::string* second) const override;
-    bool GetTypeCallbacks(const char* filter, const char* type, std::string* first,
-                          std::string* second) const override;
+    bool GetTypeCallbacks(const char* filter, const char* type, std::string* first, std::string* second) const override;
     void SetTesterKind(int kind) override { m_testerKind = kind == 1 ? 1 : 0; }
     void SetTrackFilter(const char* name) override;
     bool IsTrackTypeInFilter(const char* type, const char* filter) const override;

@@ -402,6 +402,12 @@ TEST_F(ProgramRun, ToolModeTalksToOurEditorHostPeer) {
     const size_t item = peerText.find("call AddSubMenuItem Level Reload level 1\n", added);
     ASSERT_NE(item, std::string::npos) << peerText;
     EXPECT_NE(peerText.find("call GetTabSize\n", item), std::string::npos) << peerText;
+    // The animation tester's panel hears the action filters change and the actions reload.
+    const size_t filters = peerText.find("call TesterDataChanged\n");
+    ASSERT_NE(filters, std::string::npos) << peerText;
+    const size_t cleared = peerText.find("call ClearTesterEvents\n", filters);
+    ASSERT_NE(cleared, std::string::npos) << peerText;
+    EXPECT_NE(peerText.find("call IsTesterAutoRefresh\n", cleared), std::string::npos) << peerText;
 }
 
 // In tool mode the torches' dialog is a panel of the peer: the values read
