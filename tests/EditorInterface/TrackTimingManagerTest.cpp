@@ -123,4 +123,27 @@ TEST_F(TrackTimingManagerTest, TracksAddedOnceAndStoredSegmentsAreWhatTheControl
     EXPECT_FALSE(ctrl->HasTrack(0, "Invulnerable"));
 }
 
+TEST_F(TrackTimingManagerTest, TheHostsSelectedTrackIsPreviewedThroughTheCurrentFilterOnly) {
+    MakeClass("Walker", {"Walk"});
+    RecordingHost host;
+    host.answerLists["GetTesterEventSelection"] = {"Shield", "up", "left"};
+    SetEditorHost(&host);
+    const float v[3] = {0, 0, 0};
+    k->AddTrackTypeToFilter("Common", "Combat", "Shield", "T.On", "T.Move", v, "T.Note");
+    // No object: nothing asked.
+    k->PreviewSelectedTrack();
+    EXPECT_TRUE(host.calls.empty());
+    CEditorAnimTester::Get()->SetObject(MakeCharacter("Strider", "Walker"));
+    const struct {
+        const char* filter;
+        const char* notes;
+    } cases[] = {{"All", ""}, {"Combat", "up left;"}, {"SceneCam", ""}};
+    for (const auto& c : cases) {
+        k->SetTrackFilter(c.filter);
+        ClearNotes();
+        k->PreviewSelectedTrack();
+        EXPECT_EQ(Notes(), c.notes) << c.filter;
+    }
+}
+
 } // namespace
