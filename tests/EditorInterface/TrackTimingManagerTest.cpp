@@ -67,6 +67,13 @@ TEST_F(TrackTimingManagerTest, ItemsAreHostRowsWithRangesAndTheHostsChangeNotice
     const std::vector<std::string> made = {"CreateTrackItem(Invulnerable,row,Invulnerable,1,2,3)",
                                            "CreateTrackRange(7,10,20,hit)", "AddTrackNode(8,12,x)"};
     EXPECT_EQ(host.calls, made);
+    // The row's colour and the range's nodes are the host's.
+    host.answerLists["ControlGet"] = {"1", "0.5 0.25 1 1"};
+    host.answers["GetTrackNodeFrame"] = "12";
+    host.answers["GetTrackNodeValue"] = "x";
+    EXPECT_EQ(m.Eval("I.Color.x, I.Color.y, R:GetNodeFrame(0), R:GetNodeValue(0)"), "0.5,0.25,12,x");
+    EXPECT_EQ(host.calls[3], "ControlGet(7,v,Color)");
+    host.calls.resize(3);
     EXPECT_TRUE(DispatchTrackItemNotice(7, "change"));
     EXPECT_EQ(Notes(), "changed Invulnerable;");
     EXPECT_FALSE(DispatchTrackItemNotice(7, "other"));
