@@ -3,6 +3,11 @@
 // actor that is gone.
 #include "TesterFixture.h"
 
+#include <algorithm>
+
+#include "Entities/Camera/EnviromentManager.h"
+#include "Entities/Camera/SectorPresets.h"
+
 namespace {
 
 class SceneTesterTest : public TesterFixture {
@@ -172,6 +177,22 @@ TEST_F(SceneTesterTest, EnvironmentTextsSplitAtTheirTypesSeparatorsOrAreIgnored)
     e = static_cast<sActionEvent*>(s->AddFilterEvent("SceneWave"));
     ASSERT_NE(e, nullptr);
     EXPECT_STREQ(e->Name.c_str(), "left,;");
+}
+
+TEST_F(SceneTesterTest, PresetListsSplitSceneAndOtherEnvironmentPresets) {
+    CEnviromentManager* env = GetEnvironmentPresetManager();
+    // Made while the scene runs, every preset starts as a scene preset.
+    for (const char* name : {"default", "Dusk", "Cut01"})
+        env->CreatePreset(name, false)->bScenePreset = std::string(name) == "Cut01";
+    GetSectorPresetManager()->CreatePreset("Crypt", false);
+    std::vector<std::string> scenes, others, sectors;
+    s->ListScenePresets(&scenes);
+    s->ListEnvironmentPresets(&others);
+    s->ListSectorPresets(&sectors);
+    std::sort(scenes.begin(), scenes.end());
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Cut01", "default"}));
+    EXPECT_EQ(others, std::vector<std::string>{"Dusk"});
+    EXPECT_NE(std::find(sectors.begin(), sectors.end(), "Crypt"), sectors.end());
 }
 
 } // namespace
