@@ -43,7 +43,7 @@ MAX_LINE = 64 * 1024
 CONTROL_OPERATIONS = {
     "AddButtonToolBar", "AddComboBox", "AddComboBoxElement", "AddSplitElement", "AddMenu",
     "AddSubMenuItem", "AddSubSubMenuItem", "AddToolStrip", "GetMenuItem", "AddSplitButtonToolBar",
-    "AddElementToSplit", "CreatePropertiesPanel", "CreateTrackItem",
+    "AddElementToSplit", "CreatePropertiesPanel", "CreateTrackItem", "CreateTrackRange",
 }
 # Operations the game sends without waiting for an answer.
 NOTICE_OPERATIONS = {
@@ -59,6 +59,7 @@ NOTICE_OPERATIONS = {
     "RemoveEnvironmentPreset", "SelectEnvironmentPreset", "ClearEnvironmentPresets",
     "ShowFXEditorWindow", "EnableTesterTool", "RefreshAnimTesterCombos", "SetAnimTesterAction",
     "RefreshSelectedEventProperties", "DestroyTrackItem", "DestroyTrackRange", "TracksCleared",
+    "TesterDataChanged", "ClearTesterEvents", "AddTrackNode",
     "SetGizmoButtons", "BeginFrameUpdate",
 }
 

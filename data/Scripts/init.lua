@@ -1033,7 +1033,8 @@ function init.main()
     end
     Game.PreloadLibrary("Scripts/Puzzles.lua", "Puzzles", true)
     -- The editor's modules; EditorIni reports the editor interface.
-    for _, name in ipairs({"EditorConfig", "MapCallbacks", "EditorIni", "GrassBuilderWindow", "EditorViewport"}) do
+    for _, name in ipairs({"EditorConfig", "MapCallbacks", "EditorIni", "GrassBuilderWindow", "EditorViewport",
+                           "EditorEventTypes", "EditorAnimTester"}) do
         Game.PreloadLibrary("Scripts/Editor/" .. name .. ".lua", name, true)
     end
     EditorIni.Start()

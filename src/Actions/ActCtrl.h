@@ -261,6 +261,7 @@ public:
     void SetExecEvents(bool on);
     bool GetExecEvents() const { return m_execEvents; }
     void SetExecTracks(bool on) { m_execTracks = on; }
+    bool GetExecTracks() const { return m_execTracks; }
     void SetEditionMode(bool on) { m_editionMode = on; }
 
     // Followers mirror what their master does to their actions (under the

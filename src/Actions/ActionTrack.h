@@ -109,6 +109,11 @@ public:
     // Puts the track first in the list its callbacks call for.
     void Relist(cActionTrack* track);
 
+    // Every track, by name.
+    template <class F> void ForEachTrack(F fn) const {
+        for (const auto& entry : m_table)
+            fn(entry.second);
+    }
     cActionTrack* FirstActive() const { return m_active; }
     cActionTrack* FirstWatch() const { return m_watch; }
     int GetNum() const { return m_num; }

@@ -8,6 +8,7 @@
 #include "EditorInterface/Host/EditorHooks.h"
 #include "EditorInterface/GrassBuilder.h"
 #include "EditorInterface/PropertiesDialog.h"
+#include "EditorInterface/Testers/TrackTimingManager.h"
 #include "Entities/Camera/CameraEntities.h"
 #include "Global/Gvar/Gvar.h"
 #include "Main/Debug/DebugOutput.h"

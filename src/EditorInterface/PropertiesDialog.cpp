@@ -1,4 +1,4 @@
-// The properties dialog and the track timing manager.
+// The properties dialog.
 #include "EditorInterface/PropertiesDialog.h"
 
 #include "Main/Debug/DebugOutput.h"
@@ -7,8 +7,6 @@
 #include <cstring>
 
 namespace {
-
-CTrackTimingManager* g_tracks = nullptr;
 
 bool Is(const char* a, const char* b) {
     return a && !std::strcmp(a, b);
@@ -448,19 +446,4 @@ int CPropertiesDialog::CallValues(const std::string& method, const sArgCollectio
     }
     *known = false;
     return 0;
-}
-
-CTrackTimingManager* CTrackTimingManager::GetInstance() {
-    if (!g_tracks)
-        g_tracks = new CTrackTimingManager;
-    return g_tracks;
-}
-
-bool CTrackTimingManager::HasInstance() {
-    return g_tracks != nullptr;
-}
-
-void CTrackTimingManager::DestroyInstance() {
-    delete g_tracks;
-    g_tracks = nullptr;
 }

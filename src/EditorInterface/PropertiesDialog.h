@@ -65,22 +65,3 @@ private:
     CFunctor<CPropertiesDialog>* m_showCallback;
     bool m_shown = false;
 };
-
-// The track timing manager as the editor reaches it.
-//
-// Minimal until the testers are built: it keeps what it is given (the
-// tracks' scene object and the last selected track) and does nothing else.
-class CTrackTimingManager : public cBaseScriptType {
-public:
-    static CTrackTimingManager* GetInstance();
-    static bool HasInstance();
-    static void DestroyInstance();
-    const char* GetTypeName() const override { return "TrackTimingManager"; }
-
-    void SetSceneObject(cBaseScriptType* object) { sceneObject = object; }
-    void SelectTrack(const char* name) { selectedTrack = name ? name : ""; }
-    void ClearTracks() { selectedTrack.clear(); }
-
-    cWeakRef sceneObject;
-    std::string selectedTrack;
-};

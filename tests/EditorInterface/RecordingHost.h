@@ -14,6 +14,11 @@ public:
     bool Ask(const char* operation, const Args& args, Args* answer) override {
         calls.push_back(Join(operation, args));
         answer->clear();
+        auto list = answerLists.find(operation);
+        if (list != answerLists.end()) {
+            *answer = list->second;
+            return true;
+        }
         auto it = answers.find(operation);
         if (it == answers.end())
             return false;
@@ -30,4 +35,6 @@ public:
 
     std::vector<std::string> calls;
     std::map<std::string, std::string> answers;
+    // Answers of several values, before the single ones.
+    std::map<std::string, Args> answerLists;
 };

@@ -1,7 +1,10 @@
 // The editor host's operations over its two primitives.
 #include "EditorInterface/Host/EditorHost.h"
 
+#include "EditorInterface/Host/Functor.h"
+
 #include <cerrno>
+#include <map>
 #include <cstdio>
 #include <cstdlib>
 
@@ -122,9 +125,79 @@ int IEditorHost::AskWhole(const char* operation, const Args& args) {
     return errno || end == answer[0].c_str() || *end || n < -2147483647L - 1 || n > 2147483647L ? 0 : int(n);
 }
 
+bool IEditorHost::GetTesterSelection(std::string* type, std::string* text) {
+    Args answer;
+    type->clear();
+    text->clear();
+    if (!Ask("GetTesterSelection", {}, &answer) || answer.empty())
+        return false;
+    *type = answer[0].substr(0, 127);
+    if (answer.size() > 1)
+        *text = answer[1].substr(0, 255);
+    return true;
+}
+
+int IEditorHost::GetTesterNames(std::vector<std::string>* types, std::vector<std::string>* texts) {
+    // The answer is pairs of type name and text; the panel lists at most 100.
+    Args answer;
+    types->clear();
+    texts->clear();
+    if (!Ask("GetTesterNames", {}, &answer))
+        return 0;
+    for (size_t i = 0; i + 1 < answer.size() && types->size() < 100; i += 2) {
+        types->push_back(answer[i].substr(0, 127));
+        texts->push_back(answer[i + 1].substr(0, 255));
+    }
+    return int(types->size());
+}
+
+bool IEditorHost::GetTesterEventSelection(std::string* type, std::string* a, std::string* b) {
+    Args answer;
+    type->clear();
+    a->clear();
+    b->clear();
+    if (!Ask("GetTesterEventSelection", {}, &answer) || answer.empty())
+        return false;
+    *type = answer[0].substr(0, 127);
+    if (answer.size() > 1)
+        *a = answer[1].substr(0, 255);
+    if (answer.size() > 2)
+        *b = answer[2].substr(0, 255);
+    return true;
+}
+
+std::string IEditorHost::GetTrackNodeValue(EditorControl range, int i) {
+    Args answer;
+    if (!Ask("GetTrackNodeValue", {Control(range), Whole(i)}, &answer) || answer.empty())
+        return "";
+    return answer[0].substr(0, 255);
+}
+
 std::string IEditorHost::AskText1(const char* operation, size_t limit) {
     Args answer;
     if (!Ask(operation, {}, &answer) || answer.empty())
         return "";
     return answer[0].substr(0, limit);
+}
+
+namespace {
+std::map<EditorControl, IFunctor*>& TrackItemFunctors() {
+    static std::map<EditorControl, IFunctor*> items;
+    return items;
+}
+} // namespace
+
+void SetTrackItemFunctor(EditorControl item, IFunctor* functor) {
+    if (functor)
+        TrackItemFunctors()[item] = functor;
+    else
+        TrackItemFunctors().erase(item);
+}
+
+bool DispatchTrackItemNotice(EditorControl item, const std::string& event) {
+    auto it = TrackItemFunctors().find(item);
+    if (it == TrackItemFunctors().end() || event != "change")
+        return false;
+    it->second->Call();
+    return true;
 }

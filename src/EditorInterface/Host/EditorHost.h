@@ -161,9 +161,28 @@ public:
     // A properties dialog's panel (PropertiesPanel.h): by default one over
     // Send and Ask on the handle CreatePropertiesPanel gives; null without one.
     virtual IPropertiesPanel* NewPropertiesPanel(const char* title);
-    EditorControl CreateTrackItem(const char* name, float start, float end, int n) {
-        return AskControl("CreateTrackItem", {name, Real(start), Real(end), Whole(n)});
+    // The testers' panels: the descriptions changed, the event list is to be
+    // emptied, whether the panel refreshes tracks itself; the selected event
+    // (type name, text) and the listed ones (at most 100 pairs).
+    void TesterDataChanged() { Send("TesterDataChanged", {}); }
+    void ClearTesterEvents() { Send("ClearTesterEvents", {}); }
+    bool IsTesterAutoRefresh() { return AskWhole("IsTesterAutoRefresh", {}) != 0; }
+    bool GetTesterSelection(std::string* type, std::string* text);
+    int GetTesterNames(std::vector<std::string>* types, std::vector<std::string>* texts);
+    // The track panel's selection: a type name and two texts.
+    bool GetTesterEventSelection(std::string* type, std::string* a, std::string* b);
+    // Tracks: a row per item, ranges on it, nodes (frame and value) on a range.
+    EditorControl CreateTrackItem(const char* name, const char* text, const char* typeName, const float values[3]) {
+        return AskControl("CreateTrackItem", {name, text, typeName, Real(values[0]), Real(values[1]), Real(values[2])});
     }
+    EditorControl CreateTrackRange(EditorControl item, int start, int end, const char* text) {
+        return AskControl("CreateTrackRange", {Control(item), Whole(start), Whole(end), text});
+    }
+    void AddTrackNode(EditorControl range, int frame, const char* value) {
+        Send("AddTrackNode", {Control(range), Whole(frame), value});
+    }
+    int GetTrackNodeFrame(EditorControl range, int i) { return AskWhole("GetTrackNodeFrame", {Control(range), Whole(i)}); }
+    std::string GetTrackNodeValue(EditorControl range, int i);
     void DestroyTrackItem(EditorControl c) { Send("DestroyTrackItem", {Control(c)}); }
     void DestroyTrackRange(EditorControl c) { Send("DestroyTrackRange", {Control(c)}); }
     void TracksCleared() { Send("TracksCleared", {}); }
@@ -181,6 +200,13 @@ protected:
 private:
     EditorHostRequests m_requests;
 };
+
+class IFunctor;
+// A track item's change notice from the host ("notify <item> change") runs
+// the item's functor; a null functor forgets the item. False for a control
+// that is no track item or another event.
+void SetTrackItemFunctor(EditorControl item, IFunctor* functor);
+bool DispatchTrackItemNotice(EditorControl item, const std::string& event);
 
 // Null unless the program (or a test) set one.
 IEditorHost* GetEditorHost();

@@ -137,7 +137,7 @@ void CRemoteEditorHost::DispatchPanelNotices() {
     notices.swap(m_notices);
     std::deque<sEditorHostNotice> kept;
     for (const sEditorHostNotice& n : notices)
-        if (!DispatchPanelNotice(n.control, n.event, n.args))
+        if (!DispatchPanelNotice(n.control, n.event, n.args) && !DispatchTrackItemNotice(n.control, n.event))
             kept.push_back(n);
     for (sEditorHostNotice& n : m_notices)
         kept.push_back(std::move(n));

@@ -109,6 +109,10 @@ bool CFrameEventArgs::AccessString(const char* name, const char** value, bool se
     return true;
 }
 
+bool CFrameEventArgs::HasContent() const {
+    return !IsNone(camera) || !IsNone(sectorPreset) || !IsNone(enviromentPreset) || speed != 0.0f;
+}
+
 // Controller --------------------------------------------------------------------------------
 
 CSceneController* CSceneController::Create(const char* entityName) {
@@ -417,6 +421,28 @@ void CSceneController::ClearCurrentEventPart(const char* part) {
         CopyText(ev->enviromentPreset, 256, "none");
     else if (Is(part, "Speed"))
         ev->speed = 0.0f;
+}
+
+CFrameEventArgs* CSceneController::SetCurrentFrameRecord(const char* camera, const char* sector, const char* env,
+                                                         int interpolation, float speed) {
+    const int frame = GetCurrentFrame();
+    const CFrameEventArgs* old = GetEvent(frame);
+    const std::string master = old ? old->masterEnviroment : "default";
+    return SetFrameEvent(frame, camera, sector, env, master.c_str(), speed, interpolation);
+}
+
+int CSceneController::ListCameraNames(std::vector<std::string>* out) const {
+    cWithLifeEntity* s = Scene();
+    CModeloHandle* model = s ? s->GetModelHandle() : nullptr;
+    if (!model || !out)
+        return 0;
+    const size_t before = out->size();
+    for (int i = 0, n = model->GetNodeCount(); i < n; ++i) {
+        const char* name = model->GetNodeName(i);
+        if (name && std::strstr(name, "Camera"))
+            out->push_back(name);
+    }
+    return int(out->size() - before);
 }
 
 std::vector<int> CSceneController::GetEventFrames() const {

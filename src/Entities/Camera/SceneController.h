@@ -34,6 +34,9 @@ public:
     char masterEnviroment[256];
     float speed = 0.0f;
     int interpolation = 0;
+
+    // Whether any of camera, sector preset, environment preset or speed is set.
+    bool HasContent() const;
 };
 
 class CSceneController : public cBaseScriptType {
@@ -63,6 +66,15 @@ public:
     void MergeEvent(CFrameEventArgs* event, int frame, bool isNew);
     bool RemoveEvent(CFrameEventArgs* event);
     void ClearCurrentEventPart(const char* part);
+    // Applies the events of frames 0 to the frame in order and takes the
+    // frame as the current one (the scene tester's seek).
+    void SeekFrame(int frame) { SetFrameEvents(frame); }
+    // Sets the record of the current frame (a new one's master is "default",
+    // an existing one keeps its master); null outside the scene.
+    CFrameEventArgs* SetCurrentFrameRecord(const char* camera, const char* sectorPreset, const char* enviromentPreset,
+                                           int interpolation, float speed);
+    // The scene model's node names that contain "Camera", in node order.
+    int ListCameraNames(std::vector<std::string>* out) const;
     std::vector<int> GetEventFrames() const;
     std::string GetEventParameterSimbols(int frame) const;
     const char* GetActualCamera() const;

@@ -3,10 +3,13 @@
 
 #include "EditorInterface/EditorClipBoard.h"
 #include "EditorInterface/EditorInterface.h"
-#include "EditorInterface/EditorTesters.h"
 #include "EditorInterface/GrassBuilder.h"
 #include "EditorInterface/Host/EditorHost.h"
 #include "EditorInterface/PropertiesDialog.h"
+#include "EditorInterface/Testers/EditorAnimTester.h"
+#include "EditorInterface/Testers/EditorSceneTester.h"
+#include "EditorInterface/Testers/TrackTimingManager.h"
+#include "Entities/Entity.h"
 #include "Engine3d/Engine/ModelCamera.h"
 #include "Engine3d/Render/ActiveCamera.h"
 #include "Entities/Camera/SectorPresets.h"
@@ -534,32 +537,62 @@ int NotifySavingScriptsFn(lua_State* L) {
     return 0;
 }
 
-// Testers.
-int SetAnimTesterObjectFn(lua_State* L) {
+// Testers. Arguments that do not read leave the testers as they are.
+cEntity* ReadEntity(lua_State* L) {
     cBaseScriptType* o = nullptr;
     LuaReadArgs(L, "o", &o);
-    CEditorAnimTester::Get()->SetObject(o);
+    return dynamic_cast<cEntity*>(o);
+}
+
+int SetAnimTesterObjectFn(lua_State* L) {
+    if (cEntity* e = ReadEntity(L))
+        CEditorAnimTester::Get()->SetObject(e);
+    else
+        DebugPrintf("Editor: SetAnimTesterObject wants an entity\n");
     return 0;
 }
 
 int SetSceneTesterObjectFn(lua_State* L) {
-    cBaseScriptType* o = nullptr;
-    LuaReadArgs(L, "o", &o);
-    CEditorSceneTester::Get()->SetObject(o);
+    if (cEntity* e = ReadEntity(L))
+        CEditorSceneTester::Get()->SetObject(e);
+    else
+        DebugPrintf("Editor: SetSceneTesterObject wants an entity\n");
     return 0;
 }
 
+// Reads the arguments by letters, "s" texts (cut to 255 characters), "i" and
+// "f" numbers, without raising: false when one does not read.
+struct sTesterArgs {
+    std::vector<std::string> s;
+    std::vector<float> f;
+    bool Read(lua_State* L, const char* letters) {
+        for (int i = 0; letters[i]; ++i) {
+            const int index = i + 1;
+            if (letters[i] == 's') {
+                if (lua_type(L, index) != LUA_TSTRING)
+                    return false;
+                s.push_back(std::string(lua_tostring(L, index)).substr(0, 255));
+            } else {
+                if (lua_type(L, index) != LUA_TNUMBER)
+                    return false;
+                f.push_back(float(lua_tonumber(L, index)));
+            }
+        }
+        return true;
+    }
+    const char* S(size_t i) const { return s[i].c_str(); }
+};
+
 int SelectSceneActorFn(lua_State* L) {
-    const char* name = "";
-    LuaReadArgs(L, "s", &name);
-    CEditorSceneTester::Get()->SelectSceneActor(name);
+    sTesterArgs a;
+    if (a.Read(L, "s"))
+        CEditorSceneTester::Get()->SelectActor(a.S(0));
     return 0;
 }
 
 int AddSceneActorToSceneTesterFn(lua_State* L) {
-    cBaseScriptType* o = nullptr;
-    LuaReadArgs(L, "o", &o);
-    CEditorSceneTester::Get()->AddSceneActor(o);
+    if (cEntity* e = ReadEntity(L))
+        CEditorSceneTester::Get()->AddSceneActor(e);
     return 0;
 }
 
@@ -583,72 +616,85 @@ int IsTesterInRecordModeFn(lua_State* L) {
 }
 
 int SetRecordModeForAnmTestFn(lua_State* L) {
-    bool on = false;
-    LuaReadArgs(L, "b", &on);
-    if (CEditorAnimTester::Get()->IsRecordMode() != on)
-        CEditorAnimTester::Get()->ToggleRecordMode();
+    if (lua_type(L, 1) != LUA_TBOOLEAN)
+        return 0;
+    const bool on = lua_toboolean(L, 1) != 0;
+    CEditorAnimTester* t = CEditorAnimTester::Get();
+    if (t->IsRecordMode() && !on)
+        t->ToggleRecordMode();
+    if (!t->IsRecordMode() && on)
+        t->ToggleRecordMode();
     return 0;
 }
 
-// Reads the arguments by letters as texts (numbers in their script form).
-std::vector<std::string> ReadFields(lua_State* L, const char* letters) {
-    std::vector<std::string> fields;
-    for (int i = 0; letters[i]; ++i) {
-        const int index = i + 1;
-        if (letters[i] == 's') {
-            fields.push_back(luaL_checkstring(L, index));
-        } else {
-            char text[32];
-            std::snprintf(text, sizeof(text), "%g", double(float(luaL_checknumber(L, index))));
-            fields.push_back(text);
-        }
-    }
-    return fields;
-}
-
-template <void (CEditorTesterBase::*F)(const std::vector<std::string>&)> int BothTesters(lua_State* L,
-                                                                                       const char* letters) {
-    const std::vector<std::string> fields = ReadFields(L, letters);
-    (CEditorAnimTester::Get()->*F)(fields);
-    (CEditorSceneTester::Get()->*F)(fields);
-    return 0;
-}
-
+// The description functions reach the animation tester, then the scene tester.
 int AddEventFilterFn(lua_State* L) {
-    return BothTesters<&CEditorTesterBase::AddEventFilter>(L, "sssss");
+    sTesterArgs a;
+    if (a.Read(L, "sssss"))
+        for (IEditorAnimTester* t : {static_cast<IEditorAnimTester*>(CEditorAnimTester::Get()),
+                                     static_cast<IEditorAnimTester*>(CEditorSceneTester::Get())})
+            t->AddEventFilter(a.S(0), a.S(1), a.S(2), a.S(3), a.S(4));
+    return 0;
 }
+
 int AddEventTypeToFilterFn(lua_State* L) {
-    return BothTesters<&CEditorTesterBase::AddEventTypeToFilter>(L, "ssssiiis");
+    sTesterArgs a;
+    if (!a.Read(L, "ssssiiis"))
+        return 0;
+    for (IEditorAnimTester* t : {static_cast<IEditorAnimTester*>(CEditorAnimTester::Get()),
+                                 static_cast<IEditorAnimTester*>(CEditorSceneTester::Get())})
+        t->AddEventTypeToFilter(a.S(0), a.S(1), a.S(2), a.S(3), ScriptNumberToInt(a.f[0]), ScriptNumberToInt(a.f[1]),
+                                ScriptNumberToInt(a.f[2]), a.S(4));
+    return 0;
 }
+
 int AddEventParamsToTypeFn(lua_State* L) {
-    return BothTesters<&CEditorTesterBase::AddEventParamsToType>(L, "ssssssfffs");
+    sTesterArgs a;
+    if (!a.Read(L, "ssssssfffs"))
+        return 0;
+    const float values[3] = {a.f[0], a.f[1], a.f[2]};
+    for (IEditorAnimTester* t : {static_cast<IEditorAnimTester*>(CEditorAnimTester::Get()),
+                                 static_cast<IEditorAnimTester*>(CEditorSceneTester::Get())})
+        t->AddEventParamsToType(a.S(0), a.S(1), a.S(2), a.S(3), a.S(4), a.S(5), values, a.S(6));
+    return 0;
 }
+
+template <void (IEditorAnimTester::*F)(const char*, const char*, const char*, const char*, const char*)>
+int ParamFn(lua_State* L) {
+    sTesterArgs a;
+    if (a.Read(L, "sssss"))
+        for (IEditorAnimTester* t : {static_cast<IEditorAnimTester*>(CEditorAnimTester::Get()),
+                                     static_cast<IEditorAnimTester*>(CEditorSceneTester::Get())})
+            (t->*F)(a.S(0), a.S(1), a.S(2), a.S(3), a.S(4));
+    return 0;
+}
+
 int AddEventParamComboItemFn(lua_State* L) {
-    return BothTesters<&CEditorTesterBase::AddEventParamComboItem>(L, "sssss");
+    return ParamFn<&IEditorAnimTester::AddEventParamComboItem>(L);
 }
 int AddEventParamComboCallBackFn(lua_State* L) {
-    return BothTesters<&CEditorTesterBase::AddEventParamComboCallBack>(L, "sssss");
+    return ParamFn<&IEditorAnimTester::AddEventParamComboCallBack>(L);
 }
 int AddEventParamIniCallBackFn(lua_State* L) {
-    return BothTesters<&CEditorTesterBase::AddEventParamIniCallBack>(L, "sssss");
+    return ParamFn<&IEditorAnimTester::AddEventParamIniCallBack>(L);
 }
 
 int AddActionFilterFn(lua_State* L) {
-    const char *a = "", *b = "";
-    LuaReadArgs(L, "ss", &a, &b);
-    CEditorAnimTester::Get()->AddActionFilter(a, b);
+    sTesterArgs a;
+    if (a.Read(L, "ss"))
+        CEditorAnimTester::Get()->AddActionFilter(a.S(0), a.S(1));
     return 0;
 }
 
 int ReloadActionsOfFilterFn(lua_State* L) {
-    const char* a = "";
-    LuaReadArgs(L, "s", &a);
-    CEditorAnimTester::Get()->ReloadActionsOfFilter(a);
+    sTesterArgs a;
+    if (a.Read(L, "s"))
+        CEditorAnimTester::Get()->ReloadActionsOfFilter(a.S(0));
     return 0;
 }
 
 int GetActionsFilterFn(lua_State* L) {
-    return LuaPushResults(L, "s", CEditorAnimTester::Get()->GetActionsFilter());
+    return LuaPushResults(L, "s", CEditorAnimTester::Get()->GetActionFilter());
 }
 
 int ClearActionFilterFn(lua_State*) {
@@ -657,7 +703,8 @@ int ClearActionFilterFn(lua_State*) {
 }
 
 int RefreshSelectedEventPropertiesFn(lua_State*) {
-    CEditorAnimTester::Get()->RefreshSelectedEventProperties();
+    if (IEditorHost* host = GetEditorHost())
+        host->RefreshSelectedEventProperties();
     return 0;
 }
 

@@ -174,6 +174,26 @@ TEST_F(SceneTest, MergeIntoAnOccupiedFrameCopiesTheSetParts) {
     EXPECT_STREQ(scene->GetEvent(12)->camera, "Camera02");
 }
 
+TEST_F(SceneTest, TheCurrentFramesRecordKeepsItsMasterAndASeekAppliesTheFramesUpToIt) {
+    ShowFrame(6);
+    CFrameEventArgs* made = scene->SetCurrentFrameRecord("Camera02", "none", "none", 25, 0.0f);
+    ASSERT_EQ(made, scene->GetEvent(6));
+    EXPECT_STREQ(made->masterEnviroment, "default");
+    std::snprintf(made->masterEnviroment, sizeof(made->masterEnviroment), "Night");
+    EXPECT_EQ(scene->SetCurrentFrameRecord("none", "Gate", "none", 4, 2.0f), made);
+    EXPECT_STREQ(made->masterEnviroment, "Night");
+    EXPECT_STREQ(made->camera, "none");
+    EXPECT_EQ(made->interpolation, 4);
+    Event(3, "Camera03");
+    Event(9, "Camera04");
+    scene->cameraChanges = 0;
+    scene->SeekFrame(6);
+    EXPECT_EQ(scene->cameraChanges, 1);
+    EXPECT_STREQ(scene->currentCamera, "Camera03");
+    EXPECT_EQ(scene->LastExecutedFrame, 6);
+    EXPECT_EQ(scene->nextEventFrame, 9);
+}
+
 TEST_F(SceneTest, DestructionHandsViewSpeedAndPresetsBack) {
     Event(2, "none", 0.5f);
     ShowFrame(2);

@@ -5,7 +5,8 @@
 
 #include "EditorInterface/EditorInterface.h"
 #include "EditorInterface/EditorScriptObjects.h"
-#include "EditorInterface/EditorTesters.h"
+#include "EditorInterface/Testers/EditorAnimTester.h"
+#include "EditorInterface/Testers/EditorSceneTester.h"
 #include "LuaInterface/Libs/EditorLib.h"
 #include "platform/userfs/UserFolders.h"
 #include "platform/window/FileDialog.h"
@@ -197,32 +198,42 @@ TEST_F(EditorLibServicesTest, FileDialogsAnswerAQueuedPathOrCancel) {
     EXPECT_EQ(FileDialogShownCount(), 4);
 }
 
-TEST_F(EditorLibServicesTest, TestersKeepWhatTheyAreGivenAndTheHostHearsTheTools) {
+TEST_F(EditorLibServicesTest, TesterFunctionsReachBothTestersAndTheHostHearsTheTools) {
     RecordingHost host;
     host.answers["GetAnimTesterAction"] = "Walk";
     SetEditorHost(&host);
     ASSERT_EQ(m.Run("Editor.EnableAnimTesterTool() Editor.EnableSceneTesterTool() Editor.SetAnimTesterAction('Run') "
-                    "Editor.AddSceneActorToSceneTester(Game.GetEditorInterface()) Editor.SelectSceneActor('Kestrel') "
-                    "Editor.PlayEditorScene() Editor.SetRecordModeForAnmTest(true) Editor.SetRecordModeForAnmTest(true) "
-                    "Editor.AddEventFilter('a', 'b', 'c', 'd', 'e') Editor.AddEventTypeToFilter('a', 'b', 'c', 'd', 1, 2, 3, 'x') "
-                    "Editor.AddActionFilter('Fight', 'Hit*') Editor.ReloadActionsOfFilter('Fight') "
-                    "Editor.RefreshSelectedEventProperties()"),
+                    "Editor.SetRecordModeForAnmTest(true) Editor.SetRecordModeForAnmTest(true) "
+                    "Editor.AddEventFilter('Common', 'Sound', '', '', '') Editor.AddEventFilter('Common', 'SceneCam', '', '', '') "
+                    "Editor.AddEventTypeToFilter('Common', 'Sound', 'Step', 'S.Step', 1, 2, 3, 'x') "
+                    "Editor.AddEventTypeToFilter('Common', 'SceneCam', 'Cut', 'S.Cut', 1, 2, 3, '') "
+                    "Editor.AddEventTypeToFilter('Common', 'Sound', 5, 'S.Bad', 1, 2, 3, '') "
+                    "Editor.AddActionFilter('Fight', 'S.Hit') Editor.ReloadActionsOfFilter('Fight') "
+                    "Editor.RefreshSelectedEventProperties() Editor.SelectSceneActor('Kestrel')"),
               "");
+    // The stored action filter text changes only through the host's choice.
     EXPECT_EQ(m.Eval("Editor.GetAnimTesterAction(), Editor.IsTesterInRecordMode(), Editor.GetActionsFilter()"),
-              "Walk,true,Fight");
+              "Walk,true,");
+    CEditorAnimTester* anim = CEditorAnimTester::Get();
     CEditorSceneTester* scene = CEditorSceneTester::Get();
-    EXPECT_EQ(scene->ActorCount(), 1);
+    // Each tester keeps its own filters; a type argument that does not read adds nothing.
+    ASSERT_NE(anim->FindEventType("Sound", "Step", "Common"), nullptr);
+    EXPECT_EQ(anim->FindEventType("Sound", "Step", "Common")->params.size(), 0u);
+    EXPECT_EQ(anim->FindEventFilter("Sound")->types.size(), 1u);
+    EXPECT_EQ(anim->FindEventFilter("SceneCam"), nullptr);
+    EXPECT_EQ(scene->FindEventFilter("Sound"), nullptr);
+    EXPECT_NE(scene->FindEventType("SceneCam", "Cut", nullptr), nullptr);
+    EXPECT_EQ(anim->GetActionFilterCount(), 1);
     EXPECT_EQ(scene->SelectedActor(), "Kestrel");
-    EXPECT_TRUE(scene->IsPlaying());
-    ASSERT_EQ(CEditorAnimTester::Get()->EventRows().size(), 2u);
-    EXPECT_EQ(CEditorAnimTester::Get()->EventRows()[1], "type|a|b|c|d|1|2|3|x");
-    EXPECT_EQ(scene->EventRows().size(), 2u);
-    ASSERT_EQ(m.Run("Editor.DisableSceneTesterTool() Editor.ClearActionFilter()"), "");
-    EXPECT_EQ(scene->ActorCount(), 0);
-    EXPECT_EQ(m.Eval("Editor.GetActionsFilter()"), "");
+    ASSERT_EQ(m.Run("Editor.DisableSceneTesterTool() Editor.ClearActionFilter() Editor.SetRecordModeForAnmTest(false)"), "");
+    EXPECT_EQ(m.Eval("Editor.IsTesterInRecordMode()"), "false");
+    EXPECT_EQ(anim->GetActionFilterCount(), 1);
+    EXPECT_STREQ(anim->GetActionFilterName(0), "All");
     const std::vector<std::string> expected = {"EnableTesterTool(1,0)", "EnableTesterTool(1,1)",
-                                               "SetAnimTesterAction(Run)", "GetAnimTesterAction()",
-                                               "EnableTesterTool(0,1)"};
+                                               "SetAnimTesterAction(Run)", "TesterDataChanged()",
+                                               "RefreshSelectedEventProperties()", "EnableTesterTool(1,1)",
+                                               "GetAnimTesterAction()", "EnableTesterTool(0,1)",
+                                               "TesterDataChanged()"};
     EXPECT_EQ(host.calls, expected);
     EXPECT_EQ(m.Eval("Editor.GetTrackTimingManager() == Editor.GetTrackTimingManager()"), "true");
     EXPECT_EQ(m.Eval("Editor.GetGrassBuilder().cellSize, Editor.GetGrassBuilder().brushSize"), "50,100");

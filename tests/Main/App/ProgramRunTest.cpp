@@ -345,6 +345,27 @@ TEST_F(ProgramRun, ThePlainRunsEditorInterfaceAnswersTheLevelStart) {
     EXPECT_EQ(r.log.find("Editor: GetTabSize"), std::string::npos) << r.log;
 }
 
+TEST_F(ProgramRun, TheMenuLevelSetsTheAnimationTesterOnTheStrider) {
+    RunResult r = RunProgram(game, 120);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    // After the torches' dialog: the descriptions, the track type and record mode through the real testers.
+    const size_t dialog = r.log.find("Editor: CameraRig scene frames 0 to 50\n");
+    ASSERT_NE(dialog, std::string::npos) << r.log;
+    const char* const inOrder[] = {
+        "Editor: tester track Invulnerable calls EditorEventTypes.OnInvulnerable and "
+        "EditorEventTypes.OnInvulnerableMove\n",
+        "Editor: tester record mode true then false\n",
+        // The host chooses the action filter; without one the stored text stays empty.
+        "Editor: tester action filter \n",
+    };
+    size_t at = dialog;
+    for (const char* line : inOrder) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+    }
+    EXPECT_EQ(r.log.find("LUA ERROR"), std::string::npos) << r.log;
+}
+
 TEST_F(ProgramRun, ToolModeTalksToOurEditorHostPeer) {
     // The peer waits for the socket, which comes with the level the start
     // line reloads in tool mode.
@@ -385,6 +406,12 @@ TEST_F(ProgramRun, ToolModeTalksToOurEditorHostPeer) {
     const size_t item = peerText.find("call AddSubMenuItem Level Reload level 1\n", added);
     ASSERT_NE(item, std::string::npos) << peerText;
     EXPECT_NE(peerText.find("call GetTabSize\n", item), std::string::npos) << peerText;
+    // The animation tester's panel hears the action filters change and the actions reload.
+    const size_t filters = peerText.find("call TesterDataChanged\n");
+    ASSERT_NE(filters, std::string::npos) << peerText;
+    const size_t cleared = peerText.find("call ClearTesterEvents\n", filters);
+    ASSERT_NE(cleared, std::string::npos) << peerText;
+    EXPECT_NE(peerText.find("call IsTesterAutoRefresh\n", cleared), std::string::npos) << peerText;
 }
 
 // In tool mode the torches' dialog is a panel of the peer: the values read

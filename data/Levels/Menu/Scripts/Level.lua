@@ -343,6 +343,28 @@ local function torchDialog()
     print(string.format("Editor: CameraRig scene frames %s to %s", tostring(first), tostring(last)))
 end
 
+-- The animation tester on the strider: its event descriptions, its action
+-- filters cleared to "All" and reloaded, a track type of the track timing
+-- manager, and record mode switched on and off again.
+local function animTester()
+    local strider = Game.GetEntity("Strider")
+    if strider == nil then
+        return
+    end
+    Editor.SetAnimTesterObject(strider)
+    EditorEventTypes.Build()
+    Editor.ClearActionFilter()
+    Editor.ReloadActionsOfFilter(Editor.GetActionsFilter())
+    local tracks = EditorEventTypes.BuildTracks()
+    local first, second = tracks:GetTrackCallbacks("Invulnerable")
+    print("Editor: tester track Invulnerable calls " .. tostring(first) .. " and " .. tostring(second))
+    Editor.SetRecordModeForAnmTest(true)
+    local on = Editor.IsTesterInRecordMode()
+    Editor.SetRecordModeForAnmTest(false)
+    print(string.format("Editor: tester record mode %s then %s", tostring(on), tostring(Editor.IsTesterInRecordMode())))
+    print("Editor: tester action filter " .. Editor.GetActionsFilter())
+end
+
 function init.TorchDialogShown()
     print("Editor: dialog Torch shown")
 end
@@ -381,6 +403,7 @@ function Level.Ready()
     print(string.format("Editor: %d helpers, selected %s, OldPos (%g, %g, %g)", helpers:NumHelpers(),
         helpers.oHelperSelected.Text, old.x, old.y, old.z))
     torchDialog()
+    animTester()
 end
 
 function init.TorchSelected(helper)
