@@ -168,6 +168,12 @@ function Preload.main()
     -- the crypt's sky tint layer.
     FX.InitEffect("EFFECT_GLOBALLIGHT", 2)
     FX.InitEffect("EFFECT_SKYTINT\183Crypt", 1, "FX/Sky/SkyTint.ps.xml")
+    -- The combat effects: chips where bolts strike stone, the dust each
+    -- footstep raises (the pool the surfaces name for their steps) and the
+    -- bolt marks' decal system.
+    FX.InitEffect("EFFECT_IMPACT\183STONE", 4, "FX/Crypt/StoneHit.ps.xml#")
+    FX.InitEffect("EFFECT_IMPACT\183StepDust", 4, "FX/Crypt/StepDust.ps.xml#")
+    FX.InitEffect("EFFECT_DECALSYSTEM", 1)
     Preload.ready = table.concat(shared, ", ")
     print(string.format("Preload.main: shared resources ready (%s)", Preload.ready))
 end

@@ -5127,6 +5127,26 @@ TEST_F(ProgramRun, CryptParticleEffectsRunTheirCyclesAndTheWispReachesKestrel) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's combat effects: the decal system runs from the start, each of
+// Kestrel's bolts that strikes the statue leaves a mark and throws stone chips
+// off the world's last hit (the impact fails without one, so the line shows
+// the hit was read), and a fixed impact lands on the nave wall.
+TEST_F(ProgramRun, CryptBoltHitsLeaveMarksAndThrowStoneChips) {
+    fs::create_directories(home.DataFolder());
+    fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"FX: stone chips where the bolt struck Statue\n", "FX: stone chips on the nave wall\n"});
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t ready = At(r, "FX: decal system CryptDecals ready\n");
+    ASSERT_NE(ready, std::string::npos) << r.log;
+    const size_t shot = r.log.find("Shot: Kestrel hits Statue at (", ready);
+    ASSERT_NE(shot, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: stone chips where the bolt struck Statue\n", shot), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: stone chips on the nave wall\n", ready), std::string::npos) << r.log;
+    for (const char* bad : {"could not be loaded", "holds no static emitter", "LUA ERROR"})
+        EXPECT_EQ(At(r, bad), std::string::npos) << bad << r.log;
+}
+
 // The ossuary's props, placed by the script apart from the map collision: the
 // cobweb's Blend material goes through the model-effect pass's blend mode,
 // the phantom's Phantom material lays its depth and then its colour, and the

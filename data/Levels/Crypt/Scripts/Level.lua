@@ -325,6 +325,7 @@ end
 function init.KestrelShot(owner, target, x, y, z, ray)
     if target ~= "" then
         print(string.format("Shot: Kestrel hits %s at (%.0f, %.0f, %.0f)", target, x, y, z))
+        init.BoltMarks(target)
     else
         print("Shot: Kestrel misses")
     end
@@ -2281,6 +2282,40 @@ function init.CryptParticles()
     end
 end
 
+-- Each bolt that strikes leaves a mark in the crypt's decal system and
+-- throws stone chips off where it struck; both read the world's last hit.
+local IMPACT_KEY, DECALS_KEY = "EFFECT_IMPACT\183STONE", "EFFECT_DECALSYSTEM"
+
+function init.CryptCombatEffects()
+    if FX.BeginEffect(DECALS_KEY, "CryptDecals", "FX/Crypt/Decal.ps.xml") then
+        print("FX: decal system CryptDecals ready")
+    end
+    -- Every surface's footsteps raise the same dust.
+    for _, name in ipairs(Physics.GetSurfaceList() or {}) do
+        local surface = Physics.GetSurface(name)
+        if surface ~= nil then
+            surface.FXFootStep = "StepDust"
+        end
+    end
+    Game.AddScheduledFunc(Game.GetTime() + 3, "naveimpact", "init.NaveWallImpact")
+end
+
+function init.BoltMarks(target)
+    if FX.IsEffectID("CryptDecals") then
+        FX.SetEffect(DECALS_KEY, "CryptDecals", "DoFLW")
+    end
+    if FX.BeginEffect(IMPACT_KEY, "", "DoFLW") then
+        print("FX: stone chips where the bolt struck " .. target)
+    end
+end
+
+-- Chips thrown off the nave's north wall, placed by point and direction.
+function init.NaveWallImpact()
+    if FX.BeginEffect(IMPACT_KEY, "", "DoFixed (1200,120,-290),(0,0,1)") then
+        print("FX: stone chips on the nave wall")
+    end
+end
+
 function init.DustOn(x, y, z, name, pool)
     print(string.format("FX: dust on at (%.0f, %.0f, %.0f)", x, y, z))
 end
@@ -2297,6 +2332,7 @@ end
 function Level.KestrelArrives(kestrel)
     readyPlayer(kestrel)
     Game.AddScheduledFunc(Game.GetTime() + 0.3, "cryptparticles", "init.CryptParticles")
+    init.CryptCombatEffects()
     Game.AddScheduledFunc(Game.GetTime() + 0.1, "cryptparticlequeries", "init.CryptParticleQueries")
     init.CryptPostEffects()
     init.CryptVegetation()

@@ -1,9 +1,11 @@
 #include "Fx/Engine/Effects/EffectTypes.h"
 
 #include "Fx/Engine/EffectBase.h"
+#include "Fx/Engine/Effects/EffectDecalSystem.h"
 #include "Fx/Engine/Effects/EffectFollower.h"
 #include "Fx/Engine/Effects/EffectGlobalLight.h"
 #include "Fx/Engine/Effects/EffectHookDummy.h"
+#include "Fx/Engine/Effects/EffectImpact.h"
 #include "Fx/Engine/Effects/EffectParticles.h"
 #include "Fx/Engine/Effects/EffectSkyTint.h"
 
@@ -26,4 +28,6 @@ void RegisterEffectTypes() {
     Effects::SetEffectTypeFactory(Effects::EFFECT_DYNAMICLINE, Make<Effects::CEffectDynamicLine>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_ARCHFIEND_RING, Make<Effects::CEffectArchfiendRing>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_ATTRACTOR, Make<Effects::CEffectAttractor>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_DECALSYSTEM, Make<Effects::CEffectDecalSystem>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_IMPACT, Make<Effects::CEffectImpact>);
 }

@@ -809,6 +809,69 @@ static PS::CParticleSystem* AltarSparks() {
     return s;
 }
 
+// A short burst (centimetres): the emitter gives births for its life time
+// only, so the burst runs empty and the impact that placed it ends.
+static PS::CParticleEmitterDynamic* AddBurst(PS::CParticleSystem* s, float births, float lifeTime, const V4D& colour,
+                                             float size, float speed) {
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return nullptr;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 0.6f;
+    seed->Size = size;
+    seed->Color = colour;
+    e->BirthRate = e->BaseBirthRate = births;
+    e->LifeTime = lifeTime;
+    e->ParticleLimit = 40;
+    e->Gravity = V3D(0, -300, 0);
+    e->AlphaFade = 1.0f;
+    e->AlphaFadeOutTime = 0.3f;
+    e->SetTranslation(V3D(0, 0, 0));
+    auto* r = static_cast<PS::CParticleDirectionRandom*>(e->SetDirection(PS::PARTICLE_DIRECTION_RANDOM));
+    r->VelocityMin = speed * 0.5f;
+    r->VelocityMax = speed;
+    return e;
+}
+
+// Chips of stone thrown off where a bolt strikes.
+static PS::CParticleSystem* StoneHit() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    if (AddBurst(s, 120, 0.15f, V4D(0.7f, 0.65f, 0.55f, 1), 4.0f, 250))
+        AddRender(s, FirstBatch(s), Additive("StoneHit", "FX/Sparks/spark.tga"));
+    return s;
+}
+
+// A faint puff of floor dust under a footstep.
+static PS::CParticleSystem* StepDust() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    if (PS::CParticleEmitterDynamic* e = AddBurst(s, 60, 0.1f, V4D(0.55f, 0.5f, 0.45f, 0.4f), 12.0f, 40)) {
+        e->Gravity = V3D(0, 20, 0);
+        AddRender(s, FirstBatch(s),
+                  "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"StepDust\" "
+                  "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+    }
+    return s;
+}
+
+// The marks bolts leave: batch 0 holds the decals (a static emitter whose
+// seed each mark copies), batch 1 a burst of dust thrown off each new one.
+static PS::CParticleSystem* CryptDecal() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleBatch* b = s->AddBatch();
+    PS::CParticleEmitter* marks = b->AddEmitterOfType(PS::PARTICLE_EMITTER_STATIC);
+    if (marks) {
+        PS::CParticlePoint* seed = static_cast<PS::CParticlePoint*>(marks->GetSeedParticle());
+        seed->Color = V4D(0.1f, 0.08f, 0.06f, 0.8f);
+        seed->Size = 8;
+    }
+    AddRender(s, b,
+              "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"BoltMark\" "
+              "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+    if (AddBurst(s, 0, 0, V4D(0.6f, 0.55f, 0.5f, 0.6f), 6.0f, 80))
+        AddRender(s, static_cast<PS::CParticleBatch*>(s->batches.At(1)), Additive("BoltDust", "FX/Sparks/spark.tga"));
+    return s;
+}
+
 const std::vector<ParticleSample>& ParticleSamples() {
     static const std::vector<ParticleSample> samples = {
         {"FX/Unknown/Unknown.ps.xml", Unknown},
@@ -828,6 +891,9 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Rubble/Rubble.ps.xml", Rubble},
         {"FX/Crypt/Dust.ps.xml", CryptDust},
         {"FX/Crypt/AltarSparks.ps.xml", AltarSparks},
+        {"FX/Crypt/Decal.ps.xml", CryptDecal},
+        {"FX/Crypt/StoneHit.ps.xml", StoneHit},
+        {"FX/Crypt/StepDust.ps.xml", StepDust},
         {"FX/Glass/Glass.ps.xml", Glass},
         {"FX/HUD/Ember.ps.xml", HudEmber},
     };
