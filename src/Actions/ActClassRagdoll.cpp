@@ -106,7 +106,7 @@ cRagDollDamagePart* cActClass::GetRagDollDamage(const char* name) {
 }
 
 void cActClass::BuildEffectRagdoll() {
-    m_fxRagdoll.SetBuilt(true);
+    m_fxRagdoll.built = true;
     if (!m_ragdollImport || !m_ragdollImport->hasScene || m_ragdollImport->scene.actors.empty())
         return;
     const bool hasModel = m_model.IsLoaded();
@@ -143,20 +143,24 @@ void cActClass::BuildEffectRagdoll() {
 
         if (!GetRagDollDamage(node.c_str())->FXUsed)
             continue;
+        cFXRagDollPart* part = nullptr;
         switch (shape.type) {
         case NX_SHAPE_SPHERE:
-            m_fxRagdoll.AddSphere(index, transform, shape.radius * scale);
+            part = new cFXRagDollPartSphere(index, transform, shape.radius * scale);
             break;
         case NX_SHAPE_BOX:
-            m_fxRagdoll.AddBox(index, transform,
-                               V3D(2 * shape.dimensions.x, 2 * shape.dimensions.z, 2 * shape.dimensions.y));
+            part = new cFXRagDollPartBox(index, transform,
+                                         V3D(2 * shape.dimensions.x, 2 * shape.dimensions.z, 2 * shape.dimensions.y));
             break;
         case NX_SHAPE_CAPSULE:
-            m_fxRagdoll.AddCapsule(index, transform, shape.radius * scale, shape.height * scale);
+            part = new cFXRagDollPartCapsule(index, transform, shape.radius * scale, shape.height * scale);
             break;
         default:
             break;
         }
+        // A full set does not take the part: it stays ours to free.
+        if (part && !m_fxRagdoll.AddPart(part))
+            delete part;
     }
 }
 

@@ -186,22 +186,22 @@ TEST_F(RagDollDescription, TheDescriptionBuildsEffectPartsOnTheirNodes) {
     EXPECT_TRUE(Logged("No se encuentra el nodo 'Missing' en el modelo"));
 
     const cFXRagDoll& fx = c->GetEffectRagdoll();
-    EXPECT_TRUE(fx.IsBuilt());
-    ASSERT_EQ(fx.GetPartCount(), 3);
+    EXPECT_TRUE(fx.built);
+    ASSERT_EQ(fx.count, 3);
     const int spine = c->GetModel().FindNode("Spine"), arm = c->GetModel().FindNode("Arm_L");
     // a sphere on Spine, its centre (exported y and z exchanged) held in the node's frame
-    EXPECT_EQ(fx.GetPart(0)->kind, cFXRagDoll::SPHERE);
+    ASSERT_EQ(fx.GetPart(0)->GetKind(), cFXRagDollPart::SPHERE);
     EXPECT_EQ(fx.GetPart(0)->node, spine);
-    EXPECT_FLOAT_EQ(fx.GetPart(0)->radius, 4.0f);
-    const V3D local = fx.GetPart(0)->transform.GetTranslation();
+    EXPECT_FLOAT_EQ(fx.GetPart(0)->GetRadius(), 4.0f);
+    const V3D local = fx.GetPart(0)->local.GetTranslation();
     EXPECT_NEAR(local.x, 0.0f, 1e-3f);
     EXPECT_NEAR(local.y, 0.0f, 1e-3f);
     EXPECT_NEAR(local.z, 5.0f, 1e-3f);
-    EXPECT_EQ(fx.GetPart(1)->kind, cFXRagDoll::CAPSULE);
+    EXPECT_EQ(fx.GetPart(1)->GetKind(), cFXRagDollPart::CAPSULE);
     EXPECT_EQ(fx.GetPart(1)->node, arm);
     // an undecorated name is the node itself; boxes take doubled extents in (x, z, y)
-    EXPECT_EQ(fx.GetPart(2)->kind, cFXRagDoll::BOX);
-    EXPECT_EQ(fx.GetPart(2)->size, V3D(2, 6, 4));
+    ASSERT_EQ(fx.GetPart(2)->GetKind(), cFXRagDollPart::BOX);
+    EXPECT_EQ(static_cast<const cFXRagDollPartBox*>(fx.GetPart(2))->size, V3D(2, 6, 4));
     // the effect flag comes from the node name cut once more: Arm_L asks the part "Arm"
     EXPECT_NE(c->GetRagDollDamageClass("Arm"), nullptr);
 
@@ -219,7 +219,7 @@ TEST_F(RagDollDescription, AnEffectFlagOffLeavesTheBodyOut) {
     c->SetModelFilePath("Models/Test/Body.M3D");
     c->GetRagDollDamageClass("Arm")->FXUsed = false;
     ASSERT_TRUE(c->SetRagDollFilePath("Ragdolls/Troll.pxs"));
-    EXPECT_EQ(c->GetEffectRagdoll().GetPartCount(), 0);
+    EXPECT_EQ(c->GetEffectRagdoll().count, 0);
 }
 
 } // namespace

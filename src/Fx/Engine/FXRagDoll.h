@@ -1,43 +1,65 @@
-// cFXRagDoll: the effect ragdoll of a character kind, simple spheres, boxes
-// and capsules held in the frames of model nodes, which the visual effects
-// use as the character's shape.
-//
-// Minimal until the effects subsystem is built: it keeps the parts it is
-// given (at most kMaxParts; later ones are ignored) and nothing reads them.
+// cFXRagDoll: the effect ragdoll of a character kind, simple boxes, spheres
+// and capsules held in the frames of model nodes, which the blood and
+// ragdoll effects use as the character's shape. The set owns its parts.
 #pragma once
 
 #include "Global/Math/Matrix.h"
+#include "Global/Math/Vector.h"
 
-#include <cstddef>
-#include <vector>
+class cFXRagDollPart {
+public:
+    enum eKind { BOX = 1, SPHERE = 2, CAPSULE = 3 };
+
+    cFXRagDollPart(int node, const M4D& local) : node(node), local(local) {}
+    virtual ~cFXRagDollPart() = default;
+    virtual int GetKind() const = 0;
+    // The radius of the part's bounding sphere.
+    virtual float GetRadius() const = 0;
+
+    int node; // -1 when the model has no such node
+    M4D local; // the placement in the node's frame
+};
+
+class cFXRagDollPartBox : public cFXRagDollPart {
+public:
+    cFXRagDollPartBox(int node, const M4D& local, const V3D& size) : cFXRagDollPart(node, local), size(size) {}
+    int GetKind() const override { return BOX; }
+    float GetRadius() const override { return (size * 0.5f).Length(); }
+    V3D size; // edge lengths
+};
+
+class cFXRagDollPartSphere : public cFXRagDollPart {
+public:
+    cFXRagDollPartSphere(int node, const M4D& local, float radius) : cFXRagDollPart(node, local), radius(radius) {}
+    int GetKind() const override { return SPHERE; }
+    float GetRadius() const override { return radius; }
+    float radius;
+};
+
+class cFXRagDollPartCapsule : public cFXRagDollPart {
+public:
+    cFXRagDollPartCapsule(int node, const M4D& local, float radius, float height)
+        : cFXRagDollPart(node, local), radius(radius), height(height) {}
+    int GetKind() const override { return CAPSULE; }
+    float GetRadius() const override { return height * 0.5f + radius; }
+    float radius, height;
+};
 
 class cFXRagDoll {
 public:
     enum { kMaxParts = 48 };
-    enum eKind { SPHERE = 0, BOX = 1, CAPSULE = 2 };
 
-    struct sPart {
-        eKind kind = SPHERE;
-        int node = -1;
-        M4D transform;
-        float radius = 0.0f, height = 0.0f;
-        V3D size;
-    };
+    cFXRagDoll() = default;
+    cFXRagDoll(const cFXRagDoll&) = delete;
+    cFXRagDoll& operator=(const cFXRagDoll&) = delete;
+    virtual ~cFXRagDoll() { Clear(); }
 
-    // False once the table is full.
-    bool AddSphere(int node, const M4D& transform, float radius);
-    bool AddBox(int node, const M4D& transform, const V3D& size);
-    bool AddCapsule(int node, const M4D& transform, float radius, float height);
+    // False (the part not taken, still the caller's) once the set is full.
+    bool AddPart(cFXRagDollPart* part);
+    cFXRagDollPart* GetPart(int index) const { return index >= 0 && index < count ? parts[index] : nullptr; }
     void Clear();
 
-    void SetBuilt(bool on) { m_built = on; }
-    bool IsBuilt() const { return m_built; }
-    int GetPartCount() const { return int(m_parts.size()); }
-    const sPart* GetPart(int i) const { return i >= 0 && i < GetPartCount() ? &m_parts[size_t(i)] : nullptr; }
-
-private:
-    bool Add(const sPart& part);
-
-    std::vector<sPart> m_parts;
-    bool m_built = false;
+    cFXRagDollPart* parts[kMaxParts] = {};
+    int count = 0;
+    bool built = false;
 };
