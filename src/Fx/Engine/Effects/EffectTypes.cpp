@@ -1,6 +1,7 @@
 #include "Fx/Engine/Effects/EffectTypes.h"
 
 #include "Fx/Engine/EffectBase.h"
+#include "Fx/Engine/Effects/EffectBlood.h"
 #include "Fx/Engine/Effects/EffectDecalSystem.h"
 #include "Fx/Engine/Effects/EffectFollower.h"
 #include "Fx/Engine/Effects/EffectGlobalLight.h"
@@ -30,4 +31,5 @@ void RegisterEffectTypes() {
     Effects::SetEffectTypeFactory(Effects::EFFECT_ATTRACTOR, Make<Effects::CEffectAttractor>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_DECALSYSTEM, Make<Effects::CEffectDecalSystem>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_IMPACT, Make<Effects::CEffectImpact>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_BLOOD, Make<Effects::CEffectBlood>);
 }

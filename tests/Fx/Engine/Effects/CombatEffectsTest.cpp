@@ -4,6 +4,8 @@
 #include "Entities/ObjEntity.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "Fx/Engine/EffectSystem.h"
+#include "Fx/Engine/FXRagDoll.h"
+#include "Fx/Engine/Effects/EffectBlood.h"
 #include "Fx/Engine/Effects/EffectDecalSystem.h"
 #include "Fx/Engine/Effects/EffectImpact.h"
 #include "Fx/Engine/Effects/EffectLinks.h"
@@ -281,4 +283,62 @@ TEST_F(CombatEffects, DecalFileWithoutStaticEmitterMakesNoMarks) {
     std::unique_ptr<CParticleEmitterHandle> burst(d->GetParticles()->GetDynamicEmitter(0, 0));
     ASSERT_NE(burst, nullptr);
     EXPECT_EQ(burst->GetParticleCount(), 0);
+}
+
+// Hit points in a part's frame land on its shape at 0.8 of its size: a box
+// clamps each axis, a sphere keeps the direction, a capsule pulls onto its
+// rounded side or caps, whether the point starts inside or outside.
+TEST(BloodOnParts, HitPointsArePulledOntoThePartShape) {
+    const cFXRagDollPartBox box(0, M4D(), V3D(10, 20, 30));
+    const cFXRagDollPartSphere sphere(0, M4D(), 10);
+    const cFXRagDollPartCapsule capsule(0, M4D(), 5, 20);
+    const struct {
+        const cFXRagDollPart* part;
+        V3D hit, want;
+    } cases[] = {
+        {&box, V3D(1, 2, 3), V3D(1, 2, 3)},         // inside: kept
+        {&box, V3D(100, -100, 5), V3D(4, -8, 5)},   // outside: each axis to 0.8 of its half edge
+        {&sphere, V3D(0, 2, 0), V3D(0, 8, 0)},      // inside, pushed out to 0.8 of the radius
+        {&sphere, V3D(0, 0, -50), V3D(0, 0, -8)},   // outside, pulled in
+        {&capsule, V3D(10, 3, 0), V3D(4, 3, 0)},    // beside the shaft
+        {&capsule, V3D(0, 40, 0), V3D(0, 14, 0)},   // above the top cap
+        {&capsule, V3D(0, -40, 0), V3D(0, -14, 0)}, // below the bottom cap
+    };
+    for (const auto& c : cases) {
+        const V3D got = PullOntoPart(*c.part, c.hit);
+        EXPECT_NEAR(got.x, c.want.x, 1e-4f) << c.part->GetKind();
+        EXPECT_NEAR(got.y, c.want.y, 1e-4f) << c.part->GetKind();
+        EXPECT_NEAR(got.z, c.want.z, 1e-4f) << c.part->GetKind();
+    }
+}
+
+TEST_F(CombatEffects, BloodDirectionScalesTheStoredConeLengths) {
+    CEffectPool pool;
+    pool.InitText = "FX/Crypt/BloodA.ps.xml#FX/Crypt/BloodB.ps.xml";
+    CEffectBlood own;
+    own.Pool = &pool;
+    ASSERT_TRUE(own.Init());
+    CEffectBlood* blood = &own;
+    ASSERT_NE(blood->GetSystemA(), nullptr);
+    ASSERT_NE(blood->GetSystemB(), nullptr);
+    std::unique_ptr<CParticleEmitterHandle> drops(blood->GetSystemB()->GetDynamicEmitter(0, 0));
+    ASSERT_NE(drops, nullptr);
+    const struct {
+        V3D vector;
+        float scale;
+    } cases[] = {{V3D(0, 0, 2), 2.0f}, {V3D(0, 0, 0.5f), 0.5f}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(blood->SetParam(("Direction (" + std::to_string(c.vector.x) + "," + std::to_string(c.vector.y) +
+                                     "," + std::to_string(c.vector.z) + ")").c_str()));
+        std::unique_ptr<CParticleConeDirectionHandle> cone(drops->GetConeDirection());
+        ASSERT_NE(cone, nullptr);
+        ExpectNear(cone->GetVector(), V3D(0, 0, -1));
+        EXPECT_FLOAT_EQ(cone->GetLengthMin(), 0.5f * c.scale);
+        EXPECT_FLOAT_EQ(cone->GetLengthMax(), 1.0f * c.scale);
+    }
+    // Without a comma and a point, or on an entity that carries no part set, blood does not begin.
+    fx->InitEffect("EFFECT_BLOOD\xB7" "Red", 1, "FX/Crypt/BloodA.ps.xml#FX/Crypt/BloodB.ps.xml");
+    new cObjEntity("Crate", 0, 0, 0);
+    for (const char* params : {"Crate", "Crate,(1,2)", "Nobody,(0,0,0)", "Crate,(0,0,0)"})
+        EXPECT_FALSE(fx->BeginEffect("EFFECT_BLOOD\xB7" "Red", "Spurt", params)) << params;
 }

@@ -872,6 +872,34 @@ static PS::CParticleSystem* CryptDecal() {
     return s;
 }
 
+// Blood: a dark red mist where the hit lands, and drops thrown in a cone
+// whose direction and lengths the blood effect sets from the blow.
+static PS::CParticleSystem* BloodA() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    if (PS::CParticleEmitterDynamic* e = AddBurst(s, 80, 0.15f, V4D(0.45f, 0.02f, 0.02f, 0.8f), 6.0f, 30)) {
+        e->Gravity = V3D(0, -50, 0);
+        AddRender(s, FirstBatch(s),
+                  "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"BloodMist\" "
+                  "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+    }
+    return s;
+}
+
+static PS::CParticleSystem* BloodB() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    if (PS::CParticleEmitterDynamic* e = AddBurst(s, 100, 0.2f, V4D(0.6f, 0.0f, 0.0f, 1), 2.5f, 0)) {
+        auto* c = static_cast<PS::CParticleDirectionCone*>(e->SetDirection(PS::PARTICLE_DIRECTION_CONE));
+        c->Vector = V3D(0, 0, 1);
+        c->Angle = 0.4f;
+        c->LengthMin = 0.5f;
+        c->LengthMax = 1.0f;
+        AddRender(s, FirstBatch(s),
+                  "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"BloodDrop\" "
+                  "DiffuseMap=\"FX/Sparks/spark.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+    }
+    return s;
+}
+
 const std::vector<ParticleSample>& ParticleSamples() {
     static const std::vector<ParticleSample> samples = {
         {"FX/Unknown/Unknown.ps.xml", Unknown},
@@ -894,6 +922,8 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Crypt/Decal.ps.xml", CryptDecal},
         {"FX/Crypt/StoneHit.ps.xml", StoneHit},
         {"FX/Crypt/StepDust.ps.xml", StepDust},
+        {"FX/Crypt/BloodA.ps.xml", BloodA},
+        {"FX/Crypt/BloodB.ps.xml", BloodB},
         {"FX/Glass/Glass.ps.xml", Glass},
         {"FX/HUD/Ember.ps.xml", HudEmber},
     };
