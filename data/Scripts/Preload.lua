@@ -174,6 +174,7 @@ function Preload.main()
     FX.InitEffect("EFFECT_IMPACT\183STONE", 4, "FX/Crypt/StoneHit.ps.xml#")
     FX.InitEffect("EFFECT_IMPACT\183StepDust", 4, "FX/Crypt/StepDust.ps.xml#")
     FX.InitEffect("EFFECT_DECALSYSTEM", 1)
+    FX.InitEffect("EFFECT_BLOOD\183Red", 2, "FX/Crypt/BloodA.ps.xml#FX/Crypt/BloodB.ps.xml")
     Preload.ready = table.concat(shared, ", ")
     print(string.format("Preload.main: shared resources ready (%s)", Preload.ready))
 end

@@ -569,6 +569,8 @@ local function loadWalkerClass()
     local head = cls:GetRagDollDamage("Bip01 Head_3")
     head.Damage = 4
     head.ShieldBreaker = true
+    -- Every body part carries the effects (blood, embers) on the walker.
+    cls.oDefaultRagDollDamage.FXUsed = true
     Act.SetCls("RagDollFilePath", "Models/Chars/Walker/Walker.pxs")
     local stream = Game.GetSingleTable()
     stream.TargetFile = "Scripts/Walker.act"

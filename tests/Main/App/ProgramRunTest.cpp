@@ -5147,6 +5147,18 @@ TEST_F(ProgramRun, CryptBoltHitsLeaveMarksAndThrowStoneChips) {
         EXPECT_EQ(At(r, bad), std::string::npos) << bad << r.log;
 }
 
+// Blood on Strider before it falls: the walker's parts carry effects, so its
+// part set holds parts and the spurt finds the one nearest the chest.
+TEST_F(ProgramRun, CryptBloodLandsOnStriderBeforeItFalls) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"FX: blood on Strider\n"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "FX: blood on Strider\n"), std::string::npos) << r.log;
+    for (const char* bad : {"FX: no Strider to bleed", "FX: Strider takes no blood", "could not be loaded", "LUA ERROR"})
+        EXPECT_EQ(At(r, bad), std::string::npos) << bad << r.log;
+}
+
 // The ossuary's props, placed by the script apart from the map collision: the
 // cobweb's Blend material goes through the model-effect pass's blend mode,
 // the phantom's Phantom material lays its depth and then its colour, and the

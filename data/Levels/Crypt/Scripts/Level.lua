@@ -2297,7 +2297,25 @@ function init.CryptCombatEffects()
             surface.FXFootStep = "StepDust"
         end
     end
+    Game.AddScheduledFunc(Game.GetTime() + 1.5, "striderblood", "init.StriderBlood")
     Game.AddScheduledFunc(Game.GetTime() + 3, "naveimpact", "init.NaveWallImpact")
+end
+
+-- Blood on Strider before it falls, at chest height, sprayed along the blow.
+function init.StriderBlood()
+    local strider = Game.GetEntity("Strider")
+    if strider == nil then
+        print("FX: no Strider to bleed")
+        return
+    end
+    local p = strider.Pos
+    local at = string.format("Strider,(%f,%f,%f)", p.x, p.y + 120, p.z)
+    if FX.BeginEffect("EFFECT_BLOOD\183Red", "StriderBlood", at) then
+        FX.SetEffect("EFFECT_BLOOD\183Red", "StriderBlood", "Direction (0,0,300)")
+        print("FX: blood on Strider")
+    else
+        print("FX: Strider takes no blood")
+    end
 end
 
 function init.BoltMarks(target)
