@@ -16,8 +16,6 @@ namespace Effects {
 
 namespace {
 
-constexpr float kQuarterTurn = 1.5707964f;
-
 M4D TranslationOnly(const V3D& p) {
     M4D m;
     m.SetTranslation(p);
