@@ -5130,20 +5130,24 @@ TEST_F(ProgramRun, CryptParticleEffectsRunTheirCyclesAndTheWispReachesKestrel) {
 // The crypt's combat effects: the decal system runs from the start, each of
 // Kestrel's bolts that strikes the statue leaves a mark and throws stone chips
 // off the world's last hit (the impact fails without one, so the line shows
-// the hit was read), and a fixed impact lands on the nave wall.
-TEST_F(ProgramRun, CryptBoltHitsLeaveMarksAndThrowStoneChips) {
+// the hit was read), and a tracer flies from the altar to the nave wall,
+// where a fixed impact lands.
+TEST_F(ProgramRun, CryptBoltHitsLeaveMarksAndATracerStrikesTheNaveWall) {
     fs::create_directories(home.DataFolder());
     fs::copy_file(game + "/Input/CryptWalk.Input", home.DataFolder() + "/CryptWalk.Input");
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
-                             {"FX: stone chips where the bolt struck Statue\n", "FX: stone chips on the nave wall\n"});
+                             {"FX: stone chips where the bolt struck Statue\n", "FX: tracer to the nave wall\n",
+                              "FX: stone chips on the nave wall\n"});
     EXPECT_EQ(r.exitCode, 0) << r.log;
     const size_t ready = At(r, "FX: decal system CryptDecals ready\n");
     ASSERT_NE(ready, std::string::npos) << r.log;
     const size_t shot = r.log.find("Shot: Kestrel hits Statue at (", ready);
     ASSERT_NE(shot, std::string::npos) << r.log;
     EXPECT_NE(r.log.find("FX: stone chips where the bolt struck Statue\n", shot), std::string::npos) << r.log;
-    EXPECT_NE(r.log.find("FX: stone chips on the nave wall\n", ready), std::string::npos) << r.log;
-    for (const char* bad : {"could not be loaded", "holds no static emitter", "LUA ERROR"})
+    const size_t tracer = r.log.find("FX: tracer to the nave wall\n", ready);
+    ASSERT_NE(tracer, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: stone chips on the nave wall\n", tracer), std::string::npos) << r.log;
+    for (const char* bad : {"could not be loaded", "holds no static emitter", "is not a shot", "LUA ERROR"})
         EXPECT_EQ(At(r, bad), std::string::npos) << bad << r.log;
 }
 

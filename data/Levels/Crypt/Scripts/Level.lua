@@ -2327,9 +2327,23 @@ function init.BoltMarks(target)
     end
 end
 
--- Chips thrown off the nave's north wall, placed by point and direction.
+-- A shot from the altar to the nave's wall: the tracer flies there and
+-- chips are thrown off where the line meets the wall, along its normal.
 function init.NaveWallImpact()
-    if FX.BeginEffect(IMPACT_KEY, "", "DoFixed (1200,120,-290),(0,0,1)") then
+    Game.StartDummySearch("DM_Altar")
+    local _, altar = Game.NextDummySearch()
+    altar = altar or V3D(2500, 0, 90)
+    local from = V3D(altar.x, altar.y + 100, altar.z)
+    local point, normal = Game.TestLine(from, V3D(from.x, from.y, from.z - 5000), "", "", true)
+    if point == nil then
+        point, normal = V3D(from.x, from.y, from.z - 400), V3D(0, 0, 1)
+    end
+    local shot = string.format("(%f,%f,%f),(%f,%f,%f),3000,200", from.x, from.y, from.z, point.x, point.y, point.z)
+    if FX.BeginEffect("EFFECT_BULLETTRACER", "", shot) then
+        print("FX: tracer to the nave wall")
+    end
+    local hit = string.format("DoFixed (%f,%f,%f),(%f,%f,%f)", point.x, point.y, point.z, normal.x, normal.y, normal.z)
+    if FX.BeginEffect(IMPACT_KEY, "", hit) then
         print("FX: stone chips on the nave wall")
     end
 end

@@ -9,6 +9,7 @@
 #include "Fx/Engine/Effects/EffectImpact.h"
 #include "Fx/Engine/Effects/EffectParticles.h"
 #include "Fx/Engine/Effects/EffectSkyTint.h"
+#include "Fx/Engine/Effects/EffectTracer.h"
 
 namespace {
 
@@ -32,4 +33,6 @@ void RegisterEffectTypes() {
     Effects::SetEffectTypeFactory(Effects::EFFECT_DECALSYSTEM, Make<Effects::CEffectDecalSystem>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_IMPACT, Make<Effects::CEffectImpact>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_BLOOD, Make<Effects::CEffectBlood>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_BULLETTRACER, Make<Effects::CEffectBulletTracer>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_SHAPEDGUIDE, Make<Effects::CEffectShapedGuide>);
 }

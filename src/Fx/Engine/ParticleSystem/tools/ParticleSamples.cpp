@@ -900,6 +900,44 @@ static PS::CParticleSystem* BloodB() {
     return s;
 }
 
+// A line emitter: no births of its own; the effect moves the seed and emits
+// one particle per point of its line each frame.
+static PS::CParticleEmitterDynamic* AddLineEmitter(PS::CParticleSystem* s, const V4D& colour, float size) {
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return nullptr;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 1.0f;
+    seed->Size = size;
+    seed->Color = colour;
+    e->BirthRate = e->BaseBirthRate = 0;
+    e->ParticleLimit = 128;
+    e->SetTranslation(V3D(0, 0, 0));
+    return e;
+}
+
+// The tracer: a pale glow line in batch 0 and the bright streak in batch 1.
+static PS::CParticleSystem* Tracer() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    if (AddLineEmitter(s, V4D(1, 0.9f, 0.7f, 0.5f), 3.0f))
+        AddRender(s, FirstBatch(s),
+                  "Type=\"PARTICLE_RENDER_BEAM\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"TracerGlow\" "
+                  "DiffuseMap=\"FX/Beam/beam.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\" Scale=\"1\"");
+    if (AddLineEmitter(s, V4D(1, 0.95f, 0.8f, 1), 5.0f))
+        AddRender(s, static_cast<PS::CParticleBatch*>(s->batches.At(1)),
+                  "Type=\"PARTICLE_RENDER_POINTTRAIL\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"TracerStreak\" "
+                  "DiffuseMap=\"FX/Sparks/spark.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\"");
+    return s;
+}
+
+// The guide: dots along a thrown curve, coloured and sized by the effect.
+static PS::CParticleSystem* Guide() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    if (AddLineEmitter(s, V4D(1, 1, 1, 1), 8.0f))
+        AddRender(s, FirstBatch(s), Additive("GuideDot", "FX/Sparks/spark.tga"));
+    return s;
+}
+
 const std::vector<ParticleSample>& ParticleSamples() {
     static const std::vector<ParticleSample> samples = {
         {"FX/Unknown/Unknown.ps.xml", Unknown},
@@ -924,6 +962,8 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Crypt/StepDust.ps.xml", StepDust},
         {"FX/Crypt/BloodA.ps.xml", BloodA},
         {"FX/Crypt/BloodB.ps.xml", BloodB},
+        {"FX/Crypt/Tracer.ps.xml", Tracer},
+        {"FX/Crypt/Guide.ps.xml", Guide},
         {"FX/Glass/Glass.ps.xml", Glass},
         {"FX/HUD/Ember.ps.xml", HudEmber},
     };
