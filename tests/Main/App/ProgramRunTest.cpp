@@ -5151,14 +5151,16 @@ TEST_F(ProgramRun, CryptBoltHitsLeaveMarksAndATracerStrikesTheNaveWall) {
         EXPECT_EQ(At(r, bad), std::string::npos) << bad << r.log;
 }
 
-// Blood on Strider before it falls: the walker's parts carry effects, so its
-// part set holds parts and the spurt finds the one nearest the chest.
-TEST_F(ProgramRun, CryptBloodLandsOnStriderBeforeItFalls) {
+// The crypt loaded alone: blood on Strider before it falls (the walker's
+// parts carry effects, so its part set holds parts and the spurt finds the
+// one nearest the chest), and the tracer from the altar to the nave wall.
+TEST_F(ProgramRun, CryptRunBleedsStriderAndFiresATracerToTheNaveWall) {
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"FX: blood on Strider\n"});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"FX: blood on Strider\n", "FX: tracer to the nave wall\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "FX: blood on Strider\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: tracer to the nave wall\n"), std::string::npos) << r.log;
     for (const char* bad : {"FX: no Strider to bleed", "FX: Strider takes no blood", "could not be loaded", "LUA ERROR"})
         EXPECT_EQ(At(r, bad), std::string::npos) << bad << r.log;
 }
