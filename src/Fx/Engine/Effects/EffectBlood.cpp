@@ -48,8 +48,11 @@ cFXRagDoll* EntityEffectRagdoll(const char* name, cEntity** entity) {
     cEntity* e = FindLiveEntity(name);
     if (entity)
         *entity = e;
+    // A living entity holds its controller; other bodies are given one by the action layer.
     auto* living = dynamic_cast<cWithLifeEntity*>(e);
     cActCtrl* ctrl = living ? living->GetActCtrl() : nullptr;
+    if (!ctrl && e)
+        ctrl = GetEntityActCtrl(e);
     cActClass* cls = ctrl ? ctrl->GetActClass() : nullptr;
     return cls ? &cls->GetEffectRagdoll() : nullptr;
 }

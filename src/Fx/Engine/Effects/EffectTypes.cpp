@@ -8,6 +8,7 @@
 #include "Fx/Engine/Effects/EffectHookDummy.h"
 #include "Fx/Engine/Effects/EffectImpact.h"
 #include "Fx/Engine/Effects/EffectParticles.h"
+#include "Fx/Engine/Effects/EffectRagdoll.h"
 #include "Fx/Engine/Effects/EffectSkyTint.h"
 #include "Fx/Engine/Effects/EffectTracer.h"
 
@@ -33,6 +34,7 @@ void RegisterEffectTypes() {
     Effects::SetEffectTypeFactory(Effects::EFFECT_DECALSYSTEM, Make<Effects::CEffectDecalSystem>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_IMPACT, Make<Effects::CEffectImpact>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_BLOOD, Make<Effects::CEffectBlood>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_RAGDOLL, Make<Effects::CEffectRagdoll>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_BULLETTRACER, Make<Effects::CEffectBulletTracer>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_SHAPEDGUIDE, Make<Effects::CEffectShapedGuide>);
 }
