@@ -170,13 +170,15 @@ function Preload.main()
     FX.InitEffect("EFFECT_SKYTINT\183Crypt", 1, "FX/Sky/SkyTint.ps.xml")
     -- The combat effects: chips where bolts strike stone, the dust each
     -- footstep raises (the pool the surfaces name for their steps), the bolt
-    -- marks' decal system, blood, tracers and the thrown guide.
+    -- marks' decal system, blood, tracers, the thrown guide and embers on
+    -- a fallen body's parts.
     FX.InitEffect("EFFECT_IMPACT\183STONE", 4, "FX/Crypt/StoneHit.ps.xml#")
     FX.InitEffect("EFFECT_IMPACT\183StepDust", 4, "FX/Crypt/StepDust.ps.xml#")
     FX.InitEffect("EFFECT_DECALSYSTEM", 1)
     FX.InitEffect("EFFECT_BLOOD\183Red", 2, "FX/Crypt/BloodA.ps.xml#FX/Crypt/BloodB.ps.xml")
     FX.InitEffect("EFFECT_BULLETTRACER", 4, "FX/Crypt/Tracer.ps.xml")
     FX.InitEffect("EFFECT_SHAPEDGUIDE", 1, "FX/Crypt/Guide.ps.xml")
+    FX.InitEffect("EFFECT_RAGDOLL\183Embers", 1, "FX/Embers/Embers.ps.xml")
     Preload.ready = table.concat(shared, ", ")
     print(string.format("Preload.main: shared resources ready (%s)", Preload.ready))
 end

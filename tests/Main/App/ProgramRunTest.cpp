@@ -5153,14 +5153,19 @@ TEST_F(ProgramRun, CryptBoltHitsLeaveMarksAndATracerStrikesTheNaveWall) {
 
 // The crypt loaded alone: blood on Strider before it falls (the walker's
 // parts carry effects, so its part set holds parts and the spurt finds the
-// one nearest the chest), and the tracer from the altar to the nave wall.
-TEST_F(ProgramRun, CryptRunBleedsStriderAndFiresATracerToTheNaveWall) {
+// one nearest the chest), embers from its parts once it has fallen, and the
+// tracer from the altar to the nave wall.
+TEST_F(ProgramRun, CryptRunBleedsStriderRaisesItsEmbersAndFiresATracer) {
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
-    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"FX: blood on Strider\n", "FX: tracer to the nave wall\n"});
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "",
+                             {"FX: blood on Strider\n", "FX: embers rise from Strider\n", "FX: tracer to the nave wall\n"});
     ::unsetenv("DUSKMIRE_CONSOLE");
     EXPECT_EQ(r.exitCode, 0) << r.log;
     EXPECT_NE(At(r, "FX: blood on Strider\n"), std::string::npos) << r.log;
     EXPECT_NE(At(r, "FX: tracer to the nave wall\n"), std::string::npos) << r.log;
+    const size_t fell = At(r, "Strider: falls as a ragdoll of ");
+    ASSERT_NE(fell, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: embers rise from Strider\n", fell), std::string::npos) << r.log;
     for (const char* bad : {"FX: no Strider to bleed", "FX: Strider takes no blood", "could not be loaded", "LUA ERROR"})
         EXPECT_EQ(At(r, bad), std::string::npos) << bad << r.log;
 }

@@ -2298,7 +2298,15 @@ function init.CryptCombatEffects()
         end
     end
     Game.AddScheduledFunc(Game.GetTime() + 1.5, "striderblood", "init.StriderBlood")
+    Game.AddScheduledFunc(Game.GetTime() + 2.5, "striderembers", "init.StriderEmbers")
     Game.AddScheduledFunc(Game.GetTime() + 3, "naveimpact", "init.NaveWallImpact")
+end
+
+-- Once Strider has fallen, embers rise from the volume of each of its parts.
+function init.StriderEmbers()
+    if FX.BeginEffect("EFFECT_RAGDOLL\183Embers", "StriderEmbers", "Strider,0.002") then
+        print("FX: embers rise from Strider")
+    end
 end
 
 -- Blood on Strider before it falls, at chest height, sprayed along the blow.
