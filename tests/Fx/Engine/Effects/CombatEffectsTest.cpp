@@ -103,6 +103,18 @@ TEST_F(CombatEffects, FixedImpactIsPlacedOnceTurnedByItsDirection) {
     ExpectNear(Placement(e).GetTranslation(), V3D(10, 20, 30));
 }
 
+// The step event's impact: at the world's last step position, not turned.
+TEST_F(CombatEffects, FootStepImpactSitsAtTheLastStepUnturned) {
+    world->LastFootStepPos = V3D(7, 8, 9);
+    CEffectImpact* e = Impact("Step", "DoFootStep");
+    ASSERT_NE(e, nullptr);
+    const M4D placed = Placement(e);
+    ExpectNear(placed.GetTranslation(), V3D(7, 8, 9));
+    V3D z;
+    M4DTransformVector(&z, V3D(0, 0, 1), placed);
+    ExpectNear(z, V3D(0, 0, 1));
+}
+
 TEST_F(CombatEffects, FollowedEntityCarriesTheBurstWithoutTurningIt) {
     auto* crate = new cObjEntity("Crate", 100, 0, 0); // the world deletes it
     crate->SetAngles(V3D(0, 1.0f, 0));
