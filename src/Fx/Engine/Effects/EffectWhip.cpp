@@ -295,9 +295,13 @@ bool CEffectWhipImpact::Begin(const char* params) {
     // Along the tip's motion, as the whip weapon measures it each step.
     const V3D a = (at - tip).Normalized();
     const V3D v = player->GetWhip().velocity.Normalized();
+    // Unit rows: the tip's motion and the line to the player are seldom at
+    // right angles, and a shorter row would shrink the spark.
     V3D w, u;
     V3DCross(&w, v, a);
+    w = w.Normalized();
     V3DCross(&u, w, v);
+    u = u.Normalized();
     M4D m;
     const V3D rows[3] = {u, v, w};
     for (int r = 0; r < 3; ++r) {
