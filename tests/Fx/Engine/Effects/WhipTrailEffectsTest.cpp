@@ -16,6 +16,9 @@
 #include "Fx/Engine/ParticleSystem/IParticleSystem.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Fx/xmlio/xmlinput/XmlFileStreams.h"
+#include "Global/Gvar/Gvar.h"
+#include "Sound/SoundEmitter.h"
+#include "Sound/SoundSystem.h"
 #include "World/WorldTestUtil.h"
 #include "character/WalkChar/WalkCharEntity.h"
 #include "character/WalkChar/WeaponWhip.h"
@@ -429,6 +432,36 @@ TEST_F(WhipTrailEffects, TheGrenadeBlinksFasterAsItsFuseRunsDown) {
     g->Delete();
     fx->UpdateAll(0.05f);
     EXPECT_FALSE(fx->IsEffectLive("grenade"));
+}
+
+// The beep is the sound layer's: on its no-sound output the blink's sample
+// plays where the grenade is, at "GrenadeVolume".
+TEST_F(WhipTrailEffects, TheGrenadeBeepsOnTheHeadlessSoundOutput) {
+    static_cast<cIGvar*>(FindGvar("SoundInit"))->SetValue(1);
+    static_cast<cSGvar*>(FindGvar("S_SoundOutputType"))->SetValue("nosound");
+    ASSERT_TRUE(SoundSystemInit());
+    GetSoundSys()->LoadSound("Sounds/FX/GrenadeBeep.wav");
+    GetSoundSys()->BeginListeners();
+    GetSoundSys()->SetListener(0, V3D(), V3D(), V3D()); // the view, as the game sets it each frame
+    fx->InitEffect(kGrenade, 1, nullptr);
+    auto* g = static_cast<cMissileEntity*>(world->CreateEntity("G", 40, 50, 60, EntityType::Missile));
+    double fuse = 2;
+    ASSERT_TRUE(g->AccessFloat("TimeToExplode", &fuse, true));
+    auto* trail = Start<CEffectGrenadeTrail>(kGrenade, "grenade", nullptr);
+    ASSERT_NE(trail, nullptr);
+    fx->EffectSet(kGrenade, "grenade", "Do 0.02#G");
+    for (int i = 0; i < 10 && trail->GetBlinks() == 0; ++i)
+        fx->UpdateAll(0.1f);
+    ASSERT_GT(trail->GetBlinks(), 0);
+    sSoundEmitter* beep = trail->GetSound();
+    EXPECT_NE(beep->channel, nullptr) << "the beep plays";
+    EXPECT_EQ(beep->params.position, V3D(40, 50, 60));
+    EXPECT_FLOAT_EQ(beep->params.volume, 0.02f);
+    EXPECT_FLOAT_EQ(beep->params.attenEnd, 3000.0f);
+    fx->EndEffect(kGrenade, "grenade");
+    EXPECT_EQ(beep->channel, nullptr) << "End stops it";
+    SoundSystemShutdown();
+    static_cast<cSGvar*>(FindGvar("S_SoundOutputType"))->SetValue("");
 }
 
 } // namespace
