@@ -13,6 +13,7 @@
 #include "Main/Debug/DebugOutput.h"
 #include "character/WalkChar/WalkCharEntity.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -162,24 +163,31 @@ void CEffectWhip::HideFrom(int first) {
 
 int CEffectWhip::LayChain(const CSpline& curve, const V3D& start, const WhipChainShape& shape, V3D* placed,
                           V3D* directions) {
+    // The samples first: they do not depend on the layout, so they run back
+    // to back, and the layout's own loop carries only its last point.
+    V3D samples[kSamples];
+    for (int i = 0; i < kSamples; ++i)
+        samples[i] = curve.Evaluate(float(i + 1) * 0.005f);
     placed[0] = start;
+    V3D last = start;
     int n = 1, candidate = 0;
-    for (int i = 1; i <= kSamples; ++i) {
-        const V3D p = curve.Evaluate(float(i) * 0.005f);
-        const V3D d = p - placed[n - 1];
+    // Squared lengths against squared limits: a root only for a stretched link.
+    const float nearSq = shape.nearLimit * shape.nearLimit, farSq = shape.farLimit * shape.farLimit;
+    for (int i = 0; i < kSamples; ++i) {
+        const V3D& p = samples[i];
+        const V3D d = p - last;
         directions[n - 1] = d;
-        const float length = d.Length();
-        if (length < shape.nearLimit) {
-            placed[n] = p;
-            candidate = n;
-        } else if (length <= shape.farLimit) {
-            placed[n] = p;
-            ++n;
-        } else {
-            if (candidate != n)
-                placed[n] = placed[n - 1] + d.Normalized() * shape.step;
-            ++n;
-        }
+        const float lengthSq = d.LengthSq();
+        V3D q = p;
+        if (lengthSq > farSq)
+            q = candidate == n ? placed[n] : last + d * (shape.step / std::sqrt(lengthSq));
+        placed[n] = q;
+        // Nearer than the near limit the sample only stands in for the point;
+        // otherwise the point is laid and the chain moves on.
+        const bool nearer = lengthSq < nearSq;
+        candidate = nearer ? n : candidate;
+        last = nearer ? last : q;
+        n += nearer ? 0 : 1;
     }
     return n;
 }
@@ -188,16 +196,18 @@ int CEffectWhip::PlaceChain(const V3D points[4]) {
     curve.Build(points, 4, false, 0, 0, 0);
     curve.SetTimeSpan(0.33f);
     const int n = LayChain(curve, points[0], Shape(), placed, directions);
+    // The angles of a direction do not depend on its length: no unit vector needed.
     V3D angles;
     for (int j = 0; j + 1 < n; ++j) {
-        V3DToAngles(&angles, directions[j].Normalized());
-        angles.z = 0;
-        links[j]->Show();
+        V3DToAngles(&angles, directions[j]);
+        if (j >= shownLinks)
+            links[j]->Show();
         links[j]->SetPlacement(placed[j], angles);
     }
     HideFrom(n - 1);
     if (n >= 2) {
-        head->Show();
+        if (!headShown)
+            head->Show();
         head->SetPlacement(placed[n - 1], angles);
         headShown = true;
     } else if (headShown) {
