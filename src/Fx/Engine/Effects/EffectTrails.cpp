@@ -110,6 +110,8 @@ bool CEffectRibbon::Init() {
     LifeTime = kEffectForever;
     Release();
     particles = LoadTrailSystem(GetTypeName(), Pool ? Pool->InitText.c_str() : "");
+    // The strips hold world points: drawn once, through an unmoved instance.
+    EnsureInstance(particles);
     emitter = particles->GetPointListEmitter(0, 0);
     seed = emitter ? emitter->GetSeedParticle() : nullptr;
     if (!seed)
@@ -379,6 +381,7 @@ bool CEffectEdgeTrail::Init() {
     else
         std::sscanf(text.c_str() + hash + 1, "(%f,%f,%f)", &offset.x, &offset.y, &offset.z);
     particles = LoadTrailSystem(GetTypeName(), text.substr(0, hash).c_str());
+    EnsureInstance(particles);
     emitter = particles->GetDynamicEmitter(0, 0);
     seed = emitter ? emitter->GetSeedParticle() : nullptr;
     // Without its separator or its emitter the pool's instances never begin.
@@ -481,6 +484,7 @@ bool CEffectMissileTrail::Init() {
     headInstance = head->GetInstance(0);
     trail = LoadTrailSystem(GetTypeName(), hash == std::string::npos ? "" : text.c_str() + hash + 1);
     trail->SetUpdateEnabled(false);
+    EnsureInstance(trail);
     int total = 0;
     const int batches = trail->GetEmitterCount(-1);
     for (int b = 0; b < batches; ++b)
@@ -654,6 +658,7 @@ bool CEffectGrenadeTrail::Init() {
     blinkEmitter = link->GetDynamicEmitter(0, 0);
     blinkSeed = blinkEmitter ? blinkEmitter->GetSeedParticle() : nullptr;
     freeSystem = LoadTrailSystem(GetTypeName(), kFreeFile);
+    EnsureInstance(freeSystem);
     trailEmitter = freeSystem->GetDynamicEmitter(0, 0);
     freeSystem->SetUpdateEnabled(false);
     if (!blinkSeed || !trailEmitter)
