@@ -6,6 +6,7 @@
 #include "Actions/ActClass.h"
 #include "Actions/ActCtrl.h"
 #include "Actions/ActionMove.h"
+#include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Entities/MissileEntity.h"
 #include "FileSys/FilePak/PackArchive.h"
@@ -81,6 +82,7 @@ protected:
         CEffectSystem::DestroyInstance();
         ParticleSystem_CleanUp();
         UnregisterActClasses();
+        ReleaseAllModels(true); // the chain's shared link scenes
         ClearMemoryModels();
         XML::FlushXmlFileCache();
         UnmountPacks();
