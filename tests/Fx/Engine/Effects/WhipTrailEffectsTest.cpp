@@ -362,6 +362,12 @@ TEST_F(WhipTrailEffects, TheMissileTrailStepsItsTrailAndEndsAfterItsEntityDies) 
         EXPECT_NEAR(trail->GetLastSubStepTime(), c.step, 1e-6f) << c.gap;
         fx->EndEffect(kMissile, "trail");
     }
+    // A name past 127 characters is cut, never written past; no such entity: put out at once.
+    const std::string longName = "0.02#" + std::string(300, 'b');
+    ASSERT_NE(Start<CEffectMissileTrail>(kMissile, "long", longName.c_str()), nullptr);
+    fx->UpdateAll(0.05f);
+    EXPECT_FALSE(fx->IsEffectLive("long")) << "nothing to follow and no smoke";
+
     auto* trail = Start<CEffectMissileTrail>(kMissile, "trail", "0.02#Bolt");
     ASSERT_NE(trail, nullptr);
     for (int i = 0; i < 5; ++i)
