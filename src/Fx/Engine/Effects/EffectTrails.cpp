@@ -253,10 +253,9 @@ bool CEffectSmoothTrail::UpdateFrame(float dt) {
     const float u[4] = {0, delta, delta, 0}, v[4] = {1, 1, 0, 0};
     for (int i = 1; i <= n; ++i) {
         const float t0 = float(i - 1) / float(n), t1 = float(i) / float(n);
-        const V3D corners[4] = {BezierCubicPoint(a[0], a[1], a[2], a[3], t1),
-                                BezierCubicPoint(a[0], a[1], a[2], a[3], t0),
-                                BezierCubicPoint(b[0], b[1], b[2], b[3], t0),
-                                BezierCubicPoint(b[0], b[1], b[2], b[3], t1)};
+        const V3D corners[4] = {
+            BezierCubicPoint(a[0], a[1], a[2], a[3], t1), BezierCubicPoint(a[0], a[1], a[2], a[3], t0),
+            BezierCubicPoint(b[0], b[1], b[2], b[3], t0), BezierCubicPoint(b[0], b[1], b[2], b[3], t1)};
         EmitQuad(corners, u, v, dt * (1 - t1));
     }
     return true;

@@ -74,8 +74,7 @@ bool CEffectWhip::Init() {
     LifeTime = kEffectForever;
     Release();
     char init[128];
-    CopyBounded(init, sizeof(init) - 1, Pool ? Pool->InitText.c_str() : "",
-                Pool ? Pool->InitText.size() : 0);
+    CopyBounded(init, sizeof(init) - 1, Pool ? Pool->InitText.c_str() : "", Pool ? Pool->InitText.size() : 0);
     char link[192], headName[192];
     ModelNames(init, link, headName, sizeof(link));
     for (CModeloHandle*& m : links) {

@@ -106,10 +106,12 @@ TEST_F(RibbonGL, NodesSweptAcrossTheViewLeaveTheRibbonBehindThem) {
     ASSERT_EQ(std::system(copy.c_str()), 0);
     MountGamePacks("", "");
     XML::FlushXmlFileCache();
-    RegisterMemoryModel(kRibbonRig, {{"DC_Root", M4D()}, {"Base", RibbonNode(-0.7f, -0.3f)}, {"Tip", RibbonNode(-0.7f, 0.3f)}});
+    RegisterMemoryModel(kRibbonRig,
+                        {{"DC_Root", M4D()}, {"Base", RibbonNode(-0.7f, -0.3f)}, {"Tip", RibbonNode(-0.7f, 0.3f)}});
     auto* blade = static_cast<cObjEntity*>(world->CreateEntity("Blade", 0, 0, 0, EntityType::Obj));
     blade->LoadModel(kRibbonRig, 1, 1, 1, 1, 0);
-    const char* key = "EFFECT_SMOOTHTRAIL\xB7" "Ribbon";
+    const char* key = "EFFECT_SMOOTHTRAIL\xB7"
+                      "Ribbon";
     fx->InitEffect(key, 1, "FX/Crypt/WhipTrail.ps.xml");
     ASSERT_TRUE(fx->BeginEffect(key, "ribbon", "Blade,Base,Tip")) << log;
     auto* ribbon = dynamic_cast<CEffectSmoothTrail*>(fx->FindByName("ribbon"));

@@ -36,12 +36,18 @@ using namespace Effects;
 namespace {
 
 const char* const kChain = "EFFECT_WHIP";
-const char* const kGeneric = "EFFECT_WHIP_GENERIC\xB7" "Big";
-const char* const kSpark = "EFFECT_WHIPIMPACT\xB7" "Spark";
-const char* const kSmooth = "EFFECT_SMOOTHTRAIL\xB7" "Blade";
-const char* const kSpline = "EFFECT_SPLINETRAIL\xB7" "Whip";
-const char* const kEdge = "EFFECT_EDGETRAIL\xB7" "Fist";
-const char* const kMissile = "EFFECT_MISSILETRAIL\xB7" "Bolt";
+const char* const kGeneric = "EFFECT_WHIP_GENERIC\xB7"
+                             "Big";
+const char* const kSpark = "EFFECT_WHIPIMPACT\xB7"
+                           "Spark";
+const char* const kSmooth = "EFFECT_SMOOTHTRAIL\xB7"
+                            "Blade";
+const char* const kSpline = "EFFECT_SPLINETRAIL\xB7"
+                            "Whip";
+const char* const kEdge = "EFFECT_EDGETRAIL\xB7"
+                          "Fist";
+const char* const kMissile = "EFFECT_MISSILETRAIL\xB7"
+                             "Bolt";
 const char* const kGrenade = "EFFECT_GRENADETRAIL";
 const char* const kRig = "Models/Test/WhipRig.m3d";
 
@@ -306,8 +312,8 @@ TEST_F(WhipTrailEffects, TheSplineTrailEmitsSevenQuadsPerSixtyUnitsOfTheTip) {
     struct Case {
         const char* command;
         bool pending, emitting;
-    } cases[] = {{"De", false, false}, {"Act", true, false}, {"", true, false}, {"Extinguish", true, false},
-                 {"DeActive", false, false}, {"Active", true, false}};
+    } cases[] = {{"De", false, false},        {"Act", true, false},       {"", true, false},
+                 {"Extinguish", true, false}, {"DeActive", false, false}, {"Active", true, false}};
     for (const Case& c : cases) {
         EXPECT_TRUE(fx->EffectSet(kSpline, "ribbon", c.command)) << c.command;
         EXPECT_EQ(trail->IsPending(), c.pending) << c.command;
