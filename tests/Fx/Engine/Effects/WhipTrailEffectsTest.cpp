@@ -368,6 +368,11 @@ TEST_F(WhipTrailEffects, TheMissileTrailStepsItsTrailAndEndsAfterItsEntityDies) 
         EXPECT_NEAR(trail->GetLastSubStepTime(), c.step, 1e-6f) << c.gap;
         fx->EndEffect(kMissile, "trail");
     }
+    // A step of nothing would never end its sub-steps: the default stands in.
+    auto* still = Start<CEffectMissileTrail>(kMissile, "still", "0#Bolt");
+    ASSERT_NE(still, nullptr);
+    EXPECT_FLOAT_EQ(still->GetStep(), 0.02f);
+    fx->EndEffect(kMissile, "still");
     // A name past 127 characters is cut, never written past; no such entity: put out at once.
     const std::string longName = "0.02#" + std::string(300, 'b');
     ASSERT_NE(Start<CEffectMissileTrail>(kMissile, "long", longName.c_str()), nullptr);
@@ -401,6 +406,8 @@ TEST_F(WhipTrailEffects, TheGrenadeBlinksFasterAsItsFuseRunsDown) {
     fx->EffectSet(kGrenade, "grenade", "D 0.05#G");
     EXPECT_STREQ(trail->GetEntityName(), "G") << "a leading part of Do";
     EXPECT_FLOAT_EQ(trail->GetStep(), 0.05f);
+    fx->EffectSet(kGrenade, "grenade", "Do 0#G");
+    EXPECT_FLOAT_EQ(trail->GetStep(), 0.05f) << "a step of nothing is not taken";
     fx->EffectSet(kGrenade, "grenade", "ActivateLink");
 
     const struct {
