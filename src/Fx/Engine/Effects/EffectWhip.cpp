@@ -14,6 +14,7 @@
 #include "character/WalkChar/WalkCharEntity.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -160,32 +161,84 @@ void CEffectWhip::HideFrom(int first) {
             links[j]->Hide();
 }
 
+namespace {
+
+// Where each of the chain's fixed parameters falls on a curve of a given
+// record count and time span: the curve's own arithmetic, done once rather
+// than a division and a remainder per sample every frame.
+struct ChainSampleTable {
+    int count = -1;
+    float span = 0;
+    int segment[CEffectWhip::kSamples];
+    float u[CEffectWhip::kSamples];
+};
+
+} // namespace
+
+void CEffectWhip::SampleChainCurve(const CSpline& curve, V3D* out) {
+    static ChainSampleTable table;
+    const CSpline::Segment* segments = curve.GetSegments();
+    const int count = curve.GetCount();
+    if (!segments || count <= 0) {
+        for (int i = 0; i < kSamples; ++i)
+            out[i] = curve.Evaluate(float(i + 1) * 0.005f);
+        return;
+    }
+    if (table.count != count || table.span != curve.GetTimeSpan()) {
+        table.count = count;
+        table.span = curve.GetTimeSpan();
+        for (int i = 0; i < kSamples; ++i) {
+            const float x = float(count) / table.span * (float(i + 1) * 0.005f) * 0.25f;
+            const double whole = double(int64_t(x));
+            table.segment[i] = int(int64_t(x) % count);
+            table.u[i] = float(double(x) - whole);
+        }
+    }
+    for (int i = 0; i < kSamples; ++i) {
+        const CSpline::Segment& seg = segments[table.segment[i]];
+        const float u = table.u[i];
+        out[i] = seg.c[0] + u * (seg.c[1] + u * (seg.c[2] + u * seg.c[3]));
+    }
+}
+
 int CEffectWhip::LayChain(const CSpline& curve, const V3D& start, const WhipChainShape& shape, V3D* placed,
                           V3D* directions) {
     // The samples first: they do not depend on the layout, so they run back
     // to back, and the layout's own loop carries only its last point.
     V3D samples[kSamples];
-    for (int i = 0; i < kSamples; ++i)
-        samples[i] = curve.Evaluate(float(i + 1) * 0.005f);
+    SampleChainCurve(curve, samples);
     placed[0] = start;
-    V3D last = start;
+    // The last laid point in three scalars, so the loop keeps it in registers.
+    float lx = start.x, ly = start.y, lz = start.z;
     int n = 1, candidate = 0;
     // Squared lengths against squared limits: a root only for a stretched link.
     const float nearSq = shape.nearLimit * shape.nearLimit, farSq = shape.farLimit * shape.farLimit;
     for (int i = 0; i < kSamples; ++i) {
         const V3D& p = samples[i];
-        const V3D d = p - last;
-        directions[n - 1] = d;
-        const float lengthSq = d.LengthSq();
-        V3D q = p;
-        if (lengthSq > farSq)
-            q = candidate == n ? placed[n] : last + d * (shape.step / std::sqrt(lengthSq));
-        placed[n] = q;
+        const float dx = p.x - lx, dy = p.y - ly, dz = p.z - lz;
+        directions[n - 1] = V3D(dx, dy, dz);
+        const float lengthSq = dx * dx + dy * dy + dz * dz;
+        float qx = p.x, qy = p.y, qz = p.z;
+        if (lengthSq > farSq) {
+            if (candidate == n) {
+                qx = placed[n].x;
+                qy = placed[n].y;
+                qz = placed[n].z;
+            } else {
+                const float k = shape.step / std::sqrt(lengthSq);
+                qx = lx + dx * k;
+                qy = ly + dy * k;
+                qz = lz + dz * k;
+            }
+        }
+        placed[n] = V3D(qx, qy, qz);
         // Nearer than the near limit the sample only stands in for the point;
         // otherwise the point is laid and the chain moves on.
         const bool nearer = lengthSq < nearSq;
         candidate = nearer ? n : candidate;
-        last = nearer ? last : q;
+        lx = nearer ? lx : qx;
+        ly = nearer ? ly : qy;
+        lz = nearer ? lz : qz;
         n += nearer ? 0 : 1;
     }
     return n;

@@ -54,6 +54,8 @@ public:
     // (at most kSamples + 1) and each link's direction; the count placed.
     static int LayChain(const CSpline& curve, const V3D& start, const WhipChainShape& shape, V3D* placed,
                         V3D* directions);
+    // The curve at the chain's 199 parameters, as CSpline::Evaluate gives them.
+    static void SampleChainCurve(const CSpline& curve, V3D* out);
     // One frame's layout from four control points: builds the curve, lays the
     // chain and poses the models. The number of links shown.
     int PlaceChain(const V3D points[4]);

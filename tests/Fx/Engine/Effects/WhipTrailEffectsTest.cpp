@@ -173,6 +173,20 @@ TEST_F(WhipTrailEffects, TheChainIsLaidWithinItsKindsLimits) {
     EXPECT_NEAR(placed[CEffectWhip::kSamples].x, 199 * 15.9f, 0.5f) << "short of the last point";
 }
 
+TEST_F(WhipTrailEffects, TheChainsSamplesAreTheCurvesOwnPoints) {
+    const V3D points[4] = {V3D(0, 130, 40), V3D(60, 130, 80), V3D(140, 130, 120), V3D(200, 130, 220)};
+    CSpline curve;
+    curve.Reserve(4);
+    curve.Build(points, 4, false, 0, 0, 0);
+    for (float span : {0.33f, 0.2f, 0.33f}) { // a second span, then the first again
+        curve.SetTimeSpan(span);
+        V3D samples[CEffectWhip::kSamples];
+        CEffectWhip::SampleChainCurve(curve, samples);
+        for (int i = 0; i < CEffectWhip::kSamples; ++i)
+            ASSERT_EQ(samples[i], curve.Evaluate(float(i + 1) * 0.005f)) << span << " sample " << i;
+    }
+}
+
 TEST_F(WhipTrailEffects, AWalkingCharactersChainShowsOnlyDuringAWhipActionAndEndsWithItsEntity) {
     fx->InitEffect(kChain, 1, "A");
     cWalkCharEntity* w = Whipper("Kestrel");
