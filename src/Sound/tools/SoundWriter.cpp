@@ -264,6 +264,15 @@ std::vector<SampleSound> MakeSampleSounds() {
         }
         sounds.push_back({"Sounds/Ambient/Drip.wav", pcm, rate});
     }
+    // The grenade's beep: a short bright tone that stops clean.
+    {
+        std::vector<int16_t> pcm(size_t(rate * 0.08));
+        for (size_t i = 0; i < pcm.size(); ++i) {
+            const double t = double(i) / rate;
+            pcm[i] = ToPcm(0.6 * std::sin(2.0 * kPi * 2200.0 * t) * std::exp(-t * 30.0));
+        }
+        sounds.push_back({"Sounds/FX/GrenadeBeep.wav", pcm, rate});
+    }
     // Box hits: a low knock with a click, two pitches.
     for (int v = 0; v < 2; ++v) {
         Lcg rng{uint32_t(404 + v)};

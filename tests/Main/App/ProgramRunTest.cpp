@@ -5127,6 +5127,29 @@ TEST_F(ProgramRun, CryptParticleEffectsRunTheirCyclesAndTheWispReachesKestrel) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// Kestrel's whip chain and ribbon follow him from the preloaded pools; two
+// seconds in the script throws a grenade whose trail blinks with the fuse and
+// goes with the grenade; his bolts fly with missile trails, his punch leaves
+// an edge trail and the whip's blow a spark at its tip.
+TEST_F(ProgramRun, CryptWhipChainAndTrailsFollowKestrelAndTheGrenadeTrailGoesWithItsGrenade) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"FX: grenade trail gone", "FX: whip spark at the tip"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    EXPECT_NE(At(r, "FX: whip chain on Kestrel, whip trail on Kestrel\n"), std::string::npos) << r.log;
+    const size_t on = At(r, "FX: grenade trail on Grenade1\n");
+    ASSERT_NE(on, std::string::npos) << r.log;
+    const size_t exploded = r.log.find("FX: Grenade1 explodes at (", on);
+    ASSERT_NE(exploded, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: grenade trail gone\n", exploded), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: missile trail on KestrelBolt1\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: edge trail on Kestrel's fist\n"), std::string::npos) << r.log;
+    EXPECT_NE(At(r, "FX: whip spark at the tip\n"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "could not be loaded"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Effects EFFECT_"), std::string::npos) << "no effect refused its content\n" << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The ossuary's props, placed by the script apart from the map collision: the
 // cobweb's Blend material goes through the model-effect pass's blend mode,
 // the phantom's Phantom material lays its depth and then its colour, and the

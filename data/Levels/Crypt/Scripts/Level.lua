@@ -244,7 +244,28 @@ end
 
 function init.WhipHit(owner, hit, time, vx, vy, vz, x, y, z, tested)
     print(string.format("Whip: Kestrel hits %s at (%.0f, %.0f, %.0f)", hit.Name, x, y, z))
+    init.WhipSpark()
     return 0
+end
+
+-- The spark at the whip's tip: its sparks keep coming, so it is put out
+-- after half a second.
+local SPARK_KEY = "EFFECT_WHIPIMPACT\183Spark"
+
+function init.WhipSpark()
+    if FX.IsEffectID("WhipSpark") then
+        FX.EndEffect(SPARK_KEY, "WhipSpark")
+    end
+    if FX.BeginEffect(SPARK_KEY, "WhipSpark", "") then
+        print("FX: whip spark at the tip")
+        Game.AddScheduledFunc(Game.GetTime() + 0.5, "whipspark", "init.WhipSparkOut")
+    end
+end
+
+function init.WhipSparkOut()
+    if FX.IsEffectID("WhipSpark") then
+        FX.EndEffect(SPARK_KEY, "WhipSpark")
+    end
 end
 
 -- The "Hit" button's press: the whip attack.
@@ -322,7 +343,36 @@ local function armKestrel(kestrel)
                         weapons.Slot00AmmoLoaded, weapons.Ammo00))
 end
 
+-- Each shot looses a bolt that flies from Kestrel's chest to where the ray
+-- ended, carrying a smoke trail; it is gone when it arrives.
+local BOLT_KEY = "EFFECT_MISSILETRAIL\183Bolt"
+
+local function looseBolt(x, y, z)
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel == nil then
+        return
+    end
+    init.boltCount = (init.boltCount or 0) + 1
+    local name = "KestrelBolt" .. init.boltCount
+    local from = V3D(kestrel.Pos.x, kestrel.Pos.y + 140, kestrel.Pos.z)
+    local dx, dy, dz = x - from.x, y - from.y, z - from.z
+    local d = math.max(math.sqrt(dx * dx + dy * dy + dz * dz), 1)
+    local bolt = Game.CreateEntity(name, "Missile", from)
+    bolt.CharColMode = 0
+    bolt.TimeToExplode = d / 3000
+    bolt.OnExplode = "init.BoltArrived"
+    bolt.Vel = V3D(dx / d * 3000, dy / d * 3000, dz / d * 3000)
+    if FX.BeginEffect(BOLT_KEY, name .. "Trail", "0.02#" .. name) then
+        print("FX: missile trail on " .. name)
+    end
+end
+
+function init.BoltArrived(bolt, x, y, z)
+    bolt:Del()
+end
+
 function init.KestrelShot(owner, target, x, y, z, ray)
+    looseBolt(x, y, z)
     if target ~= "" then
         print(string.format("Shot: Kestrel hits %s at (%.0f, %.0f, %.0f)", target, x, y, z))
     else
@@ -398,6 +448,10 @@ function init.KestrelWeaponDemo(slot)
     if t >= 15.5 and not init.kestrelStruck then
         init.kestrelStruck = true
         weapons:CheckMeleeTarget(0, 1)
+        -- the punch's streak from his right hand, for half a second
+        if FX.BeginEffect("EFFECT_EDGETRAIL\183Fist", "KestrelFist", "0.5,Kestrel#DC_Whip1") then
+            print("FX: edge trail on Kestrel's fist")
+        end
     end
     -- The sample swing sweeps an arc at arm height on the side the view turns
     -- away from: the statue steps into it before "Hit" is pressed.
@@ -2293,11 +2347,61 @@ function init.WispArrived(who)
     print("FX: wisp reached " .. tostring(who))
 end
 
+-- Kestrel's whip: the chain and its ribbon follow him from the start and
+-- show only while a whip action runs. Two seconds in, a grenade is thrown
+-- from beside him; its trail blinks and beeps faster as the fuse runs down
+-- and goes with the grenade.
+local GRENADE_KEY = "EFFECT_GRENADETRAIL"
+
+function init.CryptWhipEffects()
+    FX.InitEffect("EFFECT_EDGETRAIL\183Fist", 1, "FX/Crypt/FistEdge.ps.xml#(0,0,10)")
+    local chain = FX.BeginEffect("EFFECT_WHIP", "KestrelChain", "Kestrel")
+    local ribbon = FX.BeginEffect("EFFECT_SPLINETRAIL\183Whip", "KestrelWhipTrail", "Kestrel")
+    print(string.format("FX: whip chain %s, whip trail %s", chain and "on Kestrel" or "refused",
+                        ribbon and "on Kestrel" or "refused"))
+end
+
+function init.ThrowGrenade()
+    local kestrel = Game.GetEntity("Kestrel")
+    if kestrel == nil then
+        return
+    end
+    Sound.LoadSound("Sounds/FX/GrenadeBeep.wav")
+    local p = kestrel.Pos
+    local grenade = Game.CreateEntity("Grenade1", "Missile", V3D(p.x, p.y + 120, p.z))
+    grenade.CharColMode = 0
+    grenade.TimeToExplode = 3
+    grenade.bBounceOnHit = true
+    grenade.OnExplode = "init.GrenadeExploded"
+    grenade.Gravity = -600
+    grenade.Vel = V3D(0, 400, -300)
+    if FX.BeginEffect(GRENADE_KEY, "GrenadeTrail1") then
+        FX.SetEffect(GRENADE_KEY, "GrenadeTrail1", "Do 0.02#Grenade1")
+        print("FX: grenade trail on Grenade1")
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "grenadewatch", "init.GrenadeTrailWatch")
+    end
+end
+
+function init.GrenadeExploded(grenade, x, y, z)
+    print(string.format("FX: Grenade1 explodes at (%.0f, %.0f, %.0f)", x, y, z))
+    grenade:Del()
+end
+
+function init.GrenadeTrailWatch()
+    if FX.IsEffectID("GrenadeTrail1") then
+        Game.AddScheduledFunc(Game.GetTime() + 0.25, "grenadewatch", "init.GrenadeTrailWatch")
+    else
+        print("FX: grenade trail gone")
+    end
+end
+
 -- In the crypt Kestrel is the player, standing at the level's start.
 function Level.KestrelArrives(kestrel)
     readyPlayer(kestrel)
     Game.AddScheduledFunc(Game.GetTime() + 0.3, "cryptparticles", "init.CryptParticles")
     Game.AddScheduledFunc(Game.GetTime() + 0.1, "cryptparticlequeries", "init.CryptParticleQueries")
+    Game.AddScheduledFunc(Game.GetTime() + 0.3, "cryptwhip", "init.CryptWhipEffects")
+    Game.AddScheduledFunc(Game.GetTime() + 2, "cryptgrenade", "init.ThrowGrenade")
     init.CryptPostEffects()
     init.CryptVegetation()
     placeOssuaryProps()

@@ -844,6 +844,17 @@ Scene FlameModel() {
     return WhiteVertexColours(s);
 }
 
+// A whip chain's link (about as long as the chain effect spaces its links)
+// and the heavier head at the chain's end, each one box round its origin.
+Scene ChainModel(const char* sceneName, float half, float length) {
+    Scene s;
+    s.sceneName = sceneName;
+    s.materials = {Textured("Chain", "rgb_grey.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    s.objects.push_back(Geometry("Link", CentredBox(half, length, half, 0), "DC_Root"));
+    return WhiteVertexColours(s);
+}
+
 Scene PhantomModel() {
     Scene s;
     s.sceneName = "Phantom.max";
@@ -2643,6 +2654,11 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Props/Tree/Tree.INI", "[Model]\nTexturePath=Models/Props/Tree/\n");
     files.emplace_back("Models/Props/Tree/bark.tga", Targa(32, 32, Bark));
     files.emplace_back("Models/Props/Tree/leaf.tga", Targa32(32, 32, LeafPicture));
+    files.emplace_back("Models/FX/Chain/AldricChainA.M3D", Write(ChainModel("AldricChainA.max", 2.5f, 8), binary));
+    files.emplace_back("Models/FX/Chain/AldricChainA.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/FX/Chain/AldricChainHeadA.M3D",
+                       Write(ChainModel("AldricChainHeadA.max", 5, 6), binary));
+    files.emplace_back("Models/FX/Chain/AldricChainHeadA.INI", "[Model]\nTexturePath=bmp/\n");
     files.emplace_back("Models/Props/Cobweb/Cobweb.M3D", Write(CobwebModel(), binary));
     files.emplace_back("Models/Props/Cobweb/Cobweb.INI", "[Model]\nTexturePath=Models/Props/Cobweb/\n");
     files.emplace_back("Models/Props/Cobweb/cobweb.tga", Targa32(64, 64, CobwebPicture));

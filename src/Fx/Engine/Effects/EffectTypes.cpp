@@ -6,6 +6,8 @@
 #include "Fx/Engine/Effects/EffectHookDummy.h"
 #include "Fx/Engine/Effects/EffectParticles.h"
 #include "Fx/Engine/Effects/EffectSkyTint.h"
+#include "Fx/Engine/Effects/EffectTrails.h"
+#include "Fx/Engine/Effects/EffectWhip.h"
 
 namespace {
 
@@ -26,4 +28,13 @@ void RegisterEffectTypes() {
     Effects::SetEffectTypeFactory(Effects::EFFECT_DYNAMICLINE, Make<Effects::CEffectDynamicLine>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_ARCHFIEND_RING, Make<Effects::CEffectArchfiendRing>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_ATTRACTOR, Make<Effects::CEffectAttractor>);
+    // The whip's chain and spark, and the trails.
+    Effects::SetEffectTypeFactory(Effects::EFFECT_WHIP, Make<Effects::CEffectWhip>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_WHIP_GENERIC, Make<Effects::CEffectWhipGeneric>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_WHIPIMPACT, Make<Effects::CEffectWhipImpact>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_SMOOTHTRAIL, Make<Effects::CEffectSmoothTrail>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_SPLINETRAIL, Make<Effects::CEffectSplineTrail>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_EDGETRAIL, Make<Effects::CEffectEdgeTrail>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_MISSILETRAIL, Make<Effects::CEffectMissileTrail>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_GRENADETRAIL, Make<Effects::CEffectGrenadeTrail>);
 }

@@ -6,7 +6,9 @@
 #include "Fx/Engine/ParticleSystem/ParticleEmitterDynamic.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterStatic.h"
 #include "Fx/Engine/ParticleSystem/ParticleEmitterSuperDynamic.h"
+#include "Fx/Engine/ParticleSystem/ParticleEmitterPointList.h"
 #include "Fx/Engine/ParticleSystem/ParticleFile.h"
+#include "Fx/Engine/ParticleSystem/ParticlePointList.h"
 #include "Fx/Engine/ParticleSystem/ParticleMotionKinds.h"
 #include "Fx/Engine/ParticleSystem/ParticleRandomizeKinds.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
@@ -811,6 +813,118 @@ static PS::CParticleSystem* AltarSparks() {
     return s;
 }
 
+// The whip's ribbon (centimetres): a point-list emitter whose strips the
+// spline trail fills, each a pale quad that fades over a third of a second.
+PS::CParticleSystem* WhipTrail() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleBatch* b = s->AddBatch();
+    auto* e = static_cast<PS::CParticleEmitterPointList*>(b->AddEmitterOfType(PS::PARTICLE_EMITTER_POINTLIST));
+    if (e) {
+        auto* seed = static_cast<PS::CParticlePointList*>(e->GetSeedParticle());
+        seed->LifeTime = 0.3f;
+        seed->SetColor(V4D(0.8f, 0.85f, 1.0f, 0.6f));
+        e->AlphaFade = 0.6f;
+        e->AlphaFadeOutTime = 0.3f;
+    }
+    AddRender(s, b,
+              "Type=\"PARTICLE_RENDER_POINTLIST\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"WhipTrail\" "
+              "BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_ONE\"");
+    return s;
+}
+
+// A dynamic emitter of no births of its own whose seed the trail effects set
+// and emit by hand: short-lived additive sprites.
+PS::CParticleSystem* HandEmitted(const char* material, float life, float size, const V4D& colour) {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = life;
+    seed->Size = size;
+    seed->Color = colour;
+    e->BirthRate = e->BaseBirthRate = 0;
+    e->ParticleLimit = 200;
+    e->AlphaFade = 1.0f;
+    e->AlphaFadeOutTime = life * 0.5f;
+    e->SetTranslation(V3D(0, 0, 0));
+    AddRender(s, FirstBatch(s), Additive(material, "FX/Sparks/spark.tga"));
+    return s;
+}
+
+// The fist's edge: a quick pale streak left where the fist passed.
+PS::CParticleSystem* FistEdge() {
+    return HandEmitted("FistEdge", 0.25f, 6.0f, V4D(1, 1, 1, 1));
+}
+
+// The bolt's head: a small warm glow carried with the bolt.
+PS::CParticleSystem* BoltHead() {
+    PS::CParticleSystem* s = HandEmitted("BoltHead", 0.2f, 10.0f, V4D(1, 0.7f, 0.3f, 1));
+    if (PS::CParticleEmitterDynamic* e = static_cast<PS::CParticleEmitterDynamic*>(FirstBatch(s)->emitters.At(0)))
+        e->BirthRate = e->BaseBirthRate = 30;
+    s->AddInstance();
+    return s;
+}
+
+// The bolt's smoke: puffs born along the stretch the bolt covered in each
+// step (a line distribution the trail sets), drifting up as they fade.
+PS::CParticleSystem* BoltSmoke() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 0.8f;
+    seed->Size = 5.0f;
+    seed->SizeSpeed = 6.0f;
+    seed->Color = V4D(0.6f, 0.6f, 0.6f, 0.5f);
+    e->BirthRate = e->BaseBirthRate = 120;
+    e->ParticleLimit = 200;
+    e->AlphaFade = 0.5f;
+    e->AlphaFadeOutTime = 0.5f;
+    e->SetTranslation(V3D(0, 0, 0));
+    e->SetDistribution(PS::PARTICLE_DISTRIBUTION_LINE);
+    auto* v = static_cast<PS::CParticleDirectionVector*>(e->SetDirection(PS::PARTICLE_DIRECTION_VECTOR));
+    v->VelocityMin = V3D(0, 5, 0);
+    v->VelocityMax = V3D(0, 15, 0);
+    AddRender(s, FirstBatch(s),
+              "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"BoltSmoke\" "
+              "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+    return s;
+}
+
+// The grenade's light: a red flash the grenade trail emits at each blink;
+// its birth rate (two a second) is the blink's base rate.
+PS::CParticleSystem* GrenadeLink() {
+    PS::CParticleSystem* s = HandEmitted("GrenadeBlink", 0.15f, 12.0f, V4D(1, 0.15f, 0.1f, 1));
+    if (PS::CParticleEmitterDynamic* e = static_cast<PS::CParticleEmitterDynamic*>(FirstBatch(s)->emitters.At(0)))
+        e->BirthRate = e->BaseBirthRate = 2;
+    s->AddInstance();
+    return s;
+}
+
+// The grenade's smoke, laid along its flight by the trail's own steps.
+PS::CParticleSystem* GrenadeFree() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleEmitterDynamic* e = AddDynamic(s);
+    if (!e)
+        return s;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = 1.0f;
+    seed->Size = 8.0f;
+    seed->SizeSpeed = 10.0f;
+    seed->Color = V4D(0.5f, 0.5f, 0.5f, 0.6f);
+    e->BirthRate = e->BaseBirthRate = 50;
+    e->ParticleLimit = 120;
+    e->AlphaFade = 1.0f;
+    e->AlphaFadeOutTime = 0.6f;
+    e->SetTranslation(V3D(0, 0, 0));
+    AddRender(s, FirstBatch(s),
+              "Type=\"PARTICLE_RENDER_POINT\" Pass=\"PARTICLE_PASS_MODELS\" MaterialName=\"GrenadeSmoke\" "
+              "DiffuseMap=\"FX/Smoke/smoke.tga\" BlendSrc=\"BLEND_SRCALPHA\" BlendDest=\"BLEND_INVSRCALPHA\"");
+    return s;
+}
+
 const std::vector<ParticleSample>& ParticleSamples() {
     static const std::vector<ParticleSample> samples = {
         {"FX/Unknown/Unknown.ps.xml", Unknown},
@@ -832,6 +946,12 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Crypt/AltarSparks.ps.xml", AltarSparks},
         {"FX/Glass/Glass.ps.xml", Glass},
         {"FX/HUD/Ember.ps.xml", HudEmber},
+        {"FX/Crypt/WhipTrail.ps.xml", WhipTrail},
+        {"FX/Crypt/FistEdge.ps.xml", FistEdge},
+        {"FX/Crypt/BoltHead.ps.xml", BoltHead},
+        {"FX/Crypt/BoltSmoke.ps.xml", BoltSmoke},
+        {"FX/Dree/GrenadeTrail/Grenade_link.PS.xml", GrenadeLink},
+        {"FX/Dree/GrenadeTrail/Grenade_free.PS.xml", GrenadeFree},
     };
     return samples;
 }
