@@ -2844,6 +2844,24 @@ TEST_F(ProgramRun, CryptStatisticsPageShowsLightsAndMemoryAndTheReportItsOwners)
     EXPECT_NE(ini.find("[Levels/Crypt]"), std::string::npos) << ini;
 }
 
+// The menu level's last material preset file is not kept once its load has
+// ended: the crypt reads its grass presets from the file again rather than
+// from what the menu parsed.
+TEST_F(ProgramRun, CryptReadsItsMaterialPresetsAfreshAfterTheMenusLoad) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Log Level Memory: Levels/Crypt"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    const size_t menu = At(r, "Loading level at 'Levels/Menu'");
+    ASSERT_NE(menu, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("MatParams: File Cache hit. (bmp/mtl/Grass.mtl)", menu), std::string::npos) << r.log;
+    const size_t crypt = At(r, "Loading level at 'Levels/Crypt'");
+    ASSERT_NE(crypt, std::string::npos) << r.log;
+    const size_t first = r.log.find("MatParams: File Cache ", crypt);
+    ASSERT_NE(first, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.compare(first, 49, "MatParams: File Cache not hit. (bmp/mtl/Grass.mtl"), 0)
+        << r.log.substr(first, 60);
+}
+
 // With the game's data in a pack, the statistics page of the pack reader
 // draws a bar for the open pack while the crypt loads and runs.
 TEST_F(ProgramRun, CryptStatisticsPageDrawsThePackBars) {
@@ -3579,7 +3597,7 @@ TEST_F(ProgramRun, CryptFlocksSqueakArriveAndFinish) {
 // with its white outline and the orange stamina orbs on both sides, and the
 // stamina meter's orange slots show at the left edge, halfway down. The head
 // item's box at the top (x 270 to 370, y 20 to 120 of the 640 by 480 layer)
-// shows the sample figure's grey column over the sky behind it.
+// shows the sample figure's head close up over the sky behind it.
 // (The sheet's slots were once 8 by 8 texels, dots of a few pixels whose
 // count passed or failed by one.)
 TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
@@ -3612,9 +3630,30 @@ TEST_F(ProgramRun, CryptShowsKestrelsGaugeAndTheStaminaMeterOnOpenGL) {
     auto grey = [](int r, int g, int b) {
         return r > 90 && r < 170 && std::abs(r - g) < 8 && std::abs(g - b) < 8;
     };
-    // The head box shows the top of the figure close up.
-    EXPECT_GT(count(0.43f, 0.57f, 0.05f, 0.24f, grey), int(0.08f * 0.14f * 0.19f * float(s.width * s.rows)))
-        << "the head's box shows the figure";
+    // The head box shows the top of the figure close up: the sky over its
+    // head inside the box, its top in the box's upper half, its body running
+    // out at the bottom and filling much of the box's width. (The whole figure
+    // standing small in the middle was a thin column; an empty box, sky.)
+    const float layerWidth = float(s.rows) * 640.0f / 480.0f, scale = float(s.rows) / 480.0f;
+    const int bx0 = int((float(s.width) - layerWidth) / 2 + 270 * scale), bx1 = int(float(bx0) + 100 * scale);
+    const int by0 = int(20 * scale), by1 = int(120 * scale);
+    int top = -1, bottom = -1, widest = 0;
+    for (int y = by0; y < by1; ++y) {
+        int n = 0;
+        for (int x = bx0; x < bx1; ++x) {
+            const std::array<int, 3> c = s.Pixel(x, y);
+            n += grey(c[0], c[1], c[2]) ? 1 : 0;
+        }
+        if (n > (bx1 - bx0) / 10) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+        widest = std::max(widest, n);
+    }
+    EXPECT_GT(top, by0 + (by1 - by0) / 20) << "the sky over the head, inside the box";
+    EXPECT_LT(top, (by0 + by1) / 2) << "the head's top in the box's upper half";
+    EXPECT_GE(bottom, by1 - 2) << "the body runs out at the bottom";
+    EXPECT_GT(widest, (bx1 - bx0) / 2) << "close up: the figure fills much of the box's width";
 }
 
 // On OpenGL the crypt's lesser lycanthrope shows in its own dark red where

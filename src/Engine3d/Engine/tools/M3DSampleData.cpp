@@ -421,6 +421,10 @@ Scene WalkerModel() {
     const float heights[4] = {90, 95, 120, 160};
     for (int b = 0; b < 4; ++b)
         s.objects.push_back(Node(bones[b], b == 0 ? "DC_Root" : bones[b - 1], {0, 0, heights[b]}));
+    // The right arm hangs at the side from the shoulder to the elbow and on to the hand.
+    const float armX = -29, shoulder = 150, elbow = 120, hand = 85;
+    s.objects.push_back(Node("Bip01 R UpperArm", "Bip01 Spine", {armX, 0, shoulder}));
+    s.objects.push_back(Node("Bip01 R Forearm", "Bip01 R UpperArm", {armX, 0, elbow}));
     Object body = Node("Body", "DC_Root", {0, 0, 0});
     body.kind = "Geometria";
     Mesh& m = body.mesh;
@@ -455,6 +459,40 @@ Scene WalkerModel() {
             m.normals.push_back({n, n, n});
             m.normals.push_back({n, n, n});
         }
+    // The arm: a square tube of three rings, the shoulder's shared with the
+    // spine, the elbow's between the two arm bones and the hand's on the
+    // forearm alone, so a turned forearm bends the arm at the elbow.
+    const int armFirst = int(m.vertices.size());
+    const float armZ[3] = {shoulder, elbow, hand};
+    const std::vector<Influence> armWeights[3] = {{{"Bip01 R UpperArm", 0.6f}, {"Bip01 Spine", 0.4f}},
+                                                  {{"Bip01 R Forearm", 0.5f}, {"Bip01 R UpperArm", 0.5f}},
+                                                  {{"Bip01 R Forearm", 1.0f}}};
+    const float corners[4][2] = {{6, 6}, {-6, 6}, {-6, -6}, {6, -6}};
+    for (int r = 0; r < 3; ++r)
+        for (const auto& c : corners) {
+            m.vertices.push_back({armX + c[0], c[1], armZ[r]});
+            m.weights.push_back(armWeights[r]);
+        }
+    for (int r = 0; r < 2; ++r)
+        for (int k = 0; k < 4; ++k) {
+            const int a = armFirst + r * 4 + k, b = armFirst + r * 4 + (k + 1) % 4, c = a + 4, d = b + 4;
+            m.faces.push_back({a, b, d, 0});
+            m.faces.push_back({a, d, c, 0});
+            m.uvFaces.push_back({0, 1, 2});
+            m.uvFaces.push_back({0, 2, 3});
+            const float mid = 6.2831853f * (float(k) + 0.5f) / 4;
+            const Vec3 n{std::cos(mid + 0.7853982f), std::sin(mid + 0.7853982f), 0};
+            m.normals.push_back({n, n, n});
+            m.normals.push_back({n, n, n});
+        }
+    // The hand's end.
+    const int h = armFirst + 8;
+    m.faces.push_back({h, h + 2, h + 1, 0});
+    m.faces.push_back({h, h + 3, h + 2, 0});
+    m.uvFaces.push_back({0, 1, 2});
+    m.uvFaces.push_back({0, 2, 3});
+    m.normals.push_back({Vec3{0, 0, -1}, Vec3{0, 0, -1}, Vec3{0, 0, -1}});
+    m.normals.push_back({Vec3{0, 0, -1}, Vec3{0, 0, -1}, Vec3{0, 0, -1}});
     s.objects.push_back(body);
     return WhiteVertexColours(s);
 }
