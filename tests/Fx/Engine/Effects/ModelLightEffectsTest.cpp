@@ -2,6 +2,7 @@
 // fader's ramps, fades and colours, models shown and linked, the dynamic
 // light's keys and flicker, the beam's angle factor and length, the phantom
 // trail's velocity, the model link and the soul's flight and arrival.
+#include "Engine3d/Engine/LevelWorld.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "Entities/Entity.h"
 #include "Fx/Engine/EffectSystem.h"
@@ -13,6 +14,12 @@
 #include "Fx/Engine/ModelEffects.h"
 #include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
 #include "Global/Gvar/Gvar.h"
+#include "PhysX/Physics.h"
+#include "PhysX/PhysicsScene.h"
+#include "PhysX/StaticActor.h"
+#include "PhysX/SurfaceTable.h"
+#include "World/ObjEntityServices.h"
+#include "World/WorldServices.h"
 #include "World/EffectTargets.h"
 #include "World/World.h"
 
@@ -364,6 +371,47 @@ TEST_F(ModelLightEffects, TheBeamRunsItsFullLengthFadesInAndDimsWithTheAngle) {
     fx->UpdateAll(0.5f);
     fx->UpdateAll(0.5f);
     EXPECT_FLOAT_EQ(e->GetStrength(), 1.0f) << "full once the fade is over";
+}
+
+// A wall 300 units in front of the statue's eye stops the beam there.
+class BeamWithWalls : public ModelLightEffects {
+protected:
+    void SetUp() override {
+        SetLevelBoundingBox(V3D(-1000, -1000, -1000), V3D(1000, 1000, 1000));
+        ASSERT_TRUE(InitPhysics());
+        CreateSurfaceTable();
+        WorldServices() = sWorldServices{};
+        InstallPhysicsWorldServices();
+        InstallStaticActorServices();
+        ModelLightEffects::SetUp();
+    }
+    void TearDown() override {
+        ModelLightEffects::TearDown();
+        WorldServices() = sWorldServices{};
+        DestroySurfaceTable();
+        ShutdownPhysics();
+        SetLevelBoundingBox(V3D(0, 0, 0), V3D(0, 0, 0));
+    }
+};
+
+TEST_F(BeamWithWalls, AWallInFrontShortensTheBeamToItsDistance) {
+    cPhysicsScene* scene = world->GetPhysicsScene();
+    ASSERT_NE(scene, nullptr);
+    ASSERT_NE(world->CreateEntity("Wall", 0, 0, 0, EntityType::Obj), nullptr);
+    sObjEntityServices& s = ObjEntityServices();
+    const float points[] = {-200, 0, -300, 200, 0, -300, 200, 200, -300, -200, 200, -300};
+    const uint16_t triangles[] = {0, 1, 2, 0, 2, 3};
+    const sStaticMeshDesc mesh{4, 2, points, triangles};
+    cStaticActor* actor = s.createStaticActor(scene, "Wall", V3D(), V3D());
+    ASSERT_TRUE(s.addTriangleMeshShape(actor, "WallScene", mesh, "Wall", 10));
+
+    new TestEntity("Statue", "Test/Figure.M3D");
+    const char* key = "EFFECT_LIGHTBEAM";
+    fx->InitEffect(key, 1, "FX/Crypt/LightBeam.ps.xml");
+    auto* e = Start<CEffectLightBeam>(key, "beam", "Statue#DC_Eye");
+    ASSERT_NE(e, nullptr);
+    fx->UpdateAll(0.02f);
+    EXPECT_NEAR(e->GetLength(), 300, 0.5f);
 }
 
 TEST(PhantomTrail, TheDirectionIsMinusTheVelocityAndAStepOfNoTimeKeepsIt) {
