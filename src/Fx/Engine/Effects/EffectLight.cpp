@@ -27,6 +27,11 @@ float Clamp(float x, float low, float high) {
     return x < low ? low : x > high ? high : x;
 }
 
+// Every light effect runs these each frame: kept inline.
+inline float Lower(float a, float b) {
+    return b < a ? b : a;
+}
+
 CModeloHandle* LoadLightModel() {
     CModeloHandle* m = new CModeloHandle;
     m->Load(kLightModelFile);
@@ -93,7 +98,7 @@ bool CEffectLight::Begin(const char* params) {
     node = -1;
     offset = V3D();
     accurateLink = flicker = false;
-    flickerMin = flickerMax = flickerPeriod = flickerClock = flickerFrom = flickerTo = 0;
+    flickerMin = flickerMax = flickerPeriod = flickerRate = flickerClock = flickerFrom = flickerTo = 0;
     std::memset(keyTime, 0, sizeof(keyTime));
     std::memset(keyRange, 0, sizeof(keyRange));
     std::memset(keyIntensity, 0, sizeof(keyIntensity));
@@ -131,17 +136,16 @@ bool CEffectLight::UpdateFrame(float dt) {
             flickerFrom = flickerTo;
             flickerTo = RandRange(flickerMin, flickerMax);
         }
-        const float u = flickerPeriod > 0 ? flickerClock / flickerPeriod : 1.0f;
-        f = (1 - u) * flickerFrom + u * flickerTo;
+        const float u = flickerPeriod > 0 ? flickerClock * flickerRate : 1.0f;
+        f = flickerFrom + u * (flickerTo - flickerFrom);
     }
     if (keyCount == 1) {
         model->EnableLight(0, true);
-        model->SetLightRange(0, std::fmin(20.0f, keyRange[0]), keyRange[0]);
-        model->SetLightColor(0, keyColour[0], std::fmin(f, keyIntensity[0]));
+        model->SetLightRange(0, Lower(20.0f, keyRange[0]), keyRange[0]);
+        model->SetLightColor(0, keyColour[0], Lower(f, keyIntensity[0]));
     } else if (keyCount >= 2) {
         const int a = keyCount == 3 && FrameTime >= keyTime[1] ? 1 : 0, b = a + 1;
-        const float t =
-            keyTime[b] > keyTime[a] ? Clamp((FrameTime - keyTime[a]) / (keyTime[b] - keyTime[a]), 0, 1) : 1.0f;
+        const float t = keyTime[b] > keyTime[a] ? Clamp((FrameTime - keyTime[a]) * keyRate[a], 0, 1) : 1.0f;
         const float w = 3 * t * t - 2 * t * t * t;
         const float range = (1 - w) * keyRange[a] + w * keyRange[b];
         const float intensity = (1 - w) * keyIntensity[a] + w * keyIntensity[b];
@@ -149,8 +153,8 @@ bool CEffectLight::UpdateFrame(float dt) {
         for (int i = 0; i < 3; ++i)
             colour[i] = (1 - w) * keyColour[a][i] + w * keyColour[b][i];
         model->EnableLight(0, true);
-        model->SetLightRange(0, std::fmin(20.0f, range), range);
-        model->SetLightColor(0, colour, std::fmin(intensity, f));
+        model->SetLightRange(0, Lower(20.0f, range), range);
+        model->SetLightColor(0, colour, Lower(intensity, f));
     }
     return true;
 }
@@ -206,6 +210,8 @@ bool CEffectLight::SetParam(const char* command) {
             std::sscanf(p + 1, "%f,[%f,%f,%f,(%f,%f,%f)]", &keyTime[i], &keyRange[i], &keyIntensity[i], &keyUnused[i],
                         &keyColour[i][0], &keyColour[i][1], &keyColour[i][2]);
         keyCount = count;
+        for (int i = 0; i + 1 < kMaxKeys; ++i)
+            keyRate[i] = keyTime[i + 1] > keyTime[i] ? 1 / (keyTime[i + 1] - keyTime[i]) : 0;
         UpdateFrame(0);
     } else if (is("LocalOffset")) {
         std::sscanf(arg, "(%f,%f,%f)", &offset.x, &offset.y, &offset.z);
@@ -219,8 +225,10 @@ bool CEffectLight::SetParam(const char* command) {
         if (std::sscanf(arg, "(%f,%f,%f)", &v.x, &v.y, &v.z) == 3)
             model->SetLightDirection(0, v);
     } else if (is("RandomInt")) {
-        if (std::sscanf(arg, "%f,%f,%f", &flickerMin, &flickerMax, &flickerPeriod) == 3)
+        if (std::sscanf(arg, "%f,%f,%f", &flickerMin, &flickerMax, &flickerPeriod) == 3) {
             flicker = true;
+            flickerRate = flickerPeriod > 0 ? 1 / flickerPeriod : 0;
+        }
     } else if (is("BoxLight")) {
         if (std::sscanf(arg, "(%f,%f,%f)", &v.x, &v.y, &v.z) == 3) {
             model->SetLightKind(0, 2);

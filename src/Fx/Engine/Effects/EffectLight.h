@@ -46,6 +46,7 @@ public:
 private:
     int keyCount = 0;
     float keyTime[kMaxKeys] = {};
+    float keyRate[kMaxKeys - 1] = {}; // 1 / the length of each segment
     float keyRange[kMaxKeys] = {}, keyIntensity[kMaxKeys] = {}, keyUnused[kMaxKeys] = {};
     float keyColour[kMaxKeys][3] = {};
     char entity[128] = "";
@@ -55,7 +56,7 @@ private:
     bool accurateLink = false;
     float flickerMin = 0, flickerMax = 0;
     bool flicker = false;
-    float flickerPeriod = 0, flickerClock = 0, flickerFrom = 0, flickerTo = 0;
+    float flickerPeriod = 0, flickerRate = 0, flickerClock = 0, flickerFrom = 0, flickerTo = 0;
 };
 
 class CEffectLightBeam : public CEffectBase {
