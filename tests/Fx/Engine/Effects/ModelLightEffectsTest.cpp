@@ -412,6 +412,8 @@ TEST_F(BeamWithWalls, AWallInFrontShortensTheBeamToItsDistance) {
     ASSERT_NE(e, nullptr);
     fx->UpdateAll(0.02f);
     EXPECT_NEAR(e->GetLength(), 300, 0.5f);
+    fx->EndEffect(key, "beam");
+    s.releaseStaticActor(scene, actor);
 }
 
 TEST(PhantomTrail, TheDirectionIsMinusTheVelocityAndAStepOfNoTimeKeepsIt) {
