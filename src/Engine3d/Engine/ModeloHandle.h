@@ -211,6 +211,9 @@ public:
     V3D GetLightBoxSize(int n) const;
     // A box light also gets half the size's length as its range.
     void SetLightBoxSize(int n, const V3D& size);
+    // The direction a spot or box light shines along, in the model's frame.
+    void SetLightDirection(int n, const V3D& direction);
+    V3D GetLightDirection(int n) const;
     bool GetLightProjection(int n, int* id) const;
     // Ids above 1 are capped at 100; any other id becomes 1.
     void SetLightProjection(int n, bool use, int id);

@@ -116,8 +116,6 @@ void PremultiplyWithOpacity(CImageRGBA* image, const CImageRGBA* opacity);
 uint32_t SwapRedBlue(uint32_t colour);
 bool IsPowerOfTwo(int n);
 int MipLevelCount(int width, int height);
-// The effects' curve helpers (Fx/Engine/Spline.cpp) define it: one body for both.
-float PlaneDistance(const float* point, const float* normal, const float* q);
 void SlashesToBackslashes(char* path);
 void BackslashesToSlashes(char* path);
 void StopLoadingWorker();

@@ -5189,6 +5189,32 @@ TEST_F(ProgramRun, CryptWhipChainAndTrailsFollowKestrelAndTheGrenadeTrailGoesWit
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The crypt's light and model effects from its own pools: the torches'
+// flickering lights, the beam from the nave statue's eye, the crystal over
+// the altar, Kestrel's phantom trail and the soul that flies from the chest to
+// him and calls the script once on arrival.
+TEST_F(ProgramRun, CryptLightsBeamCrystalAndTheSoulThatReachesKestrel) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"FX: soul reached Kestrel"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t lit = At(r, "FX: 3 torch lights flicker\n");
+    ASSERT_NE(lit, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: the statue's eye casts its beam\n", lit), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: the crystal spins over the altar\n", lit), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("FX: Kestrel trails a phantom\n", lit), std::string::npos) << r.log;
+    const size_t launched = r.log.find("FX: a soul leaves the chest\n", lit);
+    ASSERT_NE(launched, std::string::npos) << r.log;
+    const size_t reached = r.log.find("FX: soul reached Kestrel\n", launched);
+    ASSERT_NE(reached, std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("FX: soul reached Kestrel\n", reached + 1), std::string::npos) << "one arrival\n" << r.log;
+    for (const char* model : {"FX/Lighting/Lighting.M3D", "Models/FX/Crystal/Crystal.M3D", "Models/Chars/Statue/Statue.M3D"})
+        EXPECT_NE(At(r, std::string("FILE LOAD: ") + model), std::string::npos) << model << "\n" << r.log;
+    EXPECT_EQ(At(r, "Object linked to FX System has been removed"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "could not be loaded"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The ossuary's props, placed by the script apart from the map collision: the
 // cobweb's Blend material goes through the model-effect pass's blend mode,
 // the phantom's Phantom material lays its depth and then its colour, and the

@@ -908,6 +908,60 @@ Scene PhantomModel() {
     return WhiteVertexColours(s);
 }
 
+// The light effects' model: one warm omni light the effects drive, nothing drawn.
+Scene LightingModel() {
+    Scene s;
+    s.sceneName = "Lighting.max";
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object light = Node("Light", "DC_Root", {0, 0, 0});
+    light.kind = "Luz";
+    light.light.colour = {1.0f, 1.0f, 1.0f};
+    light.light.attenuation = true;
+    light.light.attStart = 20;
+    light.light.attEnd = 300;
+    s.objects.push_back(light);
+    return s;
+}
+
+// A small pale crystal on its root; the soul's carries the two nodes its
+// trail's emitters follow.
+Scene CrystalModel(const std::string& sceneName, float size, bool links) {
+    Scene s;
+    s.sceneName = sceneName;
+    s.materials = {Textured("Crystal", "rgb_white.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    Object body = Node("Crystal", "DC_Root", {0, 0, 0});
+    body.kind = "Geometria";
+    body.mesh = Box(size * 0.4f, size * 0.4f, size, 0);
+    s.objects.push_back(body);
+    if (links) {
+        s.objects.push_back(Node("DC_Link_01", "DC_Root", {0, 0, size * 0.5f}));
+        s.objects.push_back(Node("DC_Link_02", "DC_Root", {0, 0, -size * 0.5f}));
+    }
+    return WhiteVertexColours(s);
+}
+
+// One turn of the crystal about its upright axis.
+void SpinCrystal(Object* o) {
+    if (o->name != "DC_Root")
+        return;
+    const int frames = int(o->transform[7].values.size());
+    for (int f = 0; f < frames; ++f) {
+        o->transform[4].values[size_t(f)] = 0;
+        o->transform[5].values[size_t(f)] = 0;
+        o->transform[6].values[size_t(f)] = 1;
+        o->transform[7].values[size_t(f)] = 6.2831853f * float(f) / float(frames - 1);
+    }
+}
+
+// The crypt's statues: Kestrel's figure with an eye the light beam leaves from.
+Scene StatueModel() {
+    Scene s = KestrelModel();
+    s.sceneName = "statue.max";
+    s.objects.push_back(Node("DC_Eye", "DC_Root", {0, 0, 160}));
+    return s;
+}
+
 // A portal standing in the plane x = at (file axes) between two sectors,
 // as wide as the rooms (y) and as high as their walls (z).
 Object PortalAt(const std::string& name, float at, const std::string& side1, const std::string& side2) {
@@ -2708,6 +2762,17 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
         files.emplace_back(frame, Targa32(16, 32, [f](int x, int y) { return FlameFrame(f, x, y); }));
     }
     files.emplace_back("Models/Props/Flame/flame.000.txa", "[anim]\nfps=8\nciclo=0\n");
+    files.emplace_back("FX/Lighting/Lighting.M3D", Write(LightingModel(), binary));
+    files.emplace_back("FX/Lighting/Lighting.INI", "[Model]\nTexturePath=bmp/\n");
+    // Loaded as "models/fx/powercrystal/soul.m3d": data names ignore case.
+    files.emplace_back("Models/FX/PowerCrystal/Soul.m3d", Write(CrystalModel("soul.max", 12, true), binary));
+    files.emplace_back("Models/FX/PowerCrystal/Soul.INI", "[Model]\nTexturePath=bmp/\n");
+    const Scene crystal = CrystalModel("crystal.max", 40, false);
+    files.emplace_back("Models/FX/Crystal/Crystal.M3D", Write(crystal, binary));
+    files.emplace_back("Models/FX/Crystal/Crystal.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/FX/Crystal/Spin.M3D", Write(AnimationOf(crystal, 50, &SpinCrystal), binary));
+    files.emplace_back("Models/Chars/Statue/Statue.M3D", Write(StatueModel(), binary));
+    files.emplace_back("Models/Chars/Statue/Statue.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
     files.emplace_back("Models/Props/Phantom/Phantom.M3D", Write(PhantomModel(), binary));
     files.emplace_back("Models/Props/Phantom/Phantom.INI", "[Model]\nTexturePath=Levels/Crypt/Textures/\n");
     files.emplace_back("Models/Props/Bench/Bench.M3D", Write(BenchModel(), binary));

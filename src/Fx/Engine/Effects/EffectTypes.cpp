@@ -4,10 +4,14 @@
 #include "Fx/Engine/Effects/EffectFollower.h"
 #include "Fx/Engine/Effects/EffectGlobalLight.h"
 #include "Fx/Engine/Effects/EffectHookDummy.h"
+#include "Fx/Engine/Effects/EffectLight.h"
+#include "Fx/Engine/Effects/EffectModel.h"
 #include "Fx/Engine/Effects/EffectParticles.h"
+#include "Fx/Engine/Effects/EffectPhantomTrail.h"
 #include "Fx/Engine/Effects/EffectSkyTint.h"
 #include "Fx/Engine/Effects/EffectTrails.h"
 #include "Fx/Engine/Effects/EffectWhip.h"
+#include "Fx/Engine/Effects/EffectSoulSucker.h"
 
 namespace {
 
@@ -37,4 +41,11 @@ void RegisterEffectTypes() {
     Effects::SetEffectTypeFactory(Effects::EFFECT_EDGETRAIL, Make<Effects::CEffectEdgeTrail>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_MISSILETRAIL, Make<Effects::CEffectMissileTrail>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_GRENADETRAIL, Make<Effects::CEffectGrenadeTrail>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_MODEL, Make<Effects::CEffectModel>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_DYNAMICMODEL, Make<Effects::CEffectDynamicModel>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_LIGHT, Make<Effects::CEffectLight>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_LIGHTBEAM, Make<Effects::CEffectLightBeam>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_PHANTOM_TRAIL, Make<Effects::CEffectPhantomTrail>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_MODELLINK, Make<Effects::CEffectModelLink>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_SOULSUCKER, Make<Effects::CEffectSoulSucker>);
 }

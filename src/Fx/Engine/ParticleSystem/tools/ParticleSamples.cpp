@@ -925,6 +925,62 @@ PS::CParticleSystem* GrenadeFree() {
     return s;
 }
 
+// One emitter of a light beam's batch (centimetres): pale gold sprites that
+// live a moment, faded by the beam effect through their alpha.
+static PS::CParticleEmitterDynamic* BeamPart(PS::CParticleSystem* s, float size, float rate, float life) {
+    PS::CParticleBatch* b = s->AddBatch();
+    auto* e = static_cast<PS::CParticleEmitterDynamic*>(b->AddEmitterOfType(PS::PARTICLE_EMITTER_DYNAMIC));
+    if (!e)
+        return nullptr;
+    PS::CParticleDynamic* seed = Seed(e);
+    seed->LifeTime = life;
+    seed->Size = size;
+    seed->Color = V4D(1.0f, 0.9f, 0.6f, 0.8f);
+    e->BirthRate = e->BaseBirthRate = rate;
+    e->ParticleLimit = 40;
+    e->AlphaFade = 0.8f;
+    e->AlphaFadeOutTime = life * 0.5f;
+    e->SetTranslation(V3D(0, 0, 0));
+    auto* d = static_cast<PS::CParticleDistributionSphere*>(e->SetDistribution(PS::PARTICLE_DISTRIBUTION_SPHERE));
+    d->RadiusMin = 0;
+    d->RadiusMax = size * 0.25f;
+    AddRender(s, b, Additive("LightBeam", "FX/Sparks/spark.tga"));
+    return e;
+}
+
+// The crypt's light beam: its body (batch 0), the glow where it ends (batch 1)
+// and the glow at its source (batch 2).
+static PS::CParticleSystem* CryptLightBeam() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    BeamPart(s, 12, 60, 0.2f);
+    BeamPart(s, 40, 20, 0.4f);
+    BeamPart(s, 20, 20, 0.4f);
+    return s;
+}
+
+// The soul's trail (centimetres): two emitters in one batch, one for each of
+// the soul's link nodes, leaving pale blue motes behind it.
+static PS::CParticleSystem* SoulTrail() {
+    PS::CParticleSystem* s = new PS::CParticleSystem;
+    PS::CParticleBatch* b = s->AddBatch();
+    for (int i = 0; i < 2; ++i) {
+        auto* e = static_cast<PS::CParticleEmitterDynamic*>(b->AddEmitterOfType(PS::PARTICLE_EMITTER_DYNAMIC));
+        if (!e)
+            return s;
+        PS::CParticleDynamic* seed = Seed(e);
+        seed->LifeTime = 0.8f;
+        seed->Size = 6.0f;
+        seed->Color = V4D(0.6f, 0.8f, 1.0f, 0.9f);
+        e->BirthRate = e->BaseBirthRate = 30;
+        e->ParticleLimit = 40;
+        e->AlphaFade = 0.9f;
+        e->AlphaFadeOutTime = 0.5f;
+        e->SetTranslation(V3D(0, 0, 0));
+    }
+    AddRender(s, b, Additive("SoulTrail", "FX/Sparks/spark.tga"));
+    return s;
+}
+
 const std::vector<ParticleSample>& ParticleSamples() {
     static const std::vector<ParticleSample> samples = {
         {"FX/Unknown/Unknown.ps.xml", Unknown},
@@ -944,6 +1000,8 @@ const std::vector<ParticleSample>& ParticleSamples() {
         {"FX/Rubble/Rubble.ps.xml", Rubble},
         {"FX/Crypt/Dust.ps.xml", CryptDust},
         {"FX/Crypt/AltarSparks.ps.xml", AltarSparks},
+        {"FX/Crypt/LightBeam.ps.xml", CryptLightBeam},
+        {"FX/Crypt/SoulTrail.ps.xml", SoulTrail},
         {"FX/Glass/Glass.ps.xml", Glass},
         {"FX/HUD/Ember.ps.xml", HudEmber},
         {"FX/Crypt/WhipTrail.ps.xml", WhipTrail},
