@@ -2,6 +2,7 @@
 
 #include "Fx/Engine/EffectBase.h"
 #include "Fx/Engine/Effects/EffectFollower.h"
+#include "Fx/Engine/Effects/EffectGlass.h"
 #include "Fx/Engine/Effects/EffectGlobalLight.h"
 #include "Fx/Engine/Effects/EffectHookDummy.h"
 #include "Fx/Engine/Effects/EffectParticles.h"
@@ -26,4 +27,5 @@ void RegisterEffectTypes() {
     Effects::SetEffectTypeFactory(Effects::EFFECT_DYNAMICLINE, Make<Effects::CEffectDynamicLine>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_ARCHFIEND_RING, Make<Effects::CEffectArchfiendRing>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_ATTRACTOR, Make<Effects::CEffectAttractor>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_GLASS, Make<Effects::CEffectGlass>);
 }
