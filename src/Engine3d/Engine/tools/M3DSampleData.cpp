@@ -813,7 +813,10 @@ Scene WindowModel() {
     pane.material = 1;
     const Vec3 a{0, -200, 40}, b{0, 200, 40}, c{0, 200, 300}, d{0, -200, 300};
     pane.vertices = {a, b, c, a, c, d};
-    pane.uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 0}, {1, 1}, {0, 1}};
+    // The second triangle's map is cut apart from the first's (its shared
+    // corners a hair off), as a modeller's unwelded quad comes: the mesh keeps
+    // six vertices and the glass effect merges the corners that coincide.
+    pane.uvs = {{0, 0}, {1, 0}, {1, 1}, {0.002f, 0}, {0.998f, 1}, {0, 1}};
     pane.faces = {{0, 1, 2, 0}, {3, 4, 5, 0}};
     pane.uvFaces = {{0, 1, 2}, {3, 4, 5}};
     const Vec3 n{1, 0, 0};

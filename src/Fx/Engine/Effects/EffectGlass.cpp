@@ -744,7 +744,8 @@ bool CEffectGlass::SetParam(const char* command) {
     if (is("BuildFromModel")) {
         std::unique_ptr<CModeloHandle> model(new CModeloHandle);
         model->Load(arg);
-        if (!model->IsLoaded()) {
+        // A missing file leaves a placeholder record, no mesh to build from.
+        if (!model->IsLoaded() || !model->GetModel()) {
             DebugPrintf("Effects CEffectGlass::SetParam - the model %s could not be loaded\n", arg);
             return false;
         }
