@@ -2,6 +2,7 @@
 // layout, the break commands on it, the radial crack with its hole, the quad
 // split with its texture mapping, the release and the clean-up, panes built
 // from a model, the command words and the break sound.
+#include "Engine3d/Engine/ModelManager.h"
 #include "Engine3d/Engine/ModeloHandle.h"
 #include "FileSys/FilePak/PackArchive.h"
 #include "Fx/Engine/EffectSystem.h"
@@ -15,6 +16,7 @@
 #include "Fx/Engine/Spline.h"
 #include "Fx/xmlio/xmlinput/XmlFileStreams.h"
 #include "Global/Gvar/Gvar.h"
+#include "GvarTableCheck.h"
 #include "Main/Debug/DebugOutput.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +117,8 @@ protected:
             delete e;
         CEffectSystem::DestroyInstance();
         ParticleSystem_CleanUp();
+        // As a level's end does: the shared scenes of the models go too.
+        ReleaseAllModels();
     }
     bool Send(const std::string& command) { return fx->EffectSet(kGlass, "glass", command.c_str()); }
     // A pane of its own, outside the effect's table.
@@ -209,12 +213,10 @@ TEST_F(GlassEffect, BreakCommandsChangeOnlyThePanesTheirSegmentCrosses) {
                 continue;
             }
             EXPECT_GT(pieces.size(), 3u) << c.command << " emitter " << e;
-            float area = 0;
             int released = 0;
             for (const PieceInfo& p : pieces) {
-                EXPECT_EQ(p.level >= 1, true) << c.command;
+                EXPECT_GE(p.level, 1) << c.command;
                 EXPECT_LE(p.area, 3000.0f) << "split again while above the minimum";
-                area += p.area;
                 released += p.lifeTime > 0;
             }
             EXPECT_EQ(released > 0, c.released) << c.command;
@@ -428,7 +430,14 @@ TEST_F(GlassEffect, PanesFromAModel) {
     EXPECT_NE(cap.log.find("could not be loaded"), std::string::npos);
 }
 
-TEST_F(GlassEffect, TheSoundPatternNeverActsAsAFormat) {
+TEST_F(GlassEffect, TheSettingsAndTheSoundPatternThatNeverActsAsAFormat) {
+    const GvarRow rows[] = {
+        {"MinGlassLifeTime", GVAR_TYPE_FLOAT, 0, "10"},
+        {"GlassSound", GVAR_TYPE_STRING, 0, "cristal_broke%d"},
+        {"GlassSoundVol", GVAR_TYPE_FLOAT, 0, "1"},
+    };
+    CheckGvarTable(rows);
+    EXPECT_STREQ(MinGlassLifeTime.GetDescriptor(), "Tiempo m\xC3\xADnimo de vida para las part\xC3\xAD" "culas de cristal");
     const std::string kept = GlassSound.GetValue();
     GlassSound.SetValue("glass%s_%d%n");
     glass->Init();
