@@ -335,6 +335,13 @@ TEST_F(GlassEffect, AMinimumAreaOfZeroOrLessStillEnds) {
         EXPECT_LT(e->GetParticleCount(), 2000) << minimum;
         for (const PieceInfo& p : Pieces(e))
             EXPECT_LT(p.area, 4.0f) << "split down to below a square unit's quarters";
+        // Shards too small to keep were marked for their emitter to retire,
+        // resting life span or not; one step takes them.
+        const int made = e->GetParticleCount();
+        e->Get()->Update(0.05f, false, true);
+        EXPECT_LT(e->GetParticleCount(), made);
+        for (const PieceInfo& p : Pieces(e))
+            EXPECT_LT(p.life, CParticleGlassHandle::GetEndlessLife());
     }
 }
 
