@@ -504,8 +504,8 @@ void CEffectGlass::SubdivideQuad(CParticleGlassEmitterHandle* emitter, CParticle
     emitter->DeleteParticle(piece);
 }
 
-void CEffectGlass::Shatter(CParticleGlassEmitterHandle* emitter, CParticleGlassHandle* piece, const V3D& impact,
-                           float, float hole, float minArea) {
+void CEffectGlass::Shatter(CParticleGlassEmitterHandle* emitter, CParticleGlassHandle* piece, const V3D& impact, float,
+                           float hole, float minArea) {
     if (!emitter || !piece)
         return;
     Vertex vertices[kMaxPieceVertices], hull[kMaxPieceVertices];
@@ -623,8 +623,7 @@ int CEffectGlass::ExplodeProyectile(CParticleGlassEmitterHandle* emitter, const 
     return released;
 }
 
-int CEffectGlass::ExplodeExplosion(CParticleGlassEmitterHandle* emitter, const V3D& point, float radius,
-                                   float force) {
+int CEffectGlass::ExplodeExplosion(CParticleGlassEmitterHandle* emitter, const V3D& point, float radius, float force) {
     if (!emitter)
         return 0;
     int released = 0;
@@ -700,8 +699,8 @@ bool CEffectGlass::TryToBreak_Quad(CParticleGlassEmitterHandle* emitter, const V
     return true;
 }
 
-bool CEffectGlass::TryToBreak_QuadDown(CParticleGlassEmitterHandle* emitter, const V3D& start, const V3D& end,
-                                       float a1, float a2, float a3, float) {
+bool CEffectGlass::TryToBreak_QuadDown(CParticleGlassEmitterHandle* emitter, const V3D& start, const V3D& end, float a1,
+                                       float a2, float a3, float) {
     V3D hit;
     PiecePtr piece(FindHitParticle(emitter, start, end, &hit));
     if (!piece)
@@ -798,10 +797,10 @@ bool CEffectGlass::SetParam(const char* command) {
         float n[3] = {1, 10, 3000};
         if (!shatter)
             n[0] = 3000;
-        const int read = shatter ? std::sscanf(arg, "(%f,%f,%f),(%f,%f,%f),%f,%f,%f", &a.x, &a.y, &a.z, &b.x, &b.y,
-                                               &b.z, &n[0], &n[1], &n[2])
-                                 : std::sscanf(arg, "(%f,%f,%f),(%f,%f,%f),%f", &a.x, &a.y, &a.z, &b.x, &b.y, &b.z,
-                                               &n[0]);
+        const int read = shatter
+                             ? std::sscanf(arg, "(%f,%f,%f),(%f,%f,%f),%f,%f,%f", &a.x, &a.y, &a.z, &b.x, &b.y, &b.z,
+                                           &n[0], &n[1], &n[2])
+                             : std::sscanf(arg, "(%f,%f,%f),(%f,%f,%f),%f", &a.x, &a.y, &a.z, &b.x, &b.y, &b.z, &n[0]);
         if (read < 6)
             return bad(shatter ? "SubdivideSurface_Proyectile" : "SubdivideSurface_Quad");
         for (int i = 0; i < emitterCount; ++i) {

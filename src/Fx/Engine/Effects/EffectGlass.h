@@ -44,12 +44,12 @@ public:
     // Node null: every node. The matrix takes the model's vertices to the world.
     virtual bool BuildFromModel(CModeloHandle* model, const char* node, const M4D& matrix);
     // Each answers whether a piece of the emitter was hit.
-    virtual bool TryToBreak_Proyectile(CParticleGlassEmitterHandle* emitter, const V3D& start, const V3D& end,
-                                       float a1, float a2, float a3, float a4, float a5, float a6);
+    virtual bool TryToBreak_Proyectile(CParticleGlassEmitterHandle* emitter, const V3D& start, const V3D& end, float a1,
+                                       float a2, float a3, float a4, float a5, float a6);
     virtual bool TryToBreak_Quad(CParticleGlassEmitterHandle* emitter, const V3D& start, const V3D& end, float a1,
                                  float a2, float a3, float a4);
-    virtual bool TryToBreak_QuadDown(CParticleGlassEmitterHandle* emitter, const V3D& start, const V3D& end,
-                                     float a1, float a2, float a3, float a4);
+    virtual bool TryToBreak_QuadDown(CParticleGlassEmitterHandle* emitter, const V3D& start, const V3D& end, float a1,
+                                     float a2, float a3, float a4);
     virtual void ForwardEmitterValue(float value);
 
     // The first piece whose outline the segment crosses (a new handle, the

@@ -156,12 +156,10 @@ TEST_F(GlassEffect, BuildMakesTheSixRestingPanes) {
     EXPECT_FLOAT_EQ(glass->LifeTime, kEffectForever);
     ASSERT_TRUE(Send("Build"));
     ASSERT_EQ(glass->GetEmitterCount(), 6);
-    const float corners[6][4][2] = {{{-400, 200}, {-300, 200}, {-300, 300}, {-400, 300}},
-                                    {{-500, 100}, {-400, 100}, {-400, 200}, {-500, 200}},
-                                    {{-400, 100}, {-300, 100}, {-300, 200}, {-400, 200}},
-                                    {{-150, 100}, {0, 100}, {0, 300}, {-150, 300}},
-                                    {{150, 100}, {150, 100}, {150, 300}, {150, 300}},
-                                    {{-150, 300}, {-150, 300}, {150, 300}, {150, 300}}};
+    const float corners[6][4][2] = {
+        {{-400, 200}, {-300, 200}, {-300, 300}, {-400, 300}}, {{-500, 100}, {-400, 100}, {-400, 200}, {-500, 200}},
+        {{-400, 100}, {-300, 100}, {-300, 200}, {-400, 200}}, {{-150, 100}, {0, 100}, {0, 300}, {-150, 300}},
+        {{150, 100}, {150, 100}, {150, 300}, {150, 300}},     {{-150, 300}, {-150, 300}, {150, 300}, {150, 300}}};
     const float depth[4] = {0, 500, 500, 0};
     for (int e = 0; e < 6; ++e) {
         CParticleGlassEmitterHandle* emitter = glass->GetEmitter(e);
@@ -234,10 +232,10 @@ TEST_F(GlassEffect, TheHitIsFoundOnTheFirstPaneItsSegmentCrosses) {
     ASSERT_NE(piece, nullptr);
     EXPECT_NEAR((hit - kHit).Length(), 0, 1e-3f);
     for (int e = 1; e < 6; ++e)
-        EXPECT_EQ(PiecePtr(glass->FindHitParticle(glass->GetEmitter(e), V3D(-350, 250, -100), V3D(-350, 250, 100),
-                                                 &hit))
-                      .get(),
-                  nullptr)
+        EXPECT_EQ(
+            PiecePtr(glass->FindHitParticle(glass->GetEmitter(e), V3D(-350, 250, -100), V3D(-350, 250, 100), &hit))
+                .get(),
+            nullptr)
             << e;
 }
 
@@ -375,8 +373,8 @@ TEST_F(GlassEffect, CommandWordsAndMissingNumbers) {
     GlassLog cap;
     Send("Bu"); // Build, not BuildFromModel
     EXPECT_EQ(glass->GetEmitterCount(), 6);
-    for (const char* bad : {"TryToBreak_Quad (-350,250,-100)", "Explode_Proyectile (-350,250,0),(0,-1,0),250",
-                            "TryToBreak_Proyectile"}) {
+    for (const char* bad :
+         {"TryToBreak_Quad (-350,250,-100)", "Explode_Proyectile (-350,250,0),(0,-1,0),250", "TryToBreak_Proyectile"}) {
         Send(bad);
         ASSERT_EQ(glass->GetEmitter(0)->GetParticleCount(), 1) << bad;
     }
@@ -444,7 +442,8 @@ TEST_F(GlassEffect, TheSettingsAndTheSoundPatternThatNeverActsAsAFormat) {
         {"GlassSoundVol", GVAR_TYPE_FLOAT, 0, "1"},
     };
     CheckGvarTable(rows);
-    EXPECT_STREQ(MinGlassLifeTime.GetDescriptor(), "Tiempo m\xC3\xADnimo de vida para las part\xC3\xAD" "culas de cristal");
+    EXPECT_STREQ(MinGlassLifeTime.GetDescriptor(), "Tiempo m\xC3\xADnimo de vida para las part\xC3\xAD"
+                                                   "culas de cristal");
     const std::string kept = GlassSound.GetValue();
     GlassSound.SetValue("glass%s_%d%n");
     glass->Init();
