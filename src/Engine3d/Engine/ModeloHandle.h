@@ -171,6 +171,8 @@ public:
 
     int FindNode(const char* name) const;
     int GetNodeCount() const;
+    // The number of nodes; counts[i] (for i < max) the vertices of node i's shown mesh parts.
+    int GetMeshVertexCounts(int* counts, int max) const;
     const char* GetNodeName(int node) const;
     // The node's world matrix (the model's placement applied); false for a bad node.
     bool GetNodeMatrix(M4D* out, int node, const V3D* offset) const;

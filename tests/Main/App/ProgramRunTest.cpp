@@ -5215,6 +5215,32 @@ TEST_F(ProgramRun, CryptLightsBeamCrystalAndTheSoulThatReachesKestrel) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The aisle's window: the glass effect builds its pane from the window's
+// "Glass" node where the window stands, the scripted shot 3 s in cracks it at
+// the impact and blasts the pieces away with a break sound, and the broken
+// pieces left near the impact are swept up later.
+TEST_F(ProgramRun, CryptWindowIsShotAndFallsApart) {
+    ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel('Levels/Crypt')", 1);
+    RunResult r = RunProgram(game, 0, 40.0, "", {"Glass: the broken pieces by the impact are swept away"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t built = At(r, "Glass: the window's pane is built\n");
+    ASSERT_NE(built, std::string::npos) << r.log;
+    const std::string broke = "Effects CEffectGlass: a pane broke at (1500, 170, 30), ";
+    const size_t at = r.log.find(broke, built);
+    ASSERT_NE(at, std::string::npos) << r.log;
+    int pieces = 0, released = 0;
+    ASSERT_EQ(std::sscanf(r.log.c_str() + at + broke.size(), "%d pieces, %d released", &pieces, &released), 2);
+    EXPECT_GT(pieces, 20) << r.log;
+    EXPECT_GT(released, pieces / 2) << "the blast takes most of the window with it";
+    EXPECT_NE(r.log.find("Sound: play cristal_broke", at), std::string::npos) << r.log;
+    const size_t shot = r.log.find("Glass: Window shot at (1500, 170, 30)\n", at);
+    ASSERT_NE(shot, std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("broken pieces cleaned away\n", shot), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "Effects CEffectGlass::"), std::string::npos) << "no glass command went wrong";
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The ossuary's props, placed by the script apart from the map collision: the
 // cobweb's Blend material goes through the model-effect pass's blend mode,
 // the phantom's Phantom material lays its depth and then its colour, and the

@@ -374,6 +374,12 @@ end
 
 function init.KestrelShot(owner, target, x, y, z, ray)
     looseBolt(x, y, z)
+    -- A bolt that passes through the window's glass breaks it there.
+    local shooter = Game.GetEntity(owner)
+    if shooter ~= nil and x ~= nil and init.BreakGlass ~= nil then
+        local p = shooter.Pos
+        init.BreakGlass(V3D(p.x, p.y + 150, p.z), V3D(x, y, z))
+    end
     if target ~= "" then
         print(string.format("Shot: Kestrel hits %s at (%.0f, %.0f, %.0f)", target, x, y, z))
     else
@@ -2464,6 +2470,71 @@ function init.SoulArrived(who)
     print("FX: soul reached " .. tostring(who))
 end
 
+-- The window standing across the aisle between its two pillars: its glass
+-- is a breakable pane of the glass effect, built from the window's "Glass"
+-- node. A shot goes through it 3 s after the level starts, Kestrel's bolts
+-- break it further where they pass through it, and after 12 s the broken
+-- pieces left near the impact are swept away.
+local GLASS_KEY = "EFFECT_GLASS"
+local WINDOW_SHOT_FROM, WINDOW_SHOT_TO = V3D(1250, 170, 30), V3D(1750, 170, 30)
+
+local function placeWindow()
+    local window = placeProp("Window", 1500, 0, 0)
+    if window == nil then
+        print("Glass: no window")
+        return
+    end
+    window.Mesh = "Models/Props/Window/Window.M3D"
+    -- The glass effect's four break sounds.
+    for i = 1, 4 do
+        Sound.LoadSound("Sounds/Props/cristal_broke" .. i .. ".wav")
+    end
+    FX.InitEffect(GLASS_KEY, 1)
+    Game.AddScheduledFunc(Game.GetTime() + 0.2, "windowglass", "init.CryptWindowGlass")
+    Game.AddScheduledFunc(Game.GetTime() + 3, "windowshot", "init.CryptWindowShot")
+    Game.AddScheduledFunc(Game.GetTime() + 12, "windowclean", "init.CryptWindowClean")
+end
+
+function init.CryptWindowGlass()
+    if not FX.BeginEffect(GLASS_KEY, "CryptGlass", "FX/Glass/Glass.ps.xml") then
+        print("Glass: the window's glass cannot be built")
+        return
+    end
+    FX.SetEffect(GLASS_KEY, "CryptGlass", "BuildFromModelEntity Window#Glass")
+    -- The pane stands in for the model's own glass from now on.
+    local window = Game.GetEntity("Window")
+    if window ~= nil then
+        window.bShowNode_Glass = false
+    end
+    print("Glass: the window's pane is built")
+end
+
+-- A segment's break command, when the glass is up.
+function init.BreakGlass(from, to)
+    if not FX.IsEffectID("CryptGlass") then
+        return false
+    end
+    FX.SetEffect(GLASS_KEY, "CryptGlass", string.format("TryToBreak_Proyectile (%f,%f,%f),(%f,%f,%f)",
+                                                         from.x, from.y, from.z, to.x, to.y, to.z))
+    return true
+end
+
+function init.CryptWindowShot()
+    local from, to = WINDOW_SHOT_FROM, WINDOW_SHOT_TO
+    if init.BreakGlass(from, to) then
+        local k = (1500 - from.x) / (to.x - from.x)
+        print(string.format("Glass: Window shot at (%.0f, %.0f, %.0f)", 1500, from.y + k * (to.y - from.y),
+                            from.z + k * (to.z - from.z)))
+    end
+end
+
+function init.CryptWindowClean()
+    if FX.IsEffectID("CryptGlass") then
+        FX.SetEffect(GLASS_KEY, "CryptGlass", "Explode_Clean (1500,170,30),300")
+        print("Glass: the broken pieces by the impact are swept away")
+    end
+end
+
 -- In the crypt Kestrel is the player, standing at the level's start.
 function Level.KestrelArrives(kestrel)
     readyPlayer(kestrel)
@@ -2477,6 +2548,7 @@ function Level.KestrelArrives(kestrel)
     init.CryptVegetation()
     placeOssuaryProps()
     placeExitSign()
+    placeWindow()
     -- In the crypt the carrier's bench has its model: its wheels roll as it travels.
     local bench = Game.GetEntity("Bench")
     if bench ~= nil then

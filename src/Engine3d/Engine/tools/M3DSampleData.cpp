@@ -831,6 +831,38 @@ Scene BenchModel() {
     return WhiteVertexColours(s);
 }
 
+// A window to stand across a hall: a wooden frame round a "Glass" node of one
+// quad (two triangles of their own, six vertices), from which the glass
+// effect builds its breakable pane. File axes: the pane lies in x = 0.
+Scene WindowModel() {
+    Scene s;
+    s.sceneName = "Window.max";
+    s.materials = {Textured("Wood", "rgb_ground.tga"), Textured("Pane", "rgb_grey.tga")};
+    s.objects.push_back(Node("DC_Root", "_raiz_escena", {0, 0, 0}));
+    for (int side = 0; side < 2; ++side) {
+        Object post = Geometry(side ? "PostR" : "PostL", Box(6, 6, 310, 0), "DC_Root");
+        post.pivot.position = {0, side ? 208.0f : -208.0f, 0};
+        s.objects.push_back(post);
+        Object bar = Geometry(side ? "Lintel" : "Sill", Box(6, 214, 6, 0), "DC_Root");
+        bar.pivot.position = {0, 0, side ? 300.0f : 34.0f};
+        s.objects.push_back(bar);
+    }
+    Mesh pane;
+    pane.material = 1;
+    const Vec3 a{0, -200, 40}, b{0, 200, 40}, c{0, 200, 300}, d{0, -200, 300};
+    pane.vertices = {a, b, c, a, c, d};
+    // The second triangle's map is cut apart from the first's (its shared
+    // corners a hair off), as a modeller's unwelded quad comes: the mesh keeps
+    // six vertices and the glass effect merges the corners that coincide.
+    pane.uvs = {{0, 0}, {1, 0}, {1, 1}, {0.002f, 0}, {0.998f, 1}, {0, 1}};
+    pane.faces = {{0, 1, 2, 0}, {3, 4, 5, 0}};
+    pane.uvFaces = {{0, 1, 2}, {3, 4, 5}};
+    const Vec3 n{1, 0, 0};
+    pane.normals = {{n, n, n}, {n, n, n}};
+    s.objects.push_back(Geometry("Glass", pane, "DC_Root"));
+    return WhiteVertexColours(s);
+}
+
 // A hanging sign ("Cartel"): a post, an arm and a board hung from the arm's
 // end, whose spring lets it swing under its weight and in the wind.
 Scene SignModel() {
@@ -2777,6 +2809,8 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     files.emplace_back("Models/Props/Phantom/Phantom.INI", "[Model]\nTexturePath=Levels/Crypt/Textures/\n");
     files.emplace_back("Models/Props/Bench/Bench.M3D", Write(BenchModel(), binary));
     files.emplace_back("Models/Props/Bench/Bench.INI", "[Model]\nTexturePath=bmp/\n");
+    files.emplace_back("Models/Props/Window/Window.M3D", Write(WindowModel(), binary));
+    files.emplace_back("Models/Props/Window/Window.INI", "[Model]\nTexturePath=bmp/\n");
     files.emplace_back("Models/Props/Sign.m3d", Write(SignModel(), binary));
     files.emplace_back("Models/Props/Sign.INI", "[Model]\nTexturePath=bmp/\n");
     // The front-end menu's travel book and the intro book, with their state animations.

@@ -2,6 +2,7 @@
 
 #include "Fx/Engine/EffectBase.h"
 #include "Fx/Engine/Effects/EffectFollower.h"
+#include "Fx/Engine/Effects/EffectGlass.h"
 #include "Fx/Engine/Effects/EffectGlobalLight.h"
 #include "Fx/Engine/Effects/EffectHookDummy.h"
 #include "Fx/Engine/Effects/EffectLight.h"
@@ -48,4 +49,5 @@ void RegisterEffectTypes() {
     Effects::SetEffectTypeFactory(Effects::EFFECT_PHANTOM_TRAIL, Make<Effects::CEffectPhantomTrail>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_MODELLINK, Make<Effects::CEffectModelLink>);
     Effects::SetEffectTypeFactory(Effects::EFFECT_SOULSUCKER, Make<Effects::CEffectSoulSucker>);
+    Effects::SetEffectTypeFactory(Effects::EFFECT_GLASS, Make<Effects::CEffectGlass>);
 }
