@@ -1,7 +1,14 @@
 #include "AI/Specific/AIGrenadeController.h"
 
 #include "AI/AIManagers.h"
-#include "Entities/Entity.h"
+#include "AI/Generic/SmartObject.h"
+#include "AI/Generic/SmartObjectManager.h"
+#include "AI/Specific/AIGoblinGrenade.h"
+#include "Entities/ObjEntity.h"
+#include "LuaInterface/Functions/PyFunction.h"
+#include "World/World.h"
+
+#include <vector>
 
 namespace {
 cAIGrenadeController* g_grenades = nullptr;
@@ -46,9 +53,32 @@ void cAIGrenadeController::RemoveGrenade(cEntity* grenade) {
 }
 
 void cAIGrenadeController::HideGrenades() {
+    // The hook may add or remove grenades: walk a copy, each looked up again.
+    std::vector<EntityRef> listed(m_grenades.size());
+    size_t n = 0;
     for (const auto& ref : m_grenades)
         if (cEntity* e = ref->Get())
-            e->SetActive(false);
+            e->AttachRef(&listed[n++]);
+    for (size_t i = 0; i < n; ++i) {
+        cEntity* e = listed[i].Get();
+        if (!e)
+            continue;
+        e->SetActive(false);
+        auto* obj = dynamic_cast<cObjEntity*>(e);
+        CSmartObjectManager* manager = CSmartObjectManager::Existing();
+        if (auto* object = manager && obj ? dynamic_cast<CSmartObject*>(obj->GetSmartObject()) : nullptr)
+            manager->RemoveSmartObject(object);
+        cPy_Function fx;
+        if (fx.SetFunc("Goblin.HideGrenadeFX")) {
+            fx.PushObject(e);
+            fx.Call(true);
+        }
+    }
+    // Grenades that never were listed go too.
+    if (cWorld* world = GetWorld())
+        for (cEntity* e = world->GetFirstEntity(); e; e = e->GetNextEntity())
+            if (e->IsTypeHash(EntityType::GoblinGrenade) && e->IsActive())
+                e->Delete();
 }
 
 cEntity* cAIGrenadeController::FindNearestGrenade(const V3D& point) const {

@@ -24,7 +24,9 @@ public:
     void AddGrenade(cEntity* grenade);
     // The first node holding it; nothing when it is not listed.
     void RemoveGrenade(cEntity* grenade);
-    // Every listed grenade goes inactive.
+    // Every listed grenade goes inactive (its smart object leaves the manager,
+    // "Goblin.HideGrenadeFX" is told) and stays listed; every other active
+    // goblin grenade of the world is deleted.
     void HideGrenades();
     // The active listed grenade nearest to the point (the first wins a tie).
     cEntity* FindNearestGrenade(const V3D& point) const;
