@@ -2392,7 +2392,8 @@ TEST_F(ProgramRun, CryptHitButtonWhipsTheStatue) {
 // two spent rounds, switches to the fists and punches the statue.
 // After the demo Kestrel's view goes to first person for a while: the hands
 // entity of player 0 follows the view flag on and off, relaxes and shows the
-// bolt when the weapon is switched back to it.
+// bolt when the weapon is switched back to it. The drawn arms rise through
+// the show (the model's clock runs the action: 25 units over its 0.44 s).
 TEST_F(ProgramRun, CryptHandsFollowTheFirstPersonView) {
     ::setenv("DUSKMIRE_CONSOLE", "Game.LoadLevel(\"Levels/Crypt\")", 1);
     RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Hands: off\n"});
@@ -2405,6 +2406,9 @@ TEST_F(ProgramRun, CryptHandsFollowTheFirstPersonView) {
         ASSERT_NE(at, std::string::npos) << line << r.log;
         last = at;
     }
+    const size_t rose = At(r, "Hands: the arm rose by ");
+    ASSERT_NE(rose, std::string::npos) << r.log;
+    EXPECT_GT(std::atof(r.log.c_str() + rose + std::strlen("Hands: the arm rose by ")), 5.0) << r.log;
     EXPECT_EQ(At(r, "Hands: not ready"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }

@@ -1279,6 +1279,29 @@ end
 -- the switch back to the bolt then shows the weapon in the hands.
 function init.HandsEvent(entity, name, time)
     print("Hands: " .. name)
+    if name == "Show" and not init.handsArmSeen then
+        -- The arms rise through the show: their reach from the root is read
+        -- twice on the drawn animation's clock.
+        init.handsArmSeen = true
+        Game.AddScheduledFunc(Game.GetTime() + 0.15, "handsarm1", "init.HandsArm")
+        Game.AddScheduledFunc(Game.GetTime() + 0.35, "handsarm2", "init.HandsArm")
+    end
+end
+
+function init.HandsArm()
+    local hands = Game.GetEntity("0Hands")
+    local arm, root = hands and hands["NodePos_ArmR"], hands and hands["NodePos_DC_Root"]
+    if arm == nil or root == nil then
+        print("Hands: no arm to watch")
+        return
+    end
+    local dx, dy, dz = arm.x - root.x, arm.y - root.y, arm.z - root.z
+    local reach = math.sqrt(dx * dx + dy * dy + dz * dz)
+    if init.handsReach == nil then
+        init.handsReach = reach
+    else
+        print(string.format("Hands: the arm rose by %.1f", init.handsReach - reach))
+    end
 end
 
 local function readyHands(kestrel)
