@@ -5245,6 +5245,79 @@ TEST_F(ProgramRun, CryptWindowIsShotAndFallsApart) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The altar's fire, smoke and sparks on OpenGL, placed by the crypt's script
+// at "DM_Altar" two seconds after it fixed the view over the altar: against
+// the last frame before them, the fire adds warm flames, the smoke a column
+// above them, and the sparks thrown round them and the flames' light change
+// the floor below.
+TEST_F(ProgramRun, CryptAltarShowsItsFireSmokeAndSparksOnOpenGL) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "a dozen software-drawn seconds run in the normal build only";
+#endif
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.LoadLevel('Levels/Crypt') Game.Set('InitLuaLine', [[AltarView = true AltarFX = "
+             "{\"FX/Fire/Fire.ps.xml\", \"FX/Smoke/Smoke.ps.xml\", \"FX/Sparks/Sparks.ps.xml\"}]])",
+             1);
+    ::setenv("DUSKMIRE_SCREENSHOT_AT", "2,3,4,5,6,7,8,9,10,11,12", 1);
+    const std::string shot = home.Root() + "/altar.bmp";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, shot, {"screenshot written: " + home.Root() + "/altar-12.bmp"});
+    ::unsetenv("DUSKMIRE_SCREENSHOT_AT");
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t view = At(r, "Camera: altar view\n");
+    const size_t placed = At(r, "Crypt: 3 particle systems at the altar\n");
+    ASSERT_NE(view, std::string::npos) << r.log;
+    ASSERT_NE(placed, std::string::npos) << r.log;
+    EXPECT_NE(At(r, "PS: ParseFromXML (FX/Fire/Fire.ps.xml)"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+    // The bare frame: the last one written between the view and the systems.
+    std::string bare;
+    for (int s = 2; s <= 12; ++s) {
+        const std::string name = home.Root() + "/altar-" + std::to_string(s) + ".bmp";
+        const size_t at = At(r, "screenshot written: " + name);
+        if (at != std::string::npos && at > view && at < placed)
+            bare = name;
+    }
+    ASSERT_FALSE(bare.empty()) << "no frame between the view and the systems\n" << r.log;
+    Shot before, after;
+    ASSERT_TRUE(before.Read(bare)) << bare;
+    ASSERT_TRUE(after.Read(home.Root() + "/altar-12.bmp"));
+    ASSERT_EQ(before.width, after.width);
+    // Warm flames: red well above blue; their middle is the fire's place.
+    auto warm = [](const std::array<int, 3>& c) { return c[0] > 170 && c[1] > 80 && c[0] > c[2] + 90; };
+    int warmBefore = 0, warmAfter = 0;
+    long sumX = 0, sumY = 0;
+    for (int y = 0; y < after.rows; ++y)
+        for (int x = 0; x < after.width; ++x) {
+            warmBefore += warm(before.Pixel(x, y));
+            if (warm(after.Pixel(x, y))) {
+                ++warmAfter;
+                sumX += x;
+                sumY += y;
+            }
+        }
+    ASSERT_GT(warmAfter, warmBefore + 80) << warmBefore << " warm pixels before, " << warmAfter << " after";
+    const int fx = int(sumX / warmAfter), fy = int(sumY / warmAfter);
+    // Pixels whose brightness changed by more than 24 in a box (fractions of
+    // the frame's height, from the fire's middle).
+    auto changed = [&](float x0, float x1, float y0, float y1) {
+        int n = 0;
+        const int h = after.rows;
+        for (int y = std::max(0, fy + int(y0 * h)); y < std::min(h, fy + int(y1 * h)); ++y)
+            for (int x = std::max(0, fx + int(x0 * h)); x < std::min(after.width, fx + int(x1 * h)); ++x) {
+                const std::array<int, 3> a = before.Pixel(x, y), b = after.Pixel(x, y);
+                n += std::abs((a[0] + a[1] + a[2]) - (b[0] + b[1] + b[2])) > 72;
+            }
+        return n;
+    };
+    const int smoke = changed(-0.06f, 0.06f, -0.35f, -0.08f);
+    const int sparks = changed(-0.35f, 0.35f, 0.05f, 0.35f);
+    std::printf("altar: warm %d -> %d at (%d, %d), smoke column %d, sparks below %d\n", warmBefore, warmAfter, fx,
+                fy, smoke, sparks);
+    EXPECT_GT(smoke, 1500) << "the smoke's column above the fire";
+    EXPECT_GT(sparks, 5000) << "the sparks and the light round it";
+}
+
 // The ossuary's props, placed by the script apart from the map collision: the
 // cobweb's Blend material goes through the model-effect pass's blend mode,
 // the phantom's Phantom material lays its depth and then its colour, and the

@@ -1907,6 +1907,58 @@ function init.ForceTombView()
     print("Camera: tomb view")
 end
 
+-- The altar's particle systems up close, asked for by a start-up console
+-- line (AltarView = true): the view over the altar at once, the HUD layers
+-- hidden, and two seconds later the fire with its smoke and sparks, the
+-- rays' fan and the beam towards the lantern (AltarFX names others), all
+-- placed at "DM_Altar", so the frames before and after show what they add.
+local ALTAR_FX = {"FX/Fire/Fire.ps.xml", "FX/Smoke/Smoke.ps.xml", "FX/Sparks/Sparks.ps.xml",
+                  "FX/Altar/Rays.ps.xml", "FX/Beam/Beam.ps.xml"}
+
+local function altarPoint()
+    Game.StartDummySearch("DM_Altar")
+    local _, altar = Game.NextDummySearch()
+    return altar or V3D(2500, 0, 90)
+end
+
+function init.ForceAltarView()
+    local cam = Game.GetEntity("PlayerCam")
+    if cam == nil then
+        return
+    end
+    for layer = 0, 7 do
+        Scorer.Hide(layer)
+    end
+    local altar = altarPoint()
+    local eye = AltarEye or V3D(altar.x - 350, altar.y + 260, altar.z + 330)
+    local at = AltarAt or V3D(altar.x, altar.y + 50, altar.z)
+    local dx, dy, dz = at.x - eye.x, at.y - eye.y, at.z - eye.z
+    local yaw = math.deg(math.atan2(dx, dz))
+    local pitch = math.deg(math.atan2(-dy, math.sqrt(dx * dx + dz * dz)))
+    cam:ForceCameraParams(eye.x, eye.y, eye.z, pitch, yaw, 0, 60, 1000, 0, 0)
+    print("Camera: altar view")
+    Game.AddScheduledFunc(Game.GetTime() + 2, "altarfx", "init.LightAltar")
+end
+
+function init.LightAltar()
+    local altar = altarPoint()
+    local placed = 0
+    for i, file in ipairs(AltarFX or ALTAR_FX) do
+        local key, name = "EFFECT_PARTICLES\183Altar" .. i, "AltarFX" .. i
+        FX.InitEffect(key, 1, file)
+        if FX.BeginEffect(key, name) then
+            -- The beam's points run in the level's axes, from the altar to the lantern.
+            if file == "FX/Beam/Beam.ps.xml" then
+                FX.SetEffect(key, name, string.format("MatrixTranslation (%f,%f,%f)", altar.x, altar.y, altar.z))
+            else
+                FX.SetEffect(key, name, "MatrixFromDummy DM_Altar")
+            end
+            placed = placed + 1
+        end
+    end
+    print(string.format("Crypt: %d particle systems at the altar", placed))
+end
+
 -- The eye's adaptation, asked for by a start-up console line (AisleTurn =
 -- true; AisleTurn = "wall" stays): the view faces the dark aisle's wall, then
 -- a second later turns down the row to the cloister, and half a second after
@@ -2591,6 +2643,9 @@ function Level.KestrelArrives(kestrel)
     end
     if ReadmeView then
         Game.AddScheduledFunc(Game.GetTime() + 0.5, "readmeview", "init.ReadmeView")
+    end
+    if AltarView then
+        Game.AddScheduledFunc(Game.GetTime() + 0.5, "altarview", "init.ForceAltarView")
     end
 end
 
