@@ -12,6 +12,7 @@
 #include "AI/Specific/AIFactory.h"
 #include "AI/Specific/AISmartObjectUsers.h"
 #include "AI/Specific/AISwordMaster.h"
+#include "AI/Specific/AISwordMasterDLC.h"
 #include "AI/Specific/AITeamManager.h"
 #include "Engine3d/Engine/LevelWorld.h"
 #include "Global/Sched/SchedFunctorManager.h"
@@ -551,18 +552,17 @@ TEST_F(AISwordMasterTest, DefenceDodgesOrBlocksAndHitsTurnAside) {
     EXPECT_EQ(reactions, (std::set<std::string>{"HitSoftFront", "HitSoftLeft", "HitSoftRight"}));
 }
 
-TEST_F(AISwordMasterTest, FactoryMakesItOutsideTheDownloadableContent) {
+TEST_F(AISwordMasterTest, FactoryMakesTheLaterOneInTheDownloadableContent) {
     for (bool dlc : {false, true}) {
         cWalkCharEntity* w = Walker(dlc ? "MadeDLC" : "Made", "SwordMaster", 0, 0, 900);
         sCreateAIRequest request;
         request.behaviour = "swordmaster";
         request.playingDLC = dlc;
-        EXPECT_EQ(CreateAIFor(w, request), dlc ? CREATE_AI_NOT_BUILT : CREATE_AI_CREATED) << dlc;
-        if (!dlc) {
-            auto* made = dynamic_cast<cAISwordMaster*>(w->GetAIChar());
-            ASSERT_NE(made, nullptr);
-            EXPECT_STREQ(made->GetBehaviour()->GetName(), "SwordMaster");
-        }
+        EXPECT_EQ(CreateAIFor(w, request), CREATE_AI_CREATED) << dlc;
+        auto* made = dynamic_cast<cAISwordMaster*>(w->GetAIChar());
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(dynamic_cast<cAISwordMasterDLC*>(made) != nullptr, dlc);
+        EXPECT_STREQ(made->GetBehaviour()->GetName(), "SwordMaster");
     }
 }
 
