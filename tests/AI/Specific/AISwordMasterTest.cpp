@@ -137,6 +137,15 @@ protected:
     bool laterMasters = false;
 };
 
+// What the first-game and the later sword master share, run on each.
+class AISwordMasterBothTest : public AISwordMasterTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        laterMasters = GetParam();
+        AISwordMasterTest::SetUp();
+    }
+};
+
 TEST_F(AISwordMasterTest, DescriptionsAndChase) {
     for (const char* d : {"SWORD MASTER CHAR", "ENEMY CHAR", "AI CHAR SPEC"}) {
         const char* desc = d;
@@ -234,7 +243,7 @@ TEST_F(AISwordMasterTest, ChaseSidestepsAndCombatIdles) {
 
 // The charge phase, from admission to the third special attack, and the
 // kind's counter: one charge at a time, never below 0, given back once.
-TEST_F(AISwordMasterTest, OneChargeAtATimeAndThePhaseEndsOnTheThirdSpecialAttack) {
+TEST_P(AISwordMasterBothTest, OneChargeAtATimeAndThePhaseEndsOnTheThirdSpecialAttack) {
     cWalkCharEntity* second = Master("SwordMaster02", 400, 300);
     auto* other = static_cast<cAISwordMaster*>(second->GetAIChar());
     second->SetFalling(false, false);
@@ -268,7 +277,7 @@ TEST_F(AISwordMasterTest, OneChargeAtATimeAndThePhaseEndsOnTheThirdSpecialAttack
     EXPECT_FALSE(ai->CanCharge());
 }
 
-TEST_F(AISwordMasterTest, ChargeRefusals) {
+TEST_P(AISwordMasterBothTest, ChargeRefusals) {
     struct Case {
         const char* what;
         float spacing;
@@ -368,7 +377,7 @@ TEST_F(AISwordMasterTest, CrystalCrazyOnceUntilItEnds) {
     EXPECT_EQ(Action(), "Relax");
 }
 
-TEST_F(AISwordMasterTest, AttackWindowsBlockBreakerAndSpecialAttack) {
+TEST_P(AISwordMasterBothTest, AttackWindowsBlockBreakerAndSpecialAttack) {
     cAICharStChaseDoActionEnt* turn = Turn();
     ASSERT_NE(turn, nullptr);
     struct Window {
@@ -460,7 +469,7 @@ TEST_F(AISwordMasterTest, AttackWindowsBlockBreakerAndSpecialAttack) {
     }
 }
 
-TEST_F(AISwordMasterTest, PoolAttackWithinItsDistanceBand) {
+TEST_P(AISwordMasterBothTest, PoolAttackWithinItsDistanceBand) {
     InstallSmartObjectUsers();
     Param("TimeBetweenWaterAttacks", -1.0f);
     Param("MinTimeBetweenCharges", 0.0f);
@@ -489,7 +498,7 @@ TEST_F(AISwordMasterTest, PoolAttackWithinItsDistanceBand) {
     }
 }
 
-TEST_F(AISwordMasterTest, ScriptMethodsAndTheirArguments) {
+TEST_P(AISwordMasterBothTest, ScriptMethodsAndTheirArguments) {
     for (const char* m : {"OnCharge", "OnAfterCharge", "OnAfterSpecialAttack", "OnAfterGroundAttack", "OnAfterAttack",
                           "OnCrazyEnd", "RecoverFromCatch"})
         EXPECT_EQ(ai->CallFunction(m, nullptr, nullptr), 1) << m;
@@ -513,7 +522,7 @@ TEST_F(AISwordMasterTest, ScriptMethodsAndTheirArguments) {
     EXPECT_EQ(master->GetLife(), 20);
 }
 
-TEST_F(AISwordMasterTest, DefenceDodgesOrBlocksAndHitsTurnAside) {
+TEST_P(AISwordMasterBothTest, DefenceDodgesOrBlocksAndHitsTurnAside) {
     // A dodge to a free side, else a block.
     struct Case {
         const char* what;
@@ -557,6 +566,8 @@ TEST_F(AISwordMasterTest, DefenceDodgesOrBlocksAndHitsTurnAside) {
     }
     EXPECT_EQ(reactions, (std::set<std::string>{"HitSoftFront", "HitSoftLeft", "HitSoftRight"}));
 }
+
+INSTANTIATE_TEST_SUITE_P(FirstAndLater, AISwordMasterBothTest, ::testing::Bool());
 
 TEST_F(AISwordMasterTest, FactoryMakesTheLaterOneInTheDownloadableContent) {
     for (bool dlc : {false, true}) {
