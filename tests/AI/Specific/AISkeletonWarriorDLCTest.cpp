@@ -221,6 +221,18 @@ TEST_F(AISkeletonWarriorDLCTest, TwisterHitsEveryWalkerAndStopsAtAnotherWarrior)
     EXPECT_FALSE(cAITeamManager::GetInstance()->IsStopped());
 }
 
+// A later warrior that goes mid-twister gives the attackers' stop back, once.
+TEST_F(AISkeletonWarriorDLCTest, GoneMidTwisterRestoresTheAttackers) {
+    cAITeamManager* teams = cAITeamManager::GetInstance();
+    cAISkeletonWarrior* other = Enemy<cAISkeletonWarriorDLC>("Warrior2", "SkeletonWarrior", 600, 500);
+    other->StartTwister();
+    other->StartTwister();
+    EXPECT_EQ(teams->GetStopDepth(), 1);
+    cEntity* body = other->GetEntity();
+    body->SetAIChar(new cAIEnemy(body, nullptr, "SkeletonWarrior"));
+    EXPECT_EQ(teams->GetStopDepth(), 0);
+}
+
 // The flame skeleton never spins: far from the target an even draw dashes
 // while the dash interval allows, any other choice is a near attack.
 TEST_F(AISkeletonWarriorDLCTest, FlameNeverSpins) {
