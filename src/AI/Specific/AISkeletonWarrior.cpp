@@ -61,13 +61,6 @@ const char* ClassNameOf(const cEntity* e) {
     return cls ? cls->GetName() : "";
 }
 
-bool IsWarriorEntity(const cEntity* e) {
-    return IsSkeletonWarriorEntity(e);
-}
-
-void CallTwisterHit(const char* self, const char* hit) {
-    SkeletonWarriorTwisterHit(self, hit);
-}
 
 // Remembers the last walking character the sphere walk visits.
 class cRememberWalkChar : public IParamFunctor<cEntity*> {
@@ -866,7 +859,7 @@ bool cAICharStChaseSkeletonWarrior::NearWarriorStandsStill(cEntity* self) {
     class cRememberWarrior : public IParamFunctor<cEntity*> {
     public:
         void Call(cEntity* e) override {
-            if (e && e->IsTypeHash(EntityType::WalkChar) && IsWarriorEntity(e))
+            if (e && e->IsTypeHash(EntityType::WalkChar) && IsSkeletonWarriorEntity(e))
                 remembered = e;
         }
         cEntity* remembered = nullptr;
@@ -953,14 +946,14 @@ bool cAICharDoActionEntSkeletonWarrior::CanDoAction() {
 }
 
 bool cAICharDoActionEntSkeletonWarrior::WarriorRules(cAIEnemy* enemy, cWalkCharEntity* w,
-                                                     const stDoActionParams& m_params,
+                                                     const stDoActionParams& params,
                                                      const std::function<bool()>& pathBlocked) {
     auto* warrior = dynamic_cast<cAISkeletonWarrior*>(enemy);
     if (!warrior || !w)
         return true;
     // The later warrior keeps the player-only steps for the player.
-    const bool onPlayer = !warrior->AimsAtChaseTarget() || m_params.pTarget == warrior->RulesPlayer();
-    if (onPlayer && (m_params.fMinDist > 100.0f || m_params.fMaxDist > 400.0f)) {
+    const bool onPlayer = !warrior->AimsAtChaseTarget() || params.pTarget == warrior->RulesPlayer();
+    if (onPlayer && (params.fMinDist > 100.0f || params.fMaxDist > 400.0f)) {
         ScreenPoint screen;
         float depth = 0.0f;
         if (!ProjectToScreen(PositionOf(w), &screen, &depth, true))
@@ -972,7 +965,7 @@ bool cAICharDoActionEntSkeletonWarrior::WarriorRules(cAIEnemy* enemy, cWalkCharE
             ctrl->PlayAction("Relax", true, 1.0f);
         return false;
     }
-    const char* action = m_params.sAction.c_str();
+    const char* action = params.sAction.c_str();
     const bool nsSet = EnemyNameIs(w->GetExtraSufix(), "Ns");
     cAIStatisticsManager* stats = cAIStatisticsManager::GetInstance();
     if (onPlayer && !EnemyNameIsOneOf(action, {"BlockBreaker", "NsBlockBreaker"}) && stats->blockTime >= 1.0f &&
@@ -985,7 +978,7 @@ bool cAICharDoActionEntSkeletonWarrior::WarriorRules(cAIEnemy* enemy, cWalkCharE
     if (!EnemyNameIsOneOf(action, {"AttackAir", "NsAttackAir"})) {
         char key[128];
         cAISkeletonWarrior::FormatAirAttackKey(w, key, sizeof(key));
-        cEntity* target = m_params.pTarget;
+        cEntity* target = params.pTarget;
         if (target && GetWorldTime() - stats->GetTimeStamp(key) > enemy->GetEnemyParam("MinTimeBetweenAirAttacks") &&
             FlatDistanceSq(target, w) < 250000.0f) {
             const float ratio = stats->GetRecentRatio(enemy->GetEnemyParam("CheckPlayerJumpTime"));
@@ -1127,15 +1120,15 @@ void cAISkeletonWarriorSteerCtrl::HitCheck() {
         return;
     cEntity* hit = LastWalkCharInSphere(PositionOf(self), 300.0f);
     if (hit && hit != self) {
-        CallTwisterHit(self->GetName(), hit->GetName());
-        if (!IsWarriorEntity(hit)) {
+        SkeletonWarriorTwisterHit(self->GetName(), hit->GetName());
+        if (!IsSkeletonWarriorEntity(hit)) {
             End();
             return;
         }
     }
     cEntity* player = cAICharSpec::GetPlayerEntity();
     if (player && DistanceSq(PositionOf(player), PositionOf(self)) < 90000.0f) {
-        CallTwisterHit(self->GetName(), "Kestrel");
+        SkeletonWarriorTwisterHit(self->GetName(), "Kestrel");
         End();
     }
 }
