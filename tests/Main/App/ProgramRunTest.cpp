@@ -4409,6 +4409,36 @@ TEST_F(ProgramRun, ArenaSkeletonWarriorsShieldAndTwister) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The later content's skeleton warrior, flame skeleton and sword master fight
+// together: all three attack, the flame skeleton never spins, and the sword
+// master's charge lights its sword for the flaming set.
+TEST_F(ProgramRun, ArenaLaterSkeletonsAndSwordMasterCharge) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaDLC\", \"1\") "
+                             "Game.CreateSaveVar(\"ArenaFight\", \"SkeletonWarrior,SkeletonFlame,SwordMaster\")]]) "
+                             "Game.LoadLevel(\"Levels/Arena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    for (const char* l : {"Arena: fight SkeletonWarrior, SkeletonFlame, SwordMaster\n",
+                          "Arena: the later content plays\n",
+                          "Arena: SkeletonFlame01 (SkeletonFlame) enters, life 1000\n", "Arena: fight over after "})
+        EXPECT_NE(At(r, l), std::string::npos) << l << r.log;
+    const std::set<std::string> warriorAttacks = {"Attack", "Attack1", "AttackDash", "AttackAir", "BlockBreaker",
+                                                  "TwisterInit"};
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "SkeletonWarrior01"), warriorAttacks)) << r.log;
+    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "SkeletonFlame01"), warriorAttacks)) << r.log;
+    EXPECT_EQ(At(r, "SkeletonFlame01 plays TwisterInit"), std::string::npos) << r.log;
+    const size_t charge = At(r, "Arena: SwordMaster01 plays Charge\n");
+    ASSERT_NE(charge, std::string::npos) << r.log;
+    bool flaming = false;
+    for (const char* a : {"Attackb\n", "Attack1b\n", "AttackThrust\n", "AttackWave\n"})
+        flaming = flaming || r.log.find(std::string("Arena: SwordMaster01 plays ") + a, charge) != std::string::npos;
+    EXPECT_TRUE(flaming) << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // The scarecrow spins its wheel or breaks Kestrel's dodges, and the level
 // script deals the damage when it reaches him.
 TEST_F(ProgramRun, ArenaScarecrowWheelsAndDodgeBreaks) {

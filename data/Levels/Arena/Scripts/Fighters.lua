@@ -511,7 +511,23 @@ ArenaFighters.KINDS = {
                    MinTimeBetweenBlock = 2 },
         attack = { 2, 1, 3, 3, 1.0 },
         life = 1000,
-        libraries = { { "Levels/Arena/Scripts/SkeletonWarrior.lua", "ArenaSkeletonWarrior" } },
+        -- with "ArenaDLC" at "1" the warrior is the later content's
+        libraries = { { "Levels/Arena/Scripts/SkeletonWarrior.lua", "ArenaSkeletonWarrior" },
+                      { "Levels/Arena/Scripts/LaterPack.lua", "ArenaLaterPack" } },
+        hooks = { "TwisterHit" },
+    },
+    -- The flame skeleton: the later warrior without the twister, in flames.
+    SkeletonFlame = {
+        class = "SkeletonFlame",
+        radius = 50,
+        tuning = { ShieldLife = 100, MinTimeBetweenAirAttacks = 5, CheckPlayerJumpTime = 20,
+                   PlayerJumpRatioToAttack = 50, TimeBetweenDashes = 4, TimeBetweenTwisters = 6,
+                   ReactionAgainstHitProb = 0.8, BlockAgainstDodgeProb = 0.5, FakeDeathRecoverPerc = 40,
+                   MinTimeBetweenBlock = 2 },
+        attack = { 2, 1, 3, 3, 1.0 },
+        life = 1000,
+        libraries = { { "Levels/Arena/Scripts/SkeletonWarrior.lua", "ArenaSkeletonWarrior" },
+                      { "Levels/Arena/Scripts/LaterPack.lua", "ArenaLaterPack" } },
         hooks = { "TwisterHit" },
     },
     -- The scarecrow: its wheel's and dash's damage and its stakes are the
@@ -1091,6 +1107,9 @@ ArenaFighters.CLASSES = {
 }
 
 -- The frame event that reports each action as it starts.
+-- The flame skeleton plays the skeleton warrior's actions from its own model.
+ArenaFighters.CLASSES.SkeletonFlame = ArenaFighters.CLASSES.SkeletonWarrior
+
 ArenaFighters.PLAYS_EVENT = "init.ArenaPlays"
 
 local function isAttack(name)

@@ -2561,6 +2561,12 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     };
     for (const sCreature& c : warriors)
         writeEnemy(c, CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false));
+    // The flame skeleton: the same figure and actions, burning red.
+    for (sCreature c : warriors) {
+        c.name = "SkeletonFlame";
+        c.bitmap = "rgb_darkred.tga";
+        writeEnemy(c, CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false));
+    }
     // The rag doll (its figure is also its ball's), its small quick bugs and
     // the black knight with its armour phases' actions and bug call.
     const sCreature dolls[] = {
