@@ -1,7 +1,7 @@
 -- The later content's boss's hook module: its hooks are logged as the arena
 -- logs them ("Arena hook: Vizavo.<hook>(...)"). The boss fights round the
--- entity "oArenaCenter", made here at the courtyard's centre (half-way
--- between Kestrel's start and the fighters' ground) when the module loads.
+-- entity "oArenaCenter", made here at the courtyard's centre when the
+-- module loads.
 -- "MakeFirstPustuleVulnerable" opens the first pustule; after a regeneration
 -- "SetNextPustuleVulnerable" opens the one after the last broken pustule.
 local dummyAt = init.ArenaDummyAt
@@ -21,19 +21,16 @@ local function open(ai, pustule)
     print(string.format("BossHalls: Vizavo opens pustule %d", pustule))
 end
 
+-- The arena's courtyard is centred on the origin, its floor at Kestrel's start.
 local function placeCentre()
     if Game.GetEntity("oArenaCenter") ~= nil then
         return
     end
-    local a, b = dummyAt("DM_Start"), dummyAt("DM_Fighter01")
-    if a == nil or b == nil then
-        a = dummyAt("DM_Vizavo")
-        b = a
-    end
-    if a == nil then
+    local start = dummyAt("DM_Start") or dummyAt("DM_Vizavo")
+    if start == nil then
         return
     end
-    local centre = Game.CreateEntity("oArenaCenter", "Obj", V3D((a.x + b.x) / 2, a.y, (a.z + b.z) / 2))
+    local centre = Game.CreateEntity("oArenaCenter", "Obj", V3D(0, start.y, 0))
     if centre ~= nil then
         print(string.format("Arena: oArenaCenter at (%.0f, %.0f, %.0f)", centre.Pos.x, centre.Pos.y, centre.Pos.z))
     end
