@@ -465,3 +465,34 @@ TEST_F(AILegionTest, ReposPlacesPlayerAndBossRoundTheCentre) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AILegionTest, NextActionByRangeKindAndToolMode) {
+    Engaging(boss);
+    ASSERT_TRUE(boss->StartChase());
+    cAICharStChaseDoActionEnt* turn = Turn(boss);
+    ASSERT_NE(turn, nullptr);
+    player->PlaceAt(V3D(0.0f, 0.0f, -1200.0f));
+    boss->chosenAttack.clear();
+    boss->rangeKind = 1;
+    // In the tool with range checks on, nothing fits and nothing starts.
+    SetBossInt("ToolMode", 1);
+    Param("Vizavo", "EnableRangeCheck", 1.0f);
+    boss->ChooseNextAction();
+    EXPECT_EQ(boss->attacksSinceTaunt, 0);
+    SetBossInt("ToolMode", 0);
+    boss->ChooseNextAction();
+    EXPECT_EQ(boss->attacksSinceTaunt, 1);
+    EXPECT_NE(std::string(Record(turn).sAction.c_str()).find("Mid"), std::string::npos);
+    EXPECT_EQ(boss->playerLifeSeen, player->GetLife());
+    // A pending special comes first and starts the jump.
+    boss->specialPending = true;
+    boss->chosenAttack = "SpearLongL";
+    boss->ChooseNextAction();
+    EXPECT_FALSE(boss->specialPending);
+    EXPECT_TRUE(boss->specialActive);
+    EXPECT_EQ(boss->attacksSinceTaunt, 0);
+}
+
+} // namespace

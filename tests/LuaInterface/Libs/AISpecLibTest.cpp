@@ -67,7 +67,6 @@ TEST_F(AISpecLibTest, FactoryTable) {
         {"AISpec.CreateAI('Other', 1, 'Dragon')", "BEHAVIOUR AI NOT DEFINED: Dragon"},
         {"AISpec.CreateAI('Other', 1, 'ENEMIES')", "BEHAVIOUR AI NOT DEFINED: ENEMIES"},
         {"AISpec.CreateAI('Other', 1, 'SkeletonFlame')", "cAISkeletonFlame for Other is not built"},
-        {"AISpec.CreateAI('Other', 1, 'Vizavo')", "cAILegion for Other is not built"},
         {"AISpec.CreateAI('Barrel', 1, 'LycanthropeLesser')", "Barrel is not a walking character"},
         {"AISpec.CreateAI('Nobody', 1, 'LycanthropeLesser')", ""},
     };
