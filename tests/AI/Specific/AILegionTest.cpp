@@ -28,12 +28,28 @@ protected:
             "    calls = calls .. n .. '(' .. table.concat(parts, ',') .. ');'\n"
             "  end\n"
             "end\n");
-        Class("Vizavo",
-              {"PustuleHitFirst",  "PustuleHit1",      "PustuleHit2",          "PustuleHit5",  "PustuleRegeneration",
-               "SpecialJumpInitL", "SpecialJumpInitR", "JumpEndMoveL",         "JumpEndMoveR", "TauntDodgeL",
-               "TauntDodgeR",      "TauntAttackL",     "TauntAttackR",         "RelaxL",       "RelaxR",
-               "SpearLongL",       "SpecialBlindInit", "SpecialCenterAppearL", "BladeMidL",    "SpecialBladeL",
-               "ClawAirL"});
+        Class("Vizavo", {"PustuleHitFirst",
+                         "PustuleHit1",
+                         "PustuleHit2",
+                         "PustuleHit5",
+                         "PustuleRegeneration",
+                         "SpecialJumpInitL",
+                         "SpecialJumpInitR",
+                         "JumpEndMoveL",
+                         "JumpEndMoveR",
+                         "TauntDodgeL",
+                         "TauntDodgeR",
+                         "TauntAttackL",
+                         "TauntAttackR",
+                         "RelaxL",
+                         "RelaxR",
+                         "SpearLongL",
+                         "SpecialBlindInit",
+                         "SpecialCenterAppearL",
+                         "SpecialCenterAppearR",
+                         "BladeMidL",
+                         "SpecialBladeL",
+                         "ClawAirL"});
         RegisterActClass("Vizavo")->Life = 1000;
         cAIBehaviourManager::GetInstance()->CreateAIBehav("Vizavo");
         const float shares[] = {0.9f, 0.75f, 0.55f, 0.35f, 0.15f};
@@ -493,6 +509,65 @@ TEST_F(AILegionTest, NextActionByRangeKindAndToolMode) {
     EXPECT_FALSE(boss->specialPending);
     EXPECT_TRUE(boss->specialActive);
     EXPECT_EQ(boss->attacksSinceTaunt, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AILegionTest, ReturnToTheCentreAndTheSpecialsEnd) {
+    world->CreateEntity("oArenaCenter", 0.0f, 0.0f, 0.0f, EntityType::Obj);
+    const struct {
+        int kind;
+        const char* appear;
+        const char* hook;
+        int side;
+    } rows[] = {{1, "SpecialCenterAppearL", "", 0},
+                {2, "SpecialCenterAppearR", "OnInitChocoPlastasCamera();", 1},
+                {3, "SpecialCenterAppearR", "OnInitCylinderCamera();", 1},
+                {4, "SpecialCenterAppearR", "OnInitCylinderCamera();", 1}};
+    for (const auto& r : rows) {
+        boss->CurrentSpecialAttack = r.kind;
+        Call(boss, "OnLaunchSpecialJumpAppear");
+        EXPECT_EQ(Action(boss), r.appear) << r.kind;
+        EXPECT_EQ(Calls(), r.hook) << r.kind;
+        EXPECT_EQ(boss->side, r.side) << r.kind;
+    }
+    // The blind special's end regenerates the last broken pustule.
+    boss->CurrentSpecialAttack = 1;
+    boss->specialActive = true;
+    boss->LastPustuleBroken = 1;
+    Call(boss, "StartSpecialAttack");
+    EXPECT_EQ(Action(boss), "SpecialBlindInit");
+    Call(boss, "EndSpecialAttack");
+    EXPECT_FALSE(boss->specialActive);
+    EXPECT_EQ(boss->CurrentSpecialAttack, 0);
+    EXPECT_EQ(Action(boss), "PustuleRegeneration");
+    // Without regeneration the action is left as it is.
+    Play(w, "RelaxL");
+    boss->specialActive = true;
+    Call(boss, "EndSpecialAttackNoRegenerating");
+    EXPECT_FALSE(boss->specialActive);
+    EXPECT_EQ(Action(boss), "RelaxL");
+}
+
+TEST_F(AILegionTest, ArcAttacksHeadForTheCentre) {
+    world->CreateEntity("oArenaCenter", 0.0f, 0.0f, -1500.0f, EntityType::Obj);
+    stChaseParams p;
+    p.Set(player, 100.0f, 200.0f, 1.0f, 3.0f, true);
+    cAICharStChaseLegion chase(w, boss, p);
+    player->PlaceAt(V3D(200.0f, 0.0f, -800.0f));
+    const V3D centre(0.0f, 0.0f, -1500.0f);
+    V3D goal;
+    Play(w, "SpearLongL");
+    EXPECT_FALSE(chase.GetArcGoal(centre, &goal));
+    RegisterActClass("Vizavo")->CreateAction("DeathArcLongL")->AnmTotalTime = 10.0f;
+    Play(w, "DeathArcLongL");
+    ASSERT_TRUE(chase.GetArcGoal(centre, &goal));
+    EXPECT_NEAR(goal.z, -1500.0f, 1.0f);
+    // The centre behind the boss gives no goal.
+    player->PlaceAt(V3D(0.0f, 0.0f, 800.0f));
+    EXPECT_FALSE(chase.GetArcGoal(centre, &goal));
 }
 
 } // namespace
