@@ -5651,13 +5651,20 @@ TEST_F(ProgramRun, ArenaVizavoBreaksAPustuleJumpsAndRegenerates) {
         ASSERT_NE(at, std::string::npos) << l << r.log;
         last = at;
     }
-    // Between the taunt and the break it attacks from its range tables.
-    EXPECT_TRUE(PlaysAnyOf(ArenaPlays(r, "Vizavo01"),
-                           {"CrusherShortL", "CrusherShortR", "StompShortL", "StompShortR", "SpearShortL",
-                            "SpearShortR", "BladeMidL", "BladeMidR", "SwingMidL", "SwingMidR", "DoubleSwingMidL",
-                            "DoubleSwingMidR", "CrusherShortL180", "CrusherShortR180", "StompShortL180",
-                            "StompShortR180", "SpearShortL180", "SpearShortR180", "DashMoveL", "DashMoveR",
-                            "JumpInitMoveL", "JumpInitMoveR"}))
+    // The regeneration brings the life back above the broken pustule's floor (900).
+    int regenerated = 0;
+    for (size_t at = r.log.find("Arena: Vizavo01 life ", last); at != std::string::npos;
+         at = r.log.find("Arena: Vizavo01 life ", at + 1))
+        regenerated = std::max(regenerated, std::atoi(r.log.c_str() + at + std::strlen("Arena: Vizavo01 life ")));
+    EXPECT_GT(regenerated, 900) << r.log;
+    // It attacks from its range tables.
+    EXPECT_TRUE(
+        PlaysAnyOf(ArenaPlays(r, "Vizavo01"),
+                   {"CrusherShortL",   "CrusherShortR",   "StompShortL",      "StompShortR",      "SpearShortL",
+                    "SpearShortR",     "BladeMidL",       "BladeMidR",        "SwingMidL",        "SwingMidR",
+                    "DoubleSwingMidL", "DoubleSwingMidR", "CrusherShortL180", "CrusherShortR180", "StompShortL180",
+                    "StompShortR180",  "SpearShortL180",  "SpearShortR180",   "DashMoveL",        "DashMoveR",
+                    "JumpInitMoveL",   "JumpInitMoveR"}))
         << r.log;
     EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
