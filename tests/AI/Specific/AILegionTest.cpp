@@ -571,3 +571,22 @@ TEST_F(AILegionTest, ArcAttacksHeadForTheCentre) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(AILegionTest, FrozenBossIgnoresItsSteps) {
+    int frozen = 1;
+    ASSERT_TRUE(boss->AccessInt("Frezzed", &frozen, true));
+    boss->StepAndUpdate(0.25f);
+    EXPECT_NE(boss->GetStep(), 0.25f);
+    frozen = 0;
+    boss->AccessInt("Frezzed", &frozen, true);
+    boss->StepAndUpdate(0.25f);
+    EXPECT_FLOAT_EQ(boss->GetStep(), 0.25f);
+    // The special kind is read only.
+    int kind = 3;
+    EXPECT_TRUE(boss->AccessInt("CurrentSpecialAttack", &kind, true));
+    EXPECT_EQ(boss->CurrentSpecialAttack, 0);
+}
+
+} // namespace
