@@ -53,6 +53,7 @@
 #include "AI/Specific/AIDarklord2.h"
 #include "AI/Specific/AIDarklord1.h"
 #include "AI/Specific/AIDarklord1L.h"
+#include "AI/Specific/AILegion.h"
 #include "AI/Specific/AIBlackKnight.h"
 #include "AI/Specific/AIRagDoll.h"
 #include "AI/Specific/AIRagDollBugs.h"
@@ -152,7 +153,7 @@ const sFactoryRow kRows[] = {
      &Make<cAISkeletonWarriorDLC>},
     {&CN_SkeletonFlame, "cAISkeletonFlame", nullptr, &Make<cAISkeletonFlame>, nullptr},
     {&CN_Mirela, "cAIMirela", nullptr, &Make<cAIMirela>, nullptr},
-    {&CN_Vizavo, "cAILegion", nullptr, nullptr, nullptr},
+    {&CN_Vizavo, "cAILegion", nullptr, &Make<cAILegion>, nullptr},
 };
 
 // The level path lower-cased into a buffer of its own size: a longer path is cut, never overrun.

@@ -5922,6 +5922,53 @@ TEST_F(ProgramRun, BossHallsLycanDarkLordInvokesOnItsMonoliths) {
     EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
 }
 
+// The later content's boss in the arena: its first pustule opens as it wakes
+// and it taunts; blows take the pustule to its floor, where it breaks and the
+// jump, the return to the arena's centre and the blind special follow; the
+// special's end regenerates the pustule and the next one opens.
+TEST_F(ProgramRun, ArenaVizavoBreaksAPustuleJumpsAndRegenerates) {
+    const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Vizavo\")]]) "
+                             "Game.LoadLevel(\"Levels/Arena\")";
+    ::setenv("DUSKMIRE_CONSOLE", line.c_str(), 1);
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {"Arena: fight over"});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const char* const inOrder[] = {"Arena: oArenaCenter at (",
+                                   "Arena: Vizavo01 (Vizavo) enters",
+                                   "Arena hook: Vizavo.MakeFirstPustuleVulnerable(Vizavo01)",
+                                   "Arena: Vizavo01 plays TauntDodge",
+                                   "Arena hook: Vizavo.SwitchVulnerableStage(1, 0)\n",
+                                   "Arena: Vizavo01 plays PustuleHit1\n",
+                                   "Arena: Vizavo01 plays SpecialJumpInit",
+                                   "Arena: Vizavo01 plays JumpEndMove",
+                                   "Arena: Vizavo01 plays SpecialCenterAppearL\n",
+                                   "Arena: Vizavo01 plays SpecialBlindInit\n",
+                                   "Arena: Vizavo01 plays PustuleRegeneration\n"};
+    size_t last = 0;
+    for (const char* l : inOrder) {
+        const size_t at = r.log.find(l, last);
+        ASSERT_NE(at, std::string::npos) << l << r.log;
+        last = at;
+    }
+    // The regeneration brings the life back above the broken pustule's floor (900).
+    int regenerated = 0;
+    for (size_t at = r.log.find("Arena: Vizavo01 life ", last); at != std::string::npos;
+         at = r.log.find("Arena: Vizavo01 life ", at + 1))
+        regenerated = std::max(regenerated, std::atoi(r.log.c_str() + at + std::strlen("Arena: Vizavo01 life ")));
+    EXPECT_GT(regenerated, 900) << r.log;
+    // It attacks from its range tables.
+    EXPECT_TRUE(
+        PlaysAnyOf(ArenaPlays(r, "Vizavo01"),
+                   {"CrusherShortL",   "CrusherShortR",   "StompShortL",      "StompShortR",      "SpearShortL",
+                    "SpearShortR",     "BladeMidL",       "BladeMidR",        "SwingMidL",        "SwingMidR",
+                    "DoubleSwingMidL", "DoubleSwingMidR", "CrusherShortL180", "CrusherShortR180", "StompShortL180",
+                    "StompShortR180",  "SpearShortL180",  "SpearShortR180",   "DashMoveL",        "DashMoveR",
+                    "JumpInitMoveL",   "JumpInitMoveR"}))
+        << r.log;
+    EXPECT_EQ(At(r, "has no AI of its kind"), std::string::npos) << r.log;
+    EXPECT_EQ(At(r, "LUA ERROR"), std::string::npos) << r.log;
+}
+
 // Its human form taunts as it wakes and charges itself up.
 TEST_F(ProgramRun, BossHallsLycanDarkLordInHumanFormTauntsAndCharges) {
     const std::string line = "Game.Set(\"InitLuaLine\", [[Game.CreateSaveVar(\"ArenaFight\", \"Darklord1\")]]) "

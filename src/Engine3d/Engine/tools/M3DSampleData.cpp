@@ -2567,6 +2567,28 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
         c.bitmap = "rgb_darkred.tga";
         writeEnemy(c, CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false));
     }
+    // The later content's boss: every attack of its range tables with its
+    // sides and turned variants, its jump, centre appearances and specials,
+    // the pustule hits and regeneration, taunts, relaxes and air attacks.
+    const sCreature laterBoss[] = {
+        {"Vizavo", "rgb_darkred.tga", 120, 120, 420, false,
+         {"CrusherShortL", "CrusherShortL180", "CrusherShortR", "CrusherShortR180", "StompShortL",
+          "StompShortL180", "StompShortR", "StompShortR180", "SpearShortL", "SpearShortL180", "SpearShortR",
+          "SpearShortR180", "BladeMidL", "BladeMidR", "SwingMidL", "SwingMidR", "DoubleSwingMidL",
+          "DoubleSwingMidR", "SwingMidL180", "SwingMidR180", "DoubleSwingMidL180", "DoubleSwingMidR180",
+          "SpearLongL", "SpearLongR", "FrontFlailLongL", "FrontFlailLongR", "DeathArcLongL", "DeathArcLongR",
+          "DeathArcLongL140", "DeathArcLongR140", "SpearXLL", "SpearXLR", "FrontFlailXLL", "FrontFlailXLR",
+          "DeathArcXLL", "DeathArcXLR", "DeathArcXLL130", "DeathArcXLR130", "DashMoveL", "DashMoveR",
+          "JumpInitMoveL", "JumpInitMoveR", "SpecialJumpInitL", "SpecialJumpInitR", "JumpEndMoveL", "JumpEndMoveR",
+          "SpecialCenterAppearL", "SpecialCenterAppearR", "SpecialBlindInit", "SpecialRocksInit",
+          "SpecialMonolithInit", "SpecialSpearsInit", "SpecialBlindHit", "PustuleHitFirst", "PustuleHit1",
+          "PustuleHit2", "PustuleHit3", "PustuleHit4", "PustuleHit5", "PustuleRegeneration", "TauntAttackL",
+          "TauntAttackR", "TauntDodgeL", "TauntDodgeR", "RelaxL", "RelaxR", "ClawAirL", "ClawAirR", "SwingAirL",
+          "SwingAirR", "SwingAirL180", "SwingAirR180", "BlindL", "BlindR", "BlindInitL", "BlindInitR", "BlindEndL",
+          "BlindEndR"}},
+    };
+    for (const sCreature& c : laterBoss)
+        writeEnemy(c, CreatureModel(c.name, c.bitmap, c.length, c.width, c.height, false));
     // The rag doll (its figure is also its ball's), its small quick bugs and
     // the black knight with its armour phases' actions and bug call.
     const sCreature dolls[] = {
