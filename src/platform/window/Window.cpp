@@ -211,6 +211,10 @@ int PendingWindowEvents() {
     return int(s.queue.size());
 }
 
+void SetMainWindowCursorPos(int x, int y) {
+    State().backend->warpCursor(x, y);
+}
+
 bool GetMainWindowCursorPos(int* x, int* y) {
     int cx = 0, cy = 0;
     if (!State().backend->cursorPos(&cx, &cy))
