@@ -126,7 +126,6 @@ bool CFXEditorController::SetBatchRenderer(PS::CParticleBatch* batch, int render
         return false;
     }
     renderer->SetActive(true);
-    m_system->GetSystem()->CountPassRenderers();
     Recount();
     return true;
 }
@@ -136,8 +135,6 @@ bool CFXEditorController::ChangeBatchPart(const char* path, const char* name, co
         return false;
     std::string answer;
     const bool done = m_system->EditValue(path ? path : "", name, &answer, value);
-    if (m_system->GetSystem())
-        m_system->GetSystem()->CountPassRenderers();
     Recount();
     return done;
 }
@@ -152,21 +149,14 @@ bool CFXEditorController::AddBatchEmitter(PS::CParticleBatch* batch, int emitter
     return true;
 }
 
-int CFXEditorController::RendererCount(int type) const {
-    return type >= 0 && type < RENDER_TYPES ? m_renderers[type] : 0;
+int CFXEditorController::RendererCount(int pass) const {
+    const PS::CParticleSystem* s = m_system ? m_system->GetSystem() : nullptr;
+    return s && pass >= 0 && pass < PS::kParticlePassCount ? s->passRenderers[pass] : 0;
 }
 
 void CFXEditorController::Recount() {
-    for (int& n : m_renderers)
-        n = 0;
-    for (int b = 0; b < GetBatchCount(); ++b) {
-        PS::CParticleBatch* batch = GetBatch(b);
-        for (int r = 0; r < batch->GetRenderCount(); ++r) {
-            const int type = batch->GetRender(r) ? batch->GetRender(r)->GetType() : -1;
-            if (type >= 0 && type < RENDER_TYPES)
-                ++m_renderers[type];
-        }
-    }
+    if (m_system && m_system->GetSystem())
+        m_system->GetSystem()->CountPassRenderers();
 }
 
 void CFXEditorController::SetWireframe(bool on) {

@@ -15,8 +15,6 @@ class CParticleBatch;
 
 class CFXEditorController {
 public:
-    enum { RENDER_TYPES = 13 };
-
     CFXEditorController() = default;
     ~CFXEditorController();
     CFXEditorController(const CFXEditorController&) = delete;
@@ -39,8 +37,9 @@ public:
     // particle editor operations name it); the renderers are recounted.
     bool ChangeBatchPart(const char* path, const char* name, const char* value);
     bool AddBatchEmitter(PS::CParticleBatch* batch, int emitterType);
-    // Renderers of the system per renderer type.
-    int RendererCount(int type) const;
+    // The system's renderers in each of its 13 draw passes, recounted after
+    // every renderer change.
+    int RendererCount(int pass) const;
 
     void SetWireframe(bool on);
     void SetDebugDraw(bool on);
@@ -65,7 +64,6 @@ private:
     std::string m_path;
     // A live effect's system is lent: the effect keeps owning it.
     bool m_borrowed = false;
-    int m_renderers[RENDER_TYPES] = {};
 };
 
 // Made on first use.
