@@ -45,6 +45,18 @@ IParticleSystem* EffectParticles(Effects::CEffectBase* effect) {
 
 } // namespace
 
+void CFXEditorController::ForgetEndedEffect() const {
+    if (!m_borrowed)
+        return;
+    CEffectSystem* effects = CEffectSystem::GetInstance();
+    Effects::CEffectBase* effect = effects ? effects->FindEffect(m_effectType.c_str(), m_effectName.c_str()) : nullptr;
+    if (EffectParticles(effect) == m_system && m_system && m_system->GetSystem())
+        return;
+    DebugPrintf("FX editor: the effect %s ended, its system is let go\n", m_effectName.c_str());
+    m_system = nullptr;
+    m_borrowed = false;
+}
+
 CFXEditorController::~CFXEditorController() {
     ReleaseSystem();
 }
@@ -76,6 +88,7 @@ bool CFXEditorController::NewSystem() {
 }
 
 void CFXEditorController::ReleaseSystem() {
+    ForgetEndedEffect();
     if (!m_system)
         return;
     // A lent system goes back to its effect as it is.
@@ -90,14 +103,14 @@ void CFXEditorController::ReleaseSystem() {
 }
 
 void CFXEditorController::Restart() {
-    if (!m_system)
+    if (!GetSystem())
         return;
     m_system->SetActive(true);
     m_system->ResetDynamicEmitters();
 }
 
 int CFXEditorController::GetBatchCount() const {
-    return m_system && m_system->GetSystem() ? int(m_system->GetSystem()->batches.Count()) : 0;
+    return GetSystem() && m_system->GetSystem() ? int(m_system->GetSystem()->batches.Count()) : 0;
 }
 
 PS::CParticleBatch* CFXEditorController::GetBatch(int index) const {
@@ -107,18 +120,18 @@ PS::CParticleBatch* CFXEditorController::GetBatch(int index) const {
 }
 
 bool CFXEditorController::RemoveBatch(PS::CParticleBatch* batch) {
-    if (!m_system || !m_system->GetSystem() || !m_system->GetSystem()->RemoveBatch(batch))
+    if (!GetSystem() || !m_system->GetSystem() || !m_system->GetSystem()->RemoveBatch(batch))
         return false;
     Recount();
     return true;
 }
 
 PS::CParticleBatch* CFXEditorController::AddBatch() {
-    return m_system ? m_system->AddBatch() : nullptr;
+    return GetSystem() ? m_system->AddBatch() : nullptr;
 }
 
 bool CFXEditorController::SetBatchRenderer(PS::CParticleBatch* batch, int rendererType) {
-    if (!batch || !m_system || !m_system->GetSystem() || !m_system->GetSystem()->batches.Find(batch))
+    if (!batch || !GetSystem() || !m_system->GetSystem() || !m_system->GetSystem()->batches.Find(batch))
         return false;
     PS::CParticleRender* renderer = batch->AddRenderOfType(rendererType);
     if (!renderer) {
@@ -131,7 +144,7 @@ bool CFXEditorController::SetBatchRenderer(PS::CParticleBatch* batch, int render
 }
 
 bool CFXEditorController::ChangeBatchPart(const char* path, const char* name, const char* value) {
-    if (!m_system || !name)
+    if (!GetSystem() || !name)
         return false;
     std::string answer;
     const bool done = m_system->EditValue(path ? path : "", name, &answer, value);
@@ -140,7 +153,7 @@ bool CFXEditorController::ChangeBatchPart(const char* path, const char* name, co
 }
 
 bool CFXEditorController::AddBatchEmitter(PS::CParticleBatch* batch, int emitterType) {
-    if (!batch || !m_system || !m_system->GetSystem() || !m_system->GetSystem()->batches.Find(batch))
+    if (!batch || !GetSystem() || !m_system->GetSystem() || !m_system->GetSystem()->batches.Find(batch))
         return false;
     if (!batch->AddEmitterOfType(emitterType)) {
         DebugPrintf("FX editor: no emitter of type %d\n", emitterType);
@@ -168,7 +181,7 @@ void CFXEditorController::SetDebugDraw(bool on) {
 }
 
 bool CFXEditorController::Save(const char* path) {
-    PS::CParticleInstance* instance = FirstInstance(m_system);
+    PS::CParticleInstance* instance = FirstInstance(GetSystem());
     if (!instance)
         return false;
     if (path && *path)
@@ -228,6 +241,8 @@ bool CFXEditorController::LoadFromEffect(const char* type, const char* name) {
     ReleaseSystem();
     m_system = particles;
     m_borrowed = true;
+    m_effectType = type;
+    m_effectName = name;
     m_system->SetActive(true);
     m_system->ResetDynamicEmitters();
     Recount();
@@ -237,7 +252,7 @@ bool CFXEditorController::LoadFromEffect(const char* type, const char* name) {
 
 void CFXEditorController::PlaceInFrontOfCamera() {
     cWorld* world = GetWorld();
-    if (!world || !m_system)
+    if (!world || !GetSystem())
         return;
     const int view = world->GetCurrentView();
     auto* camera = dynamic_cast<cCamControl*>(world->FindEntity(world->GetCameraName(view)));
@@ -251,7 +266,7 @@ void CFXEditorController::PlaceInFrontOfCamera() {
 }
 
 void CFXEditorController::PlaceAt(const V3D& point) {
-    if (PS::CParticleInstance* instance = FirstInstance(m_system)) {
+    if (PS::CParticleInstance* instance = FirstInstance(GetSystem())) {
         M4D m;
         m.SetTranslation(point);
         instance->SetMatrix(m);
@@ -260,7 +275,7 @@ void CFXEditorController::PlaceAt(const V3D& point) {
 
 void CFXEditorController::Update(float step) {
     (void)step;
-    if (m_system && m_enabled)
+    if (GetSystem() && m_enabled)
         PlaceInFrontOfCamera();
 }
 

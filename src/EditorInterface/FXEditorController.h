@@ -20,7 +20,10 @@ public:
     CFXEditorController(const CFXEditorController&) = delete;
     CFXEditorController& operator=(const CFXEditorController&) = delete;
 
-    IParticleSystem* GetSystem() const { return m_system; }
+    IParticleSystem* GetSystem() const {
+        ForgetEndedEffect();
+        return m_system;
+    }
     bool NewSystem();
     void ReleaseSystem();
     void Restart();
@@ -58,12 +61,15 @@ public:
 
 private:
     void Recount();
+    // A lent system whose effect ended (or changed its system) is forgotten.
+    void ForgetEndedEffect() const;
 
-    IParticleSystem* m_system = nullptr;
+    mutable IParticleSystem* m_system = nullptr;
     bool m_enabled = true;
     std::string m_path;
     // A live effect's system is lent: the effect keeps owning it.
-    bool m_borrowed = false;
+    mutable bool m_borrowed = false;
+    std::string m_effectType, m_effectName;
 };
 
 // Made on first use.
