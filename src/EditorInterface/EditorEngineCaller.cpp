@@ -83,15 +83,29 @@ CEditorHelperCallbackFunction* CEditorEngineCaller::GetCallback(const char* name
 }
 
 bool CEditorEngineCaller::DeleteCallback(const char* name) {
-    // A cursor on the deleted callback would dangle.
-    if (m_cursor && m_cursor == Interface()->GetCallback(name))
-        m_cursor = m_cursor->next;
+    // A cursor on the deleted callback would dangle: the iteration resumes after it.
+    CEditorHelperCallbackFunction* doomed = Interface()->GetCallback(name);
+    if (doomed && (m_cursor == doomed || m_resume == doomed)) {
+        m_resume = doomed->next;
+        m_cursor = nullptr;
+    }
     return Interface()->DeleteCallback(name);
 }
 
 CEditorHelperCallbackFunction* CEditorEngineCaller::NextCallback() {
-    m_cursor = m_iterating ? (m_cursor ? m_cursor->next : nullptr) : Interface()->GetFirstCallback();
-    m_iterating = m_cursor != nullptr;
+    if (!m_started) {
+        m_started = true;
+        m_cursor = Interface()->GetFirstCallback();
+    } else if (m_resume) {
+        m_cursor = m_resume;
+        m_resume = nullptr;
+    } else if (m_cursor) {
+        // Deleted by the scripts meanwhile: the walk ends rather than read a freed record.
+        CEditorHelperCallbackFunction* f = Interface()->GetFirstCallback();
+        while (f && f != m_cursor)
+            f = f->next;
+        m_cursor = f ? f->next : nullptr;
+    }
     return m_cursor;
 }
 

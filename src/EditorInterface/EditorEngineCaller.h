@@ -26,7 +26,10 @@ public:
     CEditorHelperCallbackFunction* NewCallback(const char* name);
     CEditorHelperCallbackFunction* GetCallback(const char* name);
     bool DeleteCallback(const char* name);
-    void ResetCallbackIterator() { m_cursor = nullptr; m_iterating = false; }
+    void ResetCallbackIterator() {
+        m_cursor = m_resume = nullptr;
+        m_started = false;
+    }
     // After a reset the newest callback, then each older one, then none.
     CEditorHelperCallbackFunction* NextCallback();
 
@@ -102,7 +105,9 @@ public:
 
 private:
     CEditorHelperCallbackFunction* m_cursor = nullptr;
-    bool m_iterating = false;
+    bool m_started = false;
+    // The callback after one deleted under the cursor: the next one handed out.
+    CEditorHelperCallbackFunction* m_resume = nullptr;
 };
 
 // The caller the peer's engine lines use (made at the peer's connection).
