@@ -212,7 +212,8 @@ int PendingWindowEvents() {
 }
 
 void SetMainWindowCursorPos(int x, int y) {
-    State().backend->warpCursor(x, y);
+    if (State().backend->warpCursor)
+        State().backend->warpCursor(x, y);
 }
 
 bool GetMainWindowCursorPos(int* x, int* y) {
