@@ -11,6 +11,8 @@
 #include "EditorInterface/Testers/EditorSceneTester.h"
 #include "EditorInterface/Testers/TrackTimingManager.h"
 #include "Engine3d/Engine/MaterialPresets.h"
+#include "Engine3d/Render/Material.h"
+#include "Engine3d/Render/MaterialShader.h"
 #include "Entities/Camera/EnviromentManager.h"
 #include "Entities/Camera/SectorPresets.h"
 #include "Global/Gvar/Gvar.h"
@@ -59,6 +61,19 @@ bool Dialog(bool save, const char* title, std::string* path, const char* folder)
     if (path)
         *path = ok ? chosen.substr(0, 1023) : std::string();
     return ok;
+}
+
+// The preset's folder, file and preset names, for the log lines of a failed save or reload.
+void LogPresetFailure(const char* what, int type, int preset) {
+    CMaterial* found = nullptr;
+    auto first = [](CMaterial* m, int, void* user) {
+        *static_cast<CMaterial**>(user) = m;
+        return true;
+    };
+    ForEachPresetMaterial(type, preset, first, &found);
+    const CMaterialShader* b = found ? found->shaderData : nullptr;
+    DebugPrintf("Material Shader Preset can't be %s. (Path: %s) (File: %s) (Preset: %s)\n", what,
+                b ? b->folder.c_str() : "", b ? b->file.c_str() : "", b ? b->preset.c_str() : "");
 }
 
 std::string Real(float f) {
@@ -254,16 +269,14 @@ int CEditorEngineCaller::SetShaderPresetParamValue(int type, int preset, int par
 bool CEditorEngineCaller::SaveShaderPreset(int type, int preset) {
     if (SavePreset(type, preset))
         return true;
-    DebugPrintf("Material Shader Preset can't be saved. (Path: %d) (File: %d) (Preset: %s)\n", type, preset,
-                GetShaderPresetName(type, preset).c_str());
+    LogPresetFailure("saved", type, preset);
     return false;
 }
 
 bool CEditorEngineCaller::ReloadShaderPreset(int type, int preset) {
     if (ReloadPreset(type, preset))
         return true;
-    DebugPrintf("Material Shader Preset can't be reloaded. (Path: %d) (File: %d) (Preset: %s)\n", type, preset,
-                GetShaderPresetName(type, preset).c_str());
+    LogPresetFailure("reloaded", type, preset);
     return false;
 }
 

@@ -10,6 +10,7 @@
 #include "EditorInterface/Testers/EditorAnimTester.h"
 #include "Entities/Camera/SectorPresets.h"
 #include "Global/Gvar/Gvar.h"
+#include "Main/Debug/DebugOutput.h"
 #include "LuaInterface/Functions/PyGvar.h"
 #include "platform/window/FileDialog.h"
 #include "platform/window/SystemInfo.h"
@@ -107,6 +108,16 @@ TEST_F(EditorEngineCallerTest, ShaderTypesAreListedAndTheDialogsAnswerWithTheirP
     ASSERT_EQ(host.calls.size(), 16u);
     for (const std::string& c : host.calls)
         EXPECT_EQ(c.rfind("AddShaderTypeName(", 0), 0u) << c;
+
+    // A preset that cannot be saved or reloaded says so.
+    std::string log;
+    SetDebugSink([](DebugChannel, const char* text, void* user) { *static_cast<std::string*>(user) += text; }, &log);
+    EXPECT_FALSE(caller.SaveShaderPreset(0, 999));
+    EXPECT_FALSE(caller.ReloadShaderPreset(0, 999));
+    SetDebugSink(nullptr, nullptr);
+    EXPECT_NE(log.find("Material Shader Preset can't be saved. (Path: ) (File: ) (Preset: )\n"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Material Shader Preset can't be reloaded."), std::string::npos) << log;
 
     FileDialogResetState();
     std::string path = "old";
