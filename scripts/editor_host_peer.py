@@ -19,7 +19,9 @@ are answered "not handled" (0).
 
 The lines given with --send go out once connected, or, with --send-after
 OPERATION, once the game has sent that call; "{panel}" in them stands for
-the handle of the last panel made. The game's answers to the
+the handle of the last panel made. A --send line "wait\tOPERATION" holds
+the lines after it back until the game has sent that call (so requests go
+in separate frames, e.g. "wait\tEndRequests"). The game's answers to the
 peer's "engine" lines are printed as "ret <n> <values...>" and
 "fail <n> <reason>".
 
@@ -60,7 +62,8 @@ NOTICE_OPERATIONS = {
     "ShowFXEditorWindow", "EnableTesterTool", "RefreshAnimTesterCombos", "SetAnimTesterAction",
     "RefreshSelectedEventProperties", "DestroyTrackItem", "DestroyTrackRange", "TracksCleared",
     "TesterDataChanged", "ClearTesterEvents", "AddTrackNode",
-    "SetGizmoButtons", "BeginFrameUpdate",
+    "SetGizmoButtons", "BeginFrameUpdate", "ClearSectorList", "ShowHelperTree", "RefreshTreeFilters",
+    "RemoveHelperTreeItem", "AddHelperTreeItem", "EndHelperTree", "EndRequests",
 }
 
 
@@ -182,10 +185,21 @@ def main():
 
     last_panel = ["0"]
 
+    queue = list(args.send)
+    waiting_for = [None]
+
     def send_lines():
-        for line in args.send:
-            line = line.replace("{panel}", last_panel[0])
-            sock.sendall((line.replace("\\t", "\t") + "\n").encode("utf-8"))
+        while queue and waiting_for[0] is None:
+            line = queue.pop(0).replace("{panel}", last_panel[0]).replace("\\t", "\t")
+            if line.startswith("wait\t"):
+                waiting_for[0] = line[5:]
+                break
+            sock.sendall((line + "\n").encode("utf-8"))
+
+    def heard(op):
+        if waiting_for[0] == op:
+            waiting_for[0] = None
+            send_lines()
 
     pending = bool(args.send_after)
     if not pending:
@@ -220,6 +234,8 @@ def main():
                 continue
             number, op, rest = fields[1], fields[2], fields[3:]
             print("call " + " ".join([op] + rest), flush=True)
+            if not pending:
+                heard(op)
             if op in NOTICE_OPERATIONS or (op.startswith("Panel") and op not in PANEL_QUESTIONS):
                 panels.notice(op, rest)
                 if pending and op == args.send_after:

@@ -574,6 +574,138 @@ TEST_F(ProgramRun, TheEditorViewAnswersTheHostsConsoleLineAndFocusRequest) {
     EXPECT_NE(peerText.find("call BeginFrameUpdate\n"), std::string::npos) << peerText;
 }
 
+// The peer raises the host's request flags one frame after another and
+// reads back what the engine made of them; then it loads the fire into the
+// particle-effect editor and saves a copy, which loads again whole.
+TEST_F(ProgramRun, TheEditorPeersRequestsAndTheEffectEditorRunInToolMode) {
+    fs::create_directories(game + "/FX/Editor");
+    const std::string peerLog = home.Root() + "/peer.log";
+    const std::string peerScript = std::string(DUSKMIRE_SAMPLE_DATA) + "/../scripts/editor_host_peer.py";
+    // Two frame ends between steps: the first may close a frame that began before the flag came.
+    const std::vector<std::string> steps = {
+        "flag\ttranslateTool",
+        "flag\tconsoleText\tprint('Editor: tools ' .. Game.Get('ManipulatorSelect') .. Game.Get('ManipulatorTranslate'))",
+        "flag\tshowTree",
+        "record\t0\tTorch02\tTorch\t1",
+        "record\t1\tNobody\tTorch\t99",
+        "flag\tselectListed",
+        "flag\ttreeShown",
+        "flag\tsyntaxText\tlocal a = 1 return a",
+        "flag\tsyntaxText\tlocal = = 1",
+        "flag\tportalsTwo",
+        "flag\tconsoleText\tprint('Editor: portals ' .. Game.Get('R_UsePortals') .. ' selection mode ' .. "
+        "Game.Get('SelectionMode'))",
+        "flag\tsectorListRequest",
+        "flag\taddSector\t0",
+        "flag\tsectorListRequest",
+        "flag\tremoveSector\t0",
+        "flag\tsectorListRequest",
+        "flag\tgoToWarning",
+        "engine\t1\tLoadFXFile\tC:\\\\data\\\\FX\\\\Fire\\\\Fire.ps.xml",
+        "engine\t2\tSave\tFX/Editor/FireCopy.ps.xml",
+        "engine\t3\tGetBatchCount",
+        "engine\t4\tLoadFXFile\tFX/Editor/FireCopy.ps.xml",
+        "engine\t5\tGetBatchCount",
+        "flag\tconsoleText\tprint('Editor: requests done')",
+    };
+    std::vector<std::string> argv = {"python3",  peerScript, "duskmire-editor", "--seconds",  "600",
+                                     "--wait-socket", "600", "--send-after",   "GetTabSize"};
+    for (const std::string& step : steps) {
+        for (const char* line : {step.c_str(), "wait\tEndRequests", "wait\tEndRequests"}) {
+            argv.push_back("--send");
+            argv.push_back(line);
+        }
+    }
+    pid_t peer = ::fork();
+    if (peer == 0) {
+        int fd = ::open(peerLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0)
+            ::_exit(120);
+        ::dup2(fd, 1);
+        ::dup2(fd, 2);
+        std::vector<char*> args;
+        for (std::string& a : argv)
+            args.push_back(&a[0]);
+        args.push_back(nullptr);
+        ::execvp("python3", args.data());
+        ::_exit(121);
+    }
+    ASSERT_GT(peer, 0);
+    ::setenv("DUSKMIRE_CONSOLE",
+             "Game.Set('ToolMode', 1) Game.Set('EditorHostSocket', 'duskmire-editor') "
+             "Game.LoadLevel(Game.GetLevelPath())",
+             1);
+    const std::string last = "Editor: requests done\n";
+    RunResult r = RunProgram(game, 0, kMaxRunSeconds, "", {last});
+    ::unsetenv("DUSKMIRE_CONSOLE");
+    ::kill(peer, SIGTERM);
+    ::waitpid(peer, nullptr, 0);
+    EXPECT_EQ(r.exitCode, 0) << r.log;
+    const size_t connected = r.log.find("editor host: peer connected");
+    ASSERT_NE(connected, std::string::npos) << r.log;
+    const char* const inOrder[] = {
+        "Editor: tools 01\n",
+        "Editor: portals 2 selection mode 1\n",
+        "Editor: host loaded the effect C:\\data\\FX\\Fire\\Fire.ps.xml\n",
+        "Editor: host saved the effect FX/Editor/FireCopy.ps.xml\n",
+        "Editor: host loaded the effect FX/Editor/FireCopy.ps.xml\n",
+        last.c_str(),
+    };
+    size_t at = connected;
+    for (const char* line : inOrder) {
+        at = r.log.find(line, at);
+        ASSERT_NE(at, std::string::npos) << line << r.log;
+    }
+    const std::string peerText = ReadLog(peerLog);
+    const char* const heard[] = {
+        "call ShowHelperTree 1\n",
+        "call GetHelperTreeItem 0\n",
+        "call AddHelperTreeItem Torch01 ",
+        "call AddHelperTreeItem Torch02 ",
+        "call EndHelperTree\n",
+        "call RefreshTreeFilters\n",
+        "call EndHelperTree\n",
+        "call PrintConsole TREESHOWED\n 255 1\n",
+        "call PrintConsole Syntax successfull\n 255 1\n",
+        "call PrintConsole Syntax error\n 255 1\n",
+        "call ShowConsoleError\n",
+        "call ClearSectorList\n",
+        "call GetSelectedMapWarning\n",
+        "ret 1 1\n",
+        "ret 2 1\n",
+        "call EndRequests\n",
+    };
+    size_t seen = peerText.find("call GetTabSize\n");
+    ASSERT_NE(seen, std::string::npos) << peerText;
+    for (const char* line : heard) {
+        seen = peerText.find(line, seen);
+        ASSERT_NE(seen, std::string::npos) << line << peerText;
+    }
+    // Listed first in the host's tree as visible (state 2), Torch02 is then in the multiple selection (state 1).
+    EXPECT_NE(peerText.find("call AddHelperTreeItem Torch02 Torch 1 2 0 0 0 0\n"), std::string::npos) << peerText;
+    EXPECT_NE(peerText.find("call AddHelperTreeItem Torch02 Torch 1 1 0 0 0 0\n"), std::string::npos) << peerText;
+    // The copy holds what the fire holds: the same batch count from both loads.
+    const size_t first = peerText.find("ret 3 ");
+    const size_t second = peerText.find("ret 5 ");
+    ASSERT_NE(first, std::string::npos) << peerText;
+    ASSERT_NE(second, std::string::npos) << peerText;
+    EXPECT_EQ(peerText.substr(first + 6, peerText.find('\n', first) - first - 6),
+              peerText.substr(second + 6, peerText.find('\n', second) - second - 6));
+    EXPECT_NE(peerText.substr(first + 6, 1), "0") << peerText;
+    // Written at the origin, the copy has the fire's batches, emitters and renderers.
+    const std::string fire = ReadLog(game + "/FX/Fire/Fire.ps.xml");
+    const std::string copy = ReadLog(game + "/FX/Editor/FireCopy.ps.xml");
+    ASSERT_FALSE(copy.empty());
+    auto count = [](const std::string& text, const std::string& tag) {
+        size_t n = 0;
+        for (size_t at = text.find(tag); at != std::string::npos; at = text.find(tag, at + 1))
+            ++n;
+        return n;
+    };
+    for (const char* tag : {"<ParticleBatch", "<ParticleEmitter", "<ParticleRender"})
+        EXPECT_EQ(count(copy, tag), count(fire, tag)) << tag << copy;
+}
+
 TEST_F(ProgramRun, SampleDataStartsRunsItsFramesAndEndsWithZero) {
     RunResult r = RunProgram(game, 5);
     EXPECT_EQ(r.exitCode, 0) << r.log;
