@@ -2141,7 +2141,9 @@ std::vector<std::string> WriteSampleData(const std::string& folder, bool textSce
     // The player's one model file: his class, the HUD's head item and the menu
     // book's page scene all load it (data names ignore case).
     files.emplace_back("Models/Chars/Kestrel/Kestrel.m3d", Write(kestrel, binary));
-    files.emplace_back("Models/Chars/Kestrel/Kestrel.INI", "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n");
+    // The crypt's phantom trail draws him through his phantom controller.
+    files.emplace_back("Models/Chars/Kestrel/Kestrel.INI",
+                       "[Model]\nModelGroup=CHARACTER\nTexturePath=bmp/\n\n[ModelFX]\nPhantom=YES\n");
     files.emplace_back("Models/Chars/Kestrel/Relax.M3D", Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
     // The page scene's idle, under its own name.
     files.emplace_back("Models/Chars/Kestrel/Anm/B_Relax.m3d", Write(AnimationOf(kestrel, 50, &BreatheSpine), binary));
