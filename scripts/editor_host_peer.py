@@ -187,17 +187,22 @@ def main():
 
     queue = list(args.send)
     waiting_for = [None]
+    # A wait counts only calls that came in after it began: those already
+    # read were sent before the game could have seen the lines just sent.
+    chunk = [0]
+    wait_from = [0]
 
     def send_lines():
         while queue and waiting_for[0] is None:
             line = queue.pop(0).replace("{panel}", last_panel[0]).replace("\\t", "\t")
             if line.startswith("wait\t"):
                 waiting_for[0] = line[5:]
+                wait_from[0] = chunk[0] + 1
                 break
             sock.sendall((line + "\n").encode("utf-8"))
 
     def heard(op):
-        if waiting_for[0] == op:
+        if waiting_for[0] == op and chunk[0] >= wait_from[0]:
             waiting_for[0] = None
             send_lines()
 
@@ -219,6 +224,7 @@ def main():
             break
         if not data:
             break
+        chunk[0] += 1
         buffer += data
         while b"\n" in buffer:
             raw, buffer = buffer.split(b"\n", 1)
