@@ -352,8 +352,8 @@ TEST_F(ProgramRun, TheMenuLevelSetsTheAnimationTesterOnTheStrider) {
     const size_t dialog = r.log.find("Editor: CameraRig scene frames 0 to 50\n");
     ASSERT_NE(dialog, std::string::npos) << r.log;
     const char* const inOrder[] = {
-        "Editor: tester track Invulnerable calls EditorEventTypes.OnInvulnerable and "
-        "EditorEventTypes.OnInvulnerableMove\n",
+        ("Editor: tester track Invulnerable calls EditorEventTypes.OnInvulnerable and "
+         "EditorEventTypes.OnInvulnerableMove\n"),
         "Editor: tester record mode true then false\n",
         // The host chooses the action filter; without one the stored text stays empty.
         "Editor: tester action filter \n",
