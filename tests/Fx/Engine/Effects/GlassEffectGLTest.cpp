@@ -3,16 +3,9 @@
 // background tints it, and once a shot has broken it and the pieces have
 // flown for two seconds the background shows again at the impact. Skipped
 // where no OpenGL context starts.
-#include "Engine3d/Render/CameraState.h"
-#include "Engine3d/Render/RenderCoreKit.h"
-#include "FileSys/FilePak/PackArchive.h"
-#include "Fx/Engine/EffectSystem.h"
+#include "EffectsGLFixture.h"
 #include "Fx/Engine/Effects/EffectGlass.h"
-#include "Fx/Engine/Effects/EffectTypes.h"
 #include "Fx/Engine/ParticleSystem/ParticleRender.h"
-#include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
-#include "Fx/xmlio/xmlinput/XmlFileStreams.h"
-#include "Main/Debug/DebugOutput.h"
 
 #include <cstdlib>
 
@@ -20,42 +13,10 @@ using namespace Effects;
 
 namespace {
 
-void GlassLogSink(DebugChannel, const char* text, void* user) {
-    static_cast<std::string*>(user)->append(text);
-}
-
 constexpr uint32_t kBackground = 0x3060A0u;
 
-struct GlassGL : RenderCoreTest {
-    std::string log;
-    CEffectSystem* fx = nullptr;
-    bool Start() {
-        if (!UseGL(64, 64))
-            return false;
-        device->SetKeepPresentedFrame(true);
-        Restore();
-        SetDebugSink(GlassLogSink, &log);
-        GetParticleVars() = ParticleVars();
-        GetParticleVars().ps_checkvisibility = 0;
-        GetParticleVars().ps_cb = 0;
-        RegisterEffectTypes();
-        ParticleSystem_Init();
-        fx = CEffectSystem::CreateInstance();
-        fx->Reset();
-        return ParticleSystem_InitRender();
-    }
-    void TearDown() override {
-        if (fx)
-            CEffectSystem::DestroyInstance();
-        ParticleSystem_CleanUpRender();
-        ParticleSystem_CleanUp();
-        XML::FlushXmlFileCache();
-        UnmountPacks();
-        SetDebugSink(nullptr, nullptr);
-        GetParticleVars() = ParticleVars();
-        SetCameraMatrices(M4D(), M4D());
-        RenderCoreTest::TearDown();
-    }
+struct GlassGL : EffectsGLTest {
+    bool Start() { return StartEffects(); }
     // The view centred on the test layout's first pane (x -400..-300, y
     // 200..300), a hundred units to a half screen.
     void Camera() {

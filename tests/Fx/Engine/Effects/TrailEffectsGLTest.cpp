@@ -2,16 +2,9 @@
 // two nodes swept across the view leave the sample ribbon lit behind them
 // and nothing beyond their reach. Skipped where no OpenGL context starts.
 #include "Engine3d/Engine/ModeloHandle.h"
-#include "Engine3d/Render/CameraState.h"
-#include "Engine3d/Render/RenderCoreKit.h"
+#include "EffectsGLFixture.h"
 #include "Entities/ObjEntity.h"
-#include "FileSys/FilePak/PackArchive.h"
-#include "Fx/Engine/EffectSystem.h"
 #include "Fx/Engine/Effects/EffectTrails.h"
-#include "Fx/Engine/Effects/EffectTypes.h"
-#include "Fx/Engine/ParticleSystem/ParticleRuntime.h"
-#include "Fx/xmlio/xmlinput/XmlFileStreams.h"
-#include "Main/Debug/DebugOutput.h"
 #include "World/World.h"
 
 #include <cstdlib>
@@ -19,10 +12,6 @@
 using namespace Effects;
 
 namespace {
-
-void RibbonLogSink(DebugChannel, const char* text, void* user) {
-    static_cast<std::string*>(user)->append(text);
-}
 
 const char* const kRibbonRig = "Models/Test/RibbonRig.m3d";
 
@@ -32,41 +21,20 @@ M4D RibbonNode(float x, float y) {
     return m;
 }
 
-struct RibbonGL : RenderCoreTest {
-    std::string log;
-    CEffectSystem* fx = nullptr;
+struct RibbonGL : EffectsGLTest {
     cWorld* world = nullptr;
     bool Start() {
-        if (!UseGL(64, 64))
+        if (!StartEffects())
             return false;
-        device->SetKeepPresentedFrame(true);
-        Restore();
-        SetDebugSink(RibbonLogSink, &log);
-        GetParticleVars() = ParticleVars();
-        GetParticleVars().ps_checkvisibility = 0;
-        GetParticleVars().ps_cb = 0;
-        RegisterEffectTypes();
-        ParticleSystem_Init();
-        fx = CEffectSystem::CreateInstance();
-        fx->Reset();
         world = new cWorld;
         SetWorld(world);
-        return ParticleSystem_InitRender();
+        return true;
     }
-    void TearDown() override {
-        if (fx)
-            CEffectSystem::DestroyInstance();
+    void ReleaseScene() override {
         delete world;
+        world = nullptr;
         SetWorld(nullptr);
         ClearMemoryModels();
-        ParticleSystem_CleanUpRender();
-        ParticleSystem_CleanUp();
-        XML::FlushXmlFileCache();
-        UnmountPacks();
-        SetDebugSink(nullptr, nullptr);
-        GetParticleVars() = ParticleVars();
-        SetCameraMatrices(M4D(), M4D());
-        RenderCoreTest::TearDown();
     }
     void Sweep(float x) {
         SetMemoryModelNode(kRibbonRig, "Base", RibbonNode(x, -0.3f));
